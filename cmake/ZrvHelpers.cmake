@@ -1,0 +1,24 @@
+# Helpers shared by every area's CMakeLists.
+
+# Translated code changes the rounding mode at run time: the compiler must not
+# fold or reorder floating-point work across such changes.
+function(zrv_rounding_math target)
+    target_compile_options(${target} PRIVATE -frounding-math)
+endfunction()
+
+# zrv_add_test(NAME name SOURCES ... [LIBS ...] [LABELS ...] [TIMEOUT s])
+# One GoogleTest executable; each test case becomes a ctest test.
+function(zrv_add_test)
+    cmake_parse_arguments(T "" "NAME;TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+    add_executable(${T_NAME} ${T_SOURCES})
+    target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
+    target_compile_definitions(${T_NAME} PRIVATE ZRV_TEST_DATA_DIR="${CMAKE_SOURCE_DIR}/tests/data")
+    if(NOT T_TIMEOUT)
+        set(T_TIMEOUT 120)
+    endif()
+    set(props TIMEOUT ${T_TIMEOUT})
+    if(T_LABELS)
+        list(APPEND props LABELS "${T_LABELS}")
+    endif()
+    gtest_discover_tests(${T_NAME} DISCOVERY_TIMEOUT 60 PROPERTIES ${props})
+endfunction()

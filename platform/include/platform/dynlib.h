@@ -1,0 +1,19 @@
+#pragma once
+// Native libraries (LoadLibraryW, GetProcAddress, FreeLibrary).
+#include <filesystem>
+#include <string>
+
+namespace platform {
+
+// The file ending of a native library here (".dll" on Windows).
+inline constexpr const char* kLibrarySuffix = ".so";
+
+using LibraryHandle = void*;
+
+// Null on failure; last_library_error() then says why.
+LibraryHandle open_library(const std::filesystem::path& path);
+void* find_symbol(LibraryHandle lib, const char* name);
+void close_library(LibraryHandle lib);
+std::string last_library_error();
+
+}  // namespace platform

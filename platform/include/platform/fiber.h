@@ -1,0 +1,3 @@
+#pragma once
+// Fibers (ConvertThreadToFiber, CreateFiber, SwitchToFiber, DeleteFiber)
+// come with the game's cooperative processes, on Boost.Context.

@@ -1,0 +1,198 @@
+#include "platform/faults.h"
+
+#include <cxxabi.h>
+#include <dirent.h>
+#include <dlfcn.h>
+#include <execinfo.h>
+#include <semaphore.h>
+#include <signal.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <vector>
+
+#include "platform/thread.h"
+
+namespace platform {
+namespace {
+
+std::atomic<FaultHandler> g_fault_handler{nullptr};
+constexpr int kFaultSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE};
+
+uint32_t windows_code(int sig, int si_code) {
+    switch (sig) {
+        case SIGSEGV:
+        case SIGBUS: return 0xC0000005u;  // EXCEPTION_ACCESS_VIOLATION
+        case SIGILL: return 0xC000001Du;  // EXCEPTION_ILLEGAL_INSTRUCTION
+        case SIGFPE: return si_code == FPE_INTDIV ? 0xC0000094u : 0xC0000090u;
+        default: return 0;
+    }
+}
+
+void on_fault_signal(int sig, siginfo_t* info, void* ucontext) {
+    FaultInfo fi{};
+    fi.signal = sig;
+    fi.code = windows_code(sig, info->si_code);
+    fi.access_violation = sig == SIGSEGV || sig == SIGBUS;
+    fi.data_address = info->si_addr;
+    auto* uc = static_cast<ucontext_t*>(ucontext);
+#if defined(__x86_64__)
+    fi.instruction = reinterpret_cast<const void*>(uc->uc_mcontext.gregs[REG_RIP]);
+    // Page-fault error code: bit 1 is set for a write.
+    fi.write = fi.access_violation && (uc->uc_mcontext.gregs[REG_ERR] & 2) != 0;
+#else
+    fi.instruction = nullptr;
+    fi.write = false;
+#endif
+    if (FaultHandler h = g_fault_handler.load()) {
+        h(fi);
+    }
+    // Continue as without a handler: default action, then re-raise.
+    signal(sig, SIG_DFL);
+    raise(sig);
+}
+
+// Stack capture of other threads.
+constexpr int kMaxCaptureFrames = 64;
+struct StackRequest {
+    std::atomic<int> frames_wanted{0};
+    void* frames[kMaxCaptureFrames];
+    std::atomic<int> count{0};
+    sem_t done;
+};
+StackRequest g_stack_request;
+std::atomic<bool> g_stack_signal_installed{false};
+const int kStackSignal = SIGRTMIN + 3;
+
+void on_stack_signal(int, siginfo_t*, void*) {
+    int saved = errno;
+    int n = backtrace(g_stack_request.frames, g_stack_request.frames_wanted.load());
+    g_stack_request.count.store(n);
+    sem_post(&g_stack_request.done);
+    errno = saved;
+}
+
+}  // namespace
+
+void ensure_alt_signal_stack() {
+    thread_local bool done = false;
+    if (done) {
+        return;
+    }
+    done = true;
+    stack_t ss{};
+    ss.ss_size = std::max<size_t>(SIGSTKSZ, 64 * 1024);
+    ss.ss_sp = std::malloc(ss.ss_size);  // lives as long as the thread
+    if (ss.ss_sp != nullptr) {
+        sigaltstack(&ss, nullptr);
+    }
+}
+
+void install_fault_handler(FaultHandler handler) {
+    // Load the unwinder now: the first backtrace() may allocate.
+    void* warm[1];
+    backtrace(warm, 1);
+    g_fault_handler.store(handler);
+    ensure_alt_signal_stack();
+    struct sigaction sa{};
+    sa.sa_sigaction = on_fault_signal;
+    sa.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_NODEFER;
+    sigemptyset(&sa.sa_mask);
+    for (int sig : kFaultSignals) {
+        sigaction(sig, &sa, nullptr);
+    }
+}
+
+void install_abort_handler(void (*handler)(int)) {
+    struct sigaction sa{};
+    sa.sa_handler = handler;
+    sa.sa_flags = SA_ONSTACK | SA_RESETHAND;
+    sigemptyset(&sa.sa_mask);
+    sigaction(SIGABRT, &sa, nullptr);
+}
+
+int capture_backtrace(void** out, int max, int skip) {
+    constexpr int kMax = 128;
+    void* frames[kMax];
+    int want = std::min(kMax, max + skip + 1);
+    int n = backtrace(frames, want);
+    int first = std::min(n, skip + 1);  // frame 0 is this function itself
+    int count = std::min(max, n - first);
+    for (int i = 0; i < count; ++i) {
+        out[i] = frames[first + i];
+    }
+    return count;
+}
+
+bool symbolize(const void* address, char* name, size_t name_size, uint64_t* offset) {
+    Dl_info info{};
+    if (dladdr(address, &info) == 0 || info.dli_sname == nullptr || name_size == 0) {
+        return false;
+    }
+    int status = -1;
+    char* demangled = abi::__cxa_demangle(info.dli_sname, nullptr, nullptr, &status);
+    const char* text = status == 0 && demangled != nullptr ? demangled : info.dli_sname;
+    std::strncpy(name, text, name_size - 1);
+    name[name_size - 1] = '\0';
+    std::free(demangled);
+    *offset = reinterpret_cast<uintptr_t>(address) - reinterpret_cast<uintptr_t>(info.dli_saddr);
+    return true;
+}
+
+void for_each_other_thread_stack(const std::function<void(uint32_t, void* const*, int)>& visit, int max_frames) {
+    if (!g_stack_signal_installed.exchange(true)) {
+        sem_init(&g_stack_request.done, 0, 0);
+        void* warm[1];
+        backtrace(warm, 1);
+        struct sigaction sa{};
+        sa.sa_sigaction = on_stack_signal;
+        sa.sa_flags = SA_SIGINFO | SA_RESTART;
+        sigemptyset(&sa.sa_mask);
+        sigaction(kStackSignal, &sa, nullptr);
+    }
+    std::vector<uint32_t> tids;
+    if (DIR* d = opendir("/proc/self/task")) {
+        while (dirent* e = readdir(d)) {
+            if (e->d_name[0] >= '0' && e->d_name[0] <= '9') {
+                tids.push_back(static_cast<uint32_t>(std::strtoul(e->d_name, nullptr, 10)));
+            }
+        }
+        closedir(d);
+    }
+    std::sort(tids.begin(), tids.end());
+    const uint32_t self = current_thread_id();
+    const pid_t pid = getpid();
+    g_stack_request.frames_wanted.store(std::min(max_frames, kMaxCaptureFrames));
+    for (uint32_t tid : tids) {
+        if (tid == self) {
+            continue;
+        }
+        while (sem_trywait(&g_stack_request.done) == 0) {
+        }
+        g_stack_request.count.store(0);
+        if (syscall(SYS_tgkill, pid, tid, kStackSignal) != 0) {
+            continue;
+        }
+        timespec deadline{};
+        clock_gettime(CLOCK_REALTIME, &deadline);
+        deadline.tv_nsec += 500'000'000;
+        if (deadline.tv_nsec >= 1'000'000'000) {
+            deadline.tv_sec += 1;
+            deadline.tv_nsec -= 1'000'000'000;
+        }
+        int rc;
+        while ((rc = sem_timedwait(&g_stack_request.done, &deadline)) != 0 && errno == EINTR) {
+        }
+        if (rc == 0) {
+            visit(tid, g_stack_request.frames, g_stack_request.count.load());
+        }
+    }
+}
+
+}  // namespace platform

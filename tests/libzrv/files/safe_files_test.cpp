@@ -1,0 +1,7 @@
+#include <gtest/gtest.h>
+
+#include "zrv/files.h"
+
+namespace {
+TEST(SafeFiles, Placeholder) { SUCCEED(); }
+}
