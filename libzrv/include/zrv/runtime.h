@@ -1,0 +1,31 @@
+#pragma once
+// The runtime's start, game start and shutdown.
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+namespace zrv {
+
+struct Version {
+    int major = 0;
+    int minor = 0;
+    int patch = 0;
+    std::string suffix;
+
+    static bool from_string(const std::string& text, Version& out);
+    std::string to_string() const;
+};
+
+void set_app_folder_path(const std::filesystem::path& path);
+std::filesystem::path get_app_folder_path();
+
+// Starts the registered game with this id; an empty mode is the base game.
+void start_game(const std::string& game_id, const std::string& game_mode_id);
+void quit();
+bool is_game_started();
+
+// Runs the translated function at a guest address on a fresh context; the
+// body of every guest thread. Needs a current game.
+void run_guest_function(uint8_t* rdram, uint64_t guest_address, uint64_t stack_pointer, uint64_t argument);
+
+}  // namespace zrv
