@@ -61,6 +61,8 @@ void copy_patch_data(uint8_t* rdram, uint32_t guest_address);
 void load_overlays(uint32_t rom, int32_t ram, uint32_t length);
 void unload_overlays(int32_t ram, uint32_t length);
 void add_loaded_function(int32_t guest_address, zrv_func_t* func);
+// The function at a guest address now, or null (no message).
+zrv_func_t* find_loaded_function(int32_t guest_address);
 
 // Load address of each section, indexed by its own number; for mod code.
 extern uint32_t* section_addresses;

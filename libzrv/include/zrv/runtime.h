@@ -2,6 +2,7 @@
 // The runtime's start, game start and shutdown.
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace zrv {
@@ -18,6 +19,17 @@ struct Version {
 
 void set_app_folder_path(const std::filesystem::path& path);
 std::filesystem::path get_app_folder_path();
+
+enum class GameStartState : uint32_t { Waiting = 0, Started = 1, Quitting = 2 };
+
+GameStartState game_start_state();
+// Blocks while the state is Waiting; returns the state then seen.
+GameStartState wait_for_game_start();
+bool exit_requested();
+
+// The current game's id and mode; the id is empty when no game is current.
+std::string current_game_id();
+std::string current_game_mode_id();
 
 // Starts the registered game with this id; an empty mode is the base game.
 void start_game(const std::string& game_id, const std::string& game_mode_id);

@@ -1,0 +1,108 @@
+#include "zrv/mods/mods.h"
+
+namespace zrv::mods {
+namespace {
+
+// Runs one mod-context operation under the mod-context lock.
+template <typename F>
+auto locked(F&& f) {
+    std::lock_guard lock(mod_context_mutex());
+    return f(mod_context());
+}
+
+}  // namespace
+
+std::mutex& mod_context_mutex() {
+    static std::mutex m;
+    return m;
+}
+
+ModContext& mod_context() {
+    static ModContext context;
+    return context;
+}
+
+void register_game(const std::string& mod_game_id) {
+    locked([&](ModContext& c) { c.register_game(mod_game_id); });
+}
+void clear_mods() {
+    locked([](ModContext& c) { c.clear_mods(); });
+}
+void enable_mod(const std::string& mod_id, bool enabled) {
+    locked([&](ModContext& c) { c.enable_mod(mod_id, enabled, true); });
+}
+size_t get_mod_count(const std::string& mod_game_id, bool include_disabled) {
+    return locked([&](ModContext& c) { return c.count_game_mode_mods(mod_game_id, include_disabled); });
+}
+std::vector<ModDetails> get_all_mod_details(const std::string& mod_game_id) {
+    return locked([&](ModContext& c) { return c.get_all_mod_details(mod_game_id); });
+}
+std::pair<ModDetails, bool> get_mod_details(const std::string& mod_id) {
+    return locked([&](ModContext& c) { return c.get_mod_details(mod_id); });
+}
+std::string get_latest_game_mode_id() {
+    return locked([](ModContext& c) { return c.get_latest_game_mode_id(); });
+}
+uint32_t get_unsupported_mod_reason(const std::string& mod_id) {
+    return locked([&](ModContext& c) { return c.get_unsupported_mod_reason(mod_id); });
+}
+std::string get_mod_display_name(size_t mod_index) {
+    return locked([&](ModContext& c) { return c.get_mod_display_name(mod_index); });
+}
+std::filesystem::path get_mod_file_path(const std::string& mod_id) {
+    return locked([&](ModContext& c) { return c.get_mod_file_path(mod_id); });
+}
+std::string get_mod_id(size_t mod_index) {
+    return locked([&](ModContext& c) { return c.get_mod_id(mod_index); });
+}
+std::string get_mod_id_from_filename(const std::filesystem::path& filename) {
+    return locked([&](ModContext& c) { return c.get_mod_id_from_filename(filename); });
+}
+std::pair<std::string, std::string> get_mod_import_info(size_t mod_index, size_t import_index) {
+    return locked([&](ModContext& c) { return c.get_mod_import_info(mod_index, import_index); });
+}
+int64_t get_mod_order_index(const std::string& mod_id) {
+    return locked([&](ModContext& c) { return c.get_mod_order_index(mod_id); });
+}
+std::filesystem::path get_mod_file_path_by_index(size_t mod_index) {
+    return locked([&](ModContext& c) { return c.get_mod_file_path_by_index(mod_index); });
+}
+std::vector<char> get_mod_thumbnail(const std::string& mod_id) {
+    return locked([&](ModContext& c) { return c.get_mod_thumbnail(mod_id); });
+}
+Version get_mod_version(size_t mod_index) {
+    return locked([&](ModContext& c) { return c.get_mod_version(mod_index); });
+}
+DependencyStatus is_dependency_met(size_t mod_index, const std::string& dependency_id) {
+    return locked([&](ModContext& c) { return c.is_dependency_met(mod_index, dependency_id); });
+}
+bool is_mod_auto_enabled(const std::string& mod_id) {
+    return locked([&](ModContext& c) { return c.is_mod_auto_enabled(mod_id); });
+}
+bool is_mod_version_unsupported(const std::string& mod_id, const Version& version) {
+    return locked([&](ModContext& c) { return c.is_mod_version_unsupported(mod_id, version); });
+}
+bool is_mod_enabled(const std::string& mod_id) {
+    return locked([&](ModContext& c) { return c.is_mod_enabled(mod_id); });
+}
+void set_latest_game_mode_id(const std::string& game_mode_id) {
+    locked([&](ModContext& c) { c.set_latest_game_mode_id(game_mode_id); });
+}
+void set_mod_order(const std::string& game_mode_id, const std::string& mod_id, size_t index) {
+    locked([&](ModContext& c) { c.set_mod_order(game_mode_id, mod_id, index); });
+}
+
+std::filesystem::path get_mods_folder_path() {
+    return get_app_folder_path() / "mods";
+}
+
+std::string get_mod_error_text(uint32_t reason) {
+    switch (reason) {
+        case 1: return "This mod has already been integrated into the game";
+        case 2: return "This version of the mod is known to cause issues. Please update it";
+        case 3: return "This mod is known to cause issues. Please uninstall it";
+        default: return "Reason is unknown";
+    }
+}
+
+}  // namespace zrv::mods

@@ -1,0 +1,60 @@
+#include <gtest/gtest.h>
+
+#include "zrv/mods/mods.h"
+#include "zrv/runtime.h"
+
+namespace {
+
+TEST(ModAccess, UnknownModsAnswerAsAbsent) {
+    EXPECT_EQ(zrv::mods::get_mod_order_index("nobody"), -1);
+    EXPECT_FALSE(zrv::mods::get_mod_details("nobody").second);
+    EXPECT_TRUE(zrv::mods::get_mod_file_path("nobody").empty());
+    EXPECT_TRUE(zrv::mods::get_all_mod_details("sfs").empty());
+    EXPECT_FALSE(zrv::mods::is_mod_enabled("nobody"));
+}
+
+TEST(ModAccess, UnsupportedReasonTexts) {
+    EXPECT_EQ(zrv::mods::get_mod_error_text(0), "Reason is unknown");
+    EXPECT_EQ(zrv::mods::get_mod_error_text(1), "This mod has already been integrated into the game");
+    EXPECT_EQ(zrv::mods::get_mod_error_text(2), "This version of the mod is known to cause issues. Please update it");
+    EXPECT_EQ(zrv::mods::get_mod_error_text(3), "This mod is known to cause issues. Please uninstall it");
+    EXPECT_EQ(zrv::mods::get_mod_error_text(4), "Reason is unknown");
+}
+
+TEST(ModAccess, GameStartRecordsTheLatestGameMode) {
+    zrv::start_game("sfs.test", "mode-x");
+    EXPECT_EQ(zrv::mods::get_latest_game_mode_id(), "mode-x");
+    EXPECT_TRUE(zrv::is_game_started());
+    EXPECT_EQ(zrv::current_game_id(), "sfs.test");
+}
+
+TEST(Version, Parsing) {
+    struct {
+        const char* text;
+        bool ok;
+        int major, minor, patch;
+        const char* suffix;
+    } cases[] = {
+        {"1.2.3", true, 1, 2, 3, ""},        {"1.2.3-beta", true, 1, 2, 3, "-beta"},
+        {"0.0.65535+x", true, 0, 0, 65535, "+x"}, {"1.2", false, 0, 0, 0, ""},
+        {"1.2.3x", false, 0, 0, 0, ""},      {"1.2.70000", false, 0, 0, 0, ""},
+        {"1..3", false, 0, 0, 0, ""},        {"-1.2.3", false, 0, 0, 0, ""},
+        {"1.+2.3", false, 0, 0, 0, ""},      {"1.2.", false, 0, 0, 0, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        zrv::Version v{9, 9, 9, "keep"};
+        EXPECT_EQ(zrv::Version::from_string(c.text, v), c.ok);
+        if (c.ok) {
+            EXPECT_EQ(v.major, c.major);
+            EXPECT_EQ(v.minor, c.minor);
+            EXPECT_EQ(v.patch, c.patch);
+            EXPECT_EQ(v.suffix, c.suffix);
+        } else {
+            EXPECT_EQ(v.major, 9);
+            EXPECT_EQ(v.suffix, "keep");
+        }
+    }
+}
+
+}  // namespace

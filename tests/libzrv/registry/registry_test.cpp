@@ -1,0 +1,179 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "zrv/game.h"
+#include "zrv/runtime.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kInternalName = "STEEL FIST TEST";
+
+// A small big-endian cartridge image with a header name.
+std::vector<uint8_t> make_rom(const char* name, uint8_t fill) {
+    std::vector<uint8_t> rom(0x2000);
+    rom[0] = 0x80; rom[1] = 0x37; rom[2] = 0x12; rom[3] = 0x40;
+    for (size_t i = 0; name[i] != '\0'; ++i) rom[0x20 + i] = uint8_t(name[i]);
+    for (size_t i = 0x40; i < rom.size(); ++i) rom[i] = uint8_t(i * 7 + fill);
+    return rom;
+}
+
+std::vector<uint8_t> reorder(std::vector<uint8_t> rom, int kind) {
+    for (size_t i = 0; i < rom.size(); i += 4) {
+        if (kind == 1) std::swap(rom[i], rom[i + 3]), std::swap(rom[i + 1], rom[i + 2]);
+        if (kind == 2) std::swap(rom[i], rom[i + 1]), std::swap(rom[i + 2], rom[i + 3]);
+    }
+    return rom;
+}
+
+class Registry : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        zrv::GameEntry game;
+        game.rom_hash = zrv::rom_hash(make_rom(kInternalName, 1));
+        game.internal_name = kInternalName;
+        game.display_name = "Steel Fist Test";
+        game.game_id = "sfs.test";
+        game.mod_game_id = "sfs";
+        zrv::register_game(game);
+    }
+
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() / ("zrv_registry_" + std::to_string(getpid()));
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        zrv::set_app_folder_path(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    fs::path put(const std::string& name, const std::vector<uint8_t>& data) {
+        fs::path p = dir_ / name;
+        std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(data.data()), std::streamsize(data.size()));
+        return p;
+    }
+    static std::vector<uint8_t> read(const fs::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), {}};
+    }
+
+    fs::path dir_;
+};
+
+TEST_F(Registry, EveryByteOrderStoresTheSameBigEndianImage) {
+    const auto rom = make_rom(kInternalName, 1);
+    for (int kind : {0, 1, 2}) {
+        SCOPED_TRACE(kind);
+        fs::remove(zrv::stored_rom_path("sfs.test"));
+        auto path = put("in.rom", reorder(rom, kind));
+        ASSERT_EQ(zrv::select_rom(path, "sfs.test"), zrv::RomValidationError::Good);
+        EXPECT_EQ(read(zrv::stored_rom_path("sfs.test")), rom);
+    }
+}
+
+TEST_F(Registry, RefusedImages) {
+    std::vector<uint8_t> text = {'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd'};
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> data;
+        const char* game;
+        zrv::RomValidationError expected;
+    } cases[] = {
+        {"empty file", {}, "sfs.test", zrv::RomValidationError::FailedToOpen},
+        {"text file", text, "sfs.test", zrv::RomValidationError::NotARom},
+        {"other version", make_rom(kInternalName, 2), "sfs.test", zrv::RomValidationError::IncorrectVersion},
+        {"other game", make_rom("ANOTHER GAME", 1), "sfs.test", zrv::RomValidationError::IncorrectRom},
+        {"unknown game id", make_rom(kInternalName, 1), "nope", zrv::RomValidationError::OtherError},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto path = put("in.rom", c.data);
+        EXPECT_EQ(zrv::select_rom(path, c.game), c.expected);
+        EXPECT_FALSE(fs::exists(zrv::stored_rom_path("sfs.test")));
+    }
+    EXPECT_EQ(zrv::select_rom(dir_ / "missing.rom", "sfs.test"), zrv::RomValidationError::FailedToOpen);
+}
+
+TEST_F(Registry, UnalignedImageIsPaddedBeforeHashing) {
+    auto rom = make_rom(kInternalName, 1);
+    auto cut = rom;
+    cut.resize(rom.size() - 3);  // last word now partial: 1 byte
+    auto padded = cut;
+    padded.resize(rom.size(), 0);
+    EXPECT_EQ(zrv::select_rom(put("in.rom", cut), "sfs.test"), zrv::RomValidationError::IncorrectVersion);
+
+    zrv::GameEntry game;
+    game.rom_hash = zrv::rom_hash(padded);
+    game.internal_name = kInternalName;
+    game.display_name = "Padded";
+    game.game_id = "sfs.padded";
+    zrv::register_game(game);
+    EXPECT_EQ(zrv::select_rom(put("in.rom", cut), "sfs.padded"), zrv::RomValidationError::Good);
+    EXPECT_EQ(read(zrv::stored_rom_path("sfs.padded")), padded);
+}
+
+TEST_F(Registry, DamagedStoredRomIsDeletedAtStartAndAtLoad) {
+    auto bad = make_rom(kInternalName, 9);
+    put("sfs.test.z64", bad);
+    zrv::check_all_stored_roms();
+    EXPECT_FALSE(zrv::is_rom_valid("sfs.test"));
+    EXPECT_FALSE(fs::exists(zrv::stored_rom_path("sfs.test")));
+
+    put("sfs.test.z64", bad);
+    EXPECT_FALSE(zrv::load_stored_rom("sfs.test"));
+    EXPECT_FALSE(fs::exists(zrv::stored_rom_path("sfs.test")));
+
+    auto good = make_rom(kInternalName, 1);
+    put("sfs.test.z64", good);
+    ASSERT_TRUE(zrv::load_stored_rom("sfs.test"));
+    EXPECT_TRUE(std::equal(good.begin(), good.end(), zrv::get_rom().begin(), zrv::get_rom().end()));
+    zrv::check_all_stored_roms();
+    EXPECT_TRUE(zrv::is_rom_valid("sfs.test"));
+}
+
+TEST_F(Registry, SecondRegistrationUnderAnIdKeepsTheFirst) {
+    zrv::GameEntry again;
+    again.display_name = "Impostor";
+    again.game_id = "sfs.test";
+    zrv::register_game(again);
+    ASSERT_NE(zrv::find_game("sfs.test"), nullptr);
+    EXPECT_EQ(zrv::find_game("sfs.test")->display_name, "Steel Fist Test");
+}
+
+TEST_F(Registry, GameIdsThatAreNotOnePlainFileNameAreRefused) {
+    for (const char* id : {"", ".", "..", "../evil", "a/b", "a\\b", "c:x"}) {
+        SCOPED_TRACE(id);
+        zrv::GameEntry game;
+        game.display_name = "Bad";
+        game.game_id = id;
+        testing::internal::CaptureStderr();
+        zrv::register_game(game);
+        std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_NE(err.find("was refused"), std::string::npos);
+        EXPECT_EQ(zrv::find_game(id), nullptr);
+    }
+    zrv::GameEntry nul;
+    nul.display_name = "Bad";
+    nul.game_id = std::string("a\0b", 3);
+    testing::internal::CaptureStderr();
+    zrv::register_game(nul);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(zrv::find_game(nul.game_id), nullptr);
+}
+
+TEST(RegistryDeath, EmptyDisplayNameIsFatal) {
+    EXPECT_EXIT(
+        {
+            zrv::GameEntry game;
+            game.game_id = "nameless";
+            zrv::register_game(game);
+        },
+        testing::ExitedWithCode(1),
+        "Game display name was not set.\nExiting with exit status '1'. Function register_game, at file .*registry.cpp:[0-9]+");
+}
+
+}  // namespace
