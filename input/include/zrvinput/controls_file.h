@@ -1,0 +1,32 @@
+#pragma once
+// "controls.json": the profile store kept between runs.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "zrvinput/game_input.h"
+
+namespace zrvinput {
+
+constexpr int controls_file_version = 3;
+
+// Fills the profile store from the file (or its ".bak"), or with defaults.
+void load_controls_config(const std::filesystem::path& path);
+// Writes the whole store; true when the file was written and committed.
+bool save_controls_config(const std::filesystem::path& path);
+
+// Parses the file, else its ".bak"; false when neither parses.
+bool read_json_file(const std::filesystem::path& path, nlohmann::json& out);
+// Writes through ".temp" and commits; false when nothing was replaced.
+bool write_json_file(const std::filesystem::path& path, const nlohmann::json& value);
+
+// Reads object[member] as a mappings object into a profile; false (and no
+// change) when there is no such member.
+bool read_profile_mappings(const nlohmann::json& object, int profile, InputDevice device, const std::string& member);
+void write_input_mappings(nlohmann::json& mappings, int profile, GameInput input);
+// Copies up to two defaults into slots 0 and 1; slots without one keep theirs.
+void copy_default_bindings(int profile, GameInput input, const std::vector<InputField>& defaults);
+
+}  // namespace zrvinput

@@ -1,0 +1,305 @@
+#include "zrvinput/controls_file.h"
+
+#include <cstdio>
+#include <limits>
+#include <optional>
+
+#include "zrv/files.h"
+#include "zrvinput/profiles.h"
+
+namespace zrvinput {
+namespace {
+
+using nlohmann::json;
+
+// A value of the wrong JSON type is skipped, never fatal.
+void warn(const std::string& what) { std::fprintf(stderr, "[controls] skipped %s\n", what.c_str()); }
+
+const char* device_name(InputDevice device) {
+    return device == InputDevice::Keyboard ? "Keyboard" : "Controller";
+}
+
+InputDevice device_from_json(const json& value) {
+    return value.is_string() && value.get_ref<const std::string&>() == "Keyboard" ? InputDevice::Keyboard
+                                                                                    : InputDevice::Controller;
+}
+
+template <typename T>
+std::optional<T> get_integer(const json& object, const char* member) {
+    auto it = object.find(member);
+    if (it == object.end() || !it->is_number_integer()) {
+        return std::nullopt;
+    }
+    if (it->is_number_unsigned()) {
+        auto v = it->get<uint64_t>();
+        if (v > static_cast<uint64_t>(std::numeric_limits<T>::max())) {
+            return std::nullopt;
+        }
+        return static_cast<T>(v);
+    }
+    auto v = it->get<int64_t>();
+    if (v < static_cast<int64_t>(std::numeric_limits<T>::min()) ||
+        v > static_cast<int64_t>(std::numeric_limits<T>::max())) {
+        return std::nullopt;
+    }
+    return static_cast<T>(v);
+}
+
+// A string member, or `fallback` when missing; nullopt when of another type.
+std::optional<std::string> get_string(const json& object, const char* member, const std::string& fallback) {
+    auto it = object.find(member);
+    if (it == object.end()) {
+        return fallback;
+    }
+    if (!it->is_string()) {
+        return std::nullopt;
+    }
+    return it->get<std::string>();
+}
+
+json binding_to_json(const InputField& f) {
+    return json{{"input_type", static_cast<uint32_t>(f.input_type)}, {"input_id", f.input_id}};
+}
+
+std::optional<InputField> binding_from_json(const json& value) {
+    if (!value.is_object()) {
+        return std::nullopt;
+    }
+    auto type = get_integer<uint32_t>(value, "input_type");
+    auto id = get_integer<int32_t>(value, "input_id");
+    if (!type || !id) {
+        return std::nullopt;
+    }
+    return InputField{static_cast<InputType>(*type), *id};
+}
+
+json identity_to_json(const ControllerIdentity& id) {
+    return json{{"serial", id.serial},
+                {"vendor", id.vendor},
+                {"product", id.product},
+                {"version", id.version},
+                {"crc16", id.crc16}};
+}
+
+std::optional<ControllerIdentity> identity_from_json(const json& guid) {
+    auto serial = guid.find("serial");
+    auto vendor = get_integer<uint32_t>(guid, "vendor");
+    auto product = get_integer<uint32_t>(guid, "product");
+    auto version = get_integer<uint32_t>(guid, "version");
+    auto crc16 = get_integer<uint32_t>(guid, "crc16");
+    if (serial == guid.end() || !serial->is_string() || !vendor || !product || !version || !crc16) {
+        return std::nullopt;
+    }
+    ControllerIdentity id;
+    id.serial = serial->get<std::string>();
+    id.vendor = *vendor;
+    id.product = *product;
+    id.version = *version;
+    id.crc16 = *crc16;
+    id.hash = hash_controller_identity(id);
+    return id;
+}
+
+bool parse_stream(std::ifstream&& in, json& out) {
+    if (!in.is_open() || !in.good()) {
+        return false;
+    }
+    try {
+        json value;
+        in >> value;  // text after the first value is not looked at
+        out = std::move(value);
+        return true;
+    } catch (const json::exception&) {
+        return false;
+    }
+}
+
+void load_profiles(const json& profiles) {
+    size_t n = 0;
+    for (const json& entry : profiles) {
+        std::string where = "profile entry " + std::to_string(n++);
+        if (!entry.is_object()) {
+            warn(where + ": not an object");
+            continue;
+        }
+        auto key = get_string(entry, "key", "");
+        auto name = get_string(entry, "name", "");
+        if (!key || !name) {
+            warn(where + ": \"key\" or \"name\" is not a string");
+            continue;
+        }
+        auto device_it = entry.find("device");
+        bool custom = false;
+        if (auto c = entry.find("custom"); c != entry.end()) {
+            if (!c->is_boolean()) {
+                warn(where + ": \"custom\" is not a boolean");
+                continue;
+            }
+            custom = c->get<bool>();
+        }
+        if (key->empty() || name->empty() || device_it == entry.end()) {
+            continue;
+        }
+        InputDevice device = device_from_json(*device_it);
+        int index = add_profile(*key, *name, device, custom);
+        if (!read_profile_mappings(entry, index, device, "mappings")) {
+            apply_default_bindings(index, device);
+        }
+    }
+}
+
+void load_controllers(const json& controllers) {
+    size_t n = 0;
+    for (const json& entry : controllers) {
+        std::string where = "controller entry " + std::to_string(n++);
+        if (!entry.is_object()) {
+            warn(where + ": not an object");
+            continue;
+        }
+        auto guid = entry.find("guid");
+        auto profile_key = entry.find("profile");
+        if (guid == entry.end() || !guid->is_object() || profile_key == entry.end() || !profile_key->is_string()) {
+            warn(where + ": no usable \"guid\" or \"profile\"");
+            continue;
+        }
+        int profile = find_profile_by_key(profile_key->get<std::string>());
+        if (profile < 0) {
+            continue;
+        }
+        auto identity = identity_from_json(*guid);
+        if (!identity) {
+            warn(where + ": \"guid\" lacks a member or holds the wrong type");
+            continue;
+        }
+        set_controller_profile(*identity, profile);
+    }
+}
+
+}  // namespace
+
+bool read_json_file(const std::filesystem::path& path, json& out) {
+    return parse_stream(zrv::open_input_file_or_backup(path), out) ||
+           parse_stream(zrv::open_backup_input_file(path), out);
+}
+
+bool write_json_file(const std::filesystem::path& path, const json& value) {
+    std::ofstream out = zrv::open_temp_output_file(path);
+    if (!out.is_open()) {
+        return false;
+    }
+    // Text the file can't hold as UTF-8 (a controller's serial) is replaced
+    // rather than failing the whole write.
+    out << value.dump(4, ' ', false, json::error_handler_t::replace);
+    out.close();
+    if (out.fail()) {
+        // A short write must not replace the good file.
+        std::error_code ec;
+        std::filesystem::remove(zrv::with_suffix(path, ".temp"), ec);
+        return false;
+    }
+    return zrv::commit_temp_output_file(path);
+}
+
+void copy_default_bindings(int profile, GameInput input, const std::vector<InputField>& defaults) {
+    for (int slot = 0; slot < 2 && slot < static_cast<int>(defaults.size()); slot++) {
+        set_input_binding(profile, input, slot, defaults[slot]);
+    }
+}
+
+bool read_profile_mappings(const json& object, int profile, InputDevice device, const std::string& member) {
+    if (!object.is_object()) {
+        return false;
+    }
+    auto it = object.find(member);
+    if (it == object.end()) {
+        return false;
+    }
+    const json& mappings = *it;
+    for (int i = 0; i < num_game_inputs; i++) {
+        auto input = static_cast<GameInput>(i);
+        const std::string& name = get_input_enum_name(input);
+        auto entry = mappings.is_object() ? mappings.find(name) : mappings.end();
+        if (!mappings.is_object() || entry == mappings.end() || !entry->is_array()) {
+            copy_default_bindings(profile, input, get_default_mappings(device, input));
+            continue;
+        }
+        for (size_t slot = 0; slot < 2 && slot < entry->size(); slot++) {
+            if (auto binding = binding_from_json((*entry)[slot])) {
+                set_input_binding(profile, input, static_cast<int>(slot), *binding);
+            } else {
+                warn(member + "." + name + "[" + std::to_string(slot) + "]: not a binding object");
+            }
+        }
+    }
+    return true;
+}
+
+void write_input_mappings(json& mappings, int profile, GameInput input) {
+    mappings[get_input_enum_name(input)] =
+        json::array({binding_to_json(get_input_binding(profile, input, 0)),
+                     binding_to_json(get_input_binding(profile, input, 1))});
+}
+
+void load_controls_config(const std::filesystem::path& path) {
+    create_builtin_profiles();
+    const int keyboard_sp = get_sp_keyboard_profile_index();
+    const int controller_sp = get_sp_controller_profile_index();
+
+    json root;
+    if (!read_json_file(path, root)) {
+        apply_default_bindings(keyboard_sp, InputDevice::Keyboard);
+        apply_default_bindings(controller_sp, InputDevice::Controller);
+        return;
+    }
+
+    if (!root.is_object() || !root.contains("version")) {
+        // The older form: the two single-player profiles only.
+        if (!read_profile_mappings(root, keyboard_sp, InputDevice::Keyboard, "keyboard")) {
+            apply_default_bindings(keyboard_sp, InputDevice::Keyboard);
+        }
+        if (!read_profile_mappings(root, controller_sp, InputDevice::Controller, "controller")) {
+            apply_default_bindings(controller_sp, InputDevice::Controller);
+        }
+        return;
+    }
+
+    auto profiles = root.find("profiles");
+    if (profiles == root.end() || !profiles->is_array()) {
+        return;
+    }
+    load_profiles(*profiles);
+
+    auto controllers = root.find("controllers");
+    if (controllers == root.end() || !controllers->is_array()) {
+        return;
+    }
+    load_controllers(*controllers);
+}
+
+bool save_controls_config(const std::filesystem::path& path) {
+    json profiles = json::array();
+    for (int p = 0, n = get_profile_count(); p < n; p++) {
+        InputProfile profile = get_profile(p);
+        json mappings = json::object();
+        for (int i = 0; i < num_game_inputs; i++) {
+            write_input_mappings(mappings, p, static_cast<GameInput>(i));
+        }
+        profiles.push_back(json{{"key", profile.key},
+                                {"name", profile.name},
+                                {"device", device_name(profile.device)},
+                                {"custom", profile.custom},
+                                {"mappings", std::move(mappings)}});
+    }
+    json controllers = json::array();
+    for (int c = 0, n = get_controller_count(); c < n; c++) {
+        KnownController record = get_known_controller(c);
+        controllers.push_back(json{{"guid", identity_to_json(record.identity)},
+                                   {"profile", get_profile(record.profile).key}});
+    }
+    json root = json{{"version", controls_file_version},
+                     {"profiles", std::move(profiles)},
+                     {"controllers", std::move(controllers)}};
+    return write_json_file(path, root);
+}
+
+}  // namespace zrvinput
