@@ -1,0 +1,270 @@
+#pragma once
+// Settings stores: a named set of typed options, their current and pending
+// values, rules that disable or hide options by the value of another, a
+// queue of what the settings page must redraw, and one JSON file per store.
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <variant>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace zrv::config {
+
+enum class ConfigOptionType : uint32_t {
+    None = 0,
+    Enum = 1,
+    Number = 2,
+    String = 3,
+    Bool = 4,
+};
+
+// "Enum", "Number", "String", "Bool" (exact case) to their kinds; the
+// manifest reader looks declared kinds up here.
+const std::unordered_map<std::string, ConfigOptionType>& config_option_type_names();
+
+// No value, Enum value, Number, String, Bool.
+using ConfigValue = std::variant<std::monostate, uint32_t, double, std::string, bool>;
+
+struct ConfigOptionEnumOption {
+    uint32_t value = 0;
+    std::string key;   // as written in the file; read back ignoring ASCII case
+    std::string name;  // label
+};
+
+struct ConfigOptionEnum {
+    std::vector<ConfigOptionEnumOption> options;
+    uint32_t default_value = 0;  // a choice's value, not its position
+};
+
+struct ConfigOptionNumber {
+    double min = 0.0;
+    double max = 0.0;
+    double step = 0.0;
+    int32_t precision = 0;  // 0 also stores the value as an integer
+    bool percent = false;
+    double default_value = 0.0;
+};
+
+struct ConfigOptionString {
+    std::string default_value;
+};
+
+struct ConfigOptionBool {
+    bool default_value = false;
+};
+
+using ConfigOptionVariant =
+    std::variant<ConfigOptionEnum, ConfigOptionNumber, ConfigOptionString, ConfigOptionBool>;
+
+struct ConfigOption {
+    std::string id;
+    std::string name;
+    std::string description;
+    bool hidden = false;
+    ConfigOptionType type = ConfigOptionType::None;
+    ConfigOptionVariant payload;  // the alternative matching type
+};
+
+struct OptionDependencyTable {
+    std::unordered_map<size_t, std::set<size_t>> dependents;        // source -> dependents
+    std::unordered_map<size_t, std::vector<ConfigValue>> trigger_values;  // dependent -> values
+
+    void add_dependency(size_t dependent, size_t source, const std::vector<ConfigValue>& values);
+    // Dependent -> whether the source value puts it into the table's state.
+    std::map<size_t, bool> evaluate(size_t source, const ConfigValue& value) const;
+};
+
+struct ConfigSchema {
+    std::vector<ConfigOption> options;
+    std::unordered_map<std::string, size_t> options_by_id;
+    OptionDependencyTable disable_dependencies;
+    OptionDependencyTable hidden_dependencies;
+};
+
+enum class ConfigOptionUpdateType : uint32_t {
+    Disabled = 0,
+    Hidden = 1,
+    DisabledReason = 2,
+    EnumDisabled = 3,
+    Value = 4,
+    Description = 5,
+};
+
+struct ConfigOptionUpdate {
+    size_t option_index = 0;
+    std::vector<ConfigOptionUpdateType> types;  // in queue order, repeats kept
+};
+
+enum class OptionChangeContext : uint32_t {
+    Load = 0,       // read from the file (or defaulted because it was absent)
+    Temporary = 1,  // the pending value changed
+    Permanent = 2,  // the current value changed
+};
+
+using OptionChangeCallback = std::function<void(ConfigValue new_value, ConfigValue old_value, OptionChangeContext context)>;
+using ConfigCallback = std::function<void()>;
+using ConfigLoader = std::function<bool(nlohmann::json& document)>;
+using OptionValueReader = std::function<ConfigValue(const nlohmann::json& member)>;
+using OptionValueWriter = std::function<nlohmann::json(const ConfigValue& value)>;
+
+// The store's file functions: written with an indent of 4 through ".temp"
+// with the old file kept as ".bak"; read with a fallback to ".bak".
+bool read_json_with_backup(const std::filesystem::path& path, nlohmann::json& document);
+bool write_json_with_backup(const std::filesystem::path& path, const nlohmann::json& document);
+
+class Config {
+public:
+    // A page store.
+    Config(std::string name, std::string id, bool requires_confirmation);
+    // A mod store: named "Mod Config", without id until set_id.
+    Config();
+
+    Config(const Config&) = default;
+    Config(Config&&) noexcept = default;
+    Config& operator=(const Config&) = default;
+    Config& operator=(Config&&) noexcept = default;
+
+    // Identity. The id names the file, so it must be one safe path
+    // component; a store with any other id reads and writes no file.
+    void set_id(const std::string& id);
+    void set_mod_version(const std::string& version);
+    // The program version written into a mod store's file.
+    void set_zrv_version(const std::string& version);
+    // The folder the store's file lies in: the data folder for a page store,
+    // its "mod_config" folder for a mod store. Without one no file is used.
+    void set_folder_path(const std::filesystem::path& folder);
+
+    const std::string& get_name() const { return name; }
+    const std::string& get_id() const { return id; }
+    const std::string& get_file_name() const { return file_name; }
+    const std::string& get_mod_version() const { return mod_version; }
+    const std::filesystem::path& get_folder_path() const { return folder_path; }
+    bool is_mod_config_store() const { return is_mod_config; }
+    bool requires_confirmation_to_apply() const { return requires_confirmation; }
+
+    // Options.
+    void add_option(const ConfigOption& option);
+    void add_enum_option(const std::string& id, const std::string& name, const std::string& description,
+                         const std::vector<ConfigOptionEnumOption>& choices, uint32_t default_value,
+                         bool hidden = false);
+    void add_number_option(const std::string& id, const std::string& name, const std::string& description,
+                           double min, double max, double step, int32_t precision, bool percent,
+                           double default_value, bool hidden = false);
+    void add_percent_option(const std::string& id, const std::string& name, const std::string& description,
+                            double default_value, bool hidden = false);
+    void add_string_option(const std::string& id, const std::string& name, const std::string& description,
+                           const std::string& default_value, bool hidden = false);
+    void add_bool_option(const std::string& id, const std::string& name, const std::string& description,
+                         bool default_value, bool hidden = false);
+
+    const ConfigSchema& get_config_schema() const { return schema; }
+    // Throw std::out_of_range for an unknown id or index.
+    const ConfigOption& get_option(const std::string& id) const;
+    const ConfigOption& get_option_by_index(size_t index) const;
+    bool has_option(const std::string& id) const;
+
+    // Dependency rules; ids that name no option are ignored.
+    void add_option_disable_dependency(const std::string& dependent_id, const std::string& source_id,
+                                       const std::vector<ConfigValue>& values);
+    void add_option_hidden_dependency(const std::string& dependent_id, const std::string& source_id,
+                                      const std::vector<ConfigValue>& values);
+
+    // Availability; unknown ids and indices are ignored (queries say false).
+    void set_option_disabled(size_t index, bool disabled);
+    void set_option_disabled(const std::string& id, bool disabled);
+    bool is_option_disabled(size_t index) const;
+    void set_option_hidden(size_t index, bool hidden);
+    void set_option_hidden(const std::string& id, bool hidden);
+    bool is_option_hidden(size_t index) const;
+    void set_option_disabled_reason(const std::string& id, const std::string& reason);
+    std::string get_option_disabled_reason(size_t index) const;
+    void set_enum_option_value_disabled(const std::string& id, uint32_t value, bool disabled);
+    bool is_enum_option_value_disabled(size_t index, uint32_t value) const;
+    void set_option_description(const std::string& id, const std::string& description);
+
+    // Redraw queue.
+    void queue_option_update(size_t index, ConfigOptionUpdateType type);
+    std::vector<ConfigOptionUpdate> get_option_updates() const { return pending_updates; }
+    void clear_option_updates() { pending_updates.clear(); }
+
+    // Values. Unknown ids give no value.
+    ConfigValue get_option_value(const std::string& id) const;
+    ConfigValue get_temp_option_value(const std::string& id) const;
+    ConfigValue get_option_default_value(const std::string& id) const;
+    // Pending in a store that requires confirmation, else current.
+    ConfigValue get_effective_option_value(const std::string& id) const;
+    // A value of another kind than the option's is refused.
+    void set_option_value(const std::string& id, const ConfigValue& value);
+    void set_option_value_and_refresh(const std::string& id, const ConfigValue& value);
+    bool has_pending_changes() const { return !modified_options.empty(); }
+    void commit_temp_option_value(const std::string& id);
+    void revert_temp_config();
+    bool save_config();
+
+    // Callbacks and custom file forms.
+    void set_option_change_callback(const std::string& id, OptionChangeCallback callback);
+    void set_load_callback(ConfigCallback callback) { load_callback = std::move(callback); }
+    void set_save_callback(ConfigCallback callback) { save_callback = std::move(callback); }
+    void set_option_value_reader(const std::string& id, OptionValueReader reader);
+    void set_option_value_writer(const std::string& id, OptionValueWriter writer);
+
+    // Files.
+    bool load_config(const ConfigLoader& loader = {});
+    nlohmann::json to_json() const;
+    bool write_config_file(const nlohmann::json& document);
+    // folder / file name; empty when the store can't name a file.
+    std::filesystem::path get_file_path() const;
+
+    // Dependency rules for one option or for all, by effective value.
+    void update_option_dependencies(size_t index);
+    void update_all_option_dependencies();
+
+private:
+    // The later of two options with the same id owns the id.
+    bool owns_id(size_t index) const;
+    ConfigValue default_value(const ConfigOption& option) const;
+    ConfigValue value_or_default(const std::unordered_map<std::string, ConfigValue>& map,
+                                 const std::string& option_id) const;
+    ConfigValue effective_value(size_t index) const;
+    void notify_option_change(size_t index, const ConfigValue& new_value, const ConfigValue& old_value,
+                              OptionChangeContext context);
+    void commit_option_value(size_t index);
+    bool index_of(const std::string& id, size_t& index) const;
+    ConfigValue option_value_from_json(const nlohmann::json& member, const ConfigOption& option,
+                                       std::string& problem) const;
+    bool option_value_to_json(const ConfigOption& option, const ConfigValue& value, nlohmann::json& out) const;
+    void add_dependency(OptionDependencyTable& table, const std::string& dependent_id,
+                        const std::string& source_id, const std::vector<ConfigValue>& values);
+
+    std::string name;
+    std::string id;
+    bool requires_confirmation = false;
+    std::set<size_t> modified_options;
+    bool is_mod_config = false;
+    std::string file_name;
+    std::string mod_version;
+    std::string zrv_version;
+    std::filesystem::path folder_path;
+    ConfigSchema schema;
+    std::unordered_map<std::string, ConfigValue> values;
+    std::unordered_map<std::string, ConfigValue> temp_values;
+    std::unordered_map<size_t, OptionChangeCallback> change_callbacks;
+    ConfigCallback load_callback;
+    ConfigCallback save_callback;
+    std::vector<ConfigOptionUpdate> pending_updates;
+    std::set<size_t> disabled_options;
+    std::set<size_t> hidden_options;
+    std::unordered_map<size_t, std::string> disabled_reasons;
+    std::unordered_map<size_t, std::set<uint32_t>> disabled_enum_values;
+    std::unordered_map<std::string, OptionValueReader> value_readers;
+    std::unordered_map<std::string, OptionValueWriter> value_writers;
+};
+
+}  // namespace zrv::config

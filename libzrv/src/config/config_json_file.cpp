@@ -1,0 +1,89 @@
+// Reading and writing a settings store's JSON file through the safe
+// replacement: ".temp" for the new contents, ".bak" for the old ones.
+#include <cstdio>
+#include <fstream>
+
+#include "config_internal.h"
+#include "zrv/files.h"
+
+namespace zrv::config {
+namespace fs = std::filesystem;
+
+namespace {
+
+// Parses one JSON value from an opened stream; text after it is ignored.
+bool parse_stream(std::ifstream& in, nlohmann::json& document, std::string& error) {
+    try {
+        nlohmann::json parsed;
+        in >> parsed;
+        document = std::move(parsed);
+        return true;
+    } catch (const nlohmann::json::exception& e) {
+        error = e.what();
+    } catch (const std::exception& e) {
+        error = e.what();
+    }
+    return false;
+}
+
+// Empty when the file parsed and has the expected shape.
+std::string read_one(std::ifstream&& in, nlohmann::json& document, const DocumentCheck& check) {
+    if (!in.is_open()) {
+        return "missing";
+    }
+    nlohmann::json parsed;
+    std::string error;
+    if (!parse_stream(in, parsed, error)) {
+        return error;
+    }
+    if (check) {
+        if (std::string problem = check(parsed); !problem.empty()) {
+            return problem;
+        }
+    }
+    document = std::move(parsed);
+    return {};
+}
+
+}  // namespace
+
+bool read_json_file_checked(const fs::path& path, nlohmann::json& document, const DocumentCheck& check) {
+    std::string primary = read_one(std::ifstream(path), document, check);
+    if (primary.empty()) {
+        return true;
+    }
+    std::string backup = read_one(open_backup_input_file(path, std::ios_base::in), document, check);
+    if (backup.empty()) {
+        std::fprintf(stderr, "[config] %s: %s; read its backup copy instead\n", path.c_str(), primary.c_str());
+        return true;
+    }
+    if (primary != "missing") {
+        std::fprintf(stderr, "[config] %s: %s; no usable backup copy, using the defaults\n", path.c_str(),
+                     primary.c_str());
+    } else if (backup != "missing") {
+        std::fprintf(stderr, "[config] %s: missing and its backup copy is unusable (%s); using the defaults\n",
+                     path.c_str(), backup.c_str());
+    }
+    return false;
+}
+
+bool read_json_with_backup(const fs::path& path, nlohmann::json& document) {
+    return read_json_file_checked(path, document, {});
+}
+
+bool write_json_with_backup(const fs::path& path, const nlohmann::json& document) {
+    std::ofstream out = open_temp_output_file(path, std::ios_base::out);
+    if (!out.is_open()) {
+        return false;
+    }
+    // Invalid UTF-8 in a text value is replaced rather than thrown on.
+    out << document.dump(4, ' ', false, nlohmann::json::error_handler_t::replace);
+    out.close();
+    // A short write (full disk) must not replace the good file.
+    if (out.fail()) {
+        return false;
+    }
+    return commit_temp_output_file(path);
+}
+
+}  // namespace zrv::config
