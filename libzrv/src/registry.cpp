@@ -1,4 +1,8 @@
+#include <emmintrin.h>
+#define XXH_STATIC_LINKING_ONLY  // XXH3_state_t on the stack
 #include <xxhash.h>
+
+#include <algorithm>
 
 #include <cstdio>
 #include <cstring>
@@ -140,28 +144,64 @@ RomByteOrder detect_byte_order(std::span<const uint8_t> image) {
     return RomByteOrder::Unknown;
 }
 
+namespace {
+
+// Swaps the bytes of every 16-bit half.
+inline __m128i swap_halves(__m128i v) {
+    return _mm_or_si128(_mm_slli_epi16(v, 8), _mm_srli_epi16(v, 8));
+}
+
+// Reverses the bytes of every 32-bit word: swap the halves, then the bytes.
+inline __m128i reverse_words(__m128i v) {
+    v = _mm_shufflehi_epi16(_mm_shufflelo_epi16(v, _MM_SHUFFLE(2, 3, 0, 1)), _MM_SHUFFLE(2, 3, 0, 1));
+    return swap_halves(v);
+}
+
+template <__m128i (*Fix)(__m128i)>
+void fix_words(uint8_t* p, size_t size) {
+    size_t i = 0;
+    for (; i + 16 <= size; i += 16) {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i), Fix(v));
+    }
+    // The last 4-byte groups.
+    for (; i + 4 <= size; i += 4) {
+        uint8_t tail[16] = {};
+        std::memcpy(tail, p + i, 4);
+        __m128i v = Fix(_mm_loadu_si128(reinterpret_cast<const __m128i*>(tail)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(tail), v);
+        std::memcpy(p + i, tail, 4);
+    }
+}
+
+}  // namespace
+
 void fix_byte_order(std::span<uint8_t> image, RomByteOrder order) {
-    const size_t words = image.size() / 4;
-    uint8_t* p = image.data();
     if (order == RomByteOrder::LittleEndian) {
-        for (size_t i = 0; i < words; ++i) {
-            uint32_t w;
-            std::memcpy(&w, p + i * 4, 4);
-            w = __builtin_bswap32(w);
-            std::memcpy(p + i * 4, &w, 4);
-        }
+        fix_words<reverse_words>(image.data(), image.size());
     } else if (order == RomByteOrder::ByteSwapped) {
-        for (size_t i = 0; i < words; ++i) {
-            uint32_t w;
-            std::memcpy(&w, p + i * 4, 4);
-            w = ((w >> 8) & 0x00FF00FFu) | ((w << 8) & 0xFF00FF00u);
-            std::memcpy(p + i * 4, &w, 4);
-        }
+        fix_words<swap_halves>(image.data(), image.size());
     }
 }
 
 uint64_t rom_hash(std::span<const uint8_t> image) {
     return XXH3_64bits(image.data(), image.size());
+}
+
+uint64_t fix_byte_order_and_hash(std::span<uint8_t> image, RomByteOrder order) {
+    if (order == RomByteOrder::BigEndian || order == RomByteOrder::Unknown) {
+        return rom_hash(image);
+    }
+    // Fixed and hashed a cache-sized chunk at a time: one pass over memory.
+    constexpr size_t kChunk = 128 * 1024;
+    XXH3_state_t state;
+    XXH3_64bits_reset(&state);
+    for (size_t off = 0; off < image.size(); off += kChunk) {
+        auto chunk = image.subspan(off, std::min(kChunk, image.size() - off));
+        fix_byte_order(chunk, order);
+        XXH3_64bits_update(&state, chunk.data(), chunk.size());
+    }
+    return XXH3_64bits_digest(&state);
 }
 
 void check_all_stored_roms() {
@@ -198,8 +238,7 @@ RomValidationError select_rom(const fs::path& rom_path, const std::string& game_
     if (order == RomByteOrder::Unknown) {
         return RomValidationError::NotARom;
     }
-    fix_byte_order(image, order);
-    if (rom_hash(image) == game->rom_hash) {
+    if (fix_byte_order_and_hash(image, order) == game->rom_hash) {
         if (!write_file(stored_rom_path(game_id), image)) {
             // Not a success: nothing usable was stored.
             std::fprintf(stderr, "Failed to write the stored ROM %s\n", stored_rom_path(game_id).c_str());

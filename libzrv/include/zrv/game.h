@@ -70,5 +70,7 @@ RomByteOrder detect_byte_order(std::span<const uint8_t> image);
 // Turns an image of the given order into big-endian, in place.
 void fix_byte_order(std::span<uint8_t> image, RomByteOrder order);
 uint64_t rom_hash(std::span<const uint8_t> image);
+// Both at once, in one pass over the image: the check of a user's file.
+uint64_t fix_byte_order_and_hash(std::span<uint8_t> image, RomByteOrder order);
 
 }  // namespace zrv

@@ -177,3 +177,21 @@ TEST(RegistryDeath, EmptyDisplayNameIsFatal) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(RomByteOrder, FixMatchesTheByteRuleAtEveryLength) {
+    for (size_t size : {4u, 12u, 16u, 20u, 36u, 4096u + 8u}) {
+        std::vector<uint8_t> src(size);
+        for (size_t i = 0; i < size; ++i) src[i] = uint8_t(i + 1);
+        for (auto [order, x] : {std::pair{zrv::RomByteOrder::LittleEndian, 3u}, std::pair{zrv::RomByteOrder::ByteSwapped, 1u}}) {
+            auto fixed = src;
+            zrv::fix_byte_order(fixed, order);
+            for (size_t i = 0; i < size; ++i) ASSERT_EQ(fixed[i], src[i ^ x]) << size << " " << i;
+            auto again = src;
+            EXPECT_EQ(zrv::fix_byte_order_and_hash(again, order), zrv::rom_hash(fixed));
+        }
+    }
+}
+
+}  // namespace

@@ -1,0 +1,143 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "guest_memory_fixture.h"
+#include "host/crash_report.h"
+#include "platform/memory.h"
+
+// Functions named in backtraces have external linkage: only those have
+// dynamic symbols.
+[[gnu::noinline]] void guest_write_to_no_access_page();
+[[gnu::noinline]] void park_thread(std::atomic<bool>* stop);
+
+namespace {
+
+std::string read_crash_log() {
+    std::ifstream in(host::crash_log_path(), std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+}  // namespace
+
+void guest_write_to_no_access_page() {
+    zrv::test::GuestMemory mem;
+    platform::protect_no_access(mem.rdram(), platform::page_size());
+    host::install_crash_handlers();
+    host::set_crash_guest_memory_base(mem.rdram());
+    *reinterpret_cast<volatile uint32_t*>(mem.rdram() + 0x100) = 1;
+}
+
+void park_thread(std::atomic<bool>* stop) {
+    while (!stop->load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+namespace {
+
+// Both reports that "crash.log" collects, in one test so that parallel
+// test processes don't append between the reads.
+TEST(CrashReport, ReportsAreAppendedToCrashLog) {
+    const std::string before = read_crash_log();
+    EXPECT_EXIT(guest_write_to_no_access_page(), testing::KilledBySignal(SIGSEGV),
+                "\\[host\\] RDRAM fault: page state 0x1000 protect 0x1\n"
+                "\\[host\\] exception 0xC0000005 at 0x[0-9a-f]+\n"
+                "\\[host\\] writing 0x[0-9a-f]+ \\(N64 address 0x80000100\\)\n"
+                "  .*guest_write_to_no_access_page");
+    std::string after = read_crash_log();
+    ASSERT_GT(after.size(), before.size());
+    std::string report = after.substr(before.size());
+    EXPECT_EQ(report.rfind("[host] exception 0xC0000005", 0), 0u) << report;
+    EXPECT_NE(report.find("(N64 address 0x80000100)"), std::string::npos);
+    EXPECT_EQ(report.substr(report.size() - 2), "\n\n");
+
+    EXPECT_EXIT(
+        {
+            setenv("ZRV_EXIT_STACK", "1", 1);
+            host::install_crash_handlers();
+            std::exit(0);
+        },
+        testing::ExitedWithCode(0), "\\[host\\] exit\\(\\) called from:\n");
+    const std::string with_exit = read_crash_log();
+    EXPECT_NE(with_exit.find("[host] exit() called from:\n", after.size()), std::string::npos);
+
+    EXPECT_EXIT(
+        {
+            unsetenv("ZRV_EXIT_STACK");
+            host::install_crash_handlers();
+            std::exit(0);
+        },
+        testing::ExitedWithCode(0), "");
+    EXPECT_EQ(read_crash_log().size(), with_exit.size());
+}
+
+TEST(CrashReport, FaultOutsideGuestMemoryStillGetsAnAddressLine) {
+    EXPECT_EXIT(
+        {
+            host::install_crash_handlers();
+            (void)*reinterpret_cast<volatile uint32_t*>(uintptr_t(0x10));
+        },
+        testing::KilledBySignal(SIGSEGV), "\\[host\\] reading 0x10 \\(N64 address 0x00000000\\)");
+    EXPECT_EXIT(
+        {
+            zrv::test::GuestMemory mem;
+            host::install_crash_handlers();
+            host::set_crash_guest_memory_base(mem.rdram());
+            (void)*reinterpret_cast<volatile uint32_t*>(mem.rdram() + zrv::kGuestMemorySize + 0x20);
+        },
+        testing::KilledBySignal(SIGSEGV), "\\[host\\] reading 0x[0-9a-f]+ \\(N64 address 0xA0000020\\)");
+}
+
+TEST(CrashReport, LateAccessAfterReleaseSleepsWithoutReport) {
+    EXPECT_EXIT(
+        {
+            uint8_t* rdram = static_cast<uint8_t*>(platform::reserve_no_access(zrv::kGuestWindowSize));
+            platform::protect_read_write(rdram, zrv::kGuestMemorySize);
+            host::install_crash_handlers();
+            host::set_crash_guest_memory_base(rdram);
+            platform::release(rdram, zrv::kGuestWindowSize);
+            std::thread late([rdram] { (void)*reinterpret_cast<volatile uint32_t*>(rdram + 0x1000); });
+            late.detach();
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            std::fprintf(stderr, "still here\n");
+            std::_Exit(3);
+        },
+        testing::ExitedWithCode(3), "^still here\n$");
+}
+
+TEST(CrashReport, AbortIsReported) {
+    EXPECT_EXIT(
+        {
+            host::install_crash_handlers();
+            std::abort();
+        },
+        testing::KilledBySignal(SIGABRT), "\\[host\\] abort\\(\\) \\(the console output just before gives the reason\\)\n  ");
+}
+
+TEST(CrashReport, ThreadStacksAreDumped) {
+    std::atomic<bool> stop{false};
+    std::thread t(park_thread, &stop);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    testing::internal::CaptureStdout();
+    host::dump_thread_stacks();
+    std::string out = testing::internal::GetCapturedStdout();
+    stop = true;
+    t.join();
+    EXPECT_NE(out.find("[stacks] thread "), std::string::npos);
+    EXPECT_NE(out.find("park_thread"), std::string::npos) << out;
+}
+
+TEST(CrashReport, BacktraceLinesNameSymbols) {
+    void* addrs[] = {reinterpret_cast<void*>(&park_thread), reinterpret_cast<void*>(uintptr_t(0x1234))};
+    std::string text = host::format_backtrace(addrs, 2);
+    EXPECT_NE(text.find("  park_thread(std::atomic<bool>*)+0x0\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("  0x1234\n"), std::string::npos) << text;
+}
+
+}  // namespace

@@ -1,0 +1,67 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <thread>
+
+#include "platform/env.h"
+#include "platform/memory.h"
+#include "platform/paths.h"
+#include "platform/thread.h"
+
+namespace {
+
+TEST(PlatformMemory, GuestWindowStatesAndProtections) {
+    constexpr size_t kWindow = size_t(1) << 32, kRw = size_t(512) << 20;
+    auto* base = static_cast<uint8_t*>(platform::reserve_no_access(kWindow));
+    ASSERT_NE(base, nullptr);
+    ASSERT_TRUE(platform::protect_read_write(base, kRw));
+    base[kRw - 1] = 7;
+    platform::RegionInfo info{};
+    ASSERT_TRUE(platform::query_region(base + 100, &info));
+    EXPECT_EQ(info.state, platform::RegionState::Committed);
+    EXPECT_EQ(info.protect, platform::RegionProtect::ReadWrite);
+    ASSERT_TRUE(platform::query_region(base + kRw, &info));
+    EXPECT_EQ(info.protect, platform::RegionProtect::NoAccess);
+    ASSERT_TRUE(platform::protect_no_access(base + 4096, 4096));
+    ASSERT_TRUE(platform::query_region(base + 4096, &info));
+    EXPECT_EQ(info.protect, platform::RegionProtect::NoAccess);
+
+    ASSERT_TRUE(platform::release(base, kWindow));
+    ASSERT_TRUE(platform::query_region(base + 100, &info));
+    EXPECT_EQ(info.state, platform::RegionState::Free);
+    int x = 0;
+    EXPECT_FALSE(platform::query_region(&x, &info));
+    // The addresses stay reserved: a new reservation does not reuse them.
+    void* again = platform::reserve_no_access(4096);
+    EXPECT_TRUE(again < base || again >= base + kWindow);
+}
+
+TEST(PlatformPaths, SafePathComponents) {
+    for (const char* ok : {"sfs", "steel.fist", "mod-1_2", "a b"}) EXPECT_TRUE(platform::is_safe_path_component(ok)) << ok;
+    for (const char* bad : {"", ".", "..", "a/b", "/abs", "a\\b", "c:"}) EXPECT_FALSE(platform::is_safe_path_component(bad)) << bad;
+    EXPECT_FALSE(platform::is_safe_path_component(std::string_view("a\0b", 3)));
+}
+
+TEST(PlatformPaths, DataFolderFollowsXdg) {
+    setenv("XDG_DATA_HOME", "/tmp/xdg-test", 1);
+    EXPECT_EQ(platform::local_app_data_folder(), "/tmp/xdg-test");
+    setenv("XDG_DATA_HOME", "relative/ignored", 1);
+    setenv("HOME", "/home/someone", 1);
+    EXPECT_EQ(platform::local_app_data_folder(), "/home/someone/.local/share");
+    EXPECT_FALSE(platform::program_path().empty());
+    EXPECT_EQ(platform::program_path().parent_path(), platform::program_folder());
+}
+
+TEST(PlatformThread, NamesAndIds) {
+    std::thread t([] {
+        platform::set_current_thread_name("Game Thread 12345678");
+        EXPECT_EQ(platform::get_current_thread_name(), "Game Thread 123");
+        EXPECT_NE(platform::current_thread_id(), 0u);
+    });
+    uint32_t mine = platform::current_thread_id();
+    t.join();
+    EXPECT_EQ(mine, platform::current_thread_id());
+    EXPECT_FALSE(platform::get_env("ZRV_SURELY_NOT_SET_ANYWHERE").has_value());
+}
+
+}  // namespace
