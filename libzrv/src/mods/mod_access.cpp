@@ -43,6 +43,18 @@ std::pair<ModDetails, bool> get_mod_details(const std::string& mod_id) {
 std::string get_latest_game_mode_id() {
     return locked([](ModContext& c) { return c.get_latest_game_mode_id(); });
 }
+config::Config* get_mod_config(const std::string& mod_id) {
+    return locked([&](ModContext& c) { return c.get_mod_config(mod_id); });
+}
+config::ConfigSchema get_mod_config_schema(const std::string& mod_id) {
+    return locked([&](ModContext& c) { return c.get_mod_config_schema(mod_id); });
+}
+config::ConfigValue get_mod_config_value(size_t mod_index, const std::string& option_id) {
+    return locked([&](ModContext& c) { return c.get_mod_config_value(mod_index, option_id); });
+}
+void set_mod_config_value(const std::string& mod_id, const std::string& option_id, const config::ConfigValue& value) {
+    locked([&](ModContext& c) { c.set_mod_config_value(mod_id, option_id, value); });
+}
 uint32_t get_unsupported_mod_reason(const std::string& mod_id) {
     return locked([&](ModContext& c) { return c.get_unsupported_mod_reason(mod_id); });
 }

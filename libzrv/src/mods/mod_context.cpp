@@ -43,6 +43,10 @@ size_t ModContext::count_game_mode_mods(const std::string&, bool) const { return
 std::vector<ModDetails> ModContext::get_all_mod_details(const std::string&) const { return {}; }
 std::pair<ModDetails, bool> ModContext::get_mod_details(const std::string&) const { return {ModDetails{}, false}; }
 std::string ModContext::get_latest_game_mode_id() const { return latest_game_mode_id_; }
+config::Config* ModContext::get_mod_config(const std::string&) { return nullptr; }
+config::ConfigSchema ModContext::get_mod_config_schema(const std::string&) const { return {}; }
+config::ConfigValue ModContext::get_mod_config_value(size_t, const std::string&) const { return {}; }
+void ModContext::set_mod_config_value(const std::string&, const std::string&, const config::ConfigValue&) {}
 uint32_t ModContext::get_unsupported_mod_reason(const std::string&) const { return 0; }
 std::string ModContext::get_mod_display_name(size_t) const { return {}; }
 std::filesystem::path ModContext::get_mod_file_path(const std::string&) const { return {}; }

@@ -11,6 +11,9 @@ TEST(ModAccess, UnknownModsAnswerAsAbsent) {
     EXPECT_TRUE(zrv::mods::get_mod_file_path("nobody").empty());
     EXPECT_TRUE(zrv::mods::get_all_mod_details("sfs").empty());
     EXPECT_FALSE(zrv::mods::is_mod_enabled("nobody"));
+    EXPECT_EQ(zrv::mods::get_mod_config("nobody"), nullptr);
+    EXPECT_TRUE(zrv::mods::get_mod_config_schema("nobody").options.empty());
+    EXPECT_TRUE(std::holds_alternative<std::monostate>(zrv::mods::get_mod_config_value(0, "x")));
 }
 
 TEST(ModAccess, UnsupportedReasonTexts) {

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "zrv/config/config.h"
 #include "zrv/game.h"
 #include "zrv/runtime.h"
 
@@ -65,6 +66,10 @@ public:
     std::vector<ModDetails> get_all_mod_details(const std::string& mod_game_id) const;
     std::pair<ModDetails, bool> get_mod_details(const std::string& mod_id) const;
     std::string get_latest_game_mode_id() const;
+    config::Config* get_mod_config(const std::string& mod_id);
+    config::ConfigSchema get_mod_config_schema(const std::string& mod_id) const;
+    config::ConfigValue get_mod_config_value(size_t mod_index, const std::string& option_id) const;
+    void set_mod_config_value(const std::string& mod_id, const std::string& option_id, const config::ConfigValue& value);
     uint32_t get_unsupported_mod_reason(const std::string& mod_id) const;
     std::string get_mod_display_name(size_t mod_index) const;
     std::filesystem::path get_mod_file_path(const std::string& mod_id) const;

@@ -24,6 +24,11 @@ size_t get_mod_count(const std::string& mod_game_id, bool include_disabled);
 std::vector<ModDetails> get_all_mod_details(const std::string& mod_game_id);
 std::pair<ModDetails, bool> get_mod_details(const std::string& mod_id);
 std::string get_latest_game_mode_id();
+// A pointer into the mod context (the mod's settings store), or null.
+config::Config* get_mod_config(const std::string& mod_id);
+config::ConfigSchema get_mod_config_schema(const std::string& mod_id);
+config::ConfigValue get_mod_config_value(size_t mod_index, const std::string& option_id);
+void set_mod_config_value(const std::string& mod_id, const std::string& option_id, const config::ConfigValue& value);
 uint32_t get_unsupported_mod_reason(const std::string& mod_id);
 std::string get_mod_display_name(size_t mod_index);
 std::filesystem::path get_mod_file_path(const std::string& mod_id);
