@@ -1,0 +1,197 @@
+#include "guestos/message_queue.h"
+
+#include <atomic>
+#include <vector>
+
+#include "guestos/threads.h"
+#include "internal.h"
+#include "zrv/guest_memory.h"
+
+namespace guestos {
+namespace {
+
+std::atomic<uint32_t> g_requeue_mask{0};
+
+int32_t& field(uint8_t* rdram, uint32_t mq, uint32_t offset) {
+    return zrv::mem_w(rdram, mq + offset);
+}
+
+bool queue_full(uint8_t* rdram, uint32_t mq) {
+    return field(rdram, mq, mesg_queue_field::valid_count) >= field(rdram, mq, mesg_queue_field::msg_count);
+}
+
+bool queue_empty(uint8_t* rdram, uint32_t mq) {
+    return field(rdram, mq, mesg_queue_field::valid_count) == 0;
+}
+
+// Puts the caller on a waiting list and gives the turn away until woken.
+void wait_on(uint8_t* rdram, uint32_t waiters) {
+    if (get_current_thread() == 0) {
+        detail::fatal_wait_without_thread();
+    }
+    thread_queue_insert(rdram, waiters, get_current_thread());
+    run_next_thread_and_wait(rdram);
+}
+
+// Delivers one external message without blocking; false when it did not fit
+// and is to be kept.
+bool deliver_one(uint8_t* rdram, const QueuedMessage& m) {
+    if (m.queue == 0) {
+        return true;  // no queue registered for its event: dropped
+    }
+    if (message_queue_send(rdram, m.queue, m.message, m.jam, false)) {
+        return true;
+    }
+    return !m.requeue_if_full;
+}
+
+int32_t guest_send(uint8_t* rdram, uint32_t mq, uint32_t message, bool jam, int32_t flag) {
+    if (!is_game_thread()) {
+        enqueue_external_message(mq, message, jam, false);
+        return 0;
+    }
+    deliver_external_messages(rdram);
+    bool done = message_queue_send(rdram, mq, message, jam, flag == kMesgBlock);
+    check_running_queue(rdram);
+    return done ? 0 : -1;
+}
+
+}  // namespace
+
+namespace detail {
+moodycamel::BlockingConcurrentQueue<QueuedMessage>& external_queue() {
+    // Never destroyed: host threads may post until the process ends.
+    static auto* queue = new moodycamel::BlockingConcurrentQueue<QueuedMessage>();
+    return *queue;
+}
+}  // namespace detail
+
+void set_message_queue_control(const MessageQueueControl& c) {
+    const bool flags[] = {c.requeue_timer, c.requeue_sp, c.requeue_si, c.requeue_ai,
+                          c.requeue_vi,    c.requeue_pi, c.requeue_dp};
+    uint32_t mask = 0;
+    for (uint32_t i = 0; i < 7; ++i) {
+        mask |= flags[i] ? 1u << i : 0u;
+    }
+    g_requeue_mask.store(mask);
+}
+
+bool requeue_flag(MessageSource source) {
+    return (g_requeue_mask.load(std::memory_order_relaxed) >> static_cast<uint32_t>(source)) & 1u;
+}
+
+void create_message_queue(uint8_t* rdram, uint32_t mq, uint32_t buffer, int32_t count) {
+    field(rdram, mq, mesg_queue_field::recv_waiters) = 0;
+    field(rdram, mq, mesg_queue_field::send_waiters) = 0;
+    field(rdram, mq, mesg_queue_field::valid_count) = 0;
+    field(rdram, mq, mesg_queue_field::first) = 0;
+    field(rdram, mq, mesg_queue_field::msg_count) = count;
+    zrv::mem_wu(rdram, mq + mesg_queue_field::msg_buffer) = buffer;
+}
+
+bool message_queue_send(uint8_t* rdram, uint32_t mq, uint32_t message, bool jam, bool block) {
+    while (queue_full(rdram, mq)) {
+        if (!block) {
+            return false;
+        }
+        wait_on(rdram, mq + mesg_queue_field::send_waiters);
+    }
+    int32_t& first = field(rdram, mq, mesg_queue_field::first);
+    int32_t& valid = field(rdram, mq, mesg_queue_field::valid_count);
+    int32_t count = field(rdram, mq, mesg_queue_field::msg_count);
+    int32_t slot;
+    if (jam) {
+        first = (first + count - 1) % count;
+        slot = first;
+    } else {
+        slot = (first + valid) % count;
+    }
+    uint32_t buffer = zrv::mem_wu(rdram, mq + mesg_queue_field::msg_buffer);
+    zrv::mem_wu(rdram, buffer + 4u * static_cast<uint32_t>(slot)) = message;
+    valid += 1;
+    uint32_t receivers = mq + mesg_queue_field::recv_waiters;
+    if (!thread_queue_empty(rdram, receivers)) {
+        schedule_running_thread(rdram, thread_queue_pop(rdram, receivers));
+    }
+    return true;
+}
+
+bool message_queue_recv(uint8_t* rdram, uint32_t mq, uint32_t out, bool block) {
+    while (queue_empty(rdram, mq)) {
+        if (!block) {
+            return false;
+        }
+        wait_on(rdram, mq + mesg_queue_field::recv_waiters);
+    }
+    int32_t& first = field(rdram, mq, mesg_queue_field::first);
+    int32_t count = field(rdram, mq, mesg_queue_field::msg_count);
+    if (out != 0) {
+        uint32_t buffer = zrv::mem_wu(rdram, mq + mesg_queue_field::msg_buffer);
+        zrv::mem_wu(rdram, out) = zrv::mem_wu(rdram, buffer + 4u * static_cast<uint32_t>(first));
+    }
+    first = (first + 1) % count;
+    field(rdram, mq, mesg_queue_field::valid_count) -= 1;
+    uint32_t senders = mq + mesg_queue_field::send_waiters;
+    if (!thread_queue_empty(rdram, senders)) {
+        schedule_running_thread(rdram, thread_queue_pop(rdram, senders));
+    }
+    return true;
+}
+
+int32_t send_message(uint8_t* rdram, uint32_t mq, uint32_t message, int32_t flag) {
+    return guest_send(rdram, mq, message, false, flag);
+}
+
+int32_t jam_message(uint8_t* rdram, uint32_t mq, uint32_t message, int32_t flag) {
+    return guest_send(rdram, mq, message, true, flag);
+}
+
+int32_t receive_message(uint8_t* rdram, uint32_t mq, uint32_t out, int32_t flag) {
+    deliver_external_messages(rdram);
+    bool done = message_queue_recv(rdram, mq, out, flag == kMesgBlock);
+    check_running_queue(rdram);
+    return done ? 0 : -1;
+}
+
+void deliver_external_messages(uint8_t* rdram) {
+    detail::throw_if_stopping();
+    auto& queue = detail::external_queue();
+    thread_local std::vector<QueuedMessage> kept;
+    QueuedMessage m;
+    // Only what is waiting now: a busy producer cannot keep the pass going.
+    for (size_t waiting = queue.size_approx(); waiting > 0 && queue.try_dequeue(m); --waiting) {
+        if (!deliver_one(rdram, m)) {
+            kept.push_back(m);
+        }
+    }
+    if (!kept.empty()) {
+        // Tried once per pass; posted again in their order.
+        queue.enqueue_bulk(kept.begin(), kept.size());
+        kept.clear();
+    }
+}
+
+void send_queued_message(uint32_t mq, uint32_t message, bool jam, MessageSource source) {
+    enqueue_external_message(mq, message, jam, requeue_flag(source));
+}
+
+void enqueue_external_message(uint32_t mq, uint32_t message, bool jam, bool requeue_if_full) {
+    detail::external_queue().enqueue(QueuedMessage{mq, message, jam, requeue_if_full});
+}
+
+void wait_for_external_message(uint8_t* rdram, int64_t timeout_ms) {
+    auto& queue = detail::external_queue();
+    QueuedMessage m;
+    if (timeout_ms < 0) {
+        queue.wait_dequeue(m);
+    } else if (!queue.wait_dequeue_timed(m, timeout_ms * 1000)) {
+        detail::throw_if_stopping();
+        return;
+    }
+    detail::throw_if_stopping();
+    if (!deliver_one(rdram, m)) {
+        queue.enqueue(m);
+    }
+}
+
+}  // namespace guestos

@@ -1,0 +1,445 @@
+#include "guestos/threads.h"
+
+#include <chrono>
+#include <cstring>
+#include <stdexcept>
+
+#include "guestos/error_handling.h"
+#include "guestos/message_queue.h"
+#include "guestos/timers.h"
+#include "internal.h"
+#include "platform/faults.h"
+#include "platform/thread.h"
+#include "zrv/guest_memory.h"
+#include "zrv/runtime.h"
+
+namespace guestos {
+namespace {
+
+thread_local uint32_t t_current_thread = 0;
+thread_local bool t_is_game_thread = false;
+thread_local UltraThreadContext* t_context = nullptr;
+// True while this guest thread holds the turn.
+thread_local bool t_holds_turn = false;
+
+// Only the thread holding the turn reads or writes it.
+uint32_t g_ready_queue_head = 0;
+
+threads::callbacks_t g_callbacks;
+
+// Shutdown: set by stop_guest_threads. g_active counts the host threads that
+// may touch guest memory as guest threads (the turn holder, and a destroyed
+// thread for the instant it wakes).
+std::atomic<bool> g_stopping{false};
+std::atomic<int> g_active{0};
+
+struct Cleaner {
+    moodycamel::BlockingConcurrentQueue<UltraThreadContext*> queue;
+    std::thread thread;
+    std::atomic<bool> stop{false};
+};
+Cleaner& cleaner() {
+    static Cleaner* c = new Cleaner();  // never destroyed: threads may still post at exit
+    return *c;
+}
+
+uint32_t& next_of(uint8_t* rdram, uint32_t t) { return zrv::mem_wu(rdram, t + thread_field::next); }
+int32_t& priority_of(uint8_t* rdram, uint32_t t) { return zrv::mem_w(rdram, t + thread_field::priority); }
+uint32_t& queue_of(uint8_t* rdram, uint32_t t) { return zrv::mem_wu(rdram, t + thread_field::queue); }
+uint16_t& state_of(uint8_t* rdram, uint32_t t) { return zrv::mem_hu(rdram, t + thread_field::state); }
+int32_t& id_of(uint8_t* rdram, uint32_t t) { return zrv::mem_w(rdram, t + thread_field::id); }
+uint32_t& stack_of(uint8_t* rdram, uint32_t t) { return zrv::mem_wu(rdram, t + thread_field::stack); }
+
+UltraThreadContext* context_of(uint8_t* rdram, uint32_t t) {
+    UltraThreadContext* ctx;
+    std::memcpy(&ctx, rdram + zrv::guest_offset(t + thread_field::context), sizeof(ctx));
+    return ctx;
+}
+void set_context(uint8_t* rdram, uint32_t t, UltraThreadContext* ctx) {
+    std::memcpy(rdram + zrv::guest_offset(t + thread_field::context), &ctx, sizeof(ctx));
+}
+
+uint32_t& head_word(uint8_t* rdram, uint32_t queue) {
+    return queue == kReadyQueue ? g_ready_queue_head : zrv::mem_wu(rdram, queue);
+}
+
+// The turn leaves this thread: it touches guest memory no more until resumed.
+void give_turn(UltraThreadContext* next) {
+    if (t_holds_turn) {
+        t_holds_turn = false;
+        g_active.fetch_sub(1);
+    }
+    next->running.signal();
+}
+
+void guest_thread_func(uint8_t* rdram, uint32_t t, uint32_t entry, uint32_t arg, UltraThreadContext* ctx) {
+    platform::ensure_alt_signal_stack();
+    t_current_thread = t;
+    t_is_game_thread = true;
+    t_context = ctx;
+
+    std::string name;
+    if (g_callbacks.get_game_thread_name != nullptr) {
+        name = g_callbacks.get_game_thread_name(reinterpret_cast<const OSThread*>(rdram + zrv::guest_offset(t)));
+    } else {
+        name = "Game Thread " + std::to_string(id_of(rdram, t));
+    }
+    set_native_thread_name(name);
+    set_native_thread_priority(2);
+    ctx->initialized.signal();
+
+    bool first_turn = false;
+    try {
+        wait_for_resumed(rdram, ctx);
+        first_turn = true;
+    } catch (const thread_terminated&) {
+        // Destroyed before it ever ran, or the layer stops.
+    }
+    if (first_turn) {
+        try {
+            uint32_t sp = stack_of(rdram, t);
+            zrv::run_guest_function(rdram, static_cast<int64_t>(static_cast<int32_t>(entry)),
+                                    static_cast<int64_t>(static_cast<int32_t>(sp)),
+                                    static_cast<int64_t>(static_cast<int32_t>(arg)));
+        } catch (const thread_terminated&) {
+        }
+        // Still holding the turn (the entry returned or the thread destroyed
+        // itself): pass it on. A thread destroyed by another does not hold it.
+        if (t_holds_turn && !ctx->destroyed.load(std::memory_order_relaxed)) {
+            set_context(rdram, t, nullptr);
+            run_next_thread(rdram);
+        }
+    }
+    t_context = nullptr;
+    cleaner().queue.enqueue(ctx);
+}
+
+void thread_cleaner_func() {
+    set_native_thread_name("Thread Cleaner");
+    Cleaner& c = cleaner();
+    UltraThreadContext* ctx;
+    auto reap = [](UltraThreadContext* ctx) {
+        if (ctx->host_thread.joinable()) {
+            ctx->host_thread.join();
+        }
+        delete ctx;
+    };
+    while (!c.stop.load()) {
+        if (c.queue.wait_dequeue_timed(ctx, 10000)) {
+            reap(ctx);
+        }
+    }
+    while (c.queue.try_dequeue(ctx)) {
+        reap(ctx);
+    }
+}
+
+}  // namespace
+
+namespace threads {
+void set_callbacks(const callbacks_t& callbacks) {
+    g_callbacks = callbacks;
+}
+}  // namespace threads
+
+namespace detail {
+void fatal_wait_without_thread() {
+    error_handling::show_error_message(
+        "A guest thread wait was requested on a thread that runs no guest thread (the game entry thread).");
+    ZRV_QUICK_EXIT();
+}
+
+void throw_if_stopping() {
+    if (g_stopping.load()) {
+        if (t_holds_turn) {
+            t_holds_turn = false;
+            g_active.fetch_sub(1);
+        }
+        throw thread_terminated();
+    }
+}
+}  // namespace detail
+
+// ---- queue primitives ----
+
+uint32_t get_queue_head(uint8_t* rdram, uint32_t queue) {
+    return head_word(rdram, queue);
+}
+
+bool thread_queue_empty(uint8_t* rdram, uint32_t queue) {
+    return head_word(rdram, queue) == 0;
+}
+
+uint32_t thread_queue_peek(uint8_t* rdram, uint32_t queue) {
+    return head_word(rdram, queue);
+}
+
+void thread_queue_insert(uint8_t* rdram, uint32_t queue, uint32_t t) {
+    uint32_t* link = &head_word(rdram, queue);
+    int32_t priority = priority_of(rdram, t);
+    // In front of the threads of equal priority.
+    while (*link != 0 && priority_of(rdram, *link) > priority) {
+        link = &next_of(rdram, *link);
+    }
+    next_of(rdram, t) = *link;
+    *link = t;
+    queue_of(rdram, t) = queue;
+}
+
+uint32_t thread_queue_pop(uint8_t* rdram, uint32_t queue) {
+    uint32_t& head = head_word(rdram, queue);
+    uint32_t t = head;
+    head = next_of(rdram, t);
+    queue_of(rdram, t) = 0;
+    return t;
+}
+
+bool thread_queue_remove(uint8_t* rdram, uint32_t queue, uint32_t t) {
+    if (queue == 0) {
+        return false;
+    }
+    for (uint32_t* link = &head_word(rdram, queue); *link != 0; link = &next_of(rdram, *link)) {
+        if (*link == t) {
+            *link = next_of(rdram, t);
+            return true;
+        }
+    }
+    return false;
+}
+
+// ---- run queue ----
+
+uint32_t get_current_thread() {
+    return t_current_thread;
+}
+
+bool is_game_thread() {
+    return t_is_game_thread;
+}
+
+void set_game_thread_flag() {
+    t_is_game_thread = true;
+}
+
+void schedule_running_thread(uint8_t* rdram, uint32_t t) {
+    thread_queue_insert(rdram, kReadyQueue, t);
+    state_of(rdram, t) = 1;
+}
+
+void check_running_queue(uint8_t* rdram) {
+    detail::throw_if_stopping();
+    uint32_t self = t_current_thread;
+    if (self == 0) {
+        return;  // the game entry thread has no record to yield with
+    }
+    uint32_t head = g_ready_queue_head;
+    if (head != 0 && priority_of(rdram, head) > priority_of(rdram, self)) {
+        swap_to_thread(rdram, thread_queue_pop(rdram, kReadyQueue));
+    }
+}
+
+void swap_to_thread(uint8_t* rdram, uint32_t t) {
+    UltraThreadContext* self = t_context;
+    if (self == nullptr) {
+        detail::fatal_wait_without_thread();
+    }
+    schedule_running_thread(rdram, t_current_thread);
+    give_turn(context_of(rdram, t));
+    wait_for_resumed(rdram, self);
+}
+
+void run_next_thread(uint8_t* rdram) {
+    if (g_ready_queue_head == 0) {
+        throw std::runtime_error("No threads left to run!\n");
+    }
+    uint32_t t = thread_queue_pop(rdram, kReadyQueue);
+    give_turn(context_of(rdram, t));
+}
+
+void run_next_thread_and_wait(uint8_t* rdram) {
+    UltraThreadContext* self = t_context;
+    if (self == nullptr) {
+        detail::fatal_wait_without_thread();
+    }
+    run_next_thread(rdram);
+    wait_for_resumed(rdram, self);
+}
+
+void wait_for_resumed(uint8_t* rdram, UltraThreadContext* context) {
+    context->running.wait();
+    g_active.fetch_add(1);
+    if (g_stopping.load() || context->destroyed.load(std::memory_order_relaxed)) {
+        // Not the turn holder: the destroyer (or nobody, when stopping) has it.
+        g_active.fetch_sub(1);
+        throw thread_terminated();
+    }
+    t_holds_turn = true;
+}
+
+void pump_external_messages_and_yield(uint8_t* rdram) {
+    wait_for_external_message(rdram, 1);
+    check_running_queue(rdram);
+}
+
+// ---- thread operations ----
+
+void create_thread(uint8_t* rdram, uint32_t t, int32_t id, uint32_t entry, uint32_t arg, uint32_t stack,
+                   int32_t priority) {
+    next_of(rdram, t) = 0;
+    queue_of(rdram, t) = 0;
+    priority_of(rdram, t) = priority;
+    id_of(rdram, t) = id;
+    state_of(rdram, t) = 0;
+    stack_of(rdram, t) = stack - 16;
+    auto* ctx = new UltraThreadContext();
+    set_context(rdram, t, ctx);
+    ctx->host_thread = std::thread(guest_thread_func, rdram, t, entry, arg, ctx);
+    ctx->initialized.wait();
+}
+
+void start_thread(uint8_t* rdram, uint32_t t) {
+    if (t_current_thread != 0) {
+        schedule_running_thread(rdram, t);
+        check_running_queue(rdram);
+        return;
+    }
+    // From the game entry thread: the thread runs at once.
+    UltraThreadContext* ctx = context_of(rdram, t);
+    if (ctx != nullptr) {
+        state_of(rdram, t) = 1;
+        ctx->running.signal();
+    }
+}
+
+void stop_thread(uint8_t* rdram, uint32_t t) {
+    if (t == 0 || t == t_current_thread) {
+        run_next_thread_and_wait(rdram);
+    }
+}
+
+void destroy_thread(uint8_t* rdram, uint32_t t) {
+    if (t == 0 || t == t_current_thread) {
+        throw thread_terminated();
+    }
+    uint32_t queue = queue_of(rdram, t);
+    if (state_of(rdram, t) != 0 && queue != 0) {
+        thread_queue_remove(rdram, queue, t);
+    }
+    UltraThreadContext* ctx = context_of(rdram, t);
+    if (ctx != nullptr) {
+        set_context(rdram, t, nullptr);
+        ctx->destroyed.store(true, std::memory_order_relaxed);
+        ctx->running.signal();
+    }
+}
+
+void set_thread_priority(uint8_t* rdram, uint32_t t, int32_t priority) {
+    uint32_t self = t_current_thread;
+    if (t == 0) {
+        t = self;
+    }
+    if (t == 0) {
+        return;  // the game entry thread has no record
+    }
+    if (priority_of(rdram, t) == priority) {
+        return;
+    }
+    priority_of(rdram, t) = priority;
+    uint32_t queue = queue_of(rdram, t);
+    if (t != self && state_of(rdram, t) != 0 && queue != 0) {
+        thread_queue_remove(rdram, queue, t);
+        thread_queue_insert(rdram, queue, t);
+    }
+    check_running_queue(rdram);
+}
+
+int32_t get_thread_priority(uint8_t* rdram, uint32_t t) {
+    if (t == 0) {
+        t = t_current_thread;
+    }
+    return t == 0 ? 0 : priority_of(rdram, t);
+}
+
+int32_t get_thread_id(uint8_t* rdram, uint32_t t) {
+    if (t == 0) {
+        t = t_current_thread;
+    }
+    return t == 0 ? 0 : id_of(rdram, t);
+}
+
+// ---- native helpers ----
+
+void set_native_thread_name(const std::string& name) {
+    platform::set_current_thread_name(name);
+}
+
+void set_native_thread_priority(int level) {
+    if (level < 0 || level > 4) {
+        throw std::runtime_error("Invalid thread priority!");
+    }
+    platform::set_current_thread_priority(level);
+}
+
+// ---- start and shutdown ----
+
+void init_guestos_steps(uint8_t* rdram, const std::function<void()>& start_events,
+                        const std::function<void()>& set_audio_frequency) {
+    set_game_thread_flag();
+    if (start_events) {
+        start_events();
+    }
+    start_timer_thread(rdram);
+    if (set_audio_frequency) {
+        set_audio_frequency();
+    }
+    start_thread_cleaner();
+}
+
+void start_thread_cleaner() {
+    Cleaner& c = cleaner();
+    if (c.thread.joinable()) {
+        return;
+    }
+    c.stop.store(false);
+    c.thread = std::thread(thread_cleaner_func);
+}
+
+void join_thread_cleaner_thread() {
+    Cleaner& c = cleaner();
+    if (!c.thread.joinable()) {
+        return;
+    }
+    c.stop.store(true);
+    c.thread.join();
+}
+
+bool stop_guest_threads(int timeout_ms) {
+    g_stopping.store(true);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    while (g_active.load() != 0) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return false;
+        }
+        // Wakes a turn holder that waits for host messages (dropped on delivery).
+        enqueue_external_message(0, 0, false, false);
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    return true;
+}
+
+void reset_guest_threads() {
+    QueuedMessage m;
+    while (detail::external_queue().try_dequeue(m)) {
+    }
+    g_ready_queue_head = 0;
+    g_stopping.store(false);
+}
+
+}  // namespace guestos
+
+void pause_self(uint8_t* rdram) {
+    for (;;) {
+        guestos::wait_for_external_message(rdram, -1);
+        guestos::check_running_queue(rdram);
+    }
+}
