@@ -1,4 +1,3 @@
-#include <emmintrin.h>
 #define XXH_STATIC_LINKING_ONLY  // XXH3_state_t on the stack
 #include <xxhash.h>
 
@@ -11,6 +10,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "byteswap.h"
 #include "guestos/error_handling.h"
 #include "platform/paths.h"
 #include "zrv/game.h"
@@ -144,43 +144,11 @@ RomByteOrder detect_byte_order(std::span<const uint8_t> image) {
     return RomByteOrder::Unknown;
 }
 
-namespace {
-
-// Swaps the bytes of every 16-bit half.
-inline __m128i swap_halves(__m128i v) {
-    return _mm_or_si128(_mm_slli_epi16(v, 8), _mm_srli_epi16(v, 8));
-}
-
-// Reverses the bytes of every 32-bit word: swap the halves, then the bytes.
-inline __m128i reverse_words(__m128i v) {
-    v = _mm_shufflehi_epi16(_mm_shufflelo_epi16(v, _MM_SHUFFLE(2, 3, 0, 1)), _MM_SHUFFLE(2, 3, 0, 1));
-    return swap_halves(v);
-}
-
-template <__m128i (*Fix)(__m128i)>
-void fix_words(uint8_t* p, size_t size) {
-    size_t i = 0;
-    for (; i + 16 <= size; i += 16) {
-        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i), Fix(v));
-    }
-    // The last 4-byte groups.
-    for (; i + 4 <= size; i += 4) {
-        uint8_t tail[16] = {};
-        std::memcpy(tail, p + i, 4);
-        __m128i v = Fix(_mm_loadu_si128(reinterpret_cast<const __m128i*>(tail)));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(tail), v);
-        std::memcpy(p + i, tail, 4);
-    }
-}
-
-}  // namespace
-
 void fix_byte_order(std::span<uint8_t> image, RomByteOrder order) {
     if (order == RomByteOrder::LittleEndian) {
-        fix_words<reverse_words>(image.data(), image.size());
+        detail::reverse_words(image.data(), image.data(), image.size());
     } else if (order == RomByteOrder::ByteSwapped) {
-        fix_words<swap_halves>(image.data(), image.size());
+        detail::swap_halves(image.data(), image.data(), image.size());
     }
 }
 

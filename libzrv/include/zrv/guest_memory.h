@@ -58,15 +58,7 @@ inline void store_u64(uint8_t* rdram, uint64_t address, uint64_t value) {
 
 // Copies between a big-endian byte stream (cartridge image, save data) and
 // guest memory: stream byte i is guest byte A + i.
-inline void copy_to_guest(uint8_t* rdram, uint32_t address, const uint8_t* src, size_t size) {
-    for (size_t i = 0; i < size; ++i) {
-        mem_bu(rdram, address + i) = src[i];
-    }
-}
-inline void copy_from_guest(uint8_t* rdram, uint8_t* dst, uint32_t address, size_t size) {
-    for (size_t i = 0; i < size; ++i) {
-        dst[i] = mem_bu(rdram, address + i);
-    }
-}
+void copy_to_guest(uint8_t* rdram, uint32_t address, const uint8_t* src, size_t size);
+void copy_from_guest(uint8_t* rdram, uint8_t* dst, uint32_t address, size_t size);
 
 }  // namespace zrv

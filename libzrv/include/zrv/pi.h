@@ -1,0 +1,21 @@
+#pragma once
+// Cartridge DMA: reads of the ROM and the save memory, writes of the save
+// memory, carried out at once against the ROM and save buffers.
+#include <cstdint>
+
+namespace zrv {
+
+inline constexpr uint32_t kSaveRegionStart = 0x08000000u;
+inline constexpr uint32_t kRomRegionStart = 0x10000000u;
+
+// Direction 0 reads from the cartridge into guest memory; any other value
+// writes guest memory to the cartridge. A completed transfer posts message
+// 0 to the guest queue mq.
+void do_dma(uint8_t* rdram, uint32_t mq, uint32_t guest_address, uint32_t physical_address, uint32_t size,
+            uint32_t direction);
+
+// Copies ROM bytes from a physical address (>= 0x10000000) to guest memory;
+// bytes past the end of the ROM image arrive as zero (with a warning).
+void copy_rom_to_guest(uint8_t* rdram, uint32_t guest_address, uint32_t physical_address, uint32_t size);
+
+}  // namespace zrv

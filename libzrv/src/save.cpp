@@ -1,0 +1,242 @@
+#include "zrv/save.h"
+
+// The semaphore header relies on the queue header and <cassert>.
+#include <cassert>
+#include <concurrentqueue/concurrentqueue.h>
+#include <concurrentqueue/lightweightsemaphore.h>
+
+#include <atomic>
+#include <cstdio>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "guestos/error_handling.h"
+#include "platform/paths.h"
+#include "platform/thread.h"
+#include "zrv/files.h"
+#include "zrv/guest_memory.h"
+#include "zrv/runtime.h"
+
+namespace zrv {
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kMaxBatch = 128;
+constexpr int64_t kGatherTimeoutUs = 10'000;
+
+struct SaveContext {
+    SaveType save_type = SaveType::None;
+    fs::path save_file_path;
+    std::vector<uint8_t> buffer;
+    std::mutex mutex;
+    moodycamel::LightweightSemaphore write_sempahore;
+    moodycamel::LightweightSemaphore swap_pending;
+    moodycamel::LightweightSemaphore swap_ready;
+    std::thread writer;
+    std::atomic<bool> writer_running{false};
+    std::atomic<uint64_t> writes{0};
+};
+
+// Never destroyed: an exit while the writer runs must not meet a joinable
+// thread in a static destructor.
+SaveContext& ctx() {
+    static SaveContext* c = new SaveContext;
+    return *c;
+}
+
+fs::path save_path(const std::string& subfolder, const std::string& file_name) {
+    fs::path p = get_app_folder_path() / "saves";
+    if (!subfolder.empty()) {
+        p /= subfolder;
+    }
+    return p / (file_name + ".bin");
+}
+
+void save_write_thread_func() {
+    platform::set_current_thread_name("Save Thread");
+    SaveContext& c = ctx();
+    while (!exit_requested()) {
+        int requests = 0;
+        while (requests < kMaxBatch && c.write_sempahore.wait(kGatherTimeoutUs)) {
+            ++requests;
+        }
+        if (requests > 0) {
+            save::write_save_file();
+        }
+        if (c.swap_pending.tryWait()) {
+            c.swap_ready.signal();
+        }
+    }
+    // A switch that comes after the last round must not wait for ever.
+    c.writer_running.store(false);
+    if (c.swap_pending.tryWait()) {
+        c.swap_ready.signal();
+    }
+}
+
+}  // namespace
+
+void set_save_type(SaveType type) {
+    ctx().save_type = type;
+}
+
+SaveType get_save_type() {
+    return ctx().save_type;
+}
+
+fs::path get_save_file_path() {
+    std::lock_guard lock(ctx().mutex);
+    return ctx().save_file_path;
+}
+
+bool change_save_file(const std::string& subfolder, const std::string& file_name) {
+    if ((!subfolder.empty() && !platform::is_safe_path_component(subfolder)) ||
+        !platform::is_safe_path_component(file_name)) {
+        guestos::error_handling::show_error_message("Refused to switch to the save file \"" + file_name +
+                                                    "\" of \"" + subfolder +
+                                                    "\": a save name must be one plain file name.");
+        return false;
+    }
+    SaveContext& c = ctx();
+    if (c.writer_running.load()) {
+        c.swap_pending.signal();
+        // The writer answers at the end of its round. Should it have ended
+        // meanwhile, its last act answers for it.
+        while (!c.swap_ready.wait(100'000)) {
+            if (!c.writer_running.load() && c.swap_pending.tryWait()) {
+                break;
+            }
+        }
+    }
+    {
+        std::lock_guard lock(c.mutex);
+        c.save_file_path = save_path(subfolder, file_name);
+    }
+    save::load_save_file();
+    return true;
+}
+
+namespace save {
+
+uint32_t get_save_size(SaveType type) {
+    switch (type) {
+        case SaveType::Eep4k: return 512;
+        case SaveType::Eep16k: return 2048;
+        case SaveType::Sram: return 0x8000;
+        case SaveType::Flashram:
+        case SaveType::AllowAll: return 0x20000;
+        case SaveType::None:
+        default: return 0;
+    }
+}
+
+void init_saves(uint8_t*) {
+    SaveContext& c = ctx();
+    {
+        std::lock_guard lock(c.mutex);
+        c.save_file_path = save_path("", current_game_id());
+        c.buffer.resize(get_save_size(c.save_type));
+    }
+    load_save_file();
+    if (!c.writer.joinable()) {
+        c.writer_running.store(true);
+        c.writer = std::thread(save_write_thread_func);
+    }
+}
+
+void join_save_thread() {
+    SaveContext& c = ctx();
+    if (c.writer.joinable()) {
+        c.writer.join();
+        c.writer = std::thread();
+    }
+}
+
+void load_save_file() {
+    SaveContext& c = ctx();
+    std::lock_guard lock(c.mutex);
+    fs::path folder = c.save_file_path.parent_path();
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    if (ec) {
+        throw fs::filesystem_error("create_directories", folder, ec);
+    }
+    std::ifstream in = open_input_file_or_backup(c.save_file_path, std::ios::binary);
+    if (in.good()) {
+        in.read(reinterpret_cast<char*>(c.buffer.data()), std::streamsize(c.buffer.size()));
+    } else {
+        std::fill(c.buffer.begin(), c.buffer.end(), uint8_t(0));
+    }
+}
+
+bool write_save_file() {
+    SaveContext& c = ctx();
+    fs::path path;
+    bool ok = false;
+    {
+        std::lock_guard lock(c.mutex);
+        path = c.save_file_path;
+        std::ofstream out = open_temp_output_file(path, std::ios::binary);
+        if (out) {
+            out.write(reinterpret_cast<const char*>(c.buffer.data()), std::streamsize(c.buffer.size()));
+            out.close();
+            ok = bool(out);
+        }
+    }
+    ok = ok && commit_temp_output_file(path);
+    if (!ok) {
+        guestos::error_handling::show_error_message(
+            "Failed to write to the save file. Check your file permissions and whether the save folder has been "
+            "moved to Dropbox or similar, as this can cause issues.");
+        return false;
+    }
+    c.writes.fetch_add(1);
+    return true;
+}
+
+uint64_t save_file_writes() {
+    return ctx().writes.load();
+}
+
+void copy_save_to_guest(uint8_t* rdram, uint32_t guest_address, uint32_t save_offset, uint32_t size) {
+    SaveContext& c = ctx();
+    std::lock_guard lock(c.mutex);
+    const uint64_t have = c.buffer.size();
+    const uint64_t end = uint64_t(save_offset) + size;
+    const uint32_t in_range = save_offset >= have ? 0 : uint32_t(std::min<uint64_t>(end, have) - save_offset);
+    if (in_range != 0) {
+        copy_to_guest(rdram, guest_address, c.buffer.data() + save_offset, in_range);
+    }
+    if (in_range < size) {
+        std::fprintf(stderr, "[WARN] PI DMA read past the end of save memory (offset 0x%08X, size 0x%X, save size 0x%X); "
+                             "the rest reads as zero\n",
+                     save_offset, size, uint32_t(have));
+        for (uint32_t k = in_range; k < size; ++k) {
+            mem_bu(rdram, guest_address + k) = 0;
+        }
+    }
+}
+
+void copy_guest_to_save(uint8_t* rdram, uint32_t guest_address, uint32_t save_offset, uint32_t size) {
+    SaveContext& c = ctx();
+    {
+        std::lock_guard lock(c.mutex);
+        const uint64_t have = c.buffer.size();
+        const uint64_t end = uint64_t(save_offset) + size;
+        const uint32_t in_range = save_offset >= have ? 0 : uint32_t(std::min<uint64_t>(end, have) - save_offset);
+        if (in_range != 0) {
+            copy_from_guest(rdram, c.buffer.data() + save_offset, guest_address, in_range);
+        }
+        if (in_range < size) {
+            std::fprintf(stderr, "[WARN] PI DMA write past the end of save memory (offset 0x%08X, size 0x%X, save size 0x%X); "
+                                 "the rest is dropped\n",
+                         save_offset, size, uint32_t(have));
+        }
+    }
+    c.write_sempahore.signal();
+}
+
+}  // namespace save
+}  // namespace zrv
