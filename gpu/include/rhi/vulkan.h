@@ -1,0 +1,353 @@
+// The Vulkan back end of the GPU interface.
+#pragma once
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include <volk.h>
+
+#include "rhi/rhi.h"
+#include "rhi/vulkan_memory.h"
+
+namespace rhi {
+
+struct VulkanBuffer;
+struct VulkanCommandQueue;
+struct VulkanDevice;
+struct VulkanFramebuffer;
+struct VulkanInterface;
+struct VulkanPool;
+struct VulkanSwapChain;
+struct VulkanTexture;
+
+// Prints "<function> failed with error code 0x%X.\n" on the standard error stream.
+void reportVulkanError(const char *function, VkResult result);
+
+struct VulkanInterface : RenderInterface {
+    VkInstance instance = VK_NULL_HANDLE;
+    VkApplicationInfo appInfo = {};
+    RenderInterfaceCapabilities capabilities;
+    std::vector<std::string> deviceNames;
+
+    VulkanInterface();
+    ~VulkanInterface() override;
+    std::unique_ptr<RenderDevice> createDevice(const std::string &preferredDeviceName) override;
+    const std::vector<std::string> &getDeviceNames() const override;
+    const RenderInterfaceCapabilities &getCapabilities() const override;
+    bool isValid() const { return instance != VK_NULL_HANDLE; }
+};
+
+// One native queue of a family, shared by the command queues attached to it.
+struct VulkanQueue {
+    VkQueue queue = VK_NULL_HANDLE;
+    std::unique_ptr<std::mutex> mutex;
+    std::unordered_set<VulkanCommandQueue *> virtualQueues;
+};
+
+struct VulkanDevice : RenderDevice {
+    VkDevice vk = VK_NULL_HANDLE;
+    VulkanInterface *renderInterface = nullptr;
+    VkPhysicalDevice physicalDevice = VK_NULL_HANDLE;
+    VkPhysicalDeviceProperties physicalDeviceProperties = {};
+    VmaAllocator allocator = nullptr;
+    uint32_t queueFamilyIndices[3] = {};
+    std::vector<std::vector<VulkanQueue>> queueFamilies;
+    RenderDeviceCapabilities capabilities;
+    RenderDeviceDescription description;
+    VkPhysicalDeviceRayTracingPipelinePropertiesKHR rtPipelineProperties = {};
+    VkPhysicalDeviceSampleLocationsPropertiesEXT sampleLocationProperties = {};
+    std::unique_ptr<VulkanBuffer> nullBuffer;
+    bool loadStoreOpNoneSupported = false;
+    bool nullDescriptorSupported = false;
+
+    VulkanDevice(VulkanInterface *renderInterface, const std::string &preferredDeviceName);
+    ~VulkanDevice() override;
+    std::unique_ptr<RenderDescriptorSet> createDescriptorSet(const RenderDescriptorSetDesc &desc) override;
+    std::unique_ptr<RenderShader> createShader(const void *data, uint64_t size, const char *entryPointName,
+                                               RenderShaderFormat format) override;
+    std::unique_ptr<RenderSampler> createSampler(const RenderSamplerDesc &desc) override;
+    std::unique_ptr<RenderPipeline> createComputePipeline(const RenderComputePipelineDesc &desc) override;
+    std::unique_ptr<RenderPipeline> createGraphicsPipeline(const RenderGraphicsPipelineDesc &desc) override;
+    std::unique_ptr<RenderPipeline> createRaytracingPipeline(const RenderRaytracingPipelineDesc &desc,
+                                                             const RenderPipeline *previousPipeline) override;
+    std::unique_ptr<RenderCommandQueue> createCommandQueue(RenderCommandListType type) override;
+    std::unique_ptr<RenderBuffer> createBuffer(const RenderBufferDesc &desc) override;
+    std::unique_ptr<RenderTexture> createTexture(const RenderTextureDesc &desc) override;
+    std::unique_ptr<RenderAccelerationStructure> createAccelerationStructure(const RenderAccelerationStructureDesc &desc) override;
+    std::unique_ptr<RenderPool> createPool(const RenderPoolDesc &desc) override;
+    std::unique_ptr<RenderPipelineLayout> createPipelineLayout(const RenderPipelineLayoutDesc &desc) override;
+    std::unique_ptr<RenderCommandFence> createCommandFence() override;
+    std::unique_ptr<RenderCommandSemaphore> createCommandSemaphore() override;
+    std::unique_ptr<RenderFramebuffer> createFramebuffer(const RenderFramebufferDesc &desc) override;
+    std::unique_ptr<RenderQueryPool> createQueryPool(uint32_t queryCount) override;
+    void setBottomLevelASBuildInfo(RenderBottomLevelASBuildInfo &buildInfo, const RenderBottomLevelASMesh *meshes,
+                                   uint32_t meshCount, bool preferFastBuild, bool preferFastTrace) override;
+    void setTopLevelASBuildInfo(RenderTopLevelASBuildInfo &buildInfo, const RenderTopLevelASInstance *instances,
+                                uint32_t instanceCount, bool preferFastBuild, bool preferFastTrace) override;
+    void setShaderBindingTableInfo(RenderShaderBindingTableInfo &tableInfo, const RenderShaderBindingGroups &groups,
+                                   const RenderPipeline *pipeline, RenderDescriptorSet **descriptorSets) override;
+    const RenderDeviceCapabilities &getCapabilities() const override;
+    const RenderDeviceDescription &getDescription() const override;
+    RenderSampleCounts getSampleCountsSupported(RenderFormat format) const override;
+    bool queryReservedA() const override;
+    bool queryReservedB() const override;
+
+    // A pool sized for one set; null on failure.
+    VkDescriptorPool createDescriptorPool(const std::vector<VkDescriptorPoolSize> &poolSizes, bool updateAfterBind);
+    void release();
+    bool isValid() const { return vk != VK_NULL_HANDLE; }
+};
+
+struct VulkanCommandQueue : RenderCommandQueue {
+    VulkanQueue *queue = nullptr;
+    VulkanDevice *device = nullptr;
+    uint32_t familyIndex = 0;
+    uint32_t queueIndex = 0;
+    std::unordered_set<VulkanSwapChain *> swapChains;
+    RenderCommandListType type = RenderCommandListType::UNKNOWN;
+
+    VulkanCommandQueue(VulkanDevice *device, RenderCommandListType type);
+    ~VulkanCommandQueue() override;
+    std::unique_ptr<RenderCommandList> createCommandList() override;
+    std::unique_ptr<RenderSwapChain> createSwapChain(const RenderSwapChainDesc &desc) override;
+    void executeCommandLists(const RenderCommandList **commandLists, uint32_t commandListCount,
+                             RenderCommandSemaphore **waitSemaphores, uint32_t waitSemaphoreCount,
+                             RenderCommandSemaphore **signalSemaphores, uint32_t signalSemaphoreCount,
+                             RenderCommandFence *signalFence) override;
+    void waitForCommandFence(RenderCommandFence *fence) override;
+    using RenderCommandQueue::executeCommandLists;
+};
+
+struct VulkanCommandFence : RenderCommandFence {
+    VkFence vk = VK_NULL_HANDLE;
+    VulkanDevice *device = nullptr;
+
+    explicit VulkanCommandFence(VulkanDevice *device);
+    ~VulkanCommandFence() override;
+};
+
+struct VulkanCommandSemaphore : RenderCommandSemaphore {
+    VkSemaphore vk = VK_NULL_HANDLE;
+    VulkanDevice *device = nullptr;
+
+    explicit VulkanCommandSemaphore(VulkanDevice *device);
+    ~VulkanCommandSemaphore() override;
+};
+
+struct VulkanBuffer : RenderBuffer {
+    VkBuffer vk = VK_NULL_HANDLE;
+    VulkanDevice *device = nullptr;
+    VulkanPool *pool = nullptr;
+    VmaAllocation allocation = nullptr;
+    VmaAllocationInfo allocationInfo = {};
+    RenderBufferDesc desc;
+    RenderBarrierStage barrierStages = RenderBarrierStage::NONE;
+
+    VulkanBuffer(VulkanDevice *device, VulkanPool *pool, const RenderBufferDesc &desc);
+    ~VulkanBuffer() override;
+    void *map(uint32_t subresource, const RenderRange *readRange) override;
+    void unmap(uint32_t subresource, const RenderRange *writtenRange) override;
+    std::unique_ptr<RenderBufferFormattedView> createBufferFormattedView(RenderFormat format) override;
+    void setName(const std::string &name) override;
+    uint64_t getDeviceAddress() const override;
+};
+
+struct VulkanBufferFormattedView : RenderBufferFormattedView {
+    VkBufferView vk = VK_NULL_HANDLE;
+    VulkanBuffer *buffer = nullptr;
+
+    VulkanBufferFormattedView(VulkanBuffer *buffer, RenderFormat format);
+    ~VulkanBufferFormattedView() override;
+};
+
+struct VulkanTexture : RenderTexture {
+    VkImage vk = VK_NULL_HANDLE;
+    VkImageView imageView = VK_NULL_HANDLE;
+    VkFormat imageFormat = VK_FORMAT_UNDEFINED;
+    VkImageSubresourceRange imageSubresourceRange = {};
+    VulkanDevice *device = nullptr;
+    VulkanPool *pool = nullptr;
+    VmaAllocation allocation = nullptr;
+    VmaAllocationInfo allocationInfo = {};
+    RenderTextureLayout textureLayout = RenderTextureLayout::UNKNOWN;
+    RenderBarrierStage barrierStages = RenderBarrierStage::NONE;
+    bool ownership = false;
+    RenderTextureDesc desc;
+
+    VulkanTexture(VulkanDevice *device, VulkanPool *pool, const RenderTextureDesc &desc);
+    // Wraps an image the texture does not own (a swap-chain image).
+    VulkanTexture(VulkanDevice *device, VkImage image);
+    ~VulkanTexture() override;
+    std::unique_ptr<RenderTextureView> createTextureView(const RenderTextureViewDesc &desc) override;
+    void setName(const std::string &name) override;
+    // Creates the default view over imageSubresourceRange.
+    void createImageView(VkFormat format);
+};
+
+struct VulkanTextureView : RenderTextureView {
+    VkImageView vk = VK_NULL_HANDLE;
+    VulkanTexture *texture = nullptr;
+    RenderTextureViewDesc desc;
+
+    VulkanTextureView(VulkanTexture *texture, const RenderTextureViewDesc &desc);
+    ~VulkanTextureView() override;
+};
+
+struct VulkanSampler : RenderSampler {
+    VkSampler vk = VK_NULL_HANDLE;
+    VulkanDevice *device = nullptr;
+
+    VulkanSampler(VulkanDevice *device, const RenderSamplerDesc &desc);
+    ~VulkanSampler() override;
+};
+
+struct VulkanShader : RenderShader {
+    VkShaderModule vk = VK_NULL_HANDLE;
+    std::string entryPointName;
+    VulkanDevice *device = nullptr;
+    RenderShaderFormat format = RenderShaderFormat::UNKNOWN;
+
+    VulkanShader(VulkanDevice *device, const void *data, uint64_t size, const char *entryPointName, RenderShaderFormat format);
+    ~VulkanShader() override;
+    void setName(const std::string &name) override;
+};
+
+struct VulkanPool : RenderPool {
+    VmaPool vk = nullptr;
+    VulkanDevice *device = nullptr;
+
+    VulkanPool(VulkanDevice *device, const RenderPoolDesc &desc);
+    ~VulkanPool() override;
+    std::unique_ptr<RenderBuffer> createBuffer(const RenderBufferDesc &desc) override;
+    std::unique_ptr<RenderTexture> createTexture(const RenderTextureDesc &desc) override;
+};
+
+struct VulkanQueryPool : RenderQueryPool {
+    VulkanDevice *device = nullptr;
+    std::vector<uint64_t> results;
+    VkQueryPool vk = VK_NULL_HANDLE;
+
+    VulkanQueryPool(VulkanDevice *device, uint32_t queryCount);
+    ~VulkanQueryPool() override;
+    void queryResults() override;
+    const uint64_t *getResults() const override;
+    uint32_t getCount() const override;
+};
+
+// A descriptor-set layout with the tables that turn a flat descriptor index
+// into a binding and an array element.
+struct VulkanDescriptorSetLayout {
+    VkDescriptorSetLayout vk = VK_NULL_HANDLE;
+    std::vector<VkDescriptorSetLayoutBinding> setBindings;
+    std::vector<uint32_t> descriptorIndexBases;
+    std::vector<uint32_t> descriptorBindingIndices;
+    VulkanDevice *device = nullptr;
+
+    VulkanDescriptorSetLayout(VulkanDevice *device, const RenderDescriptorSetDesc &desc);
+    ~VulkanDescriptorSetLayout();
+};
+
+struct VulkanDescriptorSet : RenderDescriptorSet {
+    VkDescriptorSet vk = VK_NULL_HANDLE;
+    std::unique_ptr<VulkanDescriptorSetLayout> setLayout;
+    VkDescriptorPool descriptorPool = VK_NULL_HANDLE;
+    VulkanDevice *device = nullptr;
+
+    VulkanDescriptorSet(VulkanDevice *device, const RenderDescriptorSetDesc &desc);
+    ~VulkanDescriptorSet() override;
+    void setBuffer(uint32_t descriptorIndex, const RenderBuffer *buffer, uint64_t bufferSize,
+                   const RenderBufferStructuredView *bufferStructuredView,
+                   const RenderBufferFormattedView *bufferFormattedView) override;
+    void setTexture(uint32_t descriptorIndex, const RenderTexture *texture, RenderTextureLayout textureLayout,
+                    const RenderTextureView *textureView) override;
+    void setSampler(uint32_t descriptorIndex, const RenderSampler *sampler) override;
+    void setAccelerationStructure(uint32_t descriptorIndex, const RenderAccelerationStructure *accelerationStructure) override;
+    // Writes one descriptor at the flat index; false when the index is past the set.
+    bool writeDescriptor(uint32_t descriptorIndex, VkWriteDescriptorSet &write);
+};
+
+struct VulkanPipelineLayout : RenderPipelineLayout {
+    VkPipelineLayout vk = VK_NULL_HANDLE;
+    std::vector<VkPushConstantRange> pushConstantRanges;
+    std::vector<std::unique_ptr<VulkanDescriptorSetLayout>> descriptorSetLayouts;
+    VulkanDevice *device = nullptr;
+
+    VulkanPipelineLayout(VulkanDevice *device, const RenderPipelineLayoutDesc &desc);
+    ~VulkanPipelineLayout() override;
+};
+
+struct VulkanCommandList : RenderCommandList {
+    VkCommandBuffer vk = VK_NULL_HANDLE;
+    VkCommandPool commandPool = VK_NULL_HANDLE;
+    VulkanCommandQueue *queue = nullptr;
+    const VulkanFramebuffer *targetFramebuffer = nullptr;
+    const VulkanPipelineLayout *activeComputePipelineLayout = nullptr;
+    const VulkanPipelineLayout *activeGraphicsPipelineLayout = nullptr;
+    const VulkanPipelineLayout *activeRaytracingPipelineLayout = nullptr;
+    VkRenderPass activeRenderPass = VK_NULL_HANDLE;
+
+    explicit VulkanCommandList(VulkanCommandQueue *queue);
+    ~VulkanCommandList() override;
+    void begin() override;
+    void end() override;
+    void barriers(RenderBarrierStage stages, const RenderBufferBarrier *bufferBarriers, uint32_t bufferBarriersCount,
+                  const RenderTextureBarrier *textureBarriers, uint32_t textureBarriersCount) override;
+    void dispatch(uint32_t threadGroupCountX, uint32_t threadGroupCountY, uint32_t threadGroupCountZ) override;
+    void traceRays(uint32_t width, uint32_t height, uint32_t depth, RenderBufferReference shaderBindingTable,
+                   const RenderShaderBindingGroupsInfo &shaderBindingGroupsInfo) override;
+    void drawInstanced(uint32_t vertexCountPerInstance, uint32_t instanceCount, uint32_t startVertexLocation,
+                       uint32_t startInstanceLocation) override;
+    void drawIndexedInstanced(uint32_t indexCountPerInstance, uint32_t instanceCount, uint32_t startIndexLocation,
+                              int32_t baseVertexLocation, uint32_t startInstanceLocation) override;
+    void setPipeline(const RenderPipeline *pipeline) override;
+    void setComputePipelineLayout(const RenderPipelineLayout *pipelineLayout) override;
+    void setComputePushConstants(uint32_t rangeIndex, const void *data, uint32_t offset, uint32_t size) override;
+    void setComputeDescriptorSet(RenderDescriptorSet *descriptorSet, uint32_t setIndex) override;
+    void setGraphicsPipelineLayout(const RenderPipelineLayout *pipelineLayout) override;
+    void setGraphicsPushConstants(uint32_t rangeIndex, const void *data, uint32_t offset, uint32_t size) override;
+    void setGraphicsDescriptorSet(RenderDescriptorSet *descriptorSet, uint32_t setIndex) override;
+    void setGraphicsRootDescriptor(RenderBufferReference bufferReference, uint32_t rootDescriptorIndex) override;
+    void setRaytracingPipelineLayout(const RenderPipelineLayout *pipelineLayout) override;
+    void setRaytracingPushConstants(uint32_t rangeIndex, const void *data, uint32_t offset, uint32_t size) override;
+    void setRaytracingDescriptorSet(RenderDescriptorSet *descriptorSet, uint32_t setIndex) override;
+    void setIndexBuffer(const RenderIndexBufferView *view) override;
+    void setVertexBuffers(uint32_t startSlot, const RenderVertexBufferView *views, uint32_t viewCount,
+                          const RenderInputSlot *inputSlots) override;
+    void setViewports(const RenderViewport *viewports, uint32_t count) override;
+    void setScissors(const RenderRect *scissorRects, uint32_t count) override;
+    void setFramebuffer(const RenderFramebuffer *framebuffer) override;
+    void setDepthBias(float depthBias, float depthBiasClamp, float slopeScaledDepthBias) override;
+    void clearColor(uint32_t attachmentIndex, RenderColor colorValue, const RenderRect *clearRects,
+                    uint32_t clearRectsCount) override;
+    void clearDepth(bool clearDepth, bool clearStencil, float depthValue, uint32_t stencilValue, const RenderRect *clearRects,
+                    uint32_t clearRectsCount) override;
+    void copyBufferRegion(RenderBufferReference dstBuffer, RenderBufferReference srcBuffer, uint64_t size) override;
+    void copyTextureRegion(const RenderTextureCopyLocation &dstLocation, const RenderTextureCopyLocation &srcLocation,
+                           uint32_t dstX, uint32_t dstY, uint32_t dstZ, const RenderBox *srcBox) override;
+    void copyBuffer(const RenderBuffer *dstBuffer, const RenderBuffer *srcBuffer) override;
+    void copyTexture(const RenderTexture *dstTexture, const RenderTexture *srcTexture) override;
+    void resolveTexture(const RenderTexture *dstTexture, const RenderTexture *srcTexture) override;
+    void resolveTextureRegion(const RenderTexture *dstTexture, uint32_t dstX, uint32_t dstY, const RenderTexture *srcTexture,
+                              const RenderRect *srcRect, RenderResolveMode resolveMode) override;
+    void buildBottomLevelAS(const RenderAccelerationStructure *dstAccelerationStructure, RenderBufferReference scratchBuffer,
+                            const RenderBottomLevelASBuildInfo &buildInfo) override;
+    void buildTopLevelAS(const RenderAccelerationStructure *dstAccelerationStructure, RenderBufferReference scratchBuffer,
+                         RenderBufferReference instancesBuffer, const RenderTopLevelASBuildInfo &buildInfo) override;
+    void discardTexture(const RenderTexture *texture) override;
+    void resetQueryPool(const RenderQueryPool *queryPool, uint32_t queryFirstIndex, uint32_t queryCount) override;
+    void writeTimestamp(const RenderQueryPool *queryPool, uint32_t queryIndex) override;
+
+    // Begins the target framebuffer's render pass unless one is active.
+    void checkActiveRenderPass();
+    // Ends the active render pass, if any.
+    void endActiveRenderPass();
+    void pushConstants(const VulkanPipelineLayout *layout, VkShaderStageFlags bindPointStages, uint32_t rangeIndex,
+                       const void *data, uint32_t offset, uint32_t size);
+    void bindDescriptorSet(VkPipelineBindPoint bindPoint, const VulkanPipelineLayout *layout, RenderDescriptorSet *descriptorSet,
+                           uint32_t setIndex);
+};
+
+} // namespace rhi
