@@ -707,10 +707,19 @@ bool Run::repairAllPhis() {
 }
 
 size_t Run::emit(bool removeDeadCode) {
+    // Kept instructions that lie back to back move as one run.
     size_t out = kHeaderWords;
+    size_t runStart = kHeaderWords;
+    size_t runLength = 0;
+    auto flush = [&] {
+        if (runLength > 0 && runStart != out) {
+            std::memmove(words_ + out, words_ + runStart, runLength * sizeof(uint32_t));
+        }
+        out += runLength;
+        runLength = 0;
+    };
     for (const SpirvInstruction &instruction : shader_.instructions) {
-        const uint32_t *inst = words_ + instruction.wordIndex;
-        const uint32_t first = inst[0];
+        const uint32_t first = words_[instruction.wordIndex];
         const uint32_t wc = wordCountOf(first);
         if (first == kDeletedWord || wc == 0) {
             continue;
@@ -719,9 +728,13 @@ size_t Run::emit(bool removeDeadCode) {
         if (removeDeadCode && (o == op(spv::Op::OpSource) || o == op(spv::Op::OpName) || o == op(spv::Op::OpMemberName))) {
             continue;
         }
-        std::memmove(words_ + out, inst, wc * sizeof(uint32_t));
-        out += wc;
+        if (instruction.wordIndex != runStart + runLength) {
+            flush();
+            runStart = instruction.wordIndex;
+        }
+        runLength += wc;
     }
+    flush();
     return out;
 }
 

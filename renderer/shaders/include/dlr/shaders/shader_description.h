@@ -48,8 +48,6 @@ constexpr uint32_t upscale = 1u << 27;
 constexpr uint32_t scaleLOD = 1u << 28;
 constexpr uint32_t usesHDR = 1u << 29;
 constexpr uint32_t sampleCountShiftShift = 30;
-// Bits that describe the draw call's textures; all 0 for a call without textures.
-constexpr uint32_t textureMask = 0x07F9FF80u;
 } // namespace RenderFlags
 
 // The blenderFastPath value (0, 1 or 2) for the blender state in omL and the
