@@ -14,6 +14,7 @@ namespace zrv {
 namespace {
 
 std::filesystem::path g_app_folder;
+Version g_project_version;
 std::atomic<uint32_t> g_game_start_state{uint32_t(GameStartState::Waiting)};
 std::atomic<bool> g_exit{false};
 
@@ -66,6 +67,14 @@ bool Version::from_string(const std::string& text, Version& out) {
 
 std::string Version::to_string() const {
     return std::to_string(major) + "." + std::to_string(minor) + "." + std::to_string(patch) + suffix;
+}
+
+void set_project_version(const Version& version) {
+    g_project_version = version;
+}
+
+Version get_project_version() {
+    return g_project_version;
 }
 
 void set_app_folder_path(const std::filesystem::path& path) {

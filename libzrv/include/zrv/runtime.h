@@ -17,6 +17,10 @@ struct Version {
     std::string to_string() const;
 };
 
+// The program's version, from the start parameters.
+void set_project_version(const Version& version);
+Version get_project_version();
+
 void set_app_folder_path(const std::filesystem::path& path);
 std::filesystem::path get_app_folder_path();
 
