@@ -45,6 +45,14 @@ bool deliver_one(uint8_t* rdram, const QueuedMessage& m) {
     return !m.requeue_if_full;
 }
 
+// Posting goes through a producer of the posting thread's own, so that a
+// thread's messages come out in its order and short-lived threads' producers
+// are handed on cleanly.
+moodycamel::ProducerToken& producer_token() {
+    thread_local moodycamel::ProducerToken token(detail::external_queue());
+    return token;
+}
+
 int32_t guest_send(uint8_t* rdram, uint32_t mq, uint32_t message, bool jam, int32_t flag) {
     if (!is_game_thread()) {
         enqueue_external_message(mq, message, jam, false);
@@ -166,7 +174,7 @@ void deliver_external_messages(uint8_t* rdram) {
     }
     if (!kept.empty()) {
         // Tried once per pass; posted again in their order.
-        queue.enqueue_bulk(kept.begin(), kept.size());
+        queue.enqueue_bulk(producer_token(), kept.begin(), kept.size());
         kept.clear();
     }
 }
@@ -176,7 +184,7 @@ void send_queued_message(uint32_t mq, uint32_t message, bool jam, MessageSource 
 }
 
 void enqueue_external_message(uint32_t mq, uint32_t message, bool jam, bool requeue_if_full) {
-    detail::external_queue().enqueue(QueuedMessage{mq, message, jam, requeue_if_full});
+    detail::external_queue().enqueue(producer_token(), QueuedMessage{mq, message, jam, requeue_if_full});
 }
 
 void wait_for_external_message(uint8_t* rdram, int64_t timeout_ms) {
@@ -190,7 +198,7 @@ void wait_for_external_message(uint8_t* rdram, int64_t timeout_ms) {
     }
     detail::throw_if_stopping();
     if (!deliver_one(rdram, m)) {
-        queue.enqueue(m);
+        queue.enqueue(producer_token(), m);
     }
 }
 

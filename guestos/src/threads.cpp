@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <mutex>
 #include <stdexcept>
 
 #include "guestos/error_handling.h"
@@ -27,15 +28,18 @@ uint32_t g_ready_queue_head = 0;
 
 threads::callbacks_t g_callbacks;
 
-// Shutdown: set by stop_guest_threads. g_active counts the host threads that
-// may touch guest memory as guest threads (the turn holder, and a destroyed
-// thread for the instant it wakes).
+// Shutdown: set by stop_guest_threads. g_turns counts the turns that exist,
+// held or on their way to a thread: a hand-over passes a turn on, a start from
+// the entry thread makes one, and a thread that sees g_stopping ends its own.
+// A destroyed thread is woken without a turn and touches no guest memory.
 std::atomic<bool> g_stopping{false};
-std::atomic<int> g_active{0};
+std::atomic<int> g_turns{0};
 
 struct Cleaner {
     moodycamel::BlockingConcurrentQueue<UltraThreadContext*> queue;
     std::thread thread;
+    std::mutex mutex;  // running and the choice between cleaner and detaching
+    bool running = false;
     std::atomic<bool> stop{false};
 };
 Cleaner& cleaner() {
@@ -63,13 +67,33 @@ uint32_t& head_word(uint8_t* rdram, uint32_t queue) {
     return queue == kReadyQueue ? g_ready_queue_head : zrv::mem_wu(rdram, queue);
 }
 
-// The turn leaves this thread: it touches guest memory no more until resumed.
+// The turn leaves this thread for next: this thread touches guest memory no
+// more until resumed.
 void give_turn(UltraThreadContext* next) {
+    t_holds_turn = false;
+    next->running.signal();
+}
+
+// The calling thread's turn ends without going to another thread.
+void drop_turn() {
     if (t_holds_turn) {
         t_holds_turn = false;
-        g_active.fetch_sub(1);
+        g_turns.fetch_sub(1);
     }
-    next->running.signal();
+}
+
+// A finished host thread goes to the cleaner; once the cleaner has stopped
+// (shutdown) it detaches itself instead.
+void retire(UltraThreadContext* ctx) {
+    Cleaner& c = cleaner();
+    std::lock_guard lock(c.mutex);
+    if (c.running) {
+        thread_local moodycamel::ProducerToken token(c.queue);
+        c.queue.enqueue(token, ctx);
+        return;
+    }
+    ctx->host_thread.detach();
+    delete ctx;
 }
 
 void guest_thread_func(uint8_t* rdram, uint32_t t, uint32_t entry, uint32_t arg, UltraThreadContext* ctx) {
@@ -105,13 +129,15 @@ void guest_thread_func(uint8_t* rdram, uint32_t t, uint32_t entry, uint32_t arg,
         }
         // Still holding the turn (the entry returned or the thread destroyed
         // itself): pass it on. A thread destroyed by another does not hold it.
-        if (t_holds_turn && !ctx->destroyed.load(std::memory_order_relaxed)) {
+        if (t_holds_turn && g_stopping.load()) {
+            drop_turn();
+        } else if (t_holds_turn) {
             set_context(rdram, t, nullptr);
             run_next_thread(rdram);
         }
     }
     t_context = nullptr;
-    cleaner().queue.enqueue(ctx);
+    retire(ctx);
 }
 
 void thread_cleaner_func() {
@@ -151,10 +177,7 @@ void fatal_wait_without_thread() {
 
 void throw_if_stopping() {
     if (g_stopping.load()) {
-        if (t_holds_turn) {
-            t_holds_turn = false;
-            g_active.fetch_sub(1);
-        }
+        drop_turn();
         throw thread_terminated();
     }
 }
@@ -267,13 +290,12 @@ void run_next_thread_and_wait(uint8_t* rdram) {
 
 void wait_for_resumed(uint8_t* rdram, UltraThreadContext* context) {
     context->running.wait();
-    g_active.fetch_add(1);
-    if (g_stopping.load() || context->destroyed.load(std::memory_order_relaxed)) {
-        // Not the turn holder: the destroyer (or nobody, when stopping) has it.
-        g_active.fetch_sub(1);
+    if (context->destroyed.load(std::memory_order_relaxed)) {
+        // Woken without the turn: the destroyer still holds it.
         throw thread_terminated();
     }
     t_holds_turn = true;
+    detail::throw_if_stopping();
 }
 
 void pump_external_messages_and_yield(uint8_t* rdram) {
@@ -307,6 +329,7 @@ void start_thread(uint8_t* rdram, uint32_t t) {
     UltraThreadContext* ctx = context_of(rdram, t);
     if (ctx != nullptr) {
         state_of(rdram, t) = 1;
+        g_turns.fetch_add(1);
         ctx->running.signal();
     }
 }
@@ -397,26 +420,32 @@ void init_guestos_steps(uint8_t* rdram, const std::function<void()>& start_event
 
 void start_thread_cleaner() {
     Cleaner& c = cleaner();
-    if (c.thread.joinable()) {
+    std::lock_guard lock(c.mutex);
+    if (c.running) {
         return;
     }
+    c.running = true;
     c.stop.store(false);
     c.thread = std::thread(thread_cleaner_func);
 }
 
 void join_thread_cleaner_thread() {
     Cleaner& c = cleaner();
-    if (!c.thread.joinable()) {
-        return;
+    {
+        std::lock_guard lock(c.mutex);
+        if (!c.running) {
+            return;
+        }
+        c.running = false;
+        c.stop.store(true);
     }
-    c.stop.store(true);
     c.thread.join();
 }
 
 bool stop_guest_threads(int timeout_ms) {
     g_stopping.store(true);
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-    while (g_active.load() != 0) {
+    while (g_turns.load() != 0) {
         if (std::chrono::steady_clock::now() >= deadline) {
             return false;
         }

@@ -208,12 +208,19 @@ void set_timer(uint8_t* rdram, uint32_t timer, uint64_t countdown, uint64_t inte
     add_timer(timer);
 }
 
+namespace {
+void post_action(const TimerAction& action) {
+    thread_local moodycamel::ProducerToken token(timer_thread().actions);
+    timer_thread().actions.enqueue(token, action);
+}
+}  // namespace
+
 void add_timer(uint32_t timer) {
-    timer_thread().actions.enqueue(AddTimerAction{timer});
+    post_action(AddTimerAction{timer});
 }
 
 void stop_timer(uint32_t timer) {
-    timer_thread().actions.enqueue(RemoveTimerAction{timer});
+    post_action(RemoveTimerAction{timer});
 }
 
 void start_timer_thread(uint8_t* rdram) {
@@ -231,7 +238,7 @@ void stop_timer_thread() {
         return;
     }
     tt.stop.store(true);
-    tt.actions.enqueue(RemoveTimerAction{0});  // wakes it
+    post_action(RemoveTimerAction{0});  // wakes it
     tt.thread.join();
     TimerAction action;
     while (tt.actions.try_dequeue(action)) {
