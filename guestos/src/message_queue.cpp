@@ -188,6 +188,7 @@ void enqueue_external_message(uint32_t mq, uint32_t message, bool jam, bool requ
 }
 
 void wait_for_external_message(uint8_t* rdram, int64_t timeout_ms) {
+    detail::throw_if_stopping();
     auto& queue = detail::external_queue();
     QueuedMessage m;
     if (timeout_ms < 0) {
