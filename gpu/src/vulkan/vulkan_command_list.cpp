@@ -22,6 +22,12 @@ VkImageSubresourceLayers subresourceLayers(const VulkanTexture *texture, uint32_
     return {transferAspect(texture), level, layer, 1};
 }
 
+// A copy between a buffer and an image moves one aspect: the depth of a
+// depth-stencil texture.
+VkImageSubresourceLayers bufferCopyLayers(const VulkanTexture *texture, uint32_t level, uint32_t layer) {
+    return {vkconv::toImageAspect(texture->desc.flags), level, layer, 1};
+}
+
 uint32_t roundToBlock(uint32_t value, RenderFormat format) {
     const uint32_t block = isRenderFormatBlockCompressed(format) ? 4u : 1u;
     return (value + block - 1) / block * block;
@@ -305,7 +311,7 @@ void VulkanCommandList::copyTextureRegion(const RenderTextureCopyLocation &dstLo
         region.bufferOffset = footprint.offset;
         region.bufferRowLength = roundToBlock(footprint.rowWidth, footprint.format);
         region.bufferImageHeight = roundToBlock(footprint.height, footprint.format);
-        region.imageSubresource = subresourceLayers(dst, dstLocation.subresource.index, dstLocation.subresource.arrayIndex);
+        region.imageSubresource = bufferCopyLayers(dst, dstLocation.subresource.index, dstLocation.subresource.arrayIndex);
         region.imageOffset = {int32_t(dstX), int32_t(dstY), int32_t(dstZ)};
         region.imageExtent = {footprint.width, footprint.height, footprint.depth};
         vkCmdCopyBufferToImage(vk, src->vk, dst->vk, vkconv::toImageLayout(dst->textureLayout), 1, &region);
@@ -318,7 +324,7 @@ void VulkanCommandList::copyTextureRegion(const RenderTextureCopyLocation &dstLo
         region.bufferOffset = footprint.offset;
         region.bufferRowLength = roundToBlock(footprint.rowWidth, footprint.format);
         region.bufferImageHeight = roundToBlock(footprint.height, footprint.format);
-        region.imageSubresource = subresourceLayers(src, srcLocation.subresource.index, srcLocation.subresource.arrayIndex);
+        region.imageSubresource = bufferCopyLayers(src, srcLocation.subresource.index, srcLocation.subresource.arrayIndex);
         if (srcBox != nullptr) {
             region.imageOffset = {int32_t(srcBox->left), int32_t(srcBox->top), int32_t(srcBox->front)};
             region.imageExtent = {srcBox->right - srcBox->left, srcBox->bottom - srcBox->top, srcBox->back - srcBox->front};

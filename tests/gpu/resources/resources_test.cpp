@@ -1,6 +1,7 @@
 // Vulkan buffers, textures, views, samplers, shaders, pools and query pools
 // on lavapipe: created, uploaded through an upload buffer, copied and read
 // back byte for byte.
+#include <atomic>
 #include <cstring>
 #include <thread>
 
@@ -598,4 +599,75 @@ TEST_F(VulkanTest, TwoThreadsRecordCommandListsAtOnce) {
         }
         EXPECT_EQ(read(work[t].readback.get(), 0, Size), expected) << "thread " << t;
     }
+}
+
+TEST_F(VulkanTest, DepthStencilTexturesCopyTheirDepthThroughBuffers) {
+    const TextureCase c = {"depth stencil", RenderTextureDimension::TEXTURE_2D, 8, 4, 1, 1, 1, RenderFormat::D32_FLOAT_S8X24_UINT,
+                           TF::DEPTH_TARGET, false, 0};
+    auto source = device->createTexture(textureDesc(c));
+    auto copy = device->createTexture(textureDesc(c));
+    // The depth aspect is 4 bytes a texel in the buffer.
+    Footprint f = footprints(c)[0];
+    f.rowBytes = f.rowWidth * 4;
+    f.size = f.rowBytes * f.rows;
+    std::vector<float> depths(32);
+    for (size_t i = 0; i < depths.size(); i++) {
+        depths[i] = float(i) / 32.0f;
+    }
+    std::vector<uint8_t> bytes(f.size);
+    memcpy(bytes.data(), depths.data(), bytes.size());
+    auto upload = makeBuffer(device.get(), f.size, RenderHeapType::UPLOAD);
+    auto readback = makeBuffer(device.get(), f.size, RenderHeapType::READBACK);
+    write(upload.get(), bytes);
+
+    GpuWork work(device.get());
+    RenderCommandList *list = work.begin();
+    RenderTextureBarrier toDest[] = {{source.get(), RenderTextureLayout::COPY_DEST}, {copy.get(), RenderTextureLayout::COPY_DEST}};
+    list->barriers(RenderBarrierStage::COPY, nullptr, 0, toDest, 2);
+    list->copyTextureRegion(subresource(source.get(), 0, 0), placed(upload.get(), c.format, f));
+    RenderTextureBarrier toSource(source.get(), RenderTextureLayout::COPY_SOURCE);
+    list->barriers(RenderBarrierStage::COPY, nullptr, 0, &toSource, 1);
+    list->copyTexture(copy.get(), source.get()); // depth and stencil together
+    RenderTextureBarrier copyToSource(copy.get(), RenderTextureLayout::COPY_SOURCE);
+    list->barriers(RenderBarrierStage::COPY, nullptr, 0, &copyToSource, 1);
+    list->copyTextureRegion(placed(readback.get(), c.format, f), subresource(copy.get(), 0, 0));
+    work.submitAndWait();
+    EXPECT_EQ(read(readback.get(), 0, f.size), bytes);
+}
+
+TEST_F(VulkanTest, ObjectsAreCreatedOnSeveralThreadsAtOnce) {
+    RenderPoolDesc poolDesc;
+    poolDesc.heapType = RenderHeapType::DEFAULT;
+    auto pool = device->createPool(poolDesc);
+    auto sampler = device->createSampler(RenderSamplerDesc());
+    const RenderDescriptorRange ranges[] = {{RenderDescriptorRangeType::TEXTURE, 0, 2},
+                                            {RenderDescriptorRangeType::SAMPLER, 1, 1, nullptr}};
+    std::atomic<int> failures{0};
+    auto create = [&](uint32_t seed) {
+        for (uint32_t i = 0; i < 40; i++) {
+            auto buffer = makeBuffer(device.get(), 256 + seed + i, RenderHeapType::UPLOAD, BF::CONSTANT);
+            RenderBufferDesc pooledDesc;
+            pooledDesc.size = 512 + i;
+            pooledDesc.flags = BF::STORAGE;
+            auto pooled = pool->createBuffer(pooledDesc);
+            const TextureCase c = {"2D", RenderTextureDimension::TEXTURE_2D, 8, 8, 1, 1, 1, RenderFormat::R8G8B8A8_UNORM, TF::NONE,
+                                   false, 0};
+            auto texture = device->createTexture(textureDesc(c));
+            auto set = device->createDescriptorSet({ranges, 2, false, 0});
+            set->setTexture(1, texture.get(), RenderTextureLayout::SHADER_READ);
+            set->setSampler(2, sampler.get());
+            auto *mapped = static_cast<uint8_t *>(buffer->map());
+            mapped[0] = uint8_t(i);
+            buffer->unmap();
+            if (handle(buffer.get()) == VK_NULL_HANDLE || handle(pooled.get()) == VK_NULL_HANDLE ||
+                static_cast<VulkanDescriptorSet *>(set.get())->vk == VK_NULL_HANDLE) {
+                failures++;
+            }
+        }
+    };
+    std::thread first(create, 1);
+    std::thread second(create, 2);
+    first.join();
+    second.join();
+    EXPECT_EQ(failures.load(), 0);
 }
