@@ -171,3 +171,20 @@ TEST_F(RhiPool, MappedPoolMemoryIsSharedPerBlock) {
     EXPECT_EQ(static_cast<uint8_t *>(second)[Chunk - 1], 0xAB) << "the block stays mapped for the second allocation";
     vmaUnmapMemory(allocator, live[1].second);
 }
+
+TEST_F(RhiPool, MinimumAlignmentPlacesShaderBindingTables) {
+    makePool(false, 0, 0);
+    allocate(100);
+    VkBufferCreateInfo bufferInfo = {VK_STRUCTURE_TYPE_BUFFER_CREATE_INFO};
+    bufferInfo.size = 64;
+    bufferInfo.usage = VK_BUFFER_USAGE_TRANSFER_SRC_BIT;
+    VmaAllocationCreateInfo info;
+    info.pool = pool;
+    VkBuffer buffer;
+    VmaAllocation allocation;
+    VmaAllocationInfo allocationInfo;
+    ASSERT_EQ(vmaCreateBufferWithAlignment(allocator, &bufferInfo, &info, 4096, &buffer, &allocation, &allocationInfo), VK_SUCCESS);
+    live.push_back({buffer, allocation});
+    EXPECT_EQ(allocationInfo.offset % 4096, 0u);
+    EXPECT_GT(allocationInfo.offset, 0u);
+}
