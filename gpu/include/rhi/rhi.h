@@ -181,6 +181,11 @@ struct RenderDeviceCapabilities {
     bool reservedFlagD = false;
 };
 
+// Twelve single-byte flags, the 64-bit size on the next eight-byte boundary,
+// six more flags.
+static_assert(offsetof(RenderDeviceCapabilities, maxTextureSize) == 16);
+static_assert(offsetof(RenderDeviceCapabilities, reservedFlagD) == 29);
+
 // Description records.
 
 struct RenderBufferDesc {
