@@ -27,18 +27,26 @@ inline uint32_t guest_address(const uint8_t* rdram, const void* host) {
     return static_cast<uint32_t>(static_cast<const uint8_t*>(host) - rdram) + kGuestBase;
 }
 
+// One guest address is reached with several access widths (a halfword
+// store, then a word load): these types may alias one another, so the
+// compiler keeps such accesses in order.
+using guest_s32 [[gnu::may_alias]] = int32_t;
+using guest_u32 [[gnu::may_alias]] = uint32_t;
+using guest_s16 [[gnu::may_alias]] = int16_t;
+using guest_u16 [[gnu::may_alias]] = uint16_t;
+
 // References to guest memory; usable as store targets.
-inline int32_t& mem_w(uint8_t* rdram, uint64_t address) {
-    return *reinterpret_cast<int32_t*>(rdram + guest_offset(address));
+inline guest_s32& mem_w(uint8_t* rdram, uint64_t address) {
+    return *reinterpret_cast<guest_s32*>(rdram + guest_offset(address));
 }
-inline uint32_t& mem_wu(uint8_t* rdram, uint64_t address) {
-    return *reinterpret_cast<uint32_t*>(rdram + guest_offset(address));
+inline guest_u32& mem_wu(uint8_t* rdram, uint64_t address) {
+    return *reinterpret_cast<guest_u32*>(rdram + guest_offset(address));
 }
-inline int16_t& mem_h(uint8_t* rdram, uint64_t address) {
-    return *reinterpret_cast<int16_t*>(rdram + guest_offset(address ^ 2));
+inline guest_s16& mem_h(uint8_t* rdram, uint64_t address) {
+    return *reinterpret_cast<guest_s16*>(rdram + guest_offset(address ^ 2));
 }
-inline uint16_t& mem_hu(uint8_t* rdram, uint64_t address) {
-    return *reinterpret_cast<uint16_t*>(rdram + guest_offset(address ^ 2));
+inline guest_u16& mem_hu(uint8_t* rdram, uint64_t address) {
+    return *reinterpret_cast<guest_u16*>(rdram + guest_offset(address ^ 2));
 }
 inline int8_t& mem_b(uint8_t* rdram, uint64_t address) {
     return *reinterpret_cast<int8_t*>(rdram + guest_offset(address ^ 3));
