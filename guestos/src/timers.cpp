@@ -12,6 +12,7 @@
 
 #include "guestos/message_queue.h"
 #include "guestos/threads.h"
+#include "platform/faults.h"
 #include "zrv/guest_memory.h"
 
 namespace guestos {
@@ -129,6 +130,7 @@ private:
 };
 
 void timer_thread_func(uint8_t* rdram) {
+    platform::ensure_alt_signal_stack();  // it reads guest records: a bad one is reported
     set_native_thread_name("Timer Thread");
     set_native_thread_priority(3);
     TimerThread& tt = timer_thread();
