@@ -187,13 +187,21 @@ TEST_F(TimersTest, PeriodicTimerRepeatsUntilStopped) {
     }
 }
 
-TEST_F(TimersTest, StoppingATimerThatIsNotArmedDoesNothing) {
+TEST_F(TimersTest, WakesBeforeTheDueTimeNeitherFireNorLoseTheTimer) {
+    // Every action wakes the timer thread before the timer is due; stopping
+    // timers that are not armed does nothing else.
+    static uint64_t value;
     run([](uint8_t* rdram) {
-        stop_timer(timer_addr(5));
-        set_timer(rdram, timer_addr(0), 2 * kMs, 0, queue_addr(0), 4);
-        stop_timer(timer_addr(5));
+        set_timer(rdram, timer_addr(0), 20 * kMs, 0, queue_addr(0), 4);
+        std::memcpy(&value, rdram + zrv::guest_offset(timer_addr(0) + timer_field::value), 8);
+        for (int i = 0; i < 40; ++i) {
+            stop_timer(timer_addr(5));
+            std::this_thread::sleep_for(microseconds(250));
+        }
         EXPECT_EQ(receive_blocking(rdram), 4u);
     });
+    ASSERT_EQ(g_received_at.size(), 1u);
+    EXPECT_GE(g_received_at[0], value);
 }
 
 TEST_F(TimersTest, ArmingAgainReplacesTheOldDueTime) {
