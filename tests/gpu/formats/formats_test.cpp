@@ -1,6 +1,7 @@
 // The format table and the enumeration conversions, checked value by value.
 #include <gtest/gtest.h>
 
+#include "d3d12_conversions.h"
 #include "d3d12_formats.h"
 #include "rhi/rhi.h"
 #include "vulkan_conversions.h"
@@ -299,5 +300,119 @@ TEST(RhiConversions, TimestampsBecomeNanoseconds) {
         const uint64_t factor = vkconv::timestampFactor(row.period);
         EXPECT_EQ(factor, row.factor) << row.period;
         EXPECT_EQ(vkconv::timestampToNanoseconds(row.ticks, factor), row.nanoseconds) << row.period;
+    }
+}
+
+TEST(RhiD3D12Conversions, Enumerations) {
+    constexpr uint32_t invalid = 0xFFFFFFFF;
+    expectMapping<RenderCommandListType>(d3d12conv::toCommandListType, {{1, 0}, {2, 2}, {3, 3}, {0, invalid}, {4, invalid}});
+    expectMapping<RenderHeapType>(d3d12conv::toHeapType, {{1, 1}, {2, 2}, {3, 3}, {4, 5}, {0, 1}, {9, 1}});
+    expectMapping<RenderTextureDimension>(d3d12conv::toResourceDimension, {{1, 2}, {2, 3}, {3, 4}, {0, 0}, {5, 0}});
+    expectMapping<RenderTextureArrangement>(d3d12conv::toTextureLayout, {{0, 0}, {1, 1}});
+    expectMapping<RenderTextureAddressMode>(d3d12conv::toAddressMode, {{1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 5}, {0, 1}, {6, 1}});
+    expectMapping<RenderBorderColor>(d3d12conv::toStaticBorderColor, {{1, 0}, {2, 1}, {3, 2}});
+    expectMapping<RenderComparisonFunction>(d3d12conv::toComparisonFunc, {{1, 1}, {4, 4}, {8, 8}, {0, 1}, {9, 1}});
+    expectMapping<RenderShaderVisibility>(d3d12conv::toShaderVisibility, {{1, 0}, {2, 1}, {3, 4}, {4, 5}, {0, 0}});
+    expectMapping<RenderResolveMode>(d3d12conv::toResolveMode, {{0, 1}, {1, 2}, {2, 3}});
+    expectMapping<RenderCullMode>(d3d12conv::toCullMode, {{1, 1}, {2, 2}, {3, 3}, {0, 0}, {4, 0}});
+    expectMapping<RenderPrimitiveTopology>(d3d12conv::toPrimitiveTopology, {{1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 5}, {6, 0}});
+    expectMapping<RenderPrimitiveTopology>(d3d12conv::toPrimitiveTopologyType, {{1, 1}, {2, 2}, {3, 2}, {4, 3}, {5, 3}, {6, 3}});
+    expectMapping<RenderPrimitiveTopology>(d3d12conv::toStripCutValue, {{1, 0}, {2, 0}, {3, 0xFFFF}, {4, 0}, {5, 0xFFFF}, {6, 0}});
+    expectMapping<RenderInputSlotClassification>(d3d12conv::toInputClassification, {{1, 0}, {2, 1}});
+    expectMapping<RenderBlend>(d3d12conv::toBlend, {{1, 1}, {11, 11}, {12, 14}, {17, 19}, {0, 1}, {18, 1}});
+    expectMapping<RenderBlendOperation>(d3d12conv::toBlendOp, {{1, 1}, {5, 5}, {0, 1}, {6, 1}});
+    expectMapping<RenderLogicOperation>(d3d12conv::toLogicOp, {{1, 0}, {2, 1}, {16, 15}, {0, 0}, {17, 0}});
+    expectMapping<RenderStencilOp>(d3d12conv::toStencilOp, {{1, 1}, {8, 8}, {0, 1}, {9, 1}});
+    expectMapping<RenderDescriptorRangeType>(d3d12conv::toDescriptorRangeType, {{1, 2}, {2, 0}, {3, 1}, {4, 0}, {5, 1}, {6, 3},
+                                                                                {7, 0}, {8, 1}, {9, 0}, {10, 1}, {11, 0}});
+    expectMapping<RenderRootDescriptorType>(d3d12conv::toRootParameterType, {{1, 2}, {2, 3}, {3, 4}});
+    EXPECT_TRUE(d3d12conv::isFrontCounterClockwise(RenderFrontFace::COUNTER_CLOCKWISE));
+    EXPECT_FALSE(d3d12conv::isFrontCounterClockwise(RenderFrontFace::CLOCKWISE));
+
+    float rgba[4];
+    d3d12conv::toBorderColorValue(RenderBorderColor::OPAQUE_BLACK, rgba);
+    EXPECT_EQ(std::vector<float>(rgba, rgba + 4), (std::vector<float>{0, 0, 0, 1}));
+    d3d12conv::toBorderColorValue(RenderBorderColor::OPAQUE_WHITE, rgba);
+    EXPECT_EQ(std::vector<float>(rgba, rgba + 4), (std::vector<float>{1, 1, 1, 1}));
+    d3d12conv::toBorderColorValue(RenderBorderColor::TRANSPARENT_BLACK, rgba);
+    EXPECT_EQ(std::vector<float>(rgba, rgba + 4), (std::vector<float>{0, 0, 0, 0}));
+}
+
+TEST(RhiD3D12Conversions, ComponentMappingAndFilters) {
+    RenderTextureViewDesc identity;
+    EXPECT_EQ(d3d12conv::toComponentMapping(identity.componentMapping), 0x1688u);
+    const RenderSwizzle swizzled[4] = {RenderSwizzle::B, RenderSwizzle::ZERO, RenderSwizzle::R, RenderSwizzle::ONE};
+    EXPECT_EQ(d3d12conv::toComponentMapping(swizzled), (1u << 12) | 2u | (4u << 3) | (0u << 6) | (5u << 9));
+
+    struct Row {
+        RenderFilter min, mag;
+        RenderMipmapMode mip;
+        bool anisotropy, comparison;
+        uint32_t expected;
+    } rows[] = {
+        {RenderFilter::NEAREST, RenderFilter::NEAREST, RenderMipmapMode::NEAREST, false, false, 0x00},
+        {RenderFilter::LINEAR, RenderFilter::LINEAR, RenderMipmapMode::LINEAR, false, false, 0x15},
+        {RenderFilter::LINEAR, RenderFilter::NEAREST, RenderMipmapMode::NEAREST, false, true, 0x90},
+        {RenderFilter::NEAREST, RenderFilter::LINEAR, RenderMipmapMode::LINEAR, false, false, 0x05},
+        {RenderFilter::NEAREST, RenderFilter::NEAREST, RenderMipmapMode::NEAREST, true, false, 0x55},
+        {RenderFilter::NEAREST, RenderFilter::NEAREST, RenderMipmapMode::NEAREST, true, true, 0xD5},
+    };
+    for (const Row &row : rows) {
+        RenderSamplerDesc desc;
+        desc.minFilter = row.min;
+        desc.magFilter = row.mag;
+        desc.mipmapMode = row.mip;
+        desc.anisotropyEnabled = row.anisotropy;
+        desc.comparisonEnabled = row.comparison;
+        EXPECT_EQ(d3d12conv::toFilter(desc), row.expected) << std::hex << row.expected;
+    }
+}
+
+TEST(RhiD3D12Conversions, BarrierStates) {
+    using L = RenderTextureLayout;
+    using S = RenderBarrierStage;
+    using A = RenderBufferAccess;
+    using B = RenderBufferFlag::Bits;
+    const RenderTextureFlags ua = RenderTextureFlag::UNORDERED_ACCESS;
+    struct TextureRow {
+        L layout;
+        S stages;
+        RenderTextureFlags flags;
+        uint32_t expected;
+    } textureRows[] = {
+        {L::GENERAL, S::COMPUTE, ua, 0x8},        {L::GENERAL, S::COMPUTE, 0, 0x0},
+        {L::SHADER_READ, S::GRAPHICS, 0, 0x80},   {L::SHADER_READ, S::COMPUTE, 0, 0x40},
+        {L::SHADER_READ, S::GRAPHICS_AND_COMPUTE, 0, 0xC0}, {L::SHADER_READ, S::COPY, 0, 0xC0},
+        {L::COLOR_WRITE, S::GRAPHICS, 0, 0x4},    {L::DEPTH_WRITE, S::GRAPHICS, 0, 0x10},
+        {L::DEPTH_READ, S::GRAPHICS, 0, 0xE0},    {L::COPY_SOURCE, S::COPY, 0, 0x800},
+        {L::COPY_DEST, S::COPY, 0, 0x400},        {L::RESOLVE_SOURCE, S::COPY, 0, 0x2000},
+        {L::RESOLVE_DEST, S::COPY, 0, 0x1000},    {L::PRESENT, S::GRAPHICS, 0, 0x0},
+        {L::UNKNOWN, S::GRAPHICS, ua, 0x0},
+    };
+    for (const TextureRow &row : textureRows) {
+        EXPECT_EQ(d3d12conv::toTextureState(row.layout, row.stages, row.flags), row.expected) << uint32_t(row.layout);
+    }
+    struct BufferRow {
+        S stages;
+        A access;
+        RenderBufferFlags flags;
+        uint32_t expected;
+    } bufferRows[] = {
+        {S::COPY, A::READ, B::ACCELERATION_STRUCTURE, 0x400000},
+        {S::COPY, A::WRITE, B::UNORDERED_ACCESS, 0x400},
+        {S::COPY, A::READ, 0, 0x800},
+        {S::COPY, A::READ | A::WRITE, B::UNORDERED_ACCESS, 0x8},
+        {S::COMPUTE, A::WRITE, B::UNORDERED_ACCESS, 0x8},
+        {S::GRAPHICS_AND_COMPUTE, A::READ, 0, 0xC0},
+        {S::GRAPHICS_AND_COMPUTE, A::WRITE, 0, 0x0},
+        {S::GRAPHICS, A::READ, B::VERTEX, 0x1},
+        {S::GRAPHICS, A::READ, B::CONSTANT | B::INDEX, 0x1},
+        {S::GRAPHICS, A::READ, B::INDEX, 0x2},
+        {S::GRAPHICS, A::READ, B::STORAGE, 0x80},
+        {S::COMPUTE, A::READ, B::STORAGE, 0x0},
+    };
+    for (const BufferRow &row : bufferRows) {
+        EXPECT_EQ(d3d12conv::toBufferState(row.stages, row.access, row.flags), row.expected)
+            << uint32_t(row.stages) << " " << uint32_t(row.access) << " " << row.flags;
     }
 }
