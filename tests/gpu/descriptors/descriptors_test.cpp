@@ -207,3 +207,10 @@ TEST(RhiLayoutBuilders, PublishedArrays) {
     EXPECT_EQ(boundless.descriptorSetDesc.boundlessRangeSize, 3u);
     EXPECT_EQ(boundless.descriptorCount, 8u);
 }
+
+TEST_F(VulkanTest, EmptySetAndLayout) {
+    auto set = device->createDescriptorSet(RenderDescriptorSetDesc());
+    EXPECT_NE(static_cast<VulkanDescriptorSet *>(set.get())->vk, VK_NULL_HANDLE);
+    auto layout = device->createPipelineLayout(RenderPipelineLayoutDesc());
+    EXPECT_NE(static_cast<VulkanPipelineLayout *>(layout.get())->vk, VK_NULL_HANDLE);
+}
