@@ -1,9 +1,5 @@
-#include <cstdio>
-
-#include "host/crash_report.h"
+#include "host/program.h"
 
 int main(int argc, char** argv) {
-    host::install_crash_handlers();
-    std::fprintf(stderr, "[host] this build has no game start yet; see the README\n");
-    return 1;
+    return host::program_main(argc, argv, host::steel_fist_saga());
 }

@@ -126,6 +126,11 @@ void quit() {
     g_current_game.reset();
 }
 
+void abandon_game_start() {
+    g_game_start_state.exchange(uint32_t(GameStartState::Waiting));
+    g_game_start_state.notify_all();
+}
+
 bool is_game_started() {
     return game_start_state() != GameStartState::Waiting;
 }

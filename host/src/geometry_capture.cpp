@@ -1,0 +1,289 @@
+#include "host/geometry_capture.h"
+
+#include <cinttypes>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+namespace host {
+namespace {
+
+constexpr uint32_t kAddrMask = 0xFFFFFF;
+constexpr uint64_t kCaptureLimit = 400'000;
+constexpr uint64_t kStatsLimit = 2'000'000;
+
+uint32_t read_word(const uint8_t* rdram, uint32_t address) {
+    uint32_t v;
+    std::memcpy(&v, rdram + (address & 0xFFFFFC), 4);
+    return v;
+}
+
+uint16_t read_half(const uint8_t* rdram, uint32_t address) {
+    uint16_t v;
+    std::memcpy(&v, rdram + (((address & 0xFFFFFE) ^ 2) & kAddrMask), 2);
+    return v;
+}
+
+using Matrix = std::array<float, 16>;  // row-major, row vectors
+
+constexpr Matrix kIdentity{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+
+Matrix multiply(const Matrix& a, const Matrix& b) {
+    Matrix r{};
+    for (int i = 0; i < 4; ++i) {
+        for (int j = 0; j < 4; ++j) {
+            float s = 0;
+            for (int k = 0; k < 4; ++k) {
+                s += a[i * 4 + k] * b[k * 4 + j];
+            }
+            r[i * 4 + j] = s;
+        }
+    }
+    return r;
+}
+
+// 16 signed 15.16 elements: integer halves, then fraction halves.
+Matrix read_matrix(const uint8_t* rdram, uint32_t address) {
+    Matrix m;
+    for (uint32_t i = 0; i < 16; ++i) {
+        int16_t whole = int16_t(read_half(rdram, address + 2 * i));
+        uint16_t frac = read_half(rdram, address + 32 + 2 * i);
+        int32_t fixed = int32_t((uint32_t(uint16_t(whole)) << 16) | frac);
+        m[i] = float(double(fixed) / 65536.0);
+    }
+    return m;
+}
+
+// The command stream shared by both walkers: segments and calls.
+struct Stream {
+    const uint8_t* rdram;
+    uint32_t segments[16] = {};
+    std::vector<uint32_t> returns;
+    uint32_t pc;
+
+    uint32_t resolve(uint32_t w) const { return (segments[(w >> 24) & 0xF] + w) & kAddrMask; }
+
+    // Segment, call/branch and end commands; false when the walk ends.
+    bool control(uint32_t op, uint32_t w0, uint32_t w1, bool& handled) {
+        handled = true;
+        if (op == 0xDB) {
+            if (((w0 >> 16) & 0xFF) == 6) {
+                segments[(w0 >> 2) & 0xF] = w1 & kAddrMask;
+            }
+        } else if (op == 0xDE) {
+            if (((w0 >> 16) & 0xFF) == 0) {
+                returns.push_back(pc);
+            }
+            pc = resolve(w1);
+        } else if (op == 0xDF) {
+            if (returns.empty()) {
+                return false;
+            }
+            pc = returns.back();
+            returns.pop_back();
+        } else {
+            handled = false;
+        }
+        return true;
+    }
+};
+
+}  // namespace
+
+struct CaptureWalk {
+    struct Slot {
+        Vec3 pos{};
+        uint32_t load = 0;
+    };
+
+    static void run(GeometryCapture& cap, uint32_t display_list) {
+        Stream s{cap.rdram};
+        s.pc = display_list & kAddrMask;
+        std::vector<Matrix> stack{kIdentity};
+        Slot slots[64] = {};
+        uint32_t texture = 0;
+        for (uint64_t count = 0; count < kCaptureLimit; ++count) {
+            uint32_t w0 = read_word(s.rdram, s.pc);
+            uint32_t w1 = read_word(s.rdram, s.pc + 4);
+            uint32_t op = w0 >> 24;
+            s.pc = (s.pc + 8) & kAddrMask;
+            bool handled;
+            if (!s.control(op, w0, w1, handled)) {
+                return;
+            }
+            if (handled) {
+                continue;
+            }
+            switch (op) {
+            case 0x01: {
+                uint32_t n = (w0 >> 12) & 0xFF;
+                uint32_t last = (w0 >> 1) & 0x7F;
+                uint32_t first = last - n;  // an underflow wraps past 64
+                uint32_t base = s.resolve(w1);
+                const Matrix& m = stack.back();
+                for (uint32_t i = 0; i < n; ++i) {
+                    uint32_t slot = first + i;
+                    if (slot >= 64) {
+                        break;
+                    }
+                    float x = int16_t(read_half(s.rdram, base + 16 * i));
+                    float y = int16_t(read_half(s.rdram, base + 16 * i + 2));
+                    float z = int16_t(read_half(s.rdram, base + 16 * i + 4));
+                    slots[slot].pos = {x * m[0] + y * m[4] + z * m[8] + m[12],
+                                       x * m[1] + y * m[5] + z * m[9] + m[13],
+                                       x * m[2] + y * m[6] + z * m[10] + m[14]};
+                    slots[slot].load = base;
+                }
+                break;
+            }
+            case 0x05:
+                triangle(cap, slots, w0, texture);
+                break;
+            case 0x06:
+            case 0x07:
+                triangle(cap, slots, w0, texture);
+                triangle(cap, slots, w1, texture);
+                break;
+            case 0xD8:
+                for (uint32_t i = 0; i < (w1 >> 6) && stack.size() > 1; ++i) {
+                    stack.pop_back();
+                }
+                break;
+            case 0xDA: {
+                uint32_t p = (w0 & 0xFF) ^ 1;
+                if (p & 4) {
+                    break;
+                }
+                Matrix m = read_matrix(s.rdram, s.resolve(w1));
+                Matrix r = (p & 2) ? m : multiply(m, stack.back());
+                if (p & 1) {
+                    stack.push_back(r);
+                } else {
+                    stack.back() = r;
+                }
+                break;
+            }
+            case 0xDD:
+                return;
+            case 0xFD:
+                texture = s.resolve(w1);
+                break;
+            default:
+                break;
+            }
+        }
+    }
+
+    static void triangle(GeometryCapture& cap, const Slot* slots, uint32_t w, uint32_t texture) {
+        uint32_t raw[3] = {(w >> 16) & 0xFF, (w >> 8) & 0xFF, w & 0xFF};
+        if (raw[0] >= 128 || raw[1] >= 128 || raw[2] >= 128) {
+            return;
+        }
+        Vec3 pos[3] = {slots[raw[0] / 2].pos, slots[raw[1] / 2].pos, slots[raw[2] / 2].pos};
+        cap.add_triangle(pos, slots[raw[0] / 2].load, texture);
+    }
+};
+
+uint32_t GeometryCapture::vertex_index(const Vec3& v) {
+    auto key = std::make_tuple(int32_t(std::lround(v.x * 10.0f)), int32_t(std::lround(v.y * 10.0f)),
+                               int32_t(std::lround(v.z * 10.0f)));
+    auto [it, inserted] = index_.emplace(key, uint32_t(vertices_.size()));
+    if (inserted) {
+        vertices_.push_back(v);
+    }
+    return it->second;
+}
+
+void GeometryCapture::add_triangle(const Vec3 pos[3], uint32_t load_address, uint32_t texture) {
+    Triangle t{vertex_index(pos[0]), vertex_index(pos[1]), vertex_index(pos[2])};
+    if (t[0] == t[1] || t[1] == t[2] || t[0] == t[2]) {
+        return;
+    }
+    groups_[(uint64_t(texture) << 32) | load_address].insert(t);
+}
+
+void GeometryCapture::capture(uint32_t display_list) {
+    if (rdram == nullptr) {
+        return;
+    }
+    std::lock_guard lock(mutex_);
+    CaptureWalk::run(*this, display_list);
+}
+
+size_t GeometryCapture::triangle_count() const {
+    size_t n = 0;
+    for (const auto& [key, tris] : groups_) {
+        n += tris.size();
+    }
+    return n;
+}
+
+bool GeometryCapture::write_obj(const std::filesystem::path& path) {
+    std::lock_guard lock(mutex_);
+    std::FILE* f = std::fopen(path.c_str(), "w");
+    if (f == nullptr) {
+        return false;
+    }
+    for (const Vec3& v : vertices_) {
+        std::fprintf(f, "v %.3f %.3f %.3f\n", v.x, v.y, v.z);
+    }
+    size_t written = 0;
+    for (const auto& [key, tris] : groups_) {
+        std::fprintf(f, "g tex_%06X_vtx_%06X\n", uint32_t(key >> 32), uint32_t(key));
+        for (const Triangle& t : tris) {
+            std::fprintf(f, "f %d %d %d\n", int(t[0] + 1), int(t[1] + 1), int(t[2] + 1));
+            ++written;
+        }
+    }
+    std::fclose(f);
+    std::printf("[capture] %zu vertices, %zu triangles -> %s\n", vertices_.size(), written, path.c_str());
+    return true;
+}
+
+GeometryCapture& geometry_capture() {
+    static GeometryCapture capture;
+    return capture;
+}
+
+std::string display_list_stats(const uint8_t* rdram, uint32_t display_list) {
+    Stream s{rdram};
+    s.pc = display_list & kAddrMask;
+    std::map<uint32_t, int> ops, targets, textures;
+    int commands = 0;
+    for (uint64_t n = 0; n < kStatsLimit; ++n) {
+        uint32_t w0 = read_word(rdram, s.pc);
+        uint32_t w1 = read_word(rdram, s.pc + 4);
+        uint32_t op = w0 >> 24;
+        s.pc = (s.pc + 8) & kAddrMask;
+        ++ops[op];
+        if (op == 0xFF) {
+            ++targets[s.resolve(w1)];
+        } else if (op == 0xFD) {
+            ++textures[s.resolve(w1)];
+        }
+        bool handled;
+        if (!s.control(op, w0, w1, handled)) {
+            break;
+        }
+        ++commands;
+    }
+    std::string out;
+    char line[128];
+    std::snprintf(line, sizeof line, "[dlstats] %d commands\n", commands);
+    out += line;
+    for (const auto& [op, count] : ops) {
+        std::snprintf(line, sizeof line, "[dlstats]   op %02X x %d\n", op, count);
+        out += line;
+    }
+    std::snprintf(line, sizeof line, "[dlstats] %zu render targets:", targets.size());
+    out += line;
+    for (const auto& [addr, count] : targets) {
+        std::snprintf(line, sizeof line, " %06X(x%d)", addr, count);
+        out += line;
+    }
+    std::snprintf(line, sizeof line, "\n[dlstats] %zu distinct texture images\n", textures.size());
+    out += line;
+    return out;
+}
+
+}  // namespace host

@@ -1,0 +1,140 @@
+#include "host/host_callbacks.h"
+
+#include <atomic>
+#include <cstdio>
+
+#include "guestos/error_handling.h"
+#include "host/audio_dump.h"
+#include "host/crash_report.h"
+#include "host/online.h"
+#include "host/scripted_input.h"
+#include "zrv/guest_memory.h"
+
+namespace host {
+namespace {
+
+std::atomic<uint32_t> g_vi_count{0};
+std::atomic<uint8_t*> g_rdram{nullptr};
+// Written and read on the task thread only.
+const guestos::OSTask* g_current_audio_task = nullptr;
+
+zrv::rsp::RspExitReason untranslated_audio_microcode(uint8_t*, uint32_t) {
+    guestos::error_handling::show_error_message("aspMain is not translated yet");
+    ZRV_QUICK_EXIT();
+}
+
+std::atomic<zrv::rsp::RspUcodeFunc*> g_audio_microcode{untranslated_audio_microcode};
+
+// Nothing holds output buffers in a headless run; the windowed audio output
+// releases the task's buffer here once it is attached.
+void finish_audio_task() {}
+
+zrv::rsp::RspExitReason run_audio_microcode(uint8_t* rdram, uint32_t ucode) {
+    zrv::rsp::RspExitReason reason = g_audio_microcode.load()(rdram, ucode);
+    finish_audio_task();
+    return reason;
+}
+
+zrv::rsp::RspExitReason skip_audio_microcode(uint8_t*, uint32_t) {
+    finish_audio_task();
+    return zrv::rsp::RspExitReason::NormalEnd;
+}
+
+constexpr guestos::input::ConnectedDeviceInfo kNothing{0, 0};
+constexpr guestos::input::ConnectedDeviceInfo kController{1, 0};
+
+}  // namespace
+
+void count_vi() {
+    g_vi_count.fetch_add(1);
+}
+
+uint32_t get_vi_count() {
+    return g_vi_count.load();
+}
+
+uint8_t* guest_memory_base() {
+    return g_rdram.load();
+}
+
+std::string rom_error_text(zrv::RomValidationError code, const std::string& sha1) {
+    switch (code) {
+    case zrv::RomValidationError::FailedToOpen:
+        return "The file couldn't be opened.";
+    case zrv::RomValidationError::NotARom:
+        return "The file isn't an N64 ROM.";
+    case zrv::RomValidationError::IncorrectRom:
+    case zrv::RomValidationError::IncorrectVersion:
+        return "This isn't Steel Fist Saga (USA) (Rev 2) for the N64 (SHA-1 " +
+               (sha1.empty() ? std::string("not known to this build") : sha1) + ").";
+    default:
+        return "The ROM couldn't be loaded.";
+    }
+}
+
+void print_host_error(const std::string& text) {
+    std::fprintf(stderr, "[host] %s\n", text.c_str());
+}
+
+void on_game_init(uint8_t* rdram, zrv_context*) {
+    g_rdram.store(rdram);
+    set_crash_guest_memory_base(rdram);
+    zrv::mem_w(rdram, 0x80000310) = 6102;
+}
+
+void set_audio_microcode(zrv::rsp::RspUcodeFunc* ucode) {
+    g_audio_microcode.store(ucode);
+}
+
+zrv::rsp::RspUcodeFunc* get_rsp_microcode(const guestos::OSTask* task) {
+    if (task->type != guestos::kAudioTask) {
+        std::fprintf(stderr, "[host] no RSP microcode for task type %u\n", task->type);
+        return nullptr;
+    }
+    g_current_audio_task = task;
+    return task->data_size == 0 ? skip_audio_microcode : run_audio_microcode;
+}
+
+const guestos::OSTask* current_audio_task() {
+    return g_current_audio_task;
+}
+
+void headless_poll_input() {}
+
+bool headless_get_input(int controller, uint16_t* buttons, float* x, float* y) {
+    *buttons = 0;
+    *x = 0;
+    *y = 0;
+    if (online_is_connected() && controller != 0) {
+        return true;
+    }
+    bool named = get_scripted_input(controller, get_vi_count(), *buttons, *x, *y);
+    return named || controller == 0;
+}
+
+void headless_set_rumble(int, bool) {}
+
+guestos::input::ConnectedDeviceInfo headless_controller_connected(int controller) {
+    if (controller == 0 || script_drives_controller(controller) || (online_is_connected() && controller == 1)) {
+        return kController;
+    }
+    return kNothing;
+}
+
+void headless_queue_samples(int16_t* samples, size_t count) {
+    dump_audio_samples(samples, uint32_t(count));
+}
+
+uint32_t headless_audio_frames_remaining() {
+    return 0;
+}
+
+void headless_set_frequency(uint32_t rate) {
+    set_dump_sample_rate(rate);
+}
+
+guestos::renderer::WindowHandle headless_create_window(void*) {
+    return {};
+}
+
+}  // namespace host

@@ -1,0 +1,208 @@
+#include "host/program.h"
+
+#include <chrono>
+#include <cstdio>
+#include <thread>
+#include <vector>
+
+#include "guestos/guestos.h"
+#include "host/command_line.h"
+#include "host/crash_report.h"
+#include "host/env_switches.h"
+#include "host/host_callbacks.h"
+#include "host/null_renderer.h"
+#include "host/online.h"
+#include "platform/message_box.h"
+#include "platform/paths.h"
+#include "zrv/start.h"
+
+namespace host {
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kProgramId = "SteelFistPC";
+
+fs::path g_launch_folder;
+
+fs::path executable_folder(const char* argv0) {
+    fs::path folder = platform::program_folder();
+    if (!folder.empty()) {
+        return folder;
+    }
+    return fs::absolute(argv0).parent_path();
+}
+
+void watchdog_thread(int32_t seconds) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_until(deadline);
+    }
+    std::printf("[host] %d seconds elapsed, %u VIs; quitting\n", seconds, get_vi_count());
+    if (env_present("ZRV_STACKS")) {
+        dump_thread_stacks();
+    }
+    zrv::quit();
+}
+
+std::string no_hash_text() {
+    return "This build has no ROM hash for Steel Fist Saga, so no ROM can be checked: configure it with "
+           "-DZRV_ROM_XXH3=<hash> (and -DZRV_ROM_SHA1=<digest>), see the README.";
+}
+
+zrv::Configuration headless_configuration() {
+    zrv::Configuration c;
+    c.project_version = zrv::Version{0, 1, 0, ""};
+    c.rsp.get_rsp_microcode = get_rsp_microcode;
+    c.renderer.create_render_context = create_null_renderer;
+    c.audio = {headless_queue_samples, headless_audio_frames_remaining, headless_set_frequency};
+    c.input = {headless_poll_input, headless_get_input, headless_set_rumble, headless_controller_connected};
+    c.gfx.create_window = headless_create_window;
+    c.events.vi_callback = count_vi;
+    c.error_handling.show_error_message = print_host_error;
+    c.message_queue_control.requeue_timer = true;
+    c.message_queue_control.requeue_sp = true;
+    c.message_queue_control.requeue_si = true;
+    c.message_queue_control.requeue_dp = true;
+    return c;
+}
+
+}  // namespace
+
+fs::path resolve_user_path(const fs::path& path) {
+    if (path.empty() || path.is_absolute() || g_launch_folder.empty()) {
+        return path;
+    }
+    return g_launch_folder / path;
+}
+
+fs::path app_folder_for(const std::string& program_id) {
+    if (fs::exists("portable.txt")) {
+        return fs::current_path();
+    }
+    return platform::local_app_data_folder() / program_id;
+}
+
+int program_main(int argc, char** argv, const GameRegistration& game) {
+    // A console is always there on this platform (ZRV_CONSOLE has nothing to do).
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
+    install_crash_handlers();
+
+    CommandLine cl = parse_command_line(argc, argv);
+    for (const std::string& w : cl.warnings) {
+        print_host_error(w);
+    }
+    if (cl.help) {
+        std::fputs(usage_text().c_str(), stdout);
+        return 0;
+    }
+    if (cl.self_test) {
+        return online_dialog_selftest();
+    }
+    if (env_present("ZRV_HEADLESS")) {
+        cl.headless = true;
+    }
+    platform::set_headless_message_boxes(cl.headless);
+
+    // Paths the user gave are taken from where the program was started.
+    std::error_code ec;
+    g_launch_folder = fs::current_path(ec);
+    cl.rom_path = resolve_user_path(cl.rom_path);
+    cl.import_path = resolve_user_path(cl.import_path);
+    const fs::path exe_folder = executable_folder(argv[0]);
+    fs::current_path(exe_folder);
+
+    const fs::path data_folder = cl.headless ? exe_folder / "zrv_data" : app_folder_for(kProgramId);
+    zrv::set_app_folder_path(data_folder);
+    fs::create_directories(data_folder);
+
+    zrv::GameEntry entry = game.entry;
+    entry.on_init_callback = on_game_init;
+    zrv::register_game(entry);
+
+    if (!cl.import_path.empty()) {
+        if (!game.rom_hash_known) {
+            std::printf("[import] %s\n", no_hash_text().c_str());
+            return 1;
+        }
+        zrv::RomValidationError result = zrv::select_rom(cl.import_path, entry.game_id);
+        bool ok = result == zrv::RomValidationError::Good;
+        std::printf("[import] %s\n", ok ? "ROM stored" : rom_error_text(result, game.sha1).c_str());
+        return ok ? 0 : 1;
+    }
+
+    if (game.register_sections != nullptr) {
+        game.register_sections();
+    }
+
+    if (!cl.rom_path.empty()) {
+        if (!game.rom_hash_known) {
+            print_host_error(no_hash_text());
+            return 1;
+        }
+        zrv::RomValidationError result = zrv::select_rom(cl.rom_path, entry.game_id);
+        if (result != zrv::RomValidationError::Good) {
+            print_host_error(rom_error_text(result, game.sha1));
+            return 1;
+        }
+    } else {
+        zrv::check_all_stored_roms();
+        if (cl.start_at_once() && !zrv::is_rom_valid(entry.game_id)) {
+            print_host_error("No ROM yet: run once with --rom <path to the " + entry.display_name + " ROM>.");
+            if (!cl.headless) {
+                platform::show_message_box(platform::MessageBoxKind::Warning, entry.display_name,
+                                           "The game's ROM is not set up yet. Start " + entry.display_name +
+                                               " once and pick your ROM in the launcher.");
+            }
+            return 1;
+        }
+    }
+
+    bool dialogs_ran = false;
+    if (cl.dialogs != OnlineDialogs::None) {
+        if (!run_online_dialogs(cl.dialogs == OnlineDialogs::Join, zrv::get_app_folder_path() / "online.txt")) {
+            return 0;
+        }
+        dialogs_ran = true;
+    }
+
+    std::vector<const char*> runtime_args{argv[0]};
+    if (cl.start_at_once()) {
+        runtime_args.push_back("--game");
+        runtime_args.push_back(entry.mod_game_id.c_str());
+    }
+    zrv::Configuration config = headless_configuration();
+    config.argc = int(runtime_args.size());
+    config.argv = runtime_args.data();
+    if (!cl.headless) {
+        print_host_error("The windowed front end is not part of this build yet; run with --headless.");
+        return 1;
+    }
+
+    const bool online = cl.online();
+    if (online && !dialogs_ran) {
+        online_set_loopback(cl.loopback);
+        bool connected = cl.host ? online_host(cl.port, cl.input_delay, cl.net_wait)
+                                 : online_join(cl.join_address, cl.net_wait > 0 ? cl.net_wait : 10);
+        if (!connected) {
+            print_host_error(cl.host ? "Nobody joined the game." : "Could not join the game (see the log for the reason).");
+            return 1;
+        }
+    }
+
+    std::thread watchdog;
+    if (cl.seconds > 0) {
+        watchdog = std::thread(watchdog_thread, cl.seconds);
+    }
+    zrv::start(config);
+    if (online) {
+        std::printf("[online] %s, %u desyncs\n", online_status_text().c_str(), online_desync_count());
+        online_close();
+    }
+    if (watchdog.joinable()) {
+        watchdog.join();
+    }
+    return 0;
+}
+
+}  // namespace host

@@ -1,0 +1,57 @@
+#pragma once
+// The runtime's start: the start-parameters record the host fills, the
+// start itself (which keeps the main thread until the program ends), the
+// game entry thread's work, and the runtime's own command-line options.
+#include <cstdint>
+#include <cstdio>
+
+#include "guestos/guestos.h"
+#include "guestos/message_queue.h"
+#include "zrv/context.h"
+#include "zrv/game.h"
+#include "zrv/guest_memory.h"
+#include "zrv/rsp.h"
+#include "zrv/runtime.h"
+
+namespace zrv {
+
+struct Configuration {
+    int argc = 0;
+    const char* const* argv = nullptr;
+    Version project_version;
+    guestos::renderer::WindowHandle window_handle;
+    rsp::callbacks_t rsp;
+    guestos::renderer::RendererCallbacks renderer;
+    guestos::audio_callbacks_t audio;
+    guestos::input::callbacks_t input;
+    guestos::gfx_callbacks_t gfx;
+    guestos::events::callbacks_t events;
+    guestos::error_handling::callbacks_t error_handling;
+    guestos::threads::callbacks_t threads;
+    guestos::MessageQueueControl message_queue_control;
+};
+
+// Code copied from ROM offset 0x1000 to the entry address at game start.
+inline constexpr uint32_t kEntryCodeSize = 0x100000u;
+
+// Called once on the main thread; returns when the program is to end (or at
+// once when guest memory can't be had).
+void start(const Configuration& config);
+
+// One round of the game entry thread: waits for a game start, then boots
+// and runs the game. True when the thread is done.
+bool run_game(uint8_t* rdram, zrv_context* ctx);
+
+// Boots guest memory for a game: code from ROM offset 0x1000 at the entry
+// address, the patch data, the register context and the boot words. The
+// ROM must be loaded.
+void init_guest_memory(uint8_t* rdram, zrv_context* ctx, const GameEntry& game);
+
+// The runtime's options "--game <short id>" and "--game-mode <mode id>";
+// may start a game. Messages go to stderr.
+void read_runtime_options(int argc, const char* const* argv);
+
+// "\"<short id>\" (<name>)[ (No ROM)]" per registered game.
+void print_game_list(std::FILE* out);
+
+}  // namespace zrv
