@@ -34,6 +34,7 @@ uint8_t* g_rdram = nullptr;
 // Guest memory, a current game and the OS layer's threads, once.
 void setup_runtime() {
     if (g_rdram != nullptr) {
+        guestos::start_timer_thread(g_rdram);  // a benchmark's end stops it
         return;
     }
     g_rdram = static_cast<uint8_t*>(platform::reserve_no_access(zrv::kGuestWindowSize));

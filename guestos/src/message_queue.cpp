@@ -204,3 +204,12 @@ void wait_for_external_message(uint8_t* rdram, int64_t timeout_ms) {
 }
 
 }  // namespace guestos
+
+#if defined(__SANITIZE_THREAD__)
+// The lock-free queues hand their blocks over with fences, which the race
+// detector does not follow (the queue's own header says so); their own
+// internals are left out of its reports. Our code around them is checked.
+extern "C" const char* __tsan_default_suppressions() {
+    return "race:moodycamel::ConcurrentQueue\n";
+}
+#endif

@@ -445,17 +445,21 @@ void join_thread_cleaner_thread() {
 bool stop_guest_threads(int timeout_ms) {
     g_stopping.store(true);
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    bool stopped = true;
     // Messages for no queue wake a thread that waits for host messages (a
     // turn holder, or the game entry thread); they are dropped on delivery.
     while (g_turns.load() != 0) {
         if (std::chrono::steady_clock::now() >= deadline) {
-            return false;
+            stopped = false;
+            break;
         }
         enqueue_external_message(0, 0, false, false);
         std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
     enqueue_external_message(0, 0, false, false);
-    return true;
+    // The timer thread reads and writes timer records.
+    stop_timer_thread();
+    return stopped;
 }
 
 void reset_guest_threads() {

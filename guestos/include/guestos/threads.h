@@ -104,9 +104,11 @@ void join_thread_cleaner_thread();
 
 // Shutdown: from now on no guest thread touches guest memory again. Every
 // guest thread unwinds at its next scheduling point (the one holding the turn
-// is woken if it waits for host messages); blocked threads stay blocked.
-// Returns once no host thread may still touch guest memory, or false after
-// the time-out. Call before guest memory is released.
+// is woken if it waits for host messages, and so is the game entry thread);
+// blocked threads stay blocked. Then the timer thread is stopped. Returns
+// once neither may still touch guest memory, or false when a guest thread
+// did not reach a scheduling point within the time-out. Call before guest
+// memory is released.
 bool stop_guest_threads(int timeout_ms);
 // After stop_guest_threads: an empty ready queue and no pending external
 // messages, for a fresh set of guest threads.

@@ -1,5 +1,5 @@
-// Shutdown: once the guest threads and the timer thread are stopped, guest
-// memory can go (its window stays reserved with no access, so any late touch
+// Shutdown: once the guest threads (and with them the timer thread) are
+// stopped, guest memory can go (its window stays reserved with no access, so any late touch
 // would fault and end this test).
 #include <gtest/gtest.h>
 
@@ -46,8 +46,7 @@ TEST_F(ShutdownTest, NothingTouchesGuestMemoryAfterTheStop) {
     });
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
 
-    ASSERT_TRUE(stop_guest_threads(2000));
-    stop_timer_thread();
+    ASSERT_TRUE(stop_guest_threads(2000));  // the timer thread stops with them
     ASSERT_TRUE(platform::release(rdram(), zrv::kGuestWindowSize));
     host.join();  // went on posting meanwhile
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
