@@ -14,7 +14,8 @@
 // Every translated function: a separate symbol that is never inlined,
 // cloned or merged, at a 16-byte-aligned address (mods patch its entry).
 #if defined(__clang__)
-#define ZRV_FUNC extern "C" __attribute__((noinline, used, aligned(16), optnone))
+// No noipa here; external linkage keeps the interprocedural passes away.
+#define ZRV_FUNC extern "C" __attribute__((noinline, used, aligned(16)))
 #else
 #define ZRV_FUNC extern "C" __attribute__((noipa, used, aligned(16)))
 #endif

@@ -14,6 +14,14 @@ ZRV_FUNC void func_80300000(uint8_t*, zrv_context* ctx) {
     ctx->r2 = 0x300;
 }
 
+// Two functions with the same body stay two symbols.
+ZRV_FUNC void func_80300010(uint8_t*, zrv_context* ctx) {
+    ctx->r3 = ADD32(ctx->r4, 1);
+}
+ZRV_FUNC void func_80300020(uint8_t*, zrv_context* ctx) {
+    ctx->r3 = ADD32(ctx->r4, 1);
+}
+
 namespace {
 
 struct RoundingGuard {
@@ -267,6 +275,8 @@ TEST(Forms, LookupTakesTheLowWordAsASignedAddress) {
         EXPECT_EQ(ctx->r2, 0x300u);
     }
     EXPECT_EQ(reinterpret_cast<uintptr_t>(&func_80300000) % 16, 0u);
+    zrv_func_t* volatile twins[2] = {func_80300010, func_80300020};
+    EXPECT_NE(twins[0], twins[1]);
 }
 
 }  // namespace
