@@ -1,0 +1,209 @@
+// The program end to end: the synthetic test game's program is copied into
+// a fresh folder per test and run there as a child process, so that its
+// "zrv_data" folder next to the program is the test's own.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "synthetic_game.h"
+#include "zrv/save.h"
+
+extern char** environ;
+
+namespace {
+namespace fs = std::filesystem;
+
+struct RunResult {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string read_text(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+void write_bytes(const fs::path& p, const std::vector<uint8_t>& data) {
+    std::ofstream out(p, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(data.data()), std::streamsize(data.size()));
+}
+
+class Program : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() / ("zrv_startup_" + std::to_string(getpid()) + "_" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_ / "bin");
+        exe_ = dir_ / "bin" / "game";
+        fs::copy_file(SYNTHETIC_GAME_PATH, exe_);
+        rom_ = dir_ / "synthetic.z64";
+        write_bytes(rom_, synthetic::make_rom());
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    // Runs the program from the test's folder with its arguments (no shell)
+    // and the environment without inherited ZRV_ switches, plus `env`.
+    RunResult run(const std::vector<std::string>& args, const std::map<std::string, std::string>& env = {}) {
+        std::vector<std::string> env_strings;
+        for (char** e = environ; *e != nullptr; ++e) {
+            if (std::strncmp(*e, "ZRV_", 4) != 0) env_strings.emplace_back(*e);
+        }
+        for (const auto& [k, v] : env) env_strings.push_back(k + "=" + v);
+        std::vector<char*> envp;
+        for (auto& s : env_strings) envp.push_back(s.data());
+        envp.push_back(nullptr);
+        std::vector<std::string> argv_strings{exe_.string()};
+        argv_strings.insert(argv_strings.end(), args.begin(), args.end());
+        std::vector<char*> argv;
+        for (auto& s : argv_strings) argv.push_back(s.data());
+        argv.push_back(nullptr);
+
+        fs::path out = dir_ / "stdout.txt", err = dir_ / "stderr.txt";
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        // Relative paths are taken from the folder the program starts in.
+        fs::path cwd = fs::current_path();
+        fs::current_path(dir_);
+        pid_t pid = 0;
+        int rc = posix_spawn(&pid, exe_.c_str(), &actions, nullptr, argv.data(), envp.data());
+        fs::current_path(cwd);
+        posix_spawn_file_actions_destroy(&actions);
+        RunResult r;
+        if (rc != 0) {
+            ADD_FAILURE() << "posix_spawn failed: " << std::strerror(rc);
+            return r;
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        r.out = read_text(out);
+        r.err = read_text(err);
+        return r;
+    }
+
+    fs::path data_folder() const { return dir_ / "bin" / "zrv_data"; }
+
+    fs::path dir_, exe_, rom_;
+};
+
+TEST_F(Program, ImportStoresTheRomOrSaysWhyNot) {
+    write_bytes(dir_ / "garbage.bin", {1, 2, 3, 4, 5, 6, 7, 8});
+    write_bytes(dir_ / "other.z64", synthetic::make_rom("SOME OTHER GAME     "));
+    struct Case {
+        std::string file;
+        int status;
+        std::string line;
+    };
+    const Case cases[] = {
+        {"missing.z64", 1, "[import] The file couldn't be opened.\n"},
+        {"garbage.bin", 1, "[import] The file isn't an N64 ROM.\n"},
+        {"other.z64", 1,
+         std::string("[import] This isn't Steel Fist Saga (USA) (Rev 2) for the N64 (SHA-1 ") + synthetic::kSha1 +
+             ").\n"},
+        {"synthetic.z64", 0, "[import] ROM stored\n"},
+    };
+    for (const Case& c : cases) {
+        RunResult r = run({"--import", c.file, "--headless"});
+        EXPECT_EQ(r.status, c.status) << c.file;
+        EXPECT_EQ(r.out, c.line) << c.file;
+    }
+    fs::path stored = data_folder() / (std::string(synthetic::kGameId) + ".z64");
+    ASSERT_TRUE(fs::exists(stored));
+    EXPECT_EQ(fs::file_size(stored), synthetic::kRomSize);
+}
+
+TEST_F(Program, HeadlessWithoutRomSaysSoAndEndsWithStatusOne) {
+    RunResult r = run({"--headless"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("[host] No ROM yet: run once with --rom <path to the Synthetic Test Game ROM>.\n"),
+              std::string::npos)
+        << r.err;
+    EXPECT_TRUE(fs::is_directory(data_folder()));
+    // ZRV_HEADLESS is the same as --headless.
+    RunResult by_switch = run({}, {{"ZRV_HEADLESS", "0"}});
+    EXPECT_EQ(by_switch.status, 1);
+    EXPECT_NE(by_switch.err.find("No ROM yet"), std::string::npos);
+}
+
+TEST_F(Program, RefusedRomAndBadOptionsGiveClearMessages) {
+    write_bytes(dir_ / "garbage.bin", {9, 9, 9, 9});
+    RunResult refused = run({"--headless", "--rom", "garbage.bin"});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_NE(refused.err.find("[host] The file isn't an N64 ROM.\n"), std::string::npos) << refused.err;
+
+    // Bad values and unknown options are reported and ignored; with no
+    // stored ROM the headless run then stops at the ROM check.
+    RunResult bad = run({"--headless", "--seconds", "-5", "--frobnicate", "--seconds", "abc", "--rom"});
+    EXPECT_EQ(bad.status, 1);
+    for (const char* line : {"[host] --seconds -5: not above 0, so the run has no time limit\n",
+                             "[host] ignoring unknown option --frobnicate (see --help)\n",
+                             "[host] --seconds: \"abc\" is not a number; read as 0\n",
+                             "[host] ignoring --rom: it needs a value\n", "[host] No ROM yet"}) {
+        EXPECT_NE(bad.err.find(line), std::string::npos) << line << "\n" << bad.err;
+    }
+    EXPECT_EQ(bad.out.find("seconds elapsed"), std::string::npos);
+
+    RunResult help = run({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("Usage: zrv"), std::string::npos);
+}
+
+uint32_t le32(const std::string& s, size_t at) {
+    uint32_t v = 0;
+    for (int i = 3; i >= 0; --i) v = (v << 8) | uint8_t(s[at + i]);
+    return v;
+}
+
+TEST_F(Program, SyntheticGameRunsHeadlessForTwoSeconds) {
+    ASSERT_EQ(run({"--import", rom_.string(), "--headless"}).status, 0);
+    RunResult r = run({"--headless", "--seconds", "2"}, {{"ZRV_AUDIO_DUMP", "dump.wav"},
+                                                         {"ZRV_CAPTURE_OBJ", "capture.obj"},
+                                                         {"ZRV_INPUT_SCRIPT", "30-40:A"},
+                                                         {"ZRV_DL_STATS", "10"}});
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    for (const char* line : {"[game] entry\n", "[game] ping 1 -> 101\n", "[game] ping 3 -> 103\n",
+                             "[game] dma ok\n", "[game] save written\n", "[game] audio ucode 0x80270000\n",
+                             "[game] audio queued\n", "[game] first frame, controllers 0x01\n", "[game] A held at VI 3",
+                             "[null renderer] display list #1: ucode=0x80270000 data_ptr=0x80260000 size=0x18\n",
+                             "[null renderer] display list #3:", "[dlstats] 2 commands\n", "[null renderer] shutdown after ",
+                             "[capture] 3 vertices, 1 triangles -> ", "[host] 2 seconds elapsed, "}) {
+        EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
+    }
+    EXPECT_EQ(r.out.find("[null renderer] display list #4:"), std::string::npos);
+
+    fs::path save = data_folder() / "saves" / (std::string(synthetic::kGameId) + ".bin");
+    ASSERT_TRUE(fs::exists(save));
+    EXPECT_EQ(fs::file_size(save), zrv::save::get_save_size(zrv::SaveType::AllowAll));
+    std::string save_bytes = read_text(save);
+    for (uint32_t i = 0; i < synthetic::kSaveBytes; ++i) {
+        ASSERT_EQ(uint8_t(save_bytes[i]), synthetic::save_byte(i)) << i;
+    }
+
+    std::string wav = read_text(dir_ / "dump.wav");
+    ASSERT_EQ(wav.size(), 44u + 0x400);
+    EXPECT_EQ(wav.substr(0, 4), "RIFF");
+    EXPECT_EQ(le32(wav, 24), 48000u);
+    EXPECT_EQ(le32(wav, 40), 0x400u);
+
+    std::string obj = read_text(dir_ / "capture.obj");
+    EXPECT_EQ(obj, "v 0.000 0.000 0.000\nv 100.000 0.000 0.000\nv 0.000 100.000 0.000\n"
+                   "g tex_000000_vtx_261000\nf 1 2 3\n");
+}
+
+}  // namespace
