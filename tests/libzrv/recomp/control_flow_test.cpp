@@ -237,7 +237,12 @@ TEST_F(ControlFlow, JumpTableIndexOutOfRangeEndsInSwitchError) {
 TEST_F(ControlFlow, ComputedCallToNoFunctionIsFatal) {
     zrv::mem_w(rdram_, 0x80100008) = int32_t(0x80000999);
     ctx_->r4 = 2;
-    EXPECT_EXIT(func_80000490(rdram_, ctx_), ::testing::ExitedWithCode(1), "Failed to find function at 0x80000999");
+    EXPECT_EXIT(
+        {
+            dup2(2, 1);
+            func_80000490(rdram_, ctx_);
+        },
+        ::testing::ExitedWithCode(1), "Failed to find function at 0x80000999\n");
 }
 
 }  // namespace
