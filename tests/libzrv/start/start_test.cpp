@@ -1,0 +1,180 @@
+// The runtime's start pieces that run without the OS layer's threads: the
+// version text, the runtime's own options, the boot of guest memory and one
+// round of the game entry thread.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include "guest_memory_fixture.h"
+#include "zrv/guest_memory.h"
+#include "zrv/heap.h"
+#include "zrv/overlays.h"
+#include "zrv/runtime.h"
+#include "zrv/save.h"
+#include "zrv/start.h"
+
+namespace {
+namespace fs = std::filesystem;
+
+TEST(Version, FromString) {
+    struct Case {
+        const char* text;
+        bool ok;
+        int major, minor, patch;
+        const char* suffix;
+    };
+    const Case cases[] = {
+        {"1.2.3", true, 1, 2, 3, ""},         {"1.2.3-beta", true, 1, 2, 3, "-beta"},
+        {"0.10.65535+b7", true, 0, 10, 65535, "+b7"},
+        {"1.2", false, 0, 0, 0, ""},          {"1.2.3x", false, 0, 0, 0, ""},
+        {"1.2.70000", false, 0, 0, 0, ""},    {"1..3", false, 0, 0, 0, ""},
+        {"-1.2.3", false, 0, 0, 0, ""},       {"1.+2.3", false, 0, 0, 0, ""},
+        {"1.2.", false, 0, 0, 0, ""},
+    };
+    for (const Case& c : cases) {
+        zrv::Version v{9, 9, 9, "keep"};
+        EXPECT_EQ(zrv::Version::from_string(c.text, v), c.ok) << c.text;
+        if (c.ok) {
+            EXPECT_EQ(v.major, c.major) << c.text;
+            EXPECT_EQ(v.minor, c.minor) << c.text;
+            EXPECT_EQ(v.patch, c.patch) << c.text;
+            EXPECT_EQ(v.suffix, c.suffix) << c.text;
+        } else {
+            EXPECT_EQ(v.major, 9) << c.text;  // unchanged on failure
+            EXPECT_EQ(v.suffix, "keep") << c.text;
+        }
+    }
+}
+
+// Two registered games, one of them with a valid stored ROM.
+class RuntimeGames : public ::testing::Test {
+protected:
+    static std::vector<uint8_t> rom_image() {
+        std::vector<uint8_t> rom(0x102000, 0);
+        const uint8_t magic[4] = {0x80, 0x37, 0x12, 0x40};
+        std::copy(magic, magic + 4, rom.begin());
+        for (uint32_t i = 0; i < 0x100; ++i) rom[0x1000 + i] = uint8_t(i);
+        return rom;
+    }
+
+    static void entry(uint8_t* rdram, zrv_context* ctx) {
+        entered = true;
+        heap_at_entry = zrv::heap_offset();
+        fr_at_entry = ctx->fr_mode;
+        f_odd_ok = ctx->f_odd == &ctx->f0.u32h;
+    }
+    static void init(uint8_t* rdram, zrv_context*) {
+        init_saw_boot_word = uint32_t(zrv::mem_w(rdram, 0x80000318)) == 0x00800000u;
+    }
+
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() / ("zrv_start_" + std::to_string(::getpid()));
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        zrv::set_app_folder_path(dir_);
+        std::vector<uint8_t> rom = rom_image();
+        std::ofstream(dir_ / "test.withrom.z64", std::ios::binary)
+            .write(reinterpret_cast<const char*>(rom.data()), std::streamsize(rom.size()));
+
+        zrv::GameEntry a;
+        a.rom_hash = zrv::rom_hash(rom);
+        a.display_name = "Game With ROM";
+        a.game_id = "test.withrom";
+        a.mod_game_id = "withrom";
+        a.save_type = zrv::SaveType::Eep4k;
+        a.entrypoint_address = 0x80001000;
+        a.entrypoint = entry;
+        a.on_init_callback = init;
+        zrv::register_game(a);
+        zrv::GameEntry b = a;
+        b.rom_hash = 1;
+        b.display_name = "Game Without ROM";
+        b.game_id = "test.norom";
+        b.mod_game_id = "norom";
+        zrv::register_game(b);
+        zrv::check_all_stored_roms();
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    static std::string options(std::vector<const char*> args) {
+        args.insert(args.begin(), "prog");
+        ::testing::internal::CaptureStderr();
+        zrv::read_runtime_options(int(args.size()), args.data());
+        return ::testing::internal::GetCapturedStderr();
+    }
+
+    fs::path dir_;
+    static inline bool entered = false, f_odd_ok = false, init_saw_boot_word = false;
+    static inline uint32_t heap_at_entry = 0;
+    static inline uint8_t fr_at_entry = 1;
+};
+
+const char* kList = "\"withrom\" (Game With ROM)\n\"norom\" (Game Without ROM) (No ROM)\n";
+
+TEST_F(RuntimeGames, OptionMessagesStartNothing) {
+    struct Case {
+        std::vector<const char*> args;
+        std::string err;
+    };
+    const Case cases[] = {
+        {{"--game"}, std::string("No argument was specified for the game. Possible options are:\n") + kList},
+        {{"--game-mode", "x"}, ""},
+        {{"--game-mode"},
+         "No argument was specified for the game mode. The game must be specified first to show the options.\n"},
+        {{"--game", "nosuch"}, std::string("Game \"nosuch\" is not available. Possible options are:\n") + kList},
+        {{"--game", "norom"},
+         std::string("Game \"norom\" does not have a valid ROM. Please select a ROM on the launcher first.\n"
+                     "Game \"norom\" is not available. Possible options are:\n") +
+             kList},
+        {{"--game", "withrom", "--game-mode", "m"}, "Game mode \"m\" is not available. Possible options are:\n"},
+        {{"--game", "withrom", "--game-mode"},
+         "No argument was specified for the game mode. Possible options are:\n"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(options(c.args), c.err) << c.args[0];
+        EXPECT_FALSE(zrv::is_game_started());
+    }
+}
+
+TEST_F(RuntimeGames, GameOptionStartsTheGameAndItBoots) {
+    EXPECT_EQ(options({"--other", "--game", "withrom"}), "");
+    ASSERT_TRUE(zrv::is_game_started());
+    EXPECT_EQ(zrv::current_game_id(), "test.withrom");
+
+    zrv::overlays::register_overlays(nullptr, 0, 0, nullptr, 0);
+    zrv::test::GuestMemory mem;
+    uint8_t* rdram = mem.rdram();
+    zrv::mem_w(rdram, 0x8000030C) = 77;  // reset type: written as cold
+    zrv_context ctx{};
+    ctx.fr_mode = 1;
+    EXPECT_TRUE(zrv::run_game(rdram, &ctx));
+    EXPECT_TRUE(entered);
+    EXPECT_TRUE(init_saw_boot_word);  // the boot comes before the callback
+    EXPECT_TRUE(f_odd_ok);
+    EXPECT_EQ(fr_at_entry, 0);
+    // No mods were loaded: the heap starts right at the mod memory base.
+    EXPECT_EQ(heap_at_entry, zrv::kModMemoryBase - zrv::kGuestBase);
+    const std::pair<uint32_t, uint32_t> boot[] = {
+        {0x80000300, 1}, {0x80000308, 0xB0000000}, {0x8000030C, 0}, {0x80000318, 0x00800000}};
+    for (auto [address, value] : boot) {
+        EXPECT_EQ(uint32_t(zrv::mem_w(rdram, address)), value) << std::hex << address;
+    }
+    // Code from ROM offset 0x1000 lies at the entry address.
+    for (uint32_t i = 0; i < 0x100; ++i) {
+        ASSERT_EQ(zrv::mem_bu(rdram, 0x80001000 + i), uint8_t(i)) << i;
+    }
+    EXPECT_EQ(zrv::get_save_type(), zrv::SaveType::Eep4k);
+    zrv::quit();
+    zrv::save::join_save_thread();
+}
+
+TEST(RunGame, QuitBeforeAnyStartEndsTheEntryThread) {
+    zrv::quit();
+    zrv_context ctx{};
+    EXPECT_TRUE(zrv::run_game(nullptr, &ctx));
+    EXPECT_TRUE(zrv::is_game_started());  // Quitting counts as not waiting
+}
+
+}  // namespace
