@@ -22,6 +22,14 @@ ZRV_FUNC void func_80300020(uint8_t*, zrv_context* ctx) {
     ctx->r3 = ADD32(ctx->r4, 1);
 }
 
+// A word load, a halfword store and a word load again, possibly of one
+// address: the second load must see the store.
+ZRV_FUNC void func_80300030(uint8_t* rdram, zrv_context* ctx) {
+    ctx->r2 = MEM_W(0, ctx->r4);
+    MEM_H(0, ctx->r5) = ctx->r6;
+    ctx->r3 = MEM_W(0, ctx->r4);
+}
+
 namespace {
 
 struct RoundingGuard {
@@ -128,6 +136,17 @@ TEST(Forms, MemoryLayoutAndStoreTargets) {
     // A halfword store followed by a word load of the same address.
     MEM_H(8, base) = 0x7777;
     EXPECT_EQ(U32(MEM_W(8, base)), 0x77774567u);
+}
+
+TEST(Forms, AccessesOfDifferentWidthsStayInOrder) {
+    zrv::test::GuestMemory memory;
+    zrv_context c{};
+    c.r4 = c.r5 = 0xFFFFFFFF80100000ull;
+    c.r6 = 0xBEEF;
+    zrv::mem_w(memory.rdram(), 0x80100000) = 0x11223344;
+    func_80300030(memory.rdram(), &c);
+    EXPECT_EQ(c.r2, 0x11223344u);
+    EXPECT_EQ(c.r3, 0xFFFFFFFFBEEF3344ull);
 }
 
 // LWL/LWR and LDL/LDR pairs read, and SWL/SWR and SDL/SDR pairs write, an
