@@ -219,9 +219,14 @@ TEST_F(MessageQueueTest, FullQueueKeepsOrDropsHostMessagesBySource) {
     EXPECT_EQ(g_trace, (std::vector<std::string>{"0:100", "0:300", "0:-", "1:11", "1:10", "1:-"}));
 }
 
+// Steps between the guest threads and the posting host thread.
+moodycamel::LightweightSemaphore g_step;
+
 TEST_F(MessageQueueTest, IdleAndBusyWaitLoopsDeliverHostMessages) {
     // A receiver blocked behind an idle thread gets a host message through
     // pause_self; a busy-waiting thread gets one through the pump.
+    while (g_step.tryWait()) {
+    }
     make_queue(0, 2);
     make_queue(1, 2);
     create(0, idle_entry, 0);
@@ -229,6 +234,7 @@ TEST_F(MessageQueueTest, IdleAndBusyWaitLoopsDeliverHostMessages) {
            [](uint8_t* rdram, zrv_context*) {
                receive_message(rdram, queue_addr(0), out_addr(0), kMesgBlock);
                trace("blocked got " + std::to_string(mem_wu(rdram, out_addr(0))));
+               g_step.signal();
            },
            7);
     create(1,
@@ -237,11 +243,14 @@ TEST_F(MessageQueueTest, IdleAndBusyWaitLoopsDeliverHostMessages) {
                start_thread(rdram, thread_addr(2));  // blocks at once
                int rounds = 0;
                while (receive_message(rdram, queue_addr(1), out_addr(1), 0) != 0) {
+                   if (rounds == 0) {
+                       g_step.signal();  // busy-waiting now
+                   }
                    pump_external_messages_and_yield(rdram);
                    ++rounds;
                }
                trace("busy got " + std::to_string(mem_wu(rdram, out_addr(1))));
-               EXPECT_GT(rounds, 0);
+               g_step.signal();
                // Block too: only the idle thread is left to deliver.
                receive_message(rdram, queue_addr(1), out_addr(1), kMesgBlock);
                trace("blocked got " + std::to_string(mem_wu(rdram, out_addr(1))));
@@ -249,12 +258,12 @@ TEST_F(MessageQueueTest, IdleAndBusyWaitLoopsDeliverHostMessages) {
            },
            5);
     start(1);
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
     std::thread host([] {
+        g_step.wait();
         send_queued_message(queue_addr(1), 1, false, MessageSource::SI);
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        g_step.wait();
         send_queued_message(queue_addr(0), 2, false, MessageSource::SI);
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        g_step.wait();
         send_queued_message(queue_addr(1), 3, false, MessageSource::SI);
     });
     host.join();

@@ -171,7 +171,7 @@ TEST_F(StressTest, TimersDueTogetherFireByDueCountThenAddress) {
     static std::vector<uint32_t> order;
     order.clear();
     make_queue(0, kTimers);
-    uint64_t base = get_count() + 30 * (kCountsPerSecond / 1000);
+    uint64_t base = get_count() + 200 * (kCountsPerSecond / 1000);  // all armed by then
     std::vector<int> arm(kTimers);
     for (int i = 0; i < kTimers; ++i) {
         arm[i] = i;

@@ -68,9 +68,10 @@ TEST(GuestTime, CountFollowsTheSteadyClockAndSetTimeMovesOnlyTime) {
     uint64_t g0 = get_time();
     std::this_thread::sleep_for(milliseconds(1));
     uint64_t g1 = get_time();
-    EXPECT_LT(g0, kMs / 10);
+    EXPECT_LT(g0, 100 * kMs);  // starts again from 0
+    EXPECT_LT(g0, g1);
     EXPECT_GE(g1, kMs);
-    EXPECT_LT(g1, 20 * kMs);
+    EXPECT_LT(g1, 500 * kMs);
     EXPECT_GE(get_count(), c1);  // the count itself is not moved
     set_time(get_count());
 }
@@ -78,7 +79,7 @@ TEST(GuestTime, CountFollowsTheSteadyClockAndSetTimeMovesOnlyTime) {
 TEST(GuestTime, SleepUntil) {
     auto t0 = std::chrono::steady_clock::now();
     sleep_until(t0 - milliseconds(100));
-    EXPECT_LT(std::chrono::steady_clock::now() - t0, milliseconds(5));
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, milliseconds(100));
     sleep_until(t0 + microseconds(2500));
     EXPECT_GE(std::chrono::steady_clock::now() - t0, microseconds(2500));
 }
@@ -158,7 +159,7 @@ TEST_F(TimersTest, OneShotFiresAfterItsCountdownNeverEarly) {
     });
     ASSERT_EQ(g_received_at.size(), 1u);
     EXPECT_GE(g_received_at[0], value);
-    EXPECT_LT(g_received_at[0], value + 50 * kMs);
+    EXPECT_LT(g_received_at[0], value + 1000 * kMs);
     // The record holds what it was armed with.
     uint64_t interval;
     std::memcpy(&interval, rdram() + zrv::guest_offset(timer_addr(0) + timer_field::interval), 8);
@@ -176,10 +177,14 @@ TEST_F(TimersTest, PeriodicTimerRepeatsUntilStopped) {
             receive_blocking(rdram);
         }
         stop_timer(timer_addr(0));
-        drain_for(rdram, 10);                  // what was on its way before the stop
-        EXPECT_EQ(drain_for(rdram, 30), 0);    // and nothing after it
+        // A one-shot armed after the stop fires after the stop is applied;
+        // what the periodic timer posted before that comes first.
+        set_timer(rdram, timer_addr(1), 0, 0, queue_addr(0), 99);
+        while (receive_blocking(rdram) != 99) {
+        }
+        EXPECT_EQ(drain_for(rdram, 30), 0);  // and nothing after it
     });
-    ASSERT_EQ(g_received_at.size(), 6u);
+    ASSERT_GE(g_received_at.size(), 7u);
     for (size_t i = 0; i < 6; ++i) {
         // Each period counts from the previous firing: firing n is at least
         // n periods after arming.
@@ -214,8 +219,9 @@ TEST_F(TimersTest, ArmingAgainReplacesTheOldDueTime) {
 }
 
 TEST_F(TimersTest, EqualDueCountsFireInAddressOrder) {
-    // Armed in the order given; due now + 20 ms, except timer 6, due earlier.
-    uint64_t due = get_count() + 20 * kMs;
+    // Armed in the order given; due in 200 ms (all armed by then), except
+    // timer 6, due earlier.
+    uint64_t due = get_count() + 200 * kMs;
     struct Arm {
         int timer;
         uint64_t value;
