@@ -25,16 +25,16 @@ void check_save_type() {
 void copy_rom_to_guest(uint8_t* rdram, uint32_t guest_address, uint32_t physical_address, uint32_t size) {
     const std::span<const uint8_t> rom = get_rom();
     const uint64_t offset = physical_address - kRomRegionStart;
-    const uint64_t in_range = offset >= rom.size() ? 0 : std::min<uint64_t>(size, rom.size() - offset);
+    const uint32_t in_range = dma_bytes_in_range(rom.size(), offset, size);
     if (in_range != 0) {
-        copy_to_guest(rdram, guest_address, rom.data() + offset, size_t(in_range));
+        copy_to_guest(rdram, guest_address, rom.data() + offset, in_range);
     }
     if (in_range < size) {
         std::fprintf(stderr,
                      "[WARN] PI DMA read past the end of the ROM (phys address 0x%08X, size 0x%X, ROM size 0x%zX); "
                      "the rest reads as zero\n",
                      physical_address, size, rom.size());
-        for (uint32_t k = uint32_t(in_range); k < size; ++k) {
+        for (uint32_t k = in_range; k < size; ++k) {
             mem_bu(rdram, guest_address + k) = 0;
         }
     }

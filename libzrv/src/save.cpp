@@ -16,6 +16,7 @@
 #include "platform/thread.h"
 #include "zrv/files.h"
 #include "zrv/guest_memory.h"
+#include "zrv/pi.h"
 #include "zrv/runtime.h"
 
 namespace zrv {
@@ -204,8 +205,7 @@ void copy_save_to_guest(uint8_t* rdram, uint32_t guest_address, uint32_t save_of
     SaveContext& c = ctx();
     std::lock_guard lock(c.mutex);
     const uint64_t have = c.buffer.size();
-    const uint64_t end = uint64_t(save_offset) + size;
-    const uint32_t in_range = save_offset >= have ? 0 : uint32_t(std::min<uint64_t>(end, have) - save_offset);
+    const uint32_t in_range = dma_bytes_in_range(have, save_offset, size);
     if (in_range != 0) {
         copy_to_guest(rdram, guest_address, c.buffer.data() + save_offset, in_range);
     }
@@ -224,8 +224,7 @@ void copy_guest_to_save(uint8_t* rdram, uint32_t guest_address, uint32_t save_of
     {
         std::lock_guard lock(c.mutex);
         const uint64_t have = c.buffer.size();
-        const uint64_t end = uint64_t(save_offset) + size;
-        const uint32_t in_range = save_offset >= have ? 0 : uint32_t(std::min<uint64_t>(end, have) - save_offset);
+        const uint32_t in_range = dma_bytes_in_range(have, save_offset, size);
         if (in_range != 0) {
             copy_from_guest(rdram, c.buffer.data() + save_offset, guest_address, in_range);
         }

@@ -14,6 +14,12 @@ inline constexpr uint32_t kRomRegionStart = 0x10000000u;
 void do_dma(uint8_t* rdram, uint32_t mq, uint32_t guest_address, uint32_t physical_address, uint32_t size,
             uint32_t direction);
 
+// How many bytes of a transfer of `size` bytes from `offset` lie inside a
+// buffer of `have` bytes.
+inline uint32_t dma_bytes_in_range(uint64_t have, uint64_t offset, uint32_t size) {
+    return offset >= have ? 0 : uint32_t(have - offset < size ? have - offset : size);
+}
+
 // Copies ROM bytes from a physical address (>= 0x10000000) to guest memory;
 // bytes past the end of the ROM image arrive as zero (with a warning).
 void copy_rom_to_guest(uint8_t* rdram, uint32_t guest_address, uint32_t physical_address, uint32_t size);
