@@ -102,25 +102,25 @@ void on_unhandled_exception(const platform::FaultInfo& fault) {
     write_crash_report(buf);
 }
 
-void on_abort_signal(int) {
+// A report of the calling thread's stack below the reporting function.
+[[gnu::noinline]] void report_current_stack(const char* header) {
     void* frames[40];
-    int count = platform::capture_backtrace(frames, 40, 1);
+    int count = platform::capture_backtrace(frames, 40, 2);
     char* buf = t_report;
-    int len = std::snprintf(buf, kReportSize, "[host] abort() (the console output just before gives the reason)\n");
+    int len = std::snprintf(buf, kReportSize, "%s", header);
     append_backtrace(buf, kReportSize, size_t(len), frames, count, "  ");
     write_crash_report(buf);
+}
+
+void on_abort_signal(int) {
+    report_current_stack("[host] abort() (the console output just before gives the reason)\n");
 }
 
 void on_exit_backtrace() {
     if (g_exit_backtrace_done.exchange(true)) {
         return;
     }
-    void* frames[40];
-    int count = platform::capture_backtrace(frames, 40, 1);
-    char* buf = t_report;
-    int len = std::snprintf(buf, kReportSize, "[host] exit() called from:\n");
-    append_backtrace(buf, kReportSize, size_t(len), frames, count, "  ");
-    write_crash_report(buf);
+    report_current_stack("[host] exit() called from:\n");
 }
 
 void resolve_crash_log_path() {
