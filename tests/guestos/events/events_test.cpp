@@ -1,0 +1,345 @@
+// The Gfx, task and VI threads while no game runs (the launcher phase).
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "events_fixture.h"
+#include "guestos/error_handling.h"
+#include "guestos/timers.h"
+#include "zrv/runtime.h"
+
+namespace guestos::test {
+namespace {
+
+using namespace std::chrono_literals;
+using clock = std::chrono::steady_clock;
+
+class LauncherEventsTest : public EventsTest {
+protected:
+    void SetUp() override {
+        ASSERT_FALSE(zrv::is_game_started());
+        EventsTest::SetUp();
+    }
+};
+
+TEST_F(LauncherEventsTest, StartsRendererOnGfxThreadAndShutsItDownAfterMainLoop) {
+    start();
+    ASSERT_TRUE(wait_retraces(3));
+    auto calls = g_renderer_log.calls();
+    ASSERT_GE(calls.size(), 3u);
+    EXPECT_EQ(calls[0].op, "create");
+    EXPECT_EQ(calls[0].words, (std::vector<uint32_t>{1234u, 0u}));  // the window, no developer mode
+    EXPECT_EQ(calls[1].op, "get_chosen_api");
+    EXPECT_EQ(calls[2].op, "valid");
+    for (auto& c : calls) {
+        EXPECT_EQ(c.thread, "Gfx Thread") << c.op;
+    }
+    EXPECT_EQ(g_gfx_init_calls.load(), 1);
+    EXPECT_EQ(g_rsp_init_calls.load(), 1);
+    EXPECT_TRUE(g_rsp_init_after_gfx_init.load());
+    EXPECT_EQ(g_rsp_init_thread, "Gfx Thread");
+
+    // The renderer is shut down only once the main thread has left its loop.
+    std::thread stopper([] { events_shutdown(); });
+    std::this_thread::sleep_for(50ms);
+    EXPECT_TRUE(g_renderer_log.calls("shutdown").empty());
+    notify_main_loop_exited();
+    started_ = false;
+    stopper.join();
+    auto ops = g_renderer_log.ops();
+    ASSERT_GE(ops.size(), 2u);
+    EXPECT_EQ(ops[ops.size() - 2], "shutdown");
+    EXPECT_EQ(ops.back(), "destroy");
+    EXPECT_EQ(g_renderer_log.calls("destroy")[0].thread, "Gfx Thread");
+}
+
+TEST_F(LauncherEventsTest, DummyFramesAlternateBetweenTheTwoFramebuffers) {
+    start();
+    ASSERT_TRUE(g_renderer_log.wait_for("send_dummy_workload", 8));
+    ASSERT_TRUE(g_renderer_log.wait_for("update_screen", 8));
+    notify_main_loop_exited();
+    started_ = false;
+    events_shutdown();
+
+    // Per retrace: a dummy workload, then a screen update with the registers
+    // of the previous retrace, whose framebuffer is the other one.
+    std::vector<RendererCall> frames;
+    for (auto& c : g_renderer_log.calls()) {
+        if (c.op == "send_dummy_workload" || c.op == "update_screen") frames.push_back(c);
+    }
+    const std::vector<uint32_t> expected_regs = {0x311E,     0,          0x140,      2,          0,
+                                                 0x03E52239, 0x20D,      0xC15,      0x0C150C15, 0x006C02EC,
+                                                 0x002501FF, 0x000E0204, 0x200,      0x400};
+    ASSERT_GE(frames.size(), 16u);
+    for (size_t i = 0; i + 1 < frames.size(); i += 2) {
+        SCOPED_TRACE(i);
+        ASSERT_EQ(frames[i].op, "send_dummy_workload");
+        ASSERT_EQ(frames[i + 1].op, "update_screen");
+        const uint32_t fb = frames[i].words[0];
+        EXPECT_EQ(fb, i % 4 == 0 ? kDummyFramebuffer0 : kDummyFramebuffer1);
+        std::vector<uint32_t> regs = frames[i + 1].words;
+        if (i == 0) {
+            EXPECT_EQ(regs, std::vector<uint32_t>(kViRegCount, 0));  // nothing computed yet
+            continue;
+        }
+        const uint32_t previous = frames[i - 2].words[0];
+        EXPECT_EQ(regs[vi_reg::origin], (previous & 0x1FFFFFFF) + 0x280);
+        regs[vi_reg::origin] = 0;
+        EXPECT_EQ(regs, expected_regs);
+    }
+}
+
+// Phase of a time against the 60 Hz grid that starts at the start time point.
+double phase_ms(clock::time_point t) {
+    const double since = std::chrono::duration<double, std::milli>(t - get_start_time()).count();
+    return std::fmod(since, 1000.0 / 60.0);
+}
+
+TEST_F(LauncherEventsTest, RetracesKeepTheSixtyHertzScheduleWithoutDrift) {
+    // Measured over 2.5 s with a tolerance, not 10 s: a schedule that adds a
+    // period to each wake-up shows its drift as a moving phase.
+    start();
+    ASSERT_TRUE(wait_retraces(3));
+    const auto t0 = clock::now();
+    std::this_thread::sleep_for(2500ms);
+    const auto t1 = clock::now();
+    std::vector<Retrace> window;
+    {
+        std::lock_guard lock(g_retrace_mutex);
+        for (auto& r : g_retraces) {
+            if (r.time >= t0 && r.time < t1) window.push_back(r);
+        }
+    }
+    const double expected = std::chrono::duration<double>(t1 - t0).count() * 60.0;
+    EXPECT_LE(double(window.size()), expected + 1.5);
+    EXPECT_GE(double(window.size()), expected - 6.0);  // a few may be skipped on a loaded machine
+
+    std::vector<double> phases;
+    for (size_t i = 0; i < window.size(); i++) {
+        phases.push_back(phase_ms(window[i].time));
+        if (i > 0) {
+            EXPECT_GT(window[i].count, window[i - 1].count) << "two retraces in one slot";
+        }
+    }
+    ASSERT_FALSE(phases.empty());
+    std::vector<double> first(phases.begin(), phases.begin() + phases.size() / 2);
+    std::vector<double> second(phases.begin() + phases.size() / 2, phases.end());
+    auto median = [](std::vector<double> v) {
+        std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
+        return v[v.size() / 2];
+    };
+    EXPECT_LT(median(first), 5.0);
+    EXPECT_LT(median(second), 5.0);
+}
+
+TEST_F(LauncherEventsTest, LateRetraceSkipsMissedOnesInsteadOfBursting) {
+    g_on_retrace = [](size_t pass) {
+        if (pass == 5) {
+            std::this_thread::sleep_for(400ms);  // like a process stopped for a while
+        }
+    };
+    start();
+    ASSERT_TRUE(wait_retraces(5));
+    ASSERT_TRUE(wait_retraces(6, 2000));
+    std::this_thread::sleep_for(100ms);
+    const size_t after = retrace_count() - 5;
+    // About six retraces fit into 100 ms; catching up would give 24 more.
+    EXPECT_LE(after, 10u);
+    std::lock_guard lock(g_retrace_mutex);
+    EXPECT_GE(g_retraces[5].count - g_retraces[4].count, 20u);
+}
+
+TEST(RetraceScheduleTest, DueTimesWaitsAndCountsAfterAPass) {
+    const auto start = get_start_time();
+    EXPECT_EQ(retrace_due_time(0), start);
+    EXPECT_EQ(retrace_due_time(1), start + 16666us);
+    EXPECT_EQ(retrace_due_time(60), start + 1s);
+    EXPECT_EQ(retrace_due_time(61), start + 1016666us);
+
+    const auto now = start + 10s;
+    struct WaitCase {
+        clock::duration ahead;
+        bool wait;
+    } waits[] = {{-1ms, false}, {0ms, true}, {16ms, true}, {1999ms, true}, {2000ms, false}, {5s, false}};
+    for (auto& w : waits) {
+        EXPECT_EQ(retrace_should_wait(now + w.ahead, now), w.wait) << w.ahead.count();
+    }
+
+    struct CountCase {
+        std::chrono::nanoseconds since;
+        uint64_t count;
+    } counts[] = {{0ns, 1}, {16666666ns, 1}, {16666667ns, 2}, {1s, 61}, {5s + 1ms, 301}};
+    for (auto& c : counts) {
+        EXPECT_EQ(retrace_count_after(c.since), c.count) << c.since.count();
+    }
+}
+
+struct FailureCase {
+    renderer::SetupResult result;
+    const char* message;  // nullptr: none
+};
+
+class RendererFailureTest : public LauncherEventsTest, public ::testing::WithParamInterface<FailureCase> {};
+
+std::vector<std::string> g_shown;
+void record_shown(const std::string& text) { g_shown.push_back(text); }
+
+TEST_P(RendererFailureTest, ReportsAndThrowsWithoutRetraceThread) {
+    g_renderer_setup.valid = false;
+    g_renderer_setup.result = GetParam().result;
+    g_renderer_setup.api = renderer::GraphicsApi::Vulkan;
+    g_shown.clear();
+    error_handling::set_callbacks({record_shown});
+    try {
+        start();
+        ADD_FAILURE() << "no error";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "Failed to initialize the renderer");
+    }
+    started_ = false;
+    error_handling::set_callbacks({});
+    if (GetParam().message != nullptr) {
+        ASSERT_EQ(g_shown.size(), 1u);
+        EXPECT_EQ(g_shown[0], std::string("An error has been encountered on startup: ") + GetParam().message);
+    } else {
+        EXPECT_TRUE(g_shown.empty());
+    }
+    std::this_thread::sleep_for(60ms);
+    EXPECT_EQ(retrace_count(), 0u);
+    EXPECT_EQ(g_renderer_log.ops(),
+              (std::vector<std::string>{"create", "get_chosen_api", "valid", "get_setup_result", "destroy"}));
+    EXPECT_EQ(g_rsp_init_calls.load(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Results, RendererFailureTest,
+    ::testing::Values(
+        FailureCase{renderer::SetupResult::DynamicLibrariesNotFound,
+                    "Failed to load dynamic libraries. Make sure the DLLs are next to the zrv executable."},
+        FailureCase{renderer::SetupResult::InvalidGraphicsAPI,
+                    "Vulkan is not supported on this platform. Please select a different graphics API."},
+        FailureCase{renderer::SetupResult::GraphicsAPINotFound,
+                    "Unable to initialize Vulkan.\nPlease make sure your GPU drivers and your OS are up to date."},
+        FailureCase{renderer::SetupResult::GraphicsDeviceNotFound,
+                    "Unable to find compatible graphics device.\nPlease make sure your GPU drivers and your OS "
+                    "are up to date."},
+        FailureCase{renderer::SetupResult(7), nullptr}),
+    [](const auto& info) { return "Result" + std::to_string(int(info.param.result)); });
+
+TEST_F(LauncherEventsTest, GraphicsTaskPostsSpBeforeDisplayListAndDpAfter) {
+    make_queue(0);
+    set_event_message(kEventSp, queue_addr(0), 0x5001);
+    set_event_message(kEventDp, queue_addr(0), 0xD009);
+    hold_send_dl();
+    start();
+    write_task(0, kGraphicsTask, 0x80123450);
+    submit_rsp_task(rdram(), task_addr(0));
+    ASSERT_TRUE(send_dl_entered_.try_acquire_for(5s));
+    EXPECT_EQ(receive(0), 0x5001u);  // already out while the renderer works
+    std::this_thread::sleep_for(20ms);
+    EXPECT_EQ(try_receive(0), std::nullopt);
+    send_dl_release_.release();
+    EXPECT_EQ(receive(0), 0xD009u);
+
+    auto dl = g_renderer_log.calls("send_dl");
+    ASSERT_EQ(dl.size(), 1u);
+    std::vector<uint32_t> record(16);
+    std::memcpy(record.data(), rdram() + zrv::guest_offset(task_addr(0)), 64);
+    EXPECT_EQ(dl[0].words, record);  // the whole record, copied
+    EXPECT_EQ(dl[0].thread, "Gfx Thread");
+    EXPECT_TRUE(g_tasks_run.empty());
+}
+
+TEST_F(LauncherEventsTest, OtherTasksRunInOrderOnTheTaskThreadWithOnlyAnSpMessage) {
+    make_queue(0);
+    make_queue(1);
+    set_event_message(kEventSp, queue_addr(0), 0x5001);
+    set_event_message(kEventDp, queue_addr(1), 0xD009);
+    start();
+    for (int i = 0; i < 3; i++) {
+        write_task(i, kAudioTask, 0x80100000 + i);
+        submit_rsp_task(rdram(), task_addr(i));
+    }
+    for (int i = 0; i < 3; i++) {
+        EXPECT_EQ(receive(0), 0x5001u);
+    }
+    std::this_thread::sleep_for(20ms);
+    EXPECT_EQ(try_receive(0), std::nullopt);
+    EXPECT_EQ(try_receive(1), std::nullopt);
+    std::lock_guard lock(g_task_mutex);
+    ASSERT_EQ(g_tasks_run.size(), 3u);
+    for (uint32_t i = 0; i < 3; i++) {
+        EXPECT_EQ(g_tasks_run[i].first, 0x80100000 + i);
+        EXPECT_EQ(g_tasks_run[i].second, "SP Task Thread");
+    }
+    EXPECT_TRUE(g_renderer_log.calls("send_dl").empty());
+}
+
+TEST_F(LauncherEventsTest, FailingTaskEndsTheProcess) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            g_task_result = false;
+            start();
+            write_task(0, kAudioTask, 0);
+            submit_rsp_task(rdram(), task_addr(0));
+            std::this_thread::sleep_for(5s);
+        },
+        ::testing::ExitedWithCode(1), "Failed to execute task type: 2\n.*task_thread_func");
+}
+
+struct ConfigCase {
+    bool context_takes_it;
+};
+class ConfigUpdateTest : public LauncherEventsTest, public ::testing::WithParamInterface<ConfigCase> {};
+
+TEST_P(ConfigUpdateTest, EachUpdateOffersTheSettingsCurrentWhenHandled) {
+    renderer::set_graphics_config({});
+    g_renderer_setup.update_config_result = GetParam().context_takes_it;
+    hold_send_dl();
+    start();
+    // Hold the Gfx thread so that both changes are queued before either is handled.
+    write_task(0, kGraphicsTask, 0);
+    submit_rsp_task(rdram(), task_addr(0));
+    ASSERT_TRUE(send_dl_entered_.try_acquire_for(5s));
+    renderer::GraphicsConfig a, b;
+    a.msaa_option = 1;
+    b.msaa_option = 2;
+    b.rr_manual_value = 144;
+    const size_t before = g_renderer_log.calls("update_config").size();  // changes queued earlier
+    renderer::set_graphics_config(a);
+    renderer::set_graphics_config(b);
+    send_dl_release_.release();
+    ASSERT_TRUE(g_renderer_log.wait_for("update_config", before + 2));
+    auto updates = g_renderer_log.calls("update_config");
+    ASSERT_EQ(updates.size(), before + 2);
+    // Both read b; the second compares against b only if the first was taken.
+    EXPECT_EQ(updates[before].new_config, b);
+    EXPECT_EQ(updates[before + 1].new_config, b);
+    EXPECT_EQ(updates[before + 1].old_config, GetParam().context_takes_it ? b : updates[before].old_config);
+    EXPECT_EQ(updates[before + 1].thread, "Gfx Thread");
+    renderer::set_graphics_config({});
+}
+
+INSTANTIATE_TEST_SUITE_P(Context, ConfigUpdateTest, ::testing::Values(ConfigCase{true}, ConfigCase{false}),
+                         [](const auto& info) { return info.param.context_takes_it ? "Taken" : "NotTaken"; });
+
+TEST_F(LauncherEventsTest, ScreenUpdatesPublishTheRendererValues) {
+    g_renderer_setup.framerate = 144;
+    g_renderer_setup.scale = 2.5f;
+    start();
+    ASSERT_TRUE(g_renderer_log.wait_for("get_resolution_scale", 2));
+    EXPECT_EQ(get_display_refresh_rate(), 144);
+    EXPECT_EQ(get_resolution_scale(), 2.5f);
+    // After every update_screen, both values are read.
+    auto ops = g_renderer_log.ops();
+    for (size_t i = 0; i + 2 < ops.size(); i++) {
+        if (ops[i] == "update_screen") {
+            EXPECT_EQ(ops[i + 1], "get_display_framerate");
+            EXPECT_EQ(ops[i + 2], "get_resolution_scale");
+        }
+    }
+}
+
+}  // namespace
+}  // namespace guestos::test
