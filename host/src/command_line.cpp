@@ -71,6 +71,21 @@ CommandLine parse_command_line(int argc, const char* const* argv) {
     return cl;
 }
 
+// The environment switches, a few names to a line.
+std::string switch_list() {
+    std::string out = "Environment switches (see the README):\n";
+    std::string line = " ";
+    for (const EnvSwitch& s : env_switches()) {
+        if (line.size() + std::strlen(s.name) > 76) {
+            out += line + "\n";
+            line = " ";
+        }
+        line += " ";
+        line += s.name;
+    }
+    return out + line + "\n";
+}
+
 std::string usage_text() {
     return "Usage: zrv [options] [ROM file]\n"
            "  --rom <file>          check and store this ROM, then run\n"
@@ -84,8 +99,7 @@ std::string usage_text() {
            "  --mp <host|join>      show the online dialogs first\n"
            "  --loopback            with --host or --join: loopback only\n"
            "  --mp-selftest         build the online dialogs, print them, end\n"
-           "Environment: ZRV_HEADLESS, ZRV_FPS, ZRV_INPUT_SCRIPT, ZRV_AUDIO_DUMP, ZRV_CAPTURE_OBJ, ZRV_DL_STATS and more\n"
-           "(see the README).\n";
+           + switch_list();
 }
 
 }  // namespace host

@@ -128,6 +128,22 @@ TEST_F(Program, ImportStoresTheRomOrSaysWhyNot) {
     EXPECT_EQ(fs::file_size(stored), synthetic::kRomSize);
 }
 
+TEST_F(Program, DataFolderFollowsTheKindOfRun) {
+    const std::string stored = std::string(synthetic::kGameId) + ".z64";
+    // Windowed: the per-user folder, named by the program id.
+    ASSERT_EQ(run({"--import", "synthetic.z64"}, {{"XDG_DATA_HOME", (dir_ / "xdg").string()}}).status, 0);
+    EXPECT_TRUE(fs::exists(dir_ / "xdg" / "SteelFistPC" / stored));
+    EXPECT_FALSE(fs::exists(data_folder()));
+    // Portable: the program's folder holds "portable.txt".
+    std::ofstream(dir_ / "bin" / "portable.txt") << "";
+    ASSERT_EQ(run({"--import", "synthetic.z64"}, {{"XDG_DATA_HOME", (dir_ / "xdg2").string()}}).status, 0);
+    EXPECT_TRUE(fs::exists(dir_ / "bin" / stored));
+    EXPECT_FALSE(fs::exists(dir_ / "xdg2"));
+    // Headless: "zrv_data" next to the program.
+    ASSERT_EQ(run({"--headless", "--import", "synthetic.z64"}).status, 0);
+    EXPECT_TRUE(fs::exists(data_folder() / stored));
+}
+
 TEST_F(Program, HeadlessWithoutRomSaysSoAndEndsWithStatusOne) {
     RunResult r = run({"--headless"});
     EXPECT_EQ(r.status, 1);

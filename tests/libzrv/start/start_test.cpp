@@ -170,6 +170,17 @@ TEST_F(RuntimeGames, GameOptionStartsTheGameAndItBoots) {
     zrv::save::join_save_thread();
 }
 
+TEST_F(RuntimeGames, StoredRomGoneAtGameStartEndsTheProgram) {
+    zrv::start_game("test.withrom", "");
+    fs::remove(dir_ / "test.withrom.z64");
+    zrv_context ctx{};
+    ::testing::internal::CaptureStderr();
+    EXPECT_TRUE(zrv::run_game(nullptr, &ctx));
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Error opening stored ROM! Please restart this program.\n");
+    EXPECT_FALSE(entered);
+    EXPECT_TRUE(zrv::exit_requested());
+}
+
 TEST(RunGame, QuitBeforeAnyStartEndsTheEntryThread) {
     zrv::quit();
     zrv_context ctx{};
