@@ -197,11 +197,12 @@ bool run_game(uint8_t* rdram, zrv_context* ctx) {
     }
     uint32_t mod_ram_used = 0;
     if (!game.mod_game_id.empty()) {
+        // The current-game mutex comes before the mod-context lock, never inside it.
+        const std::string mode = current_game_mode_id();
         std::vector<mods::ModLoadErrorDetails> failures;
         {
             std::lock_guard lock(mods::mod_context_mutex());
-            failures = mods::mod_context().load_mods(game, current_game_mode_id(), rdram, int32_t(kModMemoryBase),
-                                                     mod_ram_used);
+            failures = mods::mod_context().load_mods(game, mode, rdram, int32_t(kModMemoryBase), mod_ram_used);
         }
         if (!failures.empty()) {
             std::string text = "Error loading mods:\n\n";

@@ -191,14 +191,16 @@ TEST_F(Program, SyntheticGameRunsHeadlessForTwoSeconds) {
     RunResult r = run({"--headless", "--seconds", "2"}, {{"ZRV_AUDIO_DUMP", "dump.wav"},
                                                          {"ZRV_CAPTURE_OBJ", "capture.obj"},
                                                          {"ZRV_INPUT_SCRIPT", "30-40:A"},
-                                                         {"ZRV_DL_STATS", "10"}});
+                                                         {"ZRV_DL_STATS", "10"},
+                                                         {"ZRV_STACKS", ""}});
     EXPECT_EQ(r.status, 0) << r.out << r.err;
     for (const char* line : {"[game] entry\n", "[game] ping 1 -> 101\n", "[game] ping 3 -> 103\n",
                              "[game] dma ok\n", "[game] save written\n", "[game] audio ucode 0x80270000\n",
                              "[game] audio queued\n", "[game] first frame, controllers 0x01\n", "[game] A held at VI 3",
                              "[null renderer] display list #1: ucode=0x80270000 data_ptr=0x80260000 size=0x18\n",
                              "[null renderer] display list #3:", "[dlstats] 2 commands\n", "[null renderer] shutdown after ",
-                             "[capture] 3 vertices, 1 triangles -> ", "[host] 2 seconds elapsed, "}) {
+                             "[capture] 3 vertices, 1 triangles -> ", "[host] 2 seconds elapsed, ",
+                             "[stacks] thread "}) {
         EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
     }
     EXPECT_EQ(r.out.find("[null renderer] display list #4:"), std::string::npos);
