@@ -66,6 +66,15 @@ private:
     size_t offset_ = 0;
 };
 
+// A record list after the sections; a short read prints which list it was.
+bool take_list(Reader& reader, uint32_t count, size_t record_size, const char* what, Records& out) {
+    if (reader.take(count, record_size, out)) {
+        return true;
+    }
+    std::printf("Failed to read %s (count: %zu)\n", what, size_t(count));
+    return false;
+}
+
 struct Header {
     uint32_t num_sections, num_dependencies, num_imports, num_dependency_events, num_replacements, num_exports,
         num_callbacks, num_events, num_hooks, string_data_size;
@@ -226,8 +235,7 @@ bool parse_v1(std::span<const uint8_t> data, const std::unordered_map<uint32_t, 
     }
 
     Records deps;
-    if (!reader.take(h.num_dependencies, kDependencySize, deps)) {
-        std::printf("Failed to read dependencies (count: %zu)\n", size_t(h.num_dependencies));
+    if (!take_list(reader, h.num_dependencies, kDependencySize, "dependencies", deps)) {
         return false;
     }
     for (size_t i = 0; i < h.num_dependencies; i++) {
@@ -239,8 +247,7 @@ bool parse_v1(std::span<const uint8_t> data, const std::unordered_map<uint32_t, 
     }
 
     Records imports;
-    if (!reader.take(h.num_imports, kImportSize, imports)) {
-        std::printf("Failed to read imports (count: %zu)\n", size_t(h.num_imports));
+    if (!take_list(reader, h.num_imports, kImportSize, "imports", imports)) {
         return false;
     }
     for (size_t i = 0; i < h.num_imports; i++) {
@@ -257,8 +264,7 @@ bool parse_v1(std::span<const uint8_t> data, const std::unordered_map<uint32_t, 
     }
 
     Records dep_events;
-    if (!reader.take(h.num_dependency_events, kDependencyEventSize, dep_events)) {
-        std::printf("Failed to read dependency events (count: %zu)\n", size_t(h.num_dependency_events));
+    if (!take_list(reader, h.num_dependency_events, kDependencyEventSize, "dependency events", dep_events)) {
         return false;
     }
     for (size_t i = 0; i < h.num_dependency_events; i++) {
@@ -271,8 +277,7 @@ bool parse_v1(std::span<const uint8_t> data, const std::unordered_map<uint32_t, 
     }
 
     Records replacements;
-    if (!reader.take(h.num_replacements, kReplacementSize, replacements)) {
-        std::printf("Failed to read replacements (count: %zu)\n", size_t(h.num_replacements));
+    if (!take_list(reader, h.num_replacements, kReplacementSize, "replacements", replacements)) {
         return false;
     }
     ctx.replacements.reserve(h.num_replacements);
@@ -282,8 +287,7 @@ bool parse_v1(std::span<const uint8_t> data, const std::unordered_map<uint32_t, 
     }
 
     Records exports;
-    if (!reader.take(h.num_exports, kExportSize, exports)) {
-        std::printf("Failed to read exports (count: %zu)\n", size_t(h.num_exports));
+    if (!take_list(reader, h.num_exports, kExportSize, "exports", exports)) {
         return false;
     }
     ctx.exported_funcs.resize(h.num_exports);
@@ -308,8 +312,7 @@ bool parse_v1(std::span<const uint8_t> data, const std::unordered_map<uint32_t, 
     }
 
     Records callbacks;
-    if (!reader.take(h.num_callbacks, kCallbackSize, callbacks)) {
-        std::printf("Failed to read callbacks (count: %zu)\n", size_t(h.num_callbacks));
+    if (!take_list(reader, h.num_callbacks, kCallbackSize, "callbacks", callbacks)) {
         return false;
     }
     ctx.callbacks.reserve(h.num_callbacks);
@@ -329,8 +332,7 @@ bool parse_v1(std::span<const uint8_t> data, const std::unordered_map<uint32_t, 
     }
 
     Records events;
-    if (!reader.take(h.num_events, kEventSize, events)) {
-        std::printf("Failed to read events (count: %zu)\n", size_t(h.num_events));
+    if (!take_list(reader, h.num_events, kEventSize, "events", events)) {
         return false;
     }
     ctx.event_symbols.reserve(h.num_events);
@@ -343,8 +345,7 @@ bool parse_v1(std::span<const uint8_t> data, const std::unordered_map<uint32_t, 
     }
 
     Records hooks;
-    if (!reader.take(h.num_hooks, kHookSize, hooks)) {
-        std::printf("Failed to read hooks (count: %zu)\n", size_t(h.num_hooks));
+    if (!take_list(reader, h.num_hooks, kHookSize, "hooks", hooks)) {
         return false;
     }
     ctx.hooks.reserve(h.num_hooks);
