@@ -1,6 +1,7 @@
 #include "host/processes.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -30,11 +31,51 @@ struct ProcessFiber {
 
 void release(ProcessFiber* record);
 
+// Block address to record, with a small direct-mapped cache in front so
+// that steady switching does no hashing.
+class BlockMap {
+public:
+    ProcessFiber* find(uint32_t block) {
+        Slot& slot = slot_of(block);
+        if (slot.block == block && block != 0) {
+            return slot.record;
+        }
+        auto it = map_.find(block);
+        if (it == map_.end()) {
+            return nullptr;
+        }
+        slot = {block, it->second};
+        return it->second;
+    }
+    void set(uint32_t block, ProcessFiber* record) {
+        map_[block] = record;
+        slot_of(block) = {block, record};
+    }
+    void erase(uint32_t block) {
+        map_.erase(block);
+        Slot& slot = slot_of(block);
+        if (slot.block == block) {
+            slot = {};
+        }
+    }
+    const std::unordered_map<uint32_t, ProcessFiber*>& entries() const { return map_; }
+
+private:
+    struct Slot {
+        uint32_t block = 0;
+        ProcessFiber* record = nullptr;
+    };
+    Slot& slot_of(uint32_t block) { return cache_[(block * 2654435761u) >> 26]; }
+
+    std::unordered_map<uint32_t, ProcessFiber*> map_;
+    std::array<Slot, 64> cache_{};
+};
+
 struct ProcessFiberTable {
     ProcessFiber* current = nullptr;
     ProcessFiber own_record;
     std::vector<ProcessFiber*> finished;
-    std::unordered_map<uint32_t, ProcessFiber*> by_block;
+    BlockMap by_block;
     // An exception that left a process's function, raised again on the
     // thread's own fiber (stacks are never unwound across fibers).
     std::exception_ptr carried;
@@ -44,7 +85,7 @@ struct ProcessFiberTable {
     ~ProcessFiberTable() {
         // The thread ends: every process stack goes as it is.
         std::vector<ProcessFiber*> all = finished;
-        for (const auto& [block, record] : by_block) {
+        for (const auto& [block, record] : by_block.entries()) {
             all.push_back(record);
         }
         if (current != nullptr) {
@@ -60,9 +101,19 @@ struct ProcessFiberTable {
     }
 };
 
-ProcessFiberTable& table() {
+// The table, created at the thread's first use; reached through a plain
+// pointer so that its accesses need no thread-local initialisation check.
+thread_local ProcessFiberTable* t_table = nullptr;
+
+[[gnu::noinline]] ProcessFiberTable& make_table() {
     thread_local ProcessFiberTable t;
+    t_table = &t;
     return t;
+}
+
+inline ProcessFiberTable& table() {
+    ProcessFiberTable* t = t_table;
+    return t != nullptr ? *t : make_table();
 }
 
 void release(ProcessFiber* record) {
@@ -86,8 +137,7 @@ zrv_context* copy_context(const zrv_context* source) {
     return copy;
 }
 
-void delete_finished_fibers() {
-    ProcessFiberTable& t = table();
+[[gnu::noinline]] void delete_finished_records(ProcessFiberTable& t) {
     auto keep = std::remove_if(t.finished.begin(), t.finished.end(), [&t](ProcessFiber* record) {
         if (record == t.current) {
             return false;
@@ -99,11 +149,17 @@ void delete_finished_fibers() {
     t.finished.erase(keep, t.finished.end());
 }
 
+inline void delete_finished_fibers() {
+    ProcessFiberTable& t = table();
+    if (!t.finished.empty()) {
+        delete_finished_records(t);
+    }
+}
+
 // Drops a record from the map under its block (which must be its own entry).
 void unmap(ProcessFiberTable& t, ProcessFiber* record) {
-    auto it = t.by_block.find(record->block);
-    if (it != t.by_block.end() && it->second == record) {
-        t.by_block.erase(it);
+    if (t.by_block.find(record->block) == record) {
+        t.by_block.erase(record->block);
     }
     record->block = 0;
 }
@@ -111,9 +167,11 @@ void unmap(ProcessFiberTable& t, ProcessFiber* record) {
 // Map B to the record; a record that held B before is left without a block,
 // and is deleted when nothing can reach it any more.
 void map_block(ProcessFiberTable& t, uint32_t block, ProcessFiber* record) {
-    auto it = t.by_block.find(block);
-    if (it != t.by_block.end() && it->second != record) {
-        ProcessFiber* old = it->second;
+    if (record->block == block) {
+        return;  // already its entry
+    }
+    ProcessFiber* old = t.by_block.find(block);
+    if (old != nullptr && old != record) {
         old->block = 0;
         if (!old->own && old != t.current) {
             t.finished.push_back(old);
@@ -122,7 +180,7 @@ void map_block(ProcessFiberTable& t, uint32_t block, ProcessFiber* record) {
     if (record->block != 0 && record->block != block) {
         unmap(t, record);
     }
-    t.by_block[block] = record;
+    t.by_block.set(block, record);
     record->block = block;
 }
 
@@ -190,10 +248,10 @@ ProcessFiber* create_process_fiber(uint8_t* rdram, uint32_t block, zrv_context* 
 
 ProcessFiber* find_or_create_process_fiber(uint8_t* rdram, uint32_t block, zrv_context* ctx) {
     ProcessFiberTable& t = table();
-    auto it = t.by_block.find(block);
-    if (it != t.by_block.end() && it->second->saved_ra == word(rdram, block + kBlockRa) &&
-        it->second->saved_sp == word(rdram, block + kBlockSp)) {
-        return it->second;
+    ProcessFiber* record = t.by_block.find(block);
+    if (record != nullptr && record->saved_ra == word(rdram, block + kBlockRa) &&
+        record->saved_sp == word(rdram, block + kBlockSp)) {
+        return record;
     }
     return create_process_fiber(rdram, block, ctx, false);
 }
