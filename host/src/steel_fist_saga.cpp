@@ -2,6 +2,10 @@
 // (ZRV_ROM_XXH3, ZRV_ROM_SHA1): the player supplies the image.
 #include <cstdlib>
 
+#include <array>
+#include <span>
+
+#include "host/overlay_table.h"
 #include "host/program.h"
 
 extern "C" void func_80001000(uint8_t* rdram, zrv_context* ctx);
@@ -14,6 +18,16 @@ extern "C" void func_80001000(uint8_t* rdram, zrv_context* ctx);
 #endif
 
 namespace host {
+namespace {
+
+// The code sections of the game; their function lists come with the
+// translated code, and stay empty until it is linked in.
+void register_sections() {
+    static const std::array<std::span<zrv::overlays::FuncEntry>, overlays::kNumCodeSections> functions{};
+    overlays::register_overlay_sections(functions);
+}
+
+}  // namespace
 
 GameRegistration steel_fist_saga() {
     GameRegistration g;
@@ -29,6 +43,7 @@ GameRegistration steel_fist_saga() {
     g.entry.is_enabled = true;
     g.entry.entrypoint_address = 0x80001000u;
     g.entry.entrypoint = func_80001000;
+    g.register_sections = register_sections;
     return g;
 }
 

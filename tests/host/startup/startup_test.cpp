@@ -43,13 +43,15 @@ void write_bytes(const fs::path& p, const std::vector<uint8_t>& data) {
 
 class Program : public ::testing::Test {
 protected:
+    virtual const char* program_under_test() const { return SYNTHETIC_GAME_PATH; }
+
     void SetUp() override {
         dir_ = fs::temp_directory_path() / ("zrv_startup_" + std::to_string(getpid()) + "_" +
                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir_);
         fs::create_directories(dir_ / "bin");
         exe_ = dir_ / "bin" / "game";
-        fs::copy_file(SYNTHETIC_GAME_PATH, exe_);
+        fs::copy_file(program_under_test(), exe_);
         rom_ = dir_ / "synthetic.z64";
         write_bytes(rom_, synthetic::make_rom());
     }
@@ -222,6 +224,29 @@ TEST_F(Program, SyntheticGameRunsHeadlessForTwoSeconds) {
     std::string obj = read_text(dir_ / "capture.obj");
     EXPECT_EQ(obj, "v 0.000 0.000 0.000\nv 100.000 0.000 0.000\nv 0.000 100.000 0.000\n"
                    "g tex_000000_vtx_261000\nf 1 2 3\n");
+}
+
+// The real program: without the ROM hash in the build it says so plainly.
+class RealProgram : public Program {
+protected:
+    const char* program_under_test() const override { return ZRV_PROGRAM_PATH; }
+};
+
+TEST_F(RealProgram, WithoutTheRomHashImportAndRomSaySo) {
+    if (ZRV_ROM_HASH_SET) {
+        GTEST_SKIP() << "this build carries the ROM hash";
+    }
+    RunResult imp = run({"--import", rom_.string()});
+    EXPECT_EQ(imp.status, 1);
+    EXPECT_EQ(imp.out.rfind("[import] This build has no ROM hash for Steel Fist Saga", 0), 0u) << imp.out;
+    RunResult rom = run({"--headless", rom_.string()});
+    EXPECT_EQ(rom.status, 1);
+    EXPECT_NE(rom.err.find("[host] This build has no ROM hash"), std::string::npos) << rom.err;
+    RunResult none = run({"--headless", "--seconds", "1"});
+    EXPECT_EQ(none.status, 1);
+    EXPECT_NE(none.err.find("[host] No ROM yet: run once with --rom <path to the Steel Fist Saga ROM>.\n"),
+              std::string::npos)
+        << none.err;
 }
 
 }  // namespace
