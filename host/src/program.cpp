@@ -12,6 +12,7 @@
 #include "host/host_callbacks.h"
 #include "host/null_renderer.h"
 #include "host/online.h"
+#include "mips_recomp/instruction.h"
 #include "platform/message_box.h"
 #include "platform/paths.h"
 #include "zrv/start.h"
@@ -189,6 +190,9 @@ int program_main(int argc, char** argv, const GameRegistration& game) {
             return 1;
         }
     }
+
+    // Before any mod is recompiled (the runtime's start loads mods).
+    MipsRecomp::disable_rabbitizer_pseudos();
 
     std::thread watchdog;
     if (cl.seconds > 0) {
