@@ -433,7 +433,7 @@ ModSymbolsError parse_mod_symbols(std::span<const uint8_t> data, std::span<const
             return ModSymbolsError::FunctionOutOfBounds;
         }
         func.words.resize(word_counts[i]);
-        std::memcpy(func.words.data(), binary.data() + func.rom, size_t(word_counts[i]) * 4);
+        if (!func.words.empty()) std::memcpy(func.words.data(), binary.data() + func.rom, size_t(word_counts[i]) * 4);
     }
     return ModSymbolsError::Good;
 }
