@@ -1,0 +1,80 @@
+// The scheduler game inside the synthetic test game's program, on its main
+// guest thread, run headless as a child process in a folder of its own.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "scheduler_game.h"
+#include "synthetic_game.h"
+
+extern char** environ;
+
+namespace {
+namespace fs = std::filesystem;
+
+// Runs the program with args, without inherited ZRV_ switches; its output.
+std::string run_program(const fs::path& exe, std::vector<std::string> args, int* status) {
+    std::vector<char*> envp;
+    for (char** e = environ; *e != nullptr; ++e) {
+        if (std::string_view(*e).substr(0, 4) != "ZRV_") {
+            envp.push_back(*e);
+        }
+    }
+    envp.push_back(nullptr);
+    args.insert(args.begin(), exe.string());
+    std::vector<char*> argv;
+    for (auto& a : args) {
+        argv.push_back(a.data());
+    }
+    argv.push_back(nullptr);
+    const fs::path out = exe.parent_path() / "out.txt";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t pid = 0;
+    EXPECT_EQ(posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv.data(), envp.data()), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    waitpid(pid, status, 0);
+    std::ifstream in(out);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+TEST(ProcessGame, SchedulerRunsThreeProcessesOnTheMainGuestThread) {
+    const fs::path dir = fs::temp_directory_path() / ("zrv_process_game_" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const fs::path exe = dir / "game";
+    fs::copy_file(PROCESS_GAME_PATH, exe);
+    const fs::path rom = dir / "synthetic.z64";
+    {
+        const auto image = synthetic::make_rom();
+        std::ofstream(rom, std::ios::binary).write(reinterpret_cast<const char*>(image.data()),
+                                                   std::streamsize(image.size()));
+    }
+    int status = -1;
+    run_program(exe, {"--import", rom.string(), "--headless"}, &status);
+    ASSERT_EQ(status, 0);
+    const std::string out = run_program(exe, {"--headless", "--seconds", "2"}, &status);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << out;
+
+    int restarts = 0;
+    const std::string expected = scheduler_game::model_log(scheduler_game::kFrames, &restarts);
+    EXPECT_NE(out.find("[game] processes: " + expected + "\n"), std::string::npos) << out;
+    const std::string fibers = "[game] fibers created " + std::to_string(3 + restarts) + " deleted " +
+                               std::to_string(1 + restarts) + " live 2\n";
+    EXPECT_NE(out.find(fibers), std::string::npos) << out;
+    fs::remove_all(dir);
+}
+
+}  // namespace
