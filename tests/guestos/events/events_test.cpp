@@ -5,6 +5,7 @@
 
 #include "events_fixture.h"
 #include "guestos/error_handling.h"
+#include "guestos/guestos.h"
 #include "guestos/timers.h"
 #include "zrv/runtime.h"
 
@@ -225,6 +226,42 @@ INSTANTIATE_TEST_SUITE_P(
                     "are up to date."},
         FailureCase{renderer::SetupResult(7), nullptr}),
     [](const auto& info) { return "Result" + std::to_string(int(info.param.result)); });
+
+void record_rate(uint32_t rate) {
+    g_renderer_log.add({"set_frequency", platform::get_current_thread_name(), {rate}, {}, {}});
+}
+std::string api_name(renderer::GraphicsApi) { return "Test API"; }
+
+TEST_F(LauncherEventsTest, PreinitStoresTheRecordsAndInitStartsTheLayer) {
+    preinit({nullptr, nullptr}, {create_recording_context, api_name}, {nullptr, nullptr, record_rate}, {},
+            {nullptr, nullptr, nullptr}, {nullptr, nullptr}, {}, {});
+    EXPECT_EQ(renderer::get_graphics_api_name(renderer::GraphicsApi::Vulkan), "Test API");
+    init_guestos(rdram(), renderer::WindowHandle{nullptr, 77});
+    started_ = true;
+    // The renderer first, then the audio output at 48000 Hz.
+    auto calls = g_renderer_log.calls();
+    ASSERT_GE(calls.size(), 4u);
+    EXPECT_EQ(calls[0].op, "create");
+    EXPECT_EQ(calls[0].words[0], 77u);
+    auto rates = g_renderer_log.calls("set_frequency");
+    ASSERT_EQ(rates.size(), 1u);
+    EXPECT_EQ(rates[0].words[0], 48000u);
+    EXPECT_TRUE(is_game_thread());
+    ASSERT_TRUE(g_renderer_log.wait_for("update_screen", 2));
+    stop_timer_thread();
+    join_thread_cleaner_thread();
+    set_audio_callbacks({});
+}
+
+std::unique_ptr<renderer::RendererContext> no_context(uint8_t*, renderer::WindowHandle, bool) { return nullptr; }
+
+TEST_F(LauncherEventsTest, HostThatGivesNoContextIsAFailedSetUp) {
+    renderer::set_callbacks({no_context, nullptr});
+    EXPECT_THROW(start(), std::runtime_error);
+    started_ = false;
+    std::this_thread::sleep_for(40ms);
+    EXPECT_EQ(retrace_count(), 0u);
+}
 
 TEST_F(LauncherEventsTest, GraphicsTaskPostsSpBeforeDisplayListAndDpAfter) {
     make_queue(0);
