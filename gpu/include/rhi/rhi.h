@@ -320,6 +320,9 @@ struct RenderGraphicsPipelineDesc {
     uint32_t inputSlotsCount = 0;
     const RenderInputElement *inputElements = nullptr;
     uint32_t inputElementsCount = 0;
+    // One set of constants for every stage.
+    const RenderSpecConstant *specConstants = nullptr;
+    uint32_t specConstantsCount = 0;
 };
 
 struct RenderRaytracingPipelineLibrarySymbol {
@@ -443,6 +446,8 @@ struct RenderBottomLevelASBuildInfo {
     uint64_t scratchSize = 0;
     uint64_t accelerationStructureSize = 0;
     std::vector<uint8_t> buildData;
+    // Triangles of each mesh, one build range each (Vulkan only).
+    std::vector<uint32_t> meshPrimitiveCounts;
 };
 
 struct RenderTopLevelASInstance {

@@ -4,6 +4,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -22,6 +23,7 @@ struct VulkanInterface;
 struct VulkanPool;
 struct VulkanSwapChain;
 struct VulkanTexture;
+struct VulkanTextureView;
 
 // Prints "<function> failed with error code 0x%X.\n" on the standard error stream.
 void reportVulkanError(const char *function, VkResult result);
@@ -348,6 +350,122 @@ struct VulkanCommandList : RenderCommandList {
                        const void *data, uint32_t offset, uint32_t size);
     void bindDescriptorSet(VkPipelineBindPoint bindPoint, const VulkanPipelineLayout *layout, RenderDescriptorSet *descriptorSet,
                            uint32_t setIndex);
+};
+
+// Framebuffers and render passes.
+
+struct VulkanFramebuffer : RenderFramebuffer {
+    VulkanDevice *device = nullptr;
+    VkFramebuffer vk = VK_NULL_HANDLE;
+    VkRenderPass renderPass = VK_NULL_HANDLE;
+    std::vector<const VulkanTexture *> colorAttachments;
+    const VulkanTexture *depthAttachment = nullptr;
+    std::unique_ptr<VulkanTextureView> depthAttachmentView;
+    bool depthAttachmentReadOnly = false;
+    uint32_t width = 0;
+    uint32_t height = 0;
+
+    VulkanFramebuffer(VulkanDevice *device, const RenderFramebufferDesc &desc);
+    ~VulkanFramebuffer() override;
+    uint32_t getWidth() const override;
+    uint32_t getHeight() const override;
+};
+
+// A one-subpass render pass compatible with every framebuffer of these
+// formats and sample count; depthFormat 0 means no depth attachment. The
+// caller destroys it; null on failure.
+VkRenderPass createVulkanRenderPass(VulkanDevice *device, const VkFormat *colorFormats, uint32_t colorFormatCount,
+                                    VkFormat depthFormat, VkSampleCountFlagBits sampleCount);
+
+// Pipelines.
+
+struct VulkanPipeline : RenderPipeline {
+    enum class Type : uint32_t { Unknown = 0, Compute = 1, Graphics = 2, Raytracing = 3 };
+
+    VulkanDevice *device = nullptr;
+    Type type = Type::Unknown;
+
+    VulkanPipeline(VulkanDevice *device, Type type) : device(device), type(type) {}
+};
+
+struct VulkanComputePipeline : VulkanPipeline {
+    VkPipeline vk = VK_NULL_HANDLE;
+
+    VulkanComputePipeline(VulkanDevice *device, const RenderComputePipelineDesc &desc);
+    ~VulkanComputePipeline() override;
+    void setName(const std::string &name) override;
+    RenderPipelineProgram getProgram(const std::string &name) const override;
+};
+
+struct VulkanGraphicsPipeline : VulkanPipeline {
+    VkPipeline vk = VK_NULL_HANDLE;
+    VkRenderPass renderPass = VK_NULL_HANDLE;
+
+    VulkanGraphicsPipeline(VulkanDevice *device, const RenderGraphicsPipelineDesc &desc);
+    ~VulkanGraphicsPipeline() override;
+    void setName(const std::string &name) override;
+    RenderPipelineProgram getProgram(const std::string &name) const override;
+};
+
+struct VulkanRaytracingPipeline : VulkanPipeline {
+    VkPipeline vk = VK_NULL_HANDLE;
+    std::unordered_map<std::string, uint32_t> nameProgramMap;
+    uint32_t groupCount = 0;
+
+    VulkanRaytracingPipeline(VulkanDevice *device, const RenderRaytracingPipelineDesc &desc);
+    ~VulkanRaytracingPipeline() override;
+    void setName(const std::string &name) override;
+    // A name the pipeline does not hold gives program index 0xFFFFFFFF.
+    RenderPipelineProgram getProgram(const std::string &name) const override;
+};
+
+struct VulkanAccelerationStructure : RenderAccelerationStructure {
+    VkAccelerationStructureKHR vk = VK_NULL_HANDLE;
+    VulkanDevice *device = nullptr;
+    RenderAccelerationStructureType type = RenderAccelerationStructureType::UNKNOWN;
+
+    VulkanAccelerationStructure(VulkanDevice *device, const RenderAccelerationStructureDesc &desc);
+    ~VulkanAccelerationStructure() override;
+};
+
+// Swap chain.
+
+struct VulkanSwapChain : RenderSwapChain {
+    RenderSwapChainDesc desc;
+    VkSwapchainKHR vk = VK_NULL_HANDLE;
+    VulkanCommandQueue *commandQueue = nullptr;
+    VkSurfaceKHR surface = VK_NULL_HANDLE;
+    uint32_t width = 0;
+    uint32_t height = 0;
+    VkSwapchainCreateInfoKHR swapchainCreateInfo = {};
+    VkSurfaceFormatKHR surfaceFormat = {};
+    VkPresentModeKHR presentMode = VK_PRESENT_MODE_FIFO_KHR;
+    VkPresentModeKHR requiredPresentMode = VK_PRESENT_MODE_FIFO_KHR;
+    VkCompositeAlphaFlagBitsKHR compositeAlpha = VK_COMPOSITE_ALPHA_OPAQUE_BIT_KHR;
+    std::vector<std::unique_ptr<VulkanTexture>> textures;
+    uint64_t presentCount = 0;
+    bool immediateModeSupported = false;
+
+    VulkanSwapChain(VulkanCommandQueue *commandQueue, const RenderSwapChainDesc &desc);
+    ~VulkanSwapChain() override;
+    bool present(uint32_t textureIndex, RenderCommandSemaphore **waitSemaphores, uint32_t waitSemaphoreCount) override;
+    void wait() override;
+    bool resize() override;
+    bool needsResize() const override;
+    void setVsyncEnabled(bool vsyncEnabled) override;
+    bool isVsyncEnabled() const override;
+    uint32_t getWidth() const override;
+    uint32_t getHeight() const override;
+    RenderTexture *getTexture(uint32_t textureIndex) override;
+    uint32_t getTextureCount() const override;
+    bool acquireTexture(RenderCommandSemaphore *signalSemaphore, uint32_t *textureIndex) override;
+    RenderWindow getWindow() const override;
+    bool isEmpty() const override;
+    uint32_t getRefreshRate() const override;
+
+    // The present id wait() waits for; 0 when it returns at once.
+    uint64_t presentIdToWaitFor() const;
+    void releaseImageViews();
 };
 
 } // namespace rhi
