@@ -53,7 +53,10 @@ void setup_runtime() {
 }
 
 uint32_t thread_at(int i) { return kThreads + 0x40u * i; }
-uint32_t queue_at(int i) { return kQueues + 0x20u * i; }
+// Records a cache line apart, as separate threads' data would be: the
+// benchmark measures the hand-over, not false sharing of its own layout.
+uint32_t queue_at(int i) { return kQueues + 0x40u * i; }
+uint32_t out_at(int i) { return kOut + 0x40u * i; }
 
 void create(int i, uint32_t entry, zrv_func_t* fn, int32_t priority) {
     zrv::overlays::add_loaded_function(static_cast<int32_t>(entry), fn);
@@ -124,7 +127,7 @@ void pinger(uint8_t* rdram, zrv_context*) {
         }
         for (int i = 0; i < kRoundTrips; ++i) {
             guestos::send_message(rdram, queue_at(0), 1, guestos::kMesgBlock);
-            guestos::receive_message(rdram, queue_at(1), kOut, guestos::kMesgBlock);
+            guestos::receive_message(rdram, queue_at(1), out_at(0), guestos::kMesgBlock);
         }
         g_done.signal();
     }
@@ -132,7 +135,7 @@ void pinger(uint8_t* rdram, zrv_context*) {
 
 void ponger(uint8_t* rdram, zrv_context*) {
     for (;;) {
-        guestos::receive_message(rdram, queue_at(0), kOut + 4, guestos::kMesgBlock);
+        guestos::receive_message(rdram, queue_at(0), out_at(1), guestos::kMesgBlock);
         guestos::send_message(rdram, queue_at(1), 2, guestos::kMesgBlock);
     }
 }
@@ -183,9 +186,9 @@ void timer_receiver(uint8_t* rdram, zrv_context*) {
             std::memcpy(&g_due[i], rdram + zrv::guest_offset(t + guestos::timer_field::value), 8);
         }
         for (int i = 0; i < kTimerCount; ++i) {
-            guestos::receive_message(rdram, queue_at(2), kOut + 8, guestos::kMesgBlock);
+            guestos::receive_message(rdram, queue_at(2), out_at(2), guestos::kMesgBlock);
             uint64_t now = guestos::get_count();
-            uint32_t which = zrv::mem_wu(rdram, kOut + 8);
+            uint32_t which = zrv::mem_wu(rdram, out_at(2));
             g_lateness_us.push_back((double(now) - double(g_due[which])) * 1e6 / guestos::kCountsPerSecond);
         }
         g_timer_done.signal();

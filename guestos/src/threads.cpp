@@ -23,8 +23,9 @@ thread_local UltraThreadContext* t_context = nullptr;
 // True while this guest thread holds the turn.
 thread_local bool t_holds_turn = false;
 
-// Only the thread holding the turn reads or writes it.
-uint32_t g_ready_queue_head = 0;
+// Only the thread holding the turn reads or writes it. Written at every
+// hand-over, so it keeps a cache line to itself.
+alignas(64) uint32_t g_ready_queue_head = 0;
 
 threads::callbacks_t g_callbacks;
 
@@ -32,8 +33,9 @@ threads::callbacks_t g_callbacks;
 // held or on their way to a thread: a hand-over passes a turn on, a start from
 // the entry thread makes one, and a thread that sees g_stopping ends its own.
 // A destroyed thread is woken without a turn and touches no guest memory.
-std::atomic<bool> g_stopping{false};
-std::atomic<int> g_turns{0};
+// Read at every scheduling point by every guest thread: its own line.
+alignas(64) std::atomic<bool> g_stopping{false};
+alignas(64) std::atomic<int> g_turns{0};
 
 struct Cleaner {
     moodycamel::BlockingConcurrentQueue<UltraThreadContext*> queue;

@@ -37,8 +37,10 @@ inline constexpr uint32_t kReadyQueue = 0xFFFFFFFFu;
 // Host side of a guest thread.
 struct UltraThreadContext {
     std::thread host_thread;
-    moodycamel::LightweightSemaphore running{0, 10000};      // one count per turn given
-    moodycamel::LightweightSemaphore initialized{0, 10000};  // released once set up
+    // On a cache line of its own: the waiting thread spins on it while the
+    // thread holding the turn works on other threads' data.
+    alignas(64) moodycamel::LightweightSemaphore running{0, 10000};  // one count per turn given
+    alignas(64) moodycamel::LightweightSemaphore initialized{0, 10000};  // released once set up
     // Set by another thread that destroys this one, before it wakes it.
     std::atomic<bool> destroyed{false};
 };

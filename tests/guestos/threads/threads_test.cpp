@@ -94,7 +94,9 @@ TEST_F(ThreadsTest, CreateFillsTheRecordAndDoesNotRun) {
     EXPECT_EQ(mem_w(rdram(), t + thread_field::id), 42);
     EXPECT_EQ(zrv::mem_hu(rdram(), t + thread_field::state), 0);
     EXPECT_EQ(word(t + thread_field::stack), kStackTop - 0x1000u - 16);
-    EXPECT_NE(word(t + thread_field::context), 0u);
+    uint64_t context;  // the host pointer, 8 bytes in host order
+    std::memcpy(&context, rdram() + zrv::guest_offset(t + thread_field::context), 8);
+    EXPECT_NE(context, 0u);
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_FALSE(ran);
     destroy_thread(rdram(), t);
@@ -262,7 +264,9 @@ TEST_F(ThreadsTest, DestroyedNeverStartedThreadNeverRunsAndIsReaped) {
     create(1, [](uint8_t*, zrv_context*) { ran = true; }, 5);
     EXPECT_EQ(host_thread_count(), before + 1);
     destroy_thread(rdram(), thread_addr(1));
-    EXPECT_EQ(word(thread_addr(1) + thread_field::context), 0u);
+    uint64_t context;
+    std::memcpy(&context, rdram() + zrv::guest_offset(thread_addr(1) + thread_field::context), 8);
+    EXPECT_EQ(context, 0u);
     EXPECT_TRUE(eventually([&] { return host_thread_count() == before; }));
     EXPECT_FALSE(ran);
     // Destroying it again, or starting it, does nothing.
