@@ -140,14 +140,29 @@ TEST_F(Headless, CaptureEdgeCases) {
     b.cmd(0xDA380003, kMatrix);  // now a model-view load: x shrinks
     b.vtx(3, 6, kVerts);         // slots 3-5
     b.tri1(3, 4, 5);             // (0,0,0) (0.049,0,0) (0,50,0): first two share
-    b.vtx(32, 64, kVerts);       // slots 32-63
-    b.vtx(8, 70, kVerts);        // first slot 62: fills 62 and 63 only
     b.cmd(0x05000000 | (128 << 16), 0);  // index 128: ignored
     b.end();
     cap.capture(kDl);
     Obj obj = write_and_load();
     EXPECT_EQ(obj.v.size(), 3u);  // (0,0,0) (50,0,0) (0,50,0)
     EXPECT_EQ(obj.f.size(), 1u);
+}
+
+TEST_F(Headless, VertexLoadsStopAtTheLastSlot) {
+    for (uint32_t i = 0; i < 40; ++i) b.vertex(kVerts, i, int16_t(i * 10), int16_t(i * i), 0);
+    b.vtx(32, 64, kVerts);       // vertices 0-31 into slots 32-63
+    b.tri1(32, 33, 63);          // vertices 0, 1, 31
+    b.vtx(8, 70, kVerts + 320);  // first slot 62: vertices 20 and 21 into 62 and 63 only
+    b.tri1(62, 63, 61);          // vertices 20, 21, 29
+    b.end();
+    cap.capture(kDl);
+    Obj obj = write_and_load();
+    ASSERT_EQ(obj.v.size(), 6u);
+    EXPECT_EQ(obj.v[2], "310.000 961.000 0.000");  // vertex 31
+    EXPECT_EQ(obj.v[3], "200.000 400.000 0.000");  // vertex 20 of the second load
+    EXPECT_EQ(obj.v[5], "290.000 841.000 0.000");  // vertex 29, still in slot 61
+    ASSERT_EQ(obj.g.size(), 2u);
+    EXPECT_EQ(obj.g[1], "tex_000000_vtx_110140");  // grouped by the first corner's load
 }
 
 TEST_F(Headless, CaptureFollowsCallsAndStopsAtTheLimit) {

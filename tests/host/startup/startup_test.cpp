@@ -182,6 +182,27 @@ TEST_F(Program, RefusedRomAndBadOptionsGiveClearMessages) {
     EXPECT_NE(help.out.find("Usage: zrv"), std::string::npos);
 }
 
+TEST_F(Program, OnlineRunsEndWhenNoSessionConnects) {
+    ASSERT_EQ(run({"--import", rom_.string(), "--headless"}).status, 0);
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string line;
+    };
+    const Case cases[] = {
+        {{"--headless", "--host", "--net-wait", "1"}, 1, "[host] Nobody joined the game.\n"},
+        {{"--headless", "--join", "127.0.0.1:1", "--loopback"}, 1,
+         "[host] Could not join the game (see the log for the reason).\n"},
+        {{"--headless", "--mp", "join"}, 0, ""},  // dialogs that connect nothing end the run
+    };
+    for (const Case& c : cases) {
+        RunResult r = run(c.args);
+        EXPECT_EQ(r.status, c.status) << c.args[1];
+        EXPECT_NE(r.err.find(c.line), std::string::npos) << r.err;
+        EXPECT_EQ(r.out.find("[game] entry"), std::string::npos) << c.args[1];
+    }
+}
+
 uint32_t le32(const std::string& s, size_t at) {
     uint32_t v = 0;
     for (int i = 3; i >= 0; --i) v = (v << 8) | uint8_t(s[at + i]);
