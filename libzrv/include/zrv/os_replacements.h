@@ -48,6 +48,25 @@ void osSpTaskLoad_zrv(uint8_t* rdram, zrv_context* ctx);
 void osSpTaskYield_zrv(uint8_t* rdram, zrv_context* ctx);
 void osSpTaskYielded_zrv(uint8_t* rdram, zrv_context* ctx);
 void osCreateViManager_zrv(uint8_t* rdram, zrv_context* ctx);
+void osSpTaskStartGo_zrv(uint8_t* rdram, zrv_context* ctx);
+
+void osVirtualToPhysical_zrv(uint8_t* rdram, zrv_context* ctx);
+void osViSetMode_zrv(uint8_t* rdram, zrv_context* ctx);
+void osViSetSpecialFeatures_zrv(uint8_t* rdram, zrv_context* ctx);
+void osViSetEvent_zrv(uint8_t* rdram, zrv_context* ctx);
+void osViSwapBuffer_zrv(uint8_t* rdram, zrv_context* ctx);
+void osViGetCurrentFramebuffer_zrv(uint8_t* rdram, zrv_context* ctx);
+void osSetEventMesg_zrv(uint8_t* rdram, zrv_context* ctx);
+
+void osContInit_zrv(uint8_t* rdram, zrv_context* ctx);
+void osContStartReadData_zrv(uint8_t* rdram, zrv_context* ctx);
+void osContGetReadData_zrv(uint8_t* rdram, zrv_context* ctx);
+void osContStartQuery_zrv(uint8_t* rdram, zrv_context* ctx);
+void osContGetQuery_zrv(uint8_t* rdram, zrv_context* ctx);
+
+void osAiSetFrequency_zrv(uint8_t* rdram, zrv_context* ctx);
+void osAiSetNextBuffer_zrv(uint8_t* rdram, zrv_context* ctx);
+void osAiGetLength_zrv(uint8_t* rdram, zrv_context* ctx);
 
 // The two library routines the game's table binds without a name.
 void zrv_lib_return_zero(uint8_t* rdram, zrv_context* ctx);

@@ -1,8 +1,12 @@
 #include "zrv/os_replacements.h"
 
+#include <algorithm>
 #include <string>
 
+#include "guestos/audio.h"
 #include "guestos/error_handling.h"
+#include "guestos/events.h"
+#include "guestos/input.h"
 #include "guestos/message_queue.h"
 #include "guestos/threads.h"
 #include "guestos/timers.h"
@@ -142,6 +146,80 @@ void osSpTaskYielded_zrv(uint8_t*, zrv_context* ctx) {
     set_return_s32(ctx, 0);
 }
 void osCreateViManager_zrv(uint8_t*, zrv_context*) {}
+
+// Tasks, video and system events.
+void osSpTaskStartGo_zrv(uint8_t* rdram, zrv_context* ctx) {
+    guestos::submit_rsp_task(rdram, arg_u32(ctx, 0));
+}
+void osVirtualToPhysical_zrv(uint8_t*, zrv_context* ctx) {
+    set_return_u32(ctx, guestos::virtual_to_physical(arg_u32(ctx, 0)));
+}
+void osViSetMode_zrv(uint8_t* rdram, zrv_context* ctx) {
+    guestos::set_vi_mode(rdram, arg_u32(ctx, 0));
+}
+void osViSetSpecialFeatures_zrv(uint8_t*, zrv_context* ctx) {
+    guestos::set_vi_special_features(arg_u32(ctx, 0));
+}
+void osViSetEvent_zrv(uint8_t*, zrv_context* ctx) {
+    guestos::set_vi_event(arg_u32(ctx, 0), arg_u32(ctx, 1), get_arg_a2(ctx));
+}
+void osViSwapBuffer_zrv(uint8_t*, zrv_context* ctx) {
+    guestos::set_next_framebuffer(arg_u32(ctx, 0));
+}
+void osViGetCurrentFramebuffer_zrv(uint8_t*, zrv_context* ctx) {
+    set_return_s32(ctx, int32_t(guestos::get_current_framebuffer()));
+}
+void osSetEventMesg_zrv(uint8_t*, zrv_context* ctx) {
+    guestos::set_event_message(arg_u32(ctx, 0), arg_u32(ctx, 1), arg_u32(ctx, 2));
+}
+
+// Controllers: a0 queue (unused), a1 address of the pattern byte, a2 status array.
+void osContInit_zrv(uint8_t* rdram, zrv_context* ctx) {
+    uint8_t pattern = 0;
+    const int32_t result = guestos::init_controllers(rdram, &pattern, arg_u32(ctx, 2));
+    mem_bu(rdram, int32_t(arg_u32(ctx, 1))) = pattern;
+    set_return_s32(ctx, result);
+}
+void osContStartReadData_zrv(uint8_t*, zrv_context* ctx) {
+    set_return_s32(ctx, guestos::start_controller_read());
+}
+// a0: pad array of 6-byte records (buttons, stick x, stick y, error byte);
+// records of controllers with an error are left as they are.
+void osContGetReadData_zrv(uint8_t* rdram, zrv_context* ctx) {
+    guestos::ControllerReadRecord records[4];
+    guestos::get_controller_read_data(records);
+    const uint32_t pads = arg_u32(ctx, 0);
+    const int32_t count = std::min(guestos::get_controller_count(), 4);
+    for (int32_t i = 0; i < count; ++i) {
+        if (records[i].error != 0) {
+            continue;
+        }
+        const uint32_t pad = pads + 6 * uint32_t(i);
+        mem_hu(rdram, int32_t(pad)) = records[i].buttons;
+        mem_b(rdram, int32_t(pad + 2)) = records[i].stick_x;
+        mem_b(rdram, int32_t(pad + 3)) = records[i].stick_y;
+        mem_bu(rdram, int32_t(pad + 4)) = 0;
+    }
+}
+void osContStartQuery_zrv(uint8_t*, zrv_context* ctx) {
+    set_return_s32(ctx, guestos::start_controller_query());
+}
+void osContGetQuery_zrv(uint8_t* rdram, zrv_context* ctx) {
+    guestos::get_controller_query(rdram, arg_u32(ctx, 0));
+}
+
+// Audio.
+void osAiSetFrequency_zrv(uint8_t*, zrv_context* ctx) {
+    guestos::set_audio_frequency(arg_u32(ctx, 0));
+    set_return_s32(ctx, get_arg_a0(ctx));
+}
+void osAiSetNextBuffer_zrv(uint8_t* rdram, zrv_context* ctx) {
+    guestos::queue_audio_buffer(rdram, arg_u32(ctx, 0), arg_u32(ctx, 1));
+    set_return_s32(ctx, 0);
+}
+void osAiGetLength_zrv(uint8_t*, zrv_context* ctx) {
+    set_return_u32(ctx, guestos::get_remaining_audio_bytes());
+}
 
 void zrv_lib_return_zero(uint8_t*, zrv_context* ctx) {
     set_return_s32(ctx, 0);

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "guest_memory_fixture.h"
+#include "guestos/input.h"
 #include "guestos/message_queue.h"
 #include "guestos/threads.h"
 #include "guestos/timers.h"
@@ -156,6 +157,61 @@ TEST_F(OsReplacements, CreatedThreadRunsItsEntryWithArgumentAndStack) {
     EXPECT_EQ(g_seen_arg.load(), 0xFFFFFFFF80654321ull);
     EXPECT_EQ(uint32_t(g_seen_sp.load()), zrv::mem_wu(rdram(), t + guestos::thread_field::stack));
     EXPECT_TRUE(guestos::stop_guest_threads(1000));
+}
+
+TEST_F(OsReplacements, TheGamesTableBindsEveryLibraryFunction) {
+    auto table = zrv::os_replacements();
+    EXPECT_EQ(table.size(), 51u);  // the main section's entries without guest code
+    auto at = [&](uint32_t address) -> zrv_func_t* {
+        for (const auto& r : table) {
+            if (r.guest_address == address) return r.func;
+        }
+        return nullptr;
+    };
+    EXPECT_EQ(at(0x80095CD0), osPiStartDma_zrv);
+    EXPECT_EQ(at(0x80095F84), osContGetReadData_zrv);
+    EXPECT_EQ(at(0x8009E2B0), osDestroyThread_zrv);
+}
+
+bool one_controller(int controller, uint16_t* buttons, float* x, float* y) {
+    if (controller != 0) return false;
+    *buttons = 0x8001;
+    *x = 1.0f;
+    *y = -1.0f;
+    return true;
+}
+guestos::input::ConnectedDeviceInfo first_port_only(int controller) {
+    return {controller == 0 ? 1u : 0u, 0};
+}
+
+TEST_F(OsReplacements, ControllersThroughTheConvention) {
+    guestos::input::callbacks_t cb;
+    cb.get_input = one_controller;
+    cb.get_connected_device_info = first_port_only;
+    guestos::input::set_callbacks(cb);
+
+    const uint32_t pattern = 0x80130000, status = 0x80130010, pads = 0x80130040;
+    EXPECT_EQ(GuestCall(rdram()).args({kQueue, pattern, status}).call(osContInit_zrv).r2, 0u);
+    EXPECT_EQ(zrv::mem_bu(rdram(), pattern), 1u);  // controller 1 only
+    EXPECT_EQ(zrv::mem_hu(rdram(), status + guestos::cont_status_field::type), guestos::kContTypeStandard);
+
+    for (uint32_t k = 0; k < 24; ++k) zrv::mem_bu(rdram(), pads + k) = 0xEE;
+    GuestCall(rdram()).args({pads}).call(osContGetReadData_zrv);
+    EXPECT_EQ(zrv::mem_hu(rdram(), pads), 0x8001u);
+    int8_t x = 0, y = 0;
+    guestos::get_analog_stick(1.0f, -1.0f, &x, &y);
+    EXPECT_EQ(zrv::mem_b(rdram(), pads + 2), x);
+    EXPECT_EQ(zrv::mem_b(rdram(), pads + 3), y);
+    EXPECT_EQ(zrv::mem_bu(rdram(), pads + 4), 0u);
+    for (uint32_t k = 6; k < 24; ++k) EXPECT_EQ(zrv::mem_bu(rdram(), pads + k), 0xEEu) << k;  // left as they were
+    guestos::input::set_callbacks({});
+}
+
+TEST_F(OsReplacements, VideoAndAudioResults) {
+    EXPECT_EQ(GuestCall(rdram()).args({0x80123456}).call(osVirtualToPhysical_zrv).r2, 0x00123456u);
+    EXPECT_EQ(GuestCall(rdram()).args({44100}).call(osAiSetFrequency_zrv).r2, 44100u);
+    EXPECT_EQ(GuestCall(rdram()).call(osAiGetLength_zrv).r2 >> 32, 0u);
+    GuestCall(rdram()).args({0x80700000}).call(osViSwapBuffer_zrv);
 }
 
 TEST(OsReplacementsDeath, RawDmaIsAStub) {
