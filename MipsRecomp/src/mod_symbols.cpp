@@ -426,6 +426,18 @@ ModSymbolsError parse_mod_symbols(std::span<const uint8_t> data, std::span<const
         context_out = Context{};
         return ModSymbolsError::CorruptSymbolFile;
     }
+    // The loader copies each section that is not at a fixed address out of
+    // the binary, so its contents must lie inside it.
+    for (size_t i = 0; i < context_out.sections.size(); i++) {
+        const Section& section = context_out.sections[i];
+        if (!section.fixed_address && uint64_t(section.rom_addr) + section.size > binary.size()) {
+            std::printf("Section %zu has a ROM address of 0x%X and size of 0x%X, which extend beyond the mod binary's "
+                        "size of 0x%zX\n",
+                        i, section.rom_addr, section.size, binary.size());
+            context_out = Context{};
+            return ModSymbolsError::FunctionOutOfBounds;
+        }
+    }
     for (size_t i = 0; i < context_out.functions.size(); i++) {
         Function& func = context_out.functions[i];
         if (uint64_t(func.rom) + uint64_t(word_counts[i]) * 4 > binary.size()) {

@@ -302,6 +302,18 @@ TEST(ModSymbols, FunctionsMustLieInsideTheBinary) {
     far.sections[1].funcs[0] = {0, 0x20};
     EXPECT_EQ(parse(far.bytes(), sample_binary(), ctx).result, ModSymbolsError::FunctionOutOfBounds);
     EXPECT_TRUE(is_empty(ctx));
+
+    // The contents of a section the loader copies must lie in the binary; a
+    // fixed-address section is not copied.
+    SymbolFile big = sample();
+    big.sections[0].size = 0x41;
+    const Parsed p = parse(big.bytes(), sample_binary(), ctx);
+    EXPECT_EQ(p.result, ModSymbolsError::FunctionOutOfBounds);
+    EXPECT_EQ(p.output, "Section 0 has a ROM address of 0x0 and size of 0x41, which extend beyond the mod binary's size of 0x40\n");
+    EXPECT_TRUE(is_empty(ctx));
+    SymbolFile big_fixed = sample();
+    big_fixed.sections[1].size = 0x10000;
+    EXPECT_EQ(parse(big_fixed.bytes(), sample_binary(), ctx).result, ModSymbolsError::Good);
 }
 
 TEST(ModSymbols, AcceptedEdgeCases) {
