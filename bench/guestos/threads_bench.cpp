@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <atomic>
+#include <chrono>
 #include <random>
 #include <thread>
 #include <vector>
@@ -73,47 +74,55 @@ void end_guest_threads() {
 
 // ---- hand-over ----
 
-void BM_BarePingPong(benchmark::State& state) {
-    LightweightSemaphore ping, pong, go, done;
-    std::atomic<bool> quit{false};
-    std::thread a([&] {
-        for (;;) {
-            go.wait();
-            if (quit.load()) {
-                return;
+std::atomic<bool> g_quit{false};
+
+// Two host threads passing the turn on two semaphores; run() does one batch
+// of round trips.
+class BarePair {
+public:
+    BarePair() {
+        a_ = std::thread([this] {
+            for (;;) {
+                go_.wait();
+                if (quit_.load()) {
+                    return;
+                }
+                for (int i = 0; i < kRoundTrips; ++i) {
+                    ping_.signal();
+                    pong_.wait();
+                }
+                done_.signal();
             }
-            for (int i = 0; i < kRoundTrips; ++i) {
-                ping.signal();
-                pong.wait();
+        });
+        b_ = std::thread([this] {
+            for (;;) {
+                ping_.wait();
+                if (quit_.load()) {
+                    return;
+                }
+                pong_.signal();
             }
-            done.signal();
-        }
-    });
-    std::thread b([&] {
-        for (;;) {
-            ping.wait();
-            if (quit.load()) {
-                return;
-            }
-            pong.signal();
-        }
-    });
-    for (auto _ : state) {
-        go.signal();
-        done.wait();
+        });
     }
-    quit.store(true);
-    go.signal();
-    ping.signal();
-    a.join();
-    b.join();
-    state.counters["round_trip"] =
-        benchmark::Counter(kRoundTrips, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-}
-BENCHMARK(BM_BarePingPong)->UseRealTime();
+    ~BarePair() {
+        quit_.store(true);
+        go_.signal();
+        ping_.signal();
+        a_.join();
+        b_.join();
+    }
+    void run() {
+        go_.signal();
+        done_.wait();
+    }
+
+private:
+    LightweightSemaphore ping_, pong_, go_, done_;
+    std::atomic<bool> quit_{false};
+    std::thread a_, b_;
+};
 
 LightweightSemaphore g_go, g_done;
-std::atomic<bool> g_quit{false};
 
 // Two guest threads of equal priority pass one message back and forth
 // through two queues of one slot.
@@ -140,26 +149,76 @@ void ponger(uint8_t* rdram, zrv_context*) {
     }
 }
 
-void BM_GuestPingPong(benchmark::State& state) {
-    setup_runtime();
-    g_quit.store(false);
-    guestos::create_message_queue(g_rdram, queue_at(0), kBuffers, 1);
-    guestos::create_message_queue(g_rdram, queue_at(1), kBuffers + 0x100, 1);
-    create(0, 0x80001000, idle, 0);
-    create(1, 0x80001004, pinger, 5);
-    create(2, 0x80001008, ponger, 5);
-    guestos::start_thread(g_rdram, thread_at(1));
-    for (auto _ : state) {
+class GuestPair {
+public:
+    GuestPair() {
+        setup_runtime();
+        g_quit.store(false);
+        guestos::create_message_queue(g_rdram, queue_at(0), kBuffers, 1);
+        guestos::create_message_queue(g_rdram, queue_at(1), kBuffers + 0x100, 1);
+        create(0, 0x80001000, idle, 0);
+        create(1, 0x80001004, pinger, 5);
+        create(2, 0x80001008, ponger, 5);
+        guestos::start_thread(g_rdram, thread_at(1));
+    }
+    ~GuestPair() {
+        g_quit.store(true);
+        g_go.signal();
+        end_guest_threads();
+    }
+    void run() {
         g_go.signal();
         g_done.wait();
     }
-    g_quit.store(true);
-    g_go.signal();
-    end_guest_threads();
+};
+
+void set_round_trip(benchmark::State& state) {
     state.counters["round_trip"] =
         benchmark::Counter(kRoundTrips, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
+
+void BM_BarePingPong(benchmark::State& state) {
+    BarePair pair;
+    for (auto _ : state) {
+        pair.run();
+    }
+    set_round_trip(state);
+}
+BENCHMARK(BM_BarePingPong)->UseRealTime();
+
+void BM_GuestPingPong(benchmark::State& state) {
+    GuestPair pair;
+    for (auto _ : state) {
+        pair.run();
+    }
+    set_round_trip(state);
+}
 BENCHMARK(BM_GuestPingPong)->UseRealTime();
+
+// Both in turns within one run, so that both see the same machine: the
+// guest round trip against the bare one.
+void BM_HandOverRatio(benchmark::State& state) {
+    BarePair bare;
+    GuestPair guest;
+    using clock = std::chrono::steady_clock;
+    clock::duration bare_time{}, guest_time{};
+    for (auto _ : state) {
+        auto t0 = clock::now();
+        bare.run();
+        auto t1 = clock::now();
+        guest.run();
+        auto t2 = clock::now();
+        bare_time += t1 - t0;
+        guest_time += t2 - t1;
+    }
+    double n = double(state.iterations()) * kRoundTrips;
+    double bare_ns = std::chrono::duration<double, std::nano>(bare_time).count() / n;
+    double guest_ns = std::chrono::duration<double, std::nano>(guest_time).count() / n;
+    state.counters["bare_ns"] = bare_ns;
+    state.counters["guest_ns"] = guest_ns;
+    state.counters["ratio"] = guest_ns / bare_ns;
+}
+BENCHMARK(BM_HandOverRatio)->UseRealTime();
 
 // ---- timer lateness ----
 
