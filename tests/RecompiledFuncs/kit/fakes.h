@@ -1,0 +1,154 @@
+#pragma once
+// Recording fakes of the callees of a topic under test, linked in place of
+// the real functions (link seams). A fake records its name and a0-a3 (and
+// two stack words), leaves a scripted v0, and scrambles the temporaries and
+// argument registers, as a real callee may. Fakes of calls that never
+// return throw GuestExit; the sleep fake counts ticks under a budget.
+//
+//   ZRV_FAKE(func_80001208)            // records, v0 from the script (0)
+//   ZRV_FAKE_NORETURN(func_80082B24)   // records, throws GuestExit
+//   ZRV_FAKE_SLEEP(func_8005A88C)      // records, counts ticks
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "zrv/context.h"
+#include "zrv/guest_memory.h"
+
+namespace kit {
+
+struct FakeCall {
+    std::string name;
+    uint32_t a[4];
+    uint32_t stack[2];  // sp + 0x10, sp + 0x14
+    bool operator==(const std::string& n) const { return name == n; }
+};
+
+// A call that never returns, caught by the test.
+struct GuestExit {
+    std::string name;
+    uint32_t a0;
+};
+
+// The sleep fake went past its tick budget.
+struct TickBudgetExceeded {
+    uint64_t ticks;
+};
+
+class Fakes {
+public:
+    static Fakes& get() {
+        static Fakes f;
+        return f;
+    }
+
+    void reset() {
+        calls.clear();
+        results.clear();
+        actions.clear();
+        ticks = 0;
+        tick_budget = 1u << 20;
+    }
+
+    // Next v0 values of a fake, in order; then 0.
+    void script(const std::string& name, std::initializer_list<uint32_t> values) {
+        for (uint32_t v : values) {
+            results[name].push_back(v);
+        }
+    }
+    // Runs when the fake is called (after recording, before v0 is set).
+    void on(const std::string& name, std::function<void(uint8_t*, zrv_context*)> action) {
+        actions[name] = std::move(action);
+    }
+
+    std::vector<std::string> names() const {
+        std::vector<std::string> out;
+        for (const FakeCall& c : calls) {
+            out.push_back(c.name);
+        }
+        return out;
+    }
+    std::vector<FakeCall> calls_of(const std::string& name) const {
+        std::vector<FakeCall> out;
+        for (const FakeCall& c : calls) {
+            if (c.name == name) {
+                out.push_back(c);
+            }
+        }
+        return out;
+    }
+
+    void enter(const char* name, uint8_t* rdram, zrv_context* ctx) {
+        FakeCall c{name, {uint32_t(ctx->r4), uint32_t(ctx->r5), uint32_t(ctx->r6), uint32_t(ctx->r7)}, {0, 0}};
+        if (uint32_t(ctx->r29) >= 0x80000000u) {
+            c.stack[0] = zrv::mem_wu(rdram, ctx->r29 + 0x10);
+            c.stack[1] = zrv::mem_wu(rdram, ctx->r29 + 0x14);
+        }
+        calls.push_back(c);
+        auto action = actions.find(name);
+        if (action != actions.end()) {
+            action->second(rdram, ctx);
+        }
+    }
+
+    void leave(const char* name, zrv_context* ctx) {
+        scramble(ctx);
+        auto r = results.find(name);
+        uint32_t v = 0;
+        if (r != results.end() && !r->second.empty()) {
+            v = r->second.front();
+            r->second.pop_front();
+        }
+        ctx->r2 = gpr(int64_t(int32_t(v)));
+    }
+
+    // a0-a3, t0-t9, at and v1 hold garbage after a call.
+    static void scramble(zrv_context* ctx) {
+        gpr* t[] = {&ctx->r1, &ctx->r3, &ctx->r4, &ctx->r5, &ctx->r6, &ctx->r7, &ctx->r8, &ctx->r9, &ctx->r10,
+                    &ctx->r11, &ctx->r12, &ctx->r13, &ctx->r14, &ctx->r15, &ctx->r24, &ctx->r25};
+        for (gpr* r : t) {
+            *r = 0xDEADBEEFDEAD0000ull;
+        }
+    }
+
+    std::vector<FakeCall> calls;
+    std::map<std::string, std::deque<uint32_t>> results;
+    std::map<std::string, std::function<void(uint8_t*, zrv_context*)>> actions;
+    uint64_t ticks = 0;
+    uint64_t tick_budget = 1u << 20;
+};
+
+inline Fakes& fakes() {
+    return Fakes::get();
+}
+
+}  // namespace kit
+
+#define ZRV_FAKE(name)                                      \
+    extern "C" void name(uint8_t* rdram, zrv_context* ctx) { \
+        ::kit::fakes().enter(#name, rdram, ctx);             \
+        ::kit::fakes().leave(#name, ctx);                    \
+    }
+
+#define ZRV_FAKE_NORETURN(name)                                 \
+    extern "C" void name(uint8_t* rdram, zrv_context* ctx) {     \
+        ::kit::fakes().enter(#name, rdram, ctx);                 \
+        throw ::kit::GuestExit{#name, uint32_t(ctx->r4)};        \
+    }
+
+// Sleep for a0 passes (0 counts as 65536), under the tick budget.
+#define ZRV_FAKE_SLEEP(name)                                                   \
+    extern "C" void name(uint8_t* rdram, zrv_context* ctx) {                    \
+        ::kit::Fakes& f = ::kit::fakes();                                       \
+        const uint32_t n = uint32_t(ctx->r4) & 0xFFFF;                          \
+        f.enter(#name, rdram, ctx);                                             \
+        f.ticks += n == 0 ? 0x10000 : n;                                        \
+        if (f.ticks > f.tick_budget) {                                          \
+            throw ::kit::TickBudgetExceeded{f.ticks};                           \
+        }                                                                       \
+        f.leave(#name, ctx);                                                    \
+    }
