@@ -2,11 +2,9 @@
 // (ZRV_ROM_XXH3, ZRV_ROM_SHA1): the player supplies the image.
 #include <cstdlib>
 
-#include <array>
-#include <span>
-
 #include "host/overlay_table.h"
 #include "host/program.h"
+#include "recompiled/function_table.h"
 
 extern "C" void func_80001000(uint8_t* rdram, zrv_context* ctx);
 
@@ -20,11 +18,8 @@ extern "C" void func_80001000(uint8_t* rdram, zrv_context* ctx);
 namespace host {
 namespace {
 
-// The code sections of the game; their function lists come with the
-// translated code, and stay empty until it is linked in.
 void register_sections() {
-    static const std::array<std::span<zrv::overlays::FuncEntry>, overlays::kNumCodeSections> functions{};
-    overlays::register_overlay_sections(functions);
+    overlays::register_overlay_sections(recompiled::function_lists());
 }
 
 }  // namespace

@@ -247,6 +247,7 @@ TEST_F(Program, SyntheticGameRunsHeadlessForTwoSeconds) {
                    "g tex_000000_vtx_261000\nf 1 2 3\n");
 }
 
+#ifdef ZRV_PROGRAM_PATH
 // The real program: without the ROM hash in the build it says so plainly.
 class RealProgram : public Program {
 protected:
@@ -269,5 +270,6 @@ TEST_F(RealProgram, WithoutTheRomHashImportAndRomSaySo) {
               std::string::npos)
         << none.err;
 }
+#endif
 
 }  // namespace
