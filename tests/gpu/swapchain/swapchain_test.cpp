@@ -1,0 +1,572 @@
+// The Vulkan swap chain on a real X11 window: an SDL window on an Xvfb
+// server of the test's own, presented to by lavapipe, looked at with xwd.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include <stb/stb_image_write.h>
+
+#include "../common/vulkan_test_env.h"
+#include "triangle_frag.h"
+#include "triangle_vert.h"
+#include "vulkan_window.h"
+
+// Last: the window-system header defines short macros.
+#include <SDL.h>
+#include <SDL_syswm.h>
+#undef None
+#undef Status
+#undef Bool
+#undef Always
+
+extern char **environ;
+
+using namespace rhi;
+
+namespace {
+
+// Swap-chain counting rules.
+
+TEST(VulkanSwapChainRules, TextureCountWithinTheSurfaceLimits) {
+    const struct {
+        uint32_t requested, minimum, maximum, expected;
+    } cases[] = {
+        {3, 2, 0, 3}, // no maximum
+        {3, 2, 2, 2},
+        {1, 2, 0, 2},
+        {2, 3, 8, 3},
+        {9, 3, 8, 8},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(vkwin::clampTextureCount(c.requested, c.minimum, c.maximum), c.expected)
+            << c.requested << " in " << c.minimum << ".." << c.maximum;
+    }
+}
+
+TEST(VulkanSwapChainRules, FrameLatencyWaitsForTheRightPresent) {
+    const struct {
+        uint64_t presents;
+        uint32_t latency;
+        uint64_t expected;
+    } cases[] = {
+        {3, 1, 3}, {3, 2, 2}, {0, 1, 0}, {1, 2, 0}, {2, 2, 1}, {5, 0, 0},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(vkwin::presentIdToWaitFor(c.presents, c.latency), c.expected)
+            << c.presents << " presents, latency " << c.latency;
+    }
+}
+
+// The program on the PATH, or empty.
+std::string findProgram(const char *name) {
+    const char *path = getenv("PATH");
+    std::string paths = path != nullptr ? path : "/usr/bin:/bin";
+    size_t start = 0;
+    while (start <= paths.size()) {
+        size_t end = paths.find(':', start);
+        if (end == std::string::npos) end = paths.size();
+        std::string candidate = paths.substr(start, end - start) + "/" + name;
+        if (access(candidate.c_str(), X_OK) == 0) {
+            return candidate;
+        }
+        start = end + 1;
+    }
+    return {};
+}
+
+// Runs a program with an argument vector, standard output and error to
+// /dev/null; returns its exit status or -1.
+pid_t spawn(const std::vector<std::string> &arguments, posix_spawn_file_actions_t *actions) {
+    std::vector<char *> argv;
+    for (const std::string &argument : arguments) {
+        argv.push_back(const_cast<char *>(argument.c_str()));
+    }
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    if (posix_spawn(&pid, argv[0], actions, nullptr, argv.data(), environ) != 0) {
+        return -1;
+    }
+    return pid;
+}
+
+int run(const std::vector<std::string> &arguments) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = spawn(arguments, &actions);
+    posix_spawn_file_actions_destroy(&actions);
+    if (pid < 0) {
+        return -1;
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// An Xvfb server on a display number it picks itself.
+struct XServer {
+    pid_t pid = -1;
+    std::string display;
+
+    bool start(const std::string &program, std::string &error) {
+        int fds[2];
+        if (pipe(fds) != 0) {
+            error = "pipe failed";
+            return false;
+        }
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addclose(&actions, fds[0]);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        pid = spawn({program, "-displayfd", std::to_string(fds[1]), "-screen", "0", "640x480x24", "-nolisten", "tcp"},
+                    &actions);
+        posix_spawn_file_actions_destroy(&actions);
+        close(fds[1]);
+        std::string number;
+        pollfd poller = {fds[0], POLLIN, 0};
+        while (pid > 0 && number.find('\n') == std::string::npos && poll(&poller, 1, 10000) > 0) {
+            char buffer[16];
+            ssize_t n = read(fds[0], buffer, sizeof(buffer));
+            if (n <= 0) break;
+            number.append(buffer, size_t(n));
+        }
+        close(fds[0]);
+        if (pid < 0 || number.find('\n') == std::string::npos) {
+            error = "Xvfb did not report a display number";
+            return false;
+        }
+        display = ":" + number.substr(0, number.find('\n'));
+        return true;
+    }
+
+    ~XServer() {
+        if (pid > 0) {
+            kill(pid, SIGTERM);
+            waitpid(pid, nullptr, 0);
+        }
+    }
+};
+
+// An XWD file of a window in ZPixmap form, as RGB rows.
+struct Screenshot {
+    uint32_t width = 0;
+    uint32_t height = 0;
+    std::vector<uint8_t> rgb;
+
+    const uint8_t *at(uint32_t x, uint32_t y) const { return &rgb[(size_t(y) * width + x) * 3]; }
+};
+
+bool readXwd(const std::string &path, Screenshot &shot, std::string &error) {
+    std::ifstream file(path, std::ios::binary);
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    auto word = [&](size_t index) {
+        const uint8_t *p = &bytes[index * 4];
+        return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+    };
+    if (bytes.size() < 100) {
+        error = "XWD file too short";
+        return false;
+    }
+    const uint32_t headerSize = word(0), format = word(2), byteOrder = word(7), bitsPerPixel = word(11);
+    const uint32_t bytesPerLine = word(12), redMask = word(14), greenMask = word(15), blueMask = word(16);
+    const uint32_t colors = word(19);
+    shot.width = word(4);
+    shot.height = word(5);
+    if (format != 2 || bitsPerPixel != 32) {
+        error = "unexpected XWD format " + std::to_string(format) + " with " + std::to_string(bitsPerPixel) + " bits";
+        return false;
+    }
+    const size_t data = headerSize + size_t(colors) * 12;
+    if (bytes.size() < data + size_t(bytesPerLine) * shot.height) {
+        error = "XWD file truncated";
+        return false;
+    }
+    auto channel = [](uint32_t pixel, uint32_t mask) {
+        return uint8_t((pixel & mask) >> __builtin_ctz(mask));
+    };
+    shot.rgb.resize(size_t(shot.width) * shot.height * 3);
+    for (uint32_t y = 0; y < shot.height; y++) {
+        for (uint32_t x = 0; x < shot.width; x++) {
+            const uint8_t *p = &bytes[data + size_t(y) * bytesPerLine + x * 4];
+            const uint32_t pixel = byteOrder == 0 ? (uint32_t(p[3]) << 24 | uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0])
+                                                  : (uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]);
+            uint8_t *out = &shot.rgb[(size_t(y) * shot.width + x) * 3];
+            out[0] = channel(pixel, redMask);
+            out[1] = channel(pixel, greenMask);
+            out[2] = channel(pixel, blueMask);
+        }
+    }
+    return true;
+}
+
+class SwapChainTest : public rhi_test::VulkanTest {
+protected:
+    static inline XServer *server = nullptr;
+    static inline std::string serverError;
+    static inline bool xvfbMissing = false;
+
+    static void SetUpTestSuite() {
+        const std::string program = findProgram("Xvfb");
+        if (program.empty()) {
+            xvfbMissing = true;
+            return;
+        }
+        server = new XServer;
+        if (!server->start(program, serverError)) {
+            delete server;
+            server = nullptr;
+            return;
+        }
+        setenv("DISPLAY", server->display.c_str(), 1);
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+        if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+            serverError = std::string("SDL_Init failed: ") + SDL_GetError();
+        }
+    }
+
+    static void TearDownTestSuite() {
+        if (server != nullptr) {
+            SDL_Quit();
+            delete server;
+            server = nullptr;
+        }
+    }
+
+    SDL_Window *sdlWindow = nullptr;
+    RenderWindow window;
+    std::unique_ptr<RenderCommandQueue> queue;
+
+    void SetUp() override {
+        if (xvfbMissing) {
+            GTEST_SKIP() << "Xvfb is not installed (package xvfb); the swap-chain tests need an X server";
+        }
+        ASSERT_NE(server, nullptr) << serverError;
+        ASSERT_TRUE(serverError.empty()) << serverError;
+        VulkanTest::SetUp();
+        ASSERT_FALSE(HasFatalFailure());
+        sdlWindow = SDL_CreateWindow("zrv swap chain", 0, 0, 320, 240, SDL_WINDOW_SHOWN);
+        ASSERT_NE(sdlWindow, nullptr) << SDL_GetError();
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        ASSERT_TRUE(SDL_GetWindowWMInfo(sdlWindow, &info)) << SDL_GetError();
+        ASSERT_EQ(info.subsystem, SDL_SYSWM_X11);
+        window.display = info.info.x11.display;
+        window.window = info.info.x11.window;
+        pumpEvents();
+        queue = device->createCommandQueue(RenderCommandListType::DIRECT);
+    }
+
+    void TearDown() override {
+        if (xvfbMissing) {
+            return;
+        }
+        queue.reset();
+        if (sdlWindow != nullptr) {
+            SDL_DestroyWindow(sdlWindow);
+        }
+        VulkanTest::TearDown();
+    }
+
+    static void pumpEvents() {
+        SDL_Event event;
+        while (SDL_PollEvent(&event)) {
+        }
+    }
+
+    void takeScreenshot(Screenshot &shot, const char *pngName) {
+        char path[] = "/tmp/zrv_swapchain_XXXXXX";
+        const int file = mkstemp(path);
+        ASSERT_GE(file, 0);
+        close(file);
+        const std::string xwd = findProgram("xwd");
+        ASSERT_FALSE(xwd.empty()) << "xwd is not installed (package x11-apps)";
+        char id[32];
+        snprintf(id, sizeof(id), "0x%llx", (unsigned long long)window.window);
+        const int status = run({xwd, "-display", server->display, "-id", id, "-silent", "-out", path});
+        std::string error;
+        const bool read = status == 0 && readXwd(path, shot, error);
+        unlink(path);
+        ASSERT_EQ(status, 0) << "xwd failed";
+        ASSERT_TRUE(read) << error;
+        if (const char *folder = getenv("ZRV_TEST_IMAGES")) {
+            const std::string png = std::string(folder) + "/" + pngName;
+            stbi_write_png(png.c_str(), int(shot.width), int(shot.height), 3, shot.rgb.data(), int(shot.width) * 3);
+        }
+    }
+
+    static void expectPixel(const Screenshot &shot, uint32_t x, uint32_t y, std::array<int, 3> rgb) {
+        const uint8_t *pixel = shot.at(x, y);
+        EXPECT_EQ((std::array<int, 3>{pixel[0], pixel[1], pixel[2]}), rgb) << "at " << x << "," << y;
+    }
+
+    std::unique_ptr<RenderSwapChain> makeSwapChain(uint32_t textureCount, RenderFormat format = RenderFormat::B8G8R8A8_UNORM) {
+        RenderSwapChainDesc desc;
+        desc.window = window;
+        desc.format = format;
+        desc.textureCount = textureCount;
+        desc.syncByWait = true;
+        desc.maxFrameLatency = 1;
+        return queue->createSwapChain(desc);
+    }
+};
+
+// Clears and presents frames through one swap chain.
+struct Presenter {
+    RenderDevice *device;
+    RenderCommandQueue *queue;
+    RenderSwapChain *swapChain;
+    std::unique_ptr<RenderCommandList> list;
+    std::unique_ptr<RenderCommandFence> fence;
+    std::unique_ptr<RenderCommandSemaphore> acquired;
+    std::vector<std::unique_ptr<RenderCommandSemaphore>> rendered;
+    std::vector<std::unique_ptr<RenderFramebuffer>> framebuffers;
+
+    Presenter(RenderDevice *device, RenderCommandQueue *queue, RenderSwapChain *swapChain)
+        : device(device), queue(queue), swapChain(swapChain), list(queue->createCommandList()),
+          fence(device->createCommandFence()), acquired(device->createCommandSemaphore()) {}
+
+    // Framebuffers refer to the swap chain's image views: gone before a resize.
+    void releaseFramebuffers() { framebuffers.clear(); }
+
+    // Clears the next texture, runs draw inside the render pass and presents.
+    bool frame(RenderColor color, const std::function<void(RenderCommandList *)> &draw = {}) {
+        if (framebuffers.size() != swapChain->getTextureCount()) {
+            framebuffers.clear();
+            for (uint32_t i = 0; i < swapChain->getTextureCount(); i++) {
+                const RenderTexture *texture = swapChain->getTexture(i);
+                RenderFramebufferDesc desc;
+                desc.colorAttachments = &texture;
+                desc.colorAttachmentsCount = 1;
+                framebuffers.push_back(device->createFramebuffer(desc));
+            }
+            while (rendered.size() < framebuffers.size()) {
+                rendered.push_back(device->createCommandSemaphore());
+            }
+        }
+        uint32_t index = 0;
+        if (!swapChain->acquireTexture(acquired.get(), &index)) {
+            return false;
+        }
+        RenderTexture *texture = swapChain->getTexture(index);
+        list->begin();
+        RenderTextureBarrier toColor(texture, RenderTextureLayout::COLOR_WRITE);
+        list->barriers(RenderBarrierStage::GRAPHICS, nullptr, 0, &toColor, 1);
+        list->setFramebuffer(framebuffers[index].get());
+        list->clearColor(0, color);
+        if (draw) {
+            draw(list.get());
+        }
+        RenderTextureBarrier toPresent(texture, RenderTextureLayout::PRESENT);
+        list->barriers(RenderBarrierStage::NONE, nullptr, 0, &toPresent, 1);
+        list->end();
+        const RenderCommandList *lists[] = {list.get()};
+        RenderCommandSemaphore *wait[] = {acquired.get()};
+        RenderCommandSemaphore *signal[] = {rendered[index].get()};
+        queue->executeCommandLists(lists, 1, wait, 1, signal, 1, fence.get());
+        queue->waitForCommandFence(fence.get());
+        const bool presented = swapChain->present(index, signal, 1);
+        swapChain->wait();
+        return presented;
+    }
+};
+
+// One red triangle over the middle of a B8G8R8A8 target.
+struct TriangleDraw {
+    struct Vertex {
+        float x, y, z, r, g, b;
+    };
+    static constexpr RenderInputSlot Slot = {0, sizeof(Vertex), RenderInputSlotClassification::PER_VERTEX_DATA};
+
+    std::unique_ptr<RenderShader> vertexShader;
+    std::unique_ptr<RenderShader> pixelShader;
+    std::unique_ptr<RenderPipelineLayout> layout;
+    std::unique_ptr<RenderPipeline> pipeline;
+    std::unique_ptr<RenderBuffer> vertices;
+
+    explicit TriangleDraw(RenderDevice *device) {
+        vertexShader = device->createShader(triangle_vert, sizeof(triangle_vert), "main", RenderShaderFormat::SPIRV);
+        pixelShader = device->createShader(triangle_frag, sizeof(triangle_frag), "main", RenderShaderFormat::SPIRV);
+        layout = device->createPipelineLayout(RenderPipelineLayoutDesc());
+        const RenderInputElement elements[] = {{"POSITION", 0, 0, RenderFormat::R32G32B32_FLOAT, 0, 0},
+                                               {"COLOR", 0, 1, RenderFormat::R32G32B32_FLOAT, 0, 12}};
+        const RenderSpecConstant steps[] = {{3, 7}, {9, 1}};
+        RenderGraphicsPipelineDesc desc;
+        desc.pipelineLayout = layout.get();
+        desc.vertexShader = vertexShader.get();
+        desc.pixelShader = pixelShader.get();
+        desc.renderTargetFormat[0] = RenderFormat::B8G8R8A8_UNORM;
+        desc.renderTargetCount = 1;
+        desc.inputSlots = &Slot;
+        desc.inputSlotsCount = 1;
+        desc.inputElements = elements;
+        desc.inputElementsCount = 2;
+        desc.specConstants = steps;
+        desc.specConstantsCount = 2;
+        pipeline = device->createGraphicsPipeline(desc);
+        const Vertex data[] = {{-0.8f, 0.8f, 0.5f, 1, 0, 0}, {0.8f, 0.8f, 0.5f, 1, 0, 0}, {0.0f, -0.8f, 0.5f, 1, 0, 0}};
+        RenderBufferDesc bufferDesc;
+        bufferDesc.size = sizeof(data);
+        bufferDesc.heapType = RenderHeapType::UPLOAD;
+        bufferDesc.flags = RenderBufferFlag::VERTEX;
+        vertices = device->createBuffer(bufferDesc);
+        memcpy(vertices->map(), data, sizeof(data));
+        vertices->unmap();
+    }
+
+    void record(RenderCommandList *list, uint32_t width, uint32_t height) const {
+        list->setPipeline(pipeline.get());
+        list->setGraphicsPipelineLayout(layout.get());
+        RenderViewport viewport;
+        viewport.width = float(width);
+        viewport.height = float(height);
+        const RenderRect scissor = {0, 0, int32_t(width), int32_t(height)};
+        list->setViewports(&viewport, 1);
+        list->setScissors(&scissor, 1);
+        const RenderVertexBufferView view = {RenderBufferReference(vertices.get()), 3 * sizeof(Vertex)};
+        list->setVertexBuffers(0, &view, 1, &Slot);
+        list->drawInstanced(3, 1, 0, 0);
+    }
+};
+
+TEST_F(SwapChainTest, PresentsResizesAndTogglesVsyncOnAWindow) {
+    auto swapChain = makeSwapChain(2);
+    auto *vulkan = static_cast<VulkanSwapChain *>(swapChain.get());
+    ASSERT_NE(vulkan->surface, VK_NULL_HANDLE);
+    EXPECT_TRUE(swapChain->isEmpty());
+    EXPECT_TRUE(swapChain->needsResize()) << "no native swap chain yet";
+    EXPECT_TRUE(swapChain->isVsyncEnabled());
+    EXPECT_EQ(swapChain->getWindow().window, window.window);
+    EXPECT_EQ(queue.get(), vulkan->commandQueue);
+    EXPECT_EQ(vulkan->commandQueue->swapChains.count(vulkan), 1u);
+
+    ASSERT_TRUE(swapChain->resize());
+    EXPECT_FALSE(swapChain->isEmpty());
+    EXPECT_FALSE(swapChain->needsResize());
+    EXPECT_EQ(swapChain->getWidth(), 320u);
+    EXPECT_EQ(swapChain->getHeight(), 240u);
+    EXPECT_EQ(swapChain->getTextureCount(), 3u) << "lavapipe's surface needs at least 3 images";
+    EXPECT_EQ(vulkan->textures.size(), 3u);
+    const auto *first = static_cast<const VulkanTexture *>(swapChain->getTexture(0));
+    EXPECT_EQ(first->desc.width, 320u);
+    EXPECT_EQ(first->desc.flags, RenderTextureFlags(RenderTextureFlag::RENDER_TARGET));
+    EXPECT_FALSE(first->ownership);
+
+    Presenter presenter(device.get(), queue.get(), swapChain.get());
+    const RenderColor color = {0.2f, 0.4f, 0.8f, 1.0f};
+    for (int i = 0; i < 30; i++) {
+        ASSERT_TRUE(presenter.frame(color)) << "frame " << i;
+    }
+    // Without present wait on the device, presents are not numbered.
+    EXPECT_EQ(vulkan->presentCount, 0u);
+    EXPECT_EQ(vulkan->presentIdToWaitFor(), 0u);
+
+    // The cleared colour is on the screen.
+    Screenshot shot;
+    ASSERT_NO_FATAL_FAILURE(takeScreenshot(shot, "zrv_swapchain.png"));
+    ASSERT_EQ(shot.width, 320u);
+    ASSERT_EQ(shot.height, 240u);
+    const uint32_t points[][2] = {{0, 0}, {319, 0}, {0, 239}, {319, 239}, {160, 120}};
+    for (const auto &p : points) {
+        expectPixel(shot, p[0], p[1], {51, 102, 204});
+    }
+
+    // A new window size.
+    SDL_SetWindowSize(sdlWindow, 400, 300);
+    pumpEvents();
+    EXPECT_TRUE(swapChain->needsResize());
+    presenter.releaseFramebuffers();
+    ASSERT_TRUE(swapChain->resize());
+    EXPECT_EQ(swapChain->getWidth(), 400u);
+    EXPECT_EQ(swapChain->getHeight(), 300u);
+    EXPECT_FALSE(swapChain->needsResize());
+    for (int i = 0; i < 3; i++) {
+        ASSERT_TRUE(presenter.frame(color));
+    }
+
+    // Vsync off takes effect with the next resize.
+    ASSERT_TRUE(vulkan->immediateModeSupported);
+    swapChain->setVsyncEnabled(false);
+    EXPECT_TRUE(swapChain->needsResize());
+    EXPECT_TRUE(swapChain->isVsyncEnabled());
+    presenter.releaseFramebuffers();
+    ASSERT_TRUE(swapChain->resize());
+    EXPECT_FALSE(swapChain->isVsyncEnabled());
+    EXPECT_EQ(vulkan->presentMode, VK_PRESENT_MODE_IMMEDIATE_KHR);
+    ASSERT_TRUE(presenter.frame(color));
+    swapChain->setVsyncEnabled(true);
+    EXPECT_TRUE(swapChain->needsResize());
+    presenter.releaseFramebuffers();
+    ASSERT_TRUE(swapChain->resize());
+    EXPECT_TRUE(swapChain->isVsyncEnabled());
+    ASSERT_TRUE(presenter.frame(color));
+
+    // A hidden (minimised) window has no area: resize fails and leaves the
+    // native swap chain alone.
+    const VkSwapchainKHR before = vulkan->vk;
+    SDL_HideWindow(sdlWindow);
+    pumpEvents();
+    EXPECT_TRUE(swapChain->needsResize());
+    presenter.releaseFramebuffers();
+    EXPECT_FALSE(swapChain->resize());
+    EXPECT_TRUE(swapChain->isEmpty());
+    EXPECT_EQ(vulkan->vk, before);
+    SDL_ShowWindow(sdlWindow);
+    pumpEvents();
+    ASSERT_TRUE(swapChain->resize());
+    EXPECT_FALSE(swapChain->isEmpty());
+    ASSERT_TRUE(presenter.frame(color));
+
+    // A triangle on the screen.
+    TriangleDraw triangle(device.get());
+    ASSERT_TRUE(presenter.frame(color, [&](RenderCommandList *list) { triangle.record(list, 400, 300); }));
+    Screenshot withTriangle;
+    ASSERT_NO_FATAL_FAILURE(takeScreenshot(withTriangle, "zrv_swapchain_triangle.png"));
+    ASSERT_EQ(withTriangle.width, 400u);
+    expectPixel(withTriangle, 200, 150, {255, 7, 1});
+    expectPixel(withTriangle, 200, 40, {255, 7, 1});
+    expectPixel(withTriangle, 5, 5, {51, 102, 204});
+    expectPixel(withTriangle, 395, 295, {51, 102, 204});
+    expectPixel(withTriangle, 60, 150, {51, 102, 204});
+
+    // The caller waits for the GPU before destroying what presents use.
+    vkDeviceWaitIdle(vulkanDevice()->vk);
+    presenter.releaseFramebuffers();
+    swapChain.reset();
+    EXPECT_TRUE(static_cast<VulkanCommandQueue *>(queue.get())->swapChains.empty());
+}
+
+TEST_F(SwapChainTest, UnsupportedFormatLeavesAnEmptySwapChain) {
+    testing::internal::CaptureStderr();
+    auto swapChain = makeSwapChain(3, RenderFormat::R32G32B32_FLOAT);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "No compatible surface formats were found.\n");
+    EXPECT_FALSE(swapChain->resize());
+    EXPECT_TRUE(swapChain->isEmpty());
+    EXPECT_TRUE(static_cast<VulkanCommandQueue *>(queue.get())->swapChains.empty());
+
+    // Lavapipe has no display timing: no refresh rate, and no call.
+    auto working = makeSwapChain(3);
+    ASSERT_TRUE(working->resize());
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(working->getRefreshRate(), 0u);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "vkGetRefreshCycleDurationGOOGLE failed with error code 0xFFFFFFF9.\n");
+}
+
+} // namespace
