@@ -5,6 +5,7 @@
 
 #include "guestos/error_handling.h"
 #include "host/audio_dump.h"
+#include "host/audio_output.h"
 #include "host/crash_report.h"
 #include "host/online.h"
 #include "host/scripted_input.h"
@@ -25,9 +26,12 @@ zrv::rsp::RspExitReason untranslated_audio_microcode(uint8_t*, uint32_t) {
 
 std::atomic<zrv::rsp::RspUcodeFunc*> g_audio_microcode{untranslated_audio_microcode};
 
-// Nothing holds output buffers in a headless run; the windowed audio output
-// releases the task's buffer here once it is attached.
-void finish_audio_task() {}
+// The audio output holds a task's output buffer until the task has run.
+void finish_audio_task() {
+    if (g_current_audio_task != nullptr) {
+        release_audio_buffer(g_current_audio_task);
+    }
+}
 
 zrv::rsp::RspExitReason run_audio_microcode(uint8_t* rdram, uint32_t ucode) {
     zrv::rsp::RspExitReason reason = g_audio_microcode.load()(rdram, ucode);

@@ -9,6 +9,9 @@
 #include "host/command_line.h"
 #include "host/crash_report.h"
 #include "host/env_switches.h"
+#include "host/frontend.h"
+#include "host/audio_output.h"
+#include "host/ui_services.h"
 #include "host/host_callbacks.h"
 #include "host/null_renderer.h"
 #include "host/online.h"
@@ -68,6 +71,15 @@ zrv::Configuration headless_configuration() {
     return c;
 }
 
+// The windowed set over the headless one.
+void use_windowed_callbacks(zrv::Configuration& c) {
+    c.audio = {audio_queue_samples, audio_frames_remaining, audio_set_frequency};
+    c.renderer.create_render_context = frontend_create_render_context;
+    c.input = {frontend_poll_input, frontend_get_input, frontend_set_rumble, frontend_controller_connected};
+    c.gfx = {frontend_pre_init, frontend_create_window, frontend_update};
+    c.error_handling.show_error_message = zrvui::message_box;
+}
+
 }  // namespace
 
 fs::path resolve_user_path(const fs::path& path) {
@@ -119,6 +131,9 @@ int program_main(int argc, char** argv, const GameRegistration& game) {
 
     zrv::GameEntry entry = game.entry;
     entry.on_init_callback = on_game_init;
+    if (!cl.headless && cl.import_path.empty()) {
+        register_launcher(entry);
+    }
     zrv::register_game(entry);
 
     if (!cl.import_path.empty()) {
@@ -176,8 +191,7 @@ int program_main(int argc, char** argv, const GameRegistration& game) {
     config.argc = int(runtime_args.size());
     config.argv = runtime_args.data();
     if (!cl.headless) {
-        print_host_error("The windowed front end is not part of this build yet; run with --headless.");
-        return 1;
+        use_windowed_callbacks(config);
     }
 
     const bool online = cl.online();

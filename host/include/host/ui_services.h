@@ -1,0 +1,138 @@
+#pragma once
+// What the windowed host uses of the UI, the launcher's menus and the input
+// layer's device handling, in the small form this build has until those
+// layers are complete: program identity and folders, the settings pages'
+// stores, the launcher's game-options records, a renderer context that
+// shows the video output's framebuffer, and the player mode.
+#include <SDL.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "guestos/renderer_context.h"
+#include "zrv/config/config.h"
+
+namespace zrvui {
+
+namespace programconfig {
+void set_program_id(const std::string& id);
+const std::string& get_program_id();
+void set_program_name(const std::string& name);
+const std::string& get_program_name();
+// The current folder when it holds "portable.txt", else the per-user data
+// folder joined with the program id.
+std::filesystem::path get_app_folder_path();
+}  // namespace programconfig
+
+// The program's folder, "assets", the name.
+std::filesystem::path get_asset_path(const std::string& name);
+
+void register_primary_font(const std::string& font_file, const std::string& family);
+const std::string& primary_font_file();
+const std::string& primary_font_family();
+void register_ui_exports();
+bool ui_exports_registered();
+
+// A modal error box titled with the program name; the text also goes to stdout.
+void message_box(const std::string& text);
+
+// True while a shown UI context captures controller and keyboard input.
+bool is_input_captured();
+void set_input_captured(bool captured);
+
+// The game window the host created (null before).
+void set_game_window(SDL_Window* window);
+SDL_Window* get_game_window();
+// Main thread: shows the renderer's latest frame in the game window.
+void present_latest_frame();
+
+class GameOptionsMenu {
+public:
+    struct Option {
+        std::string kind;  // "start_or_load", "controls", "settings", "mods", "exit"
+        std::string label;
+        std::string second_label;
+    };
+    std::string game_id;
+    std::string mod_game_id;
+    std::string display_name;
+    std::vector<uint8_t> thumbnail;
+    bool show_options = false;
+    std::vector<Option> options;
+
+    void add_start_game_or_load_rom_option(const std::string& load_rom_text, const std::string& start_game_text);
+    void add_setup_controls_option(const std::string& label = "Controls");
+    void add_settings_option(const std::string& label = "Settings");
+    void add_mods_option(const std::string& label = "Mods");
+    void add_exit_option(const std::string& label = "Exit");
+    // The start-or-load button's text for the stored ROM's state.
+    std::string start_or_load_label() const;
+};
+
+class LauncherMenu {
+public:
+    GameOptionsMenu* init_game_options_menu(const std::string& game_id, const std::string& mod_game_id,
+                                            const std::string& display_name, const std::vector<uint8_t>& thumbnail,
+                                            bool show_options);
+    GameOptionsMenu* game_options() { return game_options_.get(); }
+
+private:
+    std::unique_ptr<GameOptionsMenu> game_options_;
+};
+
+void register_launcher_init_callback(std::function<void(LauncherMenu&)> callback);
+// Builds the launcher: runs the registered callback on a fresh menu.
+std::unique_ptr<LauncherMenu> build_launcher();
+
+namespace config {
+// Settings pages. Each page store's file lies in the program's data folder.
+zrv::config::Config& create_general_tab(const std::string& title);
+zrv::config::Config& create_graphics_tab(const std::string& title);
+zrv::config::Config& create_sound_tab(const std::string& title);
+void create_controls_tab(const std::string& title);
+void create_mods_tab(const std::string& title);
+// Page titles in the order they were created.
+std::vector<std::string> tab_titles();
+// Loads every store and the bindings file; throws std::runtime_error
+// "Configurations have already been loaded." when called again.
+void finalize();
+// Throw std::runtime_error before the page exists.
+zrv::config::Config& get_general_config();
+zrv::config::Config& get_graphics_config();
+zrv::config::Config& get_sound_config();
+// "main_volume" of the sound page; 100 before the page exists.
+double get_main_volume();
+// Forgets every page (tests).
+void reset_for_testing();
+}  // namespace config
+
+namespace renderer {
+// The windowed renderer context: shows the 16-bit framebuffer the video
+// registers describe, scaled to the window.
+std::unique_ptr<guestos::renderer::RendererContext> create_render_context(uint8_t* rdram,
+                                                                          guestos::renderer::WindowHandle window,
+                                                                          int mode, bool developer_mode);
+}  // namespace renderer
+
+}  // namespace zrvui
+
+namespace zrvinput {
+// Runs the main thread's SDL event loop; a quit request ends the program.
+void poll_events();
+void update_device_state();
+// The player's buttons and stick; all zero while a menu holds the input.
+bool get_n64_input(int player, uint16_t* buttons, float* x, float* y);
+void set_rumble(int player, bool on);
+bool get_rumble(int player);
+bool is_single_player();
+void set_single_player(bool single_player);
+void set_player_count(int minimum, int maximum);
+int get_min_player_count();
+int get_max_player_count();
+bool is_player_assigned(int player, bool in_progress);
+bool is_menu_open();
+}  // namespace zrvinput

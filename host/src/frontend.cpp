@@ -1,0 +1,307 @@
+#include "host/frontend.h"
+
+#include <SDL.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <mutex>
+#include <thread>
+
+#include "host/config_pages.h"
+#include "host/host_callbacks.h"
+#include "host/online.h"
+#include "host/scripted_input.h"
+#include "host/timing_context.h"
+#include "host/ui_services.h"
+#include "platform/thread.h"
+
+// Last: the X11 headers it brings define macros such as None.
+#include <SDL_syswm.h>
+
+namespace host {
+namespace {
+
+constexpr const char* kTrueHints[] = {
+    "SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS",
+    "SDL_JOYSTICK_HIDAPI",
+    "SDL_JOYSTICK_HIDAPI_PS5",
+    "SDL_JOYSTICK_HIDAPI_PS4",
+    "SDL_JOYSTICK_HIDAPI_PS5_RUMBLE",
+    "SDL_JOYSTICK_HIDAPI_PS4_RUMBLE",
+    "SDL_JOYSTICK_HIDAPI_PS5_PLAYER_LED",
+    "SDL_JOYSTICK_HIDAPI_SWITCH",
+    "SDL_JOYSTICK_HIDAPI_JOY_CONS",
+    "SDL_JOYSTICK_HIDAPI_COMBINE_JOY_CONS",
+    "SDL_JOYSTICK_HIDAPI_GAMECUBE",
+    "SDL_JOYSTICK_HIDAPI_STEAM",
+    "SDL_JOYSTICK_HIDAPI_STADIA",
+    "SDL_JOYSTICK_HIDAPI_LUNA",
+    "SDL_JOYSTICK_HIDAPI_SHIELD",
+    "SDL_JOYSTICK_HIDAPI_SWITCH_HOME_LED",
+    "SDL_JOYSTICK_HIDAPI_SWITCH_PLAYER_LED",
+    "SDL_JOYSTICK_RAWINPUT",
+    "SDL_XINPUT_ENABLED",
+    "SDL_JOYSTICK_WGI",
+};
+
+std::mutex g_pending_mutex;
+std::vector<int> g_pending_devices;
+std::vector<uint8_t> g_thumbnail;
+std::vector<zrv::GameEntry> g_launcher_games;
+
+constexpr guestos::input::ConnectedDeviceInfo kNoDevice{0, 0};
+constexpr guestos::input::ConnectedDeviceInfo kControllerOnly{1, 0};
+constexpr guestos::input::ConnectedDeviceInfo kControllerWithPak{1, 1};
+
+void load_controller_database() {
+    const std::string path = zrvui::get_asset_path("controllerdb.txt").string();
+    SDL_RWops* file = SDL_RWFromFile(path.c_str(), "rb");
+    int loaded = SDL_GameControllerAddMappingsFromRW(file, 1);
+    std::printf("[controller] %d mappings loaded\n", loaded);
+    if (loaded < 0) {
+        std::fprintf(stderr, "[controller] warning: no controller database read from %s (%s); pads SDL does not know get a generic layout\n",
+                     path.c_str(), SDL_GetError());
+    }
+}
+
+std::vector<uint8_t> read_asset(const std::string& name) {
+    std::ifstream in(zrvui::get_asset_path(name), std::ios::binary);
+    std::vector<char> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    return std::vector<uint8_t>(bytes.begin(), bytes.end());
+}
+
+void build_launcher_menu(zrvui::LauncherMenu& menu) {
+    if (g_launcher_games.empty()) {
+        return;
+    }
+    const zrv::GameEntry& game = g_launcher_games.front();
+    zrvui::GameOptionsMenu* options =
+        menu.init_game_options_menu(game.game_id, game.mod_game_id, game.display_name, g_thumbnail, true);
+    options->add_start_game_or_load_rom_option("Load ROM", "Start Game");
+    options->add_setup_controls_option("Controls");
+    options->add_settings_option("Settings");
+    options->add_mods_option("Mods");
+    options->add_exit_option("Exit");
+}
+
+}  // namespace
+
+std::string generic_pad_mapping(const std::string& guid, const std::string& name, int buttons, int axes, int hats) {
+    std::string m = guid + "," + name + ",";
+    auto add = [&m](const char* target, const char* source) {
+        m += target;
+        m += ":";
+        m += source;
+        m += ",";
+    };
+    const char* face[][2] = {{"a", "b0"}, {"b", "b1"}, {"x", "b2"}, {"y", "b3"},
+                             {"leftshoulder", "b4"}, {"rightshoulder", "b5"}};
+    for (int i = 0; i < 6 && i < buttons; ++i) {
+        add(face[i][0], face[i][1]);
+    }
+    if (buttons == 7) {
+        add("start", "b6");
+    } else if (buttons == 8 || buttons == 9) {
+        add("back", "b6");
+        add("start", "b7");
+    } else if (buttons >= 10) {
+        add("lefttrigger", "b6");
+        add("righttrigger", "b7");
+        add("back", "b8");
+        add("start", "b9");
+    }
+    if (buttons >= 11) add("leftstick", "b10");
+    if (buttons >= 12) add("rightstick", "b11");
+    if (axes >= 2) {
+        add("leftx", "a0");
+        add("lefty", "a1");
+    }
+    if (axes >= 4) {
+        add("rightx", "a2");
+        add("righty", "a3");
+    }
+    if (hats >= 1) {
+        add("dpup", "h0.1");
+        add("dpright", "h0.2");
+        add("dpdown", "h0.4");
+        add("dpleft", "h0.8");
+    }
+    m += "platform:";
+    m += SDL_GetPlatform();
+    m += ",";
+    return m;
+}
+
+void add_generic_pad_mapping(int joystick_index) {
+    if (SDL_IsGameController(joystick_index)) {
+        return;
+    }
+    SDL_Joystick* joystick = SDL_JoystickOpen(joystick_index);
+    if (joystick == nullptr) {
+        return;
+    }
+    const int buttons = SDL_JoystickNumButtons(joystick);
+    const int axes = SDL_JoystickNumAxes(joystick);
+    const int hats = SDL_JoystickNumHats(joystick);
+    char guid[64];
+    SDL_JoystickGetGUIDString(SDL_JoystickGetGUID(joystick), guid, sizeof(guid));
+    const char* joystick_name = SDL_JoystickName(joystick);
+    const std::string name = joystick_name != nullptr && joystick_name[0] != '\0' ? joystick_name : "Gamepad";
+    const std::string mapping = generic_pad_mapping(guid, name, buttons, axes, hats);
+    SDL_JoystickClose(joystick);
+    if (SDL_GameControllerAddMapping(mapping.c_str()) >= 0) {
+        std::printf("[controller] generic layout for unknown pad: %s\n", mapping.c_str());
+    }
+}
+
+int on_sdl_device_added(void*, SDL_Event* event) {
+    if (event->type == SDL_JOYDEVICEADDED) {
+        std::lock_guard lock(g_pending_mutex);
+        g_pending_devices.push_back(event->jdevice.which);
+    }
+    return 0;
+}
+
+std::vector<int> pending_added_devices() {
+    std::lock_guard lock(g_pending_mutex);
+    return g_pending_devices;
+}
+
+void open_added_controllers() {
+    std::vector<int> added;
+    {
+        std::lock_guard lock(g_pending_mutex);
+        added.swap(g_pending_devices);
+    }
+    for (int index : added) {
+        add_generic_pad_mapping(index);
+    }
+}
+
+void* frontend_pre_init() {
+    SDL_SetHint("SDL_WINDOWS_DPI_AWARENESS", "permonitorv2");
+    SDL_SetHint("SDL_GAMECONTROLLER_USE_BUTTON_LABELS", "0");
+    for (const char* hint : kTrueHints) {
+        SDL_SetHint(hint, "1");
+    }
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_JOYSTICK | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER) != 0) {
+        std::fprintf(stderr, "[frontend] SDL_Init failed: %s\n", SDL_GetError());
+    }
+    load_controller_database();
+    const int count = SDL_NumJoysticks();
+    for (int i = 0; i < count; ++i) {
+        add_generic_pad_mapping(i);
+    }
+    SDL_AddEventWatch(on_sdl_device_added, nullptr);
+    for (int i = 0; i < count; ++i) {
+        const bool controller = SDL_IsGameController(i);
+        const char* name = controller ? SDL_GameControllerNameForIndex(i) : SDL_JoystickNameForIndex(i);
+        std::printf("[controller] %d: %s (%s)\n", i, name != nullptr ? name : "?",
+                    controller ? "game controller" : "joystick only");
+    }
+    // The file dialogs run as a helper process when asked for; nothing to set up.
+    return nullptr;
+}
+
+guestos::renderer::WindowHandle frontend_create_window(void*) {
+    Uint32 flags = SDL_WINDOW_RESIZABLE;
+    int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
+    if (SDL_getenv("ZRV_TEST_OFFSCREEN") != nullptr) {
+        SDL_SetHint("SDL_WINDOW_NO_ACTIVATION_WHEN_SHOWN", "1");
+        flags |= SDL_WINDOW_SKIP_TASKBAR;
+        x = 30000;
+        y = 30000;
+    }
+    SDL_Window* window = SDL_CreateWindow(kWindowTitle, x, y, kWindowWidth, kWindowHeight, flags);
+    zrvui::set_game_window(window);
+    if (window == nullptr) {
+        std::fprintf(stderr, "[frontend] SDL_CreateWindow failed: %s\n", SDL_GetError());
+        return {};
+    }
+    guestos::renderer::WindowHandle handle;
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(window, &info) == SDL_TRUE && info.subsystem == SDL_SYSWM_X11) {
+        handle.window = reinterpret_cast<void*>(info.info.x11.window);
+    } else {
+        handle.window = window;
+    }
+    handle.thread_id = platform::current_thread_id();
+    return handle;
+}
+
+void frontend_update(void*) {
+    zrvinput::poll_events();
+}
+
+std::unique_ptr<guestos::renderer::RendererContext> frontend_create_render_context(
+    uint8_t* rdram, guestos::renderer::WindowHandle window, bool developer_mode) {
+    const bool dev = developer_mode || SDL_getenv("ZRV_DEV_MODE") != nullptr;
+    return std::make_unique<TimingContext>(zrvui::renderer::create_render_context(rdram, window, 2, dev));
+}
+
+void register_launcher(zrv::GameEntry& record) {
+    zrvui::programconfig::set_program_name(kWindowTitle);
+    zrvui::programconfig::set_program_id("SteelFistPC");
+    g_thumbnail = read_asset("thumbnail.png");
+    record.thumbnail = g_thumbnail;
+    g_launcher_games.push_back(record);
+    zrvui::register_launcher_init_callback(build_launcher_menu);
+    zrvui::register_primary_font("InterVariable.ttf", "Inter Variable");
+    zrvui::register_ui_exports();
+    zrvinput::set_single_player(true);
+    register_config_pages();
+}
+
+const std::vector<zrv::GameEntry>& launcher_games() {
+    return g_launcher_games;
+}
+
+void frontend_poll_input() {
+    open_added_controllers();
+    sync_two_player_mode();
+    zrvinput::update_device_state();
+}
+
+bool frontend_get_input(int controller, uint16_t* buttons, float* x, float* y) {
+    if (online_is_connected() && controller != 0) {
+        *buttons = 0;
+        *x = 0.0f;
+        *y = 0.0f;
+        return true;
+    }
+    zrvinput::get_n64_input(controller, buttons, x, y);
+    get_scripted_input(controller, get_vi_count(), *buttons, *x, *y);
+    static const bool trace = SDL_getenv("ZRV_TRACE_INPUT") != nullptr;
+    static uint32_t last_vi = 0;
+    if (trace && controller == 0) {
+        const uint32_t vi = get_vi_count();
+        if (vi >= last_vi + 60) {
+            last_vi = vi;
+            std::printf("[input] VI %u buttons %04X x %.2f y %.2f menu_capture %d\n", vi, *buttons, *x, *y,
+                        zrvinput::is_menu_open() ? 1 : 0);
+        }
+    }
+    return true;
+}
+
+void frontend_set_rumble(int controller, bool on) {
+    zrvinput::set_rumble(controller, on);
+}
+
+guestos::input::ConnectedDeviceInfo frontend_controller_connected(int controller) {
+    const bool online = online_is_connected();
+    if (online && (controller == 0 || controller == 1)) {
+        return kControllerOnly;
+    }
+    if (controller > (online ? 1 : 0) && script_drives_controller(controller)) {
+        return kControllerOnly;
+    }
+    if (zrvinput::is_single_player()) {
+        return controller == 0 ? kControllerWithPak : kNoDevice;
+    }
+    return zrvinput::is_player_assigned(controller, false) ? kControllerWithPak : kNoDevice;
+}
+
+}  // namespace host
