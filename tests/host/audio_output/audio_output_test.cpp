@@ -1,0 +1,279 @@
+// The SDL audio output under SDL's "disk" driver, whose file holds exactly
+// the float frames the device played (silence where the queue ran dry).
+#include <gtest/gtest.h>
+#include <SDL.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+#include <vector>
+
+#include "host/audio_output.h"
+#include "host/hook_points.h"
+#include "host/ui_services.h"
+#include "zrv/guest_memory.h"
+
+namespace {
+namespace fs = std::filesystem;
+
+const fs::path& disk_file() {
+    static const fs::path p = fs::temp_directory_path() / ("zrv_audio_disk_" + std::to_string(getpid()) + ".raw");
+    return p;
+}
+
+int64_t g_fake_now = 0;
+int64_t fake_now() { return g_fake_now; }
+
+class AudioOutput : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fs::remove(disk_file());
+        host::reset_audio_output();
+        host::set_audio_clock(nullptr);
+        zrvui::config::reset_for_testing();
+        rdram_.assign(zrv::kConsoleRamSize, 0);
+    }
+    void TearDown() override {
+        host::reset_audio_output();
+        host::set_audio_clock(nullptr);
+        zrvui::config::reset_for_testing();
+        fs::remove(disk_file());
+    }
+
+    uint8_t* rdram() { return rdram_.data(); }
+    int16_t* buffer_at(uint32_t address) { return reinterpret_cast<int16_t*>(rdram() + (address - zrv::kGuestBase)); }
+
+    // An audio task at `task` whose output buffer is `buffer`.
+    void make_task(uint32_t task, uint32_t type, uint32_t buffer) {
+        zrv::mem_w(rdram(), task) = int32_t(type);
+        zrv::mem_w(rdram(), task - 8) = int32_t(buffer);
+    }
+    const guestos::OSTask* task_record(uint32_t task) {
+        return reinterpret_cast<const guestos::OSTask*>(rdram() + (task - zrv::kGuestBase));
+    }
+
+    // Waits until the device has played what was queued, closes it (which
+    // flushes the file) and returns the file's floats without leading and
+    // trailing silence.
+    std::vector<float> played() {
+        const SDL_AudioDeviceID dev = host::audio_output_stats().device;
+        for (int i = 0; i < 400 && dev != 0 && SDL_GetQueuedAudioSize(dev) != 0; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        host::reset_audio_output();
+        std::ifstream in(disk_file(), std::ios::binary);
+        std::vector<float> all;
+        float f;
+        while (in.read(reinterpret_cast<char*>(&f), sizeof(f))) all.push_back(f);
+        size_t first = 0, last = all.size();
+        while (first < last && all[first] == 0.0f) ++first;
+        while (last > first && all[last - 1] == 0.0f) --last;
+        return {all.begin() + long(first), all.begin() + long(last)};
+    }
+
+    std::vector<uint8_t> rdram_;
+};
+
+TEST(AudioConversion, VolumeAndWordOrder) {
+    struct Case {
+        double volume;
+        std::vector<int16_t> in;  // guest word order: pairs swapped
+        std::vector<float> out;
+    };
+    const Case cases[] = {
+        {100, {32767, -32768}, {-1.0f, 32767.0f / 32768.0f}},
+        {100, {0, 16384, -1, 1}, {0.5f, 0.0f, 1.0f / 32768.0f, -1.0f / 32768.0f}},
+        {50, {-32768, 0}, {0.0f, -0.5f}},
+        {0, {32767, -32768, 123, -5}, {0.0f, 0.0f, 0.0f, 0.0f}},
+        // An odd count: the lone sample keeps its channel, its missing partner is silence.
+        {100, {8192, 16384, -16384}, {0.5f, 0.25f, 0.0f, -0.5f}},
+    };
+    for (const Case& c : cases) {
+        std::vector<float> out;
+        host::convert_audio_samples(c.in.data(), c.in.size(), float(c.volume) / 3276800.0f, out);
+        EXPECT_EQ(out, c.out) << "volume " << c.volume << ", " << c.in.size() << " samples";
+    }
+}
+
+TEST_F(AudioOutput, QueuedBufferIsPlayedConvertedAtFullVolume) {
+    testing::internal::CaptureStdout();
+    host::audio_set_frequency(48000);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "[audio] output frequency 48000 Hz\n");
+    ASSERT_NE(host::audio_output_stats().device, 0u) << SDL_GetError();
+    int16_t* samples = buffer_at(0x80300000);
+    const int16_t in[] = {-32768, 32767, 100, -200, 1, 2};
+    std::copy(std::begin(in), std::end(in), samples);
+    host::audio_queue_samples(samples, 6);
+    EXPECT_EQ(host::audio_output_stats().last_buffer_frames, 3u);
+    const std::vector<float> expected = {32767.0f / 32768.0f, -1.0f, -200.0f / 32768.0f, 100.0f / 32768.0f,
+                                         2.0f / 32768.0f, 1.0f / 32768.0f};
+    EXPECT_EQ(played(), expected);
+}
+
+TEST_F(AudioOutput, VolumeZeroPlaysSilence) {
+    zrvui::config::create_sound_tab("Sound").set_option_value("main_volume", zrv::config::ConfigValue(0.0));
+    EXPECT_EQ(zrvui::config::get_main_volume(), 0.0);
+    testing::internal::CaptureStdout();
+    host::audio_set_frequency(48000);
+    testing::internal::GetCapturedStdout();
+    int16_t* samples = buffer_at(0x80300000);
+    for (int i = 0; i < 64; ++i) samples[i] = int16_t(1000 + i);
+    host::audio_queue_samples(samples, 64);
+    EXPECT_TRUE(played().empty());
+}
+
+TEST_F(AudioOutput, HeldBufferWaitsForItsTaskAndTakesLaterBuffersAlong) {
+    testing::internal::CaptureStdout();
+    host::audio_set_frequency(48000);
+    testing::internal::GetCapturedStdout();
+    const uint32_t task = 0x80100008, held = 0x80200000, later = 0x80201000;
+    make_task(task, guestos::kAudioTask, held);
+    hold_audio_task_buffer(rdram(), task);
+    hold_audio_task_buffer(rdram(), task);  // once only
+    EXPECT_EQ(host::audio_output_stats().held_buffers, 1u);
+
+    host::audio_queue_samples(buffer_at(held), 4);
+    host::audio_queue_samples(buffer_at(later), 4);
+    host::AudioOutputStats s = host::audio_output_stats();
+    EXPECT_EQ(s.waiting_buffers, 2u);
+    EXPECT_EQ(s.queued_while_held, 1u);
+    EXPECT_EQ(s.last_buffer_frames, 0u);
+
+    // The buffers are read when sent: the task fills the held one meanwhile.
+    const int16_t a[] = {2, 1, 4, 3}, b[] = {6, 5, 8, 7};
+    std::copy(std::begin(a), std::end(a), buffer_at(held));
+    std::copy(std::begin(b), std::end(b), buffer_at(later));
+    host::release_audio_buffer(task_record(task));
+    s = host::audio_output_stats();
+    EXPECT_EQ(s.waiting_buffers, 0u);
+    EXPECT_EQ(s.held_buffers, 0u);
+    EXPECT_EQ(s.sent_late, 0u);
+    std::vector<float> expected;
+    for (int v = 1; v <= 8; ++v) expected.push_back(float(v) / 32768.0f);
+    EXPECT_EQ(played(), expected);
+}
+
+TEST_F(AudioOutput, HeldBufferOlderThanTheLimitIsSentLate) {
+    host::set_audio_clock(fake_now);
+    g_fake_now = 1'000'000'000;
+    const uint32_t task = 0x80100008, held = 0x80200000, next = 0x80201000;
+    make_task(task, guestos::kAudioTask, held);
+    hold_audio_task_buffer(rdram(), task);
+    host::audio_queue_samples(buffer_at(held), 4);
+    g_fake_now += host::kHeldBufferLimitNs - 1;
+    host::audio_queue_samples(buffer_at(next), 4);
+    EXPECT_EQ(host::audio_output_stats().waiting_buffers, 2u);
+    g_fake_now += 1;
+    host::audio_queue_samples(buffer_at(next), 4);
+    host::AudioOutputStats s = host::audio_output_stats();
+    EXPECT_EQ(s.waiting_buffers, 0u);
+    EXPECT_EQ(s.sent_late, 1u);
+    EXPECT_EQ(s.held_buffers, 1u);  // its task still has not run
+
+    // A release also drains: a late buffer leaves then.
+    host::audio_queue_samples(buffer_at(held), 4);
+    g_fake_now += host::kHeldBufferLimitNs;
+    make_task(0x80100108, guestos::kAudioTask, 0x80202000);
+    host::release_audio_buffer(task_record(0x80100108));
+    s = host::audio_output_stats();
+    EXPECT_EQ(s.waiting_buffers, 0u);
+    EXPECT_EQ(s.sent_late, 2u);
+}
+
+TEST_F(AudioOutput, MalformedTasksAreIgnoredByHoldAndRelease) {
+    // Release before any hold has noted guest memory.
+    make_task(0x80100008, guestos::kAudioTask, 0x80200000);
+    host::release_audio_buffer(task_record(0x80100008));
+    struct Case {
+        uint32_t task, type, buffer;
+    };
+    const Case cases[] = {
+        {0x80000004, guestos::kAudioTask, 0x80200000},  // task below 0x80000008
+        {0x80800000, guestos::kAudioTask, 0x80200000},  // beyond the first 8 MiB
+        {0x80100008, guestos::kGraphicsTask, 0x80200000},
+        {0x80100008, 7, 0x80200000},
+        {0x80100008, guestos::kAudioTask, 0x80800000},  // buffer beyond 8 MiB
+        {0x80100008, guestos::kAudioTask, 0x00200000},  // not a direct-mapped address
+    };
+    for (const Case& c : cases) {
+        if (c.task + 4 <= zrv::kGuestBase + zrv::kConsoleRamSize && c.task >= zrv::kGuestBase + 8) {
+            make_task(c.task, c.type, c.buffer);
+        }
+        hold_audio_task_buffer(rdram(), c.task);
+        EXPECT_EQ(host::audio_output_stats().held_buffers, 0u) << std::hex << c.task << " " << c.buffer;
+    }
+    hold_audio_task_buffer(nullptr, 0x80100008);
+    EXPECT_EQ(host::audio_output_stats().held_buffers, 0u);
+    // Counts of 0 and above 32768 are ignored.
+    make_task(0x80100008, guestos::kAudioTask, 0x80200000);
+    hold_audio_task_buffer(rdram(), 0x80100008);
+    host::audio_queue_samples(buffer_at(0x80200000), 0);
+    host::audio_queue_samples(buffer_at(0x80200000), host::kMaxQueuedSamples + 1);
+    EXPECT_EQ(host::audio_output_stats().waiting_buffers, 0u);
+}
+
+TEST_F(AudioOutput, FramesRemaining) {
+    EXPECT_EQ(host::audio_frames_remaining(), 0u);  // no device
+    testing::internal::CaptureStdout();
+    host::audio_set_frequency(48000);
+    testing::internal::GetCapturedStdout();
+    // Less than 40 ms of sound queued.
+    host::audio_queue_samples(buffer_at(0x80300000), 2000);
+    EXPECT_EQ(host::audio_frames_remaining(), 0u);
+    // A long wait behind a held buffer: at most the last buffer's frames.
+    host::audio_queue_samples(buffer_at(0x80300000), 8000);
+    make_task(0x80100008, guestos::kAudioTask, 0x80200000);
+    hold_audio_task_buffer(rdram(), 0x80100008);
+    host::audio_queue_samples(buffer_at(0x80200000), host::kMaxQueuedSamples);
+    EXPECT_EQ(host::audio_frames_remaining(), 4000u);
+}
+
+TEST_F(AudioOutput, FrequencyChangesReopenTheDevice) {
+    testing::internal::CaptureStdout();
+    host::audio_set_frequency(48000);
+    const SDL_AudioDeviceID first = host::audio_output_stats().device;
+    host::audio_queue_samples(buffer_at(0x80300000), 8000);
+    ASSERT_GT(SDL_GetQueuedAudioSize(first), 0u);
+    host::audio_set_frequency(32000);
+    const SDL_AudioDeviceID second = host::audio_output_stats().device;
+    // A new device (SDL may give it the old id) without what the old one had queued.
+    const Uint32 queued_after_reopen = SDL_GetQueuedAudioSize(second);
+    host::audio_set_frequency(0);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out,
+              "[audio] output frequency 48000 Hz\n[audio] output frequency 32000 Hz\n[audio] output frequency 0 Hz\n");
+    EXPECT_NE(second, 0u);
+    EXPECT_EQ(queued_after_reopen, 0u);
+    EXPECT_NE(host::audio_output_stats().device, 0u);  // a requested rate of 0 still opens
+    EXPECT_EQ(host::audio_output_stats().frequency, host::kDefaultAudioFrequency);
+}
+
+// Last: leaves SDL's audio subsystem down.
+TEST_F(AudioOutput, DeviceFailureLeavesOnlyTheDump) {
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    testing::internal::CaptureStderr();
+    testing::internal::CaptureStdout();
+    host::audio_set_frequency(48000);
+    testing::internal::GetCapturedStdout();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err.rfind("[audio] SDL audio init failed: ", 0), 0u) << err;
+    EXPECT_EQ(host::audio_output_stats().device, 0u);
+    host::audio_queue_samples(buffer_at(0x80300000), 64);
+    EXPECT_EQ(host::audio_frames_remaining(), 0u);
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", disk_file().c_str(), 1);
+    setenv("SDL_DISKAUDIODELAY", "1", 1);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
