@@ -64,6 +64,21 @@ inline void release_image_and_palette(uint8_t* rdram, zrv_context* ctx, gpr reco
     func_80002C14(rdram, ctx);
 }
 
+// Allocates an object into s3 and makes it the running process's owner
+// (also when there is none); none stops the game, and false is returned.
+inline bool allocate_owned_object(uint8_t* rdram, zrv_context* ctx) {
+    func_80001208(rdram, ctx);
+    ctx->r19 = ctx->r2;
+    ctx->r8 = MEM_W(0, kProcessCurrent);
+    MEM_W(kProcOwner, ctx->r8) = S32(ctx->r19);
+    if (ctx->r19 == 0) {
+        ctx->r4 = kStopNoObject;
+        func_80082B24(rdram, ctx);
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 // Pool reset: the twelve lists empty, every record free in address order.
@@ -89,13 +104,7 @@ ZRV_FUNC void func_8006DC34(uint8_t* rdram, zrv_context* ctx) {
     ctx->r16 = ctx->r4;
     ctx->r17 = ctx->r5;
     ctx->r18 = ctx->r6;
-    func_80001208(rdram, ctx);
-    ctx->r19 = ctx->r2;
-    ctx->r8 = MEM_W(0, kProcessCurrent);
-    MEM_W(kProcOwner, ctx->r8) = S32(ctx->r19);
-    if (ctx->r19 == 0) {
-        ctx->r4 = kStopNoObject;
-        func_80082B24(rdram, ctx);
+    if (!allocate_owned_object(rdram, ctx)) {
         return;
     }
     if ((ctx->r18 & 0xFFFF) != 0) {
@@ -136,13 +145,7 @@ ZRV_FUNC void func_8006DCD8(uint8_t* rdram, zrv_context* ctx) {
     ctx->r17 = ctx->r5;
     ctx->r18 = ctx->r6;
     ctx->r20 = ctx->r7;
-    func_80001208(rdram, ctx);
-    ctx->r19 = ctx->r2;
-    ctx->r8 = MEM_W(0, kProcessCurrent);
-    MEM_W(kProcOwner, ctx->r8) = S32(ctx->r19);
-    if (ctx->r19 == 0) {
-        ctx->r4 = kStopNoObject;
-        func_80082B24(rdram, ctx);
+    if (!allocate_owned_object(rdram, ctx)) {
         return;
     }
     MEM_W(kObjFrameOffset, ctx->r19) = S32(ctx->r18);
