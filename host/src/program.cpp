@@ -89,13 +89,6 @@ fs::path resolve_user_path(const fs::path& path) {
     return g_launch_folder / path;
 }
 
-fs::path app_folder_for(const std::string& program_id) {
-    if (fs::exists("portable.txt")) {
-        return fs::current_path();
-    }
-    return platform::local_app_data_folder() / program_id;
-}
-
 int program_main(int argc, char** argv, const GameRegistration& game) {
     // A console is always there on this platform (ZRV_CONSOLE has nothing to do).
     std::setvbuf(stdout, nullptr, _IONBF, 0);
@@ -125,7 +118,11 @@ int program_main(int argc, char** argv, const GameRegistration& game) {
     const fs::path exe_folder = executable_folder(argv[0]);
     fs::current_path(exe_folder);
 
-    const fs::path data_folder = cl.headless ? exe_folder / "zrv_data" : app_folder_for(kProgramId);
+    fs::path data_folder = exe_folder / "zrv_data";
+    if (!cl.headless) {
+        zrvui::programconfig::set_program_id(kProgramId);
+        data_folder = zrvui::programconfig::get_app_folder_path();
+    }
     zrv::set_app_folder_path(data_folder);
     fs::create_directories(data_folder);
 

@@ -32,8 +32,4 @@ int program_main(int argc, char** argv, const GameRegistration& game);
 // the program was started in (the working folder moves to the program's).
 std::filesystem::path resolve_user_path(const std::filesystem::path& path);
 
-// The per-user data folder for a program id, or the current folder when it
-// holds "portable.txt".
-std::filesystem::path app_folder_for(const std::string& program_id);
-
 }  // namespace host
