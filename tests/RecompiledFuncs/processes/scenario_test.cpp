@@ -355,7 +355,12 @@ TEST(SchedulerOnFibers, ASleepOfZeroWaits65536Passes) {
 // Random scripts and random calls from the main loop between passes,
 // against the model.
 TEST(SchedulerOnFibers, RandomCreateEndSleepAgainstTheModel) {
-    for (uint32_t seed : {1u, 2u, 3u, 4u}) {
+#if defined(__SANITIZE_THREAD__)
+    const std::vector<uint32_t> seeds = {1, 3};  // fibers are slow to make under the race detector
+#else
+    const std::vector<uint32_t> seeds = {1, 2, 3, 4};
+#endif
+    for (uint32_t seed : seeds) {
         std::mt19937 rng(seed);
         auto pick = [&rng](uint32_t n) { return uint32_t(rng() % n); };
         const uint16_t script_kinds[] = {0x201, 0x113, 0x114};  // these creations may fail quietly
