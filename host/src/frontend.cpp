@@ -144,8 +144,13 @@ void add_generic_pad_mapping(int joystick_index) {
     const int buttons = SDL_JoystickNumButtons(joystick);
     const int axes = SDL_JoystickNumAxes(joystick);
     const int hats = SDL_JoystickNumHats(joystick);
+    // Without the name checksum SDL stores in some GUIDs: SDL matches a
+    // mapping that carries one to no device.
+    SDL_JoystickGUID id = SDL_JoystickGetGUID(joystick);
+    id.data[2] = 0;
+    id.data[3] = 0;
     char guid[64];
-    SDL_JoystickGetGUIDString(SDL_JoystickGetGUID(joystick), guid, sizeof(guid));
+    SDL_JoystickGetGUIDString(id, guid, sizeof(guid));
     const char* joystick_name = SDL_JoystickName(joystick);
     const std::string name = joystick_name != nullptr && joystick_name[0] != '\0' ? joystick_name : "Gamepad";
     const std::string mapping = generic_pad_mapping(guid, name, buttons, axes, hats);
