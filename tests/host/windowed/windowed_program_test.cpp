@@ -1,0 +1,250 @@
+// The windowed program with the synthetic test game: its window on an X
+// server of the test's own (Xvfb on a free display), a screenshot of it,
+// closing it, and the settings files of a first and a second start.
+#include <gtest/gtest.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "synthetic_game.h"
+
+extern char** environ;
+
+namespace {
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+std::string read_text(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+pid_t spawn(const std::vector<std::string>& args, const std::map<std::string, std::string>& env, const fs::path& cwd,
+            const fs::path& out, const fs::path& err) {
+    std::vector<std::string> env_strings;
+    for (char** e = environ; *e != nullptr; ++e) {
+        if (std::strncmp(*e, "ZRV_", 4) != 0 && std::strncmp(*e, "SDL_", 4) != 0 &&
+            std::strncmp(*e, "DISPLAY=", 8) != 0)
+            env_strings.emplace_back(*e);
+    }
+    for (const auto& [k, v] : env) env_strings.push_back(k + "=" + v);
+    std::vector<char*> envp, argv;
+    for (auto& s : env_strings) envp.push_back(s.data());
+    envp.push_back(nullptr);
+    std::vector<std::string> a = args;
+    for (auto& s : a) argv.push_back(s.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const fs::path before = fs::current_path();
+    fs::current_path(cwd);
+    pid_t pid = -1;
+    int rc = posix_spawnp(&pid, a[0].c_str(), &actions, nullptr, argv.data(), envp.data());
+    fs::current_path(before);
+    posix_spawn_file_actions_destroy(&actions);
+    return rc == 0 ? pid : -1;
+}
+
+int wait_status(pid_t pid) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// An X server of the test's own on the first free display number.
+class XServer {
+public:
+    explicit XServer(const fs::path& dir) {
+        for (int n = 91; n < 200 && pid_ < 0; ++n) {
+            if (fs::exists("/tmp/.X11-unix/X" + std::to_string(n)) || fs::exists("/tmp/.X" + std::to_string(n) + "-lock"))
+                continue;
+            const std::string name = ":" + std::to_string(n);
+            pid_t pid = spawn({"Xvfb", name, "-screen", "0", "1920x1080x24", "-nolisten", "tcp"}, {}, dir,
+                              dir / "xvfb.out", dir / "xvfb.err");
+            if (pid < 0) return;
+            for (int i = 0; i < 100; ++i) {
+                if ((display_ = XOpenDisplay(name.c_str())) != nullptr) break;
+                std::this_thread::sleep_for(50ms);
+            }
+            if (display_ == nullptr) {  // lost the race for this number
+                kill(pid, SIGTERM);
+                wait_status(pid);
+                continue;
+            }
+            pid_ = pid;
+            name_ = name;
+        }
+    }
+    ~XServer() {
+        if (display_ != nullptr) XCloseDisplay(display_);
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            wait_status(pid_);
+        }
+    }
+    Display* display() const { return display_; }
+    const std::string& name() const { return name_; }
+
+    // The first window below the root whose title is the text.
+    Window find(const std::string& title) { return find_below(DefaultRootWindow(display_), title); }
+
+private:
+    Window find_below(Window w, const std::string& title) {
+        char* name = nullptr;
+        if (XFetchName(display_, w, &name) != 0 && name != nullptr) {
+            const bool match = title == name;
+            XFree(name);
+            if (match) return w;
+        }
+        Window root, parent, *children = nullptr;
+        unsigned count = 0;
+        if (XQueryTree(display_, w, &root, &parent, &children, &count) == 0) return 0;
+        Window found = 0;
+        for (unsigned i = 0; i < count && found == 0; ++i) found = find_below(children[i], title);
+        if (children != nullptr) XFree(children);
+        return found;
+    }
+
+    Display* display_ = nullptr;
+    pid_t pid_ = -1;
+    std::string name_;
+};
+
+uint32_t be32(const std::string& s, size_t at) {
+    return uint32_t(uint8_t(s[at])) << 24 | uint32_t(uint8_t(s[at + 1])) << 16 | uint32_t(uint8_t(s[at + 2])) << 8 |
+           uint8_t(s[at + 3]);
+}
+
+class WindowedProgram : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() / ("zrv_windowed_" + std::to_string(getpid()) + "_" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_ / "bin");
+        exe_ = dir_ / "bin" / "game";
+        fs::copy_file(SYNTHETIC_GAME_PATH, exe_);
+        const std::vector<uint8_t> rom = synthetic::make_rom();
+        std::ofstream(dir_ / "synthetic.z64", std::ios::binary)
+            .write(reinterpret_cast<const char*>(rom.data()), std::streamsize(rom.size()));
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    std::map<std::string, std::string> env(const std::map<std::string, std::string>& extra = {}) const {
+        std::map<std::string, std::string> e = {{"XDG_DATA_HOME", (dir_ / "xdg").string()},
+                                                {"SDL_AUDIODRIVER", "dummy"}};
+        e.insert(extra.begin(), extra.end());
+        return e;
+    }
+    pid_t start(const std::vector<std::string>& args, const std::map<std::string, std::string>& e) {
+        std::vector<std::string> a{exe_.string()};
+        a.insert(a.end(), args.begin(), args.end());
+        return spawn(a, e, dir_, dir_ / "stdout.txt", dir_ / "stderr.txt");
+    }
+    fs::path data() const { return dir_ / "xdg" / "SteelFistPC"; }
+
+    fs::path dir_, exe_;
+};
+
+TEST_F(WindowedProgram, ShowsItsWindowUnderXvfb) {
+    XServer x(dir_);
+    ASSERT_NE(x.display(), nullptr) << "no X server could be started";
+    const pid_t game = start({"--rom", "synthetic.z64", "--seconds", "2"}, env({{"DISPLAY", x.name()}}));
+    ASSERT_GT(game, 0);
+    Window w = 0;
+    for (int i = 0; i < 100 && w == 0; ++i) {
+        std::this_thread::sleep_for(50ms);
+        w = x.find("Steel Fist Saga PC");
+    }
+    ASSERT_NE(w, 0u) << read_text(dir_ / "stderr.txt");
+    XWindowAttributes attributes{};
+    ASSERT_NE(XGetWindowAttributes(x.display(), w, &attributes), 0);
+    EXPECT_EQ(attributes.width, 1600);
+    EXPECT_EQ(attributes.height, 900);
+    EXPECT_EQ(attributes.map_state, IsViewable);
+
+    // A screenshot of the window while the game runs.
+    std::this_thread::sleep_for(300ms);
+    const fs::path shot = dir_ / "window.xwd";
+    const pid_t xwd = spawn({"xwd", "-display", x.name(), "-id", std::to_string(w), "-silent", "-out", shot.string()},
+                            {}, dir_, dir_ / "xwd.out", dir_ / "xwd.err");
+    ASSERT_GT(xwd, 0);
+    ASSERT_EQ(wait_status(xwd), 0) << read_text(dir_ / "xwd.err");
+    const std::string image = read_text(shot);
+    ASSERT_GE(image.size(), 100u);
+    EXPECT_EQ(be32(image, 4), 7u);  // XWD version
+    EXPECT_EQ(be32(image, 16), 1600u);
+    EXPECT_EQ(be32(image, 20), 900u);
+    if (const char* keep = std::getenv("ZRV_KEEP_SCREENSHOT")) fs::copy_file(shot, keep, fs::copy_options::overwrite_existing);
+
+    EXPECT_EQ(wait_status(game), 0);
+    const std::string out = read_text(dir_ / "stdout.txt");
+    EXPECT_NE(out.find("[game] first frame"), std::string::npos) << out;
+    EXPECT_NE(out.find("[host] 2 seconds elapsed"), std::string::npos) << out;
+}
+
+TEST_F(WindowedProgram, WithoutRomReachesTheLauncherAndEndsWhenTheWindowCloses) {
+    XServer x(dir_);
+    ASSERT_NE(x.display(), nullptr) << "no X server could be started";
+    const pid_t game = start({}, env({{"DISPLAY", x.name()}, {"ZRV_TEST_OFFSCREEN", "1"}}));
+    ASSERT_GT(game, 0);
+    Window w = 0;
+    for (int i = 0; i < 100 && w == 0; ++i) {
+        std::this_thread::sleep_for(50ms);
+        w = x.find("Steel Fist Saga PC");
+    }
+    ASSERT_NE(w, 0u) << read_text(dir_ / "stderr.txt");
+    XWindowAttributes attributes{};
+    XGetWindowAttributes(x.display(), w, &attributes);
+    EXPECT_EQ(attributes.x, 30000);  // off every screen
+    EXPECT_EQ(attributes.y, 30000);
+    // The window manager's close request.
+    XEvent close{};
+    close.xclient.type = ClientMessage;
+    close.xclient.window = w;
+    close.xclient.message_type = XInternAtom(x.display(), "WM_PROTOCOLS", False);
+    close.xclient.format = 32;
+    close.xclient.data.l[0] = long(XInternAtom(x.display(), "WM_DELETE_WINDOW", False));
+    close.xclient.data.l[1] = CurrentTime;
+    XSendEvent(x.display(), w, False, NoEventMask, &close);
+    XFlush(x.display());
+    EXPECT_EQ(wait_status(game), 0) << read_text(dir_ / "stderr.txt");
+}
+
+TEST_F(WindowedProgram, FrameRateIsResetOncePerDataFolder) {
+    const auto e = env({{"SDL_VIDEODRIVER", "dummy"}});
+    ASSERT_EQ(wait_status(start({"--rom", "synthetic.z64", "--seconds", "1"}, e)), 0) << read_text(dir_ / "stderr.txt");
+    EXPECT_EQ(read_text(data() / "zrv_framerate_v1"), "frame rate set to Original\n");
+    std::string graphics = read_text(data() / "graphics.json");
+    const size_t at = graphics.find("\"rr_option\": \"Original\"");
+    ASSERT_NE(at, std::string::npos) << graphics;
+    EXPECT_NE(read_text(data() / "general.json").find("\"two_players\": \"Off\""), std::string::npos);
+
+    // The player's later choice stays.
+    graphics.replace(at, std::strlen("\"rr_option\": \"Original\""), "\"rr_option\": \"Manual\"");
+    std::ofstream(data() / "graphics.json", std::ios::trunc) << graphics;
+    ASSERT_EQ(wait_status(start({"--seconds", "1"}, e)), 0) << read_text(dir_ / "stderr.txt");
+    EXPECT_NE(read_text(data() / "graphics.json").find("\"rr_option\": \"Manual\""), std::string::npos)
+        << read_text(data() / "graphics.json");
+}
+
+}  // namespace
