@@ -10,8 +10,7 @@
 #include <benchmark/benchmark.h>
 
 #include "rhi/vulkan.h"
-#include "triangle_frag.h"
-#include "triangle_vert.h"
+#include "triangle_pipeline.h"
 
 using namespace rhi;
 
@@ -27,12 +26,8 @@ struct Scene {
     std::unique_ptr<RenderCommandFence> fence;
     std::unique_ptr<RenderTexture> target;
     std::unique_ptr<RenderFramebuffer> framebuffer;
-    std::unique_ptr<RenderShader> vertexShader;
-    std::unique_ptr<RenderShader> pixelShader;
-    std::unique_ptr<RenderPipelineLayout> layout;
-    std::unique_ptr<RenderPipeline> pipeline;
+    rhi_test::TrianglePipeline triangle;
     std::unique_ptr<RenderBuffer> vertices;
-    RenderInputSlot slot = {0, 24, RenderInputSlotClassification::PER_VERTEX_DATA};
 
     bool open() {
         setenv("VK_ICD_FILENAMES", "/usr/share/vulkan/icd.d/lvp_icd.x86_64.json", 1);
@@ -56,30 +51,10 @@ struct Scene {
         framebufferDesc.colorAttachments = &color;
         framebufferDesc.colorAttachmentsCount = 1;
         framebuffer = device->createFramebuffer(framebufferDesc);
-        vertexShader = device->createShader(triangle_vert, sizeof(triangle_vert), "main", RenderShaderFormat::SPIRV);
-        pixelShader = device->createShader(triangle_frag, sizeof(triangle_frag), "main", RenderShaderFormat::SPIRV);
-        layout = device->createPipelineLayout(RenderPipelineLayoutDesc());
-        const RenderInputElement elements[] = {{"POSITION", 0, 0, RenderFormat::R32G32B32_FLOAT, 0, 0},
-                                               {"COLOR", 0, 1, RenderFormat::R32G32B32_FLOAT, 0, 12}};
-        RenderGraphicsPipelineDesc pipelineDesc;
-        pipelineDesc.pipelineLayout = layout.get();
-        pipelineDesc.vertexShader = vertexShader.get();
-        pipelineDesc.pixelShader = pixelShader.get();
-        pipelineDesc.renderTargetFormat[0] = RenderFormat::R8G8B8A8_UNORM;
-        pipelineDesc.renderTargetCount = 1;
-        pipelineDesc.inputSlots = &slot;
-        pipelineDesc.inputSlotsCount = 1;
-        pipelineDesc.inputElements = elements;
-        pipelineDesc.inputElementsCount = 2;
-        pipeline = device->createGraphicsPipeline(pipelineDesc);
-        const float data[18] = {-0.5f, -0.5f, 0.5f, 1, 0, 0, 0.5f, -0.5f, 0.5f, 1, 0, 0, 0.0f, 0.5f, 0.5f, 1, 0, 0};
-        RenderBufferDesc bufferDesc;
-        bufferDesc.size = sizeof(data);
-        bufferDesc.heapType = RenderHeapType::UPLOAD;
-        bufferDesc.flags = RenderBufferFlag::VERTEX;
-        vertices = device->createBuffer(bufferDesc);
-        memcpy(vertices->map(), data, sizeof(data));
-        vertices->unmap();
+        triangle = rhi_test::makeTrianglePipeline(device.get(), RenderFormat::R8G8B8A8_UNORM);
+        const rhi_test::TriangleVertex corners[] = {
+            {-0.5f, -0.5f, 0.5f, 1, 0, 0}, {0.5f, -0.5f, 0.5f, 1, 0, 0}, {0.0f, 0.5f, 0.5f, 1, 0, 0}};
+        vertices = rhi_test::makeTriangleVertices(device.get(), corners, 3);
         return true;
     }
 
@@ -89,15 +64,7 @@ struct Scene {
         RenderTextureBarrier barrier(target.get(), RenderTextureLayout::COLOR_WRITE);
         list->barriers(RenderBarrierStage::GRAPHICS, nullptr, 0, &barrier, 1);
         list->setFramebuffer(framebuffer.get());
-        list->setPipeline(pipeline.get());
-        list->setGraphicsPipelineLayout(layout.get());
-        RenderViewport viewport;
-        viewport.width = viewport.height = 64.0f;
-        RenderRect scissor = {0, 0, 64, 64};
-        list->setViewports(&viewport, 1);
-        list->setScissors(&scissor, 1);
-        RenderVertexBufferView view = {RenderBufferReference(vertices.get()), 72};
-        list->setVertexBuffers(0, &view, 1, &slot);
+        rhi_test::bindTrianglePipeline(list.get(), triangle, vertices.get(), 3, 64, 64);
         list->clearColor(0, RenderColor{});
     }
 

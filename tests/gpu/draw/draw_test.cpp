@@ -17,8 +17,7 @@
 #include "../common/gpu_work.h"
 #include "../common/vulkan_test_env.h"
 #include "spec_comp.h"
-#include "triangle_frag.h"
-#include "triangle_vert.h"
+#include "triangle_pipeline.h"
 #include "vulkan_conversions.h"
 
 using namespace rhi;
@@ -170,61 +169,9 @@ protected:
     }
 };
 
-struct Vertex {
-    float x, y, z;
-    float r, g, b;
-};
-
-const RenderInputSlot VertexSlot = {0, sizeof(Vertex), RenderInputSlotClassification::PER_VERTEX_DATA};
-const RenderInputElement VertexElements[] = {
-    {"POSITION", 0, 0, RenderFormat::R32G32B32_FLOAT, 0, 0},
-    {"COLOR", 0, 1, RenderFormat::R32G32B32_FLOAT, 0, 12},
-};
-const RenderSpecConstant ColorSteps[] = {{3, 7}, {9, 1}};
-
-struct TrianglePipeline {
-    std::unique_ptr<RenderShader> vertexShader;
-    std::unique_ptr<RenderShader> pixelShader;
-    std::unique_ptr<RenderPipelineLayout> layout;
-    std::unique_ptr<RenderPipeline> pipeline;
-};
-
-TrianglePipeline makeTrianglePipeline(RenderDevice *device, RenderFormat depthFormat) {
-    TrianglePipeline p;
-    p.vertexShader = device->createShader(triangle_vert, sizeof(triangle_vert), "main", RenderShaderFormat::SPIRV);
-    p.pixelShader = device->createShader(triangle_frag, sizeof(triangle_frag), "main", RenderShaderFormat::SPIRV);
-    p.layout = device->createPipelineLayout(RenderPipelineLayoutDesc());
-    RenderGraphicsPipelineDesc desc;
-    desc.pipelineLayout = p.layout.get();
-    desc.vertexShader = p.vertexShader.get();
-    desc.pixelShader = p.pixelShader.get();
-    desc.depthClipEnabled = true;
-    desc.renderTargetFormat[0] = RenderFormat::R8G8B8A8_UNORM;
-    desc.renderTargetCount = 1;
-    if (depthFormat != RenderFormat::UNKNOWN) {
-        desc.depthTargetFormat = depthFormat;
-        desc.depthEnabled = true;
-        desc.depthWriteEnabled = true;
-        desc.depthFunction = RenderComparisonFunction::LESS;
-    }
-    desc.inputSlots = &VertexSlot;
-    desc.inputSlotsCount = 1;
-    desc.inputElements = VertexElements;
-    desc.inputElementsCount = 2;
-    desc.specConstants = ColorSteps;
-    desc.specConstantsCount = 2;
-    p.pipeline = device->createGraphicsPipeline(desc);
-    return p;
-}
-
-void setFullViewport(RenderCommandList *list, uint32_t width, uint32_t height) {
-    RenderViewport viewport;
-    viewport.width = float(width);
-    viewport.height = float(height);
-    RenderRect scissor = {0, 0, int32_t(width), int32_t(height)};
-    list->setViewports(&viewport, 1);
-    list->setScissors(&scissor, 1);
-}
+using rhi_test::TrianglePipeline;
+using rhi_test::TriangleSlot;
+using rhi_test::TriangleVertex;
 
 VkImageLayout oldLayoutOf(const Spy::Barrier &barrier) {
     return barrier.images.at(0).oldLayout;
@@ -235,8 +182,9 @@ VkImageLayout oldLayoutOf(const Spy::Barrier &barrier) {
 TEST_F(DrawTest, ClearAndTwoDrawsShareOneRenderPassUntilABarrier) {
     auto color = makeTexture(64, 64, RenderFormat::R8G8B8A8_UNORM, TF::RENDER_TARGET);
     auto framebuffer = makeFramebuffer({color.get()}, nullptr);
-    TrianglePipeline p = makeTrianglePipeline(device.get(), RenderFormat::UNKNOWN);
-    auto vertices = makeBuffer(6 * sizeof(Vertex), RenderHeapType::UPLOAD, BF::VERTEX);
+    TrianglePipeline p = rhi_test::makeTrianglePipeline(device.get(), RenderFormat::R8G8B8A8_UNORM);
+    const TriangleVertex corners[6] = {};
+    auto vertices = rhi_test::makeTriangleVertices(device.get(), corners, 6);
     auto *list = static_cast<VulkanCommandList *>(nullptr);
 
     GpuWork work(device.get());
@@ -244,11 +192,7 @@ TEST_F(DrawTest, ClearAndTwoDrawsShareOneRenderPassUntilABarrier) {
     RenderTextureBarrier toColor(color.get(), RenderTextureLayout::COLOR_WRITE);
     list->barriers(RenderBarrierStage::GRAPHICS, nullptr, 0, &toColor, 1);
     list->setFramebuffer(framebuffer.get());
-    list->setPipeline(p.pipeline.get());
-    list->setGraphicsPipelineLayout(p.layout.get());
-    setFullViewport(list, 64, 64);
-    RenderVertexBufferView view = {RenderBufferReference(vertices.get()), 6 * sizeof(Vertex)};
-    list->setVertexBuffers(0, &view, 1, &VertexSlot);
+    rhi_test::bindTrianglePipeline(list, p, vertices.get(), 6, 64, 64);
     EXPECT_EQ(Spy::beginRenderPassCount, 0) << "binding a framebuffer opens no render pass";
     list->clearColor(0, RenderColor{0.0f, 0.0f, 0.0f, 1.0f}, nullptr, 0);
     list->drawInstanced(3, 1, 0, 0);
@@ -426,7 +370,7 @@ TEST_F(DrawTest, StandaloneRenderPassWithOneColourFormat) {
 // Drawing.
 
 // Pixel space (64 × 64) to normalised device coordinates.
-Vertex vertex(float x, float y, float z, float r, float g, float b) {
+TriangleVertex vertex(float x, float y, float z, float r, float g, float b) {
     return {x / 32.0f - 1.0f, y / 32.0f - 1.0f, z, r, g, b};
 }
 
@@ -459,21 +403,19 @@ TEST_F(DrawTest, TrianglesAreDrawnWithDepthAndSpecializedColours) {
     // The near triangle first; the far one then loses where they overlap.
     const float nearTriangle[3][2] = {{6.3125f, 4.0625f}, {58.1875f, 12.4375f}, {20.5625f, 57.8125f}};
     const float farTriangle[3][2] = {{30.0625f, 20.1875f}, {62.4375f, 44.5625f}, {12.8125f, 62.3125f}};
-    std::vector<Vertex> vertices;
+    std::vector<TriangleVertex> vertices;
     for (const auto &p : nearTriangle) {
         vertices.push_back(vertex(p[0], p[1], 0.25f, 1.0f, 0.0f, 0.0f));
     }
     for (const auto &p : farTriangle) {
         vertices.push_back(vertex(p[0], p[1], 0.75f, 0.0f, 0.0f, 200.0f / 255.0f));
     }
-    auto vertexBuffer = makeBuffer(vertices.size() * sizeof(Vertex), RenderHeapType::UPLOAD, BF::VERTEX);
-    memcpy(vertexBuffer->map(), vertices.data(), vertices.size() * sizeof(Vertex));
-    vertexBuffer->unmap();
+    auto vertexBuffer = rhi_test::makeTriangleVertices(device.get(), vertices.data(), uint32_t(vertices.size()));
 
     auto color = makeTexture(Size, Size, RenderFormat::R8G8B8A8_UNORM, TF::RENDER_TARGET);
     auto depth = makeTexture(Size, Size, RenderFormat::D32_FLOAT, TF::DEPTH_TARGET);
     auto framebuffer = makeFramebuffer({color.get()}, depth.get());
-    TrianglePipeline p = makeTrianglePipeline(device.get(), RenderFormat::D32_FLOAT);
+    TrianglePipeline p = rhi_test::makeTrianglePipeline(device.get(), RenderFormat::R8G8B8A8_UNORM, RenderFormat::D32_FLOAT);
     ASSERT_NE(static_cast<const VulkanGraphicsPipeline *>(p.pipeline.get())->vk, VK_NULL_HANDLE);
     auto readback = makeBuffer(Size * Size * 4, RenderHeapType::READBACK, BF::NONE);
 
@@ -485,11 +427,7 @@ TEST_F(DrawTest, TrianglesAreDrawnWithDepthAndSpecializedColours) {
     list->setFramebuffer(framebuffer.get());
     list->clearColor(0, RenderColor{16.0f / 255.0f, 32.0f / 255.0f, 48.0f / 255.0f, 1.0f});
     list->clearDepth(true, false, 1.0f, 0);
-    list->setPipeline(p.pipeline.get());
-    list->setGraphicsPipelineLayout(p.layout.get());
-    setFullViewport(list, Size, Size);
-    RenderVertexBufferView view = {RenderBufferReference(vertexBuffer.get()), uint32_t(vertices.size() * sizeof(Vertex))};
-    list->setVertexBuffers(0, &view, 1, &VertexSlot);
+    rhi_test::bindTrianglePipeline(list, p, vertexBuffer.get(), uint32_t(vertices.size()), Size, Size);
     list->drawInstanced(3, 1, 0, 0);
     list->drawInstanced(3, 1, 3, 0);
     RenderTextureBarrier toCopy(color.get(), RenderTextureLayout::COPY_SOURCE);
@@ -562,7 +500,7 @@ TEST_F(DrawTest, ComputePipelineRunsWithSpecializationConstants) {
     RenderComputePipelineDesc desc;
     desc.pipelineLayout = layout.get();
     desc.computeShader = shader.get();
-    desc.specConstants = ColorSteps;
+    desc.specConstants = rhi_test::TriangleColorSteps;
     desc.specConstantsCount = 2;
     auto pipeline = device->createComputePipeline(desc);
     ASSERT_NE(static_cast<const VulkanComputePipeline *>(pipeline.get())->vk, VK_NULL_HANDLE);

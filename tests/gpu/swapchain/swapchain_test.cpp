@@ -23,8 +23,7 @@
 #include <stb/stb_image_write.h>
 
 #include "../common/vulkan_test_env.h"
-#include "triangle_frag.h"
-#include "triangle_vert.h"
+#include "triangle_pipeline.h"
 #include "vulkan_window.h"
 
 // Last: the window-system header defines short macros.
@@ -390,58 +389,18 @@ struct Presenter {
 
 // One red triangle over the middle of a B8G8R8A8 target.
 struct TriangleDraw {
-    struct Vertex {
-        float x, y, z, r, g, b;
-    };
-    static constexpr RenderInputSlot Slot = {0, sizeof(Vertex), RenderInputSlotClassification::PER_VERTEX_DATA};
-
-    std::unique_ptr<RenderShader> vertexShader;
-    std::unique_ptr<RenderShader> pixelShader;
-    std::unique_ptr<RenderPipelineLayout> layout;
-    std::unique_ptr<RenderPipeline> pipeline;
+    rhi_test::TrianglePipeline pipeline;
     std::unique_ptr<RenderBuffer> vertices;
 
-    explicit TriangleDraw(RenderDevice *device) {
-        vertexShader = device->createShader(triangle_vert, sizeof(triangle_vert), "main", RenderShaderFormat::SPIRV);
-        pixelShader = device->createShader(triangle_frag, sizeof(triangle_frag), "main", RenderShaderFormat::SPIRV);
-        layout = device->createPipelineLayout(RenderPipelineLayoutDesc());
-        const RenderInputElement elements[] = {{"POSITION", 0, 0, RenderFormat::R32G32B32_FLOAT, 0, 0},
-                                               {"COLOR", 0, 1, RenderFormat::R32G32B32_FLOAT, 0, 12}};
-        const RenderSpecConstant steps[] = {{3, 7}, {9, 1}};
-        RenderGraphicsPipelineDesc desc;
-        desc.pipelineLayout = layout.get();
-        desc.vertexShader = vertexShader.get();
-        desc.pixelShader = pixelShader.get();
-        desc.renderTargetFormat[0] = RenderFormat::B8G8R8A8_UNORM;
-        desc.renderTargetCount = 1;
-        desc.inputSlots = &Slot;
-        desc.inputSlotsCount = 1;
-        desc.inputElements = elements;
-        desc.inputElementsCount = 2;
-        desc.specConstants = steps;
-        desc.specConstantsCount = 2;
-        pipeline = device->createGraphicsPipeline(desc);
-        const Vertex data[] = {{-0.8f, 0.8f, 0.5f, 1, 0, 0}, {0.8f, 0.8f, 0.5f, 1, 0, 0}, {0.0f, -0.8f, 0.5f, 1, 0, 0}};
-        RenderBufferDesc bufferDesc;
-        bufferDesc.size = sizeof(data);
-        bufferDesc.heapType = RenderHeapType::UPLOAD;
-        bufferDesc.flags = RenderBufferFlag::VERTEX;
-        vertices = device->createBuffer(bufferDesc);
-        memcpy(vertices->map(), data, sizeof(data));
-        vertices->unmap();
+    explicit TriangleDraw(RenderDevice *device)
+        : pipeline(rhi_test::makeTrianglePipeline(device, RenderFormat::B8G8R8A8_UNORM)) {
+        const rhi_test::TriangleVertex corners[] = {
+            {-0.8f, 0.8f, 0.5f, 1, 0, 0}, {0.8f, 0.8f, 0.5f, 1, 0, 0}, {0.0f, -0.8f, 0.5f, 1, 0, 0}};
+        vertices = rhi_test::makeTriangleVertices(device, corners, 3);
     }
 
     void record(RenderCommandList *list, uint32_t width, uint32_t height) const {
-        list->setPipeline(pipeline.get());
-        list->setGraphicsPipelineLayout(layout.get());
-        RenderViewport viewport;
-        viewport.width = float(width);
-        viewport.height = float(height);
-        const RenderRect scissor = {0, 0, int32_t(width), int32_t(height)};
-        list->setViewports(&viewport, 1);
-        list->setScissors(&scissor, 1);
-        const RenderVertexBufferView view = {RenderBufferReference(vertices.get()), 3 * sizeof(Vertex)};
-        list->setVertexBuffers(0, &view, 1, &Slot);
+        rhi_test::bindTrianglePipeline(list, pipeline, vertices.get(), 3, width, height);
         list->drawInstanced(3, 1, 0, 0);
     }
 };
