@@ -5,10 +5,13 @@
 #include <SDL.h>
 #include <unistd.h>
 
+#include <array>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
+#include "guestos/events.h"
 #include "guestos/renderer_context.h"
 #include "host/config_pages.h"
 #include "host/frontend.h"
@@ -16,6 +19,7 @@
 #include "host/ui_services.h"
 #include "platform/paths.h"
 #include "platform/thread.h"
+#include "zrv/guest_memory.h"
 #include "zrv/runtime.h"
 #include "zrvinput/game_input.h"
 #include "zrvinput/players.h"
@@ -178,6 +182,48 @@ TEST_F(Frontend, WindowIsCreatedWithItsTitleAndSize) {
         zrvui::set_game_window(nullptr);
     }
     unsetenv("ZRV_TEST_OFFSCREEN");
+}
+
+TEST_F(Frontend, RendererContextShowsTheVideoFramebuffer) {
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    guestos::renderer::WindowHandle handle = host::frontend_create_window(nullptr);
+    SDL_Window* window = zrvui::get_game_window();
+    ASSERT_NE(window, nullptr);
+    // A 320 x 240 16-bit frame: red on the left, blue on the right.
+    std::vector<uint8_t> rdram(zrv::kConsoleRamSize, 0);
+    const uint32_t origin = 0x80100000;
+    for (uint32_t y = 0; y < 240; ++y) {
+        for (uint32_t x = 0; x < 320; ++x) {
+            zrv::mem_hu(rdram.data(), origin + 2 * (y * 320 + x)) = x < 160 ? 0xF801 : 0x003F;
+        }
+    }
+    uint32_t* regs = guestos::get_vi_regs();
+    regs[guestos::vi_reg::status] = 0x311E;
+    regs[guestos::vi_reg::origin] = origin & 0x00FFFFFF;
+    regs[guestos::vi_reg::width] = 320;
+    auto context = host::frontend_create_render_context(rdram.data(), handle, false);
+    context->update_screen();
+    zrvui::present_latest_frame();
+    SDL_Surface* surface = SDL_GetWindowSurface(window);
+    ASSERT_NE(surface, nullptr);
+    auto pixel = [surface](int x, int y) {
+        Uint32 v;
+        std::memcpy(&v, static_cast<uint8_t*>(surface->pixels) + y * surface->pitch + x * 4, 4);
+        Uint8 r, g, b;
+        SDL_GetRGB(v, surface->format, &r, &g, &b);
+        return std::array<int, 3>{r, g, b};
+    };
+    EXPECT_EQ(pixel(100, 450), (std::array<int, 3>{255, 0, 0}));
+    EXPECT_EQ(pixel(1500, 450), (std::array<int, 3>{0, 0, 255}));
+    // A frame outside the console's memory is not shown.
+    regs[guestos::vi_reg::origin] = 0x7FFF00;
+    context->update_screen();
+    std::memset(surface->pixels, 0, size_t(surface->pitch) * size_t(surface->h));
+    zrvui::present_latest_frame();
+    EXPECT_EQ(pixel(100, 450), (std::array<int, 3>{0, 0, 0}));
+    context.reset();
+    SDL_DestroyWindow(window);
+    zrvui::set_game_window(nullptr);
 }
 
 TEST_F(Frontend, LauncherRegistrationBuildsThePagesAndTheMenu) {
