@@ -367,6 +367,19 @@ TEST_F(DrawTest, StandaloneRenderPassWithOneColourFormat) {
     EXPECT_EQ(pass.depthReference.attachment, 2u);
 }
 
+TEST_F(DrawTest, PipelineWithoutItsRenderPassIsHalfBuilt) {
+    Spy::failRenderPasses = true;
+    testing::internal::CaptureStderr();
+    TrianglePipeline p = rhi_test::makeTrianglePipeline(device.get(), RenderFormat::R8G8B8A8_UNORM);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "vkCreateRenderPass failed with error code 0xFFFFFFFD.\n");
+    const auto *pipeline = static_cast<const VulkanGraphicsPipeline *>(p.pipeline.get());
+    EXPECT_EQ(pipeline->renderPass, VK_NULL_HANDLE);
+    EXPECT_EQ(pipeline->vk, VK_NULL_HANDLE);
+    ASSERT_EQ(Spy::renderPasses.size(), 1u);
+    EXPECT_EQ(Spy::renderPasses[0].attachments.size(), 1u);
+    EXPECT_FALSE(Spy::renderPasses[0].hasDepth);
+}
+
 // Drawing.
 
 // Pixel space (64 × 64) to normalised device coordinates.

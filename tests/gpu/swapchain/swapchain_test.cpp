@@ -15,6 +15,7 @@
 #include <functional>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -510,6 +511,59 @@ TEST_F(SwapChainTest, PresentsResizesAndTogglesVsyncOnAWindow) {
     presenter.releaseFramebuffers();
     swapChain.reset();
     EXPECT_TRUE(static_cast<VulkanCommandQueue *>(queue.get())->swapChains.empty());
+}
+
+// The driver's acquire and present results, replaced after the real call.
+struct ForcedResults {
+    static inline VkResult acquire = VK_SUCCESS;
+    static inline VkResult present = VK_SUCCESS;
+    static inline PFN_vkAcquireNextImageKHR realAcquire = nullptr;
+    static inline PFN_vkQueuePresentKHR realPresent = nullptr;
+
+    ForcedResults() {
+        realAcquire = std::exchange(vkAcquireNextImageKHR, [](VkDevice d, VkSwapchainKHR s, uint64_t t, VkSemaphore sem, VkFence f,
+                                                              uint32_t *i) {
+            const VkResult real = realAcquire(d, s, t, sem, f, i);
+            return real == VK_SUCCESS ? acquire : real;
+        });
+        realPresent = std::exchange(vkQueuePresentKHR, [](VkQueue q, const VkPresentInfoKHR *info) {
+            const VkResult real = realPresent(q, info);
+            return real == VK_SUCCESS ? present : real;
+        });
+    }
+    ~ForcedResults() {
+        vkAcquireNextImageKHR = realAcquire;
+        vkQueuePresentKHR = realPresent;
+    }
+};
+
+TEST_F(SwapChainTest, SuboptimalCountsAsSuccessOutOfDateAsFailure) {
+    auto swapChain = makeSwapChain(3);
+    ASSERT_TRUE(swapChain->resize());
+    Presenter presenter(device.get(), queue.get(), swapChain.get());
+    ForcedResults forced;
+    const struct {
+        VkResult acquire, present;
+        bool expected;
+    } cases[] = {
+        {VK_SUCCESS, VK_SUCCESS, true},
+        {VK_SUBOPTIMAL_KHR, VK_SUCCESS, true},
+        {VK_SUCCESS, VK_SUBOPTIMAL_KHR, true},
+        {VK_SUCCESS, VK_ERROR_OUT_OF_DATE_KHR, false},
+        {VK_SUCCESS, VK_ERROR_SURFACE_LOST_KHR, false},
+    };
+    for (const auto &c : cases) {
+        ForcedResults::acquire = c.acquire;
+        ForcedResults::present = c.present;
+        EXPECT_EQ(presenter.frame(RenderColor{}), c.expected) << c.acquire << " / " << c.present;
+    }
+    // An acquire that fails presents nothing.
+    ForcedResults::acquire = VK_ERROR_OUT_OF_DATE_KHR;
+    ForcedResults::present = VK_SUCCESS;
+    uint32_t index = 0;
+    EXPECT_FALSE(swapChain->acquireTexture(presenter.acquired.get(), &index));
+    vkDeviceWaitIdle(vulkanDevice()->vk);
+    presenter.releaseFramebuffers();
 }
 
 TEST_F(SwapChainTest, UnsupportedFormatLeavesAnEmptySwapChain) {
