@@ -104,8 +104,14 @@ public:
     Display* display() const { return display_; }
     const std::string& name() const { return name_; }
 
-    // The first window below the root whose title is the text.
-    Window find(const std::string& title) { return find_below(DefaultRootWindow(display_), title); }
+    // The first window below the root whose title is the text, within 5 s; 0 for none.
+    Window wait_for(const std::string& title) {
+        for (int i = 0; i < 100; ++i) {
+            std::this_thread::sleep_for(50ms);
+            if (Window w = find_below(DefaultRootWindow(display_), title)) return w;
+        }
+        return 0;
+    }
 
 private:
     Window find_below(Window w, const std::string& title) {
@@ -170,11 +176,7 @@ TEST_F(WindowedProgram, ShowsItsWindowUnderXvfb) {
     ASSERT_NE(x.display(), nullptr) << "no X server could be started";
     const pid_t game = start({"--rom", "synthetic.z64", "--seconds", "2"}, env({{"DISPLAY", x.name()}}));
     ASSERT_GT(game, 0);
-    Window w = 0;
-    for (int i = 0; i < 100 && w == 0; ++i) {
-        std::this_thread::sleep_for(50ms);
-        w = x.find("Steel Fist Saga PC");
-    }
+    const Window w = x.wait_for("Steel Fist Saga PC");
     ASSERT_NE(w, 0u) << read_text(dir_ / "stderr.txt");
     XWindowAttributes attributes{};
     ASSERT_NE(XGetWindowAttributes(x.display(), w, &attributes), 0);
@@ -207,11 +209,7 @@ TEST_F(WindowedProgram, WithoutRomReachesTheLauncherAndEndsWhenTheWindowCloses) 
     ASSERT_NE(x.display(), nullptr) << "no X server could be started";
     const pid_t game = start({}, env({{"DISPLAY", x.name()}, {"ZRV_TEST_OFFSCREEN", "1"}}));
     ASSERT_GT(game, 0);
-    Window w = 0;
-    for (int i = 0; i < 100 && w == 0; ++i) {
-        std::this_thread::sleep_for(50ms);
-        w = x.find("Steel Fist Saga PC");
-    }
+    const Window w = x.wait_for("Steel Fist Saga PC");
     ASSERT_NE(w, 0u) << read_text(dir_ / "stderr.txt");
     XWindowAttributes attributes{};
     XGetWindowAttributes(x.display(), w, &attributes);
