@@ -166,7 +166,7 @@ void unmap(ProcessFiberTable& t, ProcessFiber* record) {
 
 // Map B to the record; a record that held B before is left without a block,
 // and is deleted when nothing can reach it any more.
-void map_block(ProcessFiberTable& t, uint32_t block, ProcessFiber* record) {
+[[gnu::always_inline]] inline void map_block(ProcessFiberTable& t, uint32_t block, ProcessFiber* record) {
     if (record->block == block) {
         return;  // already its entry
     }
@@ -184,7 +184,7 @@ void map_block(ProcessFiberTable& t, uint32_t block, ProcessFiber* record) {
     record->block = block;
 }
 
-ProcessFiber* get_current_process_fiber(zrv_context* ctx) {
+[[gnu::always_inline]] inline ProcessFiber* get_current_process_fiber(zrv_context* ctx) {
     ProcessFiberTable& t = table();
     if (t.current == nullptr) {
         t.own_record.fiber = platform::convert_thread_to_fiber();
@@ -195,7 +195,8 @@ ProcessFiber* get_current_process_fiber(zrv_context* ctx) {
     return t.current;
 }
 
-void save_process_registers(uint8_t* rdram, zrv_context* ctx, uint32_t block, ProcessFiber* record) {
+[[gnu::always_inline]] inline void save_process_registers(uint8_t* rdram, zrv_context* ctx, uint32_t block,
+                                                          ProcessFiber* record) {
     const uint32_t ra = uint32_t(ctx->r31);
     const uint32_t sp = uint32_t(ctx->r29);
     zrv::mem_wu(rdram, block + kBlockRa) = ra;
@@ -246,7 +247,7 @@ ProcessFiber* create_process_fiber(uint8_t* rdram, uint32_t block, zrv_context* 
     return record;
 }
 
-ProcessFiber* find_or_create_process_fiber(uint8_t* rdram, uint32_t block, zrv_context* ctx) {
+[[gnu::always_inline]] inline ProcessFiber* find_or_create_process_fiber(uint8_t* rdram, uint32_t block, zrv_context* ctx) {
     ProcessFiberTable& t = table();
     ProcessFiber* record = t.by_block.find(block);
     if (record != nullptr && record->saved_ra == word(rdram, block + kBlockRa) &&
@@ -256,7 +257,7 @@ ProcessFiber* find_or_create_process_fiber(uint8_t* rdram, uint32_t block, zrv_c
     return create_process_fiber(rdram, block, ctx, false);
 }
 
-void switch_to_process_fiber(ProcessFiber* record) {
+[[gnu::always_inline]] inline void switch_to_process_fiber(ProcessFiber* record) {
     ProcessFiberTable& t = table();
     if (record == t.current) {
         return;

@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <memory>
 
-#include <boost/context/detail/fcontext.hpp>
 
 #if defined(__SANITIZE_ADDRESS__)
 #define ZRV_FIBER_ASAN 1
@@ -30,6 +29,7 @@
 extern "C" {
 void __sanitizer_start_switch_fiber(void** fake_stack_save, const void* bottom, size_t size);
 void __sanitizer_finish_switch_fiber(void* fake_stack_save, const void** bottom_old, size_t* size_old);
+void __asan_unpoison_memory_region(void const volatile* addr, size_t size);
 }
 #endif
 #if defined(ZRV_FIBER_TSAN)
@@ -45,23 +45,15 @@ namespace ctx = boost::context::detail;
 
 namespace platform {
 
-struct FiberRecord {
-    ctx::fcontext_t context = nullptr;  // where the fiber continues; set while it is suspended
-    void* mapping = nullptr;            // guard page and stack
-    size_t mapping_size = 0;
-    const void* stack_bottom = nullptr;  // lowest usable byte (known for the initial fiber once it left)
-    size_t stack_size = 0;
-    FiberStart start = nullptr;
-    void* param = nullptr;
-    bool initial = false;
-    void* asan_fake_stack = nullptr;
-    void* tsan_fiber = nullptr;
-};
+namespace fiber_detail {
+thread_local constinit FiberRecord* t_current = nullptr;
+}  // namespace fiber_detail
+
+using fiber_detail::t_current;
 
 namespace {
 
 std::atomic<size_t> g_live_fibers{0};
-thread_local FiberRecord* t_current = nullptr;
 thread_local std::unique_ptr<FiberRecord> t_initial;
 thread_local unsigned long t_last_error = 0;
 
@@ -70,8 +62,10 @@ size_t page_size() {
     return size;
 }
 
+}  // namespace
+
 // Sanitizer bookkeeping around one switch: `from` leaves, `to` comes in.
-inline void before_switch(FiberRecord* from, FiberRecord* to) {
+void fiber_detail::before_switch(FiberRecord* from, FiberRecord* to) {
 #if defined(ZRV_FIBER_ASAN)
     __sanitizer_start_switch_fiber(&from->asan_fake_stack, to->stack_bottom, to->stack_size);
 #endif
@@ -83,7 +77,7 @@ inline void before_switch(FiberRecord* from, FiberRecord* to) {
 }
 
 // On arrival: `self` runs again, `from` is the fiber that switched to it.
-inline void after_switch(FiberRecord* self_fake_stack_owner, FiberRecord* from, bool fresh) {
+void fiber_detail::after_switch(FiberRecord* self_fake_stack_owner, FiberRecord* from, bool fresh) {
 #if defined(ZRV_FIBER_ASAN)
     const void* bottom = nullptr;
     size_t size = 0;
@@ -98,11 +92,13 @@ inline void after_switch(FiberRecord* self_fake_stack_owner, FiberRecord* from, 
     (void)fresh;
 }
 
+namespace {
+
 void fiber_entry(ctx::transfer_t t) {
     FiberRecord* from = static_cast<FiberRecord*>(t.data);
     from->context = t.fctx;
     FiberRecord* self = t_current;
-    after_switch(self, from, true);
+    fiber_detail::after_switch(self, from, true);
     self->start(self->param);
     std::fprintf(stderr, "fiber start routine returned\n");
     std::abort();
@@ -160,25 +156,17 @@ unsigned long last_fiber_error() {
     return t_last_error;
 }
 
-void switch_to_fiber(Fiber fiber) {
-    FiberRecord* from = t_current;
-    if (fiber == from) {
-        return;
-    }
-    t_current = fiber;
-    before_switch(from, fiber);
-    ctx::transfer_t t = ctx::jump_fcontext(fiber->context, from);
-    FiberRecord* previous = static_cast<FiberRecord*>(t.data);
-    previous->context = t.fctx;
-    after_switch(from, previous, false);
-}
-
 void delete_fiber(Fiber fiber) {
     if (fiber == nullptr || fiber->initial) {
         return;
     }
 #if defined(ZRV_FIBER_TSAN)
     __tsan_destroy_fiber(fiber->tsan_fiber);
+#endif
+#if defined(ZRV_FIBER_ASAN)
+    // The stack goes without unwinding: forget the poisoning of its frames,
+    // or a later mapping at the same address would inherit it.
+    __asan_unpoison_memory_region(fiber->stack_bottom, fiber->stack_size);
 #endif
     munmap(fiber->mapping, fiber->mapping_size);
     delete fiber;

@@ -8,11 +8,40 @@
 // with a destructor may be alive on a fiber's stack when it is deleted.
 #include <cstddef>
 
+#include <boost/context/detail/fcontext.hpp>
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define ZRV_FIBER_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define ZRV_FIBER_SANITIZED 1
+#endif
+#endif
+
 namespace platform {
 
-struct FiberRecord;
-using Fiber = FiberRecord*;
 using FiberStart = void (*)(void* param);
+
+struct FiberRecord {
+    boost::context::detail::fcontext_t context = nullptr;  // where it continues while suspended
+    void* mapping = nullptr;                                // guard page and stack
+    size_t mapping_size = 0;
+    const void* stack_bottom = nullptr;  // lowest usable byte (the initial fiber's once it left)
+    size_t stack_size = 0;
+    FiberStart start = nullptr;
+    void* param = nullptr;
+    bool initial = false;
+    void* asan_fake_stack = nullptr;
+    void* tsan_fiber = nullptr;
+};
+using Fiber = FiberRecord*;
+
+namespace fiber_detail {
+extern thread_local constinit FiberRecord* t_current;
+// Sanitizer bookkeeping around a switch (sanitized builds only).
+void before_switch(FiberRecord* from, FiberRecord* to);
+void after_switch(FiberRecord* self, FiberRecord* from, bool fresh);
+}  // namespace fiber_detail
 
 // The calling thread as a fiber. A thread that already is one gets the
 // fiber it runs on (the record of its initial stack, or the fiber now
@@ -32,7 +61,23 @@ unsigned long last_fiber_error();
 
 // Suspends the running fiber and continues `fiber` where it last switched
 // away (or at its start routine). The calling thread must be a fiber.
-void switch_to_fiber(Fiber fiber);
+// Inline: the game's processes switch several times per frame.
+inline void switch_to_fiber(Fiber fiber) {
+    FiberRecord* from = fiber_detail::t_current;
+    if (fiber == from) {
+        return;
+    }
+    fiber_detail::t_current = fiber;
+#if defined(ZRV_FIBER_SANITIZED)
+    fiber_detail::before_switch(from, fiber);
+#endif
+    const boost::context::detail::transfer_t t = boost::context::detail::jump_fcontext(fiber->context, from);
+    auto* previous = static_cast<FiberRecord*>(t.data);
+    previous->context = t.fctx;
+#if defined(ZRV_FIBER_SANITIZED)
+    fiber_detail::after_switch(from, previous, false);
+#endif
+}
 
 // Releases a fiber made by create_fiber that is not running. Deleting the
 // thread's initial fiber record only forgets it.
