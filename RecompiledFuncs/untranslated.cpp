@@ -17,23 +17,10 @@ void not_translated(const char* name) {
 }  // namespace recompiled
 
 #define ZRV_UNTRANSLATED_FUNCTIONS(X) \
-    X(func_80001000) \
-    X(func_80001050) \
-    X(func_80001208) \
-    X(func_8000126C) \
-    X(func_800012C8) \
-    X(func_80001340) \
     X(func_80001498) \
-    X(func_80001730) \
-    X(func_80001768) \
-    X(func_800017D4) \
-    X(func_80001894) \
-    X(func_8000192C) \
-    X(func_80001980) \
     X(func_80001A20) \
     X(func_80001B40) \
     X(func_80001C3C) \
-    X(func_80001CE0) \
     X(func_80001DA0) \
     X(func_80001DF4) \
     X(func_80001EA0) \
