@@ -3083,16 +3083,6 @@ void not_translated(const char* name) {
     X(func_800801F4) \
     X(func_80080238) \
     X(func_800802F4) \
-    X(func_80080330) \
-    X(func_80080394) \
-    X(func_80080420) \
-    X(func_800804AC) \
-    X(func_80080538) \
-    X(func_800806AC) \
-    X(func_800806E8) \
-    X(func_8008074C) \
-    X(func_800807B4) \
-    X(func_80080860) \
     X(func_80080ABC) \
     X(func_80080AD0) \
     X(func_80080AF8) \
@@ -3112,16 +3102,6 @@ void not_translated(const char* name) {
     X(func_80081A74) \
     X(func_80081AA0) \
     X(func_80081AD4) \
-    X(func_80081C4C) \
-    X(func_80081F28) \
-    X(func_8008209C) \
-    X(func_80082128) \
-    X(func_80082214) \
-    X(func_80082364) \
-    X(func_80082594) \
-    X(func_80082744) \
-    X(func_80082820) \
-    X(func_80082988) \
     X(func_80082AE8) \
     X(func_80082B24) \
     X(func_80082C0C) \
@@ -3144,26 +3124,6 @@ void not_translated(const char* name) {
     X(func_80084510) \
     X(func_80084680) \
     X(func_800847D0) \
-    X(func_800849E8) \
-    X(func_80084C6C) \
-    X(func_800850C8) \
-    X(func_80085594) \
-    X(func_80085A4C) \
-    X(func_80085FA0) \
-    X(func_80086670) \
-    X(func_80086E00) \
-    X(func_80086E0C) \
-    X(func_8008756C) \
-    X(func_8008781C) \
-    X(func_80087A08) \
-    X(func_80087A54) \
-    X(func_8008820C) \
-    X(func_800882D0) \
-    X(func_800882F8) \
-    X(func_8008838C) \
-    X(func_800885C8) \
-    X(func_80088624) \
-    X(func_80088678) \
     X(func_800886E0) \
     X(func_80088714) \
     X(func_800887B0) \
