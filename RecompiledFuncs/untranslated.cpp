@@ -3081,49 +3081,9 @@ void not_translated(const char* name) {
     X(func_80080108) \
     X(func_800801B8) \
     X(func_800801F4) \
-    X(func_80080238) \
-    X(func_800802F4) \
-    X(func_80080ABC) \
-    X(func_80080AD0) \
-    X(func_80080AF8) \
-    X(func_80080B1C) \
-    X(func_80080B74) \
-    X(func_80080BF0) \
-    X(func_80080C74) \
-    X(func_80081230) \
-    X(func_800812D8) \
-    X(func_8008140C) \
-    X(func_800814DC) \
-    X(func_8008159C) \
-    X(func_80081684) \
-    X(func_800816F0) \
-    X(func_800818E8) \
-    X(func_80081A48) \
-    X(func_80081A74) \
-    X(func_80081AA0) \
-    X(func_80081AD4) \
-    X(func_80082AE8) \
-    X(func_80082B24) \
     X(func_80082C0C) \
     X(func_80082CA4) \
     X(func_80082D94) \
-    X(func_80082EE0) \
-    X(func_80082FDC) \
-    X(func_800830B0) \
-    X(func_80083190) \
-    X(func_80084150) \
-    X(func_800841C0) \
-    X(func_80084230) \
-    X(func_800842CC) \
-    X(func_80084310) \
-    X(func_80084354) \
-    X(func_80084440) \
-    X(func_80084460) \
-    X(func_80084480) \
-    X(func_800844B4) \
-    X(func_80084510) \
-    X(func_80084680) \
-    X(func_800847D0) \
     X(func_800886E0) \
     X(func_80088714) \
     X(func_800887B0) \
@@ -3399,32 +3359,10 @@ void not_translated(const char* name) {
     X(func_80093B60) \
     X(func_80093BDC) \
     X(func_80093C8C) \
-    X(func_80093D10) \
-    X(func_80093D30) \
-    X(func_80093D50) \
-    X(func_80093D7C) \
-    X(func_80093DA4) \
-    X(func_80093DF0) \
-    X(func_80093E60) \
-    X(func_80093ECC) \
-    X(func_80094A20) \
-    X(func_80094D40) \
-    X(func_800957C0) \
-    X(func_80095A80) \
-    X(func_80095AC0) \
-    X(func_8009602C) \
-    X(func_80096208) \
-    X(func_80096540) \
-    X(func_80096570) \
-    X(func_80096594) \
-    X(func_800965CC) \
-    X(func_800966C0) \
-    X(func_800966C8) \
     X(func_80096720) \
     X(func_80096758) \
     X(func_800967B8) \
     X(func_800967D0) \
-    X(func_80096800) \
     X(func_80096808) \
     X(func_80096A90) \
     X(func_80096D90) \
@@ -3439,11 +3377,6 @@ void not_translated(const char* name) {
     X(func_800973F0) \
     X(func_80097570) \
     X(xprintf_text_082C) \
-    X(func_800993B8) \
-    X(func_800995D0) \
-    X(func_80099AD0) \
-    X(func_80099EF0) \
-    X(func_80099FD0) \
     X(func_8009A560) \
     X(func_8009A5A0) \
     X(func_8009A5E4) \
@@ -3477,14 +3410,6 @@ void not_translated(const char* name) {
     X(func_8009CEF0) \
     X(func_8009D4F0) \
     X(func_8009D5D0) \
-    X(func_8009DD00) \
-    X(func_8009DD30) \
-    X(func_8009DD88) \
-    X(func_8009DE48) \
-    X(func_8009DF20) \
-    X(func_8009DF6C) \
-    X(func_8009E180) \
-    X(func_8009E3B0) \
     X(func_8009E3D0) \
     X(func_8009E478) \
     X(func_8009E530) \
@@ -3493,10 +3418,8 @@ void not_translated(const char* name) {
     X(func_8009EA68) \
     X(func_8009EC80) \
     X(func_8009EC98) \
-    X(func_8009EFE0) \
     X(func_8009F060) \
     X(func_8009F160) \
-    X(func_8009F200) \
     X(func_803F0F30_s01) \
     X(func_803F0F30_s02) \
     X(func_803F0F7C_s02) \
