@@ -92,6 +92,8 @@ public:
             }
             pid_ = pid;
             name_ = name;
+            // Windows of the program may go while they are looked at.
+            XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
         }
     }
     ~XServer() {
@@ -104,11 +106,18 @@ public:
     Display* display() const { return display_; }
     const std::string& name() const { return name_; }
 
-    // The first window below the root whose title is the text, within 5 s; 0 for none.
+    // The shown window whose title is the text, once the same one is found
+    // twice in a row (SDL may replace its first window while it starts),
+    // within 5 s; 0 for none.
     Window wait_for(const std::string& title) {
-        for (int i = 0; i < 100; ++i) {
-            std::this_thread::sleep_for(50ms);
-            if (Window w = find_below(DefaultRootWindow(display_), title)) return w;
+        Window last = 0;
+        for (int i = 0; i < 50; ++i) {
+            std::this_thread::sleep_for(100ms);
+            Window w = find_below(DefaultRootWindow(display_), title);
+            XWindowAttributes a{};
+            if (w == 0 || XGetWindowAttributes(display_, w, &a) == 0 || a.map_state != IsViewable) continue;
+            if (w == last) return w;
+            last = w;
         }
         return 0;
     }
@@ -190,7 +199,7 @@ TEST_F(WindowedProgram, ShowsItsWindowUnderXvfb) {
     const pid_t xwd = spawn({"xwd", "-display", x.name(), "-id", std::to_string(w), "-silent", "-out", shot.string()},
                             {}, dir_, dir_ / "xwd.out", dir_ / "xwd.err");
     ASSERT_GT(xwd, 0);
-    ASSERT_EQ(wait_status(xwd), 0) << read_text(dir_ / "xwd.err");
+    ASSERT_EQ(wait_status(xwd), 0) << read_text(dir_ / "xwd.err") << read_text(dir_ / "stdout.txt") << read_text(dir_ / "stderr.txt");
     const std::string image = read_text(shot);
     ASSERT_GE(image.size(), 100u);
     EXPECT_EQ(be32(image, 4), 7u);  // XWD version
