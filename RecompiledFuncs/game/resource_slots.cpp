@@ -78,7 +78,8 @@ ZRV_FUNC void func_80080330(uint8_t* rdram, zrv_context* ctx) {
     frame_enter(rdram, ctx);
     for (ctx->r16 = 0; S32(ctx->r16) < kSlotCount; ctx->r16 = ADD32(ctx->r16, 1)) {
         ctx->r4 = slot(ctx->r16);
-        ctx->r5 = kSlotSize;
+        ctx->r5 = 0;
+        ctx->r6 = kSlotSize;
         func_80082AE8(rdram, ctx);
     }
     MEM_H(0, kTakenCount) = 0;
