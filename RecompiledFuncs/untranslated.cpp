@@ -367,15 +367,10 @@ void not_translated(const char* name) {
     X(func_800136F4) \
     X(func_800139C8) \
     X(func_80013D80) \
-    X(func_80013EB8) \
-    X(func_80014450) \
     X(func_80014580) \
     X(func_800145F0) \
     X(func_8001465C) \
-    X(func_80014740) \
-    X(func_80014824) \
     X(func_80014950) \
-    X(func_80014A48) \
     X(func_80014AE8) \
     X(func_80014B20) \
     X(func_80014B58) \
