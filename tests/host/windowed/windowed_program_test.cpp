@@ -73,28 +73,39 @@ int wait_status(pid_t pid) {
 // An X server of the test's own on the first free display number.
 class XServer {
 public:
+    // Xvfb picks the display number itself (-displayfd), so tests that run
+    // at the same time never share a server.
     explicit XServer(const fs::path& dir) {
-        for (int n = 91; n < 200 && pid_ < 0; ++n) {
-            if (fs::exists("/tmp/.X11-unix/X" + std::to_string(n)) || fs::exists("/tmp/.X" + std::to_string(n) + "-lock"))
-                continue;
-            const std::string name = ":" + std::to_string(n);
-            pid_t pid = spawn({"Xvfb", name, "-screen", "0", "1920x1080x24", "-nolisten", "tcp"}, {}, dir,
-                              dir / "xvfb.out", dir / "xvfb.err");
-            if (pid < 0) return;
-            for (int i = 0; i < 100; ++i) {
-                if ((display_ = XOpenDisplay(name.c_str())) != nullptr) break;
-                std::this_thread::sleep_for(50ms);
-            }
-            if (display_ == nullptr) {  // lost the race for this number
-                kill(pid, SIGTERM);
-                wait_status(pid);
-                continue;
-            }
-            pid_ = pid;
-            name_ = name;
-            // Windows of the program may go while they are looked at.
-            XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+        int fds[2];
+        if (pipe(fds) != 0) return;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, fds[1], 3);
+        posix_spawn_file_actions_addclose(&actions, fds[0]);
+        const fs::path err = dir / "xvfb.err";
+        posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        std::vector<std::string> args = {"Xvfb", "-displayfd", "3", "-screen", "0", "1920x1080x24", "-nolisten", "tcp"};
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        pid_t pid = -1;
+        const int rc = posix_spawnp(&pid, "Xvfb", &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        close(fds[1]);
+        if (rc != 0) {
+            close(fds[0]);
+            return;
         }
+        pid_ = pid;
+        std::string number;
+        char c;
+        while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+        close(fds[0]);
+        if (number.empty()) return;
+        name_ = ":" + number;
+        display_ = XOpenDisplay(name_.c_str());
+        // Windows of the program may go while they are looked at.
+        XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
     }
     ~XServer() {
         if (display_ != nullptr) XCloseDisplay(display_);
