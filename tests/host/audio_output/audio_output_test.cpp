@@ -252,6 +252,18 @@ TEST_F(AudioOutput, FrequencyChangesReopenTheDevice) {
     EXPECT_EQ(host::audio_output_stats().frequency, host::kDefaultAudioFrequency);
 }
 
+TEST_F(AudioOutput, RaceTraceCountsBuffersChangedAfterTheirCopy) {
+    // Without a device the buffers are only compared and dumped.
+    int16_t* a = buffer_at(0x80300000);
+    testing::internal::CaptureStdout();
+    for (int i = 0; i <= 300; ++i) {
+        host::audio_queue_samples(a, 8);
+        if (i == 10) a[3] = 77;  // the game wrote into the buffer after we sent it
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "[audio-race] 1 of 300 buffers changed after we copied them; 0 held for their task, 0 sent late\n");
+}
+
 // Last: leaves SDL's audio subsystem down.
 TEST_F(AudioOutput, DeviceFailureLeavesOnlyTheDump) {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -274,6 +286,7 @@ int main(int argc, char** argv) {
     setenv("SDL_AUDIODRIVER", "disk", 1);
     setenv("SDL_DISKAUDIOFILE", disk_file().c_str(), 1);
     setenv("SDL_DISKAUDIODELAY", "1", 1);
+    setenv("ZRV_TRACE_AUDIO_RACE", "1", 1);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
