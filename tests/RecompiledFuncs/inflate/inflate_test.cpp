@@ -260,28 +260,34 @@ TEST_F(Inflate, BrokenStreamsGiveTheirResultCodes) {
     before_start.put(1, 1), before_start.put(1, 2);
     before_start.code(0x30 + 'a', 8), before_start.code(1, 7), before_start.code(1, 5);  // distance 2
     before_start.put(0, 16);
-    // a dynamic block: literal 'A' (1 bit), end (2 bits), length 257 (2 bits)
-    // and the distance lengths given
-    auto dynamic = [](std::vector<uint32_t> dist_lengths) {
+    // A dynamic block of 258 literal/length codes whose code-length code
+    // gives the symbols 0, 1, 2 and 18 two bits each (00, 01, 10, 11) unless
+    // `cl` says otherwise; `lengths` are (symbol, extra bits) pairs. The
+    // codes: 'A' 1 bit, end and length 257 2 bits; the data is 'A' and a
+    // length 3.
+    using Lengths = std::vector<std::pair<uint32_t, uint32_t>>;
+    const Lengths lit = {{18, 65 - 11}, {1, 0}, {18, 138 - 11}, {18, 52 - 11}, {2, 0}, {2, 0}};
+    auto dynamic = [](Lengths lengths, uint32_t ndist,
+                      std::vector<uint32_t> cl = {0, 0, 2, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 2}) {
+        static const uint32_t code_of[19] = {0, 1, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 3};
         Bits b;
         b.put(1, 1), b.put(2, 2);
-        b.put(1, 5);                                    // 258 literal/length codes
-        b.put(uint32_t(dist_lengths.size()) - 1, 5);    // distance codes
-        b.put(14, 4);                                   // 18 code-length codes
-        // order 16 17 18 0 8 7 9 6 10 5 11 4 12 3 13 2 14 1: 18, 0, 2 and 1 get 2 bits
-        const uint32_t cl[18] = {0, 0, 2, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 2};
+        b.put(1, 5), b.put(ndist - 1, 5);
+        b.put(14, 4);  // 18 code-length codes, in the order 16 17 18 0 8 7 9 6 10 5 11 4 12 3 13 2 14 1
         for (uint32_t v : cl) b.put(v, 3);
-        // codes: 0 -> 00, 1 -> 01, 2 -> 10, 18 -> 11
-        b.code(3, 2), b.put(65 - 11, 7);    // 65 zeros
-        b.code(1, 2);                       // 'A': 1
-        b.code(3, 2), b.put(138 - 11, 7);   // 138 zeros
-        b.code(3, 2), b.put(52 - 11, 7);    // 52 zeros
-        b.code(2, 2), b.code(2, 2);         // end and 257: 2
-        for (uint32_t l : dist_lengths) b.code(l, 2);
-        b.code(0, 1);                       // 'A'
-        b.code(3, 2);                       // length 3
+        for (auto [sym, extra] : lengths) {
+            b.code(code_of[sym], 2);
+            if (sym == 18) b.put(extra, 7);
+        }
+        b.code(0, 1);  // 'A'
+        b.code(3, 2);  // length 3
         b.put(0, 16);
         return b;
+    };
+    auto with = [&](Lengths tail) {
+        Lengths l = lit;
+        l.insert(l.end(), tail.begin(), tail.end());
+        return l;
     };
     struct Case {
         const char* name;
@@ -294,8 +300,13 @@ TEST_F(Inflate, BrokenStreamsGiveTheirResultCodes) {
         {"fixed distance code 30", fixed_distance(30).bytes, 7, 1},
         {"fixed distance code 31", fixed_distance(31).bytes, 7, 1},
         {"distance before the output", before_start.bytes, 7, 1},
-        {"length without distance codes", dynamic({0}).bytes, 7, 1},
-        {"over-subscribed distance lengths", dynamic({1, 1, 1}).bytes, 6, 0},
+        {"length without distance codes", dynamic(with({{0, 0}}), 1).bytes, 7, 1},
+        {"over-subscribed distance lengths", dynamic(with({{1, 0}, {1, 0}, {1, 0}}), 3).bytes, 6, 0},
+        {"repeat past the declared lengths", dynamic({{18, 65 - 11}, {1, 0}, {18, 127}, {18, 127}}, 1).bytes, 8, 0},
+        {"over-subscribed literal lengths",
+         dynamic({{18, 65 - 11}, {1, 0}, {18, 138 - 11}, {18, 52 - 11}, {1, 0}, {1, 0}, {1, 0}}, 1).bytes, 6, 0},
+        {"incomplete code-length code",
+         dynamic(with({{1, 0}}), 1, {0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 2}).bytes, 2, 0},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
