@@ -80,17 +80,45 @@ void on_stack_signal(int, siginfo_t*, void*) {
 
 }  // namespace
 
+namespace {
+
+// The calling thread's own alternate stack: freed when the thread ends,
+// after the stack is switched off.
+struct AltStack {
+    void* memory = nullptr;
+    ~AltStack() {
+        if (memory != nullptr) {
+            stack_t off{};
+            off.ss_flags = SS_DISABLE;
+            sigaltstack(&off, nullptr);
+            std::free(memory);
+        }
+    }
+};
+
+}  // namespace
+
 void ensure_alt_signal_stack() {
+    thread_local AltStack alt;
     thread_local bool done = false;
     if (done) {
         return;
     }
     done = true;
+    const size_t size = std::max<size_t>(SIGSTKSZ, 64 * 1024);
+    // A large enough stack already set up (by a sanitizer's runtime, say)
+    // stays: replacing it would leave its owner freeing ours.
+    stack_t current{};
+    if (sigaltstack(nullptr, &current) == 0 && (current.ss_flags & SS_DISABLE) == 0 && current.ss_size >= size) {
+        return;
+    }
     stack_t ss{};
-    ss.ss_size = std::max<size_t>(SIGSTKSZ, 64 * 1024);
-    ss.ss_sp = std::malloc(ss.ss_size);  // lives as long as the thread
-    if (ss.ss_sp != nullptr) {
-        sigaltstack(&ss, nullptr);
+    ss.ss_size = size;
+    ss.ss_sp = std::malloc(size);
+    if (ss.ss_sp != nullptr && sigaltstack(&ss, nullptr) == 0) {
+        alt.memory = ss.ss_sp;
+    } else {
+        std::free(ss.ss_sp);
     }
 }
 

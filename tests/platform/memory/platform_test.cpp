@@ -65,3 +65,38 @@ TEST(PlatformThread, NamesAndIds) {
 }
 
 }  // namespace
+
+#include <signal.h>
+
+#include "platform/faults.h"
+
+namespace {
+
+TEST(PlatformFaults, AltStackIsKeptWhenOneIsThereAndOursIsFreedAtThreadEnd) {
+    std::thread with_own([] {
+        static char own[256 * 1024];
+        stack_t ss{};
+        ss.ss_sp = own;
+        ss.ss_size = sizeof(own);
+        ASSERT_EQ(sigaltstack(&ss, nullptr), 0);
+        platform::ensure_alt_signal_stack();
+        stack_t now{};
+        sigaltstack(nullptr, &now);
+        EXPECT_EQ(now.ss_sp, static_cast<void*>(own));
+        ss.ss_flags = SS_DISABLE;
+        sigaltstack(&ss, nullptr);
+    });
+    with_own.join();
+    for (int i = 0; i < 20; ++i) {
+        std::thread t([] {
+            platform::ensure_alt_signal_stack();
+            stack_t now{};
+            sigaltstack(nullptr, &now);
+            EXPECT_EQ(now.ss_flags & SS_DISABLE, 0);
+            EXPECT_GE(now.ss_size, size_t(64 * 1024));
+        });
+        t.join();
+    }
+}
+
+}  // namespace
