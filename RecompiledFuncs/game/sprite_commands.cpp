@@ -1,8 +1,6 @@
 // Flat screen elements as display-list commands: a filled rectangle in one
 // colour, and colour-indexed sprites cut into bands of texture rectangles
 // that fit texture memory, upright or mirrored, translucent or tinted.
-#include <algorithm>
-
 #include "recompiled/funcs.h"
 
 namespace {
@@ -46,113 +44,174 @@ constexpr int32_t kScreenW = 320;
 constexpr int32_t kScreenH = 240;
 
 inline void emit(uint8_t* rdram, uint32_t w0, uint32_t w1) {
-    const gpr at = MEM_W(0, kDlCursor);
-    MEM_W(0, at) = S32(w0);
-    MEM_W(4, at) = S32(w1);
-    MEM_W(0, kDlCursor) = ADD32(at, 8);
+    MEM_W(0, MEM_W(0, kDlCursor)) = S32(w0);
+    MEM_W(4, MEM_W(0, kDlCursor)) = S32(w1);
+    MEM_W(0, kDlCursor) = ADD32(MEM_W(0, kDlCursor), 8);
 }
 
-// n in screen units at an 8.8 scale; a zero scale is the guest's trap.
-inline int32_t scaled(int32_t n, uint32_t scale, uint32_t trap_zero, uint32_t trap_overflow) {
-    if (scale == 0x100) {
-        return n;
-    }
+// v0 = n (a0) in screen units at the 8.8 scale a1; a zero scale is the
+// guest's trap after the division.
+inline void scaled(zrv_context* ctx, const uint32_t* traps) {
     uint64_t hi = 0, lo = 0;
-    DIV(uint64_t(S64(n << 8)), scale, &lo, &hi);
-    if (scale == 0) {
-        do_break(trap_zero);
+    if (U32(ctx->r5) == 0x100) {
+        ctx->r2 = ctx->r4;
+        return;
     }
-    if (int32_t(scale) == -1 && (n << 8) == INT32_MIN) {
-        do_break(trap_overflow);
+    ctx->r8 = S32(ctx->r4 << 8);
+    DIV(ctx->r8, ctx->r5, &lo, &hi);
+    if (ctx->r5 == 0) {
+        do_break(traps[0]);
     }
-    return S32(lo);
+    if (SIGNED(ctx->r5) == -1 && S32(ctx->r8) == INT32_MIN) {
+        do_break(traps[1]);
+    }
+    ctx->r2 = S32(lo);
 }
 
 struct Traps {
     uint32_t edge_x[2], edge_y[2], band[2], piece[2], ds[2], dt[2];
 };
 
-// The band builders: mirror_x and mirror_y select the orientation.
+// The band builders; MirrorX and MirrorY select the orientation. Frame
+// words: rows to draw, end column, padded width, bottom edge, right edge,
+// the clip amounts ds and dt.
+constexpr int32_t kFrame = 0x58;
+constexpr int32_t H = 0x10, ENDCOL = 0x14, PW = 0x18, BOTTOM = 0x1C, RIGHT0 = 0x20, DS = 0x24, DT = 0x28;
+
 template <bool MirrorX, bool MirrorY>
 inline void bands(uint8_t* rdram, zrv_context* ctx, const Traps& t) {
-    const gpr r = kRequest;
-    ctx->r8 = MEM_HU(kW, r);
-    ctx->r9 = (ctx->r8 + 3) & 0xFFFC;                                 // padded width
-    ctx->r10 = SUB32(ctx->r9, MEM_HU(kColumnsLeftOut, r));           // end column
-    ctx->r11 = MEM_HU(kH, r);
-    if (ctx->r11 == 0) {
-        return;
+    // s0 row, s1 col, s2 rows, s3 cols, s4 top, s5 left, s6 band height,
+    // s7 piece width, fp right edge
+    ctx->r29 = ADD32(ctx->r29, -kFrame);
+    MEM_W(0x54, ctx->r29) = S32(ctx->r31);
+    MEM_W(0x50, ctx->r29) = S32(ctx->r30);
+    MEM_W(0x4C, ctx->r29) = S32(ctx->r23);
+    MEM_W(0x48, ctx->r29) = S32(ctx->r22);
+    MEM_W(0x44, ctx->r29) = S32(ctx->r21);
+    MEM_W(0x40, ctx->r29) = S32(ctx->r20);
+    MEM_W(0x3C, ctx->r29) = S32(ctx->r19);
+    MEM_W(0x38, ctx->r29) = S32(ctx->r18);
+    MEM_W(0x34, ctx->r29) = S32(ctx->r17);
+    MEM_W(0x30, ctx->r29) = S32(ctx->r16);
+    ctx->r8 = ADD32(MEM_HU(kW, kRequest), 3) & 0xFFFC;
+    MEM_W(PW, ctx->r29) = S32(ctx->r8);
+    MEM_W(ENDCOL, ctx->r29) = SUB32(ctx->r8, MEM_HU(kColumnsLeftOut, kRequest));
+    MEM_W(H, ctx->r29) = MEM_HU(kH, kRequest);
+    if (MEM_W(H, ctx->r29) == 0) {
+        goto done;
     }
-    const uint32_t xs = MEM_HU(kXScale, r);
-    const uint32_t ys = MEM_HU(kYScale, r);
-    const int32_t x = MEM_H(kX, r);
-    const int32_t y = MEM_H(kY, r);
-    const uint32_t pw = U32(ctx->r9);
-    const uint32_t image = U32(MEM_W(kImage, r));
-    int32_t bottom = 0, right_start = 0;
     if (MirrorY) {
-        bottom = y + scaled(int32_t(ctx->r11), ys, t.edge_y[0], t.edge_y[1]);
+        ctx->r4 = MEM_W(H, ctx->r29);
+        ctx->r5 = MEM_HU(kYScale, kRequest);
+        scaled(ctx, t.edge_y);
+        MEM_W(BOTTOM, ctx->r29) = ADD32(MEM_H(kY, kRequest), ctx->r2);
     }
     if (MirrorX) {
-        right_start = x + scaled(int32_t(ctx->r8), xs, t.edge_x[0], t.edge_x[1]);
+        ctx->r4 = MEM_HU(kW, kRequest);
+        ctx->r5 = MEM_HU(kXScale, kRequest);
+        scaled(ctx, t.edge_x);
+        MEM_W(RIGHT0, ctx->r29) = ADD32(MEM_H(kX, kRequest), ctx->r2);
     }
-    int32_t top = y;
-    for (int32_t row = 0; row < int32_t(ctx->r11);) {
-        const int32_t rows = std::min<int32_t>(int32_t(ctx->r11) - row, kBandRows);
-        const int32_t bandh = scaled(rows, ys, t.band[0], t.band[1]);
-        if (MirrorY) {
-            top = bottom - bandh;
+    ctx->r20 = MEM_H(kY, kRequest);
+    for (ctx->r16 = 0; S32(ctx->r16) < S32(MEM_W(H, ctx->r29)); ctx->r16 = ADD32(ctx->r16, ctx->r18)) {
+        ctx->r18 = SUB32(MEM_W(H, ctx->r29), ctx->r16);
+        if (S32(ctx->r18) > kBandRows) {
+            ctx->r18 = kBandRows;
         }
-        int32_t left = x, right = right_start;
-        for (int32_t col = MEM_HU(kFirstColumn, r); col < int32_t(S32(ctx->r10));) {
-            const int32_t cols = std::min<int32_t>(int32_t(S32(ctx->r10)) - col, kPieceColumns);
-            const int32_t bandw = scaled(cols, xs, t.piece[0], t.piece[1]);
-            if (MirrorX) {
-                left = right - bandw;
+        ctx->r4 = ctx->r18;
+        ctx->r5 = MEM_HU(kYScale, kRequest);
+        scaled(ctx, t.band);
+        ctx->r22 = ctx->r2;
+        if (MirrorY) {
+            ctx->r20 = SUB32(MEM_W(BOTTOM, ctx->r29), ctx->r22);
+        }
+        ctx->r21 = MEM_H(kX, kRequest);
+        ctx->r30 = MEM_W(RIGHT0, ctx->r29);
+        for (ctx->r17 = MEM_HU(kFirstColumn, kRequest); S32(ctx->r17) < S32(MEM_W(ENDCOL, ctx->r29));
+             ctx->r17 = ADD32(ctx->r17, ctx->r19)) {
+            ctx->r19 = SUB32(MEM_W(ENDCOL, ctx->r29), ctx->r17);
+            if (S32(ctx->r19) > kPieceColumns) {
+                ctx->r19 = kPieceColumns;
             }
-            const bool visible = MirrorX ? (right >= 0 && top + bandh >= 0 && left <= kScreenW - 1 &&
-                                            top <= kScreenH - 1)
-                                         : (left + bandw >= 0 && top + bandh >= 0 && left < kScreenW &&
-                                            top < kScreenH);
+            ctx->r4 = ctx->r19;
+            ctx->r5 = MEM_HU(kXScale, kRequest);
+            scaled(ctx, t.piece);
+            ctx->r23 = ctx->r2;
+            if (MirrorX) {
+                ctx->r21 = SUB32(ctx->r30, ctx->r23);
+            }
+            const bool visible =
+                MirrorX ? (SIGNED(ctx->r30) >= 0 && S32(ADD32(ctx->r20, ctx->r22)) >= 0 &&
+                           S32(ctx->r21) <= kScreenW - 1 && S32(ctx->r20) <= kScreenH - 1)
+                        : (S32(ADD32(ctx->r21, ctx->r23)) >= 0 && S32(ADD32(ctx->r20, ctx->r22)) >= 0 &&
+                           S32(ctx->r21) < kScreenW && S32(ctx->r20) < kScreenH);
             if (visible) {
-                const int32_t ds = scaled(std::max(0, -left), xs, t.ds[0], t.ds[1]);
-                const int32_t dt = scaled(std::max(0, -top), ys, t.dt[0], t.dt[1]);
-                const uint32_t tile = 0xF5480000u | ((((uint32_t(cols) + 8) >> 3) & 0x1FF) << 9);
-                const uint32_t from = ((4u * uint32_t(col)) & 0xFFF) << 12 | ((4u * uint32_t(row)) & 0xFFF);
-                const uint32_t to =
-                    ((4u * uint32_t(col + cols)) & 0xFFF) << 12 | ((4u * uint32_t(row + rows)) & 0xFFF);
-                const int32_t s = MirrorX ? col + cols - ds - 1 : col + ds;
-                const int32_t tt = MirrorY ? row + rows - dt - 1 : row + dt;
-                const int32_t dsdx = MirrorX ? -4 * int32_t(xs) : 4 * int32_t(xs);
-                const int32_t dtdy = MirrorY ? -4 * int32_t(ys) : 4 * int32_t(ys);
-                emit(rdram, 0xFD480000u | ((pw - 1) & 0xFFF), image);
-                emit(rdram, tile, 0x07000000);
+                ctx->r4 = SIGNED(ctx->r21) < 0 ? SUB32(0, ctx->r21) : 0;
+                ctx->r5 = MEM_HU(kXScale, kRequest);
+                scaled(ctx, t.ds);
+                MEM_W(DS, ctx->r29) = S32(ctx->r2);
+                ctx->r4 = SIGNED(ctx->r20) < 0 ? SUB32(0, ctx->r20) : 0;
+                ctx->r5 = MEM_HU(kYScale, kRequest);
+                scaled(ctx, t.dt);
+                MEM_W(DT, ctx->r29) = S32(ctx->r2);
+                // texel tile, tile load and size fields
+                ctx->r9 = S32(0xF5480000u | (((U32(ctx->r19) + 8) >> 3) & 0x1FF) << 9);
+                ctx->r10 = S32(((4 * U32(ctx->r17)) & 0xFFF) << 12 | ((4 * U32(ctx->r16)) & 0xFFF));
+                ctx->r11 = S32(((4 * U32(ADD32(ctx->r17, ctx->r19))) & 0xFFF) << 12 |
+                               ((4 * U32(ADD32(ctx->r16, ctx->r18))) & 0xFFF));
+                emit(rdram, 0xFD480000u | ((U32(MEM_W(PW, ctx->r29)) - 1) & 0xFFF), U32(MEM_W(kImage, kRequest)));
+                emit(rdram, U32(ctx->r9), 0x07000000);
                 emit(rdram, kLoadSync, 0);
-                emit(rdram, 0xF4000000u | from, 0x07000000u | to);
+                emit(rdram, 0xF4000000u | U32(ctx->r10), 0x07000000u | U32(ctx->r11));
                 emit(rdram, kPipeSync, 0);
-                emit(rdram, tile, 0);
-                emit(rdram, 0xF2000000u | from, to);
+                emit(rdram, U32(ctx->r9), 0);
+                emit(rdram, 0xF2000000u | U32(ctx->r10), U32(ctx->r11));
+                ctx->r12 = ADD32(ctx->r21, MEM_W(DS, ctx->r29));
+                ctx->r13 = ADD32(ctx->r20, MEM_W(DT, ctx->r29));
                 emit(rdram,
-                     0xE4000000u | ((4u * uint32_t(left + bandw)) & 0xFFF) << 12 |
-                         ((4u * uint32_t(top + bandh)) & 0xFFF),
-                     ((4u * uint32_t(left + ds)) & 0xFFF) << 12 | ((4u * uint32_t(top + dt)) & 0xFFF));
-                emit(rdram, 0xB3000000u, uint32_t(s) << 21 | ((uint32_t(tt) << 5) & 0xFFFF));
-                emit(rdram, 0xB2000000u, uint32_t(dsdx) << 16 | (uint32_t(dtdy) & 0xFFFF));
+                     0xE4000000u | ((4 * U32(ADD32(ctx->r21, ctx->r23))) & 0xFFF) << 12 |
+                         ((4 * U32(ADD32(ctx->r20, ctx->r22))) & 0xFFF),
+                     ((4 * U32(ctx->r12)) & 0xFFF) << 12 | ((4 * U32(ctx->r13)) & 0xFFF));
+                // texture start S, T and steps
+                ctx->r12 = MirrorX ? SUB32(SUB32(ADD32(ctx->r17, ctx->r19), MEM_W(DS, ctx->r29)), 1)
+                                   : ADD32(ctx->r17, MEM_W(DS, ctx->r29));
+                ctx->r13 = MirrorY ? SUB32(SUB32(ADD32(ctx->r16, ctx->r18), MEM_W(DT, ctx->r29)), 1)
+                                   : ADD32(ctx->r16, MEM_W(DT, ctx->r29));
+                ctx->r14 = S32(MEM_HU(kXScale, kRequest) << 2);
+                ctx->r15 = S32(MEM_HU(kYScale, kRequest) << 2);
+                if (MirrorX) {
+                    ctx->r14 = SUB32(0, ctx->r14);
+                }
+                if (MirrorY) {
+                    ctx->r15 = SUB32(0, ctx->r15);
+                }
+                emit(rdram, 0xB3000000u, U32(ctx->r12) << 21 | ((U32(ctx->r13) << 5) & 0xFFFF));
+                emit(rdram, 0xB2000000u, U32(ctx->r14) << 16 | (U32(ctx->r15) & 0xFFFF));
             }
             if (MirrorX) {
-                right = left;
+                ctx->r30 = ctx->r21;
             } else {
-                left += bandw;
+                ctx->r21 = ADD32(ctx->r21, ctx->r23);
             }
-            col += cols;
         }
         if (MirrorY) {
-            bottom = top;
+            MEM_W(BOTTOM, ctx->r29) = S32(ctx->r20);
         } else {
-            top += bandh;
+            ctx->r20 = ADD32(ctx->r20, ctx->r22);
         }
-        row += rows;
     }
+done:
+    ctx->r16 = MEM_W(0x30, ctx->r29);
+    ctx->r17 = MEM_W(0x34, ctx->r29);
+    ctx->r18 = MEM_W(0x38, ctx->r29);
+    ctx->r19 = MEM_W(0x3C, ctx->r29);
+    ctx->r20 = MEM_W(0x40, ctx->r29);
+    ctx->r21 = MEM_W(0x44, ctx->r29);
+    ctx->r22 = MEM_W(0x48, ctx->r29);
+    ctx->r23 = MEM_W(0x4C, ctx->r29);
+    ctx->r30 = MEM_W(0x50, ctx->r29);
+    ctx->r31 = MEM_W(0x54, ctx->r29);
+    ctx->r29 = ADD32(ctx->r29, kFrame);
 }
 
 }  // namespace
@@ -174,19 +233,19 @@ ZRV_FUNC void func_800849E8(uint8_t* rdram, zrv_context* ctx) {
         ctx->r4 = MEM_HU(0x28 + 0x12, ctx->r29);
         ctx->r5 = MEM_W(0, kColourScale);
         func_80002914(rdram, ctx);
-        const uint32_t c = U32(ctx->r2);
-        const uint32_t alpha = MEM_BU(0x28 + 0x17, ctx->r29);
-        const uint32_t colour = ((c & 0xF800) >> 8) << 24 | ((c & 0x7C0) >> 3) << 16 | ((c & 0x3E) << 2) << 8 | alpha;
-        const int32_t x0 = int16_t(ctx->r16 + (SIGNED(ctx->r16) < 0 ? -SIGNED(ctx->r16) : 0));
-        const int32_t y0 = int16_t(ctx->r17 + (SIGNED(ctx->r17) < 0 ? -SIGNED(ctx->r17) : 0));
-        const uint32_t x1 = U32(MEM_W(0x10, ctx->r29));
-        const uint32_t y1 = U32(MEM_W(0x14, ctx->r29));
+        ctx->r9 = S32(((U32(ctx->r2) & 0xF800) >> 8) << 24 | ((U32(ctx->r2) & 0x7C0) >> 3) << 16 |
+                      ((U32(ctx->r2) & 0x3E) << 2) << 8 | MEM_BU(0x28 + 0x17, ctx->r29));
+        // the clipped left and top edges
+        ctx->r10 = SIGNED(ctx->r16) < 0 ? 0 : ctx->r16;
+        ctx->r11 = SIGNED(ctx->r17) < 0 ? 0 : ctx->r17;
+        ctx->r12 = MEM_W(0x10, ctx->r29);
+        ctx->r13 = MEM_W(0x14, ctx->r29);
         emit(rdram, kPipeSync, 0);
-        emit(rdram, kPrimColour, colour);
+        emit(rdram, kPrimColour, U32(ctx->r9));
         emit(rdram, kCombine, kCombineFill);
         emit(rdram, kOtherMode0, kOtherMode1);
-        emit(rdram, 0xF6000000u | (x1 & 0x3FF) << 14 | (y1 & 0x3FF) << 2,
-             (uint32_t(x0) & 0x3FF) << 14 | (uint32_t(y0) & 0x3FF) << 2);
+        emit(rdram, 0xF6000000u | (U32(ctx->r12) & 0x3FF) << 14 | (U32(ctx->r13) & 0x3FF) << 2,
+             (U32(ctx->r10) & 0x3FF) << 14 | (U32(ctx->r11) & 0x3FF) << 2);
         emit(rdram, kPipeSync, 0);
         emit(rdram, kOtherMode0, kOtherMode1);
         emit(rdram, kCombine, kCombineDefault);
