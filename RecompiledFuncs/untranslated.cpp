@@ -21,39 +21,6 @@ void not_translated(const char* name) {
     X(func_80001A20) \
     X(func_80001B40) \
     X(func_80001C3C) \
-    X(func_80001DA0) \
-    X(func_80001DF4) \
-    X(func_80001EA0) \
-    X(func_80001F64) \
-    X(func_80001FC0) \
-    X(func_80002028) \
-    X(func_8000204C) \
-    X(func_80002070) \
-    X(func_80002094) \
-    X(func_800020E0) \
-    X(func_8000210C) \
-    X(func_80002184) \
-    X(func_80002200) \
-    X(func_80002234) \
-    X(func_80002270) \
-    X(func_80002294) \
-    X(func_800022C0) \
-    X(func_800022EC) \
-    X(func_80002314) \
-    X(func_8000233C) \
-    X(func_80002360) \
-    X(func_80002384) \
-    X(func_800023A8) \
-    X(func_800023CC) \
-    X(func_800023F0) \
-    X(func_8000241C) \
-    X(func_80002448) \
-    X(func_80002474) \
-    X(func_80002498) \
-    X(func_80002578) \
-    X(func_80002624) \
-    X(func_80002708) \
-    X(func_800027B0) \
     X(func_80002868) \
     X(func_80002914) \
     X(func_80002980) \
