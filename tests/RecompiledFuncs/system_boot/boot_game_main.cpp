@@ -1,0 +1,118 @@
+// The system-layer boot program: the host's real entry and runtime with the
+// game's entry, boot, frame scheduler, DMA queue, controller threads and
+// kept library routines. Functions of other topics that the start-up path
+// reaches are stand-ins here: the framebuffer clear, the resource-slot and
+// audio start-ups, the routine after them, and a main loop that reads a
+// block by DMA, reports the threads and then builds an empty frame whenever
+// a buffer is prepared.
+#include <cstdio>
+
+#include "boot_game.h"
+#include "host/hook_points.h"
+#include "host/program.h"
+#include "recompiled/funcs.h"
+#include "zrv/overlays.h"
+
+namespace {
+
+void report_thread(uint8_t* rdram, uint32_t record) {
+    std::printf("[boot] thread %d priority %d queue 0x%08X\n", MEM_W(0x14, S32(record)), MEM_W(0x04, S32(record)),
+                U32(MEM_W(0x08, S32(record))));
+}
+
+}  // namespace
+
+// Clears a1 words from a0.
+ZRV_FUNC void func_80005BB0(uint8_t* rdram, zrv_context* ctx) {
+    for (uint32_t i = 0; i < U32(ctx->r5); ++i) {
+        MEM_W(4 * int32_t(i), ctx->r4) = 0;
+    }
+}
+
+// Audio start-up: audio off until the sound banks are loaded.
+ZRV_FUNC void func_80082CA4(uint8_t* rdram, zrv_context* ctx) {
+    MEM_W(0, S32(0x800CA6A0)) = 0;
+}
+
+ZRV_FUNC void func_80080330(uint8_t* rdram, zrv_context* ctx) {}
+ZRV_FUNC void func_80004FA0(uint8_t* rdram, zrv_context* ctx) {}
+
+// Not reached with audio off, nothing reset, no rectangle or chain drawn.
+#define BOOT_GAME_UNREACHED(name) \
+    ZRV_FUNC void name(uint8_t*, zrv_context*) { std::printf("[boot] unexpected call of " #name "\n"); }
+BOOT_GAME_UNREACHED(func_80088F04)
+BOOT_GAME_UNREACHED(func_8008B048)
+BOOT_GAME_UNREACHED(func_80002914)
+BOOT_GAME_UNREACHED(func_8007F440)
+BOOT_GAME_UNREACHED(func_80097570)
+
+ZRV_FUNC void func_80013EB8(uint8_t* rdram, zrv_context* ctx) {
+    std::printf("[boot] main loop, a0 %d\n", S32(ctx->r4));
+    ctx->r4 = S32(boot_game::kDataOffset);
+    ctx->r5 = S32(boot_game::kDataRam);
+    ctx->r6 = S32(boot_game::kDataSize);
+    ctx->r7 = 0;
+    func_80082EE0(rdram, ctx);
+    bool same = true;
+    for (uint32_t i = 0; i < boot_game::kDataSize; ++i) {
+        same = same && MEM_BU(int32_t(i), S32(boot_game::kDataRam)) == boot_game::data_byte(i);
+    }
+    std::printf("[boot] dma %s\n", same ? "ok" : "mismatch");
+    for (uint32_t t : {0x802578C0u, 0x802AA3F0u, 0x802AC750u, 0x802AB988u, 0x802AD970u, 0x802AE320u}) {
+        report_thread(rdram, t);
+    }
+    std::fflush(stdout);
+    for (uint32_t frame = 1;; ++frame) {
+        for (;;) {
+            func_80081230(rdram, ctx);
+            if (ctx->r2 == 0) {
+                break;
+            }
+            game_yield(rdram);
+        }
+        // The first command is the scheduler's; then the end of the list.
+        ctx->r8 = MEM_W(0, S32(0x80169C54));
+        MEM_W(8, ctx->r8) = S32(0xDF000000);
+        MEM_W(12, ctx->r8) = 0;
+        MEM_W(0, S32(0x80169C54)) = ADD32(ctx->r8, 16);
+        func_800812D8(rdram, ctx);
+        if (frame == 1 || frame % 60 == 0) {
+            std::printf("[boot] frame %u submitted at retrace %u\n", frame, U32(MEM_W(0, S32(0x80169C5C))));
+            std::fflush(stdout);
+        }
+    }
+}
+
+namespace {
+
+// What the runtime reaches by address: the boot code and the threads' entries.
+zrv::overlays::FuncEntry g_funcs[] = {
+    {func_80001000, 0x00000, 0x50},  {func_80080B1C, 0x7FB1C, 0x58}, {func_80080B74, 0x7FB74, 0x7C},
+    {func_80080BF0, 0x7FBF0, 0x84},  {func_800814DC, 0x804DC, 0xC0}, {func_800830B0, 0x820B0, 0xE0},
+    {func_80083BE0, 0x82BE0, 0xC4},  {func_80083CA4, 0x82CA4, 0x74},
+};
+zrv::overlays::SectionTableEntry g_sections[] = {
+    {0x1000, 0x80001000, 0x9E260, g_funcs, std::size(g_funcs), nullptr, 0, 0, 0},
+};
+
+void register_sections() {
+    zrv::overlays::register_overlays(g_sections, 1, 1, nullptr, 0);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    host::GameRegistration g;
+    g.entry.rom_hash = zrv::rom_hash(boot_game::make_rom());
+    g.entry.internal_name = boot_game::kInternalName;
+    g.entry.display_name = "System Layer Boot";
+    g.entry.game_id = boot_game::kGameId;
+    g.entry.mod_game_id = boot_game::kShortId;
+    g.entry.save_type = zrv::SaveType::AllowAll;
+    g.entry.is_enabled = true;
+    g.entry.entrypoint_address = 0x80001000u;
+    g.entry.entrypoint = func_80001000;
+    g.sha1 = "";
+    g.register_sections = register_sections;
+    return host::program_main(argc, argv, g);
+}

@@ -1,0 +1,137 @@
+// The system layer on the real runtime: the boot program (boot_game_main.cpp)
+// imports its synthetic cartridge image and runs headless for three
+// seconds. It must come up with the game's six threads, read a block through
+// the dma thread, and have the frame scheduler hand the headless renderer
+// one display list per retrace from the two buffers in turn.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "boot_game.h"
+
+extern char** environ;
+
+namespace {
+namespace fs = std::filesystem;
+
+struct RunResult {
+    int status = -1;
+    std::string out, err;
+};
+
+std::string read_text(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+class SystemBoot : public testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() / ("zrv_syslayer_boot_" + std::to_string(getpid()));
+        fs::remove_all(dir_);
+        fs::create_directories(dir_ / "bin");
+        exe_ = dir_ / "bin" / "game";
+        fs::copy_file(BOOT_GAME_PATH, exe_);
+        const std::vector<uint8_t> rom = boot_game::make_rom();
+        std::ofstream(dir_ / "boot.z64", std::ios::binary)
+            .write(reinterpret_cast<const char*>(rom.data()), std::streamsize(rom.size()));
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    // The program with its arguments (no shell), without inherited switches.
+    RunResult run(std::vector<std::string> args) {
+        std::vector<std::string> env_strings;
+        for (char** e = environ; *e != nullptr; ++e) {
+            if (std::strncmp(*e, "ZRV_", 4) != 0) {
+                env_strings.emplace_back(*e);
+            }
+        }
+        std::vector<char*> envp;
+        for (std::string& s : env_strings) {
+            envp.push_back(s.data());
+        }
+        envp.push_back(nullptr);
+        args.insert(args.begin(), exe_.string());
+        std::vector<char*> argv;
+        for (std::string& s : args) {
+            argv.push_back(s.data());
+        }
+        argv.push_back(nullptr);
+        const fs::path out = dir_ / "out.txt", err = dir_ / "err.txt";
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        pid_t pid = 0;
+        RunResult r;
+        const int rc = posix_spawn(&pid, exe_.c_str(), &actions, nullptr, argv.data(), envp.data());
+        posix_spawn_file_actions_destroy(&actions);
+        if (rc != 0) {
+            ADD_FAILURE() << "posix_spawn: " << std::strerror(rc);
+            return r;
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        r.out = read_text(out);
+        r.err = read_text(err);
+        return r;
+    }
+
+    fs::path dir_, exe_;
+};
+
+TEST_F(SystemBoot, BootsHeadlessToOneDisplayListPerRetrace) {
+    ASSERT_EQ(run({"--import", (dir_ / "boot.z64").string(), "--headless"}).status, 0);
+    const RunResult r = run({"--headless", "--seconds", "3"});
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    for (const char* line : {
+             "[boot] main loop, a0 3\n",
+             "[boot] dma ok\n",
+             "[boot] thread 1 priority 0 queue 0xFFFFFFFF\n",  // ready, below everything: idle
+             "[boot] thread 2 priority 10 ",                   // running
+             "[boot] thread 3 priority 50 queue 0x802AD500\n",  // each waits on its queue
+             "[boot] thread 4 priority 90 queue 0x80169CF8\n",
+             "[boot] thread 7 priority 70 queue 0x80169F00\n",
+             "[boot] thread 8 priority 85 queue 0x80169F50\n",
+             "[boot] frame 1 submitted",
+             "[boot] frame 120 submitted",
+             "[null renderer] display list #1: ucode=0x80270000 data_ptr=0x801B3D20 size=0x10\n",
+             "[null renderer] display list #3: ucode=0x80270000 data_ptr=0x801",
+             "[null renderer] display list #120: ucode=0x80270000 data_ptr=0x801",
+         }) {
+        EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out << r.err;
+    }
+    // Every list is one of the two buffers (the first again whenever the
+    // frame before has ended by the next retrace, as it does headless).
+    for (size_t p = r.out.find("data_ptr="); p != std::string::npos; p = r.out.find("data_ptr=", p + 1)) {
+        const std::string ptr = r.out.substr(p + 9, 10);
+        EXPECT_TRUE(ptr == "0x801B3D20" || ptr == "0x801C5D20") << ptr;
+    }
+    EXPECT_EQ(r.out.find("unexpected call"), std::string::npos) << r.out;
+    EXPECT_EQ(r.err.find("not translated"), std::string::npos) << r.err;
+
+    unsigned lists = 0, updates = 0;
+    const size_t at = r.out.find("[null renderer] shutdown after ");
+    ASSERT_NE(at, std::string::npos) << r.out;
+    ASSERT_EQ(std::sscanf(r.out.c_str() + at, "[null renderer] shutdown after %u display lists, %u screen updates",
+                          &lists, &updates),
+              2);
+    // One per retrace once the game runs (start-up takes a few retraces).
+    EXPECT_LE(lists, updates);
+    EXPECT_GE(lists + 10, updates * 9 / 10) << lists << " display lists, " << updates << " retraces";
+}
+
+}  // namespace
