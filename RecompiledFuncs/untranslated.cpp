@@ -232,44 +232,6 @@ void not_translated(const char* name) {
     X(func_8000D038) \
     X(func_8000D068) \
     X(func_8000D084) \
-    X(func_8000D0B4) \
-    X(func_8000D12C) \
-    X(func_8000D1A4) \
-    X(func_8000D1F4) \
-    X(func_8000D244) \
-    X(func_8000D2A4) \
-    X(func_8000D3C8) \
-    X(func_8000D408) \
-    X(func_8000D98C) \
-    X(func_8000D9CC) \
-    X(func_8000DA0C) \
-    X(func_8000DA70) \
-    X(func_8000DAC4) \
-    X(func_8000DB28) \
-    X(func_8000DB98) \
-    X(func_8000DC24) \
-    X(func_8000DC84) \
-    X(func_8000DD04) \
-    X(func_8000DD3C) \
-    X(func_8000DD94) \
-    X(func_8000DE80) \
-    X(func_8000DEB0) \
-    X(func_8000DEE4) \
-    X(func_8000DF14) \
-    X(func_8000DF4C) \
-    X(func_8000DFA8) \
-    X(func_8000E004) \
-    X(func_8000E0C0) \
-    X(func_8000E13C) \
-    X(func_8000E184) \
-    X(func_8000E20C) \
-    X(func_8000E374) \
-    X(func_8000E3A0) \
-    X(func_8000E3CC) \
-    X(func_8000E448) \
-    X(func_8000E564) \
-    X(func_8000E59C) \
-    X(func_8000E61C) \
     X(func_8000E770) \
     X(func_8000E7D4) \
     X(func_8000E870) \
@@ -291,7 +253,6 @@ void not_translated(const char* name) {
     X(func_8000F6DC) \
     X(func_8000F880) \
     X(func_8000F8D8) \
-    X(func_8000F910) \
     X(func_8000F978) \
     X(func_8000F9B0) \
     X(func_8000FA5C) \
