@@ -176,9 +176,6 @@ void not_translated(const char* name) {
     X(func_80009E6C) \
     X(func_80009F94) \
     X(func_8000A5A0) \
-    X(func_8000A624) \
-    X(func_8000A62C) \
-    X(func_8000A64C) \
     X(func_8000A66C) \
     X(func_8000A70C) \
     X(func_8000A7E4) \
@@ -193,7 +190,6 @@ void not_translated(const char* name) {
     X(func_8000AE28) \
     X(func_8000AE70) \
     X(func_8000AE80) \
-    X(func_8000AEE4) \
     X(func_8000AF50) \
     X(func_8000AFBC) \
     X(func_8000B058) \
@@ -204,23 +200,9 @@ void not_translated(const char* name) {
     X(func_8000B470) \
     X(func_8000B488) \
     X(func_8000B600) \
-    X(func_8000B764) \
-    X(func_8000B84C) \
-    X(func_8000BA94) \
-    X(func_8000BBBC) \
-    X(func_8000BE4C) \
-    X(func_8000C0DC) \
-    X(func_8000C24C) \
-    X(func_8000C404) \
-    X(func_8000C724) \
-    X(func_8000C8DC) \
     X(func_8000CA4C) \
     X(func_8000CB70) \
     X(func_8000CCCC) \
-    X(func_8000CDC0) \
-    X(func_8000CDE0) \
-    X(func_8000CE00) \
-    X(func_8000CE20) \
     X(func_8000CE74) \
     X(func_8000CE98) \
     X(func_8000CEB8) \
@@ -253,13 +235,9 @@ void not_translated(const char* name) {
     X(func_8000F6DC) \
     X(func_8000F880) \
     X(func_8000F8D8) \
-    X(func_8000F978) \
     X(func_8000F9B0) \
     X(func_8000FA5C) \
     X(func_8000FAC0) \
-    X(func_8000FBF8) \
-    X(func_8000FC90) \
-    X(func_8000FD28) \
     X(func_8000FD74) \
     X(func_8000FF5C) \
     X(func_8000FF94) \
@@ -272,7 +250,6 @@ void not_translated(const char* name) {
     X(func_800100E0) \
     X(func_80010160) \
     X(func_80010640) \
-    X(func_800106B8) \
     X(func_80010830) \
     X(func_80010DAC) \
     X(func_80011014) \
@@ -299,12 +276,6 @@ void not_translated(const char* name) {
     X(func_800145F0) \
     X(func_8001465C) \
     X(func_80014950) \
-    X(func_80014AE8) \
-    X(func_80014B20) \
-    X(func_80014B58) \
-    X(func_80014B90) \
-    X(func_80014BC8) \
-    X(func_80014C00) \
     X(func_80014C38) \
     X(func_80014C70) \
     X(func_80014CA8) \

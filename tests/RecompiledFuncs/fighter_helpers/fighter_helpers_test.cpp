@@ -1,0 +1,96 @@
+// Fighter helpers: floor level, sequence, move set-ups by facing, the
+// winner's character and the six slot entries.
+#include <gtest/gtest.h>
+
+#include "call.h"
+#include "fakes.h"
+#include "recompiled/funcs.h"
+
+using namespace kit;
+
+ZRV_FAKE(func_8006D5DC)
+ZRV_FAKE(func_8001559C)
+
+namespace {
+
+constexpr uint32_t kBlock = 0x80380000;
+constexpr uint32_t kFighter = 0x80390000;
+
+class Fighter : public testing::Test {
+protected:
+    void SetUp() override {
+        fakes().reset();
+        m.w(addr::kProcessCurrent) = kBlock;
+        m.w(kBlock + 0x418) = kFighter;
+        m.h(kFighter + 0x38) = 4;
+    }
+    GameMemory m;
+    Caller c{m};
+};
+
+TEST_F(Fighter, FloorAndSequence) {
+    m.h(0x802576CE) = 200;
+    m.h(0x800A3620 + 8) = 35;
+    c.call(func_8000F978);
+    EXPECT_EQ(m.h(kFighter + 0x18), 165);
+    m.w(0x800A38B0 + 16) = 0x800B0000;
+    m.hu(kBlock + 0x3FA) = 0x100;
+    c.call(func_8000FD28);
+    auto call = fakes().calls_of("func_8006D5DC").at(0);
+    EXPECT_EQ(call.a[0], 0x800B0000u);
+    EXPECT_EQ(call.a[1], kFighter);
+    EXPECT_EQ(m.hu(kBlock + 0x3FA), 0x120u);
+}
+
+TEST_F(Fighter, MovesBySideAndFacing) {
+    m.h(0x800A37B0 + 16) = 7;
+    m.h(0x800A37B0 + 18) = 3;
+    m.h(0x800A3830 + 16) = 9;
+    m.h(0x800A3830 + 18) = -2;
+    struct Case { zrv_func_t* f; uint16_t facing; int32_t first, speed, kind; };
+    const Case cases[] = {{func_8000FBF8, 0, 7, 48, 1}, {func_8000FBF8, 0x10, 7, -48, 1},
+                          {func_8000FC90, 0, 9, 32, 2}, {func_8000FC90, 0x10, 9, -32, 2}};
+    for (const Case& k : cases) {
+        m.hu(kFighter + 0x50) = k.facing;
+        c.call(k.f);
+        EXPECT_EQ(int32_t(m.w(kBlock + 0x420)), k.first);
+        EXPECT_EQ(int32_t(m.w(kBlock + 0x424)), k.speed) << k.facing;
+        EXPECT_EQ(int32_t(m.w(kBlock + 0x428)), k.kind);
+    }
+}
+
+TEST_F(Fighter, WinnersCharacter) {
+    constexpr uint32_t kP1 = 0x80391000, kP2 = 0x80392000, kProc1 = 0x80384000, kProc2 = 0x80385000;
+    m.w(0x8016994C) = kP1;
+    m.w(0x80169BF4) = kP2;
+    m.w(0x80169958) = kProc1;
+    m.w(0x80169C08) = kProc2;
+    m.h(kP1 + 0x38) = 3;
+    m.h(kP2 + 0x38) = 8;
+    struct Case { int16_t side; uint16_t flags1, flags2; uint32_t v0; };
+    const Case cases[] = {{1, 0, 0, 3},     {2, 0, 0, 8},     {0, 0, 0, 8},        {1, 0x200, 0, 12},
+                          {1, 0x800, 0, 27}, {2, 0, 0x800, 27}, {1, 0, 0x200, 3}, {2, 0xA00, 0, 8}};
+    for (const Case& k : cases) {
+        m.h(0x802576A8) = k.side;
+        m.hu(kProc1 + 0x3FA) = k.flags1;
+        m.hu(kProc2 + 0x3FA) = k.flags2;
+        EXPECT_EQ(c.call(func_800106B8), k.v0) << k.side << " " << k.flags1 << " " << k.flags2;
+    }
+}
+
+TEST_F(Fighter, SlotEntries) {
+    zrv_func_t* entries[] = {func_80014AE8, func_80014B20, func_80014B58, func_80014B90, func_80014BC8, func_80014C00};
+    for (zrv_func_t* e : entries) {
+        c.call(e, {9, 9, 9, 9});
+    }
+    auto calls = fakes().calls_of("func_8001559C");
+    ASSERT_EQ(calls.size(), 6u);
+    for (uint32_t k = 0; k < 6; ++k) {
+        EXPECT_EQ(calls[k].a[0], k);
+        EXPECT_EQ(calls[k].a[1], 0x80169A88u);
+        EXPECT_EQ(calls[k].a[2], 0u);
+        EXPECT_EQ(calls[k].a[3], 0u);
+    }
+}
+
+}  // namespace
