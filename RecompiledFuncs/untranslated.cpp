@@ -19,7 +19,6 @@ void not_translated(const char* name) {
 #define ZRV_UNTRANSLATED_FUNCTIONS(X) \
     X(func_80001498) \
     X(func_80001A20) \
-    X(func_80001B40) \
     X(func_80001C3C) \
     X(func_80002868) \
     X(func_80002914) \
