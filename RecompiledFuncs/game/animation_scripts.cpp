@@ -161,6 +161,28 @@ inline void with_linked_process(uint8_t* rdram, zrv_context* ctx, Body body) {
 
 using Frame = StackFrame<0x28, 4>;
 
+// Script a1 of `table` selected, then `Then`(a0) (a direct call).
+template <zrv_func_t* Then>
+inline void select_then(uint8_t* rdram, zrv_context* ctx, int32_t table) {
+    Frame::enter(rdram, ctx);
+    ctx->r16 = ctx->r4;
+    select_script(rdram, ctx, table, ctx->r5);
+    ctx->r4 = ctx->r16;
+    Then(rdram, ctx);
+    Frame::leave(rdram, ctx);
+}
+
+// Script a1 of `table`, a0 words skipped, one step; v0 = its status.
+inline void select_skip_step(uint8_t* rdram, zrv_context* ctx, int32_t table) {
+    Frame::enter(rdram, ctx);
+    ctx->r16 = ctx->r4;
+    select_script(rdram, ctx, table, ctx->r5);
+    ctx->r8 = current_block(rdram);
+    MEM_W(kBlkStream, ctx->r8) = ADD32(MEM_W(kBlkStream, ctx->r8), S32(ctx->r16 << 2));
+    step(rdram, ctx);
+    Frame::leave(rdram, ctx);
+}
+
 }  // namespace
 
 // Selects the current process's animation: a0 = 0 for the first table of
@@ -373,44 +395,22 @@ ZRV_FUNC void func_8000D408(uint8_t* rdram, zrv_context* ctx) {
 
 // Script a1 of the first table to its end, a0 frames per step.
 ZRV_FUNC void func_8000D98C(uint8_t* rdram, zrv_context* ctx) {
-    Frame::enter(rdram, ctx);
-    ctx->r16 = ctx->r4;
-    select_script(rdram, ctx, 0, ctx->r5);
-    ctx->r4 = ctx->r16;
-    func_8000DB98(rdram, ctx);
-    Frame::leave(rdram, ctx);
+    select_then<func_8000DB98>(rdram, ctx, 0);
 }
 
 // Script a1 of the second table to its end, a0 frames per step.
 ZRV_FUNC void func_8000D9CC(uint8_t* rdram, zrv_context* ctx) {
-    Frame::enter(rdram, ctx);
-    ctx->r16 = ctx->r4;
-    select_script(rdram, ctx, 1, ctx->r5);
-    ctx->r4 = ctx->r16;
-    func_8000DB98(rdram, ctx);
-    Frame::leave(rdram, ctx);
+    select_then<func_8000DB98>(rdram, ctx, 1);
 }
 
 // Script a1 of the first table, a0 words skipped, one step; v0 = status.
 ZRV_FUNC void func_8000DA0C(uint8_t* rdram, zrv_context* ctx) {
-    Frame::enter(rdram, ctx);
-    ctx->r16 = ctx->r4;
-    select_script(rdram, ctx, 0, ctx->r5);
-    ctx->r8 = current_block(rdram);
-    MEM_W(kBlkStream, ctx->r8) = ADD32(MEM_W(kBlkStream, ctx->r8), S32(ctx->r16 << 2));
-    step(rdram, ctx);
-    Frame::leave(rdram, ctx);
+    select_skip_step(rdram, ctx, 0);
 }
 
 // As func_8000DA0C with the second table.
 ZRV_FUNC void func_8000DAC4(uint8_t* rdram, zrv_context* ctx) {
-    Frame::enter(rdram, ctx);
-    ctx->r16 = ctx->r4;
-    select_script(rdram, ctx, 1, ctx->r5);
-    ctx->r8 = current_block(rdram);
-    MEM_W(kBlkStream, ctx->r8) = ADD32(MEM_W(kBlkStream, ctx->r8), S32(ctx->r16 << 2));
-    step(rdram, ctx);
-    Frame::leave(rdram, ctx);
+    select_skip_step(rdram, ctx, 1);
 }
 
 // Script a0 of the first table for the linked process and its first step;
@@ -516,20 +516,10 @@ ZRV_FUNC void func_8000DF14(uint8_t* rdram, zrv_context* ctx) {
 // Script a1 of the first or second table played backwards, a0 frames
 // between frames.
 ZRV_FUNC void func_8000DF4C(uint8_t* rdram, zrv_context* ctx) {
-    Frame::enter(rdram, ctx);
-    ctx->r16 = ctx->r4;
-    select_script(rdram, ctx, 0, ctx->r5);
-    ctx->r4 = ctx->r16;
-    func_8000E004(rdram, ctx);
-    Frame::leave(rdram, ctx);
+    select_then<func_8000E004>(rdram, ctx, 0);
 }
 ZRV_FUNC void func_8000DFA8(uint8_t* rdram, zrv_context* ctx) {
-    Frame::enter(rdram, ctx);
-    ctx->r16 = ctx->r4;
-    select_script(rdram, ctx, 1, ctx->r5);
-    ctx->r4 = ctx->r16;
-    func_8000E004(rdram, ctx);
-    Frame::leave(rdram, ctx);
+    select_then<func_8000E004>(rdram, ctx, 1);
 }
 
 // Plays the current script backwards: from the entry before its 0 word,

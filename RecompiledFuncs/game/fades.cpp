@@ -83,6 +83,19 @@ inline uint32_t clamp_channel(int32_t c) {
     return c < 0 ? 0u : c > 31 ? 31u : uint32_t(c);
 }
 
+// The 256 colours at a1 into a0, each 5-bit channel through `op` and
+// clamped to 0..31, the flag bit kept.
+template <typename Op>
+inline void map_channels(uint8_t* rdram, zrv_context* ctx, Op op) {
+    for (ctx->r10 = 0; S32(ctx->r10) < kColours * 2; ctx->r10 = ADD32(ctx->r10, 2)) {
+        const uint32_t c = MEM_HU(0, ADD32(ctx->r5, ctx->r10));
+        const uint32_t r = clamp_channel(op(int32_t((c >> 11) & 31)));
+        const uint32_t g = clamp_channel(op(int32_t((c >> 6) & 31)));
+        const uint32_t b = clamp_channel(op(int32_t((c >> 1) & 31)));
+        MEM_H(0, ADD32(ctx->r4, ctx->r10)) = S32(r << 11 | g << 6 | b << 1 | (c & 1));
+    }
+}
+
 }  // namespace
 
 // Starts a palette fade for slot a0: a1 frames per step, the value a2 and
@@ -140,14 +153,8 @@ ZRV_FUNC void func_80001EA0(uint8_t* rdram, zrv_context* ctx) {
     ctx->r8 = MEM_W(0, ctx->r6);
     ctx->r9 = MEM_H(0, ctx->r8);
     MEM_W(0, ctx->r6) = ADD32(ctx->r8, 2);
-    for (ctx->r10 = 0; S32(ctx->r10) < kColours * 2; ctx->r10 = ADD32(ctx->r10, 2)) {
-        const uint32_t c = MEM_HU(0, ADD32(ctx->r5, ctx->r10));
-        const int32_t amount = S32(ctx->r9);
-        const uint32_t r = clamp_channel(int32_t((c >> 11) & 31) + amount);
-        const uint32_t g = clamp_channel(int32_t((c >> 6) & 31) + amount);
-        const uint32_t b = clamp_channel(int32_t((c >> 1) & 31) + amount);
-        MEM_H(0, ADD32(ctx->r4, ctx->r10)) = S32(r << 11 | g << 6 | b << 1 | (c & 1));
-    }
+    const int32_t amount = S32(ctx->r9);
+    map_channels(rdram, ctx, [amount](int32_t c) { return c + amount; });
 }
 
 // Fade-in: the two white palette scripts with the screen shown between
@@ -241,14 +248,8 @@ ZRV_FUNC void func_80002578(uint8_t* rdram, zrv_context* ctx) {
 // the colour): every channel of the 256 colours scaled and clamped to 31,
 // the flag bit kept.
 ZRV_FUNC void func_80002624(uint8_t* rdram, zrv_context* ctx) {
-    for (ctx->r10 = 0; S32(ctx->r10) < kColours * 2; ctx->r10 = ADD32(ctx->r10, 2)) {
-        const uint32_t c = MEM_HU(0, ADD32(ctx->r5, ctx->r10));
-        const uint32_t f = U32(ctx->r6) & 0xFFFF;
-        const uint32_t r = clamp_channel(int32_t(((c >> 11) & 31) * f >> 8));
-        const uint32_t g = clamp_channel(int32_t(((c >> 6) & 31) * f >> 8));
-        const uint32_t b = clamp_channel(int32_t(((c >> 1) & 31) * f >> 8));
-        MEM_H(0, ADD32(ctx->r4, ctx->r10)) = S32(r << 11 | g << 6 | b << 1 | (c & 1));
-    }
+    const int32_t factor = int32_t(U32(ctx->r6) & 0xFFFF);
+    map_channels(rdram, ctx, [factor](int32_t c) { return (c * factor) >> 8; });
 }
 
 // Brightness process: the factor falls from 0x10000 by the block's step a
