@@ -39,9 +39,20 @@ inline void set_event(uint8_t* rdram, zrv_context* ctx, int32_t event, int32_t q
     osSetEventMesg_zrv(rdram, ctx);
 }
 
-// Button bits per input bit; the third table differs in entries 2, 3, 4, 7.
-constexpr uint16_t kRemap[16] = {4, 8, 0x10, 0x80, 8, 0x20, 0x40, 4, 0x100, 0, 0, 0x800, 0x1000, 0x2000, 0x4000, 0x8000};
-constexpr uint16_t kRemapThird[16] = {4, 8, 8, 4, 0x10, 0x20, 0x40, 0x80, 0x100, 0, 0, 0x800, 0x1000, 0x2000, 0x4000, 0x8000};
+// A button-remap table: 16 halfwords, entry i = the button bits that input
+// bit i stands for, stored in pairs; w1-w3 hold entries 2-7, where the
+// third table differs.
+inline void store_remap(uint8_t* rdram, zrv_context* ctx, int32_t table, uint32_t w1, uint32_t w2, uint32_t w3) {
+    ctx->r8 = table;
+    MEM_W(0x00, ctx->r8) = 0x00040008;
+    MEM_W(0x04, ctx->r8) = S32(w1);
+    MEM_W(0x08, ctx->r8) = S32(w2);
+    MEM_W(0x0C, ctx->r8) = S32(w3);
+    MEM_W(0x10, ctx->r8) = 0x01000000;
+    MEM_W(0x14, ctx->r8) = 0x00000800;
+    MEM_W(0x18, ctx->r8) = 0x10002000;
+    MEM_W(0x1C, ctx->r8) = S32(0x40008000);
+}
 
 }  // namespace
 
@@ -92,12 +103,9 @@ ZRV_FUNC void func_80080C74(uint8_t* rdram, zrv_context* ctx) {
     MEM_W(0x24, ctx->r29) = S32(ctx->r31);
     MEM_W(0x20, ctx->r29) = S32(ctx->r16);
 
-    for (ctx->r8 = 0; SIGNED(ctx->r8) < 16; ctx->r8 = ADD32(ctx->r8, 1)) {
-        ctx->r9 = S32(ctx->r8 << 1);
-        MEM_H(kRemapTable1, ctx->r9) = kRemap[ctx->r8];
-        MEM_H(kRemapTable2, ctx->r9) = kRemap[ctx->r8];
-        MEM_H(kRemapTable3, ctx->r9) = kRemapThird[ctx->r8];
-    }
+    store_remap(rdram, ctx, kRemapTable1, 0x00100080, 0x00080020, 0x00400004);
+    store_remap(rdram, ctx, kRemapTable2, 0x00100080, 0x00080020, 0x00400004);
+    store_remap(rdram, ctx, kRemapTable3, 0x00080004, 0x00100020, 0x00400080);
 
     // Display-list buffers while the work heap starts below its end.
     ctx->r8 = S64(kGfxBuffers);

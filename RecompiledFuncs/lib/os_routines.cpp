@@ -3,8 +3,6 @@
 // bit, the buffer print, a 64-bit remainder, the double conversion, and
 // routines only the replaced code used (kept, never called). Emitted-empty
 // routines return at once and change no register.
-#include <iterator>
-
 #include "recompiled/funcs.h"
 
 namespace {
@@ -16,6 +14,15 @@ inline constexpr int32_t kContRequestControl = int32_t(0x802B539C);
 inline constexpr int32_t kContRequestCount = int32_t(0x802B53A1);
 inline constexpr int32_t kFixedWords = int32_t(0x802B54B1);
 inline constexpr int32_t kFixedBuffer = int32_t(0x802B55D0);
+
+// The word at `field` of the task copy, when non-zero, made physical.
+inline void make_physical(uint8_t* rdram, zrv_context* ctx, int32_t field) {
+    ctx->r4 = MEM_W(0, field);
+    if (ctx->r4 != 0) {
+        osVirtualToPhysical_zrv(rdram, ctx);
+        MEM_W(0, field) = S32(ctx->r2);
+    }
+}
 
 }  // namespace
 
@@ -144,20 +151,19 @@ ZRV_FUNC void func_80094D40(uint8_t* rdram, zrv_context* ctx) {
 // Copies the task record a0 to 0x802B53F0 and makes its addresses
 // physical; v0 = the copy.
 ZRV_FUNC void func_800957C0(uint8_t* rdram, zrv_context* ctx) {
-    static constexpr int32_t kAddressFields[] = {0x10, 0x18, 0x20, 0x28, 0x2C, 0x30, 0x38};
     ctx->r29 = ADD32(ctx->r29, -0x20);
     MEM_W(0x1C, ctx->r29) = S32(ctx->r31);
     MEM_W(0x18, ctx->r29) = S32(ctx->r16);
     ctx->r5 = S64(kTaskCopy);
     ctx->r6 = 0x40;
     func_80099FD0(rdram, ctx);
-    for (ctx->r16 = 0; SIGNED(ctx->r16) < int64_t(std::size(kAddressFields)); ctx->r16 = ADD32(ctx->r16, 1)) {
-        ctx->r4 = MEM_W(kAddressFields[ctx->r16], kTaskCopy);
-        if (ctx->r4 != 0) {
-            osVirtualToPhysical_zrv(rdram, ctx);
-            MEM_W(kAddressFields[ctx->r16], kTaskCopy) = S32(ctx->r2);
-        }
-    }
+    make_physical(rdram, ctx, ADD32(kTaskCopy, 0x10));
+    make_physical(rdram, ctx, ADD32(kTaskCopy, 0x18));
+    make_physical(rdram, ctx, ADD32(kTaskCopy, 0x20));
+    make_physical(rdram, ctx, ADD32(kTaskCopy, 0x28));
+    make_physical(rdram, ctx, ADD32(kTaskCopy, 0x2C));
+    make_physical(rdram, ctx, ADD32(kTaskCopy, 0x30));
+    make_physical(rdram, ctx, ADD32(kTaskCopy, 0x38));
     ctx->r2 = S64(kTaskCopy);
     ctx->r16 = MEM_W(0x18, ctx->r29);
     ctx->r31 = MEM_W(0x1C, ctx->r29);
@@ -167,16 +173,14 @@ ZRV_FUNC void func_800957C0(uint8_t* rdram, zrv_context* ctx) {
 // Builds the controller read request block: a read request per counted
 // controller, then the end byte.
 ZRV_FUNC void func_8009602C(uint8_t* rdram, zrv_context* ctx) {
-    static constexpr uint8_t kRequest[8] = {0xFF, 0x01, 0x04, 0x01, 0xFF, 0xFF, 0xFF, 0xFF};
     for (ctx->r8 = 0; SIGNED(ctx->r8) < 0x40; ctx->r8 = ADD32(ctx->r8, 4)) {
         MEM_W(kContRequest, ctx->r8) = 0;
     }
     MEM_W(0, kContRequestControl) = 1;
     ctx->r9 = S64(kContRequest);
     for (ctx->r8 = 0; SIGNED(ctx->r8) < SIGNED(MEM_BU(0, kContRequestCount)); ctx->r8 = ADD32(ctx->r8, 1)) {
-        for (ctx->r10 = 0; SIGNED(ctx->r10) < 8; ctx->r10 = ADD32(ctx->r10, 1)) {
-            MEM_B(0, ADD32(ctx->r9, ctx->r10)) = kRequest[ctx->r10];
-        }
+        MEM_W(0, ctx->r9) = S32(0xFF010401);  // FF 01 04 01 FF FF FF FF
+        MEM_W(4, ctx->r9) = -1;
         ctx->r9 = ADD32(ctx->r9, 8);
     }
     MEM_B(0, ctx->r9) = 0xFE;

@@ -11,19 +11,31 @@ inline constexpr int32_t kLockFlag = int32_t(0x800F8750);
 inline constexpr int32_t kLockQueue = int32_t(0x802B5498);
 inline constexpr int32_t kLockBuffer = int32_t(0x802B5490);
 
-// Copies `n` bytes at a time from src to dst (both advanced by the caller).
-inline void copy_bytes(uint8_t* rdram, uint64_t src, uint64_t dst, int n) {
-    for (int i = 0; i < n; ++i) {
-        MEM_B(i, dst) = MEM_BU(i, src);
-    }
+// One byte from r8 to r9.
+inline void copy_byte(uint8_t* rdram, zrv_context* ctx) {
+    MEM_B(0, ctx->r9) = MEM_BU(0, ctx->r8);
 }
 
-// Copies whole words from src to dst, lowest first (upward) or highest
-// first (downward); both are word-aligned.
-inline void copy_words(uint8_t* rdram, uint64_t src, uint64_t dst, int words, bool downward) {
-    for (int i = 0; i < words; ++i) {
-        const int k = downward ? words - 1 - i : i;
-        MEM_W(4 * k, dst) = MEM_W(4 * k, src);
+// r10 bytes counted in steps of `block` (32, 16 or 4) from r8 to r9 by
+// words: upward from the start, or downward from the ends.
+inline void copy_blocks_up(uint8_t* rdram, zrv_context* ctx, int32_t block) {
+    while (U32(ctx->r10) >= U32(block)) {
+        for (ctx->r11 = 0; SIGNED(ctx->r11) < block; ctx->r11 = ADD32(ctx->r11, 4)) {
+            MEM_W(0, ADD32(ctx->r9, ctx->r11)) = MEM_W(0, ADD32(ctx->r8, ctx->r11));
+        }
+        ctx->r8 = ADD32(ctx->r8, block);
+        ctx->r9 = ADD32(ctx->r9, block);
+        ctx->r10 = ADD32(ctx->r10, -block);
+    }
+}
+inline void copy_blocks_down(uint8_t* rdram, zrv_context* ctx, int32_t block) {
+    while (U32(ctx->r10) >= U32(block)) {
+        ctx->r8 = ADD32(ctx->r8, -block);
+        ctx->r9 = ADD32(ctx->r9, -block);
+        ctx->r10 = ADD32(ctx->r10, -block);
+        for (ctx->r11 = ADD32(block, -4); SIGNED(ctx->r11) >= 0; ctx->r11 = ADD32(ctx->r11, -4)) {
+            MEM_W(0, ADD32(ctx->r9, ctx->r11)) = MEM_W(0, ADD32(ctx->r8, ctx->r11));
+        }
     }
 }
 
@@ -40,25 +52,21 @@ ZRV_FUNC void func_80099FD0(uint8_t* rdram, zrv_context* ctx) {
     ctx->r8 = ctx->r4;   // source
     ctx->r9 = ctx->r5;   // destination
     ctx->r10 = ctx->r6;  // count
-    const bool by_words = U32(ctx->r10) >= 16 && ((ctx->r8 ^ ctx->r9) & 3) == 0;
+    ctx->r12 = (U32(ctx->r10) >= 16 && ((ctx->r8 ^ ctx->r9) & 3) == 0) ? 1 : 0;  // by words
     if (U32(ctx->r9) < U32(ctx->r8) || U32(ctx->r9) >= U32(ADD32(ctx->r8, ctx->r10))) {
-        if (by_words) {
-            ctx->r11 = (4 - (ctx->r8 & 3)) & 3;
-            copy_bytes(rdram, ctx->r8, ctx->r9, int(ctx->r11));
-            ctx->r8 = ADD32(ctx->r8, ctx->r11);
-            ctx->r9 = ADD32(ctx->r9, ctx->r11);
-            ctx->r10 = SUB32(ctx->r10, ctx->r11);
-            for (const int block : {32, 16, 4}) {
-                while (U32(ctx->r10) >= U32(block)) {
-                    copy_words(rdram, ctx->r8, ctx->r9, block / 4, false);
-                    ctx->r8 = ADD32(ctx->r8, block);
-                    ctx->r9 = ADD32(ctx->r9, block);
-                    ctx->r10 = ADD32(ctx->r10, -block);
-                }
+        if (ctx->r12 != 0) {
+            for (ctx->r11 = (4 - (ctx->r8 & 3)) & 3; ctx->r11 != 0; ctx->r11 = ADD32(ctx->r11, -1)) {
+                copy_byte(rdram, ctx);
+                ctx->r8 = ADD32(ctx->r8, 1);
+                ctx->r9 = ADD32(ctx->r9, 1);
+                ctx->r10 = ADD32(ctx->r10, -1);
             }
+            copy_blocks_up(rdram, ctx, 32);
+            copy_blocks_up(rdram, ctx, 16);
+            copy_blocks_up(rdram, ctx, 4);
         }
         for (; U32(ctx->r10) != 0; ctx->r10 = ADD32(ctx->r10, -1)) {
-            copy_bytes(rdram, ctx->r8, ctx->r9, 1);
+            copy_byte(rdram, ctx);
             ctx->r8 = ADD32(ctx->r8, 1);
             ctx->r9 = ADD32(ctx->r9, 1);
         }
@@ -67,26 +75,21 @@ ZRV_FUNC void func_80099FD0(uint8_t* rdram, zrv_context* ctx) {
     // Downward: r8 and r9 are the ends.
     ctx->r8 = ADD32(ctx->r8, ctx->r10);
     ctx->r9 = ADD32(ctx->r9, ctx->r10);
-    if (by_words) {
+    if (ctx->r12 != 0) {
         for (ctx->r11 = ctx->r8 & 3; ctx->r11 != 0; ctx->r11 = ADD32(ctx->r11, -1)) {
             ctx->r8 = ADD32(ctx->r8, -1);
             ctx->r9 = ADD32(ctx->r9, -1);
             ctx->r10 = ADD32(ctx->r10, -1);
-            copy_bytes(rdram, ctx->r8, ctx->r9, 1);
+            copy_byte(rdram, ctx);
         }
-        for (const int block : {32, 16, 4}) {
-            while (U32(ctx->r10) >= U32(block)) {
-                ctx->r8 = ADD32(ctx->r8, -block);
-                ctx->r9 = ADD32(ctx->r9, -block);
-                ctx->r10 = ADD32(ctx->r10, -block);
-                copy_words(rdram, ctx->r8, ctx->r9, block / 4, true);
-            }
-        }
+        copy_blocks_down(rdram, ctx, 32);
+        copy_blocks_down(rdram, ctx, 16);
+        copy_blocks_down(rdram, ctx, 4);
     }
     for (; U32(ctx->r10) != 0; ctx->r10 = ADD32(ctx->r10, -1)) {
         ctx->r8 = ADD32(ctx->r8, -1);
         ctx->r9 = ADD32(ctx->r9, -1);
-        copy_bytes(rdram, ctx->r8, ctx->r9, 1);
+        copy_byte(rdram, ctx);
     }
 }
 
@@ -104,8 +107,8 @@ ZRV_FUNC void func_800995D0(uint8_t* rdram, zrv_context* ctx) {
             ctx->r8 = ADD32(ctx->r8, ctx->r10);
         }
         for (; SIGNED(S32(ctx->r9)) >= 32; ctx->r9 = ADD32(ctx->r9, -32)) {
-            for (int k = 0; k < 32; k += 4) {
-                MEM_W(k, ctx->r8) = 0;
+            for (ctx->r10 = 0; SIGNED(ctx->r10) < 32; ctx->r10 = ADD32(ctx->r10, 4)) {
+                MEM_W(0, ADD32(ctx->r8, ctx->r10)) = 0;
             }
             ctx->r8 = ADD32(ctx->r8, 32);
         }
