@@ -188,7 +188,6 @@ void not_translated(const char* name) {
     X(func_8000ADD0) \
     X(func_8000AE28) \
     X(func_8000AE70) \
-    X(func_8000AE80) \
     X(func_8000AF50) \
     X(func_8000AFBC) \
     X(func_8000B058) \
@@ -202,17 +201,10 @@ void not_translated(const char* name) {
     X(func_8000CA4C) \
     X(func_8000CB70) \
     X(func_8000CCCC) \
-    X(func_8000CE74) \
-    X(func_8000CE98) \
     X(func_8000CEB8) \
-    X(func_8000CF10) \
     X(func_8000CF40) \
     X(func_8000CF88) \
     X(func_8000CFC8) \
-    X(func_8000D008) \
-    X(func_8000D038) \
-    X(func_8000D068) \
-    X(func_8000D084) \
     X(func_8000E770) \
     X(func_8000E7D4) \
     X(func_8000E870) \
