@@ -37,7 +37,7 @@ inline std::vector<uint8_t> make_rom() {
     std::memcpy(rom.data(), magic, 4);
     std::memcpy(rom.data() + 0x20, kInternalName, std::strlen(kInternalName));
     put_word(rom, 0x800F7D50, 0);  // clock rate, 64-bit
-    put_word(rom, 0x800F7D54, 62500000);
+    put_word(rom, 0x800F7D54, 46875000);  // the count register's rate
     for (uint32_t mode : {0x800F7D60u, 0x800F81C0u}) {
         put_word(rom, mode + 0x04, 0x311E);  // control
         put_word(rom, mode + 0x08, 320);     // width

@@ -4,7 +4,7 @@
 // reaches are stand-ins here: the framebuffer clear, the resource-slot and
 // audio start-ups, the routine after them, and a main loop that reads a
 // block by DMA, reports the threads and then builds an empty frame whenever
-// a buffer is prepared.
+// a buffer is prepared, reporting how far the controller reads have come.
 #include <cstdio>
 
 #include "boot_game.h"
@@ -62,6 +62,8 @@ ZRV_FUNC void func_80013EB8(uint8_t* rdram, zrv_context* ctx) {
         report_thread(rdram, t);
     }
     std::fflush(stdout);
+    int32_t reads_left = 60;
+    uint32_t reads = 0;
     for (uint32_t frame = 1;; ++frame) {
         for (;;) {
             func_80081230(rdram, ctx);
@@ -76,8 +78,14 @@ ZRV_FUNC void func_80013EB8(uint8_t* rdram, zrv_context* ctx) {
         MEM_W(12, ctx->r8) = 0;
         MEM_W(0, S32(0x80169C54)) = ADD32(ctx->r8, 16);
         func_800812D8(rdram, ctx);
+        // Each timer-paced read counts down the reads before the next query.
+        if (MEM_W(0, S32(0x802AED28)) != reads_left) {
+            reads_left = MEM_W(0, S32(0x802AED28));
+            ++reads;
+        }
         if (frame == 1 || frame % 60 == 0) {
-            std::printf("[boot] frame %u submitted at retrace %u\n", frame, U32(MEM_W(0, S32(0x80169C5C))));
+            std::printf("[boot] frame %u submitted at retrace %u, %u controller reads\n", frame,
+                        U32(MEM_W(0, S32(0x80169C5C))), reads);
             std::fflush(stdout);
         }
     }

@@ -1,8 +1,9 @@
 // The system layer on the real runtime: the boot program (boot_game_main.cpp)
 // imports its synthetic cartridge image and runs headless for three
-// seconds. It must come up with the game's six threads, read a block through
-// the dma thread, and have the frame scheduler hand the headless renderer
-// one display list per retrace from the two buffers in turn.
+// seconds. It must come up with the game's six threads on their queues,
+// read a block through the dma thread, read the controller through the two
+// controller threads, and have the frame scheduler hand the headless
+// renderer one display list per retrace.
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -120,6 +121,15 @@ TEST_F(SystemBoot, BootsHeadlessToOneDisplayListPerRetrace) {
         const std::string ptr = r.out.substr(p + 9, 10);
         EXPECT_TRUE(ptr == "0x801B3D20" || ptr == "0x801C5D20") << ptr;
     }
+    // The retrace's timer reaches thread 8, which starts a read; the
+    // controller event reaches thread 7, which counts it.
+    const size_t at120 = r.out.find("[boot] frame 120 submitted");
+    ASSERT_NE(at120, std::string::npos);
+    unsigned retrace = 0, reads = 0;
+    ASSERT_EQ(std::sscanf(r.out.c_str() + at120, "[boot] frame 120 submitted at retrace %u, %u controller reads",
+                          &retrace, &reads),
+              2);
+    EXPECT_GE(reads, 60u) << "about one read per retrace";
     EXPECT_EQ(r.out.find("unexpected call"), std::string::npos) << r.out;
     EXPECT_EQ(r.err.find("not translated"), std::string::npos) << r.err;
 
