@@ -262,11 +262,6 @@ void not_translated(const char* name) {
     X(func_80013390) \
     X(func_800136F4) \
     X(func_800139C8) \
-    X(func_80013D80) \
-    X(func_80014580) \
-    X(func_800145F0) \
-    X(func_8001465C) \
-    X(func_80014950) \
     X(func_80014C38) \
     X(func_80014C70) \
     X(func_80014CA8) \
