@@ -206,29 +206,7 @@ void not_translated(const char* name) {
     X(func_8000CF88) \
     X(func_8000CFC8) \
     X(func_8000E770) \
-    X(func_8000E7D4) \
-    X(func_8000E870) \
-    X(func_8000E94C) \
-    X(func_8000EA58) \
-    X(func_8000EAB4) \
-    X(func_8000EB60) \
-    X(func_8000EBDC) \
-    X(func_8000EC54) \
-    X(func_8000ED20) \
-    X(func_8000EE04) \
-    X(func_8000EF28) \
-    X(func_8000F098) \
-    X(func_8000F0DC) \
-    X(func_8000F18C) \
-    X(func_8000F318) \
-    X(func_8000F3D8) \
-    X(func_8000F52C) \
-    X(func_8000F6DC) \
     X(func_8000F880) \
-    X(func_8000F8D8) \
-    X(func_8000F9B0) \
-    X(func_8000FA5C) \
-    X(func_8000FAC0) \
     X(func_8000FD74) \
     X(func_8000FF5C) \
     X(func_8000FF94) \
