@@ -217,7 +217,6 @@ void not_translated(const char* name) {
     X(func_80010098) \
     X(func_800100B0) \
     X(func_800100E0) \
-    X(func_80010160) \
     X(func_80010640) \
     X(func_80010830) \
     X(func_80010DAC) \
