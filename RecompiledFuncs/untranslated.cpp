@@ -218,24 +218,16 @@ void not_translated(const char* name) {
     X(func_800100B0) \
     X(func_800100E0) \
     X(func_80010640) \
-    X(func_80010830) \
-    X(func_80010DAC) \
-    X(func_80011014) \
-    X(func_8001126C) \
     X(func_8001137C) \
-    X(func_80011680) \
     X(func_800119E8) \
     X(func_80011A24) \
     X(func_80011D28) \
     X(func_80011D50) \
     X(func_80011E74) \
-    X(func_80012300) \
     X(func_800124BC) \
     X(func_800127A4) \
-    X(func_800127E0) \
     X(func_80012DC8) \
     X(func_80012F10) \
-    X(func_80013094) \
     X(func_80013390) \
     X(func_800136F4) \
     X(func_800139C8) \
