@@ -17,9 +17,6 @@ void not_translated(const char* name) {
 }  // namespace recompiled
 
 #define ZRV_UNTRANSLATED_FUNCTIONS(X) \
-    X(func_80001498) \
-    X(func_80001A20) \
-    X(func_80001C3C) \
     X(func_80002868) \
     X(func_80002914) \
     X(func_80002980) \
@@ -170,42 +167,6 @@ void not_translated(const char* name) {
     X(func_80009748) \
     X(func_800097A4) \
     X(func_800098EC) \
-    X(func_80009A00) \
-    X(func_80009B3C) \
-    X(func_80009E6C) \
-    X(func_80009F94) \
-    X(func_8000A5A0) \
-    X(func_8000A66C) \
-    X(func_8000A70C) \
-    X(func_8000A7E4) \
-    X(func_8000A924) \
-    X(func_8000A970) \
-    X(func_8000AAD8) \
-    X(func_8000AB90) \
-    X(func_8000AC10) \
-    X(func_8000ACA0) \
-    X(func_8000AD78) \
-    X(func_8000ADD0) \
-    X(func_8000AE28) \
-    X(func_8000AE70) \
-    X(func_8000AF50) \
-    X(func_8000AFBC) \
-    X(func_8000B058) \
-    X(func_8000B0AC) \
-    X(func_8000B14C) \
-    X(func_8000B1AC) \
-    X(func_8000B20C) \
-    X(func_8000B470) \
-    X(func_8000B488) \
-    X(func_8000B600) \
-    X(func_8000CA4C) \
-    X(func_8000CB70) \
-    X(func_8000CCCC) \
-    X(func_8000CEB8) \
-    X(func_8000CF40) \
-    X(func_8000CF88) \
-    X(func_8000CFC8) \
-    X(func_8000E770) \
     X(func_8000F880) \
     X(func_8000FD74) \
     X(func_8000FF5C) \
