@@ -1,5 +1,6 @@
 // The frame's drawing steps after the prologue: the background clear, the
 // frame's command list and the two combiner resets reached by address.
+#include "game/display_list.h"
 #include "game/game_addresses.h"
 #include "game/stack_frame.h"
 #include "recompiled/funcs.h"
@@ -8,18 +9,10 @@ using namespace recompiled::game;
 
 namespace {
 
-constexpr int32_t kDisplayListPtr = int32_t(0x80169C54);
 constexpr int32_t kCombinerState = int32_t(0x80169C88);
 constexpr int32_t kBackgroundColour = int32_t(0x8025772A);
 constexpr int32_t kResetPending = int32_t(0x80169C04);
 constexpr int32_t kCommandList = int32_t(0x802576FC);
-
-inline void append_command(uint8_t* rdram, zrv_context* ctx, uint32_t w0, uint32_t w1) {
-    ctx->r8 = MEM_W(0, kDisplayListPtr);
-    MEM_W(0, kDisplayListPtr) = ADD32(ctx->r8, 8);
-    MEM_W(0, ctx->r8) = S32(w0);
-    MEM_W(4, ctx->r8) = S32(w1);
-}
 
 // Pipe sync, the default colour combine and a primitive colour of 0: the
 // set-up the sprite drawer leaves when its combiner state is 0.

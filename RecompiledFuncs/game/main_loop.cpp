@@ -1,6 +1,7 @@
 // The game's main loop (one frame and one logic tick per iteration), the
 // dispatch of button events, the status bars, the input tick, game start
 // and the process that restarts the drawing state after a retrace.
+#include "game/display_list.h"
 #include "game/game_addresses.h"
 #include "game/stack_frame.h"
 #include "host/hook_points.h"
@@ -15,7 +16,6 @@ constexpr int32_t kEventTop = int32_t(0x8014C38C);
 constexpr int32_t kEventBottom = int32_t(0x8014C398);
 constexpr int32_t kEventTable = int32_t(0x800A4AD0);
 constexpr int32_t kFrameCallback = int32_t(0x8015D638);
-constexpr int32_t kDisplayListPtr = int32_t(0x80169C54);
 constexpr int32_t kClearOnly = int32_t(0x8012C67C);
 constexpr int32_t kSkipCommandList = int32_t(0x80169C04);
 constexpr int32_t kP2Input = int32_t(0x8014C374);  // the word: p2 high, p1 low
@@ -44,14 +44,6 @@ constexpr int32_t kSpeeds = int32_t(0x8015D694);
 constexpr int32_t kSums = int32_t(0x8015D6B8);
 constexpr int32_t kCameraSpeed = int32_t(0x8015D650);
 constexpr int32_t kCameraSum = int32_t(0x8015D690);
-
-// Appends one 8-byte display-list command at the list pointer.
-inline void append_command(uint8_t* rdram, zrv_context* ctx, uint32_t w0, gpr w1) {
-    ctx->r8 = MEM_W(0, kDisplayListPtr);
-    MEM_W(0, kDisplayListPtr) = ADD32(ctx->r8, 8);
-    MEM_W(0, ctx->r8) = S32(w0);
-    MEM_W(4, ctx->r8) = S32(w1);
-}
 
 inline bool game_state_moves(uint8_t* rdram) {
     const int32_t state = MEM_H(0, kFreezeLevel);
@@ -87,7 +79,7 @@ inline void display_list_prologue(uint8_t* rdram, zrv_context* ctx) {
     append_command(rdram, ctx, 0xBC000C06, 0);
     ctx->r4 = S64(S32(0x800F7850));
     osVirtualToPhysical_zrv(rdram, ctx);
-    append_command(rdram, ctx, 0x06000000, ctx->r2);
+    append_command(rdram, ctx, 0x06000000, uint32_t(ctx->r2));
     append_command(rdram, ctx, 0xFF10013F, 0x02000000);
 }
 

@@ -1,11 +1,12 @@
 // Flat screen elements as display-list commands: a filled rectangle in one
 // colour, and colour-indexed sprites cut into bands of texture rectangles
 // that fit texture memory, upright or mirrored, translucent or tinted.
+#include "game/display_list.h"
 #include "recompiled/funcs.h"
 
 namespace {
 
-constexpr int32_t kDlCursor = int32_t(0x80169C54);
+constexpr int32_t kDlCursor = recompiled::game::kDisplayListCursor;
 constexpr int32_t kCombinerState = int32_t(0x80169C88);
 constexpr int32_t kColourScale = int32_t(0x8025765C);
 constexpr int32_t kRequest = int32_t(0x80169960);

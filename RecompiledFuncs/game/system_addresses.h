@@ -4,6 +4,8 @@
 // translated code loads them (sign-extended).
 #include <cstdint>
 
+#include "game/display_list.h"
+
 namespace recompiled::game::sys {
 
 // Thread records and stack tops (id, priority in the boot code).
@@ -87,7 +89,7 @@ inline constexpr int32_t kFinishedFb = int32_t(0x80169BE4);
 inline constexpr int32_t kSwappedFb = int32_t(0x80169BF0);
 inline constexpr int32_t kShownFb = int32_t(0x80169BFC);
 inline constexpr int32_t kResetPending = int32_t(0x80169C04);
-inline constexpr int32_t kDlCursor = int32_t(0x80169C54);
+inline constexpr int32_t kDlCursor = kDisplayListCursor;
 inline constexpr int32_t kRetraceCount = int32_t(0x80169C5C);
 inline constexpr int32_t kReplacedStamp = int32_t(0x80169C64);
 inline constexpr int32_t kSubmitCount = int32_t(0x80169C6C);

@@ -17,32 +17,24 @@ inline constexpr int32_t kFillState = int32_t(0x802AEE10);
 inline constexpr int32_t kCombineState = int32_t(0x80169C88);
 inline constexpr int32_t kBracketWord = int32_t(0x802AC748);
 
-// Appends the command w0, w1 at `dl_cursor`.
-inline void emit(uint8_t* rdram, zrv_context* ctx, uint32_t w0, uint32_t w1) {
-    ctx->r8 = MEM_W(0, kDlCursor);
-    MEM_W(0, ctx->r8) = S32(w0);
-    MEM_W(4, ctx->r8) = S32(w1);
-    MEM_W(0, kDlCursor) = ADD32(ctx->r8, 8);
-}
-
 // Fill mode with colour c (16 bits, twice).
 inline void emit_fill_start(uint8_t* rdram, zrv_context* ctx, uint32_t c) {
-    emit(rdram, ctx, 0xE7000000, 0);
-    emit(rdram, ctx, 0xBA001402, 0x00300000);
-    emit(rdram, ctx, 0xB900031D, 0);
-    emit(rdram, ctx, 0xF7000000, (c << 16) | c);
+    recompiled::game::append_command(rdram, ctx, 0xE7000000, 0);
+    recompiled::game::append_command(rdram, ctx, 0xBA001402, 0x00300000);
+    recompiled::game::append_command(rdram, ctx, 0xB900031D, 0);
+    recompiled::game::append_command(rdram, ctx, 0xF7000000, (c << 16) | c);
 }
 
 // Back to one-cycle mode.
 inline void emit_fill_end(uint8_t* rdram, zrv_context* ctx) {
-    emit(rdram, ctx, 0xE7000000, 0);
-    emit(rdram, ctx, 0xB900031D, 0x00504240);
-    emit(rdram, ctx, 0xBA001402, 0);
+    recompiled::game::append_command(rdram, ctx, 0xE7000000, 0);
+    recompiled::game::append_command(rdram, ctx, 0xB900031D, 0x00504240);
+    recompiled::game::append_command(rdram, ctx, 0xBA001402, 0);
 }
 
 // Full-width fill rectangle over rows first..last.
 inline void emit_rows(uint8_t* rdram, zrv_context* ctx, uint32_t first, uint32_t last) {
-    emit(rdram, ctx, 0xF64FC000 | ((last & 0x3FF) << 2), (first & 0x3FF) << 2);
+    recompiled::game::append_command(rdram, ctx, 0xF64FC000 | ((last & 0x3FF) << 2), (first & 0x3FF) << 2);
 }
 
 }  // namespace
@@ -103,7 +95,7 @@ ZRV_FUNC void func_80084510(uint8_t* rdram, zrv_context* ctx) {
     ctx->r12 = ctx->r5;
     ctx->r13 = ADD32(ADD32(ctx->r5, ctx->r6), -1);
     emit_fill_start(rdram, ctx, U32(ctx->r4));
-    emit(rdram, ctx, 0xED000000, 0x004FC3BC);
+    recompiled::game::append_command(rdram, ctx, 0xED000000, 0x004FC3BC);
     emit_rows(rdram, ctx, U32(ctx->r12), U32(ctx->r13));
     emit_fill_end(rdram, ctx);
     MEM_H(0, kFillState) = 0;
@@ -151,7 +143,7 @@ ZRV_FUNC void func_800847D0(uint8_t* rdram, zrv_context* ctx) {
     func_80002914(rdram, ctx);
     ctx->r12 = ctx->r2 & 0xFFFF;
     emit_fill_start(rdram, ctx, U32(ctx->r12));
-    emit(rdram, ctx, 0xF6000000 | (U32(MEM_W(0x18, ctx->r29)) & 0x3FF) << 14 | (U32(MEM_W(0x1C, ctx->r29)) & 0x3FF) << 2,
+    recompiled::game::append_command(rdram, ctx, 0xF6000000 | (U32(MEM_W(0x18, ctx->r29)) & 0x3FF) << 14 | (U32(MEM_W(0x1C, ctx->r29)) & 0x3FF) << 2,
          (U32(MEM_W(0x10, ctx->r29)) & 0x3FF) << 14 | (U32(MEM_W(0x14, ctx->r29)) & 0x3FF) << 2);
     emit_fill_end(rdram, ctx);
 done:
