@@ -26,3 +26,22 @@ function(zrv_add_test)
     endif()
     gtest_discover_tests(${T_NAME} DISCOVERY_TIMEOUT 60 PROPERTIES ${props})
 endfunction()
+
+# zrv_spirv_headers(OUT_VAR shader-file ...): compiles each GLSL file to
+# SPIR-V at build time as a header "<name_ext>.h" in the current binary
+# folder, holding the array <name_ext>; OUT_VAR lists the headers.
+function(zrv_spirv_headers out_var)
+    set(headers)
+    foreach(source IN LISTS ARGN)
+        get_filename_component(file ${source} NAME)
+        string(REPLACE "." "_" name ${file})
+        set(header ${CMAKE_CURRENT_BINARY_DIR}/${name}.h)
+        add_custom_command(
+            OUTPUT ${header}
+            COMMAND glslangValidator -V --vn ${name} -o ${header} ${source}
+            DEPENDS ${source}
+            VERBATIM)
+        list(APPEND headers ${header})
+    endforeach()
+    set(${out_var} ${headers} PARENT_SCOPE)
+endfunction()
