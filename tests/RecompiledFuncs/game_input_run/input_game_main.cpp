@@ -16,6 +16,7 @@
 #include "host/host_callbacks.h"
 #include "host/program.h"
 #include "input_game.h"
+#include "test_game_program.h"
 #include "recompiled/funcs.h"
 #include "zrv/guest_memory.h"
 #include "zrv/overlays.h"
@@ -121,27 +122,15 @@ zrv::overlays::FuncEntry g_funcs[] = {
     {func_80083BE0, 0x80083BE0 - kCodeStart, 0xC4},
     {func_80083CA4, 0x80083CA4 - kCodeStart, 0x74},
 };
-zrv::overlays::SectionTableEntry g_sections[] = {
-    {0x1000, kCodeStart, 0x100000, g_funcs, std::size(g_funcs), nullptr, 0, 0, 0},
-};
-
 void register_sections() {
-    zrv::overlays::register_overlays(g_sections, 1, 1, nullptr, 0);
+    test_game::register_main_section(g_funcs, 0x100000);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    host::GameRegistration g;
-    g.entry.rom_hash = zrv::rom_hash(make_rom());
-    g.entry.internal_name = kInternalName;
-    g.entry.display_name = "Game Input Test";
-    g.entry.game_id = kGameId;
-    g.entry.mod_game_id = "inputtest";
+    host::GameRegistration g = test_game::registration(
+        make_rom(), {kInternalName, "Game Input Test", kGameId, "inputtest", ""}, input_game_entry, register_sections);
     g.entry.save_type = zrv::SaveType::None;
-    g.entry.is_enabled = true;
-    g.entry.entrypoint_address = kEntry;
-    g.entry.entrypoint = input_game_entry;
-    g.register_sections = register_sections;
     return host::program_main(argc, argv, g);
 }

@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "boot_game.h"
+#include "test_game_program.h"
 #include "host/hook_points.h"
 #include "host/program.h"
 #include "recompiled/funcs.h"
@@ -99,28 +100,16 @@ zrv::overlays::FuncEntry g_funcs[] = {
     {func_80080BF0, 0x7FBF0, 0x84},  {func_800814DC, 0x804DC, 0xC0}, {func_800830B0, 0x820B0, 0xE0},
     {func_80083BE0, 0x82BE0, 0xC4},  {func_80083CA4, 0x82CA4, 0x74},
 };
-zrv::overlays::SectionTableEntry g_sections[] = {
-    {0x1000, 0x80001000, 0x9E260, g_funcs, std::size(g_funcs), nullptr, 0, 0, 0},
-};
-
 void register_sections() {
-    zrv::overlays::register_overlays(g_sections, 1, 1, nullptr, 0);
+    test_game::register_main_section(g_funcs, 0x9E260);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    host::GameRegistration g;
-    g.entry.rom_hash = zrv::rom_hash(boot_game::make_rom());
-    g.entry.internal_name = boot_game::kInternalName;
-    g.entry.display_name = "System Layer Boot";
-    g.entry.game_id = boot_game::kGameId;
-    g.entry.mod_game_id = boot_game::kShortId;
-    g.entry.save_type = zrv::SaveType::AllowAll;
-    g.entry.is_enabled = true;
-    g.entry.entrypoint_address = 0x80001000u;
-    g.entry.entrypoint = func_80001000;
-    g.sha1 = "";
-    g.register_sections = register_sections;
+    host::GameRegistration g = test_game::registration(
+        boot_game::make_rom(),
+        {boot_game::kInternalName, "System Layer Boot", boot_game::kGameId, boot_game::kShortId, ""}, func_80001000,
+        register_sections);
     return host::program_main(argc, argv, g);
 }

@@ -9,6 +9,7 @@
 #include "host/program.h"
 #include "scheduler_game.h"
 #include "synthetic_game.h"
+#include "test_game_program.h"
 #include "zrv/overlays.h"
 
 namespace {
@@ -50,28 +51,16 @@ zrv::overlays::FuncEntry g_funcs[] = {
     {process_game_main, 0x200, 0x100},   {sg::sg_proc_a, sg::kFuncA - 0x80001000, 0x100},
     {sg::sg_proc_b, sg::kFuncB - 0x80001000, 0x100}, {sg::sg_proc_c, sg::kFuncC - 0x80001000, 0x100},
 };
-zrv::overlays::SectionTableEntry g_sections[] = {
-    {0x1000, 0x80001000, 0x100000, g_funcs, std::size(g_funcs), nullptr, 0, 0, 0},
-};
-
 void register_sections() {
-    zrv::overlays::register_overlays(g_sections, 1, 1, nullptr, 0);
+    test_game::register_main_section(g_funcs, 0x100000);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    host::GameRegistration g;
-    g.entry.rom_hash = zrv::rom_hash(synthetic::make_rom());
-    g.entry.internal_name = synthetic::kInternalName;
-    g.entry.display_name = "Synthetic Test Game";
-    g.entry.game_id = synthetic::kGameId;
-    g.entry.mod_game_id = synthetic::kShortId;
-    g.entry.save_type = zrv::SaveType::AllowAll;
-    g.entry.is_enabled = true;
-    g.entry.entrypoint_address = 0x80001000u;
-    g.entry.entrypoint = process_game_entry;
-    g.sha1 = synthetic::kSha1;
-    g.register_sections = register_sections;
+    host::GameRegistration g = test_game::registration(
+        synthetic::make_rom(),
+        {synthetic::kInternalName, "Synthetic Test Game", synthetic::kGameId, synthetic::kShortId, synthetic::kSha1},
+        process_game_entry, register_sections);
     return host::program_main(argc, argv, g);
 }

@@ -14,6 +14,7 @@
 #include "host/host_callbacks.h"
 #include "host/program.h"
 #include "synthetic_game.h"
+#include "test_game_program.h"
 #include "zrv/guest_memory.h"
 #include "zrv/overlays.h"
 #include "zrv/pi.h"
@@ -152,29 +153,17 @@ zrv::overlays::FuncEntry g_funcs[] = {
     {synthetic_main, 0x200, 0x100},
     {synthetic_ping, 0x300, 0x100},
 };
-zrv::overlays::SectionTableEntry g_sections[] = {
-    {0x1000, 0x80001000, 0x100000, g_funcs, 4, nullptr, 0, 0, 0},
-};
-
 void register_sections() {
-    zrv::overlays::register_overlays(g_sections, 1, 1, nullptr, 0);
+    test_game::register_main_section(g_funcs, 0x100000);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    host::GameRegistration g;
-    g.entry.rom_hash = zrv::rom_hash(synthetic::make_rom());
-    g.entry.internal_name = synthetic::kInternalName;
-    g.entry.display_name = "Synthetic Test Game";
-    g.entry.game_id = synthetic::kGameId;
-    g.entry.mod_game_id = synthetic::kShortId;
-    g.entry.save_type = zrv::SaveType::AllowAll;
-    g.entry.is_enabled = true;
-    g.entry.entrypoint_address = 0x80001000u;
-    g.entry.entrypoint = synthetic_entry;
-    g.sha1 = synthetic::kSha1;
-    g.register_sections = register_sections;
+    host::GameRegistration g = test_game::registration(synthetic::make_rom(),
+                                {synthetic::kInternalName, "Synthetic Test Game", synthetic::kGameId,
+                                 synthetic::kShortId, synthetic::kSha1},
+                                synthetic_entry, register_sections);
     host::set_audio_microcode(synthetic_audio_ucode);
     return host::program_main(argc, argv, g);
 }
