@@ -38,4 +38,12 @@ void SharedRenderState::setRefreshRate(uint32_t rate) {
     displayRefreshRate = rate;
 }
 
+void SharedRenderState::updateMultisampling(const rhi::RenderMultisampling &multisampling) {
+    for (PresentState &state : presentStates) {
+        state.skipRest = true;
+    }
+    renderTargetManager.destroyAll();
+    renderTargetManager.setMultisampling(multisampling);
+}
+
 }  // namespace DLR

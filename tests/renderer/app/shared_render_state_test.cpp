@@ -51,3 +51,24 @@ TEST(SharedRenderState, Setters) {
     s.setEmulatorConfiguration(emulator);
     EXPECT_FALSE(s.emulatorConfig.framebuffer.copyWithGPU);
 }
+
+TEST(SharedRenderState, UpdateMultisampling) {
+    SharedRenderState s;
+    EXPECT_TRUE(s.framebufferManager.framebuffers.empty());
+    EXPECT_TRUE(s.renderTargetManager.targetMap.empty());
+    EXPECT_EQ(s.renderTargetManager.multisampling.sampleCount, 1u);
+    EXPECT_TRUE(s.interpolationTargets.empty());
+
+    const DLR::RenderTargetKey key(0x100000, 320, 2, 1);
+    s.renderTargetManager.get(key);
+    s.framebufferManager.get(0x100000, 2, 320, 240);
+    rhi::RenderMultisampling ms;
+    ms.sampleCount = 4;
+    s.updateMultisampling(ms);
+    EXPECT_TRUE(s.presentStates[0].skipRest);
+    EXPECT_TRUE(s.presentStates[1].skipRest);
+    EXPECT_TRUE(s.renderTargetManager.targetMap.empty());
+    EXPECT_EQ(s.renderTargetManager.get(key)->multisampling.sampleCount, 4u);
+    // Framebuffer records are not render targets: they stay.
+    EXPECT_NE(s.framebufferManager.find(0x100000), nullptr);
+}

@@ -29,6 +29,30 @@ TEST(TransformGroup, Defaults) {
     EXPECT_TRUE(match.transform.decompose);
 }
 
+TEST(TransformGroup, TextForm) {
+    EXPECT_EQ(TransformGroup::defaults().toString(),
+              "0xFFFFFFFF (POS 2 ROT 2 SCA 2 SKEW 2 PERSP 2 VERT 0 TC 0 TILE 2 LOOKAT 2 ORDER 1 ASPECT 0 EDIT 0)");
+    // Every field distinct, so a swapped pair or a field off by one shows;
+    // decompose is not part of the text.
+    TransformGroup g;
+    g.id = 0x1A2B;
+    g.decompose = 9;
+    g.positionMode = 1;
+    g.rotationMode = 3;
+    g.scaleMode = 4;
+    g.skewMode = 5;
+    g.perspectiveMode = 6;
+    g.vertexMode = 7;
+    g.texcoordMode = 8;
+    g.tileMode = 10;
+    g.lookAtMode = 11;
+    g.orderMode = 12;
+    g.aspectMode = 13;
+    g.editable = 255;
+    EXPECT_EQ(g.toString(),
+              "0x00001A2B (POS 1 ROT 3 SCA 4 SKEW 5 PERSP 6 VERT 7 TC 8 TILE 10 LOOKAT 11 ORDER 12 ASPECT 13 EDIT 255)");
+}
+
 TEST(InterpolatedTransform, NewStateReturnsTheTarget) {
     const InterpolatedTransform state;
     EXPECT_FALSE(state.decompositions[0].valid);

@@ -4,6 +4,7 @@
 // guarded by `mutex`.
 #include <condition_variable>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <unordered_set>
 #include <vector>
@@ -11,6 +12,9 @@
 #include "dlr/app/configurations.h"
 #include "dlr/app/user_configuration.h"
 #include "dlr/common/vector_types.h"
+#include "dlr/framebuffers/framebuffer_manager.h"
+#include "dlr/framebuffers/render_target_manager.h"
+#include "rhi/rhi.h"
 
 namespace DLR {
 
@@ -38,11 +42,16 @@ struct SharedRenderState {
     bool userConfigApplied = false;
     std::mutex mutex;
 
-    // Guards the candidate and seen addresses.
+    // Used by the workload and present threads.
+    FramebufferManager framebufferManager;
+    RenderTargetManager renderTargetManager;
+    // Guards the two managers, the candidate and seen addresses and the
+    // interpolation targets.
     std::mutex framebufferMutex;
     uint32_t lastGameRate = 0;  // guarded by `mutex`
     std::vector<uint32_t> presentCandidateAddresses;
     std::unordered_set<uint32_t> seenAddresses;
+    std::vector<std::unique_ptr<RenderTarget>> interpolationTargets;
 
     // Guarded by presentStateMutex; presentStateChanged is signalled when a
     // present state advances.
@@ -64,6 +73,9 @@ struct SharedRenderState {
     // Marks the window size changed only when it differs.
     void setSwapChainSize(uint32_t width, uint32_t height);
     void setRefreshRate(uint32_t rate);
+    // Drops the render targets so they are made again with the new record.
+    // Takes no lock: the application calls it only while every thread is idle.
+    void updateMultisampling(const rhi::RenderMultisampling &multisampling);
 };
 
 }  // namespace DLR

@@ -2,6 +2,7 @@
 // Transform groups and the interpolation state that blends a transform of
 // one game frame with its partner of the frame before.
 #include <cstdint>
+#include <string>
 
 #include "dlr/common/vector_types.h"
 #include "dlr/display_lists/transform_math.h"
@@ -38,6 +39,9 @@ struct TransformGroup {
         g.orderMode = 1;
         return g;
     }
+
+    // "0x<id> (POS .. EDIT ..)", as the developer tools list a group.
+    std::string toString() const;
 
     friend bool operator==(const TransformGroup &, const TransformGroup &) = default;
 };

@@ -1,0 +1,103 @@
+#include "dlr/framebuffers/framebuffer_manager.h"
+
+#include <algorithm>
+
+#include <xxhash.h>
+
+namespace DLR {
+
+Framebuffer &FramebufferManager::get(uint32_t address, uint8_t siz, uint32_t width, uint32_t height) {
+    Framebuffer &fb = framebuffers.try_emplace(address).first->second;
+    fb.widthChanged = (width != fb.width);
+    fb.sizChanged = (siz != fb.siz);
+    uint32_t h = height;
+    if (!fb.widthChanged && !fb.sizChanged) {
+        h = std::max(fb.drawnHeight, height);
+    } else {
+        fb.loadedHeight = 0;
+    }
+    fb.drawnHeight = fb.height = h;
+    fb.siz = siz;
+    fb.width = width;
+    fb.address = address;
+    fb.addressEnd = address + h * fb.imageRowBytes(width);
+    return fb;
+}
+
+Framebuffer *FramebufferManager::find(uint32_t address) {
+    auto it = framebuffers.find(address);
+    return it != framebuffers.end() ? &it->second : nullptr;
+}
+
+Framebuffer *FramebufferManager::findMostRecentOverlapping(uint32_t start, uint32_t end) {
+    Framebuffer *best = nullptr;
+    for (auto &[address, fb] : framebuffers) {
+        if (fb.overlaps(start, end) && (best == nullptr || fb.lastWriteTimestamp >= best->lastWriteTimestamp)) {
+            best = &fb;
+        }
+    }
+    return best;
+}
+
+void FramebufferManager::markOverlapping(const Framebuffer &framebuffer, uint32_t start, uint32_t end) {
+    for (auto &[address, fb] : framebuffers) {
+        if (&fb != &framebuffer && fb.overlaps(start, end)) {
+            fb.overlapped = 1;
+        }
+    }
+}
+
+void FramebufferManager::discardFramebuffers(const std::vector<uint32_t> &addresses) {
+    for (uint32_t address : addresses) {
+        framebuffers.erase(address);
+    }
+}
+
+void FramebufferManager::nextFrame() {
+    reinterpretationCache.clear();
+    frameCounter++;
+}
+
+void FramebufferManager::resetTracking() {
+    for (auto &[address, fb] : framebuffers) {
+        fb.drawnHeight = 0;
+        std::fill(std::begin(fb.ditherCounts), std::end(fb.ditherCounts), 0u);
+    }
+}
+
+void FramebufferManager::clear() {
+    framebuffers.clear();
+}
+
+uint64_t FramebufferManager::hashTrackedBytes(const Framebuffer &fb, const uint8_t *rdram) {
+    return XXH3_64bits(rdram + fb.address, fb.ramTrackedBytes);
+}
+
+void FramebufferManager::hashTracking(const uint8_t *rdram, std::vector<Framebuffer *> &changed, bool store) {
+    changed.clear();
+    for (auto &[address, fb] : framebuffers) {
+        const uint64_t hash = hashTrackedBytes(fb, rdram);
+        if (hash != fb.ramHash) {
+            changed.push_back(&fb);
+        }
+        if (store) {
+            fb.ramHash = hash;
+        }
+    }
+}
+
+void FramebufferManager::rehashRAM(const uint8_t *rdram) {
+    for (auto &[address, fb] : framebuffers) {
+        if (fb.drawnHeight > 0 && fb.ramTrackedBytes > 0) {
+            fb.ramHash = hashTrackedBytes(fb, rdram);
+        }
+    }
+}
+
+void FramebufferManager::snapshotRAM(RAMSnapshot &snapshot, const uint8_t *rdram, uint32_t snapshotId) {
+    for (auto &[address, fb] : framebuffers) {
+        snapshot.add(snapshotId, fb.address, rdram + fb.address, fb.ramTrackedBytes);
+    }
+}
+
+}  // namespace DLR
