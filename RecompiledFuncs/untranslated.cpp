@@ -167,18 +167,6 @@ void not_translated(const char* name) {
     X(func_80009748) \
     X(func_800097A4) \
     X(func_800098EC) \
-    X(func_8000F880) \
-    X(func_8000FD74) \
-    X(func_8000FF5C) \
-    X(func_8000FF94) \
-    X(func_8000FFAC) \
-    X(func_80010028) \
-    X(func_80010054) \
-    X(func_80010080) \
-    X(func_80010098) \
-    X(func_800100B0) \
-    X(func_800100E0) \
-    X(func_80010640) \
     X(func_8001137C) \
     X(func_800119E8) \
     X(func_80011A24) \

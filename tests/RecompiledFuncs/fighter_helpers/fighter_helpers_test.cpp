@@ -1,5 +1,6 @@
-// Fighter helpers: floor level, sequence, move set-ups by facing, the
-// winner's character and the six slot entries.
+// Fighter helpers: flag 1, floor level, sequence, move set-ups by facing,
+// the bank choice, the winner's character and name, and the six slot
+// entries.
 #include <gtest/gtest.h>
 
 #include "call.h"
@@ -15,6 +16,7 @@ namespace {
 
 constexpr uint32_t kBlock = 0x80380000;
 constexpr uint32_t kFighter = 0x80390000;
+constexpr uint32_t kP1 = 0x80391000, kP2 = 0x80392000, kProc1 = 0x80384000, kProc2 = 0x80385000;
 
 class Fighter : public testing::Test {
 protected:
@@ -23,6 +25,13 @@ protected:
         m.w(addr::kProcessCurrent) = kBlock;
         m.w(kBlock + 0x418) = kFighter;
         m.h(kFighter + 0x38) = 4;
+    }
+    // Both players' fighters and processes.
+    void write_players() {
+        m.w(0x8016994C) = kP1;
+        m.w(0x80169BF4) = kP2;
+        m.w(0x80169958) = kProc1;
+        m.w(0x80169C08) = kProc2;
     }
     GameMemory m;
     Caller c{m};
@@ -60,11 +69,7 @@ TEST_F(Fighter, MovesBySideAndFacing) {
 }
 
 TEST_F(Fighter, WinnersCharacter) {
-    constexpr uint32_t kP1 = 0x80391000, kP2 = 0x80392000, kProc1 = 0x80384000, kProc2 = 0x80385000;
-    m.w(0x8016994C) = kP1;
-    m.w(0x80169BF4) = kP2;
-    m.w(0x80169958) = kProc1;
-    m.w(0x80169C08) = kProc2;
+    write_players();
     m.h(kP1 + 0x38) = 3;
     m.h(kP2 + 0x38) = 8;
     struct Case { int16_t side; uint16_t flags1, flags2; uint32_t v0; };
@@ -75,6 +80,50 @@ TEST_F(Fighter, WinnersCharacter) {
         m.hu(kProc1 + 0x3FA) = k.flags1;
         m.hu(kProc2 + 0x3FA) = k.flags2;
         EXPECT_EQ(c.call(func_800106B8), k.v0) << k.side << " " << k.flags1 << " " << k.flags2;
+    }
+}
+
+TEST_F(Fighter, FlagOneBySwitch) {
+    struct Case { uint32_t a0, before, after; };
+    const Case cases[] = {{1, 0x40, 0x41}, {0x10000, 0x41, 0x40}, {0xFFFF, 0x200, 0x201}, {0, 0x1, 0}, {2, 0x1, 0x1}};
+    for (const Case& k : cases) {
+        m.w(kFighter + 0x24) = k.before;
+        c.call(func_8000F880, {k.a0});
+        EXPECT_EQ(m.w(kFighter + 0x24), k.after) << std::hex << k.a0;
+    }
+}
+
+// The other bank only against an opponent of the same character that does
+// not show it already.
+TEST_F(Fighter, BankChoiceKeepsEqualCharactersApart) {
+    constexpr uint32_t kOpponent = 0x80393000;
+    struct Case { uint32_t opponent; int16_t character; uint32_t flags; uint32_t v0; };
+    const Case cases[] = {{kOpponent, 4, 0, 0x4000},    {kOpponent, 4, 0x40, 0x8000}, {kOpponent, 4, 0x201, 0x4000},
+                          {kOpponent, 5, 0, 0x8000},    {kOpponent, 5, 0x40, 0x8000}, {0, 4, 0, 0x8000}};
+    for (const Case& k : cases) {
+        m.w(kBlock + 0x3BC) = k.opponent;
+        m.h(kOpponent + 0x38) = k.character;
+        m.w(kOpponent + 0x24) = k.flags;
+        EXPECT_EQ(c.call(func_8000FD74), k.v0) << k.opponent << " " << k.character << " " << k.flags;
+    }
+}
+
+// The winner's page: row 0 (pages 0-31) in most modes, row 1 in mode 11.
+TEST_F(Fighter, WinnersTextByModeAndCharacter) {
+    write_players();
+    m.h(kP1 + 0x38) = 3;
+    m.h(kP2 + 0x38) = 31;
+    for (uint32_t n = 0; n < 64; ++n) {
+        m.w(0x800B4CD8 + 4 * n) = 0x800C0000 + n;
+    }
+    struct Case { int16_t side; uint16_t mode; uint16_t flags2; uint32_t v0; };
+    const Case cases[] = {{1, 5, 0, 0x800C0003},  {2, 5, 0, 0x800C001F},     {1, 11, 0, 0x800C0023},
+                          {2, 11, 0, 0x800C003F}, {2, 11, 0x800, 0x800C003B}, {2, 0, 0x200, 0x800C000C}};
+    for (const Case& k : cases) {
+        m.h(0x802576A8) = k.side;
+        m.hu(0x80169924) = k.mode;
+        m.hu(kProc2 + 0x3FA) = k.flags2;
+        EXPECT_EQ(c.call(func_80010640), k.v0) << k.side << " " << k.mode << " " << k.flags2;
     }
 }
 
