@@ -2,6 +2,7 @@
 // records, allocation, insertion into the ordered display lists, removal and
 // bulk freeing, the per-frame ordering pass, the x clamp and the visibility
 // test.
+#include "game/display_object.h"
 #include "game/game_addresses.h"
 #include "game/stack_frame.h"
 #include "recompiled/funcs.h"
@@ -9,21 +10,6 @@
 using namespace recompiled::game;
 
 namespace {
-
-// Record fields.
-constexpr int32_t kRecAccelY = 0x08;
-constexpr int32_t kRecVelX = 0x0C;
-constexpr int32_t kRecVelY = 0x10;
-constexpr int32_t kRecX = 0x14;
-constexpr int32_t kRecY = 0x18;
-constexpr int32_t kRecPriority = 0x1C;
-constexpr int32_t kRecFlags = 0x24;
-constexpr int32_t kRecGroup = 0x30;
-constexpr int32_t kRecPalette = 0x40;
-constexpr int32_t kRecHeight = 0x48;
-constexpr int32_t kRecWidth = 0x4A;
-constexpr int32_t kRecMode = 0x4C;
-constexpr int32_t kRecResource = 0x52;
 
 constexpr int32_t kInputEdges1 = int32_t(0x8014C37C);
 constexpr int32_t kInputEdges2 = int32_t(0x8014C384);
@@ -53,9 +39,9 @@ using Frame = StackFrame<0x28, 4>;
 // Record a stands behind record b in display order: a greater priority, or
 // an equal one with a second key at least as large (both signed).
 inline bool stands_behind(uint8_t* rdram, gpr a, gpr b) {
-    const int32_t pa = MEM_H(kRecPriority, a);
-    const int32_t pb = MEM_H(kRecPriority, b);
-    return pa > pb || (pa == pb && MEM_W(kRecY, a) >= MEM_W(kRecY, b));
+    const int32_t pa = MEM_H(kObjSortKey, a);
+    const int32_t pb = MEM_H(kObjSortKey, b);
+    return pa > pb || (pa == pb && MEM_W(kObjY, a) >= MEM_W(kObjY, b));
 }
 
 }  // namespace
@@ -123,9 +109,9 @@ ZRV_FUNC void func_80001208(uint8_t* rdram, zrv_context* ctx) {
         ctx->r5 = 0;
         ctx->r6 = kObjectSize;
         func_80082AE8(rdram, ctx);
-        MEM_H(kRecPalette, ctx->r16) = 0xFFFF;
-        MEM_H(kRecResource, ctx->r16) = 0xFFFF;
-        MEM_W(kRecMode, ctx->r16) = 0x01000100;
+        MEM_H(kObjPalette, ctx->r16) = 0xFFFF;
+        MEM_H(kObjResource, ctx->r16) = 0xFFFF;
+        MEM_W(kObjMode, ctx->r16) = 0x01000100;
     }
     ctx->r2 = ctx->r16;
     Frame::leave(rdram, ctx);
@@ -149,7 +135,7 @@ ZRV_FUNC void func_80001730(uint8_t* rdram, zrv_context* ctx) {
     Frame::enter(rdram, ctx);
     ctx->r16 = ctx->r4;
     ctx->r17 = ctx->r5;
-    ctx->r4 = MEM_HU(kRecResource, ctx->r16);
+    ctx->r4 = MEM_HU(kObjResource, ctx->r16);
     func_800806E8(rdram, ctx);
     ctx->r4 = ctx->r16;
     ctx->r5 = ctx->r17;
@@ -185,8 +171,8 @@ ZRV_FUNC void func_800017D4(uint8_t* rdram, zrv_context* ctx) {
     ctx->r18 = ctx->r6;                 // the link that points at s3
     ctx->r19 = MEM_W(0, ctx->r18);
     while (ctx->r19 != 0) {
-        if ((MEM_HU(kRecGroup, ctx->r19) & ctx->r17) == ctx->r16) {
-            ctx->r4 = MEM_HU(kRecResource, ctx->r19);
+        if ((MEM_HU(kObjId, ctx->r19) & ctx->r17) == ctx->r16) {
+            ctx->r4 = MEM_HU(kObjResource, ctx->r19);
             func_800806E8(rdram, ctx);
             ctx->r8 = MEM_W(0, ctx->r19);
             MEM_W(0, ctx->r18) = S32(ctx->r8);
@@ -245,31 +231,31 @@ ZRV_FUNC void func_80001980(uint8_t* rdram, zrv_context* ctx) {
 // set), clearing an outward x velocity at a bound; then applies the y
 // acceleration.
 ZRV_FUNC void func_80001894(uint8_t* rdram, zrv_context* ctx) {
-    if ((MEM_W(kRecFlags, ctx->r4) & 0x400) == 0) {
-        ctx->r8 = MEM_H(kRecX, ctx->r4);
-        ctx->r9 = MEM_W(kRecVelX, ctx->r4);
+    if ((MEM_W(kObjFlags, ctx->r4) & 0x400) == 0) {
+        ctx->r8 = MEM_H(kObjX, ctx->r4);
+        ctx->r9 = MEM_W(kObjVelX, ctx->r4);
         if (SIGNED(ctx->r8) < S32(ctx->r5)) {
-            MEM_W(kRecX, ctx->r4) = S32(ctx->r5 << 16);
+            MEM_W(kObjX, ctx->r4) = S32(ctx->r5 << 16);
             if (S32(ctx->r9) < 0) {
-                MEM_W(kRecVelX, ctx->r4) = 0;
+                MEM_W(kObjVelX, ctx->r4) = 0;
             }
         } else if (SIGNED(ctx->r8) > S32(ctx->r6)) {
-            MEM_W(kRecX, ctx->r4) = S32(ctx->r6 << 16);
+            MEM_W(kObjX, ctx->r4) = S32(ctx->r6 << 16);
             if (S32(ctx->r9) > 0) {
-                MEM_W(kRecVelX, ctx->r4) = 0;
+                MEM_W(kObjVelX, ctx->r4) = 0;
             }
         }
     }
-    MEM_W(kRecVelY, ctx->r4) = ADD32(MEM_W(kRecVelY, ctx->r4), MEM_W(kRecAccelY, ctx->r4));
+    MEM_W(kObjVelY, ctx->r4) = ADD32(MEM_W(kObjVelY, ctx->r4), MEM_W(kObjAccelY, ctx->r4));
 }
 
 // Visibility: v0 = 2 when record a0's box, relative to the camera,
 // overlaps the screen rectangle, else 1.
 ZRV_FUNC void func_80001CE0(uint8_t* rdram, zrv_context* ctx) {
-    ctx->r8 = SUB32(MEM_H(kRecX, ctx->r4), MEM_H(0, kCameraX));
-    ctx->r9 = SUB32(MEM_H(kRecY, ctx->r4), MEM_H(0, kCameraY));
-    ctx->r10 = ADD32(ctx->r8, MEM_HU(kRecWidth, ctx->r4));
-    ctx->r11 = ADD32(ctx->r9, MEM_HU(kRecHeight, ctx->r4));
+    ctx->r8 = SUB32(MEM_H(kObjX, ctx->r4), MEM_H(0, kCameraX));
+    ctx->r9 = SUB32(MEM_H(kObjY, ctx->r4), MEM_H(0, kCameraY));
+    ctx->r10 = ADD32(ctx->r8, MEM_HU(kObjWidth, ctx->r4));
+    ctx->r11 = ADD32(ctx->r9, MEM_HU(kObjHeight, ctx->r4));
     const bool overlaps = SIGNED(ctx->r10) > MEM_H(0, kScreenLeft) && SIGNED(ctx->r8) <= MEM_H(0, kScreenRight) &&
                           SIGNED(ctx->r11) > MEM_H(0, kScreenTop) && SIGNED(ctx->r9) <= MEM_H(0, kScreenBottom);
     ctx->r2 = overlaps ? 2 : 1;

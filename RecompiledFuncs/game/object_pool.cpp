@@ -2,27 +2,13 @@
 // running process with its palette, the twelve object lists (deletion by id
 // under a mask, freeing, splicing, renaming), palette replacement, the
 // object attached to a process, and the palette-cycling process.
+#include "game/display_object.h"
 #include "game/game_addresses.h"
 #include "recompiled/funcs.h"
 
 using namespace recompiled::game;
 
 namespace {
-
-// Object fields.
-constexpr int32_t kObjProcess = 0x04;
-constexpr int32_t kObjSortKey = 0x1C;
-constexpr int32_t kObjFlags = 0x24;
-constexpr int32_t kObjId = 0x30;
-constexpr int32_t kObjFrame = 0x3C;
-constexpr int32_t kObjPalette = 0x40;
-constexpr int32_t kObjFrameSize = 0x48;
-constexpr int32_t kObjDrawFlags = 0x50;
-constexpr int32_t kObjResource = 0x52;
-constexpr int32_t kObjImage = 0x54;
-constexpr int32_t kObjFrameOffset = 0x58;
-constexpr int32_t kObjCreateParam = 0x5C;
-constexpr int32_t kObjOwnFrame = 0x60;
 
 // A frame of 0x30 bytes keeping ra and s0-s4; sp + 0x10 holds a fifth
 // argument for a callee.
