@@ -167,19 +167,6 @@ void not_translated(const char* name) {
     X(func_80009748) \
     X(func_800097A4) \
     X(func_800098EC) \
-    X(func_8001137C) \
-    X(func_800119E8) \
-    X(func_80011A24) \
-    X(func_80011D28) \
-    X(func_80011D50) \
-    X(func_80011E74) \
-    X(func_800124BC) \
-    X(func_800127A4) \
-    X(func_80012DC8) \
-    X(func_80012F10) \
-    X(func_80013390) \
-    X(func_800136F4) \
-    X(func_800139C8) \
     X(func_80014C38) \
     X(func_80014C70) \
     X(func_80014CA8) \

@@ -1,5 +1,6 @@
-// The column screen: its entries, each held by a process, and the
-// two-player selection over them with one cursor process per player.
+// The column screen: its entries, each held by a process, the two-player
+// selection over them with one cursor process per player, and the
+// selection's process routines reached by address.
 #include "game/game_addresses.h"
 #include "game/stack_frame.h"
 #include "recompiled/funcs.h"
@@ -25,6 +26,8 @@ constexpr int32_t kEntryNumber = 0x420;
 constexpr int32_t kEntryCount = 0x424;
 constexpr int32_t kLastButtons = 0x428;
 constexpr int32_t kButtonMask = 0x3E4;
+
+constexpr int32_t kSelectRequest = 584;  // plus the entry's number
 
 constexpr uint32_t kButtonUp = 0x1000;
 constexpr uint32_t kButtonDown = 0x4000;
@@ -134,10 +137,7 @@ ZRV_FUNC void func_80010DAC(uint8_t* rdram, zrv_context* ctx) {
         ctx->r11 = MEM_W(kEntryCount, ctx->r16);
         if ((ctx->r9 & (kButtonUp | kButtonDown)) != 0) {
             ctx->r10 = ADD32(ctx->r10, (ctx->r9 & kButtonDown) != 0 ? 1 : ADD32(ctx->r11, -1));
-            if (S32(ctx->r11) != 0) {
-                lo = S32(S64(S32(ctx->r10)) / S64(S32(ctx->r11)));
-                hi = S32(S64(S32(ctx->r10)) % S64(S32(ctx->r11)));
-            }
+            DIV(ctx->r10, ctx->r11, &lo, &hi);
             // The break's guest address is not known; the function's entry
             // stands for it.
             if (S32(ctx->r11) == 0) {
@@ -147,7 +147,7 @@ ZRV_FUNC void func_80010DAC(uint8_t* rdram, zrv_context* ctx) {
             MEM_W(kEntryNumber, ctx->r16) = S32(ctx->r10);
         }
         if ((ctx->r9 & kButtonSelect) != 0) {
-            ctx->r4 = ADD32(584, ctx->r10);
+            ctx->r4 = ADD32(kSelectRequest, ctx->r10);
             func_80005A90(rdram, ctx);
             func_8005A69C(rdram, ctx);
             return;
@@ -184,4 +184,77 @@ ZRV_FUNC void func_80011680(uint8_t* rdram, zrv_context* ctx) {
     ctx->r4 = ADD32(kCursorKind, ctx->r17);
     wait_for_cursor(rdram, ctx);
     Frame::leave(rdram, ctx);
+}
+
+// The process routines below are reached by address only, and only their
+// role is known: each is a reading built from the screen's own kinds,
+// process-local words and requests.
+
+// Selection process (a reading): the two-player selection over the number
+// of entries at +0x424, then the process ends.
+ZRV_FUNC void func_8001137C(uint8_t* rdram, zrv_context* ctx) {
+    StackFrame<0x18, 0>::enter(rdram, ctx);
+    ctx->r8 = MEM_W(0, kProcessCurrent);
+    ctx->r4 = MEM_W(kEntryCount, ctx->r8);
+    func_8001126C(rdram, ctx);
+    func_8005A69C(rdram, ctx);
+}
+
+// Column end process (a reading): ends every entry process, then itself.
+ZRV_FUNC void func_800119E8(uint8_t* rdram, zrv_context* ctx) {
+    StackFrame<0x18, 0>::enter(rdram, ctx);
+    ctx->r4 = kEntryKind;
+    ctx->r5 = 0xFFFF;
+    func_8005A570(rdram, ctx);
+    func_8005A69C(rdram, ctx);
+}
+
+// Selection in turns (a reading): player 1's selection, then player 2's,
+// over the number of entries at +0x424; then the process ends.
+ZRV_FUNC void func_80011A24(uint8_t* rdram, zrv_context* ctx) {
+    StackFrame<0x18, 1>::enter(rdram, ctx);
+    ctx->r8 = MEM_W(0, kProcessCurrent);
+    ctx->r16 = MEM_W(kEntryCount, ctx->r8);
+    ctx->r4 = ctx->r16;
+    ctx->r5 = 0;
+    func_80011680(rdram, ctx);
+    ctx->r4 = ctx->r16;
+    ctx->r5 = 1;
+    func_80011680(rdram, ctx);
+    func_8005A69C(rdram, ctx);
+}
+
+// Entry request process (a reading): requests 584 plus the entry's number
+// at +0x420, as a selection does, and ends.
+ZRV_FUNC void func_80011D28(uint8_t* rdram, zrv_context* ctx) {
+    StackFrame<0x18, 0>::enter(rdram, ctx);
+    ctx->r8 = MEM_W(0, kProcessCurrent);
+    ctx->r4 = ADD32(kSelectRequest, MEM_W(kEntryNumber, ctx->r8));
+    func_80005A90(rdram, ctx);
+    func_8005A69C(rdram, ctx);
+}
+
+// The cursor process of player a0 (0 or 1) in v0 (a reading); the game
+// stops in the pause when that cursor is not running.
+ZRV_FUNC void func_80011D50(uint8_t* rdram, zrv_context* ctx) {
+    using Frame = StackFrame<0x18, 0>;
+    Frame::enter(rdram, ctx);
+    ctx->r4 = ADD32(kCursorKind, ctx->r4);
+    ctx->r5 = 0xFFFF;
+    func_8005A614(rdram, ctx);
+    if (ctx->r2 == 0) {
+        pause_self(rdram);
+    }
+    Frame::leave(rdram, ctx);
+}
+
+// Selection watch process (a reading): a frame at a time until both
+// cursors have ended, then the process ends.
+ZRV_FUNC void func_80011E74(uint8_t* rdram, zrv_context* ctx) {
+    StackFrame<0x20, 3>::enter(rdram, ctx);
+    ctx->r4 = kCursorKind;
+    wait_for_cursor(rdram, ctx);
+    ctx->r4 = ADD32(kCursorKind, 1);
+    wait_for_cursor(rdram, ctx);
+    func_8005A69C(rdram, ctx);
 }

@@ -1,5 +1,6 @@
 // The sequence of screens shown in place of the match intro, and the
-// sub-screens that install and remove its per-frame callback.
+// sub-screens that install and remove its per-frame callback (the others
+// are in sequence_subscreens.cpp).
 #include "game/stack_frame.h"
 #include "recompiled/funcs.h"
 

@@ -1,5 +1,6 @@
 // The column screen's entry counts and switch guard, the cursor's moves,
-// selection and zero-count trap, and the one-player selection.
+// selection and zero-count trap, the selections, and the process routines
+// reached by address.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -16,6 +17,11 @@ ZRV_FAKE(func_8005A570)
 ZRV_FAKE(func_8005A614)
 ZRV_FAKE_SLEEP(func_8005A88C)
 ZRV_FAKE_NORETURN(func_8005A69C)
+
+[[noreturn]] void pause_self(uint8_t*) {
+    kit::fakes().calls.push_back(kit::FakeCall{"pause_self", {0, 0, 0, 0}, {0, 0}});
+    throw kit::GuestExit{"pause_self", 0};
+}
 
 namespace {
 
@@ -137,6 +143,83 @@ TEST_F(ColumnScreen, EntryProcessHoldsAFrameAtATime) {
     for (const auto& sleep : fakes().calls_of("func_8005A88C")) {
         EXPECT_EQ(sleep.a[0], 1u);
     }
+}
+
+// Runs a process routine that ends itself; the routine's own block is
+// record 0.
+void run_process(Caller& c, zrv_func_t* routine, GameMemory& m) {
+    c.prepare();
+    try {
+        routine(m.rdram(), &c.ctx());
+        ADD_FAILURE() << "the process did not end";
+    } catch (const GuestExit& e) {
+        EXPECT_EQ(e.name, "func_8005A69C");
+    }
+}
+
+TEST_F(ColumnScreen, SelectionProcessesRunBothCursorsOverTheirCountAndEnd) {
+    const std::vector<std::string> together = {"func_8005A380", "func_8005A380", "func_8005A88C", "func_8005A614",
+                                               "func_8005A88C", "func_8005A614", "func_8005A69C"};
+    const std::vector<std::string> in_turns = {"func_8005A380", "func_8005A88C", "func_8005A614", "func_8005A380",
+                                               "func_8005A88C", "func_8005A614", "func_8005A69C"};
+    const struct {
+        zrv_func_t* routine;
+        const std::vector<std::string>& trace;
+    } cases[] = {{func_8001137C, together}, {func_80011A24, in_turns}};
+    for (const auto& t : cases) {
+        SetUp();
+        m.w(process_record(0) + 0x424) = 6;
+        script_blocks(2);
+        run_process(c, t.routine, m);
+        EXPECT_EQ(fakes().names(), t.trace);
+        auto starts = fakes().calls_of("func_8005A380");
+        ASSERT_EQ(starts.size(), 2u);
+        for (uint32_t p = 0; p < 2; ++p) {
+            EXPECT_EQ(starts[p].a[0], 0xA02u + p);
+            EXPECT_EQ(m.w(process_record(1 + p) + 0x424), 6u);
+        }
+    }
+}
+
+TEST_F(ColumnScreen, EndAndRequestProcesses) {
+    m.w(process_record(0) + 0x420) = 3;
+    run_process(c, func_800119E8, m);
+    auto ends = fakes().calls_of("func_8005A570");
+    ASSERT_EQ(ends.size(), 1u);
+    EXPECT_EQ(ends[0].a[0], 52u);
+    EXPECT_EQ(ends[0].a[1], 0xFFFFu);
+
+    fakes().reset();
+    run_process(c, func_80011D28, m);
+    EXPECT_EQ(fakes().names(), (std::vector<std::string>{"func_80005A90", "func_8005A69C"}));
+    EXPECT_EQ(fakes().calls[0].a[0], 584u + 3);
+}
+
+TEST_F(ColumnScreen, CursorLookupByPlayerAndThePauseWhenNoneRuns) {
+    for (uint32_t player : {0u, 1u}) {
+        SetUp();
+        fakes().script("func_8005A614", {process_record(5)});
+        EXPECT_EQ(c.call(func_80011D50, {player}), process_record(5));
+        auto finds = fakes().calls_of("func_8005A614");
+        ASSERT_EQ(finds.size(), 1u);
+        EXPECT_EQ(finds[0].a[0], 0xA02u + player);
+        EXPECT_EQ(finds[0].a[1], 0xFFFFu);
+    }
+    SetUp();
+    c.prepare({1});
+    EXPECT_THROW(func_80011D50(m.rdram(), &c.ctx()), GuestExit);
+    EXPECT_EQ(fakes().names().back(), "pause_self");
+}
+
+TEST_F(ColumnScreen, WatchProcessEndsOnceBothCursorsHaveEnded) {
+    fakes().script("func_8005A614", {1, 0, 1, 1, 0});
+    run_process(c, func_80011E74, m);
+    EXPECT_EQ(fakes().ticks, 5u);
+    std::vector<uint32_t> kinds;
+    for (const auto& find : fakes().calls_of("func_8005A614")) {
+        kinds.push_back(find.a[0]);
+    }
+    EXPECT_EQ(kinds, (std::vector<uint32_t>{0xA02, 0xA02, 0xA03, 0xA03, 0xA03}));
 }
 
 }  // namespace
