@@ -473,10 +473,3 @@ void reset_guest_threads() {
 }
 
 }  // namespace guestos
-
-void pause_self(uint8_t* rdram) {
-    for (;;) {
-        guestos::wait_for_external_message(rdram, -1);
-        guestos::check_running_queue(rdram);
-    }
-}

@@ -16,6 +16,11 @@ ZRV_FAKE_NORETURN(func_8005A69C)
 ZRV_FAKE(func_80002914)
 ZRV_FAKE(func_80093DF0)
 
+[[noreturn]] void pause_self(uint8_t*) {
+    kit::fakes().calls.push_back(kit::FakeCall{"pause_self", {0, 0, 0, 0}, {0, 0}});
+    throw kit::GuestExit{"pause_self", 0};
+}
+
 namespace {
 
 constexpr uint32_t kBlock = 0x80380000;  // the block every process start returns
@@ -155,6 +160,19 @@ TEST_F(Fades, PaletteScriptScalesEachFrameAndEndsAFrameLater) {
     EXPECT_EQ(g_queued[0], (std::vector<uint16_t>{rgb(5, 10, 15, 1), rgb(0, 1, 1, 0), 0, 0}));
     EXPECT_EQ(g_queued[1], (std::vector<uint16_t>{rgb(20, 31, 31, 1), rgb(2, 4, 6, 0), 0, 0}));
     EXPECT_EQ(fakes().ticks, 3u);
+}
+
+// Slots run from 0 to 93; a fade for any other slot stops for good before it
+// queues anything.
+TEST_F(Fades, FadeOfASlotPastTheTableStops) {
+    for (uint16_t slot : {uint16_t(94), uint16_t(0xFFFF)}) {
+        fakes().reset();
+        g_queued.clear();
+        m.hu(kBlock + 0x41C) = slot;
+        run_process(func_80001DF4);
+        EXPECT_EQ(fakes().names(), (std::vector<std::string>{"pause_self"})) << slot;
+        EXPECT_TRUE(g_queued.empty());
+    }
 }
 
 TEST_F(Fades, BrightnessFallsByTheStep) {

@@ -54,6 +54,11 @@ void record_hook(const char* name) {
 
 }  // namespace
 
+[[noreturn]] void pause_self(uint8_t*) {
+    record_hook("pause_self");
+    throw GuestExit{"pause_self", 0};
+}
+
 extern "C" {
 void game_yield(uint8_t*) {
     record_hook("game_yield");
@@ -169,6 +174,23 @@ TEST_F(MainLoop, StartAndOneFrameRunTheStepsInOrder) {
     EXPECT_EQ(bounds.at(1).a[0], 0x80390070u);
     EXPECT_EQ(bounds.at(1).a[1], 36u);
     EXPECT_EQ(bounds.at(1).a[2], 301u);
+}
+
+// A scheduler that leaves a live process current stops the game for good
+// right after it: nothing of the frame's later steps runs.
+TEST_F(MainLoop, LiveProcessAfterTheSchedulerStopsTheLoop) {
+    fakes().on("func_8005A758", [&](uint8_t*, zrv_context*) {
+        m.w(addr::kProcessCurrent) = addr::kProcessPool;
+        m.w(addr::kProcessPool) = 0x80380000;
+    });
+    fakes().on("func_80015A98", [&](uint8_t*, zrv_context*) { ordinary_frame_state(); });
+    fakes().script("func_80081230", {0});
+    c.prepare();
+    EXPECT_THROW(func_80013EB8(m.rdram(), &c.ctx()), GuestExit);
+    std::vector<std::string> names = fakes().names();
+    ASSERT_GE(names.size(), 2u);
+    EXPECT_EQ(names[names.size() - 2], "func_8005A758");
+    EXPECT_EQ(names.back(), "pause_self");
 }
 
 TEST_F(MainLoop, DisplayListPrologueAndEnd) {
