@@ -1,0 +1,4 @@
+#version 450
+#extension GL_GOOGLE_include_directive : require
+#include "fb_common.glsl"
+#include "fb_readback_body.glsl"

@@ -1,0 +1,5 @@
+#version 450
+#extension GL_GOOGLE_include_directive : require
+#define DEPTH
+#include "fb_common.glsl"
+#include "fb_readback_body.glsl"
