@@ -1,6 +1,7 @@
 #include "dlr/framebuffers/framebuffer_change_pool.h"
 
 #include "dlr/framebuffers/render_target.h"
+#include "texture_desc.h"
 
 namespace DLR {
 
@@ -12,16 +13,8 @@ uint32_t roundUp32(uint32_t v) {
 
 std::unique_ptr<rhi::RenderTexture> createStorageTexture(rhi::RenderDevice *device, uint32_t width, uint32_t height,
                                                          rhi::RenderFormat format) {
-    rhi::RenderTextureDesc desc;
-    desc.dimension = rhi::RenderTextureDimension::TEXTURE_2D;
-    desc.width = width;
-    desc.height = height;
-    desc.depth = 1;
-    desc.mipLevels = 1;
-    desc.arraySize = 1;
-    desc.format = format;
-    desc.flags = rhi::RenderTextureFlag::STORAGE | rhi::RenderTextureFlag::UNORDERED_ACCESS;
-    return device->createTexture(desc);
+    return device->createTexture(
+        texture2DDesc(width, height, format, rhi::RenderTextureFlag::STORAGE | rhi::RenderTextureFlag::UNORDERED_ACCESS));
 }
 
 }  // namespace
