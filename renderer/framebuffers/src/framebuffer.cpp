@@ -72,6 +72,64 @@ void Framebuffer::clearChangeFlags() {
     overlapped = 0;
 }
 
+uint32_t Framebuffer::uploadRAMBytes(RenderWorker *worker, FramebufferChange &change, const uint8_t *source,
+                                     uint32_t rows, uint8_t fmt, bool noCompare, const ShaderLibrary &shaderLibrary) {
+    const uint32_t n = imageRowBytes(width) * rows;
+    if (uploadBytes.size() < n) {
+        uploadBytes.resize(n);
+    }
+    for (uint32_t w = 0; w + 4 <= n; w += 4) {
+        for (uint32_t i = 0; i < 4; i++) {
+            uploadBytes[w + i] = source[w + (i ^ 3)];
+        }
+    }
+    return storage.copyFromRAM(worker, change, width, rows, siz, fmt, uploadBytes.data(), noCompare, shaderLibrary);
+}
+
+FramebufferChange *Framebuffer::copyRAMToChangePool(RenderWorker *worker, FramebufferChangePool &changePool,
+                                                    uint32_t usage, uint8_t fmt, const uint8_t *source, uint32_t rows,
+                                                    const ShaderLibrary &shaderLibrary) {
+    const uint32_t type = usage == 2 ? FramebufferChange::Depth : FramebufferChange::Color;
+    FramebufferChange &change = changePool.get(worker, type, width, rows, shaderLibrary.usesHDR);
+    if (uploadRAMBytes(worker, change, source, rows, fmt, true, shaderLibrary) == 0) {
+        return nullptr;
+    }
+    return &change;
+}
+
+FramebufferChange *Framebuffer::copyRAMSnapshotToChangePool(RenderWorker *worker, const RAMSnapshot &snapshot,
+                                                            FramebufferChangePool &changePool, uint32_t usage,
+                                                            uint8_t fmt, uint32_t snapshotId, uint32_t rowStart,
+                                                            uint32_t rows, const ShaderLibrary &shaderLibrary) {
+    const uint32_t rowBytes = imageRowBytes(width);
+    const RAMSnapshot::Entry *entry = snapshot.find(snapshotId, address + rowStart * rowBytes);
+    if (entry == nullptr) {
+        return nullptr;
+    }
+    // Never read past the snapshot's bytes.
+    if (rowBytes > 0 && uint64_t(rows) * rowBytes > entry->size) {
+        rows = entry->size / rowBytes;
+    }
+    return copyRAMToChangePool(worker, changePool, usage, fmt, snapshot.data(*entry), rows, shaderLibrary);
+}
+
+void Framebuffer::copyRenderTargetToRAM(RenderWorker *worker, RenderTarget &target, uint32_t targetWidth,
+                                        uint32_t rowStart, uint32_t rowEnd, uint8_t fmt, uint32_t ditherRandomSeed,
+                                        const ShaderLibrary &shaderLibrary) {
+    storage.copyToRAM(worker, target, targetWidth, rowStart, rowEnd, siz, fmt, dominantDitherPattern(),
+                      ditherRandomSeed, shaderLibrary);
+}
+
+void Framebuffer::copyRAMRows(uint8_t *destination, uint32_t rowsWidth, uint32_t rowStart, uint32_t rowEnd) {
+    const uint32_t rowBytes = imageRowBytes(rowsWidth);
+    const uint32_t n = rowBytes * (rowEnd - rowStart);
+    thread_local std::vector<uint8_t> readback;
+    readback.resize(n);
+    if (storage.copyNextReadback(rowStart, rowEnd, rowsWidth, siz, readback.data())) {
+        writeReadbackToRAM(destination + rowBytes * rowStart, readback.data(), n);
+    }
+}
+
 uint32_t Framebuffer::dominantDitherPattern() const {
     uint32_t best = 0;
     for (uint32_t i = 1; i < 4; i++) {

@@ -54,6 +54,7 @@ void FramebufferManager::discardFramebuffers(const std::vector<uint32_t> &addres
 }
 
 void FramebufferManager::nextFrame() {
+    changePool.reset();
     reinterpretationCache.clear();
     frameCounter++;
 }
@@ -97,6 +98,26 @@ void FramebufferManager::rehashRAM(const uint8_t *rdram) {
 void FramebufferManager::snapshotRAM(RAMSnapshot &snapshot, const uint8_t *rdram, uint32_t snapshotId) {
     for (auto &[address, fb] : framebuffers) {
         snapshot.add(snapshotId, fb.address, rdram + fb.address, fb.ramTrackedBytes);
+    }
+}
+
+void FramebufferManager::uploadRAMChanges(RenderWorker *worker, Framebuffer *const *records, uint32_t count,
+                                          FramebufferChangePool &pool, const uint8_t *rdram, bool discardAllowed,
+                                          std::vector<FramebufferOperation> &operations, std::vector<uint32_t> &discards,
+                                          const ShaderLibrary &shaderLibrary) {
+    operations.clear();
+    for (uint32_t i = 0; i < count; i++) {
+        Framebuffer &fb = *records[i];
+        const uint32_t type = fb.lastWriteFormat == 5 ? FramebufferChange::Depth : FramebufferChange::Color;
+        FramebufferChange &change = pool.get(worker, type, fb.width, fb.height, shaderLibrary.usesHDR);
+        const uint32_t changed =
+            fb.uploadRAMBytes(worker, change, rdram + fb.address, fb.height, fb.lastWriteFormat, false, shaderLibrary);
+        fb.ramModifiedBytes += (changed << fb.siz) >> 1;
+        if (discardAllowed && fb.ramModifiedBytes >= fb.ramTrackedBytes / 4) {
+            discards.push_back(fb.address);
+        } else {
+            operations.push_back(FramebufferOperation::writeChangesOperation(fb.address, change.id));
+        }
     }
 }
 

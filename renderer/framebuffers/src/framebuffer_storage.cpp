@@ -275,11 +275,11 @@ void FramebufferStorage::copyToRAM(RenderWorker *worker, RenderTarget &target, u
                            imageBytes(width, rows, siz));
 }
 
-void FramebufferStorage::copyNextReadback(uint32_t rowStart, uint32_t rowEnd, uint32_t width, uint8_t siz,
+bool FramebufferStorage::copyNextReadback(uint32_t rowStart, uint32_t rowEnd, uint32_t width, uint8_t siz,
                                           uint8_t *destination) {
     if (readbackIndex >= readbackCount) {
         fprintf(stderr, "FramebufferStorage: no readback left to copy.\n");
-        return;
+        return false;
     }
     FramebufferStorageReadback &r = readbacks[readbackIndex++];
     const uint32_t offset = imageBytes(width, rowStart, siz);
@@ -288,6 +288,7 @@ void FramebufferStorage::copyNextReadback(uint32_t rowStart, uint32_t rowEnd, ui
     const auto *mapped = static_cast<const uint8_t *>(r.buffer->map(0, &range));
     std::memcpy(destination, mapped + offset, size);
     r.buffer->unmap(0, nullptr);
+    return true;
 }
 
 void FramebufferStorage::trimCopies() {

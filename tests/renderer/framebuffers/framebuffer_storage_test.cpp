@@ -11,24 +11,13 @@ namespace {
 using DLR::FramebufferChange;
 using DLR::FramebufferStorage;
 
-class FramebufferStorageTest : public dlr_test::RenderWorkerTest {
+class FramebufferStorageTest : public dlr_test::ShaderLibraryWorkerTest {
 protected:
-    std::unique_ptr<DLR::ShaderLibrary> library;
     DLR::FramebufferChangePool pool;
-
-    void SetUp() override {
-        dlr_test::RenderWorkerTest::SetUp();
-        if (HasFatalFailure()) {
-            return;
-        }
-        library = std::make_unique<DLR::ShaderLibrary>(false, false);
-        library->setupCommonShaders(renderInterface.get(), device.get());
-    }
 
     void TearDown() override {
         pool.changeMap.clear();
-        library.reset();
-        dlr_test::RenderWorkerTest::TearDown();
+        dlr_test::ShaderLibraryWorkerTest::TearDown();
     }
 
     // One upload in its own job; the change's textures hold the result.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "dlr/app/render_worker.h"
+#include "dlr/shaders/shader_library.h"
 #include "vulkan_test_env.h"
 
 namespace dlr_test {
@@ -97,6 +98,26 @@ protected:
         const auto dst = subresource(texture);
         const auto src = footprint(upload.get(), format, width, height);
         worker->commandList->copyTextureRegion(dst, src);
+    }
+};
+
+// With the shader library's framebuffer programs, 8-bit colour targets.
+class ShaderLibraryWorkerTest : public RenderWorkerTest {
+protected:
+    std::unique_ptr<DLR::ShaderLibrary> library;
+
+    void SetUp() override {
+        RenderWorkerTest::SetUp();
+        if (HasFatalFailure()) {
+            return;
+        }
+        library = std::make_unique<DLR::ShaderLibrary>(false, false);
+        library->setupCommonShaders(renderInterface.get(), device.get());
+    }
+
+    void TearDown() override {
+        library.reset();
+        RenderWorkerTest::TearDown();
     }
 };
 

@@ -1,12 +1,19 @@
 #pragma once
-// The record of one image the game drew into guest memory, and the
-// conversions of the console's fixed-point matrices.
+// The record of one image the game drew into guest memory with its copies
+// between guest memory and the GPU, and the conversions of the console's
+// fixed-point matrices.
 #include <cstdint>
 #include <unordered_map>
 #include <vector>
 
+#include "dlr/app/render_worker.h"
 #include "dlr/common/records.h"
 #include "dlr/common/vector_types.h"
+#include "dlr/framebuffers/framebuffer_change_pool.h"
+#include "dlr/framebuffers/framebuffer_storage.h"
+#include "dlr/framebuffers/ram_snapshot.h"
+#include "dlr/framebuffers/render_target.h"
+#include "dlr/shaders/shader_library.h"
 
 namespace DLR {
 
@@ -31,6 +38,8 @@ struct Framebuffer {
     uint32_t height = 0;
     uint32_t drawnHeight = 0;
     uint32_t loadedHeight = 0;
+    FramebufferStorage storage;
+    // Guest-memory bytes in guest byte order, staged for uploads.
     std::vector<uint8_t> uploadBytes;
     FixedRect modifiedArea;
     uint8_t lastWriteFormat = 0;
@@ -64,6 +73,29 @@ struct Framebuffer {
     // Texture loads step through an image by whole pixels and rows: images
     // of 4-bit pixels or of no width cannot be read that way.
     bool canBeReadByTextures() const { return siz != 0 && width != 0; }
+
+    // Copies rows of width pixels from guest memory at source into the
+    // change (from its row 0); returns the pixels uploaded, or with a
+    // comparison those that differ from the previous upload.
+    uint32_t uploadRAMBytes(RenderWorker *worker, FramebufferChange &change, const uint8_t *source, uint32_t rows,
+                            uint8_t fmt, bool noCompare, const ShaderLibrary &shaderLibrary);
+    // usage 1 colour, 2 depth. Nothing when no pixel was uploaded.
+    FramebufferChange *copyRAMToChangePool(RenderWorker *worker, FramebufferChangePool &changePool, uint32_t usage,
+                                           uint8_t fmt, const uint8_t *source, uint32_t rows,
+                                           const ShaderLibrary &shaderLibrary);
+    // The same from the snapshot entry of the first row to load.
+    FramebufferChange *copyRAMSnapshotToChangePool(RenderWorker *worker, const RAMSnapshot &snapshot,
+                                                   FramebufferChangePool &changePool, uint32_t usage, uint8_t fmt,
+                                                   uint32_t snapshotId, uint32_t rowStart, uint32_t rows,
+                                                   const ShaderLibrary &shaderLibrary);
+    // Records the conversion of rows [rowStart, rowEnd) of the target into
+    // this image's format and their read-back.
+    void copyRenderTargetToRAM(RenderWorker *worker, RenderTarget &target, uint32_t width, uint32_t rowStart,
+                               uint32_t rowEnd, uint8_t fmt, uint32_t ditherRandomSeed,
+                               const ShaderLibrary &shaderLibrary);
+    // After the read-back's GPU work: writes its rows into guest memory, whose
+    // first image byte is at destination.
+    void copyRAMRows(uint8_t *destination, uint32_t width, uint32_t rowStart, uint32_t rowEnd);
 };
 
 }  // namespace DLR

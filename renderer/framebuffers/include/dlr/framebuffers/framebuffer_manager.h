@@ -2,15 +2,16 @@
 // The framebuffers the game draws into, by guest address, and the tracking of
 // what the CPU does to their memory between GPU draws.
 //
-// Tile copies, tracked texture-memory ranges, the change pool, the
-// reinterpretation descriptor sets and palette texture, the RDRAM-change
-// uploads and the framebuffer operations come with the GPU side of the
-// framebuffer operations.
+// Tile copies, tracked texture-memory ranges, the reinterpretation
+// descriptor sets and palette texture and the framebuffer operations'
+// passes come with the GPU side of the framebuffer operations.
 #include <cstdint>
 #include <unordered_map>
 #include <vector>
 
 #include "dlr/framebuffers/framebuffer.h"
+#include "dlr/framebuffers/framebuffer_change_pool.h"
+#include "dlr/framebuffers/framebuffer_operation.h"
 #include "dlr/framebuffers/ram_snapshot.h"
 
 namespace DLR {
@@ -20,6 +21,8 @@ struct FramebufferManager {
     std::unordered_map<uint32_t, Framebuffer> framebuffers;
     // Reinterpretation description hash to the tile copy id holding it.
     std::unordered_map<uint64_t, uint64_t> reinterpretationCache;
+    // Change textures of the operations recorded through this manager.
+    FramebufferChangePool changePool;
     uint64_t frameCounter = 0;
     uint64_t writeTimestamp = 0;
 
@@ -53,6 +56,15 @@ struct FramebufferManager {
     // Takes the current hash of every record drawn this frame.
     void rehashRAM(const uint8_t *rdram);
     void snapshotRAM(RAMSnapshot &snapshot, const uint8_t *rdram, uint32_t snapshotId);
+    // Uploads each record's guest-memory image into an entry of the pool,
+    // compared with its previous upload. A record whose CPU-changed bytes
+    // reach a quarter of its tracked bytes is listed in discards when that is
+    // allowed; every other record gets a WriteChanges operation. operations
+    // is emptied first, discards only appended to.
+    void uploadRAMChanges(RenderWorker *worker, Framebuffer *const *records, uint32_t count,
+                          FramebufferChangePool &pool, const uint8_t *rdram, bool discardAllowed,
+                          std::vector<FramebufferOperation> &operations, std::vector<uint32_t> &discards,
+                          const ShaderLibrary &shaderLibrary);
 };
 
 }  // namespace DLR

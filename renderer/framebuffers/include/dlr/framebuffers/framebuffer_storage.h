@@ -65,8 +65,9 @@ struct FramebufferStorage {
                    uint8_t siz, uint8_t fmt, uint32_t ditherPattern, uint32_t ditherRandomSeed,
                    const ShaderLibrary &shaderLibrary);
     // Once the readbacks' GPU work is done: copies the rows of the next
-    // readback, in recording order, to destination.
-    void copyNextReadback(uint32_t rowStart, uint32_t rowEnd, uint32_t width, uint8_t siz, uint8_t *destination);
+    // readback, in recording order, to destination. False, with nothing
+    // written, when every recorded readback was handed out.
+    bool copyNextReadback(uint32_t rowStart, uint32_t rowEnd, uint32_t width, uint8_t siz, uint8_t *destination);
     // At frame boundaries: keeps the newest copy, at index 0, as the reference
     // of the next comparison and rewinds the readbacks.
     void trimCopies();
