@@ -229,4 +229,60 @@ TEST_F(FramebufferStorageTest, ReadbackOfRowsCopiesOnlyThoseRows) {
     storage.readbacks[0].buffer->unmap();
 }
 
+// A multisampled colour target is resolved in hardware before it is read
+// (a single-sample one reads its own texture); a multisampled depth target
+// is read from sample 0.
+TEST_F(FramebufferStorageTest, MultisampledTargetsReadBack) {
+    DLR::ShaderLibrary hardware(false, true);
+    hardware.setupCommonShaders(renderInterface.get(), device.get());
+    auto single = colorTarget(8, 8, {255, 255, 255, 255});
+    EXPECT_FALSE(single->hasResolvedTexture());
+    EXPECT_EQ(single->getResolvedTexture(), single->texture.get());
+
+    rhi::RenderMultisampling multisampling;
+    multisampling.sampleCount = 4;
+    DLR::RenderTarget color(0, 1, multisampling, false);
+    DLR::RenderTarget depth(0, 2, multisampling, false);
+    color.resize(worker.get(), 8, 8);
+    depth.resize(worker.get(), 8, 8);
+    ASSERT_TRUE(color.hasResolvedTexture());
+    EXPECT_FALSE(depth.hasResolvedTexture());
+    EXPECT_EQ(color.getResolvedTextureView(), color.resolvedTextureView.get());
+
+    auto framebuffer = [&](const rhi::RenderTexture *colorTexture, const rhi::RenderTexture *depthTexture) {
+        rhi::RenderFramebufferDesc desc;
+        desc.colorAttachments = &colorTexture;
+        desc.colorAttachmentsCount = colorTexture != nullptr ? 1 : 0;
+        desc.depthAttachment = depthTexture;
+        return device->createFramebuffer(desc);
+    };
+    auto colorFramebuffer = framebuffer(color.texture.get(), nullptr);
+    auto depthFramebuffer = framebuffer(nullptr, depth.texture.get());
+    FramebufferStorage colorStorage, depthStorage;
+    {
+        DLR::RenderWorkerExecution execution(worker.get());
+        rhi::RenderCommandList *list = worker->commandList.get();
+        const rhi::RenderTextureBarrier barriers[] = {
+            {color.texture.get(), rhi::RenderTextureLayout::COLOR_WRITE},
+            {depth.texture.get(), rhi::RenderTextureLayout::DEPTH_WRITE},
+        };
+        list->barriers(rhi::RenderBarrierStage::GRAPHICS, nullptr, 0, barriers, 2);
+        list->setFramebuffer(colorFramebuffer.get());
+        list->clearColor(0, rhi::RenderColor{1.0f, 1.0f, 1.0f, 1.0f});
+        list->setFramebuffer(depthFramebuffer.get());
+        list->clearDepth(true, false, 1.0f, 0);
+        color.markForResolve();
+        colorStorage.copyToRAM(worker.get(), color, 8, 0, 8, 2, 0, 3, 0, hardware);
+        depthStorage.copyToRAM(worker.get(), depth, 8, 0, 8, 2, 5, 3, 0, hardware);
+    }
+    EXPECT_FALSE(color.resolvedTextureDirty);
+    std::vector<uint8_t> bytes(8 * 8 * 2);
+    ASSERT_TRUE(colorStorage.copyNextReadback(0, 8, 8, 2, bytes.data()));
+    EXPECT_EQ(bytes, std::vector<uint8_t>(bytes.size(), 0xFF));
+    ASSERT_TRUE(depthStorage.copyNextReadback(0, 8, 8, 2, bytes.data()));
+    for (size_t i = 0; i < 64; i++) {
+        ASSERT_EQ(word16(bytes, i), 0xFFFC) << i;
+    }
+}
+
 }  // namespace
