@@ -97,6 +97,16 @@ TEST_F(FramebufferStorageTest, UploadDecodesColourAndDepthWords) {
         EXPECT_EQ(mask(change, 4, 1), std::vector<uint8_t>(4, 1));
     }
 
+    // A change made for HDR targets holds 16-bit channels.
+    FramebufferStorage hdrStorage;
+    FramebufferChange &hdr = pool.get(worker.get(), FramebufferChange::Color, 1, 1, true);
+    upload(hdrStorage, hdr, 1, 1, 3, 0, {0x11, 0x22, 0x33, 0x44}, true);
+    const std::vector<uint8_t> wide = readTexture(hdr.pixelTexture.get(), rhi::RenderFormat::R16G16B16A16_UNORM, 8, 1, 1);
+    uint16_t channels[4];
+    std::memcpy(channels, wide.data(), sizeof(channels));
+    EXPECT_EQ(channels[0], 0x1111);
+    EXPECT_EQ(channels[3], 0x4444);
+
     // Depth words: (exponent 0, mantissa 0x400), the largest word, zero.
     FramebufferStorage storage;
     FramebufferChange &depth = pool.get(worker.get(), FramebufferChange::Depth, 3, 1, false);
