@@ -149,8 +149,7 @@ zrv_context* copy_context(const zrv_context* source) {
     t.finished.erase(keep, t.finished.end());
 }
 
-inline void delete_finished_fibers() {
-    ProcessFiberTable& t = table();
+inline void delete_finished_fibers(ProcessFiberTable& t) {
     if (!t.finished.empty()) {
         delete_finished_records(t);
     }
@@ -184,8 +183,7 @@ void unmap(ProcessFiberTable& t, ProcessFiber* record) {
     record->block = block;
 }
 
-[[gnu::always_inline]] inline ProcessFiber* get_current_process_fiber(zrv_context* ctx) {
-    ProcessFiberTable& t = table();
+[[gnu::always_inline]] inline ProcessFiber* get_current_process_fiber(ProcessFiberTable& t, zrv_context* ctx) {
     if (t.current == nullptr) {
         t.own_record.fiber = platform::convert_thread_to_fiber();
         t.own_record.context = ctx;
@@ -195,27 +193,32 @@ void unmap(ProcessFiberTable& t, ProcessFiber* record) {
     return t.current;
 }
 
-[[gnu::always_inline]] inline void save_process_registers(uint8_t* rdram, zrv_context* ctx, uint32_t block,
-                                                          ProcessFiber* record) {
+[[gnu::always_inline]] inline void save_process_registers(ProcessFiberTable& t, uint8_t* rdram, zrv_context* ctx,
+                                                          uint32_t block, ProcessFiber* record) {
     const uint32_t ra = uint32_t(ctx->r31);
     const uint32_t sp = uint32_t(ctx->r29);
     zrv::mem_wu(rdram, block + kBlockRa) = ra;
     zrv::mem_wu(rdram, block + kBlockSp) = sp;
     zrv::mem_wu(rdram, block + kBlockFp) = uint32_t(ctx->r30);
     zrv::mem_wu(rdram, block + kBlockGp) = uint32_t(ctx->r28);
-    const gpr s[8] = {ctx->r16, ctx->r17, ctx->r18, ctx->r19, ctx->r20, ctx->r21, ctx->r22, ctx->r23};
-    for (uint32_t i = 0; i < 8; ++i) {
-        zrv::mem_wu(rdram, block + kBlockS0 + 4 * i) = uint32_t(s[i]);
-    }
+    // Written out: this runs on every switch.
+    zrv::mem_wu(rdram, block + kBlockS0 + 0x00) = uint32_t(ctx->r16);
+    zrv::mem_wu(rdram, block + kBlockS0 + 0x04) = uint32_t(ctx->r17);
+    zrv::mem_wu(rdram, block + kBlockS0 + 0x08) = uint32_t(ctx->r18);
+    zrv::mem_wu(rdram, block + kBlockS0 + 0x0C) = uint32_t(ctx->r19);
+    zrv::mem_wu(rdram, block + kBlockS0 + 0x10) = uint32_t(ctx->r20);
+    zrv::mem_wu(rdram, block + kBlockS0 + 0x14) = uint32_t(ctx->r21);
+    zrv::mem_wu(rdram, block + kBlockS0 + 0x18) = uint32_t(ctx->r22);
+    zrv::mem_wu(rdram, block + kBlockS0 + 0x1C) = uint32_t(ctx->r23);
     record->saved_ra = ra;
     record->saved_sp = sp;
-    map_block(table(), block, record);
+    map_block(t, block, record);
 }
 
 [[noreturn]] void process_fiber_main(void* param);
 
-ProcessFiber* create_process_fiber(uint8_t* rdram, uint32_t block, zrv_context* ctx, bool exec) {
-    ProcessFiberTable& t = table();
+ProcessFiber* create_process_fiber(ProcessFiberTable& t, uint8_t* rdram, uint32_t block, zrv_context* ctx,
+                                   bool exec) {
     auto* record = new ProcessFiber;
     record->rdram = rdram;
     record->context = copy_context(ctx);
@@ -247,29 +250,29 @@ ProcessFiber* create_process_fiber(uint8_t* rdram, uint32_t block, zrv_context* 
     return record;
 }
 
-[[gnu::always_inline]] inline ProcessFiber* find_or_create_process_fiber(uint8_t* rdram, uint32_t block, zrv_context* ctx) {
-    ProcessFiberTable& t = table();
+[[gnu::always_inline]] inline ProcessFiber* find_or_create_process_fiber(ProcessFiberTable& t, uint8_t* rdram,
+                                                                       uint32_t block, zrv_context* ctx) {
     ProcessFiber* record = t.by_block.find(block);
     if (record != nullptr && record->saved_ra == word(rdram, block + kBlockRa) &&
         record->saved_sp == word(rdram, block + kBlockSp)) {
         return record;
     }
-    return create_process_fiber(rdram, block, ctx, false);
+    return create_process_fiber(t, rdram, block, ctx, false);
 }
 
-[[gnu::always_inline]] inline void switch_to_process_fiber(ProcessFiber* record) {
-    ProcessFiberTable& t = table();
+// Fibers never leave their thread, so the table is the same when this
+// fiber is switched back to.
+[[gnu::always_inline]] inline void switch_to_process_fiber(ProcessFiberTable& t, ProcessFiber* record) {
     if (record == t.current) {
         return;
     }
     t.current = record;
     platform::switch_to_fiber(record->fiber);
     // Switched back to.
-    delete_finished_fibers();
-    ProcessFiberTable& back = table();
-    if (back.carried && back.current->own) {
-        std::exception_ptr error = std::move(back.carried);
-        back.carried = nullptr;
+    delete_finished_fibers(t);
+    if (t.carried && t.current->own) {
+        std::exception_ptr error = std::move(t.carried);
+        t.carried = nullptr;
         std::rethrow_exception(error);
     }
 }
@@ -288,8 +291,9 @@ void end_current(ProcessFiberTable& t, ProcessFiber* current, uint32_t keep_bloc
 
 void process_fiber_main(void* param) {
     auto* record = static_cast<ProcessFiber*>(param);
-    table().current = record;
-    delete_finished_fibers();
+    ProcessFiberTable& t = table();
+    t.current = record;
+    delete_finished_fibers(t);
     std::exception_ptr error;
     try {
         for (;;) {
@@ -300,11 +304,10 @@ void process_fiber_main(void* param) {
         error = std::current_exception();
     }
     // Out of the handler before leaving this stack for good.
-    ProcessFiberTable& t = table();
     t.carried = std::move(error);
     end_current(t, record, 0);
     for (;;) {
-        switch_to_process_fiber(&t.own_record);
+        switch_to_process_fiber(t, &t.own_record);
     }
 }
 
@@ -333,30 +336,34 @@ void set_trace_procs(bool on) {
 using namespace host::processes;
 
 extern "C" void process_save(uint8_t* rdram, zrv_context* ctx) {
-    save_process_registers(rdram, ctx, uint32_t(ctx->r4), get_current_process_fiber(ctx));
+    ProcessFiberTable& t = table();
+    save_process_registers(t, rdram, ctx, uint32_t(ctx->r4), get_current_process_fiber(t, ctx));
 }
 
 extern "C" void process_switch(uint8_t* rdram, zrv_context* ctx) {
+    ProcessFiberTable& t = table();
     const uint32_t target = uint32_t(ctx->r4);
-    ProcessFiber* current = get_current_process_fiber(ctx);
-    save_process_registers(rdram, ctx, uint32_t(ctx->r5), current);
-    switch_to_process_fiber(find_or_create_process_fiber(rdram, target, ctx));
+    ProcessFiber* current = get_current_process_fiber(t, ctx);
+    save_process_registers(t, rdram, ctx, uint32_t(ctx->r5), current);
+    switch_to_process_fiber(t, find_or_create_process_fiber(t, rdram, target, ctx));
 }
 
 extern "C" void process_end_and_switch(uint8_t* rdram, zrv_context* ctx) {
-    ProcessFiber* current = get_current_process_fiber(ctx);
-    ProcessFiber* target = find_or_create_process_fiber(rdram, uint32_t(ctx->r4), ctx);
+    ProcessFiberTable& t = table();
+    ProcessFiber* current = get_current_process_fiber(t, ctx);
+    ProcessFiber* target = find_or_create_process_fiber(t, rdram, uint32_t(ctx->r4), ctx);
     if (target == current) {
         return;
     }
-    end_current(table(), current, 0);
-    switch_to_process_fiber(target);
+    end_current(t, current, 0);
+    switch_to_process_fiber(t, target);
 }
 
 extern "C" void process_exec(uint8_t* rdram, zrv_context* ctx) {
+    ProcessFiberTable& t = table();
     const uint32_t block = uint32_t(ctx->r4);
-    ProcessFiber* current = get_current_process_fiber(ctx);
-    ProcessFiber* target = create_process_fiber(rdram, block, ctx, true);
-    end_current(table(), current, block);
-    switch_to_process_fiber(target);
+    ProcessFiber* current = get_current_process_fiber(t, ctx);
+    ProcessFiber* target = create_process_fiber(t, rdram, block, ctx, true);
+    end_current(t, current, block);
+    switch_to_process_fiber(t, target);
 }
