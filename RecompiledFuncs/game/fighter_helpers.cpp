@@ -35,8 +35,9 @@ inline int32_t character(uint8_t* rdram, gpr object) {
 
 // A move from the character's two halfwords in `table`: the first to
 // +0x420, 16 times the second to +0x424 (negated when the fighter faces
-// the other way, by `facing_negates`), and `kind` to +0x428.
-inline void set_up_move(uint8_t* rdram, int32_t table, bool facing_negates, int32_t kind) {
+// the other way, by `facing_negates`), and `kind` to +0x428; v0 = `kind`,
+// the walk animation its callers select.
+inline void set_up_move(uint8_t* rdram, zrv_context* ctx, int32_t table, bool facing_negates, int32_t kind) {
     const gpr block = MEM_W(0, kProcessCurrent);
     const gpr f = fighter(rdram);
     const gpr entry = ADD32(table, character(rdram, f) * 4);
@@ -48,6 +49,7 @@ inline void set_up_move(uint8_t* rdram, int32_t table, bool facing_negates, int3
     }
     MEM_W(0x424, block) = speed;
     MEM_W(0x428, block) = kind;
+    ctx->r2 = kind;
 }
 
 }  // namespace
@@ -87,8 +89,8 @@ ZRV_FUNC void func_8000FD28(uint8_t* rdram, zrv_context* ctx) {
 
 // Move set-ups from the two tables (read: one table each, two halfwords
 // per character), opposite signs, kinds 1 and 2.
-ZRV_FUNC void func_8000FBF8(uint8_t* rdram, zrv_context*) { set_up_move(rdram, kMovesForward, true, 1); }
-ZRV_FUNC void func_8000FC90(uint8_t* rdram, zrv_context*) { set_up_move(rdram, kMovesBack, false, 2); }
+ZRV_FUNC void func_8000FBF8(uint8_t* rdram, zrv_context* ctx) { set_up_move(rdram, ctx, kMovesForward, true, 1); }
+ZRV_FUNC void func_8000FC90(uint8_t* rdram, zrv_context* ctx) { set_up_move(rdram, ctx, kMovesBack, false, 2); }
 
 // v0 = 0x4000 when the current fighter is to show the other bank: its
 // opponent (process word +0x3BC) is the same character and does not show

@@ -20,6 +20,17 @@ int32_t floatToFixed(float v) {
     return static_cast<int32_t>(v * 65536.0f);
 }
 
+// Copies the whole 32-bit words of n bytes with each word byte-reversed:
+// host word order to the guest's byte stream and back.
+void copyWordsReversed(uint8_t *destination, const uint8_t *source, uint32_t n) {
+    for (uint32_t w = 0; w + 4 <= n; w += 4) {
+        uint32_t v;
+        std::memcpy(&v, source + w, sizeof(v));
+        v = __builtin_bswap32(v);
+        std::memcpy(destination + w, &v, sizeof(v));
+    }
+}
+
 }  // namespace
 
 void matrixFromFixedPoint(const uint8_t *source, float4x4 &out) {
@@ -45,11 +56,7 @@ void modifyMatrixInteger(float4x4 &m, int row, int column, int16_t integer) {
 
 void writeReadbackToRAM(uint8_t *destination, const uint8_t *readback, uint32_t n) {
     const uint32_t whole = n & ~3u;
-    for (uint32_t w = 0; w < whole; w += 4) {
-        for (uint32_t i = 0; i < 4; i++) {
-            destination[w + (i ^ 3)] = readback[w + i];
-        }
-    }
+    copyWordsReversed(destination, readback, whole);
     for (uint32_t i = 0; i < (n & 3); i++) {
         destination[whole + (i ^ 3)] = readback[whole + i];
     }
@@ -78,11 +85,7 @@ uint32_t Framebuffer::uploadRAMBytes(RenderWorker *worker, FramebufferChange &ch
     if (uploadBytes.size() < n) {
         uploadBytes.resize(n);
     }
-    for (uint32_t w = 0; w + 4 <= n; w += 4) {
-        for (uint32_t i = 0; i < 4; i++) {
-            uploadBytes[w + i] = source[w + (i ^ 3)];
-        }
-    }
+    copyWordsReversed(uploadBytes.data(), source, n);
     return storage.copyFromRAM(worker, change, width, rows, siz, fmt, uploadBytes.data(), noCompare, shaderLibrary);
 }
 

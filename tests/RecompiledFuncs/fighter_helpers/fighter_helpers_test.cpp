@@ -61,7 +61,7 @@ TEST_F(Fighter, MovesBySideAndFacing) {
                           {func_8000FC90, 0, 9, 32, 2}, {func_8000FC90, 0x10, 9, -32, 2}};
     for (const Case& k : cases) {
         m.hu(kFighter + 0x50) = k.facing;
-        c.call(k.f);
+        EXPECT_EQ(int32_t(c.call(k.f)), k.kind);
         EXPECT_EQ(int32_t(m.w(kBlock + 0x420)), k.first);
         EXPECT_EQ(int32_t(m.w(kBlock + 0x424)), k.speed) << k.facing;
         EXPECT_EQ(int32_t(m.w(kBlock + 0x428)), k.kind);
