@@ -5,7 +5,7 @@
 
 #include "guestos/error_handling.h"
 #include "recompiled/function_table.h"
-#include "zrv/recomp.h"
+#include "zrv/forms.h"
 
 namespace recompiled {
 

@@ -2,7 +2,7 @@
 // The display list the game is building: the word that points at its end,
 // and the append of one 8-byte command as the game's routines inline it
 // (t0 is left holding the command's address).
-#include "zrv/recomp.h"
+#include "zrv/forms.h"
 
 namespace recompiled::game {
 

@@ -40,7 +40,7 @@ def main():
         h.write("// Generated from RecompiledFuncs/data/functions.tsv: every translated\n")
         h.write("// function of the game. The size-0 entries are the runtime's replacements\n")
         h.write("// (zrv/os_replacements.h).\n")
-        h.write("#include \"zrv/os_replacements.h\"\n#include \"zrv/recomp.h\"\n\n")
+        h.write("#include \"zrv/os_replacements.h\"\n#include \"zrv/forms.h\"\n\n")
         h.write("extern \"C\" {\n")
         for e in translated:
             h.write(f"void {e[2]}(uint8_t* rdram, zrv_context* ctx);\n")

@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "platform/memory.h"
-#include "zrv/recomp.h"
+#include "zrv/forms.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // fault the host: a zero divisor and the most negative dividend over -1 take
 // the results of the DDIV/DDIVU forms.
 #include "zrv/guest_call.h"
-#include "zrv/recomp.h"
+#include "zrv/forms.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "zrv/recomp.h"
+#include "zrv/forms.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "guestos/timers.h"
 #include "zrv/guest_call.h"
 #include "zrv/pi.h"
-#include "zrv/recomp.h"
+#include "zrv/forms.h"
 
 using namespace zrv;
 

@@ -1,5 +1,5 @@
 #include "zrv/os_replacements.h"
-#include "zrv/recomp.h"
+#include "zrv/forms.h"
 
 namespace zrv {
 namespace {

@@ -11,7 +11,7 @@
 #include "fake_clock.h"
 #include "recompiled/funcs.h"
 #include "zrv/guest_memory.h"
-#include "zrv/recomp.h"
+#include "zrv/forms.h"
 
 using namespace kit;
 

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "host/hook_points.h"
-#include "zrv/recomp.h"
+#include "zrv/forms.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "guestos/threads.h"
 #include "platform/fiber.h"
 #include "process_fixture.h"
-#include "zrv/recomp.h"
+#include "zrv/forms.h"
 
 namespace {
 

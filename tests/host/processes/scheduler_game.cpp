@@ -2,7 +2,7 @@
 
 #include "host/hook_points.h"
 #include "zrv/guest_memory.h"
-#include "zrv/recomp.h"
+#include "zrv/forms.h"
 
 namespace scheduler_game {
 namespace {

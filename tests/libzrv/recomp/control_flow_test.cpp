@@ -8,7 +8,7 @@
 
 #include "../fixtures/guest_memory_fixture.h"
 #include "reference_lines.h"
-#include "zrv/recomp.h"
+#include "zrv/forms.h"
 
 // Guest layout of the snippets here: code at 0x80000400..., the computed-call
 // table at 0x80100000, the jump table at 0x80100008.

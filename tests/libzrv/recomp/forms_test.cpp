@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "../fixtures/guest_memory_fixture.h"
-#include "zrv/recomp.h"
+#include "zrv/forms.h"
 
 ZRV_FUNC void func_80300000(uint8_t*, zrv_context* ctx) {
     ctx->r2 = 0x300;

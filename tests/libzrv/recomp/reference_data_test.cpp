@@ -15,7 +15,7 @@
 
 #include "../fixtures/guest_memory_fixture.h"
 #include "reference_lines.h"
-#include "zrv/recomp.h"
+#include "zrv/forms.h"
 
 namespace {
 

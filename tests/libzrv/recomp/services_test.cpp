@@ -7,7 +7,7 @@
 
 #include "../fixtures/guest_memory_fixture.h"
 #include "zrv/guest_call.h"
-#include "zrv/recomp.h"
+#include "zrv/forms.h"
 
 namespace {
 

@@ -27,7 +27,7 @@
 #define U64(x) ((uint64_t)(x))
 #define SIGNED(x) ((int64_t)(x))
 
-namespace zrv::recomp {
+namespace zrv::forms {
 
 // A + offset as the 64-bit register sum the guest computes.
 inline constexpr uint64_t address(int64_t offset, uint64_t reg) { return reg + uint64_t(offset); }
@@ -35,71 +35,71 @@ inline constexpr uint64_t address(int64_t offset, uint64_t reg) { return reg + u
 inline constexpr int32_t add32(uint64_t a, uint64_t b) { return int32_t(uint32_t(a) + uint32_t(b)); }
 inline constexpr int32_t sub32(uint64_t a, uint64_t b) { return int32_t(uint32_t(a) - uint32_t(b)); }
 
-}  // namespace zrv::recomp
+}  // namespace zrv::forms
 
 // 32-bit sum or difference of the low words; assigned to a register it is
 // sign-extended.
-#define ADD32(a, b) (::zrv::recomp::add32(U64(a), U64(b)))
-#define SUB32(a, b) (::zrv::recomp::sub32(U64(a), U64(b)))
+#define ADD32(a, b) (::zrv::forms::add32(U64(a), U64(b)))
+#define SUB32(a, b) (::zrv::forms::sub32(U64(a), U64(b)))
 
 // ---- Memory --------------------------------------------------------------
 // All are lvalues: `MEM_W(0x10, ctx->r29) = ctx->r4;` stores the low word.
-#define MEM_W(offset, reg) (::zrv::mem_w(rdram, ::zrv::recomp::address((offset), U64(reg))))
-#define MEM_WU(offset, reg) (::zrv::mem_wu(rdram, ::zrv::recomp::address((offset), U64(reg))))
-#define MEM_H(offset, reg) (::zrv::mem_h(rdram, ::zrv::recomp::address((offset), U64(reg))))
-#define MEM_HU(offset, reg) (::zrv::mem_hu(rdram, ::zrv::recomp::address((offset), U64(reg))))
-#define MEM_B(offset, reg) (::zrv::mem_b(rdram, ::zrv::recomp::address((offset), U64(reg))))
-#define MEM_BU(offset, reg) (::zrv::mem_bu(rdram, ::zrv::recomp::address((offset), U64(reg))))
-#define LD(offset, reg) (::zrv::load_u64(rdram, ::zrv::recomp::address((offset), U64(reg))))
-#define SD(value, offset, reg) (::zrv::store_u64(rdram, ::zrv::recomp::address((offset), U64(reg)), U64(value)))
+#define MEM_W(offset, reg) (::zrv::mem_w(rdram, ::zrv::forms::address((offset), U64(reg))))
+#define MEM_WU(offset, reg) (::zrv::mem_wu(rdram, ::zrv::forms::address((offset), U64(reg))))
+#define MEM_H(offset, reg) (::zrv::mem_h(rdram, ::zrv::forms::address((offset), U64(reg))))
+#define MEM_HU(offset, reg) (::zrv::mem_hu(rdram, ::zrv::forms::address((offset), U64(reg))))
+#define MEM_B(offset, reg) (::zrv::mem_b(rdram, ::zrv::forms::address((offset), U64(reg))))
+#define MEM_BU(offset, reg) (::zrv::mem_bu(rdram, ::zrv::forms::address((offset), U64(reg))))
+#define LD(offset, reg) (::zrv::load_u64(rdram, ::zrv::forms::address((offset), U64(reg))))
+#define SD(value, offset, reg) (::zrv::store_u64(rdram, ::zrv::forms::address((offset), U64(reg)), U64(value)))
 
 // Unaligned word and doubleword forms (LWL, LWR, SWL, SWR, LDL, LDR, SDL,
 // SDR): the guest's big-endian merges on the aligned word or doubleword.
 inline int32_t do_lwl(uint8_t* rdram, uint64_t initial, int64_t offset, uint64_t reg) {
-    const uint64_t a = ::zrv::recomp::address(offset, reg);
+    const uint64_t a = ::zrv::forms::address(offset, reg);
     const uint32_t w = ::zrv::mem_wu(rdram, a & ~uint64_t(3));
     const unsigned s = unsigned(a & 3) * 8;
     return int32_t((uint32_t(initial) & ~(0xFFFFFFFFu << s)) | (w << s));
 }
 inline int32_t do_lwr(uint8_t* rdram, uint64_t initial, int64_t offset, uint64_t reg) {
-    const uint64_t a = ::zrv::recomp::address(offset, reg);
+    const uint64_t a = ::zrv::forms::address(offset, reg);
     const uint32_t w = ::zrv::mem_wu(rdram, a & ~uint64_t(3));
     const unsigned s = 24 - unsigned(a & 3) * 8;
     return int32_t((uint32_t(initial) & ~(0xFFFFFFFFu >> s)) | (w >> s));
 }
 inline void do_swl(uint8_t* rdram, int64_t offset, uint64_t reg, uint64_t value) {
-    const uint64_t a = ::zrv::recomp::address(offset, reg);
+    const uint64_t a = ::zrv::forms::address(offset, reg);
     ::zrv::guest_u32& w = ::zrv::mem_wu(rdram, a & ~uint64_t(3));
     const unsigned s = unsigned(a & 3) * 8;
     w = (w & ~(0xFFFFFFFFu >> s)) | (uint32_t(value) >> s);
 }
 inline void do_swr(uint8_t* rdram, int64_t offset, uint64_t reg, uint64_t value) {
-    const uint64_t a = ::zrv::recomp::address(offset, reg);
+    const uint64_t a = ::zrv::forms::address(offset, reg);
     ::zrv::guest_u32& w = ::zrv::mem_wu(rdram, a & ~uint64_t(3));
     const unsigned s = 24 - unsigned(a & 3) * 8;
     w = (w & ~(0xFFFFFFFFu << s)) | (uint32_t(value) << s);
 }
 inline uint64_t do_ldl(uint8_t* rdram, uint64_t initial, int64_t offset, uint64_t reg) {
-    const uint64_t a = ::zrv::recomp::address(offset, reg);
+    const uint64_t a = ::zrv::forms::address(offset, reg);
     const uint64_t d = ::zrv::load_u64(rdram, a & ~uint64_t(7));
     const unsigned s = unsigned(a & 7) * 8;
     return (initial & ~(~uint64_t(0) << s)) | (d << s);
 }
 inline uint64_t do_ldr(uint8_t* rdram, uint64_t initial, int64_t offset, uint64_t reg) {
-    const uint64_t a = ::zrv::recomp::address(offset, reg);
+    const uint64_t a = ::zrv::forms::address(offset, reg);
     const uint64_t d = ::zrv::load_u64(rdram, a & ~uint64_t(7));
     const unsigned s = 56 - unsigned(a & 7) * 8;
     return (initial & ~(~uint64_t(0) >> s)) | (d >> s);
 }
 inline void do_sdl(uint8_t* rdram, int64_t offset, uint64_t reg, uint64_t value) {
-    const uint64_t a = ::zrv::recomp::address(offset, reg) & ~uint64_t(7);
-    const unsigned s = unsigned(::zrv::recomp::address(offset, reg) & 7) * 8;
+    const uint64_t a = ::zrv::forms::address(offset, reg) & ~uint64_t(7);
+    const unsigned s = unsigned(::zrv::forms::address(offset, reg) & 7) * 8;
     const uint64_t d = ::zrv::load_u64(rdram, a);
     ::zrv::store_u64(rdram, a, (d & ~(~uint64_t(0) >> s)) | (value >> s));
 }
 inline void do_sdr(uint8_t* rdram, int64_t offset, uint64_t reg, uint64_t value) {
-    const uint64_t a = ::zrv::recomp::address(offset, reg) & ~uint64_t(7);
-    const unsigned s = 56 - unsigned(::zrv::recomp::address(offset, reg) & 7) * 8;
+    const uint64_t a = ::zrv::forms::address(offset, reg) & ~uint64_t(7);
+    const unsigned s = 56 - unsigned(::zrv::forms::address(offset, reg) & 7) * 8;
     const uint64_t d = ::zrv::load_u64(rdram, a);
     ::zrv::store_u64(rdram, a, (d & ~(~uint64_t(0) << s)) | (value << s));
 }
@@ -183,7 +183,7 @@ inline double MUL_D(double a, double b) { return a * b; }
 inline float DIV_S(float a, float b) { return a / b; }
 inline double DIV_D(double a, double b) { return a / b; }
 
-namespace zrv::recomp {
+namespace zrv::forms {
 
 // A NaN or a value outside the target range converts to the host's
 // "integer indefinite" (the most negative integer), never to undefined
@@ -217,7 +217,7 @@ inline int64_t to_l_truncated(double v) {
     return int64_t(v);
 }
 
-}  // namespace zrv::recomp
+}  // namespace zrv::forms
 
 // Conversions to integers: CVT_* round in the current mode, TRUNC_* toward
 // zero. Float arguments widen to double exactly, so one range check serves.
@@ -227,18 +227,18 @@ inline int32_t CVT_W_S(float v) {
     }
     return int32_t(std::lrintf(v));
 }
-inline int32_t CVT_W_D(double v) { return ::zrv::recomp::to_w_rounded(v); }
+inline int32_t CVT_W_D(double v) { return ::zrv::forms::to_w_rounded(v); }
 inline int64_t CVT_L_S(float v) {
     if (!(v >= -9223372036854775808.0f && v < 9223372036854775808.0f)) {
         return INT64_MIN;
     }
     return std::llrintf(v);
 }
-inline int64_t CVT_L_D(double v) { return ::zrv::recomp::to_l_rounded(v); }
-inline int32_t TRUNC_W_S(float v) { return ::zrv::recomp::to_w_truncated(v); }
-inline int32_t TRUNC_W_D(double v) { return ::zrv::recomp::to_w_truncated(v); }
-inline int64_t TRUNC_L_S(float v) { return ::zrv::recomp::to_l_truncated(v); }
-inline int64_t TRUNC_L_D(double v) { return ::zrv::recomp::to_l_truncated(v); }
+inline int64_t CVT_L_D(double v) { return ::zrv::forms::to_l_rounded(v); }
+inline int32_t TRUNC_W_S(float v) { return ::zrv::forms::to_w_truncated(v); }
+inline int32_t TRUNC_W_D(double v) { return ::zrv::forms::to_w_truncated(v); }
+inline int64_t TRUNC_L_S(float v) { return ::zrv::forms::to_l_truncated(v); }
+inline int64_t TRUNC_L_D(double v) { return ::zrv::forms::to_l_truncated(v); }
 
 // Conversions from integers (the 32-bit view or all 64 bits) and between
 // precisions: the host's, in the current rounding mode.
