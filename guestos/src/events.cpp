@@ -17,7 +17,7 @@
 #include "guestos/threads.h"
 #include "guestos/timers.h"
 #include "zrv/guest_memory.h"
-#include "zrv/runtime.h"
+#include "guestos/runtime_callbacks.h"
 
 namespace guestos {
 namespace {
@@ -90,7 +90,7 @@ moodycamel::LightweightSemaphore& main_loop_exited() {
 }
 
 bool stopping() {
-    return zrv::exit_requested() || ctx().stop.load();
+    return detail::runtime_exit_requested() || ctx().stop.load();
 }
 
 void queue_action(Action action) {
@@ -232,7 +232,7 @@ void vi_thread_func() {
         }
         c.retrace_count.store(retrace_count_after(time_since_start()));
 
-        const bool game_started = zrv::is_game_started();
+        const bool game_started = detail::runtime_game_started();
         if (!game_started) {
             set_dummy_vi_frame(toggle);
             toggle = !toggle;

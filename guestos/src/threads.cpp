@@ -12,7 +12,7 @@
 #include "platform/faults.h"
 #include "platform/thread.h"
 #include "zrv/guest_memory.h"
-#include "zrv/runtime.h"
+#include "guestos/runtime_callbacks.h"
 
 namespace guestos {
 namespace {
@@ -124,9 +124,9 @@ void guest_thread_func(uint8_t* rdram, uint32_t t, uint32_t entry, uint32_t arg,
     if (first_turn) {
         try {
             uint32_t sp = stack_of(rdram, t);
-            zrv::run_guest_function(rdram, static_cast<int64_t>(static_cast<int32_t>(entry)),
-                                    static_cast<int64_t>(static_cast<int32_t>(sp)),
-                                    static_cast<int64_t>(static_cast<int32_t>(arg)));
+            detail::run_thread_entry(rdram, static_cast<int64_t>(static_cast<int32_t>(entry)),
+                                     static_cast<int64_t>(static_cast<int32_t>(sp)),
+                                     static_cast<int64_t>(static_cast<int32_t>(arg)));
         } catch (const thread_terminated&) {
         }
         // Still holding the turn (the entry returned or the thread destroyed

@@ -10,7 +10,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "byteswap.h"
+#include "zrv/byteswap.h"
 #include "guestos/error_handling.h"
 #include "platform/paths.h"
 #include "zrv/game.h"

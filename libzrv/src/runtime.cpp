@@ -5,6 +5,7 @@
 #include <mutex>
 #include <optional>
 
+#include "guestos/runtime_callbacks.h"
 #include "zrv/context.h"
 #include "zrv/game.h"
 #include "zrv/mods/mods.h"
@@ -151,6 +152,14 @@ void run_guest_function(uint8_t* rdram, uint64_t guest_address, uint64_t stack_p
     }
     zrv_func_t* func = get_function(int32_t(guest_address));
     func(rdram, &ctx);
+}
+
+void connect_os_layer() {
+    guestos::runtime_callbacks_t callbacks;
+    callbacks.run_thread_entry = run_guest_function;
+    callbacks.exit_requested = exit_requested;
+    callbacks.game_started = is_game_started;
+    guestos::set_runtime_callbacks(callbacks);
 }
 
 }  // namespace zrv

@@ -233,6 +233,7 @@ bool run_game(uint8_t* rdram, zrv_context* ctx) {
 void start(const Configuration& config) {
     set_project_version(config.project_version);
     check_all_stored_roms();
+    connect_os_layer();
     rsp::set_callbacks(config.rsp);
     guestos::preinit(guestos::rsp::callbacks_t{rsp::init, rsp::run_task}, config.renderer, config.audio,
                      config.input, config.gfx, config.events, config.error_handling, config.threads);

@@ -8,6 +8,7 @@
 #include "guestos/events.h"
 #include "guestos/input.h"
 #include "guestos/renderer_context.h"
+#include "guestos/runtime_callbacks.h"
 #include "guestos/threads.h"
 
 namespace guestos {

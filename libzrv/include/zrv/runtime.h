@@ -46,4 +46,9 @@ void abandon_game_start();
 // body of every guest thread. Needs a current game.
 void run_guest_function(uint8_t* rdram, uint64_t guest_address, uint64_t stack_pointer, uint64_t argument);
 
+// Gives the OS layer the runtime's part: guest threads run through
+// run_guest_function, the exit flag and the game-start state. The start does
+// it; tests that drive the OS layer without it call it themselves.
+void connect_os_layer();
+
 }  // namespace zrv

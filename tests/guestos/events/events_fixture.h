@@ -17,6 +17,7 @@
 #include "guestos/message_queue.h"
 #include "guestos/threads.h"
 #include "recording_renderer.h"
+#include "zrv/runtime.h"
 
 namespace guestos::test {
 
@@ -66,6 +67,7 @@ protected:
         control.requeue_timer = control.requeue_sp = control.requeue_si = control.requeue_dp = true;
         set_message_queue_control(control);
         set_game_thread_flag();
+        zrv::connect_os_layer();
     }
 
     void TearDown() override {

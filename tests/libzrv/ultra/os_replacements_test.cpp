@@ -144,6 +144,7 @@ TEST_F(OsReplacements, CreatedThreadRunsItsEntryWithArgumentAndStack) {
     game.display_name = "Test";
     game.game_id = "sfs.test";
     zrv::register_game(game);
+    zrv::connect_os_layer();
     zrv::start_game("sfs.test", "");
     zrv::overlays::add_loaded_function(int32_t(0x80001000), thread_entry);
     guestos::set_game_thread_flag();

@@ -1,6 +1,6 @@
 #include "zrv/guest_memory.h"
 
-#include "byteswap.h"
+#include "zrv/byteswap.h"
 
 namespace zrv {
 

@@ -1,4 +1,4 @@
-#include "byteswap.h"
+#include "zrv/byteswap.h"
 
 #include <immintrin.h>
 
