@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "texture_desc.h"
+#include "dlr/gpu_core/texture_desc.h"
 
 namespace DLR {
 
@@ -123,7 +123,7 @@ void RenderTarget::resolveTarget(RenderWorker *worker, const ShaderLibrary &shad
 }
 
 rhi::RenderFormat RenderTarget::colorBufferFormat(bool usesHDR) {
-    return usesHDR ? rhi::RenderFormat::R16G16B16A16_UNORM : rhi::RenderFormat::R8G8B8A8_UNORM;
+    return colorTargetFormat(usesHDR);
 }
 
 rhi::RenderFormat RenderTarget::depthBufferFormat() {

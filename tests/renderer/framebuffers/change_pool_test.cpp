@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "dlr/framebuffers/framebuffer_change_pool.h"
+#include "dlr/frame/framebuffer_change_pool.h"
 #include "gpu_fixture.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "dlr/app/render_worker.h"
+#include "dlr/gpu_core/render_worker.h"
 #include "dlr/shaders/shader_library.h"
 #include "vulkan_test_env.h"
 

@@ -1,19 +1,13 @@
 #pragma once
-// The renderer's shared records: rectangles in the display processor's
-// 10.2 fixed point, the video-interface register snapshot with its history,
-// and the frame records (draw calls, framebuffer pairs, projections,
-// workloads) that the display-list code fills and the frame threads read.
+// The renderer's shared plain records: rectangles in the display processor's
+// 10.2 fixed point and the video-interface register snapshot with its
+// history. The frame records (draw calls, framebuffer pairs, projections,
+// workloads) are in dlr/frame/frame_records.h.
 #include <cstdint>
 
 #include "dlr/common/vector_types.h"
 
 namespace DLR {
-
-// Frame records; their fields live with the display-list code that fills them.
-struct DrawCall;
-struct FramebufferPair;
-struct Projection;
-struct Workload;
 
 // Rectangle in 10.2 fixed point (quarter pixels). The default is the null
 // rectangle, so merging into it yields the other rectangle unchanged.

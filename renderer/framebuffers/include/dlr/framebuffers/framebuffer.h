@@ -6,12 +6,12 @@
 #include <unordered_map>
 #include <vector>
 
-#include "dlr/app/render_worker.h"
+#include "dlr/gpu_core/render_worker.h"
 #include "dlr/common/records.h"
 #include "dlr/common/vector_types.h"
-#include "dlr/framebuffers/framebuffer_change_pool.h"
+#include "dlr/frame/framebuffer_change_pool.h"
 #include "dlr/framebuffers/framebuffer_storage.h"
-#include "dlr/framebuffers/ram_snapshot.h"
+#include "dlr/frame/ram_snapshot.h"
 #include "dlr/framebuffers/render_target.h"
 #include "dlr/shaders/shader_library.h"
 

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "dlr/framebuffers/framebuffer.h"
-#include "dlr/framebuffers/framebuffer_change_pool.h"
-#include "dlr/framebuffers/framebuffer_operation.h"
-#include "dlr/framebuffers/ram_snapshot.h"
+#include "dlr/frame/framebuffer_change_pool.h"
+#include "dlr/frame/framebuffer_operation.h"
+#include "dlr/frame/ram_snapshot.h"
 
 namespace DLR {
 

@@ -9,8 +9,8 @@
 #include <memory>
 #include <vector>
 
-#include "dlr/app/render_worker.h"
-#include "dlr/framebuffers/framebuffer_change_pool.h"
+#include "dlr/gpu_core/render_worker.h"
+#include "dlr/frame/framebuffer_change_pool.h"
 #include "dlr/framebuffers/render_target.h"
 #include "dlr/shaders/framebuffer_descriptor_sets.h"
 #include "dlr/shaders/shader_library.h"

@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "dlr/app/render_worker.h"
+#include "dlr/gpu_core/render_worker.h"
 #include "dlr/common/vector_types.h"
 #include "dlr/shaders/framebuffer_descriptor_sets.h"
 #include "dlr/shaders/shader_library.h"

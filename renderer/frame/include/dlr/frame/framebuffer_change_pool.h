@@ -5,7 +5,7 @@
 #include <map>
 #include <memory>
 
-#include "dlr/app/render_worker.h"
+#include "dlr/gpu_core/render_worker.h"
 #include "dlr/shaders/framebuffer_descriptor_sets.h"
 #include "rhi/rhi.h"
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "dlr/app/shared_render_state.h"
+#include "dlr/state/shared_render_state.h"
 
 using DLR::SharedRenderState;
 

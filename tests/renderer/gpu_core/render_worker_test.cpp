@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "dlr/app/render_worker.h"
+#include "dlr/gpu_core/render_worker.h"
 
 namespace {
 

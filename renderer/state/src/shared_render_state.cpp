@@ -1,4 +1,4 @@
-#include "dlr/app/shared_render_state.h"
+#include "dlr/state/shared_render_state.h"
 
 namespace DLR {
 

@@ -5,8 +5,8 @@
 
 #include <thread>
 
-#include "dlr/app/thread.h"
-#include "dlr/app/timer.h"
+#include "dlr/gpu_core/thread.h"
+#include "dlr/gpu_core/timer.h"
 #include "dlr/common/utf8.h"
 #include "platform/thread.h"
 

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <vector>
 
-#include "dlr/framebuffers/ram_snapshot.h"
+#include "dlr/frame/ram_snapshot.h"
 
 using namespace DLR;
 

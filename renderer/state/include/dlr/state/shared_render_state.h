@@ -9,8 +9,8 @@
 #include <unordered_set>
 #include <vector>
 
-#include "dlr/app/configurations.h"
-#include "dlr/app/user_configuration.h"
+#include "dlr/state/configurations.h"
+#include "dlr/state/user_configuration.h"
 #include "dlr/common/vector_types.h"
 #include "dlr/framebuffers/framebuffer_manager.h"
 #include "dlr/framebuffers/render_target_manager.h"

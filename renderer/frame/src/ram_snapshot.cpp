@@ -1,4 +1,4 @@
-#include "dlr/framebuffers/ram_snapshot.h"
+#include "dlr/frame/ram_snapshot.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "dlr/app/thread.h"
+#include "dlr/gpu_core/thread.h"
 
 #include <sched.h>
 #include <sys/resource.h>

@@ -1,7 +1,6 @@
-#include "dlr/framebuffers/framebuffer_change_pool.h"
+#include "dlr/frame/framebuffer_change_pool.h"
 
-#include "dlr/framebuffers/render_target.h"
-#include "texture_desc.h"
+#include "dlr/gpu_core/texture_desc.h"
 
 namespace DLR {
 
@@ -40,7 +39,7 @@ FramebufferChange &FramebufferChangePool::get(RenderWorker *worker, uint32_t typ
 
     rhi::RenderDevice *device = worker->device;
     const rhi::RenderFormat pixelFormat =
-        type == FramebufferChange::Depth ? rhi::RenderFormat::R32_FLOAT : RenderTarget::colorBufferFormat(usesHDR);
+        type == FramebufferChange::Depth ? rhi::RenderFormat::R32_FLOAT : colorTargetFormat(usesHDR);
     change.pixelTexture = createStorageTexture(device, w, h, pixelFormat);
     change.booleanTexture = createStorageTexture(device, w, h, rhi::RenderFormat::R8_UINT);
 

@@ -1,9 +1,16 @@
 #pragma once
-// The description of a 2D texture with one mip level and one layer.
+// Texture descriptions and the pixel formats of the renderer's targets.
 #include "rhi/rhi.h"
 
 namespace DLR {
 
+// Colour targets keep 16-bit channels for HDR output; the change textures
+// that draw into them use the same format.
+inline rhi::RenderFormat colorTargetFormat(bool usesHDR) {
+    return usesHDR ? rhi::RenderFormat::R16G16B16A16_UNORM : rhi::RenderFormat::R8G8B8A8_UNORM;
+}
+
+// A 2D texture with one mip level and one layer.
 inline rhi::RenderTextureDesc texture2DDesc(uint32_t width, uint32_t height, rhi::RenderFormat format,
                                             rhi::RenderTextureFlags flags) {
     rhi::RenderTextureDesc desc;

@@ -1,4 +1,4 @@
-#include "dlr/app/user_configuration.h"
+#include "dlr/state/user_configuration.h"
 
 #include <dlfcn.h>
 

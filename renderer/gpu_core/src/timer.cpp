@@ -1,4 +1,4 @@
-#include "dlr/app/timer.h"
+#include "dlr/gpu_core/timer.h"
 
 #include <numeric>
 

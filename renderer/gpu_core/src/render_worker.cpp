@@ -1,4 +1,4 @@
-#include "dlr/app/render_worker.h"
+#include "dlr/gpu_core/render_worker.h"
 
 namespace DLR {
 

@@ -3,7 +3,7 @@
 #include <sstream>
 #include <string>
 
-#include "dlr/app/user_configuration.h"
+#include "dlr/state/user_configuration.h"
 
 using DLR::UserConfiguration;
 using UC = DLR::UserConfiguration;

@@ -1,0 +1,396 @@
+#pragma once
+// The frame records: what the display-list code writes into a workload while
+// it walks one frame's display lists (draw calls grouped into projections and
+// framebuffer pairs, the per-vertex, per-transform and per-call arrays), and
+// what the workload and present threads read back. Defined here once; every
+// part of the renderer that passes them includes this header.
+//
+// Records that the GPU reads keep the exact byte layout of the shaders'
+// structures (checked below).
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "dlr/common/records.h"
+#include "dlr/common/vector_types.h"
+#include "dlr/frame/framebuffer_change_pool.h"
+#include "dlr/frame/framebuffer_operation.h"
+#include "dlr/frame/ram_snapshot.h"
+#include "dlr/frame/transform_group.h"
+#include "dlr/shaders/shader_description.h"
+#include "rhi/rhi.h"
+
+namespace DLR {
+
+// Colours and constants of the display processor, one per draw call
+// (`instanceRDPParams` of the raster shaders, 128 bytes).
+struct RDPParams {
+    float4 primColor;
+    float primLOD[2] = {};
+    float primDepth[2] = {};
+    float4 envColor;
+    float4 fogColor;
+    float4 blendColor;
+    float keyCenter[3] = {};
+    float keyScale[3] = {};
+    int32_t convertK[6] = {};
+};
+
+// A tile descriptor of the display processor; coordinates in 10.2.
+struct TileDescriptor {
+    uint8_t fmt = 0;
+    uint8_t siz = 0;
+    uint16_t line = 0;
+    uint16_t tmem = 0;
+    uint8_t palette = 0;
+    uint8_t cms = 0;
+    uint8_t cmt = 0;
+    uint8_t masks = 0;
+    uint8_t maskt = 0;
+    uint8_t shifts = 0;
+    uint8_t shiftt = 0;
+    uint16_t uls = 0;
+    uint16_t ult = 0;
+    uint16_t lrs = 0;
+    uint16_t lrt = 0;
+};
+
+// The per-tile record the raster shaders read (`RDPTiles`, 64 bytes).
+struct RDPTile {
+    int32_t fmt = 0;
+    int32_t siz = 0;
+    int32_t stride = 0;   // bytes per texture-memory row
+    int32_t address = 0;  // byte address in texture memory
+    int32_t palette = 0;
+    int32_t masks = 0;    // 1 << mask, or 0
+    int32_t maskt = 0;
+    float shifts = 0.0f;  // shift factors
+    float shiftt = 0.0f;
+    float uls = 0.0f;     // tile bounds in 10.2 units
+    float ult = 0.0f;
+    float lrs = 0.0f;
+    float lrt = 0.0f;
+    int32_t cms = 0;      // bit 0 mirror, bit 1 clamp
+    int32_t cmt = 0;
+    uint32_t nativeSampler = 0;  // 0 none, 1-9 the shaders' sampler numbers
+};
+
+// The per-tile record the framebuffer renderer fills for the shaders
+// (`GPUTiles`, 52 bytes).
+struct GPUTile {
+    float ulScale[2] = {};
+    float tcScale[2] = {};
+    uint32_t texelShift[2] = {};
+    uint32_t texelMask[2] = {};
+    uint32_t textureIndex = 0;
+    float textureDimensions[3] = {};  // width, height, mip levels
+    uint32_t flags = 0;
+};
+
+// A sampled tile of a draw call with what was derived from it.
+struct DrawTile {
+    TileDescriptor tile;
+    uint64_t tileCopyId = 0;
+    uint16_t sampleWidth = 0;
+    uint16_t sampleHeight = 0;
+    uint32_t lineTexels = 0;
+    uint32_t tlutMode = 0;
+    int32_t minTexcoord[2] = {INT32_MAX, INT32_MAX};
+    int32_t maxTexcoord[2] = {INT32_MIN, INT32_MIN};
+    uint8_t readsFramebuffer = 0;
+    uint8_t fromTileCopy = 0;
+    uint16_t copyWidth = 0;
+    uint16_t copyHeight = 0;
+    uint8_t reinterpret = 0;
+    uint8_t copySiz = 0;
+    uint8_t copyFmt = 0;
+    uint8_t exceedsTMEM = 0;
+    uint8_t valid = 0;
+};
+
+// Geometry-processor records as the shaders read them.
+struct RSPViewport {
+    float scale[3] = {};
+    float translate[3] = {};
+};
+
+struct RSPFog {
+    float mul = 0.0f;
+    float offset = 0.0f;
+};
+
+struct RSPLight {
+    float posDir[3] = {};
+    float col[3] = {};
+    float colc[3] = {};
+    uint32_t kc = 0;
+    uint32_t kl = 0;
+    uint32_t kq = 0;
+};
+
+struct RSPLookAt {
+    float x[3] = {};
+    float y[3] = {};
+};
+
+// The other-mode words of the display processor.
+struct OtherMode {
+    uint32_t L = 0;
+    uint32_t H = 0;
+
+    uint32_t cycleType() const { return (H >> 20) & 3; }
+    friend bool operator==(const OtherMode &, const OtherMode &) = default;
+};
+
+// One run of triangles or rectangles drawn with one set of processor state.
+// The renderer state assembles the fields up to `status`; the rest are
+// filled at full synchronisation.
+struct DrawCall {
+    static constexpr uint16_t NoOrigin = 0x800;
+
+    uint32_t vertexStart = 0;
+    uint32_t uid = 0;  // number within the workload; index of the per-call arrays
+    uint16_t minWorldMatrix = 0xFFFF;
+    uint16_t maxWorldMatrix = 0;
+    uint32_t triangleCount = 0;  // a rectangle counts 2
+    FixedRect rect;
+    int16_t rectDsdx = 0;  // 5.10
+    int16_t rectDtdy = 0;
+    uint16_t rectLeftOrigin = NoOrigin;
+    uint16_t rectRightOrigin = NoOrigin;
+    FixedRect scissorRect;
+    uint16_t scissorLeftOrigin = NoOrigin;
+    uint16_t scissorRightOrigin = NoOrigin;
+    uint64_t colorCombiner = 0;
+    OtherMode otherMode;
+    RDPParams rdpParams;
+    uint32_t fillColor = 0;
+    uint32_t tileIndex = 0;
+    uint32_t tileCount = 0;
+    int32_t loadIndex = 0;
+    int32_t loadCount = 0;
+    uint8_t rectAspectMode = 0;     // 0 automatic, 1 never squeezed, 2 squeezed
+    uint8_t scissorAspectMode = 0;
+    uint8_t scissorMode = 0;
+    uint8_t textureOn = 0;
+    uint8_t textureTile = 0;
+    uint8_t textureLevels = 0;
+    uint8_t noN = 0;  // near clipping off
+    uint32_t geometryMode = 0;
+    uint32_t objRenderMode = 0;
+    uint32_t cullBothMask = 0;
+    uint32_t smoothShadingMask = 0;
+    uint8_t vertexTestZ = 0;  // 1 starts, 2 ends the counted range
+    uint32_t testZVertexIndex = 0;
+    uint32_t rdpExtended = 0;
+    uint32_t status = 0;  // the draw status at flush
+    ShaderDescription renderParams;
+    uint32_t rectVertexStart = 0;
+    uint32_t faceIndicesStart = 0;
+    uint32_t highlightColor = 0;  // RGBA8; 0 = none
+    uint32_t syncMarker = 0;
+};
+
+// A run of draw calls of one pair sharing a transform.
+struct Projection {
+    enum Type : uint32_t { None = 0, Perspective = 1, Orthographic = 2, Rectangle = 3, Triangle = 4 };
+
+    uint32_t type = None;
+    uint32_t transformIndex = 0;
+    std::vector<DrawCall> drawCalls;
+    uint32_t drawCallCount = 0;  // calls in use; the vector may hold more
+    FixedRect scissorRect;
+    uint8_t flag = 0;
+};
+
+// The draw calls that write one colour image and one depth image.
+struct FramebufferPair {
+    enum class FlushReason : uint32_t {
+        None = 0,
+        SamplingFromColorImage = 1,
+        SamplingFromDepthImage = 2,
+        ColorImageChanged = 3,
+        DepthImageChanged = 4,
+        ProcessedAllDisplayLists = 5,
+    };
+
+    uint32_t colorAddress = 0;
+    uint8_t colorFormat = 0;
+    uint8_t colorSiz = 0;
+    uint16_t colorWidth = 0;
+    uint8_t colorChanged = 0;
+    uint32_t depthAddress = 0;
+    uint8_t depthChanged = 0;
+    uint32_t flags = 0;  // bit 0: the next pair uses this fill-only colour image as depth
+    uint32_t displayListAddress = 0;
+    uint64_t displayListCounter = 0;
+    std::vector<Projection> projections;
+    uint32_t projectionCount = 0;
+    uint32_t drawCallCount = 0;
+    uint8_t depthRead = 0;
+    uint8_t depthWrite = 0;
+    uint8_t resetsTrackedRanges = 0;
+    uint8_t fillOnly = 1;
+    std::vector<uint32_t> discardedFramebuffers;
+    std::vector<FramebufferOperation> startOperations;
+    std::vector<FramebufferOperation> endOperations;
+    uint32_t ditherCounts[4] = {};
+    FixedRect scissorRect;
+    FixedRect drawColorArea;
+    FixedRect drawDepthArea;
+    FlushReason flushReason = FlushReason::None;
+};
+
+// A consecutive run of draw calls the renderer state groups, keyed by the
+// address of the background command that drew them; identifier 0 is none.
+struct CallGroup {
+    uint32_t framebufferPairIndex = 0;
+    uint32_t projectionIndex = 0;
+    uint32_t callIndex = 0;
+    uint32_t callCount = 0;
+    uint64_t identifier = 0;
+};
+
+// The calls drawn for one background that a single texture stands for.
+struct DrawCallRange {
+    uint32_t framebufferPairIndex = 0;
+    uint32_t projectionIndex = 0;
+    uint32_t callIndex = 0;
+    uint32_t callCount = 0;
+    const void *texture = nullptr;
+};
+
+// A warning about the game's display lists, kept for the developer tools.
+struct Message {
+    uint32_t kind = 0;
+    std::string message;
+    uint32_t framebufferPairIndex = 0;
+    uint32_t projectionIndex = 0;
+    uint32_t callIndex = 0;
+};
+
+// Element range of an uploaded draw-data array still to copy.
+struct DataRange {
+    uint64_t begin = 0;
+    uint64_t end = 0;
+};
+
+// A GPU output of the transform passes, kept and grown across frames.
+struct ProcessBuffer {
+    std::unique_ptr<rhi::RenderBuffer> buffer;
+    uint64_t capacity = 0;   // bytes
+    uint64_t processed = 0;  // bytes processed
+};
+
+// One slot of the workload ring: everything one frame's display lists
+// produced. Storage of every array is kept across resets, so a steady game
+// allocates nothing per frame once the arrays have grown.
+struct Workload {
+    static constexpr uint32_t DataRangeCount = 29;
+    static constexpr uint32_t ProcessBufferCount = 7;
+
+    uint64_t id = 0;
+
+    // Per vertex the geometry processor loaded.
+    std::vector<float> posFloats;        // 3 per vertex
+    std::vector<float> velFloats;        // 3 per vertex
+    std::vector<float> tcFloats;         // 2 per vertex
+    std::vector<float> tcVelFloats;      // 2 per vertex
+    std::vector<uint8_t> normColBytes;   // 4 per vertex
+    std::vector<uint16_t> viewProjIndices;
+    std::vector<uint16_t> worldIndices;
+    std::vector<uint16_t> fogIndices;
+    std::vector<uint16_t> lightIndices;
+    std::vector<uint8_t> lightCounts;
+    std::vector<uint16_t> lookAtIndices;
+    std::vector<uint32_t> faceIndices;     // 3 per triangle
+    std::vector<uint32_t> modifyPosUints;  // pairs of screen-position changes
+    std::vector<float4> posTransformed;
+    std::vector<float4> posScreen;
+    // Per draw call.
+    std::vector<RDPParams> rdpParams;
+    std::vector<ShaderDescription> renderParams;
+    // Per transform.
+    std::vector<float4x4> viewTransforms;
+    std::vector<float4x4> projTransforms;
+    std::vector<float4x4> viewProjTransforms;
+    std::vector<float4x4> interpolatedViewTransforms;
+    std::vector<float4x4> interpolatedProjTransforms;
+    std::vector<float4x4> interpolatedViewProjTransforms;
+    std::vector<float4x4> prevViewTransforms;
+    std::vector<float4x4> prevProjTransforms;
+    std::vector<float4x4> prevViewProjTransforms;
+    // Per world transform.
+    std::vector<float4x4> worldTransforms;
+    std::vector<float4x4> prevWorldTransforms;
+    std::vector<float4x4> invTWorldTransforms;
+    std::vector<float4x4> interpolatedWorldTransforms;
+    // Per draw-call tile.
+    std::vector<RDPTile> rdpTiles;
+    std::vector<RDPTile> interpolatedRdpTiles;
+    std::vector<GPUTile> gpuTiles;
+    std::vector<DrawTile> drawTiles;
+    // Per transform, fog setting, light and look-at.
+    std::vector<RSPViewport> rspViewports;
+    std::vector<int16_t> viewportClipRatios;  // 4 per transform
+    std::vector<uint16_t> viewportValues;     // alignment origin per transform
+    std::vector<RSPFog> rspFog;
+    std::vector<RSPLight> rspLights;
+    std::vector<RSPLookAt> rspLookAt;
+    std::vector<RSPLookAt> interpolatedRspLookAt;
+    // Per vertex of rectangles and screen-space triangles.
+    std::vector<float> rectPositions;  // 4 per vertex
+    std::vector<float> rectTexcoords;  // 2 per vertex
+    std::vector<float> rectColors;     // 4 per vertex
+    // Matrix groups and what each world transform came from.
+    std::vector<TransformGroup> transformGroups;
+    std::vector<uint32_t> worldGroupIndices;
+    std::vector<uint32_t> transformGroupIndices;
+    std::vector<uint32_t> worldMatrixSegmentedAddresses;
+    std::vector<uint32_t> worldMatrixAddresses;
+    std::vector<uint32_t> worldVertexStarts;
+
+    std::array<DataRange, DataRangeCount> dataRanges = {};
+    std::array<ProcessBuffer, ProcessBufferCount> processBuffers;
+    std::vector<FramebufferPair> framebufferPairs;
+    std::vector<Message> warnings;
+    std::vector<DrawCallRange> drawCallRanges;
+    std::vector<CallGroup> callGroups;
+    uint32_t framebufferPairCount = 0;
+    uint32_t submittedPairCount = 0;
+    uint32_t drawCallCounter = 0;  // next uid
+    FramebufferChangePool changePool;
+    RAMSnapshot ramSnapshot;
+    // Resolved matrix address to transform index: the first read by frame
+    // matching, the second holding every projection and world transform.
+    std::map<int32_t, uint32_t> transformIndexByAddress;
+    std::multimap<int32_t, uint32_t> transformsByAddress;
+    uint32_t testZIndexCount = 0;
+    uint32_t accumulatedVertexCount = 0;
+    float scale = 1.0f;
+
+    // Filled at full synchronisation.
+    float4 texcoordPeriod;
+    uint32_t gameRate = 0;
+    uint2 viewRect;  // the visible VI's picture, else as reset
+    uint64_t workloadId = 0;
+    uint64_t presentId = 0;
+    bool paused = false;
+};
+
+static_assert(sizeof(RDPParams) == 128 && offsetof(RDPParams, primLOD) == 16 && offsetof(RDPParams, primDepth) == 24 &&
+                  offsetof(RDPParams, envColor) == 32 && offsetof(RDPParams, fogColor) == 48 &&
+                  offsetof(RDPParams, blendColor) == 64 && offsetof(RDPParams, keyCenter) == 80 &&
+                  offsetof(RDPParams, keyScale) == 92 && offsetof(RDPParams, convertK) == 104,
+              "RDPParams must match the shaders' layout");
+static_assert(sizeof(RDPTile) == 64 && offsetof(RDPTile, nativeSampler) == 60, "RDPTile must match the shaders' layout");
+static_assert(sizeof(GPUTile) == 52 && offsetof(GPUTile, textureDimensions) == 36, "GPUTile must match the shaders' layout");
+static_assert(sizeof(RSPViewport) == 24 && sizeof(RSPFog) == 8 && sizeof(RSPLight) == 48 && sizeof(RSPLookAt) == 24,
+              "RSP records must match the shaders' layout");
+static_assert(sizeof(ShaderDescription) == 20, "RenderParams are 20 bytes");
+
+}  // namespace DLR
