@@ -13,21 +13,22 @@ namespace {
 constexpr int32_t kBlkSecond = 0x3BC;     // a second animated object
 constexpr int32_t kBlkLinked = 0x3C0;     // a linked process block
 constexpr int32_t kBlkCompanion = 0x3C4;  // the companion sprite
-constexpr int32_t kBlkDelay = 0x3F2;
+constexpr int32_t kBlkAnimPeriod = 0x3F2;  // anim_period: ticks between two steps
 constexpr int32_t kBlkCountdown = 0x3F4;
 constexpr int32_t kBlkFlags = 0x3FA;
 constexpr int32_t kBlkObject = 0x418;
 constexpr int32_t kBlkStream = 0x41C;
 constexpr int32_t kBlkAnchorX = 0x438;
 constexpr int32_t kBlkAnchorY = 0x43C;
-constexpr int32_t kBlkStart = 0x440;
-constexpr int32_t kBlkSaved = 0x444;
+constexpr int32_t kBlkStart = 0x440;      // also the effect object of func_8000E3CC
+constexpr int32_t kBlkSaved = 0x444;      // a second stream
 
 // Sprite object fields.
 constexpr int32_t kObjX = 0x14;
 constexpr int32_t kObjY = 0x18;
 constexpr int32_t kObjOrder = 0x1C;
 constexpr int32_t kObjFlags = 0x24;
+constexpr uint32_t kScriptDriven = 2;      // a frame box of its own, the full interpreter
 constexpr int32_t kObjRef = 0x34;
 constexpr int32_t kObjIndex = 0x38;
 constexpr int32_t kObjFrameData = 0x3C;
@@ -45,11 +46,14 @@ constexpr int32_t kFdHeight = 4;
 constexpr int32_t kFdWidth = 6;
 constexpr int32_t kFdAnchorY = 12;
 constexpr int32_t kFdAnchorX = 14;
+// Hot spot of a frame record that is an object's own frame data.
+constexpr int32_t kFdHotX = 8;
+constexpr int32_t kFdHotY = 10;
 
 constexpr int32_t kSecondTable = 360;
 constexpr int32_t kCallbacks = int32_t(0x800A3530);
 constexpr int32_t kFirstDrawList = int32_t(0x80156A70);
-constexpr int32_t kFloorLine = int32_t(0x802576CC);
+constexpr int32_t kGroundY = int32_t(0x802576CE);
 
 // Step statuses.
 constexpr int32_t kEnded = 0x4002;
@@ -86,6 +90,18 @@ inline bool flipped_h(uint8_t* rdram, gpr object) {
 inline int32_t scale_x(int32_t v) { return (v * 80) / 100; }
 inline int32_t scale_y(int32_t v) { return (v * 85) / 100; }
 
+// The image at `image` for object's graphics: the resource cache keeps the
+// object's graphics data (+0x5C) with a new entry and releases the slot
+// the object held (+0x52) when the image lives in another.
+inline void take_image(uint8_t* rdram, zrv_context* ctx, gpr object, gpr image) {
+    ctx->r4 = MEM_W(kObjResource, object);
+    ctx->r5 = image;
+    ctx->r6 = MEM_HU(kObjSlot, object);
+    ctx->r7 = 1;
+    func_80080538(rdram, ctx);
+    MEM_H(kObjSlot, object) = S32(ctx->r2);
+}
+
 // Fills object a0's frame data from the frame record a1 and takes its
 // graphics slot.
 inline void apply_frame_record(uint8_t* rdram, zrv_context* ctx, gpr object, gpr record) {
@@ -107,10 +123,7 @@ inline void apply_frame_record(uint8_t* rdram, zrv_context* ctx, gpr object, gpr
     MEM_H(kFdAnchorY, fd) = ay;
     MEM_H(kFdAnchorX, fd) = ax;
     MEM_W(kObjSize, object) = MEM_W(4, record);
-    ctx->r4 = MEM_HU(kObjSlot, object);
-    ctx->r5 = MEM_W(kObjResource, object);
-    func_80080538(rdram, ctx);
-    MEM_H(kObjSlot, object) = S32(ctx->r2);
+    take_image(rdram, ctx, object, MEM_W(kFdImage, fd));
 }
 
 // Object a0 placed at object a1's position.
@@ -161,38 +174,54 @@ inline void with_linked_process(uint8_t* rdram, zrv_context* ctx, Body body) {
 
 using Frame = StackFrame<0x28, 4>;
 
-// Script a1 of `table` selected, then `Then`(a0) (a direct call).
-template <zrv_func_t* Then>
-inline void select_then(uint8_t* rdram, zrv_context* ctx, int32_t table) {
+// Script a1 of `table` selected, then func_8000DB98(a0).
+inline void select_and_play(uint8_t* rdram, zrv_context* ctx, int32_t table) {
     Frame::enter(rdram, ctx);
     ctx->r16 = ctx->r4;
     select_script(rdram, ctx, table, ctx->r5);
     ctx->r4 = ctx->r16;
-    Then(rdram, ctx);
+    func_8000DB98(rdram, ctx);
     Frame::leave(rdram, ctx);
 }
 
-// Script a1 of `table`, a0 words skipped, one step; v0 = its status.
+// Script a1 of `table` selected unless a1 (signed 16 bits) is negative, then
+// func_8000E004(the animated object, a0).
+inline void select_and_play_backwards(uint8_t* rdram, zrv_context* ctx, int32_t table) {
+    Frame::enter(rdram, ctx);
+    ctx->r16 = ctx->r4;
+    if (int16_t(ctx->r5) >= 0) {
+        select_script(rdram, ctx, table, ctx->r5);
+    }
+    ctx->r4 = animated_object(rdram);
+    ctx->r5 = ctx->r16;
+    func_8000E004(rdram, ctx);
+    Frame::leave(rdram, ctx);
+}
+
+// Script a1 of `table`, a0 (low 16 bits) words skipped, one step; v0 = its
+// status.
 inline void select_skip_step(uint8_t* rdram, zrv_context* ctx, int32_t table) {
     Frame::enter(rdram, ctx);
     ctx->r16 = ctx->r4;
     select_script(rdram, ctx, table, ctx->r5);
     ctx->r8 = current_block(rdram);
-    MEM_W(kBlkStream, ctx->r8) = ADD32(MEM_W(kBlkStream, ctx->r8), S32(ctx->r16 << 2));
+    MEM_W(kBlkStream, ctx->r8) = ADD32(MEM_W(kBlkStream, ctx->r8), S32((ctx->r16 & 0xFFFF) << 2));
     step(rdram, ctx);
     Frame::leave(rdram, ctx);
 }
 
 }  // namespace
 
-// Selects the current process's animation: a0 = 0 for the first table of
-// the animation data, else the second; a1 = the script's index.
+// Selects the current process's animation: a0 (low 16 bits) = 0 for the
+// first table of the animated object's animation data, else the second;
+// a1 = the script's index (signed 16 bits). v0 = the new stream.
 ZRV_FUNC void func_8000F910(uint8_t* rdram, zrv_context* ctx) {
     ctx->r8 = current_block(rdram);
     ctx->r9 = MEM_W(kObjBase, MEM_W(kBlkObject, ctx->r8));
-    ctx->r10 = ADD32(ctx->r9, ctx->r4 != 0 ? kSecondTable : 0);
-    ctx->r10 = ADD32(ctx->r10, S32(ctx->r5 << 2));
-    MEM_W(kBlkStream, ctx->r8) = ADD32(ctx->r9, MEM_W(0, ctx->r10));
+    ctx->r10 = ADD32(ctx->r9, (ctx->r4 & 0xFFFF) != 0 ? kSecondTable : 0);
+    ctx->r10 = ADD32(ctx->r10, S32(int16_t(ctx->r5)) * 4);
+    ctx->r2 = ADD32(ctx->r9, MEM_W(0, ctx->r10));
+    MEM_W(kBlkStream, ctx->r8) = S32(ctx->r2);
 }
 
 // Script a0 of the second table, past its first list.
@@ -211,7 +240,7 @@ ZRV_FUNC void func_8000D12C(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::leave(rdram, ctx);
 }
 
-// Skips the stream past the next 0 word.
+// Skips the stream past the next 0 word; v0 = 0.
 ZRV_FUNC void func_8000D1A4(uint8_t* rdram, zrv_context* ctx) {
     ctx->r8 = current_block(rdram);
     ctx->r9 = MEM_W(kBlkStream, ctx->r8);
@@ -219,26 +248,28 @@ ZRV_FUNC void func_8000D1A4(uint8_t* rdram, zrv_context* ctx) {
         ctx->r9 = ADD32(ctx->r9, 4);
     }
     MEM_W(kBlkStream, ctx->r8) = ADD32(ctx->r9, 4);
+    ctx->r2 = 0;
 }
 
-// Skips a0 - 1 zero-terminated lists.
+// Skips k - 1 zero-terminated lists, k = a0's low 16 bits (0 gives 65535).
 ZRV_FUNC void func_8000D1F4(uint8_t* rdram, zrv_context* ctx) {
     Frame::enter(rdram, ctx);
-    for (ctx->r16 = ADD32(ctx->r4, -1); SIGNED(ctx->r16) > 0; ctx->r16 = ADD32(ctx->r16, -1)) {
+    for (ctx->r16 = ADD32(ctx->r4, -1) & 0xFFFF; ctx->r16 != 0; ctx->r16 = ADD32(ctx->r16, -1)) {
         func_8000D1A4(rdram, ctx);
     }
     Frame::leave(rdram, ctx);
 }
 
-// Moves the stream to the last entry of the current list (the word before
-// its 0 word).
+// Moves the stream past the current list's 0 word and back 8 bytes, onto
+// the list's last entry; v0 = the new stream.
 ZRV_FUNC void func_8000D244(uint8_t* rdram, zrv_context* ctx) {
     ctx->r8 = current_block(rdram);
     ctx->r9 = MEM_W(kBlkStream, ctx->r8);
     while (MEM_W(0, ctx->r9) != 0) {
         ctx->r9 = ADD32(ctx->r9, 4);
     }
-    MEM_W(kBlkStream, ctx->r8) = ADD32(ctx->r9, -4);
+    ctx->r2 = ADD32(ctx->r9, 4 - 8);
+    MEM_W(kBlkStream, ctx->r8) = S32(ctx->r2);
 }
 
 // Applies the frame whose reference address is a1 to object a0.
@@ -352,14 +383,24 @@ ZRV_FUNC void func_8000D408(uint8_t* rdram, zrv_context* ctx) {
             continue;
         }
         case 10:  // companion sprite
+            // func_8006DA14 builds it from the offset word the stream points
+            // at and leaves it as the process's animated object.
+            ctx->r22 = animated_object(rdram);
+            ctx->r4 = MEM_W(kObjResource, ctx->r16);
+            ctx->r5 = ctx->r17;
             func_8006DA14(rdram, ctx);
-            MEM_H(kObjIndex, ctx->r2) = MEM_H(kObjIndex, ctx->r16);
-            MEM_H(kObjOrder, ctx->r2) = 81;
-            place_at(rdram, ctx->r2, ctx->r16);
-            MEM_W(kBlkCompanion, current_block(rdram)) = S32(ctx->r2);
-            ctx->r4 = ctx->r2;
+            read_word(rdram);
+            ctx->r8 = current_block(rdram);
+            ctx->r9 = MEM_W(kBlkObject, ctx->r8);
+            MEM_W(kBlkObject, ctx->r8) = S32(ctx->r22);
+            ctx->r22 = ctx->r9;
+            MEM_H(kObjIndex, ctx->r22) = MEM_H(kObjIndex, ctx->r16);
+            MEM_H(kObjOrder, ctx->r22) = 81;
+            place_at(rdram, ctx->r22, ctx->r16);
+            ctx->r4 = ctx->r22;
             ctx->r5 = S64(kFirstDrawList);
             func_8000126C(rdram, ctx);
+            MEM_W(kBlkCompanion, current_block(rdram)) = S32(ctx->r22);
             continue;
         case 11:  // the next step acts on the companion
         case 13:  // the same, and the step ends
@@ -395,12 +436,12 @@ ZRV_FUNC void func_8000D408(uint8_t* rdram, zrv_context* ctx) {
 
 // Script a1 of the first table to its end, a0 frames per step.
 ZRV_FUNC void func_8000D98C(uint8_t* rdram, zrv_context* ctx) {
-    select_then<func_8000DB98>(rdram, ctx, 0);
+    select_and_play(rdram, ctx, 0);
 }
 
 // Script a1 of the second table to its end, a0 frames per step.
 ZRV_FUNC void func_8000D9CC(uint8_t* rdram, zrv_context* ctx) {
-    select_then<func_8000DB98>(rdram, ctx, 1);
+    select_and_play(rdram, ctx, 1);
 }
 
 // Script a1 of the first table, a0 words skipped, one step; v0 = status.
@@ -413,22 +454,26 @@ ZRV_FUNC void func_8000DAC4(uint8_t* rdram, zrv_context* ctx) {
     select_skip_step(rdram, ctx, 1);
 }
 
-// Script a0 of the first table for the linked process and its first step;
-// v0 = status.
+// func_8000DA0C(a0, a1) for the linked process (the opponent's, +0x3C0),
+// made current for the call; v0 = the step's status.
 ZRV_FUNC void func_8000DA70(uint8_t* rdram, zrv_context* ctx) {
     Frame::enter(rdram, ctx);
-    ctx->r16 = ctx->r4;
-    with_linked_process(rdram, ctx, [&] {
-        select_script(rdram, ctx, 0, ctx->r16);
-        step(rdram, ctx);
-    });
+    with_linked_process(rdram, ctx, [&] { func_8000DA0C(rdram, ctx); });
     Frame::leave(rdram, ctx);
 }
 
-// One step for the linked process; v0 = status.
+// For the linked process, made current for the call: script a0 of its first
+// table unless a0 (signed 16 bits) is negative, then one step of its
+// object; v0 = the step's status.
 ZRV_FUNC void func_8000DB28(uint8_t* rdram, zrv_context* ctx) {
     Frame::enter(rdram, ctx);
-    with_linked_process(rdram, ctx, [&] { step(rdram, ctx); });
+    ctx->r16 = ctx->r4;
+    with_linked_process(rdram, ctx, [&] {
+        if (int16_t(ctx->r16) >= 0) {
+            select_script(rdram, ctx, 0, ctx->r16);
+        }
+        step(rdram, ctx);
+    });
     Frame::leave(rdram, ctx);
 }
 
@@ -441,71 +486,109 @@ ZRV_FUNC void func_8000DB98(uint8_t* rdram, zrv_context* ctx) {
     Frame::leave(rdram, ctx);
 }
 
-// As func_8000DB98 with a step for the process and its linked process.
+// Steps the process's script and the effect object's script together
+// (func_8000E3CC), sleeping a0 frames between, until the effect script ends.
 ZRV_FUNC void func_8000DC24(uint8_t* rdram, zrv_context* ctx) {
     Frame::enter(rdram, ctx);
     ctx->r16 = ctx->r4;
-    run_to_end(rdram, ctx, [&] { func_8000E3CC(rdram, ctx); });
+    for (;;) {
+        func_8000E3CC(rdram, ctx);
+        if (script_ended(ctx->r2)) {
+            break;
+        }
+        sleep_frames(rdram, ctx, ctx->r16);
+    }
     Frame::leave(rdram, ctx);
 }
 
-// One step of the second object's script, whose stream is kept at +0x444;
-// v0 = status.
+// Plays the script kept at +0x444 on the second object (+0x3BC) to its end,
+// a0 frames per step (func_8000DB98); the advanced stream goes back to
+// +0x444 and the process's own object and stream are put back.
 ZRV_FUNC void func_8000DC84(uint8_t* rdram, zrv_context* ctx) {
     Frame::enter(rdram, ctx);
     ctx->r16 = current_block(rdram);
-    ctx->r17 = MEM_W(kBlkStream, ctx->r16);
+    ctx->r17 = MEM_W(kBlkObject, ctx->r16);
+    ctx->r18 = MEM_W(kBlkStream, ctx->r16);
     MEM_W(kBlkStream, ctx->r16) = MEM_W(kBlkSaved, ctx->r16);
-    ctx->r4 = MEM_W(kBlkSecond, ctx->r16);
-    func_8000D408(rdram, ctx);
+    MEM_W(kBlkObject, ctx->r16) = MEM_W(kBlkSecond, ctx->r16);
+    func_8000DB98(rdram, ctx);
+    MEM_W(kBlkObject, ctx->r16) = S32(ctx->r17);
     MEM_W(kBlkSaved, ctx->r16) = MEM_W(kBlkStream, ctx->r16);
-    MEM_W(kBlkStream, ctx->r16) = S32(ctx->r17);
+    MEM_W(kBlkStream, ctx->r16) = S32(ctx->r18);
     Frame::leave(rdram, ctx);
 }
 
-// Object a0 moved vertically so that its bottom edge lies on the line in
-// the halfword at 0x802576CC.
+// Object a0 moved vertically so that its bottom edge lies on ground_y (the
+// halfword at 0x802576CE).
 ZRV_FUNC void func_8000DD04(uint8_t* rdram, zrv_context* ctx) {
     Frame::enter(rdram, ctx);
     ctx->r16 = ctx->r4;
-    func_8000DEE4(rdram, ctx);
-    ctx->r9 = SUB32(MEM_H(0, kFloorLine), ctx->r2);
+    func_8000DEB0(rdram, ctx);
+    ctx->r9 = SUB32(MEM_H(0, kGroundY), ctx->r2);
     MEM_W(kObjY, ctx->r16) = ADD32(MEM_W(kObjY, ctx->r16), S32(ctx->r9 << 16));
     Frame::leave(rdram, ctx);
 }
 
-// Object a0 moved by (a1, a2) pixels, a1 negated when it is flipped
-// horizontally.
+// Object a0 moved by (a1, a2) pixels (signed 16 bits), a1 negated when it
+// is flipped horizontally. a1 and a2 go to the caller's argument slots, as
+// the guest's leaf does; v0 = the new y.
 ZRV_FUNC void func_8000DD3C(uint8_t* rdram, zrv_context* ctx) {
-    ctx->r8 = flipped_h(rdram, ctx->r4) ? gpr(SUB32(0, ctx->r5)) : ctx->r5;
-    MEM_W(kObjX, ctx->r4) = ADD32(MEM_W(kObjX, ctx->r4), S32(ctx->r8 << 16));
-    MEM_W(kObjY, ctx->r4) = ADD32(MEM_W(kObjY, ctx->r4), S32(ctx->r6 << 16));
+    MEM_W(4, ctx->r29) = S32(ctx->r5);
+    MEM_W(8, ctx->r29) = S32(ctx->r6);
+    ctx->r8 = S32(int16_t(ctx->r5));
+    if (flipped_h(rdram, ctx->r4)) {
+        ctx->r8 = SUB32(0, ctx->r8);
+    }
+    MEM_H(kObjX, ctx->r4) = ADD32(MEM_H(kObjX, ctx->r4), ctx->r8);
+    MEM_H(kObjY, ctx->r4) = ADD32(MEM_H(kObjY, ctx->r4), S32(int16_t(ctx->r6)));
+    ctx->r2 = MEM_H(kObjY, ctx->r4);
 }
 
-// Object a0 takes object a1's position and flips.
+// Object a1 put on object a0: a1 takes a0's position words. A script-driven
+// a1 (flags bit 2) is turned (func_8000E374) when the two face apart; any
+// other takes a0's mirror bit and is aligned by the hot spot of its frame
+// record (x less hot x, or less width - hot x when mirrored; y plus hot y,
+// or less it when flipped vertically).
 ZRV_FUNC void func_8000DD94(uint8_t* rdram, zrv_context* ctx) {
-    place_at(rdram, ctx->r4, ctx->r5);
-    ctx->r8 = MEM_HU(kObjDisplay, ctx->r4) & ~(kFlipH | kFlipV);
-    MEM_H(kObjDisplay, ctx->r4) = S32(ctx->r8 | (MEM_HU(kObjDisplay, ctx->r5) & (kFlipH | kFlipV)));
+    place_at(rdram, ctx->r5, ctx->r4);
+    if ((MEM_W(kObjFlags, ctx->r5) & kScriptDriven) != 0) {
+        if (((MEM_HU(kObjDisplay, ctx->r4) ^ MEM_HU(kObjDisplay, ctx->r5)) & kFlipH) != 0) {
+            ctx->r4 = ctx->r5;
+            func_8000E374(rdram, ctx);
+        }
+        return;
+    }
+    ctx->r8 = MEM_HU(kObjDisplay, ctx->r5) & ~gpr(kFlipH);
+    MEM_H(kObjDisplay, ctx->r5) = S32(ctx->r8 | (MEM_HU(kObjDisplay, ctx->r4) & kFlipH));
+    ctx->r9 = MEM_W(kObjFrameData, ctx->r5);
+    ctx->r10 = MEM_H(kFdHotX, ctx->r9);
+    if (flipped_h(rdram, ctx->r5)) {
+        ctx->r10 = SUB32(MEM_H(kFdWidth, ctx->r9), ctx->r10);
+    }
+    ctx->r11 = MEM_H(kFdHotY, ctx->r9);
+    if ((MEM_HU(kObjDisplay, ctx->r5) & kFlipV) != 0) {
+        ctx->r11 = SUB32(0, ctx->r11);
+    }
+    MEM_H(kObjX, ctx->r5) = SUB32(MEM_H(kObjX, ctx->r5), ctx->r10);
+    MEM_H(kObjY, ctx->r5) = ADD32(MEM_H(kObjY, ctx->r5), ctx->r11);
 }
 
-// Edge queries of object a0's current frame: left and top (x or y less
-// the anchor, at most 0x7FFF), bottom (at least 0) and right (at least
-// -5000).
+// Edge queries of object a0's current frame: top and left (y or x less the
+// anchor, at most 0x7FFF), bottom (at least 0) and right (at least -5000).
 ZRV_FUNC void func_8000DE80(uint8_t* rdram, zrv_context* ctx) {
-    ctx->r8 = MEM_W(kObjFrameData, ctx->r4);
-    ctx->r2 = SUB32(MEM_H(kObjX, ctx->r4), MEM_H(kFdAnchorX, ctx->r8));
-    ctx->r2 = SIGNED(ctx->r2) > 0x7FFF ? 0x7FFF : ctx->r2;
-}
-ZRV_FUNC void func_8000DEB0(uint8_t* rdram, zrv_context* ctx) {
     ctx->r8 = MEM_W(kObjFrameData, ctx->r4);
     ctx->r2 = SUB32(MEM_H(kObjY, ctx->r4), MEM_H(kFdAnchorY, ctx->r8));
     ctx->r2 = SIGNED(ctx->r2) > 0x7FFF ? 0x7FFF : ctx->r2;
 }
-ZRV_FUNC void func_8000DEE4(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8000DEB0(uint8_t* rdram, zrv_context* ctx) {
     ctx->r9 = MEM_W(kObjFrameData, ctx->r4);
-    ctx->r2 = SUB32(ADD32(MEM_H(kObjY, ctx->r4), MEM_H(kFdHeight, ctx->r9)), MEM_H(kFdAnchorY, ctx->r9));
+    ctx->r2 = SUB32(ADD32(MEM_H(kObjY, ctx->r4), MEM_HU(kFdHeight, ctx->r9)), MEM_H(kFdAnchorY, ctx->r9));
     ctx->r2 = SIGNED(ctx->r2) < 0 ? 0 : ctx->r2;
+}
+ZRV_FUNC void func_8000DEE4(uint8_t* rdram, zrv_context* ctx) {
+    ctx->r8 = MEM_W(kObjFrameData, ctx->r4);
+    ctx->r2 = SUB32(MEM_H(kObjX, ctx->r4), MEM_H(kFdAnchorX, ctx->r8));
+    ctx->r2 = SIGNED(ctx->r2) > 0x7FFF ? 0x7FFF : ctx->r2;
 }
 ZRV_FUNC void func_8000DF14(uint8_t* rdram, zrv_context* ctx) {
     ctx->r9 = MEM_W(kObjFrameData, ctx->r4);
@@ -513,81 +596,83 @@ ZRV_FUNC void func_8000DF14(uint8_t* rdram, zrv_context* ctx) {
     ctx->r2 = SIGNED(ctx->r2) < -5000 ? gpr(S64(-5000)) : ctx->r2;
 }
 
-// Script a1 of the first or second table played backwards, a0 frames
-// between frames.
+// Script a1 of the first or second table (kept when a1 is negative) played
+// backwards on the animated object, a0 frames per frame.
 ZRV_FUNC void func_8000DF4C(uint8_t* rdram, zrv_context* ctx) {
-    select_then<func_8000E004>(rdram, ctx, 0);
+    select_and_play_backwards(rdram, ctx, 0);
 }
 ZRV_FUNC void func_8000DFA8(uint8_t* rdram, zrv_context* ctx) {
-    select_then<func_8000E004>(rdram, ctx, 1);
+    select_and_play_backwards(rdram, ctx, 1);
 }
 
-// Plays the current script backwards: from the entry before its 0 word,
-// one frame reference after another with a0 frames between them, back to
-// the script's start (kept at +0x440).
+// Plays the current script backwards on object a0: from the entry before its
+// 0 word, one frame reference after another, each held a1 frames, back to
+// the script's start (kept at +0x440); returns after the first frame's
+// frames.
 ZRV_FUNC void func_8000E004(uint8_t* rdram, zrv_context* ctx) {
     Frame::enter(rdram, ctx);
     ctx->r16 = ctx->r4;
+    ctx->r17 = ctx->r5;
     ctx->r8 = current_block(rdram);
     MEM_W(kBlkStart, ctx->r8) = MEM_W(kBlkStream, ctx->r8);
     func_8000D244(rdram, ctx);
     for (;;) {
-        ctx->r17 = current_block(rdram);
-        ctx->r18 = MEM_W(kBlkStream, ctx->r17);
-        ctx->r4 = MEM_W(kBlkObject, ctx->r17);
-        ctx->r5 = ADD32(MEM_W(kObjBase, ctx->r4), MEM_W(0, ctx->r18));
+        ctx->r18 = MEM_W(kBlkStream, current_block(rdram));
+        ctx->r4 = ctx->r16;
+        ctx->r5 = ADD32(MEM_W(kObjBase, ctx->r16), MEM_W(0, ctx->r18));
         func_8000D2A4(rdram, ctx);
-        if (ctx->r18 == gpr(MEM_W(kBlkStart, ctx->r17))) {
+        sleep_frames(rdram, ctx, ctx->r17);
+        ctx->r8 = current_block(rdram);
+        if (ctx->r18 == gpr(MEM_W(kBlkStart, ctx->r8))) {
             break;
         }
-        MEM_W(kBlkStream, ctx->r17) = ADD32(ctx->r18, -4);
-        sleep_frames(rdram, ctx, ctx->r16);
+        MEM_W(kBlkStream, ctx->r8) = ADD32(ctx->r18, -4);
     }
     Frame::leave(rdram, ctx);
 }
 
-// At most a0 steps, a1 frames after each; a status of exactly 2 stops it.
+// At most k steps, k = a1's low 16 bits (0 gives 65536), each followed by a
+// sleep of a0 frames; a status of exactly 2 stops it.
 ZRV_FUNC void func_8000E0C0(uint8_t* rdram, zrv_context* ctx) {
     Frame::enter(rdram, ctx);
     ctx->r16 = ctx->r4;
-    ctx->r17 = ctx->r5;
-    for (; SIGNED(ctx->r16) > 0; ctx->r16 = ADD32(ctx->r16, -1)) {
+    ctx->r17 = ctx->r5 & 0xFFFF;
+    do {
         step(rdram, ctx);
         if (ctx->r2 == 2) {
             break;
         }
-        sleep_frames(rdram, ctx, ctx->r17);
-    }
+        sleep_frames(rdram, ctx, ctx->r16);
+        ctx->r17 = ADD32(ctx->r17, -1) & 0xFFFF;
+    } while (ctx->r17 != 0);
     Frame::leave(rdram, ctx);
 }
 
-// The current process's animation delay; 4095 stops the animation.
+// The current process's animation period (+0x3F2) = a0; its countdown
+// (+0x3F4) = 1, or 4095 when a0 is 4095.
 ZRV_FUNC void func_8000E13C(uint8_t* rdram, zrv_context* ctx) {
     ctx->r8 = current_block(rdram);
-    MEM_H(kBlkDelay, ctx->r8) = S32(ctx->r4);
+    MEM_H(kBlkAnimPeriod, ctx->r8) = S32(ctx->r4);
     MEM_H(kBlkCountdown, ctx->r8) = (ctx->r4 & 0xFFFF) == 4095 ? 4095 : 1;
 }
 
-// Animation tick: counts the delay down and at 0 runs one step (the
-// interpreter when bit 2 of the object's flags is set, else the simple
-// frame-script step) unless the stream is at a 0 word. A countdown of 4095
-// is a stopped animation and stays.
+// Animation tick: counts the countdown down and at 0 reloads it from the
+// period and runs one step (the interpreter when bit 2 of the object's
+// flags is set, else the simple frame-script step) unless the stream is at
+// a 0 word.
 ZRV_FUNC void func_8000E184(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     ctx->r8 = current_block(rdram);
-    ctx->r9 = MEM_HU(kBlkCountdown, ctx->r8);
-    if (ctx->r9 != 4095) {
-        ctx->r9 = ADD32(ctx->r9, -1);
-        MEM_H(kBlkCountdown, ctx->r8) = S32(ctx->r9);
-        if ((ctx->r9 & 0xFFFF) == 0) {
-            MEM_H(kBlkCountdown, ctx->r8) = MEM_HU(kBlkDelay, ctx->r8);
-            if (MEM_W(0, MEM_W(kBlkStream, ctx->r8)) != 0) {
-                ctx->r4 = MEM_W(kBlkObject, ctx->r8);
-                if ((MEM_W(kObjFlags, ctx->r4) & 2) != 0) {
-                    func_8000D408(rdram, ctx);
-                } else {
-                    func_8000E20C(rdram, ctx);
-                }
+    ctx->r9 = ADD32(MEM_HU(kBlkCountdown, ctx->r8), -1);
+    MEM_H(kBlkCountdown, ctx->r8) = S32(ctx->r9);
+    if ((ctx->r9 & 0xFFFF) == 0) {
+        MEM_H(kBlkCountdown, ctx->r8) = MEM_HU(kBlkAnimPeriod, ctx->r8);
+        if (MEM_W(0, MEM_W(kBlkStream, ctx->r8)) != 0) {
+            ctx->r4 = MEM_W(kBlkObject, ctx->r8);
+            if ((MEM_W(kObjFlags, ctx->r4) & kScriptDriven) != 0) {
+                func_8000D408(rdram, ctx);
+            } else {
+                func_8000E20C(rdram, ctx);
             }
         }
     }
@@ -611,8 +696,9 @@ ZRV_FUNC void func_8000E20C(uint8_t* rdram, zrv_context* ctx) {
         }
         MEM_W(kBlkStream, ctx->r18) = ADD32(ctx->r19, 4);
         if (U32(ctx->r8) >= 16) {
-            ctx->r4 = ctx->r16;
+            ctx->r4 = 0;
             ctx->r5 = ADD32(ctx->r17, ctx->r8);
+            ctx->r6 = MEM_HU(kObjDisplay, ctx->r16);
             func_8000E61C(rdram, ctx);
             ctx->r18 = current_block(rdram);
             if (U32(MEM_W(0, MEM_W(kBlkStream, ctx->r18))) <= 15) {
@@ -634,7 +720,7 @@ ZRV_FUNC void func_8000E20C(uint8_t* rdram, zrv_context* ctx) {
             ctx->r5 = ctx->r16;
             func_8006D5DC(rdram, ctx);
         } else if (ctx->r8 == 2) {
-            ctx->r4 = 2;
+            ctx->r4 = 13;
             func_80082B24(rdram, ctx);
             return;
         }
@@ -654,14 +740,23 @@ ZRV_FUNC void func_8000E3A0(uint8_t* rdram, zrv_context* ctx) {
     func_8000D2A4(rdram, ctx);
 }
 
-// One step for the current process and one for its linked process; v0 =
-// the first step's status.
+// One step of the process's own script; then one step of the script kept at
+// the process's +0x444 on the effect object at +0x440, with the opponent's
+// process (+0x3C0) current and its stream standing in for +0x444; the
+// advanced stream goes back to +0x444. v0 = the second step's status.
 ZRV_FUNC void func_8000E3CC(uint8_t* rdram, zrv_context* ctx) {
     Frame::enter(rdram, ctx);
     step(rdram, ctx);
-    ctx->r16 = ctx->r2;
-    func_8000DB28(rdram, ctx);
-    ctx->r2 = ctx->r16;
+    ctx->r16 = current_block(rdram);
+    ctx->r17 = MEM_W(kBlkLinked, ctx->r16);
+    MEM_W(0, kProcessCurrent) = S32(ctx->r17);
+    ctx->r18 = MEM_W(kBlkStream, ctx->r17);
+    MEM_W(kBlkStream, ctx->r17) = MEM_W(kBlkSaved, ctx->r16);
+    ctx->r4 = MEM_W(kBlkStart, ctx->r16);
+    func_8000D408(rdram, ctx);
+    MEM_W(kBlkSaved, ctx->r16) = MEM_W(kBlkStream, ctx->r17);
+    MEM_W(kBlkStream, ctx->r17) = S32(ctx->r18);
+    MEM_W(0, kProcessCurrent) = S32(ctx->r16);
     Frame::leave(rdram, ctx);
 }
 
@@ -674,9 +769,14 @@ ZRV_FUNC void func_8000E448(uint8_t* rdram, zrv_context* ctx) {
     MEM_W(kBlkAnchorY, ctx->r9) = S32(U32(MEM_H(kFdAnchorY, ctx->r8)) << 16);
 }
 
-// Flips object a0 horizontally and sets the frame record a1.
+// Flips object a0 horizontally and shows its frame record again:
+// func_8000E61C(0, +0x3C, the new display flags, the object).
 ZRV_FUNC void func_8000E564(uint8_t* rdram, zrv_context* ctx) {
-    MEM_H(kObjDisplay, ctx->r4) = MEM_HU(kObjDisplay, ctx->r4) ^ kFlipH;
+    ctx->r7 = ctx->r4;
+    ctx->r6 = MEM_HU(kObjDisplay, ctx->r7) ^ kFlipH;
+    MEM_H(kObjDisplay, ctx->r7) = S32(ctx->r6);
+    ctx->r5 = MEM_W(kObjFrameData, ctx->r7);
+    ctx->r4 = 0;
     func_8000E61C(rdram, ctx);
 }
 
@@ -699,16 +799,22 @@ ZRV_FUNC void func_8000E59C(uint8_t* rdram, zrv_context* ctx) {
     Frame::leave(rdram, ctx);
 }
 
-// Sets frame record a1 on object a0, keeping its anchor point in place.
+// Makes the frame record a1 the current process's animated object's frame
+// (+0x3C), with the display flags a2 and its image from the cache, and
+// shifts the object so that its anchor stays in place. Reading: a0 (0 or 1)
+// selects nothing that a caller relies on and is not used.
 ZRV_FUNC void func_8000E61C(uint8_t* rdram, zrv_context* ctx) {
     Frame::enter(rdram, ctx);
-    ctx->r16 = ctx->r4;
+    ctx->r16 = animated_object(rdram);
     ctx->r17 = ctx->r5;
+    MEM_H(kObjDisplay, ctx->r16) = S32(ctx->r6);
+    ctx->r4 = ctx->r16;
     func_8000E448(rdram, ctx);
     ctx->r8 = current_block(rdram);
     ctx->r18 = MEM_W(kBlkAnchorX, ctx->r8);
     ctx->r19 = MEM_W(kBlkAnchorY, ctx->r8);
-    apply_frame_record(rdram, ctx, ctx->r16, ctx->r17);
+    MEM_W(kObjFrameData, ctx->r16) = S32(ctx->r17);
+    take_image(rdram, ctx, ctx->r16, ADD32(MEM_W(kObjBase, ctx->r16), MEM_W(kFdImage, ctx->r17)));
     ctx->r4 = ctx->r16;
     func_8000E448(rdram, ctx);
     ctx->r8 = current_block(rdram);

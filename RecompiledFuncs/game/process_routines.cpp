@@ -1,5 +1,5 @@
-// Small routines on the current process, reached by address: the action
-// code, the form and palette flags of +0x3FA, and the walks. Which routine
+// Small routines on the current process, reached by address: the animation
+// period, the form and palette flags of +0x3FA, and the walks. Which routine
 // does which of these is a reading; each says so.
 #include "game/game_addresses.h"
 #include "game/stack_frame.h"
@@ -9,7 +9,7 @@ using namespace recompiled::game;
 
 namespace {
 
-constexpr int32_t kProcAction = 0x3F2;
+constexpr int32_t kProcAnimPeriod = 0x3F2;  // anim_period
 constexpr int32_t kProcFlags = 0x3FA;
 constexpr int32_t kProcWalkPeriod = 0x420;
 constexpr int32_t kProcWalkKind = 0x428;
@@ -50,9 +50,9 @@ ZRV_FUNC void func_8000FF5C(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::leave(rdram, ctx);
 }
 
-// Action code 3 (read).
+// Animation period 3 (read).
 ZRV_FUNC void func_8000FF94(uint8_t* rdram, zrv_context* ctx) {
-    MEM_H(kProcAction, block(rdram)) = 3;
+    MEM_H(kProcAnimPeriod, block(rdram)) = 3;
 }
 
 // Forward walk (read): func_8000FBF8, its animation, its step period.
@@ -64,9 +64,9 @@ ZRV_FUNC void func_80010028(uint8_t* rdram, zrv_context* ctx) { change_flags(rdr
 // Form flag 0x800 set, 0x200 cleared (read).
 ZRV_FUNC void func_80010054(uint8_t* rdram, zrv_context* ctx) { change_flags(rdram, ctx, kForm27, kForm12); }
 
-// Action code 5 (read).
+// Animation period 5 (read).
 ZRV_FUNC void func_80010080(uint8_t* rdram, zrv_context* ctx) {
-    MEM_H(kProcAction, block(rdram)) = 5;
+    MEM_H(kProcAnimPeriod, block(rdram)) = 5;
 }
 
 // No walk (read): the walk kind +0x428 of the move set-ups is 0.

@@ -33,18 +33,23 @@ constexpr uint32_t kRef = kBase + 0x300;     // a frame reference: holds 0x400
 constexpr uint32_t kRef2 = kBase + 0x304;    // holds 0x410
 constexpr uint32_t kRecord = kBase + 0x400;  // h 20, w 10, anchor (3, 5)
 constexpr uint32_t kRecord2 = kBase + 0x410; // h 30, w 16, anchor (7, 9)
+// Frame records in the form of an object's own frame data (+0x3C): image,
+// height, width, hot spot x and y, anchor y and x.
+constexpr uint32_t kHeader = kBase + 0x480;   // h 20, w 10, anchor (3, 5)
+constexpr uint32_t kHeader2 = kBase + 0x4A0;  // h 30, w 16, anchor (7, 9)
 constexpr uint32_t kCallback = 0x80041230;
 
 }  // namespace
 
-// The companion builder reads its offset word from the script itself.
+// The companion builder, as its own description has it: it reads the offset
+// word the stream points at (and leaves the stream), makes the new object
+// the process's animated object and answers v0 = 0.
 extern "C" void func_8006DA14(uint8_t* rdram, zrv_context* ctx) {
     fakes().enter("func_8006DA14", rdram, ctx);
-    const uint32_t p = zrv::mem_wu(rdram, kBlock + 0x41C);
-    fakes().calls.back().a[1] = zrv::mem_wu(rdram, p);
-    zrv::mem_wu(rdram, kBlock + 0x41C) = p + 4;
+    const uint32_t offset = zrv::mem_wu(rdram, zrv::mem_wu(rdram, kBlock + 0x41C));
+    fakes().calls.back().stack[0] = offset;
+    zrv::mem_wu(rdram, kBlock + 0x418) = kCompanion;
     fakes().leave("func_8006DA14", ctx);
-    ctx->r2 = sx(kCompanion);
 }
 
 extern "C" void script_callback(uint8_t* rdram, zrv_context* ctx) {
@@ -73,6 +78,15 @@ public:
         m.w(kRef2) = 0x410;
         frame_record(kRecord, 0x1000, 20, 10, 3, 5);
         frame_record(kRecord2, 0x2000, 30, 16, 7, 9);
+        header(kHeader, 0x3000, 20, 10, 3, 5);
+        header(kHeader2, 0x4000, 30, 16, 7, 9);
+    }
+    void header(uint32_t a, uint32_t image, uint16_t h, uint16_t w, uint16_t ax, uint16_t ay) {
+        m.w(a) = image;
+        m.hu(a + 4) = h;
+        m.hu(a + 6) = w;
+        m.hu(a + 12) = ay;
+        m.hu(a + 14) = ax;
     }
     void frame_record(uint32_t a, uint32_t image, uint16_t h, uint16_t w, uint16_t ax, uint16_t ay) {
         m.w(a) = image;
@@ -127,13 +141,22 @@ TEST_F(Scripts, InterpreterWords) {
              EXPECT_EQ(t.x(kObj), 180);
              EXPECT_EQ(t.y(kObj), 50 - 17);
          }},
-        {"5 frame, go on", {5, 0x304}, 0x8001, none, [](Scripts& t) {
+        {"5 frame, go on", {5, 0x304}, 0x8001, [](Scripts& t) {
+             t.m.w(kObj + 0x5C) = 0x80395000;
+             t.m.hu(kObj + 0x52) = 0x1234;
+         }, [](Scripts& t) {
              EXPECT_EQ(t.m.w(kObj + 0x34), kRef2);
              EXPECT_EQ(t.m.w(kObj + 0x60), kBase + 0x2000);
              EXPECT_EQ(t.m.hu(kObj + 0x60 + 4), 30u);
              EXPECT_EQ(t.m.hu(kObj + 0x60 + 6), 16u);
              EXPECT_EQ(t.m.w(kObj + 0x48), (30u << 16) | 16u);
              EXPECT_EQ(t.m.hu(kObj + 0x52), 0x55u);  // the cache's slot
+             // The cache: graphics data, image address, the slot held, 1.
+             auto cache = fakes().calls_of("func_80080538").at(0);
+             EXPECT_EQ(cache.a[0], 0x80395000u);
+             EXPECT_EQ(cache.a[1], kBase + 0x2000);
+             EXPECT_EQ(cache.a[2], 0x1234u);
+             EXPECT_EQ(cache.a[3], 1u);
          }},
         {"6 callback", {6, 2, 6, 0, 0}, 0x4002, [](Scripts& t) { t.m.w(0x800A3530 + 8) = kCallback; },
          [](Scripts&) {
@@ -163,9 +186,14 @@ TEST_F(Scripts, InterpreterWords) {
          }, [](Scripts& t) { EXPECT_EQ(t.x(kObj), 192); }},
         {"11 companion", {11, 0x777, 0}, 0x4002, [](Scripts& t) {
              t.m.h(kObj + 0x38) = 9;
+             t.m.w(kObj + 0x5C) = 0x80395000;
              t.m.w(kBlock + 0x3C4) = 0;
          }, [](Scripts& t) {
-             EXPECT_EQ(fakes().calls_of("func_8006DA14").at(0).a[1], 0x777u);
+             auto build = fakes().calls_of("func_8006DA14").at(0);
+             EXPECT_EQ(build.a[0], 0x80395000u);
+             EXPECT_EQ(build.a[1], kBase);
+             EXPECT_EQ(build.stack[0], 0x777u);  // the word it read
+             EXPECT_EQ(t.m.w(kBlock + 0x418), kObj);
              EXPECT_EQ(t.m.h(kCompanion + 0x38), 9);
              EXPECT_EQ(t.m.h(kCompanion + 0x1C), 81);
              EXPECT_EQ(t.x(kCompanion), 100);
@@ -174,6 +202,7 @@ TEST_F(Scripts, InterpreterWords) {
              EXPECT_EQ(link.a[0], kCompanion);
              EXPECT_EQ(link.a[1], 0x80156A70u);
              EXPECT_EQ(t.m.w(kBlock + 0x3C4), kCompanion);
+             EXPECT_EQ(t.stream(), kScript + 12);  // the operand consumed
          }},
         {"12 acts on the companion, then goes on", {12, 3, 50, 0x300, 0}, 0x4002, none, [](Scripts& t) {
              EXPECT_EQ(t.x(kCompanion), 140);
@@ -255,27 +284,42 @@ TEST_F(Scripts, SelectingScriptsFromTheTwoTables) {
 }
 
 TEST_F(Scripts, LimitedRunsAndBackwardsPlay) {
+    // a0 = frames after each step, a1 = the step limit.
     script({0x300, 0x300, 0x300, 0x300, 0});
-    c.call(func_8000E0C0, {3, 1});
-    EXPECT_EQ(fakes().ticks, 3u);
+    c.call(func_8000E0C0, {2, 3});
+    EXPECT_EQ(fakes().ticks, 6u);
     EXPECT_EQ(stream(), kScript + 12);
 
-    // Backwards: references 0x300, 0x304, 0x300 (last first), 2 frames apart.
+    // Backwards: references 0x308, 0x304, 0x300 (last first), each held 2
+    // frames, the first one too.
     fakes().reset();
     script({0x300, 0x304, 0x308, 0});
     m.w(kBase + 0x308) = 0x400;
     std::vector<uint32_t> refs;
     fakes().on("func_80080538", [&](uint8_t* rdram, zrv_context*) { refs.push_back(zrv::mem_wu(rdram, kObj + 0x34)); });
-    c.call(func_8000E004, {2});
+    c.call(func_8000E004, {kObj, 2});
     EXPECT_EQ(refs, (std::vector<uint32_t>{kBase + 0x308, kBase + 0x304, kBase + 0x300}));
-    EXPECT_EQ(fakes().ticks, 4u);
+    EXPECT_EQ(fakes().ticks, 6u);
     EXPECT_EQ(m.w(kBlock + 0x440), kScript);
+
+    // A negative index keeps the present script; another selects it.
+    m.w(kBase + 360 + 4 * 2) = 0x100;
+    for (const auto& [index, played] : {std::pair{0xFFFFu, kScript}, std::pair{2u, kBase + 0x100}}) {
+        fakes().reset();
+        script({0x300, 0});
+        m.w(kBase + 0x100) = 0x304;
+        m.w(kBase + 0x104) = 0;
+        c.call(func_8000DFA8, {3, index});
+        EXPECT_EQ(m.w(kBlock + 0x440), played);
+        EXPECT_EQ(fakes().ticks, 3u);
+    }
 }
 
-TEST_F(Scripts, AnimationTickCountsTheDelayDown) {
+TEST_F(Scripts, AnimationTickCountsThePeriodDown) {
     m.w(kObj + 0x24) = 2;  // the full interpreter
     script({0x300, 0x300, 0x300, 0x300, 0});
     c.call(func_8000E13C, {2});
+    EXPECT_EQ(m.hu(kBlock + 0x3F2), 2u);
     EXPECT_EQ(m.hu(kBlock + 0x3F4), 1u);
     std::vector<uint32_t> streams;
     for (int i = 0; i < 5; ++i) {
@@ -283,123 +327,261 @@ TEST_F(Scripts, AnimationTickCountsTheDelayDown) {
         streams.push_back(stream() - kScript);
     }
     EXPECT_EQ(streams, (std::vector<uint32_t>{4, 4, 8, 8, 12}));
+    // 4095 is only a long countdown: the tick still counts it down.
     c.call(func_8000E13C, {4095});
     EXPECT_EQ(m.hu(kBlock + 0x3F4), 4095u);
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < 4094; ++i) {
         c.call(func_8000E184);
     }
     EXPECT_EQ(stream() - kScript, 12u);
+    c.call(func_8000E184);
+    EXPECT_EQ(stream() - kScript, 16u);
+    // A stream on its 0 word is not stepped.
+    c.call(func_8000E13C, {1});
+    c.call(func_8000E184);
+    EXPECT_EQ(stream() - kScript, 16u);
 }
 
 TEST_F(Scripts, SimpleFrameScriptStep) {
     at(kObj, 100, 50);
-    // frame 0x400, move 10 at once, frame 0x400, then frame 0x410 and the end.
-    script({0x400, 3, 10, 0x400, 0x410, 0});
+    m.w(kObj + 0x3C) = kHeader;  // anchor (3, 5)
+    // frame kHeader2 (offset 0x4A0), move 10 at once, frame kHeader2, then
+    // frame kHeader and the end.
+    script({0x4A0, 3, 10, 0x4A0, 0x480, 0});
     EXPECT_EQ(c.call(func_8000E20C, {kObj}), 0x4000u);
-    EXPECT_EQ(x(kObj), 100 - 3 + 8);  // the first frame's anchor, then the move
+    EXPECT_EQ(x(kObj), 100 + 3 - 7 + 8);  // anchor 3 -> 7, then the move
+    EXPECT_EQ(y(kObj), 50 + 5 - 9);
+    EXPECT_EQ(m.w(kObj + 0x3C), kHeader2);
     EXPECT_EQ(stream(), kScript + 16);
     EXPECT_EQ(c.call(func_8000E20C, {kObj}), 0x8000u);
     EXPECT_EQ(stream(), kScript + 20);  // on the 0 word
-    EXPECT_EQ(m.w(kObj + 0x60), kBase + 0x2000);
+    EXPECT_EQ(m.w(kObj + 0x3C), kHeader);
+    // The image: graphics data, base + image offset, the slot held, 1.
+    auto cache = fakes().calls_of("func_80080538").back();
+    EXPECT_EQ(cache.a[1], kBase + 0x3000);
+    EXPECT_EQ(cache.a[3], 1u);
 
-    script({0x400, 3, 10, 0x400, 0x410, 0});
-    at(kObj, 100, 50);
+    script({0x4A0, 3, 10, 0x4A0, 0x480, 0});
     c.call(func_8000E59C, {1});
     EXPECT_EQ(stream(), kScript + 24);
     EXPECT_EQ(fakes().ticks, 2u);
 
+    // 13 gives graphics data; 2 halts the game with code 13.
     script({13, 0x5000, 1, 0x200});
     m.w(kBase + 0x200) = 2;
     c.prepare({kObj});
-    EXPECT_THROW(func_8000E20C(m.rdram(), &c.ctx()), GuestExit);
+    try {
+        func_8000E20C(m.rdram(), &c.ctx());
+        ADD_FAILURE() << "no halt";
+    } catch (const GuestExit& e) {
+        EXPECT_EQ(e.a0, 13u);
+    }
     EXPECT_EQ(fakes().calls_of("func_8006D5DC").at(0).a[0], 0x5000u);
 }
 
 TEST_F(Scripts, SettingAFrameKeepsTheAnchorInPlace) {
+    // func_8000E61C(mode, record, display flags) acts on the process's
+    // animated object, whatever a0 holds.
     at(kObj, 100, 50);
-    m.hu(kObj + 0x60 + 14) = 3;
-    m.hu(kObj + 0x60 + 12) = 5;
-    c.call(func_8000E61C, {kObj, kRecord2});
+    m.w(kObj + 0x3C) = kHeader;
+    c.call(func_8000E61C, {0, kHeader2, 0x10});
+    EXPECT_EQ(m.w(kObj + 0x3C), kHeader2);
+    EXPECT_EQ(m.hu(kObj + 0x50), 0x10u);
     EXPECT_EQ(x(kObj), 96);
     EXPECT_EQ(y(kObj), 46);
     EXPECT_EQ(m.w(kBlock + 0x438), 7u << 16);
-    // Mirrored: anchor x becomes 16 - 7 = 9.
-    c.call(func_8000E564, {kObj, kRecord2});
-    EXPECT_EQ(x(kObj), 94);
+    EXPECT_EQ(m.w(kBlock + 0x43C), 9u << 16);
+
+    // The mirror: the bit toggled and the same record shown again.
+    fakes().reset();
+    c.call(func_8000E564, {kObj});
+    EXPECT_EQ(m.hu(kObj + 0x50), 0u);
+    EXPECT_EQ(m.w(kObj + 0x3C), kHeader2);
+    EXPECT_EQ(x(kObj), 96);
+    EXPECT_EQ(fakes().calls_of("func_80080538").at(0).a[1], kBase + 0x4000);
 }
 
 TEST_F(Scripts, GeometryAndEdges) {
-    at(kObj, 100, 50);
-    m.hu(kObj + 0x60 + 4) = 30;   // height
-    m.hu(kObj + 0x60 + 6) = 16;   // width
-    m.hu(kObj + 0x60 + 12) = 9;   // anchor y
-    m.hu(kObj + 0x60 + 14) = 7;   // anchor x
-    EXPECT_EQ(c.call(func_8000DE80, {kObj}), 93u);
-    EXPECT_EQ(c.call(func_8000DEB0, {kObj}), 41u);
-    EXPECT_EQ(c.call(func_8000DEE4, {kObj}), 71u);
-    EXPECT_EQ(c.call(func_8000DF14, {kObj}), 109u);
-    at(kObj, -10000, -100);
-    EXPECT_EQ(c.call(func_8000DEE4, {kObj}), 0u);
-    EXPECT_EQ(int32_t(c.call(func_8000DF14, {kObj})), -5000);
-    at(kObj, 32767, 32767);
-    m.hu(kObj + 0x60 + 14) = 0xFFF0;  // -16
-    EXPECT_EQ(c.call(func_8000DE80, {kObj}), 0x7FFFu);
+    constexpr uint32_t fd = kObj + 0x60;
+    auto frame = [&](int16_t px, int16_t py, int16_t ax, int16_t ay) {
+        at(kObj, px, py);
+        m.hu(fd + 4) = 30;   // height
+        m.hu(fd + 6) = 16;   // width
+        m.h(fd + 12) = ay;
+        m.h(fd + 14) = ax;
+    };
+    struct Edge {
+        zrv_func_t* query;
+        int16_t px, py, ax, ay;
+        int32_t edge;
+    };
+    const Edge edges[] = {
+        {func_8000DE80, 100, 50, 7, 9, 41},         // top: y - anchor y
+        {func_8000DEB0, 100, 50, 7, 9, 71},         // bottom: y + height - anchor y
+        {func_8000DEE4, 100, 50, 7, 9, 93},         // left: x - anchor x
+        {func_8000DF14, 100, 50, 7, 9, 109},        // right: x + width - anchor x
+        {func_8000DE80, 0, 32767, 0, -16, 0x7FFF},  // at most 0x7FFF
+        {func_8000DEE4, 32767, 0, -16, 0, 0x7FFF},
+        {func_8000DEB0, 0, -100, 0, 9, 0},          // at least 0
+        {func_8000DF14, -10000, 0, 7, 0, -5000},    // at least -5000
+    };
+    for (const Edge& e : edges) {
+        frame(e.px, e.py, e.ax, e.ay);
+        EXPECT_EQ(int32_t(c.call(e.query, {kObj})), e.edge) << e.px << "," << e.py;
+    }
 
-    at(kObj, 100, 50);
-    m.h(0x802576CC) = 200;
+    // The bottom edge onto ground_y.
+    frame(100, 50, 7, 9);
+    m.h(0x802576CE) = 200;
     c.call(func_8000DD04, {kObj});
     EXPECT_EQ(y(kObj), 179);
 
-    at(kSecond, 7, 8);
-    m.hu(kSecond + 0x50) = 0x30;
-    m.hu(kObj + 0x50) = 0x41;
-    c.call(func_8000DD94, {kObj, kSecond});
-    EXPECT_EQ(x(kObj), 7);
-    EXPECT_EQ(y(kObj), 8);
-    EXPECT_EQ(m.hu(kObj + 0x50), 0x71u);
+    // A move by halfwords, mirrored by the facing; v0 = the new y and the
+    // arguments in the caller's slots.
+    at(kObj, 100, 50);
+    m.hu(kObj + 0x50) = 0x10;
+    EXPECT_EQ(c.call(func_8000DD3C, {kObj, 0x10005, 0xFFFF}), 49u);
+    EXPECT_EQ(x(kObj), 95);
+    EXPECT_EQ(m.w(Caller::kFrameSp + 4), 0x10005u);
+    EXPECT_EQ(m.w(Caller::kFrameSp + 8), 0xFFFFu);
+}
+
+TEST_F(Scripts, PuttingOneObjectOnAnother) {
+    // func_8000DD94(source a0, target a1).
+    struct Case {
+        const char* what;
+        uint32_t target_flags;
+        uint16_t source_display, target_display;
+        int16_t x, y;
+        uint16_t display;
+        bool turned;
+    };
+    // The target's frame: width 16, hot spot (4, 6).
+    const Case cases[] = {
+        {"plain target", 0, 0x00, 0x40, 200 - 4, 80 + 6, 0x40, false},
+        {"plain target takes the mirror", 0, 0x30, 0x00, 200 - 12, 80 + 6, 0x10, false},
+        {"plain target flipped", 0, 0x00, 0x20, 200 - 4, 80 - 6, 0x20, false},
+        {"script-driven, same facing", 2, 0x10, 0x10, 200, 80, 0x10, false},
+        {"script-driven, turned", 2, 0x10, 0x00, 200, 80, 0x10, true},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        fakes().reset();
+        at(kObj, 200, 80);
+        at(kSecond, 7, 8);
+        m.hu(kObj + 0x50) = k.source_display;
+        m.hu(kSecond + 0x50) = k.target_display;
+        m.w(kSecond + 0x24) = k.target_flags;
+        m.w(kSecond + 0x3C) = kSecond + 0x60;
+        m.hu(kSecond + 0x60 + 6) = 16;
+        m.hu(kSecond + 0x60 + 8) = 4;
+        m.hu(kSecond + 0x60 + 10) = 6;
+        m.hu(kObj + 0x16) = 0x1234;  // the fractions go along
+        c.call(func_8000DD94, {kObj, kSecond});
+        EXPECT_EQ(x(kSecond), k.x);
+        EXPECT_EQ(y(kSecond), k.y);
+        EXPECT_EQ(m.hu(kSecond + 0x16), 0x1234u);
+        EXPECT_EQ(m.hu(kSecond + 0x50), k.display);
+        EXPECT_EQ(fakes().calls_of("func_80080538").size(), k.turned ? 1u : 0u);
+        EXPECT_EQ(m.hu(kObj + 0x50), k.source_display);
+    }
 }
 
 TEST_F(Scripts, StreamUtilities) {
     script({1, 2, 0, 3, 0, 4, 5, 0});
-    c.call(func_8000D1A4);
+    EXPECT_EQ(c.call(func_8000D1A4), 0u);
     EXPECT_EQ(stream(), kScript + 12);
     script({1, 2, 0, 3, 0, 4, 5, 0});
-    c.call(func_8000D1F4, {3});
+    c.call(func_8000D1F4, {0x10003});  // the low 16 bits count
     EXPECT_EQ(stream(), kScript + 20);
-    c.call(func_8000D244);
+    EXPECT_EQ(c.call(func_8000D244), kScript + 24);
     EXPECT_EQ(stream(), kScript + 24);
     script({1, 2, 0});
     c.call(func_8000D1F4, {1});
     EXPECT_EQ(stream(), kScript);
+    // k = 0 skips 65535 lists (here 0 words, one each).
+    m.w(kBlock + 0x41C) = 0x80500000;
+    c.call(func_8000D1F4, {0});
+    EXPECT_EQ(stream(), 0x80500000u + 4 * 65535);
+
+    // The table by a0's low 16 bits, the index signed 16 bits; v0 = stream.
     m.w(kBase + 4 * 2) = 0x100;
     m.w(kBase + 360 + 4 * 2) = 0x180;
-    c.call(func_8000F910, {0, 2});
-    EXPECT_EQ(stream(), kBase + 0x100);
-    c.call(func_8000F910, {1, 2});
-    EXPECT_EQ(stream(), kBase + 0x180);
+    m.w(kBase + 360 - 4) = 0x1C0;
+    struct Select {
+        uint32_t a0, a1, stream;
+    };
+    for (const Select& k : {Select{0, 2, kBase + 0x100}, Select{1, 2, kBase + 0x180},
+                            Select{0x10000, 0xFFFF0002, kBase + 0x100}, Select{1, 0xFFFF, kBase + 0x1C0}}) {
+        EXPECT_EQ(c.call(func_8000F910, {k.a0, k.a1}), k.stream) << k.a0 << " " << k.a1;
+        EXPECT_EQ(stream(), k.stream);
+    }
 }
 
 TEST_F(Scripts, LinkedProcessAndSecondObjectSteps) {
     constexpr uint32_t kLinked = 0x80384000;
+    constexpr uint32_t kEffect = 0x80393000;
+    m.w(kEffect + 0x58) = kBase;
+    m.w(kEffect + 0x3C) = kEffect + 0x60;
     m.w(kBlock + 0x3C0) = kLinked;
+    m.w(kBlock + 0x440) = kEffect;
     m.w(kLinked + 0x418) = kSecond;
     m.w(kLinked + 0x41C) = kBase + 0x500;
-    m.w(kBase + 0x500) = 0x304;
+    // The own script shows a frame; the effect script at +0x444 has ended.
+    m.w(kBlock + 0x444) = kBase + 0x600;
+    m.w(kBase + 0x600) = 0;
     script({0x300, 0});
-    EXPECT_EQ(c.call(func_8000E3CC), 0x4001u);
+    std::vector<uint32_t> currents;
+    fakes().on("func_80080538", [&](uint8_t* rdram, zrv_context*) {
+        currents.push_back(zrv::mem_wu(rdram, addr::kProcessCurrent));
+    });
+    EXPECT_EQ(c.call(func_8000E3CC), 0x4002u);  // the second step's status
     EXPECT_EQ(m.w(kObj + 0x34), kRef);
-    EXPECT_EQ(m.w(kSecond + 0x34), kRef2);
-    EXPECT_EQ(m.w(kLinked + 0x41C), kBase + 0x504);
+    EXPECT_EQ(m.w(kBlock + 0x444), kBase + 0x604);
+    EXPECT_EQ(m.w(kLinked + 0x41C), kBase + 0x500);
     EXPECT_EQ(m.w(addr::kProcessCurrent), kBlock);
+    EXPECT_EQ(currents, (std::vector<uint32_t>{kBlock}));
 
-    // The second object's stream lives at +0x444.
+    // Both together until the effect script ends, a0 frames between steps.
+    fakes().reset();
+    script({0x300, 0x300, 0x300, 0});
+    m.w(kBlock + 0x444) = kBase + 0x600;
+    m.w(kBase + 0x600) = 0x304;
+    m.w(kBase + 0x604) = 0x304;
+    m.w(kBase + 0x608) = 0;
+    c.call(func_8000DC24, {3});
+    EXPECT_EQ(fakes().ticks, 6u);
+    EXPECT_EQ(m.w(kEffect + 0x34), kRef2);
+    EXPECT_EQ(m.w(kBlock + 0x444), kBase + 0x60C);
+    EXPECT_EQ(stream(), kScript + 12);
+
+    // The script at +0x444 played to its end on the second object.
+    fakes().reset();
     m.w(kBlock + 0x444) = kBase + 0x600;
     m.w(kBase + 0x600) = 0x300;
-    m.w(kSecond + 0x34) = 0;
-    EXPECT_EQ(c.call(func_8000DC84), 0x4001u);
-    EXPECT_EQ(m.w(kSecond + 0x34), kRef);
-    EXPECT_EQ(m.w(kBlock + 0x444), kBase + 0x604);
-    EXPECT_EQ(stream(), kScript + 4);
+    m.w(kBase + 0x604) = 0x304;
+    c.call(func_8000DC84, {2});
+    EXPECT_EQ(m.w(kSecond + 0x34), kRef2);
+    EXPECT_EQ(m.w(kBlock + 0x444), kBase + 0x60C);
+    EXPECT_EQ(fakes().ticks, 4u);
+    EXPECT_EQ(stream(), kScript + 12);
+    EXPECT_EQ(m.w(kBlock + 0x418), kObj);
+
+    // func_8000DA0C for the linked process: its script 3, 1 word on.
+    m.w(kBase + 4 * 3) = 0x700;
+    m.w(kBase + 0x700) = 0x300;
+    m.w(kBase + 0x704) = 0x304;
+    EXPECT_EQ(c.call(func_8000DA70, {1, 3}), 0x4001u);
+    EXPECT_EQ(m.w(kSecond + 0x34), kRef2);
+    EXPECT_EQ(m.w(kLinked + 0x41C), kBase + 0x708);
+    EXPECT_EQ(m.w(addr::kProcessCurrent), kBlock);
+    // func_8000DB28: a negative a0 keeps the linked process's script.
+    m.w(kLinked + 0x41C) = kBase + 0x700;
+    EXPECT_EQ(c.call(func_8000DB28, {0xFFFF}), 0x4001u);
+    EXPECT_EQ(m.w(kLinked + 0x41C), kBase + 0x704);
+    EXPECT_EQ(c.call(func_8000DB28, {3}), 0x4001u);
+    EXPECT_EQ(m.w(kLinked + 0x41C), kBase + 0x704);
+    EXPECT_EQ(m.w(addr::kProcessCurrent), kBlock);
 }
 
 }  // namespace

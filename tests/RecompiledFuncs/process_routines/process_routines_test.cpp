@@ -1,4 +1,4 @@
-// The small routines on the current process: action codes, form and
+// The small routines on the current process: animation periods, form and
 // palette flags, the walk kind and the two walk starts.
 #include <gtest/gtest.h>
 
@@ -50,7 +50,7 @@ TEST_F(ProcessRoutines, FlagsAndPalette) {
     }
 }
 
-TEST_F(ProcessRoutines, ActionCodesAndWalkKind) {
+TEST_F(ProcessRoutines, AnimationPeriodsAndWalkKind) {
     m.hu(kBlock + 0x3F0) = 0x1111;
     m.hu(kBlock + 0x3F4) = 0x2222;
     c.call(func_8000FF94);
