@@ -11,32 +11,6 @@ void not_available() {
 
 }  // namespace
 
-void online_set_loopback(bool) {}
-
-bool online_host(int32_t, int32_t, int32_t) {
-    not_available();
-    return false;
-}
-
-bool online_join(const std::string&, int32_t) {
-    not_available();
-    return false;
-}
-
-bool online_is_connected() {
-    return false;
-}
-
-std::string online_status_text() {
-    return "offline";
-}
-
-uint32_t online_desync_count() {
-    return 0;
-}
-
-void online_close() {}
-
 bool run_online_dialogs(bool, const std::filesystem::path&) {
     not_available();
     return false;

@@ -1,0 +1,170 @@
+#pragma once
+// The online session: two programs playing one game in lockstep over TCP.
+// The host is player 1, the guest player 2. This holds the connection, its
+// framing and messages, the handshake that admits only a partner with the
+// same ROM, and the per-tick lockstep hooks with desync detection.
+//
+// The program has one session (online_session(), behind the free functions
+// of host/online.h); tests make their own to run a host and a guest in one
+// process. A session is used by one thread at a time.
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/net.h"
+#include "zrv/context.h"
+
+namespace host {
+
+enum class OnlineState { Offline = 0, Connected = 1, Lost = 2 };
+enum class NetMessageType : uint8_t { Hello = 1, Welcome = 2, Input = 3, StateHash = 4, Leave = 5 };
+
+namespace online_wire {
+inline constexpr uint16_t kDefaultPort = 7848;
+inline constexpr char kHelloMagic[8] = {'Z', 'R', 'V', 'N', 'E', 'T', '0', '1'};
+inline constexpr size_t kHeaderSize = 5;
+inline constexpr size_t kHelloSize = 16;
+inline constexpr size_t kWelcomeSize = 5;
+inline constexpr size_t kInputSize = 6;
+inline constexpr size_t kStateHashSize = 8;
+// Longest payload a frame may announce; longer ones end the connection.
+inline constexpr uint32_t kMaxPayload = 0x100000;
+inline constexpr int kHostHandshakeTimeoutMs = 5000;
+inline constexpr int kGuestHandshakeTimeoutMs = 15000;
+inline constexpr uint32_t kHashInterval = 120;
+inline constexpr uint32_t kSeedStep = 0x9E3779B9u;
+}  // namespace online_wire
+
+// Guest addresses the lockstep hooks read and write (halfwords).
+namespace online_addr {
+inline constexpr uint32_t kPlayer1Buttons = 0x8014C376;
+inline constexpr uint32_t kPlayer2Buttons = 0x8014C374;
+inline constexpr uint32_t kFreezeLevel = 0x801B3D00;
+inline constexpr uint32_t kRetraceCounter = 0x802AC74C;
+inline constexpr uint32_t kGameClock = 0x8012C6A4;
+inline constexpr uint32_t kSessionMarker = 0x8012C69C;
+}  // namespace online_addr
+
+// What a session takes from its surroundings; each empty member gets the
+// program's own (the monotonic clock, the runtime's message pump, stdout,
+// the registered game's ROM hash, a random device, the ZRV_NET_DUMP and
+// ZRV_TRACE switches).
+struct OnlineSeams {
+    std::function<uint64_t()> now_ms;
+    // Lets the runtime run while the tick hook waits for the partner.
+    std::function<void(uint8_t* rdram)> pump;
+    // One "[online] ..." line, without its newline.
+    std::function<void(const std::string& line)> print;
+    std::function<uint64_t()> rom_id;
+    std::function<uint32_t()> random;
+    // The ZRV_NET_DUMP folder; empty: no dumps.
+    std::function<std::string()> dump_folder;
+    // Whether ZRV_TRACE is set.
+    std::function<bool()> trace;
+};
+
+class OnlineSession {
+public:
+    explicit OnlineSession(OnlineSeams seams = {});
+    ~OnlineSession();
+    OnlineSession(const OnlineSession&) = delete;
+    OnlineSession& operator=(const OnlineSession&) = delete;
+
+    void set_loopback(bool loopback) { loopback_ = loopback; }
+    // Listens, then admits until player 2 is in; a wait above 0 seconds
+    // gives up after that long. True when a session began.
+    bool host(int port, int input_delay, int wait_seconds);
+    bool listen(int port, int input_delay);
+    // One admission attempt, waiting up to timeout_ms for a connection.
+    bool accept(int timeout_ms);
+    // The guest's handshake with "host[:port]".
+    bool join(const std::string& address, int timeout_seconds);
+    // Ends the session in order (a leave when connected); state Offline.
+    void close();
+    // Ends the session in disorder; state Lost.
+    void connection_lost(const char* reason);
+    // Drains the socket and files whole frames.
+    void receive();
+
+    OnlineState state() const { return state_; }
+    bool is_connected() const { return state_ == OnlineState::Connected; }
+    bool is_host() const { return is_host_; }
+    uint32_t desync_count() const { return desyncs_; }
+    const std::string& status_text() const { return status_; }
+    // The listener's port (what port 0 became); 0 without a listener.
+    uint16_t listening_port() const;
+    int32_t input_delay() const { return input_delay_; }
+    uint32_t seed() const { return seed_; }
+    uint32_t tick() const { return tick_; }
+
+    // The lockstep hooks (their call sites are in the game code).
+    void exchange_inputs(uint8_t* rdram);
+    void override_seed(zrv_context* ctx);
+    void publish_tick(uint8_t* rdram);
+    void mark_session(uint8_t* rdram);
+
+    // FNV-1a over the game's state ranges, in the game's byte order.
+    static uint32_t hash_game_state(const uint8_t* rdram);
+
+    // What the receive path filed, by ring slot.
+    struct RemoteInput {
+        uint16_t buttons;
+        bool received;
+    };
+    RemoteInput remote_input(uint32_t slot) const { return {remote_inputs_[slot & 255], remote_received_[slot & 255] != 0}; }
+    std::pair<uint32_t, uint32_t> remote_hash(uint32_t slot) const {
+        return {remote_hash_tick_[slot & 63], remote_hash_[slot & 63]};
+    }
+
+private:
+    uint64_t now_ms() const;
+    void print(const std::string& line) const;
+    void set_status(const std::string& text);
+    bool wait_socket(const platform::net::Socket& s, bool writable, uint64_t deadline_ms) const;
+    bool recv_exact(const platform::net::Socket& s, uint8_t* data, size_t count, uint64_t deadline_ms) const;
+    bool read_message(const platform::net::Socket& s, uint64_t deadline_ms, uint8_t& type,
+                      std::vector<uint8_t>& payload) const;
+    bool send_all(const platform::net::Socket& s, const uint8_t* data, size_t count) const;
+    bool send_message(NetMessageType type, const uint8_t* payload, uint32_t count);
+    void begin_session(platform::net::Socket socket);
+    void file_frame(uint8_t type, const uint8_t* payload, uint32_t length);
+    void release_partner(uint8_t* rdram) const;
+    void play_tick(uint8_t* rdram);
+    void write_input_log(uint32_t tick, uint16_t p1, uint16_t p2);
+    void dump_hashed_state(const uint8_t* rdram, uint32_t tick, const uint8_t* hashed) const;
+    const char* role() const { return is_host_ ? "host" : "guest"; }
+
+    OnlineSeams seams_;
+    OnlineState state_ = OnlineState::Offline;
+    bool is_host_ = false;
+    bool loopback_ = false;
+    int32_t input_delay_ = 3;
+    platform::net::Socket listener_;
+    platform::net::Socket peer_;
+    uint32_t seed_ = 0;
+    uint32_t seed_calls_ = 0;
+    uint32_t tick_ = 0;
+    uint32_t next_send_tick_ = 0;
+    uint32_t shared_counter_ = 0;
+    uint32_t desyncs_ = 0;
+    std::array<uint16_t, 256> local_inputs_{};
+    std::array<uint16_t, 256> remote_inputs_{};
+    std::array<uint8_t, 256> remote_received_{};
+    std::array<uint32_t, 64> local_hash_tick_{};
+    std::array<uint32_t, 64> local_hash_{};
+    std::array<uint32_t, 64> remote_hash_tick_{};
+    std::array<uint32_t, 64> remote_hash_{};
+    std::vector<uint8_t> receive_buffer_;
+    std::string status_ = "offline";
+    std::FILE* input_log_ = nullptr;
+    bool input_log_tried_ = false;
+};
+
+// The program's one session.
+OnlineSession& online_session();
+
+}  // namespace host
