@@ -1,4 +1,5 @@
 # Helpers shared by every area's CMakeLists.
+set(ZRV_HELPERS_DIR ${CMAKE_CURRENT_LIST_DIR})
 
 # Translated code changes the rounding mode at run time: the compiler must not
 # fold or reorder floating-point work across such changes.
@@ -27,20 +28,59 @@ function(zrv_add_test)
     gtest_discover_tests(${T_NAME} DISCOVERY_TIMEOUT 60 PROPERTIES ${props})
 endfunction()
 
-# zrv_spirv_headers(OUT_VAR shader-file ...): compiles each GLSL file to
-# SPIR-V at build time as a header "<name_ext>.h" in the current binary
-# folder, holding the array <name_ext>; OUT_VAR lists the headers.
+# zrv_spirv_module(OUT_VAR NAME name SOURCE file [DEFINES d ...] [OPTIMIZE]):
+# compiles one GLSL file (with -D of each define) to SPIR-V at build time as
+# a header "<name>.h" in the current binary folder holding the array <name>.
+# Every module passes spirv-val (Vulkan 1.0 rules, scalar block layouts
+# allowed). OPTIMIZE first runs the spirv-opt passes whose output the
+# renderer's specialisation optimiser reads: inlined entry points, locals as
+# values, no debug names. Included files are tracked through a depfile.
+find_program(ZRV_GLSLANG_VALIDATOR glslangValidator REQUIRED)
+find_program(ZRV_SPIRV_VAL spirv-val REQUIRED)
+find_program(ZRV_SPIRV_OPT spirv-opt REQUIRED)
+set(ZRV_SPIRV_OPT_PASSES --inline-entry-points-exhaustive --scalar-replacement=0 --eliminate-local-single-store
+    --eliminate-local-single-block --simplify-instructions --eliminate-dead-code-aggressive --strip-debug)
+function(zrv_spirv_module out_var)
+    cmake_parse_arguments(M "OPTIMIZE" "NAME;SOURCE" "DEFINES" ${ARGN})
+    set(header ${CMAKE_CURRENT_BINARY_DIR}/${M_NAME}.h)
+    set(spv ${CMAKE_CURRENT_BINARY_DIR}/spirv/${M_NAME}.spv)
+    set(depfile ${CMAKE_CURRENT_BINARY_DIR}/spirv/${M_NAME}.d)
+    set(defines)
+    foreach(define IN LISTS M_DEFINES)
+        list(APPEND defines -D${define})
+    endforeach()
+    set(val ${ZRV_SPIRV_VAL} --target-env vulkan1.0 --scalar-block-layout)
+    if(M_OPTIMIZE)
+        set(raw ${CMAKE_CURRENT_BINARY_DIR}/spirv/${M_NAME}.raw.spv)
+        set(steps
+            COMMAND ${ZRV_GLSLANG_VALIDATOR} -V --quiet ${defines} --depfile ${depfile} -o ${raw} ${M_SOURCE}
+            COMMAND ${ZRV_SPIRV_OPT} --target-env=vulkan1.0 --scalar-block-layout ${ZRV_SPIRV_OPT_PASSES} ${raw} -o ${spv})
+    else()
+        set(steps
+            COMMAND ${ZRV_GLSLANG_VALIDATOR} -V --quiet ${defines} --depfile ${depfile} -o ${spv} ${M_SOURCE})
+    endif()
+    add_custom_command(
+        OUTPUT ${header}
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_CURRENT_BINARY_DIR}/spirv
+        ${steps}
+        COMMAND ${val} ${spv}
+        COMMAND ${CMAKE_COMMAND} -DSPV=${spv} -DHEADER=${header} -DNAME=${M_NAME}
+            -P ${ZRV_HELPERS_DIR}/ZrvSpirvHeader.cmake
+        DEPENDS ${M_SOURCE} ${ZRV_HELPERS_DIR}/ZrvSpirvHeader.cmake
+        DEPFILE ${depfile}
+        COMMENT "SPIR-V module ${M_NAME}"
+        VERBATIM)
+    set(${out_var} ${header} PARENT_SCOPE)
+endfunction()
+
+# zrv_spirv_headers(OUT_VAR shader-file ...): one module per GLSL file, named
+# "<name_ext>" after the file; OUT_VAR lists the headers.
 function(zrv_spirv_headers out_var)
     set(headers)
     foreach(source IN LISTS ARGN)
         get_filename_component(file ${source} NAME)
         string(REPLACE "." "_" name ${file})
-        set(header ${CMAKE_CURRENT_BINARY_DIR}/${name}.h)
-        add_custom_command(
-            OUTPUT ${header}
-            COMMAND glslangValidator -V --vn ${name} -o ${header} ${source}
-            DEPENDS ${source}
-            VERBATIM)
+        zrv_spirv_module(header NAME ${name} SOURCE ${source})
         list(APPEND headers ${header})
     endforeach()
     set(${out_var} ${headers} PARENT_SCOPE)

@@ -1,27 +1,56 @@
 #include "dlr/shaders/descriptor_set_base.h"
 
+#include <cstdio>
+
 namespace DLR {
 
-void DescriptorSetBase::create(rhi::RenderDevice *device) {
-    builder.end();
+uint32_t DescriptorSetBase::addRange(rhi::RenderDescriptorRangeType type, uint32_t binding, uint32_t count) {
+    const uint32_t index = uint32_t(builderIndices.size());
+    const uint32_t first = builder.addRange(type, binding, count);
+    for (uint32_t i = 0; i < count; i++) {
+        builderIndices.push_back(first + i);
+    }
+    return index;
+}
+
+void DescriptorSetBase::create(rhi::RenderDevice *device, bool lastRangeIsBoundless, uint32_t boundlessRangeSize) {
+    builder.end(lastRangeIsBoundless, boundlessRangeSize);
     if (device != nullptr) {
         descriptorSet = builder.create(device);
     }
 }
 
+bool DescriptorSetBase::known(uint32_t descriptorIndex) const {
+    if (descriptorIndex >= builderIndices.size()) {
+        fprintf(stderr, "DescriptorSetBase: descriptor index %u is past the set's %zu descriptors.\n", descriptorIndex,
+                builderIndices.size());
+        return false;
+    }
+    return true;
+}
+
 void DescriptorSetBase::setBuffer(uint32_t descriptorIndex, const rhi::RenderBuffer *buffer,
                                   const rhi::RenderBufferStructuredView *structuredView) {
-    descriptorSet->setBuffer(descriptorIndex, buffer, 0, structuredView, nullptr);
+    if (!known(descriptorIndex)) {
+        return;
+    }
+    descriptorSet->setBuffer(builderIndices[descriptorIndex], buffer, 0, structuredView, nullptr);
 }
 
 void DescriptorSetBase::setBuffer(uint32_t descriptorIndex, const rhi::RenderBuffer *buffer, uint64_t size,
                                   const rhi::RenderBufferFormattedView *formattedView) {
-    descriptorSet->setBuffer(descriptorIndex, buffer, size, nullptr, formattedView);
+    if (!known(descriptorIndex)) {
+        return;
+    }
+    descriptorSet->setBuffer(builderIndices[descriptorIndex], buffer, size, nullptr, formattedView);
 }
 
 void DescriptorSetBase::setTexture(uint32_t descriptorIndex, const rhi::RenderTexture *texture,
                                    rhi::RenderTextureLayout layout, const rhi::RenderTextureView *view) {
-    descriptorSet->setTexture(descriptorIndex, texture, layout, view);
+    if (!known(descriptorIndex)) {
+        return;
+    }
+    descriptorSet->setTexture(builderIndices[descriptorIndex], texture, layout, view);
 }
 
 }  // namespace DLR

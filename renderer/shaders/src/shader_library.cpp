@@ -1,17 +1,78 @@
 #include "dlr/shaders/shader_library.h"
 
+#include <cfloat>
 #include <cstdio>
 #include <initializer_list>
 
 #include "dlr/shaders/framebuffer_descriptor_sets.h"
+#include "dlr/shaders/pass_descriptor_sets.h"
+#include "dlr/shaders/raster_descriptor_sets.h"
 #include "fb_readback_color_comp.h"
 #include "fb_readback_depth_comp.h"
 #include "fb_readback_depth_ms_comp.h"
+#include "fb_reinterpret_comp.h"
 #include "fb_upload_comp.h"
 #include "fb_upload_compare_comp.h"
 #include "fb_upload_count_clear_comp.h"
+#include "fullscreen_vert.h"
+#include "idle_comp.h"
+#include "rsp_modify_comp.h"
+#include "rsp_process_comp.h"
+#include "rsp_vertex_test_z_comp.h"
+#include "rsp_vertex_test_z_ms_comp.h"
+#include "rsp_world_comp.h"
+#include "texture_copy_frag.h"
+#include "texture_decode_comp.h"
 
 namespace DLR {
+
+// Samplers.
+
+std::array<rhi::RenderSamplerDesc, SamplerSet::Count> SamplerSet::descriptions(bool linear) {
+    using Mode = rhi::RenderTextureAddressMode;
+    const Mode modes[Count][2] = {{Mode::WRAP, Mode::WRAP},     {Mode::WRAP, Mode::MIRROR},
+                                  {Mode::WRAP, Mode::CLAMP},    {Mode::MIRROR, Mode::WRAP},
+                                  {Mode::MIRROR, Mode::MIRROR}, {Mode::MIRROR, Mode::CLAMP},
+                                  {Mode::CLAMP, Mode::WRAP},    {Mode::CLAMP, Mode::MIRROR},
+                                  {Mode::CLAMP, Mode::CLAMP},   {Mode::BORDER, Mode::BORDER}};
+    rhi::RenderSamplerDesc desc;
+    desc.minFilter = desc.magFilter = linear ? rhi::RenderFilter::LINEAR : rhi::RenderFilter::NEAREST;
+    desc.mipmapMode = rhi::RenderMipmapMode::LINEAR;
+    desc.addressW = Mode::CLAMP;
+    desc.mipLODBias = -0.25f;
+    desc.maxAnisotropy = 16;
+    desc.anisotropyEnabled = linear;
+    desc.comparisonFunc = rhi::RenderComparisonFunction::NEVER;
+    desc.comparisonEnabled = false;
+    desc.borderColor = rhi::RenderBorderColor::OPAQUE_BLACK;
+    desc.minLOD = 0.0f;
+    desc.maxLOD = FLT_MAX;
+    desc.shaderVisibility = rhi::RenderShaderVisibility::ALL;
+    std::array<rhi::RenderSamplerDesc, Count> descs;
+    for (uint32_t i = 0; i < Count; i++) {
+        descs[i] = desc;
+        descs[i].addressU = modes[i][0];
+        descs[i].addressV = modes[i][1];
+    }
+    return descs;
+}
+
+void SamplerSet::create(rhi::RenderDevice *device, bool linear) {
+    std::unique_ptr<rhi::RenderSampler> *samplers[Count] = {&wrapWrap,   &wrapMirror,   &wrapClamp,   &mirrorWrap,
+                                                            &mirrorMirror, &mirrorClamp, &clampWrap,   &clampMirror,
+                                                            &clampClamp, &borderBorder};
+    const auto descs = descriptions(linear);
+    for (uint32_t i = 0; i < Count; i++) {
+        *samplers[i] = device->createSampler(descs[i]);
+    }
+}
+
+std::array<const rhi::RenderSampler *, SamplerSet::Count> SamplerSet::members() const {
+    return {wrapWrap.get(),  wrapMirror.get(),  wrapClamp.get(),   mirrorWrap.get(), mirrorMirror.get(),
+            mirrorClamp.get(), clampWrap.get(), clampMirror.get(), clampClamp.get(), borderBorder.get()};
+}
+
+// Entries.
 
 namespace {
 
@@ -25,47 +86,116 @@ Program program(const uint32_t (&words)[N]) {
     return {words, sizeof(words)};
 }
 
-// One compute entry: the layout from the sets (in set order) and an optional
-// push-constant block, then the pipeline.
-void createComputeEntry(rhi::RenderDevice *device, ShaderLibrary::Entry &entry, Program code,
-                        std::initializer_list<const DescriptorSetBase *> sets, uint32_t pushConstantSize) {
+std::unique_ptr<rhi::RenderShader> createShader(rhi::RenderDevice *device, Program code) {
+    return device->createShader(code.words, code.size, "main", rhi::RenderShaderFormat::SPIRV);
+}
+
+// The layout from the sets (in set order) and an optional push-constant block
+// visible to the given stage.
+std::unique_ptr<rhi::RenderPipelineLayout> createLayout(rhi::RenderDevice *device,
+                                                        std::initializer_list<const DescriptorSetBase *> sets,
+                                                        uint32_t pushConstantSize, rhi::RenderShaderStageFlags stage) {
     rhi::PipelineLayoutBuilder builder;
     builder.begin();
     for (const DescriptorSetBase *set : sets) {
         builder.addDescriptorSetLayout(set->getDescriptorSetDesc());
     }
     if (pushConstantSize > 0) {
-        builder.addPushConstantRange(0, 0, pushConstantSize, rhi::RenderShaderStageFlag::COMPUTE);
+        builder.addPushConstantRange(0, 0, pushConstantSize, stage);
     }
     builder.end();
-    entry.layout = builder.create(device);
+    return builder.create(device);
+}
 
-    std::unique_ptr<rhi::RenderShader> shader =
-        device->createShader(code.words, code.size, "main", rhi::RenderShaderFormat::SPIRV);
+void createComputeEntry(rhi::RenderDevice *device, ShaderLibrary::Entry &entry, Program code,
+                        std::initializer_list<const DescriptorSetBase *> sets, uint32_t pushConstantSize) {
+    entry.layout = createLayout(device, sets, pushConstantSize, rhi::RenderShaderStageFlag::COMPUTE);
+    std::unique_ptr<rhi::RenderShader> shader = createShader(device, code);
     rhi::RenderComputePipelineDesc desc;
     desc.pipelineLayout = entry.layout.get();
     desc.computeShader = shader.get();
     entry.pipeline = device->createComputePipeline(desc);
 }
 
+// The fixed state of a full-screen pass that differs between entries.
+struct GraphicsState {
+    rhi::RenderFormat colorFormat = rhi::RenderFormat::UNKNOWN;
+    // A D32_FLOAT attachment written with every fragment (comparison always).
+    bool depthCopy = false;
+    bool alphaBlending = false;
+    const rhi::RenderMultisampling *multisampling = nullptr;
+};
+
+void createGraphicsEntry(rhi::RenderDevice *device, ShaderLibrary::Entry &entry, const rhi::RenderShader *vertexShader,
+                         Program pixelCode, std::initializer_list<const DescriptorSetBase *> sets,
+                         uint32_t pushConstantSize, const GraphicsState &state) {
+    entry.layout = createLayout(device, sets, pushConstantSize, rhi::RenderShaderStageFlag::PIXEL);
+    std::unique_ptr<rhi::RenderShader> pixelShader = createShader(device, pixelCode);
+    rhi::RenderGraphicsPipelineDesc desc;
+    desc.pipelineLayout = entry.layout.get();
+    desc.vertexShader = vertexShader;
+    desc.pixelShader = pixelShader.get();
+    desc.renderTargetCount = 1;
+    desc.renderTargetFormat[0] = state.colorFormat;
+    if (state.alphaBlending) {
+        rhi::RenderBlendDesc &blend = desc.renderTargetBlend[0];
+        blend.blendEnabled = true;
+        blend.srcBlend = rhi::RenderBlend::SRC_ALPHA;
+        blend.dstBlend = rhi::RenderBlend::INV_SRC_ALPHA;
+        blend.blendOp = rhi::RenderBlendOperation::ADD;
+        blend.srcBlendAlpha = rhi::RenderBlend::ONE;
+        blend.dstBlendAlpha = rhi::RenderBlend::INV_SRC_ALPHA;
+        blend.blendOpAlpha = rhi::RenderBlendOperation::ADD;
+    }
+    if (state.depthCopy) {
+        desc.depthTargetFormat = rhi::RenderFormat::D32_FLOAT;
+        desc.depthEnabled = true;
+        desc.depthWriteEnabled = true;
+        desc.depthFunction = rhi::RenderComparisonFunction::ALWAYS;
+    }
+    if (state.multisampling != nullptr) {
+        desc.multisampling = *state.multisampling;
+    }
+    entry.pipeline = device->createGraphicsPipeline(desc);
+}
+
+bool hasSpirvPrograms(rhi::RenderInterface *renderInterface) {
+    if (renderInterface->getCapabilities().shaderFormat != rhi::RenderShaderFormat::SPIRV) {
+        fprintf(stderr, "ShaderLibrary: no programs for this device's shader format.\n");
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 ShaderLibrary::ShaderLibrary(bool usesHDR_, bool hardwareResolve_) : usesHDR(usesHDR_), hardwareResolve(hardwareResolve_) {}
 
+rhi::RenderFormat ShaderLibrary::colorFormat() const {
+    return usesHDR ? rhi::RenderFormat::R16G16B16A16_UNORM : rhi::RenderFormat::R8G8B8A8_UNORM;
+}
+
 void ShaderLibrary::setupCommonShaders(rhi::RenderInterface *renderInterface, rhi::RenderDevice *device) {
-    if (renderInterface->getCapabilities().shaderFormat != rhi::RenderShaderFormat::SPIRV) {
-        fprintf(stderr, "ShaderLibrary: no programs for this device's shader format.\n");
+    if (!hasSpirvPrograms(renderInterface)) {
         return;
     }
-    const uint32_t common = sizeof(FbCommonCB);
+    std::unique_ptr<rhi::RenderShader> vertexShader = createShader(device, program(fullscreen_vert));
+    nearestSamplers.create(device, false);
+    linearSamplers.create(device, true);
+
+    createComputeEntry(device, idle, program(idle_comp), {}, 0);
 
     FramebufferUploadDescriptorSet countSet;
     createComputeEntry(device, fbUploadCountClear, program(fb_upload_count_clear_comp), {&countSet}, 0);
 
+    const uint32_t common = sizeof(FbCommonCB);
     FramebufferUploadAuxDescriptorSet uploadSet;
     FramebufferChangeOutputDescriptorSet outputSet;
     createComputeEntry(device, fbUploadCompare, program(fb_upload_compare_comp), {&uploadSet, &outputSet}, common);
     createComputeEntry(device, fbUpload, program(fb_upload_comp), {&uploadSet, &outputSet}, common);
+
+    FramebufferReinterpretDescriptorSet reinterpretSet;
+    createComputeEntry(device, fbReinterpret, program(fb_reinterpret_comp), {&reinterpretSet}, sizeof(FbReinterpretCB));
 
     FramebufferReadbackDescriptorSet readbackSet;
     FramebufferReadbackAuxDescriptorSet readbackAuxSet;
@@ -73,6 +203,35 @@ void ShaderLibrary::setupCommonShaders(rhi::RenderInterface *renderInterface, rh
     createComputeEntry(device, fbReadbackDepth, program(fb_readback_depth_comp), {&readbackSet, &readbackAuxSet}, common);
     createComputeEntry(device, fbReadbackDepthMS, program(fb_readback_depth_ms_comp), {&readbackSet, &readbackAuxSet},
                        common);
+
+    VertexModifyDescriptorSet modifySet;
+    createComputeEntry(device, rspModify, program(rsp_modify_comp), {&modifySet}, sizeof(RSPModifyCB));
+    VertexTransformDescriptorSet processSet;
+    createComputeEntry(device, rspProcess, program(rsp_process_comp), {&processSet}, sizeof(RSPProcessCB));
+    WorldTransformDescriptorSet worldSet;
+    createComputeEntry(device, rspWorld, program(rsp_world_comp), {&worldSet}, sizeof(RSPWorldCB));
+
+    TextureCopyDescriptorSet copySet;
+    GraphicsState copyState;
+    copyState.colorFormat = colorFormat();
+    createGraphicsEntry(device, textureCopy, vertexShader.get(), program(texture_copy_frag), {&copySet},
+                        sizeof(TextureCopyCB), copyState);
+
+    TextureDecodeDescriptorSet decodeSet;
+    createComputeEntry(device, textureDecode, program(texture_decode_comp), {&decodeSet}, sizeof(TextureDecodeCB));
+}
+
+void ShaderLibrary::setupMultisamplingShaders(rhi::RenderInterface *renderInterface, rhi::RenderDevice *device,
+                                              const rhi::RenderMultisampling &multisampling) {
+    if (!hasSpirvPrograms(renderInterface)) {
+        return;
+    }
+    FramebufferRendererAuxDescriptorSet testSet;
+    RasterFramebufferDescriptorSet framebufferSet;
+    createComputeEntry(device, rspVertexTestZ, program(rsp_vertex_test_z_comp), {&testSet, &framebufferSet},
+                       sizeof(RSPVertexTestZCB));
+    createComputeEntry(device, rspVertexTestZMS, program(rsp_vertex_test_z_ms_comp), {&testSet, &framebufferSet},
+                       sizeof(RSPVertexTestZCB));
 }
 
 }  // namespace DLR

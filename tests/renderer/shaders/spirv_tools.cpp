@@ -127,7 +127,7 @@ std::vector<uint32_t> compileGlsl(const std::string &path) {
 std::string validate(const std::vector<uint8_t> &bytes) {
     TempDir dir;
     writeWords(dir.file("val.spv"), bytes);
-    const ToolResult r = runTool({SPIRV_VAL_PATH, dir.file("val.spv")});
+    const ToolResult r = runTool({SPIRV_VAL_PATH, "--scalar-block-layout", dir.file("val.spv")});
     if (r.status == 0) {
         return {};
     }

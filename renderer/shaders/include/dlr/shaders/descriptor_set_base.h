@@ -2,9 +2,11 @@
 // The renderer's descriptor-set wrapper: ranges are added in order, each gets
 // the index of its first descriptor, and the set is created when a device is
 // given. Without a device only the layout description is kept, for building
-// pipeline layouts.
+// pipeline layouts. Immutable samplers take no index: the wrapper's indices
+// count the descriptors that are written, and it maps them to the device's.
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "rhi/rhi.h"
 
@@ -13,6 +15,8 @@ namespace DLR {
 struct DescriptorSetBase {
     rhi::DescriptorSetBuilder builder;
     std::unique_ptr<rhi::RenderDescriptorSet> descriptorSet;
+    // The builder's flat index of each of the wrapper's descriptor indices.
+    std::vector<uint32_t> builderIndices;
 
     DescriptorSetBase() { builder.begin(); }
     virtual ~DescriptorSetBase() = default;
@@ -21,15 +25,14 @@ struct DescriptorSetBase {
     DescriptorSetBase &operator=(const DescriptorSetBase &) = delete;
 
     // Returns the first descriptor index of the range.
-    uint32_t addRange(rhi::RenderDescriptorRangeType type, uint32_t binding, uint32_t count = 1) {
-        return builder.addRange(type, binding, count);
-    }
-    uint32_t addImmutableSampler(uint32_t binding, const rhi::RenderSampler *sampler) {
-        return builder.addImmutableSampler(binding, sampler);
+    uint32_t addRange(rhi::RenderDescriptorRangeType type, uint32_t binding, uint32_t count = 1);
+    void addImmutableSampler(uint32_t binding, const rhi::RenderSampler *sampler) {
+        builder.addImmutableSampler(binding, sampler);
     }
 
-    // Closes the description; with a device, creates the set.
-    void create(rhi::RenderDevice *device);
+    // Closes the description; with a device, creates the set. A boundless
+    // last range gets the upper bound given.
+    void create(rhi::RenderDevice *device, bool lastRangeIsBoundless = false, uint32_t boundlessRangeSize = 0);
 
     const rhi::RenderDescriptorSetDesc &getDescriptorSetDesc() const { return builder.descriptorSetDesc; }
     rhi::RenderDescriptorSet *get() const { return descriptorSet.get(); }
@@ -42,6 +45,9 @@ struct DescriptorSetBase {
                    const rhi::RenderBufferFormattedView *formattedView);
     void setTexture(uint32_t descriptorIndex, const rhi::RenderTexture *texture, rhi::RenderTextureLayout layout,
                     const rhi::RenderTextureView *view = nullptr);
+
+private:
+    bool known(uint32_t descriptorIndex) const;
 };
 
 }  // namespace DLR
