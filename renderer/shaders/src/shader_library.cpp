@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <initializer_list>
 
+#include "dlr/gpu_core/texture_desc.h"
 #include "dlr/shaders/framebuffer_descriptor_sets.h"
 #include "dlr/shaders/pass_descriptor_sets.h"
 #include "dlr/shaders/raster_descriptor_sets.h"
@@ -171,10 +172,6 @@ bool hasSpirvPrograms(rhi::RenderInterface *renderInterface) {
 
 ShaderLibrary::ShaderLibrary(bool usesHDR_, bool hardwareResolve_) : usesHDR(usesHDR_), hardwareResolve(hardwareResolve_) {}
 
-rhi::RenderFormat ShaderLibrary::colorFormat() const {
-    return usesHDR ? rhi::RenderFormat::R16G16B16A16_UNORM : rhi::RenderFormat::R8G8B8A8_UNORM;
-}
-
 void ShaderLibrary::setupCommonShaders(rhi::RenderInterface *renderInterface, rhi::RenderDevice *device) {
     if (!hasSpirvPrograms(renderInterface)) {
         return;
@@ -213,7 +210,7 @@ void ShaderLibrary::setupCommonShaders(rhi::RenderInterface *renderInterface, rh
 
     TextureCopyDescriptorSet copySet;
     GraphicsState copyState;
-    copyState.colorFormat = colorFormat();
+    copyState.colorFormat = colorTargetFormat(usesHDR);
     createGraphicsEntry(device, textureCopy, vertexShader.get(), program(texture_copy_frag), {&copySet},
                         sizeof(TextureCopyCB), copyState);
 

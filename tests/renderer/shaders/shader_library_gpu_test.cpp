@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "dlr/gpu_core/texture_desc.h"
 #include "dlr/shaders/multisampling.h"
 #include "dlr/shaders/pass_descriptor_sets.h"
 #include "dlr/shaders/raster_descriptor_sets.h"
@@ -30,15 +31,8 @@ protected:
 
     std::unique_ptr<rhi::RenderTexture> texture(rhi::RenderTextureDimension dimension, uint32_t width, uint32_t height,
                                                 rhi::RenderFormat format, rhi::RenderTextureFlags flags) {
-        rhi::RenderTextureDesc desc;
+        rhi::RenderTextureDesc desc = DLR::texture2DDesc(width, height, format, flags);
         desc.dimension = dimension;
-        desc.width = width;
-        desc.height = height;
-        desc.depth = 1;
-        desc.mipLevels = 1;
-        desc.arraySize = 1;
-        desc.format = format;
-        desc.flags = flags;
         return device->createTexture(desc);
     }
 

@@ -97,9 +97,6 @@ struct ShaderLibrary {
     // record; an entry of a sample count without a program keeps what it held.
     void setupMultisamplingShaders(rhi::RenderInterface *renderInterface, rhi::RenderDevice *device,
                                    const rhi::RenderMultisampling &multisampling);
-
-    // The colour-target format: 16-bit channels with usesHDR, else 8-bit.
-    rhi::RenderFormat colorFormat() const;
 };
 
 // Push-constant blocks shared with the programs.
@@ -169,13 +166,8 @@ struct RSPProcessCB {
 };
 static_assert(sizeof(RSPProcessCB) == 16);
 
-struct RSPWorldCB {
-    uint32_t vertexStart = 0;
-    uint32_t vertexCount = 0;
-    float prevFrameWeight = 0.0f;
-    float curFrameWeight = 1.0f;
-};
-static_assert(sizeof(RSPWorldCB) == 16);
+// The world pass's block has the same members.
+using RSPWorldCB = RSPProcessCB;
 
 struct RSPVertexTestZCB {
     float resolutionScale[2] = {1.0f, 1.0f};
