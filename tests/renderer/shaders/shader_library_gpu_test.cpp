@@ -29,6 +29,12 @@ protected:
         library->setupMultisamplingShaders(renderInterface.get(), device.get(), DLR::createMultisampling(1, false));
     }
 
+    void TearDown() override {
+        views.clear();
+        buffers.clear();
+        ShaderLibraryWorkerTest::TearDown();
+    }
+
     std::unique_ptr<rhi::RenderTexture> texture(rhi::RenderTextureDimension dimension, uint32_t width, uint32_t height,
                                                 rhi::RenderFormat format, rhi::RenderTextureFlags flags) {
         rhi::RenderTextureDesc desc = DLR::texture2DDesc(width, height, format, flags);
@@ -107,6 +113,31 @@ protected:
         }
         list->dispatch(groupsX, groupsY, 1);
     }
+
+    // Binds values as a stream read through a formatted view; the buffer and
+    // the view stay with the test.
+    template <typename T>
+    rhi::RenderBuffer *bindStream(DLR::DescriptorSetBase &set, uint32_t index, const std::vector<T> &values,
+                                  rhi::RenderFormat format) {
+        buffers.push_back(input(values, rhi::RenderBufferFlag::FORMATTED));
+        bindView(set, index, buffers.back().get(), values.size() * sizeof(T), format);
+        return buffers.back().get();
+    }
+
+    void bindView(DLR::DescriptorSetBase &set, uint32_t index, rhi::RenderBuffer *source, uint64_t size,
+                  rhi::RenderFormat format) {
+        views.push_back(source->createBufferFormattedView(format));
+        set.setBuffer(index, source, size, views.back().get());
+    }
+
+    template <typename T>
+    rhi::RenderBuffer *records(const std::vector<T> &values) {
+        buffers.push_back(input(values, rhi::RenderBufferFlag::STORAGE));
+        return buffers.back().get();
+    }
+
+    std::vector<std::unique_ptr<rhi::RenderBuffer>> buffers;
+    std::vector<std::unique_ptr<rhi::RenderBufferFormattedView>> views;
 
     std::vector<Vec4> readFloat4(rhi::RenderTexture *source, uint32_t width, uint32_t height) {
         const std::vector<uint8_t> bytes = readTexture(source, rhi::RenderFormat::R32G32B32A32_FLOAT, 16, width, height);
@@ -335,6 +366,196 @@ TEST_F(ShaderLibraryGpuTest, ReinterpretationCases) {
             expectNear(found[i], c.expected[i], 1e-6f, c.name);
         }
     }
+}
+
+// Vertex programs over small hand-filled streams.
+
+using Matrix = std::array<float, 16>;
+const Matrix Identity = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+
+struct Viewport {
+    float scale[3];
+    float translate[3];
+};
+struct Fog {
+    float mul, offset;
+};
+struct Light {
+    float posDir[3], col[3], colc[3];
+    uint32_t kc, kl, kq;
+};
+struct LookAt {
+    float x[3], y[3];
+};
+static_assert(sizeof(Viewport) == 24 && sizeof(Light) == 48 && sizeof(LookAt) == 24);
+
+// Vertex 0 has a clip w of 0; 1 and 2 generate coordinates from a zero
+// look-at vector (projected, then linear); 3 and 4 are lit by a point light
+// with kc 1 and kc 8 and a black ambient light.
+TEST_F(ShaderLibraryGpuTest, VertexProcessing) {
+    const uint32_t n = 5;
+    const Matrix noW = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0};
+    std::vector<float> pos = {2, 4, 6, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    std::vector<float> zeros3(3 * n, 0.0f), tc(2 * n, 65536.0f), zeros2(2 * n, 0.0f);
+    std::vector<uint8_t> normCol = {10, 20, 30, 40, 0, 0, 127, 255, 0, 0, 127, 255, 0, 0, 127, 255, 0, 0, 127, 255};
+    std::vector<uint32_t> viewProj = {0, 1, 1, 1, 1}, world(n, 0), fog(n, 0), lightIndex = {0, 0, 0, 0, 2},
+                          lightCount = {0, 0, 0, 2, 2}, lookAt = {0, 1, 3, 0, 0};
+    const std::vector<Viewport> viewports = {{{1, 1, 1}, {0, 0, 0}}, {{1, 1, 1}, {0, 0, 0}}};
+    const std::vector<Fog> fogs = {{1, 0}};
+    const std::vector<Light> lights = {{{0, 0, 10}, {1, 1, 1}, {}, 1, 0, 0},
+                                       {{}, {0, 0, 0}, {}, 0, 0, 0},
+                                       {{0, 0, 10}, {1, 1, 1}, {}, 8, 0, 0},
+                                       {{}, {0, 0, 0}, {}, 0, 0, 0}};
+    const std::vector<LookAt> lookAts = {{{0, 0, 0}, {0, 0, 0}}};
+    const std::vector<Matrix> viewProjMats = {noW, Identity}, worldMats = {Identity};
+
+    DLR::VertexTransformDescriptorSet set(device.get());
+    using F = rhi::RenderFormat;
+    bindStream(set, set.srcPos, pos, F::R32_FLOAT);
+    bindStream(set, set.srcVel, zeros3, F::R32_FLOAT);
+    bindStream(set, set.srcTc, tc, F::R32_FLOAT);
+    bindStream(set, set.srcTcVel, zeros2, F::R32_FLOAT);
+    rhi::RenderBuffer *normBuffer = bindStream(set, set.srcCol, normCol, F::R8_UINT);
+    bindView(set, set.srcNorm, normBuffer, normCol.size(), F::R8_SINT);
+    bindStream(set, set.srcViewProjIndices, viewProj, F::R32_UINT);
+    bindStream(set, set.srcWorldIndices, world, F::R32_UINT);
+    bindStream(set, set.srcFogIndices, fog, F::R32_UINT);
+    bindStream(set, set.srcLightIndices, lightIndex, F::R32_UINT);
+    bindStream(set, set.srcLightCounts, lightCount, F::R32_UINT);
+    bindStream(set, set.srcLookAtIndices, lookAt, F::R32_UINT);
+    const rhi::RenderBufferStructuredView viewportView{24, 0}, fogView{8, 0}, lightView{48, 0}, lookAtView{24, 0},
+        matrixView{64, 0}, float4View{16, 0}, float2View{8, 0};
+    set.setBuffer(set.rspViewportVector, records(viewports), &viewportView);
+    set.setBuffer(set.rspFogVector, records(fogs), &fogView);
+    set.setBuffer(set.rspLightVector, records(lights), &lightView);
+    set.setBuffer(set.rspLookAtVector, records(lookAts), &lookAtView);
+    set.setBuffer(set.viewProjTransforms, records(viewProjMats), &matrixView);
+    set.setBuffer(set.worldTransforms, records(worldMats), &matrixView);
+    auto dstPos = output(std::vector<Vec4>(n)), dstTc = output(std::vector<float>(2 * n)),
+         dstCol = output(std::vector<Vec4>(n));
+    set.setBuffer(set.dstPos, dstPos.get(), &float4View);
+    set.setBuffer(set.dstTc, dstTc.get(), &float2View);
+    set.setBuffer(set.dstCol, dstCol.get(), &float4View);
+
+    DLR::RSPProcessCB cb;
+    cb.vertexCount = n;
+    dispatch(library->rspProcess, {&set}, &cb, 1);
+    const std::vector<Vec4> screen = read<Vec4>(dstPos.get(), n), colour = read<Vec4>(dstCol.get(), n);
+    const std::vector<float> coords = read<float>(dstTc.get(), 2 * n);
+
+    // w 0 is written as 1e-6, and x, y, z are divided by it (y negated).
+    const float w = 9.999999974752427e-07f;
+    EXPECT_FLOAT_EQ(screen[0][0], 2.0f / w);
+    EXPECT_FLOAT_EQ(screen[0][1], 4.0f / -w);
+    EXPECT_FLOAT_EQ(screen[0][2], 6.0f / w);
+    EXPECT_FLOAT_EQ(screen[0][3], w);
+    expectNear(colour[0], bytes4(10, 20, 30, 40), 1e-6f, "unlit vertex colour");
+    // A zero look-at vector gives 512 in both modes.
+    for (uint32_t v : {1u, 2u}) {
+        EXPECT_NEAR(coords[2 * v], 512.0f, 1e-3f) << v;
+        EXPECT_NEAR(coords[2 * v + 1], 512.0f, 1e-3f) << v;
+    }
+    // a = fmod(1 / 0.5625, 1 + 2^-20), not 1.7778; with kc 8, a = 1.
+    const float wrapped = 1.0f / 0.5625f - 1.0000009536743164f;
+    expectNear(colour[3], {wrapped, wrapped, wrapped, 1.0f}, 1e-5f, "point light kc 1");
+    expectNear(colour[4], {1.0f, 1.0f, 1.0f, 1.0f}, 1e-6f, "point light kc 8");
+    EXPECT_NEAR(colour[3][0], 0.7778f, 1e-4f);
+}
+
+// Z of vertex 1 from a modification with bit 0 set; x and y of vertex 2
+// from one with it clear; a modification past the end changes nothing.
+TEST_F(ShaderLibraryGpuTest, VertexModification) {
+    const std::vector<Vec4> initial = {{1, 2, 3, 4}, {5, 6, 7, 8}, {9, 10, 11, 12}, {13, 14, 15, 16}};
+    auto screenPos = output(initial);
+    const std::vector<uint32_t> modifications = {1 * 2 + 1, 65536, 2 * 2, (uint32_t(uint16_t(-4)) << 16) | 8u,
+                                                 100 * 2, 0, 4 * 2 + 1, 65536};
+    DLR::VertexModifyDescriptorSet set(device.get());
+    bindStream(set, set.srcModifyPos, modifications, rhi::RenderFormat::R32_UINT);
+    const rhi::RenderBufferStructuredView float4View{16, 0};
+    set.setBuffer(set.screenPos, screenPos.get(), &float4View);
+    DLR::RSPModifyCB cb;
+    cb.modifyCount = 4;
+    dispatch(library->rspModify, {&set}, &cb, 1);
+    std::vector<Vec4> expected = initial;
+    expected[1][2] = 1.0f;
+    expected[2][0] = -1.0f;
+    expected[2][1] = 2.0f;
+    const std::vector<Vec4> found = read<Vec4>(screenPos.get(), 4);
+    for (size_t i = 0; i < 4; i++) {
+        expectNear(found[i], expected[i], 0.0f, "screen position");
+    }
+}
+
+// A zero normal is written as (0, 0, 0, 1); another is normalised. Positions
+// are row vectors times the matrix (translation in row 3).
+TEST_F(ShaderLibraryGpuTest, WorldTransform) {
+    const Matrix translate = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 10, 0, 0, 1};
+    const std::vector<float> pos = {1, 2, 3, 1, 2, 3}, vel = {1, 0, 0, 1, 0, 0};
+    const std::vector<uint8_t> norm = {0, 0, 0, 0, 3, 4, 0, 0};
+    const std::vector<uint32_t> indices = {0, 0};
+    DLR::WorldTransformDescriptorSet set(device.get());
+    bindStream(set, set.srcPos, pos, rhi::RenderFormat::R32_FLOAT);
+    bindStream(set, set.srcVel, vel, rhi::RenderFormat::R32_FLOAT);
+    bindStream(set, set.srcNorm, norm, rhi::RenderFormat::R8_SINT);
+    bindStream(set, set.srcIndices, indices, rhi::RenderFormat::R32_UINT);
+    const rhi::RenderBufferStructuredView matrixView{64, 0}, float4View{16, 0};
+    set.setBuffer(set.worldMats, records(std::vector<Matrix>{translate}), &matrixView);
+    set.setBuffer(set.invTWorldMats, records(std::vector<Matrix>{Identity}), &matrixView);
+    set.setBuffer(set.prevWorldMats, records(std::vector<Matrix>{translate}), &matrixView);
+    auto dstPos = output(std::vector<Vec4>(2)), dstNorm = output(std::vector<Vec4>(2)),
+         dstVel = output(std::vector<Vec4>(2));
+    set.setBuffer(set.dstPos, dstPos.get(), &float4View);
+    set.setBuffer(set.dstNorm, dstNorm.get(), &float4View);
+    set.setBuffer(set.dstVel, dstVel.get(), &float4View);
+    DLR::RSPWorldCB cb;
+    cb.vertexCount = 2;
+    cb.curFrameWeight = 1.0f;
+    cb.prevFrameWeight = 0.5f;
+    dispatch(library->rspWorld, {&set}, &cb, 1);
+    const std::vector<Vec4> positions = read<Vec4>(dstPos.get(), 2), normals = read<Vec4>(dstNorm.get(), 2),
+                            velocities = read<Vec4>(dstVel.get(), 2);
+    expectNear(normals[0], {0, 0, 0, 1}, 0.0f, "zero normal");
+    expectNear(normals[1], {0.6f, 0.8f, 0, 1}, 1e-6f, "normalised normal");
+    expectNear(positions[1], {11, 2, 3, 1}, 1e-6f, "position");
+    expectNear(velocities[1], {0.5f, 0, 0, 0}, 1e-6f, "velocity");
+}
+
+// A vertex exactly at the stored depth hides its group; a nearer one, one
+// off the image and one past the positions copy it; a count of 0 writes
+// nothing.
+TEST_F(ShaderLibraryGpuTest, VertexDepthTest) {
+    auto depth = texture(rhi::RenderTextureDimension::TEXTURE_2D, 4, 4, rhi::RenderFormat::R32_FLOAT,
+                         rhi::RenderTextureFlag::NONE);
+    const std::vector<float> depths(16, 0.5f);
+    writeTexture(depth.get(), rhi::RenderFormat::R32_FLOAT, depths.data(), 4, 4, 4);
+    const std::vector<Vec4> positions = {{1.5f, 1.5f, 0.5f, 1}, {1.5f, 1.5f, 0.25f, 1}, {10, 10, 0.9f, 1},
+                                         {-1, 1, 0.9f, 1}};
+    const std::vector<uint32_t> source = {7, 8, 9};
+    auto dst = output(std::vector<uint32_t>(24, 0xDEAD));
+    DLR::FramebufferRendererAuxDescriptorSet set(device.get());
+    const rhi::RenderBufferStructuredView float4View{16, 0}, uintView{4, 0};
+    set.setBuffer(set.screenPos, records(positions), &float4View);
+    set.setBuffer(set.srcFaceIndices, records(source), &uintView);
+    set.setBuffer(set.dstFaceIndices, dst.get(), &uintView);
+    DLR::RasterFramebufferDescriptorSet framebufferSet(device.get());
+    framebufferSet.setTexture(framebufferSet.gBackgroundDepth, depth.get(), Layout::SHADER_READ);
+
+    struct Case {
+        uint32_t vertex;
+        uint32_t count;
+    };
+    const Case cases[] = {{0, 3}, {1, 3}, {2, 3}, {3, 3}, {9, 3}, {0, 0}};
+    for (uint32_t k = 0; k < std::size(cases); k++) {
+        DLR::RSPVertexTestZCB cb;
+        cb.vertexIndex = cases[k].vertex;
+        cb.indexCount = cases[k].count;
+        cb.dstIndexStart = 4 * k;
+        dispatch(library->rspVertexTestZ, {&set, &framebufferSet}, &cb, 1, 1, {{depth.get(), Layout::SHADER_READ}});
+    }
+    const std::vector<uint32_t> found = read<uint32_t>(dst.get(), 24);
+    const std::vector<uint32_t> expected = {0, 0, 0, 0xDEAD, 7, 8, 9, 0xDEAD, 7, 8, 9, 0xDEAD,
+                                            7, 8, 9, 0xDEAD, 7, 8, 9, 0xDEAD, 0xDEAD, 0xDEAD, 0xDEAD, 0xDEAD};
+    EXPECT_EQ(found, expected);
 }
 
 }  // namespace
