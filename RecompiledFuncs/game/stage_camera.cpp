@@ -13,9 +13,14 @@ constexpr int32_t kCameraX = int32_t(0x8015D6D8);   // halfword
 constexpr int32_t kCameraY = int32_t(0x8015D690);   // 16.16 word
 constexpr int32_t kLeftLimit = int32_t(0x802576EC);
 constexpr int32_t kRightLimit = int32_t(0x802576F0);
-// The stage halfword the watching camera process compares each frame.
-constexpr int32_t kWatched = int32_t(0x802576C4);
+constexpr int32_t kCameraDy = int32_t(0x8015D650);  // word
+constexpr int32_t kBaseY = int32_t(0x802576DC);     // halfword
 constexpr int32_t kBlkFollowed = 0x3CC;
+// The watching camera hands over when the action code of the process in
+// +0x3D0 is no longer its word +0x3D4.
+constexpr int32_t kBlkWatched = 0x3D0;
+constexpr int32_t kBlkWatchedCode = 0x3D4;
+constexpr int32_t kProcActionCode = 0x3F6;
 constexpr int32_t kBlkY1 = 0x438;
 constexpr int32_t kBlkY2 = 0x43C;
 constexpr int32_t kNear = 6;
@@ -64,24 +69,25 @@ void follow(uint8_t* rdram, zrv_context* ctx) {
     }
 }
 
-// Every frame sleeps one frame and runs `step` until its v0 is not 0; then
-// the process ends.
+// A target camera's start: the camera's y at the stage's base line, no
+// vertical speed; then for ever a sleep of one frame and `step`.
 template <typename Step>
-void run_until_reached(uint8_t* rdram, zrv_context* ctx, Step step) {
-    do {
+void run_for_ever(uint8_t* rdram, zrv_context* ctx, Step step) {
+    MEM_W(0, kCameraY) = S32(U32(MEM_H(0, kBaseY)) << 16);
+    MEM_W(0, kCameraDy) = 0;
+    for (;;) {
         sleep_frame(rdram, ctx);
         step(rdram, ctx);
-    } while (ctx->r2 == 0);
-    func_8005A69C(rdram, ctx);
+    }
 }
 
 }  // namespace
 
 // Camera process: scrolls toward the x the starter left in its block
-// (+0x41C, low half) and ends once within 6 pixels.
+// (+0x41C, low half), stopping within 6 pixels of it; never returns.
 ZRV_FUNC void func_8000AF50(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
-    run_until_reached(rdram, ctx, [](uint8_t* rdram, zrv_context* ctx) {
+    run_for_ever(rdram, ctx, [](uint8_t* rdram, zrv_context* ctx) {
         ctx->r4 = MEM_H(kProcAnim + 2, current_block(rdram));
         func_8000AFBC(rdram, ctx);
     });
@@ -95,10 +101,12 @@ ZRV_FUNC void func_8000AFBC(uint8_t* rdram, zrv_context* ctx) {
     Frame::leave(rdram, ctx);
 }
 
-// Camera process: scrolls back toward the left limit and ends there.
+// Camera process (the view control): scrolls back toward the left limit,
+// stopping within 6 pixels of it; never returns. Reading: its camera step
+// is func_8000B0AC, which scrolls or stops.
 ZRV_FUNC void func_8000B058(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
-    run_until_reached(rdram, ctx, func_8000B0AC);
+    run_for_ever(rdram, ctx, func_8000B0AC);
 }
 
 // One step toward the left limit (halfword at 0x802576EC); v0 = 1 when
@@ -173,23 +181,25 @@ ZRV_FUNC void func_8000B488(uint8_t* rdram, zrv_context* ctx) {
     MEM_W(kBlkY2, ctx->r8) = S32(ctx->r10);
 }
 
-// Camera process following the object at +0x3CC. When the watched stage
-// halfword changes, the process is handed to the players' camera process
-// func_8000B20C through the process exec, with an empty stack.
+// Camera process following the object at +0x3CC. When the action code of
+// the process in +0x3D0 differs from the word +0x3D4, the process continues
+// as the players' camera process func_8000B20C: its block (record + 8) is
+// set for a fresh start and handed to the process exec.
 ZRV_FUNC void func_8000B600(uint8_t* rdram, zrv_context* ctx) {
-    StackFrame<0x18, 1>::enter(rdram, ctx);
-    ctx->r16 = MEM_H(0, kWatched);
+    StackFrame<0x18, 0>::enter(rdram, ctx);
     for (;;) {
-        if (MEM_H(0, kWatched) != ctx->r16) {
-            ctx->r4 = current_block(rdram);
-            ctx->r8 = ADD32(ctx->r4, kProcStackTop);
-            MEM_W(kProcSp, ctx->r4) = S32(ctx->r8);
-            MEM_W(kProcFp, ctx->r4) = S32(ctx->r8);
-            MEM_W(kProcRa, ctx->r4) = int32_t(0x8000B20C);
+        ctx->r8 = current_block(rdram);
+        ctx->r9 = MEM_HU(kProcActionCode, MEM_W(kBlkWatched, ctx->r8));
+        if (U32(ctx->r9) != U32(MEM_W(kBlkWatchedCode, ctx->r8))) {
+            ctx->r10 = ADD32(ctx->r8, kProcStackTop);
+            MEM_W(kProcRa, ctx->r8) = int32_t(0x8000B20C);
+            MEM_W(kProcSp, ctx->r8) = S32(ctx->r10);
+            MEM_W(kProcFp, ctx->r8) = S32(ctx->r10);
+            ctx->r4 = ADD32(ctx->r8, kProcBlock);
             process_exec(rdram, ctx);
             return;
         }
-        ctx->r4 = MEM_H(0x14, MEM_W(kBlkFollowed, current_block(rdram)));
+        ctx->r4 = MEM_H(0x14, MEM_W(kBlkFollowed, ctx->r8));
         ctx->r5 = ctx->r4;
         follow(rdram, ctx);
         sleep_frame(rdram, ctx);

@@ -84,18 +84,31 @@ TEST_F(Camera, VerticalFollowTakesTheMeanChange) {
     EXPECT_EQ(m.w(kBlock + 0x43C), 0x1E0000u);
 }
 
-TEST_F(Camera, ScrollsTowardTargetAndEndsWithinSixPixels) {
+TEST_F(Camera, ScrollsTowardTargetAndStopsWithinSixPixelsForEver) {
     m.w(kBlock + 0x41C) = 0xFFFFFF9C;  // -100 from func_8006E0B4
     m.h(0x802576EC) = -200;
-    int frames = 0;
+    m.h(0x802576DC) = -20;             // the stage's base line
+    m.w(0x8015D650) = 0x8000;
+    for (zrv_func_t* process : {func_8000AF50, func_8000B058}) {
+        fakes().reset();
+        fakes().tick_budget = 6;
+        m.h(kCameraX) = 100;
+        m.w(0x8015D690) = 0;
+        c.prepare();
+        EXPECT_THROW(process(m.rdram(), &c.ctx()), TickBudgetExceeded);  // still running
+        EXPECT_EQ(m.w(0x8015D690), 0xFFEC0000u);
+        EXPECT_EQ(m.w(0x8015D650), 0u);
+        EXPECT_EQ(m.w(kBlock + 0x41C), 0xFFFFFF9Cu);
+    }
+    fakes().reset();
+    fakes().tick_budget = 7;
     fakes().on("func_8000BA94", [&](uint8_t* rdram, zrv_context* ctx) {
         zrv::mem_h(rdram, kCameraX) = int16_t(zrv::mem_h(rdram, kCameraX) + (ctx->r4 ? -50 : 50));
-        ++frames;
     });
+    m.h(kCameraX) = 100;
     c.prepare();
-    EXPECT_THROW(func_8000AF50(m.rdram(), &c.ctx()), GuestExit);
-    EXPECT_EQ(scrolls(), "LLLLS");  // 100, 50, 0, -50, -100
-    EXPECT_EQ(fakes().calls_of("func_8005A88C").size(), 5u);
+    EXPECT_THROW(func_8000AF50(m.rdram(), &c.ctx()), TickBudgetExceeded);
+    EXPECT_EQ(scrolls(), "LLLLSSS");  // 100, 50, 0, -50, -100, then stopped
 
     const struct { int16_t target, cam; uint32_t v0; const char* scroll; } steps[] = {
         {106, 100, 1, "S"}, {94, 100, 1, "S"}, {107, 100, 0, "R"}, {93, 100, 0, "L"},
@@ -114,17 +127,22 @@ TEST_F(Camera, ScrollsTowardTargetAndEndsWithinSixPixels) {
 
 TEST_F(Camera, WatchingProcessFollowsObjectAndHandsOver) {
     const uint32_t kObj = 0x80392000;
+    const uint32_t kWatched = 0x80393000;
     m.w(kBlock + 0x3CC) = kObj;
-    m.h(0x802576C4) = 7;
+    m.w(kBlock + 0x3D0) = kWatched;
+    m.w(kBlock + 0x3D4) = 0x623;
+    m.hu(kWatched + 0x3F6) = 0x623;
+    m.h(0x802576C4) = 7;  // a stage halfword it does not watch
     int frame = 0;
     const int16_t xs[] = {131, 132, 388, 387};
     m.h(kObj + 0x14) = xs[0];
     fakes().on("func_8005A88C", [&](uint8_t* rdram, zrv_context*) {
         ++frame;
+        zrv::mem_h(rdram, 0x802576C4) = int16_t(frame);
         if (frame < 4) {
             zrv::mem_h(rdram, kObj + 0x14) = xs[frame];
         } else {
-            zrv::mem_h(rdram, 0x802576C4) = 8;
+            zrv::mem_hu(rdram, kWatched + 0x3F6) = 0x624;
         }
     });
     c.prepare();
@@ -133,11 +151,12 @@ TEST_F(Camera, WatchingProcessFollowsObjectAndHandsOver) {
         FAIL() << "returned";
     } catch (const GuestExit& e) {
         EXPECT_EQ(e.name, std::string("process_exec"));
-        EXPECT_EQ(e.a0, kBlock);
+        EXPECT_EQ(e.a0, kBlock + 8);  // the block, not the record
     }
     EXPECT_EQ(scrolls(), "LSRS");
     EXPECT_EQ(m.w(kBlock + 0x08), 0x8000B20Cu);
     EXPECT_EQ(m.w(kBlock + 0x0C), kBlock + 0x3A0);
+    EXPECT_EQ(m.w(kBlock + 0x10), kBlock + 0x3A0);
 }
 
 }  // namespace
