@@ -22,10 +22,10 @@ constexpr int32_t kScreenLeft2 = int32_t(0x80156A36);
 constexpr int32_t kScreenTop2 = int32_t(0x80156A44);
 constexpr int32_t kScreenRight2 = int32_t(0x80156A54);
 constexpr int32_t kScreenBottom2 = int32_t(0x80156A64);
-constexpr int32_t kFixedPalettes = int32_t(0x800B8E10);
-constexpr int32_t kFixedPaletteCount = 10;
-// Ten palettes packed in 0x800B8E10-0x800B9570: 188 bytes apart.
-constexpr int32_t kFixedPaletteStep = 0xBC;
+constexpr int32_t kViewFlag = int32_t(0x80156A34);
+// The ten standard palettes, registered in this order.
+constexpr uint32_t kStandardPalettes[] = {0x800B8E7C, 0x800B8E10, 0x800B8E58, 0x800B8E34, 0x800B946C,
+                                          0x800B9570, 0x800B90AC, 0x800B90D0, 0x800B9154, 0x800B91D8};
 constexpr int32_t kCameraX = int32_t(0x8015D6D8);
 constexpr int32_t kCameraY = int32_t(0x8015D690);
 constexpr int32_t kScrollSpeeds = int32_t(0x8015D650);  // up to 0x8015D6D7
@@ -46,8 +46,9 @@ inline bool stands_behind(uint8_t* rdram, gpr a, gpr b) {
 
 }  // namespace
 
-// Game-state reset: working variables, input edges, screen rectangle, the
-// ten fixed palettes and the pool of display-object records.
+// Game-state reset: working variables, input edges, the display setting (1:
+// the main loop clears the background), screen rectangle, the ten standard
+// palettes and the pool of display-object records.
 ZRV_FUNC void func_80001050(uint8_t* rdram, zrv_context* ctx) {
     Frame::enter(rdram, ctx);
     func_800012C8(rdram, ctx);
@@ -56,6 +57,8 @@ ZRV_FUNC void func_80001050(uint8_t* rdram, zrv_context* ctx) {
     MEM_W(0, kInputEdges2) = 0;
     func_800029EC(rdram, ctx);
     func_80008E94(rdram, ctx);
+    MEM_H(0, kDrawSetting) = 1;
+    MEM_H(0, kViewFlag) = 0;
     MEM_H(0, kScreenLeft) = 0;
     MEM_H(0, kScreenTop) = 0;
     MEM_H(0, kScreenRight) = 319;
@@ -64,11 +67,9 @@ ZRV_FUNC void func_80001050(uint8_t* rdram, zrv_context* ctx) {
     MEM_H(0, kScreenTop2) = 0;
     MEM_H(0, kScreenRight2) = 319;
     MEM_H(0, kScreenBottom2) = 239;
-    ctx->r16 = S64(kFixedPalettes);
-    for (ctx->r17 = 0; S32(ctx->r17) < kFixedPaletteCount; ctx->r17 = ADD32(ctx->r17, 1)) {
-        ctx->r4 = ctx->r16;
+    for (uint32_t palette : kStandardPalettes) {
+        ctx->r4 = S64(S32(palette));
         func_80002AD8(rdram, ctx);
-        ctx->r16 = ADD32(ctx->r16, kFixedPaletteStep);
     }
     ctx->r8 = S64(kObjectPool);
     MEM_W(0, kObjectFreeList) = S32(ctx->r8);

@@ -24,11 +24,11 @@ constexpr int32_t kColours = 256;
 constexpr int32_t kKindFade = 281;
 constexpr int32_t kKindPalette = 257;
 
-// Fields of a fade process's block.
-constexpr int32_t kFadePalette = 0x418;   // the slot's palette address
-constexpr int32_t kFadeSlot = 0x41C;      // halfword
+// Words of a fade or palette process's block.
+constexpr int32_t kFadePalette = 0x418;   // palette processes: the slot's palette address
+constexpr int32_t kFadeFrames = 0x418;    // the palette fade: frames per step
+constexpr int32_t kFadeSlot = 0x41C;
 constexpr int32_t kFadeStep = 0x41C;      // brightness processes: the step
-constexpr int32_t kFadeFrames = 0x41E;    // halfword: frames per step
 constexpr int32_t kFadeValue = 0x440;     // the fade's value; halfword: the colour of 0x80002868
 constexpr int32_t kFadeList = 0x444;      // fade list or palette script
 
@@ -98,8 +98,9 @@ inline void map_channels(uint8_t* rdram, zrv_context* ctx, Op op) {
 
 }  // namespace
 
-// Starts a palette fade for slot a0: a1 frames per step, the value a2 and
-// the fade list a3. v0 = the process's block.
+// Starts a palette fade for slot a0: a1 frames per step, the value a2 (all
+// three low 16 bits) and the fade list a3, in the block's words +0x41C,
+// +0x418, +0x440 and +0x444. v0 = the process's block.
 ZRV_FUNC void func_80001DA0(uint8_t* rdram, zrv_context* ctx) {
     using Frame = StackFrame<0x28, 4>;
     Frame::enter(rdram, ctx);
@@ -108,10 +109,9 @@ ZRV_FUNC void func_80001DA0(uint8_t* rdram, zrv_context* ctx) {
     ctx->r18 = ctx->r6;
     ctx->r19 = ctx->r7;
     start_process(rdram, ctx, kKindFade, 0x80001DF4);
-    MEM_W(kFadePalette, ctx->r2) = MEM_W(0, ADD32(kPaletteSlots, S32((ctx->r16 & 0xFFFF) << 3)));
-    MEM_H(kFadeSlot, ctx->r2) = S32(ctx->r16);
-    MEM_H(kFadeFrames, ctx->r2) = S32(ctx->r17);
-    MEM_W(kFadeValue, ctx->r2) = S32(ctx->r18);
+    MEM_W(kFadeSlot, ctx->r2) = S32(ctx->r16 & 0xFFFF);
+    MEM_W(kFadeFrames, ctx->r2) = S32(ctx->r17 & 0xFFFF);
+    MEM_W(kFadeValue, ctx->r2) = S32(ctx->r18 & 0xFFFF);
     MEM_W(kFadeList, ctx->r2) = S32(ctx->r19);
     Frame::leave(rdram, ctx);
 }
@@ -121,7 +121,7 @@ ZRV_FUNC void func_80001DA0(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_80001DF4(uint8_t* rdram, zrv_context* ctx) {
     ColourFrame::enter(rdram, ctx);
     ctx->r16 = MEM_W(0, kProcessCurrent);
-    ctx->r17 = MEM_HU(kFadeSlot, ctx->r16);
+    ctx->r17 = MEM_W(kFadeSlot, ctx->r16);
     if (SIGNED(ctx->r17) >= kSlotCount) {
         pause_self(rdram);
     }
@@ -132,14 +132,14 @@ ZRV_FUNC void func_80001DF4(uint8_t* rdram, zrv_context* ctx) {
             break;
         }
         ctx->r4 = ADD32(ctx->r29, kColourBuffer);
-        ctx->r5 = MEM_W(kFadePalette, ctx->r16);
+        ctx->r5 = MEM_W(0, ADD32(kPaletteSlots, S32(ctx->r17 << 3)));
         ctx->r6 = ADD32(ctx->r16, kFadeList);
         func_80001EA0(rdram, ctx);
         ctx->r4 = ctx->r17;
         ctx->r5 = ADD32(ctx->r29, kColourBuffer);
         func_80002EA8(rdram, ctx);
         ctx->r16 = MEM_W(0, kProcessCurrent);
-        sleep_frames(rdram, ctx, MEM_HU(kFadeFrames, ctx->r16));
+        sleep_frames(rdram, ctx, MEM_W(kFadeFrames, ctx->r16));
     }
     func_8005A69C(rdram, ctx);
     return;
@@ -211,7 +211,7 @@ ZRV_FUNC void func_80002498(uint8_t* rdram, zrv_context* ctx) {
             continue;
         }
         start_process(rdram, ctx, kKindPalette, 0x80002578);
-        MEM_H(kFadeSlot, ctx->r2) = S32(ctx->r18);
+        MEM_W(kFadeSlot, ctx->r2) = S32(ctx->r18);
         MEM_W(kFadePalette, ctx->r2) = S32(ctx->r19);
         MEM_W(kFadeList, ctx->r2) = S32(ctx->r17);
     }
@@ -234,7 +234,7 @@ ZRV_FUNC void func_80002578(uint8_t* rdram, zrv_context* ctx) {
         ctx->r5 = MEM_W(kFadePalette, ctx->r16);
         func_80002624(rdram, ctx);
         ctx->r16 = MEM_W(0, kProcessCurrent);
-        ctx->r4 = MEM_HU(kFadeSlot, ctx->r16);
+        ctx->r4 = MEM_W(kFadeSlot, ctx->r16);
         ctx->r5 = ADD32(ctx->r29, kColourBuffer);
         func_80002EA8(rdram, ctx);
         sleep_frames(rdram, ctx, 1);

@@ -36,6 +36,8 @@ class Records : public testing::Test {
 protected:
     void SetUp() override {
         fakes().reset();
+        m.h(0x802575F0) = 0;
+        m.hu(0x80156A34) = 0x5A5A;
         for (uint32_t a = 0x8014C3F0; a < 0x80156A30; a += 4) {
             m.w(a) = 0x5A5A5A5A;
         }
@@ -59,10 +61,14 @@ TEST_F(Records, ResetSetsTheScreenPalettesAndPool) {
     for (auto& r : rect) {
         EXPECT_EQ(m.hu(r[0]), r[1]) << std::hex << r[0];
     }
-    auto palettes = fakes().calls_of("func_80002AD8");
-    ASSERT_EQ(palettes.size(), 10u);
-    EXPECT_EQ(palettes.front().a[0], 0x800B8E10u);
-    EXPECT_LT(palettes.back().a[0], 0x800B9570u);
+    std::vector<uint32_t> palettes;
+    for (const FakeCall& f : fakes().calls_of("func_80002AD8")) {
+        palettes.push_back(f.a[0]);
+    }
+    EXPECT_EQ(palettes, (std::vector<uint32_t>{0x800B8E7C, 0x800B8E10, 0x800B8E58, 0x800B8E34, 0x800B946C,
+                                               0x800B9570, 0x800B90AC, 0x800B90D0, 0x800B9154, 0x800B91D8}));
+    EXPECT_EQ(m.h(0x802575F0), 1) << "the main loop's background clear";
+    EXPECT_EQ(m.hu(0x80156A34), 0u);
     EXPECT_EQ(fakes().names().front(), "func_800029EC");
     for (uint32_t k = 0; k < 12; ++k) {
         EXPECT_EQ(m.w(kList + 8 * k), 0u);

@@ -99,13 +99,13 @@ TEST_F(Fades, PaletteFadeMovesChannelsAndClamps) {
     halfwords(kPalette, {rgb(0, 10, 31, 1), rgb(30, 1, 5, 0), rgb(31, 31, 31, 1), 0});
     halfwords(kList, {2, uint16_t(-12), 0xFFFF});
     m.w(0x8015D9F8 + 7 * 8) = kPalette;
-    c.call(func_80001DA0, {7, 3, 0x55, kList});
+    // Slot, frames per step and value by their low 16 bits, in words.
+    c.call(func_80001DA0, {0x10007, 0x20003, 0x30055, kList});
     auto start = fakes().calls_of("func_8005A380").at(0);
     EXPECT_EQ(start.a[0], 281u);
     EXPECT_EQ(start.a[1], 0x80001DF4u);
-    EXPECT_EQ(m.w(kBlock + 0x418), kPalette);
-    EXPECT_EQ(m.hu(kBlock + 0x41C), 7u);
-    EXPECT_EQ(m.hu(kBlock + 0x41E), 3u);
+    EXPECT_EQ(m.w(kBlock + 0x41C), 7u);
+    EXPECT_EQ(m.w(kBlock + 0x418), 3u);
     EXPECT_EQ(m.w(kBlock + 0x440), 0x55u);
     EXPECT_EQ(m.w(kBlock + 0x444), kList);
 
@@ -135,9 +135,9 @@ TEST_F(Fades, PaletteProcessesForSlotsInUseButTheExceptions) {
     m.w(0x80392004) = 0;
     c.call(func_80002498, {0x80392000, 0x80393000});
     EXPECT_EQ(fakes().calls_of("func_8005A380").size(), 2u);
-    EXPECT_EQ(m.hu(kBlock + 0x41C), 0u);
+    EXPECT_EQ(m.w(kBlock + 0x41C), 0u);
     EXPECT_EQ(m.w(kBlock + 0x418), a);
-    EXPECT_EQ(m.hu(kBlock + 0x450 + 0x41C), 93u);
+    EXPECT_EQ(m.w(kBlock + 0x450 + 0x41C), 93u);
     EXPECT_EQ(m.w(kBlock + 0x450 + 0x418), d);
     EXPECT_EQ(m.w(kBlock + 0x450 + 0x444), 0x80393000u);
     EXPECT_EQ(fakes().calls_of("func_8005A380").at(0).a[0], 257u);
@@ -153,7 +153,7 @@ TEST_F(Fades, PaletteScriptScalesEachFrameAndEndsAFrameLater) {
     halfwords(kPalette, {rgb(10, 20, 31, 1), rgb(1, 2, 3, 0), 0, 0});
     halfwords(kScript, {0x80, 0x200, 0xFFFF});
     m.w(kBlock + 0x418) = kPalette;
-    m.hu(kBlock + 0x41C) = 12;
+    m.w(kBlock + 0x41C) = 12;
     m.w(kBlock + 0x444) = kScript;
     run_process(func_80002578);
     ASSERT_EQ(g_queued.size(), 2u);
@@ -165,10 +165,10 @@ TEST_F(Fades, PaletteScriptScalesEachFrameAndEndsAFrameLater) {
 // Slots run from 0 to 93; a fade for any other slot stops for good before it
 // queues anything.
 TEST_F(Fades, FadeOfASlotPastTheTableStops) {
-    for (uint16_t slot : {uint16_t(94), uint16_t(0xFFFF)}) {
+    for (uint32_t slot : {94u, 0xFFFFu}) {
         fakes().reset();
         g_queued.clear();
-        m.hu(kBlock + 0x41C) = slot;
+        m.w(kBlock + 0x41C) = slot;
         run_process(func_80001DF4);
         EXPECT_EQ(fakes().names(), (std::vector<std::string>{"pause_self"})) << slot;
         EXPECT_TRUE(g_queued.empty());
@@ -238,7 +238,7 @@ protected:
         for (const FakeCall& call : fakes().calls) {
             if (call.name == "func_8005A380") {
                 if (call.a[1] == 0x80002578) {
-                    snprintf(text, sizeof text, "palette %08X slot %u", m.w(block + 0x444), m.hu(block + 0x41C));
+                    snprintf(text, sizeof text, "palette %08X slot %u", m.w(block + 0x444), m.w(block + 0x41C));
                 } else if (call.a[1] == 0x80002868) {
                     snprintf(text, sizeof text, "brighten %u %04X", m.w(block + 0x41C), m.hu(block + 0x440));
                 } else if (call.a[1] == 0x80002708) {
