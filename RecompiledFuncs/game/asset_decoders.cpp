@@ -186,7 +186,7 @@ ZRV_FUNC void func_80082988(uint8_t* rdram, zrv_context* ctx) {
                 put(rdram, ctx, ctx->r12 & 7);
             }
         } else if ((ctx->r12 & 7) != 0) {
-            run(rdram, ctx, (ctx->r12 >> 3) & 7, ADD32(ctx->r12 & 7, 3));
+            run(rdram, ctx, ctx->r12 & 7, ADD32((ctx->r12 >> 3) & 7, 3));
         } else {
             ctx->r11 = next(rdram, ctx);
             run(rdram, ctx, (ctx->r12 >> 3) & 7, ctx->r11);

@@ -9,9 +9,10 @@
 // guest memory), a length code in a block without distance codes and a
 // distance before the output's start answer 7, a failed distance-table
 // build answers its code, and a fixed block after a dynamic one rebuilds
-// the fixed tables (the dynamic block released their storage). The first
-// 16 bytes of the pool keep the pool's end, the output's start and the
-// number of bytes read past the input's end.
+// the fixed tables (the dynamic block released their storage). The guards'
+// state (the pool's end, the output's start and the number of bytes read
+// past the input's end) is kept on the host, out of the guest memory the
+// game owns.
 #include <algorithm>
 
 #include "recompiled/funcs.h"
@@ -40,11 +41,13 @@ constexpr int32_t kBitCount = int32_t(0x802AFD74);
 constexpr int32_t kFixedLit = int32_t(0x800F7920);
 constexpr int32_t kFixedDist = int32_t(0x800F7924);
 
-// The pool's own header (relative to the pool base).
-constexpr int32_t kPoolHeader = 16;
-constexpr int32_t kPoolEnd = -16;
-constexpr int32_t kOutStart = -12;
-constexpr int32_t kPadded = -8;
+// The guards of the running call (one runs at a time on a thread).
+struct Guards {
+    uint32_t pool_end = 0;
+    uint32_t out_start = 0;
+    int32_t padded = 0;  // zero bytes given past the input's end
+};
+thread_local Guards g_guards;
 // Bytes that may be read past the input's end: the last code's look-up
 // peeks at most two.
 constexpr int32_t kPaddingAllowed = 4;
@@ -81,11 +84,8 @@ inline bool take_byte(uint8_t* rdram, zrv_context* ctx) {
     if (MEM_W(0, kSourceMode) != 0) {
         ctx->r8 = MEM_W(0, kInCursor);
         if (U32(ctx->r8) >= kGuestEnd) {
-            ctx->r9 = MEM_W(0, kPoolBase);
-            ctx->r10 = ADD32(MEM_W(kPadded, ctx->r9), 1);
-            MEM_W(kPadded, ctx->r9) = S32(ctx->r10);
             ctx->r2 = 0;
-            return S32(ctx->r10) <= kPaddingAllowed;
+            return ++g_guards.padded <= kPaddingAllowed;
         }
         ctx->r2 = MEM_BU(0, ctx->r8);
         MEM_W(0, kInCursor) = ADD32(ctx->r8, 1);
@@ -100,8 +100,7 @@ inline bool take_byte(uint8_t* rdram, zrv_context* ctx) {
         return true;
     }
     func_800882F8(rdram, ctx);
-    ctx->r9 = MEM_W(0, kPoolBase);
-    return MEM_W(kPadded, ctx->r9) <= kPaddingAllowed;
+    return g_guards.padded <= kPaddingAllowed;
 }
 
 // Bit buffer in s0 (bits) and s1 (count).
@@ -438,7 +437,7 @@ ZRV_FUNC void func_80086E0C(uint8_t* rdram, zrv_context* ctx) {
     load_bits(rdram, ctx);
     ctx->r18 = MEM_W(0, kWindowPos);
     ctx->r23 = MEM_W(0, kOutCursor);
-    ctx->r30 = MEM_W(kOutStart, MEM_W(0, kPoolBase));
+    ctx->r30 = S32(g_guards.out_start);
     for (;;) {
         if (!need(rdram, ctx, MEM_W(0x10, ctx->r29))) {
             goto bad;
@@ -814,11 +813,7 @@ ZRV_FUNC void func_8008820C(uint8_t* rdram, zrv_context* ctx) {
         MEM_W(0, kFirstFetch) = 1;
         ctx->r9 = S32((U32(ctx->r9) + 0x10007) & ~7u);
     }
-    MEM_W(0, ctx->r9) = ADD32(ctx->r4, ctx->r5);
-    MEM_W(4, ctx->r9) = MEM_W(0, kOutCursor);
-    MEM_W(8, ctx->r9) = 0;
-    MEM_W(12, ctx->r9) = 0;
-    ctx->r9 = ADD32(ctx->r9, kPoolHeader);
+    g_guards = Guards{U32(ADD32(ctx->r4, ctx->r5)), U32(MEM_W(0, kOutCursor)), 0};
     MEM_W(0, kPoolBase) = S32(ctx->r9);
     MEM_W(0, kPoolCursor) = S32(ctx->r9);
     ctx->r2 = 0;
@@ -828,8 +823,7 @@ ZRV_FUNC void func_8008820C(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_800882D0(uint8_t* rdram, zrv_context* ctx) {
     ctx->r2 = MEM_W(0, kPoolCursor);
     ctx->r8 = S32((U32(ctx->r2) + U32(ctx->r4) + 7) & ~7u);
-    ctx->r9 = MEM_W(kPoolEnd, MEM_W(0, kPoolBase));
-    if (U32(ctx->r8) > U32(ctx->r9) || U32(ctx->r8) < U32(ctx->r2)) {
+    if (U32(ctx->r8) > g_guards.pool_end || U32(ctx->r8) < U32(ctx->r2)) {
         ctx->r2 = 0;
         return;
     }
@@ -858,8 +852,7 @@ ZRV_FUNC void func_800882F8(uint8_t* rdram, zrv_context* ctx) {
     MEM_W(0, kInCursor) = MEM_W(0, kStaging);
     MEM_W(0, kStagingLeft) = ADD32(ctx->r16, -1);
     if (ctx->r16 == 0) {
-        ctx->r8 = MEM_W(0, kPoolBase);
-        MEM_W(kPadded, ctx->r8) = ADD32(MEM_W(kPadded, ctx->r8), 1);
+        ++g_guards.padded;
         ctx->r2 = 0;
     } else {
         ctx->r8 = MEM_W(0, kInCursor);

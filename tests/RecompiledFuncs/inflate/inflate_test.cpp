@@ -366,12 +366,25 @@ TEST_F(Inflate, SetUpRefusesMissingOrSmallWorkAreas) {
     EXPECT_EQ(m.w(kDestWord), kOutput + 100);
 }
 
-TEST_F(Inflate, PoolEndsWithTheWorkArea) {
+TEST_F(Inflate, PoolStartsWhereTheWorkAreaSaysAndEndsWithIt) {
+    // The pool starts at the rounded start (memory) or 64 KiB on
+    // (cartridge), and the set-up writes nothing of its own into it.
+    static_assert(kWork % 8 == 0);
+    for (const auto& [mode, start] : {std::pair{1u, kWork + 8}, std::pair{0u, kWork + 8 + 0x10000}}) {
+        for (uint32_t a = start; a < start + 16; a += 4) {
+            m.w(a) = 0xA5A5A5A5;
+        }
+        EXPECT_EQ(caller.call(func_8008820C, {kWork + 1, 0x16800, mode}), 0u);
+        EXPECT_EQ(m.w(kPoolBase), start) << mode;
+        EXPECT_EQ(m.w(0x802AFD64), start) << mode;
+        for (uint32_t a = start; a < start + 16; a += 4) {
+            EXPECT_EQ(m.w(a), 0xA5A5A5A5u) << mode;
+        }
+    }
     m.w(0x802AFD3C) = kOutput;
     EXPECT_EQ(caller.call(func_8008820C, {kWork + 1, 24000, 1}), 0u);
     const uint32_t base = m.w(kPoolBase);
-    EXPECT_EQ(base % 8, 0u);
-    EXPECT_GT(base, kWork + 1);
+    EXPECT_EQ(base, kWork + 8);
     const uint32_t room = kWork + 1 + 24000 - base;
     EXPECT_EQ(caller.call(func_800882D0, {room + 1}), 0u);
     EXPECT_EQ(m.w(0x802AFD64), base);
