@@ -67,4 +67,42 @@ bool Context::is_reference_section_relocatable(uint16_t section_index) const {
     return section_index < reference_sections.size() && reference_sections[section_index].relocatable;
 }
 
+CallTargetResolution Context::resolve_call_target(uint16_t section_index, uint32_t target_vram,
+                                                  size_t& function_index) const {
+    if (use_lookup_for_all_function_calls) return CallTargetResolution::Ambiguous;
+
+    // Reused between calls of the same thread.
+    thread_local std::vector<size_t> candidates;
+    candidates.clear();
+    bool exact_match = false;
+    if (auto it = functions_by_vram.find(target_vram); it != functions_by_vram.end()) {
+        for (size_t index : it->second) {
+            const Function& func = functions[index];
+            // Functions without code count only in the patch range.
+            if (func.words.empty() && (func.vram < 0x8F000000u || func.vram > 0x8FFFFFFFu)) continue;
+            if (func.section_index == section_index) {
+                candidates.assign(1, index);
+                exact_match = true;
+                break;
+            }
+            if (func.section_index < sections.size() && !sections[func.section_index].relocatable) {
+                candidates.push_back(index);
+            }
+        }
+    }
+
+    if (section_index < sections.size()) {
+        const Section& section = sections[section_index];
+        if (target_vram >= section.ram_addr && uint64_t(target_vram) < uint64_t(section.ram_addr) + section.size) {
+            if (!exact_match) return CallTargetResolution::Static;
+            function_index = candidates[0];
+            return CallTargetResolution::Found;
+        }
+    }
+    if (candidates.empty()) return CallTargetResolution::NotFound;
+    if (candidates.size() > 1) return CallTargetResolution::Ambiguous;
+    function_index = candidates[0];
+    return CallTargetResolution::Found;
+}
+
 }  // namespace MipsRecomp

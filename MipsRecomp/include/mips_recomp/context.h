@@ -129,6 +129,14 @@ struct FunctionHook {
 constexpr uint32_t ReplacementForce = 1u << 0;
 constexpr uint32_t HookAtReturn = 1u << 0;
 
+// How a call target resolves among the functions of a context.
+enum class CallTargetResolution {
+    NotFound,
+    Found,      // one function: call it by index
+    Static,     // inside the caller's section but no function starts there: a static function
+    Ambiguous,  // several candidates: call through the run-time lookup
+};
+
 class Context {
 public:
     std::vector<ReferenceSection> reference_sections;
@@ -173,6 +181,11 @@ public:
     // The caller guarantees that the symbol index is in range.
     const ReferenceSymbol& get_reference_symbol(uint16_t section_index, size_t symbol_index) const;
     bool is_reference_section_relocatable(uint16_t section_index) const;
+
+    // The function a call from section section_index to target_vram reaches;
+    // function_index is set when the answer is Found.
+    CallTargetResolution resolve_call_target(uint16_t section_index, uint32_t target_vram,
+                                             size_t& function_index) const;
 
     // Field-wise comparison, for checking that a written file reads back.
     bool operator==(const Context&) const = default;
