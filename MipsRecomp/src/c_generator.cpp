@@ -175,6 +175,13 @@ void expression(Buffer& out, BinaryOpType type, const BinaryOperands& operands, 
 
 std::string_view view(const Buffer& b) { return {b.data(), b.size()}; }
 
+// A one-register statement: the pattern with the register text.
+void register_statement(std::ostream& out, fmt::format_string<std::string_view> pattern, int reg) {
+    Buffer r;
+    register_text(r, reg);
+    fmt::print(out, pattern, view(r));
+}
+
 std::string jtbl_addend_name(const JumpTable& jtbl) { return fmt::format("jr_addend_{:08X}", jtbl.jr_vram); }
 
 }  // namespace
@@ -230,11 +237,7 @@ void CGenerator::emit_function_call_lookup(uint32_t addr) {
     fmt::print(output_, "LOOKUP_FUNC(0x{:08X})(rdram, ctx);\n", addr);
 }
 
-void CGenerator::emit_function_call_by_register(int reg) {
-    Buffer r;
-    register_text(r, reg);
-    fmt::print(output_, "LOOKUP_FUNC({})(rdram, ctx);\n", view(r));
-}
+void CGenerator::emit_function_call_by_register(int reg) { register_statement(output_, "LOOKUP_FUNC({})(rdram, ctx);\n", reg); }
 
 void CGenerator::emit_function_call_reference_symbol(const Context& context, uint16_t section_index,
                                                      size_t symbol_index, uint32_t) {
@@ -292,29 +295,13 @@ void CGenerator::emit_check_nan(int fpr, bool is_double) {
     fmt::print(output_, "NAN_CHECK(ctx->f{}.{}); ", fpr, is_double ? "d" : "fl");
 }
 
-void CGenerator::emit_cop0_status_read(int reg) {
-    Buffer r;
-    register_text(r, reg);
-    fmt::print(output_, "{} = cop0_status_read(ctx);\n", view(r));
-}
+void CGenerator::emit_cop0_status_read(int reg) { register_statement(output_, "{} = cop0_status_read(ctx);\n", reg); }
 
-void CGenerator::emit_cop0_status_write(int reg) {
-    Buffer r;
-    register_text(r, reg);
-    fmt::print(output_, "cop0_status_write(ctx, {});", view(r));
-}
+void CGenerator::emit_cop0_status_write(int reg) { register_statement(output_, "cop0_status_write(ctx, {});", reg); }
 
-void CGenerator::emit_cop1_cs_read(int reg) {
-    Buffer r;
-    register_text(r, reg);
-    fmt::print(output_, "{} = get_cop1_cs();\n", view(r));
-}
+void CGenerator::emit_cop1_cs_read(int reg) { register_statement(output_, "{} = get_cop1_cs();\n", reg); }
 
-void CGenerator::emit_cop1_cs_write(int reg) {
-    Buffer r;
-    register_text(r, reg);
-    fmt::print(output_, "set_cop1_cs({});\n", view(r));
-}
+void CGenerator::emit_cop1_cs_write(int reg) { register_statement(output_, "set_cop1_cs({});\n", reg); }
 
 void CGenerator::emit_muldiv(InstrId instr_id, int reg1, int reg2) {
     Buffer x, y;

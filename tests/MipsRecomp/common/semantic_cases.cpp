@@ -13,6 +13,24 @@ constexpr uint64_t kData = 0xFFFFFFFF80008000ull;  // guest data address as a re
 
 uint32_t float_bits(float f) { return std::bit_cast<uint32_t>(f); }
 
+// A multiply or divide of r4 by r5, whose lo and hi the fixture moves to r2 and r3.
+struct HiLoCase {
+    const char* func;
+    uint64_t a, b, lo, hi;
+};
+
+void check_hi_lo(const Runner& run, std::initializer_list<HiLoCase> cases) {
+    for (const HiLoCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.func << " " << int64_t(c.a) << ", " << int64_t(c.b));
+        Machine m;
+        m.ctx.r4 = c.a;
+        m.ctx.r5 = c.b;
+        run(c.func, m);
+        EXPECT_EQ(m.ctx.r2, c.lo);
+        EXPECT_EQ(m.ctx.r3, c.hi);
+    }
+}
+
 }  // namespace
 
 Machine::Machine() {
@@ -25,54 +43,30 @@ uint32_t& Machine::word(uint32_t address) {
 }
 
 void check_division(const Runner& run) {
-    struct Case {
-        const char* func;
-        uint64_t a, b, lo, hi;
-    } cases[] = {
-        {"sem_div", sx(-7), 0, 1, sx(-7)},
-        {"sem_div", 7, 0, sx(-1), 7},
-        {"sem_div", sx(-7), 2, sx(-3), sx(-1)},
-        {"sem_div", sx(INT32_MIN), sx(-1), sx(INT32_MIN), 0},
-        {"sem_divu", 7, 0, ~0ull, 7},
-        {"sem_divu", sx(-1), 2, 0x7FFFFFFF, 1},
-        {"sem_ddiv", sx(INT64_MIN), sx(-1), sx(INT64_MIN), 0},
-        {"sem_ddiv", sx(-9), 0, 1, sx(-9)},
-        {"sem_ddiv", sx(-9), 4, sx(-2), sx(-1)},
-        {"sem_ddivu", ~0ull, 0, ~0ull, ~0ull},
-        {"sem_ddivu", ~0ull, 16, 0x0FFFFFFFFFFFFFFFull, 15},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.func << " " << int64_t(c.a) << " / " << int64_t(c.b));
-        Machine m;
-        m.ctx.r4 = c.a;
-        m.ctx.r5 = c.b;
-        run(c.func, m);
-        EXPECT_EQ(m.ctx.r2, c.lo);
-        EXPECT_EQ(m.ctx.r3, c.hi);
-    }
+    check_hi_lo(run, {
+                         {"sem_div", sx(-7), 0, 1, sx(-7)},
+                         {"sem_div", 7, 0, sx(-1), 7},
+                         {"sem_div", sx(-7), 2, sx(-3), sx(-1)},
+                         {"sem_div", sx(INT32_MIN), sx(-1), sx(INT32_MIN), 0},
+                         {"sem_divu", 7, 0, ~0ull, 7},
+                         {"sem_divu", sx(-1), 2, 0x7FFFFFFF, 1},
+                         {"sem_ddiv", sx(INT64_MIN), sx(-1), sx(INT64_MIN), 0},
+                         {"sem_ddiv", sx(-9), 0, 1, sx(-9)},
+                         {"sem_ddiv", sx(-9), 4, sx(-2), sx(-1)},
+                         {"sem_ddivu", ~0ull, 0, ~0ull, ~0ull},
+                         {"sem_ddivu", ~0ull, 16, 0x0FFFFFFFFFFFFFFFull, 15},
+                     });
 }
 
 void check_multiplication(const Runner& run) {
-    struct Case {
-        const char* func;
-        uint64_t a, b, lo, hi;
-    } cases[] = {
-        {"sem_mult", sx(-1), 2, sx(-2), sx(-1)},
-        {"sem_mult", 0x40000000, 8, 0, 2},
-        {"sem_multu", sx(-1), 2, sx(-2), 1},
-        {"sem_dmult", sx(-1), 2, sx(-2), sx(-1)},
-        {"sem_dmultu", 0x8000000000000000ull, 4, 0, 2},
-        {"sem_dmultu", ~0ull, ~0ull, 1, ~0ull - 1},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.func);
-        Machine m;
-        m.ctx.r4 = c.a;
-        m.ctx.r5 = c.b;
-        run(c.func, m);
-        EXPECT_EQ(m.ctx.r2, c.lo);
-        EXPECT_EQ(m.ctx.r3, c.hi);
-    }
+    check_hi_lo(run, {
+                         {"sem_mult", sx(-1), 2, sx(-2), sx(-1)},
+                         {"sem_mult", 0x40000000, 8, 0, 2},
+                         {"sem_multu", sx(-1), 2, sx(-2), 1},
+                         {"sem_dmult", sx(-1), 2, sx(-2), sx(-1)},
+                         {"sem_dmultu", 0x8000000000000000ull, 4, 0, 2},
+                         {"sem_dmultu", ~0ull, ~0ull, 1, ~0ull - 1},
+                     });
 }
 
 void check_compare_immediate(const Runner& run) {
