@@ -173,6 +173,10 @@ int program_main(int argc, char** argv, const GameRegistration& game) {
 
     bool dialogs_ran = false;
     if (cl.dialogs != OnlineDialogs::None) {
+        if (cl.headless) {
+            print_host_error("The online dialogs need a window; use --host or --join with --headless.");
+            return 0;
+        }
         if (!run_online_dialogs(cl.dialogs == OnlineDialogs::Join, zrv::get_app_folder_path() / "online.txt")) {
             return 0;
         }

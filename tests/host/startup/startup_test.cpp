@@ -190,10 +190,10 @@ TEST_F(Program, OnlineRunsEndWhenNoSessionConnects) {
         std::string line;
     };
     const Case cases[] = {
-        {{"--headless", "--host", "--net-wait", "1"}, 1, "[host] Nobody joined the game.\n"},
-        {{"--headless", "--join", "127.0.0.1:1", "--loopback"}, 1,
+        {{"--headless", "--host", "0", "--loopback", "--net-wait", "1"}, 1, "[host] Nobody joined the game.\n"},
+        {{"--headless", "--join", "127.0.0.1:1", "--loopback", "--net-wait", "1"}, 1,
          "[host] Could not join the game (see the log for the reason).\n"},
-        {{"--headless", "--mp", "join"}, 0, ""},  // dialogs that connect nothing end the run
+        {{"--headless", "--mp", "join"}, 0, "[host] The online dialogs need a window"},  // and end the run
     };
     for (const Case& c : cases) {
         RunResult r = run(c.args);

@@ -1,0 +1,90 @@
+#include "host/online_settings.h"
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <system_error>
+
+#include "host/env_switches.h"
+
+namespace host {
+namespace {
+
+constexpr size_t kLastHostMax = 63;
+
+std::filesystem::path g_path;
+
+}  // namespace
+
+OnlineSettings& online_settings() {
+    static OnlineSettings settings;
+    return settings;
+}
+
+void set_online_settings_path(const std::filesystem::path& path) {
+    g_path = path;
+}
+
+void read_online_settings(std::string_view text, OnlineSettings& into) {
+    std::istringstream in{std::string(text)};
+    std::string key, value;
+    while (in >> key >> value) {
+        if (key == "port") {
+            into.port = parse_lenient_int32(value);
+        } else if (key == "delay") {
+            into.delay = parse_lenient_int32(value);
+        } else if (key == "last_host") {
+            into.last_host = value.substr(0, kLastHostMax);
+        }
+    }
+}
+
+std::string online_settings_text(const OnlineSettings& s) {
+    std::string out = "port " + std::to_string(s.port) + "\ndelay " + std::to_string(s.delay) + "\n";
+    if (!s.last_host.empty()) {
+        out += "last_host " + s.last_host + "\n";
+    }
+    return out;
+}
+
+void load_online_settings() {
+    OnlineSettings& s = online_settings();
+    std::ifstream in(g_path, std::ios::binary);
+    if (in) {
+        std::ostringstream text;
+        text << in.rdbuf();
+        read_online_settings(text.str(), s);
+    }
+    if (s.port < 1 || s.port > 65535) {
+        s.port = 7848;
+    }
+    if (s.delay < 1 || s.delay > 30) {
+        s.delay = 3;
+    }
+}
+
+// Written beside the file and renamed over it, so a failed write never
+// leaves half a file.
+bool save_online_settings() {
+    std::filesystem::path temp = g_path;
+    temp += ".temp";
+    {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        out << online_settings_text(online_settings());
+        if (!out.flush()) {
+            std::fprintf(stderr, "[online] cannot write %s: %s\n", temp.c_str(), std::strerror(errno));
+            return false;
+        }
+    }
+    std::error_code ec;
+    std::filesystem::rename(temp, g_path, ec);
+    if (ec) {
+        std::fprintf(stderr, "[online] cannot write %s: %s\n", g_path.c_str(), ec.message().c_str());
+        std::filesystem::remove(temp, ec);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace host
