@@ -36,7 +36,6 @@ struct Store {
 
 Store store;
 std::shared_mutex store_mutex;
-InputField scratch_binding;
 
 const std::string mp_keyboard_prefix = "keyboard_mp_player_";
 
@@ -147,7 +146,7 @@ InputProfile get_profile(int profile) {
     return profile_at(profile);
 }
 
-const std::string& get_profile_name(int profile) {
+std::string get_profile_name(int profile) {
     std::shared_lock lock(store_mutex);
     return profile_at(profile).name;
 }
@@ -181,12 +180,12 @@ void create_builtin_profiles() {
     store.players[0].controller = store.sp_controller;
 }
 
-const InputField& get_input_binding(int profile, GameInput input, int slot) {
+InputField get_input_binding(int profile, GameInput input, int slot) {
     size_t i = checked_input(input);
     std::shared_lock lock(store_mutex);
     InputProfile& p = profile_at(profile);
     if (slot < 0 || slot > 1) {
-        return scratch_binding;
+        return {};
     }
     return p.mappings[i][slot];
 }

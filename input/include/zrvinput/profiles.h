@@ -45,15 +45,17 @@ int add_profile(const std::string& key, const std::string& name, InputDevice dev
 int find_profile_by_key(const std::string& key);
 int get_profile_count();
 InputProfile get_profile(int profile);
-const std::string& get_profile_name(int profile);
+// Copies, so that a reader never holds a reference into the store after its
+// lock is released.
+std::string get_profile_name(int profile);
 InputDevice get_profile_device(int profile);
 bool is_profile_custom(int profile);
 std::vector<int> get_custom_profiles(InputDevice device);
 void create_builtin_profiles();
 
 // Bindings. An input above 23 throws std::out_of_range; a slot above 1 reads
-// a scratch binding and drops writes.
-const InputField& get_input_binding(int profile, GameInput input, int slot);
+// an empty binding and drops writes.
+InputField get_input_binding(int profile, GameInput input, int slot);
 void set_input_binding(int profile, GameInput input, int slot, InputField binding);
 void clear_input_bindings(int profile, GameInput input);
 void clear_profile_buttons(int profile);

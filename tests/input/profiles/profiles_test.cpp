@@ -304,4 +304,35 @@ TEST_F(Profiles, GrowingStoreWhileAnotherThreadReads) {
     EXPECT_EQ(get_profile_count(), 2 + 2000 + max_players);
 }
 
+// Readers get copies: a name or binding read while another thread renames,
+// rebinds or empties the store is never a reference into freed storage.
+TEST_F(Profiles, ReadersRaceRenamesRebindsAndClears) {
+    create_builtin_profiles();
+    std::atomic<bool> done{false};
+    std::thread reader([&] {
+        while (!done.load()) {
+            try {
+                const std::string name = get_profile_name(0);
+                const InputField binding = get_input_binding(0, GameInput::A, 0);
+                EXPECT_TRUE(name == "Keyboard (SP)" || name == "Renamed keyboard profile with a long name") << name;
+                EXPECT_TRUE(binding == InputField{} || binding == key_w);
+            } catch (const std::out_of_range &) {
+                // The store was empty at that moment.
+            }
+        }
+    });
+    for (int i = 0; i < 300; i++) {
+        clear_profile_store();
+        if (i % 2) {
+            add_profile("keyboard_sp", "Renamed keyboard profile with a long name", InputDevice::Keyboard, false);
+        } else {
+            create_builtin_profiles();
+        }
+        set_input_binding(0, GameInput::A, 0, key_w);
+        set_input_binding(0, GameInput::A, 0, InputField{});
+    }
+    done = true;
+    reader.join();
+}
+
 }  // namespace
