@@ -1,6 +1,8 @@
-// A small device-memory allocator over vkAllocateMemory. Allocations outside a
-// pool get memory of their own; pools carve fixed-size blocks of one memory
-// type, either first-fit with merging of freed ranges or linearly.
+// A small device-memory allocator over vkAllocateMemory. Pools carve
+// fixed-size blocks of one memory type, either first-fit with merging of freed
+// ranges or linearly. Allocations outside a pool come from a first-fit default
+// pool of their memory type; memory of their own only when dedicated memory
+// is asked for, the driver prefers it, or they are larger than half a block.
 #pragma once
 
 #include <cstdint>

@@ -51,6 +51,10 @@ struct VmaAllocation_T {
 };
 
 struct VmaAllocator_T {
+    // Requests outside a pool are carved from these, one per memory type and
+    // made on first use, so that thousands of small resources take a few
+    // device allocations: drivers cap live allocations (often at 4096).
+    std::unique_ptr<VmaPool_T> defaultPools[VK_MAX_MEMORY_TYPES];
     VkPhysicalDevice physicalDevice = VK_NULL_HANDLE;
     VkDevice device = VK_NULL_HANDLE;
     bool bufferDeviceAddress = false;
@@ -156,8 +160,20 @@ struct VmaAllocator_T {
         block.freeRanges[start] = end - start;
     }
 
+    VmaPool defaultPool(uint32_t memoryType) {
+        std::unique_ptr<VmaPool_T> &pool = defaultPools[memoryType];
+        if (pool == nullptr) {
+            pool = std::make_unique<VmaPool_T>();
+            pool->memoryType = memoryType;
+            pool->blockSize = defaultBlockSize;
+        }
+        return pool.get();
+    }
+
+    // `driverDedicated`: the driver prefers or requires memory of the
+    // resource's own.
     VkResult allocate(const VkMemoryRequirements &requirements, const VmaAllocationCreateInfo &info, VkDeviceSize minAlignment,
-                      VmaAllocation *result) {
+                      bool driverDedicated, VmaAllocation *result) {
         auto allocation = std::make_unique<VmaAllocation_T>();
         allocation->size = requirements.size;
         VmaPool pool = info.pool;
@@ -177,8 +193,19 @@ struct VmaAllocator_T {
             }
         }
 
-        bool ownMemory = pool == nullptr || (info.flags & VMA_ALLOCATION_CREATE_DEDICATED_MEMORY_BIT) != 0 ||
-                         requirements.size > pool->blockSize;
+        const bool dedicated = (info.flags & VMA_ALLOCATION_CREATE_DEDICATED_MEMORY_BIT) != 0;
+        bool ownMemory;
+        if (pool != nullptr) {
+            ownMemory = dedicated || requirements.size > pool->blockSize;
+        } else {
+            // Past half a default block a request takes memory of its own, as
+            // it would leave most of a block unusable.
+            ownMemory = dedicated || driverDedicated || requirements.size > defaultBlockSize / 2;
+            if (!ownMemory) {
+                pool = defaultPool(allocation->memoryType);
+                allocation->pool = pool;
+            }
+        }
         if (ownMemory) {
             VkResult res = allocateMemory(allocation->memoryType, requirements.size, &allocation->memory);
             if (res != VK_SUCCESS) {
@@ -226,7 +253,10 @@ struct VmaAllocator_T {
             VmaPool pool = allocation->pool;
             Block *block = allocation->block;
             freeInBlock(pool, *block, allocation->offset, allocation->size);
-            if (block->liveCount == 0 && pool->blocks.size() > pool->minBlockCount) {
+            // A default pool keeps its last empty block, so that a resource
+            // made and dropped every frame doesn't allocate device memory each time.
+            const size_t keep = pool == defaultPools[pool->memoryType].get() ? 1 : pool->minBlockCount;
+            if (block->liveCount == 0 && pool->blocks.size() > keep) {
                 if (block->mapCount > 0) {
                     vkUnmapMemory(device, block->memory);
                 }
@@ -312,6 +342,19 @@ VkResult vmaCreateAllocator(const VmaAllocatorCreateInfo *createInfo, VmaAllocat
 }
 
 void vmaDestroyAllocator(VmaAllocator allocator) {
+    if (allocator == nullptr) {
+        return;
+    }
+    for (auto &pool : allocator->defaultPools) {
+        if (pool != nullptr) {
+            for (auto &block : pool->blocks) {
+                if (block->mapCount > 0) {
+                    vkUnmapMemory(allocator->device, block->memory);
+                }
+                allocator->freeMemory(block->memory);
+            }
+        }
+    }
     delete allocator;
 }
 
@@ -363,6 +406,40 @@ void vmaDestroyPool(VmaAllocator allocator, VmaPool pool) {
 
 namespace {
 
+// The memory requirements, and whether the driver prefers or requires
+// memory of the resource's own (asked where Vulkan 1.1 is there).
+VkMemoryRequirements bufferRequirements(VkDevice device, VkBuffer buffer, bool *dedicated) {
+    if (vkGetBufferMemoryRequirements2 == nullptr) {
+        VkMemoryRequirements requirements;
+        vkGetBufferMemoryRequirements(device, buffer, &requirements);
+        return requirements;
+    }
+    VkBufferMemoryRequirementsInfo2 info = {VK_STRUCTURE_TYPE_BUFFER_MEMORY_REQUIREMENTS_INFO_2};
+    info.buffer = buffer;
+    VkMemoryDedicatedRequirements dedicatedRequirements = {VK_STRUCTURE_TYPE_MEMORY_DEDICATED_REQUIREMENTS};
+    VkMemoryRequirements2 requirements = {VK_STRUCTURE_TYPE_MEMORY_REQUIREMENTS_2};
+    requirements.pNext = &dedicatedRequirements;
+    vkGetBufferMemoryRequirements2(device, &info, &requirements);
+    *dedicated = dedicatedRequirements.prefersDedicatedAllocation || dedicatedRequirements.requiresDedicatedAllocation;
+    return requirements.memoryRequirements;
+}
+
+VkMemoryRequirements imageRequirements(VkDevice device, VkImage image, bool *dedicated) {
+    if (vkGetImageMemoryRequirements2 == nullptr) {
+        VkMemoryRequirements requirements;
+        vkGetImageMemoryRequirements(device, image, &requirements);
+        return requirements;
+    }
+    VkImageMemoryRequirementsInfo2 info = {VK_STRUCTURE_TYPE_IMAGE_MEMORY_REQUIREMENTS_INFO_2};
+    info.image = image;
+    VkMemoryDedicatedRequirements dedicatedRequirements = {VK_STRUCTURE_TYPE_MEMORY_DEDICATED_REQUIREMENTS};
+    VkMemoryRequirements2 requirements = {VK_STRUCTURE_TYPE_MEMORY_REQUIREMENTS_2};
+    requirements.pNext = &dedicatedRequirements;
+    vkGetImageMemoryRequirements2(device, &info, &requirements);
+    *dedicated = dedicatedRequirements.prefersDedicatedAllocation || dedicatedRequirements.requiresDedicatedAllocation;
+    return requirements.memoryRequirements;
+}
+
 void fillInfo(VmaAllocation allocation, VmaAllocationInfo *info) {
     if (info == nullptr) {
         return;
@@ -386,16 +463,18 @@ VkResult vmaCreateBufferWithAlignment(VmaAllocator allocator, const VkBufferCrea
         *buffer = VK_NULL_HANDLE;
         return res;
     }
-    VkMemoryRequirements requirements;
-    vkGetBufferMemoryRequirements(allocator->device, *buffer, &requirements);
+    bool driverDedicated = false;
+    VkMemoryRequirements requirements = bufferRequirements(allocator->device, *buffer, &driverDedicated);
     requirements.alignment = std::max(requirements.alignment, minAlignment);
-    res = allocator->allocate(requirements, *allocInfo, minAlignment, allocation);
+    res = allocator->allocate(requirements, *allocInfo, minAlignment, driverDedicated, allocation);
     if (res == VK_SUCCESS) {
+        // Binds and maps of one block's memory must not run at once.
+        std::lock_guard lock(allocator->mutex);
         res = vkBindBufferMemory(allocator->device, *buffer, (*allocation)->memory, (*allocation)->offset);
-        if (res != VK_SUCCESS) {
-            allocator->release(*allocation);
-            *allocation = nullptr;
-        }
+    }
+    if (res != VK_SUCCESS && *allocation != nullptr) {
+        allocator->release(*allocation);
+        *allocation = nullptr;
     }
     if (res != VK_SUCCESS) {
         vkDestroyBuffer(allocator->device, *buffer, nullptr);
@@ -429,15 +508,16 @@ VkResult vmaCreateImage(VmaAllocator allocator, const VkImageCreateInfo *imageIn
         *image = VK_NULL_HANDLE;
         return res;
     }
-    VkMemoryRequirements requirements;
-    vkGetImageMemoryRequirements(allocator->device, *image, &requirements);
-    res = allocator->allocate(requirements, *allocInfo, 1, allocation);
+    bool driverDedicated = false;
+    VkMemoryRequirements requirements = imageRequirements(allocator->device, *image, &driverDedicated);
+    res = allocator->allocate(requirements, *allocInfo, 1, driverDedicated, allocation);
     if (res == VK_SUCCESS) {
+        std::lock_guard lock(allocator->mutex);
         res = vkBindImageMemory(allocator->device, *image, (*allocation)->memory, (*allocation)->offset);
-        if (res != VK_SUCCESS) {
-            allocator->release(*allocation);
-            *allocation = nullptr;
-        }
+    }
+    if (res != VK_SUCCESS && *allocation != nullptr) {
+        allocator->release(*allocation);
+        *allocation = nullptr;
     }
     if (res != VK_SUCCESS) {
         vkDestroyImage(allocator->device, *image, nullptr);

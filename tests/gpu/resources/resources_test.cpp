@@ -429,6 +429,41 @@ TEST_F(VulkanTest, PoolsHoldBuffersAndTextures) {
     }
 }
 
+// Resources made outside a pool share blocks of their memory type: drivers
+// cap live device allocations (often at 4096). Committed ones keep memory of
+// their own.
+TEST_F(VulkanTest, SmallResourcesOutsidePoolsShareBlocks) {
+    VmaAllocator allocator = vulkanDevice()->allocator;
+    const uint32_t before = vmaGetDeviceMemoryCount(allocator);
+    std::vector<std::unique_ptr<RenderBuffer>> buffers;
+    for (uint32_t i = 0; i < 10000; i++) {
+        RenderBufferDesc desc;
+        desc.size = 256 + (i % 7) * 16;
+        desc.heapType = i % 2 ? RenderHeapType::UPLOAD : RenderHeapType::DEFAULT;
+        desc.flags = BF::CONSTANT;
+        buffers.push_back(device->createBuffer(desc));
+        ASSERT_NE(handle(buffers.back().get()), VK_NULL_HANDLE) << i;
+    }
+    EXPECT_LE(vmaGetDeviceMemoryCount(allocator), before + 8);
+    // Neighbours in a block don't overlap.
+    write(buffers[1].get(), pattern(256 + 16, 1));
+    write(buffers[3].get(), pattern(256 + 48, 3));
+    EXPECT_EQ(read(buffers[1].get(), 0, 256 + 16), pattern(256 + 16, 1));
+    EXPECT_EQ(read(buffers[3].get(), 0, 256 + 48), pattern(256 + 48, 3));
+
+    RenderBufferDesc committedDesc;
+    committedDesc.size = 256;
+    committedDesc.heapType = RenderHeapType::UPLOAD;
+    committedDesc.committed = true;
+    const uint32_t sharing = vmaGetDeviceMemoryCount(allocator);
+    auto committed = device->createBuffer(committedDesc);
+    EXPECT_EQ(vmaGetDeviceMemoryCount(allocator), sharing + 1);
+    committed.reset();
+    buffers.clear();
+    // At most one empty block per memory type stays for reuse.
+    EXPECT_LE(vmaGetDeviceMemoryCount(allocator), before + 2);
+}
+
 TEST_F(VulkanTest, ViewsPickCubesArraysAndDepthAspects) {
     RenderTextureDesc desc;
     desc.dimension = RenderTextureDimension::TEXTURE_2D;
