@@ -466,6 +466,9 @@ struct VulkanSwapChain : RenderSwapChain {
     // The present id wait() waits for; 0 when it returns at once.
     uint64_t presentIdToWaitFor() const;
     void releaseImageViews();
+    // Destroys the native swap chain and the wrappers of its images, which
+    // must never be handed out once their images are gone.
+    void destroyNative();
 };
 
 } // namespace rhi

@@ -84,15 +84,20 @@ VulkanSwapChain::VulkanSwapChain(VulkanCommandQueue *commandQueue, const RenderS
 
 VulkanSwapChain::~VulkanSwapChain() {
     VulkanDevice *device = commandQueue->device;
-    releaseImageViews();
-    if (vk != VK_NULL_HANDLE) {
-        vkDestroySwapchainKHR(device->vk, vk, nullptr);
-    }
+    destroyNative();
     if (surface != VK_NULL_HANDLE) {
         vkDestroySurfaceKHR(device->renderInterface->instance, surface, nullptr);
     }
     commandQueue->swapChains.erase(this);
+}
+
+void VulkanSwapChain::destroyNative() {
+    releaseImageViews();
     textures.clear();
+    if (vk != VK_NULL_HANDLE) {
+        vkDestroySwapchainKHR(commandQueue->device->vk, vk, nullptr);
+        vk = VK_NULL_HANDLE;
+    }
 }
 
 void VulkanSwapChain::releaseImageViews() {
@@ -148,16 +153,13 @@ bool VulkanSwapChain::resize() {
         return false;
     }
     presentMode = requiredPresentMode;
-    if (vk != VK_NULL_HANDLE) {
-        vkDestroySwapchainKHR(device->vk, vk, nullptr);
-    }
+    destroyNative();
     vk = created;
 
     uint32_t imageCount = 0;
     vkGetSwapchainImagesKHR(device->vk, vk, &imageCount, nullptr);
     if (imageCount < desc.textureCount) {
-        vkDestroySwapchainKHR(device->vk, vk, nullptr);
-        vk = VK_NULL_HANDLE;
+        destroyNative();
         fprintf(stderr, "Image count differs from the texture count.\n");
         return false;
     }
@@ -165,8 +167,7 @@ bool VulkanSwapChain::resize() {
     std::vector<VkImage> images(imageCount);
     res = vkGetSwapchainImagesKHR(device->vk, vk, &imageCount, images.data());
     if (res != VK_SUCCESS) {
-        vkDestroySwapchainKHR(device->vk, vk, nullptr);
-        vk = VK_NULL_HANDLE;
+        destroyNative();
         reportVulkanError("vkGetSwapchainImagesKHR", res);
         return false;
     }
@@ -207,7 +208,11 @@ bool VulkanSwapChain::isVsyncEnabled() const {
 }
 
 bool VulkanSwapChain::acquireTexture(RenderCommandSemaphore *signalSemaphore, uint32_t *textureIndex) {
-    VkSemaphore semaphore = static_cast<VulkanCommandSemaphore *>(signalSemaphore)->vk;
+    if (vk == VK_NULL_HANDLE) {
+        return false;
+    }
+    VkSemaphore semaphore =
+        signalSemaphore != nullptr ? static_cast<VulkanCommandSemaphore *>(signalSemaphore)->vk : VK_NULL_HANDLE;
     VkResult res = vkAcquireNextImageKHR(commandQueue->device->vk, vk, std::numeric_limits<uint64_t>::max(), semaphore,
                                          VK_NULL_HANDLE, textureIndex);
     return res == VK_SUCCESS || res == VK_SUBOPTIMAL_KHR;
@@ -263,8 +268,9 @@ uint32_t VulkanSwapChain::getHeight() const {
     return height;
 }
 
+// Null when the swap chain has no images (or the index is past them).
 RenderTexture *VulkanSwapChain::getTexture(uint32_t textureIndex) {
-    return textures[textureIndex].get();
+    return textureIndex < textures.size() ? textures[textureIndex].get() : nullptr;
 }
 
 uint32_t VulkanSwapChain::getTextureCount() const {

@@ -566,6 +566,51 @@ TEST_F(SwapChainTest, SuboptimalCountsAsSuccessOutOfDateAsFailure) {
     presenter.releaseFramebuffers();
 }
 
+// A resize that fails after the old swap chain went hands out no wrapper of
+// the destroyed images; a later resize brings them back.
+TEST_F(SwapChainTest, FailedResizeLeavesNoTexturesOfDestroyedImages) {
+    auto swapChain = makeSwapChain(2);
+    ASSERT_TRUE(swapChain->resize());
+    ASSERT_NE(swapChain->getTexture(0), nullptr);
+
+    static PFN_vkGetSwapchainImagesKHR realImages = nullptr;
+    realImages = std::exchange(vkGetSwapchainImagesKHR, [](VkDevice d, VkSwapchainKHR s, uint32_t *count, VkImage *images) {
+        return images == nullptr ? realImages(d, s, count, images) : VK_ERROR_OUT_OF_HOST_MEMORY;
+    });
+    testing::internal::CaptureStderr();
+    const bool resized = swapChain->resize();
+    vkGetSwapchainImagesKHR = realImages;
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "vkGetSwapchainImagesKHR failed with error code 0xFFFFFFFF.\n");
+    EXPECT_FALSE(resized);
+    EXPECT_TRUE(swapChain->isEmpty());
+    EXPECT_EQ(swapChain->getTexture(0), nullptr);
+    uint32_t index = 0;
+    EXPECT_FALSE(swapChain->acquireTexture(nullptr, &index)) << "nothing to acquire from";
+
+    ASSERT_TRUE(swapChain->resize());
+    EXPECT_NE(swapChain->getTexture(0), nullptr);
+}
+
+// Without a semaphore the acquire passes a null handle (the driver call is
+// replaced: Vulkan wants a semaphore or a fence).
+TEST_F(SwapChainTest, AcquireWithoutASemaphorePassesANullHandle) {
+    auto swapChain = makeSwapChain(2);
+    ASSERT_TRUE(swapChain->resize());
+    static VkSemaphore passed = reinterpret_cast<VkSemaphore>(uintptr_t(1));
+    const PFN_vkAcquireNextImageKHR realAcquire =
+        std::exchange(vkAcquireNextImageKHR, [](VkDevice, VkSwapchainKHR, uint64_t, VkSemaphore semaphore, VkFence, uint32_t *index) {
+            passed = semaphore;
+            *index = 1;
+            return VK_SUCCESS;
+        });
+    uint32_t index = 0;
+    const bool acquired = swapChain->acquireTexture(nullptr, &index);
+    vkAcquireNextImageKHR = realAcquire;
+    EXPECT_TRUE(acquired);
+    EXPECT_EQ(index, 1u);
+    EXPECT_EQ(passed, VK_NULL_HANDLE);
+}
+
 TEST_F(SwapChainTest, UnsupportedFormatLeavesAnEmptySwapChain) {
     testing::internal::CaptureStderr();
     auto swapChain = makeSwapChain(3, RenderFormat::R32G32B32_FLOAT);
