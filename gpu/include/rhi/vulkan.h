@@ -367,6 +367,7 @@ struct VulkanFramebuffer : RenderFramebuffer {
 
     VulkanFramebuffer(VulkanDevice *device, const RenderFramebufferDesc &desc);
     ~VulkanFramebuffer() override;
+    void setSize(const VulkanTexture *texture, uint32_t mipLevel);
     uint32_t getWidth() const override;
     uint32_t getHeight() const override;
 };

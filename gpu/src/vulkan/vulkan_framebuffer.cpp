@@ -1,5 +1,7 @@
 // Framebuffers, their render passes, and the command-list operations that
 // begin, clear and end them.
+#include <algorithm>
+
 #include "rhi/vulkan.h"
 #include "vulkan_conversions.h"
 
@@ -82,6 +84,13 @@ VkRenderPass createVulkanRenderPass(VulkanDevice *device, const VkFormat *colorF
 
 // Framebuffer.
 
+// A view of mip level n is the texture's size shifted right n times, at
+// least 1: Vulkan refuses a framebuffer larger than its attachments.
+void VulkanFramebuffer::setSize(const VulkanTexture *texture, uint32_t mipLevel) {
+    width = std::max(texture->desc.width >> std::min(mipLevel, 31u), 1u);
+    height = std::max(texture->desc.height >> std::min(mipLevel, 31u), 1u);
+}
+
 VulkanFramebuffer::VulkanFramebuffer(VulkanDevice *device, const RenderFramebufferDesc &desc)
     : device(device), depthAttachmentReadOnly(desc.depthAttachmentReadOnly) {
     std::vector<VkAttachmentDescription> attachments;
@@ -105,8 +114,7 @@ VulkanFramebuffer::VulkanFramebuffer(VulkanDevice *device, const RenderFramebuff
         }
         colorAttachments.push_back(texture);
         if (i == 0) {
-            width = texture->desc.width;
-            height = texture->desc.height;
+            setSize(texture, view != nullptr ? view->desc.mipSlice : 0);
         }
         colorReferences.push_back({uint32_t(attachments.size()), VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL});
         attachments.push_back(
@@ -138,8 +146,7 @@ VulkanFramebuffer::VulkanFramebuffer(VulkanDevice *device, const RenderFramebuff
         }
         imageViews.push_back(imageView);
         if (desc.colorAttachmentsCount == 0) {
-            width = depthAttachment->desc.width;
-            height = depthAttachment->desc.height;
+            setSize(depthAttachment, view != nullptr ? view->desc.mipSlice : 0);
         }
         const VkImageLayout layout = depthAttachmentReadOnly ? VK_IMAGE_LAYOUT_DEPTH_STENCIL_READ_ONLY_OPTIMAL
                                                              : VK_IMAGE_LAYOUT_DEPTH_STENCIL_ATTACHMENT_OPTIMAL;

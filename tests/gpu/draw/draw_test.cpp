@@ -308,6 +308,38 @@ TEST_F(DrawTest, FramebufferAttachmentsAndRenderPass) {
     auto viewFramebuffer = device->createFramebuffer(viewFramebufferDesc);
     EXPECT_EQ(static_cast<const VulkanFramebuffer *>(viewFramebuffer.get())->colorAttachments[0], color0.get());
     EXPECT_EQ(viewFramebuffer->getWidth(), 48u);
+
+    // Views of higher mip levels take their level's size (at least 1).
+    auto mipped = makeTexture(48, 40, RenderFormat::R8G8B8A8_UNORM, TF::RENDER_TARGET, 6);
+    auto mippedDepth = makeTexture(48, 40, RenderFormat::D32_FLOAT, TF::DEPTH_TARGET, 6);
+    const struct {
+        uint32_t level, width, height;
+    } levels[] = {{1, 24, 20}, {3, 6, 5}, {5, 1, 1}};
+    for (const auto &level : levels) {
+        RenderTextureViewDesc levelDesc;
+        levelDesc.format = RenderFormat::R8G8B8A8_UNORM;
+        levelDesc.dimension = RenderTextureViewDimension::TEXTURE_2D;
+        levelDesc.mipSlice = level.level;
+        levelDesc.mipLevels = 1;
+        auto levelView = mipped->createTextureView(levelDesc);
+        const RenderTextureView *levelViews[] = {levelView.get()};
+        RenderFramebufferDesc levelFramebufferDesc;
+        levelFramebufferDesc.colorAttachments = &unused;
+        levelFramebufferDesc.colorAttachmentViews = levelViews;
+        levelFramebufferDesc.colorAttachmentsCount = 1;
+        auto levelFramebuffer = device->createFramebuffer(levelFramebufferDesc);
+        EXPECT_NE(static_cast<const VulkanFramebuffer *>(levelFramebuffer.get())->vk, VK_NULL_HANDLE);
+        EXPECT_EQ(levelFramebuffer->getWidth(), level.width) << level.level;
+        EXPECT_EQ(levelFramebuffer->getHeight(), level.height) << level.level;
+
+        levelDesc.format = RenderFormat::D32_FLOAT;
+        auto depthView = mippedDepth->createTextureView(levelDesc);
+        RenderFramebufferDesc depthFramebufferDesc;
+        depthFramebufferDesc.depthAttachmentView = depthView.get();
+        auto depthFramebuffer = device->createFramebuffer(depthFramebufferDesc);
+        EXPECT_EQ(depthFramebuffer->getWidth(), level.width) << level.level;
+        EXPECT_EQ(depthFramebuffer->getHeight(), level.height) << level.level;
+    }
 }
 
 TEST_F(DrawTest, ReadOnlyDepthUsesNoneOperationsOnlyWithTheExtension) {
