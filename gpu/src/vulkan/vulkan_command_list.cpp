@@ -255,7 +255,10 @@ void VulkanCommandList::setVertexBuffers(uint32_t startSlot, const RenderVertexB
 
 void VulkanCommandList::setViewports(const RenderViewport *viewports, uint32_t count) {
     static_assert(sizeof(RenderViewport) == sizeof(VkViewport));
-    if (count <= 1) {
+    if (count == 0) {
+        return;
+    }
+    if (count == 1) {
         vkCmdSetViewport(vk, 0, 1, reinterpret_cast<const VkViewport *>(viewports));
         return;
     }
@@ -272,7 +275,10 @@ void VulkanCommandList::setScissors(const RenderRect *scissorRects, uint32_t cou
     auto toRect = [](const RenderRect &r) {
         return VkRect2D{{r.left, r.top}, {uint32_t(r.right - r.left), uint32_t(r.bottom - r.top)}};
     };
-    if (count <= 1) {
+    if (count == 0) {
+        return;
+    }
+    if (count == 1) {
         VkRect2D rect = toRect(scissorRects[0]);
         vkCmdSetScissor(vk, 0, 1, &rect);
         return;

@@ -231,6 +231,38 @@ TEST_F(DrawTest, ClearAndTwoDrawsShareOneRenderPassUntilABarrier) {
     EXPECT_EQ(Spy::barriers[2].dstStageMask, graphics | VK_PIPELINE_STAGE_BOTTOM_OF_PIPE_BIT);
 }
 
+// A count of 0 records nothing and reads nothing of the array.
+TEST_F(DrawTest, NoViewportsOrScissorsRecordNothing) {
+    static int viewportCalls = 0;
+    static int scissorCalls = 0;
+    static PFN_vkCmdSetViewport realViewport = nullptr;
+    static PFN_vkCmdSetScissor realScissor = nullptr;
+    viewportCalls = scissorCalls = 0;
+    realViewport = std::exchange(vkCmdSetViewport, [](VkCommandBuffer b, uint32_t first, uint32_t count, const VkViewport *v) {
+        viewportCalls++;
+        realViewport(b, first, count, v);
+    });
+    realScissor = std::exchange(vkCmdSetScissor, [](VkCommandBuffer b, uint32_t first, uint32_t count, const VkRect2D *r) {
+        scissorCalls++;
+        realScissor(b, first, count, r);
+    });
+    {
+        GpuWork work(device.get());
+        RenderCommandList *list = work.begin();
+        list->setViewports(nullptr, 0);
+        list->setScissors(nullptr, 0);
+        const RenderViewport viewport{0, 0, 16, 16};
+        const RenderRect scissor{0, 0, 16, 16};
+        list->setViewports(&viewport, 1);
+        list->setScissors(&scissor, 1);
+        work.submitAndWait();
+    }
+    vkCmdSetViewport = realViewport;
+    vkCmdSetScissor = realScissor;
+    EXPECT_EQ(viewportCalls, 1);
+    EXPECT_EQ(scissorCalls, 1);
+}
+
 TEST_F(DrawTest, CopyTextureCopiesEveryLevel) {
     auto source = makeTexture(64, 32, RenderFormat::R8G8B8A8_UNORM, TF::NONE, 3);
     auto destination = makeTexture(64, 32, RenderFormat::R8G8B8A8_UNORM, TF::NONE, 3);
