@@ -1,5 +1,6 @@
 #include "vulkan_descriptors.h"
 
+#include <cstdio>
 #include <unordered_map>
 
 #include "rhi/vulkan.h"
@@ -98,6 +99,13 @@ VulkanDescriptorSetLayout::~VulkanDescriptorSetLayout() {
 // Set.
 
 VulkanDescriptorSet::VulkanDescriptorSet(VulkanDevice *device, const RenderDescriptorSetDesc &desc) : device(device) {
+    // The last range's count is the most a boundless range can ever hold.
+    if (desc.lastRangeIsBoundless && desc.descriptorRangesCount > 0 &&
+        desc.boundlessRangeSize > desc.descriptorRanges[desc.descriptorRangesCount - 1].count) {
+        fprintf(stderr, "Boundless range size %u exceeds the range's count %u.\n", desc.boundlessRangeSize,
+                desc.descriptorRanges[desc.descriptorRangesCount - 1].count);
+        return;
+    }
     vkdesc::PoolSizing sizing = vkdesc::sizeDescriptorPool(desc);
     setLayout = std::make_unique<VulkanDescriptorSetLayout>(device, desc);
     descriptorPool = device->createDescriptorPool(sizing.poolSizes, desc.lastRangeIsBoundless);
@@ -130,7 +138,8 @@ VulkanDescriptorSet::~VulkanDescriptorSet() {
 }
 
 bool VulkanDescriptorSet::writeDescriptor(uint32_t descriptorIndex, VkWriteDescriptorSet &write) {
-    if (descriptorIndex >= setLayout->descriptorBindingIndices.size()) {
+    // A refused or failed set takes no writes.
+    if (vk == VK_NULL_HANDLE || descriptorIndex >= setLayout->descriptorBindingIndices.size()) {
         return false;
     }
     const VkDescriptorSetLayoutBinding &binding = setLayout->setBindings[setLayout->descriptorBindingIndices[descriptorIndex]];

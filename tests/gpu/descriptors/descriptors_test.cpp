@@ -214,3 +214,16 @@ TEST_F(VulkanTest, EmptySetAndLayout) {
     auto layout = device->createPipelineLayout(RenderPipelineLayoutDesc());
     EXPECT_NE(static_cast<VulkanPipelineLayout *>(layout.get())->vk, VK_NULL_HANDLE);
 }
+
+// A boundless range allocates at most its range's count: a larger size is
+// refused with one line and leaves no set.
+TEST_F(VulkanTest, BoundlessSizeAboveTheRangeCountIsRefused) {
+    const RenderDescriptorRange ranges[] = {{RenderDescriptorRangeType::SAMPLER, 0, 1},
+                                            {RenderDescriptorRangeType::TEXTURE, 1, 16}};
+    testing::internal::CaptureStderr();
+    auto refused = device->createDescriptorSet({ranges, 2, true, 17});
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Boundless range size 17 exceeds the range's count 16.\n");
+    EXPECT_EQ(static_cast<VulkanDescriptorSet *>(refused.get())->vk, VK_NULL_HANDLE);
+    auto sampler = device->createSampler(RenderSamplerDesc());
+    refused->setSampler(0, sampler.get());  // ignored
+}
