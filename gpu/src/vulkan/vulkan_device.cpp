@@ -39,6 +39,31 @@ void linkChain(void *head, const std::vector<void *> &records) {
     previous->pNext = nullptr;
 }
 
+// A two-call enumeration into `out`, repeated while the second call says the
+// list grew in between (VK_INCOMPLETE). A failure, or a list that keeps
+// growing, is reported and leaves `out` empty.
+template <typename T, typename Enumerate>
+bool enumerateAll(const char *function, std::vector<T> &out, Enumerate enumerate) {
+    out.clear();
+    VkResult res = VK_INCOMPLETE;
+    for (int attempt = 0; attempt < 8 && res == VK_INCOMPLETE; attempt++) {
+        uint32_t count = 0;
+        res = enumerate(&count, nullptr);
+        if (res != VK_SUCCESS) {
+            break;
+        }
+        out.resize(count);
+        res = enumerate(&count, out.data());
+        out.resize(count);
+    }
+    if (res != VK_SUCCESS) {
+        reportVulkanError(function, res);
+        out.clear();
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 void reportVulkanError(const char *function, VkResult result) {
@@ -65,11 +90,12 @@ VulkanInterface::VulkanInterface() {
     appInfo.engineVersion = VK_MAKE_VERSION(1, 0, 0);
     appInfo.apiVersion = VK_API_VERSION_1_2;
 
-    uint32_t count = 0;
-    vkEnumerateInstanceExtensionProperties(nullptr, &count, nullptr);
-    std::vector<VkExtensionProperties> available(count);
-    vkEnumerateInstanceExtensionProperties(nullptr, &count, available.data());
-    available.resize(count);
+    std::vector<VkExtensionProperties> available;
+    if (!enumerateAll("vkEnumerateInstanceExtensionProperties", available, [](uint32_t *count, VkExtensionProperties *data) {
+            return vkEnumerateInstanceExtensionProperties(nullptr, count, data);
+        })) {
+        return;
+    }
 
     vkchoice::ExtensionCheck check = vkchoice::checkExtensions(vkchoice::RequiredInstanceExtensions,
                                                                vkchoice::OptionalInstanceExtensions, extensionNames(available));
@@ -114,11 +140,10 @@ VulkanInterface::VulkanInterface() {
         instanceHook->created(instance, instanceHook->user);
     }
 
-    uint32_t deviceCount = 0;
-    vkEnumeratePhysicalDevices(instance, &deviceCount, nullptr);
-    std::vector<VkPhysicalDevice> devices(deviceCount);
-    vkEnumeratePhysicalDevices(instance, &deviceCount, devices.data());
-    devices.resize(deviceCount);
+    std::vector<VkPhysicalDevice> devices;
+    enumerateAll("vkEnumeratePhysicalDevices", devices, [this](uint32_t *count, VkPhysicalDevice *data) {
+        return vkEnumeratePhysicalDevices(instance, count, data);
+    });
     for (VkPhysicalDevice device : devices) {
         VkPhysicalDeviceProperties properties;
         vkGetPhysicalDeviceProperties(device, &properties);
@@ -168,11 +193,12 @@ VulkanDevice::VulkanDevice(VulkanInterface *renderInterface, const std::string &
     VkInstance instance = renderInterface->instance;
 
     // Physical device.
-    uint32_t deviceCount = 0;
-    vkEnumeratePhysicalDevices(instance, &deviceCount, nullptr);
-    std::vector<VkPhysicalDevice> devices(deviceCount);
-    vkEnumeratePhysicalDevices(instance, &deviceCount, devices.data());
-    devices.resize(deviceCount);
+    std::vector<VkPhysicalDevice> devices;
+    if (!enumerateAll("vkEnumeratePhysicalDevices", devices, [instance](uint32_t *count, VkPhysicalDevice *data) {
+            return vkEnumeratePhysicalDevices(instance, count, data);
+        })) {
+        return;
+    }
     if (devices.empty()) {
         fprintf(stderr, "Unable to find devices that support Vulkan.\n");
         return;
@@ -195,11 +221,13 @@ VulkanDevice::VulkanDevice(VulkanInterface *renderInterface, const std::string &
     description.driverVersion = allProperties[chosen].driverVersion;
 
     // Extensions.
-    uint32_t extensionCount = 0;
-    vkEnumerateDeviceExtensionProperties(physicalDevice, nullptr, &extensionCount, nullptr);
-    std::vector<VkExtensionProperties> available(extensionCount);
-    vkEnumerateDeviceExtensionProperties(physicalDevice, nullptr, &extensionCount, available.data());
-    available.resize(extensionCount);
+    std::vector<VkExtensionProperties> available;
+    if (!enumerateAll("vkEnumerateDeviceExtensionProperties", available,
+                      [this](uint32_t *count, VkExtensionProperties *data) {
+                          return vkEnumerateDeviceExtensionProperties(physicalDevice, nullptr, count, data);
+                      })) {
+        return;
+    }
     vkchoice::ExtensionCheck check = vkchoice::checkExtensions(vkchoice::RequiredDeviceExtensions,
                                                                vkchoice::OptionalDeviceExtensions, extensionNames(available));
     if (!check.missing.empty()) {

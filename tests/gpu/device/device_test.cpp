@@ -2,6 +2,8 @@
 // extension and queue-family rules on synthetic lists.
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "../common/vulkan_test_env.h"
 #include "vulkan_choice.h"
 
@@ -168,6 +170,59 @@ TEST_F(VulkanTest, NamedAndUnmatchedDeviceNames) {
     auto unmatched = renderInterface->createDevice("No Such GPU");
     ASSERT_NE(unmatched, nullptr);
     EXPECT_EQ(unmatched->getDescription().name, name);
+}
+
+// Driver enumerations replaced after the real call.
+struct ForcedEnumerations {
+    static inline int incompleteCalls = 0;
+    static inline VkResult failure = VK_SUCCESS;
+    static inline PFN_vkEnumeratePhysicalDevices realDevices = nullptr;
+    static inline PFN_vkEnumerateDeviceExtensionProperties realExtensions = nullptr;
+};
+
+// Enumerations: a list that grew between the two calls (VK_INCOMPLETE) is
+// read again; a failure is reported and no device is made.
+TEST_F(VulkanTest, EnumerationsRetryIncompleteListsAndReportFailures) {
+    device.reset();
+    ForcedEnumerations::realDevices = std::exchange(vkEnumeratePhysicalDevices, [](VkInstance i, uint32_t *count, VkPhysicalDevice *d) {
+        const VkResult real = ForcedEnumerations::realDevices(i, count, d);
+        if (d != nullptr && ForcedEnumerations::incompleteCalls > 0) {
+            ForcedEnumerations::incompleteCalls--;
+            *count = 0;
+            return VK_INCOMPLETE;
+        }
+        return real;
+    });
+    ForcedEnumerations::realExtensions = std::exchange(
+        vkEnumerateDeviceExtensionProperties, [](VkPhysicalDevice p, const char *layer, uint32_t *count, VkExtensionProperties *e) {
+            if (ForcedEnumerations::failure != VK_SUCCESS) {
+                return ForcedEnumerations::failure;
+            }
+            const VkResult real = ForcedEnumerations::realExtensions(p, layer, count, e);
+            if (e != nullptr && ForcedEnumerations::incompleteCalls > 0) {
+                ForcedEnumerations::incompleteCalls--;
+                *count = 1;
+                return VK_INCOMPLETE;
+            }
+            return real;
+        });
+
+    ForcedEnumerations::incompleteCalls = 3;
+    auto retried = renderInterface->createDevice("");
+    EXPECT_NE(retried, nullptr) << "read again until complete";
+    EXPECT_EQ(ForcedEnumerations::incompleteCalls, 0);
+    retried.reset();
+
+    ForcedEnumerations::failure = VK_ERROR_OUT_OF_HOST_MEMORY;
+    testing::internal::CaptureStderr();
+    auto failed = renderInterface->createDevice("");
+    const std::string messages = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(failed, nullptr);
+    EXPECT_NE(messages.find("vkEnumerateDeviceExtensionProperties failed with error code 0xFFFFFFFF.\n"), std::string::npos)
+        << messages;
+
+    vkEnumeratePhysicalDevices = ForcedEnumerations::realDevices;
+    vkEnumerateDeviceExtensionProperties = ForcedEnumerations::realExtensions;
 }
 
 TEST_F(VulkanTest, FencesAndSemaphoresOrderSubmissions) {
