@@ -408,36 +408,33 @@ namespace {
 
 // The memory requirements, and whether the driver prefers or requires
 // memory of the resource's own (asked where Vulkan 1.1 is there).
-VkMemoryRequirements bufferRequirements(VkDevice device, VkBuffer buffer, bool *dedicated) {
-    if (vkGetBufferMemoryRequirements2 == nullptr) {
+template <typename Handle, typename Info2>
+VkMemoryRequirements memoryRequirements(VkDevice device, Handle handle, Info2 info, bool *dedicated,
+                                        void (*query)(VkDevice, Handle, VkMemoryRequirements *),
+                                        void (*query2)(VkDevice, const Info2 *, VkMemoryRequirements2 *)) {
+    if (query2 == nullptr) {
         VkMemoryRequirements requirements;
-        vkGetBufferMemoryRequirements(device, buffer, &requirements);
+        query(device, handle, &requirements);
         return requirements;
     }
-    VkBufferMemoryRequirementsInfo2 info = {VK_STRUCTURE_TYPE_BUFFER_MEMORY_REQUIREMENTS_INFO_2};
-    info.buffer = buffer;
     VkMemoryDedicatedRequirements dedicatedRequirements = {VK_STRUCTURE_TYPE_MEMORY_DEDICATED_REQUIREMENTS};
     VkMemoryRequirements2 requirements = {VK_STRUCTURE_TYPE_MEMORY_REQUIREMENTS_2};
     requirements.pNext = &dedicatedRequirements;
-    vkGetBufferMemoryRequirements2(device, &info, &requirements);
+    query2(device, &info, &requirements);
     *dedicated = dedicatedRequirements.prefersDedicatedAllocation || dedicatedRequirements.requiresDedicatedAllocation;
     return requirements.memoryRequirements;
 }
 
+VkMemoryRequirements bufferRequirements(VkDevice device, VkBuffer buffer, bool *dedicated) {
+    VkBufferMemoryRequirementsInfo2 info = {VK_STRUCTURE_TYPE_BUFFER_MEMORY_REQUIREMENTS_INFO_2};
+    info.buffer = buffer;
+    return memoryRequirements(device, buffer, info, dedicated, vkGetBufferMemoryRequirements, vkGetBufferMemoryRequirements2);
+}
+
 VkMemoryRequirements imageRequirements(VkDevice device, VkImage image, bool *dedicated) {
-    if (vkGetImageMemoryRequirements2 == nullptr) {
-        VkMemoryRequirements requirements;
-        vkGetImageMemoryRequirements(device, image, &requirements);
-        return requirements;
-    }
     VkImageMemoryRequirementsInfo2 info = {VK_STRUCTURE_TYPE_IMAGE_MEMORY_REQUIREMENTS_INFO_2};
     info.image = image;
-    VkMemoryDedicatedRequirements dedicatedRequirements = {VK_STRUCTURE_TYPE_MEMORY_DEDICATED_REQUIREMENTS};
-    VkMemoryRequirements2 requirements = {VK_STRUCTURE_TYPE_MEMORY_REQUIREMENTS_2};
-    requirements.pNext = &dedicatedRequirements;
-    vkGetImageMemoryRequirements2(device, &info, &requirements);
-    *dedicated = dedicatedRequirements.prefersDedicatedAllocation || dedicatedRequirements.requiresDedicatedAllocation;
-    return requirements.memoryRequirements;
+    return memoryRequirements(device, image, info, dedicated, vkGetImageMemoryRequirements, vkGetImageMemoryRequirements2);
 }
 
 void fillInfo(VmaAllocation allocation, VmaAllocationInfo *info) {
