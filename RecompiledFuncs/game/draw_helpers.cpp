@@ -11,8 +11,10 @@ constexpr int32_t kPause = int32_t(0x802575F4);
 constexpr int32_t kGameState = int32_t(0x801B3D00);
 constexpr int32_t kPaletteData = int32_t(0x8015DCF0);  // 512 bytes per slot
 constexpr int32_t kResources = int32_t(0x8012C6A8);    // 16 bytes per id
-constexpr int32_t kScrollOffset = int32_t(0x80257744); // 16.16
 constexpr int32_t kRowBuffer = int32_t(0x80156D10);
+constexpr int32_t kViewX = int32_t(0x8015D6D8);        // halfword
+constexpr int32_t kViewY = int32_t(0x8015D690);        // 16.16
+constexpr int32_t kFloorY = int32_t(0x802576CE);       // halfword
 
 // The sprite parameter block, read as position, palette and texture
 // addresses, size and flags in that order.
@@ -97,8 +99,9 @@ ZRV_FUNC void func_80001498(uint8_t* rdram, zrv_context* ctx) {
     Frame::leave(rdram, ctx);
 }
 
-// Draws the record a0 when its draw flag 0x10 is set, x less the integer
-// part of the scroll offset, y as it is.
+// Draws the floor image of record a0 when its draw flag 0x10 is set: x
+// less the view's x; y on the floor line (floor_y) plus a1 (signed), less
+// the view's y. Reading: the floor image takes its y from the floor line.
 ZRV_FUNC void func_80001A20(uint8_t* rdram, zrv_context* ctx) {
     using Frame = StackFrame<0x18, 0>;
     if ((MEM_HU(0x26, ctx->r4) & kFlagParamBlock) == 0) {
@@ -106,9 +109,10 @@ ZRV_FUNC void func_80001A20(uint8_t* rdram, zrv_context* ctx) {
     }
     Frame::enter(rdram, ctx);
     ctx->r12 = ctx->r4;
+    ctx->r13 = ctx->r5;
     record_graphics(rdram, ctx, ctx->r12);
-    ctx->r4 = SUB32(MEM_H(0x14, ctx->r12), MEM_H(0, kScrollOffset));
-    ctx->r5 = MEM_H(0x18, ctx->r12);
+    ctx->r4 = SUB32(MEM_H(0x14, ctx->r12), MEM_H(0, kViewX));
+    ctx->r5 = SUB32(ADD32(MEM_H(0, kFloorY), S32(int16_t(ctx->r13))), MEM_H(0, kViewY));
     draw_block(rdram, ctx);
     Frame::leave(rdram, ctx);
 }

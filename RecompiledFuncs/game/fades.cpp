@@ -304,14 +304,14 @@ ZRV_FUNC void func_800027B0(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // Fade-out: the brightness process, after 5 frames the dark palette
-// script, then a0 frames.
+// script (func_8000241C), then a0 frames.
 ZRV_FUNC void func_80002094(uint8_t* rdram, zrv_context* ctx) {
     using Frame = StackFrame<0x20, 1>;
     Frame::enter(rdram, ctx);
     ctx->r16 = ctx->r4;
     start_brightness(rdram, ctx);
     sleep_frames(rdram, ctx, 5);
-    palette_script(rdram, ctx, kExceptions, 0x800A167C);
+    func_8000241C(rdram, ctx);
     wait_then_return(rdram, ctx, ctx->r16);
     Frame::leave(rdram, ctx);
 }
@@ -327,39 +327,46 @@ ZRV_FUNC void func_800020E0(uint8_t* rdram, zrv_context* ctx) {
     Frame::leave(rdram, ctx);
 }
 
-// The brightness process and the palette script 0x800A1598.
+// The brightness process and the palette script 0x800A1598
+// (func_80002474 with the exceptions 0x800A172C).
 ZRV_FUNC void func_80002234(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     start_brightness(rdram, ctx);
-    palette_script(rdram, ctx, kExceptions, 0x800A1598);
+    ctx->r4 = S64(kExceptions);
+    func_80002474(rdram, ctx);
     StackFrame<0x18, 0>::leave(rdram, ctx);
 }
 
-// Cross-fade: palette script 0x800A1678, the brightening process, after 5
-// frames the script 0x800A1690 and the screen shown; then a0 frames.
+// Cross-fade: palette script 0x800A1678 (func_8000233C), the brightening
+// process, after 5 frames the script 0x800A1690 (func_800023F0) and the
+// screen shown; then a0 frames.
 ZRV_FUNC void func_8000210C(uint8_t* rdram, zrv_context* ctx) {
     using Frame = StackFrame<0x20, 1>;
     Frame::enter(rdram, ctx);
     ctx->r16 = ctx->r4;
-    palette_script(rdram, ctx, kExceptions, 0x800A1678);
+    ctx->r4 = S64(kExceptions);
+    func_8000233C(rdram, ctx);
     start_brightening(rdram, ctx);
     sleep_frames(rdram, ctx, 5);
-    palette_script(rdram, ctx, kExceptions, 0x800A1690);
+    func_800023F0(rdram, ctx);
     show_screen(rdram, ctx);
     wait_then_return(rdram, ctx, ctx->r16);
     Frame::leave(rdram, ctx);
 }
 
-// Cross-fade: palette script 0x800A1678, after 5 frames the screen shown,
-// the script 0x800A1570 and the brightening process; then a0 frames.
+// Cross-fade: palette script 0x800A1678 (func_8000233C), after 5 frames
+// the screen shown, the script 0x800A1570 (func_80002384) and the
+// brightening process; then a0 frames.
 ZRV_FUNC void func_80002184(uint8_t* rdram, zrv_context* ctx) {
     using Frame = StackFrame<0x20, 1>;
     Frame::enter(rdram, ctx);
     ctx->r16 = ctx->r4;
-    palette_script(rdram, ctx, kExceptions, 0x800A1678);
+    ctx->r4 = S64(kExceptions);
+    func_8000233C(rdram, ctx);
     sleep_frames(rdram, ctx, 5);
     show_screen(rdram, ctx);
-    palette_script(rdram, ctx, kExceptions, 0x800A1570);
+    ctx->r4 = S64(kExceptions);
+    func_80002384(rdram, ctx);
     start_brightening(rdram, ctx);
     wait_then_return(rdram, ctx, ctx->r16);
     Frame::leave(rdram, ctx);

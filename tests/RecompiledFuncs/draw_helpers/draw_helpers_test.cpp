@@ -124,16 +124,18 @@ TEST_F(Drawing, RecordsAdvanceOnlyInMovingStatesWhenNotPaused) {
     }
 }
 
-TEST_F(Drawing, SingleRecordRelativeToScrollAndBand) {
+TEST_F(Drawing, FloorImageRelativeToTheViewAndBand) {
     const uint32_t r = record(0, 200, 60, 0);
-    m.w(0x80257744) = 0x00320000;  // scroll offset 50
-    c.call(func_80001A20, {r});
+    m.h(0x8015D6D8) = 50;           // the view
+    m.w(0x8015D690) = 0x00140000;
+    m.h(0x802576CE) = 180;          // floor_y
+    c.call(func_80001A20, {r, 0xFFFFFFFD});
     EXPECT_TRUE(blocks.empty()) << "flag 0x10 clear";
     m.hu(r + 0x26) = 0x10;
-    c.call(func_80001A20, {r});
+    c.call(func_80001A20, {r, 0xFFFFFFFD});
     ASSERT_EQ(blocks.size(), 1u);
     EXPECT_EQ(blocks[0].x, 150);
-    EXPECT_EQ(blocks[0].y, 60);
+    EXPECT_EQ(blocks[0].y, 180 - 3 - 20);
     EXPECT_EQ(blocks[0].palette, 0x8015DCF0u + 2 * 512);
 
     c.call(func_80001C3C, {100, 16});
