@@ -18,9 +18,9 @@ constexpr int32_t kActorScripts = int32_t(0x800F6944);
 constexpr int32_t kActorScriptsEnd = int32_t(0x800F6B78);
 constexpr int32_t kActorSpriteSwitch = int32_t(0x80257684);
 constexpr int32_t kRampScript = int32_t(0x800F5A5C);
-// Kind of the processes this range starts where no kind is given, as the
-// palette processes; the camera process has kind 8.
-constexpr int32_t kStageKind = 257;
+// Kind of the backdrop processes (the actors and the spawned sprites' frame
+// scripts); the camera process has kind 8.
+constexpr int32_t kStageKind = 10;
 constexpr int32_t kCameraKind = 8;
 
 // Layout record (10 bytes, halfwords): x, y, graphics address (high, low
@@ -66,16 +66,51 @@ inline gpr window_edge(uint8_t* rdram, int16_t v) {
     return v;
 }
 
-// The sprite a0 built from its descriptor, linked into the first list, at
-// block + 0x418 of `block`, with script 0 of its first table.
-void stage_sprite_process(uint8_t* rdram, zrv_context* ctx, gpr sprite) {
-    ctx->r4 = kStageKind;
-    ctx->r5 = S64(int32_t(0x8000AE80));
-    func_8005A380(rdram, ctx);
-    if (ctx->r2 != 0) {
-        MEM_W(kProcOwner, ctx->r2) = S32(sprite);
-        first_script(rdram, ctx->r2, sprite);
+// Sprites from a spawn table of `RowSize`-byte rows {u16 id (0 ends the
+// table; bit 0x8000 mirrors), x, y, a halfword not read here, word script,
+// word display-list head}: per row a sprite whose first image is the
+// script's first word (func_8006DBC8 with the image memory a1 and the
+// offset a2 as its animation base), placed and linked into the row's list,
+// and a process (kind 10) at func_8000AE80 that plays the script on it with
+// the id (less bit 0x8000 when `DropMirror`) at +0x440.
+template <int RowSize, bool DropMirror>
+void spawn_sprites(uint8_t* rdram, zrv_context* ctx) {
+    using Frame = StackFrame<0x30, 6>;
+    Frame::enter(rdram, ctx);
+    ctx->r16 = ctx->r4;
+    ctx->r17 = ctx->r5;
+    ctx->r18 = ctx->r6;
+    for (;; ctx->r16 = ADD32(ctx->r16, RowSize)) {
+        ctx->r19 = MEM_HU(0, ctx->r16);
+        if (ctx->r19 == 0) {
+            break;
+        }
+        ctx->r21 = MEM_W(8, ctx->r16);
+        ctx->r4 = MEM_W(0, ctx->r21);
+        ctx->r5 = ctx->r17;
+        ctx->r6 = ctx->r18;
+        ctx->r7 = 0;
+        MEM_W(0x10, ctx->r29) = 0;
+        func_8006DBC8(rdram, ctx);
+        ctx->r20 = ctx->r2;
+        MEM_H(0x14, ctx->r20) = MEM_H(2, ctx->r16);
+        MEM_H(0x18, ctx->r20) = MEM_H(4, ctx->r16);
+        if ((ctx->r19 & 0x8000) != 0) {
+            MEM_H(0x50, ctx->r20) = MEM_HU(0x50, ctx->r20) | 0x10;
+        }
+        ctx->r4 = ctx->r20;
+        ctx->r5 = MEM_W(12, ctx->r16);
+        func_8000126C(rdram, ctx);
+        ctx->r4 = kStageKind;
+        ctx->r5 = S64(int32_t(0x8000AE80));
+        func_8005A380(rdram, ctx);
+        if (ctx->r2 != 0) {
+            MEM_W(kProcOwner, ctx->r2) = S32(ctx->r20);
+            MEM_W(kProcAnim, ctx->r2) = S32(ctx->r21);
+            MEM_W(kBlkParam, ctx->r2) = S32(DropMirror ? ctx->r19 & 0x7FFF : ctx->r19);
+        }
     }
+    Frame::leave(rdram, ctx);
 }
 
 }  // namespace
@@ -268,8 +303,8 @@ ZRV_FUNC void func_8000A70C(uint8_t* rdram, zrv_context* ctx) {
 
 // a0 actor processes (func_8000A970 when a1 is not 0, else func_8000A924),
 // the k-th with script k of the table at 0x800F6944 and the descriptor a2
-// at +0x444; then the stage sprite of 0x800A3438 (0x800A34B0 when the
-// halfword at 0x80257684 is 1).
+// at +0x444; then the stage sprites of the spawn table 0x800A3438
+// (0x800A34B0 when the halfword at 0x80257684 is 1).
 ZRV_FUNC void func_8000A7E4(uint8_t* rdram, zrv_context* ctx) {
     using Frame = StackFrame<0x28, 4>;
     Frame::enter(rdram, ctx);
@@ -289,7 +324,11 @@ ZRV_FUNC void func_8000A7E4(uint8_t* rdram, zrv_context* ctx) {
         }
         ctx->r19 = ADD32(ctx->r19, 1);
     }
+    // Reading: section 0's own table holds full addresses (no image memory,
+    // no offset).
     ctx->r4 = MEM_H(0, kActorSpriteSwitch) == 1 ? S64(int32_t(0x800A34B0)) : S64(int32_t(0x800A3438));
+    ctx->r5 = 0;
+    ctx->r6 = 0;
     func_8000CA4C(rdram, ctx);
     Frame::leave(rdram, ctx);
 }
@@ -408,36 +447,16 @@ ZRV_FUNC void func_8000AE70(uint8_t* rdram, zrv_context* ctx) {
 
 // ---- Stage sprites with their own frame-script process ----
 
-// v0 = a sprite from the descriptor a0, linked into the first list and
-// played for ever by a new func_8000AE80 process (script 0 of its first
-// table; the frame delay is the halfword the process inherits at +0x442).
+// The sprites of the spawn table a0 (20-byte rows), image memory a1, offset
+// a2. Reading: the rows start as func_8000CB70's; the last word is not read.
 ZRV_FUNC void func_8000CA4C(uint8_t* rdram, zrv_context* ctx) {
-    using Frame = StackFrame<0x18, 1>;
-    Frame::enter(rdram, ctx);
-    func_8006DBC8(rdram, ctx);
-    ctx->r16 = ctx->r2;
-    link_first_list(rdram, ctx, ctx->r16);
-    stage_sprite_process(rdram, ctx, ctx->r16);
-    ctx->r2 = ctx->r16;
-    Frame::leave(rdram, ctx);
+    spawn_sprites<20, false>(rdram, ctx);
 }
 
-// As func_8000CA4C, the sprite placed at (a1, a2) with draw order a3.
+// The sprites of the spawn table a0 (16-byte rows), image memory a1, offset
+// a2; the processes get the ids without the mirror bit.
 ZRV_FUNC void func_8000CB70(uint8_t* rdram, zrv_context* ctx) {
-    using Frame = StackFrame<0x28, 4>;
-    Frame::enter(rdram, ctx);
-    ctx->r17 = ctx->r5;
-    ctx->r18 = ctx->r6;
-    ctx->r19 = ctx->r7;
-    func_8006DBC8(rdram, ctx);
-    ctx->r16 = ctx->r2;
-    MEM_W(0x14, ctx->r16) = S32(ctx->r17 << 16);
-    MEM_W(0x18, ctx->r16) = S32(ctx->r18 << 16);
-    MEM_H(0x1C, ctx->r16) = ctx->r19;
-    link_first_list(rdram, ctx, ctx->r16);
-    stage_sprite_process(rdram, ctx, ctx->r16);
-    ctx->r2 = ctx->r16;
-    Frame::leave(rdram, ctx);
+    spawn_sprites<16, true>(rdram, ctx);
 }
 
 // Process: loads the data numbered by the word at +0x440 from the

@@ -169,10 +169,18 @@ TEST_F(Stage, RampedSpritesBounceBetweenTheirBounds) {
     EXPECT_EQ(fakes().calls_of("func_8000E184").size(), values.size());
 }
 
-TEST_F(Stage, ActorsGetScriptsAndTheStageSprite) {
+TEST_F(Stage, ActorsGetScriptsAndTheStageSprites) {
     for (int i = 0; i < 3; ++i) {
         m.w(0x800F6944 + 4 * i) = 0x80270000 + i;
     }
+    // One row in each of section 0's spawn tables.
+    for (uint32_t table : {0x800A3438u, 0x800A34B0u}) {
+        m.hu(table) = 7;
+        m.w(table + 8) = 0x80280000;
+        m.w(table + 12) = 0x80156A70;
+        m.hu(table + 20) = 0;
+    }
+    m.w(0x80280000) = 0x80281000;
     const struct { uint32_t choice; int16_t sw; uint32_t routine, data; } cases[] = {
         {0, 0, 0x8000A924, 0x800A3438}, {1, 1, 0x8000A970, 0x800A34B0}};
     for (const auto& k : cases) {
@@ -180,28 +188,71 @@ TEST_F(Stage, ActorsGetScriptsAndTheStageSprite) {
         m.h(0x80257684) = k.sw;
         fakes().script("func_8005A380", {kNewBlock, kNewBlock + 0x450, kNewBlock + 0x8A0, kNewBlock + 0xCF0});
         fakes().script("func_8006DBC8", {kObj});
-        m.w(kObj + 0x58) = kAnim;
-        m.w(kAnim) = 0x40;
         c.call(func_8000A7E4, {3, k.choice, 0x80200020});
         const auto starts = fakes().calls_of("func_8005A380");
         ASSERT_EQ(starts.size(), 4u);
         for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(starts[i].a[0], 10u);
             EXPECT_EQ(starts[i].a[1], k.routine);
             EXPECT_EQ(m.w(kNewBlock + 0x450 * i + 0x41C), 0x80270000u + i);
             EXPECT_EQ(m.w(kNewBlock + 0x450 * i + 0x444), 0x80200020u);
         }
-        EXPECT_EQ(fakes().calls_of("func_8006DBC8").at(0).a[0], k.data);
+        EXPECT_EQ(fakes().calls_of("func_8006DBC8").at(0).a[0], 0x80281000u);
         EXPECT_EQ(starts[3].a[1], 0x8000AE80u);
         EXPECT_EQ(m.w(kNewBlock + 0xCF0 + 0x418), kObj);
-        EXPECT_EQ(m.w(kNewBlock + 0xCF0 + 0x41C), kAnim + 0x40);
+        EXPECT_EQ(m.w(kNewBlock + 0xCF0 + 0x41C), 0x80280000u);
+        EXPECT_EQ(m.w(kNewBlock + 0xCF0 + 0x440), 7u);
     }
-    fakes().reset();
-    fakes().script("func_8006DBC8", {kObj});
-    fakes().script("func_8005A380", {0});  // no free block
-    EXPECT_EQ(c.call(func_8000CB70, {0x80200030, 12, 34, 5}), kObj);
-    EXPECT_EQ(m.w(kObj + 0x14), uint32_t(12) << 16);
-    EXPECT_EQ(m.w(kObj + 0x18), uint32_t(34) << 16);
-    EXPECT_EQ(m.h(kObj + 0x1C), 5);
+}
+
+TEST_F(Stage, SpawnTablesGiveASpriteAndAProcessPerRow) {
+    // Rows {id, x, y, -, script, list}; ids 0x8003 (mirrored) and 5.
+    auto row = [&](uint32_t at, uint16_t id, int16_t x, int16_t y, uint32_t script, uint32_t list) {
+        m.hu(at) = id;
+        m.h(at + 2) = x;
+        m.h(at + 4) = y;
+        m.w(at + 8) = script;
+        m.w(at + 12) = list;
+    };
+    struct Table {
+        zrv_func_t* func;
+        uint32_t size, first_id;
+    };
+    for (const Table& k : {Table{func_8000CB70, 16, 3}, Table{func_8000CA4C, 20, 0x8003}}) {
+        const uint32_t size = k.size;
+        fakes().reset();
+        const uint32_t t = 0x80200100;
+        row(t, 0x8003, 12, 34, 0x80280000, 0x80156A78);
+        row(t + size, 5, -8, 90, 0x80280100, 0x80156A70);
+        m.hu(t + 2 * size) = 0;
+        m.w(0x80280000) = 0x40;
+        m.w(0x80280100) = 0x80;
+        m.hu(kObj + 0x50) = 0;
+        m.hu(kObj2 + 0x50) = 0;
+        fakes().script("func_8006DBC8", {kObj, kObj2});
+        fakes().script("func_8005A380", {kNewBlock, 0});  // no block for the second
+        c.call(k.func, {t, 0x803B0000, 0x803C0000});
+        const auto made = fakes().calls_of("func_8006DBC8");
+        ASSERT_EQ(made.size(), 2u);
+        EXPECT_EQ(made[0].a[0], 0x40u);
+        EXPECT_EQ(made[0].a[1], 0x803B0000u);
+        EXPECT_EQ(made[0].a[2], 0x803C0000u);
+        EXPECT_EQ(made[1].a[0], 0x80u);
+        EXPECT_EQ(m.h(kObj + 0x14), 12);
+        EXPECT_EQ(m.h(kObj + 0x18), 34);
+        EXPECT_EQ(m.hu(kObj + 0x50), 0x10u);
+        EXPECT_EQ(m.h(kObj2 + 0x14), -8);
+        EXPECT_EQ(m.hu(kObj2 + 0x50), 0u);
+        const auto links = fakes().calls_of("func_8000126C");
+        ASSERT_EQ(links.size(), 2u);
+        EXPECT_EQ(links[0].a[0], kObj);
+        EXPECT_EQ(links[0].a[1], 0x80156A78u);
+        EXPECT_EQ(links[1].a[1], 0x80156A70u);
+        EXPECT_EQ(fakes().calls_of("func_8005A380").at(0).a[1], 0x8000AE80u);
+        EXPECT_EQ(m.w(kNewBlock + 0x418), kObj);
+        EXPECT_EQ(m.w(kNewBlock + 0x41C), 0x80280000u);
+        EXPECT_EQ(m.w(kNewBlock + 0x440), k.first_id);
+    }
 }
 
 TEST_F(Stage, ActorPauseMovesAndEffect) {
