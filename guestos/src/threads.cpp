@@ -1,9 +1,12 @@
 #include "guestos/threads.h"
 
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <stdexcept>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "guestos/error_handling.h"
 #include "guestos/message_queue.h"
@@ -56,13 +59,63 @@ uint16_t& state_of(uint8_t* rdram, uint32_t t) { return zrv::mem_hu(rdram, t + t
 int32_t& id_of(uint8_t* rdram, uint32_t t) { return zrv::mem_w(rdram, t + thread_field::id); }
 uint32_t& stack_of(uint8_t* rdram, uint32_t t) { return zrv::mem_wu(rdram, t + thread_field::stack); }
 
-UltraThreadContext* context_of(uint8_t* rdram, uint32_t t) {
-    UltraThreadContext* ctx;
-    std::memcpy(&ctx, rdram + zrv::guest_offset(t + thread_field::context), sizeof(ctx));
-    return ctx;
+// The record keeps its context pointer where the layout puts it, but guest
+// or mod code can write over it: host code only uses the contexts it made,
+// looked up by record address.
+struct LiveThreads {
+    std::mutex mutex;
+    std::unordered_map<uint32_t, UltraThreadContext*> contexts;
+    std::unordered_set<uint32_t> reported;
+};
+LiveThreads& live_threads() {
+    static LiveThreads* l = new LiveThreads();  // never destroyed, like the cleaner
+    return *l;
 }
+
+uint64_t record_context_word(uint8_t* rdram, uint32_t t) {
+    uint64_t word;
+    std::memcpy(&word, rdram + zrv::guest_offset(t + thread_field::context), sizeof(word));
+    return word;
+}
+
+// The live context of the thread at t, or null when it has none (finished,
+// destroyed, never created). A record whose pointer is not the one made for
+// it is reported once.
+UltraThreadContext* context_of(uint8_t* rdram, uint32_t t) {
+    const uint64_t stored = record_context_word(rdram, t);
+    LiveThreads& l = live_threads();
+    std::lock_guard lock(l.mutex);
+    auto it = l.contexts.find(t);
+    UltraThreadContext* live = it == l.contexts.end() ? nullptr : it->second;
+    if (stored != reinterpret_cast<uintptr_t>(live) && l.reported.insert(t).second) {
+        std::fprintf(stderr,
+                     "[WARN] The guest thread record at 0x%08X holds a context the runtime did not make for it "
+                     "(overwritten by guest code?); %s\n",
+                     t, live != nullptr ? "its own context is used" : "it is not resumed");
+    }
+    return live;
+}
+
 void set_context(uint8_t* rdram, uint32_t t, UltraThreadContext* ctx) {
     std::memcpy(rdram + zrv::guest_offset(t + thread_field::context), &ctx, sizeof(ctx));
+    LiveThreads& l = live_threads();
+    std::lock_guard lock(l.mutex);
+    if (ctx != nullptr) {
+        l.contexts[t] = ctx;
+    } else {
+        l.contexts.erase(t);
+    }
+    l.reported.erase(t);
+}
+
+// Host side only: the thread's context is about to be deleted.
+void forget_context(uint32_t t, UltraThreadContext* ctx) {
+    LiveThreads& l = live_threads();
+    std::lock_guard lock(l.mutex);
+    auto it = l.contexts.find(t);
+    if (it != l.contexts.end() && it->second == ctx) {
+        l.contexts.erase(it);
+    }
 }
 
 uint32_t& head_word(uint8_t* rdram, uint32_t queue) {
@@ -139,6 +192,7 @@ void guest_thread_func(uint8_t* rdram, uint32_t t, uint32_t entry, uint32_t arg,
         }
     }
     t_context = nullptr;
+    forget_context(t, ctx);
     retire(ctx);
 }
 
@@ -268,17 +322,27 @@ void swap_to_thread(uint8_t* rdram, uint32_t t) {
     if (self == nullptr) {
         detail::fatal_wait_without_thread();
     }
+    UltraThreadContext* next = context_of(rdram, t);
+    if (next == nullptr) {
+        return;  // not a live thread: the caller keeps the turn
+    }
     schedule_running_thread(rdram, t_current_thread);
-    give_turn(context_of(rdram, t));
+    give_turn(next);
     wait_for_resumed(rdram, self);
 }
 
 void run_next_thread(uint8_t* rdram) {
-    if (g_ready_queue_head == 0) {
-        throw std::runtime_error("No threads left to run!\n");
+    // Records without a live context are dropped from the queue, never resumed.
+    for (;;) {
+        if (g_ready_queue_head == 0) {
+            throw std::runtime_error("No threads left to run!\n");
+        }
+        uint32_t t = thread_queue_pop(rdram, kReadyQueue);
+        if (UltraThreadContext* next = context_of(rdram, t)) {
+            give_turn(next);
+            return;
+        }
     }
-    uint32_t t = thread_queue_pop(rdram, kReadyQueue);
-    give_turn(context_of(rdram, t));
 }
 
 void run_next_thread_and_wait(uint8_t* rdram) {
@@ -322,18 +386,22 @@ void create_thread(uint8_t* rdram, uint32_t t, int32_t id, uint32_t entry, uint3
 }
 
 void start_thread(uint8_t* rdram, uint32_t t) {
+    // Only created, stopped or waiting-to-start threads are started: a
+    // finished or destroyed one is never resumed, and one that is already on
+    // a queue (or running) would be linked twice.
+    UltraThreadContext* ctx = context_of(rdram, t);
+    if (ctx == nullptr || queue_of(rdram, t) != 0 || (t == t_current_thread && t != 0)) {
+        return;
+    }
     if (t_current_thread != 0) {
         schedule_running_thread(rdram, t);
         check_running_queue(rdram);
         return;
     }
     // From the game entry thread: the thread runs at once.
-    UltraThreadContext* ctx = context_of(rdram, t);
-    if (ctx != nullptr) {
-        state_of(rdram, t) = 1;
-        g_turns.fetch_add(1);
-        ctx->running.signal();
-    }
+    state_of(rdram, t) = 1;
+    g_turns.fetch_add(1);
+    ctx->running.signal();
 }
 
 void stop_thread(uint8_t* rdram, uint32_t t) {
@@ -465,6 +533,13 @@ bool stop_guest_threads(int timeout_ms) {
 }
 
 void reset_guest_threads() {
+    {
+        // Threads left blocked at the stop are never resumed.
+        LiveThreads& l = live_threads();
+        std::lock_guard lock(l.mutex);
+        l.contexts.clear();
+        l.reported.clear();
+    }
     QueuedMessage m;
     while (detail::external_queue().try_dequeue(m)) {
     }

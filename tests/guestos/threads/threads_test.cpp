@@ -175,6 +175,79 @@ TEST_F(ThreadsTest, StoppedThreadRunsAgainWhenStarted) {
     EXPECT_EQ(g_trace, (std::vector<std::string>{"S1 stops", "S2", "S1 again", "S2 after"}));
 }
 
+// A start only makes a created or stopped thread ready: one already on the
+// ready queue or a waiting list, a destroyed one and the caller itself stay
+// as they are (a second link would make the queue loop, a null context
+// would be resumed).
+TEST_F(ThreadsTest, StartOfAQueuedFinishedOrRunningThreadChangesNothing) {
+    make_queue(0, 2);
+    create(0, idle_entry, 0);
+    create(2, idle_entry, 3);
+    create(3,
+           [](uint8_t* rdram, zrv_context*) {
+               receive_message(rdram, queue_addr(0), 0, kMesgBlock);
+               trace("waiter woke");
+           },
+           7);
+    create(4, [](uint8_t*, zrv_context*) { trace("destroyed ran"); }, 9);
+    create(1,
+           [](uint8_t* rdram, zrv_context*) {
+               start_thread(rdram, thread_addr(0));
+               start_thread(rdram, thread_addr(2));
+               start_thread(rdram, thread_addr(3));  // runs, blocks on the queue, hands back
+               destroy_thread(rdram, thread_addr(4));
+               const std::vector<uint32_t> ready = ready_list(rdram);
+               start_thread(rdram, thread_addr(2));
+               start_thread(rdram, thread_addr(3));
+               start_thread(rdram, thread_addr(4));
+               start_thread(rdram, thread_addr(1));
+               EXPECT_EQ(ready_list(rdram), ready);
+               EXPECT_EQ(ready, (std::vector<uint32_t>{thread_addr(2), thread_addr(0)}));
+               EXPECT_EQ(mem_wu(rdram, queue_addr(0)), thread_addr(3));
+               EXPECT_EQ(mem_wu(rdram, thread_addr(3) + thread_field::next), 0u);
+               trace("starter");
+               g_done.signal();
+           },
+           5);
+    start(1);
+    wait_done();
+    EXPECT_EQ(g_trace, (std::vector<std::string>{"starter"}));
+    // From the entry thread too: the destroyed thread is not resumed.
+    start(4);
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(g_trace, (std::vector<std::string>{"starter"}));
+}
+
+// Guest code that writes over a record's context word does not steer host
+// code: the thread keeps its own context, a record the runtime never made a
+// context for is not resumed, and each is reported once.
+TEST_F(ThreadsTest, ContextWordWrittenByTheGuestIsNotTrusted) {
+    create(0, idle_entry, 0);
+    create(1,
+           [](uint8_t* rdram, zrv_context*) {
+               trace("own context");
+               start_thread(rdram, thread_addr(0));
+               // Never created, with a pointer-like word in its record.
+               mem_w(rdram, thread_addr(5) + thread_field::priority) = 20;
+               std::memset(rdram + zrv::guest_offset(thread_addr(5) + thread_field::context), 0x5A, 8);
+               start_thread(rdram, thread_addr(5));
+               start_thread(rdram, thread_addr(5));
+               EXPECT_EQ(ready_list(rdram), (std::vector<uint32_t>{thread_addr(0)}));
+               g_done.signal();
+           },
+           5);
+    const uint64_t stray = 0x00007F0012345678ull;
+    std::memcpy(rdram() + zrv::guest_offset(thread_addr(1) + thread_field::context), &stray, 8);
+    testing::internal::CaptureStderr();
+    start(1);
+    wait_done();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(g_trace, (std::vector<std::string>{"own context"}));
+    EXPECT_NE(err.find("0x80100040 holds a context"), std::string::npos) << err;
+    EXPECT_NE(err.find("0x80100140 holds a context"), std::string::npos) << err;
+    EXPECT_EQ(err.find("0x80100140 holds a context"), err.rfind("0x80100140 holds a context")) << err;
+}
+
 // ---- priorities ----
 
 TEST_F(ThreadsTest, PriorityChangesResortAndYield) {
