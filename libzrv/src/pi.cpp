@@ -22,21 +22,26 @@ void check_save_type() {
 
 }  // namespace
 
+uint32_t copy_clipped_to_guest(uint8_t* rdram, uint32_t guest_address, const uint8_t* buffer, uint64_t have,
+                               uint64_t offset, uint32_t size) {
+    const uint32_t in_range = dma_bytes_in_range(have, offset, size);
+    if (in_range != 0) {
+        copy_to_guest(rdram, guest_address, buffer + offset, in_range);
+    }
+    for (uint32_t k = in_range; k < size; ++k) {
+        mem_bu(rdram, guest_address + k) = 0;
+    }
+    return in_range;
+}
+
 void copy_rom_to_guest(uint8_t* rdram, uint32_t guest_address, uint32_t physical_address, uint32_t size) {
     const std::span<const uint8_t> rom = get_rom();
     const uint64_t offset = physical_address - kRomRegionStart;
-    const uint32_t in_range = dma_bytes_in_range(rom.size(), offset, size);
-    if (in_range != 0) {
-        copy_to_guest(rdram, guest_address, rom.data() + offset, in_range);
-    }
-    if (in_range < size) {
+    if (copy_clipped_to_guest(rdram, guest_address, rom.data(), rom.size(), offset, size) < size) {
         std::fprintf(stderr,
                      "[WARN] PI DMA read past the end of the ROM (phys address 0x%08X, size 0x%X, ROM size 0x%zX); "
                      "the rest reads as zero\n",
                      physical_address, size, rom.size());
-        for (uint32_t k = in_range; k < size; ++k) {
-            mem_bu(rdram, guest_address + k) = 0;
-        }
     }
 }
 

@@ -55,6 +55,19 @@ fs::path save_path(const std::string& subfolder, const std::string& file_name) {
     return p / (file_name + ".bin");
 }
 
+// Writes the file once when requests are pending, taking all of them: one
+// write of the whole buffer covers every change made before it.
+void flush_pending_writes() {
+    SaveContext& c = ctx();
+    bool pending = false;
+    while (c.write_sempahore.tryWait()) {
+        pending = true;
+    }
+    if (pending) {
+        save::write_save_file();
+    }
+}
+
 void save_write_thread_func() {
     platform::set_current_thread_name("Save Thread");
     SaveContext& c = ctx();
@@ -67,13 +80,36 @@ void save_write_thread_func() {
             save::write_save_file();
         }
         if (c.swap_pending.tryWait()) {
+            // Writes made during the write above belong to the old file too.
+            flush_pending_writes();
             c.swap_ready.signal();
         }
     }
+    // A save made at quit still reaches the file.
+    flush_pending_writes();
     // A switch that comes after the last round must not wait for ever.
     c.writer_running.store(false);
     if (c.swap_pending.tryWait()) {
         c.swap_ready.signal();
+    }
+}
+
+std::atomic<void (*)()> g_file_write_hook{nullptr};
+
+// Under the save mutex: the file at the current path, or its backup, into
+// the buffer (zero bytes when neither opens).
+void load_save_file_locked(SaveContext& c) {
+    fs::path folder = c.save_file_path.parent_path();
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    if (ec) {
+        throw fs::filesystem_error("create_directories", folder, ec);
+    }
+    std::ifstream in = open_input_file_or_backup(c.save_file_path, std::ios::binary);
+    if (in.good()) {
+        in.read(reinterpret_cast<char*>(c.buffer.data()), std::streamsize(c.buffer.size()));
+    } else {
+        std::fill(c.buffer.begin(), c.buffer.end(), uint8_t(0));
     }
 }
 
@@ -111,11 +147,10 @@ bool change_save_file(const std::string& subfolder, const std::string& file_name
             }
         }
     }
-    {
-        std::lock_guard lock(c.mutex);
-        c.save_file_path = save_path(subfolder, file_name);
-    }
-    save::load_save_file();
+    // One hold: no writer round may see the new path with the old buffer.
+    std::lock_guard lock(c.mutex);
+    c.save_file_path = save_path(subfolder, file_name);
+    load_save_file_locked(c);
     return true;
 }
 
@@ -158,18 +193,11 @@ void join_save_thread() {
 void load_save_file() {
     SaveContext& c = ctx();
     std::lock_guard lock(c.mutex);
-    fs::path folder = c.save_file_path.parent_path();
-    std::error_code ec;
-    fs::create_directories(folder, ec);
-    if (ec) {
-        throw fs::filesystem_error("create_directories", folder, ec);
-    }
-    std::ifstream in = open_input_file_or_backup(c.save_file_path, std::ios::binary);
-    if (in.good()) {
-        in.read(reinterpret_cast<char*>(c.buffer.data()), std::streamsize(c.buffer.size()));
-    } else {
-        std::fill(c.buffer.begin(), c.buffer.end(), uint8_t(0));
-    }
+    load_save_file_locked(c);
+}
+
+void set_file_write_hook(void (*hook)()) {
+    g_file_write_hook.store(hook);
 }
 
 bool write_save_file() {
@@ -185,6 +213,9 @@ bool write_save_file() {
             out.close();
             ok = bool(out);
         }
+    }
+    if (auto* hook = g_file_write_hook.load()) {
+        hook();
     }
     ok = ok && commit_temp_output_file(path);
     if (!ok) {
@@ -205,17 +236,10 @@ void copy_save_to_guest(uint8_t* rdram, uint32_t guest_address, uint32_t save_of
     SaveContext& c = ctx();
     std::lock_guard lock(c.mutex);
     const uint64_t have = c.buffer.size();
-    const uint32_t in_range = dma_bytes_in_range(have, save_offset, size);
-    if (in_range != 0) {
-        copy_to_guest(rdram, guest_address, c.buffer.data() + save_offset, in_range);
-    }
-    if (in_range < size) {
+    if (copy_clipped_to_guest(rdram, guest_address, c.buffer.data(), have, save_offset, size) < size) {
         std::fprintf(stderr, "[WARN] PI DMA read past the end of save memory (offset 0x%08X, size 0x%X, save size 0x%X); "
                              "the rest reads as zero\n",
                      save_offset, size, uint32_t(have));
-        for (uint32_t k = in_range; k < size; ++k) {
-            mem_bu(rdram, guest_address + k) = 0;
-        }
     }
 }
 

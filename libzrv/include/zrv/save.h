@@ -40,5 +40,9 @@ bool write_save_file();
 // Number of completed file writes, for tests and diagnostics.
 uint64_t save_file_writes();
 
+// Test seam: called by every file write once the buffer is in the ".temp"
+// file and the save mutex is free again, before the commit.
+void set_file_write_hook(void (*hook)());
+
 }  // namespace save
 }  // namespace zrv

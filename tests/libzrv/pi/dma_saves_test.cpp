@@ -5,6 +5,8 @@
 
 #include <chrono>
 #include <fstream>
+#include <memory>
+#include <semaphore>
 #include <sstream>
 #include <thread>
 
@@ -163,6 +165,67 @@ TEST_F(DmaSaves, SwitchingSaveFiles) {
         EXPECT_NE(testing::internal::GetCapturedStderr().find("Refused"), std::string::npos);
     }
     EXPECT_EQ(zrv::get_save_file_path(), dir_ / "saves" / "other.bin");
+}
+
+// The writer held inside a file write (a slow disk) while the game writes
+// again and then switches save files, or quits.
+class HeldWriter : public DmaSaves {
+protected:
+    void SetUp() override {
+        DmaSaves::SetUp();
+        g_in_write = std::make_unique<std::binary_semaphore>(0);
+        g_release = std::make_unique<std::binary_semaphore>(0);
+        zrv::save::set_file_write_hook(hold_first_write);
+    }
+    void TearDown() override {
+        zrv::save::set_file_write_hook(nullptr);
+        DmaSaves::TearDown();
+    }
+    static void hold_first_write() {
+        static std::atomic<bool> held{false};
+        if (!held.exchange(true)) {
+            g_in_write->release();
+            g_release->try_acquire_for(std::chrono::seconds(5));
+        }
+    }
+    void write_save_byte(uint32_t offset, uint8_t value) {
+        zrv::mem_bu(rdram(), int32_t(kDest)) = value;
+        zrv::do_dma(rdram(), kQueue, kDest, 0x08000000 + offset, 1, 1);
+    }
+    static inline std::unique_ptr<std::binary_semaphore> g_in_write, g_release;
+};
+
+TEST_F(HeldWriter, WriteMadeDuringTheOldFilesWriteLandsInTheOldFile) {
+    start_game();
+    write_save_byte(0, 'A');
+    ASSERT_TRUE(g_in_write->try_acquire_for(std::chrono::seconds(5)));
+    write_save_byte(1, 'B');  // the writer is inside its write of 'A'
+    std::thread release([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        g_release->release();
+    });
+    ASSERT_TRUE(zrv::change_save_file("", "other"));
+    release.join();
+    const std::string old_file = read(dir_ / "saves" / "sfs.test.bin");
+    ASSERT_EQ(old_file.size(), 0x20000u);
+    EXPECT_EQ(old_file.substr(0, 2), "AB");
+    // The new file's contents, not the old buffer, go to the new file.
+    write_save_byte(2, 'C');
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    const std::string new_file = read(dir_ / "saves" / "other.bin");
+    ASSERT_EQ(new_file.size(), 0x20000u);
+    EXPECT_EQ(new_file.substr(0, 3), std::string("\0\0C", 3));
+}
+
+TEST_F(HeldWriter, WriteMadeJustBeforeQuitIsOnDiskAfterShutdown) {
+    start_game();
+    write_save_byte(0, 'A');
+    ASSERT_TRUE(g_in_write->try_acquire_for(std::chrono::seconds(5)));
+    write_save_byte(1, 'Q');
+    zrv::quit();
+    g_release->release();
+    zrv::save::join_save_thread();
+    EXPECT_EQ(read(dir_ / "saves" / "sfs.test.bin").substr(0, 2), "AQ");
 }
 
 // A writer killed at any moment leaves a whole save behind: the file or,
