@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "zrv/config/config.h"
+#include "zrv/runtime.h"
 
 namespace zrv::config {
 
@@ -72,6 +73,17 @@ void Config::set_mod_version(const std::string& version) { mod_version = version
 void Config::set_zrv_version(const std::string& version) { zrv_version = version; }
 
 void Config::set_folder_path(const std::filesystem::path& folder) { folder_path = folder; }
+
+std::filesystem::path Config::get_folder_path() const {
+    if (!folder_path.empty()) {
+        return folder_path;
+    }
+    std::filesystem::path app = get_app_folder_path();
+    if (app.empty()) {
+        return {};
+    }
+    return is_mod_config ? app / "mod_config" : app;
+}
 
 ConfigValue Config::default_value(const ConfigOption& option) const {
     switch (option.type) {

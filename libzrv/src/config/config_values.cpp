@@ -7,6 +7,7 @@
 #include "config_internal.h"
 #include "platform/paths.h"
 #include "zrv/config/config.h"
+#include "zrv/runtime.h"
 
 namespace zrv::config {
 namespace fs = std::filesystem;
@@ -70,10 +71,11 @@ std::string mod_document_problem(const json& document) {
 }  // namespace
 
 fs::path Config::get_file_path() const {
-    if (folder_path.empty() || !platform::is_safe_path_component(id)) {
+    fs::path folder = get_folder_path();
+    if (folder.empty() || !platform::is_safe_path_component(id)) {
         return {};
     }
-    return folder_path / file_name;
+    return folder / file_name;
 }
 
 ConfigValue Config::value_or_default(const std::unordered_map<std::string, ConfigValue>& map,
@@ -340,7 +342,7 @@ json Config::to_json() const {
     json wrapper = json::object();
     wrapper["mod_id"] = id;
     wrapper["mod_version"] = mod_version;
-    wrapper["zrv_version"] = zrv_version;
+    wrapper["zrv_version"] = zrv_version.empty() ? get_project_version().to_string() : zrv_version;
     wrapper["storage"] = std::move(storage);
     return wrapper;
 }

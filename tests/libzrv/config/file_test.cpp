@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "config_test_util.h"
+#include "zrv/runtime.h"
 
 namespace zrv::config {
 namespace {
@@ -368,6 +369,34 @@ TEST(ConfigFile, StoreIdMustBeOneSafeFileName) {
     EXPECT_TRUE(unset.get_file_path().empty());
     Config no_folder("P", "p", false);
     EXPECT_TRUE(no_folder.get_file_path().empty());
+}
+
+// Without set_folder_path a page store uses the data folder and a mod store
+// its "mod_config"; a mod store's file names the program's version.
+TEST(ConfigFile, StoresWithoutAFolderUseTheDataFolder) {
+    ScratchFolder dir;
+    fs::create_directories(dir.path() / "mod_config");
+    zrv::set_app_folder_path(dir.path());
+    Version version;
+    ASSERT_TRUE(Version::from_string("2.5.1-beta", version));
+    zrv::set_project_version(version);
+
+    Config page("Page", "page", false);
+    page.add_bool_option("x", "X", "", true);
+    EXPECT_TRUE(page.load_config());  // no file yet: the defaults are written
+    EXPECT_EQ(json::parse(read_text(dir.path() / "page.json")), json::parse(R"({"x": true})"));
+
+    Config mod;
+    mod.set_id("turbo");
+    mod.add_bool_option("y", "Y", "", false);
+    ASSERT_TRUE(mod.save_config());
+    EXPECT_EQ(json::parse(read_text(dir.path() / "mod_config" / "turbo.json")).at("zrv_version"), "2.5.1-beta");
+    // The setters still override both.
+    mod.set_zrv_version("0.1.0");
+    mod.set_folder_path(dir.path());
+    ASSERT_TRUE(mod.save_config());
+    EXPECT_EQ(json::parse(read_text(dir.path() / "turbo.json")).at("zrv_version"), "0.1.0");
+    zrv::set_app_folder_path({});
 }
 
 TEST(ConfigFile, MembersOfRemovedOptionsGoAtTheNextSave) {

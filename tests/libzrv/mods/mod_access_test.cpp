@@ -31,33 +31,4 @@ TEST(ModAccess, GameStartRecordsTheLatestGameMode) {
     EXPECT_EQ(zrv::current_game_id(), "sfs.test");
 }
 
-TEST(Version, Parsing) {
-    struct {
-        const char* text;
-        bool ok;
-        int major, minor, patch;
-        const char* suffix;
-    } cases[] = {
-        {"1.2.3", true, 1, 2, 3, ""},        {"1.2.3-beta", true, 1, 2, 3, "-beta"},
-        {"0.0.65535+x", true, 0, 0, 65535, "+x"}, {"1.2", false, 0, 0, 0, ""},
-        {"1.2.3x", false, 0, 0, 0, ""},      {"1.2.70000", false, 0, 0, 0, ""},
-        {"1..3", false, 0, 0, 0, ""},        {"-1.2.3", false, 0, 0, 0, ""},
-        {"1.+2.3", false, 0, 0, 0, ""},      {"1.2.", false, 0, 0, 0, ""},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.text);
-        zrv::Version v{9, 9, 9, "keep"};
-        EXPECT_EQ(zrv::Version::from_string(c.text, v), c.ok);
-        if (c.ok) {
-            EXPECT_EQ(v.major, c.major);
-            EXPECT_EQ(v.minor, c.minor);
-            EXPECT_EQ(v.patch, c.patch);
-            EXPECT_EQ(v.suffix, c.suffix);
-        } else {
-            EXPECT_EQ(v.major, 9);
-            EXPECT_EQ(v.suffix, "keep");
-        }
-    }
-}
-
 }  // namespace

@@ -135,17 +135,19 @@ public:
     // component; a store with any other id reads and writes no file.
     void set_id(const std::string& id);
     void set_mod_version(const std::string& version);
-    // The program version written into a mod store's file.
+    // The program version written into a mod store's file; unset, the
+    // program's own (zrv::get_project_version).
     void set_zrv_version(const std::string& version);
-    // The folder the store's file lies in: the data folder for a page store,
-    // its "mod_config" folder for a mod store. Without one no file is used.
+    // The folder the store's file lies in. Unset, the data folder for a page
+    // store and its "mod_config" folder for a mod store, taken when the file
+    // is used; with neither no file is used.
     void set_folder_path(const std::filesystem::path& folder);
 
     const std::string& get_name() const { return name; }
     const std::string& get_id() const { return id; }
     const std::string& get_file_name() const { return file_name; }
     const std::string& get_mod_version() const { return mod_version; }
-    const std::filesystem::path& get_folder_path() const { return folder_path; }
+    std::filesystem::path get_folder_path() const;
     bool is_mod_config_store() const { return is_mod_config; }
     bool requires_confirmation_to_apply() const { return requires_confirmation; }
 
