@@ -48,22 +48,40 @@ TimerThread& timer_thread() {
 }
 
 // The timer record's words are shared by the arming guest thread and the
-// timer thread, so both reach them atomically. 64-bit fields are one
-// host-order value.
-uint64_t load_u64(uint8_t* rdram, uint32_t address) {
-    return std::atomic_ref<uint64_t>(*reinterpret_cast<uint64_t*>(rdram + zrv::guest_offset(address)))
-        .load(std::memory_order_relaxed);
-}
-void store_u64(uint8_t* rdram, uint32_t address, uint64_t value) {
-    std::atomic_ref<uint64_t>(*reinterpret_cast<uint64_t*>(rdram + zrv::guest_offset(address)))
-        .store(value, std::memory_order_relaxed);
-}
+// timer thread, so both reach them atomically. A 64-bit field is one
+// host-order value, but a record need only be 4-byte aligned: it is reached
+// as its two 32-bit halves, low half first in host order.
 uint32_t load_u32(uint8_t* rdram, uint32_t address) {
     return std::atomic_ref<uint32_t>(zrv::mem_wu(rdram, address)).load(std::memory_order_relaxed);
 }
 void store_u32(uint8_t* rdram, uint32_t address, uint32_t value) {
     std::atomic_ref<uint32_t>(zrv::mem_wu(rdram, address)).store(value, std::memory_order_relaxed);
 }
+uint64_t load_u64(uint8_t* rdram, uint32_t address) {
+    return uint64_t(load_u32(rdram, address)) | uint64_t(load_u32(rdram, address + 4)) << 32;
+}
+void store_u64(uint8_t* rdram, uint32_t address, uint64_t value) {
+    store_u32(rdram, address, uint32_t(value));
+    store_u32(rdram, address + 4, uint32_t(value >> 32));
+}
+
+// A due count, saturated: a timer too far off to ever fall due stays armed
+// instead of wrapping round to now.
+uint64_t due_after(uint64_t now, uint64_t counts) {
+    return counts > UINT64_MAX - now ? UINT64_MAX : now + counts;
+}
+
+// Whole microseconds since the start at which the count reaches `count`
+// (rounded up), in 128 bits so that no count wraps.
+uint64_t count_to_us_ceil(uint64_t count) {
+    constexpr uint64_t per_ms = kCountsPerSecond / 1000;
+    const unsigned __int128 us = ((unsigned __int128)count * 1000 + per_ms - 1) / per_ms;
+    return us > UINT64_MAX ? UINT64_MAX : uint64_t(us);
+}
+
+// The longest single wait of the timer thread: a farther due time is waited
+// for in rounds (each ends early at an action anyway).
+constexpr int64_t kMaxWaitUs = 3'600'000'000;  // an hour
 
 // The timer thread's view of an armed timer, taken when the arming action is
 // applied: the set stays ordered even when the game rewrites a record that is
@@ -109,7 +127,7 @@ public:
             return;
         }
         // The period counts from the firing, not from the previous due time.
-        a.value = get_count() + a.interval;
+        a.value = due_after(get_count(), a.interval);
         store_u64(rdram_, due.timer + timer_field::value, a.value);
         timers_[due.timer] = a;
         order_.insert(Armed{a.value, due.timer});
@@ -155,9 +173,12 @@ void timer_thread_func(uint8_t* rdram) {
         }
         // Up to the first microsecond at which the count has reached the due
         // value. A wait that ends early comes back here and waits again.
-        uint64_t due_us = (due.value * 1000 + kCountsPerSecond / 1000 - 1) / (kCountsPerSecond / 1000);
-        auto wake = start_time() + std::chrono::microseconds(due_us);
-        auto left = std::chrono::ceil<std::chrono::microseconds>(wake - clock::now()).count();
+        const uint64_t due_us = count_to_us_ceil(due.value);
+        const auto now_us = std::chrono::floor<std::chrono::microseconds>(time_since_start()).count();
+        int64_t left = kMaxWaitUs;
+        if (due_us < uint64_t(now_us) + uint64_t(kMaxWaitUs)) {
+            left = int64_t(due_us) - now_us;
+        }
         if (tt.actions.wait_dequeue_timed(action, left > 0 ? left : 0)) {
             set.apply(action);
         }
@@ -184,8 +205,13 @@ uint64_t time_to_count(std::chrono::nanoseconds since_start) {
 }
 
 clock::time_point count_to_time(uint64_t count) {
-    uint64_t us = count * 1000 / (kCountsPerSecond / 1000);
-    return start_time() + std::chrono::microseconds(us);
+    // In 128 bits: counts past 2^64 / 1000 would wrap.
+    const unsigned __int128 us = (unsigned __int128)count * 1000 / (kCountsPerSecond / 1000);
+    const auto room = std::chrono::duration_cast<std::chrono::microseconds>(clock::time_point::max() - start_time());
+    if (us >= (unsigned __int128)room.count()) {
+        return clock::time_point::max();
+    }
+    return start_time() + std::chrono::microseconds(int64_t(us));
 }
 
 uint64_t get_count() {
@@ -203,7 +229,7 @@ void set_time(uint64_t time) {
 void set_timer(uint8_t* rdram, uint32_t timer, uint64_t countdown, uint64_t interval, uint32_t mq,
                uint32_t message) {
     uint64_t now = get_count();
-    store_u64(rdram, timer + timer_field::value, countdown != 0 ? now + countdown : now + interval);
+    store_u64(rdram, timer + timer_field::value, due_after(now, countdown != 0 ? countdown : interval));
     store_u64(rdram, timer + timer_field::interval, interval);
     store_u32(rdram, timer + timer_field::queue, mq);
     store_u32(rdram, timer + timer_field::message, message);

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <thread>
 #include <vector>
 
@@ -207,6 +209,50 @@ TEST_F(TimersTest, WakesBeforeTheDueTimeNeitherFireNorLoseTheTimer) {
     });
     ASSERT_EQ(g_received_at.size(), 1u);
     EXPECT_GE(g_received_at[0], value);
+}
+
+// CPU ticks (user + system) the timer thread has used so far.
+long timer_thread_ticks() {
+    DIR* d = opendir("/proc/self/task");
+    long ticks = -1;
+    while (dirent* e = d != nullptr ? readdir(d) : nullptr) {
+        const std::string task = std::string("/proc/self/task/") + e->d_name;
+        std::ifstream comm(task + "/comm");
+        std::string name;
+        if (!std::getline(comm, name) || name != "Timer Thread") {
+            continue;
+        }
+        std::ifstream stat(task + "/stat");
+        std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+        std::istringstream fields(text.substr(text.rfind(')') + 2));
+        std::string f;
+        long utime = 0, stime = 0;
+        for (int i = 3; i <= 15 && fields >> f; ++i) {
+            if (i == 14) utime = std::stol(f);
+            if (i == 15) stime = std::stol(f);
+        }
+        ticks = utime + stime;
+    }
+    if (d != nullptr) closedir(d);
+    return ticks;
+}
+
+// Countdowns and periods so far off that the due count or its conversion
+// would wrap: the timers stay armed without firing, the timer thread sleeps,
+// and a near timer still fires.
+TEST_F(TimersTest, FarOffTimersNeitherFireNorSpin) {
+    run([](uint8_t* rdram) {
+        set_timer(rdram, timer_addr(0), ~0ull, 0, queue_addr(0), 1);
+        set_timer(rdram, timer_addr(1), 1ull << 60, 0, queue_addr(0), 2);
+        set_timer(rdram, timer_addr(2), 0, ~0ull, queue_addr(0), 3);
+        std::this_thread::sleep_for(milliseconds(20));
+        const long before = timer_thread_ticks();
+        ASSERT_GE(before, 0);
+        EXPECT_EQ(drain_for(rdram, 300), 0);
+        EXPECT_LE(timer_thread_ticks() - before, 3);  // a spinning thread takes about 30
+        set_timer(rdram, timer_addr(3), kMs, 0, queue_addr(0), 4);
+        EXPECT_EQ(receive_blocking(rdram), 4u);
+    });
 }
 
 TEST_F(TimersTest, ArmingAgainReplacesTheOldDueTime) {
