@@ -396,7 +396,17 @@ void set_vi_event(uint32_t mq, uint32_t msg, int32_t retrace_count) {
 }
 
 void set_vi_mode(uint8_t* rdram, uint32_t mode) {
-    const auto* record = reinterpret_cast<const uint32_t*>(rdram + zrv::guest_offset(mode));
+    // The retrace thread reads the record later: it must lie whole inside
+    // guest memory, word-aligned.
+    const uint64_t offset = zrv::guest_offset(mode);
+    if (offset + vi_mode_field::size > zrv::kGuestMemorySize || (offset & 3) != 0) {
+        static std::atomic<bool> reported{false};
+        if (!reported.exchange(true)) {
+            std::fprintf(stderr, "[WARN] Ignoring a video mode record at 0x%08X, outside guest memory\n", mode);
+        }
+        return;
+    }
+    const auto* record = reinterpret_cast<const uint32_t*>(rdram + offset);
     EventsContext& c = ctx();
     std::lock_guard lock(c.mutex);
     ViState& next = c.next();

@@ -23,6 +23,24 @@ protected:
     }
 };
 
+// A mode record that does not lie whole inside guest memory would fault the
+// retrace thread: it is reported once and the mode stays as it was.
+TEST_F(EventsTest, ModeRecordOutsideGuestMemoryIsIgnored) {
+    set_dummy_vi_frame(false);
+    const ViState before = get_next_vi_state();
+    testing::internal::CaptureStderr();
+    for (uint32_t mode : {0x7FFFFFF0u, 0xA0000000u - vi_mode_field::size + 4, 0x80100002u, 0xC0000000u}) {
+        set_vi_mode(rdram(), mode);
+        EXPECT_EQ(get_next_vi_state().mode, before.mode) << std::hex << mode;
+        EXPECT_EQ(get_next_vi_state().control, before.control) << std::hex << mode;
+    }
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err, "[WARN] Ignoring a video mode record at 0x7FFFFFF0, outside guest memory\n");
+    set_vi_mode(rdram(), 0xA0000000u - vi_mode_field::size);  // the last whole record
+    EXPECT_EQ(get_next_vi_state().mode,
+              reinterpret_cast<const uint32_t*>(rdram() + zrv::guest_offset(0xA0000000u - vi_mode_field::size)));
+}
+
 TEST_F(LauncherEventsTest, StartsRendererOnGfxThreadAndShutsItDownAfterMainLoop) {
     start();
     ASSERT_TRUE(wait_retraces(3));
