@@ -8,17 +8,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Copies src over dst and makes the bytes durable before returning, so that
-// a crash right after a commit can't leave dst empty or torn: the copy goes
-// to a sibling that is fsynced and renamed over dst.
-bool durable_copy(const fs::path& src, const fs::path& dst) {
-    fs::path part = with_suffix(dst, ".part");
+// Makes the sibling `part` durable and renames it over dst, then makes the
+// rename durable too; on failure part is removed and dst is untouched.
+bool commit_part(const fs::path& part, const fs::path& dst) {
     std::error_code ec;
-    fs::copy_file(src, part, fs::copy_options::overwrite_existing, ec);
-    if (ec) {
-        fs::remove(part, ec);
-        return false;
-    }
     int fd = ::open(part.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0 || ::fsync(fd) != 0) {
         if (fd >= 0) ::close(fd);
@@ -31,7 +24,26 @@ bool durable_copy(const fs::path& src, const fs::path& dst) {
         fs::remove(part, ec);
         return false;
     }
+    fs::path folder = dst.parent_path();
+    if (int dir = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
     return true;
+}
+
+// Copies src over dst and makes the bytes durable before returning, so that
+// a crash right after a commit can't leave dst empty or torn: the copy goes
+// to a sibling that is fsynced and renamed over dst.
+bool durable_copy(const fs::path& src, const fs::path& dst) {
+    fs::path part = with_suffix(dst, ".part");
+    std::error_code ec;
+    fs::copy_file(src, part, fs::copy_options::overwrite_existing, ec);
+    if (ec) {
+        fs::remove(part, ec);
+        return false;
+    }
+    return commit_part(part, dst);
 }
 
 // A read-only target stays read-only: the copy must fail as it would in place.
@@ -78,6 +90,21 @@ bool commit_temp_output_file(const fs::path& path) {
     }
     fs::remove(temp, ec);
     return true;
+}
+
+bool write_file_durably(const fs::path& path, std::span<const uint8_t> data) {
+    fs::path part = with_suffix(path, ".part");
+    {
+        std::ofstream out(part, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(data.data()), std::streamsize(data.size()));
+        out.close();
+        if (!out) {
+            std::error_code ec;
+            fs::remove(part, ec);
+            return false;
+        }
+    }
+    return commit_part(part, path);
 }
 
 std::ifstream open_backup_input_file(const fs::path& path, std::ios_base::openmode mode) {

@@ -1,18 +1,23 @@
 #define XXH_STATIC_LINKING_ONLY  // XXH3_state_t on the stack
 #include <xxhash.h>
 
-#include <algorithm>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <mutex>
+#include <optional>
 #include <unordered_map>
 #include <unordered_set>
 
-#include "zrv/byteswap.h"
 #include "guestos/error_handling.h"
 #include "platform/paths.h"
+#include "zrv/byteswap.h"
+#include "zrv/files.h"
 #include "zrv/game.h"
 #include "zrv/mods/mods.h"
 #include "zrv/runtime.h"
@@ -36,54 +41,106 @@ Registry& registry() {
     return r;
 }
 
-std::vector<uint8_t> read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        return {};
+// A cartridge file, opened for reading. Only regular files: a folder fails
+// later, a pipe or device could block for ever or never end.
+class RomFile {
+public:
+    explicit RomFile(const fs::path& path) {
+        fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+        struct stat st{};
+        if (fd_ < 0 || ::fstat(fd_, &st) != 0) {
+            problem_ = std::strerror(errno);
+        } else if (S_ISDIR(st.st_mode)) {
+            problem_ = "it is a folder, not a file";
+        } else if (!S_ISREG(st.st_mode)) {
+            problem_ = "it is not a regular file (a pipe, socket or device)";
+        } else if (st.st_size == 0) {
+            problem_ = kEmpty;
+        } else {
+            size_ = uint64_t(st.st_size);
+        }
     }
-    in.seekg(0, std::ios::end);
-    std::streamoff size = in.tellg();
-    if (size <= 0) {
-        return {};
+    ~RomFile() {
+        if (fd_ >= 0) ::close(fd_);
     }
-    std::vector<uint8_t> data(static_cast<size_t>(size));
-    in.seekg(0);
-    in.read(reinterpret_cast<char*>(data.data()), size);
-    data.resize(static_cast<size_t>(in.gcount()));
+    RomFile(const RomFile&) = delete;
+    RomFile& operator=(const RomFile&) = delete;
+
+    static constexpr const char* kEmpty = "the file is empty";
+
+    // Empty when the file can be read; else why not.
+    const std::string& problem() const { return problem_; }
+    uint64_t size() const { return size_; }
+
+    // Up to `count` bytes from the start; false (with the reason) on a read error.
+    bool read(std::vector<uint8_t>& out, uint64_t count) {
+        out.resize(size_t(std::min(count, size_)));
+        size_t done = 0;
+        while (done < out.size()) {
+            ssize_t n = ::pread(fd_, out.data() + done, out.size() - done, off_t(done));
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) {
+                problem_ = std::strerror(errno);
+                return false;
+            }
+            if (n == 0) break;  // shrank meanwhile
+            done += size_t(n);
+        }
+        out.resize(done);
+        return true;
+    }
+
+private:
+    int fd_ = -1;
+    uint64_t size_ = 0;
+    std::string problem_;
+};
+
+// The stored ROM's bytes; nullopt when it can't be read (missing, a folder,
+// unreadable), which counts as no stored ROM and is never deleted. A file
+// too large to be the ROM reads as empty.
+std::optional<std::vector<uint8_t>> read_stored_rom(const fs::path& path) {
+    RomFile file(path);
+    std::vector<uint8_t> data;
+    if (!file.problem().empty()) {
+        return file.problem() == RomFile::kEmpty ? std::optional(data) : std::nullopt;
+    }
+    if (file.size() > kMaxRomFileSize) {
+        return data;
+    }
+    if (!file.read(data, file.size())) {
+        return std::nullopt;
+    }
     return data;
 }
 
-// Deletes a stored ROM that no longer matches; its absence is no error.
+// Deletes a stored ROM that no longer matches; its absence is no error. One
+// that can't be removed (a read-only folder) stays, unused, with a line.
 void remove_stored_rom(const fs::path& path) {
     std::error_code ec;
     fs::remove(path, ec);
     if (ec) {
-        throw fs::filesystem_error("remove", path, ec);
+        std::fprintf(stderr, "The stored ROM %s doesn't match the game and couldn't be removed: %s\n",
+                     path.c_str(), ec.message().c_str());
     }
 }
 
-bool write_file(const fs::path& path, std::span<const uint8_t> data) {
-    // Written beside the target and renamed over it: a failed or interrupted
-    // write never leaves a partial stored ROM.
-    fs::path part = path;
-    part += ".part";
-    {
-        std::ofstream out(part, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(data.data()), std::streamsize(data.size()));
-        out.close();
-        if (!out) {
-            std::error_code ec;
-            fs::remove(part, ec);
-            return false;
-        }
+// A build without the game's ROM digest can't tell a good stored ROM from a
+// bad one: it leaves them alone, and says so once per game.
+bool can_check_rom(const GameEntry& game) {
+    if (game.rom_hash != 0) {
+        return true;
     }
-    std::error_code ec;
-    fs::rename(part, path, ec);
-    if (ec) {
-        fs::remove(part, ec);
-        return false;
+    static std::mutex mutex;
+    static std::unordered_set<std::string> told;
+    std::lock_guard lock(mutex);
+    if (told.insert(game.game_id).second) {
+        std::fprintf(stderr,
+                     "This build has no ROM digest for %s, so it can't check a ROM: the stored ROM %s is left as it "
+                     "is and not used.\n",
+                     game.display_name.c_str(), stored_rom_path(game.game_id).c_str());
     }
-    return true;
+    return false;
 }
 
 }  // namespace
@@ -175,9 +232,15 @@ uint64_t fix_byte_order_and_hash(std::span<uint8_t> image, RomByteOrder order) {
 void check_all_stored_roms() {
     Registry& r = registry();
     for (const auto& [id, game] : r.games) {
+        if (!can_check_rom(game)) {
+            continue;
+        }
         fs::path path = stored_rom_path(id);
-        std::vector<uint8_t> data = read_file(path);
-        if (rom_hash(data) == game.rom_hash) {
+        std::optional<std::vector<uint8_t>> data = read_stored_rom(path);
+        if (!data) {
+            continue;  // none there, or none that can be read
+        }
+        if (rom_hash(*data) == game.rom_hash) {
             std::lock_guard lock(r.valid_mutex);
             r.valid_roms.insert(id);
         } else {
@@ -192,22 +255,42 @@ bool is_rom_valid(const std::string& game_id) {
     return r.valid_roms.count(game_id) != 0;
 }
 
-RomValidationError select_rom(const fs::path& rom_path, const std::string& game_id) {
+RomValidationError select_rom(const fs::path& rom_path, const std::string& game_id, std::string* reason) {
+    std::string unused;
+    std::string& why = reason != nullptr ? *reason : unused;
+    why.clear();
     const GameEntry* game = find_game(game_id);
     if (game == nullptr) {
         return RomValidationError::OtherError;
     }
-    std::vector<uint8_t> image = read_file(rom_path);
-    if (image.empty()) {
+    RomFile file(rom_path);
+    if (!file.problem().empty()) {
+        why = file.problem();
         return RomValidationError::FailedToOpen;
     }
-    image.resize((image.size() + 3) & ~size_t(3), 0);
+    // The header first: a large file that is no ROM costs four bytes.
+    std::vector<uint8_t> image;
+    if (!file.read(image, 4)) {
+        why = file.problem();
+        return RomValidationError::FailedToOpen;
+    }
+    image.resize(4, 0);
     RomByteOrder order = detect_byte_order(image);
     if (order == RomByteOrder::Unknown) {
         return RomValidationError::NotARom;
     }
+    if (file.size() > kMaxRomFileSize) {
+        why = "the file has " + std::to_string(file.size()) + " bytes, more than any cartridge image (" +
+              std::to_string(kMaxRomFileSize >> 20) + " MiB)";
+        return RomValidationError::NotARom;
+    }
+    if (!file.read(image, file.size())) {
+        why = file.problem();
+        return RomValidationError::FailedToOpen;
+    }
+    image.resize((image.size() + 3) & ~size_t(3), 0);
     if (fix_byte_order_and_hash(image, order) == game->rom_hash) {
-        if (!write_file(stored_rom_path(game_id), image)) {
+        if (!write_file_durably(stored_rom_path(game_id), image)) {
             // Not a success: nothing usable was stored.
             std::fprintf(stderr, "Failed to write the stored ROM %s\n", stored_rom_path(game_id).c_str());
             return RomValidationError::OtherError;
@@ -224,13 +307,19 @@ bool load_stored_rom(const std::string& game_id) {
     if (game == nullptr) {
         return false;
     }
+    if (!can_check_rom(*game)) {
+        return false;
+    }
     fs::path path = stored_rom_path(game_id);
-    std::vector<uint8_t> data = read_file(path);
-    if (rom_hash(data) != game->rom_hash) {
+    std::optional<std::vector<uint8_t>> data = read_stored_rom(path);
+    if (!data) {
+        return false;
+    }
+    if (rom_hash(*data) != game->rom_hash) {
         remove_stored_rom(path);
         return false;
     }
-    registry().rom = std::move(data);
+    registry().rom = std::move(*data);
     return true;
 }
 

@@ -2,8 +2,10 @@
 // Safe replacement of files the program rewrites: new contents go to
 // "<file>.temp", the previous file is kept as "<file>.bak", and readers fall
 // back to the backup when the file itself can't be opened.
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <span>
 
 namespace zrv {
 
@@ -14,6 +16,10 @@ std::ofstream open_temp_output_file(const std::filesystem::path& path,
 // Copies the current file to ".bak", then ".temp" over the file, then
 // removes ".temp". False (and nothing lost) when a copy fails.
 bool commit_temp_output_file(const std::filesystem::path& path);
+
+// Writes data over path durably: to a ".part" sibling that is fsynced and
+// renamed over it. A failed or interrupted write leaves the old file.
+bool write_file_durably(const std::filesystem::path& path, std::span<const uint8_t> data);
 
 std::ifstream open_backup_input_file(const std::filesystem::path& path,
                                      std::ios_base::openmode mode = std::ios_base::binary);

@@ -55,9 +55,20 @@ void register_game(const GameEntry& entry);
 const GameEntry* find_game(const std::string& game_id);
 std::vector<GameEntry> registered_games();
 
+// No cartridge image is larger: a bigger file is refused before it is read.
+inline constexpr uint64_t kMaxRomFileSize = 256ull << 20;
+
+// Stored ROMs that can't be read (missing, a folder) count as absent and
+// stay; a readable one that doesn't match is deleted. A game registered
+// without a ROM hash (0) can't be checked: its stored ROM is left alone and
+// never valid.
 void check_all_stored_roms();
 bool is_rom_valid(const std::string& game_id);
-RomValidationError select_rom(const std::filesystem::path& rom_path, const std::string& game_id);
+// Checks a user's cartridge file and stores it. Only regular files are
+// read; the header is looked at first. Reason, when given, says why a file
+// couldn't be opened or was refused (empty when there is nothing to add).
+RomValidationError select_rom(const std::filesystem::path& rom_path, const std::string& game_id,
+                              std::string* reason = nullptr);
 bool load_stored_rom(const std::string& game_id);
 std::filesystem::path stored_rom_path(const std::string& game_id);
 

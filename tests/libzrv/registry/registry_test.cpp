@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -96,6 +98,112 @@ TEST_F(Registry, RefusedImages) {
         EXPECT_FALSE(fs::exists(zrv::stored_rom_path("sfs.test")));
     }
     EXPECT_EQ(zrv::select_rom(dir_ / "missing.rom", "sfs.test"), zrv::RomValidationError::FailedToOpen);
+}
+
+// Runs fn in a child process without root's rights (so that file modes
+// count) and gives its exit status.
+template <typename Fn>
+int unprivileged(Fn fn) {
+    pid_t child = fork();
+    if (child == 0) {
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(99);
+        _exit(fn());
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 100;
+}
+
+// Files that are no regular, readable cartridge file get their answer at
+// once: no read of a folder, no wait on a pipe, no 1 GiB allocation.
+TEST_F(Registry, FilesThatCanNotBeReadAsARom) {
+    const auto rom = make_rom(kInternalName, 1);
+    fs::create_directories(dir_ / "folder");
+    ASSERT_EQ(mkfifo((dir_ / "pipe").c_str(), 0600), 0);
+    put("empty", {});
+    {
+        auto big = rom;
+        big.resize(4096);
+        auto path = put("huge", big);
+        fs::resize_file(path, zrv::kMaxRomFileSize + 4);  // sparse: costs no disk
+    }
+    put("unreadable", rom);
+    fs::permissions(dir_ / "unreadable", fs::perms::none);
+    fs::permissions(dir_, fs::perms::all);
+    struct Case {
+        const char* file;
+        zrv::RomValidationError expected;
+        const char* reason;
+    } cases[] = {
+        {"folder", zrv::RomValidationError::FailedToOpen, "it is a folder, not a file"},
+        {"pipe", zrv::RomValidationError::FailedToOpen, "it is not a regular file (a pipe, socket or device)"},
+        {"empty", zrv::RomValidationError::FailedToOpen, "the file is empty"},
+        {"missing", zrv::RomValidationError::FailedToOpen, "No such file or directory"},
+        {"huge", zrv::RomValidationError::NotARom, "the file has 268435460 bytes, more than any cartridge image (256 MiB)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        std::string reason;
+        EXPECT_EQ(zrv::select_rom(dir_ / c.file, "sfs.test", &reason), c.expected);
+        EXPECT_EQ(reason, c.reason);
+    }
+    const fs::path unreadable = dir_ / "unreadable";
+    EXPECT_EQ(unprivileged([&] {
+                  std::string reason;
+                  auto result = zrv::select_rom(unreadable, "sfs.test", &reason);
+                  return result == zrv::RomValidationError::FailedToOpen && reason == "Permission denied" ? 0 : 1;
+              }),
+              0);
+    EXPECT_FALSE(fs::exists(zrv::stored_rom_path("sfs.test")));
+}
+
+// A stored ROM that can't be read counts as absent and stays; one that
+// doesn't match but can't be removed stays too, with a line, and the check
+// goes on.
+TEST_F(Registry, StoredRomsThatCanNotBeReadOrRemoved) {
+    fs::create_directories(zrv::stored_rom_path("sfs.test"));
+    zrv::check_all_stored_roms();
+    EXPECT_FALSE(zrv::is_rom_valid("sfs.test"));
+    EXPECT_FALSE(zrv::load_stored_rom("sfs.test"));
+    EXPECT_TRUE(fs::is_directory(zrv::stored_rom_path("sfs.test")));
+    fs::remove(zrv::stored_rom_path("sfs.test"));
+
+    put("sfs.test.z64", make_rom(kInternalName, 9));
+    fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::others_read |
+                              fs::perms::others_exec);
+    fs::permissions(zrv::stored_rom_path("sfs.test"), fs::perms::all);
+    const int status = unprivileged([] {
+        testing::internal::CaptureStderr();
+        zrv::check_all_stored_roms();
+        const bool loaded = zrv::load_stored_rom("sfs.test");
+        const std::string err = testing::internal::GetCapturedStderr();
+        const bool told = err.find("doesn't match the game and couldn't be removed: Permission denied") !=
+                          std::string::npos;
+        return !zrv::is_rom_valid("sfs.test") && !loaded && told ? 0 : 1;
+    });
+    fs::permissions(dir_, fs::perms::all);
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(fs::exists(zrv::stored_rom_path("sfs.test")));
+}
+
+// A build without the ROM digest can't check: it leaves the stored ROM that
+// another build imported, says so once, and never uses it.
+TEST_F(Registry, GameWithoutARomHashLeavesTheStoredRomAlone) {
+    zrv::GameEntry game;
+    game.display_name = "Unhashed";
+    game.game_id = "sfs.unhashed";
+    zrv::register_game(game);
+    put("sfs.unhashed.z64", make_rom(kInternalName, 1));
+    testing::internal::CaptureStderr();
+    zrv::check_all_stored_roms();
+    EXPECT_FALSE(zrv::load_stored_rom("sfs.unhashed"));
+    zrv::check_all_stored_roms();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(zrv::is_rom_valid("sfs.unhashed"));
+    EXPECT_TRUE(fs::exists(zrv::stored_rom_path("sfs.unhashed")));
+    size_t first = err.find("no ROM digest for Unhashed");
+    EXPECT_NE(first, std::string::npos) << err;
+    EXPECT_EQ(err.find("no ROM digest for Unhashed", first + 1), std::string::npos) << err;
 }
 
 TEST_F(Registry, UnalignedImageIsPaddedBeforeHashing) {
