@@ -140,9 +140,15 @@ bool UserConfiguration::isGraphicsAPISupported(GraphicsAPI api) {
     return api != GraphicsAPI::Metal;
 }
 
+// The GPU interface of this build runs Vulkan only.
+constexpr bool hasD3D12BackEnd = false;
+
 UserConfiguration::GraphicsAPI UserConfiguration::resolveGraphicsAPI(GraphicsAPI api) {
     if (api != GraphicsAPI::Automatic) {
         return api;
+    }
+    if (!hasD3D12BackEnd) {
+        return GraphicsAPI::Vulkan;
     }
     // Worked out once: the compatibility layer's system library exports its
     // version function into the process.

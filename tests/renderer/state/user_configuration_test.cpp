@@ -213,8 +213,8 @@ TEST(UserConfiguration, DerivedValues) {
     EXPECT_TRUE(UC::isGraphicsAPISupported(static_cast<UC::GraphicsAPI>(9)));
     EXPECT_EQ(UC::resolveGraphicsAPI(UC::GraphicsAPI::Metal), UC::GraphicsAPI::Metal);
     EXPECT_EQ(UC::resolveGraphicsAPI(UC::GraphicsAPI::Vulkan), UC::GraphicsAPI::Vulkan);
-    // Not under the compatibility layer here.
-    EXPECT_EQ(UC::resolveGraphicsAPI(UC::GraphicsAPI::Automatic), UC::GraphicsAPI::D3D12);
+    // Vulkan is the only back end here.
+    EXPECT_EQ(UC::resolveGraphicsAPI(UC::GraphicsAPI::Automatic), UC::GraphicsAPI::Vulkan);
 }
 
 TEST(UserConfiguration, WriteToABadStreamFails) {

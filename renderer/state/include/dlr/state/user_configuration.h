@@ -60,7 +60,8 @@ struct UserConfiguration {
 
     static uint32_t sampleCountFromAntialiasing(Antialiasing antialiasing);
     static bool isGraphicsAPISupported(GraphicsAPI api);
-    // Automatic becomes Vulkan under a Windows compatibility layer, else D3D12.
+    // Automatic is Vulkan on a build without the Direct3D 12 back end; where
+    // both exist, Vulkan under a Windows compatibility layer, else D3D12.
     static GraphicsAPI resolveGraphicsAPI(GraphicsAPI api);
 
     friend bool operator==(const UserConfiguration &, const UserConfiguration &) = default;
