@@ -103,7 +103,9 @@ uint32_t FramebufferStorage::copyFromRAM(RenderWorker *worker, FramebufferChange
     if (n == 0) {
         return 0;
     }
-    const bool compare = !noCompare && copyCount > 0;
+    // Only a previous upload that holds the whole range is compared with;
+    // otherwise the comparison would read past it, so this one is in full.
+    const bool compare = !noCompare && copyCount > 0 && copies[copyCount - 1].bufferSize >= n;
     const ShaderLibrary::Entry &entry = compare ? shaderLibrary.fbUploadCompare : shaderLibrary.fbUpload;
     if (copies.size() <= copyCount) {
         copies.resize(copyCount + 1);
@@ -136,7 +138,13 @@ uint32_t FramebufferStorage::copyFromRAM(RenderWorker *worker, FramebufferChange
         c.descriptorSet->setBuffer(c.descriptorSet->gCurInput, p->buffer.get(), p->bufferSize, previousView);
     }
 
-    std::memcpy(c.stagingBuffer->map(), bytes, n);
+    void *staging = c.stagingBuffer->map();
+    if (staging == nullptr) {
+        fprintf(stderr, "FramebufferStorage: the upload buffer could not be mapped; the upload is skipped.\n");
+        copyCount--;  // holds no bytes to compare with
+        return 0;
+    }
+    std::memcpy(staging, bytes, n);
     c.stagingBuffer->unmap();
 
     if (compare) {
@@ -184,8 +192,14 @@ uint32_t FramebufferStorage::copyFromRAM(RenderWorker *worker, FramebufferChange
     list->begin();
 
     const rhi::RenderRange range = {0, 4};
+    const void *mapped = changeCountReadbackBuffer->map(0, &range);
+    if (mapped == nullptr) {
+        // The count is unknown: every pixel counts as changed.
+        fprintf(stderr, "FramebufferStorage: the change count could not be mapped.\n");
+        return width * height;
+    }
     uint32_t count = 0;
-    std::memcpy(&count, changeCountReadbackBuffer->map(0, &range), sizeof(count));
+    std::memcpy(&count, mapped, sizeof(count));
     changeCountReadbackBuffer->unmap(0, nullptr);
     return count;
 }
@@ -286,6 +300,10 @@ bool FramebufferStorage::copyNextReadback(uint32_t rowStart, uint32_t rowEnd, ui
     const uint32_t size = imageBytes(width, rowEnd - rowStart, siz);
     const rhi::RenderRange range = {offset, uint64_t(offset) + size};
     const auto *mapped = static_cast<const uint8_t *>(r.buffer->map(0, &range));
+    if (mapped == nullptr) {
+        fprintf(stderr, "FramebufferStorage: the readback buffer could not be mapped.\n");
+        return false;
+    }
     std::memcpy(destination, mapped + offset, size);
     r.buffer->unmap(0, nullptr);
     return true;

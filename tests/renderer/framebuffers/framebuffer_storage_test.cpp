@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "dlr/framebuffers/framebuffer_storage.h"
@@ -140,6 +141,47 @@ TEST_F(FramebufferStorageTest, ComparedUploadsCountChangedPixels) {
     expected[pixel] = 1;
     EXPECT_EQ(mask(change, width, height), expected);
     EXPECT_EQ(storage.copyCount, 3u);
+}
+
+// A previous upload smaller than this one holds no bytes to compare the
+// rest with: the upload is in full, whatever the bytes it does hold.
+TEST_F(FramebufferStorageTest, LargerUploadThanThePreviousIsInFull) {
+    const uint32_t width = 16;
+    std::vector<uint8_t> bytes(FramebufferStorage::imageBytes(width, 16, 2), 0x5A);
+    FramebufferStorage storage;
+    FramebufferChange &change = pool.get(worker.get(), FramebufferChange::Color, width, 16, false);
+    const std::vector<uint8_t> small(bytes.begin(), bytes.begin() + FramebufferStorage::imageBytes(width, 4, 2));
+    EXPECT_EQ(upload(storage, change, width, 4, 2, 0, small, false), width * 4);
+    EXPECT_EQ(upload(storage, change, width, 16, 2, 0, bytes, false), width * 16);
+    EXPECT_EQ(mask(change, width, 16), std::vector<uint8_t>(width * 16, 1));
+    // Now the previous upload holds the whole range.
+    EXPECT_EQ(upload(storage, change, width, 16, 2, 0, bytes, false), 0u);
+}
+
+// An upload buffer that cannot be mapped skips the upload with one line, and
+// the next upload does not compare with the copy that never got its bytes.
+TEST_F(FramebufferStorageTest, UnmappableUploadIsSkipped) {
+    const uint32_t width = 8, height = 8;
+    std::vector<uint8_t> bytes(FramebufferStorage::imageBytes(width, height, 2), 0x11);
+    FramebufferStorage storage;
+    FramebufferChange &change = pool.get(worker.get(), FramebufferChange::Color, width, height, false);
+    EXPECT_EQ(upload(storage, change, width, height, 2, 0, bytes, false), width * height);
+
+    static PFN_vkMapMemory realMap = nullptr;
+    realMap = std::exchange(vkMapMemory, [](VkDevice, VkDeviceMemory, VkDeviceSize, VkDeviceSize, VkMemoryMapFlags, void **data) {
+        *data = nullptr;
+        return VK_ERROR_MEMORY_MAP_FAILED;
+    });
+    testing::internal::CaptureStderr();
+    const uint32_t failed = upload(storage, change, width, height, 2, 0, bytes, true);
+    const std::string messages = testing::internal::GetCapturedStderr();
+    vkMapMemory = realMap;
+    EXPECT_EQ(failed, 0u);
+    EXPECT_NE(messages.find("FramebufferStorage: the upload buffer could not be mapped; the upload is skipped.\n"),
+              std::string::npos)
+        << messages;
+    EXPECT_EQ(storage.copyCount, 1u);
+    EXPECT_EQ(upload(storage, change, width, height, 2, 0, bytes, false), 0u);
 }
 
 // trimCopies keeps the newest copy of the frame, which need not be the last

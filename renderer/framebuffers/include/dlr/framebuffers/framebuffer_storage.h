@@ -56,7 +56,9 @@ struct FramebufferStorage {
     // Uploads imageBytes(width, height, siz) bytes and decodes them into the
     // change at row 0. Returns width x height without a comparison, else the
     // number of pixels that differ from the previous upload; comparing
-    // submits the worker's list, waits for it and begins it again.
+    // submits the worker's list, waits for it and begins it again. A previous
+    // upload smaller than this one is not compared with. 0, with one line,
+    // when the upload buffer cannot be mapped.
     uint32_t copyFromRAM(RenderWorker *worker, FramebufferChange &change, uint32_t width, uint32_t height, uint8_t siz,
                          uint8_t fmt, const uint8_t *bytes, bool noCompare, const ShaderLibrary &shaderLibrary);
     // Records the encoding of rows [rowStart, rowEnd) of the target (read one
@@ -66,7 +68,8 @@ struct FramebufferStorage {
                    const ShaderLibrary &shaderLibrary);
     // Once the readbacks' GPU work is done: copies the rows of the next
     // readback, in recording order, to destination. False, with nothing
-    // written, when every recorded readback was handed out.
+    // written, when every recorded readback was handed out or its buffer
+    // cannot be mapped.
     bool copyNextReadback(uint32_t rowStart, uint32_t rowEnd, uint32_t width, uint8_t siz, uint8_t *destination);
     // At frame boundaries: keeps the newest copy, at index 0, as the reference
     // of the next comparison and rewinds the readbacks.
