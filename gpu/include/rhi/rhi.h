@@ -621,6 +621,9 @@ struct RenderCommandList {
     virtual ~RenderCommandList() = default;
     virtual void begin() = 0;
     virtual void end() = 0;
+    // Moves resources into their next use. A texture's current layout is
+    // kept on the texture itself, so only one thread at a time may record
+    // barriers of one texture; others receive it at a submission point.
     virtual void barriers(RenderBarrierStage stages, const RenderBufferBarrier *bufferBarriers, uint32_t bufferBarriersCount,
                           const RenderTextureBarrier *textureBarriers, uint32_t textureBarriersCount) = 0;
     virtual void dispatch(uint32_t threadGroupCountX, uint32_t threadGroupCountY, uint32_t threadGroupCountZ) = 0;

@@ -174,6 +174,11 @@ struct VulkanTexture : RenderTexture {
     VulkanPool *pool = nullptr;
     VmaAllocation allocation = nullptr;
     VmaAllocationInfo allocationInfo = {};
+    // The layout and stages of the last barrier recorded on any command list:
+    // the state lives on the texture, not on a list. Two lists recorded on
+    // different threads must therefore never barrier the same texture; a
+    // texture made or filled on another thread (the texture cache's upload
+    // threads) is handed over only at a submission point.
     RenderTextureLayout textureLayout = RenderTextureLayout::UNKNOWN;
     RenderBarrierStage barrierStages = RenderBarrierStage::NONE;
     bool ownership = false;

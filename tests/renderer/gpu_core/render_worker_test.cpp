@@ -1,34 +1,22 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <vector>
 
 #include "dlr/gpu_core/render_worker.h"
+#include "vulkan_test_env.h"
 
 namespace {
 
-class RenderWorkerTest : public testing::Test {
+// Lavapipe with the validation layer: a validation message fails the test.
+class RenderWorkerTest : public rhi_test::VulkanTest {
 protected:
-    void SetUp() override {
-        setenv("VK_ICD_FILENAMES", "/usr/share/vulkan/icd.d/lvp_icd.x86_64.json", 1);
-        renderInterface = rhi::createVulkanInterface();
-        if (renderInterface == nullptr) {
-            GTEST_SKIP() << "no Vulkan here";
-        }
-        device = renderInterface->createDevice("");
-        ASSERT_NE(device, nullptr);
-    }
-
     std::unique_ptr<rhi::RenderBuffer> buffer(rhi::RenderHeapType heap, uint64_t size) {
         rhi::RenderBufferDesc desc;
         desc.size = size;
         desc.heapType = heap;
         return device->createBuffer(desc);
     }
-
-    std::unique_ptr<rhi::RenderInterface> renderInterface;
-    std::unique_ptr<rhi::RenderDevice> device;
 };
 
 }  // namespace
