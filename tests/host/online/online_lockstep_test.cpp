@@ -167,8 +167,12 @@ TEST_F(Lockstep, AfterTheHostLeavesTheGuestPlaysPlayerTwoAlone) {
     play_both(10);
     host_->close();
     play(*guest_, guest_mem, false, 4, guest_seen);
-    EXPECT_TRUE(
-        guest_lines.has("[online] connection lost (partner left) - the other player's controls are released"));
+    // The leave, or a send into the closed connection, whichever comes first.
+    const auto lines = guest_lines.all();
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& l) {
+        return l.starts_with("[online] connection lost (");
+    }));
+    EXPECT_EQ(guest_->state(), OnlineState::Lost);
     const uint16_t own = local_buttons(false, 3);
     EXPECT_EQ(guest_seen.back(), (Seen{0, own}));
 }
