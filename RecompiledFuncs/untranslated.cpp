@@ -912,31 +912,9 @@ void not_translated(const char* name) {
     X(func_8003C16C) \
     X(func_8003C45C) \
     X(func_8003D384) \
-    X(func_8003D948) \
-    X(func_8003D9AC) \
-    X(func_8003D9D8) \
-    X(func_8003DA3C) \
-    X(func_8003DA68) \
-    X(func_8003DA98) \
-    X(func_8003DACC) \
-    X(func_8003DB54) \
-    X(func_8003DB80) \
-    X(func_8003DBBC) \
-    X(func_8003DC00) \
-    X(func_8003DC90) \
-    X(func_8003DCC4) \
-    X(func_8003DD20) \
     X(func_8003DD84) \
     X(func_8003DF50) \
     X(func_8003DFFC) \
-    X(func_8003E07C) \
-    X(func_8003E0B4) \
-    X(func_8003E0F8) \
-    X(func_8003E13C) \
-    X(func_8003E170) \
-    X(func_8003E1A0) \
-    X(func_8003E1D0) \
-    X(func_8003E270) \
     X(func_8003E2A0) \
     X(func_8003E620) \
     X(func_8003EAD4) \
