@@ -68,6 +68,17 @@ inline void crouch(uint8_t* rdram, zrv_context* ctx, int32_t script, bool guard,
     StackFrame<0x18, 0>::leave(rdram, ctx);
 }
 
+// Process a0's controller holds `left_of` when its object lies left of its
+// opponent's (func_8006D228), else `right_of`.
+inline void direction_held(uint8_t* rdram, zrv_context* ctx, uint32_t left_of, uint32_t right_of) {
+    StackFrame<0x18, 1>::enter(rdram, ctx);
+    ctx->r16 = ctx->r4;
+    func_8006D228(rdram, ctx);
+    ctx->r8 = ctx->r2 == kYes ? left_of : right_of;
+    ctx->r2 = yes_no((controller(rdram, ctx->r16) & ctx->r8) != 0);
+    StackFrame<0x18, 1>::leave(rdram, ctx);
+}
+
 // The depth order of the two fighters.
 inline void depth_order(uint8_t* rdram, int32_t opponent, int32_t own) {
     MEM_H(0x1C, MEM_W(kBlkOpponent, current(rdram))) = opponent;
@@ -216,22 +227,8 @@ ZRV_FUNC void func_8003E07C(uint8_t* rdram, zrv_context* ctx) {
 
 // Process a0's controller holds the direction toward / away from its
 // opponent (func_8006D228: its object left of the opponent's).
-ZRV_FUNC void func_8003E0B4(uint8_t* rdram, zrv_context* ctx) {
-    StackFrame<0x18, 1>::enter(rdram, ctx);
-    ctx->r16 = ctx->r4;
-    func_8006D228(rdram, ctx);
-    ctx->r8 = ctx->r2 == kYes ? 0x2000 : 0x8000;
-    ctx->r2 = yes_no((controller(rdram, ctx->r16) & ctx->r8) != 0);
-    StackFrame<0x18, 1>::leave(rdram, ctx);
-}
-ZRV_FUNC void func_8003E0F8(uint8_t* rdram, zrv_context* ctx) {
-    StackFrame<0x18, 1>::enter(rdram, ctx);
-    ctx->r16 = ctx->r4;
-    func_8006D228(rdram, ctx);
-    ctx->r8 = ctx->r2 == kYes ? 0x8000 : 0x2000;
-    ctx->r2 = yes_no((controller(rdram, ctx->r16) & ctx->r8) != 0);
-    StackFrame<0x18, 1>::leave(rdram, ctx);
-}
+ZRV_FUNC void func_8003E0B4(uint8_t* rdram, zrv_context* ctx) { direction_held(rdram, ctx, 0x2000, 0x8000); }
+ZRV_FUNC void func_8003E0F8(uint8_t* rdram, zrv_context* ctx) { direction_held(rdram, ctx, 0x8000, 0x2000); }
 
 // Process a0's controller AND a1 (low 16 bits) is not 0.
 ZRV_FUNC void func_8003E13C(uint8_t* rdram, zrv_context* ctx) {
