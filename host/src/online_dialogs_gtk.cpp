@@ -12,9 +12,12 @@
 namespace host {
 namespace {
 
-// Dialog units to pixels for the layouts' 9-point font.
-constexpr double kUnitX = 1.75;
-constexpr double kUnitY = 1.875;
+// Dialog units to pixels: GTK's default theme is roomier than the layouts'
+// 9-point font, so a unit is two pixels each way.
+constexpr double kUnitX = 2.0;
+constexpr double kUnitY = 2.0;
+// Labels up to this height (dialog units) hold one line.
+constexpr int kOneLine = 10;
 
 class GtkFrontEnd : public DialogFrontEnd, public DialogServices {
 public:
@@ -208,10 +211,14 @@ int GtkFrontEnd::run_modal(DialogModel& dialog) {
         switch (c.kind) {
         case ControlKind::Label:
             w = gtk_label_new(c.text);
-            gtk_label_set_line_wrap(GTK_LABEL(w), TRUE);
             gtk_label_set_xalign(GTK_LABEL(w), 0.0f);
             gtk_label_set_yalign(GTK_LABEL(w), 0.0f);
-            gtk_label_set_max_width_chars(GTK_LABEL(w), 1);  // wrap at the requested width
+            gtk_label_set_max_width_chars(GTK_LABEL(w), 1);  // keep to the requested width
+            if (c.height <= kOneLine) {
+                gtk_label_set_ellipsize(GTK_LABEL(w), PANGO_ELLIPSIZE_END);
+            } else {
+                gtk_label_set_line_wrap(GTK_LABEL(w), TRUE);
+            }
             break;
         case ControlKind::Edit:
             w = gtk_entry_new();

@@ -352,3 +352,28 @@ TEST_F(DialogFlow, JoiningConnectsToTheAddressTyped) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DialogFlow, AJoinTheHostRefusesEndsInAWarning) {
+    Lines lines;
+    OnlineSession other_game(online_test::seams(lines, 1, 1));  // another ROM
+    other_game.set_loopback(true);
+    ASSERT_TRUE(other_game.listen(0, 3));
+    const std::string address = "127.0.0.1:" + std::to_string(other_game.listening_port());
+    front.fill = [&](DialogModel& d) {
+        d.set_text(kIdAddress, "127.0.0.1");
+        d.set_text(kIdPort, std::to_string(other_game.listening_port()));
+        d.on_command(kIdOk);
+    };
+    std::thread refuser([&] { other_game.accept(3000); });
+    EXPECT_FALSE(run_online_dialogs_with(true, front, services, t.lan));
+    refuser.join();
+    ASSERT_EQ(services.boxes.size(), 1u);
+    EXPECT_EQ(services.boxes[0].text, "Could not join " + address + ".\nIs the host waiting, and running the same game?");
+    EXPECT_EQ(services.boxes[0].caption, "Join a game");
+    EXPECT_TRUE(services.boxes[0].warning);
+    EXPECT_FALSE(online_is_connected());
+}
+
+}  // namespace
