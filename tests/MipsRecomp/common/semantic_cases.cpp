@@ -231,14 +231,17 @@ void check_switch(const Runner& run) {
         run("sem_switch", m);
         EXPECT_EQ(m.ctx.r2, 10 + i);
     }
-    // Past the table's three entries: switch_error with the function's name.
-    EXPECT_EXIT(
-        {
-            Machine m;
-            m.ctx.r4 = 3;
-            run("sem_switch", m);
-        },
-        testing::ExitedWithCode(kSwitchErrorExit), "switch_error sem_switch 0x[0-9A-F]{8} 0x[0-9A-F]{8}");
+    // Past the table's three entries, or before it (an unsigned compare):
+    // switch_error with the function's name.
+    for (uint64_t index : {uint64_t(3), ~uint64_t(0)}) {
+        EXPECT_EXIT(
+            {
+                Machine m;
+                m.ctx.r4 = index;
+                run("sem_switch", m);
+            },
+            testing::ExitedWithCode(kSwitchErrorExit), "switch_error sem_switch 0x[0-9A-F]{8} 0x[0-9A-F]{8}");
+    }
 }
 
 }  // namespace mips_test
