@@ -22,7 +22,10 @@ layout(set = 0, binding = 1) uniform texture2D gInputColor;
 layout(set = 0, binding = 2) uniform utexture1D gInputTLUT;
 layout(set = 0, binding = 3, rgba32f) uniform writeonly image2D gOutput;
 
-#define TMEM_IMAGE gInputTLUT
+uint tmemByte(uint address) {
+    return texelFetch(gInputTLUT, int(address), 0).r & 0xFFu;
+}
+
 #include "tmem_common.glsl"
 
 vec4 reinterpret(uvec2 id) {
