@@ -29,22 +29,20 @@ vec4 decodeIA4(uint n) {
 }
 
 vec4 decodePalette(uint v, uint tlut) {
+    vec4 result = vec4(0.0, 0.0, 0.0, 1.0);
     if (tlut == TlutRGBA16) {
-        return RGBA16ToFloat4(v);
+        result = RGBA16ToFloat4(v);
     } else if (tlut == TlutIA16) {
-        return decodeIA16(v);
+        result = decodeIA16(v);
     }
-    return vec4(0.0, 0.0, 0.0, 1.0);
+    return result;
 }
 
 // Byte address of offset o of a texture; odd rows swap the two 32-bit words
 // of every 8 bytes.
 uint texelAddress(uint o, uint address, uint stride, bool oddRow) {
-    if (!oddRow) {
-        return address + o;
-    }
-    uint r = stride == 0u ? 0u : o - (o % stride);
-    return address + r + ((((o - r) / 4u) ^ 1u) * 4u) + (o & 3u);
+    uint r = (stride == 0u || !oddRow) ? 0u : o - (o % stride);
+    return oddRow ? address + r + ((((o - r) / 4u) ^ 1u) * 4u) + (o & 3u) : address + o;
 }
 
 // The texel (x, y) of a texture in texture memory: address is the byte
@@ -62,44 +60,47 @@ vec4 decodeTMEMTexel(uint x, uint y, uint fmt, uint siz, uint address, uint stri
     uint b0 = TEXEL_BYTE(t, 0u);
     uint b1 = TEXEL_BYTE(t + 1u, 0u);
     uint n = (x & 1u) == 0u ? (b0 >> 4) : (b0 & 15u);
-    if (hasPalette) {
-        uint entry = siz == 0u ? 0x800u + (palette << 7) + (n << 3) : 0x800u + (b0 << 3);
-        uint v = (tmemByte(entry & 0xFFFu) << 8) | tmemByte((entry + 1u) & 0xFFFu);
-        return decodePalette(v, tlut);
-    }
     uint t2 = rgba32 ? t : t + 2u;
     uint h = rgba32 ? 0x800u : 0u;
     uint b2 = TEXEL_BYTE(t2, h);
     uint b3 = TEXEL_BYTE(t2 + 1u, h);
 #undef TEXEL_BYTE
-    if (fmt == 1u || fmt > 4u) {
-        return vec4(0.0, 0.0, 0.0, 1.0);
+    vec4 result = vec4(0.0, 0.0, 0.0, 1.0);
+    if (hasPalette) {
+        uint entry = siz == 0u ? 0x800u + (palette << 7) + (n << 3) : 0x800u + (b0 << 3);
+        uint v = (tmemByte(entry & 0xFFFu) << 8) | tmemByte((entry + 1u) & 0xFFFu);
+        result = decodePalette(v, tlut);
+    } else if (fmt != 1u && fmt <= 4u) {
+        switch (siz) {
+        case 0u:
+            if (fmt == 3u) {
+                result = decodeIA4(n);
+            } else if (fmt == 2u) {
+                result = vec4(float((palette << 4) | n) / 255.0);
+            } else {
+                result = vec4(float((n << 4) | n) / 255.0);
+            }
+            break;
+        case 1u:
+            result = fmt == 3u ? decodeIA8(b0) : vec4(float(b0) / 255.0);
+            break;
+        case 2u:
+            if (fmt == 0u) {
+                result = RGBA16ToFloat4((b0 << 8) | b1);
+            } else if (fmt == 3u) {
+                result = decodeIA16((b0 << 8) | b1);
+            } else {
+                result = vec4(b0, b1, b0, b1) / 255.0;
+            }
+            break;
+        case 3u:
+            if (fmt == 0u) {
+                result = vec4(b0, b1, b2, b3) / 255.0;
+            } else {
+                result = (x & 1u) != 0u ? vec4(b0, b1, b0, b1) / 255.0 : vec4(b2, b3, b2, b3) / 255.0;
+            }
+            break;
+        }
     }
-    switch (siz) {
-    case 0u:
-        if (fmt == 3u) {
-            return decodeIA4(n);
-        } else if (fmt == 2u) {
-            return vec4(float((palette << 4) | n) / 255.0);
-        }
-        return vec4(float((n << 4) | n) / 255.0);
-    case 1u:
-        if (fmt == 3u) {
-            return decodeIA8(b0);
-        }
-        return vec4(float(b0) / 255.0);
-    case 2u:
-        if (fmt == 0u) {
-            return RGBA16ToFloat4((b0 << 8) | b1);
-        } else if (fmt == 3u) {
-            return decodeIA16((b0 << 8) | b1);
-        }
-        return vec4(b0, b1, b0, b1) / 255.0;
-    case 3u:
-        if (fmt == 0u) {
-            return vec4(b0, b1, b2, b3) / 255.0;
-        }
-        return (x & 1u) != 0u ? vec4(b0, b1, b0, b1) / 255.0 : vec4(b2, b3, b2, b3) / 255.0;
-    }
-    return vec4(0.0, 0.0, 0.0, 1.0);
+    return result;
 }
