@@ -6,6 +6,7 @@
 #include "dlr/shaders/raster_descriptor_sets.h"
 #include "dlr/shaders/raster_shader_uber.h"
 #include "dlr/shaders/shader_library.h"
+#include "embedded_program.h"
 #include "post_blend_noise_add_frag.h"
 #include "post_blend_noise_negative_frag.h"
 #include "post_blend_noise_subtract_frag.h"
@@ -33,14 +34,11 @@ std::atomic<bool> RasterShaderTestSeam::failFirstUberPipeline{false};
 
 namespace {
 
-struct Module {
-    const uint32_t *words;
-    uint64_t size;
-};
+using Module = EmbeddedProgram;
 
 template <size_t N>
 Module module(const uint32_t (&words)[N]) {
-    return {words, sizeof(words)};
+    return embeddedProgram(words);
 }
 
 std::unique_ptr<rhi::RenderShader> createShader(rhi::RenderDevice *device, const void *data, uint64_t size) {

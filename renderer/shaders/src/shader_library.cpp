@@ -8,6 +8,7 @@
 #include "dlr/shaders/framebuffer_descriptor_sets.h"
 #include "dlr/shaders/pass_descriptor_sets.h"
 #include "dlr/shaders/raster_descriptor_sets.h"
+#include "embedded_program.h"
 #include "fb_readback_color_comp.h"
 #include "fb_readback_depth_comp.h"
 #include "fb_readback_depth_ms_comp.h"
@@ -77,14 +78,11 @@ std::array<const rhi::RenderSampler *, SamplerSet::Count> SamplerSet::members() 
 
 namespace {
 
-struct Program {
-    const uint32_t *words;
-    uint64_t size;
-};
+using Program = EmbeddedProgram;
 
 template <size_t N>
 Program program(const uint32_t (&words)[N]) {
-    return {words, sizeof(words)};
+    return embeddedProgram(words);
 }
 
 std::unique_ptr<rhi::RenderShader> createShader(rhi::RenderDevice *device, Program code) {
