@@ -25,13 +25,15 @@ std::atomic<bool> g_exit_backtrace_done{false};
 // Resolved once at install time: the handlers must not allocate.
 char g_crash_log_path[4096] = "crash.log";
 
-// Appends one backtrace line per address to buf, never past its end.
-size_t append_backtrace(char* buf, size_t cap, size_t len, void* const* addresses, int count, const char* indent) {
+// Appends one backtrace line per address to buf, never past its end. The
+// signal handlers ask for mangled names: they may run inside the allocator.
+size_t append_backtrace(char* buf, size_t cap, size_t len, void* const* addresses, int count, const char* indent,
+                        platform::SymbolForm form = platform::SymbolForm::Demangled) {
     for (int i = 0; i < count && len + 1 < cap; ++i) {
         char name[256];
         uint64_t offset = 0;
         char line[512];
-        if (platform::symbolize(addresses[i], name, sizeof(name), &offset)) {
+        if (platform::symbolize(addresses[i], name, sizeof(name), &offset, form)) {
             std::snprintf(line, sizeof(line), "%s%s+0x%llx\n", indent, name, static_cast<unsigned long long>(offset));
         } else {
             std::snprintf(line, sizeof(line), "%s%p\n", indent, addresses[i]);
@@ -98,7 +100,7 @@ void on_unhandled_exception(const platform::FaultInfo& fault) {
     void* frames[32];
     frames[0] = const_cast<void*>(fault.instruction);
     int count = 1 + platform::capture_backtrace(frames + 1, 31, 0);
-    append_backtrace(buf, kReportSize, size_t(len), frames, count, "  ");
+    append_backtrace(buf, kReportSize, size_t(len), frames, count, "  ", platform::SymbolForm::Mangled);
     write_crash_report(buf);
 }
 
@@ -108,7 +110,7 @@ void on_unhandled_exception(const platform::FaultInfo& fault) {
     int count = platform::capture_backtrace(frames, 40, 2);
     char* buf = t_report;
     int len = std::snprintf(buf, kReportSize, "%s", header);
-    append_backtrace(buf, kReportSize, size_t(len), frames, count, "  ");
+    append_backtrace(buf, kReportSize, size_t(len), frames, count, "  ", platform::SymbolForm::Mangled);
     write_crash_report(buf);
 }
 

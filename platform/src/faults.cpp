@@ -158,16 +158,24 @@ int capture_backtrace(void** out, int max, int skip) {
     return count;
 }
 
-bool symbolize(const void* address, char* name, size_t name_size, uint64_t* offset) {
+bool symbolize(const void* address, char* name, size_t name_size, uint64_t* offset, SymbolForm form) {
     Dl_info info{};
     if (dladdr(address, &info) == 0 || info.dli_sname == nullptr || name_size == 0) {
         return false;
     }
-    int status = -1;
-    char* demangled = abi::__cxa_demangle(info.dli_sname, nullptr, nullptr, &status);
-    const char* text = status == 0 && demangled != nullptr ? demangled : info.dli_sname;
-    std::strncpy(name, text, name_size - 1);
-    name[name_size - 1] = '\0';
+    char* demangled = nullptr;
+    if (form == SymbolForm::Demangled) {
+        int status = -1;
+        demangled = abi::__cxa_demangle(info.dli_sname, nullptr, nullptr, &status);
+        if (status != 0) {
+            std::free(demangled);
+            demangled = nullptr;
+        }
+    }
+    const char* text = demangled != nullptr ? demangled : info.dli_sname;
+    const size_t n = std::min(std::strlen(text), name_size - 1);
+    std::memcpy(name, text, n);
+    name[n] = '\0';
     std::free(demangled);
     *offset = reinterpret_cast<uintptr_t>(address) - reinterpret_cast<uintptr_t>(info.dli_saddr);
     return true;

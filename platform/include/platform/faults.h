@@ -36,9 +36,14 @@ void install_abort_handler(void (*handler)(int));
 // first `skip` frames (the caller's own frame is frame 0).
 int capture_backtrace(void** out, int max, int skip);
 
-// The symbol holding the address: writes its (demangled) name and the offset
-// of the address from its start. False when no symbol is known.
-bool symbolize(const void* address, char* name, size_t name_size, uint64_t* offset);
+// Demangling allocates: a signal handler (which may have interrupted the
+// allocator) takes the mangled name, which costs no allocation.
+enum class SymbolForm { Demangled, Mangled };
+
+// The symbol holding the address: writes its name and the offset of the
+// address from its start. False when no symbol is known.
+bool symbolize(const void* address, char* name, size_t name_size, uint64_t* offset,
+               SymbolForm form = SymbolForm::Demangled);
 
 // Captures the stack of every other thread of the process (by signalling it
 // and capturing from its handler), calling visit for each thread that
