@@ -151,12 +151,13 @@ std::atomic<bool> g_sampling{false};
 
 // A thread stopped inside a system call sits on (restarted) or just after
 // the x86-64 syscall instruction.
+// Only code that is mapped and executable is read (a frame's pc may be junk).
 bool waits_in_system_call(const void* pc) {
     const auto* p = static_cast<const uint8_t*>(pc);
     uint8_t at[2], before[2];
-    std::memcpy(at, p, 2);
-    std::memcpy(before, p - 2, 2);
-    return (at[0] == 0x0F && at[1] == 0x05) || (before[0] == 0x0F && before[1] == 0x05);
+    const bool on = platform::read_code_bytes(p, at, 2) && at[0] == 0x0F && at[1] == 0x05;
+    const bool after = platform::read_code_bytes(p - 2, before, 2) && before[0] == 0x0F && before[1] == 0x05;
+    return on || after;
 }
 
 void print_report() {

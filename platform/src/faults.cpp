@@ -12,9 +12,12 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <mutex>
+#include <utility>
 #include <vector>
 
 #include "platform/thread.h"
@@ -181,7 +184,70 @@ bool symbolize(const void* address, char* name, size_t name_size, uint64_t* offs
     return true;
 }
 
+namespace {
+
+// Start and end of the executable mappings, from /proc/self/maps; read again
+// when an address is not found.
+struct CodeRanges {
+    std::mutex mutex;
+    std::vector<std::pair<uintptr_t, uintptr_t>> ranges;
+
+    void refresh() {
+        ranges.clear();
+        std::FILE* maps = std::fopen("/proc/self/maps", "re");
+        if (maps == nullptr) {
+            return;
+        }
+        char line[512];
+        while (std::fgets(line, sizeof(line), maps) != nullptr) {
+            unsigned long start = 0, end = 0;
+            char perms[8] = {};
+            if (std::sscanf(line, "%lx-%lx %7s", &start, &end, perms) == 3 && perms[0] == 'r' && perms[2] == 'x') {
+                ranges.emplace_back(start, end);
+            }
+        }
+        std::fclose(maps);
+    }
+
+    bool contains(uintptr_t begin, uintptr_t end) const {
+        for (const auto& [start, stop] : ranges) {
+            if (begin >= start && end <= stop) {
+                return true;
+            }
+        }
+        return false;
+    }
+};
+
+CodeRanges& code_ranges() {
+    static CodeRanges* r = new CodeRanges();
+    return *r;
+}
+
+// One capture at a time: the request record and its semaphore are shared.
+std::mutex g_capture_mutex;
+
+}  // namespace
+
+bool read_code_bytes(const void* address, void* out, size_t size) {
+    const auto begin = reinterpret_cast<uintptr_t>(address);
+    if (begin + size < begin) {
+        return false;
+    }
+    CodeRanges& r = code_ranges();
+    std::lock_guard lock(r.mutex);
+    if (!r.contains(begin, begin + size)) {
+        r.refresh();  // code mapped since (a mod's), or no code at all: rare
+        if (!r.contains(begin, begin + size)) {
+            return false;
+        }
+    }
+    std::memcpy(out, address, size);
+    return true;
+}
+
 void for_each_other_thread_stack(const std::function<void(uint32_t, void* const*, int)>& visit, int max_frames) {
+    std::lock_guard capture(g_capture_mutex);
     if (!g_stack_signal_installed.exchange(true)) {
         sem_init(&g_stack_request.done, 0, 0);
         void* warm[1];

@@ -45,9 +45,14 @@ enum class SymbolForm { Demangled, Mangled };
 bool symbolize(const void* address, char* name, size_t name_size, uint64_t* offset,
                SymbolForm form = SymbolForm::Demangled);
 
+// Copies size bytes at address when they lie inside one executable mapping
+// of the process (a sampled frame's code); false, touching nothing, when not.
+bool read_code_bytes(const void* address, void* out, size_t size);
+
 // Captures the stack of every other thread of the process (by signalling it
 // and capturing from its handler), calling visit for each thread that
-// answered within a short wait, in thread-id order.
+// answered within a short wait, in thread-id order. Callers on several
+// threads take turns.
 void for_each_other_thread_stack(const std::function<void(uint32_t tid, void* const* frames, int count)>& visit,
                                  int max_frames);
 

@@ -1,10 +1,13 @@
 // The timing context around a recording renderer context, its reports on a
 // clock of the test's, and the sampling profiler.
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -149,10 +152,18 @@ TEST(Profiler, CountsSelfAndTotalOncePerSample) {
     std::vector<uint8_t> anonymous(16, 0x90);
     void* raw[] = {anonymous.data() + 4, code_of(zrv_prof_outer)};
     ASSERT_TRUE(host::profiler::count_sample(raw, 2));
-    // A thread waiting in a system call, on or just after the instruction, is not counted.
-    std::vector<uint8_t> syscall_code = {0x90, 0x0F, 0x05, 0x90};
-    void* waiting[] = {syscall_code.data() + 1, code_of(zrv_prof_outer)};
-    void* waiting_after[] = {syscall_code.data() + 3, code_of(zrv_prof_outer)};
+    // A thread waiting in a system call, on or just after the instruction, is
+    // not counted; the code is read only where it is mapped and executable.
+    const long page = sysconf(_SC_PAGESIZE);
+    auto* code = static_cast<uint8_t*>(mmap(nullptr, size_t(page) * 2, PROT_READ | PROT_WRITE,
+                                            MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+    ASSERT_NE(code, MAP_FAILED);
+    const uint8_t syscall_code[] = {0x90, 0x0F, 0x05, 0x90};
+    std::memcpy(code, syscall_code, sizeof(syscall_code));
+    ASSERT_EQ(mprotect(code, size_t(page), PROT_READ | PROT_EXEC), 0);
+    ASSERT_EQ(mprotect(code + page, size_t(page), PROT_NONE), 0);
+    void* waiting[] = {code + 1, code_of(zrv_prof_outer)};
+    void* waiting_after[] = {code + 3, code_of(zrv_prof_outer)};
     EXPECT_FALSE(host::profiler::count_sample(waiting, 2));
     EXPECT_FALSE(host::profiler::count_sample(waiting_after, 2));
     void* empty[] = {nullptr};
@@ -176,6 +187,14 @@ TEST(Profiler, CountsSelfAndTotalOncePerSample) {
         << total;
     EXPECT_NE(report.find(std::string("[profile]    33.3% ") + hex + "\n"), std::string::npos) << report;
     EXPECT_NE(report.substr(0, total_at).find("[profile]    33.3% zrv_prof_leaf\n"), std::string::npos) << report;
+
+    // A junk pc (an unmapped page, or data) is counted, its bytes not read.
+    host::profiler::reset_counts();
+    void* junk[] = {code + page + 1};
+    void* data_pc[] = {const_cast<uint8_t*>(syscall_code) + 1};
+    EXPECT_TRUE(host::profiler::count_sample(junk, 1));
+    EXPECT_TRUE(host::profiler::count_sample(data_pc, 1));
+    munmap(code, size_t(page) * 2);
 }
 
 TEST(Profiler, SamplesTheThreadInsideSendDl) {
