@@ -13,6 +13,7 @@
 #include "host/env_switches.h"
 #include "host/hook_points.h"
 #include "host/ui_services.h"
+#include "platform/clock.h"
 #include "zrv/guest_memory.h"
 
 namespace host {
@@ -23,11 +24,6 @@ struct HeldAudioBuffer {
     uint32_t count;
     int64_t queued_ns;
 };
-
-int64_t steady_ns() {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
 
 struct AudioState {
     std::mutex mutex;
@@ -48,7 +44,7 @@ struct AudioState {
     // Audio trace.
     bool trace_noted = false;
     uint32_t trace_ticks = 0;
-    int64_t (*now_ns)() = steady_ns;
+    int64_t (*now_ns)() = platform::steady_now_ns;
 };
 
 AudioState& state() {
@@ -267,7 +263,7 @@ void reset_audio_output() {
 void set_audio_clock(int64_t (*now_ns)()) {
     AudioState& s = state();
     std::lock_guard lock(s.mutex);
-    s.now_ns = now_ns != nullptr ? now_ns : steady_ns;
+    s.now_ns = now_ns != nullptr ? now_ns : platform::steady_now_ns;
 }
 
 }  // namespace host

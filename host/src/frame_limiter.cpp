@@ -1,25 +1,27 @@
 #include "host/frame_limiter.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <thread>
 
 #include "host/env_switches.h"
+#include "platform/clock.h"
 
 namespace host {
 
-int64_t steady_now_ns() {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
 FrameLimiter::FrameLimiter(double rate, Clock clock, SleepUntil sleep_until)
-    : clock_(clock ? std::move(clock) : Clock(steady_now_ns)), sleep_until_(std::move(sleep_until)) {
+    : clock_(clock ? std::move(clock) : Clock(platform::steady_now_ns)), sleep_until_(std::move(sleep_until)) {
     if (rate > 0) {
-        period_ = int64_t(1.0 / rate * 1e9);
+        // In double first: a tiny rate would not fit the integer.
+        const double period = 1.0 / rate * 1e9;
+        period_ = period > double(kMaxPeriodNs) ? kMaxPeriodNs : int64_t(period);
+        period_ = std::max(period_, kMinPeriodNs);
     }
     if (!sleep_until_) {
         sleep_until_ = [](int64_t when) {
-            std::this_thread::sleep_for(std::chrono::nanoseconds(when - steady_now_ns()));
+            std::this_thread::sleep_for(std::chrono::nanoseconds(when - platform::steady_now_ns()));
         };
     }
 }
@@ -43,11 +45,25 @@ void FrameLimiter::wait() {
     next_ += period_;
 }
 
+double frame_rate_from_switch(const std::optional<std::string>& text) {
+    if (!text) {
+        return 0.0;
+    }
+    char* end = nullptr;
+    const double rate = std::strtod(text->c_str(), &end);
+    if (end == text->c_str()) {
+        std::fprintf(stderr, "[host] ZRV_FPS=\"%s\" is not a number: no frame limit\n", text->c_str());
+        return 0.0;
+    }
+    if (rate > 0 && !(rate >= kMinFrameRate && rate <= kMaxFrameRate)) {
+        std::fprintf(stderr, "[host] ZRV_FPS=\"%s\" is outside %g to %g frames per second: using %g\n",
+                     text->c_str(), kMinFrameRate, kMaxFrameRate, rate < kMinFrameRate ? kMinFrameRate : kMaxFrameRate);
+    }
+    return rate;
+}
+
 void limit_frame_rate() {
-    static FrameLimiter limiter([] {
-        auto text = env_value("ZRV_FPS");
-        return text ? parse_lenient_double(*text) : 0.0;
-    }());
+    static FrameLimiter limiter(frame_rate_from_switch(env_value("ZRV_FPS")));
     limiter.wait();
 }
 

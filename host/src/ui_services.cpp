@@ -168,6 +168,8 @@ Pages& pages() {
     return p;
 }
 
+std::atomic<double> g_main_volume{100.0};
+
 std::unique_ptr<Config> make_store(const std::string& title, const std::string& id) {
     auto store = std::make_unique<Config>(title, id, false);
     store->set_folder_path(programconfig::get_app_folder_path());
@@ -260,6 +262,16 @@ Config& create_sound_tab(const std::string& title) {
     std::lock_guard lock(p.mutex);
     p.sound = make_store(title, "sound");
     p.sound->add_percent_option("main_volume", "Main Volume", "", 100.0);
+    // Audio reads the volume on guest threads while the UI changes it: the
+    // store publishes each change.
+    g_main_volume.store(100.0);
+    p.sound->set_option_change_callback("main_volume",
+                                        [](zrv::config::ConfigValue value, zrv::config::ConfigValue,
+                                           zrv::config::OptionChangeContext) {
+                                            if (const double* d = std::get_if<double>(&value)) {
+                                                g_main_volume.store(*d);
+                                            }
+                                        });
     p.titles.push_back(title);
     return *p.sound;
 }
@@ -309,20 +321,13 @@ Config& get_sound_config() {
 }
 
 double get_main_volume() {
-    Pages& p = pages();
-    if (!p.sound) {
-        return 100.0;
-    }
-    const zrv::config::ConfigValue v = p.sound->get_option_value("main_volume");
-    if (const double* d = std::get_if<double>(&v)) {
-        return *d;
-    }
-    return 100.0;
+    return g_main_volume.load(std::memory_order_relaxed);
 }
 
 void reset_for_testing() {
     Pages& p = pages();
     std::lock_guard lock(p.mutex);
+    g_main_volume.store(100.0);
     p.general.reset();
     p.graphics.reset();
     p.sound.reset();

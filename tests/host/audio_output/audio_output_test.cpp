@@ -1,6 +1,8 @@
 // The SDL audio output under SDL's "disk" driver, whose file holds exactly
 // the float frames the device played (silence where the queue ran dry).
 #include <gtest/gtest.h>
+
+#include <atomic>
 #include <SDL.h>
 #include <unistd.h>
 
@@ -124,6 +126,31 @@ TEST_F(AudioOutput, VolumeZeroPlaysSilence) {
     for (int i = 0; i < 64; ++i) samples[i] = int16_t(1000 + i);
     host::audio_queue_samples(samples, 64);
     EXPECT_TRUE(played().empty());
+}
+
+// The UI changes the volume while guest threads queue sound: the volume the
+// audio path reads is published, not read from the store under its feet.
+TEST_F(AudioOutput, VolumeChangesWhileSoundIsQueued) {
+    zrv::config::Config& sound = zrvui::config::create_sound_tab("Sound");
+    testing::internal::CaptureStdout();
+    host::audio_set_frequency(48000);
+    testing::internal::GetCapturedStdout();
+    std::atomic<bool> stop{false};
+    std::thread ui([&] {
+        for (int i = 0; !stop.load(); ++i) {
+            sound.set_option_value("main_volume", zrv::config::ConfigValue(i % 2 == 0 ? 25.0 : 75.0));
+        }
+    });
+    int16_t* samples = buffer_at(0x80300000);
+    for (int round = 0; round < 200; ++round) {
+        const double volume = zrvui::config::get_main_volume();
+        EXPECT_TRUE(volume == 25.0 || volume == 75.0 || volume == 100.0) << volume;
+        host::audio_queue_samples(samples, 16);
+    }
+    stop = true;
+    ui.join();
+    sound.set_option_value("main_volume", zrv::config::ConfigValue(40.0));
+    EXPECT_EQ(zrvui::config::get_main_volume(), 40.0);
 }
 
 TEST_F(AudioOutput, HeldBufferWaitsForItsTaskAndTakesLaterBuffersAlong) {

@@ -2,6 +2,9 @@
 // dump and the host's callbacks.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -187,6 +190,24 @@ TEST(FrameLimiter, SpacesFramesAndRestartsAfterAStall) {
     EXPECT_GE(now, before + 33'333'333 - 2'000'000);
 
     EXPECT_EQ(host::FrameLimiter(60.0).period_ns(), 16'666'666);
+    // Rates outside 1 to 1000 per second keep to the nearer end; no period
+    // overflows (four of them are added to times).
+    struct Case {
+        double rate;
+        int64_t period;
+    } cases[] = {{1e-300, 1'000'000'000}, {0.5, 1'000'000'000}, {1e9, 1'000'000},
+                 {std::numeric_limits<double>::infinity(), 1'000'000}, {std::nan(""), 0}, {-5, 0}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(host::FrameLimiter(c.rate).period_ns(), c.period) << c.rate;
+    }
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(host::frame_rate_from_switch("abc"), 0.0);
+    EXPECT_EQ(host::frame_rate_from_switch("0.0001"), 0.0001);
+    EXPECT_EQ(host::frame_rate_from_switch("30"), 30.0);
+    EXPECT_EQ(host::frame_rate_from_switch(std::nullopt), 0.0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "[host] ZRV_FPS=\"abc\" is not a number: no frame limit\n"
+              "[host] ZRV_FPS=\"0.0001\" is outside 1 to 1000 frames per second: using 1\n");
     host::FrameLimiter off(0.0, [&] { return now; }, [&](int64_t) { ADD_FAILURE(); });
     off.wait();
     off.wait();
