@@ -1,0 +1,44 @@
+#pragma once
+// A context with one document, and a listener that records what it hears.
+#include <gtest/gtest.h>
+
+#include "rml/core.h"
+
+namespace zrvtest {
+
+struct Heard {
+    Rml::EventId id;
+    Rml::EventPhase phase;
+    Rml::Element* target;
+    Rml::Element* current;
+};
+
+class RecordingListener : public Rml::EventListener {
+public:
+    void ProcessEvent(Rml::Event& event) override {
+        heard.push_back({event.GetId(), event.GetPhase(), event.GetTargetElement(), event.GetCurrentElement()});
+        parameters = event.GetParameters();
+        if (stop) event.StopPropagation();
+    }
+    std::vector<Heard> heard;
+    Rml::Dictionary parameters;
+    bool stop = false;
+};
+
+class EngineTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Rml::Initialise();
+        context = Rml::CreateContext("test", {1920, 1080});
+        document = context->CreateDocument();
+    }
+    void TearDown() override { Rml::Shutdown(); }
+
+    // Appends a new element with the tag under parent.
+    Rml::Element* add(Rml::Element* parent, const char* tag) { return parent->AppendChild(document->CreateElement(tag)); }
+
+    Rml::Context* context = nullptr;
+    Rml::ElementDocument* document = nullptr;
+};
+
+}  // namespace zrvtest

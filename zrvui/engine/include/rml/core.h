@@ -1,0 +1,38 @@
+#pragma once
+// The engine's start and end, its contexts, its interfaces and plugins.
+#include "rml/context.h"
+#include "rml/debugger.h"
+#include "rml/element.h"
+#include "rml/element_document.h"
+#include "rml/event.h"
+#include "rml/factory.h"
+#include "rml/input.h"
+#include "rml/plugin.h"
+#include "rml/property_parser.h"
+#include "rml/string_utilities.h"
+#include "rml/style_sheet.h"
+#include "rml/system_interface.h"
+
+namespace Rml {
+
+// The system interface stays owned by the caller; without one the engine
+// uses a default that logs to the standard error stream.
+void SetSystemInterface(SystemInterface* system_interface);
+SystemInterface* GetSystemInterface();
+
+bool Initialise();
+// Releases every context (and with them their documents), then tells the
+// plugins; registries are cleared.
+void Shutdown();
+
+// Null when the name is taken.
+Context* CreateContext(const String& name, Vector2i dimensions);
+Context* GetContext(const String& name);
+bool RemoveContext(const String& name);
+int GetNumContexts();
+
+// Plugins stay owned by the caller.
+void RegisterPlugin(Plugin* plugin);
+void UnregisterPlugin(Plugin* plugin);
+
+}  // namespace Rml
