@@ -3,17 +3,10 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "rml/core.h"
+#include "fuzz_context.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static Rml::Context* context = [] {
-        Rml::Initialise();
-        static struct Quiet : Rml::SystemInterface {
-            bool LogMessage(Rml::Log::Type, const Rml::String&) override { return true; }
-        } quiet;
-        Rml::SetSystemInterface(&quiet);
-        return Rml::CreateContext("fuzz", {640, 480});
-    }();
+    Rml::Context* context = fuzz_context();
     std::string text(reinterpret_cast<const char*>(data), size);
     Rml::ElementDocument* document = context->CreateDocument();
     Rml::Element* box = document->AppendChild(document->CreateElement("div"));

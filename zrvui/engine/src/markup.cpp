@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine_state.h"
+#include "platform/utf8.h"
 #include "rml/factory.h"
 #include "rml/string_utilities.h"
 
@@ -19,24 +20,6 @@ bool is_name_char(char c) {
 bool is_void_tag(const String& tag) {
     static const char* const tags[] = {"br", "img", "input", "hr", "link", "meta", "col"};
     return std::any_of(std::begin(tags), std::end(tags), [&](const char* t) { return tag == t; });
-}
-
-void append_utf8(String& out, uint32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
 }
 
 // Decodes the entity at text[pos] ('&') into out and answers how many bytes
@@ -74,7 +57,7 @@ size_t decode_entity(const String& text, size_t pos, String& out) {
             cp = cp * (hex ? 16 : 10) + static_cast<uint32_t>(v);
         }
         if (ok && cp > 0 && cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF)) {
-            append_utf8(out, cp);
+            platform::append_utf8(out, cp);
             return semicolon - pos + 1;
         }
     }
