@@ -915,12 +915,6 @@ void not_translated(const char* name) {
     X(func_8003DD84) \
     X(func_8003DF50) \
     X(func_8003DFFC) \
-    X(func_8003E2A0) \
-    X(func_8003E620) \
-    X(func_8003EAD4) \
-    X(func_8003EB54) \
-    X(func_8003ED38) \
-    X(func_8003ED78) \
     X(func_8003EED4) \
     X(func_8003EF38) \
     X(func_8003EF9C) \
