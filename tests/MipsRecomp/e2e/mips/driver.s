@@ -59,7 +59,8 @@ next_case:
         nop
         lui     $26, %hi(out_block)
         addiu   $26, $26, %lo(out_block)
-        .irp    n, 1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,23,24,25,28,29,30
+        # not the stack pointer: where the model puts the stack varies with the environment
+        .irp    n, 1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,23,24,25,28,30
         sd      $\n, 8*\n($26)
         .endr
         .irp    n, 0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,23,24,25,26,27,28,29,30,31
