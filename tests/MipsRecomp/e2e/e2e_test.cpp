@@ -38,6 +38,13 @@ const mips_test::ElfImage& elf() {
     return e;
 }
 
+// With the relocations that --emit-relocs kept: the sections are placed at
+// run time as a mod's are.
+const mips_test::ElfImage& relocatable_elf() {
+    static const mips_test::ElfImage e = mips_test::read_mips_elf(ZRV_MIPS_E2E_ELF, {.relocatable = true});
+    return e;
+}
+
 // The ELF's context through the symbol file writer and reader, as a mod's
 // code reaches the recompiler.
 struct RoundTrip {
@@ -49,9 +56,9 @@ struct RoundTrip {
 RoundTrip& round_trip() {
     static RoundTrip* rt = [] {
         auto* r = new RoundTrip;
-        const std::vector<uint8_t> symbols = write_mod_symbols(elf().context);
-        if (parse_mod_symbols(symbols, elf().image, {}, r->context) != ModSymbolsError::Good) return r;
-        r->context.rom = elf().image;  // as the mod loader leaves it
+        const std::vector<uint8_t> symbols = write_mod_symbols(relocatable_elf().context);
+        if (parse_mod_symbols(symbols, relocatable_elf().image, {}, r->context) != ModSymbolsError::Good) return r;
+        r->context.rom = relocatable_elf().image;  // as the mod loader leaves it
         disable_rabbitizer_pseudos();
         LiveGeneratorInputs inputs = mips_test::LiveStubs::inputs();
         // The code runs where it was linked.
@@ -69,14 +76,21 @@ RoundTrip& round_trip() {
     return *rt;
 }
 
-TEST(EndToEnd, SymbolFileRoundTripKeepsEveryFunction) {
-    const Context& original = elf().context;
+TEST(EndToEnd, SymbolFileRoundTripKeepsFunctionsAndRelocations) {
+    const Context& original = relocatable_elf().context;
     const Context& back = round_trip().context;
     ASSERT_EQ(back.functions.size(), original.functions.size());
     for (size_t i = 0; i < original.functions.size(); i++) {
         EXPECT_EQ(back.functions[i].vram, original.functions[i].vram);
         EXPECT_EQ(back.functions[i].words, original.functions[i].words);
     }
+    size_t relocs = 0;
+    ASSERT_EQ(back.sections.size(), original.sections.size());
+    for (size_t s = 0; s < original.sections.size(); s++) {
+        EXPECT_EQ(back.sections[s].relocs, original.sections[s].relocs);
+        relocs += back.sections[s].relocs.size();
+    }
+    EXPECT_GT(relocs, 0u);
 }
 
 TEST(EndToEnd, LiveOutputAgreesWithTheCpuModel) {
