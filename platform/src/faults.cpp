@@ -63,9 +63,12 @@ void on_fault_signal(int sig, siginfo_t* info, void* ucontext) {
 
 // Stack capture of other threads.
 constexpr int kMaxCaptureFrames = 64;
+// The handler runs on the signalled thread and hands its frames over through
+// atomics: the semaphore orders them, but a checker can't see a signal's
+// hand-over as synchronisation.
 struct StackRequest {
     std::atomic<int> frames_wanted{0};
-    void* frames[kMaxCaptureFrames];
+    std::atomic<void*> frames[kMaxCaptureFrames];
     std::atomic<int> count{0};
     sem_t done;
 };
@@ -75,7 +78,11 @@ const int kStackSignal = SIGRTMIN + 3;
 
 void on_stack_signal(int, siginfo_t*, void*) {
     int saved = errno;
-    int n = backtrace(g_stack_request.frames, g_stack_request.frames_wanted.load());
+    void* frames[kMaxCaptureFrames];
+    int n = backtrace(frames, std::min(g_stack_request.frames_wanted.load(), kMaxCaptureFrames));
+    for (int i = 0; i < n; ++i) {
+        g_stack_request.frames[i].store(frames[i], std::memory_order_relaxed);
+    }
     g_stack_request.count.store(n);
     sem_post(&g_stack_request.done);
     errno = saved;
@@ -292,7 +299,12 @@ void for_each_other_thread_stack(const std::function<void(uint32_t, void* const*
         while ((rc = sem_timedwait(&g_stack_request.done, &deadline)) != 0 && errno == EINTR) {
         }
         if (rc == 0) {
-            visit(tid, g_stack_request.frames, g_stack_request.count.load());
+            void* frames[kMaxCaptureFrames];
+            const int count = std::min(g_stack_request.count.load(), kMaxCaptureFrames);
+            for (int i = 0; i < count; ++i) {
+                frames[i] = g_stack_request.frames[i].load(std::memory_order_relaxed);
+            }
+            visit(tid, frames, count);
         }
     }
 }

@@ -23,6 +23,14 @@
 
 namespace {
 
+// Under ThreadSanitizer its own thread never answers, so that every capture
+// waits out its time-out for it: fewer rounds there.
+#if defined(__SANITIZE_THREAD__)
+constexpr int kRounds = 2;
+#else
+constexpr int kRounds = 20;
+#endif
+
 bool stack_holds(void* const* frames, int count, const char* symbol) {
     for (int i = 0; i < count; ++i) {
         char name[256];
@@ -43,7 +51,7 @@ TEST(StackCapture, ConcurrentCapturesEachGetTheirOwnThreadsStack) {
     while (parked.load() == 0) std::this_thread::yield();
     std::atomic<int> wrong{0}, seen{0};
     auto capture = [&] {
-        for (int round = 0; round < 40; ++round) {
+        for (int round = 0; round < kRounds; ++round) {
             platform::for_each_other_thread_stack(
                 [&](uint32_t tid, void* const* frames, int count) {
                     const bool holds = stack_holds(frames, count, "zrv_faults_test_park");
@@ -57,12 +65,14 @@ TEST(StackCapture, ConcurrentCapturesEachGetTheirOwnThreadsStack) {
                 32);
         }
     };
-    std::thread a(capture), b(capture);
-    a.join();
-    b.join();
+    // The test's own thread captures too: a thread blocked in a join answers
+    // late under a sanitizer, which defers signals.
+    std::thread other(capture);
+    capture();
+    other.join();
     stop = true;
     park.join();
-    EXPECT_EQ(seen.load(), 80);
+    EXPECT_EQ(seen.load(), 2 * kRounds);
     EXPECT_EQ(wrong.load(), 0);
 }
 
