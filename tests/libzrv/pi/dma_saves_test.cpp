@@ -211,8 +211,11 @@ TEST_F(HeldWriter, WriteMadeDuringTheOldFilesWriteLandsInTheOldFile) {
     EXPECT_EQ(old_file.substr(0, 2), "AB");
     // The new file's contents, not the old buffer, go to the new file.
     write_save_byte(2, 'C');
-    std::this_thread::sleep_for(std::chrono::milliseconds(60));
-    const std::string new_file = read(dir_ / "saves" / "other.bin");
+    std::string new_file;
+    for (int i = 0; i < 500 && (new_file.size() != 0x20000u || new_file[2] != 'C'); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        new_file = read(dir_ / "saves" / "other.bin");
+    }
     ASSERT_EQ(new_file.size(), 0x20000u);
     EXPECT_EQ(new_file.substr(0, 3), std::string("\0\0C", 3));
 }
