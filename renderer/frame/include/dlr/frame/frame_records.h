@@ -26,6 +26,8 @@
 
 namespace DLR {
 
+struct Workload;
+
 // Colours and constants of the display processor, one per draw call
 // (`instanceRDPParams` of the raster shaders, 128 bytes).
 struct RDPParams {
@@ -205,6 +207,13 @@ struct Projection {
     uint32_t drawCallCount = 0;  // calls in use; the vector may hold more
     FixedRect scissorRect;
     uint8_t flag = 0;
+
+    // Keeps the storage of the calls.
+    void reset();
+    // Copies the call whole and merges its scissor.
+    void addDrawCall(const DrawCall &call);
+    // Triangles of the geometry processor, indexed into the transformed vertices.
+    bool usesIndexedTriangles() const { return type == Perspective || type == Orthographic; }
 };
 
 // The draw calls that write one colour image and one depth image.
@@ -243,6 +252,18 @@ struct FramebufferPair {
     FixedRect drawColorArea;
     FixedRect drawDepthArea;
     FlushReason flushReason = FlushReason::None;
+
+    // Keeps the storage of the projections, discards and operations.
+    void reset();
+    bool isEmpty() const { return drawCallCount == 0 && startOperations.empty() && endOperations.empty(); }
+    // Returns the new projection's index.
+    uint32_t addProjection(uint32_t transformIndex, uint32_t type);
+    bool matchesLastProjection(uint32_t transformIndex, uint32_t type) const;
+    // Files the call under the last projection, which must exist.
+    void addDrawCall(const DrawCall &call);
+    // False only for a pair whose one call is a rectangle painting the blend
+    // colour: the pair that is shown or tracked is never such a pair.
+    bool isPresentationCandidate() const;
 };
 
 // A consecutive run of draw calls the renderer state groups, keyed by the
@@ -279,6 +300,35 @@ struct DataRange {
     uint64_t end = 0;
 };
 
+// The draw-data arrays with an upload range, in table order.
+enum class DrawData : uint32_t {
+    PosFloats, VelFloats, TcFloats, TcVelFloats, NormColBytes, ViewProjIndices, WorldIndices, FogIndices, LightIndices,
+    LightCounts, LookAtIndices, FaceIndices, ModifyPosUints, RdpParams, Materials, RenderParams, ViewProjTransforms,
+    WorldTransforms, RdpTiles, GpuTiles, DrawTiles, RspViewports, RspFog, RspLights, RspLookAt, LoadOperations,
+    RectPositions, RectTexcoords, RectColors,
+    Count,
+};
+
+// One array of a workload's upload: elements [range.begin, range.end) of
+// stride bytes each, into GPU buffer `destination` with these usages and
+// formatted views (UNKNOWN for none).
+struct DrawDataUpload {
+    DrawData array = DrawData::PosFloats;
+    const void *data = nullptr;
+    DataRange range;
+    uint32_t stride = 0;
+    rhi::RenderBufferFlags usage = 0;
+    rhi::RenderFormat viewFormats[2] = {rhi::RenderFormat::UNKNOWN, rhi::RenderFormat::UNKNOWN};
+    uint32_t destination = 0;
+};
+
+// What the renderer state needs of the workload queue, which lives with the
+// application's threads: the workload at the write cursor.
+struct WorkloadProducer {
+    virtual ~WorkloadProducer() = default;
+    virtual Workload &writeWorkload() = 0;
+};
+
 // A GPU output of the transform passes, kept and grown across frames.
 struct ProcessBuffer {
     std::unique_ptr<rhi::RenderBuffer> buffer;
@@ -290,8 +340,9 @@ struct ProcessBuffer {
 // produced. Storage of every array is kept across resets, so a steady game
 // allocates nothing per frame once the arrays have grown.
 struct Workload {
-    static constexpr uint32_t DataRangeCount = 29;
+    static constexpr uint32_t DataRangeCount = static_cast<uint32_t>(DrawData::Count);
     static constexpr uint32_t ProcessBufferCount = 7;
+    static constexpr uint32_t UploadCount = 23;
 
     uint64_t id = 0;
 
@@ -380,6 +431,34 @@ struct Workload {
     uint64_t workloadId = 0;
     uint64_t presentId = 0;
     bool paused = false;
+
+    Workload();
+    Workload(const Workload &) = delete;
+    Workload &operator=(const Workload &) = delete;
+
+    // Resets the workload and stamps it with the state's frame counter.
+    void begin(uint64_t frameId);
+    // Back to one empty pair and the default transforms; storage is kept.
+    void reset();
+    uint32_t currentFramebufferPairIndex() const { return framebufferPairCount > 0 ? framebufferPairCount - 1 : 0; }
+    // Reuses the last pair when it is empty, else appends one (true); the
+    // pair is reset and takes the images.
+    bool addFramebufferPair(uint32_t colorAddress, uint8_t colorFormat, uint8_t colorSiz, uint16_t colorWidth,
+                            uint32_t depthAddress);
+    // Each range ends at its array's element count.
+    void updateDataRanges();
+    // The arrays the buffer uploader copies, each over its range; the index
+    // buffer is also an acceleration-structure input with raytracing.
+    std::vector<DrawDataUpload> drawDataUploads(bool raytracing) const;
+    // Grows the outputs of the transform passes to the vertex count of this
+    // workload (capacity 1.5 x need rounded up to 256 bytes).
+    void ensureProcessBuffers(rhi::RenderDevice *device);
+    // Every range is uploaded: the next upload starts where this one ended.
+    void markDataUploaded();
+    void resetVertexProcessRanges();
+    void resetWorldProcessRanges();
+    DataRange &dataRange(DrawData array) { return dataRanges[static_cast<uint32_t>(array)]; }
+    const DataRange &dataRange(DrawData array) const { return dataRanges[static_cast<uint32_t>(array)]; }
 };
 
 static_assert(sizeof(RDPParams) == 128 && offsetof(RDPParams, primLOD) == 16 && offsetof(RDPParams, primDepth) == 24 &&
