@@ -1,0 +1,49 @@
+#pragma once
+// File-dialog filters and the pass through which the developer windows act
+// on what their modal dialogs picked: texture packs and folders to load and
+// the folder textures are dumped into.
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace DLR {
+
+struct State;
+
+// One open-file dialog filter, as in {"DLZ Files", "dlz"}.
+struct FileFilter {
+    std::u16string description;
+    std::u16string extensions;
+
+    // Throws win32::Utf8ConversionException for text that is not UTF-8.
+    FileFilter(const std::string &description, const std::string &extensions);
+};
+
+// A texture pack or texture folder to load.
+struct ReplacementDirectory {
+    std::filesystem::path path;
+
+    friend bool operator==(const ReplacementDirectory &, const ReplacementDirectory &) = default;
+};
+
+enum class FileDialogCallback { LoadPack, LoadDirectory, DumpFolder, LoadPacks, LoadDirectories };
+
+// What the pass needs of the developer window: the modal dialogs (which call
+// their callback before they return) and the texture cache's loads.
+struct FileDialogHost {
+    virtual ~FileDialogHost() = default;
+    virtual void openFileDialog(const std::vector<FileFilter> &filters, std::function<void(const std::filesystem::path &)> callback) = 0;
+    virtual void openFolderDialog(std::function<void(const std::filesystem::path &)> callback) = 0;
+    // Loads the directories in one call, in order.
+    virtual void loadReplacementDirectories(const std::vector<ReplacementDirectory> &directories) = 0;
+    virtual void saveReplacementDatabase() = 0;
+};
+
+// One pass of the developer window over the state's dialog results: loads a
+// picked pack or folder, saves the database when asked, takes a new dump
+// folder; then offers the next dialog of a running "Load packs" or "Load
+// directories" loop, or loads what such a loop collected.
+void serviceFileDialogs(State &state, FileDialogHost &host, bool saveDatabaseRequested);
+
+}  // namespace DLR

@@ -1,0 +1,130 @@
+#pragma once
+// The renderer's model of the geometry processor as the microcodes program
+// it: segments, matrix stacks, viewports, clip ratios, lights, look-at, fog,
+// texture state, the geometry- and other-mode stacks, the 256-entry vertex
+// buffer and the renderer's extended-command state.
+#include <bitset>
+#include <cstdint>
+
+#include "dlr/common/vector_types.h"
+#include "dlr/frame/frame_records.h"
+
+namespace DLR {
+
+struct State;
+
+// A vertex as the console stores it (16 bytes, console order).
+struct RSPVertex {
+    int16_t x = 0, y = 0, z = 0, flag = 0;
+    int16_t s = 0, t = 0;
+    uint8_t color[4] = {};  // red, green, blue (or normal x, y, z), alpha
+};
+
+// A light as the console stores it (16 bytes, console order).
+struct RSPLightRecord {
+    uint8_t bytes[16] = {};
+};
+
+struct RSP {
+    static constexpr int ModelViewStackSize = 32;
+    static constexpr int StackSize = 16;
+    static constexpr int VertexCount = 256;
+    static constexpr int LightCount = 8;
+
+    State *state = nullptr;
+    float4x4 modelViewStack[ModelViewStackSize];
+    uint32_t modelViewSegmentedAddresses[ModelViewStackSize] = {};
+    uint32_t modelViewPhysicalAddresses[ModelViewStackSize] = {};
+    int32_t modelViewStackSize = 1;
+    float4x4 viewStack[StackSize];
+    float4x4 projStack[StackSize];
+    float4x4 mergedProjStack[StackSize];
+    float4x4 invMergedProjStack[StackSize];
+    uint32_t projectionSegmentedAddresses[StackSize] = {};
+    uint32_t projectionPhysicalAddresses[StackSize] = {};
+    int32_t projectionStackSize = 1;
+    uint16_t viewProjIndex = 0;
+    uint16_t worldIndex = 0;
+    uint16_t fogIndex = 0;
+    uint16_t lightIndex = 0;
+    uint16_t lookAtIndex = 0;
+    uint8_t vertexLightCount = 0;
+    bool projectionChanged = false;
+    bool invMergedProjValid = false;
+    bool viewportChanged = false;
+    float4x4 modelViewProj;
+    bool modelViewProjChanged = false;
+    bool modelViewProjInserted = false;
+    int32_t projectionIndex = -1;
+    RSPViewport viewportStack[StackSize];
+    int32_t viewportStackSize = 1;
+    int16_t clipRatios[4] = {1, 1, -1, -1};
+    RSPVertex vertices[VertexCount];
+    uint32_t vertexIndices[VertexCount] = {};
+    std::bitset<VertexCount> usedVertexBits;
+    RSPLightRecord lights[LightCount];
+    uint32_t lightCount = 0;
+    uint32_t fogRecordIndex = 0;
+    uint32_t lightRecordIndex = 0;
+    uint32_t lightRecordCount = 0;
+    uint32_t lookAtRecordIndex = 0;
+    uint32_t vertexColorBase = 0;
+    bool fogChanged = true;
+    bool lightsChanged = false;
+    bool lookAtChanged = true;
+    float lookAtX[3] = {};
+    float lookAtY[3] = {};
+    OtherMode otherModeStack[StackSize];
+    int32_t otherModeStackSize = 1;
+    uint32_t geometryModeStack[StackSize] = {};
+    int32_t geometryModeStackSize = 1;
+    uint8_t textureTile = 0;
+    uint8_t textureLevels = 0;
+    uint8_t textureOn = 0;
+    uint16_t textureScaleS = 0;
+    uint16_t textureScaleT = 0;
+    uint32_t objRenderMode = 0;
+    float fogMul = 0.0f;
+    float fogOffset = 0.0f;
+    // Constants of the current microcode.
+    bool noN = false;
+    uint32_t cullBothMask = 0;
+    uint32_t cullFrontMask = 0;
+    uint32_t matrixProjectionFlag = 0;
+    uint32_t matrixLoadFlag = 0;
+    uint32_t matrixPushFlag = 0;
+    uint32_t shadingSmoothMask = 0;
+    uint32_t segments[16] = {};
+    // The extended-command state.
+    uint16_t viewportAlignOrigin = DrawCall::NoOrigin;
+    int16_t viewportAlignOffsetX = 0;
+    int16_t viewportAlignOffsetY = 0;
+    uint16_t viewportOrigins[StackSize] = {};
+    uint8_t vertexTestZMode = 0;
+    uint32_t vertexTestZIndex = 0;
+    float4x4 extraViewMatrix = float4x4::identity();
+    float4x4 extraProjMatrix = float4x4::identity();
+    float4x4 extraWorldMatrix = float4x4::identity();
+    float4 extraNormalMatrix[3] = {float4(1, 0, 0, 0), float4(0, 1, 0, 0), float4(0, 0, 1, 0)};
+    float4x4 invExtraViewMatrix = float4x4::identity();
+    float4x4 invExtraProjMatrix = float4x4::identity();
+    float4x4 invExtraWorldMatrix = float4x4::identity();
+    uint32_t overrideTable[2] = {};
+    uint32_t overrideBase[2] = {};
+    bool overrideEnabled[2] = {};
+    bool forceBranch = false;
+
+    explicit RSP(State *state);
+    RSP(const RSP &) = delete;
+    RSP &operator=(const RSP &) = delete;
+
+    // Before every display-list task and at the state's reset.
+    void reset();
+    // The extended-command state, reset at every full sync too.
+    void resetExtended();
+
+    uint32_t geometryMode() const { return geometryModeStack[geometryModeStackSize - 1]; }
+    const OtherMode &otherMode() const { return otherModeStack[otherModeStackSize - 1]; }
+};
+
+}  // namespace DLR

@@ -1,0 +1,186 @@
+#pragma once
+// The renderer's emulation state: the one object every display-list command
+// handler works on. It keeps the references into the emulated machine, owns
+// the emulated geometry and display processors, the framebuffer bookkeeping
+// and the draw call being assembled, and files finished draw calls into the
+// framebuffer pairs of the workload being filled.
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "dlr/common/records.h"
+#include "dlr/display_lists/file_dialogs.h"
+#include "dlr/display_lists/rdp.h"
+#include "dlr/display_lists/rsp.h"
+#include "dlr/frame/draw_attributes.h"
+#include "dlr/frame/frame_records.h"
+#include "dlr/framebuffers/framebuffer_manager.h"
+#include "dlr/framebuffers/render_target.h"
+#include "dlr/framebuffers/render_target_manager.h"
+#include "dlr/gpu_core/render_worker.h"
+#include "dlr/gpu_core/timer.h"
+#include "dlr/state/configurations.h"
+#include "dlr/state/shared_render_state.h"
+#include "dlr/state/user_configuration.h"
+
+namespace DLR {
+
+// Objects of the layers above, known here only by reference.
+struct Application;
+struct ApplicationWindow;
+struct Interpreter;
+struct BufferUploader;
+struct PresentQueue;
+struct RasterShaderCache;
+struct ShaderLibrary;
+struct TextureCache;
+
+// References to the renderer's GPU-side objects, copied in whole by setup;
+// the state owns none of them.
+struct StateContext {
+    Application *application = nullptr;
+    ApplicationWindow *applicationWindow = nullptr;
+    Interpreter *interpreter = nullptr;
+    rhi::RenderDevice *device = nullptr;
+    rhi::RenderSwapChain *swapChain = nullptr;
+    RenderWorker *framebufferGraphicsWorker = nullptr;
+    ShaderLibrary *shaderLibrary = nullptr;
+    BufferUploader *bufferUploaders[3] = {};
+    WorkloadProducer *workloadQueue = nullptr;
+    PresentQueue *presentQueue = nullptr;
+    SharedRenderState *sharedRenderState = nullptr;
+    RasterShaderCache *rasterShaderCache = nullptr;
+    TextureCache *textureCache = nullptr;
+    EmulatorConfiguration *emulatorConfig = nullptr;
+    EnhancementConfiguration *enhancementConfig = nullptr;
+    UserConfiguration *userConfig = nullptr;
+    ProfilingTimer *displayListApiTimer = nullptr;
+    ProfilingTimer *updateScreenApiTimer = nullptr;
+    uint32_t graphicsAPI = 0;
+};
+
+// What the extended display-list commands set for one frame.
+struct ExtendedState {
+    float4 texcoordPeriod = {8092.0f, 8092.0f, 0.0f, 0.0f};  // 8092, not 8192
+    uint16_t refreshRate = 0xFFFF;  // 0xFFFF: the rate the VI history measures
+    uint8_t renderToRAM = 0xFF;     // 0xFF: the emulator configuration's choice
+    bool vertexAccumulation = false;
+    float workloadScalar = 1.0f;
+    // RDRAM addresses with bit 31 set are taken minus 0x80000000.
+    bool rdramExtended = false;
+};
+
+struct State {
+    // What the developer windows' file dialogs picked, read on their next pass.
+    struct FileDialogResults {
+        std::recursive_mutex mutex;
+        std::filesystem::path packPath;
+        std::filesystem::path directoryPath;
+        std::filesystem::path dumpPath;
+        std::vector<ReplacementDirectory> directories;
+        bool loadPacksRequested = false;
+        bool loadDirectoriesRequested = false;
+    };
+
+    uint8_t *rdram = nullptr;
+    uint32_t *miInterruptRegister = nullptr;
+    void (*checkInterrupts)() = nullptr;
+    uint32_t rdpHalf1 = 0;
+    uint32_t rdpHalf2 = 0;
+    std::unique_ptr<RSP> rsp;
+    std::unique_ptr<RDP> rdp;
+    FramebufferManager framebufferManager;
+    FramebufferChangePool framebufferChangePool;
+    RenderTargetManager renderTargetManager;
+    uint64_t fullSyncCount = 0;
+    std::vector<uint64_t> evictedHashes;
+    std::unique_ptr<RenderTarget> dummyRenderTarget;
+    DrawCall drawCall;
+    DrawStatus drawStatus;
+    CallGroup callGroup;
+    bool drawCallLighting = false;
+    std::vector<FramebufferOperation> pendingOperations;
+    std::vector<uint32_t> pendingDiscards;
+    std::vector<uint64_t> changedFramebufferAddresses;
+    float estimatedLightIntensity = 1.5f;
+    float estimatedLightDistance = 25000.0f;
+    bool estimateLights = false;
+    bool rspLightDiffuseMixEnabled = false;
+    float rspLightDiffuseMix = 1.0f;
+    uint32_t displayListAddress = 0;
+    uint64_t displayListCount = 0;
+    bool ramCheckPending = true;
+    uint32_t syncWorkloadCursor = 0;
+    VI lastScreenVI;
+    uint64_t lastScreenHash = 0;
+    uint32_t unchangedScreenCount = 0;
+    VIHistory viHistory;
+    ProfilingTimer displayListCpuTimer{120};
+    ProfilingTimer screenUpdateCpuTimer{120};
+    ProfilingTimer viChangedTimer{120};
+    std::filesystem::path textureDumpPath;  // empty: no dumping
+    bool configurationChanged = false;
+    uint64_t workloadCount = 0;
+    uint64_t presentCount = 0;
+    uint32_t ramCopyCount = 0;
+    uint32_t sampleCountIndex = 0;
+    StateContext context;
+    ExtendedState extended;
+    std::shared_ptr<FileDialogResults> fileDialogResults;
+    // The open background draw-call range: its texture, first call and count.
+    const void *drawCallRangeTexture = nullptr;
+    DrawCallRange drawCallRange;
+    // Load operations of the workload at the last draw-call update.
+    uint32_t updatedLoadCount = 0;
+
+    State(uint8_t *rdram, uint32_t *miInterruptRegister, void (*checkInterrupts)());
+    ~State();
+    State(const State &) = delete;
+    State &operator=(const State &) = delete;
+
+    // Back to the interpretation state after construction; GPU-side members
+    // are left alone.
+    void reset();
+    void resetDrawCall();
+    // The workload being filled: the one at the queue's write cursor.
+    Workload &workload() { return context.workloadQueue->writeWorkload(); }
+
+    // The renderer's one way into guest memory: the host pointer of the
+    // RDRAM-relative range [address, address + length), or null when the
+    // range leaves the guest memory. Callers skip their work on null.
+    uint8_t *fromRDRAM(uint32_t address, uint32_t length) const;
+
+    void updateDrawStatusAttribute(DrawAttribute attribute) { drawStatus.setChanged(attribute); }
+    // Closes the call in progress into the current pair when it has triangles.
+    void flush();
+    // Before geometry: flushes when any attribute changed; true then.
+    bool flushOnStateChange();
+    // Copies the changed attributes of the processors into the call in
+    // progress and clears the draw status.
+    void updateDrawCall();
+    // Consecutive calls under one identifier (a background command's address).
+    void beginCallGroup(uint64_t identifier);
+    void endCallGroup();
+    // The calls drawn for one background a single texture stands for.
+    void beginDrawCallRange(const void *texture);
+    void endDrawCallRange();
+
+    void raiseDPInterrupt();
+    void raiseSPInterrupt();
+    // The frame is rendered into RDRAM: the extended command's choice, or the
+    // emulator configuration's when it made none.
+    bool rendersToRAM() const;
+    // Game frames per second: the extended command's rate, or the VI
+    // history's estimate (0 when it has none).
+    uint32_t gameRate() const;
+
+    // The developer windows' dialog callbacks; each takes the picked path,
+    // empty when the user cancelled.
+    std::function<void(const std::filesystem::path &)> fileDialogCallback(FileDialogCallback callback);
+};
+
+}  // namespace DLR
