@@ -505,11 +505,13 @@ void LiveGenerator::emit_muldiv(InstrId instr_id, int reg1, int reg2) {
             const asmjit::Label zero = a.newLabel(), end = a.newLabel();
             if (instr_id == InstrId::ddiv) {
                 // INT64_MIN / -1 divides by 1 instead: quotient INT64_MIN, remainder 0.
-                const asmjit::Label fine = a.newLabel();
-                a.cmp(reg::r1, -1);
-                a.jne(fine);
-                a.mov(reg::r1, 1);
-                a.bind(fine);
+                a.mov(reg::r2, reg::r0);
+                a.btc(reg::r2, 63);
+                a.mov(reg::r3, reg::r1);
+                a.not_(reg::r3);
+                a.or_(reg::r2, reg::r3);
+                a.mov(reg::r3.r32(), 1);
+                a.cmovz(reg::r1, reg::r3);
             }
             a.test(reg::r1, reg::r1);
             a.jz(zero);

@@ -51,6 +51,8 @@ void check_division(const Runner& run) {
                          {"sem_divu", 7, 0, ~0ull, 7},
                          {"sem_divu", sx(-1), 2, 0x7FFFFFFF, 1},
                          {"sem_ddiv", sx(INT64_MIN), sx(-1), sx(INT64_MIN), 0},
+                         {"sem_ddiv", sx(-9), sx(-1), 9, 0},
+                         {"sem_ddiv", sx(INT64_MIN), 1, sx(INT64_MIN), 0},
                          {"sem_ddiv", sx(-9), 0, 1, sx(-9)},
                          {"sem_ddiv", sx(-9), 4, sx(-2), sx(-1)},
                          {"sem_ddivu", ~0ull, 0, ~0ull, ~0ull},

@@ -29,6 +29,8 @@ const std::vector<E2ECase>& e2e_cases() {
         {"sem_divu", false, {{4, 100}, {5, 7}}, {}},
         {"sem_divu", false, {{4, sx(-1)}, {5, 2}}, {}},
         {"sem_ddiv", false, {{4, sx(-9)}, {5, 4}}, {}},
+        {"sem_ddiv", false, {{4, sx(-9)}, {5, sx(-1)}}, {}},
+        {"sem_ddiv", false, {{4, sx(INT64_MIN)}, {5, sx(-1)}}, {}},
         {"sem_ddivu", false, {{4, ~0ull}, {5, 16}}, {}},
         {"sem_mult", false, {{4, sx(-1)}, {5, 2}}, {}},
         {"sem_mult", false, {{4, 0x40000000}, {5, 8}}, {}},
