@@ -915,17 +915,6 @@ void not_translated(const char* name) {
     X(func_8003DD84) \
     X(func_8003DF50) \
     X(func_8003DFFC) \
-    X(func_8003EED4) \
-    X(func_8003EF38) \
-    X(func_8003EF9C) \
-    X(func_8003F1CC) \
-    X(func_8003F268) \
-    X(func_8003F298) \
-    X(func_8003F43C) \
-    X(func_8003F4E0) \
-    X(func_8003F558) \
-    X(func_8003F5BC) \
-    X(func_8003F640) \
     X(func_8003F6A0) \
     X(func_8003F828) \
     X(func_8003F944) \
