@@ -50,6 +50,14 @@ private:
     GtkWidget* current_window_ = nullptr;
 };
 
+// Texts can come from the network (host names); GTK takes valid UTF-8 only.
+std::string valid_utf8(const std::string& text) {
+    gchar* valid = g_utf8_make_valid(text.c_str(), gssize(text.size()));
+    std::string out = valid;
+    g_free(valid);
+    return out;
+}
+
 int control_id(GtkWidget* w) {
     return GPOINTER_TO_INT(g_object_get_data(G_OBJECT(w), "control-id"));
 }
@@ -66,7 +74,7 @@ void GtkFrontEnd::sync(Shown& s) {
         if (c.id == 0 || it == s.widgets.end()) {
             continue;
         }
-        const std::string text = m.text(c.id);
+        const std::string text = valid_utf8(m.text(c.id));
         if (c.kind == ControlKind::Edit) {
             if (text != gtk_entry_get_text(GTK_ENTRY(it->second))) {
                 gtk_entry_set_text(GTK_ENTRY(it->second), text.c_str());
@@ -85,14 +93,14 @@ void GtkFrontEnd::sync(Shown& s) {
         for (; more && i < m.list_lines().size(); ++i) {
             gchar* line = nullptr;
             gtk_tree_model_get(GTK_TREE_MODEL(s.list), &iter, 0, &line, -1);
-            same = same && line != nullptr && m.list_lines()[i] == line;
+            same = same && line != nullptr && valid_utf8(m.list_lines()[i]) == line;
             g_free(line);
             more = gtk_tree_model_iter_next(GTK_TREE_MODEL(s.list), &iter);
         }
         if (!same || more || i != m.list_lines().size()) {
             gtk_list_store_clear(s.list);
             for (const std::string& line : m.list_lines()) {
-                gtk_list_store_insert_with_values(s.list, nullptr, -1, 0, line.c_str(), -1);
+                gtk_list_store_insert_with_values(s.list, nullptr, -1, 0, valid_utf8(line).c_str(), -1);
             }
         }
         GtkTreeSelection* sel = gtk_tree_view_get_selection(s.list_view);

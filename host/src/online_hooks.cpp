@@ -1,7 +1,6 @@
 // The lockstep hooks of online play: the per-tick input exchange, the shared
 // seed and tick counter, and the state hashes that detect desyncs.
 #include <atomic>
-#include <cstring>
 
 #include "host/host_callbacks.h"
 #include "host/hook_points.h"
@@ -96,7 +95,7 @@ void OnlineSession::exchange_inputs(uint8_t* rdram) {
     while (next_send_tick_ <= tick_ + uint32_t(input_delay_)) {
         local_inputs_[next_send_tick_ & 255] = buttons;
         uint8_t payload[online_wire::kInputSize];
-        std::memcpy(payload, &next_send_tick_, 4);  // little-endian host
+        online_wire::put_le32(payload, next_send_tick_);
         payload[4] = uint8_t(buttons);
         payload[5] = uint8_t(buttons >> 8);
         if (!send_message(NetMessageType::Input, payload, sizeof(payload))) {
@@ -152,8 +151,8 @@ void OnlineSession::play_tick(uint8_t* rdram) {
         local_hash_tick_[hash_slot] = t;
         local_hash_[hash_slot] = h;
         uint8_t payload[online_wire::kStateHashSize];
-        std::memcpy(payload, &t, 4);
-        std::memcpy(payload + 4, &h, 4);
+        online_wire::put_le32(payload, t);
+        online_wire::put_le32(payload + 4, h);
         send_message(NetMessageType::StateHash, payload, sizeof(payload));
     }
 

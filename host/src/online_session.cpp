@@ -26,17 +26,6 @@ constexpr uint64_t kRetryConnectMs = 100;
 constexpr size_t kReceiveChunk = 4096;
 constexpr size_t kStatusMax = 159;
 
-void put_u32(uint8_t* out, uint32_t v) {
-    out[0] = uint8_t(v);
-    out[1] = uint8_t(v >> 8);
-    out[2] = uint8_t(v >> 16);
-    out[3] = uint8_t(v >> 24);
-}
-
-uint32_t get_u32(const uint8_t* in) {
-    return uint32_t(in[0]) | uint32_t(in[1]) << 8 | uint32_t(in[2]) << 16 | uint32_t(in[3]) << 24;
-}
-
 std::string format(const char* fmt, auto... args) {
     char line[512];
     std::snprintf(line, sizeof(line), fmt, args...);
@@ -157,7 +146,7 @@ bool OnlineSession::read_message(const net::Socket& s, uint64_t deadline_ms, uin
     if (!recv_exact(s, header, kHeaderSize, deadline_ms)) {
         return false;
     }
-    const uint32_t length = get_u32(header + 1);
+    const uint32_t length = get_le32(header + 1);
     if (length > kMaxPayload) {
         return false;
     }
@@ -188,7 +177,7 @@ bool OnlineSession::send_all(const net::Socket& s, const uint8_t* data, size_t c
 bool OnlineSession::send_message(NetMessageType type, const uint8_t* payload, uint32_t count) {
     uint8_t frame[kHeaderSize + kHelloSize];
     frame[0] = uint8_t(type);
-    put_u32(frame + 1, count);
+    put_le32(frame + 1, count);
     if (count <= kHelloSize) {
         std::memcpy(frame + kHeaderSize, payload, count);
         return send_all(peer_, frame, kHeaderSize + count);
@@ -235,7 +224,7 @@ bool OnlineSession::accept(int timeout_ms) {
         print("[online] rejected a connection (not this game)");
         return false;
     }
-    const uint64_t rom = uint64_t(get_u32(hello.data() + 8)) | uint64_t(get_u32(hello.data() + 12)) << 32;
+    const uint64_t rom = uint64_t(get_le32(hello.data() + 8)) | uint64_t(get_le32(hello.data() + 12)) << 32;
     if (rom != seams_.rom_id()) {
         print("[online] rejected a connection (different ROM)");
         return false;
@@ -244,7 +233,7 @@ bool OnlineSession::accept(int timeout_ms) {
 
     uint8_t welcome[kWelcomeSize];
     welcome[0] = uint8_t(input_delay_);
-    put_u32(welcome + 1, seed_);
+    put_le32(welcome + 1, seed_);
     peer_ = std::move(client);
     if (!send_message(NetMessageType::Welcome, welcome, kWelcomeSize)) {
         peer_.close();
@@ -304,8 +293,8 @@ bool OnlineSession::join(const std::string& address, int timeout_seconds) {
     uint8_t hello[kHelloSize];
     std::memcpy(hello, kHelloMagic, sizeof(kHelloMagic));
     const uint64_t rom = seams_.rom_id();
-    put_u32(hello + 8, uint32_t(rom));
-    put_u32(hello + 12, uint32_t(rom >> 32));
+    put_le32(hello + 8, uint32_t(rom));
+    put_le32(hello + 12, uint32_t(rom >> 32));
     peer_ = std::move(s);
     uint8_t type = 0;
     std::vector<uint8_t> welcome;
@@ -315,7 +304,7 @@ bool OnlineSession::join(const std::string& address, int timeout_seconds) {
         type == uint8_t(NetMessageType::Welcome) && welcome.size() == kWelcomeSize && welcome[0] >= 1 &&
         welcome[0] <= 30) {
         input_delay_ = welcome[0];
-        seed_ = get_u32(welcome.data() + 1);
+        seed_ = get_le32(welcome.data() + 1);
         begin_session(std::move(peer_));
         return true;
     }
@@ -370,17 +359,17 @@ void OnlineSession::connection_lost(const char* reason) {
 
 void OnlineSession::file_frame(uint8_t type, const uint8_t* payload, uint32_t length) {
     if (type == uint8_t(NetMessageType::Input) && length == kInputSize) {
-        const uint32_t t = get_u32(payload);
+        const uint32_t t = get_le32(payload);
         // Only ticks still to be played; others would overwrite a pending slot.
         if (t - tick_ <= 255) {
             remote_inputs_[t & 255] = uint16_t(payload[4] | payload[5] << 8);
             remote_received_[t & 255] = 1;
         }
     } else if (type == uint8_t(NetMessageType::StateHash) && length == kStateHashSize) {
-        const uint32_t t = get_u32(payload);
+        const uint32_t t = get_le32(payload);
         const uint32_t slot = (t / kHashInterval) % 64;
         remote_hash_tick_[slot] = t;
-        remote_hash_[slot] = get_u32(payload + 4);
+        remote_hash_[slot] = get_le32(payload + 4);
     } else if (type == uint8_t(NetMessageType::Leave)) {
         connection_lost("partner left");
     }
@@ -406,7 +395,7 @@ void OnlineSession::receive() {
         size_t pos = 0;
         while (receive_buffer_.size() - pos >= kHeaderSize) {
             const uint8_t* frame = receive_buffer_.data() + pos;
-            const uint32_t length = get_u32(frame + 1);
+            const uint32_t length = get_le32(frame + 1);
             if (length > kMaxPayload) {
                 connection_lost("network error");
                 return;

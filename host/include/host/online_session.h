@@ -37,6 +37,16 @@ inline constexpr int kHostHandshakeTimeoutMs = 5000;
 inline constexpr int kGuestHandshakeTimeoutMs = 15000;
 inline constexpr uint32_t kHashInterval = 120;
 inline constexpr uint32_t kSeedStep = 0x9E3779B9u;
+
+inline void put_le32(uint8_t* out, uint32_t v) {
+    out[0] = uint8_t(v);
+    out[1] = uint8_t(v >> 8);
+    out[2] = uint8_t(v >> 16);
+    out[3] = uint8_t(v >> 24);
+}
+inline uint32_t get_le32(const uint8_t* in) {
+    return uint32_t(in[0]) | uint32_t(in[1]) << 8 | uint32_t(in[2]) << 16 | uint32_t(in[3]) << 24;
+}
 }  // namespace online_wire
 
 // Guest addresses the lockstep hooks read and write (halfwords).

@@ -65,6 +65,8 @@ protected:
         server = new XServer;
         if (!server->display().empty()) {
             setenv("DISPLAY", server->display().c_str(), 1);
+            // A GTK warning (such as text that is not UTF-8) fails the test.
+            g_log_set_always_fatal(GLogLevelFlags(G_LOG_LEVEL_WARNING | G_LOG_LEVEL_CRITICAL));
             front = gtk_dialog_front_end();
         }
     }
@@ -79,7 +81,7 @@ protected:
         LanSeams s;
         s.port = 0;
         s.adapters = [] { return std::vector<NetAdapter>{}; };
-        s.host_name = [] { return std::string("gtk-test"); };
+        s.host_name = [] { return std::string("gtk-\xff-test"); };  // not UTF-8
         s.send = [this](uint32_t to, uint16_t, const uint8_t* data, size_t size) {
             if (to == platform::net::kLoopback && lan.listener_port() != 0) {
                 platform::net::send_to(sender, data, size, to, lan.listener_port());
