@@ -202,9 +202,9 @@ void LiveGenerator::emit_named_function_call(const std::string&) { errored_ = tr
 // The looked-up function, called with guest memory and the context.
 static void call_looked_up(LiveEmitter& e, const LiveGeneratorInputs& inputs) {
     e.call_absolute(reinterpret_cast<const void*>(inputs.get_function));
-    e.a().mov(reg::r3, reg::r0);
+    e.a().mov(reg::call, reg::r0);  // not an argument register: the arguments come next
     e.guest_arguments();
-    e.a().call(reg::r3);
+    e.a().call(reg::call);
 }
 
 void LiveGenerator::emit_function_call_lookup(uint32_t addr) {

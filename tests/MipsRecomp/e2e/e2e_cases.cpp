@@ -57,6 +57,23 @@ const std::vector<E2ECase>& e2e_cases() {
         {"sem_switch", false, {{4, 0}}, {}, {}, 4},
         {"sem_switch", false, {{4, 2}}, {}, {}, 4},
         {"sem_loop", false, {{4, 4}}, {}},
+        {"sem_alu", false, {{4, 0xFFFFFFFF87654321ull}, {5, 0x25}}, {}},
+        {"sem_alu", false, {{4, 0x12345678}, {5, 0xFFFFFFFFFFFFFFF3ull}}, {}},
+        {"sem_loads", true, {}, {}, {0x8091A2B3C4D5E6F7ull, 0x08192A3B4C5D6E7Full}},
+        {"sem_stores", true, {{5, 0x0102030405060708ull}}, {},
+         {0x1111111111111111ull, 0x2222222222222222ull, 0x3333333333333333ull, 0x4444444444444444ull,
+          0x5555555555555555ull}},
+        {"sem_fpu_single", false, {}, {{12, fbits(6.0f)}, {14, fbits(1.5f)}, {16, fbits(-2.75f)}}},
+        {"sem_fpu_single", false, {}, {{12, fbits(1.0f)}, {14, fbits(3.0f)}, {16, fbits(7.25f)}}},
+        {"sem_fpu_convert", false, {{4, sx(-12)}, {5, 0x0000001234567890ull}},
+         {{12, dbits(10.0)}, {14, dbits(4.0)}, {16, dbits(-3.75)}}},
+        {"sem_fpu_convert", false, {{4, 7}, {5, sx(-5)}}, {{12, dbits(2.0)}, {14, dbits(2.0)}, {16, dbits(1e9 + 0.25)}}},
+        {"sem_branches", false, {{4, 5}, {5, 5}}, {}},
+        {"sem_branches", false, {{4, sx(-1)}, {5, sx(-2)}}, {}},
+        {"sem_branches", false, {{4, 0}, {5, 3}}, {}},
+        {"sem_bgezal", false, {{4, 9}}, {}},
+        {"sem_bgezal", false, {{4, sx(-9)}}, {}},
+        {"sem_jalr", false, {{4, 1}}, {}},
     };
     return cases;
 }
