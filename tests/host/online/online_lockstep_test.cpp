@@ -143,6 +143,20 @@ TEST(LockstepOffline, HooksLeaveMemoryAndRegistersAlone) {
     EXPECT_EQ(ctx.r10, 10u);
 }
 
+TEST(LockstepOffline, TheTickTraceCountsEveryCall) {
+    Lines lines;
+    host::OnlineSeams traced = seams(lines);
+    traced.trace = [] { return true; };
+    OnlineSession s(traced);
+    kit::GameMemory m;
+    for (int i = 0; i < 1199; ++i) {
+        s.exchange_inputs(m.rdram());
+    }
+    const auto all = lines.all();
+    ASSERT_EQ(all.size(), 1u);
+    EXPECT_TRUE(all[0].starts_with("[tick] 600 logic ticks at VI ")) << all[0];
+}
+
 TEST_F(Lockstep, ASilentPartnerIsDroppedAndTheLocalPlayerKeepsControl) {
     connect(2, 1000);  // the host's clock runs fast: 10 s pass in 10 ms
     std::thread g([&] { play(*guest_, guest_mem, false, 5, guest_seen); });

@@ -6,6 +6,7 @@
 
 #include "host/online.h"
 #include "online_fixture.h"
+#include "zrv/guest_memory.h"
 
 namespace {
 
@@ -250,6 +251,16 @@ TEST_F(SessionFrames, EndsOnAnOverlongFrameOrAClosedConnection) {
     EXPECT_EQ(other.state(), OnlineState::Lost);
     EXPECT_TRUE(
         lines.has("[online] connection lost (partner closed the game) - the other player's controls are released"));
+}
+
+TEST_F(SessionFrames, SendsEachTicksInputAheadThenTheStateHash) {
+    std::vector<uint8_t> memory(0x420000);
+    zrv::mem_hu(memory.data(), host::online_addr::kPlayer1Buttons) = 0xABCD;
+    session.exchange_inputs(memory.data());  // tick 0 plays with no input (delay 3)
+    EXPECT_EQ(raw->read(11), input(3, 0xABCD)) << "an input frame is 11 bytes, for tick 0 + delay";
+    EXPECT_EQ(zrv::mem_hu(memory.data(), host::online_addr::kPlayer1Buttons), 0);
+    EXPECT_EQ(raw->read(13), state_hash(0, OnlineSession::hash_game_state(memory.data())));
+    EXPECT_EQ(session.tick(), 1u);
 }
 
 TEST_F(SessionFrames, CloseSendsALeave) {
