@@ -170,6 +170,20 @@ void State::endDrawCallRange() {
     drawCallRangeTexture = nullptr;
 }
 
+void State::submitFramebufferPair(FramebufferPair::FlushReason reason) {
+    Workload &w = workload();
+    if (w.framebufferPairCount <= w.submittedPairCount) {
+        return;
+    }
+    FramebufferPair &pair = w.framebufferPairs[w.framebufferPairCount - 1];
+    pair.flushReason = reason;
+    pair.startOperations.insert(pair.startOperations.end(), pendingOperations.begin(), pendingOperations.end());
+    pair.discardedFramebuffers.insert(pair.discardedFramebuffers.end(), pendingDiscards.begin(), pendingDiscards.end());
+    pendingOperations.clear();
+    pendingDiscards.clear();
+    w.submittedPairCount = w.framebufferPairCount;
+}
+
 void State::raiseDPInterrupt() {
     *miInterruptRegister |= 0x20;
     checkInterrupts();

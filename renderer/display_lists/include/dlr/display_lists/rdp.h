@@ -92,6 +92,72 @@ struct RDP {
     // 31 set is taken minus 0x80000000, every other one keeps 24 bits.
     uint32_t maskAddress(uint32_t address) const;
 
+    // Command setters; each marks the attribute its draw calls depend on.
+    void setColorImage(uint8_t fmt, uint8_t siz, uint16_t width, uint32_t address);
+    void setDepthImage(uint32_t address);
+    void setTextureImage(uint8_t fmt, uint8_t siz, uint16_t width, uint32_t address);
+    void setOtherMode(uint32_t high, uint32_t low);
+    void setCombine(uint64_t combine);
+    void setEnvColor(uint32_t rgba);
+    void setFogColor(uint32_t rgba);
+    void setBlendColor(uint32_t rgba);
+    void setPrimColor(uint8_t lodFrac, uint8_t minLevel, uint32_t rgba);
+    void setFillColor(uint32_t color);
+    void setPrimDepth(uint16_t z, uint16_t dz);
+    void setConvert(int32_t k0, int32_t k1, int32_t k2, int32_t k3, int32_t k4, int32_t k5);
+    void setKeyR(uint32_t centerR, uint32_t scaleR, uint32_t widthR);
+    void setKeyGB(uint32_t centerG, uint32_t scaleG, uint32_t widthG, uint32_t centerB, uint32_t scaleB, uint32_t widthB);
+    void setScissor(uint8_t mode, int32_t ulx, int32_t uly, int32_t lrx, int32_t lry);
+    void setScissorAligned(uint8_t mode, int32_t ulx, int32_t uly, int32_t lrx, int32_t lry, const ExtendedAlignment &align);
+    void setTile(uint8_t tile, uint8_t fmt, uint8_t siz, uint16_t line, uint16_t tmem, uint8_t palette, uint8_t cmt,
+                 uint8_t cms, uint8_t maskt, uint8_t masks, uint8_t shiftt, uint8_t shifts);
+    void setTileSize(uint8_t tile, uint16_t uls, uint16_t ult, uint16_t lrs, uint16_t lrt);
+    void setTileReplacementHash(uint8_t tile, uint64_t hash);
+    void clearTileReplacementHash(uint8_t tile);
+    void setRectAlign(const ExtendedAlignment &align) { rectAlign = align; }
+    // Replaces only the alignment record; the aligned setter is setScissorAligned.
+    void setScissorAlign(const ExtendedAlignment &align) { scissorAlign = align; }
+    void setRectExtensionMode(uint8_t mode) { rectExtensionMode = mode & 3; }
+    void setScissorExtensionMode(uint8_t mode) { scissorExtensionMode = mode & 3; }
+    void setExtendedFlagBit0(uint32_t value);
+    void setExtendedFlagBits1To2(uint32_t value);
+    void setExtendedFlagBit3(uint32_t value);
+    // Pushes copy the top (ignored at depth 16); pops mark their attribute
+    // (ignored at depth 1).
+    void pushCombine();
+    void pushEnvColor();
+    void pushPrimColor();
+    void pushBlendColor();
+    void pushFogColor();
+    void pushFillColor();
+    void pushScissor();
+    void popCombine();
+    void popEnvColor();
+    void popPrimColor();
+    void popBlendColor();
+    void popFogColor();
+    void popFillColor();
+    void popScissor();
+    // x (10.2) moved by origin/1024 of the colour image width; 2048 and
+    // above leave it.
+    int32_t applyOrigin(int32_t x, uint16_t origin) const;
+
+    // Rectangles and raw triangles, drawn as calls of the current pair.
+    void fillRect(int32_t ulx, int32_t uly, int32_t lrx, int32_t lry);
+    void fillRectWithAlign(int32_t ulx, int32_t uly, int32_t lrx, int32_t lry, const ExtendedAlignment &align);
+    void texRect(int32_t ulx, int32_t uly, int32_t lrx, int32_t lry, uint8_t tile, int16_t s, int16_t t, int16_t dsdx,
+                 int16_t dtdy, bool flip);
+    void texRectWithAlign(int32_t ulx, int32_t uly, int32_t lrx, int32_t lry, uint8_t tile, int16_t s, int16_t t,
+                          int16_t dsdx, int16_t dtdy, bool flip, const ExtendedAlignment &align);
+    void drawTriangles(uint32_t count, const float *positions, const float *texcoords, const float *colors, uint8_t tile,
+                       uint8_t levelsMinusOne);
+    // The path both rectangle kinds share.
+    void drawRect(int32_t ulx, int32_t uly, int32_t lrx, int32_t lry, int16_t s, int16_t t, int16_t dsdx, int16_t dtdy,
+                  bool flip, const ExtendedAlignment &align);
+    // Opens a new framebuffer pair when the colour or depth image changed.
+    void checkFramebufferPair();
+    void updateTileCoordinateBounds(float s, float t);
+
     // Stack tops.
     uint64_t combine() const { return combineStack[combineStackSize - 1]; }
     const float4 &envColor() const { return envColorStack[envColorStackSize - 1]; }

@@ -169,6 +169,10 @@ struct State {
     void beginDrawCallRange(const void *texture);
     void endDrawCallRange();
 
+    // Closes the current pair: stores the reason and hands it the pending
+    // framebuffer operations and discards.
+    void submitFramebufferPair(FramebufferPair::FlushReason reason);
+
     void raiseDPInterrupt();
     void raiseSPInterrupt();
     // The frame is rendered into RDRAM: the extended command's choice, or the
