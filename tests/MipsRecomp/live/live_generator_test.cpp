@@ -3,6 +3,10 @@
 #include <functional>
 
 #include "live_runtime.h"
+#include "mips_elf.h"
+#include "mips_recomp/recompiler.h"
+
+#include <sstream>
 
 namespace {
 
@@ -183,6 +187,33 @@ TEST(LiveGenerator, RelocatedAddressesReadTheSectionTablesAtRunTime) {
     EXPECT_EQ(m.ctx.r4, 0xFFFFFFFF80128008ull);
     reference.functions[0](m.rdram.data(), &m.ctx);
     EXPECT_EQ(m.ctx.r4, 0xFFFFFFFF80400010ull);
+}
+
+}  // namespace
+
+namespace {
+
+// A relocatable section's jump table is found through the section-address
+// table, at the index section_table_indices gives.
+TEST(LiveGenerator, JumpTableOfARelocatableSectionFollowsItsTableEntry) {
+    disable_rabbitizer_pseudos();
+    mips_test::ElfImage elf = mips_test::read_mips_elf(mips_test::fixture_path("translate"));
+    for (auto& s : elf.context.sections) s.relocatable = true;
+    LiveGeneratorInputs in = LiveStubs::inputs();
+    in.section_table_indices.assign(elf.context.sections.size(), 7);
+    const size_t index = elf.function_index("table_classic");
+    LiveGenerator gen(elf.context.functions.size(), in);
+    std::ostringstream text;
+    ASSERT_TRUE(recompile_function_live(gen, elf.context, index, text, {}, true));
+    LiveStubs::local_sections[7] = int32_t(elf.context.sections[0].ram_addr);
+    LiveGeneratorOutput out = gen.finish();
+    ASSERT_TRUE(out.good);
+    for (uint64_t entry : {0u, 1u, 2u}) {
+        Machine m;
+        m.ctx.r4 = 4 * entry;
+        out.functions[index](m.rdram.data(), &m.ctx);
+        EXPECT_EQ(m.ctx.r2, 10 + entry);
+    }
 }
 
 }  // namespace
