@@ -912,9 +912,6 @@ void not_translated(const char* name) {
     X(func_8003C16C) \
     X(func_8003C45C) \
     X(func_8003D384) \
-    X(func_8003DD84) \
-    X(func_8003DF50) \
-    X(func_8003DFFC) \
     X(func_8003F6A0) \
     X(func_8003F828) \
     X(func_8003F944) \
@@ -1147,7 +1144,6 @@ void not_translated(const char* name) {
     X(func_8004BBF0) \
     X(func_8004BEB0) \
     X(func_8004BFD4) \
-    X(func_8004C13C) \
     X(func_8004C258) \
     X(func_8004C27C) \
     X(func_8004C2A0) \
@@ -1462,8 +1458,6 @@ void not_translated(const char* name) {
     X(func_8004FA84) \
     X(func_8004FAA4) \
     X(func_8004FAC4) \
-    X(func_8004FAE4) \
-    X(func_8004FB24) \
     X(func_8004FB64) \
     X(func_8004FBF8) \
     X(func_8004FC78) \
@@ -1500,9 +1494,6 @@ void not_translated(const char* name) {
     X(func_800502B8) \
     X(func_800502D8) \
     X(func_800502F8) \
-    X(func_80050318) \
-    X(func_80050420) \
-    X(func_800504A0) \
     X(func_80050514) \
     X(func_80050534) \
     X(func_80050554) \
@@ -1611,7 +1602,6 @@ void not_translated(const char* name) {
     X(func_80051FD8) \
     X(func_80051FFC) \
     X(func_80052020) \
-    X(func_80052044) \
     X(func_80052110) \
     X(func_800521A4) \
     X(func_800521E4) \

@@ -1,6 +1,7 @@
 // Camera processes: scrolling toward a target, following the two players,
 // the vertical follow, and following a watched object.
 #include "game/game_addresses.h"
+#include "game/process_restart.h"
 #include "game/stack_frame.h"
 #include "host/hook_points.h"
 #include "recompiled/funcs.h"
@@ -191,12 +192,7 @@ ZRV_FUNC void func_8000B600(uint8_t* rdram, zrv_context* ctx) {
         ctx->r8 = current_block(rdram);
         ctx->r9 = MEM_HU(kProcActionCode, MEM_W(kBlkWatched, ctx->r8));
         if (U32(ctx->r9) != U32(MEM_W(kBlkWatchedCode, ctx->r8))) {
-            ctx->r10 = ADD32(ctx->r8, kProcStackTop);
-            MEM_W(kProcRa, ctx->r8) = int32_t(0x8000B20C);
-            MEM_W(kProcSp, ctx->r8) = S32(ctx->r10);
-            MEM_W(kProcFp, ctx->r8) = S32(ctx->r10);
-            ctx->r4 = ADD32(ctx->r8, kProcBlock);
-            process_exec(rdram, ctx);
+            restart_current_process(rdram, ctx, int32_t(0x8000B20C));
             return;
         }
         ctx->r4 = MEM_H(0x14, MEM_W(kBlkFollowed, ctx->r8));
