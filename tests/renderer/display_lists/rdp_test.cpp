@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "dlr/display_lists/state.h"
+#include "state_fixture.h"
 
 namespace {
 
@@ -13,27 +13,16 @@ using DLR::Projection;
 using DLR::RDP;
 using DLR::State;
 
-struct OneWorkload : DLR::WorkloadProducer {
-    DLR::Workload workload;
-    DLR::Workload &writeWorkload() override { return workload; }
-};
-
-class RDPTest : public testing::Test {
+class RDPTest : public dlr_test::StateFixture {
 protected:
-    uint32_t miInterrupt = 0;
-    OneWorkload queue;
-    DLR::EnhancementConfiguration enhancements;
-    State state{nullptr, &miInterrupt, [] {}};
     RDP &rdp = *state.rdp;
 
     void SetUp() override {
-        state.context.workloadQueue = &queue;
-        state.context.enhancementConfig = &enhancements;
+        StateFixture::SetUp();
         rdp.setColorImage(0, 2, 320, 0x00100000);
         rdp.setDepthImage(0x00200000);
     }
 
-    DLR::Workload &workload() { return queue.workload; }
     const DLR::DrawCall &lastCall() {
         state.flush();
         const DLR::FramebufferPair &pair = workload().framebufferPairs[workload().currentFramebufferPairIndex()];

@@ -1,8 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "dlr/common/utf8.h"
-#include "dlr/display_lists/state.h"
-#include "guest_memory_fixture.h"
+#include "state_fixture.h"
 
 namespace {
 
@@ -10,21 +9,12 @@ using DLR::DrawAttribute;
 using DLR::Projection;
 using DLR::State;
 
-struct OneWorkload : DLR::WorkloadProducer {
-    DLR::Workload workload;
-    DLR::Workload &writeWorkload() override { return workload; }
-};
-
 // A state bound to one workload whose first pair has a projection, so that
 // flushed calls have somewhere to go.
-class StateTest : public testing::Test {
+class StateTest : public dlr_test::StateFixture {
 protected:
-    uint32_t miInterrupt = 0;
-    OneWorkload queue;
-    State state{nullptr, &miInterrupt, [] {}};
-
     void SetUp() override {
-        state.context.workloadQueue = &queue;
+        StateFixture::SetUp();
         queue.workload.addFramebufferPair(0x100000, 0, 2, 320, 0x200000);
         queue.workload.framebufferPairs[0].addProjection(0, Projection::Perspective);
     }

@@ -123,6 +123,53 @@ struct RSP {
     // The extended-command state, reset at every full sync too.
     void resetExtended();
 
+    // Address resolution: segment base plus 24 bits, or with extended RDRAM
+    // an address with bit 31 set as it is; maskAddress keeps 8-byte alignment.
+    uint32_t fromSegmented(uint32_t address) const;
+    uint32_t maskAddress(uint32_t address) const;
+    uint32_t maskAddress4(uint32_t address) const;
+    uint32_t fromSegmentedMasked(uint32_t address) const { return maskAddress(fromSegmented(address)); }
+    uint32_t fromSegmentedMasked4(uint32_t address) const { return maskAddress4(fromSegmented(address)); }
+    // Guest bytes [address, address + length) in console order through the
+    // state's checked accessor; false, with nothing read, outside guest memory.
+    bool readGuest(uint32_t address, uint32_t length, uint8_t *bytes) const;
+
+    // Per-command setters.
+    void setSegment(uint32_t index, uint32_t address);
+    void setGeometryMode(uint32_t mask);
+    void clearGeometryMode(uint32_t mask);
+    void modifyGeometryMode(uint32_t clearMask, uint32_t setMask);
+    void pushGeometryMode();
+    void popGeometryMode();
+    void setOtherMode(uint32_t high, uint32_t low);
+    void setOtherModeH(uint32_t length, uint32_t shift, uint32_t data);
+    void setOtherModeL(uint32_t length, uint32_t shift, uint32_t data);
+    void pushOtherMode();
+    void popOtherMode();
+    void setViewport(uint32_t address, uint16_t origin, int16_t offsetX, int16_t offsetY);
+    void setViewportFromAddress(uint32_t address);
+    void setViewportAlign(uint16_t origin, int16_t offsetX, int16_t offsetY);
+    void pushViewport();
+    void popViewport();
+    // Indices above 7 (lights) or 3 (clip ratios) from malformed commands
+    // are ignored; light counts above 7 are taken as 7.
+    void setClipRatio(uint32_t index, int16_t value);
+    void setClipRatios(int16_t value);
+    void setLight(uint32_t index, uint32_t address);
+    void setLightColor(uint32_t index, uint32_t color);
+    void setLightCount(uint8_t count);
+    void setLookAt(uint32_t which, uint32_t address);
+    void setLookAtVectors(const float (&x)[3], const float (&y)[3]);
+    void setFog(int16_t mul, int16_t offset);
+    void setTexture(uint8_t tile, uint8_t level, uint8_t on, uint16_t scaleS, uint16_t scaleT);
+    void setObjRenderMode(uint32_t mode);
+    void setNoN(bool flag);
+    void setPerspNorm(uint16_t) {}
+    void setColorImage(uint8_t fmt, uint8_t siz, uint16_t width, uint32_t address);
+    void setDepthImage(uint32_t address);
+    void setTextureImage(uint8_t fmt, uint8_t siz, uint16_t width, uint32_t address);
+    void setVertexColorBase(uint32_t address);
+
     uint32_t geometryMode() const { return geometryModeStack[geometryModeStackSize - 1]; }
     const OtherMode &otherMode() const { return otherModeStack[otherModeStackSize - 1]; }
 };

@@ -1,0 +1,49 @@
+// A renderer state bound to one workload (the queue's write slot), over the
+// runtime's real guest-memory window, with writers of console-order data.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "dlr/display_lists/state.h"
+#include "guest_memory_fixture.h"
+
+namespace dlr_test {
+
+struct OneWorkload : DLR::WorkloadProducer {
+    DLR::Workload workload;
+    DLR::Workload &writeWorkload() override { return workload; }
+};
+
+class StateFixture : public testing::Test {
+protected:
+    zrv::test::GuestMemory memory;
+    uint32_t miInterrupt = 0;
+    OneWorkload queue;
+    DLR::EnhancementConfiguration enhancements;
+    DLR::State state{memory.rdram(), &miInterrupt, [] {}};
+
+    void SetUp() override {
+        state.context.workloadQueue = &queue;
+        state.context.enhancementConfig = &enhancements;
+    }
+
+    DLR::Workload &workload() { return queue.workload; }
+
+    // Console bytes at an RDRAM address (byte a lives at a ^ 3).
+    void writeBytes(uint32_t address, const uint8_t *bytes, size_t count) {
+        for (size_t i = 0; i < count; i++) {
+            memory.rdram()[(address + i) ^ 3] = bytes[i];
+        }
+    }
+    void writeHalfwords(uint32_t address, std::initializer_list<int16_t> values) {
+        for (int16_t v : values) {
+            const uint8_t bytes[2] = {uint8_t(uint16_t(v) >> 8), uint8_t(v)};
+            writeBytes(address, bytes, 2);
+            address += 2;
+        }
+    }
+};
+
+}  // namespace dlr_test
