@@ -22,10 +22,17 @@ function(zrv_add_test)
         # Test cases that share a file run one at a time.
         list(APPEND props RESOURCE_LOCK ${T_RESOURCE_LOCK})
     endif()
-    if(T_LABELS)
-        list(APPEND props LABELS "${T_LABELS}")
-    endif()
     gtest_discover_tests(${T_NAME} DISCOVERY_TIMEOUT 60 PROPERTIES ${props})
+    if(T_LABELS)
+        # Labels are set after discovery: a list does not pass through the
+        # discovery's properties.
+        set(labels_file ${CMAKE_CURRENT_BINARY_DIR}/${T_NAME}_labels.cmake)
+        file(WRITE ${labels_file}
+            "foreach(test IN LISTS ${T_NAME}_TESTS)\n"
+            "    set_tests_properties(\${test} PROPERTIES LABELS \"${T_LABELS}\")\n"
+            "endforeach()\n")
+        set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${labels_file})
+    endif()
 endfunction()
 
 # zrv_spirv_module(OUT_VAR NAME name SOURCE file [DEFINES d ...] [OPTIMIZE]):

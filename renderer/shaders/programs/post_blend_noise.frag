@@ -21,6 +21,11 @@ layout(set = 0, binding = 1) uniform FrameParams {
     float ditherNoiseStrength;
 } FrParams;
 
+// The raster vertex program's outputs, consumed only to match it.
+layout(location = 0) in vec2 inTexcoord;
+layout(location = 1) in vec4 inColor0;
+layout(location = 2) flat in vec4 inColor1;
+
 layout(location = 0) out vec4 outColor;
 
 void main() {
