@@ -17,6 +17,8 @@ constexpr int32_t kPresentDescriptor = int32_t(0x800EB614);
 constexpr int32_t kActorScripts = int32_t(0x800F6944);
 constexpr int32_t kActorScriptsEnd = int32_t(0x800F6B78);
 constexpr int32_t kActorSpriteSwitch = int32_t(0x80257684);
+constexpr int32_t kArenaId = kActorSpriteSwitch;  // arena_id
+constexpr int32_t kBlkNewArena = 0x3E0;           // word
 constexpr int32_t kRampScript = int32_t(0x800F5A5C);
 // Kind of the backdrop processes (the actors and the spawned sprites' frame
 // scripts); the camera process has kind 8.
@@ -211,9 +213,12 @@ ZRV_FUNC void func_8000A5A0(uint8_t* rdram, zrv_context* ctx) {
     Frame::leave(rdram, ctx);
 }
 
-// Presentation process: three sprites cross the screen from x = -15 to 319
-// one pixel a frame; then the other processes of its kind are killed, the
-// camera process starts, the sprites are removed and the process ends.
+// Presentation process (the scenery change between two arenas): three
+// sprites cross the screen from x = -15 to 319 one pixel a frame; then the
+// other processes of its kind are killed, the camera process starts, the
+// sprites are removed, the arena number becomes the block's +0x3E0 and the
+// process ends. Reading: the other parameters (+0x3DC, +0x3E4, +0x3E8), the
+// arena limits and the new arena's processes are not given and not built.
 ZRV_FUNC void func_80009F94(uint8_t* rdram, zrv_context* ctx) {
     using Frame = StackFrame<0x28, 4>;
     Frame::enter(rdram, ctx);
@@ -247,6 +252,7 @@ ZRV_FUNC void func_80009F94(uint8_t* rdram, zrv_context* ctx) {
         ctx->r5 = S64(kFirstList);
         func_80001730(rdram, ctx);
     }
+    MEM_H(0, kArenaId) = MEM_HU(kBlkNewArena + 2, current_block(rdram));
     func_8005A69C(rdram, ctx);
 }
 

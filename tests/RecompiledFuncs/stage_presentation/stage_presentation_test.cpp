@@ -121,6 +121,7 @@ TEST_F(Stage, PresentationCrossesTheScreenThenHandsOverToTheCamera) {
         xs.push_back(int32_t(zrv::mem_wu(rdram, kObj2 + 0x100 + 0x14)) >> 16);
     });
     c.prepare();
+    m.w(kBlock + 0x3E0) = 6;
     EXPECT_THROW(func_80009F94(m.rdram(), &c.ctx()), GuestExit);
     ASSERT_EQ(xs.size(), 335u);
     EXPECT_EQ(xs.front(), -15);
@@ -138,6 +139,7 @@ TEST_F(Stage, PresentationCrossesTheScreenThenHandsOverToTheCamera) {
     EXPECT_EQ(start.a[0], 8u);
     EXPECT_EQ(start.a[1], 0x8000B20Cu);
     EXPECT_EQ(fakes().calls_of("func_80001730").size(), 3u);
+    EXPECT_EQ(m.hu(0x80257684), 6u) << "the new arena from +0x3E0";
     EXPECT_EQ(fakes().calls.back().name, "func_8005A69C");
 }
 
