@@ -3,6 +3,9 @@
 namespace DLR {
 
 RSP::RSP(State *state) : state(state) {
+    for (int i = 0; i < GroupStackSize; i++) {
+        modelViewGroupStack[i] = projectionGroupStack[i] = TransformGroup::defaults();
+    }
     reset();
 }
 
@@ -71,6 +74,10 @@ void RSP::resetExtended() {
     extraNormalMatrix[1] = float4(0, 1, 0, 0);
     extraNormalMatrix[2] = float4(0, 0, 1, 0);
     invExtraViewMatrix = invExtraProjMatrix = invExtraWorldMatrix = float4x4::identity();
+    modelViewGroupStack[0] = projectionGroupStack[0] = TransformGroup::defaults();
+    modelViewGroupStackSize = projectionGroupStackSize = 1;
+    modelViewGroupChanged = projectionGroupChanged = false;
+    modelViewGroupIndex = projectionGroupIndex = 0;
     for (int i = 0; i < 2; i++) {
         overrideTable[i] = overrideBase[i] = 0;
         overrideEnabled[i] = false;

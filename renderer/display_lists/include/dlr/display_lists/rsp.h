@@ -5,13 +5,19 @@
 // buffer and the renderer's extended-command state.
 #include <bitset>
 #include <cstdint>
+#include <vector>
 
+#include "dlr/common/records.h"
 #include "dlr/common/vector_types.h"
 #include "dlr/frame/frame_records.h"
 
 namespace DLR {
 
 struct State;
+struct RSPViewport;
+
+// The area a viewport's clip ratios allow, in 10.2 fixed point.
+FixedRect clipRatioRect(const RSPViewport &viewport, const int16_t (&ratios)[4]);
 
 // A vertex as the console stores it (16 bytes, console order).
 struct RSPVertex {
@@ -102,6 +108,15 @@ struct RSP {
     uint16_t viewportOrigins[StackSize] = {};
     uint8_t vertexTestZMode = 0;
     uint32_t vertexTestZIndex = 0;
+    static constexpr int GroupStackSize = 256;
+    TransformGroup modelViewGroupStack[GroupStackSize];
+    int32_t modelViewGroupStackSize = 1;
+    bool modelViewGroupChanged = false;
+    int32_t modelViewGroupIndex = 0;
+    TransformGroup projectionGroupStack[GroupStackSize];
+    int32_t projectionGroupStackSize = 1;
+    bool projectionGroupChanged = false;
+    int32_t projectionGroupIndex = 0;
     float4x4 extraViewMatrix = float4x4::identity();
     float4x4 extraProjMatrix = float4x4::identity();
     float4x4 extraWorldMatrix = float4x4::identity();
@@ -115,6 +130,16 @@ struct RSP {
     bool forceBranch = false;
 
     explicit RSP(State *state);
+
+private:
+    void processVertices(uint32_t address, uint32_t begin, uint32_t end, uint32_t stride);
+    void overrideVertexData(uint32_t address, uint32_t begin, uint32_t end, uint32_t firstIndex, uint32_t slot,
+                            std::vector<float> &array, uint32_t stride);
+    void recordWorldTransform();
+    void loadExtraMatrix(uint32_t address, float4x4 &target, float4x4 &inverseTarget);
+    bool readMatrix(uint32_t address, float4x4 &m) const;
+
+public:
     RSP(const RSP &) = delete;
     RSP &operator=(const RSP &) = delete;
 
@@ -169,6 +194,41 @@ struct RSP {
     void setDepthImage(uint32_t address);
     void setTextureImage(uint8_t fmt, uint8_t siz, uint16_t width, uint32_t address);
     void setVertexColorBase(uint32_t address);
+
+    // Vertices (a vertex command whose slots leave the buffer does nothing).
+    void setVertex(uint32_t address, uint32_t count, uint32_t first);
+    void setVertexPD(uint32_t address, uint32_t count, uint32_t first);
+    void setVertexWithPrevious(uint32_t address, uint32_t count, uint32_t first);
+    void setVertexDataOverride(bool enabled, uint32_t slot, uint32_t table, uint32_t base);
+    void modifyVertex(uint32_t vertex, uint32_t where, uint32_t value);
+    // True when the branch is taken; the display-list pointer is then set.
+    bool branchZ(uint32_t target, uint32_t vertex, uint32_t zValue, const uint8_t *&displayListPointer);
+    bool branchW(uint32_t target, uint32_t vertex, uint32_t wValue, const uint8_t *&displayListPointer);
+    void setForceBranch(bool flag) { forceBranch = flag; }
+
+    // Triangles.
+    void drawTri(uint32_t a, uint32_t b, uint32_t c) { drawIndexedTri(a, b, c, false); }
+    void drawIndexedTri(uint32_t a, uint32_t b, uint32_t c, bool raw);
+    void vertexTestZ(uint32_t slot);
+    void endVertexTestZ();
+
+    // Matrices, projections and matrix groups.
+    uint32_t matrix(uint32_t address, uint32_t params, const float4x4 &m);
+    void matrixFromAddress(uint32_t address, uint32_t params);
+    void matrixFloatFromAddress(uint32_t address, uint32_t params);
+    void popMatrix(uint32_t count);
+    void forceModelViewProj(uint32_t address);
+    void setModelViewProjChanged(bool value) { modelViewProjChanged = !value; }
+    void modifyMatrix(uint16_t offset, uint32_t value);
+    void computeModelViewProj();
+    uint32_t getProjectionType() const;
+    void pushProjection();
+    void popProjection();
+    void setMatrixGroup(uint32_t id, bool push, bool projection, bool flag, const uint8_t (&settings)[12], bool edit);
+    void popMatrixGroup(uint32_t count, bool projection);
+    void setExtraViewMatrix(uint32_t address);
+    void setExtraProjectionMatrix(uint32_t address);
+    void addProjection(uint32_t type);
 
     uint32_t geometryMode() const { return geometryModeStack[geometryModeStackSize - 1]; }
     const OtherMode &otherMode() const { return otherModeStack[otherModeStackSize - 1]; }

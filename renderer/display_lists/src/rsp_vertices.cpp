@@ -1,0 +1,371 @@
+// Vertex commands: copies into the vertex buffer, the per-vertex arrays of
+// the workload with the records they refer to, CPU clip and screen
+// positions, vertex modifications, depth branches and data overrides.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "dlr/display_lists/rsp.h"
+#include "dlr/display_lists/state.h"
+
+namespace DLR {
+
+namespace {
+
+constexpr uint32_t Lighting = 0x00020000;
+constexpr uint32_t TextureGen = 0x00040000;
+constexpr uint32_t TextureGenLinear = 0x00080000;
+constexpr uint32_t Fog = 0x00010000;
+constexpr uint32_t PointLighting = 0x00400000;
+
+int16_t half(const uint8_t *bytes, uint32_t offset) {
+    return int16_t(uint16_t(bytes[offset] << 8 | bytes[offset + 1]));
+}
+
+RSPVertex vertexFromBytes(const uint8_t *b) {
+    RSPVertex v;
+    v.x = half(b, 0);
+    v.y = half(b, 2);
+    v.z = half(b, 4);
+    v.flag = half(b, 6);
+    v.s = half(b, 8);
+    v.t = half(b, 10);
+    std::memcpy(v.color, b + 12, 4);
+    return v;
+}
+
+// x * row0 + y * row1 + z * row2 of a three-row matrix.
+void rotate(const float4 (&m)[3], float x, float y, float z, float (&out)[3]) {
+    for (int i = 0; i < 3; i++) {
+        out[i] = x * m[0][i] + y * m[1][i] + z * m[2][i];
+    }
+}
+
+bool validRange(uint32_t count, uint32_t first) {
+    return first <= 255 && uint64_t(first) + count <= 256;
+}
+
+}  // namespace
+
+void RSP::setVertex(uint32_t address, uint32_t count, uint32_t first) {
+    if (!validRange(count, first) || count == 0) {
+        return;
+    }
+    const uint32_t a = fromSegmentedMasked(address);
+    std::vector<uint8_t> bytes(size_t(count) * 16);
+    if (!readGuest(a, count * 16, bytes.data())) {
+        return;
+    }
+    for (uint32_t i = 0; i < count; i++) {
+        vertices[first + i] = vertexFromBytes(&bytes[size_t(i) * 16]);
+    }
+    processVertices(a, first, first + count, 16);
+}
+
+void RSP::setVertexPD(uint32_t address, uint32_t count, uint32_t first) {
+    if (!validRange(count, first) || count == 0) {
+        return;
+    }
+    const uint32_t a = fromSegmentedMasked4(address);
+    std::vector<uint8_t> bytes(size_t(count) * 12);
+    if (!readGuest(a, count * 12, bytes.data())) {
+        return;
+    }
+    for (uint32_t i = 0; i < count; i++) {
+        const uint8_t *b = &bytes[size_t(i) * 12];
+        RSPVertex &v = vertices[first + i];
+        v.x = half(b, 0);
+        v.y = half(b, 2);
+        v.z = half(b, 4);
+        v.s = half(b, 8);
+        v.t = half(b, 10);
+        uint8_t color[4] = {};
+        if (readGuest(vertexColorBase + b[7], 4, color)) {
+            std::memcpy(v.color, color, 4);
+        }
+    }
+    processVertices(a, first, first + count, 12);
+}
+
+void RSP::setVertexWithPrevious(uint32_t address, uint32_t count, uint32_t first) {
+    if (!validRange(count, first) || count == 0) {
+        return;
+    }
+    const uint32_t a = fromSegmentedMasked(address);
+    std::vector<uint8_t> bytes(size_t(count) * 24);
+    if (!readGuest(a, count * 24, bytes.data())) {
+        return;
+    }
+    Workload &w = state->workload();
+    for (uint32_t i = 0; i < count; i++) {
+        const uint8_t *b = &bytes[size_t(i) * 24];
+        const RSPVertex v = vertexFromBytes(b);
+        w.velFloats.insert(w.velFloats.end(), {float(int32_t(v.x) - half(b, 16)), float(int32_t(v.y) - half(b, 18)),
+                                                float(int32_t(v.z) - half(b, 20))});
+        w.tcVelFloats.insert(w.tcVelFloats.end(), {0.0f, 0.0f});
+        vertices[first + i] = v;
+    }
+    processVertices(a, first, first + count, 24);
+}
+
+void RSP::setVertexDataOverride(bool enabled, uint32_t slot, uint32_t table, uint32_t base) {
+    if (slot > 1) {
+        return;
+    }
+    overrideEnabled[slot] = enabled;
+    overrideTable[slot] = table;
+    overrideBase[slot] = base;
+}
+
+void RSP::processVertices(uint32_t address, uint32_t begin, uint32_t end, uint32_t stride) {
+    Workload &w = state->workload();
+    const uint32_t gm = geometryMode();
+    if (modelViewGroupChanged) {
+        modelViewGroupIndex = int32_t(w.transformGroups.size());
+        w.transformGroups.push_back(modelViewGroupStack[modelViewGroupStackSize - 1]);
+        modelViewGroupChanged = false;
+    }
+    if (modelViewProjChanged || modelViewProjInserted) {
+        recordWorldTransform();
+    }
+    if (projectionIndex < 0 || projectionChanged || viewportChanged) {
+        state->flush();
+        addProjection(getProjectionType());
+    }
+
+    if ((gm & Lighting) != 0) {
+        if (lightsChanged) {
+            lightRecordIndex = uint32_t(w.rspLights.size());
+            lightRecordCount = lightCount + 1;
+            const bool pointLighting = (gm & PointLighting) != 0;
+            for (uint32_t i = 0; i <= lightCount; i++) {
+                const uint8_t *b = lights[i].bytes;
+                RSPLight light;
+                for (int c = 0; c < 3; c++) {
+                    light.col[c] = float(b[c]) / 255.0f;
+                    light.colc[c] = float(b[4 + c]) / 255.0f;
+                }
+                if (pointLighting && b[3] != 0) {
+                    light.posDir[0] = float(half(b, 8));
+                    light.posDir[1] = float(half(b, 10));
+                    light.posDir[2] = float(half(b, 12));
+                    light.kc = b[3];
+                    light.kl = b[7];
+                    light.kq = b[14];
+                } else {
+                    rotate(extraNormalMatrix, float(int8_t(b[8])), float(int8_t(b[9])), float(int8_t(b[10])), light.posDir);
+                }
+                w.rspLights.push_back(light);
+            }
+            state->updateDrawStatusAttribute(DrawAttribute::Lights);
+            lightsChanged = false;
+        }
+        lightIndex = uint16_t(lightRecordIndex);
+        vertexLightCount = uint8_t(lightRecordCount);
+    } else {
+        lightIndex = 0;
+        vertexLightCount = 0;
+    }
+
+    if ((gm & Fog) != 0) {
+        if (fogChanged) {
+            fogRecordIndex = uint32_t(w.rspFog.size());
+            w.rspFog.push_back({fogMul, fogOffset});
+            fogChanged = false;
+        }
+        fogIndex = uint16_t(fogRecordIndex + 1);
+    } else {
+        fogIndex = 0;
+    }
+
+    const bool textureGen = (gm & (Lighting | TextureGen)) == (Lighting | TextureGen);
+    if (textureGen) {
+        if (lookAtChanged) {
+            lookAtRecordIndex = uint32_t(w.rspLookAt.size());
+            RSPLookAt lookAt;
+            rotate(extraNormalMatrix, lookAtX[0], lookAtX[1], lookAtX[2], lookAt.x);
+            rotate(extraNormalMatrix, lookAtY[0], lookAtY[1], lookAtY[2], lookAt.y);
+            w.rspLookAt.push_back(lookAt);
+            lookAtChanged = false;
+        }
+        lookAtIndex = uint16_t((lookAtRecordIndex << 2) | ((gm & TextureGenLinear) != 0 ? 2 : 0) | 1);
+    } else {
+        lookAtIndex = 0;
+    }
+
+    const uint32_t base = uint32_t(w.worldIndices.size());
+    for (uint32_t v = begin; v < end; v++) {
+        const RSPVertex &vertex = vertices[v];
+        w.posFloats.insert(w.posFloats.end(), {float(vertex.x), float(vertex.y), float(vertex.z)});
+        w.normColBytes.insert(w.normColBytes.end(), vertex.color, vertex.color + 4);
+        w.viewProjIndices.push_back(viewProjIndex);
+        w.worldIndices.push_back(worldIndex);
+        w.fogIndices.push_back(fogIndex);
+        w.lightIndices.push_back(lightIndex);
+        w.lightCounts.push_back(vertexLightCount);
+        w.lookAtIndices.push_back(lookAtIndex);
+        vertexIndices[v] = base + (v - begin);
+        usedVertexBits.reset(v);
+        if (stride != 24) {
+            w.velFloats.insert(w.velFloats.end(), {0.0f, 0.0f, 0.0f});
+            w.tcVelFloats.insert(w.tcVelFloats.end(), {0.0f, 0.0f});
+        }
+    }
+    overrideVertexData(address, begin, end, base, 0, w.posFloats, stride);
+    overrideVertexData(address, begin, end, base, 1, w.velFloats, stride);
+
+    const RSPViewport &viewport = viewportStack[viewportStackSize - 1];
+    for (uint32_t i = base; i < base + (end - begin); i++) {
+        const float x = w.posFloats[3 * i], y = w.posFloats[3 * i + 1], z = w.posFloats[3 * i + 2];
+        float4 clip;
+        for (int c = 0; c < 4; c++) {
+            clip[c] = x * modelViewProj[0][c] + y * modelViewProj[1][c] + z * modelViewProj[2][c] + modelViewProj[3][c];
+        }
+        w.posTransformed.push_back(clip);
+        w.posScreen.push_back({clip.x / clip.w * viewport.scale[0] + viewport.translate[0],
+                               clip.y / -clip.w * viewport.scale[1] + viewport.translate[1],
+                               clip.z / clip.w * viewport.scale[2] + viewport.translate[2], 0.0f});
+    }
+    for (uint32_t v = begin; v < end; v++) {
+        if (textureGen) {
+            w.tcFloats.insert(w.tcFloats.end(), {float(textureScaleS), float(textureScaleT)});
+        } else {
+            const double scale = 4.76837158203125e-07;  // 2^-21
+            w.tcFloats.insert(w.tcFloats.end(), {float(double(int64_t(vertices[v].s) * textureScaleS) * scale),
+                                                  float(double(int64_t(vertices[v].t) * textureScaleT) * scale)});
+        }
+    }
+}
+
+void RSP::overrideVertexData(uint32_t address, uint32_t begin, uint32_t end, uint32_t firstIndex, uint32_t slot,
+                             std::vector<float> &array, uint32_t stride) {
+    if (!overrideEnabled[slot]) {
+        return;
+    }
+    const uint32_t base = fromSegmentedMasked(overrideBase[slot]);
+    // An address below the mirrored array has no entry in the table.
+    if (address < base) {
+        return;
+    }
+    const uint64_t k = uint64_t((address - base) / stride) * 3;
+    const uint32_t count = end - begin;
+    const uint64_t tableAddress = uint64_t(fromSegmentedMasked(overrideTable[slot])) + k * 4;
+    const uint64_t bytes = uint64_t(count) * 12;
+    if (tableAddress + bytes > 0xFFFFFFFFull) {
+        return;
+    }
+    const uint8_t *table = state->fromRDRAM(uint32_t(tableAddress), uint32_t(bytes));
+    if (table == nullptr || (uint64_t(firstIndex) + count) * 3 > array.size()) {
+        return;
+    }
+    std::memcpy(&array[size_t(firstIndex) * 3], table, bytes);
+}
+
+void RSP::modifyVertex(uint32_t vertex, uint32_t where, uint32_t value) {
+    if (vertex >= VertexCount) {
+        return;
+    }
+    Workload &w = state->workload();
+    uint32_t i = vertexIndices[vertex];
+    if (i >= w.worldIndices.size()) {
+        return;
+    }
+    if (usedVertexBits.test(vertex)) {
+        const uint32_t copy = uint32_t(w.worldIndices.size());
+        auto duplicate = [](auto &array, uint32_t index, uint32_t width) {
+            for (uint32_t c = 0; c < width; c++) {
+                array.push_back(array[size_t(index) * width + c]);
+            }
+        };
+        duplicate(w.posFloats, i, 3);
+        duplicate(w.velFloats, i, 3);
+        duplicate(w.normColBytes, i, 4);
+        duplicate(w.tcFloats, i, 2);
+        duplicate(w.tcVelFloats, i, 2);
+        duplicate(w.viewProjIndices, i, 1);
+        duplicate(w.worldIndices, i, 1);
+        duplicate(w.fogIndices, i, 1);
+        duplicate(w.lightIndices, i, 1);
+        duplicate(w.lightCounts, i, 1);
+        duplicate(w.lookAtIndices, i, 1);
+        duplicate(w.posTransformed, i, 1);
+        duplicate(w.posScreen, i, 1);
+        vertexIndices[vertex] = copy;
+        usedVertexBits.reset(vertex);
+        i = copy;
+    }
+    switch (where) {
+    case 0x10:
+        for (int c = 0; c < 4; c++) {
+            w.normColBytes[size_t(i) * 4 + c] = uint8_t(value >> (24 - 8 * c));
+        }
+        w.fogIndices[i] = 0;
+        w.lightIndices[i] = 0;
+        w.lightCounts[i] = 0;
+        break;
+    case 0x14:
+        w.tcFloats[size_t(i) * 2] = float(int16_t(value >> 16)) / 32.0f;
+        w.tcFloats[size_t(i) * 2 + 1] = float(int16_t(value)) / 32.0f;
+        w.lookAtIndices[i] = 0;
+        break;
+    case 0x18:
+        w.modifyPosUints.insert(w.modifyPosUints.end(), {2 * i, value});
+        w.posScreen[i].x = float(int16_t(value >> 16)) * 0.25f;
+        w.posScreen[i].y = float(int16_t(value)) * 0.25f;
+        break;
+    case 0x1C:
+        w.modifyPosUints.insert(w.modifyPosUints.end(), {2 * i + 1, value});
+        w.posScreen[i].z = float(value) * (1.0f / 65536.0f);
+        break;
+    default:
+        break;
+    }
+}
+
+namespace {
+
+bool takeBranch(State &state, const RSP &rsp, uint32_t target, const uint8_t *&displayListPointer) {
+    const uint8_t *destination = state.fromRDRAM(rsp.fromSegmentedMasked(target), 8);
+    if (destination == nullptr) {
+        return false;
+    }
+    displayListPointer = destination - 8;
+    return true;
+}
+
+bool forced(const State &state, const RSP &rsp) {
+    return rsp.forceBranch || (state.context.enhancementConfig != nullptr && state.context.enhancementConfig->f3dex.forceBranch);
+}
+
+}  // namespace
+
+bool RSP::branchZ(uint32_t target, uint32_t vertex, uint32_t zValue, const uint8_t *&displayListPointer) {
+    if (!forced(*state, *this)) {
+        // Command bits allow vertices up to 2047; the buffer has 256.
+        if (vertex >= VertexCount) {
+            return false;
+        }
+        const Workload &w = state->workload();
+        const uint32_t i = vertexIndices[vertex];
+        if (i >= w.posScreen.size() || !(double(zValue) / 65536.0 > double(w.posScreen[i].z) * 1024.0)) {
+            return false;
+        }
+    }
+    return takeBranch(*state, *this, target, displayListPointer);
+}
+
+bool RSP::branchW(uint32_t target, uint32_t vertex, uint32_t wValue, const uint8_t *&displayListPointer) {
+    if (!forced(*state, *this)) {
+        if (vertex >= VertexCount) {
+            return false;
+        }
+        const Workload &w = state->workload();
+        const uint32_t i = vertexIndices[vertex];
+        if (i >= w.posTransformed.size() || !(float(wValue) > w.posTransformed[i].w)) {
+            return false;
+        }
+    }
+    return takeBranch(*state, *this, target, displayListPointer);
+}
+
+}  // namespace DLR
