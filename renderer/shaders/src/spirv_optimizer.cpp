@@ -887,7 +887,10 @@ bool SpirvShader::buildGraph() {
             if (id >= results.size() || results[id] == kNone) {
                 std::fprintf(stderr, "SPIR-V Parsing error. Invalid Operand ID: %u.\n", id);
                 ok = false;
-            } else {
+            } else if (results[id] > i) {
+                // A branch back to an earlier block is a loop's back edge: it
+                // does not keep the loop alive, so a loop whose entry edge is
+                // removed goes with it.
                 addEdge(i, results[id]);
             }
         });

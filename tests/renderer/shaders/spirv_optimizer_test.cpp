@@ -379,6 +379,16 @@ TEST(SpirvOptimizer, FoldedSelectionLeavesOneBranch) {
     }
 }
 
+// A loop in a folded-away branch goes with the branch (its back edge does not
+// keep it); a loop in the taken branch stays.
+TEST(SpirvOptimizer, LoopInADroppedBranchGoesWithIt) {
+    auto m = loadGlsl("loop_in_branch.frag");
+    const auto dropped = decode(optimize(*m, {{0, 6}}));
+    EXPECT_EQ(countOf(dropped, kOpBranchConditional), 0);
+    const auto kept = decode(optimize(*m, {{0, 7}}));
+    EXPECT_EQ(countOf(kept, kOpBranchConditional), 1) << "the loop's own test stays";
+}
+
 TEST(SpirvOptimizer, UnknownConstantKeepsBothBranches) {
     auto m = loadAsm("selection.spvasm");
     const auto after = decode(optimize(*m, {{1, 3}}));
