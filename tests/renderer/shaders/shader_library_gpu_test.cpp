@@ -181,6 +181,18 @@ TEST_F(ShaderLibraryGpuTest, EntriesWithProgramsExistAndTheOthersStayNull) {
     }
 }
 
+// A record of four samples without custom locations (lavapipe places no
+// samples) replaces the multisampling entries.
+TEST_F(ShaderLibraryGpuTest, FourSampleRecordReplacesTheMultisamplingEntries) {
+    rhi::RenderMultisampling fourSamples;
+    fourSamples.sampleCount = 4;
+    const rhi::RenderPipeline *before = library->rspVertexTestZMS.pipeline.get();
+    library->setupMultisamplingShaders(renderInterface.get(), device.get(), fourSamples);
+    EXPECT_NE(library->rspVertexTestZ.pipeline, nullptr);
+    EXPECT_NE(library->rspVertexTestZMS.pipeline, nullptr);
+    EXPECT_NE(library->rspVertexTestZMS.pipeline.get(), before);
+}
+
 // The raster layout with its four sets, in the small-array form lavapipe
 // needs, and the common set made with a device.
 TEST_F(ShaderLibraryGpuTest, RasterLayoutAndSetsAreCreated) {
