@@ -41,19 +41,21 @@ void rotate(const float4 (&m)[3], float x, float y, float z, float (&out)[3]) {
     }
 }
 
-bool validRange(uint32_t count, uint32_t first) {
-    return first <= 255 && uint64_t(first) + count <= 256;
+// The most bytes one vertex command reads: 256 records of 24 bytes.
+constexpr uint32_t MaxRecordBytes = 256 * 24;
+
+// The records of a vertex command at RDRAM address a; false when its slots
+// leave the vertex buffer or its records leave guest memory.
+bool readRecords(const RSP &rsp, uint32_t a, uint32_t count, uint32_t first, uint32_t stride, uint8_t *bytes) {
+    return count > 0 && first <= 255 && uint64_t(first) + count <= 256 && rsp.readGuest(a, count * stride, bytes);
 }
 
 }  // namespace
 
 void RSP::setVertex(uint32_t address, uint32_t count, uint32_t first) {
-    if (!validRange(count, first) || count == 0) {
-        return;
-    }
     const uint32_t a = fromSegmentedMasked(address);
-    std::vector<uint8_t> bytes(size_t(count) * 16);
-    if (!readGuest(a, count * 16, bytes.data())) {
+    uint8_t bytes[MaxRecordBytes];
+    if (!readRecords(*this, a, count, first, 16, bytes)) {
         return;
     }
     for (uint32_t i = 0; i < count; i++) {
@@ -63,12 +65,9 @@ void RSP::setVertex(uint32_t address, uint32_t count, uint32_t first) {
 }
 
 void RSP::setVertexPD(uint32_t address, uint32_t count, uint32_t first) {
-    if (!validRange(count, first) || count == 0) {
-        return;
-    }
     const uint32_t a = fromSegmentedMasked4(address);
-    std::vector<uint8_t> bytes(size_t(count) * 12);
-    if (!readGuest(a, count * 12, bytes.data())) {
+    uint8_t bytes[MaxRecordBytes];
+    if (!readRecords(*this, a, count, first, 12, bytes)) {
         return;
     }
     for (uint32_t i = 0; i < count; i++) {
@@ -88,12 +87,9 @@ void RSP::setVertexPD(uint32_t address, uint32_t count, uint32_t first) {
 }
 
 void RSP::setVertexWithPrevious(uint32_t address, uint32_t count, uint32_t first) {
-    if (!validRange(count, first) || count == 0) {
-        return;
-    }
     const uint32_t a = fromSegmentedMasked(address);
-    std::vector<uint8_t> bytes(size_t(count) * 24);
-    if (!readGuest(a, count * 24, bytes.data())) {
+    uint8_t bytes[MaxRecordBytes];
+    if (!readRecords(*this, a, count, first, 24, bytes)) {
         return;
     }
     Workload &w = state->workload();
