@@ -348,4 +348,23 @@ TEST_F(RasterShaderTest, MissingFirstPipelineLetsTheSetFinish) {
     EXPECT_TRUE(set.pipelinesCreated);
 }
 
+// With a record of four samples (locations off, as lavapipe places none)
+// the set and a specialised shader take the multisampled programs.
+TEST_F(RasterShaderTest, FourSampleSetAndShader) {
+    rhi::RenderMultisampling fourSamples;
+    fourSamples.sampleCount = 4;
+    DLR::RasterShaderUber set(device(), rhi::RenderShaderFormat::SPIRV, fourSamples, *shared->library, 4);
+    set.waitForPipelineCreation();
+    for (uint32_t i = 0; i < DLR::RasterShaderUber::PipelineCount; i++) {
+        EXPECT_NE(set.pipelines[i], nullptr) << i;
+    }
+    DLR::ShaderDescription d = basicDraw(ShadeSel, ShadeSel).description;
+    d.omL |= 3u << 10;  // decal: reads every sample of the background depth
+    d.flags |= 2u << DLR::RenderFlags::sampleCountShiftShift;
+    auto shader = DLR::RasterShader::compile(device(), d, set.pipelineLayout.get(), rhi::RenderShaderFormat::SPIRV,
+                                             fourSamples, shared->modules.get());
+    ASSERT_NE(shader, nullptr);
+    EXPECT_NE(shader->pipeline, nullptr);
+}
+
 }  // namespace
