@@ -3,6 +3,8 @@
 #include <SDL.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <mutex>
@@ -49,6 +51,7 @@ std::mutex g_pending_mutex;
 std::vector<int> g_pending_devices;
 std::vector<uint8_t> g_thumbnail;
 std::vector<zrv::GameEntry> g_launcher_games;
+std::string g_window_notice;
 
 constexpr guestos::input::ConnectedDeviceInfo kNoDevice{0, 0};
 constexpr guestos::input::ConnectedDeviceInfo kControllerOnly{1, 0};
@@ -59,7 +62,8 @@ void load_controller_database() {
     SDL_RWops* file = SDL_RWFromFile(path.c_str(), "rb");
     int loaded = SDL_GameControllerAddMappingsFromRW(file, 1);
     std::printf("[controller] %d mappings loaded\n", loaded);
-    if (loaded < 0) {
+    // No database is the normal case here (SDL has mappings of its own).
+    if (loaded < 0 && SDL_getenv("ZRV_TRACE_INPUT") != nullptr) {
         std::fprintf(stderr, "[controller] warning: no controller database read from %s (%s); pads SDL does not know get a generic layout\n",
                      path.c_str(), SDL_GetError());
     }
@@ -184,14 +188,33 @@ void open_added_controllers() {
     }
 }
 
+void set_window_notice(const std::string& text) {
+    g_window_notice = text;
+}
+
 void* frontend_pre_init() {
     SDL_SetHint("SDL_WINDOWS_DPI_AWARENESS", "permonitorv2");
     SDL_SetHint("SDL_GAMECONTROLLER_USE_BUTTON_LABELS", "0");
     for (const char* hint : kTrueHints) {
         SDL_SetHint(hint, "1");
     }
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_JOYSTICK | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER) != 0) {
-        std::fprintf(stderr, "[frontend] SDL_Init failed: %s\n", SDL_GetError());
+    const bool init_failed =
+        SDL_Init(SDL_INIT_VIDEO | SDL_INIT_JOYSTICK | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER) != 0;
+    // SDL falls back to its invisible drivers when there is no display; they
+    // count only when asked for by name.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    const bool invisible = driver != nullptr && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) &&
+                           (asked == nullptr || std::strcmp(asked, driver) != 0);
+    if (init_failed || invisible) {
+        // Nothing would ever be seen: say so rather than run invisibly.
+        const std::string reason = init_failed ? SDL_GetError() : std::string("only the ") + driver + " driver";
+        std::fprintf(stderr,
+                     "[frontend] There is no display to show the window on (SDL: %s); start with --headless to run "
+                     "without one\n",
+                     reason.c_str());
+        std::printf("[frontend] no display: ending\n");
+        std::exit(1);
     }
     load_controller_database();
     const int count = SDL_NumJoysticks();
@@ -218,7 +241,8 @@ guestos::renderer::WindowHandle frontend_create_window(void*) {
         x = 30000;
         y = 30000;
     }
-    SDL_Window* window = SDL_CreateWindow(kWindowTitle, x, y, kWindowWidth, kWindowHeight, flags);
+    const std::string title = g_window_notice.empty() ? kWindowTitle : std::string(kWindowTitle) + " - " + g_window_notice;
+    SDL_Window* window = SDL_CreateWindow(title.c_str(), x, y, kWindowWidth, kWindowHeight, flags);
     zrvui::set_game_window(window);
     if (window == nullptr) {
         std::fprintf(stderr, "[frontend] SDL_CreateWindow failed: %s\n", SDL_GetError());

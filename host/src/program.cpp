@@ -124,7 +124,11 @@ int program_main(int argc, char** argv, const GameRegistration& game) {
         data_folder = zrvui::programconfig::get_app_folder_path();
     }
     zrv::set_app_folder_path(data_folder);
-    fs::create_directories(data_folder);
+    if (fs::create_directories(data_folder, ec); ec || !fs::is_directory(data_folder)) {
+        print_host_error("Can't create the data folder " + data_folder.string() + ": " +
+                         (ec ? ec.message() : "a file of that name is in the way"));
+        return 1;
+    }
 
     zrv::GameEntry entry = game.entry;
     entry.on_init_callback = on_game_init;
@@ -138,9 +142,13 @@ int program_main(int argc, char** argv, const GameRegistration& game) {
             std::printf("[import] %s\n", no_hash_text().c_str());
             return 1;
         }
-        zrv::RomValidationError result = zrv::select_rom(cl.import_path, entry.game_id);
+        std::string reason;
+        zrv::RomValidationError result = zrv::select_rom(cl.import_path, entry.game_id, &reason);
         bool ok = result == zrv::RomValidationError::Good;
         std::printf("[import] %s\n", ok ? "ROM stored" : rom_error_text(result, game.sha1).c_str());
+        if (!reason.empty()) {
+            std::printf("[import] %s: %s\n", cl.import_path.c_str(), reason.c_str());
+        }
         return ok ? 0 : 1;
     }
 
@@ -153,22 +161,36 @@ int program_main(int argc, char** argv, const GameRegistration& game) {
             print_host_error(no_hash_text());
             return 1;
         }
-        zrv::RomValidationError result = zrv::select_rom(cl.rom_path, entry.game_id);
+        std::string reason;
+        zrv::RomValidationError result = zrv::select_rom(cl.rom_path, entry.game_id, &reason);
         if (result != zrv::RomValidationError::Good) {
             print_host_error(rom_error_text(result, game.sha1));
-            return 1;
-        }
-    } else {
-        zrv::check_all_stored_roms();
-        if (cl.start_at_once() && !zrv::is_rom_valid(entry.game_id)) {
-            print_host_error("No ROM yet: run once with --rom <path to the " + entry.display_name + " ROM>.");
-            if (!cl.headless) {
-                platform::show_message_box(platform::MessageBoxKind::Warning, entry.display_name,
-                                           "The game's ROM is not set up yet. Start " + entry.display_name +
-                                               " once and pick your ROM in the launcher.");
+            if (!reason.empty()) {
+                print_host_error(cl.rom_path.string() + ": " + reason);
             }
             return 1;
         }
+    }
+    zrv::check_all_stored_roms();
+    const bool rom_stored = zrv::is_rom_valid(entry.game_id);
+    const std::string no_rom_text = !game.rom_hash_known
+                                        ? no_hash_text()
+                                        : "No ROM yet in " + data_folder.string() + ": run once with --rom <path to the " +
+                                              entry.display_name + " ROM>.";
+    if (cl.start_at_once() && !rom_stored) {
+        print_host_error(no_rom_text);
+        if (!cl.headless) {
+            platform::show_message_box(platform::MessageBoxKind::Warning, entry.display_name, no_rom_text);
+        }
+        return 1;
+    }
+    if (!cl.headless && !rom_stored) {
+        // No launcher yet to pick a ROM in: the window and the console say what to do.
+        const std::string text = !game.rom_hash_known ? no_hash_text()
+                                                      : "No ROM is stored in " + data_folder.string() +
+                                                            ": start with --rom <file>.";
+        std::printf("[host] %s\n", text.c_str());
+        set_window_notice(text);
     }
 
     bool dialogs_ran = false;

@@ -19,7 +19,12 @@ inline constexpr int kWindowWidth = 1600;
 inline constexpr int kWindowHeight = 900;
 inline constexpr const char* kWindowTitle = "Steel Fist Saga PC";
 
-// The runtime's gfx callbacks of windowed runs.
+// A line the window shows in its title (what to do when no ROM is stored);
+// given before the window is made.
+void set_window_notice(const std::string& text);
+
+// The runtime's gfx callbacks of windowed runs. Without a display to show
+// the window on, pre_init says so and ends the program with status 1.
 void* frontend_pre_init();
 guestos::renderer::WindowHandle frontend_create_window(void* gfx_data);
 void frontend_update(void* gfx_data);

@@ -106,6 +106,7 @@ protected:
 
 TEST_F(Program, ImportStoresTheRomOrSaysWhyNot) {
     write_bytes(dir_ / "garbage.bin", {1, 2, 3, 4, 5, 6, 7, 8});
+    write_bytes(dir_ / "empty.z64", {});
     write_bytes(dir_ / "other.z64", synthetic::make_rom("SOME OTHER GAME     "));
     struct Case {
         std::string file;
@@ -113,7 +114,13 @@ TEST_F(Program, ImportStoresTheRomOrSaysWhyNot) {
         std::string line;
     };
     const Case cases[] = {
-        {"missing.z64", 1, "[import] The file couldn't be opened.\n"},
+        {"missing.z64", 1,
+         "[import] The file couldn't be opened.\n[import] " + (dir_ / "missing.z64").string() +
+             ": No such file or directory\n"},
+        {"empty.z64", 1, "[import] The file couldn't be opened.\n[import] " + (dir_ / "empty.z64").string() +
+                             ": the file is empty\n"},
+        {"bin", 1, "[import] The file couldn't be opened.\n[import] " + (dir_ / "bin").string() +
+                       ": it is a folder, not a file\n"},
         {"garbage.bin", 1, "[import] The file isn't an N64 ROM.\n"},
         {"other.z64", 1,
          std::string("[import] This isn't Steel Fist Saga (USA) (Rev 2) for the N64 (SHA-1 ") + synthetic::kSha1 +
@@ -149,7 +156,8 @@ TEST_F(Program, DataFolderFollowsTheKindOfRun) {
 TEST_F(Program, HeadlessWithoutRomSaysSoAndEndsWithStatusOne) {
     RunResult r = run({"--headless"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("[host] No ROM yet: run once with --rom <path to the Synthetic Test Game ROM>.\n"),
+    EXPECT_NE(r.err.find("[host] No ROM yet in " + data_folder().string() +
+                         ": run once with --rom <path to the Synthetic Test Game ROM>.\n"),
               std::string::npos)
         << r.err;
     EXPECT_TRUE(fs::is_directory(data_folder()));
@@ -266,9 +274,7 @@ TEST_F(RealProgram, WithoutTheRomHashImportAndRomSaySo) {
     EXPECT_NE(rom.err.find("[host] This build has no ROM hash"), std::string::npos) << rom.err;
     RunResult none = run({"--headless", "--seconds", "1"});
     EXPECT_EQ(none.status, 1);
-    EXPECT_NE(none.err.find("[host] No ROM yet: run once with --rom <path to the Steel Fist Saga ROM>.\n"),
-              std::string::npos)
-        << none.err;
+    EXPECT_NE(none.err.find("[host] This build has no ROM hash for Steel Fist Saga"), std::string::npos) << none.err;
 }
 #endif
 

@@ -103,7 +103,8 @@ TEST_F(Frontend, PreInitLoadsTheDatabaseAndMapsUnknownPads) {
     std::string out = testing::internal::GetCapturedStdout();
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(out.rfind("[controller] -1 mappings loaded\n", 0), 0u) << out;
-    EXPECT_NE(err.find("[controller] warning: no controller database read from "), std::string::npos) << err;
+    // No database is the normal case: a warning only when input is traced.
+    EXPECT_EQ(err.find("[controller] warning: no controller database read from "), std::string::npos) << err;
     SDL_JoystickGUID id = SDL_JoystickGetDeviceGUID(unknown);
     id.data[2] = id.data[3] = 0;  // the name checksum is left out
     char guid[64];

@@ -229,7 +229,9 @@ TEST_F(WindowedProgram, WithoutRomReachesTheLauncherAndEndsWhenTheWindowCloses) 
     ASSERT_NE(x.display(), nullptr) << "no X server could be started";
     const pid_t game = start({}, env({{"DISPLAY", x.name()}, {"ZRV_TEST_OFFSCREEN", "1"}}));
     ASSERT_GT(game, 0);
-    const Window w = x.wait_for("Steel Fist Saga PC");
+    // No launcher yet: the title and the console say what to do.
+    const std::string advice = "No ROM is stored in " + data().string() + ": start with --rom <file>.";
+    const Window w = x.wait_for("Steel Fist Saga PC - " + advice);
     ASSERT_NE(w, 0u) << read_text(dir_ / "stderr.txt");
     XWindowAttributes attributes{};
     XGetWindowAttributes(x.display(), w, &attributes);
@@ -246,6 +248,17 @@ TEST_F(WindowedProgram, WithoutRomReachesTheLauncherAndEndsWhenTheWindowCloses) 
     XSendEvent(x.display(), w, False, NoEventMask, &close);
     XFlush(x.display());
     EXPECT_EQ(wait_status(game), 0) << read_text(dir_ / "stderr.txt");
+    EXPECT_NE(read_text(dir_ / "stdout.txt").find("[host] " + advice + "\n"), std::string::npos);
+}
+
+// Without a display nothing would be seen: the program says so and ends.
+TEST_F(WindowedProgram, WithoutADisplaySaysSoAndEnds) {
+    const pid_t game = start({"--rom", "synthetic.z64", "--seconds", "3"}, env());
+    ASSERT_GT(game, 0);
+    EXPECT_EQ(wait_status(game), 1);
+    EXPECT_NE(read_text(dir_ / "stderr.txt").find("[frontend] There is no display to show the window on"),
+              std::string::npos)
+        << read_text(dir_ / "stderr.txt");
 }
 
 TEST_F(WindowedProgram, FrameRateIsResetOncePerDataFolder) {
