@@ -1,5 +1,8 @@
 #include "host/config_pages.h"
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <vector>
@@ -79,9 +82,18 @@ void reset_frame_rate_once(const fs::path& folder) {
     }
     zrv::config::Config& graphics = zrvui::config::get_graphics_config();
     graphics.set_option_value("rr_option", zrv::config::ConfigValue(uint32_t(0)));
-    graphics.save_config();
+    // Marked done only once the reset is stored: else the next start tries again.
+    if (!graphics.save_config()) {
+        return;
+    }
     std::ofstream out(marker, std::ios::binary | std::ios::trunc);
     out << kMarkerText;
+    out.close();
+    if (!out) {
+        std::fprintf(stderr, "[host] Couldn't write %s: %s\n", marker.c_str(), std::strerror(errno));
+        std::error_code remove_ec;
+        fs::remove(marker, remove_ec);
+    }
 }
 
 }  // namespace

@@ -63,7 +63,8 @@ zrv::Configuration headless_configuration() {
     c.input = {headless_poll_input, headless_get_input, headless_set_rumble, headless_controller_connected};
     c.gfx.create_window = headless_create_window;
     c.events.vi_callback = count_vi;
-    c.error_handling.show_error_message = print_host_error;
+    // The runtime's error helper prints each message itself: no second copy.
+    c.error_handling.show_error_message = nullptr;
     c.message_queue_control.requeue_timer = true;
     c.message_queue_control.requeue_sp = true;
     c.message_queue_control.requeue_si = true;

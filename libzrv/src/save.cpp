@@ -5,6 +5,8 @@
 #include <concurrentqueue/concurrentqueue.h>
 #include <concurrentqueue/lightweightsemaphore.h>
 
+#include <cerrno>
+#include <cstring>
 #include <atomic>
 #include <cstdio>
 #include <mutex>
@@ -204,6 +206,7 @@ bool write_save_file() {
     SaveContext& c = ctx();
     fs::path path;
     bool ok = false;
+    errno = 0;
     {
         std::lock_guard lock(c.mutex);
         path = c.save_file_path;
@@ -219,9 +222,13 @@ bool write_save_file() {
     }
     ok = ok && commit_temp_output_file(path);
     if (!ok) {
+        const int error = errno;
+        std::error_code ec;
+        fs::remove(with_suffix(path, ".temp"), ec);
         guestos::error_handling::show_error_message(
             "Failed to write to the save file. Check your file permissions and whether the save folder has been "
-            "moved to Dropbox or similar, as this can cause issues.");
+            "moved to Dropbox or similar, as this can cause issues.\n" +
+            path.string() + ": " + (error != 0 ? std::strerror(error) : "unknown reason"));
         return false;
     }
     c.writes.fetch_add(1);

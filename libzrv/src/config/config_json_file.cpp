@@ -1,6 +1,8 @@
 // Reading and writing a settings store's JSON file through the safe
 // replacement: ".temp" for the new contents, ".bak" for the old ones.
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 
 #include "config_internal.h"
@@ -72,18 +74,33 @@ bool read_json_with_backup(const fs::path& path, nlohmann::json& document) {
 }
 
 bool write_json_with_backup(const fs::path& path, const nlohmann::json& document) {
+    // One line per failed save, naming the file and the reason; no ".temp"
+    // is left behind.
+    auto fail = [&](const char* step) {
+        const int error = errno;
+        std::error_code ec;
+        fs::remove(with_suffix(path, ".temp"), ec);
+        std::fprintf(stderr, "[config] Couldn't save %s: %s (%s)\n", path.c_str(), step,
+                     error != 0 ? std::strerror(error) : "unknown reason");
+        return false;
+    };
+    errno = 0;
     std::ofstream out = open_temp_output_file(path, std::ios_base::out);
     if (!out.is_open()) {
-        return false;
+        return fail("the new file can't be created");
     }
     // Invalid UTF-8 in a text value is replaced rather than thrown on.
     out << document.dump(4, ' ', false, nlohmann::json::error_handler_t::replace);
     out.close();
     // A short write (full disk) must not replace the good file.
     if (out.fail()) {
-        return false;
+        return fail("the new contents can't be written");
     }
-    return commit_temp_output_file(path);
+    errno = 0;
+    if (!commit_temp_output_file(path)) {
+        return fail("the file can't be replaced");
+    }
+    return true;
 }
 
 }  // namespace zrv::config

@@ -167,6 +167,18 @@ TEST_F(Program, HeadlessWithoutRomSaysSoAndEndsWithStatusOne) {
     EXPECT_NE(by_switch.err.find("No ROM yet"), std::string::npos);
 }
 
+// A data folder that can't be made (a file stands where its parent should
+// be) ends the run with one line naming it and the reason.
+TEST_F(Program, DataFolderThatCanNotBeMadeEndsWithALine) {
+    std::ofstream(dir_ / "not_a_folder") << "x";
+    RunResult r = run({"--import", "synthetic.z64"}, {{"XDG_DATA_HOME", (dir_ / "not_a_folder").string()}});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("[host] Can't create the data folder " + (dir_ / "not_a_folder" / "SteelFistPC").string() +
+                         ": Not a directory\n"),
+              std::string::npos)
+        << r.err;
+}
+
 TEST_F(Program, RefusedRomAndBadOptionsGiveClearMessages) {
     write_bytes(dir_ / "garbage.bin", {9, 9, 9, 9});
     RunResult refused = run({"--headless", "--rom", "garbage.bin"});
@@ -272,8 +284,13 @@ TEST_F(RealProgram, WithoutTheRomHashImportAndRomSaySo) {
     RunResult rom = run({"--headless", rom_.string()});
     EXPECT_EQ(rom.status, 1);
     EXPECT_NE(rom.err.find("[host] This build has no ROM hash"), std::string::npos) << rom.err;
+    // A stored ROM that another (hashed) build imported stays where it is.
+    fs::create_directories(data_folder());
+    const fs::path stored = data_folder() / "zrv.n64.us.rev2.z64";
+    fs::copy_file(rom_, stored);
     RunResult none = run({"--headless", "--seconds", "1"});
     EXPECT_EQ(none.status, 1);
+    EXPECT_TRUE(fs::exists(stored));
     EXPECT_NE(none.err.find("[host] This build has no ROM hash for Steel Fist Saga"), std::string::npos) << none.err;
 }
 #endif

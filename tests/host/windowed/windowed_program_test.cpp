@@ -251,6 +251,39 @@ TEST_F(WindowedProgram, WithoutRomReachesTheLauncherAndEndsWhenTheWindowCloses) 
     EXPECT_NE(read_text(dir_ / "stdout.txt").find("[host] " + advice + "\n"), std::string::npos);
 }
 
+// A data folder the program may not write (read-only; the run drops root's
+// rights, which ignore modes): each failed settings save says so with the
+// path, leaves no ".temp", and the one-time reset is not marked done.
+TEST_F(WindowedProgram, ReadOnlyDataFolderSaysWhySettingsAreNotSaved) {
+    fs::create_directories(data() / "saves");
+    fs::create_directories(data() / "mods");
+    fs::create_directories(data() / "mod_config");
+    fs::copy_file(dir_ / "synthetic.z64", data() / (std::string(synthetic::kGameId) + ".z64"));
+    for (const fs::path& p : {dir_, dir_ / "xdg"}) fs::permissions(p, fs::perms::all);
+    for (const fs::path& p : {data(), data() / "saves", data() / "mods", data() / "mod_config"}) {
+        fs::permissions(p, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                               fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+    }
+    std::vector<std::string> args = {exe_.string(), "--seconds", "1"};
+    if (geteuid() == 0) {
+        args.insert(args.begin(), {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
+    }
+    const pid_t game = spawn(args, env({{"SDL_VIDEODRIVER", "dummy"}}), dir_, dir_ / "stdout.txt", dir_ / "stderr.txt");
+    ASSERT_GT(game, 0);
+    const int status = wait_status(game);
+    const std::string err = read_text(dir_ / "stderr.txt");
+    fs::permissions(data(), fs::perms::all);
+    EXPECT_EQ(status, 0) << err;
+    EXPECT_NE(err.find("[config] Couldn't save " + (data() / "graphics.json").string() +
+                       ": the new file can't be created (Permission denied)\n"),
+              std::string::npos)
+        << err;
+    for (const auto& entry : fs::directory_iterator(data())) {
+        EXPECT_NE(entry.path().extension(), ".temp") << entry.path();
+    }
+    EXPECT_FALSE(fs::exists(data() / "zrv_framerate_v1"));
+}
+
 // Without a display nothing would be seen: the program says so and ends.
 TEST_F(WindowedProgram, WithoutADisplaySaysSoAndEnds) {
     const pid_t game = start({"--rom", "synthetic.z64", "--seconds", "3"}, env());
