@@ -1,5 +1,7 @@
 #include "host/audio_dump.h"
 
+#include <cstdio>
+#include <cerrno>
 #include <cstring>
 #include <vector>
 
@@ -42,6 +44,7 @@ bool AudioDump::open(const std::filesystem::path& path) {
     std::lock_guard lock(mutex_);
     file_ = std::fopen(path.c_str(), "wb");
     if (file_ == nullptr) {
+        std::fprintf(stderr, "[host] No audio dump: %s can't be written (%s)\n", path.c_str(), std::strerror(errno));
         return false;
     }
     write_header();

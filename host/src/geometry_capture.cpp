@@ -1,5 +1,6 @@
 #include "host/geometry_capture.h"
 
+#include <cerrno>
 #include <cinttypes>
 #include <cmath>
 #include <cstdio>
@@ -222,6 +223,8 @@ bool GeometryCapture::write_obj(const std::filesystem::path& path) {
     std::lock_guard lock(mutex_);
     std::FILE* f = std::fopen(path.c_str(), "w");
     if (f == nullptr) {
+        std::fprintf(stderr, "[capture] No geometry capture: %s can't be written (%s)\n", path.c_str(),
+                     std::strerror(errno));
         return false;
     }
     for (const Vec3& v : vertices_) {
@@ -235,7 +238,11 @@ bool GeometryCapture::write_obj(const std::filesystem::path& path) {
             ++written;
         }
     }
-    std::fclose(f);
+    const bool ok = std::ferror(f) == 0;
+    if (std::fclose(f) != 0 || !ok) {
+        std::fprintf(stderr, "[capture] The geometry capture %s is incomplete (%s)\n", path.c_str(), std::strerror(errno));
+        return false;
+    }
     std::printf("[capture] %zu vertices, %zu triangles -> %s\n", vertices_.size(), written, path.c_str());
     return true;
 }

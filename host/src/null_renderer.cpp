@@ -1,5 +1,6 @@
 #include "host/null_renderer.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <mutex>
 
@@ -17,8 +18,21 @@ std::atomic<uint32_t> g_screen_updates{0};
 std::atomic<bool> g_stats_printed{false};
 
 // ZRV_DL_STATS, read once: the VI count from which one census is printed.
-const std::optional<std::string>& stats_switch() {
-    static const std::optional<std::string> value = env_value("ZRV_DL_STATS");
+// A value that is no count (not a plain number, or below 0) is warned about;
+// below 0 means at once.
+const std::optional<uint32_t>& stats_switch() {
+    static const std::optional<uint32_t> value = []() -> std::optional<uint32_t> {
+        auto text = env_value("ZRV_DL_STATS");
+        if (!text) {
+            return std::nullopt;
+        }
+        const int64_t n = parse_lenient_int(*text);
+        if (!is_plain_number(*text) || n < 0) {
+            std::fprintf(stderr, "[host] ZRV_DL_STATS=\"%s\" is not a VI count (a whole number, 0 or more): read as %lld\n",
+                         text->c_str(), static_cast<long long>(std::max<int64_t>(n, 0)));
+        }
+        return uint32_t(std::clamp<int64_t>(n, 0, UINT32_MAX));
+    }();
     return value;
 }
 
@@ -44,7 +58,7 @@ void NullRenderer::send_dl(const guestos::OSTask* task) {
     const uint32_t dl = task->data_ptr;
     const auto& stats = stats_switch();
     if (stats && !g_stats_printed.load() && capture.rdram != nullptr) {
-        uint32_t from = uint32_t(parse_lenient_int(*stats));
+        const uint32_t from = *stats;
         if (get_vi_count() >= from && !g_stats_printed.exchange(true)) {
             std::fputs(display_list_stats(capture.rdram, dl).c_str(), stdout);
         }

@@ -1,5 +1,6 @@
 #include "host/scripted_input.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -47,11 +48,18 @@ void split(std::string_view text, char sep, F&& each) {
 
 }  // namespace
 
-std::vector<ScriptedInput> parse_input_script(std::string_view text) {
+std::vector<ScriptedInput> parse_input_script(std::string_view text, std::vector<std::string>* warnings) {
     std::vector<ScriptedInput> out;
+    auto warn = [&](std::string line) {
+        if (warnings != nullptr) warnings->push_back(std::move(line));
+    };
     split(text, ',', [&](std::string_view piece) {
         size_t colon = piece.find(':');
-        if (piece.empty() || colon == std::string_view::npos) {
+        if (piece.empty()) {
+            return;
+        }
+        if (colon == std::string_view::npos || colon == 0 || piece[0] < '0' || piece[0] > '9') {
+            warn("ZRV_INPUT_SCRIPT: ignoring \"" + std::string(piece) + "\" (not <from>[-<to>]:<tokens>)");
             return;
         }
         std::string_view range = piece.substr(0, colon);
@@ -60,14 +68,20 @@ std::vector<ScriptedInput> parse_input_script(std::string_view text) {
         size_t dash = range.find('-');
         e.last_vi = dash == std::string_view::npos ? e.first_vi + 6 : leading_number(range.substr(dash + 1));
         split(piece.substr(colon + 1), '+', [&](std::string_view token) {
+            bool known = token.empty();
             for (const Token& t : kTokens) {
                 if (token != t.text) {
                     continue;
                 }
+                known = true;
                 e.buttons |= t.buttons;
                 if (t.x != 0) e.stick_x = t.x;
                 if (t.y != 0) e.stick_y = t.y;
                 if (t.controller >= 0) e.controller = t.controller;
+            }
+            if (!known) {
+                warn("ZRV_INPUT_SCRIPT: ignoring the unknown token \"" + std::string(token) + "\" in \"" +
+                     std::string(piece) + "\"");
             }
         });
         out.push_back(e);
@@ -96,7 +110,12 @@ const std::vector<ScriptedInput>& load_input_script() {
     // A local static: concurrent first queries parse once.
     static const std::vector<ScriptedInput> script = [] {
         auto text = env_value("ZRV_INPUT_SCRIPT");
-        return text ? parse_input_script(*text) : std::vector<ScriptedInput>{};
+        std::vector<std::string> warnings;
+        auto script = text ? parse_input_script(*text, &warnings) : std::vector<ScriptedInput>{};
+        for (const std::string& w : warnings) {
+            std::fprintf(stderr, "[host] %s\n", w.c_str());
+        }
+        return script;
     }();
     return script;
 }

@@ -2,6 +2,7 @@
 // Scripted controller input (ZRV_INPUT_SCRIPT): timed button presses and
 // stick positions keyed by the host VI count, merged into what the game reads.
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -18,7 +19,9 @@ struct ScriptedInput {
 
 // "first[-last]:TOKEN+TOKEN,..."; malformed entries and unknown tokens are
 // skipped. Without "-last" an entry lasts 6 VIs.
-std::vector<ScriptedInput> parse_input_script(std::string_view text);
+// Entries that don't parse and unknown tokens are left out, each with a
+// line in warnings when given.
+std::vector<ScriptedInput> parse_input_script(std::string_view text, std::vector<std::string>* warnings = nullptr);
 
 // ORs the buttons of the entries for this controller that cover the VI into
 // buttons and replaces the stick axes they set; true when any entry names

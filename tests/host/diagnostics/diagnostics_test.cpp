@@ -122,6 +122,13 @@ TEST(ScriptedInput, EntriesTokensAndControllers) {
     ASSERT_EQ(script.size(), 3u);  // the empty piece and "junk" are skipped
     EXPECT_EQ(script[2].buttons, 0x2000);
     EXPECT_EQ(script[2].last_vi, 11u);
+    // What was left out is named, one line each.
+    std::vector<std::string> warnings;
+    host::parse_input_script("10-20:B,junk,x5:A,5:BOGUS+Z+", &warnings);
+    EXPECT_EQ(warnings, (std::vector<std::string>{
+                            "ZRV_INPUT_SCRIPT: ignoring \"junk\" (not <from>[-<to>]:<tokens>)",
+                            "ZRV_INPUT_SCRIPT: ignoring \"x5:A\" (not <from>[-<to>]:<tokens>)",
+                            "ZRV_INPUT_SCRIPT: ignoring the unknown token \"BOGUS\" in \"5:BOGUS+Z+\""}));
 
     // All entries for P2: controller 1 is named at every VI, controller 0 never.
     script = host::parse_input_script("120-180:A+SRIGHT+P2,200:START+P2");

@@ -41,6 +41,12 @@ void write_bytes(const fs::path& p, const std::vector<uint8_t>& data) {
     out.write(reinterpret_cast<const char*>(data.data()), std::streamsize(data.size()));
 }
 
+int test_count(const std::string& text, const std::string& part) {
+    int n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    return n;
+}
+
 class Program : public ::testing::Test {
 protected:
     virtual const char* program_under_test() const { return SYNTHETIC_GAME_PATH; }
@@ -177,6 +183,29 @@ TEST_F(Program, DataFolderThatCanNotBeMadeEndsWithALine) {
                          ": Not a directory\n"),
               std::string::npos)
         << r.err;
+}
+
+// Diagnostic outputs that can't be written and switch values that can't be
+// used each get one line; the run goes on.
+TEST_F(Program, UnusableSwitchValuesGetALineEach) {
+    ASSERT_EQ(run({"--import", rom_.string(), "--headless"}).status, 0);
+    RunResult r = run({"--headless", "--seconds", "1"}, {{"ZRV_AUDIO_DUMP", "no/such/dump.wav"},
+                                                         {"ZRV_CAPTURE_OBJ", "no/such/capture.obj"},
+                                                         {"ZRV_INPUT_SCRIPT", "junk,5:BOGUS"},
+                                                         {"ZRV_DL_STATS", "-3"},
+                                                         {"ZRV_FPS", "abc"}});
+    EXPECT_EQ(r.status, 0) << r.err;
+    for (const std::string line :
+         {"[host] No audio dump: " + (dir_ / "no/such/dump.wav").string() + " can't be written (No such file or directory)\n",
+          "[capture] No geometry capture: " + (dir_ / "no/such/capture.obj").string() +
+              " can't be written (No such file or directory)\n",
+          std::string("[host] ZRV_INPUT_SCRIPT: ignoring \"junk\" (not <from>[-<to>]:<tokens>)\n"),
+          std::string("[host] ZRV_INPUT_SCRIPT: ignoring the unknown token \"BOGUS\" in \"5:BOGUS\"\n"),
+          std::string("[host] ZRV_DL_STATS=\"-3\" is not a VI count (a whole number, 0 or more): read as 0\n"),
+          std::string("[host] ZRV_FPS=\"abc\" is not a number: no frame limit\n")}) {
+        EXPECT_EQ(test_count(r.err, line), 1) << line << "\n" << r.err;
+    }
+    EXPECT_NE(r.out.find("[dlstats]"), std::string::npos) << r.out;  // at once
 }
 
 TEST_F(Program, RefusedRomAndBadOptionsGiveClearMessages) {
