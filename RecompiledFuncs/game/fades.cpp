@@ -32,8 +32,9 @@ constexpr int32_t kFadeStep = 0x41C;      // brightness processes: the step
 constexpr int32_t kFadeValue = 0x440;     // the fade's value; halfword: the colour of 0x80002868
 constexpr int32_t kFadeList = 0x444;      // fade list or palette script
 
-// The processes build their colours in a 512-byte buffer in their frame.
-using ColourFrame = StackFrame<0x220, 2>;
+// The processes build a palette in their frame, in the form the update
+// queue reads: the source's count word, then its 256 colours.
+using ColourFrame = StackFrame<0x228, 2>;
 constexpr int32_t kColourBuffer = 0x18;
 
 inline void sleep_frames(uint8_t* rdram, zrv_context* ctx, int32_t frames) {
@@ -83,11 +84,13 @@ inline uint32_t clamp_channel(int32_t c) {
     return c < 0 ? 0u : c > 31 ? 31u : uint32_t(c);
 }
 
-// The 256 colours at a1 into a0, each 5-bit channel through `op` and
-// clamped to 0..31, the flag bit kept.
+// The palette a1 (count word, then colours) into a0: the count word as it
+// is, each 5-bit channel of the 256 colours through `op` and clamped to
+// 0..31, the flag bit kept.
 template <typename Op>
 inline void map_channels(uint8_t* rdram, zrv_context* ctx, Op op) {
-    for (ctx->r10 = 0; S32(ctx->r10) < kColours * 2; ctx->r10 = ADD32(ctx->r10, 2)) {
+    MEM_W(0, ctx->r4) = MEM_W(0, ctx->r5);
+    for (ctx->r10 = 4; S32(ctx->r10) < 4 + kColours * 2; ctx->r10 = ADD32(ctx->r10, 2)) {
         const uint32_t c = MEM_HU(0, ADD32(ctx->r5, ctx->r10));
         const uint32_t r = clamp_channel(op(int32_t((c >> 11) & 31)));
         const uint32_t g = clamp_channel(op(int32_t((c >> 6) & 31)));

@@ -57,15 +57,15 @@ inline void first_script(uint8_t* rdram, gpr block, gpr object) {
     MEM_W(kProcAnim, block) = ADD32(base, MEM_W(0, base));
 }
 
-// -32768 stands for the camera's x, -32767 for the screen's right edge.
-inline gpr window_edge(uint8_t* rdram, int16_t v) {
-    if (v == -32768) {
-        return MEM_H(0, kCameraX);
+// One coordinate of a map's origin as its selector applies it.
+inline gpr origin_offset(gpr origin, gpr selector) {
+    if (SIGNED(selector) == -0x8000) {
+        return SUB32(0, origin);
     }
-    if (v == -32767) {
-        return ADD32(MEM_H(0, kCameraX), 319);
+    if (SIGNED(selector) == -0x7FFF) {
+        return 0;
     }
-    return v;
+    return origin;
 }
 
 // Sprites from a spawn table of `RowSize`-byte rows {u16 id (0 ends the
@@ -119,43 +119,61 @@ void spawn_sprites(uint8_t* rdram, zrv_context* ctx) {
 
 // ---- Background pieces coming into view ----
 
-// a0 = layout list, a1 = bit set, a2 = window (left in the high half, right
-// in the low half), a3 = placement offset (x high, y low).
+// a0 = the layer's list head, a1 = its map record, a2 = the layer word,
+// a3 / sp+0x10 = the window's minimum and maximum {s16 y, s16 x}. The map
+// record: word +0 the origin pair {s16 y, s16 x}; s16 +4 / +6 how the y / x
+// origin applies (-0x8000 negated, -0x7FFF none, else as it is). Reading:
+// words +8 (the layout records) and +12 (the map's mask words) are not
+// given; no extent of the map is given either, so the walk alone decides
+// which records are inside; the layer word is not used.
 ZRV_FUNC void func_80009A00(uint8_t* rdram, zrv_context* ctx) {
-    using Frame = StackFrame<0x20, 0>;
+    using Frame = StackFrame<0x28, 0>;
     Frame::enter(rdram, ctx);
-    ctx->r8 = ctx->r6;
-    ctx->r6 = window_edge(rdram, int16_t(U32(ctx->r8) >> 16));
-    ctx->r9 = ctx->r7;
-    ctx->r7 = window_edge(rdram, int16_t(ctx->r8));
-    MEM_W(0x10, ctx->r29) = S32(int16_t(U32(ctx->r9) >> 16));
-    MEM_W(0x14, ctx->r29) = S32(int16_t(ctx->r9));
+    ctx->r8 = MEM_W(0, ctx->r5);
+    ctx->r9 = origin_offset(MEM_H(0, ctx->r8), MEM_H(4, ctx->r5));   // y
+    ctx->r10 = origin_offset(MEM_H(2, ctx->r8), MEM_H(6, ctx->r5));  // x
+    ctx->r11 = MEM_W(0x28 + 0x10, ctx->r29);
+    MEM_W(0x10, ctx->r29) = S32(ctx->r10);
+    MEM_W(0x14, ctx->r29) = S32(ctx->r9);
+    MEM_W(0x18, ctx->r29) = S32(ctx->r4);
+    ctx->r4 = MEM_W(8, ctx->r5);
+    ctx->r6 = SUB32(MEM_H(2, ctx->r7), ctx->r10);
+    ctx->r7 = SUB32(MEM_H(2, ctx->r11), ctx->r10);
+    ctx->r5 = MEM_W(12, ctx->r5);
     func_80009B3C(rdram, ctx);
     Frame::leave(rdram, ctx);
 }
 
-// a0 = layout list (in ascending x), a1 = bit set, a2/a3 = window left and
-// right, sp+0x10/0x14 = placement offset. Walks until a record lies right
-// of the window and builds each record inside it once.
+// a0 = layout records (in ascending x), a1 = the map's mask words, a2/a3 =
+// the window's left and right in map coordinates, sp+0x10/0x14 = the
+// placement offset (x, y), sp+0x18 = the layer's list head. Walks until a
+// record lies right of the window and builds each record inside it whose
+// bit is clear; a built piece sets its bit and keeps the mask word's
+// address (+4) and its bit (+0x20), which the culling clears. A piece the
+// empty pool could not build keeps its bit clear, so it comes later.
 ZRV_FUNC void func_80009B3C(uint8_t* rdram, zrv_context* ctx) {
-    using Frame = StackFrame<0x38, 6>;
+    using Frame = StackFrame<0x38, 7>;
     Frame::enter(rdram, ctx);
     ctx->r16 = ctx->r4;
     ctx->r17 = ctx->r5;
     ctx->r18 = ctx->r6;
     ctx->r19 = ctx->r7;
     ctx->r20 = 0;
-    ctx->r21 = MEM_W(0x38 + 0x10, ctx->r29);
     while (SIGNED(MEM_H(0, ctx->r16)) <= SIGNED(ctx->r19)) {
         if (SIGNED(MEM_H(0, ctx->r16)) >= SIGNED(ctx->r18)) {
-            ctx->r8 = ADD32(ctx->r17, S32((U32(ctx->r20) >> 5) << 2));
-            ctx->r9 = MEM_W(0, ADD32(kBitMasks, S32((U32(ctx->r20) & 31) << 2)));
-            if ((MEM_W(0, ctx->r8) & ctx->r9) == 0) {
-                MEM_W(0, ctx->r8) = S32(MEM_W(0, ctx->r8) | ctx->r9);
+            ctx->r21 = ADD32(ctx->r17, S32((U32(ctx->r20) >> 5) << 2));
+            ctx->r22 = MEM_W(0, ADD32(kBitMasks, S32((U32(ctx->r20) & 31) << 2)));
+            if ((MEM_W(0, ctx->r21) & ctx->r22) == 0) {
                 ctx->r4 = ctx->r16;
-                ctx->r5 = ctx->r21;
+                ctx->r5 = MEM_W(0x38 + 0x10, ctx->r29);
                 ctx->r6 = MEM_W(0x38 + 0x14, ctx->r29);
+                ctx->r7 = MEM_W(0x38 + 0x18, ctx->r29);
                 func_80009E6C(rdram, ctx);
+                if (ctx->r2 != 0) {
+                    MEM_W(0, ctx->r21) = S32(MEM_W(0, ctx->r21) | ctx->r22);
+                    MEM_W(4, ctx->r2) = S32(ctx->r21);
+                    MEM_W(0x20, ctx->r2) = S32(ctx->r22);
+                }
             }
         }
         ctx->r16 = ADD32(ctx->r16, kLayoutSize);
@@ -164,15 +182,17 @@ ZRV_FUNC void func_80009B3C(uint8_t* rdram, zrv_context* ctx) {
     Frame::leave(rdram, ctx);
 }
 
-// Builds the sprite of the layout record a0 at its position plus (a1, a2):
-// the resource is the record's graphics address, the palette the word at
-// that address. v0 = the object, 0 when the pool is empty.
+// Builds the sprite of the layout record a0 at its position plus (a1, a2)
+// and links it into the list a3: the resource is the record's graphics
+// address, the palette the word at that address. v0 = the object, 0 when
+// the pool is empty.
 ZRV_FUNC void func_80009E6C(uint8_t* rdram, zrv_context* ctx) {
-    using Frame = StackFrame<0x28, 4>;
+    using Frame = StackFrame<0x28, 5>;
     Frame::enter(rdram, ctx);
     ctx->r16 = ctx->r4;
     ctx->r17 = ctx->r5;
     ctx->r18 = ctx->r6;
+    ctx->r20 = ctx->r7;
     func_80001208(rdram, ctx);
     ctx->r19 = ctx->r2;
     if (ctx->r19 != 0) {
@@ -188,7 +208,9 @@ ZRV_FUNC void func_80009E6C(uint8_t* rdram, zrv_context* ctx) {
         ctx->r4 = MEM_W(0, ctx->r17);
         func_80002AD8(rdram, ctx);
         MEM_H(0x40, ctx->r19) = ctx->r2;
-        link_first_list(rdram, ctx, ctx->r19);
+        ctx->r4 = ctx->r19;
+        ctx->r5 = ctx->r20;
+        func_8000126C(rdram, ctx);
     }
     ctx->r2 = ctx->r19;
     Frame::leave(rdram, ctx);

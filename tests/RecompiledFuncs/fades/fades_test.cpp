@@ -38,12 +38,14 @@ extern "C" void func_8005A380(uint8_t* rdram, zrv_context* ctx) {
     ctx->r2 = sx(kBlock + n * 0x450);
 }
 
-// Keeps the first 4 colours of the update it is handed.
+// Reads the palette it is handed as the queue does (the colour count in the
+// low half of word 0, the colours from +4) and keeps the count and the
+// first 4 colours.
 extern "C" void func_80002EA8(uint8_t* rdram, zrv_context* ctx) {
     fakes().enter("func_80002EA8", rdram, ctx);
-    std::vector<uint16_t> colours;
+    std::vector<uint16_t> colours{zrv::mem_hu(rdram, uint32_t(ctx->r5) + 2)};
     for (uint32_t i = 0; i < 4; ++i) {
-        colours.push_back(zrv::mem_hu(rdram, uint32_t(ctx->r5) + 2 * i));
+        colours.push_back(zrv::mem_hu(rdram, uint32_t(ctx->r5) + 4 + 2 * i));
     }
     g_queued.push_back(colours);
     fakes().leave("func_80002EA8", ctx);
@@ -96,7 +98,7 @@ TEST_F(Fades, FadeInColourWhiteThenGreysThenZero) {
 
 TEST_F(Fades, PaletteFadeMovesChannelsAndClamps) {
     constexpr uint32_t kPalette = 0x80390000, kList = 0x80391000;
-    halfwords(kPalette, {rgb(0, 10, 31, 1), rgb(30, 1, 5, 0), rgb(31, 31, 31, 1), 0});
+    halfwords(kPalette, {0, 16, rgb(0, 10, 31, 1), rgb(30, 1, 5, 0), rgb(31, 31, 31, 1), 0});
     halfwords(kList, {2, uint16_t(-12), 0xFFFF});
     m.w(0x8015D9F8 + 7 * 8) = kPalette;
     // Slot, frames per step and value by their low 16 bits, in words.
@@ -112,8 +114,8 @@ TEST_F(Fades, PaletteFadeMovesChannelsAndClamps) {
     fakes().reset();
     run_process(func_80001DF4);
     ASSERT_EQ(g_queued.size(), 2u);
-    EXPECT_EQ(g_queued[0], (std::vector<uint16_t>{rgb(2, 12, 31, 1), rgb(31, 3, 7, 0), rgb(31, 31, 31, 1), rgb(2, 2, 2, 0)}));
-    EXPECT_EQ(g_queued[1], (std::vector<uint16_t>{rgb(0, 0, 19, 1), rgb(18, 0, 0, 0), rgb(19, 19, 19, 1), 0}));
+    EXPECT_EQ(g_queued[0], (std::vector<uint16_t>{16, rgb(2, 12, 31, 1), rgb(31, 3, 7, 0), rgb(31, 31, 31, 1), rgb(2, 2, 2, 0)}));
+    EXPECT_EQ(g_queued[1], (std::vector<uint16_t>{16, rgb(0, 0, 19, 1), rgb(18, 0, 0, 0), rgb(19, 19, 19, 1), 0}));
     for (const FakeCall& q : fakes().calls_of("func_80002EA8")) {
         EXPECT_EQ(q.a[0], 7u);
     }
@@ -150,15 +152,15 @@ TEST_F(Fades, PaletteProcessesForSlotsInUseButTheExceptions) {
 
 TEST_F(Fades, PaletteScriptScalesEachFrameAndEndsAFrameLater) {
     constexpr uint32_t kPalette = 0x80390000, kScript = 0x80391000;
-    halfwords(kPalette, {rgb(10, 20, 31, 1), rgb(1, 2, 3, 0), 0, 0});
+    halfwords(kPalette, {0, 2, rgb(10, 20, 31, 1), rgb(1, 2, 3, 0), 0, 0});
     halfwords(kScript, {0x80, 0x200, 0xFFFF});
     m.w(kBlock + 0x418) = kPalette;
     m.w(kBlock + 0x41C) = 12;
     m.w(kBlock + 0x444) = kScript;
     run_process(func_80002578);
     ASSERT_EQ(g_queued.size(), 2u);
-    EXPECT_EQ(g_queued[0], (std::vector<uint16_t>{rgb(5, 10, 15, 1), rgb(0, 1, 1, 0), 0, 0}));
-    EXPECT_EQ(g_queued[1], (std::vector<uint16_t>{rgb(20, 31, 31, 1), rgb(2, 4, 6, 0), 0, 0}));
+    EXPECT_EQ(g_queued[0], (std::vector<uint16_t>{2, rgb(5, 10, 15, 1), rgb(0, 1, 1, 0), 0, 0}));
+    EXPECT_EQ(g_queued[1], (std::vector<uint16_t>{2, rgb(20, 31, 31, 1), rgb(2, 4, 6, 0), 0, 0}));
     EXPECT_EQ(fakes().ticks, 3u);
 }
 

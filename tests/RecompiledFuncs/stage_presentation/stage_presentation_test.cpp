@@ -65,14 +65,33 @@ void layout(GameMemory& m, int i, int16_t x, int16_t y, uint32_t gfx, int16_t or
     m.h(r + 8) = order;
 }
 
+// The layer's map record at kMap: origin pair at kOrigin, selectors, the
+// layout records and the mask words; the window pairs are {y, x}.
+constexpr uint32_t kMap = 0x80382000;
+constexpr uint32_t kOrigin = 0x80382100;
+constexpr uint32_t kLayerList = 0x80156A90;
+constexpr uint32_t kMin = 0x80382200;
+constexpr uint32_t kMax = 0x80382204;
+
 TEST_F(Stage, PiecesInTheWindowAreBuiltOnce) {
-    // 34 records at x = 10 i; the window is the camera's x (100) to 400.
+    // 34 records at x = 10 i; the window is 130 to 430, the map's origin
+    // (y 7, x 30) applies negated in x and as it is in y.
     for (int i = 0; i < 34; ++i) {
         layout(m, i, int16_t(10 * i), 5, 0x80240000 + 0x100 * i, 9);
     }
     layout(m, 34, 0x7FFF, 0, 0, 0);
     m.w(0x80240000 + 0x100 * 10) = 0x80250000;  // palette of record 10
-    m.h(kCameraX) = 100;
+    m.w(kMap) = kOrigin;
+    m.h(kOrigin) = 7;
+    m.h(kOrigin + 2) = 30;
+    m.h(kMap + 4) = 0;
+    m.h(kMap + 6) = -0x8000;
+    m.w(kMap + 8) = kLayout;
+    m.w(kMap + 12) = kBits;
+    m.h(kMin) = -20;
+    m.h(kMin + 2) = 70;
+    m.h(kMax) = 260;
+    m.h(kMax + 2) = 370;
     std::vector<uint32_t> objects;
     for (int i = 0; i < 40; ++i) {
         objects.push_back(0x80300000 + 0x70 * i);
@@ -83,33 +102,57 @@ TEST_F(Stage, PiecesInTheWindowAreBuiltOnce) {
     }
     fakes().script("func_80080538", {44});
     fakes().script("func_80002AD8", {12});
-    c.call(func_80009A00, {kLayout, kBits, 0x80000190, 0x00030004});  // (camera x, 400), offset (3, 4)
-    ASSERT_EQ(fakes().calls_of("func_80001208").size(), 24u);          // records 10..33
+    // Window 70..370 less the offset -30: records 10..33 in map coordinates.
+    c.call(func_80009A00, {kLayerList, kMap, 0x1234, kMin}, {kMax});
+    ASSERT_EQ(fakes().calls_of("func_80001208").size(), 24u);
     EXPECT_EQ(m.w(kBits), 0xFFFFFC00u);
     EXPECT_EQ(m.w(kBits + 4), 0x3u);
     const uint32_t o = objects[0];
-    EXPECT_EQ(m.w(o + 0x14), uint32_t(103) << 16);
-    EXPECT_EQ(m.w(o + 0x18), uint32_t(9) << 16);
+    EXPECT_EQ(m.w(o + 0x14), uint32_t(100 - 30) << 16);
+    EXPECT_EQ(m.w(o + 0x18), uint32_t(5 + 7) << 16);
     EXPECT_EQ(m.h(o + 0x1C), 9);
     EXPECT_EQ(m.w(o + 0x5C), 0x80240A00u);
     EXPECT_EQ(m.hu(o + 0x52), 44);
     EXPECT_EQ(m.hu(o + 0x40), 12);
+    EXPECT_EQ(m.w(o + 4), kBits) << "the mask word the culling clears";
+    EXPECT_EQ(m.w(o + 0x20), 1u << 10);
+    EXPECT_EQ(m.w(objects[23] + 4), kBits + 4);
+    EXPECT_EQ(m.w(objects[23] + 0x20), 1u << 1);
     const FakeCall cache = fakes().calls_of("func_80080538").at(0);
     EXPECT_EQ(cache.a[0], 0xFFFFu);
     EXPECT_EQ(cache.a[1], 0x80240A00u);
     EXPECT_EQ(fakes().calls_of("func_80002AD8").at(0).a[0], 0x80250000u);
     EXPECT_EQ(fakes().calls_of("func_8000126C").at(0).a[0], o);
-    EXPECT_EQ(fakes().calls_of("func_8000126C").at(0).a[1], kList);
+    EXPECT_EQ(fakes().calls_of("func_8000126C").at(0).a[1], kLayerList) << "linked into the layer's list";
 
+    // The window 20..200 with no x origin: records 10..20 stand already.
     fakes().reset();
-    c.call(func_80009A00, {kLayout, kBits, 0x00508001, 0});  // (80, camera x + 319 = 419)
-    EXPECT_EQ(fakes().calls_of("func_80001208").size(), 2u) << "only records 8 and 9 are new";
+    m.h(kMin + 2) = 20;
+    m.h(kMax + 2) = 200;
+    m.h(kMap + 6) = -0x7FFF;
+    c.call(func_80009A00, {kLayerList, kMap, 0, kMin}, {kMax});
+    EXPECT_EQ(fakes().calls_of("func_80001208").size(), 8u) << "records 2..9 are new";
+}
 
-    fakes().reset();
+TEST_F(Stage, APieceThePoolCannotBuildComesLater) {
+    layout(m, 0, 50, 0, 0x80240000, 1);
+    layout(m, 1, 0x7FFF, 0, 0, 0);
+    m.w(kMap) = kOrigin;
+    m.w(kMap + 8) = kLayout;
+    m.w(kMap + 12) = kBits;
+    m.h(kMin + 2) = 0;
+    m.h(kMax + 2) = 100;
     fakes().script("func_80001208", {0});
-    m.w(kBits) = 0;
-    EXPECT_EQ(c.call(func_80009E6C, {kLayout, 0, 0}), 0u) << "empty pool";
+    c.call(func_80009A00, {kLayerList, kMap, 0, kMin}, {kMax});
     EXPECT_TRUE(fakes().calls_of("func_8000126C").empty());
+    EXPECT_EQ(m.w(kBits), 0u) << "an empty pool leaves the bit clear";
+    EXPECT_EQ(c.call(func_80009E6C, {kLayout, 0, 0, kLayerList}), 0u);
+
+    fakes().reset();
+    fakes().script("func_80001208", {0x80300000});
+    c.call(func_80009A00, {kLayerList, kMap, 0, kMin}, {kMax});
+    EXPECT_EQ(fakes().calls_of("func_8000126C").size(), 1u);
+    EXPECT_EQ(m.w(kBits), 1u);
 }
 
 TEST_F(Stage, PresentationCrossesTheScreenThenHandsOverToTheCamera) {
