@@ -4,7 +4,19 @@
 
 namespace DLR {
 
-RDP::RDP(State *state) : state(state) {}
+RDP::RDP(State *state) : state(state) {
+    // Texture rectangles take two words; triangles four, and eight more with
+    // shade, eight with texture, two with depth; everything else one.
+    for (uint32_t opcode = 0; opcode < 256; opcode++) {
+        uint32_t words = 1;
+        if (opcode == 0x24 || opcode == 0x25) {
+            words = 2;
+        } else if (opcode >= 0x08 && opcode <= 0x0F) {
+            words = 4 + ((opcode & 4) ? 8 : 0) + ((opcode & 2) ? 8 : 0) + ((opcode & 1) ? 2 : 0);
+        }
+        commandWordCounts[opcode] = uint8_t(words);
+    }
+}
 
 void RDP::reset() {
     combineStackSize = envColorStackSize = primColorStackSize = primDepthStackSize = 1;

@@ -89,6 +89,14 @@ TEST_F(RDPTest, ScissorOriginsMoveEdgesByTheColourImageWidth) {
     EXPECT_EQ(rdp.scissorMode(), 2);
 }
 
+TEST_F(RDPTest, RawCommandLengths) {
+    const uint8_t expected[][2] = {{0x08, 4}, {0x09, 6}, {0x0A, 12}, {0x0B, 14}, {0x0C, 12}, {0x0D, 14},
+                                   {0x0E, 20}, {0x0F, 22}, {0x24, 2}, {0x25, 2}, {0x36, 1}, {0xFF, 1}};
+    for (const auto &[opcode, words] : expected) {
+        EXPECT_EQ(rdp.commandWordCount(opcode), words) << int(opcode);
+    }
+}
+
 TEST_F(RDPTest, StacksHoldSixteenEntries) {
     rdp.setEnvColor(0x10203040);
     for (int i = 0; i < 15; i++) {
@@ -146,6 +154,14 @@ TEST_F(RDPTest, CopyModeTextureRectangleSamplesOneTexelPerPixel) {
     EXPECT_EQ(tc[0], 0.0f);
     EXPECT_EQ(tc[6], 32.0f) << "32 pixels wide, 32 texels";
     EXPECT_EQ(tc[7], 8.0f);
+}
+
+TEST_F(RDPTest, AFractionalTopEdgeAdvancesTheTexelRowsByOnePixel) {
+    rdp.texRect(0, 1, 32, 33, 0, 0, 0, 0x400, 0x400, false);
+    const auto &tc = workload().rectTexcoords;
+    ASSERT_EQ(tc.size(), 12u);
+    EXPECT_EQ(tc[1], 1.0f) << "t0 advanced by dtdy 1.0";
+    EXPECT_EQ(tc[7], 1.0f + 8.0f) << "t1 as well, after eight whole pixel rows";
 }
 
 TEST_F(RDPTest, LowerRightEdgesSnapToANearScissor) {

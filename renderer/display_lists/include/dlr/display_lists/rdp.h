@@ -80,6 +80,8 @@ struct RDP {
     int32_t convertK[6] = {};
     float4 keyCenter;
     float4 keyScale;
+    // Length in 64-bit words of each raw command, by opcode.
+    uint8_t commandWordCounts[256] = {};
 
     explicit RDP(State *state);
     RDP(const RDP &) = delete;
@@ -141,6 +143,7 @@ struct RDP {
     // x (10.2) moved by origin/1024 of the colour image width; 2048 and
     // above leave it.
     int32_t applyOrigin(int32_t x, uint16_t origin) const;
+    uint32_t commandWordCount(uint8_t opcode) const { return commandWordCounts[opcode]; }
 
     // Rectangles and raw triangles, drawn as calls of the current pair.
     void fillRect(int32_t ulx, int32_t uly, int32_t lrx, int32_t lry);
