@@ -179,6 +179,91 @@ TEST_F(RSPGeometryTest, ALoadedCombinedMatrixRecordsItsImpliedModelView) {
     EXPECT_LT(DLR::matrixDifference(workload().worldTransforms.back(), expected), 1e-5f);
 }
 
+TEST_F(RSPGeometryTest, ProjectionLoadsAndMultipliesSplitViewAndProjection) {
+    float4x4 perspective = float4x4();
+    perspective[0][0] = perspective[1][1] = 1.0f;
+    perspective[2][2] = perspective[2][3] = -1.0f;
+    perspective[3][2] = -2.0f;  // [3][3] = 0
+    loadMatrix(perspective, LoadFlag | ProjectionFlag);
+    EXPECT_EQ(rsp.projStack[0], perspective);
+    EXPECT_EQ(rsp.viewStack[0], float4x4::identity());
+    EXPECT_EQ(rsp.getProjectionType(), DLR::Projection::Perspective);
+
+    float4x4 translation = float4x4::identity();
+    translation[3][0] = 5.0f;
+    const struct {
+        const char *name;
+        float4x4 m;
+        bool multipliesView;
+    } cases[] = {{"translation", translation, true}, {"perspective", perspective, false}, {"identity", float4x4::identity(), false}};
+    for (const auto &c : cases) {
+        loadMatrix(float4x4::identity(), LoadFlag | ProjectionFlag);
+        loadMatrix(c.m, ProjectionFlag);
+        EXPECT_EQ(rsp.viewStack[0] == float4x4::identity(), !c.multipliesView) << c.name;
+        EXPECT_EQ(rsp.mergedProjStack[0], c.m) << c.name;
+    }
+}
+
+TEST_F(RSPGeometryTest, EveryVertexBatchOfANewProjectionAddsAPairProjection) {
+    writeVertex(0, 0, 0, 0);
+    rsp.setVertex(VertexAddress, 1, 0);
+    const size_t transforms = workload().viewProjTransforms.size();
+    const uint16_t index = rsp.viewProjIndex;
+    const uint32_t projections = pair().projectionCount;
+    rsp.projectionIndex = -1;
+    rsp.setVertex(VertexAddress, 1, 1);
+    EXPECT_EQ(pair().projectionCount, projections + 1) << "nothing changed, still a projection entry";
+    EXPECT_EQ(workload().viewProjTransforms.size(), transforms);
+    EXPECT_EQ(pair().projections[pair().projectionCount - 1].transformIndex, index);
+}
+
+TEST_F(RSPGeometryTest, ModifiedVerticesAreCopiedOnceATriangleUsedThem) {
+    for (uint32_t i = 0; i < 3; i++) {
+        writeVertex(i, int16_t(i), 0, 0);
+    }
+    rsp.setVertex(VertexAddress, 3, 0);
+    rsp.modifyVertex(0, 0x10, 0x11223344);
+    EXPECT_EQ(workload().worldIndices.size(), 3u) << "changed in place";
+    EXPECT_EQ(workload().normColBytes[0], 0x11);
+    rsp.drawTri(0, 1, 2);
+    rsp.modifyVertex(0, 0x10, 0xAABBCCDD);
+    ASSERT_EQ(workload().worldIndices.size(), 4u);
+    EXPECT_EQ(rsp.vertexIndices[0], 3u);
+    EXPECT_EQ(workload().normColBytes[0], 0x11) << "the triangle keeps the earlier colour";
+    EXPECT_EQ(workload().normColBytes[12], 0xAA);
+    rsp.modifyVertex(1, 0x18, 0x00280014);  // also used: copied first
+    ASSERT_EQ(rsp.vertexIndices[1], 4u);
+    EXPECT_EQ(workload().posScreen[4].x, 10.0f);
+    EXPECT_EQ(workload().posScreen[4].y, 5.0f);
+    EXPECT_EQ(workload().modifyPosUints, (std::vector<uint32_t>{8, 0x00280014u}));
+}
+
+TEST_F(RSPGeometryTest, ForcedDepthBranchesSkipTheVertex) {
+    const uint8_t *pointer = nullptr;
+    rsp.setForceBranch(true);
+    EXPECT_TRUE(rsp.branchZ(0x2000, 2000, 0, pointer)) << "taken without reading the vertex";
+    EXPECT_EQ(pointer, memory.rdram() + 0x2000 - 8);
+    rsp.setForceBranch(false);
+    writeVertex(0, 0, 0, 0);
+    rsp.setVertex(VertexAddress, 1, 0);
+    pointer = nullptr;
+    EXPECT_TRUE(rsp.branchZ(0x2000, 0, 0xFFFFFFFF, pointer));
+    EXPECT_FALSE(rsp.branchZ(0x2000, 0, 0, pointer));
+}
+
+TEST_F(RSPGeometryTest, TextureGenerationNeedsLighting) {
+    writeHalfwords(VertexAddress, {0, 0, 0, 0, 64, 32});
+    rsp.setTexture(0, 0, 1, 0x8000, 0x4000);
+    rsp.setGeometryMode(0x00040000);
+    rsp.setVertex(VertexAddress, 1, 0);
+    EXPECT_EQ(workload().lookAtIndices[0], 0u);
+    EXPECT_EQ(workload().tcFloats[0], float(64.0 * 0x8000 * 4.76837158203125e-07));
+    rsp.setGeometryMode(Lighting);
+    rsp.setVertex(VertexAddress, 1, 0);
+    EXPECT_EQ(workload().tcFloats[2], float(0x8000)) << "the scales, the GPU generates the coordinates";
+    EXPECT_EQ(workload().lookAtIndices[1] & 1, 1u);
+}
+
 // Malformed commands from a game or a mod: nothing faults, nothing is
 // written outside the buffers, and an ignored command leaves the workload.
 TEST_F(RSPGeometryTest, MalformedCommandsAreIgnored) {
