@@ -16,6 +16,10 @@
 #include "host/scripted_input.h"
 #include "host/timing_context.h"
 #include "host/ui_services.h"
+#include "zrvinput/devices.h"
+#include "zrvinput/players.h"
+#include "zrvinput/rumble.h"
+#include "zrvinput/ui_hooks.h"
 #include "platform/thread.h"
 
 // Last: the X11 headers it brings define macros such as None.
@@ -192,6 +196,25 @@ void set_window_notice(const std::string& text) {
     g_window_notice = text;
 }
 
+void connect_input_layer() {
+    zrvinput::UiHooks hooks;
+    hooks.queue_event = zrvui::queue_event;
+    hooks.is_input_captured = zrvui::is_input_captured;
+    hooks.is_mouse_mode_active = zrvui::is_mouse_mode_active;
+    hooks.activate_mouse_mode = zrvui::activate_mouse_mode;
+    hooks.open_quit_game_prompt = zrvui::open_quit_game_prompt;
+    hooks.drop_files = zrvui::drop_files;
+    hooks.update_mod_menu = zrvui::update_mod_menu;
+    hooks.close_assign_players_modal = zrvui::close_assign_players_modal;
+    hooks.toggle_window_mode = zrvui::config::toggle_window_mode;
+    hooks.has_mouse_sensitivity_option = zrvui::config::has_mouse_sensitivity_option;
+    hooks.get_mouse_sensitivity = zrvui::config::get_mouse_sensitivity;
+    hooks.get_joystick_deadzone = zrvui::config::get_joystick_deadzone;
+    hooks.has_rumble_strength_option = zrvui::config::has_rumble_strength_option;
+    hooks.get_rumble_strength = zrvui::config::get_rumble_strength;
+    zrvinput::set_ui_hooks(std::move(hooks));
+}
+
 void* frontend_pre_init() {
     SDL_SetHint("SDL_WINDOWS_DPI_AWARENESS", "permonitorv2");
     SDL_SetHint("SDL_GAMECONTROLLER_USE_BUTTON_LABELS", "0");
@@ -222,6 +245,7 @@ void* frontend_pre_init() {
         add_generic_pad_mapping(i);
     }
     SDL_AddEventWatch(on_sdl_device_added, nullptr);
+    connect_input_layer();
     for (int i = 0; i < count; ++i) {
         const bool controller = SDL_IsGameController(i);
         const char* name = controller ? SDL_GameControllerNameForIndex(i) : SDL_JoystickNameForIndex(i);
@@ -262,6 +286,7 @@ guestos::renderer::WindowHandle frontend_create_window(void*) {
 
 void frontend_update(void*) {
     zrvinput::poll_events();
+    zrvui::present_latest_frame();
 }
 
 std::unique_ptr<guestos::renderer::RendererContext> frontend_create_render_context(
@@ -291,6 +316,9 @@ void frontend_poll_input() {
     open_added_controllers();
     sync_two_player_mode();
     zrvinput::update_device_state();
+    // One rumble step per poll: at 60 polls a second a request fades in over
+    // about 0.1 s and out over about 0.45 s.
+    zrvinput::update_rumble();
 }
 
 bool frontend_get_input(int controller, uint16_t* buttons, float* x, float* y) {

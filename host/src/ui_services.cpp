@@ -14,7 +14,6 @@
 #include "zrv/game.h"
 #include "zrv/runtime.h"
 #include "zrvinput/controls_file.h"
-#include "zrvinput/players.h"
 
 namespace zrvui {
 namespace fs = std::filesystem;
@@ -93,6 +92,34 @@ bool is_input_captured() {
 void set_input_captured(bool captured) {
     g_input_captured = captured;
 }
+
+namespace {
+std::atomic<uint64_t> g_queued_events{0};
+std::atomic<bool> g_mouse_mode{false};
+}  // namespace
+
+void queue_event(const SDL_Event&) {
+    g_queued_events.fetch_add(1, std::memory_order_relaxed);
+}
+uint64_t queued_event_count() {
+    return g_queued_events.load(std::memory_order_relaxed);
+}
+bool is_mouse_mode_active() {
+    return g_mouse_mode;
+}
+void activate_mouse_mode() {
+    g_mouse_mode = true;
+}
+void open_quit_game_prompt() {
+    zrv::quit();
+}
+void drop_files(const std::vector<fs::path>& files) {
+    for (const fs::path& f : files) {
+        std::printf("[host] dropped file ignored (no mod installation yet): %s\n", f.string().c_str());
+    }
+}
+void update_mod_menu() {}
+void close_assign_players_modal() {}
 
 void set_game_window(SDL_Window* window) {
     g_window = window;
@@ -324,6 +351,48 @@ double get_main_volume() {
     return g_main_volume.load(std::memory_order_relaxed);
 }
 
+namespace {
+// A general-page number option, or the fallback while the page lacks it.
+double general_number(const char* id, double fallback) {
+    Pages& p = pages();
+    std::lock_guard lock(p.mutex);
+    if (!p.general || !p.general->has_option(id)) {
+        return fallback;
+    }
+    const zrv::config::ConfigValue v = p.general->get_option_value(id);
+    const double* d = std::get_if<double>(&v);
+    return d != nullptr ? *d : fallback;
+}
+}  // namespace
+
+void toggle_window_mode() {
+    Pages& p = pages();
+    std::lock_guard lock(p.mutex);
+    if (!p.graphics) {
+        return;
+    }
+    const int32_t mode = enum_or_number(p.graphics->get_option_value("wm_option"));
+    p.graphics->set_option_value("wm_option", zrv::config::ConfigValue(uint32_t(mode == 0 ? 1 : 0)));
+    p.graphics->save_config();
+}
+
+double get_joystick_deadzone() {
+    return general_number("joystick_deadzone", 5.0);
+}
+double get_rumble_strength() {
+    return general_number("rumble_strength", 25.0);
+}
+// The general page is built with rumble_strength in this program.
+bool has_rumble_strength_option() {
+    return true;
+}
+bool has_mouse_sensitivity_option() {
+    return false;
+}
+double get_mouse_sensitivity() {
+    return general_number("mouse_sensitivity", 0.0);
+}
+
 void reset_for_testing() {
     Pages& p = pages();
     std::lock_guard lock(p.mutex);
@@ -456,102 +525,3 @@ void present_latest_frame() {
 }
 
 }  // namespace zrvui
-
-namespace zrvinput {
-namespace {
-
-struct PlayerState {
-    std::mutex mutex;
-    bool single_player = true;
-    int min_players = 1;
-    int max_players = 1;
-    std::array<bool, 4> rumble{};
-};
-
-PlayerState& players() {
-    static PlayerState p;
-    return p;
-}
-
-}  // namespace
-
-void poll_events() {
-    SDL_Event event;
-    while (SDL_PollEvent(&event) != 0) {
-        if (event.type == SDL_QUIT) {
-            zrv::quit();
-        }
-    }
-    zrvui::present_latest_frame();
-}
-
-void update_device_state() {}
-
-bool get_n64_input(int, uint16_t* buttons, float* x, float* y) {
-    *buttons = 0;
-    *x = 0.0f;
-    *y = 0.0f;
-    return true;
-}
-
-void set_rumble(int player, bool on) {
-    PlayerState& p = players();
-    std::lock_guard lock(p.mutex);
-    if (player >= 0 && player < int(p.rumble.size())) {
-        p.rumble[size_t(player)] = on;
-    }
-}
-
-bool get_rumble(int player) {
-    PlayerState& p = players();
-    std::lock_guard lock(p.mutex);
-    return player >= 0 && player < int(p.rumble.size()) && p.rumble[size_t(player)];
-}
-
-bool is_single_player() {
-    PlayerState& p = players();
-    std::lock_guard lock(p.mutex);
-    return p.single_player;
-}
-
-void set_single_player(bool single_player) {
-    PlayerState& p = players();
-    std::lock_guard lock(p.mutex);
-    p.single_player = single_player;
-}
-
-void set_player_count(int minimum, int maximum) {
-    PlayerState& p = players();
-    std::lock_guard lock(p.mutex);
-    p.min_players = minimum;
-    p.max_players = maximum;
-}
-
-int get_min_player_count() {
-    PlayerState& p = players();
-    std::lock_guard lock(p.mutex);
-    return p.min_players;
-}
-
-int get_max_player_count() {
-    PlayerState& p = players();
-    std::lock_guard lock(p.mutex);
-    return p.max_players;
-}
-
-bool is_player_assigned(int player, bool in_progress) {
-    if (player < 0 || player >= 128) {
-        return false;
-    }
-    // The running assignment's count is not kept here.
-    if (in_progress) {
-        return false;
-    }
-    return uint64_t(player) < get_committed_count();
-}
-
-bool is_menu_open() {
-    return false;
-}
-
-}  // namespace zrvinput

@@ -31,6 +31,9 @@ void frontend_update(void* gfx_data);
 std::unique_ptr<guestos::renderer::RendererContext> frontend_create_render_context(
     uint8_t* rdram, guestos::renderer::WindowHandle window, bool developer_mode);
 
+// Gives the input layer its hand-overs to the UI and the settings.
+void connect_input_layer();
+
 // Controller mappings for joysticks SDL does not know as game controllers.
 int on_sdl_device_added(void* userdata, SDL_Event* event);
 void open_added_controllers();

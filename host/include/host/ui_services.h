@@ -1,9 +1,9 @@
 #pragma once
-// What the windowed host uses of the UI, the launcher's menus and the input
-// layer's device handling, in the small form this build has until those
-// layers are complete: program identity and folders, the settings pages'
-// stores, the launcher's game-options records, a renderer context that
-// shows the video output's framebuffer, and the player mode.
+// What the windowed host and the input layer use of the UI and the
+// launcher's menus, in the small form this build has until those layers are
+// complete: program identity and folders, the settings pages' stores, the
+// launcher's game-options records, a renderer context that shows the video
+// output's framebuffer, and the input layer's hand-overs to the UI.
 #include <SDL.h>
 
 #include <cstdint>
@@ -43,6 +43,20 @@ void message_box(const std::string& text);
 // True while a shown UI context captures controller and keyboard input.
 bool is_input_captured();
 void set_input_captured(bool captured);
+
+// Hand-overs from the input layer's event filter. The UI's event queue, the
+// mouse-navigation mode, dropped files, the mod menu and the assign-players
+// modal do not exist yet: these keep the final names and do nothing beyond
+// what is said.
+void queue_event(const SDL_Event& event);
+uint64_t queued_event_count();
+bool is_mouse_mode_active();
+void activate_mouse_mode();
+// No prompt yet: closing the window during a game quits.
+void open_quit_game_prompt();
+void drop_files(const std::vector<std::filesystem::path>& files);
+void update_mod_menu();
+void close_assign_players_modal();
 
 // The game window the host created (null before).
 void set_game_window(SDL_Window* window);
@@ -106,6 +120,15 @@ zrv::config::Config& get_graphics_config();
 zrv::config::Config& get_sound_config();
 // "main_volume" of the sound page; 100 before the page exists.
 double get_main_volume();
+// Switches wm_option between windowed and full screen and saves the page.
+void toggle_window_mode();
+// The general page's joystick_deadzone (5 while it has none) and
+// rumble_strength (25 while it has none) in percent.
+double get_joystick_deadzone();
+double get_rumble_strength();
+bool has_rumble_strength_option();
+bool has_mouse_sensitivity_option();
+double get_mouse_sensitivity();
 // Forgets every page (tests).
 void reset_for_testing();
 }  // namespace config
@@ -119,20 +142,3 @@ std::unique_ptr<guestos::renderer::RendererContext> create_render_context(uint8_
 }  // namespace renderer
 
 }  // namespace zrvui
-
-namespace zrvinput {
-// Runs the main thread's SDL event loop; a quit request ends the program.
-void poll_events();
-void update_device_state();
-// The player's buttons and stick; all zero while a menu holds the input.
-bool get_n64_input(int player, uint16_t* buttons, float* x, float* y);
-void set_rumble(int player, bool on);
-bool get_rumble(int player);
-bool is_single_player();
-void set_single_player(bool single_player);
-void set_player_count(int minimum, int maximum);
-int get_min_player_count();
-int get_max_player_count();
-bool is_player_assigned(int player, bool in_progress);
-bool is_menu_open();
-}  // namespace zrvinput

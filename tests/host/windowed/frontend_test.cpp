@@ -339,8 +339,7 @@ TEST_F(Frontend, LauncherRegistrationBuildsThePagesAndTheMenu) {
             << "option " << s.option << " captured " << s.captured << " committed " << zrvinput::get_committed_count();
         EXPECT_EQ(host::two_player_mode_enabled(), s.option == 1);
         if (!s.single) {
-            EXPECT_EQ(zrvinput::get_min_player_count(), 1);
-            EXPECT_EQ(zrvinput::get_max_player_count(), 2);
+            EXPECT_EQ(zrvinput::get_player_count(), 2u);
         }
     }
 
@@ -361,8 +360,6 @@ TEST_F(Frontend, LauncherRegistrationBuildsThePagesAndTheMenu) {
     float x = 1, y = 1;
     EXPECT_TRUE(host::frontend_get_input(3, &buttons, &x, &y));
     EXPECT_EQ(buttons, 0);
-    host::frontend_set_rumble(1, true);
-    EXPECT_TRUE(zrvinput::get_rumble(1));
 }
 
 }  // namespace

@@ -1,0 +1,366 @@
+#include "zrvinput/devices.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <unordered_map>
+
+#include "input_internal.h"
+#include "zrv/runtime.h"
+#include "zrvinput/binding_capture.h"
+#include "zrvinput/players.h"
+
+namespace zrvinput {
+namespace {
+
+constexpr int32_t scancode_return = 40;
+constexpr int32_t scancode_f11 = 68;
+constexpr uint32_t alt_modifiers = 0x300;
+constexpr int32_t max_button = 20;
+
+// The keyboard copy: written by update_device_state, read by the binding
+// reads; the lock keeps the array and its count together.
+std::mutex keyboard_mutex;
+KeyboardSnapshot keyboard;
+std::function<KeyboardSnapshot()> keyboard_source;
+
+// Main thread only: the pump's flags and the dropped-file list.
+struct PumpState {
+    bool quit_requested = false;
+    bool mod_menu_refreshed = false;
+    std::vector<std::filesystem::path> dropped_files;
+};
+PumpState pump;
+
+std::mutex pending_mutex;
+std::unordered_map<uint64_t, ControllerIdentity> pending_identities;
+
+KeyboardSnapshot sdl_keyboard() {
+    KeyboardSnapshot s;
+    s.keys = SDL_GetKeyboardState(&s.count);
+    s.modifiers = SDL_GetModState();
+    return s;
+}
+
+void add_opened_controller(SDL_JoystickID id, SDL_GameController* controller) {
+    ControllerTable& c = opened_controllers();
+    std::lock_guard lock(c.mutex);
+    c.table[id].controller = controller;
+}
+
+void remove_opened_controller(SDL_JoystickID id) {
+    ControllerTable& c = opened_controllers();
+    std::lock_guard lock(c.mutex);
+    c.table.erase(id);
+}
+
+void controller_added(int device_index) {
+    SDL_GameController* controller = SDL_GameControllerOpen(device_index);
+    std::printf("Controller added: %d\n", device_index);
+    if (controller == nullptr) {
+        return;
+    }
+    SDL_Joystick* joystick = SDL_GameControllerGetJoystick(controller);
+    const SDL_JoystickID id = SDL_JoystickInstanceID(joystick);
+    // Virtual and some real devices have no path.
+    const char* path = SDL_JoystickPath(joystick);
+    std::printf("  Instance ID: %d\n", id);
+    std::printf("  Path: %s\n", path != nullptr ? path : "");
+    add_opened_controller(id, controller);
+    if (SDL_GameControllerHasSensor(controller, SDL_SENSOR_GYRO) &&
+        SDL_GameControllerHasSensor(controller, SDL_SENSOR_ACCEL)) {
+        SDL_GameControllerSetSensorEnabled(controller, SDL_SENSOR_GYRO, SDL_TRUE);
+        SDL_GameControllerSetSensorEnabled(controller, SDL_SENSOR_ACCEL, SDL_TRUE);
+    }
+    const ControllerIdentity identity = get_controller_identity(controller);
+    if (find_controller_index(identity) >= 0) {
+        return;
+    }
+    if (is_single_player()) {
+        std::lock_guard lock(pending_mutex);
+        pending_identities[identity.hash] = identity;
+    } else {
+        set_controller_profile(identity, get_or_create_controller_profile(identity));
+    }
+}
+
+void handle_key_down(const SDL_Event& event) {
+    const SDL_KeyboardEvent& key = event.key;
+    if (key.repeat != 0 && !ui::is_input_captured()) {
+        return;
+    }
+    const int32_t scancode = key.keysym.scancode;
+    const bool alt_return = is_fullscreen_toggle_key(scancode, key.keysym.mod);
+    if (scancode == scancode_f11 || alt_return) {
+        ui::call(ui_hooks().toggle_window_mode);
+    }
+    if (is_scanning_binding()) {
+        capture_key_down(scancode);
+        return;
+    }
+    if (!alt_return) {
+        forward_event_to_ui(event);
+    }
+}
+
+void update_relative_mouse_mode() {
+    const UiHooks& h = ui_hooks();
+    const bool relative = ui::flag(h.has_mouse_sensitivity_option) && h.get_mouse_sensitivity &&
+                          h.get_mouse_sensitivity() != 0.0 && !is_menu_open() && zrv::is_game_started();
+    SDL_ShowCursor(relative ? 0 : (ui::flag(h.is_mouse_mode_active) ? 1 : 0));
+    SDL_SetRelativeMouseMode(relative ? SDL_TRUE : SDL_FALSE);
+}
+
+bool key_down(int32_t scancode) {
+    std::lock_guard lock(keyboard_mutex);
+    return keyboard.keys != nullptr && scancode >= 0 && scancode < keyboard.count && keyboard.keys[scancode] != 0 &&
+           !is_fullscreen_toggle_key(scancode, keyboard.modifiers);
+}
+
+// How far one controller pushes a signed axis direction, in [0, 1].
+float axis_value(SDL_GameController* controller, int axis, bool negative) {
+    float v = float(SDL_GameControllerGetAxis(controller, SDL_GameControllerAxis(axis))) * (1.0f / 32768.0f);
+    return std::clamp(negative ? -v : v, 0.0f, 1.0f);
+}
+
+}  // namespace
+
+ControllerTable& opened_controllers() {
+    static ControllerTable table;
+    return table;
+}
+
+void forward_event_to_ui(const SDL_Event& event) {
+    if (!is_input_capture_active() && !scanning_just_ended()) {
+        ui::queue_event(event);
+    }
+}
+
+void poll_events() {
+    SDL_Event event;
+    while (SDL_PollEvent(&event) != 0) {
+        if (pump.quit_requested) {
+            break;
+        }
+        pump.quit_requested = handle_event(event);
+        update_relative_mouse_mode();
+    }
+    clear_scanning_ended();
+    if (!pump.mod_menu_refreshed && zrv::is_game_started()) {
+        pump.mod_menu_refreshed = true;
+        ui::call(ui_hooks().update_mod_menu);
+    }
+}
+
+bool handle_event(const SDL_Event& event) {
+    switch (event.type) {
+    case SDL_QUIT:
+        if (!zrv::is_game_started()) {
+            zrv::quit();
+            return true;
+        }
+        ui::call(ui_hooks().open_quit_game_prompt);
+        ui::call(ui_hooks().activate_mouse_mode);
+        break;
+    case SDL_KEYDOWN:
+        handle_key_down(event);
+        break;
+    case SDL_CONTROLLERAXISMOTION:
+        if (!capture_controller_axis(event.caxis)) {
+            forward_event_to_ui(event);
+        }
+        break;
+    case SDL_CONTROLLERBUTTONDOWN:
+        if (!capture_controller_button(event.cbutton)) {
+            forward_event_to_ui(event);
+        }
+        break;
+    case SDL_CONTROLLERBUTTONUP:
+        ui::queue_event(event);
+        break;
+    case SDL_CONTROLLERDEVICEADDED:
+        controller_added(event.cdevice.which);
+        break;
+    case SDL_CONTROLLERDEVICEREMOVED:
+        std::printf("Controller removed: %d\n", event.cdevice.which);
+        remove_opened_controller(event.cdevice.which);
+        break;
+    case SDL_CONTROLLERSENSORUPDATE:
+        break;
+    case SDL_DROPFILE:
+        if (event.drop.file != nullptr) {
+            pump.dropped_files.emplace_back(std::u8string(reinterpret_cast<const char8_t*>(event.drop.file)));
+            SDL_free(event.drop.file);
+        }
+        break;
+    case SDL_DROPBEGIN:
+        pump.dropped_files.clear();
+        break;
+    case SDL_DROPCOMPLETE:
+        if (ui_hooks().drop_files) {
+            ui_hooks().drop_files(pump.dropped_files);
+        }
+        break;
+    default:  // mouse motion and wheel, window events, key releases, text, user events and the rest
+        forward_event_to_ui(event);
+        break;
+    }
+    handle_assignment_event(event);
+    return false;
+}
+
+void update_device_state() {
+    const KeyboardSnapshot k = keyboard_source ? keyboard_source() : sdl_keyboard();
+    {
+        std::lock_guard lock(keyboard_mutex);
+        keyboard = k;
+    }
+    ControllerTable& c = opened_controllers();
+    std::lock_guard lock(c.mutex);
+    c.list.clear();
+    for (const auto& [id, entry] : c.table) {
+        if (entry.controller != nullptr) {
+            c.list.push_back(entry.controller);
+        }
+    }
+}
+
+SDL_GameController* get_controller_from_instance_id(SDL_JoystickID instance_id) {
+    ControllerTable& c = opened_controllers();
+    std::lock_guard lock(c.mutex);
+    auto it = c.table.find(instance_id);
+    return it == c.table.end() ? nullptr : it->second.controller;
+}
+
+bool read_controller_button(int player, int32_t button) {
+    if (uint32_t(button) > uint32_t(max_button)) {
+        return false;
+    }
+    const auto b = SDL_GameControllerButton(button);
+    if (!is_single_player()) {
+        SDL_GameController* controller = get_player_slot(player, false).controller;
+        ControllerTable& c = opened_controllers();
+        std::lock_guard lock(c.mutex);
+        return controller != nullptr && SDL_GameControllerGetButton(controller, b) != 0;
+    }
+    ControllerTable& c = opened_controllers();
+    std::lock_guard lock(c.mutex);
+    return std::any_of(c.list.begin(), c.list.end(),
+                       [b](SDL_GameController* g) { return SDL_GameControllerGetButton(g, b) != 0; });
+}
+
+float read_controller_axis(int player, int32_t axis_id) {
+    const int axis = std::abs(axis_id) - 1;
+    if (axis < 0 || axis > 5) {
+        return 0.0f;
+    }
+    const bool negative = axis_id < 0;
+    float value = 0.0f;
+    if (!is_single_player()) {
+        SDL_GameController* controller = get_player_slot(player, false).controller;
+        ControllerTable& c = opened_controllers();
+        std::lock_guard lock(c.mutex);
+        if (controller != nullptr) {
+            value = axis_value(controller, axis, negative);
+        }
+    } else {
+        ControllerTable& c = opened_controllers();
+        std::lock_guard lock(c.mutex);
+        for (SDL_GameController* g : c.list) {
+            value = std::max(value, axis_value(g, axis, negative));
+        }
+    }
+    return std::clamp(value, 0.0f, 1.0f);
+}
+
+float read_binding_analog(int player, const InputField& binding) {
+    switch (binding.input_type) {
+    case InputType::Keyboard:
+        return key_down(binding.input_id) ? 1.0f : 0.0f;
+    case InputType::ControllerButton:
+        return read_controller_button(player, binding.input_id) ? 1.0f : 0.0f;
+    case InputType::ControllerAxis:
+        return read_controller_axis(player, binding.input_id);
+    default:  // None, and kinds no part produces
+        return 0.0f;
+    }
+}
+
+float read_bindings_analog(int player, std::span<const InputField> bindings) {
+    float sum = 0.0f;
+    for (const InputField& b : bindings) {
+        sum += read_binding_analog(player, b);
+    }
+    return std::clamp(sum, 0.0f, 1.0f);
+}
+
+bool read_binding_digital(int player, const InputField& binding) {
+    switch (binding.input_type) {
+    case InputType::Keyboard:
+        return key_down(binding.input_id);
+    case InputType::ControllerButton:
+        return read_controller_button(player, binding.input_id);
+    case InputType::ControllerAxis:
+        return read_controller_axis(player, binding.input_id) >= 0.5f;
+    default:
+        return false;
+    }
+}
+
+bool read_bindings_digital(int player, std::span<const InputField> bindings) {
+    return std::any_of(bindings.begin(), bindings.end(),
+                       [player](const InputField& b) { return read_binding_digital(player, b); });
+}
+
+void apply_joystick_deadzone(float x, float y, float* out_x, float* out_y) {
+    const std::function<double()>& setting = ui_hooks().get_joystick_deadzone;
+    const float dz = float(setting ? setting() : 5.0) / 100.0f;
+    auto apply = [dz](float v) {
+        if (std::fabs(v) < dz) {
+            return 0.0f;
+        }
+        // A dead zone of 100 % leaves nothing to scale: a full push reads 0.
+        const float range = 1.0f - dz;
+        if (!(range > 0.0f)) {
+            return 0.0f;
+        }
+        return v > 0.0f ? (v - dz) / range : (v + dz) / range;
+    };
+    *out_x = apply(x);
+    *out_y = apply(y);
+}
+
+bool is_menu_open() {
+    return ui::is_input_captured();
+}
+
+bool is_input_capture_active() {
+    return is_assignment_waiting() || is_scanning_binding();
+}
+
+bool is_fullscreen_toggle_key(int32_t scancode, uint32_t modifiers) {
+    return scancode == scancode_return && (modifiers & alt_modifiers) != 0;
+}
+
+void set_keyboard_source(std::function<KeyboardSnapshot()> source) {
+    keyboard_source = std::move(source);
+}
+
+std::vector<ControllerIdentity> take_pending_identities() {
+    std::lock_guard lock(pending_mutex);
+    std::vector<ControllerIdentity> out;
+    out.reserve(pending_identities.size());
+    for (auto& [hash, identity] : pending_identities) {
+        out.push_back(std::move(identity));
+    }
+    pending_identities.clear();
+    return out;
+}
+
+size_t pending_identity_count() {
+    std::lock_guard lock(pending_mutex);
+    return pending_identities.size();
+}
+
+}  // namespace zrvinput
