@@ -4,6 +4,7 @@
 
 #include "dlr/display_lists/rsp.h"
 #include "dlr/display_lists/state.h"
+#include "zrv/byteswap.h"
 
 namespace DLR {
 
@@ -34,6 +35,10 @@ bool RSP::readGuest(uint32_t address, uint32_t length, uint8_t *bytes) const {
     const uint64_t last = (uint64_t(address) + length + 3) & ~uint64_t(3);
     if (last > 0xFFFFFFFFull || state->fromRDRAM(first, uint32_t(last - first)) == nullptr) {
         return false;
+    }
+    if (((address | length) & 3) == 0) {
+        zrv::detail::reverse_words(bytes, state->rdram + address, length);
+        return true;
     }
     for (uint32_t i = 0; i < length; i++) {
         bytes[i] = state->rdram[(address + i) ^ 3];
