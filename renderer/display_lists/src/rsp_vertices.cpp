@@ -189,47 +189,57 @@ void RSP::processVertices(uint32_t address, uint32_t begin, uint32_t end, uint32
         lookAtIndex = 0;
     }
 
+    // Every per-vertex array grows once by n entries, then is written in place.
     const uint32_t base = uint32_t(w.worldIndices.size());
+    const size_t n = end - begin;
+    w.posFloats.resize(3 * (base + n));
+    w.normColBytes.resize(4 * (base + n));
+    w.tcFloats.resize(2 * (base + n));
+    w.viewProjIndices.resize(base + n, viewProjIndex);
+    w.worldIndices.resize(base + n, worldIndex);
+    w.fogIndices.resize(base + n, fogIndex);
+    w.lightIndices.resize(base + n, lightIndex);
+    w.lightCounts.resize(base + n, vertexLightCount);
+    w.lookAtIndices.resize(base + n, lookAtIndex);
+    if (stride != 24) {
+        w.velFloats.resize(3 * (base + n), 0.0f);
+        w.tcVelFloats.resize(2 * (base + n), 0.0f);
+    }
+    const double tcScale = 4.76837158203125e-07;  // 2^-21
     for (uint32_t v = begin; v < end; v++) {
         const RSPVertex &vertex = vertices[v];
-        w.posFloats.insert(w.posFloats.end(), {float(vertex.x), float(vertex.y), float(vertex.z)});
-        w.normColBytes.insert(w.normColBytes.end(), vertex.color, vertex.color + 4);
-        w.viewProjIndices.push_back(viewProjIndex);
-        w.worldIndices.push_back(worldIndex);
-        w.fogIndices.push_back(fogIndex);
-        w.lightIndices.push_back(lightIndex);
-        w.lightCounts.push_back(vertexLightCount);
-        w.lookAtIndices.push_back(lookAtIndex);
-        vertexIndices[v] = base + (v - begin);
-        usedVertexBits.reset(v);
-        if (stride != 24) {
-            w.velFloats.insert(w.velFloats.end(), {0.0f, 0.0f, 0.0f});
-            w.tcVelFloats.insert(w.tcVelFloats.end(), {0.0f, 0.0f});
+        const size_t i = base + (v - begin);
+        float *position = &w.posFloats[3 * i];
+        position[0] = float(vertex.x);
+        position[1] = float(vertex.y);
+        position[2] = float(vertex.z);
+        std::memcpy(&w.normColBytes[4 * i], vertex.color, 4);
+        float *texcoord = &w.tcFloats[2 * i];
+        if (textureGen) {
+            texcoord[0] = float(textureScaleS);
+            texcoord[1] = float(textureScaleT);
+        } else {
+            texcoord[0] = float(double(int64_t(vertex.s) * textureScaleS) * tcScale);
+            texcoord[1] = float(double(int64_t(vertex.t) * textureScaleT) * tcScale);
         }
+        vertexIndices[v] = uint32_t(i);
+        usedVertexBits.reset(v);
     }
     overrideVertexData(address, begin, end, base, 0, w.posFloats, stride);
     overrideVertexData(address, begin, end, base, 1, w.velFloats, stride);
 
     const RSPViewport &viewport = viewportStack[viewportStackSize - 1];
-    for (uint32_t i = base; i < base + (end - begin); i++) {
+    w.posTransformed.resize(base + n);
+    w.posScreen.resize(base + n);
+    for (size_t i = base; i < base + n; i++) {
         const float x = w.posFloats[3 * i], y = w.posFloats[3 * i + 1], z = w.posFloats[3 * i + 2];
-        float4 clip;
+        float4 &clip = w.posTransformed[i];
         for (int c = 0; c < 4; c++) {
             clip[c] = x * modelViewProj[0][c] + y * modelViewProj[1][c] + z * modelViewProj[2][c] + modelViewProj[3][c];
         }
-        w.posTransformed.push_back(clip);
-        w.posScreen.push_back({clip.x / clip.w * viewport.scale[0] + viewport.translate[0],
-                               clip.y / -clip.w * viewport.scale[1] + viewport.translate[1],
-                               clip.z / clip.w * viewport.scale[2] + viewport.translate[2], 0.0f});
-    }
-    for (uint32_t v = begin; v < end; v++) {
-        if (textureGen) {
-            w.tcFloats.insert(w.tcFloats.end(), {float(textureScaleS), float(textureScaleT)});
-        } else {
-            const double scale = 4.76837158203125e-07;  // 2^-21
-            w.tcFloats.insert(w.tcFloats.end(), {float(double(int64_t(vertices[v].s) * textureScaleS) * scale),
-                                                  float(double(int64_t(vertices[v].t) * textureScaleT) * scale)});
-        }
+        w.posScreen[i] = {clip.x / clip.w * viewport.scale[0] + viewport.translate[0],
+                          clip.y / -clip.w * viewport.scale[1] + viewport.translate[1],
+                          clip.z / clip.w * viewport.scale[2] + viewport.translate[2], 0.0f};
     }
 }
 
