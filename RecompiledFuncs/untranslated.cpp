@@ -2425,13 +2425,6 @@ void not_translated(const char* name) {
     X(func_8006E8F4) \
     X(func_8006E920) \
     X(func_8006E964) \
-    X(func_8006EB50) \
-    X(func_8006EB80) \
-    X(func_8006EBB0) \
-    X(func_8006EC00) \
-    X(func_8006EC50) \
-    X(func_8006ED94) \
-    X(func_8006EE1C) \
     X(func_8006EE58) \
     X(func_8006EEB0) \
     X(func_8006EECC) \
