@@ -2425,14 +2425,6 @@ void not_translated(const char* name) {
     X(func_8006E8F4) \
     X(func_8006E920) \
     X(func_8006E964) \
-    X(func_8006EE58) \
-    X(func_8006EEB0) \
-    X(func_8006EECC) \
-    X(func_8006EF00) \
-    X(func_8006EF30) \
-    X(func_8006EF68) \
-    X(func_8006EFA0) \
-    X(func_8006EFF8) \
     X(func_8006F0F0) \
     X(func_8006FA7C) \
     X(func_8006FAD4) \
