@@ -2460,10 +2460,6 @@ void not_translated(const char* name) {
     X(func_80070638) \
     X(func_800707F4) \
     X(func_80070840) \
-    X(func_80070870) \
-    X(func_80070A08) \
-    X(func_80070DE0) \
-    X(func_80070E50) \
     X(func_80070ED0) \
     X(func_80070F9C) \
     X(func_80071024) \
