@@ -2560,11 +2560,6 @@ void not_translated(const char* name) {
     X(func_800760C4) \
     X(func_80076214) \
     X(func_800762A0) \
-    X(func_800762E0) \
-    X(func_80076328) \
-    X(func_800763C0) \
-    X(func_80076414) \
-    X(func_80076470) \
     X(func_800764A4) \
     X(func_80076608) \
     X(func_800766E8) \
@@ -2577,13 +2572,6 @@ void not_translated(const char* name) {
     X(func_80076A40) \
     X(func_80076ABC) \
     X(func_80076C4C) \
-    X(func_80076C78) \
-    X(func_80076CE8) \
-    X(func_80076D70) \
-    X(func_80076DA0) \
-    X(func_80076E48) \
-    X(func_80076F30) \
-    X(func_80076F70) \
     X(func_80076FF4) \
     X(func_80077064) \
     X(func_80077274) \
