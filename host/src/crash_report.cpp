@@ -9,6 +9,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <exception>
+#include <ctime>
 
 #include "platform/env.h"
 #include "platform/faults.h"
@@ -24,6 +27,43 @@ std::atomic<bool> g_exit_backtrace_done{false};
 
 // Resolved once at install time: the handlers must not allocate.
 char g_crash_log_path[4096] = "crash.log";
+// The reason a terminate gave (the text of the exception that ended the
+// program), kept for the abort report that follows.
+char g_abort_reason[512] = "";
+
+constexpr const char* kVersion = ZRV_PROJECT_VERSION;
+
+const char* signal_name(int sig) {
+    switch (sig) {
+        case SIGSEGV: return "SIGSEGV";
+        case SIGBUS: return "SIGBUS";
+        case SIGILL: return "SIGILL";
+        case SIGFPE: return "SIGFPE";
+        case SIGABRT: return "SIGABRT";
+        default: return "signal";
+    }
+}
+
+// "YYYY-MM-DD hh:mm:ss UTC" of now, without the locale or the allocator.
+void format_utc_now(char* out, size_t size) {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    int64_t secs = now.tv_sec;
+    int64_t days = secs / 86400;
+    int64_t rem = secs % 86400;
+    // Civil date from days since 1970-01-01.
+    days += 719468;
+    const int64_t era = days / 146097;
+    const int64_t doe = days - era * 146097;
+    const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const int64_t mp = (5 * doy + 2) / 153;
+    const int64_t d = doy - (153 * mp + 2) / 5 + 1;
+    const int64_t m = mp < 10 ? mp + 3 : mp - 9;
+    const int64_t y = yoe + era * 400 + (m <= 2);
+    std::snprintf(out, size, "%04lld-%02lld-%02lld %02lld:%02lld:%02lld UTC", (long long)y, (long long)m, (long long)d,
+                  (long long)(rem / 3600), (long long)(rem / 60 % 60), (long long)(rem % 60));
+}
 
 // Appends one backtrace line per address to buf, never past its end. The
 // signal handlers ask for mangled names: they may run inside the allocator.
@@ -88,7 +128,7 @@ void on_unhandled_exception(const platform::FaultInfo& fault) {
         }
     }
     char* buf = t_report;
-    int len = std::snprintf(buf, kReportSize, "[host] exception 0x%08lX at %p\n", static_cast<unsigned long>(fault.code),
+    int len = std::snprintf(buf, kReportSize, "[host] signal %d (%s) at %p\n", fault.signal, signal_name(fault.signal),
                             fault.instruction);
     if (fault.access_violation) {
         const uint32_t n64 = rdram != nullptr
@@ -115,7 +155,32 @@ void on_unhandled_exception(const platform::FaultInfo& fault) {
 }
 
 void on_abort_signal(int) {
-    report_current_stack("[host] abort() (the console output just before gives the reason)\n");
+    char header[700];
+    if (g_abort_reason[0] != '\0') {
+        std::snprintf(header, sizeof(header), "[host] signal %d (SIGABRT): %s\n", SIGABRT, g_abort_reason);
+    } else {
+        std::snprintf(header, sizeof(header),
+                      "[host] signal %d (SIGABRT): abort() (the console output just before gives the reason)\n", SIGABRT);
+    }
+    report_current_stack(header);
+}
+
+// An exception nothing caught: its text becomes the abort report's reason.
+void on_terminate() {
+    const char* what = "terminate called without an exception";
+    std::string text;
+    if (std::exception_ptr e = std::current_exception()) {
+        try {
+            std::rethrow_exception(e);
+        } catch (const std::exception& ex) {
+            text = std::string("uncaught exception: ") + ex.what();
+        } catch (...) {
+            text = "uncaught exception of an unknown type";
+        }
+        what = text.c_str();
+    }
+    std::snprintf(g_abort_reason, sizeof(g_abort_reason), "%s", what);
+    std::abort();
 }
 
 void on_exit_backtrace() {
@@ -142,6 +207,7 @@ void install_crash_handlers() {
     }
     platform::install_fault_handler(on_unhandled_exception);
     platform::install_abort_handler(on_abort_signal);
+    std::set_terminate(on_terminate);
     // Nothing stands for the C runtime's abort dialog flags here: abort()
     // shows no dialog on this platform.
 }
@@ -162,6 +228,12 @@ void write_crash_report(const char* text) {
     if (fd < 0) {
         return;
     }
+    // The log keeps many reports: each starts with when and which build.
+    char stamp[64];
+    format_utc_now(stamp, sizeof(stamp));
+    char header[160];
+    std::snprintf(header, sizeof(header), "---- %s, zrv %s ----\n", stamp, kVersion);
+    write_all(fd, header, std::strlen(header));
     write_all(fd, text, len);
     write_all(fd, "\n", 1);
     ::close(fd);

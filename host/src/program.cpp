@@ -56,7 +56,7 @@ std::string no_hash_text() {
 
 zrv::Configuration headless_configuration() {
     zrv::Configuration c;
-    c.project_version = zrv::Version{0, 1, 0, ""};
+    zrv::Version::from_string(ZRV_PROJECT_VERSION, c.project_version);
     c.rsp.get_rsp_microcode = get_rsp_microcode;
     c.renderer.create_render_context = create_null_renderer;
     c.audio = {headless_queue_samples, headless_audio_frames_remaining, headless_set_frequency};

@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+
+#include <regex>
+#include <stdexcept>
 #include <unistd.h>
 
 #include <chrono>
@@ -47,13 +50,16 @@ TEST(CrashReport, ReportsAreAppendedToCrashLog) {
     const std::string before = read_crash_log();
     EXPECT_EXIT(guest_write_to_no_access_page(), testing::KilledBySignal(SIGSEGV),
                 "\\[host\\] RDRAM fault: page state 0x1000 protect 0x1\n"
-                "\\[host\\] exception 0xC0000005 at 0x[0-9a-f]+\n"
+                "\\[host\\] signal 11 \\(SIGSEGV\\) at 0x[0-9a-f]+\n"
                 "\\[host\\] writing 0x[0-9a-f]+ \\(N64 address 0x80000100\\)\n"
                 "  .*guest_write_to_no_access_page");
     std::string after = read_crash_log();
     ASSERT_GT(after.size(), before.size());
     std::string report = after.substr(before.size());
-    EXPECT_EQ(report.rfind("[host] exception 0xC0000005", 0), 0u) << report;
+    // Each report in the log starts with when and which build.
+    EXPECT_TRUE(std::regex_search(report, std::regex("^---- 20[0-9]{2}-[01][0-9]-[0-3][0-9] [0-2][0-9]:[0-5][0-9]:[0-6][0-9] "
+                                                     "UTC, zrv [0-9]+\\.[0-9]+\\.[0-9]+ ----\n\\[host\\] signal 11 \\(SIGSEGV\\)")))
+        << report;
     EXPECT_NE(report.find("(N64 address 0x80000100)"), std::string::npos);
     EXPECT_EQ(report.substr(report.size() - 2), "\n\n");
 
@@ -117,7 +123,17 @@ TEST(CrashReport, AbortIsReported) {
             host::install_crash_handlers();
             std::abort();
         },
-        testing::KilledBySignal(SIGABRT), "\\[host\\] abort\\(\\) \\(the console output just before gives the reason\\)\n  ");
+        testing::KilledBySignal(SIGABRT),
+        "\\[host\\] signal 6 \\(SIGABRT\\): abort\\(\\) \\(the console output just before gives the reason\\)\n  ");
+    // An exception nothing catches: the report gives its text.
+    EXPECT_EXIT(
+        {
+            host::install_crash_handlers();
+            // Escaping a thread's function: nothing catches it.
+            std::thread([] { throw std::runtime_error("Failed to initialize the renderer"); }).join();
+        },
+        testing::KilledBySignal(SIGABRT),
+        "\\[host\\] signal 6 \\(SIGABRT\\): uncaught exception: Failed to initialize the renderer\n  ");
 }
 
 TEST(CrashReport, ThreadStacksAreDumped) {
