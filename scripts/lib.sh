@@ -29,15 +29,20 @@ zrv_install_packages() {
     $sudo apt-get install -y -qq --no-install-recommends $missing
 }
 
-# zrv_build BUILD_DIR BUILD_TYPE [extra cmake args...]
+# zrv_build BUILD_DIR BUILD_TYPE [extra cmake args...]; ZRV_BUILD_TARGET, when
+# set, builds only that target and what it links.
 zrv_build() {
     local dir="$1" type="$2"
     shift 2
+    local target=()
+    if [[ -n "${ZRV_BUILD_TARGET:-}" ]]; then
+        target=(--target "$ZRV_BUILD_TARGET")
+    fi
     local launcher=()
     if command -v ccache >/dev/null 2>&1; then
         launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
     fi
     cmake -S "$ZRV_ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="$type" \
         -DCMAKE_EXPORT_COMPILE_COMMANDS=ON "${launcher[@]}" "$@" >/dev/null
-    cmake --build "$dir" --parallel "$(nproc)"
+    cmake --build "$dir" --parallel "$(nproc)" "${target[@]}"
 }

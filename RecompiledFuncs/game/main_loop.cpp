@@ -55,7 +55,7 @@ inline bool game_state_moves(uint8_t* rdram) {
 inline void dispatch_button_events(uint8_t* rdram, zrv_context* ctx) {
     for (;;) {
         ctx->r8 = MEM_W(0, kEventTop);
-        if (ctx->r8 == S64(kEventBottom) || MEM_W(0, kProcessFreeList) == 0) {
+        if (S64(ctx->r8) == S64(kEventBottom) || MEM_W(0, kProcessFreeList) == 0) {
             return;
         }
         ctx->r8 = ADD32(ctx->r8, -2);

@@ -68,7 +68,7 @@ ZRV_FUNC void func_8000B764(uint8_t* rdram, zrv_context* ctx) {
         while (MEM_W(0, ctx->r9) != 0 && MEM_W(0, ctx->r9) < S32(ctx->r8)) {
             ctx->r9 = ADD32(ctx->r9, 8);
         }
-        if (MEM_W(0, ctx->r9) == 0 && ctx->r9 != S64(kHandlers)) {
+        if (MEM_W(0, ctx->r9) == 0 && S64(ctx->r9) != S64(kHandlers)) {
             ctx->r9 = ADD32(ctx->r9, -8);
         }
         ctx->r10 = MEM_W(4, ctx->r9);

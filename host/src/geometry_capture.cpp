@@ -59,8 +59,8 @@ Matrix read_matrix(const uint8_t* rdram, uint32_t address) {
 struct Stream {
     const uint8_t* rdram;
     uint32_t segments[16] = {};
-    std::vector<uint32_t> returns;
-    uint32_t pc;
+    std::vector<uint32_t> returns{};
+    uint32_t pc = 0;
 
     uint32_t resolve(uint32_t w) const { return (segments[(w >> 24) & 0xF] + w) & kAddrMask; }
 

@@ -455,6 +455,7 @@ private:
     uint8_t* rdram_;
     SDL_Window* window_;
     const uint32_t* vi_regs_;
+    std::vector<uint32_t> scratch_;
 };
 
 void FramebufferContext::update_screen() {
@@ -470,9 +471,10 @@ void FramebufferContext::update_screen() {
     if (uint64_t(origin) + uint64_t(width) * uint64_t(height) * bpp > zrv::kConsoleRamSize) {
         return;
     }
-    Frame& f = frame();
-    std::lock_guard lock(f.mutex);
-    f.pixels.resize(size_t(width) * size_t(height));
+    // Converted on this thread; the window is redrawn only when the picture
+    // changed, so an idle launcher costs no blits.
+    std::vector<uint32_t>& pixels = scratch_;
+    pixels.resize(size_t(width) * size_t(height));
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
             const uint32_t at = zrv::kGuestBase + origin + uint32_t(y * width + x) * bpp;
@@ -484,9 +486,15 @@ void FramebufferContext::update_screen() {
             } else {
                 rgb = uint32_t(zrv::mem_w(rdram_, at)) >> 8;
             }
-            f.pixels[size_t(y * width + x)] = rgb;
+            pixels[size_t(y * width + x)] = rgb;
         }
     }
+    Frame& f = frame();
+    std::lock_guard lock(f.mutex);
+    if (f.width == width && f.height == height && f.pixels == pixels) {
+        return;
+    }
+    f.pixels.swap(pixels);
     f.width = width;
     f.height = height;
     f.fresh = true;

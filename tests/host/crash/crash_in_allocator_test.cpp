@@ -51,7 +51,9 @@ void free(void* p) {
 // Exported (not in an anonymous namespace), so that the report can name it.
 [[gnu::noinline]] void fault_inside_the_allocator() {
     g_allocator_locked.store(true);
-    (void)*reinterpret_cast<volatile uint32_t*>(uintptr_t(0x18));
+    uintptr_t address = 0x18;
+    asm volatile("" : "+r"(address));  // no bounds warning for the deliberate bad read
+    (void)*reinterpret_cast<volatile uint32_t*>(address);
 }
 
 namespace {

@@ -21,6 +21,13 @@
 
 namespace {
 
+// An address the compiler can't see through (no bounds warning for a
+// deliberate bad read).
+uintptr_t opaque_address(uintptr_t address) {
+    asm volatile("" : "+r"(address));
+    return address;
+}
+
 std::string read_crash_log() {
     std::ifstream in(host::crash_log_path(), std::ios::binary);
     std::stringstream ss;
@@ -87,7 +94,7 @@ TEST(CrashReport, FaultOutsideGuestMemoryStillGetsAnAddressLine) {
     EXPECT_EXIT(
         {
             host::install_crash_handlers();
-            (void)*reinterpret_cast<volatile uint32_t*>(uintptr_t(0x10));
+            (void)*reinterpret_cast<volatile uint32_t*>(opaque_address(0x10));
         },
         testing::KilledBySignal(SIGSEGV), "\\[host\\] reading 0x10 \\(N64 address 0x00000000\\)");
     EXPECT_EXIT(

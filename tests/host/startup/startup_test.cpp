@@ -195,7 +195,7 @@ TEST_F(Program, UnusableSwitchValuesGetALineEach) {
                                                          {"ZRV_DL_STATS", "-3"},
                                                          {"ZRV_FPS", "abc"}});
     EXPECT_EQ(r.status, 0) << r.err;
-    for (const std::string line :
+    for (const std::string& line :
          {"[host] No audio dump: " + (dir_ / "no/such/dump.wav").string() + " can't be written (No such file or directory)\n",
           "[capture] No geometry capture: " + (dir_ / "no/such/capture.obj").string() +
               " can't be written (No such file or directory)\n",

@@ -216,6 +216,16 @@ TEST_F(Frontend, RendererContextShowsTheVideoFramebuffer) {
     };
     EXPECT_EQ(pixel(100, 450), (std::array<int, 3>{255, 0, 0}));
     EXPECT_EQ(pixel(1500, 450), (std::array<int, 3>{0, 0, 255}));
+    // The same picture again is not drawn again (an idle window costs no
+    // blits); a changed one is.
+    std::memset(surface->pixels, 0, size_t(surface->pitch) * size_t(surface->h));
+    context->update_screen();
+    zrvui::present_latest_frame();
+    EXPECT_EQ(pixel(100, 450), (std::array<int, 3>{0, 0, 0}));
+    zrv::mem_hu(rdram.data(), origin + 2 * (120 * 320 + 50)) = 0x07C1;
+    context->update_screen();
+    zrvui::present_latest_frame();
+    EXPECT_EQ(pixel(100, 450), (std::array<int, 3>{255, 0, 0}));
     // A frame outside the console's memory is not shown.
     regs[guestos::vi_reg::origin] = 0x7FFF00;
     context->update_screen();

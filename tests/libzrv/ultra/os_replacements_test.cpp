@@ -62,17 +62,20 @@ TEST_F(OsReplacements, TableIsSortedAndComplete) {
     ASSERT_FALSE(table.empty());
     for (size_t i = 0; i < table.size(); ++i) {
         EXPECT_NE(table[i].func, nullptr) << table[i].name;
-        if (i > 0) EXPECT_LT(table[i - 1].guest_address, table[i].guest_address) << table[i].name;
+        if (i > 0) {
+            EXPECT_LT(table[i - 1].guest_address, table[i].guest_address) << table[i].name;
+        }
     }
 }
 
 TEST_F(OsReplacements, TimeTakesAndGivesRegisterPairs) {
     GuestCall(rdram()).args({0x00000001, 0x80000000}).call(osSetTime_zrv);
-    const zrv_context& c = GuestCall(rdram()).call(osGetTime_zrv);
+    // Copies: the call's context dies with its GuestCall.
+    const zrv_context c = GuestCall(rdram()).call(osGetTime_zrv);
     EXPECT_EQ(c.r2, 1u);  // high word, sign-extended
     EXPECT_EQ(c.r3 >> 32, 0xFFFFFFFFu);  // low word 0x8xxxxxxx, sign-extended
     EXPECT_GE(uint32_t(c.r3), 0x80000000u);
-    const zrv_context& count = GuestCall(rdram()).call(osGetCount_zrv);
+    const zrv_context count = GuestCall(rdram()).call(osGetCount_zrv);
     EXPECT_EQ(count.r2 >> 32, 0u);  // zero-extended
 }
 
