@@ -46,6 +46,21 @@ bool RSP::readGuest(uint32_t address, uint32_t length, uint8_t *bytes) const {
     return true;
 }
 
+void RSP::setGBIConstants(const std::unordered_map<uint32_t, uint32_t> &constants, bool noNearClipping, bool pointLights) {
+    auto constant = [&](uint32_t id) {
+        const auto it = constants.find(id);
+        return it != constants.end() ? it->second : 0u;
+    };
+    cullBothMask = constant(10);
+    cullFrontMask = constant(8);
+    matrixProjectionFlag = constant(1);
+    matrixLoadFlag = constant(3);
+    matrixPushFlag = constant(5);
+    shadingSmoothMask = constant(7);
+    noN = noNearClipping;
+    pointLighting = pointLights;
+}
+
 void RSP::setSegment(uint32_t index, uint32_t address) {
     segments[index & 0xF] = address;
 }

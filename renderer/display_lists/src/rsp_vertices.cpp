@@ -133,7 +133,7 @@ void RSP::processVertices(uint32_t address, uint32_t begin, uint32_t end, uint32
         if (lightsChanged) {
             lightRecordIndex = uint32_t(w.rspLights.size());
             lightRecordCount = lightCount + 1;
-            const bool pointLighting = (gm & PointLighting) != 0;
+            const bool pointLights = pointLighting && (gm & PointLighting) != 0;
             for (uint32_t i = 0; i <= lightCount; i++) {
                 const uint8_t *b = lights[i].bytes;
                 RSPLight light;
@@ -141,7 +141,7 @@ void RSP::processVertices(uint32_t address, uint32_t begin, uint32_t end, uint32
                     light.col[c] = float(b[c]) / 255.0f;
                     light.colc[c] = float(b[4 + c]) / 255.0f;
                 }
-                if (pointLighting && b[3] != 0) {
+                if (pointLights && b[3] != 0) {
                     light.posDir[0] = float(half(b, 8));
                     light.posDir[1] = float(half(b, 10));
                     light.posDir[2] = float(half(b, 12));

@@ -73,6 +73,18 @@ TEST_F(RSPTest, ViewportsLookAtsAndLightsReadConsoleOrder) {
     EXPECT_EQ(rsp.lookAtY[1], 1.0f);
 }
 
+TEST_F(RSPTest, MicrocodeConstantsComeFromTheFamilysTable) {
+    // An F3DEX2-style table without the smooth-shading entry.
+    rsp.setGBIConstants({{1, 0x4}, {3, 0x2}, {5, 0x1}, {8, 0x200}, {10, 0x600}}, true, false);
+    EXPECT_EQ(rsp.matrixProjectionFlag, 0x4u);
+    EXPECT_EQ(rsp.matrixLoadFlag, 0x2u);
+    EXPECT_EQ(rsp.matrixPushFlag, 0x1u);
+    EXPECT_EQ(rsp.cullFrontMask, 0x200u);
+    EXPECT_EQ(rsp.cullBothMask, 0x600u);
+    EXPECT_EQ(rsp.shadingSmoothMask, 0u) << "a missing id reads 0";
+    EXPECT_TRUE(rsp.noN);
+}
+
 // Indices and addresses from command bits are checked once, here.
 TEST_F(RSPTest, MalformedSetterArgumentsAreIgnored) {
     rsp.setLightCount(255);

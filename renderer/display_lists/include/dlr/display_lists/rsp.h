@@ -5,6 +5,7 @@
 // buffer and the renderer's extended-command state.
 #include <bitset>
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 #include "dlr/common/records.h"
@@ -100,6 +101,7 @@ struct RSP {
     uint32_t matrixLoadFlag = 0;
     uint32_t matrixPushFlag = 0;
     uint32_t shadingSmoothMask = 0;
+    bool pointLighting = false;  // the microcode has positional lights
     uint32_t segments[16] = {};
     // The extended-command state.
     uint16_t viewportAlignOrigin = DrawCall::NoOrigin;
@@ -158,6 +160,11 @@ public:
     // Guest bytes [address, address + length) in console order through the
     // state's checked accessor; false, with nothing read, outside guest memory.
     bool readGuest(uint32_t address, uint32_t length, uint8_t *bytes) const;
+
+    // Binds the constants of the current microcode family (constant ids:
+    // 1 projection, 3 load and 5 push matrix parameters, 7 smooth shading,
+    // 8 cull front and 10 cull both; a missing id reads 0) and its flags.
+    void setGBIConstants(const std::unordered_map<uint32_t, uint32_t> &constants, bool noNearClipping, bool pointLights);
 
     // Per-command setters.
     void setSegment(uint32_t index, uint32_t address);
