@@ -134,8 +134,6 @@ struct State {
     // The open background draw-call range: its texture, first call and count.
     const void *drawCallRangeTexture = nullptr;
     DrawCallRange drawCallRange;
-    // Load operations of the workload at the last draw-call update.
-    uint32_t updatedLoadCount = 0;
 
     State(uint8_t *rdram, uint32_t *miInterruptRegister, void (*checkInterrupts)());
     ~State();
