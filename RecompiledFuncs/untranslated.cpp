@@ -2669,7 +2669,6 @@ void not_translated(const char* name) {
     X(func_8007B68C) \
     X(func_8007B710) \
     X(func_8007B7D4) \
-    X(func_8007B7F4) \
     X(func_8007B880) \
     X(func_8007B900) \
     X(func_8007BA04) \
@@ -2701,9 +2700,7 @@ void not_translated(const char* name) {
     X(func_8007CA34) \
     X(func_8007CC0C) \
     X(func_8007CD18) \
-    X(func_8007CE38) \
     X(func_8007CE70) \
-    X(func_8007CECC) \
     X(func_8007CF00) \
     X(func_8007CF68) \
     X(func_8007CFD8) \
@@ -2752,14 +2749,10 @@ void not_translated(const char* name) {
     X(func_8007EC98) \
     X(func_8007ED1C) \
     X(func_8007EE4C) \
-    X(func_8007EEB4) \
     X(func_8007EF58) \
-    X(func_8007EFDC) \
-    X(func_8007F014) \
     X(func_8007F098) \
     X(func_8007F168) \
     X(func_8007F220) \
-    X(func_8007F27C) \
     X(func_8007F2C8) \
     X(func_8007F440) \
     X(func_8007F488) \
@@ -2767,15 +2760,8 @@ void not_translated(const char* name) {
     X(func_8007F628) \
     X(func_8007F69C) \
     X(func_8007F710) \
-    X(func_8007F75C) \
-    X(func_8007F7A8) \
-    X(func_8007F7EC) \
-    X(func_8007F860) \
     X(func_8007F878) \
     X(func_8007F8F4) \
-    X(func_8007F9E8) \
-    X(func_8007FA98) \
-    X(func_8007FAD8) \
     X(func_8007FB1C) \
     X(func_8007FB4C) \
     X(func_8007FB7C) \
