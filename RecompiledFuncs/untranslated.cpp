@@ -2753,18 +2753,6 @@ void not_translated(const char* name) {
     X(func_8007F098) \
     X(func_8007F168) \
     X(func_8007F220) \
-    X(func_8007F2C8) \
-    X(func_8007F440) \
-    X(func_8007F488) \
-    X(func_8007F5C0) \
-    X(func_8007F628) \
-    X(func_8007F69C) \
-    X(func_8007F710) \
-    X(func_8007F878) \
-    X(func_8007F8F4) \
-    X(func_8007FB1C) \
-    X(func_8007FB4C) \
-    X(func_8007FB7C) \
     X(func_8007FBFC) \
     X(func_8007FC44) \
     X(func_8007FC90) \

@@ -44,7 +44,6 @@ ZRV_FUNC void func_80004FA0(uint8_t* rdram, zrv_context* ctx) {}
 BOOT_GAME_UNREACHED(func_80088F04)
 BOOT_GAME_UNREACHED(func_8008B048)
 BOOT_GAME_UNREACHED(func_80002914)
-BOOT_GAME_UNREACHED(func_8007F440)
 BOOT_GAME_UNREACHED(func_80097570)
 
 ZRV_FUNC void func_80013EB8(uint8_t* rdram, zrv_context* ctx) {
