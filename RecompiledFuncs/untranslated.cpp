@@ -2337,7 +2337,6 @@ void not_translated(const char* name) {
     X(func_8006B030) \
     X(func_8006B0F4) \
     X(func_8006B22C) \
-    X(func_8006B318) \
     X(func_8006B344) \
     X(func_8006B46C) \
     X(func_8006B494) \
@@ -2354,7 +2353,6 @@ void not_translated(const char* name) {
     X(func_8006BB10) \
     X(func_8006BB70) \
     X(func_8006BBF8) \
-    X(func_8006BC24) \
     X(func_8006BCB0) \
     X(func_8006BCEC) \
     X(func_8006BD70) \
@@ -2365,7 +2363,6 @@ void not_translated(const char* name) {
     X(func_8006BEC4) \
     X(func_8006BF24) \
     X(func_8006BF9C) \
-    X(func_8006BFD8) \
     X(func_8006C02C) \
     X(func_8006C110) \
     X(func_8006C160) \
@@ -2382,30 +2379,12 @@ void not_translated(const char* name) {
     X(func_8006C960) \
     X(func_8006C984) \
     X(func_8006C9F8) \
-    X(func_8006CA64) \
-    X(func_8006CA84) \
-    X(func_8006CAD4) \
-    X(func_8006CB44) \
-    X(func_8006CBB4) \
-    X(func_8006CBE4) \
-    X(func_8006CD14) \
-    X(func_8006CD44) \
-    X(func_8006CD70) \
-    X(func_8006CDCC) \
     X(func_8006CE0C) \
     X(func_8006CE3C) \
     X(func_8006CE6C) \
-    X(func_8006CE9C) \
     X(func_8006CECC) \
     X(func_8006CF48) \
     X(func_8006CFB0) \
-    X(func_8006D038) \
-    X(func_8006D068) \
-    X(func_8006D0AC) \
-    X(func_8006D124) \
-    X(func_8006D1CC) \
-    X(func_8006D228) \
-    X(func_8006D258) \
     X(func_8006D674) \
     X(func_8006D730) \
     X(func_8006D824) \

@@ -53,7 +53,6 @@ constexpr int32_t kFdHotY = 10;
 constexpr int32_t kSecondTable = 360;
 constexpr int32_t kCallbacks = int32_t(0x800A3530);
 constexpr int32_t kFirstDrawList = int32_t(0x80156A70);
-constexpr int32_t kGroundY = int32_t(0x802576CE);
 
 // Step statuses.
 constexpr int32_t kEnded = 0x4002;

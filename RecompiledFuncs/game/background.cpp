@@ -1,5 +1,6 @@
 // The scrolling background: the scroll step and its per-frame routine, and
 // the rows copied from the source image into the row buffer.
+#include "game/game_addresses.h"
 #include "game/stack_frame.h"
 #include "recompiled/funcs.h"
 
@@ -12,7 +13,6 @@ constexpr int32_t kScrollOffset = int32_t(0x80257744);  // 16.16
 constexpr int32_t kSpeedPointer = int32_t(0x8012C65C);
 constexpr int32_t kScrollRoutine = int32_t(0x8025776C);
 constexpr int32_t kTop = int32_t(0x8025774C);
-constexpr int32_t kCameraY = int32_t(0x8015D690);
 constexpr int32_t kRows = int32_t(0x80257754);
 constexpr int32_t kRowStep = int32_t(0x8025773C);
 constexpr int32_t kSourceImage = int32_t(0x8012C650);

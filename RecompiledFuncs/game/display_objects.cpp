@@ -26,8 +26,6 @@ constexpr int32_t kViewFlag = int32_t(0x80156A34);
 // The ten standard palettes, registered in this order.
 constexpr uint32_t kStandardPalettes[] = {0x800B8E7C, 0x800B8E10, 0x800B8E58, 0x800B8E34, 0x800B946C,
                                           0x800B9570, 0x800B90AC, 0x800B90D0, 0x800B9154, 0x800B91D8};
-constexpr int32_t kCameraX = int32_t(0x8015D6D8);
-constexpr int32_t kCameraY = int32_t(0x8015D690);
 constexpr int32_t kScrollSpeeds = int32_t(0x8015D650);  // up to 0x8015D6D7
 constexpr int32_t kScrollOffset = int32_t(0x80257744);
 constexpr int32_t kScrollOn = int32_t(0x80257736);

@@ -9,8 +9,6 @@ using namespace recompiled::game;
 
 namespace {
 
-constexpr int32_t kProcFlags = 0x3FA;
-constexpr int32_t kProcOpponent = 0x3BC;  // the opponent's fighter
 constexpr int32_t kFloor = int32_t(0x802576CE);
 constexpr int32_t kFloorOffsets = int32_t(0x800A3620);  // halfword per character
 constexpr int32_t kSequences = int32_t(0x800A38B0);     // word per character
@@ -83,7 +81,7 @@ ZRV_FUNC void func_8000FD28(uint8_t* rdram, zrv_context* ctx) {
     ctx->r4 = MEM_W(0, ADD32(kSequences, character(rdram, ctx->r5) * 4));
     func_8006D5DC(rdram, ctx);
     ctx->r8 = MEM_W(0, kProcessCurrent);
-    MEM_H(kProcFlags, ctx->r8) = MEM_HU(kProcFlags, ctx->r8) | 0x20;
+    MEM_H(kProcControlBits, ctx->r8) = MEM_HU(kProcControlBits, ctx->r8) | 0x20;
     StackFrame<0x18, 0>::leave(rdram, ctx);
 }
 
@@ -126,7 +124,7 @@ ZRV_FUNC void func_800106B8(uint8_t* rdram, zrv_context* ctx) {
     const bool first = MEM_H(0, kWinnerSide) == 1;
     ctx->r8 = MEM_W(0, first ? kPlayer1Object : kPlayer2Object);
     ctx->r9 = MEM_W(0, first ? kPlayer1Process : kPlayer2Process);
-    ctx->r10 = MEM_HU(kProcFlags, ctx->r9);
+    ctx->r10 = MEM_HU(kProcControlBits, ctx->r9);
     if ((ctx->r10 & 0x200) != 0) {
         ctx->r2 = 12;
     } else if ((ctx->r10 & 0x800) != 0) {

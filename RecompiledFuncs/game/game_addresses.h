@@ -31,6 +31,38 @@ inline constexpr int32_t kProcWaitTag = 0x414;
 inline constexpr int32_t kProcOwner = 0x418;
 inline constexpr int32_t kProcAnim = 0x41C;
 inline constexpr int32_t kProcPalette = 0x444;
+// Fighter process fields (the process-local words of a fighter's record).
+inline constexpr int32_t kProcInputPtr = 0x3B8;         // input_ptr: address of the u16 buttons
+inline constexpr int32_t kProcOpponent = 0x3BC;         // opponent: the opponent's object
+inline constexpr int32_t kProcOpponentProcess = 0x3C0;  // opponent_process
+inline constexpr int32_t kProcTickRoutine = 0x3D8;      // routine the falling loop calls each frame
+inline constexpr int32_t kProcSavedParamTable = 0x3E0;  // saved_param_table
+inline constexpr int32_t kProcSavedBudget = 0x3E4;      // saved_budget
+inline constexpr int32_t kProcLastReactionCode = 0x3F0; // last_reaction_code (u16)
+inline constexpr int32_t kProcAnimPeriod = 0x3F2;       // anim_period (u16)
+inline constexpr int32_t kProcFrameCountdown = 0x3F4;   // ticks to the next frame (u16)
+inline constexpr int32_t kProcActionCode = 0x3F6;       // action_code (u16)
+inline constexpr int32_t kProcFloor = 0x3F8;            // the y the fighter stands at (u16)
+inline constexpr int32_t kProcControlBits = 0x3FA;      // control_bits (u16)
+inline constexpr int32_t kProcMoveSlot = 0x3FE;         // move_slot (u16)
+inline constexpr int32_t kProcMoveId = 0x400;           // move_id (u16)
+inline constexpr int32_t kProcComboDamage = 0x402;      // combo_damage (u16)
+inline constexpr int32_t kProcHits404 = 0x404;          // cleared with a hit sequence (u16)
+inline constexpr int32_t kProcSecondHits = 0x406;       // second hit counter (u16)
+inline constexpr int32_t kProcComboHits = 0x408;        // combo_hits (u16)
+inline constexpr int32_t kProcResumeCode = 0x412;       // resume_code (u16)
+inline constexpr int32_t kProcScratchValue = 0x420;     // scratch_value; push_speed in reactions
+inline constexpr int32_t kProcPushSpeed = 0x420;
+inline constexpr int32_t kProcLastDistance = 0x42C;     // last_distance
+inline constexpr int32_t kProcAnimMark = 0x430;         // anim_mark
+inline constexpr int32_t kProcEdgeDistLeft = 0x434;     // edge_dist_left
+inline constexpr int32_t kProcEdgeDistRight = 0x438;    // edge_dist_right; tick_hook in flights
+inline constexpr int32_t kProcTickHook = 0x438;
+inline constexpr int32_t kProcBudget = 0x440;           // budget
+inline constexpr int32_t kProcParamTable = 0x444;       // param_table
+// control_bits
+inline constexpr uint32_t kControlPlayer = 0x0001;      // played by a person
+
 // ProcessBlock words, relative to the record.
 inline constexpr int32_t kProcRa = kProcBlock + 0;
 inline constexpr int32_t kProcSp = kProcBlock + 4;
@@ -46,6 +78,20 @@ inline constexpr int32_t kObjectLists = int32_t(0x80156A70);  // 12 heads, 8 byt
 inline constexpr int32_t kPlayer1Object = int32_t(0x8016994C);
 inline constexpr int32_t kPlayer2Object = int32_t(0x80169BF4);
 inline constexpr int32_t kDrawSetting = int32_t(0x802575F0);
+
+// Fighter globals.
+inline constexpr int32_t kArenaLeft = int32_t(0x802576EC);
+inline constexpr int32_t kArenaRight = int32_t(0x802576F0);
+inline constexpr int32_t kGroundY = int32_t(0x802576CE);
+inline constexpr int32_t kCameraX = int32_t(0x8015D6D8);
+inline constexpr int32_t kCameraY = int32_t(0x8015D690);
+inline constexpr int32_t kRoundResult = int32_t(0x802576A8);
+inline constexpr int32_t kGameMode = int32_t(0x80169924);
+inline constexpr int32_t kMoveHistoryP1 = int32_t(0x802576D0);
+inline constexpr int32_t kMoveHistoryP2 = int32_t(0x802576E0);
+inline constexpr int32_t kHitTally = int32_t(0x801699BC);       // s16 per player
+inline constexpr int32_t kHitTallyBlock = int32_t(0x80169998);  // u16 per player
+inline constexpr int32_t kCpuLevel = int32_t(0x80257694);
 
 // Random generator.
 inline constexpr int32_t kRngX = int32_t(0x80257790);

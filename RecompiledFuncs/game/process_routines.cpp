@@ -9,8 +9,6 @@ using namespace recompiled::game;
 
 namespace {
 
-constexpr int32_t kProcAnimPeriod = 0x3F2;  // anim_period
-constexpr int32_t kProcFlags = 0x3FA;
 constexpr int32_t kProcWalkPeriod = 0x420;
 constexpr int32_t kProcWalkKind = 0x428;
 constexpr uint32_t kPaletteDue = 0x20;
@@ -22,8 +20,8 @@ inline gpr block(uint8_t* rdram) { return MEM_W(0, kProcessCurrent); }
 // +0x3FA = (+0x3FA & ~clear) | set.
 inline void change_flags(uint8_t* rdram, zrv_context* ctx, uint32_t set, uint32_t clear) {
     ctx->r8 = block(rdram);
-    ctx->r9 = MEM_HU(kProcFlags, ctx->r8);
-    MEM_H(kProcFlags, ctx->r8) = S32((ctx->r9 & ~gpr(clear)) | set);
+    ctx->r9 = MEM_HU(kProcControlBits, ctx->r8);
+    MEM_H(kProcControlBits, ctx->r8) = S32((ctx->r9 & ~gpr(clear)) | set);
 }
 
 // A walk: the set-up `set_up` answers the walk animation, which is

@@ -2,6 +2,7 @@
 // address, taken and released by the game's objects, expanded into the
 // frame's work heap every frame (mode 1) or used in place (mode 0), and
 // permanent slots loaded once into a fixed area.
+#include "game/game_addresses.h"
 #include "recompiled/funcs.h"
 
 namespace {
@@ -11,7 +12,6 @@ constexpr int32_t kSlotCount = 200;
 constexpr int32_t kSlotSize = 16;
 constexpr int32_t kTakenCount = int32_t(0x802577B0);
 constexpr int32_t kWorkHeapCursor = int32_t(0x802575E0);
-constexpr int32_t kGameMode = int32_t(0x80169924);
 
 // Slot fields.
 constexpr int32_t kKey = 0x0;
@@ -213,7 +213,7 @@ ZRV_FUNC void func_8008074C(uint8_t* rdram, zrv_context* ctx) {
 // a1 = parameter, a2 = destination. v0 = the end of the loaded data (the
 // destination when the game mode loads nothing).
 ZRV_FUNC void func_800807B4(uint8_t* rdram, zrv_context* ctx) {
-    ctx->r8 = MEM_HU(0, kGameMode);
+    ctx->r8 = MEM_HU(0, recompiled::game::kGameMode);
     if (ctx->r8 == 1 || ctx->r8 == 11) {
         ctx->r2 = ctx->r6;
         return;

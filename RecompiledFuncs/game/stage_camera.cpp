@@ -10,8 +10,6 @@ using namespace recompiled::game;
 
 namespace {
 
-constexpr int32_t kCameraX = int32_t(0x8015D6D8);   // halfword
-constexpr int32_t kCameraY = int32_t(0x8015D690);   // 16.16 word
 constexpr int32_t kLeftLimit = int32_t(0x802576EC);
 constexpr int32_t kRightLimit = int32_t(0x802576F0);
 constexpr int32_t kCameraDy = int32_t(0x8015D650);  // word
@@ -21,7 +19,6 @@ constexpr int32_t kBlkFollowed = 0x3CC;
 // +0x3D0 is no longer its word +0x3D4.
 constexpr int32_t kBlkWatched = 0x3D0;
 constexpr int32_t kBlkWatchedCode = 0x3D4;
-constexpr int32_t kProcActionCode = 0x3F6;
 constexpr int32_t kBlkY1 = 0x438;
 constexpr int32_t kBlkY2 = 0x43C;
 constexpr int32_t kNear = 6;

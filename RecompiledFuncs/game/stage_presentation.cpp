@@ -10,7 +10,6 @@ using namespace recompiled::game;
 namespace {
 
 constexpr int32_t kFirstList = int32_t(0x80156A70);
-constexpr int32_t kCameraX = int32_t(0x8015D6D8);
 constexpr int32_t kBitMasks = int32_t(0x800A3320);
 constexpr int32_t kGroundLine = int32_t(0x802576DC);
 constexpr int32_t kPresentDescriptor = int32_t(0x800EB614);

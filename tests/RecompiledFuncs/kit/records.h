@@ -150,4 +150,72 @@ inline void write_frame(const GameMemory& m, uint32_t at, const SpriteFrame& f) 
     m.w(at + 12) = f.palette;
 }
 
+// The fighter process fields (process-local words of a fighter's record).
+namespace fighter {
+inline constexpr uint32_t kInputPtr = 0x3B8;
+inline constexpr uint32_t kOpponent = 0x3BC;
+inline constexpr uint32_t kOpponentProcess = 0x3C0;
+inline constexpr uint32_t kSavedParamTable = 0x3E0;
+inline constexpr uint32_t kSavedBudget = 0x3E4;
+inline constexpr uint32_t kLastReactionCode = 0x3F0;
+inline constexpr uint32_t kAnimPeriod = 0x3F2;
+inline constexpr uint32_t kActionCode = 0x3F6;
+inline constexpr uint32_t kFloor = 0x3F8;
+inline constexpr uint32_t kControlBits = 0x3FA;
+inline constexpr uint32_t kMoveSlot = 0x3FE;
+inline constexpr uint32_t kMoveId = 0x400;
+inline constexpr uint32_t kComboDamage = 0x402;
+inline constexpr uint32_t kHits404 = 0x404;
+inline constexpr uint32_t kSecondHits = 0x406;
+inline constexpr uint32_t kComboHits = 0x408;
+inline constexpr uint32_t kResumeCode = 0x412;
+inline constexpr uint32_t kScratchValue = 0x420;  // push_speed in the reactions
+inline constexpr uint32_t kEdgeDistLeft = 0x434;
+inline constexpr uint32_t kEdgeDistRight = 0x438;  // tick_hook in flights
+inline constexpr uint32_t kBudget = 0x440;
+inline constexpr uint32_t kParamTable = 0x444;
+}  // namespace fighter
+
+// The object fields the fighter code reads.
+namespace fobj {
+inline constexpr uint32_t kAccelY = 0x08;
+inline constexpr uint32_t kVelX = 0x0C;
+inline constexpr uint32_t kVelY = 0x10;
+inline constexpr uint32_t kX = 0x14;  // 16.16 words; the integer halfword first
+inline constexpr uint32_t kY = 0x18;
+inline constexpr uint32_t kCharacter = 0x38;
+}  // namespace fobj
+
+// A fighter process with its own object and its opponent's.
+struct FighterFields {
+    uint32_t owner = 0;
+    uint32_t opponent = 0;
+    uint32_t opponent_process = 0;
+    uint32_t input_ptr = 0;
+    uint16_t kind = 1;
+    uint16_t floor = 0;
+    uint16_t control_bits = 0;
+    uint16_t action_code = 0;
+    uint16_t move_id = 0;
+};
+inline void write_fighter(const GameMemory& m, uint32_t record, const FighterFields& f) {
+    m.hu(record + proc::kKind) = f.kind;
+    m.w(record + proc::kOwner) = f.owner;
+    m.w(record + fighter::kOpponent) = f.opponent;
+    m.w(record + fighter::kOpponentProcess) = f.opponent_process;
+    m.w(record + fighter::kInputPtr) = f.input_ptr;
+    m.hu(record + fighter::kFloor) = f.floor;
+    m.hu(record + fighter::kControlBits) = f.control_bits;
+    m.hu(record + fighter::kActionCode) = f.action_code;
+    m.hu(record + fighter::kMoveId) = f.move_id;
+}
+
+// Two fighters facing each other: processes a and b (kinds 1 and 2) with
+// objects oa and ob, each the other's opponent; a is current.
+inline void write_fighter_pair(const GameMemory& m, uint32_t a, uint32_t oa, uint32_t b, uint32_t ob) {
+    write_fighter(m, a, {.owner = oa, .opponent = ob, .opponent_process = b, .kind = 1});
+    write_fighter(m, b, {.owner = ob, .opponent = oa, .opponent_process = a, .kind = 2});
+    m.w(addr::kProcessCurrent) = a;
+}
+
 }  // namespace kit
