@@ -10,9 +10,7 @@ using namespace recompiled::game;
 
 namespace {
 
-constexpr int32_t kProcOpponentProcess = 0x3C0;
 constexpr int32_t kProcFlightHook = 0x3D8;
-constexpr int32_t kProcFloor = 0x3F8;
 constexpr int32_t kProcHookToInstall = 0x438;
 constexpr int32_t kObjGravity = 0x08;
 constexpr int32_t kObjY = 0x18;
