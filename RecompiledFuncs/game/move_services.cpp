@@ -12,8 +12,6 @@ using namespace recompiled::game;
 namespace {
 
 constexpr int32_t kProcEntry = 0x3B8;
-constexpr int32_t kProcOpponent = 0x3BC;
-constexpr int32_t kProcOpponentProcess = 0x3C0;
 constexpr int32_t kProcState = 0x3F6;
 constexpr int32_t kProcMade = 0x440;
 constexpr int32_t kProcChildWord = 0x444;

@@ -11,8 +11,6 @@ using namespace recompiled::game;
 
 namespace {
 
-constexpr int32_t kProcOpponent = 0x3BC;
-constexpr int32_t kProcOpponentProcess = 0x3C0;
 constexpr int32_t kProcFlightRoutine = 0x3CC;
 constexpr int32_t kProcFrameDelay = 0x3F2;
 constexpr int32_t kProcState = 0x3F6;
