@@ -4,14 +4,6 @@
 
 namespace zrv::mods {
 
-std::string error_to_string(ModOpenError) {
-    return "Good";
-}
-
-std::string error_to_string(ModLoadError) {
-    return "Good";
-}
-
 void ModContext::set_mods_config_path(const std::filesystem::path& path) {
     mods_config_path_ = path;
 }

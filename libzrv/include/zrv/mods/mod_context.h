@@ -9,6 +9,7 @@
 
 #include "zrv/config/config.h"
 #include "zrv/game.h"
+#include "zrv/mods/mod_errors.h"
 #include "zrv/runtime.h"
 
 namespace zrv::mods {
@@ -31,24 +32,6 @@ enum class DependencyStatus : int {
     NotFound = 2,
     WrongVersion = 3,
 };
-
-enum class ModOpenError : int { Good = 0 };
-enum class ModLoadError : int { Good = 0 };
-
-struct ModOpenErrorDetails {
-    std::filesystem::path mod_path;
-    ModOpenError error;
-    std::string error_param;
-};
-
-struct ModLoadErrorDetails {
-    std::string mod_id;
-    ModLoadError error;
-    std::string error_param;
-};
-
-std::string error_to_string(ModOpenError error);
-std::string error_to_string(ModLoadError error);
 
 class ModContext {
 public:

@@ -1,0 +1,55 @@
+// The mod system's error texts, exactly as the user reads them.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "zrv/mods/mod_errors.h"
+
+namespace zrv::mods {
+namespace {
+
+TEST(ModErrors, EveryValueHasItsText) {
+    const std::vector<const char*> open = {
+        "Good", "Mod does not exist", "Mod is not a file or folder", "Error reading mod file(s)",
+        "Mod is an invalid zip file", "Mod is missing a mod.json", "Failed to parse mod's mod.json",
+        "Mod's mod.json has an invalid schema", "Incorrect type for field in mod.json",
+        "Missing required field in config schema in mod.json",
+        "Incorrect type for field in config schema in mod.json",
+        "Invalid default for option in config schema in mod.json", "Invalid version string in mod.json",
+        "Invalid minimum zrv version string in mod.json", "Invalid dependency string in mod.json",
+        "Missing required field in mod.json", "Duplicate mod found", "Mod is for a different game",
+        "Invalid disable option dependency in mod.json", "Invalid hidden option dependency in mod.json",
+        "Duplicate enum strings found in mod.json (enum strings are case insensitive)"};
+    for (size_t i = 0; i < open.size(); ++i) {
+        EXPECT_EQ(error_to_string(ModOpenError(i)), open[i]) << i;
+    }
+    const std::vector<const char*> load = {"Good", "Invalid game", "Mod requires a newer version of this project",
+                                           "Missing dependency", "Wrong dependency version", "Failed to load mod code",
+                                           "ROM patch mod conflict", "Invalid ROM patch"};
+    for (size_t i = 0; i < load.size(); ++i) {
+        EXPECT_EQ(error_to_string(ModLoadError(i)), load[i]) << i;
+    }
+    const std::vector<const char*> code = {
+        "Good", "Code mod loading internal error", "Mod has a symbol file but no binary file",
+        "Mod has a binary file but no symbol file", "Failed to parse mod symbol file",
+        "Dependency is present in mod symbols but not in the manifest", "Failed to load offline mod library",
+        "Failed to load mod library", "Failed to find native export", "Failed to recompile mod",
+        "Reference symbol does not exist", "Imported function not found", "Event for callback not found",
+        "Function to be replaced does not exist", "Function hooks are currently unavailable in this project",
+        "Function to be hooked does not exist", "Function is not hookable", "Failed to find replacement function",
+        "Attempted to replace a function that's been patched by the base zrv", "Conflicts with other mod",
+        "Duplicate exports in mod", "Offline recompiled mod has a function hooked by another mod",
+        "Mod DLL does not specify an API version", "Mod DLL has an unsupported API version"};
+    for (size_t i = 0; i < code.size(); ++i) {
+        EXPECT_EQ(error_to_string(CodeModLoadError(i)), code[i]) << i;
+    }
+}
+
+TEST(ModErrors, ValuesOutsideTheTablesNameThemselves) {
+    EXPECT_EQ(error_to_string(ModOpenError(21)), "Unknown mod opening error: 21");
+    EXPECT_EQ(error_to_string(ModOpenError(-1)), "Unknown mod opening error: -1");
+    EXPECT_EQ(error_to_string(ModLoadError(8)), "Unknown mod loading error 8");
+}
+
+}  // namespace
+}  // namespace zrv::mods

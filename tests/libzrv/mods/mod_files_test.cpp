@@ -1,0 +1,146 @@
+// Mod packages over real files: zip archives written here with libzip, and
+// folders in a temporary directory.
+#include <gtest/gtest.h>
+#include <zip.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "zrv/mods/mod_files.h"
+
+namespace zrv::mods {
+namespace {
+namespace fs = std::filesystem;
+
+class ModFiles : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() / ("zrv_mod_files_" + std::to_string(getpid()) + "_" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    // A zip of the given entries (stored, not compressed, when asked).
+    fs::path write_zip(const std::string& name, const std::map<std::string, std::string>& entries,
+                       bool stored = false) {
+        const fs::path path = dir_ / name;
+        int err = 0;
+        zip_t* z = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);
+        EXPECT_NE(z, nullptr);
+        for (const auto& [entry, text] : entries) {
+            char* copy = static_cast<char*>(std::malloc(text.size() + 1));
+            std::memcpy(copy, text.data(), text.size());
+            zip_source_t* src = zip_source_buffer(z, copy, text.size(), 1);
+            const zip_int64_t index = zip_file_add(z, entry.c_str(), src, ZIP_FL_ENC_UTF_8);
+            EXPECT_GE(index, 0);
+            if (stored) zip_set_file_compression(z, zip_uint64_t(index), ZIP_CM_STORE, 0);
+        }
+        EXPECT_EQ(zip_close(z), 0);
+        return path;
+    }
+    static std::string bytes(const fs::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), {}};
+    }
+    static void put(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
+
+    fs::path dir_;
+};
+
+TEST_F(ModFiles, ZipNamesMatchExactlyAndReadsRepeat) {
+    const fs::path path = write_zip("a.zrm", {{"MOD.JSON", "{}"}, {"thumb.png", "PNG"}, {"sub/mod.json", "{1}"}});
+    ModOpenError error = ModOpenError::DoesNotExist;
+    ZipModFileHandle zip(path, error);
+    ASSERT_EQ(error, ModOpenError::Good);
+    EXPECT_FALSE(zip.file_exists("mod.json"));
+    EXPECT_TRUE(zip.file_exists("MOD.JSON"));
+    bool exists = true;
+    EXPECT_TRUE(zip.read_file("mod.json", exists).empty());
+    EXPECT_FALSE(exists);
+    const std::vector<char> first = zip.read_file("thumb.png", exists);
+    EXPECT_TRUE(exists);
+    EXPECT_EQ(std::string(first.begin(), first.end()), "PNG");
+    EXPECT_EQ(zip.read_file("thumb.png", exists), first);
+    EXPECT_EQ(std::string(zip.read_file("sub/mod.json", exists).data(), 3), "{1}");
+
+    // The same archive from memory.
+    const std::string data = bytes(path);
+    ZipModFileHandle memory(std::span(reinterpret_cast<const uint8_t*>(data.data()), data.size()), error);
+    ASSERT_EQ(error, ModOpenError::Good);
+    EXPECT_EQ(memory.read_file("thumb.png", exists), first);
+}
+
+TEST_F(ModFiles, ArchivesThatCanNotBeOpened) {
+    const std::string good = bytes(write_zip("good.zrm", {{"mod.json", std::string(200, 'x')}}));
+    put(dir_ / "empty.zrm", "");
+    put(dir_ / "truncated.zrm", good.substr(0, good.size() - 10));
+    put(dir_ / "short.zrm", "PK\x05\x06");
+    put(dir_ / "text.zrm", std::string(100, 't'));
+    struct Case {
+        const char* file;
+        ModOpenError expected;
+    } cases[] = {{"empty.zrm", ModOpenError::InvalidZip},   {"truncated.zrm", ModOpenError::InvalidZip},
+                 {"short.zrm", ModOpenError::InvalidZip},   {"text.zrm", ModOpenError::InvalidZip},
+                 {"missing.zrm", ModOpenError::FileError}};
+    for (const Case& c : cases) {
+        ModOpenError error = ModOpenError::Good;
+        ZipModFileHandle zip(dir_ / c.file, error);
+        EXPECT_EQ(error, c.expected) << c.file;
+        bool exists = true;
+        EXPECT_TRUE(zip.read_file("mod.json", exists).empty()) << c.file;
+        EXPECT_FALSE(exists) << c.file;
+    }
+    ModOpenError error = ModOpenError::Good;
+    ZipModFileHandle tiny(std::span<const uint8_t>(), error);
+    EXPECT_EQ(error, ModOpenError::InvalidZip);
+}
+
+// An entry whose announced size is forged far beyond what the archive can
+// hold is reported absent instead of being allocated.
+TEST_F(ModFiles, ForgedEntrySizeIsRefused) {
+    std::string data = bytes(write_zip("forged.zrm", {{"mod.json", "{\"id\": \"x\"}"}}, true));
+    const uint32_t huge = 0xFFFFFFF0u;
+    for (const char* signature : {"PK\x01\x02", "PK\x03\x04"}) {
+        const size_t at = data.find(signature);
+        ASSERT_NE(at, std::string::npos);
+        const size_t field = at + (signature[2] == 1 ? 24 : 22);  // uncompressed size
+        std::memcpy(data.data() + field, &huge, 4);
+    }
+    put(dir_ / "forged.zrm", data);
+    ModOpenError error = ModOpenError::DoesNotExist;
+    ZipModFileHandle zip(dir_ / "forged.zrm", error);
+    ASSERT_EQ(error, ModOpenError::Good);
+    EXPECT_LT(zip.entry_size_limit(), uint64_t(huge));
+    EXPECT_TRUE(zip.file_exists("mod.json"));
+    bool exists = true;
+    EXPECT_TRUE(zip.read_file("mod.json", exists).empty());
+    EXPECT_FALSE(exists);
+}
+
+TEST_F(ModFiles, FolderPackagesReadRegularFilesOnly) {
+    fs::create_directories(dir_ / "pkg" / "mod.json");  // a folder, not the manifest
+    put(dir_ / "pkg" / "empty.bin", "");
+    put(dir_ / "pkg" / "thumb.png", "PNG");
+    ModOpenError error = ModOpenError::DoesNotExist;
+    LooseModFileHandle folder(dir_ / "pkg", error);
+    EXPECT_EQ(error, ModOpenError::Good);
+    bool exists = true;
+    EXPECT_FALSE(folder.file_exists("mod.json"));
+    EXPECT_TRUE(folder.read_file("mod.json", exists).empty());
+    EXPECT_FALSE(exists);
+    EXPECT_TRUE(folder.read_file("empty.bin", exists).empty());
+    EXPECT_TRUE(exists);
+    const std::vector<char> png = folder.read_file("thumb.png", exists);
+    EXPECT_TRUE(exists);
+    EXPECT_EQ(std::string(png.begin(), png.end()), "PNG");
+    EXPECT_FALSE(folder.file_exists("missing"));
+}
+
+}  // namespace
+}  // namespace zrv::mods
