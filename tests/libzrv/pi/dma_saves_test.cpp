@@ -127,6 +127,9 @@ TEST_F(DmaSaves, BurstsOfWritesBecomeAFewFileWrites) {
         zrv::mem_bu(rdram(), int32_t(kDest)) = uint8_t(i);
         zrv::do_dma(rdram(), kQueue, kDest, 0x08000010, 1, 1);
     }
+    for (int i = 0; i < 500 && zrv::save::save_file_writes() == 0; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     const uint64_t writes = zrv::save::save_file_writes();
     EXPECT_GE(writes, 1u);
@@ -156,8 +159,15 @@ TEST_F(DmaSaves, SwitchingSaveFiles) {
     EXPECT_EQ(guest_byte(kDest), 0);
     zrv::mem_bu(rdram(), int32_t(kDest)) = 'N';
     zrv::do_dma(rdram(), kQueue, kDest, 0x08000000, 1, 1);
-    std::this_thread::sleep_for(std::chrono::milliseconds(60));
-    EXPECT_EQ(read(dir_ / "saves" / "other.bin")[0], 'N');
+    // The writer's round ends within about 10 ms; the durable write can take
+    // longer on a busy disk.
+    std::string other;
+    for (int i = 0; i < 500 && (other.empty() || other[0] != 'N'); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        other = read(dir_ / "saves" / "other.bin");
+    }
+    ASSERT_FALSE(other.empty());
+    EXPECT_EQ(other[0], 'N');
 
     for (auto [sub, name] : {std::pair{"..", "x"}, std::pair{"a/b", "x"}, std::pair{"", "../x"}, std::pair{"", ""}}) {
         testing::internal::CaptureStderr();
