@@ -68,46 +68,6 @@ void not_translated(const char* name) {
     X(func_80004DD0) \
     X(func_80004E5C) \
     X(func_80004F50) \
-    X(func_80004FA0) \
-    X(func_80004FE4) \
-    X(func_8000507C) \
-    X(func_80005140) \
-    X(func_8000518C) \
-    X(func_800051B4) \
-    X(func_800051DC) \
-    X(func_80005204) \
-    X(func_8000522C) \
-    X(func_80005254) \
-    X(func_8000527C) \
-    X(func_800052A4) \
-    X(func_800052CC) \
-    X(func_800052F4) \
-    X(func_8000531C) \
-    X(func_80005344) \
-    X(func_8000536C) \
-    X(func_80005394) \
-    X(func_800053BC) \
-    X(func_800053E4) \
-    X(func_8000540C) \
-    X(func_80005434) \
-    X(func_80005454) \
-    X(func_800054A8) \
-    X(func_80005590) \
-    X(func_800055E4) \
-    X(func_80005630) \
-    X(func_80005650) \
-    X(func_800056B0) \
-    X(func_80005708) \
-    X(func_80005760) \
-    X(func_800057C0) \
-    X(func_80005810) \
-    X(func_80005868) \
-    X(func_800058B0) \
-    X(func_8000590C) \
-    X(func_80005994) \
-    X(func_800059D0) \
-    X(func_80005A90) \
-    X(func_80005AF4) \
     X(func_80005B38) \
     X(func_80005B50) \
     X(func_80005BB0) \

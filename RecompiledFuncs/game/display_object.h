@@ -14,6 +14,7 @@ inline constexpr int32_t kObjY = 0x18;
 inline constexpr int32_t kObjSortKey = 0x1C;  // display priority
 inline constexpr int32_t kObjFlags = 0x24;
 inline constexpr int32_t kObjId = 0x30;
+inline constexpr int32_t kObjKind = 0x38;
 inline constexpr int32_t kObjFrame = 0x3C;
 inline constexpr int32_t kObjPalette = 0x40;
 inline constexpr int32_t kObjHeight = 0x48;

@@ -93,6 +93,9 @@ inline constexpr int32_t kHitTally = int32_t(0x801699BC);       // s16 per playe
 inline constexpr int32_t kHitTallyBlock = int32_t(0x80169998);  // u16 per player
 inline constexpr int32_t kCpuLevel = int32_t(0x80257694);
 
+// Non-zero: no sound request reaches the driver.
+inline constexpr int32_t kSoundOff = int32_t(0x801B3D08);
+
 // Random generator.
 inline constexpr int32_t kRngX = int32_t(0x80257790);
 inline constexpr int32_t kRngY = int32_t(0x80257792);
