@@ -2327,15 +2327,6 @@ void not_translated(const char* name) {
     X(func_8006C110) \
     X(func_8006C160) \
     X(func_8006C29C) \
-    X(func_8006C380) \
-    X(func_8006C3B0) \
-    X(func_8006C4D4) \
-    X(func_8006C53C) \
-    X(func_8006C568) \
-    X(func_8006C580) \
-    X(func_8006C5C0) \
-    X(func_8006C684) \
-    X(func_8006C740) \
     X(func_8006C960) \
     X(func_8006C984) \
     X(func_8006C9F8) \
@@ -2343,18 +2334,8 @@ void not_translated(const char* name) {
     X(func_8006CE3C) \
     X(func_8006CE6C) \
     X(func_8006CECC) \
-    X(func_8006CF48) \
-    X(func_8006CFB0) \
     X(func_8006D674) \
-    X(func_8006D730) \
-    X(func_8006D824) \
     X(func_8006D870) \
-    X(func_8006D8D0) \
-    X(func_8006D940) \
-    X(func_8006D980) \
-    X(func_8006D9BC) \
-    X(func_8006D9E8) \
-    X(func_8006DDA8) \
     X(func_8006E02C) \
     X(func_8006E14C) \
     X(func_8006E1AC) \
