@@ -15,7 +15,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     document->UpdateDocument();
     context->UnloadDocument(document);
     if (Rml::ElementDocument* loaded = context->LoadDocumentFromMemory(text, "fuzz.rml")) {
+        loaded->Show();
         loaded->UpdateDocument();
+        // Pointer input over whatever the markup laid out.
+        for (int y = 5; y < 480; y += 60) context->ProcessMouseMove(static_cast<int>(size % 640), y, 0);
+        context->ProcessMouseButtonDown(0, 0);
+        context->ProcessMouseWheel(1.0f, 0);
+        context->ProcessMouseButtonUp(0, 0);
         context->UnloadDocument(loaded);
     }
     context->Update();

@@ -17,13 +17,17 @@ Context::~Context() {
 void Context::SetDimensions(Vector2i new_dimensions) {
     if (dimensions == new_dimensions) return;
     dimensions = new_dimensions;
-    for (int i = 0; i < GetNumDocuments(); ++i) GetDocument(i)->DispatchEvent(EventId::Resize, {});
+    for (int i = 0; i < GetNumDocuments(); ++i) {
+        GetDocument(i)->DirtyLayout();
+        GetDocument(i)->DispatchEvent(EventId::Resize, {});
+    }
 }
 
 void Context::SetDensityIndependentPixelRatio(float ratio) {
     if (dp_ratio == ratio) return;
     dp_ratio = ratio;
     root->DirtyStyle();
+    for (int i = 0; i < GetNumDocuments(); ++i) GetDocument(i)->DirtyLayout();
 }
 
 ElementDocument* Context::Adopt(ElementPtr element) {
@@ -34,6 +38,7 @@ ElementDocument* Context::Adopt(ElementPtr element) {
     }
     document->context = this;
     root->AppendChild(std::move(element));
+    document->DirtyLayout();
     notify_plugins(Plugin::EVT_DOCUMENT, [&](Plugin& plugin) { plugin.OnDocumentLoad(document); });
     document->DispatchEvent(EventId::Load, {});
     return document;
@@ -147,6 +152,7 @@ Element* Context::GetFocusElement() const {
 bool Context::Update() {
     closed_documents.clear();
     for (int i = 0; i < GetNumDocuments(); ++i) GetDocument(i)->UpdateDocument();
+    StepScrollAnimations();
     return true;
 }
 

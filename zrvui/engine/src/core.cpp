@@ -2,6 +2,7 @@
 #include <mutex>
 
 #include "engine_state.h"
+#include "font_engine.h"
 #include "rml/core.h"
 
 namespace Rml {
@@ -54,6 +55,7 @@ void Shutdown() {
     while (!state.contexts.empty()) RemoveContext(state.contexts.back()->GetName());
     if (state.initialised) notify_plugins(Plugin::EVT_BASIC, [](Plugin& plugin) { plugin.OnShutdown(); });
     state.plugins.clear();
+    fonts::release_all();
     state.initialised = false;
     state.system_interface = nullptr;
 }

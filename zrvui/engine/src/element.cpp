@@ -21,6 +21,34 @@ const StyleSheetContainer& user_agent_sheet() {
     return sheet;
 }
 
+// Properties that layout never reads.
+bool layout_property(PropertyId id) {
+    switch (id) {
+    case PropertyId::Color:
+    case PropertyId::BackgroundColor:
+    case PropertyId::ImageColor:
+    case PropertyId::BorderTopColor:
+    case PropertyId::BorderRightColor:
+    case PropertyId::BorderBottomColor:
+    case PropertyId::BorderLeftColor:
+    case PropertyId::Opacity:
+    case PropertyId::Cursor:
+    case PropertyId::PointerEvents:
+    case PropertyId::Drag:
+    case PropertyId::TabIndex:
+    case PropertyId::Focus:
+    case PropertyId::NavUp:
+    case PropertyId::NavRight:
+    case PropertyId::NavDown:
+    case PropertyId::NavLeft:
+    case PropertyId::Transform:
+    case PropertyId::Visibility:
+        return false;
+    default:
+        return true;
+    }
+}
+
 void erase_name(StringList& list, const String& name) { list.erase(std::remove(list.begin(), list.end(), name), list.end()); }
 
 }  // namespace
@@ -152,8 +180,10 @@ Element* Element::AppendChild(ElementPtr child, bool dom_element) {
     auto at = dom_element ? children.end() - num_non_dom_children : children.end();
     children.insert(at, std::move(child));
     if (!dom_element) ++num_non_dom_children;
+    raw->non_dom = !dom_element;
     raw->SetParent(this);
     OnChildAdd(raw);
+    DirtyLayout();
     return raw;
 }
 
@@ -163,8 +193,10 @@ Element* Element::InsertBefore(ElementPtr child, Element* adjacent) {
     if (!adjacent || it == children.end() - num_non_dom_children) return AppendChild(std::move(child));
     Element* raw = child.get();
     children.insert(it, std::move(child));
+    raw->non_dom = false;
     raw->SetParent(this);
     OnChildAdd(raw);
+    DirtyLayout();
     return raw;
 }
 
@@ -177,7 +209,9 @@ ElementPtr Element::RemoveChild(Element* child) {
     children.erase(it);
     if (non_dom) --num_non_dom_children;
     OnChildRemove(child);
+    DirtyLayout();
     child->SetParent(nullptr);
+    child->non_dom = false;
     return owned;
 }
 
@@ -287,6 +321,7 @@ bool Element::SetProperty(PropertyId property_id, const Property& property) {
     }
     if (!it->second.definition) it->second.definition = StyleSheetSpecification::GetProperty(property_id);
     DirtyStyle();
+    if (!inserted) DirtyLayout();  // changed in place: the cascade's pointers stay the same
     return true;
 }
 
@@ -323,8 +358,10 @@ int Element::GetPropertyKeyword(PropertyId property_id) const {
 }
 
 void Element::DirtyStyle() {
+    for (Element* e = parent; e && !e->subtree_dirty; e = e->parent) e->subtree_dirty = true;
     if (style_dirty) return;  // then its descendants are dirty too
     style_dirty = true;
+    subtree_dirty = true;
     for (const ElementPtr& child : children) child->DirtyStyle();
 }
 
@@ -353,6 +390,22 @@ void Element::UpdateStyle() const {
     }
     for (const auto& [property_id, property] : local_properties) computed[static_cast<size_t>(property_id)] = &property;
     style_dirty = false;
+
+    // A change of what layout reads (not of colours, opacity and the like)
+    // asks for a new layout.
+    uint64_t signature = 1469598103934665603ull;
+    for (size_t i = 1; i < computed.size(); ++i) {
+        if (!layout_property(static_cast<PropertyId>(i))) continue;
+        signature = (signature ^ reinterpret_cast<uintptr_t>(computed[i])) * 1099511628211ull;
+    }
+    if (signature != layout_signature) {
+        layout_signature = signature;
+        const_cast<Element*>(this)->DirtyLayout();
+    }
+}
+
+void Element::DirtyLayout() {
+    if (ElementDocument* document = GetOwnerDocument()) document->DirtyLayout();
 }
 
 bool Element::IsVisible() const {
@@ -442,7 +495,11 @@ bool Element::DispatchEvent(EventId event_id, const Dictionary& parameters) {
     return event.IsPropagating();
 }
 
-void ElementText::SetText(const String& new_text) { text = new_text; }
+void ElementText::SetText(const String& new_text) {
+    if (text == new_text) return;
+    text = new_text;
+    DirtyLayout();
+}
 
 void ElementText::GetRML(String& out) const { out += EscapeRML(text); }
 

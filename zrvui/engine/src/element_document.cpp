@@ -2,6 +2,8 @@
 #include <sstream>
 
 #include "engine_state.h"
+#include "font_engine.h"
+#include "layout_engine.h"
 #include "rml/context.h"
 #include "rml/core.h"
 
@@ -104,6 +106,34 @@ ElementPtr ElementDocument::CreateTextNode(const String& text) {
 }
 
 void ElementDocument::UpdateDocument() {
+    if (in_update) return;
+    in_update = true;
+    // The cascade only visits what is dirty: a clean element has clean
+    // descendants.
+    std::vector<const Element*> pending{this};
+    while (!pending.empty()) {
+        const Element* e = pending.back();
+        pending.pop_back();
+        if (!e->style_dirty && !e->subtree_dirty) continue;
+        e->UpdateStyle();
+        e->subtree_dirty = false;
+        for (int i = 0; i < e->GetNumChildren(true); ++i) pending.push_back(e->GetChild(i));
+    }
+    if (font_generation != fonts::generation()) {
+        font_generation = fonts::generation();
+        layout_dirty = true;
+    }
+    if (layout_dirty && context) {
+        LayoutEngine(*this).Run();
+        // Style read during layout (new scroll bars) may have set it again.
+        UpdateStyleOfNewElements();
+        layout_dirty = false;
+        ++layout_count;
+    }
+    in_update = false;
+}
+
+void ElementDocument::UpdateStyleOfNewElements() {
     std::vector<const Element*> pending{this};
     while (!pending.empty()) {
         const Element* e = pending.back();

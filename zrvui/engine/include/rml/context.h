@@ -4,6 +4,8 @@
 #include "rml/element_document.h"
 #include "rml/input.h"
 
+#include <optional>
+
 namespace Rml {
 
 class Context {
@@ -45,6 +47,22 @@ public:
     bool ProcessKeyDown(Input::KeyIdentifier key, int key_modifier_state);
     bool ProcessKeyUp(Input::KeyIdentifier key, int key_modifier_state);
     bool ProcessTextInput(const String& text);
+    // Pointer input in context pixels; buttons 0 left, 1 right, 2 middle.
+    bool ProcessMouseMove(int x, int y, int key_modifier_state);
+    bool ProcessMouseButtonDown(int button_index, int key_modifier_state);
+    bool ProcessMouseButtonUp(int button_index, int key_modifier_state);
+    // Positive delta scrolls down (towards the end of the content).
+    bool ProcessMouseWheel(float wheel_delta, int key_modifier_state);
+    bool ProcessMouseWheel(Vector2f wheel_delta, int key_modifier_state);
+    bool ProcessMouseLeave();
+
+    // The topmost element under a point that takes pointer events; null
+    // when the point is over no document.
+    Element* GetElementAtPoint(Vector2f point) const;
+    Element* GetHoverElement() const;
+    // Moves a scroll container's scroll position to target over the next
+    // updates, ending exactly there.
+    void ScrollSmoothly(Element* container, Vector2f target);
 
 private:
     friend class Element;
@@ -57,12 +75,41 @@ private:
     bool TabFocus(bool backwards);
     ElementDocument* Adopt(ElementPtr document);
 
+    void UpdateHover(int modifiers);
+    Dictionary MouseParameters(int button) const;
+    void StepScrollAnimations();
+
     String name;
     Vector2i dimensions;
     float dp_ratio = 1.0f;
     ElementPtr root;
     std::weak_ptr<Element* const> focus;
     std::vector<ElementPtr> closed_documents;
+
+    using Handle = std::weak_ptr<Element* const>;
+    Vector2i mouse_position;
+    bool mouse_inside = false;
+    Handle hover;
+    std::vector<Handle> hover_chain;
+    std::vector<Handle> active_chain;
+    Handle pressed;          // target of the last button-down, for click
+    Handle drag_element;     // element being dragged (drag property set)
+    bool drag_started = false;
+    bool drag_suppresses_click = false;
+    struct BarDrag {
+        Handle container;
+        bool vertical = true;
+        float start_mouse = 0;
+        float start_scroll = 0;
+    };
+    std::optional<BarDrag> bar_drag;
+    String cursor_name;
+    struct ScrollAnimation {
+        Handle container;
+        Vector2f start, target;
+        double start_time;
+    };
+    std::vector<ScrollAnimation> scroll_animations;
 };
 
 }  // namespace Rml

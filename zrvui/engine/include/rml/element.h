@@ -11,6 +11,50 @@ namespace Rml {
 
 class Element;
 using ElementPtr = std::unique_ptr<Element>;
+
+enum class BoxArea { Margin, Border, Padding, Content };
+enum class BoxEdge { Top, Right, Bottom, Left };
+
+// A laid-out box: the content size and the three edges around it, in pixels.
+struct Box {
+    Vector2f content;
+    float edges[3][4] = {};  // margin, border, padding; each top, right, bottom, left
+
+    float GetEdge(BoxArea area, BoxEdge edge) const { return edges[static_cast<int>(area)][static_cast<int>(edge)]; }
+    // Width and height of the area (content plus the edges inside it).
+    Vector2f GetSize(BoxArea area = BoxArea::Content) const;
+    // Offset of the area's top-left corner from the border box's.
+    Vector2f GetPosition(BoxArea area) const;
+};
+
+enum class ScrollAlignment { Start, Center, End, Nearest };
+enum class ScrollBehavior { Instant, Smooth };
+struct ScrollIntoViewOptions {
+    ScrollAlignment vertical = ScrollAlignment::Nearest;
+    ScrollAlignment horizontal = ScrollAlignment::Nearest;
+    ScrollBehavior behavior = ScrollBehavior::Instant;
+};
+
+// A 2-D affine map: x' = a x + c y + e, y' = b x + d y + f.
+struct Matrix2D {
+    float a = 1, b = 0, c = 0, d = 1, e = 0, f = 0;
+    Matrix2D operator*(const Matrix2D& o) const {
+        return {a * o.a + c * o.b, b * o.a + d * o.b, a * o.c + c * o.d, b * o.c + d * o.d, a * o.e + c * o.f + e,
+                b * o.e + d * o.f + f};
+    }
+    Vector2f Apply(Vector2f p) const { return {a * p.x + c * p.y + e, b * p.x + d * p.y + f}; }
+    // The inverse, or false when the map is singular.
+    bool Invert(Matrix2D& out) const;
+};
+
+// One line's piece of a text element, placed relative to the element's
+// parent's border box.
+struct TextFragment {
+    String text;
+    Vector2f position;  // top-left of the line box slice
+    float width = 0;
+    float baseline = 0;  // from position.y
+};
 using ElementList = std::vector<Element*>;
 using PropertyMap = std::map<PropertyId, Property>;
 
@@ -95,6 +139,37 @@ public:
     // Visible here and in every ancestor up to its document.
     bool IsVisibleInTree() const;
 
+    // Geometry of the last layout (run first when anything changed).
+    const Box& GetBox();
+    // Top-left corner of the area in the context, scrolling applied and
+    // transforms not.
+    Vector2f GetAbsoluteOffset(BoxArea area = BoxArea::Border);
+    float GetAbsoluteLeft() { return GetAbsoluteOffset().x; }
+    float GetAbsoluteTop() { return GetAbsoluteOffset().y; }
+    // The padding box less any scroll bar, from the border box's corner.
+    float GetClientLeft();
+    float GetClientTop();
+    float GetClientWidth();
+    float GetClientHeight();
+    // The nearest positioned ancestor (or the document), and the offset of
+    // this border box from that element's padding box.
+    Element* GetOffsetParent();
+    float GetOffsetLeft();
+    float GetOffsetTop();
+    float GetOffsetWidth() { return GetBox().GetSize(BoxArea::Border).x; }
+    float GetOffsetHeight() { return GetBox().GetSize(BoxArea::Border).y; }
+    // Scrolling of a scroll container; positions clamp to the content.
+    float GetScrollLeft();
+    float GetScrollTop();
+    void SetScrollLeft(float value);
+    void SetScrollTop(float value);
+    float GetScrollWidth();
+    float GetScrollHeight();
+    void ScrollIntoView(const ScrollIntoViewOptions& options);
+    // The transform of this element's box within its parent's coordinates.
+    Matrix2D GetLocalTransform();
+    const std::vector<TextFragment>& GetTextFragments() const { return layout.fragments; }
+
     // Asks the context to move focus here; refused (false) when focus is
     // none, the element is hidden, or it is in no context.
     bool Focus(bool focus_visible = false);
@@ -124,9 +199,28 @@ protected:
     // Serialises this element (tag, attributes, children) as markup.
     virtual void GetRML(String& out) const;
 
+public:
+    // Marks the owner document for a new layout.
+    void DirtyLayout();
+    bool IsNonDomElement() const { return non_dom; }
+
+    // Layout results, written by the layout engine.
+    struct LayoutState {
+        Box box;
+        Vector2f origin;        // border box corner relative to the parent's border box
+        Vector2f scroll;        // scroll offset of this element's content
+        Vector2f scroll_size;   // size of the scrollable overflow (padding box at least)
+        Vector2f client_size;   // padding box less scroll bars
+        bool scroll_x = false, scroll_y = false;  // scroll bars shown
+        std::vector<TextFragment> fragments;      // text elements only
+        uint64_t signature = 0;                   // hash of the layout properties
+    };
+    LayoutState layout;
+
 private:
     friend class Context;
     friend class ElementDocument;
+    friend class LayoutEngine;
     void UpdateStyle() const;
     void SetParent(Element* new_parent);
     void ApplyAttribute(const String& name, const Variant* value);
@@ -141,10 +235,13 @@ private:
     Element* parent = nullptr;
     std::vector<ElementPtr> children;
     int num_non_dom_children = 0;
+    bool non_dom = false;  // one of the parent's non-document children
 
     PropertyMap local_properties;
     mutable std::array<const Property*, NumPropertyIds> computed{};
+    mutable uint64_t layout_signature = 0;
     mutable bool style_dirty = true;
+    mutable bool subtree_dirty = true;  // this element or a descendant needs the cascade
 
     struct ListenerEntry {
         EventId event;

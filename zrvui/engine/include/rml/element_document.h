@@ -54,8 +54,13 @@ public:
     ElementPtr CreateElement(const String& tag);
     ElementPtr CreateTextNode(const String& text);
 
-    // Runs the cascade for whatever changed since the last update.
+    // Runs the cascade for whatever changed since the last update, then the
+    // layout when anything it depends on changed.
     void UpdateDocument();
+    void DirtyLayout() { layout_dirty = true; }
+    bool IsLayoutDirty() const { return layout_dirty; }
+    // How many layouts this document has run (for tests and benchmarks).
+    uint64_t GetLayoutCount() const { return layout_count; }
 
 private:
     friend class Context;
@@ -65,6 +70,11 @@ private:
     String title;
     std::shared_ptr<StyleSheetContainer> style_sheet;
     bool modal = false;
+    void UpdateStyleOfNewElements();
+    bool layout_dirty = true;
+    bool in_update = false;
+    uint64_t layout_count = 0;
+    uint64_t font_generation = 0;
 };
 
 }  // namespace Rml

@@ -1,0 +1,212 @@
+#include "layout_fixture.h"
+
+using namespace Rml;
+using zrvtest::LayoutTest;
+
+namespace {
+
+struct Rect {
+    float x, y, w, h;
+};
+
+Rect border_box(Element* e) {
+    Vector2f p = e->GetAbsoluteOffset(BoxArea::Border);
+    Vector2f s = e->GetBox().GetSize(BoxArea::Border);
+    return {p.x, p.y, s.x, s.y};
+}
+
+void expect_rect(Element* e, Rect expected, const std::string& what) {
+    Rect r = border_box(e);
+    EXPECT_NEAR(r.x, expected.x, 0.01f) << what;
+    EXPECT_NEAR(r.y, expected.y, 0.01f) << what;
+    EXPECT_NEAR(r.w, expected.w, 0.01f) << what;
+    EXPECT_NEAR(r.h, expected.h, 0.01f) << what;
+}
+
+}  // namespace
+
+TEST_F(LayoutTest, BlockFlowBoxModel) {
+    Element* outer = box(document, "margin: 10px; padding: 5px; border-width: 2px; width: 300px;");
+    Element* inner = box(outer, "height: 40px; margin: 0 auto; width: 100px;");
+    Element* sized = box(outer, "width: 50%; height: 10dp; padding: 4px; box-sizing: border-box;");
+    expect_rect(outer, {10, 10, 314, 14 + 40 + 10}, "outer");
+    expect_rect(inner, {10 + 7 + 100, 17, 100, 40}, "auto margins centre");
+    expect_rect(sized, {17, 57, 150, 10}, "border-box percent");
+    context->SetDensityIndependentPixelRatio(2.0f);
+    EXPECT_NEAR(border_box(sized).h, 20, 0.01f);
+    EXPECT_NEAR(outer->GetClientWidth(), 310, 0.01f);
+    EXPECT_NEAR(outer->GetClientLeft(), 2, 0.01f);
+}
+
+TEST_F(LayoutTest, MinMaxAndDisplayNone) {
+    Element* clamp = box(document, "width: 500px; max-width: 200px; min-height: 30px;");
+    Element* gone = box(document, "height: 100px; display: none;");
+    Element* after = box(document, "height: 10px;");
+    expect_rect(clamp, {0, 0, 200, 30}, "clamped");
+    EXPECT_NEAR(border_box(gone).h, 0, 0.01f);
+    EXPECT_NEAR(border_box(after).y, 30, 0.01f);
+}
+
+TEST_F(LayoutTest, FlexCasesAgainstHandComputedBoxes) {
+    struct Case {
+        const char* container;
+        const char* children[3];
+        Rect expected[3];
+    };
+    const char* fixed = "width: 100px; height: 50px;";
+    const Case cases[] = {
+        {"justify-content: flex-start;", {fixed, fixed, fixed}, {{0, 0, 100, 50}, {100, 0, 100, 50}, {200, 0, 100, 50}}},
+        {"justify-content: flex-end;", {fixed, fixed, fixed}, {{300, 0, 100, 50}, {400, 0, 100, 50}, {500, 0, 100, 50}}},
+        {"justify-content: center;", {fixed, fixed, fixed}, {{150, 0, 100, 50}, {250, 0, 100, 50}, {350, 0, 100, 50}}},
+        {"justify-content: space-between;", {fixed, fixed, fixed}, {{0, 0, 100, 50}, {250, 0, 100, 50}, {500, 0, 100, 50}}},
+        {"justify-content: space-around;", {fixed, fixed, fixed}, {{50, 0, 100, 50}, {250, 0, 100, 50}, {450, 0, 100, 50}}},
+        {"justify-content: space-evenly;", {fixed, fixed, fixed}, {{75, 0, 100, 50}, {250, 0, 100, 50}, {425, 0, 100, 50}}},
+        {"align-items: center; height: 100px;", {fixed, "width: 100px; height: 100px;", fixed},
+         {{0, 25, 100, 50}, {100, 0, 100, 100}, {200, 25, 100, 50}}},
+        {"align-items: stretch; height: 80px;", {"width: 100px;", fixed, "width: 10px;"},
+         {{0, 0, 100, 80}, {100, 0, 100, 50}, {200, 0, 10, 80}}},
+        {"", {fixed, "flex-grow: 1; height: 50px;", fixed}, {{0, 0, 100, 50}, {100, 0, 400, 50}, {500, 0, 100, 50}}},
+        {"width: 200px;", {"width: 150px; height: 10px;", "width: 150px; height: 10px; flex-shrink: 3;", "width: 0; height: 10px; flex-shrink: 0;"},
+         {{0, 0, 125, 10}, {125, 0, 75, 10}, {200, 0, 0, 10}}},
+        {"flex-direction: column; row-gap: 10px;", {fixed, fixed, fixed}, {{0, 0, 100, 50}, {0, 60, 100, 50}, {0, 120, 100, 50}}},
+        {"flex-direction: row-reverse; column-gap: 10px;", {fixed, fixed, fixed},
+         {{500, 0, 100, 50}, {390, 0, 100, 50}, {280, 0, 100, 50}}},
+        {"", {"flex: 1 1 0%; height: 5px;", "flex: 2 1 0%; height: 5px;", "flex-basis: 30px; height: 5px;"},
+         {{0, 0, 190, 5}, {190, 0, 380, 5}, {570, 0, 30, 5}}},
+    };
+    for (const Case& c : cases) {
+        Element* container = box(document, String("display: flex; width: 600px; align-items: flex-start;") + c.container);
+        Element* items[3];
+        for (int i = 0; i < 3; ++i) items[i] = box(container, c.children[i]);
+        Vector2f origin = container->GetAbsoluteOffset();
+        for (int i = 0; i < 3; ++i) {
+            Rect e = c.expected[i];
+            expect_rect(items[i], {origin.x + e.x, origin.y + e.y, e.w, e.h}, String(c.container) + " item " + std::to_string(i));
+        }
+        document->RemoveChild(container);
+    }
+}
+
+TEST_F(LayoutTest, PercentInsetsWithTranslateCentreAnyBox) {
+    Element* frame = box(document, "position: relative; width: 800px; height: 600px;");
+    for (const char* size : {"width: 100px; height: 40px;", "width: 333px; height: 7px;"}) {
+        Element* title = box(frame, String("position: absolute; left: 50%; top: 25%; transform: translate(-50%, -50%);") + size);
+        Vector2f corner = title->GetAbsoluteOffset();
+        Vector2f s = title->GetBox().GetSize(BoxArea::Border);
+        Vector2f centre = title->GetLocalTransform().Apply({s.x / 2, s.y / 2});
+        EXPECT_NEAR(corner.x + centre.x, 400, 0.01f) << size;
+        EXPECT_NEAR(corner.y + centre.y, 150, 0.01f) << size;
+        // The transform moves hit tests, not layout.
+        EXPECT_EQ(at(400, 150), title);
+        EXPECT_NEAR(corner.x, 400, 0.01f);
+        EXPECT_NE(at(400 + s.x * 0.75f, 150 + s.y * 0.75f), title);
+        frame->RemoveChild(title);
+    }
+}
+
+TEST_F(LayoutTest, RelativeAndAbsolutePositions) {
+    Element* frame = box(document, "position: relative; width: 400px; height: 300px; padding: 10px;");
+    Element* rel = box(frame, "position: relative; left: 5px; top: -5px; height: 20px;");
+    Element* abs = box(frame, "position: absolute; right: 0; bottom: 10%; width: 50px; height: 20px;");
+    Element* stretched = box(frame, "position: absolute; left: 10px; right: 10px; top: 0; height: 5px;");
+    expect_rect(rel, {15, 5, 400, 20}, "relative");
+    expect_rect(abs, {420 - 50, 320 - 32 - 20, 50, 20}, "absolute from the right and bottom");
+    expect_rect(stretched, {10, 0, 400, 5}, "left and right");
+    EXPECT_EQ(abs->GetOffsetParent(), frame);
+    EXPECT_NEAR(abs->GetOffsetLeft(), 370, 0.01f);
+}
+
+TEST_F(LayoutTest, TextWrapsAtTheWidthUnlessNowrap) {
+    float a = mono_advance();
+    ASSERT_GT(a, 5.0f);
+    Element* wrapping = box(document, "width: 120px;");
+    wrapping->SetInnerRML("aaaa bbbb cccc dddd");
+    Element* single = box(document, "width: 100px; white-space: nowrap;");
+    single->SetInnerRML("aaaa bbbb cccc dddd");
+    EXPECT_NEAR(border_box(wrapping).h, 20 * 2, 0.01f) << "two words of four (9 advances) fit in 120px";
+    EXPECT_NEAR(border_box(single).h, 20, 0.01f);
+    auto* text = dynamic_cast<ElementText*>(single->GetChild(0));
+    ASSERT_NE(text, nullptr);
+    float right = 0;
+    for (const TextFragment& f : text->GetTextFragments()) right = std::max(right, f.position.x + f.width);
+    EXPECT_NEAR(right, 19 * a, 0.05f);
+}
+
+TEST_F(LayoutTest, TextAlignTransformSpacingAndPre) {
+    float a = mono_advance();
+    Element* centred = box(document, "width: 200px; text-align: center;");
+    centred->SetInnerRML("ab");
+    // Fragments of the first text child, after a layout; one empty fragment when there is none.
+    auto fragment = [](Element* e) {
+        e->GetBox();
+        std::vector<TextFragment> out = dynamic_cast<ElementText*>(e->GetChild(0))->GetTextFragments();
+        if (out.empty()) out.resize(1);
+        return out;
+    };
+    // Where the first fragment starts within its block.
+    auto left = [&](Element* e) {
+        return e->GetChild(0)->GetAbsoluteOffset().x + fragment(e)[0].position.x - e->GetAbsoluteOffset().x;
+    };
+    EXPECT_NEAR(left(centred), (200 - 2 * a) / 2, 0.05f);
+    Element* right = box(document, "width: 200px; text-align: right;");
+    right->SetInnerRML("ab");
+    EXPECT_NEAR(left(right), 200 - 2 * a, 0.05f);
+    Element* upper = box(document, "text-transform: uppercase; letter-spacing: 2px;");
+    upper->SetInnerRML("ab");
+    EXPECT_EQ(fragment(upper)[0].text, "AB");
+    EXPECT_NEAR(fragment(upper)[0].width, 2 * a + 4, 0.05f);
+    Element* pre = box(document, "white-space: pre;");
+    pre->SetInnerRML("a  b\nc");
+    EXPECT_NEAR(border_box(pre).h, 40, 0.01f);
+    EXPECT_EQ(fragment(pre)[0].text, "a  b");
+    Element* broken = box(document, "");
+    broken->SetInnerRML("a<br/>b");
+    EXPECT_NEAR(border_box(broken).h, 40, 0.01f);
+}
+
+TEST_F(LayoutTest, MissingCharactersComeFromTheFallbackFace) {
+    EXPECT_EQ(GetFaceFamilyForCharacter(U'a', "DejaVu Sans Mono", Style::FontStyle::Normal, 400), "dejavu sans mono");
+    EXPECT_EQ(GetFaceFamilyForCharacter(U'\U0001F600', "DejaVu Sans Mono", Style::FontStyle::Normal, 400),
+              "noto color emoji");
+    float emoji = GetStringWidth("\xF0\x9F\x98\x80", "DejaVu Sans Mono", Style::FontStyle::Normal, 400, 20.0f);
+    EXPECT_GT(emoji, 10.0f);
+    EXPECT_LT(emoji, 40.0f);  // the bitmap face scaled to the font size
+}
+
+TEST_F(LayoutTest, InterIsMeasuredWithinTolerance) {
+    ASSERT_TRUE(LoadFontFace(zrvtest::inter_face));
+    float width = GetStringWidth("Start Game", "Inter", Style::FontStyle::Normal, 400, 20.0f);
+    EXPECT_GT(width, 90.0f);
+    EXPECT_LT(width, 130.0f);
+    FontMetrics m = GetFontMetrics("Inter", Style::FontStyle::Normal, 400, 20.0f);
+    EXPECT_TRUE(m.found);
+    EXPECT_NEAR(m.ascent + m.descent, 24.2f, 2.0f);
+}
+
+TEST_F(LayoutTest, InlineBlocksSitOnOneLineAndWrap) {
+    Element* row = box(document, "width: 250px;");
+    Element* first = box(row, "display: inline-block; width: 100px; height: 30px;");
+    Element* second = box(row, "display: inline-block; width: 100px; height: 30px;");
+    Element* third = box(row, "display: inline-block; width: 100px; height: 30px;");
+    EXPECT_NEAR(border_box(first).x, 0, 0.01f);
+    EXPECT_NEAR(border_box(second).x, 100, 0.01f);
+    EXPECT_NEAR(border_box(third).x, 0, 0.01f);
+    EXPECT_NEAR(border_box(third).y, 30, 0.01f);
+    EXPECT_NEAR(border_box(row).h, 60, 0.01f);
+}
+
+TEST_F(LayoutTest, UpdatesRelayoutOnlyWhatChanged) {
+    for (int i = 0; i < 20; ++i) box(document, "height: 10px;")->SetInnerRML("item");
+    add_rules("div:hover { opacity: 0.5; } .wide { width: 50px; }");
+    context->Update();
+    uint64_t layouts = document->GetLayoutCount();
+    move(5, 5);
+    context->Update();
+    EXPECT_EQ(document->GetLayoutCount(), layouts) << "a hover that changes no layout property";
+    document->GetChild(3)->SetClass("wide", true);
+    context->Update();
+    EXPECT_EQ(document->GetLayoutCount(), layouts + 1);
+    EXPECT_NEAR(document->GetChild(3)->GetBox().GetSize(BoxArea::Border).x, 50, 0.01f);
+    context->Update();
+    EXPECT_EQ(document->GetLayoutCount(), layouts + 1);
+}

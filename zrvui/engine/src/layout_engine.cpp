@@ -1,0 +1,979 @@
+#include "layout_engine.h"
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_map>
+
+#include "rml/context.h"
+#include "rml/factory.h"
+
+namespace Rml {
+
+namespace {
+
+constexpr float huge_width = 1.0e6f;
+constexpr int T = 0, R = 1, B = 2, L = 3;
+
+int keyword(const Element& e, PropertyId id) { return e.GetPropertyKeyword(id); }
+
+Style::Display display_of(const Element& e) {
+    int k = keyword(e, PropertyId::Display);
+    return k < 0 ? Style::Display::Inline : static_cast<Style::Display>(k);
+}
+
+Style::Position position_of(const Element& e) {
+    int k = keyword(e, PropertyId::Position);
+    return k < 0 ? Style::Position::Static : static_cast<Style::Position>(k);
+}
+
+bool is_auto(const Property* p) { return !p || p->unit == Unit::KEYWORD; }
+
+bool is_absolute(const Element& e) {
+    Style::Position p = position_of(e);
+    return p == Style::Position::Absolute || p == Style::Position::Fixed;
+}
+
+bool is_inline_level(const Element& e) {
+    switch (display_of(e)) {
+    case Style::Display::Inline:
+    case Style::Display::InlineBlock:
+    case Style::Display::InlineFlex:
+    case Style::Display::InlineTable:
+        return true;
+    default:
+        return false;
+    }
+}
+
+float line_height_of(const Element& e, float font_size) {
+    const Property* p = e.GetProperty(PropertyId::LineHeight);
+    if (!p) return font_size * 1.2f;
+    switch (p->unit) {
+    case Unit::NUMBER: return p->Get<float>() * font_size;
+    case Unit::PERCENT: return p->Get<float>() * font_size / 100.0f;
+    default: return LayoutEngine::ResolveLength(e, PropertyId::LineHeight, font_size, font_size * 1.2f);
+    }
+}
+
+String transform_text(String text, Style::TextTransform mode, bool& word_start) {
+    for (char& c : text) {
+        bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+        if (mode == Style::TextTransform::Uppercase || (mode == Style::TextTransform::Capitalize && word_start && letter)) {
+            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        } else if (mode == Style::TextTransform::Lowercase) {
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        }
+        word_start = c == ' ' || c == '\t' || c == '\n';
+    }
+    return text;
+}
+
+// The text style of an element, for the text elements inside it.
+struct TextStyle {
+    fonts::FontChoice font;
+    float line_height = 0;
+    float ascent = 0;
+    float letter_spacing = 0;
+    Style::WhiteSpace white_space = Style::WhiteSpace::Normal;
+    Style::TextTransform transform = Style::TextTransform::None;
+};
+
+TextStyle text_style(const Element& e) {
+    TextStyle s;
+    float size = LayoutEngine::FontSize(e);
+    const Property* family = e.GetProperty(PropertyId::FontFamily);
+    int style = keyword(e, PropertyId::FontStyle);
+    const Property* weight_property = e.GetProperty(PropertyId::FontWeight);
+    int weight = weight_property ? weight_property->Get<int>() : 400;
+    if (weight <= 0) weight = 400;
+    s.font = fonts::choose(family ? family->Get<String>() : String(),
+                           style == 1 ? Style::FontStyle::Italic : Style::FontStyle::Normal, weight, size);
+    FontMetrics m = fonts::metrics(s.font);
+    s.line_height = line_height_of(e, size);
+    s.ascent = m.found ? m.ascent + (s.line_height - m.ascent - m.descent) / 2 : s.line_height * 0.8f;
+    const Property* spacing = e.GetProperty(PropertyId::LetterSpacing);
+    s.letter_spacing = spacing && spacing->unit != Unit::KEYWORD
+                           ? LayoutEngine::ResolveLength(e, PropertyId::LetterSpacing, size, 0)
+                           : 0;
+    int ws = keyword(e, PropertyId::WhiteSpace);
+    s.white_space = ws < 0 ? Style::WhiteSpace::Normal : static_cast<Style::WhiteSpace>(ws);
+    int tt = keyword(e, PropertyId::TextTransform);
+    s.transform = tt < 0 ? Style::TextTransform::None : static_cast<Style::TextTransform>(tt);
+    return s;
+}
+
+bool collapses_spaces(Style::WhiteSpace ws) {
+    return ws == Style::WhiteSpace::Normal || ws == Style::WhiteSpace::Nowrap || ws == Style::WhiteSpace::Preline;
+}
+bool keeps_newlines(Style::WhiteSpace ws) { return !collapses_spaces(ws) || ws == Style::WhiteSpace::Preline; }
+bool wraps(Style::WhiteSpace ws) { return ws != Style::WhiteSpace::Nowrap && ws != Style::WhiteSpace::Pre; }
+
+// Items of one block container's inline content, placed into line boxes.
+class LineBuilder {
+public:
+    struct Item {
+        Element* element;  // a text element (one word) or an inline-level box
+        String text;
+        float width = 0;
+        float space_after = 0;  // width of the collapsible space that follows a word
+        float height = 0;
+        float ascent = 0;
+        float x = 0;
+        bool is_text = false;
+    };
+
+    LineBuilder(Element& container, float available, float origin_x, float origin_y)
+        : container(container), available(available), origin_x(origin_x), cursor_y(origin_y) {
+        int align = container.GetPropertyKeyword(PropertyId::TextAlign);
+        text_align = align < 0 ? Style::TextAlign::Left : static_cast<Style::TextAlign>(align);
+    }
+
+    void add_text(Element& text_element, const String& raw) {
+        TextStyle s = text_style(*text_element.GetParentNode());
+        bool collapse = collapses_spaces(s.white_space);
+        bool newlines = keeps_newlines(s.white_space);
+        bool wrap = wraps(s.white_space);
+        float space = fonts::measure(s.font, " ", s.letter_spacing);
+        String word;
+        auto flush_word = [&](bool space_follows) {
+            if (word.empty() && !space_follows) return;
+            if (word.empty() && collapse && (items.empty() || pending_space())) return;
+            String shown = transform_text(word, s.transform, capitalize_start);
+            Item item{&text_element, shown, fonts::measure(s.font, shown, s.letter_spacing), 0, s.line_height, s.ascent};
+            item.is_text = true;
+            if (space_follows) {
+                if (collapse || wrap) item.space_after = space;
+                else item.width += space, item.text += ' ';
+            }
+            if (wrap && !line_empty() && line_width + item.width > available + 0.01f) break_line();
+            item.x = line_width;
+            line_width += item.width + item.space_after;
+            items.push_back(std::move(item));
+            word.clear();
+        };
+        for (char c : raw) {
+            if (c == '\n' && newlines) {
+                flush_word(false);
+                force_break(s.line_height, s.ascent);
+            } else if (c == ' ' || c == '\t' || c == '\n' || c == '\r') {
+                if (!collapse && !wrap) {
+                    word += ' ';
+                    continue;
+                }
+                flush_word(true);
+            } else {
+                word += c;
+            }
+        }
+        flush_word(false);
+    }
+
+    void add_box(Element& box, float outer_width, float outer_height) {
+        if (!line_empty() && line_width + outer_width > available + 0.01f) break_line();
+        Item item{&box, {}, outer_width, 0, outer_height, outer_height};
+        item.x = line_width;
+        line_width += outer_width;
+        items.push_back(std::move(item));
+        capitalize_start = false;
+    }
+
+    void line_break(const Element& br) {
+        TextStyle s = text_style(br);
+        force_break(s.line_height, s.ascent);
+    }
+
+    // Closes the open line and goes on at y (below a block box).
+    void move_to(float y) {
+        finish();
+        cursor_y = y;
+        capitalize_start = true;
+    }
+
+    // Closes the open line and answers the y below the last line.
+    float finish() {
+        if (!line_empty()) break_line();
+        return cursor_y;
+    }
+
+    // Where each item ended up, in the container's border-box coordinates.
+    struct Placed {
+        Element* element;
+        String text;
+        float x, y, width, height, baseline;
+        bool is_text;
+    };
+    std::vector<Placed> placed;
+
+private:
+    bool line_empty() const { return items.empty(); }
+    bool pending_space() const { return !items.empty() && items.back().space_after > 0; }
+
+    void force_break(float line_height, float ascent) {
+        if (line_empty()) {
+            min_height = std::max(min_height, line_height);
+            min_ascent = std::max(min_ascent, ascent);
+        }
+        break_line(true);
+    }
+
+    void break_line(bool forced = false) {
+        float height = min_height;
+        float ascent = min_ascent;
+        for (const Item& item : items) {
+            ascent = std::max(ascent, item.ascent);
+            height = std::max(height, item.is_text ? item.height : item.height);
+        }
+        float descent = 0;
+        for (const Item& item : items) descent = std::max(descent, item.height - item.ascent);
+        height = std::max(height, ascent + descent);
+        float used = items.empty() ? 0 : items.back().x + items.back().width;
+        float extra = std::max(0.0f, available - used);
+        float shift = 0, gap = 0;
+        if (text_align == Style::TextAlign::Center) shift = extra / 2;
+        else if (text_align == Style::TextAlign::Right) shift = extra;
+        else if (text_align == Style::TextAlign::Justify && !forced && items.size() > 1) gap = extra / (items.size() - 1);
+        for (size_t i = 0; i < items.size(); ++i) {
+            const Item& item = items[i];
+            float x = origin_x + item.x + shift + gap * i;
+            float y = cursor_y + ascent - item.ascent;
+            placed.push_back({item.element, item.text, x, y, item.width, item.height, item.ascent, item.is_text});
+        }
+        cursor_y += items.empty() && !forced ? 0 : height;
+        items.clear();
+        line_width = 0;
+        min_height = min_ascent = 0;
+    }
+
+    Element& container;
+    float available;
+    float origin_x;
+    float cursor_y;
+    Style::TextAlign text_align;
+    std::vector<Item> items;
+    float line_width = 0;
+    float min_height = 0, min_ascent = 0;
+    bool capitalize_start = true;
+};
+
+}  // namespace
+
+Vector2f Box::GetSize(BoxArea area) const {
+    Vector2f size = content;
+    for (int a = static_cast<int>(BoxArea::Padding); a >= static_cast<int>(area); --a) {
+        size.x += edges[a][L] + edges[a][R];
+        size.y += edges[a][T] + edges[a][B];
+    }
+    return size;
+}
+
+Vector2f Box::GetPosition(BoxArea area) const {
+    Vector2f p;
+    if (area == BoxArea::Margin) return {-edges[0][L], -edges[0][T]};
+    for (int a = static_cast<int>(BoxArea::Border); a < static_cast<int>(area); ++a) {
+        p.x += edges[a][L];
+        p.y += edges[a][T];
+    }
+    return p;
+}
+
+LayoutEngine::LayoutEngine(ElementDocument& document) : document(document) {}
+
+float LayoutEngine::DpRatio(const Element& element) {
+    Context* context = element.GetContext();
+    return context ? context->GetDensityIndependentPixelRatio() : 1.0f;
+}
+
+float LayoutEngine::FontSize(const Element& element) {
+    const Property* p = element.GetProperty(PropertyId::FontSize);
+    const Element* parent = element.GetParentNode();
+    float parent_size = parent ? FontSize(*parent) : 12.0f;
+    if (!p) return parent_size;
+    float v = p->Get<float>();
+    switch (p->unit) {
+    case Unit::DP: return v * DpRatio(element);
+    case Unit::PERCENT: return v * parent_size / 100.0f;
+    case Unit::EM: return v * parent_size;
+    case Unit::REM: {
+        const Element* document = element.GetOwnerDocument();
+        return v * (document && document != &element ? FontSize(*document) : 12.0f);
+    }
+    default: return v;
+    }
+}
+
+float LayoutEngine::ResolveLength(const Element& element, PropertyId id, float percent_base, float fallback) {
+    const Property* p = element.GetProperty(id);
+    if (!p) return fallback;
+    float v = p->Get<float>();
+    switch (p->unit) {
+    case Unit::PX:
+    case Unit::NUMBER: return v;
+    case Unit::DP: return v * DpRatio(element);
+    case Unit::PERCENT: return percent_base < 0 ? fallback : v * percent_base / 100.0f;
+    case Unit::EM: return v * FontSize(element);
+    case Unit::REM: {
+        const Element* document = element.GetOwnerDocument();
+        return v * (document ? FontSize(*document) : 12.0f);
+    }
+    default: return fallback;
+    }
+}
+
+bool LayoutEngine::IsScrollContainer(const Element& element) {
+    return keyword(element, PropertyId::OverflowX) > 0 || keyword(element, PropertyId::OverflowY) > 0;
+}
+
+bool LayoutEngine::IsText(const Element& element) { return dynamic_cast<const ElementText*>(&element) != nullptr; }
+
+LayoutEngine::Edges LayoutEngine::resolve_edges(const Element& e, float cb_width) const {
+    Edges out{};
+    static const PropertyId margins[4] = {PropertyId::MarginTop, PropertyId::MarginRight, PropertyId::MarginBottom,
+                                          PropertyId::MarginLeft};
+    static const PropertyId borders[4] = {PropertyId::BorderTopWidth, PropertyId::BorderRightWidth,
+                                          PropertyId::BorderBottomWidth, PropertyId::BorderLeftWidth};
+    static const PropertyId paddings[4] = {PropertyId::PaddingTop, PropertyId::PaddingRight,
+                                           PropertyId::PaddingBottom, PropertyId::PaddingLeft};
+    for (int i = 0; i < 4; ++i) {
+        out.margin_auto[i] = is_auto(e.GetProperty(margins[i]));
+        out.margin[i] = ResolveLength(e, margins[i], cb_width, 0);
+        out.border[i] = std::max(0.0f, ResolveLength(e, borders[i], cb_width, 0));
+        out.padding[i] = std::max(0.0f, ResolveLength(e, paddings[i], cb_width, 0));
+    }
+    return out;
+}
+
+void LayoutEngine::hide_subtree(Element& e) {
+    e.layout.box = Box();
+    e.layout.origin = {};
+    e.layout.fragments.clear();
+    for (int i = 0; i < e.GetNumChildren(true); ++i) hide_subtree(*e.GetChild(i));
+}
+
+void LayoutEngine::Run() {
+    Context* context = document.GetContext();
+    Vector2i size = context ? context->GetDimensions() : Vector2i{0, 0};
+    absolute_frames.push_back({&document, {}});
+    layout_box(document, static_cast<float>(size.x), static_cast<float>(size.y), -1, -1, false);
+    document.layout.origin = {};
+    layout_absolute(0);
+    absolute_frames.clear();
+}
+
+// Lays out e and its subtree for a containing block of cb_width x cb_height
+// (-1: indefinite); forced sizes are border-box sizes given by a flex line.
+void LayoutEngine::layout_box(Element& e, float cb_width, float cb_height, float forced_width, float forced_height,
+                              bool shrink_to_fit) {
+    Edges edges = resolve_edges(e, cb_width);
+    bool border_box = keyword(e, PropertyId::BoxSizing) == static_cast<int>(Style::BoxSizing::BorderBox);
+    float frame_x = edges.border[L] + edges.border[R] + edges.padding[L] + edges.padding[R];
+    float frame_y = edges.border[T] + edges.border[B] + edges.padding[T] + edges.padding[B];
+    auto to_content = [&](float specified, float frame) { return border_box ? specified - frame : specified; };
+
+    // Width.
+    float content_width;
+    const Property* width = e.GetProperty(PropertyId::Width);
+    if (forced_width >= 0) {
+        content_width = forced_width - frame_x;
+    } else if (!is_auto(width) && !(width->unit == Unit::PERCENT && cb_width < 0)) {
+        content_width = to_content(ResolveLength(e, PropertyId::Width, cb_width, 0), frame_x);
+    } else {
+        float available = cb_width - edges.margin[L] - edges.margin[R] - frame_x;
+        if (shrink_to_fit) {
+            float preferred = max_content_width(e, cb_width, cb_height);
+            content_width = std::min(preferred, std::max(0.0f, available));
+        } else {
+            content_width = available;
+        }
+    }
+    if (forced_width < 0) {
+        float min_w = to_content(ResolveLength(e, PropertyId::MinWidth, cb_width, 0), frame_x);
+        float max_w = keyword(e, PropertyId::MaxWidth) == 0
+                          ? huge_width
+                          : to_content(ResolveLength(e, PropertyId::MaxWidth, cb_width, huge_width), frame_x);
+        content_width = std::max(min_w, std::min(content_width, max_w));
+    }
+    content_width = std::max(0.0f, content_width);
+
+    // Height, when definite.
+    float content_height = -1;
+    const Property* height = e.GetProperty(PropertyId::Height);
+    if (forced_height >= 0) content_height = forced_height - frame_y;
+    else if (!is_auto(height) && !(height->unit == Unit::PERCENT && cb_height < 0))
+        content_height = std::max(0.0f, to_content(ResolveLength(e, PropertyId::Height, cb_height, 0), frame_y));
+    float min_h = to_content(ResolveLength(e, PropertyId::MinHeight, cb_height, 0), frame_y);
+    float max_h = keyword(e, PropertyId::MaxHeight) == 0
+                      ? huge_width
+                      : to_content(ResolveLength(e, PropertyId::MaxHeight, cb_height, huge_width), frame_y);
+    if (content_height >= 0 && forced_height < 0) content_height = std::max(min_h, std::min(content_height, max_h));
+
+    Box& box = e.layout.box;
+    for (int i = 0; i < 4; ++i) {
+        box.edges[0][i] = edges.margin[i];
+        box.edges[1][i] = edges.border[i];
+        box.edges[2][i] = edges.padding[i];
+    }
+    bool positioned = position_of(e) != Style::Position::Static && &e != &document;
+    if (positioned) absolute_frames.push_back({&e, {}});
+
+    float used_height = layout_children(e, content_width, content_height);
+    float final_height = content_height >= 0 ? content_height : std::max(min_h, std::min(used_height, max_h));
+    box.content = {content_width, std::max(0.0f, final_height)};
+
+    // Scroll containers: bars take room from the content; lay out again once.
+    if (IsScrollContainer(e) && probe_depth == 0) {
+        float bar_w = 0, bar_h = 0;
+        layout_scrollbars(e, content_width, final_height, bar_w, bar_h);
+        if (bar_w > 0 || bar_h > 0) {
+            float inner_height = content_height >= 0 ? content_height - bar_h : -1;
+            used_height = layout_children(e, std::max(0.0f, content_width - bar_w), inner_height);
+            if (content_height < 0) box.content.y = std::max(min_h, std::min(used_height + bar_h, max_h));
+            float again_w = 0, again_h = 0;
+            layout_scrollbars(e, content_width, box.content.y, again_w, again_h);
+        }
+    } else if (probe_depth == 0) {
+        scrollbar(e, true, false);
+        scrollbar(e, false, false);
+        e.layout.scroll_x = e.layout.scroll_y = false;
+        e.layout.scroll = {};
+        Vector2f padding = box.GetSize(BoxArea::Padding);
+        e.layout.client_size = padding;
+        e.layout.scroll_size = padding;
+    }
+
+    if (positioned) {
+        // The frame stays open: absolute boxes inside absolute boxes join it.
+        layout_absolute(absolute_frames.size() - 1);
+        absolute_frames.pop_back();
+    }
+}
+
+float LayoutEngine::layout_children(Element& e, float content_width, float content_height) {
+    Style::Display d = display_of(e);
+    if (d == Style::Display::Flex || d == Style::Display::InlineFlex) {
+        float used_width = content_width;
+        return layout_flex(e, content_width, content_height, used_width);
+    }
+    return layout_flow(e, content_width, content_height);
+}
+
+// Block and inline flow; answers the content height used.
+float LayoutEngine::layout_flow(Element& e, float content_width, float content_height) {
+    const Box& box = e.layout.box;
+    float left = box.edges[1][L] + box.edges[2][L];
+    float top = box.edges[1][T] + box.edges[2][T];
+    float cursor = 0;
+    LineBuilder lines(e, content_width, left, top);
+    // Inline elements and texts, whose boxes come from what they hold.
+    std::vector<Element*> inline_elements;
+
+    std::vector<Element*> pending;
+    auto visit_inline = [&](auto& self, Element& child) -> void {
+        if (display_of(child) == Style::Display::None) {
+            hide_subtree(child);
+            return;
+        }
+        if (IsText(child)) {
+            child.layout.fragments.clear();
+            inline_elements.push_back(&child);
+            lines.add_text(child, static_cast<ElementText&>(child).GetText());
+            return;
+        }
+        if (is_absolute(child)) {
+            absolute_frames.back().children.push_back({&child, {left, top + cursor}});
+            return;
+        }
+        if (child.GetTagName() == "br") {
+            child.layout.box = Box();
+            inline_elements.push_back(&child);
+            lines.line_break(child);
+            return;
+        }
+        if (display_of(child) == Style::Display::Inline) {
+            inline_elements.push_back(&child);
+            Edges edges = resolve_edges(child, content_width);
+            child.layout.box = Box();
+            for (int i = 0; i < 4; ++i) {
+                child.layout.box.edges[0][i] = edges.margin[i];
+                child.layout.box.edges[1][i] = edges.border[i];
+                child.layout.box.edges[2][i] = edges.padding[i];
+            }
+            for (int i = 0; i < child.GetNumChildren(); ++i) self(self, *child.GetChild(i));
+            return;
+        }
+        // inline-block and inline-flex
+        layout_box(child, content_width, content_height, -1, -1, true);
+        Vector2f outer = child.layout.box.GetSize(BoxArea::Margin);
+        inline_elements.push_back(&child);
+        lines.add_box(child, outer.x, outer.y);
+    };
+
+    for (int i = 0; i < e.GetNumChildren(); ++i) {
+        Element& child = *e.GetChild(i);
+        if (display_of(child) == Style::Display::None) {
+            hide_subtree(child);
+            continue;
+        }
+        if (IsText(child) || is_inline_level(child) || child.GetTagName() == "br") {
+            visit_inline(visit_inline, child);
+            continue;
+        }
+        if (is_absolute(child)) {
+            absolute_frames.back().children.push_back({&child, {left, top + cursor}});
+            continue;
+        }
+        cursor = lines.finish() - top;
+        layout_box(child, content_width, content_height, -1, -1, false);
+        Box& cb = child.layout.box;
+        float outer_width = cb.GetSize(BoxArea::Margin).x;
+        float margin_left = cb.edges[0][L];
+        Edges edges = resolve_edges(child, content_width);
+        if (!is_auto(child.GetProperty(PropertyId::Width)) || keyword(child, PropertyId::MaxWidth) != 0) {
+            float free = content_width - outer_width;
+            if (edges.margin_auto[L] && edges.margin_auto[R]) margin_left += free / 2;
+            else if (edges.margin_auto[L]) margin_left += free;
+        }
+        child.layout.origin = {left + margin_left, top + cursor + cb.edges[0][T]};
+        apply_relative(child, content_width, content_height);
+        cursor += cb.GetSize(BoxArea::Margin).y;
+        lines.move_to(top + cursor);
+    }
+    float end = lines.finish();
+
+    // Place the inline content: texts get fragments, boxes an origin, and
+    // inline elements the union of what they hold.
+    std::unordered_map<Element*, Rect> rects;
+    for (const auto& p : lines.placed) {
+        Rect piece{p.x, p.y, p.width, p.height};
+        if (p.is_text) {
+            TextFragment fragment{p.text, {p.x, p.y}, p.width, p.baseline};
+            p.element->layout.fragments.push_back(std::move(fragment));
+        } else {
+            Box& b = p.element->layout.box;
+            piece = {p.x + b.edges[0][L], p.y + b.edges[0][T], b.GetSize(BoxArea::Border).x,
+                     b.GetSize(BoxArea::Border).y};
+        }
+        auto [it, fresh] = rects.try_emplace(p.element, piece);
+        if (!fresh) {
+            Rect& r = it->second;
+            float x1 = std::max(r.x + r.w, piece.x + piece.w), y1 = std::max(r.y + r.h, piece.y + piece.h);
+            r.x = std::min(r.x, piece.x);
+            r.y = std::min(r.y, piece.y);
+            r.w = x1 - r.x;
+            r.h = y1 - r.y;
+        }
+    }
+    // Inline elements: union of their children, innermost first.
+    for (auto it = inline_elements.rbegin(); it != inline_elements.rend(); ++it) {
+        Element* el = *it;
+        if (IsText(*el) || rects.count(el) || display_of(*el) != Style::Display::Inline) continue;
+        bool any = false;
+        Rect r;
+        for (int i = 0; i < el->GetNumChildren(); ++i) {
+            auto found = rects.find(el->GetChild(i));
+            if (found == rects.end()) continue;
+            const Rect& c = found->second;
+            if (!any) r = c;
+            else {
+                float x1 = std::max(r.x + r.w, c.x + c.w), y1 = std::max(r.y + r.h, c.y + c.h);
+                r.x = std::min(r.x, c.x), r.y = std::min(r.y, c.y), r.w = x1 - r.x, r.h = y1 - r.y;
+            }
+            any = true;
+        }
+        rects[el] = r;
+    }
+    for (Element* el : inline_elements) {
+        Rect r = rects.count(el) ? rects[el] : Rect{left, end, 0, 0};
+        Element* parent = el->GetParentNode();
+        Vector2f base = parent == &e ? Vector2f{0, 0} : Vector2f{rects[parent].x, rects[parent].y};
+        if (IsText(*el) || display_of(*el) == Style::Display::Inline || el->GetTagName() == "br") {
+            el->layout.box = Box();
+            el->layout.box.content = {r.w, r.h};
+        }
+        el->layout.origin = {r.x - base.x, r.y - base.y};
+        for (TextFragment& f : el->layout.fragments) {
+            f.position.x -= r.x;
+            f.position.y -= r.y;
+        }
+        if (!IsText(*el) && display_of(*el) != Style::Display::Inline) apply_relative(*el, content_width, content_height);
+    }
+    return end - top;
+}
+
+// One flex line; answers the content height used.
+float LayoutEngine::layout_flex(Element& e, float content_width, float content_height, float& used_width) {
+    const Box& box = e.layout.box;
+    float left = box.edges[1][L] + box.edges[2][L];
+    float top = box.edges[1][T] + box.edges[2][T];
+    int dir = keyword(e, PropertyId::FlexDirection);
+    bool row = dir <= 1;
+    bool reverse = dir == 1 || dir == 3;
+    float main_size = row ? content_width : content_height;
+    float cross_size = row ? content_height : content_width;
+    float gap = ResolveLength(e, row ? PropertyId::ColumnGap : PropertyId::RowGap, std::max(0.0f, main_size), 0);
+
+    struct Item {
+        Element* element;
+        float base = 0, size = 0, min = 0, max = huge_width, margins = 0, grow = 0, shrink = 1;
+        float cross = 0;
+        bool frozen = false;
+    };
+    std::vector<Item> items;
+    for (int i = 0; i < e.GetNumChildren(); ++i) {
+        Element& child = *e.GetChild(i);
+        if (display_of(child) == Style::Display::None) {
+            hide_subtree(child);
+            continue;
+        }
+        if (is_absolute(child)) {
+            absolute_frames.back().children.push_back({&child, {left, top}});
+            continue;
+        }
+        if (IsText(child)) {
+            // Text straight inside a flex container lays out on its own line.
+            child.layout.fragments.clear();
+            LineBuilder lines(e, huge_width, 0, 0);
+            lines.add_text(child, static_cast<ElementText&>(child).GetText());
+            float h = lines.finish();
+            float w = 0;
+            for (const auto& p : lines.placed) {
+                w = std::max(w, p.x + p.width);
+                child.layout.fragments.push_back({p.text, {p.x, p.y}, p.width, p.baseline});
+            }
+            child.layout.box = Box();
+            child.layout.box.content = {w, h};
+            items.push_back({&child, row ? w : h, row ? w : h, 0, huge_width, 0, 0, 1, row ? h : w});
+            continue;
+        }
+        Item item{&child};
+        Edges edges = resolve_edges(child, content_width);
+        item.margins = row ? edges.margin[L] + edges.margin[R] : edges.margin[T] + edges.margin[B];
+        const Property* grow = child.GetProperty(PropertyId::FlexGrow);
+        const Property* shrink = child.GetProperty(PropertyId::FlexShrink);
+        item.grow = grow ? grow->Get<float>() : 0;
+        item.shrink = shrink ? shrink->Get<float>() : 1;
+        const Property* basis = child.GetProperty(PropertyId::FlexBasis);
+        const Property* main_property = child.GetProperty(row ? PropertyId::Width : PropertyId::Height);
+        bool border_box = keyword(child, PropertyId::BoxSizing) == static_cast<int>(Style::BoxSizing::BorderBox);
+        float frame = row ? edges.border[L] + edges.border[R] + edges.padding[L] + edges.padding[R]
+                          : edges.border[T] + edges.border[B] + edges.padding[T] + edges.padding[B];
+        auto to_border = [&](float v) { return border_box ? v : v + frame; };
+        if (!is_auto(basis) && !(basis->unit == Unit::PERCENT && main_size < 0)) {
+            item.base = to_border(ResolveLength(child, PropertyId::FlexBasis, main_size, 0));
+        } else if (!is_auto(main_property) && !(main_property->unit == Unit::PERCENT && main_size < 0)) {
+            item.base = to_border(ResolveLength(child, row ? PropertyId::Width : PropertyId::Height, main_size, 0));
+        } else if (row) {
+            layout_box(child, content_width, content_height, -1, -1, true);
+            item.base = child.layout.box.GetSize(BoxArea::Border).x;
+        } else {
+            layout_box(child, content_width, -1, -1, -1, false);
+            item.base = child.layout.box.GetSize(BoxArea::Border).y;
+        }
+        PropertyId min_id = row ? PropertyId::MinWidth : PropertyId::MinHeight;
+        PropertyId max_id = row ? PropertyId::MaxWidth : PropertyId::MaxHeight;
+        item.min = to_border(ResolveLength(child, min_id, main_size, 0));
+        if (item.min <= frame && !border_box) item.min = frame;
+        item.max = keyword(child, max_id) == 0 ? huge_width : to_border(ResolveLength(child, max_id, main_size, huge_width));
+        item.size = std::max(item.min, std::min(item.base, item.max));
+        items.push_back(item);
+    }
+
+    // Grow or shrink to the line.
+    float used = gap * (items.empty() ? 0 : static_cast<float>(items.size() - 1));
+    for (const Item& item : items) used += item.size + item.margins;
+    if (main_size >= 0) {
+        for (int round = 0; round < 4; ++round) {
+            float free = main_size - gap * (items.empty() ? 0 : static_cast<float>(items.size() - 1));
+            for (const Item& item : items) free -= item.size + item.margins;
+            if (std::abs(free) < 0.01f) break;
+            float weights = 0;
+            for (const Item& item : items)
+                if (!item.frozen) weights += free > 0 ? item.grow : item.shrink * item.base;
+            if (weights <= 0) break;
+            bool clamped = false;
+            for (Item& item : items) {
+                if (item.frozen) continue;
+                float weight = free > 0 ? item.grow : item.shrink * item.base;
+                float target = item.size + free * weight / weights;
+                float limited = std::max(item.min, std::min(target, item.max));
+                if (limited != target) item.frozen = clamped = true;
+                item.size = std::max(0.0f, limited);
+            }
+            if (!clamped) break;
+        }
+        used = gap * (items.empty() ? 0 : static_cast<float>(items.size() - 1));
+        for (const Item& item : items) used += item.size + item.margins;
+    }
+
+    // Lay the items out at their main size; stretch decides the cross size.
+    int align = keyword(e, PropertyId::AlignItems);
+    float line_cross = 0;
+    for (Item& item : items) {
+        Element& child = *item.element;
+        if (IsText(child)) {
+            line_cross = std::max(line_cross, item.cross);
+            continue;
+        }
+        if (row) layout_box(child, content_width, content_height, item.size, -1, false);
+        else layout_box(child, content_width, content_height, -1, item.size, false);
+        item.cross = row ? child.layout.box.GetSize(BoxArea::Margin).y : child.layout.box.GetSize(BoxArea::Margin).x;
+        line_cross = std::max(line_cross, item.cross);
+    }
+    if (cross_size >= 0) line_cross = cross_size;
+    if (align == static_cast<int>(Style::AlignItems::Stretch)) {
+        for (Item& item : items) {
+            Element& child = *item.element;
+            if (IsText(child) || !is_auto(child.GetProperty(row ? PropertyId::Height : PropertyId::Width))) continue;
+            const Box& b = child.layout.box;
+            float margins = row ? b.edges[0][T] + b.edges[0][B] : b.edges[0][L] + b.edges[0][R];
+            float stretched = std::max(0.0f, line_cross - margins);
+            if (row) layout_box(child, content_width, content_height, item.size, stretched, false);
+            else layout_box(child, content_width, content_height, stretched, item.size, false);
+            item.cross = line_cross;
+        }
+    }
+
+    // Main-axis positions by justify-content, then the cross position.
+    float free = main_size >= 0 ? main_size - used : 0;
+    int justify = keyword(e, PropertyId::JustifyContent);
+    float start = 0, between = gap;
+    size_t n = items.size();
+    if (free > 0 && n > 0) {
+        switch (static_cast<Style::JustifyContent>(justify)) {
+        case Style::JustifyContent::FlexEnd: start = free; break;
+        case Style::JustifyContent::Center: start = free / 2; break;
+        case Style::JustifyContent::SpaceBetween: between += n > 1 ? free / (n - 1) : 0; break;
+        case Style::JustifyContent::SpaceAround: start = free / n / 2, between += free / n; break;
+        case Style::JustifyContent::SpaceEvenly: start = free / (n + 1), between += free / (n + 1); break;
+        default: break;
+        }
+    }
+    float line_main = main_size >= 0 ? main_size : used;
+    float pos = start;
+    for (Item& item : items) {
+        Element& child = *item.element;
+        const Box& b = child.layout.box;
+        float margin_before = row ? b.edges[0][L] : b.edges[0][T];
+        float border_main = row ? b.GetSize(BoxArea::Border).x : b.GetSize(BoxArea::Border).y;
+        float main_offset = pos + margin_before;
+        if (reverse) main_offset = line_main - main_offset - border_main;
+        float cross_outer = row ? b.GetSize(BoxArea::Margin).y : b.GetSize(BoxArea::Margin).x;
+        float cross_offset = 0;
+        if (align == static_cast<int>(Style::AlignItems::FlexEnd)) cross_offset = line_cross - cross_outer;
+        else if (align == static_cast<int>(Style::AlignItems::Center)) cross_offset = (line_cross - cross_outer) / 2;
+        cross_offset += row ? b.edges[0][T] : b.edges[0][L];
+        child.layout.origin = row ? Vector2f{left + main_offset, top + cross_offset}
+                                  : Vector2f{left + cross_offset, top + main_offset};
+        if (!IsText(child)) apply_relative(child, content_width, content_height);
+        pos += item.size + item.margins + between;
+    }
+    used_width = row ? used : line_cross;
+    return row ? line_cross : line_main;
+}
+
+float LayoutEngine::max_content_width(Element& e, float cb_width, float cb_height) {
+    // Lay out at a huge width and take the widest line or child.
+    ++probe_depth;
+    Box saved = e.layout.box;
+    layout_children(e, huge_width, cb_height);
+    float widest = 0;
+    const Box& box = e.layout.box;
+    float left = box.edges[1][L] + box.edges[2][L];
+    for (int i = 0; i < e.GetNumChildren(); ++i) {
+        Element& child = *e.GetChild(i);
+        if (display_of(child) == Style::Display::None || is_absolute(child)) continue;
+        float right;
+        if (IsText(child)) {
+            right = child.layout.origin.x;
+            for (const TextFragment& f : child.layout.fragments)
+                right = std::max(right, child.layout.origin.x + f.position.x + f.width);
+        } else if (is_inline_level(child) || display_of(e) == Style::Display::Flex ||
+                   display_of(e) == Style::Display::InlineFlex) {
+            right = child.layout.origin.x + child.layout.box.GetSize(BoxArea::Border).x + child.layout.box.edges[0][R];
+        } else {
+            // A block child: its own preferred width.
+            Edges edges = resolve_edges(child, cb_width);
+            float frame = edges.border[L] + edges.border[R] + edges.padding[L] + edges.padding[R];
+            const Property* width = child.GetProperty(PropertyId::Width);
+            float inner = !is_auto(width) && width->unit != Unit::PERCENT
+                              ? ResolveLength(child, PropertyId::Width, cb_width, 0) -
+                                    (keyword(child, PropertyId::BoxSizing) == 1 ? frame : 0)
+                              : max_content_width(child, cb_width, cb_height);
+            right = left + edges.margin[L] + frame + inner + edges.margin[R];
+        }
+        widest = std::max(widest, right - left);
+    }
+    e.layout.box = saved;
+    --probe_depth;
+    return widest;
+}
+
+void LayoutEngine::apply_relative(Element& e, float cb_width, float cb_height) {
+    if (position_of(e) != Style::Position::Relative) return;
+    const Property* l = e.GetProperty(PropertyId::Left);
+    const Property* t = e.GetProperty(PropertyId::Top);
+    if (!is_auto(l)) e.layout.origin.x += ResolveLength(e, PropertyId::Left, cb_width, 0);
+    else if (!is_auto(e.GetProperty(PropertyId::Right))) e.layout.origin.x -= ResolveLength(e, PropertyId::Right, cb_width, 0);
+    if (!is_auto(t)) e.layout.origin.y += ResolveLength(e, PropertyId::Top, cb_height, 0);
+    else if (!is_auto(e.GetProperty(PropertyId::Bottom))) e.layout.origin.y -= ResolveLength(e, PropertyId::Bottom, cb_height, 0);
+}
+
+// Absolutely positioned boxes against their container's padding box; %
+// insets refer to that box.
+void LayoutEngine::layout_absolute(size_t frame_index) {
+    Element& container = *absolute_frames[frame_index].container;
+    Vector2f padding = container.layout.box.GetSize(BoxArea::Padding);
+    Vector2f padding_corner = container.layout.box.GetPosition(BoxArea::Padding);
+    // By index: laying a box out may add further boxes to this frame.
+    for (size_t i = 0; i < absolute_frames[frame_index].children.size(); ++i) {
+        auto [child_ptr, static_position] = absolute_frames[frame_index].children[i];
+        Element& child = *child_ptr;
+        float cb_w = padding.x, cb_h = padding.y;
+        const Property* l = child.GetProperty(PropertyId::Left);
+        const Property* r = child.GetProperty(PropertyId::Right);
+        const Property* t = child.GetProperty(PropertyId::Top);
+        const Property* b = child.GetProperty(PropertyId::Bottom);
+        Edges edges = resolve_edges(child, cb_w);
+        float forced_w = -1, forced_h = -1;
+        if (!is_auto(l) && !is_auto(r) && is_auto(child.GetProperty(PropertyId::Width)))
+            forced_w = cb_w - ResolveLength(child, PropertyId::Left, cb_w, 0) -
+                       ResolveLength(child, PropertyId::Right, cb_w, 0) - edges.margin[L] - edges.margin[R];
+        if (!is_auto(t) && !is_auto(b) && is_auto(child.GetProperty(PropertyId::Height)))
+            forced_h = cb_h - ResolveLength(child, PropertyId::Top, cb_h, 0) -
+                       ResolveLength(child, PropertyId::Bottom, cb_h, 0) - edges.margin[T] - edges.margin[B];
+        layout_box(child, cb_w, cb_h, std::max(-1.0f, forced_w), std::max(-1.0f, forced_h), forced_w < 0);
+        Vector2f outer = child.layout.box.GetSize(BoxArea::Border);
+        // The origin is kept relative to the child's parent: the offset of
+        // that parent in the container's border-box space.
+        Vector2f parent_offset;
+        for (Element* p = child.GetParentNode(); p && p != &container; p = p->GetParentNode())
+            parent_offset = {parent_offset.x + p->layout.origin.x, parent_offset.y + p->layout.origin.y};
+        Vector2f pos;  // border-box corner in the container's border-box space
+        if (!is_auto(l)) pos.x = padding_corner.x + ResolveLength(child, PropertyId::Left, cb_w, 0) + edges.margin[L];
+        else if (!is_auto(r))
+            pos.x = padding_corner.x + cb_w - ResolveLength(child, PropertyId::Right, cb_w, 0) - edges.margin[R] - outer.x;
+        else pos.x = parent_offset.x + static_position.x + edges.margin[L];
+        if (!is_auto(t)) pos.y = padding_corner.y + ResolveLength(child, PropertyId::Top, cb_h, 0) + edges.margin[T];
+        else if (!is_auto(b))
+            pos.y = padding_corner.y + cb_h - ResolveLength(child, PropertyId::Bottom, cb_h, 0) - edges.margin[B] - outer.y;
+        else pos.y = parent_offset.y + static_position.y + edges.margin[T];
+        child.layout.origin = {pos.x - parent_offset.x, pos.y - parent_offset.y};
+    }
+}
+
+Element* LayoutEngine::scrollbar(Element& e, bool vertical, bool wanted) {
+    const char* tag = vertical ? "scrollbarvertical" : "scrollbarhorizontal";
+    for (int i = e.GetNumChildren(); i < e.GetNumChildren(true); ++i)
+        if (e.GetChild(i)->GetTagName() == tag) {
+            if (wanted) return e.GetChild(i);
+            e.RemoveChild(e.GetChild(i));
+            return nullptr;
+        }
+    if (!wanted) return nullptr;
+    Element* bar = e.AppendChild(Factory::InstanceElement(&e, tag, tag, {}), false);
+    for (const char* part : {"slidertrack", "sliderbar", "sliderarrowdec", "sliderarrowinc"})
+        bar->AppendChild(Factory::InstanceElement(bar, part, part, {}));
+    return bar;
+}
+
+// Decides the scroll bars of a scroll container from its content and sizes
+// them; bar_width and bar_height are the room they take.
+void LayoutEngine::layout_scrollbars(Element& e, float content_width, float content_height, float& bar_width,
+                                     float& bar_height) {
+    Box& box = e.layout.box;
+    Vector2f corner = box.GetPosition(BoxArea::Padding);
+    Vector2f padding = box.GetSize(BoxArea::Padding);
+    // Scrollable overflow: the children's margin boxes plus the padding.
+    Vector2f extent = padding;
+    for (int i = 0; i < e.GetNumChildren(); ++i) {
+        const Element& child = *e.GetChild(i);
+        Vector2f size = child.layout.box.GetSize(BoxArea::Border);
+        if (IsText(child))
+            for (const TextFragment& f : child.layout.fragments)
+                size = {std::max(size.x, f.position.x + f.width), size.y};
+        extent.x = std::max(extent.x, child.layout.origin.x - corner.x + size.x + child.layout.box.edges[0][R] +
+                                          box.edges[2][R]);
+        extent.y = std::max(extent.y, child.layout.origin.y - corner.y + size.y + child.layout.box.edges[0][B] +
+                                          box.edges[2][B]);
+    }
+    int ox = keyword(e, PropertyId::OverflowX), oy = keyword(e, PropertyId::OverflowY);
+    bool want_y = oy == 3 || (oy == 2 && extent.y > padding.y + 0.5f);
+    bool want_x = ox == 3 || (ox == 2 && extent.x > padding.x + 0.5f);
+    Element* vertical = scrollbar(e, true, want_y);
+    Element* horizontal = scrollbar(e, false, want_x);
+    bar_width = vertical ? ResolveLength(*vertical, PropertyId::Width, padding.x, 16.0f) : 0;
+    bar_height = horizontal ? ResolveLength(*horizontal, PropertyId::Height, padding.y, 16.0f) : 0;
+    e.layout.scroll_x = want_x;
+    e.layout.scroll_y = want_y;
+    e.layout.client_size = {std::max(0.0f, padding.x - bar_width), std::max(0.0f, padding.y - bar_height)};
+    e.layout.scroll_size = {std::max(extent.x, e.layout.client_size.x), std::max(extent.y, e.layout.client_size.y)};
+    e.layout.scroll.x = std::clamp(e.layout.scroll.x, 0.0f, e.layout.scroll_size.x - e.layout.client_size.x);
+    e.layout.scroll.y = std::clamp(e.layout.scroll.y, 0.0f, e.layout.scroll_size.y - e.layout.client_size.y);
+    (void)content_width;
+    (void)content_height;
+    PlaceScrollbars(e);
+}
+
+void LayoutEngine::PlaceScrollbars(Element& e) {
+    Vector2f corner = e.layout.box.GetPosition(BoxArea::Padding);
+    Vector2f client = e.layout.client_size;
+    for (int i = e.GetNumChildren(); i < e.GetNumChildren(true); ++i) {
+        Element& bar = *e.GetChild(i);
+        bool vertical = bar.GetTagName() == "scrollbarvertical";
+        if (!vertical && bar.GetTagName() != "scrollbarhorizontal") continue;
+        float thickness = vertical ? e.layout.box.GetSize(BoxArea::Padding).x - client.x
+                                   : e.layout.box.GetSize(BoxArea::Padding).y - client.y;
+        float length = vertical ? client.y : client.x;
+        bar.layout.box = Box();
+        bar.layout.box.content = vertical ? Vector2f{thickness, length} : Vector2f{length, thickness};
+        bar.layout.origin = vertical ? Vector2f{corner.x + client.x, corner.y} : Vector2f{corner.x, corner.y + client.y};
+        float scroll = vertical ? e.layout.scroll.y : e.layout.scroll.x;
+        float range = vertical ? e.layout.scroll_size.y - client.y : e.layout.scroll_size.x - client.x;
+        float total = vertical ? e.layout.scroll_size.y : e.layout.scroll_size.x;
+        float arrows[2] = {0, 0};
+        for (int k = 0; k < bar.GetNumChildren(); ++k) {
+            Element& part = *bar.GetChild(k);
+            const String& tag = part.GetTagName();
+            PropertyId along = vertical ? PropertyId::Height : PropertyId::Width;
+            PropertyId across = vertical ? PropertyId::Width : PropertyId::Height;
+            float part_across = ResolveLength(part, across, thickness, thickness);
+            if (tag == "sliderarrowdec" || tag == "sliderarrowinc") {
+                float part_along = ResolveLength(part, along, length, thickness);
+                arrows[tag == "sliderarrowinc"] = part_along;
+                part.layout.box = Box();
+                part.layout.box.content = vertical ? Vector2f{part_across, part_along} : Vector2f{part_along, part_across};
+            }
+        }
+        float track_start = arrows[0], track_length = std::max(0.0f, length - arrows[0] - arrows[1]);
+        for (int k = 0; k < bar.GetNumChildren(); ++k) {
+            Element& part = *bar.GetChild(k);
+            const String& tag = part.GetTagName();
+            PropertyId across = vertical ? PropertyId::Width : PropertyId::Height;
+            float part_across = ResolveLength(part, across, thickness, thickness);
+            Vector2f origin;
+            Vector2f size;
+            if (tag == "sliderarrowdec") {
+                origin = {};
+                size = part.layout.box.content;
+            } else if (tag == "sliderarrowinc") {
+                size = part.layout.box.content;
+                origin = vertical ? Vector2f{0, length - arrows[1]} : Vector2f{length - arrows[1], 0};
+            } else if (tag == "slidertrack") {
+                size = vertical ? Vector2f{part_across, track_length} : Vector2f{track_length, part_across};
+                origin = vertical ? Vector2f{0, track_start} : Vector2f{track_start, 0};
+            } else if (tag == "sliderbar") {
+                float bar_length = total > 0 ? std::max(std::min(track_length, thickness), track_length * length / total) : 0;
+                bar_length = std::min(bar_length, track_length);
+                float at = track_start + (range > 0 ? (track_length - bar_length) * scroll / range : 0);
+                size = vertical ? Vector2f{part_across, bar_length} : Vector2f{bar_length, part_across};
+                origin = vertical ? Vector2f{0, at} : Vector2f{at, 0};
+            } else {
+                continue;
+            }
+            part.layout.box = Box();
+            part.layout.box.content = size;
+            part.layout.origin = origin;
+        }
+    }
+}
+
+}  // namespace Rml

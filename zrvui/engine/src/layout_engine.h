@@ -1,0 +1,57 @@
+#pragma once
+// Engine-internal: the layout of one document: block and inline flow,
+// single-line flexbox, relative and absolute positioning, scroll containers.
+#include "font_engine.h"
+#include "rml/element_document.h"
+
+namespace Rml {
+
+class LayoutEngine {
+public:
+    explicit LayoutEngine(ElementDocument& document);
+    void Run();
+
+    // Places the scroll bar parts of a scroll container for its current
+    // scroll position (after layout and after every scroll change).
+    static void PlaceScrollbars(Element& element);
+    // Length of a property in pixels: percentages of percent_base, em of the
+    // element's font size; fallback for auto and for unresolvable values.
+    static float ResolveLength(const Element& element, PropertyId id, float percent_base, float fallback);
+    static float FontSize(const Element& element);
+    static float DpRatio(const Element& element);
+    static bool IsScrollContainer(const Element& element);
+    static bool IsText(const Element& element);
+
+private:
+    struct Edges {
+        float margin[4], border[4], padding[4];
+        bool margin_auto[4];
+    };
+    struct AbsoluteFrame {
+        Element* container;
+        std::vector<std::pair<Element*, Vector2f>> children;  // with their static position in the container
+    };
+    struct Rect {
+        float x = 0, y = 0, w = 0, h = 0;
+    };
+
+    Edges resolve_edges(const Element& e, float cb_width) const;
+    void layout_box(Element& e, float cb_width, float cb_height, float forced_width, float forced_height,
+                    bool shrink_to_fit);
+    float layout_children(Element& e, float content_width, float content_height);
+    float layout_flow(Element& e, float content_width, float content_height);
+    float layout_flex(Element& e, float content_width, float content_height, float& used_width);
+    float max_content_width(Element& e, float cb_width, float cb_height);
+    void layout_absolute(size_t frame_index);
+    void apply_relative(Element& e, float cb_width, float cb_height);
+    void layout_scrollbars(Element& e, float content_width, float content_height, float& bar_width,
+                           float& bar_height);
+    Element* scrollbar(Element& e, bool vertical, bool wanted);
+    void hide_subtree(Element& e);
+
+    ElementDocument& document;
+    std::vector<AbsoluteFrame> absolute_frames;
+    int probe_depth = 0;  // inside a max-content measurement
+};
+
+}  // namespace Rml
