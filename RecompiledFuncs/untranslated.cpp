@@ -2421,7 +2421,6 @@ void not_translated(const char* name) {
     X(func_80072FEC) \
     X(func_8007309C) \
     X(func_80073128) \
-    X(func_80073194) \
     X(func_80073228) \
     X(func_80073378) \
     X(func_800733F8) \
@@ -2441,15 +2440,6 @@ void not_translated(const char* name) {
     X(func_80073E58) \
     X(func_80073F28) \
     X(func_80073F5C) \
-    X(func_80074260) \
-    X(func_800743AC) \
-    X(func_80074438) \
-    X(func_800744B8) \
-    X(func_80074544) \
-    X(func_800745C4) \
-    X(func_80074760) \
-    X(func_800747BC) \
-    X(func_80074828) \
     X(func_8007487C) \
     X(func_8007494C) \
     X(func_80074B24) \
