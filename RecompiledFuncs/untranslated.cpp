@@ -17,19 +17,6 @@ void not_translated(const char* name) {
 }  // namespace recompiled
 
 #define ZRV_UNTRANSLATED_FUNCTIONS(X) \
-    X(func_80002868) \
-    X(func_80002914) \
-    X(func_80002980) \
-    X(func_800029A4) \
-    X(func_800029EC) \
-    X(func_80002A1C) \
-    X(func_80002A78) \
-    X(func_80002AD8) \
-    X(func_80002BC4) \
-    X(func_80002C14) \
-    X(func_80002C9C) \
-    X(func_80002EA8) \
-    X(func_80002F10) \
     X(func_80002FE0) \
     X(func_80003238) \
     X(func_800032F8) \
