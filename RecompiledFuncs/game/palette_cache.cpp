@@ -66,6 +66,19 @@ inline void sleep_ticks(uint8_t* rdram, zrv_context* ctx, uint64_t ticks) {
     func_8005A88C(rdram, ctx);
 }
 
+// Slots from..to-1 cleared, 8 bytes each, through the system memset.
+void clear_slots(uint8_t* rdram, zrv_context* ctx, int32_t from, int32_t to) {
+    using Frame = StackFrame<0x20, 1>;
+    Frame::enter(rdram, ctx);
+    for (ctx->r16 = from; S32(ctx->r16) < to; ctx->r16 = ADD32(ctx->r16, 1)) {
+        ctx->r4 = slot_address(ctx->r16);
+        ctx->r5 = 0;
+        ctx->r6 = 8;
+        func_80082AE8(rdram, ctx);
+    }
+    Frame::leave(rdram, ctx);
+}
+
 bool g_ring_overflow_reported = false;
 
 }  // namespace
@@ -88,28 +101,12 @@ ZRV_FUNC void func_800029A4(uint8_t* rdram, zrv_context* ctx) {
 
 // Slots 0-46 cleared.
 ZRV_FUNC void func_80002A1C(uint8_t* rdram, zrv_context* ctx) {
-    using Frame = StackFrame<0x20, 1>;
-    Frame::enter(rdram, ctx);
-    for (ctx->r16 = 0; S32(ctx->r16) < kSlotCount / 2; ctx->r16 = ADD32(ctx->r16, 1)) {
-        ctx->r4 = slot_address(ctx->r16);
-        ctx->r5 = 0;
-        ctx->r6 = 8;
-        func_80082AE8(rdram, ctx);
-    }
-    Frame::leave(rdram, ctx);
+    clear_slots(rdram, ctx, 0, kSlotCount / 2);
 }
 
 // Slots 47-93 cleared.
 ZRV_FUNC void func_80002A78(uint8_t* rdram, zrv_context* ctx) {
-    using Frame = StackFrame<0x20, 1>;
-    Frame::enter(rdram, ctx);
-    for (ctx->r16 = kSlotCount / 2; S32(ctx->r16) < kSlotCount; ctx->r16 = ADD32(ctx->r16, 1)) {
-        ctx->r4 = slot_address(ctx->r16);
-        ctx->r5 = 0;
-        ctx->r6 = 8;
-        func_80082AE8(rdram, ctx);
-    }
-    Frame::leave(rdram, ctx);
+    clear_slots(rdram, ctx, kSlotCount / 2, kSlotCount);
 }
 
 // The cache reset at game start: an empty ring and 94 unused slots.
