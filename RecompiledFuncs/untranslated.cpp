@@ -2314,19 +2314,6 @@ void not_translated(const char* name) {
     X(func_8006C110) \
     X(func_8006C160) \
     X(func_8006C29C) \
-    X(func_8006C960) \
-    X(func_8006C984) \
-    X(func_8006C9F8) \
-    X(func_8006CE0C) \
-    X(func_8006CE3C) \
-    X(func_8006CE6C) \
-    X(func_8006CECC) \
-    X(func_8006D674) \
-    X(func_8006D870) \
-    X(func_8006E02C) \
-    X(func_8006E14C) \
-    X(func_8006E1AC) \
-    X(func_8006E348) \
     X(func_8006E554) \
     X(func_8006E5CC) \
     X(func_8006E8F4) \
