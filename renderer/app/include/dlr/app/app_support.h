@@ -1,11 +1,14 @@
 #pragma once
 // Process-level services of the renderer: libraries loaded from the
 // program's folder, the per-user folder, precise waits, read-only file
-// mappings and the render hooks through which the UI draws.
+// mappings (dlr/common/file_mapping.h) and the render hooks through which the
+// UI draws.
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <span>
+
+#include "dlr/common/file_mapping.h"
 
 namespace rhi {
 struct RenderCommandList;
@@ -62,28 +65,6 @@ PreciseWaitStatistics &preciseWaitStatistics();
 // Returns at the deadline, not before: sleeps while the remaining time
 // exceeds the estimate, then spins.
 void preciseWaitUntil(std::chrono::steady_clock::time_point deadline);
-
-// A whole file mapped read-only.
-class FileMapping {
-public:
-    FileMapping() = default;
-    FileMapping(const FileMapping &) = delete;
-    FileMapping &operator=(const FileMapping &) = delete;
-    ~FileMapping() { close(); }
-
-    // Failures print one line with the system error on standard error.
-    bool open(const std::filesystem::path &path);
-    // Unmaps and closes; a second call does nothing.
-    void close();
-    const uint8_t *getData() const { return view; }
-    int64_t getSize() const { return size; }
-    bool isOpen() const { return view != nullptr; }
-
-private:
-    int fileHandle = -1;
-    const uint8_t *view = nullptr;
-    int64_t size = 0;
-};
 
 using RenderHookInit = void(rhi::RenderInterface *renderInterface, rhi::RenderDevice *device);
 using RenderHookDraw = void(rhi::RenderCommandList *commandList, rhi::RenderFramebuffer *framebuffer);

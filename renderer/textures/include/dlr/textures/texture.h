@@ -1,0 +1,39 @@
+#pragma once
+// One GPU texture of the texture cache: a texture made from a TMEM load, or
+// a replacement image from a pack.
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "dlr/frame/frame_records.h"
+#include "rhi/rhi.h"
+
+namespace DLR {
+
+// The display processor's tile descriptor of a TMEM load.
+using LoadTile = TileDescriptor;
+
+struct Texture {
+    uint64_t creationFrame = 0;
+    std::unique_ptr<rhi::RenderTexture> texture;
+    std::unique_ptr<rhi::RenderTexture> tmem;
+    rhi::RenderFormat format = rhi::RenderFormat::UNKNOWN;
+    uint32_t width = 0;
+    uint32_t height = 0;
+    uint32_t tlut = 0;
+    LoadTile loadTile;
+    uint32_t mipmaps = 0;
+    uint64_t memorySize = 0;
+    // Declared last so that it goes first: bytesTMEM, tmem, then texture.
+    std::vector<uint8_t> bytesTMEM;
+    bool decodeTMEM = false;
+
+    // An RGBA8 texture of one level from rows rowPitch bytes apart (at
+    // least 4 x width); records the upload on commandList through a new
+    // staging buffer in stagingSlot, which must live until it has run.
+    void setRGBA32(rhi::RenderDevice *device, rhi::RenderCommandList *commandList, const uint8_t *pixels,
+                   uint32_t width, uint32_t height, uint32_t rowPitch,
+                   std::unique_ptr<rhi::RenderBuffer> &stagingSlot);
+};
+
+}  // namespace DLR

@@ -1,0 +1,88 @@
+// Decoded replacement images on lavapipe with the validation layer: the
+// recorded uploads run clean and the texels read back as the file holds them.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "dds_builder.h"
+#include "dlr/textures/texture_decoding.h"
+#include "gpu_work.h"
+#include "vulkan_test_env.h"
+
+namespace {
+using namespace DLR;
+
+class TextureDecodingGpu : public rhi_test::VulkanTest {
+protected:
+    // Copies one level of an RGBA8 texture (in the copy-destination layout)
+    // back, 256-byte rows.
+    std::vector<uint8_t> readBack(Texture &texture, uint32_t level) {
+        const uint32_t w = std::max(texture.width >> level, 1u), h = std::max(texture.height >> level, 1u);
+        rhi::RenderBufferDesc desc;
+        desc.size = uint64_t(h) * 256;
+        desc.heapType = rhi::RenderHeapType::READBACK;
+        auto buffer = device->createBuffer(desc);
+        rhi_test::GpuWork work(device.get());
+        rhi::RenderCommandList *list = work.begin();
+        const rhi::RenderTextureBarrier barrier(texture.texture.get(), rhi::RenderTextureLayout::COPY_SOURCE);
+        list->barriers(rhi::RenderBarrierStage::COPY, nullptr, 0, &barrier, 1);
+        rhi::RenderTextureCopyLocation dst, src;
+        dst.buffer = buffer.get();
+        dst.type = rhi::RenderTextureCopyType::PLACED_FOOTPRINT;
+        dst.placedFootprint.format = texture.format;
+        dst.placedFootprint.width = w;
+        dst.placedFootprint.height = h;
+        dst.placedFootprint.depth = 1;
+        dst.placedFootprint.rowWidth = 64;
+        dst.placedFootprint.offset = 0;
+        src.texture = texture.texture.get();
+        src.type = rhi::RenderTextureCopyType::SUBRESOURCE;
+        src.subresource.index = level;
+        src.subresource.arrayIndex = 0;
+        list->copyTextureRegion(dst, src, 0, 0, 0, nullptr);
+        work.submitAndWait();
+        const auto *bytes = static_cast<const uint8_t *>(buffer->map());
+        std::vector<uint8_t> out(bytes, bytes + desc.size);
+        buffer->unmap();
+        return out;
+    }
+};
+
+TEST_F(TextureDecodingGpu, DdsLevelsAndBlocksUploadClean) {
+    const std::vector<uint8_t> file = dds_test::rgba8(8, 8, 2, 8 * 8 * 4 + 4 * 4 * 4).build();
+    std::unique_ptr<rhi::RenderBuffer> staging;
+    rhi_test::GpuWork work(device.get());
+    auto texture = loadTextureFromBytes(device.get(), work.begin(), file, staging);
+    ASSERT_NE(texture, nullptr);
+    work.submitAndWait();
+    const std::vector<uint8_t> level0 = readBack(*texture, 0);
+    for (int row = 0; row < 8; row++) {
+        EXPECT_EQ(0, std::memcmp(&level0[row * 256], &file[128 + row * 32], 32)) << row;
+    }
+    const std::vector<uint8_t> level1 = readBack(*texture, 1);
+    for (int row = 0; row < 4; row++) {
+        EXPECT_EQ(0, std::memcmp(&level1[row * 256], &file[384 + row * 16], 16)) << row;
+    }
+
+    // A block-compressed chain with a partial block row, and its one-block levels.
+    uint64_t data = 0;
+    for (uint32_t w = 16, h = 9; w >= 1; w /= 2, h = std::max(h / 2, 1u)) data += ((w + 3) / 4) * ((h + 3) / 4) * 8;
+    std::unique_ptr<rhi::RenderBuffer> bcStaging;
+    rhi_test::GpuWork bcWork(device.get());
+    auto blocks = loadTextureFromBytes(device.get(), bcWork.begin(), dds_test::bc1(16, 9, 5, data).build(), bcStaging);
+    ASSERT_NE(blocks, nullptr);
+    bcWork.submitAndWait();
+}
+
+TEST_F(TextureDecodingGpu, Rgba32RowsUploadClean) {
+    std::vector<uint8_t> pixels(100 * 4 * 50);
+    for (size_t i = 0; i < pixels.size(); i++) pixels[i] = uint8_t(i * 7);
+    Texture image;
+    std::unique_ptr<rhi::RenderBuffer> staging;
+    rhi_test::GpuWork work(device.get());
+    image.setRGBA32(device.get(), work.begin(), pixels.data(), 100, 50, 400, staging);
+    work.submitAndWait();
+    EXPECT_EQ(image.memorySize, 25600u);
+}
+
+}  // namespace
