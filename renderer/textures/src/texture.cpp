@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "dlr/gpu_core/texture_desc.h"
+
 namespace DLR {
 namespace {
 
@@ -21,15 +23,7 @@ void Texture::setRGBA32(rhi::RenderDevice *device, rhi::RenderCommandList *comma
     height = newHeight;
     mipmaps = 1;
 
-    rhi::RenderTextureDesc desc;
-    desc.dimension = rhi::RenderTextureDimension::TEXTURE_2D;
-    desc.width = width;
-    desc.height = height;
-    desc.depth = 1;
-    desc.mipLevels = 1;
-    desc.arraySize = 1;
-    desc.format = format;
-    texture = device->createTexture(desc);
+    texture = device->createTexture(texture2DDesc(width, height, format, rhi::RenderTextureFlag::NONE));
 
     const uint64_t pitch = alignUp(rowPitch, RowAlignment);
     rhi::RenderBufferDesc bufferDesc;
