@@ -156,6 +156,9 @@ int program_main(int argc, char** argv, const GameRegistration& game) {
     if (game.register_sections != nullptr) {
         game.register_sections();
     }
+    if (game.audio_microcode != nullptr) {
+        set_audio_microcode(game.audio_microcode);
+    }
 
     if (!cl.rom_path.empty()) {
         if (!game.rom_hash_known) {

@@ -4,6 +4,7 @@
 
 #include "host/overlay_table.h"
 #include "host/program.h"
+#include "recompiled/aspMain.h"
 #include "recompiled/function_table.h"
 
 extern "C" void func_80001000(uint8_t* rdram, zrv_context* ctx);
@@ -39,6 +40,7 @@ GameRegistration steel_fist_saga() {
     g.entry.entrypoint_address = 0x80001000u;
     g.entry.entrypoint = func_80001000;
     g.register_sections = register_sections;
+    g.audio_microcode = aspMain;
     return g;
 }
 

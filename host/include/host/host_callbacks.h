@@ -33,7 +33,8 @@ void print_host_error(const std::string& text);
 // writes the 6102 security-chip boot word at 0x80000310.
 void on_game_init(uint8_t* rdram, zrv_context* ctx);
 
-// The game's translated audio microcode; until it is linked in, a trap.
+// The audio microcode run for audio tasks; a program that registers none
+// keeps the default, a trap.
 void set_audio_microcode(zrv::rsp::RspUcodeFunc* ucode);
 // Microcode of a task: audio tasks only (type 2); others are reported.
 zrv::rsp::RspUcodeFunc* get_rsp_microcode(const guestos::OSTask* task);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "zrv/game.h"
+#include "zrv/rsp.h"
 
 namespace host {
 
@@ -20,6 +21,8 @@ struct GameRegistration {
     bool rom_hash_known = true;
     // The game's code sections, registered after the game itself.
     void (*register_sections)() = nullptr;
+    // The game's translated audio microcode; null keeps the host's trap.
+    zrv::rsp::RspUcodeFunc* audio_microcode = nullptr;
 };
 
 // Steel Fist Saga, with the digests given when the program was configured.

@@ -164,6 +164,6 @@ int main(int argc, char** argv) {
                                 {synthetic::kInternalName, "Synthetic Test Game", synthetic::kGameId,
                                  synthetic::kShortId, synthetic::kSha1},
                                 synthetic_entry, register_sections);
-    host::set_audio_microcode(synthetic_audio_ucode);
+    g.audio_microcode = synthetic_audio_ucode;
     return host::program_main(argc, argv, g);
 }
