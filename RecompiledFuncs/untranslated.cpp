@@ -2938,8 +2938,6 @@ void not_translated(const char* name) {
     X(func_800972C0) \
     X(func_80097340) \
     X(func_800973F0) \
-    X(func_80097570) \
-    X(xprintf_text_082C) \
     X(func_8009A560) \
     X(func_8009A5A0) \
     X(func_8009A5E4) \
@@ -2969,10 +2967,6 @@ void not_translated(const char* name) {
     X(func_8009C9F0) \
     X(func_8009CAD0) \
     X(func_8009CB04) \
-    X(func_8009CBF0) \
-    X(func_8009CEF0) \
-    X(func_8009D4F0) \
-    X(func_8009D5D0) \
     X(func_8009E3D0) \
     X(func_8009E478) \
     X(func_8009E530) \
@@ -2981,8 +2975,6 @@ void not_translated(const char* name) {
     X(func_8009EA68) \
     X(func_8009EC80) \
     X(func_8009EC98) \
-    X(func_8009F060) \
-    X(func_8009F160) \
     X(func_803F0F30_s01) \
     X(func_803F0F30_s02) \
     X(func_803F0F7C_s02) \

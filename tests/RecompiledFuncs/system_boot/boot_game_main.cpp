@@ -42,7 +42,6 @@ ZRV_FUNC void func_80080330(uint8_t* rdram, zrv_context* ctx) {}
     ZRV_FUNC void name(uint8_t*, zrv_context*) { std::printf("[boot] unexpected call of " #name "\n"); }
 BOOT_GAME_UNREACHED(func_80088F04)
 BOOT_GAME_UNREACHED(func_8008B048)
-BOOT_GAME_UNREACHED(func_80097570)
 
 ZRV_FUNC void func_80013EB8(uint8_t* rdram, zrv_context* ctx) {
     std::printf("[boot] main loop, a0 %d\n", S32(ctx->r4));
