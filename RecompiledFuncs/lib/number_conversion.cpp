@@ -20,6 +20,16 @@ constexpr int32_t kDigits = int32_t(0x800F8B30), kUpperDigits = int32_t(0x800F8B
 constexpr int32_t kNotANumber = int32_t(0x800F9AE8), kInfinity = int32_t(0x800F9AEC), kZeroDigit = int32_t(0x800F9AF0);
 constexpr int32_t kPowersOfTen = int32_t(0x800F9AA0), kTenToTheEighth = int32_t(0x800F9AF8);
 
+// The 64-bit operands a0:a1 and a2:a3 of the runtime's arithmetic, and its
+// result v0:v1.
+void set_pair_arguments(zrv_context* ctx, uint64_t a, uint64_t b) {
+    ctx->r4 = S32(a >> 32);
+    ctx->r5 = S32(a);
+    ctx->r6 = S32(b >> 32);
+    ctx->r7 = S32(b);
+}
+uint64_t pair_result(const zrv_context* ctx) { return (U64(U32(ctx->r2)) << 32) | U32(ctx->r3); }
+
 double load_double(uint8_t* rdram, int32_t address) { return std::bit_cast<double>(LD(0, address)); }
 
 // With zero padding and no left-justify, the prefix zeros fill the width.
@@ -56,19 +66,13 @@ ZRV_FUNC void func_8009CBF0(uint8_t* rdram, zrv_context* ctx) {
     const int32_t scratch = sp + 0x28, end = sp + 0x40, result = sp + 0x18;
     int32_t at = end;
     if (value != 0 || MEM_W(kPrecision, rec) != 0) {
-        ctx->r4 = S32(value >> 32);
-        ctx->r5 = S32(value);
-        ctx->r6 = 0;
-        ctx->r7 = S32(base);
+        set_pair_arguments(ctx, value, base);
         __ull_rem_zrv(rdram, ctx);
         at -= 1;
         MEM_B(0, at) = MEM_BU(S32(ctx->r3), table);
-        ctx->r4 = S32(value >> 32);
-        ctx->r5 = S32(value);
-        ctx->r6 = 0;
-        ctx->r7 = S32(base);
+        set_pair_arguments(ctx, value, base);
         __ull_div_zrv(rdram, ctx);
-        value = (U64(U32(ctx->r2)) << 32) | U32(ctx->r3);
+        value = pair_result(ctx);
         SD(value, kValue, rec);
     }
     while (int64_t(value) > 0 && at > scratch) {
@@ -328,21 +332,14 @@ ZRV_FUNC void func_8009F060(uint8_t* rdram, zrv_context* ctx) {
     MEM_W(0x1C, sp) = S32(ctx->r31);
     const int32_t result = S32(ctx->r4);
     const uint64_t numerator = (U64(U32(ctx->r6)) << 32) | U32(ctx->r7);
-    const uint32_t den_high = U32(MEM_W(0x30, sp)), den_low = U32(MEM_W(0x34, sp));
-    ctx->r4 = S32(numerator >> 32);
-    ctx->r5 = S32(numerator);
-    ctx->r6 = S32(den_high);
-    ctx->r7 = S32(den_low);
+    const uint64_t denominator = LD(0x30, sp);
+    set_pair_arguments(ctx, numerator, denominator);
     __ll_div_zrv(rdram, ctx);
-    const uint64_t q = (U64(U32(ctx->r2)) << 32) | U32(ctx->r3);
+    const uint64_t q = pair_result(ctx);
     SD(q, 0, result);
-    ctx->r4 = S32(q >> 32);
-    ctx->r5 = S32(q);
-    ctx->r6 = S32(den_high);
-    ctx->r7 = S32(den_low);
+    set_pair_arguments(ctx, q, denominator);
     __ll_mul_zrv(rdram, ctx);
-    const uint64_t product = (U64(U32(ctx->r2)) << 32) | U32(ctx->r3);
-    SD(numerator - product, 8, result);
+    SD(numerator - pair_result(ctx), 8, result);
     ctx->r2 = result;
     ctx->r31 = MEM_W(0x1C, sp);
     ctx->r29 = ADD32(ctx->r29, 0x20);
