@@ -2923,12 +2923,8 @@ void not_translated(const char* name) {
     X(func_80093BDC) \
     X(func_80093C8C) \
     X(func_80096720) \
-    X(func_80096758) \
     X(func_800967B8) \
     X(func_800967D0) \
-    X(func_80096808) \
-    X(func_80096A90) \
-    X(func_80096D90) \
     X(func_80096DE0) \
     X(func_80096EC8) \
     X(func_80097010) \
@@ -2938,18 +2934,9 @@ void not_translated(const char* name) {
     X(func_800972C0) \
     X(func_80097340) \
     X(func_800973F0) \
-    X(func_8009A560) \
-    X(func_8009A5A0) \
-    X(func_8009A5E4) \
-    X(func_8009A638) \
     X(func_8009A68C) \
     X(func_8009A714) \
     X(func_8009A7BC) \
-    X(func_8009A860) \
-    X(alFxNew) \
-    X(func_8009AD20) \
-    X(func_8009ADC0) \
-    X(func_8009ADF0) \
     X(func_8009AF10) \
     X(func_8009B0E4) \
     X(func_8009B490) \
@@ -2963,7 +2950,6 @@ void not_translated(const char* name) {
     X(func_8009C124) \
     X(func_8009C3BC) \
     X(alEnvmixerPull) \
-    X(func_8009C9C0) \
     X(func_8009C9F0) \
     X(func_8009CAD0) \
     X(func_8009CB04) \
