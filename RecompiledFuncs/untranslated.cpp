@@ -2922,18 +2922,6 @@ void not_translated(const char* name) {
     X(func_80093B60) \
     X(func_80093BDC) \
     X(func_80093C8C) \
-    X(func_80096720) \
-    X(func_800967B8) \
-    X(func_800967D0) \
-    X(func_80096DE0) \
-    X(func_80096EC8) \
-    X(func_80097010) \
-    X(func_80097100) \
-    X(func_80097190) \
-    X(func_80097230) \
-    X(func_800972C0) \
-    X(func_80097340) \
-    X(func_800973F0) \
     X(func_8009A68C) \
     X(func_8009A714) \
     X(func_8009A7BC) \
