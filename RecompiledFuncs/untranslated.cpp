@@ -2938,17 +2938,6 @@ void not_translated(const char* name) {
     X(func_8009C124) \
     X(func_8009C3BC) \
     X(alEnvmixerPull) \
-    X(func_8009C9F0) \
-    X(func_8009CAD0) \
-    X(func_8009CB04) \
-    X(func_8009E3D0) \
-    X(func_8009E478) \
-    X(func_8009E530) \
-    X(func_8009E6B8) \
-    X(func_8009E844) \
-    X(func_8009EA68) \
-    X(func_8009EC80) \
-    X(func_8009EC98) \
     X(func_803F0F30_s01) \
     X(func_803F0F30_s02) \
     X(func_803F0F7C_s02) \
