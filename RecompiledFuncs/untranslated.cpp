@@ -2922,15 +2922,7 @@ void not_translated(const char* name) {
     X(func_80093B60) \
     X(func_80093BDC) \
     X(func_80093C8C) \
-    X(func_8009A68C) \
-    X(func_8009A714) \
     X(func_8009A7BC) \
-    X(func_8009AF10) \
-    X(func_8009B0E4) \
-    X(func_8009B490) \
-    X(func_8009B5BC) \
-    X(alResampleParam) \
-    X(func_8009BB4C) \
     X(func_8009BD60) \
     X(func_8009BD88) \
     X(func_8009BE74) \

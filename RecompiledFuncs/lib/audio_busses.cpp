@@ -63,12 +63,6 @@ void add_source(uint8_t* rdram, zrv_context* ctx) {
     ctx->r2 = 0;
 }
 
-void command(uint8_t* rdram, int32_t& position, uint32_t w0, uint32_t w1) {
-    MEM_W(0, position) = S32(w0);
-    MEM_W(4, position) = S32(w1);
-    position += 8;
-}
-
 }  // namespace
 
 // Main bus a0 with source array a1 of capacity a2.
@@ -89,20 +83,14 @@ ZRV_FUNC void func_8009ADF0(uint8_t* rdram, zrv_context* ctx) {
     MEM_W(0x1C, sp) = S32(ctx->r31);
     const int32_t bus = S32(ctx->r4), out = S32(ctx->r5), n = S32(ctx->r6), time = S32(ctx->r7);
     int32_t position = MEM_W(0x30, sp);
-    command(rdram, position, 0x02000440, U32(2 * n));
-    command(rdram, position, 0x02000580, U32(2 * n));
+    audio_lib::put_command(rdram, position, 0x02000440, U32(2 * n));
+    audio_lib::put_command(rdram, position, 0x02000580, U32(2 * n));
     for (int32_t i = 0; i < MEM_W(kSourceCount, bus); i++) {
         const int32_t source = MEM_W(4 * i, MEM_W(kSources, bus));
-        ctx->r4 = source;
-        ctx->r5 = out;
-        ctx->r6 = n;
-        ctx->r7 = time;
-        MEM_W(0x10, sp) = position;
-        LOOKUP_FUNC(MEM_W(kPull, source))(rdram, ctx);
-        position = S32(ctx->r2);
-        command(rdram, position, 0x08000000, U32(2 * n) & 0xFFFF);
-        command(rdram, position, 0x0C007FFF, 0x06C00440);
-        command(rdram, position, 0x0C007FFF, 0x08000580);
+        position = audio_lib::node_pull(rdram, ctx, source, out, n, time, position);
+        audio_lib::put_command(rdram, position, 0x08000000, U32(2 * n) & 0xFFFF);
+        audio_lib::put_command(rdram, position, 0x0C007FFF, 0x06C00440);
+        audio_lib::put_command(rdram, position, 0x0C007FFF, 0x08000580);
     }
     ctx->r2 = position;
     ctx->r31 = MEM_W(0x1C, sp);

@@ -25,4 +25,24 @@ inline void node_parameter(uint8_t* rdram, zrv_context* ctx, int32_t node, int32
     LOOKUP_FUNC(MEM_W(0x08, node))(rdram, ctx);
 }
 
+// A node's pull routine (its header's +0x04) with the pull convention's
+// arguments, the list position as the stack argument; v0 = the new position.
+inline int32_t node_pull(uint8_t* rdram, zrv_context* ctx, int32_t node, int32_t out, int32_t count, int32_t offset,
+                         int32_t at) {
+    ctx->r4 = node;
+    ctx->r5 = out;
+    ctx->r6 = count;
+    ctx->r7 = offset;
+    MEM_W(0x10, ctx->r29) = at;
+    LOOKUP_FUNC(MEM_W(0x04, node))(rdram, ctx);
+    return S32(ctx->r2);
+}
+
+// Appends one command of two words at the list position.
+inline void put_command(uint8_t* rdram, int32_t& at, uint32_t w0, uint32_t w1) {
+    MEM_W(0, at) = S32(w0);
+    MEM_W(4, at) = S32(w1);
+    at += 8;
+}
+
 }  // namespace audio_lib

@@ -6,12 +6,13 @@
 #include <cmath>
 #include <utility>
 
+#include "lib/audio_node_calls.h"
 #include "recompiled/funcs.h"
 
 namespace {
 
 // AudioFilter and node fields.
-constexpr int kSource = 0x00, kPull = 0x04;
+constexpr int kSource = 0x00;
 constexpr int kInputCount = 0x14, kInputs = 0x1C, kStageOutput = 0x14;
 // ReverbEffect fields.
 constexpr int kDelayBase = 0x14, kPosition = 0x18, kDelayLength = 0x1C, kSections = 0x20, kSectionCount = 0x24;
@@ -34,11 +35,7 @@ void store_float(uint8_t* rdram, int32_t address, float v) { MEM_W(0, address) =
 struct Commands {
     uint8_t* rdram;
     int32_t at;
-    void put(uint32_t w0, uint32_t w1) {
-        MEM_W(0, at) = S32(w0);
-        MEM_W(4, at) = S32(w1);
-        at += 8;
-    }
+    void put(uint32_t w0, uint32_t w1) { audio_lib::put_command(rdram, at, w0, w1); }
     void clear(uint32_t dmem, uint32_t bytes) { put(0x02000000 | dmem, bytes); }
     void buffers(uint32_t in, uint32_t out, uint32_t bytes) {
         put(0x08000000 | (in & 0xFFFF), (out << 16) | (bytes & 0xFFFF));
@@ -50,18 +47,6 @@ uint32_t physical(uint8_t* rdram, zrv_context* ctx, int32_t address) {
     ctx->r4 = address;
     osVirtualToPhysical_zrv(rdram, ctx);
     return U32(ctx->r2);
-}
-
-// A node's pull with the convention's arguments; v0 = the new position.
-int32_t pull(uint8_t* rdram, zrv_context* ctx, int32_t node, int32_t out, int32_t count, int32_t offset,
-             int32_t at) {
-    ctx->r4 = node;
-    ctx->r5 = out;
-    ctx->r6 = count;
-    ctx->r7 = offset;
-    MEM_W(0x10, ctx->r29) = at;
-    LOOKUP_FUNC(MEM_W(kPull, node))(rdram, ctx);
-    return S32(ctx->r2);
 }
 
 // Delay-line transfer (a0 effect, a1 position, a2 buffer, a3 count, stack:
@@ -135,7 +120,7 @@ ZRV_FUNC void func_8009C9F0(uint8_t* rdram, zrv_context* ctx) {
     c.clear(kSendRight, U32(2 * count));
     int32_t at = c.at;
     for (int32_t i = 0; i < MEM_W(kInputCount, bus); i++) {
-        at = pull(rdram, ctx, MEM_W(4 * i, MEM_W(kInputs, bus)), out, count, offset, at);
+        at = audio_lib::node_pull(rdram, ctx, MEM_W(4 * i, MEM_W(kInputs, bus)), out, count, offset, at);
     }
     ctx->r2 = at;
     ctx->r31 = MEM_W(0x1C, sp);
@@ -159,7 +144,7 @@ ZRV_FUNC void func_8009CB04(uint8_t* rdram, zrv_context* ctx) {
     const int32_t sp = S32(ctx->r29);
     MEM_W(0x1C, sp) = S32(ctx->r31);
     const int32_t stage = S32(ctx->r4), count = S32(ctx->r6);
-    Commands c{rdram, pull(rdram, ctx, MEM_W(kSource, stage), S32(ctx->r5), count, S32(ctx->r7), MEM_W(0x30, sp))};
+    Commands c{rdram, audio_lib::node_pull(rdram, ctx, MEM_W(kSource, stage), S32(ctx->r5), count, S32(ctx->r7), MEM_W(0x30, sp))};
     c.buffers(0, 0, U32(2 * count));
     c.put(0x0D000000, (kDryLeft << 16) | kDryRight);
     c.buffers(0, 0, U32(4 * count));
@@ -304,7 +289,7 @@ ZRV_FUNC void func_8009EC98(uint8_t* rdram, zrv_context* ctx) {
     MEM_W(0x1C, sp) = S32(ctx->r31);
     const int32_t effect = S32(ctx->r4), count = S32(ctx->r6);
     const uint32_t n = U32(2 * count);
-    int32_t at = pull(rdram, ctx, MEM_W(kSource, effect), S32(ctx->r5), count, S32(ctx->r7), MEM_W(0x30, sp));
+    int32_t at = audio_lib::node_pull(rdram, ctx, MEM_W(kSource, effect), S32(ctx->r5), count, S32(ctx->r7), MEM_W(0x30, sp));
     Commands c{rdram, at};
     c.buffers(0, 0, n);
     c.mix(S32(0xDA83), kSendLeft, kSendLeft);
