@@ -2922,14 +2922,6 @@ void not_translated(const char* name) {
     X(func_80093B60) \
     X(func_80093BDC) \
     X(func_80093C8C) \
-    X(func_8009A7BC) \
-    X(func_8009BD60) \
-    X(func_8009BD88) \
-    X(func_8009BE74) \
-    X(func_8009BF54) \
-    X(func_8009C124) \
-    X(func_8009C3BC) \
-    X(alEnvmixerPull) \
     X(func_803F0F30_s01) \
     X(func_803F0F30_s02) \
     X(func_803F0F7C_s02) \
