@@ -88,6 +88,9 @@ ZRV_FUNC void func_80096A90(uint8_t* rdram, zrv_context* ctx) {
     ctx->r5 = sources;
     ctx->r6 = n;
     func_8009A5E4(rdram, ctx);
+    // The graph ends in the output stage pulling the main bus; the steps as
+    // written leave that link out, the stage's parameter 1 makes it.
+    audio_lib::node_parameter(rdram, ctx, stage, 1, main);
 
     if (MEM_BU(kConfigEffect, config) != 0) {
         ctx->r4 = driver;

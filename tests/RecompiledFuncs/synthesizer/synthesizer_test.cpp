@@ -113,6 +113,12 @@ TEST_F(Synthesizer, SetUpConnectsTheGraph) {
     EXPECT_EQ(m.w(m.w(main + 0x1C)), aux);
     EXPECT_EQ(m.w(aux + 0x10), 6u);
     EXPECT_EQ(m.w(aux + 0x14), 3u);  // the three mixers
+    // The output stage pulls the main bus.
+    const auto stage_source = fakes().calls_of("stage_param");
+    ASSERT_EQ(stage_source.size(), 1u);
+    EXPECT_EQ(stage_source[0].a[0], stage);
+    EXPECT_EQ(stage_source[0].a[1], 1u);
+    EXPECT_EQ(stage_source[0].a[2], main);
     // Voices in array order, each inserted after the free-list head: the
     // last one first in the list.
     const uint32_t first = m.w(kDriver + 0x04);
@@ -278,7 +284,10 @@ TEST_F(Synthesizer, AFrameRunsDueClientsThenPassesOfAtMost160) {
     EXPECT_EQ(m.w(kCount), 4u);
     EXPECT_EQ(words(kList, 8), (std::vector<uint32_t>{0x07000000, 0, 0xAA0000A0, 37, 0x07000000, 0, 0xAA000010,
                                                       37 + 160}));
-    const auto outputs = fakes().calls_of("stage_param");
+    std::vector<FakeCall> outputs;
+    for (const FakeCall& call : fakes().calls_of("stage_param")) {
+        if (call.a[1] == 6) outputs.push_back(call);
+    }
     ASSERT_EQ(outputs.size(), 2u);
     EXPECT_EQ(outputs[0].a[1], 6u);
     EXPECT_EQ(outputs[0].a[2], 0x80600000u);
