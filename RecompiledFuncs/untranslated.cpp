@@ -1671,7 +1671,6 @@ void not_translated(const char* name) {
     X(func_80056A44) \
     X(func_80056AD0) \
     X(func_80056B74) \
-    X(func_80056C24) \
     X(func_80056C80) \
     X(func_80056D10) \
     X(func_80056DA0) \
@@ -1680,20 +1679,12 @@ void not_translated(const char* name) {
     X(func_80056FEC) \
     X(func_800570B8) \
     X(func_80057144) \
-    X(func_800571D4) \
     X(func_80057210) \
     X(func_80057234) \
     X(func_80057258) \
-    X(func_80057308) \
-    X(func_80057330) \
-    X(func_80057350) \
-    X(func_80057370) \
     X(func_80057390) \
     X(func_800574E0) \
-    X(func_80057538) \
-    X(func_8005769C) \
     X(func_800576F0) \
-    X(func_80057768) \
     X(func_80057790) \
     X(func_800577C0) \
     X(func_80057820) \
@@ -1714,8 +1705,6 @@ void not_translated(const char* name) {
     X(func_80057E44) \
     X(func_80057EA0) \
     X(func_80057F94) \
-    X(func_80058014) \
-    X(func_800580D8) \
     X(func_80058148) \
     X(func_800581B0) \
     X(func_80058224) \
@@ -1735,9 +1724,6 @@ void not_translated(const char* name) {
     X(func_80058780) \
     X(func_800587C0) \
     X(func_800587FC) \
-    X(func_80058A94) \
-    X(func_80058B18) \
-    X(func_80058BA0) \
     X(func_80058BCC) \
     X(func_80058C78) \
     X(func_80058CF4) \
@@ -1795,9 +1781,6 @@ void not_translated(const char* name) {
     X(func_8005B66C) \
     X(func_8005B7A0) \
     X(func_8005B7D4) \
-    X(func_8005B8B0) \
-    X(func_8005B8B8) \
-    X(func_8005B8C0) \
     X(func_8005B9F0) \
     X(func_8005BDC4) \
     X(func_8005BEFC) \
@@ -1813,7 +1796,6 @@ void not_translated(const char* name) {
     X(func_8005CAB0) \
     X(func_8005CAD4) \
     X(func_8005CAF8) \
-    X(func_8005CC80) \
     X(func_8005CD8C) \
     X(func_8005CDBC) \
     X(func_8005CF6C) \
