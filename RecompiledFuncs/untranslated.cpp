@@ -32,29 +32,6 @@ void not_translated(const char* name) {
     X(func_80003BA0) \
     X(func_80003BE4) \
     X(func_8000419C) \
-    X(func_80004220) \
-    X(func_8000427C) \
-    X(func_800042D8) \
-    X(func_80004334) \
-    X(func_80004390) \
-    X(func_800043EC) \
-    X(func_80004448) \
-    X(func_800044A4) \
-    X(func_80004500) \
-    X(func_8000455C) \
-    X(func_800045B8) \
-    X(func_80004614) \
-    X(func_80004650) \
-    X(func_800046A8) \
-    X(func_8000471C) \
-    X(func_80004790) \
-    X(func_800047D0) \
-    X(func_80004808) \
-    X(func_80004858) \
-    X(func_80004D64) \
-    X(func_80004DD0) \
-    X(func_80004E5C) \
-    X(func_80004F50) \
     X(func_80005B38) \
     X(func_80005B50) \
     X(func_80005BB0) \

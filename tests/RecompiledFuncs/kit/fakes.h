@@ -8,6 +8,7 @@
 //   ZRV_FAKE(func_80001208)            // records, v0 from the script (0)
 //   ZRV_FAKE_NORETURN(func_80082B24)   // records, throws GuestExit
 //   ZRV_FAKE_SLEEP(func_8005A88C)      // records, counts ticks
+//   ZRV_FAKE_MEMCPY(func_80093D50)     // records, copies as the system memcpy
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -151,4 +152,41 @@ inline Fakes& fakes() {
             throw ::kit::TickBudgetExceeded{f.ticks};                           \
         }                                                                       \
         f.leave(#name, ctx);                                                    \
+    }
+
+// The system memcpy (a0 destination, a1 source, a2 count, ascending), memset
+// (low byte of a1 into a2 bytes from a0; nothing when a2 <= 0) and strlen,
+// recorded and doing what their texts say.
+#define ZRV_FAKE_MEMCPY(name)                                                          \
+    extern "C" void name(uint8_t* rdram, zrv_context* ctx) {                            \
+        ::kit::fakes().enter(#name, rdram, ctx);                                        \
+        const uint32_t d = uint32_t(ctx->r4), s = uint32_t(ctx->r5), n = uint32_t(ctx->r6); \
+        for (uint32_t i = 0; int32_t(n) > 0 && i < n; ++i) {                            \
+            zrv::mem_bu(rdram, d + i) = zrv::mem_bu(rdram, s + i);                      \
+        }                                                                               \
+        ::kit::fakes().leave(#name, ctx);                                               \
+        ctx->r2 = gpr(int64_t(int32_t(d)));                                             \
+    }
+
+#define ZRV_FAKE_MEMSET(name)                                                          \
+    extern "C" void name(uint8_t* rdram, zrv_context* ctx) {                            \
+        ::kit::fakes().enter(#name, rdram, ctx);                                        \
+        const uint32_t d = uint32_t(ctx->r4), n = uint32_t(ctx->r6);                    \
+        const uint8_t b = uint8_t(ctx->r5);                                             \
+        for (uint32_t i = 0; int32_t(n) > 0 && i < n; ++i) {                            \
+            zrv::mem_bu(rdram, d + i) = b;                                              \
+        }                                                                               \
+        ::kit::fakes().leave(#name, ctx);                                               \
+        ctx->r2 = gpr(int64_t(int32_t(d)));                                             \
+    }
+
+#define ZRV_FAKE_STRLEN(name)                                                          \
+    extern "C" void name(uint8_t* rdram, zrv_context* ctx) {                            \
+        ::kit::fakes().enter(#name, rdram, ctx);                                        \
+        uint32_t n = 0;                                                                 \
+        while (zrv::mem_bu(rdram, uint32_t(ctx->r4) + n) != 0) {                        \
+            ++n;                                                                        \
+        }                                                                               \
+        ::kit::fakes().leave(#name, ctx);                                               \
+        ctx->r2 = n;                                                                    \
     }

@@ -13,25 +13,8 @@ using namespace kit;
 ZRV_FAKE_SLEEP(func_8005A88C)
 ZRV_FAKE_NORETURN(func_8005A69C)
 
-// The system memcpy and memset, as their own texts say.
-extern "C" void func_80093D50(uint8_t* rdram, zrv_context* ctx) {
-    fakes().enter("func_80093D50", rdram, ctx);
-    const uint32_t d = uint32_t(ctx->r4), s = uint32_t(ctx->r5), n = uint32_t(ctx->r6);
-    for (uint32_t i = 0; i < n; ++i) {
-        zrv::mem_bu(rdram, d + i) = zrv::mem_bu(rdram, s + i);
-    }
-    fakes().leave("func_80093D50", ctx);
-    ctx->r2 = gpr(int64_t(int32_t(d)));
-}
-extern "C" void func_80082AE8(uint8_t* rdram, zrv_context* ctx) {
-    fakes().enter("func_80082AE8", rdram, ctx);
-    const uint32_t d = uint32_t(ctx->r4), n = uint32_t(ctx->r6);
-    for (uint32_t i = 0; int32_t(n) > 0 && i < n; ++i) {
-        zrv::mem_bu(rdram, d + i) = uint8_t(ctx->r5);
-    }
-    fakes().leave("func_80082AE8", ctx);
-    ctx->r2 = gpr(int64_t(int32_t(d)));
-}
+ZRV_FAKE_MEMCPY(func_80093D50)
+ZRV_FAKE_MEMSET(func_80082AE8)
 
 [[noreturn]] void pause_self(uint8_t*) {
     kit::fakes().calls.push_back(kit::FakeCall{"pause_self", {0, 0, 0, 0}, {0, 0}});
