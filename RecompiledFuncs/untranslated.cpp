@@ -2380,19 +2380,6 @@ void not_translated(const char* name) {
     X(func_80074CA4) \
     X(func_80074D68) \
     X(func_80074DC0) \
-    X(func_80074EB8) \
-    X(func_80074FBC) \
-    X(func_80075060) \
-    X(func_800753DC) \
-    X(func_800753FC) \
-    X(func_80075470) \
-    X(func_800754B0) \
-    X(func_80075524) \
-    X(func_80075570) \
-    X(func_80075650) \
-    X(func_80075774) \
-    X(func_80075810) \
-    X(func_80075A00) \
     X(func_80075A74) \
     X(func_80075C18) \
     X(func_80075CA0) \
@@ -2402,7 +2389,6 @@ void not_translated(const char* name) {
     X(func_80076090) \
     X(func_800760C4) \
     X(func_80076214) \
-    X(func_800762A0) \
     X(func_800764A4) \
     X(func_80076608) \
     X(func_800766E8) \
