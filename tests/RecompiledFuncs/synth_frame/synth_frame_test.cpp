@@ -10,8 +10,11 @@
 #include "call.h"
 #include "fakes.h"
 #include "game_memory.h"
+#include "recompiled/aspMain.h"
 #include "recompiled/funcs.h"
+#include "synthetic_task.h"
 #include "zrv/overlays.h"
+#include "zrv/rsp.h"
 
 using namespace kit;
 
@@ -293,6 +296,37 @@ TEST_F(SynthFrame, TheCommandListWordForWord) {
     }
     EXPECT_EQ(m.w(kCount), uint32_t(want.w.size() / 2));
     EXPECT_EQ(m.w(kDriver + 0x20), 160u);
+}
+
+zrv::rsp::RspUcodeFunc* audio_microcode(const guestos::OSTask*) { return aspMain; }
+
+TEST_F(SynthFrame, TheMicrocodeRunsTheFramesList) {
+    for (uint32_t i = 0; i < 640; i++) m.bu(kOutput + i) = 0x5A;
+    // Voice A's frames: scale 4, predictor 0, codes of every value.
+    for (uint32_t f = 0; f < 20; f++) {
+        m.bu(kDataA + 9 * f) = 0x40;
+        for (uint32_t i = 1; i < 9; i++) m.bu(kDataA + 9 * f + i) = uint8_t(0x17 * (i + f));
+    }
+    const uint32_t end = c.call(func_80096808, {kList, kCount, kOutput, 160});
+    // The task as the audio manager hands it over, with a data segment of
+    // the microcode tests.
+    audio_test::Task task;
+    audio_test::default_segment(task);
+    const audio_test::GuestView g{m.rdram()};
+    task.write(g);
+    const uint32_t record = audio_test::kTask;
+    m.w(zrv::kGuestBase + record + 0x30) = kList;
+    m.w(zrv::kGuestBase + record + 0x34) = end - kList;
+    zrv::rsp::set_callbacks({audio_microcode});
+    ASSERT_TRUE(zrv::rsp::run_task(m.rdram(), g.task(record)));
+    // Every byte of the interleaved output written, voice A heard.
+    int sentinels = 0, nonzero = 0;
+    for (uint32_t i = 0; i < 640; i += 2) {
+        sentinels += m.hu(kOutput + i) == 0x5A5A;
+        nonzero += m.hu(kOutput + i) != 0;
+    }
+    EXPECT_EQ(sentinels, 0);
+    EXPECT_GT(nonzero, 100);
 }
 
 }  // namespace
