@@ -2374,9 +2374,6 @@ void not_translated(const char* name) {
     X(func_80073F28) \
     X(func_80073F5C) \
     X(func_8007487C) \
-    X(func_8007494C) \
-    X(func_80074B24) \
-    X(func_80074B90) \
     X(func_80074CA4) \
     X(func_80074D68) \
     X(func_80074DC0) \
