@@ -1655,33 +1655,12 @@ void not_translated(const char* name) {
     X(func_80056ECC) \
     X(func_80056FEC) \
     X(func_800570B8) \
-    X(func_80057144) \
-    X(func_80057210) \
-    X(func_80057234) \
-    X(func_80057258) \
-    X(func_80057390) \
-    X(func_800574E0) \
     X(func_800576F0) \
     X(func_80057790) \
     X(func_800577C0) \
     X(func_80057820) \
-    X(func_80057A64) \
-    X(func_80057AC0) \
-    X(func_80057AE0) \
-    X(func_80057B08) \
-    X(func_80057B34) \
-    X(func_80057B5C) \
-    X(func_80057B88) \
-    X(func_80057BC4) \
-    X(func_80057BEC) \
-    X(func_80057C40) \
-    X(func_80057C90) \
     X(func_80057D08) \
     X(func_80057D68) \
-    X(func_80057DC8) \
-    X(func_80057E44) \
-    X(func_80057EA0) \
-    X(func_80057F94) \
     X(func_80058148) \
     X(func_800581B0) \
     X(func_80058224) \
@@ -1697,12 +1676,6 @@ void not_translated(const char* name) {
     X(func_80058554) \
     X(func_80058628) \
     X(func_800586DC) \
-    X(func_80058728) \
-    X(func_80058780) \
-    X(func_800587C0) \
-    X(func_800587FC) \
-    X(func_80058BCC) \
-    X(func_80058C78) \
     X(func_80058CF4) \
     X(func_80058E3C) \
     X(func_80058EA4) \
