@@ -2327,13 +2327,6 @@ void not_translated(const char* name) {
     X(func_80072FEC) \
     X(func_8007309C) \
     X(func_80073128) \
-    X(func_80073228) \
-    X(func_80073378) \
-    X(func_800733F8) \
-    X(func_800734CC) \
-    X(func_800734F8) \
-    X(func_80073580) \
-    X(func_800735BC) \
     X(func_80073628) \
     X(func_80073778) \
     X(func_80073918) \
