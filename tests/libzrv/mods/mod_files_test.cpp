@@ -1,7 +1,6 @@
 // Mod packages over real files: zip archives written here with libzip, and
 // folders in a temporary directory.
 #include <gtest/gtest.h>
-#include <zip.h>
 
 #include <cstring>
 #include <filesystem>
@@ -10,47 +9,21 @@
 #include <string>
 #include <vector>
 
+#include "zip_fixture.h"
 #include "zrv/mods/mod_files.h"
 
 namespace zrv::mods {
 namespace {
 namespace fs = std::filesystem;
 
-class ModFiles : public ::testing::Test {
+class ModFiles : public test::PackageFolder {
 protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("zrv_mod_files_" + std::to_string(getpid()) + "_" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
-    // A zip of the given entries (stored, not compressed, when asked).
     fs::path write_zip(const std::string& name, const std::map<std::string, std::string>& entries,
                        bool stored = false) {
-        const fs::path path = dir_ / name;
-        int err = 0;
-        zip_t* z = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);
-        EXPECT_NE(z, nullptr);
-        for (const auto& [entry, text] : entries) {
-            char* copy = static_cast<char*>(std::malloc(text.size() + 1));
-            std::memcpy(copy, text.data(), text.size());
-            zip_source_t* src = zip_source_buffer(z, copy, text.size(), 1);
-            const zip_int64_t index = zip_file_add(z, entry.c_str(), src, ZIP_FL_ENC_UTF_8);
-            EXPECT_GE(index, 0);
-            if (stored) zip_set_file_compression(z, zip_uint64_t(index), ZIP_CM_STORE, 0);
-        }
-        EXPECT_EQ(zip_close(z), 0);
-        return path;
-    }
-    static std::string bytes(const fs::path& p) {
-        std::ifstream in(p, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), {}};
+        PackageFolder::write_zip(dir_ / name, entries, stored);
+        return dir_ / name;
     }
     static void put(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
-
-    fs::path dir_;
 };
 
 TEST_F(ModFiles, ZipNamesMatchExactlyAndReadsRepeat) {

@@ -1,7 +1,6 @@
 // The mod context: its built-in registrations, the scan of a mods folder of
 // real zip files and folders, and the queries over the opened mods.
 #include <gtest/gtest.h>
-#include <zip.h>
 
 #include <cstring>
 #include <filesystem>
@@ -9,6 +8,7 @@
 #include <map>
 #include <string>
 
+#include "zip_fixture.h"
 #include "zrv/mods/mod_context.h"
 
 namespace zrv::mods {
@@ -20,34 +20,18 @@ std::string manifest(const std::string& id, const std::string& game = "sfs") {
            R"(", "version": "1.0.0", "authors": ["me"], "minimum_zrv_version": "0.1.0"})";
 }
 
-class ModScan : public ::testing::Test {
+class ModScan : public test::PackageFolder {
 protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("zrv_mod_scan_" + std::to_string(getpid()) + "_" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
+        PackageFolder::SetUp();
         fs::create_directories(mods());
         context_.register_game("sfs");
     }
-    void TearDown() override { fs::remove_all(dir_); }
 
     fs::path mods() const { return dir_ / "mods"; }
     std::string zip_bytes(const std::map<std::string, std::string>& entries) {
-        const fs::path path = dir_ / "scratch.zip";
-        write_zip(path, entries);
-        std::ifstream in(path, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), {}};
-    }
-    static void write_zip(const fs::path& path, const std::map<std::string, std::string>& entries) {
-        int err = 0;
-        zip_t* z = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);
-        ASSERT_NE(z, nullptr);
-        for (const auto& [entry, text] : entries) {
-            char* copy = static_cast<char*>(std::malloc(text.size() + 1));
-            std::memcpy(copy, text.data(), text.size());
-            ASSERT_GE(zip_file_add(z, entry.c_str(), zip_source_buffer(z, copy, text.size(), 1), 0), 0);
-        }
-        ASSERT_EQ(zip_close(z), 0);
+        write_zip(dir_ / "scratch.zip", entries);
+        return bytes(dir_ / "scratch.zip");
     }
     std::vector<ModOpenErrorDetails> scan(std::string* out = nullptr) {
         testing::internal::CaptureStdout();
@@ -57,7 +41,6 @@ protected:
         return result;
     }
 
-    fs::path dir_;
     ModContext context_;
 };
 
