@@ -2323,10 +2323,6 @@ void not_translated(const char* name) {
     X(func_80072CD8) \
     X(func_80072D68) \
     X(func_80072E44) \
-    X(func_80072E9C) \
-    X(func_80072FEC) \
-    X(func_8007309C) \
-    X(func_80073128) \
     X(func_80073628) \
     X(func_80073778) \
     X(func_80073918) \
@@ -2343,9 +2339,6 @@ void not_translated(const char* name) {
     X(func_80074CA4) \
     X(func_80074D68) \
     X(func_80074DC0) \
-    X(func_80075A74) \
-    X(func_80075C18) \
-    X(func_80075CA0) \
     X(func_80075D18) \
     X(func_80075FA0) \
     X(func_80076040) \
