@@ -32,18 +32,6 @@ void not_translated(const char* name) {
     X(func_80003BA0) \
     X(func_80003BE4) \
     X(func_8000419C) \
-    X(func_80005B38) \
-    X(func_80005B50) \
-    X(func_80005BB0) \
-    X(func_80005BD0) \
-    X(func_80005C48) \
-    X(func_80005C78) \
-    X(func_80005CAC) \
-    X(func_80005DC8) \
-    X(func_80005E28) \
-    X(func_80005E94) \
-    X(func_80006138) \
-    X(func_800061DC) \
     X(func_80006320) \
     X(func_80006364) \
     X(func_800063A8) \

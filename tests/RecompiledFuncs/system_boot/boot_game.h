@@ -3,7 +3,8 @@
 // guest addresses (ROM offset = address - 0x80000000) the values the boot
 // code reads at start: clock rate, video modes, the graphics task's fixed
 // fields, the pending video state, the stick dead zone and the main loop's
-// argument; past the code, a block the main loop reads by DMA.
+// argument; past the code, a block the main loop reads by DMA, and a file
+// and an overlay it loads by table number.
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -18,9 +19,22 @@ inline constexpr uint32_t kDataOffset = 0x101000;  // read by DMA: two chunks
 inline constexpr uint32_t kDataSize = 0x7001;
 inline constexpr uint32_t kDataRam = 0x80300000;
 inline constexpr uint32_t kUcode = 0x80270000;
+// A fighter-side file and an overlay the main loop loads by table number.
+inline constexpr uint32_t kFileOffset = 0x109000;
+inline constexpr uint32_t kFileSize = 0x1235;  // not a multiple of 8
+inline constexpr uint32_t kOverlayOffset = 0x10B000;
+inline constexpr uint32_t kOverlaySize = 0x2010;
+inline constexpr uint32_t kOverlayRam = 0x80310000;
 
 inline uint8_t data_byte(uint32_t i) {
     return uint8_t(i * 13 + 5);
+}
+
+inline uint8_t file_byte(uint32_t i) {
+    return uint8_t(i * 7 + 3);
+}
+inline uint8_t overlay_byte(uint32_t i) {
+    return uint8_t(i * 11 + 1);
 }
 
 inline void put_word(std::vector<uint8_t>& rom, uint32_t address, uint32_t value) {
@@ -50,6 +64,12 @@ inline std::vector<uint8_t> make_rom() {
     put_word(rom, 0x800CA6B0 + 0x14, 0x1000);
     for (uint32_t i = 0; i < kDataSize; ++i) {
         rom[kDataOffset + i] = data_byte(i);
+    }
+    for (uint32_t i = 0; i < kFileSize; ++i) {
+        rom[kFileOffset + i] = file_byte(i);
+    }
+    for (uint32_t i = 0; i < kOverlaySize; ++i) {
+        rom[kOverlayOffset + i] = overlay_byte(i);
     }
     return rom;
 }

@@ -1,10 +1,11 @@
 // The system-layer boot program: the host's real entry and runtime with the
 // game's entry, boot, frame scheduler, DMA queue, controller threads and
 // kept library routines. Functions of other topics that the start-up path
-// reaches are stand-ins here: the framebuffer clear, the resource-slot and
-// audio start-ups, the routine after them, and a main loop that reads a
-// block by DMA, reports the threads and then builds an empty frame whenever
-// a buffer is prepared, reporting how far the controller reads have come.
+// reaches are stand-ins here: the audio start-up, the routine after it,
+// and a main loop that reads a block by DMA, loads a file and an overlay
+// through the game's loaders, reports the threads and then builds an empty
+// frame whenever a buffer is prepared, reporting how far the controller
+// reads have come.
 #include <cstdio>
 
 #include "boot_game.h"
@@ -16,6 +17,24 @@
 
 namespace {
 
+// Loads through the game's loader: the bytes at the destination are the
+// ROM's, the 16 bytes on either side keep their fill.
+bool loaded_exactly(uint8_t* rdram, zrv_context* ctx, zrv_func_t* loader, uint32_t index, uint32_t dest,
+                    uint32_t size, uint8_t (*byte)(uint32_t)) {
+    for (uint32_t i = 0; i < size + 32; ++i) {
+        MEM_B(S32(i), S32(dest - 16)) = S32(0xEE);
+    }
+    ctx->r4 = S32(index);
+    ctx->r5 = 0;
+    loader(rdram, ctx);
+    bool same = true;
+    for (uint32_t i = 0; i < size + 32; ++i) {
+        const uint8_t want = i < 16 || i >= size + 16 ? 0xEE : byte(i - 16);
+        same = same && MEM_BU(S32(i), S32(dest - 16)) == want;
+    }
+    return same;
+}
+
 void report_thread(uint8_t* rdram, uint32_t record) {
     std::printf("[boot] thread %d priority %d queue 0x%08X\n", MEM_W(0x14, S32(record)), MEM_W(0x04, S32(record)),
                 U32(MEM_W(0x08, S32(record))));
@@ -23,19 +42,10 @@ void report_thread(uint8_t* rdram, uint32_t record) {
 
 }  // namespace
 
-// Clears a1 words from a0.
-ZRV_FUNC void func_80005BB0(uint8_t* rdram, zrv_context* ctx) {
-    for (uint32_t i = 0; i < U32(ctx->r5); ++i) {
-        MEM_W(4 * int32_t(i), ctx->r4) = 0;
-    }
-}
-
 // Audio start-up: audio off until the sound banks are loaded.
 ZRV_FUNC void func_80082CA4(uint8_t* rdram, zrv_context* ctx) {
     MEM_W(0, S32(0x800CA6A0)) = 0;
 }
-
-ZRV_FUNC void func_80080330(uint8_t* rdram, zrv_context* ctx) {}
 
 // Not reached with audio off, nothing reset, no rectangle or chain drawn.
 #define BOOT_GAME_UNREACHED(name) \
@@ -55,6 +65,22 @@ ZRV_FUNC void func_80013EB8(uint8_t* rdram, zrv_context* ctx) {
         same = same && MEM_BU(int32_t(i), S32(boot_game::kDataRam)) == boot_game::data_byte(i);
     }
     std::printf("[boot] dma %s\n", same ? "ok" : "mismatch");
+    // File 0 to the top of side 0's area, overlay 0 to its address (the
+    // tables are game data).
+    MEM_W(0, S32(0x800A270C)) = S32(boot_game::kFileOffset);
+    MEM_W(4, S32(0x800A270C)) = S32(boot_game::kFileOffset + boot_game::kFileSize);
+    MEM_W(0, S32(0x800A27D4)) = S32(boot_game::kOverlayOffset);
+    MEM_W(4, S32(0x800A27D4)) = S32(boot_game::kOverlayOffset + boot_game::kOverlaySize);
+    MEM_W(8, S32(0x800A27D4)) = S32(boot_game::kOverlayRam);
+    const uint32_t file_dest = (0x80326060u - boot_game::kFileSize) & ~7u;
+    std::printf("[boot] file %s\n", loaded_exactly(rdram, ctx, func_80006138, 0, file_dest, boot_game::kFileSize,
+                                                   boot_game::file_byte) && U32(ctx->r2) == file_dest
+                                        ? "ok"
+                                        : "mismatch");
+    std::printf("[boot] overlay %s\n", loaded_exactly(rdram, ctx, func_800061DC, 0, boot_game::kOverlayRam,
+                                                      boot_game::kOverlaySize, boot_game::overlay_byte)
+                                           ? "ok"
+                                           : "mismatch");
     for (uint32_t t : {0x802578C0u, 0x802AA3F0u, 0x802AC750u, 0x802AB988u, 0x802AD970u, 0x802AE320u}) {
         report_thread(rdram, t);
     }

@@ -1,9 +1,10 @@
 // The system layer on the real runtime: the boot program (boot_game_main.cpp)
 // imports its synthetic cartridge image and runs headless for three
 // seconds. It must come up with the game's six threads on their queues,
-// read a block through the dma thread, read the controller through the two
-// controller threads, and have the frame scheduler hand the headless
-// renderer one display list per retrace.
+// read a block through the dma thread, load a file and an overlay by table
+// number, read the controller through the two controller threads, and have
+// the frame scheduler hand the headless renderer one display list per
+// retrace.
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -101,6 +102,8 @@ TEST_F(SystemBoot, BootsHeadlessToOneDisplayListPerRetrace) {
     for (const char* line : {
              "[boot] main loop, a0 3\n",
              "[boot] dma ok\n",
+             "[boot] file ok\n",
+             "[boot] overlay ok\n",
              "[boot] thread 1 priority 0 queue 0xFFFFFFFF\n",  // ready, below everything: idle
              "[boot] thread 2 priority 10 ",                   // running
              "[boot] thread 3 priority 50 queue 0x802AD500\n",  // each waits on its queue
