@@ -338,6 +338,22 @@ TEST_F(Devices, MultiplayerReadsEachPlayersOwnController) {
     set_single_player(true);
     EXPECT_EQ(get_player_count(), 1u);
     EXPECT_TRUE(read_controller_button(0, SDL_CONTROLLER_BUTTON_A));
+
+    // Player 1's pad unplugged and plugged in again reads idle until players
+    // are assigned again.
+    set_single_player(false);
+    a.detach();
+    poll({});
+    VirtualPad again;
+    again.attach(5, 5);
+    poll({});
+    again.button(SDL_CONTROLLER_BUTTON_A, true);
+    update_device_state();
+    EXPECT_FALSE(read_controller_button(1, SDL_CONTROLLER_BUTTON_A));
+    start_player_assignment();
+    poll({button_event(again.id, SDL_CONTROLLER_BUTTON_A)});
+    commit_player_assignment();
+    EXPECT_TRUE(read_controller_button(0, SDL_CONTROLLER_BUTTON_A));
 }
 
 }  // namespace
