@@ -2333,18 +2333,6 @@ void not_translated(const char* name) {
     X(func_80076090) \
     X(func_800760C4) \
     X(func_80076214) \
-    X(func_800764A4) \
-    X(func_80076608) \
-    X(func_800766E8) \
-    X(func_800767C0) \
-    X(func_80076800) \
-    X(func_80076830) \
-    X(func_80076988) \
-    X(func_800769C0) \
-    X(func_800769F8) \
-    X(func_80076A40) \
-    X(func_80076ABC) \
-    X(func_80076C4C) \
     X(func_80076FF4) \
     X(func_80077064) \
     X(func_80077274) \
