@@ -25,6 +25,22 @@ ModContext& mod_context() {
 void register_game(const std::string& mod_game_id) {
     locked([&](ModContext& c) { c.register_game(mod_game_id); });
 }
+ModContentTypeId register_content_type(const ModContentType& type) {
+    return locked([&](ModContext& c) { return c.register_content_type(type); });
+}
+bool register_container_type(const std::string& extension, const std::vector<ModContentTypeId>& content_types,
+                             bool requires_manifest) {
+    return locked([&](ModContext& c) { return c.register_container_type(extension, content_types, requires_manifest); });
+}
+void register_embedded_mod(const std::string& mod_id, std::span<const uint8_t> data) {
+    locked([&](ModContext& c) { c.register_embedded_mod(mod_id, data); });
+}
+void register_unsupported_mod(const std::string& mod_id, UnsupportedModReason reason, const Version& version) {
+    locked([&](ModContext& c) { c.register_unsupported_mod(mod_id, reason, version); });
+}
+Version get_unsupported_mod_version(const std::string& mod_id) {
+    return locked([&](ModContext& c) { return c.get_unsupported_mod_version(mod_id); });
+}
 void clear_mods() {
     locked([](ModContext& c) { c.clear_mods(); });
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <mutex>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -18,6 +19,13 @@ std::mutex& mod_context_mutex();
 ModContext& mod_context();
 
 void register_game(const std::string& mod_game_id);
+// Registrations the program itself does not make; offered for completeness.
+ModContentTypeId register_content_type(const ModContentType& type);
+bool register_container_type(const std::string& extension, const std::vector<ModContentTypeId>& content_types,
+                             bool requires_manifest);
+void register_embedded_mod(const std::string& mod_id, std::span<const uint8_t> data);
+void register_unsupported_mod(const std::string& mod_id, UnsupportedModReason reason, const Version& version);
+Version get_unsupported_mod_version(const std::string& mod_id);
 void clear_mods();
 void enable_mod(const std::string& mod_id, bool enabled);
 size_t get_mod_count(const std::string& mod_game_id, bool include_disabled);
