@@ -1838,12 +1838,7 @@ void not_translated(const char* name) {
     X(func_80060734) \
     X(func_80060768) \
     X(func_8006079C) \
-    X(func_80060930) \
-    X(func_8006097C) \
-    X(func_800609E4) \
-    X(func_80060A4C) \
     X(func_80060ADC) \
-    X(func_80060B0C) \
     X(func_80060B64) \
     X(func_80060CE0) \
     X(func_80060D08) \
@@ -1853,10 +1848,6 @@ void not_translated(const char* name) {
     X(func_80061008) \
     X(func_80061038) \
     X(func_80061098) \
-    X(func_800610F4) \
-    X(func_8006111C) \
-    X(func_80061144) \
-    X(func_8006116C) \
     X(func_80061204) \
     X(func_80061244) \
     X(func_800612B0) \
@@ -1868,7 +1859,6 @@ void not_translated(const char* name) {
     X(func_8006152C) \
     X(func_80061598) \
     X(func_800615E8) \
-    X(func_80061604) \
     X(func_80061628) \
     X(func_80061654) \
     X(func_8006168C) \
@@ -1880,14 +1870,10 @@ void not_translated(const char* name) {
     X(func_80061808) \
     X(func_80061840) \
     X(func_80061878) \
-    X(func_8006191C) \
     X(func_800619A4) \
     X(func_80061A10) \
-    X(func_80061A7C) \
     X(func_80061AD0) \
-    X(func_80061AFC) \
     X(func_80061B2C) \
-    X(func_80061B5C) \
     X(func_80061BBC) \
     X(func_80061D1C) \
     X(func_80061D70) \
@@ -1901,10 +1887,6 @@ void not_translated(const char* name) {
     X(func_800622E8) \
     X(func_800623B4) \
     X(func_800624A0) \
-    X(func_800625FC) \
-    X(func_8006264C) \
-    X(func_80062674) \
-    X(func_80062714) \
     X(func_8006282C) \
     X(func_800629E4) \
     X(func_80062AE0) \
@@ -1949,7 +1931,6 @@ void not_translated(const char* name) {
     X(func_800638E4) \
     X(func_80063918) \
     X(func_80063954) \
-    X(func_800639FC) \
     X(func_80063A1C) \
     X(func_80063A50) \
     X(func_80063B44) \
@@ -2101,7 +2082,6 @@ void not_translated(const char* name) {
     X(func_80067748) \
     X(func_800677E4) \
     X(func_80067884) \
-    X(func_800679E4) \
     X(func_80067A2C) \
     X(func_80067B18) \
     X(func_80067B38) \
@@ -2123,18 +2103,6 @@ void not_translated(const char* name) {
     X(func_8006817C) \
     X(func_800681D4) \
     X(func_80068208) \
-    X(func_80068278) \
-    X(func_800682A0) \
-    X(func_80068314) \
-    X(func_8006835C) \
-    X(func_80068400) \
-    X(func_80068428) \
-    X(func_8006844C) \
-    X(func_80068520) \
-    X(func_800685B0) \
-    X(func_800685FC) \
-    X(func_80068628) \
-    X(func_80068650) \
     X(func_80068718) \
     X(func_8006874C) \
     X(func_80068780) \
