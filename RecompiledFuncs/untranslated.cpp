@@ -17,21 +17,6 @@ void not_translated(const char* name) {
 }  // namespace recompiled
 
 #define ZRV_UNTRANSLATED_FUNCTIONS(X) \
-    X(func_80002FE0) \
-    X(func_80003238) \
-    X(func_800032F8) \
-    X(func_800034BC) \
-    X(func_80003520) \
-    X(func_800035E4) \
-    X(func_800035EC) \
-    X(func_80003700) \
-    X(func_8000370C) \
-    X(func_80003780) \
-    X(func_800037B8) \
-    X(func_800039D0) \
-    X(func_80003BA0) \
-    X(func_80003BE4) \
-    X(func_8000419C) \
     X(func_80006320) \
     X(func_80006364) \
     X(func_800063A8) \
