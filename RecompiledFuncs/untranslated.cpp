@@ -2276,16 +2276,6 @@ void not_translated(const char* name) {
     X(func_80073E58) \
     X(func_80073F28) \
     X(func_80073F5C) \
-    X(func_8007487C) \
-    X(func_80074CA4) \
-    X(func_80074D68) \
-    X(func_80074DC0) \
-    X(func_80075D18) \
-    X(func_80075FA0) \
-    X(func_80076040) \
-    X(func_80076090) \
-    X(func_800760C4) \
-    X(func_80076214) \
     X(func_80076FF4) \
     X(func_80077064) \
     X(func_80077274) \
