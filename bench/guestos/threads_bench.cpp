@@ -44,6 +44,7 @@ void setup_runtime() {
     game.display_name = "Guest OS Bench";
     game.game_id = "guestos_bench";
     zrv::register_game(game);
+    zrv::connect_os_layer();
     zrv::start_game("guestos_bench", "");
     guestos::MessageQueueControl control;
     control.requeue_timer = true;
