@@ -534,12 +534,6 @@ void not_translated(const char* name) {
     X(func_8002D25C) \
     X(func_8002D4EC) \
     X(func_8002D5A4) \
-    X(func_8002D6C4) \
-    X(func_8002D788) \
-    X(func_8002D810) \
-    X(func_8002D908) \
-    X(func_8002D954) \
-    X(func_8002DA18) \
     X(func_8002DBAC) \
     X(func_8002DC30) \
     X(func_8002DCB4) \
@@ -592,8 +586,6 @@ void not_translated(const char* name) {
     X(func_8002FDD4) \
     X(func_8002FE28) \
     X(func_8002FFDC) \
-    X(func_8003010C) \
-    X(func_800302B8) \
     X(func_80030300) \
     X(func_800303F4) \
     X(func_80030420) \
