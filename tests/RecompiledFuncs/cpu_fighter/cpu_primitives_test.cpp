@@ -77,16 +77,6 @@ protected:
         }
         return -1;
     }
-    // Runs a routine that does not return; the exit's name.
-    std::string run(zrv_func_t* f, std::initializer_list<uint32_t> args = {}) {
-        c.prepare(args);
-        try {
-            f(m.rdram(), &c.ctx());
-        } catch (const GuestExit& e) {
-            return e.name;
-        }
-        return "returned";
-    }
     GameMemory m;
     Caller c{m};
 };
@@ -110,7 +100,7 @@ TEST_F(Cpu, RoutineListsAndTheActionsEnd) {
     m.w(kTable + 4) = kR1;
     m.w(kTable + 8) = kR2;
     m.w(kTable + 12) = kR3;
-    EXPECT_EQ(steps([&] { EXPECT_EQ(run(func_8006097C, {kTable}), "func_8004C13C"); }), 0) << "count 0: no draw";
+    EXPECT_EQ(steps([&] { EXPECT_EQ(c.run_to_exit(func_8006097C, {kTable}), "func_8004C13C"); }), 0) << "count 0: no draw";
     EXPECT_EQ(fakes().names(), (std::vector<std::string>{"r1", "func_8004C13C"}));
     EXPECT_EQ(fakes().calls[0].a[0], 1u);
     EXPECT_EQ(fakes().calls[1].a[0], kOA);
@@ -119,7 +109,7 @@ TEST_F(Cpu, RoutineListsAndTheActionsEnd) {
     std::set<std::string> seen;
     for (int k = 0; k < 30; ++k) {
         fakes().reset();
-        EXPECT_EQ(steps([&] { run(func_8006097C, {kTable}); }), 2) << "one draw";
+        EXPECT_EQ(steps([&] { c.run_to_exit(func_8006097C, {kTable}); }), 2) << "one draw";
         const FakeCall r = fakes().calls.at(0);
         EXPECT_EQ(r.name, "r" + std::to_string(r.a[0])) << "a0 = its number";
         seen.insert(r.name);
@@ -129,14 +119,14 @@ TEST_F(Cpu, RoutineListsAndTheActionsEnd) {
     // The list's chance: 1000 hands over to the first routine, 0 returns.
     m.hu(kTable) = 1000;
     fakes().reset();
-    EXPECT_EQ(run(func_800609E4, {kTable}), "process_exec");
+    EXPECT_EQ(c.run_to_exit(func_800609E4, {kTable}), "process_exec");
     EXPECT_EQ(m.w(kA + 8), kR1);
     EXPECT_EQ(m.w(kA + 12), kA + 0x3A0);
     EXPECT_EQ(m.w(kA + 16), kA + 0x3A0);
     EXPECT_EQ(fakes().calls.back().a[0], kA + 8);
     EXPECT_EQ(fakes().names(), (std::vector<std::string>{"process_exec"})) << "nothing after the hand-over";
     m.hu(kTable) = 0;
-    EXPECT_EQ(run(func_800609E4, {kTable}), "returned");
+    EXPECT_EQ(c.run_to_exit(func_800609E4, {kTable}), "returned");
 }
 
 TEST_F(Cpu, DispatchByCharacter) {
@@ -145,10 +135,10 @@ TEST_F(Cpu, DispatchByCharacter) {
         m.h(kTable + 8 * i) = chars[i];
         m.w(kTable + 8 * i + 4) = kR1 + 0x100 * i;
     }
-    EXPECT_EQ(run(func_80060A4C, {kTable}), "process_exec");
+    EXPECT_EQ(c.run_to_exit(func_80060A4C, {kTable}), "process_exec");
     EXPECT_EQ(m.w(kA + 8), kR2) << "the first match";
     m.hu(kOA + fobj::kCharacter) = 5;
-    EXPECT_EQ(run(func_80060A4C, {kTable}), "returned") << "entries after -1 are not read";
+    EXPECT_EQ(c.run_to_exit(func_80060A4C, {kTable}), "returned") << "entries after -1 are not read";
 }
 
 TEST_F(Cpu, BusyWait) {
@@ -172,16 +162,16 @@ TEST_F(Cpu, MoveTestHandsOver) {
     m.w(0x80288000 + 4 * 8) = 0x80289999;
     m.w(0x80288000 + 4 * 4) = 0x80284444;
     fakes().script("func_8003E620", {kNo, 0});
-    EXPECT_EQ(run(func_80061144), "returned");
+    EXPECT_EQ(c.run_to_exit(func_80061144), "returned");
     EXPECT_EQ(fakes().calls_of("func_8003E620")[0].a[0], 0x80289999u);
     EXPECT_EQ(fakes().calls_of("func_8003E620")[0].a[1], 1u);
-    EXPECT_EQ(run(func_8006111C), "process_exec") << "any answer but 0x4000";
+    EXPECT_EQ(c.run_to_exit(func_8006111C), "process_exec") << "any answer but 0x4000";
     EXPECT_EQ(fakes().calls_of("func_8003E620")[1].a[0], 0x80284444u);
     EXPECT_EQ(m.w(kA + 8), 0x8006069Cu);
     m.w(0x800A9264 + 4 * 5) = kR3;
-    EXPECT_EQ(run(func_80061B5C, {0xFFFF0005}), "process_exec");
+    EXPECT_EQ(c.run_to_exit(func_80061B5C, {0xFFFF0005}), "process_exec");
     EXPECT_EQ(m.w(kA + 8), kR3);
-    EXPECT_EQ(run(func_800625FC), "process_exec");
+    EXPECT_EQ(c.run_to_exit(func_800625FC), "process_exec");
     EXPECT_EQ(m.w(kA + 8), 0x8005C300u);
 }
 

@@ -82,15 +82,6 @@ protected:
             m.hu(kHistory1 + 2 * i++) = v;
         }
     }
-    std::string run(zrv_func_t* f, std::initializer_list<uint32_t> args = {}) {
-        c.prepare(args);
-        try {
-            f(m.rdram(), &c.ctx());
-        } catch (const GuestExit& e) {
-            return e.name;
-        }
-        return "returned";
-    }
     GameMemory m;
     Caller c{m};
 };
@@ -161,10 +152,10 @@ TEST_F(Choice, HistoryLimitAndDraws) {
 }
 
 TEST_F(Choice, EndsOfAnAction) {
-    EXPECT_EQ(run(func_80068628), "func_8004C13C");
+    EXPECT_EQ(c.run_to_exit(func_80068628), "func_8004C13C");
     EXPECT_EQ(fakes().calls.back().a[0], kOA);
     fakes().reset();
-    EXPECT_EQ(run(func_800685FC), "func_8004C13C");
+    EXPECT_EQ(c.run_to_exit(func_800685FC), "func_8004C13C");
     EXPECT_EQ(fakes().names(), (std::vector<std::string>{"func_80076608", "func_8004C13C"}));
 
     // Play-out: the cursor on the end marker still plays one frame.
@@ -176,7 +167,7 @@ TEST_F(Choice, EndsOfAnAction) {
         fakes().reset();
         m.w(kA + 0x41C) = start;
         m.hu(kA + fighter::kLastReactionCode) = 0x321;
-        EXPECT_EQ(run(func_800682A0, {0x10005}), "func_8004C13C");
+        EXPECT_EQ(c.run_to_exit(func_800682A0, {0x10005}), "func_8004C13C");
         EXPECT_EQ(fakes().ticks, passes) << std::hex << start;
         EXPECT_EQ(fakes().calls_of("func_80062714").size(), passes);
         EXPECT_EQ(fakes().calls_of("func_8000E13C")[0].a[0], 5u);
@@ -185,7 +176,7 @@ TEST_F(Choice, EndsOfAnAction) {
     fakes().reset();
     m.w(kA + 0x41C) = 0x80384000;
     m.w(0x80384000) = 0;
-    EXPECT_EQ(run(func_80068278), "func_8004C13C");
+    EXPECT_EQ(c.run_to_exit(func_80068278), "func_8004C13C");
     EXPECT_EQ(fakes().calls_of("func_8000E13C")[0].a[0], 2u);
 }
 
@@ -196,7 +187,7 @@ TEST_F(Choice, SpecialCharactersAndTests) {
                                        {29, "returned", 0u}, {32, "returned", 0u}}) {
         m.w(kA + 8) = 0;
         m.hu(kOA + fobj::kCharacter) = uint16_t(character);
-        EXPECT_EQ(run(func_80068650, {16}), exit) << character;
+        EXPECT_EQ(c.run_to_exit(func_80068650, {16}), exit) << character;
         EXPECT_EQ(m.w(kA + 8), ra);
     }
     for (auto [dx, want] : {std::pair{128, kNo}, {129, kYes}, {-128, kNo}, {-129, kYes}}) {

@@ -70,17 +70,6 @@ protected:
         m.hu(kO + fobj::kCharacter) = 5;
         m.hu(0x800A8D9C + 10) = 7;  // get-up frame period of character 5
     }
-    // Runs a routine that never returns; the name of the exit.
-    std::string run(zrv_func_t* f, std::initializer_list<uint32_t> args = {}) {
-        c.prepare(args);
-        try {
-            f(m.rdram(), &c.ctx());
-        } catch (const GuestExit& e) {
-            return e.name;
-        }
-        ADD_FAILURE() << "returned";
-        return "";
-    }
     GameMemory m;
     Caller c{m};
 };
@@ -88,7 +77,7 @@ protected:
 TEST_F(Knockdown, FallThenPlainKnockdownThenGetUp) {
     fakes().script("func_8006CD44", {0x4000});
     m.w(kA + 0x438) = 0x1234;
-    EXPECT_EQ(run(func_80058728), "process_exec");
+    EXPECT_EQ(c.run_to_exit(func_80058728), "process_exec");
     EXPECT_EQ(m.w(kA + 0x438), 0u);
     const FakeCall fall = fakes().calls_of("func_8006EC50").at(0);
     EXPECT_EQ((std::vector<uint32_t>{fall.a[0], fall.a[1], fall.a[2], fall.a[3], fall.stack[0], fall.stack[1]}),
@@ -107,7 +96,7 @@ TEST_F(Knockdown, FallThenPlainKnockdownThenGetUp) {
     fakes().reset();
     fakes().script("func_8006CD44", {0x4000});
     m.hu(kButtons) = 0x4000;  // never read by a computer fighter
-    EXPECT_EQ(run(func_800587C0), "process_exec");
+    EXPECT_EQ(c.run_to_exit(func_800587C0), "process_exec");
     EXPECT_EQ(fakes().calls_of("func_8000DB98")[0].a[0], 3u);
     EXPECT_EQ(fakes().calls_of("func_8000DB98").size(), 1u);
     EXPECT_EQ(fakes().ticks, 4u);
@@ -132,7 +121,7 @@ TEST_F(Knockdown, LandingReplayCount) {
 TEST_F(Knockdown, QuickGetUpHoldingDown) {
     fakes().script("func_8006CD44", {0x8000});
     m.hu(kButtons) = 0x4000;
-    EXPECT_EQ(run(func_800587FC, {33}), "process_exec");
+    EXPECT_EQ(c.run_to_exit(func_800587FC, {33}), "process_exec");
     EXPECT_EQ(fakes().calls_of("func_8000F910").at(0).a[1], 4u);
     EXPECT_EQ(fakes().calls_of("func_8006C3B0").size(), 2u);
     EXPECT_EQ(fakes().calls_of("func_8000D244").size(), 1u);
@@ -165,7 +154,7 @@ TEST_F(Knockdown, GetUpCutShortOrPlayedOut) {
         m.hu(kButtons) = 0;
         fakes().script("func_8006CD44", {0x8000});
         fakes().on("func_8005A88C", [&](uint8_t* rdram, zrv_context*) { zrv::mem_hu(rdram, kButtons) = k.buttons_at_2; });
-        EXPECT_EQ(run(func_800587FC, {k.animation}), k.exit) << k.animation << " " << k.buttons_at_2;
+        EXPECT_EQ(c.run_to_exit(func_800587FC, {k.animation}), k.exit) << k.animation << " " << k.buttons_at_2;
         EXPECT_EQ(fakes().calls_of("func_8000F910").at(0).a[1], k.animation);
         EXPECT_EQ(fakes().calls_of("func_8000E13C").at(0).a[0], 7u);
         EXPECT_EQ(fakes().calls_of("func_80053AE8").size(), 1u);

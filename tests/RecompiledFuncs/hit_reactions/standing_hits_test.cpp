@@ -55,15 +55,6 @@ protected:
         fakes().reset();
         write_fighter_pair(m, kA, kOA, kB, kOB);
     }
-    std::string run(zrv_func_t* f, std::initializer_list<uint32_t> args = {}) {
-        c.prepare(args);
-        try {
-            f(m.rdram(), &c.ctx());
-        } catch (const GuestExit& e) {
-            return e.name;
-        }
-        return "returned";
-    }
     // The calls but the sleeps and the tail's own.
     std::vector<std::string> trace() const {
         std::vector<std::string> out;
@@ -124,7 +115,7 @@ TEST_F(Standing, TheFamily) {
         m.w(kOA + 0x24) = 0;
         m.hu(kA + fighter::kActionCode) = 0;
         fakes().results["func_8006CD44"].assign(1, 0x8000);  // a player: the plain recoil
-        EXPECT_EQ(run(k.f), "func_8004C13C") << k.name;
+        EXPECT_EQ(c.run_to_exit(k.f), "func_8004C13C") << k.name;
         EXPECT_EQ(trace(), k.want) << k.name;
         for (const FakeCall& e : fakes().calls_of("func_80057538")) {
             EXPECT_EQ(e.a[0], 0u);
@@ -133,13 +124,13 @@ TEST_F(Standing, TheFamily) {
         EXPECT_EQ(fakes().calls.back().a[0], kOA);
     }
     m.w(kOA + 0x24) = 1;
-    run(func_80057B88);
+    c.run_to_exit(func_80057B88);
     EXPECT_EQ(m.w(kOA + 0x24), 0x801u);
     EXPECT_EQ(fakes().calls_of("func_800058B0").size(), 0u);
     fakes().reset();
-    run(func_80057B5C);
+    c.run_to_exit(func_80057B5C);
     EXPECT_EQ(fakes().calls_of("func_800058B0").at(0).a[1], 11u);
-    run(func_80057C90);
+    c.run_to_exit(func_80057C90);
     EXPECT_EQ(m.hu(kA + fighter::kActionCode), 275u);
     const FakeCall speed = fakes().calls_of("func_8006EBB0").back();
     EXPECT_EQ(speed.a[0], kA);
@@ -149,7 +140,7 @@ TEST_F(Standing, TheFamily) {
 TEST_F(Standing, PushBackTailOfAComputerFighter) {
     m.w(kA + fighter::kScratchValue) = 0x12345;
     fakes().script("func_8006CD44", {0x4000});
-    EXPECT_EQ(run(func_80057F94), "func_800682A0");
+    EXPECT_EQ(c.run_to_exit(func_80057F94), "func_800682A0");
     EXPECT_EQ(trace(), (Trace{"speed 12345", "func_8000F910", "func_8000E0C0", "func_800682A0"}));
     EXPECT_EQ(fakes().calls_of("func_8000F910")[0].a[1], 32u);
     EXPECT_EQ(fakes().calls_of("func_8000E0C0")[0].a[0], 4u);
@@ -165,7 +156,7 @@ TEST_F(Standing, StunSleeps36Passes) {
         // The frame countdown is 1 on the fifth pass.
         zrv::mem_hu(rdram, kA + 0x3F4) = tags.size() == 5 ? 1 : 3;
     });
-    EXPECT_EQ(run(func_80057EA0), "func_8004C13C");
+    EXPECT_EQ(c.run_to_exit(func_80057EA0), "func_8004C13C");
     EXPECT_EQ(fakes().ticks, 36u);
     EXPECT_EQ(tags, std::vector<uint16_t>(36, 12));
     EXPECT_EQ(m.hu(kA + 0x414), 0u);
@@ -201,7 +192,7 @@ TEST_F(Standing, ComboBreakerThresholds) {
         fakes().script("func_8006CD44", {k.player, 0x8000});
         fakes().script("func_8003E0F8", {k.holding_back});
         fakes().script("func_8006D0AC", {k.cornered});
-        EXPECT_EQ(run(func_80057210), k.ends) << k.hits;
+        EXPECT_EQ(c.run_to_exit(func_80057210), k.ends) << k.hits;
         if (k.cornered == 0x8000) {
             const FakeCall reset = fakes().calls_of("func_8006D730").at(0);
             EXPECT_EQ(reset.a[0], 0u);
@@ -214,11 +205,11 @@ TEST_F(Standing, ComboBreakerThresholds) {
     fakes().reset();
     m.hu(kA + fighter::kSecondHits) = 2;
     fakes().script("func_8006CD44", {0x4000});
-    EXPECT_EQ(run(func_80057234), "returned");
+    EXPECT_EQ(c.run_to_exit(func_80057234), "returned");
     fakes().script("func_8006CD44", {0x4000, 0x8000});
     fakes().script("func_8006D0AC", {0x4000});
     m.hu(kA + fighter::kSecondHits) = 3;
-    EXPECT_EQ(run(func_80057234), "func_8004C13C");
+    EXPECT_EQ(c.run_to_exit(func_80057234), "func_8004C13C");
 }
 
 TEST_F(Standing, SlideBackHalvesWhileHalfExceeds0x1000) {
@@ -227,7 +218,7 @@ TEST_F(Standing, SlideBackHalvesWhileHalfExceeds0x1000) {
     fakes().on("func_8006EBB0", [](uint8_t* rdram, zrv_context* ctx) {
         zrv::mem_wu(rdram, kOA + 0x0C) = uint32_t(-int32_t(ctx->r6));
     });
-    EXPECT_EQ(run(func_80057390), "func_8004C13C");
+    EXPECT_EQ(c.run_to_exit(func_80057390), "func_8004C13C");
     std::vector<uint32_t> speeds;
     for (const FakeCall& f : fakes().calls_of("func_8006EBB0")) {
         speeds.push_back(f.a[2]);
@@ -244,7 +235,7 @@ TEST_F(Standing, SlideBackHalvesWhileHalfExceeds0x1000) {
     fakes().reset();
     fakes().script("func_8003E07C", {0x8000});
     m.w(kA + 0x438) = 5;
-    EXPECT_EQ(run(func_80057390), "func_800587C0");
+    EXPECT_EQ(c.run_to_exit(func_80057390), "func_800587C0");
     const FakeCall flight = fakes().calls_of("func_8006EC50").at(0);
     EXPECT_EQ((std::vector<uint32_t>{flight.a[0], flight.a[1], flight.a[2], flight.a[3], flight.stack[0], flight.stack[1]}),
               (std::vector<uint32_t>{kOA, 0x2CCCC, 0xFFFAE667, 0x6CCC, 5, 30}));

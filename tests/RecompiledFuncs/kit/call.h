@@ -6,7 +6,9 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <string>
 
+#include "fakes.h"
 #include "game_memory.h"
 #include "zrv/context.h"
 
@@ -54,6 +56,18 @@ public:
         }
         ctx_.r28 = kSavedBase + 0x80;
         ctx_.r31 = kCallerRa;
+    }
+
+    // Runs a routine that is expected to end in a never-returning fake;
+    // that fake's name, or "returned".
+    std::string run_to_exit(zrv_func_t* func, std::initializer_list<uint32_t> args = {}) {
+        prepare(args);
+        try {
+            func(memory_.rdram(), &ctx_);
+        } catch (const GuestExit& e) {
+            return e.name;
+        }
+        return "returned";
     }
 
     void check_saved() {
