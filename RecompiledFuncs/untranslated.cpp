@@ -2243,19 +2243,6 @@ void not_translated(const char* name) {
     X(func_80071F8C) \
     X(func_80071FB4) \
     X(func_80071FDC) \
-    X(func_80072020) \
-    X(func_8007207C) \
-    X(func_80072190) \
-    X(func_80072320) \
-    X(func_80072414) \
-    X(func_80072580) \
-    X(func_80072794) \
-    X(func_80072838) \
-    X(func_80072868) \
-    X(func_80072BB8) \
-    X(func_80072CD8) \
-    X(func_80072D68) \
-    X(func_80072E44) \
     X(func_80073628) \
     X(func_80073778) \
     X(func_80073918) \
