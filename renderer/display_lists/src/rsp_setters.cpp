@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "dlr/display_lists/gbi.h"
 #include "dlr/display_lists/rsp.h"
 #include "dlr/display_lists/state.h"
 #include "zrv/byteswap.h"
@@ -59,6 +60,10 @@ void RSP::setGBIConstants(const std::unordered_map<uint32_t, uint32_t> &constant
     shadingSmoothMask = constant(7);
     noN = noNearClipping;
     pointLighting = pointLights;
+}
+
+void RSP::setGBI(const GBI &gbi) {
+    setGBIConstants(gbi.constants, gbi.noN != 0, gbi.pointLighting != 0);
 }
 
 void RSP::setSegment(uint32_t index, uint32_t address) {

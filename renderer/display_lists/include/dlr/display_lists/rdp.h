@@ -12,6 +12,7 @@
 namespace DLR {
 
 struct State;
+struct GBI;
 
 // A SetTextureImage or SetColorImage; the address is RDRAM-relative.
 struct TextureImage {
@@ -82,12 +83,19 @@ struct RDP {
     float4 keyScale;
     // Length in 64-bit words of each raw command, by opcode.
     uint8_t commandWordCounts[256] = {};
+    // The raw-list descriptor, and a raw command split between two lists:
+    // its bytes so far and the bytes still missing.
+    const GBI *rawGBI = nullptr;
+    uint8_t pendingCommand[256] = {};
+    uint32_t pendingBuffered = 0;
+    uint32_t pendingMissing = 0;
 
     explicit RDP(State *state);
     RDP(const RDP &) = delete;
     RDP &operator=(const RDP &) = delete;
 
     void reset();
+    void setGBI(const GBI *gbi) { rawGBI = gbi; }
     // The extended-command state, reset at every full sync too.
     void resetExtensions();
     // RDRAM-relative image address: with extended RDRAM an address with bit

@@ -15,6 +15,7 @@
 namespace DLR {
 
 struct State;
+struct GBI;
 struct RSPViewport;
 
 // The area a viewport's clip ratios allow, in 10.2 fixed point.
@@ -161,6 +162,9 @@ public:
     // state's checked accessor; false, with nothing read, outside guest memory.
     bool readGuest(uint32_t address, uint32_t length, uint8_t *bytes) const;
 
+    // Binds the current microcode family: its no-near-clipping and point
+    // lighting flags and its constants.
+    void setGBI(const GBI &gbi);
     // Binds the constants of the current microcode family (constant ids:
     // 1 projection, 3 load and 5 push matrix parameters, 7 smooth shading,
     // 8 cull front and 10 cull both; a missing id reads 0) and its flags.

@@ -14,6 +14,7 @@
 
 #include "dlr/common/records.h"
 #include "dlr/display_lists/file_dialogs.h"
+#include "dlr/display_lists/gbi.h"
 #include "dlr/display_lists/rdp.h"
 #include "dlr/display_lists/rsp.h"
 #include "dlr/frame/draw_attributes.h"
@@ -91,6 +92,8 @@ struct State {
     void (*checkInterrupts)() = nullptr;
     uint32_t rdpHalf1 = 0;
     uint32_t rdpHalf2 = 0;
+    // The calling commands of the display lists being walked.
+    std::vector<DisplayList *> displayListStack;
     std::unique_ptr<RSP> rsp;
     std::unique_ptr<RDP> rdp;
     FramebufferManager framebufferManager;

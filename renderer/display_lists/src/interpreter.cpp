@@ -1,0 +1,151 @@
+// The walks over microcode and raw display-processor lists.
+#include "dlr/display_lists/interpreter.h"
+
+#include <algorithm>
+#include <cinttypes>
+#include <cstdio>
+#include <cstring>
+
+#include "dlr/display_lists/state.h"
+#include "zrv/guest_memory.h"
+
+namespace DLR {
+namespace {
+
+// The commands a handler may read past its own (a texture rectangle reads
+// two, a matrix of move memory three).
+constexpr uint32_t MaxFollowingCommands = 3;
+
+// True while the cursor and the commands behind it lie in guest memory.
+bool readable(const State &state, const DisplayList *cursor) {
+    const auto *bytes = reinterpret_cast<const uint8_t *>(cursor);
+    if (bytes < state.rdram) {
+        return false;
+    }
+    const uint64_t offset = uint64_t(bytes - state.rdram);
+    return offset + 8 * (1 + MaxFollowingCommands) <= zrv::kGuestMemorySize;
+}
+
+void endRunaway(State &state, const char *why) {
+    std::fprintf(stderr, "Display list at 0x%08X %s; the list ends here\n", state.displayListAddress, why);
+    state.displayListStack.clear();
+}
+
+}  // namespace
+
+Interpreter::Interpreter() : extendedFunction(GBIManager::getExtendedFunction()) {}
+
+Interpreter::Interpreter(std::vector<GBISegmentHash> textHashes, std::vector<GBISegmentHash> dataHashes)
+    : gbiManager(std::move(textHashes), std::move(dataHashes)), extendedFunction(GBIManager::getExtendedFunction()) {}
+
+void Interpreter::setState(State *newState) {
+    state = newState;
+    if (state != nullptr) {
+        state->context.interpreter = this;
+    }
+}
+
+void Interpreter::loadMicrocode(uint32_t newTextAddress, uint32_t newDataAddress, bool taskStart) {
+    if (!taskStart) {
+        state->flush();
+    }
+    newTextAddress &= 0xFFFFF8u;
+    newDataAddress &= 0xFFFFF8u;
+    if (newTextAddress != textAddress || newDataAddress != dataAddress) {
+        currentGBI = gbiManager.identifyMicrocode(state->rdram, newTextAddress, newDataAddress);
+        if (currentGBI != nullptr) {
+            state->rsp->setGBI(*currentGBI);
+        }
+        textAddress = newTextAddress;
+        dataAddress = newDataAddress;
+    }
+    if (currentGBI != nullptr) {
+        const ResetFunction reset = taskStart ? currentGBI->resetFromTask : currentGBI->resetFromLoad;
+        if (reset != nullptr) {
+            reset(state);
+        }
+    }
+}
+
+void Interpreter::processDisplayLists(uint32_t dlStartAddress, DisplayList *dl) {
+    state->displayListCpuTimer.start();
+    state->displayListAddress = dlStartAddress;
+    state->displayListCount++;
+    // No identified microcode: nothing to dispatch on.
+    uint64_t commands = 0;
+    while (dl != nullptr && currentGBI != nullptr) {
+        if (!readable(*state, dl)) {
+            endRunaway(*state, "runs outside guest memory");
+            break;
+        }
+        if (++commands > MaxCommandsPerList) {
+            endRunaway(*state, "runs past 16777216 commands");
+            break;
+        }
+        const uint8_t op = uint8_t(dl->w0 >> 24);
+        if (extendedOpcode != 0 && op == extendedOpcode) {
+            extendedFunction(state, &dl);
+        } else if (const CommandFunction function = currentGBI->functions[op]) {
+            function(state, &dl);
+        }
+        if (dl != nullptr) {
+            dl++;
+        }
+    }
+    state->displayListCpuTimer.end();
+}
+
+void Interpreter::processRDPLists(uint32_t dlStartAddress, DisplayList *start, DisplayList *end) {
+    state->displayListCpuTimer.start();
+    state->displayListAddress = dlStartAddress;
+    state->displayListCount++;
+    RDP &rdp = *state->rdp;
+    if (rdp.rawGBI == nullptr) {
+        rdp.setGBI(gbiManager.getRDPGBI());
+    }
+    const GBI &gbi = *rdp.rawGBI;
+    auto *cursor = reinterpret_cast<uint8_t *>(start);
+    auto *stop = reinterpret_cast<uint8_t *>(end);
+    auto run = [&](const uint8_t *command) {
+        const uint8_t op = uint8_t(reinterpret_cast<const DisplayList *>(command)->w0 >> 24) & 0x3F;
+        if (const CommandFunction function = gbi.functions[op]) {
+            auto *copy = reinterpret_cast<DisplayList *>(const_cast<uint8_t *>(command));
+            function(state, &copy);
+        }
+    };
+
+    if (stop != nullptr && cursor < stop) {
+        if (rdp.pendingMissing > 0) {
+            const uint32_t copied = uint32_t(std::min<ptrdiff_t>(rdp.pendingMissing, stop - cursor));
+            std::memcpy(rdp.pendingCommand + rdp.pendingBuffered, cursor, copied);
+            cursor += copied;
+            rdp.pendingBuffered += copied;
+            rdp.pendingMissing -= copied;
+            if (rdp.pendingMissing == 0) {
+                run(rdp.pendingCommand);
+                rdp.pendingBuffered = 0;
+            }
+        }
+        while (rdp.pendingMissing == 0 && cursor != nullptr && cursor < stop) {
+            auto *dl = reinterpret_cast<DisplayList *>(cursor);
+            const uint8_t op = uint8_t(dl->w0 >> 24) & 0x3F;
+            if (extendedOpcode != 0 && op == extendedOpcode) {
+                extendedFunction(state, &dl);
+                cursor = dl != nullptr ? reinterpret_cast<uint8_t *>(dl) + 8 : nullptr;
+                continue;
+            }
+            const uint32_t length = 8 * rdp.commandWordCount(op);
+            if (uint64_t(stop - cursor) < length) {
+                rdp.pendingBuffered = uint32_t(stop - cursor);
+                rdp.pendingMissing = length - rdp.pendingBuffered;
+                std::memcpy(rdp.pendingCommand, cursor, rdp.pendingBuffered);
+                break;
+            }
+            run(cursor);
+            cursor += length;
+        }
+    }
+    state->displayListCpuTimer.end();
+}
+
+}  // namespace DLR
