@@ -1745,15 +1745,8 @@ void not_translated(const char* name) {
     X(func_8005E794) \
     X(func_8005E81C) \
     X(func_8005E920) \
-    X(func_8005EADC) \
-    X(func_8005EB2C) \
-    X(func_8005EC4C) \
-    X(func_8005ED68) \
-    X(func_8005EE08) \
-    X(func_8005EF3C) \
     X(func_8005EF68) \
     X(func_8005EFE0) \
-    X(func_8005F00C) \
     X(func_8005F040) \
     X(func_8005F0DC) \
     X(func_8005F11C) \
@@ -1783,15 +1776,6 @@ void not_translated(const char* name) {
     X(func_8005FA28) \
     X(func_8005FA50) \
     X(func_8005FAFC) \
-    X(func_8005FBA8) \
-    X(func_8005FC5C) \
-    X(func_8005FD24) \
-    X(func_8005FD70) \
-    X(func_8005FE30) \
-    X(func_8005FEB4) \
-    X(func_8005FF38) \
-    X(func_8005FF60) \
-    X(func_8005FF88) \
     X(func_8005FFF4) \
     X(func_80060054) \
     X(func_800600B4) \
@@ -1801,7 +1785,6 @@ void not_translated(const char* name) {
     X(func_8006028C) \
     X(func_80060344) \
     X(func_800603B4) \
-    X(func_800603DC) \
     X(func_80060424) \
     X(func_8006048C) \
     X(func_80060520) \
