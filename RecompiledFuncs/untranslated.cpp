@@ -2226,15 +2226,6 @@ void not_translated(const char* name) {
     X(func_80071F8C) \
     X(func_80071FB4) \
     X(func_80071FDC) \
-    X(func_80073628) \
-    X(func_80073778) \
-    X(func_80073918) \
-    X(func_800739B4) \
-    X(func_80073A10) \
-    X(func_80073AAC) \
-    X(func_80073AF8) \
-    X(func_80073B34) \
-    X(func_80073D38) \
     X(func_80073E58) \
     X(func_80073F28) \
     X(func_80073F5C) \
