@@ -8,8 +8,6 @@
 #include <stdexcept>
 
 #include "guestos/events.h"
-#include "platform/message_box.h"
-#include "platform/paths.h"
 #include "zrv/guest_memory.h"
 #include "zrv/game.h"
 #include "zrv/runtime.h"
@@ -20,9 +18,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::mutex g_identity_mutex;
-std::string g_program_id;
-std::string g_program_name;
 std::string g_font_file;
 std::string g_font_family;
 std::atomic<bool> g_exports{false};
@@ -31,35 +26,6 @@ std::atomic<SDL_Window*> g_window{nullptr};
 std::function<void(LauncherMenu&)> g_launcher_init;
 
 }  // namespace
-
-namespace programconfig {
-void set_program_id(const std::string& id) {
-    std::lock_guard lock(g_identity_mutex);
-    g_program_id = id;
-}
-const std::string& get_program_id() {
-    return g_program_id;
-}
-void set_program_name(const std::string& name) {
-    std::lock_guard lock(g_identity_mutex);
-    g_program_name = name;
-}
-const std::string& get_program_name() {
-    return g_program_name;
-}
-fs::path get_app_folder_path() {
-    std::error_code ec;
-    if (fs::exists("portable.txt", ec)) {
-        return fs::current_path(ec);
-    }
-    fs::path base = platform::local_app_data_folder();
-    return base.empty() ? fs::path() : base / get_program_id();
-}
-}  // namespace programconfig
-
-fs::path get_asset_path(const std::string& name) {
-    return platform::program_folder() / "assets" / name;
-}
 
 void register_primary_font(const std::string& font_file, const std::string& family) {
     g_font_file = font_file;
@@ -79,11 +45,6 @@ void register_ui_exports() {
 }
 bool ui_exports_registered() {
     return g_exports;
-}
-
-void message_box(const std::string& text) {
-    std::printf("%s\n", text.c_str());
-    platform::show_message_box(platform::MessageBoxKind::Error, programconfig::get_program_name(), text);
 }
 
 bool is_input_captured() {

@@ -1,9 +1,10 @@
 #pragma once
 // What the windowed host and the input layer use of the UI and the
 // launcher's menus, in the small form this build has until those layers are
-// complete: program identity and folders, the settings pages' stores, the
-// launcher's game-options records, a renderer context that shows the video
-// output's framebuffer, and the input layer's hand-overs to the UI.
+// complete: the settings pages' stores, the launcher's game-options records,
+// a renderer context that shows the video output's framebuffer, and the
+// input layer's hand-overs to the UI. Program identity, folders and the
+// message box are the UI's own (zrvui/program_config.h).
 #include <SDL.h>
 
 #include <cstdint>
@@ -15,30 +16,15 @@
 
 #include "guestos/renderer_context.h"
 #include "zrv/config/config.h"
+#include "zrvui/program_config.h"
 
 namespace zrvui {
-
-namespace programconfig {
-void set_program_id(const std::string& id);
-const std::string& get_program_id();
-void set_program_name(const std::string& name);
-const std::string& get_program_name();
-// The current folder when it holds "portable.txt", else the per-user data
-// folder joined with the program id.
-std::filesystem::path get_app_folder_path();
-}  // namespace programconfig
-
-// The program's folder, "assets", the name.
-std::filesystem::path get_asset_path(const std::string& name);
 
 void register_primary_font(const std::string& font_file, const std::string& family);
 const std::string& primary_font_file();
 const std::string& primary_font_family();
 void register_ui_exports();
 bool ui_exports_registered();
-
-// A modal error box titled with the program name; the text also goes to stdout.
-void message_box(const std::string& text);
 
 // True while a shown UI context captures controller and keyboard input.
 bool is_input_captured();

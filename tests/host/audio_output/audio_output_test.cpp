@@ -36,6 +36,8 @@ protected:
         host::reset_audio_output();
         host::set_audio_clock(nullptr);
         zrvui::config::reset_for_testing();
+        // The settings pages keep their files under the program's data folder.
+        zrvui::programconfig::set_program_id("SteelFistPC");
         rdram_.assign(zrv::kConsoleRamSize, 0);
     }
     void TearDown() override {
