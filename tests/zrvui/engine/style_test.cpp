@@ -1,34 +1,11 @@
 #include "engine_fixture.h"
+#include "zrvui/base_style_sheet.h"
 
 using namespace Rml;
 using zrvtest::EngineTest;
 
 namespace {
 
-// The UI's base sheet as its rules are written, 21 rules.
-const char* const base_sheet = R"(
-*, *:before, *:after { box-sizing: border-box; }
-div, p, h1 { display: block; }
-em { font-style: italic; }
-strong { font-weight: bold; }
-select { text-align: left; }
-p { text-align: left; }
-input.text, input.password, select, textarea { height: auto; }
-input.radio { flex: 0; width: 0dp; nav-up: auto; nav-right: auto; nav-down: auto; nav-left: auto; tab-index: auto; focus: auto; }
-input.checkbox { width: 20dp; height: 20dp; nav-up: auto; nav-right: auto; nav-down: auto; nav-left: auto; tab-index: auto; focus: auto; }
-scrollbarvertical, scrollbarhorizontal { margin: 0; border: 0; }
-scrollbarvertical slidertrack, scrollbarhorizontal slidertrack { background: PrimaryL; opacity: 0.05; }
-scrollbarvertical sliderbar, scrollbarhorizontal sliderbar { border-radius: 5dp; background: PrimaryL; opacity: 0.1; }
-scrollbarvertical sliderbar:hover:not(:active), scrollbarhorizontal sliderbar:hover:not(:active) { opacity: 0.2; }
-scrollbarvertical sliderbar:active, scrollbarhorizontal sliderbar:active { opacity: 0.3; }
-scrollbarvertical sliderarrowdec, scrollbarvertical sliderarrowinc, scrollbarhorizontal sliderarrowdec, scrollbarhorizontal sliderarrowinc { width: 0; height: 0; }
-scrollbarvertical { width: 12dp; }
-scrollbarvertical slidertrack { width: 12dp; }
-scrollbarvertical sliderbar { width: 12dp; }
-scrollbarhorizontal { height: 12dp; }
-scrollbarhorizontal slidertrack { height: 12dp; }
-scrollbarhorizontal sliderbar { height: 12dp; }
-)";
 
 // Collects what the engine logs, so that a test can require silence.
 class LogCapture : public SystemInterface {
@@ -82,7 +59,7 @@ protected:
 
 TEST_F(StyleTest, BaseSheetParsesAllRulesWithoutComplaint) {
     StyleSheetContainer sheet;
-    StreamMemory stream(base_sheet);
+    StreamMemory stream(zrvui::base_style_sheet);  // the UI's 21 rules
     ASSERT_TRUE(sheet.LoadStyleSheetContainer(&stream));
     EXPECT_TRUE(log.lines.empty()) << log.lines.front();
     // The 21 selector lists hold 36 selectors, one rule each.
@@ -93,7 +70,7 @@ TEST_F(StyleTest, BaseSheetParsesAllRulesWithoutComplaint) {
 }
 
 TEST_F(StyleTest, ScrollBarRulesFollowHoverAndActive) {
-    use_sheet(base_sheet);
+    use_sheet(zrvui::base_style_sheet);
     Element* bar_box = add(document, "scrollbarvertical");
     Element* track = add(bar_box, "slidertrack");
     Element* bar = add(bar_box, "sliderbar");

@@ -219,7 +219,7 @@ bool parse_channel(const String& part, bool alpha, byte& out) {
 
 }  // namespace
 
-const std::unordered_map<String, Colourb>& css_colour_names() {
+const std::unordered_map<String, Colourb>& CssColourNames() {
     static const std::unordered_map<String, Colourb> names = {
         {"black", {0, 0, 0, 255}},        {"silver", {192, 192, 192, 255}}, {"gray", {128, 128, 128, 255}},
         {"grey", {128, 128, 128, 255}},   {"white", {255, 255, 255, 255}},  {"maroon", {128, 0, 0, 255}},
@@ -250,8 +250,8 @@ bool PropertyParserColour::ParseValue(Property& property, const String& value, c
             if (!parse_channel(parts[i], i == 3, channels[i])) return false;
         colour = {channels[0], channels[1], channels[2], channels[3]};
     } else {
-        auto it = css_colour_names().find(lower);
-        if (it == css_colour_names().end()) return false;
+        auto it = CssColourNames().find(lower);
+        if (it == CssColourNames().end()) return false;
         colour = it->second;
     }
     property.value = colour;

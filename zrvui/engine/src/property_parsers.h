@@ -4,7 +4,6 @@
 
 namespace Rml {
 
-const std::unordered_map<String, Colourb>& css_colour_names();
 // Fills the registry with the built-in parsers (static objects).
 void register_builtin_parsers(std::unordered_map<String, PropertyParser*>& registry);
 

@@ -186,16 +186,7 @@ int channel(const std::string& part, bool alpha) {
 PropertyParserColorHack::PropertyParserColorHack() {
     auto& map = color_map();
     if (!map.empty()) return;
-    const std::pair<const char*, Color> keywords[] = {
-        {"black", {0, 0, 0, 255}},       {"silver", {192, 192, 192, 255}}, {"gray", {128, 128, 128, 255}},
-        {"grey", {128, 128, 128, 255}},  {"white", {255, 255, 255, 255}},  {"maroon", {128, 0, 0, 255}},
-        {"red", {255, 0, 0, 255}},       {"orange", {255, 165, 0, 255}},   {"purple", {128, 0, 128, 255}},
-        {"fuchsia", {255, 0, 255, 255}}, {"green", {0, 128, 0, 255}},      {"lime", {0, 255, 0, 255}},
-        {"olive", {128, 128, 0, 255}},   {"yellow", {255, 255, 0, 255}},   {"navy", {0, 0, 128, 255}},
-        {"blue", {0, 0, 255, 255}},      {"teal", {0, 128, 128, 255}},     {"aqua", {0, 255, 255, 255}},
-        {"transparent", {0, 0, 0, 0}},   {"whitesmoke", {245, 245, 245, 255}},
-    };
-    for (const auto& [name, color] : keywords) map[name] = color;
+    for (const auto& [name, c] : Rml::CssColourNames()) map[name] = {c.red, c.green, c.blue, c.alpha};
     for (uint32_t i = 0; i < theme::theme_color_count; ++i) {
         auto color = static_cast<theme::ThemeColor>(i);
         map[Rml::StringUtilities::ToLower(theme::get_theme_color_name(color))] = theme::get_theme_color(color);

@@ -26,6 +26,9 @@ public:
     bool ParseValue(Property& property, const String& value, const ParameterMap& parameters) const override;
 };
 
+// The CSS colour keywords the engine's colour parser knows, by lower-case name.
+const std::unordered_map<String, Colourb>& CssColourNames();
+
 struct PropertyDefinition {
     PropertyId id = PropertyId::Invalid;
     String name;
