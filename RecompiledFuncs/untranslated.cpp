@@ -2226,9 +2226,6 @@ void not_translated(const char* name) {
     X(func_80071F8C) \
     X(func_80071FB4) \
     X(func_80071FDC) \
-    X(func_80073E58) \
-    X(func_80073F28) \
-    X(func_80073F5C) \
     X(func_80076FF4) \
     X(func_80077064) \
     X(func_80077274) \
