@@ -2522,8 +2522,6 @@ void not_translated(const char* name) {
     X(func_8008D6B8) \
     X(func_8008D7E8) \
     X(func_8008D810) \
-    X(func_8008D950) \
-    X(func_8008DB84) \
     X(func_8008DDB8) \
     X(func_8008DF18) \
     X(func_8008E070) \
@@ -2534,110 +2532,20 @@ void not_translated(const char* name) {
     X(func_8008E2B8) \
     X(func_8008E2FC) \
     X(func_8008E568) \
-    X(func_8008E6D0) \
-    X(func_8008E6FC) \
-    X(func_8008E75C) \
-    X(func_8008E7BC) \
     X(func_8008E890) \
-    X(func_8008E8E8) \
-    X(func_8008E914) \
     X(func_8008E944) \
-    X(func_8008E99C) \
     X(func_8008E9C8) \
-    X(func_8008EA20) \
-    X(func_8008EA4C) \
-    X(func_8008EA78) \
     X(func_8008EAA4) \
-    X(func_8008EAFC) \
     X(func_8008EB28) \
-    X(func_8008EB80) \
     X(func_8008EBAC) \
-    X(func_8008EC04) \
-    X(func_8008EC30) \
-    X(func_8008EC90) \
-    X(func_8008ECF0) \
-    X(func_8008ED60) \
-    X(func_8008ED90) \
     X(func_8008EDA0) \
     X(func_8008EDF0) \
     X(func_8008EE00) \
     X(func_8008EE10) \
     X(func_8008EE34) \
-    X(func_8008F310) \
-    X(func_8008F31C) \
-    X(func_8008F348) \
-    X(func_8008F354) \
-    X(func_8008F39C) \
-    X(func_8008F3A4) \
-    X(func_8008F3AC) \
-    X(func_8008F3B8) \
-    X(func_8008F3C0) \
-    X(func_8008F3CC) \
-    X(func_8008F3DC) \
-    X(func_8008F41C) \
-    X(func_8008F45C) \
-    X(func_8008F464) \
-    X(func_8008F4D8) \
-    X(func_8008F55C) \
-    X(func_8008F574) \
-    X(func_8008F580) \
-    X(func_8008F58C) \
-    X(func_8008F5A0) \
-    X(func_8008F5F4) \
-    X(func_8008F630) \
-    X(func_8008F63C) \
-    X(func_8008F644) \
-    X(func_8008F650) \
-    X(func_8008F660) \
-    X(func_8008F678) \
-    X(func_8008F680) \
-    X(func_8008F6B0) \
-    X(func_8008F6EC) \
-    X(func_8008F738) \
-    X(func_8008F77C) \
     X(func_8008F840) \
     X(func_8008F864) \
     X(func_8008F888) \
-    X(func_8008F8C0) \
-    X(func_8008F914) \
-    X(func_8008F984) \
-    X(func_8008FA04) \
-    X(func_8008FA3C) \
-    X(func_8008FA44) \
-    X(func_8008FA4C) \
-    X(func_8008FA54) \
-    X(func_8008FA5C) \
-    X(func_8008FBD8) \
-    X(func_8008FBE0) \
-    X(func_8008FC08) \
-    X(func_8008FC10) \
-    X(func_8008FC34) \
-    X(func_8008FC3C) \
-    X(func_8008FC44) \
-    X(func_8008FC60) \
-    X(func_8008FC7C) \
-    X(func_8008FC84) \
-    X(func_8008FC8C) \
-    X(func_8008FC94) \
-    X(func_8008FC9C) \
-    X(func_8008FCA4) \
-    X(func_8008FDC8) \
-    X(func_8008FEA8) \
-    X(func_8008FF94) \
-    X(func_80090060) \
-    X(func_8009012C) \
-    X(func_8009016C) \
-    X(func_80090308) \
-    X(func_800904C0) \
-    X(func_80090650) \
-    X(func_80090788) \
-    X(func_80090A18) \
-    X(func_80090A7C) \
-    X(func_80090B04) \
-    X(func_80090B70) \
-    X(func_80090BCC) \
-    X(func_80090CE4) \
-    X(func_80090CEC) \
     X(func_80091090) \
     X(func_800910C8) \
     X(func_800910D4) \
