@@ -529,11 +529,6 @@ void not_translated(const char* name) {
     X(func_8002CF24) \
     X(func_8002CFC4) \
     X(func_8002D02C) \
-    X(func_8002D098) \
-    X(func_8002D188) \
-    X(func_8002D25C) \
-    X(func_8002D4EC) \
-    X(func_8002D5A4) \
     X(func_8002DBAC) \
     X(func_8002DC30) \
     X(func_8002DCB4) \

@@ -48,15 +48,7 @@ protected:
         m.hu(kHealth1) = 100;
         m.hu(kHealth2) = 100;
     }
-    std::string run(zrv_func_t* f, std::initializer_list<uint32_t> args = {}) {
-        c.prepare(args);
-        try {
-            f(m.rdram(), &c.ctx());
-        } catch (const GuestExit& e) {
-            return e.name;
-        }
-        return "returned";
-    }
+    std::string run(zrv_func_t* f, std::initializer_list<uint32_t> args = {}) { return c.run_to_exit(f, args); }
     GameMemory m;
     Caller c{m};
 };
