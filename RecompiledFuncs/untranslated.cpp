@@ -1692,17 +1692,6 @@ void not_translated(const char* name) {
     X(func_8005B7A0) \
     X(func_8005B7D4) \
     X(func_8005B9F0) \
-    X(func_8005BDC4) \
-    X(func_8005BEFC) \
-    X(func_8005C064) \
-    X(func_8005C08C) \
-    X(func_8005C130) \
-    X(func_8005C190) \
-    X(func_8005C268) \
-    X(func_8005C300) \
-    X(func_8005C7E8) \
-    X(func_8005C82C) \
-    X(func_8005C9F8) \
     X(func_8005CAB0) \
     X(func_8005CAD4) \
     X(func_8005CAF8) \
