@@ -1,6 +1,7 @@
 // The computer fighter's timed loops: walk towards the opponent until near
 // enough, walk away until far enough, walk, stand or wait for at most a
 // number of frames while a test routine says so, and the end of a movement.
+#include "game/fighter_access.h"
 #include "game/game_addresses.h"
 #include "game/process_restart.h"
 #include "game/stack_frame.h"
@@ -19,22 +20,14 @@ constexpr uint32_t kNo = 0x4000;
 constexpr uint32_t kMovementDone = 2;
 constexpr uint32_t kTooClose = 64;
 
-inline gpr current(uint8_t* rdram) {
-    return MEM_W(0, kProcessCurrent);
-}
-
-inline gpr owner(uint8_t* rdram) {
-    return MEM_W(kProcOwner, current(rdram));
-}
-
 inline gpr distance(uint8_t* rdram) {
-    const gpr p = current(rdram);
+    const gpr p = current_process(rdram);
     const gpr d = SUB32(MEM_H(kObjX, MEM_W(kProcOwner, p)), MEM_H(kObjX, MEM_W(kProcOpponent, p)));
     return SIGNED(d) < 0 ? SUB32(0, d) : d;
 }
 
 inline void face_opponent(uint8_t* rdram, zrv_context* ctx) {
-    ctx->r4 = owner(rdram);
+    ctx->r4 = current_owner(rdram);
     func_8006D1CC(rdram, ctx);
 }
 
@@ -189,7 +182,7 @@ ZRV_FUNC void func_8005ED68(uint8_t* rdram, zrv_context* ctx) {
 // The end of a movement: the owner stopped. v0 = 2.
 ZRV_FUNC void func_8005EF3C(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
-    ctx->r4 = owner(rdram);
+    ctx->r4 = current_owner(rdram);
     func_8003DB54(rdram, ctx);
     ctx->r2 = kMovementDone;
     StackFrame<0x18, 0>::leave(rdram, ctx);

@@ -3,6 +3,7 @@
 // while the opponent is busy, the per-frame tick that reacts once to each
 // new action the opponent announces, the end of a reaction, and tests
 // judged from the opponent's side.
+#include "game/fighter_access.h"
 #include "game/game_addresses.h"
 #include "game/process_restart.h"
 #include "game/stack_frame.h"
@@ -25,16 +26,12 @@ constexpr uint32_t kYes = 0x8000;
 constexpr uint32_t kNo = 0x4000;
 constexpr uint32_t kBusyCalls = 11;
 
-inline gpr current(uint8_t* rdram) {
-    return MEM_W(0, kProcessCurrent);
-}
-
 inline gpr character_of(uint8_t* rdram, gpr object) {
     return MEM_HU(kObjCharacter, object);
 }
 
 inline gpr own_character(uint8_t* rdram) {
-    return character_of(rdram, MEM_W(kProcOwner, current(rdram)));
+    return character_of(rdram, MEM_W(kProcOwner, current_process(rdram)));
 }
 
 // The move at `slot` of the character's move list.
@@ -49,7 +46,7 @@ template <typename F>
 inline void from_opponents_side(uint8_t* rdram, zrv_context* ctx, F test) {
     using Frame = StackFrame<0x20, 2>;
     Frame::enter(rdram, ctx);
-    ctx->r16 = current(rdram);
+    ctx->r16 = current_process(rdram);
     ctx->r17 = MEM_W(kProcOwner, ctx->r16);
     MEM_W(0, kProcessCurrent) = MEM_W(kProcOpponentProcess, ctx->r16);
     test();
@@ -85,7 +82,7 @@ ZRV_FUNC void func_8006097C(uint8_t* rdram, zrv_context* ctx) {
     func_8006E490(rdram, ctx);
     ctx->r4 = ctx->r2 == 0 ? 1 : ctx->r2;
     LOOKUP_FUNC(MEM_W(0, ADD32(ctx->r16, S32(ctx->r4 << 2))))(rdram, ctx);
-    ctx->r4 = MEM_W(kProcOwner, current(rdram));
+    ctx->r4 = MEM_W(kProcOwner, current_process(rdram));
     func_8004C13C(rdram, ctx);
 }
 
@@ -194,7 +191,7 @@ ZRV_FUNC void func_800625FC(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_80062714(uint8_t* rdram, zrv_context* ctx) {
     using Frame = StackFrame<0x18, 1>;
     Frame::enter(rdram, ctx);
-    ctx->r16 = current(rdram);
+    ctx->r16 = current_process(rdram);
     ctx->r8 = ADD32(MEM_HU(kProcBusy, ctx->r16), 1) & 0xFFFF;
     MEM_H(kProcBusy, ctx->r16) = S32(ctx->r8);
     if (ctx->r8 >= kBusyCalls) {
@@ -206,7 +203,7 @@ ZRV_FUNC void func_80062714(uint8_t* rdram, zrv_context* ctx) {
         ctx->r4 = 1;
         func_8005A88C(rdram, ctx);
     }
-    ctx->r16 = current(rdram);
+    ctx->r16 = current_process(rdram);
     if (MEM_HU(0, kRoundResult) != 0) {
         Frame::leave(rdram, ctx);
         return;
@@ -245,14 +242,14 @@ ZRV_FUNC void func_80062674(uint8_t* rdram, zrv_context* ctx) {
             LOOKUP_FUNC(ctx->r8)(rdram, ctx);
         }
     }
-    const gpr p = current(rdram);
+    const gpr p = current_process(rdram);
     MEM_W(kProcBudget, p) = MEM_W(kProcSavedBudget, p);
     MEM_W(kProcParamTable, p) = MEM_W(kProcSavedParamTable, p);
     StackFrame<0x18, 0>::leave(rdram, ctx);
 }
 
 ZRV_FUNC void func_8006264C(uint8_t* rdram, zrv_context* ctx) {
-    const gpr p = current(rdram);
+    const gpr p = current_process(rdram);
     MEM_H(kProcControlBits, p) = S32(MEM_HU(kProcControlBits, p) & ~kControlPlayer);
     MEM_H(0, kExtraAttacks) = 2;
 }
@@ -262,7 +259,7 @@ ZRV_FUNC void func_8006264C(uint8_t* rdram, zrv_context* ctx) {
 // The opponent's current move tested as the opponent.
 ZRV_FUNC void func_8006191C(uint8_t* rdram, zrv_context* ctx) {
     from_opponents_side(rdram, ctx, [&] {
-        const gpr opp = current(rdram);
+        const gpr opp = current_process(rdram);
         ctx->r4 = move_of(rdram, character_of(rdram, MEM_W(kProcOwner, opp)), MEM_HU(kProcMoveSlot, opp));
         ctx->r5 = 1;
         func_8003E620(rdram, ctx);

@@ -1,6 +1,7 @@
 // Short tests on the pair of fighters: sides and facing, wall distances and
 // arena limits, the opponent in the air, rising or ready, the controller
 // bits, and the height above the ground line.
+#include "game/fighter_access.h"
 #include "game/game_addresses.h"
 #include "game/stack_frame.h"
 #include "recompiled/funcs.h"
@@ -21,10 +22,6 @@ constexpr int32_t kReadyBlock = int32_t(0x80156A30);
 constexpr int32_t kScreenWidth = 319;  // the right wall lies this far past arena_right
 constexpr int32_t kBackWall = 83;
 
-inline gpr current(uint8_t* rdram) {
-    return MEM_W(0, kProcessCurrent);
-}
-
 inline gpr answer(bool yes) {
     return yes ? kYes : kNo;
 }
@@ -36,7 +33,7 @@ inline gpr abs32(gpr v) {
 // Wall distances of the object into the current process's edge words.
 inline void wall_distances(uint8_t* rdram, gpr object) {
     const gpr x = MEM_H(kObjX, object);
-    const gpr p = current(rdram);
+    const gpr p = current_process(rdram);
     MEM_W(kProcEdgeDistLeft, p) = S32(abs32(SUB32(x, MEM_H(0, kArenaLeft))));
     MEM_W(kProcEdgeDistRight, p) = S32(abs32(SUB32(ADD32(MEM_H(0, kArenaRight), kScreenWidth), x)));
 }
@@ -44,7 +41,7 @@ inline void wall_distances(uint8_t* rdram, gpr object) {
 // The back-wall test once the distances are in place.
 inline void back_wall(uint8_t* rdram, zrv_context* ctx) {
     func_8006D228(rdram, ctx);
-    const gpr p = current(rdram);
+    const gpr p = current_process(rdram);
     if (ctx->r2 == kNo) {
         MEM_W(kProcEdgeDistLeft, p) = MEM_W(kProcEdgeDistRight, p);
     }
@@ -73,10 +70,10 @@ ZRV_FUNC void func_8006D258(uint8_t* rdram, zrv_context* ctx) {
 // opponent (clear with the opponent to the right, set otherwise).
 ZRV_FUNC void func_8006CD70(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
-    ctx->r4 = current(rdram);
+    ctx->r4 = current_process(rdram);
     func_8006D228(rdram, ctx);
     ctx->r8 = ctx->r2 == kYes ? 0 : kMirrored;
-    ctx->r9 = MEM_HU(kObjDrawFlags, MEM_W(kProcOwner, current(rdram))) & kMirrored;
+    ctx->r9 = MEM_HU(kObjDrawFlags, MEM_W(kProcOwner, current_process(rdram))) & kMirrored;
     ctx->r2 = answer(ctx->r8 == ctx->r9);
     StackFrame<0x18, 0>::leave(rdram, ctx);
 }
@@ -86,7 +83,7 @@ ZRV_FUNC void func_8006D1CC(uint8_t* rdram, zrv_context* ctx) {
     using Frame = StackFrame<0x18, 1>;
     Frame::enter(rdram, ctx);
     ctx->r16 = ctx->r4;
-    ctx->r4 = current(rdram);
+    ctx->r4 = current_process(rdram);
     func_8006D228(rdram, ctx);
     ctx->r8 = ctx->r2 == kYes ? 0 : kMirrored;
     if ((MEM_HU(kObjDrawFlags, ctx->r16) & kMirrored) != ctx->r8) {
@@ -100,7 +97,7 @@ ZRV_FUNC void func_8006D1CC(uint8_t* rdram, zrv_context* ctx) {
 
 // 0x8000 when the opponent moves vertically or stands off its floor.
 ZRV_FUNC void func_8006CDCC(uint8_t* rdram, zrv_context* ctx) {
-    const gpr p = current(rdram);
+    const gpr p = current_process(rdram);
     ctx->r8 = MEM_W(kProcOpponent, p);
     ctx->r9 = MEM_HU(kObjY, ctx->r8);
     ctx->r10 = MEM_HU(kProcFloor, MEM_W(kProcOpponentProcess, p));
@@ -109,18 +106,18 @@ ZRV_FUNC void func_8006CDCC(uint8_t* rdram, zrv_context* ctx) {
 
 // 0x4000 only while the opponent rises (negative vertical speed).
 ZRV_FUNC void func_8006B318(uint8_t* rdram, zrv_context* ctx) {
-    ctx->r8 = MEM_W(kObjVelY, MEM_W(kProcOpponent, current(rdram)));
+    ctx->r8 = MEM_W(kObjVelY, MEM_W(kProcOpponent, current_process(rdram)));
     ctx->r2 = answer(SIGNED(ctx->r8) >= 0);
 }
 
 // 0x8000 when a person plays the current fighter.
 ZRV_FUNC void func_8006CD44(uint8_t* rdram, zrv_context* ctx) {
-    ctx->r2 = answer((MEM_HU(kProcControlBits, current(rdram)) & kControlPlayer) != 0);
+    ctx->r2 = answer((MEM_HU(kProcControlBits, current_process(rdram)) & kControlPlayer) != 0);
 }
 
 // 0x8000 when a person plays the opponent.
 ZRV_FUNC void func_8006CD14(uint8_t* rdram, zrv_context* ctx) {
-    ctx->r8 = MEM_W(kProcOpponentProcess, current(rdram));
+    ctx->r8 = MEM_W(kProcOpponentProcess, current_process(rdram));
     ctx->r2 = answer((MEM_HU(kProcControlBits, ctx->r8) & kControlPlayer) != 0);
 }
 
@@ -129,7 +126,7 @@ ZRV_FUNC void func_8006CD14(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_8006BC24(uint8_t* rdram, zrv_context* ctx) {
     using Frame = StackFrame<0x18, 1>;
     Frame::enter(rdram, ctx);
-    const gpr p = current(rdram);
+    const gpr p = current_process(rdram);
     ctx->r16 = abs32(SUB32(MEM_H(kObjX, MEM_W(kProcOwner, p)), MEM_H(kObjX, MEM_W(kProcOpponent, p))));
     ctx->r2 = kNo;
     if (SIGNED(ctx->r16) >= 102 && SIGNED(ctx->r16) <= 166) {
@@ -167,7 +164,7 @@ ZRV_FUNC void func_8006CBE4(uint8_t* rdram, zrv_context* ctx) {
     }
     func_8006CD14(rdram, ctx);
     if (ctx->r2 == kNo) {
-        ctx->r8 = MEM_HU(kProcActionCode, MEM_W(kProcOpponentProcess, current(rdram)));
+        ctx->r8 = MEM_HU(kProcActionCode, MEM_W(kProcOpponentProcess, current_process(rdram)));
         if (ctx->r8 == 1793) {
             MEM_H(0, ctx->r16) = 1;
         }
@@ -176,7 +173,7 @@ ZRV_FUNC void func_8006CBE4(uint8_t* rdram, zrv_context* ctx) {
         return;
     }
     func_8006CDCC(rdram, ctx);
-    if (ctx->r2 == kYes || (MEM_W(kObjFlags, MEM_W(kProcOpponent, current(rdram))) & 0x4) != 0) {
+    if (ctx->r2 == kYes || (MEM_W(kObjFlags, MEM_W(kProcOpponent, current_process(rdram))) & 0x4) != 0) {
         ctx->r2 = kNo;
         Frame::leave(rdram, ctx);
         return;
@@ -186,7 +183,7 @@ ZRV_FUNC void func_8006CBE4(uint8_t* rdram, zrv_context* ctx) {
         Frame::leave(rdram, ctx);
         return;
     }
-    ctx->r8 = MEM_HU(0, MEM_W(kProcInputPtr, MEM_W(kProcOpponentProcess, current(rdram))));
+    ctx->r8 = MEM_HU(0, MEM_W(kProcInputPtr, MEM_W(kProcOpponentProcess, current_process(rdram))));
     if ((ctx->r8 & 0x4000) != 0) {
         MEM_H(0, ctx->r16) = 1;
         ctx->r2 = kYes;
@@ -201,7 +198,7 @@ ZRV_FUNC void func_8006CBE4(uint8_t* rdram, zrv_context* ctx) {
 // v0 = the ground line less the top of the current owner's frame.
 ZRV_FUNC void func_8006CE9C(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
-    ctx->r4 = MEM_W(kProcOwner, current(rdram));
+    ctx->r4 = MEM_W(kProcOwner, current_process(rdram));
     func_8000DE80(rdram, ctx);
     ctx->r2 = SUB32(MEM_H(0, kGroundY), ctx->r2);
     StackFrame<0x18, 0>::leave(rdram, ctx);
@@ -219,7 +216,7 @@ ZRV_FUNC void func_8006D038(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_8006D068(uint8_t* rdram, zrv_context* ctx) {
     using Frame = StackFrame<0x20, 2>;
     Frame::enter(rdram, ctx);
-    ctx->r16 = current(rdram);
+    ctx->r16 = current_process(rdram);
     ctx->r17 = MEM_W(kProcOwner, ctx->r16);
     func_8006D038(rdram, ctx);
     MEM_W(0, kProcessCurrent) = S32(ctx->r16);
@@ -235,18 +232,18 @@ ZRV_FUNC void func_8006CA64(uint8_t* rdram, zrv_context* ctx) {
 }
 
 ZRV_FUNC void func_8006CAD4(uint8_t* rdram, zrv_context* ctx) {
-    wall_distances(rdram, MEM_W(kProcOwner, current(rdram)));
+    wall_distances(rdram, MEM_W(kProcOwner, current_process(rdram)));
 }
 
 ZRV_FUNC void func_8006CB44(uint8_t* rdram, zrv_context* ctx) {
-    wall_distances(rdram, MEM_W(kProcOpponent, current(rdram)));
+    wall_distances(rdram, MEM_W(kProcOpponent, current_process(rdram)));
 }
 
 // v0 = the nearer wall's distance (also left in edge_dist_left), 16 bits.
 ZRV_FUNC void func_8006CA84(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     func_8006CAD4(rdram, ctx);
-    const gpr p = current(rdram);
+    const gpr p = current_process(rdram);
     ctx->r8 = MEM_W(kProcEdgeDistLeft, p);
     ctx->r9 = MEM_W(kProcEdgeDistRight, p);
     if (U32(ctx->r9) < U32(ctx->r8)) {
@@ -259,7 +256,7 @@ ZRV_FUNC void func_8006CA84(uint8_t* rdram, zrv_context* ctx) {
 
 // v0 = a0 nearer the left wall, else -a0.
 ZRV_FUNC void func_8006CBB4(uint8_t* rdram, zrv_context* ctx) {
-    const gpr p = current(rdram);
+    const gpr p = current_process(rdram);
     const bool left = U32(MEM_W(kProcEdgeDistLeft, p)) < U32(MEM_W(kProcEdgeDistRight, p));
     ctx->r2 = left ? S64(S32(ctx->r4)) : SUB32(0, ctx->r4);
 }
@@ -268,7 +265,7 @@ ZRV_FUNC void func_8006CBB4(uint8_t* rdram, zrv_context* ctx) {
 // within 83 of the wall behind it.
 ZRV_FUNC void func_8006D0AC(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
-    wall_distances(rdram, MEM_W(kProcOwner, current(rdram)));
+    wall_distances(rdram, MEM_W(kProcOwner, current_process(rdram)));
     back_wall(rdram, ctx);
     StackFrame<0x18, 0>::leave(rdram, ctx);
 }
@@ -276,7 +273,7 @@ ZRV_FUNC void func_8006D0AC(uint8_t* rdram, zrv_context* ctx) {
 // a0 = a process (the opponent's): the same for the opponent object.
 ZRV_FUNC void func_8006D124(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
-    wall_distances(rdram, MEM_W(kProcOpponent, current(rdram)));
+    wall_distances(rdram, MEM_W(kProcOpponent, current_process(rdram)));
     back_wall(rdram, ctx);
     StackFrame<0x18, 0>::leave(rdram, ctx);
 }

@@ -3,6 +3,7 @@
 // routines by which one fighter drives the other: its animation, its
 // restart at a routine, the placing of the two objects on each other and
 // the waits for the opponent's state.
+#include "game/fighter_access.h"
 #include "game/game_addresses.h"
 #include "game/stack_frame.h"
 #include "recompiled/funcs.h"
@@ -24,10 +25,6 @@ constexpr uint32_t kOnTheGround = 1552;
 // While a player's halfword here is non-zero, the hits that player lands
 // credit nothing.
 constexpr int32_t kCreditGate = int32_t(0x80169A18);
-
-inline gpr current(uint8_t* rdram) {
-    return MEM_W(0, kProcessCurrent);
-}
 
 // Player index of an object: 0 for player 1's object, 1 for any other.
 inline gpr player_of(uint8_t* rdram, gpr object) {
@@ -54,7 +51,7 @@ inline void take_hit(uint8_t* rdram, zrv_context* ctx, gpr victim, int32_t count
 // One call with the opponent's process current; process_current back after.
 template <typename F>
 inline void as_opponent(uint8_t* rdram, zrv_context* ctx, F call) {
-    const gpr self = current(rdram);
+    const gpr self = current_process(rdram);
     MEM_W(0, kProcessCurrent) = MEM_W(kProcOpponentProcess, self);
     call();
     MEM_W(0, kProcessCurrent) = S32(self);
@@ -66,7 +63,7 @@ inline void as_opponent(uint8_t* rdram, zrv_context* ctx, F call) {
 
 ZRV_FUNC void func_8006C380(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
-    ctx->r4 = ADD32(current(rdram), kLocalArea);
+    ctx->r4 = ADD32(current_process(rdram), kLocalArea);
     ctx->r5 = 0;
     ctx->r6 = kLocalSize;
     func_80082AE8(rdram, ctx);
@@ -78,12 +75,12 @@ ZRV_FUNC void func_8006C380(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_8006C3B0(uint8_t* rdram, zrv_context* ctx) {
     using Frame = StackFrame<0x20, 2>;
     Frame::enter(rdram, ctx);
-    ctx->r16 = current(rdram);
+    ctx->r16 = current_process(rdram);
     ctx->r17 = MEM_HU(kProcComboHits, ctx->r16);
     if (ctx->r17 > 1) {
         ctx->r4 = kReportRoutine;
         func_8002A820(rdram, ctx);
-        ctx->r16 = current(rdram);
+        ctx->r16 = current_process(rdram);
         MEM_W(kProcParamTable, ctx->r2) = S32(ctx->r17);
         ctx->r8 = S32(MEM_HU(kProcComboDamage, ctx->r16) << 16);
         DIV(ctx->r8, kFullHealth, &ctx->lo, &ctx->hi);
@@ -107,14 +104,14 @@ ZRV_FUNC void func_8006C3B0(uint8_t* rdram, zrv_context* ctx) {
     }
     MEM_W(kObjFlags, ctx->r17) = S32(ctx->r8);
     MEM_H(kObjDrawFlags, ctx->r17) = S32(MEM_HU(kObjDrawFlags, ctx->r17) & ~0x20);
-    ctx->r16 = current(rdram);
+    ctx->r16 = current_process(rdram);
     MEM_H(kProcControlBits, ctx->r16) = S32(MEM_HU(kProcControlBits, ctx->r16) & 0xFFE1);
     Frame::leave(rdram, ctx);
 }
 
 // The opponent's combo_damage += a0; v0 = the new value.
 ZRV_FUNC void func_8006C53C(uint8_t* rdram, zrv_context* ctx) {
-    ctx->r8 = MEM_W(kProcOpponentProcess, current(rdram));
+    ctx->r8 = MEM_W(kProcOpponentProcess, current_process(rdram));
     ctx->r2 = ADD32(MEM_HU(kProcComboDamage, ctx->r8), ctx->r4) & 0xFFFF;
     MEM_H(kProcComboDamage, ctx->r8) = S32(ctx->r2);
 }
@@ -137,7 +134,7 @@ ZRV_FUNC void func_8006C580(uint8_t* rdram, zrv_context* ctx) {
 // The opponent takes a hit.
 ZRV_FUNC void func_8006C5C0(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
-    const gpr p = current(rdram);
+    const gpr p = current_process(rdram);
     take_hit(rdram, ctx, MEM_W(kProcOpponentProcess, p), kProcComboHits, MEM_W(kProcOpponent, p), {291, 582, 1164});
     StackFrame<0x18, 0>::leave(rdram, ctx);
 }
@@ -145,7 +142,7 @@ ZRV_FUNC void func_8006C5C0(uint8_t* rdram, zrv_context* ctx) {
 // The current fighter takes a hit.
 ZRV_FUNC void func_8006C684(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
-    const gpr p = current(rdram);
+    const gpr p = current_process(rdram);
     take_hit(rdram, ctx, p, kProcComboHits, MEM_W(kProcOwner, p), {291, 582, 1164});
     StackFrame<0x18, 0>::leave(rdram, ctx);
 }
@@ -153,7 +150,7 @@ ZRV_FUNC void func_8006C684(uint8_t* rdram, zrv_context* ctx) {
 // The current fighter takes a hit of the second kind.
 ZRV_FUNC void func_8006C740(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
-    const gpr p = current(rdram);
+    const gpr p = current_process(rdram);
     take_hit(rdram, ctx, p, kProcSecondHits, MEM_W(kProcOwner, p), {582, 776, 2328});
     StackFrame<0x18, 0>::leave(rdram, ctx);
 }
@@ -180,12 +177,12 @@ ZRV_FUNC void func_8006D730(uint8_t* rdram, zrv_context* ctx) {
     if ((ctx->r4 & 0xFFFF) == 1) {
         MEM_H(0, kHoldCountdown) = 64;
     }
-    ctx->r4 = MEM_W(kProcOpponent, current(rdram));
+    ctx->r4 = MEM_W(kProcOpponent, current_process(rdram));
     func_8003DB54(rdram, ctx);
-    ctx->r4 = MEM_W(kProcOpponent, current(rdram));
+    ctx->r4 = MEM_W(kProcOpponent, current_process(rdram));
     ctx->r5 = S64(kHeldHitAreas);
     func_8003DA3C(rdram, ctx);
-    ctx->r17 = current(rdram);
+    ctx->r17 = current_process(rdram);
     ctx->r8 = MEM_W(kProcOpponentProcess, ctx->r17);
     MEM_W(0, kProcessCurrent) = S32(ctx->r8);
     MEM_H(kProcActionCode, ctx->r8) = 0;
@@ -204,7 +201,7 @@ ZRV_FUNC void func_8006D730(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_8006D8D0(uint8_t* rdram, zrv_context* ctx) {
     using Frame = StackFrame<0x20, 3>;
     Frame::enter(rdram, ctx);
-    ctx->r16 = current(rdram);
+    ctx->r16 = current_process(rdram);
     ctx->r17 = MEM_W(kProcOpponentProcess, ctx->r16);
     ctx->r18 = MEM_W(kProcAnim, ctx->r17);
     MEM_W(0, kProcessCurrent) = S32(ctx->r17);
@@ -220,7 +217,7 @@ ZRV_FUNC void func_8006D8D0(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_8006DDA8(uint8_t* rdram, zrv_context* ctx) {
     using Frame = StackFrame<0x20, 2>;
     Frame::enter(rdram, ctx);
-    ctx->r16 = current(rdram);
+    ctx->r16 = current_process(rdram);
     ctx->r17 = MEM_W(kProcAnim, ctx->r16);
     ctx->r5 = S64(S32(int16_t(ctx->r4)));
     ctx->r4 = 0;
@@ -236,14 +233,14 @@ ZRV_FUNC void func_8006DDA8(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_8006C4D4(uint8_t* rdram, zrv_context* ctx) {
     using Frame = StackFrame<0x20, 2>;
     Frame::enter(rdram, ctx);
-    ctx->r16 = current(rdram);
+    ctx->r16 = current_process(rdram);
     ctx->r17 = MEM_W(kProcAnim, ctx->r16);
     ctx->r8 = MEM_W(kProcOpponentProcess, ctx->r16);
     MEM_W(0, kProcessCurrent) = S32(ctx->r8);
     MEM_W(kProcAnim, ctx->r8) = MEM_W(kProcParamTable, ctx->r16);
     ctx->r4 = MEM_W(kProcBudget, ctx->r16);
     func_8000D408(rdram, ctx);
-    ctx->r8 = current(rdram);
+    ctx->r8 = current_process(rdram);
     MEM_W(kProcParamTable, ctx->r16) = MEM_W(kProcAnim, ctx->r8);
     MEM_W(0, kProcessCurrent) = S32(ctx->r16);
     MEM_W(kProcAnim, ctx->r16) = S32(ctx->r17);
@@ -257,7 +254,7 @@ ZRV_FUNC void func_8006D940(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     ctx->r6 = S64(S32(int16_t(ctx->r5)));
     ctx->r5 = S64(S32(int16_t(ctx->r4)));
-    ctx->r4 = MEM_W(kProcOpponent, current(rdram));
+    ctx->r4 = MEM_W(kProcOpponent, current_process(rdram));
     func_8000DD3C(rdram, ctx);
     StackFrame<0x18, 0>::leave(rdram, ctx);
 }
@@ -265,7 +262,7 @@ ZRV_FUNC void func_8006D940(uint8_t* rdram, zrv_context* ctx) {
 // The opponent's object on the owner's place.
 ZRV_FUNC void func_8006D9BC(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
-    const gpr p = current(rdram);
+    const gpr p = current_process(rdram);
     ctx->r4 = MEM_W(kProcOwner, p);
     ctx->r5 = MEM_W(kProcOpponent, p);
     func_8000DD94(rdram, ctx);
@@ -276,7 +273,7 @@ ZRV_FUNC void func_8006D9BC(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_8006D980(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     func_8006D9BC(rdram, ctx);
-    ctx->r4 = MEM_W(kProcOpponent, current(rdram));
+    ctx->r4 = MEM_W(kProcOpponent, current_process(rdram));
     func_8000E374(rdram, ctx);
     StackFrame<0x18, 0>::leave(rdram, ctx);
 }
@@ -284,7 +281,7 @@ ZRV_FUNC void func_8006D980(uint8_t* rdram, zrv_context* ctx) {
 // The owner on the opponent's place.
 ZRV_FUNC void func_8006D9E8(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
-    const gpr p = current(rdram);
+    const gpr p = current_process(rdram);
     ctx->r4 = MEM_W(kProcOpponent, p);
     ctx->r5 = MEM_W(kProcOwner, p);
     func_8000DD94(rdram, ctx);
@@ -299,7 +296,7 @@ ZRV_FUNC void func_8006CF48(uint8_t* rdram, zrv_context* ctx) {
     for (;;) {
         ctx->r4 = 1;
         func_8005A88C(rdram, ctx);
-        ctx->r8 = MEM_W(kProcOpponentProcess, current(rdram));
+        ctx->r8 = MEM_W(kProcOpponentProcess, current_process(rdram));
         if (MEM_HU(kProcActionCode, ctx->r8) == kOnTheGround) {
             break;
         }
@@ -318,7 +315,7 @@ ZRV_FUNC void func_8006CFB0(uint8_t* rdram, zrv_context* ctx) {
     using Frame = StackFrame<0x20, 3>;
     Frame::enter(rdram, ctx);
     ctx->r16 = S64(S32(ctx->r4));
-    ctx->r17 = MEM_W(kProcOpponentProcess, current(rdram));
+    ctx->r17 = MEM_W(kProcOpponentProcess, current_process(rdram));
     ctx->r18 = MEM_W(kProcOwner, ctx->r17);
     do {
         ctx->r4 = 1;

@@ -2,6 +2,7 @@
 // centred on an x, between world and screen coordinates, shaken, their
 // horizontal speed halved, marker bits on the fighters, and the falling
 // loop of the current process's object with its landing test.
+#include "game/fighter_access.h"
 #include "game/game_addresses.h"
 #include "game/stack_frame.h"
 #include "recompiled/funcs.h"
@@ -31,10 +32,6 @@ constexpr int32_t kFightShown = int32_t(0x80257634);
 constexpr int32_t kFightPaletteSlot = int32_t(0x8014C3E6);
 constexpr int32_t kFightPalette = int32_t(0x800B946C);
 constexpr int32_t kUnchanged = 22;  // the plain falling loop's "keep it"
-
-inline gpr current(uint8_t* rdram) {
-    return MEM_W(0, kProcessCurrent);
-}
 
 inline void set_flags(uint8_t* rdram, gpr object, uint32_t set, uint32_t clear) {
     MEM_W(kObjFlags, object) = S32((U32(MEM_W(kObjFlags, object)) & ~clear) | set);
@@ -147,11 +144,11 @@ ZRV_FUNC void func_8006D870(uint8_t* rdram, zrv_context* ctx) {
 // ---- Marker bits ----
 
 ZRV_FUNC void func_8006C960(uint8_t* rdram, zrv_context* ctx) {
-    set_flags(rdram, MEM_W(kProcAttached, current(rdram)), 0, 0x20);
+    set_flags(rdram, MEM_W(kProcAttached, current_process(rdram)), 0, 0x20);
 }
 
 ZRV_FUNC void func_8006C984(uint8_t* rdram, zrv_context* ctx) {
-    set_flags(rdram, MEM_W(kProcAttached, current(rdram)), 0x20, 0x10);
+    set_flags(rdram, MEM_W(kProcAttached, current_process(rdram)), 0x20, 0x10);
 }
 
 ZRV_FUNC void func_8006CECC(uint8_t* rdram, zrv_context* ctx) {
@@ -178,17 +175,17 @@ ZRV_FUNC void func_8006E14C(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_8006E1AC(uint8_t* rdram, zrv_context* ctx) {
     using Frame = StackFrame<0x20, 3>;
     Frame::enter(rdram, ctx);
-    ctx->r16 = MEM_W(kProcOwner, current(rdram));
+    ctx->r16 = MEM_W(kProcOwner, current_process(rdram));
     ctx->r17 = ctx->r6;
     if ((MEM_W(kObjFlags, ctx->r16) & kFighterStyle) != 0) {
-        MEM_W(kProcTickRoutine, current(rdram)) = MEM_W(kProcTickHook, current(rdram));
+        MEM_W(kProcTickRoutine, current_process(rdram)) = MEM_W(kProcTickHook, current_process(rdram));
         if (S32(ctx->r5) != 0) {
             MEM_W(kObjVelY, ctx->r16) = S32(ctx->r5);
         }
         func_8000E13C(rdram, ctx);
         do {
             sleep_one(rdram, ctx);
-            ctx->r18 = MEM_W(kProcTickRoutine, current(rdram));
+            ctx->r18 = MEM_W(kProcTickRoutine, current_process(rdram));
             if (ctx->r18 != 0) {
                 LOOKUP_FUNC(ctx->r18)(rdram, ctx);
             }
@@ -196,7 +193,7 @@ ZRV_FUNC void func_8006E1AC(uint8_t* rdram, zrv_context* ctx) {
         } while (!fall_step(rdram, ctx, ctx->r16, ctx->r17));
         ctx->r4 = ctx->r16;
         func_8003DB54(rdram, ctx);
-        const gpr p = current(rdram);
+        const gpr p = current_process(rdram);
         MEM_H(kObjY, ctx->r16) = MEM_HU(kProcFloor, p);
         MEM_H(kProcComboHits, p) = 0;
     } else {
@@ -206,12 +203,12 @@ ZRV_FUNC void func_8006E1AC(uint8_t* rdram, zrv_context* ctx) {
         if (S32(ctx->r4) != kUnchanged) {
             func_8000E13C(rdram, ctx);
         }
-        if (MEM_W(kProcTickHook, current(rdram)) != kUnchanged) {
-            MEM_W(kProcTickRoutine, current(rdram)) = MEM_W(kProcTickHook, current(rdram));
+        if (MEM_W(kProcTickHook, current_process(rdram)) != kUnchanged) {
+            MEM_W(kProcTickRoutine, current_process(rdram)) = MEM_W(kProcTickHook, current_process(rdram));
         }
         do {
             sleep_one(rdram, ctx);
-            if (MEM_W(kProcAnim, current(rdram)) != kUnchanged) {
+            if (MEM_W(kProcAnim, current_process(rdram)) != kUnchanged) {
                 func_8000E184(rdram, ctx);
             }
         } while (!fall_step(rdram, ctx, ctx->r16, ctx->r17));
@@ -225,6 +222,6 @@ ZRV_FUNC void func_8006E1AC(uint8_t* rdram, zrv_context* ctx) {
 // the current process's floor, else 0x8000.
 ZRV_FUNC void func_8006E348(uint8_t* rdram, zrv_context* ctx) {
     ctx->r8 = ADD32(MEM_H(kObjY, ctx->r4), MEM_H(kObjFrameH, ctx->r4));
-    ctx->r9 = SUB32(MEM_H(kProcFloor, current(rdram)), 8);
+    ctx->r9 = SUB32(MEM_H(kProcFloor, current_process(rdram)), 8);
     ctx->r2 = SIGNED(ctx->r8) < SIGNED(ctx->r9) ? 0x4000 : 0x8000;
 }

@@ -2,6 +2,7 @@
 // level, the alternative chance, the end of an action and the routines
 // that finish one first, the hand-over of characters 30 and 31 to their
 // own routines, the distance test and the opponent-button watch.
+#include "game/fighter_access.h"
 #include "game/game_addresses.h"
 #include "game/process_restart.h"
 #include "game/stack_frame.h"
@@ -28,14 +29,6 @@ constexpr int32_t kHistoryLength = 6;
 constexpr uint32_t kYes = 0x8000;
 constexpr uint32_t kNo = 0x4000;
 
-inline gpr current(uint8_t* rdram) {
-    return MEM_W(0, kProcessCurrent);
-}
-
-inline gpr owner(uint8_t* rdram) {
-    return MEM_W(kProcOwner, current(rdram));
-}
-
 inline gpr level_entry(uint8_t* rdram, int32_t table) {
     return MEM_HU(0, ADD32(table, S32(MEM_H(0, kCpuLevel) << 1)));
 }
@@ -54,12 +47,12 @@ ZRV_FUNC void func_8006844C(uint8_t* rdram, zrv_context* ctx) {
     ctx->r17 = ctx->r5;
     ctx->r4 = ctx->r16;
     func_80068520(rdram, ctx);
-    ctx->r16 = MEM_W(kHistoryMatches, current(rdram));
+    ctx->r16 = MEM_W(kHistoryMatches, current_process(rdram));
     if (U32(ctx->r16) < U32(level_entry(rdram, kRepeatLimits))) {
         ctx->r4 = level_entry(rdram, kReactionChances);
         func_8006E50C(rdram, ctx);
         if (ctx->r2 == kNo) {
-            const gpr p = current(rdram);
+            const gpr p = current_process(rdram);
             MEM_W(kProcBudget, p) = MEM_W(kProcSavedBudget, p);
             MEM_W(kProcParamTable, p) = MEM_W(kProcSavedParamTable, p);
             Frame::leave(rdram, ctx);
@@ -81,20 +74,20 @@ ZRV_FUNC void func_80068520(uint8_t* rdram, zrv_context* ctx) {
     using Frame = StackFrame<0x20, 2>;
     Frame::enter(rdram, ctx);
     ctx->r16 = ctx->r4 & 0xFFFF;
-    ctx->r4 = owner(rdram);
+    ctx->r4 = current_owner(rdram);
     func_8005A260(rdram, ctx);
-    MEM_W(kHistoryMatches, current(rdram)) = 0;
+    MEM_W(kHistoryMatches, current_process(rdram)) = 0;
     for (ctx->r17 = 0; SIGNED(ctx->r17) < kHistoryLength; ctx->r17 = ADD32(ctx->r17, 1)) {
         ctx->r4 = ctx->r16;
         func_800685B0(rdram, ctx);
     }
-    ctx->r2 = MEM_W(kHistoryMatches, current(rdram)) != 0 ? 1 : 2;
+    ctx->r2 = MEM_W(kHistoryMatches, current_process(rdram)) != 0 ? 1 : 2;
     Frame::leave(rdram, ctx);
 }
 
 // One step of the scan at scratch_value.
 ZRV_FUNC void func_800685B0(uint8_t* rdram, zrv_context* ctx) {
-    const gpr p = current(rdram);
+    const gpr p = current_process(rdram);
     ctx->r8 = MEM_W(kProcScratchValue, p);
     if (MEM_HU(0, ctx->r8) == (ctx->r4 & 0xFFFF)) {
         MEM_W(kHistoryMatches, p) = ADD32(MEM_W(kHistoryMatches, p), 1);
@@ -113,7 +106,7 @@ ZRV_FUNC void func_80068428(uint8_t* rdram, zrv_context* ctx) {
 
 ZRV_FUNC void func_80068628(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
-    ctx->r4 = owner(rdram);
+    ctx->r4 = current_owner(rdram);
     func_8004C13C(rdram, ctx);
 }
 
@@ -133,7 +126,7 @@ ZRV_FUNC void func_80068278(uint8_t* rdram, zrv_context* ctx) {
 // the per-frame tick (at least one frame), then the action ends.
 ZRV_FUNC void func_800682A0(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
-    MEM_H(kProcLastReactionCode, current(rdram)) = 0;
+    MEM_H(kProcLastReactionCode, current_process(rdram)) = 0;
     ctx->r4 = ctx->r4 & 0xFFFF;
     func_8000E13C(rdram, ctx);
     do {
@@ -141,15 +134,15 @@ ZRV_FUNC void func_800682A0(uint8_t* rdram, zrv_context* ctx) {
         func_8005A88C(rdram, ctx);
         func_8000E184(rdram, ctx);
         func_80062714(rdram, ctx);
-    } while (MEM_W(0, MEM_W(kProcAnim, current(rdram))) != 0);
-    ctx->r4 = owner(rdram);
+    } while (MEM_W(0, MEM_W(kProcAnim, current_process(rdram))) != 0);
+    ctx->r4 = current_owner(rdram);
     func_8004C13C(rdram, ctx);
 }
 
 // a0 = an index: characters 30 and 31 continue as their own routine there;
 // any other character returns.
 ZRV_FUNC void func_80068650(uint8_t* rdram, zrv_context* ctx) {
-    ctx->r8 = MEM_H(kObjCharacter, owner(rdram));
+    ctx->r8 = MEM_H(kObjCharacter, current_owner(rdram));
     ctx->r9 = S32((ctx->r4 & 0xFFFF) << 2);
     if (SIGNED(ctx->r8) == 30) {
         restart_current_process(rdram, ctx, MEM_W(0, ADD32(kSpecials30, ctx->r9)));
@@ -162,7 +155,7 @@ ZRV_FUNC void func_80068650(uint8_t* rdram, zrv_context* ctx) {
 
 // 0x4000 within 128 of the opponent, else 0x8000.
 ZRV_FUNC void func_800679E4(uint8_t* rdram, zrv_context* ctx) {
-    const gpr p = current(rdram);
+    const gpr p = current_process(rdram);
     ctx->r8 = SUB32(MEM_H(kObjX, MEM_W(kProcOwner, p)), MEM_H(kObjX, MEM_W(kProcOpponent, p)));
     if (SIGNED(ctx->r8) < 0) {
         ctx->r8 = SUB32(0, ctx->r8);
@@ -174,7 +167,7 @@ ZRV_FUNC void func_800679E4(uint8_t* rdram, zrv_context* ctx) {
 // 0x40 and the opponent's stamp is at least 72 passes old.
 ZRV_FUNC void func_8006835C(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
-    const gpr p = current(rdram);
+    const gpr p = current_process(rdram);
     ctx->r2 = kNo;
     if (MEM_HU(kObjCharacter, MEM_W(kProcOpponent, p)) == 0) {
         ctx->r8 = MEM_HU(kObjId, MEM_W(kProcOwner, p)) == 1 ? S64(kInputP1) : S64(kInputP2);

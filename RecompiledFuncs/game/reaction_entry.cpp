@@ -1,6 +1,7 @@
 // The common entry of every hit reaction with its set-up, the per-player
 // move history, the corner push and the push split, the freeze check and
 // the impact effect.
+#include "game/fighter_access.h"
 #include "game/game_addresses.h"
 #include "game/stack_frame.h"
 #include "recompiled/funcs.h"
@@ -21,14 +22,6 @@ constexpr int32_t kReactionRoutines = int32_t(0x800A8D94);
 constexpr int32_t kSlideBack = int32_t(0x80057390);
 constexpr int32_t kHistoryLength = 6;
 
-inline gpr current(uint8_t* rdram) {
-    return MEM_W(0, kProcessCurrent);
-}
-
-inline gpr owner(uint8_t* rdram) {
-    return MEM_W(kProcOwner, current(rdram));
-}
-
 inline void call_at(uint8_t* rdram, zrv_context* ctx, gpr routine) {
     LOOKUP_FUNC(routine)(rdram, ctx);
 }
@@ -46,22 +39,22 @@ ZRV_FUNC void func_80057538(uint8_t* rdram, zrv_context* ctx) {
     ctx->r17 = ctx->r5;
     ctx->r18 = ctx->r6 & 0xFFFF;
     ctx->r19 = ctx->r7;
-    if ((MEM_W(kObjFlags, owner(rdram)) & kFrozen) != 0) {
+    if ((MEM_W(kObjFlags, current_owner(rdram)) & kFrozen) != 0) {
         func_8006D628(rdram, ctx);
         return;
     }
     if (ctx->r16 == 0) {
-        MEM_H(kProcActionCode, current(rdram)) = 0x503;
+        MEM_H(kProcActionCode, current_process(rdram)) = 0x503;
         func_80058014(rdram, ctx);
     } else if (ctx->r16 == 1) {
         func_80058014(rdram, ctx);
-        MEM_H(kProcComboHits, current(rdram)) = 0;
+        MEM_H(kProcComboHits, current_process(rdram)) = 0;
         func_8006C740(rdram, ctx);
         ctx->r17 = 0;
     }
     func_800704D8(rdram, ctx);
     if (ctx->r17 != 0) {
-        ctx->r4 = owner(rdram);
+        ctx->r4 = current_owner(rdram);
         func_8003E07C(rdram, ctx);
         if (ctx->r2 == 0x8000) {
             call_at(rdram, ctx, ctx->r17);
@@ -72,10 +65,10 @@ ZRV_FUNC void func_80057538(uint8_t* rdram, zrv_context* ctx) {
     }
     if (ctx->r18 != 0) {
         ctx->r8 = S32(ctx->r18 << 2);
-        if (MEM_HU(kObjCharacter, owner(rdram)) == 30) {
+        if (MEM_HU(kObjCharacter, current_owner(rdram)) == 30) {
             call_at(rdram, ctx, MEM_W(0, ADD32(kSpecials30, ctx->r8)));
         }
-        if (MEM_HU(kObjCharacter, owner(rdram)) == 31) {
+        if (MEM_HU(kObjCharacter, current_owner(rdram)) == 31) {
             call_at(rdram, ctx, MEM_W(0, ADD32(kSpecials31, S32(ctx->r18 << 2))));
         }
     }
@@ -88,22 +81,22 @@ ZRV_FUNC void func_80058014(uint8_t* rdram, zrv_context* ctx) {
     using Frame = StackFrame<0x18, 1>;
     Frame::enter(rdram, ctx);
     func_8006C684(rdram, ctx);
-    ctx->r16 = current(rdram);
+    ctx->r16 = current_process(rdram);
     MEM_W(kObjAccelY, MEM_W(kProcOwner, ctx->r16)) = 0;
     if ((MEM_HU(kProcControlBits, ctx->r16) & 0x8) != 0 && MEM_H(0, kSequenceState) != 6) {
         MEM_H(0, kChainHit) = 1;
     }
     MEM_H(kProcControlBits, ctx->r16) = S32(MEM_HU(kProcControlBits, ctx->r16) | 0x4);
     func_8006D288(rdram, ctx);
-    ctx->r16 = current(rdram);
+    ctx->r16 = current_process(rdram);
     ctx->r8 = MEM_W(kProcOwner, ctx->r16);
     MEM_W(kObjFlags, ctx->r8) = S32((U32(MEM_W(kObjFlags, ctx->r8)) & ~0x1A4u) | 0x18);
     MEM_H(kProcMoveSlot, ctx->r16) = 0;
     MEM_H(kProcHits404, ctx->r16) = 0;
     func_8000F9B0(rdram, ctx);
-    ctx->r4 = owner(rdram);
+    ctx->r4 = current_owner(rdram);
     func_8006D1CC(rdram, ctx);
-    ctx->r4 = owner(rdram);
+    ctx->r4 = current_owner(rdram);
     func_8003DB54(rdram, ctx);
     func_800580D8(rdram, ctx);
     Frame::leave(rdram, ctx);
@@ -113,7 +106,7 @@ ZRV_FUNC void func_80058014(uint8_t* rdram, zrv_context* ctx) {
 
 // The current move_id pushed into its fighter's history, newest first.
 ZRV_FUNC void func_800580D8(uint8_t* rdram, zrv_context* ctx) {
-    const gpr p = current(rdram);
+    const gpr p = current_process(rdram);
     ctx->r8 = MEM_W(kProcOwner, p) == MEM_W(0, kPlayer1Object) ? S64(kMoveHistoryP1) : S64(kMoveHistoryP2);
     for (int32_t i = kHistoryLength - 1; i > 0; --i) {
         MEM_H(2 * i, ctx->r8) = MEM_HU(2 * (i - 1), ctx->r8);
@@ -125,7 +118,7 @@ ZRV_FUNC void func_800580D8(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_8005769C(uint8_t* rdram, zrv_context* ctx) {
     using Frame = StackFrame<0x18, 1>;
     Frame::enter(rdram, ctx);
-    ctx->r16 = current(rdram);
+    ctx->r16 = current_process(rdram);
     ctx->r8 = MEM_W(kProcOpponentProcess, ctx->r16);
     MEM_W(0, kProcessCurrent) = S32(ctx->r8);
     MEM_H(kProcMoveId, ctx->r8) = S32(ctx->r4);
@@ -137,7 +130,7 @@ ZRV_FUNC void func_8005769C(uint8_t* rdram, zrv_context* ctx) {
 // The reaction routine of the table at 0x800A8D94 that +0x440 names.
 ZRV_FUNC void func_800571D4(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
-    ctx->r8 = MEM_W(kProcBudget, current(rdram));
+    ctx->r8 = MEM_W(kProcBudget, current_process(rdram));
     call_at(rdram, ctx, MEM_W(0, ADD32(kReactionRoutines, S32(ctx->r8 << 2))));
     StackFrame<0x18, 0>::leave(rdram, ctx);
 }
@@ -150,10 +143,10 @@ ZRV_FUNC void func_80056C24(uint8_t* rdram, zrv_context* ctx) {
     using Frame = StackFrame<0x18, 1>;
     Frame::enter(rdram, ctx);
     ctx->r16 = ctx->r4 & 0xFFFF;
-    ctx->r4 = current(rdram);
+    ctx->r4 = current_process(rdram);
     func_8006D0AC(rdram, ctx);
-    if (ctx->r2 == 0x8000 && MEM_HU(kProcComboHits, current(rdram)) >= ctx->r16) {
-        ctx->r4 = MEM_W(kProcOpponentProcess, current(rdram));
+    if (ctx->r2 == 0x8000 && MEM_HU(kProcComboHits, current_process(rdram)) >= ctx->r16) {
+        ctx->r4 = MEM_W(kProcOpponentProcess, current_process(rdram));
         ctx->r5 = S64(kSlideBack);
         func_8006D3B4(rdram, ctx);
     }
@@ -197,7 +190,7 @@ ZRV_FUNC void func_80058A94(uint8_t* rdram, zrv_context* ctx) {
     ctx->r16 = ctx->r4;
     ctx->r17 = ctx->r5;
     ctx->r18 = ctx->r6;
-    ctx->r4 = current(rdram);
+    ctx->r4 = current_process(rdram);
     func_8006D0AC(rdram, ctx);
     if (ctx->r2 == 0x8000) {
         if (ctx->r18 != 0) {
@@ -205,12 +198,12 @@ ZRV_FUNC void func_80058A94(uint8_t* rdram, zrv_context* ctx) {
             ctx->r5 = ctx->r18;
             func_8006D730(rdram, ctx);
         }
-        ctx->r4 = MEM_W(kProcOpponentProcess, current(rdram));
-        ctx->r5 = MEM_W(kProcOpponent, current(rdram));
+        ctx->r4 = MEM_W(kProcOpponentProcess, current_process(rdram));
+        ctx->r5 = MEM_W(kProcOpponent, current_process(rdram));
         ctx->r6 = ctx->r17;
     } else {
-        ctx->r4 = current(rdram);
-        ctx->r5 = owner(rdram);
+        ctx->r4 = current_process(rdram);
+        ctx->r5 = current_owner(rdram);
         ctx->r6 = ctx->r16;
     }
     func_8006EBB0(rdram, ctx);
@@ -233,7 +226,7 @@ ZRV_FUNC void func_80057308(uint8_t* rdram, zrv_context* ctx) {
 // and parks for good.
 ZRV_FUNC void func_80058B18(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
-    const gpr p = current(rdram);
+    const gpr p = current_process(rdram);
     if ((MEM_HU(kProcControlBits, p) & 0x40) == 0) {
         ctx->r8 = MEM_HU(0, kRoundResult);
         if (ctx->r8 == 0 || ctx->r8 == 3 || ctx->r8 == MEM_HU(kProcKind, p)) {

@@ -1,6 +1,7 @@
 // Standing hits: the family of entries that differ in sound, shake and
 // reaction index, the push-back tail, the stun, the combo breaker and the
 // attacker's slide-back from the wall.
+#include "game/fighter_access.h"
 #include "game/game_addresses.h"
 #include "game/stack_frame.h"
 #include "recompiled/funcs.h"
@@ -19,14 +20,6 @@ constexpr int32_t kAirborneB = int32_t(0x800577C0);
 constexpr int32_t kSlideBack = int32_t(0x80057390);
 constexpr int32_t kRecoil = 32;
 constexpr int32_t kPush = 0x33333;
-
-inline gpr current(uint8_t* rdram) {
-    return MEM_W(0, kProcessCurrent);
-}
-
-inline gpr owner(uint8_t* rdram) {
-    return MEM_W(kProcOwner, current(rdram));
-}
 
 // The reaction entry of kind 0 with no pre-routine.
 inline void entry(uint8_t* rdram, zrv_context* ctx, int32_t airborne, int32_t index) {
@@ -55,8 +48,8 @@ inline void sound(uint8_t* rdram, zrv_context* ctx, int32_t n) {
 
 // The owner's horizontal speed s, away from the opponent.
 inline void speed(uint8_t* rdram, zrv_context* ctx, gpr s) {
-    ctx->r4 = current(rdram);
-    ctx->r5 = owner(rdram);
+    ctx->r4 = current_process(rdram);
+    ctx->r5 = current_owner(rdram);
     ctx->r6 = S64(S32(s));
     func_8006EBB0(rdram, ctx);
 }
@@ -68,7 +61,7 @@ inline void sleep_frames(uint8_t* rdram, zrv_context* ctx, int32_t n) {
 
 // The push-back tail at `s`; never returns.
 inline void push_back(uint8_t* rdram, zrv_context* ctx, int32_t s) {
-    MEM_W(kProcPushSpeed, current(rdram)) = s;
+    MEM_W(kProcPushSpeed, current_process(rdram)) = s;
     func_80057F94(rdram, ctx);
 }
 
@@ -78,7 +71,7 @@ inline void recoil_and_back(uint8_t* rdram, zrv_context* ctx, int32_t t) {
     ctx->r4 = t;
     ctx->r5 = kRecoil;
     func_8000D98C(rdram, ctx);
-    ctx->r4 = owner(rdram);
+    ctx->r4 = current_owner(rdram);
     func_8004C13C(rdram, ctx);
 }
 
@@ -119,7 +112,7 @@ ZRV_FUNC void func_80057BC4(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_80057B88(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     sound(rdram, ctx, 9);
-    MEM_W(kObjFlags, owner(rdram)) = S32(MEM_W(kObjFlags, owner(rdram)) | 0x800);
+    MEM_W(kObjFlags, current_owner(rdram)) = S32(MEM_W(kObjFlags, current_owner(rdram)) | 0x800);
     func_80057BEC(rdram, ctx);
 }
 
@@ -162,7 +155,7 @@ ZRV_FUNC void func_80057E44(uint8_t* rdram, zrv_context* ctx) {
 
 ZRV_FUNC void func_80057C90(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
-    MEM_H(kProcActionCode, current(rdram)) = 275;
+    MEM_H(kProcActionCode, current_process(rdram)) = 275;
     entry(rdram, ctx, kAirborneA, 6);
     voice(rdram, ctx, 2);
     speed(rdram, ctx, 0x20000);
@@ -202,7 +195,7 @@ ZRV_FUNC void func_80057144(uint8_t* rdram, zrv_context* ctx) {
 // its per-tick step), then back to the fighter's routine.
 ZRV_FUNC void func_80057F94(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
-    speed(rdram, ctx, MEM_W(kProcPushSpeed, current(rdram)));
+    speed(rdram, ctx, MEM_W(kProcPushSpeed, current_process(rdram)));
     func_8006CD44(rdram, ctx);
     if (ctx->r2 == 0x4000) {
         ctx->r4 = 0;
@@ -231,23 +224,23 @@ ZRV_FUNC void func_80057EA0(uint8_t* rdram, zrv_context* ctx) {
     speed(rdram, ctx, 0x26666);
     ctx->r4 = 6;
     func_8000E13C(rdram, ctx);
-    MEM_W(kStunTicks, current(rdram)) = 36;
-    MEM_H(kProcWaitTag, current(rdram)) = 12;
+    MEM_W(kStunTicks, current_process(rdram)) = 36;
+    MEM_H(kProcWaitTag, current_process(rdram)) = 12;
     for (;;) {
         sleep_frames(rdram, ctx, 1);
-        MEM_H(kProcWaitTag, current(rdram)) = 0;
-        if (MEM_HU(kProcFrameCountdown, current(rdram)) == 1) {
+        MEM_H(kProcWaitTag, current_process(rdram)) = 0;
+        if (MEM_HU(kProcFrameCountdown, current_process(rdram)) == 1) {
             ctx->r4 = 5;
             func_80042934(rdram, ctx);
         }
         func_8000E184(rdram, ctx);
-        MEM_W(kStunTicks, current(rdram)) = SUB32(MEM_W(kStunTicks, current(rdram)), 1);
-        if (MEM_W(kStunTicks, current(rdram)) == 0) {
+        MEM_W(kStunTicks, current_process(rdram)) = SUB32(MEM_W(kStunTicks, current_process(rdram)), 1);
+        if (MEM_W(kStunTicks, current_process(rdram)) == 0) {
             break;
         }
-        MEM_H(kProcWaitTag, current(rdram)) = 12;
+        MEM_H(kProcWaitTag, current_process(rdram)) = 12;
     }
-    ctx->r4 = owner(rdram);
+    ctx->r4 = current_owner(rdram);
     func_8004C13C(rdram, ctx);
 }
 
@@ -263,17 +256,17 @@ ZRV_FUNC void func_80057258(uint8_t* rdram, zrv_context* ctx) {
     ctx->r17 = ctx->r4 & 0xFFFF;
     func_8006CD44(rdram, ctx);
     if (ctx->r2 == 0x8000) {
-        ctx->r4 = current(rdram);
+        ctx->r4 = current_process(rdram);
         func_8003E0F8(rdram, ctx);
         if (ctx->r2 == 0x4000) {
             ctx->r16 = ctx->r17;
         }
     }
-    if (MEM_HU(kProcSecondHits, current(rdram)) < ctx->r16) {
+    if (MEM_HU(kProcSecondHits, current_process(rdram)) < ctx->r16) {
         Frame::leave(rdram, ctx);
         return;
     }
-    ctx->r4 = current(rdram);
+    ctx->r4 = current_process(rdram);
     func_8006D0AC(rdram, ctx);
     if (ctx->r2 == 0x4000) {
         push_back(rdram, ctx, 0x26666);
@@ -310,11 +303,11 @@ ZRV_FUNC void func_80057234(uint8_t* rdram, zrv_context* ctx) {
 // to its routine. The attached object follows throughout.
 ZRV_FUNC void func_80057390(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x20, 0>::enter(rdram, ctx);
-    ctx->r4 = owner(rdram);
+    ctx->r4 = current_owner(rdram);
     func_8003E07C(rdram, ctx);
     if (ctx->r2 == 0x8000) {
-        MEM_W(kProcTickHook, current(rdram)) = 0;
-        ctx->r4 = owner(rdram);
+        MEM_W(kProcTickHook, current_process(rdram)) = 0;
+        ctx->r4 = current_owner(rdram);
         ctx->r5 = 0x2CCCC;
         ctx->r6 = S64(int32_t(0xFFFAE667));
         ctx->r7 = 0x6CCC;
@@ -325,14 +318,14 @@ ZRV_FUNC void func_80057390(uint8_t* rdram, zrv_context* ctx) {
         return;
     }
     speed(rdram, ctx, 0x59999);
-    MEM_W(kSlideTicks, current(rdram)) = 10;
+    MEM_W(kSlideTicks, current_process(rdram)) = 10;
     do {
         sleep_frames(rdram, ctx, 1);
         func_800574E0(rdram, ctx);
-        MEM_W(kSlideTicks, current(rdram)) = SUB32(MEM_W(kSlideTicks, current(rdram)), 1);
-    } while (MEM_W(kSlideTicks, current(rdram)) != 0);
+        MEM_W(kSlideTicks, current_process(rdram)) = SUB32(MEM_W(kSlideTicks, current_process(rdram)), 1);
+    } while (MEM_W(kSlideTicks, current_process(rdram)) != 0);
     auto half = [&]() {
-        const gpr v = S32(MEM_W(kObjVelX, owner(rdram))) >> 1;
+        const gpr v = S32(MEM_W(kObjVelX, current_owner(rdram))) >> 1;
         return SIGNED(v) < 0 ? SUB32(0, v) : v;
     };
     do {
@@ -343,16 +336,16 @@ ZRV_FUNC void func_80057390(uint8_t* rdram, zrv_context* ctx) {
     func_800574E0(rdram, ctx);
     ctx->r4 = 68;
     func_8006CFB0(rdram, ctx);
-    ctx->r4 = owner(rdram);
+    ctx->r4 = current_owner(rdram);
     func_8004C13C(rdram, ctx);
 }
 
 // The attached object, if any, takes the owner's speeds and place.
 ZRV_FUNC void func_800574E0(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
-    ctx->r5 = MEM_W(kProcAttached, current(rdram));
+    ctx->r5 = MEM_W(kProcAttached, current_process(rdram));
     if (ctx->r5 != 0) {
-        ctx->r4 = owner(rdram);
+        ctx->r4 = current_owner(rdram);
         MEM_W(kObjVelX, ctx->r5) = MEM_W(kObjVelX, ctx->r4);
         MEM_W(kObjVelY, ctx->r5) = MEM_W(kObjVelY, ctx->r4);
         func_8000DD94(rdram, ctx);

@@ -1,6 +1,7 @@
 // The fighters' side of a round's end: the winner's victory pose per
 // character with its side processes, the loser's defeat, the dazed fighter
 // of result 3 and the end of fighters without health under result 4.
+#include "game/fighter_access.h"
 #include "game/game_addresses.h"
 #include "game/process_restart.h"
 #include "game/stack_frame.h"
@@ -45,16 +46,8 @@ constexpr int32_t kVictoryAnimation = 13;
 constexpr uint32_t kYes = 0x8000;
 constexpr uint32_t kNo = 0x4000;
 
-inline gpr current(uint8_t* rdram) {
-    return MEM_W(0, kProcessCurrent);
-}
-
-inline gpr owner(uint8_t* rdram) {
-    return MEM_W(kProcOwner, current(rdram));
-}
-
 inline void owner_flags(uint8_t* rdram, uint32_t set, uint32_t clear) {
-    const gpr o = owner(rdram);
+    const gpr o = current_owner(rdram);
     MEM_W(kObjFlags, o) = S32((U32(MEM_W(kObjFlags, o)) & ~clear) | set);
 }
 
@@ -99,18 +92,18 @@ inline void pose_and_park(uint8_t* rdram, zrv_context* ctx, int32_t ticks) {
 
 // Character 6's hover, for good.
 inline void hover(uint8_t* rdram, zrv_context* ctx) {
-    MEM_W(kObjAccelY, owner(rdram)) = -0x3666;
+    MEM_W(kObjAccelY, current_owner(rdram)) = -0x3666;
     for (int32_t pause = 12;; pause = 13) {
         sleep_frames(rdram, ctx, pause);
-        MEM_W(kProcHover, current(rdram)) = 0x1B33;
-        MEM_W(kObjAccelY, owner(rdram)) = 0x1B33;
-        while (SIGNED(MEM_W(kObjVelY, owner(rdram))) < 0) {
+        MEM_W(kProcHover, current_process(rdram)) = 0x1B33;
+        MEM_W(kObjAccelY, current_owner(rdram)) = 0x1B33;
+        while (SIGNED(MEM_W(kObjVelY, current_owner(rdram))) < 0) {
             sleep_frames(rdram, ctx, 1);
         }
         sleep_frames(rdram, ctx, 13);
-        MEM_W(kProcHover, current(rdram)) = SUB32(0, MEM_W(kProcHover, current(rdram)));
-        MEM_W(kObjAccelY, owner(rdram)) = MEM_W(kProcHover, current(rdram));
-        while (SIGNED(MEM_W(kObjVelY, owner(rdram))) > 0) {
+        MEM_W(kProcHover, current_process(rdram)) = SUB32(0, MEM_W(kProcHover, current_process(rdram)));
+        MEM_W(kObjAccelY, current_owner(rdram)) = MEM_W(kProcHover, current_process(rdram));
+        while (SIGNED(MEM_W(kObjVelY, current_owner(rdram))) > 0) {
             sleep_frames(rdram, ctx, 1);
         }
     }
@@ -123,11 +116,11 @@ inline void hover(uint8_t* rdram, zrv_context* ctx) {
 // a0 = result 1 or 2: the victory for the fighter it names, else the defeat.
 ZRV_FUNC void func_8005C130(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
-    if (MEM_HU(kProcKind, current(rdram)) == (ctx->r4 & 0xFFFF)) {
+    if (MEM_HU(kProcKind, current_process(rdram)) == (ctx->r4 & 0xFFFF)) {
         func_8005C300(rdram, ctx);
         return;
     }
-    ctx->r4 = owner(rdram);
+    ctx->r4 = current_owner(rdram);
     ctx->r5 = S64(kHeldHitAreas);
     func_8003DA3C(rdram, ctx);
     func_8005C9F8(rdram, ctx);
@@ -137,7 +130,7 @@ ZRV_FUNC void func_8005C130(uint8_t* rdram, zrv_context* ctx) {
 // to its control (once: bit 0x2 of control_bits marks it done).
 ZRV_FUNC void func_8005BDC4(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
-    const gpr p = current(rdram);
+    const gpr p = current_process(rdram);
     if ((MEM_HU(kProcControlBits, p) & 0x2) != 0) {
         StackFrame<0x18, 0>::leave(rdram, ctx);
         return;
@@ -155,7 +148,7 @@ ZRV_FUNC void func_8005BDC4(uint8_t* rdram, zrv_context* ctx) {
         restart_current_process(rdram, ctx, kComputerResult3);
         return;
     }
-    MEM_H(kProcResumeCode, current(rdram)) = 1;
+    MEM_H(kProcResumeCode, current_process(rdram)) = 1;
     restart_current_process(rdram, ctx, kPlayerRoutine);
 }
 
@@ -163,15 +156,15 @@ ZRV_FUNC void func_8005BDC4(uint8_t* rdram, zrv_context* ctx) {
 // longer 3 and no scripted sequence runs; then the defeat.
 ZRV_FUNC void func_8005BEFC(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
-    ctx->r4 = owner(rdram);
+    ctx->r4 = current_owner(rdram);
     ctx->r5 = S64(kHeldHitAreas);
     func_8003DA3C(rdram, ctx);
-    ctx->r4 = owner(rdram);
+    ctx->r4 = current_owner(rdram);
     func_8006D1CC(rdram, ctx);
-    MEM_H(kProcComboHits, current(rdram)) = 0;
+    MEM_H(kProcComboHits, current_process(rdram)) = 0;
     if (MEM_HU(0, kRoundResult) == 3) {
         owner_flags(rdram, 0, 0x8);
-        MEM_H(kProcControlBits, current(rdram)) = S32(MEM_HU(kProcControlBits, current(rdram)) | 0x8);
+        MEM_H(kProcControlBits, current_process(rdram)) = S32(MEM_HU(kProcControlBits, current_process(rdram)) | 0x8);
         owner_flags(rdram, 0x4, 0);
     }
     func_8006D038(rdram, ctx);
@@ -180,18 +173,18 @@ ZRV_FUNC void func_8005BEFC(uint8_t* rdram, zrv_context* ctx) {
         play_animation(rdram, ctx, 4, 33);
         func_8000F9B0(rdram, ctx);
     }
-    MEM_H(kProcActionCode, current(rdram)) = 0x400;
+    MEM_H(kProcActionCode, current_process(rdram)) = 0x400;
     ctx->r4 = 6;
     func_8000E13C(rdram, ctx);
     select(rdram, ctx, 0, 37);
-    ctx->r8 = MEM_HU(kObjCharacter, owner(rdram));
+    ctx->r8 = MEM_HU(kObjCharacter, current_owner(rdram));
     if (ctx->r8 == 7 || ctx->r8 == 8) {
         func_8005C064(rdram, ctx);
     }
     for (;;) {
-        MEM_H(kProcWaitTag, current(rdram)) = 2;
+        MEM_H(kProcWaitTag, current_process(rdram)) = 2;
         sleep_frames(rdram, ctx, 1);
-        MEM_H(kProcWaitTag, current(rdram)) = 0;
+        MEM_H(kProcWaitTag, current_process(rdram)) = 0;
         func_8000E184(rdram, ctx);
         if (MEM_HU(0, kRoundResult) != 3 && MEM_H(0, kSequenceState) == 0) {
             func_8005C9F8(rdram, ctx);
@@ -205,14 +198,14 @@ ZRV_FUNC void func_8005C064(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     ctx->r4 = 7;
     func_8002A820(rdram, ctx);
-    MEM_W(0x3CC, ctx->r2) = S32(current(rdram));
+    MEM_W(0x3CC, ctx->r2) = S32(current_process(rdram));
     StackFrame<0x18, 0>::leave(rdram, ctx);
 }
 
 // Result 4: a fighter without health is defeated; any other continues.
 ZRV_FUNC void func_8005C08C(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
-    const gpr o = owner(rdram);
+    const gpr o = current_owner(rdram);
     if ((S32(o) == MEM_W(0, kPlayer1Object) && MEM_HU(0, kHealthP1) == 0) ||
         (S32(o) == MEM_W(0, kPlayer2Object) && MEM_HU(0, kHealthP2) == 0)) {
         func_8005C9F8(rdram, ctx);
@@ -225,8 +218,8 @@ ZRV_FUNC void func_8005C08C(uint8_t* rdram, zrv_context* ctx) {
 
 // The owner stopped on its floor, then the victory.
 inline void stop_then_victory(uint8_t* rdram, zrv_context* ctx) {
-    const gpr p = current(rdram);
-    const gpr o = owner(rdram);
+    const gpr p = current_process(rdram);
+    const gpr o = current_owner(rdram);
     MEM_W(kObjVelY, o) = 0;
     MEM_W(kObjVelX, o) = 0;
     MEM_H(kObjY, o) = MEM_HU(kProcFloor, p);
@@ -238,9 +231,9 @@ inline void stop_then_victory(uint8_t* rdram, zrv_context* ctx) {
 // From a routine table: the animation position from the owner's word +4,
 // then as func_8005C268.
 ZRV_FUNC void func_8005C190(uint8_t* rdram, zrv_context* ctx) {
-    const gpr p = current(rdram);
+    const gpr p = current_process(rdram);
     MEM_H(kProcControlBits, p) = S32(MEM_HU(kProcControlBits, p) & ~0x20u);
-    MEM_W(kProcAnim, p) = MEM_W(kObjWord4, owner(rdram));
+    MEM_W(kProcAnim, p) = MEM_W(kObjWord4, current_owner(rdram));
     stop_then_victory(rdram, ctx);
 }
 
@@ -252,14 +245,14 @@ ZRV_FUNC void func_8005C268(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_8005C300(uint8_t* rdram, zrv_context* ctx) {
     using Frame = StackFrame<0x18, 1>;
     Frame::enter(rdram, ctx);
-    ctx->r16 = MEM_HU(kObjCharacter, owner(rdram));  // C0
+    ctx->r16 = MEM_HU(kObjCharacter, current_owner(rdram));  // C0
     if (!(ctx->r16 == 6 && MEM_HU(0, kStageKind) == 3) && MEM_HU(0, kVictoryMark) != 2) {
         owner_flags(rdram, 0x10, 0x20);
-        ctx->r4 = owner(rdram);
+        ctx->r4 = current_owner(rdram);
         func_80050420(rdram, ctx);
         func_8006E8F4(rdram, ctx);
         if (ctx->r2 == kYes) {
-            MEM_H(kObjCharacter, owner(rdram)) = 12;
+            MEM_H(kObjCharacter, current_owner(rdram)) = 12;
         }
     }
     MEM_H(0, kVictoryMark) = 1;
@@ -267,7 +260,7 @@ ZRV_FUNC void func_8005C300(uint8_t* rdram, zrv_context* ctx) {
         func_8006D628(rdram, ctx);
         return;
     }
-    switch (MEM_HU(kObjCharacter, owner(rdram))) {
+    switch (MEM_HU(kObjCharacter, current_owner(rdram))) {
     case 0:
         select(rdram, ctx, 0, kVictoryAnimation);
         pose_and_park(rdram, ctx, 4);
@@ -286,7 +279,7 @@ ZRV_FUNC void func_8005C300(uint8_t* rdram, zrv_context* ctx) {
         play_animation(rdram, ctx, 7, kVictoryAnimation);
         sleep_frames(rdram, ctx, 8);
         sound(rdram, ctx, 2);
-        ctx->r4 = owner(rdram);
+        ctx->r4 = current_owner(rdram);
         func_8000D408(rdram, ctx);
         sleep_frames(rdram, ctx, 9);
         pose_and_park(rdram, ctx, 6);
@@ -313,7 +306,7 @@ ZRV_FUNC void func_8005C300(uint8_t* rdram, zrv_context* ctx) {
         owner_flags(rdram, 0x80, 0);
         select(rdram, ctx, 0, kVictoryAnimation);
         if (MEM_HU(0, kStageKind) != 3) {
-            ctx->r4 = owner(rdram);
+            ctx->r4 = current_owner(rdram);
             func_8003DB54(rdram, ctx);
         }
         play_at(rdram, ctx, 4);
@@ -324,9 +317,9 @@ ZRV_FUNC void func_8005C300(uint8_t* rdram, zrv_context* ctx) {
         hover(rdram, ctx);
         return;
     case 12:
-        MEM_H(kObjCharacter, owner(rdram)) = S32(ctx->r16);
+        MEM_H(kObjCharacter, current_owner(rdram)) = S32(ctx->r16);
         if (ctx->r16 != 12) {
-            ctx->r4 = owner(rdram);
+            ctx->r4 = current_owner(rdram);
             func_80030D40(rdram, ctx);
             for (ctx->r16 = 0;; ctx->r16 = ADD32(ctx->r16, 1)) {
                 func_8006E5CC(rdram, ctx);
@@ -357,8 +350,8 @@ ZRV_FUNC void func_8005C300(uint8_t* rdram, zrv_context* ctx) {
                 start_process(rdram, ctx, 257, int32_t(0x8005C7E8));
             }
             sound(rdram, ctx, 14);
-            for (MEM_W(kProcFlashes, current(rdram)) = 6; MEM_W(kProcFlashes, current(rdram)) != 0;
-                 MEM_W(kProcFlashes, current(rdram)) = SUB32(MEM_W(kProcFlashes, current(rdram)), 1)) {
+            for (MEM_W(kProcFlashes, current_process(rdram)) = 6; MEM_W(kProcFlashes, current_process(rdram)) != 0;
+                 MEM_W(kProcFlashes, current_process(rdram)) = SUB32(MEM_W(kProcFlashes, current_process(rdram)), 1)) {
                 func_8000FD28(rdram, ctx);
                 sleep_frames(rdram, ctx, 4);
                 func_8000F9B0(rdram, ctx);
@@ -377,9 +370,9 @@ ZRV_FUNC void func_8005C300(uint8_t* rdram, zrv_context* ctx) {
         // gives it (1 to 3).
         ctx->r4 = 3;
         func_8006E490(rdram, ctx);
-        MEM_H(kObjCharacter, owner(rdram)) = ADD32(ctx->r2, 14);
+        MEM_H(kObjCharacter, current_owner(rdram)) = ADD32(ctx->r2, 14);
         play_animation(rdram, ctx, 5, kVictoryAnimation);
-        MEM_H(kObjCharacter, owner(rdram)) = 27;
+        MEM_H(kObjCharacter, current_owner(rdram)) = 27;
         func_8006D628(rdram, ctx);
         return;
     case 30:
@@ -417,41 +410,41 @@ ZRV_FUNC void func_8005C7E8(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_8005C82C(uint8_t* rdram, zrv_context* ctx) {
     using Frame = StackFrame<0x20, 3>;
     Frame::enter(rdram, ctx);
-    ctx->r16 = MEM_W(kProcOpponentProcess, current(rdram));
-    ctx->r17 = owner(rdram);  // W
-    MEM_W(kProcWinner, current(rdram)) = S32(ctx->r17);
+    ctx->r16 = MEM_W(kProcOpponentProcess, current_process(rdram));
+    ctx->r17 = current_owner(rdram);  // W
+    MEM_W(kProcWinner, current_process(rdram)) = S32(ctx->r17);
     select(rdram, ctx, 1, 5);
     for (ctx->r18 = 0; ctx->r18 < 2; ctx->r18 = ADD32(ctx->r18, 1)) {
         ctx->r4 = MEM_W(kObjCreateParam, ctx->r17);
         ctx->r5 = MEM_W(kObjCreateBase, ctx->r17);
         func_8006DA14(rdram, ctx);
         const gpr image = ctx->r2;
-        MEM_W(ctx->r18 == 0 ? kProcFirstImage : kProcSecondImage, current(rdram)) = S32(image);
-        MEM_W(kProcOwner, current(rdram)) = S32(ctx->r17);
+        MEM_W(ctx->r18 == 0 ? kProcFirstImage : kProcSecondImage, current_process(rdram)) = S32(image);
+        MEM_W(kProcOwner, current_process(rdram)) = S32(ctx->r17);
         ctx->r4 = ctx->r17;
         ctx->r5 = image;
         func_8000DD94(rdram, ctx);
         if (ctx->r18 != 0) {
-            MEM_W(kProcOwner, current(rdram)) = S32(image);
+            MEM_W(kProcOwner, current_process(rdram)) = S32(image);
             ctx->r4 = image;
             func_8000E374(rdram, ctx);
-            ctx->r4 = MEM_W(kProcOwner, current(rdram));
+            ctx->r4 = MEM_W(kProcOwner, current_process(rdram));
             ctx->r5 = S64(-6);
             ctx->r6 = 0;
             func_8000DD3C(rdram, ctx);
         }
-        ctx->r4 = MEM_W(ctx->r18 == 0 ? kProcFirstImage : kProcSecondImage, current(rdram));
+        ctx->r4 = MEM_W(ctx->r18 == 0 ? kProcFirstImage : kProcSecondImage, current_process(rdram));
         ctx->r5 = S64(kList0);
         func_8000126C(rdram, ctx);
     }
     sound(rdram, ctx, 0);
-    MEM_W(kProcWinner, current(rdram)) = MEM_W(kProcAnim, current(rdram));
-    MEM_W(kProcOpponentProcess, current(rdram)) = S32(current(rdram));
+    MEM_W(kProcWinner, current_process(rdram)) = MEM_W(kProcAnim, current_process(rdram));
+    MEM_W(kProcOpponentProcess, current_process(rdram)) = S32(current_process(rdram));
     ctx->r4 = 4;
     func_8000DC24(rdram, ctx);
-    MEM_W(kProcOpponentProcess, current(rdram)) = S32(ctx->r16);
+    MEM_W(kProcOpponentProcess, current_process(rdram)) = S32(ctx->r16);
     for (int32_t slot : {kProcFirstImage, kProcSecondImage}) {
-        ctx->r18 = MEM_W(slot, current(rdram));
+        ctx->r18 = MEM_W(slot, current_process(rdram));
         ctx->r4 = MEM_HU(kObjPalette, ctx->r18);
         func_80002C14(rdram, ctx);
         ctx->r4 = ctx->r18;
@@ -468,7 +461,7 @@ ZRV_FUNC void func_8005C9F8(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     func_8000F9B0(rdram, ctx);
     owner_flags(rdram, 0x400, 0);
-    ctx->r4 = owner(rdram);
+    ctx->r4 = current_owner(rdram);
     func_8003DB54(rdram, ctx);
     ctx->r4 = 18;
     func_80068650(rdram, ctx);
@@ -476,10 +469,10 @@ ZRV_FUNC void func_8005C9F8(uint8_t* rdram, zrv_context* ctx) {
     ctx->r4 = 30;
     func_8000D12C(rdram, ctx);
     func_8000D244(rdram, ctx);
-    ctx->r4 = owner(rdram);
+    ctx->r4 = current_owner(rdram);
     func_8000D408(rdram, ctx);
-    ctx->r8 = ADD32(kDefeatShift, S32(MEM_HU(kObjCharacter, owner(rdram)) << 2));
-    ctx->r4 = owner(rdram);
+    ctx->r8 = ADD32(kDefeatShift, S32(MEM_HU(kObjCharacter, current_owner(rdram)) << 2));
+    ctx->r4 = current_owner(rdram);
     ctx->r5 = MEM_H(0, ctx->r8);
     ctx->r6 = MEM_H(2, ctx->r8);
     func_8000DD3C(rdram, ctx);
