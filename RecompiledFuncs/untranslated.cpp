@@ -592,15 +592,6 @@ void not_translated(const char* name) {
     X(func_80030904) \
     X(func_80030934) \
     X(func_80030D40) \
-    X(func_80030DA0) \
-    X(func_8003122C) \
-    X(func_80031268) \
-    X(func_800312E4) \
-    X(func_80031314) \
-    X(func_80031384) \
-    X(func_800313A4) \
-    X(func_80031494) \
-    X(func_8003153C) \
     X(func_80031578) \
     X(func_800315F0) \
     X(func_80031644) \
