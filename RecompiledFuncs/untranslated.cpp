@@ -2488,39 +2488,6 @@ void not_translated(const char* name) {
     X(func_8008D038) \
     X(func_8008D0A8) \
     X(func_8008D1E0) \
-    X(func_8008D2F8) \
-    X(func_8008D318) \
-    X(func_8008D3A4) \
-    X(func_8008D3C4) \
-    X(func_8008D4B4) \
-    X(func_8008D5A4) \
-    X(func_8008D6B8) \
-    X(func_8008D7E8) \
-    X(func_8008D810) \
-    X(func_8008DDB8) \
-    X(func_8008DF18) \
-    X(func_8008E070) \
-    X(func_8008E140) \
-    X(func_8008E1A4) \
-    X(func_8008E208) \
-    X(func_8008E260) \
-    X(func_8008E2B8) \
-    X(func_8008E2FC) \
-    X(func_8008E568) \
-    X(func_8008E890) \
-    X(func_8008E944) \
-    X(func_8008E9C8) \
-    X(func_8008EAA4) \
-    X(func_8008EB28) \
-    X(func_8008EBAC) \
-    X(func_8008EDA0) \
-    X(func_8008EDF0) \
-    X(func_8008EE00) \
-    X(func_8008EE10) \
-    X(func_8008EE34) \
-    X(func_8008F840) \
-    X(func_8008F864) \
-    X(func_8008F888) \
     X(func_80091090) \
     X(func_800910C8) \
     X(func_800910D4) \
