@@ -431,6 +431,7 @@ struct Workload {
     uint64_t workloadId = 0;
     uint64_t presentId = 0;
     bool paused = false;
+    float debuggerViewState = 1.0f;  // the current weight of a paused workload
 
     Workload();
     Workload(const Workload &) = delete;

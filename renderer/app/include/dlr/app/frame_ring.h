@@ -1,0 +1,47 @@
+#pragma once
+// What the workload and present queues share: the cursors of a ring of four
+// slots, and an id that a thread publishes and others wait for.
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+
+namespace DLR {
+
+struct FrameRing {
+    int32_t readCursor = 0;
+    int32_t writeCursor = 0;
+    // Slot of the last finished item; the producer never advances onto it.
+    int32_t freeCursor;
+    std::mutex cursorMutex;
+    std::condition_variable cursorCondition;
+
+    explicit FrameRing(int32_t freeCursor_) : freeCursor(freeCursor_) {}
+
+    // Publishes the slot at writeCursor; polls while the next one is the free
+    // slot (the consumer finishes without a wake-up).
+    void advanceWriteCursor();
+    int32_t previousCursor() const { return writeCursor <= 0 ? 3 : writeCursor - 1; }
+    // The consumer takes the last published slot again.
+    void repeatPrevious();
+    // Waits for a published slot and takes it; -1 once running is false.
+    // morePending tells whether a newer slot already waits.
+    int32_t take(const std::atomic<bool> &running, bool *morePending = nullptr);
+    // The consumer finished the oldest slot it holds.
+    void finish();
+    // A slot waits to be taken.
+    bool hasPending();
+};
+
+struct PublishedId {
+    uint64_t value = 0;
+    std::mutex mutex;
+    std::condition_variable condition;
+
+    // Blocks while the value is below id and running holds.
+    void waitFor(uint64_t id, const std::atomic<bool> &running);
+    void publish(uint64_t id);
+    uint64_t get();
+};
+
+}  // namespace DLR

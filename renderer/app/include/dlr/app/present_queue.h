@@ -1,0 +1,165 @@
+#pragma once
+// The ring of four screen updates between the display-list thread and the
+// "DLR Present" thread, which owns the swap chain: it picks the image the VI
+// shows, draws it and the UI overlay into the next swap-chain texture,
+// presents at the target rate and follows window resizes.
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "dlr/app/frame_clock.h"
+#include "dlr/app/frame_ring.h"
+#include "dlr/common/records.h"
+#include "dlr/common/vector_types.h"
+#include "dlr/frame/framebuffer_change_pool.h"
+#include "dlr/frame/framebuffer_operation.h"
+#include "dlr/framebuffers/framebuffer.h"
+#include "dlr/framebuffers/render_target.h"
+#include "dlr/gpu_core/render_worker.h"
+#include "dlr/gpu_core/timer.h"
+#include "dlr/state/configurations.h"
+#include "dlr/state/shared_render_state.h"
+#include "dlr/state/user_configuration.h"
+#include "rhi/rhi.h"
+
+namespace DLR {
+
+struct ShaderLibrary;
+struct WorkloadQueue;
+
+// What the present thread asks of the application's window.
+struct PresentWindow {
+    virtual ~PresentWindow() = default;
+    // True once per change of the window's position.
+    virtual bool windowMoved() = 0;
+    virtual void detectRefreshRate() = 0;
+    virtual uint32_t getRefreshRate() = 0;
+};
+
+// The developer inspector, drawn over every presented frame.
+struct PresentInspector {
+    virtual ~PresentInspector() = default;
+    virtual void draw(rhi::RenderCommandList *commandList) = 0;
+};
+
+// The image of one presented frame: a render target's resolved or
+// downsampled texture at its size.
+struct PresentImage {
+    rhi::RenderTexture *texture = nullptr;
+    uint32_t width = 0;
+    uint32_t height = 0;
+    float2 resolutionScale = {1.0f, 1.0f};
+    uint32_t downsampleFactor = 1;
+    rhi::RenderFormat format = rhi::RenderFormat::UNKNOWN;
+};
+
+struct PresentQueue;
+
+// The GPU work of a present that lives with the framebuffer renderer and the
+// VI renderer.
+struct PresentRenderer {
+    virtual ~PresentRenderer() = default;
+    // The record's framebuffer operations, before anything is picked; called
+    // under the queue's changePoolMutex.
+    virtual void performOperations(const std::vector<FramebufferOperation> &operations, FramebufferChangePool &pool) = 0;
+    // Copies a framebuffer last written as depth into its colour target.
+    virtual void copyFromTarget(RenderTarget *target, RenderTarget *source, const Framebuffer &framebuffer) = 0;
+    // The RDRAM path: a target holding the record's RAM image of
+    // width x height pixels; null when there is none.
+    virtual RenderTarget *targetFromRAM(const VI &vi, const std::vector<uint8_t> &ramImage, uint32_t width, uint32_t height) = 0;
+    // Records into commandList what makes target showable and gives the image.
+    virtual PresentImage prepareImage(rhi::RenderCommandList *commandList, RenderTarget *target) = 0;
+    // Draws the image as the VI shows it into the bound swap-chain framebuffer.
+    virtual void renderVI(rhi::RenderCommandList *commandList, const PresentImage &image, const VI &vi,
+                          UserConfiguration::Filtering filtering, bool removeBlackBorders) = 0;
+};
+
+struct PresentQueue {
+    static constexpr uint32_t RingSize = 4;
+
+    struct External {
+        PresentWindow *appWindow = nullptr;
+        rhi::RenderDevice *device = nullptr;
+        rhi::RenderSwapChain *swapChain = nullptr;
+        RenderWorker *worker = nullptr;
+        WorkloadQueue *workloadQueue = nullptr;
+        SharedRenderState *sharedRenderState = nullptr;
+        ShaderLibrary *shaderLibrary = nullptr;
+        UserConfiguration::GraphicsAPI graphicsAPI = UserConfiguration::GraphicsAPI::Vulkan;
+        bool usePresentWait = false;
+        PresentRenderer *renderer = nullptr;
+        FrameClock *clock = &FrameClock::steady();
+    };
+
+    struct Present {
+        VI vi;
+        std::vector<uint8_t> ramImage;
+        std::vector<FramebufferOperation> operations;
+        uint32_t overrideAddress = 0;
+        bool hasOverride = false;
+        bool paused = false;
+        uint64_t presentId = 0;
+        uint64_t workloadId = 0;
+    };
+
+    External ext;
+    Present presents[RingSize];
+    // freeCursor starts at 0: three records can wait before the producer does.
+    FrameRing ring{0};
+    PublishedId presentedId;
+    std::mutex presentMutex;
+    std::atomic<bool> running{false};
+    std::recursive_mutex inspectorMutex;
+    std::mutex changePoolMutex;
+    FramebufferChangePool operationsChangePool;
+    std::atomic<bool> presentFromRAM{false};
+    std::vector<std::unique_ptr<rhi::RenderFramebuffer>> swapChainFramebuffers;
+    std::unique_ptr<rhi::RenderCommandSemaphore> acquireSemaphore;
+    std::vector<std::unique_ptr<rhi::RenderCommandSemaphore>> releaseSemaphores;
+    std::unique_ptr<PresentInspector> inspector;
+    ProfilingTimer presentTimer{120};
+    int64_t lastPresentTime = 0;  // clock nanoseconds of the last present; 0 before the first
+    VIHistory viHistory;
+
+    PresentQueue() = default;
+    // Stops the thread first (stop).
+    ~PresentQueue();
+    PresentQueue(const PresentQueue &) = delete;
+    PresentQueue &operator=(const PresentQueue &) = delete;
+
+    // Starts the present thread; throws std::system_error when it cannot.
+    void setup(const External &external);
+    Present &writePresent() { return presents[ring.writeCursor]; }
+    void advanceWriteCursor() { ring.advanceWriteCursor(); }
+    int32_t previousCursor() const { return ring.previousCursor(); }
+    void repeatPrevious() { ring.repeatPrevious(); }
+    // Returns once the thread is between two records.
+    void synchronize();
+    void waitForPresentId(uint64_t id) { presentedId.waitFor(id, running); }
+    uint64_t getPresentedId() { return presentedId.get(); }
+
+    // Clears running and wakes every waiter of this queue, including those
+    // on the shared present states.
+    void requestStop();
+    // requestStop, then joins the thread; safe to call again.
+    void stop();
+
+private:
+    void threadLoop();
+    void present(Present &record, bool &swapChainValid);
+    void skipPresent(const Present &record);
+    void ensureReleaseSemaphores();
+    void drainWorker();
+
+    std::thread presentThread;
+};
+
+// Stops the workload and present threads together, before either queue is
+// destroyed: each can be waiting inside the other queue.
+void stopFrameThreads(WorkloadQueue &workloadQueue, PresentQueue &presentQueue);
+
+}  // namespace DLR

@@ -1,0 +1,228 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "dlr/app/app_support.h"
+#include "frame_queue_fixture.h"
+
+using namespace frame_queue_test;
+using DLR::PresentQueue;
+
+namespace {
+
+// What the draw hook saw, for the hook's plain function.
+struct HookLog {
+    std::atomic<uint32_t> calls{0};
+    std::atomic<uint64_t> presentedIdAtLastCall{0};
+    PresentQueue *queue = nullptr;
+    Gate gate;
+};
+HookLog *hookLog = nullptr;
+
+void drawHook(rhi::RenderCommandList *list, rhi::RenderFramebuffer *) {
+    hookLog->gate.pass();
+    hookLog->presentedIdAtLastCall = hookLog->queue->getPresentedId();
+    hookLog->calls++;
+    rhi::RenderRect rect{10, 10, 50, 50};
+    list->clearColor(0, rhi::RenderColor{1.0f, 0.0f, 0.0f, 1.0f}, &rect, 1);
+}
+
+struct PresentThreadTest : ::testing::Test {
+    rhi_test::RecordingDevice device;
+    FakeSwapChain swapChain{&device.log};
+    DLR::RenderWorker worker{&device, "Present Graphics", rhi::RenderCommandListType::DIRECT};
+    DLR::SharedRenderState shared;
+    ClearingPresentRenderer renderer;
+    FakeClock clock;
+    HookLog hook;
+    PresentQueue queue;
+    uint64_t nextPresentId = 0;
+
+    void SetUp() override {
+        hook.queue = &queue;
+        hookLog = &hook;
+        DLR::setRenderHooks(nullptr, drawHook, nullptr);
+    }
+    void TearDown() override {
+        queue.stop();
+        DLR::setRenderHooks(nullptr, nullptr, nullptr);
+        hookLog = nullptr;
+    }
+
+    void start() {
+        PresentQueue::External external;
+        external.device = &device;
+        external.swapChain = &swapChain;
+        external.worker = &worker;
+        external.sharedRenderState = &shared;
+        external.renderer = &renderer;
+        external.clock = &clock;
+        queue.setup(external);
+    }
+
+    uint64_t publish(const DLR::VI &vi = DLR::VI()) {
+        PresentQueue::Present &record = queue.writePresent();
+        record.vi = vi;
+        record.presentId = ++nextPresentId;
+        queue.advanceWriteCursor();
+        return record.presentId;
+    }
+};
+
+}  // namespace
+
+// A VI that shows nothing still presents one black frame with the overlay;
+// the first present never waits.
+TEST_F(PresentThreadTest, InvisibleVIPresentsOneBlackFrameWithTheOverlay) {
+    start();
+    queue.waitForPresentId(publish());
+    queue.synchronize();
+    EXPECT_EQ(swapChain.presentCount(), 1u);
+    EXPECT_EQ(hook.calls, 1u);
+    EXPECT_EQ(renderer.viRenders, 0u);
+    EXPECT_TRUE(clock.waits.empty());
+    queue.stop();
+    EXPECT_EQ(device.log.count("RenderCommandList::clearColor"), 2u);  // black, then the hook's rectangle
+}
+
+// A visible framebuffer's target is drawn by the VI renderer; presents are
+// spaced by the target rate once a game rate below it is known.
+TEST_F(PresentThreadTest, ShowsTheVIFramebufferAndPacesLaterPresents) {
+    {
+        std::lock_guard lock(shared.framebufferMutex);
+        shared.framebufferManager.get(0x100000, 2, 320, 240);
+        DLR::RenderTarget *target = shared.renderTargetManager.get(DLR::RenderTargetKey(0x100000, 320, 2, 1), true);
+        rhi::RenderTextureDesc desc;
+        desc.width = 320;
+        desc.height = 240;
+        target->texture = device.createTexture(desc);
+        target->width = 320;
+        target->height = 240;
+    }
+    {
+        std::lock_guard lock(shared.mutex);
+        shared.targetRate = 60;
+        shared.lastGameRate = 20;
+    }
+    start();
+    queue.waitForPresentId(publish(visibleVI(0x100000)));
+    queue.synchronize();
+    queue.waitForPresentId(publish(visibleVI(0x100000)));
+    queue.synchronize();
+    EXPECT_EQ(renderer.viRenders, 2u);
+    EXPECT_EQ(queue.viHistory.current().vi, visibleVI(0x100000));
+    ASSERT_EQ(clock.waits.size(), 1u);
+    EXPECT_EQ(clock.waits[0], 1000000000 + 16666666);
+}
+
+// Two records back to back: the older is skipped (fully presented, its id
+// published) and the newer shown.
+TEST_F(PresentThreadTest, ARecordThatANewerOneFollowsIsSkipped) {
+    hook.gate.close();
+    start();
+    const uint64_t first = publish();
+    hook.gate.waitForWaiter();
+    {
+        std::lock_guard lock(shared.presentStateMutex);
+        shared.presentStates[shared.presentStateIndex] = {0, 0, 3, false};
+    }
+    const uint64_t skipped = publish();
+    const uint64_t shown = publish();
+    hook.gate.release();
+    queue.waitForPresentId(shown);
+    queue.synchronize();
+    EXPECT_GT(shown, first);
+    EXPECT_EQ(hook.calls, 2u);
+    EXPECT_EQ(hook.presentedIdAtLastCall, skipped);
+    EXPECT_EQ(swapChain.presentCount(), 2u);
+    std::lock_guard lock(shared.presentStateMutex);
+    EXPECT_EQ(shared.presentStates[shared.presentStateIndex].presented, 3u);
+}
+
+// With freeCursor at 0 three records are published and a fourth filled
+// before the producer waits for the thread.
+TEST_F(PresentThreadTest, ProducerWaitsOnceThreeRecordsArePending) {
+    hook.gate.close();
+    start();
+    publish();
+    hook.gate.waitForWaiter();
+    publish();
+    publish();
+    std::atomic<bool> advanced{false};
+    std::thread producer([&] {
+        publish();
+        advanced = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_FALSE(advanced);
+    hook.gate.release();
+    producer.join();
+    queue.waitForPresentId(nextPresentId);
+}
+
+// A failed present makes the next record resize first; while resizes fail,
+// records are still taken and their ids published.
+TEST_F(PresentThreadTest, FailedPresentsAndResizesStillPublishIds) {
+    swapChain.failPresents = 1;
+    swapChain.failResizes = 2;
+    start();
+    queue.waitForPresentId(publish());
+    queue.synchronize();
+    for (int i = 0; i < 2; i++) {
+        queue.waitForPresentId(publish());
+        queue.synchronize();
+    }
+    EXPECT_EQ(swapChain.resizes, 2u);
+    EXPECT_EQ(hook.calls, 1u);  // nothing drawn while the swap chain is invalid
+    queue.waitForPresentId(publish());
+    queue.synchronize();
+    EXPECT_EQ(swapChain.resizes, 3u);
+    EXPECT_EQ(hook.calls, 2u);
+    std::lock_guard lock(shared.mutex);
+    EXPECT_EQ(shared.swapChainWidth, 640u);
+}
+
+// Stopping both queues together ends a workload thread waiting for a present
+// id and a present thread waiting for a workload id.
+TEST(FrameThreadsShutdown, StopsThreadsWaitingOnEachOther) {
+    rhi_test::RecordingDevice device;
+    FakeSwapChain swapChain(&device.log);
+    DLR::RenderWorker worker(&device, "Present Graphics", rhi::RenderCommandListType::DIRECT);
+    DLR::SharedRenderState shared;
+    RecordingFrameRenderer frameRenderer;
+    ClearingPresentRenderer presentRenderer;
+    auto workloadQueue = std::make_unique<DLR::WorkloadQueue>();
+    auto presentQueue = std::make_unique<PresentQueue>();
+
+    DLR::WorkloadQueue::External workloadExternal;
+    workloadExternal.device = &device;
+    workloadExternal.presentQueue = presentQueue.get();
+    workloadExternal.sharedRenderState = &shared;
+    workloadExternal.renderer = &frameRenderer;
+    workloadQueue->setup(workloadExternal);
+    PresentQueue::External presentExternal;
+    presentExternal.device = &device;
+    presentExternal.swapChain = &swapChain;
+    presentExternal.worker = &worker;
+    presentExternal.workloadQueue = workloadQueue.get();
+    presentExternal.sharedRenderState = &shared;
+    presentExternal.renderer = &presentRenderer;
+    presentQueue->setup(presentExternal);
+
+    DLR::Workload &workload = workloadQueue->writeWorkload();
+    workload.workloadId = 1;
+    workload.presentId = 5;  // never presented
+    workloadQueue->advanceWriteCursor();
+    PresentQueue::Present &record = presentQueue->writePresent();
+    record.presentId = 1;
+    record.workloadId = 7;  // never processed
+    presentQueue->advanceWriteCursor();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+
+    DLR::stopFrameThreads(*workloadQueue, *presentQueue);
+    workloadQueue.reset();
+    presentQueue.reset();
+    EXPECT_TRUE(frameRenderer.taken().empty());
+}
