@@ -3,10 +3,12 @@
 // hits, lands or runs out of ticks; after a hit it hangs in the air, where
 // its player may start one of two follow-ups, and falls.
 #include "game/game_addresses.h"
+#include "game/move_steps.h"
 #include "game/stack_frame.h"
 #include "recompiled/funcs.h"
 
 using namespace recompiled::game;
+using namespace recompiled::game::steps;
 
 namespace {
 
@@ -26,21 +28,9 @@ constexpr int32_t kGuardFlag = int32_t(0x8014C3B8);
 constexpr int32_t kAirStamps = int32_t(0x80156AAC);
 constexpr int32_t kFirstButtons = int32_t(0x8012C670);
 constexpr int32_t kSecondButtons = int32_t(0x8012C680);
-constexpr int32_t kAttackTables = int32_t(0x800AFDB0);
 constexpr int32_t kGravity = 0x6CCC;
-constexpr uint32_t kYes = 0x8000;
-constexpr uint32_t kNo = 0x4000;
 
-inline gpr current(uint8_t* rdram) { return MEM_W(0, kProcessCurrent); }
-inline gpr own_object(uint8_t* rdram) { return MEM_W(kProcOwner, current(rdram)); }
 
-void sleep(uint8_t* rdram, zrv_context* ctx, int32_t ticks) {
-    ctx->r4 = ticks;
-    func_8005A88C(rdram, ctx);
-}
-void set_state(uint8_t* rdram, int32_t state) {
-    MEM_H(kProcActionCode, current(rdram)) = state;
-}
 // The fall after the attack: no per-tick routine, the gravity given, to
 // the floor.
 void fall(uint8_t* rdram, zrv_context* ctx, int32_t gravity) {
@@ -276,7 +266,7 @@ ZRV_FUNC void func_80076ABC(uint8_t* rdram, zrv_context* ctx) {
         ctx->r8 = current(rdram);
         if (MEM_W(0, MEM_W(kProcAnim, ctx->r8)) == 0 &&
             U32(MEM_HU(kProcGuardHalf, MEM_W(kProcOpponentProcess, ctx->r8))) < U32(MEM_W(kProcGuardLimit, ctx->r8))) {
-            ctx->r9 = MEM_W(0, ADD32(kAttackTables, MEM_HU(kObjCharacterId, own_object(rdram)) * 4));
+            ctx->r9 = MEM_W(0, ADD32(kMoveTables, MEM_HU(kObjCharacterId, own_object(rdram)) * 4));
             ctx->r4 = MEM_W(0, ADD32(ctx->r9, U32(ctx->r16) * 4));
             ctx->r5 = 0;
             func_8003E620(rdram, ctx);

@@ -3,11 +3,13 @@
 // object, and comes back for a last animation only when its player holds
 // exactly the four buttons (or, for the computer, by chance).
 #include "game/game_addresses.h"
+#include "game/move_steps.h"
 #include "game/process_restart.h"
 #include "game/stack_frame.h"
 #include "recompiled/funcs.h"
 
 using namespace recompiled::game;
+using namespace recompiled::game::steps;
 
 namespace {
 
@@ -32,15 +34,8 @@ constexpr int32_t kBankTable = int32_t(0x800AB060);
 constexpr int32_t kBeaten = int32_t(0x80073F5C);
 constexpr int32_t kWinnerNext = int32_t(0x8005C300);
 constexpr uint32_t kFourButtons = 0xF0;
-constexpr uint32_t kYes = 0x8000;
 
-inline gpr current(uint8_t* rdram) { return MEM_W(0, kProcessCurrent); }
-inline gpr own_object(uint8_t* rdram) { return MEM_W(kProcOwner, current(rdram)); }
 
-void sleep(uint8_t* rdram, zrv_context* ctx, int32_t ticks) {
-    ctx->r4 = ticks;
-    func_8005A88C(rdram, ctx);
-}
 void bank0_sound(uint8_t* rdram, zrv_context* ctx, int32_t n) {
     ctx->r4 = n;
     ctx->r5 = 0;
@@ -113,22 +108,8 @@ ZRV_FUNC void func_80073F5C(uint8_t* rdram, zrv_context* ctx) {
     ctx->r8 = current(rdram);
     MEM_W(kProcAnim, ctx->r8) = ADD32(MEM_W(kObjAnimations, ctx->r16), MEM_W(0, MEM_W(kProcAnim, ctx->r8)));
     ctx->r17 = MEM_W(kProcAnim, ctx->r8);  // the frame record
-    ctx->r4 = ctx->r17;
-    ctx->r5 = MEM_W(kObjGraphics, ctx->r16);
-    ctx->r6 = MEM_W(kObjAnimations, ctx->r16);
-    ctx->r7 = 1;
-    MEM_W(0x10, ctx->r29) = 0;
-    func_8006DBC8(rdram, ctx);
-    ctx->r8 = ctx->r2;
-    MEM_H(0x28, ctx->r8) = MEM_HU(6, ctx->r17);
-    MEM_H(0x2A, ctx->r8) = MEM_HU(4, ctx->r17);
-    ctx->r4 = MEM_W(kObjGraphics, ctx->r8);
-    ctx->r5 = ADD32(MEM_W(kObjAnimations, ctx->r8), MEM_W(0, ctx->r17));
-    ctx->r6 = MEM_HU(kObjSlot, ctx->r8);
-    ctx->r7 = 1;
-    ctx->r17 = ctx->r8;  // the effect object from here on
-    func_80080538(rdram, ctx);
-    MEM_H(kObjSlot, ctx->r17) = S32(ctx->r2);
+    effect_from_frame(rdram, ctx, ctx->r16, ctx->r17);
+    ctx->r17 = ctx->r2;  // the effect object from here on
     ctx->r4 = MEM_HU(kObjCharacterId, ctx->r16);
     ctx->r5 = S64(kBankTable);
     func_8001A1F8(rdram, ctx);

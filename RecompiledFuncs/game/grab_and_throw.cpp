@@ -3,10 +3,12 @@
 // short flight that deals the damage; a miss, characters 30 and 31 or a
 // guarded grab recoil. With the thrown fighter's routine.
 #include "game/game_addresses.h"
+#include "game/move_steps.h"
 #include "game/stack_frame.h"
 #include "recompiled/funcs.h"
 
 using namespace recompiled::game;
+using namespace recompiled::game::steps;
 
 namespace {
 
@@ -21,15 +23,10 @@ constexpr int32_t kObjCharacterId = 0x38;
 constexpr uint32_t kHidden = 0x20;
 constexpr int32_t kGuardFlag = int32_t(0x8014C3B8);
 constexpr int32_t kHoldCountdown = int32_t(0x802575E4);
-constexpr int32_t kAttackTables = int32_t(0x800AFDB0);
 constexpr int32_t kThrown = int32_t(0x80074B90);
 constexpr uint32_t kState = 272;
 constexpr uint32_t kMove = 16;
-constexpr uint32_t kYes = 0x8000;
 
-inline gpr current(uint8_t* rdram) { return MEM_W(0, kProcessCurrent); }
-inline gpr own_object(uint8_t* rdram) { return MEM_W(kProcOwner, current(rdram)); }
-inline gpr opponent_object(uint8_t* rdram) { return MEM_W(kProcOpponent, current(rdram)); }
 
 void recoil(uint8_t* rdram, zrv_context* ctx, int32_t ticks) {
     ctx->r4 = ticks;
@@ -60,7 +57,7 @@ ZRV_FUNC void func_8007494C(uint8_t* rdram, zrv_context* ctx) {
         recoil(rdram, ctx, 16);
         return;
     }
-    ctx->r8 = MEM_W(0, ADD32(kAttackTables, MEM_HU(kObjCharacterId, own_object(rdram)) * 4));
+    ctx->r8 = MEM_W(0, ADD32(kMoveTables, MEM_HU(kObjCharacterId, own_object(rdram)) * 4));
     ctx->r4 = MEM_W(kMove * 4, ctx->r8);
     ctx->r5 = 0;
     func_8003E620(rdram, ctx);

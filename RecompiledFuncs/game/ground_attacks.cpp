@@ -2,10 +2,12 @@
 // shared hit window of one move, holds the pose a little after a hit and
 // finishes with the action's closing animation.
 #include "game/game_addresses.h"
+#include "game/move_steps.h"
 #include "game/stack_frame.h"
 #include "recompiled/funcs.h"
 
 using namespace recompiled::game;
+using namespace recompiled::game::steps;
 
 namespace {
 
@@ -17,24 +19,13 @@ constexpr int32_t kGuardFlag = int32_t(0x8014C3B8);
 constexpr int32_t kModeFlag = int32_t(0x80156A6C);
 constexpr int32_t kNoLandingWait = int32_t(0x802576A8);
 constexpr int32_t kStrongStamps = int32_t(0x80156C30);
-constexpr uint32_t kYes = 0x8000;
 
-inline gpr current(uint8_t* rdram) { return MEM_W(0, kProcessCurrent); }
-inline gpr own_object(uint8_t* rdram) { return MEM_W(kProcOwner, current(rdram)); }
 
 using Frame = StackFrame<0x20, 0>;
 
-void start(uint8_t* rdram, zrv_context* ctx) {
-    ctx->r4 = own_object(rdram);
-    func_80050420(rdram, ctx);
-}
 void voice0(uint8_t* rdram, zrv_context* ctx) {
     ctx->r4 = 0;
     func_80004FE4(rdram, ctx);
-}
-void sleep(uint8_t* rdram, zrv_context* ctx, int32_t ticks) {
-    ctx->r4 = ticks;
-    func_8005A88C(rdram, ctx);
 }
 void finish(uint8_t* rdram, zrv_context* ctx, int32_t state, int32_t ticks) {
     ctx->r4 = state;
@@ -63,7 +54,7 @@ void voiced_attack(uint8_t* rdram, zrv_context* ctx, int32_t state, int32_t anim
     Frame::enter(rdram, ctx);
     voice0(rdram, ctx);
     func_80005344(rdram, ctx);
-    start(rdram, ctx);
+    start_action(rdram, ctx);
     set_move(rdram, move);
     hit_window(rdram, ctx, 2, 3, state, animation, window, move);
     ctx->r8 = ctx->r2;
@@ -80,7 +71,7 @@ void voiced_attack(uint8_t* rdram, zrv_context* ctx, int32_t state, int32_t anim
 // the end of the action. Never returns.
 ZRV_FUNC void func_80073194(uint8_t* rdram, zrv_context* ctx) {
     Frame::enter(rdram, ctx);
-    start(rdram, ctx);
+    start_action(rdram, ctx);
     voice0(rdram, ctx);
     ctx->r4 = 6;
     ctx->r5 = 0;
@@ -98,7 +89,7 @@ ZRV_FUNC void func_80073194(uint8_t* rdram, zrv_context* ctx) {
 // player's stamp is at most 80 ticks old.
 ZRV_FUNC void func_80074260(uint8_t* rdram, zrv_context* ctx) {
     Frame::enter(rdram, ctx);
-    start(rdram, ctx);
+    start_action(rdram, ctx);
     ctx->r4 = 2;
     ctx->r5 = 0;
     func_800054A8(rdram, ctx);
@@ -135,7 +126,7 @@ ZRV_FUNC void func_80074260(uint8_t* rdram, zrv_context* ctx) {
 // Attack of state code 269 with move 4, closing state code 1536.
 ZRV_FUNC void func_800743AC(uint8_t* rdram, zrv_context* ctx) {
     Frame::enter(rdram, ctx);
-    start(rdram, ctx);
+    start_action(rdram, ctx);
     set_move(rdram, 4);
     hit_window(rdram, ctx, 1, 3, 269, 20, 1, 4);
     if (U32(ctx->r2) == kYes) {
@@ -169,7 +160,7 @@ ZRV_FUNC void func_80074544(uint8_t* rdram, zrv_context* ctx) {
 // closing state code 1539.
 ZRV_FUNC void func_800745C4(uint8_t* rdram, zrv_context* ctx) {
     Frame::enter(rdram, ctx);
-    start(rdram, ctx);
+    start_action(rdram, ctx);
     func_8000536C(rdram, ctx);
     ctx->r4 = 11;
     func_8000D3C8(rdram, ctx);
@@ -209,7 +200,7 @@ ZRV_FUNC void func_800745C4(uint8_t* rdram, zrv_context* ctx) {
 // Attack of state code 260 with move 1.
 ZRV_FUNC void func_80074760(uint8_t* rdram, zrv_context* ctx) {
     Frame::enter(rdram, ctx);
-    start(rdram, ctx);
+    start_action(rdram, ctx);
     func_8000536C(rdram, ctx);
     voice0(rdram, ctx);
     set_move(rdram, 1);
@@ -237,7 +228,7 @@ ZRV_FUNC void func_800747BC(uint8_t* rdram, zrv_context* ctx) {
 // Attack of state code 259 with move 0.
 ZRV_FUNC void func_80074828(uint8_t* rdram, zrv_context* ctx) {
     Frame::enter(rdram, ctx);
-    start(rdram, ctx);
+    start_action(rdram, ctx);
     set_move(rdram, 0);
     func_8000536C(rdram, ctx);
     voice0(rdram, ctx);

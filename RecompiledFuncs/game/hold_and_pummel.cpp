@@ -4,10 +4,12 @@
 // free; the held opponent's routine, the per-blow shake process, the
 // placing of the held pair and the push away from the edge bounds.
 #include "game/game_addresses.h"
+#include "game/move_steps.h"
 #include "game/stack_frame.h"
 #include "recompiled/funcs.h"
 
 using namespace recompiled::game;
+using namespace recompiled::game::steps;
 
 namespace {
 
@@ -19,29 +21,18 @@ constexpr uint32_t kBrokenFree = 0x40;
 constexpr int32_t kObjX = 0x14;
 constexpr int32_t kObjCharacterId = 0x38;
 constexpr int32_t kGuardFlag = int32_t(0x8014C3B8);
-constexpr int32_t kHoldCountdown = int32_t(0x802575E4);
 constexpr int32_t kStamps = int32_t(0x80257740);
 constexpr int32_t kFirstBound = int32_t(0x802576EC);
 constexpr int32_t kSecondBound = int32_t(0x802576F0);
 constexpr int32_t kHoldOffsets = int32_t(0x800AB0C0);
-constexpr int32_t kAttackTables = int32_t(0x800AFDB0);
 constexpr int32_t kHeldRoutine = int32_t(0x800753FC);
 constexpr int32_t kBlowProcess = int32_t(0x800754B0);
 constexpr int32_t kPlaceHeld = int32_t(0x80075524);
 constexpr int32_t kKnockDown = int32_t(0x80056920);
 constexpr uint32_t kState = 274;
 constexpr uint32_t kMove = 20;
-constexpr uint32_t kYes = 0x8000;
 
-inline gpr current(uint8_t* rdram) { return MEM_W(0, kProcessCurrent); }
-inline gpr own_object(uint8_t* rdram) { return MEM_W(kProcOwner, current(rdram)); }
-inline gpr opponent_process(uint8_t* rdram) { return MEM_W(kProcOpponentProcess, current(rdram)); }
-inline bool broken_free(uint8_t* rdram) { return (MEM_HU(kProcFlags, opponent_process(rdram)) & kBrokenFree) != 0; }
 
-void sleep(uint8_t* rdram, zrv_context* ctx, int32_t ticks) {
-    ctx->r4 = ticks;
-    func_8005A88C(rdram, ctx);
-}
 void draw(uint8_t* rdram, zrv_context* ctx, gpr object) {
     ctx->r4 = object;
     func_8000D408(rdram, ctx);
@@ -76,7 +67,7 @@ ZRV_FUNC void func_80074EB8(uint8_t* rdram, zrv_context* ctx) {
     ctx->r4 = 3;
     func_8000DB98(rdram, ctx);
     for (ctx->r16 = 0; S32(ctx->r16) < 6; ctx->r16 = ADD32(ctx->r16, 1)) {
-        ctx->r8 = MEM_W(0, ADD32(kAttackTables, MEM_HU(kObjCharacterId, own_object(rdram)) * 4));
+        ctx->r8 = MEM_W(0, ADD32(kMoveTables, MEM_HU(kObjCharacterId, own_object(rdram)) * 4));
         ctx->r4 = MEM_W(kMove * 4, ctx->r8);
         ctx->r5 = 0;
         func_8003E620(rdram, ctx);
@@ -148,26 +139,26 @@ ZRV_FUNC void func_80075060(uint8_t* rdram, zrv_context* ctx) {
     func_8006D940(rdram, ctx);
     draw(rdram, ctx, ctx->r16);
     sleep(rdram, ctx, 4);
-    if (broken_free(rdram)) goto series_end;
+    if (opponent_broke_free(rdram)) goto series_end;
     ctx->r4 = 9;
     ctx->r5 = 0;
     func_8006D940(rdram, ctx);
     draw(rdram, ctx, ctx->r16);
     sleep(rdram, ctx, 4);
-    if (broken_free(rdram)) goto series_end;
+    if (opponent_broke_free(rdram)) goto series_end;
     ctx->r4 = 28;
     func_8000DB28(rdram, ctx);
     draw(rdram, ctx, ctx->r16);
     sleep(rdram, ctx, 4);
-    if (broken_free(rdram)) goto series_end;
+    if (opponent_broke_free(rdram)) goto series_end;
 
     MEM_W(kProcStale, current(rdram)) = 0;
     MEM_H(kProcBlows, current(rdram)) = 5;
     for (;;) {
-        if (broken_free(rdram)) break;
+        if (opponent_broke_free(rdram)) break;
         ctx->r4 = 3;
         func_8000DB98(rdram, ctx);
-        if (broken_free(rdram)) break;
+        if (opponent_broke_free(rdram)) break;
 
         ctx->r4 = 7;
         func_8006C53C(rdram, ctx);
@@ -194,7 +185,7 @@ ZRV_FUNC void func_80075060(uint8_t* rdram, zrv_context* ctx) {
         MEM_W(kProcOpponentProcess, ctx->r2) = MEM_W(kProcOpponentProcess, ctx->r8);
 
         if (MEM_HU(kProcBlows, ctx->r8) == 1 || MEM_W(kProcStale, ctx->r8) != 0) {
-            if (!broken_free(rdram)) {
+            if (!opponent_broke_free(rdram)) {
                 ctx->r4 = ctx->r17;
                 ctx->r5 = S64(kKnockDown);
                 func_8006D3B4(rdram, ctx);
@@ -209,7 +200,7 @@ ZRV_FUNC void func_80075060(uint8_t* rdram, zrv_context* ctx) {
         while (MEM_W(0, MEM_W(kProcAnim, current(rdram))) != 0) {
             draw(rdram, ctx, MEM_W(kProcOpponent, current(rdram)));
             sleep(rdram, ctx, 2);
-            if (broken_free(rdram)) {
+            if (opponent_broke_free(rdram)) {
                 freed = true;
                 break;
             }
@@ -220,11 +211,11 @@ ZRV_FUNC void func_80075060(uint8_t* rdram, zrv_context* ctx) {
         ctx->r4 = ctx->r16;
         func_80075470(rdram, ctx);
         sleep(rdram, ctx, 2);
-        if (broken_free(rdram)) break;
+        if (opponent_broke_free(rdram)) break;
         ctx->r4 = ctx->r16;
         func_80075470(rdram, ctx);
         sleep(rdram, ctx, 2);
-        if (broken_free(rdram)) break;
+        if (opponent_broke_free(rdram)) break;
         MEM_H(kProcBlows, current(rdram)) = MEM_HU(kProcBlows, current(rdram)) - 1;
     }
 
@@ -251,12 +242,7 @@ ZRV_FUNC void func_800753DC(uint8_t* rdram, zrv_context* ctx) {
 // while the holder's state code is 274; then the end of its action.
 ZRV_FUNC void func_800753FC(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
-    while (MEM_HU(kProcActionCode, opponent_process(rdram)) == kState) {
-        MEM_H(0, kHoldCountdown) = 4;
-        sleep(rdram, ctx, 2);
-    }
-    ctx->r4 = own_object(rdram);
-    func_8004C13C(rdram, ctx);
+    held_while_holder_in(rdram, ctx, kState);
 }
 
 // a0 = object: more than 7 ticks since its player's stamp in 0x80257740
@@ -277,7 +263,7 @@ ZRV_FUNC void func_80075470(uint8_t* rdram, zrv_context* ctx) {
 // ticks each way; then it ends.
 ZRV_FUNC void func_800754B0(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
-    if (!broken_free(rdram)) {
+    if (!opponent_broke_free(rdram)) {
         ctx->r4 = 9;
         ctx->r5 = 6;
         func_8002A750(rdram, ctx);

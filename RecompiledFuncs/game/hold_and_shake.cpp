@@ -3,10 +3,12 @@
 // while it flashes between two graphics banks, then dropped; out of reach,
 // in the air or guarding, a recoil instead.
 #include "game/game_addresses.h"
+#include "game/move_steps.h"
 #include "game/stack_frame.h"
 #include "recompiled/funcs.h"
 
 using namespace recompiled::game;
+using namespace recompiled::game::steps;
 
 namespace {
 
@@ -21,16 +23,8 @@ constexpr int32_t kDropped = int32_t(0x800734CC);
 constexpr int32_t kAlternateBank = int32_t(0x8000FD28);
 constexpr int32_t kOwnBank = int32_t(0x8000F9B0);
 constexpr int32_t kReach = 54;
-constexpr uint32_t kNo = 0x4000;
 
-inline gpr current(uint8_t* rdram) { return MEM_W(0, kProcessCurrent); }
-inline gpr own_object(uint8_t* rdram) { return MEM_W(kProcOwner, current(rdram)); }
-inline gpr opponent_object(uint8_t* rdram) { return MEM_W(kProcOpponent, current(rdram)); }
 
-void end_action(uint8_t* rdram, zrv_context* ctx) {
-    ctx->r4 = own_object(rdram);
-    func_8004C13C(rdram, ctx);
-}
 void set1_animation2(uint8_t* rdram, zrv_context* ctx) {
     ctx->r4 = 1;
     ctx->r5 = 2;
@@ -44,10 +38,6 @@ void move_opponent(uint8_t* rdram, zrv_context* ctx, int32_t dx, int32_t dy) {
     ctx->r4 = dx;
     ctx->r5 = dy;
     func_8006D940(rdram, ctx);
-}
-void sleep(uint8_t* rdram, zrv_context* ctx, int32_t ticks) {
-    ctx->r4 = ticks;
-    func_8005A88C(rdram, ctx);
 }
 
 }  // namespace

@@ -3,10 +3,12 @@
 // damage each, then releases it; breaking free ends the hold at once. With
 // the held opponent's routine and the release.
 #include "game/game_addresses.h"
+#include "game/move_steps.h"
 #include "game/stack_frame.h"
 #include "recompiled/funcs.h"
 
 using namespace recompiled::game;
+using namespace recompiled::game::steps;
 
 namespace {
 
@@ -16,23 +18,12 @@ constexpr int32_t kProcReleaseIndex = 0x440;
 constexpr uint32_t kBrokenFree = 0x40;
 constexpr int32_t kObjCharacterId = 0x38;
 constexpr int32_t kGuardFlag = int32_t(0x8014C3B8);
-constexpr int32_t kHoldCountdown = int32_t(0x802575E4);
-constexpr int32_t kAttackTables = int32_t(0x800AFDB0);
 constexpr int32_t kHeldRoutine = int32_t(0x80075A00);
 constexpr int32_t kReleaseRoutine = int32_t(0x800571D4);
 constexpr uint32_t kState = 273;
 constexpr uint32_t kMove = 16;
-constexpr uint32_t kYes = 0x8000;
 
-inline gpr current(uint8_t* rdram) { return MEM_W(0, kProcessCurrent); }
-inline gpr own_object(uint8_t* rdram) { return MEM_W(kProcOwner, current(rdram)); }
-inline gpr opponent_process(uint8_t* rdram) { return MEM_W(kProcOpponentProcess, current(rdram)); }
-inline bool broken_free(uint8_t* rdram) { return (MEM_HU(kProcFlags, opponent_process(rdram)) & kBrokenFree) != 0; }
 
-void sleep(uint8_t* rdram, zrv_context* ctx, int32_t ticks) {
-    ctx->r4 = ticks;
-    func_8005A88C(rdram, ctx);
-}
 // Animation 2 of set 1 run at `ticks` per frame, then the end of the action.
 void close_and_end(uint8_t* rdram, zrv_context* ctx, gpr own, int32_t ticks) {
     ctx->r4 = 1;
@@ -62,7 +53,7 @@ ZRV_FUNC void func_80075650(uint8_t* rdram, zrv_context* ctx) {
     for (ctx->r16 = 0; S32(ctx->r16) < 6; ctx->r16 = ADD32(ctx->r16, 1)) {
         func_80061654(rdram, ctx);
         if (U32(ctx->r2) != kYes) {
-            ctx->r8 = MEM_W(0, ADD32(kAttackTables, MEM_HU(kObjCharacterId, own_object(rdram)) * 4));
+            ctx->r8 = MEM_W(0, ADD32(kMoveTables, MEM_HU(kObjCharacterId, own_object(rdram)) * 4));
             ctx->r4 = MEM_W(kMove * 4, ctx->r8);
             ctx->r5 = 0;
             func_8003E620(rdram, ctx);
@@ -93,9 +84,9 @@ ZRV_FUNC void func_80075774(uint8_t* rdram, zrv_context* ctx) {
     ctx->r19 = ctx->r7;
     func_8000E3CC(rdram, ctx);
     while ((U32(ctx->r2) & 3) != 2) {
-        if (broken_free(rdram)) break;
+        if (opponent_broke_free(rdram)) break;
         sleep(rdram, ctx, S32(ctx->r16));
-        if (broken_free(rdram)) break;
+        if (opponent_broke_free(rdram)) break;
         ctx->r4 = ctx->r16;
         ctx->r5 = ctx->r17;
         ctx->r6 = ctx->r18;
@@ -112,7 +103,7 @@ ZRV_FUNC void func_80075810(uint8_t* rdram, zrv_context* ctx) {
     Frame::enter(rdram, ctx);
     ctx->r16 = ctx->r4;
     func_800704D8(rdram, ctx);
-    if (broken_free(rdram)) goto hold_end;
+    if (opponent_broke_free(rdram)) goto hold_end;
     ctx->r4 = 1;  // reading: a hold, with the spacing rules off from the start
     ctx->r5 = S64(kHeldRoutine);
     func_8006D730(rdram, ctx);
@@ -122,10 +113,10 @@ ZRV_FUNC void func_80075810(uint8_t* rdram, zrv_context* ctx) {
     func_8006DDA8(rdram, ctx);
     ctx->r4 = 8;
     func_80005140(rdram, ctx);
-    if (broken_free(rdram)) goto hold_end;
+    if (opponent_broke_free(rdram)) goto hold_end;
     ctx->r4 = 5;
     func_80075774(rdram, ctx);
-    if (broken_free(rdram)) goto hold_end;
+    if (opponent_broke_free(rdram)) goto hold_end;
 
     for (ctx->r17 = 0; S32(ctx->r17) < 4; ctx->r17 = ADD32(ctx->r17, 1)) {
         ctx->r8 = current(rdram);
@@ -136,7 +127,7 @@ ZRV_FUNC void func_80075810(uint8_t* rdram, zrv_context* ctx) {
         ctx->r8 = current(rdram);
         MEM_W(kProcAnim, ctx->r8) = S32(ctx->r18);
         MEM_W(kProcHeldScript, ctx->r8) = S32(ctx->r19);
-        if (broken_free(rdram)) goto hold_end;
+        if (opponent_broke_free(rdram)) goto hold_end;
         ctx->r4 = 8;
         ctx->r5 = MEM_W(kProcOpponent, current(rdram));
         func_8006D824(rdram, ctx);
@@ -158,12 +149,7 @@ hold_end:
 // while the holder's state code is 273; then the end of its action.
 ZRV_FUNC void func_80075A00(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
-    while (MEM_HU(kProcActionCode, opponent_process(rdram)) == kState) {
-        MEM_H(0, kHoldCountdown) = 4;
-        sleep(rdram, ctx, 2);
-    }
-    ctx->r4 = own_object(rdram);
-    func_8004C13C(rdram, ctx);
+    held_while_holder_in(rdram, ctx, kState);
 }
 
 // a0 = value: the opponent's +0x440 := a0 and its process forced into the

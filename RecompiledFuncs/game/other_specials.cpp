@@ -3,11 +3,13 @@
 // with its effect processes (271), the sweeping attack in two variants
 // (277) and the two-part swing (1026).
 #include "game/game_addresses.h"
+#include "game/move_steps.h"
 #include "game/process_restart.h"
 #include "game/stack_frame.h"
 #include "recompiled/funcs.h"
 
 using namespace recompiled::game;
+using namespace recompiled::game::steps;
 
 namespace {
 
@@ -24,55 +26,13 @@ constexpr int32_t kObjGraphics = 0x5C;
 constexpr uint32_t kShown = 0x10;
 constexpr uint32_t kHidden = 0x20;
 constexpr int32_t kGuardFlag = int32_t(0x8014C3B8);
-constexpr int32_t kAttackTables = int32_t(0x800AFDB0);
 constexpr int32_t kStomped = int32_t(0x80057C90);
 constexpr int32_t kSustainedRefused = int32_t(0x8005559C);
 constexpr int32_t kEffectProcess = int32_t(0x80075FA0);
-constexpr uint32_t kYes = 0x8000;
-constexpr uint32_t kNo = 0x4000;
 
-inline gpr current(uint8_t* rdram) { return MEM_W(0, kProcessCurrent); }
-inline gpr own_object(uint8_t* rdram) { return MEM_W(kProcOwner, current(rdram)); }
 
-void set_state(uint8_t* rdram, int32_t state) { MEM_H(kProcActionCode, current(rdram)) = state; }
-void start(uint8_t* rdram, zrv_context* ctx) {
-    ctx->r4 = own_object(rdram);
-    func_80050420(rdram, ctx);
-}
-void sleep(uint8_t* rdram, zrv_context* ctx, int32_t ticks) {
-    ctx->r4 = ticks;
-    func_8005A88C(rdram, ctx);
-}
-void play_to_end(uint8_t* rdram, zrv_context* ctx, int32_t ticks) {
-    ctx->r4 = ticks;
-    func_8000DB98(rdram, ctx);
-}
-void set1_played(uint8_t* rdram, zrv_context* ctx, int32_t ticks, int32_t animation) {
-    ctx->r4 = ticks;
-    ctx->r5 = animation;
-    func_8000D9CC(rdram, ctx);
-}
-void own_sound(uint8_t* rdram, zrv_context* ctx, int32_t n) {
-    ctx->r4 = n;
-    func_80005760(rdram, ctx);
-}
-void select(uint8_t* rdram, zrv_context* ctx, int32_t set, int32_t n) {
-    ctx->r4 = set;
-    ctx->r5 = n;
-    func_8000F910(rdram, ctx);
-}
-void end_action(uint8_t* rdram, zrv_context* ctx) {
-    ctx->r4 = own_object(rdram);
-    func_8004C13C(rdram, ctx);
-}
 void set_guard_half(uint8_t* rdram, int32_t value) { MEM_H(kProcGuardHalf, current(rdram)) = value; }
 // v0 of the hit test of move `move` of the own character.
-void hit_test(uint8_t* rdram, zrv_context* ctx, int32_t move) {
-    ctx->r8 = MEM_W(0, ADD32(kAttackTables, MEM_HU(kObjCharacterId, own_object(rdram)) * 4));
-    ctx->r4 = MEM_W(move * 4, ctx->r8);
-    ctx->r5 = 0;
-    func_8003E620(rdram, ctx);
-}
 // The sustained attack's spawn step over the counter in s0: every 16th
 // call from the first a process of kind 261.
 void spawn_step(uint8_t* rdram, zrv_context* ctx) {
@@ -92,11 +52,11 @@ void spawn_step(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_8007487C(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     set_state(rdram, 279);
-    start(rdram, ctx);
+    start_action(rdram, ctx);
     own_sound(rdram, ctx, 0);
     set_guard_half(rdram, 4);
     MEM_H(kProcMoveSlot, current(rdram)) = 18;
-    set1_played(rdram, ctx, 2, 1);
+    play_set1(rdram, ctx, 2, 1);
     hit_test(rdram, ctx, 18);  // registers a hit by itself; the answer is not used
     set_state(rdram, 1560);
     play_to_end(rdram, ctx, 4);
@@ -110,8 +70,8 @@ ZRV_FUNC void func_8007487C(uint8_t* rdram, zrv_context* ctx) {
 // Never returns.
 ZRV_FUNC void func_80074CA4(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
-    start(rdram, ctx);
-    set1_played(rdram, ctx, 2, 11);
+    start_action(rdram, ctx);
+    play_set1(rdram, ctx, 2, 11);
     own_sound(rdram, ctx, 10);
     ctx->r4 = 30;
     func_8002A820(rdram, ctx);
@@ -139,8 +99,8 @@ ZRV_FUNC void func_80074D68(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_80074DC0(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     set_state(rdram, 275);
-    start(rdram, ctx);
-    set1_played(rdram, ctx, 4, 0);
+    start_action(rdram, ctx);
+    play_set1(rdram, ctx, 4, 0);
     sleep(rdram, ctx, 6);
     ctx->r4 = 2;
     ctx->r5 = 0;
@@ -178,8 +138,8 @@ ZRV_FUNC void func_80074DC0(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_80075D18(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x20, 2>::enter(rdram, ctx);
     set_state(rdram, 271);
-    start(rdram, ctx);
-    set1_played(rdram, ctx, 3, 0);
+    start_action(rdram, ctx);
+    play_set1(rdram, ctx, 3, 0);
     if (MEM_HU(kProcActionCode, MEM_W(kProcOpponentProcess, current(rdram))) == 1557) {
         restart_current_process(rdram, ctx, kSustainedRefused);
         return;
@@ -229,7 +189,7 @@ ZRV_FUNC void func_80075D18(uint8_t* rdram, zrv_context* ctx) {
         spawn_step(rdram, ctx);
         ctx->r17 = ADD32(ctx->r17, -1) & 0xFFFF;
     }
-    select(rdram, ctx, 1, 0);
+    select_animation(rdram, ctx, 1, 0);
     func_8000D1A4(rdram, ctx);
     func_8000D1A4(rdram, ctx);
     func_8006D288(rdram, ctx);
@@ -244,7 +204,7 @@ ZRV_FUNC void func_80075FA0(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     ctx->r8 = current(rdram);
     MEM_W(kProcCounter, ctx->r8) = MEM_W(kProcOwner, ctx->r8);
-    select(rdram, ctx, 1, 1);
+    select_animation(rdram, ctx, 1, 1);
     ctx->r8 = MEM_W(kProcCounter, current(rdram));
     ctx->r4 = MEM_W(kObjGraphics, ctx->r8);
     ctx->r5 = MEM_W(kObjAnimations, ctx->r8);
@@ -293,10 +253,10 @@ ZRV_FUNC void func_800760C4(uint8_t* rdram, zrv_context* ctx) {
     ctx->r17 = ctx->r5;
     ctx->r18 = ctx->r6;
     set_state(rdram, 277);
-    start(rdram, ctx);
+    start_action(rdram, ctx);
     own_sound(rdram, ctx, 5);
     set_guard_half(rdram, 4);
-    set1_played(rdram, ctx, S32(ctx->r16), S32(ctx->r17));
+    play_set1(rdram, ctx, S32(ctx->r16), S32(ctx->r17));
     MEM_W(kProcSweepHit, current(rdram)) = 0;
     ctx->r4 = 3;
     func_8000E13C(rdram, ctx);
@@ -325,9 +285,9 @@ ZRV_FUNC void func_800760C4(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_80076214(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     set_state(rdram, 1026);
-    start(rdram, ctx);
+    start_action(rdram, ctx);
     own_sound(rdram, ctx, 7);
-    select(rdram, ctx, 1, 3);
+    select_animation(rdram, ctx, 1, 3);
     play_to_end(rdram, ctx, 5);
     play_to_end(rdram, ctx, 5);
     set_state(rdram, 1550);

@@ -3,10 +3,12 @@
 // (a catcher slides out, seizes, drags and throws the opponent) and the
 // stance strike (a 128-tick stance with a hit test each tick).
 #include "game/game_addresses.h"
+#include "game/move_steps.h"
 #include "game/stack_frame.h"
 #include "recompiled/funcs.h"
 
 using namespace recompiled::game;
+using namespace recompiled::game::steps;
 
 namespace {
 
@@ -31,7 +33,6 @@ constexpr int32_t kObjPalette = 0x40;
 constexpr int32_t kObjAnimations = 0x58;
 constexpr int32_t kObjGraphics = 0x5C;
 constexpr int32_t kMoveRoutines = int32_t(0x800AAF00);
-constexpr int32_t kAttackTables = int32_t(0x800AFDB0);
 constexpr int32_t kGuardFlag = int32_t(0x8014C3B8);
 constexpr int32_t kHoldCountdown = int32_t(0x802575E4);
 constexpr int32_t kLeftEdge = int32_t(0x802576EC);
@@ -43,51 +44,22 @@ constexpr int32_t kFloorChild = int32_t(0x80072190);
 constexpr int32_t kCatcher = int32_t(0x80072580);
 constexpr int32_t kThrown = int32_t(0x80072794);
 constexpr int32_t kHeldAside = int32_t(0x80072838);
-constexpr uint32_t kYes = 0x8000;
-constexpr uint32_t kNo = 0x4000;
 
-inline gpr current(uint8_t* rdram) { return MEM_W(0, kProcessCurrent); }
-inline gpr own_object(uint8_t* rdram) { return MEM_W(kProcOwner, current(rdram)); }
-inline gpr opponent_object(uint8_t* rdram) { return MEM_W(kProcOpponent, current(rdram)); }
-inline gpr opponent_process(uint8_t* rdram) { return MEM_W(kProcOpponentProcess, current(rdram)); }
 inline bool drag_stopped(uint8_t* rdram) { return (MEM_HU(kProcFlags, current(rdram)) & kStopDrag) != 0; }
 
-void set_state(uint8_t* rdram, int32_t state) { MEM_H(kProcActionCode, current(rdram)) = state; }
-void sleep(uint8_t* rdram, zrv_context* ctx, int32_t ticks) {
-    ctx->r4 = ticks;
-    func_8005A88C(rdram, ctx);
-}
-void select(uint8_t* rdram, zrv_context* ctx, int32_t set, int32_t n) {
-    ctx->r4 = set;
-    ctx->r5 = n;
-    func_8000F910(rdram, ctx);
-}
-void play_to_end(uint8_t* rdram, zrv_context* ctx, int32_t ticks) {
-    ctx->r4 = ticks;
-    func_8000DB98(rdram, ctx);
-}
 void run_script(uint8_t* rdram, zrv_context* ctx, gpr object) {
     ctx->r4 = object;
     func_8000D408(rdram, ctx);
-}
-void stamp(uint8_t* rdram, zrv_context* ctx, int32_t pair) {
-    ctx->r4 = pair;
-    ctx->r5 = own_object(rdram);
-    func_8006D010(rdram, ctx);
 }
 void character_sound(uint8_t* rdram, zrv_context* ctx, int32_t n, int32_t character) {
     ctx->r4 = n;
     ctx->r5 = character;
     func_800058B0(rdram, ctx);
 }
-void end_action(uint8_t* rdram, zrv_context* ctx) {
-    ctx->r4 = own_object(rdram);
-    func_8004C13C(rdram, ctx);
-}
 // v0 of the hit test of the entry at `offset` of `object`'s character's
 // move properties.
 void hit_test_entry(uint8_t* rdram, zrv_context* ctx, gpr object, int32_t offset) {
-    ctx->r8 = MEM_W(0, ADD32(kAttackTables, MEM_HU(kObjCharacterId, object) * 4));
+    ctx->r8 = MEM_W(0, ADD32(kMoveTables, MEM_HU(kObjCharacterId, object) * 4));
     ctx->r4 = MEM_W(offset, ctx->r8);
     ctx->r5 = 0;
     func_8003E620(rdram, ctx);
@@ -134,7 +106,7 @@ ZRV_FUNC void func_8007207C(uint8_t* rdram, zrv_context* ctx) {
     ctx->r4 = 2;
     ctx->r5 = 12;
     func_8000D9CC(rdram, ctx);
-    select(rdram, ctx, 1, 31);
+    select_animation(rdram, ctx, 1, 31);
     ctx->r4 = own_object(rdram);
     func_8007F9E8(rdram, ctx);
     ctx->r17 = ctx->r2;
@@ -173,7 +145,7 @@ ZRV_FUNC void func_80072190(uint8_t* rdram, zrv_context* ctx) {
     ctx->r5 = -44;
     ctx->r6 = -70;
     func_8000DD3C(rdram, ctx);
-    select(rdram, ctx, 1, 31);
+    select_animation(rdram, ctx, 1, 31);
     play_to_end(rdram, ctx, 4);
     character_sound(rdram, ctx, 13, 3);
     MEM_W(kProcResult, current(rdram)) = 0;
@@ -201,7 +173,7 @@ ZRV_FUNC void func_80072190(uint8_t* rdram, zrv_context* ctx) {
     func_80005394(rdram, ctx);
     sleep(rdram, ctx, 3);
     func_8006D288(rdram, ctx);
-    select(rdram, ctx, 1, 31);
+    select_animation(rdram, ctx, 1, 31);
     ctx->r4 = 3;
     func_8000D1F4(rdram, ctx);
     play_to_end(rdram, ctx, 5);
@@ -246,7 +218,7 @@ ZRV_FUNC void func_80072580(uint8_t* rdram, zrv_context* ctx) {
     ctx->r16 = own_object(rdram);  // the fighter's object
     MEM_H(kProcKind, current(rdram)) = MEM_HU(kObjPlayer, ctx->r16) == 2 ? 297 : 296;
     character_sound(rdram, ctx, 1, 12);
-    select(rdram, ctx, 0, 74);
+    select_animation(rdram, ctx, 0, 74);
     ctx->r4 = MEM_W(kObjGraphics, ctx->r16);
     ctx->r5 = MEM_W(kObjAnimations, ctx->r16);
     MEM_W(0x10, ctx->r29) = 1;
@@ -263,7 +235,7 @@ ZRV_FUNC void func_80072580(uint8_t* rdram, zrv_context* ctx) {
     ctx->r4 = ctx->r17;
     ctx->r5 = S64(kObjectLists);
     func_8000126C(rdram, ctx);
-    select(rdram, ctx, 0, 74);
+    select_animation(rdram, ctx, 0, 74);
     ctx->r4 = ctx->r17;
     ctx->r5 = 0xA6666;
     ctx->r6 = 3;
@@ -372,7 +344,7 @@ ZRV_FUNC void func_80072868(uint8_t* rdram, zrv_context* ctx) {
     ctx->r4 = 1;  // reading: the seized opponent waits aside in its pause routine
     ctx->r5 = S64(kHeldAside);
     func_8006D730(rdram, ctx);
-    select(rdram, ctx, 0, 35);
+    select_animation(rdram, ctx, 0, 35);
     run_script(rdram, ctx, ctx->r16);
 
     MEM_W(kObjFlagsWord, ctx->r18) = MEM_W(kObjFlagsWord, ctx->r18) | 0x400;
@@ -435,7 +407,7 @@ ZRV_FUNC void func_80072868(uint8_t* rdram, zrv_context* ctx) {
 
     play_to_end(rdram, ctx, 3);
     MEM_W(kObjVx, ctx->r16) = S32(ctx->r17);
-    select(rdram, ctx, 0, 74);
+    select_animation(rdram, ctx, 0, 74);
     do {
         run_script(rdram, ctx, ctx->r16);
         sleep(rdram, ctx, 2);
@@ -484,7 +456,7 @@ ZRV_FUNC void func_80072BB8(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     ctx->r4 = own_object(rdram);
     func_80050420(rdram, ctx);
-    select(rdram, ctx, 1, 0);
+    select_animation(rdram, ctx, 1, 0);
     play_to_end(rdram, ctx, 4);
     ctx->r8 = current(rdram);
     MEM_H(kProcActionCode, ctx->r8) = 289;
@@ -563,7 +535,7 @@ ZRV_FUNC void func_80072D68(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_80072E44(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     set_state(rdram, 0);
-    select(rdram, ctx, 1, 0);
+    select_animation(rdram, ctx, 1, 0);
     run_script(rdram, ctx, own_object(rdram));
     sleep(rdram, ctx, 6);
     end_action(rdram, ctx);

@@ -3,11 +3,13 @@
 // test each tick (state code 288, with its hold-on and closing move), and
 // the stance of state code 281 with its timed end phase.
 #include "game/game_addresses.h"
+#include "game/move_steps.h"
 #include "game/process_restart.h"
 #include "game/stack_frame.h"
 #include "recompiled/funcs.h"
 
 using namespace recompiled::game;
+using namespace recompiled::game::steps;
 
 namespace {
 
@@ -23,18 +25,10 @@ constexpr int32_t kStance281Stamps = int32_t(0x8012C660);
 constexpr int32_t kClosedStamps = int32_t(0x8012C66C);
 constexpr int32_t kPlayer1Tested = int32_t(0x8012C6A0);
 constexpr int32_t kPlayer2Tested = int32_t(0x8012C6A2);
-constexpr int32_t kAttackTables = int32_t(0x800AFDB0);
 constexpr int32_t kClosingMove = int32_t(0x8007309C);
 constexpr int32_t kWalkSpeed = 0x33333;
-constexpr uint32_t kYes = 0x8000;
 
-inline gpr current(uint8_t* rdram) { return MEM_W(0, kProcessCurrent); }
-inline gpr own_object(uint8_t* rdram) { return MEM_W(kProcOwner, current(rdram)); }
 
-void sleep(uint8_t* rdram, zrv_context* ctx, int32_t ticks) {
-    ctx->r4 = ticks;
-    func_8005A88C(rdram, ctx);
-}
 void frames(uint8_t* rdram, zrv_context* ctx, int32_t ticks, int32_t limit) {
     ctx->r4 = ticks;
     ctx->r5 = limit;
@@ -44,18 +38,7 @@ void frame_delay(uint8_t* rdram, zrv_context* ctx, int32_t delay) {
     ctx->r4 = delay;
     func_8000E13C(rdram, ctx);
 }
-void stamp(uint8_t* rdram, zrv_context* ctx, int32_t pair) {
-    ctx->r4 = pair;
-    ctx->r5 = own_object(rdram);
-    func_8006D010(rdram, ctx);
-}
 // v0 of the hit test of move `move` of the own character.
-void hit_test(uint8_t* rdram, zrv_context* ctx, uint32_t move) {
-    ctx->r8 = MEM_W(0, ADD32(kAttackTables, MEM_HU(kObjCharacterId, own_object(rdram)) * 4));
-    ctx->r4 = MEM_W(int32_t(move * 4), ctx->r8);
-    ctx->r5 = 0;
-    func_8003E620(rdram, ctx);
-}
 void set_in_stance(uint8_t* rdram) {
     MEM_W(kObjFlagsWord, own_object(rdram)) = MEM_W(kObjFlagsWord, own_object(rdram)) | kInStance;
 }

@@ -3,10 +3,12 @@
 // process with its helpers, and the sustained attack (283) with the
 // effect process it puts out every 12 ticks.
 #include "game/game_addresses.h"
+#include "game/move_steps.h"
 #include "game/stack_frame.h"
 #include "recompiled/funcs.h"
 
 using namespace recompiled::game;
+using namespace recompiled::game::steps;
 
 namespace {
 
@@ -26,47 +28,10 @@ constexpr int32_t kFirstFormStamps = int32_t(0x80156B10);
 constexpr int32_t kSecondFormStamps = int32_t(0x80156ACC);
 constexpr int32_t kFlashStamps = int32_t(0x80156A9C);
 constexpr int32_t kFlashBank = int32_t(0x800B9570);
-constexpr int32_t kAttackTables = int32_t(0x800AFDB0);
 constexpr int32_t kFlashing = int32_t(0x80073A10);
 constexpr int32_t kEffect = int32_t(0x80073D38);
-constexpr uint32_t kYes = 0x8000;
 
-inline gpr current(uint8_t* rdram) { return MEM_W(0, kProcessCurrent); }
-inline gpr own_object(uint8_t* rdram) { return MEM_W(kProcOwner, current(rdram)); }
 
-void set_state(uint8_t* rdram, int32_t state) { MEM_H(kProcActionCode, current(rdram)) = state; }
-void start(uint8_t* rdram, zrv_context* ctx) {
-    ctx->r4 = own_object(rdram);
-    func_80050420(rdram, ctx);
-}
-void sleep(uint8_t* rdram, zrv_context* ctx, int32_t ticks) {
-    ctx->r4 = ticks;
-    func_8005A88C(rdram, ctx);
-}
-void set1_played(uint8_t* rdram, zrv_context* ctx, int32_t ticks, int32_t animation) {
-    ctx->r4 = ticks;
-    ctx->r5 = animation;
-    func_8000D9CC(rdram, ctx);
-}
-void own_sound(uint8_t* rdram, zrv_context* ctx, int32_t n) {
-    ctx->r4 = n;
-    func_80005760(rdram, ctx);
-}
-void stamp(uint8_t* rdram, zrv_context* ctx, int32_t pair) {
-    ctx->r4 = pair;
-    ctx->r5 = own_object(rdram);
-    func_8006D010(rdram, ctx);
-}
-void end_action(uint8_t* rdram, zrv_context* ctx) {
-    ctx->r4 = own_object(rdram);
-    func_8004C13C(rdram, ctx);
-}
-void hit_test(uint8_t* rdram, zrv_context* ctx, int32_t move) {
-    ctx->r8 = MEM_W(0, ADD32(kAttackTables, MEM_HU(kObjCharacterId, own_object(rdram)) * 4));
-    ctx->r4 = MEM_W(move * 4, ctx->r8);
-    ctx->r5 = 0;
-    func_8003E620(rdram, ctx);
-}
 bool count_down(uint8_t* rdram, int32_t field) {
     MEM_W(field, current(rdram)) = ADD32(MEM_W(field, current(rdram)), -1);
     return MEM_W(field, current(rdram)) == 0;
@@ -90,8 +55,8 @@ void spawn_step(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_80073628(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 1>::enter(rdram, ctx);
     set_state(rdram, 285);
-    start(rdram, ctx);
-    set1_played(rdram, ctx, 2, 12);
+    start_action(rdram, ctx);
+    play_set1(rdram, ctx, 2, 12);
     own_sound(rdram, ctx, 15);
     ctx->r4 = 3;
     ctx->r5 = 8;
@@ -133,8 +98,8 @@ ZRV_FUNC void func_80073628(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_80073778(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     set_state(rdram, 285);
-    start(rdram, ctx);
-    set1_played(rdram, ctx, 2, 5);
+    start_action(rdram, ctx);
+    play_set1(rdram, ctx, 2, 5);
     ctx->r4 = 2;
     func_8000E13C(rdram, ctx);
     MEM_W(kProcSecond, current(rdram)) = 32;
@@ -175,8 +140,8 @@ ZRV_FUNC void func_80073778(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_80073918(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     set_state(rdram, 780);
-    start(rdram, ctx);
-    set1_played(rdram, ctx, 2, 1);
+    start_action(rdram, ctx);
+    play_set1(rdram, ctx, 2, 1);
     ctx->r4 = 30;
     func_8002A820(rdram, ctx);
     own_sound(rdram, ctx, 9);
@@ -189,7 +154,7 @@ ZRV_FUNC void func_80073918(uint8_t* rdram, zrv_context* ctx) {
 // Starts the flashing process (kind 287) for the current fighter.
 ZRV_FUNC void func_800739B4(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
-    start(rdram, ctx);
+    start_action(rdram, ctx);
     ctx->r4 = 287;
     ctx->r5 = S64(kFlashing);
     func_8005A380(rdram, ctx);
@@ -245,8 +210,8 @@ ZRV_FUNC void func_80073AF8(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_80073B34(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     set_state(rdram, 283);
-    start(rdram, ctx);
-    set1_played(rdram, ctx, 4, 1);
+    start_action(rdram, ctx);
+    play_set1(rdram, ctx, 4, 1);
     ctx->r4 = 1;
     func_8000E13C(rdram, ctx);
     ctx->r8 = own_object(rdram);
@@ -299,22 +264,8 @@ ZRV_FUNC void func_80073D38(uint8_t* rdram, zrv_context* ctx) {
     ctx->r4 = 4;
     func_8000D1F4(rdram, ctx);
     ctx->r17 = ADD32(MEM_W(kObjAnimations, ctx->r16), MEM_W(0, MEM_W(kProcAnim, current(rdram))));  // frame
-    ctx->r4 = ctx->r17;
-    ctx->r5 = MEM_W(kObjGraphics, ctx->r16);
-    ctx->r6 = MEM_W(kObjAnimations, ctx->r16);
-    ctx->r7 = 1;
-    MEM_W(0x10, ctx->r29) = 0;
-    func_8006DBC8(rdram, ctx);
-    ctx->r8 = ctx->r2;
-    MEM_H(0x28, ctx->r8) = MEM_HU(6, ctx->r17);
-    MEM_H(0x2A, ctx->r8) = MEM_HU(4, ctx->r17);
-    ctx->r4 = MEM_W(kObjGraphics, ctx->r8);
-    ctx->r5 = ADD32(MEM_W(kObjAnimations, ctx->r8), MEM_W(0, ctx->r17));
-    ctx->r6 = MEM_HU(kObjSlot, ctx->r8);
-    ctx->r7 = 1;
-    ctx->r17 = ctx->r8;  // the effect object from here on
-    func_80080538(rdram, ctx);
-    MEM_H(kObjSlot, ctx->r17) = S32(ctx->r2);
+    effect_from_frame(rdram, ctx, ctx->r16, ctx->r17);
+    ctx->r17 = ctx->r2;  // the effect object from here on
     ctx->r4 = ctx->r17;
     ctx->r5 = ctx->r16;
     func_8006E02C(rdram, ctx);
