@@ -2513,16 +2513,6 @@ void not_translated(const char* name) {
     X(func_80092008) \
     X(func_8009223C) \
     X(func_800923E0) \
-    X(func_80092518) \
-    X(func_8009266C) \
-    X(func_80092674) \
-    X(func_80092724) \
-    X(func_80092838) \
-    X(func_800928FC) \
-    X(func_800929C4) \
-    X(func_80092B2C) \
-    X(func_80092D68) \
-    X(func_80092EE8) \
     X(func_80092FF0) \
     X(func_80093028) \
     X(func_8009303C) \
