@@ -3,6 +3,7 @@
 // sound of a list), and the blinking side banner.
 #include "game/display_object.h"
 #include "game/game_addresses.h"
+#include "game/process_calls.h"
 #include "game/process_restart.h"
 #include "game/stack_frame.h"
 #include "recompiled/funcs.h"
@@ -32,15 +33,6 @@ constexpr int32_t kAnnounceId = 278;
 constexpr int32_t kBannerId = 271;
 constexpr int32_t kBigChance = 27;
 constexpr int32_t kSlideSpeed = 419430;  // 6.4 pixels a tick
-
-inline int32_t current(uint8_t* rdram) {
-    return MEM_W(0, kProcessCurrent);
-}
-
-inline void sleep_ticks(uint8_t* rdram, zrv_context* ctx, int32_t ticks) {
-    ctx->r4 = ticks;
-    func_8005A88C(rdram, ctx);
-}
 
 inline void end_process(uint8_t* rdram, zrv_context* ctx) {
     func_8005A69C(rdram, ctx);
@@ -91,7 +83,7 @@ using Frame = StackFrame<0x20, 1>;
 // Both sides' health and shown health: the running value, at most the
 // side's target.
 ZRV_FUNC void func_8002D788(uint8_t* rdram, zrv_context* ctx) {
-    ctx->r8 = current(rdram);
+    ctx->r8 = current_process(rdram);
     ctx->r9 = MEM_W(kRefillValue, ctx->r8);
     for (int32_t side = 0; side < 2; ++side) {
         ctx->r10 = MEM_W(kRefillTargets[side], ctx->r8);
@@ -105,16 +97,16 @@ ZRV_FUNC void func_8002D788(uint8_t* rdram, zrv_context* ctx) {
 // process ends.
 ZRV_FUNC void func_8002D6C4(uint8_t* rdram, zrv_context* ctx) {
     Frame::enter(rdram, ctx);
-    ctx->r8 = current(rdram);
+    ctx->r8 = current_process(rdram);
     MEM_W(kRefillTargets[0], ctx->r8) = kFullHealth;
     MEM_W(kRefillTargets[1], ctx->r8) = kFullHealth;
     MEM_W(kRefillValue, ctx->r8) = 4;
     do {
         func_8002D788(rdram, ctx);
         sleep_ticks(rdram, ctx, 1);
-        ctx->r8 = current(rdram);
+        ctx->r8 = current_process(rdram);
         MEM_W(kRefillValue, ctx->r8) = ADD32(MEM_W(kRefillValue, ctx->r8), 2);
-    } while (U32(MEM_W(kRefillValue, current(rdram))) < U32(kFullHealth));
+    } while (U32(MEM_W(kRefillValue, current_process(rdram))) < U32(kFullHealth));
     func_8002D788(rdram, ctx);
     end_process(rdram, ctx);
 }
@@ -133,7 +125,7 @@ ZRV_FUNC void func_8002D810(uint8_t* rdram, zrv_context* ctx) {
     ctx->r4 = kAnnounceId;
     ctx->r5 = 0xFFFF;
     func_8005A570(rdram, ctx);
-    MEM_H(kProcKind, current(rdram)) = kAnnounceId;
+    MEM_H(kProcKind, current_process(rdram)) = kAnnounceId;
     sleep_ticks(rdram, ctx, 19);
     ctx->r4 = MEM_HU(0, kAnnounceMode) == kBigChance ? 160 : 64;
     func_8006E50C(rdram, ctx);
@@ -157,7 +149,7 @@ ZRV_FUNC void func_8002D908(uint8_t* rdram, zrv_context* ctx) {
         return;
     }
     sleep_ticks(rdram, ctx, 19);
-    ctx->r4 = MEM_HU(2 + kSound, current(rdram));
+    ctx->r4 = MEM_HU(2 + kSound, current_process(rdram));
     func_8002D954(rdram, ctx);
 }
 
@@ -171,7 +163,7 @@ ZRV_FUNC void func_8002D954(uint8_t* rdram, zrv_context* ctx) {
     if (S32(ctx->r4) == kBigChance) {
         MEM_H(0, kAnnounceStamp) = MEM_HU(0, kGameClock);
     }
-    MEM_W(kSound, current(rdram)) = S32(ctx->r4);
+    MEM_W(kSound, current_process(rdram)) = S32(ctx->r4);
     restart_current_process(rdram, ctx, S32(0x8002DA18));
 }
 
@@ -179,7 +171,7 @@ ZRV_FUNC void func_8002D954(uint8_t* rdram, zrv_context* ctx) {
 // sound, waits 32 ticks, slides out for 16 and goes.
 ZRV_FUNC void func_8002DA18(uint8_t* rdram, zrv_context* ctx) {
     Frame::enter(rdram, ctx);
-    ctx->r8 = current(rdram);
+    ctx->r8 = current_process(rdram);
     MEM_W(kKeptSound, ctx->r8) = MEM_W(kSound, ctx->r8);
     MEM_H(kProcKind, ctx->r8) = kBannerId;
     make_banner(rdram, ctx, kAnnounceFrame);
@@ -193,7 +185,7 @@ ZRV_FUNC void func_8002DA18(uint8_t* rdram, zrv_context* ctx) {
     sleep_ticks(rdram, ctx, 6);
     MEM_W(kObjVelY, ctx->r16) = 0;
     MEM_W(kObjVelX, ctx->r16) = 0;
-    play(rdram, ctx, MEM_HU(2 + kKeptSound, current(rdram)));
+    play(rdram, ctx, MEM_HU(2 + kKeptSound, current_process(rdram)));
     sleep_ticks(rdram, ctx, 32);
     MEM_W(kObjVelX, ctx->r16) = kSlideSpeed;
     sleep_ticks(rdram, ctx, 16);
@@ -203,7 +195,7 @@ ZRV_FUNC void func_8002DA18(uint8_t* rdram, zrv_context* ctx) {
 // Moves the current object's y by a0 and sleeps 6.
 ZRV_FUNC void func_800302B8(uint8_t* rdram, zrv_context* ctx) {
     Frame::enter(rdram, ctx);
-    ctx->r8 = MEM_W(kProcOwner, current(rdram));
+    ctx->r8 = MEM_W(kProcOwner, current_process(rdram));
     MEM_H(kObjY, ctx->r8) = ADD32(MEM_H(kObjY, ctx->r8), ctx->r4);
     sleep_ticks(rdram, ctx, 6);
     Frame::leave(rdram, ctx);
@@ -219,9 +211,9 @@ ZRV_FUNC void func_8003010C(uint8_t* rdram, zrv_context* ctx) {
         return;
     }
     make_banner(rdram, ctx, kSideBannerFrame);
-    const bool left = MEM_W(kSound, current(rdram)) == 1;
+    const bool left = MEM_W(kSound, current_process(rdram)) == 1;
     MEM_H(kObjId, ctx->r16) = left ? 26 : 27;
-    MEM_H(kProcKind, current(rdram)) = left ? 26 : 27;
+    MEM_H(kProcKind, current_process(rdram)) = left ? 26 : 27;
     MEM_H(kObjX, ctx->r16) = left ? 116 : 172;
     MEM_H(kObjY, ctx->r16) = 49;
     ctx->r4 = ctx->r16;

@@ -5,6 +5,7 @@
 
 #include "game/display_object.h"
 #include "game/game_addresses.h"
+#include "game/process_calls.h"
 #include "game/stack_frame.h"
 #include "recompiled/funcs.h"
 
@@ -51,15 +52,6 @@ constexpr int32_t kSplitKey = 100;
 constexpr int32_t kDigitObject = 0x3CC;
 constexpr int32_t kWatchedCopy = 0x3F2;
 constexpr int32_t kRestartsLeft = 0x3F4;
-
-inline int32_t current(uint8_t* rdram) {
-    return MEM_W(0, kProcessCurrent);
-}
-
-inline void sleep_ticks(uint8_t* rdram, zrv_context* ctx, int32_t ticks) {
-    ctx->r4 = ticks;
-    func_8005A88C(rdram, ctx);
-}
 
 inline void call1(uint8_t* rdram, zrv_context* ctx, zrv_func_t* f, int32_t a0) {
     ctx->r4 = a0;
@@ -122,7 +114,7 @@ ZRV_FUNC void func_80031494(uint8_t* rdram, zrv_context* ctx) {
     call2(rdram, ctx, func_8003153C, ADD32(ctx->r16, kObjX), ADD32(ctx->r16, kObjY));
     call2(rdram, ctx, func_8000126C, S32(ctx->r16), kTextList);
     call2(rdram, ctx, func_80031578, 9, S32(ctx->r16));
-    MEM_W(kDigitObject, current(rdram)) = S32(ctx->r16);
+    MEM_W(kDigitObject, current_process(rdram)) = S32(ctx->r16);
     Frame::leave(rdram, ctx);
 }
 
@@ -272,22 +264,22 @@ ZRV_FUNC void func_80030DA0(uint8_t* rdram, zrv_context* ctx) {
     sleep_ticks(rdram, ctx, 32);
     call1(rdram, ctx, func_80005A90, 626);
 
-    MEM_H(kRestartsLeft, current(rdram)) = 3;
+    MEM_H(kRestartsLeft, current_process(rdram)) = 3;
 restart:
-    MEM_H(kWatchedCopy, current(rdram)) = MEM_HU(0, kWatched);
+    MEM_H(kWatchedCopy, current_process(rdram)) = MEM_HU(0, kWatched);
     MEM_H(0, kRestart) = 0;
     for (ctx->r16 = 9; SIGNED(S32(ctx->r16)) >= 0; ctx->r16 = ADD32(ctx->r16, -1)) {
-        call2(rdram, ctx, func_80031578, S32(ctx->r16), MEM_W(kDigitObject, current(rdram)));
+        call2(rdram, ctx, func_80031578, S32(ctx->r16), MEM_W(kDigitObject, current_process(rdram)));
         ctx->r17 = 48;
         for (;;) {
             sleep_ticks(rdram, ctx, 2);
-            if (MEM_HU(0, kWatched) != MEM_HU(kWatchedCopy, current(rdram))) {
+            if (MEM_HU(0, kWatched) != MEM_HU(kWatchedCopy, current_process(rdram))) {
                 goto restart;
             }
             if (MEM_HU(0, kRestart) != 0) {
                 MEM_H(0, kRestart) = 0;
-                if (MEM_HU(kRestartsLeft, current(rdram)) != 0) {
-                    MEM_H(kRestartsLeft, current(rdram)) = MEM_HU(kRestartsLeft, current(rdram)) - 1;
+                if (MEM_HU(kRestartsLeft, current_process(rdram)) != 0) {
+                    MEM_H(kRestartsLeft, current_process(rdram)) = MEM_HU(kRestartsLeft, current_process(rdram)) - 1;
                     goto restart;
                 }
             }

@@ -3,6 +3,7 @@
 // sliding back out. A new pair replaces an old one (tag and id 279).
 #include "game/display_object.h"
 #include "game/game_addresses.h"
+#include "game/process_calls.h"
 #include "game/process_restart.h"
 #include "game/stack_frame.h"
 #include "recompiled/funcs.h"
@@ -35,19 +36,10 @@ constexpr int32_t kStartSpeed = 0x42C;
 constexpr int32_t kObjStartSpeed = 0x04;
 constexpr int32_t kObjTag = 0x30;
 
-inline int32_t current(uint8_t* rdram) {
-    return MEM_W(0, kProcessCurrent);
-}
-
-inline void sleep_ticks(uint8_t* rdram, zrv_context* ctx, int32_t ticks) {
-    ctx->r4 = ticks;
-    func_8005A88C(rdram, ctx);
-}
-
 // The banner objects of the current process: panel, ones and, when it is
 // another object, tens.
 inline int32_t banner_objects(uint8_t* rdram, int32_t out[3]) {
-    const int32_t p = current(rdram);
+    const int32_t p = current_process(rdram);
     out[0] = MEM_W(kPanel, p);
     out[1] = MEM_W(kOnes, p);
     out[2] = MEM_W(kTens, p);
@@ -92,14 +84,14 @@ ZRV_FUNC void func_8002D4EC(uint8_t* rdram, zrv_context* ctx) {
     ctx->r20 = MEM_W(0, ADD32(ADD32(MEM_W(0, kGlyphTable), 0x3C), S32(ctx->r16 << 2)));
     MEM_W(kObjImage, ctx->r19) = S32(ctx->r20);
     MEM_W(kObjFrame, ctx->r19) = S32(ctx->r20);
-    ctx->r8 = current(rdram);
+    ctx->r8 = current_process(rdram);
     ctx->r16 = MEM_W(kProcOwner, ctx->r8);
     MEM_W(kProcOwner, ctx->r8) = S32(ctx->r19);
     ctx->r4 = 0;
     ctx->r5 = ctx->r20;
     ctx->r6 = MEM_HU(kObjDrawFlags, ctx->r19);
     func_8000E61C(rdram, ctx);
-    MEM_W(kProcOwner, current(rdram)) = S32(ctx->r16);
+    MEM_W(kProcOwner, current_process(rdram)) = S32(ctx->r16);
     ctx->r2 = ctx->r19;
     Frame::leave(rdram, ctx);
 }
@@ -120,21 +112,21 @@ ZRV_FUNC void func_8002D25C(uint8_t* rdram, zrv_context* ctx) {
     if (ctx->r20 > 99) {
         ctx->r20 = 99;
     }
-    MEM_W(kTens, current(rdram)) = MEM_W(0, kObjectFreeList);
+    MEM_W(kTens, current_process(rdram)) = MEM_W(0, kObjectFreeList);
     if (ctx->r20 / 10 != 0) {
         ctx->r4 = ctx->r20 / 10;
         ctx->r5 = ctx->r16;
         ctx->r6 = ctx->r17;
         ctx->r7 = ctx->r18;
         func_8002D4EC(rdram, ctx);
-        MEM_W(kTens, current(rdram)) = S32(ctx->r2);
+        MEM_W(kTens, current_process(rdram)) = S32(ctx->r2);
     }
     ctx->r4 = ctx->r20 % 10;
     ctx->r5 = ctx->r16;
     ctx->r6 = ctx->r17;
     ctx->r7 = ctx->r18;
     func_8002D4EC(rdram, ctx);
-    MEM_W(kOnes, current(rdram)) = S32(ctx->r2);
+    MEM_W(kOnes, current_process(rdram)) = S32(ctx->r2);
     fixed_object(rdram, ctx, ctx->r18, kPanelParam, ctx->r16, ctx->r17);
     ctx->r21 = ctx->r2;
     MEM_H(0x28, ctx->r21) = MEM_H(6, ctx->r18);
@@ -150,20 +142,20 @@ ZRV_FUNC void func_8002D25C(uint8_t* rdram, zrv_context* ctx) {
     ctx->r4 = S64(kPanelPalette);
     func_80002AD8(rdram, ctx);
     MEM_H(kObjPalette, ctx->r21) = S32(ctx->r2);
-    MEM_W(kPanel, current(rdram)) = S32(ctx->r21);
+    MEM_W(kPanel, current_process(rdram)) = S32(ctx->r21);
     int32_t o[3];
     int32_t n = banner_objects(rdram, o);
     for (int32_t i = 0; i < 3; ++i) {
         MEM_H(kObjTag, o[i]) = kBannerTag;
     }
     ctx->r8 = kSpeed;
-    if (MEM_W(kSide, current(rdram)) == 2) {
+    if (MEM_W(kSide, current_process(rdram)) == 2) {
         MEM_H(kObjX, ctx->r21) = -MEM_H(kObjWidth, ctx->r21);
     } else {
         MEM_H(kObjX, ctx->r21) = 319;
         ctx->r8 = -kSpeed;
     }
-    MEM_W(kStartSpeed, current(rdram)) = S32(ctx->r8);
+    MEM_W(kStartSpeed, current_process(rdram)) = S32(ctx->r8);
     MEM_H(kObjX, o[1]) = MEM_H(kObjX, ctx->r21) - MEM_H(kObjWidth, o[1]) - S32(ctx->r19);
     if (n == 3) {
         MEM_H(kObjX, o[2]) = MEM_H(kObjX, o[1]) - MEM_H(kObjWidth, o[2]);
@@ -189,7 +181,7 @@ ZRV_FUNC void func_8002D098(uint8_t* rdram, zrv_context* ctx) {
         func_8005A69C(rdram, ctx);
         return;
     }
-    ctx->r8 = current(rdram);
+    ctx->r8 = current_process(rdram);
     MEM_W(kSide, ctx->r8) = MEM_HU(kObjTag, MEM_W(kProcOwner, ctx->r8));
     ctx->r4 = kBannerTag;
     ctx->r5 = 0xFFFF;
@@ -197,17 +189,17 @@ ZRV_FUNC void func_8002D098(uint8_t* rdram, zrv_context* ctx) {
     ctx->r4 = kBannerTag;
     ctx->r5 = 0xFFFF;
     func_8006D45C(rdram, ctx);
-    MEM_H(kProcKind, current(rdram)) = kBannerTag;
+    MEM_H(kProcKind, current_process(rdram)) = kBannerTag;
     ctx->r4 = kBannerTag;
     ctx->r5 = S64(S32(0x8002D188));
     func_8005A380(rdram, ctx);
-    MEM_W(kSide, ctx->r2) = MEM_W(kSide, current(rdram));
+    MEM_W(kSide, ctx->r2) = MEM_W(kSide, current_process(rdram));
     sleep_ticks(rdram, ctx, 10);
     ctx->r4 = 0;
     ctx->r5 = 90;
     ctx->r6 = S64(kFirstPanel);
     ctx->r7 = 1;
-    MEM_W(0x10, ctx->r29) = MEM_W(kTens, current(rdram));
+    MEM_W(0x10, ctx->r29) = MEM_W(kTens, current_process(rdram));
     func_8002D25C(rdram, ctx);
     restart_current_process(rdram, ctx, kSlide);
 }
@@ -221,9 +213,9 @@ ZRV_FUNC void func_8002D188(uint8_t* rdram, zrv_context* ctx) {
     ctx->r5 = 77;
     ctx->r6 = S64(kSecondPanel);
     ctx->r7 = 7;
-    MEM_W(0x10, ctx->r29) = MEM_W(kSecondNumber, current(rdram));
+    MEM_W(0x10, ctx->r29) = MEM_W(kSecondNumber, current_process(rdram));
     func_8002D25C(rdram, ctx);
-    if (MEM_W(kSide, current(rdram)) != 2) {
+    if (MEM_W(kSide, current_process(rdram)) != 2) {
         int32_t o[3];
         const int32_t n = banner_objects(rdram, o);
         for (int32_t i = 0; i < n; ++i) {
@@ -241,14 +233,14 @@ ZRV_FUNC void func_8002D5A4(uint8_t* rdram, zrv_context* ctx) {
     Frame::enter(rdram, ctx);
     for (ctx->r16 = 0; S32(ctx->r16) < 31; ctx->r16 = ADD32(ctx->r16, 1)) {
         sleep_ticks(rdram, ctx, 1);
-        ctx->r8 = MEM_W(kPanel, current(rdram));
+        ctx->r8 = MEM_W(kPanel, current_process(rdram));
         ctx->r9 = MEM_W(kObjVelX, ctx->r8);
         set_speeds(rdram, SUB32(ctx->r9, S32(ctx->r9) >> 3));
     }
     sleep_ticks(rdram, ctx, 2);
     set_speeds(rdram, 0);
     sleep_ticks(rdram, ctx, 75);
-    set_speeds(rdram, -MEM_W(kObjStartSpeed, MEM_W(kPanel, current(rdram))));
+    set_speeds(rdram, -MEM_W(kObjStartSpeed, MEM_W(kPanel, current_process(rdram))));
     sleep_ticks(rdram, ctx, 10);
     int32_t o[3];
     const int32_t n = banner_objects(rdram, o);

@@ -6,6 +6,7 @@
 
 #include "game/display_object.h"
 #include "game/game_addresses.h"
+#include "game/process_calls.h"
 #include "game/stack_frame.h"
 #include "recompiled/funcs.h"
 
@@ -59,11 +60,6 @@ inline void perform_oldest(uint8_t* rdram, zrv_context* ctx) {
     ctx->r6 = S32(U32(MEM_HU(2, ctx->r8)) << 1);
     func_80093D50(rdram, ctx);
     MEM_W(0, kRingRead) = ring_next(rdram, MEM_W(0, kRingRead));
-}
-
-inline void sleep_ticks(uint8_t* rdram, zrv_context* ctx, uint64_t ticks) {
-    ctx->r4 = ticks;
-    func_8005A88C(rdram, ctx);
 }
 
 // Slots from..to-1 cleared, 8 bytes each, through the system memset.

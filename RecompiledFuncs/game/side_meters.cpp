@@ -3,6 +3,7 @@
 // one starts a burst process that raises the level setting for its
 // animation and empties the meter.
 #include "game/game_addresses.h"
+#include "game/process_calls.h"
 #include "game/stack_frame.h"
 #include "recompiled/funcs.h"
 
@@ -36,11 +37,6 @@ constexpr int32_t kNoLevelRaise = 1;  // bit of the side process's +0x3FA
 
 inline int32_t at(int32_t base, uint64_t side) {
     return ADD32(base, S32(U32(side) << 1));
-}
-
-inline void sleep_ticks(uint8_t* rdram, zrv_context* ctx, int32_t ticks) {
-    ctx->r4 = ticks;
-    func_8005A88C(rdram, ctx);
 }
 
 }  // namespace
