@@ -3,6 +3,8 @@
 // stop near the screen edge, and the stance strike's cycling.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "call.h"
 #include "fakes.h"
 #include "recompiled/funcs.h"
@@ -69,6 +71,16 @@ ZRV_FAKE(func_80005344)
 ZRV_FAKE(func_80042934)
 ZRV_FAKE(func_8006D124)
 ZRV_FAKE(func_80057390)
+// Callees of the hold-and-shake, for the reach table.
+ZRV_FAKE(func_80005760)
+ZRV_FAKE(func_80005140)
+ZRV_FAKE(func_8006C5C0)
+ZRV_FAKE(func_8006C740)
+ZRV_FAKE(func_8006D8D0)
+ZRV_FAKE(func_8006D980)
+ZRV_FAKE(func_8006D940)
+ZRV_FAKE(func_8000E0C0)
+ZRV_FAKE(func_80058728)
 ZRV_FAKE_SLEEP(func_8005A88C)
 
 namespace {
@@ -132,8 +144,6 @@ TEST_F(Specials130, CatchTestAtItsEdges) {
         uint32_t want;
     };
     const Case cases[] = {
-        {"48 apart", 200, 248, 0x4000, 0x4000, 0x4000, 0, 0, 0, 0x8000},
-        {"49 apart", 200, 249, 0x4000, 0x4000, 0x4000, 0, 0, 0, 0x4000},
         {"48 on the other side", 249, 201, 0x4000, 0x4000, 0x4000, 0, 0, 0, 0x8000},
         {"characters 30, 31", 200, 220, 0x8000, 0x4000, 0x4000, 0, 0, 0, 0x4000},
         {"flag 0x8", 200, 220, 0x4000, 0x4000, 0x4000, 0, 0x8, 0, 0x4000},
@@ -155,6 +165,31 @@ TEST_F(Specials130, CatchTestAtItsEdges) {
         fakes().script("func_8006CD44", {k.driver});
         fakes().script("func_8006D228", {k.side});
         EXPECT_EQ(c.call(func_80072414), k.want) << k.what;
+    }
+}
+
+// The reach of the two close grabs at its edges: the sliding catch refuses
+// at 49 and allows 48, the hold-and-shake connects at 54 and recoils at 55.
+TEST_F(Specials130, ReachOfTheCloseGrabsAtItsEdges) {
+    const struct { const char* move; int16_t distance; bool reaches; } cases[] = {
+        {"sliding catch", 48, true}, {"sliding catch", 49, false},
+        {"hold-and-shake", 54, true}, {"hold-and-shake", 55, false}};
+    for (const auto& k : cases) {
+        SetUp();
+        m.h(kOpponent + 0x14) = int16_t(200 + k.distance);
+        const bool catch_move = std::string(k.move) == "sliding catch";
+        for (const char* test : {"func_80061654", "func_8006CDCC", "func_8006CD44", "func_8006CBE4"}) {
+            fakes().script(test, {0x4000});
+        }
+        bool reached = false;
+        if (catch_move) {
+            reached = c.call(func_80072414) == 0x8000;
+        } else {
+            m.hu(kOpponentProc + 0x3FA) = 0x40;  // free again at once: no shakes
+            run_to_end(func_80073228);
+            reached = fakes().calls_of("func_8006D824").size() == 1;
+        }
+        EXPECT_EQ(reached, k.reaches) << k.move << " at " << k.distance;
     }
 }
 
