@@ -299,18 +299,25 @@ void PresentQueue::present(Present &record, bool &swapChainValid) {
             d = shared.presentStates[s].frameCount;
         } else if (sampleCount > 1 || i > 0) {
             const uint32_t j = sampleCount > 1 ? i : i - 1;
-            std::unique_lock lock(shared.presentStateMutex);
-            const SharedRenderState::PresentState &state = shared.presentStates[s];
-            shared.presentStateChanged.wait(
-                lock, [&] { return state.produced > j || (state.produced == j && state.skipRest) || !running; });
-            if (state.produced > j) {
-                d = state.presented + 1;
-                std::lock_guard targetLock(shared.framebufferMutex);
+            bool produced = false;
+            {
+                std::unique_lock lock(shared.presentStateMutex);
+                const SharedRenderState::PresentState &state = shared.presentStates[s];
+                shared.presentStateChanged.wait(
+                    lock, [&] { return state.produced > j || (state.produced == j && state.skipRest) || !running; });
+                produced = state.produced > j;
+                if (produced) {
+                    d = state.presented + 1;
+                } else {
+                    frameCount = running ? std::min(i + 1, state.produced) : i;
+                    d = state.frameCount;
+                }
+            }
+            // The framebuffer lock is never taken inside the present-state lock.
+            target = nullptr;
+            if (produced) {
+                std::lock_guard lock(shared.framebufferMutex);
                 target = j < shared.interpolationTargets.size() ? shared.interpolationTargets[j].get() : nullptr;
-            } else {
-                frameCount = running ? std::min(i + 1, state.produced) : i;
-                d = state.frameCount;
-                target = nullptr;
             }
         }
 

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -19,11 +20,18 @@ struct RecordedCall {
     std::vector<uint64_t> args;
 };
 
+// Calls may come from several threads (an uploader's thread maps buffers
+// while the test records); each operation takes the log's lock.
 struct CallLog {
     std::vector<RecordedCall> calls;
+    mutable std::mutex mutex;
 
-    void add(std::string name, std::vector<uint64_t> args = {}) { calls.push_back({std::move(name), std::move(args)}); }
+    void add(std::string name, std::vector<uint64_t> args = {}) {
+        std::lock_guard lock(mutex);
+        calls.push_back({std::move(name), std::move(args)});
+    }
     size_t count(const std::string &name) const {
+        std::lock_guard lock(mutex);
         size_t n = 0;
         for (const RecordedCall &call : calls) {
             n += call.name == name;
@@ -32,6 +40,7 @@ struct CallLog {
     }
     // The calls of one name, in order.
     std::vector<RecordedCall> named(const std::string &name) const {
+        std::lock_guard lock(mutex);
         std::vector<RecordedCall> found;
         for (const RecordedCall &call : calls) {
             if (call.name == name) {
@@ -40,7 +49,10 @@ struct CallLog {
         }
         return found;
     }
-    void clear() { calls.clear(); }
+    void clear() {
+        std::lock_guard lock(mutex);
+        calls.clear();
+    }
 };
 
 inline uint64_t ptr(const void *p) {

@@ -198,6 +198,39 @@ struct FakeSwapChain : rhi::RenderSwapChain {
     }
 };
 
+// Both queues with their threads on the recording device and the stand-ins.
+struct FrameThreads {
+    rhi_test::RecordingDevice device;
+    FakeSwapChain swapChain{&device.log};
+    DLR::RenderWorker worker{&device, "Present Graphics", rhi::RenderCommandListType::DIRECT};
+    DLR::SharedRenderState shared;
+    RecordingFrameRenderer frameRenderer;
+    ClearingPresentRenderer presentRenderer;
+    FakeClock clock;
+    DLR::WorkloadQueue workloadQueue;
+    DLR::PresentQueue presentQueue;
+
+    void start() {
+        DLR::WorkloadQueue::External workloadExternal;
+        workloadExternal.device = &device;
+        workloadExternal.presentQueue = &presentQueue;
+        workloadExternal.sharedRenderState = &shared;
+        workloadExternal.renderer = &frameRenderer;
+        workloadExternal.clock = &clock;
+        workloadQueue.setup(workloadExternal);
+        DLR::PresentQueue::External presentExternal;
+        presentExternal.device = &device;
+        presentExternal.swapChain = &swapChain;
+        presentExternal.worker = &worker;
+        presentExternal.workloadQueue = &workloadQueue;
+        presentExternal.sharedRenderState = &shared;
+        presentExternal.renderer = &presentRenderer;
+        presentExternal.clock = &clock;
+        presentQueue.setup(presentExternal);
+    }
+    ~FrameThreads() { DLR::stopFrameThreads(workloadQueue, presentQueue); }
+};
+
 // A visible 16-bit VI of 320 x 240 pixels showing the framebuffer at address.
 inline DLR::VI visibleVI(uint32_t address) {
     DLR::VI vi;

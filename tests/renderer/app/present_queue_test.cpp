@@ -187,42 +187,19 @@ TEST_F(PresentThreadTest, FailedPresentsAndResizesStillPublishIds) {
 // Stopping both queues together ends a workload thread waiting for a present
 // id and a present thread waiting for a workload id.
 TEST(FrameThreadsShutdown, StopsThreadsWaitingOnEachOther) {
-    rhi_test::RecordingDevice device;
-    FakeSwapChain swapChain(&device.log);
-    DLR::RenderWorker worker(&device, "Present Graphics", rhi::RenderCommandListType::DIRECT);
-    DLR::SharedRenderState shared;
-    RecordingFrameRenderer frameRenderer;
-    ClearingPresentRenderer presentRenderer;
-    auto workloadQueue = std::make_unique<DLR::WorkloadQueue>();
-    auto presentQueue = std::make_unique<PresentQueue>();
-
-    DLR::WorkloadQueue::External workloadExternal;
-    workloadExternal.device = &device;
-    workloadExternal.presentQueue = presentQueue.get();
-    workloadExternal.sharedRenderState = &shared;
-    workloadExternal.renderer = &frameRenderer;
-    workloadQueue->setup(workloadExternal);
-    PresentQueue::External presentExternal;
-    presentExternal.device = &device;
-    presentExternal.swapChain = &swapChain;
-    presentExternal.worker = &worker;
-    presentExternal.workloadQueue = workloadQueue.get();
-    presentExternal.sharedRenderState = &shared;
-    presentExternal.renderer = &presentRenderer;
-    presentQueue->setup(presentExternal);
-
-    DLR::Workload &workload = workloadQueue->writeWorkload();
+    FrameThreads threads;
+    threads.start();
+    DLR::Workload &workload = threads.workloadQueue.writeWorkload();
     workload.workloadId = 1;
     workload.presentId = 5;  // never presented
-    workloadQueue->advanceWriteCursor();
-    PresentQueue::Present &record = presentQueue->writePresent();
+    threads.workloadQueue.advanceWriteCursor();
+    PresentQueue::Present &record = threads.presentQueue.writePresent();
     record.presentId = 1;
     record.workloadId = 7;  // never processed
-    presentQueue->advanceWriteCursor();
+    threads.presentQueue.advanceWriteCursor();
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
 
-    DLR::stopFrameThreads(*workloadQueue, *presentQueue);
-    workloadQueue.reset();
-    presentQueue.reset();
-    EXPECT_TRUE(frameRenderer.taken().empty());
+    DLR::stopFrameThreads(threads.workloadQueue, threads.presentQueue);
+    EXPECT_TRUE(threads.frameRenderer.taken().empty());
+    EXPECT_EQ(threads.presentQueue.getPresentedId(), 0u);
 }
