@@ -1,5 +1,6 @@
 // The default attack step with its per-character script, the debug display
 // of hit boxes, and two empty routines of the same stretch.
+#include "game/fighter_access.h"
 #include "game/game_addresses.h"
 #include "game/stack_frame.h"
 #include "recompiled/funcs.h"
@@ -24,10 +25,6 @@ constexpr int32_t kDebugBoxes = int32_t(0x8014C390);
 constexpr int32_t kBoxList = int32_t(0x80156A78);      // object list 1
 constexpr uint32_t kBoxId = 0x800;
 constexpr uint32_t kFightMode = 2;
-
-inline gpr abs32(gpr v) {
-    return SIGNED(v) < 0 ? SUB32(0, v) : v;
-}
 
 }  // namespace
 

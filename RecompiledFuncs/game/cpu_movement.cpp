@@ -11,7 +11,6 @@ using namespace recompiled::game;
 
 namespace {
 
-constexpr int32_t kObjX = 0x14;
 constexpr int32_t kTurnAround = int32_t(0x80060CE0);
 constexpr int32_t kOpponentBusyTest = int32_t(0x80065428);
 constexpr int32_t kExtraAttacks = int32_t(0x80169FAC);
@@ -19,12 +18,6 @@ constexpr uint32_t kYes = 0x8000;
 constexpr uint32_t kNo = 0x4000;
 constexpr uint32_t kMovementDone = 2;
 constexpr uint32_t kTooClose = 64;
-
-inline gpr distance(uint8_t* rdram) {
-    const gpr p = current_process(rdram);
-    const gpr d = SUB32(MEM_H(kObjX, MEM_W(kProcOwner, p)), MEM_H(kObjX, MEM_W(kProcOpponent, p)));
-    return SIGNED(d) < 0 ? SUB32(0, d) : d;
-}
 
 inline void face_opponent(uint8_t* rdram, zrv_context* ctx) {
     ctx->r4 = current_owner(rdram);
@@ -92,7 +85,7 @@ ZRV_FUNC void func_8005EB2C(uint8_t* rdram, zrv_context* ctx) {
         sleep_one(rdram, ctx);
         func_8003DACC(rdram, ctx);
         step_and_tick(rdram, ctx);
-        if (SIGNED(distance(rdram)) < SIGNED(ctx->r17)) {
+        if (SIGNED(fighter_distance(rdram)) < SIGNED(ctx->r17)) {
             break;
         }
         ctx->r8 = MEM_HU(0, ctx->r16);
@@ -122,7 +115,7 @@ ZRV_FUNC void func_8005EC4C(uint8_t* rdram, zrv_context* ctx) {
         func_8003DACC(rdram, ctx);
         step_and_tick(rdram, ctx);
         ctx->r16 = SUB32(ctx->r16, 1) & 0xFFFF;
-        if (SIGNED(distance(rdram)) < SIGNED(ctx->r17) || ctx->r16 == 0) {
+        if (SIGNED(fighter_distance(rdram)) < SIGNED(ctx->r17) || ctx->r16 == 0) {
             break;
         }
     }
@@ -148,7 +141,7 @@ ZRV_FUNC void func_8005EE08(uint8_t* rdram, zrv_context* ctx) {
         step_and_tick(rdram, ctx);
         wall_check(rdram, ctx);
         ctx->r16 = SUB32(ctx->r16, 1) & 0xFFFF;
-        if (SIGNED(ctx->r17) < SIGNED(distance(rdram)) || ctx->r16 == 0) {
+        if (SIGNED(ctx->r17) < SIGNED(fighter_distance(rdram)) || ctx->r16 == 0) {
             break;
         }
     }

@@ -26,10 +26,6 @@ inline gpr answer(bool yes) {
     return yes ? kYes : kNo;
 }
 
-inline gpr abs32(gpr v) {
-    return SIGNED(v) < 0 ? SUB32(0, v) : v;
-}
-
 // Wall distances of the object into the current process's edge words.
 inline void wall_distances(uint8_t* rdram, gpr object) {
     const gpr x = MEM_H(kObjX, object);
@@ -126,8 +122,7 @@ ZRV_FUNC void func_8006CD14(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_8006BC24(uint8_t* rdram, zrv_context* ctx) {
     using Frame = StackFrame<0x18, 1>;
     Frame::enter(rdram, ctx);
-    const gpr p = current_process(rdram);
-    ctx->r16 = abs32(SUB32(MEM_H(kObjX, MEM_W(kProcOwner, p)), MEM_H(kObjX, MEM_W(kProcOpponent, p))));
+    ctx->r16 = fighter_distance(rdram);
     ctx->r2 = kNo;
     if (SIGNED(ctx->r16) >= 102 && SIGNED(ctx->r16) <= 166) {
         func_8006CDCC(rdram, ctx);

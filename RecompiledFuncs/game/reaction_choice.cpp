@@ -12,7 +12,6 @@ using namespace recompiled::game;
 
 namespace {
 
-constexpr int32_t kObjX = 0x14;
 constexpr int32_t kObjId = 0x30;
 constexpr int32_t kObjCharacter = 0x38;
 constexpr int32_t kHistoryMatches = 0x42C;
@@ -155,12 +154,7 @@ ZRV_FUNC void func_80068650(uint8_t* rdram, zrv_context* ctx) {
 
 // 0x4000 within 128 of the opponent, else 0x8000.
 ZRV_FUNC void func_800679E4(uint8_t* rdram, zrv_context* ctx) {
-    const gpr p = current_process(rdram);
-    ctx->r8 = SUB32(MEM_H(kObjX, MEM_W(kProcOwner, p)), MEM_H(kObjX, MEM_W(kProcOpponent, p)));
-    if (SIGNED(ctx->r8) < 0) {
-        ctx->r8 = SUB32(0, ctx->r8);
-    }
-    ctx->r2 = SIGNED(ctx->r8) <= 128 ? kNo : kYes;
+    ctx->r2 = SIGNED(fighter_distance(rdram)) <= 128 ? kNo : kYes;
 }
 
 // 0x8000 when the opponent is character 0, the owner's player holds button
