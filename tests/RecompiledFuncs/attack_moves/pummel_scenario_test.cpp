@@ -15,6 +15,7 @@
 #include "fakes.h"
 #include "host/processes.h"
 #include "records.h"
+#include "scheduler_runner.h"
 #include "recompiled/funcs.h"
 #include "zrv/overlays.h"
 
@@ -50,9 +51,7 @@ ZRV_FAKE(func_8000E184)
 ZRV_FAKE(func_8000FAC0)
 ZRV_FAKE(func_8006D45C)
 ZRV_FAKE(func_8008074C)
-extern "C" void trace_point(const char*) {}
-extern "C" void online_mark_session(uint8_t*) {}
-extern "C" void game_yield(uint8_t*) {}
+ZRV_SCHEDULER_HOOK_STUBS()
 
 namespace {
 
@@ -130,18 +129,16 @@ struct Series {
 // refreshed / the opponent breaks free (0: never).
 Series run(uint32_t stale_after, uint32_t free_after) {
     Series r;
-    std::thread([&] {
+    on_fresh_thread([&] {
         fakes().reset();
         g_log.clear();
-        for (auto [a, f] : {std::pair<uint32_t, zrv_func_t*>{0x80074EB8, func_80074EB8}, {0x800753FC, func_800753FC},
-                            {0x800754B0, func_800754B0}, {0x80075524, func_80075524}, {kKnockDown, knocked_down},
-                            {kIdle, idle}}) {
+        // Reached through the hold, the blows, the placing and the redirects.
+        for (auto [a, f] : {std::pair<uint32_t, zrv_func_t*>{0x800753FC, func_800753FC}, {0x800754B0, func_800754B0},
+                            {0x80075524, func_80075524}, {kKnockDown, knocked_down}, {kIdle, idle}}) {
             zrv::overlays::add_loaded_function(int32_t(a), f);
         }
         GameMemory m;
-        Caller c{m};
-        m.w(addr::kSchedulerGp) = 0x80123450;
-        c.call(func_8005A2C0);
+        SchedulerRunner runner(m);
         m.hu(kAttackerObject + 0x30) = 1;
         m.hu(kOpponentObject + 0x30) = 2;
         m.h(kOpponentObject + 0x14) = 160;
@@ -151,8 +148,8 @@ Series run(uint32_t stale_after, uint32_t free_after) {
         for (uint32_t i = 0; i < 3; ++i) m.w(kHeldScript + 4 * i) = 0x1000 + i;
         m.w(kHeldScript + 12) = 0;
 
-        const uint32_t opponent = c.call(func_8005A380, {2, kIdle});
-        const uint32_t attacker = c.call(func_8005A380, {1, 0x80074EB8});
+        const uint32_t opponent = runner.start(2, kIdle, idle);
+        const uint32_t attacker = runner.start(1, 0x80074EB8, func_80074EB8);
         for (auto [p, own, opp, other] : {std::tuple{attacker, kAttackerObject, kOpponentObject, opponent},
                                           {opponent, kOpponentObject, kAttackerObject, attacker}}) {
             m.w(p + 0x418) = own;
@@ -167,7 +164,7 @@ Series run(uint32_t stale_after, uint32_t free_after) {
             const uint32_t blows = uint32_t(fakes().calls_of("func_8006C53C").size());
             if (stale_after == 0 || blows < stale_after) m.hu(kStamps) = m.hu(kClock);  // the player keeps at it
             if (free_after != 0 && blows >= free_after) m.hu(opponent + 0x3FA) |= 0x40;
-            c.call(func_8005A758);
+            runner.pass();
             saw_held = saw_held || m.w(opponent + 0x08) == 0x800753FC;
             saw_countdown = saw_countdown || (m.w(opponent + 0x08) == 0x800753FC && m.hu(0x802575E4) == 4);
         }
@@ -186,7 +183,7 @@ Series run(uint32_t stale_after, uint32_t free_after) {
         EXPECT_EQ(m.list(addr::kProcessFreeList).size(), 113u);
         EXPECT_EQ(std::count(g_log.begin(), g_log.end(), "attacker end"), 1);
         EXPECT_EQ(host::processes::process_stats().finished, 0u);
-    }).join();
+    });
     return r;
 }
 

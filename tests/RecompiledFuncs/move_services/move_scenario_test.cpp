@@ -14,6 +14,7 @@
 #include "fakes.h"
 #include "host/processes.h"
 #include "records.h"
+#include "scheduler_runner.h"
 #include "recompiled/funcs.h"
 #include "zrv/overlays.h"
 
@@ -43,9 +44,7 @@ ZRV_FAKE(func_8006D9E8)
 ZRV_FAKE(func_8006DA14)
 ZRV_FAKE(func_8006CD70)
 ZRV_FAKE(func_8003E2A0)
-extern "C" void trace_point(const char*) {}
-extern "C" void online_mark_session(uint8_t*) {}
-extern "C" void game_yield(uint8_t*) {}
+ZRV_SCHEDULER_HOOK_STUBS()
 
 namespace {
 
@@ -177,24 +176,24 @@ void expect_pool_whole(GameMemory& m) {
     for (uint32_t i = 0; i < 115; ++i) ASSERT_EQ(all[i], process_record(i));
 }
 
-void setup_world(GameMemory& m, Caller& c) {
+// The routines reached through guest addresses other than the process
+// starts of the runner: the projectile, the flight hook and the state.
+void setup_world() {
     g = Trace{};
     fakes().reset();
     const std::pair<uint32_t, zrv_func_t*> routines[] = {
-        {kFighterEntry, fighter_move}, {kOpponentEntry, opponent_idle}, {kShotEntry, shot_flight},
-        {kFlightHook, flight_hook},    {kStateEntry, state_routine},    {kSpacingEntry, func_80070A08}};
+        {kShotEntry, shot_flight}, {kFlightHook, flight_hook}, {kStateEntry, state_routine}};
     for (const auto& [a, f] : routines) {
         zrv::overlays::add_loaded_function(int32_t(a), f);
     }
-    m.w(addr::kSchedulerGp) = 0x80123450;
-    c.call(func_8005A2C0);
 }
 
 TEST(MoveScenario, JumpWithSpacingThenAProjectileOffTheScreen) {
-    std::thread([] {
+    on_fresh_thread([] {
         GameMemory m;
         Caller c{m};
-        setup_world(m, c);
+        setup_world();
+        SchedulerRunner runner(m);
         // Fighter and opponent 150 pixels apart on the floor, 100 high.
         for (uint32_t o : {kFighter, kOpponent}) {
             m.w(o + 0x3C) = o + 0x60;
@@ -215,9 +214,9 @@ TEST(MoveScenario, JumpWithSpacingThenAProjectileOffTheScreen) {
         m.w(0x800AFDB0) = 0x80280000;  // character 0's move table
         m.h(0x8015D6D8) = 0;
 
-        const uint32_t spacing = c.call(func_8005A380, {11, kSpacingEntry});
-        const uint32_t opponent = c.call(func_8005A380, {2, kOpponentEntry});
-        const uint32_t fighter = c.call(func_8005A380, {1, kFighterEntry});
+        const uint32_t spacing = runner.start(11, kSpacingEntry, func_80070A08);
+        const uint32_t opponent = runner.start(2, kOpponentEntry, opponent_idle);
+        const uint32_t fighter = runner.start(1, kFighterEntry, fighter_move);
         m.w(fighter + 0x418) = kFighter;
         m.w(fighter + 0x3BC) = kOpponent;
         m.w(fighter + 0x3C0) = opponent;
@@ -230,7 +229,7 @@ TEST(MoveScenario, JumpWithSpacingThenAProjectileOffTheScreen) {
         int passes = 0;
         while (!g.fighter_done && passes < 100) {
             move_objects(m, {kFighter, kOpponent});
-            c.call(func_8005A758);
+            runner.pass();
             ++passes;
         }
         ASSERT_TRUE(g.fighter_done);
@@ -263,7 +262,7 @@ TEST(MoveScenario, JumpWithSpacingThenAProjectileOffTheScreen) {
         int shot_passes = 0;
         while (m.list(addr::kProcessListHead).size() > 2 && shot_passes < 100) {
             move_objects(m, {kShot});
-            c.call(func_8005A758);
+            runner.pass();
             ++shot_passes;
         }
         EXPECT_EQ(m.h(kShot + 0x14), 324);
@@ -274,24 +273,25 @@ TEST(MoveScenario, JumpWithSpacingThenAProjectileOffTheScreen) {
         EXPECT_EQ(m.list(addr::kProcessListHead), (std::vector<uint32_t>{opponent, spacing}));
         expect_pool_whole(m);
         EXPECT_EQ(host::processes::process_stats().finished, 0u);
-    }).join();
+    });
 }
 
 TEST(MoveScenario, StateSwitchesRestartOnAnEmptyStack) {
-    std::thread([] {
+    on_fresh_thread([] {
         GameMemory m;
         Caller c{m};
-        setup_world(m, c);
+        setup_world();
+        SchedulerRunner runner(m);
         for (uint32_t i = 0; i < 56; ++i) m.w(0x800AB140 + 4 * i) = 0x80400000;
         m.w(0x800AB140 + 4 * 7) = kStateEntry;
-        const uint32_t p = c.call(func_8005A380, {1, kStateEntry});
+        const uint32_t p = runner.start(1, kStateEntry, state_routine);
         m.w(p + 0x418) = kFighter;
-        for (int pass = 0; pass < 5; ++pass) c.call(func_8005A758);
+        for (int pass = 0; pass < 5; ++pass) runner.pass();
         c.prepare();
         EXPECT_THROW(func_8005A758(m.rdram(), &c.ctx()), GuestExit) << "56 ends the move";
         EXPECT_EQ(g.state_sp, std::vector<uint32_t>(5, p + 0x3A0));
         EXPECT_EQ(fakes().calls_of("func_8004C13C").at(0).a[0], kFighter);
-    }).join();
+    });
 }
 
 }  // namespace
