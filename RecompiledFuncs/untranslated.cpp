@@ -2513,25 +2513,6 @@ void not_translated(const char* name) {
     X(func_80092008) \
     X(func_8009223C) \
     X(func_800923E0) \
-    X(func_80092FF0) \
-    X(func_80093028) \
-    X(func_8009303C) \
-    X(func_8009304C) \
-    X(func_80093078) \
-    X(func_800930E8) \
-    X(func_8009313C) \
-    X(func_80093550) \
-    X(func_80093614) \
-    X(func_800937D4) \
-    X(func_800937F8) \
-    X(func_800938B4) \
-    X(func_80093940) \
-    X(func_800939C0) \
-    X(func_80093A38) \
-    X(func_80093AE4) \
-    X(func_80093B60) \
-    X(func_80093BDC) \
-    X(func_80093C8C) \
     X(func_803F0F30_s01) \
     X(func_803F0F30_s02) \
     X(func_803F0F7C_s02) \
