@@ -119,7 +119,7 @@ ZRV_FUNC void func_800733F8(uint8_t* rdram, zrv_context* ctx) {
     ctx->r4 = 0;
     ctx->r5 = 32;
     func_8006D8D0(rdram, ctx);
-    MEM_W(kProcAnim, current(rdram)) = ADD32(ctx->r2, MEM_HU(0, ctx->r17) * 4);
+    MEM_W(kProcAnim, current(rdram)) = ADD32(ctx->r2, MEM_H(0, ctx->r17) * 4);  // a signed word count
     ctx->r4 = opponent_object(rdram);
     func_8000D408(rdram, ctx);
     func_8006D980(rdram, ctx);

@@ -98,7 +98,7 @@ TEST_F(HoldAndShake, ReachAndRecoil) {
 
 TEST_F(HoldAndShake, SeizeHoldShakesAndDrop) {
     m.hu(kOpponent + 0x38) = 3;
-    m.hu(0x800AAF8C + 18) = 5;   // frame
+    m.h(0x800AAF8C + 18) = -2;   // frame: a signed word count
     m.h(0x800AAF8C + 20) = 24;   // dx
     m.h(0x800AAF8C + 22) = -10;  // dy
     m.w(kProc + 0x41C) = 0x80300000;
@@ -116,7 +116,7 @@ TEST_F(HoldAndShake, SeizeHoldShakesAndDrop) {
     ASSERT_EQ(forced.size(), 2u);
     EXPECT_EQ(forced[0].a[1], 0x8005A1B8u);
     EXPECT_EQ(forced[1].a[1], 0x800734CCu);
-    EXPECT_EQ(pose_script, 0x80310000u + 4 * 5);
+    EXPECT_EQ(pose_script, 0x80310000u - 4 * 2);
     EXPECT_EQ(m.w(kProc + 0x41C), 0x80300000u);
     const FakeCall offset = fakes().calls_of("func_8006D940").at(0);
     EXPECT_EQ(int32_t(offset.a[0]), 24);
