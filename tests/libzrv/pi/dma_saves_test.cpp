@@ -38,7 +38,13 @@ protected:
         zrv::set_save_type(zrv::SaveType::AllowAll);
         guestos::create_message_queue(rdram(), kQueue, kQueueBuffer, 8);
     }
-    void TearDown() override { fs::remove_all(dir_); }
+    // The save writer must be gone before its folder is: a round still in
+    // flight would rename its ".temp" under remove_all.
+    void TearDown() override {
+        zrv::quit();
+        zrv::save::join_save_thread();
+        fs::remove_all(dir_);
+    }
 
     uint8_t* rdram() { return mem_.rdram(); }
     uint8_t guest_byte(uint32_t a) { return zrv::mem_bu(rdram(), int32_t(a)); }
@@ -246,7 +252,12 @@ TEST_F(HeldWriter, WriteMadeJustBeforeQuitIsOnDiskAfterShutdown) {
 TEST_F(DmaSaves, KilledWriterLosesNothingOnDisk) {
     start_game();
     zrv::do_dma(rdram(), kQueue, kDest, 0x08000000, 1, 1);
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // The writer's own write must be over before the children write the same
+    // files, or the two would share one ".temp".
+    for (int i = 0; i < 500 && zrv::save::save_file_writes() == 0; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_GE(zrv::save::save_file_writes(), 1u);
     for (int round = 0; round < 12; ++round) {
         pid_t child = fork();
         ASSERT_GE(child, 0);
