@@ -24,6 +24,7 @@
 #include <stb/stb_image_write.h>
 
 #include "../common/vulkan_test_env.h"
+#include "../common/x_server.h"
 #include "triangle_pipeline.h"
 #include "vulkan_window.h"
 
@@ -35,9 +36,8 @@
 #undef Bool
 #undef Always
 
-extern char **environ;
-
 using namespace rhi;
+using namespace rhi_test;
 
 namespace {
 
@@ -71,150 +71,6 @@ TEST(VulkanSwapChainRules, FrameLatencyWaitsForTheRightPresent) {
         EXPECT_EQ(vkwin::presentIdToWaitFor(c.presents, c.latency), c.expected)
             << c.presents << " presents, latency " << c.latency;
     }
-}
-
-// The program on the PATH, or empty.
-std::string findProgram(const char *name) {
-    const char *path = getenv("PATH");
-    std::string paths = path != nullptr ? path : "/usr/bin:/bin";
-    size_t start = 0;
-    while (start <= paths.size()) {
-        size_t end = paths.find(':', start);
-        if (end == std::string::npos) end = paths.size();
-        std::string candidate = paths.substr(start, end - start) + "/" + name;
-        if (access(candidate.c_str(), X_OK) == 0) {
-            return candidate;
-        }
-        start = end + 1;
-    }
-    return {};
-}
-
-// Runs a program with an argument vector, standard output and error to
-// /dev/null; returns its exit status or -1.
-pid_t spawn(const std::vector<std::string> &arguments, posix_spawn_file_actions_t *actions) {
-    std::vector<char *> argv;
-    for (const std::string &argument : arguments) {
-        argv.push_back(const_cast<char *>(argument.c_str()));
-    }
-    argv.push_back(nullptr);
-    pid_t pid = -1;
-    if (posix_spawn(&pid, argv[0], actions, nullptr, argv.data(), environ) != 0) {
-        return -1;
-    }
-    return pid;
-}
-
-int run(const std::vector<std::string> &arguments) {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = spawn(arguments, &actions);
-    posix_spawn_file_actions_destroy(&actions);
-    if (pid < 0) {
-        return -1;
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-// An Xvfb server on a display number it picks itself.
-struct XServer {
-    pid_t pid = -1;
-    std::string display;
-
-    bool start(const std::string &program, std::string &error) {
-        int fds[2];
-        if (pipe(fds) != 0) {
-            error = "pipe failed";
-            return false;
-        }
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addclose(&actions, fds[0]);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        pid = spawn({program, "-displayfd", std::to_string(fds[1]), "-screen", "0", "640x480x24", "-nolisten", "tcp"},
-                    &actions);
-        posix_spawn_file_actions_destroy(&actions);
-        close(fds[1]);
-        std::string number;
-        pollfd poller = {fds[0], POLLIN, 0};
-        while (pid > 0 && number.find('\n') == std::string::npos && poll(&poller, 1, 10000) > 0) {
-            char buffer[16];
-            ssize_t n = read(fds[0], buffer, sizeof(buffer));
-            if (n <= 0) break;
-            number.append(buffer, size_t(n));
-        }
-        close(fds[0]);
-        if (pid < 0 || number.find('\n') == std::string::npos) {
-            error = "Xvfb did not report a display number";
-            return false;
-        }
-        display = ":" + number.substr(0, number.find('\n'));
-        return true;
-    }
-
-    ~XServer() {
-        if (pid > 0) {
-            kill(pid, SIGTERM);
-            waitpid(pid, nullptr, 0);
-        }
-    }
-};
-
-// An XWD file of a window in ZPixmap form, as RGB rows.
-struct Screenshot {
-    uint32_t width = 0;
-    uint32_t height = 0;
-    std::vector<uint8_t> rgb;
-
-    const uint8_t *at(uint32_t x, uint32_t y) const { return &rgb[(size_t(y) * width + x) * 3]; }
-};
-
-bool readXwd(const std::string &path, Screenshot &shot, std::string &error) {
-    std::ifstream file(path, std::ios::binary);
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    auto word = [&](size_t index) {
-        const uint8_t *p = &bytes[index * 4];
-        return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
-    };
-    if (bytes.size() < 100) {
-        error = "XWD file too short";
-        return false;
-    }
-    const uint32_t headerSize = word(0), format = word(2), byteOrder = word(7), bitsPerPixel = word(11);
-    const uint32_t bytesPerLine = word(12), redMask = word(14), greenMask = word(15), blueMask = word(16);
-    const uint32_t colors = word(19);
-    shot.width = word(4);
-    shot.height = word(5);
-    if (format != 2 || bitsPerPixel != 32) {
-        error = "unexpected XWD format " + std::to_string(format) + " with " + std::to_string(bitsPerPixel) + " bits";
-        return false;
-    }
-    const size_t data = headerSize + size_t(colors) * 12;
-    if (bytes.size() < data + size_t(bytesPerLine) * shot.height) {
-        error = "XWD file truncated";
-        return false;
-    }
-    auto channel = [](uint32_t pixel, uint32_t mask) {
-        return uint8_t((pixel & mask) >> __builtin_ctz(mask));
-    };
-    shot.rgb.resize(size_t(shot.width) * shot.height * 3);
-    for (uint32_t y = 0; y < shot.height; y++) {
-        for (uint32_t x = 0; x < shot.width; x++) {
-            const uint8_t *p = &bytes[data + size_t(y) * bytesPerLine + x * 4];
-            const uint32_t pixel = byteOrder == 0 ? (uint32_t(p[3]) << 24 | uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0])
-                                                  : (uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]);
-            uint8_t *out = &shot.rgb[(size_t(y) * shot.width + x) * 3];
-            out[0] = channel(pixel, redMask);
-            out[1] = channel(pixel, greenMask);
-            out[2] = channel(pixel, blueMask);
-        }
-    }
-    return true;
 }
 
 class SwapChainTest : public rhi_test::VulkanTest {
