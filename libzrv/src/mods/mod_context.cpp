@@ -32,6 +32,12 @@ ModContext::ModContext() {
     code_content_type_id = register_content_type({"mod_syms.bin", false, on_code_mod_enabled, {}, {}});
     bps_patch_content_type_id = register_content_type({"patch.bps", false, {}, {}, {}});
     register_container_type("zrm", {}, true);
+    mod_config_thread_ = std::thread([this] { mod_config_saving_thread(); });
+}
+
+ModContext::~ModContext() {
+    queue_message(ModConfigQueueEnd{});
+    mod_config_thread_.join();
 }
 
 // ---- registration ----
@@ -259,17 +265,13 @@ void ModContext::rebuild_mod_order_lookup() {
     }
 }
 
-// ---- state and loading: not yet ----
-
-void ModContext::load_mods_config() {}
+// ---- loading: not yet ----
 
 std::vector<ModLoadErrorDetails> ModContext::load_mods(const GameEntry&, const std::string&, uint8_t*, int32_t,
                                                        uint32_t&) {
     return {};
 }
 
-void ModContext::enable_mod(const std::string&, bool, bool) {}
-void ModContext::set_mod_order(const std::string&, const std::string&, size_t) {}
 
 // ---- queries ----
 
@@ -326,6 +328,7 @@ std::string ModContext::get_latest_game_mode_id() const { return latest_game_mod
 void ModContext::set_latest_game_mode_id(const std::string& game_mode_id) {
     std::lock_guard lock(mod_lock_);
     latest_game_mode_id_ = game_mode_id;
+    queue_message(ModConfigSetLatestGamemode{});
 }
 
 config::Config* ModContext::get_mod_config(const std::string& mod_id) {
@@ -340,13 +343,30 @@ config::ConfigSchema ModContext::get_mod_config_schema(const std::string& mod_id
 
 config::ConfigValue ModContext::get_mod_config_value(size_t mod_index, const std::string& option_id) const {
     if (mod_index >= opened_mods_.size()) return {};
+    std::lock_guard lock(mod_config_lock_);
     return opened_mods_[mod_index].config.get_option_value(option_id);
+}
+
+config::ConfigValue ModContext::get_mod_config_value_by_id(const std::string& mod_id,
+                                                           const std::string& option_id) const {
+    auto it = opened_mods_by_id_.find(mod_id);
+    return it == opened_mods_by_id_.end() ? config::ConfigValue{} : get_mod_config_value(it->second, option_id);
+}
+
+void ModContext::set_mod_config_value_by_index(size_t mod_index, const std::string& option_id,
+                                               const config::ConfigValue& value) {
+    if (mod_index >= opened_mods_.size()) return;
+    std::lock_guard lock(mod_config_lock_);
+    ModHandle& mod = opened_mods_[mod_index];
+    mod.config.set_option_value_and_refresh(option_id, value);
+    queue_message(ModConfigQueueSaveMod{mod.manifest.mod_id});
 }
 
 void ModContext::set_mod_config_value(const std::string& mod_id, const std::string& option_id,
                                       const config::ConfigValue& value) {
-    if (config::Config* c = get_mod_config(mod_id)) {
-        c->set_option_value(option_id, value);
+    auto it = opened_mods_by_id_.find(mod_id);
+    if (it != opened_mods_by_id_.end()) {
+        set_mod_config_value_by_index(it->second, option_id, value);
     }
 }
 

@@ -2,19 +2,24 @@
 // The mod system's state: the opened mod packages, their order, the
 // registered content, container and game types, and the queries the rest of
 // the program reaches through the runtime's locked access functions.
-// Enabled state, the state file and loading are still to come: those
-// operations answer as for mods that are all disabled.
+// Which mods are enabled and their order live in "mods.json"; each mod's
+// settings in its own file. Both are written by one saving thread a second
+// after the last change of a burst.
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <mutex>
+#include <thread>
 #include <span>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
+#include <variant>
 #include <vector>
+
+#include <concurrentqueue/blockingconcurrentqueue.h>
 
 #include "zrv/config/config.h"
 #include "zrv/game.h"
@@ -81,9 +86,30 @@ enum class DependencyStatus : int {
     VersionTooOld = 3,
 };
 
+// Messages to the saving thread.
+struct ModConfigQueueSaveMod {
+    std::string mod_id;
+};
+struct ModConfigQueueSave {};
+struct ModConfigQueueEnd {};
+struct ModConfigSetLatestGamemode {};
+using ModConfigQueue = std::variant<ModConfigQueueSaveMod, ModConfigQueueSave, ModConfigQueueEnd, ModConfigSetLatestGamemode>;
+
+// "mods.json": missing, unreadable or not JSON (and the same for its ".bak")
+// gives false and changes nothing. A list with an element of the wrong type
+// is taken as empty.
+bool read_mods_json(const std::filesystem::path& path, std::string& latest_game_mode,
+                    std::unordered_set<std::string>& enabled, std::vector<std::string>& order);
+bool write_mods_json(const std::filesystem::path& path, const std::string& latest_game_mode,
+                     const std::unordered_set<std::string>& enabled, const std::vector<std::string>& order);
+
 class ModContext {
 public:
     ModContext();
+    // Ends the saving thread once it has written what is pending.
+    ~ModContext();
+    ModContext(const ModContext&) = delete;
+    ModContext& operator=(const ModContext&) = delete;
 
     // Registration.
     ModContentTypeId register_content_type(const ModContentType& type);
@@ -126,7 +152,10 @@ public:
     config::Config* get_mod_config(const std::string& mod_id);
     config::ConfigSchema get_mod_config_schema(const std::string& mod_id) const;
     config::ConfigValue get_mod_config_value(size_t mod_index, const std::string& option_id) const;
+    config::ConfigValue get_mod_config_value_by_id(const std::string& mod_id, const std::string& option_id) const;
     void set_mod_config_value(const std::string& mod_id, const std::string& option_id, const config::ConfigValue& value);
+    void set_mod_config_value_by_index(size_t mod_index, const std::string& option_id,
+                                       const config::ConfigValue& value);
     uint32_t get_unsupported_mod_reason(const std::string& mod_id) const;
     Version get_unsupported_mod_version(const std::string& mod_id) const;
     std::string get_mod_display_name(size_t mod_index) const;
@@ -153,6 +182,10 @@ public:
     size_t opened_mod_count() const { return opened_mods_.size(); }
     const ModHandle& opened_mod(size_t index) const { return opened_mods_.at(index); }
 
+    // The game index mods are loaded for, -1 while none are.
+    int64_t active_game_index() const { return active_game_index_; }
+    void set_active_game_index(int64_t index) { active_game_index_ = index; }
+
     ModContentTypeId code_content_type_id = 0;
     ModContentTypeId bps_patch_content_type_id = 0;
 
@@ -160,6 +193,12 @@ private:
     bool passes_game_filter(const ModHandle& mod, int64_t game_index) const;
     int64_t game_index_of(const std::string& mod_game_id) const;
     ModDetails details_of(const ModHandle& mod) const;
+    void call_content_callbacks(ModHandle& mod, bool enabled);
+    // The dependency walk from one enabled mod into `into`; calls the enable
+    // callbacks of newly added opened mods when asked.
+    void auto_enable_dependencies(const std::string& mod_id, std::unordered_set<std::string>& into, bool callbacks);
+    void queue_message(ModConfigQueue&& message);
+    void mod_config_saving_thread();
 
     std::vector<ModContentType> content_types_;
     std::unordered_map<std::string, ModContainerType> container_types_;
@@ -180,6 +219,12 @@ private:
     std::filesystem::path mods_config_path_;
     std::filesystem::path mod_config_directory_;
     std::string latest_game_mode_id_;
+    int64_t active_game_index_ = -1;
+    // Guards the option values of all settings stores against the saving
+    // thread; taken inside mod_lock_ when both are held.
+    mutable std::mutex mod_config_lock_;
+    moodycamel::BlockingConcurrentQueue<ModConfigQueue> mod_config_queue_{192};
+    std::thread mod_config_thread_;
 
     friend void on_code_mod_enabled(ModContext& context, ModHandle& mod);
 };

@@ -1,0 +1,244 @@
+// Which mods are enabled and in which order, "mods.json", and the thread
+// that writes it and the mods' settings files.
+#include <algorithm>
+#include <chrono>
+#include <map>
+#include <set>
+
+#include "zrv/config/config.h"
+#include "zrv/mods/mod_context.h"
+
+namespace zrv::mods {
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+namespace {
+
+constexpr int64_t kQuietWindowMicroseconds = 1'000'000;
+
+// Every element a string, or nothing.
+bool take_strings(const json& value, std::vector<std::string>& out) {
+    if (!value.is_array()) return false;
+    std::vector<std::string> strings;
+    for (const json& element : value) {
+        if (!element.is_string()) return false;
+        strings.push_back(element.get<std::string>());
+    }
+    out = std::move(strings);
+    return true;
+}
+
+}  // namespace
+
+bool read_mods_json(const fs::path& path, std::string& latest_game_mode, std::unordered_set<std::string>& enabled,
+                    std::vector<std::string>& order) {
+    json document;
+    if (!config::read_json_with_backup(path, document)) return false;
+    if (!document.is_object()) return true;
+    if (auto it = document.find("enabled_mods"); it != document.end()) {
+        if (std::vector<std::string> ids; take_strings(*it, ids)) enabled.insert(ids.begin(), ids.end());
+    }
+    if (auto it = document.find("mod_order"); it != document.end()) {
+        if (!take_strings(*it, order)) order.clear();
+    }
+    if (auto it = document.find("latest_game_mode"); it != document.end()) {
+        latest_game_mode = it->is_string() ? it->get<std::string>() : std::string();
+    }
+    return true;
+}
+
+bool write_mods_json(const fs::path& path, const std::string& latest_game_mode,
+                     const std::unordered_set<std::string>& enabled, const std::vector<std::string>& order) {
+    json document = json::object();
+    document["enabled_mods"] = json::array();
+    for (const std::string& id : enabled) document["enabled_mods"].push_back(id);
+    document["latest_game_mode"] = latest_game_mode;
+    document["mod_order"] = order;
+    return config::write_json_with_backup(path, document);
+}
+
+void ModContext::queue_message(ModConfigQueue&& message) {
+    // Lost only when memory is exhausted.
+    mod_config_queue_.enqueue(std::move(message));
+}
+
+void ModContext::call_content_callbacks(ModHandle& mod, bool enabled) {
+    for (ModContentTypeId id : mod.mod_content_types) {
+        const auto& callback = enabled ? content_types_[id].on_enabled : content_types_[id].on_disabled;
+        if (callback) callback(*this, mod);
+    }
+}
+
+void ModContext::auto_enable_dependencies(const std::string& mod_id, std::unordered_set<std::string>& into,
+                                          bool callbacks) {
+    std::vector<std::string> stack{mod_id};
+    while (!stack.empty()) {
+        const std::string id = std::move(stack.back());
+        stack.pop_back();
+        auto found = opened_mods_by_id_.find(id);
+        if (found == opened_mods_by_id_.end()) continue;
+        // Copied: the callbacks below may not touch the list, but the loop
+        // must not depend on that.
+        const std::vector<Dependency> dependencies = opened_mods_[found->second].manifest.dependencies;
+        for (const Dependency& dependency : dependencies) {
+            if (dependency.optional || into.count(dependency.mod_id) != 0 ||
+                is_mod_version_unsupported(dependency.mod_id, dependency.version)) {
+                continue;
+            }
+            into.insert(dependency.mod_id);
+            stack.push_back(dependency.mod_id);
+            if (callbacks) {
+                if (auto dep = opened_mods_by_id_.find(dependency.mod_id); dep != opened_mods_by_id_.end()) {
+                    call_content_callbacks(opened_mods_[dep->second], true);
+                }
+            }
+        }
+    }
+}
+
+void ModContext::enable_mod(const std::string& mod_id, bool enabled, bool trigger_save) {
+    std::lock_guard lock(mod_lock_);
+    auto found = opened_mods_by_id_.find(mod_id);
+    if (found == opened_mods_by_id_.end()) return;
+    ModHandle& mod = opened_mods_[found->second];
+    const bool loaded = active_game_index_ != -1;
+    if (loaded && (!mod.runtime_toggleable || std::find(mod.game_indices.begin(), mod.game_indices.end(),
+                                                        size_t(active_game_index_)) == mod.game_indices.end())) {
+        return;
+    }
+    if (is_mod_version_unsupported(mod_id, mod.manifest.version)) return;
+
+    if (enabled) {
+        if (enabled_mods_.insert(mod_id).second) {
+            if (loaded) call_content_callbacks(mod, true);
+            auto_enable_dependencies(mod_id, auto_enabled_mods_, loaded);
+        }
+    } else if (enabled_mods_.erase(mod_id) != 0) {
+        if (loaded) call_content_callbacks(mod, false);
+        std::unordered_set<std::string> rebuilt;
+        for (const std::string& id : enabled_mods_) auto_enable_dependencies(id, rebuilt, false);
+        if (loaded) {
+            for (const std::string& id : auto_enabled_mods_) {
+                auto dep = opened_mods_by_id_.find(id);
+                if (rebuilt.count(id) == 0 && dep != opened_mods_by_id_.end()) {
+                    call_content_callbacks(opened_mods_[dep->second], false);
+                }
+            }
+        }
+        auto_enabled_mods_ = std::move(rebuilt);
+    }
+    if (trigger_save) queue_message(ModConfigQueueSave{});
+}
+
+void ModContext::set_mod_order(const std::string& game_mode_id, const std::string& mod_id, size_t index) {
+    std::lock_guard lock(mod_lock_);
+    const int64_t game = game_mode_id.empty() ? -2 : game_index_of(game_mode_id);
+    auto found = opened_mods_by_id_.find(mod_id);
+    if (found == opened_mods_by_id_.end()) return;
+    const size_t moved = found->second;
+    mod_order_.erase(std::remove(mod_order_.begin(), mod_order_.end(), moved), mod_order_.end());
+    auto target = mod_order_.end();
+    size_t counted = 0;
+    for (auto it = mod_order_.begin(); it != mod_order_.end(); ++it) {
+        if (passes_game_filter(opened_mods_[*it], game) && counted++ == index) {
+            target = it;
+            break;
+        }
+    }
+    mod_order_.insert(target, moved);
+    rebuild_mod_order_lookup();
+    for (ModContentTypeId id : opened_mods_[moved].mod_content_types) {
+        if (content_types_[id].on_reordered) content_types_[id].on_reordered(*this);
+    }
+    queue_message(ModConfigQueueSave{});
+}
+
+void ModContext::load_mods_config() {
+    std::unordered_set<std::string> stored_enabled;
+    std::vector<bool> listed;
+    {
+        std::lock_guard lock(mod_lock_);
+        std::vector<std::string> stored_order;
+        read_mods_json(mods_config_path_, latest_game_mode_id_, stored_enabled, stored_order);
+        const size_t n = opened_mods_.size();
+        std::vector<size_t> key(n);
+        listed.assign(n, false);
+        for (size_t i = 0; i < n; ++i) key[i] = i;
+        for (size_t p = 0; p < stored_order.size(); ++p) {
+            if (auto it = opened_mods_by_id_.find(stored_order[p]); it != opened_mods_by_id_.end()) {
+                key[it->second] = n + p;
+                listed[it->second] = true;
+            }
+        }
+        mod_order_.resize(n);
+        for (size_t i = 0; i < n; ++i) mod_order_[i] = i;
+        std::sort(mod_order_.begin(), mod_order_.end(), [&](size_t a, size_t b) { return key[a] < key[b]; });
+        rebuild_mod_order_lookup();
+    }
+    for (size_t i = 0; i < listed.size(); ++i) {
+        const ModManifest& manifest = opened_mods_[i].manifest;
+        if ((!listed[i] && manifest.enabled_by_default) || stored_enabled.count(manifest.mod_id) != 0) {
+            enable_mod(manifest.mod_id, true, false);
+        }
+    }
+}
+
+// Gathers a burst of messages until a second passes without one, then
+// writes each file once. The end message writes what is pending first, so
+// changes of the last second before exit are kept.
+void ModContext::mod_config_saving_thread() {
+    std::set<std::string> pending_mods;
+    bool mods_json_due = false;
+    bool ending = false;
+    auto handle = [&](ModConfigQueue& message) {
+        if (auto* save_mod = std::get_if<ModConfigQueueSaveMod>(&message)) {
+            pending_mods.insert(std::move(save_mod->mod_id));
+        } else if (std::holds_alternative<ModConfigQueueEnd>(message)) {
+            ending = true;
+        } else {
+            mods_json_due = true;
+        }
+    };
+    while (!ending) {
+        ModConfigQueue message;
+        mod_config_queue_.wait_dequeue(message);
+        handle(message);
+        while (!ending && mod_config_queue_.wait_dequeue_timed(message, kQuietWindowMicroseconds)) {
+            handle(message);
+        }
+
+        // Built under the locks, written after them: a rescan may destroy
+        // the stores meanwhile.
+        std::vector<std::pair<fs::path, json>> mod_files;
+        std::unordered_set<std::string> enabled;
+        std::vector<std::string> order;
+        std::string latest;
+        fs::path mods_json_path;
+        {
+            std::lock_guard lock(mod_lock_);
+            for (const std::string& id : pending_mods) {
+                auto found = opened_mods_by_id_.find(id);
+                if (found == opened_mods_by_id_.end()) continue;
+                std::lock_guard config_lock(mod_config_lock_);
+                const config::Config& store = opened_mods_[found->second].config;
+                mod_files.emplace_back(store.get_file_path(), store.to_json());
+            }
+            if (mods_json_due) {
+                enabled = enabled_mods_;
+                for (size_t index : mod_order_) order.push_back(opened_mods_[index].manifest.mod_id);
+                latest = latest_game_mode_id_;
+                mods_json_path = mods_config_path_;
+            }
+        }
+        for (const auto& [path, document] : mod_files) {
+            if (!path.empty()) config::write_json_with_backup(path, document);
+        }
+        if (mods_json_due && !mods_json_path.empty()) {
+            write_mods_json(mods_json_path, latest, enabled, order);
+        }
+        pending_mods.clear();
+        mods_json_due = false;
+    }
+}
+
+}  // namespace zrv::mods

@@ -1,0 +1,303 @@
+// Enabled mods, their order, "mods.json", and the per-mod settings written
+// by the saving thread, over mod folders made by the test.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <thread>
+
+#include <nlohmann/json.hpp>
+
+#include "zrv/files.h"
+#include "zrv/mods/mod_context.h"
+
+namespace zrv::mods {
+namespace {
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+class ModState : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() / ("zrv_modstate_" + std::to_string(getpid()) + "_" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_ / "mods");
+        fs::create_directories(dir_ / "mod_config");
+        make_context();
+    }
+    void TearDown() override {
+        context_.reset();
+        fs::remove_all(dir_);
+    }
+    void make_context() {
+        context_ = std::make_unique<ModContext>();
+        context_->register_game("sfs");
+        context_->set_mods_config_path(dir_ / "mods.json");
+        context_->set_mod_config_directory(dir_ / "mod_config");
+    }
+
+    // A mod folder; `extra` members go into its manifest.
+    void add_mod(const std::string& id, json extra = json::object()) {
+        json manifest = {{"game_id", "sfs"},       {"id", id},          {"display_name", "Mod " + id},
+                         {"version", "1.0.0"},     {"authors", {"me"}}, {"minimum_zrv_version", "0.1.0"}};
+        manifest.update(extra);
+        fs::create_directories(dir_ / "mods" / id);
+        std::ofstream(dir_ / "mods" / id / "mod.json") << manifest.dump();
+    }
+    void write_file(const fs::path& path, const std::string& text) { std::ofstream(path) << text; }
+    void scan() {
+        testing::internal::CaptureStdout();
+        context_->scan_mod_folder(dir_ / "mods");
+        testing::internal::GetCapturedStdout();
+        context_->load_mods_config();
+    }
+    std::vector<std::string> order() const {
+        std::vector<std::string> ids;
+        for (const ModDetails& d : context_->get_all_mod_details("")) ids.push_back(d.mod_id);
+        return ids;
+    }
+    static json read_json(const fs::path& path) {
+        std::ifstream in(path);
+        return json::parse(in);
+    }
+    static void wait_for_writes() { std::this_thread::sleep_for(std::chrono::milliseconds(1500)); }
+
+    fs::path dir_;
+    std::unique_ptr<ModContext> context_;
+};
+
+using Order = std::vector<std::string>;
+
+TEST_F(ModState, WithoutStateFileOpeningOrderAndDefaultEnabled) {
+    add_mod("a");
+    add_mod("b", {{"enabled_by_default", false}});
+    add_mod("c");
+    scan();
+    EXPECT_EQ(order(), (Order{"a", "b", "c"}));
+    EXPECT_TRUE(context_->is_mod_enabled("a"));
+    EXPECT_FALSE(context_->is_mod_enabled("b"));
+    EXPECT_TRUE(context_->is_mod_enabled("c"));
+}
+
+TEST_F(ModState, StoredStateIsApplied) {
+    struct Case {
+        const char* name;
+        std::string file;
+        Order order;
+        bool a_enabled, b_enabled, c_enabled;
+        std::string latest;
+    };
+    const Case cases[] = {
+        // New mods first, then the stored order; a listed mod not in the
+        // enabled list stays off whatever its default.
+        {"stored order", R"({"enabled_mods":["b"],"mod_order":["b","gone","a"],"latest_game_mode":"m"})",
+         {"c", "b", "a"}, false, true, true, "m"},
+        // A number in the order drops the whole list: all mods are new.
+        {"mixed order", R"({"enabled_mods":["b"],"mod_order":["b",1],"latest_game_mode":2})", {"a", "b", "c"},
+         true, true, true, ""},
+        {"enabled not strings", R"({"enabled_mods":["a",1],"mod_order":["a","b","c"]})", {"a", "b", "c"}, false,
+         false, false, "before"},
+        {"not json", "{", {"a", "b", "c"}, true, false, true, "before"},
+        {"not an object", "[1]", {"a", "b", "c"}, true, false, true, "before"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(dir_ / "mods");
+        make_context();  // the old one writes its state as it ends
+        fs::remove(dir_ / "mods.json.bak");
+        add_mod("a");
+        add_mod("b", {{"enabled_by_default", false}});
+        add_mod("c");
+        write_file(dir_ / "mods.json", c.file);
+        context_->set_latest_game_mode_id("before");
+        testing::internal::CaptureStderr();
+        scan();
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(order(), c.order);
+        EXPECT_EQ(context_->is_mod_enabled("a"), c.a_enabled);
+        EXPECT_EQ(context_->is_mod_enabled("b"), c.b_enabled);
+        EXPECT_EQ(context_->is_mod_enabled("c"), c.c_enabled);
+        EXPECT_EQ(context_->get_latest_game_mode_id(), c.latest);
+    }
+}
+
+TEST_F(ModState, BackupIsReadWhenTheFileFails) {
+    add_mod("a");
+    add_mod("b");
+    write_file(dir_ / "mods.json", "not json");
+    write_file(dir_ / "mods.json.bak", R"({"enabled_mods":[],"mod_order":["b","a"]})");
+    testing::internal::CaptureStderr();
+    scan();
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(order(), (Order{"b", "a"}));
+    EXPECT_FALSE(context_->is_mod_enabled("a"));
+}
+
+TEST_F(ModState, MoveInOrder) {
+    struct Case {
+        const char* mod;
+        size_t index;
+        Order expected;
+    };
+    const Case cases[] = {{"a", 2, {"b", "c", "a", "d"}},
+                          {"d", 0, {"d", "a", "b", "c"}},
+                          {"b", 9, {"a", "c", "d", "b"}},
+                          {"c", 2, {"a", "b", "c", "d"}}};
+    for (const char* id : {"a", "b", "c", "d"}) add_mod(id);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.mod) + " to " + std::to_string(c.index));
+        make_context();  // the old one writes its state as it ends
+        fs::remove(dir_ / "mods.json");
+        fs::remove(dir_ / "mods.json.bak");
+        scan();
+        context_->set_mod_order("", c.mod, c.index);
+        EXPECT_EQ(order(), c.expected);
+        for (size_t i = 0; i < c.expected.size(); ++i) {
+            EXPECT_EQ(context_->get_mod_order_index(c.expected[i]), int64_t(i));
+        }
+    }
+}
+
+TEST_F(ModState, DependenciesAreAutoEnabled) {
+    add_mod("a", {{"dependencies", {"b"}}, {"optional_dependencies", {"c"}}, {"enabled_by_default", false}});
+    add_mod("b", {{"enabled_by_default", false}});
+    add_mod("c", {{"enabled_by_default", false}});
+    add_mod("d", {{"dependencies", {"b", "x"}}, {"enabled_by_default", false}});
+    scan();
+    context_->enable_mod("a", true, false);
+    EXPECT_TRUE(context_->is_mod_auto_enabled("b"));
+    EXPECT_FALSE(context_->is_mod_auto_enabled("c"));
+    EXPECT_FALSE(context_->is_mod_enabled("b"));
+
+    context_->enable_mod("d", true, false);
+    EXPECT_TRUE(context_->is_mod_auto_enabled("x"));  // required, not installed
+    context_->enable_mod("a", false, false);
+    EXPECT_TRUE(context_->is_mod_auto_enabled("b"));  // d still needs it
+    context_->enable_mod("d", false, false);
+    EXPECT_FALSE(context_->is_mod_auto_enabled("b"));
+    EXPECT_FALSE(context_->is_mod_auto_enabled("x"));
+}
+
+TEST_F(ModState, UnsupportedVersionsAndRunningGamesRefuse) {
+    add_mod("a", {{"enabled_by_default", false}});
+    add_mod("b", {{"enabled_by_default", false}});
+    context_->register_unsupported_mod("a", UnsupportedModReason::KnownBadVersion, Version{1, 0, 0, ""});
+    scan();
+    context_->enable_mod("a", true, true);
+    EXPECT_FALSE(context_->is_mod_enabled("a"));
+
+    // A loaded game only lets runtime-toggleable mods of that game change.
+    context_->set_active_game_index(1);
+    context_->enable_mod("b", true, true);
+    EXPECT_FALSE(context_->is_mod_enabled("b"));
+    context_->set_active_game_index(0);
+    context_->enable_mod("b", true, true);
+    EXPECT_TRUE(context_->is_mod_enabled("b"));
+    context_->set_active_game_index(-1);
+    wait_for_writes();
+    EXPECT_TRUE(fs::exists(dir_ / "mods.json"));  // the allowed change was saved
+}
+
+TEST_F(ModState, StateFileListsOpenedModsOnly) {
+    add_mod("a");
+    add_mod("b", {{"enabled_by_default", false}});
+    write_file(dir_ / "mods.json", R"({"enabled_mods":["a","gone"],"mod_order":["gone","b","a"]})");
+    scan();
+    context_->set_latest_game_mode_id("mode");
+    wait_for_writes();
+    std::ifstream in(dir_ / "mods.json");
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, "{\n    \"enabled_mods\": [\n        \"a\"\n    ],\n    \"latest_game_mode\": \"mode\",\n"
+                    "    \"mod_order\": [\n        \"b\",\n        \"a\"\n    ]\n}");
+    EXPECT_TRUE(fs::exists(dir_ / "mods.json.bak"));  // the old file, through the safe replacement
+}
+
+class ModSettings : public ModState {
+protected:
+    void add_settings_mod(const std::string& id) {
+        add_mod(id, {{"config_schema",
+                      {{"options",
+                        {{{"id", "speed"}, {"name", "Speed"}, {"type", "Number"}, {"precision", 1},
+                          {"min", 0}, {"max", 100}, {"step", 0.1}, {"default", 1}},
+                         {{"id", "on"}, {"name", "On"}, {"type", "Bool"}, {"default", false}}}}}}});
+    }
+    fs::path settings_file(const std::string& id) const { return dir_ / "mod_config" / (id + ".json"); }
+};
+
+TEST_F(ModSettings, BurstIsWrittenOnceAfterAQuietSecond) {
+    add_settings_mod("a");
+    scan();
+    for (int i = 0; i < 10; ++i) {
+        context_->set_mod_config_value("a", "speed", 2.0 + i);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_FALSE(fs::exists(settings_file("a")));
+    wait_for_writes();
+    ASSERT_TRUE(fs::exists(settings_file("a")));
+    EXPECT_FALSE(fs::exists(with_suffix(settings_file("a"), ".bak")));  // one write, no earlier file
+    const json file = read_json(settings_file("a"));
+    EXPECT_EQ(file["mod_id"], "a");
+    EXPECT_EQ(file["mod_version"], "1.0.0");
+    EXPECT_EQ(file["storage"]["speed"], 11.0);
+    EXPECT_FALSE(fs::exists(dir_ / "mods.json"));  // nothing asked for it
+}
+
+TEST_F(ModSettings, ValuesByIndexAndStoredValues) {
+    add_settings_mod("a");
+    add_settings_mod("b");
+    write_file(settings_file("a"), R"({"mod_id":"a","storage":{"on":true,"speed":7}})");
+    write_file(settings_file("b"), R"({"mod_id":"a","storage":{"on":true}})");  // another mod's file
+    scan();
+    EXPECT_EQ(context_->get_mod_config_value(0, "on"), config::ConfigValue(true));
+    EXPECT_EQ(context_->get_mod_config_value_by_id("a", "speed"), config::ConfigValue(7.0));
+    EXPECT_EQ(context_->get_mod_config_value_by_id("b", "on"), config::ConfigValue(false));
+    EXPECT_EQ(context_->get_mod_config_value(2, "on"), config::ConfigValue());
+    EXPECT_EQ(context_->get_mod_config_value_by_id("zz", "on"), config::ConfigValue());
+    context_->set_mod_config_value_by_index(2, "on", true);  // ignored
+    context_->set_mod_config_value_by_index(1, "on", true);
+    EXPECT_EQ(context_->get_mod_config_value(1, "on"), config::ConfigValue(true));
+}
+
+TEST_F(ModSettings, OneBurstWritesEachFileOnce) {
+    add_settings_mod("a");
+    add_settings_mod("b");
+    scan();
+    context_->set_mod_config_value("a", "on", true);
+    context_->set_mod_config_value("b", "on", true);
+    context_->enable_mod("a", false, true);
+    wait_for_writes();
+    EXPECT_EQ(read_json(settings_file("a"))["storage"]["on"], true);
+    EXPECT_EQ(read_json(settings_file("b"))["storage"]["on"], true);
+    EXPECT_EQ(read_json(dir_ / "mods.json")["enabled_mods"], json({"b"}));
+    for (const fs::path& p : {settings_file("a"), settings_file("b"), dir_ / "mods.json"}) {
+        EXPECT_FALSE(fs::exists(with_suffix(p, ".bak"))) << p;
+    }
+}
+
+TEST_F(ModSettings, RescanRemovingTheModWritesNothingForIt) {
+    add_settings_mod("a");
+    scan();
+    context_->set_mod_config_value("a", "on", true);
+    fs::remove_all(dir_ / "mods" / "a");
+    scan();
+    wait_for_writes();
+    EXPECT_FALSE(fs::exists(settings_file("a")));
+}
+
+// Changes of the last second are written when the program ends.
+TEST_F(ModSettings, EndingTheContextWritesPendingChanges) {
+    add_settings_mod("a");
+    scan();
+    context_->set_mod_config_value("a", "on", true);
+    context_->set_mod_order("", "a", 0);
+    context_.reset();
+    EXPECT_EQ(read_json(settings_file("a"))["storage"]["on"], true);
+    EXPECT_EQ(read_json(dir_ / "mods.json")["mod_order"], json({"a"}));
+}
+
+}  // namespace
+}  // namespace zrv::mods
