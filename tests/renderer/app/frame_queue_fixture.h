@@ -123,13 +123,29 @@ struct ClearingPresentRenderer : DLR::PresentRenderer {
         return nullptr;
     }
     DLR::PresentImage prepareImage(rhi::RenderCommandList *, DLR::RenderTarget *target) override {
+        std::lock_guard lock(mutex);
+        prepared.push_back(target);
         return {target->getResolvedTexture(), target->width, target->height};
     }
+    std::vector<const DLR::RenderTarget *> preparedTargets() {
+        std::lock_guard lock(mutex);
+        return prepared;
+    }
+
+    std::mutex mutex;
+    std::vector<const DLR::RenderTarget *> prepared;
     void renderVI(rhi::RenderCommandList *list, const DLR::PresentImage &, const DLR::VI &, DLR::UserConfiguration::Filtering,
                   bool) override {
         viRenders++;
         list->clearColor(0, rhi::RenderColor{0.2f, 0.4f, 0.6f, 1.0f});
     }
+};
+
+struct FakePresentWindow : DLR::PresentWindow {
+    std::atomic<uint32_t> rate{60};
+    bool windowMoved() override { return false; }
+    void detectRefreshRate() override {}
+    uint32_t getRefreshRate() override { return rate; }
 };
 
 struct FakeSwapChain : rhi::RenderSwapChain {
@@ -144,7 +160,7 @@ struct FakeSwapChain : rhi::RenderSwapChain {
     uint32_t failResizes = 0;   // the next n resizes fail
     bool resizeNeeded = false;
     bool empty = false;
-    uint32_t refreshRate = 0;
+    std::atomic<uint32_t> refreshRate{0};
 
     explicit FakeSwapChain(rhi_test::CallLog *log) {
         for (int i = 0; i < 2; i++) {

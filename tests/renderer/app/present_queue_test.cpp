@@ -51,8 +51,21 @@ struct PresentThreadTest : ::testing::Test {
         hookLog = nullptr;
     }
 
+    FakePresentWindow window;
+
+    // A colour target with a texture, as the framebuffer renderer leaves it.
+    void giveTexture(DLR::RenderTarget *target) {
+        rhi::RenderTextureDesc desc;
+        desc.width = 320;
+        desc.height = 240;
+        target->texture = device.createTexture(desc);
+        target->width = 320;
+        target->height = 240;
+    }
+
     void start() {
         PresentQueue::External external;
+        external.appWindow = &window;
         external.device = &device;
         external.swapChain = &swapChain;
         external.worker = &worker;
@@ -115,6 +128,72 @@ TEST_F(PresentThreadTest, ShowsTheVIFramebufferAndPacesLaterPresents) {
     EXPECT_EQ(queue.viHistory.current().vi, visibleVI(0x100000));
     ASSERT_EQ(clock.waits.size(), 1u);
     EXPECT_EQ(clock.waits[0], 1000000000 + 16666666);
+}
+
+// A shown framebuffer of a workload with three display frames: frame 0 shows
+// its own target, the later ones the interpolation targets as they are
+// produced; a batch stopped early ends the present at the last produced one.
+TEST_F(PresentThreadTest, InterpolatedFramesShowTheProducedTargetsInOrder) {
+    const struct {
+        uint32_t produced;
+        bool skipRest;
+        uint32_t shownFrames, presented;
+    } cases[] = {{2, false, 3, 2}, {1, true, 2, 3}};
+    DLR::RenderTarget *own = nullptr;
+    {
+        std::lock_guard lock(shared.framebufferMutex);
+        shared.framebufferManager.get(0x100000, 2, 320, 240);
+        own = shared.renderTargetManager.get(DLR::RenderTargetKey(0x100000, 320, 2, 1), true);
+        giveTexture(own);
+        for (int i = 0; i < 2; i++) {
+            shared.interpolationTargets.push_back(
+                std::make_unique<DLR::RenderTarget>(0x100000, 1, rhi::RenderMultisampling{}, false));
+            giveTexture(shared.interpolationTargets.back().get());
+        }
+        shared.presentCandidateAddresses = {0x100000};
+    }
+    start();
+    size_t before = 0;
+    for (const auto &c : cases) {
+        {
+            std::lock_guard lock(shared.presentStateMutex);
+            shared.presentStates[0] = {0, c.produced, 3, c.skipRest};
+        }
+        queue.waitForPresentId(publish(visibleVI(0x100000)));
+        queue.synchronize();
+        const auto prepared = renderer.preparedTargets();
+        ASSERT_EQ(prepared.size() - before, c.shownFrames) << c.produced;
+        EXPECT_EQ(prepared[before], own);
+        EXPECT_EQ(prepared[before + 1], shared.interpolationTargets[0].get());
+        if (c.shownFrames == 3) {
+            EXPECT_EQ(prepared[before + 2], shared.interpolationTargets[1].get());
+        }
+        before = prepared.size();
+        std::lock_guard lock(shared.presentStateMutex);
+        EXPECT_EQ(shared.presentStates[0].presented, c.presented) << c.produced;
+    }
+    std::lock_guard lock(shared.framebufferMutex);
+    EXPECT_NE(shared.framebufferManager.find(0x100000)->presented, 0) << "the shown framebuffer is marked displayed";
+}
+
+// With display timing the swap chain's rate is capped by the window's; a
+// swap chain reporting 0 leaves the rate as it was.
+TEST_F(PresentThreadTest, SwapChainRefreshRateIsCappedByTheWindow) {
+    device.capabilities.displayTiming = true;
+    swapChain.refreshRate = 144;
+    shared.displayRefreshRate = 60;
+    start();
+    const struct {
+        uint32_t swapChainRate, windowRate, expected;
+    } cases[] = {{144, 60, 60}, {50, 60, 50}, {0, 75, 75}, {0, 75, 75}};
+    for (const auto &c : cases) {
+        swapChain.refreshRate = c.swapChainRate;
+        window.rate = c.windowRate;
+        queue.waitForPresentId(publish());
+        queue.synchronize();
+        std::lock_guard lock(shared.mutex);
+        EXPECT_EQ(shared.displayRefreshRate, c.expected) << c.swapChainRate;
+    }
 }
 
 // Two records back to back: the older is skipped (fully presented, its id
