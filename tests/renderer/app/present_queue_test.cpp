@@ -106,13 +106,7 @@ TEST_F(PresentThreadTest, ShowsTheVIFramebufferAndPacesLaterPresents) {
     {
         std::lock_guard lock(shared.framebufferMutex);
         shared.framebufferManager.get(0x100000, 2, 320, 240);
-        DLR::RenderTarget *target = shared.renderTargetManager.get(DLR::RenderTargetKey(0x100000, 320, 2, 1), true);
-        rhi::RenderTextureDesc desc;
-        desc.width = 320;
-        desc.height = 240;
-        target->texture = device.createTexture(desc);
-        target->width = 320;
-        target->height = 240;
+        giveTexture(shared.renderTargetManager.get(DLR::RenderTargetKey(0x100000, 320, 2, 1), true));
     }
     {
         std::lock_guard lock(shared.mutex);
