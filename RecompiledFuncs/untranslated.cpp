@@ -2488,31 +2488,6 @@ void not_translated(const char* name) {
     X(func_8008D038) \
     X(func_8008D0A8) \
     X(func_8008D1E0) \
-    X(func_80091090) \
-    X(func_800910C8) \
-    X(func_800910D4) \
-    X(func_80091104) \
-    X(func_80091110) \
-    X(func_800911E8) \
-    X(func_80091324) \
-    X(func_80091330) \
-    X(func_80091340) \
-    X(func_800913A4) \
-    X(func_800916D8) \
-    X(func_8009199C) \
-    X(func_800919A4) \
-    X(func_80091ADC) \
-    X(func_80091AE4) \
-    X(func_80091AEC) \
-    X(func_80091B84) \
-    X(func_80091D28) \
-    X(func_80091D4C) \
-    X(func_80091D54) \
-    X(func_80091FF8) \
-    X(func_80092000) \
-    X(func_80092008) \
-    X(func_8009223C) \
-    X(func_800923E0) \
     X(func_803F0F30_s01) \
     X(func_803F0F30_s02) \
     X(func_803F0F7C_s02) \

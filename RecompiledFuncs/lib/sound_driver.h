@@ -91,6 +91,47 @@ namespace ChannelClass {
 inline constexpr int kInit = 0, kShutDown = 1, kTickHook = 2, kStop = 5, kSilence = 6;
 }  // namespace ChannelClass
 
+// Class 1's copies of the driver's records (made by its init), and the
+// voice-slot helpers that class 1 and the slot routines share.
+namespace class1 {
+inline constexpr int32_t kDriver = int32_t(0x802B2220), kPlayers = int32_t(0x802B2224);
+inline constexpr int32_t kChannels = int32_t(0x802B2228), kSlots = int32_t(0x802B222C);
+inline constexpr int32_t kSlotCount = int32_t(0x802B2230), kTimeWord = int32_t(0x802B2238);
+inline constexpr int32_t kPrograms = int32_t(0x802B223C), kLayers = int32_t(0x802B2240), kWaves = int32_t(0x802B2244);
+inline constexpr int32_t kMasterKind0 = int32_t(0x800F7D2C), kMasterOther = int32_t(0x800F7D30);
+inline constexpr int32_t kSynth = int32_t(0x800F8670), kSynthVoices = int32_t(0x802AFE00);
+
+// The driver time in milliseconds.
+inline int32_t now(uint8_t* rdram) {
+    return MEM_W(0, MEM_W(0, kTimeWord));
+}
+
+inline int32_t slot_at(uint8_t* rdram, int32_t i) {
+    return MEM_W(0, kSlots) + VoiceSlot::kSize * i;
+}
+
+// The channel record a slot plays on.
+inline int32_t channel_of(uint8_t* rdram, int32_t slot) {
+    return MEM_W(0, kChannels) + SeqChannel::kSize * MEM_BU(VoiceSlot::kChannel, slot);
+}
+
+// The master volume for the channel's kind.
+inline int32_t master(uint8_t* rdram, int32_t channel) {
+    return MEM_BU(0, MEM_BU(SeqChannel::kKind, channel) == 0 ? kMasterKind0 : kMasterOther);
+}
+
+// Operand byte n of the event at the channel's script pointer.
+inline int32_t operand(uint8_t* rdram, int32_t channel, int n) {
+    return MEM_BU(n, MEM_W(SeqChannel::kScript, channel));
+}
+
+// a0 = the synthesizer, a1 = the slot's synthesizer voice.
+inline void voice_args(uint8_t* rdram, zrv_context* ctx, int32_t slot) {
+    ctx->r4 = MEM_W(0, kSynth);
+    ctx->r5 = MEM_W(0, kSynthVoices) + 28 * MEM_BU(VoiceSlot::kVoice, slot);
+}
+}  // namespace class1
+
 inline void lock(uint8_t* rdram, zrv_context* ctx) {
     func_8008F3DC(rdram, ctx);
 }

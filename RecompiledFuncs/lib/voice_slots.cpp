@@ -5,34 +5,16 @@
 #include "lib/sound_driver.h"
 
 using namespace sound_driver;
+using namespace sound_driver::class1;
 
 namespace {
-
-// Class 1's copies (made by its init).
-constexpr int32_t kDriver = int32_t(0x802B2220), kChannels = int32_t(0x802B2228), kSlots = int32_t(0x802B222C);
-constexpr int32_t kSlotCount = int32_t(0x802B2230), kTimeWord = int32_t(0x802B2238);
-constexpr int32_t kPrograms = int32_t(0x802B223C), kLayers = int32_t(0x802B2240), kWaves = int32_t(0x802B2244);
-constexpr int32_t kSynth = int32_t(0x800F8670), kSynthVoices = int32_t(0x802AFE00);
-constexpr int32_t kMasterKind0 = int32_t(0x800F7D2C), kMasterOther = int32_t(0x800F7D30);
 
 // Slot flags.
 constexpr uint8_t kSlotInUse = 0x80, kReleasing = 0x40, kSustainPending = 0x20;
 // Layer fields.
 constexpr int kLayerPriority = 0x00, kLayerVolume = 0x01, kLowKey = 0x06, kHighKey = 0x07, kWaveIndex = 0x0A;
 constexpr int kDecay = 0x0E, kRelease = 0x10, kSustain = 0x13;
-constexpr int kLayerSize = 20, kWaveSize = 24, kProgramSize = 4, kSynthVoiceSize = 28;
-
-int32_t now(uint8_t* rdram) {
-    return MEM_W(0, MEM_W(0, kTimeWord));
-}
-
-int32_t slot_at(uint8_t* rdram, int32_t i) {
-    return MEM_W(0, kSlots) + VoiceSlot::kSize * i;
-}
-
-int32_t channel_of(uint8_t* rdram, int32_t slot) {
-    return MEM_W(0, kChannels) + SeqChannel::kSize * MEM_BU(VoiceSlot::kChannel, slot);
-}
+constexpr int kLayerSize = 20, kWaveSize = 24, kProgramSize = 4;
 
 uint8_t slot_flags(uint8_t* rdram, int32_t slot) {
     return MEM_BU(VoiceSlot::kFlags, slot);
@@ -44,8 +26,7 @@ void add_byte(uint8_t* rdram, int offset, int32_t record, int32_t delta) {
 
 // a0 = the synthesizer, a1 = the slot's synthesizer voice.
 void voice_call(uint8_t* rdram, zrv_context* ctx, zrv_func_t* call, int32_t slot, int32_t a2 = 0, int32_t a3 = 0) {
-    ctx->r4 = MEM_W(0, kSynth);
-    ctx->r5 = MEM_W(0, kSynthVoices) + kSynthVoiceSize * MEM_BU(VoiceSlot::kVoice, slot);
+    voice_args(rdram, ctx, slot);
     ctx->r6 = a2;
     ctx->r7 = a3;
     call(rdram, ctx);
@@ -72,10 +53,6 @@ void start(uint8_t* rdram, zrv_context* ctx, int32_t slot, int32_t channel, int3
     ctx->r7 = wave;
     func_80092674(rdram, ctx);
     ctx->r29 = ADD32(ctx->r29, 0x18);
-}
-
-int32_t operand(uint8_t* rdram, int32_t channel, int n) {
-    return MEM_BU(n, MEM_W(SeqChannel::kScript, channel));
 }
 
 }  // namespace
@@ -133,9 +110,8 @@ ZRV_FUNC void func_800928FC(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_800929C4(uint8_t* rdram, zrv_context* ctx) {
     const int32_t slot = S32(ctx->r4);
     const int32_t channel = channel_of(rdram, slot), layer = MEM_W(VoiceSlot::kLayer, slot);
-    const int32_t master = MEM_BU(0, MEM_BU(SeqChannel::kKind, channel) == 0 ? kMasterKind0 : kMasterOther);
     const int32_t v = (MEM_BU(VoiceSlot::kVelocity, slot) * MEM_BU(kLayerVolume, layer) *
-                       MEM_BU(SeqChannel::kVolume, channel) * (master + 5)) >> 14;
+                       MEM_BU(SeqChannel::kVolume, channel) * (master(rdram, channel) + 5)) >> 14;
     const int32_t s = int16_t((v * MEM_BU(kSustain, layer)) >> 7);
     voice_call(rdram, ctx, func_80097190, slot, s, MEM_HU(kDecay, layer) * 1000);
     MEM_B(VoiceSlot::kFlags, slot) = int8_t(slot_flags(rdram, slot) & ~kSustainPending);
