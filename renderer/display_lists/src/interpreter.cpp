@@ -106,10 +106,24 @@ void Interpreter::processRDPLists(uint32_t dlStartAddress, DisplayList *start, D
     const GBI &gbi = *rdp.rawGBI;
     auto *cursor = reinterpret_cast<uint8_t *>(start);
     auto *stop = reinterpret_cast<uint8_t *>(end);
-    auto run = [&](const uint8_t *command) {
-        const uint8_t op = uint8_t(reinterpret_cast<const DisplayList *>(command)->w0 >> 24) & 0x3F;
-        if (const CommandFunction function = gbi.functions[op]) {
-            auto *copy = reinterpret_cast<DisplayList *>(const_cast<uint8_t *>(command));
+    // A split command completed by a list that did not end on a whole unit
+    // leaves the walk off 8-byte alignment: such commands run from a copy.
+    alignas(8) uint8_t aligned[sizeof(rdp.pendingCommand)];
+    auto alignedCommand = [&](uint8_t *command, uint32_t length) {
+        if (reinterpret_cast<uintptr_t>(command) % alignof(DisplayList) == 0) {
+            return reinterpret_cast<DisplayList *>(command);
+        }
+        std::memcpy(aligned, command, length);
+        return reinterpret_cast<DisplayList *>(aligned);
+    };
+    auto opcodeAt = [](const uint8_t *command) {
+        uint32_t w0;
+        std::memcpy(&w0, command, 4);
+        return uint8_t(w0 >> 24) & 0x3F;
+    };
+    auto run = [&](uint8_t *command, uint32_t length) {
+        if (const CommandFunction function = gbi.functions[opcodeAt(command)]) {
+            DisplayList *copy = alignedCommand(command, length);
             function(state, &copy);
         }
     };
@@ -122,16 +136,21 @@ void Interpreter::processRDPLists(uint32_t dlStartAddress, DisplayList *start, D
             rdp.pendingBuffered += copied;
             rdp.pendingMissing -= copied;
             if (rdp.pendingMissing == 0) {
-                run(rdp.pendingCommand);
+                run(rdp.pendingCommand, rdp.pendingBuffered);
                 rdp.pendingBuffered = 0;
             }
         }
         while (rdp.pendingMissing == 0 && cursor != nullptr && cursor < stop) {
-            auto *dl = reinterpret_cast<DisplayList *>(cursor);
-            const uint8_t op = uint8_t(dl->w0 >> 24) & 0x3F;
+            const uint8_t op = opcodeAt(cursor);
             if (extendedOpcode != 0 && op == extendedOpcode) {
-                extendedFunction(state, &dl);
-                cursor = dl != nullptr ? reinterpret_cast<uint8_t *>(dl) + 8 : nullptr;
+                DisplayList *dl = alignedCommand(cursor, 8);
+                if (dl == reinterpret_cast<DisplayList *>(cursor)) {
+                    extendedFunction(state, &dl);
+                    cursor = dl != nullptr ? reinterpret_cast<uint8_t *>(dl) + 8 : nullptr;
+                } else {
+                    extendedFunction(state, &dl);
+                    cursor += 8;
+                }
                 continue;
             }
             const uint32_t length = 8 * rdp.commandWordCount(op);
@@ -141,7 +160,7 @@ void Interpreter::processRDPLists(uint32_t dlStartAddress, DisplayList *start, D
                 std::memcpy(rdp.pendingCommand, cursor, rdp.pendingBuffered);
                 break;
             }
-            run(cursor);
+            run(cursor, length);
             cursor += length;
         }
     }

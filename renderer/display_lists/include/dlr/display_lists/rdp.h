@@ -86,7 +86,7 @@ struct RDP {
     // The raw-list descriptor, and a raw command split between two lists:
     // its bytes so far and the bytes still missing.
     const GBI *rawGBI = nullptr;
-    uint8_t pendingCommand[256] = {};
+    alignas(8) uint8_t pendingCommand[256] = {};
     uint32_t pendingBuffered = 0;
     uint32_t pendingMissing = 0;
 
