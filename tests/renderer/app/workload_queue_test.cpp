@@ -251,3 +251,62 @@ TEST_F(WorkloadThreadTest, WaitForWorkloadIdReturnsOnStop) {
     waiter.join();
     EXPECT_EQ(queue.getProcessedWorkloadId(), 0u);
 }
+
+// A changed window size drops every framebuffer and interpolation target
+// before the next workload renders, once the produced frames were presented.
+TEST_F(WorkloadThreadTest, WindowResizeDiscardsAfterTheProducedFramesWereShown) {
+    {
+        std::lock_guard lock(shared.framebufferMutex);
+        shared.interpolationTargets.push_back(std::make_unique<DLR::RenderTarget>(0x100000, 1, rhi::RenderMultisampling{}, false));
+    }
+    {
+        std::lock_guard lock(shared.presentStateMutex);
+        shared.presentStates[0] = {1, 2, 3, false};
+    }
+    shared.windowSizeChanged = true;
+    renderer.gate.close();
+    start();
+    publish(1, 20, true);
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    {
+        std::lock_guard lock(renderer.gate.mutex);
+        EXPECT_EQ(renderer.gate.waiting, 0) << "rendered before the produced frames were shown";
+    }
+    {
+        std::lock_guard lock(shared.presentStateMutex);
+        shared.presentStates[0].presented = 2;
+    }
+    shared.presentStateChanged.notify_all();
+    renderer.gate.waitForWaiter();
+    {
+        std::lock_guard lock(shared.framebufferMutex);
+        EXPECT_TRUE(shared.interpolationTargets.empty());
+        EXPECT_EQ(shared.framebufferManager.find(0x100000), nullptr);
+    }
+    renderer.gate.release();
+    queue.waitForWorkloadId(1);
+}
+
+// A paused re-submission keeps the frame record that already holds its
+// workload and does not finish a slot.
+TEST_F(WorkloadThreadTest, PausedRepeatKeepsItsFrameRecordAndSlot) {
+    start();
+    publish(1, 0);
+    queue.waitForWorkloadId(1);
+    queue.synchronize();
+    const int32_t freeBefore = queue.ring.freeCursor;
+    DLR::Workload &workload = queue.workloads[queue.previousCursor()];
+    workload.workloadId = 2;
+    workload.paused = true;
+    workload.debuggerViewState = 0.25f;
+    queue.repeatPrevious();
+    queue.waitForWorkloadId(2);
+    queue.synchronize();
+    const std::vector<RecordedFrame> frames = renderer.taken();
+    ASSERT_EQ(frames.size(), 2u);
+    EXPECT_EQ(frames[1].currentWeight, 0.25f);
+    EXPECT_EQ(frames[1].previousWeight, 0.75f);
+    EXPECT_EQ(queue.currentFrameIndex, 1u);
+    std::lock_guard lock(queue.ring.cursorMutex);
+    EXPECT_EQ(queue.ring.freeCursor, freeBefore);
+}
