@@ -44,6 +44,10 @@ void PresentQueue::stop() {
 }
 
 void stopFrameThreads(WorkloadQueue &workloadQueue, PresentQueue &presentQueue) {
+    // Both flags fall before any waiter wakes: a thread released from the
+    // other queue's wait must not go on with a record that queue never backed.
+    workloadQueue.running = false;
+    presentQueue.running = false;
     workloadQueue.requestStop();
     presentQueue.requestStop();
     workloadQueue.stop();
