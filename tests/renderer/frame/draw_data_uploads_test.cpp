@@ -1,0 +1,42 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+#include "dlr/frame/draw_data_uploads.h"
+#include "recording_render.h"
+
+// The workload's positions and face indices reach their own targets through
+// the uploader, over their ranges, with their views; empty arrays copy nothing.
+TEST(DrawDataUploads, WorkloadArraysReachTheirTargets) {
+    DLR::Workload workload;
+    workload.posFloats.assign(3 * 10, 0.5f);
+    workload.normColBytes.assign(4 * 10, 7);
+    workload.updateDataRanges();
+    std::array<DLR::BufferUploadTarget, DLR::Workload::UploadCount> targets;
+    const std::vector<DLR::BufferUpload> uploads = DLR::toBufferUploads(workload.drawDataUploads(false), targets);
+    ASSERT_EQ(uploads.size(), DLR::Workload::UploadCount);
+    EXPECT_EQ(uploads[0].target, &targets[0]);
+    EXPECT_EQ(uploads[0].end, 30u);
+    EXPECT_EQ(uploads[0].viewFormats, (std::vector<rhi::RenderFormat>{rhi::RenderFormat::R32_FLOAT}));
+    EXPECT_EQ(uploads[4].viewFormats.size(), 2u);
+    EXPECT_TRUE(uploads[13].viewFormats.empty());
+
+    rhi_test::RecordingDevice device;
+    DLR::RenderWorker worker(&device, "Workload Graphics", rhi::RenderCommandListType::DIRECT);
+    DLR::BufferUploader uploader(&device);
+    uploader.submit(&worker, uploads);
+    uploader.recordCopies(&worker);
+    uploader.waitForIdle();
+    // The two arrays filled here and whatever a reset workload already holds.
+    const size_t dirty = std::count_if(uploads.begin(), uploads.end(), [](const DLR::BufferUpload &u) { return u.isDirty(); });
+    EXPECT_GE(dirty, 2u);
+    EXPECT_EQ(device.log.count("RenderCommandList::copyBufferRegion"), dirty);
+    const auto &bytes = static_cast<rhi_test::RecordingBuffer *>(targets[0].uploadBuffer.get())->bytes;
+    EXPECT_EQ(std::memcmp(bytes.data(), workload.posFloats.data(), 120), 0);
+    EXPECT_EQ(targets[4].views.size(), 2u);
+
+    // A destination beyond the targets is left out.
+    EXPECT_EQ(DLR::toBufferUploads(workload.drawDataUploads(false), std::span(targets).first(5)).size(), 5u);
+}
