@@ -64,48 +64,6 @@ void not_translated(const char* name) {
     X(func_80009748) \
     X(func_800097A4) \
     X(func_800098EC) \
-    X(func_80014C38) \
-    X(func_80014C70) \
-    X(func_80014CA8) \
-    X(func_80014CE0) \
-    X(func_80014D18) \
-    X(func_80014D50) \
-    X(func_80014D88) \
-    X(func_80014DE0) \
-    X(func_80014E38) \
-    X(func_80014E90) \
-    X(func_80014EE8) \
-    X(func_80014F40) \
-    X(func_80014F98) \
-    X(func_80014FF0) \
-    X(func_80015048) \
-    X(func_800150A0) \
-    X(func_800150F8) \
-    X(func_80015150) \
-    X(func_800151A8) \
-    X(func_800151F0) \
-    X(func_80015240) \
-    X(func_80015290) \
-    X(func_800152E0) \
-    X(func_80015330) \
-    X(func_80015378) \
-    X(func_800153C8) \
-    X(func_80015418) \
-    X(func_80015468) \
-    X(func_800154B8) \
-    X(func_800154F4) \
-    X(func_80015530) \
-    X(func_8001555C) \
-    X(func_8001557C) \
-    X(func_8001559C) \
-    X(func_80015844) \
-    X(func_80015890) \
-    X(func_800159BC) \
-    X(func_80015A98) \
-    X(func_80015B40) \
-    X(func_80015C00) \
-    X(func_80015C60) \
-    X(func_80015C88) \
     X(func_80015CB0) \
     X(func_80015DC8) \
     X(func_80015E80) \
@@ -114,16 +72,13 @@ void not_translated(const char* name) {
     X(func_800161D4) \
     X(func_80016358) \
     X(func_800165E0) \
-    X(func_80016710) \
     X(func_80016750) \
     X(func_800167C8) \
-    X(func_800169B0) \
     X(func_800169DC) \
     X(func_80016AF0) \
     X(func_80016D40) \
     X(func_80016D54) \
     X(func_80016F14) \
-    X(func_80016F44) \
     X(func_80016FD8) \
     X(func_800170EC) \
     X(func_800172E4) \
@@ -171,28 +126,6 @@ void not_translated(const char* name) {
     X(func_80019A08) \
     X(func_80019AC8) \
     X(func_80019B90) \
-    X(func_80019D00) \
-    X(func_80019D48) \
-    X(func_80019D94) \
-    X(func_80019E74) \
-    X(func_80019F40) \
-    X(func_80019F60) \
-    X(func_80019FD8) \
-    X(func_8001A020) \
-    X(func_8001A050) \
-    X(func_8001A08C) \
-    X(func_8001A0C0) \
-    X(func_8001A148) \
-    X(func_8001A1A0) \
-    X(func_8001A1F8) \
-    X(func_8001A2B0) \
-    X(func_8001A4A8) \
-    X(func_8001A598) \
-    X(func_8001A630) \
-    X(func_8001A6D4) \
-    X(func_8001A7A0) \
-    X(func_8001A8EC) \
-    X(func_8001AA60) \
     X(func_8001AB24) \
     X(func_8001AC08) \
     X(func_8001AD08) \
@@ -394,17 +327,6 @@ void not_translated(const char* name) {
     X(func_80026C74) \
     X(func_80026CBC) \
     X(func_80026DDC) \
-    X(func_80026E20) \
-    X(func_80026E34) \
-    X(func_80026E84) \
-    X(func_80026F08) \
-    X(func_80026F7C) \
-    X(func_80026FC4) \
-    X(func_8002701C) \
-    X(func_800270D4) \
-    X(func_8002711C) \
-    X(func_8002719C) \
-    X(func_800271E8) \
     X(func_80027230) \
     X(func_800272F0) \
     X(func_8002741C) \
@@ -431,26 +353,20 @@ void not_translated(const char* name) {
     X(func_80028988) \
     X(func_80028A24) \
     X(func_80028B70) \
-    X(func_80028B84) \
     X(func_80028BB4) \
     X(func_80028C14) \
     X(func_80028CB4) \
     X(func_80028CDC) \
     X(func_80028D58) \
-    X(func_80028ED8) \
-    X(func_80028F30) \
-    X(func_80028F68) \
     X(func_80028F98) \
     X(func_80028FFC) \
     X(func_800290B0) \
     X(func_800291E0) \
-    X(func_8002926C) \
     X(func_8002929C) \
     X(func_8002932C) \
     X(func_80029388) \
     X(func_80029430) \
     X(func_800295B8) \
-    X(func_80029688) \
     X(func_800296B8) \
     X(func_8002997C) \
     X(func_80029A54) \
@@ -468,9 +384,6 @@ void not_translated(const char* name) {
     X(func_8002A4F0) \
     X(func_8002A58C) \
     X(func_8002A63C) \
-    X(func_8002A750) \
-    X(func_8002A78C) \
-    X(func_8002A820) \
     X(func_8002A874) \
     X(func_8002A980) \
     X(func_8002A9F4) \
