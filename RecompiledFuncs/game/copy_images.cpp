@@ -2,6 +2,7 @@
 // flashing opponent, and the opponent's figure taken apart into pieces
 // that fly off and fall back stacked on the floor.
 #include "game/game_addresses.h"
+#include "game/guest_calls.h"
 #include "game/move_steps.h"
 #include "game/process_restart.h"
 #include "game/stack_frame.h"
@@ -28,15 +29,6 @@ constexpr int32_t kObjSpeedY = 0x10;
 constexpr int32_t kObjY = 0x18;
 constexpr int32_t kObjHeight = 0x48;
 
-void call1(uint8_t* rdram, zrv_context* ctx, zrv_func_t* f, int32_t a0) {
-    ctx->r4 = a0;
-    f(rdram, ctx);
-}
-void call2(uint8_t* rdram, zrv_context* ctx, zrv_func_t* f, int32_t a0, int32_t a1) {
-    ctx->r4 = a0;
-    ctx->r5 = a1;
-    f(rdram, ctx);
-}
 void shake(uint8_t* rdram, zrv_context* ctx, int32_t amplitude, int32_t steps) {
     call2(rdram, ctx, func_8002A750, amplitude, steps);
 }

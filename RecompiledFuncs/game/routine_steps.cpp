@@ -4,6 +4,7 @@
 // process starts, the closing routine and processes, and the entry that
 // dispatches by object kind.
 #include "game/game_addresses.h"
+#include "game/guest_calls.h"
 #include "game/move_steps.h"
 #include "game/process_restart.h"
 #include "game/stack_frame.h"
@@ -36,15 +37,6 @@ void start_process(uint8_t* rdram, zrv_context* ctx, int32_t id, int32_t entry) 
     ctx->r4 = id;
     ctx->r5 = entry;
     func_8005A380(rdram, ctx);
-}
-void call1(uint8_t* rdram, zrv_context* ctx, zrv_func_t* f, int32_t a0) {
-    ctx->r4 = a0;
-    f(rdram, ctx);
-}
-void call2(uint8_t* rdram, zrv_context* ctx, zrv_func_t* f, int32_t a0, int32_t a1) {
-    ctx->r4 = a0;
-    ctx->r5 = a1;
-    f(rdram, ctx);
 }
 void end_process(uint8_t* rdram, zrv_context* ctx) {
     func_8005A69C(rdram, ctx);

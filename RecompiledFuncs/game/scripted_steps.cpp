@@ -3,6 +3,7 @@
 // opponent's behalf, the removal of the opponent's marker process, the
 // entries that pick a routine by character number and a few small steps.
 #include "game/game_addresses.h"
+#include "game/guest_calls.h"
 #include "game/move_steps.h"
 #include "game/process_restart.h"
 #include "recompiled/funcs.h"
@@ -23,16 +24,6 @@ constexpr int32_t kObjBase = 0x58;
 constexpr int32_t kObjBits = 0x24;
 constexpr int32_t kProcParam = 0x440;
 constexpr int32_t kMarkerId = 54;
-
-void call1(uint8_t* rdram, zrv_context* ctx, zrv_func_t* f, int32_t a0) {
-    ctx->r4 = a0;
-    f(rdram, ctx);
-}
-void call2(uint8_t* rdram, zrv_context* ctx, zrv_func_t* f, int32_t a0, int32_t a1) {
-    ctx->r4 = a0;
-    ctx->r5 = a1;
-    f(rdram, ctx);
-}
 
 // Effect 30 started with the object as its parameter; a pause of 8.
 void start_flash(uint8_t* rdram, zrv_context* ctx, gpr object) {

@@ -1,0 +1,17 @@
+#pragma once
+// A call of a translated function with its arguments set in a0 and a1.
+#include "recompiled/funcs.h"
+
+namespace recompiled::game {
+
+inline void call1(uint8_t* rdram, zrv_context* ctx, zrv_func_t* f, int32_t a0) {
+    ctx->r4 = a0;
+    f(rdram, ctx);
+}
+inline void call2(uint8_t* rdram, zrv_context* ctx, zrv_func_t* f, int32_t a0, int32_t a1) {
+    ctx->r4 = a0;
+    ctx->r5 = a1;
+    f(rdram, ctx);
+}
+
+}  // namespace recompiled::game
