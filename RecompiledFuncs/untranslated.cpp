@@ -1525,21 +1525,6 @@ void not_translated(const char* name) {
     X(func_80057820) \
     X(func_80057D08) \
     X(func_80057D68) \
-    X(func_80058148) \
-    X(func_800581B0) \
-    X(func_80058224) \
-    X(func_80058250) \
-    X(func_80058278) \
-    X(func_80058298) \
-    X(func_800582F4) \
-    X(func_80058334) \
-    X(func_80058378) \
-    X(func_800583B4) \
-    X(func_800583F8) \
-    X(func_80058438) \
-    X(func_80058554) \
-    X(func_80058628) \
-    X(func_800586DC) \
     X(func_80058CF4) \
     X(func_80058E3C) \
     X(func_80058EA4) \
