@@ -762,14 +762,6 @@ void not_translated(const char* name) {
     X(func_800422A4) \
     X(func_80042444) \
     X(func_80042498) \
-    X(func_80042580) \
-    X(func_800425B4) \
-    X(func_80042600) \
-    X(func_80042668) \
-    X(func_80042698) \
-    X(func_800427D8) \
-    X(func_80042878) \
-    X(func_80042898) \
     X(func_800428C0) \
     X(func_80042934) \
     X(func_800429F4) \
