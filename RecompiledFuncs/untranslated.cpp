@@ -710,58 +710,6 @@ void not_translated(const char* name) {
     X(func_8003FC88) \
     X(func_8003FF30) \
     X(func_8003FF90) \
-    X(func_8003FFF0) \
-    X(func_800400D0) \
-    X(func_800401C8) \
-    X(func_80040234) \
-    X(func_80040274) \
-    X(func_8004031C) \
-    X(func_800403CC) \
-    X(func_800404A8) \
-    X(func_8004056C) \
-    X(func_8004064C) \
-    X(func_80040720) \
-    X(func_80040800) \
-    X(func_80040884) \
-    X(func_80040968) \
-    X(func_80040A58) \
-    X(func_80040AD8) \
-    X(func_80040BA0) \
-    X(func_80040BFC) \
-    X(func_80040C68) \
-    X(func_80040D10) \
-    X(func_80040E84) \
-    X(func_80040F48) \
-    X(func_80040FA0) \
-    X(func_80040FF8) \
-    X(func_80041040) \
-    X(func_800412E8) \
-    X(func_8004137C) \
-    X(func_800413F8) \
-    X(func_80041428) \
-    X(func_80041448) \
-    X(func_80041528) \
-    X(func_800415E0) \
-    X(func_80041600) \
-    X(func_80041620) \
-    X(func_800416E4) \
-    X(func_800417CC) \
-    X(func_80041868) \
-    X(func_80041948) \
-    X(func_80041998) \
-    X(func_80041A28) \
-    X(func_80041B08) \
-    X(func_80041BE8) \
-    X(func_80041D04) \
-    X(func_80041D6C) \
-    X(func_80042040) \
-    X(func_80042060) \
-    X(func_800420C0) \
-    X(func_800420FC) \
-    X(func_800421C0) \
-    X(func_800422A4) \
-    X(func_80042444) \
-    X(func_80042498) \
     X(func_800428C0) \
     X(func_80042934) \
     X(func_800429F4) \
