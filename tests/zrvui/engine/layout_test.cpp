@@ -210,3 +210,156 @@ TEST_F(LayoutTest, UpdatesRelayoutOnlyWhatChanged) {
     context->Update();
     EXPECT_EQ(document->GetLayoutCount(), layouts + 1);
 }
+
+TEST_F(LayoutTest, VerticalMarginsCollapse) {
+    struct Case {
+        const char* parent;      // style of the parent of first and second
+        const char* first;
+        const char* second;
+        float parent_y, first_y, second_y, after_y;  // after: a 10px block after the parent
+    };
+    const Case cases[] = {
+        {"", "height: 10px; margin-bottom: 20px;", "height: 10px; margin-top: 30px;", 0, 0, 40, 50},
+        {"", "height: 10px; margin-bottom: 20px;", "height: 10px; margin-top: -5px;", 0, 0, 25, 35},
+        // The first child's top and the last child's bottom margin pass through the parent.
+        {"margin-top: 5px;", "height: 10px; margin-top: 15px;", "height: 10px; margin-bottom: 10px;", 15, 15, 25, 45},
+        {"padding-top: 1px; padding-bottom: 1px;", "height: 10px; margin-top: 15px;",
+         "height: 10px; margin-bottom: 10px;", 0, 16, 26, 47},
+        {"display: flow-root;", "height: 10px; margin-top: 15px;", "height: 10px; margin-bottom: 10px;", 0, 15, 25, 45},
+        {"border-top-width: 2px;", "height: 10px; margin-top: 15px;", "height: 10px; margin-bottom: 10px;", 0, 17, 27,
+         47},
+    };
+    for (const Case& c : cases) {
+        Element* parent = box(document, c.parent);
+        Element* first = box(parent, c.first);
+        Element* second = box(parent, c.second);
+        Element* after = box(document, "height: 10px;");
+        std::string what = std::string(c.parent) + " | " + c.first + " | " + c.second;
+        EXPECT_NEAR(border_box(parent).y, c.parent_y, 0.01f) << what;
+        EXPECT_NEAR(border_box(first).y, c.first_y, 0.01f) << what;
+        EXPECT_NEAR(border_box(second).y, c.second_y, 0.01f) << what;
+        EXPECT_NEAR(border_box(after).y, c.after_y, 0.01f) << what;
+        document->RemoveChild(parent);
+        document->RemoveChild(after);
+    }
+    // Inline content between blocks parts their margins; a flex item keeps its child's.
+    Element* parted = box(document, "");
+    box(parted, "height: 10px; margin-bottom: 20px;");
+    parted->AppendChild(document->CreateTextNode("x"));
+    Element* below = box(parted, "height: 10px; margin-top: 30px;");
+    EXPECT_NEAR(border_box(below).y, 10 + 20 + 20 + 30, 0.01f);
+    document->RemoveChild(parted);
+    Element* flex = box(document, "display: flex; align-items: flex-start;");
+    Element* item = box(flex, "width: 50px;");
+    Element* inner = box(item, "height: 10px; margin-top: 15px;");
+    EXPECT_NEAR(border_box(item).y, 0, 0.01f);
+    EXPECT_NEAR(border_box(inner).y, 15, 0.01f);
+    EXPECT_NEAR(border_box(item).h, 25, 0.01f);
+}
+
+TEST_F(LayoutTest, InlineBlocksSitOnTheTextBaseline) {
+    Element* line = box(document, "width: 600px;");
+    line->AppendChild(document->CreateTextNode("ab "));
+    Element* padded = box(line, "display: inline-block; padding: 10px;");
+    padded->SetInnerRML("cd");
+    line->AppendChild(document->CreateTextNode(" "));
+    Element* empty = box(line, "display: inline-block; width: 10px; height: 30px;");
+    auto baseline = [](Element* text) {
+        const TextFragment& f = dynamic_cast<ElementText*>(text)->GetTextFragments().at(0);
+        return text->GetAbsoluteOffset().y + f.position.y + f.baseline;
+    };
+    line->GetBox();
+    float outer = baseline(line->GetChild(0));
+    EXPECT_NEAR(baseline(padded->GetChild(0)), outer, 0.01f) << "the inline-block's text shares the line's baseline";
+    EXPECT_NEAR(border_box(empty).y + 30, outer, 0.01f) << "a box without lines sits on the baseline";
+    // The tallest ascent (the empty box) and the deepest descent (the padding) make the line.
+    Rect l = border_box(line), p = border_box(padded);
+    EXPECT_NEAR(border_box(empty).y, l.y, 0.01f);
+    EXPECT_NEAR(p.y + p.h, l.y + l.h, 0.01f);
+}
+
+TEST_F(LayoutTest, TextInAFlexContainerWrapsAsAnItem) {
+    float a = mono_advance();
+    Element* flex = box(document, "display: flex; width: 100px;");
+    flex->AppendChild(document->CreateTextNode("aaaa bbbb cccc"));
+    EXPECT_NEAR(border_box(flex).h, 60, 0.01f) << "9 advances do not fit in 100px: three lines";
+    auto* text = dynamic_cast<ElementText*>(flex->GetChild(0));
+    ASSERT_EQ(text->GetTextFragments().size(), 3u);
+    EXPECT_NEAR(text->GetTextFragments()[2].position.y, 40, 0.01f);
+    // Beside a fixed item the text takes the rest and wraps in it.
+    Element* row = box(document, "display: flex; width: 200px;");
+    box(row, "width: 100px; height: 10px; flex-shrink: 0;");
+    row->AppendChild(document->CreateTextNode("aaaa bbbb"));
+    EXPECT_NEAR(border_box(row).h, 40, 0.01f);
+    EXPECT_NEAR(row->GetChild(1)->GetAbsoluteOffset().x - row->GetAbsoluteOffset().x, 100, 0.01f);
+    // Never narrower than its longest word.
+    Element* narrow = box(document, "display: flex; width: 20px;");
+    narrow->AppendChild(document->CreateTextNode("aaaa"));
+    EXPECT_NEAR(narrow->GetChild(0)->GetBox().GetSize(BoxArea::Content).x, 4 * a, 0.05f);
+}
+
+TEST_F(LayoutTest, FlexShrinkingStopsAtTheMinContentWidth) {
+    float a = mono_advance();
+    struct Case {
+        const char* item;
+        float width;
+    };
+    const Case cases[] = {
+        {"width: 80px;", 6 * a},                       // floor: the longest word
+        {"width: 80px; min-width: 0;", 50},            // an explicit minimum replaces it
+        {"width: 80px; overflow: hidden;", 50},        // a scroll container has none
+        {"width: 80px; padding: 0 5px;", 6 * a + 10},  // the floor is a border-box size
+        {"width: 40px; padding: 0 5px;", 50},          // and never above the item's own size
+    };
+    for (const Case& c : cases) {
+        Element* flex = box(document, "display: flex; width: 100px;");
+        Element* items[2] = {box(flex, c.item), box(flex, c.item)};
+        for (Element* item : items) item->SetInnerRML("aaaaaa");
+        for (Element* item : items) EXPECT_NEAR(border_box(item).w, c.width, 0.05f) << c.item;
+        document->RemoveChild(flex);
+    }
+}
+
+TEST_F(LayoutTest, BoldAndItalicChooseTheirFaces) {
+    // Inter's static faces: its italics have advances of their own.
+    const char* dir = "/usr/share/fonts/opentype/inter/";
+    for (const char* file : {"Inter-Regular.otf", "Inter-Bold.otf", "Inter-Italic.otf", "Inter-BoldItalic.otf"})
+        ASSERT_TRUE(LoadFontFace(std::string(dir) + file)) << file;
+    String text;  // long enough that the italics' small differences add up
+    for (int i = 0; i < 8; ++i) text += "Settings and controls ";
+    text.pop_back();
+    auto width = [&](Style::FontStyle style, int weight) {
+        return GetStringWidth(text, "Inter", style, weight, 20.0f);
+    };
+    float regular = width(Style::FontStyle::Normal, 400);
+    float bold = width(Style::FontStyle::Normal, 700);
+    float italic = width(Style::FontStyle::Italic, 400);
+    float bold_italic = width(Style::FontStyle::Italic, 700);
+    EXPECT_GT(bold, regular * 1.03f);
+    EXPECT_GT(std::abs(italic - regular), 0.3f);
+    EXPECT_GT(std::abs(bold_italic - bold), 0.2f);
+    EXPECT_GT(std::abs(bold_italic - italic), 10.0f);
+    EXPECT_NEAR(width(Style::FontStyle::Normal, 600), bold, 0.01f) << "the nearest weight";
+    // The properties reach the choice.
+    struct Case {
+        const char* style;
+        float expected;
+    };
+    const Case cases[] = {
+        {"font-weight: bold;", bold},
+        {"font-weight: 700;", bold},
+        {"font-style: italic;", italic},
+        {"font-style: italic; font-weight: bold;", bold_italic},
+        {"", regular},
+    };
+    for (const Case& c : cases) {
+        Element* e = box(document, String("font-family: \"Inter\"; white-space: nowrap;") + c.style);
+        e->SetInnerRML(text);
+        e->GetBox();
+        float w = 0;
+        for (const TextFragment& f : dynamic_cast<ElementText*>(e->GetChild(0))->GetTextFragments())
+            w = std::max(w, f.position.x + f.width);
+        EXPECT_NEAR(w, c.expected, 0.1f) << c.style;
+        document->RemoveChild(e);
+    }
+}

@@ -68,6 +68,21 @@ String transform_text(String text, Style::TextTransform mode, bool& word_start) 
     return text;
 }
 
+// Collapsing margins: the largest positive and the most negative of them.
+struct MarginRun {
+    float positive = 0, negative = 0;
+    void add(float margin) {
+        if (margin > 0) positive = std::max(positive, margin);
+        else negative = std::min(negative, margin);
+    }
+    void add(Vector2f pair) {
+        add(pair.x);
+        add(pair.y);
+    }
+    float size() const { return positive + negative; }
+    Vector2f pair() const { return {positive, negative}; }
+};
+
 // The text style of an element, for the text elements inside it.
 struct TextStyle {
     fonts::FontChoice font;
@@ -168,9 +183,10 @@ public:
         flush_word(false);
     }
 
-    void add_box(Element& box, float outer_width, float outer_height) {
+    // A box whose baseline lies ascent below its margin-box top.
+    void add_box(Element& box, float outer_width, float outer_height, float ascent) {
         if (!line_empty() && line_width + outer_width > available + 0.01f) break_line();
-        Item item{&box, {}, outer_width, 0, outer_height, outer_height};
+        Item item{&box, {}, outer_width, 0, outer_height, ascent};
         item.x = line_width;
         line_width += outer_width;
         items.push_back(std::move(item));
@@ -203,6 +219,7 @@ public:
         bool is_text;
     };
     std::vector<Placed> placed;
+    float last_baseline = -1;  // of the last line with items
 
 private:
     bool line_empty() const { return items.empty(); }
@@ -238,6 +255,7 @@ private:
             float y = cursor_y + ascent - item.ascent;
             placed.push_back({item.element, item.text, x, y, item.width, item.height, item.ascent, item.is_text});
         }
+        if (!items.empty()) last_baseline = cursor_y + ascent;
         cursor_y += items.empty() && !forced ? 0 : height;
         items.clear();
         line_width = 0;
@@ -466,7 +484,6 @@ float LayoutEngine::layout_flow(Element& e, float content_width, float content_h
     // Inline elements and texts, whose boxes come from what they hold.
     std::vector<Element*> inline_elements;
 
-    std::vector<Element*> pending;
     auto visit_inline = [&](auto& self, Element& child) -> void {
         if (display_of(child) == Style::Display::None) {
             hide_subtree(child);
@@ -504,7 +521,30 @@ float LayoutEngine::layout_flow(Element& e, float content_width, float content_h
         layout_box(child, content_width, content_height, -1, -1, true);
         Vector2f outer = child.layout.box.GetSize(BoxArea::Margin);
         inline_elements.push_back(&child);
-        lines.add_box(child, outer.x, outer.y);
+        // On the baseline of its last line; without one (or when it scrolls) its bottom margin edge.
+        float ascent = outer.y;
+        if (child.layout.baseline >= 0 && !IsScrollContainer(child))
+            ascent = child.layout.box.edges[0][T] + child.layout.baseline;
+        lines.add_box(child, outer.x, outer.y, ascent);
+    };
+
+    // Vertical margins of adjacent blocks collapse, and so do those of the
+    // first and last child with this box's own when nothing (border,
+    // padding, inline content, a formatting context of its own) parts them.
+    bool may_collapse = block_flow_child == &e && display_of(e) == Style::Display::Block && &e != &document &&
+                        !IsScrollContainer(e);
+    block_flow_child = nullptr;
+    bool collapse_top = may_collapse && box.edges[1][T] == 0 && box.edges[2][T] == 0;
+    bool collapse_bottom = may_collapse && content_height < 0 && box.edges[1][B] == 0 && box.edges[2][B] == 0;
+    e.layout.collapsed_top = e.layout.collapsed_bottom = {};
+    e.layout.baseline = -1;
+    MarginRun pending;  // bottom margins waiting below the last block
+    bool started = false;   // anything in flow placed yet
+    float line_start = top;  // where the open lines begin
+    size_t placed_count = 0;
+    auto inline_since_block = [&] {
+        float y = lines.finish();
+        return lines.placed.size() != placed_count || y != line_start;
     };
 
     for (int i = 0; i < e.GetNumChildren(); ++i) {
@@ -518,11 +558,18 @@ float LayoutEngine::layout_flow(Element& e, float content_width, float content_h
             continue;
         }
         if (is_absolute(child)) {
-            absolute_frames.back().children.push_back({&child, {left, top + cursor}});
+            absolute_frames.back().children.push_back({&child, {left, top + cursor + pending.size()}});
             continue;
         }
-        cursor = lines.finish() - top;
+        if (inline_since_block()) {
+            cursor = lines.finish() - top;
+            if (lines.last_baseline >= 0) e.layout.baseline = lines.last_baseline;
+            pending = {};
+            started = true;
+        }
+        block_flow_child = &child;
         layout_box(child, content_width, content_height, -1, -1, false);
+        block_flow_child = nullptr;
         Box& cb = child.layout.box;
         float outer_width = cb.GetSize(BoxArea::Margin).x;
         float margin_left = cb.edges[0][L];
@@ -532,12 +579,36 @@ float LayoutEngine::layout_flow(Element& e, float content_width, float content_h
             if (edges.margin_auto[L] && edges.margin_auto[R]) margin_left += free / 2;
             else if (edges.margin_auto[L]) margin_left += free;
         }
-        child.layout.origin = {left + margin_left, top + cursor + cb.edges[0][T]};
+        MarginRun run = pending;
+        run.add(cb.edges[0][T]);
+        run.add(child.layout.collapsed_top);
+        if (!started && collapse_top) {
+            e.layout.collapsed_top = run.pair();
+            run = {};
+        }
+        float y = cursor + run.size();
+        child.layout.origin = {left + margin_left, top + y};
         apply_relative(child, content_width, content_height);
-        cursor += cb.GetSize(BoxArea::Margin).y;
-        lines.move_to(top + cursor);
+        if (child.layout.baseline >= 0) e.layout.baseline = y + top + child.layout.baseline;
+        cursor = y + cb.GetSize(BoxArea::Border).y;
+        pending = {};
+        pending.add(cb.edges[0][B]);
+        pending.add(child.layout.collapsed_bottom);
+        started = true;
+        line_start = top + cursor + pending.size();
+        lines.move_to(line_start);
+        placed_count = lines.placed.size();
     }
-    float end = lines.finish();
+    float end;
+    if (inline_since_block() || !started) {
+        end = lines.finish();
+        if (lines.last_baseline >= 0) e.layout.baseline = lines.last_baseline;
+    } else if (collapse_bottom) {
+        end = top + cursor;
+        e.layout.collapsed_bottom = pending.pair();
+    } else {
+        end = top + cursor + pending.size();
+    }
 
     // Place the inline content: texts get fragments, boxes an origin, and
     // inline elements the union of what they hold.
@@ -610,14 +681,32 @@ float LayoutEngine::layout_flex(Element& e, float content_width, float content_h
     float main_size = row ? content_width : content_height;
     float cross_size = row ? content_height : content_width;
     float gap = ResolveLength(e, row ? PropertyId::ColumnGap : PropertyId::RowGap, std::max(0.0f, main_size), 0);
+    e.layout.baseline = -1;
 
     struct Item {
         Element* element;
         float base = 0, size = 0, min = 0, max = huge_width, margins = 0, grow = 0, shrink = 1;
         float cross = 0;
         bool frozen = false;
+        bool min_known = true;  // false: the automatic minimum, found only when shrinking
     };
     std::vector<Item> items;
+    // Lays a text item out at a width; answers the size of its lines.
+    auto lay_text = [&](Element& text, float width) {
+        text.layout.fragments.clear();
+        LineBuilder lines(e, width, 0, 0);
+        lines.add_text(text, static_cast<ElementText&>(text).GetText());
+        float h = lines.finish();
+        float w = 0;
+        for (const auto& p : lines.placed) {
+            w = std::max(w, p.x + p.width);
+            text.layout.fragments.push_back({p.text, {p.x, p.y}, p.width, p.baseline});
+        }
+        text.layout.box = Box();
+        text.layout.box.content = {w, h};
+        text.layout.baseline = lines.last_baseline;
+        return Vector2f{w, h};
+    };
     for (int i = 0; i < e.GetNumChildren(); ++i) {
         Element& child = *e.GetChild(i);
         if (display_of(child) == Style::Display::None) {
@@ -629,19 +718,14 @@ float LayoutEngine::layout_flex(Element& e, float content_width, float content_h
             continue;
         }
         if (IsText(child)) {
-            // Text straight inside a flex container lays out on its own line.
-            child.layout.fragments.clear();
-            LineBuilder lines(e, huge_width, 0, 0);
-            lines.add_text(child, static_cast<ElementText&>(child).GetText());
-            float h = lines.finish();
-            float w = 0;
-            for (const auto& p : lines.placed) {
-                w = std::max(w, p.x + p.width);
-                child.layout.fragments.push_back({p.text, {p.x, p.y}, p.width, p.baseline});
-            }
-            child.layout.box = Box();
-            child.layout.box.content = {w, h};
-            items.push_back({&child, row ? w : h, row ? w : h, 0, huge_width, 0, 0, 1, row ? h : w});
+            // Text straight inside a flex container is an anonymous item
+            // that wraps: max-content wide, never narrower than its longest word.
+            Vector2f widest = lay_text(child, huge_width);
+            Vector2f narrowest = lay_text(child, 0);
+            Vector2f own = row ? widest : lay_text(child, cross_size >= 0 ? cross_size : huge_width);
+            float base = row ? own.x : own.y;
+            items.push_back({&child, base, base, row ? narrowest.x : own.y, huge_width, 0, 0, 1, row ? own.y : own.x});
+            items.back().min_known = true;
             continue;
         }
         Item item{&child};
@@ -672,6 +756,8 @@ float LayoutEngine::layout_flex(Element& e, float content_width, float content_h
         PropertyId max_id = row ? PropertyId::MaxWidth : PropertyId::MaxHeight;
         item.min = to_border(ResolveLength(child, min_id, main_size, 0));
         if (item.min <= frame && !border_box) item.min = frame;
+        // min-width / min-height auto: the content's size, unless the item scrolls.
+        item.min_known = !is_auto(child.GetProperty(min_id)) || IsScrollContainer(child);
         item.max = keyword(child, max_id) == 0 ? huge_width : to_border(ResolveLength(child, max_id, main_size, huge_width));
         item.size = std::max(item.min, std::min(item.base, item.max));
         items.push_back(item);
@@ -681,6 +767,14 @@ float LayoutEngine::layout_flex(Element& e, float content_width, float content_h
     float used = gap * (items.empty() ? 0 : static_cast<float>(items.size() - 1));
     for (const Item& item : items) used += item.size + item.margins;
     if (main_size >= 0) {
+        if (used > main_size + 0.01f)
+            for (Item& item : items)
+                if (!item.min_known) {
+                    item.min = std::min(automatic_minimum(*item.element, row, content_width), item.base);
+                    item.min = std::min(item.min, item.max);
+                    item.size = std::max(item.size, item.min);
+                    item.min_known = true;
+                }
         for (int round = 0; round < 4; ++round) {
             float free = main_size - gap * (items.empty() ? 0 : static_cast<float>(items.size() - 1));
             for (const Item& item : items) free -= item.size + item.margins;
@@ -710,6 +804,7 @@ float LayoutEngine::layout_flex(Element& e, float content_width, float content_h
     for (Item& item : items) {
         Element& child = *item.element;
         if (IsText(child)) {
+            if (row) item.cross = lay_text(child, item.size).y;
             line_cross = std::max(line_cross, item.cross);
             continue;
         }
@@ -764,17 +859,20 @@ float LayoutEngine::layout_flex(Element& e, float content_width, float content_h
         child.layout.origin = row ? Vector2f{left + main_offset, top + cross_offset}
                                   : Vector2f{left + cross_offset, top + main_offset};
         if (!IsText(child)) apply_relative(child, content_width, content_height);
+        if (e.layout.baseline < 0 && child.layout.baseline >= 0)
+            e.layout.baseline = child.layout.origin.y + child.layout.baseline;
         pos += item.size + item.margins + between;
     }
     used_width = row ? used : line_cross;
     return row ? line_cross : line_main;
 }
 
-float LayoutEngine::max_content_width(Element& e, float cb_width, float cb_height) {
-    // Lay out at a huge width and take the widest line or child.
+float LayoutEngine::max_content_width(Element& e, float cb_width, float cb_height, bool minimum) {
+    // Lay out at a huge width (no width for the min-content width: every
+    // break taken) and take the widest line or child.
     ++probe_depth;
     Box saved = e.layout.box;
-    layout_children(e, huge_width, cb_height);
+    layout_children(e, minimum ? 0.0f : huge_width, cb_height);
     float widest = 0;
     const Box& box = e.layout.box;
     float left = box.edges[1][L] + box.edges[2][L];
@@ -797,7 +895,7 @@ float LayoutEngine::max_content_width(Element& e, float cb_width, float cb_heigh
             float inner = !is_auto(width) && width->unit != Unit::PERCENT
                               ? ResolveLength(child, PropertyId::Width, cb_width, 0) -
                                     (keyword(child, PropertyId::BoxSizing) == 1 ? frame : 0)
-                              : max_content_width(child, cb_width, cb_height);
+                              : max_content_width(child, cb_width, cb_height, minimum);
             right = left + edges.margin[L] + frame + inner + edges.margin[R];
         }
         widest = std::max(widest, right - left);
@@ -805,6 +903,33 @@ float LayoutEngine::max_content_width(Element& e, float cb_width, float cb_heigh
     e.layout.box = saved;
     --probe_depth;
     return widest;
+}
+
+// The automatic minimum main size of a flex item (border box): its
+// min-content width in a row, its content height in a column.
+float LayoutEngine::automatic_minimum(Element& item, bool row, float line_width) {
+    Edges edges = resolve_edges(item, line_width);
+    if (!row) {
+        layout_box(item, line_width, -1, -1, -1, false);
+        const Property* height = item.GetProperty(PropertyId::Height);
+        if (!is_auto(height)) {
+            // Content height, not the specified one.
+            ++probe_depth;
+            float used = layout_children(item, item.layout.box.content.x, -1);
+            --probe_depth;
+            return used + edges.border[T] + edges.border[B] + edges.padding[T] + edges.padding[B];
+        }
+        return item.layout.box.GetSize(BoxArea::Border).y;
+    }
+    Box saved = item.layout.box;
+    for (int i = 0; i < 4; ++i) {
+        item.layout.box.edges[0][i] = edges.margin[i];
+        item.layout.box.edges[1][i] = edges.border[i];
+        item.layout.box.edges[2][i] = edges.padding[i];
+    }
+    float inner = max_content_width(item, line_width, -1, true);
+    item.layout.box = saved;
+    return inner + edges.border[L] + edges.border[R] + edges.padding[L] + edges.padding[R];
 }
 
 void LayoutEngine::apply_relative(Element& e, float cb_width, float cb_height) {

@@ -41,7 +41,8 @@ private:
     float layout_children(Element& e, float content_width, float content_height);
     float layout_flow(Element& e, float content_width, float content_height);
     float layout_flex(Element& e, float content_width, float content_height, float& used_width);
-    float max_content_width(Element& e, float cb_width, float cb_height);
+    float max_content_width(Element& e, float cb_width, float cb_height, bool minimum = false);
+    float automatic_minimum(Element& item, bool row, float line_width);
     void layout_absolute(size_t frame_index);
     void apply_relative(Element& e, float cb_width, float cb_height);
     void layout_scrollbars(Element& e, float content_width, float content_height, float& bar_width,
@@ -51,6 +52,7 @@ private:
 
     ElementDocument& document;
     std::vector<AbsoluteFrame> absolute_frames;
+    const Element* block_flow_child = nullptr;  // the block being laid out by a block flow
     int probe_depth = 0;  // inside a max-content measurement
 };
 

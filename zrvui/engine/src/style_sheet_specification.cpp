@@ -102,8 +102,8 @@ void define_all(Specification& s) {
     define(s, P::BoxSizing, "box-sizing", false, "content-box", {{"keyword", "content-box, border-box"}});
     length_auto(P::Width, "width", "auto");
     length_auto(P::Height, "height", "auto");
-    length_percent(P::MinWidth, "min-width", "0px");
-    length_percent(P::MinHeight, "min-height", "0px");
+    length_auto(P::MinWidth, "min-width", "auto");
+    length_auto(P::MinHeight, "min-height", "auto");
     define(s, P::MaxWidth, "max-width", false, "none", {{"keyword", "none"}, {"length_percent"}});
     define(s, P::MaxHeight, "max-height", false, "none", {{"keyword", "none"}, {"length_percent"}});
     length_auto(P::Top, "top", "auto");

@@ -213,6 +213,10 @@ public:
         Vector2f client_size;   // padding box less scroll bars
         bool scroll_x = false, scroll_y = false;  // scroll bars shown
         std::vector<TextFragment> fragments;      // text elements only
+        // Margins of the first and last in-flow children that collapse
+        // through this box: (largest positive, most negative).
+        Vector2f collapsed_top, collapsed_bottom;
+        float baseline = -1;  // of the last line box from the border-box top; -1: none
         uint64_t signature = 0;                   // hash of the layout properties
     };
     LayoutState layout;
