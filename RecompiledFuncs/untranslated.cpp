@@ -1432,39 +1432,8 @@ void not_translated(const char* name) {
     X(func_80055B48) \
     X(func_80055C48) \
     X(func_80055CC0) \
-    X(func_80055D6C) \
-    X(func_80055E6C) \
-    X(func_80055F38) \
-    X(func_80055FE8) \
-    X(func_800560A0) \
-    X(func_800561B0) \
     X(func_80056270) \
-    X(func_80056590) \
-    X(func_800565C8) \
-    X(func_800565F0) \
-    X(func_80056684) \
-    X(func_80056718) \
-    X(func_8005679C) \
-    X(func_80056814) \
-    X(func_800568B4) \
-    X(func_80056920) \
-    X(func_80056960) \
-    X(func_80056A44) \
-    X(func_80056AD0) \
-    X(func_80056B74) \
-    X(func_80056C80) \
-    X(func_80056D10) \
-    X(func_80056DA0) \
-    X(func_80056E30) \
-    X(func_80056ECC) \
-    X(func_80056FEC) \
-    X(func_800570B8) \
-    X(func_800576F0) \
-    X(func_80057790) \
-    X(func_800577C0) \
     X(func_80057820) \
-    X(func_80057D08) \
-    X(func_80057D68) \
     X(func_80058CF4) \
     X(func_80058E3C) \
     X(func_80058EA4) \
@@ -1476,7 +1445,6 @@ void not_translated(const char* name) {
     X(func_800593EC) \
     X(func_800594E8) \
     X(func_80059578) \
-    X(func_80059608) \
     X(func_80059690) \
     X(func_80059754) \
     X(func_800597B4) \
