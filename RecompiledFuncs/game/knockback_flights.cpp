@@ -157,6 +157,17 @@ inline void throw_steps(uint8_t* rdram, zrv_context* ctx, int row) {
     flight(rdram, ctx, row);
 }
 
+// The recoil on the spot after the entry: animation 28 at 4 ticks a frame,
+// then the fighter's routine; never returns.
+inline void recoil_on_the_spot(uint8_t* rdram, zrv_context* ctx) {
+    set_flags(rdram, 0x4);
+    speed(rdram, ctx, 0xCCCC);
+    ctx->r4 = 4;
+    ctx->r5 = 28;
+    func_8000D98C(rdram, ctx);
+    owner_call(rdram, ctx, func_8004C13C);
+}
+
 using Frame = StackFrame<0x20, 0>;
 
 }  // namespace
@@ -373,12 +384,7 @@ ZRV_FUNC void func_800565F0(uint8_t* rdram, zrv_context* ctx) {
     voice(rdram, ctx, 6);
     shake(rdram, ctx, 4);
     entry(rdram, ctx, kAirborneA, 1, 0);
-    set_flags(rdram, 0x4);
-    speed(rdram, ctx, 0xCCCC);
-    ctx->r4 = 4;
-    ctx->r5 = 28;
-    func_8000D98C(rdram, ctx);
-    owner_call(rdram, ctx, func_8004C13C);
+    recoil_on_the_spot(rdram, ctx);
 }
 
 ZRV_FUNC void func_80056590(uint8_t* rdram, zrv_context* ctx) {
@@ -401,12 +407,7 @@ ZRV_FUNC void func_80056684(uint8_t* rdram, zrv_context* ctx) {
     shake(rdram, ctx, 4);
     entry(rdram, ctx, kAirborneA, 1, 0);
     func_80005254(rdram, ctx);
-    set_flags(rdram, 0x4);
-    speed(rdram, ctx, 0xCCCC);
-    ctx->r4 = 4;
-    ctx->r5 = 28;
-    func_8000D98C(rdram, ctx);
-    owner_call(rdram, ctx, func_8004C13C);
+    recoil_on_the_spot(rdram, ctx);
 }
 
 ZRV_FUNC void func_80056718(uint8_t* rdram, zrv_context* ctx) {
