@@ -15,7 +15,7 @@
 #include "guestos/timers.h"
 #include "platform/memory.h"
 #include "zrv/game.h"
-#include "zrv/guest_memory.h"
+#include "guestmem/guest_memory.h"
 #include "zrv/overlays.h"
 #include "zrv/runtime.h"
 

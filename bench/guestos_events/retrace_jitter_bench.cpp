@@ -15,7 +15,7 @@
 #include "guestos/renderer_context.h"
 #include "guestos/timers.h"
 #include "platform/memory.h"
-#include "zrv/guest_memory.h"
+#include "guestmem/guest_memory.h"
 
 namespace {
 

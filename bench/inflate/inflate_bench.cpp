@@ -12,7 +12,7 @@
 #include "platform/memory.h"
 #include "recompiled/funcs.h"
 #include "zrv/context.h"
-#include "zrv/guest_memory.h"
+#include "guestmem/guest_memory.h"
 #include "zrv/pi.h"
 
 // Not reached: the stream lies in guest memory.

@@ -7,7 +7,7 @@
 
 #include "platform/memory.h"
 #include "zrv/game.h"
-#include "zrv/guest_memory.h"
+#include "guestmem/guest_memory.h"
 #include "zrv/pi.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "platform/fiber.h"
 #include "platform/memory.h"
 #include "zrv/context.h"
-#include "zrv/guest_memory.h"
+#include "guestmem/guest_memory.h"
 #include "zrv/overlays.h"
 
 namespace {

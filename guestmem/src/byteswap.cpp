@@ -1,4 +1,4 @@
-#include "zrv/byteswap.h"
+#include "guestmem/byteswap.h"
 
 #include <immintrin.h>
 

@@ -1,6 +1,6 @@
-#include "zrv/guest_memory.h"
+#include "guestmem/guest_memory.h"
 
-#include "zrv/byteswap.h"
+#include "guestmem/byteswap.h"
 
 namespace zrv {
 

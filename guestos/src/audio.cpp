@@ -3,7 +3,7 @@
 #include <atomic>
 #include <cstdio>
 
-#include "zrv/guest_memory.h"
+#include "guestmem/guest_memory.h"
 
 namespace guestos {
 namespace {

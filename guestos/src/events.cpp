@@ -16,7 +16,7 @@
 #include "guestos/message_queue.h"
 #include "guestos/threads.h"
 #include "guestos/timers.h"
-#include "zrv/guest_memory.h"
+#include "guestmem/guest_memory.h"
 #include "guestos/runtime_callbacks.h"
 
 namespace guestos {

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "guestos/events.h"
-#include "zrv/guest_memory.h"
+#include "guestmem/guest_memory.h"
 
 namespace guestos {
 namespace {

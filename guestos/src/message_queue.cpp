@@ -5,7 +5,7 @@
 
 #include "guestos/threads.h"
 #include "internal.h"
-#include "zrv/guest_memory.h"
+#include "guestmem/guest_memory.h"
 
 namespace guestos {
 namespace {

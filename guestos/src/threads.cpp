@@ -14,7 +14,7 @@
 #include "internal.h"
 #include "platform/faults.h"
 #include "platform/thread.h"
-#include "zrv/guest_memory.h"
+#include "guestmem/guest_memory.h"
 #include "guestos/runtime_callbacks.h"
 
 namespace guestos {

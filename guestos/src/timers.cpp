@@ -13,7 +13,7 @@
 #include "guestos/message_queue.h"
 #include "guestos/threads.h"
 #include "platform/faults.h"
-#include "zrv/guest_memory.h"
+#include "guestmem/guest_memory.h"
 
 namespace guestos {
 namespace {

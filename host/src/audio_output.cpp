@@ -14,7 +14,7 @@
 #include "host/hook_points.h"
 #include "host/ui_services.h"
 #include "platform/clock.h"
-#include "zrv/guest_memory.h"
+#include "guestmem/guest_memory.h"
 
 namespace host {
 namespace {

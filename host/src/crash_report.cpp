@@ -17,7 +17,7 @@
 #include "platform/faults.h"
 #include "platform/memory.h"
 #include "platform/paths.h"
-#include "zrv/guest_memory.h"
+#include "guestmem/guest_memory.h"
 
 namespace host {
 namespace {

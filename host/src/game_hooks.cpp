@@ -11,7 +11,7 @@
 #include "host/env_switches.h"
 #include "host/hook_points.h"
 #include "host/host_callbacks.h"
-#include "zrv/guest_memory.h"
+#include "guestmem/guest_memory.h"
 
 namespace host::game_hooks {
 namespace {

@@ -9,7 +9,7 @@
 #include "host/crash_report.h"
 #include "host/online.h"
 #include "host/scripted_input.h"
-#include "zrv/guest_memory.h"
+#include "guestmem/guest_memory.h"
 
 namespace host {
 namespace {

@@ -5,7 +5,7 @@
 #include "host/host_callbacks.h"
 #include "host/hook_points.h"
 #include "host/online_session.h"
-#include "zrv/guest_memory.h"
+#include "guestmem/guest_memory.h"
 
 namespace host {
 namespace {

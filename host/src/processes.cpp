@@ -11,7 +11,7 @@
 #include "host/env_switches.h"
 #include "host/hook_points.h"
 #include "platform/fiber.h"
-#include "zrv/guest_memory.h"
+#include "guestmem/guest_memory.h"
 #include "zrv/overlays.h"
 
 namespace host::processes {

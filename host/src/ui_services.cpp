@@ -8,7 +8,7 @@
 #include <stdexcept>
 
 #include "guestos/events.h"
-#include "zrv/guest_memory.h"
+#include "guestmem/guest_memory.h"
 #include "zrv/game.h"
 #include "zrv/runtime.h"
 #include "zrvinput/controls_file.h"

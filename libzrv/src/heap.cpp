@@ -3,7 +3,7 @@
 #include <bit>
 #include <cstdio>
 
-#include "zrv/guest_memory.h"
+#include "guestmem/guest_memory.h"
 
 namespace zrv {
 namespace {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "guestos/error_handling.h"
-#include "zrv/guest_memory.h"
+#include "guestmem/guest_memory.h"
 
 namespace zrv::overlays {
 namespace {

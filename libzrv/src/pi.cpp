@@ -6,7 +6,7 @@
 #include "guestos/error_handling.h"
 #include "guestos/message_queue.h"
 #include "zrv/game.h"
-#include "zrv/guest_memory.h"
+#include "guestmem/guest_memory.h"
 #include "zrv/save.h"
 
 namespace zrv {

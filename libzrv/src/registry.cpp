@@ -16,7 +16,7 @@
 
 #include "guestos/error_handling.h"
 #include "platform/paths.h"
-#include "zrv/byteswap.h"
+#include "guestmem/byteswap.h"
 #include "zrv/files.h"
 #include "zrv/game.h"
 #include "zrv/mods/mods.h"

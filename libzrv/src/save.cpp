@@ -17,7 +17,7 @@
 #include "platform/paths.h"
 #include "platform/thread.h"
 #include "zrv/files.h"
-#include "zrv/guest_memory.h"
+#include "guestmem/guest_memory.h"
 #include "zrv/pi.h"
 #include "zrv/runtime.h"
 

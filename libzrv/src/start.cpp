@@ -12,7 +12,7 @@
 #include "guestos/error_handling.h"
 #include "guestos/threads.h"
 #include "platform/memory.h"
-#include "zrv/guest_memory.h"
+#include "guestmem/guest_memory.h"
 #include "zrv/heap.h"
 #include "zrv/mods/exports.h"
 #include "zrv/mods/mods.h"

@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "zrv/context.h"
-#include "zrv/guest_memory.h"
+#include "guestmem/guest_memory.h"
 #include "zrv/overlays.h"
 
 // Every translated function: a separate symbol that is never inlined,

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "zrv/context.h"
-#include "zrv/guest_memory.h"
+#include "guestmem/guest_memory.h"
 
 namespace zrv {
 

@@ -9,7 +9,7 @@
 #include "guestos/message_queue.h"
 #include "zrv/context.h"
 #include "zrv/game.h"
-#include "zrv/guest_memory.h"
+#include "guestmem/guest_memory.h"
 #include "zrv/rsp.h"
 #include "zrv/runtime.h"
 

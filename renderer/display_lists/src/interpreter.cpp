@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "dlr/display_lists/state.h"
-#include "zrv/guest_memory.h"
+#include "guestmem/guest_memory.h"
 
 namespace DLR {
 namespace {

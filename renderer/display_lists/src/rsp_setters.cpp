@@ -5,7 +5,7 @@
 #include "dlr/display_lists/gbi.h"
 #include "dlr/display_lists/rsp.h"
 #include "dlr/display_lists/state.h"
-#include "zrv/byteswap.h"
+#include "guestmem/byteswap.h"
 
 namespace DLR {
 

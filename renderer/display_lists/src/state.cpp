@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "zrv/guest_memory.h"
+#include "guestmem/guest_memory.h"
 
 namespace DLR {
 

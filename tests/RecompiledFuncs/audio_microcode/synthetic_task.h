@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "guestos/os_task.h"
-#include "zrv/guest_memory.h"
+#include "guestmem/guest_memory.h"
 
 namespace audio_test {
 

@@ -10,7 +10,7 @@
 #include "fakes.h"
 #include "fake_clock.h"
 #include "recompiled/funcs.h"
-#include "zrv/guest_memory.h"
+#include "guestmem/guest_memory.h"
 
 using namespace kit;
 

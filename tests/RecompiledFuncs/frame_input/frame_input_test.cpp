@@ -9,7 +9,7 @@
 #include "call.h"
 #include "fakes.h"
 #include "recompiled/funcs.h"
-#include "zrv/guest_memory.h"
+#include "guestmem/guest_memory.h"
 
 using namespace kit;
 

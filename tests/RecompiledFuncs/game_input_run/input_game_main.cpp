@@ -18,7 +18,7 @@
 #include "input_game.h"
 #include "test_game_program.h"
 #include "recompiled/funcs.h"
-#include "zrv/guest_memory.h"
+#include "guestmem/guest_memory.h"
 #include "zrv/overlays.h"
 
 namespace {

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "zrv/context.h"
-#include "zrv/guest_memory.h"
+#include "guestmem/guest_memory.h"
 
 namespace kit {
 

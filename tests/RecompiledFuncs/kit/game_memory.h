@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "guest_memory_fixture.h"
-#include "zrv/guest_memory.h"
+#include "guestmem/guest_memory.h"
 
 namespace kit {
 

@@ -16,7 +16,7 @@
 #include "host/audio_output.h"
 #include "host/hook_points.h"
 #include "host/ui_services.h"
-#include "zrv/guest_memory.h"
+#include "guestmem/guest_memory.h"
 
 namespace {
 namespace fs = std::filesystem;

@@ -19,7 +19,7 @@
 #include "host/frame_limiter.h"
 #include "host/host_callbacks.h"
 #include "host/scripted_input.h"
-#include "zrv/guest_memory.h"
+#include "guestmem/guest_memory.h"
 
 namespace {
 namespace fs = std::filesystem;

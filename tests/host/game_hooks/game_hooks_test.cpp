@@ -13,7 +13,7 @@
 #include "host/env_switches.h"
 #include "host/host_callbacks.h"
 #include "host/hook_points.h"
-#include "zrv/guest_memory.h"
+#include "guestmem/guest_memory.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "guestos/os_task.h"
 #include "host/geometry_capture.h"
 #include "host/null_renderer.h"
-#include "zrv/guest_memory.h"
+#include "guestmem/guest_memory.h"
 
 namespace {
 namespace fs = std::filesystem;

@@ -17,7 +17,7 @@
 
 #include "host/online.h"
 #include "host/online_session.h"
-#include "zrv/guest_memory.h"
+#include "guestmem/guest_memory.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "host/online.h"
 #include "online_fixture.h"
-#include "zrv/guest_memory.h"
+#include "guestmem/guest_memory.h"
 
 namespace {
 

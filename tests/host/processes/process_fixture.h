@@ -9,7 +9,7 @@
 #include "host/hook_points.h"
 #include "host/processes.h"
 #include "zrv/context.h"
-#include "zrv/guest_memory.h"
+#include "guestmem/guest_memory.h"
 #include "zrv/overlays.h"
 
 namespace zrv::test {

@@ -1,7 +1,7 @@
 #include "scheduler_game.h"
 
 #include "host/hook_points.h"
-#include "zrv/guest_memory.h"
+#include "guestmem/guest_memory.h"
 #include "zrv/forms.h"
 
 namespace scheduler_game {

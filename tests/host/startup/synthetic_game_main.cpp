@@ -15,7 +15,7 @@
 #include "host/program.h"
 #include "synthetic_game.h"
 #include "test_game_program.h"
-#include "zrv/guest_memory.h"
+#include "guestmem/guest_memory.h"
 #include "zrv/overlays.h"
 #include "zrv/pi.h"
 

@@ -19,7 +19,7 @@
 #include "host/ui_services.h"
 #include "platform/paths.h"
 #include "platform/thread.h"
-#include "zrv/guest_memory.h"
+#include "guestmem/guest_memory.h"
 #include "zrv/runtime.h"
 #include "zrvinput/game_input.h"
 #include "zrvinput/players.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "guest_memory_fixture.h"
-#include "zrv/guest_memory.h"
+#include "guestmem/guest_memory.h"
 #include "zrv/heap.h"
 #include "zrv/overlays.h"
 #include "zrv/runtime.h"

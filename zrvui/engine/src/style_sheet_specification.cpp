@@ -46,7 +46,7 @@ struct ParserUse {
 Specification& spec();
 
 // Tries the definition's parsers in order; the registry is given while the
-// specification is being built, otherwise the current one is looked up.
+// property table is being built, otherwise the current one is looked up.
 bool parse_with(const PropertyDefinition& definition, const String& value, Property& out,
                 const std::unordered_map<String, PropertyParser*>* building = nullptr) {
     for (const auto& [parser_name, parameters] : definition.parsers) {
