@@ -11,7 +11,7 @@
 #include "dlr/display_lists/interpreter.h"
 #include "dlr/display_lists/state.h"
 #include "platform/memory.h"
-#include "zrv/guest_memory.h"
+#include "guestmem/guest_memory.h"
 
 namespace {
 
