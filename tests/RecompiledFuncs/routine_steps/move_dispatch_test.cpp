@@ -99,6 +99,13 @@ TEST_F(Dispatch, EndsWithoutACallOrStampsAndRedirectsInMode1) {
     EXPECT_EQ(m.hu(kStampB), 0x1234);
     EXPECT_EQ(m.w(kRing + 4), 0x31234u);
 
+    // Routines turned off: a routine in the table is not called (an
+    // unregistered address would stop the test).
+    fakes().reset();
+    m.w(tables + 4 * 5) = 0x80412340;
+    m.h(0x80169FA2) = 1;
+    EXPECT_EQ(c.run_to_exit(func_8001559C, {3, kRing, 0, 1}), "func_8005A69C");
+
     // No opponent: the process ends before the stamps.
     fakes().reset();
     m.hu(kStampA) = 0;
