@@ -1458,19 +1458,6 @@ void not_translated(const char* name) {
     X(func_80059C14) \
     X(func_80059C44) \
     X(func_80059E10) \
-    X(func_80059EA0) \
-    X(func_80059EFC) \
-    X(func_80059F54) \
-    X(func_80059FBC) \
-    X(func_8005A01C) \
-    X(func_8005A07C) \
-    X(func_8005A0F0) \
-    X(func_8005A14C) \
-    X(func_8005A16C) \
-    X(func_8005A1B8) \
-    X(func_8005A1E8) \
-    X(func_8005A260) \
-    X(func_8005A2A0) \
     X(func_8005A910) \
     X(func_8005AC10) \
     X(func_8005AC58) \
