@@ -132,7 +132,7 @@ TEST_F(Finishing, ComebackOnlyWithExactlyTheFourButtons) {
             EXPECT_EQ(m.w(kEffectProc + 0x440), 0xFFF00010u);
             EXPECT_EQ(m.w(kProc + 0x418), kOwn);
         }
-        if (k.driver == 0x8000) EXPECT_EQ(fakes().calls_of("func_8006E50C").size(), 0u);
+        if (k.driver == 0x8000) { EXPECT_EQ(fakes().calls_of("func_8006E50C").size(), 0u); }
         const FakeCall create = fakes().calls_of("func_8006DBC8").at(0);
         EXPECT_EQ(create.a[0], 0x80310100u);
     }

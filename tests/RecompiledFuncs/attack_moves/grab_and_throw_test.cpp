@@ -103,7 +103,7 @@ TEST_F(Throw, RecoilsAndTheSeizure) {
         EXPECT_EQ(fakes().ticks, k.recoil_ticks);
         EXPECT_EQ(m.w(kOpponent + 0x24), k.shown ? 0u : 0x20u);
         EXPECT_EQ(m.hu(kProc + 0x3FE), 16u);
-        if (k.special == 0x8000) EXPECT_EQ(fakes().calls_of("func_8003E620").size(), 0u);
+        if (k.special == 0x8000) { EXPECT_EQ(fakes().calls_of("func_8003E620").size(), 0u); }
         if (k.recoil_ticks != 0) {
             EXPECT_EQ(m.hu(kProc + 0x3F6), 1544u);
             EXPECT_EQ(fakes().calls_of("func_8000DB98").size(), 3u) << "the reach, then twice";

@@ -86,7 +86,7 @@ TEST_F(GroundAttacks, WindowHoldAndFinishOfEachAttack) {
             EXPECT_EQ(fakes().ticks, hit ? k.hold_after_hit : 0u) << k.w.state;
             EXPECT_EQ(finish(), hit ? k.finish_hit : k.finish_miss) << k.w.state;
             EXPECT_EQ(fakes().calls_of("func_80050420").at(0).a[0], kOwn);
-            if (k.f == func_800744B8) EXPECT_EQ(m.w(kProc + 0x420), hit ? 0x8000u : 0x4000u);
+            if (k.f == func_800744B8) { EXPECT_EQ(m.w(kProc + 0x420), hit ? 0x8000u : 0x4000u); }
         }
     }
 }

@@ -166,7 +166,7 @@ TEST_F(Holds, SqueezeGrabWindow) {
         EXPECT_EQ(m.hu(kProc + 0x3F6), 273u);
         EXPECT_EQ(m.hu(kProc + 0x3FE), 16u);
         EXPECT_EQ(fakes().ticks, k.held ? k.ticks + 8 : k.ticks);
-        if (k.special == 0x8000) EXPECT_EQ(fakes().calls_of("func_8003E620").size(), 0u);
+        if (k.special == 0x8000) { EXPECT_EQ(fakes().calls_of("func_8003E620").size(), 0u); }
         for (const FakeCall& t : fakes().calls_of("func_8003E620")) EXPECT_EQ(t.a[0], 0x80281600u);
         EXPECT_EQ(fakes().calls_of("func_8000DF4C").at(0).a[0], k.held ? 2u : 5u);
     }

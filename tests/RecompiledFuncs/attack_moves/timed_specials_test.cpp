@@ -93,7 +93,7 @@ TEST_F(Timed, FirstFormByOpponentAndHit) {
         EXPECT_EQ(run_to_end(func_80073628).name, "func_8004C13C");
         EXPECT_EQ(fakes().ticks, k.ticks);
         EXPECT_EQ(m.hu(kProc + 0x3F6), k.state);
-        if (k.special == 0x8000) EXPECT_EQ(fakes().calls_of("func_8003E620").size(), 0u);
+        if (k.special == 0x8000) { EXPECT_EQ(fakes().calls_of("func_8003E620").size(), 0u); }
         EXPECT_EQ(fakes().calls_of("func_8006D010").size(), k.tests.empty() ? 0u : 1u);
     }
 }

@@ -172,7 +172,7 @@ TEST_F(SequenceSound, NoteOnBendAndNoteOffReachTheVoice) {
     for (size_t i = 0; i < expected.size(); ++i) {
         EXPECT_EQ(updates[i].tick, int(expected[i][0])) << "update " << i;
         EXPECT_EQ(updates[i].type, expected[i][1]) << "update " << i;
-        if (expected[i][1] != 15) EXPECT_EQ(updates[i].value, expected[i][2]) << "update " << i;
+        if (expected[i][1] != 15) { EXPECT_EQ(updates[i].value, expected[i][2]) << "update " << i; }
     }
     EXPECT_EQ(updates[0].ramp, v) << "the start volume";
     EXPECT_EQ(m.bu(kSlotArray), 0) << "the slot ended";
