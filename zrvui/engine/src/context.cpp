@@ -156,7 +156,6 @@ bool Context::Update() {
     return true;
 }
 
-bool Context::Render() { return true; }
 
 bool Context::SetFocus(Element* element) {
     Element* old = GetFocusElement();

@@ -12,6 +12,7 @@ namespace {
 struct CoreState {
     SystemInterface default_system_interface;
     SystemInterface* system_interface = nullptr;
+    RenderInterface* render_interface = nullptr;
     std::vector<std::unique_ptr<Context>> contexts;
     std::vector<Plugin*> plugins;
     bool initialised = false;
@@ -36,6 +37,9 @@ void notify_plugins(int event_class, const std::function<void(Plugin&)>& call) {
 }
 
 void SetSystemInterface(SystemInterface* system_interface) { core().system_interface = system_interface; }
+
+void SetRenderInterface(RenderInterface* render_interface) { core().render_interface = render_interface; }
+RenderInterface* GetRenderInterface() { return core().render_interface; }
 
 SystemInterface* GetSystemInterface() {
     CoreState& state = core();

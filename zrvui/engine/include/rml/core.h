@@ -9,6 +9,7 @@
 #include "rml/input.h"
 #include "rml/plugin.h"
 #include "rml/property_parser.h"
+#include "rml/render_interface.h"
 #include "rml/string_utilities.h"
 #include "rml/style_sheet.h"
 #include "rml/system_interface.h"
@@ -19,6 +20,10 @@ namespace Rml {
 // uses a default that logs to the standard error stream.
 void SetSystemInterface(SystemInterface* system_interface);
 SystemInterface* GetSystemInterface();
+
+// The render interface stays owned by the caller; without one Render draws nothing.
+void SetRenderInterface(RenderInterface* render_interface);
+RenderInterface* GetRenderInterface();
 
 bool Initialise();
 // Releases every context (and with them their documents), then tells the
