@@ -131,7 +131,7 @@ TEST(ThemeTest, ColourParserForms) {
     for (const Case& c : cases) {
         Rml::Property p;
         EXPECT_EQ(parser->ParseValue(p, c.value, {}), c.ok) << c.value;
-        if (c.ok) EXPECT_EQ(p.Get<Rml::Colourb>(), c.colour) << c.value;
+        if (c.ok) { EXPECT_EQ(p.Get<Rml::Colourb>(), c.colour) << c.value; }
     }
 }
 

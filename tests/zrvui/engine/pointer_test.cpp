@@ -141,9 +141,11 @@ TEST_F(PointerTest, ScrollContainerGetsABarAndTheWheelStopsAtBothEnds) {
     EXPECT_NEAR(bar->GetBox().GetSize(BoxArea::Border).x, 12, 0.01f);
     EXPECT_NEAR(list->GetClientWidth(), 188, 0.01f);
     EXPECT_NEAR(list->GetScrollHeight(), 300, 0.01f);
-    for (int i = 0; i < bar->GetNumChildren(); ++i)
-        if (bar->GetChild(i)->GetTagName().starts_with("sliderarrow"))
+    for (int i = 0; i < bar->GetNumChildren(); ++i) {
+        if (bar->GetChild(i)->GetTagName().starts_with("sliderarrow")) {
             EXPECT_NEAR(bar->GetChild(i)->GetBox().GetSize(BoxArea::Border).y, 0, 0.01f);
+        }
+    }
 
     move(50, 50);
     EXPECT_FALSE(context->ProcessMouseWheel(1.0f, 0));
