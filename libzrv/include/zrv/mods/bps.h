@@ -1,0 +1,16 @@
+#pragma once
+// ROM patches in the BPS format (version 1, "BPS1").
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace zrv::mods {
+
+// No patch result may exceed this: the largest cartridge image (64 MiB).
+inline constexpr uint64_t kMaxBpsResultSize = 64ull * 1024 * 1024;
+
+// 0 applied (result replaced), 1 invalid patch, 2 the patch is for a source
+// of another size. The footer's CRC-32 values are read but not checked.
+int apply_bps_patch(std::span<const uint8_t> source, std::span<const uint8_t> patch, std::vector<uint8_t>& result);
+
+}  // namespace zrv::mods
