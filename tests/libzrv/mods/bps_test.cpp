@@ -27,8 +27,10 @@ void put_number(Bytes& out, uint64_t value) {
 uint64_t signed_delta(int64_t delta) { return delta < 0 ? (uint64_t(-delta) << 1) | 1 : uint64_t(delta) << 1; }
 
 struct Patch {
-    Bytes bytes{'B', 'P', 'S', '1'};
+    Bytes bytes;
     Patch(uint64_t source_size, uint64_t result_size, const std::string& metadata = "") {
+        const std::string_view magic = "BPS1";
+        bytes.assign(magic.begin(), magic.end());
         put_number(bytes, source_size);
         put_number(bytes, result_size);
         put_number(bytes, metadata.size());
