@@ -2182,25 +2182,6 @@ void not_translated(const char* name) {
     X(func_80080108) \
     X(func_800801B8) \
     X(func_800801F4) \
-    X(func_80082C0C) \
-    X(func_80082CA4) \
-    X(func_80082D94) \
-    X(func_800886E0) \
-    X(func_80088714) \
-    X(func_800887B0) \
-    X(func_800887FC) \
-    X(func_800889F0) \
-    X(func_80088F04) \
-    X(func_80088FB0) \
-    X(func_8008914C) \
-    X(func_80089320) \
-    X(func_80089354) \
-    X(func_800894A4) \
-    X(func_800894B0) \
-    X(func_800894E0) \
-    X(func_80089534) \
-    X(func_80089560) \
-    X(func_80089728) \
     X(func_800897E0) \
     X(func_80089818) \
     X(func_80089854) \
