@@ -10,6 +10,7 @@
 #include "call.h"
 #include "fakes.h"
 #include "game_memory.h"
+#include "physical_fake.h"
 #include "recompiled/funcs.h"
 
 using namespace kit;
@@ -29,15 +30,7 @@ ZRV_FAKE(func_8008F31C)
 ZRV_FAKE(func_8008F4D8)
 ZRV_FAKE(func_80089354)
 
-// The identity below the 512 MiB window, as the runtime's.
-extern "C" void osVirtualToPhysical_zrv(uint8_t* rdram, zrv_context* ctx) {
-    fakes().enter("osVirtualToPhysical_zrv", rdram, ctx);
-    const uint32_t a = uint32_t(ctx->r4) & 0x1FFFFFFF;
-    fakes().leave("osVirtualToPhysical_zrv", ctx);
-    ctx->r2 = a;
-}
-
-// Writes `commands_` 8-byte commands.
+// Writes `g_commands` 8-byte commands.
 namespace {
 uint32_t g_commands = 10;
 }

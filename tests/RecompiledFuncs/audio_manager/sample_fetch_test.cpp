@@ -8,6 +8,7 @@
 #include "call.h"
 #include "fakes.h"
 #include "game_memory.h"
+#include "physical_fake.h"
 #include "recompiled/funcs.h"
 
 using namespace kit;
@@ -18,13 +19,6 @@ ZRV_FAKE(func_8009A560)
 ZRV_FAKE(osInvalDCache_zrv)
 ZRV_FAKE(osPiStartDma_zrv)
 ZRV_FAKE(func_8008F31C)
-
-extern "C" void osVirtualToPhysical_zrv(uint8_t* rdram, zrv_context* ctx) {
-    fakes().enter("osVirtualToPhysical_zrv", rdram, ctx);
-    const uint32_t a = uint32_t(ctx->r4) & 0x1FFFFFFF;
-    fakes().leave("osVirtualToPhysical_zrv", ctx);
-    ctx->r2 = a;
-}
 
 namespace {
 // Completion messages waiting in the fetch queue.
