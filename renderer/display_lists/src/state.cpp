@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "guestmem/guest_memory.h"
+#include "dlr/common/rdram.h"
 
 namespace DLR {
 
@@ -63,10 +63,7 @@ void State::resetDrawCall() {
 }
 
 uint8_t *State::fromRDRAM(uint32_t address, uint32_t length) const {
-    if (rdram == nullptr || uint64_t(address) + length > zrv::kGuestMemorySize) {
-        return nullptr;
-    }
-    return rdram + address;
+    return rdramRange(rdram, address, length);
 }
 
 void State::flush() {

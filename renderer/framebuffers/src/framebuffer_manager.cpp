@@ -4,6 +4,8 @@
 
 #include <xxhash.h>
 
+#include "dlr/common/rdram.h"
+
 namespace DLR {
 
 Framebuffer &FramebufferManager::get(uint32_t address, uint8_t siz, uint32_t width, uint32_t height) {
@@ -70,14 +72,22 @@ void FramebufferManager::clear() {
     framebuffers.clear();
 }
 
-uint64_t FramebufferManager::hashTrackedBytes(const Framebuffer &fb, const uint8_t *rdram) {
-    return XXH3_64bits(rdram + fb.address, fb.ramTrackedBytes);
+bool FramebufferManager::hashTrackedBytes(const Framebuffer &fb, const uint8_t *rdram, uint64_t &hash) {
+    const uint8_t *bytes = rdramRange(rdram, fb.address, fb.ramTrackedBytes);
+    if (bytes == nullptr) {
+        return false;
+    }
+    hash = XXH3_64bits(bytes, fb.ramTrackedBytes);
+    return true;
 }
 
 void FramebufferManager::hashTracking(const uint8_t *rdram, std::vector<Framebuffer *> &changed, bool store) {
     changed.clear();
     for (auto &[address, fb] : framebuffers) {
-        const uint64_t hash = hashTrackedBytes(fb, rdram);
+        uint64_t hash;
+        if (!hashTrackedBytes(fb, rdram, hash)) {
+            continue;
+        }
         if (hash != fb.ramHash) {
             changed.push_back(&fb);
         }
@@ -90,14 +100,17 @@ void FramebufferManager::hashTracking(const uint8_t *rdram, std::vector<Framebuf
 void FramebufferManager::rehashRAM(const uint8_t *rdram) {
     for (auto &[address, fb] : framebuffers) {
         if (fb.drawnHeight > 0 && fb.ramTrackedBytes > 0) {
-            fb.ramHash = hashTrackedBytes(fb, rdram);
+            hashTrackedBytes(fb, rdram, fb.ramHash);
         }
     }
 }
 
 void FramebufferManager::snapshotRAM(RAMSnapshot &snapshot, const uint8_t *rdram, uint32_t snapshotId) {
     for (auto &[address, fb] : framebuffers) {
-        snapshot.add(snapshotId, fb.address, rdram + fb.address, fb.ramTrackedBytes);
+        const uint8_t *bytes = rdramRange(rdram, fb.address, fb.ramTrackedBytes);
+        if (bytes != nullptr) {
+            snapshot.add(snapshotId, fb.address, bytes, fb.ramTrackedBytes);
+        }
     }
 }
 
@@ -108,10 +121,14 @@ void FramebufferManager::uploadRAMChanges(RenderWorker *worker, Framebuffer *con
     operations.clear();
     for (uint32_t i = 0; i < count; i++) {
         Framebuffer &fb = *records[i];
+        const uint8_t *image = rdramRange(rdram, fb.address, uint64_t(fb.height) * fb.imageRowBytes(fb.width));
+        if (image == nullptr) {
+            continue;
+        }
         const uint32_t type = fb.lastWriteFormat == 5 ? FramebufferChange::Depth : FramebufferChange::Color;
         FramebufferChange &change = pool.get(worker, type, fb.width, fb.height, shaderLibrary.usesHDR);
         const uint32_t changed =
-            fb.uploadRAMBytes(worker, change, rdram + fb.address, fb.height, fb.lastWriteFormat, false, shaderLibrary);
+            fb.uploadRAMBytes(worker, change, image, fb.height, fb.lastWriteFormat, false, shaderLibrary);
         fb.ramModifiedBytes += (changed << fb.siz) >> 1;
         if (discardAllowed && fb.ramModifiedBytes >= fb.ramTrackedBytes / 4) {
             discards.push_back(fb.address);

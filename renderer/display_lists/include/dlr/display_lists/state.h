@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "dlr/common/records.h"
+#include "dlr/common/texture_lookup.h"
 #include "dlr/display_lists/file_dialogs.h"
 #include "dlr/display_lists/gbi.h"
 #include "dlr/display_lists/rdp.h"
@@ -56,6 +57,8 @@ struct StateContext {
     SharedRenderState *sharedRenderState = nullptr;
     RasterShaderCache *rasterShaderCache = nullptr;
     TextureCache *textureCache = nullptr;
+    // What the loads and 2D commands ask of the cache; null: noTextureLookup().
+    TextureLookup *textureLookup = nullptr;
     EmulatorConfiguration *emulatorConfig = nullptr;
     EnhancementConfiguration *enhancementConfig = nullptr;
     UserConfiguration *userConfig = nullptr;

@@ -2,10 +2,11 @@
 // The framebuffers the game draws into, by guest address, and the tracking of
 // what the CPU does to their memory between GPU draws.
 //
-// Tile copies, tracked texture-memory ranges, the reinterpretation
-// descriptor sets and palette texture and the framebuffer operations'
-// passes come with the GPU side of the framebuffer operations.
+// Also the display-list side of the framebuffer operations: the tile copies
+// handed out per frame and the texture-memory ranges that loads filled from
+// framebuffer memory.
 #include <cstdint>
+#include <list>
 #include <unordered_map>
 #include <vector>
 
@@ -13,14 +14,18 @@
 #include "dlr/frame/framebuffer_change_pool.h"
 #include "dlr/frame/framebuffer_operation.h"
 #include "dlr/frame/ram_snapshot.h"
+#include "dlr/framebuffers/tile_copy.h"
 
 namespace DLR {
 
 struct FramebufferManager {
     // Records keep their place in memory while they exist.
     std::unordered_map<uint32_t, Framebuffer> framebuffers;
+    std::unordered_map<uint64_t, TileCopy> tileCopies;
     // Reinterpretation description hash to the tile copy id holding it.
     std::unordered_map<uint64_t, uint64_t> reinterpretationCache;
+    // Front to back: where ranges overlap, the one added last comes first.
+    std::list<TrackedRange> trackedRanges;
     // Change textures of the operations recorded through this manager.
     FramebufferChangePool changePool;
     uint64_t frameCounter = 0;
@@ -48,23 +53,60 @@ struct FramebufferManager {
     void clear();
 
     // rdram points at guest address 0. A record's tracked bytes are its
-    // ramTrackedBytes bytes from its address.
-    static uint64_t hashTrackedBytes(const Framebuffer &framebuffer, const uint8_t *rdram);
+    // ramTrackedBytes bytes from its address. A record whose bytes leave the
+    // guest memory is kept but never read: it is not hashed, snapshotted or
+    // uploaded, and counts as unchanged.
+    //
+    // False when the tracked bytes leave the guest memory.
+    static bool hashTrackedBytes(const Framebuffer &framebuffer, const uint8_t *rdram, uint64_t &hash);
     // Lists the records whose tracked bytes no longer match ramHash; with
     // store, ramHash takes the new hash.
     void hashTracking(const uint8_t *rdram, std::vector<Framebuffer *> &changed, bool store);
     // Takes the current hash of every record drawn this frame.
     void rehashRAM(const uint8_t *rdram);
     void snapshotRAM(RAMSnapshot &snapshot, const uint8_t *rdram, uint32_t snapshotId);
-    // Uploads each record's guest-memory image into an entry of the pool,
-    // compared with its previous upload. A record whose CPU-changed bytes
-    // reach a quarter of its tracked bytes is listed in discards when that is
-    // allowed; every other record gets a WriteChanges operation. operations
-    // is emptied first, discards only appended to.
+    // Uploads each record's guest-memory image (height rows) into an entry
+    // of the pool, compared with its previous upload. A record whose
+    // CPU-changed bytes reach a quarter of its tracked bytes is listed in
+    // discards when that is allowed; every other record gets a WriteChanges
+    // operation. operations is emptied first, discards only appended to.
     void uploadRAMChanges(RenderWorker *worker, Framebuffer *const *records, uint32_t count,
                           FramebufferChangePool &pool, const uint8_t *rdram, bool discardAllowed,
                           std::vector<FramebufferOperation> &operations, std::vector<uint32_t> &discards,
                           const ShaderLibrary &shaderLibrary);
+
+    // The id of a tile copy for this frame: one not handed out this frame
+    // with the same texture size (rounded up to 32), or a new one. Each copy
+    // is handed out at most once per frame; ids only grow.
+    uint64_t findOrCreateTileCopy(uint32_t width, uint32_t height);
+
+    // The rectangle of the framebuffer that the bytes [start, end) map onto,
+    // as whole pixels; lineWidth and rows 0 when the load gives none. False
+    // when they map onto no rectangle, or the framebuffer cannot be read by
+    // textures.
+    static bool readRangeOfFramebuffer(const Framebuffer &framebuffer, uint32_t start, uint32_t end,
+                                       uint32_t lineWidth, uint32_t rows, FramebufferReadRange &readRange);
+    // Tracks words [tmem & mask, + words) as loaded from the framebuffer at
+    // fbAddress, and with upper the same words of the upper half in front; a
+    // range past the end of its half wraps to the half's start as a second
+    // range. The new ranges are listed in added when given.
+    void addTrackedRanges(uint32_t fbAddress, uint32_t tmem, uint32_t words, uint32_t mask, bool upper,
+                          bool overlapsDrawn, std::vector<TrackedRange *> *added = nullptr);
+    // Removes the words [tmem & mask, + words), wrapping at mask + 1, from
+    // every tracked range; what remains of a clipped range holds no usable
+    // area any more.
+    void clipTrackedRanges(uint32_t tmem, uint32_t words, uint32_t mask);
+    // The tile copy a tile sampling words [start, end) reads, converted to
+    // the tile's line width and pixel size.
+    TrackedTileCopy findTileCopyForTMEM(uint32_t start, uint32_t end, uint32_t lineWidth, uint8_t siz, uint8_t fmt,
+                                        bool checkUpper, uint32_t palette) const;
+    void clearTrackedRangeFlags();
+    // The tile copy of readRange for this frame and the framebuffer's last
+    // write; a new one is handed out (and created is set) on a miss.
+    uint64_t tileCopyForReadRange(Framebuffer &framebuffer, const FramebufferReadRange &readRange, bool &created);
+
+private:
+    void removeTrackedWords(uint32_t start, uint32_t end);
 };
 
 }  // namespace DLR
