@@ -1368,22 +1368,13 @@ void not_translated(const char* name) {
     X(func_80052EE0) \
     X(func_80052FA0) \
     X(func_80053164) \
-    X(func_8005331C) \
-    X(func_80053348) \
     X(func_80053374) \
-    X(func_80053424) \
-    X(func_800534C8) \
     X(func_80053554) \
     X(func_800536D0) \
     X(func_80053884) \
-    X(func_8005391C) \
     X(func_800539A8) \
     X(func_80053A48) \
-    X(func_80053AE8) \
     X(func_80053B5C) \
-    X(func_80053C2C) \
-    X(func_80053C74) \
-    X(func_80053D8C) \
     X(func_80053E30) \
     X(func_80053F2C) \
     X(func_80053F94) \
@@ -1397,41 +1388,24 @@ void not_translated(const char* name) {
     X(func_800544E4) \
     X(func_8005453C) \
     X(func_80054588) \
-    X(func_80054630) \
-    X(func_800546A0) \
-    X(func_8005474C) \
-    X(func_800547C8) \
     X(func_80054830) \
-    X(func_800548E0) \
     X(func_8005494C) \
     X(func_80054B58) \
     X(func_80054B88) \
-    X(func_80054C98) \
-    X(func_80054CB8) \
     X(func_80054CFC) \
     X(func_80054D1C) \
     X(func_80054D3C) \
-    X(func_80054DF8) \
-    X(func_80054E64) \
     X(func_80054EC8) \
     X(func_80054F7C) \
     X(func_80055114) \
-    X(func_80055154) \
     X(func_80055190) \
-    X(func_80055238) \
-    X(func_80055334) \
     X(func_800553C8) \
-    X(func_80055460) \
-    X(func_800554B8) \
     X(func_80055508) \
     X(func_8005559C) \
     X(func_80055838) \
     X(func_800558C8) \
-    X(func_8005596C) \
-    X(func_80055AB0) \
     X(func_80055B48) \
     X(func_80055C48) \
-    X(func_80055CC0) \
     X(func_80056270) \
     X(func_80057820) \
     X(func_80058CF4) \
@@ -1445,19 +1419,6 @@ void not_translated(const char* name) {
     X(func_800593EC) \
     X(func_800594E8) \
     X(func_80059578) \
-    X(func_80059690) \
-    X(func_80059754) \
-    X(func_800597B4) \
-    X(func_80059818) \
-    X(func_80059908) \
-    X(func_80059934) \
-    X(func_8005998C) \
-    X(func_80059A24) \
-    X(func_80059AE4) \
-    X(func_80059BC4) \
-    X(func_80059C14) \
-    X(func_80059C44) \
-    X(func_80059E10) \
     X(func_8005A910) \
     X(func_8005AC10) \
     X(func_8005AC58) \
