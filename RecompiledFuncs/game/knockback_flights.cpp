@@ -5,18 +5,15 @@
 #include "game/fighter_access.h"
 #include "game/game_addresses.h"
 #include "game/process_restart.h"
+#include "game/reaction_steps.h"
 #include "game/stack_frame.h"
 #include "recompiled/funcs.h"
 
 using namespace recompiled::game;
+using namespace recompiled::game::reaction;
 
 namespace {
 
-constexpr int32_t kObjVelX = 0x0C;
-constexpr int32_t kObjX = 0x14;
-constexpr int32_t kObjY = 0x18;
-constexpr int32_t kObjFlags = 0x24;
-constexpr int32_t kObjCharacter = 0x38;
 constexpr int32_t kProcActiveHook = 0x3D8;
 constexpr int32_t kProcSpecialMarker = 0x440;
 constexpr int32_t kWrapFrom = 0x420;
@@ -55,65 +52,13 @@ constexpr Flight kFlights[] = {
     {0x33333, int32_t(0xFFF93334), 0x6CCC, Tail::Bounce},        // 16 func_80059608
 };
 
+// The entry of kind 0.
 inline void entry(uint8_t* rdram, zrv_context* ctx, int32_t airborne, int32_t index, int32_t pre) {
-    ctx->r4 = 0;
-    ctx->r5 = S64(airborne);
-    ctx->r6 = index;
-    ctx->r7 = S64(pre);
-    func_80057538(rdram, ctx);
+    reaction::entry(rdram, ctx, 0, airborne, index, pre);
 }
 
-inline void call1(uint8_t* rdram, zrv_context* ctx, zrv_func_t* f, int32_t a0) {
-    ctx->r4 = S64(a0);
-    f(rdram, ctx);
-}
-
-inline void shake(uint8_t* rdram, zrv_context* ctx, int32_t n) {
-    ctx->r4 = n;
-    ctx->r5 = n;
-    func_8002A750(rdram, ctx);
-}
-
-inline void voice(uint8_t* rdram, zrv_context* ctx, int32_t n) { call1(rdram, ctx, func_80004FE4, n); }
-inline void effect(uint8_t* rdram, zrv_context* ctx, int32_t n) { call1(rdram, ctx, func_80042934, n); }
-
-inline void set_flags(uint8_t* rdram, uint32_t bits) {
-    const gpr o = current_owner(rdram);
-    MEM_W(kObjFlags, o) = S32(uint32_t(MEM_W(kObjFlags, o)) | bits);
-}
-
-inline void clear_flags(uint8_t* rdram, uint32_t bits) {
-    const gpr o = current_owner(rdram);
-    MEM_W(kObjFlags, o) = S32(uint32_t(MEM_W(kObjFlags, o)) & ~bits);
-}
-
-inline void set_action(uint8_t* rdram, uint16_t code) {
-    MEM_HU(kProcActionCode, current_process(rdram)) = code;
-}
-
-inline void speed(uint8_t* rdram, zrv_context* ctx, int32_t s) {
-    ctx->r4 = S64(S32(current_process(rdram)));
-    ctx->r5 = S64(S32(current_owner(rdram)));
-    ctx->r6 = s;
-    func_8006EBB0(rdram, ctx);
-}
-
-inline bool computer_controlled(uint8_t* rdram, zrv_context* ctx) {
-    func_8006CD44(rdram, ctx);
-    return ctx->r2 == 0x4000;
-}
-
-// The flight of `f` at frame period 5 with animation 30 under whatever
-// tick_hook is installed; the caller's frame holds the stack arguments.
-inline void fly(uint8_t* rdram, zrv_context* ctx, const Flight& f) {
-    MEM_W(0x10, ctx->r29) = 5;
-    MEM_W(0x14, ctx->r29) = 30;
-    ctx->r4 = S64(S32(current_owner(rdram)));
-    ctx->r5 = S64(f.vx);
-    ctx->r6 = S64(f.vy);
-    ctx->r7 = S64(f.g);
-    func_8006EC50(rdram, ctx);
-}
+// The flight of row `f` under whatever tick_hook is installed.
+inline void fly(uint8_t* rdram, zrv_context* ctx, const Flight& f) { reaction::fly(rdram, ctx, f.vx, f.vy, f.g); }
 
 // Clears tick_hook, flies row `row` and ends in its tail; never returns.
 inline void flight(uint8_t* rdram, zrv_context* ctx, int row) {
@@ -135,14 +80,10 @@ inline void as_opponent(uint8_t* rdram, zrv_context* ctx) {
     MEM_W(0, kProcessCurrent) = MEM_W(0x18, ctx->r29);
 }
 
-inline void owner_call(uint8_t* rdram, zrv_context* ctx, zrv_func_t* f) {
-    call1(rdram, ctx, f, S32(current_owner(rdram)));
-}
-
 // The steps after the entry of the two heavy flights 55FE8 and 560A0.
 inline void heavy_steps(uint8_t* rdram, zrv_context* ctx) {
     effect(rdram, ctx, 1);
-    shake(rdram, ctx, 6);
+    shake(rdram, ctx, 6, 6);
     func_8000527C(rdram, ctx);
     voice(rdram, ctx, 2);
     call1(rdram, ctx, func_8002A820, 14);
@@ -151,7 +92,7 @@ inline void heavy_steps(uint8_t* rdram, zrv_context* ctx) {
 // The three throws that differ only by their row.
 inline void throw_steps(uint8_t* rdram, zrv_context* ctx, int row) {
     entry(rdram, ctx, 0, 3, 0);
-    shake(rdram, ctx, 6);
+    shake(rdram, ctx, 6, 6);
     voice(rdram, ctx, 2);
     func_8000527C(rdram, ctx);
     flight(rdram, ctx, row);
@@ -178,7 +119,7 @@ ZRV_FUNC void func_80055E6C(uint8_t* rdram, zrv_context* ctx) {
     Frame::enter(rdram, ctx);
     voice(rdram, ctx, 2);
     func_8000527C(rdram, ctx);
-    shake(rdram, ctx, 6);
+    shake(rdram, ctx, 6, 6);
     as_opponent(rdram, ctx);
     MEM_HU(kProcMoveId, current_process(rdram)) = 520;
     entry(rdram, ctx, 0, 4, 0);
@@ -191,7 +132,7 @@ ZRV_FUNC void func_80055F38(uint8_t* rdram, zrv_context* ctx) {
     entry(rdram, ctx, 0, 1, 0);
     voice(rdram, ctx, 2);
     func_8000527C(rdram, ctx);
-    shake(rdram, ctx, 6);
+    shake(rdram, ctx, 6, 6);
     owner_call(rdram, ctx, func_8006D1CC);
     owner_call(rdram, ctx, func_8000E374);
     flight(rdram, ctx, 1);
@@ -220,7 +161,7 @@ ZRV_FUNC void func_800561B0(uint8_t* rdram, zrv_context* ctx) {
     set_flags(rdram, 0x800);
     set_action(rdram, 1579);
     effect(rdram, ctx, 1);
-    shake(rdram, ctx, 6);
+    shake(rdram, ctx, 6, 6);
     func_8000527C(rdram, ctx);
     voice(rdram, ctx, 2);
     flight(rdram, ctx, 4);
@@ -246,7 +187,7 @@ ZRV_FUNC void func_80056E30(uint8_t* rdram, zrv_context* ctx) {
     effect(rdram, ctx, 0);
     voice(rdram, ctx, 2);
     func_8000527C(rdram, ctx);
-    shake(rdram, ctx, 6);
+    shake(rdram, ctx, 6, 6);
     entry(rdram, ctx, 0, 1, kCornerPush);
     flight(rdram, ctx, 8);
 }
@@ -264,7 +205,7 @@ ZRV_FUNC void func_80056ECC(uint8_t* rdram, zrv_context* ctx) {
     effect(rdram, ctx, 0);
     voice(rdram, ctx, 2);
     func_8000527C(rdram, ctx);
-    shake(rdram, ctx, 6);
+    shake(rdram, ctx, 6, 6);
     entry(rdram, ctx, 0, 1, kCornerPush);
     call1(rdram, ctx, func_80046EEC, int32_t(0x8000B600));
     set_flags(rdram, 0x400);
@@ -305,7 +246,7 @@ ZRV_FUNC void func_800570B8(uint8_t* rdram, zrv_context* ctx) {
     Frame::enter(rdram, ctx);
     voice(rdram, ctx, 2);
     func_8000527C(rdram, ctx);
-    shake(rdram, ctx, 8);
+    shake(rdram, ctx, 8, 8);
     entry(rdram, ctx, 0, 1, 0);
     flight(rdram, ctx, 10);
 }
@@ -324,7 +265,7 @@ ZRV_FUNC void func_800576F0(uint8_t* rdram, zrv_context* ctx) {
     Frame::enter(rdram, ctx);
     voice(rdram, ctx, 2);
     func_8000527C(rdram, ctx);
-    shake(rdram, ctx, 6);
+    shake(rdram, ctx, 6, 6);
     flight(rdram, ctx, 12);
 }
 
@@ -382,7 +323,7 @@ ZRV_FUNC void func_800565F0(uint8_t* rdram, zrv_context* ctx) {
     Frame::enter(rdram, ctx);
     effect(rdram, ctx, 4);
     voice(rdram, ctx, 6);
-    shake(rdram, ctx, 4);
+    shake(rdram, ctx, 4, 4);
     entry(rdram, ctx, kAirborneA, 1, 0);
     recoil_on_the_spot(rdram, ctx);
 }
@@ -404,7 +345,7 @@ ZRV_FUNC void func_800565C8(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_80056684(uint8_t* rdram, zrv_context* ctx) {
     Frame::enter(rdram, ctx);
     voice(rdram, ctx, 6);
-    shake(rdram, ctx, 4);
+    shake(rdram, ctx, 4, 4);
     entry(rdram, ctx, kAirborneA, 1, 0);
     func_80005254(rdram, ctx);
     recoil_on_the_spot(rdram, ctx);
