@@ -1,56 +1,8 @@
-#include "layout_fixture.h"
-#include "rml/core.h"
+#include "render_fixture.h"
 
 using namespace Rml;
-using zrvtest::LayoutTest;
+using zrvtest::RenderTest;
 
-namespace {
-
-// Records what the engine draws, in order.
-class RecordingRenderer : public RenderInterfaceCompatibility {
-public:
-    struct Draw {
-        std::vector<Vertex> vertices;
-        std::vector<int> indices;
-        Vector2f translation;
-    };
-    std::vector<Draw> draws;
-    std::vector<std::string> calls;
-
-    void RenderGeometry(Vertex* v, int nv, int* idx, int ni, TextureHandle, const Vector2f& t) override {
-        draws.push_back({{v, v + nv}, {idx, idx + ni}, t});
-        calls.push_back("draw");
-    }
-    void EnableScissorRegion(bool enable) override { calls.push_back(enable ? "enable" : "disable"); }
-    void SetScissorRegion(int x, int y, int w, int h) override {
-        calls.push_back("scissor " + std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(w) + " " +
-                        std::to_string(h));
-    }
-    bool LoadTexture(TextureHandle&, Vector2i&, const String&) override { return false; }
-    bool GenerateTexture(TextureHandle&, const byte*, const Vector2i&) override { return false; }
-    void ReleaseTexture(TextureHandle) override {}
-    void SetTransform(const float*) override {}
-};
-
-class RenderTest : public LayoutTest {
-protected:
-    void SetUp() override {
-        LayoutTest::SetUp();
-        SetRenderInterface(recorder.GetAdaptedInterface());
-    }
-    void TearDown() override {
-        SetRenderInterface(nullptr);
-        LayoutTest::TearDown();
-    }
-    void render() {
-        recorder.draws.clear();
-        recorder.calls.clear();
-        context->Render();
-    }
-    RecordingRenderer recorder;
-};
-
-}  // namespace
 
 TEST_F(RenderTest, ABackgroundIsOneQuadAtTheBoxCorners) {
     box(document, "position: absolute; left: 30px; top: 10px; width: 100px; height: 40px; background-color: #ff0000;");
@@ -82,4 +34,92 @@ TEST_F(RenderTest, OverflowHiddenClipsItsChildrenAndOpacityHalvesTheirAlpha) {
     ASSERT_EQ(recorder.draws.size(), 2u);
     EXPECT_EQ(recorder.draws[0].vertices[0].colour.alpha, 128);
     EXPECT_EQ(recorder.draws[1].vertices[0].colour.alpha, 255) << "a sibling outside keeps its alpha";
+}
+
+TEST_F(RenderTest, RoundedCornersStayInsideTheBoxAndLeaveTheCornerPixelsEmpty) {
+    box(document, "position: absolute; left: 10px; top: 10px; width: 100px; height: 40px; background-color: #ff0000;"
+                  " box-sizing: border-box; border: 2px #0000ff; border-radius: 16px;");
+    render();
+    ASSERT_FALSE(recorder.draws.empty());
+    size_t count = 0;
+    for (const auto& d : recorder.draws)
+        for (const Vertex& v : d.vertices) {
+            ++count;
+            float x = v.position.x + d.translation.x, y = v.position.y + d.translation.y;
+            EXPECT_TRUE(x >= 10 - 1e-3f && x <= 110 + 1e-3f && y >= 10 - 1e-3f && y <= 50 + 1e-3f) << x << "," << y;
+        }
+    EXPECT_GT(count, 8u) << "the corners are tessellated";
+    auto image = recorder.rasterise(120, 60);
+    EXPECT_EQ(image.at(11, 11)[3], 0) << "the corner's outer pixel stays empty";
+    EXPECT_EQ(image.at(60, 30), (std::array<int, 4>{255, 0, 0, 255}));
+    EXPECT_EQ(image.at(60, 10), (std::array<int, 4>{0, 0, 255, 255})) << "the top border";
+    EXPECT_EQ(image.at(10, 30), (std::array<int, 4>{0, 0, 255, 255})) << "the left border";
+}
+
+TEST_F(RenderTest, RadiiLargerThanTheBoxAreScaledDownTogether) {
+    // A 40 px tall box with 100 px radii becomes a capsule of radius 20.
+    box(document, "position: absolute; left: 0; top: 0; width: 100px; height: 40px; background-color: #00ff00;"
+                  " border-radius: 100px;");
+    render();
+    auto image = recorder.rasterise(100, 40);
+    EXPECT_EQ(image.at(50, 1)[3], 255) << "the straight top edge between the two half circles";
+    EXPECT_EQ(image.at(1, 1)[3], 0);
+    EXPECT_EQ(image.at(20, 20)[3], 255);
+}
+
+TEST_F(RenderTest, TextIsDrawnFromAGlyphAtlasInItsColour) {
+    Element* label = box(document, "position: absolute; left: 5px; top: 5px; color: #00ff00;");
+    label->SetInnerRML("Hi");
+    render();
+    ASSERT_EQ(recorder.draws.size(), 1u);
+    const auto& d = recorder.draws[0];
+    EXPECT_NE(d.texture, 0u);
+    EXPECT_EQ(d.vertices.size(), 8u) << "one quad a glyph";
+    for (const Vertex& v : d.vertices) EXPECT_EQ(v.colour, (Colourb{0, 255, 0, 255}));
+    auto image = recorder.rasterise(60, 40);
+    int lit = 0;
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 60; ++x)
+            if (image.at(x, y)[3] > 128) {
+                ++lit;
+                EXPECT_TRUE(x >= 5 && x < 5 + 2 * mono_advance() + 1 && y >= 5 && y < 25) << x << "," << y;
+                EXPECT_EQ(image.at(x, y)[1], 255);
+            }
+    EXPECT_GT(lit, 20);
+    // Later frames reuse the atlas texture.
+    int generated = static_cast<int>(std::count(recorder.calls.begin(), recorder.calls.end(), "generate"));
+    EXPECT_EQ(generated, 1);
+    render();
+    EXPECT_EQ(std::count(recorder.calls.begin(), recorder.calls.end(), "generate"), 0);
+}
+
+TEST_F(RenderTest, ColourEmojiKeepTheirOwnColours) {
+    Element* label = box(document, "position: absolute; left: 0; top: 0; color: #000000;");
+    label->SetInnerRML("\xF0\x9F\x94\xB4");  // U+1F534 large red circle
+    render();
+    ASSERT_EQ(recorder.draws.size(), 1u);
+    EXPECT_EQ(recorder.draws[0].vertices[0].colour, (Colourb{255, 255, 255, 255})) << "untinted";
+    auto image = recorder.rasterise(40, 30);
+    int red = 0;
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 40; ++x) {
+            auto p = image.at(x, y);
+            if (p[3] > 200 && p[0] > 180 && p[1] < 100 && p[2] < 100) ++red;
+        }
+    EXPECT_GT(red, 30) << "the circle's red pixels";
+}
+
+TEST_F(RenderTest, TransformsReachTheRenderInterfaceAndClipToTheTransformedBounds) {
+    Element* turned = box(document, "position: absolute; left: 100px; top: 100px; width: 100px; height: 100px;"
+                                    " transform: rotate(45deg); overflow: hidden; background-color: #ff0000;");
+    box(turned, "height: 10px; background-color: #00ff00;");
+    box(document, "position: absolute; left: 0; top: 0; width: 5px; height: 5px; background-color: #0000ff;");
+    render();
+    std::vector<std::string> expected = {"transform", "draw", "enable", "scissor 79 79 142 142", "draw", "disable",
+                                         "transform none", "draw"};
+    EXPECT_EQ(recorder.calls, expected);
+    auto image = recorder.rasterise(260, 260);
+    EXPECT_EQ(image.at(150, 150)[0], 255) << "the centre stays in place";
+    EXPECT_EQ(image.at(150, 82)[3], 255) << "the top corner points up";
+    EXPECT_EQ(image.at(101, 101)[3], 0) << "the untransformed corner is empty";
 }

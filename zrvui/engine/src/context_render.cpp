@@ -1,13 +1,23 @@
-// Painting: backgrounds and borders in stacking order, with opacity and
-// the scissor region of clipping boxes.
+// Painting: backgrounds, rounded borders, text, and what drawn elements
+// draw, in stacking order, with opacity, transforms and the scissor region
+// of clipping boxes; then the debugger's overlay.
 #include <algorithm>
 #include <cmath>
+#include <map>
 
+#include "box_geometry.h"
+#include "glyph_atlas.h"
 #include "layout_engine.h"
 #include "rml/context.h"
 #include "rml/core.h"
+#include "rml/drawable.h"
+#include "texture_cache.h"
 
 namespace Rml {
+
+namespace debugger_detail {
+Element* overlay_element(Context* context);
+}
 
 namespace {
 
@@ -16,79 +26,223 @@ struct Scissor {
     int x = 0, y = 0, w = 0, h = 0;
 };
 
-class Painter {
+bool is_identity(const Matrix2D& m) { return m.a == 1 && m.b == 0 && m.c == 0 && m.d == 1 && m.e == 0 && m.f == 0; }
+
+Matrix2D translation(Vector2f t) { return {1, 0, 0, 1, t.x, t.y}; }
+
+Colourb property_colour(const Element& e, PropertyId id) {
+    const Property* p = e.GetProperty(id);
+    return p ? p->Get<Colourb>() : Colourb{0, 0, 0, 0};
+}
+
+class Painter : public DrawContext {
 public:
     explicit Painter(RenderInterfaceCompatibility& target) : target(target) {}
 
-    void paint(Element& e, float opacity) {
-        if (!e.IsVisible() || LayoutEngine::IsText(e)) return;
+    void paint(Element& e, float parent_opacity, const Matrix2D& parent_transform) {
+        if (!e.IsVisible()) return;
+        if (LayoutEngine::IsText(e)) {
+            opacity = parent_opacity;
+            paint_text(static_cast<ElementText&>(e));
+            return;
+        }
         const Property* o = e.GetProperty(PropertyId::Opacity);
-        opacity *= o ? std::clamp(o->Get<float>(), 0.0f, 1.0f) : 1.0f;
+        float own_opacity = parent_opacity * (o ? std::clamp(o->Get<float>(), 0.0f, 1.0f) : 1.0f);
         const Box& box = e.GetBox();
         Vector2f corner = e.GetAbsoluteOffset(BoxArea::Border);
-        Vector2f size = box.GetSize(BoxArea::Border);
-        fill(corner, {0, 0}, size, colour(e, PropertyId::BackgroundColor, opacity));
+        // The element's transform turns about its own box, which sits at
+        // its absolute corner in the untransformed plane.
+        Matrix2D local = e.GetLocalTransform();
+        Matrix2D transform = is_identity(local) ? parent_transform
+                                                : parent_transform * translation(corner) * local *
+                                                      translation({-corner.x, -corner.y});
+        apply_transform(transform);
+        opacity = own_opacity;
+
+        BoxStyle style;
+        style.size = box.GetSize(BoxArea::Border);
         static const PropertyId colours[4] = {PropertyId::BorderTopColor, PropertyId::BorderRightColor,
                                               PropertyId::BorderBottomColor, PropertyId::BorderLeftColor};
-        const float* b = box.edges[1];
-        fill(corner, {0, 0}, {size.x, b[0]}, colour(e, colours[0], opacity));
-        fill(corner, {size.x - b[1], b[0]}, {b[1], size.y - b[0] - b[2]}, colour(e, colours[1], opacity));
-        fill(corner, {0, size.y - b[2]}, {size.x, b[2]}, colour(e, colours[2], opacity));
-        fill(corner, {0, b[0]}, {b[3], size.y - b[0] - b[2]}, colour(e, colours[3], opacity));
+        static const PropertyId radii[4] = {PropertyId::BorderTopLeftRadius, PropertyId::BorderTopRightRadius,
+                                            PropertyId::BorderBottomRightRadius, PropertyId::BorderBottomLeftRadius};
+        for (int i = 0; i < 4; ++i) {
+            style.border[i] = box.edges[1][i];
+            style.border_colour[i] = Fade(property_colour(e, colours[i]));
+            style.radius[i] = LayoutEngine::ResolveLength(e, radii[i], std::min(style.size.x, style.size.y), 0);
+        }
+        style.background = Fade(property_colour(e, PropertyId::BackgroundColor));
+        vertices.clear();
+        indices.clear();
+        build_box_geometry(style, vertices, indices);
+        if (!indices.empty())
+            target.RenderGeometry(vertices.data(), static_cast<int>(vertices.size()), indices.data(),
+                                  static_cast<int>(indices.size()), 0, corner);
+
+        if (auto* drawable = dynamic_cast<Drawable*>(&e)) {
+            drawable->Draw(*this);
+            apply_transform(transform);
+            opacity = own_opacity;
+        }
 
         Scissor saved = scissor;
-        if (LayoutEngine::IsScrollContainer(e)) {
-            Vector2f p = e.GetAbsoluteOffset(BoxArea::Padding);
-            Vector2f s = box.GetSize(BoxArea::Padding);
-            int x0 = static_cast<int>(std::floor(p.x)), y0 = static_cast<int>(std::floor(p.y));
-            int x1 = static_cast<int>(std::ceil(p.x + s.x)), y1 = static_cast<int>(std::ceil(p.y + s.y));
-            if (scissor.enabled) {
-                x0 = std::max(x0, scissor.x), y0 = std::max(y0, scissor.y);
-                x1 = std::min(x1, scissor.x + scissor.w), y1 = std::min(y1, scissor.y + scissor.h);
-            }
-            apply({true, x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)});
-        }
+        bool clips = LayoutEngine::IsScrollContainer(e);
+        if (clips) clip_to(e.GetAbsoluteOffset(BoxArea::Padding), box.GetSize(BoxArea::Padding), transform);
         // Boxes in flow first, then positioned ones: later ones paint above.
         int count = e.GetNumChildren(true);
         for (int pass = 0; pass < 2; ++pass)
             for (int i = 0; i < count; ++i) {
                 Element& child = *e.GetChild(i);
                 int position = child.GetPropertyKeyword(PropertyId::Position);
-                if ((position > 0) == (pass == 1)) paint(child, opacity);
+                if ((position > 0) == (pass == 1)) paint(child, own_opacity, transform);
             }
-        if (LayoutEngine::IsScrollContainer(e)) apply(saved);
+        if (clips) apply_scissor(saved);
+        apply_transform(parent_transform);
     }
 
-private:
-    static Colourb colour(const Element& e, PropertyId id, float opacity) {
-        const Property* p = e.GetProperty(id);
-        Colourb c = p ? p->Get<Colourb>() : Colourb{0, 0, 0, 0};
+    // The hovered element's border box outlined, its tag and id above it.
+    void paint_overlay(Element& e) {
+        apply_transform({});
+        apply_scissor({});
+        opacity = 1;
+        Vector2f at = e.GetAbsoluteOffset(BoxArea::Border);
+        Vector2f size = e.GetBox().GetSize(BoxArea::Border);
+        const Colourb outline{255, 0, 255, 255};
+        Quad(at, {size.x, 1}, outline);
+        Quad({at.x, at.y + size.y - 1}, {size.x, 1}, outline);
+        Quad(at, {1, size.y}, outline);
+        Quad({at.x + size.x - 1, at.y}, {1, size.y}, outline);
+        String label = e.GetTagName();
+        if (!e.GetId().empty()) label += "#" + e.GetId();
+        Element* style = LayoutEngine::IsText(e) ? e.GetParentNode() : &e;
+        float spacing = 0;
+        fonts::FontChoice font = LayoutEngine::TextFont(*style, spacing);
+        FontMetrics m = fonts::metrics(font);
+        float height = m.found ? m.ascent + m.descent : 0;
+        float width = fonts::measure(font, label, spacing);
+        Vector2f label_at{at.x, std::max(0.0f, at.y - height)};
+        Quad(label_at, {width, height}, {0, 0, 0, 200});
+        Text(*style, label, {label_at.x, label_at.y + (m.found ? m.ascent : 0)}, {255, 255, 255, 255});
+    }
+
+    Colourb Fade(Colourb c) const override {
         c.alpha = static_cast<byte>(std::lround(c.alpha * opacity));
         return c;
     }
 
-    void fill(Vector2f translation, Vector2f at, Vector2f size, Colourb c) {
+    void Quad(Vector2f at, Vector2f size, Colourb c, TextureHandle texture = 0, Vector2f uv0 = {0, 0},
+              Vector2f uv1 = {1, 1}) override {
         if (c.alpha == 0 || size.x <= 0 || size.y <= 0) return;
-        Vertex v[4] = {{{at.x, at.y}, c, {0, 0}},
-                       {{at.x + size.x, at.y}, c, {1, 0}},
-                       {{at.x + size.x, at.y + size.y}, c, {1, 1}},
-                       {{at.x, at.y + size.y}, c, {0, 1}}};
-        int indices[6] = {0, 1, 2, 0, 2, 3};
-        target.RenderGeometry(v, 4, indices, 6, 0, translation);
+        Vertex v[4] = {{{0, 0}, c, uv0},
+                       {{size.x, 0}, c, {uv1.x, uv0.y}},
+                       {{size.x, size.y}, c, uv1},
+                       {{0, size.y}, c, {uv0.x, uv1.y}}};
+        int quad_indices[6] = {0, 1, 2, 0, 2, 3};
+        target.RenderGeometry(v, 4, quad_indices, 6, texture, at);
     }
 
-    void apply(const Scissor& s) {
+    void Text(const Element& style, const String& text, Vector2f pen, Colourb colour) override {
+        if (colour.alpha == 0 || text.empty()) return;
+        float spacing = 0;
+        fonts::FontChoice font = LayoutEngine::TextFont(style, spacing);
+        // One batch per atlas page; glyphs sit on whole pixels.
+        std::map<int, std::pair<std::vector<Vertex>, std::vector<int>>> batches;
+        Vector2f origin{std::round(pen.x), std::round(pen.y)};
+        for (const fonts::ShapedGlyph& g : fonts::shape(font, text, spacing)) {
+            fonts::AtlasGlyph a = fonts::atlas_glyph(g.face, g.index, font.size_px);
+            if (a.page < 0) continue;
+            auto& [v, idx] = batches[a.page];
+            float x = std::round(g.x) + static_cast<float>(a.left);
+            float y = std::round(g.y) - static_cast<float>(a.top);
+            float w = static_cast<float>(a.width), h = static_cast<float>(a.height);
+            Colourb c = a.colour ? Colourb{255, 255, 255, colour.alpha} : colour;
+            int base = static_cast<int>(v.size());
+            v.push_back({{x, y}, c, {a.u0, a.v0}});
+            v.push_back({{x + w, y}, c, {a.u1, a.v0}});
+            v.push_back({{x + w, y + h}, c, {a.u1, a.v1}});
+            v.push_back({{x, y + h}, c, {a.u0, a.v1}});
+            for (int i : {0, 1, 2, 0, 2, 3}) idx.push_back(base + i);
+        }
+        for (auto& [page, batch] : batches) {
+            TextureHandle handle = fonts::atlas_texture(page, target);
+            if (!handle) continue;
+            target.RenderGeometry(batch.first.data(), static_cast<int>(batch.first.size()), batch.second.data(),
+                                  static_cast<int>(batch.second.size()), handle, origin);
+        }
+    }
+
+    bool Texture(const String& source, TextureHandle& handle, Vector2i& dimensions) override {
+        textures::Loaded loaded = textures::load(target, source);
+        handle = loaded.handle;
+        dimensions = loaded.dimensions;
+        return loaded.ok;
+    }
+
+    RenderInterfaceCompatibility& Target() override { return target; }
+
+    void finish() {
+        apply_scissor({});
+        apply_transform({});
+    }
+
+private:
+    void paint_text(ElementText& text) {
+        Element* parent = text.GetParentNode();
+        if (!parent) return;
+        Colourb colour = Fade(property_colour(*parent, PropertyId::Color));
+        Vector2f corner = text.GetAbsoluteOffset(BoxArea::Border);
+        for (const TextFragment& f : text.GetTextFragments())
+            Text(*parent, f.text, {corner.x + f.position.x, corner.y + f.position.y + f.baseline}, colour);
+    }
+
+    // Clips to the box, or to its axis-aligned bounds under a transform,
+    // within the scissor region already in place.
+    void clip_to(Vector2f at, Vector2f size, const Matrix2D& transform) {
+        float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+        for (Vector2f p : {at, Vector2f{at.x + size.x, at.y}, Vector2f{at.x, at.y + size.y},
+                           Vector2f{at.x + size.x, at.y + size.y}}) {
+            Vector2f q = transform.Apply(p);
+            x0 = std::min(x0, q.x), y0 = std::min(y0, q.y), x1 = std::max(x1, q.x), y1 = std::max(y1, q.y);
+        }
+        int ix0 = static_cast<int>(std::floor(x0)), iy0 = static_cast<int>(std::floor(y0));
+        int ix1 = static_cast<int>(std::ceil(x1)), iy1 = static_cast<int>(std::ceil(y1));
+        if (scissor.enabled) {
+            ix0 = std::max(ix0, scissor.x), iy0 = std::max(iy0, scissor.y);
+            ix1 = std::min(ix1, scissor.x + scissor.w), iy1 = std::min(iy1, scissor.y + scissor.h);
+        }
+        apply_scissor({true, ix0, iy0, std::max(0, ix1 - ix0), std::max(0, iy1 - iy0)});
+    }
+
+    void apply_scissor(const Scissor& s) {
         if (s.enabled) {
             if (!scissor.enabled) target.EnableScissorRegion(true);
-            target.SetScissorRegion(s.x, s.y, s.w, s.h);
+            if (!scissor.enabled || s.x != scissor.x || s.y != scissor.y || s.w != scissor.w || s.h != scissor.h)
+                target.SetScissorRegion(s.x, s.y, s.w, s.h);
         } else if (scissor.enabled) {
             target.EnableScissorRegion(false);
         }
         scissor = s;
     }
 
+    // Hands the transform on when it changes: a column-major 4 x 4 matrix,
+    // null for the identity.
+    void apply_transform(const Matrix2D& m) {
+        const Matrix2D& c = current_transform;
+        if (m.a == c.a && m.b == c.b && m.c == c.c && m.d == c.d && m.e == c.e && m.f == c.f) return;
+        current_transform = m;
+        if (is_identity(m)) {
+            target.SetTransform(nullptr);
+            return;
+        }
+        const float matrix[16] = {m.a, m.b, 0, 0, m.c, m.d, 0, 0, 0, 0, 1, 0, m.e, m.f, 0, 1};
+        target.SetTransform(matrix);
+    }
+
     RenderInterfaceCompatibility& target;
     Scissor scissor;
+    Matrix2D current_transform;
+    float opacity = 1;
+    std::vector<Vertex> vertices;
+    std::vector<int> indices;
 };
 
 }  // namespace
@@ -97,7 +251,9 @@ bool Context::Render() {
     RenderInterface* render_interface = GetRenderInterface();
     if (!render_interface) return true;
     Painter painter(render_interface->Target());
-    for (int i = 0; i < GetNumDocuments(); ++i) painter.paint(*GetDocument(i), 1.0f);
+    for (int i = 0; i < GetNumDocuments(); ++i) painter.paint(*GetDocument(i), 1.0f, {});
+    if (Element* hovered = debugger_detail::overlay_element(this)) painter.paint_overlay(*hovered);
+    painter.finish();
     return true;
 }
 

@@ -3,6 +3,9 @@
 
 #include "engine_state.h"
 #include "font_engine.h"
+#include "glyph_atlas.h"
+#include "owned_texture.h"
+#include "texture_cache.h"
 #include "rml/core.h"
 
 namespace Rml {
@@ -38,7 +41,27 @@ void notify_plugins(int event_class, const std::function<void(Plugin&)>& call) {
 
 void SetSystemInterface(SystemInterface* system_interface) { core().system_interface = system_interface; }
 
-void SetRenderInterface(RenderInterface* render_interface) { core().render_interface = render_interface; }
+// Releases what the engine made through a render interface that it stops using.
+static void release_made_textures(RenderInterface* render_interface) {
+    if (!render_interface) return;
+    textures::release_all(&render_interface->Target());
+    fonts::release_atlases(&render_interface->Target(), false);
+    release_element_textures(&render_interface->Target());
+}
+
+void SetRenderInterface(RenderInterface* render_interface) {
+    CoreState& state = core();
+    if (state.render_interface != render_interface) release_made_textures(state.render_interface);
+    state.render_interface = render_interface;
+}
+
+bool ReleaseTexture(const String& source, RenderInterface* render_interface) {
+    return textures::release(source, render_interface ? &render_interface->Target() : nullptr);
+}
+
+void ReleaseTextures(RenderInterface* render_interface) {
+    textures::release_all(render_interface ? &render_interface->Target() : nullptr);
+}
 RenderInterface* GetRenderInterface() { return core().render_interface; }
 
 SystemInterface* GetSystemInterface() {
@@ -59,6 +82,8 @@ void Shutdown() {
     while (!state.contexts.empty()) RemoveContext(state.contexts.back()->GetName());
     if (state.initialised) notify_plugins(Plugin::EVT_BASIC, [](Plugin& plugin) { plugin.OnShutdown(); });
     state.plugins.clear();
+    release_made_textures(state.render_interface);
+    fonts::release_atlases(nullptr, true);
     fonts::release_all();
     state.initialised = false;
     state.system_interface = nullptr;

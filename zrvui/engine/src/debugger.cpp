@@ -1,3 +1,4 @@
+#include "rml/context.h"
 #include "rml/debugger.h"
 
 namespace Rml {
@@ -14,6 +15,12 @@ DebuggerState debugger;
 namespace debugger_detail {
 void context_destroyed(Context* context) {
     if (debugger.context == context) debugger.context = nullptr;
+}
+
+// The element the overlay marks while the debugger is shown on the context.
+Element* overlay_element(Context* context) {
+    if (!debugger.initialised || !debugger.visible || debugger.context != context) return nullptr;
+    return context->GetHoverElement();
 }
 }  // namespace debugger_detail
 

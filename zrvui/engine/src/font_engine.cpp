@@ -9,7 +9,9 @@
 #include <hb-ot.h>
 #include <hb.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <map>
 #include <mutex>
 
@@ -123,18 +125,79 @@ FaceRecord* face_for_character(FontState& s, FaceRecord* primary, char32_t cp) {
     return primary;
 }
 
-float shape_run(FaceRecord* face, int weight, const std::vector<char32_t>& cps, size_t begin, size_t end) {
+// Splits the code points into runs of one face (the primary face, or the
+// first fallback face that has the character) and hands each run on.
+template <typename F>
+void for_each_run(FontState& s, FaceRecord* primary, const std::vector<char32_t>& cps, F&& run) {
+    size_t run_start = 0;
+    FaceRecord* run_face = nullptr;
+    for (size_t i = 0; i <= cps.size(); ++i) {
+        FaceRecord* face = i < cps.size() ? face_for_character(s, primary, cps[i]) : nullptr;
+        if (i == cps.size() || (run_face && face != run_face)) {
+            if (run_face) run(run_face, run_start, i);
+            run_start = i;
+        }
+        run_face = face;
+    }
+}
+
+// Shapes cps[begin, end) with the face; the buffer is the caller's to destroy.
+hb_buffer_t* shape_buffer(FaceRecord* face, int weight, const std::vector<char32_t>& cps, size_t begin, size_t end) {
     hb_buffer_t* buffer = hb_buffer_create();
     hb_buffer_add_utf32(buffer, reinterpret_cast<const uint32_t*>(cps.data()), static_cast<int>(cps.size()),
                         static_cast<unsigned>(begin), static_cast<int>(end - begin));
     hb_buffer_guess_segment_properties(buffer);
     hb_shape(face->font_for(weight), buffer, nullptr, 0);
+    return buffer;
+}
+
+float shape_run(FaceRecord* face, int weight, const std::vector<char32_t>& cps, size_t begin, size_t end) {
+    hb_buffer_t* buffer = shape_buffer(face, weight, cps, begin, end);
     unsigned count = 0;
     hb_glyph_position_t* positions = hb_buffer_get_glyph_positions(buffer, &count);
     int64_t advance = 0;
     for (unsigned i = 0; i < count; ++i) advance += positions[i].x_advance;
     hb_buffer_destroy(buffer);
     return static_cast<float>(advance) / face->units_per_em;
+}
+
+// Straight alpha from FreeType's premultiplied BGRA.
+void unpremultiply_bgra(const FT_Bitmap& bitmap, std::vector<byte>& out) {
+    out.resize(size_t(bitmap.width) * bitmap.rows * 4);
+    for (unsigned y = 0; y < bitmap.rows; ++y) {
+        const byte* row = bitmap.buffer + ptrdiff_t(y) * bitmap.pitch;
+        for (unsigned x = 0; x < bitmap.width; ++x) {
+            const byte* p = row + x * 4;
+            byte* o = &out[(size_t(y) * bitmap.width + x) * 4];
+            int a = p[3];
+            auto straight = [a](int c) { return static_cast<byte>(a ? std::min(255, (c * 255 + a / 2) / a) : 0); };
+            o[0] = straight(p[2]), o[1] = straight(p[1]), o[2] = straight(p[0]), o[3] = static_cast<byte>(a);
+        }
+    }
+}
+
+// Scales an RGBA image by averaging the source pixels under each target
+// pixel (weighted by alpha so that edges do not darken).
+std::vector<byte> scale_rgba(const std::vector<byte>& src, int sw, int sh, int dw, int dh) {
+    std::vector<byte> out(size_t(dw) * dh * 4);
+    for (int y = 0; y < dh; ++y) {
+        int y0 = y * sh / dh, y1 = std::max(y0 + 1, (y + 1) * sh / dh);
+        for (int x = 0; x < dw; ++x) {
+            int x0 = x * sw / dw, x1 = std::max(x0 + 1, (x + 1) * sw / dw);
+            uint64_t sum[4] = {}, n = 0;
+            for (int sy = y0; sy < y1; ++sy)
+                for (int sx = x0; sx < x1; ++sx) {
+                    const byte* p = &src[(size_t(sy) * sw + sx) * 4];
+                    for (int c = 0; c < 3; ++c) sum[c] += uint64_t(p[c]) * p[3];
+                    sum[3] += p[3];
+                    ++n;
+                }
+            byte* o = &out[(size_t(y) * dw + x) * 4];
+            for (int c = 0; c < 3; ++c) o[c] = static_cast<byte>(sum[3] ? sum[c] / sum[3] : 0);
+            o[3] = static_cast<byte>(sum[3] / n);
+        }
+    }
+    return out;
 }
 
 }  // namespace
@@ -170,20 +233,93 @@ float measure(const FontChoice& font, const String& text, float letter_spacing) 
 
     std::vector<char32_t> cps = decode(text);
     float width = 0;
-    size_t run_start = 0;
-    FaceRecord* run_face = nullptr;
-    for (size_t i = 0; i <= cps.size(); ++i) {
-        FaceRecord* face = i < cps.size() ? face_for_character(s, font.face, cps[i]) : nullptr;
-        if (i == cps.size() || (run_face && face != run_face)) {
-            if (run_face) width += shape_run(run_face, font.face->weight, cps, run_start, i) * font.size_px;
-            run_start = i;
-        }
-        run_face = face;
-    }
+    for_each_run(s, font.face, cps, [&](FaceRecord* face, size_t begin, size_t end) {
+        width += shape_run(face, font.face->weight, cps, begin, end) * font.size_px;
+    });
     width += letter_spacing * static_cast<float>(cps.size());
     if (s.widths.size() > 100000) s.widths.clear();
     s.widths.emplace(std::move(key), width);
     return width;
+}
+
+std::vector<ShapedGlyph> shape(const FontChoice& font, const String& text, float letter_spacing) {
+    std::vector<ShapedGlyph> out;
+    if (!font.face || text.empty()) return out;
+    FontState& s = state();
+    std::lock_guard lock(s.mutex);
+    std::vector<char32_t> cps = decode(text);
+    float pen = 0;
+    for_each_run(s, font.face, cps, [&](FaceRecord* face, size_t begin, size_t end) {
+        hb_buffer_t* buffer = shape_buffer(face, font.face->weight, cps, begin, end);
+        unsigned count = 0;
+        hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(buffer, &count);
+        hb_glyph_position_t* positions = hb_buffer_get_glyph_positions(buffer, &count);
+        float scale = font.size_px / face->units_per_em;
+        for (unsigned i = 0; i < count; ++i) {
+            out.push_back({face, infos[i].codepoint, pen + positions[i].x_offset * scale, -positions[i].y_offset * scale});
+            pen += positions[i].x_advance * scale;
+            // Letter spacing follows each character: once per cluster.
+            if (i + 1 == count || infos[i + 1].cluster != infos[i].cluster) pen += letter_spacing;
+        }
+        hb_buffer_destroy(buffer);
+    });
+    return out;
+}
+
+bool render_glyph(FaceRecord* face, uint32_t index, float size_px, GlyphImage& out) {
+    if (!face || size_px <= 0) return false;
+    FontState& s = state();
+    std::lock_guard lock(s.mutex);
+    FT_Face ft = face->ft;
+    float scale = 1;
+    FT_Int32 flags = FT_LOAD_DEFAULT;
+    if (FT_HAS_COLOR(ft)) flags |= FT_LOAD_COLOR;
+    if (!FT_IS_SCALABLE(ft) && ft->num_fixed_sizes > 0) {
+        // The smallest strike at least as large as wanted, else the largest.
+        int best = 0;
+        for (int i = 0; i < ft->num_fixed_sizes; ++i) {
+            float ppem = ft->available_sizes[i].y_ppem / 64.0f;
+            float best_ppem = ft->available_sizes[best].y_ppem / 64.0f;
+            bool fits = ppem >= size_px, best_fits = best_ppem >= size_px;
+            if ((fits && (!best_fits || ppem < best_ppem)) || (!fits && !best_fits && ppem > best_ppem)) best = i;
+        }
+        if (FT_Select_Size(ft, best) != 0) return false;
+        scale = size_px / (ft->available_sizes[best].y_ppem / 64.0f);
+    } else if (FT_Set_Char_Size(ft, 0, static_cast<FT_F26Dot6>(std::lround(size_px * 64)), 72, 72) != 0) {
+        return false;
+    }
+    if (FT_Load_Glyph(ft, index, flags) != 0 || FT_Render_Glyph(ft->glyph, FT_RENDER_MODE_NORMAL) != 0) return false;
+    const FT_Bitmap& bitmap = ft->glyph->bitmap;
+    int w = static_cast<int>(bitmap.width), h = static_cast<int>(bitmap.rows);
+    out = {};
+    out.left = ft->glyph->bitmap_left;
+    out.top = ft->glyph->bitmap_top;
+    if (bitmap.pixel_mode == FT_PIXEL_MODE_BGRA) {
+        out.colour = true;
+        unpremultiply_bgra(bitmap, out.rgba);
+    } else if (bitmap.pixel_mode == FT_PIXEL_MODE_GRAY || bitmap.pixel_mode == FT_PIXEL_MODE_MONO) {
+        out.rgba.assign(size_t(w) * h * 4, 255);
+        for (int y = 0; y < h; ++y) {
+            const byte* row = bitmap.buffer + ptrdiff_t(y) * bitmap.pitch;
+            for (int x = 0; x < w; ++x) {
+                byte a = bitmap.pixel_mode == FT_PIXEL_MODE_GRAY ? row[x] : ((row[x / 8] >> (7 - x % 8)) & 1) * 255;
+                out.rgba[(size_t(y) * w + x) * 4 + 3] = a;
+            }
+        }
+    } else {
+        return false;
+    }
+    if (scale != 1 && w > 0 && h > 0) {
+        int dw = std::max(1, static_cast<int>(std::lround(w * scale)));
+        int dh = std::max(1, static_cast<int>(std::lround(h * scale)));
+        out.rgba = scale_rgba(out.rgba, w, h, dw, dh);
+        out.left = static_cast<int>(std::lround(out.left * scale));
+        out.top = static_cast<int>(std::lround(out.top * scale));
+        w = dw, h = dh;
+    }
+    out.width = w;
+    out.height = h;
+    return true;
 }
 
 uint64_t generation() { return state().generation.load(); }

@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "rml/context.h"
+#include "rml/drawable.h"
 #include "rml/factory.h"
 
 namespace Rml {
@@ -343,6 +344,24 @@ bool LayoutEngine::IsScrollContainer(const Element& element) {
 
 bool LayoutEngine::IsText(const Element& element) { return dynamic_cast<const ElementText*>(&element) != nullptr; }
 
+fonts::FontChoice LayoutEngine::TextFont(const Element& element, float& letter_spacing) {
+    TextStyle s = text_style(element);
+    letter_spacing = s.letter_spacing;
+    return s.font;
+}
+
+namespace {
+
+// The intrinsic content size of a drawn element, fitted to a given width
+// or height through its ratio; false when it has none.
+bool intrinsic_size(Element& e, Vector2f& size, float& ratio) {
+    auto* drawable = dynamic_cast<Drawable*>(&e);
+    ratio = 0;
+    return drawable && drawable->GetIntrinsicDimensions(size, ratio);
+}
+
+}  // namespace
+
 LayoutEngine::Edges LayoutEngine::resolve_edges(const Element& e, float cb_width) const {
     Edges out{};
     static const PropertyId margins[4] = {PropertyId::MarginTop, PropertyId::MarginRight, PropertyId::MarginBottom,
@@ -388,12 +407,20 @@ void LayoutEngine::layout_box(Element& e, float cb_width, float cb_height, float
     auto to_content = [&](float specified, float frame) { return border_box ? specified - frame : specified; };
 
     // Width.
+    Vector2f intrinsic;
+    float ratio = 0;
     float content_width;
     const Property* width = e.GetProperty(PropertyId::Width);
     if (forced_width >= 0) {
         content_width = forced_width - frame_x;
     } else if (!is_auto(width) && !(width->unit == Unit::PERCENT && cb_width < 0)) {
         content_width = to_content(ResolveLength(e, PropertyId::Width, cb_width, 0), frame_x);
+    } else if (intrinsic_size(e, intrinsic, ratio) && (intrinsic.x >= 0 || ratio > 0)) {
+        const Property* h = e.GetProperty(PropertyId::Height);
+        bool height_set = forced_height >= 0 || (!is_auto(h) && !(h->unit == Unit::PERCENT && cb_height < 0));
+        float given_height = forced_height >= 0 ? forced_height - frame_y
+                                                : to_content(ResolveLength(e, PropertyId::Height, cb_height, 0), frame_y);
+        content_width = height_set && ratio > 0 ? given_height * ratio : std::max(0.0f, intrinsic.x);
     } else {
         float available = cb_width - edges.margin[L] - edges.margin[R] - frame_x;
         if (shrink_to_fit) {
@@ -434,6 +461,9 @@ void LayoutEngine::layout_box(Element& e, float cb_width, float cb_height, float
     if (positioned) absolute_frames.push_back({&e, {}});
 
     float used_height = layout_children(e, content_width, content_height);
+    if (content_height < 0 && intrinsic_size(e, intrinsic, ratio)) {
+        used_height = std::max(used_height, ratio > 0 && !is_auto(width) ? content_width / ratio : intrinsic.y);
+    }
     float final_height = content_height >= 0 ? content_height : std::max(min_h, std::min(used_height, max_h));
     box.content = {content_width, std::max(0.0f, final_height)};
 
@@ -870,6 +900,9 @@ float LayoutEngine::layout_flex(Element& e, float content_width, float content_h
 float LayoutEngine::max_content_width(Element& e, float cb_width, float cb_height, bool minimum) {
     // Lay out at a huge width (no width for the min-content width: every
     // break taken) and take the widest line or child.
+    Vector2f intrinsic;
+    float ratio = 0;
+    if (intrinsic_size(e, intrinsic, ratio) && intrinsic.x >= 0) return intrinsic.x;
     ++probe_depth;
     Box saved = e.layout.box;
     layout_children(e, minimum ? 0.0f : huge_width, cb_height);

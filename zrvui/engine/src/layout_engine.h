@@ -21,6 +21,8 @@ public:
     static float DpRatio(const Element& element);
     static bool IsScrollContainer(const Element& element);
     static bool IsText(const Element& element);
+    // The font text inside the element is set in, and its letter spacing.
+    static fonts::FontChoice TextFont(const Element& element, float& letter_spacing);
 
 private:
     struct Edges {

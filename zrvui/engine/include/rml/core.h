@@ -21,9 +21,19 @@ namespace Rml {
 void SetSystemInterface(SystemInterface* system_interface);
 SystemInterface* GetSystemInterface();
 
-// The render interface stays owned by the caller; without one Render draws nothing.
+// The render interface stays owned by the caller; without one Render draws
+// nothing. Replacing it releases the textures the engine made through the
+// previous one.
 void SetRenderInterface(RenderInterface* render_interface);
 RenderInterface* GetRenderInterface();
+
+// Releases the texture cached for an image source on the render interface
+// (on every one for null); its next use loads it again. True when a
+// texture was released.
+bool ReleaseTexture(const String& source, RenderInterface* render_interface = nullptr);
+// Releases every texture cached for image sources (on every render
+// interface for null).
+void ReleaseTextures(RenderInterface* render_interface = nullptr);
 
 bool Initialise();
 // Releases every context (and with them their documents), then tells the
