@@ -98,9 +98,10 @@ uint32_t FramebufferStorage::copyFromRAM(RenderWorker *worker, FramebufferChange
         changeCountDescriptorSet->setBuffer(changeCountDescriptorSet->gOutputCount, changeCountBuffer.get(), &countView);
     }
 
-    // Nothing to upload: GPU buffers cannot be empty.
+    // Nothing to upload: GPU buffers cannot be empty, and a pixel size the
+    // passes do not know has no buffer view format.
     const uint32_t n = imageBytes(width, height, siz);
-    if (n == 0) {
+    if (n == 0 || siz > 3) {
         return 0;
     }
     // Only a previous upload that holds the whole range is compared with;
@@ -207,8 +208,9 @@ uint32_t FramebufferStorage::copyFromRAM(RenderWorker *worker, FramebufferChange
 void FramebufferStorage::copyToRAM(RenderWorker *worker, RenderTarget &target, uint32_t width, uint32_t rowStart,
                                    uint32_t rowEnd, uint8_t siz, uint8_t fmt, uint32_t ditherPattern,
                                    uint32_t ditherRandomSeed, const ShaderLibrary &shaderLibrary) {
-    // No rows: nothing is recorded, and no readback is handed out for it.
-    if (rowEnd <= rowStart || imageBytes(width, rowEnd - rowStart, siz) == 0) {
+    // No rows, or a pixel size the passes do not know: nothing is recorded,
+    // and no readback is handed out for it.
+    if (rowEnd <= rowStart || siz > 3 || imageBytes(width, rowEnd - rowStart, siz) == 0) {
         return;
     }
     rhi::RenderDevice *device = worker->device;

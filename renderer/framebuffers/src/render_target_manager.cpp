@@ -43,4 +43,40 @@ void RenderTargetManager::destroyAll() {
     targetMap.clear();
 }
 
+uint64_t RenderFramebufferKey::hash() const {
+    return XXH3_64bits(this, sizeof(*this));
+}
+
+RenderFramebufferStorage &RenderFramebufferManager::get(const RenderFramebufferKey &key, RenderTarget *colorTarget,
+                                                        RenderTarget *depthTarget) {
+    RenderFramebufferStorage &storage = storageMap[key.hash()];
+    if (storage.colorTarget != nullptr || storage.depthTarget != nullptr) {
+        return storage;
+    }
+    storage.key = key;
+    storage.colorTarget = colorTarget;
+    storage.depthTarget = depthTarget;
+    const rhi::RenderTexture *color = colorTarget != nullptr ? colorTarget->texture.get() : nullptr;
+    rhi::RenderFramebufferDesc desc;
+    desc.colorAttachments = color != nullptr ? &color : nullptr;
+    desc.colorAttachmentsCount = color != nullptr ? 1 : 0;
+    desc.depthAttachment = depthTarget != nullptr ? depthTarget->texture.get() : nullptr;
+    storage.framebuffer = device->createFramebuffer(desc);
+    if (depthTarget != nullptr) {
+        desc.depthAttachmentReadOnly = true;
+        storage.readOnlyDepthFramebuffer = device->createFramebuffer(desc);
+    }
+    return storage;
+}
+
+void RenderFramebufferManager::destroyAllWithRenderTarget(const RenderTarget *target) {
+    std::erase_if(storageMap, [target](const auto &entry) {
+        return entry.second.colorTarget == target || entry.second.depthTarget == target;
+    });
+}
+
+void RenderFramebufferManager::destroyAll() {
+    storageMap.clear();
+}
+
 }  // namespace DLR

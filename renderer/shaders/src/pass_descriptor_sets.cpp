@@ -56,6 +56,17 @@ TextureCopyDescriptorSet::TextureCopyDescriptorSet(rhi::RenderDevice *device) {
     create(device);
 }
 
+RenderTargetCopyDescriptorSet::RenderTargetCopyDescriptorSet(rhi::RenderDevice *device) {
+    gInput = addRange(Kind::TEXTURE, 1);
+    create(device);
+}
+
+RenderTargetDownsampleDescriptorSet::RenderTargetDownsampleDescriptorSet(rhi::RenderDevice *device) {
+    gInput = addRange(Kind::TEXTURE, 1);
+    gOutput = addRange(Kind::READ_WRITE_TEXTURE, 2);
+    create(device);
+}
+
 FramebufferReinterpretDescriptorSet::FramebufferReinterpretDescriptorSet(rhi::RenderDevice *device) {
     gInputColor = addRange(Kind::TEXTURE, 1);
     gInputTLUT = addRange(Kind::TEXTURE, 2);

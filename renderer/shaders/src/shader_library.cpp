@@ -8,7 +8,18 @@
 #include "dlr/shaders/framebuffer_descriptor_sets.h"
 #include "dlr/shaders/pass_descriptor_sets.h"
 #include "dlr/shaders/raster_descriptor_sets.h"
+#include "box_filter_comp.h"
+#include "color_to_depth_copy_frag.h"
+#include "color_to_depth_copy_ms2_frag.h"
+#include "color_to_depth_copy_ms4_frag.h"
+#include "color_to_depth_copy_ms8_frag.h"
+#include "depth_to_color_copy_frag.h"
+#include "depth_to_color_copy_ms2_frag.h"
+#include "depth_to_color_copy_ms4_frag.h"
+#include "depth_to_color_copy_ms8_frag.h"
 #include "embedded_program.h"
+#include "fb_changes_draw_color_frag.h"
+#include "fb_changes_draw_depth_frag.h"
 #include "fb_readback_color_comp.h"
 #include "fb_readback_depth_comp.h"
 #include "fb_readback_depth_ms_comp.h"
@@ -25,6 +36,9 @@
 #include "rsp_world_comp.h"
 #include "texture_copy_frag.h"
 #include "texture_decode_comp.h"
+#include "texture_resolve_ms2_frag.h"
+#include "texture_resolve_ms4_frag.h"
+#include "texture_resolve_ms8_frag.h"
 
 namespace DLR {
 
@@ -158,6 +172,27 @@ void createGraphicsEntry(rhi::RenderDevice *device, ShaderLibrary::Entry &entry,
     entry.pipeline = device->createGraphicsPipeline(desc);
 }
 
+// The multisampled forms of the copy and resolve programs for one sample
+// count; none for a count without a form.
+struct MultisampledPrograms {
+    bool exists = false;
+    Program depthToColor = {};
+    Program colorToDepth = {};
+    Program resolve = {};
+};
+
+MultisampledPrograms multisampledPrograms(uint32_t sampleCount) {
+    switch (sampleCount) {
+    case 2: return {true, program(depth_to_color_copy_ms2_frag), program(color_to_depth_copy_ms2_frag),
+                    program(texture_resolve_ms2_frag)};
+    case 4: return {true, program(depth_to_color_copy_ms4_frag), program(color_to_depth_copy_ms4_frag),
+                    program(texture_resolve_ms4_frag)};
+    case 8: return {true, program(depth_to_color_copy_ms8_frag), program(color_to_depth_copy_ms8_frag),
+                    program(texture_resolve_ms8_frag)};
+    default: return {};
+    }
+}
+
 bool hasSpirvPrograms(rhi::RenderInterface *renderInterface) {
     if (renderInterface->getCapabilities().shaderFormat != rhi::RenderShaderFormat::SPIRV) {
         fprintf(stderr, "ShaderLibrary: no programs for this device's shader format.\n");
@@ -177,6 +212,9 @@ void ShaderLibrary::setupCommonShaders(rhi::RenderInterface *renderInterface, rh
     std::unique_ptr<rhi::RenderShader> vertexShader = createShader(device, program(fullscreen_vert));
     nearestSamplers.create(device, false);
     linearSamplers.create(device, true);
+
+    RenderTargetDownsampleDescriptorSet downsampleSet;
+    createComputeEntry(device, boxFilter, program(box_filter_comp), {&downsampleSet}, sizeof(BoxFilterCB));
 
     createComputeEntry(device, idle, program(idle_comp), {}, 0);
 
@@ -221,12 +259,57 @@ void ShaderLibrary::setupMultisamplingShaders(rhi::RenderInterface *renderInterf
     if (!hasSpirvPrograms(renderInterface)) {
         return;
     }
+    std::unique_ptr<rhi::RenderShader> vertexShader = createShader(device, program(fullscreen_vert));
+    const MultisampledPrograms ms = multisampledPrograms(multisampling.sampleCount);
+    const rhi::RenderFormat colorFormat = colorTargetFormat(usesHDR);
+
+    FramebufferChangeDescriptorSet changeSet;
+    GraphicsState changeState;
+    changeState.colorFormat = colorFormat;
+    changeState.multisampling = &multisampling;
+    createGraphicsEntry(device, fbChangesDrawColor, vertexShader.get(), program(fb_changes_draw_color_frag),
+                        {&changeSet}, sizeof(FbChangesDrawCommonCB), changeState);
+    changeState.depthCopy = true;
+    createGraphicsEntry(device, fbChangesDrawDepth, vertexShader.get(), program(fb_changes_draw_depth_frag),
+                        {&changeSet}, sizeof(FbChangesDrawCommonCB), changeState);
+
+    RenderTargetCopyDescriptorSet copySet;
+    const uint32_t copyConstants = sizeof(RenderTargetCopyCB);
+    GraphicsState toColor;
+    toColor.colorFormat = colorFormat;
+    GraphicsState toColorMS = toColor;
+    toColorMS.multisampling = &multisampling;
+    GraphicsState toDepth = toColor;
+    toDepth.depthCopy = true;
+    GraphicsState toDepthMS = toDepth;
+    toDepthMS.multisampling = &multisampling;
+    createGraphicsEntry(device, depthToColorCopy, vertexShader.get(), program(depth_to_color_copy_frag), {&copySet},
+                        copyConstants, toColor);
+    if (ms.exists) {
+        createGraphicsEntry(device, depthToColorCopyMS, vertexShader.get(), ms.depthToColor, {&copySet}, copyConstants,
+                            toColorMS);
+    }
+    createGraphicsEntry(device, colorToDepthCopy, vertexShader.get(), program(color_to_depth_copy_frag), {&copySet},
+                        copyConstants, toDepth);
+    if (ms.exists) {
+        createGraphicsEntry(device, colorToDepthCopyMS, vertexShader.get(), ms.colorToDepth, {&copySet}, copyConstants,
+                            toDepthMS);
+    }
+
     FramebufferRendererAuxDescriptorSet testSet;
     RasterFramebufferDescriptorSet framebufferSet;
     createComputeEntry(device, rspVertexTestZ, program(rsp_vertex_test_z_comp), {&testSet, &framebufferSet},
                        sizeof(RSPVertexTestZCB));
     createComputeEntry(device, rspVertexTestZMS, program(rsp_vertex_test_z_ms_comp), {&testSet, &framebufferSet},
                        sizeof(RSPVertexTestZCB));
+
+    if (ms.exists) {
+        TextureCopyDescriptorSet resolveSet;
+        GraphicsState resolveState;
+        resolveState.colorFormat = colorFormat;
+        createGraphicsEntry(device, textureResolve, vertexShader.get(), ms.resolve, {&resolveSet},
+                            sizeof(TextureCopyCB), resolveState);
+    }
 }
 
 }  // namespace DLR

@@ -371,7 +371,8 @@ struct RecordingDevice : rhi::RenderDevice {
         return std::make_unique<RecordingSemaphore>();
     }
     std::unique_ptr<rhi::RenderFramebuffer> createFramebuffer(const rhi::RenderFramebufferDesc &desc) override {
-        log.add("RenderDevice::createFramebuffer", {desc.colorAttachmentsCount, ptr(desc.depthAttachment)});
+        log.add("RenderDevice::createFramebuffer",
+                {desc.colorAttachmentsCount, ptr(desc.depthAttachment), desc.depthAttachmentReadOnly});
         return std::make_unique<RecordingFramebuffer>();
     }
     std::unique_ptr<rhi::RenderQueryPool> createQueryPool(uint32_t count) override {

@@ -184,6 +184,25 @@ TEST_F(FramebufferStorageTest, UnmappableUploadIsSkipped) {
     EXPECT_EQ(upload(storage, change, width, height, 2, 0, bytes, false), 0u);
 }
 
+// A pixel size above 3 has no buffer view format: no upload, no read-back,
+// nothing recorded (the validation layer refuses a view of format 0).
+TEST_F(FramebufferStorageTest, UnsupportedPixelSizeIsNeitherUploadedNorReadBack) {
+    const uint32_t width = 8, height = 8;
+    std::vector<uint8_t> bytes(FramebufferStorage::imageBytes(width, height, 4), 0x11);
+    FramebufferStorage storage;
+    FramebufferChange &change = pool.get(worker.get(), FramebufferChange::Color, width, height, false);
+    EXPECT_EQ(upload(storage, change, width, height, 4, 0, bytes, true), 0u);
+    EXPECT_EQ(storage.copyCount, 0u);
+
+    auto target = colorTarget(width, height, {255, 255, 255, 255});
+    {
+        DLR::RenderWorkerExecution execution(worker.get());
+        storage.copyToRAM(worker.get(), *target, width, 0, height, 4, 0, 3, 0, *library);
+    }
+    EXPECT_EQ(storage.readbackCount, 0u);
+    EXPECT_TRUE(storage.copies.empty());
+}
+
 // trimCopies keeps the newest copy of the frame, which need not be the last
 // record of the list, as the reference of the next comparison.
 TEST_F(FramebufferStorageTest, TrimCopiesKeepsTheNewestCopy) {

@@ -1,7 +1,7 @@
 #pragma once
 // Render targets by framebuffer key, created on first use with the current
 // multisampling and HDR settings, and per-frame redirections of a key to
-// another target.
+// another target; the cache of device framebuffers over pairs of targets.
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
@@ -47,6 +47,45 @@ struct RenderTargetManager {
     void setMultisampling(const rhi::RenderMultisampling &multisampling);
     void setUsesHDR(bool usesHDR);
     // Drops every owned target; overrides are left to their owner.
+    void destroyAll();
+};
+
+// A colour and a depth target drawn together; a missing target's key is all
+// zero. The discriminator tells apart pairs whose colour target is a frame's
+// override.
+struct RenderFramebufferKey {
+    RenderTargetKey colorTargetKey;
+    RenderTargetKey depthTargetKey;
+    uint32_t discriminator = 0;
+
+    // XXH3 of the 36 bytes.
+    uint64_t hash() const;
+};
+static_assert(sizeof(RenderFramebufferKey) == 36);
+
+struct RenderFramebufferStorage {
+    RenderFramebufferKey key;
+    // Not owned.
+    RenderTarget *colorTarget = nullptr;
+    RenderTarget *depthTarget = nullptr;
+    std::unique_ptr<rhi::RenderFramebuffer> framebuffer;
+    // The same attachments with a read-only depth; only with a depth target.
+    std::unique_ptr<rhi::RenderFramebuffer> readOnlyDepthFramebuffer;
+};
+
+struct RenderFramebufferManager {
+    rhi::RenderDevice *device = nullptr;
+    std::unordered_map<uint64_t, RenderFramebufferStorage> storageMap;
+
+    explicit RenderFramebufferManager(rhi::RenderDevice *device) : device(device) {}
+    RenderFramebufferManager(const RenderFramebufferManager &) = delete;
+    RenderFramebufferManager &operator=(const RenderFramebufferManager &) = delete;
+
+    // The pair's framebuffers, made on first use; valid until one of the two
+    // calls below drops them. A target that is recreated must be named to
+    // destroyAllWithRenderTarget before its pair is looked up again.
+    RenderFramebufferStorage &get(const RenderFramebufferKey &key, RenderTarget *colorTarget, RenderTarget *depthTarget);
+    void destroyAllWithRenderTarget(const RenderTarget *target);
     void destroyAll();
 };
 

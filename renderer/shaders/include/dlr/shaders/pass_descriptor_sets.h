@@ -1,7 +1,8 @@
 #pragma once
 // Descriptor sets of the library's compute and copy passes: the vertex
 // transform, modification and world passes, the vertex depth test, texture
-// copies, framebuffer reinterpretation and texture decoding. Each is built
+// copies and resolves, copies between render targets, downsampling,
+// framebuffer reinterpretation and texture decoding. Each is built
 // with a device, or with none for its layout only; the members hold the
 // descriptor index of each binding.
 #include "dlr/shaders/descriptor_set_base.h"
@@ -41,6 +42,18 @@ struct FramebufferRendererAuxDescriptorSet : DescriptorSetBase {
 struct TextureCopyDescriptorSet : DescriptorSetBase {
     uint32_t gInput;
     explicit TextureCopyDescriptorSet(rhi::RenderDevice *device = nullptr);
+};
+
+// The source of a colour-to-depth or depth-to-colour copy between targets.
+struct RenderTargetCopyDescriptorSet : DescriptorSetBase {
+    uint32_t gInput;
+    explicit RenderTargetCopyDescriptorSet(rhi::RenderDevice *device = nullptr);
+};
+
+// The box filter's input and output.
+struct RenderTargetDownsampleDescriptorSet : DescriptorSetBase {
+    uint32_t gInput, gOutput;
+    explicit RenderTargetDownsampleDescriptorSet(rhi::RenderDevice *device = nullptr);
 };
 
 struct FramebufferReinterpretDescriptorSet : DescriptorSetBase {

@@ -4,10 +4,10 @@
 // them.
 //
 // Programs are SPIR-V compiled from GLSL, entered at "main"; a device of
-// another shader format gets none. An entry whose program does not exist yet,
-// or that no pass binds (bicubicScaling, rtCompose, rtDebugView,
-// textureFilter, the histogram entries, luminanceHistogram, rspSmoothNormal,
-// rtPostProcess), stays null.
+// another shader format gets none. An entry whose program does not exist yet
+// (the video-interface output), or that no pass binds (bicubicScaling,
+// rtCompose, rtDebugView, textureFilter, the histogram entries,
+// luminanceHistogram, rspSmoothNormal, rtPostProcess), stays null.
 #include <array>
 #include <memory>
 
@@ -153,6 +153,17 @@ static_assert(sizeof(TextureCopyCB) == 16);
 struct RenderTargetCopyCB {
     uint32_t usesHDR = 0;
 };
+
+struct FbChangesDrawCommonCB {
+    uint32_t Resolution[2] = {};
+};
+
+struct BoxFilterCB {
+    int32_t Resolution[2] = {};
+    int32_t ResolutionScale[2] = {};
+    int32_t Misalignment[2] = {};
+};
+static_assert(sizeof(BoxFilterCB) == 24);
 
 struct RSPModifyCB {
     uint32_t modifyCount = 0;
