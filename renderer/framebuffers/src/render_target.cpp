@@ -62,6 +62,13 @@ void setViewportAndScissor(rhi::RenderCommandList *list, const rhi::RenderViewpo
     list->setScissors(&scissor, 1);
 }
 
+// Viewport and scissor over one rectangle of whole pixels.
+void setPixelRect(rhi::RenderCommandList *list, uint32_t x, uint32_t y, uint32_t width, uint32_t height) {
+    const rhi::RenderViewport viewport = {float(x), float(y), float(width), float(height), 0.0f, 1.0f};
+    const rhi::RenderRect scissor = {int32_t(x), int32_t(y), int32_t(x + width), int32_t(y + height)};
+    setViewportAndScissor(list, viewport, scissor);
+}
+
 int32_t clampedRound(float v) {
     return int32_t(std::clamp(std::lround(v), 1L, 16384L));
 }
@@ -316,13 +323,7 @@ void RenderTarget::copyFromTarget(RenderWorker *worker, RenderTarget &source, ui
     recordBarriers(list, Stage::GRAPHICS, barriers);
 
     list->setFramebuffer(textureFramebuffer.get());
-    rhi::RenderViewport viewport;
-    viewport.x = float(x);
-    viewport.y = float(y);
-    viewport.width = float(copyWidth);
-    viewport.height = float(copyHeight);
-    const rhi::RenderRect scissor = {int32_t(x), int32_t(y), int32_t(x + copyWidth), int32_t(y + copyHeight)};
-    setViewportAndScissor(list, viewport, scissor);
+    setPixelRect(list, x, y, copyWidth, copyHeight);
     bindPipeline(list, *entry);
     list->setGraphicsDescriptorSet(source.targetCopyDescriptorSet->get(), 0);
     RenderTargetCopyCB cb;
@@ -405,13 +406,7 @@ void RenderTarget::resolveWithShader(RenderWorker *worker, TextureCopyDescriptor
     }
     bindPipeline(list, shaderLibrary.textureResolve);
     list->setVertexBuffers(0, nullptr, 0, nullptr);
-    rhi::RenderViewport viewport;
-    viewport.x = float(x);
-    viewport.y = float(y);
-    viewport.width = float(w);
-    viewport.height = float(h);
-    const rhi::RenderRect scissor = {int32_t(x), int32_t(y), int32_t(x + w), int32_t(y + h)};
-    setViewportAndScissor(list, viewport, scissor);
+    setPixelRect(list, x, y, w, h);
     list->setGraphicsDescriptorSet(descriptorSet.get(), 0);
     TextureCopyCB cb;
     cb.uvScroll[0] = float(x);
