@@ -18,25 +18,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string g_font_file;
-std::string g_font_family;
 std::atomic<bool> g_exports{false};
 std::atomic<bool> g_input_captured{false};
 std::atomic<SDL_Window*> g_window{nullptr};
 std::function<void(LauncherMenu&)> g_launcher_init;
 
 }  // namespace
-
-void register_primary_font(const std::string& font_file, const std::string& family) {
-    g_font_file = font_file;
-    g_font_family = family;
-}
-const std::string& primary_font_file() {
-    return g_font_file;
-}
-const std::string& primary_font_family() {
-    return g_font_family;
-}
 
 // The mod export table has no UI functions in this build; the call is kept
 // so that the start-up order stays the program's.

@@ -4,7 +4,8 @@
 // complete: the settings pages' stores, the launcher's game-options records,
 // a renderer context that shows the video output's framebuffer, and the
 // input layer's hand-overs to the UI. Program identity, folders and the
-// message box are the UI's own (zrvui/program_config.h).
+// message box are the UI's own (zrvui/program_config.h), and so is the
+// primary font (zrvui/ui_engine.h).
 #include <SDL.h>
 
 #include <cstdint>
@@ -17,12 +18,10 @@
 #include "guestos/renderer_context.h"
 #include "zrv/config/config.h"
 #include "zrvui/program_config.h"
+#include "zrvui/ui_engine.h"
 
 namespace zrvui {
 
-void register_primary_font(const std::string& font_file, const std::string& family);
-const std::string& primary_font_file();
-const std::string& primary_font_family();
 void register_ui_exports();
 bool ui_exports_registered();
 

@@ -14,10 +14,14 @@
 
 namespace zrvui {
 
+class Style;
+
 // A handle of a style or element in its UI context; bit 30 marks elements.
 struct ResourceId {
     uint32_t id;
     bool operator==(const ResourceId&) const = default;
+    // The resource in the thread's open context (zrvui::get_resource).
+    Style* get() const;
 };
 
 enum class Unit : uint32_t { Px = 0, Dp = 1, Percent = 2 };
@@ -58,6 +62,8 @@ public:
     virtual bool is_element() const { return false; }
 
     ResourceId get_resource_id() const { return resource_id; }
+    // A context's root gets its id once the context's store exists.
+    void set_resource_id(ResourceId id) { resource_id = id; }
     const std::map<Rml::PropertyId, Rml::Property>& get_property_map() const { return property_map; }
 
     void set_width(float value, Unit unit);
