@@ -123,3 +123,23 @@ TEST_F(RenderTest, TransformsReachTheRenderInterfaceAndClipToTheTransformedBound
     EXPECT_EQ(image.at(150, 82)[3], 255) << "the top corner points up";
     EXPECT_EQ(image.at(101, 101)[3], 0) << "the untransformed corner is empty";
 }
+
+TEST_F(RenderTest, TheDebuggerOutlinesTheHoveredElementWithItsTagAndId) {
+    Element* target = box(document, "position: absolute; left: 100px; top: 100px; width: 50px; height: 20px;");
+    target->SetId("play");
+    move(120, 110);
+    render();
+    EXPECT_TRUE(recorder.draws.empty()) << "no overlay while the debugger is hidden";
+    ASSERT_TRUE(Debugger::Initialise(context));
+    Debugger::SetVisible(true);
+    render();
+    auto image = recorder.rasterise(200, 200);
+    EXPECT_EQ(image.at(100, 110), (std::array<int, 4>{255, 0, 255, 255})) << "left edge of the outline";
+    EXPECT_EQ(image.at(149, 110), (std::array<int, 4>{255, 0, 255, 255})) << "right edge";
+    EXPECT_EQ(image.at(120, 110)[3], 0) << "inside stays clear";
+    int label = 0;
+    for (int y = 70; y < 100; ++y)
+        for (int x = 100; x < 200; ++x) label += image.at(x, y)[3] > 0;
+    EXPECT_GT(label, 100) << "the label above the box";
+    Debugger::Shutdown();
+}

@@ -2,6 +2,8 @@
 
 #include "engine_state.h"
 #include "rml/element_document.h"
+#include "rml/element_image.h"
+#include "rml/element_svg.h"
 #include "rml/factory.h"
 
 namespace Rml {
@@ -18,9 +20,12 @@ FactoryState& state() {
     static ElementInstancerGeneric<Element> element_instancer;
     static ElementInstancerGeneric<ElementDocument> document_instancer;
     static ElementInstancerGeneric<ElementText> text_instancer;
+    static ElementInstancerGeneric<ElementImage> image_instancer;
+    static ElementInstancerGeneric<ElementSvg> svg_instancer;
     static FactoryState* s = [] {
         auto* created = new FactoryState;
-        created->instancers = {{"*", &element_instancer}, {"body", &document_instancer}, {"#text", &text_instancer}};
+        created->instancers = {{"*", &element_instancer}, {"body", &document_instancer}, {"#text", &text_instancer},
+                                {"img", &image_instancer},     {"svg", &svg_instancer}};
         return created;
     }();
     return *s;

@@ -2,8 +2,11 @@
 // The engine's start and end, its contexts, its interfaces and plugins.
 #include "rml/context.h"
 #include "rml/debugger.h"
+#include "rml/drawable.h"
 #include "rml/element.h"
 #include "rml/element_document.h"
+#include "rml/element_image.h"
+#include "rml/element_svg.h"
 #include "rml/event.h"
 #include "rml/factory.h"
 #include "rml/input.h"
