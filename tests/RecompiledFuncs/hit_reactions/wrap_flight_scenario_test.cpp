@@ -11,6 +11,7 @@
 
 #include "call.h"
 #include "fakes.h"
+#include "fighter_motion.h"
 #include "records.h"
 #include "scheduler_runner.h"
 #include "recompiled/funcs.h"
@@ -67,6 +68,9 @@ ZRV_FAKE(func_8000F9B0)
 ZRV_FAKE(func_80082B24)
 ZRV_FAKE_NORETURN(func_8004C13C)
 ZRV_FAKE_NORETURN(func_800682A0)
+ZRV_FAKE_PLAYER_SPEED(func_8003DB80)
+ZRV_FAKE_STOP(func_8003DB54)
+ZRV_FAKE_LEFT_OF_OPPONENT(func_8006D228)
 ZRV_SCHEDULER_HOOK_STUBS()
 
 namespace {
@@ -79,7 +83,6 @@ constexpr uint32_t kWrapFlight = 0x80056ECC;
 constexpr uint32_t kEdgeHook = 0x80056FEC;
 constexpr uint32_t kComputerGetUp = 0x80060D8C;
 constexpr uint32_t kCameraX = 0x8015D6D8;
-constexpr uint32_t kSpeedP2 = 0x80169C58;
 constexpr int16_t kCamera = 100;
 constexpr int16_t kFloor = 150;
 
@@ -92,35 +95,6 @@ inline uint32_t current(uint8_t* rdram) { return zrv::mem_wu(rdram, addr::kProce
 
 }  // namespace
 
-// The player speed word of the object's player, as its text has it.
-extern "C" void func_8003DB80(uint8_t* rdram, zrv_context* ctx) {
-    fakes().enter("func_8003DB80", rdram, ctx);
-    const uint32_t o = uint32_t(ctx->r4);
-    if (o == zrv::mem_wu(rdram, addr::kPlayer1Object)) {
-        zrv::mem_wu(rdram, 0x80169984) = uint32_t(ctx->r5);
-    } else if (o == zrv::mem_wu(rdram, addr::kPlayer2Object)) {
-        zrv::mem_wu(rdram, kSpeedP2) = uint32_t(ctx->r5);
-    }
-    fakes().leave("func_8003DB80", ctx);
-}
-// The owner stopped: its speeds and its player's speed word 0.
-extern "C" void func_8003DB54(uint8_t* rdram, zrv_context* ctx) {
-    fakes().enter("func_8003DB54", rdram, ctx);
-    const uint32_t o = uint32_t(ctx->r4);
-    zrv::mem_wu(rdram, o + 0x0C) = 0;
-    zrv::mem_wu(rdram, o + 0x10) = 0;
-    if (o == kVictimObject) {
-        zrv::mem_wu(rdram, kSpeedP2) = 0;
-    }
-    fakes().leave("func_8003DB54", ctx);
-}
-// The victim stands right of the attacker: a push away goes right, so the
-// speed is negated and the flight goes left.
-extern "C" void func_8006D228(uint8_t* rdram, zrv_context* ctx) {
-    fakes().enter("func_8006D228", rdram, ctx);
-    fakes().leave("func_8006D228", ctx);
-    ctx->r2 = 0x8000;
-}
 // The victim is played by the computer.
 extern "C" void func_8006CD44(uint8_t* rdram, zrv_context* ctx) {
     fakes().enter("func_8006CD44", rdram, ctx);
@@ -155,15 +129,6 @@ ZRV_FUNC void attacker(uint8_t* rdram, zrv_context* ctx) {
 
 namespace {
 
-// The object mover of the main loop: the player's speed as vel_x, then
-// the position moved by the speeds and vel_y by the gravity.
-void move_victim(const GameMemory& m) {
-    const uint32_t o = kVictimObject;
-    m.w(o + fobj::kVelX) = m.w(kSpeedP2);
-    m.w(o + fobj::kX) = m.w(o + fobj::kX) + m.w(o + fobj::kVelX);
-    m.w(o + fobj::kY) = m.w(o + fobj::kY) + m.w(o + fobj::kVelY);
-    m.w(o + fobj::kVelY) = m.w(o + fobj::kVelY) + m.w(o + fobj::kAccelY);
-}
 
 TEST(WrapFlightScenario, LeavesTheScreenOnceReappearsAtTheOtherEdgeAndLands) {
     on_fresh_thread([] {
@@ -185,7 +150,9 @@ TEST(WrapFlightScenario, LeavesTheScreenOnceReappearsAtTheOtherEdgeAndLands) {
         m.w(addr::kPlayer1Object) = kAttackerObject;
         m.w(addr::kPlayer2Object) = kVictimObject;
         m.h(kCameraX) = kCamera;
+        // Left of the attacker: pushed away, it flies to the left.
         m.w(kVictimObject + fobj::kX) = uint32_t(kCamera + 30) << 16;
+        m.w(kAttackerObject + fobj::kX) = uint32_t(kCamera + 80) << 16;
         m.w(kVictimObject + fobj::kY) = uint32_t(kFloor) << 16;
         m.w(kVictimObject + 0x24) = 0x20;
 
@@ -195,8 +162,8 @@ TEST(WrapFlightScenario, LeavesTheScreenOnceReappearsAtTheOtherEdgeAndLands) {
         for (g_pass = 1; g_pass <= 80 && g_log.size() < 2; ++g_pass) {
             runner.pass();
             flag_400_seen = flag_400_seen || (m.w(kVictimObject + 0x24) & 0x400) != 0;
-            if (m.w(kSpeedP2) != 0) {
-                move_victim(m);
+            if (m.w(kPlayerSpeedP2) != 0) {
+                move_object(m, kVictimObject);
                 xs.push_back(m.h(kVictimObject + fobj::kX));
             } else if (landed == 0 && !xs.empty()) {
                 landed = g_pass;

@@ -11,6 +11,7 @@
 
 #include "call.h"
 #include "fakes.h"
+#include "fighter_motion.h"
 #include "records.h"
 #include "scheduler_runner.h"
 #include "recompiled/funcs.h"
@@ -65,6 +66,9 @@ ZRV_FAKE(func_8008074C)
 ZRV_FAKE(func_80082AE8)
 ZRV_FAKE_NORETURN(func_80076E48)
 ZRV_FAKE_NORETURN(func_80082B24)
+ZRV_FAKE_PLAYER_SPEED(func_8003DB80)
+ZRV_FAKE_STOP(func_8003DB54)
+ZRV_FAKE_LEFT_OF_OPPONENT(func_8006D228)
 ZRV_SCHEDULER_HOOK_STUBS()
 
 namespace {
@@ -80,7 +84,6 @@ constexpr uint32_t kOpponentScript = 0x80500000;  // the noted script: all frame
 constexpr uint32_t kThrowerScript = 0x80502000;
 constexpr uint32_t kDamageTable = 0x800A7F50;
 constexpr uint32_t kHealthP2 = 0x80169C60;
-constexpr uint32_t kSpeedP2 = 0x80169C58;
 constexpr uint32_t kNoButtons = 0x80501000;
 constexpr uint16_t kCharacter = 7;
 constexpr uint16_t kDamage = 23;
@@ -140,31 +143,7 @@ extern "C" void func_8000F910(uint8_t* rdram, zrv_context* ctx) {
     fakes().leave("func_8000F910", ctx);
     ctx->r2 = at;
 }
-// The push goes away from the opponent: negated for the fighter on the left.
-extern "C" void func_8006D228(uint8_t* rdram, zrv_context* ctx) {
-    const uint32_t p = uint32_t(ctx->r4);
-    const int16_t own = zrv::mem_h(rdram, zrv::mem_wu(rdram, p + 0x418) + 0x14);
-    const int16_t other = zrv::mem_h(rdram, zrv::mem_wu(rdram, p + 0x3BC) + 0x14);
-    ctx->r2 = own < other ? 0x8000 : 0x4000;
-}
-// The player's horizontal speed word, the stop, and the damage off the
-// victim's health, as their texts have them.
-extern "C" void func_8003DB80(uint8_t* rdram, zrv_context* ctx) {
-    const uint32_t o = uint32_t(ctx->r4);
-    if (o == zrv::mem_wu(rdram, addr::kPlayer1Object)) {
-        zrv::mem_wu(rdram, 0x80169984) = uint32_t(ctx->r5);
-    } else if (o == zrv::mem_wu(rdram, addr::kPlayer2Object)) {
-        zrv::mem_wu(rdram, kSpeedP2) = uint32_t(ctx->r5);
-    }
-}
-extern "C" void func_8003DB54(uint8_t* rdram, zrv_context* ctx) {
-    const uint32_t o = uint32_t(ctx->r4);
-    zrv::mem_wu(rdram, o + 0x0C) = 0;
-    zrv::mem_wu(rdram, o + 0x10) = 0;
-    if (o == kOpponentObject) {
-        zrv::mem_wu(rdram, kSpeedP2) = 0;
-    }
-}
+// The damage off the victim's health, as its text has it.
 extern "C" void func_8003EB54(uint8_t* rdram, zrv_context* ctx) {
     fakes().enter("func_8003EB54", rdram, ctx);
     const uint32_t health = uint32_t(ctx->r4) == 0 ? 0x8016998C : kHealthP2;
@@ -206,15 +185,6 @@ ZRV_FUNC void player_routine(uint8_t* rdram, zrv_context* ctx) {
 
 namespace {
 
-// The object mover of the main loop, for the opponent: its player's speed
-// as vel_x, the position moved by the speeds, vel_y by the gravity.
-void move_opponent(const GameMemory& m) {
-    const uint32_t o = kOpponentObject;
-    m.w(o + fobj::kVelX) = m.w(kSpeedP2);
-    m.w(o + fobj::kX) = m.w(o + fobj::kX) + m.w(o + fobj::kVelX);
-    m.w(o + fobj::kY) = m.w(o + fobj::kY) + m.w(o + fobj::kVelY);
-    m.w(o + fobj::kVelY) = m.w(o + fobj::kVelY) + m.w(o + fobj::kAccelY);
-}
 
 TEST(ThrowScenario, SeizureToLandingAcrossTwoProcesses) {
     on_fresh_thread([] {
@@ -256,7 +226,7 @@ TEST(ThrowScenario, SeizureToLandingAcrossTwoProcesses) {
             if (thrown_high && landed == 0 && m.h(kOpponentObject + fobj::kY) == kFloor) {
                 landed = g_pass;
             }
-            move_opponent(m);
+            move_object(m, kOpponentObject);
         }
         // Held from the seizure's pass; released after the wait of 3 and the
         // three frames 3 ticks apart; the thrower ends after its wait of 10,
