@@ -7,7 +7,16 @@
 namespace sound_driver {
 
 // Global words (guest addresses).
-inline constexpr int32_t kInitialised = int32_t(0x800F7AB8);
+inline constexpr int32_t kBankFile = int32_t(0x800F7AB0);
+inline constexpr int32_t kDriverStarted = int32_t(0x800F7AB4);
+inline constexpr int32_t kInitialised = int32_t(0x800F7AB8);  // a bank is loaded
+inline constexpr int32_t kOnceFlag = int32_t(0x800F7ABC);
+inline constexpr int32_t kOwnMemory = int32_t(0x800F7AC0);
+inline constexpr int32_t kWorkMemory = int32_t(0x800F7AC4);
+inline constexpr int32_t kWorkUsedEnd = int32_t(0x800F7AC8);
+inline constexpr int32_t kWorkSize = int32_t(0x800F7ACC);
+inline constexpr int32_t kErrorCallback = int32_t(0x800F7AD0);
+inline constexpr int32_t kErrorArgument = int32_t(0x800F7AD4);
 inline constexpr int32_t kLabelWords = int32_t(0x800F7AF0);
 inline constexpr int32_t kClassTables = int32_t(0x800F7B10);  // class n at + 4n
 inline constexpr int32_t kVoiceSlotCount = int32_t(0x800F7B4C);
@@ -34,6 +43,9 @@ inline constexpr int32_t kClass0ChannelCount = int32_t(0x800F7CC4);
 inline constexpr int32_t kClass0Channels = int32_t(0x800F7CC8);
 inline constexpr int32_t kClass0Players = int32_t(0x800F7CCC);
 inline constexpr int32_t kClass0Driver = int32_t(0x800F7CD0);
+inline constexpr int32_t kOptionByte = int32_t(0x800F7D34);
+inline constexpr int32_t kBankHeaderRecord = int32_t(0x802AFE80);
+inline constexpr int32_t kBankInfoRecord = int32_t(0x802AFEA8);
 inline constexpr int32_t kDriverRecord = int32_t(0x802AFEC8);
 inline constexpr int32_t kDriverPointer = int32_t(0x802AFEEC);
 inline constexpr int32_t kScratchEvent = int32_t(0x802AFF00);
@@ -57,12 +69,42 @@ inline constexpr int kBankHeader = 0x0C, kMarkers = 0x10, kSynthBank = 0x14, kPl
 inline constexpr int kSlots = 0x20;
 }  // namespace SoundDriver
 
+// BankHeader (0x20 bytes from the file, then the sound table) and BankInfo
+// (0x18 bytes, then the bank data's address).
+namespace BankHeader {
+inline constexpr int kMagic = 0x00, kVersion = 0x04, kLoaderKind = 0x10, kDataSize = 0x18, kSoundTable = 0x20;
+}  // namespace BankHeader
+inline constexpr int kBankInfoData = 0x18;
+
+// SoundEntry (16 bytes) and TrackRecord (12 bytes) of the bank.
+namespace SoundEntry {
+inline constexpr int kSize = 16;
+inline constexpr int kTracks = 0x00, kTrackList = 0x0C;
+}  // namespace SoundEntry
+namespace TrackRecord {
+inline constexpr int kSize = 12;
+inline constexpr int kHeader = 0x00, kLabels = 0x04, kStream = 0x08;
+}  // namespace TrackRecord
+
+// SoundParams (20 bytes): a mask of the fields that apply.
+namespace SoundParams {
+inline constexpr int kSize = 20;
+inline constexpr int kMask = 0x00, kVolume = 0x04, kPan = 0x05, kProgram = 0x06, kBend = 0x08, kMuteBit = 0x0A;
+inline constexpr int kSend = 0x0B, kTempo = 0x0C, kEndTicks = 0x10;
+inline constexpr uint32_t kHasVolume = 0x001, kHasPan = 0x002, kHasProgram = 0x004, kHasBend = 0x008;
+inline constexpr uint32_t kHasMute = 0x010, kHasTempo = 0x020, kHasEnd = 0x040, kHasLoop = 0x080, kHasSend = 0x100;
+}  // namespace SoundParams
+
 // SeqPlayer (24 bytes; handle = index + 1).
 namespace SeqPlayer {
 inline constexpr int kSize = 24;
 inline constexpr int kFlags = 0x00, kState = 0x01, kBankEntry = 0x02, kChannelCount = 0x04, kPlaying = 0x05;
+inline constexpr int kNumber = 0x02, kWatch = 0x06, kWatch2 = 0x07, kUser = 0x08;
 inline constexpr int kChannelIndex = 0x0C, kSwitches = 0x10, kCounters = 0x14;
 inline constexpr uint32_t kInUse = 0x80000000u, kValid = 0x40000000u;
+// Flag bits of the first byte.
+inline constexpr uint8_t kInUseFlag = 0x80, kPrepared = 0x40, kPauseAsked = 0x20, kResumeAsked = 0x10;
+inline constexpr uint8_t kStopAsked = 0x08;
 }  // namespace SeqPlayer
 
 // SeqChannel (80 bytes).
@@ -89,6 +131,7 @@ inline constexpr int kVelocity = 0x06, kHeld = 0x07, kLayer = 0x08, kWave = 0x0C
 // ChannelClass: 19 handler words; entries 7-0x12 are the class's events.
 namespace ChannelClass {
 inline constexpr int kInit = 0, kShutDown = 1, kTickHook = 2, kStop = 5, kSilence = 6;
+inline constexpr int kEvent9 = 9, kEvent12 = 12, kEvent13 = 13;
 }  // namespace ChannelClass
 
 // Class 1's copies of the driver's records (made by its init), and the
@@ -139,6 +182,21 @@ inline void unlock(uint8_t* rdram, zrv_context* ctx) {
     func_8008F41C(rdram, ctx);
 }
 
+// A guest stack frame for calls with stack arguments: sp lowered by `size`
+// (a multiple of 8, at least 0x18) and ra kept in its top word.
+inline void enter_frame(uint8_t* rdram, zrv_context* ctx, int32_t size) {
+    ctx->r29 = ADD32(ctx->r29, -size);
+    MEM_W(size - 4, ctx->r29) = S32(ctx->r31);
+}
+inline void leave_frame(uint8_t* rdram, zrv_context* ctx, int32_t size) {
+    ctx->r31 = MEM_W(size - 4, ctx->r29);
+    ctx->r29 = ADD32(ctx->r29, size);
+}
+
+inline int32_t driver_instance(uint8_t* rdram) {
+    return MEM_W(0, kDriverPointer);
+}
+
 inline bool initialised(uint8_t* rdram) {
     return MEM_W(0, kInitialised) != 0;
 }
@@ -158,6 +216,118 @@ inline void call_class(uint8_t* rdram, zrv_context* ctx, int32_t channel, int n)
 inline void call_common(uint8_t* rdram, zrv_context* ctx, int32_t channel, int32_t code) {
     ctx->r4 = channel;
     LOOKUP_FUNC(MEM_W(4 * (code - 0x13), kCommonHandlers))(rdram, ctx);
+}
+
+// The slot table, channel table and their counts (the walks use bytes).
+inline int32_t slot_record(uint8_t* rdram, int32_t i) {
+    return ADD32(MEM_W(SoundDriver::kPlayers, driver_instance(rdram)), i * SeqPlayer::kSize);
+}
+inline int32_t channel_record(uint8_t* rdram, int32_t i) {
+    return ADD32(MEM_W(SoundDriver::kChannels, driver_instance(rdram)), i * SeqChannel::kSize);
+}
+inline bool slot_in_use(uint8_t* rdram, int32_t slot) {
+    return (U32(MEM_W(0, slot)) & SeqPlayer::kInUse) != 0;
+}
+
+// Calls f(slot) for the in-use slots in table order, until as many have
+// been seen as the instance counts.
+template <typename F>
+void for_each_slot(uint8_t* rdram, F f) {
+    const int32_t in_use = MEM_BU(SoundDriver::kPlayersInUse, driver_instance(rdram));
+    const int32_t slots = MEM_BU(3, kPlayerCount);
+    for (int32_t i = 0, seen = 0; seen < in_use && i < slots; ++i) {
+        const int32_t slot = slot_record(rdram, i);
+        if (slot_in_use(rdram, slot)) {
+            ++seen;
+            f(slot);
+        }
+    }
+}
+
+// Calls f(channel, index) for the channels a slot lists (0xFF entries
+// skipped), at most as many as it started.
+template <typename F>
+void for_each_listed(uint8_t* rdram, int32_t slot, F f) {
+    const int32_t started = MEM_BU(SeqPlayer::kChannelCount, slot);
+    const int32_t length = MEM_BU(SoundDriver::kPositions, driver_instance(rdram));
+    const int32_t list = MEM_W(SeqPlayer::kChannelIndex, slot);
+    for (int32_t k = 0, seen = 0; seen < started && k < length; ++k) {
+        const int32_t index = MEM_BU(k, list);
+        if (index != 0xFF) {
+            ++seen;
+            f(channel_record(rdram, index), index);
+        }
+    }
+}
+
+// Sound table entry `number`; with no driver instance yet, an entry at
+// table 0 that the number check refuses (the table is never read).
+inline int32_t sound_entry(uint8_t* rdram, int32_t number) {
+    const int32_t d = driver_instance(rdram);
+    const int32_t table = d == 0 ? 0 : MEM_W(BankHeader::kSoundTable, MEM_W(SoundDriver::kBankHeader, d));
+    return ADD32(table, number * SoundEntry::kSize);
+}
+
+inline bool valid_sound(uint8_t* rdram, zrv_context* ctx, int32_t number) {
+    ctx->r4 = number;
+    func_800898AC(rdram, ctx);
+    return ctx->r2 != 0;
+}
+
+// Hands the channel the event `bytes` (code first) through its handler
+// entry: its stream position pointed at the event on the stack (a delta
+// of 0 behind it) for the call, then restored.
+inline void hand_event(uint8_t* rdram, zrv_context* ctx, int32_t channel, int entry, int32_t b0, int32_t b1,
+                       int32_t b2 = 0) {
+    enter_frame(rdram, ctx, 0x20);
+    const int32_t event = ADD32(ctx->r29, 0x10);
+    MEM_W(0, event) = 0;
+    MEM_W(4, event) = 0;
+    MEM_B(0, event) = b0;
+    MEM_B(1, event) = b1;
+    MEM_B(2, event) = b2;
+    const int32_t position = MEM_W(SeqChannel::kScript, channel);
+    MEM_W(SeqChannel::kScript, channel) = event;
+    call_class(rdram, ctx, channel, entry);
+    MEM_W(SeqChannel::kScript, channel) = position;
+    leave_frame(rdram, ctx, 0x20);
+}
+
+// The command queue as the driver's operations use it: an opcode, then its
+// arguments as they lie in guest memory; replays take them back in order.
+inline void post_command(uint8_t* rdram, zrv_context* ctx, int32_t code) {
+    ctx->r4 = code;
+    func_8008F6B0(rdram, ctx);
+}
+inline void post_bytes(uint8_t* rdram, zrv_context* ctx, int32_t from, int32_t count) {
+    ctx->r4 = from;
+    ctx->r5 = count;
+    func_8008F6EC(rdram, ctx);
+}
+// A word (or the low byte of it, count 1) through a stack slot.
+inline void post_value(uint8_t* rdram, zrv_context* ctx, int32_t value, int32_t count = 4) {
+    enter_frame(rdram, ctx, 0x18);
+    const int32_t at = ADD32(ctx->r29, 0x10);
+    if (count == 1) {
+        MEM_B(0, at) = value;
+    } else {
+        MEM_W(0, at) = value;
+    }
+    post_bytes(rdram, ctx, at, count);
+    leave_frame(rdram, ctx, 0x18);
+}
+inline void take_bytes(uint8_t* rdram, zrv_context* ctx, int32_t to, int32_t count) {
+    ctx->r4 = to;
+    ctx->r5 = count;
+    func_8008F738(rdram, ctx);
+}
+inline int32_t take_value(uint8_t* rdram, zrv_context* ctx, int32_t count = 4) {
+    enter_frame(rdram, ctx, 0x18);
+    const int32_t at = ADD32(ctx->r29, 0x10);
+    take_bytes(rdram, ctx, at, count);
+    const int32_t value = count == 1 ? MEM_BU(0, at) : MEM_W(0, at);
+    leave_frame(rdram, ctx, 0x18);
+    return value;
 }
 
 // Reads the delta at `at` into the word at `result`; the address after it.

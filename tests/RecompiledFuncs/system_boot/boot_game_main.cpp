@@ -1,18 +1,19 @@
 // The system-layer boot program: the host's real entry and runtime with the
 // game's entry, boot, frame scheduler, DMA queue, controller threads and
-// kept library routines. Functions of other topics that the start-up path
-// reaches are stand-ins here: the audio start-up, the routine after it,
-// and a main loop that reads a block by DMA, loads a file and an overlay
-// through the game's loaders, reports the threads and then builds an empty
-// frame whenever a buffer is prepared, reporting how far the controller
-// reads have come.
+// kept library routines, and the real audio start-up (no banks are loaded,
+// so audio stays off). The main loop is a stand-in: it reads a block by
+// DMA, loads a file and an overlay through the game's loaders, reports the
+// threads and then builds an empty frame whenever a buffer is prepared,
+// reporting how far the controller reads have come.
 #include <cstdio>
 
 #include "boot_game.h"
 #include "test_game_program.h"
 #include "host/hook_points.h"
+#include "host/overlay_table.h"
 #include "host/program.h"
 #include "recompiled/funcs.h"
+#include "recompiled/function_table.h"
 #include "zrv/overlays.h"
 
 namespace {
@@ -41,17 +42,6 @@ void report_thread(uint8_t* rdram, uint32_t record) {
 }
 
 }  // namespace
-
-// Audio start-up: audio off until the sound banks are loaded.
-ZRV_FUNC void func_80082CA4(uint8_t* rdram, zrv_context* ctx) {
-    MEM_W(0, S32(0x800CA6A0)) = 0;
-}
-
-// Not reached with audio off, nothing reset, no rectangle or chain drawn.
-#define BOOT_GAME_UNREACHED(name) \
-    ZRV_FUNC void name(uint8_t*, zrv_context*) { std::printf("[boot] unexpected call of " #name "\n"); }
-BOOT_GAME_UNREACHED(func_80088F04)
-BOOT_GAME_UNREACHED(func_8008B048)
 
 ZRV_FUNC void func_80013EB8(uint8_t* rdram, zrv_context* ctx) {
     std::printf("[boot] main loop, a0 %d\n", S32(ctx->r4));
@@ -116,14 +106,10 @@ ZRV_FUNC void func_80013EB8(uint8_t* rdram, zrv_context* ctx) {
 
 namespace {
 
-// What the runtime reaches by address: the boot code and the threads' entries.
-zrv::overlays::FuncEntry g_funcs[] = {
-    {func_80001000, 0x00000, 0x50},  {func_80080B1C, 0x7FB1C, 0x58}, {func_80080B74, 0x7FB74, 0x7C},
-    {func_80080BF0, 0x7FBF0, 0x84},  {func_800814DC, 0x804DC, 0xC0}, {func_800830B0, 0x820B0, 0xE0},
-    {func_80083BE0, 0x82BE0, 0xC4},  {func_80083CA4, 0x82CA4, 0x74},
-};
+// What the runtime reaches by address: the game's whole function table
+// (the threads' entries, the synthesizer's nodes and clients).
 void register_sections() {
-    test_game::register_main_section(g_funcs, 0x9E260);
+    host::overlays::register_overlay_sections(recompiled::function_lists());
 }
 
 }  // namespace
