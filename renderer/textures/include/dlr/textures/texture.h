@@ -5,13 +5,10 @@
 #include <memory>
 #include <vector>
 
-#include "dlr/frame/frame_records.h"
+#include "dlr/textures/load_operation.h"
 #include "rhi/rhi.h"
 
 namespace DLR {
-
-// The display processor's tile descriptor of a TMEM load.
-using LoadTile = TileDescriptor;
 
 struct Texture {
     uint64_t creationFrame = 0;

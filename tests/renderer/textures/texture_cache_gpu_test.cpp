@@ -1,0 +1,152 @@
+// The texture cache on lavapipe with the validation layer: the upload
+// thread's copies and decodes run clean, and the decode program agrees
+// with the CPU tile decoder texel for texel.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+
+#include "dlr/gpu_core/render_worker.h"
+#include "dlr/shaders/shader_library.h"
+#include "dlr/textures/texture_cache.h"
+#include "dlr/textures/texture_upload_tracker.h"
+#include "dlr/textures/tmem_decoding.h"
+#include "gpu_work.h"
+#include "vulkan_test_env.h"
+
+namespace {
+using namespace DLR;
+
+class TextureCacheGpu : public rhi_test::VulkanTest {
+protected:
+    std::unique_ptr<ShaderLibrary> library;
+    std::unique_ptr<RenderWorker> direct, copy;
+    std::unique_ptr<TextureCache> cache;
+
+    void SetUp() override {
+        VulkanTest::SetUp();
+        ASSERT_NE(device, nullptr);
+        library = std::make_unique<ShaderLibrary>(false, false);
+        library->setupCommonShaders(renderInterface.get(), device.get());
+        direct = std::make_unique<RenderWorker>(device.get(), "Texture Direct", rhi::RenderCommandListType::DIRECT);
+        copy = std::make_unique<RenderWorker>(device.get(), "Texture Copy", rhi::RenderCommandListType::COPY);
+        cache = std::make_unique<TextureCache>(direct.get(), copy.get(), 1, library.get());
+    }
+    void TearDown() override {
+        cache.reset();
+        copy.reset();
+        direct.reset();
+        library.reset();
+        VulkanTest::TearDown();
+    }
+
+    Texture *published(uint64_t hash) {
+        uint32_t index = 0;
+        return cache->useTexture(hash, 0, index) ? cache->getTexture(index) : nullptr;
+    }
+
+    // The RGBA8 texels of a decoded texture (in the shader-read layout).
+    std::vector<uint32_t> readBack(Texture &texture) {
+        const uint32_t rowTexels = 64;
+        rhi::RenderBufferDesc desc;
+        desc.size = uint64_t(texture.height) * rowTexels * 4;
+        desc.heapType = rhi::RenderHeapType::READBACK;
+        auto buffer = device->createBuffer(desc);
+        rhi_test::GpuWork work(device.get());
+        rhi::RenderCommandList *list = work.begin();
+        const rhi::RenderTextureBarrier barrier(texture.texture.get(), rhi::RenderTextureLayout::COPY_SOURCE);
+        list->barriers(rhi::RenderBarrierStage::COPY, nullptr, 0, &barrier, 1);
+        rhi::RenderTextureCopyLocation dst, src;
+        dst.buffer = buffer.get();
+        dst.type = rhi::RenderTextureCopyType::PLACED_FOOTPRINT;
+        dst.placedFootprint.format = rhi::RenderFormat::R8G8B8A8_UNORM;
+        dst.placedFootprint.width = texture.width;
+        dst.placedFootprint.height = texture.height;
+        dst.placedFootprint.depth = 1;
+        dst.placedFootprint.rowWidth = rowTexels;
+        dst.placedFootprint.offset = 0;
+        src.texture = texture.texture.get();
+        src.type = rhi::RenderTextureCopyType::SUBRESOURCE;
+        src.subresource.index = 0;
+        src.subresource.arrayIndex = 0;
+        list->copyTextureRegion(dst, src, 0, 0, 0, nullptr);
+        work.submitAndWait();
+        const auto *bytes = static_cast<const uint32_t *>(buffer->map());
+        std::vector<uint32_t> texels(size_t(texture.width) * texture.height);
+        for (uint32_t y = 0; y < texture.height; y++) {
+            std::memcpy(&texels[size_t(y) * texture.width], bytes + size_t(y) * rowTexels, texture.width * 4);
+        }
+        buffer->unmap();
+        return texels;
+    }
+};
+
+struct DecodeCase {
+    uint8_t fmt, siz;
+    uint32_t tlut;
+};
+
+// Every format, size and palette mode over four rows (two of them odd) of
+// random texture memory, in one batch.
+TEST_F(TextureCacheGpu, DecodesAsTheCPUDecoderDoes) {
+    std::vector<DecodeCase> cases;
+    for (uint8_t fmt : {0, 1, 2, 3, 4}) {
+        for (uint8_t siz : {0, 1, 2, 3}) {
+            for (uint32_t tlut : {0u, 0x8000u, 0xC000u}) cases.push_back({fmt, siz, tlut});
+        }
+    }
+    std::mt19937 random(21);
+    uint8_t tmem[4096];
+    for (uint8_t &b : tmem) b = uint8_t(random());
+    struct Queued {
+        uint64_t hash;
+        LoadTile tile;
+        uint32_t width, height, tlut;
+    };
+    std::vector<Queued> queued;
+    for (size_t i = 0; i < cases.size(); i++) {
+        const DecodeCase &c = cases[i];
+        LoadTile tile;
+        tile.fmt = c.fmt, tile.siz = c.siz;
+        tile.palette = uint8_t(random() % 16);
+        tile.tmem = uint16_t(random() % 512);
+        const uint32_t width = 5 + uint32_t(random() % 12), height = 4;
+        const uint32_t shift = (c.fmt == 0 && c.siz == 3) ? 2 : c.siz;
+        tile.line = uint16_t((((width << shift) >> 1) + 7) / 8 + random() % 2);
+        const uint64_t hash = 1000 + i;
+        cache->queueTMEMUpload(hash, 0, tmem, 4096, width, height, c.tlut, tile, true);
+        queued.push_back({hash, tile, width, height, c.tlut});
+    }
+    cache->waitForUploads();
+    for (const Queued &q : queued) {
+        Texture *texture = published(q.hash);
+        ASSERT_NE(texture, nullptr);
+        std::vector<uint32_t> expected;
+        decodeTMEMTile(tmem, q.tile, q.width, q.height, q.tlut, expected);
+        const std::vector<uint32_t> found = readBack(*texture);
+        for (size_t t = 0; t < expected.size(); t++) {
+            EXPECT_EQ(found[t], expected[t]) << "fmt " << int(q.tile.fmt) << " siz " << int(q.tile.siz) << " tlut "
+                                            << q.tlut << " texel " << t % q.width << ", " << t / q.width;
+        }
+    }
+}
+
+// Raw ranges and known hashes share a batch with a decode; every texture
+// is published after the wait.
+TEST_F(TextureCacheGpu, RawAndKnownUploadsRunClean) {
+    uint8_t tmem[4096] = {};
+    std::vector<LoadOperation> loads(TMEMWords);
+    TextureUploadSource source;
+    source.tmem = tmem;
+    source.loadOperations = loads.data();
+    TextureUploadTracker tracker;
+    LoadTile tile;
+    tile.siz = 2, tile.line = 2;
+    const uint64_t raw = tracker.uploadRawTMEM(source, tile, cache.get(), 0, 2048 + 15 * 128, 256, 16, 16, 0x8000);
+    tracker.uploadKnownHash(cache.get(), 0, 8, 8, 42);
+    const uint64_t decoded = tracker.uploadTMEM(source, tile, cache.get(), 0, 8, 8, 0);
+    cache->waitForUploads();
+    for (uint64_t hash : {raw, uint64_t(42), decoded}) EXPECT_NE(published(hash), nullptr) << hash;
+}
+
+}  // namespace
