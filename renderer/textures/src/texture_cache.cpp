@@ -192,6 +192,11 @@ bool TextureCache::hasReplacement(uint64_t) {
     return false;
 }
 
+bool TextureCache::hasCachedTexture(uint64_t hash) {
+    std::lock_guard lock(textureMapMutex);
+    return textureMap.hashMap.count(hash) != 0;
+}
+
 void TextureCache::uploadThreadLoop() {
     Thread::setCurrentThreadName("DLR Texture");
     std::vector<TextureUpload> requests;

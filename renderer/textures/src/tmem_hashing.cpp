@@ -23,15 +23,13 @@ public:
     // end of their area.
     void range(uint32_t address, uint32_t count) {
         XXH3_64bits_update(&state, tmem + address, count);
-        if (!mark) {
-            return;
-        }
-        for (uint32_t i = 0; i < count; i++) {
-            const uint8_t b = tmem[address + i];
-            if (fourBit) {
-                used[0] |= (uint64_t(1) << (b & 15)) | (uint64_t(1) << (b >> 4));
-            } else {
-                used[b >> 6] |= uint64_t(1) << (b & 63);
+        if (mark) {
+            // Plain stores through locals (a byte store could alias the
+            // members), turned into bits once at the end.
+            const uint8_t *bytes = tmem + address;
+            uint8_t *marks = seen;
+            for (uint32_t i = 0; i < count; i++) {
+                marks[bytes[i]] = 1;
             }
         }
     }
@@ -61,14 +59,29 @@ public:
     }
 
     uint64_t digest() { return XXH3_64bits_digest(&state); }
-    void stopMarking() { mark = false; }
 
-    uint64_t used[4] = {};
+    // The palette entries the hashed bytes select: for 4-bit texels both
+    // nibbles of a byte, else its value. Ends the marking.
+    void usedEntries(uint64_t used[4]) {
+        mark = false;
+        used[0] = used[1] = used[2] = used[3] = 0;
+        for (uint32_t b = 0; b < 256; b++) {
+            if (seen[b] == 0) {
+                continue;
+            }
+            if (fourBit) {
+                used[0] |= (uint64_t(1) << (b & 15)) | (uint64_t(1) << (b >> 4));
+            } else {
+                used[b >> 6] |= uint64_t(1) << (b & 63);
+            }
+        }
+    }
 
 private:
     const uint8_t *tmem;
     bool mark;
     bool fourBit;
+    uint8_t seen[256] = {};
     XXH3_state_t state;
 };
 
@@ -119,18 +132,18 @@ void hashPass(TMEMHasher &hasher, const TexelLayout &layout, uint32_t orBits) {
 }
 
 void hashPalette(TMEMHasher &hasher, const LoadTile &tile, uint32_t version) {
-    hasher.stopMarking();
     const bool fourBit = tile.siz == 0;
     const uint32_t base = HalfTMEM + (fourBit ? uint32_t(tile.palette & 15) * 128 : 0);
     if (version < 5) {
         hasher.range(base, fourBit ? 128 : HalfTMEM);
         return;
     }
-    if (fourBit && hasher.used[0] == 0xFFFF) {
+    uint64_t used[4];
+    hasher.usedEntries(used);
+    if (fourBit && used[0] == 0xFFFF) {
         hasher.range(base, 128);
         return;
     }
-    const uint64_t used[4] = {hasher.used[0], hasher.used[1], hasher.used[2], hasher.used[3]};
     const uint32_t lastWord = fourBit ? 0 : 3;
     for (uint32_t w = 0; w <= lastWord; w++) {
         if (used[w] == ~uint64_t(0)) {

@@ -172,7 +172,11 @@ protected:
 TEST_F(UploadTracker, KnownHashesGetAOneTexelTextureAndNoCopy) {
     tracker.uploadKnownHash(c.cache.get(), 5, 32, 8, 0x1234);
     tracker.uploadKnownHash(c.cache.get(), 6, 32, 8, 0x1234);
+    TextureLookup &lookup = *c.cache;
     Texture *texture = c.texture(0x1234);
+    EXPECT_TRUE(lookup.hasCachedTexture(0x1234));
+    EXPECT_FALSE(lookup.hasCachedTexture(0x1235));
+    EXPECT_FALSE(lookup.hasReplacement(0x1234));
     ASSERT_NE(texture, nullptr);
     EXPECT_EQ(RecordingCache::recorded(texture->tmem)->desc.width, 1u);
     EXPECT_EQ(texture->texture, nullptr);

@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "dlr/common/texture_lookup.h"
 #include "dlr/common/vector_types.h"
 #include "dlr/gpu_core/render_worker.h"
 #include "dlr/textures/replacement_database.h"
@@ -28,7 +29,7 @@ namespace DLR {
 struct ShaderLibrary;
 struct TextureDecodeDescriptorSet;
 
-struct TextureCache {
+struct TextureCache final : TextureLookup {
     ShaderLibrary *shaderLibrary = nullptr;
     std::vector<TextureUpload> uploadQueue;
     std::vector<ReplacementResolvedPath> replacementUploadQueue;
@@ -61,7 +62,7 @@ struct TextureCache {
                  ShaderLibrary *shaderLibrary);
     // Processes what is still queued once more, then ends the thread. No
     // GPU work that samples the cache's textures may still be pending.
-    ~TextureCache();
+    ~TextureCache() override;
     TextureCache(const TextureCache &) = delete;
     TextureCache &operator=(const TextureCache &) = delete;
 
@@ -100,7 +101,10 @@ struct TextureCache {
                           const std::vector<uint8_t> &bytesTMEM, bool rehash,
                           std::vector<ReplacementResolvedPath> &checks, uint64_t hashFilter);
     // Whether a loaded pack replaces the hash.
-    bool hasReplacement(uint64_t hash);
+    bool hasReplacement(uint64_t hash) override;
+    // Whether the map holds a texture under the hash (queued uploads do not
+    // count until they are published).
+    bool hasCachedTexture(uint64_t hash) override;
 
     // The replacement pool limit the owner sets: two thirds of the device's
     // dedicated video memory, at least 512 MiB.
