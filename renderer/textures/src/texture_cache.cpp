@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "dlr/gpu_core/texture_desc.h"
 #include "dlr/gpu_core/thread.h"
 #include "dlr/shaders/pass_descriptor_sets.h"
 #include "dlr/shaders/shader_library.h"
@@ -27,19 +28,6 @@ rhi::RenderTextureDesc tmemTextureDesc(uint32_t width) {
     desc.mipLevels = 1;
     desc.arraySize = 1;
     desc.format = rhi::RenderFormat::R8_UINT;
-    return desc;
-}
-
-rhi::RenderTextureDesc rgbaTextureDesc(uint32_t width, uint32_t height) {
-    rhi::RenderTextureDesc desc;
-    desc.dimension = rhi::RenderTextureDimension::TEXTURE_2D;
-    desc.width = width;
-    desc.height = height;
-    desc.depth = 1;
-    desc.mipLevels = 1;
-    desc.arraySize = 1;
-    desc.format = rhi::RenderFormat::R8G8B8A8_UNORM;
-    desc.flags = rhi::RenderTextureFlag::STORAGE | rhi::RenderTextureFlag::UNORDERED_ACCESS;
     return desc;
 }
 
@@ -302,7 +290,9 @@ void TextureCache::processBatch(const std::vector<TextureUpload> &requests,
         directBarriers.emplace_back(texture.tmem.get(), rhi::RenderTextureLayout::SHADER_READ);
         if (request.decodeTMEM) {
             texture.format = rhi::RenderFormat::R8G8B8A8_UNORM;
-            texture.texture = directDevice->createTexture(rgbaTextureDesc(request.width, request.height));
+            texture.texture = directDevice->createTexture(
+                texture2DDesc(request.width, request.height, rhi::RenderFormat::R8G8B8A8_UNORM,
+                              rhi::RenderTextureFlag::STORAGE | rhi::RenderTextureFlag::UNORDERED_ACCESS));
             texture.texture->setName("Texture Cache RGBA32 #" + std::to_string(rgbaTextureCounter++));
             TextureDecodeDescriptorSet &set = *decodeDescriptorSets[i];
             set.setTexture(set.TMEM, texture.tmem.get(), rhi::RenderTextureLayout::SHADER_READ);

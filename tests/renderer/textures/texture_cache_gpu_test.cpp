@@ -11,7 +11,7 @@
 #include "dlr/textures/texture_cache.h"
 #include "dlr/textures/texture_upload_tracker.h"
 #include "dlr/textures/tmem_decoding.h"
-#include "gpu_work.h"
+#include "texture_readback.h"
 #include "vulkan_test_env.h"
 
 namespace {
@@ -45,38 +45,13 @@ protected:
         return cache->useTexture(hash, 0, index) ? cache->getTexture(index) : nullptr;
     }
 
-    // The RGBA8 texels of a decoded texture (in the shader-read layout).
+    // The RGBA8 texels of a decoded texture.
     std::vector<uint32_t> readBack(Texture &texture) {
-        const uint32_t rowTexels = 64;
-        rhi::RenderBufferDesc desc;
-        desc.size = uint64_t(texture.height) * rowTexels * 4;
-        desc.heapType = rhi::RenderHeapType::READBACK;
-        auto buffer = device->createBuffer(desc);
-        rhi_test::GpuWork work(device.get());
-        rhi::RenderCommandList *list = work.begin();
-        const rhi::RenderTextureBarrier barrier(texture.texture.get(), rhi::RenderTextureLayout::COPY_SOURCE);
-        list->barriers(rhi::RenderBarrierStage::COPY, nullptr, 0, &barrier, 1);
-        rhi::RenderTextureCopyLocation dst, src;
-        dst.buffer = buffer.get();
-        dst.type = rhi::RenderTextureCopyType::PLACED_FOOTPRINT;
-        dst.placedFootprint.format = rhi::RenderFormat::R8G8B8A8_UNORM;
-        dst.placedFootprint.width = texture.width;
-        dst.placedFootprint.height = texture.height;
-        dst.placedFootprint.depth = 1;
-        dst.placedFootprint.rowWidth = rowTexels;
-        dst.placedFootprint.offset = 0;
-        src.texture = texture.texture.get();
-        src.type = rhi::RenderTextureCopyType::SUBRESOURCE;
-        src.subresource.index = 0;
-        src.subresource.arrayIndex = 0;
-        list->copyTextureRegion(dst, src, 0, 0, 0, nullptr);
-        work.submitAndWait();
-        const auto *bytes = static_cast<const uint32_t *>(buffer->map());
+        const std::vector<uint8_t> rows = texture_test::readBackLevel(device.get(), texture, 0);
         std::vector<uint32_t> texels(size_t(texture.width) * texture.height);
         for (uint32_t y = 0; y < texture.height; y++) {
-            std::memcpy(&texels[size_t(y) * texture.width], bytes + size_t(y) * rowTexels, texture.width * 4);
+            std::memcpy(&texels[size_t(y) * texture.width], &rows[size_t(y) * 256], texture.width * 4);
         }
-        buffer->unmap();
         return texels;
     }
 };

@@ -7,6 +7,7 @@
 #include "dds_builder.h"
 #include "dlr/textures/texture_decoding.h"
 #include "gpu_work.h"
+#include "texture_readback.h"
 #include "vulkan_test_env.h"
 
 namespace {
@@ -14,37 +15,9 @@ using namespace DLR;
 
 class TextureDecodingGpu : public rhi_test::VulkanTest {
 protected:
-    // Copies one level of an RGBA8 texture (in the copy-destination layout)
-    // back, 256-byte rows.
+    // One level of an RGBA8 texture (in the copy-destination layout).
     std::vector<uint8_t> readBack(Texture &texture, uint32_t level) {
-        const uint32_t w = std::max(texture.width >> level, 1u), h = std::max(texture.height >> level, 1u);
-        rhi::RenderBufferDesc desc;
-        desc.size = uint64_t(h) * 256;
-        desc.heapType = rhi::RenderHeapType::READBACK;
-        auto buffer = device->createBuffer(desc);
-        rhi_test::GpuWork work(device.get());
-        rhi::RenderCommandList *list = work.begin();
-        const rhi::RenderTextureBarrier barrier(texture.texture.get(), rhi::RenderTextureLayout::COPY_SOURCE);
-        list->barriers(rhi::RenderBarrierStage::COPY, nullptr, 0, &barrier, 1);
-        rhi::RenderTextureCopyLocation dst, src;
-        dst.buffer = buffer.get();
-        dst.type = rhi::RenderTextureCopyType::PLACED_FOOTPRINT;
-        dst.placedFootprint.format = texture.format;
-        dst.placedFootprint.width = w;
-        dst.placedFootprint.height = h;
-        dst.placedFootprint.depth = 1;
-        dst.placedFootprint.rowWidth = 64;
-        dst.placedFootprint.offset = 0;
-        src.texture = texture.texture.get();
-        src.type = rhi::RenderTextureCopyType::SUBRESOURCE;
-        src.subresource.index = level;
-        src.subresource.arrayIndex = 0;
-        list->copyTextureRegion(dst, src, 0, 0, 0, nullptr);
-        work.submitAndWait();
-        const auto *bytes = static_cast<const uint8_t *>(buffer->map());
-        std::vector<uint8_t> out(bytes, bytes + desc.size);
-        buffer->unmap();
-        return out;
+        return texture_test::readBackLevel(device.get(), texture, level);
     }
 };
 
