@@ -101,7 +101,8 @@ protected:
     }
 };
 
-// With the shader library's framebuffer programs, 8-bit colour targets.
+// With the shader library's programs for single-sample, 8-bit colour
+// targets.
 class ShaderLibraryWorkerTest : public RenderWorkerTest {
 protected:
     std::unique_ptr<DLR::ShaderLibrary> library;
@@ -113,6 +114,7 @@ protected:
         }
         library = std::make_unique<DLR::ShaderLibrary>(false, false);
         library->setupCommonShaders(renderInterface.get(), device.get());
+        library->setupMultisamplingShaders(renderInterface.get(), device.get(), rhi::RenderMultisampling());
     }
 
     void TearDown() override {

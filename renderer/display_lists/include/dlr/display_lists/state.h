@@ -102,6 +102,9 @@ struct State {
     FramebufferManager framebufferManager;
     FramebufferChangePool framebufferChangePool;
     RenderTargetManager renderTargetManager;
+    // Device framebuffers per colour/depth target pair; made by setup with
+    // the device, and dropped before the targets they bind.
+    std::unique_ptr<RenderFramebufferManager> renderFramebufferManager;
     uint64_t fullSyncCount = 0;
     std::vector<uint64_t> evictedHashes;
     std::unique_ptr<RenderTarget> dummyRenderTarget;

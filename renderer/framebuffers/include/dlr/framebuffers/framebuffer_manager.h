@@ -7,14 +7,19 @@
 // framebuffer memory.
 #include <cstdint>
 #include <list>
+#include <memory>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "dlr/framebuffers/framebuffer.h"
 #include "dlr/frame/framebuffer_change_pool.h"
 #include "dlr/frame/framebuffer_operation.h"
 #include "dlr/frame/ram_snapshot.h"
+#include "dlr/framebuffers/render_target_manager.h"
 #include "dlr/framebuffers/tile_copy.h"
+#include "dlr/gpu_core/palette_textures.h"
+#include "dlr/shaders/pass_descriptor_sets.h"
 
 namespace DLR {
 
@@ -30,6 +35,12 @@ struct FramebufferManager {
     FramebufferChangePool changePool;
     uint64_t frameCounter = 0;
     uint64_t writeTimestamp = 0;
+    // The reinterpretations' descriptor sets, reused from the first after
+    // every resetDescriptorSetPool.
+    std::vector<std::unique_ptr<FramebufferReinterpretDescriptorSet>> reinterpretDescriptorSets;
+    uint32_t reinterpretDescriptorSetIndex = 0;
+    // The palette of reinterpretations that have none; made on first use.
+    std::unique_ptr<rhi::RenderTexture> dummyTLUTTexture;
 
     FramebufferManager() = default;
     FramebufferManager(const FramebufferManager &) = delete;
@@ -104,6 +115,28 @@ struct FramebufferManager {
     // The tile copy of readRange for this frame and the framebuffer's last
     // write; a new one is handed out (and created is set) on a miss.
     uint64_t tileCopyForReadRange(Framebuffer &framebuffer, const FramebufferReadRange &readRange, bool &created);
+
+    // The GPU side of an operation list, on the thread that owns this
+    // manager. Set-up sizes tile-copy textures and render targets at the
+    // resolution scale, adding every target it (re)creates to
+    // resizedTargets when given; the record pass writes the commands into
+    // the worker's list, which the caller begins and submits. pool holds the
+    // WriteChanges entries; the snapshot (for CreateTileCopy) and the
+    // texture cache (for palettes) may be null.
+    void resetDescriptorSetPool() { reinterpretDescriptorSetIndex = 0; }
+    void setupOperations(RenderWorker *worker, const std::vector<FramebufferOperation> &operations,
+                         float2 resolutionScale, RenderTargetManager &targetManager,
+                         std::unordered_set<RenderTarget *> *resizedTargets);
+    void recordOperations(RenderWorker *worker, FramebufferChangePool &pool, const RAMSnapshot *ramSnapshot,
+                          const ShaderLibrary &shaderLibrary, PaletteTextures *textureCache,
+                          const std::vector<FramebufferOperation> &operations, RenderTargetManager &targetManager,
+                          uint32_t snapshotId, uint64_t textureUseStamp);
+    // resetDescriptorSetPool, then both passes.
+    void performOperations(RenderWorker *worker, FramebufferChangePool &pool, const RAMSnapshot *ramSnapshot,
+                           const ShaderLibrary &shaderLibrary, PaletteTextures *textureCache,
+                           const std::vector<FramebufferOperation> &operations, RenderTargetManager &targetManager,
+                           float2 resolutionScale, uint32_t snapshotId, uint64_t textureUseStamp,
+                           std::unordered_set<RenderTarget *> *resizedTargets);
 
 private:
     void removeTrackedWords(uint32_t start, uint32_t end);

@@ -1,0 +1,147 @@
+// The framebuffer operations on lavapipe: guest bytes through WriteChanges
+// and tile copies into scaled targets, read back as pixels and as guest
+// bytes.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstring>
+#include <unordered_set>
+#include <vector>
+
+#include "dlr/framebuffers/framebuffer_manager.h"
+#include "gpu_fixture.h"
+
+namespace {
+
+using namespace DLR;
+
+class FramebufferOperationsGpuTest : public dlr_test::ShaderLibraryWorkerTest {
+protected:
+    FramebufferManager manager;
+    RenderTargetManager targets;
+    FramebufferChangePool pool;
+
+    void TearDown() override {
+        pool.changeMap.clear();
+        manager.changePool.changeMap.clear();
+        manager.tileCopies.clear();
+        manager.clear();
+        manager.reinterpretDescriptorSets.clear();
+        manager.dummyTLUTTexture.reset();
+        targets.destroyAll();
+        dlr_test::ShaderLibraryWorkerTest::TearDown();
+    }
+
+    // 16-bit colour words of a test picture, in guest memory's host word
+    // order (each 32-bit word holds two pixels, the first in the high half).
+    static std::vector<uint8_t> guestImage(uint32_t width, uint32_t height) {
+        std::vector<uint8_t> ram(size_t(width) * height * 2);
+        for (uint32_t i = 0; i < width * height; i++) {
+            const uint16_t word = uint16_t(i * 0x9E37u + 0x1234u);
+            const uint32_t at = (i * 2) ^ 2;  // the half within its host word
+            ram[at] = uint8_t(word);
+            ram[at + 1] = uint8_t(word >> 8);
+        }
+        return ram;
+    }
+
+    static uint16_t guestWord(const std::vector<uint8_t> &ram, uint32_t i) {
+        const uint32_t at = (i * 2) ^ 2;
+        return uint16_t(ram[at] | ram[at + 1] << 8);
+    }
+
+    // The RGBA8 texel a 16-bit colour word decodes to.
+    static std::array<uint8_t, 4> texelOf(uint16_t word) {
+        auto w = [](uint32_t v) { return uint8_t((v << 3) | (v >> 2)); };
+        return {w((word >> 11) & 31), w((word >> 6) & 31), w((word >> 1) & 31), uint8_t((word & 1) ? 255 : 0)};
+    }
+};
+
+// WriteChanges of guest bytes into a target at scale 2, downsampled back to
+// the console's size and read back with dithering off, gives the same bytes.
+TEST_F(FramebufferOperationsGpuTest, WriteChangesRoundTripThroughAScaledTarget) {
+    const uint32_t address = 0x2000, width = 32, height = 8;
+    std::vector<uint8_t> rdram(address + width * height * 2, 0);
+    const std::vector<uint8_t> image = guestImage(width, height);
+    std::memcpy(rdram.data() + address, image.data(), image.size());
+
+    Framebuffer &fb = manager.get(address, 2, width, height);
+    fb.lastWriteUsage = 1;
+    fb.ramTrackedBytes = width * height * 2;
+    fb.ditherCounts[3] = 1;
+    RenderTarget *target = targets.get(RenderTargetKey(address, width, 2, 1));
+    target->resize(worker.get(), width * 2, height * 2);
+    target->resolutionScale = {2.0f, 2.0f};
+    target->downsampleMultiplier = 2;
+
+    Framebuffer *records[] = {&fb};
+    std::vector<FramebufferOperation> operations;
+    std::vector<uint32_t> discards;
+    RenderTarget native(address, 1, rhi::RenderMultisampling(), false);
+    native.resize(worker.get(), width, height);
+    {
+        RenderWorkerExecution execution(worker.get());
+        manager.uploadRAMChanges(worker.get(), records, 1, pool, rdram.data(), false, operations, discards, *library);
+        ASSERT_EQ(operations.size(), 1u);
+        manager.performOperations(worker.get(), pool, nullptr, *library, nullptr, operations, targets, {2.0f, 2.0f}, 0,
+                                  0, nullptr);
+        target->downsampleTarget(worker.get(), *library);
+        const rhi::RenderTextureBarrier barriers[] = {
+            {target->downsampledTexture.get(), rhi::RenderTextureLayout::COPY_SOURCE},
+            {native.texture.get(), rhi::RenderTextureLayout::COPY_DEST},
+        };
+        worker->commandList->barriers(rhi::RenderBarrierStage::COPY, nullptr, 0, barriers, 2);
+        worker->commandList->copyTexture(native.texture.get(), target->downsampledTexture.get());
+        fb.copyRenderTargetToRAM(worker.get(), native, width, 0, height, 0, 0, *library);
+    }
+    std::vector<uint8_t> memory(image.size(), 0);
+    fb.copyRAMRows(memory.data(), width, 0, height);
+    EXPECT_EQ(memory, image);
+}
+
+// A CreateTileCopy of a framebuffer whose target it created loads the target
+// from the snapshot and copies the scaled read range; a reinterpretation to
+// the same pixel size copies that texture.
+TEST_F(FramebufferOperationsGpuTest, TileCopiesCopyTheScaledReadRange) {
+    const uint32_t address = 0x1000, width = 16, height = 8;
+    const std::vector<uint8_t> image = guestImage(width, height);
+    RAMSnapshot snapshot;
+    snapshot.add(3, address, image.data(), uint32_t(image.size()));
+    Framebuffer &fb = manager.get(address, 2, width, height);
+    fb.lastWriteUsage = 1;
+    fb.ramTrackedBytes = uint32_t(image.size());
+
+    FramebufferReadRange range;
+    range.address = address;
+    range.siz = 2;
+    range.left = 2;
+    range.top = 1;
+    range.right = 10;
+    range.bottom = 5;
+    range.lineWidth = 8;
+    const std::vector<FramebufferOperation> operations = {
+        createTileCopy(1, range), reinterpretTile(1, 2, 0, 2, 2, 0, false, false, 0, 0, 0xFFFFFFFF, 0xFFFFFFFF, 0, 0)};
+    std::unordered_set<RenderTarget *> resized;
+    {
+        RenderWorkerExecution execution(worker.get());
+        manager.performOperations(worker.get(), pool, &snapshot, *library, nullptr, operations, targets, {2.0f, 2.0f},
+                                  3, 0, &resized);
+    }
+    EXPECT_EQ(resized.size(), 1u);
+    const TileCopy &c = manager.tileCopies.at(1);
+    ASSERT_EQ(c.width, 16u);
+    ASSERT_EQ(c.height, 8u);
+    const std::vector<uint8_t> copied =
+        readTexture(c.texture.get(), rhi::RenderFormat::R8G8B8A8_UNORM, 4, c.width, c.height);
+    for (uint32_t y = 0; y < c.height; y++) {
+        for (uint32_t x = 0; x < c.width; x++) {
+            const uint32_t pixel = ((c.top + y) / 2) * width + (c.left + x) / 2;
+            const auto expected = texelOf(guestWord(image, pixel));
+            ASSERT_EQ(0, std::memcmp(&copied[(y * c.width + x) * 4], expected.data(), 4)) << x << "," << y;
+        }
+    }
+    const TileCopy &d = manager.tileCopies.at(2);
+    EXPECT_EQ(readTexture(d.texture.get(), rhi::RenderFormat::R8G8B8A8_UNORM, 4, d.width, d.height), copied);
+}
+
+}  // namespace
