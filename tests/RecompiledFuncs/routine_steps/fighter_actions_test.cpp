@@ -1,4 +1,5 @@
-// The floor-image pass, palette choice by kind and the copy-image action.
+// The floor-image pass, palette choice by kind, the copy-image action and
+// the piece-stack action with its opponent's reaction and piece processes.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -6,6 +7,7 @@
 
 #include "call.h"
 #include "fakes.h"
+#include "records.h"
 #include "recompiled/funcs.h"
 
 using namespace kit;
@@ -230,6 +232,118 @@ TEST_F(Actions, CopyImageActionMakes14CopiesAfterScriptedPauses) {
     }
     EXPECT_EQ(m.w(copy_proc + 0x440), 1u);
     EXPECT_EQ(m.w(kProc + 8), 0x8005C300u);
+}
+
+TEST_F(Actions, PieceStackActionHandsOverTheReactionAndRestarts) {
+    EXPECT_EQ(c.run_to_exit(func_8001AA60), "process_exec");
+    EXPECT_EQ(fakes().names(),
+              (std::vector<std::string>{"func_80026E34", "func_8003DCC4", "func_8005A88C", "func_8000D98C",
+                                        "func_8000527C", "func_8006D730", "func_8002A750", "func_8005A88C",
+                                        "func_8000DB98", "func_8000DA0C", "func_8005A88C", "func_80026FC4",
+                                        "process_exec"}));
+    const auto reaction = fakes().calls_of("func_8006D730").at(0);
+    EXPECT_EQ(reaction.a[0], 0u);
+    EXPECT_EQ(reaction.a[1], 0x8001A7A0u);
+    const auto shake = fakes().calls_of("func_8002A750").at(0);
+    EXPECT_EQ(shake.a[0], 8u);
+    EXPECT_EQ(shake.a[1], 12u);
+    EXPECT_EQ(fakes().calls_of("func_8000D98C").at(0).a[1], 11u);
+    EXPECT_EQ(fakes().ticks, 24u + 16 + 112);
+    EXPECT_EQ(m.w(kProc + 8), 0x8005C300u);
+}
+
+// The pieces of the opponent's figure: y and height each, linked through +0x04.
+struct Piece {
+    uint32_t object;
+    int16_t y, height;
+};
+
+TEST_F(Actions, PiecesGetLandingLinesThatStackThemFromTheChainsBottom) {
+    struct Case {
+        std::vector<Piece> chain;
+        std::vector<int16_t> lines;
+    } cases[] = {
+        // Bottom 165: the first lands on 145, each next one above the last
+        // with the overlap of 5 it had in the figure.
+        {{{0x80394000, 100, 20}, {0x80394100, 115, 30}, {0x80394200, 140, 25}}, {145, 120, 100}},
+        // One piece lands where it stood.
+        {{{0x80394000, 90, 40}}, {90}},
+    };
+    for (const Case& k : cases) {
+        fakes().reset();
+        m.w(kObject + 0x24) = 0x1;
+        for (size_t i = 0; i < k.chain.size(); ++i) {
+            const Piece& p = k.chain[i];
+            m.h(p.object + 0x18) = p.y;
+            m.h(p.object + 0x48) = p.height;
+            m.w(p.object + 0x04) = i + 1 < k.chain.size() ? k.chain[i + 1].object : 0;
+            fakes().script("func_8005A380", {process_record(10 + uint32_t(i))});
+        }
+        fakes().on("func_80018948", [&](uint8_t*, zrv_context*) {
+            EXPECT_EQ(m.w(kProc + 0x440), kObject);
+            m.w(kProc + 0x3D0) = k.chain[0].object;
+        });
+        EXPECT_EQ(c.run_to_exit(func_8001A7A0), "func_8006D628");
+        EXPECT_EQ(m.w(kObject + 0x24), 0x81u);
+        const auto starts = fakes().calls_of("func_8005A380");
+        ASSERT_EQ(starts.size(), k.chain.size());
+        for (size_t i = 0; i < k.chain.size(); ++i) {
+            const uint32_t proc = process_record(10 + uint32_t(i));
+            EXPECT_EQ(starts[i].a[0], 513u);
+            EXPECT_EQ(starts[i].a[1], 0x8001A8ECu);
+            EXPECT_EQ(m.w(proc + 0x418), k.chain[i].object) << i;
+            EXPECT_EQ(m.w(proc + 0x440), i) << i;
+            EXPECT_EQ(int16_t(m.w(proc + 0x444)), k.lines[i]) << i;
+        }
+    }
+    // A missing piece process (v0 = 0) is skipped without a write.
+    fakes().reset();
+    m.w(0x80394000 + 0x04) = 0;
+    fakes().on("func_80018948", [&](uint8_t*, zrv_context*) { m.w(kProc + 0x3D0) = 0x80394000; });
+    EXPECT_EQ(c.run_to_exit(func_8001A7A0), "func_8006D628");
+}
+
+TEST_F(Actions, PieceFliesOffTurnsOverAndLandsOnItsLine) {
+    constexpr uint32_t kPiece = 0x80394000;
+    for (const uint32_t index : {0u, 2u}) {
+        fakes().reset();
+        const uint32_t proc = process_record(12);
+        m.w(addr::kProcessCurrent) = proc;
+        m.w(proc + 0x418) = kPiece;
+        m.w(proc + 0x440) = index;
+        m.w(proc + 0x444) = 140;
+        m.h(0x802576CE) = 180;
+        m.w(kPiece + 0x18) = 150u << 16;
+        m.hu(kPiece + 0x50) = 0x10;
+        // The game's object update moves the piece by its speed each tick.
+        std::vector<int16_t> ys;
+        fakes().on("func_8005A88C", [&](uint8_t*, zrv_context*) {
+            m.w(kPiece + 0x18) = m.w(kPiece + 0x18) + m.w(kPiece + 0x10);
+            ys.push_back(m.h(kPiece + 0x18));
+        });
+        EXPECT_EQ(c.run_to_exit(func_8001A8EC), "func_8006D628");
+        const auto sleeps = fakes().calls_of("func_8005A88C");
+        EXPECT_EQ(sleeps.front().a[0], 7 * index + 1);
+        // Up and off the top: the first sleep after y went below -63 is the
+        // long one.
+        size_t off = 0;
+        while (off < sleeps.size() && sleeps[off].a[0] != 3 * index + 80) {
+            ++off;
+        }
+        ASSERT_LT(off, sleeps.size());
+        EXPECT_LT(ys[off - 1], -63);
+        EXPECT_GE(ys[off - 2], -63);
+        EXPECT_EQ(m.hu(proc + 0x3F8), 180u);
+        EXPECT_EQ(m.h(kPiece + 0x18), 140);
+        EXPECT_EQ(m.w(kPiece + 0x10), 0u);
+        EXPECT_EQ(m.w(kPiece + 0x0C), 0u);
+        EXPECT_EQ(m.hu(kPiece + 0x50), 0x30u);
+        EXPECT_EQ(m.w(kPiece + 0x08), 0x5199u);
+        EXPECT_EQ(fakes().calls_of("func_800054A8").at(0).a[0], 24u);
+        EXPECT_EQ(fakes().calls_of("func_80042934").size(), index == 0 ? 1u : 0u);
+        EXPECT_EQ(fakes().calls_of("func_8002A750").size(), index == 0 ? 1u : 0u);
+        EXPECT_EQ(fakes().names().back(), "func_8006D628");
+    }
 }
 
 }  // namespace

@@ -1,10 +1,12 @@
-// The move dispatch: the history ring, the state gate and the cases in
-// which the dispatch ends without calling a routine.
+// The move dispatch: the history ring, the state gate, the cases in which
+// the dispatch ends without calling a routine, the calls of the routine
+// its tables name in both modes, and the control and ending entries.
 #include <gtest/gtest.h>
 
 #include "call.h"
 #include "fakes.h"
 #include "recompiled/funcs.h"
+#include "zrv/overlays.h"
 
 using namespace kit;
 
@@ -13,6 +15,12 @@ ZRV_FAKE_NORETURN(func_800529A8)
 ZRV_FAKE(func_8006D3B4)
 ZRV_FAKE(func_8003B928)
 ZRV_FAKE(func_80036AB8)
+
+// The routine a dispatch table names: records what its process points at.
+extern "C" void dispatched_routine(uint8_t* rdram, zrv_context* ctx) {
+    kit::fakes().enter("routine", rdram, ctx);
+    kit::fakes().leave("routine", ctx);
+}
 
 namespace {
 
@@ -124,6 +132,80 @@ TEST_F(Dispatch, Mode1EntriesOnlyLogInGameState1) {
     // A mode-0 entry in state 1 goes to the gate, which ends it.
     EXPECT_EQ(c.run_to_exit(func_80014C38), "func_8005A69C");
     EXPECT_TRUE(fakes().calls_of("func_800529A8").empty());
+}
+
+constexpr uint32_t kRoutine = 0x80412340;
+
+TEST_F(Dispatch, CallsTheRoutineOfIdAndCharacterThenEnds) {
+    zrv::overlays::add_loaded_function(int32_t(kRoutine), dispatched_routine);
+    const uint32_t tables1 = 0x80402000, tables0 = 0x80402400, values = 0x80403000;
+    m.w(0x800A8780 + 4 * 3) = tables1;
+    m.w(0x800A8AB8 + 4 * 3) = tables0;
+    m.w(0x80169C00) = values;
+    m.hu(values + 2 * 3) = 0;  // mode 1 with id value 0: the fighter's process left alone
+    m.hu(kP2Proc + 0x412) = 5;
+    struct Case {
+        uint32_t mode, tables;
+    } cases[] = {{1, tables1}, {0, tables0}};
+    for (const Case& k : cases) {
+        fakes().reset();
+        m.hu(kP2 + 0x38) = 9;
+        m.w(tables1 + 4 * 9) = 0;
+        m.w(tables0 + 4 * 9) = 0;
+        m.w(k.tables + 4 * 9) = kRoutine;
+        m.hu(kStampA + 2) = 0;
+        m.hu(kStampB + 2) = 0;
+        uint32_t owner = 0, opponent = 0;
+        fakes().on("routine", [&](uint8_t*, zrv_context*) {
+            owner = m.w(kProc + 0x418);
+            opponent = m.w(kProc + 0x3BC);
+        });
+        EXPECT_EQ(c.run_to_exit(func_8001559C, {3, kRing, 1, k.mode}), "func_8005A69C") << k.mode;
+        EXPECT_EQ(fakes().names(), (std::vector<std::string>{"routine", "func_8005A69C"})) << k.mode;
+        EXPECT_EQ(owner, kP2) << k.mode;
+        EXPECT_EQ(opponent, kP1) << k.mode;
+        EXPECT_EQ(m.w(kProc + 0x428), 1u);
+        // Only mode 1 stamps (side 1: the second halfword of each pair).
+        EXPECT_EQ(m.hu(kStampA + 2), k.mode == 1 ? 0x1234 : 0) << k.mode;
+        EXPECT_EQ(m.hu(kStampB + 2), k.mode == 1 ? 0x1234 : 0) << k.mode;
+        EXPECT_EQ(m.hu(kP2Proc + 0x412), 5u) << k.mode;
+    }
+}
+
+TEST_F(Dispatch, ControlEntriesRunTheSidesControlRoutine) {
+    struct Case {
+        zrv_func_t* f;
+        uint32_t side, state;
+    } cases[] = {{func_800151A8, 0, 0x80169938}, {func_80015330, 1, 0x80169BD0}};
+    for (const Case& k : cases) {
+        fakes().reset();
+        m.h(0x800A4CF0) = 0;
+        EXPECT_EQ(c.run_to_exit(k.f), "func_8005A69C") << k.side;
+        EXPECT_EQ(fakes().calls.size(), 1u);
+        fakes().reset();
+        m.h(0x800A4CF0) = -1;
+        EXPECT_EQ(c.run_to_exit(k.f), "returned") << k.side;
+        ASSERT_EQ(fakes().names(), (std::vector<std::string>{"func_8003B928", "func_80036AB8"}));
+        EXPECT_EQ(fakes().calls[0].a[0], k.side);
+        EXPECT_EQ(fakes().calls[1].a[0], k.state);
+        EXPECT_EQ(fakes().calls[1].a[1], k.side);
+    }
+}
+
+TEST_F(Dispatch, EndingEntriesClearTheirLevelOnly) {
+    struct Case {
+        zrv_func_t* f;
+        uint16_t before, after;
+    } cases[] = {
+        {func_800154B8, 1, 0}, {func_800154B8, 2, 2}, {func_800154F4, 2, 0}, {func_800154F4, 1, 1},
+        {func_80015530, 1, 1}, {func_8001555C, 2, 2}, {func_8001557C, 1, 1},
+    };
+    for (const Case& k : cases) {
+        fakes().reset();
+        m.hu(0x801B3D00) = k.before;
+        EXPECT_EQ(c.run_to_exit(k.f), "func_8005A69C");
+        EXPECT_EQ(m.hu(0x801B3D00), k.after) << k.before;
+    }
 }
 
 }  // namespace

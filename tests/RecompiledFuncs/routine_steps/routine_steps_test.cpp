@@ -5,6 +5,7 @@
 #include "call.h"
 #include "fakes.h"
 #include "recompiled/funcs.h"
+#include "zrv/overlays.h"
 
 using namespace kit;
 
@@ -31,6 +32,12 @@ ZRV_FAKE(func_8006D1CC)
 ZRV_FAKE(func_80004FE4)
 ZRV_FAKE(func_8006D674)
 ZRV_FAKE(func_8000F9B0)
+
+// The routine of an object kind: records the cue and the ticks it starts at.
+extern "C" void kind_routine(uint8_t* rdram, zrv_context* ctx) {
+    kit::fakes().enter("kind routine", rdram, ctx);
+    kit::fakes().leave("kind routine", ctx);
+}
 
 namespace {
 
@@ -199,6 +206,57 @@ TEST_F(Steps, StillPoseShakesTwelveTimesBy4Every3Ticks) {
     EXPECT_EQ(shake[0].a[3], 12u);
     EXPECT_EQ(shake[0].stack[0], 3u);
     EXPECT_EQ(fakes().calls_of("func_8000DA0C")[0].a[1], 76u);
+}
+
+TEST_F(Steps, CueProcess257ShowsTheMarkerForSevenTicks) {
+    constexpr uint32_t kMarker = kProc + 0x8A0;
+    fakes().script("func_8005A380", {kMarker});
+    m.hu(0x80257628) = 0;
+    m.h(kFloorImages) = 1;
+    EXPECT_EQ(c.run_to_exit(func_80026F08), "func_8005A69C");
+    EXPECT_EQ(fakes().names(), (std::vector<std::string>{"func_8005A570", "func_8005A380", "func_80002474",
+                                                          "func_8005A88C", "func_8005A570", "func_8005A69C"}));
+    const auto ends = fakes().calls_of("func_8005A570");
+    EXPECT_EQ(ends[0].a[0], 22u);
+    EXPECT_EQ(ends[0].a[1], 0xFFFFu);
+    EXPECT_EQ(ends[1].a[0], 257u);
+    EXPECT_EQ(ends[1].a[1], 0xFFFFu);
+    const auto start = fakes().calls_of("func_8005A380").at(0);
+    EXPECT_EQ(start.a[0], 257u);
+    EXPECT_EQ(start.a[1], 0x80002708u);
+    EXPECT_EQ(m.w(kMarker + 0x41C), 0x800u);
+    EXPECT_EQ(fakes().calls_of("func_80002474").at(0).a[0], 0x800A1730u);
+    EXPECT_EQ(fakes().ticks, 7u);
+    EXPECT_EQ(m.hu(0x80257628), 1);
+    EXPECT_EQ(m.h(kFloorImages), 0);
+}
+
+TEST_F(Steps, KindEntryPostsCue4ThenCallsTheRoutineOfTheKind) {
+    constexpr uint32_t kRoutine = 0x80412340;
+    zrv::overlays::add_loaded_function(int32_t(kRoutine), kind_routine);
+    m.hu(kObject + 0x38) = 6;
+    m.w(0x800A53C0 + 4 * 6) = kRoutine;
+    m.w(0x800A53C0 + 4 * 5) = 0x80412350;  // a neighbour's routine, not registered
+    uint64_t ticks_at_call = 0;
+    uint32_t cue_at_call = 0;
+    fakes().on("kind routine", [&](uint8_t*, zrv_context*) {
+        ticks_at_call = fakes().ticks;
+        cue_at_call = m.hu(kCue);
+    });
+    c.call(func_80028ED8);
+    const std::vector<std::string> names = fakes().names();
+    ASSERT_FALSE(names.empty());
+    EXPECT_EQ(names.back(), "kind routine");
+    const auto songs = fakes().calls_of("func_80005A90");
+    ASSERT_EQ(songs.size(), 1u);
+    EXPECT_EQ(songs[0].a[0], 588u);
+    EXPECT_EQ(fakes().calls_of("func_80005630").size(), 1u);
+    // The second stand on the floor line comes after the pause, just
+    // before the routine.
+    EXPECT_EQ(names[names.size() - 2], "func_80050420");
+    EXPECT_EQ(fakes().calls_of("func_80050420").size(), 2u);
+    EXPECT_EQ(ticks_at_call, 32u);
+    EXPECT_EQ(cue_at_call, 4u);
 }
 
 }  // namespace

@@ -134,4 +134,22 @@ TEST_F(Scripted, LeadInPausesBeforeTheSoundUnlessGameState1) {
     }
 }
 
+TEST_F(Scripted, LoadedImageOpeningFacesRequestsTheSongAndFlashes) {
+    m.w(kObject + 0x24) = 0x11;
+    uint32_t flash_param = 0;
+    fakes().on("func_8002A820", [&](uint8_t*, zrv_context*) { flash_param = m.w(kProc + 0x440); });
+    c.call(func_80016F44);
+    EXPECT_EQ(fakes().names(), (std::vector<std::string>{"func_8006D1CC", "func_80005A90", "func_8005A88C",
+                                                          "func_800054A8", "func_8002A820", "func_8005A88C"}));
+    EXPECT_EQ(fakes().calls[0].a[0], kObject);
+    EXPECT_EQ(fakes().calls[1].a[0], 584u);
+    EXPECT_EQ(fakes().calls[2].a[0], 32u);
+    EXPECT_EQ(fakes().calls[3].a[0], 140u);
+    EXPECT_EQ(fakes().calls[3].a[1], 0u);
+    EXPECT_EQ(fakes().calls[4].a[0], 30u);
+    EXPECT_EQ(fakes().calls[5].a[0], 8u);
+    EXPECT_EQ(flash_param, kObject);
+    EXPECT_EQ(m.w(kObject + 0x24), 0x21u);
+}
+
 }  // namespace
