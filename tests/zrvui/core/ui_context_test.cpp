@@ -153,6 +153,8 @@ TEST_F(UiContextTest, FocusedElementAndItsMemory) {
     Recorder* a = item(root, "a", 100, 40, event_bit(EventType::Focus));
     show();
     EXPECT_EQ(id.get_focused_element(), nullptr);
+    ASSERT_TRUE(document->Focus());
+    EXPECT_EQ(id.get_focused_element(), nullptr);  // not the root's wrapper
     ASSERT_TRUE(a->focus());
     EXPECT_EQ(id.get_focused_element(), a);
     EXPECT_TRUE(root->focus_changed);

@@ -310,7 +310,9 @@ Element* ContextId::get_focused_element() const {
     Rml::ElementDocument* document = get_rml_document();
     Rml::Context* engine = document != nullptr ? document->GetContext() : nullptr;
     Rml::Element* focused = engine != nullptr ? engine->GetFocusElement() : nullptr;
-    if (focused == nullptr) return nullptr;
+    // Wrappers carry no id: an element without one (the body itself) names
+    // no element of the store.
+    if (focused == nullptr || focused->GetId().empty()) return nullptr;
     Element* found = nullptr;
     record->resources.for_each([&](uint32_t, std::unique_ptr<Style>& resource) {
         if (found != nullptr || !resource || !resource->is_element()) return;
