@@ -116,13 +116,13 @@ TEST_F(UiContextTest, DestroyedElementsLeaveTheContextsLists) {
     Element* kept_child = id.create_element<Element>(kept, 0u, std::string("div"), false);
     id.set_autofocus_element(loose);
     root->last_hovered_element = loose;
-    ResourceId kept_child_id = kept_child->get_resource_id();
+    ResourceId kept_id = kept->get_resource_id(), kept_child_id = kept_child->get_resource_id();
     ASSERT_TRUE(wrapper->remove_child(loose->get_resource_id(), true));
     EXPECT_EQ(id.get_autofocus_element(), nullptr);
     EXPECT_EQ(root->last_hovered_element, nullptr);
 
     id.clear_children();
-    EXPECT_EQ(find_resource(kept->get_resource_id()), nullptr);
+    EXPECT_EQ(find_resource(kept_id), nullptr);
     EXPECT_EQ(find_resource(kept_child_id), nullptr);
     EXPECT_EQ(document->GetNumChildren(), 0);
     EXPECT_EQ(find_resource(root_resource_id), wrapper);
