@@ -695,21 +695,6 @@ void not_translated(const char* name) {
     X(func_8003B6AC) \
     X(func_8003B8B4) \
     X(func_8003B928) \
-    X(func_8003C010) \
-    X(func_8003C084) \
-    X(func_8003C16C) \
-    X(func_8003C45C) \
-    X(func_8003D384) \
-    X(func_8003F6A0) \
-    X(func_8003F828) \
-    X(func_8003F944) \
-    X(func_8003F98C) \
-    X(func_8003F9C8) \
-    X(func_8003FA04) \
-    X(func_8003FBDC) \
-    X(func_8003FC88) \
-    X(func_8003FF30) \
-    X(func_8003FF90) \
     X(func_800428C0) \
     X(func_80042934) \
     X(func_800429F4) \
@@ -765,7 +750,6 @@ void not_translated(const char* name) {
     X(func_80044D3C) \
     X(func_80044DC0) \
     X(func_80044E3C) \
-    X(func_80045050) \
     X(func_800450D4) \
     X(func_800452C4) \
     X(func_8004558C) \
@@ -1063,129 +1047,6 @@ void not_translated(const char* name) {
     X(func_8004EA64) \
     X(func_8004EAC4) \
     X(func_8004EB28) \
-    X(func_8004EB60) \
-    X(func_8004EB80) \
-    X(func_8004EBA0) \
-    X(func_8004EBC0) \
-    X(func_8004EBE0) \
-    X(func_8004EC00) \
-    X(func_8004EC20) \
-    X(func_8004EC40) \
-    X(func_8004EC60) \
-    X(func_8004EC80) \
-    X(func_8004ECA0) \
-    X(func_8004ECC0) \
-    X(func_8004ECE0) \
-    X(func_8004ED00) \
-    X(func_8004ED20) \
-    X(func_8004ED40) \
-    X(func_8004ED60) \
-    X(func_8004ED80) \
-    X(func_8004EDA0) \
-    X(func_8004EDC0) \
-    X(func_8004EDE0) \
-    X(func_8004EE00) \
-    X(func_8004EE20) \
-    X(func_8004EE40) \
-    X(func_8004EE60) \
-    X(func_8004EE80) \
-    X(func_8004EEA0) \
-    X(func_8004EEC0) \
-    X(func_8004EEE0) \
-    X(func_8004EF00) \
-    X(func_8004EF20) \
-    X(func_8004EF40) \
-    X(func_8004EF60) \
-    X(func_8004EF80) \
-    X(func_8004EFA0) \
-    X(func_8004EFC0) \
-    X(func_8004EFE0) \
-    X(func_8004F000) \
-    X(func_8004F020) \
-    X(func_8004F040) \
-    X(func_8004F060) \
-    X(func_8004F080) \
-    X(func_8004F0A0) \
-    X(func_8004F0C0) \
-    X(func_8004F0E0) \
-    X(func_8004F100) \
-    X(func_8004F120) \
-    X(func_8004F140) \
-    X(func_8004F160) \
-    X(func_8004F180) \
-    X(func_8004F1A0) \
-    X(func_8004F1C0) \
-    X(func_8004F1E0) \
-    X(func_8004F200) \
-    X(func_8004F220) \
-    X(func_8004F240) \
-    X(func_8004F260) \
-    X(func_8004F280) \
-    X(func_8004F2A0) \
-    X(func_8004F2C0) \
-    X(func_8004F2E0) \
-    X(func_8004F300) \
-    X(func_8004F320) \
-    X(func_8004F340) \
-    X(func_8004F360) \
-    X(func_8004F380) \
-    X(func_8004F3A0) \
-    X(func_8004F3C0) \
-    X(func_8004F3F8) \
-    X(func_8004F418) \
-    X(func_8004F444) \
-    X(func_8004F464) \
-    X(func_8004F484) \
-    X(func_8004F4A4) \
-    X(func_8004F4C4) \
-    X(func_8004F4E4) \
-    X(func_8004F504) \
-    X(func_8004F524) \
-    X(func_8004F544) \
-    X(func_8004F564) \
-    X(func_8004F584) \
-    X(func_8004F5A4) \
-    X(func_8004F5C4) \
-    X(func_8004F5E4) \
-    X(func_8004F604) \
-    X(func_8004F624) \
-    X(func_8004F644) \
-    X(func_8004F664) \
-    X(func_8004F684) \
-    X(func_8004F6A4) \
-    X(func_8004F6C4) \
-    X(func_8004F6E4) \
-    X(func_8004F704) \
-    X(func_8004F724) \
-    X(func_8004F744) \
-    X(func_8004F764) \
-    X(func_8004F784) \
-    X(func_8004F7A4) \
-    X(func_8004F7C4) \
-    X(func_8004F7E4) \
-    X(func_8004F804) \
-    X(func_8004F824) \
-    X(func_8004F844) \
-    X(func_8004F864) \
-    X(func_8004F884) \
-    X(func_8004F8A4) \
-    X(func_8004F8C4) \
-    X(func_8004F8E4) \
-    X(func_8004F904) \
-    X(func_8004F924) \
-    X(func_8004F944) \
-    X(func_8004F964) \
-    X(func_8004F984) \
-    X(func_8004F9A4) \
-    X(func_8004F9C4) \
-    X(func_8004F9E4) \
-    X(func_8004FA04) \
-    X(func_8004FA24) \
-    X(func_8004FA44) \
-    X(func_8004FA64) \
-    X(func_8004FA84) \
-    X(func_8004FAA4) \
-    X(func_8004FAC4) \
     X(func_8004FB64) \
     X(func_8004FBF8) \
     X(func_8004FC78) \
@@ -1196,32 +1057,6 @@ void not_translated(const char* name) {
     X(func_8004FF24) \
     X(func_8004FF50) \
     X(func_8004FF94) \
-    X(func_8004FFD8) \
-    X(func_8004FFF8) \
-    X(func_80050018) \
-    X(func_80050038) \
-    X(func_80050058) \
-    X(func_80050078) \
-    X(func_80050098) \
-    X(func_800500B8) \
-    X(func_800500D8) \
-    X(func_800500F8) \
-    X(func_80050118) \
-    X(func_80050138) \
-    X(func_80050158) \
-    X(func_80050178) \
-    X(func_80050198) \
-    X(func_800501B8) \
-    X(func_800501D8) \
-    X(func_800501F8) \
-    X(func_80050218) \
-    X(func_80050238) \
-    X(func_80050258) \
-    X(func_80050278) \
-    X(func_80050298) \
-    X(func_800502B8) \
-    X(func_800502D8) \
-    X(func_800502F8) \
     X(func_80050514) \
     X(func_80050534) \
     X(func_80050554) \
