@@ -157,11 +157,45 @@ void first_entry(uint8_t* rdram, zrv_context* ctx) {
     func_8006CEFC(rdram, ctx);
 }
 
-// --- The routine of every other character. ---
+// --- The two routines' loops; `reduced` for characters 30 and 31. ---
 
-Next idle(uint8_t* rdram, zrv_context* ctx) {
+// The jump combinations of characters 30 and 31: character 30 has its own
+// jump toward its opponent's side.
+void reduced_diagonal(uint8_t* rdram, zrv_context* ctx, uint32_t c) {
+    func_8003D948(rdram, ctx);
+    if (character(rdram) == 30) {
+        ctx->r4 = self(rdram);
+        const bool left_of = ask(rdram, ctx, func_8006D228) == kYes;
+        if (left_of == (c == 1)) {
+            status(rdram, ctx, kStatusAction);
+            func_80069F58(rdram, ctx);
+            leave(rdram, ctx);
+            return;
+        }
+    }
+    const bool right = c == 1;
+    ctx->r4 = 22;
+    ctx->r5 = 22;
+    ctx->r6 = right ? 0x33333 : -0x33333;
+    ctx->r7 = right ? 0x59999 : -0x59999;
+    func_8003DD84(rdram, ctx);
+}
+
+// A jump combination (1 or 2) held: the diagonal jump of the routine;
+// never returns.
+void combination_jump(uint8_t* rdram, zrv_context* ctx, uint32_t c, bool reduced) {
+    if (reduced) {
+        reduced_diagonal(rdram, ctx, c);
+    } else {
+        diagonal_jump(rdram, ctx, c, 27, 26);
+    }
+}
+
+// The idle loop: the stance until a button starts something. Characters 30
+// and 31 have no crouch.
+Next idle(uint8_t* rdram, zrv_context* ctx, bool reduced) {
     status(rdram, ctx, kStatusIdle);
-    if ((buttons(rdram) & kCrouch) != 0) {
+    if (!reduced && (buttons(rdram) & kCrouch) != 0) {
         if (S32(ask(rdram, ctx, func_8006CE9C)) < 82) {
             // No room to crouch down: the crouched frame at once.
             select_script(rdram, ctx, 4);
@@ -174,7 +208,6 @@ Next idle(uint8_t* rdram, zrv_context* ctx) {
     MEM_H(kCrouchTicks, self(rdram)) = 0;
     func_8000FAC0(rdram, ctx);
     for (;;) {
-        status(rdram, ctx, kStatusIdle);
         if (not_facing(rdram, ctx)) {
             func_80076414(rdram, ctx);
             return Next::Leave;
@@ -191,34 +224,37 @@ Next idle(uint8_t* rdram, zrv_context* ctx) {
         const uint32_t held = buttons(rdram);
         if ((held & kRight) != 0) {
             set_walk(rdram, kRight);
-            return walk_setup(rdram, ctx, true);
+            return walk_setup(rdram, ctx, !reduced);
         }
         if ((held & kLeft) != 0) {
             set_walk(rdram, kLeft);
-            return walk_setup(rdram, ctx, true);
+            return walk_setup(rdram, ctx, !reduced);
         }
         if ((held & kJump) != 0) {
             return Next::Jump;
         }
-        if ((held & kCrouch) != 0) {
-            return Next::CrouchDown;
+        if (!reduced) {
+            if ((held & kCrouch) != 0) {
+                return Next::CrouchDown;
+            }
+            func_8006E554(rdram, ctx);
         }
-        func_8006E554(rdram, ctx);
         func_8000E184(rdram, ctx);
     }
 }
 
-Next walk(uint8_t* rdram, zrv_context* ctx) {
+// The walk; characters 30 and 31 cannot dash.
+Next walk(uint8_t* rdram, zrv_context* ctx, bool reduced) {
     const gpr p = self(rdram);
     do {
         sleep1(rdram, ctx);
         func_8003DACC(rdram, ctx);
-        if (MEM_W(kWalkScript, p) == 1 && dash_allowed(rdram, ctx)) {
+        if (!reduced && MEM_W(kWalkScript, p) == 1 && dash_allowed(rdram, ctx)) {
             return Next::Dash;
         }
         const uint32_t c = ask(rdram, ctx, func_8003DBBC);
         if (c == 1 || c == 2) {
-            diagonal_jump(rdram, ctx, c, 27, 26);
+            combination_jump(rdram, ctx, c, reduced);
             return Next::Done;
         }
         if (not_facing(rdram, ctx)) {
@@ -432,12 +468,12 @@ Next chain_b(uint8_t* rdram, zrv_context* ctx) {
     return Next::Leave;
 }
 
-Next jump(uint8_t* rdram, zrv_context* ctx) {
+Next jump(uint8_t* rdram, zrv_context* ctx, bool reduced) {
     face_opponent(rdram, ctx);
     status(rdram, ctx, kStatusAction);
     const uint32_t c = ask(rdram, ctx, func_8003DBBC);
     if (c == 1 || c == 2) {
-        diagonal_jump(rdram, ctx, c, 27, 26);
+        combination_jump(rdram, ctx, c, reduced);
         return Next::Done;
     }
     neutral_jump(rdram, ctx);
@@ -514,94 +550,6 @@ uint32_t take_command(uint8_t* rdram) {
 
 bool is_31(uint8_t* rdram) { return character(rdram) == 31; }
 
-// The jump combinations of characters 30 and 31: character 30 has its own
-// jump toward its opponent's side.
-void reduced_diagonal(uint8_t* rdram, zrv_context* ctx, uint32_t c) {
-    func_8003D948(rdram, ctx);
-    if (character(rdram) == 30) {
-        ctx->r4 = self(rdram);
-        const bool left_of = ask(rdram, ctx, func_8006D228) == kYes;
-        if (left_of == (c == 1)) {
-            status(rdram, ctx, kStatusAction);
-            func_80069F58(rdram, ctx);
-            leave(rdram, ctx);
-            return;
-        }
-    }
-    const bool right = c == 1;
-    ctx->r4 = 22;
-    ctx->r5 = 22;
-    ctx->r6 = right ? 0x33333 : -0x33333;
-    ctx->r7 = right ? 0x59999 : -0x59999;
-    func_8003DD84(rdram, ctx);
-}
-
-Next reduced_jump(uint8_t* rdram, zrv_context* ctx) {
-    face_opponent(rdram, ctx);
-    status(rdram, ctx, kStatusAction);
-    const uint32_t c = ask(rdram, ctx, func_8003DBBC);
-    if (c == 1 || c == 2) {
-        reduced_diagonal(rdram, ctx, c);
-        return Next::Done;
-    }
-    neutral_jump(rdram, ctx);
-    return Next::Leave;
-}
-
-Next reduced_idle(uint8_t* rdram, zrv_context* ctx) {
-    status(rdram, ctx, kStatusIdle);
-    MEM_H(kCrouchTicks, self(rdram)) = 0;
-    func_8000FAC0(rdram, ctx);
-    for (;;) {
-        if (not_facing(rdram, ctx)) {
-            func_80076414(rdram, ctx);
-            return Next::Leave;
-        }
-        func_8003DACC(rdram, ctx);
-        if (MEM_HU(0, kControlEnable) == 0) {
-            func_8006CEFC(rdram, ctx);
-            return Next::Idle;
-        }
-        sleep1(rdram, ctx);
-        if (guard_held(rdram, ctx)) {
-            return Next::StandingGuard;
-        }
-        const uint32_t held = buttons(rdram);
-        if ((held & kRight) != 0) {
-            set_walk(rdram, kRight);
-            return walk_setup(rdram, ctx, false);
-        }
-        if ((held & kLeft) != 0) {
-            set_walk(rdram, kLeft);
-            return walk_setup(rdram, ctx, false);
-        }
-        if ((held & kJump) != 0) {
-            return Next::Jump;
-        }
-        func_8000E184(rdram, ctx);
-    }
-}
-
-Next reduced_walk(uint8_t* rdram, zrv_context* ctx) {
-    const gpr p = self(rdram);
-    do {
-        sleep1(rdram, ctx);
-        func_8003DACC(rdram, ctx);
-        const uint32_t c = ask(rdram, ctx, func_8003DBBC);
-        if (c == 1 || c == 2) {
-            reduced_diagonal(rdram, ctx, c);
-            return Next::Done;
-        }
-        if (not_facing(rdram, ctx)) {
-            func_80076414(rdram, ctx);
-            return Next::Leave;
-        }
-        func_8000E184(rdram, ctx);
-    } while ((buttons(rdram) & MEM_W(kWalkBit, p)) != 0);
-    walk_released(rdram, ctx);
-    return Next::Leave;
-}
-
 Next reduced_command(uint8_t* rdram, zrv_context* ctx, uint32_t n) {
     switch (n) {
         case 0: case 2: case 3: case 5: case 6: case 7: case 8:
@@ -652,9 +600,9 @@ ZRV_FUNC void func_8003C45C(uint8_t* rdram, zrv_context* ctx) {
         switch (next) {
             case Next::Done: return;
             case Next::Leave: leave(rdram, ctx); return;
-            case Next::FirstEntry: first_entry(rdram, ctx); next = idle(rdram, ctx); break;
-            case Next::Idle: next = idle(rdram, ctx); break;
-            case Next::Walk: next = walk(rdram, ctx); break;
+            case Next::FirstEntry: first_entry(rdram, ctx); next = idle(rdram, ctx, false); break;
+            case Next::Idle: next = idle(rdram, ctx, false); break;
+            case Next::Walk: next = walk(rdram, ctx, false); break;
             case Next::Dash: next = dash(rdram, ctx); break;
             case Next::CrouchDown:
                 status(rdram, ctx, kStatusAction);
@@ -681,7 +629,7 @@ ZRV_FUNC void func_8003C45C(uint8_t* rdram, zrv_context* ctx) {
                 next = standing_guard_loop(rdram, ctx, true);
                 break;
             case Next::StandingGuardLoop: next = standing_guard_loop(rdram, ctx, true); break;
-            case Next::Jump: next = jump(rdram, ctx); break;
+            case Next::Jump: next = jump(rdram, ctx, false); break;
         }
     }
 }
@@ -692,9 +640,9 @@ ZRV_FUNC void func_8003D384(uint8_t* rdram, zrv_context* ctx) {
     for (;;) {
         switch (next) {
             case Next::Done: return;
-            case Next::FirstEntry: first_entry(rdram, ctx); next = reduced_idle(rdram, ctx); break;
-            case Next::Idle: next = reduced_idle(rdram, ctx); break;
-            case Next::Walk: next = reduced_walk(rdram, ctx); break;
+            case Next::FirstEntry: first_entry(rdram, ctx); next = idle(rdram, ctx, true); break;
+            case Next::Idle: next = idle(rdram, ctx, true); break;
+            case Next::Walk: next = walk(rdram, ctx, true); break;
             case Next::StandingGuard:
                 status(rdram, ctx, kStatusAction);
                 face_opponent(rdram, ctx);
@@ -702,7 +650,7 @@ ZRV_FUNC void func_8003D384(uint8_t* rdram, zrv_context* ctx) {
                 next = standing_guard_loop(rdram, ctx, false);
                 break;
             case Next::StandingGuardLoop: next = standing_guard_loop(rdram, ctx, false); break;
-            case Next::Jump: next = reduced_jump(rdram, ctx); break;
+            case Next::Jump: next = jump(rdram, ctx, true); break;
             default: leave(rdram, ctx); return;
         }
     }

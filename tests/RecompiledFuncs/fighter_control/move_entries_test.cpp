@@ -41,16 +41,10 @@ protected:
         m.w(kProc + 0x0C) = 0x80002222;
         m.w(kProc + 0x10) = 0x80003333;
     }
-    // The exit reached and its a0.
+    // The exit reached, with the a0 it was called with.
     GuestExit run(zrv_func_t* f, uint32_t a0 = 0) {
-        c.prepare({a0});
-        try {
-            f(m.rdram(), &c.ctx());
-        } catch (const GuestExit& e) {
-            return e;
-        }
-        ADD_FAILURE() << "returned";
-        return {};
+        const std::string name = c.run_to_exit(f, {a0});
+        return {name, fakes().calls.empty() ? 0 : fakes().calls.back().a[0]};
     }
     GameMemory m;
     Caller c{m};
