@@ -512,11 +512,23 @@ void setOtherMode(State *state, DisplayList **dl) {
     state->rdp->setOtherMode(bits((*dl)->w0, 0, 24), (*dl)->w1);
 }
 
-// Texture-memory loads are performed by the TMEM model, which this build
-// does not have yet: they are passed over.
-void loadTLUT(State *, DisplayList **) {}
-void loadBlock(State *, DisplayList **) {}
-void loadTile(State *, DisplayList **) {}
+void loadTLUT(State *state, DisplayList **dl) {
+    const uint32_t w0 = (*dl)->w0, w1 = (*dl)->w1;
+    state->rdp->loadTLUT(uint8_t(bits(w1, 24, 3)), uint16_t(bits(w0, 12, 12)), uint16_t(bits(w0, 0, 12)),
+                         uint16_t(bits(w1, 12, 12)), uint16_t(bits(w1, 0, 12)));
+}
+
+void loadBlock(State *state, DisplayList **dl) {
+    const uint32_t w0 = (*dl)->w0, w1 = (*dl)->w1;
+    state->rdp->loadBlock(uint8_t(bits(w1, 24, 3)), uint16_t(bits(w0, 12, 12)), uint16_t(bits(w0, 0, 12)),
+                          uint16_t(bits(w1, 12, 12)), uint16_t(bits(w1, 0, 12)));
+}
+
+void loadTile(State *state, DisplayList **dl) {
+    const uint32_t w0 = (*dl)->w0, w1 = (*dl)->w1;
+    state->rdp->loadTile(uint8_t(bits(w1, 24, 3)), uint16_t(bits(w0, 12, 12)), uint16_t(bits(w0, 0, 12)),
+                         uint16_t(bits(w1, 12, 12)), uint16_t(bits(w1, 0, 12)));
+}
 
 void setTileSize(State *state, DisplayList **dl) {
     const uint32_t w0 = (*dl)->w0, w1 = (*dl)->w1;

@@ -137,6 +137,7 @@ void Workload::reset() {
     warnings.clear();
     drawCallRanges.clear();
     callGroups.clear();
+    loadOperations.clear();
 
     changePool.reset();
     ramSnapshot.clear();

@@ -4,25 +4,17 @@
 // key and convert constants, and the renderer's extended-command state
 // (push/pop stacks, alignment records, extension modes, extended flags).
 #include <cstdint>
+#include <vector>
 
 #include "dlr/common/records.h"
 #include "dlr/common/vector_types.h"
 #include "dlr/frame/frame_records.h"
+#include "dlr/framebuffers/tile_copy.h"
 
 namespace DLR {
 
 struct State;
 struct GBI;
-
-// A SetTextureImage or SetColorImage; the address is RDRAM-relative.
-struct TextureImage {
-    uint32_t address = 0;
-    uint8_t fmt = 0;
-    uint8_t siz = 0;
-    uint16_t width = 0;
-
-    friend bool operator==(const TextureImage &, const TextureImage &) = default;
-};
 
 // Moves rectangle and scissor edges relative to the colour image's left or
 // right edge. Origins are in 1/1024 of the colour image width; 2048 and
@@ -44,6 +36,10 @@ struct RDP {
     static constexpr int StackSize = 16;
 
     uint8_t tmem[4096] = {};
+    // The load last replayed at each texture-memory word.
+    LoadOperation loadOperationsByTMEM[512];
+    // The tracked ranges made for the load being recorded.
+    std::vector<TrackedRange *> pendingTileCopyRefs;
     TextureImage textureImage;
     TileDescriptor tiles[8];
     uint64_t tileReplacementHashes[8] = {};
@@ -152,6 +148,33 @@ struct RDP {
     // above leave it.
     int32_t applyOrigin(int32_t x, uint16_t origin) const;
     uint32_t commandWordCount(uint8_t opcode) const { return commandWordCounts[opcode]; }
+
+    // Texture-memory loads. Recording stores the coordinates in the tile,
+    // checks the load against the framebuffers and appends a LoadOperation
+    // to the workload; the bytes reach tmem only when it is replayed. A load
+    // reading past the guest memory records nothing.
+    void loadTile(uint8_t tile, uint16_t uls, uint16_t ult, uint16_t lrs, uint16_t lrt);
+    void loadBlock(uint8_t tile, uint16_t uls, uint16_t ult, uint16_t lrs, uint16_t dxt);
+    void loadTLUT(uint8_t tile, uint16_t uls, uint16_t ult, uint16_t lrs, uint16_t lrt);
+    // recordOnly: the framebuffer checks of the record phase; otherwise the
+    // copy into tmem as the hardware arranges it.
+    void loadTileOperation(const TileDescriptor &d, const TextureImage &image, bool recordOnly);
+    void loadBlockOperation(const TileDescriptor &d, const TextureImage &image, bool recordOnly);
+    void loadTLUTOperation(const TileDescriptor &d, const TextureImage &image, bool recordOnly);
+    void replayLoadOperation(const LoadOperation &operation);
+    // Closes the current pair (reason 1 or 2) when [start, end) reads what it drew.
+    void checkLoadOverlapsFramebufferPair(uint32_t start, uint32_t end);
+    // Tracks texture-memory words filled from a framebuffer and, when asked
+    // and the bytes form a rectangle of it, records a tile copy.
+    void checkFramebufferLoad(uint32_t tmem, uint32_t words, uint32_t mask, uint32_t start, uint32_t end,
+                              uint32_t lineWidth, uint32_t rows, bool split, bool makeTileCopy);
+    // The hash of a tile load's guest-memory bytes and four format values;
+    // true when a texture pack replaces it. False without a hash when
+    // uls > lrs or the bytes leave the guest memory.
+    bool hashTileLoad(uint8_t tile, uint16_t uls, uint16_t ult, uint16_t lrs, uint16_t lrt, uint8_t format0,
+                      uint8_t format1, uint16_t format2, uint16_t format3, uint64_t &hash);
+    // The tile load reads an area of a framebuffer that can be copied on the GPU.
+    bool checkFramebufferTileLoad(uint8_t tile, uint16_t uls, uint16_t ult, uint16_t lrs, uint16_t lrt);
 
     // Rectangles and raw triangles, drawn as calls of the current pair.
     void fillRect(int32_t ulx, int32_t uly, int32_t lrx, int32_t lry);

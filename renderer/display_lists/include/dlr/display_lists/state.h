@@ -161,6 +161,11 @@ struct State {
     // range leaves the guest memory. Callers skip their work on null.
     uint8_t *fromRDRAM(uint32_t address, uint32_t length) const;
 
+    // The texture cache's answers, or no to everything while none is connected.
+    TextureLookup &textureLookup() const {
+        return context.textureLookup != nullptr ? *context.textureLookup : noTextureLookup();
+    }
+
     void updateDrawStatusAttribute(DrawAttribute attribute) { drawStatus.setChanged(attribute); }
     // Closes the call in progress into the current pair when it has triangles.
     void flush();

@@ -61,6 +61,33 @@ struct TileDescriptor {
     uint16_t lrt = 0;
 };
 
+// A SetTextureImage or SetColorImage; the address is RDRAM-relative.
+struct TextureImage {
+    uint32_t address = 0;
+    uint8_t fmt = 0;
+    uint8_t siz = 0;
+    uint16_t width = 0;
+
+    friend bool operator==(const TextureImage &, const TextureImage &) = default;
+};
+
+// A texture-memory load as the display processor recorded it, replayed
+// into texture memory when the frame's draw calls are prepared.
+struct LoadOperation {
+    enum Type : uint32_t { Tile = 0, Block = 1, TLUT = 2 };
+
+    uint32_t type = Tile;
+    // The load tile's descriptor after the command stored its coordinates.
+    TileDescriptor tile;
+    TextureImage texture;
+    uint8_t tileIndex = 0;
+    // The command's coordinates; a block load's fourth is its dxt.
+    uint16_t uls = 0;
+    uint16_t ult = 0;
+    uint16_t lrs = 0;
+    uint16_t lrt = 0;
+};
+
 // The per-tile record the raster shaders read (`RDPTiles`, 64 bytes).
 struct RDPTile {
     int32_t fmt = 0;
@@ -292,6 +319,7 @@ struct Message {
     uint32_t framebufferPairIndex = 0;
     uint32_t projectionIndex = 0;
     uint32_t callIndex = 0;
+    uint32_t loadIndex = 0;  // the load operation a load warning concerns
 };
 
 // Element range of an uploaded draw-data array still to copy.
@@ -411,6 +439,8 @@ struct Workload {
     std::vector<Message> warnings;
     std::vector<DrawCallRange> drawCallRanges;
     std::vector<CallGroup> callGroups;
+    // The frame's texture-memory loads in command order.
+    std::vector<LoadOperation> loadOperations;
     uint32_t framebufferPairCount = 0;
     uint32_t submittedPairCount = 0;
     uint32_t drawCallCounter = 0;  // next uid
