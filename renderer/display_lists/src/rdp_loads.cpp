@@ -155,6 +155,17 @@ const EmulatorConfiguration &emulatorConfig(const State &state) {
     return state.context.emulatorConfig != nullptr ? *state.context.emulatorConfig : defaults;
 }
 
+// The record phase: the load may close the pair it reads, its words stop
+// holding what they held, and they may now come from a framebuffer.
+void recordChecks(RDP &rdp, FramebufferManager &manager, const TileDescriptor &d, const LoadGeometry &g,
+                  uint32_t lineWidth, uint32_t rows, bool makeTileCopy) {
+    rdp.checkLoadOverlapsFramebufferPair(uint32_t(g.start), uint32_t(g.end));
+    const uint32_t mask = g.split ? 0xFF : 0x1FF;
+    manager.clipTrackedRanges(d.tmem, g.tmemWords, mask);
+    rdp.checkFramebufferLoad(d.tmem, g.tmemWords, mask, uint32_t(g.start), uint32_t(g.end), lineWidth, rows, g.split,
+                             makeTileCopy);
+}
+
 }  // namespace
 
 void RDP::checkLoadOverlapsFramebufferPair(uint32_t start, uint32_t end) {
@@ -220,11 +231,8 @@ void RDP::loadTileOperation(const TileDescriptor &d, const TextureImage &x, bool
         return;
     }
     if (recordOnly) {
-        checkLoadOverlapsFramebufferPair(uint32_t(g.start), uint32_t(g.end));
-        const uint32_t mask = g.split ? 0xFF : 0x1FF;
-        state->framebufferManager.clipTrackedRanges(d.tmem, g.tmemWords, mask);
-        checkFramebufferLoad(d.tmem, g.tmemWords, mask, uint32_t(g.start), uint32_t(g.end),
-                             uint32_t(d.line) << (4 - d.siz + (g.split ? 1 : 0)), g.rows, g.split, true);
+        recordChecks(*this, state->framebufferManager, d, g, uint32_t(d.line) << (4 - d.siz + (g.split ? 1 : 0)),
+                     g.rows, true);
         return;
     }
     writeRows(tmem, rdram, d, g, uint32_t(d.line) * 8, g.split ? 4 : 8, 8, writeWord);
@@ -240,10 +248,7 @@ void RDP::loadBlockOperation(const TileDescriptor &d, const TextureImage &x, boo
         return;
     }
     if (recordOnly) {
-        checkLoadOverlapsFramebufferPair(uint32_t(g.start), uint32_t(g.end));
-        const uint32_t mask = g.split ? 0xFF : 0x1FF;
-        state->framebufferManager.clipTrackedRanges(d.tmem, g.tmemWords, mask);
-        checkFramebufferLoad(d.tmem, g.tmemWords, mask, uint32_t(g.start), uint32_t(g.end), 0, 0, g.split, true);
+        recordChecks(*this, state->framebufferManager, d, g, 0, 0, true);
         return;
     }
     const uint32_t dstMask = g.split ? 0x7FF : 0xFFF;
@@ -277,10 +282,7 @@ void RDP::loadTLUTOperation(const TileDescriptor &d, const TextureImage &x, bool
         return;
     }
     if (recordOnly) {
-        checkLoadOverlapsFramebufferPair(uint32_t(g.start), uint32_t(g.end));
-        const uint32_t mask = g.split ? 0xFF : 0x1FF;
-        state->framebufferManager.clipTrackedRanges(d.tmem, g.tmemWords, mask);
-        checkFramebufferLoad(d.tmem, g.tmemWords, mask, uint32_t(g.start), uint32_t(g.end), 0, 0, g.split, false);
+        recordChecks(*this, state->framebufferManager, d, g, 0, 0, false);
         return;
     }
     writeRows(tmem, rdram, d, g, uint32_t(d.line) * 32, g.split ? 4 : 8, 2, writeEntry);
