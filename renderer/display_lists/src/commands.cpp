@@ -601,23 +601,4 @@ void resetS2DEX(State *state) {
     state->rsp->setObjRenderMode(0);
 }
 
-namespace {
-// The extended commands are decoded by their own handlers, which this build
-// does not have yet: every slot passes its command over.
-CommandFunction extendedTable[ExtendedCommandCount] = {};
-}  // namespace
-
-void fillExtendedTable() {
-    for (CommandFunction &function : extendedTable) {
-        function = &ignore;
-    }
-}
-
-void extended(State *state, DisplayList **dl) {
-    const uint32_t index = bits((*dl)->w0, 0, 24);
-    if (index < ExtendedCommandCount && extendedTable[index] != nullptr) {
-        extendedTable[index](state, dl);
-    }
-}
-
 }  // namespace DLR::commands

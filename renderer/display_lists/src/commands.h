@@ -109,6 +109,5 @@ void resetS2DEX(State *state);
 
 // The extended commands: bits 0-23 of w0 index a table of 53 handlers.
 void extended(State *state, DisplayList **dl);
-void fillExtendedTable();
 
 }  // namespace DLR::commands

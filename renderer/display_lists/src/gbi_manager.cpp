@@ -72,7 +72,6 @@ GBIManager::GBIManager() : textHashes(&GBITextHashes()), dataHashes(&GBIDataHash
         sortBySize(GBITextHashes());
         sortBySize(GBIDataHashes());
     });
-    fillExtendedTable();
 }
 
 GBIManager::GBIManager(std::vector<GBISegmentHash> text, std::vector<GBISegmentHash> data)
@@ -80,11 +79,6 @@ GBIManager::GBIManager(std::vector<GBISegmentHash> text, std::vector<GBISegmentH
       dataHashes(&ownDataHashes) {
     sortBySize(ownTextHashes);
     sortBySize(ownDataHashes);
-    fillExtendedTable();
-}
-
-void GBIManager::fillExtendedTable() {
-    commands::fillExtendedTable();
 }
 
 CommandFunction GBIManager::getExtendedFunction() {

@@ -143,14 +143,14 @@ void Interpreter::processRDPLists(uint32_t dlStartAddress, DisplayList *start, D
         while (rdp.pendingMissing == 0 && cursor != nullptr && cursor < stop) {
             const uint8_t op = opcodeAt(cursor);
             if (extendedOpcode != 0 && op == extendedOpcode) {
-                DisplayList *dl = alignedCommand(cursor, 8);
-                if (dl == reinterpret_cast<DisplayList *>(cursor)) {
-                    extendedFunction(state, &dl);
-                    cursor = dl != nullptr ? reinterpret_cast<uint8_t *>(dl) + 8 : nullptr;
-                } else {
-                    extendedFunction(state, &dl);
-                    cursor += 8;
-                }
+                // Extended commands read up to two units after their own:
+                // they run from a copy that ends with the list.
+                alignas(8) uint8_t command[24] = {};
+                std::memcpy(command, cursor, size_t(std::min<ptrdiff_t>(sizeof(command), stop - cursor)));
+                DisplayList *const copy = reinterpret_cast<DisplayList *>(command);
+                DisplayList *dl = copy;
+                extendedFunction(state, &dl);
+                cursor = dl != nullptr ? cursor + 8 * (dl - copy + 1) : nullptr;
                 continue;
             }
             const uint32_t length = 8 * rdp.commandWordCount(op);

@@ -378,3 +378,125 @@ TEST_F(InterpreterTest, RawHandlersDoNotMoveTheWalk) {
 }
 
 }  // namespace
+
+// Extended commands: a game-chosen opcode and an index in bits 0-23.
+class ExtendedCommandTest : public InterpreterTest {
+protected:
+    static constexpr uint32_t Opcode = 0x32;
+
+    void SetUp() override {
+        InterpreterTest::SetUp();
+        rsp.reset();
+        interpreter->loadMicrocode(F3DEX2Text, F3DEX2Data, true);
+        interpreter->extendedOpcode = Opcode;
+    }
+    static uint32_t ext(uint32_t index) { return Opcode << 24 | index; }
+    // Runs the commands as one F3DEX2 list.
+    void run(const std::vector<std::pair<uint32_t, uint32_t>> &commands) {
+        ListWriter w = list();
+        for (const auto &[w0, w1] : commands) {
+            w.cmd(w0, w1);
+        }
+        w.cmd(f3dex2::EndDisplayList);
+        interpreter->processDisplayLists(ListAddress, reinterpret_cast<DisplayList *>(memory.rdram() + ListAddress));
+    }
+};
+
+TEST_F(ExtendedCommandTest, SwitchesAndValues) {
+    run({{ext(9), 30},
+         {ext(18), 1},
+         {ext(43), 2048},
+         {ext(44), 1},
+         {ext(50), uint32_t(uint16_t(-8)) << 16 | 6},
+         {ext(51), 2},
+         {ext(52), 1},
+         {ext(15), 2},
+         {ext(17), 1},
+         {ext(47), 1},
+         {ext(53), 0},  // past the table: ignored
+         {ext(0xFFFFFF), 0}});
+    EXPECT_EQ(state.extended.refreshRate, 30u);
+    EXPECT_EQ(state.extended.renderToRAM, 1u);
+    EXPECT_FLOAT_EQ(state.extended.workloadScalar, 2.0f);
+    EXPECT_TRUE(state.extended.rdramExtended);
+    EXPECT_FLOAT_EQ(state.extended.screenOffset.x, -2.0f);
+    EXPECT_FLOAT_EQ(state.extended.screenOffset.y, 1.5f);
+    EXPECT_EQ(rdp.rectExtensionMode, 2u);
+    EXPECT_EQ(rdp.scissorExtensionMode, 1u);
+    EXPECT_EQ(rdp.extendedFlags, 4u);
+    EXPECT_TRUE(rsp.forceBranch);
+    EXPECT_FALSE(rsp.noN);  // near clipping on
+    run({{ext(47), 0}});
+    EXPECT_TRUE(rsp.noN);
+}
+
+TEST_F(ExtendedCommandTest, StacksHoldSixteenEntries) {
+    struct Stack {
+        uint32_t push;
+        const int32_t *depth;
+    };
+    const Stack stacks[] = {
+        {21, &rsp.viewportStackSize},    {23, &rdp.scissorStackSize},   {25, &rsp.otherModeStackSize},
+        {27, &rdp.combineStackSize},     {29, &rsp.projectionStackSize}, {31, &rdp.envColorStackSize},
+        {33, &rdp.blendColorStackSize},  {35, &rdp.fogColorStackSize},  {37, &rdp.fillColorStackSize},
+        {39, &rdp.primColorStackSize},   {41, &rsp.geometryModeStackSize},
+    };
+    for (const Stack &s : stacks) {
+        SCOPED_TRACE(s.push);
+        EXPECT_EQ(*s.depth, 1);
+        run(std::vector<std::pair<uint32_t, uint32_t>>(15, {ext(s.push), 0}));
+        EXPECT_EQ(*s.depth, 16);
+        run({{ext(s.push), 0}});
+        EXPECT_EQ(*s.depth, 16);
+        run(std::vector<std::pair<uint32_t, uint32_t>>(16, {ext(s.push + 1), 0}));
+        EXPECT_EQ(*s.depth, 1);
+    }
+    // A pop restores the pushed entry.
+    run({{0xFB000000, 0x11223344}, {ext(31), 0}, {0xFB000000, 0x55667788}, {ext(32), 0}});
+    EXPECT_FLOAT_EQ(rdp.envColor()[0], 0x11 / 255.0f);
+}
+
+TEST_F(ExtendedCommandTest, CommandsReadTheUnitsAfterThem) {
+    // A fill rectangle with alignment, then an ordinary command the walk
+    // must not take for part of it.
+    run({{0xEF382C30, 0}, {ext(3), 0x800u << 12 | 0x800u},
+         {uint32_t(0) << 16 | 0, uint32_t(40 << 2) << 16 | (10 << 2)}, {0xF7000000, 0x99}});
+    EXPECT_EQ(rdp.fillColor(), 0x99u);
+    state.flush();
+    EXPECT_FALSE(workload().framebufferPairs[0].drawColorArea.isNull());
+
+    // Matrix group fields go to their record fields.
+    const uint32_t fields = 1u << 0 | 1u << 2 | 2u << 22 | 3u << 15 | 1u << 19;
+    run({{ext(12), 0x1234}, {fields, 0}});
+    const DLR::TransformGroup &group = rsp.modelViewGroupStack[rsp.modelViewGroupStackSize - 1];
+    EXPECT_EQ(rsp.modelViewGroupStackSize, 2);
+    EXPECT_EQ(group.decompose, 1u);
+    EXPECT_EQ(group.texcoordMode, 2u);  // F22 stands before F15 in the record
+    EXPECT_EQ(group.tileMode, 3u);
+    EXPECT_EQ(group.editable, 1u);
+    run({{ext(13), 5}});
+    EXPECT_EQ(rsp.modelViewGroupStackSize, 1);
+
+    // A vertex load past the 256 entries is ignored.
+    const size_t positions = workload().posFloats.size();
+    run({{ext(20), 10u << 8 | 250}, {0, VertexAddress}});
+    EXPECT_EQ(workload().posFloats.size(), positions);
+}
+
+TEST_F(ExtendedCommandTest, RawListsDispatchByTheSixBitOpcode) {
+    constexpr uint32_t Raw = 0x60000;
+    list(Raw)
+        .cmd(0xC0000000 | ext(9), 25)                                     // upper opcode bits set
+        .cmd(ext(6), 0x800u << 12 | 0x800u).cmd(0x00040008, 0xFFFF0000)  // two units
+        .cmd(0x37000000, 0x42);                                          // set fill colour
+    raw(Raw, Raw + 32);
+    EXPECT_EQ(state.extended.refreshRate, 25u);
+    EXPECT_EQ(rdp.rectAlign.ulxOffset, 4);
+    EXPECT_EQ(rdp.rectAlign.ulyOffset, 8);
+    EXPECT_EQ(rdp.rectAlign.lrxOffset, -1);
+    EXPECT_EQ(rdp.fillColor(), 0x42u);
+    // A command whose units run past the list's end reads zeros, not past it.
+    list(Raw).cmd(ext(8), 0);
+    raw(Raw, Raw + 8);
+    EXPECT_EQ(rdp.scissorAlign.maxX, 0);
+}

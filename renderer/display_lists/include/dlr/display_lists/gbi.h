@@ -140,8 +140,6 @@ private:
     std::vector<GBISegmentHash> ownDataHashes;
     const std::vector<GBISegmentHash> *textHashes;
     const std::vector<GBISegmentHash> *dataHashes;
-
-    void fillExtendedTable();
 };
 
 }  // namespace DLR

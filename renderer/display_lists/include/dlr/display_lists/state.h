@@ -74,6 +74,8 @@ struct ExtendedState {
     uint8_t renderToRAM = 0xFF;     // 0xFF: the emulator configuration's choice
     bool vertexAccumulation = false;
     float workloadScalar = 1.0f;
+    // Pixels the picture is moved by.
+    float2 screenOffset = {0.0f, 0.0f};
     // RDRAM addresses with bit 31 set are taken minus 0x80000000.
     bool rdramExtended = false;
 };
