@@ -177,6 +177,17 @@ public:
         return loaded.ok;
     }
 
+    void PushClip(Vector2f at, Vector2f size) override {
+        clip_stack.push_back(scissor);
+        clip_to(at, size, current_transform);
+    }
+
+    void PopClip() override {
+        if (clip_stack.empty()) return;
+        apply_scissor(clip_stack.back());
+        clip_stack.pop_back();
+    }
+
     RenderInterfaceCompatibility& Target() override { return target; }
 
     void finish() {
@@ -239,6 +250,7 @@ private:
 
     RenderInterfaceCompatibility& target;
     Scissor scissor;
+    std::vector<Scissor> clip_stack;
     Matrix2D current_transform;
     float opacity = 1;
     std::vector<Vertex> vertices;

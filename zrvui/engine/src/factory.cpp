@@ -2,6 +2,7 @@
 
 #include "engine_state.h"
 #include "rml/element_document.h"
+#include "rml/element_form_control_input.h"
 #include "rml/element_image.h"
 #include "rml/element_svg.h"
 #include "rml/factory.h"
@@ -22,10 +23,12 @@ FactoryState& state() {
     static ElementInstancerGeneric<ElementText> text_instancer;
     static ElementInstancerGeneric<ElementImage> image_instancer;
     static ElementInstancerGeneric<ElementSvg> svg_instancer;
+    static ElementInstancerGeneric<ElementFormControlInput> input_instancer;
     static FactoryState* s = [] {
         auto* created = new FactoryState;
         created->instancers = {{"*", &element_instancer}, {"body", &document_instancer}, {"#text", &text_instancer},
-                                {"img", &image_instancer},     {"svg", &svg_instancer}};
+                                {"img", &image_instancer},     {"svg", &svg_instancer},
+                                {"input", &input_instancer}};
         return created;
     }();
     return *s;

@@ -350,6 +350,8 @@ fonts::FontChoice LayoutEngine::TextFont(const Element& element, float& letter_s
     return s.font;
 }
 
+float LayoutEngine::LineHeight(const Element& element) { return text_style(element).line_height; }
+
 namespace {
 
 // The intrinsic content size of a drawn element, fitted to a given width

@@ -23,6 +23,8 @@ public:
     static bool IsText(const Element& element);
     // The font text inside the element is set in, and its letter spacing.
     static fonts::FontChoice TextFont(const Element& element, float& letter_spacing);
+    // The height of one line of the element's text.
+    static float LineHeight(const Element& element);
 
 private:
     struct Edges {

@@ -22,6 +22,10 @@ public:
     // A texture by source name through the engine's cache: one load per
     // source until it is released. False when the load failed.
     virtual bool Texture(const String& source, TextureHandle& handle, Vector2i& dimensions) = 0;
+    // Clips what follows to a rectangle (its bounds under the element's
+    // transform), within the clipping already in place, until PopClip.
+    virtual void PushClip(Vector2f at, Vector2f size) = 0;
+    virtual void PopClip() = 0;
     virtual RenderInterfaceCompatibility& Target() = 0;
 };
 

@@ -1,0 +1,144 @@
+// The text input and select form controls.
+#include "render_fixture.h"
+
+using namespace Rml;
+using namespace Rml::Input;
+using zrvtest::RecordingListener;
+using zrvtest::RenderTest;
+
+namespace {
+
+class ClipboardSystem : public SystemInterface {
+public:
+    void SetClipboardText(const String& text) override { clipboard = text; }
+    void GetClipboardText(String& text) override { text = clipboard; }
+    String clipboard;
+};
+
+// Records the "value" of every change event.
+class ChangeListener : public EventListener {
+public:
+    void ProcessEvent(Event& event) override { values.push_back(event.GetParameter<String>("value", "?")); }
+    std::vector<String> values;
+};
+
+class ControlsTest : public RenderTest {
+protected:
+    void SetUp() override {
+        RenderTest::SetUp();
+        SetSystemInterface(&system);
+    }
+    ElementFormControlInput* input(const char* type = nullptr) {
+        Element* e = box(document, "display: block; width: 200px; font-size: 20px;", "input");
+        if (type) e->SetAttribute("type", type);
+        e->AddEventListener(EventId::Change, &changes);
+        auto* control = dynamic_cast<ElementFormControlInput*>(e);
+        EXPECT_NE(control, nullptr);
+        EXPECT_TRUE(e->Focus());
+        return control;
+    }
+    void key(KeyIdentifier k, int modifiers = 0) { context->ProcessKeyDown(k, modifiers); }
+    ClipboardSystem system;
+    ChangeListener changes;
+};
+
+}  // namespace
+
+TEST_F(ControlsTest, APasswordShowsMasksAndEveryEditSendsTheWholeText) {
+    ElementFormControlInput* field = input("password");
+    context->ProcessTextInput("a");
+    context->ProcessTextInput("b");
+    EXPECT_EQ(changes.values, (std::vector<String>{"a", "ab"}));
+    EXPECT_EQ(field->GetValue(), "ab");
+    EXPECT_EQ(field->GetDisplayedText(), "\xE2\x80\xA2\xE2\x80\xA2");
+    render();
+    size_t glyph_vertices = 0;
+    for (const auto& d : recorder.draws)
+        if (d.texture) glyph_vertices += d.vertices.size();
+    EXPECT_EQ(glyph_vertices, 8u) << "two mask glyphs, nothing of the text";
+
+    system.clipboard = "cd";
+    key(KI_V, KM_CTRL);
+    EXPECT_EQ(field->GetValue(), "abcd");
+    EXPECT_EQ(changes.values.back(), "abcd");
+    key(KI_A, KM_CTRL);
+    key(KI_C, KM_CTRL);
+    EXPECT_EQ(system.clipboard, "cd") << "a password stays off the clipboard";
+}
+
+TEST_F(ControlsTest, CaretSelectionAndClipboardEditing) {
+    ElementFormControlInput* field = input();
+    field->SetValue("hello");
+    EXPECT_TRUE(changes.values.empty()) << "setting the value is not an edit";
+    struct Step {
+        KeyIdentifier key;
+        int modifiers;
+        const char* value;
+        int caret;
+    };
+    const Step steps[] = {
+        {KI_LEFT, 0, "hello", 4},      {KI_LEFT, KM_SHIFT, "hello", 3}, {KI_BACK, 0, "helo", 3},
+        {KI_HOME, 0, "helo", 0},       {KI_DELETE, 0, "elo", 0},        {KI_END, KM_SHIFT, "elo", 3},
+        {KI_X, KM_CTRL, "", 0},        {KI_V, KM_CTRL, "elo", 3},       {KI_HOME, KM_SHIFT, "elo", 0},
+        {KI_C, KM_CTRL, "elo", 0},     {KI_RIGHT, 0, "elo", 3},         {KI_BACK, 0, "el", 2},
+    };
+    for (const Step& s : steps) {
+        key(s.key, s.modifiers);
+        EXPECT_EQ(field->GetValue(), s.value) << "key " << int(s.key);
+        EXPECT_EQ(field->GetCaret(), s.caret) << "key " << int(s.key);
+    }
+    EXPECT_EQ(system.clipboard, "elo");
+    EXPECT_EQ(changes.values, (std::vector<String>{"helo", "elo", "", "elo", "el"}));
+
+    // Typing replaces a selection; a pasted line break becomes a space.
+    key(KI_A, KM_CTRL);
+    context->ProcessTextInput("x");
+    system.clipboard = "1\r\n2";
+    key(KI_V, KM_CTRL);
+    EXPECT_EQ(field->GetValue(), "x1 2");
+    // Multi-byte characters are one step of the caret.
+    field->SetValue("a\xC3\xA9");
+    key(KI_BACK);
+    EXPECT_EQ(field->GetValue(), "a");
+}
+
+TEST_F(ControlsTest, TheKeysItUsesStopAtTheFieldAndOthersGoOn) {
+    input();
+    RecordingListener heard;
+    document->AddEventListener(EventId::Keydown, &heard);
+    document->AddEventListener(EventId::Textinput, &heard);
+    key(KI_BACK);
+    key(KI_LEFT);
+    context->ProcessTextInput("z");
+    EXPECT_TRUE(heard.heard.empty());
+    key(KI_UP);
+    key(KI_TAB);
+    EXPECT_TRUE(context->ProcessTextInput("\n")) << "Return's text is left to others";
+    EXPECT_EQ(heard.heard.size(), 3u);
+}
+
+TEST_F(ControlsTest, TheTypeIsAClassAndTheFieldIsOneLineHigh) {
+    Element* plain = box(document, "display: block;", "input");
+    EXPECT_TRUE(plain->IsClassSet("text"));
+    plain->SetAttribute("type", "checkbox");
+    EXPECT_FALSE(plain->IsClassSet("text"));
+    EXPECT_TRUE(plain->IsClassSet("checkbox"));
+    Element* password = box(document, "display: block;", "input");
+    password->SetAttribute("type", "password");
+    EXPECT_TRUE(password->IsClassSet("password"));
+    EXPECT_EQ(password->GetBox().GetSize().y, 20) << "the body's line height";
+    EXPECT_EQ(plain->GetBox().GetSize().y, 0) << "a checkbox has no text line";
+}
+
+TEST_F(ControlsTest, AFocusedFieldDrawsItsCaretAtTheEndOfTheText) {
+    Element* e = box(document, "position: absolute; left: 10px; top: 10px; width: 200px; color: #ff0000;", "input");
+    e->SetAttribute("value", "ab");
+    render();
+    auto before = recorder.rasterise(240, 40);
+    ASSERT_TRUE(e->Focus());
+    render();
+    auto after = recorder.rasterise(240, 40);
+    int caret_x = 10 + static_cast<int>(2 * mono_advance());
+    EXPECT_EQ(before.at(caret_x, 20)[3], 0);
+    EXPECT_EQ(after.at(caret_x, 20), (std::array<int, 4>{255, 0, 0, 255}));
+}
