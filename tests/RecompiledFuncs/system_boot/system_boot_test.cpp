@@ -6,97 +6,27 @@
 // the frame scheduler hand the headless renderer one display list per
 // retrace.
 #include <gtest/gtest.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdio>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
-#include <vector>
 
 #include "boot_game.h"
-
-extern char** environ;
+#include "child_program.h"
 
 namespace {
-namespace fs = std::filesystem;
 
-struct RunResult {
-    int status = -1;
-    std::string out, err;
-};
-
-std::string read_text(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
+using child_program::RunResult;
 
 class SystemBoot : public testing::Test {
 protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("zrv_syslayer_boot_" + std::to_string(getpid()));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_ / "bin");
-        exe_ = dir_ / "bin" / "game";
-        fs::copy_file(BOOT_GAME_PATH, exe_);
-        const std::vector<uint8_t> rom = boot_game::make_rom();
-        std::ofstream(dir_ / "boot.z64", std::ios::binary)
-            .write(reinterpret_cast<const char*>(rom.data()), std::streamsize(rom.size()));
-    }
-    void TearDown() override { fs::remove_all(dir_); }
+    RunResult run(std::vector<std::string> args) { return folder_.run(std::move(args)); }
+    std::string rom() const { return folder_.rom_path().string(); }
 
-    // The program with its arguments (no shell), without inherited switches.
-    RunResult run(std::vector<std::string> args) {
-        std::vector<std::string> env_strings;
-        for (char** e = environ; *e != nullptr; ++e) {
-            if (std::strncmp(*e, "ZRV_", 4) != 0) {
-                env_strings.emplace_back(*e);
-            }
-        }
-        std::vector<char*> envp;
-        for (std::string& s : env_strings) {
-            envp.push_back(s.data());
-        }
-        envp.push_back(nullptr);
-        args.insert(args.begin(), exe_.string());
-        std::vector<char*> argv;
-        for (std::string& s : args) {
-            argv.push_back(s.data());
-        }
-        argv.push_back(nullptr);
-        const fs::path out = dir_ / "out.txt", err = dir_ / "err.txt";
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        pid_t pid = 0;
-        RunResult r;
-        const int rc = posix_spawn(&pid, exe_.c_str(), &actions, nullptr, argv.data(), envp.data());
-        posix_spawn_file_actions_destroy(&actions);
-        if (rc != 0) {
-            ADD_FAILURE() << "posix_spawn: " << std::strerror(rc);
-            return r;
-        }
-        int status = 0;
-        waitpid(pid, &status, 0);
-        r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        r.out = read_text(out);
-        r.err = read_text(err);
-        return r;
-    }
-
-    fs::path dir_, exe_;
+    child_program::Folder folder_{"zrv_syslayer_boot", BOOT_GAME_PATH, boot_game::make_rom()};
 };
 
 TEST_F(SystemBoot, BootsHeadlessToOneDisplayListPerRetrace) {
-    ASSERT_EQ(run({"--import", (dir_ / "boot.z64").string(), "--headless"}).status, 0);
+    ASSERT_EQ(run({"--import", rom(), "--headless"}).status, 0);
     const RunResult r = run({"--headless", "--seconds", "3"});
     EXPECT_EQ(r.status, 0) << r.out << r.err;
     for (const char* line : {

@@ -1,0 +1,88 @@
+// The sound program: the host's real entry and runtime with the game's
+// system layer, audio start-up, audio manager, sample-fetch cache, sound
+// driver, synthesizer and audio microcode. Its main loop stands in for the
+// power-on screen (the bank load, then audio on) and for the game's frames
+// (an empty display list whenever a buffer is prepared); it starts sound
+// 0 at frame 30 and asks it to stop at frame 90, and reports every audio
+// frame's sample count and where in the sample stream each request fell.
+#include <cstdio>
+
+#include "host/hook_points.h"
+#include "host/overlay_table.h"
+#include "host/program.h"
+#include "recompiled/aspMain.h"
+#include "recompiled/funcs.h"
+#include "recompiled/function_table.h"
+#include "sound_game.h"
+#include "test_game_program.h"
+
+namespace {
+
+constexpr int32_t kFrames = int32_t(0x802AFD88), kFrameIndex = int32_t(0x800F7A9C);
+constexpr uint32_t kStartFrame = 30, kStopFrame = 90;
+
+// Reports the audio frames built since the last call; the samples built.
+struct AudioFrames {
+    int32_t next = 0;
+    uint64_t samples = 0;
+    void report(uint8_t* rdram) {
+        while (next != MEM_W(0, kFrameIndex)) {
+            const int32_t count = MEM_H(4, MEM_W(4 * next, kFrames));
+            std::printf("[sound] audio frame %d\n", count);
+            samples += uint64_t(count);
+            next = next == 2 ? 0 : next + 1;
+        }
+    }
+};
+
+}  // namespace
+
+ZRV_FUNC void func_80013EB8(uint8_t* rdram, zrv_context* ctx) {
+    func_80082D94(rdram, ctx);
+    MEM_W(0, S32(0x800CA6A0)) = 1;
+    std::printf("[sound] banks loaded: %d, %d sounds\n", MEM_W(0, S32(0x800F7AB8)), MEM_W(0, S32(0x802B25B8)));
+    std::fflush(stdout);
+    AudioFrames frames;
+    for (uint32_t frame = 1;; ++frame) {
+        for (;;) {
+            func_80081230(rdram, ctx);
+            if (ctx->r2 == 0) {
+                break;
+            }
+            game_yield(rdram);
+        }
+        ctx->r8 = MEM_W(0, S32(0x80169C54));
+        MEM_W(8, ctx->r8) = S32(0xDF000000);
+        MEM_W(12, ctx->r8) = 0;
+        MEM_W(0, S32(0x80169C54)) = ADD32(ctx->r8, 16);
+        func_800812D8(rdram, ctx);
+        frames.report(rdram);
+        if (frame == kStartFrame) {
+            ctx->r4 = 0;
+            func_8008AA30(rdram, ctx);
+            std::printf("[sound] start %d after %llu samples\n", S32(ctx->r2), (unsigned long long)frames.samples);
+        } else if (frame == kStopFrame) {
+            ctx->r4 = 0;
+            func_8008AC9C(rdram, ctx);
+            std::printf("[sound] stop after %llu samples\n", (unsigned long long)frames.samples);
+        }
+        std::fflush(stdout);
+    }
+}
+
+namespace {
+
+void register_sections() {
+    host::overlays::register_overlay_sections(recompiled::function_lists());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    host::GameRegistration g = test_game::registration(
+        sound_game::make_rom(),
+        {boot_game::kInternalName, "Sound Run", boot_game::kGameId, boot_game::kShortId, ""}, func_80001000,
+        register_sections);
+    g.audio_microcode = aspMain;
+    return host::program_main(argc, argv, g);
+}

@@ -1,0 +1,109 @@
+// The game's audio end to end on the real runtime: the sound program
+// (sound_run_main.cpp) loads its banks through the game's start-up, the
+// frame scheduler asks for an audio task every retrace, the synthesizer
+// builds the command lists, aspMain runs them on the task thread and the
+// audio dump receives the frames: of the computed sample counts at
+// 22050 Hz, silent until the sound starts, sounding within a few frames of
+// the start and silent again soon after the stop request.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "child_program.h"
+#include "sound_game.h"
+
+namespace {
+
+using child_program::RunResult;
+
+struct Wav {
+    uint32_t rate = 0, channels = 0, bits = 0;
+    std::vector<int16_t> samples;  // interleaved left, right
+};
+
+Wav read_wav(const std::string& bytes) {
+    Wav w;
+    auto u32 = [&](size_t at) {
+        return uint32_t(uint8_t(bytes[at])) | uint32_t(uint8_t(bytes[at + 1])) << 8 |
+               uint32_t(uint8_t(bytes[at + 2])) << 16 | uint32_t(uint8_t(bytes[at + 3])) << 24;
+    };
+    if (bytes.size() < 44 || bytes.compare(0, 4, "RIFF") != 0) return w;
+    w.channels = u32(22) & 0xFFFF;
+    w.rate = u32(24);
+    w.bits = u32(34) & 0xFFFF;
+    const uint32_t size = std::min<uint32_t>(u32(40), uint32_t(bytes.size() - 44));
+    for (uint32_t i = 0; i + 1 < size; i += 2) {
+        w.samples.push_back(int16_t(uint16_t(uint8_t(bytes[44 + i])) | uint16_t(uint8_t(bytes[45 + i])) << 8));
+    }
+    return w;
+}
+
+std::vector<uint32_t> frame_counts(const std::string& out) {
+    std::vector<uint32_t> counts;
+    for (size_t p = out.find("[sound] audio frame "); p != std::string::npos;
+         p = out.find("[sound] audio frame ", p + 1)) {
+        counts.push_back(uint32_t(std::strtoul(out.c_str() + p + 20, nullptr, 10)));
+    }
+    return counts;
+}
+
+uint64_t position(const std::string& out, const std::string& prefix) {
+    const size_t p = out.find(prefix);
+    EXPECT_NE(p, std::string::npos) << prefix << "\n" << out;
+    if (p == std::string::npos) return 0;
+    const size_t after = out.find(" after ", p);
+    return std::strtoull(out.c_str() + after + 7, nullptr, 10);
+}
+
+// The loudest sample frame of [from, to) (sample frames of two channels).
+int loudest(const Wav& w, uint64_t from, uint64_t to) {
+    int peak = 0;
+    for (uint64_t i = 2 * from; i < std::min<uint64_t>(2 * to, w.samples.size()); ++i) {
+        peak = std::max(peak, std::abs(int(w.samples[i])));
+    }
+    return peak;
+}
+
+class SoundRun : public testing::Test {
+protected:
+    child_program::Folder folder_{"zrv_sound_run", SOUND_RUN_PATH, sound_game::make_rom()};
+};
+
+TEST_F(SoundRun, AStartedSoundReachesTheDumpAndAStopSilencesIt) {
+    ASSERT_EQ(folder_.run({"--import", folder_.rom_path().string(), "--headless"}).status, 0);
+    const std::string dump = (folder_.dir() / "dump.wav").string();
+    const RunResult r = folder_.run({"--headless", "--seconds", "3"}, {"ZRV_AUDIO_DUMP=" + dump});
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find("[sound] banks loaded: 1, 1 sounds\n"), std::string::npos) << r.out << r.err;
+    EXPECT_NE(r.out.find("[sound] start 1 after "), std::string::npos) << r.out;
+    EXPECT_EQ(r.err.find("not translated"), std::string::npos) << r.err;
+
+    const std::vector<uint32_t> counts = frame_counts(r.out);
+    ASSERT_GE(counts.size(), 120u) << r.out;
+    for (uint32_t n : counts) {
+        EXPECT_TRUE(n >= 352 && n <= 554 && n % 16 == 0) << n;
+    }
+    const Wav w = read_wav(child_program::read_text(dump));
+    EXPECT_EQ(w.rate, 22050u);
+    EXPECT_EQ(w.channels, 2u);
+    EXPECT_EQ(w.bits, 16u);
+    // The dump holds whole frames in the order they were built.
+    std::vector<uint64_t> prefix = {0};
+    for (uint32_t n : counts) prefix.push_back(prefix.back() + n);
+    const uint64_t dumped = w.samples.size() / 2;
+    EXPECT_NE(std::find(prefix.begin(), prefix.end(), dumped), prefix.end()) << dumped << " sample frames";
+    ASSERT_GT(dumped, prefix[100]);
+
+    const uint64_t start = position(r.out, "[sound] start "), stop = position(r.out, "[sound] stop ");
+    ASSERT_LT(start, stop);
+    EXPECT_EQ(loudest(w, 0, start), 0) << "silent before the start";
+    EXPECT_GT(loudest(w, start, start + 4 * 554), 1000) << "sounding within a few frames";
+    EXPECT_GT(loudest(w, stop - 554, stop), 1000) << "still sounding at the stop";
+    EXPECT_EQ(loudest(w, stop + 8 * 554, dumped), 0) << "silent soon after the stop";
+}
+
+}  // namespace

@@ -1,0 +1,98 @@
+#pragma once
+// A test game program run as a child process in a temporary folder of its
+// own: the program copied in, its cartridge image written beside it, and
+// runs with arguments (no shell), without inherited ZRV_ switches but with
+// the ones a test gives, stdout and stderr kept.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace child_program {
+
+namespace fs = std::filesystem;
+
+struct RunResult {
+    int status = -1;
+    std::string out, err;
+};
+
+inline std::string read_text(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+class Folder {
+public:
+    Folder(const std::string& name, const char* program, const std::vector<uint8_t>& rom) {
+        dir_ = fs::temp_directory_path() / (name + "_" + std::to_string(getpid()));
+        fs::remove_all(dir_);
+        fs::create_directories(dir_ / "bin");
+        exe_ = dir_ / "bin" / "game";
+        fs::copy_file(program, exe_);
+        std::ofstream(rom_path(), std::ios::binary)
+            .write(reinterpret_cast<const char*>(rom.data()), std::streamsize(rom.size()));
+    }
+    ~Folder() { fs::remove_all(dir_); }
+
+    const fs::path& dir() const { return dir_; }
+    fs::path rom_path() const { return dir_ / "game.z64"; }
+
+    RunResult run(std::vector<std::string> args, const std::vector<std::string>& switches = {}) {
+        std::vector<std::string> env_strings;
+        for (char** e = environ; *e != nullptr; ++e) {
+            if (std::strncmp(*e, "ZRV_", 4) != 0) {
+                env_strings.emplace_back(*e);
+            }
+        }
+        env_strings.insert(env_strings.end(), switches.begin(), switches.end());
+        std::vector<char*> envp;
+        for (std::string& s : env_strings) {
+            envp.push_back(s.data());
+        }
+        envp.push_back(nullptr);
+        args.insert(args.begin(), exe_.string());
+        std::vector<char*> argv;
+        for (std::string& s : args) {
+            argv.push_back(s.data());
+        }
+        argv.push_back(nullptr);
+        const fs::path out = dir_ / "out.txt", err = dir_ / "err.txt";
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        pid_t pid = 0;
+        RunResult r;
+        const int rc = posix_spawn(&pid, exe_.c_str(), &actions, nullptr, argv.data(), envp.data());
+        posix_spawn_file_actions_destroy(&actions);
+        if (rc != 0) {
+            ADD_FAILURE() << "posix_spawn: " << std::strerror(rc);
+            return r;
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        r.out = read_text(out);
+        r.err = read_text(err);
+        return r;
+    }
+
+private:
+    fs::path dir_, exe_;
+};
+
+}  // namespace child_program
