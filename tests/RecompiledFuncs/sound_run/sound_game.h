@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "boot_game.h"
+#include "event_lengths.h"
 #include "synthetic_task.h"
 
 namespace sound_game {
@@ -37,24 +38,6 @@ inline constexpr uint32_t kCommon[17] = {
 inline constexpr uint32_t kReplays[15] = {0x8008B090, 0x8008ACE4, 0x8008B5A0, 0x8008B7E0, 0, 0, 0x8008BB78, 0x8008BE3C,
                                           0x8008C08C, 0x8008C35C, 0x8008CC64, 0x8008C860, 0x8008B0B4, 0x8008AD18,
                                           0x8008CC98};
-
-// Event lengths of the game's data (code included).
-inline uint8_t event_length(uint8_t code) {
-    switch (code) {
-        case 0x07: case 0x09: case 0x11: case 0x18: case 0x19: case 0x1A: case 0x1B: case 0x1E: case 0x1F:
-        case 0x20:
-            return 3;
-        case 0x13:
-            return 4;
-        case 0x14: case 0x15:
-            return 5;
-        case 0x08: case 0x0A: case 0x0B: case 0x0C: case 0x0D: case 0x0E: case 0x0F: case 0x10: case 0x12:
-        case 0x16: case 0x17:
-            return 2;
-        default:
-            return 1;
-    }
-}
 
 // A square wave of period 50 samples.
 inline int16_t sample(uint32_t i) {
@@ -94,7 +77,7 @@ inline std::vector<uint8_t> make_rom() {
         o.w(W::g(kClass1Table + 4 * i), kClass1[i]);
     }
     for (uint32_t i = 0; i < 17; ++i) o.w(W::g(0x800F7C7C + 4 * i), kCommon[i]);
-    for (uint32_t code = 0; code < 0x30; ++code) o.b(W::g(0x800F7BE0 + code), event_length(uint8_t(code)));
+    for (uint32_t code = 0; code < 0x30; ++code) o.b(W::g(0x800F7BE0 + code), seq::length_of(uint8_t(code)));
     for (uint32_t i = 0; i < 15; ++i) o.w(W::g(0x800F7B90 + 4 * i), kReplays[i]);
     o.w(W::g(0x800F97A0), kMagic);
     o.w(W::g(0x800F97A8), kMagic);

@@ -7,12 +7,10 @@
 // frame's sample count and where in the sample stream each request fell.
 #include <cstdio>
 
-#include "host/hook_points.h"
-#include "host/overlay_table.h"
+#include "empty_frames.h"
 #include "host/program.h"
 #include "recompiled/aspMain.h"
 #include "recompiled/funcs.h"
-#include "recompiled/function_table.h"
 #include "sound_game.h"
 #include "test_game_program.h"
 
@@ -44,18 +42,7 @@ ZRV_FUNC void func_80013EB8(uint8_t* rdram, zrv_context* ctx) {
     std::fflush(stdout);
     AudioFrames frames;
     for (uint32_t frame = 1;; ++frame) {
-        for (;;) {
-            func_80081230(rdram, ctx);
-            if (ctx->r2 == 0) {
-                break;
-            }
-            game_yield(rdram);
-        }
-        ctx->r8 = MEM_W(0, S32(0x80169C54));
-        MEM_W(8, ctx->r8) = S32(0xDF000000);
-        MEM_W(12, ctx->r8) = 0;
-        MEM_W(0, S32(0x80169C54)) = ADD32(ctx->r8, 16);
-        func_800812D8(rdram, ctx);
+        boot_game::submit_empty_frame(rdram, ctx);
         frames.report(rdram);
         if (frame == kStartFrame) {
             ctx->r4 = 0;
@@ -70,19 +57,11 @@ ZRV_FUNC void func_80013EB8(uint8_t* rdram, zrv_context* ctx) {
     }
 }
 
-namespace {
-
-void register_sections() {
-    host::overlays::register_overlay_sections(recompiled::function_lists());
-}
-
-}  // namespace
-
 int main(int argc, char** argv) {
     host::GameRegistration g = test_game::registration(
         sound_game::make_rom(),
         {boot_game::kInternalName, "Sound Run", boot_game::kGameId, boot_game::kShortId, ""}, func_80001000,
-        register_sections);
+        boot_game::register_function_table);
     g.audio_microcode = aspMain;
     return host::program_main(argc, argv, g);
 }

@@ -8,13 +8,10 @@
 #include <cstdio>
 
 #include "boot_game.h"
+#include "empty_frames.h"
 #include "test_game_program.h"
-#include "host/hook_points.h"
-#include "host/overlay_table.h"
 #include "host/program.h"
 #include "recompiled/funcs.h"
-#include "recompiled/function_table.h"
-#include "zrv/overlays.h"
 
 namespace {
 
@@ -78,19 +75,7 @@ ZRV_FUNC void func_80013EB8(uint8_t* rdram, zrv_context* ctx) {
     int32_t reads_left = 60;
     uint32_t reads = 0;
     for (uint32_t frame = 1;; ++frame) {
-        for (;;) {
-            func_80081230(rdram, ctx);
-            if (ctx->r2 == 0) {
-                break;
-            }
-            game_yield(rdram);
-        }
-        // The first command is the scheduler's; then the end of the list.
-        ctx->r8 = MEM_W(0, S32(0x80169C54));
-        MEM_W(8, ctx->r8) = S32(0xDF000000);
-        MEM_W(12, ctx->r8) = 0;
-        MEM_W(0, S32(0x80169C54)) = ADD32(ctx->r8, 16);
-        func_800812D8(rdram, ctx);
+        boot_game::submit_empty_frame(rdram, ctx);
         // Each timer-paced read counts down the reads before the next query.
         if (MEM_W(0, S32(0x802AED28)) != reads_left) {
             reads_left = MEM_W(0, S32(0x802AED28));
@@ -104,20 +89,10 @@ ZRV_FUNC void func_80013EB8(uint8_t* rdram, zrv_context* ctx) {
     }
 }
 
-namespace {
-
-// What the runtime reaches by address: the game's whole function table
-// (the threads' entries, the synthesizer's nodes and clients).
-void register_sections() {
-    host::overlays::register_overlay_sections(recompiled::function_lists());
-}
-
-}  // namespace
-
 int main(int argc, char** argv) {
     host::GameRegistration g = test_game::registration(
         boot_game::make_rom(),
         {boot_game::kInternalName, "System Layer Boot", boot_game::kGameId, boot_game::kShortId, ""}, func_80001000,
-        register_sections);
+        boot_game::register_function_table);
     return host::program_main(argc, argv, g);
 }
