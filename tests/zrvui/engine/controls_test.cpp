@@ -142,3 +142,112 @@ TEST_F(ControlsTest, AFocusedFieldDrawsItsCaretAtTheEndOfTheText) {
     EXPECT_EQ(before.at(caret_x, 20)[3], 0);
     EXPECT_EQ(after.at(caret_x, 20), (std::array<int, 4>{255, 0, 0, 255}));
 }
+
+namespace {
+
+class SelectTest : public ControlsTest {
+protected:
+    void SetUp() override {
+        ControlsTest::SetUp();
+        add_rules("select { display: block; position: absolute; left: 10px; top: 10px; width: 200px; height: 30px; }"
+                  " option { display: block; height: 20px; }");
+        document->SetInnerRML("<select id='s'><option value='a'>Alpha</option><option value='b'>Beta</option>"
+                              "</select><div id='outside' style='position: absolute; left: 500px; top: 500px;"
+                              " width: 50px; height: 50px;'></div>");
+        select = dynamic_cast<ElementFormControlSelect*>(document->GetElementById("s"));
+        ASSERT_NE(select, nullptr);
+        select->AddEventListener(EventId::Change, &changes);
+    }
+    Element* child(const char* tag) {
+        for (int i = 0; i < select->GetNumChildren(true); ++i)
+            if (select->GetChild(i)->GetTagName() == tag) return select->GetChild(i);
+        return nullptr;
+    }
+    void click(int x, int y) {
+        move(x, y);
+        context->ProcessMouseButtonDown(0, 0);
+        context->ProcessMouseButtonUp(0, 0);
+    }
+    bool checked() { return child("selectvalue")->IsPseudoClassSet("checked"); }
+    ElementFormControlSelect* select = nullptr;
+};
+
+}  // namespace
+
+TEST_F(SelectTest, ItsOwnChildrenAreReachableByIndexAndHoldTheOptions) {
+    EXPECT_EQ(select->GetNumChildren(), 0) << "the options moved into the list";
+    ASSERT_NE(child("selectvalue"), nullptr);
+    ASSERT_NE(child("selectarrow"), nullptr);
+    ASSERT_NE(child("selectbox"), nullptr);
+    EXPECT_EQ(child("selectbox")->GetNumChildren(), 2);
+    EXPECT_EQ(select->GetNumOptions(), 2);
+    EXPECT_FALSE(child("selectbox")->IsVisible()) << "the list is hidden while closed";
+}
+
+TEST_F(SelectTest, AClickOpensAndAnOptionsClickChoosesIt) {
+    click(50, 20);
+    EXPECT_TRUE(select->IsOpen());
+    EXPECT_TRUE(checked());
+    EXPECT_TRUE(child("selectbox")->IsVisible());
+    // The list sits below the field: Alpha at 40-60, Beta at 60-80.
+    click(50, 70);
+    EXPECT_FALSE(select->IsOpen());
+    EXPECT_FALSE(checked());
+    EXPECT_EQ(changes.values, std::vector<String>{"b"});
+    EXPECT_EQ(select->GetValue(), "b");
+    EXPECT_EQ(select->GetSelection(), 1);
+    EXPECT_EQ(static_cast<ElementSelectValue*>(child("selectvalue"))->GetText(), "Beta");
+    // Choosing the chosen option again sends nothing.
+    click(50, 20);
+    click(50, 70);
+    EXPECT_EQ(changes.values.size(), 1u);
+}
+
+TEST_F(SelectTest, KeysOpenChooseAndCloseAndEscapeChangesNothing) {
+    ASSERT_TRUE(select->Focus());
+    key(KI_RETURN);
+    EXPECT_TRUE(checked());
+    key(KI_ESCAPE);
+    EXPECT_FALSE(checked());
+    EXPECT_TRUE(changes.values.empty());
+
+    RecordingListener heard;
+    document->AddEventListener(EventId::Keydown, &heard);
+    key(KI_RETURN);
+    key(KI_DOWN);
+    key(KI_DOWN);
+    key(KI_RETURN);
+    EXPECT_FALSE(select->IsOpen());
+    EXPECT_EQ(changes.values, std::vector<String>{"b"});
+    EXPECT_TRUE(heard.heard.empty()) << "the keys it used stopped at the select";
+    key(KI_DOWN);
+    EXPECT_EQ(heard.heard.size(), 1u) << "a closed select leaves the arrows to navigation";
+}
+
+TEST_F(SelectTest, APressOutsideClosesWithoutAChange) {
+    click(50, 20);
+    ASSERT_TRUE(select->IsOpen());
+    click(520, 520);
+    EXPECT_FALSE(select->IsOpen());
+    EXPECT_TRUE(changes.values.empty());
+}
+
+TEST_F(SelectTest, SettingTheValueSelectsTheOptionSilently) {
+    select->SetValue("b");
+    EXPECT_EQ(select->GetSelection(), 1);
+    EXPECT_EQ(select->GetValue(), "b");
+    select->SetAttribute("value", "a");
+    EXPECT_EQ(select->GetSelection(), 0);
+    select->SetValue("zz");
+    EXPECT_EQ(select->GetSelection(), -1);
+    EXPECT_TRUE(changes.values.empty());
+
+    // The field shows the chosen option's text, one glyph a character.
+    select->SetValue("b");
+    render();
+    size_t glyph_vertices = 0;
+    for (const auto& d : recorder.draws)
+        if (d.texture) glyph_vertices += d.vertices.size();
+    EXPECT_EQ(glyph_vertices, 16u) << "Beta";
+    EXPECT_FLOAT_EQ(child("selectvalue")->GetBox().GetSize().x, 4 * mono_advance());
+}

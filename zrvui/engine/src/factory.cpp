@@ -3,6 +3,7 @@
 #include "engine_state.h"
 #include "rml/element_document.h"
 #include "rml/element_form_control_input.h"
+#include "rml/element_form_control_select.h"
 #include "rml/element_image.h"
 #include "rml/element_svg.h"
 #include "rml/factory.h"
@@ -24,11 +25,12 @@ FactoryState& state() {
     static ElementInstancerGeneric<ElementImage> image_instancer;
     static ElementInstancerGeneric<ElementSvg> svg_instancer;
     static ElementInstancerGeneric<ElementFormControlInput> input_instancer;
+    static ElementInstancerGeneric<ElementFormControlSelect> select_instancer;
     static FactoryState* s = [] {
         auto* created = new FactoryState;
         created->instancers = {{"*", &element_instancer}, {"body", &document_instancer}, {"#text", &text_instancer},
                                 {"img", &image_instancer},     {"svg", &svg_instancer},
-                                {"input", &input_instancer}};
+                                {"input", &input_instancer},   {"select", &select_instancer}};
         return created;
     }();
     return *s;

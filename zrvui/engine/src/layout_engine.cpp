@@ -46,6 +46,12 @@ bool is_inline_level(const Element& e) {
     }
 }
 
+// Scroll bars are placed apart from the flow; the engine's other own
+// children (those of form controls) are laid out like document children.
+bool is_scrollbar(const Element& e) {
+    return e.IsNonDomElement() && (e.GetTagName() == "scrollbarvertical" || e.GetTagName() == "scrollbarhorizontal");
+}
+
 float line_height_of(const Element& e, float font_size) {
     const Property* p = e.GetProperty(PropertyId::LineHeight);
     if (!p) return font_size * 1.2f;
@@ -579,8 +585,9 @@ float LayoutEngine::layout_flow(Element& e, float content_width, float content_h
         return lines.placed.size() != placed_count || y != line_start;
     };
 
-    for (int i = 0; i < e.GetNumChildren(); ++i) {
+    for (int i = 0; i < e.GetNumChildren(true); ++i) {
         Element& child = *e.GetChild(i);
+        if (is_scrollbar(child)) continue;
         if (display_of(child) == Style::Display::None) {
             hide_subtree(child);
             continue;
@@ -739,8 +746,9 @@ float LayoutEngine::layout_flex(Element& e, float content_width, float content_h
         text.layout.baseline = lines.last_baseline;
         return Vector2f{w, h};
     };
-    for (int i = 0; i < e.GetNumChildren(); ++i) {
+    for (int i = 0; i < e.GetNumChildren(true); ++i) {
         Element& child = *e.GetChild(i);
+        if (is_scrollbar(child)) continue;
         if (display_of(child) == Style::Display::None) {
             hide_subtree(child);
             continue;
@@ -911,8 +919,9 @@ float LayoutEngine::max_content_width(Element& e, float cb_width, float cb_heigh
     float widest = 0;
     const Box& box = e.layout.box;
     float left = box.edges[1][L] + box.edges[2][L];
-    for (int i = 0; i < e.GetNumChildren(); ++i) {
+    for (int i = 0; i < e.GetNumChildren(true); ++i) {
         Element& child = *e.GetChild(i);
+        if (is_scrollbar(child)) continue;
         if (display_of(child) == Style::Display::None || is_absolute(child)) continue;
         float right;
         if (IsText(child)) {

@@ -6,6 +6,7 @@
 #include "rml/element.h"
 #include "rml/element_document.h"
 #include "rml/element_form_control_input.h"
+#include "rml/element_form_control_select.h"
 #include "rml/element_image.h"
 #include "rml/element_svg.h"
 #include "rml/event.h"
