@@ -39,17 +39,21 @@ class Painter : public DrawContext {
 public:
     explicit Painter(RenderInterfaceCompatibility& target) : target(target) {}
 
-    void paint(Element& e, float parent_opacity, const Matrix2D& parent_transform) {
+    // Paints a laid-out element; parent_content is the corner of the
+    // parent's border box with its scrolling applied (as children see it).
+    void paint(Element& e, float parent_opacity, const Matrix2D& parent_transform, Vector2f parent_corner,
+               Vector2f parent_scroll) {
         if (!e.IsVisible()) return;
+        Vector2f corner{parent_corner.x + e.layout.origin.x, parent_corner.y + e.layout.origin.y};
+        if (!e.IsNonDomElement()) corner = {corner.x - parent_scroll.x, corner.y - parent_scroll.y};
         if (LayoutEngine::IsText(e)) {
             opacity = parent_opacity;
-            paint_text(static_cast<ElementText&>(e));
+            paint_text(static_cast<ElementText&>(e), corner);
             return;
         }
         const Property* o = e.GetProperty(PropertyId::Opacity);
         float own_opacity = parent_opacity * (o ? std::clamp(o->Get<float>(), 0.0f, 1.0f) : 1.0f);
-        const Box& box = e.GetBox();
-        Vector2f corner = e.GetAbsoluteOffset(BoxArea::Border);
+        const Box& box = e.layout.box;
         // The element's transform turns about its own box, which sits at
         // its absolute corner in the untransformed plane.
         Matrix2D local = e.GetLocalTransform();
@@ -86,14 +90,17 @@ public:
 
         Scissor saved = scissor;
         bool clips = LayoutEngine::IsScrollContainer(e);
-        if (clips) clip_to(e.GetAbsoluteOffset(BoxArea::Padding), box.GetSize(BoxArea::Padding), transform);
+        if (clips) {
+            Vector2f padding = box.GetPosition(BoxArea::Padding);
+            clip_to({corner.x + padding.x, corner.y + padding.y}, box.GetSize(BoxArea::Padding), transform);
+        }
         // Boxes in flow first, then positioned ones: later ones paint above.
         int count = e.GetNumChildren(true);
         for (int pass = 0; pass < 2; ++pass)
             for (int i = 0; i < count; ++i) {
                 Element& child = *e.GetChild(i);
                 int position = child.GetPropertyKeyword(PropertyId::Position);
-                if ((position > 0) == (pass == 1)) paint(child, own_opacity, transform);
+                if ((position > 0) == (pass == 1)) paint(child, own_opacity, transform, corner, e.layout.scroll);
             }
         if (clips) apply_scissor(saved);
         apply_transform(parent_transform);
@@ -142,8 +149,11 @@ public:
 
     void Text(const Element& style, const String& text, Vector2f pen, Colourb colour) override {
         if (colour.alpha == 0 || text.empty()) return;
-        float spacing = 0;
-        fonts::FontChoice font = LayoutEngine::TextFont(style, spacing);
+        // Fragments of one text come in a row: their style is looked up once.
+        if (&style != font_style) {
+            font_style = &style;
+            font = LayoutEngine::TextFont(style, spacing);
+        }
         // One batch per atlas page; glyphs sit on whole pixels.
         std::map<int, std::pair<std::vector<Vertex>, std::vector<int>>> batches;
         Vector2f origin{std::round(pen.x), std::round(pen.y)};
@@ -196,11 +206,10 @@ public:
     }
 
 private:
-    void paint_text(ElementText& text) {
+    void paint_text(ElementText& text, Vector2f corner) {
         Element* parent = text.GetParentNode();
         if (!parent) return;
         Colourb colour = Fade(property_colour(*parent, PropertyId::Color));
-        Vector2f corner = text.GetAbsoluteOffset(BoxArea::Border);
         for (const TextFragment& f : text.GetTextFragments())
             Text(*parent, f.text, {corner.x + f.position.x, corner.y + f.position.y + f.baseline}, colour);
     }
@@ -249,6 +258,9 @@ private:
     }
 
     RenderInterfaceCompatibility& target;
+    const Element* font_style = nullptr;  // whose font and spacing these are
+    fonts::FontChoice font;
+    float spacing = 0;
     Scissor scissor;
     std::vector<Scissor> clip_stack;
     Matrix2D current_transform;
@@ -263,7 +275,11 @@ bool Context::Render() {
     RenderInterface* render_interface = GetRenderInterface();
     if (!render_interface) return true;
     Painter painter(render_interface->Target());
-    for (int i = 0; i < GetNumDocuments(); ++i) painter.paint(*GetDocument(i), 1.0f, {});
+    for (int i = 0; i < GetNumDocuments(); ++i) {
+        ElementDocument* document = GetDocument(i);
+        document->UpdateDocument();
+        painter.paint(*document, 1.0f, {}, {}, {});
+    }
     if (Element* hovered = debugger_detail::overlay_element(this)) painter.paint_overlay(*hovered);
     painter.finish();
     return true;

@@ -6,12 +6,14 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_TRUETYPE_TABLES_H
+#include FT_MULTIPLE_MASTERS_H
 #include <hb-ot.h>
 #include <hb.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <mutex>
 
@@ -58,6 +60,7 @@ struct FontState {
     FT_Library library = nullptr;
     std::vector<std::unique_ptr<FaceRecord>> faces;
     std::unordered_map<String, float> widths;
+    std::unordered_map<String, std::vector<ShapedGlyph>> shaped;  // drawn runs, by the same key
     std::atomic<uint64_t> generation{0};
 };
 
@@ -200,6 +203,15 @@ std::vector<byte> scale_rgba(const std::vector<byte>& src, int sw, int sh, int d
     return out;
 }
 
+// The cache key of a run: face, size and spacing as raw bytes, then the text.
+String run_key(const FontChoice& font, float letter_spacing, const String& text) {
+    String key(sizeof font.face + 2 * sizeof(float), '\0');
+    std::memcpy(key.data(), &font.face, sizeof font.face);
+    std::memcpy(key.data() + sizeof font.face, &font.size_px, sizeof(float));
+    std::memcpy(key.data() + sizeof font.face + sizeof(float), &letter_spacing, sizeof(float));
+    return key + text;
+}
+
 }  // namespace
 
 FontChoice choose(const String& family, Style::FontStyle style, int weight, float size_px) {
@@ -227,8 +239,7 @@ float measure(const FontChoice& font, const String& text, float letter_spacing) 
     if (!font.face || text.empty()) return 0;
     FontState& s = state();
     std::lock_guard lock(s.mutex);
-    String key = std::to_string(reinterpret_cast<uintptr_t>(font.face)) + '/' + std::to_string(font.size_px) + '/' +
-                 std::to_string(letter_spacing) + '/' + text;
+    String key = run_key(font, letter_spacing, text);
     if (auto it = s.widths.find(key); it != s.widths.end()) return it->second;
 
     std::vector<char32_t> cps = decode(text);
@@ -247,6 +258,8 @@ std::vector<ShapedGlyph> shape(const FontChoice& font, const String& text, float
     if (!font.face || text.empty()) return out;
     FontState& s = state();
     std::lock_guard lock(s.mutex);
+    String key = run_key(font, letter_spacing, text);
+    if (auto it = s.shaped.find(key); it != s.shaped.end()) return it->second;
     std::vector<char32_t> cps = decode(text);
     float pen = 0;
     for_each_run(s, font.face, cps, [&](FaceRecord* face, size_t begin, size_t end) {
@@ -263,6 +276,8 @@ std::vector<ShapedGlyph> shape(const FontChoice& font, const String& text, float
         }
         hb_buffer_destroy(buffer);
     });
+    if (s.shaped.size() > 20000) s.shaped.clear();
+    s.shaped.emplace(std::move(key), out);
     return out;
 }
 
@@ -271,6 +286,21 @@ bool render_glyph(FaceRecord* face, uint32_t index, float size_px, GlyphImage& o
     FontState& s = state();
     std::lock_guard lock(s.mutex);
     FT_Face ft = face->ft;
+    // A variable face renders at the weight it was loaded for, as it shapes.
+    if (face->variable) {
+        FT_MM_Var* axes = nullptr;
+        if (FT_Get_MM_Var(ft, &axes) == 0) {
+            std::vector<FT_Fixed> coordinates(axes->num_axis);
+            for (FT_UInt i = 0; i < axes->num_axis; ++i) {
+                const FT_Var_Axis& axis = axes->axis[i];
+                coordinates[i] = axis.tag == FT_MAKE_TAG('w', 'g', 'h', 't')
+                                     ? std::clamp<FT_Fixed>(FT_Fixed(face->weight) * 65536, axis.minimum, axis.maximum)
+                                     : axis.def;
+            }
+            FT_Set_Var_Design_Coordinates(ft, axes->num_axis, coordinates.data());
+            FT_Done_MM_Var(s.library, axes);
+        }
+    }
     float scale = 1;
     FT_Int32 flags = FT_LOAD_DEFAULT;
     if (FT_HAS_COLOR(ft)) flags |= FT_LOAD_COLOR;
@@ -334,6 +364,7 @@ void release_all() {
     }
     s.faces.clear();
     s.widths.clear();
+    s.shaped.clear();
     ++s.generation;
 }
 
@@ -375,6 +406,7 @@ bool LoadFontFace(const String& file_path, bool fallback_face, Style::FontWeight
     face->weight = weight == Style::FontWeight::Auto ? own_weight : static_cast<int>(weight);
     s.faces.push_back(std::move(face));
     s.widths.clear();
+    s.shaped.clear();
     ++s.generation;
     return true;
 }
