@@ -107,3 +107,49 @@ TEST_F(SoundRun, AStartedSoundReachesTheDumpAndAStopSilencesIt) {
 }
 
 }  // namespace
+
+namespace {
+
+class SoundRunSdl : public testing::Test {
+protected:
+    child_program::Folder folder_{"zrv_sound_run_sdl", SOUND_RUN_SDL_PATH, sound_game::make_rom()};
+};
+
+// The same run on SDL's dummy audio device in place of the dump, for five
+// seconds and more (the race trace reports every 300 buffers): it compares
+// every buffer sent with its copy when the next one comes, and counts the
+// buffers queued while their task had not run and those sent past the wait
+// limit.
+TEST_F(SoundRunSdl, HeldBuffersWaitForTheirTaskAndNoneChangesAfterItsCopy) {
+    ASSERT_EQ(folder_.run({"--import", folder_.rom_path().string(), "--headless"}).status, 0);
+    const RunResult r = folder_.run({"--headless", "--seconds", "6"},
+                                    {"SDL_AUDIODRIVER=dummy", "ZRV_TRACE_AUDIO=1", "ZRV_TRACE_AUDIO_RACE=1"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("[audio] output frequency 22050 Hz\n"), std::string::npos);
+    EXPECT_EQ(r.err.find("[audio] SDL"), std::string::npos) << r.err;
+    const size_t race = r.out.find("[audio-race] ");
+    ASSERT_NE(race, std::string::npos) << r.err;
+    unsigned changed = 1, compared = 0, held = 0, late = 1;
+    ASSERT_EQ(std::sscanf(r.out.c_str() + race,
+                          "[audio-race] %u of %u buffers changed after we copied them; %u held for their task, %u "
+                          "sent late",
+                          &changed, &compared, &held, &late),
+              4);
+    EXPECT_EQ(compared, 300u);
+    EXPECT_EQ(changed, 0u);
+    EXPECT_EQ(late, 0u);
+    // A frame's buffer is queued at the next retrace, mostly before the
+    // scheduler has started that frame's task: those waited for it.
+    EXPECT_GT(held, 0u);
+    // Once a second: at most the buffer just queued waits; none stays held.
+    unsigned lines = 0;
+    for (size_t p = r.out.find("[audio] queued "); p != std::string::npos; p = r.out.find("[audio] queued ", p + 1)) {
+        unsigned frames = 0, waiting = 1;
+        ASSERT_EQ(std::sscanf(r.out.c_str() + p, "[audio] queued %u frames, %u buffers held", &frames, &waiting), 2);
+        EXPECT_LE(waiting, 1u);
+        ++lines;
+    }
+    EXPECT_GE(lines, 4u);
+}
+
+}  // namespace
