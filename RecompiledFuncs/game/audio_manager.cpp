@@ -72,7 +72,6 @@ int32_t take_cleared(uint8_t* rdram, zrv_context* ctx, int32_t heap, int32_t siz
 using StartFrame = StackFrame<0x48, 0>;  // SynthStartConfig at sp + 0x18
 using SizesFrame = StackFrame<0x20, 0>;
 using AudioFrameFrame = StackFrame<0x20, 0>;  // command count at sp + 0x18
-using CallFrame = StackFrame<0x18, 0>;
 
 }  // namespace
 
@@ -235,7 +234,6 @@ ZRV_FUNC void func_80088F04(uint8_t* rdram, zrv_context* ctx) {
         ctx->r2 = 0;
         return;
     }
-    CallFrame::enter(rdram, ctx);
     const int32_t index = MEM_W(0, kFrameIndex);
     const int32_t f = MEM_W(4 * index, kFrames);
     ctx->r4 = f;
@@ -245,7 +243,6 @@ ZRV_FUNC void func_80088F04(uint8_t* rdram, zrv_context* ctx) {
     if (ctx->r2 != 0) {
         MEM_W(0, kListIndex) = MEM_W(0, kListIndex) == 0 ? 1 : 0;
     }
-    CallFrame::leave(rdram, ctx);
 }
 
 // One audio frame into the AudioFrame at a0: the cache aged, the previous
@@ -318,18 +315,15 @@ ZRV_FUNC void func_800894A4(uint8_t* rdram, zrv_context* ctx) {
 
 // Audio shut-down: the driver system stopped, then the synthesizer closed.
 ZRV_FUNC void func_800894B0(uint8_t* rdram, zrv_context* ctx) {
-    CallFrame::enter(rdram, ctx);
     ctx->r4 = 1;
     func_800899E8(rdram, ctx);
     ctx->r4 = kSynthRecord;
     func_80096594(rdram, ctx);
-    CallFrame::leave(rdram, ctx);
 }
 
 // Registers the sound driver's client (timer 0x80089534) with the
 // synthesizer.
 ZRV_FUNC void func_800894E0(uint8_t* rdram, zrv_context* ctx) {
-    CallFrame::enter(rdram, ctx);
     MEM_W(0x00, kClientRecord) = 0;
     MEM_W(0x04, kClientRecord) = MEM_W(0, kClientData);
     MEM_W(0x08, kClientRecord) = kClientTimer;
@@ -338,15 +332,12 @@ ZRV_FUNC void func_800894E0(uint8_t* rdram, zrv_context* ctx) {
     ctx->r4 = MEM_W(0, kSynthDriver);
     ctx->r5 = kClientRecord;
     func_80096D90(rdram, ctx);
-    CallFrame::leave(rdram, ctx);
 }
 
 // The client's timer: one driver tick; v0 = 8333 microseconds to the next.
 ZRV_FUNC void func_80089534(uint8_t* rdram, zrv_context* ctx) {
-    CallFrame::enter(rdram, ctx);
     func_8008F4D8(rdram, ctx);
     ctx->r2 = 8333;
-    CallFrame::leave(rdram, ctx);
 }
 
 // Sets the tuning values whose mask bits (request word 0) are set.

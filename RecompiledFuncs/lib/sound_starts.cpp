@@ -70,12 +70,10 @@ int32_t prepared_slot(uint8_t* rdram, zrv_context* ctx, int32_t handle) {
 ZRV_FUNC void func_8008A74C(uint8_t* rdram, zrv_context* ctx) {
     const int32_t entry = S32(ctx->r4), number = S32(ctx->r5), user = S32(ctx->r6), prepare = S32(ctx->r7);
     const int32_t params = MEM_W(0x10, ctx->r29);
-    enter_frame(rdram, ctx, 0x18);
     int32_t handle = 0;
     // A track count of 0 or less would never end the channel walk.
     if (!valid_sound(rdram, ctx, number) || MEM_H(SoundEntry::kTracks, entry) <= 0) {
         ctx->r2 = 0;
-        leave_frame(rdram, ctx, 0x18);
         return;
     }
     lock(rdram, ctx);
@@ -134,7 +132,6 @@ ZRV_FUNC void func_8008A74C(uint8_t* rdram, zrv_context* ctx) {
     }
     unlock(rdram, ctx);
     ctx->r2 = handle;
-    leave_frame(rdram, ctx, 0x18);
 }
 
 // Sets channel a0 up from track a1's header, with the fields of the
