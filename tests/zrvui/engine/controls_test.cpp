@@ -251,3 +251,29 @@ TEST_F(SelectTest, SettingTheValueSelectsTheOptionSilently) {
     EXPECT_EQ(glyph_vertices, 16u) << "Beta";
     EXPECT_FLOAT_EQ(child("selectvalue")->GetBox().GetSize().x, 4 * mono_advance());
 }
+
+TEST_F(SelectTest, AnOpenListIsAboveLaterBoxesAndOutsideClips) {
+    // The select inside a clipping box that ends at its bottom edge, and a
+    // later box where the list opens.
+    document->SetInnerRML("<div id='clip' style='position: absolute; left: 0; top: 0; width: 220px; height: 40px;"
+                          " overflow: hidden;'><select id='t'><option value='a'>Alpha</option>"
+                          "<option value='b'>Beta</option></select></div>"
+                          "<div id='cover' style='position: absolute; left: 0; top: 35px; width: 300px; height: 100px;"
+                          " background-color: #ff0000;'></div>");
+    select = dynamic_cast<ElementFormControlSelect*>(document->GetElementById("t"));
+    ASSERT_NE(select, nullptr);
+    select->AddEventListener(EventId::Change, &changes);
+    for (int i = 0; i < select->GetNumOptions(); ++i) select->GetOption(i)->SetProperty("background-color", "#0000ff");
+    click(50, 20);
+    ASSERT_TRUE(select->IsOpen());
+    EXPECT_EQ(at(50, 70), select->GetOption(1));
+    EXPECT_EQ(at(250, 70), document->GetElementById("cover"));
+    render();
+    auto image = recorder.rasterise(300, 140);
+    EXPECT_EQ(image.at(190, 70), (std::array<int, 4>{0, 0, 255, 255})) << "the list over the later box, unclipped";
+    EXPECT_EQ(image.at(250, 70), (std::array<int, 4>{255, 0, 0, 255}));
+    click(50, 70);
+    EXPECT_EQ(changes.values, std::vector<String>{"b"});
+    render();
+    EXPECT_EQ(recorder.rasterise(300, 140).at(190, 70), (std::array<int, 4>{255, 0, 0, 255})) << "closed";
+}

@@ -4,6 +4,7 @@
 
 #include "layout_engine.h"
 #include "rml/core.h"
+#include "top_layer.h"
 
 namespace Rml {
 
@@ -61,6 +62,16 @@ Element* scroll_owner(Element* part) {
 }  // namespace
 
 Element* Context::GetElementAtPoint(Vector2f point) const {
+    // Raised boxes are above everything; the latest raised is the topmost.
+    std::vector<Element*> raised = top_layer::elements(this);
+    for (auto it = raised.rbegin(); it != raised.rend(); ++it) {
+        Element* parent = (*it)->GetParentNode();
+        if (!parent || !(*it)->IsVisibleInTree()) continue;
+        Vector2f corner = parent->GetAbsoluteOffset(BoxArea::Border);
+        Vector2f local{point.x - corner.x, point.y - corner.y};
+        if (!(*it)->IsNonDomElement()) local = {local.x + parent->layout.scroll.x, local.y + parent->layout.scroll.y};
+        if (Element* found = hit(**it, local)) return found;
+    }
     for (int i = GetNumDocuments() - 1; i >= 0; --i) {
         ElementDocument* document = GetDocument(i);
         document->UpdateDocument();

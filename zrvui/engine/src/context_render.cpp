@@ -12,6 +12,7 @@
 #include "rml/core.h"
 #include "rml/drawable.h"
 #include "texture_cache.h"
+#include "top_layer.h"
 
 namespace Rml {
 
@@ -44,6 +45,10 @@ public:
     void paint(Element& e, float parent_opacity, const Matrix2D& parent_transform, Vector2f parent_corner,
                Vector2f parent_scroll) {
         if (!e.IsVisible()) return;
+        if (!painting_top_layer && top_layer::contains(&e)) {
+            deferred.push_back({&e, parent_opacity, parent_transform, parent_corner, parent_scroll});
+            return;
+        }
         Vector2f corner{parent_corner.x + e.layout.origin.x, parent_corner.y + e.layout.origin.y};
         if (!e.IsNonDomElement()) corner = {corner.x - parent_scroll.x, corner.y - parent_scroll.y};
         if (LayoutEngine::IsText(e)) {
@@ -200,6 +205,15 @@ public:
 
     RenderInterfaceCompatibility& Target() override { return target; }
 
+    // Raised boxes last, above everything and outside every clip.
+    void paint_top_layer() {
+        painting_top_layer = true;
+        apply_scissor({});
+        for (const Deferred& d : deferred) paint(*d.element, d.opacity, d.transform, d.corner, d.scroll);
+        deferred.clear();
+        painting_top_layer = false;
+    }
+
     void finish() {
         apply_scissor({});
         apply_transform({});
@@ -257,6 +271,14 @@ private:
         target.SetTransform(matrix);
     }
 
+    struct Deferred {
+        Element* element;
+        float opacity;
+        Matrix2D transform;
+        Vector2f corner, scroll;
+    };
+    std::vector<Deferred> deferred;
+    bool painting_top_layer = false;
     RenderInterfaceCompatibility& target;
     const Element* font_style = nullptr;  // whose font and spacing these are
     fonts::FontChoice font;
@@ -280,6 +302,7 @@ bool Context::Render() {
         document->UpdateDocument();
         painter.paint(*document, 1.0f, {}, {}, {});
     }
+    painter.paint_top_layer();
     if (Element* hovered = debugger_detail::overlay_element(this)) painter.paint_overlay(*hovered);
     painter.finish();
     return true;

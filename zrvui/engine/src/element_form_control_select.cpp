@@ -6,6 +6,7 @@
 #include "rml/context.h"
 #include "rml/element_document.h"
 #include "rml/input.h"
+#include "top_layer.h"
 
 namespace Rml {
 
@@ -57,6 +58,7 @@ ElementFormControlSelect::ElementFormControlSelect(const String& tag)
 }
 
 ElementFormControlSelect::~ElementFormControlSelect() {
+    top_layer::lower(box_element);
     if (outside_document) outside_document->RemoveEventListener(EventId::Mousedown, outside.get(), true);
     for (EventId id : {EventId::Click, EventId::Keydown, EventId::Mouseover})
         RemoveEventListener(id, this);
@@ -149,6 +151,7 @@ void ElementFormControlSelect::Open() {
     box_element->SetProperty("min-width", std::to_string(GetBox().GetSize(BoxArea::Border).x) + "px");
     box_element->SetProperty("display", "block");
     value_element->SetPseudoClass("checked", true);
+    top_layer::raise(box_element);
     Highlight(selection);
     if ((outside_document = GetOwnerDocument())) outside_document->AddEventListener(EventId::Mousedown, outside.get(), true);
 }
@@ -158,6 +161,7 @@ void ElementFormControlSelect::Close() {
     open = false;
     box_element->SetProperty("display", "none");
     value_element->SetPseudoClass("checked", false);
+    top_layer::lower(box_element);
     Highlight(-1);
     if (outside_document) outside_document->RemoveEventListener(EventId::Mousedown, outside.get(), true);
     outside_document = nullptr;
