@@ -106,6 +106,7 @@ TEST_F(Driver, PausingAPausedChannelChangesNothing) {
 }
 
 TEST_F(Driver, PauseByNumberSavesThenResumeAllRestores) {
+    m.bu(channel(0)) = 0x80;  // taken: sound 0 plays on channels 1-3
     c.call(func_8008AA30, {0});
     c.call(func_8008AA30, {1});
     c.call(func_8008BAB0, {0, 1});
@@ -113,7 +114,7 @@ TEST_F(Driver, PauseByNumberSavesThenResumeAllRestores) {
     EXPECT_EQ(m.bu(slot(0)) & 0x20, 0x20);
     EXPECT_EQ(m.bu(slot(1)) & 0x20, 0);
     tick();
-    EXPECT_EQ(stopped(calls_of(kSave)), (std::vector<uint32_t>{channel(0), channel(1), channel(2)}));
+    EXPECT_EQ(stopped(calls_of(kSave)), (std::vector<uint32_t>{channel(1), channel(2), channel(3)}));
     EXPECT_EQ(m.bu(slot(0) + 1), 0u) << "held";
     EXPECT_EQ(m.bu(slot(0) + 5), 0u);
     EXPECT_EQ(m.bu(slot(0)) & 0x20, 0);
@@ -122,10 +123,12 @@ TEST_F(Driver, PauseByNumberSavesThenResumeAllRestores) {
     tick();
     const auto restores = fakes().calls_of("func_80091110");
     ASSERT_EQ(restores.size(), 4u) << "every slot was asked to resume";
+    // Found by the channel's index, as the save recorded it (read: the
+    // index the list holds, not the list position).
     for (uint32_t i = 0; i < 3; ++i) {
         EXPECT_EQ(restores[i].a[0], 0u);
-        EXPECT_EQ(restores[i].a[1], i);
-        EXPECT_EQ(restores[i].a[2], channel(i));
+        EXPECT_EQ(restores[i].a[1], i + 1);
+        EXPECT_EQ(restores[i].a[2], channel(i + 1));
     }
     EXPECT_EQ(restores[3].a[0], 1u);
     EXPECT_EQ(m.bu(slot(0) + 1), 1u);
