@@ -277,3 +277,17 @@ TEST_F(SelectTest, AnOpenListIsAboveLaterBoxesAndOutsideClips) {
     render();
     EXPECT_EQ(recorder.rasterise(300, 140).at(190, 70), (std::array<int, 4>{255, 0, 0, 255})) << "closed";
 }
+
+TEST_F(ControlsTest, APressPlacesTheCaretAtTheNearestCharacter) {
+    Element* e = box(document, "position: absolute; left: 10px; top: 10px; width: 200px;", "input");
+    e->SetAttribute("value", "abcdef");
+    auto* field = dynamic_cast<ElementFormControlInput*>(e);
+    float advance = mono_advance();
+    for (auto [x, caret] : {std::pair{10.0f + 2.4f * advance, 2}, {10.0f + 2.6f * advance, 3}, {11.0f, 0},
+                            {200.0f, 6}}) {
+        move(static_cast<int>(x), 15);
+        context->ProcessMouseButtonDown(0, 0);
+        context->ProcessMouseButtonUp(0, 0);
+        EXPECT_EQ(field->GetCaret(), caret) << x;
+    }
+}

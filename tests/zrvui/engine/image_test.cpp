@@ -155,3 +155,22 @@ TEST_F(ImageTest, ATestDocumentShowsItsButtonLabelAndIconWhereTheirBoxesAre) {
     EXPECT_EQ(image.at(185, 36), (std::array<int, 4>{255, 0, 0, 255})) << "the icon's red half";
     EXPECT_EQ(image.at(200, 36)[3], 0) << "right of the icon";
 }
+
+TEST_F(ImageTest, ReplacingTheRenderInterfaceReleasesWhatWasMadeThroughIt) {
+    zrvtest::RecordingRenderer second;
+    for (auto* r : {&recorder, &second}) r->images["?/mod/pic"] = solid(2, 2, {255, 255, 255, 255});
+    Element* img = add(document, "img");
+    img->SetAttribute("src", "?/mod/pic");
+    add(document, "div")->SetInnerRML("text");
+    Element* icon = add(document, "svg");
+    icon->SetAttribute("src", write("halves.svg", two_halves));
+    render();
+    ASSERT_EQ(recorder.textures.size(), 3u) << "the image, an atlas page and the icon's raster";
+    SetRenderInterface(second.GetAdaptedInterface());
+    EXPECT_TRUE(recorder.textures.empty()) << "all three released through the replaced interface";
+    context->Render();
+    EXPECT_EQ(second.loads, std::vector<std::string>{"?/mod/pic"});
+    EXPECT_EQ(second.textures.size(), 3u) << "made again through the new one";
+    SetRenderInterface(recorder.GetAdaptedInterface());
+    EXPECT_TRUE(second.textures.empty());
+}

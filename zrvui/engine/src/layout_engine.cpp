@@ -17,9 +17,13 @@ constexpr int T = 0, R = 1, B = 2, L = 3;
 
 int keyword(const Element& e, PropertyId id) { return e.GetPropertyKeyword(id); }
 
+// Drawn elements (images, icons, fields) are atomic inline boxes, as
+// replaced elements are.
 Style::Display display_of(const Element& e) {
     int k = keyword(e, PropertyId::Display);
-    return k < 0 ? Style::Display::Inline : static_cast<Style::Display>(k);
+    auto d = k < 0 ? Style::Display::Inline : static_cast<Style::Display>(k);
+    if (d == Style::Display::Inline && dynamic_cast<const Drawable*>(&e)) return Style::Display::InlineBlock;
+    return d;
 }
 
 Style::Position position_of(const Element& e) {
