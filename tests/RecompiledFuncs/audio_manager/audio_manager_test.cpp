@@ -134,6 +134,13 @@ TEST_F(AudioManager, StartUpSizesFramesAllocatesAndStartsTheSynthesizer) {
     EXPECT_EQ(m.w(0x800F7AA0), 0u);
 }
 
+TEST_F(AudioManager, StopsWithAMessageWhenTheHeapCannotHoldItsBlocks) {
+    c.call(func_80095A80, {kHeap, kHeapBase, 0x2000});
+    fakes().script("osAiSetFrequency_zrv", {22050});
+    EXPECT_EXIT(c.call(func_800887FC, {kConfig}), testing::ExitedWithCode(1),
+                "The audio heap is exhausted: 1280 bytes for a sample-fetch buffer could not be allocated.");
+}
+
 TEST_F(AudioManager, EffectSixDurationsBecomeSamples) {
     const uint32_t p = 0x80402000;
     m.w(p) = 2;

@@ -143,6 +143,13 @@ TEST_F(Starts, RefusedStartsTakeNothing) {
     EXPECT_EQ(m.bu(kInstance + 5), 0u);
 }
 
+TEST_F(Starts, BeforeAnyBankNoSoundStarts) {
+    m.w(0x802AFEEC) = 0;  // no driver instance yet
+    sound_count() = 0;
+    EXPECT_EQ(c.call(func_8008AA30, {0}), 0u);
+    EXPECT_EQ(c.call(func_8008AA50, {1, kParams}), 0u);
+}
+
 TEST_F(Starts, ASoundWithMoreTracksThanTheListHoldsFillsTheList) {
     m.h(kTable + 16) = 6;
     EXPECT_EQ(c.call(func_8008AA30, {1}), 1u);
