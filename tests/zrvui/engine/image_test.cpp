@@ -129,8 +129,8 @@ TEST_F(ImageTest, SvgWithoutASizeTakesTheFilesAndABrokenFileDrawsNothing) {
     EXPECT_EQ(recorder.draws.size(), 1u) << "only the readable icon";
 }
 
-// The whole path at once, written to "document_drawing.png" beside the
-// test for looking at: a rounded button, a label and an icon.
+// The whole path at once, written to "zrv-document-drawing.png" in the
+// temporary folder for looking at: a rounded button, a label and an icon.
 TEST_F(ImageTest, ATestDocumentShowsItsButtonLabelAndIconWhereTheirBoxesAre) {
     std::string icon_path = write("halves.svg", two_halves);
     document->SetInnerRML(
@@ -141,7 +141,9 @@ TEST_F(ImageTest, ATestDocumentShowsItsButtonLabelAndIconWhereTheirBoxesAre) {
         " width: 32px; height: 32px; color: #00ff00;'/>");
     render();
     auto image = recorder.rasterise(220, 120);
-    image.write_png("document_drawing.png");
+    std::string png = (std::filesystem::temp_directory_path() / "zrv-document-drawing.png").string();
+    image.write_png(png);
+    RecordProperty("png", png);
 
     EXPECT_EQ(image.at(80, 40), (std::array<int, 4>{48, 80, 255, 255})) << "the button's middle";
     EXPECT_EQ(image.at(21, 21)[3], 0) << "outside its rounded corner";

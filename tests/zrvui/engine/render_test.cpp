@@ -143,3 +143,17 @@ TEST_F(RenderTest, TheDebuggerOutlinesTheHoveredElementWithItsTagAndId) {
     EXPECT_GT(label, 100) << "the label above the box";
     Debugger::Shutdown();
 }
+
+TEST_F(RenderTest, AnAtlasPageRemadeDuringAFrameKeepsItsOldTextureUntilTheNextFrame) {
+    // The second label adds glyphs to the page the first one drew with.
+    box(document, "position: absolute; left: 0; top: 0;")->SetInnerRML("ab");
+    box(document, "position: absolute; left: 0; top: 30px;")->SetInnerRML("cd");
+    render();
+    ASSERT_EQ(recorder.draws.size(), 2u);
+    EXPECT_NE(recorder.draws[0].texture, recorder.draws[1].texture);
+    EXPECT_TRUE(recorder.released.empty()) << "nothing drawn this frame is released in it";
+    TextureHandle old = recorder.draws[0].texture;
+    render();
+    EXPECT_EQ(recorder.released, std::vector<TextureHandle>{old});
+    EXPECT_EQ(recorder.draws[0].texture, recorder.draws[1].texture) << "both from the new page texture";
+}

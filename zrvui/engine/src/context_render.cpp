@@ -296,6 +296,7 @@ private:
 bool Context::Render() {
     RenderInterface* render_interface = GetRenderInterface();
     if (!render_interface) return true;
+    fonts::release_retired(render_interface->Target());
     Painter painter(render_interface->Target());
     for (int i = 0; i < GetNumDocuments(); ++i) {
         ElementDocument* document = GetDocument(i);

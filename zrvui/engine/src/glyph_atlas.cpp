@@ -47,6 +47,9 @@ struct Atlases {
     // Face and size (in 1/64 px) to the page being filled.
     std::map<std::pair<FaceRecord*, long>, int> open_page;
     std::map<std::tuple<FaceRecord*, long, uint32_t>, AtlasGlyph> glyphs;
+    // Textures of pages that changed after being drawn: draws of the frame
+    // may still use them, so they go at the start of the next frame.
+    std::vector<std::pair<RenderInterfaceCompatibility*, TextureHandle>> retired;
 };
 
 Atlases& atlases() {
@@ -98,7 +101,7 @@ TextureHandle atlas_texture(int page_index, RenderInterfaceCompatibility& target
     Page& page = a.pages[page_index];
     Page::Uploaded& uploaded = page.textures[&target];
     if (uploaded.version != page.version) {
-        if (uploaded.handle) target.ReleaseTexture(uploaded.handle);
+        if (uploaded.handle) a.retired.emplace_back(&target, uploaded.handle);
         uploaded.handle = 0;
         TextureHandle handle = 0;
         if (target.GenerateTexture(handle, page.pixels.data(), {page_size, page_size})) uploaded.handle = handle;
@@ -107,9 +110,24 @@ TextureHandle atlas_texture(int page_index, RenderInterfaceCompatibility& target
     return uploaded.handle;
 }
 
+void release_retired(RenderInterfaceCompatibility& target) {
+    Atlases& a = atlases();
+    std::lock_guard lock(a.mutex);
+    std::erase_if(a.retired, [&](const auto& entry) {
+        if (entry.first != &target) return false;
+        target.ReleaseTexture(entry.second);
+        return true;
+    });
+}
+
 void release_atlases(RenderInterfaceCompatibility* target, bool forget_pages) {
     Atlases& a = atlases();
     std::lock_guard lock(a.mutex);
+    std::erase_if(a.retired, [&](const auto& entry) {
+        if (target && entry.first != target) return false;
+        entry.first->ReleaseTexture(entry.second);
+        return true;
+    });
     for (Page& page : a.pages) {
         for (auto it = page.textures.begin(); it != page.textures.end();) {
             if (target && it->first != target) {

@@ -17,8 +17,12 @@ struct AtlasGlyph {
 // The glyph's place in its atlas, rendered and packed on first use.
 AtlasGlyph atlas_glyph(FaceRecord* face, uint32_t index, float size_px);
 // The texture of an atlas page for the render interface, made or remade
-// when the page changed since; 0 when the texture cannot be made.
+// when the page changed since (the old one is retired, not released: the
+// frame may have drawn with it); 0 when the texture cannot be made.
 TextureHandle atlas_texture(int page, RenderInterfaceCompatibility& target);
+// Releases the textures of pages remade since the last frame; called when
+// a frame starts, once the previous one is done with them.
+void release_retired(RenderInterfaceCompatibility& target);
 // Releases every atlas texture made through the render interface (all of
 // them for null) and forgets the pages (the engine's shut-down).
 void release_atlases(RenderInterfaceCompatibility* target, bool forget_pages);
