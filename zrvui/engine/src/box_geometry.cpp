@@ -1,6 +1,7 @@
 #include "box_geometry.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 
@@ -15,12 +16,26 @@ void quad(std::vector<Vertex>& vertices, std::vector<int>& indices, Vector2f a, 
     for (int i : {0, 1, 2, 0, 2, 3}) indices.push_back(base + i);
 }
 
-// Points along one corner's quarter ellipse, from start_angle over 90 degrees.
-void corner_points(std::vector<Vector2f>& out, Vector2f centre, float rx, float ry, float start_angle, int count) {
-    for (int i = 0; i < count; ++i) {
-        float t = count == 1 ? 0.5f : static_cast<float>(i) / static_cast<float>(count - 1);
-        float angle = start_angle + t * static_cast<float>(std::numbers::pi) / 2;
-        out.push_back({centre.x + rx * std::cos(angle), centre.y + ry * std::sin(angle)});
+// Points along one corner's quarter ellipse, from start_quarter (0 to 3,
+// counting quarter turns from the +x axis with y down) over 90 degrees.
+void corner_points(std::vector<Vector2f>& out, Vector2f centre, float rx, float ry, int start_quarter, int count) {
+    // cos and sin over one quarter turn, per point count: computed once.
+    static const auto table = [] {
+        std::array<std::vector<Vector2f>, 25> t;
+        for (int n = 1; n <= 24; ++n)
+            for (int i = 0; i < n; ++i) {
+                double a = (n == 1 ? 0.5 : static_cast<double>(i) / (n - 1)) * std::numbers::pi / 2;
+                t[n].push_back({static_cast<float>(std::cos(a)), static_cast<float>(std::sin(a))});
+            }
+        return t;
+    }();
+    for (const Vector2f& cs : table[std::clamp(count, 1, 24)]) {
+        // Rotated by the start: (cos, sin) of start + a.
+        Vector2f r = start_quarter == 0 ? cs
+                     : start_quarter == 1 ? Vector2f{-cs.y, cs.x}
+                     : start_quarter == 2 ? Vector2f{-cs.x, -cs.y}
+                                          : Vector2f{cs.y, -cs.x};
+        out.push_back({centre.x + rx * r.x, centre.y + ry * r.y});
     }
 }
 
@@ -59,9 +74,8 @@ void build_box_geometry(const BoxStyle& style, std::vector<Vertex>& vertices, st
     // Outer and inner outlines with as many points per corner, clockwise
     // from the top-left corner's left end. Corner k joins side (k + 3) % 4
     // to side k (sides: top, right, bottom, left).
-    const float pi = static_cast<float>(std::numbers::pi);
     const Vector2f outer_centre[4] = {{r[0], r[0]}, {w - r[1], r[1]}, {w - r[2], h - r[2]}, {r[3], h - r[3]}};
-    const float start[4] = {pi, 1.5f * pi, 0, 0.5f * pi};
+    const int start[4] = {2, 3, 0, 1};  // quarter turns
     // Border widths on each corner's two axes: x side, y side.
     const float bx[4] = {b[3], b[1], b[1], b[3]}, by[4] = {b[0], b[0], b[2], b[2]};
     const float sx[4] = {1, -1, -1, 1}, sy[4] = {1, 1, -1, -1};

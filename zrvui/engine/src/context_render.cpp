@@ -159,13 +159,19 @@ public:
             font_style = &style;
             font = LayoutEngine::TextFont(style, spacing);
         }
-        // One batch per atlas page; glyphs sit on whole pixels.
-        std::map<int, std::pair<std::vector<Vertex>, std::vector<int>>> batches;
+        // One batch per atlas page (nearly always one); glyphs sit on whole pixels.
+        for (Batch& b : batches) b.vertices.clear(), b.indices.clear();
         Vector2f origin{std::round(pen.x), std::round(pen.y)};
         for (const fonts::ShapedGlyph& g : fonts::shape(font, text, spacing)) {
             fonts::AtlasGlyph a = fonts::atlas_glyph(g.face, g.index, font.size_px);
             if (a.page < 0) continue;
-            auto& [v, idx] = batches[a.page];
+            auto batch = std::find_if(batches.begin(), batches.end(), [&](const Batch& b) { return b.page == a.page; });
+            if (batch == batches.end()) batch = std::find_if(batches.begin(), batches.end(), [](const Batch& b) {
+                                             return b.vertices.empty();
+                                         });
+            if (batch == batches.end()) batch = batches.insert(batches.end(), Batch{});
+            batch->page = a.page;
+            auto& v = batch->vertices;
             float x = std::round(g.x) + static_cast<float>(a.left);
             float y = std::round(g.y) - static_cast<float>(a.top);
             float w = static_cast<float>(a.width), h = static_cast<float>(a.height);
@@ -175,13 +181,14 @@ public:
             v.push_back({{x + w, y}, c, {a.u1, a.v0}});
             v.push_back({{x + w, y + h}, c, {a.u1, a.v1}});
             v.push_back({{x, y + h}, c, {a.u0, a.v1}});
-            for (int i : {0, 1, 2, 0, 2, 3}) idx.push_back(base + i);
+            for (int i : {0, 1, 2, 0, 2, 3}) batch->indices.push_back(base + i);
         }
-        for (auto& [page, batch] : batches) {
-            TextureHandle handle = fonts::atlas_texture(page, target);
+        for (Batch& batch : batches) {
+            if (batch.vertices.empty()) continue;
+            TextureHandle handle = fonts::atlas_texture(batch.page, target);
             if (!handle) continue;
-            target.RenderGeometry(batch.first.data(), static_cast<int>(batch.first.size()), batch.second.data(),
-                                  static_cast<int>(batch.second.size()), handle, origin);
+            target.RenderGeometry(batch.vertices.data(), static_cast<int>(batch.vertices.size()), batch.indices.data(),
+                                  static_cast<int>(batch.indices.size()), handle, origin);
         }
     }
 
@@ -271,6 +278,12 @@ private:
         target.SetTransform(matrix);
     }
 
+    struct Batch {
+        int page = -1;
+        std::vector<Vertex> vertices;
+        std::vector<int> indices;
+    };
+    std::vector<Batch> batches;  // reused by every run of text
     struct Deferred {
         Element* element;
         float opacity;
