@@ -62,8 +62,10 @@ void serviceFileDialogs(State &state, FileDialogHost &host, bool saveDatabaseReq
     } else if (saveDatabaseRequested) {
         host.saveReplacementDatabase();
     } else if (!results.dumpPath.empty()) {
+        // A new folder gets every texture again.
         state.textureDumpPath = results.dumpPath;
         results.dumpPath.clear();
+        state.textureUploadTracker.dumpedHashes.clear();
     }
 
     if (results.loadPacksRequested) {

@@ -305,9 +305,11 @@ TEST(FileDialogs, LoadPacksCollectsPicksUntilCancelAndLoadsThemTogether) {
     state.fileDialogCallback(DLR::FileDialogCallback::DumpFolder)("");
     DLR::serviceFileDialogs(state, dialogs, false);
     EXPECT_TRUE(state.textureDumpPath.empty());
+    state.textureUploadTracker.dumpedHashes.insert(7);
     state.fileDialogCallback(DLR::FileDialogCallback::DumpFolder)("/dump");
     DLR::serviceFileDialogs(state, dialogs, false);
     EXPECT_EQ(state.textureDumpPath, "/dump");
+    EXPECT_TRUE(state.textureUploadTracker.dumpedHashes.empty());
     EXPECT_TRUE(state.fileDialogResults->dumpPath.empty());
 }
 

@@ -28,6 +28,7 @@
 #include "dlr/state/configurations.h"
 #include "dlr/state/shared_render_state.h"
 #include "dlr/state/user_configuration.h"
+#include "dlr/textures/texture_upload_tracker.h"
 
 namespace DLR {
 
@@ -134,6 +135,7 @@ struct State {
     ProfilingTimer screenUpdateCpuTimer{120};
     ProfilingTimer viChangedTimer{120};
     std::filesystem::path textureDumpPath;  // empty: no dumping
+    TextureUploadTracker textureUploadTracker;
     bool configurationChanged = false;
     uint64_t workloadCount = 0;
     uint64_t presentCount = 0;
