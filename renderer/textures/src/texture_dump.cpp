@@ -55,11 +55,11 @@ nlohmann::json tileJson(const LoadTile &tile) {
             {"tmem", tile.tmem},     {"uls", tile.uls},       {"ult", tile.ult}};
 }
 
-const char *loadTypeName(LoadOperation::Type type) {
+const char *loadTypeName(uint32_t type) {
     switch (type) {
-    case LoadOperation::Type::Block:
+    case LoadOperation::Block:
         return "Block";
-    case LoadOperation::Type::TLUT:
+    case LoadOperation::TLUT:
         return "TLUT";
     default:
         return "Tile";
@@ -67,7 +67,7 @@ const char *loadTypeName(LoadOperation::Type type) {
 }
 
 nlohmann::json loadOperationJson(const LoadOperation &operation) {
-    const LoadTexture &t = operation.texture;
+    const TextureImage &t = operation.texture;
     return {{"texture", {{"address", t.address}, {"fmt", t.fmt}, {"siz", t.siz}, {"width", t.width}}},
             {"tile", tileJson(operation.tile)},
             {"type", loadTypeName(operation.type)}};
@@ -84,7 +84,7 @@ const char *tlutName(uint32_t tlut) {
     }
 }
 
-uint32_t rowBytesOf(const LoadTexture &texture) {
+uint32_t rowBytesOf(const TextureImage &texture) {
     return (uint32_t(texture.width) << (texture.siz & 3)) >> 1;
 }
 
@@ -121,15 +121,15 @@ void TextureUploadTracker::dumpTexture(uint64_t hash, const TextureUploadSource 
     // All of it in 32-bit arithmetic, as the load records are.
     const LoadOperation &load = source.loadOperations[tile.tmem % TMEMWords];
     const LoadTile &l = load.tile;
-    const LoadTexture &t = load.texture;
+    const TextureImage &t = load.texture;
     const uint32_t rowBytes = rowBytesOf(t);
     uint32_t start = t.address;
     uint32_t loaded = 0;
     uint32_t stride = rowBytes;
-    if (load.type == LoadOperation::Type::Tile) {
+    if (load.type == LoadOperation::Tile) {
         start = t.address + uint32_t(l.ult >> 2) * rowBytes + (((uint32_t(l.uls) >> 2) << (t.siz & 3)) >> 1);
         loaded = (uint32_t(l.lrt >> 2) - uint32_t(l.ult >> 2) + 1) * rowBytes;
-    } else if (load.type == LoadOperation::Type::Block) {
+    } else if (load.type == LoadOperation::Block) {
         start = t.address + uint32_t(l.ult) * rowBytes + ((uint32_t(l.uls) << (t.siz & 3)) >> 1);
         loaded = ((uint32_t(l.lrs) - uint32_t(l.uls)) >> (4 - (l.siz & 3))) * 8 + 8;
         stride = std::max(rowBytes, uint32_t(tile.line) * 8);
@@ -145,7 +145,7 @@ void TextureUploadTracker::dumpTexture(uint64_t hash, const TextureUploadSource 
         const uint32_t word = 256 + (tile.siz == 0 ? uint32_t(tile.palette & 15) * 16 : 0);
         const LoadOperation &paletteLoad = source.loadOperations[word];
         const LoadTile &pl = paletteLoad.tile;
-        const LoadTexture &pt = paletteLoad.texture;
+        const TextureImage &pt = paletteLoad.texture;
         const uint32_t paletteRow = rowBytesOf(pt);
         const uint32_t paletteLength = (uint32_t(pl.lrt >> 2) - uint32_t(pl.ult >> 2)) * paletteRow +
                                        (uint32_t(pl.lrs >> 2) - uint32_t(pl.uls >> 2)) * 8 + 8;

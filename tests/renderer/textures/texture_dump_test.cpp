@@ -56,11 +56,11 @@ protected:
         // texels from 0x1000; its palette by a TLUT load at word 304.
         tile.fmt = 2, tile.siz = 0, tile.line = 1, tile.tmem = 8, tile.palette = 3;
         LoadOperation &load = loads[8];
-        load.type = LoadOperation::Type::Tile;
+        load.type = LoadOperation::Tile;
         load.texture = {0x1000, 2, 0, 16};
         load.tile.uls = 0, load.tile.ult = 0, load.tile.lrs = 15 << 2, load.tile.lrt = 3 << 2;
         LoadOperation &palette = loads[304];
-        palette.type = LoadOperation::Type::TLUT;
+        palette.type = LoadOperation::TLUT;
         palette.texture = {0x2000, 0, 2, 1};
         palette.tile.tmem = 304, palette.tile.lrs = 15 << 2;
     }
