@@ -107,6 +107,21 @@ TEST_F(EventsTest, KeysBecomeNavigateAndMenuActions) {
     }
 }
 
+// A navigation override that takes the key leaves nothing to translate.
+class Swallower : public Recorder {
+public:
+    using Recorder::Recorder;
+    bool handle_navigation_key(Rml::Event&) override { return true; }
+};
+
+TEST_F(EventsTest, AKeyTheNavigationOverrideTakesGivesNoEvent) {
+    const uint32_t mask = event_bit(EventType::Navigate) | event_bit(EventType::MenuAction);
+    auto* e = id.create_element<Swallower>(root, mask, &log, "e");
+    for (int k : {int(Rml::Input::KI_DOWN), int(Rml::Input::KI_RETURN)})
+        e->get_rml_element()->DispatchEvent(EventId::Keydown, {{"key_identifier", k}});
+    EXPECT_TRUE(log.entries.empty());
+}
+
 TEST_F(EventsTest, PointerButtonsDragsAndChanges) {
     const uint32_t mask = event_bit(EventType::MouseButton) | event_bit(EventType::Drag) | event_bit(EventType::Text);
     Recorder* e = item(root, "e", 100, 40, mask);
