@@ -149,11 +149,17 @@ TEST_F(ElementTest, AttributesAndFormControls) {
     EXPECT_EQ(option->get_input_text(), "1");
     id.process_updates();
     EXPECT_EQ(option->get_rml_element()->GetInnerRML(), "One &amp; two");
-    select->select_set_value("1");
-    EXPECT_EQ(select->get_input_text(), "1");
-    Element found = select->get_element_by_tag("option");
-    EXPECT_EQ(found.get_rml_element(), option->get_rml_element());
-    EXPECT_TRUE(found.is_wrapper_element());
+    Element* second = select->select_add_option("Two", "2");
+    select->select_set_value("2");
+    EXPECT_EQ(select->get_input_text(), "2");
+    select->select_set_value("3");  // no such option
+    // The engine's own children count: the list box holds the options.
+    Element box = select->get_element_by_tag("selectbox");
+    EXPECT_TRUE(box.is_wrapper_element());
+    EXPECT_EQ(option->get_rml_element()->GetParentNode(), box.get_rml_element());
+    ResourceId second_id = second->get_resource_id();
+    root->remove_child(select->get_resource_id(), true);
+    EXPECT_EQ(find_resource(second_id), nullptr);
 }
 
 TEST_F(ElementTest, TreeChangesAndDestruction) {

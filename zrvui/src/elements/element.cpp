@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "rml/context.h"
+#include "rml/element_form_control_select.h"
 #include "zrvui/document.h"
 
 namespace zrvui {
@@ -150,10 +151,9 @@ Element* Element::select_add_option(std::string_view text, std::string_view valu
     return option;
 }
 
-// The select control takes its value from the attribute.
 void Element::select_set_value(std::string_view value) {
     if (rml_element == nullptr || rml_element->GetTagName() != "select") return;
-    rml_element->SetAttribute("value", std::string(value));
+    if (auto* select = dynamic_cast<Rml::ElementFormControlSelect*>(rml_element)) select->SetValue(std::string(value));
 }
 
 Element Element::get_element_by_tag(const std::string& tag) {
