@@ -854,155 +854,6 @@ void not_translated(const char* name) {
     X(func_8004B938) \
     X(func_8004BA08) \
     X(func_8004BBF0) \
-    X(func_8004BEB0) \
-    X(func_8004BFD4) \
-    X(func_8004C258) \
-    X(func_8004C27C) \
-    X(func_8004C2A0) \
-    X(func_8004C2C4) \
-    X(func_8004C2E8) \
-    X(func_8004C30C) \
-    X(func_8004C330) \
-    X(func_8004C354) \
-    X(func_8004C378) \
-    X(func_8004C39C) \
-    X(func_8004C3C0) \
-    X(func_8004C3E4) \
-    X(func_8004C408) \
-    X(func_8004C42C) \
-    X(func_8004C450) \
-    X(func_8004C474) \
-    X(func_8004C498) \
-    X(func_8004C4BC) \
-    X(func_8004C4E0) \
-    X(func_8004C504) \
-    X(func_8004C528) \
-    X(func_8004C54C) \
-    X(func_8004C570) \
-    X(func_8004C594) \
-    X(func_8004C5B8) \
-    X(func_8004C5DC) \
-    X(func_8004C600) \
-    X(func_8004C624) \
-    X(func_8004C648) \
-    X(func_8004C66C) \
-    X(func_8004C690) \
-    X(func_8004C6B4) \
-    X(func_8004C6D8) \
-    X(func_8004C6FC) \
-    X(func_8004C720) \
-    X(func_8004C744) \
-    X(func_8004C768) \
-    X(func_8004C78C) \
-    X(func_8004C7B0) \
-    X(func_8004C7D4) \
-    X(func_8004C7F8) \
-    X(func_8004C81C) \
-    X(func_8004C840) \
-    X(func_8004C864) \
-    X(func_8004C888) \
-    X(func_8004C8AC) \
-    X(func_8004C8D0) \
-    X(func_8004C8F4) \
-    X(func_8004C918) \
-    X(func_8004C93C) \
-    X(func_8004C960) \
-    X(func_8004C984) \
-    X(func_8004C9A8) \
-    X(func_8004C9CC) \
-    X(func_8004C9F0) \
-    X(func_8004CA14) \
-    X(func_8004CA38) \
-    X(func_8004CA5C) \
-    X(func_8004CA80) \
-    X(func_8004CAA4) \
-    X(func_8004CAC8) \
-    X(func_8004CAEC) \
-    X(func_8004CB10) \
-    X(func_8004CB34) \
-    X(func_8004CB58) \
-    X(func_8004CB7C) \
-    X(func_8004CBA0) \
-    X(func_8004CBC4) \
-    X(func_8004CBE8) \
-    X(func_8004CC0C) \
-    X(func_8004CC30) \
-    X(func_8004CC54) \
-    X(func_8004CC78) \
-    X(func_8004CC9C) \
-    X(func_8004CCC0) \
-    X(func_8004CCE4) \
-    X(func_8004CD08) \
-    X(func_8004CD2C) \
-    X(func_8004CD50) \
-    X(func_8004CD74) \
-    X(func_8004CD98) \
-    X(func_8004CDBC) \
-    X(func_8004CDE0) \
-    X(func_8004CE04) \
-    X(func_8004CE44) \
-    X(func_8004CE84) \
-    X(func_8004CEC4) \
-    X(func_8004CEE8) \
-    X(func_8004CF10) \
-    X(func_8004CF34) \
-    X(func_8004CF58) \
-    X(func_8004CF7C) \
-    X(func_8004CFA0) \
-    X(func_8004CFC4) \
-    X(func_8004CFE4) \
-    X(func_8004D008) \
-    X(func_8004D02C) \
-    X(func_8004D050) \
-    X(func_8004D074) \
-    X(func_8004D098) \
-    X(func_8004D0BC) \
-    X(func_8004D0E0) \
-    X(func_8004D104) \
-    X(func_8004D20C) \
-    X(func_8004D230) \
-    X(func_8004D374) \
-    X(func_8004D398) \
-    X(func_8004D3BC) \
-    X(func_8004D3E0) \
-    X(func_8004D404) \
-    X(func_8004D428) \
-    X(func_8004D4A4) \
-    X(func_8004D4C8) \
-    X(func_8004D4EC) \
-    X(func_8004D510) \
-    X(func_8004D534) \
-    X(func_8004D558) \
-    X(func_8004D5C8) \
-    X(func_8004D5EC) \
-    X(func_8004D668) \
-    X(func_8004D6B0) \
-    X(func_8004D71C) \
-    X(func_8004D79C) \
-    X(func_8004D7C0) \
-    X(func_8004D7E4) \
-    X(func_8004D808) \
-    X(func_8004D884) \
-    X(func_8004D8EC) \
-    X(func_8004D910) \
-    X(func_8004D934) \
-    X(func_8004D958) \
-    X(func_8004D97C) \
-    X(func_8004D9A0) \
-    X(func_8004D9C4) \
-    X(func_8004DA44) \
-    X(func_8004DAAC) \
-    X(func_8004DB38) \
-    X(func_8004DB5C) \
-    X(func_8004DB80) \
-    X(func_8004DC88) \
-    X(func_8004DCA8) \
-    X(func_8004DCCC) \
-    X(func_8004DCF0) \
-    X(func_8004DD14) \
-    X(func_8004DD38) \
-    X(func_8004DD5C) \
-    X(func_8004DD98) \
     X(func_8004DDBC) \
     X(func_8004DDE0) \
     X(func_8004DE04) \
@@ -1043,20 +894,7 @@ void not_translated(const char* name) {
     X(func_8004E880) \
     X(func_8004E8A4) \
     X(func_8004E940) \
-    X(func_8004E964) \
-    X(func_8004EA64) \
-    X(func_8004EAC4) \
-    X(func_8004EB28) \
-    X(func_8004FB64) \
-    X(func_8004FBF8) \
-    X(func_8004FC78) \
-    X(func_8004FCB4) \
-    X(func_8004FD50) \
-    X(func_8004FDDC) \
     X(func_8004FECC) \
-    X(func_8004FF24) \
-    X(func_8004FF50) \
-    X(func_8004FF94) \
     X(func_80050514) \
     X(func_80050534) \
     X(func_80050554) \
@@ -1151,7 +989,6 @@ void not_translated(const char* name) {
     X(func_80051C14) \
     X(func_80051C74) \
     X(func_80051CDC) \
-    X(func_80051D18) \
     X(func_80051D3C) \
     X(func_80051DA0) \
     X(func_80051DD0) \
