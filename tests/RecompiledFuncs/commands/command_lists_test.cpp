@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "call.h"
+#include "blocking_process_fake.h"
 #include "fakes.h"
 #include "records.h"
 #include "recompiled/funcs.h"
@@ -33,25 +34,9 @@ constexpr uint32_t kRing1 = 0x801699C8;
 constexpr uint32_t kRing2 = 0x80169A28;
 constexpr uint32_t kClock = 0x8012C6A4;
 
-uint32_t current(uint8_t* rdram) { return zrv::mem_wu(rdram, addr::kProcessCurrent); }
 
 }  // namespace
 
-// Another process 0x125 (player 1's object) or 0x126 owning the same object.
-extern "C" void func_8007F628(uint8_t* rdram, zrv_context* ctx) {
-    fakes().enter("func_8007F628", rdram, ctx);
-    const uint32_t self = current(rdram), object = zrv::mem_wu(rdram, self + 0x418);
-    const uint32_t id = object == zrv::mem_wu(rdram, addr::kPlayer1Object) ? 0x125 : 0x126;
-    uint32_t v = 0x4000;
-    for (uint32_t r = zrv::mem_wu(rdram, addr::kProcessListHead); r != 0; r = zrv::mem_wu(rdram, r)) {
-        if (r != self && zrv::mem_hu(rdram, r + 0x40C) == id && zrv::mem_wu(rdram, r + 0x418) == object) {
-            zrv::mem_wu(rdram, self + 0x420) = r;
-            v = 0x8000;
-        }
-    }
-    fakes().leave("func_8007F628", ctx);
-    ctx->r2 = v;
-}
 // 0x8000 when the process's object lies left of the object its +0x3BC names.
 extern "C" void func_8006D228(uint8_t* rdram, zrv_context* ctx) {
     fakes().enter("func_8006D228", rdram, ctx);
@@ -68,7 +53,7 @@ struct Entry {
     uint16_t mask1 = 0x00FC, mask2 = 0x00FC;
     uint32_t kind = 0, condition = 0, routine = 0x80450000;
     uint16_t window = 0;
-    std::vector<uint16_t> a, b;
+    std::vector<uint16_t> a = {}, b = {};
 };
 
 class Commands : public testing::Test {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "blocking_process_fake.h"
 #include "fakes.h"
 #include "records.h"
 #include "recompiled/funcs.h"
@@ -48,21 +49,9 @@ constexpr uint32_t kIdle1 = 0x80410000, kIdle2 = 0x80410100, kCommandEntry = 0x8
 std::vector<std::string> g_log;
 uint32_t g_move_sp = 0;
 
-uint32_t current(uint8_t* rdram) { return zrv::mem_wu(rdram, addr::kProcessCurrent); }
 
 }  // namespace
 
-// Another process 0x125 (player 1's object) or 0x126 owning the same object.
-extern "C" void func_8007F628(uint8_t* rdram, zrv_context* ctx) {
-    const uint32_t self = current(rdram), object = zrv::mem_wu(rdram, self + 0x418);
-    const uint32_t id = object == zrv::mem_wu(rdram, addr::kPlayer1Object) ? 0x125 : 0x126;
-    ctx->r2 = 0x4000;
-    for (uint32_t r = zrv::mem_wu(rdram, addr::kProcessListHead); r != 0; r = zrv::mem_wu(rdram, r)) {
-        if (r != self && zrv::mem_hu(rdram, r + 0x40C) == id && zrv::mem_wu(rdram, r + 0x418) == object) {
-            ctx->r2 = 0x8000;
-        }
-    }
-}
 
 // The two fighters' routines, the command process and the move.
 ZRV_FUNC void idle1(uint8_t* rdram, zrv_context* ctx) {
