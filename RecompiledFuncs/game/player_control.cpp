@@ -102,9 +102,9 @@ void neutral_jump(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // The diagonal jump of a jump combination (1 toward larger x, 2 toward
-// smaller x), with the quick repeats counted first; never returns.
-void diagonal_jump(uint8_t* rdram, zrv_context* ctx, uint32_t combination, int32_t script_a, int32_t script_b) {
-    func_8003D948(rdram, ctx);
+// smaller x): the scripts swap and the speeds turn with the direction;
+// never returns.
+void launch_diagonal(uint8_t* rdram, zrv_context* ctx, uint32_t combination, int32_t script_a, int32_t script_b) {
     const bool right = combination == 1;
     ctx->r4 = right ? script_a : script_b;
     ctx->r5 = right ? script_b : script_a;
@@ -173,21 +173,17 @@ void reduced_diagonal(uint8_t* rdram, zrv_context* ctx, uint32_t c) {
             return;
         }
     }
-    const bool right = c == 1;
-    ctx->r4 = 22;
-    ctx->r5 = 22;
-    ctx->r6 = right ? 0x33333 : -0x33333;
-    ctx->r7 = right ? 0x59999 : -0x59999;
-    func_8003DD84(rdram, ctx);
+    launch_diagonal(rdram, ctx, c, 22, 22);
 }
 
-// A jump combination (1 or 2) held: the diagonal jump of the routine;
-// never returns.
+// A jump combination (1 or 2) held: the quick repeats counted, then the
+// diagonal jump of the routine; never returns.
 void combination_jump(uint8_t* rdram, zrv_context* ctx, uint32_t c, bool reduced) {
     if (reduced) {
         reduced_diagonal(rdram, ctx, c);
     } else {
-        diagonal_jump(rdram, ctx, c, 27, 26);
+        func_8003D948(rdram, ctx);
+        launch_diagonal(rdram, ctx, c, 27, 26);
     }
 }
 
@@ -274,7 +270,7 @@ Next dash(uint8_t* rdram, zrv_context* ctx) {
         sleep1(rdram, ctx);
         const uint32_t c = ask(rdram, ctx, func_8003DBBC);
         if (c == 1 || c == 2) {
-            diagonal_jump(rdram, ctx, c, 27, 26);
+            combination_jump(rdram, ctx, c, false);
             return Next::Done;
         }
         func_8000E184(rdram, ctx);
