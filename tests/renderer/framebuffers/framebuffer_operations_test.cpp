@@ -132,6 +132,21 @@ TEST_F(FramebufferOperationsTest, SetupSizesTheCopyAndTheTargets) {
     EXPECT_EQ(c.textureWidth, 160u);
 }
 
+// A copy is handed out again in a later frame when its texture has the
+// rounded size asked for.
+TEST_F(FramebufferOperationsTest, CopiesAreReusedByTextureSize) {
+    framebuffer(0x1000, 100, 50);
+    EXPECT_EQ(manager.findOrCreateTileCopy(100, 50), 1u);
+    EXPECT_EQ(manager.findOrCreateTileCopy(100, 50), 2u);
+    setup({createTileCopy(1, range(0x1000, 0, 0, 100, 50))}, {1.0f, 1.0f});
+    EXPECT_EQ(manager.tileCopies.at(1).textureWidth, 128u);
+    EXPECT_EQ(manager.tileCopies.at(1).textureHeight, 64u);
+    manager.nextFrame();
+    EXPECT_EQ(manager.findOrCreateTileCopy(120, 60), 1u);
+    EXPECT_EQ(manager.tileCopies.at(1).width, 120u);
+    EXPECT_EQ(manager.tileCopies.at(1).height, 60u);
+}
+
 // Reinterpretations into another pixel size change the width and the
 // horizontal sample scale; a source without a texture is skipped.
 TEST_F(FramebufferOperationsTest, ReinterpretationsScaleTheWidth) {
