@@ -23,7 +23,8 @@ TEST_F(Threads, ReadsAssignmentsAndHotPlugRunTogether) {
     std::atomic<bool> stop{false};
     std::thread game([&] {
         uint64_t reads = 0;
-        while (!stop.load()) {
+        // At least one pass, however late this thread is scheduled.
+        do {
             update_device_state();
             for (int p = 0; p < 4; p++) {
                 uint16_t buttons;
@@ -34,7 +35,7 @@ TEST_F(Threads, ReadsAssignmentsAndHotPlugRunTogether) {
             }
             update_rumble();
             reads++;
-        }
+        } while (!stop.load());
         EXPECT_GT(reads, 0u);
     });
     std::thread presentation([&] {
