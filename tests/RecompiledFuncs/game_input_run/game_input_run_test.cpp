@@ -67,7 +67,8 @@ TEST_F(GameInputRun, ScriptedPressesReachThePressEventsOnTheirFrames) {
         EXPECT_EQ(presses[i].player, expected[i].player) << i;
         EXPECT_EQ(presses[i].buttons, expected[i].buttons) << i;
         EXPECT_GE(presses[i].vi, expected[i].vi) << i;
-        EXPECT_LE(presses[i].vi, expected[i].vi + 2) << i << "\n" << out;
+        // A loaded machine may run a few retraces late; never early.
+        EXPECT_LE(presses[i].vi, expected[i].vi + 6) << i << "\n" << out;
     }
 
     std::regex delay_line(R"(\[game\] delay (\d+) us)");

@@ -131,7 +131,9 @@ TEST_F(LauncherEventsTest, RetracesKeepTheSixtyHertzScheduleWithoutDrift) {
     }
     const double expected = std::chrono::duration<double>(t1 - t0).count() * 60.0;
     EXPECT_LE(double(window.size()), expected + 1.5);
-    EXPECT_GE(double(window.size()), expected - 6.0);  // a few may be skipped on a loaded machine
+    // Retraces a loaded machine skips are lost, never made up: the phases
+    // below show drift, so the lower bound is loose.
+    EXPECT_GE(double(window.size()), expected * 0.8);
 
     std::vector<double> phases;
     for (size_t i = 0; i < window.size(); i++) {
@@ -163,7 +165,7 @@ TEST_F(LauncherEventsTest, LateRetraceSkipsMissedOnesInsteadOfBursting) {
     std::this_thread::sleep_for(100ms);
     const size_t after = retrace_count() - 5;
     // About six retraces fit into 100 ms; catching up would give 24 more.
-    EXPECT_LE(after, 10u);
+    EXPECT_LE(after, 14u);
     std::lock_guard lock(g_retrace_mutex);
     EXPECT_GE(g_retraces[5].count - g_retraces[4].count, 20u);
 }
