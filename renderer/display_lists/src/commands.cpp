@@ -2,6 +2,7 @@
 // the RDP or the state; the flow-control commands move the walk's cursor.
 #include "commands.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -599,6 +600,14 @@ void resetF3DEX2(State *state) {
 
 void resetS2DEX(State *state) {
     state->rsp->setObjRenderMode(0);
+}
+
+void resetS2DEX2(State *state) {
+    RSP &rsp = *state->rsp;
+    rsp.setObjRenderMode(0);
+    std::fill(std::begin(rsp.objArea), std::end(rsp.objArea), uint8_t(0));
+    std::fill(std::begin(rsp.objStatus), std::end(rsp.objStatus), 0u);
+    rsp.objLoadState = 0x80;
 }
 
 }  // namespace DLR::commands

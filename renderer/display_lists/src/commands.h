@@ -102,10 +102,20 @@ void setTextureImage(State *state, DisplayList **dl);
 void setDepthImage(State *state, DisplayList **dl);
 void setColorImage(State *state, DisplayList **dl);
 
+// The 2D sprite microcodes.
+void objRenderMode(State *state, DisplayList **dl);
+void objLoadTexture(State *state, DisplayList **dl);
+void bgRectCopy(State *state, DisplayList **dl);
+void bg1Cycle(State *state, DisplayList **dl);
+
+// Raw display-processor triangles, opcodes 0x08-0x0F.
+void rawTriangle(State *state, DisplayList **dl);
+
 // Resets of the families.
 void resetF3D(State *state);
 void resetF3DEX2(State *state);
 void resetS2DEX(State *state);
+void resetS2DEX2(State *state);
 
 // The extended commands: bits 0-23 of w0 index a table of 53 handlers.
 void extended(State *state, DisplayList **dl);

@@ -96,10 +96,8 @@ void GBI::setupRDPCommands(bool inList) {
     set(0xFE, &setDepthImage);
     set(0xFF, &setColorImage);
     if (!inList) {
-        // Raw triangles are drawn by the raw-triangle decoder, which this
-        // build does not have yet: they are passed over.
         for (uint32_t opcode = 0x08; opcode <= 0x0F; opcode++) {
-            functions[opcode] = &ignore;
+            functions[opcode] = &rawTriangle;
         }
     }
 }
@@ -199,38 +197,38 @@ void GBI::setupL3DEX2() {
     functions[0x08] = &ignore;
 }
 
-// The 2D families' background and object commands are drawn by the sprite
-// decoder, which this build does not have yet: their slots pass them over.
 void GBI::setupS2DEX() {
     resetFromTask = &resetS2DEX;
     resetFromLoad = nullptr;
     fillF3DConstants(constants);
     functions[0x00] = &extensionControl;
-    functions[0x01] = &ignore;
-    functions[0x02] = &ignore;
+    functions[0x01] = &bg1Cycle;
+    functions[0x02] = &bgRectCopy;
     functions[0x06] = &displayList;
     functions[0xAF] = &commands::loadMicrocode;
-    functions[0xB1] = &ignore;
+    functions[0xB1] = &objRenderMode;
     functions[0xB3] = &rdpHalf2;
     functions[0xB4] = &rdpHalf1;
     functions[0xB8] = &endDisplayList;
     functions[0xB9] = &setOtherModeLF3D;
     functions[0xBA] = &setOtherModeHF3D;
     functions[0xBC] = &moveWordS2DEX;
-    functions[0xC1] = &ignore;
-    functions[0xC2] = &ignore;
-    functions[0xC3] = &ignore;
-    functions[0xC4] = &ignore;
+    for (uint32_t opcode = 0xC1; opcode <= 0xC4; opcode++) {
+        functions[opcode] = &objLoadTexture;
+    }
     functions[0xE4] = &texRectS2DEX;
     setSegmentedImages(functions);
 }
 
 void GBI::setupS2DEX2() {
-    resetFromTask = resetFromLoad = &resetS2DEX;
+    resetFromTask = resetFromLoad = &resetS2DEX2;
     fillF3DEX2Constants(constants);
-    for (uint32_t opcode = 0x05; opcode <= 0x0B; opcode++) {
-        functions[opcode] = &ignore;
+    for (uint32_t opcode = 0x05; opcode <= 0x08; opcode++) {
+        functions[opcode] = &objLoadTexture;
     }
+    functions[0x09] = &bg1Cycle;
+    functions[0x0A] = &bgRectCopy;
+    functions[0x0B] = &objRenderMode;
     functions[0xDB] = &moveWordS2DEX2;
     functions[0xE4] = &texRectS2DEX2;
     setF3DEX2Common(functions);

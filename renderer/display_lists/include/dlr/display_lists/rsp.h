@@ -92,6 +92,10 @@ struct RSP {
     uint16_t textureScaleS = 0;
     uint16_t textureScaleT = 0;
     uint32_t objRenderMode = 0;
+    // The 2D microcodes' object area, load-skipping status words and load state.
+    uint8_t objArea[256] = {};
+    uint32_t objStatus[4] = {};
+    uint8_t objLoadState = 0;
     float fogMul = 0.0f;
     float fogOffset = 0.0f;
     // Constants of the current microcode.
