@@ -1,5 +1,6 @@
 // Markup from the fuzzer into an element and as a whole document; the
-// result is serialised and read back, and the cascade runs over it.
+// result is serialised and read back, the cascade runs over it, and the
+// document takes pointer and key input and is painted.
 #include <cstddef>
 #include <cstdint>
 
@@ -22,6 +23,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         context->ProcessMouseButtonDown(0, 0);
         context->ProcessMouseWheel(1.0f, 0);
         context->ProcessMouseButtonUp(0, 0);
+        // Keys and text for whatever control took focus, then a frame.
+        for (auto key : {Rml::Input::KI_RETURN, Rml::Input::KI_DOWN, Rml::Input::KI_LEFT, Rml::Input::KI_BACK})
+            context->ProcessKeyDown(key, Rml::Input::KM_SHIFT);
+        context->ProcessTextInput(text.substr(0, 8));
+        context->Render();
+        context->ProcessKeyDown(Rml::Input::KI_ESCAPE, 0);
         context->UnloadDocument(loaded);
     }
     context->Update();
