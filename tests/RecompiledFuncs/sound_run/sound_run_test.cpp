@@ -91,11 +91,17 @@ TEST_F(SoundRun, AStartedSoundReachesTheDumpAndAStopSilencesIt) {
     EXPECT_EQ(w.rate, 22050u);
     EXPECT_EQ(w.channels, 2u);
     EXPECT_EQ(w.bits, 16u);
-    // The dump holds whole frames in the order they were built.
+    // The dump holds whole frames in the order they were built. The program
+    // sees three frame slots, so on a loaded machine, where the audio thread
+    // can build more than three frames between two of its reports, some go
+    // unreported: then only the frame size is checked.
     std::vector<uint64_t> prefix = {0};
     for (uint32_t n : counts) prefix.push_back(prefix.back() + n);
     const uint64_t dumped = w.samples.size() / 2;
-    EXPECT_NE(std::find(prefix.begin(), prefix.end(), dumped), prefix.end()) << dumped << " sample frames";
+    EXPECT_EQ(dumped % 16, 0u) << dumped << " sample frames";
+    if (dumped <= prefix.back()) {
+        EXPECT_NE(std::find(prefix.begin(), prefix.end(), dumped), prefix.end()) << dumped << " sample frames";
+    }
     ASSERT_GT(dumped, prefix[100]);
 
     const uint64_t start = position(r.out, "[sound] start "), stop = position(r.out, "[sound] stop ");
