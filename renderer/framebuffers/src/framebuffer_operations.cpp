@@ -412,6 +412,15 @@ void FramebufferManager::recordOperations(RenderWorker *worker, FramebufferChang
         for (const Reinterpretation &r : lists.reinterpretations) {
             barriers.emplace_back(r.destination->texture.get(), Layout::GENERAL);
         }
+        // Sources are read in the layout their descriptors name, also one
+        // whose copy drew nothing in this list.
+        for (const Reinterpretation &r : lists.reinterpretations) {
+            rhi::RenderTexture *source = r.source->texture.get();
+            const auto end = barriers.end();
+            if (std::find_if(barriers.begin(), end, [source](const auto &b) { return b.texture == source; }) == end) {
+                barriers.emplace_back(source, Layout::SHADER_READ);
+            }
+        }
         recordBarriers(list, Stage::COMPUTE, barriers);
         list->setPipeline(shaderLibrary.fbReinterpret.pipeline.get());
         list->setComputePipelineLayout(shaderLibrary.fbReinterpret.layout.get());

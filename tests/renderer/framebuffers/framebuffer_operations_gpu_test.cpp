@@ -144,4 +144,27 @@ TEST_F(FramebufferOperationsGpuTest, TileCopiesCopyTheScaledReadRange) {
     EXPECT_EQ(readTexture(d.texture.get(), rhi::RenderFormat::R8G8B8A8_UNORM, 4, d.width, d.height), copied);
 }
 
+// A read range outside the framebuffer's target copies nothing; the
+// reinterpretation of that copy still reads its texture in the layout its
+// descriptor names (the validation layer checks it).
+TEST_F(FramebufferOperationsGpuTest, ACopyOutsideItsTargetStillReadsInTheShaderLayout) {
+    Framebuffer &fb = manager.get(0x1000, 2, 16, 8);
+    fb.lastWriteUsage = 1;
+    FramebufferReadRange range;
+    range.address = 0x1000;
+    range.siz = 2;
+    range.left = 20;
+    range.right = 28;
+    range.bottom = 4;
+    const std::vector<FramebufferOperation> operations = {
+        createTileCopy(1, range), reinterpretTile(1, 2, 0, 2, 2, 0, false, false, 0, 0, 0xFFFFFFFF, 0xFFFFFFFF, 0, 0)};
+    {
+        RenderWorkerExecution execution(worker.get());
+        manager.performOperations(worker.get(), pool, nullptr, *library, nullptr, operations, targets, {1.0f, 1.0f}, 0,
+                                  0, nullptr);
+    }
+    EXPECT_EQ(manager.tileCopies.at(1).left, 20u);
+    EXPECT_NE(manager.tileCopies.at(2).texture, nullptr);
+}
+
 }  // namespace
