@@ -50,6 +50,25 @@ protected:
         return uint16_t(ram[at] | ram[at + 1] << 8);
     }
 
+    // The area of a 16-bit framebuffer at address.
+    static FramebufferReadRange readRange(uint32_t address, uint32_t left, uint32_t top, uint32_t right,
+                                          uint32_t bottom) {
+        FramebufferReadRange range;
+        range.address = address;
+        range.siz = 2;
+        range.left = left;
+        range.top = top;
+        range.right = right;
+        range.bottom = bottom;
+        range.lineWidth = right - left;
+        return range;
+    }
+
+    // A reinterpretation into the same size and format: a plain copy.
+    static FramebufferOperation copyAsIs(uint64_t source, uint64_t destination) {
+        return reinterpretTile(source, 2, 0, destination, 2, 0, false, false, 0, 0, 0xFFFFFFFF, 0xFFFFFFFF, 0, 0);
+    }
+
     // The RGBA8 texel a 16-bit colour word decodes to.
     static std::array<uint8_t, 4> texelOf(uint16_t word) {
         auto w = [](uint32_t v) { return uint8_t((v << 3) | (v >> 2)); };
@@ -111,16 +130,8 @@ TEST_F(FramebufferOperationsGpuTest, TileCopiesCopyTheScaledReadRange) {
     fb.lastWriteUsage = 1;
     fb.ramTrackedBytes = uint32_t(image.size());
 
-    FramebufferReadRange range;
-    range.address = address;
-    range.siz = 2;
-    range.left = 2;
-    range.top = 1;
-    range.right = 10;
-    range.bottom = 5;
-    range.lineWidth = 8;
-    const std::vector<FramebufferOperation> operations = {
-        createTileCopy(1, range), reinterpretTile(1, 2, 0, 2, 2, 0, false, false, 0, 0, 0xFFFFFFFF, 0xFFFFFFFF, 0, 0)};
+    const std::vector<FramebufferOperation> operations = {createTileCopy(1, readRange(address, 2, 1, 10, 5)),
+                                                          copyAsIs(1, 2)};
     std::unordered_set<RenderTarget *> resized;
     {
         RenderWorkerExecution execution(worker.get());
@@ -150,14 +161,8 @@ TEST_F(FramebufferOperationsGpuTest, TileCopiesCopyTheScaledReadRange) {
 TEST_F(FramebufferOperationsGpuTest, ACopyOutsideItsTargetStillReadsInTheShaderLayout) {
     Framebuffer &fb = manager.get(0x1000, 2, 16, 8);
     fb.lastWriteUsage = 1;
-    FramebufferReadRange range;
-    range.address = 0x1000;
-    range.siz = 2;
-    range.left = 20;
-    range.right = 28;
-    range.bottom = 4;
-    const std::vector<FramebufferOperation> operations = {
-        createTileCopy(1, range), reinterpretTile(1, 2, 0, 2, 2, 0, false, false, 0, 0, 0xFFFFFFFF, 0xFFFFFFFF, 0, 0)};
+    const std::vector<FramebufferOperation> operations = {createTileCopy(1, readRange(0x1000, 20, 0, 28, 4)),
+                                                          copyAsIs(1, 2)};
     {
         RenderWorkerExecution execution(worker.get());
         manager.performOperations(worker.get(), pool, nullptr, *library, nullptr, operations, targets, {1.0f, 1.0f}, 0,
