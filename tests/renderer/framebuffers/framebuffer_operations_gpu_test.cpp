@@ -10,6 +10,7 @@
 
 #include "dlr/framebuffers/framebuffer_manager.h"
 #include "gpu_fixture.h"
+#include "read_ranges.h"
 
 namespace {
 
@@ -48,20 +49,6 @@ protected:
     static uint16_t guestWord(const std::vector<uint8_t> &ram, uint32_t i) {
         const uint32_t at = (i * 2) ^ 2;
         return uint16_t(ram[at] | ram[at + 1] << 8);
-    }
-
-    // The area of a 16-bit framebuffer at address.
-    static FramebufferReadRange readRange(uint32_t address, uint32_t left, uint32_t top, uint32_t right,
-                                          uint32_t bottom) {
-        FramebufferReadRange range;
-        range.address = address;
-        range.siz = 2;
-        range.left = left;
-        range.top = top;
-        range.right = right;
-        range.bottom = bottom;
-        range.lineWidth = right - left;
-        return range;
     }
 
     // A reinterpretation into the same size and format: a plain copy.
@@ -130,7 +117,7 @@ TEST_F(FramebufferOperationsGpuTest, TileCopiesCopyTheScaledReadRange) {
     fb.lastWriteUsage = 1;
     fb.ramTrackedBytes = uint32_t(image.size());
 
-    const std::vector<FramebufferOperation> operations = {createTileCopy(1, readRange(address, 2, 1, 10, 5)),
+    const std::vector<FramebufferOperation> operations = {createTileCopy(1, dlr_test::readRange16(address, 2, 1, 10, 5)),
                                                           copyAsIs(1, 2)};
     std::unordered_set<RenderTarget *> resized;
     {
@@ -161,7 +148,7 @@ TEST_F(FramebufferOperationsGpuTest, TileCopiesCopyTheScaledReadRange) {
 TEST_F(FramebufferOperationsGpuTest, ACopyOutsideItsTargetStillReadsInTheShaderLayout) {
     Framebuffer &fb = manager.get(0x1000, 2, 16, 8);
     fb.lastWriteUsage = 1;
-    const std::vector<FramebufferOperation> operations = {createTileCopy(1, readRange(0x1000, 20, 0, 28, 4)),
+    const std::vector<FramebufferOperation> operations = {createTileCopy(1, dlr_test::readRange16(0x1000, 20, 0, 28, 4)),
                                                           copyAsIs(1, 2)};
     {
         RenderWorkerExecution execution(worker.get());

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "dlr/framebuffers/framebuffer_manager.h"
+#include "read_ranges.h"
 #include "recording_render.h"
 
 namespace {
@@ -32,16 +33,7 @@ protected:
     }
 
     static FramebufferReadRange range(uint32_t address, uint32_t left, uint32_t top, uint32_t right, uint32_t bottom) {
-        FramebufferReadRange r;
-        r.address = address;
-        r.siz = 2;
-        r.left = left;
-        r.top = top;
-        r.right = right;
-        r.bottom = bottom;
-        r.lineWidth = right - left;
-        r.ditherPattern = 2;
-        return r;
+        return dlr_test::readRange16(address, left, top, right, bottom, 2);
     }
 
     static FramebufferOperation reinterpret(uint64_t source, uint8_t sourceSiz, uint64_t destination,
