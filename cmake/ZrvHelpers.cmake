@@ -7,10 +7,10 @@ function(zrv_rounding_math target)
     target_compile_options(${target} PRIVATE -frounding-math)
 endfunction()
 
-# zrv_add_test(NAME name SOURCES ... [LIBS ...] [LABELS ...] [TIMEOUT s] [RESOURCE_LOCK name])
+# zrv_add_test(NAME name SOURCES ... [LIBS ...] [LABELS ...] [TIMEOUT s] [RESOURCE_LOCK name] [RUN_SERIAL])
 # One GoogleTest executable; each test case becomes a ctest test.
 function(zrv_add_test)
-    cmake_parse_arguments(T "" "NAME;TIMEOUT;RESOURCE_LOCK" "SOURCES;LIBS;LABELS" ${ARGN})
+    cmake_parse_arguments(T "RUN_SERIAL" "NAME;TIMEOUT;RESOURCE_LOCK" "SOURCES;LIBS;LABELS" ${ARGN})
     add_executable(${T_NAME} ${T_SOURCES})
     target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
     target_compile_definitions(${T_NAME} PRIVATE ZRV_TEST_DATA_DIR="${CMAKE_SOURCE_DIR}/tests/data")
@@ -21,6 +21,11 @@ function(zrv_add_test)
     if(T_RESOURCE_LOCK)
         # Test cases that share a file run one at a time.
         list(APPEND props RESOURCE_LOCK ${T_RESOURCE_LOCK})
+    endif()
+    if(T_RUN_SERIAL)
+        # Tests that measure wall-clock schedules run alone, not beside the
+        # rest of a parallel run.
+        list(APPEND props RUN_SERIAL TRUE)
     endif()
     gtest_discover_tests(${T_NAME} DISCOVERY_TIMEOUT 60 PROPERTIES ${props})
     if(T_LABELS)
