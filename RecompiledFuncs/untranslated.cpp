@@ -1603,30 +1603,6 @@ void not_translated(const char* name) {
     X(func_80070638) \
     X(func_800707F4) \
     X(func_80070840) \
-    X(func_80070ED0) \
-    X(func_80070F9C) \
-    X(func_80071024) \
-    X(func_80071074) \
-    X(func_80071180) \
-    X(func_80071284) \
-    X(func_800713F0) \
-    X(func_80071514) \
-    X(func_800715A4) \
-    X(func_800717AC) \
-    X(func_8007186C) \
-    X(func_8007188C) \
-    X(func_80071A44) \
-    X(func_80071B24) \
-    X(func_80071B80) \
-    X(func_80071BD8) \
-    X(func_80071D14) \
-    X(func_80071E40) \
-    X(func_80071E68) \
-    X(func_80071EB4) \
-    X(func_80071F0C) \
-    X(func_80071F8C) \
-    X(func_80071FB4) \
-    X(func_80071FDC) \
     X(func_80076FF4) \
     X(func_80077064) \
     X(func_80077274) \

@@ -1,5 +1,5 @@
 #pragma once
-// A call of a translated function with its arguments set in a0 and a1.
+// A call of a translated function with its arguments set in a0 to a2.
 #include "recompiled/funcs.h"
 
 namespace recompiled::game {
@@ -11,6 +11,12 @@ inline void call1(uint8_t* rdram, zrv_context* ctx, zrv_func_t* f, int32_t a0) {
 inline void call2(uint8_t* rdram, zrv_context* ctx, zrv_func_t* f, int32_t a0, int32_t a1) {
     ctx->r4 = a0;
     ctx->r5 = a1;
+    f(rdram, ctx);
+}
+inline void call3(uint8_t* rdram, zrv_context* ctx, zrv_func_t* f, int32_t a0, int32_t a1, int32_t a2) {
+    ctx->r4 = a0;
+    ctx->r5 = a1;
+    ctx->r6 = a2;
     f(rdram, ctx);
 }
 
