@@ -25,8 +25,8 @@ protected:
     }
 
     // A library whose multisampled entries are those of sampleCount.
-    std::unique_ptr<DLR::ShaderLibrary> makeLibrary(uint32_t sampleCount, bool hardwareResolve) {
-        auto library = std::make_unique<DLR::ShaderLibrary>(false, hardwareResolve);
+    std::unique_ptr<DLR::ShaderLibrary> makeLibrary(uint32_t sampleCount, bool hardwareResolve, bool usesHDR = false) {
+        auto library = std::make_unique<DLR::ShaderLibrary>(usesHDR, hardwareResolve);
         library->setupCommonShaders(renderInterface.get(), device.get());
         library->setupMultisamplingShaders(renderInterface.get(), device.get(), samples(sampleCount));
         return library;
@@ -90,36 +90,55 @@ protected:
 // Colour words become the depth they read as (0xFFFF is 1.0) and depth
 // becomes the word again with the two slope bits clear (1.0 is 0xFFFC).
 TEST_F(RenderTargetGpuTest, ColourAndDepthWordsConvertBothWays) {
-    auto library = makeLibrary(1, false);
     const std::vector<uint16_t> words = {0xFFFF, 0x0000, 0x2001, 0x1FFC, 0x0842, 0xC3A5, 0xE7FF, 0x8001};
     const uint32_t width = uint32_t(words.size()), height = 1;
-    RenderTarget color(0x1000, 1, samples(1), false), depth(0x2000, 2, samples(1), false);
-    RenderTarget back(0x3000, 1, samples(1), false);
-    color.resize(worker.get(), width, height);
-    depth.resize(worker.get(), width, height);
-    back.resize(worker.get(), width, height);
-    std::vector<uint8_t> texels(width * 4);
-    for (uint32_t i = 0; i < width; i++) {
-        widen(words[i], &texels[i * 4]);
+    // 8-bit targets, and 16-bit ones whose channels hold each byte times 257.
+    for (const bool hdr : {false, true}) {
+        SCOPED_TRACE(hdr ? "16-bit channels" : "8-bit channels");
+        auto library = makeLibrary(1, false, hdr);
+        RenderTarget color(0x1000, 1, samples(1), hdr), depth(0x2000, 2, samples(1), hdr);
+        RenderTarget back(0x3000, 1, samples(1), hdr);
+        color.resize(worker.get(), width, height);
+        depth.resize(worker.get(), width, height);
+        back.resize(worker.get(), width, height);
+        const RenderFormat format = RenderTarget::colorBufferFormat(hdr);
+        const uint32_t texelBytes = hdr ? 8 : 4;
+        std::vector<uint8_t> texels(width * 4);
+        for (uint32_t i = 0; i < width; i++) {
+            widen(words[i], &texels[i * 4]);
+        }
+        std::vector<uint16_t> wide(texels.begin(), texels.end());
+        for (uint16_t &channel : wide) {
+            channel = uint16_t(channel * 257);
+        }
+        writeTexture(color.texture.get(), format, hdr ? static_cast<const void *>(wide.data()) : texels.data(),
+                     texelBytes, width, height);
+        {
+            DLR::RenderWorkerExecution execution(worker.get());
+            depth.clearDepthTarget(worker.get());
+            depth.copyFromTarget(worker.get(), color, 0, 0, width, height, *library);
+            back.copyFromTarget(worker.get(), depth, 0, 0, width, height, *library);
+            // Two colour targets do not copy: back keeps what it has.
+            back.copyFromTarget(worker.get(), color, 0, 0, width, height, *library);
+        }
+        EXPECT_TRUE(depth.resolvedTextureDirty);
+        ASSERT_NE(depth.dummyTexture, nullptr);
+        const std::vector<float> depths = readDepth(depth);
+        std::vector<uint8_t> result = readTexture(back.texture.get(), format, texelBytes, width, height);
+        if (hdr) {
+            std::vector<uint16_t> channels(result.size() / 2);
+            std::memcpy(channels.data(), result.data(), result.size());
+            result.assign(channels.size(), 0);
+            for (size_t i = 0; i < channels.size(); i++) {
+                result[i] = uint8_t((channels[i] + 128) / 257);
+            }
+        }
+        for (uint32_t i = 0; i < width; i++) {
+            EXPECT_NEAR(depths[i], DLR::decodeN64Depth(words[i]), 1e-6f) << std::hex << words[i];
+            EXPECT_EQ(colorWord(&result[i * 4]), words[i] & 0xFFFC) << std::hex << words[i];
+        }
+        EXPECT_FLOAT_EQ(depths[0], 1.0f);
     }
-    writeTexture(color.texture.get(), RenderFormat::R8G8B8A8_UNORM, texels.data(), 4, width, height);
-    {
-        DLR::RenderWorkerExecution execution(worker.get());
-        depth.clearDepthTarget(worker.get());
-        depth.copyFromTarget(worker.get(), color, 0, 0, width, height, *library);
-        back.copyFromTarget(worker.get(), depth, 0, 0, width, height, *library);
-        // Two colour targets do not copy: back keeps what it has.
-        back.copyFromTarget(worker.get(), color, 0, 0, width, height, *library);
-    }
-    EXPECT_TRUE(depth.resolvedTextureDirty);
-    ASSERT_NE(depth.dummyTexture, nullptr);
-    const std::vector<float> depths = readDepth(depth);
-    const std::vector<uint8_t> result = readColor(back.texture.get(), width, height);
-    for (uint32_t i = 0; i < width; i++) {
-        EXPECT_NEAR(depths[i], DLR::decodeN64Depth(words[i]), 1e-6f) << std::hex << words[i];
-        EXPECT_EQ(colorWord(&result[i * 4]), words[i] & 0xFFFC) << std::hex << words[i];
-    }
-    EXPECT_FLOAT_EQ(depths[0], 1.0f);
 }
 
 // Changes draw only the pixels their mask marks, each console pixel over
