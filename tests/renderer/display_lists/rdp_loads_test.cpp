@@ -276,6 +276,23 @@ TEST_F(RDPLoadTest, LoadsFromFramebuffersRecordTileCopies) {
     EXPECT_EQ(workload().loadOperations.size(), 3u);
 }
 
+// A 32-bit RGBA load fills both halves of texture memory: both are tracked
+// with one copy, so a tile of that format finds it.
+TEST_F(RDPLoadTest, ThirtyTwoBitLoadsFromFramebuffersTrackBothHalves) {
+    const uint32_t fbAddress = 0x00400000;
+    DLR::Framebuffer &fb = state.framebufferManager.get(fbAddress, 3, 64, 32);
+    fb.lastWriteTimestamp = state.framebufferManager.nextWriteTimestamp();
+    rdp.setTextureImage(0, 3, 64, fbAddress);
+    setTile(0, 3, 8, 0);  // 32 texels a line in each half
+    rdp.loadTile(7, 0, 0, 31 << 2, 7 << 2);
+    ASSERT_EQ(state.pendingOperations.size(), 1u);
+    const DLR::TrackedTileCopy copy = state.framebufferManager.findTileCopyForTMEM(0, 64, 32, 3, 0, true, 0);
+    EXPECT_EQ(copy.tileCopyId, state.pendingOperations[0].createTileCopy.tileCopyId);
+    EXPECT_EQ(copy.width, 32u);
+    EXPECT_EQ(copy.height, 8u);
+    EXPECT_FALSE(copy.reinterpret);
+}
+
 TEST_F(RDPLoadTest, LoadsPastTheGuestMemoryRecordNothing) {
     state.extended.rdramExtended = true;
     rdp.setTextureImage(0, 2, 320, 0x80000000u + zrv::kGuestMemorySize - 256);
