@@ -1102,12 +1102,6 @@ void not_translated(const char* name) {
     X(func_8005B2E0) \
     X(func_8005B4A0) \
     X(func_8005B4CC) \
-    X(func_8005B520) \
-    X(func_8005B5C4) \
-    X(func_8005B60C) \
-    X(func_8005B66C) \
-    X(func_8005B7A0) \
-    X(func_8005B7D4) \
     X(func_8005B9F0) \
     X(func_8005CAB0) \
     X(func_8005CAD4) \
