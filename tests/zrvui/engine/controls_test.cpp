@@ -291,3 +291,23 @@ TEST_F(ControlsTest, APressPlacesTheCaretAtTheNearestCharacter) {
         EXPECT_EQ(field->GetCaret(), caret) << x;
     }
 }
+
+TEST_F(SelectTest, OptionsAddedByCodeJoinTheListAndLeaveThroughIt) {
+    ElementPtr made = document->CreateElement("option");
+    made->SetAttribute("value", "c");
+    made->SetInnerRML("Gamma");
+    Element* option = select->AppendChild(std::move(made));
+    EXPECT_EQ(option->GetParentNode(), child("selectbox"));
+    EXPECT_EQ(select->GetNumOptions(), 3);
+    select->SetValue("c");
+    EXPECT_EQ(select->GetSelection(), 2);
+    EXPECT_EQ(static_cast<ElementSelectValue*>(child("selectvalue"))->GetText(), "Gamma");
+    // Removed through its parent, the list, as code that owns it does.
+    option->GetParentNode()->RemoveChild(option);
+    EXPECT_EQ(select->GetNumOptions(), 2);
+    EXPECT_EQ(select->GetSelection(), -1) << "the chosen option went";
+    EXPECT_EQ(select->Add("Delta", "d"), 2);
+    EXPECT_EQ(static_cast<ElementSelectValue*>(child("selectvalue"))->GetText(), "") << "not the new third option";
+    select->Remove(0);
+    EXPECT_EQ(select->GetOption(1)->GetAttribute<String>("value", ""), "d");
+}

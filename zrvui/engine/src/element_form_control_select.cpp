@@ -70,9 +70,14 @@ void ElementFormControlSelect::OnChildAdd(Element* child) {
     // Options live in the list box.
     ElementPtr owned = RemoveChild(child);
     box_element->AppendChild(std::move(owned));
-    if (selection < 0 && child->GetAttribute<String>("value", "") == GetValue() && HasAttribute("value"))
-        selection = IndexOf(child);
+    if (GetSelection() < 0 && HasAttribute("value") && child->GetAttribute<String>("value", "") == GetValue())
+        selected = child->GetObserver();
     DirtyLayout();
+}
+
+int ElementFormControlSelect::GetSelection() const {
+    auto alive = selected.lock();
+    return alive ? IndexOf(*alive) : -1;
 }
 
 int ElementFormControlSelect::GetNumOptions() const { return box_element->GetNumChildren(); }
@@ -100,14 +105,12 @@ void ElementFormControlSelect::Remove(int index) {
     Element* option = GetOption(index);
     if (!option) return;
     box_element->RemoveChild(option);
-    if (selection == index) selection = -1;
-    else if (selection > index) --selection;
     DirtyLayout();
 }
 
 void ElementFormControlSelect::SetSelection(int index) {
     Element* option = GetOption(index);
-    selection = option ? index : -1;
+    selected = option ? option->GetObserver() : std::weak_ptr<Element* const>();
     choosing = true;
     if (option) SetAttribute("value", option->GetAttribute<String>("value", ""));
     else RemoveAttribute("value");
@@ -128,10 +131,10 @@ void ElementFormControlSelect::OnAttributeChange(const ElementAttributes& change
     Element::OnAttributeChange(changed_attributes);
     if (changed_attributes.count("value") && !choosing) {
         String value = GetValue();
-        selection = -1;
+        selected.reset();
         for (int i = 0; i < GetNumOptions(); ++i)
             if (GetOption(i)->GetAttribute<String>("value", "") == value) {
-                selection = i;
+                selected = GetOption(i)->GetObserver();
                 break;
             }
         DirtyLayout();
@@ -152,7 +155,7 @@ void ElementFormControlSelect::Open() {
     box_element->SetProperty("display", "block");
     value_element->SetPseudoClass("checked", true);
     top_layer::raise(box_element);
-    Highlight(selection);
+    Highlight(GetSelection());
     if ((outside_document = GetOwnerDocument())) outside_document->AddEventListener(EventId::Mousedown, outside.get(), true);
 }
 
@@ -171,7 +174,7 @@ void ElementFormControlSelect::Choose(int index) {
     Close();
     Element* option = GetOption(index);
     if (!option || option->HasAttribute("disabled")) return;
-    bool changed = index != selection;
+    bool changed = index != GetSelection();
     SetSelection(index);
     if (changed) DispatchEvent(EventId::Change, {{"value", GetValue()}});
 }

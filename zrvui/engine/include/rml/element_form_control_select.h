@@ -20,7 +20,8 @@ public:
     String GetValue() const { return GetAttribute<String>("value", ""); }
     // Chooses the first option with the value (none when no option has it).
     void SetValue(const String& value);
-    int GetSelection() const { return selection; }
+    // The chosen option's index, -1 when none is (also once it is removed).
+    int GetSelection() const;
     void SetSelection(int index);
     int GetNumOptions() const;
     Element* GetOption(int index) const;
@@ -48,7 +49,7 @@ private:
     Element* box_element;
     std::unique_ptr<OutsideListener> outside;
     Element* outside_document = nullptr;
-    int selection = -1;
+    std::weak_ptr<Element* const> selected;  // the chosen option
     int highlighted = -1;
     bool open = false;
     bool choosing = false;  // our own change of "value" is under way
