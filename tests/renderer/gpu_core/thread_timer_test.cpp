@@ -57,9 +57,10 @@ TEST(Thread, Priorities) {
         EXPECT_EQ(currentNice(), Thread::niceValue(Thread::Priority::Low));
     });
     onNewThread([] {
-        const int before = currentNice();
+        // The nice value is set, not added to the one the thread had.
         Thread::setCurrentThreadPriority(Thread::Priority::Low);
-        EXPECT_GT(currentNice(), before);
+        EXPECT_EQ(currentNice(), Thread::niceValue(Thread::Priority::Low));
+        EXPECT_GT(Thread::niceValue(Thread::Priority::Low), 0);
         Thread::setCurrentThreadPriority(Thread::Priority::Lowest);
         EXPECT_GT(currentNice(), Thread::niceValue(Thread::Priority::Low));
     });
