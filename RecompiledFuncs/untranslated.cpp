@@ -98,18 +98,6 @@ void not_translated(const char* name) {
     X(func_80018334) \
     X(func_80018434) \
     X(func_80018524) \
-    X(func_800185A8) \
-    X(func_800187A0) \
-    X(func_800187D8) \
-    X(func_80018820) \
-    X(func_80018868) \
-    X(func_800188B0) \
-    X(func_800188FC) \
-    X(func_80018948) \
-    X(func_800189D0) \
-    X(func_80018AF8) \
-    X(func_80018B94) \
-    X(func_80018BC4) \
     X(func_80018C10) \
     X(func_80018D94) \
     X(func_80018E90) \
