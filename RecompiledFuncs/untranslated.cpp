@@ -683,8 +683,6 @@ void not_translated(const char* name) {
     X(func_8003B6AC) \
     X(func_8003B8B4) \
     X(func_8003B928) \
-    X(func_800428C0) \
-    X(func_80042934) \
     X(func_800429F4) \
     X(func_80042A48) \
     X(func_80042AE4) \
