@@ -1077,17 +1077,6 @@ void not_translated(const char* name) {
     X(func_800593EC) \
     X(func_800594E8) \
     X(func_80059578) \
-    X(func_8005A910) \
-    X(func_8005AC10) \
-    X(func_8005AC58) \
-    X(func_8005AE50) \
-    X(func_8005AE70) \
-    X(func_8005AF38) \
-    X(func_8005AF8C) \
-    X(func_8005AFD4) \
-    X(func_8005B2E0) \
-    X(func_8005B4A0) \
-    X(func_8005B4CC) \
     X(func_8005B9F0) \
     X(func_8005CAB0) \
     X(func_8005CAD4) \
