@@ -601,33 +601,13 @@ void not_translated(const char* name) {
     X(func_80036AB0) \
     X(func_80036AB8) \
     X(func_800371C0) \
-    X(func_800372EC) \
-    X(func_800373C8) \
-    X(func_8003745C) \
-    X(func_800374BC) \
-    X(func_80037684) \
-    X(func_80037904) \
     X(func_80037994) \
     X(func_80037AA8) \
     X(func_80037CF8) \
     X(func_80037E88) \
     X(func_80038138) \
-    X(func_80038410) \
-    X(func_8003846C) \
-    X(func_8003849C) \
-    X(func_8003860C) \
-    X(func_80038688) \
-    X(func_80038744) \
     X(func_8003879C) \
     X(func_800387B0) \
-    X(func_800387B8) \
-    X(func_800388EC) \
-    X(func_80038914) \
-    X(func_800389FC) \
-    X(func_80038A48) \
-    X(func_80038C94) \
-    X(func_80038ED4) \
-    X(func_800390B8) \
     X(func_80039110) \
     X(func_800393B0) \
     X(func_800393D4) \
@@ -635,46 +615,12 @@ void not_translated(const char* name) {
     X(func_800394D4) \
     X(func_80039650) \
     X(func_80039690) \
-    X(func_80039784) \
-    X(func_800397AC) \
     X(func_80039B78) \
     X(func_80039C54) \
     X(func_80039CFC) \
-    X(func_80039E78) \
-    X(func_80039EF4) \
-    X(func_80039FD0) \
-    X(func_8003A09C) \
-    X(func_8003A0E0) \
-    X(func_8003A144) \
-    X(func_8003A17C) \
-    X(func_8003A1E8) \
-    X(func_8003A240) \
-    X(func_8003A2A0) \
-    X(func_8003A370) \
-    X(func_8003A424) \
-    X(func_8003A568) \
-    X(func_8003A600) \
-    X(func_8003A640) \
-    X(func_8003A6BC) \
-    X(func_8003A770) \
-    X(func_8003A79C) \
-    X(func_8003A818) \
-    X(func_8003A844) \
-    X(func_8003A9EC) \
     X(func_8003AA24) \
     X(func_8003AAD4) \
     X(func_8003AB3C) \
-    X(func_8003ABF0) \
-    X(func_8003AC14) \
-    X(func_8003AC90) \
-    X(func_8003ACD8) \
-    X(func_8003AE00) \
-    X(func_8003AE74) \
-    X(func_8003AEB8) \
-    X(func_8003B240) \
-    X(func_8003B270) \
-    X(func_8003B2AC) \
-    X(func_8003B308) \
     X(func_8003B378) \
     X(func_8003B498) \
     X(func_8003B518) \
