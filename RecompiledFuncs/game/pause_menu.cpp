@@ -20,6 +20,7 @@ constexpr int32_t kHighlight = int32_t(0x800B1E00);
 constexpr int32_t kPlain = int32_t(0x800B90AC);
 constexpr int32_t kTextProcess = 0x0101;
 constexpr int32_t kPausedProcess = 0x0400;
+constexpr int32_t kPausedText = 0x0401;
 
 constexpr uint16_t kClose = 0x0800;
 constexpr uint16_t kUp = 0x1000;
@@ -110,7 +111,7 @@ ZRV_FUNC void func_8003ACD8(uint8_t* rdram, zrv_context* ctx) {
     func_80004220(rdram, ctx);
     for (int32_t p = MEM_W(0, kProcessListHead); p != 0; p = MEM_W(0, p)) {
         if (MEM_HU(kProcKind, p) == kTextProcess) {
-            MEM_HU(kProcKind, p) = kTextProcess | kPausedProcess;
+            MEM_HU(kProcKind, p) = kPausedText;
         }
     }
 }
