@@ -3,6 +3,8 @@
 // clock, the ladder and the computer level (sign-extended, as loaded).
 #include <cstdint>
 
+#include "recompiled/funcs.h"
+
 namespace recompiled::game::match {
 
 // Per player (1 / 2).
@@ -64,5 +66,16 @@ inline constexpr int32_t kNo = 0x4000;
 
 // The title sequence that follows a match.
 inline constexpr int32_t kTitleSequence = int32_t(0x80071F0C);
+
+// Nobody plays any more: phase 11 (match over), the match not running,
+// no ladder, level 0 and both players out.
+inline void leave_match(uint8_t* rdram, zrv_context* ctx) {
+    MEM_HU(0, kPhase) = 11;
+    MEM_HU(0, kMatchRunning) = 0;
+    func_8003A770(rdram, ctx);
+    MEM_H(0, int32_t(0x80257694)) = 0;
+    MEM_HU(0, kState1) = 0;
+    MEM_HU(0, kState2) = 0;
+}
 
 }  // namespace recompiled::game::match

@@ -44,12 +44,7 @@ void end_ordinary_processes(uint8_t* rdram, zrv_context* ctx) {
 // the short ending (both unlock flags) or the code screen, and the process
 // goes on as the title sequence.
 ZRV_FUNC void func_800387B8(uint8_t* rdram, zrv_context* ctx) {
-    MEM_HU(0, kPhase) = 11;
-    MEM_HU(0, kMatchRunning) = 0;
-    func_8003A770(rdram, ctx);
-    MEM_H(0, kCpuLevel) = 0;
-    MEM_HU(0, kState1) = 0;
-    MEM_HU(0, kState2) = 0;
+    leave_match(rdram, ctx);
     func_8006EF00(rdram, ctx);
     end_ordinary_processes(rdram, ctx);
     call1(rdram, ctx, func_80002094, 32);

@@ -150,12 +150,7 @@ ZRV_FUNC void func_8003AEB8(uint8_t* rdram, zrv_context* ctx) {
             if (MEM_W(kScreen, ctx->r29) != 0) {
                 // Quit to the title sequence.
                 MEM_H(0, kPauseLevel) = 0;
-                MEM_HU(0, kPhase) = 11;
-                MEM_HU(0, kMatchRunning) = 0;
-                func_8003A770(rdram, ctx);
-                MEM_H(0, kCpuLevel) = 0;
-                MEM_HU(0, kState2) = 0;
-                MEM_HU(0, kState1) = 0;
+                leave_match(rdram, ctx);
                 func_8006C810(rdram, ctx);
                 func_8006D2FC(rdram, ctx);
                 restart_current_process(rdram, ctx, kTitleSequence);

@@ -5,6 +5,7 @@
 
 #include "call.h"
 #include "fakes.h"
+#include "ladder_fixture.h"
 #include "records.h"
 #include "recompiled/funcs.h"
 
@@ -44,25 +45,8 @@ protected:
         m.hu(kState1) = s1;
         m.hu(kState2) = s2;
     }
-    // A ladder of entries at 0x80400000 and the group lists at 0x80400100.
-    void ladder(std::initializer_list<uint16_t> entries, uint16_t position) {
-        uint32_t a = 0x80400000;
-        for (uint16_t e : entries) {
-            m.hu(a) = e;
-            a += 2;
-        }
-        m.w(kLadder) = 0x80400000;
-        m.hu(kLadderPos) = position;
-    }
-    void group(uint32_t g, std::initializer_list<uint16_t> members) {
-        const uint32_t list = 0x80400100 + 0x20 * g;
-        m.w(0x800A4930 + 4 * g) = list;
-        uint32_t a = list;
-        for (uint16_t c : members) {
-            m.hu(a) = c;
-            a += 2;
-        }
-    }
+    void ladder(std::initializer_list<uint16_t> entries, uint16_t position) { write_ladder(m, entries, position); }
+    void group(uint32_t g, std::initializer_list<uint16_t> members) { write_group(m, g, members); }
     GameMemory m;
     Caller c{m};
 };
