@@ -660,7 +660,6 @@ void not_translated(const char* name) {
     X(func_80043DF0) \
     X(func_80043EF8) \
     X(func_80043F60) \
-    X(func_80043FE0) \
     X(func_8004402C) \
     X(func_80044148) \
     X(func_800441B0) \
@@ -668,18 +667,6 @@ void not_translated(const char* name) {
     X(func_80044344) \
     X(func_80044470) \
     X(func_80044548) \
-    X(func_800446DC) \
-    X(func_80044758) \
-    X(func_800447E8) \
-    X(func_80044860) \
-    X(func_800448D4) \
-    X(func_80044954) \
-    X(func_800449EC) \
-    X(func_80044A84) \
-    X(func_80044BAC) \
-    X(func_80044C24) \
-    X(func_80044CD0) \
-    X(func_80044D3C) \
     X(func_80044DC0) \
     X(func_80044E3C) \
     X(func_800450D4) \
