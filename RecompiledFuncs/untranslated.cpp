@@ -464,7 +464,6 @@ void not_translated(const char* name) {
     X(func_8002F5D0) \
     X(func_8002F61C) \
     X(func_8002F678) \
-    X(func_8002F6F0) \
     X(func_8002F780) \
     X(func_8002F7C0) \
     X(func_8002F850) \
@@ -477,11 +476,7 @@ void not_translated(const char* name) {
     X(func_8002FB60) \
     X(func_8002FBD8) \
     X(func_8002FC54) \
-    X(func_8002FD24) \
-    X(func_8002FDAC) \
-    X(func_8002FDD4) \
     X(func_8002FE28) \
-    X(func_8002FFDC) \
     X(func_80030300) \
     X(func_800303F4) \
     X(func_80030420) \
