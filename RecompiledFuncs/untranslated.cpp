@@ -419,8 +419,6 @@ void not_translated(const char* name) {
     X(func_8002C67C) \
     X(func_8002C7C8) \
     X(func_8002C8A4) \
-    X(func_8002C9D0) \
-    X(func_8002CA48) \
     X(func_8002CAD4) \
     X(func_8002CBA8) \
     X(func_8002CCA0) \
@@ -458,12 +456,6 @@ void not_translated(const char* name) {
     X(func_8002EE3C) \
     X(func_8002F2B0) \
     X(func_8002F2D4) \
-    X(func_8002F2F8) \
-    X(func_8002F358) \
-    X(func_8002F474) \
-    X(func_8002F5D0) \
-    X(func_8002F61C) \
-    X(func_8002F678) \
     X(func_8002F780) \
     X(func_8002F7C0) \
     X(func_8002F850) \
@@ -475,7 +467,6 @@ void not_translated(const char* name) {
     X(func_8002FAE8) \
     X(func_8002FB60) \
     X(func_8002FBD8) \
-    X(func_8002FC54) \
     X(func_8002FE28) \
     X(func_80030300) \
     X(func_800303F4) \
