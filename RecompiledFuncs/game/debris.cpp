@@ -111,14 +111,7 @@ ZRV_FUNC void func_8002F474(uint8_t* rdram, zrv_context* ctx) {
     MEM_W(0x10, ctx->r29) = 1;
     func_8006DBC8(rdram, ctx);
     const gpr object = ctx->r2;
-    MEM_H(0x28, object) = MEM_HU(6, frame);
-    MEM_H(0x2A, object) = MEM_HU(4, frame);
-    ctx->r4 = MEM_W(0x5C, object);
-    ctx->r5 = ADD32(base, MEM_W(0, frame));
-    ctx->r6 = MEM_HU(0x52, object);
-    ctx->r7 = 1;
-    func_80080538(rdram, ctx);
-    MEM_H(0x52, object) = S32(ctx->r2);
+    steps::take_frame_image(rdram, ctx, object, frame, base);
     MEM_W(kProcOwner, piece) = object;
 
     ctx->r4 = (MEM_HU(0x10, descriptor) & 0xFFFE) << 8;

@@ -86,6 +86,21 @@ inline void held_while_holder_in(uint8_t* rdram, zrv_context* ctx, uint32_t stat
     end_action(rdram, ctx);
 }
 
+// A new object made from the frame record at `frame`: its +0x28 and +0x2A
+// from the record's halfwords 6 and 4 and its image slot taken for the
+// frame's image at `base`. v0 = the object.
+inline void take_frame_image(uint8_t* rdram, zrv_context* ctx, gpr object, gpr frame, gpr base) {
+    MEM_H(0x28, object) = MEM_HU(6, frame);
+    MEM_H(0x2A, object) = MEM_HU(4, frame);
+    ctx->r4 = MEM_W(0x5C, object);
+    ctx->r5 = ADD32(base, MEM_W(0, frame));
+    ctx->r6 = MEM_HU(0x52, object);
+    ctx->r7 = 1;
+    func_80080538(rdram, ctx);
+    MEM_H(0x52, object) = S32(ctx->r2);
+    ctx->r2 = object;
+}
+
 // An effect object from the animation frame record at `frame` of
 // `source`'s graphics (func_8006DBC8 with flag 1, which also makes it the
 // current process's own object): its +0x28 and +0x2A from the record's
@@ -98,16 +113,7 @@ inline void effect_from_frame(uint8_t* rdram, zrv_context* ctx, gpr source, gpr 
     ctx->r7 = 1;
     MEM_W(0x10, ctx->r29) = 0;
     func_8006DBC8(rdram, ctx);
-    const gpr object = ctx->r2;
-    MEM_H(0x28, object) = MEM_HU(6, frame);
-    MEM_H(0x2A, object) = MEM_HU(4, frame);
-    ctx->r4 = MEM_W(0x5C, object);
-    ctx->r5 = ADD32(MEM_W(0x58, object), MEM_W(0, frame));
-    ctx->r6 = MEM_HU(0x52, object);
-    ctx->r7 = 1;
-    func_80080538(rdram, ctx);
-    MEM_H(0x52, object) = S32(ctx->r2);
-    ctx->r2 = object;
+    take_frame_image(rdram, ctx, ctx->r2, frame, MEM_W(0x58, ctx->r2));
 }
 
 }  // namespace recompiled::game::steps
