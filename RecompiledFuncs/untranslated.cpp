@@ -932,15 +932,6 @@ void not_translated(const char* name) {
     X(func_80052908) \
     X(func_80052938) \
     X(func_80052978) \
-    X(func_800529A8) \
-    X(func_800529FC) \
-    X(func_80052AC0) \
-    X(func_80052C78) \
-    X(func_80052CE4) \
-    X(func_80052D20) \
-    X(func_80052D5C) \
-    X(func_80052D98) \
-    X(func_80052DD8) \
     X(func_80052E20) \
     X(func_80052EE0) \
     X(func_80052FA0) \
