@@ -615,14 +615,6 @@ void not_translated(const char* name) {
     X(func_8003B6AC) \
     X(func_8003B8B4) \
     X(func_8003B928) \
-    X(func_800429F4) \
-    X(func_80042A48) \
-    X(func_80042AE4) \
-    X(func_80042BB0) \
-    X(func_80042C7C) \
-    X(func_80042DE8) \
-    X(func_80042E98) \
-    X(func_80042F80) \
     X(func_80043064) \
     X(func_80043120) \
     X(func_80043250) \
@@ -633,14 +625,6 @@ void not_translated(const char* name) {
     X(func_800435D4) \
     X(func_8004363C) \
     X(func_80043730) \
-    X(func_800437B4) \
-    X(func_80043864) \
-    X(func_80043914) \
-    X(func_80043990) \
-    X(func_80043A0C) \
-    X(func_80043AD0) \
-    X(func_80043B74) \
-    X(func_80043C18) \
     X(func_80043CB8) \
     X(func_80043D50) \
     X(func_80043DF0) \
@@ -649,10 +633,6 @@ void not_translated(const char* name) {
     X(func_8004402C) \
     X(func_80044148) \
     X(func_800441B0) \
-    X(func_80044230) \
-    X(func_80044344) \
-    X(func_80044470) \
-    X(func_80044548) \
     X(func_80044DC0) \
     X(func_80044E3C) \
     X(func_800450D4) \

@@ -2,13 +2,12 @@
 // coloured for its source's character, placed on the source, falling under
 // gravity to the floor line, landing and removed; and the parameterised
 // particle pairs that bursts throw.
-#include "game/game_addresses.h"
-#include "game/guest_calls.h"
-#include "game/process_calls.h"
+#include "game/effect_steps.h"
 #include "game/process_restart.h"
 #include "recompiled/funcs.h"
 
 using namespace recompiled::game;
+using namespace recompiled::game::effects;
 
 namespace {
 
@@ -16,31 +15,8 @@ constexpr int32_t kGraphics = int32_t(0x800DC324);
 constexpr int32_t kCharacterPalettes = int32_t(0x800A8034);
 constexpr int32_t kKeepPalette = int32_t(0x800B971C);
 constexpr int32_t kParticleScripts = int32_t(0x800A8024);
-constexpr int32_t kLandingScript = int32_t(0x800DB914);
-constexpr int32_t kPieceTemplate = int32_t(0x800DB97C);
-constexpr int32_t kFlightPeriod = 0x420;
-constexpr int32_t kGravity = 0x440;
-constexpr int32_t kSource = 0x444;
 constexpr int32_t kChildEntry = 0x43C;
 constexpr int32_t kChildParams = 0x3CC;  // +0x3CC..+0x3E0: the spawner's +0x420..+0x434
-
-gpr own_object(uint8_t* rdram) {
-    return MEM_W(kProcOwner, current_process(rdram));
-}
-
-gpr random(uint8_t* rdram, zrv_context* ctx, int32_t n) {
-    call1(rdram, ctx, func_8006E490, n);
-    return ctx->r2;
-}
-
-// The end of every particle: its palette slot released, its object unlinked
-// from the main list and freed, its process ended.
-void remove_particle(uint8_t* rdram, zrv_context* ctx) {
-    const gpr o = own_object(rdram);
-    call1(rdram, ctx, func_80002C14, MEM_HU(0x40, o));
-    call2(rdram, ctx, func_80001730, S32(o), kObjectLists);
-    func_8005A69C(rdram, ctx);
-}
 
 void move_by(uint8_t* rdram, zrv_context* ctx, gpr object, int32_t dx, int32_t dy) {
     ctx->r4 = object;
@@ -180,13 +156,11 @@ ZRV_FUNC void func_80044D3C(uint8_t* rdram, zrv_context* ctx) {
 // One child at the entry +0x43C, budget permitting, with a copy of the
 // parameter block +0x420..+0x434 in its +0x3CC..+0x3E0.
 ZRV_FUNC void func_80044758(uint8_t* rdram, zrv_context* ctx) {
-    func_800428C0(rdram, ctx);
-    if (uint32_t(ctx->r2) != 0x8000) {
+    if (!budget_allows(rdram, ctx)) {
         return;
     }
     const gpr p = current_process(rdram);
-    call2(rdram, ctx, func_8005A380, 0x201, MEM_W(kChildEntry, p));
-    const gpr child = ctx->r2;
+    const gpr child = spawn(rdram, ctx, MEM_W(kChildEntry, p));
     if (child == 0) {
         return;
     }
