@@ -236,18 +236,6 @@ void not_translated(const char* name) {
     X(func_80022300) \
     X(func_8002238C) \
     X(func_80022414) \
-    X(func_800225D8) \
-    X(func_8002271C) \
-    X(func_800229C8) \
-    X(func_80022AD8) \
-    X(func_80022B20) \
-    X(func_80022B54) \
-    X(func_80022BB4) \
-    X(func_80022C3C) \
-    X(func_80022CD8) \
-    X(func_80022EA4) \
-    X(func_80022F04) \
-    X(func_80022F98) \
     X(func_8002301C) \
     X(func_80023104) \
     X(func_800231F8) \

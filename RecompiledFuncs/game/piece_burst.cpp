@@ -5,6 +5,7 @@
 #include "game/game_addresses.h"
 #include "game/guest_calls.h"
 #include "game/move_steps.h"
+#include "game/piece_steps.h"
 #include "game/stack_frame.h"
 #include "recompiled/funcs.h"
 
@@ -13,21 +14,10 @@ using steps::kNo;
 using steps::kYes;
 using steps::select_animation;
 using steps::sleep;
+using namespace recompiled::game::pieces;
 
 namespace {
 
-constexpr int32_t kObjLink = 0x04;
-constexpr int32_t kObjAccel = 0x08;
-constexpr int32_t kObjSpeedX = 0x0C;
-constexpr int32_t kObjSpeedY = 0x10;
-constexpr int32_t kObjX = 0x14;
-constexpr int32_t kObjY = 0x18;
-constexpr int32_t kObjKey = 0x1C;
-constexpr int32_t kObjFlags = 0x24;
-constexpr int32_t kObjFacing = 0x50;
-constexpr int32_t kObjImage = 0x52;
-constexpr int32_t kObjBase = 0x58;
-constexpr int32_t kObjImageWord = 0x5C;
 constexpr int32_t kProcThrowSpeed = 0x3CC;
 constexpr int32_t kProcFirstPiece = 0x3D0;
 constexpr int32_t kProcBursting = 0x440;
@@ -165,23 +155,7 @@ ZRV_FUNC void func_800189D0(uint8_t* rdram, zrv_context* ctx) {
         const gpr e = MEM_W(0, ctx->r17);
         ctx->r17 = ADD32(ctx->r17, 4);
         if (e == 0) break;
-        const gpr source = current_owner(rdram);
-        const gpr entry = ADD32(MEM_W(kObjBase, source), e);
-        ctx->r4 = entry;
-        ctx->r5 = MEM_W(kObjImageWord, source);
-        ctx->r6 = MEM_W(kObjBase, source);
-        ctx->r7 = 0;
-        MEM_W(0x10, ctx->r29) = 1;
-        func_8006DBC8(rdram, ctx);
-        const gpr piece = ctx->r2;
-        MEM_H(0x28, piece) = MEM_H(6, entry);
-        MEM_H(0x2A, piece) = MEM_H(4, entry);
-        ctx->r4 = MEM_W(kObjImageWord, piece);
-        ctx->r5 = ADD32(MEM_W(kObjBase, piece), MEM_W(0, entry));
-        ctx->r6 = MEM_HU(kObjImage, piece);
-        ctx->r7 = 1;
-        func_80080538(rdram, ctx);
-        MEM_H(kObjImage, piece) = S32(ctx->r2);
+        const gpr piece = pieces::piece_of(rdram, ctx, current_owner(rdram), e);
         func_8001A2B0(rdram, ctx);
         // The first piece is prev itself: a lone piece is not linked to
         // itself, so that its chain ends.
