@@ -444,23 +444,7 @@ void not_translated(const char* name) {
     X(func_8002EE3C) \
     X(func_8002F2B0) \
     X(func_8002F2D4) \
-    X(func_8002F780) \
-    X(func_8002F7C0) \
-    X(func_8002F850) \
-    X(func_8002F8AC) \
-    X(func_8002F8E0) \
-    X(func_8002F998) \
-    X(func_8002FA30) \
-    X(func_8002FA94) \
-    X(func_8002FAE8) \
-    X(func_8002FB60) \
-    X(func_8002FBD8) \
     X(func_8002FE28) \
-    X(func_80030300) \
-    X(func_800303F4) \
-    X(func_80030420) \
-    X(func_80030450) \
-    X(func_80030548) \
     X(func_800305FC) \
     X(func_80030668) \
     X(func_8003073C) \
