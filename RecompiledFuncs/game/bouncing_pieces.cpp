@@ -165,12 +165,7 @@ ZRV_FUNC void func_8002FB60(uint8_t* rdram, zrv_context* ctx) {
     const gpr o = own(rdram);
     MEM_W(kObjSpeedX, o) = 0;
     MEM_W(kObjSpeedY, o) = 83558;
-    ctx->r4 = o;
-    ctx->r5 = 4;
-    ctx->r6 = 0;
-    ctx->r7 = 4;
-    MEM_W(0x10, ctx->r29) = 3;
-    func_8006D674(rdram, ctx);
+    shake(rdram, ctx, o, 4, 0, 4, 3);
     vanish(rdram, ctx);
 }
 

@@ -125,12 +125,7 @@ ZRV_FUNC void func_8002271C(uint8_t* rdram, zrv_context* ctx) {
         add_to_script(rdram, -8);
     } while (U32(MEM_W(kProcAnim, current(rdram))) > U32(first));
     run_to_end(rdram, ctx, 4);
-    ctx->r4 = m;
-    ctx->r5 = 2;
-    ctx->r6 = 0;
-    ctx->r7 = 16;
-    MEM_W(0x10, ctx->r29) = 3;
-    func_8006D674(rdram, ctx);
+    shake(rdram, ctx, m, 2, 0, 16, 3);
     const gpr p = current(rdram);
     MEM_W(kProcWord440, p) = S32(m);
     MEM_W(kProcOwner, p) = S32(o);

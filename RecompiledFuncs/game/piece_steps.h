@@ -74,6 +74,17 @@ inline void release(uint8_t* rdram, zrv_context* ctx, gpr object) {
     func_80001730(rdram, ctx);
 }
 
+// count times: moved by (dx, dy) and back, `ticks` each way (func_8006D674).
+// Needs the caller's frame for the stack word.
+inline void shake(uint8_t* rdram, zrv_context* ctx, gpr object, int32_t dx, int32_t dy, int32_t count, int32_t ticks) {
+    ctx->r4 = object;
+    ctx->r5 = dx;
+    ctx->r6 = dy;
+    ctx->r7 = count;
+    MEM_W(0x10, ctx->r29) = ticks;
+    func_8006D674(rdram, ctx);
+}
+
 inline void set_flags(uint8_t* rdram, gpr object, uint32_t clear, uint32_t set) {
     MEM_W(kObjFlags, object) = S32((U32(MEM_W(kObjFlags, object)) & ~clear) | set);
 }

@@ -4,6 +4,7 @@
 
 #include "call.h"
 #include "fakes.h"
+#include "object_maker.h"
 #include "recompiled/funcs.h"
 
 using namespace kit;
@@ -38,7 +39,6 @@ constexpr uint32_t kFree = addr::kObjectPool + 10 * addr::kObjectSize;
 constexpr uint32_t kScatterTable = 0x800A5C80;
 constexpr uint32_t kScatterScripts = 0x800A5D08;
 
-GameMemory* memory = nullptr;
 
 // 1..n as its text says; this one answers n (0 for 0).
 extern "C" void func_8006E490(uint8_t* rdram, zrv_context* ctx) {
@@ -47,24 +47,12 @@ extern "C" void func_8006E490(uint8_t* rdram, zrv_context* ctx) {
     fakes().leave("func_8006E490", ctx);
     ctx->r2 = sx(n);
 }
-extern "C" void func_8006DBC8(uint8_t* rdram, zrv_context* ctx) {
-    fakes().enter("func_8006DBC8", rdram, ctx);
-    GameMemory& m = *memory;
-    const uint32_t o = m.w(addr::kObjectFreeList);
-    m.w(addr::kObjectFreeList) = m.w(o);
-    m.w(o) = 0;
-    m.w(o + 0x58) = uint32_t(ctx->r6);
-    m.w(o + 0x5C) = uint32_t(ctx->r5);
-    m.w(m.w(addr::kProcessCurrent) + 0x418) = o;
-    fakes().leave("func_8006DBC8", ctx);
-    ctx->r2 = sx(o);
-}
 
 class BouncingPieces : public testing::Test {
 protected:
     void SetUp() override {
         fakes().reset();
-        memory = &m;
+        bursts::memory = &m;
         m.w(addr::kProcessCurrent) = kProc;
         m.w(kProc + 0x418) = kOwn;
         m.hu(kOwn + 0x40) = 12;

@@ -5,6 +5,7 @@
 
 #include "call.h"
 #include "fakes.h"
+#include "object_maker.h"
 #include "recompiled/funcs.h"
 
 using namespace kit;
@@ -57,25 +58,10 @@ constexpr uint32_t kBase = 0x80400000;
 constexpr uint32_t kScript = 0x80410000;
 constexpr uint32_t kFloorY = 0x802576CE;
 
-GameMemory* memory = nullptr;
 
-// Object making as its own text says: the free list's head becomes the
-// process's object.
-extern "C" void func_8006DBC8(uint8_t* rdram, zrv_context* ctx) {
-    fakes().enter("func_8006DBC8", rdram, ctx);
-    GameMemory& m = *memory;
-    const uint32_t o = m.w(addr::kObjectFreeList);
-    m.w(addr::kObjectFreeList) = m.w(o);
-    m.w(o) = 0;
-    m.w(o + 0x58) = uint32_t(ctx->r6);
-    m.w(o + 0x5C) = uint32_t(ctx->r5);
-    m.w(m.w(addr::kProcessCurrent) + 0x418) = o;
-    fakes().leave("func_8006DBC8", ctx);
-    ctx->r2 = sx(o);
-}
 extern "C" void func_8000F910(uint8_t* rdram, zrv_context* ctx) {
     fakes().enter("func_8000F910", rdram, ctx);
-    memory->w(memory->w(addr::kProcessCurrent) + 0x41C) = kScript;
+    bursts::memory->w(bursts::memory->w(addr::kProcessCurrent) + 0x41C) = kScript;
     fakes().leave("func_8000F910", ctx);
 }
 
@@ -83,7 +69,7 @@ class FallAndKnockOff : public testing::Test {
 protected:
     void SetUp() override {
         fakes().reset();
-        memory = &m;
+        bursts::memory = &m;
         m.w(addr::kProcessCurrent) = kProc;
         m.w(kProc + 0x418) = kOwn;
         m.w(kOwn + 0x58) = kBase;

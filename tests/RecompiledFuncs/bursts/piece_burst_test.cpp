@@ -5,6 +5,7 @@
 
 #include "call.h"
 #include "fakes.h"
+#include "object_maker.h"
 #include "recompiled/funcs.h"
 #include "zrv/overlays.h"
 
@@ -47,35 +48,18 @@ constexpr uint32_t kFree = addr::kObjectPool + 10 * addr::kObjectSize;  // free 
 constexpr uint32_t kBase = 0x80400000;    // the bursting object's animation data
 constexpr uint32_t kScript = 0x80410000;  // the burst script (animation 81)
 
-GameMemory* memory = nullptr;
 
-// Object making as its own text says: the head of the free list becomes
-// the process's object with the given base, image word and frame record.
-extern "C" void func_8006DBC8(uint8_t* rdram, zrv_context* ctx) {
-    fakes().enter("func_8006DBC8", rdram, ctx);
-    GameMemory& m = *memory;
-    const uint32_t o = m.w(addr::kObjectFreeList);
-    m.w(addr::kObjectFreeList) = m.w(o);
-    m.w(o) = 0;
-    m.h(o + 0x1C) = 0;
-    m.w(o + 0x58) = uint32_t(ctx->r6);
-    m.w(o + 0x3C) = uint32_t(ctx->r4);
-    m.w(o + 0x5C) = uint32_t(ctx->r5);
-    m.w(m.w(addr::kProcessCurrent) + 0x418) = o;
-    fakes().leave("func_8006DBC8", ctx);
-    ctx->r2 = sx(o);
-}
 // Inserting records the key the object has at that moment.
 std::vector<int16_t> keys_at_insertion;
 extern "C" void func_8000126C(uint8_t* rdram, zrv_context* ctx) {
     fakes().enter("func_8000126C", rdram, ctx);
-    keys_at_insertion.push_back(memory->h(uint32_t(ctx->r4) + 0x1C));
+    keys_at_insertion.push_back(bursts::memory->h(uint32_t(ctx->r4) + 0x1C));
     fakes().leave("func_8000126C", ctx);
 }
 // Selecting an animation sets the script position to the burst script.
 extern "C" void func_8000F910(uint8_t* rdram, zrv_context* ctx) {
     fakes().enter("func_8000F910", rdram, ctx);
-    memory->w(memory->w(addr::kProcessCurrent) + 0x41C) = kScript;
+    bursts::memory->w(bursts::memory->w(addr::kProcessCurrent) + 0x41C) = kScript;
     fakes().leave("func_8000F910", ctx);
 }
 
@@ -84,7 +68,7 @@ protected:
     void SetUp() override {
         fakes().reset();
         keys_at_insertion.clear();
-        memory = &m;
+        bursts::memory = &m;
         m.w(addr::kProcessCurrent) = kProc;
         m.w(kProc + 0x418) = kOwn;
         m.w(kProc + 0x3BC) = kOpponent;
