@@ -587,26 +587,6 @@ void not_translated(const char* name) {
     X(func_8003B6AC) \
     X(func_8003B8B4) \
     X(func_8003B928) \
-    X(func_80043064) \
-    X(func_80043120) \
-    X(func_80043250) \
-    X(func_800432DC) \
-    X(func_8004335C) \
-    X(func_80043464) \
-    X(func_800434CC) \
-    X(func_800435D4) \
-    X(func_8004363C) \
-    X(func_80043730) \
-    X(func_80043CB8) \
-    X(func_80043D50) \
-    X(func_80043DF0) \
-    X(func_80043EF8) \
-    X(func_80043F60) \
-    X(func_8004402C) \
-    X(func_80044148) \
-    X(func_800441B0) \
-    X(func_80044DC0) \
-    X(func_80044E3C) \
     X(func_800450D4) \
     X(func_800452C4) \
     X(func_8004558C) \

@@ -11,9 +11,6 @@ using namespace recompiled::game::effects;
 
 namespace {
 
-constexpr int32_t kGraphics = int32_t(0x800DC324);
-constexpr int32_t kCharacterPalettes = int32_t(0x800A8034);
-constexpr int32_t kKeepPalette = int32_t(0x800B971C);
 constexpr int32_t kParticleScripts = int32_t(0x800A8024);
 constexpr int32_t kChildEntry = 0x43C;
 constexpr int32_t kChildParams = 0x3CC;  // +0x3CC..+0x3E0: the spawner's +0x420..+0x434
@@ -84,34 +81,9 @@ ZRV_FUNC void func_800449EC(uint8_t* rdram, zrv_context* ctx) {
 // object, coloured after the character of the object it replaces and
 // mirrored like the source object.
 ZRV_FUNC void func_80044A84(uint8_t* rdram, zrv_context* ctx) {
-    const gpr t = ctx->r4;
+    create_coloured_object(rdram, ctx, ctx->r4);
     const gpr p = current_process(rdram);
-    const gpr previous = MEM_W(kProcOwner, p);
-    ctx->r29 = ADD32(ctx->r29, -0x18);
-    MEM_W(0x10, ctx->r29) = 1;
-    ctx->r4 = t;
-    ctx->r5 = kGraphics;
-    ctx->r6 = 0;
-    ctx->r7 = 0;
-    func_8006DBC8(rdram, ctx);
-    ctx->r29 = ADD32(ctx->r29, 0x18);
     const gpr o = MEM_W(kProcOwner, p);
-    MEM_H(0x28, o) = MEM_HU(6, t);
-    MEM_H(0x2A, o) = MEM_HU(4, t);
-    ctx->r4 = MEM_W(0x5C, o);
-    ctx->r5 = MEM_W(0, t);
-    ctx->r6 = MEM_HU(0x52, o);
-    ctx->r7 = 1;
-    func_80080538(rdram, ctx);
-    MEM_H(0x52, o) = S32(ctx->r2);
-    MEM_H(0x50, o) = MEM_HU(0x50, o) | 0x0001;
-    MEM_H(0x50, o) = MEM_HU(0x50, o) | 0xA000;
-    const uint32_t c = MEM_HU(0x38, previous);
-    const int32_t palette = MEM_W(0, ADD32(kCharacterPalettes, c < 32 ? 4 * c : 0));
-    MEM_W(kFlightPeriod, p) = palette;
-    if (palette != kKeepPalette) {
-        call2(rdram, ctx, func_8006D5DC, palette, S32(o));
-    }
     MEM_H(0x1C, o) = 81;
     MEM_H(0x50, o) = (MEM_HU(0x50, o) & ~0x10u) | (MEM_HU(0x50, MEM_W(kSource, p)) & 0x10u);
 }
