@@ -5,12 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "call.h"
-#include "fakes.h"
-#include "records.h"
+#include "effect_fixture.h"
 #include "recompiled/funcs.h"
 
 using namespace kit;
+using namespace effects_test;
 
 ZRV_FAKE(func_800428C0)
 ZRV_FAKE(func_80042934)
@@ -35,42 +34,11 @@ ZRV_FAKE_SLEEP(func_8005A88C)
 ZRV_FAKE_NORETURN(func_8005A69C)
 ZRV_FAKE_NORETURN(process_exec)
 
-namespace {
-
-constexpr uint32_t kProc = 0x8012D328;
-constexpr uint32_t kChild = 0x8012D778;
-constexpr uint32_t kSource = 0x8014C3F0;
-constexpr uint32_t kParticle = 0x8014C460;
-
-}  // namespace
-
-// The particle object's creation: the process's own object becomes the
-// particle.
-extern "C" void func_80044A84(uint8_t* rdram, zrv_context* ctx) {
-    fakes().enter("func_80044A84", rdram, ctx);
-    zrv::mem_wu(rdram, kProc + 0x418) = kParticle;
-    fakes().leave("func_80044A84", ctx);
-}
+ZRV_FAKE_PARTICLE_CREATION(func_80044A84)
 
 namespace {
 
-class Bursts : public ::testing::Test {
-protected:
-    void SetUp() override {
-        fakes().reset();
-        m.w(addr::kProcessCurrent) = kProc;
-        m.w(kProc + 0x418) = kSource;
-    }
-    std::vector<uint32_t> spawned() const {
-        std::vector<uint32_t> out;
-        for (const FakeCall& k : fakes().calls_of("func_8005A380")) {
-            out.push_back(k.a[1]);
-        }
-        return out;
-    }
-    GameMemory m;
-    Caller c{m};
-};
+using Bursts = effects_test::EffectTest;
 
 TEST_F(Bursts, BurstsThrowPairsPlaceTheirPiecesAndRestart) {
     struct Case {

@@ -6,12 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "call.h"
-#include "fakes.h"
-#include "records.h"
+#include "effect_fixture.h"
 #include "recompiled/funcs.h"
 
 using namespace kit;
+using namespace effects_test;
 
 ZRV_FAKE(func_800428C0)
 ZRV_FAKE(func_8005A380)
@@ -37,42 +36,13 @@ ZRV_FAKE_NORETURN(func_80044BAC)
 ZRV_FAKE_NORETURN(func_80044D3C)
 ZRV_FAKE_NORETURN(process_exec)
 
+ZRV_FAKE_PARTICLE_CREATION(func_80044A84)
+
 namespace {
 
-constexpr uint32_t kProc = 0x8012D328;
 constexpr uint32_t kWatched = 0x8012D778;
-constexpr uint32_t kSource = 0x8014C3F0;
-constexpr uint32_t kParticle = 0x8014C460;
 
-}  // namespace
-
-// The particle object's creation: the process's own object becomes the
-// particle.
-extern "C" void func_80044A84(uint8_t* rdram, zrv_context* ctx) {
-    fakes().enter("func_80044A84", rdram, ctx);
-    zrv::mem_wu(rdram, kProc + 0x418) = kParticle;
-    fakes().leave("func_80044A84", ctx);
-}
-
-namespace {
-
-class Emitters : public ::testing::Test {
-protected:
-    void SetUp() override {
-        fakes().reset();
-        m.w(addr::kProcessCurrent) = kProc;
-        m.w(kProc + 0x418) = kSource;
-    }
-    size_t spawned(uint32_t entry) const {
-        size_t n = 0;
-        for (const FakeCall& k : fakes().calls_of("func_8005A380")) {
-            n += k.a[0] == 0x201 && k.a[1] == entry ? 1 : 0;
-        }
-        return n;
-    }
-    GameMemory m;
-    Caller c{m};
-};
+using Emitters = effects_test::EffectTest;
 
 TEST_F(Emitters, PairEmittersTestTheBudgetOncePerCycle) {
     struct Case {
