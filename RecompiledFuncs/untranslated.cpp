@@ -421,12 +421,6 @@ void not_translated(const char* name) {
     X(func_8002DCB4) \
     X(func_8002DD38) \
     X(func_8002DF2C) \
-    X(func_8002DFF4) \
-    X(func_8002E050) \
-    X(func_8002E168) \
-    X(func_8002E254) \
-    X(func_8002E2B0) \
-    X(func_8002E308) \
     X(func_8002E3C4) \
     X(func_8002E448) \
     X(func_8002E4FC) \
@@ -434,8 +428,6 @@ void not_translated(const char* name) {
     X(func_8002E6C8) \
     X(func_8002E8E8) \
     X(func_8002E920) \
-    X(func_8002E950) \
-    X(func_8002EA38) \
     X(func_8002EAF0) \
     X(func_8002EB74) \
     X(func_8002EBF4) \
@@ -444,7 +436,6 @@ void not_translated(const char* name) {
     X(func_8002EE3C) \
     X(func_8002F2B0) \
     X(func_8002F2D4) \
-    X(func_8002FE28) \
     X(func_800305FC) \
     X(func_80030668) \
     X(func_8003073C) \
