@@ -360,15 +360,6 @@ void not_translated(const char* name) {
     X(func_8002A4F0) \
     X(func_8002A58C) \
     X(func_8002A63C) \
-    X(func_8002A874) \
-    X(func_8002A980) \
-    X(func_8002A9F4) \
-    X(func_8002AB70) \
-    X(func_8002ACBC) \
-    X(func_8002ADC8) \
-    X(func_8002AE7C) \
-    X(func_8002AEC4) \
-    X(func_8002AF74) \
     X(func_8002AFCC) \
     X(func_8002B0B0) \
     X(func_8002B22C) \
@@ -376,33 +367,9 @@ void not_translated(const char* name) {
     X(func_8002B33C) \
     X(func_8002B378) \
     X(func_8002B404) \
-    X(func_8002B458) \
-    X(func_8002B4E8) \
-    X(func_8002B618) \
-    X(func_8002B69C) \
-    X(func_8002B77C) \
-    X(func_8002B800) \
-    X(func_8002B8D8) \
-    X(func_8002B930) \
-    X(func_8002B994) \
-    X(func_8002B9DC) \
-    X(func_8002BA2C) \
-    X(func_8002BA74) \
-    X(func_8002BAF0) \
-    X(func_8002BB30) \
-    X(func_8002BC44) \
-    X(func_8002BC6C) \
-    X(func_8002BCE8) \
-    X(func_8002BD48) \
     X(func_8002BDF4) \
     X(func_8002BFC4) \
     X(func_8002C004) \
-    X(func_8002C074) \
-    X(func_8002C0F8) \
-    X(func_8002C1C0) \
-    X(func_8002C1F0) \
-    X(func_8002C320) \
-    X(func_8002C368) \
     X(func_8002C55C) \
     X(func_8002C67C) \
     X(func_8002C7C8) \

@@ -2,6 +2,7 @@
 // of descriptors, each piece a process of its own that falls under gravity
 // to the floor line and then continues in its descriptor's routine; the
 // launch and fall that other pieces share, and three burst routines.
+#include "game/spark_steps.h"
 #include "game/game_addresses.h"
 #include "game/guest_calls.h"
 #include "game/move_steps.h"
@@ -27,31 +28,17 @@ constexpr int32_t kProcPieceWord = 0x440;
 constexpr int32_t kProcPeriod = 0x442;
 constexpr int32_t kProcGravity = 0x444;
 constexpr int32_t kBurstTable = int32_t(0x800A5964);
-constexpr int32_t kBurstObjectWord = int32_t(0x800DC324);
 
 // Frame: ra and the stack words of the calls that take them.
 using Frame = StackFrame<0x20, 0>;
 
-void sounds_0_1(uint8_t* rdram, zrv_context* ctx) {
-    call2(rdram, ctx, func_800054A8, 0, 0);
-    call2(rdram, ctx, func_800054A8, 1, 0);
-}
-
-void burst(uint8_t* rdram, zrv_context* ctx, int32_t table, int32_t object_word, int32_t base) {
-    ctx->r4 = table;
-    ctx->r5 = object_word;
-    ctx->r6 = base;
-    func_8002F358(rdram, ctx);
-}
-
 // The opening of the two burst routines: sounds, shake (12, 18) and the
 // burst at the own object, which is then made the own object again.
 void shaken_burst(uint8_t* rdram, zrv_context* ctx) {
-    sounds_0_1(rdram, ctx);
-    call2(rdram, ctx, func_8002A750, 12, 18);
-    MEM_W(kProcAnim, current(rdram)) = MEM_W(kProcOwner, current(rdram));
-    burst(rdram, ctx, kBurstTable, kBurstObjectWord, 0);
-    MEM_W(kProcOwner, current(rdram)) = MEM_W(kProcAnim, current(rdram));
+    sparks::sounds(rdram, ctx, 0, 1);
+    sparks::shake(rdram, ctx, 12, 18);
+    sparks::burst_at(rdram, ctx, sparks::own_object(rdram), kBurstTable);
+    sparks::own_object_from_centre(rdram);
 }
 
 }  // namespace
@@ -198,9 +185,9 @@ ZRV_FUNC void func_8002FC54(uint8_t* rdram, zrv_context* ctx) {
 // Sounds, shake process 259 and a burst at the record the creator left in
 // +0x41C.
 ZRV_FUNC void func_8002F2F8(uint8_t* rdram, zrv_context* ctx) {
-    sounds_0_1(rdram, ctx);
+    sparks::sounds(rdram, ctx, 0, 1);
     call2(rdram, ctx, func_8006D3D8, kShakeProcess, kShakeEntry);
-    burst(rdram, ctx, int32_t(0x800A5BF4), int32_t(0x800EB614), 0);
+    sparks::burst_at(rdram, ctx, MEM_W(kProcAnim, current(rdram)), int32_t(0x800A5BF4), int32_t(0x800EB614));
     func_8005A69C(rdram, ctx);
 }
 

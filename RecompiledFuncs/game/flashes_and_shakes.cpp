@@ -1,5 +1,6 @@
 // The white screen flash, the two vertical view shakes and the spark
 // process that plays a one-shot spark at a packed offset from an object.
+#include "game/spark_steps.h"
 #include "game/game_addresses.h"
 #include "game/guest_calls.h"
 #include "game/move_steps.h"
@@ -7,6 +8,8 @@
 
 using namespace recompiled::game;
 using recompiled::game::steps::current;
+using recompiled::game::sparks::end_process;
+using recompiled::game::sparks::kProcOffset;
 using recompiled::game::steps::sleep;
 
 namespace {
@@ -14,17 +17,7 @@ namespace {
 constexpr int32_t kFadeColour = int32_t(0x8025772A);
 constexpr int32_t kWhiteFlash = int32_t(0x8012C67C);
 constexpr int32_t kShakeFollower = int32_t(0x801698F4);  // moves with the view in the 259 shake
-constexpr int32_t kSparkScript = int32_t(0x800DB5EC);
-constexpr int32_t kSparkObjectWord = int32_t(0x800DC324);
-constexpr int32_t kSparkPalettes = int32_t(0x800A5490);
-constexpr int32_t kOwnPalette = int32_t(0x800B9998);
-constexpr int32_t kProcOffset = 0x440;
-constexpr int32_t kProcChosenPalette = 0x420;
 constexpr int32_t kWaitedState = 4;
-
-void end_process(uint8_t* rdram, zrv_context* ctx) {
-    func_8005A69C(rdram, ctx);
-}
 
 void move_view(uint8_t* rdram, int32_t dy, bool with_follower) {
     MEM_H(0, kCameraY) = MEM_H(0, kCameraY) + dy;
@@ -80,26 +73,7 @@ ZRV_FUNC void func_8002FDD4(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // Spark process 513: the spark script played once at the inherited
-// object's position plus the packed offset in +0x440, in the spark
-// palette of that object's kind.
+// object's position plus the packed offset in +0x440.
 ZRV_FUNC void func_8002FFDC(uint8_t* rdram, zrv_context* ctx) {
-    const gpr object = MEM_W(kProcOwner, current(rdram));
-    MEM_W(kProcAnim, current(rdram)) = kSparkScript;
-    call2(rdram, ctx, func_8006DA14, kSparkObjectWord, 0);
-    const gpr spark = MEM_W(kProcOwner, current(rdram));
-    const gpr offset = MEM_W(kProcOffset, current(rdram));
-    MEM_H(0x14, spark) = MEM_H(0x14, object) + offset;
-    MEM_H(0x1C, spark) = 100;
-    MEM_H(0x18, spark) = MEM_H(0x18, object) + (S32(offset) >> 16);
-    call2(rdram, ctx, func_8000126C, spark, kObjectLists);
-    const uint32_t kind = MEM_HU(0x38, object);
-    const gpr palette = MEM_W(0, ADD32(kSparkPalettes, kind < 32 ? kind * 4 : 0));
-    MEM_W(kProcChosenPalette, current(rdram)) = palette;
-    if (S32(palette) != kOwnPalette) {
-        call2(rdram, ctx, func_8006D5DC, palette, spark);
-    }
-    steps::play_to_end(rdram, ctx, 5);
-    call1(rdram, ctx, func_80002C14, MEM_HU(0x40, spark));
-    call2(rdram, ctx, func_80001730, spark, kObjectLists);
-    end_process(rdram, ctx);
+    recompiled::game::sparks::play_spark(rdram, ctx);
 }
