@@ -374,23 +374,6 @@ void not_translated(const char* name) {
     X(func_8002C67C) \
     X(func_8002C7C8) \
     X(func_8002C8A4) \
-    X(func_8002CAD4) \
-    X(func_8002CBA8) \
-    X(func_8002CCA0) \
-    X(func_8002CD5C) \
-    X(func_8002CDCC) \
-    X(func_8002CE68) \
-    X(func_8002CF24) \
-    X(func_8002CFC4) \
-    X(func_8002D02C) \
-    X(func_8002DBAC) \
-    X(func_8002DC30) \
-    X(func_8002DCB4) \
-    X(func_8002DD38) \
-    X(func_8002DF2C) \
-    X(func_8002E3C4) \
-    X(func_8002E448) \
-    X(func_8002E4FC) \
     X(func_8002E5D4) \
     X(func_8002E6C8) \
     X(func_8002E8E8) \
