@@ -1315,11 +1315,6 @@ void not_translated(const char* name) {
     X(func_8006C110) \
     X(func_8006C160) \
     X(func_8006C29C) \
-    X(func_8006E554) \
-    X(func_8006E5CC) \
-    X(func_8006E8F4) \
-    X(func_8006E920) \
-    X(func_8006E964) \
     X(func_8006F0F0) \
     X(func_8006FA7C) \
     X(func_8006FAD4) \
