@@ -374,21 +374,9 @@ void not_translated(const char* name) {
     X(func_8002C67C) \
     X(func_8002C7C8) \
     X(func_8002C8A4) \
-    X(func_8002E5D4) \
-    X(func_8002E6C8) \
-    X(func_8002E8E8) \
-    X(func_8002E920) \
-    X(func_8002EAF0) \
-    X(func_8002EB74) \
-    X(func_8002EBF4) \
-    X(func_8002EC5C) \
-    X(func_8002ED14) \
     X(func_8002EE3C) \
     X(func_8002F2B0) \
     X(func_8002F2D4) \
-    X(func_800305FC) \
-    X(func_80030668) \
-    X(func_8003073C) \
     X(func_80030904) \
     X(func_80030934) \
     X(func_80030D40) \
