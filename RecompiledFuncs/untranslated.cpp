@@ -848,10 +848,6 @@ void not_translated(const char* name) {
     X(func_800593EC) \
     X(func_800594E8) \
     X(func_80059578) \
-    X(func_8005B9F0) \
-    X(func_8005CAB0) \
-    X(func_8005CAD4) \
-    X(func_8005CAF8) \
     X(func_8005CD8C) \
     X(func_8005CDBC) \
     X(func_8005CF6C) \
