@@ -360,20 +360,6 @@ void not_translated(const char* name) {
     X(func_8002A4F0) \
     X(func_8002A58C) \
     X(func_8002A63C) \
-    X(func_8002AFCC) \
-    X(func_8002B0B0) \
-    X(func_8002B22C) \
-    X(func_8002B2A0) \
-    X(func_8002B33C) \
-    X(func_8002B378) \
-    X(func_8002B404) \
-    X(func_8002BDF4) \
-    X(func_8002BFC4) \
-    X(func_8002C004) \
-    X(func_8002C55C) \
-    X(func_8002C67C) \
-    X(func_8002C7C8) \
-    X(func_8002C8A4) \
     X(func_8002EE3C) \
     X(func_8002F2B0) \
     X(func_8002F2D4) \

@@ -3,6 +3,7 @@
 // middle of the screen, flashes between two palettes, plays its closing
 // animation and frees the area again.
 #include "game/game_addresses.h"
+#include "game/overlay_area.h"
 #include "game/guest_calls.h"
 #include "game/move_steps.h"
 #include "game/spark_steps.h"
@@ -14,8 +15,6 @@ using recompiled::game::steps::sleep;
 
 namespace {
 
-constexpr int32_t kOverlayInUse = int32_t(0x8025766C);
-constexpr uint32_t kOverlayFree = 255;
 constexpr int32_t kPictureFrame = int32_t(0x803E1568);
 constexpr int32_t kClosingScript = int32_t(0x803E1540);
 constexpr int32_t kPictureProcess = 258;
@@ -29,10 +28,7 @@ constexpr uint32_t kZoomStep = 0x00200020;
 constexpr uint32_t kCentringBreak = 0x8002DF2C;  // no address of its own: the function's
 
 void show_when_free(uint8_t* rdram, zrv_context* ctx, int32_t overlay, int32_t sound, int32_t object_word) {
-    while (MEM_BU(0, kOverlayInUse) != kOverlayFree) {
-        sleep(rdram, ctx, 1);
-    }
-    call1(rdram, ctx, func_800061DC, overlay);
+    wait_and_load_overlay(rdram, ctx, overlay);
     ctx->r4 = sound;
     ctx->r5 = kPictureFrame;
     ctx->r6 = kClosingScript;
@@ -104,7 +100,7 @@ ZRV_FUNC void func_8002DD38(uint8_t* rdram, zrv_context* ctx) {
     call1(rdram, ctx, func_8000E59C, 3);
     call1(rdram, ctx, func_80002C14, MEM_HU(0x40, picture));
     call2(rdram, ctx, func_80001730, picture, kObjectLists);
-    MEM_B(0, kOverlayInUse) = kOverlayFree;
+    free_overlay_area(rdram);
     end_process(rdram, ctx);
 }
 
