@@ -1312,13 +1312,6 @@ void not_translated(const char* name) {
     X(func_800704EC) \
     X(func_80070500) \
     X(func_8007054C) \
-    X(func_80070598) \
-    X(func_800705B8) \
-    X(func_800705D8) \
-    X(func_800705F8) \
-    X(func_80070618) \
-    X(func_80070638) \
-    X(func_800707F4) \
     X(func_80070840) \
     X(func_80076FF4) \
     X(func_80077064) \
