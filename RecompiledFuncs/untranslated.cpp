@@ -360,12 +360,6 @@ void not_translated(const char* name) {
     X(func_8002A4F0) \
     X(func_8002A58C) \
     X(func_8002A63C) \
-    X(func_8002EE3C) \
-    X(func_8002F2B0) \
-    X(func_8002F2D4) \
-    X(func_80030904) \
-    X(func_80030934) \
-    X(func_80030D40) \
     X(func_80031578) \
     X(func_800315F0) \
     X(func_80031644) \
