@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "attract_fakes.h"
 #include "fakes.h"
 #include "records.h"
 #include "scheduler_runner.h"
@@ -16,47 +17,6 @@ using namespace kit;
 ZRV_SCHEDULER_HOOK_STUBS()
 ZRV_FAKE_NORETURN(func_80082B24)
 ZRV_FAKE_NORETURN(func_8006D628)
-ZRV_FAKE_MEMCPY(func_80093D50)
-ZRV_FAKE(func_80004808)
-ZRV_FAKE(func_800090CC)
-ZRV_FAKE(func_800097A4)
-ZRV_FAKE(func_8006E490)
-ZRV_FAKE(func_800035EC)
-ZRV_FAKE(func_80005630)
-ZRV_FAKE(func_80005A90)
-ZRV_FAKE(func_8005B520)
-ZRV_FAKE(func_80001050)
-ZRV_FAKE(func_80082D94)
-ZRV_FAKE(func_80004FA0)
-ZRV_FAKE(func_80005994)
-ZRV_FAKE(func_8006D380)
-ZRV_FAKE(func_80093DF0)
-ZRV_FAKE(func_800054A8)
-ZRV_FAKE(func_80004220)
-ZRV_FAKE(func_8006D2FC)
-ZRV_FAKE(func_80008E30)
-ZRV_FAKE(func_8003436C)
-ZRV_FAKE(func_80002184)
-ZRV_FAKE(func_80005650)
-ZRV_FAKE(func_8000419C)
-ZRV_FAKE(func_80003BA0)
-ZRV_FAKE(func_8000E7D4)
-ZRV_FAKE(func_8006E14C)
-ZRV_FAKE(func_8006EE58)
-ZRV_FAKE(func_80008E94)
-ZRV_FAKE(func_80071284)
-ZRV_FAKE(func_8006C810)
-ZRV_FAKE(func_80005BD0)
-ZRV_FAKE(func_80032E38)
-ZRV_FAKE(func_8003A6BC)
-ZRV_FAKE(func_80032550)
-ZRV_FAKE(func_8000AEE4)
-ZRV_FAKE(func_8003B308)
-ZRV_FAKE(func_800020E0)
-ZRV_FAKE(func_800061DC)
-ZRV_FAKE(func_8006DBC8)
-ZRV_FAKE(func_80080538)
-ZRV_FAKE(func_8000126C)
 
 [[noreturn]] void pause_self(uint8_t*) {
     throw kit::GuestExit{"pause_self", 0};
