@@ -26,7 +26,7 @@ gpr random_upto(uint8_t* rdram, zrv_context* ctx, int32_t n) {
     call1(rdram, ctx, func_8006E490, n);
     return ctx->r2;
 }
-// The launch of Part 4.141: horizontal speed kept, vertical speed `rise`,
+// The debris launch (func_8002FC54): horizontal speed kept, vertical speed `rise`,
 // gravity 0x4000, animation period 2; returns when landed.
 void launch(uint8_t* rdram, zrv_context* ctx, gpr rise) {
     ctx->r4 = kKeepSpeed;
