@@ -3,6 +3,7 @@
 // of result 3 and the end of fighters without health under result 4.
 #include "game/fighter_access.h"
 #include "game/game_addresses.h"
+#include "game/move_steps.h"
 #include "game/process_restart.h"
 #include "game/stack_frame.h"
 #include "recompiled/funcs.h"
@@ -51,31 +52,10 @@ inline void owner_flags(uint8_t* rdram, uint32_t set, uint32_t clear) {
     MEM_W(kObjFlags, o) = S32((U32(MEM_W(kObjFlags, o)) & ~clear) | set);
 }
 
-inline void sleep_frames(uint8_t* rdram, zrv_context* ctx, int32_t n) {
-    ctx->r4 = n;
-    func_8005A88C(rdram, ctx);
-}
-
-inline void select(uint8_t* rdram, zrv_context* ctx, int32_t set, int32_t animation) {
-    ctx->r4 = set;
-    ctx->r5 = animation;
-    func_8000F910(rdram, ctx);
-}
-
-inline void play_at(uint8_t* rdram, zrv_context* ctx, int32_t ticks) {
-    ctx->r4 = ticks;
-    func_8000DB98(rdram, ctx);
-}
-
 inline void play_animation(uint8_t* rdram, zrv_context* ctx, int32_t ticks, int32_t animation) {
     ctx->r4 = ticks;
     ctx->r5 = animation;
     func_8000D98C(rdram, ctx);
-}
-
-inline void sound(uint8_t* rdram, zrv_context* ctx, int32_t n) {
-    ctx->r4 = n;
-    func_80005760(rdram, ctx);
 }
 
 inline void start_process(uint8_t* rdram, zrv_context* ctx, int32_t kind, int32_t routine) {
@@ -86,7 +66,7 @@ inline void start_process(uint8_t* rdram, zrv_context* ctx, int32_t kind, int32_
 
 // The victory animation to its end at `ticks`, then parked for good.
 inline void pose_and_park(uint8_t* rdram, zrv_context* ctx, int32_t ticks) {
-    play_at(rdram, ctx, ticks);
+    steps::play_to_end(rdram, ctx, ticks);
     func_8006D628(rdram, ctx);
 }
 
@@ -94,17 +74,17 @@ inline void pose_and_park(uint8_t* rdram, zrv_context* ctx, int32_t ticks) {
 inline void hover(uint8_t* rdram, zrv_context* ctx) {
     MEM_W(kObjAccelY, current_owner(rdram)) = -0x3666;
     for (int32_t pause = 12;; pause = 13) {
-        sleep_frames(rdram, ctx, pause);
+        steps::sleep(rdram, ctx, pause);
         MEM_W(kProcHover, current_process(rdram)) = 0x1B33;
         MEM_W(kObjAccelY, current_owner(rdram)) = 0x1B33;
         while (SIGNED(MEM_W(kObjVelY, current_owner(rdram))) < 0) {
-            sleep_frames(rdram, ctx, 1);
+            steps::sleep(rdram, ctx, 1);
         }
-        sleep_frames(rdram, ctx, 13);
+        steps::sleep(rdram, ctx, 13);
         MEM_W(kProcHover, current_process(rdram)) = SUB32(0, MEM_W(kProcHover, current_process(rdram)));
         MEM_W(kObjAccelY, current_owner(rdram)) = MEM_W(kProcHover, current_process(rdram));
         while (SIGNED(MEM_W(kObjVelY, current_owner(rdram))) > 0) {
-            sleep_frames(rdram, ctx, 1);
+            steps::sleep(rdram, ctx, 1);
         }
     }
 }
@@ -176,14 +156,14 @@ ZRV_FUNC void func_8005BEFC(uint8_t* rdram, zrv_context* ctx) {
     MEM_H(kProcActionCode, current_process(rdram)) = 0x400;
     ctx->r4 = 6;
     func_8000E13C(rdram, ctx);
-    select(rdram, ctx, 0, 37);
+    steps::select_animation(rdram, ctx, 0, 37);
     ctx->r8 = MEM_HU(kObjCharacter, current_owner(rdram));
     if (ctx->r8 == 7 || ctx->r8 == 8) {
         func_8005C064(rdram, ctx);
     }
     for (;;) {
         MEM_H(kProcWaitTag, current_process(rdram)) = 2;
-        sleep_frames(rdram, ctx, 1);
+        steps::sleep(rdram, ctx, 1);
         MEM_H(kProcWaitTag, current_process(rdram)) = 0;
         func_8000E184(rdram, ctx);
         if (MEM_HU(0, kRoundResult) != 3 && MEM_H(0, kSequenceState) == 0) {
@@ -262,36 +242,36 @@ ZRV_FUNC void func_8005C300(uint8_t* rdram, zrv_context* ctx) {
     }
     switch (MEM_HU(kObjCharacter, current_owner(rdram))) {
     case 0:
-        select(rdram, ctx, 0, kVictoryAnimation);
+        steps::select_animation(rdram, ctx, 0, kVictoryAnimation);
         pose_and_park(rdram, ctx, 4);
         return;
     case 1:
-        select(rdram, ctx, 0, kVictoryAnimation);
-        play_at(rdram, ctx, 5);
-        sleep_frames(rdram, ctx, 12);
+        steps::select_animation(rdram, ctx, 0, kVictoryAnimation);
+        steps::play_to_end(rdram, ctx, 5);
+        steps::sleep(rdram, ctx, 12);
         pose_and_park(rdram, ctx, 4);
         return;
     case 2:
-        select(rdram, ctx, 0, kVictoryAnimation);
+        steps::select_animation(rdram, ctx, 0, kVictoryAnimation);
         pose_and_park(rdram, ctx, 6);
         return;
     case 3:
         play_animation(rdram, ctx, 7, kVictoryAnimation);
-        sleep_frames(rdram, ctx, 8);
-        sound(rdram, ctx, 2);
+        steps::sleep(rdram, ctx, 8);
+        steps::own_sound(rdram, ctx, 2);
         ctx->r4 = current_owner(rdram);
         func_8000D408(rdram, ctx);
-        sleep_frames(rdram, ctx, 9);
+        steps::sleep(rdram, ctx, 9);
         pose_and_park(rdram, ctx, 6);
         return;
     case 5:
-        select(rdram, ctx, 0, kVictoryAnimation);
-        play_at(rdram, ctx, 6);
+        steps::select_animation(rdram, ctx, 0, kVictoryAnimation);
+        steps::play_to_end(rdram, ctx, 6);
         for (int32_t i = 0; i < 3; ++i) {
-            sleep_frames(rdram, ctx, 6);
+            steps::sleep(rdram, ctx, 6);
             ctx->r4 = kVictoryAnimation;
             func_8000D12C(rdram, ctx);
-            play_at(rdram, ctx, 2);
+            steps::play_to_end(rdram, ctx, 2);
         }
         func_8006D288(rdram, ctx);
         pose_and_park(rdram, ctx, 6);
@@ -304,12 +284,12 @@ ZRV_FUNC void func_8005C300(uint8_t* rdram, zrv_context* ctx) {
             return;
         }
         owner_flags(rdram, 0x80, 0);
-        select(rdram, ctx, 0, kVictoryAnimation);
+        steps::select_animation(rdram, ctx, 0, kVictoryAnimation);
         if (MEM_HU(0, kStageKind) != 3) {
             ctx->r4 = current_owner(rdram);
             func_8003DB54(rdram, ctx);
         }
-        play_at(rdram, ctx, 4);
+        steps::play_to_end(rdram, ctx, 4);
         if (MEM_HU(0, kGameMode) == 11) {
             func_8006D628(rdram, ctx);
             return;
@@ -326,14 +306,14 @@ ZRV_FUNC void func_8005C300(uint8_t* rdram, zrv_context* ctx) {
                 if (ctx->r2 != kNo) {
                     break;
                 }
-                sleep_frames(rdram, ctx, 1);
+                steps::sleep(rdram, ctx, 1);
             }
             if (U32(ctx->r16) < 120) {
                 ctx->r4 = 3;
                 func_8006E964(rdram, ctx);
             }
         }
-        select(rdram, ctx, 0, kVictoryAnimation);
+        steps::select_animation(rdram, ctx, 0, kVictoryAnimation);
         pose_and_park(rdram, ctx, 5);
         return;
     case 16:
@@ -345,17 +325,17 @@ ZRV_FUNC void func_8005C300(uint8_t* rdram, zrv_context* ctx) {
         const gpr mode = MEM_HU(0, kGameMode);
         if (mode != 11 && mode != 4 && mode != 13) {
             start_process(rdram, ctx, 291, int32_t(0x8005C82C));
-            sleep_frames(rdram, ctx, 2);
+            steps::sleep(rdram, ctx, 2);
             if (MEM_HU(0, kNoSecondFlash) == 0) {
                 start_process(rdram, ctx, 257, int32_t(0x8005C7E8));
             }
-            sound(rdram, ctx, 14);
+            steps::own_sound(rdram, ctx, 14);
             for (MEM_W(kProcFlashes, current_process(rdram)) = 6; MEM_W(kProcFlashes, current_process(rdram)) != 0;
                  MEM_W(kProcFlashes, current_process(rdram)) = SUB32(MEM_W(kProcFlashes, current_process(rdram)), 1)) {
                 func_8000FD28(rdram, ctx);
-                sleep_frames(rdram, ctx, 4);
+                steps::sleep(rdram, ctx, 4);
                 func_8000F9B0(rdram, ctx);
-                sleep_frames(rdram, ctx, 4);
+                steps::sleep(rdram, ctx, 4);
             }
         }
         func_8006D628(rdram, ctx);
@@ -376,17 +356,17 @@ ZRV_FUNC void func_8005C300(uint8_t* rdram, zrv_context* ctx) {
         func_8006D628(rdram, ctx);
         return;
     case 30:
-        sound(rdram, ctx, 1);
+        steps::own_sound(rdram, ctx, 1);
         func_8006E0EC(rdram, ctx);
         [[fallthrough]];
     case 10:
     case 11:
     case 31:
-        select(rdram, ctx, 0, kVictoryAnimation);
+        steps::select_animation(rdram, ctx, 0, kVictoryAnimation);
         pose_and_park(rdram, ctx, 7);
         return;
     default:
-        select(rdram, ctx, 0, kVictoryAnimation);
+        steps::select_animation(rdram, ctx, 0, kVictoryAnimation);
         pose_and_park(rdram, ctx, 5);
         return;
     }
@@ -400,7 +380,7 @@ ZRV_FUNC void func_8005C7E8(uint8_t* rdram, zrv_context* ctx) {
     ctx->r5 = 0xFFFF;
     func_8005A570(rdram, ctx);
     func_80002294(rdram, ctx);
-    sleep_frames(rdram, ctx, 45);
+    steps::sleep(rdram, ctx, 45);
     func_800022C0(rdram, ctx);
     func_8005A69C(rdram, ctx);
 }
@@ -413,7 +393,7 @@ ZRV_FUNC void func_8005C82C(uint8_t* rdram, zrv_context* ctx) {
     ctx->r16 = MEM_W(kProcOpponentProcess, current_process(rdram));
     ctx->r17 = current_owner(rdram);  // W
     MEM_W(kProcWinner, current_process(rdram)) = S32(ctx->r17);
-    select(rdram, ctx, 1, 5);
+    steps::select_animation(rdram, ctx, 1, 5);
     for (ctx->r18 = 0; ctx->r18 < 2; ctx->r18 = ADD32(ctx->r18, 1)) {
         ctx->r4 = MEM_W(kObjCreateParam, ctx->r17);
         ctx->r5 = MEM_W(kObjCreateBase, ctx->r17);
@@ -437,7 +417,7 @@ ZRV_FUNC void func_8005C82C(uint8_t* rdram, zrv_context* ctx) {
         ctx->r5 = S64(kList0);
         func_8000126C(rdram, ctx);
     }
-    sound(rdram, ctx, 0);
+    steps::own_sound(rdram, ctx, 0);
     MEM_W(kProcWinner, current_process(rdram)) = MEM_W(kProcAnim, current_process(rdram));
     MEM_W(kProcOpponentProcess, current_process(rdram)) = S32(current_process(rdram));
     ctx->r4 = 4;

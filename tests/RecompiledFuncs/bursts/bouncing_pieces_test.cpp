@@ -119,7 +119,9 @@ TEST_F(BouncingPieces, RoutinesVanishOrLeaveTheirPiece) {
         EXPECT_EQ(c.run_to_exit(k.f), "func_8005A69C");
         EXPECT_EQ(removed(kOwn), k.vanishes);
         EXPECT_EQ(fakes().calls_of("func_8002FC54").size(), k.launches);
-        if (k.vanishes) EXPECT_EQ(fakes().calls_of("func_80002C14").at(0).a[0], 12u);
+        if (k.vanishes) {
+            EXPECT_EQ(fakes().calls_of("func_80002C14").at(0).a[0], 12u);
+        }
     }
     // The closing animation of F780 at 3 ticks a frame.
     fakes().reset();
