@@ -102,7 +102,8 @@ inline void take_frame_image(uint8_t* rdram, zrv_context* ctx, gpr object, gpr f
 }
 
 // An effect object from the animation frame record at `frame` of
-// `source`'s graphics (func_8006DBC8 with flag 1, which also makes it the
+// `source`'s graphics (func_8006DBC8 with flag 1: it takes a palette slot,
+// which the effect releases when it ends; the object also becomes the
 // current process's own object): its +0x28 and +0x2A from the record's
 // halfwords 6 and 4 and its graphics slot taken for the frame's image.
 // Needs the caller's frame for the stack word. v0 = the object.
@@ -110,8 +111,8 @@ inline void effect_from_frame(uint8_t* rdram, zrv_context* ctx, gpr source, gpr 
     ctx->r4 = frame;
     ctx->r5 = MEM_W(0x5C, source);
     ctx->r6 = MEM_W(0x58, source);
-    ctx->r7 = 1;
-    MEM_W(0x10, ctx->r29) = 0;
+    ctx->r7 = 0;
+    MEM_W(0x10, ctx->r29) = 1;
     func_8006DBC8(rdram, ctx);
     take_frame_image(rdram, ctx, ctx->r2, frame, MEM_W(0x58, ctx->r2));
 }

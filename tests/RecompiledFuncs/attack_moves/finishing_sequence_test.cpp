@@ -135,6 +135,8 @@ TEST_F(Finishing, ComebackOnlyWithExactlyTheFourButtons) {
         if (k.driver == 0x8000) { EXPECT_EQ(fakes().calls_of("func_8006E50C").size(), 0u); }
         const FakeCall create = fakes().calls_of("func_8006DBC8").at(0);
         EXPECT_EQ(create.a[0], 0x80310100u);
+        EXPECT_EQ(create.a[3], 0u);
+        EXPECT_EQ(create.stack[0], 1u) << "the effect object takes a palette slot";
     }
 }
 
