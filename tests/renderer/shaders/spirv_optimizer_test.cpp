@@ -641,7 +641,8 @@ TEST(SpirvOptimizer, EvaluatesIntegerAndLogicalOperations) {
 )";
         Module m(spirv_test::assembleText(text));
         ASSERT_TRUE(m.parse()) << c.operation;
-        const Inst *branch = findFirst(m.insts(), kOpBranchConditional);
+        const std::vector<Inst> before = m.insts();
+        const Inst *branch = findFirst(before, kOpBranchConditional);
         ASSERT_NE(branch, nullptr);
         const uint32_t thenLabel = branch->words[2];
         const auto after = decode(optimize(m, {{0, c.a}, {1, c.b}}));
