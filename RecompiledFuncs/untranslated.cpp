@@ -1280,8 +1280,6 @@ void not_translated(const char* name) {
     X(func_8006C160) \
     X(func_8006C29C) \
     X(func_8006F0F0) \
-    X(func_8006FA7C) \
-    X(func_8006FAD4) \
     X(func_8006FB20) \
     X(func_8006FB70) \
     X(func_8006FB94) \
@@ -1294,18 +1292,6 @@ void not_translated(const char* name) {
     X(func_8006FCC8) \
     X(func_8006FCF8) \
     X(func_8006FD58) \
-    X(func_8006FE28) \
-    X(func_8007000C) \
-    X(func_80070150) \
-    X(func_80070240) \
-    X(func_80070328) \
-    X(func_800703D8) \
-    X(func_80070400) \
-    X(func_8007042C) \
-    X(func_800704D8) \
-    X(func_800704EC) \
-    X(func_80070500) \
-    X(func_8007054C) \
     X(func_80070840) \
     X(func_80076FF4) \
     X(func_80077064) \
