@@ -1279,20 +1279,6 @@ void not_translated(const char* name) {
     X(func_8006C110) \
     X(func_8006C160) \
     X(func_8006C29C) \
-    X(func_8006F0F0) \
-    X(func_8006FB20) \
-    X(func_8006FB70) \
-    X(func_8006FB94) \
-    X(func_8006FBB8) \
-    X(func_8006FBDC) \
-    X(func_8006FC00) \
-    X(func_8006FC24) \
-    X(func_8006FC48) \
-    X(func_8006FC94) \
-    X(func_8006FCC8) \
-    X(func_8006FCF8) \
-    X(func_8006FD58) \
-    X(func_80070840) \
     X(func_80076FF4) \
     X(func_80077064) \
     X(func_80077274) \

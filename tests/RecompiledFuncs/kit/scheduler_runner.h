@@ -11,6 +11,7 @@
 
 #include "call.h"
 #include "game_memory.h"
+#include "records.h"
 #include "recompiled/funcs.h"
 #include "zrv/overlays.h"
 
@@ -58,6 +59,15 @@ public:
         return false;
     }
 
+    // How many active processes are of `kind`.
+    int count(uint16_t kind) const {
+        int n = 0;
+        for (uint32_t r : memory_.list(addr::kProcessListHead, addr::kProcessCount + 1)) {
+            n += memory_.hu(r + proc::kKind) == kind ? 1 : 0;
+        }
+        return n;
+    }
+
     Caller& caller() { return caller_; }
 
     static constexpr uint32_t kGp = 0x80123450;
@@ -66,6 +76,14 @@ private:
     GameMemory& memory_;
     Caller caller_;
 };
+
+// A process routine that sleeps a pass at a time until it is ended.
+inline void sleeping_routine(uint8_t* rdram, zrv_context* ctx) {
+    for (;;) {
+        ctx->r4 = 1;
+        func_8005A88C(rdram, ctx);
+    }
+}
 
 inline void on_fresh_thread(const std::function<void()>& body) {
     std::thread(body).join();
