@@ -107,15 +107,9 @@ extern "C" void func_8004C13C(uint8_t* rdram, zrv_context* ctx) {
     func_8005A88C(rdram, ctx);
 }
 
-ZRV_FUNC void idle(uint8_t* rdram, zrv_context* ctx) {
-    for (;;) {
-        ctx->r4 = 1;
-        func_8005A88C(rdram, ctx);
-    }
-}
 ZRV_FUNC void knocked_down(uint8_t* rdram, zrv_context* ctx) {
     g_log.push_back("knocked down");
-    idle(rdram, ctx);
+    kit::sleeping_routine(rdram, ctx);
 }
 
 namespace {
@@ -134,7 +128,7 @@ Series run(uint32_t stale_after, uint32_t free_after) {
         g_log.clear();
         // Reached through the hold, the blows, the placing and the redirects.
         for (auto [a, f] : {std::pair<uint32_t, zrv_func_t*>{0x800753FC, func_800753FC}, {0x800754B0, func_800754B0},
-                            {0x80075524, func_80075524}, {kKnockDown, knocked_down}, {kIdle, idle}}) {
+                            {0x80075524, func_80075524}, {kKnockDown, knocked_down}, {kIdle, kit::sleeping_routine}}) {
             zrv::overlays::add_loaded_function(int32_t(a), f);
         }
         GameMemory m;
@@ -148,7 +142,7 @@ Series run(uint32_t stale_after, uint32_t free_after) {
         for (uint32_t i = 0; i < 3; ++i) m.w(kHeldScript + 4 * i) = 0x1000 + i;
         m.w(kHeldScript + 12) = 0;
 
-        const uint32_t opponent = runner.start(2, kIdle, idle);
+        const uint32_t opponent = runner.start(2, kIdle, kit::sleeping_routine);
         const uint32_t attacker = runner.start(1, 0x80074EB8, func_80074EB8);
         for (auto [p, own, opp, other] : {std::tuple{attacker, kAttackerObject, kOpponentObject, opponent},
                                           {opponent, kOpponentObject, kAttackerObject, attacker}}) {

@@ -22,15 +22,6 @@ ZRV_FAKE_NORETURN(func_8006D628)
     throw kit::GuestExit{"pause_self", 0};
 }
 
-// The processes the loop starts at routines of other ranges: each sleeps
-// a pass at a time until it is ended.
-extern "C" void idle_routine(uint8_t* rdram, zrv_context* ctx) {
-    for (;;) {
-        ctx->r4 = 1;
-        func_8005A88C(rdram, ctx);
-    }
-}
-
 namespace {
 
 constexpr uint32_t kPresentation = 0x80257728, kPairIndex = 0x800AAEAC;
@@ -40,8 +31,10 @@ TEST(AttractOnTheScheduler, TwoCyclesFromTheEntry) {
         fakes().reset();
         GameMemory m;
         SchedulerRunner run(m);
+        // The processes the loop starts at routines of other ranges each
+        // sleep a pass at a time until they are ended.
         for (uint32_t a : {0x80002708u, 0x80009748u, 0x80070A08u, 0x8000B20Cu, 0x8003AA24u}) {
-            zrv::overlays::add_loaded_function(int32_t(a), idle_routine);
+            zrv::overlays::add_loaded_function(int32_t(a), kit::sleeping_routine);
         }
         zrv::overlays::add_loaded_function(int32_t(0x800713F0), func_800713F0);
         m.w(0x8016994C) = object_record(1);

@@ -32,12 +32,6 @@ constexpr uint32_t kOwn = 0x80391000;
 
 uint32_t g_effect = 0;
 
-ZRV_FUNC void idle(uint8_t* rdram, zrv_context* ctx) {
-    for (;;) {
-        ctx->r4 = 1;
-        func_8005A88C(rdram, ctx);
-    }
-}
 ZRV_FUNC void launching_caller(uint8_t* rdram, zrv_context* ctx) {
     ctx->r4 = int32_t(g_effect);
     func_80042934(rdram, ctx);
@@ -61,11 +55,11 @@ TEST_P(EffectBudget, StartsWithinTheBudget) {
         SchedulerRunner run(m);
         for (uint32_t k = 0; k < 17; ++k) {
             m.w(kRoutineTable + 4 * k) = kEffectEntries + 0x10 * k;
-            zrv::overlays::add_loaded_function(int32_t(kEffectEntries + 0x10 * k), idle);
+            zrv::overlays::add_loaded_function(int32_t(kEffectEntries + 0x10 * k), kit::sleeping_routine);
         }
         std::set<uint32_t> fillers;
         for (int i = 0; i < c.alive_201 + c.alive_114; ++i) {
-            fillers.insert(run.start(i < c.alive_201 ? 0x201 : 0x114, kFiller, idle));
+            fillers.insert(run.start(i < c.alive_201 ? 0x201 : 0x114, kFiller, kit::sleeping_routine));
         }
         ASSERT_EQ(fillers.count(0), 0u);
         g_effect = c.effect;

@@ -116,12 +116,6 @@ const std::pair<uint32_t, zrv_func_t*> kEntries[] = {
 
 std::vector<uint32_t> g_effects;  // what the caller starts
 
-ZRV_FUNC void idle(uint8_t* rdram, zrv_context* ctx) {
-    for (;;) {
-        ctx->r4 = 1;
-        func_8005A88C(rdram, ctx);
-    }
-}
 ZRV_FUNC void launching_caller(uint8_t* rdram, zrv_context* ctx) {
     for (uint32_t n : g_effects) {
         ctx->r4 = int32_t(n);
@@ -221,10 +215,10 @@ TEST(EffectScenario, ABurstAtTheBudgetsEdgeGetsOneChildAndNoPartner) {
         fakes().reset();
         GameMemory m;
         World w(m);
-        zrv::overlays::add_loaded_function(int32_t(0x80410020), idle);
+        zrv::overlays::add_loaded_function(int32_t(0x80410020), kit::sleeping_routine);
         std::vector<uint32_t> before;
         for (int i = 0; i < 37; ++i) {
-            before.push_back(w.run.start(0x201, 0x80410020, idle));
+            before.push_back(w.run.start(0x201, 0x80410020, kit::sleeping_routine));
         }
         const uint32_t burst = w.run.start(0x201, 0x80043120, func_80043120);
         m.w(burst + 0x418) = w.fighter;

@@ -13,6 +13,7 @@
 #include "fakes.h"
 #include "host/hook_points.h"
 #include "records.h"
+#include "scheduler_runner.h"
 #include "recompiled/funcs.h"
 #include "zrv/overlays.h"
 
@@ -120,12 +121,6 @@ ZRV_FUNC void attacker_entry(uint8_t* rdram, zrv_context* ctx) {
     }
 }
 
-ZRV_FUNC void idle(uint8_t* rdram, zrv_context* ctx) {
-    for (;;) {
-        ctx->r4 = 1;
-        func_8005A88C(rdram, ctx);
-    }
-}
 
 namespace {
 
@@ -134,7 +129,7 @@ TEST(HitScenario, StandingHitAndStunOnRealFibers) {
         fakes().reset();
         g_log.clear();
         zrv::overlays::add_loaded_function(int32_t(kAttackerEntry), attacker_entry);
-        zrv::overlays::add_loaded_function(int32_t(kIdle), idle);
+        zrv::overlays::add_loaded_function(int32_t(kIdle), kit::sleeping_routine);
         zrv::overlays::add_loaded_function(int32_t(0x80057BEC), func_80057BEC);
         zrv::overlays::add_loaded_function(int32_t(0x80057EA0), func_80057EA0);
         GameMemory m;

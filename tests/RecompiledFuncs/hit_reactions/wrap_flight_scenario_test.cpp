@@ -112,19 +112,13 @@ ZRV_FUNC void computer_get_up(uint8_t* rdram, zrv_context* ctx) {
     g_log.push_back("get-up at pass " + std::to_string(g_pass));
     func_8005A69C(rdram, ctx);
 }
-ZRV_FUNC void idle(uint8_t* rdram, zrv_context* ctx) {
-    for (;;) {
-        ctx->r4 = 1;
-        func_8005A88C(rdram, ctx);
-    }
-}
 // Restarts the victim at the wrap-around flight, then idles.
 ZRV_FUNC void attacker(uint8_t* rdram, zrv_context* ctx) {
     g_log.push_back("hit at pass " + std::to_string(g_pass));
     ctx->r4 = S32(g_victim);
     ctx->r5 = S64(int32_t(kWrapFlight));
     func_8006D3B4(rdram, ctx);
-    idle(rdram, ctx);
+    kit::sleeping_routine(rdram, ctx);
 }
 
 namespace {
@@ -140,7 +134,7 @@ TEST(WrapFlightScenario, LeavesTheScreenOnceReappearsAtTheOtherEdgeAndLands) {
         zrv::overlays::add_loaded_function(int32_t(kComputerGetUp), computer_get_up);
         GameMemory m;
         SchedulerRunner runner(m);
-        g_victim = runner.start(2, kIdle, idle);
+        g_victim = runner.start(2, kIdle, kit::sleeping_routine);
         const uint32_t hitter = runner.start(1, kAttackerEntry, attacker);
         write_fighter(m, hitter, {.owner = kAttackerObject, .opponent = kVictimObject, .opponent_process = g_victim,
                                   .kind = 1});

@@ -124,12 +124,6 @@ ZRV_FUNC void flight_hook(uint8_t* rdram, zrv_context*) {
     g.flight_y.push_back(zrv::mem_h(rdram, kFighter + 0x18));
     g.flight_vx.push_back(int32_t(zrv::mem_wu(rdram, kFighter + 0x0C)));
 }
-ZRV_FUNC void opponent_idle(uint8_t* rdram, zrv_context* ctx) {
-    for (;;) {
-        ctx->r4 = 1;
-        func_8005A88C(rdram, ctx);
-    }
-}
 // The projectile: 16 pixels a tick in its facing direction, its object
 // driven by its own process.
 ZRV_FUNC void shot_flight(uint8_t* rdram, zrv_context* ctx) {
@@ -215,7 +209,7 @@ TEST(MoveScenario, JumpWithSpacingThenAProjectileOffTheScreen) {
         m.h(0x8015D6D8) = 0;
 
         const uint32_t spacing = runner.start(11, kSpacingEntry, func_80070A08);
-        const uint32_t opponent = runner.start(2, kOpponentEntry, opponent_idle);
+        const uint32_t opponent = runner.start(2, kOpponentEntry, kit::sleeping_routine);
         const uint32_t fighter = runner.start(1, kFighterEntry, fighter_move);
         m.w(fighter + 0x418) = kFighter;
         m.w(fighter + 0x3BC) = kOpponent;

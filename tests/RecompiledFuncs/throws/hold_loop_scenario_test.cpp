@@ -72,12 +72,6 @@ extern "C" void func_8004C13C(uint8_t* rdram, zrv_context* ctx) {
     func_8005A88C(rdram, ctx);
 }
 
-ZRV_FUNC void idle(uint8_t* rdram, zrv_context* ctx) {
-    for (;;) {
-        ctx->r4 = 1;
-        func_8005A88C(rdram, ctx);
-    }
-}
 // Holds on 0x504; each pass its code changes and changes back; after the
 // flickers it changes for good.
 ZRV_FUNC void thrower(uint8_t* rdram, zrv_context* ctx) {
@@ -91,7 +85,7 @@ ZRV_FUNC void thrower(uint8_t* rdram, zrv_context* ctx) {
     }
     g_log.push_back("changed at pass " + std::to_string(g_pass));
     zrv::mem_hu(rdram, current(rdram) + 0x3F6) = 0x304;
-    idle(rdram, ctx);
+    kit::sleeping_routine(rdram, ctx);
 }
 
 namespace {
@@ -103,7 +97,7 @@ TEST(HoldLoopScenario, OnlyAChangeThatStaysFreesTheOpponent) {
         zrv::overlays::add_loaded_function(int32_t(0x80042600), func_80042600);
         GameMemory m;
         SchedulerRunner runner(m);
-        const uint32_t opponent = runner.start(2, kIdle, idle);
+        const uint32_t opponent = runner.start(2, kIdle, kit::sleeping_routine);
         const uint32_t holder = runner.start(1, kThrowerEntry, thrower);
         for (auto [p, own, opp, other] : {std::tuple{holder, kThrowerObject, kOpponentObject, opponent},
                                           {opponent, kOpponentObject, kThrowerObject, holder}}) {

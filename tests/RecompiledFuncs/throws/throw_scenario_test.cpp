@@ -172,15 +172,9 @@ ZRV_FUNC void logged_flight(uint8_t* rdram, zrv_context* ctx) {
     g_bits_at_release = zrv::mem_hu(rdram, current(rdram) + 0x3FA);
     func_80040F48(rdram, ctx);
 }
-ZRV_FUNC void idle(uint8_t* rdram, zrv_context* ctx) {
-    for (;;) {
-        ctx->r4 = 1;
-        func_8005A88C(rdram, ctx);
-    }
-}
 ZRV_FUNC void player_routine(uint8_t* rdram, zrv_context* ctx) {
     log(rdram, "neutral");
-    idle(rdram, ctx);
+    kit::sleeping_routine(rdram, ctx);
 }
 
 namespace {
@@ -197,7 +191,7 @@ TEST(ThrowScenario, SeizureToLandingAcrossTwoProcesses) {
         zrv::overlays::add_loaded_function(int32_t(kPlayerRoutine), player_routine);
         GameMemory m;
         SchedulerRunner runner(m);
-        g_opponent = runner.start(2, kIdle, idle);
+        g_opponent = runner.start(2, kIdle, kit::sleeping_routine);
         g_thrower = runner.start(1, kThrowMove, func_80040C68);
         write_fighter(m, g_thrower, {.owner = kThrowerObject, .opponent = kOpponentObject,
                                      .opponent_process = g_opponent, .input_ptr = kNoButtons, .kind = 1,
