@@ -5,6 +5,7 @@
 #include "game/display_object.h"
 #include "game/game_addresses.h"
 #include "game/guest_calls.h"
+#include "game/match_globals.h"
 #include "game/process_calls.h"
 #include "game/stack_frame.h"
 #include "recompiled/funcs.h"
@@ -17,18 +18,12 @@ constexpr int32_t kCodeIndex = int32_t(0x8014C3EA);  // s16; -1 = none
 constexpr int32_t kCodeCount = 78;
 constexpr int32_t kOptionFlag = int32_t(0x8014C3E8);
 constexpr int32_t kOptionBits = int32_t(0x80156AC4);
-constexpr int32_t kNextArena = int32_t(0x80257684);
 constexpr int32_t kHiddenRoutine = int32_t(0x80169A7C);
 constexpr int32_t kHiddenAllowed = int32_t(0x80169A1C);
-constexpr int32_t kGameMode = int32_t(0x8015D610);
-constexpr int32_t kRoundsWon1 = int32_t(0x801699B8);
-constexpr int32_t kRoundsWon2 = int32_t(0x80169C8A);
-constexpr int32_t kTextList = int32_t(0x80156A78);
 
 // The message process and its text objects share one kind.
 constexpr int32_t kMessageKind = 35;
 constexpr int32_t kMessageEntry = int32_t(0x8006FD58);
-constexpr int32_t kPrintedText = 0x801;
 constexpr int32_t kMessageX = 160, kMessageY = 212;
 constexpr int32_t kOutOfSight = 600;
 constexpr int32_t kFlashes = 10, kFlashTicks = 8;
@@ -79,7 +74,7 @@ void hidden_fight(uint8_t* rdram, zrv_context* ctx, uint32_t text, uint32_t rout
 }
 
 bool mode_takes_codes(uint8_t* rdram) {
-    const uint32_t mode = MEM_HU(0, kGameMode);
+    const uint32_t mode = MEM_HU(0, match::kMatchKind);
     return mode == 1 || mode == 4;
 }
 
@@ -126,8 +121,8 @@ ZRV_FUNC void func_8006F0F0(uint8_t* rdram, zrv_context* ctx) {
         case 18: message(rdram, ctx, 0x800AA4D0); break;
         case 19: hidden_fight(rdram, ctx, 0x800AA5A4, 0x80070598); break;
         case 20:
-            MEM_H(0, kRoundsWon2) = 1;
-            MEM_H(0, kRoundsWon1) = 1;
+            MEM_H(0, match::kRoundsWon2) = 1;
+            MEM_H(0, match::kRoundsWon1) = 1;
             start(rdram, ctx, kHandOver1_1);
             start(rdram, ctx, kHandOver2_1);
             message(rdram, ctx, 0x800AABD4);
@@ -293,7 +288,7 @@ ZRV_FUNC void func_8006FCC8(uint8_t* rdram, zrv_context* ctx) {
 // down, out of sight (a0 = 1), or back up (any other a0).
 ZRV_FUNC void func_8006FCF8(uint8_t* rdram, zrv_context* ctx) {
     const int32_t dy = S32(ctx->r4) == 1 ? kOutOfSight : -kOutOfSight;
-    for (ctx->r8 = MEM_W(0, kTextList); ctx->r8 != 0; ctx->r8 = MEM_W(0, ctx->r8)) {
+    for (ctx->r8 = MEM_W(0, match::kTextList); ctx->r8 != 0; ctx->r8 = MEM_W(0, ctx->r8)) {
         if (MEM_HU(kObjId, ctx->r8) == kMessageKind) {
             MEM_H(kObjY, ctx->r8) = ADD32(MEM_H(kObjY, ctx->r8), dy);
         }
@@ -309,8 +304,8 @@ ZRV_FUNC void func_8006FD58(uint8_t* rdram, zrv_context* ctx) {
     Frame::enter(rdram, ctx);
     sleep_ticks(rdram, ctx, 2);
     call3(rdram, ctx, func_80004334, MEM_W(kProcOwner, current_process(rdram)), kMessageX, kMessageY);
-    for (ctx->r8 = MEM_W(0, kTextList); ctx->r8 != 0; ctx->r8 = MEM_W(0, ctx->r8)) {
-        if (MEM_HU(kObjId, ctx->r8) == kPrintedText) {
+    for (ctx->r8 = MEM_W(0, match::kTextList); ctx->r8 != 0; ctx->r8 = MEM_W(0, ctx->r8)) {
+        if (MEM_HU(kObjId, ctx->r8) == match::kNewTextTag) {
             MEM_H(kObjId, ctx->r8) = kMessageKind;
         }
     }
@@ -330,7 +325,7 @@ ZRV_FUNC void func_8006FD58(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_80070840(uint8_t* rdram, zrv_context* ctx) {
     using Frame = StackFrame<0x18, 0>;
     Frame::enter(rdram, ctx);
-    MEM_H(0, kNextArena) = S32(ctx->r5);
+    MEM_H(0, match::kArena) = S32(ctx->r5);
     func_8006FCC8(rdram, ctx);
     Frame::leave(rdram, ctx);
 }

@@ -170,13 +170,7 @@ struct World {
         m.w(p + fighter::kOpponent) = fighter;
         return p;
     }
-    size_t effect_processes() const {
-        size_t n = 0;
-        for (uint32_t r : m.list(addr::kProcessListHead, 200)) {
-            n += m.hu(r + proc::kKind) == 0x201 ? 1 : 0;
-        }
-        return n;
-    }
+    size_t effect_processes() const { return size_t(run.count(0x201)); }
     GameMemory& m;
     SchedulerRunner run;
     uint32_t fighter = 0;
