@@ -248,13 +248,12 @@ void WorkloadQueue::processWorkload(uint32_t cursor, WorkloadConfiguration &conf
     updateConfiguration(configuration, workload.viewRect.x, workload.viewRect.y);
 
     // Frame records: a paused workload keeps a record that already holds it.
-    const int32_t currentCursor = frameRecordCursors[currentFrameIndex];
-    if (!workload.paused || (currentCursor >= 0 && currentCursor != static_cast<int32_t>(cursor))) {
+    const std::vector<uint32_t> &currentCursors = frameMatchings[currentFrameIndex].workloadCursors;
+    if (!workload.paused || (!currentCursors.empty() && currentCursors.front() != cursor)) {
         previousFrameIndex = currentFrameIndex;
         currentFrameIndex = 1 - currentFrameIndex;
     }
     ext.renderer->groupProjections(currentFrameIndex, workload, cursor);
-    frameRecordCursors[currentFrameIndex] = static_cast<int32_t>(cursor);
 
     // The last pair, in submission order, whose framebuffer was shown.
     RenderTargetKey displayedTargetKey;

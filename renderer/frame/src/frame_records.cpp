@@ -13,10 +13,20 @@ uint64_t roundUp256(uint64_t n) {
 
 }  // namespace
 
+void LightList::push(const LightRecord &light) {
+    count++;
+    if (records.size() < count) {
+        records.resize(count);
+    }
+    records[count - 1] = light;
+}
+
 void Projection::reset() {
     type = None;
     transformIndex = 0;
     drawCallCount = 0;
+    lights.reset();
+    ownLightCount = NoLightCount;
     scissorRect.reset();
     flag = 0;
 }
@@ -138,6 +148,9 @@ void Workload::reset() {
     drawCallRanges.clear();
     callGroups.clear();
     loadOperations.clear();
+    sceneLights.clear();
+    transformIdMap.clear();
+    unmatchedTransforms.clear();
 
     changePool.reset();
     ramSnapshot.clear();

@@ -5,7 +5,9 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -76,6 +78,8 @@ struct RecordedFrame {
     uint32_t targetNumber;
 };
 
+// Frame matching by the real matcher over the queue's records; the frames
+// are recorded, and onFrame runs for each (under the queue's workerMutex).
 struct RecordingFrameRenderer : DLR::WorkloadRenderer {
     std::mutex mutex;
     std::vector<RecordedFrame> frames;
@@ -84,18 +88,33 @@ struct RecordingFrameRenderer : DLR::WorkloadRenderer {
     Gate gate;
     FakeClock *clock = nullptr;
     int64_t frameMicroseconds = 0;  // moved on the fake clock per frame
+    DLR::WorkloadQueue *queue = nullptr;
+    DLR::FrameMatcher matcher;
+    std::array<DLR::DeltaUploadTargets, 4> deltaTargets = {};
+    std::function<void(const DLR::WorkloadFrame &)> onFrame;
 
-    void groupProjections(uint32_t, DLR::Workload &, uint32_t cursor) override {
+    void groupProjections(uint32_t frameIndex, DLR::Workload &, uint32_t cursor) override {
+        if (queue != nullptr) {
+            matcher.groupProjections(queue->frameMatchings[frameIndex], *queue, &cursor, 1);
+        }
         std::lock_guard lock(mutex);
         groupedCursors.push_back(cursor);
     }
-    DLR::FrameMatchingFlags matchFrom(uint32_t, uint32_t, DLR::Workload &) override {
+    DLR::FrameMatchingFlags matchFrom(uint32_t currentFrameIndex, uint32_t previousFrameIndex, DLR::Workload &) override {
+        DLR::FrameMatchingFlags flags;
+        if (queue != nullptr) {
+            flags = matcher.matchFrom(queue->frameMatchings[currentFrameIndex], queue->ext.worker, *queue,
+                                      queue->frameMatchings[previousFrameIndex], queue->ext.uploaders[1], deltaTargets);
+        }
         std::lock_guard lock(mutex);
         matchCount++;
-        return {};
+        return flags;
     }
     void renderFrame(const DLR::WorkloadFrame &frame) override {
         gate.pass();
+        if (onFrame) {
+            onFrame(frame);
+        }
         if (clock != nullptr) {
             clock->advanceMicroseconds(frameMicroseconds);
         }
@@ -227,6 +246,7 @@ struct FrameThreads {
     DLR::PresentQueue presentQueue;
 
     void start() {
+        frameRenderer.queue = &workloadQueue;
         DLR::WorkloadQueue::External workloadExternal;
         workloadExternal.device = &device;
         workloadExternal.presentQueue = &presentQueue;

@@ -122,6 +122,7 @@ struct WorkloadThreadTest : ::testing::Test {
         external.device = &device;
         external.sharedRenderState = &shared;
         external.renderer = &renderer;
+        renderer.queue = &queue;
         external.clock = &clock;
         // The framebuffers the tests make must outlive the first workload.
         shared.discardFramebuffers = false;

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "dlr/app/frame_clock.h"
+#include "dlr/app/frame_matching.h"
 #include "dlr/app/frame_ring.h"
 #include "dlr/common/vector_types.h"
 #include "dlr/frame/frame_records.h"
@@ -40,12 +41,6 @@ struct WorkloadConfiguration {
     uint32_t targetRate = 0;
     bool postBlendNoise = false;
     bool postBlendNoiseNegative = false;
-};
-
-struct FrameMatchingFlags {
-    bool uploaded = false;
-    bool tilesChanged = false;
-    bool lookAtsChanged = false;
 };
 
 // One display frame of a workload, as the frame renderer gets it.
@@ -120,8 +115,8 @@ struct WorkloadQueue final : WorkloadProducer {
     ProfilingTimer rendererGpuTimer{120};
     ProfilingTimer matchingTimer{120};
     ProfilingTimer workloadTimer{120};
-    // The workload cursor each frame record holds; -1 while empty.
-    int32_t frameRecordCursors[2] = {-1, -1};
+    // The current and previous frame's matching records.
+    FrameMatching frameMatchings[2];
     uint32_t previousFrameIndex = 1;
     uint32_t currentFrameIndex = 0;
 

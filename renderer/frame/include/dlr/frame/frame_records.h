@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "dlr/common/records.h"
@@ -166,6 +167,31 @@ struct RSPLookAt {
     float y[3] = {};
 };
 
+// A light of the scene as the renderer's light lists hold it (80 bytes); the
+// fields after the first colour keep the values their producer writes.
+struct LightRecord {
+    float position[3] = {};
+    float direction[3] = {};
+    float color[3] = {};
+    float attenuation = 0.0f;
+    float range = 0.0f;
+    float factors[2] = {};
+    float secondColor[3] = {};
+    uint32_t word16 = 0;
+    float word17 = 0.0f;
+    uint32_t word18 = 0;
+    uint32_t word19 = 0;
+};
+
+// Lights of one projection: records in use first; the vector may hold more.
+struct LightList {
+    std::vector<LightRecord> records;
+    uint32_t count = 0;
+
+    void push(const LightRecord &light);
+    void reset() { count = 0; }
+};
+
 // The other-mode words of the display processor.
 struct OtherMode {
     uint32_t L = 0;
@@ -232,6 +258,11 @@ struct Projection {
     uint32_t transformIndex = 0;
     std::vector<DrawCall> drawCalls;
     uint32_t drawCallCount = 0;  // calls in use; the vector may hold more
+    LightList lights;
+    // The lights the workload made itself, counted when the frame's lights
+    // were first added to the list; NoLightCount until then.
+    static constexpr uint32_t NoLightCount = 0xFFFFFFFF;
+    uint32_t ownLightCount = NoLightCount;
     FixedRect scissorRect;
     uint8_t flag = 0;
 
@@ -439,6 +470,8 @@ struct Workload {
     std::vector<Message> warnings;
     std::vector<DrawCallRange> drawCallRanges;
     std::vector<CallGroup> callGroups;
+    // Lights added to every perspective projection of the frame.
+    std::vector<LightRecord> sceneLights;
     // The frame's texture-memory loads in command order.
     std::vector<LoadOperation> loadOperations;
     uint32_t framebufferPairCount = 0;
@@ -450,6 +483,11 @@ struct Workload {
     // matching, the second holding every projection and world transform.
     std::map<int32_t, uint32_t> transformIndexByAddress;
     std::multimap<int32_t, uint32_t> transformsByAddress;
+    // Frame matching's world transforms by explicit group id, sorted by id
+    // (equal ids in index order), and those never matched; rebuilt while the
+    // workload is current, read again one frame later.
+    std::vector<std::pair<uint32_t, uint32_t>> transformIdMap;
+    std::vector<uint32_t> unmatchedTransforms;
     uint32_t testZIndexCount = 0;
     uint32_t accumulatedVertexCount = 0;
     float scale = 1.0f;
@@ -499,6 +537,7 @@ static_assert(sizeof(RDPParams) == 128 && offsetof(RDPParams, primLOD) == 16 && 
               "RDPParams must match the shaders' layout");
 static_assert(sizeof(RDPTile) == 64 && offsetof(RDPTile, nativeSampler) == 60, "RDPTile must match the shaders' layout");
 static_assert(sizeof(GPUTile) == 52 && offsetof(GPUTile, textureDimensions) == 36, "GPUTile must match the shaders' layout");
+static_assert(sizeof(LightRecord) == 80, "light records are 80 bytes");
 static_assert(sizeof(RSPViewport) == 24 && sizeof(RSPFog) == 8 && sizeof(RSPLight) == 48 && sizeof(RSPLookAt) == 24,
               "RSP records must match the shaders' layout");
 static_assert(sizeof(ShaderDescription) == 20, "RenderParams are 20 bytes");
