@@ -1,0 +1,18 @@
+#pragma once
+// What process routines ask of the scheduler most: the running process's
+// record and a sleep of a number of passes.
+#include "game/common/game_addresses.h"
+#include "recompiled/funcs.h"
+
+namespace recompiled::game {
+
+inline int32_t current_process(uint8_t* rdram) {
+    return MEM_W(0, kProcessCurrent);
+}
+
+inline void sleep_ticks(uint8_t* rdram, zrv_context* ctx, uint64_t ticks) {
+    ctx->r4 = ticks;
+    func_8005A88C(rdram, ctx);
+}
+
+}  // namespace recompiled::game

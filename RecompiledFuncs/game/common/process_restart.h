@@ -1,0 +1,20 @@
+#pragma once
+// The game's restart of its own process: the block (record + 8) takes the
+// entry as its return address and the empty stack (record + 0x3A0) as sp
+// and fp, and the process exec starts it afresh; the caller's run ends.
+#include "game/common/game_addresses.h"
+#include "host/hook_points.h"
+#include "recompiled/funcs.h"
+
+namespace recompiled::game {
+
+inline void restart_current_process(uint8_t* rdram, zrv_context* ctx, int32_t entry) {
+    const gpr record = MEM_W(0, kProcessCurrent);
+    MEM_W(kProcRa, record) = entry;
+    MEM_W(kProcSp, record) = ADD32(record, kProcStackTop);
+    MEM_W(kProcFp, record) = ADD32(record, kProcStackTop);
+    ctx->r4 = ADD32(record, kProcBlock);
+    process_exec(rdram, ctx);
+}
+
+}  // namespace recompiled::game

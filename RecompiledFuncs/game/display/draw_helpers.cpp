@@ -1,0 +1,134 @@
+// Drawing of display-object records: the walk of a display list, one record
+// through the sprite parameter block, and the full-width background band.
+#include "game/common/stack_frame.h"
+#include "recompiled/funcs.h"
+
+using namespace recompiled::game;
+
+namespace {
+
+constexpr int32_t kPause = int32_t(0x802575F4);
+constexpr int32_t kGameState = int32_t(0x801B3D00);
+constexpr int32_t kPaletteData = int32_t(0x8015DCF0);  // 512 bytes per slot
+constexpr int32_t kResources = int32_t(0x8012C6A8);    // 16 bytes per id
+constexpr int32_t kRowBuffer = int32_t(0x80156D10);
+constexpr int32_t kViewX = int32_t(0x8015D6D8);        // halfword
+constexpr int32_t kViewY = int32_t(0x8015D690);        // 16.16
+constexpr int32_t kFloorY = int32_t(0x802576CE);       // halfword
+
+// The sprite parameter block, read as position, palette and texture
+// addresses, size and flags in that order.
+constexpr int32_t kBlock = int32_t(0x80169960);
+constexpr int32_t kBlockX = 0x00;
+constexpr int32_t kBlockY = 0x02;
+constexpr int32_t kBlockPalette = 0x04;
+constexpr int32_t kBlockTexture = 0x08;
+constexpr int32_t kBlockWidth = 0x0C;
+constexpr int32_t kBlockHeight = 0x0E;
+constexpr int32_t kBlockFlags = 0x10;
+
+// Draw flags (+0x26) that choose the routine.
+constexpr int32_t kFlagParamBlock = 0x10;
+constexpr int32_t kFlagSecondRoutine = 0x20;
+
+// Fills the parameter block (x in a0, y in a1, palette a2, texture a3,
+// width t0, height t1, flags t2) and draws it.
+void draw_block(uint8_t* rdram, zrv_context* ctx) {
+    MEM_H(kBlockX, kBlock) = ctx->r4;
+    MEM_H(kBlockY, kBlock) = ctx->r5;
+    MEM_W(kBlockPalette, kBlock) = S32(ctx->r6);
+    MEM_W(kBlockTexture, kBlock) = S32(ctx->r7);
+    MEM_H(kBlockWidth, kBlock) = ctx->r8;
+    MEM_H(kBlockHeight, kBlock) = ctx->r9;
+    MEM_H(kBlockFlags, kBlock) = ctx->r10;
+    func_80085FA0(rdram, ctx);
+}
+
+// a2 = the record's palette data, a3 = its resource's texture (word 0 of
+// the resource entry), t0/t1 = width and height, t2 = its flags at +0x50.
+void record_graphics(uint8_t* rdram, zrv_context* ctx, gpr record) {
+    ctx->r6 = ADD32(kPaletteData, S32(MEM_HU(0x40, record) << 9));
+    ctx->r7 = MEM_W(0, ADD32(kResources, S32(MEM_HU(0x52, record) << 4)));
+    ctx->r8 = MEM_H(0x4A, record);
+    ctx->r9 = MEM_H(0x48, record);
+    ctx->r10 = MEM_HU(0x50, record);
+}
+
+}  // namespace
+
+// Draws the list at a1 relative to the camera at a0 (x and y halfwords at
+// +0 and +2). Flag 0x10 draws through the parameter block, flag 0x20
+// through 0x800849E8, other records through 0x800847D0; those two take
+// (x, y, width, height) in a0-a3 and the palette and texture on the stack.
+ZRV_FUNC void func_80001498(uint8_t* rdram, zrv_context* ctx) {
+    using Frame = StackFrame<0x28, 3>;
+    Frame::enter(rdram, ctx);
+    ctx->r16 = ctx->r4;
+    ctx->r18 = ctx->r5;
+    if (MEM_H(0, kPause) == 0) {
+        ctx->r8 = MEM_H(0, kGameState);
+        if (SIGNED(ctx->r8) < 3 || ctx->r8 == 5 || ctx->r8 == 6) {
+            for (ctx->r17 = MEM_W(0, ctx->r18); ctx->r17 != 0; ctx->r17 = MEM_W(0, ctx->r17)) {
+                MEM_W(0x14, ctx->r17) = ADD32(MEM_W(0x14, ctx->r17), MEM_W(0x0C, ctx->r17));
+                MEM_W(0x18, ctx->r17) = ADD32(MEM_W(0x18, ctx->r17), MEM_W(0x10, ctx->r17));
+            }
+        }
+    }
+    for (ctx->r17 = MEM_W(0, ctx->r18); ctx->r17 != 0; ctx->r17 = MEM_W(0, ctx->r17)) {
+        ctx->r4 = SUB32(MEM_H(0x14, ctx->r17), MEM_H(0, ctx->r16));
+        if (SIGNED(ctx->r4) < -249 || SIGNED(ctx->r4) > 329) {
+            continue;
+        }
+        ctx->r5 = SUB32(MEM_H(0x18, ctx->r17), MEM_H(2, ctx->r16));
+        record_graphics(rdram, ctx, ctx->r17);
+        ctx->r11 = MEM_HU(0x26, ctx->r17);
+        if (ctx->r11 & kFlagParamBlock) {
+            draw_block(rdram, ctx);
+            continue;
+        }
+        MEM_W(0x10, ctx->r29) = S32(ctx->r6);
+        MEM_W(0x14, ctx->r29) = S32(ctx->r7);
+        ctx->r6 = ctx->r8;
+        ctx->r7 = ctx->r9;
+        if (ctx->r11 & kFlagSecondRoutine) {
+            func_800849E8(rdram, ctx);
+        } else {
+            func_800847D0(rdram, ctx);
+        }
+    }
+    Frame::leave(rdram, ctx);
+}
+
+// Draws the floor image of record a0 when its draw flag 0x10 is set: x
+// less the view's x; y on the floor line (floor_y) plus a1 (signed), less
+// the view's y. Reading: the floor image takes its y from the floor line.
+ZRV_FUNC void func_80001A20(uint8_t* rdram, zrv_context* ctx) {
+    using Frame = StackFrame<0x18, 0>;
+    if ((MEM_HU(0x26, ctx->r4) & kFlagParamBlock) == 0) {
+        return;
+    }
+    Frame::enter(rdram, ctx);
+    ctx->r12 = ctx->r4;
+    ctx->r13 = ctx->r5;
+    record_graphics(rdram, ctx, ctx->r12);
+    ctx->r4 = SUB32(MEM_H(0x14, ctx->r12), MEM_H(0, kViewX));
+    ctx->r5 = SUB32(ADD32(MEM_H(0, kFloorY), S32(int16_t(ctx->r13))), MEM_H(0, kViewY));
+    draw_block(rdram, ctx);
+    Frame::leave(rdram, ctx);
+}
+
+// Draws a 320-wide band of a1 lines at y = a0 from the background's row
+// buffer, with the palette of slot 0 as the background palette.
+ZRV_FUNC void func_80001C3C(uint8_t* rdram, zrv_context* ctx) {
+    using Frame = StackFrame<0x18, 0>;
+    Frame::enter(rdram, ctx);
+    ctx->r9 = S64(int16_t(ctx->r5));
+    ctx->r5 = S64(int16_t(ctx->r4));
+    ctx->r4 = 0;
+    ctx->r6 = S64(kPaletteData);
+    ctx->r7 = S64(kRowBuffer);
+    ctx->r8 = 320;
+    ctx->r10 = 0;
+    draw_block(rdram, ctx);
+    Frame::leave(rdram, ctx);
+}

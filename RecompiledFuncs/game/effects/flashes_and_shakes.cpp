@@ -1,0 +1,79 @@
+// The white screen flash, the two vertical view shakes and the spark
+// process that plays a one-shot spark at a packed offset from an object.
+#include "game/effects/spark_steps.h"
+#include "game/common/game_addresses.h"
+#include "game/common/guest_calls.h"
+#include "game/moves/move_steps.h"
+#include "recompiled/funcs.h"
+
+using namespace recompiled::game;
+using recompiled::game::steps::current;
+using recompiled::game::sparks::end_process;
+using recompiled::game::sparks::kProcOffset;
+using recompiled::game::steps::sleep;
+
+namespace {
+
+constexpr int32_t kFadeColour = int32_t(0x8025772A);
+constexpr int32_t kWhiteFlash = int32_t(0x8012C67C);
+constexpr int32_t kShakeFollower = int32_t(0x801698F4);  // moves with the view in the 259 shake
+constexpr int32_t kWaitedState = 4;
+
+void move_view(uint8_t* rdram, int32_t dy, bool with_follower) {
+    MEM_H(0, kCameraY) = MEM_H(0, kCameraY) + dy;
+    if (with_follower) {
+        MEM_H(0, kShakeFollower) = MEM_H(0, kShakeFollower) + dy;
+    }
+}
+
+}  // namespace
+
+// Shake process 259: ten moves of 6 alternating up and down, 3 ticks
+// apart, so that the view ends where it started.
+ZRV_FUNC void func_8002F6F0(uint8_t* rdram, zrv_context* ctx) {
+    int32_t dy = -6;
+    for (int move = 0; move < 10; ++move) {
+        move_view(rdram, dy, true);
+        sleep(rdram, ctx, 3);
+        dy = -dy;
+    }
+    end_process(rdram, ctx);
+}
+
+// Shakes the view while the process in +0x440 stays in state 4; ends
+// where the last move left it.
+ZRV_FUNC void func_8002FD24(uint8_t* rdram, zrv_context* ctx) {
+    int32_t dy = -6;
+    for (;;) {
+        move_view(rdram, dy, false);
+        sleep(rdram, ctx, 3);
+        const gpr watched = MEM_W(kProcOffset, current(rdram));
+        if (MEM_HU(kProcWaitTag, watched) != kWaitedState) {
+            end_process(rdram, ctx);
+            return;
+        }
+        dy = -dy;
+    }
+}
+
+ZRV_FUNC void func_8002FDAC(uint8_t* rdram, zrv_context* ctx) {
+    func_8002FDD4(rdram, ctx);
+    end_process(rdram, ctx);
+}
+
+// Six ticks of white fill; the colour kept is whatever was set on entry,
+// so a flash inside a flash restores white.
+ZRV_FUNC void func_8002FDD4(uint8_t* rdram, zrv_context* ctx) {
+    const int32_t kept = MEM_HU(0, kFadeColour);
+    MEM_H(0, kFadeColour) = 0xFFFF;
+    MEM_H(0, kWhiteFlash) = 1;
+    sleep(rdram, ctx, 6);
+    MEM_H(0, kFadeColour) = kept;
+    MEM_H(0, kWhiteFlash) = 0;
+}
+
+// Spark process 513: the spark script played once at the inherited
+// object's position plus the packed offset in +0x440.
+ZRV_FUNC void func_8002FFDC(uint8_t* rdram, zrv_context* ctx) {
+    recompiled::game::sparks::play_spark(rdram, ctx);
+}

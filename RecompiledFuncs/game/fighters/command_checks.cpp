@@ -1,0 +1,208 @@
+// Command processes that test their commands in code: close throws by
+// distance and height, commands guarded by the opponent's action code or
+// by frame stamps, and the crouch button test they share.
+#include <cstdlib>
+
+#include "game/common/game_addresses.h"
+#include "game/fighters/fighter_access.h"
+#include "recompiled/funcs.h"
+
+using namespace recompiled::game;
+
+namespace {
+
+constexpr uint32_t kYes = 0x8000;
+constexpr uint32_t kNo = 0x4000;
+
+gpr own(uint8_t* rdram) { return current_owner(rdram); }
+gpr opponent(uint8_t* rdram) { return MEM_W(kProcOpponent, current_process(rdram)); }
+uint32_t opponent_action(uint8_t* rdram) {
+    return MEM_HU(kProcActionCode, MEM_W(kProcOpponentProcess, current_process(rdram)));
+}
+// Height of an object above the ground line.
+int32_t height(uint8_t* rdram, gpr object) { return MEM_H(0, kGroundY) - MEM_H(0x18, object); }
+int32_t dx(uint8_t* rdram) { return std::abs(MEM_H(0x14, own(rdram)) - MEM_H(0x14, opponent(rdram))); }
+int32_t dy(uint8_t* rdram) { return std::abs(MEM_H(0x18, own(rdram)) - MEM_H(0x18, opponent(rdram))); }
+
+uint32_t ask(uint8_t* rdram, zrv_context* ctx, zrv_func_t* f) {
+    f(rdram, ctx);
+    return uint32_t(ctx->r2);
+}
+
+// func_8004BFD4 with both masks `mask` on the input part at `part`.
+bool input(uint8_t* rdram, zrv_context* ctx, uint32_t mask, uint32_t part) {
+    ctx->r4 = mask;
+    ctx->r5 = mask;
+    ctx->r6 = int32_t(part);
+    return ask(rdram, ctx, func_8004BFD4) == kYes;
+}
+
+void start(uint8_t* rdram, zrv_context* ctx, uint32_t kind, uint32_t routine) {
+    ctx->r4 = kind;
+    ctx->r5 = int32_t(routine);
+    func_8004FDDC(rdram, ctx);
+}
+
+void timed_start(uint8_t* rdram, zrv_context* ctx, uint32_t kind, uint32_t routine, uint32_t pair, uint32_t frames) {
+    ctx->r4 = kind;
+    ctx->r5 = int32_t(routine);
+    ctx->r6 = int32_t(pair);
+    ctx->r7 = frames;
+    func_8004E964(rdram, ctx);
+}
+
+void end(uint8_t* rdram, zrv_context* ctx) { func_8005A69C(rdram, ctx); }
+
+// The rest of a close throw's test, from the opponent's character on.
+bool throw_tail(uint8_t* rdram, zrv_context* ctx) {
+    return opponent_action(rdram) != 0x507 && ask(rdram, ctx, func_8007F628) != kYes;
+}
+
+// Close-throw test A: each step in turn, the first failure deciding.
+bool close_throw_a(uint8_t* rdram, zrv_context* ctx) {
+    return height(rdram, own(rdram)) >= 136 && dx(rdram) <= 70 && dy(rdram) < 75 &&
+           height(rdram, opponent(rdram)) >= 156 && ask(rdram, ctx, func_80061654) == kNo && throw_tail(rdram, ctx);
+}
+
+// Test B: the opponent's character first, then tighter distances.
+bool close_throw_b(uint8_t* rdram, zrv_context* ctx) {
+    return ask(rdram, ctx, func_80061654) == kNo && height(rdram, own(rdram)) >= 136 && dx(rdram) <= 64 &&
+           dy(rdram) < 69 && height(rdram, opponent(rdram)) >= 157 && throw_tail(rdram, ctx);
+}
+
+bool crouch_buttons(uint8_t* rdram, zrv_context* ctx) {
+    return ask(rdram, ctx, func_8004D71C) == kYes;
+}
+
+}  // namespace
+
+// Close throw A, else list 0x800ABF88.
+ZRV_FUNC void func_8004D104(uint8_t* rdram, zrv_context* ctx) {
+    if (close_throw_a(rdram, ctx)) {
+        start(rdram, ctx, 1, 0x8003FF30);
+        return;
+    }
+    func_8004D20C(rdram, ctx);
+}
+
+// Close throw B, else nothing.
+ZRV_FUNC void func_8004D230(uint8_t* rdram, zrv_context* ctx) {
+    if (close_throw_b(rdram, ctx)) {
+        start(rdram, ctx, 1, 0x8003FF30);
+        return;
+    }
+    end(rdram, ctx);
+}
+
+ZRV_FUNC void func_8004D428(uint8_t* rdram, zrv_context* ctx) {
+    if (opponent_action(rdram) != 0x10D) {
+        ctx->r4 = int32_t(0x80156BE8);
+        ctx->r5 = own(rdram);
+        if (S32(ask(rdram, ctx, func_8006D7E0)) > 64) {
+            timed_start(rdram, ctx, 0, 0x8004EF20, 0x80257758, 80);
+        }
+    }
+    end(rdram, ctx);
+}
+
+ZRV_FUNC void func_8004D558(uint8_t* rdram, zrv_context* ctx) {
+    if (input(rdram, ctx, 32, 0x800AB34C) && opponent_action(rdram) != 0x61A) {
+        start(rdram, ctx, 0, 0x8004EF40);
+        return;
+    }
+    end(rdram, ctx);
+}
+
+ZRV_FUNC void func_8004D5EC(uint8_t* rdram, zrv_context* ctx) {
+    if (input(rdram, ctx, 128, 0x800AB368)) {
+        start(rdram, ctx, 0, 0x8004F464);
+        return;
+    }
+    if (crouch_buttons(rdram, ctx)) {
+        start(rdram, ctx, 0, 0x8004EDE0);
+        return;
+    }
+    end(rdram, ctx);
+}
+
+ZRV_FUNC void func_8004D668(uint8_t* rdram, zrv_context* ctx) {
+    if (crouch_buttons(rdram, ctx)) {
+        start(rdram, ctx, 0, 0x8004EDE0);
+        return;
+    }
+    end(rdram, ctx);
+}
+
+// Exactly the buttons 0x88, the opponent in neither 0x506 nor 0x600, and
+// crouch held (v0 of that last test).
+ZRV_FUNC void func_8004D71C(uint8_t* rdram, zrv_context* ctx) {
+    ctx->r4 = own(rdram);
+    ctx->r5 = 0x88;
+    ctx->r6 = 0x88;
+    if (ask(rdram, ctx, func_8004EA64) != kYes || opponent_action(rdram) == 0x506 || opponent_action(rdram) == 0x600) {
+        ctx->r2 = kNo;
+        return;
+    }
+    ctx->r4 = current_process(rdram);
+    ctx->r5 = 0x4000;
+    func_8003E13C(rdram, ctx);
+}
+
+ZRV_FUNC void func_8004D808(uint8_t* rdram, zrv_context* ctx) {
+    if (input(rdram, ctx, 64, 0x800AB330) && height(rdram, own(rdram)) >= 150) {
+        timed_start(rdram, ctx, 1, 0x8004F624, 0x80156A50, 48);
+    }
+    end(rdram, ctx);
+}
+
+ZRV_FUNC void func_8004D884(uint8_t* rdram, zrv_context* ctx) {
+    if (input(rdram, ctx, 32, 0x800AB314) && ask(rdram, ctx, func_80061654) == kNo) {
+        start(rdram, ctx, 0, 0x8004EFE0);
+        return;
+    }
+    end(rdram, ctx);
+}
+
+ZRV_FUNC void func_8004D9C4(uint8_t* rdram, zrv_context* ctx) {
+    if (input(rdram, ctx, 248, 0x800AB410)) {
+        start(rdram, ctx, 0, 0x8004F020);
+        return;
+    }
+    if (input(rdram, ctx, 248, 0x800AB42C)) {
+        start(rdram, ctx, 0, 0x8004F000);
+        return;
+    }
+    end(rdram, ctx);
+}
+
+ZRV_FUNC void func_8004DA44(uint8_t* rdram, zrv_context* ctx) {
+    if (input(rdram, ctx, 128, 0x800AB464) && ask(rdram, ctx, func_8004FECC) == kNo) {
+        start(rdram, ctx, 0, 0x8004F644);
+        return;
+    }
+    end(rdram, ctx);
+}
+
+// The command at height, or this fighter's blocking process, starts the move.
+ZRV_FUNC void func_8004DAAC(uint8_t* rdram, zrv_context* ctx) {
+    if ((input(rdram, ctx, 32, 0x800AB448) && height(rdram, own(rdram)) >= 136) ||
+        ask(rdram, ctx, func_8007F628) == kYes) {
+        start(rdram, ctx, 1, 0x8004F0A0);
+        return;
+    }
+    end(rdram, ctx);
+}
+
+// Close throw A into 0x80041D6C, else the empty process.
+ZRV_FUNC void func_8004DB80(uint8_t* rdram, zrv_context* ctx) {
+    if (close_throw_a(rdram, ctx)) {
+        start(rdram, ctx, 1, 0x80041D6C);
+        return;
+    }
+    func_8004DC88(rdram, ctx);
+}
+
+ZRV_FUNC void func_8004DD5C(uint8_t* rdram, zrv_context* ctx) {
+    timed_start(rdram, ctx, 0, 0x8004EE20, 0x80257758, 80);
+    end(rdram, ctx);
+}

@@ -1,0 +1,103 @@
+// The entries at which a fighter's process starts: the start of a
+// controller-steered fighter, the pre-fight wait turned away from the
+// opponent, and the change into a random other character. Each ends in the
+// control routine with command 0.
+#include "game/common/game_addresses.h"
+#include "game/common/guest_calls.h"
+#include "game/common/process_restart.h"
+#include "game/fighters/fighter_access.h"
+#include "recompiled/funcs.h"
+
+using namespace recompiled::game;
+
+namespace {
+
+constexpr int32_t kControlRoutine = int32_t(0x8003C45C);
+constexpr int32_t kControlEnable = int32_t(0x802575EC);
+
+void to_control_routine(uint8_t* rdram, zrv_context* ctx) {
+    MEM_H(kProcResumeCode, current_process(rdram)) = 0;
+    restart_current_process(rdram, ctx, kControlRoutine);
+}
+
+// Whether an active process of `id` has `object` as its own object.
+bool process_of(uint8_t* rdram, uint32_t id, gpr object) {
+    for (gpr r = MEM_W(0, kProcessListHead); r != 0; r = MEM_W(0, r)) {
+        if (MEM_HU(kProcKind, r) == id && MEM_W(kProcOwner, r) == S32(object)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+// Start of a controller-steered fighter's process.
+ZRV_FUNC void func_8003C010(uint8_t* rdram, zrv_context* ctx) {
+    const gpr p = current_process(rdram);
+    MEM_H(kProcControlBits, p) = MEM_HU(kProcControlBits, p) | kControlPlayer;
+    func_8003F6A0(rdram, ctx);
+    to_control_routine(rdram, ctx);
+}
+
+// The pre-fight wait: turned away from the opponent until control is on.
+ZRV_FUNC void func_8003C084(uint8_t* rdram, zrv_context* ctx) {
+    func_8006C3B0(rdram, ctx);
+    call2(rdram, ctx, func_8003DA3C, current_owner(rdram), int32_t(0x800A7D90));
+    for (;;) {
+        func_8000FAC0(rdram, ctx);
+        for (;;) {
+            call1(rdram, ctx, func_8005A88C, 1);
+            func_8006CD70(rdram, ctx);
+            if (uint32_t(ctx->r2) == 0x8000) {
+                func_80076414(rdram, ctx);
+                break;
+            }
+            func_8000E184(rdram, ctx);
+            if (MEM_HU(0, kControlEnable) != 0) {
+                to_control_routine(rdram, ctx);
+                return;
+            }
+        }
+    }
+}
+
+// The change into a random other character (0-25).
+ZRV_FUNC void func_8003C16C(uint8_t* rdram, zrv_context* ctx) {
+    const gpr own = current_owner(rdram);
+    uint32_t n;
+    do {
+        call1(rdram, ctx, func_8006E490, 26);
+        n = uint32_t(ctx->r2 - 1) & 0xFFFF;
+    } while (n == MEM_HU(0x38, own));
+    MEM_H(0x38, own) = n;
+    const bool player1 = MEM_W(0, kPlayer1Object) == S32(own);
+    MEM_H(0, player1 ? int32_t(0x80169980) : int32_t(0x80169C50)) = n;
+    MEM_H(0, player1 ? int32_t(0x8016997C) : int32_t(0x80169C20)) = n;
+    call2(rdram, ctx, func_8003FBDC, n, 0);
+    const gpr p = current_process(rdram);
+    uint32_t flags = MEM_HU(kProcControlBits, p) & ~0x0A00u;
+    MEM_H(kProcControlBits, p) = flags | (n == 12 ? 0x0200 : 0);
+    if ((n == 14 || n == 22) && !process_of(rdram, 28, own)) {
+        call1(rdram, ctx, func_8002A820, 31);
+    }
+    func_8000419C(rdram, ctx);
+    ctx->r4 = int32_t(0x80169B72);
+    ctx->r5 = 160;
+    ctx->r6 = 23;
+    ctx->r7 = MEM_HU(0, int32_t(0x8014C3D8));
+    func_800034BC(rdram, ctx);
+    ctx->r4 = int32_t(0x80169B6C);
+    ctx->r5 = 149;
+    ctx->r6 = 23;
+    ctx->r7 = MEM_HU(0, int32_t(0x8014C3D6));
+    func_800034BC(rdram, ctx);
+    call2(rdram, ctx, func_800054A8, n, 1);
+    MEM_W(0x24, own) = MEM_W(0x24, own) & ~0x20;
+    MEM_H(kProcControlBits, p) = MEM_HU(kProcControlBits, p) | 0x0020;
+    func_8000F9B0(rdram, ctx);
+    call2(rdram, ctx, func_8000DA0C, 0, 0);
+    func_8000F978(rdram, ctx);
+    MEM_H(kProcFloor, p) = MEM_H(0x18, own);
+    to_control_routine(rdram, ctx);
+}

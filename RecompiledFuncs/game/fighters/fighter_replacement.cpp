@@ -1,0 +1,184 @@
+// Fighter replacement: the incoming fighter jumps in from the screen edge
+// away from the opponent once the outgoing one has landed and takes over
+// its player's slot; leaving figures jump off and are counted out per side.
+#include "game/common/display_object.h"
+#include "game/common/game_addresses.h"
+#include "game/common/guest_calls.h"
+#include "game/common/process_calls.h"
+#include "game/common/stack_frame.h"
+#include "recompiled/funcs.h"
+
+using namespace recompiled::game;
+
+namespace {
+
+constexpr int32_t kMainList = int32_t(0x80156A70);
+constexpr int32_t kLoaded = int32_t(0x80169C22);
+constexpr int32_t kOneHealth = int32_t(0x8014C36A);
+constexpr int32_t kScreenLeft = int32_t(0x8015D6D8);
+constexpr int32_t kExitCounter = int32_t(0x80169F18);
+constexpr int32_t kFull = 166;
+
+struct PlayerSlot {
+    int32_t object, process, word, characters[3], health, shown;
+};
+constexpr PlayerSlot kSlots[] = {
+    {int32_t(0x8016994C), int32_t(0x80169958), int32_t(0x80169984),
+     {int32_t(0x8016993A), int32_t(0x8016997C), int32_t(0x80169980)}, int32_t(0x8016998C), int32_t(0x8014C3BC)},
+    {int32_t(0x80169BF4), int32_t(0x80169C08), int32_t(0x80169C58),
+     {int32_t(0x80169BD8), int32_t(0x80169C20), int32_t(0x80169C50)}, int32_t(0x80169C60), int32_t(0x8014C3C0)},
+};
+
+// Process fields of the incoming fighter.
+constexpr int32_t kOutgoing = 0x444;
+constexpr int32_t kCountdown = 0x440;  // the outgoing fighter's process on entry
+constexpr int32_t kOutgoingProcess = 0x3CC;
+constexpr int32_t kFollowUp = 0x438;
+constexpr int32_t kFigureOpponent = 0x420;
+
+void jump(uint8_t* rdram, zrv_context* ctx) {
+    call3(rdram, ctx, func_8006E1AC, 3, -0x88000, 0x6CCC);
+}
+
+int32_t owner(uint8_t* rdram) {
+    return MEM_W(kProcOwner, current_process(rdram));
+}
+
+}  // namespace
+
+// The incoming fighter (owner B) replacing A (+0x444), driven by P (+0x440).
+ZRV_FUNC void func_8005B9F0(uint8_t* rdram, zrv_context* ctx) {
+    // s0 B, s1 A, s2 the opponent's object.
+    int32_t cur = current_process(rdram);
+    ctx->r16 = MEM_W(kProcOwner, cur);
+    ctx->r17 = MEM_W(kOutgoing, cur);
+    MEM_H(0, kLoaded) = 0;
+    MEM_W(kOutgoingProcess, cur) = MEM_W(kCountdown, cur);
+    call2(rdram, ctx, func_8005A614, S32(ctx->r17) == MEM_W(0, kSlots[0].object) ? 293 : 294, 0xFFFF);
+    if (ctx->r2 != 0) {
+        MEM_W(0x3E8, ctx->r2) = 1;
+    }
+    call1(rdram, ctx, func_80030D40, S32(ctx->r17));
+    ctx->r18 = MEM_W(kProcOpponent, current_process(rdram));
+    if (ctx->r18 != 0) {
+        if (MEM_HU(kObjKind, ctx->r16) == MEM_HU(kObjKind, ctx->r18) && (MEM_W(kObjFlags, ctx->r18) & 0x40) == 0) {
+            func_8000FA5C(rdram, ctx);
+        } else {
+            func_8000F9B0(rdram, ctx);
+        }
+    }
+    MEM_W(kObjFlags, ctx->r17) = MEM_W(kObjFlags, ctx->r17) | 0x100;
+    MEM_W(kProcOwner, current_process(rdram)) = S32(ctx->r17);
+    for (;;) {
+        func_8006E5CC(rdram, ctx);
+        if (ctx->r2 == 0x8000) {
+            break;
+        }
+        sleep_ticks(rdram, ctx, 1);
+    }
+    MEM_W(kProcOwner, current_process(rdram)) = S32(ctx->r16);
+    ctx->r7 = 0;
+    call3(rdram, ctx, func_80005E94, MEM_HU(kObjKind, ctx->r16), 0, MEM_W(kObjCreateParam, ctx->r16));
+    call2(rdram, ctx, func_8000126C, S32(ctx->r16), kMainList);
+    call1(rdram, ctx, func_800806E8, MEM_HU(kObjResource, ctx->r16));
+    MEM_H(0, kLoaded) = 1;
+    call2(rdram, ctx, func_800054A8, MEM_HU(kObjKind, ctx->r16), 1);
+    call2(rdram, ctx, func_800054A8, MEM_HU(kObjKind, ctx->r16), 1);
+
+    // Enter from the edge away from the opponent (from the left without one).
+    const int32_t left = MEM_H(0, kScreenLeft);
+    if (ctx->r18 != 0 && MEM_H(kObjX, ctx->r18) - left < 159) {
+        MEM_H(kObjX, ctx->r16) = left + 319;
+        MEM_W(kObjVelX, ctx->r16) = -0x20000;
+    } else {
+        MEM_H(kObjX, ctx->r16) = left;
+        MEM_W(kObjVelX, ctx->r16) = 0x20000;
+    }
+    MEM_H(kProcFloor, current_process(rdram)) = MEM_H(kObjY, ctx->r16);
+    call2(rdram, ctx, func_8000F910, 0, 26);
+    call1(rdram, ctx, func_8000D408, S32(ctx->r16));
+    MEM_W(kFollowUp, current_process(rdram)) = 0;
+    jump(rdram, ctx);
+
+    MEM_W(kCountdown, current_process(rdram)) = 192;
+    func_8000FAC0(rdram, ctx);
+    for (;;) {
+        sleep_ticks(rdram, ctx, 1);
+        func_8000E184(rdram, ctx);
+        cur = current_process(rdram);
+        MEM_W(kCountdown, cur) = MEM_W(kCountdown, cur) - 1;
+        const int32_t p = MEM_W(kOutgoingProcess, cur);
+        if (MEM_W(kCountdown, cur) == 0 ||
+            (MEM_H(kObjY, ctx->r17) == MEM_H(kProcFloor, p) && MEM_W(kObjVelY, ctx->r17) == 0)) {
+            break;
+        }
+    }
+
+    cur = current_process(rdram);
+    const PlayerSlot& slot = kSlots[MEM_HU(kObjId, ctx->r16) == 1 ? 0 : 1];
+    MEM_W(0, slot.word) = 0;
+    MEM_W(kObjVelX, MEM_W(0, slot.object)) = 0;
+    const int32_t old_process = MEM_W(0, slot.process);
+    MEM_W(0, slot.object) = S32(ctx->r16);
+    MEM_W(0, slot.process) = cur;
+    for (int32_t c : slot.characters) {
+        MEM_H(0, c) = MEM_HU(kObjKind, ctx->r16);
+    }
+    const int32_t health = MEM_HU(0, kOneHealth) == 1 ? 1 : kFull;
+    MEM_H(0, slot.shown) = health;
+    MEM_H(0, slot.health) = health;
+    func_8003F6A0(rdram, ctx);
+    cur = current_process(rdram);
+    MEM_H(kProcKind, cur) = MEM_HU(kProcKind, old_process);
+    const int32_t opponent = MEM_W(kProcOpponentProcess, cur);
+    MEM_W(kProcOpponentProcess, opponent) = cur;
+    MEM_W(kProcOpponent, opponent) = S32(ctx->r16);
+    func_8000419C(rdram, ctx);
+    call1(rdram, ctx, func_8004C13C, S32(ctx->r16));
+}
+
+// A leaving figure: 64 passes of its animation, a jump off with speed a0,
+// then removed and counted out of side a1's byte of the exit counter; the
+// side's last figure loads that side's next character.
+ZRV_FUNC void func_8005CAF8(uint8_t* rdram, zrv_context* ctx) {
+    // s0 the speed, s1 the side.
+    ctx->r16 = ctx->r4;
+    ctx->r17 = ctx->r5 & 0xFFFF;
+    int32_t cur = current_process(rdram);
+    MEM_W(kProcOpponent, cur) = MEM_W(kFigureOpponent, cur);
+    func_8000FAC0(rdram, ctx);
+    MEM_W(kCountdown, current_process(rdram)) = 64;
+    do {
+        sleep_ticks(rdram, ctx, 1);
+        func_8000E184(rdram, ctx);
+        cur = current_process(rdram);
+        MEM_W(kCountdown, cur) = MEM_W(kCountdown, cur) - 1;
+    } while (MEM_W(kCountdown, cur) != 0);
+    MEM_W(kObjVelX, owner(rdram)) = S32(ctx->r16);
+    MEM_H(kProcFloor, current_process(rdram)) = MEM_H(kObjY, owner(rdram));
+    call2(rdram, ctx, func_8000F910, 0, 27);
+    MEM_W(kFollowUp, current_process(rdram)) = 0;
+    jump(rdram, ctx);
+    call1(rdram, ctx, func_80002C14, MEM_HU(kObjPalette, owner(rdram)));
+    call2(rdram, ctx, func_80001730, owner(rdram), kMainList);
+    const int32_t left = MEM_HU(0, kExitCounter) - (ctx->r17 == 1 ? 0x100 : 1);
+    MEM_H(0, kExitCounter) = left;
+    ctx->r7 = 0;
+    if (ctx->r17 == 1 && ((left >> 8) & 0xFF) == 0) {
+        call3(rdram, ctx, func_80005E94, MEM_HU(0, kSlots[1].characters[1]), 0, int32_t(0x80326060));
+    } else if (ctx->r17 != 1 && (left & 0xFF) == 0) {
+        call3(rdram, ctx, func_80005E94, MEM_HU(0, kSlots[0].characters[1]), 0, int32_t(0x802B5B80));
+    }
+    call2(rdram, ctx, func_8006D45C, 0x801, 0xFFFF);
+    func_8005A69C(rdram, ctx);
+}
+
+// The kind-40 figures leave to the left, counted in the low byte.
+ZRV_FUNC void func_8005CAB0(uint8_t* rdram, zrv_context* ctx) {
+    call2(rdram, ctx, func_8005CAF8, -0x40000, 0);
+}
+
+// The kind-41 figures leave to the right, counted in the high byte.
+ZRV_FUNC void func_8005CAD4(uint8_t* rdram, zrv_context* ctx) {
+    call2(rdram, ctx, func_8005CAF8, 0x40000, 1);
+}

@@ -1,0 +1,179 @@
+// The finishing sequence: the winner records the result and strikes a
+// pose; the beaten opponent vanishes in an effect, is replaced by an effect
+// object, and comes back for a last animation only when its player holds
+// exactly the four buttons (or, for the computer, by chance).
+#include "game/common/game_addresses.h"
+#include "game/common/process_restart.h"
+#include "game/common/stack_frame.h"
+#include "game/moves/move_steps.h"
+#include "recompiled/funcs.h"
+
+using namespace recompiled::game;
+using namespace recompiled::game::steps;
+
+namespace {
+
+constexpr int32_t kProcMarked = 0x3E8;
+constexpr int32_t kProcTickMark = 0x414;
+constexpr int32_t kProcFighter = 0x440;
+constexpr int32_t kProcTicks = 0x444;
+constexpr int32_t kObjX = 0x14;
+constexpr int32_t kObjY = 0x18;
+constexpr int32_t kObjFlagsWord = 0x24;
+constexpr int32_t kObjCharacterId = 0x38;
+constexpr int32_t kObjHeight = 0x48;
+constexpr int32_t kObjSlot = 0x52;
+constexpr int32_t kObjAnimations = 0x58;
+constexpr int32_t kObjGraphics = 0x5C;
+constexpr uint32_t kShown = 0x10;
+constexpr uint32_t kHidden = 0x20;
+constexpr int32_t kResultCode = int32_t(0x802575D8);
+constexpr int32_t kComebackFlag = int32_t(0x8014C328);
+constexpr int32_t kEffectFloor = int32_t(0x802576CE);
+constexpr int32_t kBankTable = int32_t(0x800AB060);
+constexpr int32_t kBeaten = int32_t(0x80073F5C);
+constexpr int32_t kWinnerNext = int32_t(0x8005C300);
+constexpr uint32_t kFourButtons = 0xF0;
+
+
+void bank0_sound(uint8_t* rdram, zrv_context* ctx, int32_t n) {
+    ctx->r4 = n;
+    ctx->r5 = 0;
+    func_800054A8(rdram, ctx);
+}
+void hide(uint8_t* rdram, gpr object) {
+    MEM_W(kObjFlagsWord, object) = (MEM_W(kObjFlagsWord, object) & ~kShown) | kHidden;
+}
+void park(uint8_t* rdram, zrv_context* ctx) {
+    func_8006D628(rdram, ctx);
+}
+
+}  // namespace
+
+// The winner: marks the opponent's marker process, the result pose, the
+// beaten opponent's routine, the announcement; then the process continues
+// at 0x8005C300. Never returns.
+ZRV_FUNC void func_80073E58(uint8_t* rdram, zrv_context* ctx) {
+    StackFrame<0x18, 0>::enter(rdram, ctx);
+    ctx->r4 = own_object(rdram);
+    func_80050420(rdram, ctx);
+    ctx->r4 = MEM_W(kProcOpponent, current(rdram)) == MEM_W(0, kPlayer1Object) ? 293 : 294;
+    ctx->r5 = 0xFFFF;
+    func_8005A614(rdram, ctx);
+    if (ctx->r2 != 0) {
+        MEM_W(kProcMarked, ctx->r2) = 1;
+    }
+    func_80073F28(rdram, ctx);
+    ctx->r4 = 0;
+    ctx->r5 = S64(kBeaten);
+    func_8006D730(rdram, ctx);
+    sleep(rdram, ctx, 80);
+    func_80026FC4(rdram, ctx);
+    func_8000F9B0(rdram, ctx);
+    restart_current_process(rdram, ctx, kWinnerNext);
+}
+
+// Result code 5 and the pose: the first frame of animation 0 of set 0 for
+// 32 ticks.
+ZRV_FUNC void func_80073F28(uint8_t* rdram, zrv_context* ctx) {
+    StackFrame<0x18, 0>::enter(rdram, ctx);
+    ctx->r4 = 5;
+    func_80026E84(rdram, ctx);
+    ctx->r4 = 0;
+    ctx->r5 = 0;
+    func_8000DA0C(rdram, ctx);
+    sleep(rdram, ctx, 32);
+    StackFrame<0x18, 0>::leave(rdram, ctx);
+}
+
+// The beaten opponent (in its own process): vanishes into an effect object
+// of its character's bank; comes back for 96 ticks when its player holds
+// exactly 0x10, 0x20, 0x40 and 0x80 (a computer-driven one with a chance
+// of 15 %) and the result is still 5; otherwise parks for good. Reading:
+// the process's own object is the effect object from its creation until
+// the comeback, which gives it back the fighter. Never returns.
+ZRV_FUNC void func_80073F5C(uint8_t* rdram, zrv_context* ctx) {
+    StackFrame<0x20, 2>::enter(rdram, ctx);
+    ctx->r16 = own_object(rdram);  // the fighter's object
+    bank0_sound(rdram, ctx, 140);
+    MEM_W(kProcFighter, current(rdram)) = S32(ctx->r16);
+    ctx->r4 = 30;
+    func_8002A820(rdram, ctx);
+    sleep(rdram, ctx, 8);
+    hide(rdram, ctx->r16);
+
+    ctx->r4 = 0;
+    ctx->r5 = 78;
+    func_8000F910(rdram, ctx);
+    ctx->r8 = current(rdram);
+    MEM_W(kProcAnim, ctx->r8) = ADD32(MEM_W(kObjAnimations, ctx->r16), MEM_W(0, MEM_W(kProcAnim, ctx->r8)));
+    ctx->r17 = MEM_W(kProcAnim, ctx->r8);  // the frame record
+    effect_from_frame(rdram, ctx, ctx->r16, ctx->r17);
+    ctx->r17 = ctx->r2;  // the effect object from here on
+    ctx->r4 = MEM_HU(kObjCharacterId, ctx->r16);
+    ctx->r5 = S64(kBankTable);
+    func_8001A1F8(rdram, ctx);
+    MEM_H(kObjX, ctx->r17) = MEM_H(kObjX, ctx->r16);
+    MEM_H(kObjY, ctx->r17) = SUB32(MEM_H(0, kEffectFloor), MEM_H(kObjHeight, ctx->r17));
+    ctx->r4 = ctx->r17;
+    ctx->r5 = S64(kObjectLists);
+    func_8000126C(rdram, ctx);
+
+    sleep(rdram, ctx, 40);
+    bank0_sound(rdram, ctx, 141);
+    sleep(rdram, ctx, 8);
+    ctx->r4 = ctx->r16;
+    ctx->r5 = kFourButtons;
+    ctx->r6 = kFourButtons;
+    func_8004EA64(rdram, ctx);
+    if (U32(ctx->r2) != kYes) {
+        func_8006CD44(rdram, ctx);
+        if (U32(ctx->r2) == kYes) {
+            park(rdram, ctx);
+            return;
+        }
+        ctx->r4 = 150;
+        func_8006E50C(rdram, ctx);
+        if (U32(ctx->r2) != kYes) {
+            park(rdram, ctx);
+            return;
+        }
+    }
+    if (MEM_H(0, kResultCode) != 5) {
+        park(rdram, ctx);
+        return;
+    }
+
+    MEM_W(kProcOwner, current(rdram)) = S32(ctx->r16);
+    MEM_H(0, kComebackFlag) = 1;
+    ctx->r4 = 442;
+    func_8008AC9C(rdram, ctx);
+    MEM_H(kObjY, ctx->r16) = MEM_H(kProcFloor, current(rdram));
+    ctx->r4 = 30;
+    func_8002A820(rdram, ctx);
+    sleep(rdram, ctx, 8);
+    MEM_W(kObjFlagsWord, ctx->r16) = MEM_W(kObjFlagsWord, ctx->r16) & ~kHidden;
+    hide(rdram, ctx->r17);
+    MEM_W(kProcTicks, current(rdram)) = 96;
+    ctx->r4 = 6;
+    func_8000E13C(rdram, ctx);
+    ctx->r4 = 0;
+    ctx->r5 = 37;
+    func_8000F910(rdram, ctx);
+    if (MEM_HU(kObjCharacterId, ctx->r16) == 7 || MEM_HU(kObjCharacterId, ctx->r16) == 8) {
+        func_8005C064(rdram, ctx);
+    }
+    do {
+        MEM_H(kProcTickMark, current(rdram)) = 2;
+        sleep(rdram, ctx, 1);
+        MEM_H(kProcTickMark, current(rdram)) = 0;
+        func_8000E184(rdram, ctx);
+        ctx->r8 = current(rdram);
+        MEM_W(kProcTicks, ctx->r8) = ADD32(MEM_W(kProcTicks, ctx->r8), -1);
+    } while (MEM_W(kProcTicks, current(rdram)) != 0);
+    hide(rdram, ctx->r16);
+    ctx->r4 = 51;
+    func_8002A820(rdram, ctx);
+    MEM_W(kProcFighter, ctx->r2) = S32(0xFFF00010);
+    park(rdram, ctx);
+}

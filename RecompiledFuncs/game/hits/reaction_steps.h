@@ -1,0 +1,103 @@
+#pragma once
+// The steps the hit reactions are written in: the reaction entry, sounds,
+// shakes and effects, the speed away from the opponent, the owner's flags,
+// the animation calls and the flight at frame period 5 with animation 30.
+#include "game/common/game_addresses.h"
+#include "game/common/guest_calls.h"
+#include "game/fighters/fighter_access.h"
+#include "recompiled/funcs.h"
+
+namespace recompiled::game::reaction {
+
+inline constexpr int32_t kObjVelX = 0x0C;
+inline constexpr int32_t kObjX = 0x14;
+inline constexpr int32_t kObjY = 0x18;
+inline constexpr int32_t kObjFlags = 0x24;
+inline constexpr int32_t kObjCharacter = 0x38;
+inline constexpr uint32_t kYes = 0x8000;
+inline constexpr uint32_t kNo = 0x4000;
+
+// func_80057538(kind, airborne routine, index, pre-routine).
+inline void entry(uint8_t* rdram, zrv_context* ctx, int32_t kind, int32_t airborne, int32_t index, int32_t pre) {
+    ctx->r4 = kind;
+    ctx->r5 = S64(airborne);
+    ctx->r6 = index;
+    ctx->r7 = S64(pre);
+    func_80057538(rdram, ctx);
+}
+
+inline void voice(uint8_t* rdram, zrv_context* ctx, int32_t n) { call1(rdram, ctx, func_80004FE4, n); }
+inline void opponent_sound(uint8_t* rdram, zrv_context* ctx, int32_t n) { call1(rdram, ctx, func_80005810, n); }
+inline void effect(uint8_t* rdram, zrv_context* ctx, int32_t n) { call1(rdram, ctx, func_80042934, n); }
+inline void side_process(uint8_t* rdram, zrv_context* ctx, int32_t n) { call1(rdram, ctx, func_8002A820, n); }
+inline void shake(uint8_t* rdram, zrv_context* ctx, int32_t a, int32_t n) { call2(rdram, ctx, func_8002A750, a, n); }
+inline void sleep(uint8_t* rdram, zrv_context* ctx, int32_t n) { call1(rdram, ctx, func_8005A88C, n); }
+
+// f(owner).
+inline void owner_call(uint8_t* rdram, zrv_context* ctx, zrv_func_t* f) {
+    call1(rdram, ctx, f, S32(current_owner(rdram)));
+}
+// The fighter's own routine; never returns.
+inline void control(uint8_t* rdram, zrv_context* ctx) { owner_call(rdram, ctx, func_8004C13C); }
+// All the owner's speeds 0.
+inline void stop(uint8_t* rdram, zrv_context* ctx) { owner_call(rdram, ctx, func_8003DB54); }
+// One step of the owner's animation.
+inline void show(uint8_t* rdram, zrv_context* ctx) { owner_call(rdram, ctx, func_8000D408); }
+// v0 of func_8003E07C: 0x8000 while the owner is in the air.
+inline bool airborne(uint8_t* rdram, zrv_context* ctx) {
+    owner_call(rdram, ctx, func_8003E07C);
+    return uint32_t(ctx->r2) == kYes;
+}
+// func_8006CD44 answers 0x4000 for a fighter the computer plays.
+inline bool computer_controlled(uint8_t* rdram, zrv_context* ctx) {
+    func_8006CD44(rdram, ctx);
+    return uint32_t(ctx->r2) == kNo;
+}
+
+inline void set_flags(uint8_t* rdram, uint32_t bits) {
+    const gpr o = current_owner(rdram);
+    MEM_W(kObjFlags, o) = S32(uint32_t(MEM_W(kObjFlags, o)) | bits);
+}
+inline void clear_flags(uint8_t* rdram, uint32_t bits) {
+    const gpr o = current_owner(rdram);
+    MEM_W(kObjFlags, o) = S32(uint32_t(MEM_W(kObjFlags, o)) & ~bits);
+}
+inline void set_action(uint8_t* rdram, uint16_t code) { MEM_HU(kProcActionCode, current_process(rdram)) = code; }
+inline void set_move(uint8_t* rdram, uint16_t id) { MEM_HU(kProcMoveId, current_process(rdram)) = id; }
+inline uint16_t character(uint8_t* rdram) { return MEM_HU(kObjCharacter, current_owner(rdram)); }
+inline uint16_t opponent_action(uint8_t* rdram) {
+    return MEM_HU(kProcActionCode, MEM_W(kProcOpponentProcess, current_process(rdram)));
+}
+// The animation cursor moved by `bytes`.
+inline void move_cursor(uint8_t* rdram, int32_t bytes) {
+    const gpr p = current_process(rdram);
+    MEM_W(kProcAnim, p) = ADD32(MEM_W(kProcAnim, p), bytes);
+}
+
+// Horizontal speed s (16.16) away from the opponent.
+inline void speed(uint8_t* rdram, zrv_context* ctx, int32_t s) {
+    ctx->r4 = S64(S32(current_process(rdram)));
+    ctx->r5 = S64(S32(current_owner(rdram)));
+    ctx->r6 = S64(s);
+    func_8006EBB0(rdram, ctx);
+}
+
+// The flight (vx, vy, g) at frame period 5 with animation 30 under
+// whatever tick_hook is installed; the caller's frame (at least 0x18
+// bytes) holds the stack arguments. Returns once the owner has landed.
+inline void fly(uint8_t* rdram, zrv_context* ctx, int32_t vx, int32_t vy, int32_t g) {
+    MEM_W(0x10, ctx->r29) = 5;
+    MEM_W(0x14, ctx->r29) = 30;
+    ctx->r4 = S64(S32(current_owner(rdram)));
+    ctx->r5 = S64(vx);
+    ctx->r6 = S64(vy);
+    ctx->r7 = S64(g);
+    func_8006EC50(rdram, ctx);
+}
+// The same with tick_hook cleared first.
+inline void plain_flight(uint8_t* rdram, zrv_context* ctx, int32_t vx, int32_t vy, int32_t g) {
+    MEM_W(kProcTickHook, current_process(rdram)) = 0;
+    fly(rdram, ctx, vx, vy, g);
+}
+
+}  // namespace recompiled::game::reaction

@@ -1,0 +1,193 @@
+// Setting up the two players for a fight: each side's character data, its
+// fighter object and main process, then the arrangement of the fight's
+// opening.
+#include "game/common/game_addresses.h"
+#include "game/common/stack_frame.h"
+#include "recompiled/funcs.h"
+
+using namespace recompiled::game;
+
+namespace {
+
+constexpr int32_t kFightList = int32_t(0x80156A70);
+constexpr int32_t kRoundChoice = int32_t(0x80169922);
+constexpr int32_t kResultChoice = int32_t(0x8015D610);
+constexpr int32_t kPlayerEntry = int32_t(0x8003C010);
+constexpr int32_t kComputerEntry = int32_t(0x8005DD70);
+constexpr int32_t kOpeningEntryA = int32_t(0x8005CAD4);
+constexpr int32_t kOpeningEntryB = int32_t(0x8005CAB0);
+// The kind of the opening processes is not given; read: 3, after the
+// players' kinds 1 and 2.
+constexpr int32_t kOpeningKind = 3;
+
+struct Side {
+    int32_t character;  // halfword
+    int32_t state;      // halfword: 1 = steered by its player
+    int32_t fighter;    // word
+    int32_t process;    // word
+    int32_t kind;
+    zrv_func_t* load;
+};
+constexpr Side kPlayer1{int32_t(0x8016997C), int32_t(0x80169938), kPlayer1Object, int32_t(0x80169958), 1,
+                        func_8000F0DC};
+constexpr Side kPlayer2{int32_t(0x80169C20), int32_t(0x80169BD0), kPlayer2Object, int32_t(0x80169C08), 2,
+                        func_8000F18C};
+
+// Loads the side's data, creates its fighter (func_8000ED20 with the
+// loaded block as the image key) and starts its main process, which gets
+// the fighter at +0x418; the fighter goes into the list at 0x80156A70.
+inline void set_up_side(uint8_t* rdram, zrv_context* ctx, const Side& side) {
+    using Frame = StackFrame<0x20, 1>;
+    Frame::enter(rdram, ctx);
+    side.load(rdram, ctx);
+    ctx->r6 = ctx->r2;
+    ctx->r4 = MEM_HU(0, side.character);
+    ctx->r5 = 0;
+    func_8000ED20(rdram, ctx);
+    ctx->r16 = ctx->r2;
+    MEM_W(0, side.fighter) = S32(ctx->r16);
+    ctx->r4 = side.kind;
+    ctx->r5 = MEM_H(0, side.state) == 1 ? kPlayerEntry : kComputerEntry;
+    func_8005A380(rdram, ctx);
+    MEM_W(0, side.process) = S32(ctx->r2);
+    MEM_W(kProcOwner, ctx->r2) = S32(ctx->r16);
+    // No fighter when the object pool is empty: nothing to link.
+    if (ctx->r16 != 0) {
+        ctx->r4 = ctx->r16;
+        ctx->r5 = kFightList;
+        func_8000126C(rdram, ctx);
+    }
+    Frame::leave(rdram, ctx);
+}
+
+// A new display object from the pool with its number at +0x38, or 0.
+inline bool new_object(uint8_t* rdram, zrv_context* ctx) {
+    func_80001208(rdram, ctx);
+    if (ctx->r2 == 0) {
+        return false;
+    }
+    MEM_H(0x38, ctx->r2) = S32(ctx->r16);
+    return true;
+}
+
+inline void start_opening(uint8_t* rdram, zrv_context* ctx, int32_t entry) {
+    StackFrame<0x18, 0>::enter(rdram, ctx);
+    ctx->r4 = kOpeningKind;
+    ctx->r5 = entry;
+    func_8005A380(rdram, ctx);
+    StackFrame<0x18, 0>::leave(rdram, ctx);
+}
+
+inline void call_in_frame(uint8_t* rdram, zrv_context* ctx, std::initializer_list<zrv_func_t*> funcs) {
+    StackFrame<0x18, 0>::enter(rdram, ctx);
+    for (zrv_func_t* f : funcs) {
+        f(rdram, ctx);
+    }
+    StackFrame<0x18, 0>::leave(rdram, ctx);
+}
+
+inline void load_character(uint8_t* rdram, zrv_context* ctx, int32_t character, int32_t slot) {
+    StackFrame<0x18, 0>::enter(rdram, ctx);
+    ctx->r4 = MEM_HU(0, character);
+    ctx->r5 = slot;
+    func_8000F52C(rdram, ctx);
+    StackFrame<0x18, 0>::leave(rdram, ctx);
+}
+
+}  // namespace
+
+// Both sides, player 1 first unless the random word is negative, then the
+// opening arrangement.
+ZRV_FUNC void func_8000E7D4(uint8_t* rdram, zrv_context* ctx) {
+    StackFrame<0x18, 0>::enter(rdram, ctx);
+    func_8006E454(rdram, ctx);
+    if (S32(ctx->r2) < 0) {
+        func_8000EF28(rdram, ctx);
+        func_8000EE04(rdram, ctx);
+    } else {
+        func_8000EE04(rdram, ctx);
+        func_8000EF28(rdram, ctx);
+    }
+    func_8000E870(rdram, ctx);
+    StackFrame<0x18, 0>::leave(rdram, ctx);
+}
+
+// The opening: none when 0x8015D610 is 2; func_8000E94C when 0x80169922
+// is 0; otherwise func_8000EA58 when 0x8015D610 is 0, else func_8000EAB4
+// (read: the first round has its own arrangement, later rounds one per
+// result choice).
+ZRV_FUNC void func_8000E870(uint8_t* rdram, zrv_context* ctx) {
+    const int32_t result = MEM_H(0, kResultChoice);
+    if (result == 2) {
+        return;
+    }
+    if (MEM_H(0, kRoundChoice) == 0) {
+        call_in_frame(rdram, ctx, {func_8000E94C});
+    } else if (result == 0) {
+        call_in_frame(rdram, ctx, {func_8000EA58});
+    } else {
+        call_in_frame(rdram, ctx, {func_8000EAB4});
+    }
+}
+
+// The three arrangements start the opening processes (both, the first,
+// the second). The texts they draw at x 160 are not named, so none is drawn.
+ZRV_FUNC void func_8000E94C(uint8_t* rdram, zrv_context* ctx) { call_in_frame(rdram, ctx, {func_8000EB60, func_8000EBDC}); }
+ZRV_FUNC void func_8000EA58(uint8_t* rdram, zrv_context* ctx) { call_in_frame(rdram, ctx, {func_8000EB60}); }
+ZRV_FUNC void func_8000EAB4(uint8_t* rdram, zrv_context* ctx) { call_in_frame(rdram, ctx, {func_8000EBDC}); }
+
+// v0 = a new opening process at 0x8005CAD4 / 0x8005CAB0.
+ZRV_FUNC void func_8000EB60(uint8_t* rdram, zrv_context* ctx) { start_opening(rdram, ctx, kOpeningEntryA); }
+ZRV_FUNC void func_8000EBDC(uint8_t* rdram, zrv_context* ctx) { start_opening(rdram, ctx, kOpeningEntryB); }
+
+// v0 = a portrait object for portrait a0 at (a1, a2), or 0.
+ZRV_FUNC void func_8000EC54(uint8_t* rdram, zrv_context* ctx) {
+    using Frame = StackFrame<0x20, 3>;
+    Frame::enter(rdram, ctx);
+    ctx->r16 = ctx->r4;
+    ctx->r17 = ctx->r5;
+    ctx->r18 = ctx->r6;
+    if (new_object(rdram, ctx)) {
+        MEM_H(0x14, ctx->r2) = S32(ctx->r17);
+        MEM_H(0x18, ctx->r2) = S32(ctx->r18);
+    }
+    Frame::leave(rdram, ctx);
+}
+
+// v0 = the fighter object of character a0 (a1 = 0), its animation data at
+// +0x58 from the image key a2 (read: the key is the data block's address),
+// flag 0x200 by character (func_8000F8D8); or 0.
+ZRV_FUNC void func_8000ED20(uint8_t* rdram, zrv_context* ctx) {
+    using Frame = StackFrame<0x20, 2>;
+    Frame::enter(rdram, ctx);
+    ctx->r16 = ctx->r4;
+    ctx->r17 = ctx->r6;
+    if (new_object(rdram, ctx)) {
+        MEM_W(0x58, ctx->r2) = S32(ctx->r17);
+        ctx->r17 = ctx->r2;
+        ctx->r4 = ctx->r2;
+        func_8000F8D8(rdram, ctx);
+        ctx->r2 = ctx->r17;
+    }
+    Frame::leave(rdram, ctx);
+}
+
+ZRV_FUNC void func_8000EE04(uint8_t* rdram, zrv_context* ctx) { set_up_side(rdram, ctx, kPlayer1); }
+ZRV_FUNC void func_8000EF28(uint8_t* rdram, zrv_context* ctx) { set_up_side(rdram, ctx, kPlayer2); }
+
+// The current owner's palette slot (+0x40) for its character's key in the
+// word table at a0.
+ZRV_FUNC void func_8000F098(uint8_t* rdram, zrv_context* ctx) {
+    StackFrame<0x18, 0>::enter(rdram, ctx);
+    ctx->r8 = MEM_W(kProcOwner, MEM_W(0, kProcessCurrent));
+    ctx->r4 = MEM_W(0, ADD32(S32(ctx->r4), MEM_HU(0x38, ctx->r8) * 4));
+    func_80002AD8(rdram, ctx);
+    ctx->r8 = MEM_W(kProcOwner, MEM_W(0, kProcessCurrent));
+    MEM_H(0x40, ctx->r8) = S32(ctx->r2);
+    StackFrame<0x18, 0>::leave(rdram, ctx);
+}
+
+// v0 = the data block of player 1's / player 2's character, from the cache
+// with the player's slot as the hint.
+ZRV_FUNC void func_8000F0DC(uint8_t* rdram, zrv_context* ctx) { load_character(rdram, ctx, kPlayer1.character, 0); }
+ZRV_FUNC void func_8000F18C(uint8_t* rdram, zrv_context* ctx) { load_character(rdram, ctx, kPlayer2.character, 1); }

@@ -1,0 +1,213 @@
+// Two fighter actions: copies of the fighter's image thrown at the
+// flashing opponent, and the opponent's figure taken apart into pieces
+// that fly off and fall back stacked on the floor.
+#include "game/common/game_addresses.h"
+#include "game/common/guest_calls.h"
+#include "game/common/process_restart.h"
+#include "game/common/stack_frame.h"
+#include "game/moves/move_steps.h"
+#include "recompiled/funcs.h"
+
+using namespace recompiled::game;
+using recompiled::game::steps::current;
+using recompiled::game::steps::opponent_object;
+using recompiled::game::steps::own_object;
+using recompiled::game::steps::sleep;
+
+namespace {
+
+constexpr int32_t kBaseRoutine = int32_t(0x8005C300);
+constexpr int32_t kObjectList = int32_t(0x80156A70);
+constexpr int32_t kProcParam = 0x440;
+constexpr int32_t kProcLanding = 0x444;
+constexpr int32_t kProcFirstPiece = 0x3D0;
+constexpr int32_t kPieceId = 513;
+constexpr int32_t kObjNext = 0x04;
+constexpr int32_t kObjAccel = 0x08;
+constexpr int32_t kObjSpeedX = 0x0C;
+constexpr int32_t kObjSpeedY = 0x10;
+constexpr int32_t kObjY = 0x18;
+constexpr int32_t kObjHeight = 0x48;
+
+void shake(uint8_t* rdram, zrv_context* ctx, int32_t amplitude, int32_t steps) {
+    call2(rdram, ctx, func_8002A750, amplitude, steps);
+}
+void sound(uint8_t* rdram, zrv_context* ctx, int32_t n) {
+    call2(rdram, ctx, func_800054A8, n, 0);
+}
+int16_t bottom(uint8_t* rdram, gpr piece) {
+    return int16_t(MEM_H(kObjY, piece) + MEM_H(kObjHeight, piece));
+}
+
+}  // namespace
+
+// The copy-image action: 14 copies at the opponent, then the base routine.
+ZRV_FUNC void func_8001A4A8(uint8_t* rdram, zrv_context* ctx) {
+    func_80026E34(rdram, ctx);
+    call2(rdram, ctx, func_8000D9CC, 2, 12);
+    sleep(rdram, ctx, 32);
+    func_8001A050(rdram, ctx);
+    call1(rdram, ctx, func_8001A598, 1);
+    call2(rdram, ctx, func_8006D730, 0, int32_t(0x8001A630));
+    for (int32_t s = 13; s >= 1; --s) {
+        call1(rdram, ctx, func_8006E490, 3 * s);
+        sleep(rdram, ctx, S32(ADD32(ctx->r2, 6)) & 0xFFFF);
+        call1(rdram, ctx, func_8001A598, s);
+    }
+    call2(rdram, ctx, func_8000DFA8, 2, 12);
+    func_80026FC4(rdram, ctx);
+    restart_current_process(rdram, ctx, kBaseRoutine);
+}
+
+// a0 = n: one copy image at the opponent's position and its process.
+ZRV_FUNC void func_8001A598(uint8_t* rdram, zrv_context* ctx) {
+    const int32_t n = S32(ctx->r4) & 0xFFFF;
+    call2(rdram, ctx, func_8000F910, 1, 31);
+    call1(rdram, ctx, func_8007F9E8, own_object(rdram));
+    const gpr copy = MEM_W(kProcParam, current(rdram));
+    call2(rdram, ctx, func_8000126C, copy, kObjectList);
+    MEM_H(0x14, copy) = MEM_H(0x14, opponent_object(rdram));
+    MEM_H(kObjY, copy) = MEM_H(kProcFloor, MEM_W(kProcOpponentProcess, current(rdram)));
+    call1(rdram, ctx, func_8007F014, int32_t(0x8001A6D4));
+    MEM_W(kProcParam, ctx->r2) = n;
+}
+
+// The opponent's reaction to the copies: shakes, flashes, voices; idle.
+ZRV_FUNC void func_8001A630(uint8_t* rdram, zrv_context* ctx) {
+    shake(rdram, ctx, 10, 16);
+    sound(rdram, ctx, 30);
+    call1(rdram, ctx, func_80004FE4, 9);
+    call1(rdram, ctx, func_80026CBC, 4);
+    call1(rdram, ctx, func_80004FE4, 9);
+    call1(rdram, ctx, func_80026CBC, 3);
+    sleep(rdram, ctx, 4);
+    func_80005630(rdram, ctx);
+    const gpr object = own_object(rdram);
+    MEM_W(0x24, object) = (MEM_W(0x24, object) & ~0x10) | 0x20;
+    call1(rdram, ctx, func_8002A820, 24);
+    func_8006D628(rdram, ctx);
+}
+
+// A copy process: the copy flies in, strikes with a shake and is removed.
+ZRV_FUNC void func_8001A6D4(uint8_t* rdram, zrv_context* ctx) {
+    StackFrame<0x18, 0>::enter(rdram, ctx);
+    const gpr copy = own_object(rdram);
+    MEM_H(0x1C, copy) = 130;
+    func_8006E454(rdram, ctx);
+    if ((ctx->r2 & 0x8000) != 0) {
+        call1(rdram, ctx, func_8000E374, copy);
+    }
+    ctx->r4 = copy;
+    ctx->r5 = -44;
+    ctx->r6 = -64;
+    func_8000DD3C(rdram, ctx);
+    call2(rdram, ctx, func_8000F910, 1, 31);
+    call1(rdram, ctx, func_8000DB98, 4);
+    call2(rdram, ctx, func_800058B0, 13, 3);
+    call1(rdram, ctx, func_8000DB98, 4);
+    shake(rdram, ctx, 12, 6);
+    func_80005394(rdram, ctx);
+    sleep(rdram, ctx, 3);
+    func_8006D288(rdram, ctx);
+    call2(rdram, ctx, func_8000F910, 1, 31);
+    call1(rdram, ctx, func_8000D1F4, 3);
+    call1(rdram, ctx, func_8000DB98, 5);
+    call1(rdram, ctx, func_8007F75C, copy);
+    StackFrame<0x18, 0>::leave(rdram, ctx);
+}
+
+// The opponent taken apart: its pieces, each with a process and a
+// landing line that stacks them from the chain's bottom upward; idle.
+ZRV_FUNC void func_8001A7A0(uint8_t* rdram, zrv_context* ctx) {
+    call1(rdram, ctx, func_80004FE4, 9);
+    const gpr figure = own_object(rdram);
+    MEM_W(0x24, figure) = MEM_W(0x24, figure) | 0x80;
+    func_8002FDD4(rdram, ctx);
+    shake(rdram, ctx, 4, 14);
+    MEM_W(kProcParam, current(rdram)) = own_object(rdram);
+    func_80018948(rdram, ctx);
+
+    const gpr first = MEM_W(kProcFirstPiece, current(rdram));
+    gpr last = first;
+    while (last != 0 && MEM_W(kObjNext, last) != 0) {
+        last = MEM_W(kObjNext, last);
+    }
+    int16_t line = last != 0 ? bottom(rdram, last) : 0;
+    int16_t overlap = 0;
+    int32_t index = 0;
+    for (gpr piece = first; piece != 0; piece = MEM_W(kObjNext, piece)) {
+        call2(rdram, ctx, func_8005A380, kPieceId, int32_t(0x8001A8EC));
+        const gpr process = ctx->r2;
+        line = int16_t(line + overlap - MEM_H(kObjHeight, piece));
+        if (process != 0) {
+            MEM_W(kProcOwner, process) = piece;
+            MEM_W(kProcParam, process) = index;
+            MEM_W(kProcLanding, process) = line;
+        }
+        index += 1;
+        const gpr next = MEM_W(kObjNext, piece);
+        if (next != 0) {
+            overlap = int16_t(bottom(rdram, piece) - MEM_H(kObjY, next));
+        }
+    }
+    func_8006D628(rdram, ctx);
+}
+
+// A piece process: the piece flies off the top, turns over and falls back
+// to its landing line.
+ZRV_FUNC void func_8001A8EC(uint8_t* rdram, zrv_context* ctx) {
+    const int32_t index = MEM_W(kProcParam, current(rdram));
+    const int32_t landing = MEM_W(kProcLanding, current(rdram));
+    sleep(rdram, ctx, 7 * index + 1);
+    if (index == 0) {
+        call1(rdram, ctx, func_80042934, 1);
+    }
+    MEM_H(kProcFloor, current(rdram)) = MEM_H(0, kGroundY);
+    const gpr piece = own_object(rdram);
+    MEM_W(kObjSpeedY, piece) = int32_t(0xFFF34000);
+    MEM_W(kObjAccel, piece) = 0x28CC;
+    while (MEM_H(kObjY, piece) >= -63) {
+        sleep(rdram, ctx, 1);
+        MEM_W(kObjSpeedY, piece) = ADD32(MEM_W(kObjSpeedY, piece), MEM_W(kObjAccel, piece));
+    }
+    MEM_W(kObjSpeedY, piece) = 0;
+    MEM_W(kObjSpeedX, piece) = 0;
+    sleep(rdram, ctx, 3 * index + 80);
+
+    MEM_H(0x50, piece) = MEM_HU(0x50, piece) | 0x20;
+    MEM_W(kObjAccel, piece) = 0x5199;
+    int32_t speed = 0x5F333;
+    speed += 0x5199;
+    MEM_W(kObjY, piece) = ADD32(MEM_W(kObjY, piece), speed);
+    while (MEM_H(kObjY, piece) < landing) {
+        sleep(rdram, ctx, 1);
+        speed += MEM_W(kObjAccel, piece);
+        MEM_W(kObjY, piece) = ADD32(MEM_W(kObjY, piece), speed);
+    }
+    MEM_H(kObjY, piece) = landing;
+    MEM_W(kObjSpeedY, piece) = 0;
+    MEM_W(kObjSpeedX, piece) = 0;
+    sound(rdram, ctx, 24);
+    sleep(rdram, ctx, 1);
+    if (index == 0) {
+        shake(rdram, ctx, 10, 12);
+    }
+    func_8006D628(rdram, ctx);
+}
+
+// The piece-stack action: the opponent taken apart, then the base routine.
+ZRV_FUNC void func_8001AA60(uint8_t* rdram, zrv_context* ctx) {
+    func_80026E34(rdram, ctx);
+    func_8003DCC4(rdram, ctx);
+    sleep(rdram, ctx, 24);
+    call2(rdram, ctx, func_8000D98C, 2, 11);
+    func_8000527C(rdram, ctx);
+    call2(rdram, ctx, func_8006D730, 0, int32_t(0x8001A7A0));
+    shake(rdram, ctx, 8, 12);
+    sleep(rdram, ctx, 16);
+    call1(rdram, ctx, func_8000DB98, 4);
+    call2(rdram, ctx, func_8000DA0C, 0, 0);
+    sleep(rdram, ctx, 112);
+    func_80026FC4(rdram, ctx);
+    restart_current_process(rdram, ctx, kBaseRoutine);
+}

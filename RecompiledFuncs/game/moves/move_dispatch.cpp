@@ -1,0 +1,221 @@
+// The move dispatch: entries that name an id, a side, a mode and a history
+// ring, the dispatcher that gates, logs, points its process at both
+// fighters, stamps the id and calls the routine of (id, character), the
+// control entries of the two sides and the entries that only end.
+#include "game/common/game_addresses.h"
+#include "game/moves/move_steps.h"
+#include "recompiled/funcs.h"
+
+using namespace recompiled::game;
+using recompiled::game::steps::current;
+
+namespace {
+
+constexpr int32_t kSideStateP1 = int32_t(0x80169938);
+constexpr int32_t kSideStateP2 = int32_t(0x80169BD0);
+constexpr int32_t kPlayer1Process = int32_t(0x80169958);
+constexpr int32_t kPlayer2Process = int32_t(0x80169C08);
+constexpr int32_t kPlayer1IdValues = int32_t(0x80169954);
+constexpr int32_t kPlayer2IdValues = int32_t(0x80169C00);
+constexpr int32_t kRoutinesOff = int32_t(0x80169FA2);
+constexpr int32_t kStampTable = int32_t(0x800A4CF4);
+constexpr int32_t kTablesMode1 = int32_t(0x800A8780);
+constexpr int32_t kTablesOther = int32_t(0x800A8AB8);
+constexpr int32_t kControlOn = int32_t(0x800A4CF0);
+constexpr int32_t kResumeRoutine = int32_t(0x8003C45C);
+constexpr int32_t kProcFighter = 0x3D8;
+constexpr int32_t kProcDispatchId = 0x420;
+constexpr int32_t kProcDispatchSide = 0x428;
+constexpr int32_t kRingSlots = 20;
+
+constexpr int32_t kRingP1Mode0 = int32_t(0x80169E08);
+constexpr int32_t kRingP1 = int32_t(0x801699C8);
+constexpr int32_t kRingP2 = int32_t(0x80169CA0);
+constexpr int32_t kRingP1Extra = int32_t(0x80169A28);
+constexpr int32_t kRingP2Extra = int32_t(0x80169D10);
+
+void end_process(uint8_t* rdram, zrv_context* ctx) {
+    func_8005A69C(rdram, ctx);
+}
+
+// An entry: in game state 1 the mode-1 entries only log (func_800529A8
+// ends the process); otherwise the dispatcher.
+void enter(uint8_t* rdram, zrv_context* ctx, int32_t id, int32_t ring, int32_t side, int32_t mode) {
+    if (mode == 1 && MEM_HU(0, kGameMode) == 1) {
+        ctx->r4 = id;
+        ctx->r5 = ring;
+        func_800529A8(rdram, ctx);
+        return;
+    }
+    ctx->r4 = id;
+    ctx->r5 = ring;
+    ctx->r6 = side;
+    ctx->r7 = mode;
+    func_8001559C(rdram, ctx);
+}
+
+// Element `side` of the u16 pair at word `which` (0 = A, 4 = B) of id's
+// stamp entry.
+gpr stamp_slot(uint8_t* rdram, int32_t id, int32_t side, int32_t which) {
+    return ADD32(MEM_W(which, ADD32(kStampTable, id * 8)), side * 2);
+}
+
+// The control routine of a side, when control is on.
+void control(uint8_t* rdram, zrv_context* ctx, int32_t side) {
+    if (MEM_H(0, kControlOn) == 0) {
+        end_process(rdram, ctx);
+        return;
+    }
+    ctx->r4 = side;
+    func_8003B928(rdram, ctx);
+    ctx->r4 = side == 0 ? kSideStateP1 : kSideStateP2;
+    ctx->r5 = side;
+    func_80036AB8(rdram, ctx);
+}
+
+// The freeze level cleared when it equals `level`; the process ends.
+void clear_level_and_end(uint8_t* rdram, zrv_context* ctx, uint32_t level) {
+    if (MEM_HU(0, kFreezeLevel) == level) {
+        MEM_H(0, kFreezeLevel) = 0;
+    }
+    end_process(rdram, ctx);
+}
+
+}  // namespace
+
+// Side 1, mode 0, ids 0-5.
+ZRV_FUNC void func_80014C38(uint8_t* rdram, zrv_context* ctx) { enter(rdram, ctx, 0, kRingP1Mode0, 1, 0); }
+ZRV_FUNC void func_80014C70(uint8_t* rdram, zrv_context* ctx) { enter(rdram, ctx, 1, kRingP1Mode0, 1, 0); }
+ZRV_FUNC void func_80014CA8(uint8_t* rdram, zrv_context* ctx) { enter(rdram, ctx, 2, kRingP1Mode0, 1, 0); }
+ZRV_FUNC void func_80014CE0(uint8_t* rdram, zrv_context* ctx) { enter(rdram, ctx, 3, kRingP1Mode0, 1, 0); }
+ZRV_FUNC void func_80014D18(uint8_t* rdram, zrv_context* ctx) { enter(rdram, ctx, 4, kRingP1Mode0, 1, 0); }
+ZRV_FUNC void func_80014D50(uint8_t* rdram, zrv_context* ctx) { enter(rdram, ctx, 5, kRingP1Mode0, 1, 0); }
+// Side 0, mode 1, ids 0-5.
+ZRV_FUNC void func_80014D88(uint8_t* rdram, zrv_context* ctx) { enter(rdram, ctx, 0, kRingP1, 0, 1); }
+ZRV_FUNC void func_80014DE0(uint8_t* rdram, zrv_context* ctx) { enter(rdram, ctx, 1, kRingP1, 0, 1); }
+ZRV_FUNC void func_80014E38(uint8_t* rdram, zrv_context* ctx) { enter(rdram, ctx, 2, kRingP1, 0, 1); }
+ZRV_FUNC void func_80014E90(uint8_t* rdram, zrv_context* ctx) { enter(rdram, ctx, 3, kRingP1, 0, 1); }
+ZRV_FUNC void func_80014EE8(uint8_t* rdram, zrv_context* ctx) { enter(rdram, ctx, 4, kRingP1, 0, 1); }
+ZRV_FUNC void func_80014F40(uint8_t* rdram, zrv_context* ctx) { enter(rdram, ctx, 5, kRingP1, 0, 1); }
+// Side 1, mode 1, ids 0-5.
+ZRV_FUNC void func_80014F98(uint8_t* rdram, zrv_context* ctx) { enter(rdram, ctx, 0, kRingP2, 1, 1); }
+ZRV_FUNC void func_80014FF0(uint8_t* rdram, zrv_context* ctx) { enter(rdram, ctx, 1, kRingP2, 1, 1); }
+ZRV_FUNC void func_80015048(uint8_t* rdram, zrv_context* ctx) { enter(rdram, ctx, 2, kRingP2, 1, 1); }
+ZRV_FUNC void func_800150A0(uint8_t* rdram, zrv_context* ctx) { enter(rdram, ctx, 3, kRingP2, 1, 1); }
+ZRV_FUNC void func_800150F8(uint8_t* rdram, zrv_context* ctx) { enter(rdram, ctx, 4, kRingP2, 1, 1); }
+ZRV_FUNC void func_80015150(uint8_t* rdram, zrv_context* ctx) { enter(rdram, ctx, 5, kRingP2, 1, 1); }
+// Side 0, mode 1, ids 6, 9, 7, 8.
+ZRV_FUNC void func_800151F0(uint8_t* rdram, zrv_context* ctx) { enter(rdram, ctx, 6, kRingP1Extra, 0, 1); }
+ZRV_FUNC void func_80015240(uint8_t* rdram, zrv_context* ctx) { enter(rdram, ctx, 9, kRingP1Extra, 0, 1); }
+ZRV_FUNC void func_80015290(uint8_t* rdram, zrv_context* ctx) { enter(rdram, ctx, 7, kRingP1Extra, 0, 1); }
+ZRV_FUNC void func_800152E0(uint8_t* rdram, zrv_context* ctx) { enter(rdram, ctx, 8, kRingP1Extra, 0, 1); }
+// Side 1, mode 1, ids 6, 9, 7, 8.
+ZRV_FUNC void func_80015378(uint8_t* rdram, zrv_context* ctx) { enter(rdram, ctx, 6, kRingP2Extra, 1, 1); }
+ZRV_FUNC void func_800153C8(uint8_t* rdram, zrv_context* ctx) { enter(rdram, ctx, 9, kRingP2Extra, 1, 1); }
+ZRV_FUNC void func_80015418(uint8_t* rdram, zrv_context* ctx) { enter(rdram, ctx, 7, kRingP2Extra, 1, 1); }
+ZRV_FUNC void func_80015468(uint8_t* rdram, zrv_context* ctx) { enter(rdram, ctx, 8, kRingP2Extra, 1, 1); }
+
+ZRV_FUNC void func_800151A8(uint8_t* rdram, zrv_context* ctx) { control(rdram, ctx, 0); }
+ZRV_FUNC void func_80015330(uint8_t* rdram, zrv_context* ctx) { control(rdram, ctx, 1); }
+
+ZRV_FUNC void func_800154B8(uint8_t* rdram, zrv_context* ctx) { clear_level_and_end(rdram, ctx, 1); }
+ZRV_FUNC void func_800154F4(uint8_t* rdram, zrv_context* ctx) { clear_level_and_end(rdram, ctx, 2); }
+ZRV_FUNC void func_80015530(uint8_t* rdram, zrv_context* ctx) { end_process(rdram, ctx); }
+ZRV_FUNC void func_8001555C(uint8_t* rdram, zrv_context* ctx) { end_process(rdram, ctx); }
+ZRV_FUNC void func_8001557C(uint8_t* rdram, zrv_context* ctx) { end_process(rdram, ctx); }
+
+// a0 = id, a1 = ring, a2 = side, a3 = mode. Ends its process.
+ZRV_FUNC void func_8001559C(uint8_t* rdram, zrv_context* ctx) {
+    const int32_t id = S32(ctx->r4) & 0xFFFF;
+    const int32_t ring = S32(ctx->r5);
+    const int32_t side = S32(ctx->r6) & 0xFFFF;
+    const int32_t mode = S32(ctx->r7) & 0xFFFF;
+    ctx->r4 = MEM_HU(0, side != 0 ? kSideStateP2 : kSideStateP1);
+    ctx->r5 = side != 0 ? 1 : 0;
+    ctx->r6 = mode;
+    ctx->r7 = id;
+    func_800159BC(rdram, ctx);
+    ctx->r4 = id;
+    ctx->r5 = ring;
+    func_80015844(rdram, ctx);
+
+    const gpr self = current(rdram);
+    MEM_W(kProcDispatchId, self) = id;
+    MEM_W(kProcDispatchSide, self) = side;
+    const gpr fighter_object = MEM_W(0, side != 0 ? kPlayer2Object : kPlayer1Object);
+    const gpr fighter_process = MEM_W(0, side != 0 ? kPlayer2Process : kPlayer1Process);
+    const gpr opponent_object = MEM_W(0, side != 0 ? kPlayer1Object : kPlayer2Object);
+    const gpr opponent_process = MEM_W(0, side != 0 ? kPlayer1Process : kPlayer2Process);
+    if (opponent_object == 0) {
+        end_process(rdram, ctx);
+        return;
+    }
+    MEM_W(kProcOpponent, self) = opponent_object;
+    MEM_W(kProcOpponentProcess, self) = opponent_process;
+    MEM_W(kProcFighter, self) = fighter_process;
+    MEM_W(kProcInputPtr, self) = MEM_W(kProcInputPtr, fighter_process);
+    MEM_W(kProcOwner, self) = fighter_object;
+
+    if (mode == 1) {
+        const gpr values = MEM_W(0, side != 0 ? kPlayer2IdValues : kPlayer1IdValues);
+        const uint32_t value = MEM_HU(0, ADD32(values, id * 2));
+        if (value != 0) {
+            MEM_H(kProcResumeCode, fighter_process) = value;
+            ctx->r4 = fighter_process;
+            ctx->r5 = kResumeRoutine;
+            func_8006D3B4(rdram, ctx);
+        }
+        const uint32_t stamp = MEM_HU(0, kGameClock);
+        MEM_H(0, stamp_slot(rdram, id, side, 0)) = stamp;
+        MEM_H(0, stamp_slot(rdram, id, side, 4)) = stamp;
+    }
+
+    if (MEM_H(0, kRoutinesOff) == 0) {
+        const gpr table = MEM_W(0, ADD32(mode == 1 ? kTablesMode1 : kTablesOther, id * 4));
+        const gpr routine = MEM_W(0, ADD32(table, MEM_HU(0x38, fighter_object) * 4));
+        if (routine != 0) {
+            LOOKUP_FUNC(routine)(rdram, ctx);
+        }
+    }
+    end_process(rdram, ctx);
+}
+
+// a0 = id, a1 = ring: (id << 16 | frame stamp) logged; v0 = the new index.
+ZRV_FUNC void func_80015844(uint8_t* rdram, zrv_context* ctx) {
+    const gpr ring = ctx->r5;
+    int32_t index = MEM_W(0, ring);
+    MEM_W(0, ADD32(ring, index * 4)) = S32((uint32_t(ctx->r4) << 16) | MEM_HU(0, kGameClock));
+    index += 1;
+    if (index > kRingSlots) {
+        index = 1;
+    }
+    MEM_W(0, ring) = index;
+    ctx->r2 = index;
+}
+
+// a0 = side state, a1 = side, a2 = mode, a3 = id: returns only when the
+// dispatch goes on (game state 2 with the side state 1).
+ZRV_FUNC void func_800159BC(uint8_t* rdram, zrv_context* ctx) {
+    const uint32_t value = uint32_t(ctx->r4) & 0xFFFF;
+    const int32_t side = S32(ctx->r5) & 0xFFFF;
+    const int32_t mode = S32(ctx->r6) & 0xFFFF;
+    const int32_t id = S32(ctx->r7) & 0xFFFF;
+    const uint32_t state = MEM_HU(0, kGameMode);
+    if (state != 19) {
+        if (value != 1) {
+            end_process(rdram, ctx);
+            return;
+        }
+        if (state == 2) {
+            return;
+        }
+        if (state != 9) {
+            end_process(rdram, ctx);
+            return;
+        }
+    }
+    if (mode != 0) {
+        MEM_H(0, stamp_slot(rdram, id, side, 0)) = 1;
+    }
+    end_process(rdram, ctx);
+}

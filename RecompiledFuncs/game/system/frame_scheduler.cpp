@@ -1,0 +1,326 @@
+// The frame scheduler: two display-list buffers, two framebuffers, one
+// graphics task and one audio task on the signal processor, paced by the
+// retrace. The main loop takes a buffer and submits it; the scheduler thread
+// answers messages 1-5 on its queue.
+#include "game/common/system_addresses.h"
+#include "host/hook_points.h"
+#include "recompiled/funcs.h"
+
+using namespace recompiled::game::sys;
+
+namespace {
+
+// Guest address of GfxBuffer `index` / FramebufferSlot `index`.
+inline int32_t gfx_buffer(uint64_t index) {
+    return ADD32(kGfxBuffers, S32(index) * kGfxBufferSize);
+}
+inline int32_t fb_slot(uint64_t index) {
+    return ADD32(kFramebuffers, S32(index << 3));
+}
+
+}  // namespace
+
+// Start of a frame: v0 = 1 when no buffer is prepared, else 0 with the
+// prepared buffer now being built.
+ZRV_FUNC void func_80081230(uint8_t* rdram, zrv_context* ctx) {
+    ctx->r8 = MEM_W(0, kPreparedBuffer);
+    if (SIGNED(ctx->r8) < 0) {
+        ctx->r2 = 1;
+        return;
+    }
+    ctx->r9 = gfx_buffer(ctx->r8);
+    MEM_W(0, kDlCursor) = MEM_W(kGfxDl, ctx->r9);
+    MEM_W(0, kWorkHeapCursor) = MEM_W(kGfxHeap, ctx->r9);
+    MEM_W(0, kSpritePalette) = 0;
+    MEM_W(kGfxStamp, ctx->r9) = MEM_W(0, kRetraceCount);
+    MEM_W(0, kBuildingBuffer) = S32(ctx->r8);
+    MEM_W(0, kPreparedBuffer) = -1;
+    ctx->r2 = 0;
+}
+
+// Submission of the finished frame; a frame still waiting for the signal
+// processor is dropped for it.
+ZRV_FUNC void func_800812D8(uint8_t* rdram, zrv_context* ctx) {
+    ctx->r29 = ADD32(ctx->r29, -0x20);
+    MEM_W(0x1C, ctx->r29) = S32(ctx->r31);
+    func_80084440(rdram, ctx);
+    MEM_W(0x18, ctx->r29) = S32(ctx->r2);
+
+    MEM_W(0, kSubmitCount) = ADD32(MEM_W(0, kSubmitCount), 1);
+    ctx->r8 = gfx_buffer(MEM_W(0, kBuildingBuffer));
+    MEM_W(kGfxDlSize, ctx->r8) = SUB32(MEM_W(0, kDlCursor), MEM_W(kGfxDl, ctx->r8));
+    if (SIGNED(MEM_W(0, kQueuedBuffer)) < 0) {
+        MEM_W(0, kQueuedBuffer) = MEM_W(0, kBuildingBuffer);
+        MEM_W(0, kBuildingBuffer) = -1;
+        func_80081A74(rdram, ctx);
+    } else {
+        ctx->r4 = MEM_W(0, kBuildingBuffer);
+        func_80081AD4(rdram, ctx);
+        MEM_W(kGfxFree, gfx_buffer(MEM_W(0, kQueuedBuffer))) = 1;
+        ctx->r8 = MEM_W(0, kBuildingBuffer);
+        MEM_W(0, kQueuedBuffer) = S32(ctx->r8);
+        MEM_W(0, kBuildingBuffer) = -1;
+        MEM_W(0, kReplacedStamp) = MEM_W(kGfxStamp, gfx_buffer(ctx->r8));
+    }
+
+    ctx->r4 = MEM_W(0x18, ctx->r29);
+    func_80084460(rdram, ctx);
+    ctx->r31 = MEM_W(0x1C, ctx->r29);
+    ctx->r29 = ADD32(ctx->r29, 0x20);
+}
+
+// Waits until no frame is queued, drawing or waiting to be shown; v0 =
+// `shown_framebuffer`.
+ZRV_FUNC void func_8008140C(uint8_t* rdram, zrv_context* ctx) {
+    while (SIGNED(MEM_W(0, kQueuedBuffer)) >= 0 || SIGNED(MEM_W(0, kRspBuffer)) >= 0 ||
+           SIGNED(MEM_W(0, kDrawingFb)) >= 0 || SIGNED(MEM_W(0, kFinishedFb)) >= 0 ||
+           SIGNED(MEM_W(0, kSwappedFb)) >= 0) {
+        trace_slots(rdram);
+        game_yield(rdram);
+    }
+    ctx->r2 = MEM_W(0, kShownFb);
+}
+
+// Scheduler thread (priority 90): messages 1-5 to their handlers through
+// the jump table at 0x800F96B4; other values are skipped.
+ZRV_FUNC void func_800814DC(uint8_t* rdram, zrv_context* ctx) {
+    uint64_t jr_addend_80081530 = 0;
+    ctx->r29 = ADD32(ctx->r29, -0x20);
+    MEM_W(0x18, ctx->r29) = S32(ctx->r31);
+    MEM_W(0x20, ctx->r29) = S32(ctx->r4);
+    for (;;) {
+        ctx->r4 = kSchedQueue;
+        ctx->r5 = ADD32(ctx->r29, 0x1C);
+        ctx->r6 = 1;
+        osRecvMesg_zrv(rdram, ctx);
+        ctx->r14 = ADD32(MEM_W(0x1C, ctx->r29), -1);
+        if (U32(ctx->r14) >= 5) {
+            continue;
+        }
+        jr_addend_80081530 = S32(ctx->r14 << 2);
+        switch (jr_addend_80081530 >> 2) {
+            case 0: func_8008159C(rdram, ctx); break;
+            case 1: func_80081684(rdram, ctx); break;
+            case 2: func_800816F0(rdram, ctx); break;
+            case 3: func_800818E8(rdram, ctx); break;
+            case 4: func_80081A48(rdram, ctx); break;
+            default: switch_error(__func__, 0x80081530, 0x800F96B4);
+        }
+    }
+}
+
+// Message 1: a signal-processor task has finished.
+ZRV_FUNC void func_8008159C(uint8_t* rdram, zrv_context* ctx) {
+    trace_point("sp done (msg 1)");
+    ctx->r29 = ADD32(ctx->r29, -0x18);
+    MEM_W(0x14, ctx->r29) = S32(ctx->r31);
+    if (MEM_W(0, kAudioActive) == 0) {
+        // The graphics task ended.
+        MEM_W(kGfxFree, gfx_buffer(MEM_W(0, kRspBuffer))) = 1;
+        MEM_W(0, kRspBuffer) = -1;
+        func_80081A74(rdram, ctx);
+    } else if (MEM_HU(0, kAudioStarted) == 0) {
+        // The graphics task stopped for the waiting audio task.
+        ctx->r4 = kGfxTask;
+        osSpTaskYielded_zrv(rdram, ctx);
+        if (ctx->r2 == 0) {
+            MEM_H(0, kGfxYielding) = 0;
+            MEM_W(kGfxFree, gfx_buffer(MEM_W(0, kRspBuffer))) = 1;
+            MEM_W(0, kRspBuffer) = -1;
+        }
+        ctx->r4 = MEM_W(0, kAudioActive);
+        func_80081AA0(rdram, ctx);
+        MEM_H(0, kAudioStarted) = 1;
+    } else {
+        MEM_W(0, kAudioActive) = 0;
+        func_80081A74(rdram, ctx);
+    }
+    ctx->r31 = MEM_W(0x14, ctx->r29);
+    ctx->r29 = ADD32(ctx->r29, 0x18);
+}
+
+// Message 2: the display processor has finished the frame; it goes to the
+// video output, or waits behind the one handed over and not yet shown.
+ZRV_FUNC void func_80081684(uint8_t* rdram, zrv_context* ctx) {
+    trace_point("dp done (msg 2)");
+    ctx->r29 = ADD32(ctx->r29, -0x18);
+    MEM_W(0x14, ctx->r29) = S32(ctx->r31);
+    ctx->r8 = MEM_W(0, kDrawingFb);
+    MEM_W(0, kDrawingFb) = -1;
+    if (SIGNED(MEM_W(0, kSwappedFb)) < 0) {
+        MEM_W(0, kSwappedFb) = S32(ctx->r8);
+        ctx->r4 = MEM_W(kFbAddress, fb_slot(ctx->r8));
+        osViSwapBuffer_zrv(rdram, ctx);
+    } else {
+        MEM_W(0, kFinishedFb) = S32(ctx->r8);
+    }
+    func_80081A74(rdram, ctx);
+    ctx->r31 = MEM_W(0x14, ctx->r29);
+    ctx->r29 = ADD32(ctx->r29, 0x18);
+}
+
+// Message 3: the retrace. Ticks, the audio task built at the last retrace,
+// framebuffer bookkeeping, the next prepared buffer, the next audio task and
+// the controller timer.
+ZRV_FUNC void func_800816F0(uint8_t* rdram, zrv_context* ctx) {
+    uint64_t hi = 0, lo = 0;
+    ctx->r29 = ADD32(ctx->r29, -0x18);
+    MEM_W(0x14, ctx->r29) = S32(ctx->r31);
+    MEM_H(0, kRetraceTicks) = ADD32(MEM_HU(0, kRetraceTicks), 1);
+    MEM_W(0, kRetraceCount) = ADD32(MEM_W(0, kRetraceCount), 1);
+    if (SIGNED(MEM_H(0, kFreezeLevel)) < 3) {
+        MEM_H(0, kGameTick) = ADD32(MEM_HU(0, kGameTick), 1);
+    }
+    online_publish_tick(rdram);
+    ctx->r8 = S32(MEM_HU(0, kGameTick) * 55);
+    ctx->r9 = 60;
+    DIV(ctx->r8, ctx->r9, &lo, &hi);
+    MEM_H(0, kScaledTick) = S32(lo);
+
+    ctx->r8 = MEM_W(0, kAudioBuilt);
+    if (ctx->r8 != 0) {
+        MEM_W(0, kAudioWaiting) = S32(ctx->r8);
+        MEM_W(0, kAudioBuilt) = 0;
+        func_800818E8(rdram, ctx);
+    }
+
+    osViGetCurrentFramebuffer_zrv(rdram, ctx);
+    MEM_W(0x10, ctx->r29) = S32(ctx->r2);
+    trace_vi_framebuffers(rdram, U32(MEM_W(0x10, ctx->r29)));
+    ctx->r2 = MEM_W(0x10, ctx->r29);
+    if (ctx->r2 == gpr(MEM_W(kFbAddress, fb_slot(0)))) {
+        ctx->r8 = 0;
+    } else if (ctx->r2 == gpr(MEM_W(kFbAddress, fb_slot(1)))) {
+        ctx->r8 = 1;
+    } else {
+        ctx->r8 = S64(-1);
+    }
+    ctx->r9 = MEM_W(0, kShownFb);
+    if (ctx->r8 != ctx->r9) {
+        if (SIGNED(ctx->r9) >= 0) {
+            MEM_W(kFbFree, fb_slot(ctx->r9)) = 1;
+        }
+        MEM_W(0, kShownFb) = S32(ctx->r8);
+        ctx->r10 = MEM_W(0, kFinishedFb);
+        if (SIGNED(ctx->r10) >= 0) {
+            MEM_W(0, kSwappedFb) = S32(ctx->r10);
+            MEM_W(0, kFinishedFb) = -1;
+            ctx->r4 = MEM_W(kFbAddress, fb_slot(ctx->r10));
+            osViSwapBuffer_zrv(rdram, ctx);
+        } else {
+            MEM_W(0, kSwappedFb) = -1;
+        }
+        func_80081A74(rdram, ctx);
+    }
+
+    if (SIGNED(MEM_W(0, kPreparedBuffer)) == -1) {
+        for (ctx->r8 = 0; SIGNED(ctx->r8) < 2; ctx->r8 = ADD32(ctx->r8, 1)) {
+            ctx->r9 = gfx_buffer(ctx->r8);
+            if (MEM_W(kGfxFree, ctx->r9) != 0) {
+                MEM_W(kGfxFree, ctx->r9) = 0;
+                MEM_W(0, kPreparedBuffer) = S32(ctx->r8);
+                break;
+            }
+        }
+    }
+
+    if (MEM_W(0, kAudioOn) != 0) {
+        func_80088F04(rdram, ctx);
+        MEM_W(0, kAudioBuilt) = S32(ctx->r2);
+    }
+    func_80083944(rdram, ctx);
+    ctx->r31 = MEM_W(0x14, ctx->r29);
+    ctx->r29 = ADD32(ctx->r29, 0x18);
+}
+
+// Message 4: start what can start. The audio task first; the graphics task
+// when the display processor is idle and a framebuffer is free.
+ZRV_FUNC void func_800818E8(uint8_t* rdram, zrv_context* ctx) {
+    ctx->r29 = ADD32(ctx->r29, -0x18);
+    MEM_W(0x14, ctx->r29) = S32(ctx->r31);
+    if (MEM_W(0, kAudioActive) != 0) {
+        goto done;
+    }
+    ctx->r8 = MEM_W(0, kAudioWaiting);
+    if (ctx->r8 != 0) {
+        MEM_W(0, kAudioActive) = S32(ctx->r8);
+        MEM_W(0, kAudioWaiting) = 0;
+        if (SIGNED(MEM_W(0, kRspBuffer)) < 0) {
+            MEM_H(0, kAudioStarted) = 1;
+            ctx->r4 = MEM_W(0, kAudioActive);
+            func_80081AA0(rdram, ctx);
+        } else {
+            MEM_H(0, kGfxYielding) = 1;
+            MEM_H(0, kAudioStarted) = 0;
+            osSpTaskYield_zrv(rdram, ctx);
+        }
+        goto done;
+    }
+    if (MEM_HU(0, kGfxYielding) != 0) {
+        MEM_H(0, kGfxYielding) = 0;
+        ctx->r4 = kGfxTask;
+        func_80081AA0(rdram, ctx);
+        goto done;
+    }
+    if (SIGNED(MEM_W(0, kDrawingFb)) < 0 && SIGNED(MEM_W(0, kRspBuffer)) < 0 && SIGNED(MEM_W(0, kQueuedBuffer)) >= 0) {
+        for (ctx->r8 = 0; SIGNED(ctx->r8) < 2; ctx->r8 = ADD32(ctx->r8, 1)) {
+            ctx->r9 = fb_slot(ctx->r8);
+            if (MEM_W(kFbFree, ctx->r9) != 0) {
+                MEM_W(kFbFree, ctx->r9) = 0;
+                MEM_W(0, kRspBuffer) = MEM_W(0, kQueuedBuffer);
+                MEM_W(0, kDrawingFb) = S32(ctx->r8);
+                MEM_W(0, kQueuedBuffer) = -1;
+                MEM_W(kTaskFlags, kGfxTask) = 2;
+                ctx->r4 = MEM_W(0, kRspBuffer);
+                func_80081AD4(rdram, ctx);
+                ctx->r4 = kGfxTask;
+                func_80081AA0(rdram, ctx);
+                break;
+            }
+        }
+    }
+done:
+    ctx->r31 = MEM_W(0x14, ctx->r29);
+    ctx->r29 = ADD32(ctx->r29, 0x18);
+}
+
+// Message 5: reset. No more cartridge transfers; every sound is stopped.
+ZRV_FUNC void func_80081A48(uint8_t* rdram, zrv_context* ctx) {
+    MEM_W(0, kResetPending) = 1;
+    func_8008B048(rdram, ctx);
+}
+
+// Posts message 4 to the scheduler, blocking while its queue is full.
+ZRV_FUNC void func_80081A74(uint8_t* rdram, zrv_context* ctx) {
+    ctx->r4 = kSchedQueue;
+    ctx->r5 = 4;
+    ctx->r6 = 1;
+    osSendMesg_zrv(rdram, ctx);
+}
+
+// Starts the signal-processor task a0.
+ZRV_FUNC void func_80081AA0(uint8_t* rdram, zrv_context* ctx) {
+    ctx->r29 = ADD32(ctx->r29, -0x18);
+    MEM_W(0x14, ctx->r29) = S32(ctx->r31);
+    MEM_W(0x18, ctx->r29) = S32(ctx->r4);
+    osWritebackDCacheAll_zrv(rdram, ctx);
+    ctx->r4 = MEM_W(0x18, ctx->r29);
+    osSpTaskLoad_zrv(rdram, ctx);
+    hold_audio_task_buffer(rdram, U32(MEM_W(0x18, ctx->r29)));
+    ctx->r4 = MEM_W(0x18, ctx->r29);
+    osSpTaskStartGo_zrv(rdram, ctx);
+    ctx->r31 = MEM_W(0x14, ctx->r29);
+    ctx->r29 = ADD32(ctx->r29, 0x18);
+}
+
+// Fills in the graphics task for GfxBuffer a0: its first command sets
+// segment 2 to the framebuffer being drawn into.
+ZRV_FUNC void func_80081AD4(uint8_t* rdram, zrv_context* ctx) {
+    ctx->r8 = gfx_buffer(ctx->r4);
+    ctx->r9 = MEM_W(kGfxDl, ctx->r8);
+    MEM_W(0, ctx->r9) = S32(0xBC000806);
+    MEM_W(4, ctx->r9) = ADD32(kFramebuffer0, S32(MEM_W(0, kDrawingFb)) * kFramebufferStep);
+    MEM_W(kTaskBootSize, kGfxTask) = 0xD0;
+    MEM_W(kTaskDl, kGfxTask) = S32(ctx->r9);
+    MEM_W(kTaskDlSize, kGfxTask) = MEM_W(kGfxDlSize, ctx->r8);
+}

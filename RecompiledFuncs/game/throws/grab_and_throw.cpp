@@ -1,0 +1,182 @@
+// The grab-and-throw move (state code 272): a reach that seizes the
+// opponent, a held pair of animations while it shakes, and a throw into a
+// short flight that deals the damage; a miss, characters 30 and 31 or a
+// guarded grab recoil. With the thrown fighter's routine.
+#include "game/common/game_addresses.h"
+#include "game/common/stack_frame.h"
+#include "game/moves/move_steps.h"
+#include "recompiled/funcs.h"
+
+using namespace recompiled::game;
+using namespace recompiled::game::steps;
+
+namespace {
+
+constexpr int32_t kProcComboDamage402 = 0x402;
+constexpr int32_t kProcComboHits408 = 0x408;
+constexpr int32_t kProcFlightHook = 0x438;
+constexpr int32_t kProcHeldObject = 0x440;
+constexpr int32_t kProcHeldScript = 0x444;
+constexpr int32_t kObjY = 0x18;
+constexpr int32_t kObjFlagsWord = 0x24;
+constexpr int32_t kObjCharacterId = 0x38;
+constexpr uint32_t kHidden = 0x20;
+constexpr int32_t kGuardFlag = int32_t(0x8014C3B8);
+constexpr int32_t kHoldCountdown = int32_t(0x802575E4);
+constexpr int32_t kThrown = int32_t(0x80074B90);
+constexpr uint32_t kState = 272;
+constexpr uint32_t kMove = 16;
+
+
+void recoil(uint8_t* rdram, zrv_context* ctx, int32_t ticks) {
+    ctx->r4 = ticks;
+    func_80074B24(rdram, ctx);
+}
+
+}  // namespace
+
+// The move. Never returns.
+ZRV_FUNC void func_8007494C(uint8_t* rdram, zrv_context* ctx) {
+    StackFrame<0x20, 1>::enter(rdram, ctx);
+    MEM_H(kProcActionCode, current(rdram)) = kState;
+    ctx->r4 = own_object(rdram);
+    func_80050420(rdram, ctx);
+    func_8000536C(rdram, ctx);
+    MEM_H(kProcMoveSlot, current(rdram)) = kMove;
+    ctx->r4 = 1;
+    ctx->r5 = 0;
+    func_8000F910(rdram, ctx);
+    ctx->r4 = 2;
+    ctx->r5 = 3;
+    func_8000E0C0(rdram, ctx);
+    ctx->r4 = 1;
+    func_8000DB98(rdram, ctx);
+
+    func_80061654(rdram, ctx);
+    if (U32(ctx->r2) == kYes) {
+        recoil(rdram, ctx, 16);
+        return;
+    }
+    ctx->r8 = MEM_W(0, ADD32(kMoveTables, MEM_HU(kObjCharacterId, own_object(rdram)) * 4));
+    ctx->r4 = MEM_W(kMove * 4, ctx->r8);
+    ctx->r5 = 0;
+    func_8003E620(rdram, ctx);
+    if (U32(ctx->r2) != kYes) {
+        recoil(rdram, ctx, 16);
+        return;
+    }
+
+    MEM_H(kProcActionCode, current(rdram)) = 1544;
+    ctx->r8 = opponent_object(rdram);
+    MEM_W(kObjFlagsWord, ctx->r8) = MEM_W(kObjFlagsWord, ctx->r8) & ~kHidden;
+    if (MEM_HU(0, kGuardFlag) != 0) {
+        func_800051DC(rdram, ctx);
+        recoil(rdram, ctx, 24);
+        return;
+    }
+
+    ctx->r4 = kState;
+    func_8005769C(rdram, ctx);
+    ctx->r16 = current(rdram);
+    MEM_W(0, kProcessCurrent) = MEM_W(kProcOpponentProcess, ctx->r16);
+    ctx->r4 = MEM_W(kProcOwner, current(rdram));
+    func_8006D1CC(rdram, ctx);
+    MEM_W(0, kProcessCurrent) = S32(ctx->r16);
+
+    func_800051DC(rdram, ctx);
+    ctx->r4 = 2;
+    func_80005140(rdram, ctx);
+    MEM_H(0, kHoldCountdown) = 96;
+    ctx->r4 = kState;
+    func_800425B4(rdram, ctx);
+    func_8006C5C0(rdram, ctx);
+
+    ctx->r4 = 0;
+    ctx->r5 = 66;
+    func_8006D8D0(rdram, ctx);
+    ctx->r8 = current(rdram);
+    MEM_W(kProcHeldScript, ctx->r8) = S32(ctx->r2);
+    MEM_W(kProcHeldObject, ctx->r8) = MEM_W(kProcOpponent, ctx->r8);
+
+    ctx->r4 = 1;
+    ctx->r5 = 0;
+    func_8000F910(rdram, ctx);
+    func_8000D1A4(rdram, ctx);
+    func_8000E3CC(rdram, ctx);
+
+    ctx->r4 = opponent_object(rdram);
+    ctx->r5 = 0;
+    ctx->r6 = 3;
+    ctx->r7 = 5;
+    MEM_W(0x10, ctx->r29) = 3;
+    func_8006D674(rdram, ctx);
+
+    ctx->r4 = 4;
+    func_8000DC24(rdram, ctx);
+    ctx->r4 = 0;  // reading: the throw keeps its own hold countdown of 96
+    ctx->r5 = S64(kThrown);
+    func_8006D730(rdram, ctx);
+    ctx->r4 = 5;
+    func_8000DB98(rdram, ctx);
+    ctx->r4 = own_object(rdram);
+    func_8004C13C(rdram, ctx);
+}
+
+// a0 = ticks: the recoil (state code 1544), the wait, set-1 animation 0
+// after its first segment played to its end twice at 5 ticks per frame;
+// then the end of the action. Never returns.
+ZRV_FUNC void func_80074B24(uint8_t* rdram, zrv_context* ctx) {
+    StackFrame<0x18, 0>::enter(rdram, ctx);
+    MEM_H(kProcActionCode, current(rdram)) = 1544;
+    func_8005A88C(rdram, ctx);
+    ctx->r4 = 1;
+    ctx->r5 = 0;
+    func_8000F910(rdram, ctx);
+    func_8000D1A4(rdram, ctx);
+    ctx->r4 = 5;
+    func_8000DB98(rdram, ctx);
+    ctx->r4 = 5;
+    func_8000DB98(rdram, ctx);
+    ctx->r4 = own_object(rdram);
+    func_8004C13C(rdram, ctx);
+}
+
+// The thrown fighter (state code 1286): on its floor line, the impact,
+// 35 damage (8 from its fourth combo hit on) to its own player and its
+// combo damage, then the flight away from the thrower and the knock-down.
+ZRV_FUNC void func_80074B90(uint8_t* rdram, zrv_context* ctx) {
+    using Frame = StackFrame<0x28, 1>;
+    Frame::enter(rdram, ctx);
+    ctx->r8 = current(rdram);
+    MEM_H(kProcActionCode, ctx->r8) = 1286;
+    MEM_H(kObjY, own_object(rdram)) = MEM_H(kProcFloor, ctx->r8);
+    ctx->r4 = 30;
+    func_8000D12C(rdram, ctx);
+    ctx->r4 = own_object(rdram);
+    func_8000D408(rdram, ctx);
+    ctx->r4 = 2;
+    func_80004FE4(rdram, ctx);
+    func_80058BA0(rdram, ctx);
+
+    ctx->r8 = current(rdram);
+    ctx->r16 = MEM_HU(kProcComboHits408, ctx->r8) < 4 ? 35 : 8;
+    MEM_H(0x18, ctx->r29) = S32(ctx->r16);
+    ctx->r4 = MEM_W(kProcOwner, ctx->r8) == MEM_W(0, kPlayer1Object) ? 0 : 1;
+    ctx->r5 = ADD32(ctx->r29, 0x18);
+    func_8003EB54(rdram, ctx);
+    // Reading: the combo damage takes the amount as the damage routine left
+    // it in the halfword whose address it was given.
+    ctx->r8 = current(rdram);
+    MEM_H(kProcComboDamage402, ctx->r8) = ADD32(MEM_HU(kProcComboDamage402, ctx->r8), MEM_HU(0x18, ctx->r29));
+
+    MEM_W(kProcFlightHook, ctx->r8) = 0;
+    ctx->r4 = own_object(rdram);
+    ctx->r5 = 0x26666;
+    ctx->r6 = S32(0xFFFAE667);
+    ctx->r7 = 0x6CCC;
+    MEM_W(0x10, ctx->r29) = 4;
+    MEM_W(0x14, ctx->r29) = -1;
+    func_8006EC50(rdram, ctx);
+    func_800587C0(rdram, ctx);
+    Frame::leave(rdram, ctx);
+}
