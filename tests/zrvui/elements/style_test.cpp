@@ -149,7 +149,7 @@ TEST(ThemeTest, BaseSheetParsesInTheEngineWithThemeColours) {
 }
 
 TEST(ThemeTest, ZrvColorTakesTheNamedThemeColour) {
-    register_custom_elements();
+    register_element_instancers();
     Rml::Initialise();
     Rml::Context* context = Rml::CreateContext("theme", {100, 100});
     Rml::ElementDocument* document = context->CreateDocument();

@@ -55,7 +55,7 @@ protected:
     void SetUp() override {
         zrvui::register_primary_font("DejaVuSansMono.ttf", "DejaVu Sans Mono");
         Rml::Initialise();
-        zrvui::register_custom_elements();
+        zrvui::register_element_instancers();
         zrvui::register_color_property_parser();
         ASSERT_TRUE(Rml::LoadFontFace(ui_face));
         engine = zrvui::create_engine_context({1000, 800});

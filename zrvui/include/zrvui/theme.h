@@ -177,7 +177,7 @@ struct CustomElement {
 // The program's own elements, registered with the engine's factory when
 // the UI starts, before the colour parser is installed.
 extern const CustomElement custom_elements[1];
-void register_custom_elements();
+void register_element_instancers();
 
 bool mouse_aim_default_enabled();
 

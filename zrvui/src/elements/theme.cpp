@@ -269,7 +269,7 @@ Rml::ElementInstancerGeneric<ElementColor> color_instancer;
 
 const CustomElement custom_elements[1] = {{"zrv-color", &color_instancer}};
 
-void register_custom_elements() {
+void register_element_instancers() {
     for (const CustomElement& element : custom_elements) Rml::Factory::RegisterElementInstancer(element.name, element.instancer);
 }
 

@@ -1,0 +1,41 @@
+#include "zrvui/focus_border.h"
+
+#include "zrvui/sdl_glue.h"
+
+namespace zrvui {
+
+namespace {
+constexpr uint32_t pulse_period_ms = 750;
+}  // namespace
+
+PseudoBorder::PseudoBorder(ResourceId id, Element* parent, bool inside, float width, float gap)
+    : Element(id, parent, 0, "div", false) {
+    if (width <= 0) width = theme::border_width();
+    set_border_width(width, Unit::Dp);
+    set_position(Position::Absolute);
+    set_pointer_events(PointerEvents::None);
+    set_inset(inside ? width : -(width + gap), Unit::Dp);
+}
+
+PseudoBorder::~PseudoBorder() = default;
+
+FocusBorder::FocusBorder(ResourceId id, Element* parent, bool thick)
+    : PseudoBorder(id, parent, false, 2 * theme::border_width(),
+                   thick ? 4 * theme::border_width() : 2 * theme::border_width()) {
+    set_border_color(theme::ThemeColor::PrimaryL, 0);
+}
+
+FocusBorder::~FocusBorder() = default;
+
+void FocusBorder::process_event(const Event& event) {
+    if (event.type != EventType::Update) return;
+    if (parent != nullptr && parent->is_style_enabled("focus")) {
+        uint32_t c = get_pulse_color(pulse_period_ms);
+        set_border_color(Color{uint8_t(c), uint8_t(c >> 8), uint8_t(c >> 16), uint8_t(c >> 24)});
+    } else {
+        set_border_color(theme::ThemeColor::PrimaryL, 0);
+    }
+    queue_update();
+}
+
+}  // namespace zrvui
