@@ -1,7 +1,6 @@
 // Buttons and labels through their engine elements after the context's update.
 #include <gtest/gtest.h>
 
-#include "ui_fixture.h"
 #include "widget_probes.h"
 #include "zrvui/button.h"
 #include "zrvui/focus_border.h"
@@ -23,24 +22,13 @@ struct Look {
 };
 std::ostream& operator<<(std::ostream& os, const Look& l) { return os << "{" << l.border << ", " << l.background << "}"; }
 
-class ButtonTest : public zrvtest::UiTest {
+class ButtonTest : public zrvtest::WidgetTest {
 protected:
     Button* make(ButtonStyle style = ButtonStyle::Primary, int32_t height = 48) {
         Button* b = id.create_element<Button>(root, "Start", style, height);
         b->add_pressed_callback([this] { ++pressed; });
-        show();
-        id.process_updates();
+        start();
         return b;
-    }
-    // Over the button's own box, above its label.
-    void hover(Button* b) {
-        engine->Update();
-        engine->ProcessMouseMove(int(b->get_absolute_left() + 3), int(b->get_absolute_top() + 3), 0);
-    }
-    void leave() { engine->ProcessMouseMove(999, 799, 0); }
-    void press() {
-        engine->ProcessMouseButtonDown(0, 0);
-        engine->ProcessMouseButtonUp(0, 0);
     }
     static Look look(Button* b, ThemeColor scheme) {
         Color border = colour(b, PropertyId::BorderTopColor), background = colour(b, PropertyId::BackgroundColor);

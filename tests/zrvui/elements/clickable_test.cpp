@@ -1,7 +1,6 @@
 // Clickable areas: presses, clicks and drags through the engine's pointer.
 #include <gtest/gtest.h>
 
-#include "ui_fixture.h"
 #include "widget_probes.h"
 #include "zrvui/clickable.h"
 

@@ -2,7 +2,6 @@
 // element table.
 #include <gtest/gtest.h>
 
-#include "ui_fixture.h"
 #include "widget_probes.h"
 #include "zrvui/container.h"
 #include "zrvui/image.h"

@@ -1,7 +1,6 @@
 // Pseudo borders and the pulsing focus ring, with the pulse on a test clock.
 #include <gtest/gtest.h>
 
-#include "ui_fixture.h"
 #include "widget_probes.h"
 #include "zrvui/focus_border.h"
 #include "zrvui/sdl_glue.h"
@@ -16,23 +15,14 @@ using zrvtest::themed;
 
 namespace {
 
-class FocusBorderTest : public zrvtest::UiTest {
+class FocusBorderTest : public zrvtest::WidgetTest {
 protected:
-    void SetUp() override {
-        UiTest::SetUp();
-        set_pulse_clock_for_testing([this] { return std::chrono::milliseconds(ms); });
-    }
-    void TearDown() override {
-        set_pulse_clock_for_testing({});
-        UiTest::TearDown();
-    }
     Color ring(FocusBorder* f) {
         Color c = colour(f, PropertyId::BorderTopColor);
         for (PropertyId side : {PropertyId::BorderRightColor, PropertyId::BorderBottomColor, PropertyId::BorderLeftColor})
             EXPECT_EQ(colour(f, side), c);
         return c;
     }
-    int64_t ms = 0;
 };
 
 TEST_F(FocusBorderTest, PlacementOfPseudoAndFocusBorders) {

@@ -1,11 +1,9 @@
 // The launcher's menu entry: layout, states and the pulsing title.
 #include <gtest/gtest.h>
 
-#include "ui_fixture.h"
 #include "widget_probes.h"
 #include "zrvui/game_option.h"
 #include "zrvui/label.h"
-#include "zrvui/sdl_glue.h"
 
 using namespace zrvui;
 using Rml::PropertyId;
@@ -15,33 +13,13 @@ using zrvtest::themed;
 
 namespace {
 
-class GameOptionTest : public zrvtest::UiTest {
+class GameOptionTest : public zrvtest::WidgetTest {
 protected:
-    void SetUp() override {
-        UiTest::SetUp();
-        set_pulse_clock_for_testing([this] { return std::chrono::milliseconds(ms); });
-    }
-    void TearDown() override {
-        set_pulse_clock_for_testing({});
-        UiTest::TearDown();
-    }
     GameOption* make(GameOptionsMenuLayout layout = GameOptionsMenuLayout::Left) {
         GameOption* o = id.create_element<GameOption>(root, "Start Game", [this] { ++runs; }, layout);
-        show();
-        id.process_updates();
-        engine->Update();
+        start();
         return o;
     }
-    void hover(Element* e) {
-        engine->Update();
-        engine->ProcessMouseMove(int(e->get_absolute_left() + 3), int(e->get_absolute_top() + 3), 0);
-    }
-    void leave() { engine->ProcessMouseMove(999, 799, 0); }
-    void press() {
-        engine->ProcessMouseButtonDown(0, 0);
-        engine->ProcessMouseButtonUp(0, 0);
-    }
-    int64_t ms = 0;
     int runs = 0;
 };
 

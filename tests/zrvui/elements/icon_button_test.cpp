@@ -2,9 +2,6 @@
 // and the pressed callbacks.
 #include <gtest/gtest.h>
 
-#include <fstream>
-
-#include "ui_fixture.h"
 #include "widget_probes.h"
 #include "zrvui/focus_border.h"
 #include "zrvui/icon_button.h"
@@ -19,24 +16,15 @@ using zrvtest::themed;
 
 namespace {
 
-class IconButtonTest : public zrvtest::UiTest {
+class IconButtonTest : public zrvtest::WidgetTest {
 protected:
     IconButton* make(ButtonStyle style, int32_t size) {
         IconButton* b = id.create_element<IconButton>(root, "icons/Cont.svg", style, size);
-        show();
-        id.process_updates();
-        engine->Update();
+        start();
         return b;
     }
-    void hover(Element* b) {
-        engine->Update();
-        engine->ProcessMouseMove(int(b->get_absolute_left() + 4), int(b->get_absolute_top() + b->get_client_height() / 2), 0);
-    }
-    void leave() { engine->ProcessMouseMove(999, 799, 0); }
-    void press() {
-        engine->ProcessMouseButtonDown(0, 0);
-        engine->ProcessMouseButtonUp(0, 0);
-    }
+    // On the circle's left side.
+    void hover(Element* b) { WidgetTest::hover(b, 4, b->get_client_height() / 2); }
 };
 
 TEST_F(IconButtonTest, Size56SecondaryIsACircleWithARingAndA32DpIcon) {

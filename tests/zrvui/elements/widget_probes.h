@@ -1,6 +1,7 @@
 #pragma once
-// Reads what a widget left on its engine element: local lengths in dp,
-// colours, keywords and texts.
+// Reads what a widget left on its engine element (local lengths in dp,
+// colours, keywords and texts); the UI fixture with the pulse on a test
+// clock and the pointer moved through the engine.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,6 +9,8 @@
 #include <string>
 
 #include "rml/core.h"
+#include "ui_fixture.h"
+#include "zrvui/sdl_glue.h"
 #include "zrvui/element.h"
 #include "zrvui/theme.h"
 
@@ -46,6 +49,36 @@ inline zrvui::Color themed(zrvui::theme::ThemeColor c, int alpha = -1) {
 }
 
 inline zrvui::Color from_pulse(uint32_t c) { return {uint8_t(c), uint8_t(c >> 8), uint8_t(c >> 16), uint8_t(c >> 24)}; }
+
+class WidgetTest : public UiTest {
+protected:
+    void SetUp() override {
+        UiTest::SetUp();
+        zrvui::set_pulse_clock_for_testing([this] { return std::chrono::milliseconds(ms); });
+    }
+    void TearDown() override {
+        zrvui::set_pulse_clock_for_testing({});
+        UiTest::TearDown();
+    }
+    // Shows the document and runs the context's first update.
+    void start() {
+        show();
+        id.process_updates();
+        engine->Update();
+    }
+    // Over the element's own box, near its top-left corner.
+    void hover(zrvui::Element* e, float dx = 3, float dy = 3) {
+        engine->Update();
+        engine->ProcessMouseMove(int(e->get_absolute_left() + dx), int(e->get_absolute_top() + dy), 0);
+    }
+    void leave() { engine->ProcessMouseMove(999, 799, 0); }
+    void press() {
+        engine->ProcessMouseButtonDown(0, 0);
+        engine->ProcessMouseButtonUp(0, 0);
+    }
+
+    int64_t ms = 0;  // the pulse clock
+};
 
 }  // namespace zrvtest
 

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "zrvui/element.h"
+#include "zrvui/widget_states.h"
 
 namespace zrvui {
 
@@ -51,10 +51,7 @@ public:
 protected:
     ButtonStyle button_style;
     int32_t height;
-    Style hover_style;
-    Style focus_style;
-    Style disabled_style;
-    Style hover_disabled_style;
+    StateStyles states;
     std::vector<std::function<void()>> pressed_callbacks;
     Label* label = nullptr;
 

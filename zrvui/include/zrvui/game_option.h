@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "zrvui/element.h"
+#include "zrvui/widget_states.h"
 
 namespace zrvui {
 
@@ -31,10 +31,7 @@ protected:
     std::string title;
     std::function<void()> callback;
     Label* title_label = nullptr;
-    Style hover_style;
-    Style focus_style;
-    Style disabled_style;
-    Style hover_disabled_style;
+    StateStyles states;
 };
 
 }  // namespace zrvui

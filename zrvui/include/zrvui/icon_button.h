@@ -27,10 +27,7 @@ public:
 protected:
     ButtonStyle button_style;
     int32_t size;
-    Style hover_style;
-    Style focus_style;
-    Style disabled_style;
-    Style hover_disabled_style;
+    StateStyles states;
     std::vector<std::function<void()>> pressed_callbacks;
     Svg* icon = nullptr;
 

@@ -1,6 +1,5 @@
 #include "zrvui/button.h"
 
-#include "zrvui/callbacks.h"
 #include "zrvui/focus_border.h"
 #include "zrvui/label.h"
 
@@ -52,11 +51,7 @@ bool button_alphas(ButtonStyle style, ButtonAlphas& out) {
 Button::Button(ResourceId id, Element* parent, std::string_view text, ButtonStyle style, int32_t height)
     : Element(id, parent, button_events, "button", false),
       button_style(style),
-      height(height),
-      hover_style(ResourceId{0}),
-      focus_style(ResourceId{0}),
-      disabled_style(ResourceId{0}),
-      hover_disabled_style(ResourceId{0}) {
+      height(height) {
     const float w = theme::border_width();
     const float padding = (height == 32 || height == 48 ? 12.0f : 24.0f) - 2 * w;
     const float inner = static_cast<float>(height) - 2 * w;
@@ -87,10 +82,10 @@ Button::Button(ResourceId id, Element* parent, std::string_view text, ButtonStyl
     set_color(ThemeColor::Text);
     set_tab_index_auto();
 
-    hover_style.set_color(ThemeColor::Text);
-    focus_style.set_color(ThemeColor::Text);
-    disabled_style.set_color(ThemeColor::TextDim, 128);
-    hover_disabled_style.set_color(ThemeColor::Text, 128);
+    states.hover.set_color(ThemeColor::Text);
+    states.focus.set_color(ThemeColor::Text);
+    states.disabled.set_color(ThemeColor::TextDim, 128);
+    states.hover_disabled.set_color(ThemeColor::Text, 128);
 
     set_style(button_style);
 }
@@ -104,14 +99,14 @@ void Button::set_style(ButtonStyle style) {
 
     set_border_color(a.color, a.rest_border);
     set_background_color(a.color, a.rest_background);
-    hover_style.set_border_color(a.color, a.active_border);
-    hover_style.set_background_color(a.color, a.active_background);
-    focus_style.set_border_color(a.color, a.active_border);
-    focus_style.set_background_color(a.color, a.active_background);
-    disabled_style.set_border_color(a.color, a.rest_border / 4);
-    disabled_style.set_background_color(a.color, a.rest_background / 4);
-    hover_disabled_style.set_border_color(a.color, a.active_border / 4);
-    hover_disabled_style.set_background_color(a.color, a.active_background / 4);
+    states.hover.set_border_color(a.color, a.active_border);
+    states.hover.set_background_color(a.color, a.active_background);
+    states.focus.set_border_color(a.color, a.active_border);
+    states.focus.set_background_color(a.color, a.active_background);
+    states.disabled.set_border_color(a.color, a.rest_border / 4);
+    states.disabled.set_background_color(a.color, a.rest_background / 4);
+    states.hover_disabled.set_border_color(a.color, a.active_border / 4);
+    states.hover_disabled.set_background_color(a.color, a.active_background / 4);
 
     if (styles_registered) {
         // The own colours just reached the engine: the active states' go
@@ -120,10 +115,7 @@ void Button::set_style(ButtonStyle style) {
         return;
     }
     styles_registered = true;
-    add_style(&hover_style, "hover");
-    add_style(&focus_style, "focus");
-    add_style(&disabled_style, "disabled");
-    add_style(&hover_disabled_style, {"hover", "disabled"});
+    states.add_to(*this);
 }
 
 void Button::add_pressed_callback(std::function<void()> callback) { pressed_callbacks.push_back(std::move(callback)); }
@@ -136,14 +128,8 @@ void Button::process_event(const Event& event) {
         if (is_enabled()) run_callbacks(pressed_callbacks);
         break;
     case EventType::Focus: set_style_enabled("focus", std::get<EventFocus>(event.variant).active); break;
-    case EventType::Hover: set_style_enabled("hover", std::get<EventHover>(event.variant).active && is_enabled()); break;
-    case EventType::Enable: {
-        const bool active = std::get<EventEnable>(event.variant).active;
-        set_style_enabled("disabled", !active);
-        set_cursor(active ? Cursor::Pointer : Cursor::None);
-        set_focus(active);
-        break;
-    }
+    case EventType::Hover: show_hover(*this, event); break;
+    case EventType::Enable: show_enabled(*this, event); break;
     default: break;
     }
 }

@@ -1,6 +1,6 @@
 #include "zrvui/clickable.h"
 
-#include "zrvui/callbacks.h"
+#include "zrvui/widget_states.h"
 
 namespace zrvui {
 
@@ -49,14 +49,8 @@ void Clickable::process_event(const Event& event) {
             run_callbacks(dragged_callbacks, drag.x, drag.y, drag.phase);
         }
         break;
-    case EventType::Hover: set_style_enabled("hover", std::get<EventHover>(event.variant).active && is_enabled()); break;
-    case EventType::Enable: {
-        const bool active = std::get<EventEnable>(event.variant).active;
-        set_style_enabled("disabled", !active);
-        set_cursor(active ? Cursor::Pointer : Cursor::None);
-        set_focus(active);
-        break;
-    }
+    case EventType::Hover: show_hover(*this, event); break;
+    case EventType::Enable: show_enabled(*this, event); break;
     default: break;
     }
 }

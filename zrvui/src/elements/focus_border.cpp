@@ -1,12 +1,8 @@
 #include "zrvui/focus_border.h"
 
-#include "zrvui/sdl_glue.h"
+#include "zrvui/widget_states.h"
 
 namespace zrvui {
-
-namespace {
-constexpr uint32_t pulse_period_ms = 750;
-}  // namespace
 
 PseudoBorder::PseudoBorder(ResourceId id, Element* parent, bool inside, float width, float gap)
     : Element(id, parent, 0, "div", false) {
@@ -30,8 +26,7 @@ FocusBorder::~FocusBorder() = default;
 void FocusBorder::process_event(const Event& event) {
     if (event.type != EventType::Update) return;
     if (parent != nullptr && parent->is_style_enabled("focus")) {
-        uint32_t c = get_pulse_color(pulse_period_ms);
-        set_border_color(Color{uint8_t(c), uint8_t(c >> 8), uint8_t(c >> 16), uint8_t(c >> 24)});
+        set_border_color(focus_pulse_color());
     } else {
         set_border_color(theme::ThemeColor::PrimaryL, 0);
     }

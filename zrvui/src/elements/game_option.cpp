@@ -1,7 +1,6 @@
 #include "zrvui/game_option.h"
 
 #include "zrvui/label.h"
-#include "zrvui/sdl_glue.h"
 
 namespace zrvui {
 
@@ -11,7 +10,6 @@ using theme::ThemeColor;
 
 constexpr uint32_t game_option_events =
     event_bit(EventType::Click) | event_bit(EventType::Focus) | event_bit(EventType::Hover) | event_bit(EventType::Enable);
-constexpr uint32_t pulse_period_ms = 750;
 
 }  // namespace
 
@@ -19,11 +17,7 @@ GameOption::GameOption(ResourceId id, Element* parent, std::string_view title, s
                        GameOptionsMenuLayout layout)
     : Element(id, parent, game_option_events, "button", false),
       title(title),
-      callback(std::move(callback)),
-      hover_style(ResourceId{0}),
-      focus_style(ResourceId{0}),
-      disabled_style(ResourceId{0}),
-      hover_disabled_style(ResourceId{0}) {
+      callback(std::move(callback)) {
     set_opacity(1);
     set_cursor(Cursor::Pointer);
     enable_focus();
@@ -37,8 +31,8 @@ GameOption::GameOption(ResourceId id, Element* parent, std::string_view title, s
     }
     set_height_auto();
 
-    disabled_style.set_tab_index_none();
-    disabled_style.set_cursor(Cursor::None);
+    states.disabled.set_tab_index_none();
+    states.disabled.set_cursor(Cursor::None);
 
     title_label = get_current_context().create_element<Label>(this, this->title, LabelStyle::Title);
 
@@ -48,19 +42,16 @@ GameOption::GameOption(ResourceId id, Element* parent, std::string_view title, s
     set_background_color(ThemeColor::Transparent);
     set_color(ThemeColor::TextDim);
 
-    hover_style.set_background_color(ThemeColor::Elevated);
-    hover_style.set_color(ThemeColor::TextActive);
-    focus_style.set_background_color(ThemeColor::Elevated);
-    focus_style.set_color(ThemeColor::TextActive);
-    disabled_style.set_opacity(0.5f);
-    disabled_style.set_background_color(ThemeColor::Transparent);
-    hover_disabled_style.set_opacity(0.5f);
-    hover_disabled_style.set_background_color(ThemeColor::Transparent);
+    states.hover.set_background_color(ThemeColor::Elevated);
+    states.hover.set_color(ThemeColor::TextActive);
+    states.focus.set_background_color(ThemeColor::Elevated);
+    states.focus.set_color(ThemeColor::TextActive);
+    states.disabled.set_opacity(0.5f);
+    states.disabled.set_background_color(ThemeColor::Transparent);
+    states.hover_disabled.set_opacity(0.5f);
+    states.hover_disabled.set_background_color(ThemeColor::Transparent);
 
-    add_style(&hover_style, "hover");
-    add_style(&focus_style, "focus");
-    add_style(&disabled_style, "disabled");
-    add_style(&hover_disabled_style, {"hover", "disabled"});
+    states.add_to(*this);
 }
 
 GameOption::~GameOption() = default;
@@ -84,18 +75,11 @@ void GameOption::process_event(const Event& event) {
         if (active) queue_update();
         break;
     }
-    case EventType::Hover: set_style_enabled("hover", std::get<EventHover>(event.variant).active && is_enabled()); break;
-    case EventType::Enable: {
-        const bool active = std::get<EventEnable>(event.variant).active;
-        set_style_enabled("disabled", !active);
-        set_cursor(active ? Cursor::Pointer : Cursor::None);
-        set_focus(active);
-        break;
-    }
+    case EventType::Hover: show_hover(*this, event); break;
+    case EventType::Enable: show_enabled(*this, event); break;
     case EventType::Update:
         if (is_style_enabled("focus")) {
-            uint32_t c = get_pulse_color(pulse_period_ms);
-            focus_style.set_color(Color{uint8_t(c), uint8_t(c >> 8), uint8_t(c >> 16), uint8_t(c >> 24)});
+            states.focus.set_color(focus_pulse_color());
             apply_styles();
             queue_update();
         }

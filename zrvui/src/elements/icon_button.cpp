@@ -1,6 +1,5 @@
 #include "zrvui/icon_button.h"
 
-#include "zrvui/callbacks.h"
 #include "zrvui/focus_border.h"
 #include "zrvui/svg.h"
 
@@ -27,11 +26,7 @@ float icon_size(int32_t size) {
 IconButton::IconButton(ResourceId id, Element* parent, std::string_view icon_source, ButtonStyle style, int32_t size)
     : Element(id, parent, icon_button_events, "button", false),
       button_style(style),
-      size(size),
-      hover_style(ResourceId{0}),
-      focus_style(ResourceId{0}),
-      disabled_style(ResourceId{0}),
-      hover_disabled_style(ResourceId{0}) {
+      size(size) {
     const float w = theme::border_width();
     const float inner = static_cast<float>(size) - 2 * w;
 
@@ -54,12 +49,12 @@ IconButton::IconButton(ResourceId id, Element* parent, std::string_view icon_sou
     set_tab_index_auto();
     set_opacity(1);
 
-    hover_style.set_color(ThemeColor::Text);
-    focus_style.set_color(ThemeColor::Text);
-    disabled_style.set_color(ThemeColor::TextDim);
-    disabled_style.set_cursor(Cursor::None);
-    disabled_style.set_opacity(0.5f);
-    hover_disabled_style.set_color(ThemeColor::TextDim);
+    states.hover.set_color(ThemeColor::Text);
+    states.focus.set_color(ThemeColor::Text);
+    states.disabled.set_color(ThemeColor::TextDim);
+    states.disabled.set_cursor(Cursor::None);
+    states.disabled.set_opacity(0.5f);
+    states.hover_disabled.set_color(ThemeColor::TextDim);
 
     ContextId context = get_current_context();
     FocusBorder* ring = context.create_element<FocusBorder>(this, true);
@@ -79,14 +74,11 @@ void IconButton::apply_scheme() {
     if (!button_alphas(button_style, a)) return;
     set_border_color(a.color, a.rest_border);
     set_background_color(a.color, a.rest_background);
-    for (Style* active : {&hover_style, &focus_style}) {
+    for (Style* active : {&states.hover, &states.focus}) {
         active->set_border_color(a.color, a.active_border);
         active->set_background_color(a.color, a.active_background);
     }
-    add_style(&hover_style, "hover");
-    add_style(&focus_style, "focus");
-    add_style(&disabled_style, "disabled");
-    add_style(&hover_disabled_style, {"hover", "disabled"});
+    states.add_to(*this);
 }
 
 void IconButton::add_pressed_callback(std::function<void()> callback) {
@@ -105,16 +97,12 @@ void IconButton::process_event(const Event& event) {
         break;
     }
     case EventType::Hover: {
-        const bool hovered = std::get<EventHover>(event.variant).active && is_enabled();
-        set_style_enabled("hover", hovered);
+        const bool hovered = show_hover(*this, event);
         icon->set_color(hovered ? ThemeColor::Text : ThemeColor::TextDim);
         break;
     }
     case EventType::Enable: {
-        const bool active = std::get<EventEnable>(event.variant).active;
-        set_style_enabled("disabled", !active);
-        set_cursor(active ? Cursor::Pointer : Cursor::None);
-        set_focus(active);
+        show_enabled(*this, event);
         icon->set_color(ThemeColor::TextDim);
         break;
     }
