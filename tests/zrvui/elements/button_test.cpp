@@ -217,6 +217,8 @@ TEST_F(LabelTest, UnknownStyleHoldsTextWithoutTypographyAndTextIsEscaped) {
     Label* marked = id.create_element<Label>(root, LabelStyle::Normal);
     marked->set_text_unescaped("<zrv-color primary>ok</zrv-color>");
     EXPECT_EQ(zrvtest::local(plain, PropertyId::FontSize), nullptr);
+    Label* past_table = id.create_element<Label>(root, "x", static_cast<theme::TypographyPreset>(12));
+    EXPECT_EQ(zrvtest::local(past_table, PropertyId::FontSize), nullptr);
     EXPECT_EQ(plain->get_event_mask(), 0u);
     show();
     id.process_updates();

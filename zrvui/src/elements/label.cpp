@@ -22,8 +22,10 @@ Label::Label(ResourceId id, Element* parent, LabelStyle style) : Element(id, par
         if (p.style == style) set_typography(p.preset);
 }
 
+// A preset past the theme's table sets no typography rather than read
+// beyond it.
 Label::Label(ResourceId id, Element* parent, theme::TypographyPreset preset) : Element(id, parent, 0, "div", true) {
-    set_typography(preset);
+    if (static_cast<uint32_t>(preset) <= static_cast<uint32_t>(theme::TypographyPreset::Body)) set_typography(preset);
 }
 
 Label::Label(ResourceId id, Element* parent, std::string_view text, LabelStyle style) : Label(id, parent, style) {
