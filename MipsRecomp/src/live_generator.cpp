@@ -390,7 +390,7 @@ LiveGeneratorOutput LiveGenerator::finish() {
 
     out.functions.resize(c.func_labels.size(), nullptr);
     for (size_t i = 0; i < c.func_labels.size(); i++) {
-        if (c.func_started[i]) out.functions[i] = reinterpret_cast<recomp_func_t*>(address(c.func_labels[i]));
+        if (c.func_started[i]) out.functions[i] = reinterpret_cast<zrv_func_t*>(address(c.func_labels[i]));
     }
     for (const auto& r : c.reference_symbol_jumps) {
         out.reference_symbol_jumps.push_back({{r.section_index, r.section_offset}, static_cast<uint8_t*>(rx) + r.target_offset});
@@ -473,7 +473,7 @@ ShimFunction::ShimFunction(void (*target)(uint8_t*, zrv_context*, uint64_t), uin
     code.relocateToBase(uint64_t(uintptr_t(rx)));
     code.copyFlattenedData(rw, size, asmjit::CopySectionFlags::kPadSectionBuffer);
     this->code = rx;
-    function = reinterpret_cast<recomp_func_t*>(rx);
+    function = reinterpret_cast<zrv_func_t*>(rx);
 }
 
 ShimFunction::~ShimFunction() {

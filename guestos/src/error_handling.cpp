@@ -20,6 +20,15 @@ void show_error_message(const std::string& text) {
     }
 }
 
+void show_error_through_host(const std::string& text) {
+    if (g_callbacks.show_error_message != nullptr) {
+        g_callbacks.show_error_message(text);
+        return;
+    }
+    std::fprintf(stderr, "%s\n", text.c_str());
+    std::fflush(stderr);
+}
+
 void quick_exit(const char* file, int line, const char* function, int status) {
     std::fprintf(stderr, "Exiting with exit status '%i'. Function %s, at file %s:%i\n", status, function, file, line);
     // stderr is unbuffered: the line is out before the process ends.

@@ -8,12 +8,14 @@
 #include <cstring>
 #include <deque>
 #include <mutex>
+#include <string>
 
 #include "host/audio_dump.h"
 #include "host/env_switches.h"
 #include "host/hook_points.h"
 #include "host/ui_services.h"
 #include "platform/clock.h"
+#include "platform/sound_library.h"
 #include "guestmem/guest_memory.h"
 
 namespace host {
@@ -45,6 +47,8 @@ struct AudioState {
     bool trace_noted = false;
     uint32_t trace_ticks = 0;
     int64_t (*now_ns)() = platform::steady_now_ns;
+    // The last device failure reported.
+    std::string last_failure;
 };
 
 AudioState& state() {
@@ -62,9 +66,20 @@ bool trace_audio_race() {
     return on;
 }
 
+// A device that can't be had is said once per reason, with what it means
+// for the run; a device that opens again makes the next failure news.
+void report_no_device(AudioState& s, const std::string& line) {
+    if (line == s.last_failure) {
+        return;
+    }
+    s.last_failure = line;
+    std::fprintf(stderr, "%s\n[audio] No sound device could be opened: the game runs silent.\n", line.c_str());
+}
+
 void open_audio_device(AudioState& s, uint32_t rate) {
+    platform::quiet_sound_library();
     if (SDL_WasInit(SDL_INIT_AUDIO) == 0 && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        std::fprintf(stderr, "[audio] SDL audio init failed: %s\n", SDL_GetError());
+        report_no_device(s, std::string("[audio] SDL audio init failed: ") + SDL_GetError());
         return;
     }
     if (s.device != 0) {
@@ -80,9 +95,10 @@ void open_audio_device(AudioState& s, uint32_t rate) {
     SDL_AudioSpec have{};
     s.device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
     if (s.device == 0) {
-        std::fprintf(stderr, "[audio] SDL_OpenAudioDevice failed: %s\n", SDL_GetError());
+        report_no_device(s, std::string("[audio] SDL_OpenAudioDevice failed: ") + SDL_GetError());
         return;
     }
+    s.last_failure.clear();
     SDL_PauseAudioDevice(s.device, 0);
 }
 
@@ -258,6 +274,7 @@ void reset_audio_output() {
     s.compared = 0;
     s.changed = 0;
     s.trace_noted = false;
+    s.last_failure.clear();
 }
 
 void set_audio_clock(int64_t (*now_ns)()) {

@@ -2,9 +2,11 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <mutex>
@@ -61,15 +63,26 @@ constexpr guestos::input::ConnectedDeviceInfo kNoDevice{0, 0};
 constexpr guestos::input::ConnectedDeviceInfo kControllerOnly{1, 0};
 constexpr guestos::input::ConnectedDeviceInfo kControllerWithPak{1, 1};
 
+// No database is the normal case here (SDL has mappings of its own), so an
+// absent file is passed over; one that is there and can't be read says so.
 void load_controller_database() {
     const std::string path = zrvui::get_asset_path("controllerdb.txt").string();
+    const bool trace = SDL_getenv("ZRV_TRACE_INPUT") != nullptr;
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec)) {
+        if (trace) {
+            std::printf("[controller] no controller database at %s; pads SDL does not know get a generic layout\n",
+                        path.c_str());
+        }
+        return;
+    }
     SDL_RWops* file = SDL_RWFromFile(path.c_str(), "rb");
-    int loaded = SDL_GameControllerAddMappingsFromRW(file, 1);
-    std::printf("[controller] %d mappings loaded\n", loaded);
-    // No database is the normal case here (SDL has mappings of its own).
-    if (loaded < 0 && SDL_getenv("ZRV_TRACE_INPUT") != nullptr) {
-        std::fprintf(stderr, "[controller] warning: no controller database read from %s (%s); pads SDL does not know get a generic layout\n",
-                     path.c_str(), SDL_GetError());
+    const int loaded = SDL_GameControllerAddMappingsFromRW(file, 1);
+    if (loaded < 0) {
+        std::fprintf(stderr, "[controller] The controller database %s couldn't be read: %s\n", path.c_str(),
+                     SDL_GetError());
+    } else if (trace) {
+        std::printf("[controller] %d mappings loaded\n", loaded);
     }
 }
 
@@ -256,17 +269,42 @@ void* frontend_pre_init() {
     return nullptr;
 }
 
+WindowPlace fit_window(int width, int height, int usable_x, int usable_y, int usable_width, int usable_height) {
+    WindowPlace p{usable_x, usable_y, width, height};
+    if (usable_width <= 0 || usable_height <= 0 || width <= 0 || height <= 0) {
+        return {SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height};
+    }
+    if (width > usable_width || height > usable_height) {
+        // The largest size of the same aspect that fits.
+        if (int64_t(usable_width) * height <= int64_t(usable_height) * width) {
+            p.width = usable_width;
+            p.height = int(int64_t(usable_width) * height / width);
+        } else {
+            p.height = usable_height;
+            p.width = int(int64_t(usable_height) * width / height);
+        }
+        p.width = std::max(p.width, 1);
+        p.height = std::max(p.height, 1);
+    }
+    p.x = usable_x + (usable_width - p.width) / 2;
+    p.y = usable_y + (usable_height - p.height) / 2;
+    return p;
+}
+
 guestos::renderer::WindowHandle frontend_create_window(void*) {
     Uint32 flags = SDL_WINDOW_RESIZABLE;
-    int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
+    WindowPlace place{SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWindowWidth, kWindowHeight};
     if (SDL_getenv("ZRV_TEST_OFFSCREEN") != nullptr) {
         SDL_SetHint("SDL_WINDOW_NO_ACTIVATION_WHEN_SHOWN", "1");
         flags |= SDL_WINDOW_SKIP_TASKBAR;
-        x = 30000;
-        y = 30000;
+        place.x = 30000;
+        place.y = 30000;
+    } else if (SDL_Rect usable; SDL_GetDisplayUsableBounds(0, &usable) == 0) {
+        // Within the first display's usable area, centred on it.
+        place = fit_window(kWindowWidth, kWindowHeight, usable.x, usable.y, usable.w, usable.h);
     }
     const std::string title = g_window_notice.empty() ? kWindowTitle : std::string(kWindowTitle) + " - " + g_window_notice;
-    SDL_Window* window = SDL_CreateWindow(title.c_str(), x, y, kWindowWidth, kWindowHeight, flags);
+    SDL_Window* window = SDL_CreateWindow(title.c_str(), place.x, place.y, place.width, place.height, flags);
     zrvui::set_game_window(window);
     if (window == nullptr) {
         std::fprintf(stderr, "[frontend] SDL_CreateWindow failed: %s\n", SDL_GetError());

@@ -49,9 +49,18 @@ void watchdog_thread(int32_t seconds) {
     zrv::quit();
 }
 
-std::string no_hash_text() {
-    return "This build has no ROM hash for Steel Fist Saga, so no ROM can be checked: configure it with "
-           "-DZRV_ROM_XXH3=<hash> (and -DZRV_ROM_SHA1=<digest>), see the README.";
+// A build without the ROM hash, on one line: nothing can be checked and how
+// to give the hash; the stored ROM it leaves alone is named when there is one.
+std::string no_hash_text(const zrv::GameEntry& entry) {
+    std::string text = "This build has no ROM hash for " + entry.display_name +
+                       ", so no ROM can be checked: configure it with -DZRV_ROM_XXH3=<hash> (and "
+                       "-DZRV_ROM_SHA1=<digest>), see the README.";
+    std::error_code ec;
+    const fs::path stored = zrv::stored_rom_path(entry.game_id);
+    if (fs::is_regular_file(stored, ec)) {
+        text += " The stored ROM " + stored.string() + " is left as it is.";
+    }
+    return text;
 }
 
 zrv::Configuration headless_configuration() {
@@ -63,8 +72,7 @@ zrv::Configuration headless_configuration() {
     c.input = {headless_poll_input, headless_get_input, headless_set_rumble, headless_controller_connected};
     c.gfx.create_window = headless_create_window;
     c.events.vi_callback = count_vi;
-    // The runtime's error helper prints each message itself: no second copy.
-    c.error_handling.show_error_message = nullptr;
+    c.error_handling.show_error_message = print_host_error;
     c.message_queue_control.requeue_timer = true;
     c.message_queue_control.requeue_sp = true;
     c.message_queue_control.requeue_si = true;
@@ -140,7 +148,7 @@ int program_main(int argc, char** argv, const GameRegistration& game) {
 
     if (!cl.import_path.empty()) {
         if (!game.rom_hash_known) {
-            std::printf("[import] %s\n", no_hash_text().c_str());
+            std::printf("[import] %s\n", no_hash_text(entry).c_str());
             return 1;
         }
         std::string reason;
@@ -162,7 +170,7 @@ int program_main(int argc, char** argv, const GameRegistration& game) {
 
     if (!cl.rom_path.empty()) {
         if (!game.rom_hash_known) {
-            print_host_error(no_hash_text());
+            print_host_error(no_hash_text(entry));
             return 1;
         }
         std::string reason;
@@ -177,20 +185,28 @@ int program_main(int argc, char** argv, const GameRegistration& game) {
     }
     zrv::check_all_stored_roms();
     const bool rom_stored = zrv::is_rom_valid(entry.game_id);
-    const std::string no_rom_text = !game.rom_hash_known
-                                        ? no_hash_text()
-                                        : "No ROM yet in " + data_folder.string() + ": run once with --rom <path to the " +
-                                              entry.display_name + " ROM>.";
     if (cl.start_at_once() && !rom_stored) {
-        print_host_error(no_rom_text);
+        if (!game.rom_hash_known) {
+            const std::string text = no_hash_text(entry);
+            print_host_error(text);
+            if (!cl.headless) {
+                platform::show_message_box(platform::MessageBoxKind::Warning, entry.display_name, text);
+            }
+            return 1;
+        }
+        const std::string looked = "Looked for a stored ROM in " + data_folder.string() + ".";
+        print_host_error("No ROM yet: run once with --rom <path to the " + entry.display_name + " ROM>.");
+        print_host_error(looked);
         if (!cl.headless) {
-            platform::show_message_box(platform::MessageBoxKind::Warning, entry.display_name, no_rom_text);
+            platform::show_message_box(platform::MessageBoxKind::Warning, entry.display_name,
+                                       "The game's ROM is not set up yet. Start " + entry.display_name +
+                                           " once and pick your ROM in the launcher.\n" + looked);
         }
         return 1;
     }
     if (!cl.headless && !rom_stored) {
         // No launcher yet to pick a ROM in: the window and the console say what to do.
-        const std::string text = !game.rom_hash_known ? no_hash_text()
+        const std::string text = !game.rom_hash_known ? no_hash_text(entry)
                                                       : "No ROM is stored in " + data_folder.string() +
                                                             ": start with --rom <file>.";
         std::printf("[host] %s\n", text.c_str());

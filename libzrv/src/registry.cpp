@@ -126,21 +126,10 @@ void remove_stored_rom(const fs::path& path) {
 }
 
 // A build without the game's ROM digest can't tell a good stored ROM from a
-// bad one: it leaves them alone, and says so once per game.
+// bad one: it leaves them alone and unused. The program says why, once, with
+// what to do about it.
 bool can_check_rom(const GameEntry& game) {
-    if (game.rom_hash != 0) {
-        return true;
-    }
-    static std::mutex mutex;
-    static std::unordered_set<std::string> told;
-    std::lock_guard lock(mutex);
-    if (told.insert(game.game_id).second) {
-        std::fprintf(stderr,
-                     "This build has no ROM digest for %s, so it can't check a ROM: the stored ROM %s is left as it "
-                     "is and not used.\n",
-                     game.display_name.c_str(), stored_rom_path(game.game_id).c_str());
-    }
-    return false;
+    return game.rom_hash != 0;
 }
 
 }  // namespace

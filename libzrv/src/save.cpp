@@ -225,7 +225,8 @@ bool write_save_file() {
         const int error = errno;
         std::error_code ec;
         fs::remove(with_suffix(path, ".temp"), ec);
-        guestos::error_handling::show_error_message(
+        // One path only: the text would otherwise come twice with every retry.
+        guestos::error_handling::show_error_through_host(
             "Failed to write to the save file. Check your file permissions and whether the save folder has been "
             "moved to Dropbox or similar, as this can cause issues.\n" +
             path.string() + ": " + (error != 0 ? std::strerror(error) : "unknown reason"));

@@ -1,86 +1,259 @@
 #include "platform/file_dialog.h"
 
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <gtk/gtk.h>
 
-#include <cerrno>
-#include <cstdlib>
+#include <algorithm>
+#include <chrono>
+#include <clocale>
+#include <cstdio>
 #include <mutex>
 
-extern char** environ;
-
 namespace platform {
-
 namespace {
 
-std::mutex answer_mutex;
-std::function<FileDialogResult(bool)> test_answer;
+// GTK is used from one thread at a time.
+std::mutex g_gtk_mutex;
+std::mutex g_seam_mutex;
+std::function<FileDialogResult(bool)> g_test_answer;
+std::function<void(ShownFileDialog&)> g_shown_hook;
 
-}  // namespace
+constexpr int kPollMs = 20;
+constexpr int kAppearPolls = 250;  // 5 s for the chooser to come up
+constexpr auto kChooseLimit = std::chrono::seconds(5);
 
-int run_and_capture(const std::vector<std::string>& argv, std::string& output) {
-    if (argv.empty()) return -1;
-    int pipe_fds[2];
-    if (pipe(pipe_fds) != 0) return -1;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, pipe_fds[0]);
-    posix_spawn_file_actions_addclose(&actions, pipe_fds[1]);
-    std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    pid_t pid = 0;
-    int spawned = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(pipe_fds[1]);
-    if (spawned != 0) {
-        close(pipe_fds[0]);
-        return -1;
-    }
-    char buffer[4096];
-    for (;;) {
-        ssize_t n = read(pipe_fds[0], buffer, sizeof buffer);
-        if (n > 0) output.append(buffer, static_cast<size_t>(n));
-        else if (n == 0 || errno != EINTR) break;
-    }
-    close(pipe_fds[0]);
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+// GTK sets the process's locale from the environment when it starts; the
+// program's own (number formats above all) is put back.
+bool gtk_ready() {
+    const std::string locale = std::setlocale(LC_ALL, nullptr);
+    const bool ok = gtk_init_check(nullptr, nullptr);
+    std::setlocale(LC_ALL, locale.c_str());
+    return ok;
 }
 
-FileDialogResult open_file_dialog(bool multiple) {
-    {
-        std::lock_guard lock(answer_mutex);
-        if (test_answer) return test_answer(multiple);
+// "dlz" as a pattern of any case: "*.[dD][lL][zZ]".
+std::string any_case_pattern(const std::string& extension) {
+    std::string pattern = "*.";
+    for (char c : extension) {
+        const char lower = char(g_ascii_tolower(c)), upper = char(g_ascii_toupper(c));
+        if (lower == upper) {
+            pattern += c;
+        } else {
+            pattern += {'[', lower, upper, ']'};
+        }
     }
-    FileDialogResult result;
-    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) return result;
-    std::vector<std::string> argv = {"zenity", "--file-selection"};
-    if (multiple) {
-        argv.push_back("--multiple");
-        argv.push_back("--separator=\n");
-    }
-    std::string output;
-    if (run_and_capture(argv, output) != 0) return result;
-    result.ok = true;
+    return pattern;
+}
+
+void add_filter(GtkFileChooser* chooser, const FileDialogFilter& f) {
+    GtkFileFilter* filter = gtk_file_filter_new();
+    gtk_file_filter_set_name(filter, f.name.c_str());
     size_t start = 0;
-    while (start < output.size()) {
-        size_t end = output.find('\n', start);
-        if (end == std::string::npos) end = output.size();
-        if (end > start) result.paths.emplace_back(output.substr(start, end - start));
+    while (start <= f.extensions.size()) {
+        size_t end = f.extensions.find(',', start);
+        if (end == std::string::npos) end = f.extensions.size();
+        std::string extension = f.extensions.substr(start, end - start);
+        extension.erase(0, extension.find_first_not_of(" ."));
+        extension.erase(extension.find_last_not_of(' ') + 1);
+        if (!extension.empty()) {
+            gtk_file_filter_add_pattern(filter, any_case_pattern(extension).c_str());
+        }
         start = end + 1;
     }
-    if (!multiple && result.paths.size() > 1) result.paths.resize(1);
+    gtk_file_chooser_add_filter(chooser, filter);
+}
+
+// GTK's own chooser window, where the native chooser falls back to one.
+GtkWidget* chooser_window() {
+    GtkWidget* found = nullptr;
+    GList* toplevels = gtk_window_list_toplevels();
+    for (GList* t = toplevels; t != nullptr && found == nullptr; t = t->next) {
+        GtkWidget* w = GTK_WIDGET(t->data);
+        if (GTK_IS_FILE_CHOOSER_DIALOG(w) && gtk_widget_get_mapped(w)) {
+            found = w;
+        }
+    }
+    g_list_free(toplevels);
+    return found;
+}
+
+class GtkShownDialog : public ShownFileDialog {
+public:
+    GtkShownDialog(GtkFileChooserNative* native, GtkWidget* window) : native_(native), window_(window) {}
+
+    std::string title() const override {
+        const char* t = gtk_native_dialog_get_title(GTK_NATIVE_DIALOG(native_));
+        return t != nullptr ? t : "";
+    }
+    bool on_screen() const override { return window_ != nullptr && gtk_widget_get_mapped(window_); }
+    bool selects_folders() const override {
+        return gtk_file_chooser_get_action(GTK_FILE_CHOOSER(native_)) == GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER;
+    }
+    bool selects_multiple() const override { return gtk_file_chooser_get_select_multiple(GTK_FILE_CHOOSER(native_)); }
+    std::vector<std::string> filter_names() const override {
+        std::vector<std::string> names;
+        GSList* filters = gtk_file_chooser_list_filters(GTK_FILE_CHOOSER(native_));
+        for (GSList* f = filters; f != nullptr; f = f->next) {
+            const char* name = gtk_file_filter_get_name(GTK_FILE_FILTER(f->data));
+            names.emplace_back(name != nullptr ? name : "");
+        }
+        g_slist_free(filters);
+        return names;
+    }
+    bool shows(const std::filesystem::path& file) const override {
+        GtkFileFilter* filter = gtk_file_chooser_get_filter(GTK_FILE_CHOOSER(native_));
+        if (filter == nullptr) {
+            return true;
+        }
+        const std::string name = file.filename().string();
+        GtkFileFilterInfo info{};
+        info.contains = GtkFileFilterFlags(GTK_FILE_FILTER_FILENAME | GTK_FILE_FILTER_DISPLAY_NAME);
+        info.filename = file.c_str();
+        info.display_name = name.c_str();
+        return gtk_file_filter_filter(filter, &info);
+    }
+    void cancel() override {
+        if (window_ != nullptr) {
+            gtk_dialog_response(GTK_DIALOG(window_), GTK_RESPONSE_CANCEL);
+        } else {
+            gtk_native_dialog_hide(GTK_NATIVE_DIALOG(native_));
+        }
+    }
+    bool choose(const std::filesystem::path& path) override {
+        if (window_ == nullptr) {
+            return false;
+        }
+        GtkFileChooser* chooser = GTK_FILE_CHOOSER(window_);
+        gtk_file_chooser_select_filename(chooser, path.c_str());
+        // The chooser loads the folder before the selection shows in it; a
+        // file its filter hides never does.
+        const auto deadline = std::chrono::steady_clock::now() + kChooseLimit;
+        while (selected(chooser) != std::vector<std::filesystem::path>{path}) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                return false;
+            }
+            g_main_context_iteration(nullptr, FALSE);
+            g_usleep(5000);
+        }
+        gtk_dialog_response(GTK_DIALOG(window_), GTK_RESPONSE_ACCEPT);
+        return true;
+    }
+
+private:
+    static std::vector<std::filesystem::path> selected(GtkFileChooser* chooser) {
+        std::vector<std::filesystem::path> paths;
+        GSList* names = gtk_file_chooser_get_filenames(chooser);
+        for (GSList* n = names; n != nullptr; n = n->next) {
+            paths.emplace_back(static_cast<const char*>(n->data));
+            g_free(n->data);
+        }
+        g_slist_free(names);
+        return paths;
+    }
+
+    GtkFileChooserNative* native_;
+    GtkWidget* window_;
+};
+
+struct HookWait {
+    GtkFileChooserNative* native;
+    std::function<void(ShownFileDialog&)> hook;
+    int polls = 0;
+    guint source = 0;
+};
+
+gboolean poll_for_chooser(gpointer data) {
+    auto* wait = static_cast<HookWait*>(data);
+    GtkWidget* window = chooser_window();
+    if (window == nullptr && ++wait->polls < kAppearPolls) {
+        return G_SOURCE_CONTINUE;
+    }
+    wait->source = 0;
+    GtkShownDialog shown(wait->native, window);
+    wait->hook(shown);
+    return G_SOURCE_REMOVE;
+}
+
+enum class Kind { File, Files, Folder };
+
+FileDialogResult run_chooser(Kind kind, const std::vector<FileDialogFilter>& filters) {
+    std::lock_guard gtk_lock(g_gtk_mutex);
+    FileDialogResult result;
+    if (!gtk_ready()) {
+        std::fprintf(stderr, "[dialog] No file dialog: there is no display to show it on.\n");
+        return result;
+    }
+    const bool folder = kind == Kind::Folder;
+    GtkFileChooserNative* native = gtk_file_chooser_native_new(
+        folder ? "Select Folder" : "Open", nullptr,
+        folder ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER : GTK_FILE_CHOOSER_ACTION_OPEN, folder ? "_Select" : "_Open",
+        "_Cancel");
+    GtkFileChooser* chooser = GTK_FILE_CHOOSER(native);
+    gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(native), TRUE);
+    gtk_file_chooser_set_local_only(chooser, TRUE);
+    gtk_file_chooser_set_select_multiple(chooser, kind == Kind::Files);
+    for (const FileDialogFilter& f : filters) {
+        add_filter(chooser, f);
+    }
+
+    HookWait wait{native, {}};
+    {
+        std::lock_guard seam_lock(g_seam_mutex);
+        wait.hook = g_shown_hook;
+    }
+    if (wait.hook) {
+        wait.source = g_timeout_add(kPollMs, poll_for_chooser, &wait);
+    }
+    const gint response = gtk_native_dialog_run(GTK_NATIVE_DIALOG(native));
+    if (wait.source != 0) {
+        g_source_remove(wait.source);
+    }
+    if (response == GTK_RESPONSE_ACCEPT) {
+        result.ok = true;
+        GSList* names = gtk_file_chooser_get_filenames(chooser);
+        for (GSList* n = names; n != nullptr; n = n->next) {
+            result.paths.emplace_back(static_cast<const char*>(n->data));
+            g_free(n->data);
+        }
+        g_slist_free(names);
+    }
+    gtk_native_dialog_destroy(GTK_NATIVE_DIALOG(native));
+    g_object_unref(native);
+    // Let the chooser's window go from the screen now.
+    while (gtk_events_pending()) {
+        gtk_main_iteration();
+    }
+    if (kind != Kind::Files && result.paths.size() > 1) {
+        result.paths.resize(1);
+    }
     return result;
 }
 
+}  // namespace
+
+FileDialogResult open_file_dialog(bool multiple, const std::vector<FileDialogFilter>& filters) {
+    std::function<FileDialogResult(bool)> answer;
+    {
+        std::lock_guard lock(g_seam_mutex);
+        answer = g_test_answer;
+    }
+    if (answer) {
+        return answer(multiple);
+    }
+    return run_chooser(multiple ? Kind::Files : Kind::File, filters);
+}
+
+FileDialogResult open_folder_dialog() {
+    return run_chooser(Kind::Folder, {});
+}
+
 void set_file_dialog_for_testing(std::function<FileDialogResult(bool multiple)> answer) {
-    std::lock_guard lock(answer_mutex);
-    test_answer = std::move(answer);
+    std::lock_guard lock(g_seam_mutex);
+    g_test_answer = std::move(answer);
+}
+
+void set_file_dialog_shown_hook(std::function<void(ShownFileDialog&)> hook) {
+    std::lock_guard lock(g_seam_mutex);
+    g_shown_hook = std::move(hook);
 }
 
 }  // namespace platform

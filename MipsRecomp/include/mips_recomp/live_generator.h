@@ -19,15 +19,13 @@
 
 namespace MipsRecomp {
 
-using recomp_func_t = void(uint8_t* rdram, zrv_context* ctx);
-
 struct LiveGeneratorInputs {
     uint32_t base_event_index = 0;
     void (*cop0_status_write)(zrv_context* ctx, uint32_t value) = nullptr;
     int64_t (*cop0_status_read)(zrv_context* ctx) = nullptr;
     void (*switch_error)(const char* func, uint32_t vram, uint32_t jtbl) = nullptr;
     void (*do_break)(uint32_t vram) = nullptr;
-    recomp_func_t* (*get_function)(uint32_t vram) = nullptr;
+    zrv_func_t* (*get_function)(uint32_t vram) = nullptr;
     // None in mods: a guest syscall then fails the run.
     void (*syscall_handler)(uint8_t* rdram, zrv_context* ctx, uint32_t vram) = nullptr;
     void (*pause_self)(uint8_t* rdram) = nullptr;
@@ -66,7 +64,7 @@ public:
     std::vector<std::unique_ptr<void*[]>> jump_tables;
     void* code = nullptr;
     size_t code_size = 0;
-    std::vector<recomp_func_t*> functions;
+    std::vector<zrv_func_t*> functions;
     // ((section index, section offset), address of the call's patchable target)
     std::vector<std::pair<std::pair<uint16_t, uint32_t>, void*>> reference_symbol_jumps;
     std::multimap<size_t, void*> import_jumps_by_index;
@@ -144,7 +142,7 @@ public:
     ShimFunction& operator=(const ShimFunction&) = delete;
 
     void* code = nullptr;
-    recomp_func_t* function = nullptr;
+    zrv_func_t* function = nullptr;
 };
 
 }  // namespace MipsRecomp

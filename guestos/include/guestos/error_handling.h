@@ -15,6 +15,9 @@ void set_callbacks(const callbacks_t& callbacks);
 
 // "%s\n" on stderr, then the host's callback when one is set. Any thread.
 void show_error_message(const std::string& text);
+// The host's callback alone when one is set, else "%s\n" on stderr: for a
+// message that a user meets repeatedly and should read once each time.
+void show_error_through_host(const std::string& text);
 
 // Prints "Exiting with exit status '%i'. Function %s, at file %s:%i\n" and
 // ends the process at once (no unwinding, no static destructors).

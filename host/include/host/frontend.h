@@ -23,6 +23,14 @@ inline constexpr const char* kWindowTitle = "Steel Fist Saga PC";
 // given before the window is made.
 void set_window_notice(const std::string& text);
 
+struct WindowPlace {
+    int x, y, width, height;
+};
+// The window in a display's usable area: the size when it fits, else the
+// largest of the same aspect that does, centred. An empty area gives the
+// size, centred by SDL.
+WindowPlace fit_window(int width, int height, int usable_x, int usable_y, int usable_width, int usable_height);
+
 // The runtime's gfx callbacks of windowed runs. Without a display to show
 // the window on, pre_init says so and ends the program with status 1.
 void* frontend_pre_init();

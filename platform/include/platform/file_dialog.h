@@ -1,7 +1,7 @@
 #pragma once
-// Open-file dialogs: zenity run as a subprocess with an argument vector,
-// never through a shell. No zenity, no display, a cancel or an error count
-// as a failed dialog.
+// Open-file and folder dialogs: GTK's native file chooser, which uses the
+// desktop's portal where there is one. Without a display, a cancel or an
+// error the dialog counts as failed.
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -14,15 +14,43 @@ struct FileDialogResult {
     std::vector<std::filesystem::path> paths;  // in the dialog's order
 };
 
-// Blocks until the dialog closes.
-FileDialogResult open_file_dialog(bool multiple);
+// One choice of the dialog's file-type list, as {"DLZ Files", "dlz"};
+// extensions are separated by commas and matched in any case.
+struct FileDialogFilter {
+    std::string name;
+    std::string extensions;
+};
 
-// Tests give the dialog's answer here; an empty function restores zenity.
+// Block until the dialog closes. Without a display they answer at once,
+// cancelled, with one line on stderr.
+FileDialogResult open_file_dialog(bool multiple, const std::vector<FileDialogFilter>& filters = {});
+FileDialogResult open_folder_dialog();
+
+// Tests give the file dialog's answer here; an empty function restores the
+// real dialog.
 void set_file_dialog_for_testing(std::function<FileDialogResult(bool multiple)> answer);
 
-// Runs a program found on PATH with these arguments (argv[0] included) and
-// collects its standard output; answers its exit status, or -1 when it
-// could not be started.
-int run_and_capture(const std::vector<std::string>& argv, std::string& output);
+// A chooser on screen, as a test sees it.
+class ShownFileDialog {
+public:
+    virtual ~ShownFileDialog() = default;
+    virtual std::string title() const = 0;
+    // True once the chooser's window is mapped on the display.
+    virtual bool on_screen() const = 0;
+    virtual bool selects_folders() const = 0;
+    virtual bool selects_multiple() const = 0;
+    virtual std::vector<std::string> filter_names() const = 0;
+    // Whether the chosen filter lets the file show.
+    virtual bool shows(const std::filesystem::path& file) const = 0;
+    // Closes the chooser as its Cancel button does.
+    virtual void cancel() = 0;
+    // Selects the path and closes the chooser as its Open button does;
+    // false when the chooser did not take it within a few seconds.
+    virtual bool choose(const std::filesystem::path& path) = 0;
+};
+
+// Tests: run once each real chooser is on screen (or has not appeared
+// within a few seconds), inside the dialog's event loop. Empty: none.
+void set_file_dialog_shown_hook(std::function<void(ShownFileDialog&)> hook);
 
 }  // namespace platform

@@ -23,7 +23,7 @@ struct LiveStubs {
         std::exit(kSwitchErrorExit);
     }
     static void do_break(uint32_t) { std::abort(); }
-    static MipsRecomp::recomp_func_t* get_function(uint32_t vram) {
+    static zrv_func_t* get_function(uint32_t vram) {
         for (size_t i = 0; i < context->functions.size(); i++) {
             if (context->functions[i].vram == vram) return output->functions[i];
         }

@@ -22,6 +22,24 @@ TEST(ErrorHandling, MessageGoesToStderrAndTheCallback) {
     guestos::error_handling::set_callbacks({});
 }
 
+// A message for one path: the host's callback when there is one, else stderr.
+TEST(ErrorHandling, MessageThroughTheHostTakesOnePath) {
+    g_seen.clear();
+    testing::internal::CaptureStderr();
+    guestos::error_handling::show_error_through_host("no callback");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "no callback\n");
+    EXPECT_EQ(g_seen, "");
+
+    guestos::error_handling::callbacks_t cb;
+    cb.show_error_message = remember;
+    guestos::error_handling::set_callbacks(cb);
+    testing::internal::CaptureStderr();
+    guestos::error_handling::show_error_through_host("Failed to write to the save file.");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(g_seen, "Failed to write to the save file.");
+    guestos::error_handling::set_callbacks({});
+}
+
 void do_dma() { ZRV_QUICK_EXIT(); }
 
 TEST(ErrorHandling, QuickExitNamesFunctionFileAndLine) {

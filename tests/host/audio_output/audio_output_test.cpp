@@ -2,6 +2,7 @@
 // the float frames the device played (silence where the queue ran dry).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <SDL.h>
 #include <unistd.h>
@@ -10,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <thread>
 #include <vector>
 
@@ -293,20 +295,45 @@ TEST_F(AudioOutput, RaceTraceCountsBuffersChangedAfterTheirCopy) {
               "[audio-race] 1 of 300 buffers changed after we copied them; 0 held for their task, 0 sent late\n");
 }
 
-// Last: leaves SDL's audio subsystem down.
-TEST_F(AudioOutput, DeviceFailureLeavesOnlyTheDump) {
+// Leaves SDL's audio subsystem down; the next test's device brings it up.
+TEST_F(AudioOutput, DeviceFailureLeavesOnlyTheDumpAndIsSaidOnce) {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
     testing::internal::CaptureStderr();
     testing::internal::CaptureStdout();
     host::audio_set_frequency(48000);
+    host::audio_set_frequency(32000);  // the same failure again: nothing new
     testing::internal::GetCapturedStdout();
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(err.rfind("[audio] SDL audio init failed: ", 0), 0u) << err;
+    const std::string silent = "\n[audio] No sound device could be opened: the game runs silent.\n";
+    ASSERT_GE(err.size(), silent.size());
+    EXPECT_EQ(err.substr(err.size() - silent.size()), silent) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 2) << err;
     EXPECT_EQ(host::audio_output_stats().device, 0u);
     host::audio_queue_samples(buffer_at(0x80300000), 64);
     EXPECT_EQ(host::audio_frames_remaining(), 0u);
     setenv("SDL_AUDIODRIVER", "disk", 1);
+}
+
+// The system sound library's own complaints (no sound card here, say) stay
+// off the terminal; only the program's lines are printed.
+TEST_F(AudioOutput, SoundLibraryErrorsStayOffTheTerminal) {
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    setenv("SDL_AUDIODRIVER", "alsa", 1);
+    testing::internal::CaptureStderr();
+    testing::internal::CaptureStdout();
+    host::audio_set_frequency(48000);
+    host::reset_audio_output();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    testing::internal::GetCapturedStdout();
+    const std::string err = testing::internal::GetCapturedStderr();
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    EXPECT_EQ(err.find("ALSA lib"), std::string::npos) << err;
+    std::istringstream lines(err);
+    for (std::string line; std::getline(lines, line);) {
+        EXPECT_EQ(line.rfind("[audio] ", 0), 0u) << line;
+    }
 }
 
 }  // namespace

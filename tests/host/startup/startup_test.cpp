@@ -160,17 +160,55 @@ TEST_F(Program, DataFolderFollowsTheKindOfRun) {
 }
 
 TEST_F(Program, HeadlessWithoutRomSaysSoAndEndsWithStatusOne) {
+    const std::string no_rom = "[host] No ROM yet: run once with --rom <path to the Synthetic Test Game ROM>.\n"
+                               "[host] Looked for a stored ROM in " + data_folder().string() + ".\n";
     RunResult r = run({"--headless"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("[host] No ROM yet in " + data_folder().string() +
-                         ": run once with --rom <path to the Synthetic Test Game ROM>.\n"),
-              std::string::npos)
-        << r.err;
+    EXPECT_EQ(r.err, no_rom);
     EXPECT_TRUE(fs::is_directory(data_folder()));
     // ZRV_HEADLESS is the same as --headless.
     RunResult by_switch = run({}, {{"ZRV_HEADLESS", "0"}});
     EXPECT_EQ(by_switch.status, 1);
-    EXPECT_NE(by_switch.err.find("No ROM yet"), std::string::npos);
+    EXPECT_EQ(by_switch.err, no_rom);
+}
+
+// A start without a usable ROM says what is missing and what to do on one
+// line (two with the folder looked in); a stored ROM is named only when a
+// file is there.
+class UnhashedProgram : public Program {
+protected:
+    const char* program_under_test() const override { return UNHASHED_GAME_PATH; }
+};
+
+TEST_F(UnhashedProgram, StartWithoutUsableRomSaysSoOnce) {
+    const fs::path stored = data_folder() / (std::string(synthetic::kGameId) + ".z64");
+    const std::string no_hash =
+        "[host] This build has no ROM hash for Synthetic Test Game, so no ROM can be checked: configure it with "
+        "-DZRV_ROM_XXH3=<hash> (and -DZRV_ROM_SHA1=<digest>), see the README.";
+    RunResult none = run({"--headless"});
+    EXPECT_EQ(none.status, 1);
+    EXPECT_EQ(none.err, no_hash + "\n");
+    // A stored ROM that a hashed build imported stays, unused, and is named.
+    write_bytes(stored, synthetic::make_rom());
+    RunResult kept = run({"--headless", "--seconds", "1"});
+    EXPECT_EQ(kept.status, 1);
+    EXPECT_EQ(kept.err, no_hash + " The stored ROM " + stored.string() + " is left as it is.\n");
+    EXPECT_TRUE(fs::exists(stored));
+    // --import and --rom refuse with the same line.
+    RunResult imp = run({"--headless", "--import", rom_.string()});
+    EXPECT_EQ(imp.status, 1);
+    EXPECT_EQ(imp.out, "[import] " + no_hash.substr(7) + " The stored ROM " + stored.string() + " is left as it is.\n");
+}
+
+TEST_F(Program, StoredRomThatDoesNotMatchIsRemovedAndTheStartSaysNoRomYet) {
+    const fs::path stored = data_folder() / (std::string(synthetic::kGameId) + ".z64");
+    fs::create_directories(data_folder());
+    write_bytes(stored, synthetic::make_rom("SOME OTHER GAME     "));
+    RunResult r = run({"--headless"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "[host] No ROM yet: run once with --rom <path to the Synthetic Test Game ROM>.\n"
+                     "[host] Looked for a stored ROM in " + data_folder().string() + ".\n");
+    EXPECT_FALSE(fs::exists(stored));
 }
 
 // A data folder that can't be made (a file stands where its parent should
@@ -206,6 +244,21 @@ TEST_F(Program, UnusableSwitchValuesGetALineEach) {
         EXPECT_EQ(test_count(r.err, line), 1) << line << "\n" << r.err;
     }
     EXPECT_NE(r.out.find("[dlstats]"), std::string::npos) << r.out;  // at once
+}
+
+// Headless, the runtime's errors reach the host's "[host] " line; a save that
+// can't be written is said once per attempt, through that line alone.
+TEST_F(Program, HeadlessSaveFailureIsSaidOnceThroughTheHost) {
+    ASSERT_EQ(run({"--import", rom_.string(), "--headless"}).status, 0);
+    const fs::path save = data_folder() / "saves" / (std::string(synthetic::kGameId) + ".bin");
+    fs::create_directories(save / "in_the_way");  // a folder where the file goes
+    RunResult r = run({"--headless", "--seconds", "2"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    const std::string text =
+        "Failed to write to the save file. Check your file permissions and whether the save folder has been moved "
+        "to Dropbox or similar, as this can cause issues.\n" + save.string() + ": ";
+    EXPECT_GE(test_count(r.err, "[host] " + text), 1) << r.err;
+    EXPECT_EQ(test_count(r.err, text), test_count(r.err, "[host] " + text)) << r.err;
 }
 
 TEST_F(Program, RefusedRomAndBadOptionsGiveClearMessages) {
@@ -320,7 +373,10 @@ TEST_F(RealProgram, WithoutTheRomHashImportAndRomSaySo) {
     RunResult none = run({"--headless", "--seconds", "1"});
     EXPECT_EQ(none.status, 1);
     EXPECT_TRUE(fs::exists(stored));
-    EXPECT_NE(none.err.find("[host] This build has no ROM hash for Steel Fist Saga"), std::string::npos) << none.err;
+    EXPECT_EQ(none.err.rfind("[host] This build has no ROM hash for Steel Fist Saga", 0), 0u) << none.err;
+    EXPECT_EQ(test_count(none.err, "\n"), 1) << none.err;
+    EXPECT_NE(none.err.find(" The stored ROM " + stored.string() + " is left as it is.\n"), std::string::npos)
+        << none.err;
 }
 #endif
 

@@ -165,5 +165,9 @@ int main(int argc, char** argv) {
                                  synthetic::kShortId, synthetic::kSha1},
                                 synthetic_entry, register_sections);
     g.audio_microcode = synthetic_audio_ucode;
+#ifdef SYNTHETIC_UNHASHED
+    g.entry.rom_hash = 0;
+    g.rom_hash_known = false;
+#endif
     return host::program_main(argc, argv, g);
 }

@@ -5,11 +5,13 @@
 #include <SDL.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <tuple>
 
 #include "guestos/events.h"
 #include "guestos/renderer_context.h"
@@ -60,6 +62,29 @@ TEST(GenericPadMapping, EntriesFollowTheCounts) {
     }
 }
 
+TEST(WindowPlacement, FitsTheUsableAreaKeepingTheAspect) {
+    struct Case {
+        int ux, uy, uw, uh;
+        host::WindowPlace place;
+    };
+    const Case cases[] = {
+        {0, 0, 1920, 1080, {160, 90, 1600, 900}},        // fits: the size, centred
+        {0, 0, 1600, 900, {0, 0, 1600, 900}},            // exactly
+        {0, 0, 1280, 800, {0, 40, 1280, 720}},           // too wide: the width decides
+        {1920, 30, 1280, 800, {1920, 70, 1280, 720}},    // a second display, below a panel
+        {0, 0, 1600, 600, {267, 0, 1066, 600}},          // too high: the height decides
+        {0, 0, 800, 1280, {0, 415, 800, 450}},           // portrait
+        {0, 0, 0, 0, {int(SDL_WINDOWPOS_CENTERED), int(SDL_WINDOWPOS_CENTERED), 1600, 900}},  // no area known
+    };
+    for (const Case& c : cases) {
+        const host::WindowPlace p = host::fit_window(1600, 900, c.ux, c.uy, c.uw, c.uh);
+        EXPECT_EQ(std::tie(p.x, p.y, p.width, p.height),
+                  std::tie(c.place.x, c.place.y, c.place.width, c.place.height))
+            << c.uw << " x " << c.uh << " at " << c.ux << ", " << c.uy << ": " << p.width << " x " << p.height
+            << " at " << p.x << ", " << p.y;
+    }
+}
+
 class Frontend : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -102,9 +127,10 @@ TEST_F(Frontend, PreInitLoadsTheDatabaseAndMapsUnknownPads) {
     EXPECT_EQ(host::frontend_pre_init(), nullptr);
     std::string out = testing::internal::GetCapturedStdout();
     const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(out.rfind("[controller] -1 mappings loaded\n", 0), 0u) << out;
-    // No database is the normal case: a warning only when input is traced.
-    EXPECT_EQ(err.find("[controller] warning: no controller database read from "), std::string::npos) << err;
+    // No database is the normal case: nothing said about it.
+    EXPECT_EQ(out.find("mappings loaded"), std::string::npos) << out;
+    EXPECT_EQ(out.find("controller database"), std::string::npos) << out;
+    EXPECT_EQ(err, "");
     SDL_JoystickGUID id = SDL_JoystickGetDeviceGUID(unknown);
     id.data[2] = id.data[3] = 0;  // the name checksum is left out
     char guid[64];
@@ -142,11 +168,46 @@ TEST_F(Frontend, PreInitLoadsTheDatabaseAndMapsUnknownPads) {
     fs::create_directories(assets_);
     std::ofstream(assets_ / "controllerdb.txt")
         << "# test\n03000000aaaa0000bbbb000000000000,Test Pad,a:b0,b:b1," << platform_entry() << "\n";
-    SDL_DelEventWatch(host::on_sdl_device_added, nullptr);
-    testing::internal::CaptureStdout();
-    host::frontend_pre_init();
-    out = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(out.rfind("[controller] 1 mappings loaded\n", 0), 0u) << out;
+    // A database next to the program: read quietly, its count only when input is traced.
+    struct Case {
+        bool trace;
+        bool readable;
+        std::string out, err;
+    };
+    const std::string db = (fs::path("assets") / "controllerdb.txt").string();
+    const Case cases[] = {
+        {true, true, "[controller] 1 mappings loaded\n", ""},  // first: a mapping SDL has counts 0
+        {false, true, "", ""},
+        {false, false, "", "[controller] The controller database " + db + " couldn't be read: "},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(assets_ / "controllerdb.txt");
+        if (c.readable) {
+            std::ofstream(assets_ / "controllerdb.txt")
+                << "# test\n03000000aaaa0000bbbb000000000000,Test Pad,a:b0,b:b1," << platform_entry() << "\n";
+        } else {
+            fs::create_directories(assets_ / "controllerdb.txt");  // there, but no file to read
+        }
+        if (c.trace) setenv("ZRV_TRACE_INPUT", "1", 1);
+        SDL_DelEventWatch(host::on_sdl_device_added, nullptr);
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        host::frontend_pre_init();
+        out = testing::internal::GetCapturedStdout();
+        const std::string db_err = testing::internal::GetCapturedStderr();
+        unsetenv("ZRV_TRACE_INPUT");
+        EXPECT_EQ(out.find("mappings loaded") == std::string::npos, c.out.empty()) << out;
+        if (!c.out.empty()) {
+            EXPECT_EQ(out.rfind(c.out, 0), 0u) << out;
+        }
+        if (c.err.empty()) {
+            EXPECT_EQ(db_err, "");
+        } else {
+            EXPECT_EQ(db_err.rfind(c.err, 0), 0u) << db_err;
+            EXPECT_EQ(std::count(db_err.begin(), db_err.end(), '\n'), 1) << db_err;
+        }
+    }
+    fs::remove_all(assets_ / "controllerdb.txt");
     SDL_DelEventWatch(host::on_sdl_device_added, nullptr);
     for (int i = SDL_NumJoysticks() - 1; i >= 0; --i) SDL_JoystickDetachVirtual(i);
 }
@@ -163,16 +224,26 @@ TEST_F(Frontend, WindowIsCreatedWithItsTitleAndSize) {
         EXPECT_STREQ(SDL_GetWindowTitle(window), "Steel Fist Saga PC");
         int w = 0, h = 0, x = 0, y = 0;
         SDL_GetWindowSize(window, &w, &h);
-        EXPECT_EQ(w, 1600);
-        EXPECT_EQ(h, 900);
+        SDL_GetWindowPosition(window, &x, &y);
         const Uint32 flags = SDL_GetWindowFlags(window);
         EXPECT_TRUE(flags & SDL_WINDOW_RESIZABLE);
         EXPECT_EQ(bool(flags & SDL_WINDOW_SKIP_TASKBAR), offscreen);
         if (offscreen) {
-            SDL_GetWindowPosition(window, &x, &y);
+            EXPECT_EQ(w, 1600);
+            EXPECT_EQ(h, 900);
             EXPECT_EQ(x, 30000);
             EXPECT_EQ(y, 30000);
             EXPECT_STREQ(SDL_GetHint("SDL_WINDOW_NO_ACTIVATION_WHEN_SHOWN"), "1");
+        } else {
+            // On the display: inside its usable area (the offscreen driver's is smaller than 1600 x 900).
+            SDL_Rect usable{};
+            ASSERT_EQ(SDL_GetDisplayUsableBounds(0, &usable), 0) << SDL_GetError();
+            EXPECT_EQ(w, std::min(1600, usable.w)) << usable.w << " x " << usable.h;
+            EXPECT_EQ(h, w * 9 / 16);
+            EXPECT_GE(x, usable.x);
+            EXPECT_GE(y, usable.y);
+            EXPECT_LE(x + w, usable.x + usable.w);
+            EXPECT_LE(y + h, usable.y + usable.h);
         }
         // The renderer context is the timing context around the UI's.
         auto context = host::frontend_create_render_context(nullptr, handle, false);
@@ -214,24 +285,26 @@ TEST_F(Frontend, RendererContextShowsTheVideoFramebuffer) {
         SDL_GetRGB(v, surface->format, &r, &g, &b);
         return std::array<int, 3>{r, g, b};
     };
-    EXPECT_EQ(pixel(100, 450), (std::array<int, 3>{255, 0, 0}));
-    EXPECT_EQ(pixel(1500, 450), (std::array<int, 3>{0, 0, 255}));
+    // Points in the left and right halves of the picture, whatever size the window took.
+    const int left = surface->w / 16, right = surface->w * 15 / 16, middle = surface->h / 2;
+    EXPECT_EQ(pixel(left, middle), (std::array<int, 3>{255, 0, 0}));
+    EXPECT_EQ(pixel(right, middle), (std::array<int, 3>{0, 0, 255}));
     // The same picture again is not drawn again (an idle window costs no
     // blits); a changed one is.
     std::memset(surface->pixels, 0, size_t(surface->pitch) * size_t(surface->h));
     context->update_screen();
     zrvui::present_latest_frame();
-    EXPECT_EQ(pixel(100, 450), (std::array<int, 3>{0, 0, 0}));
+    EXPECT_EQ(pixel(left, middle), (std::array<int, 3>{0, 0, 0}));
     zrv::mem_hu(rdram.data(), origin + 2 * (120 * 320 + 50)) = 0x07C1;
     context->update_screen();
     zrvui::present_latest_frame();
-    EXPECT_EQ(pixel(100, 450), (std::array<int, 3>{255, 0, 0}));
+    EXPECT_EQ(pixel(left, middle), (std::array<int, 3>{255, 0, 0}));
     // A frame outside the console's memory is not shown.
     regs[guestos::vi_reg::origin] = 0x7FFF00;
     context->update_screen();
     std::memset(surface->pixels, 0, size_t(surface->pitch) * size_t(surface->h));
     zrvui::present_latest_frame();
-    EXPECT_EQ(pixel(100, 450), (std::array<int, 3>{0, 0, 0}));
+    EXPECT_EQ(pixel(left, middle), (std::array<int, 3>{0, 0, 0}));
     context.reset();
     SDL_DestroyWindow(window);
     zrvui::set_game_window(nullptr);

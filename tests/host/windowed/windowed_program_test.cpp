@@ -75,16 +75,17 @@ class XServer {
 public:
     // Xvfb picks the display number itself (-displayfd), so tests that run
     // at the same time never share a server.
-    explicit XServer(const fs::path& dir) {
+    explicit XServer(const fs::path& dir, const std::string& screen = "1920x1080x24") {
         int fds[2];
         if (pipe(fds) != 0) return;
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, fds[1], 3);
+        // The read end first: it may be descriptor 3 itself.
         posix_spawn_file_actions_addclose(&actions, fds[0]);
+        posix_spawn_file_actions_adddup2(&actions, fds[1], 3);
         const fs::path err = dir / "xvfb.err";
         posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        std::vector<std::string> args = {"Xvfb", "-displayfd", "3", "-screen", "0", "1920x1080x24", "-nolisten", "tcp"};
+        std::vector<std::string> args = {"Xvfb", "-displayfd", "3", "-screen", "0", screen, "-nolisten", "tcp"};
         std::vector<char*> argv;
         for (auto& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
@@ -222,6 +223,46 @@ TEST_F(WindowedProgram, ShowsItsWindowUnderXvfb) {
     const std::string out = read_text(dir_ / "stdout.txt");
     EXPECT_NE(out.find("[game] first frame"), std::string::npos) << out;
     EXPECT_NE(out.find("[host] 2 seconds elapsed"), std::string::npos) << out;
+}
+
+// A display smaller than the window's size: the window opens inside it, as
+// large as it fits with its aspect, centred. The sound runs on SDL's own
+// choice of driver: the system sound library's complaints (a machine
+// without a sound card) stay off the terminal.
+TEST_F(WindowedProgram, WindowFitsASmallDisplay) {
+    XServer x(dir_, "1280x800x24");
+    ASSERT_NE(x.display(), nullptr) << "no X server could be started";
+    auto e = env({{"DISPLAY", x.name()}});
+    e.erase("SDL_AUDIODRIVER");
+    const pid_t game = start({"--rom", "synthetic.z64", "--seconds", "2"}, e);
+    ASSERT_GT(game, 0);
+    const Window w = x.wait_for("Steel Fist Saga PC");
+    ASSERT_NE(w, 0u) << read_text(dir_ / "stderr.txt");
+    XWindowAttributes a{};
+    ASSERT_NE(XGetWindowAttributes(x.display(), w, &a), 0);
+    int left = 0, top = 0;
+    Window child = 0;
+    XTranslateCoordinates(x.display(), w, DefaultRootWindow(x.display()), 0, 0, &left, &top, &child);
+    EXPECT_EQ(a.width, 1280);
+    EXPECT_EQ(a.height, 720);
+    EXPECT_EQ(left, 0);
+    EXPECT_EQ(top, 40);
+    EXPECT_EQ(wait_status(game), 0);
+    const std::string out = read_text(dir_ / "stdout.txt"), err = read_text(dir_ / "stderr.txt");
+    EXPECT_NE(out.find("[game] first frame"), std::string::npos) << out;
+    for (const std::string* text : {&out, &err}) {
+        std::istringstream lines(*text);
+        for (std::string line; std::getline(lines, line);) {
+            EXPECT_NE(line.rfind("ALSA lib", 0), 0u) << line;
+        }
+    }
+    // Without a sound card the program says so once.
+    const std::string silent = "[audio] No sound device could be opened: the game runs silent.\n";
+    const size_t said = err.find(silent);
+    EXPECT_EQ(err.find(silent, said + 1), std::string::npos) << err;
+    if (!fs::exists("/dev/snd")) {
+        EXPECT_NE(said, std::string::npos) << err;
+    }
 }
 
 TEST_F(WindowedProgram, WithoutRomReachesTheLauncherAndEndsWhenTheWindowCloses) {

@@ -187,7 +187,8 @@ TEST_F(Registry, StoredRomsThatCanNotBeReadOrRemoved) {
 }
 
 // A build without the ROM digest can't check: it leaves the stored ROM that
-// another build imported, says so once, and never uses it.
+// another build imported and never uses it. The program says why (it knows
+// what to do about it); the runtime adds no line of its own.
 TEST_F(Registry, GameWithoutARomHashLeavesTheStoredRomAlone) {
     zrv::GameEntry game;
     game.display_name = "Unhashed";
@@ -197,13 +198,10 @@ TEST_F(Registry, GameWithoutARomHashLeavesTheStoredRomAlone) {
     testing::internal::CaptureStderr();
     zrv::check_all_stored_roms();
     EXPECT_FALSE(zrv::load_stored_rom("sfs.unhashed"));
-    zrv::check_all_stored_roms();
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_FALSE(zrv::is_rom_valid("sfs.unhashed"));
     EXPECT_TRUE(fs::exists(zrv::stored_rom_path("sfs.unhashed")));
-    size_t first = err.find("no ROM digest for Unhashed");
-    EXPECT_NE(first, std::string::npos) << err;
-    EXPECT_EQ(err.find("no ROM digest for Unhashed", first + 1), std::string::npos) << err;
+    EXPECT_EQ(err, "");
 }
 
 TEST_F(Registry, UnalignedImageIsPaddedBeforeHashing) {

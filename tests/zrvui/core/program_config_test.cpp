@@ -88,11 +88,3 @@ TEST(ProgramConfigTest, FileDialogsReportTheAnswer) {
     open_file_dialog([&](bool success, const fs::path&) { ok = success; });
     EXPECT_FALSE(ok) << "no display counts as a failed dialog";
 }
-
-TEST(ProgramConfigTest, SubprocessRunsWithoutAShell) {
-    std::string out;
-    EXPECT_EQ(platform::run_and_capture({"printf", "%s", "a;b $(x)"}, out), 0);
-    EXPECT_EQ(out, "a;b $(x)");
-    std::string none;
-    EXPECT_NE(platform::run_and_capture({"zrv-no-such-program-here"}, none), 0);
-}

@@ -1,0 +1,139 @@
+// The open-file and folder dialogs: GTK's chooser on an X server of the
+// test's own, closed through its test seam, and the answer without a display.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+
+#include "platform/file_dialog.h"
+#include "x_server.h"
+
+namespace {
+namespace fs = std::filesystem;
+
+// What the seam saw of the chooser; it then closes it as the test says.
+struct Seen {
+    bool ran = false;
+    bool on_screen = false;
+    bool folders = false;
+    bool multiple = false;
+    std::string title;
+    std::vector<std::string> filters;
+    std::vector<bool> shown;  // a.dlz, b.DLZ, c.txt
+    bool chose = false;
+};
+
+void watch(Seen& seen, std::optional<fs::path> choose = std::nullopt) {
+    platform::set_file_dialog_shown_hook([&seen, choose](platform::ShownFileDialog& d) {
+        seen.ran = true;
+        seen.on_screen = d.on_screen();
+        seen.folders = d.selects_folders();
+        seen.multiple = d.selects_multiple();
+        seen.title = d.title();
+        seen.filters = d.filter_names();
+        for (const char* name : {"a.dlz", "b.DLZ", "c.txt"}) seen.shown.push_back(d.shows(fs::path("/x") / name));
+        if (choose) {
+            seen.chose = d.choose(*choose);
+            if (!seen.chose) d.cancel();
+        } else {
+            d.cancel();
+        }
+    });
+}
+
+class FileDialog : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        server = new rhi_test::XServer;
+        const std::string xvfb = rhi_test::findProgram("Xvfb");
+        if (xvfb.empty() || !server->start(xvfb, error)) {
+            return;
+        }
+        setenv("DISPLAY", server->display.c_str(), 1);
+        // No session bus here: no accessibility bridge, settings in memory.
+        setenv("NO_AT_BRIDGE", "1", 1);
+        setenv("GSETTINGS_BACKEND", "memory", 1);
+        folder = fs::temp_directory_path() / ("zrv_file_dialog_" + std::to_string(getpid()));
+        fs::create_directories(folder / "packs");
+        for (const char* name : {"a.dlz", "b.DLZ", "c.txt"}) std::ofstream(folder / name) << name;
+    }
+    static void TearDownTestSuite() {
+        platform::set_file_dialog_shown_hook({});
+        delete server;
+        server = nullptr;
+        fs::remove_all(folder);
+    }
+    void SetUp() override {
+        if (server->display.empty()) GTEST_SKIP() << "no X server: " << error;
+    }
+    void TearDown() override { platform::set_file_dialog_shown_hook({}); }
+
+    static inline rhi_test::XServer* server = nullptr;
+    static inline std::string error;
+    static inline fs::path folder;
+};
+
+TEST_F(FileDialog, ChooserOpensOnTheDisplayAndCancelAnswersNothing) {
+    struct Case {
+        bool folder, multiple;
+        std::vector<platform::FileDialogFilter> filters;
+        std::string title;
+        std::vector<std::string> filter_names;
+    };
+    const Case cases[] = {
+        {false, false, {}, "Open", {}},
+        {false, true, {{"DLZ Files", "dlz"}, {"Images", "png, .jpg"}}, "Open", {"DLZ Files", "Images"}},
+        {true, false, {}, "Select Folder", {}},
+    };
+    for (const Case& c : cases) {
+        Seen seen;
+        watch(seen);
+        const platform::FileDialogResult r =
+            c.folder ? platform::open_folder_dialog() : platform::open_file_dialog(c.multiple, c.filters);
+        EXPECT_TRUE(seen.ran) << c.title;
+        EXPECT_TRUE(seen.on_screen) << c.title;
+        EXPECT_EQ(seen.title, c.title);
+        EXPECT_EQ(seen.folders, c.folder);
+        EXPECT_EQ(seen.multiple, c.multiple);
+        EXPECT_EQ(seen.filters, c.filter_names);
+        EXPECT_FALSE(r.ok);
+        EXPECT_TRUE(r.paths.empty());
+    }
+}
+
+TEST_F(FileDialog, ChosenPathComesBackInTheAnswer) {
+    Seen seen;
+    watch(seen, folder / "b.DLZ");
+    platform::FileDialogResult r = platform::open_file_dialog(true, {{"DLZ Files", "dlz"}});
+    EXPECT_TRUE(seen.chose);
+    EXPECT_TRUE(r.ok);
+    EXPECT_EQ(r.paths, std::vector<fs::path>{folder / "b.DLZ"});
+    // The filter matches its extension in any case, and nothing else.
+    EXPECT_EQ(seen.shown, (std::vector<bool>{true, true, false}));
+
+    watch(seen, folder / "packs");
+    r = platform::open_folder_dialog();
+    EXPECT_TRUE(seen.chose);
+    EXPECT_TRUE(r.ok);
+    EXPECT_EQ(r.paths, std::vector<fs::path>{folder / "packs"});
+}
+
+// A fresh process: GTK has never seen a display there.
+TEST(FileDialogWithoutDisplay, AnswersCancelledWithOneLine) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            unsetenv("DISPLAY");
+            unsetenv("WAYLAND_DISPLAY");
+            const platform::FileDialogResult file = platform::open_file_dialog(false);
+            const platform::FileDialogResult dir = platform::open_folder_dialog();
+            std::exit(file.ok || dir.ok ? 1 : 0);
+        },
+        testing::ExitedWithCode(0),
+        "^\\[dialog\\] No file dialog: there is no display to show it on.\n"
+        "\\[dialog\\] No file dialog: there is no display to show it on.\n$");
+}
+
+}  // namespace
