@@ -7,10 +7,10 @@
 #include <cstdlib>
 #include <memory>
 
-#include "dlr/shaders/multisampling.h"
-#include "dlr/shaders/raster_shader.h"
-#include "dlr/shaders/raster_shader_uber.h"
-#include "dlr/shaders/shader_library.h"
+#include "dlr/gpu_core/multisampling.h"
+#include "dlr/gpu_core/raster_shader.h"
+#include "dlr/gpu_core/raster_shader_uber.h"
+#include "dlr/gpu_core/shader_library.h"
 #include "raster_uber_frag.h"
 #include "raster_uber_vert.h"
 #include "rhi/vulkan.h"

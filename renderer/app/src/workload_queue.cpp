@@ -5,7 +5,7 @@
 
 #include "dlr/app/present_queue.h"
 #include "dlr/gpu_core/thread.h"
-#include "dlr/shaders/shader_library.h"
+#include "dlr/gpu_core/shader_library.h"
 
 namespace DLR {
 

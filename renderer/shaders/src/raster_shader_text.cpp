@@ -1,4 +1,4 @@
-#include "dlr/shaders/raster_shader.h"
+#include "dlr/shaders/raster_shader_text.h"
 
 namespace DLR {
 
@@ -35,7 +35,7 @@ std::string constantParameters(const ShaderDescription &description) {
 
 } // namespace
 
-RasterShaderText RasterShader::generateShaderText(const ShaderDescription &description) {
+RasterShaderText generateRasterShaderText(const ShaderDescription &description) {
     const bool smoothShade = (description.flags & RenderFlags::smoothShade) != 0;
     const std::string prefix = kCommonHeader + constantParameters(description);
 

@@ -6,8 +6,8 @@
 
 #include "dlr/gpu_core/texture_desc.h"
 #include "dlr/gpu_core/thread.h"
-#include "dlr/shaders/pass_descriptor_sets.h"
-#include "dlr/shaders/shader_library.h"
+#include "dlr/gpu_core/pass_descriptor_sets.h"
+#include "dlr/gpu_core/shader_library.h"
 
 namespace DLR {
 namespace {

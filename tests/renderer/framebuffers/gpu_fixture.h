@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "dlr/gpu_core/render_worker.h"
-#include "dlr/shaders/shader_library.h"
+#include "dlr/gpu_core/shader_library.h"
 #include "vulkan_test_env.h"
 
 namespace dlr_test {

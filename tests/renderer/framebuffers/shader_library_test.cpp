@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "dlr/shaders/shader_library.h"
+#include "dlr/gpu_core/shader_library.h"
 #include "vulkan_test_env.h"
 
 namespace {

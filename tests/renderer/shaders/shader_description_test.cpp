@@ -1,4 +1,4 @@
-#include "dlr/shaders/raster_shader.h"
+#include "dlr/shaders/raster_shader_text.h"
 #include "dlr/shaders/shader_description.h"
 
 #include <gtest/gtest.h>
@@ -48,8 +48,8 @@ TEST(RasterShaderText, FlatColourFollowsSmoothShade) {
     ShaderDescription flat{};
     ShaderDescription smooth{};
     smooth.flags = DLR::RenderFlags::smoothShade;
-    const auto flatText = DLR::RasterShader::generateShaderText(flat);
-    const auto smoothText = DLR::RasterShader::generateShaderText(smooth);
+    const auto flatText = DLR::generateRasterShaderText(flat);
+    const auto smoothText = DLR::generateRasterShaderText(smooth);
 
     auto has = [](const std::string &text, const char *piece) { return text.find(piece) != std::string::npos; };
     EXPECT_TRUE(has(flatText.vertexShader, ", out float4 oFlatColor : COLOR1) {"));
@@ -76,7 +76,7 @@ TEST(RasterShaderText, FlatColourFollowsSmoothShade) {
 }
 
 TEST(RasterShaderText, CommonHeaderDeclaresTheSharedRecord) {
-    const auto text = DLR::RasterShader::generateShaderText({});
+    const auto text = DLR::generateRasterShaderText({});
     const std::string header = text.vertexShader.substr(0, text.vertexShader.find("RenderParams getRenderParams()"));
     EXPECT_EQ(header, text.pixelShader.substr(0, header.size()));
     // Every line ends in CR LF.

@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "dlr/gpu_core/render_worker.h"
-#include "dlr/shaders/shader_library.h"
+#include "dlr/gpu_core/shader_library.h"
 #include "dlr/textures/texture_cache.h"
 #include "recording_render.h"
 

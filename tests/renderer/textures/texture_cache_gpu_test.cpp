@@ -7,7 +7,7 @@
 #include <random>
 
 #include "dlr/gpu_core/render_worker.h"
-#include "dlr/shaders/shader_library.h"
+#include "dlr/gpu_core/shader_library.h"
 #include "dlr/textures/texture_cache.h"
 #include "dlr/textures/texture_upload_tracker.h"
 #include "dlr/textures/tmem_decoding.h"

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "dlr/gpu_core/render_worker.h"
-#include "dlr/shaders/framebuffer_descriptor_sets.h"
+#include "dlr/gpu_core/framebuffer_descriptor_sets.h"
 #include "rhi/rhi.h"
 
 namespace DLR {

@@ -13,7 +13,7 @@
 #include "dlr/framebuffers/framebuffer_storage.h"
 #include "dlr/frame/ram_snapshot.h"
 #include "dlr/framebuffers/render_target.h"
-#include "dlr/shaders/shader_library.h"
+#include "dlr/gpu_core/shader_library.h"
 
 namespace DLR {
 

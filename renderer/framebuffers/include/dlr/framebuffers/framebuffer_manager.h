@@ -19,7 +19,7 @@
 #include "dlr/framebuffers/render_target_manager.h"
 #include "dlr/framebuffers/tile_copy.h"
 #include "dlr/gpu_core/palette_textures.h"
-#include "dlr/shaders/pass_descriptor_sets.h"
+#include "dlr/gpu_core/pass_descriptor_sets.h"
 
 namespace DLR {
 

@@ -8,9 +8,9 @@
 #include "dlr/common/vector_types.h"
 #include "dlr/frame/framebuffer_change_pool.h"
 #include "dlr/gpu_core/render_worker.h"
-#include "dlr/shaders/framebuffer_descriptor_sets.h"
-#include "dlr/shaders/pass_descriptor_sets.h"
-#include "dlr/shaders/shader_library.h"
+#include "dlr/gpu_core/framebuffer_descriptor_sets.h"
+#include "dlr/gpu_core/pass_descriptor_sets.h"
+#include "dlr/gpu_core/shader_library.h"
 #include "rhi/rhi.h"
 
 namespace DLR {

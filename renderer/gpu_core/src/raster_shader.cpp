@@ -1,11 +1,11 @@
-#include "dlr/shaders/raster_shader.h"
+#include "dlr/gpu_core/raster_shader.h"
 
 #include <cstdio>
 
 #include "dlr/gpu_core/texture_desc.h"
-#include "dlr/shaders/raster_descriptor_sets.h"
-#include "dlr/shaders/raster_shader_uber.h"
-#include "dlr/shaders/shader_library.h"
+#include "dlr/gpu_core/raster_descriptor_sets.h"
+#include "dlr/gpu_core/raster_shader_uber.h"
+#include "dlr/gpu_core/shader_library.h"
 #include "embedded_program.h"
 #include "post_blend_noise_add_frag.h"
 #include "post_blend_noise_negative_frag.h"

@@ -1,13 +1,13 @@
-#include "dlr/shaders/shader_library.h"
+#include "dlr/gpu_core/shader_library.h"
 
 #include <cfloat>
 #include <cstdio>
 #include <initializer_list>
 
 #include "dlr/gpu_core/texture_desc.h"
-#include "dlr/shaders/framebuffer_descriptor_sets.h"
-#include "dlr/shaders/pass_descriptor_sets.h"
-#include "dlr/shaders/raster_descriptor_sets.h"
+#include "dlr/gpu_core/framebuffer_descriptor_sets.h"
+#include "dlr/gpu_core/pass_descriptor_sets.h"
+#include "dlr/gpu_core/raster_descriptor_sets.h"
 #include "box_filter_comp.h"
 #include "color_to_depth_copy_frag.h"
 #include "color_to_depth_copy_ms2_frag.h"

@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "dlr/shaders/raster_pipeline.h"
+#include "dlr/gpu_core/raster_pipeline.h"
 #include "dlr/shaders/spirv_optimizer.h"
 
 namespace DLR {

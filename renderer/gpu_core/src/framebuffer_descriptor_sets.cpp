@@ -1,4 +1,4 @@
-#include "dlr/shaders/framebuffer_descriptor_sets.h"
+#include "dlr/gpu_core/framebuffer_descriptor_sets.h"
 
 namespace DLR {
 

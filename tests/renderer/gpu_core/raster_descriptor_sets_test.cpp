@@ -6,9 +6,9 @@
 #include <set>
 #include <vector>
 
-#include "dlr/shaders/multisampling.h"
-#include "dlr/shaders/raster_descriptor_sets.h"
-#include "dlr/shaders/shader_library.h"
+#include "dlr/gpu_core/multisampling.h"
+#include "dlr/gpu_core/raster_descriptor_sets.h"
+#include "dlr/gpu_core/shader_library.h"
 
 namespace {
 

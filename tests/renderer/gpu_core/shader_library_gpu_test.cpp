@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "dlr/gpu_core/texture_desc.h"
-#include "dlr/shaders/multisampling.h"
-#include "dlr/shaders/pass_descriptor_sets.h"
-#include "dlr/shaders/raster_descriptor_sets.h"
+#include "dlr/gpu_core/multisampling.h"
+#include "dlr/gpu_core/pass_descriptor_sets.h"
+#include "dlr/gpu_core/raster_descriptor_sets.h"
 #include "gpu_fixture.h"
 
 namespace {

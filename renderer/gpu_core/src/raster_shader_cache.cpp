@@ -1,4 +1,4 @@
-#include "dlr/shaders/raster_shader_cache.h"
+#include "dlr/gpu_core/raster_shader_cache.h"
 
 #include "dlr/gpu_core/thread.h"
 #include "rhi/rhi.h"

@@ -1,12 +1,11 @@
-// Raster shaders: the source text of specialised shaders, and one
-// specialised shader with its pipeline.
+// One specialised raster shader with its pipeline.
 #pragma once
-
-#include "dlr/shaders/shader_description.h"
 
 #include <cstdint>
 #include <memory>
-#include <string>
+
+#include "dlr/shaders/raster_shader_text.h"
+#include "dlr/shaders/shader_description.h"
 
 namespace rhi {
 struct RenderDevice;
@@ -17,11 +16,6 @@ enum class RenderShaderFormat : uint32_t;
 }  // namespace rhi
 
 namespace DLR {
-
-struct RasterShaderText {
-    std::string vertexShader;
-    std::string pixelShader;
-};
 
 struct RasterSpecializationModules;
 
@@ -35,7 +29,9 @@ struct RasterShader {
 
     // The vertex and pixel entry texts that fix the description's
     // RenderParams as constants and forward to RasterVS and RasterPS.
-    static RasterShaderText generateShaderText(const ShaderDescription &description);
+    static RasterShaderText generateShaderText(const ShaderDescription &description) {
+        return generateRasterShaderText(description);
+    }
 
     // The description's specialised shader: on Vulkan the specialisation
     // modules with the description's RenderParams as constants, folded by

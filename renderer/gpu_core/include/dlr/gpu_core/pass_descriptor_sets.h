@@ -5,7 +5,7 @@
 // framebuffer reinterpretation and texture decoding. Each is built
 // with a device, or with none for its layout only; the members hold the
 // descriptor index of each binding.
-#include "dlr/shaders/descriptor_set_base.h"
+#include "dlr/gpu_core/descriptor_set_base.h"
 
 namespace DLR {
 

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <vector>
 
-#include "dlr/shaders/raster_pipeline.h"
-#include "dlr/shaders/raster_shader_uber.h"
+#include "dlr/gpu_core/raster_pipeline.h"
+#include "dlr/gpu_core/raster_shader_uber.h"
 #include "spirv_tools.h"
 
 namespace {

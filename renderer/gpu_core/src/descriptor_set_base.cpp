@@ -1,4 +1,4 @@
-#include "dlr/shaders/descriptor_set_base.h"
+#include "dlr/gpu_core/descriptor_set_base.h"
 
 #include <cstdio>
 

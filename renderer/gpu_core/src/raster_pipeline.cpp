@@ -1,4 +1,4 @@
-#include "dlr/shaders/raster_pipeline.h"
+#include "dlr/gpu_core/raster_pipeline.h"
 
 #include "dlr/gpu_core/texture_desc.h"
 

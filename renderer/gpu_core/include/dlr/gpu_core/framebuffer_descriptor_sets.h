@@ -2,7 +2,7 @@
 // Descriptor sets of the framebuffer change, upload and readback passes. Each
 // is built with a device, or with none for its layout only. The members hold
 // the descriptor index of each binding.
-#include "dlr/shaders/descriptor_set_base.h"
+#include "dlr/gpu_core/descriptor_set_base.h"
 
 namespace DLR {
 

@@ -1,4 +1,4 @@
-#include "dlr/shaders/multisampling.h"
+#include "dlr/gpu_core/multisampling.h"
 
 #include <initializer_list>
 

@@ -13,10 +13,10 @@
 #include "dlr/frame/frame_records.h"
 #include "dlr/gpu_core/render_worker.h"
 #include "dlr/gpu_core/texture_desc.h"
-#include "dlr/shaders/multisampling.h"
-#include "dlr/shaders/raster_descriptor_sets.h"
-#include "dlr/shaders/raster_shader_cache.h"
-#include "dlr/shaders/shader_library.h"
+#include "dlr/gpu_core/multisampling.h"
+#include "dlr/gpu_core/raster_descriptor_sets.h"
+#include "dlr/gpu_core/raster_shader_cache.h"
+#include "dlr/gpu_core/shader_library.h"
 #include "vulkan_test_env.h"
 
 namespace raster_test {

@@ -6,7 +6,7 @@
 #include <array>
 #include <memory>
 
-#include "dlr/shaders/descriptor_set_base.h"
+#include "dlr/gpu_core/descriptor_set_base.h"
 
 namespace DLR {
 

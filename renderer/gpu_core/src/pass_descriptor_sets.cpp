@@ -1,4 +1,4 @@
-#include "dlr/shaders/pass_descriptor_sets.h"
+#include "dlr/gpu_core/pass_descriptor_sets.h"
 
 namespace DLR {
 

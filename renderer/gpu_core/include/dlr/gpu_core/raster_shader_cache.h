@@ -13,8 +13,8 @@
 #include <thread>
 #include <unordered_map>
 
-#include "dlr/shaders/raster_shader.h"
-#include "dlr/shaders/raster_shader_uber.h"
+#include "dlr/gpu_core/raster_shader.h"
+#include "dlr/gpu_core/raster_shader_uber.h"
 
 namespace DLR {
 

@@ -1,6 +1,6 @@
-#include "dlr/shaders/raster_descriptor_sets.h"
+#include "dlr/gpu_core/raster_descriptor_sets.h"
 
-#include "dlr/shaders/shader_library.h"
+#include "dlr/gpu_core/shader_library.h"
 
 namespace DLR {
 
