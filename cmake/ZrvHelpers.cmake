@@ -22,6 +22,13 @@ function(zrv_add_test)
         # Test cases that share a file run one at a time.
         list(APPEND props RESOURCE_LOCK ${T_RESOURCE_LOCK})
     endif()
+    # Vulkan tests carry the label gpu and the lavapipe lock; the test set-up
+    # that selects lavapipe fails a test run with ZRV_GPU_RULES=0.
+    if("gpu" IN_LIST T_LABELS AND T_RESOURCE_LOCK STREQUAL "lavapipe")
+        list(APPEND props ENVIRONMENT ZRV_GPU_RULES=1)
+    else()
+        list(APPEND props ENVIRONMENT ZRV_GPU_RULES=0)
+    endif()
     if(T_RUN_SERIAL)
         # Tests that measure wall-clock schedules run alone, not beside the
         # rest of a parallel run.

@@ -74,8 +74,19 @@ inline void onInstanceDestroying(VkInstance instance, void *) {
     }
 }
 
+// Fails the running test when ctest runs it without the label gpu and the
+// lavapipe lock (zrv_add_test sets ZRV_GPU_RULES to 0 then); a program run
+// by hand has no such variable.
+inline void expectGpuTestRules() {
+    const char *rules = std::getenv("ZRV_GPU_RULES");
+    if (rules != nullptr && std::strcmp(rules, "0") == 0) {
+        ADD_FAILURE() << "this test creates a Vulkan device: its zrv_add_test needs LABELS gpu and RESOURCE_LOCK lavapipe";
+    }
+}
+
 // Selects lavapipe and installs the validation hook for the whole process.
 inline void selectLavapipe() {
+    expectGpuTestRules();
     static bool done = false;
     if (done) {
         return;

@@ -1,5 +1,6 @@
 // The Vulkan interface and device on lavapipe, and the device-choice,
 // extension and queue-family rules on synthetic lists.
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <utility>
@@ -20,6 +21,22 @@ constexpr VkPhysicalDeviceType Other = VK_PHYSICAL_DEVICE_TYPE_OTHER;
 constexpr VkPhysicalDeviceType Unknown = VkPhysicalDeviceType(77);
 
 } // namespace
+
+// A Vulkan test that ctest runs without the GPU rules fails; run by hand or
+// with the rules it passes.
+TEST(VulkanTestRules, MissingLabelsFailTheTest) {
+    const char *saved = std::getenv("ZRV_GPU_RULES");
+    const std::string kept = saved != nullptr ? saved : "";
+    setenv("ZRV_GPU_RULES", "0", 1);
+    EXPECT_NONFATAL_FAILURE(rhi_test::expectGpuTestRules(), "LABELS gpu and RESOURCE_LOCK lavapipe");
+    setenv("ZRV_GPU_RULES", "1", 1);
+    rhi_test::expectGpuTestRules();
+    unsetenv("ZRV_GPU_RULES");
+    rhi_test::expectGpuTestRules();
+    if (saved != nullptr) {
+        setenv("ZRV_GPU_RULES", kept.c_str(), 1);
+    }
+}
 
 TEST(RhiDeviceChoice, ScoresNamesAndUnknownTypes) {
     struct Row {
