@@ -55,6 +55,10 @@ VulkanBuffer::~VulkanBuffer() {
 }
 
 void *VulkanBuffer::map(uint32_t, const RenderRange *) {
+    // A buffer whose creation failed has no memory to map.
+    if (allocation == nullptr) {
+        return nullptr;
+    }
     void *data = nullptr;
     VkResult res = vmaMapMemory(device->allocator, allocation, &data);
     if (res != VK_SUCCESS) {
@@ -65,6 +69,9 @@ void *VulkanBuffer::map(uint32_t, const RenderRange *) {
 }
 
 void VulkanBuffer::unmap(uint32_t, const RenderRange *) {
+    if (allocation == nullptr) {
+        return;
+    }
     vmaUnmapMemory(device->allocator, allocation);
 }
 

@@ -15,7 +15,7 @@ uint64_t alignUp(uint64_t value, uint64_t alignment) {
 
 }  // namespace
 
-void Texture::setRGBA32(rhi::RenderDevice *device, rhi::RenderCommandList *commandList, const uint8_t *pixels,
+bool Texture::setRGBA32(rhi::RenderDevice *device, rhi::RenderCommandList *commandList, const uint8_t *pixels,
                         uint32_t newWidth, uint32_t newHeight, uint32_t rowPitch,
                         std::unique_ptr<rhi::RenderBuffer> &stagingSlot) {
     format = rhi::RenderFormat::R8G8B8A8_UNORM;
@@ -24,15 +24,22 @@ void Texture::setRGBA32(rhi::RenderDevice *device, rhi::RenderCommandList *comma
     mipmaps = 1;
 
     texture = device->createTexture(texture2DDesc(width, height, format, rhi::RenderTextureFlag::NONE));
-
     const uint64_t pitch = alignUp(rowPitch, RowAlignment);
     rhi::RenderBufferDesc bufferDesc;
     bufferDesc.size = uint64_t(height) * pitch;
     bufferDesc.heapType = rhi::RenderHeapType::UPLOAD;
-    stagingSlot = device->createBuffer(bufferDesc);
+    if (texture != nullptr) {
+        stagingSlot = device->createBuffer(bufferDesc);
+    }
+    auto *staging = stagingSlot != nullptr && texture != nullptr ? static_cast<uint8_t *>(stagingSlot->map()) : nullptr;
+    if (staging == nullptr) {
+        texture.reset();
+        stagingSlot.reset();
+        memorySize = 0;
+        return false;
+    }
     memorySize = bufferDesc.size;
 
-    auto *staging = static_cast<uint8_t *>(stagingSlot->map());
     if (pitch == rowPitch) {
         std::memcpy(staging, pixels, size_t(height) * rowPitch);
     } else {
@@ -59,6 +66,7 @@ void Texture::setRGBA32(rhi::RenderDevice *device, rhi::RenderCommandList *comma
     src.placedFootprint.rowWidth = uint32_t(pitch / 4);
     src.placedFootprint.offset = 0;
     commandList->copyTextureRegion(dst, src, 0, 0, 0, nullptr);
+    return true;
 }
 
 }  // namespace DLR

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <cstring>
+#include <string>
 #include <utility>
 
 namespace DLR {
@@ -180,9 +182,15 @@ RenderFormat renderFormatFromDXGI(uint32_t dxgiFormat) {
     return RenderFormat::UNKNOWN;
 }
 
-bool decodeDDSHeader(const uint8_t *data, uint64_t size, DDSHeaderInfo &info) {
-    if (size < LegacyHeaderSize || read32(data) != DDSMagic) {
-        return false;
+namespace {
+
+// The header's fields, or why it is refused.
+const char *decodeHeader(const uint8_t *data, uint64_t size, DDSHeaderInfo &info) {
+    if (size < LegacyHeaderSize) {
+        return "the DDS header is cut short";
+    }
+    if (read32(data) != DDSMagic) {
+        return "not a DDS file";
     }
     info = DDSHeaderInfo();
     info.width = std::max<uint32_t>(read32(data + 16), 1);
@@ -193,7 +201,7 @@ bool decodeDDSHeader(const uint8_t *data, uint64_t size, DDSHeaderInfo &info) {
     const bool dx10 = (read32(data + 80) & 0x4) && read32(data + 84) == fourCC("DX10");
     if (dx10) {
         if (size < DX10HeaderSize) {
-            return false;
+            return "the DDS header is cut short";
         }
         info.dxgiFormat = read32(data + 128);
         const uint32_t resourceDimension = read32(data + 132);
@@ -210,7 +218,7 @@ bool decodeDDSHeader(const uint8_t *data, uint64_t size, DDSHeaderInfo &info) {
             info.dimension = 2;
         } else if (caps2 & 0x200) {
             if ((caps2 & 0xFE00) != 0xFE00) {
-                return false;
+                return "a cube map without all six faces";
             }
             info.dimension = 3;
         }
@@ -223,81 +231,137 @@ bool decodeDDSHeader(const uint8_t *data, uint64_t size, DDSHeaderInfo &info) {
     info.blockWidth = blocks ? 4 : 1;
     info.blockHeight = blocks ? 4 : 1;
     info.headerSize = dx10 ? DX10HeaderSize : LegacyHeaderSize;
-    return true;
+    return nullptr;
 }
 
-bool loadTextureDDS(Texture *texture, rhi::RenderDevice *device, rhi::RenderCommandList *commandList,
-                    const uint8_t *data, uint64_t size, std::unique_ptr<rhi::RenderBuffer> &stagingSlot) {
-    DDSHeaderInfo info;
-    if (!decodeDDSHeader(data, size, info)) {
-        return false;
-    }
-    const RenderFormat format = renderFormatFromDXGI(info.dxgiFormat);
-    const uint32_t W = info.width, H = info.height, L = info.mipLevels;
-    const uint32_t bw = info.blockWidth, bh = info.blockHeight, B = info.bitsPerElement;
-    const uint32_t levelLimit = 32 - uint32_t(__builtin_clz(std::max(W, H)));
-    // Formats and shapes the GPU cannot take are refused before anything is made.
-    if (format == RenderFormat::UNKNOWN || info.dimension == 3 || (info.dimension == 0 && H > 1) || B == 0 || W > MaxTextureSize ||
-        H > MaxTextureSize || L > levelLimit) {
-        return false;
-    }
-    const uint32_t W2 = uint32_t(alignUp(W, bw)), H2 = uint32_t(alignUp(H, bh));
+// a * b + c, false when it leaves 64 bits.
+bool mulAdd(uint64_t a, uint64_t b, uint64_t c, uint64_t &out) {
+    uint64_t product;
+    return !__builtin_mul_overflow(a, b, &product) && !__builtin_add_overflow(product, c, &out);
+}
 
-    struct Level {
-        uint64_t fileOffset, fileRows, rows, rowBytes, pitch, offset;
-    };
-    std::vector<Level> levels(L);
-    uint64_t fileAt = info.headerSize, stagingSize = 0;
-    for (uint32_t i = 0; i < L; i++) {
+struct Level {
+    uint64_t fileOffset, fileRows, rows, rowBytes, pitch, offset, slices;
+};
+
+// The staging layout of every level and where each begins in the file, all
+// sizes checked against 64 bits and the file's length.
+std::string layOutLevels(const DDSHeaderInfo &info, uint32_t H2, uint64_t size, std::vector<Level> &levels,
+                         uint64_t &stagingSize) {
+    const uint32_t W = info.width, H = info.height, bw = info.blockWidth, bh = info.blockHeight;
+    const uint64_t B = info.bitsPerElement;
+    levels.resize(info.mipLevels);
+    uint64_t fileBits = 0;
+    stagingSize = 0;
+    for (uint32_t i = 0; i < info.mipLevels; i++) {
         Level &l = levels[i];
         const uint64_t columns = ceilDiv(std::max(W >> i, 1u), bw);
         l.fileRows = ceilDiv(std::max(H >> i, 1u), bh);
         l.rows = ceilDiv(std::max(H2 >> i, 1u), bh);
-        l.rowBytes = ceilDiv(columns * B, 8);
+        l.slices = info.dimension == 2 ? std::max(info.depth >> i, 1u) : 1;
+        uint64_t rowBits, levelBits, slicePitch, levelEnd;
+        if (!mulAdd(columns, B, 7, rowBits)) {
+            return "its sizes overflow";
+        }
+        l.rowBytes = rowBits / 8;
         l.pitch = alignUp(l.rowBytes, RowAlignment);
         l.offset = alignUp(stagingSize, LevelAlignment);
-        stagingSize = l.offset + l.rows * l.pitch;
-        l.fileOffset = fileAt;
-        const uint64_t slices = info.dimension == 2 ? std::max(info.depth >> i, 1u) : 1;
-        fileAt += l.fileRows * columns * B * slices / 8;
+        l.fileOffset = info.headerSize + fileBits / 8;
+        if (!mulAdd(l.fileRows * columns, B, 0, levelBits) || !mulAdd(levelBits, l.slices, fileBits, fileBits) ||
+            !mulAdd(l.rows, l.pitch, 0, slicePitch) || !mulAdd(slicePitch, l.slices, l.offset, levelEnd)) {
+            return "its sizes overflow";
+        }
+        stagingSize = levelEnd;
     }
-    // Every level the header describes must be in the file.
-    if (fileAt > size) {
-        return false;
+    const uint64_t needed = info.headerSize + fileBits / 8;
+    if (needed > size) {
+        return "the file holds " + std::to_string(size) + " bytes of the " + std::to_string(needed) +
+               " its levels need";
+    }
+    return {};
+}
+
+// Sets the texture up, or says why not; nothing is recorded on a refusal,
+// and a texture made before a failure is released again.
+std::string loadDDS(Texture *texture, rhi::RenderDevice *device, rhi::RenderCommandList *commandList,
+                    const uint8_t *data, uint64_t size, std::unique_ptr<rhi::RenderBuffer> &stagingSlot) {
+    DDSHeaderInfo info;
+    if (const char *refusal = decodeHeader(data, size, info)) {
+        return refusal;
+    }
+    const RenderFormat format = renderFormatFromDXGI(info.dxgiFormat);
+    const uint32_t W = info.width, H = info.height, D = info.depth, L = info.mipLevels;
+    const uint32_t bw = info.blockWidth, bh = info.blockHeight;
+    const bool volume = info.dimension == 2;
+    const uint32_t largest = std::max({W, H, volume ? D : 1u});
+    const uint32_t levelLimit = 32 - uint32_t(__builtin_clz(largest));
+    const uint32_t sideLimit = volume ? MaxVolumeSize : MaxTextureSize;
+    // Formats and shapes the GPU cannot take are refused before anything is made.
+    if (format == RenderFormat::UNKNOWN || info.bitsPerElement == 0) {
+        return "DXGI format " + std::to_string(info.dxgiFormat) + " has no GPU counterpart";
+    }
+    if (info.dimension == 3) {
+        return "cube maps are not supported";
+    }
+    if (info.dimension == 0 && H > 1) {
+        return "a one-dimensional texture " + std::to_string(H) + " rows high";
+    }
+    if (largest > sideLimit) {
+        return "a side of " + std::to_string(largest) + " is above the largest of " + std::to_string(sideLimit);
+    }
+    if (L > levelLimit) {
+        return std::to_string(L) + " levels are more than the " + std::to_string(levelLimit) + " its size has";
+    }
+    const uint32_t W2 = uint32_t(alignUp(W, bw)), H2 = uint32_t(alignUp(H, bh));
+    std::vector<Level> levels;
+    uint64_t stagingSize = 0;
+    if (std::string refusal = layOutLevels(info, H2, size, levels, stagingSize); !refusal.empty()) {
+        return refusal;
     }
 
     rhi::RenderTextureDesc desc;
-    desc.dimension = info.dimension == 0   ? rhi::RenderTextureDimension::TEXTURE_1D
-                     : info.dimension == 2 ? rhi::RenderTextureDimension::TEXTURE_3D
-                                           : rhi::RenderTextureDimension::TEXTURE_2D;
+    desc.dimension = info.dimension == 0 ? rhi::RenderTextureDimension::TEXTURE_1D
+                     : volume            ? rhi::RenderTextureDimension::TEXTURE_3D
+                                         : rhi::RenderTextureDimension::TEXTURE_2D;
     desc.width = W2;
     desc.height = H2;
-    desc.depth = 1;
+    desc.depth = volume ? D : 1;
     desc.mipLevels = L;
     desc.arraySize = 1;
     desc.format = format;
     texture->texture = device->createTexture(desc);
-    texture->width = W2;
-    texture->height = H2;
-    texture->mipmaps = L;
-    texture->format = format;
-
+    if (texture->texture == nullptr) {
+        return "the device texture could not be created";
+    }
     rhi::RenderBufferDesc bufferDesc;
     bufferDesc.size = stagingSize;
     bufferDesc.heapType = rhi::RenderHeapType::UPLOAD;
     stagingSlot = device->createBuffer(bufferDesc);
+    auto *staging = stagingSlot != nullptr ? static_cast<uint8_t *>(stagingSlot->map()) : nullptr;
+    if (staging == nullptr) {
+        texture->texture.reset();
+        stagingSlot.reset();
+        return "its staging buffer of " + std::to_string(stagingSize) + " bytes could not be made";
+    }
+    texture->width = W2;
+    texture->height = H2;
+    texture->mipmaps = L;
+    texture->format = format;
     texture->memorySize = stagingSize;
 
-    auto *staging = static_cast<uint8_t *>(stagingSlot->map());
     std::memset(staging, 0, stagingSize);
     for (const Level &l : levels) {
         // A block row the rounded-up size adds beyond the file's rows stays zero.
         const uint64_t rows = std::min(l.rows, l.fileRows);
-        if (l.rowBytes == l.pitch) {
-            std::memcpy(staging + l.offset, data + l.fileOffset, rows * l.rowBytes);
-        } else {
-            for (uint64_t r = 0; r < rows; r++) {
-                std::memcpy(staging + l.offset + r * l.pitch, data + l.fileOffset + r * l.rowBytes, l.rowBytes);
+        for (uint64_t slice = 0; slice < l.slices; slice++) {
+            uint8_t *to = staging + l.offset + slice * l.rows * l.pitch;
+            const uint8_t *from = data + l.fileOffset + slice * l.fileRows * l.rowBytes;
+            if (l.rowBytes == l.pitch) {
+                std::memcpy(to, from, rows * l.rowBytes);
+            } else {
+                for (uint64_t r = 0; r < rows; r++) {
+                    std::memcpy(to + r * l.pitch, from + r * l.rowBytes, l.rowBytes);
+                }
             }
         }
     }
@@ -318,37 +382,58 @@ bool loadTextureDDS(Texture *texture, rhi::RenderDevice *device, rhi::RenderComm
         src.placedFootprint.format = format;
         src.placedFootprint.width = std::max(W2 >> i, 1u);
         src.placedFootprint.height = std::max(H2 >> i, 1u);
-        src.placedFootprint.depth = 1;
+        src.placedFootprint.depth = uint32_t(levels[i].slices);
         src.placedFootprint.rowWidth = uint32_t(ceilDiv(levels[i].pitch, elementBytes) * bw);
         src.placedFootprint.offset = levels[i].offset;
         commandList->copyTextureRegion(dst, src, 0, 0, 0, nullptr);
     }
-    return true;
+    return {};
+}
+
+}  // namespace
+
+bool decodeDDSHeader(const uint8_t *data, uint64_t size, DDSHeaderInfo &info) {
+    return decodeHeader(data, size, info) == nullptr;
+}
+
+bool loadTextureDDS(Texture *texture, rhi::RenderDevice *device, rhi::RenderCommandList *commandList,
+                    const uint8_t *data, uint64_t size, std::unique_ptr<rhi::RenderBuffer> &stagingSlot) {
+    return loadDDS(texture, device, commandList, data, size, stagingSlot).empty();
 }
 
 std::unique_ptr<Texture> loadTextureFromBytes(rhi::RenderDevice *device, rhi::RenderCommandList *commandList,
                                               const std::vector<uint8_t> &bytes,
-                                              std::unique_ptr<rhi::RenderBuffer> &stagingSlot) {
-    if (bytes.size() < 4) {
-        return nullptr;
-    }
+                                              std::unique_ptr<rhi::RenderBuffer> &stagingSlot, std::string_view name) {
     auto texture = std::make_unique<Texture>();
-    const uint32_t magic = read32(bytes.data());
+    std::string refusal;
+    const uint32_t magic = bytes.size() >= 4 ? read32(bytes.data()) : 0;
     if (magic == DDSMagic) {
-        if (loadTextureDDS(texture.get(), device, commandList, bytes.data(), bytes.size(), stagingSlot)) {
-            return texture;
-        }
+        refusal = loadDDS(texture.get(), device, commandList, bytes.data(), bytes.size(), stagingSlot);
     } else if (magic == PNGMagic && bytes.size() <= uint64_t(INT32_MAX)) {
         int width = 0, height = 0, channels = 0;
         stbi_uc *pixels = stbi_load_from_memory(bytes.data(), int(bytes.size()), &width, &height, &channels, 4);
-        if (pixels != nullptr) {
-            texture->setRGBA32(device, commandList, pixels, uint32_t(width), uint32_t(height), uint32_t(width) * 4,
-                               stagingSlot);
+        if (pixels == nullptr) {
+            refusal = std::string("the PNG image cannot be decoded (") + stbi_failure_reason() + ")";
+        } else if (uint32_t(std::max(width, height)) > MaxTextureSize) {
+            refusal = "a side of " + std::to_string(std::max(width, height)) + " is above the largest of " +
+                      std::to_string(MaxTextureSize);
             stbi_image_free(pixels);
-            return texture;
+        } else {
+            if (!texture->setRGBA32(device, commandList, pixels, uint32_t(width), uint32_t(height),
+                                    uint32_t(width) * 4, stagingSlot)) {
+                refusal = "its texture or staging buffer could not be made";
+            }
+            stbi_image_free(pixels);
         }
+    } else {
+        refusal = magic == PNGMagic ? "the PNG file is too large" : "not a DDS or PNG file";
     }
-    return nullptr;
+    if (!refusal.empty()) {
+        const std::string_view shown = name.empty() ? std::string_view("(unnamed)") : name;
+        std::fprintf(stderr, "Image %.*s is not loaded: %s\n", int(shown.size()), shown.data(), refusal.c_str());
+        return nullptr;
+    }
+    return texture;
 }
 
 }  // namespace DLR

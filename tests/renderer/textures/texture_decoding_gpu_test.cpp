@@ -45,6 +45,16 @@ TEST_F(TextureDecodingGpu, DdsLevelsAndBlocksUploadClean) {
     auto blocks = loadTextureFromBytes(device.get(), bcWork.begin(), dds_test::bc1(16, 9, 5, data).build(), bcStaging);
     ASSERT_NE(blocks, nullptr);
     bcWork.submitAndWait();
+
+    // A volume of three slices and two levels.
+    dds_test::DDSFile volume = dds_test::rgba8(4, 4, 2, 3 * 64 + 2 * 2 * 4);
+    volume.headerFlags |= 0x800000;
+    volume.depth = 3;
+    std::unique_ptr<rhi::RenderBuffer> volumeStaging;
+    rhi_test::GpuWork volumeWork(device.get());
+    auto slices = loadTextureFromBytes(device.get(), volumeWork.begin(), volume.build(), volumeStaging);
+    ASSERT_NE(slices, nullptr);
+    volumeWork.submitAndWait();
 }
 
 TEST_F(TextureDecodingGpu, Rgba32RowsUploadClean) {

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 #include <stb/stb_image_write.h>
 
+#include <algorithm>
+#include <string>
+
 #include "dds_builder.h"
 #include "dlr/textures/texture_decoding.h"
 #include "recording_render.h"
@@ -16,6 +19,7 @@ using dds_test::rgba8;
 struct Footprint {
     uint32_t level, width, height, rowWidth;
     uint64_t offset;
+    uint32_t depth = 1;
     friend bool operator==(const Footprint &, const Footprint &) = default;
 };
 
@@ -26,20 +30,54 @@ struct CopyRecorder : rhi_test::RecordingCommandList {
     void copyTextureRegion(const rhi::RenderTextureCopyLocation &dst, const rhi::RenderTextureCopyLocation &src, uint32_t,
                            uint32_t, uint32_t, const rhi::RenderBox *) override {
         copies.push_back({dst.subresource.index, src.placedFootprint.width, src.placedFootprint.height,
-                          src.placedFootprint.rowWidth, src.placedFootprint.offset});
+                          src.placedFootprint.rowWidth, src.placedFootprint.offset, src.placedFootprint.depth});
+    }
+};
+
+// A recording device that can refuse textures, buffers or their mapping, as
+// a real one does when memory runs out.
+struct FailingDevice : rhi_test::RecordingDevice {
+    bool failTexture = false, failBuffer = false, failMap = false;
+    struct UnmappableBuffer : rhi_test::RecordingBuffer {
+        using RecordingBuffer::RecordingBuffer;
+        void *map(uint32_t, const rhi::RenderRange *) override { return nullptr; }
+    };
+    std::unique_ptr<rhi::RenderTexture> createTexture(const rhi::RenderTextureDesc &desc) override {
+        return failTexture ? nullptr : RecordingDevice::createTexture(desc);
+    }
+    std::unique_ptr<rhi::RenderBuffer> createBuffer(const rhi::RenderBufferDesc &desc) override {
+        if (failBuffer) {
+            return nullptr;
+        }
+        if (failMap) {
+            return std::make_unique<UnmappableBuffer>(&log, desc);
+        }
+        return RecordingDevice::createBuffer(desc);
     }
 };
 
 class TextureDecoding : public ::testing::Test {
 protected:
-    std::unique_ptr<Texture> load(const std::vector<uint8_t> &bytes) {
+    std::unique_ptr<Texture> load(const std::vector<uint8_t> &bytes, std::string_view name = {}) {
         list.copies.clear();
-        return loadTextureFromBytes(&device, &list, bytes, staging);
+        return loadTextureFromBytes(&device, &list, bytes, staging, name);
+    }
+    // Loads a file that must be refused: null, one line naming it, and
+    // nothing recorded.
+    void expectRefused(const std::vector<uint8_t> &bytes, const std::string &name) {
+        device.log.clear();
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(load(bytes, name), nullptr) << name;
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << name << ": " << err;
+        EXPECT_NE(err.find(name), std::string::npos) << err;
+        EXPECT_TRUE(list.copies.empty()) << name;
+        EXPECT_EQ(device.log.count("RenderCommandList::barriers"), 0u) << name;
     }
     const std::vector<uint8_t> &stagingBytes() const {
         return static_cast<rhi_test::RecordingBuffer *>(staging.get())->bytes;
     }
-    rhi_test::RecordingDevice device;
+    FailingDevice device;
     CopyRecorder list{&device.log};
     std::unique_ptr<rhi::RenderBuffer> staging;
 };
@@ -156,11 +194,104 @@ TEST_F(TextureDecoding, RefusedBytes) {
         {"bad png", {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 1, 2, 3}},
     };
     for (const auto &[name, bytes] : cases) {
-        device.log.clear();
-        EXPECT_EQ(load(bytes), nullptr) << name;
+        expectRefused(bytes, name);
         EXPECT_EQ(device.log.count("RenderDevice::createTexture"), 0u) << name;
         EXPECT_EQ(device.log.count("RenderDevice::createBuffer"), 0u) << name;
-        EXPECT_TRUE(list.copies.empty()) << name;
+    }
+}
+
+// Sizes whose products leave 64 bits or the device's limits are refused
+// before anything is made or read.
+TEST_F(TextureDecoding, HugeDeclaredSizesAreRefused) {
+    // 16384 x 16384 x 2^29 texels of 128 bits: the level's bits wrap to 0.
+    DDSFile wrapping = rgba8(16384, 16384, 1, 84);
+    wrapping.pixelFlags = 0x4;
+    wrapping.fourCC = 116;  // R32G32B32A32_FLOAT
+    wrapping.headerFlags |= 0x800000;
+    wrapping.depth = 1u << 29;
+    ASSERT_EQ(wrapping.build().size(), 212u);
+    DDSFile maximal = rgba8(0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 64);
+    maximal.depth = 0xFFFFFFFF;
+    maximal.headerFlags = 0xFFFFFFFF;
+    DDSFile maximalDx10 = maximal;
+    maximalDx10.dx10 = true;
+    maximalDx10.dxgiFormat = 2;
+    maximalDx10.resourceDimension = 4;
+    DDSFile deepVolume = rgba8(1, 1, 1, 4096 * 4);
+    deepVolume.headerFlags |= 0x800000;
+    deepVolume.depth = 4096;
+    DDSFile wideVolume = rgba8(4096, 1, 1, 4096 * 4);
+    wideVolume.caps2 = 0x200000;
+    const std::vector<std::pair<const char *, DDSFile>> cases = {
+        {"wrapping volume", wrapping},
+        {"every field at its maximum", maximal},
+        {"every field at its maximum, DX10", maximalDx10},
+        {"4096 slices", deepVolume},
+        {"4096 wide volume", wideVolume},
+    };
+    for (const auto &[name, file] : cases) {
+        expectRefused(file.build(), name);
+        EXPECT_EQ(device.log.count("RenderDevice::createTexture"), 0u) << name;
+    }
+}
+
+// A texture, buffer or mapping the device cannot make leaves no texture and
+// no staging buffer; the next file loads as usual.
+TEST_F(TextureDecoding, DeviceFailuresGiveOneLineAndNoTexture) {
+    const std::vector<uint8_t> dds = rgba8(8, 8, 2, 8 * 8 * 4 + 4 * 4 * 4).build();
+    std::vector<uint8_t> png;
+    const uint8_t rgb[3] = {1, 2, 3};
+    stbi_write_png_to_func(
+        [](void *out, void *data, int size) {
+            auto *v = static_cast<std::vector<uint8_t> *>(out);
+            v->insert(v->end(), static_cast<uint8_t *>(data), static_cast<uint8_t *>(data) + size);
+        },
+        &png, 1, 1, 3, rgb, 3);
+    const struct {
+        const char *name;
+        bool texture, buffer, map;
+    } cases[] = {{"texture", true, false, false}, {"buffer", false, true, false}, {"map", false, false, true}};
+    for (const auto &c : cases) {
+        const std::pair<const char *, const std::vector<uint8_t> *> files[] = {{"dds", &dds}, {"png", &png}};
+        for (const auto &[kind, bytes] : files) {
+            const std::string name = std::string(c.name) + " fails for " + kind;
+            device.failTexture = c.texture;
+            device.failBuffer = c.buffer;
+            device.failMap = c.map;
+            expectRefused(*bytes, name);
+            EXPECT_EQ(staging, nullptr) << name;
+            device.failTexture = device.failBuffer = device.failMap = false;
+            auto texture = load(*bytes);
+            ASSERT_NE(texture, nullptr) << name;
+            EXPECT_NE(texture->texture, nullptr) << name;
+        }
+    }
+}
+
+// Every slice of every level of a volume reaches the staging buffer, slices
+// of a level one after the other, and each level is one copy of its depth.
+TEST_F(TextureDecoding, VolumesKeepEverySlice) {
+    DDSFile file = rgba8(4, 4, 2, 3 * 64 + 2 * 2 * 4);
+    file.headerFlags |= 0x800000;
+    file.depth = 3;
+    const std::vector<uint8_t> bytes = file.build();
+    auto texture = load(bytes);
+    ASSERT_NE(texture, nullptr);
+    const auto *made = static_cast<const rhi_test::RecordingTexture *>(texture->texture.get());
+    EXPECT_EQ(made->desc.dimension, rhi::RenderTextureDimension::TEXTURE_3D);
+    EXPECT_EQ(made->desc.depth, 3u);
+    // Level 0: 3 slices of 4 rows 256 apart; level 1 (2 x 2 x 1) at 3072.
+    EXPECT_EQ(list.copies, (std::vector<Footprint>{{0, 4, 4, 64, 0, 3}, {1, 2, 2, 64, 3072, 1}}));
+    EXPECT_EQ(texture->memorySize, 3072u + 2 * 256);
+    const std::vector<uint8_t> &s = stagingBytes();
+    for (int slice = 0; slice < 3; slice++) {
+        for (int row = 0; row < 4; row++) {
+            EXPECT_EQ(0, std::memcmp(&s[slice * 1024 + row * 256], &bytes[128 + slice * 64 + row * 16], 16))
+                << slice << " " << row;
+        }
+    }
+    for (int row = 0; row < 2; row++) {
+        EXPECT_EQ(0, std::memcmp(&s[3072 + row * 256], &bytes[128 + 192 + row * 8], 8)) << row;
     }
 }
 

@@ -28,7 +28,9 @@ struct Texture {
     // An RGBA8 texture of one level from rows rowPitch bytes apart (at
     // least 4 x width); records the upload on commandList through a new
     // staging buffer in stagingSlot, which must live until it has run.
-    void setRGBA32(rhi::RenderDevice *device, rhi::RenderCommandList *commandList, const uint8_t *pixels,
+    // False, with nothing recorded and no texture kept, when the device could
+    // not make the texture or the staging buffer.
+    bool setRGBA32(rhi::RenderDevice *device, rhi::RenderCommandList *commandList, const uint8_t *pixels,
                    uint32_t width, uint32_t height, uint32_t rowPitch,
                    std::unique_ptr<rhi::RenderBuffer> &stagingSlot);
 };
