@@ -5,6 +5,7 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "dlr/display_lists/state.h"
 #include "guestmem/guest_memory.h"
@@ -30,6 +31,26 @@ void endRunaway(State &state, const char *why) {
     std::fprintf(stderr, "Display list at 0x%08X %s; the list ends here\n", state.displayListAddress, why);
     state.displayListStack.clear();
 }
+
+struct WorkloadBound {
+    const char *what;
+    uint64_t limit;
+    uint64_t (*count)(const Workload &);
+};
+
+constexpr WorkloadBound WorkloadBounds[] = {
+    {"vertices", Interpreter::MaxWorkloadVertices,
+     [](const Workload &w) { return uint64_t(w.worldIndices.size() + w.rectPositions.size() / 4); }},
+    {"face indices", Interpreter::MaxWorkloadFaceIndices,
+     [](const Workload &w) { return uint64_t(w.faceIndices.size()); }},
+    {"draw calls", Interpreter::MaxWorkloadDrawCalls, [](const Workload &w) { return uint64_t(w.drawCallCounter); }},
+    {"texture loads", Interpreter::MaxWorkloadLoads,
+     [](const Workload &w) { return uint64_t(w.loadOperations.size()); }},
+    {"world transforms", Interpreter::MaxWorkloadTransforms,
+     [](const Workload &w) { return uint64_t(w.worldTransforms.size()); }},
+    {"projection transforms", Interpreter::MaxWorkloadTransforms,
+     [](const Workload &w) { return uint64_t(w.viewProjTransforms.size()); }},
+};
 
 }  // namespace
 
@@ -67,6 +88,18 @@ void Interpreter::loadMicrocode(uint32_t newTextAddress, uint32_t newDataAddress
     }
 }
 
+bool Interpreter::endAtWorkloadBound() {
+    const Workload &w = state->workload();
+    for (const WorkloadBound &bound : WorkloadBounds) {
+        if (bound.count(w) >= bound.limit) {
+            const std::string why = "fills its workload with " + std::to_string(bound.limit) + " " + bound.what;
+            endRunaway(*state, why.c_str());
+            return true;
+        }
+    }
+    return false;
+}
+
 void Interpreter::processDisplayLists(uint32_t dlStartAddress, DisplayList *dl) {
     state->displayListCpuTimer.start();
     state->displayListAddress = dlStartAddress;
@@ -80,6 +113,9 @@ void Interpreter::processDisplayLists(uint32_t dlStartAddress, DisplayList *dl) 
         }
         if (++commands > MaxCommandsPerList) {
             endRunaway(*state, "runs past 16777216 commands");
+            break;
+        }
+        if (endAtWorkloadBound()) {
             break;
         }
         const uint8_t op = uint8_t(dl->w0 >> 24);
@@ -141,6 +177,9 @@ void Interpreter::processRDPLists(uint32_t dlStartAddress, DisplayList *start, D
             }
         }
         while (rdp.pendingMissing == 0 && cursor != nullptr && cursor < stop) {
+            if (endAtWorkloadBound()) {
+                break;
+            }
             const uint8_t op = opcodeAt(cursor);
             if (extendedOpcode != 0 && op == extendedOpcode) {
                 // Extended commands read up to two units after their own:

@@ -303,6 +303,71 @@ TEST_F(InterpreterTest, RunawayListsEndWithOneLine) {
     EXPECT_TRUE(state.displayListStack.empty());
 }
 
+// Lists that loop over a few commands forever end at the first bound of
+// their workload with one line, the workload within one command's growth of
+// it; the state serves the next task.
+TEST_F(InterpreterTest, LoopingListsEndAtTheWorkloadBounds) {
+    using I = DLR::Interpreter;
+    constexpr uint32_t Loop = ListAddress + 0x100;
+    const uint32_t prim = 0xFA000000;
+    struct Case {
+        const char *name;
+        std::vector<std::pair<uint32_t, uint32_t>> body;
+        const char *bound;
+        uint64_t limit;
+        uint64_t (*count)(const DLR::Workload &);
+    };
+    const Case cases[] = {
+        {"vertex load, triangle",
+         {{f3dex2::vertex(32, 32), VertexAddress}, {f3dex2::tri1(0, 1, 2), 0}},
+         "1048576 vertices", I::MaxWorkloadVertices,
+         [](const DLR::Workload &w) { return uint64_t(w.worldIndices.size()); }},
+        {"two triangles",
+         {{0x06000000 | f3dex2::tri2Half(0, 1, 2), f3dex2::tri2Half(2, 1, 0)}},
+         "6291456 face indices", I::MaxWorkloadFaceIndices,
+         [](const DLR::Workload &w) { return uint64_t(w.faceIndices.size()); }},
+        {"colour change, triangle",
+         {{prim, 0x11223344}, {f3dex2::tri1(0, 1, 2), 0}, {prim, 0x55667788}, {f3dex2::tri1(0, 1, 2), 0}},
+         "524288 draw calls", I::MaxWorkloadDrawCalls,
+         [](const DLR::Workload &w) { return uint64_t(w.drawCallCounter); }},
+    };
+    for (const Case &c : cases) {
+        queue.workload.reset();
+        state.reset();
+        ListWriter w = list();
+        f3dex2Scene(w, ColorA).cmd(f3dex2::vertex(3, 3), VertexAddress).cmd(f3dex2::displayList(true), Loop);
+        ListWriter loop = list(Loop);
+        for (const auto &[w0, w1] : c.body) {
+            loop.cmd(w0, w1);
+        }
+        loop.cmd(f3dex2::displayList(true), Loop);
+        testing::internal::CaptureStderr();
+        task(F3DEX2Text, F3DEX2Data);
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << c.name << ": " << err;
+        EXPECT_NE(err.find(c.bound), std::string::npos) << c.name << ": " << err;
+        EXPECT_GE(c.count(queue.workload), c.limit) << c.name;
+        EXPECT_LE(c.count(queue.workload), c.limit + 32) << c.name;
+        EXPECT_LT(queue.workload.worldIndices.size(), I::MaxWorkloadVertices + 32) << c.name;
+        EXPECT_LT(queue.workload.faceIndices.size(), I::MaxWorkloadFaceIndices + 6) << c.name;
+    }
+
+    // A fresh workload takes a list of real size whole.
+    queue.workload.reset();
+    state.reset();
+    ListWriter w = list();
+    f3dex2Scene(w, ColorA);
+    for (int i = 0; i < 500; i++) {
+        w.cmd(f3dex2::vertex(32, 32), VertexAddress).cmd(prim, uint32_t(i)).cmd(f3dex2::tri1(0, 1, 2));
+    }
+    w.cmd(f3dex2::EndDisplayList);
+    testing::internal::CaptureStderr();
+    task(F3DEX2Text, F3DEX2Data);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(queue.workload.worldIndices.size(), 500u * 32);
+    EXPECT_EQ(queue.workload.faceIndices.size(), 500u * 3);
+}
+
 TEST_F(InterpreterTest, IndicesOutOfRangeChangeNothing) {
     struct Case {
         const char *name;

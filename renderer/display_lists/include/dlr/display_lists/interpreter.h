@@ -16,6 +16,26 @@ struct Interpreter {
     static constexpr uint64_t MaxCommandsPerList = 16u * 1024u * 1024u;
     static constexpr size_t MaxCallDepth = 1024;
 
+    // What one workload may hold; a list that would grow it further ends
+    // with one line, as at the command cap (a list that branches to itself
+    // would otherwise fill all memory long before the cap). The console's
+    // 8 MB hold at most 512K vertex records of 16 bytes and 1M commands of
+    // 8 bytes, so the bounds stay far above any real frame:
+    // - vertices (of the geometry processor, rectangles and raw triangles):
+    //   every vertex record of the whole memory loaded twice;
+    // - face indices: the whole memory of two-triangle commands;
+    // - draw calls and texture loads: one per two commands of the whole
+    //   memory (a state change or an image, then a triangle or a load);
+    // - world and projection transforms: the 65536 that the workload's
+    //   16-bit per-vertex transform indices can name.
+    // At the bounds a workload holds well under 1 GB of CPU and GPU data.
+    static constexpr uint64_t ConsoleMemory = 8u << 20;
+    static constexpr uint64_t MaxWorkloadVertices = 2 * ConsoleMemory / 16;
+    static constexpr uint64_t MaxWorkloadFaceIndices = 3 * 2 * ConsoleMemory / 8;
+    static constexpr uint64_t MaxWorkloadDrawCalls = ConsoleMemory / 16;
+    static constexpr uint64_t MaxWorkloadLoads = ConsoleMemory / 16;
+    static constexpr uint64_t MaxWorkloadTransforms = 65536;
+
     State *state = nullptr;
     GBIManager gbiManager;
     GBI *currentGBI = nullptr;
@@ -36,6 +56,10 @@ struct Interpreter {
     void loadMicrocode(uint32_t textAddress, uint32_t dataAddress, bool taskStart);
     void processDisplayLists(uint32_t dlStartAddress, DisplayList *dl);
     void processRDPLists(uint32_t dlStartAddress, DisplayList *start, DisplayList *end);
+
+    // True, after one line, when the current workload is at one of its
+    // bounds; the walk in progress ends then.
+    bool endAtWorkloadBound();
 };
 
 }  // namespace DLR
