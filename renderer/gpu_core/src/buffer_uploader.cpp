@@ -83,6 +83,10 @@ void BufferUploader::threadLoop() {
             const uint64_t last = upload.end * upload.stride;
             rhi::RenderBuffer *buffer = upload.target->uploadBuffer.get();
             auto *mapped = static_cast<uint8_t *>(buffer->map(0, nullptr));
+            if (mapped == nullptr) {
+                std::fprintf(stderr, "BufferUploader: an upload buffer could not be mapped; its upload is skipped\n");
+                continue;
+            }
             std::memcpy(mapped + first, static_cast<const uint8_t *>(upload.data) + first, last - first);
             const rhi::RenderRange written = {first, last};
             buffer->unmap(0, &written);

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <numeric>
+#include <thread>
 #include <vector>
 
 #include "dlr/gpu_core/buffer_uploader.h"
@@ -169,10 +173,48 @@ TEST_F(UploaderTest, FailedCreationSkipsOnlyThatUpload) {
     EXPECT_EQ(copies[0].args[1], ptr(working.gpuBuffer.get()));
 }
 
-// Destroying an uploader whose thread waits for work ends it at once.
-TEST(BufferUploaderLifetime, DestroyingAWaitingUploaderEndsItsThread) {
+// The threads of this process, as the system lists them.
+size_t threadCount() {
+    return size_t(std::distance(std::filesystem::directory_iterator("/proc/self/task"),
+                                std::filesystem::directory_iterator()));
+}
+
+// A joined thread leaves the system's list a moment after the join returns.
+bool threadCountReturnsTo(size_t count) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (threadCount() != count && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return threadCount() == count;
+}
+
+// Each uploader runs one thread of its own, which its destruction ends,
+// whether it waits for work, has copied a list or still has one pending; a
+// list waited for is in its upload buffer.
+TEST(BufferUploaderLifetime, DestroyingAnUploaderEndsItsThread) {
     rhi_test::RecordingDevice device;
-    for (int i = 0; i < 20; i++) {
-        DLR::BufferUploader uploader(&device);
+    DLR::RenderWorker worker{&device, "Test", rhi::RenderCommandListType::DIRECT};
+    const size_t before = threadCount();
+    for (int i = 0; i < 12; i++) {
+        std::vector<uint8_t> array(300 + i, uint8_t(i + 1));
+        DLR::BufferUploadTarget target;
+        {
+            DLR::BufferUploader uploader(&device);
+            EXPECT_EQ(threadCount(), before + 1) << i;
+            DLR::BufferUpload upload;
+            upload.data = array.data();
+            upload.end = array.size();
+            upload.stride = 1;
+            upload.target = &target;
+            if (i % 3 != 0) {
+                uploader.submit(&worker, {upload});
+            }
+            if (i % 3 == 1) {
+                uploader.waitForIdle();
+                const auto &bytes = static_cast<rhi_test::RecordingBuffer *>(target.uploadBuffer.get())->bytes;
+                EXPECT_TRUE(std::equal(array.begin(), array.end(), bytes.begin())) << i;
+            }
+        }
+        EXPECT_TRUE(threadCountReturnsTo(before)) << i << ": " << threadCount() << " threads, " << before << " before";
     }
 }

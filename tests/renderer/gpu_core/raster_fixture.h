@@ -135,7 +135,11 @@ protected:
         for (const std::string &message : shared->setupMessages) {
             ADD_FAILURE() << "validation during set-up: " << message;
         }
-        rhi_test::ValidationLog::get().take();
+        // The cache's background threads may report after the test that
+        // started their work has ended: such a message fails this test.
+        for (const std::string &message : rhi_test::ValidationLog::get().take()) {
+            ADD_FAILURE() << "validation (arrived after the previous test ended): " << message;
+        }
     }
 
     void TearDown() override {
