@@ -764,15 +764,6 @@ void not_translated(const char* name) {
     X(func_80052574) \
     X(func_800525D0) \
     X(func_80052650) \
-    X(func_80052690) \
-    X(func_80052780) \
-    X(func_800527D4) \
-    X(func_800527F8) \
-    X(func_8005281C) \
-    X(func_80052894) \
-    X(func_80052908) \
-    X(func_80052938) \
-    X(func_80052978) \
     X(func_80052E20) \
     X(func_80052EE0) \
     X(func_80052FA0) \
@@ -828,142 +819,18 @@ void not_translated(const char* name) {
     X(func_800593EC) \
     X(func_800594E8) \
     X(func_80059578) \
-    X(func_8005CD8C) \
-    X(func_8005CDBC) \
-    X(func_8005CF6C) \
-    X(func_8005CFBC) \
-    X(func_8005D230) \
-    X(func_8005D4F8) \
-    X(func_8005D57C) \
-    X(func_8005D61C) \
-    X(func_8005D654) \
-    X(func_8005D660) \
-    X(func_8005D684) \
-    X(func_8005D6AC) \
-    X(func_8005D6D4) \
-    X(func_8005D6F8) \
-    X(func_8005D730) \
-    X(func_8005D754) \
-    X(func_8005D7A4) \
-    X(func_8005D9A0) \
-    X(func_8005DD70) \
-    X(func_8005DDC8) \
-    X(func_8005DEA8) \
-    X(func_8005DFB8) \
-    X(func_8005E05C) \
-    X(func_8005E1BC) \
-    X(func_8005E26C) \
-    X(func_8005E2C0) \
-    X(func_8005E388) \
-    X(func_8005E4D4) \
-    X(func_8005E558) \
-    X(func_8005E594) \
-    X(func_8005E614) \
-    X(func_8005E794) \
-    X(func_8005E81C) \
-    X(func_8005E920) \
-    X(func_8005EF68) \
-    X(func_8005EFE0) \
-    X(func_8005F040) \
-    X(func_8005F0DC) \
-    X(func_8005F11C) \
-    X(func_8005F1C0) \
-    X(func_8005F2A8) \
-    X(func_8005F2CC) \
-    X(func_8005F31C) \
-    X(func_8005F3F4) \
-    X(func_8005F478) \
-    X(func_8005F4C8) \
-    X(func_8005F5A0) \
-    X(func_8005F5C8) \
-    X(func_8005F5F0) \
-    X(func_8005F618) \
-    X(func_8005F640) \
-    X(func_8005F6B8) \
-    X(func_8005F710) \
-    X(func_8005F774) \
-    X(func_8005F79C) \
-    X(func_8005F7C4) \
-    X(func_8005F828) \
-    X(func_8005F850) \
-    X(func_8005F8A8) \
-    X(func_8005F8D0) \
-    X(func_8005F92C) \
-    X(func_8005FA00) \
-    X(func_8005FA28) \
-    X(func_8005FA50) \
-    X(func_8005FAFC) \
-    X(func_8005FFF4) \
-    X(func_80060054) \
-    X(func_800600B4) \
-    X(func_800600FC) \
-    X(func_80060124) \
-    X(func_800601F4) \
-    X(func_8006028C) \
-    X(func_80060344) \
-    X(func_800603B4) \
-    X(func_80060424) \
-    X(func_8006048C) \
-    X(func_80060520) \
-    X(func_80060548) \
-    X(func_800605A8) \
-    X(func_80060608) \
-    X(func_8006063C) \
-    X(func_8006069C) \
-    X(func_800606E4) \
-    X(func_8006070C) \
-    X(func_80060734) \
-    X(func_80060768) \
-    X(func_8006079C) \
-    X(func_80060ADC) \
-    X(func_80060B64) \
-    X(func_80060CE0) \
-    X(func_80060D08) \
-    X(func_80060D8C) \
     X(func_80060E38) \
     X(func_80060FD8) \
-    X(func_80061008) \
-    X(func_80061038) \
-    X(func_80061098) \
-    X(func_80061204) \
-    X(func_80061244) \
-    X(func_800612B0) \
-    X(func_800612F8) \
-    X(func_80061320) \
-    X(func_8006142C) \
-    X(func_80061484) \
-    X(func_800614DC) \
-    X(func_8006152C) \
-    X(func_80061598) \
-    X(func_800615E8) \
-    X(func_80061628) \
-    X(func_80061654) \
-    X(func_8006168C) \
-    X(func_800616C4) \
-    X(func_800616E4) \
-    X(func_80061740) \
-    X(func_800617A8) \
-    X(func_800617D8) \
-    X(func_80061808) \
-    X(func_80061840) \
-    X(func_80061878) \
-    X(func_800619A4) \
-    X(func_80061A10) \
-    X(func_80061AD0) \
-    X(func_80061B2C) \
     X(func_80061BBC) \
     X(func_80061D1C) \
     X(func_80061D70) \
     X(func_80061DF8) \
-    X(func_80061E78) \
     X(func_80061F1C) \
     X(func_80061F94) \
     X(func_80062034) \
     X(func_800620B4) \
     X(func_8006226C) \
     X(func_800622E8) \
-    X(func_800623B4) \
-    X(func_800624A0) \
     X(func_8006282C) \
     X(func_800629E4) \
     X(func_80062AE0) \
@@ -974,7 +841,6 @@ void not_translated(const char* name) {
     X(func_80062C04) \
     X(func_80062D90) \
     X(func_80062DC4) \
-    X(func_80062F98) \
     X(func_80062FF4) \
     X(func_80063018) \
     X(func_80063064) \
@@ -985,34 +851,26 @@ void not_translated(const char* name) {
     X(func_80063288) \
     X(func_800632B4) \
     X(func_8006332C) \
-    X(func_8006338C) \
     X(func_800633E4) \
-    X(func_80063444) \
     X(func_800634A0) \
-    X(func_800634EC) \
     X(func_80063534) \
     X(func_8006355C) \
     X(func_80063584) \
-    X(func_800635BC) \
     X(func_80063604) \
     X(func_8006367C) \
-    X(func_800636A4) \
     X(func_800636D0) \
     X(func_80063708) \
     X(func_80063730) \
     X(func_80063750) \
-    X(func_80063788) \
     X(func_800637D0) \
     X(func_80063804) \
     X(func_80063838) \
     X(func_800638E4) \
-    X(func_80063918) \
     X(func_80063954) \
     X(func_80063A1C) \
     X(func_80063A50) \
     X(func_80063B44) \
     X(func_80063B78) \
-    X(func_80063BE0) \
     X(func_80063C84) \
     X(func_80063CB8) \
     X(func_80063D60) \

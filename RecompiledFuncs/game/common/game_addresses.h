@@ -59,6 +59,9 @@ inline constexpr int32_t kProcEdgeDistLeft = 0x434;     // edge_dist_left
 inline constexpr int32_t kProcEdgeDistRight = 0x438;    // edge_dist_right; tick_hook in flights
 inline constexpr int32_t kProcTickHook = 0x438;
 inline constexpr int32_t kProcBudget = 0x440;           // budget
+inline constexpr int32_t kProcAirRoutine = 0x3CC;       // air_routine: called each frame of a jump
+inline constexpr int32_t kProcLastStep = 0x43C;         // last script step performed
+inline constexpr int32_t kProcInputCode = 0x448;        // input code of the step being matched
 inline constexpr int32_t kProcParamTable = 0x444;       // param_table
 // control_bits
 inline constexpr uint32_t kControlPlayer = 0x0001;      // played by a person
@@ -92,6 +95,8 @@ inline constexpr int32_t kMoveHistoryP2 = int32_t(0x802576E0);
 inline constexpr int32_t kHitTally = int32_t(0x801699BC);       // s16 per player
 inline constexpr int32_t kHitTallyBlock = int32_t(0x80169998);  // u16 per player
 inline constexpr int32_t kCpuLevel = int32_t(0x80257694);
+inline constexpr int32_t kRoundStage = int32_t(0x8014C3D6);      // s16 stage counter of the round
+inline constexpr int32_t kCpuExtraAttacks = int32_t(0x80169FAC); // u16
 
 // Non-zero: no sound request reaches the driver.
 inline constexpr int32_t kSoundOff = int32_t(0x801B3D08);

@@ -1,0 +1,112 @@
+#pragma once
+// The steps the computer fighter's decisions and actions are written in:
+// hand-overs (continue as, a random routine of a list, the end of the
+// action), chances by level, facing, the frame's sleep, step and tick, and
+// the distance to the opponent.
+#include "game/common/game_addresses.h"
+#include "game/common/process_restart.h"
+#include "game/fighters/fighter_access.h"
+#include "recompiled/funcs.h"
+
+namespace recompiled::game::cpu {
+
+inline constexpr uint32_t kYes = 0x8000;
+inline constexpr uint32_t kNo = 0x4000;
+inline constexpr int32_t kObjVelX = 0x0C;
+inline constexpr int32_t kObjPosX = 0x14;
+inline constexpr int32_t kObjCharacter = 0x38;
+inline constexpr int32_t kObjDrawFlags = 0x50;
+inline constexpr uint32_t kFacesLeft = 0x10;
+inline constexpr int32_t kTurnAround = int32_t(0x80060CE0);
+inline constexpr int32_t kMoveTables = int32_t(0x800AFDB0);
+
+inline int32_t level(uint8_t* rdram) {
+    return MEM_H(0, kCpuLevel);
+}
+
+inline gpr own_character(uint8_t* rdram) {
+    return MEM_HU(kObjCharacter, current_owner(rdram));
+}
+
+inline int32_t distance(uint8_t* rdram) {
+    return S32(fighter_distance(rdram));
+}
+
+// The process continues as `entry`; never returns.
+inline void continue_as(uint8_t* rdram, zrv_context* ctx, int32_t entry) {
+    restart_current_process(rdram, ctx, entry);
+}
+
+// One routine of the list at random, then the end of the action; never
+// returns.
+inline void pick(uint8_t* rdram, zrv_context* ctx, int32_t list) {
+    ctx->r4 = list;
+    func_8006097C(rdram, ctx);
+}
+
+// The action ends and the process goes back to its default decision.
+inline void end_action(uint8_t* rdram, zrv_context* ctx) {
+    func_80068628(rdram, ctx);
+}
+
+// The draw of a chance table at the current level.
+inline bool chance(uint8_t* rdram, zrv_context* ctx, int32_t table) {
+    ctx->r4 = table;
+    func_80060930(rdram, ctx);
+    return ctx->r2 == kYes;
+}
+
+// v0 of a test without arguments is 0x8000.
+inline bool yes(uint8_t* rdram, zrv_context* ctx, zrv_func_t* test) {
+    test(rdram, ctx);
+    return ctx->r2 == kYes;
+}
+
+inline void face_opponent(uint8_t* rdram, zrv_context* ctx) {
+    ctx->r4 = current_owner(rdram);
+    func_8006D1CC(rdram, ctx);
+}
+
+inline bool faces_away(uint8_t* rdram, zrv_context* ctx) {
+    func_8006CD70(rdram, ctx);
+    return ctx->r2 == kNo;
+}
+
+inline void stop_owner(uint8_t* rdram, zrv_context* ctx) {
+    ctx->r4 = current_owner(rdram);
+    func_8003DB54(rdram, ctx);
+}
+
+inline void sleep(uint8_t* rdram, zrv_context* ctx, int32_t passes) {
+    ctx->r4 = passes;
+    func_8005A88C(rdram, ctx);
+}
+
+inline void select_animation(uint8_t* rdram, zrv_context* ctx, int32_t set, int32_t number) {
+    ctx->r4 = set;
+    ctx->r5 = number;
+    func_8000F910(rdram, ctx);
+}
+
+inline void play_to_end(uint8_t* rdram, zrv_context* ctx, int32_t ticks) {
+    ctx->r4 = ticks;
+    func_8000DB98(rdram, ctx);
+}
+
+// One step of the owner's script at once.
+inline void step_owner(uint8_t* rdram, zrv_context* ctx) {
+    ctx->r4 = current_owner(rdram);
+    func_8000D408(rdram, ctx);
+}
+
+// The sequence step and the per-frame tick.
+inline void step_and_tick(uint8_t* rdram, zrv_context* ctx) {
+    func_8000E184(rdram, ctx);
+    func_80062714(rdram, ctx);
+}
+
+inline gpr anim_cursor_word(uint8_t* rdram) {
+    return MEM_W(0, MEM_W(kProcAnim, current_process(rdram)));
+}
+
+}  // namespace recompiled::game::cpu
