@@ -22,9 +22,6 @@ constexpr int32_t kFullHealth = 166;
 constexpr int32_t kHoldCountdown = int32_t(0x802575E4);
 constexpr int32_t kHeldHitAreas = int32_t(0x800A7D90);
 constexpr uint32_t kOnTheGround = 1552;
-// While a player's halfword here is non-zero, the hits that player lands
-// credit nothing.
-constexpr int32_t kCreditGate = int32_t(0x80169A18);
 
 // Player index of an object: 0 for player 1's object, 1 for any other.
 inline gpr player_of(uint8_t* rdram, gpr object) {
@@ -34,13 +31,13 @@ inline gpr player_of(uint8_t* rdram, gpr object) {
 // A hit counted in the u16 at `counter`, and the tally of the attacking
 // player (the other one than the victim's object) credited by the
 // victim's move_id with the amounts {257/258, 278, other}; 292 credits
-// nothing, nor does a closed credit gate.
+// nothing, nor does the attacker's non-zero hit_tally_block entry.
 inline void take_hit(uint8_t* rdram, zrv_context* ctx, gpr victim, int32_t counter, gpr victim_object,
                      const int32_t (&amounts)[3]) {
     MEM_H(counter, victim) = ADD32(MEM_HU(counter, victim), 1);
     const gpr attacker = player_of(rdram, victim_object) ^ 1;
     const gpr move = MEM_HU(kProcMoveId, victim);
-    if (MEM_HU(0, ADD32(kCreditGate, S32(attacker << 1))) != 0 || move == 292) {
+    if (MEM_HU(0, ADD32(kHitTallyBlock, S32(attacker << 1))) != 0 || move == 292) {
         return;
     }
     ctx->r4 = move == 257 || move == 258 ? amounts[0] : move == 278 ? amounts[1] : amounts[2];

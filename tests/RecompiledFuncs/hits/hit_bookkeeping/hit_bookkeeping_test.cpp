@@ -30,7 +30,8 @@ constexpr uint32_t kReport = kA + 0x8A0;
 constexpr uint32_t kOA = 0x80390000;
 constexpr uint32_t kOB = 0x80391000;
 constexpr uint32_t kTally = 0x801699BC;
-constexpr uint32_t kGate = 0x80169A18;
+constexpr uint32_t kGate = 0x80169998;       // hit_tally_block
+constexpr uint32_t kSeizureBonus = 0x80169A18;  // another Part's gate: no effect here
 
 uint32_t current(uint8_t* rdram) { return zrv::mem_wu(rdram, addr::kProcessCurrent); }
 
@@ -153,6 +154,8 @@ TEST_F(Hits, CountersRiseAndTheAttackerIsCreditedByTheVictimsMove) {
         for (int i = 0; i < 4; ++i) {
             for (uint16_t gate : {0, 1}) {
                 m.hu(k.victim + fighter::kMoveId) = moves[i];
+                m.hu(kSeizureBonus) = uint16_t(gate ^ 1);
+                m.hu(kSeizureBonus + 2) = uint16_t(gate ^ 1);
                 m.hu(k.victim + k.counter) = 3;
                 m.h(kTally) = 0;
                 m.h(kTally + 2) = 0;
