@@ -93,7 +93,9 @@ ZRV_FUNC void func_80004FA0(uint8_t* rdram, zrv_context* ctx) {
 
 // a0 != 0 starts sound a0 among the effects; 0 silences the effects and,
 // unless the mode flag is 1, the song.
+// a0 is a 16-bit sound number: its upper bits are not looked at.
 ZRV_FUNC void func_80005650(uint8_t* rdram, zrv_context* ctx) {
+    ctx->r4 = ctx->r4 & 0xFFFF;
     if (ctx->r4 != 0) {
         func_8008AA30(rdram, ctx);
         return;

@@ -116,6 +116,13 @@ TEST_F(Songs, CategoriesAndSettings) {
     EXPECT_EQ(fakes().calls[2].a[0], 5u);
     EXPECT_EQ(fakes().calls[3].a[0], 0u);
     fakes().reset();
+    // Only the low 16 bits are the number: 0x10000 stops as 0 does.
+    m.hu(kModeFlag) = 0;
+    c.call(func_80005650, {0x10000});
+    c.call(func_80005650, {0x1000C});
+    EXPECT_EQ(fakes().names(), (std::vector<std::string>{"func_8008CC1C", "func_8008CC1C", "func_8008AA30"}));
+    EXPECT_EQ(fakes().calls[2].a[0], 12u);
+    fakes().reset();
     m.bu(0x8025763D) = 0x81;
     m.bu(0x80257649) = 2;
     m.bu(0x80257653) = 3;
