@@ -56,9 +56,19 @@ void close_and_vanish(uint8_t* rdram, zrv_context* ctx) {
 }
 void fall(uint8_t* rdram, zrv_context* ctx) { func_8002F678(rdram, ctx); }
 
+// The bounce of a0 = spread, a1 = base: upward speed base .. base +
+// spread/2 - 1, landing with no vertical speed. Uses s0, which each caller's
+// frame saves.
+void bounce(uint8_t* rdram, zrv_context* ctx) {
+    ctx->r16 = ctx->r5;
+    const gpr r = random_upto(rdram, ctx, S32(U32(ctx->r4) >> 1));
+    launch(rdram, ctx, SUB32(SUB32(1, ctx->r16), r));
+    MEM_W(kObjSpeedY, own(rdram)) = 0;
+}
+
 }  // namespace
 
-// A bounce from (spread, base): upward speed base .. base + spread/2 - 1.
+// A bounce with a random sound of the fixed list.
 ZRV_FUNC void func_8002FA30(uint8_t* rdram, zrv_context* ctx) {
     using Frame = StackFrame<0x20, 2>;
     Frame::enter(rdram, ctx);
@@ -67,17 +77,15 @@ ZRV_FUNC void func_8002FA30(uint8_t* rdram, zrv_context* ctx) {
     func_800052A4(rdram, ctx);
     ctx->r4 = ctx->r16;
     ctx->r5 = ctx->r17;
-    func_8002FA94(rdram, ctx);
+    bounce(rdram, ctx);
     Frame::leave(rdram, ctx);
 }
 
+// The same bounce without the sound.
 ZRV_FUNC void func_8002FA94(uint8_t* rdram, zrv_context* ctx) {
     using Frame = StackFrame<0x20, 1>;
     Frame::enter(rdram, ctx);
-    ctx->r16 = ctx->r5;
-    const gpr r = random_upto(rdram, ctx, S32(U32(ctx->r4) >> 1));
-    launch(rdram, ctx, SUB32(SUB32(1, ctx->r16), r));
-    MEM_W(kObjSpeedY, own(rdram)) = 0;
+    bounce(rdram, ctx);
     Frame::leave(rdram, ctx);
 }
 

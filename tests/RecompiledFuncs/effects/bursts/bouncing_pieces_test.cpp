@@ -1,6 +1,10 @@
 // Bouncing and dropped pieces against fakes: launch speeds, what each
 // routine leaves in the object list, the extra pieces and the scatter.
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstring>
 
 #include "call.h"
 #include "fakes.h"
@@ -99,6 +103,55 @@ TEST_F(BouncingPieces, LaunchSpeeds) {
         EXPECT_EQ(m.w(kOwn + 0x10), 0u);
         EXPECT_EQ(fakes().calls_of("func_800052A4").size(), k.sounds);
     }
+}
+
+int g_hooked_calls = 0;
+extern "C" void hook_8002FA94(uint8_t*, zrv_context*) { ++g_hooked_calls; }
+
+// The 12-byte jump a mod writes over a native entry (movabs rax, target;
+// jmp rax), undone when the patch goes.
+class EntryPatch {
+public:
+    EntryPatch(zrv_func_t* at, zrv_func_t* target) : at_(reinterpret_cast<uint8_t*>(at)) {
+        std::memcpy(saved_, at_, sizeof saved_);
+        const uint64_t to = reinterpret_cast<uint64_t>(target);
+        uint8_t jump[12] = {0x48, 0xB8};
+        std::memcpy(jump + 2, &to, 8);
+        jump[10] = 0xFF;
+        jump[11] = 0xE0;
+        write(jump);
+    }
+    ~EntryPatch() { write(saved_); }
+
+private:
+    void write(const uint8_t (&bytes)[12]) {
+        const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
+        uint8_t* first = reinterpret_cast<uint8_t*>(uintptr_t(at_) & ~(page - 1));
+        const size_t span = size_t(at_ + 12 - first);
+        ASSERT_EQ(mprotect(first, span, PROT_READ | PROT_WRITE | PROT_EXEC), 0);
+        std::memcpy(at_, bytes, 12);
+        ASSERT_EQ(mprotect(first, span, PROT_READ | PROT_EXEC), 0);
+        __builtin___clear_cache(reinterpret_cast<char*>(at_), reinterpret_cast<char*>(at_ + 12));
+    }
+    uint8_t* at_;
+    uint8_t saved_[12];
+};
+
+// The bounce with a sound is a game function of its own: a replacement of
+// the soundless one does not reach it.
+TEST_F(BouncingPieces, BounceWithSoundDoesNotEnterTheSoundlessOne) {
+    g_hooked_calls = 0;
+    {
+        EntryPatch patch(func_8002FA94, hook_8002FA94);
+        c.call(func_8002FA30, {222822, 222822});
+        EXPECT_EQ(g_hooked_calls, 0);
+        EXPECT_EQ(fakes().calls_of("func_8002FC54").size(), 1u);
+        c.call(func_8002FA94, {111411, 111411});
+        EXPECT_EQ(g_hooked_calls, 1) << "the patch is in place";
+    }
+    c.call(func_8002FA94, {111411, 111411});
+    EXPECT_EQ(g_hooked_calls, 1);
+    EXPECT_EQ(fakes().calls_of("func_8002FC54").size(), 2u);
 }
 
 // Which routines take their piece out of the list, and how they close.
