@@ -26,8 +26,10 @@ ZRV_FUNC void func_8004C13C(uint8_t* rdram, zrv_context* ctx) {
     ctx->r16 = ctx->r4;
     func_8003E07C(rdram, ctx);
     if (ctx->r2 == 0x8000) {
+        // The fall never returns: its get-up restarts the process.
         ctx->r4 = ctx->r16;
         func_80058728(rdram, ctx);
+        return;
     }
     ctx->r4 = ctx->r16;
     func_8003DB54(rdram, ctx);

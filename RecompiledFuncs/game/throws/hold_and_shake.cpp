@@ -134,7 +134,6 @@ ZRV_FUNC void func_800734CC(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     MEM_H(kProcActionCode, current(rdram)) = 1587;
     func_80058728(rdram, ctx);
-    StackFrame<0x18, 0>::leave(rdram, ctx);
 }
 
 // The recoil: the blocked move's bookkeeping as the opponent, state code

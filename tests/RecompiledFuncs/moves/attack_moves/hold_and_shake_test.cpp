@@ -25,7 +25,7 @@ ZRV_FAKE(func_8006D940)
 ZRV_FAKE(func_8000F910)
 ZRV_FAKE(func_8000E0C0)
 ZRV_FAKE(func_8000D408)
-ZRV_FAKE(func_80058728)
+ZRV_FAKE_NORETURN(func_80058728)
 ZRV_FAKE_SLEEP(func_8005A88C)
 
 namespace {
@@ -138,7 +138,7 @@ TEST_F(HoldAndShake, BrokenFreeDuringTheFirstTicksIsNotShaken) {
 
 TEST_F(HoldAndShake, DroppedOpponentFalls) {
     m.w(addr::kProcessCurrent) = kOpponentProc;
-    c.call(func_800734CC);
+    EXPECT_EQ(c.run_to_exit(func_800734CC), "func_80058728");
     EXPECT_EQ(m.hu(kOpponentProc + 0x3F6), 1587u);
     EXPECT_EQ(fakes().names(), (std::vector<std::string>{"func_80058728"}));
 }

@@ -13,7 +13,7 @@ using namespace kit;
 
 ZRV_FAKE_NORETURN(process_exec)
 ZRV_FAKE(func_8003E07C)
-ZRV_FAKE(func_80058728)
+ZRV_FAKE_NORETURN(func_80058728)
 ZRV_FAKE(func_8003DB54)
 ZRV_FAKE(func_8006C3B0)
 ZRV_FAKE(func_8006E554)
@@ -77,26 +77,28 @@ protected:
 };
 
 TEST_F(Moves, EndOfAMoveRestartsAtTheIdleEntryItsFlagsChoose) {
-    const struct { uint16_t flags; bool airborne; uint32_t entry; uint16_t command; } cases[] = {
-        {0x41, false, 0x8005C9F8, 7}, {0x01, false, 0x8003C45C, 1}, {0x00, true, 0x8005DEA8, 7}};
+    const struct { uint16_t flags; uint32_t entry; uint16_t command; } cases[] = {
+        {0x41, 0x8005C9F8, 7}, {0x01, 0x8003C45C, 1}, {0x00, 0x8005DEA8, 7}};
     for (const auto& k : cases) {
         SetUp();
         m.hu(kBlock + 0x3FA) = k.flags;
         m.hu(kBlock + 0x412) = 7;
-        fakes().script("func_8003E07C", {k.airborne ? 0x8000u : 0x4000u});
+        fakes().script("func_8003E07C", {0x4000u});
         EXPECT_EQ(run_to_exec(func_8004C13C, {kOwn}), kBlock + 8);
-        std::vector<std::string> trace = {"func_8003E07C", "func_8003DB54", "func_8006C3B0", "func_8006E554",
-                                          "process_exec"};
-        if (k.airborne) {
-            trace.insert(trace.begin() + 1, "func_80058728");
-        }
-        EXPECT_EQ(fakes().names(), trace);
+        EXPECT_EQ(fakes().names(), (std::vector<std::string>{"func_8003E07C", "func_8003DB54", "func_8006C3B0",
+                                                             "func_8006E554", "process_exec"}));
         EXPECT_EQ(fakes().calls_of("func_8003DB54").at(0).a[0], kOwn);
         EXPECT_EQ(m.w(kBlock + 0x08), k.entry);
         EXPECT_EQ(m.w(kBlock + 0x0C), kBlock + 0x3A0);
         EXPECT_EQ(m.w(kBlock + 0x10), kBlock + 0x3A0);
         EXPECT_EQ(m.hu(kBlock + 0x412), k.command);
     }
+    // In the air the fall takes over for good: its get-up restarts the process.
+    SetUp();
+    fakes().script("func_8003E07C", {0x8000u});
+    EXPECT_EQ(c.run_to_exit(func_8004C13C, {kOwn}), "func_80058728");
+    EXPECT_EQ(fakes().names(), (std::vector<std::string>{"func_8003E07C", "func_80058728"}));
+    EXPECT_EQ(fakes().calls_of("func_80058728").at(0).a[0], kOwn);
 }
 
 TEST_F(Moves, PreambleWithAndWithoutTheGroundStep) {
