@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "host/env_switches.h"
+#include "hooks/env_switches.h"
 #include "host/program.h"
 
 namespace host {
@@ -25,7 +25,7 @@ AudioDump& process_dump() {
     static AudioDump dump;
     static std::once_flag once;
     std::call_once(once, [] {
-        if (auto path = env_value("ZRV_AUDIO_DUMP")) {
+        if (auto path = hooks::env_value("ZRV_AUDIO_DUMP")) {
             dump.open(resolve_user_path(*path));
         }
     });

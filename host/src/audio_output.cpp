@@ -11,8 +11,7 @@
 #include <string>
 
 #include "host/audio_dump.h"
-#include "host/env_switches.h"
-#include "host/hook_points.h"
+#include "hooks/env_switches.h"
 #include "host/ui_services.h"
 #include "platform/clock.h"
 #include "platform/sound_library.h"
@@ -57,12 +56,12 @@ AudioState& state() {
 }
 
 bool trace_audio() {
-    static const bool on = env_present("ZRV_TRACE_AUDIO");
+    static const bool on = hooks::env_present("ZRV_TRACE_AUDIO");
     return on;
 }
 
 bool trace_audio_race() {
-    static const bool on = env_present("ZRV_TRACE_AUDIO_RACE");
+    static const bool on = hooks::env_present("ZRV_TRACE_AUDIO_RACE");
     return on;
 }
 
@@ -285,8 +284,7 @@ void set_audio_clock(int64_t (*now_ns)()) {
 
 }  // namespace host
 
-extern "C" void hold_audio_task_buffer(uint8_t* rdram, uint32_t task) {
-    using namespace host;
+void host::hold_audio_buffer(uint8_t* rdram, uint32_t task) {
     if (rdram == nullptr || task < 0x80000008u || task > 0x807FFFFFu) {
         return;
     }

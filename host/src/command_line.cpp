@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "host/env_switches.h"
+#include "hooks/env_switches.h"
 
 namespace host {
 namespace {
@@ -10,8 +10,8 @@ namespace {
 // A number option's value, with a warning when the text is not a plain
 // number (it is still read leniently, as the option always is).
 int32_t read_number(CommandLine& cl, const char* option, const std::string& text) {
-    int32_t value = parse_lenient_int32(text);
-    if (!is_plain_number(text)) {
+    int32_t value = hooks::parse_lenient_int32(text);
+    if (!hooks::is_plain_number(text)) {
         cl.warnings.push_back(std::string(option) + ": \"" + text + "\" is not a number; read as " +
                               std::to_string(value));
     }
@@ -32,7 +32,7 @@ CommandLine parse_command_line(int argc, const char* const* argv) {
         } else if (arg == "--seconds" && has_next) {
             std::string text = argv[++i];
             cl.seconds = read_number(cl, "--seconds", text);
-            if (cl.seconds <= 0 && is_plain_number(text)) {
+            if (cl.seconds <= 0 && hooks::is_plain_number(text)) {
                 cl.warnings.push_back("--seconds " + text + ": not above 0, so the run has no time limit");
             }
         } else if (arg == "--headless") {
@@ -75,7 +75,7 @@ CommandLine parse_command_line(int argc, const char* const* argv) {
 std::string switch_list() {
     std::string out = "Environment switches (see the README):\n";
     std::string line = " ";
-    for (const EnvSwitch& s : env_switches()) {
+    for (const hooks::EnvSwitch& s : hooks::env_switches()) {
         if (line.size() + std::strlen(s.name) > 76) {
             out += line + "\n";
             line = " ";

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <thread>
 
-#include "host/env_switches.h"
+#include "hooks/env_switches.h"
 #include "platform/clock.h"
 
 namespace host {
@@ -63,7 +63,7 @@ double frame_rate_from_switch(const std::optional<std::string>& text) {
 }
 
 void limit_frame_rate() {
-    static FrameLimiter limiter(frame_rate_from_switch(env_value("ZRV_FPS")));
+    static FrameLimiter limiter(frame_rate_from_switch(hooks::env_value("ZRV_FPS")));
     limiter.wait();
 }
 

@@ -4,17 +4,18 @@
 #include <cstdio>
 
 #include "guestos/error_handling.h"
+#include "hooks/handlers.h"
 #include "host/audio_dump.h"
 #include "host/audio_output.h"
 #include "host/crash_report.h"
 #include "host/online.h"
+#include "host/online_session.h"
 #include "host/scripted_input.h"
 #include "guestmem/guest_memory.h"
 
 namespace host {
 namespace {
 
-std::atomic<uint32_t> g_vi_count{0};
 std::atomic<uint8_t*> g_rdram{nullptr};
 // Written and read on the task thread only.
 const guestos::OSTask* g_current_audio_task = nullptr;
@@ -50,11 +51,21 @@ constexpr guestos::input::ConnectedDeviceInfo kController{1, 0};
 }  // namespace
 
 void count_vi() {
-    g_vi_count.fetch_add(1);
+    hooks::count_vi();
 }
 
 uint32_t get_vi_count() {
-    return g_vi_count.load();
+    return hooks::vi_count();
+}
+
+void connect_game_hooks() {
+    hooks::set_audio_buffer_hold(hold_audio_buffer);
+    hooks::set_online_play({
+        [](uint8_t* rdram) { online_session().exchange_inputs(rdram); },
+        [](zrv_context* ctx) { online_session().override_seed(ctx); },
+        [](uint8_t* rdram) { online_session().publish_tick(rdram); },
+        [](uint8_t* rdram) { online_session().mark_session(rdram); },
+    });
 }
 
 uint8_t* guest_memory_base() {

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <mutex>
 
-#include "host/env_switches.h"
+#include "hooks/env_switches.h"
 #include "host/frame_limiter.h"
 #include "host/geometry_capture.h"
 #include "host/host_callbacks.h"
@@ -22,12 +22,12 @@ std::atomic<bool> g_stats_printed{false};
 // below 0 means at once.
 const std::optional<uint32_t>& stats_switch() {
     static const std::optional<uint32_t> value = []() -> std::optional<uint32_t> {
-        auto text = env_value("ZRV_DL_STATS");
+        auto text = hooks::env_value("ZRV_DL_STATS");
         if (!text) {
             return std::nullopt;
         }
-        const int64_t n = parse_lenient_int(*text);
-        if (!is_plain_number(*text) || n < 0) {
+        const int64_t n = hooks::parse_lenient_int(*text);
+        if (!hooks::is_plain_number(*text) || n < 0) {
             std::fprintf(stderr, "[host] ZRV_DL_STATS=\"%s\" is not a VI count (a whole number, 0 or more): read as %lld\n",
                          text->c_str(), static_cast<long long>(std::max<int64_t>(n, 0)));
         }
@@ -94,7 +94,7 @@ std::unique_ptr<guestos::renderer::RendererContext> create_null_renderer(uint8_t
                                                                          bool) {
     GeometryCapture& capture = geometry_capture();
     capture.rdram = rdram;
-    if (auto path = env_value("ZRV_CAPTURE_OBJ")) {
+    if (auto path = hooks::env_value("ZRV_CAPTURE_OBJ")) {
         capture.obj_path = resolve_user_path(*path).string();
     }
     return std::make_unique<NullRenderer>();

@@ -3,7 +3,6 @@
 #include <atomic>
 
 #include "host/host_callbacks.h"
-#include "host/hook_points.h"
 #include "host/online_session.h"
 #include "guestmem/guest_memory.h"
 
@@ -236,19 +235,3 @@ void OnlineSession::mark_session(uint8_t* rdram) {
 }
 
 }  // namespace host
-
-extern "C" void online_exchange_inputs(uint8_t* rdram) {
-    host::online_session().exchange_inputs(rdram);
-}
-
-extern "C" void online_override_seed(zrv_context* ctx) {
-    host::online_session().override_seed(ctx);
-}
-
-extern "C" void online_publish_tick(uint8_t* rdram) {
-    host::online_session().publish_tick(rdram);
-}
-
-extern "C" void online_mark_session(uint8_t* rdram) {
-    host::online_session().mark_session(rdram);
-}

@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "guestos/threads.h"
-#include "host/env_switches.h"
+#include "hooks/env_switches.h"
 #include "host/online.h"
 #include "zrv/game.h"
 
@@ -38,12 +38,12 @@ uint64_t registered_rom_id() {
 }
 
 const std::string& dump_folder_switch() {
-    static const std::string folder = env_value("ZRV_NET_DUMP").value_or("");
+    static const std::string folder = hooks::env_value("ZRV_NET_DUMP").value_or("");
     return folder;
 }
 
 bool trace_switch() {
-    static const bool on = env_present("ZRV_TRACE");
+    static const bool on = hooks::env_present("ZRV_TRACE");
     return on;
 }
 

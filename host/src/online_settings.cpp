@@ -6,7 +6,7 @@
 #include <sstream>
 #include <system_error>
 
-#include "host/env_switches.h"
+#include "hooks/env_switches.h"
 
 namespace host {
 namespace {
@@ -31,9 +31,9 @@ void read_online_settings(std::string_view text, OnlineSettings& into) {
     std::string key, value;
     while (in >> key >> value) {
         if (key == "port") {
-            into.port = parse_lenient_int32(value);
+            into.port = hooks::parse_lenient_int32(value);
         } else if (key == "delay") {
-            into.delay = parse_lenient_int32(value);
+            into.delay = hooks::parse_lenient_int32(value);
         } else if (key == "last_host") {
             into.last_host = value.substr(0, kLastHostMax);
         }

@@ -8,7 +8,7 @@
 #include "guestos/guestos.h"
 #include "host/command_line.h"
 #include "host/crash_report.h"
-#include "host/env_switches.h"
+#include "hooks/env_switches.h"
 #include "host/frontend.h"
 #include "host/audio_output.h"
 #include "host/ui_services.h"
@@ -43,7 +43,7 @@ void watchdog_thread(int32_t seconds) {
         std::this_thread::sleep_until(deadline);
     }
     std::printf("[host] %d seconds elapsed, %u VIs; quitting\n", seconds, get_vi_count());
-    if (env_present("ZRV_STACKS")) {
+    if (hooks::env_present("ZRV_STACKS")) {
         dump_thread_stacks();
     }
     zrv::quit();
@@ -102,6 +102,7 @@ int program_main(int argc, char** argv, const GameRegistration& game) {
     // A console is always there on this platform (ZRV_CONSOLE has nothing to do).
     std::setvbuf(stdout, nullptr, _IONBF, 0);
     install_crash_handlers();
+    connect_game_hooks();
 
     CommandLine cl = parse_command_line(argc, argv);
     for (const std::string& w : cl.warnings) {
@@ -114,7 +115,7 @@ int program_main(int argc, char** argv, const GameRegistration& game) {
     if (cl.self_test) {
         return online_dialog_selftest();
     }
-    if (env_present("ZRV_HEADLESS")) {
+    if (hooks::env_present("ZRV_HEADLESS")) {
         cl.headless = true;
     }
     platform::set_headless_message_boxes(cl.headless);

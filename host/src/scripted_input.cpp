@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "host/env_switches.h"
+#include "hooks/env_switches.h"
 
 namespace host {
 namespace {
@@ -109,7 +109,7 @@ bool apply_scripted_input(const std::vector<ScriptedInput>& script, int32_t cont
 const std::vector<ScriptedInput>& load_input_script() {
     // A local static: concurrent first queries parse once.
     static const std::vector<ScriptedInput> script = [] {
-        auto text = env_value("ZRV_INPUT_SCRIPT");
+        auto text = hooks::env_value("ZRV_INPUT_SCRIPT");
         std::vector<std::string> warnings;
         auto script = text ? parse_input_script(*text, &warnings) : std::vector<ScriptedInput>{};
         for (const std::string& w : warnings) {

@@ -2,7 +2,7 @@
 // (ZRV_ROM_XXH3, ZRV_ROM_SHA1): the player supplies the image.
 #include <cstdlib>
 
-#include "host/overlay_table.h"
+#include "hooks/overlay_table.h"
 #include "host/program.h"
 #include "recompiled/aspMain.h"
 #include "recompiled/function_table.h"
@@ -20,7 +20,7 @@ namespace host {
 namespace {
 
 void register_sections() {
-    overlays::register_overlay_sections(recompiled::function_lists());
+    hooks::overlays::register_overlay_sections(recompiled::function_lists());
 }
 
 }  // namespace

@@ -13,7 +13,7 @@
 #include <set>
 #include <thread>
 
-#include "host/env_switches.h"
+#include "hooks/env_switches.h"
 #include "host/frame_limiter.h"
 #include "host/host_callbacks.h"
 #include "platform/faults.h"
@@ -25,8 +25,8 @@ TimingContext::TimingContext(std::unique_ptr<guestos::renderer::RendererContext>
     clock_.frequency = std::max<uint64_t>(1, SDL_GetPerformanceFrequency());
     output_ = [](const std::string& line) { std::fputs(line.c_str(), stdout); };
     last_report_ = clock_.counter();
-    profile_ = env_present("ZRV_PROFILE_GFX");
-    trace_ = env_present("ZRV_TRACE_GFX");
+    profile_ = hooks::env_present("ZRV_PROFILE_GFX");
+    trace_ = hooks::env_present("ZRV_TRACE_GFX");
     setup_result = inner_->get_setup_result();
     chosen_api = inner_->get_chosen_api();
 }

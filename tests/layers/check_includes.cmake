@@ -4,10 +4,12 @@ cmake_minimum_required(VERSION 3.25)
 #
 # Each row: an area, then the areas it must not reach.
 set(rules
-    "platform|guestmem guestos libzrv input gpu renderer RecompiledFuncs zrvui host"
-    "guestmem|platform guestos libzrv input gpu renderer RecompiledFuncs zrvui host"
-    "guestos|libzrv input gpu renderer RecompiledFuncs zrvui host"
-    "libzrv|input gpu renderer RecompiledFuncs zrvui host"
+    "platform|guestmem guestos libzrv hooks input gpu renderer RecompiledFuncs zrvui host"
+    "guestmem|platform guestos libzrv hooks input gpu renderer RecompiledFuncs zrvui host"
+    "guestos|libzrv hooks input gpu renderer RecompiledFuncs zrvui host"
+    "libzrv|hooks input gpu renderer RecompiledFuncs zrvui host"
+    "hooks|input gpu renderer RecompiledFuncs zrvui host"
+    "RecompiledFuncs|zrvui host"
 )
 
 # Headers an area provides, as they are included ("zrv/runtime.h").

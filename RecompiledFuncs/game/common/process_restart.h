@@ -3,7 +3,7 @@
 // entry as its return address and the empty stack (record + 0x3A0) as sp
 // and fp, and the process exec starts it afresh; the caller's run ends.
 #include "game/common/game_addresses.h"
-#include "host/hook_points.h"
+#include "hooks/hook_points.h"
 #include "recompiled/funcs.h"
 
 namespace recompiled::game {

@@ -3,7 +3,7 @@
 #include "game/common/game_addresses.h"
 #include "game/common/process_restart.h"
 #include "game/common/stack_frame.h"
-#include "host/hook_points.h"
+#include "hooks/hook_points.h"
 #include "recompiled/funcs.h"
 
 using namespace recompiled::game;

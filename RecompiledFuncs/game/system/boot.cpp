@@ -3,7 +3,7 @@
 // events, the scheduler and controller threads, the first framebuffer,
 // audio start-up) before the main loop.
 #include "game/common/system_addresses.h"
-#include "host/hook_points.h"
+#include "hooks/hook_points.h"
 #include "recompiled/funcs.h"
 
 using namespace recompiled::game::sys;

@@ -2,7 +2,7 @@
 // bytes, the dma thread (priority 50) that issues them one at a time, the
 // request lists and the finished-request callbacks.
 #include "game/common/system_addresses.h"
-#include "host/hook_points.h"
+#include "hooks/hook_points.h"
 #include "recompiled/funcs.h"
 
 using namespace recompiled::game::sys;

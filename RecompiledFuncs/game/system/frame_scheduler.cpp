@@ -3,7 +3,7 @@
 // retrace. The main loop takes a buffer and submits it; the scheduler thread
 // answers messages 1-5 on its queue.
 #include "game/common/system_addresses.h"
-#include "host/hook_points.h"
+#include "hooks/hook_points.h"
 #include "recompiled/funcs.h"
 
 using namespace recompiled::game::sys;

@@ -4,7 +4,7 @@
 #include "game/common/display_list.h"
 #include "game/common/game_addresses.h"
 #include "game/common/stack_frame.h"
-#include "host/hook_points.h"
+#include "hooks/hook_points.h"
 #include "recompiled/funcs.h"
 
 using namespace recompiled::game;

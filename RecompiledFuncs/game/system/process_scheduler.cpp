@@ -1,11 +1,11 @@
 // The game's cooperative process scheduler: the pool of 115 process records,
 // the active and free lists, creation, freeing, ending, the pass that runs
 // every process whose wait has run down, and sleep. The stacks themselves
-// are switched by the host's process hooks.
+// are switched by the process hooks.
 #include <cstdio>
 
 #include "game/common/game_addresses.h"
-#include "host/hook_points.h"
+#include "hooks/hook_points.h"
 #include "recompiled/funcs.h"
 
 using namespace recompiled::game;

@@ -3,7 +3,7 @@
 // held for a few frames, the wait for the retrace counter, time stamps on
 // the game clock and the approximate vector length.
 #include "game/common/game_addresses.h"
-#include "host/hook_points.h"
+#include "hooks/hook_points.h"
 #include "recompiled/funcs.h"
 
 using namespace recompiled::game;

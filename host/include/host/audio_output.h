@@ -3,7 +3,8 @@
 // stereo buffers are converted to 32-bit float at the main volume. A buffer
 // whose audio task has not run yet waits (with every buffer behind it) until
 // the task has run, or until the first drain 100 ms after it was queued.
-// The hold itself is the game hook hold_audio_task_buffer (hook_points.h).
+// The game hook hold_audio_task_buffer (hooks/hook_points.h) hands its
+// task to hold_audio_buffer.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -20,6 +21,10 @@ inline constexpr int64_t kHeldBufferLimitNs = 100'000'000;
 void audio_queue_samples(int16_t* samples, size_t count);
 uint32_t audio_frames_remaining();
 void audio_set_frequency(uint32_t rate);
+
+// Holds the output buffer of an audio task (guest address of the task
+// record) until the task has run; other tasks and addresses are ignored.
+void hold_audio_buffer(uint8_t* rdram, uint32_t task);
 
 // Called once the audio microcode has run over the task (host pointer to
 // the task record in guest memory): its output buffer is no longer held.

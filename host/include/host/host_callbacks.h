@@ -15,9 +15,14 @@
 
 namespace host {
 
-// Video retraces seen since start (the retrace thread's callback counts them).
+// Video retraces seen since start (the retrace thread's callback counts them,
+// in the game hooks' counter).
 void count_vi();
 uint32_t get_vi_count();
+
+// Hands the audio output's buffer hold and online play to the game hooks
+// (hooks/handlers.h); once, before the game starts.
+void connect_game_hooks();
 
 // The guest memory base once a game has started; null before.
 uint8_t* guest_memory_base();

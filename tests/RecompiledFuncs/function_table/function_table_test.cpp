@@ -10,7 +10,7 @@
 #include <string>
 
 #include "game_memory.h"
-#include "host/overlay_table.h"
+#include "hooks/overlay_table.h"
 #include "recompiled/funcs.h"
 #include "recompiled/function_table.h"
 #include "zrv/os_replacements.h"
@@ -32,7 +32,7 @@ std::vector<FunctionInfo> infos_of(uint16_t section) {
 
 TEST(FunctionTable, EverySectionListsItsFunctions) {
     const auto lists = recompiled::function_lists();
-    const auto sections = host::overlays::code_sections();
+    const auto sections = hooks::overlays::code_sections();
     ASSERT_EQ(lists.size(), sections.size());
     for (uint16_t s = 0; s < lists.size(); ++s) {
         EXPECT_EQ(lists[s].size() + recompiled::unnamed_function_count(s), sections[s].num_funcs) << "section " << s;
@@ -45,7 +45,7 @@ TEST(FunctionTable, EverySectionListsItsFunctions) {
 
 TEST(FunctionTable, EntriesAscendWithoutOverlapInsideTheirSection) {
     const auto lists = recompiled::function_lists();
-    const auto sections = host::overlays::code_sections();
+    const auto sections = hooks::overlays::code_sections();
     for (uint16_t s = 0; s < lists.size(); ++s) {
         const std::vector<FunctionInfo> infos = infos_of(s);
         ASSERT_EQ(infos.size(), lists[s].size());
@@ -172,7 +172,7 @@ TEST(FunctionTable, TheTrapNamesTheFunctionAndEnds) {
 }
 
 TEST(FunctionTable, RegisteredSectionsAnswerLookups) {
-    host::overlays::register_overlay_sections(recompiled::function_lists());
+    hooks::overlays::register_overlay_sections(recompiled::function_lists());
     zrv::overlays::init_overlays();
     zrv::overlays::load_overlays(0x1000, int32_t(0x80001000), 0x100000);
     EXPECT_EQ(get_function(int32_t(0x8005A2C0)), func_8005A2C0);

@@ -1,10 +1,10 @@
 #pragma once
-// Game processes on the real scheduler and the host's process fibers: the
+// Game processes on the real scheduler and the process fibers: the
 // pool set up, processes started at translated functions registered at
 // their guest addresses, and passes run from the "main loop" (the test).
 // Build and use a runner on one fresh host thread (on_fresh_thread):
 // fibers belong to the thread that made them. A test linking the runner
-// defines the host hooks the scheduler reports to once, with
+// defines the hook points the scheduler reports to once, with
 // ZRV_SCHEDULER_HOOK_STUBS(), and carries the label threads.
 #include <functional>
 #include <thread>
@@ -91,7 +91,7 @@ inline void on_fresh_thread(const std::function<void()>& body) {
 
 }  // namespace kit
 
-// The host hooks that the scheduler calls, doing nothing.
+// The hook points that the scheduler calls, doing nothing.
 #define ZRV_SCHEDULER_HOOK_STUBS()                    \
     extern "C" void trace_point(const char*) {}       \
     extern "C" void online_mark_session(uint8_t*) {}  \

@@ -16,7 +16,6 @@
 #include <vector>
 
 #include "host/audio_output.h"
-#include "host/hook_points.h"
 #include "host/ui_services.h"
 #include "guestmem/guest_memory.h"
 
@@ -163,8 +162,8 @@ TEST_F(AudioOutput, HeldBufferWaitsForItsTaskAndTakesLaterBuffersAlong) {
     testing::internal::GetCapturedStdout();
     const uint32_t task = 0x80100008, held = 0x80200000, later = 0x80201000;
     make_task(task, guestos::kAudioTask, held);
-    hold_audio_task_buffer(rdram(), task);
-    hold_audio_task_buffer(rdram(), task);  // once only
+    host::hold_audio_buffer(rdram(), task);
+    host::hold_audio_buffer(rdram(), task);  // once only
     EXPECT_EQ(host::audio_output_stats().held_buffers, 1u);
 
     host::audio_queue_samples(buffer_at(held), 4);
@@ -193,7 +192,7 @@ TEST_F(AudioOutput, HeldBufferOlderThanTheLimitIsSentLate) {
     g_fake_now = 1'000'000'000;
     const uint32_t task = 0x80100008, held = 0x80200000, next = 0x80201000;
     make_task(task, guestos::kAudioTask, held);
-    hold_audio_task_buffer(rdram(), task);
+    host::hold_audio_buffer(rdram(), task);
     host::audio_queue_samples(buffer_at(held), 4);
     g_fake_now += host::kHeldBufferLimitNs - 1;
     host::audio_queue_samples(buffer_at(next), 4);
@@ -234,14 +233,14 @@ TEST_F(AudioOutput, MalformedTasksAreIgnoredByHoldAndRelease) {
         if (c.task + 4 <= zrv::kGuestBase + zrv::kConsoleRamSize && c.task >= zrv::kGuestBase + 8) {
             make_task(c.task, c.type, c.buffer);
         }
-        hold_audio_task_buffer(rdram(), c.task);
+        host::hold_audio_buffer(rdram(), c.task);
         EXPECT_EQ(host::audio_output_stats().held_buffers, 0u) << std::hex << c.task << " " << c.buffer;
     }
-    hold_audio_task_buffer(nullptr, 0x80100008);
+    host::hold_audio_buffer(nullptr, 0x80100008);
     EXPECT_EQ(host::audio_output_stats().held_buffers, 0u);
     // Counts of 0 and above 32768 are ignored.
     make_task(0x80100008, guestos::kAudioTask, 0x80200000);
-    hold_audio_task_buffer(rdram(), 0x80100008);
+    host::hold_audio_buffer(rdram(), 0x80100008);
     host::audio_queue_samples(buffer_at(0x80200000), 0);
     host::audio_queue_samples(buffer_at(0x80200000), host::kMaxQueuedSamples + 1);
     EXPECT_EQ(host::audio_output_stats().waiting_buffers, 0u);
@@ -258,7 +257,7 @@ TEST_F(AudioOutput, FramesRemaining) {
     // A long wait behind a held buffer: at most the last buffer's frames.
     host::audio_queue_samples(buffer_at(0x80300000), 8000);
     make_task(0x80100008, guestos::kAudioTask, 0x80200000);
-    hold_audio_task_buffer(rdram(), 0x80100008);
+    host::hold_audio_buffer(rdram(), 0x80100008);
     host::audio_queue_samples(buffer_at(0x80200000), host::kMaxQueuedSamples);
     EXPECT_EQ(host::audio_frames_remaining(), 4000u);
 }

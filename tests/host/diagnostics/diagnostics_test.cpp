@@ -15,7 +15,7 @@
 #include "guest_memory_fixture.h"
 #include "host/audio_dump.h"
 #include "host/command_line.h"
-#include "host/env_switches.h"
+#include "hooks/env_switches.h"
 #include "host/frame_limiter.h"
 #include "host/host_callbacks.h"
 #include "host/scripted_input.h"
@@ -25,7 +25,7 @@ namespace {
 namespace fs = std::filesystem;
 
 TEST(EnvSwitches, TableAndValueForms) {
-    auto table = host::env_switches();
+    auto table = hooks::env_switches();
     ASSERT_EQ(table.size(), 26u);
     std::set<std::string> names;
     for (const auto& s : table) {
@@ -35,17 +35,17 @@ TEST(EnvSwitches, TableAndValueForms) {
     EXPECT_EQ(names.size(), 26u);
 
     setenv("ZRV_TRACE", "0", 1);
-    EXPECT_TRUE(host::env_present("ZRV_TRACE"));  // "0" is on too
+    EXPECT_TRUE(hooks::env_present("ZRV_TRACE"));  // "0" is on too
     unsetenv("ZRV_TRACE");
-    EXPECT_FALSE(host::env_present("ZRV_TRACE"));
+    EXPECT_FALSE(hooks::env_present("ZRV_TRACE"));
 
     const std::pair<const char*, int64_t> ints[] = {
         {"42", 42}, {"  42x", 42}, {"-5", -5}, {"+7", 7}, {"abc", 0}, {"", 0}, {" -", 0}, {"1e3", 1},
         {"99999999999999999999", INT64_MAX}, {"-99999999999999999999", INT64_MIN}};
-    for (auto [text, value] : ints) EXPECT_EQ(host::parse_lenient_int(text), value) << text;
-    EXPECT_EQ(host::parse_lenient_int32("99999999999"), INT32_MAX);
-    EXPECT_DOUBLE_EQ(host::parse_lenient_double("29.97fps"), 29.97);
-    EXPECT_DOUBLE_EQ(host::parse_lenient_double("fast"), 0.0);
+    for (auto [text, value] : ints) EXPECT_EQ(hooks::parse_lenient_int(text), value) << text;
+    EXPECT_EQ(hooks::parse_lenient_int32("99999999999"), INT32_MAX);
+    EXPECT_DOUBLE_EQ(hooks::parse_lenient_double("29.97fps"), 29.97);
+    EXPECT_DOUBLE_EQ(hooks::parse_lenient_double("fast"), 0.0);
 }
 
 host::CommandLine parse(std::vector<const char*> args) {

@@ -1,5 +1,5 @@
 // A computer fighter's frame-by-frame action on the real scheduler and the
-// host's process fibers, against an opponent that announces a scripted
+// process fibers, against an opponent that announces a scripted
 // sequence of action codes: the tick reacts once to each new code, one
 // reaction declines through the reaction choice (budget and param_table
 // restored), another hands the process over; the draws are counted on the
@@ -13,7 +13,7 @@
 
 #include "call.h"
 #include "fakes.h"
-#include "host/hook_points.h"
+#include "hooks/hook_points.h"
 #include "records.h"
 #include "recompiled/funcs.h"
 #include "zrv/overlays.h"

@@ -1,4 +1,4 @@
-// The ring of pieces on the real scheduler and the host's process fibers:
+// The ring of pieces on the real scheduler and the process fibers:
 // six ring pieces and the ring's own process live, and the whole ring ends
 // when the watched process leaves state 2, whichever of them notices it.
 #include <gtest/gtest.h>

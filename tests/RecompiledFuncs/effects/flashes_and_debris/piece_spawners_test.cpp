@@ -7,7 +7,7 @@
 
 #include "call.h"
 #include "fakes.h"
-#include "host/hook_points.h"
+#include "hooks/hook_points.h"
 #include "records.h"
 #include "recompiled/funcs.h"
 

@@ -1,4 +1,4 @@
-// A command process on the real scheduler and the host's process fibers:
+// A command process on the real scheduler and the process fibers:
 // player 2's process runs a list whose second entry matches the scripted
 // input ring, and the fighter's main process restarts at that entry's move
 // routine with a fresh stack; player 1's process runs on untouched.

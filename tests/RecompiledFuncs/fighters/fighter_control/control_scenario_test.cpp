@@ -1,4 +1,4 @@
-// A controller-steered fighter on the real scheduler and the host's process
+// A controller-steered fighter on the real scheduler and the process
 // fibers, driven by a scripted controller halfword: it walks, crouches,
 // guards while crouched, stands up and starts the diagonal jump from its
 // walk; the end of each action restarts the control routine.

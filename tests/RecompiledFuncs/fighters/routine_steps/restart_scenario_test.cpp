@@ -7,8 +7,8 @@
 
 #include "call.h"
 #include "fakes.h"
-#include "host/hook_points.h"
-#include "host/processes.h"
+#include "hooks/hook_points.h"
+#include "hooks/processes.h"
 #include "recompiled/funcs.h"
 #include "zrv/overlays.h"
 
@@ -91,7 +91,7 @@ TEST(RestartScenario, ClosingChainRunsTheBaseRoutineAfreshEveryTime) {
         EXPECT_EQ(fakes().calls_of("func_80005650").size(), 1000u);  // the closing step ran each time
         EXPECT_EQ(m.list(addr::kProcessListHead), (std::vector<uint32_t>{r}));
         EXPECT_EQ(m.list(addr::kProcessFreeList, 200).size() + 1, free_before);
-        const host::processes::ProcessStats stats = host::processes::process_stats();
+        const hooks::processes::ProcessStats stats = hooks::processes::process_stats();
         EXPECT_LE(stats.records, 2u);
         EXPECT_LE(stats.finished, 1u);
         EXPECT_LE(stats.fibers_created - stats.fibers_deleted, 2u);

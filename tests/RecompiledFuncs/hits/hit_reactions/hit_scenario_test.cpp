@@ -1,4 +1,4 @@
-// Two standing hits on the real scheduler and the host's process fibers: an
+// Two standing hits on the real scheduler and the process fibers: an
 // attacker restarts one victim at the standing hit and another at the stun;
 // each runs the reaction entry with its bookkeeping and move history, the
 // shake or the stun's passes and the push-back, and ends in the fighter's
@@ -11,7 +11,7 @@
 
 #include "call.h"
 #include "fakes.h"
-#include "host/hook_points.h"
+#include "hooks/hook_points.h"
 #include "records.h"
 #include "scheduler_runner.h"
 #include "recompiled/funcs.h"

@@ -1,4 +1,4 @@
-// The wrap-around flight on the real scheduler and the host's process
+// The wrap-around flight on the real scheduler and the process
 // fibers: an attacker restarts its victim at the flight; the real flight
 // runs pass by pass under the real edge hook while the test's object mover
 // applies the speeds between passes; the victim leaves the screen at the

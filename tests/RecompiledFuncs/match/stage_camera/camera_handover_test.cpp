@@ -8,8 +8,8 @@
 
 #include "call.h"
 #include "fakes.h"
-#include "host/hook_points.h"
-#include "host/processes.h"
+#include "hooks/hook_points.h"
+#include "hooks/processes.h"
 #include "recompiled/funcs.h"
 #include "zrv/overlays.h"
 
@@ -82,7 +82,7 @@ TEST(CameraHandover, TheWatchingCameraContinuesAsThePlayersCamera) {
         EXPECT_EQ(m.w(0x8015D690), 2u << 16);  // the vertical follow ran
         EXPECT_EQ(m.list(addr::kProcessListHead), (std::vector<uint32_t>{r}));
         EXPECT_EQ(m.hu(r + 0x40C), 8u);
-        const host::processes::ProcessStats stats = host::processes::process_stats();
+        const hooks::processes::ProcessStats stats = hooks::processes::process_stats();
         EXPECT_EQ(stats.records, 1u);
         EXPECT_EQ(stats.fibers_created, 2u);
         EXPECT_EQ(stats.fibers_deleted, 1u);

@@ -1,4 +1,4 @@
-// The hold-and-pummel on the real scheduler and the host's process fibers,
+// The hold-and-pummel on the real scheduler and the process fibers,
 // with the real process services: the attacker's series against a held
 // opponent that runs its held routine, one blow process per blow, and the
 // end of the series by the count, a stale stamp or the opponent breaking
@@ -13,7 +13,7 @@
 
 #include "call.h"
 #include "fakes.h"
-#include "host/processes.h"
+#include "hooks/processes.h"
 #include "records.h"
 #include "scheduler_runner.h"
 #include "recompiled/funcs.h"
@@ -176,7 +176,7 @@ Series run(uint32_t stale_after, uint32_t free_after) {
         EXPECT_EQ(active.size(), 2u);
         EXPECT_EQ(m.list(addr::kProcessFreeList).size(), 113u);
         EXPECT_EQ(std::count(g_log.begin(), g_log.end(), "attacker end"), 1);
-        EXPECT_EQ(host::processes::process_stats().finished, 0u);
+        EXPECT_EQ(hooks::processes::process_stats().finished, 0u);
     });
     return r;
 }

@@ -1,4 +1,4 @@
-// One attack on the real scheduler and the host's process fibers: the
+// One attack on the real scheduler and the process fibers: the
 // attacker's window connects, the defender restarts at its clean-hit
 // reaction with a fresh stack and loses the dealt health, and the attacker's
 // move ends at its idle entry.
@@ -10,7 +10,7 @@
 
 #include "call.h"
 #include "fakes.h"
-#include "host/hook_points.h"
+#include "hooks/hook_points.h"
 #include "recompiled/funcs.h"
 #include "zrv/overlays.h"
 

@@ -1,4 +1,4 @@
-// Move services on the real scheduler and the host's process fibers: a
+// Move services on the real scheduler and the process fibers: a
 // fighter jumps while the spacing process runs against its opponent, then
 // spawns a projectile whose flight carries it off the screen, where it is
 // destroyed with its process; and the state switch restarting a process
@@ -12,7 +12,7 @@
 
 #include "call.h"
 #include "fakes.h"
-#include "host/processes.h"
+#include "hooks/processes.h"
 #include "records.h"
 #include "scheduler_runner.h"
 #include "recompiled/funcs.h"
@@ -266,7 +266,7 @@ TEST(MoveScenario, JumpWithSpacingThenAProjectileOffTheScreen) {
         EXPECT_EQ(removed[0].a[0], kShot);
         EXPECT_EQ(m.list(addr::kProcessListHead), (std::vector<uint32_t>{opponent, spacing}));
         expect_pool_whole(m);
-        EXPECT_EQ(host::processes::process_stats().finished, 0u);
+        EXPECT_EQ(hooks::processes::process_stats().finished, 0u);
     });
 }
 

@@ -7,7 +7,7 @@
 
 #include "call.h"
 #include "fakes.h"
-#include "host/hook_points.h"
+#include "hooks/hook_points.h"
 #include "recompiled/funcs.h"
 #include "zrv/overlays.h"
 

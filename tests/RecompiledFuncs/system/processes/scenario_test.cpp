@@ -13,8 +13,8 @@
 
 #include "call.h"
 #include "fakes.h"
-#include "host/hook_points.h"
-#include "host/processes.h"
+#include "hooks/hook_points.h"
+#include "hooks/processes.h"
 #include "records.h"
 #include "recompiled/funcs.h"
 #include "zrv/overlays.h"
@@ -266,7 +266,7 @@ public:
         }
         ASSERT_EQ(index(m.w(addr::kProcessCurrent)), model.current) << where;
         ASSERT_EQ(g_log, model.log) << where;
-        ASSERT_EQ(host::processes::process_stats().finished, 0u) << where;
+        ASSERT_EQ(hooks::processes::process_stats().finished, 0u) << where;
     }
 
     GameMemory m;

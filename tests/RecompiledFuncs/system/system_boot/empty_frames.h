@@ -4,8 +4,8 @@
 // scheduler's, then the end of the list), and the game's whole function
 // table as the runtime's sections (threads' entries, the synthesizer's
 // nodes and clients are reached by address).
-#include "host/hook_points.h"
-#include "host/overlay_table.h"
+#include "hooks/hook_points.h"
+#include "hooks/overlay_table.h"
 #include "recompiled/funcs.h"
 #include "recompiled/function_table.h"
 
@@ -27,7 +27,7 @@ inline void submit_empty_frame(uint8_t* rdram, zrv_context* ctx) {
 }
 
 inline void register_function_table() {
-    host::overlays::register_overlay_sections(recompiled::function_lists());
+    hooks::overlays::register_overlay_sections(recompiled::function_lists());
 }
 
 }  // namespace boot_game

@@ -1,5 +1,5 @@
 #pragma once
-// Recording fakes of the host hooks and of the guest branch to itself, for
+// Recording fakes of the hook points and of the guest branch to itself, for
 // the system-layer tests: each call goes into the kit's call trace (traces
 // as "trace:<name>"), runs the action set for its name, and pause_self
 // throws GuestExit. Include in one source file per test program.

@@ -8,7 +8,7 @@
 
 #include "call.h"
 #include "fakes.h"
-#include "host/processes.h"
+#include "hooks/processes.h"
 #include "scheduler_runner.h"
 #include "recompiled/funcs.h"
 #include "zrv/overlays.h"

@@ -1,4 +1,4 @@
-// A whole throw on the real scheduler and the host's process fibers: the
+// A whole throw on the real scheduler and the process fibers: the
 // thrower runs the throw move func_80040C68 from its seizure to its end;
 // the opponent's process is restarted into the hold loop, released into the
 // flight func_80040F48, flies down under the test's object mover, takes the
