@@ -48,8 +48,10 @@ struct Harness {
     Harness() {
         rdram = static_cast<uint8_t *>(platform::reserve_no_access(zrv::kGuestWindowSize));
         platform::protect_read_write(rdram, zrv::kGuestMemorySize);
+        // Bytes without a period: the F3D text at 0x14000 must not repeat
+        // the F3DEX2 text at 0x10000, or both rows match the F3DEX2 task.
         for (uint32_t i = 0; i < 0x8000; i++) {
-            rdram[F3DEX2Text + i] = uint8_t(i * 7 + 1);
+            rdram[F3DEX2Text + i] = uint8_t((i * 2654435761u) >> 24);
         }
         fillEnds(0, F3DEX2Text);
         fillEnds(F3DData + 0x2000, 0x1000000);
