@@ -35,6 +35,10 @@ function(zrv_add_test)
         list(APPEND props RUN_SERIAL TRUE)
     endif()
     gtest_discover_tests(${T_NAME} DISCOVERY_TIMEOUT 60 PROPERTIES ${props})
+    # The list of test programs for the whole-program runs (scripts/test
+    # --shuffled): path, labels and resource lock, tab-separated.
+    string(REPLACE ";" "," labels_text "${T_LABELS}")
+    set_property(GLOBAL APPEND PROPERTY ZRV_TEST_PROGRAMS "$<TARGET_FILE:${T_NAME}>\t${labels_text}\t${T_RESOURCE_LOCK}")
     if(T_LABELS)
         # Labels are set after discovery: a list does not pass through the
         # discovery's properties.

@@ -175,4 +175,11 @@ bool capture_controller_axis(const SDL_ControllerAxisEvent& event) {
     return true;
 }
 
+void reset_capture_state() {
+    std::lock_guard lock(capture_mutex);
+    capture = {};
+    scanning.store(false, std::memory_order_release);
+    just_ended.store(false, std::memory_order_release);
+}
+
 }  // namespace zrvinput

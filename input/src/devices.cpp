@@ -363,4 +363,25 @@ size_t pending_identity_count() {
     return pending_identities.size();
 }
 
+void reset_input_state() {
+    pump = {};
+    {
+        std::lock_guard lock(pending_mutex);
+        pending_identities.clear();
+    }
+    {
+        ControllerTable& c = opened_controllers();
+        std::lock_guard lock(c.mutex);
+        c.table.clear();
+        c.list.clear();
+    }
+    {
+        std::lock_guard lock(keyboard_mutex);
+        keyboard = {};
+    }
+    reset_rumble_state();
+    reset_player_state();
+    reset_capture_state();
+}
+
 }  // namespace zrvinput

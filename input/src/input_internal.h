@@ -26,6 +26,11 @@ ControllerTable& opened_controllers();
 
 void forward_event_to_ui(const SDL_Event& event);
 
+// The parts of reset_input_state that other files own.
+void reset_rumble_state();
+void reset_player_state();
+void reset_capture_state();
+
 // The capture rules of the filter. The button and axis rules return true
 // when the capture took the event.
 void capture_key_down(int32_t scancode);

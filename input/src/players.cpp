@@ -283,4 +283,10 @@ void set_assignment_clock(std::function<int64_t()> clock) {
     clock_source = std::move(clock);
 }
 
+void reset_player_state() {
+    std::lock_guard lock(state_mutex);
+    state = {};
+    clock_source = {};
+}
+
 }  // namespace zrvinput

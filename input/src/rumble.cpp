@@ -22,15 +22,20 @@ std::array<std::atomic<bool>, max_players> requests{};
 std::array<float, max_players> levels{};
 std::mutex levels_mutex;
 
-// Asks each controller once; one that refuses is left alone while its entry lives.
+// Asks each controller once; one that refuses is left alone while its entry
+// lives. A controller without an entry was unplugged after the list was
+// taken: it is skipped, not given a new empty entry.
 void rumble_controllers(const std::vector<SDL_GameController*>& controllers, Uint16 speed) {
     ControllerTable& c = opened_controllers();
     std::lock_guard lock(c.mutex);
     for (SDL_GameController* controller : controllers) {
         SDL_Joystick* joystick = SDL_GameControllerGetJoystick(controller);
-        OpenedController& entry = c.table[SDL_JoystickInstanceID(joystick)];
-        if (!entry.rumble_refused && SDL_JoystickRumble(joystick, 0, speed, rumble_duration_ms) != 0) {
-            entry.rumble_refused = true;
+        auto entry = c.table.find(SDL_JoystickInstanceID(joystick));
+        if (entry == c.table.end()) {
+            continue;
+        }
+        if (!entry->second.rumble_refused && SDL_JoystickRumble(joystick, 0, speed, rumble_duration_ms) != 0) {
+            entry->second.rumble_refused = true;
         }
     }
 }
@@ -72,6 +77,14 @@ void update_rumble() {
         }
         rumble_controllers(controllers, speed);
     }
+}
+
+void reset_rumble_state() {
+    std::lock_guard lock(levels_mutex);
+    for (auto& request : requests) {
+        request.store(false, std::memory_order_relaxed);
+    }
+    levels.fill(0.0f);
 }
 
 }  // namespace zrvinput

@@ -57,4 +57,10 @@ void set_keyboard_source(std::function<KeyboardSnapshot()> source);
 std::vector<ControllerIdentity> take_pending_identities();
 size_t pending_identity_count();
 
+// The layer's own state back as at start: no opened controllers or pending
+// models, no rumble, capture or assignment (and no replaced assignment
+// clock), a fresh pump. For programs that run many test cases in one
+// process; SDL, the profiles and the hooks are left alone.
+void reset_input_state();
+
 }  // namespace zrvinput

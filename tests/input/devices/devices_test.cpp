@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 
 #include "sdl_fixture.h"
 #include "zrv/runtime.h"
@@ -214,7 +215,21 @@ TEST_F(Devices, WindowModeKeysAndRepeats) {
     }
 }
 
-TEST_F(Devices, QuitBeforeAGameEndsTheProgramDuringOneOpensThePrompt) {
+// A quit before any game sets the runtime's exit flag for good: it is
+// checked in a child process of its own, so that the rest of the program
+// keeps a runtime that has not quit, in any test order.
+template <typename Body>
+void in_own_process(Body body) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            body();
+            std::exit(testing::Test::HasFailure() ? 1 : 0);
+        },
+        testing::ExitedWithCode(0), "");
+}
+
+TEST_F(Devices, QuitDuringAGameOpensThePrompt) {
     SDL_Event quit{};
     quit.type = SDL_QUIT;
     zrv::start_game("test", "");
@@ -222,19 +237,23 @@ TEST_F(Devices, QuitBeforeAGameEndsTheProgramDuringOneOpensThePrompt) {
     EXPECT_EQ(rec.quit_prompts, 1);
     EXPECT_EQ(rec.mouse_mode, 1);
     EXPECT_FALSE(zrv::exit_requested());
-    zrv::abandon_game_start();
+}
 
-    poll({quit});
-    EXPECT_TRUE(zrv::exit_requested());
-    EXPECT_EQ(rec.quit_prompts, 1);
-    // From now on a poll takes one event, drops it and stops.
-    zrv::abandon_game_start();
-    rec.queued.clear();
-    poll({key_event(SDL_SCANCODE_X), key_event(SDL_SCANCODE_Y)});
-    EXPECT_TRUE(rec.queued.empty());
-    SDL_Event left;
-    EXPECT_EQ(SDL_PeepEvents(&left, 1, SDL_GETEVENT, SDL_KEYDOWN, SDL_KEYDOWN), 1);
-    EXPECT_EQ(left.key.keysym.scancode, SDL_SCANCODE_Y);
+TEST_F(Devices, QuitBeforeAGameEndsTheProgramAndThePump) {
+    in_own_process([this] {
+        SDL_Event quit{};
+        quit.type = SDL_QUIT;
+        poll({quit});
+        EXPECT_TRUE(zrv::exit_requested());
+        EXPECT_EQ(rec.quit_prompts, 0);
+        // From now on a poll takes one event, drops it and stops.
+        rec.queued.clear();
+        poll({key_event(SDL_SCANCODE_X), key_event(SDL_SCANCODE_Y)});
+        EXPECT_TRUE(rec.queued.empty());
+        SDL_Event left;
+        EXPECT_EQ(SDL_PeepEvents(&left, 1, SDL_GETEVENT, SDL_KEYDOWN, SDL_KEYDOWN), 1);
+        EXPECT_EQ(left.key.keysym.scancode, SDL_SCANCODE_Y);
+    });
 }
 
 TEST_F(Devices, DroppedFilesReachTheUiAsOneList) {

@@ -95,4 +95,29 @@ TEST_F(Rumble, MultiplayerRumblesEachPlayersControllerOnly) {
     EXPECT_GT(b.last_high, 0);
 }
 
+// A player's controller whose table entry is gone (its removal was handled;
+// the player's slot still holds the handle) is not asked to rumble.
+TEST_F(Rumble, ControllerWithoutAnEntryIsLeftAlone) {
+    VirtualPad a;
+    a.attach(5, 5);
+    poll({});
+    set_single_player(false);
+    start_player_assignment();
+    poll({button_event(a.id, SDL_CONTROLLER_BUTTON_A)});
+    commit_player_assignment();
+    update_device_state();
+    set_rumble(0, true);
+    update_rumble();
+    ASSERT_EQ(a.rumble_calls, 1);
+
+    SDL_Event removed{};
+    removed.type = SDL_CONTROLLERDEVICEREMOVED;
+    removed.cdevice.which = a.id;
+    handle_event(removed);
+    ASSERT_EQ(get_controller_from_instance_id(a.id), nullptr);
+    update_rumble();
+    update_rumble();
+    EXPECT_EQ(a.rumble_calls, 1);
+}
+
 }  // namespace

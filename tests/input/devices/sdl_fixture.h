@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "zrv/runtime.h"
 #include "zrvinput/devices.h"
 #include "zrvinput/profiles.h"
 #include "zrvinput/ui_hooks.h"
@@ -115,6 +116,9 @@ protected:
     void SetUp() override {
         setenv("SDL_VIDEODRIVER", "dummy", 1);
         setenv("SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS", "1", 1);
+        // Each case starts from the layer's start state, whatever ran before
+        // it in this process (handles of an earlier SDL session included).
+        zrvinput::reset_input_state();
         ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS), 0) << SDL_GetError();
         zrvinput::set_ui_hooks(recording_hooks(rec));
         zrvinput::set_keyboard_source([this] { return zrvinput::KeyboardSnapshot{keys, SDL_NUM_SCANCODES, mods}; });
@@ -125,6 +129,7 @@ protected:
                                          zrvinput::InputDevice::Controller);
     }
     void TearDown() override {
+        zrv::abandon_game_start();  // a test that started a game leaves none started
         zrvinput::set_ui_hooks({});
         zrvinput::set_keyboard_source({});
         SDL_Quit();

@@ -235,13 +235,15 @@ TEST_F(StyleSheetTest, TheFileFollowsTheBaseSheet) {
         }
         EXPECT_EQ(rules_of_new_document(), base + c.added);
     }
-    testing::internal::CaptureStdout();
-    load_style_sheets(dir / "missing.rcss");
-    std::string out = testing::internal::GetCapturedStdout();
-    EXPECT_NE(out.find("Could not read the style sheet \"" + (dir / "missing.rcss").string() + "\""),
-              std::string::npos)
-        << out;
-    EXPECT_EQ(rules_of_new_document(), base);
+    // A missing file, and a device that would never end, leave the base sheet alone.
+    for (const std::filesystem::path& path : {dir / "missing.rcss", std::filesystem::path("/dev/zero")}) {
+        testing::internal::CaptureStdout();
+        load_style_sheets(path);
+        std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_NE(out.find("Could not read the style sheet \"" + path.string() + "\""), std::string::npos) << out;
+        EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
+        EXPECT_EQ(rules_of_new_document(), base);
+    }
     std::filesystem::remove_all(dir);
 }
 

@@ -144,3 +144,40 @@ TEST(DebuggerTest, FollowsItsContext) {
     EXPECT_FALSE(Debugger::IsVisible());
     Shutdown();
 }
+
+// Trees built in code stop at the depth cap, counted from the context's
+// root: the refused child stays with the caller, with one line.
+TEST_F(DocumentTest, AppendsPastTheDepthCapAreRefused) {
+    zrvtest::LogCapture log;
+    SetSystemInterface(&log);
+    // The document is level 1 below the context's root.
+    Element* deepest = document;
+    for (int level = 2; level <= Element::MaxTreeDepth; ++level) deepest = add(deepest, "div");
+    ASSERT_NE(deepest, nullptr);
+    EXPECT_TRUE(log.lines.empty());
+
+    ElementPtr refused = document->CreateElement("p");
+    Element* raw = refused.get();
+    EXPECT_EQ(deepest->AppendChild(std::move(refused)), nullptr);
+    EXPECT_EQ(refused.get(), raw);
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_NE(log.lines[0].find("<p> not added under <div>"), String::npos) << log.lines[0];
+    EXPECT_EQ(deepest->GetNumChildren(), 0);
+
+    // A subtree counts with its own depth; the markup under a deep element too.
+    ElementPtr pair = document->CreateElement("div");
+    pair->AppendChild(document->CreateElement("span"));
+    Element* parent = deepest->GetParentNode();
+    EXPECT_EQ(parent->InsertBefore(std::move(pair), deepest), nullptr);
+    EXPECT_NE(pair, nullptr);
+    parent->SetInnerRML("<div><b>kept</b></div>");
+    ASSERT_EQ(parent->GetNumChildren(), 1);
+    EXPECT_EQ(parent->GetChild(0)->GetNumChildren(), 0);
+    EXPECT_EQ(log.lines.size(), 3u);
+
+    // The engine's own elements (scroll bars) still come at the cap.
+    parent->GetChild(0)->SetAttribute("style", "display: block; overflow-y: scroll; height: 10px;");
+    document->Show();
+    context->Update();
+    EXPECT_GT(parent->GetChild(0)->GetNumChildren(true), 0);
+}

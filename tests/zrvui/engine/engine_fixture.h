@@ -25,6 +25,16 @@ public:
     bool stop = false;
 };
 
+// Collects what the engine logs, so that a test can require silence.
+class LogCapture : public Rml::SystemInterface {
+public:
+    bool LogMessage(Rml::Log::Type, const Rml::String& message) override {
+        lines.push_back(message);
+        return true;
+    }
+    std::vector<Rml::String> lines;
+};
+
 class EngineTest : public ::testing::Test {
 protected:
     void SetUp() override {

@@ -183,7 +183,22 @@ TEST_F(LayoutTest, InterIsMeasuredWithinTolerance) {
     EXPECT_NEAR(m.ascent + m.descent, 24.2f, 2.0f);
 }
 
+namespace {
+
+// The descent of the strut of a DejaVu Sans Mono line, from the face's
+// metrics: its ascent and descent centred in the line height.
+float strut_descent(float font_size, float line_height) {
+    FontMetrics m = GetFontMetrics("DejaVu Sans Mono", Style::FontStyle::Normal, 400, font_size);
+    EXPECT_TRUE(m.found);
+    return line_height - (m.ascent + (line_height - m.ascent - m.descent) / 2);
+}
+
+}  // namespace
+
 TEST_F(LayoutTest, InlineBlocksSitOnOneLineAndWrap) {
+    // Each line holds the row's strut: the boxes sit on its baseline, its
+    // descent below them.
+    const float line = 30 + strut_descent(20, 20);
     Element* row = box(document, "width: 250px;");
     Element* first = box(row, "display: inline-block; width: 100px; height: 30px;");
     Element* second = box(row, "display: inline-block; width: 100px; height: 30px;");
@@ -191,8 +206,30 @@ TEST_F(LayoutTest, InlineBlocksSitOnOneLineAndWrap) {
     EXPECT_NEAR(border_box(first).x, 0, 0.01f);
     EXPECT_NEAR(border_box(second).x, 100, 0.01f);
     EXPECT_NEAR(border_box(third).x, 0, 0.01f);
-    EXPECT_NEAR(border_box(third).y, 30, 0.01f);
-    EXPECT_NEAR(border_box(row).h, 60, 0.01f);
+    EXPECT_NEAR(border_box(third).y, line, 0.01f);
+    EXPECT_NEAR(border_box(row).h, 2 * line, 0.01f);
+}
+
+TEST_F(LayoutTest, LineOfInlineBlocksIsAtLeastTheStrut) {
+    struct Case {
+        const char* row;
+        const char* item;
+        float height;
+    };
+    const float d20 = strut_descent(20, 20), d40 = strut_descent(40, 48);
+    const Case cases[] = {
+        {"", "height: 30px;", 30 + d20},
+        {"", "height: 5px;", 20},  // a short box: the strut's own height
+        {"font-size: 40px; line-height: 48px;", "height: 30px;", 48},
+        {"font-size: 40px; line-height: 48px;", "height: 60px;", 60 + d40},
+    };
+    for (const Case& c : cases) {
+        Element* row = box(document, std::string("width: 500px; ") + c.row);
+        box(row, std::string("display: inline-block; width: 100px; ") + c.item);
+        box(row, std::string("display: inline-block; width: 100px; ") + c.item);
+        EXPECT_NEAR(border_box(row).h, c.height, 0.01f) << c.row << " | " << c.item;
+        document->RemoveChild(row);
+    }
 }
 
 TEST_F(LayoutTest, UpdatesRelayoutOnlyWhatChanged) {

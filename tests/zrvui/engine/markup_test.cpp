@@ -1,5 +1,10 @@
 #include "engine_fixture.h"
 
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <filesystem>
+
 using namespace Rml;
 using zrvtest::EngineTest;
 
@@ -142,4 +147,55 @@ TEST_F(MarkupTest, DocumentFileWithHeadInlineAndLinkedSheets) {
     std::remove((folder + "/look.rcss").c_str());
     std::remove((folder + "/page.rml").c_str());
     std::remove(folder.c_str());
+}
+
+// Paths that are no document: each as the document and as a linked sheet is
+// refused with one line naming it, and the rest of the page stays.
+TEST_F(MarkupTest, FilesThatAreNoDocumentAreRefusedWithOneLine) {
+    zrvtest::LogCapture log;
+    SetSystemInterface(&log);
+    char folder_template[] = "/tmp/zrv-refused-XXXXXX";
+    ASSERT_NE(mkdtemp(folder_template), nullptr);
+    const String folder = folder_template;
+    ASSERT_EQ(mkfifo((folder + "/fifo").c_str(), 0600), 0);
+    ASSERT_EQ(mkdir((folder + "/folder").c_str(), 0700), 0);
+    const String sheet_rule = ".linked { opacity: 0.5; }";
+    auto write = [&](const String& name, size_t size) {
+        String content = sheet_rule;
+        content.resize(size, ' ');
+        FILE* f = std::fopen((folder + "/" + name).c_str(), "wb");
+        std::fwrite(content.data(), 1, content.size(), f);
+        std::fclose(f);
+    };
+    write("over.rcss", MaxSourceFileSize + 1);
+    write("at_cap.rcss", MaxSourceFileSize);
+
+    for (const String& path : {String("/dev/zero"), folder + "/fifo", folder + "/folder", folder + "/over.rcss"}) {
+        log.lines.clear();
+        EXPECT_EQ(context->LoadDocument(path), nullptr) << path;
+        ASSERT_EQ(log.lines.size(), 1u) << path;
+        EXPECT_NE(log.lines[0].find("'" + path + "'"), String::npos) << log.lines[0];
+
+        log.lines.clear();
+        ElementDocument* page = context->LoadDocumentFromMemory(
+            "<rml><head><link type=\"text/rcss\" href=\"" + path +
+                "\"/><style>.inline { opacity: 0.25; }</style></head>"
+                "<body><div class=\"linked inline\">shown</div></body></rml>",
+            folder + "/page.rml");
+        ASSERT_NE(page, nullptr) << path;
+        ASSERT_EQ(log.lines.size(), 1u) << path;
+        EXPECT_NE(log.lines[0].find("'" + path + "'"), String::npos) << log.lines[0];
+        ASSERT_EQ(page->GetNumChildren(), 1);
+        EXPECT_FLOAT_EQ(page->GetChild(0)->GetProperty(PropertyId::Opacity)->Get<float>(), 0.25f) << path;
+        page->Close();
+    }
+    // A sheet of exactly the cap is read.
+    log.lines.clear();
+    ElementDocument* page = context->LoadDocumentFromMemory(
+        "<rml><head><link type=\"text/rcss\" href=\"at_cap.rcss\"/></head><body><div class=\"linked\"/></body></rml>",
+        folder + "/page.rml");
+    ASSERT_NE(page, nullptr);
+    EXPECT_TRUE(log.lines.empty()) << log.lines[0];
+    EXPECT_FLOAT_EQ(page->GetChild(0)->GetProperty(PropertyId::Opacity)->Get<float>(), 0.5f);
+    std::filesystem::remove_all(folder);
 }

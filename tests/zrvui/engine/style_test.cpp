@@ -3,19 +3,9 @@
 
 using namespace Rml;
 using zrvtest::EngineTest;
+using zrvtest::LogCapture;
 
 namespace {
-
-
-// Collects what the engine logs, so that a test can require silence.
-class LogCapture : public SystemInterface {
-public:
-    bool LogMessage(Log::Type, const String& message) override {
-        lines.push_back(message);
-        return true;
-    }
-    std::vector<String> lines;
-};
 
 // Answers theme-like names on top of the engine's colour parser.
 class ThemeColours : public PropertyParserColour {
@@ -145,6 +135,55 @@ TEST_F(StyleTest, SelectorsMatchAsWritten) {
     EXPECT_FLOAT_EQ(opacity(z_grandchild), 0.4f);
     z_grandchild->Focus();
     EXPECT_FLOAT_EQ(opacity(z_grandchild), 0.4f);  // later rule, same specificity
+}
+
+// Child steps after a descendant step need the search to try a farther
+// ancestor when the nearest one fails further up.
+TEST_F(StyleTest, MixedCombinatorsTryEveryAncestor) {
+    Element* a = add(document, "div");
+    a->SetClass("a", true);
+    Element* b1 = add(a, "div");
+    b1->SetClass("b", true);
+    Element* b2 = add(b1, "div");
+    b2->SetClass("b", true);
+    Element* c = add(b2, "span");
+    c->SetClass("c", true);
+    const std::pair<const char*, bool> cases[] = {
+        {".a > .b .c", true},          {".a > .b > .c", false},   {".b > .b > .c", true},
+        {".a .b > .b > .c", true},     {".a > .b > .b > .c", true}, {".b .a .c", false},
+        {".a .a .c", false},           {".b .b .c", true},        {".b .b .b .c", false},
+        {"body > div .c", true},       {"body > .b .c", false},   {".a > .b > .b .c", true},
+    };
+    for (const auto& [text, expected] : cases) {
+        std::vector<ComplexSelector> selectors;
+        ASSERT_TRUE(ParseSelectorList(text, selectors)) << text;
+        EXPECT_EQ(selectors[0].Matches(*c), expected) << text;
+    }
+}
+
+// Long descendant selectors over a deep chain: each answer comes at once,
+// however many ways the steps could be placed among the ancestors.
+TEST_F(StyleTest, LongSelectorsOverADeepTree) {
+    Element* e = document;
+    for (int i = 0; i < 100; ++i) e = add(e, "div");
+    Element* leaf = add(e, "span");
+    auto steps = [](const char* first, int divs) {
+        String text = first;
+        for (int i = 0; i < divs; ++i) text += " div";
+        return text + " span";
+    };
+    const std::tuple<String, bool> cases[] = {
+        {steps("p", 50), false},     // no p above: every placement of the divs fails
+        {steps("body", 100), true},  // one div step per level
+        {steps("body", 101), false},
+        {steps("p", 100), false},
+        {steps("div", 99), true},
+    };
+    for (const auto& [text, expected] : cases) {
+        std::vector<ComplexSelector> selectors;
+        ASSERT_TRUE(ParseSelectorList(text, selectors));
+        EXPECT_EQ(selectors[0].Matches(*leaf), expected) << text.substr(0, 20);
+    }
 }
 
 TEST_F(StyleTest, InheritedPropertiesInheritOthersDoNot) {

@@ -1,8 +1,7 @@
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 
 #include "engine_state.h"
+#include "platform/files.h"
 #include "rml/core.h"
 
 namespace Rml {
@@ -36,8 +35,8 @@ ElementDocument* Context::Adopt(ElementPtr element) {
         Log::Message(Log::LT_ERROR, "Context '%s': the instancer made no document", name.c_str());
         return nullptr;
     }
+    if (!root->AppendChild(std::move(element))) return nullptr;
     document->context = this;
-    root->AppendChild(std::move(element));
     document->DirtyLayout();
     notify_plugins(Plugin::EVT_DOCUMENT, [&](Plugin& plugin) { plugin.OnDocumentLoad(document); });
     document->DispatchEvent(EventId::Load, {});
@@ -50,14 +49,12 @@ ElementDocument* Context::CreateDocument(const String& instancer_name) {
 
 ElementDocument* Context::LoadDocument(const String& document_path) {
     notify_plugins(Plugin::EVT_DOCUMENT, [&](Plugin& plugin) { plugin.OnDocumentOpen(this, document_path); });
-    std::ifstream file(document_path, std::ios::binary);
-    if (!file) {
-        Log::Message(Log::LT_ERROR, "Could not open the document '%s'", document_path.c_str());
+    String content, reason;
+    if (!platform::read_regular_file(document_path, MaxSourceFileSize, content, reason)) {
+        Log::Message(Log::LT_ERROR, "Could not read the document '%s': %s", document_path.c_str(), reason.c_str());
         return nullptr;
     }
-    std::ostringstream content;
-    content << file.rdbuf();
-    return LoadDocumentFromMemory(content.str(), document_path);
+    return LoadDocumentFromMemory(content, document_path);
 }
 
 namespace {

@@ -174,8 +174,32 @@ void Element::ParseStyleAttribute(const String& value) {
     }
 }
 
-Element* Element::AppendChild(ElementPtr child, bool dom_element) {
+// Trees stay at most MaxTreeDepth levels deep, counted from their top, so
+// that the recursive walks of layout, drawing and destruction stay small.
+// Appends into the engine's own elements are not checked: they add a level
+// or two of fixed structure.
+bool Element::RoomForChild(const Element& child) const {
+    if (non_dom) return true;
+    int depth = 0;
+    for (const Element* e = parent; e; e = e->parent) ++depth;
+    const int room = MaxTreeDepth - depth - 1;  // levels left below this element
+    std::vector<std::pair<const Element*, int>> pending{{&child, 0}};
+    bool fits = room >= 0;
+    while (fits && !pending.empty()) {
+        auto [e, level] = pending.back();
+        pending.pop_back();
+        if (level > room) fits = false;
+        for (const ElementPtr& c : e->children) pending.push_back({c.get(), level + 1});
+    }
+    if (!fits)
+        Log::Message(Log::LT_ERROR, "<%s> not added under <%s>: the tree would be more than %d levels deep",
+                     child.tag.c_str(), tag.c_str(), MaxTreeDepth);
+    return fits;
+}
+
+Element* Element::AppendChild(ElementPtr&& child, bool dom_element) {
     if (!child) return nullptr;
+    if (dom_element && !RoomForChild(*child)) return nullptr;
     Element* raw = child.get();
     auto at = dom_element ? children.end() - num_non_dom_children : children.end();
     children.insert(at, std::move(child));
@@ -187,10 +211,11 @@ Element* Element::AppendChild(ElementPtr child, bool dom_element) {
     return raw;
 }
 
-Element* Element::InsertBefore(ElementPtr child, Element* adjacent) {
+Element* Element::InsertBefore(ElementPtr&& child, Element* adjacent) {
     auto it = std::find_if(children.begin(), children.end() - num_non_dom_children,
                            [&](const ElementPtr& c) { return c.get() == adjacent; });
     if (!adjacent || it == children.end() - num_non_dom_children) return AppendChild(std::move(child));
+    if (!child || !RoomForChild(*child)) return nullptr;
     Element* raw = child.get();
     children.insert(it, std::move(child));
     raw->non_dom = false;

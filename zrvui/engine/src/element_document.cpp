@@ -1,10 +1,8 @@
-#include <fstream>
-#include <sstream>
-
 #include "engine_state.h"
 #include "font_engine.h"
 #include "layout_engine.h"
 #include "rml/context.h"
+#include "platform/files.h"
 #include "rml/core.h"
 
 namespace Rml {
@@ -32,14 +30,13 @@ void ElementDocument::ProcessHeader(const DocumentHeader* header) {
             continue;
         }
         String path = ResolvePath(resource.path);
-        std::ifstream file(path, std::ios::binary);
-        if (!file) {
-            Log::Message(Log::LT_ERROR, "%s: could not open the style sheet '%s'", source_url.c_str(), path.c_str());
+        String content, reason;
+        if (!platform::read_regular_file(path, MaxSourceFileSize, content, reason)) {
+            Log::Message(Log::LT_ERROR, "%s: could not read the style sheet '%s': %s", source_url.c_str(), path.c_str(),
+                         reason.c_str());
             continue;
         }
-        std::ostringstream content;
-        content << file.rdbuf();
-        sheet->LoadStyleSheetContainer(content.str(), path);
+        sheet->LoadStyleSheetContainer(content, path);
     }
     SetStyleSheetContainer(std::move(sheet));
 }

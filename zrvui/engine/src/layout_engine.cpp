@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <unordered_map>
 
 #include "rml/context.h"
@@ -247,11 +248,18 @@ private:
     void break_line(bool forced = false) {
         float height = min_height;
         float ascent = min_ascent;
+        float descent = 0;
+        if (!items.empty()) {
+            // Every line with content holds the container's strut: its
+            // font's ascent and descent at its line height.
+            if (!strut) strut = text_style(container);
+            ascent = std::max(ascent, strut->ascent);
+            descent = strut->line_height - strut->ascent;
+        }
         for (const Item& item : items) {
             ascent = std::max(ascent, item.ascent);
-            height = std::max(height, item.is_text ? item.height : item.height);
+            height = std::max(height, item.height);
         }
-        float descent = 0;
         for (const Item& item : items) descent = std::max(descent, item.height - item.ascent);
         height = std::max(height, ascent + descent);
         float used = items.empty() ? 0 : items.back().x + items.back().width;
@@ -282,6 +290,7 @@ private:
     float line_width = 0;
     float min_height = 0, min_ascent = 0;
     bool capitalize_start = true;
+    std::optional<TextStyle> strut;
 };
 
 }  // namespace

@@ -254,8 +254,7 @@ void build_markup(Element* parent, const std::vector<MarkupNode>& nodes) {
         }
         ElementPtr element = Factory::InstanceElement(parent, node.tag, node.tag, node.attributes);
         if (!element) continue;
-        Element* added = parent->AppendChild(std::move(element));
-        build_markup(added, node.children);
+        if (Element* added = parent->AppendChild(std::move(element))) build_markup(added, node.children);
     }
 }
 

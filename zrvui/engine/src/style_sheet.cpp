@@ -1,6 +1,7 @@
 // The style sheet language: rules of selector lists and declarations,
 // selector matching, and containers that merge and combine.
 #include <algorithm>
+#include <cstdint>
 
 #include "rml/element.h"
 #include "rml/string_utilities.h"
@@ -152,17 +153,69 @@ bool matches_compound(const CompoundSelector& c, const Element& e) {
     return true;
 }
 
-// Steps up to index i must match element or its ancestors, with step i on
-// element itself.
-bool matches_from(const std::vector<ComplexSelector::Step>& steps, size_t i, const Element& element) {
-    if (!matches_compound(steps[i].compound, element)) return false;
-    if (i == 0) return true;
-    const Element* ancestor = element.GetParentNode();
-    if (steps[i].child) return ancestor && matches_from(steps, i - 1, *ancestor);
-    for (; ancestor; ancestor = ancestor->GetParentNode())
-        if (matches_from(steps, i - 1, *ancestor)) return true;
-    return false;
-}
+// Matches a selector right to left over the element and its ancestors,
+// remembering each (step, ancestor) answer, so that a failing selector costs
+// at most steps x depth compound tests instead of trying every ancestor for
+// every descendant step again.
+class SelectorMatch {
+public:
+    using Steps = std::vector<ComplexSelector::Step>;
+
+    SelectorMatch(const Steps& steps, const Element& element) : steps(steps) {
+        chain.clear();
+        for (const Element* e = &element; e; e = e->GetParentNode()) chain.push_back(e);
+        n = chain.size();
+        matched.assign(steps.size() * n, unknown);
+        reached.assign(steps.size() * n, unknown);
+    }
+
+    bool run() { return steps.size() <= n && step_on(steps.size() - 1, 0); }
+
+private:
+    enum : uint8_t { unknown, yes, no };
+
+    // Steps 0..i match with step i on chain[k].
+    bool step_on(size_t i, size_t k) {
+        uint8_t& memo = matched[i * n + k];
+        if (memo != unknown) return memo == yes;
+        // Each earlier step needs an ancestor of its own.
+        bool ok = i <= n - 1 - k && matches_compound(steps[i].compound, *chain[k]);
+        if (ok && i > 0) ok = steps[i].child ? step_on(i - 1, k + 1) : step_at_or_above(i - 1, k + 1);
+        memo = ok ? yes : no;
+        return ok;
+    }
+
+    // Step j matches on chain[k] or on one of its ancestors. The answer is
+    // monotone in k (true up to the highest match, false beyond), so a scan
+    // stops at the first answer known and records its own for every index
+    // it passed.
+    bool step_at_or_above(size_t j, size_t k) {
+        size_t e = k;
+        bool found = false;
+        for (; e < n; ++e) {
+            uint8_t known = reached[j * n + e];
+            if (known != unknown) {
+                found = known == yes;
+                break;
+            }
+            if (step_on(j, e)) {
+                found = true;
+                break;
+            }
+        }
+        for (size_t x = k; x < std::min(e + 1, n); ++x) reached[j * n + x] = found ? yes : no;
+        return found;
+    }
+
+    const Steps& steps;
+    size_t n = 0;
+    // Reused between calls; matching never nests.
+    static thread_local std::vector<const Element*> chain;
+    static thread_local std::vector<uint8_t> matched, reached;
+};
+
+thread_local std::vector<const Element*> SelectorMatch::chain;
+thread_local std::vector<uint8_t> SelectorMatch::matched, SelectorMatch::reached;
 
 void log_sheet(const String& source, size_t line, const char* what, const String& detail) {
     Log::Message(Log::LT_WARNING, "%s:%zu: %s '%s'", source.c_str(), line, what, detail.c_str());
@@ -178,7 +231,8 @@ bool ParseSelectorList(const String& text, std::vector<ComplexSelector>& out) {
 }
 
 bool ComplexSelector::Matches(const Element& element) const {
-    return !steps.empty() && matches_from(steps, steps.size() - 1, element);
+    if (steps.empty() || !matches_compound(steps.back().compound, element)) return false;
+    return steps.size() == 1 || SelectorMatch(steps, element).run();
 }
 
 bool StyleSheetContainer::LoadStyleSheetContainer(Stream* stream) {
@@ -203,13 +257,19 @@ bool StyleSheetContainer::LoadStyleSheetContainer(const String& input, const Str
 
     size_t added = 0;
     size_t pos = 0;
-    auto line_of = [&](size_t at) { return 1 + static_cast<size_t>(std::count(text.begin(), text.begin() + at, '\n')); };
+    // Lines are counted as the parse moves on; it never moves back.
+    size_t line = 1, counted = 0;
+    auto line_of = [&](size_t at) {
+        line += static_cast<size_t>(std::count(text.begin() + counted, text.begin() + at, '\n'));
+        counted = at;
+        return line;
+    };
     while (pos < text.size()) {
         while (pos < text.size() && is_space(text[pos])) ++pos;
         if (pos >= text.size()) break;
         size_t open = text.find('{', pos);
-        size_t semicolon = text.find(';', pos);
-        if (text[pos] == '@' && semicolon < open) {  // "@import ...;" and the like
+        size_t semicolon = text[pos] == '@' ? text.find(';', pos) : String::npos;
+        if (semicolon < open) {  // "@import ...;" and the like
             log_sheet(source_url, line_of(pos), "unsupported at-rule skipped", text.substr(pos, semicolon - pos));
             pos = semicolon + 1;
             continue;

@@ -1,17 +1,15 @@
 #include "zrvui/ui_context.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <cstdio>
-#include <fstream>
 #include <mutex>
-#include <sstream>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
 #include "guestos/error_handling.h"
+#include "platform/files.h"
 #include "rml/core.h"
 #include "zrvui/document.h"
 #include "zrvui/element.h"
@@ -415,14 +413,12 @@ void load_style_sheets(const std::filesystem::path& path) {
     r.style_sheet = parse_sheet(create_base_style_sheet(), "zrvui base styles");
     if (!r.style_sheet) r.style_sheet = std::make_shared<Rml::StyleSheetContainer>();
     // A missing or broken file leaves the documents with the base sheet.
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
+    std::string content, reason;
+    if (!platform::read_regular_file(path, Rml::MaxSourceFileSize, content, reason)) {
         std::printf("Could not read the style sheet \"%s\" (%s); the UI uses its base styles only\n",
-                    path.string().c_str(), std::strerror(errno));
+                    path.string().c_str(), reason.c_str());
     } else {
-        std::ostringstream content;
-        content << file.rdbuf();
-        auto sheet = parse_sheet(content.str(), path.filename().string());
+        auto sheet = parse_sheet(content, path.filename().string());
         if (!sheet) {
             std::printf("The style sheet \"%s\" holds no rule that parses; the UI uses its base styles only\n",
                         path.string().c_str());

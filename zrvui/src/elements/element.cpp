@@ -20,7 +20,8 @@ Element::Element(ResourceId id, Element* parent, uint32_t events_enabled, std::s
     owned_rml_element = context.get_rml_document()->CreateElement(tag);
     rml_element = owned_rml_element.get();
     if (parent != nullptr) {
-        rml_element = parent->rml_element->AppendChild(std::move(owned_rml_element));
+        // A parent too deep refuses it: it then stays out of the document.
+        if (Rml::Element* added = parent->rml_element->AppendChild(std::move(owned_rml_element))) rml_element = added;
         parent->add_child(this);
         this->parent = parent;
     }
@@ -95,7 +96,9 @@ void Element::set_parent(Element* new_parent) {
     parent->remove_child(get_resource_id(), false);
     if (Rml::Element* rml_parent = rml_element->GetParentNode()) owned_rml_element = rml_parent->RemoveChild(rml_element);
     parent = new_parent;
-    if (owned_rml_element) rml_element = new_parent->rml_element->AppendChild(std::move(owned_rml_element));
+    if (owned_rml_element) {
+        if (Rml::Element* added = new_parent->rml_element->AppendChild(std::move(owned_rml_element))) rml_element = added;
+    }
     new_parent->add_child(this);
 }
 

@@ -21,6 +21,12 @@
 
 namespace Rml {
 
+// Documents and style sheets are read from regular files of at most this
+// size; anything else is refused with one line and left out. The UI's own
+// files are a few KiB: the cap leaves room for large generated sheets while
+// a wrong path (a device, a FIFO, a huge file) cannot exhaust memory.
+constexpr size_t MaxSourceFileSize = size_t(4) << 20;
+
 // The system interface stays owned by the caller; without one the engine
 // uses a default that logs to the standard error stream.
 void SetSystemInterface(SystemInterface* system_interface);

@@ -97,8 +97,12 @@ public:
 
     // Children: the document's children first, then the engine's own
     // (non-document) children such as scroll bars. Indices run over both.
-    Element* AppendChild(ElementPtr child, bool dom_element = true);
-    Element* InsertBefore(ElementPtr child, Element* adjacent);
+    // A document child that would make its tree deeper than MaxTreeDepth
+    // levels is refused with one logged line: the answer is null and the
+    // child stays with the caller (the markup flattens deeper nesting).
+    static constexpr int MaxTreeDepth = 256;
+    Element* AppendChild(ElementPtr&& child, bool dom_element = true);
+    Element* InsertBefore(ElementPtr&& child, Element* adjacent);
     ElementPtr RemoveChild(Element* child);
     bool HasChildNodes() const { return !children.empty(); }
     Element* GetChild(int index) const;
@@ -227,6 +231,7 @@ private:
     friend class LayoutEngine;
     void UpdateStyle() const;
     void SetParent(Element* new_parent);
+    bool RoomForChild(const Element& child) const;
     void ApplyAttribute(const String& name, const Variant* value);
     void ParseStyleAttribute(const String& value);
 
