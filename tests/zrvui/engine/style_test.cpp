@@ -21,6 +21,13 @@ public:
 
 float opacity(const Element* e) { return e->GetProperty(PropertyId::Opacity)->Get<float>(); }
 
+// Whether the first selector of the text matches the element.
+bool selector_matches(const String& text, const Element& e) {
+    std::vector<ComplexSelector> selectors;
+    EXPECT_TRUE(ParseSelectorList(text, selectors)) << text;
+    return !selectors.empty() && selectors[0].Matches(e);
+}
+
 }  // namespace
 
 class StyleTest : public EngineTest {
@@ -154,11 +161,7 @@ TEST_F(StyleTest, MixedCombinatorsTryEveryAncestor) {
         {".a .a .c", false},           {".b .b .c", true},        {".b .b .b .c", false},
         {"body > div .c", true},       {"body > .b .c", false},   {".a > .b > .b .c", true},
     };
-    for (const auto& [text, expected] : cases) {
-        std::vector<ComplexSelector> selectors;
-        ASSERT_TRUE(ParseSelectorList(text, selectors)) << text;
-        EXPECT_EQ(selectors[0].Matches(*c), expected) << text;
-    }
+    for (const auto& [text, expected] : cases) EXPECT_EQ(selector_matches(text, *c), expected) << text;
 }
 
 // Long descendant selectors over a deep chain: each answer comes at once,
@@ -179,11 +182,7 @@ TEST_F(StyleTest, LongSelectorsOverADeepTree) {
         {steps("p", 100), false},
         {steps("div", 99), true},
     };
-    for (const auto& [text, expected] : cases) {
-        std::vector<ComplexSelector> selectors;
-        ASSERT_TRUE(ParseSelectorList(text, selectors));
-        EXPECT_EQ(selectors[0].Matches(*leaf), expected) << text.substr(0, 20);
-    }
+    for (const auto& [text, expected] : cases) EXPECT_EQ(selector_matches(text, *leaf), expected) << text.substr(0, 20);
 }
 
 TEST_F(StyleTest, InheritedPropertiesInheritOthersDoNot) {
