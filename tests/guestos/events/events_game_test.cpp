@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "events_fixture.h"
+#include "own_process.h"
 #include "zrv/runtime.h"
 
 namespace guestos::test {
@@ -12,24 +13,27 @@ using namespace std::chrono_literals;
 constexpr uint32_t kFb1 = 0x80100000;
 constexpr uint32_t kFb2 = 0x80180000;
 
-// First in the file, before any suite starts the game (which can't be undone in this process).
+// In a process of its own, where no suite has started the game yet (which
+// can't be undone in a process).
 class LauncherToGameTest : public EventsTest {};
 
 TEST_F(LauncherToGameTest, GameThatSetsOnlyItsRetraceEventGetsMessagesOverTheBuiltInMode) {
-    make_queue(0);
-    start();
-    ASSERT_TRUE(g_renderer_log.wait_for("send_dummy_workload", 3));
-    zrv::start_game("events_test", "");
-    set_vi_event(queue_addr(0), 0x7701, 1);
-    EXPECT_EQ(receive(0, 2000), 0x7701u);
-    EXPECT_EQ(receive(0, 2000), 0x7701u);
-    // No dummy frames once the game runs (one pass may have been under way).
-    const size_t dummies = g_renderer_log.calls("send_dummy_workload").size();
-    const size_t passes = retrace_count();
-    ASSERT_TRUE(wait_retraces(passes + 5));
-    EXPECT_LE(g_renderer_log.calls("send_dummy_workload").size(), dummies + 1);
-    EXPECT_EQ(get_current_vi_state().mode, get_next_vi_state().mode);
-    EXPECT_NE(get_current_vi_state().mode, nullptr);
+    zrvtest::in_own_process([this] {
+        make_queue(0);
+        start();
+        ASSERT_TRUE(g_renderer_log.wait_for("send_dummy_workload", 3));
+        zrv::start_game("events_test", "");
+        set_vi_event(queue_addr(0), 0x7701, 1);
+        EXPECT_EQ(receive(0, 2000), 0x7701u);
+        EXPECT_EQ(receive(0, 2000), 0x7701u);
+        // No dummy frames once the game runs (one pass may have been under way).
+        const size_t dummies = g_renderer_log.calls("send_dummy_workload").size();
+        const size_t passes = retrace_count();
+        ASSERT_TRUE(wait_retraces(passes + 5));
+        EXPECT_LE(g_renderer_log.calls("send_dummy_workload").size(), dummies + 1);
+        EXPECT_EQ(get_current_vi_state().mode, get_next_vi_state().mode);
+        EXPECT_NE(get_current_vi_state().mode, nullptr);
+    });
 }
 
 class GameEventsTest : public EventsTest {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "guest_memory_fixture.h"
+#include "own_process.h"
 #include "guestos/events.h"
 #include "guestos/input.h"
 #include "guestos/message_queue.h"
@@ -63,19 +64,22 @@ protected:
     zrv::test::GuestMemory memory_;
 };
 
-// First in the file: the count is process state.
+// The count is process state: checked in a process where nothing has
+// initialised the controllers yet.
 TEST_F(ControllerTest, BeforeInitialisationQueriesAndReadsChangeNothing) {
-    ASSERT_EQ(get_controller_count(), 0);
-    g_devices[0] = {1, 0};
-    g_pads[0] = {true, 0x8000, 1.0f, 0.0f};
-    uint8_t pattern = 0x55;
-    get_controller_status(rdram(), &pattern, kStatus);
-    EXPECT_EQ(pattern, 0);
-    EXPECT_EQ(entry(0), (Entry{0xAAAA, 0xAA, 0xAA}));
-    ControllerReadRecord records[4];
-    records[0].error = 0x77;
-    get_controller_read_data(records);
-    EXPECT_EQ(records[0].error, 0x77);
+    zrvtest::in_own_process([this] {
+        ASSERT_EQ(get_controller_count(), 0);
+        g_devices[0] = {1, 0};
+        g_pads[0] = {true, 0x8000, 1.0f, 0.0f};
+        uint8_t pattern = 0x55;
+        get_controller_status(rdram(), &pattern, kStatus);
+        EXPECT_EQ(pattern, 0);
+        EXPECT_EQ(entry(0), (Entry{0xAAAA, 0xAA, 0xAA}));
+        ControllerReadRecord records[4];
+        records[0].error = 0x77;
+        get_controller_read_data(records);
+        EXPECT_EQ(records[0].error, 0x77);
+    });
 }
 
 TEST_F(ControllerTest, StatusRecordsAndPatternFromTheConnectedDevices) {

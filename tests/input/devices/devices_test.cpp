@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
 
+#include "own_process.h"
 #include "sdl_fixture.h"
 #include "zrv/runtime.h"
 #include "zrvinput/binding_capture.h"
@@ -215,20 +215,6 @@ TEST_F(Devices, WindowModeKeysAndRepeats) {
     }
 }
 
-// A quit before any game sets the runtime's exit flag for good: it is
-// checked in a child process of its own, so that the rest of the program
-// keeps a runtime that has not quit, in any test order.
-template <typename Body>
-void in_own_process(Body body) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(
-        {
-            body();
-            std::exit(testing::Test::HasFailure() ? 1 : 0);
-        },
-        testing::ExitedWithCode(0), "");
-}
-
 TEST_F(Devices, QuitDuringAGameOpensThePrompt) {
     SDL_Event quit{};
     quit.type = SDL_QUIT;
@@ -239,8 +225,9 @@ TEST_F(Devices, QuitDuringAGameOpensThePrompt) {
     EXPECT_FALSE(zrv::exit_requested());
 }
 
+// A quit before any game sets the runtime's exit flag for good.
 TEST_F(Devices, QuitBeforeAGameEndsTheProgramAndThePump) {
-    in_own_process([this] {
+    zrvtest::in_own_process([this] {
         SDL_Event quit{};
         quit.type = SDL_QUIT;
         poll({quit});

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "guest_memory_fixture.h"
+#include "own_process.h"
 #include "guestos/message_queue.h"
 #include "zrv/game.h"
 #include "zrv/pi.h"
@@ -46,6 +47,13 @@ protected:
         fs::remove_all(dir_);
     }
 
+    // Each case runs in a process of its own: the quit that ends the save
+    // writer, the writer itself and the runtime's queues are process state.
+    template <typename Body>
+    void in_child(Body body) {
+        zrvtest::in_own_process(body, [this] { TearDown(); });
+    }
+
     uint8_t* rdram() { return mem_.rdram(); }
     uint8_t guest_byte(uint32_t a) { return zrv::mem_bu(rdram(), int32_t(a)); }
 
@@ -76,48 +84,52 @@ protected:
 };
 
 TEST_F(DmaSaves, RegionsOfThePhysicalAddressSpace) {
-    testing::internal::CaptureStderr();
-    zrv::do_dma(rdram(), kQueue, kDest, 0x07FFFFFF, 4, 0);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "[WARN] PI DMA read from unknown region, phys address 0x07FFFFFF\n");
-    EXPECT_EQ(delivered(), 0);
+    in_child([&] {
+        testing::internal::CaptureStderr();
+        zrv::do_dma(rdram(), kQueue, kDest, 0x07FFFFFF, 4, 0);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  "[WARN] PI DMA read from unknown region, phys address 0x07FFFFFF\n");
+        EXPECT_EQ(delivered(), 0);
 
-    zrv::do_dma(rdram(), kQueue, kDest + 1, 0x10000002, 7, 0);
-    for (uint32_t k = 0; k < 7; ++k) EXPECT_EQ(guest_byte(kDest + 1 + k), uint8_t((2 + k) * 3 + 1)) << k;
-    EXPECT_EQ(delivered(), 1);
+        zrv::do_dma(rdram(), kQueue, kDest + 1, 0x10000002, 7, 0);
+        for (uint32_t k = 0; k < 7; ++k) EXPECT_EQ(guest_byte(kDest + 1 + k), uint8_t((2 + k) * 3 + 1)) << k;
+        EXPECT_EQ(delivered(), 1);
 
-    zrv::save::init_saves(rdram());  // no game: an empty-named save, but a buffer
-    zrv::mem_bu(rdram(), int32_t(kDest)) = 0xAB;
-    zrv::do_dma(rdram(), kQueue, kDest, 0x08000000, 1, 1);
-    zrv::mem_bu(rdram(), int32_t(kDest)) = 0;
-    zrv::do_dma(rdram(), kQueue, kDest, 0x08000000, 1, 0);
-    EXPECT_EQ(guest_byte(kDest), 0xAB);
-    EXPECT_EQ(delivered(), 3);
+        zrv::save::init_saves(rdram());  // no game: an empty-named save, but a buffer
+        zrv::mem_bu(rdram(), int32_t(kDest)) = 0xAB;
+        zrv::do_dma(rdram(), kQueue, kDest, 0x08000000, 1, 1);
+        zrv::mem_bu(rdram(), int32_t(kDest)) = 0;
+        zrv::do_dma(rdram(), kQueue, kDest, 0x08000000, 1, 0);
+        EXPECT_EQ(guest_byte(kDest), 0xAB);
+        EXPECT_EQ(delivered(), 3);
 
-    testing::internal::CaptureStderr();
-    zrv::do_dma(rdram(), kQueue, kDest, 0x04000000, 4, 1);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "[WARN] PI DMA write to unknown region, phys address 0x04000000\n");
-    EXPECT_THROW(zrv::do_dma(rdram(), kQueue, kDest, 0x10000000, 4, 1), std::runtime_error);
-    EXPECT_EQ(delivered(), 3);
+        testing::internal::CaptureStderr();
+        zrv::do_dma(rdram(), kQueue, kDest, 0x04000000, 4, 1);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "[WARN] PI DMA write to unknown region, phys address 0x04000000\n");
+        EXPECT_THROW(zrv::do_dma(rdram(), kQueue, kDest, 0x10000000, 4, 1), std::runtime_error);
+        EXPECT_EQ(delivered(), 3);
+    });
 }
 
 TEST_F(DmaSaves, TransfersPastTheBuffersAreClipped) {
-    for (uint32_t k = 0; k < 0x20; ++k) zrv::mem_bu(rdram(), int32_t(kDest + k)) = 0xEE;
-    testing::internal::CaptureStderr();
-    zrv::do_dma(rdram(), kQueue, kDest, 0x10000FF8, 0x10, 0);
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("[WARN] PI DMA read past the end of the ROM"), std::string::npos);
-    EXPECT_EQ(guest_byte(kDest + 7), uint8_t(0xFFF * 3 + 1));
-    for (uint32_t k = 8; k < 0x10; ++k) EXPECT_EQ(guest_byte(kDest + k), 0) << k;
-    EXPECT_EQ(guest_byte(kDest + 0x10), 0xEE);
+    in_child([&] {
+        for (uint32_t k = 0; k < 0x20; ++k) zrv::mem_bu(rdram(), int32_t(kDest + k)) = 0xEE;
+        testing::internal::CaptureStderr();
+        zrv::do_dma(rdram(), kQueue, kDest, 0x10000FF8, 0x10, 0);
+        EXPECT_NE(testing::internal::GetCapturedStderr().find("[WARN] PI DMA read past the end of the ROM"), std::string::npos);
+        EXPECT_EQ(guest_byte(kDest + 7), uint8_t(0xFFF * 3 + 1));
+        for (uint32_t k = 8; k < 0x10; ++k) EXPECT_EQ(guest_byte(kDest + k), 0) << k;
+        EXPECT_EQ(guest_byte(kDest + 0x10), 0xEE);
 
-    zrv::save::init_saves(rdram());
-    testing::internal::CaptureStderr();
-    zrv::do_dma(rdram(), kQueue, kDest, 0x08000000 + 0x1FFFC, 8, 1);
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("write past the end of save memory"), std::string::npos);
-    testing::internal::CaptureStderr();
-    zrv::do_dma(rdram(), kQueue, kDest, 0x0FFFFFF0, 4, 0);  // far outside the save buffer
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("read past the end of save memory"), std::string::npos);
-    EXPECT_EQ(guest_byte(kDest), 0);
+        zrv::save::init_saves(rdram());
+        testing::internal::CaptureStderr();
+        zrv::do_dma(rdram(), kQueue, kDest, 0x08000000 + 0x1FFFC, 8, 1);
+        EXPECT_NE(testing::internal::GetCapturedStderr().find("write past the end of save memory"), std::string::npos);
+        testing::internal::CaptureStderr();
+        zrv::do_dma(rdram(), kQueue, kDest, 0x0FFFFFF0, 4, 0);  // far outside the save buffer
+        EXPECT_NE(testing::internal::GetCapturedStderr().find("read past the end of save memory"), std::string::npos);
+        EXPECT_EQ(guest_byte(kDest), 0);
+    });
 }
 
 TEST_F(DmaSaves, SaveRegionNeedsASaveTypeWithIt) {
@@ -128,59 +140,63 @@ TEST_F(DmaSaves, SaveRegionNeedsASaveTypeWithIt) {
 }
 
 TEST_F(DmaSaves, BurstsOfWritesBecomeAFewFileWrites) {
-    start_game();
-    for (int i = 0; i < 300; ++i) {
-        zrv::mem_bu(rdram(), int32_t(kDest)) = uint8_t(i);
-        zrv::do_dma(rdram(), kQueue, kDest, 0x08000010, 1, 1);
-    }
-    for (int i = 0; i < 500 && zrv::save::save_file_writes() == 0; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    const uint64_t writes = zrv::save::save_file_writes();
-    EXPECT_GE(writes, 1u);
-    EXPECT_LE(writes, 6u);
-    const std::string file = read(dir_ / "saves" / "sfs.test.bin");
-    ASSERT_EQ(file.size(), 0x20000u);
-    EXPECT_EQ(uint8_t(file[0x10]), uint8_t(299));
+    in_child([&] {
+        start_game();
+        for (int i = 0; i < 300; ++i) {
+            zrv::mem_bu(rdram(), int32_t(kDest)) = uint8_t(i);
+            zrv::do_dma(rdram(), kQueue, kDest, 0x08000010, 1, 1);
+        }
+        for (int i = 0; i < 500 && zrv::save::save_file_writes() == 0; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        const uint64_t writes = zrv::save::save_file_writes();
+        EXPECT_GE(writes, 1u);
+        EXPECT_LE(writes, 6u);
+        const std::string file = read(dir_ / "saves" / "sfs.test.bin");
+        ASSERT_EQ(file.size(), 0x20000u);
+        EXPECT_EQ(uint8_t(file[0x10]), uint8_t(299));
+    });
 }
 
 TEST_F(DmaSaves, SwitchingSaveFiles) {
-    fs::create_directories(dir_ / "saves" / "some.mod");
-    std::string bak(0x20000, '\0');
-    bak[0] = 'B';
-    std::ofstream(dir_ / "saves" / "some.mod" / "slot.bin.bak", std::ios::binary) << bak;
+    in_child([&] {
+        fs::create_directories(dir_ / "saves" / "some.mod");
+        std::string bak(0x20000, '\0');
+        bak[0] = 'B';
+        std::ofstream(dir_ / "saves" / "some.mod" / "slot.bin.bak", std::ios::binary) << bak;
 
-    // Before the writer runs, a switch must not wait for it.
-    ASSERT_TRUE(zrv::change_save_file("some.mod", "slot"));
-    start_game();
-    EXPECT_EQ(zrv::get_save_file_path(), dir_ / "saves" / "sfs.test.bin");
+        // Before the writer runs, a switch must not wait for it.
+        ASSERT_TRUE(zrv::change_save_file("some.mod", "slot"));
+        start_game();
+        EXPECT_EQ(zrv::get_save_file_path(), dir_ / "saves" / "sfs.test.bin");
 
-    ASSERT_TRUE(zrv::change_save_file("some.mod", "slot"));
-    zrv::do_dma(rdram(), kQueue, kDest, 0x08000000, 1, 0);
-    EXPECT_EQ(guest_byte(kDest), 'B');  // only the backup was there
+        ASSERT_TRUE(zrv::change_save_file("some.mod", "slot"));
+        zrv::do_dma(rdram(), kQueue, kDest, 0x08000000, 1, 0);
+        EXPECT_EQ(guest_byte(kDest), 'B');  // only the backup was there
 
-    ASSERT_TRUE(zrv::change_save_file("", "other"));
-    zrv::do_dma(rdram(), kQueue, kDest, 0x08000000, 1, 0);
-    EXPECT_EQ(guest_byte(kDest), 0);
-    zrv::mem_bu(rdram(), int32_t(kDest)) = 'N';
-    zrv::do_dma(rdram(), kQueue, kDest, 0x08000000, 1, 1);
-    // The writer's round ends within about 10 ms; the durable write can take
-    // longer on a busy disk.
-    std::string other;
-    for (int i = 0; i < 500 && (other.empty() || other[0] != 'N'); ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        other = read(dir_ / "saves" / "other.bin");
-    }
-    ASSERT_FALSE(other.empty());
-    EXPECT_EQ(other[0], 'N');
+        ASSERT_TRUE(zrv::change_save_file("", "other"));
+        zrv::do_dma(rdram(), kQueue, kDest, 0x08000000, 1, 0);
+        EXPECT_EQ(guest_byte(kDest), 0);
+        zrv::mem_bu(rdram(), int32_t(kDest)) = 'N';
+        zrv::do_dma(rdram(), kQueue, kDest, 0x08000000, 1, 1);
+        // The writer's round ends within about 10 ms; the durable write can take
+        // longer on a busy disk.
+        std::string other;
+        for (int i = 0; i < 500 && (other.empty() || other[0] != 'N'); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            other = read(dir_ / "saves" / "other.bin");
+        }
+        ASSERT_FALSE(other.empty());
+        EXPECT_EQ(other[0], 'N');
 
-    for (auto [sub, name] : {std::pair{"..", "x"}, std::pair{"a/b", "x"}, std::pair{"", "../x"}, std::pair{"", ""}}) {
-        testing::internal::CaptureStderr();
-        EXPECT_FALSE(zrv::change_save_file(sub, name));
-        EXPECT_NE(testing::internal::GetCapturedStderr().find("Refused"), std::string::npos);
-    }
-    EXPECT_EQ(zrv::get_save_file_path(), dir_ / "saves" / "other.bin");
+        for (auto [sub, name] : {std::pair{"..", "x"}, std::pair{"a/b", "x"}, std::pair{"", "../x"}, std::pair{"", ""}}) {
+            testing::internal::CaptureStderr();
+            EXPECT_FALSE(zrv::change_save_file(sub, name));
+            EXPECT_NE(testing::internal::GetCapturedStderr().find("Refused"), std::string::npos);
+        }
+        EXPECT_EQ(zrv::get_save_file_path(), dir_ / "saves" / "other.bin");
+    });
 }
 
 // The writer held inside a file write (a slow disk) while the game writes
@@ -212,71 +228,77 @@ protected:
 };
 
 TEST_F(HeldWriter, WriteMadeDuringTheOldFilesWriteLandsInTheOldFile) {
-    start_game();
-    write_save_byte(0, 'A');
-    ASSERT_TRUE(g_in_write->try_acquire_for(std::chrono::seconds(5)));
-    write_save_byte(1, 'B');  // the writer is inside its write of 'A'
-    std::thread release([] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(30));
-        g_release->release();
+    in_child([&] {
+        start_game();
+        write_save_byte(0, 'A');
+        ASSERT_TRUE(g_in_write->try_acquire_for(std::chrono::seconds(5)));
+        write_save_byte(1, 'B');  // the writer is inside its write of 'A'
+        std::thread release([] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+            g_release->release();
+        });
+        ASSERT_TRUE(zrv::change_save_file("", "other"));
+        release.join();
+        const std::string old_file = read(dir_ / "saves" / "sfs.test.bin");
+        ASSERT_EQ(old_file.size(), 0x20000u);
+        EXPECT_EQ(old_file.substr(0, 2), "AB");
+        // The new file's contents, not the old buffer, go to the new file.
+        write_save_byte(2, 'C');
+        std::string new_file;
+        for (int i = 0; i < 500 && (new_file.size() != 0x20000u || new_file[2] != 'C'); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            new_file = read(dir_ / "saves" / "other.bin");
+        }
+        ASSERT_EQ(new_file.size(), 0x20000u);
+        EXPECT_EQ(new_file.substr(0, 3), std::string("\0\0C", 3));
     });
-    ASSERT_TRUE(zrv::change_save_file("", "other"));
-    release.join();
-    const std::string old_file = read(dir_ / "saves" / "sfs.test.bin");
-    ASSERT_EQ(old_file.size(), 0x20000u);
-    EXPECT_EQ(old_file.substr(0, 2), "AB");
-    // The new file's contents, not the old buffer, go to the new file.
-    write_save_byte(2, 'C');
-    std::string new_file;
-    for (int i = 0; i < 500 && (new_file.size() != 0x20000u || new_file[2] != 'C'); ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        new_file = read(dir_ / "saves" / "other.bin");
-    }
-    ASSERT_EQ(new_file.size(), 0x20000u);
-    EXPECT_EQ(new_file.substr(0, 3), std::string("\0\0C", 3));
 }
 
 TEST_F(HeldWriter, WriteMadeJustBeforeQuitIsOnDiskAfterShutdown) {
-    start_game();
-    write_save_byte(0, 'A');
-    ASSERT_TRUE(g_in_write->try_acquire_for(std::chrono::seconds(5)));
-    write_save_byte(1, 'Q');
-    zrv::quit();
-    g_release->release();
-    zrv::save::join_save_thread();
-    EXPECT_EQ(read(dir_ / "saves" / "sfs.test.bin").substr(0, 2), "AQ");
+    in_child([&] {
+        start_game();
+        write_save_byte(0, 'A');
+        ASSERT_TRUE(g_in_write->try_acquire_for(std::chrono::seconds(5)));
+        write_save_byte(1, 'Q');
+        zrv::quit();
+        g_release->release();
+        zrv::save::join_save_thread();
+        EXPECT_EQ(read(dir_ / "saves" / "sfs.test.bin").substr(0, 2), "AQ");
+    });
 }
 
 // A writer killed at any moment leaves a whole save behind: the file or,
 // failing it, its backup.
 TEST_F(DmaSaves, KilledWriterLosesNothingOnDisk) {
-    start_game();
-    zrv::do_dma(rdram(), kQueue, kDest, 0x08000000, 1, 1);
-    // The writer's own write must be over before the children write the same
-    // files, or the two would share one ".temp".
-    for (int i = 0; i < 500 && zrv::save::save_file_writes() == 0; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    ASSERT_GE(zrv::save::save_file_writes(), 1u);
-    for (int round = 0; round < 12; ++round) {
-        pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            // Only this thread lives in the child: write the save directly.
-            for (uint8_t v = 1;; ++v) {
-                for (uint32_t k = 0; k < 64; ++k) zrv::mem_bu(rdram(), int32_t(kDest + k)) = v;
-                zrv::save::copy_guest_to_save(rdram(), kDest, 0, 64);
-                zrv::save::write_save_file();
-            }
+    in_child([&] {
+        start_game();
+        zrv::do_dma(rdram(), kQueue, kDest, 0x08000000, 1, 1);
+        // The writer's own write must be over before the children write the same
+        // files, or the two would share one ".temp".
+        for (int i = 0; i < 500 && zrv::save::save_file_writes() == 0; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(3 + round * 2));
-        kill(child, SIGKILL);
-        waitpid(child, nullptr, 0);
-        std::string s = read(dir_ / "saves" / "sfs.test.bin");
-        if (s.empty()) s = read(dir_ / "saves" / "sfs.test.bin.bak");
-        ASSERT_EQ(s.size(), 0x20000u) << round;
-        for (int k = 1; k < 64; ++k) ASSERT_EQ(s[k], s[0]) << round;
-    }
+        ASSERT_GE(zrv::save::save_file_writes(), 1u);
+        for (int round = 0; round < 12; ++round) {
+            pid_t child = fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                // Only this thread lives in the child: write the save directly.
+                for (uint8_t v = 1;; ++v) {
+                    for (uint32_t k = 0; k < 64; ++k) zrv::mem_bu(rdram(), int32_t(kDest + k)) = v;
+                    zrv::save::copy_guest_to_save(rdram(), kDest, 0, 64);
+                    zrv::save::write_save_file();
+                }
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(3 + round * 2));
+            kill(child, SIGKILL);
+            waitpid(child, nullptr, 0);
+            std::string s = read(dir_ / "saves" / "sfs.test.bin");
+            if (s.empty()) s = read(dir_ / "saves" / "sfs.test.bin.bak");
+            ASSERT_EQ(s.size(), 0x20000u) << round;
+            for (int k = 1; k < 64; ++k) ASSERT_EQ(s[k], s[0]) << round;
+        }
+    });
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "own_process.h"
 #include "zrv/game.h"
 #include "zrv/runtime.h"
 
@@ -159,31 +160,33 @@ TEST_F(Registry, FilesThatCanNotBeReadAsARom) {
 
 // A stored ROM that can't be read counts as absent and stays; one that
 // doesn't match but can't be removed stays too, with a line, and the check
-// goes on.
+// goes on. In a process of its own, where no earlier case made the ROM valid.
 TEST_F(Registry, StoredRomsThatCanNotBeReadOrRemoved) {
-    fs::create_directories(zrv::stored_rom_path("sfs.test"));
-    zrv::check_all_stored_roms();
-    EXPECT_FALSE(zrv::is_rom_valid("sfs.test"));
-    EXPECT_FALSE(zrv::load_stored_rom("sfs.test"));
-    EXPECT_TRUE(fs::is_directory(zrv::stored_rom_path("sfs.test")));
-    fs::remove(zrv::stored_rom_path("sfs.test"));
-
-    put("sfs.test.z64", make_rom(kInternalName, 9));
-    fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::others_read |
-                              fs::perms::others_exec);
-    fs::permissions(zrv::stored_rom_path("sfs.test"), fs::perms::all);
-    const int status = unprivileged([] {
-        testing::internal::CaptureStderr();
+    zrvtest::in_own_process([&] {
+        fs::create_directories(zrv::stored_rom_path("sfs.test"));
         zrv::check_all_stored_roms();
-        const bool loaded = zrv::load_stored_rom("sfs.test");
-        const std::string err = testing::internal::GetCapturedStderr();
-        const bool told = err.find("doesn't match the game and couldn't be removed: Permission denied") !=
-                          std::string::npos;
-        return !zrv::is_rom_valid("sfs.test") && !loaded && told ? 0 : 1;
+        EXPECT_FALSE(zrv::is_rom_valid("sfs.test"));
+        EXPECT_FALSE(zrv::load_stored_rom("sfs.test"));
+        EXPECT_TRUE(fs::is_directory(zrv::stored_rom_path("sfs.test")));
+        fs::remove(zrv::stored_rom_path("sfs.test"));
+
+        put("sfs.test.z64", make_rom(kInternalName, 9));
+        fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::others_read |
+                                  fs::perms::others_exec);
+        fs::permissions(zrv::stored_rom_path("sfs.test"), fs::perms::all);
+        const int status = unprivileged([] {
+            testing::internal::CaptureStderr();
+            zrv::check_all_stored_roms();
+            const bool loaded = zrv::load_stored_rom("sfs.test");
+            const std::string err = testing::internal::GetCapturedStderr();
+            const bool told = err.find("doesn't match the game and couldn't be removed: Permission denied") !=
+                              std::string::npos;
+            return !zrv::is_rom_valid("sfs.test") && !loaded && told ? 0 : 1;
+        });
+        fs::permissions(dir_, fs::perms::all);
+        EXPECT_EQ(status, 0);
+        EXPECT_TRUE(fs::exists(zrv::stored_rom_path("sfs.test")));
     });
-    fs::permissions(dir_, fs::perms::all);
-    EXPECT_EQ(status, 0);
-    EXPECT_TRUE(fs::exists(zrv::stored_rom_path("sfs.test")));
 }
 
 // A build without the ROM digest can't check: it leaves the stored ROM that

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "guest_memory_fixture.h"
+#include "own_process.h"
 #include "guestmem/guest_memory.h"
 #include "zrv/heap.h"
 #include "zrv/overlays.h"
@@ -138,54 +139,62 @@ TEST_F(RuntimeGames, OptionMessagesStartNothing) {
     }
 }
 
+// A started game and a quit stay for the rest of a process: each of the
+// cases that make one runs in a process of its own.
 TEST_F(RuntimeGames, GameOptionStartsTheGameAndItBoots) {
-    EXPECT_EQ(options({"--other", "--game", "withrom"}), "");
-    ASSERT_TRUE(zrv::is_game_started());
-    EXPECT_EQ(zrv::current_game_id(), "test.withrom");
+    zrvtest::in_own_process([this] {
+        EXPECT_EQ(options({"--other", "--game", "withrom"}), "");
+        ASSERT_TRUE(zrv::is_game_started());
+        EXPECT_EQ(zrv::current_game_id(), "test.withrom");
 
-    zrv::overlays::register_overlays(nullptr, 0, 0, nullptr, 0);
-    zrv::test::GuestMemory mem;
-    uint8_t* rdram = mem.rdram();
-    zrv::mem_w(rdram, 0x8000030C) = 77;  // reset type: written as cold
-    zrv_context ctx{};
-    ctx.fr_mode = 1;
-    EXPECT_TRUE(zrv::run_game(rdram, &ctx));
-    EXPECT_TRUE(entered);
-    EXPECT_TRUE(init_saw_boot_word);  // the boot comes before the callback
-    EXPECT_TRUE(f_odd_ok);
-    EXPECT_EQ(fr_at_entry, 0);
-    // No mods were loaded: the heap starts right at the mod memory base.
-    EXPECT_EQ(heap_at_entry, zrv::kModMemoryBase - zrv::kGuestBase);
-    const std::pair<uint32_t, uint32_t> boot[] = {
-        {0x80000300, 1}, {0x80000308, 0xB0000000}, {0x8000030C, 0}, {0x80000318, 0x00800000}};
-    for (auto [address, value] : boot) {
-        EXPECT_EQ(uint32_t(zrv::mem_w(rdram, address)), value) << std::hex << address;
-    }
-    // Code from ROM offset 0x1000 lies at the entry address.
-    for (uint32_t i = 0; i < 0x100; ++i) {
-        ASSERT_EQ(zrv::mem_bu(rdram, 0x80001000 + i), uint8_t(i)) << i;
-    }
-    EXPECT_EQ(zrv::get_save_type(), zrv::SaveType::Eep4k);
-    zrv::quit();
-    zrv::save::join_save_thread();
+        zrv::overlays::register_overlays(nullptr, 0, 0, nullptr, 0);
+        zrv::test::GuestMemory mem;
+        uint8_t* rdram = mem.rdram();
+        zrv::mem_w(rdram, 0x8000030C) = 77;  // reset type: written as cold
+        zrv_context ctx{};
+        ctx.fr_mode = 1;
+        EXPECT_TRUE(zrv::run_game(rdram, &ctx));
+        EXPECT_TRUE(entered);
+        EXPECT_TRUE(init_saw_boot_word);  // the boot comes before the callback
+        EXPECT_TRUE(f_odd_ok);
+        EXPECT_EQ(fr_at_entry, 0);
+        // No mods were loaded: the heap starts right at the mod memory base.
+        EXPECT_EQ(heap_at_entry, zrv::kModMemoryBase - zrv::kGuestBase);
+        const std::pair<uint32_t, uint32_t> boot[] = {
+            {0x80000300, 1}, {0x80000308, 0xB0000000}, {0x8000030C, 0}, {0x80000318, 0x00800000}};
+        for (auto [address, value] : boot) {
+            EXPECT_EQ(uint32_t(zrv::mem_w(rdram, address)), value) << std::hex << address;
+        }
+        // Code from ROM offset 0x1000 lies at the entry address.
+        for (uint32_t i = 0; i < 0x100; ++i) {
+            ASSERT_EQ(zrv::mem_bu(rdram, 0x80001000 + i), uint8_t(i)) << i;
+        }
+        EXPECT_EQ(zrv::get_save_type(), zrv::SaveType::Eep4k);
+        zrv::quit();
+        zrv::save::join_save_thread();
+    });
 }
 
 TEST_F(RuntimeGames, StoredRomGoneAtGameStartEndsTheProgram) {
-    zrv::start_game("test.withrom", "");
-    fs::remove(dir_ / "test.withrom.z64");
-    zrv_context ctx{};
-    ::testing::internal::CaptureStderr();
-    EXPECT_TRUE(zrv::run_game(nullptr, &ctx));
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Error opening stored ROM! Please restart this program.\n");
-    EXPECT_FALSE(entered);
-    EXPECT_TRUE(zrv::exit_requested());
+    zrvtest::in_own_process([this] {
+        zrv::start_game("test.withrom", "");
+        fs::remove(dir_ / "test.withrom.z64");
+        zrv_context ctx{};
+        ::testing::internal::CaptureStderr();
+        EXPECT_TRUE(zrv::run_game(nullptr, &ctx));
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Error opening stored ROM! Please restart this program.\n");
+        EXPECT_FALSE(entered);
+        EXPECT_TRUE(zrv::exit_requested());
+    });
 }
 
 TEST(RunGame, QuitBeforeAnyStartEndsTheEntryThread) {
-    zrv::quit();
-    zrv_context ctx{};
-    EXPECT_TRUE(zrv::run_game(nullptr, &ctx));
-    EXPECT_TRUE(zrv::is_game_started());  // Quitting counts as not waiting
+    zrvtest::in_own_process([] {
+        zrv::quit();
+        zrv_context ctx{};
+        EXPECT_TRUE(zrv::run_game(nullptr, &ctx));
+        EXPECT_TRUE(zrv::is_game_started());  // Quitting counts as not waiting
+    });
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "guest_memory_fixture.h"
+#include "own_process.h"
 #include "guestos/input.h"
 #include "guestos/message_queue.h"
 #include "guestos/threads.h"
@@ -142,25 +143,29 @@ void thread_entry(uint8_t* rdram, zrv_context* ctx) {
     for (;;) guestos::pump_external_messages_and_yield(rdram);
 }
 
+// A started game and a guest thread stay for the rest of a process: this
+// case runs in a process of its own.
 TEST_F(OsReplacements, CreatedThreadRunsItsEntryWithArgumentAndStack) {
-    zrv::GameEntry game;
-    game.display_name = "Test";
-    game.game_id = "sfs.test";
-    zrv::register_game(game);
-    zrv::connect_os_layer();
-    zrv::start_game("sfs.test", "");
-    zrv::overlays::add_loaded_function(int32_t(0x80001000), thread_entry);
-    guestos::set_game_thread_flag();
+    zrvtest::in_own_process([&] {
+        zrv::GameEntry game;
+        game.display_name = "Test";
+        game.game_id = "sfs.test";
+        zrv::register_game(game);
+        zrv::connect_os_layer();
+        zrv::start_game("sfs.test", "");
+        zrv::overlays::add_loaded_function(int32_t(0x80001000), thread_entry);
+        guestos::set_game_thread_flag();
 
-    const uint32_t t = 0x80120000;
-    GuestCall(rdram()).args({t, 7, 0x80001000, 0x80654321}, {0x80380000, 20}).call(osCreateThread_zrv);
-    EXPECT_EQ(GuestCall(rdram()).args({t}).call(osGetThreadPri_zrv).r2, 20u);
-    GuestCall(rdram()).args({t}).call(osStartThread_zrv);
-    for (int i = 0; i < 2000 && !g_ran; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    ASSERT_TRUE(g_ran);
-    EXPECT_EQ(g_seen_arg.load(), 0xFFFFFFFF80654321ull);
-    EXPECT_EQ(uint32_t(g_seen_sp.load()), zrv::mem_wu(rdram(), t + guestos::thread_field::stack));
-    EXPECT_TRUE(guestos::stop_guest_threads(1000));
+        const uint32_t t = 0x80120000;
+        GuestCall(rdram()).args({t, 7, 0x80001000, 0x80654321}, {0x80380000, 20}).call(osCreateThread_zrv);
+        EXPECT_EQ(GuestCall(rdram()).args({t}).call(osGetThreadPri_zrv).r2, 20u);
+        GuestCall(rdram()).args({t}).call(osStartThread_zrv);
+        for (int i = 0; i < 2000 && !g_ran; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ASSERT_TRUE(g_ran);
+        EXPECT_EQ(g_seen_arg.load(), 0xFFFFFFFF80654321ull);
+        EXPECT_EQ(uint32_t(g_seen_sp.load()), zrv::mem_wu(rdram(), t + guestos::thread_field::stack));
+        EXPECT_TRUE(guestos::stop_guest_threads(1000));
+    });
 }
 
 TEST_F(OsReplacements, TheGamesTableBindsEveryLibraryFunction) {
