@@ -1,0 +1,248 @@
+// Two computer fighters fight on the real scheduler and process fibers
+// with the whole of the translated game code: each waits for the fight to
+// start, decides by the band its distance gives, acts (walks, jumps,
+// poses) and decides again, from routine lists, chance tables and reaction
+// tables laid out in guest memory. Two runs from one seed give the same
+// memory and the same trace.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "call.h"
+#include "game_memory.h"
+#include "hooks/hook_points.h"
+#include "hooks/overlay_table.h"
+#include "recompiled/function_table.h"
+#include "recompiled/funcs.h"
+#include "records.h"
+#include "fighter_motion.h"
+#include "scheduler_runner.h"
+#include "zrv/overlays.h"
+
+using namespace kit;
+
+namespace {
+
+constexpr uint32_t kOA = 0x80390000;
+constexpr uint32_t kOB = 0x80391000;
+constexpr uint32_t kAnimBase = 0x80392000;  // scripts that end at once
+constexpr uint32_t kMoveList = 0x80394000;  // every slot: an empty move record
+constexpr uint32_t kMoveRecord = 0x80395000;
+constexpr uint32_t kReactionTable = 0x80396000;
+constexpr uint32_t kReactionCategory = 0x80396100;
+constexpr uint32_t kReactionFake = 0x80410000;
+constexpr uint32_t kCommonRoutine = 0x80410100;
+constexpr uint32_t kEntry = 0x8005DD70;
+
+std::vector<uint32_t> g_trace;
+
+}  // namespace
+
+extern "C" {
+void __real_process_exec(uint8_t*, zrv_context*);
+void __real_func_8003DD84(uint8_t*, zrv_context*);
+void __real_func_8006097C(uint8_t*, zrv_context*);
+
+// Every hand-over: the routine continued as.
+void __wrap_process_exec(uint8_t* rdram, zrv_context* ctx) {
+    g_trace.push_back(zrv::mem_wu(rdram, uint32_t(ctx->r4)));
+    __real_process_exec(rdram, ctx);
+}
+void __wrap_func_8003DD84(uint8_t* rdram, zrv_context* ctx) {
+    g_trace.push_back(0x8003DD84);
+    __real_func_8003DD84(rdram, ctx);
+}
+void __wrap_func_8006097C(uint8_t* rdram, zrv_context* ctx) {
+    g_trace.push_back(uint32_t(ctx->r4));
+    __real_func_8006097C(rdram, ctx);
+}
+
+// The reaction to a moving opponent, as its own text gives it: characters
+// 17, 18, 20 and 23 are answered by the close-in attack.
+void __wrap_func_80062B68(uint8_t* rdram, zrv_context* ctx) {
+    g_trace.push_back(0x80062B68);
+    const uint32_t p = zrv::mem_wu(rdram, 0x8014C31C);
+    const uint16_t ch = zrv::mem_hu(rdram, zrv::mem_wu(rdram, p + 0x3BC) + 0x38);
+    if (ch == 17 || ch == 18 || ch == 20 || ch == 23) {
+        zrv::mem_wu(rdram, p + 8) = 0x8005F11C;
+        zrv::mem_wu(rdram, p + 0xC) = p + 0x3A0;
+        zrv::mem_wu(rdram, p + 0x10) = p + 0x3A0;
+        ctx->r4 = gpr(int64_t(int32_t(p + 8)));
+        process_exec(rdram, ctx);
+    }
+}
+// Opponent action category 2.
+void __wrap_func_800671D0(uint8_t* rdram, zrv_context* ctx) {
+    const uint32_t p = zrv::mem_wu(rdram, 0x8014C31C);
+    const uint16_t code = zrv::mem_hu(rdram, zrv::mem_wu(rdram, p + 0x3C0) + 0x3F6);
+    ctx->r2 = code >= 512 && code <= 767 ? 0x8000 : 0x4000;
+}
+}
+
+// A reaction that declines: the interrupted action goes on.
+ZRV_FUNC void reaction_fake(uint8_t* rdram, zrv_context* ctx) {
+    const uint32_t p = zrv::mem_wu(rdram, 0x8014C31C);
+    g_trace.push_back(0x10000000u | zrv::mem_hu(rdram, zrv::mem_wu(rdram, p + 0x3C0) + 0x3F6));
+    zrv::mem_wu(rdram, p + 0x440) = zrv::mem_wu(rdram, p + 0x3E4);
+    zrv::mem_wu(rdram, p + 0x444) = zrv::mem_wu(rdram, p + 0x3E0);
+}
+
+// A common routine of the character: two frames, then back.
+ZRV_FUNC void common_routine(uint8_t* rdram, zrv_context* ctx) {
+    g_trace.push_back(kCommonRoutine);
+    ctx->r4 = 2;
+    func_8005A88C(rdram, ctx);
+}
+
+namespace {
+
+void list(GameMemory& m, uint32_t at, std::initializer_list<uint32_t> routines) {
+    m.hu(at + 2) = uint16_t(routines.size());
+    uint32_t a = at + 4;
+    for (uint32_t r : routines) {
+        m.w(a) = r;
+        a += 4;
+    }
+}
+
+void chance_table(GameMemory& m, uint32_t at, uint16_t per_mille) {
+    for (uint32_t i = 0; i < 10; ++i) m.hu(at + 2 * i) = per_mille;
+}
+
+void lay_out(GameMemory& m) {
+    // The fighters: player 1 at x 100 facing right, player 2 at x 400.
+    for (uint32_t o : {kOA, kOB}) {
+        m.h(o + fobj::kY) = 200;
+        m.w(o + 0x58) = kAnimBase;
+        m.w(o + 0x3C) = o + 0x800;  // its frame record
+    }
+    m.hu(kOA + fobj::kCharacter) = 1;
+    m.hu(kOB + fobj::kCharacter) = 2;
+    m.h(kOA + fobj::kX) = 100;
+    m.h(kOB + fobj::kX) = 400;
+    m.hu(kOB + 0x50) = 0x10;
+    m.w(0x8016994C) = kOA;
+    m.w(0x80169BF4) = kOB;
+    m.hu(0x80169938) = 0;  // neither side steered by a player
+    m.hu(0x80169BD0) = 0;
+    m.h(0x802576EC) = 0;
+    m.h(0x802576F0) = 400;
+    m.h(0x802576CE) = 200;
+    m.h(0x80257694) = 3;  // cpu_level
+    m.h(0x8014C3D6) = 4;  // round_stage: backing off allowed
+    // Scripts: every table entry 0 (a script that ends at once); the stance
+    // loop's end word far past the tables.
+    m.w(kAnimBase + 0x800) = 1;
+    // Moves, reactions (category 3: the poses) and the common routines.
+    for (uint32_t ch = 0; ch < 32; ++ch) {
+        m.w(0x800AFDB0 + 4 * ch) = kMoveList;
+        m.w(0x800A96D4 + 4 * ch) = kReactionTable;
+        m.h(0x800A9160 + 2 * ch) = -1;
+        m.h(0x800A91DC + 2 * ch) = -1;
+    }
+    for (uint32_t s = 0; s < 32; ++s) m.w(kMoveList + 4 * s) = kMoveRecord;
+    // Voices: empty groups, and no character has a row.
+    for (uint32_t g = 0; g < 10; ++g) m.w(0x800A19D4 + 4 * g) = kMoveRecord;
+    for (uint32_t ch = 0; ch < 32; ++ch) m.h(0x800A19FC + 2 * ch) = -1;
+    // Walks: a step every 2 frames at 1.5 units a frame, both ways.
+    for (uint32_t ch : {1u, 2u}) {
+        for (uint32_t table : {0x800A37B0u, 0x800A3830u}) {
+            m.h(table + 4 * ch) = 2;
+            m.h(table + 4 * ch + 2) = 0x1800;
+        }
+    }
+    m.w(kReactionTable + 4 * 3) = kReactionCategory;
+    for (uint32_t i = 0; i < 16; ++i) m.w(kReactionCategory + 4 * i) = kReactionFake;
+    for (uint32_t i = 0; i < 64; ++i) m.w(0x800AAF00 + 4 * i) = kCommonRoutine;
+    // Routine lists and chances.
+    list(m, 0x800A9084, {0x8005F040, 0x8005E81C});
+    list(m, 0x800A9098, {0x8005E81C});
+    list(m, 0x800A90A8, {0x8005F040, 0x8005F0DC, 0x8005E81C});
+    list(m, 0x800A90C0, {0x800600FC, 0x8005EFE0});
+    list(m, 0x800A90DC, {0x800600FC});
+    list(m, 0x800A9108, {0x8005EFE0, 0x800600FC});
+    list(m, 0x800A913C, {0x800600FC, 0x8005EFE0});
+    list(m, 0x800A9150, {0x8005EFE0});
+    list(m, 0x800A9258, {0x800600FC});
+    chance_table(m, 0x800A9070, 500);
+    chance_table(m, 0x800A90F4, 500);
+    chance_table(m, 0x800A911C, 700);
+    m.hu(0x800A9250) = 300;
+    m.w(0x800A9254) = 0x8005FD24;
+}
+
+uint64_t hash(const GameMemory& m) {
+    uint64_t h = 1469598103934665603ull;
+    for (uint32_t a = 0x80000000; a < 0x80400000; a += 4) {
+        h = (h ^ m.w(a)) * 1099511628211ull;
+    }
+    return h;
+}
+
+struct Fight {
+    std::vector<uint32_t> trace;
+    uint64_t memory = 0;
+    bool alive = false;
+};
+
+Fight fight() {
+    Fight out;
+    on_fresh_thread([&] {
+        g_trace.clear();
+        GameMemory m;
+        SchedulerRunner runner(m);
+        runner.caller().call(func_8006E384, {1234, 77});
+        lay_out(m);
+        zrv::overlays::add_loaded_function(int32_t(kReactionFake), reaction_fake);
+        zrv::overlays::add_loaded_function(int32_t(kCommonRoutine), common_routine);
+        const uint32_t a = runner.start(1, kEntry, func_8005DD70);
+        const uint32_t b = runner.start(2, kEntry, func_8005DD70);
+        // The opponent words, as the opening lays them.
+        for (auto [p, o, q, r] : {std::tuple{a, kOA, kOB, b}, std::tuple{b, kOB, kOA, a}}) {
+            m.w(p + proc::kOwner) = o;
+            m.w(p + fighter::kOpponent) = q;
+            m.w(p + fighter::kOpponentProcess) = r;
+            m.hu(p + fighter::kFloor) = 200;
+        }
+        for (int pass = 0; pass < 600; ++pass) {
+            if (pass == 20) m.hu(0x802575EC) = 1;  // the fight starts
+            runner.pass();
+            move_object(m, kOA);  // the main loop's mover
+            move_object(m, kOB);
+        }
+        out.alive = runner.active(a) && runner.active(b);
+        out.trace = g_trace;
+        out.memory = hash(m);
+    });
+    return out;
+}
+
+int count(const std::vector<uint32_t>& trace, uint32_t v) {
+    int n = 0;
+    for (uint32_t t : trace) n += t == v ? 1 : 0;
+    return n;
+}
+
+TEST(CpuFight, TwoComputerFightersDecideActAndDecideAgain) {
+    hooks::overlays::register_overlay_sections(recompiled::function_lists());
+    zrv::overlays::init_overlays();
+    zrv::overlays::load_overlays(0x1000, int32_t(0x80001000), 0x100000);
+
+    const Fight first = fight();
+    ASSERT_TRUE(first.alive);
+    EXPECT_EQ(count(first.trace, 0x8005DDC8), 2) << "each waits for the fight";
+    EXPECT_GE(count(first.trace, 0x8005DEA8), 6) << "decides again after its actions";
+    int bands = 0;
+    for (uint32_t band : {0x8005E4D4u, 0x8005E388u, 0x8005E2C0u, 0x8005E1BCu}) {
+        bands += count(first.trace, band) > 0 ? 1 : 0;
+    }
+    EXPECT_GE(bands, 2) << "the band follows the distance";
+    EXPECT_GE(count(first.trace, 0x8003DD84), 1) << "jumps";
+    // The same seed: the same fight.
+    const Fight second = fight();
+    EXPECT_EQ(first.trace, second.trace);
+    EXPECT_EQ(first.memory, second.memory);
+}
+
+}  // namespace
