@@ -244,6 +244,10 @@ ModOpenError parse_dependency_list(ModManifest& manifest, const json& object, co
 
 }  // namespace
 
+bool is_valid_mod_id(std::string_view id) {
+    return id.size() <= kMaxModIdLength && platform::is_safe_path_component(id);
+}
+
 bool validate_dependency_id(const std::string& text) {
     if (text == "." || text == "*") return true;
     if (text.empty()) return false;
@@ -346,8 +350,7 @@ ModOpenError parse_manifest(ModManifest& manifest, const std::vector<char>& data
     if ((e = get_json_string(game_id, object, "game_id", true, error_param)) != ModOpenError::Good) return e;
     manifest.mod_game_ids.push_back(game_id);
     if ((e = get_json_string(manifest.mod_id, object, "id", true, error_param)) != ModOpenError::Good) return e;
-    // The id names "mod_config/<id>.json" and "saves/<id>/".
-    if (!platform::is_safe_path_component(manifest.mod_id)) {
+    if (!is_valid_mod_id(manifest.mod_id)) {
         error_param = "id";
         return ModOpenError::InvalidManifestSchema;
     }

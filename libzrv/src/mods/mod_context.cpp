@@ -169,7 +169,14 @@ ModOpenError ModContext::open_mod_from_file_handle(ModManifest& manifest, std::s
                                                    bool requires_manifest) {
     config::Config config;
     bool exists = false;
-    const std::vector<char> data = manifest.file_handle->read_file("mod.json", exists);
+    bool too_large = false;
+    const std::vector<char> data = manifest.file_handle->read_file("mod.json", exists, kMaxManifestSize, &too_large);
+    if (too_large) {
+        std::printf("Mod %s: mod.json is larger than the %llu bytes a manifest may have\n",
+                    manifest.mod_root_path.empty() ? "(embedded)" : manifest.mod_root_path.c_str(),
+                    (unsigned long long)kMaxManifestSize);
+        return ModOpenError::FailedToParseManifest;
+    }
     if (exists) {
         ModOpenError error = parse_manifest(manifest, data, error_param, &config);
         if (error != ModOpenError::Good) {
@@ -185,6 +192,10 @@ ModOpenError ModContext::open_mod_from_file_handle(ModManifest& manifest, std::s
             fallback.mod_game_ids.push_back(game_id);
         }
         fallback.mod_id = manifest.mod_root_path.stem().string();
+        // The file stem stands in for the id, so it must be one too.
+        if (!is_valid_mod_id(fallback.mod_id)) {
+            return ModOpenError::NoManifest;
+        }
         fallback.display_name = fallback.mod_id;
         fallback.authors = {"Unknown"};
         manifest = std::move(fallback);
@@ -219,9 +230,16 @@ ModOpenError ModContext::open_mod_from_file_handle(ModManifest& manifest, std::s
         config.set_folder_path(mod_config_directory_);
     }
     parse_mod_config_storage(manifest.mod_id, config);
-    std::vector<char> thumbnail = manifest.file_handle->read_file("thumb.dds", exists);
-    if (!exists) {
-        thumbnail = manifest.file_handle->read_file("thumb.png", exists);
+    std::vector<char> thumbnail;
+    for (const char* name : {"thumb.dds", "thumb.png"}) {
+        thumbnail = manifest.file_handle->read_file(name, exists, kMaxThumbnailSize, &too_large);
+        if (too_large) {
+            std::printf("Mod %s: %s is larger than the %llu bytes a thumbnail may have; shown without one\n",
+                        manifest.mod_id.c_str(), name, (unsigned long long)kMaxThumbnailSize);
+        }
+        if (exists || too_large) {
+            break;
+        }
     }
     add_opened_mod(std::move(manifest), std::move(config), std::move(game_indices), std::move(found),
                    std::move(thumbnail));

@@ -1,9 +1,9 @@
 #include "zrv/mods/mod_files.h"
 
-#include <zip.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
-#include <algorithm>
-#include <cstdio>
 #include <fstream>
 
 namespace zrv::mods {
@@ -14,119 +14,67 @@ namespace {
 // The end record that every zip archive closes with.
 constexpr uint64_t kEndRecordSize = 22;
 
+// The size of a file that can be opened for reading, or -1.
+int64_t readable_file_size(const fs::path& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return -1;
+    }
+    struct stat st {};
+    const bool ok = fstat(fd, &st) == 0;
+    ::close(fd);
+    return ok ? int64_t(st.st_size) : -1;
+}
+
 }  // namespace
 
 ZipModFileHandle::ZipModFileHandle(const fs::path& path, ModOpenError& error) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (f == nullptr) {
+    const int64_t size = readable_file_size(path);
+    if (size < 0) {
         error = ModOpenError::FileError;
         return;
     }
-    open(f, {}, error);
+    // Too short to be an archive (an empty file can't even be mapped).
+    if (uint64_t(size) < kEndRecordSize) {
+        error = ModOpenError::InvalidZip;
+        return;
+    }
+    if (!file.open(path)) {
+        error = ModOpenError::FileError;
+        return;
+    }
+    valid = archive.open({file.getData(), size_t(file.getSize())});
+    error = valid ? ModOpenError::Good : ModOpenError::InvalidZip;
 }
 
 ZipModFileHandle::ZipModFileHandle(std::span<const uint8_t> data, ModOpenError& error) {
-    open(nullptr, data, error);
-}
-
-void ZipModFileHandle::open(std::FILE* f, std::span<const uint8_t> data, ModOpenError& error) {
-    error = ModOpenError::InvalidZip;
-    file = f;
-    zip_error_t ze;
-    zip_error_init(&ze);
-    zip_source_t* source = nullptr;
-    if (file != nullptr) {
-        if (std::fseek(file, 0, SEEK_END) != 0) {
-            error = ModOpenError::FileError;
-            return;
-        }
-        const long size = std::ftell(file);
-        std::rewind(file);
-        if (size < 0) {
-            error = ModOpenError::FileError;
-            return;
-        }
-        archive_size_ = uint64_t(size);
-        // From here the source owns the stream (it closes it when freed);
-        // the archive keeps it open as long as the mod is open.
-        source = archive_size_ >= kEndRecordSize ? zip_source_filep_create(file, 0, -1, &ze) : nullptr;
-        if (source != nullptr) {
-            file = nullptr;
-        }
-    } else {
-        archive_size_ = data.size();
-        source = archive_size_ >= kEndRecordSize ? zip_source_buffer_create(data.data(), data.size(), 0, &ze) : nullptr;
-    }
-    if (source != nullptr) {
-        archive = zip_open_from_source(source, ZIP_RDONLY, &ze);
-        if (archive == nullptr) {
-            zip_source_free(source);
-        }
-    }
-    zip_error_fini(&ze);
-    if (archive != nullptr) {
-        error = ModOpenError::Good;
-    }
-}
-
-ZipModFileHandle::~ZipModFileHandle() {
-    if (archive != nullptr) {
-        zip_discard(archive);
-    }
-    if (file != nullptr) {
-        std::fclose(file);
-    }
-}
-
-uint64_t ZipModFileHandle::entry_size_limit() const {
-    return std::min(archive_size_ * kMaxExpansion, kMaxEntrySize);
+    valid = archive.open(data);
+    error = valid ? ModOpenError::Good : ModOpenError::InvalidZip;
 }
 
 bool ZipModFileHandle::file_exists(const std::string& filepath) {
-    return archive != nullptr && zip_name_locate(archive, filepath.c_str(), ZIP_FL_ENC_RAW) >= 0;
+    return valid && archive.find(filepath) != nullptr;
 }
 
-std::vector<char> ZipModFileHandle::read_file(const std::string& filepath, bool& exists) {
+std::vector<char> ZipModFileHandle::read_file(const std::string& filepath, bool& exists, uint64_t max_size,
+                                              bool* too_large) {
     exists = false;
-    if (archive == nullptr) {
-        return {};
+    if (too_large != nullptr) {
+        *too_large = false;
     }
-    const zip_int64_t index = zip_name_locate(archive, filepath.c_str(), ZIP_FL_ENC_RAW);
-    zip_stat_t st;
-    zip_stat_init(&st);
-    if (index < 0 || zip_stat_index(archive, zip_uint64_t(index), 0, &st) != 0 || (st.valid & ZIP_STAT_SIZE) == 0) {
-        return {};
-    }
-    // The announced size only bounds the read: the data itself decides.
-    if (st.size > entry_size_limit()) {
-        return {};
-    }
-    zip_file_t* entry = zip_fopen_index(archive, zip_uint64_t(index), 0);
+    const platform::ZipArchive::Entry* entry = valid ? archive.find(filepath) : nullptr;
     if (entry == nullptr) {
         return {};
     }
-    std::vector<char> out(static_cast<size_t>(st.size));
-    size_t done = 0;
-    bool ok = true;
-    for (;;) {
-        char chunk[16384];
-        const zip_int64_t n = zip_fread(entry, chunk, sizeof(chunk));
-        if (n < 0) {
-            ok = false;
-            break;
+    // The announced size bounds the allocation; the data must then fill it.
+    if (entry->uncompressedSize > max_size) {
+        if (too_large != nullptr) {
+            *too_large = true;
         }
-        if (n == 0) {
-            break;
-        }
-        if (done + size_t(n) > out.size()) {
-            ok = false;  // more than announced: damaged
-            break;
-        }
-        std::copy(chunk, chunk + n, out.begin() + long(done));
-        done += size_t(n);
+        return {};
     }
-    zip_fclose(entry);
-    if (!ok || done != out.size()) {
+    std::vector<char> out(static_cast<size_t>(entry->uncompressedSize));
+    if (!archive.read(*entry, reinterpret_cast<uint8_t*>(out.data()), out.size(), true)) {
         return {};
     }
     exists = true;
@@ -143,8 +91,12 @@ bool LooseModFileHandle::file_exists(const std::string& filepath) {
     return !ec && fs::is_regular_file(st);
 }
 
-std::vector<char> LooseModFileHandle::read_file(const std::string& filepath, bool& exists) {
+std::vector<char> LooseModFileHandle::read_file(const std::string& filepath, bool& exists, uint64_t max_size,
+                                                bool* too_large) {
     exists = false;
+    if (too_large != nullptr) {
+        *too_large = false;
+    }
     const fs::path full = root_path / fs::path(filepath);
     std::error_code ec;
     const fs::file_status st = fs::status(full, ec);
@@ -159,6 +111,12 @@ std::vector<char> LooseModFileHandle::read_file(const std::string& filepath, boo
     const std::streamoff size = in.tellg();
     in.seekg(0, std::ios::beg);
     if (size < 0) {
+        return {};
+    }
+    if (uint64_t(size) > max_size) {
+        if (too_large != nullptr) {
+            *too_large = true;
+        }
         return {};
     }
     std::vector<char> out(static_cast<size_t>(size));

@@ -64,6 +64,8 @@ TEST(Manifest, BrokenManifests) {
         {"numeric id", {{"id", 5}}, ModOpenError::IncorrectManifestFieldType, "id"},
         {"id with a slash", {{"id", "../evil"}}, ModOpenError::InvalidManifestSchema, "id"},
         {"id dot dot", {{"id", ".."}}, ModOpenError::InvalidManifestSchema, "id"},
+        {"id of 129 bytes", {{"id", std::string(129, 'i')}}, ModOpenError::InvalidManifestSchema, "id"},
+        {"id of 128 bytes", {{"id", std::string(128, 'i')}}, ModOpenError::Good, ""},
         {"version 1.0", {{"version", "1.0"}}, ModOpenError::InvalidVersionString, "1.0"},
         {"numeric version", {{"version", 1.0}}, ModOpenError::IncorrectManifestFieldType, "version"},
         {"author number", {{"authors", {"a", 3}}}, ModOpenError::IncorrectManifestFieldType, "authors"},

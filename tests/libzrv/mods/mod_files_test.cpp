@@ -1,5 +1,5 @@
 // Mod packages over real files: zip archives written here with libzip, and
-// folders in a temporary directory.
+// folders in a temporary directory; every read names its cap.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -34,19 +34,19 @@ TEST_F(ModFiles, ZipNamesMatchExactlyAndReadsRepeat) {
     EXPECT_FALSE(zip.file_exists("mod.json"));
     EXPECT_TRUE(zip.file_exists("MOD.JSON"));
     bool exists = true;
-    EXPECT_TRUE(zip.read_file("mod.json", exists).empty());
+    EXPECT_TRUE(zip.read_file("mod.json", exists, kMaxManifestSize).empty());
     EXPECT_FALSE(exists);
-    const std::vector<char> first = zip.read_file("thumb.png", exists);
+    const std::vector<char> first = zip.read_file("thumb.png", exists, kMaxThumbnailSize);
     EXPECT_TRUE(exists);
     EXPECT_EQ(std::string(first.begin(), first.end()), "PNG");
-    EXPECT_EQ(zip.read_file("thumb.png", exists), first);
-    EXPECT_EQ(std::string(zip.read_file("sub/mod.json", exists).data(), 3), "{1}");
+    EXPECT_EQ(zip.read_file("thumb.png", exists, kMaxThumbnailSize), first);
+    EXPECT_EQ(std::string(zip.read_file("sub/mod.json", exists, kMaxManifestSize).data(), 3), "{1}");
 
     // The same archive from memory.
     const std::string data = bytes(path);
     ZipModFileHandle memory(std::span(reinterpret_cast<const uint8_t*>(data.data()), data.size()), error);
     ASSERT_EQ(error, ModOpenError::Good);
-    EXPECT_EQ(memory.read_file("thumb.png", exists), first);
+    EXPECT_EQ(memory.read_file("thumb.png", exists, kMaxThumbnailSize), first);
 }
 
 TEST_F(ModFiles, ArchivesThatCanNotBeOpened) {
@@ -66,7 +66,7 @@ TEST_F(ModFiles, ArchivesThatCanNotBeOpened) {
         ZipModFileHandle zip(dir_ / c.file, error);
         EXPECT_EQ(error, c.expected) << c.file;
         bool exists = true;
-        EXPECT_TRUE(zip.read_file("mod.json", exists).empty()) << c.file;
+        EXPECT_TRUE(zip.read_file("mod.json", exists, kMaxManifestSize).empty()) << c.file;
         EXPECT_FALSE(exists) << c.file;
     }
     ModOpenError error = ModOpenError::Good;
@@ -75,7 +75,7 @@ TEST_F(ModFiles, ArchivesThatCanNotBeOpened) {
 }
 
 // An entry whose announced size is forged far beyond what the archive can
-// hold is reported absent instead of being allocated.
+// hold is reported too large for its purpose instead of being allocated.
 TEST_F(ModFiles, ForgedEntrySizeIsRefused) {
     std::string data = bytes(write_zip("forged.zrm", {{"mod.json", "{\"id\": \"x\"}"}}, true));
     const uint32_t huge = 0xFFFFFFF0u;
@@ -89,11 +89,37 @@ TEST_F(ModFiles, ForgedEntrySizeIsRefused) {
     ModOpenError error = ModOpenError::DoesNotExist;
     ZipModFileHandle zip(dir_ / "forged.zrm", error);
     ASSERT_EQ(error, ModOpenError::Good);
-    EXPECT_LT(zip.entry_size_limit(), uint64_t(huge));
     EXPECT_TRUE(zip.file_exists("mod.json"));
     bool exists = true;
-    EXPECT_TRUE(zip.read_file("mod.json", exists).empty());
+    bool too_large = false;
+    EXPECT_TRUE(zip.read_file("mod.json", exists, kMaxManifestSize, &too_large).empty());
     EXPECT_FALSE(exists);
+    EXPECT_TRUE(too_large);
+}
+
+// A file of exactly the cap reads; one byte more reads as too large, in
+// both kinds of package.
+TEST_F(ModFiles, ReadsStopAtTheirCap) {
+    const std::string text(1000, 'c');
+    const fs::path zip_path = write_zip("caps.zrm", {{"file.bin", text}});
+    fs::create_directories(dir_ / "caps");
+    put(dir_ / "caps" / "file.bin", text);
+    ModOpenError error = ModOpenError::DoesNotExist;
+    ZipModFileHandle zip(zip_path, error);
+    ASSERT_EQ(error, ModOpenError::Good);
+    LooseModFileHandle folder(dir_ / "caps", error);
+    for (ModFileHandle* package : {static_cast<ModFileHandle*>(&zip), static_cast<ModFileHandle*>(&folder)}) {
+        bool exists = false;
+        bool too_large = true;
+        EXPECT_EQ(package->read_file("file.bin", exists, 1000, &too_large).size(), 1000u);
+        EXPECT_TRUE(exists);
+        EXPECT_FALSE(too_large);
+        EXPECT_TRUE(package->read_file("file.bin", exists, 999, &too_large).empty());
+        EXPECT_FALSE(exists);
+        EXPECT_TRUE(too_large);
+        EXPECT_TRUE(package->read_file("missing.bin", exists, 999, &too_large).empty());
+        EXPECT_FALSE(too_large);
+    }
 }
 
 TEST_F(ModFiles, FolderPackagesReadRegularFilesOnly) {
@@ -105,11 +131,11 @@ TEST_F(ModFiles, FolderPackagesReadRegularFilesOnly) {
     EXPECT_EQ(error, ModOpenError::Good);
     bool exists = true;
     EXPECT_FALSE(folder.file_exists("mod.json"));
-    EXPECT_TRUE(folder.read_file("mod.json", exists).empty());
+    EXPECT_TRUE(folder.read_file("mod.json", exists, kMaxManifestSize).empty());
     EXPECT_FALSE(exists);
-    EXPECT_TRUE(folder.read_file("empty.bin", exists).empty());
+    EXPECT_TRUE(folder.read_file("empty.bin", exists, 0).empty());
     EXPECT_TRUE(exists);
-    const std::vector<char> png = folder.read_file("thumb.png", exists);
+    const std::vector<char> png = folder.read_file("thumb.png", exists, kMaxThumbnailSize);
     EXPECT_TRUE(exists);
     EXPECT_EQ(std::string(png.begin(), png.end()), "PNG");
     EXPECT_FALSE(folder.file_exists("missing"));

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "zip_fixture.h"
+#include "zip_writer.h"
 #include "zrv/mods/mod_context.h"
 
 namespace zrv::mods {
@@ -123,6 +124,73 @@ TEST_F(ModScan, MissingFolderStillOpensEmbeddedMods) {
     EXPECT_TRUE(scan().empty());
     ASSERT_EQ(context_.opened_mod_count(), 1u);
     EXPECT_EQ(context_.get_mod_file_path("builtin"), mods() / "pkg");
+}
+
+// Entries that inflate to hundreds of MiB from half a MiB are refused by
+// what the file is for, before anything is inflated: the context holds no
+// thumbnail, and the manifest is the manifest error.
+TEST_F(ModScan, BombsStayWithinTheirCaps) {
+    struct Bomb {
+        const char* file;
+        const char* entry;
+        uint64_t inflated;
+    } bombs[] = {{"a_thumb.zrm", "thumb.png", 500ull << 20}, {"b_manifest.zrm", "mod.json", 400ull << 20}};
+    for (const Bomb& b : bombs) {
+        zip_test::ZipWriter writer;
+        if (std::string(b.entry) != "mod.json") writer.add("mod.json", manifest("thumb_bomb"), 8);
+        zip_test::ZipEntry e;
+        e.name = b.entry;
+        e.method = 8;
+        uint32_t crc = 0;
+        e.compressed = zip_test::deflatedZeros(b.inflated, crc);
+        e.recordedCrc = crc;
+        e.recordedSize = int64_t(b.inflated);
+        writer.add(std::move(e));
+        const std::vector<uint8_t> archive = writer.build().bytes;
+        ASSERT_LT(archive.size(), 600u << 10) << b.file;
+        zip_test::writeFile(mods() / b.file, archive);
+    }
+    std::string printed;
+    const auto failures = scan(&printed);
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_EQ(failures[0].mod_path.filename(), "b_manifest.zrm");
+    EXPECT_EQ(failures[0].error, ModOpenError::FailedToParseManifest);
+    EXPECT_EQ(failures[0].error_param, "");
+    EXPECT_NE(printed.find("Mod " + (mods() / "b_manifest.zrm").string() +
+                           ": mod.json is larger than the 1048576 bytes a manifest may have\n"),
+              std::string::npos)
+        << printed;
+    ASSERT_TRUE(context_.get_mod_details("thumb_bomb").second);
+    EXPECT_TRUE(context_.opened_mod(0).thumbnail.empty());
+    EXPECT_EQ(context_.opened_mod(0).thumbnail.capacity(), 0u);
+    EXPECT_NE(printed.find("Mod thumb_bomb: thumb.png is larger than the 8388608 bytes a thumbnail may have; "
+                           "shown without one\n"),
+              std::string::npos)
+        << printed;
+}
+
+// Ids name the settings file and the save folder: one that can't be a file
+// name is refused, whether the manifest gives it or the package's name
+// stands in for it, and no settings path is built for it.
+TEST_F(ModScan, IdsThatCanNotNameAFile) {
+    ASSERT_TRUE(context_.register_container_type("pak", {}, false));
+    context_.set_mod_config_directory(dir_ / "mod_config");
+    fs::create_directories(dir_ / "mod_config");
+    const std::string long_id(300, 'i');
+    write_zip(mods() / "long_id.zrm", {{"mod.json", manifest(long_id)}});
+    const std::string long_stem(200, 's');
+    for (const std::string& name : {std::string("..pak"), long_stem + ".pak", std::string("plain.pak")}) {
+        write_zip(mods() / name, {{"readme.txt", "no manifest"}});
+    }
+    std::map<std::string, std::pair<ModOpenError, std::string>> by_file;
+    for (const auto& f : scan()) by_file[f.mod_path.filename().string()] = {f.error, f.error_param};
+    EXPECT_EQ(by_file.size(), 3u);
+    EXPECT_EQ(by_file["long_id.zrm"], std::pair(ModOpenError::InvalidManifestSchema, std::string("id")));
+    EXPECT_EQ(by_file["..pak"], std::pair(ModOpenError::NoManifest, std::string()));
+    EXPECT_EQ(by_file[long_stem + ".pak"], std::pair(ModOpenError::NoManifest, std::string()));
+    ASSERT_EQ(context_.opened_mod_count(), 1u);
+    EXPECT_EQ(context_.get_mod_id(0), "plain");
+    EXPECT_EQ(context_.get_mod_config(long_id), nullptr);
 }
 
 TEST_F(ModScan, UnsupportedVersions) {

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -51,6 +52,13 @@ struct ModManifest {
 // file-name component, since it names its settings file and save folder.
 ModOpenError parse_manifest(ModManifest& manifest, const std::vector<char>& data, std::string& error_param,
                             config::Config* config);
+
+// The longest mod id: "<id>.json.temp", its settings file while written,
+// stays well inside a file name's 255 bytes.
+inline constexpr size_t kMaxModIdLength = 128;
+// A mod id names "mod_config/<id>.json" and "saves/<id>/": one plain file
+// name component of at most kMaxModIdLength bytes.
+bool is_valid_mod_id(std::string_view id);
 
 // "<id>" or "<id>:<version>".
 bool parse_dependency(const std::string& text, Dependency& dependency);

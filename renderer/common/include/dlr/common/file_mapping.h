@@ -1,30 +1,10 @@
 #pragma once
-// A whole file mapped read-only, for the renderer's readers of large files.
-#include <cstdint>
-#include <filesystem>
+// The renderer's readers of large files map them through the platform's
+// mapping.
+#include "platform/file_mapping.h"
 
 namespace DLR {
 
-// A whole file mapped read-only.
-class FileMapping {
-public:
-    FileMapping() = default;
-    FileMapping(const FileMapping &) = delete;
-    FileMapping &operator=(const FileMapping &) = delete;
-    ~FileMapping() { close(); }
-
-    // Failures print one line with the system error on standard error.
-    bool open(const std::filesystem::path &path);
-    // Unmaps and closes; a second call does nothing.
-    void close();
-    const uint8_t *getData() const { return view; }
-    int64_t getSize() const { return size; }
-    bool isOpen() const { return view != nullptr; }
-
-private:
-    int fileHandle = -1;
-    const uint8_t *view = nullptr;
-    int64_t size = 0;
-};
+using FileMapping = platform::FileMapping;
 
 }  // namespace DLR

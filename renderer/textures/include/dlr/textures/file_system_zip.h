@@ -1,12 +1,10 @@
 #pragma once
-// A zip archive as a pack: mapped once, its central directory read once into
-// an index; entries are stored, deflate or Zstandard (method 93) and are
-// read straight from the mapping. Nothing changes after creation, so any
-// number of threads may read at once.
+// A zip archive as a pack: mapped once and read through the platform's zip
+// reader (platform/zip_archive.h, whose rules for folders and for two
+// records of one name apply), names with "/" between folders. Nothing
+// changes after creation, so any number of threads may read at once.
 #include <memory>
 #include <string>
-#include <unordered_map>
-#include <vector>
 
 #include "dlr/common/file_mapping.h"
 #include "dlr/textures/file_system.h"
@@ -15,20 +13,6 @@ namespace DLR {
 
 class FileSystemZip : public FileSystem {
 public:
-    enum class Compression : uint32_t {
-        Stored = 0,
-        Deflate = 1,
-        Zstd = 2,
-    };
-
-    struct Entry {
-        uint64_t localHeaderOffset = 0;
-        uint64_t compressedSize = 0;
-        uint64_t uncompressedSize = 0;
-        uint32_t crc32 = 0;  // recorded, not checked
-        Compression compression = Compression::Stored;
-    };
-
     // Null when the file cannot be mapped or is no readable zip archive.
     // basePath (UTF-8) selects the entries below that folder; empty for all.
     static std::unique_ptr<FileSystem> create(const std::filesystem::path &zipPath, const std::string &basePath);

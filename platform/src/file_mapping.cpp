@@ -1,4 +1,4 @@
-#include "dlr/common/file_mapping.h"
+#include "platform/file_mapping.h"
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 
-namespace DLR {
+namespace platform {
 
 bool FileMapping::open(const std::filesystem::path &path) {
     close();
@@ -48,4 +48,4 @@ void FileMapping::close() {
     size = 0;
 }
 
-}  // namespace DLR
+}  // namespace platform

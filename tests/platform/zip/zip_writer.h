@@ -24,6 +24,10 @@ struct ZipEntry {
     int64_t recordedSize = -1;
     // Keep only this many bytes of the compressed stream.
     int64_t cutCompressed = -1;
+    // A stream made elsewhere, written as it is (data is then left empty and
+    // recordedSize gives the size); recordedCrc overrides the CRC-32.
+    std::vector<uint8_t> compressed;
+    int64_t recordedCrc = -1;
 };
 
 inline std::vector<uint8_t> bytesOf(const std::string &text) {
@@ -51,6 +55,9 @@ inline std::vector<uint8_t> zstdCompress(const std::vector<uint8_t> &data) {
 }
 
 inline std::vector<uint8_t> compress(const ZipEntry &e) {
+    if (!e.compressed.empty()) {
+        return e.compressed;
+    }
     std::vector<uint8_t> c = e.method == 8 ? deflateRaw(e.data) : e.method == 93 ? zstdCompress(e.data) : e.data;
     if (e.cutCompressed >= 0 && size_t(e.cutCompressed) < c.size()) {
         c.resize(size_t(e.cutCompressed));
@@ -88,7 +95,8 @@ public:
         for (const ZipEntry &e : entries) {
             const std::vector<uint8_t> c = compress(e);
             const uint64_t usize = e.recordedSize >= 0 ? uint64_t(e.recordedSize) : e.data.size();
-            const uint32_t crc = uint32_t(crc32(0, e.data.data(), uInt(e.data.size())));
+            const uint32_t crc = e.recordedCrc >= 0 ? uint32_t(e.recordedCrc)
+                                                    : uint32_t(crc32(0, e.data.data(), uInt(e.data.size())));
             placed.push_back({out.size(), crc, c.size(), usize});
             a.recordOffsets.push_back(out.size());
             put32(out, e.badLocalSignature ? 0x04034B51 : 0x04034B50);
@@ -187,6 +195,35 @@ private:
     }
     std::vector<ZipEntry> entries;
 };
+
+// A raw deflate stream of count zero bytes, made from one compressed
+// megabyte repeated (each copy ends on a full flush, so copies stand alone),
+// and the CRC-32 of those bytes: a bomb of any size in little time.
+inline std::vector<uint8_t> deflatedZeros(uint64_t count, uint32_t &crc) {
+    constexpr uint64_t chunk = 1 << 20;
+    const std::vector<uint8_t> zeros(chunk, 0);
+    z_stream z{};
+    deflateInit2(&z, 9, Z_DEFLATED, -MAX_WBITS, 9, Z_DEFAULT_STRATEGY);
+    std::vector<uint8_t> block(deflateBound(&z, chunk) + 64);
+    z.next_in = const_cast<uint8_t *>(zeros.data());
+    z.avail_in = uInt(chunk);
+    z.next_out = block.data();
+    z.avail_out = uInt(block.size());
+    deflate(&z, Z_FULL_FLUSH);
+    block.resize(block.size() - z.avail_out);
+    deflateEnd(&z);
+    const uLong chunkCrc = crc32(0, zeros.data(), uInt(chunk));
+    std::vector<uint8_t> out;
+    uLong total = crc32(0, nullptr, 0);
+    for (uint64_t done = 0; done < count; done += chunk) {
+        out.insert(out.end(), block.begin(), block.end());
+        total = crc32_combine(total, chunkCrc, chunk);
+    }
+    out.push_back(0x03);  // a final, empty fixed block
+    out.push_back(0x00);
+    crc = uint32_t(total);
+    return out;
+}
 
 inline void writeFile(const std::filesystem::path &path, const std::vector<uint8_t> &bytes) {
     std::filesystem::create_directories(path.parent_path());
