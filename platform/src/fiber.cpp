@@ -3,6 +3,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -56,6 +57,31 @@ namespace {
 std::atomic<size_t> g_live_fibers{0};
 thread_local std::unique_ptr<FiberRecord> t_initial;
 thread_local unsigned long t_last_error = 0;
+
+std::atomic<uint32_t> g_fls_next{0};
+std::atomic<FlsCallback> g_fls_callbacks[kFlsSlots];
+
+// The thread's own values, released when the thread ends.
+struct ThreadFls {
+    void* values[kFlsSlots] = {};
+    ~ThreadFls() { release(values); }
+    static void release(void** values) {
+        const uint32_t used = std::min(g_fls_next.load(std::memory_order_acquire), kFlsSlots);
+        for (uint32_t i = 0; i < used; ++i) {
+            const FlsCallback callback = g_fls_callbacks[i].load(std::memory_order_acquire);
+            if (values[i] != nullptr && callback != nullptr) {
+                callback(values[i]);
+            }
+            values[i] = nullptr;
+        }
+    }
+};
+thread_local ThreadFls t_fls;
+
+void** fls_values() {
+    FiberRecord* fiber = t_current;
+    return fiber != nullptr && !fiber->initial ? fiber->fls : t_fls.values;
+}
 
 size_t page_size() {
     static const size_t size = size_t(sysconf(_SC_PAGESIZE));
@@ -160,6 +186,7 @@ void delete_fiber(Fiber fiber) {
     if (fiber == nullptr || fiber->initial) {
         return;
     }
+    ThreadFls::release(fiber->fls);
 #if defined(ZRV_FIBER_TSAN)
     __tsan_destroy_fiber(fiber->tsan_fiber);
 #endif
@@ -171,6 +198,29 @@ void delete_fiber(Fiber fiber) {
     munmap(fiber->mapping, fiber->mapping_size);
     delete fiber;
     g_live_fibers.fetch_sub(1, std::memory_order_relaxed);
+}
+
+uint32_t fls_alloc(FlsCallback callback) {
+    uint32_t index = g_fls_next.load(std::memory_order_relaxed);
+    do {
+        if (index >= kFlsSlots) {
+            return kFlsOutOfIndexes;
+        }
+    } while (!g_fls_next.compare_exchange_weak(index, index + 1, std::memory_order_acq_rel));
+    g_fls_callbacks[index].store(callback, std::memory_order_release);
+    return index;
+}
+
+void* fls_get_value(uint32_t index) {
+    return index < kFlsSlots ? fls_values()[index] : nullptr;
+}
+
+bool fls_set_value(uint32_t index, void* value) {
+    if (index >= kFlsSlots) {
+        return false;
+    }
+    fls_values()[index] = value;
+    return true;
 }
 
 size_t live_fiber_count() {

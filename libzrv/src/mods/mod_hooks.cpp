@@ -1,7 +1,9 @@
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
-#include <unordered_map>
+#include <vector>
 
 #include "guestos/error_handling.h"
 #include "platform/fiber.h"
@@ -15,9 +17,42 @@ std::vector<HookSlot> hook_slot_table;
 std::vector<std::vector<RegisteredCallback>> event_table;
 
 // The game's processes are fibers sharing a thread: a process switch inside
-// a hook must not mix two dispatches, so each fiber has its own stack (the
-// null key stands for the thread outside fibers).
-thread_local std::unordered_map<platform::Fiber, std::vector<zrv_context>> hook_context_stacks;
+// a hook must not mix two dispatches, so each fiber has its own stack, in a
+// fiber-local slot that releases it when the fiber is deleted (even one
+// deleted inside a dispatch) and a thread's own when the thread ends.
+using HookContextStack = std::vector<zrv_context>;
+std::atomic<size_t> live_hook_context_stacks{0};
+
+void release_hook_context_stack(void* stack) {
+    delete static_cast<HookContextStack*>(stack);
+    live_hook_context_stacks.fetch_sub(1, std::memory_order_relaxed);
+}
+
+uint32_t hook_context_slot() {
+    static const uint32_t slot = [] {
+        const uint32_t index = platform::fls_alloc(release_hook_context_stack);
+        if (index == platform::kFlsOutOfIndexes) {
+            std::fprintf(stderr, "No fiber-local slot is left for the hook dispatch stacks\n");
+            std::abort();
+        }
+        return index;
+    }();
+    return slot;
+}
+
+HookContextStack* find_hook_context_stack() {
+    return static_cast<HookContextStack*>(platform::fls_get_value(hook_context_slot()));
+}
+
+HookContextStack& hook_context_stack() {
+    HookContextStack* stack = find_hook_context_stack();
+    if (stack == nullptr) {
+        stack = new HookContextStack;
+        live_hook_context_stacks.fetch_add(1, std::memory_order_relaxed);
+        platform::fls_set_value(hook_context_slot(), stack);
+    }
+    return *stack;
+}
 
 void call(const GenericFunction& function, uint8_t* rdram, zrv_context* ctx) {
     std::visit([&](auto* f) { f(rdram, ctx); }, function);
@@ -46,9 +81,11 @@ void reset_hooks() { hook_slot_table.clear(); }
 size_t hook_slot_count() { return hook_slot_table.size(); }
 
 const zrv_context* current_hook_context() {
-    auto it = hook_context_stacks.find(platform::current_fiber());
-    return it == hook_context_stacks.end() || it->second.empty() ? nullptr : &it->second.back();
+    const HookContextStack* stack = find_hook_context_stack();
+    return stack == nullptr || stack->empty() ? nullptr : &stack->back();
 }
+
+size_t hook_context_stack_count() { return live_hook_context_stacks.load(std::memory_order_relaxed); }
 
 void setup_events(size_t count) { event_table.assign(count, {}); }
 void register_event_callback(size_t event_index, size_t mod_index, GenericFunction function) {
@@ -72,9 +109,7 @@ extern "C" void run_hook(uint8_t* rdram, zrv_context* ctx, size_t slot) {
         guestos::error_handling::show_error_message("Encountered an error with loaded mods: hook slot out of bounds");
         ZRV_QUICK_EXIT();
     }
-    // Looked up once: the map entry stays put while this fiber's dispatch
-    // runs, though other fibers may add theirs.
-    std::vector<zrv_context>& stack = hook_context_stacks[platform::current_fiber()];
+    HookContextStack& stack = hook_context_stack();
     stack.push_back(*ctx);
     const size_t depth = stack.size();
     for (const RegisteredCallback& callback : hook_slot_table[slot].callbacks) {

@@ -7,6 +7,7 @@
 // deleted fiber's stack is released as it is, without unwinding: nothing
 // with a destructor may be alive on a fiber's stack when it is deleted.
 #include <cstddef>
+#include <cstdint>
 
 #include <boost/context/detail/fcontext.hpp>
 
@@ -22,6 +23,10 @@ namespace platform {
 
 using FiberStart = void (*)(void* param);
 
+// Fiber-local storage slots (FlsAlloc); see fls_alloc below.
+inline constexpr uint32_t kFlsSlots = 8;
+inline constexpr uint32_t kFlsOutOfIndexes = 0xFFFFFFFFu;
+
 struct FiberRecord {
     boost::context::detail::fcontext_t context = nullptr;  // where it continues while suspended
     void* mapping = nullptr;                                // guard page and stack
@@ -33,6 +38,7 @@ struct FiberRecord {
     bool initial = false;
     void* asan_fake_stack = nullptr;
     void* tsan_fiber = nullptr;
+    void* fls[kFlsSlots] = {};  // unused by a thread's initial record
 };
 using Fiber = FiberRecord*;
 
@@ -82,6 +88,19 @@ inline void switch_to_fiber(Fiber fiber) {
 // Releases a fiber made by create_fiber that is not running. Deleting the
 // thread's initial fiber record only forgets it.
 void delete_fiber(Fiber fiber);
+
+// Fiber-local storage (FlsAlloc, FlsGetValue, FlsSetValue): per slot, one
+// value for every fiber made by create_fiber, and one for each thread,
+// which its initial fiber shares. When delete_fiber releases a fiber, the
+// slot's callback receives the fiber's value if it is not null, on the
+// deleting thread; a thread's values go to the callbacks when it ends.
+// Slots are never freed; kFlsOutOfIndexes when all are taken.
+using FlsCallback = void (*)(void* value);
+uint32_t fls_alloc(FlsCallback callback);
+// Null for a slot never set on the running fiber (or an invalid slot).
+void* fls_get_value(uint32_t index);
+// False for an invalid slot.
+bool fls_set_value(uint32_t index, void* value);
 
 // Fibers made by create_fiber and not yet deleted, over all threads.
 size_t live_fiber_count();

@@ -145,6 +145,53 @@ TEST(Fiber, ThreadsKeepTheirOwnFibers) {
     }
 }
 
+// Fiber-local values: a fiber's own, the thread's shared with its initial
+// fiber, and each released once, when its fiber is deleted or its thread
+// ends.
+std::vector<std::string> g_released;
+void release_value(void* value) {
+    g_released.push_back(*static_cast<std::string*>(value));
+    delete static_cast<std::string*>(value);
+}
+
+struct FlsRun {
+    uint32_t slot = 0;
+    platform::Fiber main = nullptr;
+    std::string seen;
+};
+
+[[noreturn]] void run_fls(void* p) {
+    auto* r = static_cast<FlsRun*>(p);
+    r->seen = platform::fls_get_value(r->slot) == nullptr ? "empty" : "inherited";
+    platform::fls_set_value(r->slot, new std::string("fiber"));
+    platform::switch_to_fiber(r->main);
+    for (;;) {
+        platform::switch_to_fiber(r->main);
+    }
+}
+
+TEST(Fiber, LocalValuesGoWithTheirFiberOrThread) {
+    g_released.clear();
+    const uint32_t slot = platform::fls_alloc(release_value);
+    ASSERT_NE(slot, platform::kFlsOutOfIndexes);
+    EXPECT_FALSE(platform::fls_set_value(platform::kFlsSlots, nullptr));
+    EXPECT_EQ(platform::fls_get_value(platform::kFlsSlots), nullptr);
+    std::thread([slot] {
+        platform::fls_set_value(slot, new std::string("thread"));
+        FlsRun r{slot, platform::convert_thread_to_fiber(), {}};
+        // The initial fiber keeps the value the thread set before.
+        EXPECT_EQ(*static_cast<std::string*>(platform::fls_get_value(slot)), "thread");
+        platform::Fiber fiber = platform::create_fiber(kStack, run_fls, &r);
+        platform::switch_to_fiber(fiber);
+        EXPECT_EQ(r.seen, "empty");
+        EXPECT_EQ(*static_cast<std::string*>(platform::fls_get_value(slot)), "thread");
+        EXPECT_TRUE(g_released.empty());
+        platform::delete_fiber(fiber);
+        EXPECT_EQ(g_released, std::vector<std::string>{"fiber"});
+    }).join();
+    EXPECT_EQ(g_released, (std::vector<std::string>{"fiber", "thread"}));
+}
+
 [[noreturn]] void run_overflow(void*) {
     // Touches its frame downwards, page by page, into the guard page.
     volatile uint8_t big[0x40000 + 0x2000];

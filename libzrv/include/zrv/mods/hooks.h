@@ -35,6 +35,9 @@ size_t hook_slot_count();
 // The registers saved by the innermost hook dispatch of the running fiber
 // (or thread, outside fibers); null when none runs.
 const zrv_context* current_hook_context();
+// Dispatch stacks alive over all fibers and threads: one for each that ran
+// a hook and has not ended.
+size_t hook_context_stack_count();
 
 void setup_events(size_t count);
 void register_event_callback(size_t event_index, size_t mod_index, GenericFunction function);
