@@ -41,26 +41,28 @@ void get_return_double(uint8_t*, zrv_context* ctx) {
     ctx->f1 = saved.f1;
 }
 
-// A double as a 32-bit integer, truncated toward zero; outside the range
-// it saturates and NaN gives 0.
-int32_t to_s32_saturated(double value) {
+// A double as a 32-bit integer, truncated toward zero: through the unsigned
+// range from 0 on (3e9 stays 3000000000), through the signed range below 0.
+// Beyond both it saturates (at 0xFFFFFFFF and at -2^31); NaN gives 0.
+uint32_t to_u32_truncated(double value) {
     if (std::isnan(value)) return 0;
-    if (value >= 2147483647.0) return std::numeric_limits<int32_t>::max();
-    if (value <= -2147483648.0) return std::numeric_limits<int32_t>::min();
-    return int32_t(value);
+    if (value >= 4294967295.0) return std::numeric_limits<uint32_t>::max();
+    if (value > -1.0) return value > 0.0 ? uint32_t(value) : 0;
+    if (value <= -2147483648.0) return uint32_t(std::numeric_limits<int32_t>::min());
+    return uint32_t(int32_t(value));
 }
 
 void get_config_u32(uint8_t* rdram, zrv_context* ctx, size_t mod_index) {
     const config::ConfigValue value = get_mod_config_value(mod_index, read_string_arg(rdram, ctx));
-    int32_t result = 0;
+    uint32_t result = 0;
     if (const uint32_t* u = std::get_if<uint32_t>(&value)) {
-        result = int32_t(*u);
+        result = *u;
     } else if (const double* d = std::get_if<double>(&value)) {
-        result = to_s32_saturated(*d);
+        result = to_u32_truncated(*d);
     } else if (const bool* b = std::get_if<bool>(&value)) {
         result = *b ? 1 : 0;
     }
-    set_return_s32(ctx, result);
+    set_return_s32(ctx, int32_t(result));
 }
 
 void get_config_double(uint8_t* rdram, zrv_context* ctx, size_t mod_index) {

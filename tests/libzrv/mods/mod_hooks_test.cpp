@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -201,15 +202,19 @@ TEST_F(ModHooks, ConfigExports) {
     }
     const uint32_t id_n = put_string(kGuestBase + 0x200, "n");
     const uint32_t id_s = put_string(kGuestBase + 0x210, "s");
+    // Truncated toward zero; what fits 32 unsigned bits keeps its value (as
+    // v0's sign-extended word), and beyond the range it saturates.
     struct Case {
         double value;
-        int32_t expected;
+        uint32_t expected;
     };
-    for (const Case& c : {Case{2.9, 2}, Case{-2.9, -2}, Case{1e11, INT32_MAX}, Case{-1e11, INT32_MIN}}) {
+    for (const Case& c : {Case{2.9, 2}, Case{-2.9, 0xFFFFFFFEu}, Case{0.5, 0}, Case{-0.5, 0}, Case{3e9, 3000000000u},
+                          Case{4294967295.5, 0xFFFFFFFFu}, Case{1e11, 0xFFFFFFFFu}, Case{-1e11, 0x80000000u},
+                          Case{std::nan(""), 0}}) {
         set_mod_config_value("a", "n", c.value);
         ctx_.r4 = int64_t(int32_t(id_n));
         call_ext("zrv_get_config_u32", 0);
-        EXPECT_EQ(int64_t(ctx_.r2), c.expected) << c.value;
+        EXPECT_EQ(ctx_.r2, uint64_t(int64_t(int32_t(c.expected)))) << c.value;
     }
     ctx_.r4 = int64_t(int32_t(id_n));
     call_ext("zrv_get_config_double", 1);
