@@ -43,6 +43,9 @@ TEST(GameInputs, NamesAndFlags) {
 }
 
 TEST(GameInputs, TextsAndHiddenSetAreReplaceable) {
+    // The texts are process state: the built-in ones come back for the cases after this one.
+    const std::string description = get_input_description(GameInput::TOGGLE_MENU);
+    const std::string name = get_input_name(GameInput::A);
     set_input_description(GameInput::TOGGLE_MENU, "Open the menu.");
     EXPECT_EQ(get_input_description(GameInput::TOGGLE_MENU), "Open the menu.");
     set_input_name(GameInput::A, "Punch");
@@ -55,6 +58,8 @@ TEST(GameInputs, TextsAndHiddenSetAreReplaceable) {
     EXPECT_FALSE(is_input_hidden(GameInput::Z));
     set_input_hidden(GameInput::L, false);  // not present: no effect
     EXPECT_FALSE(is_input_hidden(GameInput::L));
+    set_input_description(GameInput::TOGGLE_MENU, description);
+    set_input_name(GameInput::A, name);
 }
 
 TEST(GameInputs, BuiltInDefaults) {
