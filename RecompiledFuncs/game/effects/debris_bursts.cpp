@@ -3,6 +3,7 @@
 // processes of id 513 that start each other.
 #include "game/effects/spark_steps.h"
 #include "game/common/game_addresses.h"
+#include "game/common/stack_frame.h"
 #include "game/common/guest_calls.h"
 #include "game/moves/move_steps.h"
 #include "recompiled/funcs.h"
@@ -90,10 +91,11 @@ ZRV_FUNC void func_8002B77C(uint8_t* rdram, zrv_context* ctx) {
 // A row-making process and two bursting ones 20 ticks apart, all handed
 // the opponent; +0x440 counts the bursting ones down from 2.
 ZRV_FUNC void func_8002B800(uint8_t* rdram, zrv_context* ctx) {
+    StackFrame<0x18, 1>::enter(rdram, ctx);
     sleep(rdram, ctx, 32);
     start_with_opponent(rdram, ctx, kPairRowsEntry);
     MEM_W(kProcOffset, current(rdram)) = 2;
-    for (int i = 0; i < 2; ++i) {
+    for (ctx->r16 = 0; ctx->r16 < 2; ctx->r16 = ctx->r16 + 1) {  // s0 counts across the sleeps
         start_with_opponent(rdram, ctx, kPairBurstEntry);
         sleep(rdram, ctx, 20);
         MEM_W(kProcOffset, current(rdram)) = MEM_W(kProcOffset, current(rdram)) - 1;
@@ -121,10 +123,11 @@ ZRV_FUNC void func_8002B994(uint8_t* rdram, zrv_context* ctx) {
 }
 
 ZRV_FUNC void func_8002B9DC(uint8_t* rdram, zrv_context* ctx) {
-    const gpr object = own_object(rdram);
+    StackFrame<0x18, 1>::enter(rdram, ctx);
+    ctx->r16 = own_object(rdram);  // kept in s0 across the sleep
     func_8002BA2C(rdram, ctx);
     sleep(rdram, ctx, 24);
-    set_own_object(rdram, object);
+    set_own_object(rdram, ctx->r16);
     func_8002BA2C(rdram, ctx);
     end_process(rdram, ctx);
 }

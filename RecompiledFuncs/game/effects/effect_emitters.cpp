@@ -1,6 +1,7 @@
 // Effect routines of the emitter family: fountains, trails, pair emitters
 // and scatters, and the drifting and falling particles they spawn, built
 // from the particle toolkit.
+#include "game/common/stack_frame.h"
 #include "game/common/process_restart.h"
 #include "game/effects/effect_steps.h"
 
@@ -162,18 +163,19 @@ ZRV_FUNC void func_80042AE4(uint8_t* rdram, zrv_context* ctx) {
 // Trail: 6 particles every 5 ticks at the object the watched process
 // (+0x440) had at the start, while that process keeps action code 0x121.
 ZRV_FUNC void func_80042BB0(uint8_t* rdram, zrv_context* ctx) {
-    const gpr watched = MEM_W(kGravity, current_process(rdram));
-    const gpr source = MEM_W(kProcOpponent, watched);
+    StackFrame<0x20, 2>::enter(rdram, ctx);
+    ctx->r16 = MEM_W(kGravity, current_process(rdram));  // watched and source in s0, s1 across the sleeps
+    ctx->r17 = MEM_W(kProcOpponent, ctx->r16);
     do {
         for (int k = 0; k < 6; ++k) {
-            set_word(rdram, kProcOwner, S32(source));
-            set_word(rdram, kSource, S32(source));
+            set_word(rdram, kProcOwner, S32(ctx->r17));
+            set_word(rdram, kSource, S32(ctx->r17));
             if (budget_allows(rdram, ctx)) {
                 spawn(rdram, ctx, int32_t(0x80042C7C));
             }
         }
         sleep_ticks(rdram, ctx, 5);
-    } while (MEM_HU(kProcActionCode, watched) == 0x121);
+    } while (MEM_HU(kProcActionCode, ctx->r16) == 0x121);
     func_8005A69C(rdram, ctx);
 }
 

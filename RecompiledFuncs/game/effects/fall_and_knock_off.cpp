@@ -88,56 +88,57 @@ ZRV_FUNC void func_800225D8(uint8_t* rdram, zrv_context* ctx) {
 // The opponent's side: a partner object from its animation 79 played
 // forward and back, then the opponent rises with it for 62 ticks.
 ZRV_FUNC void func_8002271C(uint8_t* rdram, zrv_context* ctx) {
-    using Frame = StackFrame<0x20, 0>;
+    // The objects and the first frame are kept in s0-s2 across the sleeps.
+    using Frame = StackFrame<0x28, 3>;
     Frame::enter(rdram, ctx);
-    const gpr o = own(rdram);
+    ctx->r16 = own(rdram);
     select_animation(rdram, ctx, 0, 37);
-    add_to_script(rdram, 4 * MEM_HU(0, ADD32(kSkipTable, 2 * MEM_HU(kObjKind, o))));
-    call1(rdram, ctx, func_8000D408, o);
+    add_to_script(rdram, 4 * MEM_HU(0, ADD32(kSkipTable, 2 * MEM_HU(kObjKind, ctx->r16))));
+    call1(rdram, ctx, func_8000D408, ctx->r16);
     select_animation(rdram, ctx, 0, 79);
     const gpr a = MEM_W(kProcAnim, current(rdram));
     MEM_W(kProcWord440, current(rdram)) = S32(a);
     func_8006D9E8(rdram, ctx);
-    call1(rdram, ctx, func_8000E374, o);
-    ctx->r4 = o;
+    call1(rdram, ctx, func_8000E374, ctx->r16);
+    ctx->r4 = ctx->r16;
     ctx->r5 = -166;
     ctx->r6 = 0;
     func_8000DD3C(rdram, ctx);
-    MEM_H(kObjY, o) = MEM_H(kProcFloor, current(rdram));
+    MEM_H(kObjY, ctx->r16) = MEM_H(kProcFloor, current(rdram));
     func_8000F9B0(rdram, ctx);
-    MEM_W(kProcWord444, current(rdram)) = S32(o);
-    const gpr first = ADD32(a, 4);
-    MEM_W(kProcWord440, current(rdram)) = S32(first);
-    const gpr m = piece_of(rdram, ctx, o, MEM_W(0, a));
-    call2(rdram, ctx, func_8006E02C, m, o);
-    MEM_H(kObjKey, m) = 81;
-    call2(rdram, ctx, func_8001A1F8, MEM_HU(kObjKind, o), kKeyTable);
-    insert(rdram, ctx, m);
-    MEM_W(kProcAnim, current(rdram)) = S32(first);
+    MEM_W(kProcWord444, current(rdram)) = S32(ctx->r16);
+    ctx->r17 = ADD32(a, 4);
+    MEM_W(kProcWord440, current(rdram)) = S32(ctx->r17);
+    ctx->r18 = piece_of(rdram, ctx, ctx->r16, MEM_W(0, a));
+    call2(rdram, ctx, func_8006E02C, ctx->r18, ctx->r16);
+    MEM_H(kObjKey, ctx->r18) = 81;
+    call2(rdram, ctx, func_8001A1F8, MEM_HU(kObjKind, ctx->r16), kKeyTable);
+    insert(rdram, ctx, ctx->r18);
+    MEM_W(kProcAnim, current(rdram)) = S32(ctx->r17);
     call1(rdram, ctx, func_80005810, 8);
     run_to_end(rdram, ctx, 8);
     add_to_script(rdram, -8);
     // Backwards to the second frame; a script position already below it
     // ends the walk instead of running on through memory.
     do {
-        call1(rdram, ctx, func_8000E20C, m);
+        call1(rdram, ctx, func_8000E20C, ctx->r18);
         sleep(rdram, ctx, 4);
         add_to_script(rdram, -8);
-    } while (U32(MEM_W(kProcAnim, current(rdram))) > U32(first));
+    } while (U32(MEM_W(kProcAnim, current(rdram))) > U32(ctx->r17));
     run_to_end(rdram, ctx, 4);
-    shake(rdram, ctx, m, 2, 0, 16, 3);
+    shake(rdram, ctx, ctx->r18, 2, 0, 16, 3);
     const gpr p = current(rdram);
-    MEM_W(kProcWord440, p) = S32(m);
-    MEM_W(kProcOwner, p) = S32(o);
+    MEM_W(kProcWord440, p) = S32(ctx->r18);
+    MEM_W(kProcOwner, p) = S32(ctx->r16);
     for (MEM_W(kProcWord444, p) = 62; MEM_W(kProcWord444, current(rdram)) != 0;) {
         sleep(rdram, ctx, 1);
-        MEM_W(kObjAccel, o) = -6963;
-        MEM_W(kObjSpeedY, m) = MEM_W(kObjSpeedY, o);
+        MEM_W(kObjAccel, ctx->r16) = -6963;
+        MEM_W(kObjSpeedY, ctx->r18) = MEM_W(kObjSpeedY, ctx->r16);
         MEM_W(kProcWord444, current(rdram)) = ADD32(MEM_W(kProcWord444, current(rdram)), -1);
     }
-    MEM_W(kObjSpeedY, m) = 0;
-    call1(rdram, ctx, func_8003DB54, o);
-    set_flags(rdram, o, 0x10, 0x20);
+    MEM_W(kObjSpeedY, ctx->r18) = 0;
+    call1(rdram, ctx, func_8003DB54, ctx->r16);
+    set_flags(rdram, ctx->r16, 0x10, 0x20);
     call1(rdram, ctx, func_8002A820, 38);
     func_8006D628(rdram, ctx);
 }

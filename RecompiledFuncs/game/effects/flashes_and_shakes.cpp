@@ -3,6 +3,7 @@
 #include "game/effects/spark_steps.h"
 #include "game/common/game_addresses.h"
 #include "game/common/guest_calls.h"
+#include "game/common/stack_frame.h"
 #include "game/moves/move_steps.h"
 #include "recompiled/funcs.h"
 
@@ -31,11 +32,12 @@ void move_view(uint8_t* rdram, int32_t dy, bool with_follower) {
 // Shake process 259: ten moves of 6 alternating up and down, 3 ticks
 // apart, so that the view ends where it started.
 ZRV_FUNC void func_8002F6F0(uint8_t* rdram, zrv_context* ctx) {
-    int32_t dy = -6;
-    for (int move = 0; move < 10; ++move) {
-        move_view(rdram, dy, true);
+    StackFrame<0x20, 2>::enter(rdram, ctx);
+    ctx->r16 = -6;  // the move, kept in s0 and the count in s1 across the sleeps
+    for (ctx->r17 = 0; ctx->r17 < 10; ctx->r17 = ctx->r17 + 1) {
+        move_view(rdram, S32(ctx->r16), true);
         sleep(rdram, ctx, 3);
-        dy = -dy;
+        ctx->r16 = SUB32(0, ctx->r16);
     }
     end_process(rdram, ctx);
 }
@@ -43,16 +45,17 @@ ZRV_FUNC void func_8002F6F0(uint8_t* rdram, zrv_context* ctx) {
 // Shakes the view while the process in +0x440 stays in state 4; ends
 // where the last move left it.
 ZRV_FUNC void func_8002FD24(uint8_t* rdram, zrv_context* ctx) {
-    int32_t dy = -6;
+    StackFrame<0x18, 1>::enter(rdram, ctx);
+    ctx->r16 = -6;  // the move, kept in s0 across the sleeps
     for (;;) {
-        move_view(rdram, dy, false);
+        move_view(rdram, S32(ctx->r16), false);
         sleep(rdram, ctx, 3);
         const gpr watched = MEM_W(kProcOffset, current(rdram));
         if (MEM_HU(kProcWaitTag, watched) != kWaitedState) {
             end_process(rdram, ctx);
             return;
         }
-        dy = -dy;
+        ctx->r16 = SUB32(0, ctx->r16);
     }
 }
 
@@ -64,12 +67,15 @@ ZRV_FUNC void func_8002FDAC(uint8_t* rdram, zrv_context* ctx) {
 // Six ticks of white fill; the colour kept is whatever was set on entry,
 // so a flash inside a flash restores white.
 ZRV_FUNC void func_8002FDD4(uint8_t* rdram, zrv_context* ctx) {
-    const int32_t kept = MEM_HU(0, kFadeColour);
+    using Frame = StackFrame<0x18, 1>;
+    Frame::enter(rdram, ctx);
+    ctx->r16 = MEM_HU(0, kFadeColour);  // kept in s0 across the sleep
     MEM_H(0, kFadeColour) = 0xFFFF;
     MEM_H(0, kWhiteFlash) = 1;
     sleep(rdram, ctx, 6);
-    MEM_H(0, kFadeColour) = kept;
+    MEM_H(0, kFadeColour) = S32(ctx->r16);
     MEM_H(0, kWhiteFlash) = 0;
+    Frame::leave(rdram, ctx);
 }
 
 // Spark process 513: the spark script played once at the inherited

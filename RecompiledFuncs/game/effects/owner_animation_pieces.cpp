@@ -94,7 +94,8 @@ ZRV_FUNC void func_8002E5D4(uint8_t* rdram, zrv_context* ctx) {
 // Ring piece i (u16 +0x446): appears at its offset from the owner again
 // and again while the watched process stays in state 2.
 ZRV_FUNC void func_8002E6C8(uint8_t* rdram, zrv_context* ctx) {
-    StackFrame<0x20, 0>::enter(rdram, ctx);
+    // The piece is kept in s0 across the sleeps.
+    StackFrame<0x20, 1>::enter(rdram, ctx);
     sleep(rdram, ctx, random_upto(rdram, ctx, 30));
     if (!ring_alive(rdram, ctx)) {
         func_8002E8E8(rdram, ctx);
@@ -102,24 +103,24 @@ ZRV_FUNC void func_8002E6C8(uint8_t* rdram, zrv_context* ctx) {
     }
     const gpr o = MEM_W(kProcWord440, current(rdram));
     call2(rdram, ctx, func_8000F910, 1, 2);
-    const gpr p = piece_at_script(rdram, ctx, o);
-    MEM_H(kObjTag, p) = kRingTag;
-    MEM_H(kObjKind, p) = MEM_HU(kObjKind, o);
-    MEM_H(kObjKey, p) = 81;
-    insert(rdram, ctx, p);
+    ctx->r16 = piece_at_script(rdram, ctx, o);
+    MEM_H(kObjTag, ctx->r16) = kRingTag;
+    MEM_H(kObjKind, ctx->r16) = MEM_HU(kObjKind, o);
+    MEM_H(kObjKey, ctx->r16) = 81;
+    insert(rdram, ctx, ctx->r16);
     do {
         const gpr offset = ADD32(kRingOffsets, 4 * (MEM_HU(kProcWord444 + 2, current(rdram)) - 1));
-        call2(rdram, ctx, func_8006E02C, p, MEM_W(kProcWord440, current(rdram)));
-        ctx->r4 = p;
+        call2(rdram, ctx, func_8006E02C, ctx->r16, MEM_W(kProcWord440, current(rdram)));
+        ctx->r4 = ctx->r16;
         ctx->r5 = MEM_H(0, offset);
         ctx->r6 = MEM_H(2, offset);
         func_8000DD3C(rdram, ctx);
         call2(rdram, ctx, func_8000F910, 1, 2);
         call1(rdram, ctx, func_8000E59C, S32(ADD32(2, random_upto(rdram, ctx, 4))));
-        MEM_H(kObjY, p) = 3840;
+        MEM_H(kObjY, ctx->r16) = 3840;
         sleep(rdram, ctx, ADD32(16, random_upto(rdram, ctx, 30)));
     } while (ring_alive(rdram, ctx));
-    free_and_end(rdram, ctx, p);
+    free_and_end(rdram, ctx, ctx->r16);
 }
 
 ZRV_FUNC void func_8002EAF0(uint8_t* rdram, zrv_context* ctx) {
@@ -231,27 +232,28 @@ ZRV_FUNC void func_8003073C(uint8_t* rdram, zrv_context* ctx) {
 // Radial piece n flies in direction n mod 24 until it leaves the view or
 // the band 1..288 below view_y; no gravity.
 ZRV_FUNC void func_80030668(uint8_t* rdram, zrv_context* ctx) {
-    StackFrame<0x20, 0>::enter(rdram, ctx);
+    // The piece is kept in s0 across the sleeps.
+    StackFrame<0x20, 1>::enter(rdram, ctx);
     const uint32_t n = U32(MEM_W(kProcWord440, current(rdram))) & 0xFFFF;
     MEM_W(kProcWord440, current(rdram)) = S32(own(rdram));
     func_8003073C(rdram, ctx);
-    const gpr p = ctx->r2;
+    ctx->r16 = ctx->r2;
     const int32_t direction = ADD32(kBurstDirections, 8 * int32_t(n % 24));
     const gpr s = ADD32(0x5FFFF, random_upto(rdram, ctx, 0x40000));
-    MEM_W(kObjSpeedX, p) = scaled(s, direction, rdram);
+    MEM_W(kObjSpeedX, ctx->r16) = scaled(s, direction, rdram);
     MEM_H(kProcFloor, current(rdram)) = ADD32(MEM_H(0, kGroundY), 90);
     const gpr u = ADD32(334232, random_upto(rdram, ctx, 222822));
     const int32_t rise = scaled(u, direction + 4, rdram);
     MEM_W(kProcRise, current(rdram)) = rise;
-    MEM_W(kObjSpeedY, p) = rise;
-    face_motion(rdram, ctx, p);
+    MEM_W(kObjSpeedY, ctx->r16) = rise;
+    face_motion(rdram, ctx, ctx->r16);
     for (;;) {
         sleep(rdram, ctx, 1);
         func_8000E184(rdram, ctx);
-        call1(rdram, ctx, func_8007F8F4, p);
+        call1(rdram, ctx, func_8007F8F4, ctx->r16);
         if (U32(ctx->r2) != kYes) break;
-        const int32_t below = MEM_H(kObjY, p) - MEM_H(0, kCameraY);
+        const int32_t below = MEM_H(kObjY, ctx->r16) - MEM_H(0, kCameraY);
         if (below < 1 || below > 288) break;
     }
-    free_and_end(rdram, ctx, p);
+    free_and_end(rdram, ctx, ctx->r16);
 }

@@ -1,6 +1,7 @@
 // Single sparks placed at packed offsets from a fighter's object, a piece
 // that slides down to the floor, and rows of dropped pieces that land and
 // then continue in a routine picked by number.
+#include "game/common/stack_frame.h"
 #include "game/effects/spark_steps.h"
 #include "game/common/game_addresses.h"
 #include "game/common/guest_calls.h"
@@ -113,36 +114,38 @@ ZRV_FUNC void func_8002C320(uint8_t* rdram, zrv_context* ctx) {
 // Sliding drop: after a short wait a piece placed on the object at the
 // offset in +0x444 slides down until it is within 10 of the floor.
 ZRV_FUNC void func_8002C368(uint8_t* rdram, zrv_context* ctx) {
+    // The piece is kept in s0 across the sleeps.
+    StackFrame<0x20, 1>::enter(rdram, ctx);
     MEM_H(kProcKind, current(rdram)) = kSparkProcess;
     sleep(rdram, ctx, 15 + random_up_to(rdram, ctx, 8));
     const gpr object = own_object(rdram);
     MEM_W(kProcOffset, current(rdram)) = object;
     MEM_W(kProcAnim, current(rdram)) = kSlideScript;
-    const gpr piece = object_from_frame(rdram, ctx, MEM_W(0, kSlideScript), kBurstObjectWord, 0);
-    call2(rdram, ctx, func_8006E02C, piece, object);
+    ctx->r16 = object_from_frame(rdram, ctx, MEM_W(0, kSlideScript), kBurstObjectWord, 0);
+    call2(rdram, ctx, func_8006E02C, ctx->r16, object);
     const int32_t offset = MEM_W(kProcSecondOffset, current(rdram));
-    ctx->r4 = piece;
+    ctx->r4 = ctx->r16;
     ctx->r5 = int16_t(offset);
     ctx->r6 = offset >> 16;
     func_8000DD3C(rdram, ctx);
-    MEM_H(0x1C, piece) = 100;
-    call2(rdram, ctx, func_8000126C, piece, kObjectLists);
-    kind_palette(rdram, ctx, object, piece, kSlidePalettes, kSlideOwnPalette);
+    MEM_H(0x1C, ctx->r16) = 100;
+    call2(rdram, ctx, func_8000126C, ctx->r16, kObjectLists);
+    kind_palette(rdram, ctx, object, ctx->r16, kSlidePalettes, kSlideOwnPalette);
     call1(rdram, ctx, func_8000E59C, 5);
     call1(rdram, ctx, func_8000E13C, 6);
-    MEM_W(0x10, piece) = 55705;
+    MEM_W(0x10, ctx->r16) = 55705;
     for (;;) {
         sleep(rdram, ctx, 1);
         func_8000E184(rdram, ctx);
-        const int32_t y = MEM_H(0x18, piece);
-        MEM_W(0x10, piece) = ADD32(MEM_W(0x10, piece), 20889);
+        const int32_t y = MEM_H(0x18, ctx->r16);
+        MEM_W(0x10, ctx->r16) = ADD32(MEM_W(0x10, ctx->r16), 20889);
         if (y >= MEM_H(0, kGroundY) - 10) {
             break;
         }
     }
     func_8000D1A4(rdram, ctx);
-    MEM_W(0x10, piece) = 0;
-    MEM_W(0x0C, piece) = 0;
+    MEM_W(0x10, ctx->r16) = 0;
+    MEM_W(0x0C, ctx->r16) = 0;
     call1(rdram, ctx, func_8000E59C, 5);
     end_process(rdram, ctx);
 }

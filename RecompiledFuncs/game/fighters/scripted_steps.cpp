@@ -2,6 +2,7 @@
 // sequences, the closing chain, the floor placement, steps made on the
 // opponent's behalf, the removal of the opponent's marker process, the
 // entries that pick a routine by character number and a few small steps.
+#include "game/common/stack_frame.h"
 #include "game/common/game_addresses.h"
 #include "game/common/guest_calls.h"
 #include "game/common/process_restart.h"
@@ -104,13 +105,16 @@ ZRV_FUNC void func_800169B0(uint8_t* rdram, zrv_context* ctx) {
 
 // The opening of the loaded-image routines.
 ZRV_FUNC void func_80016F44(uint8_t* rdram, zrv_context* ctx) {
-    const gpr object = own_object(rdram);
-    call1(rdram, ctx, func_8006D1CC, object);
+    using Frame = StackFrame<0x20, 1>;
+    Frame::enter(rdram, ctx);
+    ctx->r16 = own_object(rdram);  // kept in s0 across the sleep
+    call1(rdram, ctx, func_8006D1CC, ctx->r16);
     func_80019F40(rdram, ctx);
     sleep(rdram, ctx, 32);
     call2(rdram, ctx, func_800054A8, 140, 0);
-    start_flash(rdram, ctx, object);
-    MEM_W(kObjBits, object) = (MEM_W(kObjBits, object) & ~0x10) | 0x20;
+    start_flash(rdram, ctx, ctx->r16);
+    MEM_W(kObjBits, ctx->r16) = (MEM_W(kObjBits, ctx->r16) & ~0x10) | 0x20;
+    Frame::leave(rdram, ctx);
 }
 
 // a0 = n (0 = 65536): n animation ticks, one per tick.

@@ -149,7 +149,7 @@ ZRV_FUNC void func_80076800(uint8_t* rdram, zrv_context* ctx) {
 // fighter takes the first follow-up, a player-driven one watches its two
 // follow-up buttons for the rest (at least one tick).
 ZRV_FUNC void func_80076830(uint8_t* rdram, zrv_context* ctx) {
-    StackFrame<0x20, 2>::enter(rdram, ctx);
+    StackFrame<0x28, 3>::enter(rdram, ctx);
     ctx->r16 = U32(ctx->r4) & 0xFFFF;
     ctx->r8 = current(rdram);
     MEM_W(kProcGuardCopy, ctx->r8) = MEM_HU(0, kGuardFlag);
@@ -163,7 +163,7 @@ ZRV_FUNC void func_80076830(uint8_t* rdram, zrv_context* ctx) {
     func_8006CDCC(rdram, ctx);
     if (U32(ctx->r2) == kYes) {
         func_800769F8(rdram, ctx);
-        StackFrame<0x20, 2>::leave(rdram, ctx);
+        StackFrame<0x28, 3>::leave(rdram, ctx);
         return;
     }
     func_8006CD44(rdram, ctx);
@@ -171,24 +171,25 @@ ZRV_FUNC void func_80076830(uint8_t* rdram, zrv_context* ctx) {
         func_80076988(rdram, ctx);
         return;
     }
-    const int32_t side = MEM_W(kProcOwner, current(rdram)) == MEM_W(0, kPlayer1Object) ? 0 : 2;
+    // The side's button offset is kept in s2 across the sleeps.
+    ctx->r18 = MEM_W(kProcOwner, current(rdram)) == MEM_W(0, kPlayer1Object) ? 0 : 2;
     ctx->r17 = SUB32(ctx->r16, 4);
     if (S32(ctx->r17) <= 0) {
         ctx->r17 = 1;
     }
     do {
         sleep(rdram, ctx, 1);
-        if (MEM_HU(side, kFirstButtons) != 0) {
+        if (MEM_HU(S32(ctx->r18), kFirstButtons) != 0) {
             func_80076988(rdram, ctx);
             return;
         }
-        if (MEM_HU(side, kSecondButtons) != 0) {
+        if (MEM_HU(S32(ctx->r18), kSecondButtons) != 0) {
             func_800769C0(rdram, ctx);
             return;
         }
         ctx->r17 = ADD32(ctx->r17, -1);
     } while (S32(ctx->r17) > 0);
-    StackFrame<0x20, 2>::leave(rdram, ctx);
+    StackFrame<0x28, 3>::leave(rdram, ctx);
 }
 
 // The first follow-up: the set-up, the move, the end of the action.

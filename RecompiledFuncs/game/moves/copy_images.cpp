@@ -43,16 +43,17 @@ int16_t bottom(uint8_t* rdram, gpr piece) {
 
 // The copy-image action: 14 copies at the opponent, then the base routine.
 ZRV_FUNC void func_8001A4A8(uint8_t* rdram, zrv_context* ctx) {
+    StackFrame<0x18, 1>::enter(rdram, ctx);
     func_80026E34(rdram, ctx);
     call2(rdram, ctx, func_8000D9CC, 2, 12);
     sleep(rdram, ctx, 32);
     func_8001A050(rdram, ctx);
     call1(rdram, ctx, func_8001A598, 1);
     call2(rdram, ctx, func_8006D730, 0, int32_t(0x8001A630));
-    for (int32_t s = 13; s >= 1; --s) {
-        call1(rdram, ctx, func_8006E490, 3 * s);
+    for (ctx->r16 = 13; SIGNED(ctx->r16) >= 1; ctx->r16 = ADD32(ctx->r16, -1)) {  // s0 counts across the sleeps
+        call1(rdram, ctx, func_8006E490, S32(3 * ctx->r16));
         sleep(rdram, ctx, S32(ADD32(ctx->r2, 6)) & 0xFFFF);
-        call1(rdram, ctx, func_8001A598, s);
+        call1(rdram, ctx, func_8001A598, S32(ctx->r16));
     }
     call2(rdram, ctx, func_8000DFA8, 2, 12);
     func_80026FC4(rdram, ctx);
@@ -90,14 +91,15 @@ ZRV_FUNC void func_8001A630(uint8_t* rdram, zrv_context* ctx) {
 
 // A copy process: the copy flies in, strikes with a shake and is removed.
 ZRV_FUNC void func_8001A6D4(uint8_t* rdram, zrv_context* ctx) {
-    StackFrame<0x18, 0>::enter(rdram, ctx);
-    const gpr copy = own_object(rdram);
-    MEM_H(0x1C, copy) = 130;
+    // The copy is kept in s0 across the sleeps.
+    StackFrame<0x20, 1>::enter(rdram, ctx);
+    ctx->r16 = own_object(rdram);
+    MEM_H(0x1C, ctx->r16) = 130;
     func_8006E454(rdram, ctx);
     if ((ctx->r2 & 0x8000) != 0) {
-        call1(rdram, ctx, func_8000E374, copy);
+        call1(rdram, ctx, func_8000E374, ctx->r16);
     }
-    ctx->r4 = copy;
+    ctx->r4 = ctx->r16;
     ctx->r5 = -44;
     ctx->r6 = -64;
     func_8000DD3C(rdram, ctx);
@@ -112,8 +114,8 @@ ZRV_FUNC void func_8001A6D4(uint8_t* rdram, zrv_context* ctx) {
     call2(rdram, ctx, func_8000F910, 1, 31);
     call1(rdram, ctx, func_8000D1F4, 3);
     call1(rdram, ctx, func_8000DB98, 5);
-    call1(rdram, ctx, func_8007F75C, copy);
-    StackFrame<0x18, 0>::leave(rdram, ctx);
+    call1(rdram, ctx, func_8007F75C, ctx->r16);
+    StackFrame<0x20, 1>::leave(rdram, ctx);
 }
 
 // The opponent taken apart: its pieces, each with a process and a
@@ -156,40 +158,42 @@ ZRV_FUNC void func_8001A7A0(uint8_t* rdram, zrv_context* ctx) {
 // A piece process: the piece flies off the top, turns over and falls back
 // to its landing line.
 ZRV_FUNC void func_8001A8EC(uint8_t* rdram, zrv_context* ctx) {
-    const int32_t index = MEM_W(kProcParam, current(rdram));
-    const int32_t landing = MEM_W(kProcLanding, current(rdram));
-    sleep(rdram, ctx, 7 * index + 1);
-    if (index == 0) {
+    // The index, landing height, piece and speed are kept in s0-s3 across the sleeps.
+    StackFrame<0x30, 4>::enter(rdram, ctx);
+    ctx->r16 = MEM_W(kProcParam, current(rdram));
+    ctx->r17 = MEM_W(kProcLanding, current(rdram));
+    sleep(rdram, ctx, S32(7 * ctx->r16 + 1));
+    if (ctx->r16 == 0) {
         call1(rdram, ctx, func_80042934, 1);
     }
     MEM_H(kProcFloor, current(rdram)) = MEM_H(0, kGroundY);
-    const gpr piece = own_object(rdram);
-    MEM_W(kObjSpeedY, piece) = int32_t(0xFFF34000);
-    MEM_W(kObjAccel, piece) = 0x28CC;
-    while (MEM_H(kObjY, piece) >= -63) {
+    ctx->r18 = own_object(rdram);
+    MEM_W(kObjSpeedY, ctx->r18) = int32_t(0xFFF34000);
+    MEM_W(kObjAccel, ctx->r18) = 0x28CC;
+    while (MEM_H(kObjY, ctx->r18) >= -63) {
         sleep(rdram, ctx, 1);
-        MEM_W(kObjSpeedY, piece) = ADD32(MEM_W(kObjSpeedY, piece), MEM_W(kObjAccel, piece));
+        MEM_W(kObjSpeedY, ctx->r18) = ADD32(MEM_W(kObjSpeedY, ctx->r18), MEM_W(kObjAccel, ctx->r18));
     }
-    MEM_W(kObjSpeedY, piece) = 0;
-    MEM_W(kObjSpeedX, piece) = 0;
-    sleep(rdram, ctx, 3 * index + 80);
+    MEM_W(kObjSpeedY, ctx->r18) = 0;
+    MEM_W(kObjSpeedX, ctx->r18) = 0;
+    sleep(rdram, ctx, S32(3 * ctx->r16 + 80));
 
-    MEM_H(0x50, piece) = MEM_HU(0x50, piece) | 0x20;
-    MEM_W(kObjAccel, piece) = 0x5199;
-    int32_t speed = 0x5F333;
-    speed += 0x5199;
-    MEM_W(kObjY, piece) = ADD32(MEM_W(kObjY, piece), speed);
-    while (MEM_H(kObjY, piece) < landing) {
+    MEM_H(0x50, ctx->r18) = MEM_HU(0x50, ctx->r18) | 0x20;
+    MEM_W(kObjAccel, ctx->r18) = 0x5199;
+    ctx->r19 = 0x5F333;
+    ctx->r19 = ADD32(ctx->r19, 0x5199);
+    MEM_W(kObjY, ctx->r18) = ADD32(MEM_W(kObjY, ctx->r18), ctx->r19);
+    while (MEM_H(kObjY, ctx->r18) < SIGNED(ctx->r17)) {
         sleep(rdram, ctx, 1);
-        speed += MEM_W(kObjAccel, piece);
-        MEM_W(kObjY, piece) = ADD32(MEM_W(kObjY, piece), speed);
+        ctx->r19 = ADD32(ctx->r19, MEM_W(kObjAccel, ctx->r18));
+        MEM_W(kObjY, ctx->r18) = ADD32(MEM_W(kObjY, ctx->r18), ctx->r19);
     }
-    MEM_H(kObjY, piece) = landing;
-    MEM_W(kObjSpeedY, piece) = 0;
-    MEM_W(kObjSpeedX, piece) = 0;
+    MEM_H(kObjY, ctx->r18) = S32(ctx->r17);
+    MEM_W(kObjSpeedY, ctx->r18) = 0;
+    MEM_W(kObjSpeedX, ctx->r18) = 0;
     sound(rdram, ctx, 24);
     sleep(rdram, ctx, 1);
-    if (index == 0) {
+    if (ctx->r16 == 0) {
         shake(rdram, ctx, 10, 12);
     }
     func_8006D628(rdram, ctx);

@@ -1,6 +1,7 @@
 // Pictures kept in an overlay: once the shared overlay area is free, the
 // overlay is loaded, display objects are built from its frame records,
 // animated or dropped, and the area is freed again.
+#include "game/common/stack_frame.h"
 #include "game/common/game_addresses.h"
 #include "game/screens/overlay_area.h"
 #include "game/common/guest_calls.h"
@@ -104,16 +105,19 @@ ZRV_FUNC void func_8002B0B0(uint8_t* rdram, zrv_context* ctx) {
 // a0 = starting vertical speed: the own object falls under 0.159 a tick
 // and, once no longer rising, stops at y 73.
 ZRV_FUNC void func_8002B22C(uint8_t* rdram, zrv_context* ctx) {
-    const gpr object = own_object(rdram);
-    MEM_W(0x10, object) = S32(ctx->r4);
+    StackFrame<0x18, 1>::enter(rdram, ctx);
+    // The object is kept in s0 across the sleeps.
+    ctx->r16 = own_object(rdram);
+    MEM_W(0x10, ctx->r16) = S32(ctx->r4);
     sleep(rdram, ctx, 2);
     for (;;) {
         sleep(rdram, ctx, 1);
-        MEM_W(0x10, object) = ADD32(MEM_W(0x10, object), 10444);
-        if (MEM_W(0x10, object) >= 0 && MEM_H(0x18, object) >= kTileFloor) {
-            MEM_H(0x18, object) = kTileFloor;
-            MEM_W(0x10, object) = 0;
-            MEM_W(0x0C, object) = 0;
+        MEM_W(0x10, ctx->r16) = ADD32(MEM_W(0x10, ctx->r16), 10444);
+        if (MEM_W(0x10, ctx->r16) >= 0 && MEM_H(0x18, ctx->r16) >= kTileFloor) {
+            MEM_H(0x18, ctx->r16) = kTileFloor;
+            MEM_W(0x10, ctx->r16) = 0;
+            MEM_W(0x0C, ctx->r16) = 0;
+            StackFrame<0x18, 1>::leave(rdram, ctx);
             return;
         }
     }
@@ -158,15 +162,17 @@ ZRV_FUNC void func_8002B404(uint8_t* rdram, zrv_context* ctx) {
 // The overlay-7 picture with its cue processes, two palette changes from
 // its frames and a voice of the second table; the scene's song after.
 ZRV_FUNC void func_8002BDF4(uint8_t* rdram, zrv_context* ctx) {
+    // The picture is kept in s0 across the sleeps.
+    StackFrame<0x20, 1>::enter(rdram, ctx);
     MEM_H(kProcKind, current(rdram)) = 284;
     start(rdram, ctx, 284, int32_t(0x80026F7C));
     start(rdram, ctx, 257, int32_t(0x8002C004));
     wait_and_load_overlay(rdram, ctx, 7);
     sleep(rdram, ctx, 48);
     sound(rdram, ctx, 148);
-    const gpr object = picture(rdram, ctx, int32_t(0x803E1598), int32_t(0x803EB5C4), 0, -48);
-    centre_on_159(rdram, ctx, object);
-    insert(rdram, ctx, object);
+    ctx->r16 = picture(rdram, ctx, int32_t(0x803E1598), int32_t(0x803EB5C4), 0, -48);
+    centre_on_159(rdram, ctx, ctx->r16);
+    insert(rdram, ctx, ctx->r16);
     step_script(rdram, ctx, kPictureTable);
     func_8002BFC4(rdram, ctx);
     call1(rdram, ctx, func_8000E59C, 4);
@@ -175,8 +181,8 @@ ZRV_FUNC void func_8002BDF4(uint8_t* rdram, zrv_context* ctx) {
     MEM_H(kProcWaitTag, current(rdram)) = 999;
     call2(rdram, ctx, func_800054A8, ADD32(MEM_W(kTileNumber, current(rdram)), 64), 1);
     sleep(rdram, ctx, 8);
-    call1(rdram, ctx, func_80002C14, MEM_HU(0x40, object));
-    call2(rdram, ctx, func_80001730, object, kObjectLists);
+    call1(rdram, ctx, func_80002C14, MEM_HU(0x40, ctx->r16));
+    call2(rdram, ctx, func_80001730, ctx->r16, kObjectLists);
     sleep(rdram, ctx, 8);
     free_overlay_area(rdram);
     func_8003B270(rdram, ctx);
@@ -217,14 +223,16 @@ ZRV_FUNC void func_8002C55C(uint8_t* rdram, zrv_context* ctx) {
 // Tile k (+0x440) of overlay 13, 3k + 4 ticks after its parent; odd tiles
 // add particle effect 1.
 ZRV_FUNC void func_8002C67C(uint8_t* rdram, zrv_context* ctx) {
-    const int32_t k = MEM_W(kTileNumber, current(rdram));
-    sleep(rdram, ctx, 3 * k + 4);
-    const gpr frame = tile_frame(rdram, k);
+    // The tile number is kept in s0 across the sleep.
+    StackFrame<0x20, 1>::enter(rdram, ctx);
+    ctx->r16 = MEM_W(kTileNumber, current(rdram));
+    sleep(rdram, ctx, S32(3 * ctx->r16 + 4));
+    const gpr frame = tile_frame(rdram, S32(ctx->r16));
     const gpr tile = picture(rdram, ctx, frame, int32_t(0x803E2BF8), MEM_H(0, kCameraX) + MEM_H(8, frame) + 51,
                              MEM_H(0, kCameraY) + kTileFloor);
     MEM_H(0x1C, tile) = 800;
     insert(rdram, ctx, tile);
-    if (k & 1) {
+    if (ctx->r16 & 1) {
         set_own_object(rdram, tile);
         call1(rdram, ctx, func_80042934, 1);
     }

@@ -2,6 +2,7 @@
 // overlay is loaded and its picture grows from a third of its size in the
 // middle of the screen, flashes between two palettes, plays its closing
 // animation and frees the area again.
+#include "game/common/stack_frame.h"
 #include "game/common/game_addresses.h"
 #include "game/screens/overlay_area.h"
 #include "game/common/guest_calls.h"
@@ -66,40 +67,42 @@ ZRV_FUNC void func_8002DCB4(uint8_t* rdram, zrv_context* ctx) {
 // palette flashes, the closing animation; then the area is free. Never
 // returns.
 ZRV_FUNC void func_8002DD38(uint8_t* rdram, zrv_context* ctx) {
+    // The closing script, the picture, the scale and the flash count are
+    // kept in s0-s3 across the sleeps.
+    StackFrame<0x30, 4>::enter(rdram, ctx);
     const int32_t sound = S32(ctx->r4);
     const gpr frame = ctx->r5;
-    const int32_t closing = S32(ctx->r6);
+    ctx->r16 = S32(ctx->r6);
     const gpr object_word = ctx->r7;
     MEM_H(kProcKind, current(rdram)) = kPictureProcess;
     MEM_W(kProcWidth, current(rdram)) = MEM_HU(6, frame) << 8;
     MEM_W(kProcHeight, current(rdram)) = MEM_HU(4, frame) << 8;
-    const gpr picture = object_from_frame(rdram, ctx, frame, object_word, 0);
-    MEM_W(0x24, picture) = MEM_W(0x24, picture) | 1;
-    MEM_H(0x18, picture) = 61;
-    call2(rdram, ctx, func_8006C9F8, picture, 159);
-    uint32_t scale = kThirdSize;
-    MEM_W(0x4C, picture) = scale;
-    call2(rdram, ctx, func_8000126C, picture, kObjectLists);
+    ctx->r17 = object_from_frame(rdram, ctx, frame, object_word, 0);
+    MEM_W(0x24, ctx->r17) = MEM_W(0x24, ctx->r17) | 1;
+    MEM_H(0x18, ctx->r17) = 61;
+    call2(rdram, ctx, func_8006C9F8, ctx->r17, 159);
+    ctx->r18 = S32(kThirdSize);
+    MEM_W(0x4C, ctx->r17) = S32(ctx->r18);
+    call2(rdram, ctx, func_8000126C, ctx->r17, kObjectLists);
     if (sound != 0) {
         call2(rdram, ctx, func_800054A8, sound, 0);
     }
     do {
-        MEM_W(0x4C, picture) = scale;
-        call2(rdram, ctx, func_8002DF2C, picture, scale);
+        MEM_W(0x4C, ctx->r17) = S32(ctx->r18);
+        call2(rdram, ctx, func_8002DF2C, ctx->r17, ctx->r18);
         sleep(rdram, ctx, 1);
-        scale -= kZoomStep;
-    } while (scale != kFullSize);
-    for (int i = 0; i < 6; ++i) {
-        for (int32_t palette : kFlashPalettes) {
-            call2(rdram, ctx, func_8006D5DC, palette, picture);
-            sleep(rdram, ctx, 4);
-        }
+        ctx->r18 = SUB32(ctx->r18, kZoomStep);
+    } while (U32(ctx->r18) != kFullSize);
+    // Six rounds of the two flash palettes.
+    for (ctx->r19 = 0; ctx->r19 < 12; ctx->r19 = ctx->r19 + 1) {
+        call2(rdram, ctx, func_8006D5DC, kFlashPalettes[ctx->r19 & 1], ctx->r17);
+        sleep(rdram, ctx, 4);
     }
     MEM_H(0, kFlashedFlag) = 1;
-    MEM_W(kProcAnim, current(rdram)) = closing;
+    MEM_W(kProcAnim, current(rdram)) = S32(ctx->r16);
     call1(rdram, ctx, func_8000E59C, 3);
-    call1(rdram, ctx, func_80002C14, MEM_HU(0x40, picture));
-    call2(rdram, ctx, func_80001730, picture, kObjectLists);
+    call1(rdram, ctx, func_80002C14, MEM_HU(0x40, ctx->r17));
+    call2(rdram, ctx, func_80001730, ctx->r17, kObjectLists);
     free_overlay_area(rdram);
     end_process(rdram, ctx);
 }

@@ -48,9 +48,14 @@ protected:
 TEST_F(Flashes, FlashIsWhiteForSixTicksAndAFlashInsideAFlashLeavesWhite) {
     m.hu(kFade) = 0x1234;
     std::vector<std::pair<uint16_t, uint16_t>> seen;
-    fakes().on("func_8005A88C", [&](uint8_t*, zrv_context*) { seen.push_back({m.hu(kFade), m.hu(kWhite)}); });
+    uint32_t kept = 0;
+    fakes().on("func_8005A88C", [&](uint8_t*, zrv_context* ctx) {
+        seen.push_back({m.hu(kFade), m.hu(kWhite)});
+        kept = uint32_t(ctx->r16);  // the process switch saves s0 in the process block
+    });
     c.call(func_8002FDD4);
     EXPECT_EQ(fakes().ticks, 6u);
+    EXPECT_EQ(kept, 0x1234u) << "the kept colour is in guest state across the sleep";
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0], std::make_pair(uint16_t(0xFFFF), uint16_t(1)));
     EXPECT_EQ(m.hu(kFade), 0x1234);
