@@ -385,8 +385,6 @@ void not_translated(const char* name) {
     X(func_80032E38) \
     X(func_80032EEC) \
     X(func_8003312C) \
-    X(func_80033480) \
-    X(func_800334C4) \
     X(func_800334E8) \
     X(func_80033670) \
     X(func_80033858) \
@@ -448,10 +446,6 @@ void not_translated(const char* name) {
     X(func_80035BA8) \
     X(func_80035C30) \
     X(func_80035C70) \
-    X(func_80035CC8) \
-    X(func_80035D5C) \
-    X(func_80035DA8) \
-    X(func_80035E5C) \
     X(func_80035E7C) \
     X(func_80035F54) \
     X(func_80035FD4) \
@@ -460,12 +454,6 @@ void not_translated(const char* name) {
     X(func_8003634C) \
     X(func_800363A0) \
     X(func_8003648C) \
-    X(func_800365B8) \
-    X(func_800365E4) \
-    X(func_800366F4) \
-    X(func_80036878) \
-    X(func_80036A2C) \
-    X(func_80036AB0) \
     X(func_80036AB8) \
     X(func_800371C0) \
     X(func_80037994) \
@@ -488,11 +476,6 @@ void not_translated(const char* name) {
     X(func_8003AA24) \
     X(func_8003AAD4) \
     X(func_8003AB3C) \
-    X(func_8003B378) \
-    X(func_8003B498) \
-    X(func_8003B518) \
-    X(func_8003B5D4) \
-    X(func_8003B684) \
     X(func_8003B6AC) \
     X(func_8003B8B4) \
     X(func_8003B928) \
