@@ -468,11 +468,6 @@ void not_translated(const char* name) {
     X(func_800393D4) \
     X(func_80039434) \
     X(func_800394D4) \
-    X(func_80039650) \
-    X(func_80039690) \
-    X(func_80039B78) \
-    X(func_80039C54) \
-    X(func_80039CFC) \
     X(func_8003AA24) \
     X(func_8003AAD4) \
     X(func_8003AB3C) \
