@@ -10,14 +10,7 @@
 namespace DLR {
 
 FixedRect clipRatioRect(const RSPViewport &viewport, const int16_t (&ratios)[4]) {
-    const float *s = viewport.scale;
-    const float *t = viewport.translate;
-    auto edge = [](float v) { return saturatedTrunc(std::round(v * 4.0f)); };
-    const int32_t x1 = edge(t[0] - float(ratios[0]) * s[0]);
-    const int32_t y1 = edge(t[1] - float(ratios[1]) * s[1]);
-    const int32_t x2 = edge(t[0] - float(ratios[2]) * s[0]);
-    const int32_t y2 = edge(t[1] - float(ratios[3]) * s[1]);
-    return FixedRect(std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2));
+    return viewport.getClipRatioRect(ratios);
 }
 
 void RSP::drawIndexedTri(uint32_t a, uint32_t b, uint32_t c, bool raw) {

@@ -1,5 +1,8 @@
 #include "dlr/frame/frame_records.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace DLR {
 
 namespace {
@@ -11,6 +14,15 @@ uint64_t roundUp256(uint64_t n) {
     return (n + 255) & ~uint64_t(255);
 }
 
+// round(v), saturated to the int32 range; NaN gives 0.
+int32_t saturatedRound(float v) {
+    const double r = std::round(double(v));
+    if (std::isnan(r)) {
+        return 0;
+    }
+    return int32_t(std::clamp(r, -2147483648.0, 2147483647.0));
+}
+
 }  // namespace
 
 void LightList::push(const LightRecord &light) {
@@ -19,6 +31,17 @@ void LightList::push(const LightRecord &light) {
         records.resize(count);
     }
     records[count - 1] = light;
+}
+
+FixedRect RSPViewport::getClipRatioRect(const int16_t (&ratios)[4]) const {
+    const float *s = scale;
+    const float *t = translate;
+    auto edge = [](float v) { return saturatedRound(v * 4.0f); };
+    const int32_t x1 = edge(t[0] - float(ratios[0]) * s[0]);
+    const int32_t y1 = edge(t[1] - float(ratios[1]) * s[1]);
+    const int32_t x2 = edge(t[0] - float(ratios[2]) * s[0]);
+    const int32_t y2 = edge(t[1] - float(ratios[3]) * s[1]);
+    return FixedRect(std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2));
 }
 
 void Projection::reset() {

@@ -43,6 +43,14 @@ RasterCommonDescriptorSet::RasterCommonDescriptorSet(const ShaderLibrary &librar
             add(kind);
         }
     }
+    const std::pair<uint32_t *, uint32_t> targets[] = {
+        {&gShadingPosition, 46}, {&gShadingNormal, 47},      {&gShadingSpecular, 48},     {&gDiffuse, 49},
+        {&gInstanceId, 50},      {&gDirectLightAccum, 51},   {&gIndirectLightAccum, 52},  {&gReflection, 53},
+        {&gRefraction, 54},      {&gTransparent, 55},        {&gFlow, 56},                {&gReactiveMask, 57},
+        {&gLockMask, 58},        {&gDepth, 60},              {&gFilteredDirectLight, 65}, {&gFilteredIndirectLight, 66}};
+    for (const auto &[member, targetBinding] : targets) {
+        *member = bindingIndices[targetBinding];
+    }
     create(device);
 }
 

@@ -40,3 +40,25 @@ TEST(DrawDataUploads, WorkloadArraysReachTheirTargets) {
     // A destination beyond the targets is left out.
     EXPECT_EQ(DLR::toBufferUploads(workload.drawDataUploads(false), std::span(targets).first(5)).size(), 5u);
 }
+
+// Into the workload's own GPU buffers, every array goes to the destination of
+// its name.
+TEST(DrawDataUploads, DestinationsNameTheWorkloadsBuffers) {
+    DLR::Workload workload;
+    workload.updateDataRanges();
+    const std::vector<DLR::DrawDataUpload> list = workload.drawDataUploads(false);
+    const std::vector<DLR::BufferUpload> uploads = DLR::toBufferUploads(list, workload.gpuBuffers);
+    ASSERT_EQ(uploads.size(), DLR::Workload::UploadCount);
+    const std::pair<DLR::DrawData, DLR::Destination> names[] = {
+        {DLR::DrawData::PosFloats, DLR::Destination::PosFloats},
+        {DLR::DrawData::FaceIndices, DLR::Destination::FaceIndices},
+        {DLR::DrawData::RdpParams, DLR::Destination::RdpParams},
+        {DLR::DrawData::RdpTiles, DLR::Destination::RdpTiles},
+        {DLR::DrawData::RectColors, DLR::Destination::RectColors},
+    };
+    for (const auto &[array, destination] : names) {
+        const auto found = std::find_if(list.begin(), list.end(), [&](const DLR::DrawDataUpload &u) { return u.array == array; });
+        ASSERT_NE(found, list.end());
+        EXPECT_EQ(uploads[found - list.begin()].target, &workload.gpuBuffer(destination)) << uint32_t(array);
+    }
+}

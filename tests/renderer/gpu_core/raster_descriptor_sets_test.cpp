@@ -115,6 +115,11 @@ TEST(RasterCommonDescriptorSet, IndicesSkipTheSamplers) {
         EXPECT_EQ(withRT.bindingIndices[binding], binding - 19) << binding;
         EXPECT_EQ(withoutRT.bindingIndices[binding], binding - 20) << binding;
     }
+    // The named ray-tracing targets take their bindings' indices.
+    EXPECT_EQ(withRT.gShadingPosition, 46u - 19);
+    EXPECT_EQ(withoutRT.gShadingPosition, 46u - 20);
+    EXPECT_EQ(withoutRT.gDepth, 60u - 20);
+    EXPECT_EQ(withoutRT.gFilteredIndirectLight, 66u - 20);
 
     // The layout lists every binding once, the samplers as immutable ones.
     const rhi::RenderDescriptorSetDesc &desc = withoutRT.getDescriptorSetDesc();

@@ -23,25 +23,9 @@ namespace raster_test {
 
 using Layout = rhi::RenderTextureLayout;
 
-struct FrameParams {
-    uint32_t frameCount = 0;
-    uint32_t viewUbershaders = 0;
-    float ditherNoiseStrength = 1.0f;
-};
-
-struct RenderIndices {
-    uint32_t instanceIndex = 0;
-    uint32_t faceIndicesStart = 0;
-    uint32_t rdpTileIndex = 0;
-    uint32_t rdpTileCount = 0;
-    uint32_t highlightColor = 0;
-};
-
-struct FramebufferParams {
-    float resolution[2] = {};
-    float resolutionScale[2] = {1.0f, 1.0f};
-    float horizontalMisalignment = 0.0f;
-};
+using DLR::FrameParams;
+using DLR::FramebufferParams;
+using DLR::RenderIndices;
 
 struct Vertex {
     float position[4];

@@ -22,6 +22,7 @@
 #include "dlr/frame/framebuffer_operation.h"
 #include "dlr/frame/ram_snapshot.h"
 #include "dlr/frame/transform_group.h"
+#include "dlr/gpu_core/buffer_uploader.h"
 #include "dlr/shaders/shader_description.h"
 #include "rhi/rhi.h"
 
@@ -121,6 +122,30 @@ struct GPUTile {
     uint32_t flags = 0;
 };
 
+// The frame's constants of the raster shaders (`FrParams`, 12 bytes).
+struct FrameParams {
+    uint32_t frameCount = 0;
+    uint32_t viewUbershaders = 0;  // 0 or 1
+    float ditherNoiseStrength = 1.0f;
+};
+
+// What a raster draw reads of its draw call (`instanceRenderIndices`, 20
+// bytes), one per render instance.
+struct RenderIndices {
+    uint32_t instanceIndex = 0;  // the draw call's uid
+    uint32_t faceIndicesStart = 0;
+    uint32_t rdpTileIndex = 0;
+    uint32_t rdpTileCount = 0;
+    uint32_t highlightColor = 0;
+};
+
+// The constants of the framebuffer being drawn (`FbParams`, 20 bytes).
+struct FramebufferParams {
+    float resolution[2] = {};  // target pixels over the resolution scale
+    float resolutionScale[2] = {1.0f, 1.0f};
+    float horizontalMisalignment = 0.0f;
+};
+
 // A sampled tile of a draw call with what was derived from it.
 struct DrawTile {
     TileDescriptor tile;
@@ -146,6 +171,10 @@ struct DrawTile {
 struct RSPViewport {
     float scale[3] = {};
     float translate[3] = {};
+
+    // The 10.2 rectangle the clip ratios (negative x, negative y, positive x,
+    // positive y) cut out of the viewport; edges saturate to 32 bits.
+    FixedRect getClipRatioRect(const int16_t (&ratios)[4]) const;
 };
 
 struct RSPFog {
@@ -395,6 +424,20 @@ struct ProcessBuffer {
     uint64_t processed = 0;  // bytes processed
 };
 
+// The workload's GPU copies, by position in `gpuBuffers`: the uploaded
+// draw-data arrays in upload order, then the arrays other stages upload.
+enum class Destination : uint32_t {
+    PosFloats, VelFloats, TcFloats, TcVelFloats, NormColBytes, ViewProjIndices, WorldIndices, FogIndices, LightIndices,
+    LightCounts, LookAtIndices, FaceIndices, ModifyPosUints, RdpParams, RenderParams, RdpTiles, RspViewports, RspFog,
+    RspLights, RspLookAt, RectPositions, RectTexcoords, RectColors,
+    // Uploaded at full synchronisation, overwritten by the interpolation stages.
+    ViewProjTransforms, WorldTransforms,
+    // Filled by the world interpolation stage only.
+    PrevWorldTransforms, InvTWorldTransforms,
+    // Filled by the framebuffer renderer's owner.
+    GpuTiles,
+};
+
 // One slot of the workload ring: everything one frame's display lists
 // produced. Storage of every array is kept across resets, so a steady game
 // allocates nothing per frame once the arrays have grown.
@@ -402,6 +445,7 @@ struct Workload {
     static constexpr uint32_t DataRangeCount = static_cast<uint32_t>(DrawData::Count);
     static constexpr uint32_t ProcessBufferCount = 7;
     static constexpr uint32_t UploadCount = 23;
+    static constexpr uint32_t GPUBufferCount = 30;
 
     uint64_t id = 0;
 
@@ -465,6 +509,7 @@ struct Workload {
     std::vector<uint32_t> worldVertexStarts;
 
     std::array<DataRange, DataRangeCount> dataRanges = {};
+    std::array<BufferUploadTarget, GPUBufferCount> gpuBuffers;
     std::array<ProcessBuffer, ProcessBufferCount> processBuffers;
     std::vector<FramebufferPair> framebufferPairs;
     std::vector<Message> warnings;
@@ -528,6 +573,10 @@ struct Workload {
     void resetWorldProcessRanges();
     DataRange &dataRange(DrawData array) { return dataRanges[static_cast<uint32_t>(array)]; }
     const DataRange &dataRange(DrawData array) const { return dataRanges[static_cast<uint32_t>(array)]; }
+    BufferUploadTarget &gpuBuffer(Destination destination) { return gpuBuffers[static_cast<uint32_t>(destination)]; }
+    const BufferUploadTarget &gpuBuffer(Destination destination) const {
+        return gpuBuffers[static_cast<uint32_t>(destination)];
+    }
 };
 
 static_assert(sizeof(RDPParams) == 128 && offsetof(RDPParams, primLOD) == 16 && offsetof(RDPParams, primDepth) == 24 &&
@@ -538,6 +587,14 @@ static_assert(sizeof(RDPParams) == 128 && offsetof(RDPParams, primLOD) == 16 && 
 static_assert(sizeof(RDPTile) == 64 && offsetof(RDPTile, nativeSampler) == 60, "RDPTile must match the shaders' layout");
 static_assert(sizeof(GPUTile) == 52 && offsetof(GPUTile, textureDimensions) == 36, "GPUTile must match the shaders' layout");
 static_assert(sizeof(LightRecord) == 80, "light records are 80 bytes");
+static_assert(sizeof(FrameParams) == 12, "FrameParams must match the shaders' layout");
+static_assert(sizeof(RenderIndices) == 20 && offsetof(RenderIndices, highlightColor) == 16,
+              "RenderIndices must match the shaders' layout");
+static_assert(sizeof(FramebufferParams) == 20 && offsetof(FramebufferParams, horizontalMisalignment) == 16,
+              "FramebufferParams must match the shaders' layout");
+static_assert(static_cast<uint32_t>(Destination::RectColors) + 1 == Workload::UploadCount &&
+                  static_cast<uint32_t>(Destination::GpuTiles) < Workload::GPUBufferCount,
+              "the uploads go to the first destinations, in order");
 static_assert(sizeof(RSPViewport) == 24 && sizeof(RSPFog) == 8 && sizeof(RSPLight) == 48 && sizeof(RSPLookAt) == 24,
               "RSP records must match the shaders' layout");
 static_assert(sizeof(ShaderDescription) == 20, "RenderParams are 20 bytes");

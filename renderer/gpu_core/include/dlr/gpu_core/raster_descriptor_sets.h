@@ -27,6 +27,10 @@ struct RasterCommonDescriptorSet : DescriptorSetBase {
 
     uint32_t FrParams, instanceRDPParams, RDPTiles, GPUTiles, instanceRenderIndices, DynamicRenderParams;
     uint32_t RtParams;
+    // Targets of the ray-tracing shaders that share the set.
+    uint32_t gShadingPosition, gShadingNormal, gShadingSpecular, gDiffuse, gInstanceId, gDirectLightAccum,
+        gIndirectLightAccum, gReflection, gRefraction, gTransparent, gFlow, gReactiveMask, gLockMask, gDepth,
+        gFilteredDirectLight, gFilteredIndirectLight;
     // The descriptor index of each binding; NoIndex for the samplers and for
     // the acceleration structure of a device without ray tracing.
     std::array<uint32_t, BindingCount> bindingIndices;
