@@ -161,13 +161,17 @@ void RenderTarget::setupDepth(RenderWorker *worker, uint32_t newWidth, uint32_t 
 }
 
 void RenderTarget::setupDummy(RenderWorker *worker) {
+    setupDummy(worker->device);
+}
+
+void RenderTarget::setupDummy(rhi::RenderDevice *device) {
     if (dummyTexture != nullptr) {
         return;
     }
     rhi::RenderTextureDesc desc = texture2DDesc(width, height, colorBufferFormat(usesHDR), rhi::RenderTextureFlag::RENDER_TARGET);
     desc.multisampling = multisampling;
     desc.committed = true;
-    dummyTexture = worker->device->createTexture(desc);
+    dummyTexture = device->createTexture(desc);
     dummyTexture->setName("Render Target Dummy");
 }
 

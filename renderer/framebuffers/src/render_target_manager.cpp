@@ -56,7 +56,15 @@ RenderFramebufferStorage &RenderFramebufferManager::get(const RenderFramebufferK
     storage.key = key;
     storage.colorTarget = colorTarget;
     storage.depthTarget = depthTarget;
-    const rhi::RenderTexture *color = colorTarget != nullptr ? colorTarget->texture.get() : nullptr;
+    // Without a colour target the depth target's dummy stands in: the raster
+    // pipelines are made for one colour attachment, and a framebuffer
+    // without one is not compatible with them.
+    if (colorTarget == nullptr && depthTarget != nullptr) {
+        depthTarget->setupDummy(device);
+    }
+    const rhi::RenderTexture *color = colorTarget != nullptr ? colorTarget->texture.get()
+                                      : depthTarget != nullptr ? depthTarget->dummyTexture.get()
+                                                               : nullptr;
     rhi::RenderFramebufferDesc desc;
     desc.colorAttachments = color != nullptr ? &color : nullptr;
     desc.colorAttachmentsCount = color != nullptr ? 1 : 0;

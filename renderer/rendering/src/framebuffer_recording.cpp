@@ -70,6 +70,8 @@ void FramebufferRenderer::recordFramebuffer(RenderWorker *worker, uint32_t entry
     barriers.clear();
     if (storage.colorTarget != nullptr) {
         barriers.emplace_back(storage.colorTarget->texture.get(), Layout::COLOR_WRITE);
+    } else if (storage.depthTarget->dummyTexture != nullptr) {
+        barriers.emplace_back(storage.depthTarget->dummyTexture.get(), Layout::COLOR_WRITE);
     }
     barriers.emplace_back(storage.depthTarget->texture.get(), Layout::DEPTH_WRITE);
     rhi::RenderCommandList *list = worker->commandList.get();

@@ -160,8 +160,10 @@ TEST(RenderFramebufferManager, OneStoragePerPair) {
     RenderFramebufferStorage &d = cache.get(depthOnly, nullptr, depth);
     auto made = device.log.named("RenderDevice::createFramebuffer");
     ASSERT_EQ(made.size(), 2u);
-    EXPECT_EQ(made[0].args, (std::vector<uint64_t>{0, rhi_test::ptr(depth->texture.get()), 0}));
-    EXPECT_EQ(made[1].args, (std::vector<uint64_t>{0, rhi_test::ptr(depth->texture.get()), 1}));
+    // The depth target's dummy is the colour attachment of a depth-only pair.
+    ASSERT_NE(depth->dummyTexture, nullptr);
+    EXPECT_EQ(made[0].args, (std::vector<uint64_t>{1, rhi_test::ptr(depth->texture.get()), 0}));
+    EXPECT_EQ(made[1].args, (std::vector<uint64_t>{1, rhi_test::ptr(depth->texture.get()), 1}));
     EXPECT_NE(d.framebuffer, nullptr);
     EXPECT_NE(d.readOnlyDepthFramebuffer, nullptr);
     EXPECT_EQ(&cache.get(depthOnly, nullptr, depth), &d);

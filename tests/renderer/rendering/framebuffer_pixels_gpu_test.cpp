@@ -4,7 +4,9 @@
 // validation layer, then read back into guest memory.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
+#include <thread>
 #include <utility>
 
 #include "dl_encoder.h"
@@ -28,7 +30,7 @@ constexpr uint32_t ListAddress = 0x40000, ViewportAddress = 0x1000, MatrixAddres
 constexpr uint32_t ColorImage = 0x100000, DepthImage = 0x200000, ReadbackArea = 0x300000;
 constexpr uint32_t Width = 320, Height = 240;
 constexpr uint32_t FillWord = 0xF801F801u;  // red, coverage set
-constexpr uint16_t Background = 0x0001;
+constexpr uint16_t Green = 0x07C1, Blue = 0x003F, Background = 0x0001;
 
 // One device, shader library and raster shader cache for the program:
 // pipeline creation on lavapipe is slow.
@@ -112,7 +114,7 @@ protected:
 
     // The fill rectangle (200, 20)-(300, 100), a green triangle over the top
     // left quarter's upper half and a blue one in the bottom right quarter,
-    // both with one colour on every vertex and shade colour combined.
+    // both with one colour on every vertex.
     void runDisplayList() {
         const uint8_t green[4] = {0, 255, 0, 255}, blue[4] = {0, 0, 255, 255};
         writeVertex(0, -1, 1, green);
@@ -188,8 +190,7 @@ protected:
 
     // Draws the workload into fresh targets at the scale and returns the
     // colour target's 16-bit pixels as guest memory then holds them.
-    std::vector<uint16_t> draw(uint32_t scale, bool ubershadersOnly) {
-        const bool withColor = true;
+    std::vector<uint16_t> draw(uint32_t scale, bool ubershadersOnly, bool withColor = true) {
         rhi::RenderDevice *device = shared->device.get();
         DLR::RenderWorker *worker = shared->worker.get();
         const DLR::ShaderLibrary &library = *shared->library;
@@ -226,7 +227,7 @@ protected:
         std::vector<uint16_t> pixels;
         {
             DLR::FramebufferRenderer renderer(worker, &library);
-            renderer.startFrame(worker, ubershadersOnly, 1.0f, rhi::RenderMultisampling());
+            renderer.startFrame(worker, false, 1.0f, rhi::RenderMultisampling());
             DLR::FramebufferRenderer::PairParams params;
             params.worker = worker;
             params.framebufferStorage = &storage;
@@ -295,7 +296,7 @@ uint16_t at(const std::vector<uint16_t> &pixels, uint32_t scale, uint32_t x, uin
     return pixels[size_t(y * scale + scale / 2) * (Width * scale) + x * scale + scale / 2];
 }
 
-TEST_F(FramebufferPixelsTest, FillAndTrianglesAtScaleOneAndTwo) {
+TEST_F(FramebufferPixelsTest, FillAndFlatTrianglesAtScaleOneAndTwo) {
     runDisplayList();
     fillCallRecords();
     const DLR::Workload &w = workload();
@@ -314,21 +315,66 @@ TEST_F(FramebufferPixelsTest, FillAndTrianglesAtScaleOneAndTwo) {
         EXPECT_EQ(at(pixels, scale, 299, 99), FillWord & 0xFFFF);
         EXPECT_EQ(at(pixels, scale, 300, 99), Background);
         EXPECT_EQ(at(pixels, scale, 199, 20), Background);
-        // The triangles cover their interiors and nothing outside them: each
-        // is half of a 160 x 120 rectangle, only its hypotenuse may go either
-        // way.
-        for (const auto [x, y] : {std::pair{20u, 10u}, {100u, 20u}, {10u, 100u}, {300u, 220u}, {200u, 230u}}) {
-            EXPECT_NE(at(pixels, scale, x, y), Background) << x << " " << y;
+        // Triangle interiors hold their flat colours; outside stays clear.
+        for (const auto &[x, y] : {std::pair{20u, 10u}, {100u, 20u}, {10u, 100u}}) {
+            EXPECT_EQ(at(pixels, scale, x, y), Green) << x << " " << y;
+        }
+        for (const auto &[x, y] : {std::pair{300u, 220u}, {200u, 230u}, {310u, 130u}}) {
+            EXPECT_EQ(at(pixels, scale, x, y), Blue) << x << " " << y;
         }
         EXPECT_EQ(at(pixels, scale, 100, 100), Background);
         EXPECT_EQ(at(pixels, scale, 160, 200), Background);
-        size_t covered = 0;
+        // Coverage: each triangle is half of a 160 x 120 rectangle; only the
+        // pixels along its hypotenuse may go either way, and no pixel holds
+        // anything but the four values.
+        size_t green = 0, blue = 0, other = 0;
         for (uint16_t p : pixels) {
-            covered += p != Background && p != (FillWord & 0xFFFF);
+            green += p == Green;
+            blue += p == Blue;
+            other += p != Green && p != Blue && p != Background && p != (FillWord & 0xFFFF);
         }
-        const double area = 160.0 * 120.0 * scale * scale;
-        EXPECT_NEAR(double(covered), area, 400.0 * scale);
+        const double area = 160.0 * 120.0 / 2.0 * scale * scale;
+        const double edge = 200.0 * scale;
+        EXPECT_NEAR(double(green), area, edge);
+        EXPECT_NEAR(double(blue), area, edge);
+        EXPECT_EQ(other, 0u);
     }
+}
+
+// The same workload with its specialised shaders gives the same pixels as
+// with ubershaders only.
+TEST_F(FramebufferPixelsTest, SpecializedShadersDrawLikeTheUbershader) {
+    runDisplayList();
+    fillCallRecords();
+    const std::vector<uint16_t> uber = draw(1, true);
+    const DLR::Workload &w = workload();
+    // The triangles' description (the fill draws nothing).
+    const DLR::ShaderDescription &triangles = w.renderParams.at(1);
+    shared->cache->submit(triangles);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(200);
+    while (shared->cache->getSpecializedShader(triangles) == nullptr) {
+        ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the specialised shader was not built";
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    const std::vector<uint16_t> specialized = draw(1, false);
+    bool usesSpecialized = false;
+    for (const auto &instance : lastInstances) {
+        const DLR::RasterShader *shader = shared->cache->getSpecializedShader(instance.shaderDescription);
+        usesSpecialized = usesSpecialized || (shader != nullptr && instance.pipeline == shader->pipeline.get());
+    }
+    EXPECT_TRUE(usesSpecialized);
+    EXPECT_TRUE(uber == specialized);
+}
+
+// A pair drawn without colour target records its draws with the raster state
+// bound and validation stays clean; its fill clears the depth.
+TEST_F(FramebufferPixelsTest, APairWithoutColourTargetDrawsCleanly) {
+    runDisplayList();
+    fillCallRecords();
+    const std::vector<uint16_t> depths = draw(1, true, false);
+    ASSERT_EQ(lastInstances.size(), 2u);
+    EXPECT_EQ(at(depths, 1, 20, 10), at(depths, 1, 100, 100)) << "the triangles write no depth";
+    EXPECT_NE(at(depths, 1, 250, 50), at(depths, 1, 100, 100)) << "the fill clears its rectangle";
 }
 
 }  // namespace

@@ -71,6 +71,7 @@ struct RenderTarget {
     void setupDepth(RenderWorker *worker, uint32_t width, uint32_t height);
     // Each creates its object only when it does not exist yet.
     void setupDummy(RenderWorker *worker);
+    void setupDummy(rhi::RenderDevice *device);
     void setupColorFramebuffer(RenderWorker *worker);
     void setupDepthFramebuffer(RenderWorker *worker);
     void setupResolvedFramebuffer(RenderWorker *worker);

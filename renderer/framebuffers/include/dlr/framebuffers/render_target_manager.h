@@ -70,6 +70,7 @@ struct RenderFramebufferStorage {
     RenderTarget *depthTarget = nullptr;
     std::unique_ptr<rhi::RenderFramebuffer> framebuffer;
     // The same attachments with a read-only depth; only with a depth target.
+    // A pair without colour target draws into its depth target's dummy.
     std::unique_ptr<rhi::RenderFramebuffer> readOnlyDepthFramebuffer;
 };
 
