@@ -16,7 +16,7 @@
 #include "dlr/framebuffers/render_target.h"
 #include "dlr/framebuffers/render_target_manager.h"
 #include "dlr/rendering/framebuffer_renderer.h"
-#include "dlr/shaders/multisampling.h"
+#include "dlr/gpu_core/multisampling.h"
 #include "state_fixture.h"
 #include "vulkan_test_env.h"
 

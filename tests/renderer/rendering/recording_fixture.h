@@ -12,7 +12,7 @@
 #include "dlr/frame/draw_data_uploads.h"
 #include "dlr/frame/frame_records.h"
 #include "dlr/gpu_core/buffer_uploader.h"
-#include "dlr/shaders/shader_library.h"
+#include "dlr/gpu_core/shader_library.h"
 #include "recording_render.h"
 
 namespace dlr_test {

@@ -8,8 +8,8 @@
 #include "dlr/framebuffers/render_target.h"
 #include "dlr/framebuffers/render_target_manager.h"
 #include "dlr/rendering/framebuffer_renderer.h"
-#include "dlr/shaders/multisampling.h"
-#include "dlr/shaders/raster_shader_cache.h"
+#include "dlr/gpu_core/multisampling.h"
+#include "dlr/gpu_core/raster_shader_cache.h"
 #include "recording_fixture.h"
 
 namespace dlr_test {

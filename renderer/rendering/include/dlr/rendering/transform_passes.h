@@ -10,8 +10,8 @@
 
 #include "dlr/frame/frame_records.h"
 #include "dlr/gpu_core/render_worker.h"
-#include "dlr/shaders/pass_descriptor_sets.h"
-#include "dlr/shaders/shader_library.h"
+#include "dlr/gpu_core/pass_descriptor_sets.h"
+#include "dlr/gpu_core/shader_library.h"
 
 namespace DLR {
 
