@@ -69,7 +69,7 @@ struct Pair {
     host::OnlineSession session;
     net::Socket guest;
     explicit Pair(host::OnlineSeams s) : session(std::move(s)) {
-        session.set_loopback(true);
+        session.loopback = true;
         session.listen(0, 1);
         guest = net::tcp_connect_start({net::kLoopback, session.listening_port()});
         net::wait_writable(guest, 1000);

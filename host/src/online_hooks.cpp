@@ -66,7 +66,7 @@ uint32_t OnlineSession::hash_game_state(const uint8_t* rdram) {
 // The partner stands still; the local player keeps their own player.
 void OnlineSession::release_partner(uint8_t* rdram) const {
     const uint16_t local = guest_u16(rdram, kPlayer1Buttons);
-    if (is_host_) {
+    if (is_host) {
         guest_u16(rdram, kPlayer2Buttons) = 0;
     } else {
         guest_u16(rdram, kPlayer2Buttons) = local;
@@ -83,58 +83,54 @@ void OnlineSession::exchange_inputs(uint8_t* rdram) {
             print(line);
         }
     }
-    if (state_ == OnlineState::Offline) {
+    if (state == OnlineState::Offline) {
         return;
     }
     const uint16_t buttons = guest_u16(rdram, kPlayer1Buttons);
-    if (state_ == OnlineState::Lost) {
+    if (state == OnlineState::Lost) {
         release_partner(rdram);
         return;
     }
-    while (next_send_tick_ <= tick_ + uint32_t(input_delay_)) {
-        local_inputs_[next_send_tick_ & 255] = buttons;
-        uint8_t payload[online_wire::kInputSize];
-        online_wire::put_le32(payload, next_send_tick_);
-        payload[4] = uint8_t(buttons);
-        payload[5] = uint8_t(buttons >> 8);
-        if (!send_message(NetMessageType::Input, payload, sizeof(payload))) {
-            connection_lost("send failed");
+    while (next_send_tick <= tick + uint32_t(input_delay)) {
+        local_inputs[next_send_tick & 255] = buttons;
+        if (!send_record(NetMessageType::Input, NetInput{next_send_tick, buttons})) {
+            online_connection_lost("send failed");
             release_partner(rdram);
             return;
         }
-        ++next_send_tick_;
+        ++next_send_tick;
     }
 
     const uint64_t start = now_ms();
-    receive();
-    while (state_ == OnlineState::Connected) {
-        if (remote_received_[tick_ & 255] != 0) {
+    online_receive();
+    while (state == OnlineState::Connected) {
+        if (remote_received[tick & 255] != 0) {
             play_tick(rdram);
             return;
         }
         if (now_ms() - start > kPartnerTimeoutMs) {
-            connection_lost("partner not responding");
+            online_connection_lost("partner not responding");
             break;
         }
         seams_.pump(rdram);
-        receive();
+        online_receive();
     }
     release_partner(rdram);
 }
 
 void OnlineSession::play_tick(uint8_t* rdram) {
-    const uint32_t t = tick_;
+    const uint32_t t = tick;
     if (zrv::mem_h(rdram, kFreezeLevel) < 3) {
-        ++shared_counter_;
+        ++shared_counter;
     }
-    const uint32_t counter = shared_counter_ & 0xFFFF;
+    const uint32_t counter = shared_counter & 0xFFFF;
     guest_u16(rdram, kRetraceCounter) = uint16_t(counter);
     guest_u16(rdram, kGameClock) = uint16_t(counter * 55 / 60);
 
     const uint32_t slot = t & 255;
-    remote_received_[slot] = 0;
-    const uint16_t p1 = is_host_ ? local_inputs_[slot] : remote_inputs_[slot];
-    const uint16_t p2 = is_host_ ? remote_inputs_[slot] : local_inputs_[slot];
+    remote_received[slot] = 0;
+    const uint16_t p1 = is_host ? local_inputs[slot] : remote_inputs[slot];
+    const uint16_t p2 = is_host ? remote_inputs[slot] : local_inputs[slot];
     guest_u16(rdram, kPlayer1Buttons) = p1;
     guest_u16(rdram, kPlayer2Buttons) = p2;
     write_input_log(t, p1, p2);
@@ -147,30 +143,27 @@ void OnlineSession::play_tick(uint8_t* rdram) {
             dump_hashed_state(rdram, t, hashed);
         }
         const uint32_t hash_slot = (t / kHashInterval) % 64;
-        local_hash_tick_[hash_slot] = t;
-        local_hash_[hash_slot] = h;
-        uint8_t payload[online_wire::kStateHashSize];
-        online_wire::put_le32(payload, t);
-        online_wire::put_le32(payload + 4, h);
-        send_message(NetMessageType::StateHash, payload, sizeof(payload));
+        local_hash_tick[hash_slot] = t;
+        local_hash[hash_slot] = h;
+        send_record(NetMessageType::StateHash, NetStateHash{t, h});
     }
 
     for (size_t i = 0; i < 64; ++i) {
-        if (local_hash_tick_[i] == 0xFFFFFFFFu || local_hash_tick_[i] != remote_hash_tick_[i]) {
+        if (local_hash_tick[i] == 0xFFFFFFFFu || local_hash_tick[i] != remote_hash_tick[i]) {
             continue;
         }
-        if (local_hash_[i] != remote_hash_[i]) {
-            ++desyncs_;
+        if (local_hash[i] != remote_hash[i]) {
+            ++desyncs;
             char line[96];
-            std::snprintf(line, sizeof(line), "[online] DESYNC at tick %u (the two games differ)", local_hash_tick_[i]);
+            std::snprintf(line, sizeof(line), "[online] DESYNC at tick %u (the two games differ)", local_hash_tick[i]);
             print(line);
-            std::snprintf(line, sizeof(line), "online - DESYNC at tick %u", local_hash_tick_[i]);
+            std::snprintf(line, sizeof(line), "online - DESYNC at tick %u", local_hash_tick[i]);
             set_status(line);
         }
-        local_hash_tick_[i] = 0xFFFFFFFFu;
-        remote_hash_tick_[i] = 0xFFFFFFFFu;
+        local_hash_tick[i] = 0xFFFFFFFFu;
+        remote_hash_tick[i] = 0xFFFFFFFFu;
     }
-    ++tick_;
+    ++tick;
 }
 
 void OnlineSession::write_input_log(uint32_t tick, uint16_t p1, uint16_t p2) {
@@ -182,7 +175,7 @@ void OnlineSession::write_input_log(uint32_t tick, uint16_t p1, uint16_t p2) {
         }
     }
     if (input_log_ != nullptr) {
-        std::fprintf(input_log_, "%u %04X %04X %u\n", tick, p1, p2, shared_counter_);
+        std::fprintf(input_log_, "%u %04X %04X %u\n", tick, p1, p2, shared_counter);
         std::fflush(input_log_);
     }
 }
@@ -213,23 +206,23 @@ void OnlineSession::dump_hashed_state(const uint8_t* rdram, uint32_t tick, const
 }
 
 void OnlineSession::override_seed(zrv_context* ctx) {
-    if (state_ == OnlineState::Offline) {
+    if (state == OnlineState::Offline) {
         return;
     }
-    const uint32_t value = seed_ + seed_calls_ * online_wire::kSeedStep;
-    ++seed_calls_;
+    const uint32_t value = seed + seed_calls * online_wire::kSeedStep;
+    ++seed_calls;
     ctx->r5 = uint64_t(int64_t(int16_t(value & 0xFFFF)));
     ctx->r10 = uint64_t(int64_t(int32_t(value & 0xFFFF0000u)));
 }
 
 void OnlineSession::publish_tick(uint8_t* rdram) {
-    if (state_ != OnlineState::Offline) {
-        guest_u16(rdram, kRetraceCounter) = uint16_t(shared_counter_);
+    if (state != OnlineState::Offline) {
+        guest_u16(rdram, kRetraceCounter) = uint16_t(shared_counter);
     }
 }
 
 void OnlineSession::mark_session(uint8_t* rdram) {
-    if (state_ != OnlineState::Offline) {
+    if (state != OnlineState::Offline) {
         guest_u16(rdram, kSessionMarker) = 1;
     }
 }

@@ -74,6 +74,12 @@ OnlineSeams with_defaults(OnlineSeams s) {
 
 }  // namespace
 
+void configure_socket(const net::Socket& socket, bool non_blocking, int receive_timeout_ms) {
+    net::set_no_delay(socket);
+    net::set_non_blocking(socket, non_blocking);
+    net::set_receive_timeout(socket, receive_timeout_ms);
+}
+
 std::pair<std::string, std::string> split_join_address(const std::string& address) {
     const size_t colon = address.find(':');
     if (colon == std::string::npos) {
@@ -83,7 +89,7 @@ std::pair<std::string, std::string> split_join_address(const std::string& addres
 }
 
 OnlineSession::OnlineSession(OnlineSeams seams) : seams_(with_defaults(std::move(seams))) {
-    receive_buffer_.reserve(2 * kReceiveChunk);
+    receive_buffer.reserve(2 * kReceiveChunk);
 }
 
 OnlineSession::~OnlineSession() {
@@ -102,11 +108,11 @@ void OnlineSession::print(const std::string& line) const {
 }
 
 void OnlineSession::set_status(const std::string& text) {
-    status_ = text.substr(0, kStatusMax);
+    status = text.substr(0, kStatusMax);
 }
 
 uint16_t OnlineSession::listening_port() const {
-    return listener_.valid() ? net::local_port(listener_) : 0;
+    return listener.valid() ? net::local_port(listener) : 0;
 }
 
 // Waits in short slices so that the deadline follows the session's clock.
@@ -174,28 +180,30 @@ bool OnlineSession::send_all(const net::Socket& s, const uint8_t* data, size_t c
     return true;
 }
 
-bool OnlineSession::send_message(NetMessageType type, const uint8_t* payload, uint32_t count) {
-    uint8_t frame[kHeaderSize + kHelloSize];
+bool OnlineSession::send_message(NetMessageType type, const void* payload, uint32_t count) {
+    uint8_t frame[kHeaderSize + sizeof(NetHello)];
     frame[0] = uint8_t(type);
     put_le32(frame + 1, count);
-    if (count <= kHelloSize) {
-        std::memcpy(frame + kHeaderSize, payload, count);
-        return send_all(peer_, frame, kHeaderSize + count);
+    if (count <= sizeof(NetHello)) {
+        if (count != 0) {
+            std::memcpy(frame + kHeaderSize, payload, count);
+        }
+        return send_all(peer, frame, kHeaderSize + count);
     }
-    return send_all(peer_, frame, kHeaderSize) && send_all(peer_, payload, count);
+    return send_all(peer, frame, kHeaderSize) && send_all(peer, static_cast<const uint8_t*>(payload), count);
 }
 
-bool OnlineSession::listen(int port, int input_delay) {
-    listener_.close();
-    is_host_ = true;
-    input_delay_ = std::clamp(input_delay, 1, 30);
+bool OnlineSession::listen(int port, int delay) {
+    listener.close();
+    is_host = true;
+    input_delay = std::clamp(delay, 1, 30);
     int error = EINVAL;
     if (port >= 0 && port <= 65535) {
-        listener_ = net::tcp_listen(loopback_ ? net::kLoopback : net::kAnyAddress, uint16_t(port), 1, &error);
+        listener = net::tcp_listen(loopback ? net::kLoopback : net::kAnyAddress, uint16_t(port), 1, &error);
     }
-    if (!listener_.valid() || !net::set_non_blocking(listener_, true)) {
+    if (!listener.valid() || !net::set_non_blocking(listener, true)) {
         print(format("[online] cannot listen on port %d (error %d)", port, error));
-        listener_.close();
+        listener.close();
         return false;
     }
     print(format("[online] hosting on port %d, waiting for player 2", int(listening_port())));
@@ -203,49 +211,46 @@ bool OnlineSession::listen(int port, int input_delay) {
 }
 
 bool OnlineSession::accept(int timeout_ms) {
-    if (!listener_.valid()) {
+    if (!listener.valid()) {
         return false;
     }
-    if (net::wait_readable(listener_, std::max(timeout_ms, 0)) != net::Wait::Ready) {
+    if (net::wait_readable(listener, std::max(timeout_ms, 0)) != net::Wait::Ready) {
         return false;
     }
-    net::Socket client = net::tcp_accept(listener_);
+    net::Socket client = net::tcp_accept(listener);
     if (!client.valid()) {
         return false;
     }
-    net::set_no_delay(client);
-    net::set_non_blocking(client, true);
+    configure_socket(client, true, 0);
 
     uint8_t type = 0;
-    std::vector<uint8_t> hello;
-    const bool read = read_message(client, now_ms() + kHostHandshakeTimeoutMs, type, hello);
-    if (!read || type != uint8_t(NetMessageType::Hello) || hello.size() != kHelloSize ||
-        std::memcmp(hello.data(), kHelloMagic, sizeof(kHelloMagic)) != 0) {
+    std::vector<uint8_t> payload;
+    NetHello hello{};
+    const bool read = read_message(client, now_ms() + kHostHandshakeTimeoutMs, type, payload);
+    if (!read || type != uint8_t(NetMessageType::Hello) || !read_record(payload.data(), payload.size(), hello) ||
+        std::memcmp(hello.magic, kHelloMagic, sizeof(kHelloMagic)) != 0) {
         print("[online] rejected a connection (not this game)");
         return false;
     }
-    const uint64_t rom = uint64_t(get_le32(hello.data() + 8)) | uint64_t(get_le32(hello.data() + 12)) << 32;
-    if (rom != seams_.rom_id()) {
+    if (hello.rom_id != seams_.rom_id()) {
         print("[online] rejected a connection (different ROM)");
         return false;
     }
-    seed_ = seams_.random() ^ uint32_t(net::monotonic_ns());
+    seed = seams_.random() ^ uint32_t(net::monotonic_ns());
 
-    uint8_t welcome[kWelcomeSize];
-    welcome[0] = uint8_t(input_delay_);
-    put_le32(welcome + 1, seed_);
-    peer_ = std::move(client);
-    if (!send_message(NetMessageType::Welcome, welcome, kWelcomeSize)) {
-        peer_.close();
+    NetWelcome welcome{uint8_t(input_delay), seed};
+    peer = std::move(client);
+    if (!send_record(NetMessageType::Welcome, welcome)) {
+        peer.close();
         return false;
     }
-    listener_.close();
-    begin_session(std::move(peer_));
+    listener.close();
+    online_begin_session(std::move(peer));
     return true;
 }
 
-bool OnlineSession::host(int port, int input_delay, int wait_seconds) {
-    if (!listen(port, input_delay)) {
+bool OnlineSession::host(int port, int delay, int wait_seconds) {
+    if (!listen(port, delay)) {
         return false;
     }
     const uint64_t start = now_ms();
@@ -260,7 +265,7 @@ bool OnlineSession::host(int port, int input_delay, int wait_seconds) {
 }
 
 bool OnlineSession::join(const std::string& address, int timeout_seconds) {
-    is_host_ = false;
+    is_host = false;
     const auto [host_text, port_text] = split_join_address(address);
     const std::vector<net::Endpoint> found = net::resolve_tcp(host_text, port_text);
     if (found.empty()) {
@@ -288,128 +293,125 @@ bool OnlineSession::join(const std::string& address, int timeout_seconds) {
             return false;
         }
     }
-    net::set_no_delay(s);
+    configure_socket(s, true, 0);
 
-    uint8_t hello[kHelloSize];
-    std::memcpy(hello, kHelloMagic, sizeof(kHelloMagic));
-    const uint64_t rom = seams_.rom_id();
-    put_le32(hello + 8, uint32_t(rom));
-    put_le32(hello + 12, uint32_t(rom >> 32));
-    peer_ = std::move(s);
+    NetHello hello{};
+    std::memcpy(hello.magic, kHelloMagic, sizeof(kHelloMagic));
+    hello.rom_id = seams_.rom_id();
+    peer = std::move(s);
     uint8_t type = 0;
-    std::vector<uint8_t> welcome;
+    std::vector<uint8_t> payload;
+    NetWelcome welcome{};
     // A delay outside 1-30 is no host of ours.
-    if (send_message(NetMessageType::Hello, hello, kHelloSize) &&
-        read_message(peer_, now_ms() + kGuestHandshakeTimeoutMs, type, welcome) &&
-        type == uint8_t(NetMessageType::Welcome) && welcome.size() == kWelcomeSize && welcome[0] >= 1 &&
-        welcome[0] <= 30) {
-        input_delay_ = welcome[0];
-        seed_ = get_le32(welcome.data() + 1);
-        begin_session(std::move(peer_));
+    if (send_record(NetMessageType::Hello, hello) &&
+        read_message(peer, now_ms() + kGuestHandshakeTimeoutMs, type, payload) &&
+        type == uint8_t(NetMessageType::Welcome) && read_record(payload.data(), payload.size(), welcome) &&
+        welcome.input_delay >= 1 && welcome.input_delay <= 30) {
+        input_delay = welcome.input_delay;
+        seed = welcome.seed;
+        online_begin_session(std::move(peer));
         return true;
     }
     print("[online] the host did not accept (is it running the same game?)");
-    peer_.close();
+    peer.close();
     return false;
 }
 
-void OnlineSession::begin_session(net::Socket socket) {
-    peer_ = std::move(socket);
-    net::set_no_delay(peer_);
-    net::set_non_blocking(peer_, true);
-    net::set_receive_timeout(peer_, 0);
-    state_ = OnlineState::Connected;
-    tick_ = 0;
-    receive_buffer_.clear();
-    desyncs_ = 0;
-    seed_calls_ = 0;
-    shared_counter_ = 0;
-    remote_received_.fill(0);
-    local_hash_tick_.fill(0xFFFFFFFFu);
-    remote_hash_tick_.fill(0xFFFFFFFFu);
-    for (int32_t t = 0; t < input_delay_; ++t) {
-        local_inputs_[t] = 0;
-        remote_inputs_[t] = 0;
-        remote_received_[t] = 1;
+void OnlineSession::online_begin_session(net::Socket socket) {
+    peer = std::move(socket);
+    configure_socket(peer, true, 0);
+    state = OnlineState::Connected;
+    tick = 0;
+    receive_buffer.clear();
+    desyncs = 0;
+    seed_calls = 0;
+    shared_counter = 0;
+    remote_received.fill(0);
+    local_hash_tick.fill(0xFFFFFFFFu);
+    remote_hash_tick.fill(0xFFFFFFFFu);
+    for (int32_t t = 0; t < input_delay; ++t) {
+        local_inputs[t] = 0;
+        remote_inputs[t] = 0;
+        remote_received[t] = 1;
     }
-    next_send_tick_ = uint32_t(input_delay_);
-    const int player = is_host_ ? 1 : 2;
+    next_send_tick = uint32_t(input_delay);
+    const int player = is_host ? 1 : 2;
     set_status(format("online - player %d", player));
-    print(format("[online] connected: player %d, input delay %d ticks", player, int(input_delay_)));
+    print(format("[online] connected: player %d, input delay %d ticks", player, int(input_delay)));
 }
 
 void OnlineSession::close() {
-    if (peer_.valid() && state_ == OnlineState::Connected) {
+    if (peer.valid() && state == OnlineState::Connected) {
         send_message(NetMessageType::Leave, nullptr, 0);
     }
-    peer_.close();
-    listener_.close();
-    state_ = OnlineState::Offline;
+    peer.close();
+    listener.close();
+    state = OnlineState::Offline;
 }
 
-void OnlineSession::connection_lost(const char* reason) {
-    if (state_ == OnlineState::Connected) {
+void OnlineSession::online_connection_lost(const char* reason) {
+    if (state == OnlineState::Connected) {
         print(format("[online] connection lost (%s) - the other player's controls are released", reason));
     }
-    peer_.close();
-    receive_buffer_.clear();
-    state_ = OnlineState::Lost;
+    peer.close();
+    receive_buffer.clear();
+    state = OnlineState::Lost;
     set_status("partner disconnected");
 }
 
 void OnlineSession::file_frame(uint8_t type, const uint8_t* payload, uint32_t length) {
-    if (type == uint8_t(NetMessageType::Input) && length == kInputSize) {
-        const uint32_t t = get_le32(payload);
+    NetInput input{};
+    NetStateHash hash{};
+    if (type == uint8_t(NetMessageType::Input) && read_record(payload, length, input)) {
         // Only ticks still to be played; others would overwrite a pending slot.
-        if (t - tick_ <= 255) {
-            remote_inputs_[t & 255] = uint16_t(payload[4] | payload[5] << 8);
-            remote_received_[t & 255] = 1;
+        if (input.tick - tick <= 255) {
+            remote_inputs[input.tick & 255] = input.buttons;
+            remote_received[input.tick & 255] = 1;
         }
-    } else if (type == uint8_t(NetMessageType::StateHash) && length == kStateHashSize) {
-        const uint32_t t = get_le32(payload);
-        const uint32_t slot = (t / kHashInterval) % 64;
-        remote_hash_tick_[slot] = t;
-        remote_hash_[slot] = get_le32(payload + 4);
+    } else if (type == uint8_t(NetMessageType::StateHash) && read_record(payload, length, hash)) {
+        const uint32_t slot = (hash.tick / kHashInterval) % 64;
+        remote_hash_tick[slot] = hash.tick;
+        remote_hash[slot] = hash.hash;
     } else if (type == uint8_t(NetMessageType::Leave)) {
-        connection_lost("partner left");
+        online_connection_lost("partner left");
     }
 }
 
 // Parses after every chunk, so the buffer never holds more than one frame
 // and one chunk.
-void OnlineSession::receive() {
+void OnlineSession::online_receive() {
     uint8_t chunk[kReceiveChunk];
-    while (state_ == OnlineState::Connected) {
-        const long n = net::receive_some(peer_, chunk, sizeof(chunk));
+    while (state == OnlineState::Connected) {
+        const long n = net::receive_some(peer, chunk, sizeof(chunk));
         if (n == 0) {
-            connection_lost("partner closed the game");
+            online_connection_lost("partner closed the game");
             return;
         }
         if (n < 0) {
             if (!net::would_block(net::last_error())) {
-                connection_lost("network error");
+                online_connection_lost("network error");
             }
             return;
         }
-        receive_buffer_.insert(receive_buffer_.end(), chunk, chunk + n);
+        receive_buffer.insert(receive_buffer.end(), chunk, chunk + n);
         size_t pos = 0;
-        while (receive_buffer_.size() - pos >= kHeaderSize) {
-            const uint8_t* frame = receive_buffer_.data() + pos;
+        while (receive_buffer.size() - pos >= kHeaderSize) {
+            const uint8_t* frame = receive_buffer.data() + pos;
             const uint32_t length = get_le32(frame + 1);
             if (length > kMaxPayload) {
-                connection_lost("network error");
+                online_connection_lost("network error");
                 return;
             }
-            if (receive_buffer_.size() - pos - kHeaderSize < length) {
+            if (receive_buffer.size() - pos - kHeaderSize < length) {
                 break;
             }
             file_frame(frame[0], frame + kHeaderSize, length);
-            if (state_ != OnlineState::Connected) {
+            if (state != OnlineState::Connected) {
                 return;
             }
             pos += kHeaderSize + length;
         }
-        receive_buffer_.erase(receive_buffer_.begin(), receive_buffer_.begin() + ptrdiff_t(pos));
+        receive_buffer.erase(receive_buffer.begin(), receive_buffer.begin() + ptrdiff_t(pos));
     }
 }
 
@@ -419,7 +421,7 @@ OnlineSession& online_session() {
 }
 
 void online_set_loopback(bool loopback) {
-    online_session().set_loopback(loopback);
+    online_session().loopback = loopback;
 }
 
 bool online_host(int32_t port, int32_t input_delay, int32_t wait_seconds) {
@@ -443,7 +445,7 @@ bool online_is_connected() {
 }
 
 bool online_is_host() {
-    return online_session().is_host();
+    return online_session().is_host;
 }
 
 std::string online_status_text() {

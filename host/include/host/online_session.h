@@ -8,7 +8,9 @@
 // of host/online.h); tests make their own to run a host and a guest in one
 // process. A session is used by one thread at a time.
 #include <array>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -27,10 +29,6 @@ namespace online_wire {
 inline constexpr uint16_t kDefaultPort = 7848;
 inline constexpr char kHelloMagic[8] = {'Z', 'R', 'V', 'N', 'E', 'T', '0', '1'};
 inline constexpr size_t kHeaderSize = 5;
-inline constexpr size_t kHelloSize = 16;
-inline constexpr size_t kWelcomeSize = 5;
-inline constexpr size_t kInputSize = 6;
-inline constexpr size_t kStateHashSize = 8;
 // Longest payload a frame may announce; longer ones end the connection.
 inline constexpr uint32_t kMaxPayload = 0x100000;
 inline constexpr int kHostHandshakeTimeoutMs = 5000;
@@ -48,6 +46,30 @@ inline uint32_t get_le32(const uint8_t* in) {
     return uint32_t(in[0]) | uint32_t(in[1]) << 8 | uint32_t(in[2]) << 16 | uint32_t(in[3]) << 24;
 }
 }  // namespace online_wire
+
+// The message payloads byte for byte as they travel: little-endian (the
+// host's own order), no padding.
+#pragma pack(push, 1)
+struct NetHello {
+    char magic[8];  // online_wire::kHelloMagic, no terminator
+    uint64_t rom_id;
+};
+struct NetWelcome {
+    uint8_t input_delay;  // 1-30
+    uint32_t seed;
+};
+struct NetInput {
+    uint32_t tick;
+    uint16_t buttons;
+};
+struct NetStateHash {
+    uint32_t tick;
+    uint32_t hash;
+};
+#pragma pack(pop)
+static_assert(std::endian::native == std::endian::little, "the message records are the wire's bytes");
+static_assert(sizeof(NetHello) == 16 && sizeof(NetWelcome) == 5 && sizeof(NetInput) == 6 &&
+              sizeof(NetStateHash) == 8);
 
 // Guest addresses the lockstep hooks read and write (halfwords).
 namespace online_addr {
@@ -84,7 +106,6 @@ public:
     OnlineSession(const OnlineSession&) = delete;
     OnlineSession& operator=(const OnlineSession&) = delete;
 
-    void set_loopback(bool loopback) { loopback_ = loopback; }
     // Listens, then admits until player 2 is in; a wait above 0 seconds
     // gives up after that long. True when a session began.
     bool host(int port, int input_delay, int wait_seconds);
@@ -96,20 +117,15 @@ public:
     // Ends the session in order (a leave when connected); state Offline.
     void close();
     // Ends the session in disorder; state Lost.
-    void connection_lost(const char* reason);
+    void online_connection_lost(const char* reason);
     // Drains the socket and files whole frames.
-    void receive();
+    void online_receive();
 
-    OnlineState state() const { return state_; }
-    bool is_connected() const { return state_ == OnlineState::Connected; }
-    bool is_host() const { return is_host_; }
-    uint32_t desync_count() const { return desyncs_; }
-    const std::string& status_text() const { return status_; }
+    bool is_connected() const { return state == OnlineState::Connected; }
+    uint32_t desync_count() const { return desyncs; }
+    const std::string& status_text() const { return status; }
     // The listener's port (what port 0 became); 0 without a listener.
     uint16_t listening_port() const;
-    int32_t input_delay() const { return input_delay_; }
-    uint32_t seed() const { return seed_; }
-    uint32_t tick() const { return tick_; }
 
     // The lockstep hooks (their call sites are in the game code).
     void exchange_inputs(uint8_t* rdram);
@@ -125,10 +141,34 @@ public:
         uint16_t buttons;
         bool received;
     };
-    RemoteInput remote_input(uint32_t slot) const { return {remote_inputs_[slot & 255], remote_received_[slot & 255] != 0}; }
-    std::pair<uint32_t, uint32_t> remote_hash(uint32_t slot) const {
-        return {remote_hash_tick_[slot & 63], remote_hash_[slot & 63]};
+    RemoteInput remote_input(uint32_t slot) const { return {remote_inputs[slot & 255], remote_received[slot & 255] != 0}; }
+    std::pair<uint32_t, uint32_t> remote_hash_at(uint32_t slot) const {
+        return {remote_hash_tick[slot & 63], remote_hash[slot & 63]};
     }
+
+    // The session record. Set loopback before listening; the rest is the
+    // session's own and only read from outside.
+    OnlineState state = OnlineState::Offline;
+    bool is_host = false;
+    bool loopback = false;
+    int32_t input_delay = 3;
+    platform::net::Socket listener;
+    platform::net::Socket peer;
+    uint32_t seed = 0;
+    uint32_t seed_calls = 0;
+    uint32_t tick = 0;
+    uint32_t next_send_tick = 0;
+    uint32_t shared_counter = 0;
+    uint32_t desyncs = 0;
+    std::array<uint16_t, 256> local_inputs{};
+    std::array<uint16_t, 256> remote_inputs{};
+    std::array<uint8_t, 256> remote_received{};
+    std::array<uint32_t, 64> local_hash_tick{};
+    std::array<uint32_t, 64> local_hash{};
+    std::array<uint32_t, 64> remote_hash_tick{};
+    std::array<uint32_t, 64> remote_hash{};
+    std::vector<uint8_t> receive_buffer;
+    std::string status = "offline";
 
 private:
     uint64_t now_ms() const;
@@ -139,40 +179,37 @@ private:
     bool read_message(const platform::net::Socket& s, uint64_t deadline_ms, uint8_t& type,
                       std::vector<uint8_t>& payload) const;
     bool send_all(const platform::net::Socket& s, const uint8_t* data, size_t count) const;
-    bool send_message(NetMessageType type, const uint8_t* payload, uint32_t count);
-    void begin_session(platform::net::Socket socket);
+    bool send_message(NetMessageType type, const void* payload, uint32_t count);
+    template <typename Record>
+    bool send_record(NetMessageType type, const Record& record) {
+        return send_message(type, &record, sizeof(Record));
+    }
+    void online_begin_session(platform::net::Socket socket);
     void file_frame(uint8_t type, const uint8_t* payload, uint32_t length);
     void release_partner(uint8_t* rdram) const;
     void play_tick(uint8_t* rdram);
     void write_input_log(uint32_t tick, uint16_t p1, uint16_t p2);
     void dump_hashed_state(const uint8_t* rdram, uint32_t tick, const uint8_t* hashed) const;
-    const char* role() const { return is_host_ ? "host" : "guest"; }
+    const char* role() const { return is_host ? "host" : "guest"; }
 
     OnlineSeams seams_;
-    OnlineState state_ = OnlineState::Offline;
-    bool is_host_ = false;
-    bool loopback_ = false;
-    int32_t input_delay_ = 3;
-    platform::net::Socket listener_;
-    platform::net::Socket peer_;
-    uint32_t seed_ = 0;
-    uint32_t seed_calls_ = 0;
-    uint32_t tick_ = 0;
-    uint32_t next_send_tick_ = 0;
-    uint32_t shared_counter_ = 0;
-    uint32_t desyncs_ = 0;
-    std::array<uint16_t, 256> local_inputs_{};
-    std::array<uint16_t, 256> remote_inputs_{};
-    std::array<uint8_t, 256> remote_received_{};
-    std::array<uint32_t, 64> local_hash_tick_{};
-    std::array<uint32_t, 64> local_hash_{};
-    std::array<uint32_t, 64> remote_hash_tick_{};
-    std::array<uint32_t, 64> remote_hash_{};
-    std::vector<uint8_t> receive_buffer_;
-    std::string status_ = "offline";
     std::FILE* input_log_ = nullptr;
     bool input_log_tried_ = false;
 };
+
+// A message record from a payload of its exact size.
+template <typename Record>
+bool read_record(const uint8_t* payload, size_t length, Record& record) {
+    if (length != sizeof(Record)) {
+        return false;
+    }
+    std::memcpy(&record, payload, sizeof(Record));
+    return true;
+}
+
+// No send coalescing, blocking or not, and a receive time-out in
+// milliseconds (0: none).
+void configure_socket(const platform::net::Socket& socket, bool non_blocking, int receive_timeout_ms);
 
 // The program's one session.
 OnlineSession& online_session();

@@ -58,7 +58,7 @@ int play(bool is_host, const fs::path& folder) {
     seams.pump = [](uint8_t*) { std::this_thread::sleep_for(std::chrono::microseconds(100)); };
     seams.rom_id = [] { return uint64_t(0x5346535F54455354ull); };
     host::OnlineSession session(seams);
-    session.set_loopback(true);
+    session.loopback = true;
     const fs::path port_file = folder / "port";
     if (is_host) {
         if (!session.listen(0, 3)) {
@@ -92,7 +92,7 @@ int play(bool is_host, const fs::path& folder) {
     const bool whole = session.is_connected() && session.desync_count() == 0;
     // The partner may still be a tick or two behind; leave once it is done.
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    std::printf("[peer] %s: %u ticks, %u desyncs, %s\n", is_host ? "host" : "guest", session.tick(),
+    std::printf("[peer] %s: %u ticks, %u desyncs, %s\n", is_host ? "host" : "guest", session.tick,
                 session.desync_count(), session.status_text().c_str());
     session.close();
     return whole ? 0 : 3;

@@ -302,7 +302,7 @@ TEST_F(DialogFlow, HostingWaitsUntilPlayerTwoIsIn) {
     EXPECT_TRUE(joined);
     EXPECT_EQ(front.resources, (std::vector<int>{100, 102}));
     EXPECT_TRUE(online_is_connected());
-    EXPECT_EQ(guest.input_delay(), 4);
+    EXPECT_EQ(guest.input_delay, 4);
     EXPECT_EQ(read_file(path), "port " + std::to_string(port) + "\ndelay 4\n");
     EXPECT_TRUE(services.boxes.empty());
 }
@@ -329,7 +329,7 @@ TEST_F(DialogFlow, APortInUseOrACancelEndsTheFlow) {
 TEST_F(DialogFlow, JoiningConnectsToTheAddressTyped) {
     Lines lines;
     OnlineSession hosting(online_test::seams(lines, 1, 0));
-    hosting.set_loopback(true);
+    hosting.loopback = true;
     ASSERT_TRUE(hosting.listen(0, 3));
     const uint16_t port = hosting.listening_port();
     front.fill = [&](DialogModel& d) {
@@ -358,7 +358,7 @@ namespace {
 TEST_F(DialogFlow, AJoinTheHostRefusesEndsInAWarning) {
     Lines lines;
     OnlineSession other_game(online_test::seams(lines, 1, 1));  // another ROM
-    other_game.set_loopback(true);
+    other_game.loopback = true;
     ASSERT_TRUE(other_game.listen(0, 3));
     const std::string address = "127.0.0.1:" + std::to_string(other_game.listening_port());
     front.fill = [&](DialogModel& d) {

@@ -136,7 +136,7 @@ inline RawPeer admitted_raw_guest(host::OnlineSession& host) {
 
 // A host and a guest session connected over loopback.
 inline void connect_pair(host::OnlineSession& host, host::OnlineSession& guest, int delay) {
-    host.set_loopback(true);
+    host.loopback = true;
     ASSERT_TRUE(host.listen(0, delay));
     const std::string address = "127.0.0.1:" + std::to_string(host.listening_port());
     bool joined = false;

@@ -71,7 +71,7 @@ TEST_F(Lockstep, BothGamesSeeTheSameInputsDelayedByTheDelay) {
     }
     EXPECT_EQ(host_->desync_count(), 0u);
     EXPECT_EQ(guest_->desync_count(), 0u);
-    EXPECT_EQ(host_->tick(), 300u);
+    EXPECT_EQ(host_->tick, 300u);
 }
 
 TEST_F(Lockstep, APokedByteIsADesyncOnBothSides) {
@@ -109,7 +109,7 @@ TEST_F(Lockstep, SeedOverridesShareTheSeedAndSignExtend) {
     zrv_context first{}, second{};
     guest_->override_seed(&first);
     guest_->override_seed(&second);
-    const uint32_t seed = host_->seed();
+    const uint32_t seed = host_->seed;
     auto value = [](const zrv_context& c) { return uint32_t(c.r10) | uint32_t(c.r5 & 0xFFFF); };
     EXPECT_EQ(value(first), seed);
     EXPECT_EQ(value(second), seed + 0x9E3779B9u);
@@ -168,12 +168,12 @@ TEST_F(Lockstep, ASilentPartnerIsDroppedAndTheLocalPlayerKeepsControl) {
     EXPECT_EQ(host_seen[6], (Seen{local_buttons(true, 4), local_buttons(false, 4)}));
     EXPECT_TRUE(
         host_lines.has("[online] connection lost (partner not responding) - the other player's controls are released"));
-    EXPECT_EQ(host_->state(), OnlineState::Lost);
+    EXPECT_EQ(host_->state, OnlineState::Lost);
     EXPECT_EQ(host_seen[7], (Seen{local_buttons(true, 2), 0}));
     EXPECT_EQ(host_seen[8], (Seen{local_buttons(true, 3), 0}));
     // On the guest side the local player is player 2.
     guest_->close();
-    EXPECT_TRUE(guest_->state() == OnlineState::Offline);
+    EXPECT_TRUE(guest_->state == OnlineState::Offline);
 }
 
 TEST_F(Lockstep, AfterTheHostLeavesTheGuestPlaysPlayerTwoAlone) {
@@ -186,7 +186,7 @@ TEST_F(Lockstep, AfterTheHostLeavesTheGuestPlaysPlayerTwoAlone) {
     EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& l) {
         return l.starts_with("[online] connection lost (");
     }));
-    EXPECT_EQ(guest_->state(), OnlineState::Lost);
+    EXPECT_EQ(guest_->state, OnlineState::Lost);
     const uint16_t own = local_buttons(false, 3);
     EXPECT_EQ(guest_seen.back(), (Seen{0, own}));
 }

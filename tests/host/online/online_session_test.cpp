@@ -18,7 +18,7 @@ using host::OnlineState;
 class HostSession : public ::testing::Test {
 protected:
     void SetUp() override {
-        session.set_loopback(true);
+        session.loopback = true;
         ASSERT_TRUE(session.listen(0, 3));
     }
     Lines lines;
@@ -52,7 +52,7 @@ TEST_F(HostSession, RefusesWhatIsNotThisGameAndKeepsListening) {
         EXPECT_TRUE(lines.has("[online] rejected a connection (not this game)"));
         EXPECT_TRUE(raw.read(1).empty()) << "the connection is closed";
         EXPECT_NE(session.listening_port(), 0);
-        EXPECT_EQ(session.state(), OnlineState::Offline);
+        EXPECT_EQ(session.state, OnlineState::Offline);
     }
 }
 
@@ -76,8 +76,8 @@ TEST_F(HostSession, RefusesAnotherRomThenAdmitsTheRightGuest) {
     ASSERT_TRUE(joined);
     EXPECT_TRUE(session.is_connected() && guest.is_connected());
     EXPECT_EQ(session.listening_port(), 0) << "the listener closes once player 2 is in";
-    EXPECT_EQ(guest.seed(), session.seed());
-    EXPECT_EQ(guest.input_delay(), 3);
+    EXPECT_EQ(guest.seed, session.seed);
+    EXPECT_EQ(guest.input_delay, 3);
     EXPECT_EQ(session.status_text(), "online - player 1");
     EXPECT_EQ(guest.status_text(), "online - player 2");
     EXPECT_TRUE(guest_lines.has("[online] connected: player 2, input delay 3 ticks"));
@@ -85,7 +85,7 @@ TEST_F(HostSession, RefusesAnotherRomThenAdmitsTheRightGuest) {
 
 TEST_F(HostSession, HostGivesUpAfterTheNetWaitAndLeavesNoListener) {
     OnlineSession waiting(seams(lines, 100));
-    waiting.set_loopback(true);
+    waiting.loopback = true;
     EXPECT_FALSE(waiting.host(0, 3, 5));
     EXPECT_TRUE(lines.has("[online] nobody joined within 5 s"));
     EXPECT_EQ(waiting.listening_port(), 0);
@@ -97,12 +97,12 @@ TEST_F(HostSession, ClampsTheDelayAndReportsAPortInUse) {
     };
     for (const Case c : {Case{0, 1}, Case{99, 30}, Case{7, 7}}) {
         OnlineSession s(seams(lines));
-        s.set_loopback(true);
+        s.loopback = true;
         ASSERT_TRUE(s.listen(0, c.asked));
-        EXPECT_EQ(s.input_delay(), c.used);
+        EXPECT_EQ(s.input_delay, c.used);
     }
     OnlineSession clash(seams(lines));
-    clash.set_loopback(true);
+    clash.loopback = true;
     const int port = session.listening_port();
     EXPECT_FALSE(clash.listen(port, 3));
     const std::string prefix = "[online] cannot listen on port " + std::to_string(port) + " (error ";
@@ -130,7 +130,7 @@ TEST(GuestSession, RefusesAWelcomeWithADelayOutsideOneToThirty) {
         raw.send(frame(2, payload));
         t.join();
         EXPECT_FALSE(joined);
-        EXPECT_EQ(guest.state(), OnlineState::Offline);
+        EXPECT_EQ(guest.state, OnlineState::Offline);
         EXPECT_TRUE(lines.has("[online] the host did not accept (is it running the same game?)"));
     }
 }
@@ -172,7 +172,7 @@ protected:
     // Lets the bytes reach the host's socket, then files them.
     void settle_and_receive() {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        session.receive();
+        session.online_receive();
     }
     std::unique_ptr<RawPeer> raw;
 };
@@ -207,7 +207,7 @@ TEST_F(SessionFrames, FilesRingSlotsAndIgnoresTicksOutsideTheWindow) {
         raw->send(input(t, 0));
         session.exchange_inputs(rdram);
     }
-    ASSERT_EQ(session.tick(), 100u);
+    ASSERT_EQ(session.tick, 100u);
     raw->send(input(300, 0xBEEF));
     raw->send(input(99, 0x1111));   // already played
     raw->send(input(356, 0x2222));  // 256 ahead: would overwrite tick 100's slot
@@ -217,7 +217,7 @@ TEST_F(SessionFrames, FilesRingSlotsAndIgnoresTicksOutsideTheWindow) {
     EXPECT_TRUE(session.remote_input(44).received);
     EXPECT_FALSE(session.remote_input(99).received);
     EXPECT_NE(session.remote_input(100).buttons, 0x2222);
-    EXPECT_EQ(session.remote_hash(60), std::make_pair(7200u, 0xCAFEF00Du));
+    EXPECT_EQ(session.remote_hash_at(60), std::make_pair(7200u, 0xCAFEF00Du));
 }
 
 TEST_F(SessionFrames, LeaveEndsTheSessionAndFramesBehindItAreNotRead) {
@@ -226,29 +226,29 @@ TEST_F(SessionFrames, LeaveEndsTheSessionAndFramesBehindItAreNotRead) {
     bytes.insert(bytes.end(), behind.begin(), behind.end());
     raw->send(bytes);
     settle_and_receive();
-    EXPECT_EQ(session.state(), OnlineState::Lost);
+    EXPECT_EQ(session.state, OnlineState::Lost);
     EXPECT_FALSE(session.remote_input(7).received);
     EXPECT_TRUE(lines.has("[online] connection lost (partner left) - the other player's controls are released"));
     session.close();
     EXPECT_EQ(session.status_text(), "partner disconnected");
-    EXPECT_EQ(session.state(), OnlineState::Offline);
+    EXPECT_EQ(session.state, OnlineState::Offline);
     EXPECT_TRUE(raw->read(5).empty()) << "nothing is sent after a loss";
 }
 
 TEST_F(SessionFrames, EndsOnAnOverlongFrameOrAClosedConnection) {
     raw->send({3, 0x01, 0x00, 0x10, 0x00});  // announces 0x100001 bytes
     settle_and_receive();
-    EXPECT_EQ(session.state(), OnlineState::Lost);
+    EXPECT_EQ(session.state, OnlineState::Lost);
     EXPECT_TRUE(lines.has("[online] connection lost (network error) - the other player's controls are released"));
 
     OnlineSession other(seams(lines));
-    other.set_loopback(true);
+    other.loopback = true;
     ASSERT_TRUE(other.listen(0, 3));
     RawPeer quitter = admitted_raw_guest(other);
     quitter.close();
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    other.receive();
-    EXPECT_EQ(other.state(), OnlineState::Lost);
+    other.online_receive();
+    EXPECT_EQ(other.state, OnlineState::Lost);
     EXPECT_TRUE(
         lines.has("[online] connection lost (partner closed the game) - the other player's controls are released"));
 }
@@ -260,13 +260,13 @@ TEST_F(SessionFrames, SendsEachTicksInputAheadThenTheStateHash) {
     EXPECT_EQ(raw->read(11), input(3, 0xABCD)) << "an input frame is 11 bytes, for tick 0 + delay";
     EXPECT_EQ(zrv::mem_hu(memory.data(), host::online_addr::kPlayer1Buttons), 0);
     EXPECT_EQ(raw->read(13), state_hash(0, OnlineSession::hash_game_state(memory.data())));
-    EXPECT_EQ(session.tick(), 1u);
+    EXPECT_EQ(session.tick, 1u);
 }
 
 TEST_F(SessionFrames, CloseSendsALeave) {
     session.close();
     EXPECT_EQ(raw->read(6), frame(5, {}));
-    EXPECT_EQ(session.state(), OnlineState::Offline);
+    EXPECT_EQ(session.state, OnlineState::Offline);
 }
 
 }  // namespace
