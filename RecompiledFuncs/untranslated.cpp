@@ -468,9 +468,6 @@ void not_translated(const char* name) {
     X(func_800393D4) \
     X(func_80039434) \
     X(func_800394D4) \
-    X(func_8003AA24) \
-    X(func_8003AAD4) \
-    X(func_8003AB3C) \
     X(func_8003B6AC) \
     X(func_8003B8B4) \
     X(func_8003B928) \
