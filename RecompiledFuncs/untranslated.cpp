@@ -371,9 +371,6 @@ void not_translated(const char* name) {
     X(func_80031C7C) \
     X(func_80031D1C) \
     X(func_80031DA8) \
-    X(func_80032268) \
-    X(func_800324DC) \
-    X(func_8003251C) \
     X(func_80032550) \
     X(func_800326D0) \
     X(func_8003283C) \

@@ -1,0 +1,112 @@
+// The table screen: lines of numbers and names from the line table, one
+// line pair in a group of its own that a small process makes blink.
+#include "game/common/display_object.h"
+#include "game/common/game_addresses.h"
+#include "game/common/guest_calls.h"
+#include "game/common/process_calls.h"
+#include "game/common/stack_frame.h"
+#include "recompiled/funcs.h"
+
+using namespace recompiled::game;
+
+namespace {
+
+constexpr int32_t kSpecialMode = int32_t(0x8014C3E4);
+constexpr int32_t kStageNumber = int32_t(0x802576C6);
+constexpr int32_t kStageData = int32_t(0x802576FC);
+constexpr int32_t kStageTable = int32_t(0x800F94A0);
+constexpr int32_t kTableStage = 35;
+constexpr int32_t kTableStageData = int32_t(0x800F9664);
+constexpr int32_t kTableMusic = 590;
+constexpr int32_t kTextX = int32_t(0x80169C7C);
+constexpr int32_t kTextY = int32_t(0x80169C7E);
+constexpr int32_t kHeadingDone = int32_t(0x80169C8C);
+constexpr int32_t kScreenUp = int32_t(0x8015D612);
+constexpr int32_t kScreenDone = int32_t(0x802575F0);
+constexpr int32_t kBlinkGroup = int32_t(0x80156AC0);
+constexpr int32_t kOtherGroup = int32_t(0x80156AB8);
+constexpr int32_t kGlyphList = int32_t(0x80156A78);
+constexpr int32_t kMainList = int32_t(0x80156A70);
+constexpr int32_t kLineTable = int32_t(0x800A5E8C);  // {s16 x, s16 y, u32 value address}, x = 0 ends
+constexpr int32_t kNumberFormat = int32_t(0x800A5E70);
+constexpr int32_t kZeroText = int32_t(0x800A5F0C);
+constexpr int32_t kHeading = int32_t(0x800A5E74);
+constexpr int32_t kNameIndex = int32_t(0x8015D616);  // u16 per value
+constexpr int32_t kNames = int32_t(0x800A6000);
+constexpr int32_t kHighlight = 0x3FA;  // process halfword
+constexpr int32_t kBlinkId = 0x100;
+constexpr int32_t kBlinkEntry = int32_t(0x800324DC);
+
+void bar(uint8_t* rdram, zrv_context* ctx, int32_t y) {
+    call3(rdram, ctx, func_8006EFA0, 0xF800, 320, 29);
+    MEM_H(kObjX, ctx->r2) = 0;
+    MEM_H(kObjY, ctx->r2) = y;
+    call2(rdram, ctx, func_8000126C, S32(ctx->r2), kMainList);
+}
+
+}  // namespace
+
+// a0 = the line pair to highlight: the table screen on stage 35 with its
+// music, shown for 256 ticks; the screen stays up on return.
+ZRV_FUNC void func_80032268(uint8_t* rdram, zrv_context* ctx) {
+    // s0 the line entry, s1 its index.
+    using Frame = StackFrame<0x20, 2>;
+    Frame::enter(rdram, ctx);
+    MEM_H(0, kSpecialMode) = 0;
+    const int32_t pair = S32(ctx->r4);
+    call1(rdram, ctx, func_80093DF0, 1);
+    MEM_H(kHighlight, current_process(rdram)) = pair;
+    func_8006D2FC(rdram, ctx);
+    MEM_H(0, kStageNumber) = kTableStage;
+    call1(rdram, ctx, func_800090CC, MEM_W(4 * kTableStage, kStageTable));
+    func_800097A4(rdram, ctx);
+    MEM_W(0, kStageData) = kTableStageData;
+    sleep_ticks(rdram, ctx, 2);
+    call1(rdram, ctx, func_80005A90, kTableMusic);
+    ctx->r16 = kLineTable;
+    for (ctx->r17 = 0; MEM_H(0, ctx->r16) != 0; ctx->r17 = ctx->r17 + 1, ctx->r16 = ADD32(ctx->r16, 8)) {
+        const int32_t x = MEM_H(0, ctx->r16), y = MEM_H(2, ctx->r16);
+        const int32_t v = MEM_HU(0, MEM_W(4, ctx->r16));
+        if (v != 0) {
+            ctx->r7 = v;
+            call3(rdram, ctx, func_8000471C, kNumberFormat, x, y);
+            const int32_t name = MEM_W(4 * MEM_HU(2 * v, kNameIndex), kNames);
+            call3(rdram, ctx, func_8000455C, name, MEM_H(0, kTextX), MEM_H(0, kTextY));
+        } else {
+            call3(rdram, ctx, func_8000455C, kZeroText, x, y);
+        }
+        const bool lit = (ctx->r17 >> 1) == U32(MEM_HU(kHighlight, current_process(rdram)));
+        call2(rdram, ctx, func_8006DF8C, kGlyphList, lit ? kBlinkGroup : kOtherGroup);
+    }
+    bar(rdram, ctx, 0);
+    bar(rdram, ctx, 214);
+    sleep_ticks(rdram, ctx, 2);
+    call3(rdram, ctx, func_80004334, kHeading, 160, 12);
+    MEM_H(0, kHeadingDone) = 0;
+    sleep_ticks(rdram, ctx, 3);
+    MEM_H(0, kScreenUp) = 1;
+    call1(rdram, ctx, func_8000210C, 16);
+    call2(rdram, ctx, func_8005A380, kBlinkId, kBlinkEntry);
+    sleep_ticks(rdram, ctx, 256);
+    MEM_H(0, kScreenUp) = 0;
+    MEM_H(0, kScreenDone) = 1;
+    Frame::leave(rdram, ctx);
+}
+
+// Process 0x100: the highlighted group shown and hidden 10 ticks each.
+ZRV_FUNC void func_800324DC(uint8_t* rdram, zrv_context* ctx) {
+    StackFrame<0x18, 1>::enter(rdram, ctx);
+    ctx->r16 = MEM_W(0, kBlinkGroup);
+    for (;;) {
+        call1(rdram, ctx, func_8003251C, S32(ctx->r16));
+        call1(rdram, ctx, func_8003251C, 0);
+    }
+}
+
+// The blinking group's head = a0, then 10 ticks.
+ZRV_FUNC void func_8003251C(uint8_t* rdram, zrv_context* ctx) {
+    StackFrame<0x18, 0>::enter(rdram, ctx);
+    MEM_W(0, kBlinkGroup) = S32(ctx->r4);
+    sleep_ticks(rdram, ctx, 10);
+    StackFrame<0x18, 0>::leave(rdram, ctx);
+}
