@@ -15,6 +15,7 @@
 #include "dlr/framebuffers/framebuffer_storage.h"
 #include "dlr/framebuffers/render_target.h"
 #include "dlr/framebuffers/render_target_manager.h"
+#include "dlr/gpu_core/texture_desc.h"
 #include "dlr/rendering/framebuffer_renderer.h"
 #include "dlr/gpu_core/multisampling.h"
 #include "state_fixture.h"
@@ -30,7 +31,9 @@ constexpr uint32_t ListAddress = 0x40000, ViewportAddress = 0x1000, MatrixAddres
 constexpr uint32_t ColorImage = 0x100000, DepthImage = 0x200000, ReadbackArea = 0x300000;
 constexpr uint32_t Width = 320, Height = 240;
 constexpr uint32_t FillWord = 0xF801F801u;  // red, coverage set
-constexpr uint16_t Green = 0x07C1, Blue = 0x003F, Background = 0x0001;
+constexpr uint16_t Green = 0x07C1, Blue = 0x003F, Yellow = 0xFFC1, Background = 0x0001;
+// The hash the texture of the textured triangle is cached under.
+constexpr uint64_t TextureHash = 0x5EED;
 
 // One device, shader library and raster shader cache for the program:
 // pipeline creation on lavapipe is slow.
@@ -114,7 +117,8 @@ protected:
 
     // The fill rectangle (200, 20)-(300, 100), a green triangle over the top
     // left quarter's upper half and a blue one in the bottom right quarter,
-    // both with one colour on every vertex.
+    // both with one colour on every vertex, and one in the bottom left
+    // quarter sampling a 4 x 4 texture of tile 0.
     void runDisplayList() {
         const uint8_t green[4] = {0, 255, 0, 255}, blue[4] = {0, 0, 255, 255};
         writeVertex(0, -1, 1, green);
@@ -123,7 +127,12 @@ protected:
         writeVertex(3, 0, -1, blue);
         writeVertex(4, 1, -1, blue);
         writeVertex(5, 1, 0, blue);
-        const uint32_t shadeCombine0 = 0xFC000000u | 15u << 20 | 31u << 15 | 7u << 12 | 7u << 9 | 15u << 5 | 31u;
+        writeVertex(6, -1, 0, blue);
+        writeVertex(7, 0, -1, blue);
+        writeVertex(8, -1, -1, blue);
+        const uint32_t texelCombine0 = 0xFC000000u | 15u << 20 | 31u << 15 | 7u << 12 | 7u << 9 | 15u << 5 | 31u;
+        const uint32_t texelCombine1 = 15u << 28 | 15u << 24 | 7u << 21 | 7u << 18 | 1u << 15 | 7u << 12 | 1u << 9 |
+                                       1u << 6 | 7u << 3 | 1u;        const uint32_t shadeCombine0 = 0xFC000000u | 15u << 20 | 31u << 15 | 7u << 12 | 7u << 9 | 15u << 5 | 31u;
         const uint32_t shadeCombine1 = 15u << 28 | 15u << 24 | 7u << 21 | 7u << 18 | 4u << 15 | 7u << 12 | 4u << 9 |
                                        4u << 6 | 7u << 3 | 4u;
         ListWriter{memory.rdram(), ListAddress}
@@ -139,9 +148,15 @@ protected:
             .cmd(f3dex2::Viewport, ViewportAddress)
             .cmd(f3dex2::matrix(f3dex2::Load | f3dex2::Projection), MatrixAddress)
             .cmd(f3dex2::matrix(f3dex2::Load), MatrixAddress)
-            .cmd(f3dex2::vertex(6, 6), VertexAddress)
+            .cmd(f3dex2::vertex(9, 9), VertexAddress)
             .cmd(f3dex2::tri1(0, 1, 2))
             .cmd(f3dex2::tri1(3, 4, 5))
+            // Tile 0: RGBA16, one 8-byte line, clamped, (0, 0)-(3, 3).
+            .cmd(0xF5000000u | 0u << 21 | 2u << 19 | 1u << 9, 0u << 24 | 2u << 18 | 2u << 8)
+            .cmd(0xF2000000u, 0u << 24 | 12u << 12 | 12u)
+            .cmd(0xD7000002u, 0xFFFFFFFFu)
+            .cmd(texelCombine0, texelCombine1)
+            .cmd(f3dex2::tri1(6, 7, 8))
             .cmd(f3dex2::EndDisplayList);
         state.rsp->reset();
         interpreter->loadMicrocode(F3DEX2Text, F3DEX2Data, true);
@@ -166,6 +181,13 @@ protected:
                                          call.otherMode.L, call.otherMode.H, 0};
                     if (!projection.usesIndexedTriangles()) {
                         call.renderParams.flags |= DLR::RenderFlags::rect;
+                    }
+                    if (call.tileCount > 0) {
+                        call.renderParams.flags |= DLR::RenderFlags::usesTexel0;
+                    }
+                    // The texture-memory hash of each sampled tile.
+                    for (uint32_t t = 0; t < call.tileCount; t++) {
+                        w.drawTiles[call.tileIndex + t].tileCopyId = TextureHash;
                     }
                     w.rdpParams[call.uid] = call.rdpParams;
                     w.renderParams[call.uid] = call.renderParams;
@@ -223,6 +245,7 @@ protected:
         DLR::VertexTransformPass vertexPass(device);
         vertexPass.prepare({worker, &w, &w.gpuBuffers, &w.processBuffers, 0.0f, 1.0f});
         DLR::TextureCache textureCache(worker, shared->copyWorker.get(), 1, shared->library.get());
+        addYellowTexture(textureCache);
         DLR::FramebufferManager framebufferManager;
         std::vector<uint16_t> pixels;
         {
@@ -288,6 +311,42 @@ protected:
     }
 
     std::vector<DLR::FramebufferRenderer::RenderInstance> lastInstances;
+
+    // What an upload of the tile's texture memory would have cached: a 4 x 4
+    // yellow texture, ready to be sampled.
+    void addYellowTexture(DLR::TextureCache &cache) {
+        rhi::RenderDevice *device = shared->device.get();
+        DLR::RenderWorker *worker = shared->worker.get();
+        auto *texture = new DLR::Texture();
+        texture->width = texture->height = 4;
+        texture->texture = device->createTexture(DLR::texture2DDesc(4, 4, rhi::RenderFormat::R8G8B8A8_UNORM, 0));
+        const std::vector<uint32_t> texels(16, 0xFF00FFFFu);
+        rhi::RenderBufferDesc desc;
+        desc.size = texels.size() * 4;
+        desc.heapType = rhi::RenderHeapType::UPLOAD;
+        auto staging = device->createBuffer(desc);
+        std::memcpy(staging->map(), texels.data(), desc.size);
+        staging->unmap();
+        {
+            DLR::RenderWorkerExecution execution(worker);
+            rhi::RenderCommandList *list = worker->commandList.get();
+            rhi::RenderTextureBarrier barrier(texture->texture.get(), rhi::RenderTextureLayout::COPY_DEST);
+            list->barriers(rhi::RenderBarrierStage::COPY, nullptr, 0, &barrier, 1);
+            rhi::RenderTextureCopyLocation dst, src;
+            dst.texture = texture->texture.get();
+            dst.type = rhi::RenderTextureCopyType::SUBRESOURCE;
+            src.buffer = staging.get();
+            src.type = rhi::RenderTextureCopyType::PLACED_FOOTPRINT;
+            src.placedFootprint.format = rhi::RenderFormat::R8G8B8A8_UNORM;
+            src.placedFootprint.width = src.placedFootprint.height = src.placedFootprint.rowWidth = 4;
+            src.placedFootprint.depth = 1;
+            list->copyTextureRegion(dst, src);
+            barrier.layout = rhi::RenderTextureLayout::SHADER_READ;
+            list->barriers(rhi::RenderBarrierStage::GRAPHICS, nullptr, 0, &barrier, 1);
+        }
+        std::lock_guard lock(cache.textureMapMutex);
+        cache.textureMap.add(TextureHash, 0, texture);
+    }
 };
 
 // Console pixel (x, y) of an image drawn at the scale: the target pixel at
@@ -301,11 +360,11 @@ TEST_F(FramebufferPixelsTest, FillAndFlatTrianglesAtScaleOneAndTwo) {
     fillCallRecords();
     const DLR::Workload &w = workload();
     ASSERT_GE(w.framebufferPairCount, 1u);
-    ASSERT_EQ(w.faceIndices.size(), 6u);
+    ASSERT_EQ(w.faceIndices.size(), 9u);
     for (uint32_t scale : {1u, 2u}) {
         SCOPED_TRACE(scale);
         const std::vector<uint16_t> pixels = draw(scale, true);
-        ASSERT_EQ(lastInstances.size(), 2u);
+        ASSERT_EQ(lastInstances.size(), 3u);
         // The fill area holds the exact fill word, to its last pixel.
         for (uint32_t y = 20; y < 100; y += 7) {
             for (uint32_t x = 200; x < 300; x += 9) {
@@ -322,21 +381,28 @@ TEST_F(FramebufferPixelsTest, FillAndFlatTrianglesAtScaleOneAndTwo) {
         for (const auto &[x, y] : {std::pair{300u, 220u}, {200u, 230u}, {310u, 130u}}) {
             EXPECT_EQ(at(pixels, scale, x, y), Blue) << x << " " << y;
         }
+        // The textured triangle holds its texture's colour.
+        for (const auto &[x, y] : {std::pair{20u, 220u}, {10u, 140u}, {100u, 230u}}) {
+            EXPECT_EQ(at(pixels, scale, x, y), Yellow) << x << " " << y;
+        }
         EXPECT_EQ(at(pixels, scale, 100, 100), Background);
         EXPECT_EQ(at(pixels, scale, 160, 200), Background);
+        EXPECT_EQ(at(pixels, scale, 100, 150), Background);
         // Coverage: each triangle is half of a 160 x 120 rectangle; only the
         // pixels along its hypotenuse may go either way, and no pixel holds
         // anything but the four values.
-        size_t green = 0, blue = 0, other = 0;
+        size_t green = 0, blue = 0, yellow = 0, other = 0;
         for (uint16_t p : pixels) {
             green += p == Green;
             blue += p == Blue;
-            other += p != Green && p != Blue && p != Background && p != (FillWord & 0xFFFF);
+            yellow += p == Yellow;
+            other += p != Green && p != Blue && p != Yellow && p != Background && p != (FillWord & 0xFFFF);
         }
         const double area = 160.0 * 120.0 / 2.0 * scale * scale;
         const double edge = 200.0 * scale;
         EXPECT_NEAR(double(green), area, edge);
         EXPECT_NEAR(double(blue), area, edge);
+        EXPECT_NEAR(double(yellow), area, edge);
         EXPECT_EQ(other, 0u);
     }
 }
@@ -372,7 +438,7 @@ TEST_F(FramebufferPixelsTest, APairWithoutColourTargetDrawsCleanly) {
     runDisplayList();
     fillCallRecords();
     const std::vector<uint16_t> depths = draw(1, true, false);
-    ASSERT_EQ(lastInstances.size(), 2u);
+    ASSERT_EQ(lastInstances.size(), 3u);
     EXPECT_EQ(at(depths, 1, 20, 10), at(depths, 1, 100, 100)) << "the triangles write no depth";
     EXPECT_NE(at(depths, 1, 250, 50), at(depths, 1, 100, 100)) << "the fill clears its rectangle";
 }
