@@ -382,7 +382,6 @@ void not_translated(const char* name) {
     X(func_80032E38) \
     X(func_80032EEC) \
     X(func_8003312C) \
-    X(func_800334E8) \
     X(func_80033670) \
     X(func_80033858) \
     X(func_80033988) \

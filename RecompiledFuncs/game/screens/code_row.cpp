@@ -5,6 +5,7 @@
 #include "game/common/guest_calls.h"
 #include "game/common/process_calls.h"
 #include "game/common/stack_frame.h"
+#include "game/screens/code_digits.h"
 #include "recompiled/funcs.h"
 
 using namespace recompiled::game;
@@ -12,10 +13,8 @@ using namespace recompiled::game;
 namespace {
 
 constexpr int32_t kMainList = int32_t(0x80156A70);
-constexpr int32_t kSymbols = int32_t(0x8015D660);      // u16 per slot
 constexpr int32_t kSlotMasks = int32_t(0x800A7518);    // word per slot
 constexpr int32_t kSlotFlags = int32_t(0x800A74F0);    // flag address per slot
-constexpr int32_t kSymbolImages = int32_t(0x803F190C);  // image record per symbol
 constexpr int32_t kSlotImageKey = int32_t(0x803F8B04);
 constexpr int32_t kSlotCount = 6;
 constexpr int32_t kStepButton = 0x10001000;  // bit 0x1000 of either player
@@ -24,7 +23,6 @@ constexpr int32_t kStepButton = 0x10001000;  // bit 0x1000 of either player
 constexpr int32_t kOwn = 0x418;
 constexpr int32_t kLast = 0x41C;
 constexpr int32_t kSlotIndex = 0x420;
-constexpr int32_t kChosenImage = 0x424;
 constexpr int32_t kStep = 0x42C;
 constexpr int32_t kCountdown = 0x440;  // the row's frame while it is built
 constexpr int32_t kNextX = 0x444;
@@ -33,24 +31,6 @@ constexpr int32_t kToCreate = 0x3F4;
 // Slot objects.
 constexpr int32_t kRowNext = 0x04;
 constexpr int32_t kSymbol = 0x42;
-
-// Where a slot that takes symbol n also writes n (one halfword per value).
-int32_t symbol_mark(int32_t n) {
-    switch (n) {
-        case 0: return int32_t(0x8012C670);
-        case 1: return int32_t(0x8012C672);
-        case 2: return int32_t(0x8012C674);
-        case 3: return int32_t(0x8012C676);
-        case 4: return int32_t(0x8012C678);
-        case 5: return int32_t(0x8012C67A);
-        case 6: return int32_t(0x8012C680);
-        case 7: return int32_t(0x8012C682);
-        case 8: return int32_t(0x8012C684);
-        case 9: return int32_t(0x8012C686);
-        default: switch_error("func_800366F4", 0x80036788, 0x800F8F80);
-    }
-    return 0;
-}
 
 }  // namespace
 
@@ -84,20 +64,10 @@ ZRV_FUNC void func_800366F4(uint8_t* rdram, zrv_context* ctx) {
     MEM_W(kOwn, ctx->r17) = S32(ctx->r16);
     const int32_t i = MEM_W(kSlotIndex, ctx->r17);
     if (MEM_H(0, MEM_W(4 * i, kSlotFlags)) != 0) {
-        int32_t n = MEM_H(kSymbol, ctx->r16) + MEM_W(kStep, ctx->r17);
-        if (n < 0) {
-            n = 9;
-        } else if (n >= 10) {
-            n = 0;
-        }
+        const int32_t n = code_digits::wrap(MEM_H(kSymbol, ctx->r16) + MEM_W(kStep, ctx->r17));
         MEM_H(kSymbol, ctx->r16) = n;
-        MEM_H(2 * i, kSymbols) = n;
-        MEM_H(0, symbol_mark(n)) = n;
-        const int32_t image = MEM_W(4 * n, kSymbolImages);
-        MEM_W(kChosenImage, ctx->r17) = image;
-        call2(rdram, ctx, func_8006D5DC, MEM_W(0x0C, image), S32(ctx->r16));
-        const int32_t chosen = MEM_W(kChosenImage, ctx->r17);
-        call3(rdram, ctx, func_8000E61C, 1, chosen, MEM_HU(kObjDrawFlags, ctx->r16));
+        code_digits::take(rdram, ctx, S32(ctx->r16), i, n,
+                          code_digits::marker(n, "func_800366F4", 0x80036788, 0x800F8F80));
     }
     MEM_W(kSlotIndex, ctx->r17) = ADD32(MEM_W(kSlotIndex, ctx->r17), 1);
     Frame::leave(rdram, ctx);
@@ -120,7 +90,7 @@ ZRV_FUNC void func_80036878(uint8_t* rdram, zrv_context* ctx) {
     MEM_W(kNextX, p) = ADD32(MEM_H(kObjX, ctx->r16), 2);
     MEM_H(kToCreate, p) = kSlotCount;
     do {
-        const int32_t record = MEM_W(0, kSymbolImages);
+        const int32_t record = MEM_W(0, code_digits::kDigitImages);
         ctx->r4 = record;
         ctx->r5 = kSlotImageKey;
         ctx->r6 = 0;
@@ -128,7 +98,7 @@ ZRV_FUNC void func_80036878(uint8_t* rdram, zrv_context* ctx) {
         MEM_W(0x10, ctx->r29) = 1;
         func_8006DBC8(rdram, ctx);
         ctx->r18 = ctx->r2;  // the slot
-        const int32_t image = MEM_W(0, kSymbolImages);
+        const int32_t image = MEM_W(0, code_digits::kDigitImages);
         MEM_W(kObjFlags, ctx->r18) = MEM_W(kObjFlags, ctx->r18) | 1;
         MEM_H(0x28, ctx->r18) = MEM_H(6, image);
         MEM_H(0x2A, ctx->r18) = MEM_H(4, image);

@@ -184,6 +184,44 @@ TEST_F(CodeRow, FlaggedSlotsStepAndWrapBothWays) {
     }
 }
 
+TEST_F(CodeRow, TheIntroDigitsStepOnlyOnTheirFlagsAndWrap) {
+    struct Case {
+        uint32_t buttons, mask;
+        std::vector<uint32_t> before, after;
+    };
+    const Case cases[] = {
+        {0, 0x1000, {9, 4, 0}, {0, 4, 1}},
+        {0x1000, 0x1000, {9, 4, 0}, {8, 4, 9}},
+        {0x10000000, 0x10000000, {9, 4, 0}, {8, 4, 9}},
+        {0x10000000, 0x1000, {9, 4, 0}, {0, 4, 1}},  // the other player's bit
+    };
+    constexpr uint32_t kPositionFlags = 0x800A618C;
+    for (const Case& k : cases) {
+        SetUp();
+        for (uint32_t i = 0; i < 3; ++i) {
+            m.w(kPositionFlags + 4 * i) = kFlags + 2 * i;
+            m.hu(kFlags + 2 * i) = i == 1 ? 0 : 1;
+            m.w(object_record(2 + i) + 4) = k.before[i];
+            m.hu(kSymbols + 2 * i) = 0xEEEE;
+        }
+        m.w(kButtons) = k.buttons;
+        c.call(func_80033480, {k.mask});
+        m.w(kProc + 0x420) = 0;
+        for (uint32_t i = 0; i < 3; ++i) {
+            c.call(func_800334E8, {object_record(2 + i)});
+        }
+        EXPECT_EQ(m.w(kProc + 0x420), 3u);
+        EXPECT_EQ(m.w(kProc + 0x418), object_record(4));
+        for (uint32_t i = 0; i < 3; ++i) {
+            EXPECT_EQ(m.w(object_record(2 + i) + 4), k.after[i]) << k.buttons << " " << i;
+            EXPECT_EQ(m.hu(kSymbols + 2 * i), i == 1 ? 0xEEEE : k.after[i]) << i;
+        }
+        EXPECT_EQ(m.hu(kMarks[k.after[0]]), k.after[0]);
+        EXPECT_EQ(fakes().calls_of("func_8006D5DC").size(), 2u);
+        EXPECT_EQ(fakes().calls_of("func_8000E61C")[1].a[1], 0x80310000u + 0x20 * k.after[2]);
+    }
+}
+
 TEST_F(CodeRow, ANullRowDoesNothingAndTheDigitShowsTheCountdown) {
     m.w(kProc + 0x42C) = 0x55;
     m.w(kProc + 0x420) = 3;
