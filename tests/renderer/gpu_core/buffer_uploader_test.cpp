@@ -4,6 +4,8 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <string>
 #include <numeric>
 #include <thread>
 #include <vector>
@@ -173,19 +175,26 @@ TEST_F(UploaderTest, FailedCreationSkipsOnlyThatUpload) {
     EXPECT_EQ(copies[0].args[1], ptr(working.gpuBuffer.get()));
 }
 
-// The threads of this process, as the system lists them.
-size_t threadCount() {
-    return size_t(std::distance(std::filesystem::directory_iterator("/proc/self/task"),
-                                std::filesystem::directory_iterator()));
+// The uploader threads of this process, as the system lists them by name.
+size_t uploaderThreads() {
+    size_t count = 0;
+    for (const auto &task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream comm(task.path() / "comm");
+        std::string name;
+        std::getline(comm, name);
+        count += name == "DLR Buffer";
+    }
+    return count;
 }
 
-// A joined thread leaves the system's list a moment after the join returns.
-bool threadCountReturnsTo(size_t count) {
+// A thread names itself a moment after it starts and leaves the system's
+// list a moment after its join returns.
+bool uploaderThreadsReach(size_t count) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (threadCount() != count && std::chrono::steady_clock::now() < deadline) {
+    while (uploaderThreads() != count && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    return threadCount() == count;
+    return uploaderThreads() == count;
 }
 
 // Each uploader runs one thread of its own, which its destruction ends,
@@ -194,13 +203,12 @@ bool threadCountReturnsTo(size_t count) {
 TEST(BufferUploaderLifetime, DestroyingAnUploaderEndsItsThread) {
     rhi_test::RecordingDevice device;
     DLR::RenderWorker worker{&device, "Test", rhi::RenderCommandListType::DIRECT};
-    const size_t before = threadCount();
     for (int i = 0; i < 12; i++) {
         std::vector<uint8_t> array(300 + i, uint8_t(i + 1));
         DLR::BufferUploadTarget target;
         {
             DLR::BufferUploader uploader(&device);
-            EXPECT_EQ(threadCount(), before + 1) << i;
+            EXPECT_TRUE(uploaderThreadsReach(1)) << i;
             DLR::BufferUpload upload;
             upload.data = array.data();
             upload.end = array.size();
@@ -215,6 +223,6 @@ TEST(BufferUploaderLifetime, DestroyingAnUploaderEndsItsThread) {
                 EXPECT_TRUE(std::equal(array.begin(), array.end(), bytes.begin())) << i;
             }
         }
-        EXPECT_TRUE(threadCountReturnsTo(before)) << i << ": " << threadCount() << " threads, " << before << " before";
+        EXPECT_TRUE(uploaderThreadsReach(0)) << i << ": " << uploaderThreads() << " uploader threads left";
     }
 }
