@@ -50,20 +50,6 @@ void not_translated(const char* name) {
     X(func_800089D8) \
     X(func_80008B18) \
     X(func_80008B54) \
-    X(func_80008E30) \
-    X(func_80008E94) \
-    X(func_80009080) \
-    X(func_800090CC) \
-    X(func_80009364) \
-    X(func_800093C8) \
-    X(func_80009434) \
-    X(func_80009688) \
-    X(func_800096B4) \
-    X(func_800096CC) \
-    X(func_80009724) \
-    X(func_80009748) \
-    X(func_800097A4) \
-    X(func_800098EC) \
     X(func_80015CB0) \
     X(func_80015DC8) \
     X(func_80015E80) \
