@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "dlr/textures/replacement_map.h"
+
 namespace DLR {
 
 struct State;
@@ -18,13 +20,6 @@ struct FileFilter {
 
     // Throws win32::Utf8ConversionException for text that is not UTF-8.
     FileFilter(const std::string &description, const std::string &extensions);
-};
-
-// A texture pack or texture folder to load.
-struct ReplacementDirectory {
-    std::filesystem::path path;
-
-    friend bool operator==(const ReplacementDirectory &, const ReplacementDirectory &) = default;
 };
 
 enum class FileDialogCallback { LoadPack, LoadDirectory, DumpFolder, LoadPacks, LoadDirectories };
