@@ -237,7 +237,14 @@ struct RecordingCommandList : rhi::RenderCommandList {
     }
     void copyTextureRegion(const rhi::RenderTextureCopyLocation &dst, const rhi::RenderTextureCopyLocation &src, uint32_t x,
                            uint32_t y, uint32_t z, const rhi::RenderBox *) override {
-        log->add("RenderCommandList::copyTextureRegion", {ptr(this), ptr(dst.texture), ptr(src.texture), x, y, z});
+        // Then the destination subresource and the source footprint's
+        // offset, row width, width and height (0 where they do not apply).
+        const bool toSubresource = dst.type == rhi::RenderTextureCopyType::SUBRESOURCE;
+        const bool fromFootprint = src.type == rhi::RenderTextureCopyType::PLACED_FOOTPRINT;
+        log->add("RenderCommandList::copyTextureRegion",
+                 {ptr(this), ptr(dst.texture), ptr(src.texture), x, y, z, toSubresource ? dst.subresource.index : 0u,
+                  fromFootprint ? src.placedFootprint.offset : 0u, fromFootprint ? src.placedFootprint.rowWidth : 0u,
+                  fromFootprint ? src.placedFootprint.width : 0u, fromFootprint ? src.placedFootprint.height : 0u});
     }
     void copyBuffer(const rhi::RenderBuffer *dst, const rhi::RenderBuffer *src) override {
         log->add("RenderCommandList::copyBuffer", {ptr(this), ptr(dst), ptr(src)});
