@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "dlr/display_lists/gbi.h"
+#include "pack_fixture.h"
+#include "recording_cache.h"
 #include "state_fixture.h"
 
 namespace {
@@ -105,6 +107,39 @@ TEST_F(SpriteCommandTest, BackgroundCopiesDrawInBands) {
     writeBackground(r);
     run(0x0A000000, Record);
     EXPECT_EQ(rectangles(), 12u);
+}
+
+// With the fast path on, a copy whose image a pack replaces is one
+// rectangle (tile 0 samples the replacement by the load's hash).
+TEST_F(SpriteCommandTest, ReplacedBackgroundCopiesAreOneRectangle) {
+    cache_test::RecordingCache c;
+    state.context.textureLookup = c.cache.get();
+    enhancements.s2dex.framebufferFastPath = true;
+    BackgroundRecord r;
+    r.field30 = 60 << 2;
+    writeBackground(r);
+    run(0x0A000000, Record);
+    ASSERT_EQ(rectangles(), 4u);
+
+    // The hash of the whole image's load, as the copy computes it.
+    const DLR::TextureImage image = rdp.textureImage;
+    uint64_t hash = 0;
+    EXPECT_FALSE(rdp.hashTileLoad(7, 0, 0, r.imageW - 4, r.imageH - 4, image.fmt, image.siz, image.width, r.imageH - 4, hash));
+    ASSERT_NE(hash, 0u);
+    zip_test::TempFolder temp;
+    zip_test::writeFile(temp.path / "dlr.json", zip_test::bytesOf(pack_test::manifest({{hash, "bg"}})));
+    zip_test::writeFile(temp.path / "bg.png", pack_test::png(8, 8));
+    ASSERT_TRUE(c.cache->loadReplacementDirectory({temp.path}));
+
+    run(0x0A000000, Record);
+    EXPECT_EQ(rectangles(), 5u);
+    EXPECT_TRUE(c.cache->hasReplacement(hash));
+
+    // Without packs the bands come back.
+    c.cache->clearReplacements();
+    run(0x0A000000, Record);
+    EXPECT_EQ(rectangles(), 9u);
+    state.context.textureLookup = nullptr;
 }
 
 TEST_F(SpriteCommandTest, OneCycleBackgrounds) {
