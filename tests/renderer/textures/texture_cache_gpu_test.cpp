@@ -1,16 +1,21 @@
 // The texture cache on lavapipe with the validation layer: the upload
-// thread's copies and decodes run clean, and the decode program agrees
-// with the CPU tile decoder texel for texel.
+// thread's copies and decodes run clean, the decode program agrees with
+// the CPU tile decoder texel for texel, and packs (folder and zip, loaded
+// on the spot or streamed behind a low-mip texture) replace textures.
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <chrono>
 #include <random>
+#include <thread>
 
 #include "dlr/gpu_core/render_worker.h"
 #include "dlr/gpu_core/shader_library.h"
 #include "dlr/textures/texture_cache.h"
 #include "dlr/textures/texture_upload_tracker.h"
 #include "dlr/textures/tmem_decoding.h"
+#include "dds_builder.h"
+#include "pack_fixture.h"
 #include "texture_readback.h"
 #include "vulkan_test_env.h"
 
@@ -122,6 +127,109 @@ TEST_F(TextureCacheGpu, RawAndKnownUploadsRunClean) {
     const uint64_t decoded = tracker.uploadTMEM(source, tile, cache.get(), 0, 8, 8, 0);
     cache->waitForUploads();
     for (uint64_t hash : {raw, uint64_t(42), decoded}) EXPECT_NE(published(hash), nullptr) << hash;
+}
+
+// A decoded texture, then a folder pack whose PNG of twice its size
+// replaces it; a zip pack's Zstandard-compressed BC1 image replaces a
+// texture uploaded after the load.
+TEST_F(TextureCacheGpu, PacksReplaceTextures) {
+    uint8_t tmem[4096];
+    std::mt19937 random(8);
+    for (uint8_t &b : tmem) b = uint8_t(random());
+    LoadTile tile;
+    tile.siz = 2, tile.line = 2;
+    cache->queueTMEMUpload(0xA1, 0, tmem, 4096, 8, 8, 0, tile, true);
+    cache->waitForUploads();
+
+    zip_test::TempFolder temp;
+    zip_test::writeFile(temp.path / "dlr.json", zip_test::bytesOf(pack_test::manifest({{0xA1, "big"}})));
+    zip_test::writeFile(temp.path / "big.png", pack_test::png(16, 16));
+    ASSERT_TRUE(cache->loadReplacementDirectory({temp.path}));
+    auto lookup = [&](uint64_t hash, bool &replaced, float2 &scale, float3 &dimensions) {
+        uint32_t index = 0;
+        bool mipmaps = false, half = false;
+        replaced = false;
+        return cache->useTexture(hash, 0, index, scale, dimensions, replaced, mipmaps, half);
+    };
+    auto settle = [&](uint64_t hash) {
+        cache->queueTMEMUpload(hash, 0, nullptr, 0, 1, 1, 0, LoadTile(), false);
+        cache->waitForUploads();
+    };
+    settle(0xF1);
+    bool replaced = false;
+    float2 scale;
+    float3 dimensions;
+    ASSERT_TRUE(lookup(0xA1, replaced, scale, dimensions));
+    EXPECT_TRUE(replaced);
+    EXPECT_EQ(scale.x, 2.0f);
+    EXPECT_EQ(scale.y, 2.0f);
+    EXPECT_EQ(dimensions.x, 16.0f);
+    EXPECT_EQ(dimensions.z, 1.0f);
+    {
+        std::lock_guard lock(cache->textureMapMutex);
+        Texture *replacement = cache->textureMap.replacements[cache->textureMap.hashMap.at(0xA1)];
+        ASSERT_NE(replacement, nullptr);
+        const std::vector<uint8_t> rows = texture_test::readBackLevel(device.get(), *replacement, 0);
+        EXPECT_EQ(rows[1], 7);
+        EXPECT_EQ(rows[256 + 4], uint8_t(16 * 4 * 7 + 4 * 7));
+    }
+    cache->textureMap.replacementsEnabled = false;
+    lookup(0xA1, replaced, scale, dimensions);
+    EXPECT_FALSE(replaced);
+    EXPECT_EQ(dimensions.x, 8.0f);
+    cache->textureMap.replacementsEnabled = true;
+
+    zip_test::ZipWriter zip;
+    zip.add("dlr.json", pack_test::manifest({{0xB2, "sub/bc1"}}));
+    zip_test::ZipEntry image;
+    image.name = "sub/bc1.dds";
+    image.data = dds_test::bc1(16, 16, 1, 128).build();
+    image.method = 93;
+    zip.add(image);
+    zip_test::writeFile(temp.path / "pack.dlz", zip.build().bytes);
+    ASSERT_TRUE(cache->loadReplacementDirectory({temp.path / "pack.dlz"}));
+    lookup(0xA1, replaced, scale, dimensions);
+    EXPECT_FALSE(replaced);
+    cache->queueTMEMUpload(0xB2, 0, nullptr, 0, 8, 8, 0, LoadTile(), false);
+    cache->waitForUploads();
+    ASSERT_TRUE(lookup(0xB2, replaced, scale, dimensions));
+    EXPECT_TRUE(replaced);
+    EXPECT_EQ(scale.x, 2.0f);
+    EXPECT_EQ(dimensions.y, 16.0f);
+}
+
+// A streamed entry shows its low-mip texture until the stream result has
+// arrived, then the full image.
+TEST_F(TextureCacheGpu, StreamedEntriesStartWithTheirLowMipTexture) {
+    std::vector<uint8_t> lowMip;
+    auto put = [&](uint32_t v) {
+        for (int i = 0; i < 4; i++) lowMip.push_back(uint8_t(v >> (8 * i)));
+    };
+    const std::string name = "s.png";
+    for (uint32_t v : {0x434D4F4Cu, 0u, 4u, 4u, 28u, 1u, uint32_t(name.size()), 64u, 16u}) put(v);
+    lowMip.insert(lowMip.end(), name.begin(), name.end());
+    lowMip.resize(512 + 64, 0x80);
+    zip_test::TempFolder temp;
+    zip_test::writeFile(temp.path / "dlr.json", zip_test::bytesOf(pack_test::manifest({{0xC3, "s", "stream"}})));
+    zip_test::writeFile(temp.path / "s.png", pack_test::png(32, 32));
+    zip_test::writeFile(temp.path / "dlr-low-mip-cache.bin", lowMip);
+    ASSERT_TRUE(cache->loadReplacementDirectory({temp.path}));
+    cache->queueTMEMUpload(0xC3, 0, nullptr, 0, 16, 16, 0, LoadTile(), false);
+    cache->waitForUploads();
+    uint32_t index = 0;
+    bool replaced = false, mipmaps = false, half = false;
+    float2 scale;
+    float3 dimensions;
+    ASSERT_TRUE(cache->useTexture(0xC3, 0, index, scale, dimensions, replaced, mipmaps, half));
+    EXPECT_TRUE(replaced);
+    EXPECT_TRUE(dimensions.x == 4.0f || dimensions.x == 32.0f);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (dimensions.x != 32.0f && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        cache->useTexture(0xC3, 0, index, scale, dimensions, replaced, mipmaps, half);
+    }
+    EXPECT_EQ(dimensions.x, 32.0f);
+    EXPECT_EQ(scale.x, 2.0f);
 }
 
 }  // namespace
