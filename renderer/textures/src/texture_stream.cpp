@@ -121,7 +121,8 @@ void TextureCache::waitForAllStreamThreads(bool dropPending) {
     while (true) {
         {
             std::lock_guard lock(streamMutex);
-            if (streamThreadsActive <= 0 && streamRequestStack.empty()) {
+            // Without stream threads nothing queued is ever served.
+            if (streamThreadsActive <= 0 && (streamRequestStack.empty() || streamThreads.empty())) {
                 return;
             }
         }

@@ -45,4 +45,16 @@ inline std::vector<uint8_t> png(uint32_t width, uint32_t height) {
     return out;
 }
 
+// A low-mip cache of one 4 x 4 RGBA8 record for the image at name.
+inline std::vector<uint8_t> lowMipCache(const std::string &name) {
+    std::vector<uint8_t> bytes;
+    auto put = [&](uint32_t v) {
+        for (int i = 0; i < 4; i++) bytes.push_back(uint8_t(v >> (8 * i)));
+    };
+    for (uint32_t v : {0x434D4F4Cu, 0u, 4u, 4u, 28u, 1u, uint32_t(name.size()), 64u, 16u}) put(v);
+    bytes.insert(bytes.end(), name.begin(), name.end());
+    bytes.resize(512 + 64, 0x80);
+    return bytes;
+}
+
 }  // namespace pack_test

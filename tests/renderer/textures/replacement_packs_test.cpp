@@ -239,14 +239,7 @@ TEST_F(Packs, ReplacementsReachTheLookups) {
 // One low-mip record for a streamed image: the low-mip texture is shown
 // until the stream result arrives, then the full image.
 TEST_F(Packs, StreamedEntriesShowTheirLowMipTextureFirst) {
-    std::vector<uint8_t> lowMip;
-    auto put = [&](uint32_t v) {
-        for (int i = 0; i < 4; i++) lowMip.push_back(uint8_t(v >> (8 * i)));
-    };
-    const std::string name = "s.png";
-    for (uint32_t v : {0x434D4F4Cu, 0u, 4u, 4u, 28u, 1u, uint32_t(name.size()), 64u, 16u}) put(v);
-    lowMip.insert(lowMip.end(), name.begin(), name.end());
-    lowMip.resize(512 + 64, 0x80);
+    const std::vector<uint8_t> lowMip = pack_test::lowMipCache("s.png");
     const auto pack = folder("pack", pack_test::manifest({{0x88, "s", "stream"}}),
                              {{"s.png", pack_test::png(64, 64)}, {"dlr-low-mip-cache.bin", lowMip}});
     ASSERT_TRUE(c.cache->loadReplacementDirectory({pack}));

@@ -201,14 +201,7 @@ TEST_F(TextureCacheGpu, PacksReplaceTextures) {
 // A streamed entry shows its low-mip texture until the stream result has
 // arrived, then the full image.
 TEST_F(TextureCacheGpu, StreamedEntriesStartWithTheirLowMipTexture) {
-    std::vector<uint8_t> lowMip;
-    auto put = [&](uint32_t v) {
-        for (int i = 0; i < 4; i++) lowMip.push_back(uint8_t(v >> (8 * i)));
-    };
-    const std::string name = "s.png";
-    for (uint32_t v : {0x434D4F4Cu, 0u, 4u, 4u, 28u, 1u, uint32_t(name.size()), 64u, 16u}) put(v);
-    lowMip.insert(lowMip.end(), name.begin(), name.end());
-    lowMip.resize(512 + 64, 0x80);
+    const std::vector<uint8_t> lowMip = pack_test::lowMipCache("s.png");
     zip_test::TempFolder temp;
     zip_test::writeFile(temp.path / "dlr.json", zip_test::bytesOf(pack_test::manifest({{0xC3, "s", "stream"}})));
     zip_test::writeFile(temp.path / "s.png", pack_test::png(32, 32));
