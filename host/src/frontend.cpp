@@ -306,6 +306,7 @@ guestos::renderer::WindowHandle frontend_create_window(void*) {
     const std::string title = g_window_notice.empty() ? kWindowTitle : std::string(kWindowTitle) + " - " + g_window_notice;
     SDL_Window* window = SDL_CreateWindow(title.c_str(), place.x, place.y, place.width, place.height, flags);
     zrvui::set_game_window(window);
+    zrvui::set_ui_window(window);
     if (window == nullptr) {
         std::fprintf(stderr, "[frontend] SDL_CreateWindow failed: %s\n", SDL_GetError());
         return {};

@@ -19,7 +19,6 @@ namespace fs = std::filesystem;
 namespace {
 
 std::atomic<bool> g_exports{false};
-std::atomic<bool> g_input_captured{false};
 std::atomic<SDL_Window*> g_window{nullptr};
 std::function<void(LauncherMenu&)> g_launcher_init;
 
@@ -34,38 +33,6 @@ bool ui_exports_registered() {
     return g_exports;
 }
 
-bool is_input_captured() {
-    return g_input_captured;
-}
-void set_input_captured(bool captured) {
-    g_input_captured = captured;
-}
-
-namespace {
-std::atomic<uint64_t> g_queued_events{0};
-std::atomic<bool> g_mouse_mode{false};
-}  // namespace
-
-void queue_event(const SDL_Event&) {
-    g_queued_events.fetch_add(1, std::memory_order_relaxed);
-}
-uint64_t queued_event_count() {
-    return g_queued_events.load(std::memory_order_relaxed);
-}
-bool is_mouse_mode_active() {
-    return g_mouse_mode;
-}
-void activate_mouse_mode() {
-    g_mouse_mode = true;
-}
-void open_quit_game_prompt() {
-    zrv::quit();
-}
-void drop_files(const std::vector<fs::path>& files) {
-    for (const fs::path& f : files) {
-        std::printf("[host] dropped file ignored (no mod installation yet): %s\n", f.string().c_str());
-    }
-}
 void update_mod_menu() {}
 void close_assign_players_modal() {}
 

@@ -18,6 +18,7 @@
 #include "guestos/renderer_context.h"
 #include "zrv/config/config.h"
 #include "zrvui/program_config.h"
+#include "zrvui/ui_driver.h"
 #include "zrvui/ui_engine.h"
 
 namespace zrvui {
@@ -25,21 +26,8 @@ namespace zrvui {
 void register_ui_exports();
 bool ui_exports_registered();
 
-// True while a shown UI context captures controller and keyboard input.
-bool is_input_captured();
-void set_input_captured(bool captured);
-
-// Hand-overs from the input layer's event filter. The UI's event queue, the
-// mouse-navigation mode, dropped files, the mod menu and the assign-players
-// modal do not exist yet: these keep the final names and do nothing beyond
-// what is said.
-void queue_event(const SDL_Event& event);
-uint64_t queued_event_count();
-bool is_mouse_mode_active();
-void activate_mouse_mode();
-// No prompt yet: closing the window during a game quits.
-void open_quit_game_prompt();
-void drop_files(const std::vector<std::filesystem::path>& files);
+// Hand-overs from the input layer's event filter that the UI does not
+// have yet: the mod menu and the assign-players modal.
 void update_mod_menu();
 void close_assign_players_modal();
 

@@ -392,25 +392,21 @@ TEST_F(Frontend, LauncherRegistrationBuildsThePagesAndTheMenu) {
     EXPECT_NE(json.find("\"rr_option\": \"Original\""), std::string::npos) << json;
     EXPECT_EQ(guestos::renderer::get_graphics_config().rr_option, 0);
 
-    // Two-player mode follows the option, committed players and the assignment dialog.
+    // Two-player mode follows the option and committed players.
     zrv::config::Config& general = zrvui::config::get_general_config();
     struct Step {
         uint32_t option;
-        bool captured;
         bool commit_two;
         bool single;
     };
     const Step steps[] = {
-        {1, false, false, true},   // on, nobody assigned: still one controller
-        {1, true, false, false},   // the assignment dialog opens
-        {1, false, false, true},   // and closes without players
-        {0, false, true, true},    // off: committed players are ignored
-        {1, false, false, false},  // on with committed players
-        {0, false, false, true},   // off again
+        {1, false, true},   // on, nobody assigned: still one controller
+        {0, true, true},    // off: committed players are ignored
+        {1, false, false},  // on with committed players
+        {0, false, true},   // off again
     };
     for (const Step& s : steps) {
         general.set_option_value("two_players", zrv::config::ConfigValue(s.option));
-        zrvui::set_input_captured(s.captured);
         if (s.commit_two) {
             zrvinput::start_player_assignment();
             zrvinput::assign_keyboard_player();
@@ -419,7 +415,7 @@ TEST_F(Frontend, LauncherRegistrationBuildsThePagesAndTheMenu) {
         }
         host::frontend_poll_input();
         EXPECT_EQ(zrvinput::is_single_player(), s.single)
-            << "option " << s.option << " captured " << s.captured << " committed " << zrvinput::get_committed_count();
+            << "option " << s.option << " committed " << zrvinput::get_committed_count();
         EXPECT_EQ(host::two_player_mode_enabled(), s.option == 1);
         if (!s.single) {
             EXPECT_EQ(zrvinput::get_player_count(), 2u);

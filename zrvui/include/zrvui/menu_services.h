@@ -1,0 +1,60 @@
+#pragma once
+// What the driver calls of the launcher, the settings modal, the
+// assign-players modal and the mod installation, under their final names.
+// Those menus are not built yet: these stand in for them, and record what
+// reached them for the tests.
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "zrv/runtime.h"
+#include "zrvui/ui_context.h"
+
+namespace zrvui {
+
+struct ModInstallation {
+    struct Pending {
+        std::string mod_id;
+        std::string display_name;
+        zrv::Version version;
+        std::filesystem::path file_path;
+        bool replaces_existing = false;
+    };
+    std::vector<std::string> errors;
+    std::vector<Pending> pending;
+};
+
+ContextId get_launcher_context_id();
+void init_launcher_menu();
+void update_launcher_menu();
+void init_assign_players_modal();
+void start_mod_installation(const std::vector<std::filesystem::path>& files,
+                            std::function<void(const std::string&)> callback, ModInstallation& installation);
+void finish_mod_installation(const ModInstallation& installation, std::vector<std::string>& errors);
+void cancel_mod_installation(const ModInstallation& installation);
+void refresh_mod_menu(bool scan);
+
+namespace config {
+void init_modal();
+ContextId get_modal_context_id();
+void open_modal();
+void open_tab(const std::string& tab_id);
+bool is_background_input_enabled();
+bool get_debug_mode();
+}  // namespace config
+
+// The stand-ins' record.
+struct MenuServicesRecord {
+    std::vector<std::string> calls;
+    // What start_mod_installation hands back.
+    ModInstallation next_installation;
+    bool background_input = false;
+    bool debug_mode = false;
+};
+MenuServicesRecord& menu_services_record();
+// Forgets the stand-ins' contexts (after destroy_all_contexts).
+void reset_menu_services();
+
+}  // namespace zrvui

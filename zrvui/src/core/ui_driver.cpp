@@ -1,0 +1,235 @@
+#include "zrvui/ui_driver.h"
+
+#include <mutex>
+#include <stdexcept>
+
+#include <concurrentqueue/concurrentqueue.h>
+
+#include "dlr/app/app_support.h"
+#include "rml/core.h"
+#include "rml/font.h"
+#include "zrv/runtime.h"
+#include "zrvinput/devices.h"
+#include "zrvui/menu_services.h"
+#include "zrvui/program_config.h"
+#include "zrvui/prompts.h"
+#include "zrvui/theme.h"
+#include "zrvui/ui_engine.h"
+
+namespace zrvui {
+
+namespace {
+
+// The state pointer is written with both the UI mutex and this one held,
+// and read under either; the image entry points take only this one, for
+// one lock-free enqueue.
+std::mutex state_pointer_mutex;
+std::unique_ptr<UIState> ui_state;
+SDL_Window* ui_window = nullptr;
+
+moodycamel::ConcurrentQueue<SDL_Event>& event_queue() {
+    static moodycamel::ConcurrentQueue<SDL_Event> queue;
+    return queue;
+}
+
+uint32_t last_width = 0;
+uint32_t last_height = 0;
+bool background_hint_applied = false;
+bool background_hint_value = false;
+std::vector<std::string> further_fonts;
+
+void apply_background_input_hint() {
+    const bool enabled = config::is_background_input_enabled();
+    if (background_hint_applied && enabled == background_hint_value) return;
+    SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, enabled ? "1" : "0");
+    background_hint_applied = true;
+    background_hint_value = enabled;
+}
+
+void load_face(const std::string& name, bool fallback) {
+    Rml::LoadFontFace(get_asset_path(name).string(), fallback, Rml::Style::FontWeight::Auto);
+}
+
+}  // namespace
+
+UIState::UIState(SDL_Window* window, rhi::RenderInterface* gpu, rhi::RenderDevice* device) {
+    event_listener_instancer = std::make_unique<UiEventListenerInstancer>();
+    system_interface = std::make_unique<SystemInterface_SDL>();
+    system_interface->AttachWindow(window);
+    render_interface = std::make_unique<RmlRenderInterface_DLR>();
+    render_interface->init(gpu, device);
+    Rml::SetSystemInterface(system_interface.get());
+    Rml::SetRenderInterface(render_interface->get_rml_interface());
+    Rml::Factory::RegisterEventListenerInstancer(event_listener_instancer.get());
+    Rml::Initialise();
+    register_element_instancers();
+    register_color_property_parser();
+    int width = 0;
+    int height = 0;
+    if (window != nullptr) SDL_GetWindowSizeInPixels(window, &width, &height);
+    context = create_engine_context({width, height});
+    Rml::Debugger::Initialise(context);
+    load_face("NotoEmoji-Regular.ttf", true);
+    load_face("promptfont/promptfont.ttf", false);
+    if (get_primary_font_file().empty()) {
+        Rml::Debugger::Shutdown();
+        Rml::Shutdown();
+        Rml::SetRenderInterface(nullptr);
+        throw std::runtime_error("No primary font was registered with zrvui::register_primary_font");
+    }
+    load_face(get_primary_font_file(), false);
+    for (const std::string& font : further_fonts) load_face(font, false);
+}
+
+UIState::~UIState() = default;
+
+Rml::ElementDocument* UIState::get_top_input_document() {
+    for (auto it = shown_contexts.rbegin(); it != shown_contexts.rend(); ++it)
+        if (it->context.captures_mouse()) return it->document;
+    return nullptr;
+}
+
+void set_ui_window(SDL_Window* window) { ui_window = window; }
+
+void set_render_hooks() { DLR::setRenderHooks(init_hook, draw_hook, deinit_hook); }
+
+void init_hook(rhi::RenderInterface* gpu, rhi::RenderDevice* device) {
+    {
+        std::lock_guard lock(ui_mutex());
+        std::unique_ptr<UIState> old;
+        {
+            std::lock_guard pointer_lock(state_pointer_mutex);
+            old = std::move(ui_state);
+        }
+        old.reset();
+        auto fresh = std::make_unique<UIState>(ui_window, gpu, device);
+        std::lock_guard pointer_lock(state_pointer_mutex);
+        ui_state = std::move(fresh);
+        last_width = last_height = 0;
+    }
+    load_style_sheets(get_asset_path("zrv.rcss"));
+    init_launcher_menu();
+    init_prompt_context();
+    init_assign_players_modal();
+    config::init_modal();
+}
+
+void draw_hook(rhi::RenderCommandList* list, rhi::RenderFramebuffer* framebuffer) {
+    apply_background_input_hint();
+    std::lock_guard lock(ui_mutex());
+    UIState* state = ui_state.get();
+    if (state == nullptr) return;
+    if (!is_any_context_shown() && !zrv::is_game_started()) show_context(get_launcher_context_id());
+
+    const bool modal_shown = is_context_shown(config::get_modal_context_id());
+    const bool capturing = zrvinput::is_input_capture_active();
+    FrameInput frame;
+    SDL_Event event;
+    while (event_queue().try_dequeue(event)) handle_ui_event(*state, event, capturing, modal_shown, frame);
+    process_key_repeat(*state);
+    if (frame.controller || frame.keyboard_or_controller || frame.mouse) set_last_input_controller(frame.controller);
+    state->set_navigation_mode(frame.mouse, frame.keyboard_or_controller);
+    state->update_focus(frame.mouse, frame.keyboard_or_controller);
+
+    if (state->shown_contexts.empty()) return;
+    if (is_context_shown(get_launcher_context_id())) update_launcher_menu();
+    const std::vector<ShownContext> shown = state->shown_contexts;
+    for (const ShownContext& entry : shown) {
+        entry.context.open();
+        entry.context.process_updates();
+        entry.context.close();
+    }
+
+    const uint32_t width = framebuffer->getWidth();
+    const uint32_t height = framebuffer->getHeight();
+    state->context->SetDensityIndependentPixelRatio(float(height) / 1080.0f);
+    state->render_interface->start(list, width, height);
+    if (width != last_width || height != last_height) {
+        state->context->SetDimensions({int(width), int(height)});
+        last_width = width;
+        last_height = height;
+    }
+    state->context->Update();
+    state->context->Render();
+    state->render_interface->end(list, framebuffer);
+}
+
+void deinit_hook() {
+    destroy_all_contexts();
+    reset_menu_services();
+    std::lock_guard lock(ui_mutex());
+    if (!ui_state) return;
+    Rml::Debugger::Shutdown();
+    Rml::Shutdown();
+    Rml::SetRenderInterface(nullptr);
+    std::unique_ptr<UIState> old;
+    {
+        std::lock_guard pointer_lock(state_pointer_mutex);
+        old = std::move(ui_state);
+    }
+    old.reset();
+}
+
+bool ui_state_exists() {
+    std::lock_guard lock(state_pointer_mutex);
+    return ui_state != nullptr;
+}
+
+bool with_ui_state(const std::function<void(UIState&)>& function) {
+    std::lock_guard lock(ui_mutex());
+    if (!ui_state) return false;
+    function(*ui_state);
+    return true;
+}
+
+void queue_event(const SDL_Event& event) { event_queue().enqueue(event); }
+
+void register_font(const std::string& font_file) { further_fonts.push_back(font_file); }
+
+Rml::ElementDocument* load_document(const std::filesystem::path& path) {
+    std::lock_guard lock(ui_mutex());
+    Rml::Context* context = get_engine_context();
+    return context != nullptr ? context->LoadDocument(path.string()) : nullptr;
+}
+
+void queue_image_from_bytes_file(const std::string& name, const std::vector<uint8_t>& bytes) {
+    std::lock_guard lock(state_pointer_mutex);
+    if (ui_state) ui_state->render_interface->queue_image_from_bytes_file(name, bytes);
+}
+
+void queue_image_from_bytes_rgba32(const std::string& name, const std::vector<uint8_t>& bytes, uint32_t width,
+                                   uint32_t height) {
+    std::lock_guard lock(state_pointer_mutex);
+    if (ui_state)
+        ui_state->render_interface->queue_image_from_bytes_rgba32(name, bytes, int32_t(width), int32_t(height));
+}
+
+bool release_image(const std::string& source) {
+    std::lock_guard lock(ui_mutex());
+    if (!ui_state) return false;
+    return Rml::ReleaseTexture(source);
+}
+
+Rml::EventListener* UiEventListenerInstancer::InstanceEventListener(const Rml::String& value, Rml::Element*) {
+    auto cached = listeners.find(value);
+    if (cached != listeners.end()) return cached->second.get();
+    const size_t colon = value.find(':');
+    const std::string name = colon == std::string::npos ? value : value.substr(0, colon);
+    const std::string parameter = colon == std::string::npos ? std::string() : value.substr(colon);
+    auto callback = callbacks.find(name);
+    if (callback == callbacks.end()) return nullptr;
+    auto listener = std::make_unique<UiEventListener>(callback->second, parameter);
+    UiEventListener* raw = listener.get();
+    listeners.emplace(value, std::move(listener));
+    return raw;
+}
+
+void UiEventListenerInstancer::register_event(const std::string& name, UiEventCallback callback) {
+    callbacks.try_emplace(name, callback);
+}
+
+void register_event(UiEventListenerInstancer& instancer, const std::string& name, UiEventCallback callback) {
+    instancer.register_event(name, callback);
+}
+
+}  // namespace zrvui
