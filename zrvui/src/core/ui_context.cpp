@@ -1,4 +1,5 @@
 #include "zrvui/ui_context.h"
+#include "zrvui/ui_driver.h"
 
 #include <algorithm>
 #include <cstring>
@@ -364,6 +365,7 @@ void ContextId::process_updates() const {
 }
 
 void destroy_all_contexts() {
+    hide_all_contexts();
     ContextRegistry& r = registry();
     // A thread with a context open takes its record's lock before the
     // registry's; so the records are cleared without the registry's lock

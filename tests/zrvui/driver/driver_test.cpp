@@ -1,0 +1,354 @@
+// The UI driver through its hooks on lavapipe, driven as the present queue
+// drives them: frames, the launcher at start, the pixel ratio, queued
+// events, navigation, shown contexts and the shared prompt.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <thread>
+
+#include "dlr/app/app_support.h"
+#include "render_fixture.h"
+#include "rml/core.h"
+#include "zrv/runtime.h"
+#include "zrvinput/profiles.h"
+#include "zrvui/button.h"
+#include "zrvui/document.h"
+#include "zrvui/menu_services.h"
+#include "zrvui/prompts.h"
+#include "zrvui/ui_driver.h"
+#include "zrvui/ui_engine.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class DriverTest : public rhi_test::VulkanTest {
+protected:
+    void SetUp() override {
+        VulkanTest::SetUp();
+        if (HasFatalFailure()) return;
+        folder = fs::temp_directory_path() / ("zrvui-driver-" + std::to_string(::getpid()));
+        fs::create_directories(folder / "assets");
+        previous = fs::current_path();
+        fs::current_path(folder);
+        zrvui::register_primary_font("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", "DejaVu Sans");
+        zrvui::menu_services_record() = {};
+        zrvui::set_repeat_clock_for_testing([this] { return clock; });
+        zrvui::set_render_hooks();
+        DLR::getRenderHookInit()(renderInterface.get(), device.get());
+        target = std::make_unique<ui_test::OffscreenTarget>(device.get(), 192, 108);
+    }
+    void TearDown() override {
+        if (zrvui::ui_state_exists()) DLR::getRenderHookDeinit()();
+        zrvui::set_repeat_clock_for_testing({});
+        SDL_Event drained;
+        (void)drained;
+        target.reset();
+        fs::current_path(previous);
+        fs::remove_all(folder);
+        VulkanTest::TearDown();
+    }
+    void frame() { frame_on(*target); }
+    void frame_on(ui_test::OffscreenTarget& on) {
+        on.frame({0.0f, 0.0f, 1.0f, 1.0f}, [](rhi::RenderCommandList* list, rhi::RenderFramebuffer* framebuffer) {
+            DLR::getRenderHookDraw()(list, framebuffer);
+        });
+    }
+    Rml::Context* engine() { return zrvui::get_engine_context(); }
+
+    // A context of three buttons that records presses.
+    struct ButtonsContext {
+        zrvui::ContextId id;
+        zrvui::Button* buttons[3];
+        int pressed[3] = {0, 0, 0};
+    };
+    std::unique_ptr<ButtonsContext> make_buttons() {
+        auto made = std::make_unique<ButtonsContext>();
+        made->id = zrvui::create_context();
+        made->id.open();
+        zrvui::Element* root = made->id.get_root_element();
+        for (int i = 0; i < 3; i++) {
+            made->buttons[i] = made->id.create_element<zrvui::Button>(root, "B", zrvui::ButtonStyle::Primary, 40);
+            int* count = &made->pressed[i];
+            made->buttons[i]->add_pressed_callback([count] { ++*count; });
+        }
+        made->id.set_autofocus_element(made->buttons[0]);
+        made->id.close();
+        made->id.set_captures_input(true);
+        made->id.set_captures_mouse(true);
+        return made;
+    }
+    bool focused(zrvui::Element* element) { return engine()->GetFocusElement() == element->get_rml_element(); }
+    bool nothing_focused_in(const ButtonsContext& ctx) {
+        for (zrvui::Element* button : ctx.buttons)
+            if (focused(button)) return false;
+        return true;
+    }
+    static SDL_Event key(SDL_Keycode code, SDL_Scancode scancode) {
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.keysym.sym = code;
+        e.key.keysym.scancode = scancode;
+        return e;
+    }
+
+    fs::path folder, previous;
+    int64_t clock = 0;
+    std::unique_ptr<ui_test::OffscreenTarget> target;
+};
+
+TEST_F(DriverTest, InitWithoutPrimaryFontFails) {
+    DLR::getRenderHookDeinit()();
+    zrvui::register_primary_font("", "");
+    try {
+        DLR::getRenderHookInit()(renderInterface.get(), device.get());
+        FAIL() << "no error";
+    } catch (const std::runtime_error& error) {
+        EXPECT_STREQ(error.what(), "No primary font was registered with zrvui::register_primary_font");
+    }
+    EXPECT_FALSE(zrvui::ui_state_exists());
+    // The image entry points and queries do nothing without a UI state.
+    zrvui::queue_image_from_bytes_file("x", {1, 2});
+    EXPECT_FALSE(zrvui::release_image("x"));
+    EXPECT_FALSE(zrvui::is_input_captured());
+    EXPECT_FALSE(zrvui::is_context_shown(zrvui::ContextId{0}));
+    frame();
+}
+
+TEST_F(DriverTest, FirstFrameShowsTheLauncherAndSizesTheContext) {
+    EXPECT_FALSE(zrvui::is_any_context_shown());
+    frame();
+    EXPECT_TRUE(zrvui::is_context_shown(zrvui::get_launcher_context_id()));
+    const auto& calls = zrvui::menu_services_record().calls;
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "update_launcher_menu"), calls.end());
+    EXPECT_EQ(engine()->GetDimensions(), Rml::Vector2i(192, 108));
+    EXPECT_FLOAT_EQ(engine()->GetDensityIndependentPixelRatio(), 0.1f);
+    // An unchanged size does not set the dimensions again; a new one does.
+    engine()->SetDimensions({5, 5});
+    frame();
+    EXPECT_EQ(engine()->GetDimensions(), Rml::Vector2i(5, 5));
+    ui_test::OffscreenTarget hd(device.get(), 1280, 720);
+    frame_on(hd);
+    EXPECT_EQ(engine()->GetDimensions(), Rml::Vector2i(1280, 720));
+    EXPECT_NEAR(engine()->GetDensityIndependentPixelRatio(), 0.6667f, 1e-4);
+}
+
+TEST_F(DriverTest, EventsQueuedBeforeInitReachTheFirstFrame) {
+    DLR::getRenderHookDeinit()();
+    std::thread([] {
+        zrvui::queue_event(key(SDLK_TAB, SDL_SCANCODE_TAB));
+        zrvui::queue_event(key(SDLK_TAB, SDL_SCANCODE_TAB));
+    }).join();
+    DLR::getRenderHookInit()(renderInterface.get(), device.get());
+    auto ctx = make_buttons();
+    zrvui::show_context(ctx->id);
+    EXPECT_TRUE(focused(ctx->buttons[0]));
+    frame();
+    EXPECT_TRUE(focused(ctx->buttons[2]));
+    EXPECT_TRUE(zrvui::is_input_captured());
+}
+
+TEST_F(DriverTest, DuringAGameNothingShownIsNeitherUpdatedNorDrawn) {
+    zrv::start_game("test", "");
+    zrvui::queue_event(key(SDLK_a, SDL_SCANCODE_A));
+    engine()->SetDimensions({7, 7});
+    frame();
+    zrv::abandon_game_start();
+    EXPECT_FALSE(zrvui::is_any_context_shown());
+    EXPECT_EQ(engine()->GetDimensions(), Rml::Vector2i(7, 7));
+    EXPECT_TRUE(ui_test::near(target->at(50, 50), {0, 0, 255, 255}));
+    EXPECT_FALSE(zrvui::is_mouse_mode_active());
+}
+
+TEST_F(DriverTest, InlineEventValuesShareOneListener) {
+    zrvui::UiEventListenerInstancer instancer;
+    static std::string seen;
+    zrvui::register_event(instancer, "go", [](const std::string& parameter, Rml::Event&) { seen = parameter; });
+    Rml::EventListener* first = instancer.InstanceEventListener("go:left", nullptr);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(instancer.InstanceEventListener("go:left", nullptr), first);
+    EXPECT_NE(instancer.InstanceEventListener("go", nullptr), first);
+    EXPECT_EQ(instancer.InstanceEventListener("stop:x", nullptr), nullptr);
+}
+
+TEST_F(DriverTest, ControllerButtonsSendTheirMenuKeys) {
+    zrvinput::clear_profile_store();
+    zrvinput::create_builtin_profiles();
+    const int profile = zrvinput::get_player_profile_index(0, zrvinput::InputDevice::Controller);
+    ASSERT_GE(profile, 0);
+    struct Row {
+        zrvinput::GameInput input;
+        uint8_t rml_key;
+    };
+    const Row rows[] = {
+        {zrvinput::GameInput::BACK_MENU, 121},   {zrvinput::GameInput::TAB_LEFT_MENU, 122},
+        {zrvinput::GameInput::TAB_RIGHT_MENU, 123}, {zrvinput::GameInput::ACCEPT_MENU, Rml::Input::KI_RETURN},
+        {zrvinput::GameInput::APPLY_MENU, Rml::Input::KI_F}, {zrvinput::GameInput::TOGGLE_MENU, Rml::Input::KI_ESCAPE},
+    };
+    for (const Row& row : rows) zrvinput::clear_input_bindings(profile, row.input);
+    for (int i = 0; i < 6; i++) {
+        zrvinput::clear_profile_buttons(profile);
+        zrvinput::set_input_binding(profile, rows[i].input, 0,
+                                    {zrvinput::InputType::ControllerButton, int32_t(i)});
+        SDL_Event e{};
+        e.type = SDL_CONTROLLERBUTTONDOWN;
+        e.cbutton.button = uint8_t(i);
+        EXPECT_EQ(zrvui::convert_key(zrvui::map_button_to_key(e)), rows[i].rml_key) << i;
+    }
+    SDL_Event dpad{};
+    dpad.type = SDL_CONTROLLERBUTTONDOWN;
+    dpad.cbutton.button = SDL_CONTROLLER_BUTTON_DPAD_LEFT;
+    EXPECT_EQ(zrvui::map_button_to_key(dpad), SDLK_LEFT);
+    EXPECT_EQ(zrvui::get_menu_action_input(zrvui::MenuAction::Back), zrvinput::GameInput::BACK_MENU);
+    EXPECT_TRUE(zrvui::is_reserved_menu_key(107));
+    EXPECT_FALSE(zrvui::is_reserved_menu_key(105));
+}
+
+TEST_F(DriverTest, StickRepeatsAfterHalfASecondThenEvery50ms) {
+    auto ctx = make_buttons();
+    zrvui::show_context(ctx->id);
+    int downs = 0;
+    struct Counter : Rml::EventListener {
+        int* count;
+        void ProcessEvent(Rml::Event& event) override {
+            if (event.GetParameter<int>("key_identifier", 0) == Rml::Input::KI_RIGHT) ++*count;
+        }
+    } counter;
+    counter.count = &downs;
+    ctx->id.get_rml_document()->AddEventListener(Rml::EventId::Keydown, &counter, true);
+    SDL_Event axis{};
+    axis.type = SDL_CONTROLLERAXISMOTION;
+    axis.caxis.axis = 0;
+    axis.caxis.value = 30000;
+    zrvui::queue_event(axis);
+    frame();
+    EXPECT_EQ(downs, 1);
+    clock += 4'999'999;
+    frame();
+    EXPECT_EQ(downs, 1);
+    clock += 1;
+    frame();
+    EXPECT_EQ(downs, 2);
+    // Long past: still one repeat a frame.
+    clock += 5'000'000;
+    frame();
+    EXPECT_EQ(downs, 3);
+    axis.caxis.value = 10000;  // 0.3: held
+    zrvui::queue_event(axis);
+    frame();
+    EXPECT_EQ(downs, 4);
+    axis.caxis.value = 1000;  // below 0.15: released
+    zrvui::queue_event(axis);
+    clock += 5'000'000;
+    frame();
+    EXPECT_EQ(downs, 4);
+    ctx->id.get_rml_document()->RemoveEventListener(Rml::EventId::Keydown, &counter, true);
+}
+
+TEST_F(DriverTest, MouseModeAfterOneHundredPixels) {
+    auto ctx = make_buttons();
+    zrvui::show_context(ctx->id);
+    frame();
+    zrvui::set_last_input_controller(false);
+    SDL_Event escape = key(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE);
+    zrvui::queue_event(escape);
+    SDL_Event motion{};
+    motion.type = SDL_MOUSEMOTION;
+    motion.motion.x = 99;
+    zrvui::queue_event(motion);
+    frame();
+    EXPECT_FALSE(zrvui::is_mouse_mode_active());
+    EXPECT_TRUE(focused(ctx->buttons[0]));
+    motion.motion.x = 100;
+    zrvui::queue_event(motion);
+    frame();
+    EXPECT_TRUE(zrvui::is_mouse_mode_active());
+    EXPECT_TRUE(nothing_focused_in(*ctx));
+    // A key brings keyboard navigation and focus back.
+    zrvui::queue_event(key(SDLK_DOWN, SDL_SCANCODE_DOWN));
+    frame();
+    EXPECT_FALSE(zrvui::is_mouse_mode_active());
+    EXPECT_FALSE(nothing_focused_in(*ctx));
+}
+
+TEST_F(DriverTest, ShownContextsAndFocusHandOver) {
+    auto below = make_buttons();
+    auto above = make_buttons();
+    zrvui::show_context(below->id);
+    below->buttons[1]->focus();
+    frame();
+    zrvui::show_context(above->id);
+    EXPECT_TRUE(focused(above->buttons[0]));
+    // Shown twice: two entries, one hide removes both. (The box is shown
+    // by SDL without a window; under the dummy driver it returns at once.)
+    zrvui::show_context(above->id);
+    int entries = 0;
+    zrvui::with_ui_state([&](zrvui::UIState& state) {
+        for (const auto& e : state.shown_contexts) entries += e.context == above->id;
+    });
+    EXPECT_EQ(entries, 2);
+    zrvui::hide_context(above->id);
+    EXPECT_FALSE(zrvui::is_context_shown(above->id));
+    EXPECT_TRUE(focused(below->buttons[1]));
+    // Destroying every context hides the shown ones first.
+    zrvui::show_context(above->id);
+    zrvui::destroy_all_contexts();
+    EXPECT_FALSE(zrvui::is_any_context_shown());
+}
+
+TEST_F(DriverTest, PromptsReplaceAndRunTheirActions) {
+    int cancels = 0, confirms = 0;
+    std::string header_when_cancelled;
+    zrvui::PromptContext& prompt = zrvui::get_prompt_context();
+    zrvui::open_notification("Working", "Please Wait");
+    EXPECT_TRUE(zrvui::is_context_shown(prompt.ui_context));
+    zrvui::open_choice_prompt("First", "one", "Yes", "No", [&] { ++confirms; }, [&] { ++cancels; });
+    EXPECT_EQ(cancels, 0);
+    zrvui::open_choice_prompt(
+        "Second", "two", "Yes", "No", [&] { ++confirms; }, [&] { ++cancels; });
+    EXPECT_EQ(cancels, 1);
+    EXPECT_TRUE(zrvui::is_context_shown(prompt.ui_context));
+    zrvui::prompt_confirm_pressed();
+    EXPECT_EQ(confirms, 1);
+    EXPECT_EQ(cancels, 1);
+    EXPECT_FALSE(zrvui::is_context_shown(prompt.ui_context));
+    // The next prompt drops the stored cancel action.
+    zrvui::open_info_prompt("Info", "text", "OK", [&] { ++cancels; });
+    EXPECT_EQ(cancels, 1);
+    zrvui::close_prompt();
+    EXPECT_EQ(cancels, 2);
+    zrvui::close_prompt();
+    EXPECT_EQ(cancels, 2);
+}
+
+TEST_F(DriverTest, QuitPromptFromAnotherThreadTakesReturn) {
+    frame();
+    std::atomic<bool> drawing{true};
+    std::thread presenter([&] {
+        while (drawing) frame();
+    });
+    zrvui::open_quit_game_prompt();
+    drawing = false;
+    presenter.join();
+    zrvui::PromptContext& prompt = zrvui::get_prompt_context();
+    ASSERT_TRUE(zrvui::is_context_shown(prompt.ui_context));
+    ASSERT_TRUE(focused(prompt.cancel_button));
+    // Return reaches the focused Cancel button.
+    struct Returns : Rml::EventListener {
+        int count = 0;
+        void ProcessEvent(Rml::Event& event) override {
+            count += event.GetParameter<int>("key_identifier", 0) == Rml::Input::KI_RETURN;
+        }
+    } returns;
+    Rml::Element* cancel = prompt.cancel_button->get_rml_element();
+    cancel->AddEventListener(Rml::EventId::Keydown, &returns);
+    zrvui::queue_event(key(SDLK_RETURN, SDL_SCANCODE_RETURN));
+    frame();
+    cancel->RemoveEventListener(Rml::EventId::Keydown, &returns);
+    EXPECT_EQ(returns.count, 1);
+    zrvui::prompt_cancel_pressed();
+    EXPECT_FALSE(zrvui::is_context_shown(prompt.ui_context));
+    EXPECT_FALSE(zrv::exit_requested());
+}
+
+}  // namespace
