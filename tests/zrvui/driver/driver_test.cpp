@@ -351,4 +351,59 @@ TEST_F(DriverTest, QuitPromptFromAnotherThreadTakesReturn) {
     EXPECT_FALSE(zrv::exit_requested());
 }
 
+TEST_F(DriverTest, DroppedFilesInstallOrAsk) {
+    auto& record = zrvui::menu_services_record();
+    auto has = [&](const std::string& call) {
+        return std::find(record.calls.begin(), record.calls.end(), call) != record.calls.end();
+    };
+    zrvui::PromptContext& prompt = zrvui::get_prompt_context();
+    const std::vector<fs::path> files{"/drop/a.nrm", "/drop/b.nrm"};
+
+    // During a game nothing happens.
+    zrv::start_game("test", "");
+    zrvui::drop_files(files);
+    zrv::abandon_game_start();
+    EXPECT_TRUE(record.calls.empty() || !has("start_mod_installation a.nrm b.nrm"));
+
+    // Errors: the information prompt, and nothing is installed.
+    record.next_installation = {};
+    record.next_installation.errors = {"bad one", "bad two"};
+    record.next_installation.pending.resize(2);
+    zrvui::drop_files(files);
+    EXPECT_TRUE(has("open_tab mods"));
+    EXPECT_TRUE(has("start_mod_installation a.nrm b.nrm"));
+    EXPECT_TRUE(has("cancel_mod_installation 2"));
+    EXPECT_FALSE(has("finish_mod_installation 2"));
+    EXPECT_TRUE(zrvui::is_context_shown(prompt.ui_context));
+    zrvui::prompt_cancel_pressed();
+    EXPECT_FALSE(zrvui::is_context_shown(prompt.ui_context));
+
+    // A replaced file asks; Cancel cancels, Overwrite commits and refreshes.
+    record.calls.clear();
+    record.next_installation = {};
+    zrvui::ModInstallation::Pending entry;
+    entry.mod_id = "b";
+    entry.display_name = "B";
+    entry.version = {1, 1, 0, ""};
+    entry.file_path = "/mods/b.nrm";
+    entry.replaces_existing = true;
+    record.next_installation.pending = {entry};
+    zrvui::drop_files(files);
+    EXPECT_TRUE(zrvui::is_context_shown(prompt.ui_context));
+    EXPECT_FALSE(has("finish_mod_installation 1"));
+    zrvui::prompt_cancel_pressed();
+    EXPECT_TRUE(has("cancel_mod_installation 1"));
+    zrvui::drop_files(files);
+    zrvui::prompt_confirm_pressed();
+    EXPECT_TRUE(has("finish_mod_installation 1"));
+    EXPECT_TRUE(has("refresh_mod_menu true"));
+
+    // Nothing replaced: committed at once.
+    record.calls.clear();
+    record.next_installation.pending[0].replaces_existing = false;
+    zrvui::drop_files(files);
+    EXPECT_TRUE(has("finish_mod_installation 1"));
+    EXPECT_FALSE(zrvui::is_context_shown(prompt.ui_context));
+}
+
 }  // namespace
