@@ -1,7 +1,7 @@
 // Resample: blocks of eight outputs, each a four-tap interpolation of the
 // input at a position advancing by the pitch. The lanes' input and
-// coefficient addresses are computed as vectors, stored at 0xFB0 and 0xFC0
-// and read back lane by lane for the gathers.
+// coefficient addresses are computed as vectors (one multiplier K for every
+// lane), stored at 0xFB0 and 0xFC0 and read back lane by lane for the gathers.
 #include "rsp/aspMain/audio_microcode.h"
 
 namespace asp {
@@ -64,7 +64,9 @@ void resample(Microcode& m, Entry entry) {
     }
     copy_bytes(start - 8, dm::kWork, 8);
 
-    vu::lqv(v, kK, dm::kConstants, 0);
+    // K's element 0 in every lane: the vector's other elements are the
+    // decoding and mixing constants, so the positions take one multiplier.
+    vu::set_reg(v, kK, _mm_set1_epi16(dmem_read_s16(dm::kConstants, 0)));
     // D40, D60, D70, D80, D90, DA0 in registers 25-30.
     constexpr uint32_t kDVectors[] = {0x040, 0x060, 0x070, 0x080, 0x090, 0x0A0};
     for (int k = 0; k < 6; k++) {

@@ -317,10 +317,10 @@ TEST(Resample, BlocksAndStateAsListed) {
 }
 
 TEST(Resample, UnitRatioCopiesTheInputOnce) {
-    // K = 1 in every lane: positions advance one input sample per output.
+    // On the segment every test uses (the decoding and mixing constants in
+    // elements 4-6): positions advance one input sample per output in all lanes.
     Task t = task_of({cmd(8, 0, 0x000, 0x01000080), cmd(4, 0, 0, 0x01000000),
                       cmd(8, 0, 0x000, 0x02000020), cmd(5, 1, 0x8000, 0x02000000)});
-    t.set(0x000, {1, 1, 1, 1, 1, 1, 1, 1});
     t.extra = [](const GuestView& g) {
         for (uint32_t i = 0; i < 0x80; i += 2) g.w16(kSamples + i, 0x100 * (i / 2 + 1));
     };
@@ -336,6 +336,33 @@ TEST(Resample, UnitRatioCopiesTheInputOnce) {
     EXPECT_EQ(g.r16(kStates + 8), 0u);
     EXPECT_EQ(g.r16(kStates + 0), 0x100u * 13);
     expect_same_as_reference(t);
+}
+
+// Output n sits at input position n x pitch (pitch 0x8000 = one sample per
+// output), its row the top six bits of the fraction; row r weighs taps 1
+// and 2 linearly.
+TEST(Resample, PositionsAdvanceByThePitch) {
+    for (uint32_t pitch : {0x8000u, 0x4000u, 0xFFFFu, 0x6000u}) {
+        SCOPED_TRACE(testing::Message() << "pitch " << std::hex << pitch);
+        Task t = task_of({cmd(8, 0, 0x000, 0x01000080), cmd(4, 0, 0, 0x01000000),
+                          cmd(8, 0, 0x000, 0x02000020), cmd(5, 1, pitch, 0x02000000)});
+        t.extra = [](const GuestView& g) {
+            for (uint32_t i = 0; i < 0x80; i += 2) g.w16(kSamples + i, 0x100 * (i / 2 + 1));
+        };
+        Guest g;
+        t.write(g);
+        ASSERT_TRUE(run_microcode(g));
+        auto input = [](int64_t j) { return j < 0 ? 0 : int(0x100 * (j + 1)); };
+        for (uint32_t n = 0; n < 16; n++) {
+            const uint64_t at = 2 * uint64_t(n) * pitch;  // 16.16 input position
+            const int64_t whole = int64_t(at >> 16);
+            const int row = int((at & 0xFFFF) >> 10);
+            const double want = (input(whole - 3) * double(0x7FFF - row * 0x1FF) +
+                                 input(whole - 2) * double(row * 0x1FF)) / 32768.0;
+            EXPECT_NEAR(int16_t(dmem16(0x7C0 + 2 * n)), want, 2) << n;
+        }
+        expect_same_as_reference(t);
+    }
 }
 
 // Envelope mixing into dry and wet, left and right.

@@ -181,7 +181,7 @@ void resample(Task& t) {
     t.copy(start - 8, 0xF90, 8);
     int64_t k[8], d40[8], p[8], dv[4][8];
     for (int i = 0; i < 8; i++) {
-        k[i] = m.s16(0x000 + 2 * i);
+        k[i] = m.s16(0x000);
         d40[i] = m.s16(0x040 + 2 * i);
         p[i] = clamp16(clamp16(d40[i] - k[i]) - k[i]);
         for (int n = 0; n < 4; n++) dv[n][i] = m.u16(0x070 + 0x10 * n + 2 * i);

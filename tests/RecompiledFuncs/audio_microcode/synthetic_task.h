@@ -75,9 +75,11 @@ struct Task {
 
 
 // A data segment whose constants make the commands do what their names
-// say: G = 0x20 and W = 0x800 (codes come out at their scale), k6 = 0x7FFF
-// (outputs kept), codes moved to bits 12-15, unit resampling steps and a
-// linear coefficient table, start volumes at weight 1, an even ramp.
+// say, one segment for every command: element 0 = 1 (resampling's
+// multiplier in every lane), G = 0x20 and W = 0x800 in elements 4 and 5
+// (codes come out at their scale), element 6 = 0x7FFF (mixed outputs kept),
+// codes moved to bits 12-15, unit resampling steps and a linear coefficient
+// table, start volumes at weight 1, an even ramp.
 inline void default_segment(Task& t) {
     t.set(0x000, {1, 1, 1, 1, 0x20, 0x800, 0x7FFF, 1});
     t.set(0x030, {0xF000, 0x0F00, 0x00F0, 0x000F, 1, 16, 256, 4096});
