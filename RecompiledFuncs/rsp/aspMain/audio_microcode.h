@@ -75,9 +75,9 @@ inline uint32_t resolve(uint32_t w1) { return dmem_read_u32(dm::kSegments + 4 * 
 // continuation after its state load (the state then stands in DMEM).
 enum class Entry { Start, AfterLoad };
 
-void decode_samples(Microcode& m, Entry entry);
-void resample(Microcode& m, Entry entry);
-void envelope_mix(Microcode& m, Entry entry);
-void pole_filter(Microcode& m, Entry entry);
+void DecodeSamples(Microcode& m, Entry entry);
+void Resample(Microcode& m, Entry entry);
+void EnvelopeMix(Microcode& m, Entry entry);
+void PoleFilter(Microcode& m, Entry entry);
 
 }  // namespace asp

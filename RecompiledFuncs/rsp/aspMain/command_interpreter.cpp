@@ -33,12 +33,12 @@ uint32_t in_param() { return dmem_read_u16(dm::kIn, 0); }
 uint32_t out_param() { return dmem_read_u16(dm::kOut, 0); }
 uint32_t count_param() { return dmem_read_u16(dm::kCount, 0); }
 
-void set_segment(Microcode& m) {
+void SetSegment(Microcode& m) {
     const uint32_t w1 = m.r[reg::kW1];
     dmem_write_u32(dm::kSegments + 4 * (w1 >> 24), 0, w1 & 0xFFFFFF);
 }
 
-void set_buffers(Microcode& m) {
+void SetBuffers(Microcode& m) {
     const uint32_t w1 = m.r[reg::kW1];
     if (flags(m) & kFlagAux) {
         dmem_write_u16(dm::kAuxDryRight, 0, w0_low(m) + dm::kBuffers);
@@ -51,7 +51,7 @@ void set_buffers(Microcode& m) {
     }
 }
 
-void set_volume(Microcode& m) {
+void SetVolume(Microcode& m) {
     const uint32_t f = flags(m), w1 = m.r[reg::kW1];
     if (f & kFlagAux) {
         dmem_write_u16(dm::kDryAmount, 0, w0_low(m));
@@ -67,26 +67,26 @@ void set_volume(Microcode& m) {
     }
 }
 
-void load_buffer(Microcode& m) {
+void LoadBuffer(Microcode& m) {
     const uint32_t n = count_param();
     if (n != 0) {
         dma_rdram_to_dmem(m.rdram, in_param(), resolve(m.r[reg::kW1]), n - 1);
     }
 }
 
-void save_buffer(Microcode& m) {
+void SaveBuffer(Microcode& m) {
     const uint32_t n = count_param();
     if (n != 0) {
         dma_dmem_to_rdram(m.rdram, out_param(), resolve(m.r[reg::kW1]), n - 1);
     }
 }
 
-void load_codebook(Microcode& m) {
+void LoadCodebook(Microcode& m) {
     dma_rdram_to_dmem(m.rdram, dm::kCodebook, resolve(m.r[reg::kW1]), w0_low(m) - 1);
 }
 
 // Blocks of 16 bytes until n (rounded up to 16) is used up.
-void clear_buffer(Microcode& m) {
+void ClearBuffer(Microcode& m) {
     int32_t n = int32_t(m.r[reg::kW1] & 0xFFFF);
     uint32_t a = w0_low(m) + dm::kBuffers;
     if (n == 0) {
@@ -101,7 +101,7 @@ void clear_buffer(Microcode& m) {
     } while (n > 0);
 }
 
-void move_buffer(Microcode& m) {
+void MoveBuffer(Microcode& m) {
     const uint32_t w1 = m.r[reg::kW1];
     int32_t n = int32_t(w1 & 0xFFFF);
     uint32_t from = w0_low(m) + dm::kBuffers, to = (w1 >> 16) + dm::kBuffers;
@@ -122,7 +122,7 @@ void move_buffer(Microcode& m) {
     } while (n > 0);
 }
 
-void interleave_buffers(Microcode& m) {
+void InterleaveBuffers(Microcode& m) {
     const uint32_t w1 = m.r[reg::kW1];
     int32_t n = int32_t(count_param());
     uint32_t left = (w1 >> 16) + dm::kBuffers, right = (w1 & 0xFFFF) + dm::kBuffers, out = out_param();
@@ -146,7 +146,7 @@ void interleave_buffers(Microcode& m) {
 }
 
 // o = clamp16((2·o·K + 0x8000 + 2·i·gain) >> 16), K the constant's element 6.
-void mix_buffer(Microcode& m) {
+void MixBuffer(Microcode& m) {
     const uint32_t w1 = m.r[reg::kW1];
     int32_t n = int32_t(count_param());
     uint32_t in = (w1 >> 16) + dm::kBuffers, out = (w1 & 0xFFFF) + dm::kBuffers;
@@ -170,7 +170,7 @@ void mix_buffer(Microcode& m) {
     } while (n > 0);
 }
 
-void set_loop_state(Microcode& m) { dmem_write_u32(dm::kVolumeParams, 0, resolve(m.r[reg::kW1])); }
+void SetLoopState(Microcode& m) { dmem_write_u32(dm::kVolumeParams, 0, resolve(m.r[reg::kW1])); }
 
 }  // namespace
 }  // namespace asp
@@ -241,25 +241,25 @@ zrv::rsp::RspExitReason aspMain(uint8_t* rdram, uint32_t) {
         default:
             // A command handler or a continuation; each goes on to the next command.
             switch (label) {
-            case 0x1470: decode_samples(m, Entry::Start); break;
-            case 0x14FC: decode_samples(m, Entry::AfterLoad); break;
-            case 0x11DC: clear_buffer(m); break;
-            case 0x1B38: envelope_mix(m, Entry::Start); break;
-            case 0x1B8C: envelope_mix(m, Entry::AfterLoad); break;
-            case 0x1214: load_buffer(m); break;
-            case 0x187C: resample(m, Entry::Start); break;
-            case 0x18C8: resample(m, Entry::AfterLoad); break;
-            case 0x1254: save_buffer(m); break;
-            case 0x12D0: set_segment(m); break;
-            case 0x12EC: set_buffers(m); break;
-            case 0x1328: set_volume(m); break;
-            case 0x140C: move_buffer(m); break;
-            case 0x1294: load_codebook(m); break;
-            case 0x1E24: mix_buffer(m); break;
-            case 0x138C: interleave_buffers(m); break;
-            case 0x170C: pole_filter(m, Entry::Start); break;
-            case 0x1790: pole_filter(m, Entry::AfterLoad); break;
-            case 0x144C: set_loop_state(m); break;
+            case 0x1470: DecodeSamples(m, Entry::Start); break;
+            case 0x14FC: DecodeSamples(m, Entry::AfterLoad); break;
+            case 0x11DC: ClearBuffer(m); break;
+            case 0x1B38: EnvelopeMix(m, Entry::Start); break;
+            case 0x1B8C: EnvelopeMix(m, Entry::AfterLoad); break;
+            case 0x1214: LoadBuffer(m); break;
+            case 0x187C: Resample(m, Entry::Start); break;
+            case 0x18C8: Resample(m, Entry::AfterLoad); break;
+            case 0x1254: SaveBuffer(m); break;
+            case 0x12D0: SetSegment(m); break;
+            case 0x12EC: SetBuffers(m); break;
+            case 0x1328: SetVolume(m); break;
+            case 0x140C: MoveBuffer(m); break;
+            case 0x1294: LoadCodebook(m); break;
+            case 0x1E24: MixBuffer(m); break;
+            case 0x138C: InterleaveBuffers(m); break;
+            case 0x170C: PoleFilter(m, Entry::Start); break;
+            case 0x1790: PoleFilter(m, Entry::AfterLoad); break;
+            case 0x144C: SetLoopState(m); break;
             default: break;  // 0x1118 and the points after a transfer or a state save
             }
             label = kNext;

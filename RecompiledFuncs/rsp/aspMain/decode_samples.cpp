@@ -41,7 +41,7 @@ void predict(RspVectorState& v, int vd, int prior, int x) {
 
 }  // namespace
 
-void decode_samples(Microcode& m, Entry entry) {
+void DecodeSamples(Microcode& m, Entry entry) {
     RspVectorState& v = m.v;
     uint32_t in = dmem_read_u16(dm::kIn, 0);
     const uint32_t out = dmem_read_u16(dm::kOut, 0);

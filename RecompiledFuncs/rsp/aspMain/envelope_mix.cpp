@@ -72,7 +72,7 @@ void mix(RspVectorState& v, const Channel& c, uint32_t dry, uint32_t wet) {
 
 }  // namespace
 
-void envelope_mix(Microcode& m, Entry entry) {
+void EnvelopeMix(Microcode& m, Entry entry) {
     RspVectorState& v = m.v;
     const uint32_t f = flags(m);
     const uint32_t state = resolve(m.r[reg::kW1]);

@@ -16,7 +16,7 @@ constexpr int kGain = 13;  // selector of the constant's element 5, replaced by 
 
 }  // namespace
 
-void pole_filter(Microcode& m, Entry entry) {
+void PoleFilter(Microcode& m, Entry entry) {
     RspVectorState& v = m.v;
     uint32_t in = dmem_read_u16(dm::kIn, 0);
     uint32_t out = dmem_read_u16(dm::kOut, 0);

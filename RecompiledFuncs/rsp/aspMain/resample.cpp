@@ -41,7 +41,7 @@ void copy_bytes(uint32_t to, uint32_t from, uint32_t n) {
 
 }  // namespace
 
-void resample(Microcode& m, Entry entry) {
+void Resample(Microcode& m, Entry entry) {
     RspVectorState& v = m.v;
     const uint32_t in = dmem_read_u16(dm::kIn, 0);
     uint32_t out = dmem_read_u16(dm::kOut, 0);

@@ -160,7 +160,7 @@ void decode(Task& t) {
     t.save(at - 32, a, 32);
 }
 
-void resample(Task& t) {
+void Resample(Task& t) {
     Dmem& m = t.m;
     const uint32_t in = t.in();
     uint32_t out = t.out();
@@ -238,7 +238,7 @@ void resample(Task& t) {
     t.save(0xF90, a, 32);
 }
 
-void envelope_mix(Task& t) {
+void EnvelopeMix(Task& t) {
     Dmem& m = t.m;
     const uint32_t f = t.flags(), a = t.resolve(t.w1);
     uint32_t in = t.in(), dry[2] = {t.out(), m.u16(0x36A)};
@@ -327,7 +327,7 @@ void envelope_mix(Task& t) {
     t.save(0xF90, a, 80);
 }
 
-void pole_filter(Task& t) {
+void PoleFilter(Task& t) {
     Dmem& m = t.m;
     uint32_t in = t.in(), out = t.out();
     int32_t count = t.count();
@@ -439,9 +439,9 @@ int run(uint8_t* rdram, Dmem& m) {
             const uint32_t target = (uint32_t(m.s16(0x010 + ((t.w0 >> 23) & 0xFE))) & 0xFFF) | 0x1000;
             switch (target) {
             case 0x1470: decode(t); break;
-            case 0x187C: resample(t); break;
-            case 0x1B38: envelope_mix(t); break;
-            case 0x170C: pole_filter(t); break;
+            case 0x187C: Resample(t); break;
+            case 0x1B38: EnvelopeMix(t); break;
+            case 0x170C: PoleFilter(t); break;
             case 0x11DC: simple(t, 2); break;
             case 0x1214: simple(t, 4); break;
             case 0x1254: simple(t, 6); break;

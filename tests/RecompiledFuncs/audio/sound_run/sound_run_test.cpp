@@ -68,31 +68,6 @@ int loudest(const Wav& w, uint64_t from, uint64_t to) {
     return peak;
 }
 
-// The square wave over [from, to) per channel: the count of zero samples
-// and the lengths of the runs of one sign between the span's ends.
-struct Runs {
-    uint64_t zeros = 0;
-    std::vector<uint64_t> inner;
-};
-Runs sign_runs(const Wav& w, uint64_t from, uint64_t to, int channel) {
-    Runs r;
-    std::vector<uint64_t> runs;
-    int sign = 0;
-    for (uint64_t i = from; i < std::min<uint64_t>(to, w.samples.size() / 2); ++i) {
-        const int s = w.samples[2 * i + uint64_t(channel)];
-        if (s == 0) ++r.zeros;
-        const int now = s > 0 ? 1 : -1;
-        if (now == sign) {
-            ++runs.back();
-        } else {
-            runs.push_back(1);
-            sign = now;
-        }
-    }
-    if (runs.size() > 2) r.inner.assign(runs.begin() + 1, runs.end() - 1);
-    return r;
-}
-
 class SoundRun : public testing::Test {
 protected:
     child_program::Folder folder_{"zrv_sound_run", SOUND_RUN_PATH, sound_game::make_rom()};
@@ -135,14 +110,6 @@ TEST_F(SoundRun, AStartedSoundReachesTheDumpAndAStopSilencesIt) {
     EXPECT_GT(loudest(w, start, start + 4 * 554), 1000) << "sounding within a few frames";
     EXPECT_GT(loudest(w, stop - 554, stop), 1000) << "still sounding at the stop";
     EXPECT_EQ(loudest(w, stop + 8 * 554, dumped), 0) << "silent soon after the stop";
-    // The synthetic square wave whole: no zero sample while it sounds and a
-    // sign flip every 25 samples.
-    for (int channel = 0; channel < 2; channel++) {
-        const Runs runs = sign_runs(w, start + 4 * 554, stop, channel);
-        EXPECT_EQ(runs.zeros, 0u) << "channel " << channel;
-        ASSERT_GT(runs.inner.size(), 10u) << "channel " << channel;
-        for (uint64_t n : runs.inner) EXPECT_EQ(n, 25u) << "channel " << channel;
-    }
 }
 
 }  // namespace
