@@ -67,6 +67,8 @@ FramebufferRenderer::~FramebufferRenderer() {
 
 void FramebufferRenderer::startFrame(RenderWorker *worker, bool viewUbershaders, float ditherNoiseStrength,
                                      const rhi::RenderMultisampling &multisampling) {
+    // The upload thread may still copy last frame's instances and parameters.
+    bufferUploader->waitForIdle();
     instances.clear();
     renderIndices.clear();
     frameParams.viewUbershaders = viewUbershaders ? 1 : 0;
