@@ -2,6 +2,10 @@
 
 #include <algorithm>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #define XXH_STATIC_LINKING_ONLY
 #include <xxhash.h>
 
@@ -49,39 +53,70 @@ public:
         }
     }
 
+    // The key's tail, little-endian, hashed after the ranges.
     template <typename T>
     void value(T v) {
-        uint8_t bytes[sizeof(T)];
         for (size_t i = 0; i < sizeof(T); i++) {
-            bytes[i] = uint8_t(uint64_t(v) >> (8 * i));
+            tail[tailSize++] = uint8_t(uint64_t(v) >> (8 * i));
         }
-        XXH3_64bits_update(&state, bytes, sizeof(T));
     }
 
-    uint64_t digest() { return XXH3_64bits_digest(&state); }
+    uint64_t digest() {
+        XXH3_64bits_update(&state, tail, tailSize);
+        return XXH3_64bits_digest(&state);
+    }
 
     // The palette entries the hashed bytes select: for 4-bit texels both
     // nibbles of a byte, else its value. Ends the marking.
     void usedEntries(uint64_t used[4]) {
         mark = false;
-        used[0] = used[1] = used[2] = used[3] = 0;
-        for (uint32_t b = 0; b < 256; b++) {
-            if (seen[b] == 0) {
-                continue;
-            }
-            if (fourBit) {
-                used[0] |= (uint64_t(1) << (b & 15)) | (uint64_t(1) << (b >> 4));
-            } else {
-                used[b >> 6] |= uint64_t(1) << (b & 63);
-            }
+        uint64_t bits[4];
+        for (uint32_t w = 0; w < 4; w++) {
+            bits[w] = seenBits(seen + 64 * w);
         }
+        if (!fourBit) {
+            std::copy(bits, bits + 4, used);
+            return;
+        }
+        // A byte selects its low and its high nibble's entry.
+        uint64_t low = 0;
+        uint64_t high = 0;
+        for (uint32_t h = 0; h < 16; h++) {
+            const uint64_t row = (bits[h >> 2] >> (16 * (h & 3))) & 0xFFFF;
+            low |= row;
+            high |= row != 0 ? uint64_t(1) << h : 0;
+        }
+        used[0] = low | high;
+        used[1] = used[2] = used[3] = 0;
     }
 
 private:
+    // Bit i set when marks[i] is non-zero, for 64 marks.
+    static uint64_t seenBits(const uint8_t *marks) {
+#ifdef __SSE2__
+        const __m128i zero = _mm_setzero_si128();
+        uint64_t bits = 0;
+        for (uint32_t i = 0; i < 4; i++) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(marks + 16 * i));
+            const uint32_t isZero = uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(v, zero)));
+            bits |= uint64_t(~isZero & 0xFFFF) << (16 * i);
+        }
+        return bits;
+#else
+        uint64_t bits = 0;
+        for (uint32_t i = 0; i < 64; i++) {
+            bits |= uint64_t(marks[i] != 0) << i;
+        }
+        return bits;
+#endif
+    }
+
     const uint8_t *tmem;
     bool mark;
     bool fourBit;
     uint8_t seen[256] = {};
+    uint8_t tail[16];
+    size_t tailSize = 0;
     XXH3_state_t state;
 };
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "dlr/textures/tmem_hashing.h"
+#include "tmem_hashing_reference.h"
 
 namespace {
 using namespace DLR;
@@ -145,6 +146,28 @@ TEST_F(TMEMHashing, RawRangesStopAtTheImageEnd) {
     EXPECT_EQ(hashRawTMEM(tmem, 2048 + 15 * 128, 256), raw(2048 + 15 * 128, 256, 128));
     const uint8_t past[4] = {0x88, 0x13, 16, 0};  // offset 5000, size 16, no bytes
     EXPECT_EQ(hashRawTMEM(tmem, 5000, 16), XXH3_64bits(past, 4));
+}
+
+// Every version on random tiles, against the first form of the hashes. Half
+// the images draw their texels from a few values, so version 5 meets sparse
+// palette selections as well as full ones.
+TEST_F(TMEMHashing, EveryVersionGivesTheKeysOfTheFirstForm) {
+    std::mt19937 random(23);
+    for (int i = 0; i < 3000; i++) {
+        const uint32_t values = (i % 2 == 0) ? 256 : 1 + random() % 24;
+        for (uint8_t &b : tmem) b = uint8_t((random() % values) * 37);
+        const LoadTile tile = tileOf(uint8_t(random() % 5), uint8_t(random() % 4), uint16_t(random() % 40),
+                                     uint16_t(random() % 512), uint8_t(random() % 16));
+        const uint16_t width = uint16_t(1 + random() % 128), height = uint16_t(1 + random() % 64);
+        const uint32_t tlut = (i % 3 == 0) ? 0 : (i % 3 == 1 ? 0x8000 : 0xC000);
+        for (uint32_t version = 0; version <= LatestTMEMHashVersion; version++) {
+            ASSERT_EQ(hashTMEM(tmem, tile, width, height, tlut, version),
+                      tmem_reference::hashTMEM(tmem, tile, width, height, tlut, version))
+                << "case " << i << " version " << version;
+        }
+        const uint16_t offset = uint16_t(random() % 4200), size = uint16_t(random() % 4200);
+        ASSERT_EQ(hashRawTMEM(tmem, offset, size), tmem_reference::hashRawTMEM(tmem, offset, size)) << i;
+    }
 }
 
 }  // namespace

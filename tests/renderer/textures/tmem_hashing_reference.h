@@ -1,0 +1,213 @@
+#pragma once
+// The hashes as first written, range by range and byte by byte: the fast
+// form in the renderer must give the same key for every input.
+#include <algorithm>
+#include <cstdint>
+
+#define XXH_STATIC_LINKING_ONLY
+#include <xxhash.h>
+
+#include "dlr/textures/load_operation.h"
+
+namespace tmem_reference {
+using namespace DLR;
+namespace {
+
+constexpr uint32_t HalfTMEM = TMEMBytes / 2;
+constexpr uint32_t PaletteEntryBytes = 8;
+
+// One streaming XXH3 state over TMEM ranges; with marking on, every hashed
+// byte also marks the palette entries it can select.
+class TMEMHasher {
+public:
+    TMEMHasher(const uint8_t *tmem, bool mark, bool fourBit) : tmem(tmem), mark(mark), fourBit(fourBit) {
+        XXH3_64bits_reset(&state);
+    }
+
+    // Every range lies inside the image: callers keep addresses below the
+    // end of their area.
+    void range(uint32_t address, uint32_t count) {
+        XXH3_64bits_update(&state, tmem + address, count);
+        if (mark) {
+            // Plain stores through locals (a byte store could alias the
+            // members), turned into bits once at the end.
+            const uint8_t *bytes = tmem + address;
+            uint8_t *marks = seen;
+            for (uint32_t i = 0; i < count; i++) {
+                marks[bytes[i]] = 1;
+            }
+        }
+    }
+
+    // Odd rows keep the two 32-bit halves of each 64-bit word exchanged;
+    // address is 8-byte aligned, so the last word's reads stay inside it.
+    void oddRowRange(uint32_t address, uint32_t count) {
+        const uint32_t whole = count & ~7u;
+        range(address, whole);
+        const uint32_t rest = count & 7u;
+        const uint32_t b = address + whole;
+        if (rest >= 1 && rest <= 4) {
+            range(b + 4, rest);
+        } else if (rest >= 5) {
+            range(b, rest - 4);
+            range(b + 4, 4);
+        }
+    }
+
+    template <typename T>
+    void value(T v) {
+        uint8_t bytes[sizeof(T)];
+        for (size_t i = 0; i < sizeof(T); i++) {
+            bytes[i] = uint8_t(uint64_t(v) >> (8 * i));
+        }
+        XXH3_64bits_update(&state, bytes, sizeof(T));
+    }
+
+    uint64_t digest() { return XXH3_64bits_digest(&state); }
+
+    // The palette entries the hashed bytes select: for 4-bit texels both
+    // nibbles of a byte, else its value. Ends the marking.
+    void usedEntries(uint64_t used[4]) {
+        mark = false;
+        used[0] = used[1] = used[2] = used[3] = 0;
+        for (uint32_t b = 0; b < 256; b++) {
+            if (seen[b] == 0) {
+                continue;
+            }
+            if (fourBit) {
+                used[0] |= (uint64_t(1) << (b & 15)) | (uint64_t(1) << (b >> 4));
+            } else {
+                used[b >> 6] |= uint64_t(1) << (b & 63);
+            }
+        }
+    }
+
+private:
+    const uint8_t *tmem;
+    bool mark;
+    bool fourBit;
+    uint8_t seen[256] = {};
+    XXH3_state_t state;
+};
+
+struct TexelLayout {
+    uint32_t areaSize;
+    uint32_t mask;
+    uint32_t rowBytes;
+    uint32_t start;
+    uint32_t stride;
+    uint16_t height;
+    bool byRows;
+    bool swapOddRows;
+};
+
+// A range of count bytes at address of the area [0, areaSize) that wraps to
+// its start and never reaches its own start again; orBits moves it into the
+// upper half for the second pass.
+void hashWrapped(TMEMHasher &hasher, const TexelLayout &layout, uint32_t address, uint64_t count, uint32_t orBits,
+                 bool oddRow) {
+    const uint32_t first = uint32_t(std::min<uint64_t>(count, layout.areaSize - address));
+    hasher.range(address | orBits, first);
+    if (count > first) {
+        const uint32_t wrapped = uint32_t(std::min<uint64_t>(count - first, address));
+        if (oddRow) {
+            hasher.oddRowRange(orBits, wrapped);
+        } else {
+            hasher.range(orBits, wrapped);
+        }
+    }
+}
+
+void hashPass(TMEMHasher &hasher, const TexelLayout &layout, uint32_t orBits) {
+    if (!layout.byRows) {
+        // u32 arithmetic as the format has it; the wrap keeps it inside.
+        const uint32_t total = layout.stride * (uint32_t(layout.height) - 1) + layout.rowBytes;
+        hashWrapped(hasher, layout, layout.start, total, orBits, false);
+        return;
+    }
+    for (uint32_t j = 0; j < layout.height; j++) {
+        const uint32_t rowAddress = (j * layout.stride + layout.start) & layout.mask;
+        const bool odd = layout.swapOddRows && (j & 1) != 0;
+        if (odd && uint64_t(rowAddress) + layout.rowBytes <= layout.areaSize) {
+            hasher.oddRowRange(rowAddress | orBits, layout.rowBytes);
+        } else {
+            hashWrapped(hasher, layout, rowAddress, layout.rowBytes, orBits, odd);
+        }
+    }
+}
+
+void hashPalette(TMEMHasher &hasher, const LoadTile &tile, uint32_t version) {
+    const bool fourBit = tile.siz == 0;
+    const uint32_t base = HalfTMEM + (fourBit ? uint32_t(tile.palette & 15) * 128 : 0);
+    if (version < 5) {
+        hasher.range(base, fourBit ? 128 : HalfTMEM);
+        return;
+    }
+    uint64_t used[4];
+    hasher.usedEntries(used);
+    if (fourBit && used[0] == 0xFFFF) {
+        hasher.range(base, 128);
+        return;
+    }
+    const uint32_t lastWord = fourBit ? 0 : 3;
+    for (uint32_t w = 0; w <= lastWord; w++) {
+        if (used[w] == ~uint64_t(0)) {
+            hasher.range(base + 512 * w, 512);
+            continue;
+        }
+        for (uint32_t b = 0; b < 64; b++) {
+            if ((used[w] >> b) & 1) {
+                hasher.range(base + (64 * w + b) * PaletteEntryBytes, PaletteEntryBytes);
+            }
+        }
+    }
+}
+
+}  // namespace
+
+inline uint64_t hashTMEM(const uint8_t *tmem, const LoadTile &tile, uint16_t width, uint16_t height, uint32_t tlut,
+                  uint32_t version) {
+    const bool isRGBA32 = tile.fmt == 0 && tile.siz == 3;
+    const bool hasTLUT = tlut != 0;
+    const bool halfTMEM = version >= 3 ? (hasTLUT || isRGBA32) : isRGBA32;
+    const uint32_t effectiveSize = isRGBA32 ? 2 : tile.siz;
+
+    TexelLayout layout;
+    layout.areaSize = halfTMEM ? HalfTMEM : TMEMBytes;
+    layout.mask = layout.areaSize - 1;
+    layout.rowBytes = std::max((uint32_t(width) << effectiveSize) >> 1, 1u);
+    layout.start = (uint32_t(tile.tmem) * 8) & layout.mask;
+    layout.stride = uint32_t(tile.line) * 8;
+    layout.height = height;
+    layout.byRows = version >= 2 && layout.stride > layout.rowBytes;
+    layout.swapOddRows = version >= 4;
+
+    TMEMHasher hasher(tmem, hasTLUT && version >= 5, tile.siz == 0);
+    hashPass(hasher, layout, 0);
+    if (isRGBA32) {
+        hashPass(hasher, layout, HalfTMEM);
+    }
+    if (hasTLUT) {
+        hashPalette(hasher, tile, version);
+    }
+    hasher.value(width);
+    hasher.value(height);
+    hasher.value(tlut);
+    hasher.value(tile.line);
+    hasher.value(tile.siz);
+    hasher.value(tile.fmt);
+    return hasher.digest();
+}
+
+inline uint64_t hashRawTMEM(const uint8_t *tmem, uint16_t offset, uint16_t size) {
+    const uint32_t begin = std::min<uint32_t>(offset, TMEMBytes);
+    const uint32_t count = std::min<uint32_t>(size, TMEMBytes - begin);
+    XXH3_state_t state;
+    XXH3_64bits_reset(&state);
+    XXH3_64bits_update(&state, tmem + begin, count);
+    const uint8_t tail[4] = {uint8_t(offset), uint8_t(offset >> 8), uint8_t(size), uint8_t(size >> 8)};
+    XXH3_64bits_update(&state, tail, sizeof(tail));
+    return XXH3_64bits_digest(&state);
+}
+
+}  // namespace tmem_reference
