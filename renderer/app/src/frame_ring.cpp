@@ -3,6 +3,25 @@
 #include <thread>
 
 namespace DLR {
+namespace {
+
+// About as long as the lightweight semaphore spins before it sleeps: the
+// queues hand over one record a frame, mostly to a thread already waiting.
+constexpr int SpinCount = 10000;
+
+// Spins while changed() is false; true once it turned true.
+template <typename Changed>
+bool spinUntil(Changed changed) {
+    for (int i = 0; i < SpinCount; i++) {
+        if (changed()) {
+            return true;
+        }
+        std::atomic_signal_fence(std::memory_order_acquire);
+    }
+    return false;
+}
+
+}  // namespace
 
 void FrameRing::advanceWriteCursor() {
     const int32_t next = (writeCursor + 1) & 3;
@@ -10,6 +29,7 @@ void FrameRing::advanceWriteCursor() {
         std::unique_lock lock(cursorMutex);
         if (next != freeCursor) {
             writeCursor = next;
+            publications.fetch_add(1, std::memory_order_release);
             break;
         }
         lock.unlock();
@@ -22,12 +42,19 @@ void FrameRing::repeatPrevious() {
     {
         std::lock_guard lock(cursorMutex);
         readCursor = previousCursor();
+        publications.fetch_add(1, std::memory_order_release);
     }
     cursorCondition.notify_all();
 }
 
 int32_t FrameRing::take(const std::atomic<bool> &running, bool *morePending) {
     std::unique_lock lock(cursorMutex);
+    if (readCursor == writeCursor && running) {
+        const uint32_t seen = publications.load(std::memory_order_relaxed);
+        lock.unlock();
+        spinUntil([&] { return publications.load(std::memory_order_acquire) != seen || !running; });
+        lock.lock();
+    }
     cursorCondition.wait(lock, [&] { return readCursor != writeCursor || !running; });
     if (!running) {
         return -1;
@@ -51,6 +78,9 @@ bool FrameRing::hasPending() {
 }
 
 void PublishedId::waitFor(uint64_t id, const std::atomic<bool> &running) {
+    if (latest.load(std::memory_order_acquire) < id && running) {
+        spinUntil([&] { return latest.load(std::memory_order_acquire) >= id || !running; });
+    }
     std::unique_lock lock(mutex);
     condition.wait(lock, [&] { return value >= id || !running; });
 }
@@ -59,6 +89,7 @@ void PublishedId::publish(uint64_t id) {
     {
         std::lock_guard lock(mutex);
         value = id;
+        latest.store(id, std::memory_order_release);
     }
     condition.notify_all();
 }

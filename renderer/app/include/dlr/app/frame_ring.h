@@ -15,6 +15,9 @@ struct FrameRing {
     int32_t freeCursor;
     std::mutex cursorMutex;
     std::condition_variable cursorCondition;
+    // Raised under the mutex by every publication, so a consumer can spin on
+    // it for a moment before it sleeps on the condition.
+    std::atomic<uint32_t> publications{0};
 
     explicit FrameRing(int32_t freeCursor_) : freeCursor(freeCursor_) {}
 
@@ -35,6 +38,7 @@ struct FrameRing {
 
 struct PublishedId {
     uint64_t value = 0;
+    std::atomic<uint64_t> latest{0};  // value, readable without the mutex
     std::mutex mutex;
     std::condition_variable condition;
 
