@@ -19,16 +19,6 @@ void not_translated(const char* name) {
 #define ZRV_UNTRANSLATED_FUNCTIONS(X) \
     X(func_80006320) \
     X(func_80006364) \
-    X(func_800063A8) \
-    X(func_80006428) \
-    X(func_80006644) \
-    X(func_80006720) \
-    X(func_80006B94) \
-    X(func_80006BB4) \
-    X(func_80006E88) \
-    X(func_80006EB4) \
-    X(func_800070DC) \
-    X(func_80007140) \
     X(func_80007180) \
     X(func_8000725C) \
     X(func_800072F4) \
@@ -47,9 +37,6 @@ void not_translated(const char* name) {
     X(func_80008698) \
     X(func_800086F8) \
     X(func_80008958) \
-    X(func_800089D8) \
-    X(func_80008B18) \
-    X(func_80008B54) \
     X(func_80015CB0) \
     X(func_80015DC8) \
     X(func_80015E80) \
