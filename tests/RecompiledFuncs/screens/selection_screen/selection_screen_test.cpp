@@ -32,7 +32,6 @@ ZRV_FAKE(func_8000126C)
 ZRV_FAKE(func_8006D45C)
 ZRV_FAKE(func_8005A570)
 ZRV_FAKE(func_8008B048)
-ZRV_FAKE(func_8006D410)
 ZRV_FAKE(func_8006D3B4)
 ZRV_FAKE(func_8006CA1C)
 ZRV_FAKE_NORETURN(func_8005A69C)
@@ -62,6 +61,13 @@ extern "C" void func_8005A614(uint8_t* rdram, zrv_context* ctx) {
     const uint32_t id = uint32_t(ctx->r4) & 0xFFFF;
     fakes().leave("func_8005A614", ctx);
     ctx->r2 = present.count(id) != 0 ? sx(process_record(id)) : 0;
+}
+// The selector of that id, there or new.
+extern "C" void func_8006D410(uint8_t* rdram, zrv_context* ctx) {
+    fakes().enter("func_8006D410", rdram, ctx);
+    const uint32_t id = uint32_t(ctx->r4) & 0xFFFF;
+    fakes().leave("func_8006D410", ctx);
+    ctx->r2 = sx(process_record(40 + id));
 }
 extern "C" void func_8006DBC8(uint8_t* rdram, zrv_context* ctx) {
     fakes().enter("func_8006DBC8", rdram, ctx);
@@ -221,8 +227,9 @@ TEST_F(Screen, GridZoomScalesAndPlaces) {
 }
 
 TEST_F(Screen, WaitTimeoutsByModeAndJoin) {
+    // A join at step n leaves 320 steps counting step n.
     struct Case { uint16_t mode; int join_at; size_t steps; };
-    const Case cases[] = {{0, -1, 320}, {1, -1, 960}, {2, -1, 960}, {0, 100, 420}, {4, 900, 1220}};
+    const Case cases[] = {{0, -1, 320}, {1, -1, 960}, {2, -1, 960}, {0, 100, 419}, {4, 900, 1219}};
     for (const Case& k : cases) {
         fakes().reset();
         present = {13, 14};
@@ -263,8 +270,9 @@ TEST_F(Screen, WaitTimeoutsByModeAndJoin) {
     // The selectors end by themselves: no forced confirm.
     fakes().reset();
     present = {13};
+    int n = 0;
     fakes().on("func_8005A88C", [&](uint8_t*, zrv_context*) {
-        if (fakes().ticks == 30) present.clear();
+        if (++n == 10) present.clear();
     });
     c.call(func_80006BB4);
     EXPECT_EQ(sleeps(3), 10u);
@@ -285,15 +293,14 @@ TEST_F(Screen, SelectorsByModeAndState) {
         m.hu(kMode) = k.mode;
         m.hu(kState1) = 1;
         m.hu(kState2) = 3;
-        for (uint32_t i = 0; i < k.ids.size(); ++i) fakes().script("func_8006D410", {process_record(40 + i)});
         c.call(func_80006EB4);
         const auto made = fakes().calls_of("func_8006D410");
         ASSERT_EQ(made.size(), k.ids.size()) << k.mode;
         for (uint32_t i = 0; i < made.size(); ++i) {
             EXPECT_EQ(made[i].a[0], k.ids[i]);
             EXPECT_EQ(made[i].a[1], 0x80007180u);
-            EXPECT_EQ(m.w(process_record(40 + i) + 0x3E8), k.entries[i]);
-            EXPECT_EQ(m.hu(process_record(40 + i) + 0x408), k.ids[i] == 13 || k.ids[i] == 14 && k.mode != 0 &&
+            EXPECT_EQ(m.w(process_record(40 + k.ids[i]) + 0x3E8), k.entries[i]);
+            EXPECT_EQ(m.hu(process_record(40 + k.ids[i]) + 0x408), k.ids[i] == 13 || k.ids[i] == 14 && k.mode != 0 &&
                                                                  k.mode != 2 || k.ids[i] == 17 ? 0 : 1);
         }
         EXPECT_EQ(m.hu(kState1), k.mode == 3 ? 1 : 3);
@@ -324,8 +331,9 @@ TEST_F(Screen, JoiningSideWaitsForTheGrid) {
     m.hu(kState2) = 0;
     const uint32_t other = process_record(30);
     fakes().script("func_8006CA1C", {kScreen});
+    int n = 0;
     fakes().on("func_8005A88C", [&](uint8_t*, zrv_context*) {
-        if (fakes().ticks == 5) m.hu(kActive) = 1;
+        if (++n == 5) m.hu(kActive) = 1;
     });
     m.w(addr::kProcessCurrent) = other;
     EXPECT_EQ(c.run_to_exit(func_800063A8, {kState2}), "func_8005A69C");
@@ -346,8 +354,9 @@ TEST_F(Screen, SceneObjectsSlideBack) {
     m.w(0x80156AB8) = b;
     m.w(a + 0x14) = 100u << 16;
     m.w(b + 0x14) = 50u << 16;
+    int n = 0;
     fakes().on("func_8005A88C", [&](uint8_t*, zrv_context*) {
-        if (fakes().ticks == 4) m.hu(kActive) = 1;
+        if (++n == 4) m.hu(kActive) = 1;
     });
     EXPECT_EQ(c.run_to_exit(func_80006644), "func_8005A69C");
     EXPECT_EQ(fakes().ticks, 4u + 26);
@@ -358,10 +367,11 @@ TEST_F(Screen, SceneObjectsSlideBack) {
 TEST_F(Screen, ExtraScreenWrapsAndEnds) {
     struct Case { int16_t start; uint16_t held; uint16_t mode; int end_at; int16_t index; size_t frames; };
     const Case cases[] = {
-        {0, 0x8000, 0, 1, 28, 1},     // left wraps below 0
-        {28, 0x2000, 0, 1, 0, 1},     // right wraps from 28
-        {5, 0x2000, 0, 30, 8, 30},    // moves on frames 1, 13, 25 (repeat 12)
-        {5, 0x8000, 1, 14, 2, 14},    // repeat 6: frames 1, 7, 13
+        // A button pressed during frame n ends the screen after frame n + 1.
+        {0, 0x8000, 0, 1, 28, 2},     // left wraps below 0
+        {28, 0x2000, 0, 1, 0, 2},     // right wraps from 28
+        {5, 0x2000, 0, 30, 8, 31},    // moves on frames 1, 13, 25 (repeat 12)
+        {5, 0x8000, 1, 14, 2, 15},    // repeat 6: frames 1, 7, 13
         {5, 0, 0, -1, 5, 768},        // nothing pressed: 768 frames
     };
     for (const Case& k : cases) {
