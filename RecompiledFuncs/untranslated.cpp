@@ -333,17 +333,6 @@ void not_translated(const char* name) {
     X(func_8002A4F0) \
     X(func_8002A58C) \
     X(func_8002A63C) \
-    X(func_80031578) \
-    X(func_800315F0) \
-    X(func_80031644) \
-    X(func_800319C0) \
-    X(func_80031A1C) \
-    X(func_80031A74) \
-    X(func_80031B70) \
-    X(func_80031C50) \
-    X(func_80031C7C) \
-    X(func_80031D1C) \
-    X(func_80031DA8) \
     X(func_80032550) \
     X(func_800326D0) \
     X(func_8003283C) \
@@ -423,8 +412,6 @@ void not_translated(const char* name) {
     X(func_8003634C) \
     X(func_800363A0) \
     X(func_8003648C) \
-    X(func_80036AB8) \
-    X(func_800371C0) \
     X(func_80037994) \
     X(func_80037AA8) \
     X(func_80037CF8) \
