@@ -412,18 +412,6 @@ void not_translated(const char* name) {
     X(func_8003634C) \
     X(func_800363A0) \
     X(func_8003648C) \
-    X(func_80037994) \
-    X(func_80037AA8) \
-    X(func_80037CF8) \
-    X(func_80037E88) \
-    X(func_80038138) \
-    X(func_8003879C) \
-    X(func_800387B0) \
-    X(func_80039110) \
-    X(func_800393B0) \
-    X(func_800393D4) \
-    X(func_80039434) \
-    X(func_800394D4) \
     X(func_8003B6AC) \
     X(func_8003B8B4) \
     X(func_8003B928) \
