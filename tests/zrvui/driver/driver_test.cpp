@@ -333,7 +333,7 @@ TEST_F(DriverTest, QuitPromptFromAnotherThreadTakesReturn) {
     zrvui::PromptContext& prompt = zrvui::get_prompt_context();
     ASSERT_TRUE(zrvui::is_context_shown(prompt.ui_context));
     ASSERT_TRUE(focused(prompt.cancel_button));
-    // Return reaches the focused Cancel button.
+    // Return reaches the focused Cancel button and presses it.
     struct Returns : Rml::EventListener {
         int count = 0;
         void ProcessEvent(Rml::Event& event) override {
@@ -346,7 +346,6 @@ TEST_F(DriverTest, QuitPromptFromAnotherThreadTakesReturn) {
     frame();
     cancel->RemoveEventListener(Rml::EventId::Keydown, &returns);
     EXPECT_EQ(returns.count, 1);
-    zrvui::prompt_cancel_pressed();
     EXPECT_FALSE(zrvui::is_context_shown(prompt.ui_context));
     EXPECT_FALSE(zrv::exit_requested());
 }

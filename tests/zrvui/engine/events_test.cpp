@@ -189,6 +189,35 @@ TEST_F(FocusTest, ConsumedKeysAndTextAnswerFalse) {
     EXPECT_TRUE(context->ProcessKeyDown(Input::KI_A, 0));
 }
 
+// Return and keypad Enter press the focused element with a click; a key
+// someone consumed, or a focused document, is pressed by nothing.
+TEST_F(FocusTest, ReturnClicksTheFocusedElement) {
+    Element* button = add(document, "div");
+    Element* label = add(button, "span");
+    RecordingListener clicks;
+    document->AddEventListener(EventId::Click, &clicks);
+
+    context->ProcessKeyDown(Input::KI_RETURN, 0);
+    EXPECT_TRUE(clicks.heard.empty());  // nothing focused
+    document->Focus();
+    context->ProcessKeyDown(Input::KI_RETURN, 0);
+    EXPECT_TRUE(clicks.heard.empty());
+
+    label->Focus();
+    context->ProcessKeyDown(Input::KI_RETURN, 0);
+    context->ProcessKeyDown(Input::KI_NUMPADENTER, 0);
+    context->ProcessKeyDown(Input::KI_SPACE, 0);
+    ASSERT_EQ(clicks.heard.size(), 2u);
+    EXPECT_EQ(clicks.heard[0].target, label);
+    EXPECT_EQ(clicks.heard[0].phase, EventPhase::Bubble);
+
+    RecordingListener stopper;
+    stopper.stop = true;
+    label->AddEventListener(EventId::Keydown, &stopper);
+    EXPECT_FALSE(context->ProcessKeyDown(Input::KI_RETURN, 0));
+    EXPECT_EQ(clicks.heard.size(), 2u);
+}
+
 TEST_F(FocusTest, TabAndShiftTabCycleThroughTabIndexAutoInDocumentOrder) {
     Element* first = add(document, "div");
     Element* skipped = add(document, "div");

@@ -223,6 +223,12 @@ bool Context::DispatchKey(EventId id, Input::KeyIdentifier key, int modifiers) {
 bool Context::ProcessKeyDown(Input::KeyIdentifier key, int key_modifier_state) {
     bool propagating = DispatchKey(EventId::Keydown, key, key_modifier_state);
     if (propagating && key == Input::KI_TAB && TabFocus((key_modifier_state & Input::KM_SHIFT) != 0)) return false;
+    // Return that nothing consumed presses the focused element, as a click
+    // would; a focused document is not pressed.
+    if (propagating && (key == Input::KI_RETURN || key == Input::KI_NUMPADENTER)) {
+        Element* focus = GetFocusElement();
+        if (focus && focus != focus->GetOwnerDocument()) focus->DispatchEvent(EventId::Click, {});
+    }
     return propagating;
 }
 
