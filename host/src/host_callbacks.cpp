@@ -1,7 +1,9 @@
 #include "host/host_callbacks.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <mutex>
 
 #include "guestos/error_handling.h"
 #include "hooks/handlers.h"
@@ -43,6 +45,42 @@ zrv::rsp::RspExitReason run_audio_microcode(uint8_t* rdram, uint32_t ucode) {
 zrv::rsp::RspExitReason skip_audio_microcode(uint8_t*, uint32_t) {
     finish_audio_task();
     return zrv::rsp::RspExitReason::NormalEnd;
+}
+
+// The headless output plays on the run's VI clock: each retrace period
+// plays rate / 60 sample frames of what was queued up to the period's end,
+// never more than was queued (an output that ran dry plays from the next
+// queue on, as a device does).
+struct HeadlessOutput {
+    std::mutex lock;
+    uint64_t queued = 0;     // sample frames
+    uint64_t played = 0;     // sample frames x 60, in the periods before played_to
+    uint32_t played_to = 0;  // the current retrace period
+    uint32_t rate = kDefaultAudioFrequency;
+    bool started = false;
+
+    // Plays the periods before retrace period vi; everything queued so far
+    // was queued in them.
+    void play_to(uint32_t vi) {
+        if (!started) {
+            started = true;
+            played_to = vi;
+        }
+        if (int32_t(vi - played_to) > 0) {
+            played = std::min(queued * 60, played + uint64_t(vi - played_to) * rate);
+            played_to = vi;
+        }
+    }
+    // What is still queued when the period of retrace vi ends.
+    uint32_t left_after(uint32_t vi) {
+        play_to(vi);
+        return uint32_t(queued - std::min(queued * 60, played + rate) / 60);
+    }
+};
+
+HeadlessOutput& headless_output() {
+    static HeadlessOutput o;
+    return o;
 }
 
 constexpr guestos::input::ConnectedDeviceInfo kNothing{0, 0};
@@ -136,16 +174,31 @@ guestos::input::ConnectedDeviceInfo headless_controller_connected(int controller
     return kNothing;
 }
 
+// A buffer reaches the dump once its task has run (the audio output's
+// held buffers), and plays on the VI clock from when it was handed over.
 void headless_queue_samples(int16_t* samples, size_t count) {
-    dump_audio_samples(samples, uint32_t(count));
+    if (count == 0 || count > kMaxQueuedSamples) {
+        return;
+    }
+    audio_queue_samples(samples, count);
+    HeadlessOutput& o = headless_output();
+    std::lock_guard held(o.lock);
+    o.play_to(get_vi_count());
+    o.queued += count / 2;
 }
 
 uint32_t headless_audio_frames_remaining() {
-    return 0;
+    HeadlessOutput& o = headless_output();
+    std::lock_guard held(o.lock);
+    return o.left_after(get_vi_count());
 }
 
 void headless_set_frequency(uint32_t rate) {
     set_dump_sample_rate(rate);
+    HeadlessOutput& o = headless_output();
+    std::lock_guard held(o.lock);
+    o.play_to(get_vi_count());
+    o.rate = rate == 0 ? kDefaultAudioFrequency : rate;
 }
 
 guestos::renderer::WindowHandle headless_create_window(void*) {

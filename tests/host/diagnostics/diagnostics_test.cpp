@@ -14,6 +14,7 @@
 
 #include "guest_memory_fixture.h"
 #include "host/audio_dump.h"
+#include "host/audio_output.h"
 #include "host/command_line.h"
 #include "hooks/env_switches.h"
 #include "host/frame_limiter.h"
@@ -325,7 +326,38 @@ TEST(HostCallbacks, RomTextsMicrocodeAndBootWord) {
     uint32_t before = host::get_vi_count();
     host::count_vi();
     EXPECT_EQ(host::get_vi_count(), before + 1);
+    EXPECT_EQ(host::headless_create_window(nullptr), guestos::renderer::WindowHandle{});
+}
+
+// Headless, the output plays rate / 60 sample frames of what was queued in
+// every retrace period, the period of a queue included; an output that ran
+// dry owes nothing to the next queue.
+TEST(HostCallbacks, HeadlessOutputPlaysOnTheRetraces) {
+    host::headless_set_frequency(6000);  // 100 sample frames per retrace
+    for (int i = 0; i < 100 && host::headless_audio_frames_remaining() != 0; i++) host::count_vi();
+    ASSERT_EQ(host::headless_audio_frames_remaining(), 0u);
+    std::vector<int16_t> samples(2 * 2000, 0);
+    host::headless_queue_samples(samples.data(), 2 * 250);
+    EXPECT_EQ(host::headless_audio_frames_remaining(), 150u);
+    EXPECT_EQ(host::headless_audio_frames_remaining(), 150u) << "asked again in the same period";
+    host::count_vi();
+    EXPECT_EQ(host::headless_audio_frames_remaining(), 50u);
+    for (int i = 0; i < 5; i++) host::count_vi();
     EXPECT_EQ(host::headless_audio_frames_remaining(), 0u);
+    host::headless_queue_samples(samples.data(), 2 * 250);
+    EXPECT_EQ(host::headless_audio_frames_remaining(), 150u);
+    // Empty and oversized buffers are not queued.
+    host::headless_queue_samples(samples.data(), 0);
+    host::headless_queue_samples(samples.data(), host::kMaxQueuedSamples + 2);
+    EXPECT_EQ(host::headless_audio_frames_remaining(), 150u);
+
+    // At 22050 Hz a period plays 367.5 frames: the half carries over.
+    for (int i = 0; i < 3; i++) host::count_vi();
+    host::headless_set_frequency(22050);
+    host::headless_queue_samples(samples.data(), samples.size());
+    EXPECT_EQ(host::headless_audio_frames_remaining(), 2000u - 367);
+    host::count_vi();
+    EXPECT_EQ(host::headless_audio_frames_remaining(), 2000u - 735);
     EXPECT_EQ(host::headless_create_window(nullptr), guestos::renderer::WindowHandle{});
 }
 

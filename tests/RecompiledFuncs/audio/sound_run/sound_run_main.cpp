@@ -4,10 +4,12 @@
 // power-on screen (the bank load, then audio on) and for the game's frames
 // (an empty display list whenever a buffer is prepared); it starts sound
 // 0 at frame 30 and asks it to stop at frame 90, and reports every audio
-// frame's sample count and where in the sample stream each request fell.
+// frame's sample count with the retrace it was seen at, and where in the
+// sample stream each request fell.
 #include <cstdio>
 
 #include "empty_frames.h"
+#include "host/host_callbacks.h"
 #include "host/program.h"
 #include "recompiled/aspMain.h"
 #include "recompiled/funcs.h"
@@ -26,7 +28,7 @@ struct AudioFrames {
     void report(uint8_t* rdram) {
         while (next != MEM_W(0, kFrameIndex)) {
             const int32_t count = MEM_H(4, MEM_W(4 * next, kFrames));
-            std::printf("[sound] audio frame %d\n", count);
+            std::printf("[sound] audio frame %d at retrace %u\n", count, host::get_vi_count());
             samples += uint64_t(count);
             next = next == 2 ? 0 : next + 1;
         }

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "child_program.h"
@@ -51,6 +52,13 @@ std::vector<uint32_t> frame_counts(const std::string& out) {
     return counts;
 }
 
+// The retraces at which the first and the last audio frame were reported.
+std::pair<uint64_t, uint64_t> frame_retraces(const std::string& out) {
+    const size_t first = out.find(" at retrace "), last = out.rfind(" at retrace ");
+    if (first == std::string::npos) return {0, 0};
+    return {std::strtoull(out.c_str() + first + 12, nullptr, 10), std::strtoull(out.c_str() + last + 12, nullptr, 10)};
+}
+
 uint64_t position(const std::string& out, const std::string& prefix) {
     const size_t p = out.find(prefix);
     EXPECT_NE(p, std::string::npos) << prefix << "\n" << out;
@@ -66,6 +74,31 @@ int loudest(const Wav& w, uint64_t from, uint64_t to) {
         peak = std::max(peak, std::abs(int(w.samples[i])));
     }
     return peak;
+}
+
+// The square wave over [from, to) per channel: the count of zero samples
+// and the lengths of the runs of one sign between the span's ends.
+struct Runs {
+    uint64_t zeros = 0;
+    std::vector<uint64_t> inner;
+};
+Runs sign_runs(const Wav& w, uint64_t from, uint64_t to, int channel) {
+    Runs r;
+    std::vector<uint64_t> runs;
+    int sign = 0;
+    for (uint64_t i = from; i < std::min<uint64_t>(to, w.samples.size() / 2); ++i) {
+        const int s = w.samples[2 * i + uint64_t(channel)];
+        if (s == 0) ++r.zeros;
+        const int now = s > 0 ? 1 : -1;
+        if (now == sign) {
+            ++runs.back();
+        } else {
+            runs.push_back(1);
+            sign = now;
+        }
+    }
+    if (runs.size() > 2) r.inner.assign(runs.begin() + 1, runs.end() - 1);
+    return r;
 }
 
 class SoundRun : public testing::Test {
@@ -103,6 +136,12 @@ TEST_F(SoundRun, AStartedSoundReachesTheDumpAndAStopSilencesIt) {
         EXPECT_NE(std::find(prefix.begin(), prefix.end(), dumped), prefix.end()) << dumped << " sample frames";
     }
     ASSERT_GT(dumped, prefix[100]);
+    // Headless, the output plays on the run's retraces: the frames settle at
+    // 352 and 368 samples and the dump is as long as the play, within one
+    // largest frame and the spare.
+    EXPECT_LE(std::count(counts.begin() + 10, counts.end(), 544u), 3) << r.out;
+    const auto [first, last] = frame_retraces(r.out);
+    EXPECT_NEAR(double(dumped), double(last - first) * 22050 / 60, 724) << first << " to " << last << " retraces";
 
     const uint64_t start = position(r.out, "[sound] start "), stop = position(r.out, "[sound] stop ");
     ASSERT_LT(start, stop);
@@ -110,6 +149,14 @@ TEST_F(SoundRun, AStartedSoundReachesTheDumpAndAStopSilencesIt) {
     EXPECT_GT(loudest(w, start, start + 4 * 554), 1000) << "sounding within a few frames";
     EXPECT_GT(loudest(w, stop - 554, stop), 1000) << "still sounding at the stop";
     EXPECT_EQ(loudest(w, stop + 8 * 554, dumped), 0) << "silent soon after the stop";
+    // The synthetic square wave whole: no zero sample while it sounds and a
+    // sign flip every 25 samples.
+    for (int channel = 0; channel < 2; channel++) {
+        const Runs runs = sign_runs(w, start + 4 * 554, stop, channel);
+        EXPECT_EQ(runs.zeros, 0u) << "channel " << channel;
+        ASSERT_GT(runs.inner.size(), 10u) << "channel " << channel;
+        for (uint64_t n : runs.inner) EXPECT_EQ(n, 25u) << "channel " << channel;
+    }
 }
 
 }  // namespace
