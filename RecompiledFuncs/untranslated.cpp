@@ -17,26 +17,6 @@ void not_translated(const char* name) {
 }  // namespace recompiled
 
 #define ZRV_UNTRANSLATED_FUNCTIONS(X) \
-    X(func_80006320) \
-    X(func_80006364) \
-    X(func_80007180) \
-    X(func_8000725C) \
-    X(func_800072F4) \
-    X(func_80007900) \
-    X(func_80007928) \
-    X(func_80007D74) \
-    X(func_80007D98) \
-    X(func_80007DE0) \
-    X(func_80007E44) \
-    X(func_80007EA8) \
-    X(func_800081A8) \
-    X(func_80008258) \
-    X(func_800084C0) \
-    X(func_800084E8) \
-    X(func_800085C8) \
-    X(func_80008698) \
-    X(func_800086F8) \
-    X(func_80008958) \
     X(func_80015CB0) \
     X(func_80015DC8) \
     X(func_80015E80) \

@@ -38,6 +38,7 @@ inline constexpr int32_t kObjFullHeight = 0x2A;
 // Selector process fields.
 inline constexpr int32_t kSelInput = 0x3B8;
 inline constexpr int32_t kSelSlot = 0x3BC;
+inline constexpr int32_t kSel3C0 = 0x3C0;
 inline constexpr int32_t kSelChosen = 0x3CC;
 inline constexpr int32_t kSelCycler = 0x3D0;
 inline constexpr int32_t kSelTag = 0x3D8;
@@ -48,6 +49,8 @@ inline constexpr int32_t kSelCycler2 = 0x3EC;
 inline constexpr int32_t kSelSide = 0x408;
 inline constexpr int32_t kSelCursor = 0x418;
 inline constexpr int32_t kSelBefore = 0x424;  // u16 at +0x426: the value before a move
+inline constexpr int32_t kSelMarkDy = 0x434;     // the mark's y below the cursor
+inline constexpr int32_t kSelConfirmed = 0x438;
 inline constexpr int32_t kSelRepeat = 0x440;
 
 // SelectorEntry fields.

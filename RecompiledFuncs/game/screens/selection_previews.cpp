@@ -1,0 +1,169 @@
+// The previews of the selection screen: each selector's preview process
+// shows the value under its cursor as an object made from the value's data
+// block, slides it in while the screen opens, and gives it the alternate
+// palette while player 1's choice is its value.
+#include <cstdio>
+
+#include "game/common/display_object.h"
+#include "game/common/game_addresses.h"
+#include "game/common/guest_calls.h"
+#include "game/common/match_globals.h"
+#include "game/common/process_calls.h"
+#include "game/common/stack_frame.h"
+#include "game/screens/selection_screen.h"
+#include "recompiled/funcs.h"
+
+using namespace recompiled::game;
+using namespace recompiled::game::selection;
+
+namespace {
+
+constexpr int32_t kPreviewRoutine = int32_t(0x80008258);
+constexpr int32_t kAlternatePalettes = int32_t(0x800A36E0);
+constexpr int32_t kNormalPalettes = int32_t(0x800A3660);
+constexpr int32_t kPlayer2Input = int32_t(0x8014C374);
+constexpr uint32_t kAlternateOn = 0x40;
+constexpr uint32_t kApplyPalette = 0x20;
+constexpr int32_t kSlide = 76;
+constexpr int32_t kSlideSpeed = 0x30000;
+constexpr int32_t kShown = 2;
+
+using PreviewFrame = StackFrame<0x28, 3>;
+
+}  // namespace
+
+// Replaces the selector's preview: the old one's object and block go, a
+// new preview process starts for the selector's entry.
+ZRV_FUNC void func_800081A8(uint8_t* rdram, zrv_context* ctx) {
+    using Frame = StackFrame<0x20, 3>;
+    Frame::enter(rdram, ctx);
+    ctx->r16 = MEM_W(kSelPreview, current_process(rdram));
+    ctx->r17 = MEM_W(kProcOwner, ctx->r16);
+    // A preview without an object (no data block) has nothing to free.
+    if (ctx->r17 != 0) {
+        call1(rdram, ctx, func_8000F3D8, MEM_HU(kObjKind, ctx->r17));
+    }
+    ctx->r18 = current_process(rdram);
+    MEM_W(0, kProcessCurrent) = S32(ctx->r16);
+    func_8006D288(rdram, ctx);
+    MEM_W(0, kProcessCurrent) = S32(ctx->r18);
+    if (ctx->r17 != 0) {
+        call1(rdram, ctx, func_8005A488, MEM_W(kObjChain, ctx->r17));
+        call1(rdram, ctx, func_80002C14, MEM_HU(kObjPalette, ctx->r17));
+        call2(rdram, ctx, func_80001730, S32(ctx->r17), kObjectList);
+    }
+    call2(rdram, ctx, func_8005A380, 1, kPreviewRoutine);
+    MEM_W(kSelEntry, ctx->r2) = MEM_W(kSelEntry, ctx->r16);
+    MEM_W(kSelPreview, current_process(rdram)) = S32(ctx->r2);
+    call1(rdram, ctx, func_8005A488, S32(ctx->r16));
+    Frame::leave(rdram, ctx);
+}
+
+// Preview process: the object of the value under the cursor, slid in
+// while the screen opens, then the palette watch.
+ZRV_FUNC void func_80008258(uint8_t* rdram, zrv_context* ctx) {
+    PreviewFrame::enter(rdram, ctx);
+    ctx->r16 = current_process(rdram);
+    ctx->r18 = MEM_W(kSelEntry, ctx->r16);
+    MEM_H(kProcKind, ctx->r16) = MEM_HU(kEntryPreviewId, ctx->r18);
+    MEM_H(kProcControlBits, ctx->r16) = MEM_HU(kProcControlBits, ctx->r16) & 0xF5FF;
+    call2(rdram, ctx, func_800084E8, MEM_HU(0, MEM_W(kEntryChoice, ctx->r18)), 281);
+    if (ctx->r2 == 0) {
+        std::fprintf(stderr, "selection screen: no data block for value %u; the preview stays empty\n",
+                     unsigned(MEM_HU(0, MEM_W(kEntryChoice, ctx->r18))));
+        MEM_W(kProcOwner, ctx->r16) = 0;
+        func_8006D628(rdram, ctx);
+        return;
+    }
+    ctx->r17 = ctx->r2;
+    MEM_H(kObjSortKey, ctx->r17) = MEM_HU(kEntryPreviewDepth, ctx->r18);
+    MEM_H(kObjX, ctx->r17) = MEM_HU(kEntryPreviewX, ctx->r18);
+    MEM_H(kObjId, ctx->r17) = MEM_HU(kEntryPreviewId, ctx->r18);
+    if (S32(MEM_W(kEntryInput, ctx->r18)) == kPlayer2Input) {
+        call1(rdram, ctx, func_8000E374, S32(ctx->r17));
+    }
+    MEM_W(kProcAttached, ctx->r16) = 0;
+    MEM_W(kProcOpponent, ctx->r16) = S32(ctx->r17);
+    MEM_W(kProcOpponentProcess, ctx->r16) = S32(ctx->r16);
+    func_8000FAC0(rdram, ctx);
+    MEM_H(kObjY, ctx->r17) = MEM_H(kObjY, ctx->r17) + MEM_H(kEntryPreviewDy, ctx->r18);
+    MEM_H(kProcFloor, ctx->r16) = MEM_H(kObjY, ctx->r17);
+    func_8000E184(rdram, ctx);
+
+    if (MEM_H(0, kWaiting) == 0) {
+        ctx->r18 = MEM_H(kObjX, ctx->r17);  // where it comes to rest
+        if (S32(ctx->r18) < MEM_H(0, kCameraX) + 159) {
+            MEM_H(kObjX, ctx->r17) = S32(ctx->r18) - kSlide;
+            MEM_W(kObjVelX, ctx->r17) = kSlideSpeed;
+        } else {
+            MEM_H(kObjX, ctx->r17) = S32(ctx->r18) + kSlide;
+            MEM_W(kObjVelX, ctx->r17) = -kSlideSpeed;
+        }
+        for (;;) {
+            sleep_ticks(rdram, ctx, 1);
+            func_8000E184(rdram, ctx);
+            const int32_t x = MEM_H(kObjX, ctx->r17);
+            if (MEM_W(kObjVelX, ctx->r17) > 0 ? x >= S32(ctx->r18) : x <= S32(ctx->r18)) {
+                break;
+            }
+        }
+        MEM_W(kObjVelX, ctx->r17) = 0;
+        MEM_W(kObjVelY, ctx->r17) = 0;
+        MEM_H(kObjX, ctx->r17) = S32(ctx->r18);
+    }
+
+    for (;;) {
+        do {
+            sleep_ticks(rdram, ctx, 1);
+            func_8000E184(rdram, ctx);
+        } while (MEM_HU(kObjId, ctx->r17) != kShown);
+        const uint32_t v = MEM_HU(kObjKind, ctx->r17);
+        const uint32_t k = MEM_HU(0, match::kCharacter1);
+        const uint32_t flags = U32(MEM_W(kObjFlags, ctx->r17));
+        int32_t table = 0;
+        if ((flags & kAlternateOn) == 0 && v == k) {
+            MEM_W(kObjFlags, ctx->r17) = S32(flags | kAlternateOn);
+            table = kAlternatePalettes;
+        } else if ((flags & kAlternateOn) != 0 && v != k) {
+            MEM_W(kObjFlags, ctx->r17) = S32(flags & ~kAlternateOn);
+            table = kNormalPalettes;
+        }
+        if (table != 0) {
+            call2(rdram, ctx, func_8006D5DC, MEM_W(0, ADD32(table, 4 * S32(v))), S32(ctx->r17));
+            MEM_H(kProcControlBits, ctx->r16) = MEM_HU(kProcControlBits, ctx->r16) | kApplyPalette;
+        }
+    }
+}
+
+// The preview process's epilogue, which no path reaches.
+ZRV_FUNC void func_800084C0(uint8_t* rdram, zrv_context* ctx) {
+    PreviewFrame::leave(rdram, ctx);
+}
+
+// v0 = the preview object of value a0 at view_x + a1 (s16) in the current
+// process, or 0 when the value's data block cannot be had.
+ZRV_FUNC void func_800084E8(uint8_t* rdram, zrv_context* ctx) {
+    using Frame = StackFrame<0x20, 3>;
+    Frame::enter(rdram, ctx);
+    ctx->r16 = ctx->r4 & 0xFFFF;
+    ctx->r17 = ctx->r5;
+    call2(rdram, ctx, func_8000F52C, S32(ctx->r16), SUB32(MEM_HU(kProcKind, current_process(rdram)), 1));
+    if (ctx->r2 == 0) {
+        Frame::leave(rdram, ctx);
+        return;
+    }
+    call3(rdram, ctx, func_8006DA5C, S32(ctx->r2), ADD32(ctx->r2, 0x100), 1);
+    ctx->r18 = current_process(rdram);
+    MEM_W(kProcBudget, ctx->r18) = S32(ctx->r2);
+    const gpr o = MEM_W(kProcOwner, ctx->r18);
+    MEM_W(kObjChain, o) = MEM_W(kProcBudget, ctx->r18);
+    MEM_H(kObjKind, o) = S32(ctx->r16);
+    func_8000F978(rdram, ctx);
+    ctx->r16 = MEM_W(kProcOwner, ctx->r18);
+    MEM_H(kObjX, ctx->r16) = MEM_H(0, kCameraX) + int16_t(ctx->r17);
+    MEM_H(kProcControlBits, ctx->r18) = MEM_HU(kProcControlBits, ctx->r18) | kApplyPalette;
+    func_8000F9B0(rdram, ctx);
+    call2(rdram, ctx, func_8000126C, S32(ctx->r16), kObjectList);
+    ctx->r2 = ctx->r16;
+    Frame::leave(rdram, ctx);
+}
