@@ -1,5 +1,6 @@
 #include "guestos/threads.h"
 
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -66,6 +67,43 @@ struct LiveThreads {
     std::mutex mutex;
     std::unordered_map<uint32_t, UltraThreadContext*> contexts;
     std::unordered_set<uint32_t> reported;
+
+    // A direct-mapped copy of the recent lookups, so a switch between a few
+    // threads reads one slot instead of the map; it follows every change.
+    struct Recent {
+        uint32_t record = 0;  // 0: empty (no record lives at guest address 0)
+        UltraThreadContext* context = nullptr;
+    };
+    static constexpr uint32_t kRecentSlots = 64;
+    std::array<Recent, kRecentSlots> recent{};
+
+    static uint32_t slot_of(uint32_t t) { return (t >> 3) % kRecentSlots; }
+
+    UltraThreadContext* find(uint32_t t) {
+        Recent& r = recent[slot_of(t)];
+        if (r.record == t && t != 0) {
+            return r.context;
+        }
+        auto it = contexts.find(t);
+        UltraThreadContext* live = it == contexts.end() ? nullptr : it->second;
+        r = {t, live};
+        return live;
+    }
+    void update(uint32_t t, UltraThreadContext* ctx) {
+        if (ctx != nullptr) {
+            contexts[t] = ctx;
+        } else {
+            contexts.erase(t);
+        }
+        Recent& r = recent[slot_of(t)];
+        if (r.record == t) {
+            r.context = ctx;
+        }
+    }
+    void clear() {
+        contexts.clear();
+        recent.fill(Recent{});
+    }
 };
 LiveThreads& live_threads() {
     static LiveThreads* l = new LiveThreads();  // never destroyed, like the cleaner
@@ -85,8 +123,7 @@ UltraThreadContext* context_of(uint8_t* rdram, uint32_t t) {
     const uint64_t stored = record_context_word(rdram, t);
     LiveThreads& l = live_threads();
     std::lock_guard lock(l.mutex);
-    auto it = l.contexts.find(t);
-    UltraThreadContext* live = it == l.contexts.end() ? nullptr : it->second;
+    UltraThreadContext* live = l.find(t);
     if (stored != reinterpret_cast<uintptr_t>(live) && l.reported.insert(t).second) {
         std::fprintf(stderr,
                      "[WARN] The guest thread record at 0x%08X holds a context the runtime did not make for it "
@@ -100,11 +137,7 @@ void set_context(uint8_t* rdram, uint32_t t, UltraThreadContext* ctx) {
     std::memcpy(rdram + zrv::guest_offset(t + thread_field::context), &ctx, sizeof(ctx));
     LiveThreads& l = live_threads();
     std::lock_guard lock(l.mutex);
-    if (ctx != nullptr) {
-        l.contexts[t] = ctx;
-    } else {
-        l.contexts.erase(t);
-    }
+    l.update(t, ctx);
     l.reported.erase(t);
 }
 
@@ -112,9 +145,8 @@ void set_context(uint8_t* rdram, uint32_t t, UltraThreadContext* ctx) {
 void forget_context(uint32_t t, UltraThreadContext* ctx) {
     LiveThreads& l = live_threads();
     std::lock_guard lock(l.mutex);
-    auto it = l.contexts.find(t);
-    if (it != l.contexts.end() && it->second == ctx) {
-        l.contexts.erase(it);
+    if (l.find(t) == ctx) {
+        l.update(t, nullptr);
     }
 }
 
@@ -537,7 +569,7 @@ void reset_guest_threads() {
         // Threads left blocked at the stop are never resumed.
         LiveThreads& l = live_threads();
         std::lock_guard lock(l.mutex);
-        l.contexts.clear();
+        l.clear();
         l.reported.clear();
     }
     QueuedMessage m;

@@ -349,6 +349,39 @@ TEST_F(ThreadsTest, DestroyedNeverStartedThreadNeverRunsAndIsReaped) {
     EXPECT_FALSE(ran);
 }
 
+// Records 8 apart share a slot of the runtime's recent-context lookup, and
+// a record destroyed and created again gets a new context: each switch
+// must still reach the thread's own live context.
+TEST_F(ThreadsTest, SwitchesReachTheLiveContextOfRecordsThatShareALookupSlot) {
+    create(0, idle_entry, 0);
+    create(1,
+           [](uint8_t* rdram, zrv_context*) {
+               start_thread(rdram, thread_addr(0));
+               trace("T1");
+               start_thread(rdram, thread_addr(9));  // higher: runs at once
+               trace("T1 back");
+               destroy_thread(rdram, thread_addr(9));
+               create_thread(rdram, thread_addr(9), 9,
+                             entry_of([](uint8_t*, zrv_context*) {
+                                 trace("T9 again");
+                             }),
+                             0, kStackTop - 0x9000u, 6);
+               start_thread(rdram, thread_addr(9));
+               trace("T1 end");
+               g_done.signal();
+           },
+           5);
+    create(9,
+           [](uint8_t* rdram, zrv_context*) {
+               trace("T9");
+               stop_thread(rdram, 0);
+           },
+           6);
+    start(1);
+    wait_done();
+    EXPECT_EQ(g_trace, (std::vector<std::string>{"T1", "T9", "T1 back", "T9 again", "T1 end"}));
+}
+
 TEST_F(ThreadsTest, DestroyingAWaitingThreadUnlinksItAndTheDestroyerKeepsRunning) {
     make_queue(0, 2);
     create(0, idle_entry, 0);
