@@ -206,3 +206,160 @@ ZRV_FUNC void func_8004DD5C(uint8_t* rdram, zrv_context* ctx) {
     timed_start(rdram, ctx, 0, 0x8004EE20, 0x80257758, 80);
     end(rdram, ctx);
 }
+
+namespace {
+
+uint32_t side(uint8_t* rdram) { return MEM_HU(0x30, own(rdram)); }
+gpr opponent_main(uint8_t* rdram) { return MEM_W(kProcOpponentProcess, current_process(rdram)); }
+uint32_t opponent_combo(uint8_t* rdram) { return MEM_HU(kProcComboHits, opponent_main(rdram)); }
+
+// func_8004E118 with `routine`; never returns.
+void companion_start(uint8_t* rdram, zrv_context* ctx, uint32_t routine) {
+    ctx->r4 = int32_t(routine);
+    func_8004E118(rdram, ctx);
+}
+
+}  // namespace
+
+// Four commands of one character, then the general list.
+ZRV_FUNC void func_8004DF00(uint8_t* rdram, zrv_context* ctx) {
+    if (input(rdram, ctx, 16, 0x800AB3A0) && ask(rdram, ctx, func_800509E4) == kYes) {
+        ctx->r4 = int32_t(0x8001A148);
+        func_8004FCB4(rdram, ctx);
+        return;
+    }
+    const struct { uint32_t part, routine; } companions[] = {
+        {0x800AB384, 0x8004F4E4}, {0x800AB3BC, 0x8004F504}, {0x800AB3D8, 0x8004F524}};
+    for (const auto& c : companions) {
+        if (input(rdram, ctx, 16, c.part)) {
+            companion_start(rdram, ctx, c.routine);
+            return;
+        }
+    }
+    ctx->r4 = int32_t(0x800AD354);
+    func_8004BEB0(rdram, ctx);
+}
+
+// a0 = routine: kind 0 unless the side's companion process (0x204 for
+// side 1, 0x205 for side 2) is alive for this side. The first such process
+// decides. Never returns.
+ZRV_FUNC void func_8004E118(uint8_t* rdram, zrv_context* ctx) {
+    const int32_t routine = S32(ctx->r4);
+    const uint32_t s = side(rdram);
+    const gpr companion = find_other_process(rdram, ctx, s == 2 ? 0x205 : 0x204);
+    if (companion != 0 && uint32_t(MEM_W(kProcAirRoutine, companion)) == s) {
+        end(rdram, ctx);
+        return;
+    }
+    start(rdram, ctx, 0, uint32_t(routine));
+}
+
+// Held away from the opponent with exactly the buttons 0xC8: kind 0 into
+// 0x8004F1C0; otherwise v0 = 0x4000.
+ZRV_FUNC void func_8004E1BC(uint8_t* rdram, zrv_context* ctx) {
+    ctx->r4 = current_process(rdram);
+    if (ask(rdram, ctx, func_8003E0F8) == kYes) {
+        ctx->r4 = own(rdram);
+        ctx->r5 = 0xC8;
+        ctx->r6 = 0xC8;
+        if (ask(rdram, ctx, func_8004EA64) == kYes) {
+            start(rdram, ctx, 0, 0x8004F1C0);
+            return;
+        }
+    }
+    ctx->r2 = kNo;
+}
+
+// Close range while the controlled process is in state 3.
+ZRV_FUNC void func_8004E3A4(uint8_t* rdram, zrv_context* ctx) {
+    const gpr controlled = MEM_W(kProcTickRoutine, current_process(rdram));
+    if (MEM_HU(0x414, controlled) == 3 && dy(rdram) <= 40 && dx(rdram) <= 64) {
+        start(rdram, ctx, 2, 0x8003FF30);
+        return;
+    }
+    end(rdram, ctx);
+}
+
+// Two commands on the button set 8, none while a linked process 0x125 /
+// 0x126 of this fighter exists.
+ZRV_FUNC void func_8004E460(uint8_t* rdram, zrv_context* ctx) {
+    if (ask(rdram, ctx, func_8007F628) != kYes) {
+        if (input(rdram, ctx, 8, 0x800AB2DC)) {
+            start(rdram, ctx, 1, 0x8004F100);
+            return;
+        }
+        if (input(rdram, ctx, 8, 0x800AB2F8) && ask(rdram, ctx, func_80061654) != kYes &&
+            ask(rdram, ctx, func_8006CDCC) == kYes) {
+            const gpr opp = opponent(rdram);
+            const int32_t above = MEM_HU(kProcFloor, opponent_main(rdram)) - MEM_H(0x18, opp);
+            if (!(MEM_W(0x10, opp) > 0 && std::abs(above) < 40)) {
+                start(rdram, ctx, 0, 0x8004F0E0);
+                return;
+            }
+        }
+    }
+    end(rdram, ctx);
+}
+
+// Exactly the buttons 0x60 held against an opponent out of a combo and
+// not in 0x607: two commands, each 16 frames after the side's stamp in
+// the pair 0x80257758. A start refused as too soon goes on to the next
+// command.
+ZRV_FUNC void func_8004E574(uint8_t* rdram, zrv_context* ctx) {
+    ctx->r4 = own(rdram);
+    ctx->r5 = 96;
+    ctx->r6 = 96;
+    if (ask(rdram, ctx, func_8004EA64) == kYes && opponent_combo(rdram) < 2 && opponent_action(rdram) != 0x607) {
+        if (input(rdram, ctx, 96, 0x800AB2C0)) {
+            timed_start(rdram, ctx, 0, 0x8004F664, 0x80257758, 16);
+        }
+        if (input(rdram, ctx, 96, 0x800AB2A4)) {
+            timed_start(rdram, ctx, 0, 0x8004F684, 0x80257758, 16);
+        }
+    }
+    end(rdram, ctx);
+}
+
+// Two commands on the button set 128, each only without another process
+// 0x705 (side 1) / 0x805 (side 2).
+ZRV_FUNC void func_8004E678(uint8_t* rdram, zrv_context* ctx) {
+    const uint32_t id = side(rdram) == 2 ? 0x805 : 0x705;
+    if (input(rdram, ctx, 128, 0x800AB26C)) {
+        if (find_other_process(rdram, ctx, id) == 0) {
+            start(rdram, ctx, 0, 0x8004F684);
+            return;
+        }
+    } else if (input(rdram, ctx, 128, 0x800AB250) && find_other_process(rdram, ctx, id) == 0) {
+        start(rdram, ctx, 0, 0x8004F664);
+        return;
+    }
+    end(rdram, ctx);
+}
+
+// One command, while fewer than three processes 0x704 (side 1) / 0x804
+// (side 2) are in the active list.
+ZRV_FUNC void func_8004E780(uint8_t* rdram, zrv_context* ctx) {
+    if (input(rdram, ctx, 16, 0x800AB288)) {
+        const uint32_t id = side(rdram) == 2 ? 0x804 : 0x704;
+        int count = 0;
+        for (gpr p = MEM_W(0, kProcessListHead); p != 0; p = MEM_W(0, p)) {
+            count += MEM_HU(kProcKind, p) == id ? 1 : 0;
+        }
+        if (count < 3) {
+            start(rdram, ctx, 0, 0x8004F5A4);
+            return;
+        }
+    }
+    end(rdram, ctx);
+}
+
+// One command on the button set 64 against an opponent out of a combo and
+// not in 0x616, none while a linked process 0x125 / 0x126 exists.
+ZRV_FUNC void func_8004E8A4(uint8_t* rdram, zrv_context* ctx) {
+    if (ask(rdram, ctx, func_8007F628) != kYes && input(rdram, ctx, 64, 0x800AB2C0) &&
+        opponent_action(rdram) != 0x616 && opponent_combo(rdram) < 2) {
+        start(rdram, ctx, 1, 0x8004F0C0);
+        return;
+    }
+    end(rdram, ctx);
+}

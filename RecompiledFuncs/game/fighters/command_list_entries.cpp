@@ -1,5 +1,5 @@
 // The entry routines of the command processes that run a command list: the
-// 126 list entries, the three lists behind the fixed crouch command and its
+// 157 list entries, the three lists behind the fixed crouch command and its
 // test, and the two that end at once.
 #include "game/common/game_addresses.h"
 #include "game/fighters/fighter_access.h"
@@ -149,7 +149,38 @@ void fixed_command_or_list(uint8_t* rdram, zrv_context* ctx, int32_t list) {
     X(func_8004DCF0, 0x800ADAE0) \
     X(func_8004DD14, 0x800ADA84) \
     X(func_8004DD38, 0x800ADB3C) \
-    X(func_8004DD98, 0x800AD7C8)
+    X(func_8004DD98, 0x800AD7C8) \
+    X(func_8004DDBC, 0x800AD824) \
+    X(func_8004DDE0, 0x800AD8B0) \
+    X(func_8004DE04, 0x800AD880) \
+    X(func_8004DE28, 0x800AD76C) \
+    X(func_8004DE4C, 0x800AD73C) \
+    X(func_8004DE70, 0x800AD8E0) \
+    X(func_8004DE94, 0x800AC640) \
+    X(func_8004DEB8, 0x800AC55C) \
+    X(func_8004DEDC, 0x800ABD00) \
+    X(func_8004DFF8, 0x800AD3B0) \
+    X(func_8004E01C, 0x800AD464) \
+    X(func_8004E040, 0x800AD4EC) \
+    X(func_8004E064, 0x800AD518) \
+    X(func_8004E088, 0x800AD6B4) \
+    X(func_8004E0AC, 0x800AD600) \
+    X(func_8004E0D0, 0x800AD548) \
+    X(func_8004E0F4, 0x800AD5A4) \
+    X(func_8004E218, 0x800ADC54) \
+    X(func_8004E23C, 0x800ADCB0) \
+    X(func_8004E260, 0x800ADD0C) \
+    X(func_8004E284, 0x800ADD68) \
+    X(func_8004E2A8, 0x800ADE1C) \
+    X(func_8004E2CC, 0x800AC414) \
+    X(func_8004E2F0, 0x800AD12C) \
+    X(func_8004E314, 0x800AC4D0) \
+    X(func_8004E338, 0x800AC500) \
+    X(func_8004E35C, 0x800AD15C) \
+    X(func_8004E380, 0x800AD0D0) \
+    X(func_8004E85C, 0x800AC444) \
+    X(func_8004E880, 0x800AC4A0) \
+    X(func_8004E940, 0x800AD0A0)
 
 #define X(name, list)                                      \
     ZRV_FUNC void name(uint8_t* rdram, zrv_context* ctx) { \

@@ -1,6 +1,7 @@
 #pragma once
 // The running process and its owner object, as the fighter code reads them,
-// and the distance between the two fighters.
+// the distance between the two fighters, and the search for another
+// process by id.
 #include "game/common/game_addresses.h"
 #include "recompiled/funcs.h"
 
@@ -24,6 +25,15 @@ inline gpr abs32(gpr v) {
 inline gpr fighter_distance(uint8_t* rdram) {
     const gpr p = current_process(rdram);
     return abs32(SUB32(MEM_H(0x14, MEM_W(kProcOwner, p)), MEM_H(0x14, MEM_W(kProcOpponent, p))));
+}
+
+// Another process with exactly `id` (func_8005A614 with the mask 0xFFFF),
+// or 0.
+inline gpr find_other_process(uint8_t* rdram, zrv_context* ctx, uint32_t id) {
+    ctx->r4 = id;
+    ctx->r5 = 0xFFFF;
+    func_8005A614(rdram, ctx);
+    return ctx->r2;
 }
 
 }  // namespace recompiled::game

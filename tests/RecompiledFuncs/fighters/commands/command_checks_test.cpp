@@ -1,11 +1,14 @@
 // The hand-written command checks: the close throws' distances and
-// heights, the guarded commands and the crouch button test.
+// heights, the guarded commands, the crouch button test, and the checks
+// limited by companion processes.
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "call.h"
 #include "fakes.h"
+#include "process_search_fake.h"
+#include "records.h"
 #include "recompiled/funcs.h"
 
 using namespace kit;
@@ -21,6 +24,11 @@ ZRV_FAKE(func_8004EA64)
 ZRV_FAKE(func_8003E13C)
 ZRV_FAKE(func_8006D7E0)
 ZRV_FAKE(func_8004FECC)
+ZRV_FAKE(func_800509E4)
+ZRV_FAKE(func_8003E0F8)
+ZRV_FAKE(func_8006CDCC)
+ZRV_FAKE_NORETURN(func_8004FCB4)
+ZRV_FAKE_NORETURN(func_8004BEB0)
 
 namespace {
 
@@ -245,6 +253,319 @@ TEST_F(Checks, CrouchButtonTest) {
     fakes().script("func_8003E13C", {0x8000});
     EXPECT_EQ(run(func_8004D668), "func_8004FDDC");
     EXPECT_EQ(routine(), 0x8004EDE0u);
+}
+
+}  // namespace
+
+namespace {
+
+constexpr uint32_t kMain = 0x8012D328 + 0x450 * 4;
+
+// The checks limited by other processes and by the opponent's state.
+class UpperChecks : public Checks {
+protected:
+    void SetUp() override {
+        Checks::SetUp();
+        m.hu(kOwn + 0x30) = 1;
+        m.hu(kOpp + 0x30) = 2;
+        m.w(kCommand + 0x3D8) = kMain;
+        processes({});
+    }
+    // The command process, the opponent's main process and others of
+    // these ids (each with its word +0x3CC) in the active list.
+    void processes(std::initializer_list<std::pair<uint16_t, uint32_t>> others) {
+        std::vector<uint32_t> active{kCommand, kOppMain};
+        uint32_t i = 10;
+        for (auto [id, word] : others) {
+            const uint32_t r = process_record(i++);
+            m.hu(r + 0x40C) = id;
+            m.w(r + 0x3CC) = word;
+            active.push_back(r);
+        }
+        m.hu(kCommand + 0x40C) = 0x300;
+        write_process_lists(m, active, kCommand);
+    }
+    std::string run_routine(uint32_t routine) { return c.run_to_exit(func_8004E118, {routine}); }
+    FakeCall started() const { return fakes().calls_of("func_8004FDDC").at(0); }
+    std::vector<uint32_t> parts() const {
+        std::vector<uint32_t> out;
+        for (const FakeCall& c : fakes().calls_of("func_8004BFD4")) {
+            out.push_back(c.a[2]);
+        }
+        return out;
+    }
+};
+
+TEST_F(UpperChecks, FourCommandsInOrderThenTheGeneralList) {
+    const struct {
+        std::initializer_list<uint32_t> inputs;
+        uint32_t window;
+        std::initializer_list<std::pair<uint16_t, uint32_t>> others;
+        const char* end;
+        uint32_t target;  // routine started, or the list run
+        size_t tried;     // commands tested
+    } cases[] = {
+        {{0x8000}, 0x8000, {}, "func_8004FCB4", 0x8001A148, 1},
+        {{0x8000, 0x8000}, 0x4000, {}, "func_8004FDDC", 0x8004F4E4, 2},  // no distance: the second
+        {{0x4000, 0x8000}, 0x8000, {}, "func_8004FDDC", 0x8004F4E4, 2},
+        {{0x4000, 0x4000, 0x8000}, 0, {}, "func_8004FDDC", 0x8004F504, 3},
+        {{0x4000, 0x4000, 0x4000, 0x8000}, 0, {}, "func_8004FDDC", 0x8004F524, 4},
+        {{0x4000, 0x4000, 0x4000, 0x4000}, 0, {}, "func_8004BEB0", 0x800AD354, 4},
+        // A refused start still ends the process, the list is not run.
+        {{0x4000, 0x8000}, 0, {{0x204, 1}}, "func_8005A69C", 0, 2},
+        {{0x4000, 0x4000, 0x4000, 0x8000}, 0, {{0x204, 1}}, "func_8005A69C", 0, 4},
+    };
+    for (const auto& k : cases) {
+        SetUp();
+        processes(k.others);
+        fakes().script("func_8004BFD4", k.inputs);
+        fakes().script("func_800509E4", {k.window});
+        EXPECT_EQ(run(func_8004DF00), k.end);
+        const std::vector<uint32_t> all{0x800AB3A0, 0x800AB384, 0x800AB3BC, 0x800AB3D8};
+        EXPECT_EQ(parts(), std::vector<uint32_t>(all.begin(), all.begin() + k.tried));
+        for (const FakeCall& c : fakes().calls_of("func_8004BFD4")) {
+            EXPECT_EQ(c.a[0], 16u);
+            EXPECT_EQ(c.a[1], 16u);
+        }
+        // The distance condition only after the first command matched.
+        EXPECT_EQ(fakes().calls_of("func_800509E4").size(), *k.inputs.begin() == 0x8000 ? 1u : 0u);
+        if (k.target == 0) {
+            continue;
+        }
+        const FakeCall last = fakes().calls.back();
+        if (std::string(k.end) == "func_8004FDDC") {
+            EXPECT_EQ(last.a[0], 0u);
+            EXPECT_EQ(last.a[1], k.target);
+        } else {
+            EXPECT_EQ(last.a[0], k.target);
+        }
+    }
+}
+
+TEST_F(UpperChecks, CompanionOfTheSideRefusesTheStart) {
+    const struct { uint16_t side, id; uint32_t word; bool starts; } cases[] = {
+        {1, 0x204, 1, false}, {1, 0x204, 2, true},  // side 2's companion lets side 1 start
+        {1, 0x205, 1, true},  {2, 0x205, 2, false},
+        {2, 0x204, 2, true},  {2, 0x205, 1, true},
+    };
+    for (const auto& k : cases) {
+        SetUp();
+        m.hu(kOwn + 0x30) = k.side;
+        processes({{k.id, k.word}});
+        EXPECT_EQ(run_routine(0x80412340), k.starts ? "func_8004FDDC" : "func_8005A69C") << k.side << " " << k.id;
+        EXPECT_EQ(fakes().calls_of("func_8005A614").at(0).a[0], k.side == 2 ? 0x205u : 0x204u);
+        EXPECT_EQ(fakes().calls_of("func_8005A614").at(0).a[1], 0xFFFFu);
+        if (k.starts) {
+            EXPECT_EQ(started().a[0], 0u);
+            EXPECT_EQ(started().a[1], 0x80412340u);
+        }
+    }
+}
+
+TEST_F(UpperChecks, AwayWithButtonsC8ReturnsWhenItDoesNotAct) {
+    const struct { uint32_t away, exact; bool starts; size_t exact_calls; } cases[] = {
+        {0x8000, 0x8000, true, 1}, {0x8000, 0x4000, false, 1}, {0x4000, 0x8000, false, 0}};
+    for (const auto& k : cases) {
+        SetUp();
+        fakes().script("func_8003E0F8", {k.away});
+        fakes().script("func_8004EA64", {k.exact});
+        if (k.starts) {
+            EXPECT_EQ(run(func_8004E1BC), "func_8004FDDC");
+            EXPECT_EQ(started().a[0], 0u);
+            EXPECT_EQ(started().a[1], 0x8004F1C0u);
+        } else {
+            EXPECT_EQ(c.call(func_8004E1BC), 0x4000u);
+        }
+        EXPECT_EQ(fakes().calls_of("func_8003E0F8").at(0).a[0], kCommand);
+        const auto exact = fakes().calls_of("func_8004EA64");
+        ASSERT_EQ(exact.size(), k.exact_calls);
+        if (!exact.empty()) {
+            EXPECT_EQ(exact[0].a[0], kOwn);
+            EXPECT_EQ(exact[0].a[1], 0xC8u);
+            EXPECT_EQ(exact[0].a[2], 0xC8u);
+        }
+    }
+}
+
+TEST_F(UpperChecks, CloseRangeInStateThree) {
+    const struct { uint16_t state; int16_t dx, dy; bool starts; } cases[] = {
+        {3, 64, 40, true}, {3, -64, -40, true}, {3, 65, 0, false}, {3, 0, 41, false}, {2, 0, 0, false}};
+    for (const auto& k : cases) {
+        SetUp();
+        m.hu(kMain + 0x414) = k.state;
+        place(100, 150, 100 + k.dx, 150 + k.dy);
+        EXPECT_EQ(run(func_8004E3A4), k.starts ? "func_8004FDDC" : "func_8005A69C") << k.dx << " " << k.dy;
+        if (k.starts) {
+            EXPECT_EQ(started().a[0], 2u);
+            EXPECT_EQ(started().a[1], 0x8003FF30u);
+        }
+    }
+}
+
+TEST_F(UpperChecks, ButtonSet8Commands) {
+    const struct {
+        const char* what;
+        uint32_t linked;
+        std::initializer_list<uint32_t> inputs;
+        uint16_t opp_character;
+        uint32_t moving;
+        int32_t fall;      // opponent word +0x10
+        int16_t above;     // opponent's floor minus its y
+        uint32_t kind, routine;  // routine 0: the process ends
+    } cases[] = {
+        {"linked process", 0x8000, {0x8000}, 3, 0x8000, 0, 100, 0, 0},
+        {"first command", 0x4000, {0x8000}, 3, 0x8000, 0, 100, 1, 0x8004F100},
+        {"second, opponent rising", 0x4000, {0x4000, 0x8000}, 3, 0x8000, -5, 10, 0, 0x8004F0E0},
+        {"second, falling high", 0x4000, {0x4000, 0x8000}, 3, 0x8000, 5, 40, 0, 0x8004F0E0},
+        {"second, falling low", 0x4000, {0x4000, 0x8000}, 3, 0x8000, 5, 39, 0, 0},
+        {"second, opponent 31", 0x4000, {0x4000, 0x8000}, 31, 0x8000, 0, 100, 0, 0},
+        {"second, opponent at rest", 0x4000, {0x4000, 0x8000}, 3, 0x4000, 0, 100, 0, 0},
+        {"neither", 0x4000, {0x4000, 0x4000}, 3, 0x8000, 0, 100, 0, 0},
+    };
+    for (const auto& k : cases) {
+        SetUp();
+        fakes().results["func_8007F628"] = {k.linked};
+        fakes().script("func_8004BFD4", k.inputs);
+        fakes().script("func_8006CDCC", {k.moving});
+        m.hu(kOpp + 0x38) = k.opp_character;
+        m.w(kOpp + 0x10) = uint32_t(k.fall);
+        m.hu(kOppMain + 0x3F8) = 150;
+        m.h(kOpp + 0x18) = int16_t(150 - k.above);
+        EXPECT_EQ(run(func_8004E460), k.routine != 0 ? "func_8004FDDC" : "func_8005A69C") << k.what;
+        if (k.routine != 0) {
+            EXPECT_EQ(started().a[0], k.kind) << k.what;
+            EXPECT_EQ(started().a[1], k.routine) << k.what;
+        }
+        if (k.linked == 0x8000) {
+            EXPECT_TRUE(fakes().calls_of("func_8004BFD4").empty());
+        } else {
+            EXPECT_EQ(parts().at(0), 0x800AB2DCu);
+            EXPECT_EQ(fakes().calls_of("func_8004BFD4").at(0).a[0], 8u);
+        }
+    }
+}
+
+TEST_F(UpperChecks, TimedCommandsOnButtons60) {
+    const struct {
+        uint32_t exact;
+        uint16_t combo, action;
+        std::initializer_list<uint32_t> inputs;
+        std::vector<uint32_t> timed;  // routines handed to func_8004E964
+    } cases[] = {
+        {0x8000, 1, 0, {0x8000, 0x4000}, {0x8004F664}},
+        {0x8000, 1, 0, {0x8000, 0x8000}, {0x8004F664, 0x8004F684}},  // too soon: the second is tried
+        {0x8000, 0, 0, {0x4000, 0x8000}, {0x8004F684}},
+        {0x8000, 2, 0, {0x8000}, {}},
+        {0x8000, 0, 0x607, {0x8000}, {}},
+        {0x4000, 0, 0, {0x8000}, {}},
+    };
+    for (const auto& k : cases) {
+        SetUp();
+        fakes().script("func_8004EA64", {k.exact});
+        fakes().script("func_8004BFD4", k.inputs);
+        m.hu(kOppMain + 0x408) = k.combo;
+        m.hu(kOppMain + 0x3F6) = k.action;
+        EXPECT_EQ(run(func_8004E574), "func_8005A69C");
+        const FakeCall exact = fakes().calls_of("func_8004EA64").at(0);
+        EXPECT_EQ(exact.a[1], 96u);
+        EXPECT_EQ(exact.a[2], 96u);
+        const auto timed = fakes().calls_of("func_8004E964");
+        ASSERT_EQ(timed.size(), k.timed.size());
+        for (size_t i = 0; i < timed.size(); ++i) {
+            EXPECT_EQ(timed[i].a[0], 0u);
+            EXPECT_EQ(timed[i].a[1], k.timed[i]);
+            EXPECT_EQ(timed[i].a[2], 0x80257758u);
+            EXPECT_EQ(timed[i].a[3], 16u);
+        }
+        if (!fakes().calls_of("func_8004BFD4").empty()) {
+            EXPECT_EQ(parts().at(0), 0x800AB2C0u);
+            EXPECT_EQ(fakes().calls_of("func_8004BFD4").at(0).a[0], 96u);
+        }
+    }
+}
+
+TEST_F(UpperChecks, ButtonSet128CommandsWithoutTheSidesProcess) {
+    const struct {
+        uint16_t side;
+        std::initializer_list<uint32_t> inputs;
+        std::initializer_list<std::pair<uint16_t, uint32_t>> others;
+        uint32_t routine;
+        size_t tried;
+    } cases[] = {
+        {1, {0x8000}, {}, 0x8004F684, 1},
+        {1, {0x8000}, {{0x705, 0}}, 0, 1},  // the second command is not tried
+        {1, {0x4000, 0x8000}, {}, 0x8004F664, 2},
+        {1, {0x4000, 0x8000}, {{0x705, 0}}, 0, 2},
+        {1, {0x4000, 0x8000}, {{0x805, 0}}, 0x8004F664, 2},
+        {2, {0x8000}, {{0x705, 0}}, 0x8004F684, 1},
+        {2, {0x8000}, {{0x805, 0}}, 0, 1},
+        {1, {0x4000, 0x4000}, {}, 0, 2},
+    };
+    for (const auto& k : cases) {
+        SetUp();
+        m.hu(kOwn + 0x30) = k.side;
+        processes(k.others);
+        fakes().script("func_8004BFD4", k.inputs);
+        EXPECT_EQ(run(func_8004E678), k.routine != 0 ? "func_8004FDDC" : "func_8005A69C");
+        EXPECT_EQ(parts().size(), k.tried);
+        EXPECT_EQ(parts().at(0), 0x800AB26Cu);
+        if (k.tried == 2) {
+            EXPECT_EQ(parts().at(1), 0x800AB250u);
+        }
+        if (k.routine != 0) {
+            EXPECT_EQ(started().a[0], 0u);
+            EXPECT_EQ(started().a[1], k.routine);
+        }
+    }
+}
+
+TEST_F(UpperChecks, AtMostThreeProcessesOfTheSide) {
+    const struct {
+        uint16_t side;
+        uint32_t input;
+        std::initializer_list<std::pair<uint16_t, uint32_t>> others;
+        bool starts;
+    } cases[] = {
+        {1, 0x8000, {{0x704, 0}, {0x704, 0}}, true},
+        {1, 0x8000, {{0x704, 0}, {0x704, 0}, {0x704, 0}}, false},
+        {2, 0x8000, {{0x704, 0}, {0x704, 0}, {0x704, 0}, {0x804, 0}, {0x804, 0}}, true},
+        {2, 0x8000, {{0x804, 0}, {0x804, 0}, {0x804, 0}}, false},
+        {1, 0x4000, {}, false},
+    };
+    for (const auto& k : cases) {
+        SetUp();
+        m.hu(kOwn + 0x30) = k.side;
+        processes(k.others);
+        fakes().script("func_8004BFD4", {k.input});
+        EXPECT_EQ(run(func_8004E780), k.starts ? "func_8004FDDC" : "func_8005A69C");
+        EXPECT_EQ(parts().at(0), 0x800AB288u);
+        if (k.starts) {
+            EXPECT_EQ(started().a[0], 0u);
+            EXPECT_EQ(started().a[1], 0x8004F5A4u);
+        }
+    }
+}
+
+TEST_F(UpperChecks, ButtonSet64AgainstAnOpponentOutOfACombo) {
+    const struct { uint32_t linked, input; uint16_t action, combo; bool starts; } cases[] = {
+        {0x4000, 0x8000, 0, 1, true}, {0x4000, 0x8000, 0, 2, false}, {0x4000, 0x8000, 0x616, 0, false},
+        {0x4000, 0x4000, 0, 0, false}, {0x8000, 0x8000, 0, 0, false}};
+    for (const auto& k : cases) {
+        SetUp();
+        fakes().results["func_8007F628"] = {k.linked};
+        fakes().script("func_8004BFD4", {k.input});
+        m.hu(kOppMain + 0x3F6) = k.action;
+        m.hu(kOppMain + 0x408) = k.combo;
+        EXPECT_EQ(run(func_8004E8A4), k.starts ? "func_8004FDDC" : "func_8005A69C");
+        if (k.linked == 0x4000) {
+            EXPECT_EQ(parts().at(0), 0x800AB2C0u);
+            EXPECT_EQ(fakes().calls_of("func_8004BFD4").at(0).a[0], 64u);
+        }
+        if (k.starts) {
+            EXPECT_EQ(started().a[0], 1u);
+            EXPECT_EQ(started().a[1], 0x8004F0C0u);
+        }
+    }
 }
 
 }  // namespace

@@ -1,7 +1,10 @@
-// A command process on the real scheduler and the process fibers:
+// Command processes on the real scheduler and the process fibers:
 // player 2's process runs a list whose second entry matches the scripted
 // input ring, and the fighter's main process restarts at that entry's move
-// routine with a fresh stack; player 1's process runs on untouched.
+// routine with a fresh stack; player 1's process runs on untouched. And
+// player 1's entry whose condition is a cooldown with the 25-57 window:
+// its move starts at 57 and stamps the pair, not at 58 nor within the
+// cooldown.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -37,6 +40,8 @@ ZRV_FAKE(func_8005C08C)
 ZRV_FAKE(func_8005C130)
 ZRV_FAKE(func_800617A8)
 ZRV_FAKE(func_80061A7C)
+ZRV_FAKE(func_80061B2C)
+ZRV_FAKE(func_80061654)
 
 namespace {
 
@@ -48,6 +53,9 @@ constexpr uint32_t kIdle1 = 0x80410000, kIdle2 = 0x80410100, kCommandEntry = 0x8
 
 std::vector<std::string> g_log;
 uint32_t g_move_sp = 0;
+int g_timed_starts = 0;
+constexpr uint32_t kTimedEntry = 0x80410500, kTimedMove = 0x80410600, kCooldown = 0x80050F50;
+constexpr uint32_t kPair = 0x80257758;
 
 
 }  // namespace
@@ -82,7 +90,53 @@ ZRV_FUNC void move(uint8_t* rdram, zrv_context* ctx) {
     }
 }
 
+// Player 1's command: its list's one entry, then the move, which stamps
+// the side's pair as a move routine does.
+ZRV_FUNC void timed_entry(uint8_t* rdram, zrv_context* ctx) {
+    g_log.push_back("command");
+    ctx->r4 = int32_t(kList);
+    func_8004BEB0(rdram, ctx);
+}
+ZRV_FUNC void timed_move(uint8_t* rdram, zrv_context* ctx) {
+    g_move_sp = uint32_t(ctx->r29);
+    ++g_timed_starts;
+    const uint32_t self = zrv::mem_wu(rdram, addr::kProcessCurrent);
+    ctx->r4 = int32_t(kPair);
+    ctx->r5 = int32_t(zrv::mem_wu(rdram, self + 0x418));
+    func_8006D010(rdram, ctx);
+    for (;;) {
+        g_log.push_back("p1 move");
+        ctx->r4 = 1;
+        func_8005A88C(rdram, ctx);
+    }
+}
+
 namespace {
+
+// The two fighters' main processes, idling, each facing the other.
+std::pair<uint32_t, uint32_t> start_fighters(GameMemory& m, SchedulerRunner& runner) {
+    const uint32_t main1 = runner.start(1, kIdle1, idle1);
+    const uint32_t main2 = runner.start(2, kIdle2, idle2);
+    for (auto [p, own, opp, other] : {std::tuple{main1, kP1, kP2, main2}, std::tuple{main2, kP2, kP1, main1}}) {
+        m.w(p + 0x418) = own;
+        m.w(p + 0x3BC) = opp;
+        m.w(p + 0x3C0) = other;
+        m.hu(p + 0x3F8) = 180;
+    }
+    return {main1, main2};
+}
+
+// A command process of player `player` for its fighter's main process.
+uint32_t start_command(GameMemory& m, SchedulerRunner& runner, uint32_t entry, zrv_func_t* routine, int player,
+                       uint32_t main, uint32_t other) {
+    const uint32_t k = runner.start(0x300, entry, routine);
+    m.w(k + 0x418) = player == 1 ? kP1 : kP2;
+    m.w(k + 0x3D8) = main;
+    m.w(k + 0x3BC) = player == 1 ? kP2 : kP1;
+    m.w(k + 0x3C0) = other;
+    m.w(k + 0x3B8) = player == 1 ? 0x8014C376 : 0x8014C374;
+    return k;
+}
 
 TEST(CommandScenario, TheSecondEntryRestartsPlayer2AtItsMove) {
     on_fresh_thread([] {
@@ -119,22 +173,10 @@ TEST(CommandScenario, TheSecondEntryRestartsPlayer2AtItsMove) {
         }
         m.hu(kList + 88) = 0;
 
-        const uint32_t main1 = runner.start(1, kIdle1, idle1);
-        const uint32_t main2 = runner.start(2, kIdle2, idle2);
-        for (auto [p, own, opp, other] : {std::tuple{main1, kP1, kP2, main2}, std::tuple{main2, kP2, kP1, main1}}) {
-            m.w(p + 0x418) = own;
-            m.w(p + 0x3BC) = opp;
-            m.w(p + 0x3C0) = other;
-            m.hu(p + 0x3F8) = 180;
-        }
+        const auto [main1, main2] = start_fighters(m, runner);
         runner.pass();
         const ProcessBlock p1_before = read_block(m, main1);
-        const uint32_t command = runner.start(0x300, kCommandEntry, command_entry);
-        m.w(command + 0x418) = kP2;
-        m.w(command + 0x3D8) = main2;
-        m.w(command + 0x3BC) = kP1;
-        m.w(command + 0x3C0) = main1;
-        m.w(command + 0x3B8) = 0x8014C374;
+        const uint32_t command = start_command(m, runner, kCommandEntry, command_entry, 2, main2, main1);
         runner.pass();
         runner.pass();
         EXPECT_EQ(g_log, (std::vector<std::string>{"p2 idle", "p1 idle", "command", "p2 move", "p1 idle", "p2 move",
@@ -146,6 +188,88 @@ TEST(CommandScenario, TheSecondEntryRestartsPlayer2AtItsMove) {
         EXPECT_EQ(p1_after.ra, p1_before.ra);
         EXPECT_EQ(p1_after.sp, p1_before.sp);
         EXPECT_EQ(m.w(0x80169CA0), 9u);
+    });
+}
+
+TEST(CommandScenario, CooldownAndWindowDecidePlayer1sMove) {
+    on_fresh_thread([] {
+        fakes().reset();
+        g_log.clear();
+        g_timed_starts = 0;
+        GameMemory m;
+        SchedulerRunner runner(m);
+        zrv::overlays::add_loaded_function(int32_t(kTimedMove), timed_move);
+        zrv::overlays::add_loaded_function(int32_t(kCooldown), func_80050F50);
+        m.w(addr::kPlayer1Object) = kP1;
+        m.w(addr::kPlayer2Object) = kP2;
+        m.hu(kP1 + 0x30) = 1;
+        m.hu(kP2 + 0x30) = 2;
+        m.h(kP1 + 0x18) = 180;
+        m.h(kP2 + 0x18) = 180;
+        m.hu(0x8016998C) = 166;
+        m.hu(0x80169C60) = 166;
+        m.hu(0x8014C376) = 0x0010;  // player 1 holds one command button
+        m.hu(0x802576A8) = 3;       // the window after a decided match
+        m.hu(0x8012C6A4) = 1000;
+        // One entry: any command button, no input window, kind 1, the
+        // cooldown of 128 frames on the pair with the 25-57 window.
+        m.hu(kList) = 0x00FC;
+        m.hu(kList + 2) = 0x00FC;
+        m.w(kList + 4) = 1;
+        m.w(kList + 8) = kCooldown;
+        m.w(kList + 12) = kTimedMove;
+        m.hu(kList + 0x10) = 0;
+        m.hu(kList + 44) = 0;
+
+        const auto [main1, main2] = start_fighters(m, runner);
+        runner.pass();
+        const auto command = [&](int16_t d) {
+            m.h(kP1 + 0x14) = 100;
+            m.h(kP2 + 0x14) = int16_t(100 + d);
+            const uint32_t k = start_command(m, runner, kTimedEntry, timed_entry, 1, main1, main2);
+            g_log.clear();
+            runner.pass();
+            runner.pass();
+            EXPECT_FALSE(runner.active(k)) << "the command process ends, its list run";
+            EXPECT_EQ(runner.count(0x300), 0);
+        };
+        const auto unchanged = [&](const ProcessBlock& before, const char* what) {
+            const ProcessBlock after = read_block(m, main1);
+            EXPECT_EQ(after.ra, before.ra) << what;
+            EXPECT_EQ(after.sp, before.sp) << what;
+        };
+
+        // 58 apart: refused; the main process idles on.
+        ProcessBlock before = read_block(m, main1);
+        command(58);
+        unchanged(before, "at 58");
+        EXPECT_EQ(g_timed_starts, 0);
+        EXPECT_EQ(g_log, (std::vector<std::string>{"command", "p2 idle", "p1 idle", "p2 idle", "p1 idle"}));
+        EXPECT_EQ(m.w(kPair), 0u);
+
+        // 57 apart: the move restarts the main process with a fresh stack
+        // and stamps side 1's half of the pair.
+        command(57);
+        EXPECT_EQ(g_timed_starts, 1);
+        EXPECT_EQ(g_move_sp, main1 + 0x3A0) << "a fresh stack";
+        EXPECT_EQ(g_log, (std::vector<std::string>{"command", "p2 idle", "p1 move", "p2 idle", "p1 move"}));
+        EXPECT_EQ(m.hu(kPair), 1000u);
+        EXPECT_EQ(m.hu(kPair + 2), 0u);
+
+        // 127 frames later: still within the cooldown; the move runs on.
+        m.hu(0x8012C6A4) = 1127;
+        before = read_block(m, main1);
+        command(57);
+        unchanged(before, "within the cooldown");
+        EXPECT_EQ(g_timed_starts, 1);
+        EXPECT_EQ(g_log, (std::vector<std::string>{"command", "p2 idle", "p1 move", "p2 idle", "p1 move"}));
+        EXPECT_EQ(m.hu(kPair), 1000u);
+
+        // 128 frames after the stamp the move may start again.
+        m.hu(0x8012C6A4) = 1128;
+        command(57);
+        EXPECT_EQ(g_timed_starts, 2);
+        EXPECT_EQ(m.hu(kPair), 1128u);
     });
 }
 
