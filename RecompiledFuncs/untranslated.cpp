@@ -313,17 +313,6 @@ void not_translated(const char* name) {
     X(func_8002A4F0) \
     X(func_8002A58C) \
     X(func_8002A63C) \
-    X(func_80032550) \
-    X(func_800326D0) \
-    X(func_8003283C) \
-    X(func_80032B00) \
-    X(func_80032BC8) \
-    X(func_80032C18) \
-    X(func_80032C60) \
-    X(func_80032D08) \
-    X(func_80032E38) \
-    X(func_80032EEC) \
-    X(func_8003312C) \
     X(func_80033670) \
     X(func_80033858) \
     X(func_80033988) \
@@ -387,14 +376,6 @@ void not_translated(const char* name) {
     X(func_80035E7C) \
     X(func_80035F54) \
     X(func_80035FD4) \
-    X(func_80036054) \
-    X(func_80036324) \
-    X(func_8003634C) \
-    X(func_800363A0) \
-    X(func_8003648C) \
-    X(func_8003B6AC) \
-    X(func_8003B8B4) \
-    X(func_8003B928) \
     X(func_800450D4) \
     X(func_800452C4) \
     X(func_8004558C) \

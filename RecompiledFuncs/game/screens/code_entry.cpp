@@ -1,10 +1,12 @@
-// Code entry on the match intro screen: the step direction and the
-// panel's insertion.
+// Code entry on the match intro screen: the panel and its six digits, the
+// players' steps each tick, the step direction and the panel's insertion.
 #include "game/common/game_addresses.h"
 #include "game/common/guest_calls.h"
 #include "game/common/process_calls.h"
 #include "game/common/stack_frame.h"
+#include "game/common/match_globals.h"
 #include "game/screens/code_digits.h"
+#include "game/screens/screen_sprites.h"
 #include "recompiled/funcs.h"
 
 using namespace recompiled::game;
@@ -16,8 +18,81 @@ constexpr int32_t kMainList = int32_t(0x80156A70);
 constexpr int32_t kStep = 0x42C;
 constexpr int32_t kPositionFlags = int32_t(0x800A618C);  // flag address per position
 constexpr int32_t kDigit = 0x04;                         // digit object's word
+constexpr int32_t kPanelBlock = int32_t(0x803F18FC);
+constexpr int32_t kPanelGraphics = int32_t(0x803F1A0C);
+constexpr int32_t kDigitBlock = int32_t(0x803F196C);
+constexpr int32_t kDigitGraphics = int32_t(0x803F8B04);
+constexpr int32_t kMotionHold = int32_t(0x802575F4);
+constexpr int32_t kLastFlag = int32_t(0x8025773A);
+// The position flags cleared every tick (all but 0x8025773A).
+constexpr int32_t kTickFlags[9] = {int32_t(0x80257738), int32_t(0x80257742), int32_t(0x80257740),
+                                   int32_t(0x8025774A), int32_t(0x80257748), int32_t(0x8025775A),
+                                   int32_t(0x80257758), int32_t(0x80257752), int32_t(0x80257750)};
+
+// Process words.
+constexpr int32_t kDigitObjects = 0x3CC;  // six words
+constexpr int32_t kPanel = 0x41C;
+constexpr int32_t kNextOffset = 0x438;
+constexpr int32_t kToBuild = 0x43C;
+
+// Steps the next three positions (the position counter goes on).
+void step_three(uint8_t* rdram, zrv_context* ctx) {
+    for (int k = 0; k < 3; ++k) {
+        const int32_t p = current_process(rdram);
+        call1(rdram, ctx, func_800334E8, MEM_W(kDigitObjects + 4 * MEM_W(code_digits::kPosition, p), p));
+    }
+}
 
 }  // namespace
+
+// Process 0x22: the panel with six digits at 0; outside the title
+// sequence each tick steps the positions whose flags are up, player 1 the
+// first three, player 2 the last three.
+ZRV_FUNC void func_8003312C(uint8_t* rdram, zrv_context* ctx) {
+    const int32_t panel = screen_sprites::create(rdram, ctx, kPanelBlock, kPanelGraphics);
+    MEM_H(0x1C, panel) = 1;
+    MEM_H(0x18, panel) = 210;
+    call2(rdram, ctx, func_8006C9F8, panel, 159);
+    call1(rdram, ctx, func_800334C4, panel);
+    int32_t p = current_process(rdram);
+    MEM_W(kPanel, p) = panel;
+    MEM_W(kNextOffset, p) = 3;
+    for (MEM_W(kToBuild, p) = 6; MEM_W(kToBuild, p) > 0; MEM_W(kToBuild, p) -= 1) {
+        const int32_t digit = screen_sprites::create(rdram, ctx, kDigitBlock, kDigitGraphics);
+        p = current_process(rdram);
+        const int32_t shown = MEM_W(kPanel, p);
+        MEM_H(0x14, digit) = MEM_H(0x14, shown) + MEM_W(kNextOffset, p);
+        MEM_H(0x18, digit) = MEM_H(0x18, shown) + 2;
+        MEM_W(kDigit, digit) = 0;
+        MEM_H(0x1C, digit) = 2;
+        call2(rdram, ctx, func_8000126C, digit, int32_t(0x80156A70));
+        p = current_process(rdram);
+        MEM_W(kDigitObjects + 4 * (6 - MEM_W(kToBuild, p)), p) = digit;
+        MEM_W(kNextOffset, p) += 19;
+    }
+    if (MEM_HU(0, match::kPhase) == 1) {
+        func_8005A69C(rdram, ctx);
+        return;
+    }
+    MEM_HU(0, kMotionHold) = 0;
+    for (int32_t d = 0; d < 10; ++d) {
+        MEM_HU(0, code_digits::marker(d, "func_800334E8", 0x8003357C, 0x800F8F50)) = 0;
+    }
+    sleep_ticks(rdram, ctx, 10);
+    MEM_HU(0, kLastFlag) = 0;
+    for (;;) {
+        for (int32_t flag : kTickFlags) {
+            MEM_HU(0, flag) = 0;
+        }
+        sleep_ticks(rdram, ctx, 1);
+        call1(rdram, ctx, func_80033480, 0x1000);
+        MEM_W(code_digits::kPosition, current_process(rdram)) = 0;
+        step_three(rdram, ctx);
+        call1(rdram, ctx, func_80033480, 0x10000000);
+        step_three(rdram, ctx);
+        MEM_HU(0, kLastFlag) = 0;
+    }
+}
 
 // Process word +0x42C = -1 when the buttons word has a bit of a0, else +1.
 ZRV_FUNC void func_80033480(uint8_t* rdram, zrv_context* ctx) {

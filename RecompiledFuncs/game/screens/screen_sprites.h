@@ -7,8 +7,9 @@
 
 namespace recompiled::game::screen_sprites {
 
-// The object, before it is placed and listed.
-inline int32_t create(uint8_t* rdram, zrv_context* ctx, int32_t block, int32_t graphics) {
+// The object, before it is placed and listed; its image key is the first
+// word of `image_block` (the data block itself unless named).
+inline int32_t create(uint8_t* rdram, zrv_context* ctx, int32_t block, int32_t graphics, int32_t image_block = 0) {
     ctx->r29 = ADD32(ctx->r29, -0x18);
     MEM_W(0x10, ctx->r29) = 1;
     ctx->r4 = block;
@@ -22,7 +23,7 @@ inline int32_t create(uint8_t* rdram, zrv_context* ctx, int32_t block, int32_t g
     MEM_H(0x28, object) = MEM_H(6, block);
     MEM_H(0x2A, object) = MEM_H(4, block);
     ctx->r4 = MEM_W(0x5C, object);
-    ctx->r5 = MEM_W(0, block);
+    ctx->r5 = MEM_W(0, image_block != 0 ? image_block : block);
     ctx->r6 = MEM_HU(0x52, object);
     ctx->r7 = 1;
     func_80080538(rdram, ctx);

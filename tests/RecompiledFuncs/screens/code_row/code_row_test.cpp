@@ -1,5 +1,7 @@
 // The symbol row: building the frame and six slots, raising press flags,
-// stepping symbols both ways with the wrap, and a null row doing nothing.
+// stepping symbols both ways with the wrap, and a null row doing nothing;
+// the intro's code entry process building its panel and digits and
+// stepping each player's three positions every tick.
 #include <gtest/gtest.h>
 
 #include "call.h"
@@ -17,6 +19,8 @@ ZRV_FAKE(func_80080538)
 ZRV_FAKE(func_8006D5DC)
 ZRV_FAKE(func_8000E61C)
 ZRV_FAKE(func_80031578)
+ZRV_FAKE_SLEEP(func_8005A88C)
+ZRV_FAKE_NORETURN(func_8005A69C)
 
 namespace {
 
@@ -235,6 +239,90 @@ TEST_F(CodeRow, ANullRowDoesNothingAndTheDigitShowsTheCountdown) {
     const FakeCall digit = fakes().calls_of("func_80031578")[0];
     EXPECT_EQ(digit.a[0], 7u);
     EXPECT_EQ(digit.a[1], object_record(9));
+}
+
+}  // namespace
+
+namespace {
+
+class CodeEntry : public CodeRow {
+protected:
+    // The panel (object 20, 100 wide, centred on 159) and six digit objects.
+    void script_objects() {
+        fakes().script("func_8006DBC8", {object_record(20)});
+        for (uint32_t i = 0; i < 6; ++i) {
+            fakes().script("func_8006DBC8", {object_record(21 + i)});
+        }
+        fakes().on("func_8006C9F8", [this](uint8_t*, zrv_context* ctx) {
+            m.h(uint32_t(ctx->r4) + 0x14) = int16_t(int32_t(ctx->r5) - 50);
+        });
+    }
+};
+
+TEST_F(CodeEntry, InTheTitleSequenceTheDigitsAppearAtZeroAndTheProcessEnds) {
+    script_objects();
+    m.hu(0x80169924) = 1;
+    for (uint32_t i = 0; i < 6; ++i) {
+        m.hu(kSymbols + 2 * i) = uint16_t(i + 3);
+    }
+    EXPECT_EQ(c.run_to_exit(func_8003312C), "func_8005A69C");
+    const uint32_t panel = object_record(20);
+    EXPECT_EQ(m.h(panel + 0x14), 109);
+    EXPECT_EQ(m.h(panel + 0x18), 210);
+    EXPECT_EQ(m.h(panel + 0x1C), 1);
+    EXPECT_EQ(m.w(kProc + 0x41C), panel);
+    const auto made = fakes().calls_of("func_8006DBC8");
+    ASSERT_EQ(made.size(), 7u);
+    EXPECT_EQ(made[0].a[0], 0x803F18FCu);
+    EXPECT_EQ(made[0].a[1], 0x803F1A0Cu);
+    EXPECT_EQ(made[1].a[0], 0x803F196Cu);
+    EXPECT_EQ(made[1].a[1], 0x803F8B04u);
+    const auto listed = fakes().calls_of("func_8000126C");
+    ASSERT_EQ(listed.size(), 7u);
+    for (uint32_t i = 0; i < 6; ++i) {
+        const uint32_t d = object_record(21 + i);
+        EXPECT_EQ(m.w(kProc + 0x3CC + 4 * i), d);
+        EXPECT_EQ(m.h(d + 0x14), 109 + 3 + 19 * int32_t(i)) << i;
+        EXPECT_EQ(m.h(d + 0x18), 212);
+        EXPECT_EQ(m.h(d + 0x1C), 2);
+        EXPECT_EQ(m.w(d + 4), 0u);
+        EXPECT_EQ(listed[1 + i].a[1], kMain);
+        EXPECT_EQ(m.hu(kSymbols + 2 * i), i + 3) << "the digit halfwords keep their values";
+    }
+    EXPECT_EQ(fakes().ticks, 0u);
+    EXPECT_TRUE(fakes().calls_of("func_8006D5DC").empty());
+}
+
+TEST_F(CodeEntry, EachTickStepsThePositionsWhoseFlagsAreUpByTheirPlayersDirection) {
+    script_objects();
+    m.hu(0x80169924) = 2;
+    m.hu(0x802575F4) = 1;
+    m.hu(kMarks[7]) = 7;
+    constexpr uint32_t kPositionFlags = 0x800A618C;
+    for (uint32_t i = 0; i < 6; ++i) {
+        m.w(kPositionFlags + 4 * i) = 0x80320000 + 2 * i;
+    }
+    // Player 1 holds 0x1000 (down); positions 0 and 2 and player 2's 4 are
+    // pressed every tick.
+    m.w(kButtons) = 0x00001000;
+    fakes().on("func_8005A88C", [this](uint8_t*, zrv_context*) {
+        for (uint32_t i : {0u, 2u, 4u}) {
+            m.hu(0x80320000 + 2 * i) = 1;
+        }
+    });
+    fakes().tick_budget = 10 + 2;
+    EXPECT_THROW(c.call(func_8003312C), TickBudgetExceeded);
+    EXPECT_EQ(m.hu(0x802575F4), 0);
+    EXPECT_EQ(m.hu(kMarks[7]), 0) << "the markers were cleared";
+    const uint16_t want[6] = {8, 0, 8, 0, 2, 0};
+    for (uint32_t i = 0; i < 6; ++i) {
+        EXPECT_EQ(m.w(object_record(21 + i) + 4), want[i]) << i;
+    }
+    EXPECT_EQ(m.hu(kSymbols + 0), 8);
+    EXPECT_EQ(m.hu(kSymbols + 8), 2);
+    EXPECT_EQ(m.hu(kMarks[9]), 9);
+    EXPECT_EQ(m.w(kProc + 0x420), 6u);
+    EXPECT_EQ(m.w(kProc + 0x42C), 1u) << "player 2 steps up";
 }
 
 }  // namespace
