@@ -17,4 +17,15 @@ inline void restart_current_process(uint8_t* rdram, zrv_context* ctx, int32_t en
     process_exec(rdram, ctx);
 }
 
+// The same with the block's third word (saved fp) set to `fp`, as a few
+// screens do with a value a call left in a register.
+inline void restart_current_process(uint8_t* rdram, zrv_context* ctx, int32_t entry, int32_t fp) {
+    const gpr record = MEM_W(0, kProcessCurrent);
+    MEM_W(kProcRa, record) = entry;
+    MEM_W(kProcSp, record) = ADD32(record, kProcStackTop);
+    MEM_W(kProcFp, record) = fp;
+    ctx->r4 = ADD32(record, kProcBlock);
+    process_exec(rdram, ctx);
+}
+
 }  // namespace recompiled::game

@@ -45,16 +45,6 @@ constexpr int32_t kSlotFlags[10] = {int32_t(0x80257738), int32_t(0x8025773A), in
                                     int32_t(0x80257750), int32_t(0x80257752), int32_t(0x80257758),
                                     int32_t(0x8025775A)};
 
-// The process starts afresh at `entry`, its third block word `fp`.
-void restart_at(uint8_t* rdram, zrv_context* ctx, int32_t entry, int32_t fp) {
-    const int32_t p = current_process(rdram);
-    MEM_W(kProcRa, p) = entry;
-    MEM_W(kProcSp, p) = ADD32(p, kProcStackTop);
-    MEM_W(kProcFp, p) = fp;
-    ctx->r4 = ADD32(p, kProcBlock);
-    process_exec(rdram, ctx);
-}
-
 void sound(uint8_t* rdram, zrv_context* ctx, int32_t n) {
     call2(rdram, ctx, func_800054A8, n, 0);
 }
@@ -110,7 +100,7 @@ ZRV_FUNC void func_80036054(uint8_t* rdram, zrv_context* ctx) {
     }
     call2(rdram, ctx, func_8003634C, kSequence, S32(ctx->r16));
     if (S32(ctx->r2) == kYes) {
-        restart_at(rdram, ctx, kCelebration, S32(ctx->r3));
+        restart_current_process(rdram, ctx, kCelebration, S32(ctx->r3));
         return;
     }
     call3(rdram, ctx, func_800043EC, int32_t(0x800A7458), 160, 206);
@@ -119,7 +109,7 @@ ZRV_FUNC void func_80036054(uint8_t* rdram, zrv_context* ctx) {
     func_800051B4(rdram, ctx);
     sleep_ticks(rdram, ctx, 118);
     func_80036324(rdram, ctx);
-    restart_at(rdram, ctx, kAfterScreen, S32(ctx->r3));
+    restart_current_process(rdram, ctx, kAfterScreen, S32(ctx->r3));
 }
 
 // Scene reset and a 3-tick wait.

@@ -198,12 +198,7 @@ ZRV_FUNC void func_80031644(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_800319C0(uint8_t* rdram, zrv_context* ctx) {
     MEM_W(0, kLadder) = 0;
     func_8006D2FC(rdram, ctx);
-    const int32_t p = current_process(rdram);
-    MEM_W(kProcRa, p) = kTimeoutEntry;
-    MEM_W(kProcSp, p) = ADD32(p, kProcStackTop);
-    MEM_W(kProcFp, p) = S32(ctx->r2);
-    ctx->r4 = ADD32(p, kProcBlock);
-    process_exec(rdram, ctx);
+    restart_current_process(rdram, ctx, kTimeoutEntry, S32(ctx->r2));
 }
 
 // a0 = dx, a1 = sound table: the cursor frame moves by dx; sound 110.
