@@ -44,7 +44,11 @@ int sdl_mouse_button_to_rml(int sdl_button);
 // A triangle wave from SecondaryL (start of each period) to Secondary (its
 // middle) and back; RGBA with red in the lowest byte.
 uint32_t get_pulse_color(uint32_t period_ms);
-// Tests replace the runtime clock behind the pulse; empty restores it.
+// The runtime's time since its start, or the test clock: the time of the
+// pulse and of the widgets' animations.
+std::chrono::nanoseconds ui_time_since_start();
+// Tests replace the runtime clock behind the pulse and the animations;
+// empty restores it.
 void set_pulse_clock_for_testing(std::function<std::chrono::nanoseconds()> clock);
 
 }  // namespace zrvui

@@ -1,7 +1,11 @@
 #pragma once
 // What the interactive widgets share: their four state styles, the hover
 // and enable reactions, the focus pulse and running callbacks in order.
+#include <cmath>
+#include <cstdint>
 #include <functional>
+#include <limits>
+#include <type_traits>
 #include <vector>
 
 #include "zrvui/element.h"
@@ -28,6 +32,20 @@ bool show_enabled(Element& element, const Event& event);
 
 // The focus pulse of period 750 ms.
 Color focus_pulse_color();
+
+// A value from a mod or a file as an integer, truncated toward zero;
+// beyond the integer's range it saturates and NaN gives 0.
+template <typename Int>
+Int saturated_integer(double value) {
+    static_assert(std::is_signed_v<Int>);
+    if (std::isnan(value)) return 0;
+    constexpr double low = static_cast<double>(std::numeric_limits<Int>::min());
+    // 2^bits: the first value past the range, exact as a double.
+    constexpr double past = -2.0 * low;
+    if (value <= low) return std::numeric_limits<Int>::min();
+    if (value >= past) return std::numeric_limits<Int>::max();
+    return static_cast<Int>(value);
+}
 
 // Runs callbacks in the order they were added. A callback may add further
 // ones, which run in the same pass; empty slots are skipped.

@@ -149,12 +149,13 @@ bool process_sdl_event(Rml::Context* context, const SDL_Event& event) {
     }
 }
 
+std::chrono::nanoseconds ui_time_since_start() {
+    std::lock_guard lock(clock_mutex);
+    return pulse_clock ? pulse_clock() : guestos::time_since_start();
+}
+
 uint32_t get_pulse_color(uint32_t period_ms) {
-    std::chrono::nanoseconds now;
-    {
-        std::lock_guard lock(clock_mutex);
-        now = pulse_clock ? pulse_clock() : guestos::time_since_start();
-    }
+    const std::chrono::nanoseconds now = ui_time_since_start();
     uint64_t t = static_cast<uint64_t>(now.count()) / 1000000;
     uint64_t r = t % period_ms;
     float x = std::fabs(static_cast<float>(r) * 2.0f / static_cast<float>(period_ms) - 1.0f);
