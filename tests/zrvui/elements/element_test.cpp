@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <stdexcept>
 
 #include "ui_fixture.h"
@@ -121,6 +122,9 @@ TEST_F(ElementTest, InputValues) {
         {2.9f, 2, 2.9f, double(2.9f)},
         {-1.5, 4294967295u, -1.5f, -1.5},
         {7u, 7, 7.0f, 7.0},
+        // Beyond 64 bits the integer saturates before its low 32 bits are taken.
+        {1e30, 4294967295u, 1e30f, 1e30},
+        {-1e30f, 0, -1e30f, double(-1e30f)},
     };
     for (const Case& c : cases) {
         e->value = c.value;
@@ -128,6 +132,8 @@ TEST_F(ElementTest, InputValues) {
         EXPECT_FLOAT_EQ(e->get_input_value_float(), c.f);
         EXPECT_DOUBLE_EQ(e->get_input_value_double(), c.d);
     }
+    e->value = std::nan("");
+    EXPECT_EQ(e->get_input_value_u32(), 0u);
 }
 
 TEST_F(ElementTest, AttributesAndFormControls) {

@@ -1,16 +1,8 @@
 // Widgets in one document through the real engine: laid out, drawn by the
 // CPU rasteriser, focus moved by Tab and the arrow keys through the SDL glue,
 // and the button clicked with the mouse.
-#include <SDL.h>
-#include <gtest/gtest.h>
-
 #define STB_IMAGE_WRITE_IMPLEMENTATION
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-
-#include "../common/recording_renderer.h"
-#include "widget_probes.h"
+#include "scenario_fixture.h"
 #include "zrvui/button.h"
 #include "zrvui/clickable.h"
 #include "zrvui/container.h"
@@ -22,83 +14,16 @@
 
 using namespace zrvui;
 using theme::ThemeColor;
-using Pixel = std::array<int, 4>;
+using zrvtest::Pixel;
 
 namespace {
 
-class WidgetScenarioTest : public zrvtest::WidgetTest {
+class WidgetScenarioTest : public zrvtest::ScenarioTest {
 protected:
-    void SetUp() override {
-        WidgetTest::SetUp();
-        Rml::SetRenderInterface(recorder.GetAdaptedInterface());
-        ms = 100;
-        folder = std::filesystem::temp_directory_path() /
-                 ("zrv-widgets-" + std::to_string(::getpid()) + "-" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(folder);
-        icon_path = (folder / "dot.svg").string();
-        std::ofstream(icon_path) << "<svg xmlns='http://www.w3.org/2000/svg' width='32' height='32' viewBox='0 0 32 32'>"
-                                    "<rect width='32' height='32' fill='currentColor'/></svg>";
-    }
-    void TearDown() override {
-        WidgetTest::TearDown();
-        Rml::SetRenderInterface(nullptr);
-        std::filesystem::remove_all(folder);
-    }
-
-    void send(const SDL_Event& e) { process_sdl_event(engine, e); }
-    void key(SDL_Keycode k) {
-        SDL_Event e{};
-        e.type = SDL_KEYDOWN;
-        e.key.keysym.sym = k;
-        send(e);
-        e.type = SDL_KEYUP;
-        send(e);
-    }
-    void mouse_to(int x, int y) {
-        SDL_Event e{};
-        e.type = SDL_MOUSEMOTION;
-        e.motion.x = x, e.motion.y = y;
-        send(e);
-    }
-    void click_at(int x, int y) {
-        mouse_to(x, y);
-        SDL_Event b{};
-        b.type = SDL_MOUSEBUTTONDOWN;
-        b.button.button = SDL_BUTTON_LEFT;
-        b.button.x = x, b.button.y = y;
-        send(b);
-        b.type = SDL_MOUSEBUTTONUP;
-        send(b);
-    }
-    // One presented frame: the context's updates, layout and drawing.
-    zrvtest::RecordingRenderer::Image frame(const char* name) {
-        id.process_updates();
-        engine->Update();
-        recorder.clear();
-        engine->Render();
-        auto image = recorder.rasterise(1000, 800);
-        // ZRV_WIDGET_PICTURES=<folder> keeps the pictures for a look.
-        if (const char* keep = std::getenv("ZRV_WIDGET_PICTURES")) image.write_png(std::string(keep) + "/" + name + ".png");
-        return image;
-    }
     // On the ring's left side, at the widget's middle height.
     static Pixel ring_pixel(const zrvtest::RecordingRenderer::Image& image, Element* widget) {
         return image.at(int(std::floor(widget->get_absolute_left() - 4.4f)),
                         int(widget->get_absolute_top() + widget->get_rml_element()->GetOffsetHeight() / 2));
-    }
-    static Pixel rgba(ThemeColor c, int alpha = -1) {
-        Color t = zrvtest::themed(c, alpha);
-        return {t.r, t.g, t.b, t.a};
-    }
-    static Pixel rgba(uint32_t pulse) {
-        Color t = zrvtest::from_pulse(pulse);
-        return {t.r, t.g, t.b, t.a};
-    }
-    static bool near(const Pixel& a, const Pixel& b, int tolerance = 3) {
-        for (int k = 0; k < 4; ++k)
-            if (std::abs(a[k] - b[k]) > tolerance) return false;
-        return true;
     }
     // The brightest glyph pixel in the label's box.
     static Pixel glyph_pixel(const zrvtest::RecordingRenderer::Image& image, Element* label) {
@@ -109,18 +34,6 @@ protected:
                 if (Pixel p = image.at(x, y); p[3] > best[3]) best = p;
         return best;
     }
-    Container* column() {
-        Container* c = id.create_element<Container>(root, FlexDirection::Column, JustifyContent::FlexStart, 0u);
-        c->set_align_items(AlignItems::FlexStart);
-        c->set_width(600, Unit::Px);
-        c->set_padding(40, Unit::Px);
-        c->set_gap(30, Unit::Px);
-        return c;
-    }
-
-    zrvtest::RecordingRenderer recorder;
-    std::filesystem::path folder;
-    std::string icon_path;
 };
 
 TEST_F(WidgetScenarioTest, FocusRingFollowsTabAndArrowsAndAClickPressesTheButton) {

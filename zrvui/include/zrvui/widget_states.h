@@ -22,7 +22,15 @@ struct StateStyles {
 
     // Registers the four, in that order, as element's state styles.
     void add_to(Element& element);
+    // The grey buttons' text: Text while hovered or focused; dim, half
+    // transparent and without the pointer while disabled.
+    void set_grey_text_looks();
 };
+
+// The grey buttons' own box: inner height in dp (also its least and most),
+// the theme's border width in a transparent border, the radius, the pointer,
+// dim text, tab index auto and full opacity.
+void set_grey_button_box(Element& element, float inner, float radius);
 
 // "hover" on while the pointer is over an enabled element; the result.
 bool show_hover(Element& element, const Event& event);

@@ -6,6 +6,7 @@
 #include "rml/context.h"
 #include "rml/element_form_control_select.h"
 #include "zrvui/document.h"
+#include "zrvui/widget_states.h"
 
 namespace zrvui {
 
@@ -257,11 +258,12 @@ Element* Element::get_nav_container() {
 }
 
 namespace {
-// Floats and doubles truncate toward zero through a signed 64-bit integer.
+// Floats and doubles truncate toward zero through a signed 64-bit integer,
+// saturating beyond it (NaN gives 0).
 struct AsU32 {
     uint32_t operator()(uint32_t v) const { return v; }
-    uint32_t operator()(float v) const { return static_cast<uint32_t>(static_cast<int64_t>(v)); }
-    uint32_t operator()(double v) const { return static_cast<uint32_t>(static_cast<int64_t>(v)); }
+    uint32_t operator()(float v) const { return static_cast<uint32_t>(saturated_integer<int64_t>(v)); }
+    uint32_t operator()(double v) const { return static_cast<uint32_t>(saturated_integer<int64_t>(v)); }
     uint32_t operator()(std::monostate) const { return 0; }
 };
 template <typename T>

@@ -38,23 +38,8 @@ IconButton::IconButton(ResourceId id, Element* parent, std::string_view icon_sou
     set_width(inner, Unit::Dp);
     set_min_width(inner, Unit::Dp);
     set_max_width(inner, Unit::Dp);
-    set_height(inner, Unit::Dp);
-    set_min_height(inner, Unit::Dp);
-    set_max_height(inner, Unit::Dp);
-    set_border_width(w, Unit::Dp);
-    set_border_radius(inner * 0.5f, Unit::Dp);
-    set_border_color(ThemeColor::Transparent);
-    set_cursor(Cursor::Pointer);
-    set_color(ThemeColor::TextDim);
-    set_tab_index_auto();
-    set_opacity(1);
-
-    states.hover.set_color(ThemeColor::Text);
-    states.focus.set_color(ThemeColor::Text);
-    states.disabled.set_color(ThemeColor::TextDim);
-    states.disabled.set_cursor(Cursor::None);
-    states.disabled.set_opacity(0.5f);
-    states.hover_disabled.set_color(ThemeColor::TextDim);
+    set_grey_button_box(*this, inner, inner * 0.5f);
+    states.set_grey_text_looks();
 
     ContextId context = get_current_context();
     FocusBorder* ring = context.create_element<FocusBorder>(this, true);

@@ -110,12 +110,12 @@ Select::Select(ResourceId id, Element* parent, std::vector<SelectOption> entries
     set_border_radius(theme::border_radius_md(), Unit::Dp);
     set_border_color(ThemeColor::ElevatedBorder);
     set_typography(theme::TypographyPreset::Body);
-    set_focus(true);
+    // Focus and navigation auto, and the tab index with them: the arrow keys
+    // and Tab reach only elements with one.
+    enable_focus();
     set_color(ThemeColor::Text);
     set_background_color(ThemeColor::Transparent);
     set_cursor(Cursor::Pointer);
-    for (NavDirection d : {NavDirection::Up, NavDirection::Right, NavDirection::Down, NavDirection::Left})
-        set_nav_auto(d);
 
     hover_style.set_color(ThemeColor::TextActive);
     hover_style.set_background_color(ThemeColor::Elevated);
