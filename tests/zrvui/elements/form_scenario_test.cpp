@@ -84,16 +84,19 @@ TEST_F(FormScenarioTest, KeysReturnTypingAndClicksDriveEveryWidget) {
     EXPECT_TRUE(is(knob_of_slider(image, 50), ThemeColor::TextDim)) << describe(knob_of_slider(image, 50));
     EXPECT_FALSE(is(knob_of_slider(image, 25), ThemeColor::TextDim));
 
-    // Radio: Tab enters at the first option, Right moves focus, a click chooses.
+    // Radio: Tab enters at the first option, Right moves focus, Return and
+    // a click choose.
     key(SDLK_TAB);
     const auto& options = radio->get_options();
     EXPECT_EQ(id.get_focused_element(), options[0]);
     key(SDLK_RIGHT);
     EXPECT_EQ(id.get_focused_element(), options[1]);
     EXPECT_EQ(radio->get_index(), 0u);
+    key(SDLK_RETURN);
+    EXPECT_EQ(radio->get_index(), 1u);
     click(options[2]);
     EXPECT_EQ(radio->get_index(), 2u);
-    EXPECT_EQ(taken(), std::vector<std::string>{"radio 2"});
+    EXPECT_EQ(taken(), (std::vector<std::string>{"radio 1", "radio 2"}));
 
     // Slider: Down reaches it, Right steps by 5, a click at 23 % snaps to 25.
     key(SDLK_DOWN);
@@ -129,11 +132,12 @@ TEST_F(FormScenarioTest, KeysReturnTypingAndClicksDriveEveryWidget) {
     key(SDLK_RETURN);
     EXPECT_EQ(taken(), (std::vector<std::string>{"text h", "text hi"}));
 
-    // Pill: Down, and a click presses it.
+    // Pill: Down, then Return and a click press it.
     key(SDLK_DOWN);
     EXPECT_EQ(id.get_focused_element(), pill);
+    key(SDLK_RETURN);
     click(pill, 2);
-    EXPECT_EQ(taken(), std::vector<std::string>{"pill"});
+    EXPECT_EQ(taken(), (std::vector<std::string>{"pill", "pill"}));
 
     // Select: Down, Return opens the list and turns the caret, Down and
     // Return choose the second entry.
