@@ -9,6 +9,8 @@
 #include "dlr/app/app_support.h"
 #include "render_fixture.h"
 #include "rml/core.h"
+#include "zip_fixture.h"
+#include "zrv/mods/mods.h"
 #include "zrv/runtime.h"
 #include "zrvinput/profiles.h"
 #include "zrvui/button.h"
@@ -403,6 +405,74 @@ TEST_F(DriverTest, DroppedFilesInstallOrAsk) {
     zrvui::drop_files(files);
     EXPECT_TRUE(has("finish_mod_installation 1"));
     EXPECT_FALSE(zrvui::is_context_shown(prompt.ui_context));
+}
+
+// Overwrite lines name the installed mod as the real mod context opened it
+// from a package in the mods folder.
+TEST_F(DriverTest, OverwriteLinesNameTheInstalledMods) {
+    struct Zip : zrv::mods::test::PackageFolder {
+        using PackageFolder::write_zip;
+    };
+    const fs::path mods = folder / "mods";
+    fs::create_directories(mods);
+    Zip::write_zip(mods / "a.zrm", {{"mod.json", R"({"game_id": "sfs", "id": "a", "display_name": "A", )"
+                                                  R"("version": "1.0.0", "authors": ["me"], )"
+                                                  R"("minimum_zrv_version": "0.1.0"})"}});
+    zrv::mods::register_game("sfs");
+    {
+        std::lock_guard lock(zrv::mods::mod_context_mutex());
+        testing::internal::CaptureStdout();
+        const auto failures = zrv::mods::mod_context().scan_mod_folder(mods);
+        testing::internal::GetCapturedStdout();
+        ASSERT_TRUE(failures.empty());
+    }
+    auto& record = zrvui::menu_services_record();
+    zrvui::PromptContext& prompt = zrvui::get_prompt_context();
+    auto entry = [&](const char* name, const char* file) {
+        zrvui::ModInstallation::Pending p;
+        p.mod_id = "a";
+        p.display_name = name;
+        p.version = {1, 1, 0, ""};
+        p.file_path = mods / file;
+        p.replaces_existing = true;
+        return p;
+    };
+    auto shown_content = [&] {
+        frame();
+        EXPECT_EQ(prompt.header->get_rml_element()->GetInnerRML(), "Overwrite Mods?");
+        return prompt.content->get_rml_element()->GetInnerRML();
+    };
+    const std::vector<fs::path> dropped{folder / "a.zrm"};
+
+    struct Case {
+        const char* name;
+        const char* file;
+        const char* line;
+    } const cases[] = {
+        {"B", "a.zrm", "A (1.0.0) -&gt; B (1.1.0)"},
+        {"A", "a.zrm", "A (1.0.0 -&gt; 1.1.0)"},
+        {"B", "gone.zrm", "? (0.0.0) -&gt; B (1.1.0)"},  // no opened mod has that file
+    };
+    for (const Case& c : cases) {
+        record.calls.clear();
+        record.next_installation = {};
+        record.next_installation.pending = {entry(c.name, c.file)};
+        zrvui::drop_files(dropped);
+        EXPECT_EQ(shown_content(), c.line);
+        zrvui::prompt_cancel_pressed();
+        EXPECT_EQ(record.calls.back(), "cancel_mod_installation 1");
+    }
+
+    // Two replaced files, one line each; Overwrite drops the opened mods and
+    // commits.
+    record.calls.clear();
+    record.next_installation.pending = {entry("B", "a.zrm"), entry("A", "a.zrm")};
+    zrvui::drop_files(dropped);
+    EXPECT_EQ(shown_content(), "A (1.0.0) -&gt; B (1.1.0)<br/>A (1.0.0 -&gt; 1.1.0)");
+    zrvui::prompt_confirm_pressed();
+    EXPECT_EQ(zrv::mods::get_mod_id_from_filename("a.zrm"), "");
+    const std::vector<std::string> tail(record.calls.end() - 2, record.calls.end());
+    EXPECT_EQ(tail, (std::vector<std::string>{"finish_mod_installation 2", "refresh_mod_menu true"}));
 }
 
 }  // namespace
