@@ -341,7 +341,11 @@ void register_launcher(zrv::GameEntry& record) {
     record.thumbnail = g_thumbnail;
     g_launcher_games.push_back(record);
     zrvui::register_launcher_init_callback(build_launcher_menu);
-    zrvui::register_primary_font("InterVariable.ttf", "Inter Variable");
+    // Inter comes as static faces: the regular one is the primary face, and
+    // the other upright weights join it under the same family.
+    zrvui::register_primary_font("inter/Inter-Regular.otf", "Inter Variable");
+    for (const char* weight : {"Thin", "ExtraLight", "Light", "Medium", "SemiBold", "Bold", "ExtraBold", "Black"})
+        zrvui::register_font(std::string("inter/Inter-") + weight + ".otf", "Inter Variable");
     zrvui::register_ui_exports();
     zrvinput::set_single_player(true);
     register_config_pages();

@@ -325,7 +325,7 @@ TEST_F(Frontend, LauncherRegistrationBuildsThePagesAndTheMenu) {
     EXPECT_EQ(std::string(record.thumbnail.begin(), record.thumbnail.end()), "PNG!");
     ASSERT_EQ(host::launcher_games().size(), 1u);
     EXPECT_EQ(host::launcher_games()[0].game_id, "zrv.test.launcher");
-    EXPECT_EQ(zrvui::get_primary_font_file(), "InterVariable.ttf");
+    EXPECT_EQ(zrvui::get_primary_font_file(), "inter/Inter-Regular.otf");
     EXPECT_EQ(zrvui::get_primary_font_family(), "Inter Variable");
     EXPECT_TRUE(zrvui::ui_exports_registered());
     EXPECT_TRUE(zrvinput::is_single_player());

@@ -9,9 +9,11 @@
 #include "dlr/app/app_support.h"
 #include "render_fixture.h"
 #include "rml/core.h"
+#include "rml/font.h"
 #include "zip_fixture.h"
 #include "zrv/mods/mods.h"
 #include "zrv/runtime.h"
+#include "zrvinput/glyphs.h"
 #include "zrvinput/profiles.h"
 #include "zrvui/button.h"
 #include "zrvui/document.h"
@@ -473,6 +475,54 @@ TEST_F(DriverTest, OverwriteLinesNameTheInstalledMods) {
     EXPECT_EQ(zrv::mods::get_mod_id_from_filename("a.zrm"), "");
     const std::vector<std::string> tail(record.calls.end() - 2, record.calls.end());
     EXPECT_EQ(tail, (std::vector<std::string>{"finish_mod_installation 2", "refresh_mod_menu true"}));
+}
+
+// The faces of the build's assets: every binding text of the input layer
+// has its glyphs in the prompt font, and the static Inter faces answer to
+// "Inter Variable" with their own weights.
+TEST_F(DriverTest, AssetFacesCoverBindingTextsAndInterWeights) {
+    DLR::getRenderHookDeinit()();
+    fs::current_path(fs::path(ZRV_TEST_ASSETS).parent_path());
+    zrvui::register_primary_font("inter/Inter-Regular.otf", "Inter Variable");
+    for (const char* weight : {"Thin", "Medium", "SemiBold", "Bold", "Black"})
+        zrvui::register_font(std::string("inter/Inter-") + weight + ".otf", "Inter Variable");
+    DLR::getRenderHookInit()(renderInterface.get(), device.get());
+
+    std::vector<std::string> texts;
+    for (int button = 0; button < 21; button++) texts.push_back(zrvinput::get_button_glyph(button));
+    for (int axis = 1; axis <= 6; axis++) {
+        texts.push_back(zrvinput::get_axis_glyph(axis));
+        texts.push_back(zrvinput::get_axis_glyph(-axis));
+    }
+    for (int scancode = 0; scancode < SDL_NUM_SCANCODES; scancode++) texts.push_back(zrvinput::get_key_glyph(scancode));
+    size_t checked = 0;
+    for (const std::string& text : texts) {
+        if (text == "UNKNOWN") continue;
+        for (size_t i = 0; i < text.size();) {
+            const unsigned char lead = text[i];
+            const int length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+            char32_t cp = length == 1 ? lead : lead & (0xFF >> (length + 1));
+            for (int k = 1; k < length; k++) cp = (cp << 6) | (text[i + k] & 0x3F);
+            i += length;
+            EXPECT_EQ(Rml::GetFaceFamilyForCharacter(cp, "promptfont", Rml::Style::FontStyle::Normal, 400), "promptfont")
+                << std::hex << uint32_t(cp) << " of " << text;
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 100u);
+
+    EXPECT_EQ(Rml::GetFaceFamilyForCharacter('A', "Inter Variable", Rml::Style::FontStyle::Normal, 400),
+              "inter variable");
+    // Heavier weights set the same text wider: each resolves to its face.
+    auto width = [](int weight) {
+        return Rml::GetStringWidth("Settings", "Inter Variable", Rml::Style::FontStyle::Normal, weight, 20);
+    };
+    EXPECT_LT(width(100), width(400));
+    EXPECT_LT(width(400), width(600));
+    EXPECT_LT(width(600), width(900));
+    EXPECT_EQ(width(650), width(600));  // the nearest face
+    // Emoji come from the colour face.
+    EXPECT_NE(Rml::GetFaceFamilyForCharacter(0x1F600, "Inter Variable", Rml::Style::FontStyle::Normal, 400), "");
 }
 
 }  // namespace

@@ -52,11 +52,10 @@ protected:
                                          zrvinput::InputDevice::Controller);
         host::connect_input_layer();
 
-        folder = fs::temp_directory_path() / ("zrvui-e2e-" + std::to_string(::getpid()));
-        fs::create_directories(folder / "assets");
+        // The UI reads the build's assets, as the program reads its own.
         previous = fs::current_path();
-        fs::current_path(folder);
-        zrvui::register_primary_font("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", "DejaVu Sans");
+        fs::current_path(fs::path(ZRV_TEST_ASSETS).parent_path());
+        zrvui::register_primary_font("inter/Inter-Regular.otf", "Inter Variable");
         zrvui::menu_services_record() = {};
         // Controllers report without a focused window, as the option allows.
         zrvui::menu_services_record().background_input = true;
@@ -75,7 +74,6 @@ protected:
         SDL_Quit();
         target.reset();
         fs::current_path(previous);
-        fs::remove_all(folder);
         VulkanTest::TearDown();
     }
 
@@ -165,7 +163,7 @@ protected:
         context.set_captures_mouse(true);
     }
 
-    fs::path folder, previous;
+    fs::path previous;
     std::unique_ptr<ui_test::OffscreenTarget> target;
     input_test::VirtualPad pad;
     zrvui::ContextId context = zrvui::ContextId::null();

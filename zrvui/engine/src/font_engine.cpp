@@ -372,7 +372,7 @@ void release_all() {
 
 namespace Rml {
 
-bool LoadFontFace(const String& file_path, bool fallback_face, Style::FontWeight weight) {
+bool LoadFontFace(const String& file_path, bool fallback_face, Style::FontWeight weight, const String& family) {
     using namespace fonts;
     FontState& s = state();
     std::lock_guard lock(s.mutex);
@@ -397,7 +397,7 @@ bool LoadFontFace(const String& file_path, bool fallback_face, Style::FontWeight
     face->hb_face = hb_face_create(blob, 0);
     hb_blob_destroy(blob);
     face->units_per_em = static_cast<float>(std::max(1u, hb_face_get_upem(face->hb_face)));
-    face->family = StringUtilities::ToLower(ft->family_name ? ft->family_name : "");
+    face->family = StringUtilities::ToLower(!family.empty() ? family : ft->family_name ? ft->family_name : "");
     face->italic = (ft->style_flags & FT_STYLE_FLAG_ITALIC) != 0;
     face->fallback = fallback_face;
     face->variable = FT_HAS_MULTIPLE_MASTERS(ft);

@@ -88,7 +88,9 @@ bool with_ui_state(const std::function<void(UIState&)>& function);
 
 void queue_event(const SDL_Event& event);
 
-void register_font(const std::string& font_file);
+// A further face; with a family it is found under that name (the static
+// faces of one family, each with its own weight), else under its own.
+void register_font(const std::string& font_file, const std::string& family = {});
 Rml::ElementDocument* load_document(const std::filesystem::path& path);
 
 // Without a UI state these do nothing (and release answers false).

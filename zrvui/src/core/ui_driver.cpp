@@ -36,7 +36,11 @@ uint32_t last_width = 0;
 uint32_t last_height = 0;
 bool background_hint_applied = false;
 bool background_hint_value = false;
-std::vector<std::string> further_fonts;
+struct FurtherFont {
+    std::string file;
+    std::string family;
+};
+std::vector<FurtherFont> further_fonts;
 
 void apply_background_input_hint() {
     const bool enabled = config::is_background_input_enabled();
@@ -46,8 +50,8 @@ void apply_background_input_hint() {
     background_hint_value = enabled;
 }
 
-void load_face(const std::string& name, bool fallback) {
-    Rml::LoadFontFace(get_asset_path(name).string(), fallback, Rml::Style::FontWeight::Auto);
+void load_face(const std::string& name, bool fallback, const std::string& family = {}) {
+    Rml::LoadFontFace(get_asset_path(name).string(), fallback, Rml::Style::FontWeight::Auto, family);
 }
 
 }  // namespace
@@ -77,8 +81,9 @@ UIState::UIState(SDL_Window* window, rhi::RenderInterface* gpu, rhi::RenderDevic
         Rml::SetRenderInterface(nullptr);
         throw std::runtime_error("No primary font was registered with zrvui::register_primary_font");
     }
-    load_face(get_primary_font_file(), false);
-    for (const std::string& font : further_fonts) load_face(font, false);
+    // Documents ask for the primary face by the family it was registered with.
+    load_face(get_primary_font_file(), false, get_primary_font_family());
+    for (const FurtherFont& font : further_fonts) load_face(font.file, false, font.family);
 }
 
 UIState::~UIState() = default;
@@ -184,7 +189,11 @@ bool with_ui_state(const std::function<void(UIState&)>& function) {
 
 void queue_event(const SDL_Event& event) { event_queue().enqueue(event); }
 
-void register_font(const std::string& font_file) { further_fonts.push_back(font_file); }
+void register_font(const std::string& font_file, const std::string& family) {
+    for (const FurtherFont& font : further_fonts)
+        if (font.file == font_file && font.family == family) return;
+    further_fonts.push_back({font_file, family});
+}
 
 Rml::ElementDocument* load_document(const std::filesystem::path& path) {
     std::lock_guard lock(ui_mutex());

@@ -8,9 +8,10 @@ namespace Rml {
 // Loads a face from a file. A fallback face supplies the glyphs that the
 // chosen face lacks. With weight Auto the face's own weight is used; a
 // variable face is set to the given weight through its weight axis.
-// Answers false, with a log line, when the file is not a usable face.
+// A family name given replaces the face's own: documents find the face by
+// it. Answers false, with a log line, when the file is not a usable face.
 bool LoadFontFace(const String& file_path, bool fallback_face = false,
-                  Style::FontWeight weight = Style::FontWeight::Auto);
+                  Style::FontWeight weight = Style::FontWeight::Auto, const String& family = {});
 
 // Vertical metrics of a face at a size, in pixels.
 struct FontMetrics {
