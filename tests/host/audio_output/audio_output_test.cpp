@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "host/audio_output.h"
+#include "host/host_callbacks.h"
 #include "host/ui_services.h"
 #include "guestmem/guest_memory.h"
 
@@ -185,6 +186,20 @@ TEST_F(AudioOutput, HeldBufferWaitsForItsTaskAndTakesLaterBuffersAlong) {
     std::vector<float> expected;
     for (int v = 1; v <= 8; ++v) expected.push_back(float(v) / 32768.0f);
     EXPECT_EQ(played(), expected);
+}
+
+// Headless, without a device, a buffer handed over before its task has run
+// waits for the task too, so it is dumped only once the task has filled it.
+TEST_F(AudioOutput, HeadlessBuffersWaitForTheirTask) {
+    const uint32_t task = 0x80100008, held = 0x80200000;
+    make_task(task, guestos::kAudioTask, held);
+    host::hold_audio_buffer(rdram(), task);
+    host::headless_queue_samples(buffer_at(held), 4);
+    host::headless_queue_samples(buffer_at(0x80201000), 4);
+    EXPECT_EQ(host::audio_output_stats().waiting_buffers, 2u);
+    host::release_audio_buffer(task_record(task));
+    EXPECT_EQ(host::audio_output_stats().waiting_buffers, 0u);
+    EXPECT_EQ(host::audio_output_stats().device, 0u);
 }
 
 TEST_F(AudioOutput, HeldBufferOlderThanTheLimitIsSentLate) {
