@@ -8,22 +8,24 @@ import sys
 
 
 def read(path):
-    entries = []   # (section, address, name, size, kind, source)
+    entries = []   # (section, address, name, size, kind, source, hookable)
     unnamed = {}   # section -> count
     for number, line in enumerate(open(path, encoding="utf-8"), 1):
         line = line.rstrip("\n")
         if not line or line.startswith("#") or line.startswith("section\t"):
             continue
         cols = line.split("\t")
-        if len(cols) != 6:
-            sys.exit(f"{path}:{number}: expected 6 columns, found {len(cols)}")
-        section, address, name, size, kind, source = cols
+        if len(cols) != 7:
+            sys.exit(f"{path}:{number}: expected 7 columns, found {len(cols)}")
+        section, address, name, size, kind, source, hookable = cols
+        if hookable not in ("yes", "no"):
+            sys.exit(f"{path}:{number}: hookable is yes or no, not {hookable}")
         if kind.startswith("unnamed:"):
             unnamed[int(section)] = unnamed.get(int(section), 0) + int(kind.split(":")[1])
             continue
         if kind not in ("translated", "replaced"):
             sys.exit(f"{path}:{number}: unknown kind {kind}")
-        entries.append((int(section), int(address, 16), name, int(size), kind, source))
+        entries.append((int(section), int(address, 16), name, int(size), kind, source, hookable == "yes"))
     return entries, unnamed
 
 
@@ -60,7 +62,8 @@ def main():
             t.write(f"zrv::overlays::FuncEntry section_{s:02d}[] = {{\n")
             for e in rows:
                 func = e[2] if e[4] == "translated" else "nullptr"
-                t.write(f"    {{{func}, 0x{e[1] - base:X}, {e[3]}}},\n")
+                calls_host = "false" if e[6] else "true"
+                t.write(f"    {{{func}, 0x{e[1] - base:X}, {e[3]}, {calls_host}}},\n")
             t.write("};\n")
         t.write("\nstd::span<zrv::overlays::FuncEntry> const section_lists[] = {\n")
         for s in sections:

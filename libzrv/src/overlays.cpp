@@ -58,6 +58,10 @@ std::optional<FuncEntry> find_entry(const SectionTableEntry& section, uint32_t o
 
 uint32_t* section_addresses = nullptr;
 
+size_t num_section_addresses() {
+    return store().addresses.size();
+}
+
 void register_overlays(SectionTableEntry* sections, size_t num_code_sections, size_t total_sections,
                        const uint32_t* overlay_indices, size_t num_overlay_indices) {
     Store& s = store();
@@ -248,7 +252,7 @@ uint32_t get_section_ram_addr(uint16_t section) {
     return store().sections[section].ram_addr;
 }
 
-std::pair<const void*, size_t> get_section_relocs(uint16_t section) {
+std::pair<const RelocEntry*, size_t> get_section_relocs(uint16_t section) {
     const Store& s = store();
     if (section >= s.num_code_sections) {
         return {nullptr, 0};
@@ -275,7 +279,7 @@ uint32_t get_patch_section_rom_addr(uint16_t section) {
     return section < s.num_patch_sections ? s.patch_sections[section].rom_addr : 0xFFFFFFFFu;
 }
 
-std::pair<const void*, size_t> get_patch_section_relocs(uint16_t section) {
+std::pair<const RelocEntry*, size_t> get_patch_section_relocs(uint16_t section) {
     const Store& s = store();
     if (section >= s.num_patch_sections) {
         return {nullptr, 0};

@@ -147,4 +147,17 @@ bool query_region(const void* address, RegionInfo* out) {
     return true;
 }
 
+bool write_code(void* address, const void* bytes, size_t size) {
+    const uintptr_t page = page_size();
+    const uintptr_t start = reinterpret_cast<uintptr_t>(address) & ~(page - 1);
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(address) + size + page - 1) & ~(page - 1);
+    void* base = reinterpret_cast<void*>(start);
+    if (mprotect(base, end - start, PROT_READ | PROT_WRITE | PROT_EXEC) != 0) {
+        return false;
+    }
+    std::memcpy(address, bytes, size);
+    __builtin___clear_cache(static_cast<char*>(address), static_cast<char*>(address) + size);
+    return mprotect(base, end - start, PROT_READ | PROT_EXEC) == 0;
+}
+
 }  // namespace platform

@@ -16,6 +16,17 @@ struct FuncEntry {
     zrv_func_t* func;
     uint32_t offset;    // guest address minus the section's link address
     uint32_t rom_size;  // 0: a host replacement of an OS call
+    // The translation calls into the host (hooks/hook_points.h), which code
+    // recompiled from the ROM would lack, so mods can't hook it.
+    bool calls_host = false;
+};
+
+// One relocation of a section's relocation list (sorted by offset).
+struct RelocEntry {
+    uint32_t offset;  // in the section
+    uint32_t target_offset;
+    uint16_t target_section;
+    uint8_t type;  // as the MIPS ELF relocation types
 };
 
 struct SectionTableEntry {
@@ -24,7 +35,7 @@ struct SectionTableEntry {
     uint32_t size;
     FuncEntry* funcs;
     size_t num_funcs;
-    void* relocs;
+    const RelocEntry* relocs;
     size_t num_relocs;
     size_t index;
     uint64_t trailing_value;
@@ -66,18 +77,19 @@ zrv_func_t* find_loaded_function(int32_t guest_address);
 
 // Load address of each section, indexed by its own number; for mod code.
 extern uint32_t* section_addresses;
+size_t num_section_addresses();
 
 std::optional<FuncEntry> get_func_entry_by_section_and_offset(uint16_t section, uint32_t offset);
 zrv_func_t* get_func_by_section_and_offset(uint16_t section, uint32_t offset);
 zrv_func_t* get_func_by_section_rom_and_vram(uint32_t rom, uint32_t guest_address);
 
 uint32_t get_section_ram_addr(uint16_t section);
-std::pair<const void*, size_t> get_section_relocs(uint16_t section);
+std::pair<const RelocEntry*, size_t> get_section_relocs(uint16_t section);
 uint64_t get_section_trailing_value(uint16_t section);
 const std::map<uint32_t, uint16_t>& get_vrom_to_section_map();
 uint32_t get_patch_section_ram_addr(uint16_t section);
 uint32_t get_patch_section_rom_addr(uint16_t section);
-std::pair<const void*, size_t> get_patch_section_relocs(uint16_t section);
+std::pair<const RelocEntry*, size_t> get_patch_section_relocs(uint16_t section);
 const FuncEntry* get_patch_func_entry(uint16_t section, size_t function_index);
 std::optional<FuncEntry> get_patch_func_entry_by_section_and_offset(uint16_t section, uint32_t offset);
 std::pair<const uint8_t*, size_t> get_patch_data();

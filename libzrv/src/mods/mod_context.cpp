@@ -252,8 +252,12 @@ void ModContext::add_opened_mod(ModManifest&& manifest, config::Config&& config,
     const size_t index = opened_mods_.size();
     opened_mods_by_id_.emplace(manifest.mod_id, index);
     opened_mods_by_filename_.emplace(manifest.mod_root_path.filename(), index);
-    ModHandle mod{std::move(manifest), std::move(config), std::move(content_types), std::move(thumbnail),
-                  std::move(game_indices), true};
+    ModHandle mod;
+    mod.manifest = std::move(manifest);
+    mod.config = std::move(config);
+    mod.mod_content_types = std::move(content_types);
+    mod.thumbnail = std::move(thumbnail);
+    mod.game_indices = std::move(game_indices);
     for (ModContentTypeId id : mod.mod_content_types) {
         if (!content_types_[id].allow_runtime_toggle) {
             mod.runtime_toggleable = false;
@@ -282,14 +286,6 @@ void ModContext::rebuild_mod_order_lookup() {
         mod_order_lookup_[mod_order_[position]] = position;
     }
 }
-
-// ---- loading: not yet ----
-
-std::vector<ModLoadErrorDetails> ModContext::load_mods(const GameEntry&, const std::string&, uint8_t*, int32_t,
-                                                       uint32_t&) {
-    return {};
-}
-
 
 // ---- queries ----
 
@@ -423,9 +419,6 @@ std::string ModContext::get_mod_id_from_filename(const fs::path& filename) const
     auto it = opened_mods_by_filename_.find(filename);
     return it == opened_mods_by_filename_.end() ? std::string() : opened_mods_[it->second].manifest.mod_id;
 }
-
-// The recompiler context that names imports comes with code loading.
-std::pair<std::string, std::string> ModContext::get_mod_import_info(size_t, size_t) const { return {}; }
 
 int64_t ModContext::get_mod_order_index(const std::string& mod_id) const {
     auto it = opened_mods_by_id_.find(mod_id);

@@ -13,6 +13,12 @@ void* reserve_no_access(size_t size);
 bool protect_read_write(void* base, size_t size);
 bool protect_no_access(void* base, size_t size);
 
+// Overwrites bytes of loaded code (VirtualProtect to PAGE_EXECUTE_READWRITE
+// and back): the pages holding them are made read-write-execute, since
+// other threads may be running code there, written, then made
+// read-execute again. False when the protection can't be changed.
+bool write_code(void* address, const void* bytes, size_t size);
+
 // VirtualFree(MEM_RELEASE), except that the address range stays reserved with
 // no access: a late access from a thread still running faults (and is
 // recognised by the fault handler) instead of touching memory reused by a

@@ -19,12 +19,20 @@
 #include <variant>
 #include <vector>
 
+#include <array>
+#include <memory>
+#include <optional>
+
 #include <concurrentqueue/blockingconcurrentqueue.h>
 
+#include "mips_recomp/context.h"
+#include "mips_recomp/live_generator.h"
 #include "zrv/config/config.h"
 #include "zrv/game.h"
 #include "zrv/mods/manifest.h"
+#include "zrv/mods/mod_code.h"
 #include "zrv/mods/mod_errors.h"
+#include "zrv/overlays.h"
 #include "zrv/runtime.h"
 
 namespace zrv::mods {
@@ -77,7 +85,84 @@ struct ModHandle {
     std::vector<char> thumbnail;
     std::vector<size_t> game_indices;
     bool runtime_toggleable = true;
+
+    // What loading fills (kept until the next load replaces it).
+    std::unique_ptr<MipsRecomp::Context> recompiler_context = std::make_unique<MipsRecomp::Context>();
+    std::unique_ptr<ModCodeHandle> code_handle;
+    std::vector<uint32_t> section_load_addresses;
+    std::unordered_map<std::string, size_t> exports_by_name;  // function index
+    std::unordered_map<std::string, size_t> events_by_name;   // position among the mod's events
+    std::unordered_map<std::string, zrv_func_t*> native_exports_by_name;
+    std::vector<std::unique_ptr<DynamicLibrary>> loaded_native_libraries;
+
+    // The mod's exported function of that name: its own code first, then
+    // its native libraries.
+    bool get_export_function(const std::string& name, GenericFunction& out) const;
+    // The event's global index: its position plus the code's base index.
+    bool get_global_event_index(const std::string& name, size_t& out) const;
 };
+
+// One hooked game function to recompile.
+struct RegeneratedHook {
+    uint32_t section_rom = 0;
+    uint32_t function_vram = 0;
+    bool at_return = false;
+    size_t slot = 0;
+};
+
+// What recompiling hooked game functions gathers from the game's tables.
+struct RegenerationInfo {
+    struct Section {
+        uint32_t rom_addr = 0;
+        uint32_t ram_addr = 0;
+        uint16_t game_section = 0;
+        size_t first_function = 0;
+        size_t first_reloc = 0;
+        bool has_relocs = false;
+        std::optional<uint32_t> extra;
+    };
+    struct Function {
+        uint32_t offset = 0;
+        uint32_t size = 0;
+    };
+    struct Reloc {
+        uint32_t offset = 0;
+        uint16_t target_section = 0;
+        uint32_t target_offset = 0;
+        uint8_t type = 0;
+    };
+    struct PatchHook {
+        uint16_t patch_section = 0;
+        size_t patch_function = 0;
+        HookDefinition definition;
+        size_t slot = 0;
+    };
+    std::vector<Section> sections;
+    std::vector<Function> functions;
+    std::vector<Reloc> relocations;
+    std::vector<zrv_func_t*> redirected;  // one per function
+    std::unordered_map<size_t, size_t> start_hooks;
+    std::unordered_map<size_t, size_t> return_hooks;
+    std::vector<PatchHook> patch_hooks;
+};
+
+using PatchFunctionMap = std::unordered_map<zrv_func_t*, std::pair<uint16_t, size_t>>;
+
+// Gathers the hooked functions (sorted by section ROM address, then
+// function address) from the game's section tables, or from the program's
+// patch sections. Good, or the failure with the hooked place.
+CodeModLoadError gather_regeneration_info(const std::vector<RegeneratedHook>& hooks,
+                                          const std::map<uint32_t, uint16_t>& section_map,
+                                          const PatchFunctionMap& patch_functions, bool patch_sections,
+                                          std::span<const uint8_t> image, RegenerationInfo& info,
+                                          const RegeneratedHook*& failed);
+// By section ROM address, then function address (the order gathering needs).
+void sort_regenerated_hooks(std::vector<RegeneratedHook>& hooks);
+MipsRecomp::Context build_regenerated_context(const RegenerationInfo& info, std::span<const uint8_t> image);
+// Null when the code can't be recompiled or its calls into the game can't
+// be bound. The hooked functions are not redirected yet.
+std::unique_ptr<LiveRecompilerCodeHandle> create_regenerated_code_handle(const RegenerationInfo& info,
+                                                                         std::span<const uint8_t> image);
 
 enum class DependencyStatus : int {
     Met = 0,
@@ -141,8 +226,25 @@ public:
     void rebuild_mod_order_lookup();
 
     void load_mods_config();
+    // Checks, patches, places, links and hooks the enabled mods of the game;
+    // one record per failure, after which nothing of the load is left.
     std::vector<ModLoadErrorDetails> load_mods(const GameEntry& game, const std::string& game_mode_id,
                                                uint8_t* rdram, int32_t load_address, uint32_t& ram_used);
+    ModLoadError load_mod(ModHandle& mod, std::string& error_param);
+    void check_dependencies(ModHandle& mod, std::vector<std::pair<ModLoadError, std::string>>& errors);
+    CodeModLoadError load_mod_code(uint8_t* rdram, const std::unordered_map<uint32_t, uint16_t>& section_map,
+                                   ModHandle& mod, int32_t load_address, bool hooks_available, uint32_t& ram_used);
+    CodeModLoadError create_mod_code_handles(uint8_t* rdram, ModHandle& mod, uint32_t base_event_index,
+                                             std::string& error_param);
+    CodeModLoadError resolve_mod_code(ModHandle& mod, size_t mod_index, const PatchFunctionMap& patch_functions,
+                                      std::string& error_param);
+    std::vector<ModLoadErrorDetails> regenerate_hooked_functions(std::vector<RegeneratedHook> hooks,
+                                                                 const std::map<uint32_t, uint16_t>& section_map,
+                                                                 const PatchFunctionMap& patch_functions,
+                                                                 std::span<const uint8_t> rom);
+    // Puts back every overwritten game function, then drops what the load
+    // made; code is released only once no game function jumps into it.
+    void unload_mods();
 
     void enable_mod(const std::string& mod_id, bool enabled, bool trigger_save);
     size_t count_game_mode_mods(const std::string& mod_game_id, bool include_disabled) const;
@@ -185,6 +287,9 @@ public:
     // The game index mods are loaded for, -1 while none are.
     int64_t active_game_index() const { return active_game_index_; }
     void set_active_game_index(int64_t index) { active_game_index_ = index; }
+    size_t hook_slot_count() const { return hook_slots_.size(); }
+    bool has_regenerated_code() const { return regenerated_code_handle_ != nullptr; }
+    size_t patched_function_count() const { return patched_functions_.size(); }
 
     ModContentTypeId code_content_type_id = 0;
     ModContentTypeId bps_patch_content_type_id = 0;
@@ -216,6 +321,19 @@ private:
     std::unordered_map<std::string, UnsupportedModEntry> unsupported_mods_;
     std::unordered_map<std::string, size_t> loaded_mods_by_id_;
     std::vector<size_t> loaded_code_mods_;
+    size_t num_events_ = 0;
+    std::unordered_map<HookDefinition, size_t> hook_slots_;
+    std::vector<bool> processed_hook_slots_;
+    std::vector<std::unique_ptr<MipsRecomp::ShimFunction>> shim_functions_;
+    // Overwritten game functions: their first bytes as they were, and the
+    // replacing mod (empty for redirects to recompiled game code).
+    struct PatchedFunction {
+        std::array<uint8_t, kPatchedBytes> original;
+        std::string mod_id;
+    };
+    std::unordered_map<zrv_func_t*, PatchedFunction> patched_functions_;
+    std::unique_ptr<ModCodeHandle> regenerated_code_handle_;
+    std::unique_ptr<ModCodeHandle> regenerated_patch_code_handle_;
     std::filesystem::path mods_config_path_;
     std::filesystem::path mod_config_directory_;
     std::string latest_game_mode_id_;
@@ -225,6 +343,11 @@ private:
     mutable std::mutex mod_config_lock_;
     moodycamel::BlockingConcurrentQueue<ModConfigQueue> mod_config_queue_{192};
     std::thread mod_config_thread_;
+
+    // Saves the function's first bytes under the mod id and writes the jump.
+    bool redirect_function(zrv_func_t* target, GenericFunction to, const std::string& mod_id);
+    CodeModLoadError load_native_library(ModHandle& mod, const NativeLibraryManifest& entry,
+                                         std::string& error_param);
 
     friend void on_code_mod_enabled(ModContext& context, ModHandle& mod);
 };

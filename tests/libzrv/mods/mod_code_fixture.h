@@ -1,0 +1,88 @@
+#pragma once
+// A test mod's code: one section of assembled MIPS (mips/hook_mod.s) linked
+// at kModRam, its functions, replacements, hooks and imports, written as the
+// package files "mod_syms.bin" and "mod_binary.bin".
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "mips_recomp/context.h"
+#include "mips_recomp/mod_symbols.h"
+
+namespace zrv::mods::test {
+
+using Bytes = std::vector<uint8_t>;
+inline constexpr uint32_t kModRam = 0x80F00000u;
+
+inline Bytes read_file(const char* path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+inline std::string text_of(const Bytes& b) { return std::string(b.begin(), b.end()); }
+
+// A mod's code: one section of the hook mod's binary at kModRam.
+struct ModCode {
+    MipsRecomp::Context context;
+    Bytes binary;
+
+    explicit ModCode(Bytes bin, uint32_t bss = 0) : binary(std::move(bin)) {
+        MipsRecomp::Section s;
+        s.rom_addr = 0;
+        s.ram_addr = kModRam;
+        s.size = uint32_t(binary.size());
+        s.bss_size = bss;
+        s.relocatable = true;
+        context.sections.push_back(s);
+        context.section_functions.resize(1);
+    }
+    static ModCode hooks() { return ModCode(read_file(ZRV_TEST_HOOK_MOD_CODE)); }
+
+    size_t function(uint32_t offset, uint32_t size, const std::string& name = "") {
+        MipsRecomp::Function f;
+        f.vram = kModRam + offset;
+        f.rom = offset;
+        f.name = name;
+        f.words.resize(size / 4);
+        std::memcpy(f.words.data(), binary.data() + offset, size);
+        const size_t index = context.functions.size();
+        context.functions.push_back(std::move(f));
+        context.section_functions[0].push_back(index);
+        if (!name.empty()) context.exported_funcs.push_back(index);
+        return index;
+    }
+    ModCode& replace(size_t function, uint32_t section_rom, uint32_t vram, uint32_t flags = 0) {
+        context.replacements.push_back({uint32_t(function), section_rom, vram, flags});
+        return *this;
+    }
+    ModCode& hook(size_t function, uint32_t section_rom, uint32_t vram, bool at_return) {
+        context.hooks.push_back({uint32_t(function), section_rom, vram, at_return ? MipsRecomp::HookAtReturn : 0});
+        return *this;
+    }
+    // The return hook's call of "zrvhook_get_return_s32" (import 0 of "*").
+    ModCode& import_return_value() {
+        context.add_dependency("*");
+        context.add_import_symbol("zrvhook_get_return_s32", 0);
+        MipsRecomp::Reloc r;
+        r.address = kModRam + 0x28;
+        r.type = MipsRecomp::RelocType::R_MIPS_26;
+        r.target_section = MipsRecomp::SectionImport;
+        r.symbol_index = 0;
+        r.reference = true;
+        context.sections[0].relocs.push_back(r);
+        return *this;
+    }
+    std::map<std::string, std::string> files() const {
+        const Bytes syms = MipsRecomp::write_mod_symbols(context);
+        EXPECT_FALSE(syms.empty());
+        return {{"mod_syms.bin", text_of(syms)}, {"mod_binary.bin", text_of(binary)}};
+    }
+};
+
+}  // namespace zrv::mods::test
