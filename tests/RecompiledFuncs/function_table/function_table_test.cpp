@@ -83,6 +83,25 @@ TEST(FunctionTable, NamesFollowTheirAddresses) {
     }
 }
 
+// Functions whose translation calls the host's hook points can't be hooked
+// by mods (code recompiled from the ROM would lack those calls).
+TEST(FunctionTable, FunctionsThatCallTheHostAreMarked) {
+    const auto lists = recompiled::function_lists();
+    const auto sections = hooks::overlays::code_sections();
+    std::set<uint32_t> marked;
+    for (uint16_t s = 0; s < lists.size(); ++s) {
+        for (const zrv::overlays::FuncEntry& e : lists[s]) {
+            if (e.calls_host) marked.insert(sections[s].ram + e.offset);
+        }
+    }
+    EXPECT_EQ(marked.size(), 21u);
+    // The cartridge copy, a process switch, the online input exchange, a busy wait.
+    for (uint32_t address : {0x80082EE0u, 0x8005A758u, 0x80014450u, 0x80014A48u}) {
+        EXPECT_EQ(marked.count(address), 1u) << std::hex << address;
+    }
+    EXPECT_EQ(marked.count(0x80001000u), 0u);
+}
+
 // Translated functions that the code-size rules pin: sizes given for the
 // random routines, derived ones for the scheduler's neighbours.
 TEST(FunctionTable, SizesAsGivenOrDerived) {

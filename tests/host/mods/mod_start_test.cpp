@@ -13,7 +13,7 @@
 
 #include "mod_code_fixture.h"
 #include "mod_game.h"
-#include "program_runner.h"
+#include "child_program.h"
 #include "zip_fixture.h"
 #include "zrv/mods/mod_context.h"
 
@@ -31,11 +31,7 @@ class ModGameStart : public zrv::mods::test::PackageFolder {
 protected:
     void SetUp() override {
         PackageFolder::SetUp();
-        fs::create_directories(dir_ / "bin");
-        exe_ = dir_ / "bin" / "game";
-        fs::copy_file(MOD_GAME_PATH, exe_);
-        test_program::write_bytes(dir_ / "game.z64", mod_game::make_rom());
-        ASSERT_EQ(run({"--import", "game.z64", "--headless"}).status, 0);
+        ASSERT_EQ(game_.run({"--import", game_.rom_path().string(), "--headless"}).status, 0);
         fs::create_directories(mods());
 
         // Native: game_double becomes a0 * 100 + a1.
@@ -57,23 +53,28 @@ protected:
         write_zip(mods() / "Hooks.zrm", files);
     }
 
-    fs::path mods() const { return dir_ / "bin" / "zrv_data" / "mods"; }
+    fs::path mods() const { return game_.dir() / "bin" / "zrv_data" / "mods"; }
     void enable(const std::unordered_set<std::string>& ids) {
-        ASSERT_TRUE(zrv::mods::write_mods_json(dir_ / "bin" / "zrv_data" / "mods.json", "", ids, {}));
+        ASSERT_TRUE(zrv::mods::write_mods_json(game_.dir() / "bin" / "zrv_data" / "mods.json", "", ids, {}));
     }
-    test_program::RunResult run(const std::vector<std::string>& args) { return test_program::run(exe_, dir_, args); }
 
-    fs::path exe_;
+    child_program::Folder game_{"zrv_mod_game_start", MOD_GAME_PATH, mod_game::make_rom()};
 };
+
+int count(const std::string& text, const std::string& part) {
+    int n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    return n;
+}
 
 TEST_F(ModGameStart, BothModsTakeEffect) {
     enable({"native", "hooks"});
-    const test_program::RunResult r = run({"--headless", "--seconds", "1"});
+    const child_program::RunResult r = game_.run({"--headless", "--seconds", "1"});
     EXPECT_EQ(r.status, 0) << r.err;
     for (const char* line : {"Loading mod hooks\n", "Loading mod native\n", "[game] entry\n",
                              "[game] double 21 -> 2100\n", "[game] add 2 3 -> 5\n", "[game] hook saw 5\n",
                              "[game] negate 5 -> 99\n"}) {
-        EXPECT_EQ(test_program::count(r.out, line), 1) << line << "\n" << r.out << r.err;
+        EXPECT_EQ(count(r.out, line), 1) << line << "\n" << r.out << r.err;
     }
 }
 
@@ -84,22 +85,27 @@ TEST_F(ModGameStart, BrokenModsStopTheStartWithOneLineEach) {
     files.erase("mod_binary.bin");
     files["mod.json"] = manifest("broken");
     write_zip(mods() / "Broken.zrm", files);
+    files["mod.json"] = manifest("broken_too");
+    write_zip(mods() / "BrokenToo.zrm", files);
+    enable({"native", "hooks", "broken", "broken_too"});
+    child_program::RunResult r = game_.run({"--headless", "--seconds", "1"});
+    EXPECT_NE(r.err.find("Error loading mods:\n\n"
+                         "Mod broken: Failed to load mod code (Mod has a symbol file but no binary file)\n"
+                         "Mod broken_too: Failed to load mod code (Mod has a symbol file but no binary file)\n\n"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(r.out.find("[game] entry"), std::string::npos) << r.out;
+
+    // Linking fails after placement.
+    fs::remove(mods() / "Broken.zrm");
+    fs::remove(mods() / "BrokenToo.zrm");
     ModCode bad = ModCode::hooks();
     bad.replace(bad.function(0x60, 8), 0x1000, 0x80001004u);
     files = bad.files();
     files["mod.json"] = manifest("misplaced");
     write_zip(mods() / "Misplaced.zrm", files);
-    enable({"native", "hooks", "broken"});
-    test_program::RunResult r = run({"--headless", "--seconds", "1"});
-    EXPECT_NE(r.err.find("Error loading mods:\n\n"
-                         "Mod broken: Failed to load mod code (Mod has a symbol file but no binary file)\n"),
-              std::string::npos)
-        << r.err;
-    EXPECT_EQ(r.out.find("[game] entry"), std::string::npos) << r.out;
-
-    // Linking fails after placement: every mod of that step is named.
     enable({"native", "hooks", "misplaced"});
-    r = run({"--headless", "--seconds", "1"});
+    r = game_.run({"--headless", "--seconds", "1"});
     EXPECT_NE(r.err.find("Error loading mods:\n\nMod misplaced: Failed to load mod code (Function to be replaced "
                          "does not exist:section: 0x1000 func: 0x80001004)\n"),
               std::string::npos)

@@ -2,25 +2,50 @@
 // a fresh folder per test and run there as a child process, so that its
 // "zrv_data" folder next to the program is the test's own.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
-#include "program_runner.h"
 #include "synthetic_game.h"
 #include "zrv/save.h"
 
+extern char** environ;
+
 namespace {
 namespace fs = std::filesystem;
-using test_program::RunResult;
-using test_program::read_text;
-using test_program::write_bytes;
 
-int test_count(const std::string& text, const std::string& part) { return test_program::count(text, part); }
+struct RunResult {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string read_text(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+void write_bytes(const fs::path& p, const std::vector<uint8_t>& data) {
+    std::ofstream out(p, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(data.data()), std::streamsize(data.size()));
+}
+
+int test_count(const std::string& text, const std::string& part) {
+    int n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    return n;
+}
 
 class Program : public ::testing::Test {
 protected:
@@ -41,7 +66,43 @@ protected:
     // Runs the program from the test's folder with its arguments (no shell)
     // and the environment without inherited ZRV_ switches, plus `env`.
     RunResult run(const std::vector<std::string>& args, const std::map<std::string, std::string>& env = {}) {
-        return test_program::run(exe_, dir_, args, env);
+        std::vector<std::string> env_strings;
+        for (char** e = environ; *e != nullptr; ++e) {
+            if (std::strncmp(*e, "ZRV_", 4) != 0) env_strings.emplace_back(*e);
+        }
+        for (const auto& [k, v] : env) env_strings.push_back(k + "=" + v);
+        std::vector<char*> envp;
+        for (auto& s : env_strings) envp.push_back(s.data());
+        envp.push_back(nullptr);
+        std::vector<std::string> argv_strings{exe_.string()};
+        argv_strings.insert(argv_strings.end(), args.begin(), args.end());
+        std::vector<char*> argv;
+        for (auto& s : argv_strings) argv.push_back(s.data());
+        argv.push_back(nullptr);
+
+        fs::path out = dir_ / "stdout.txt", err = dir_ / "stderr.txt";
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        // Relative paths are taken from the folder the program starts in.
+        fs::path cwd = fs::current_path();
+        fs::current_path(dir_);
+        pid_t pid = 0;
+        int rc = posix_spawn(&pid, exe_.c_str(), &actions, nullptr, argv.data(), envp.data());
+        fs::current_path(cwd);
+        posix_spawn_file_actions_destroy(&actions);
+        RunResult r;
+        if (rc != 0) {
+            ADD_FAILURE() << "posix_spawn failed: " << std::strerror(rc);
+            return r;
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        r.out = read_text(out);
+        r.err = read_text(err);
+        return r;
     }
 
     fs::path data_folder() const { return dir_ / "bin" / "zrv_data"; }

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "bps_writer.h"
 #include "zrv/mods/bps.h"
 
 namespace zrv::mods {
@@ -11,19 +12,7 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-// The format's number encoding.
-void put_number(Bytes& out, uint64_t value) {
-    for (;;) {
-        const uint8_t low = value & 0x7F;
-        value >>= 7;
-        if (value == 0) {
-            out.push_back(0x80 | low);
-            return;
-        }
-        out.push_back(low);
-        --value;
-    }
-}
+using test::put_number;
 uint64_t signed_delta(int64_t delta) { return delta < 0 ? (uint64_t(-delta) << 1) | 1 : uint64_t(delta) << 1; }
 
 struct Patch {

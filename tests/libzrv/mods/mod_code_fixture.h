@@ -65,19 +65,20 @@ struct ModCode {
         context.hooks.push_back({uint32_t(function), section_rom, vram, at_return ? MipsRecomp::HookAtReturn : 0});
         return *this;
     }
-    // The return hook's call of "zrvhook_get_return_s32" (import 0 of "*").
-    ModCode& import_return_value() {
-        context.add_dependency("*");
-        context.add_import_symbol("zrvhook_get_return_s32", 0);
+    // The return hook's call (at 0x28) is of this import.
+    ModCode& import_call(const std::string& dependency, const std::string& name) {
+        context.add_dependency(dependency);
+        context.add_import_symbol(name, context.dependencies_by_name.at(dependency));
         MipsRecomp::Reloc r;
         r.address = kModRam + 0x28;
         r.type = MipsRecomp::RelocType::R_MIPS_26;
         r.target_section = MipsRecomp::SectionImport;
-        r.symbol_index = 0;
+        r.symbol_index = uint32_t(context.import_symbols.size() - 1);
         r.reference = true;
         context.sections[0].relocs.push_back(r);
         return *this;
     }
+    ModCode& import_return_value() { return import_call("*", "zrvhook_get_return_s32"); }
     std::map<std::string, std::string> files() const {
         const Bytes syms = MipsRecomp::write_mod_symbols(context);
         EXPECT_FALSE(syms.empty());

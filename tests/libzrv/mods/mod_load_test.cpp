@@ -12,9 +12,11 @@
 #include <vector>
 
 #include "guestmem/guest_memory.h"
+#include "mips_recomp/instruction.h"
 #include "mips_recomp/mod_symbols.h"
 #include "platform/memory.h"
 #include "../fixtures/guest_memory_fixture.h"
+#include "bps_writer.h"
 #include "mod_code_fixture.h"
 #include "zip_fixture.h"
 #include "zrv/forms.h"
@@ -43,6 +45,7 @@ using test::ModCode;
 using test::kModRam;
 using test::read_file;
 using test::text_of;
+using test::put_number;
 
 constexpr uint32_t kLoad = 0x81000000u;
 constexpr uint32_t kAdd = 0x80001000u, kDouble = 0x80001010u, kLoadFn = 0x80001020u, kNegate = 0x80001030u,
@@ -77,20 +80,8 @@ std::string manifest(const std::string& id, const std::string& version = "1.0.0"
            version + R"(", "authors": ["me"], "minimum_zrv_version": "0.1.0")" + extra + "}";
 }
 
-// BPS: the format's numbers, and a patch that keeps the source but for one
-// byte (CRC-32 values are not checked).
-void put_number(Bytes& out, uint64_t value) {
-    for (;;) {
-        const uint8_t low = value & 0x7F;
-        value >>= 7;
-        if (value == 0) {
-            out.push_back(0x80 | low);
-            return;
-        }
-        out.push_back(low);
-        --value;
-    }
-}
+// A BPS patch that keeps the source but for one byte (CRC-32 values are
+// not checked).
 Bytes bps_one_byte(size_t size, size_t at, uint8_t value) {
     Bytes p = {'B', 'P', 'S', '1'};
     put_number(p, size);
@@ -108,8 +99,10 @@ class ModLoad : public test::PackageFolder {
 protected:
     static void SetUpTestSuite() {
         set_project_version({1, 0, 0, ""});
+        MipsRecomp::disable_rabbitizer_pseudos();  // as the program does
         overlays::register_overlays(g_sections, 2, 2, nullptr, 0);
         register_hook_exports();
+        register_config_exports();
     }
     void SetUp() override {
         PackageFolder::SetUp();
@@ -393,6 +386,45 @@ TEST_F(ModLoad, AHookOnAReplacedFunctionIsCalledByTheReplacement) {
     EXPECT_FALSE(context_.has_regenerated_code());
     EXPECT_EQ(call(test_game_double, 3), 12);
     EXPECT_EQ(mem_w(rdram(), 0x80100008u), 1);
+}
+
+TEST_F(ModLoad, ImportsBindOrNameWhatIsMissing) {
+    struct Case {
+        std::string dependency, name, manifest_extra, record;
+    };
+    const Case cases[] = {
+        {"*", "zrv_get_mod_version", "", ""},  // a per-mod export, through a shim
+        {"*", "no_such_export", "", "user|Failed to load mod code|Imported function not found:*:no_such_export\n"},
+        {"maybe", "maybe_fn", R"(, "optional_dependencies": ["maybe:1.0.0"])", ""},
+        {"other", "other_fn", "",
+         "user|Failed to load mod code|Dependency is present in mod symbols but not in the manifest\n"},
+    };
+    for (const Case& c : cases) {
+        ModCode m = ModCode::hooks();
+        m.import_call(c.dependency, c.name);
+        m.function(0x20, 0x24);
+        auto files = m.files();
+        files["mod.json"] = manifest("user", "1.0.0", c.manifest_extra);
+        add_mod("user.zrm", files);
+        context_.clear_mods();
+        EXPECT_EQ(describe(load({"user"})), c.record) << c.name;
+        if (c.record.empty()) {
+            // What the handler of an unmet optional import names.
+            EXPECT_EQ(context_.get_mod_import_info(0, 0), std::pair(c.dependency, c.name));
+        }
+        context_.unload_mods();
+    }
+}
+
+TEST_F(ModLoad, HooksNeedTheGameCodeUncompressed) {
+    ModCode m = ModCode::hooks();
+    m.hook(m.function(0x00, 0x14), 0x1000, kAdd, false);
+    auto files = m.files();
+    files["mod.json"] = manifest("hooker");
+    add_mod("h.zrm", files);
+    game_.has_compressed_code = true;
+    EXPECT_EQ(describe(load({"hooker"})),
+              "hooker|Failed to load mod code|Function hooks are currently unavailable in this project\n");
 }
 
 TEST_F(ModLoad, RegeneratedContextNamesSectionsAndFunctionsInOrder) {
