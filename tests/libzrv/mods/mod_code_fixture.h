@@ -78,6 +78,25 @@ struct ModCode {
         context.sections[0].relocs.push_back(r);
         return *this;
     }
+    // The call at 0x28 triggers the mod's own event of that name instead.
+    ModCode& event_call(const std::string& name) {
+        context.add_event_symbol(name);
+        MipsRecomp::Reloc r;
+        r.address = kModRam + 0x28;
+        r.type = MipsRecomp::RelocType::R_MIPS_26;
+        r.target_section = MipsRecomp::SectionEvent;
+        r.symbol_index = uint32_t(context.event_symbols.size() - 1);
+        r.reference = true;
+        context.sections[0].relocs.push_back(r);
+        return *this;
+    }
+    ModCode& callback(size_t function, const std::string& dependency, const std::string& event) {
+        context.add_dependency(dependency);
+        size_t index = 0;
+        context.add_dependency_event(event, context.dependencies_by_name.at(dependency), index);
+        context.add_callback(index, function);
+        return *this;
+    }
     ModCode& import_return_value() { return import_call("*", "zrvhook_get_return_s32"); }
     std::map<std::string, std::string> files() const {
         const Bytes syms = MipsRecomp::write_mod_symbols(context);

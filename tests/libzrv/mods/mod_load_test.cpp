@@ -416,6 +416,37 @@ TEST_F(ModLoad, ImportsBindOrNameWhatIsMissing) {
     }
 }
 
+TEST_F(ModLoad, EventsReachTheirCallbacks) {
+    struct Case {
+        std::string dependency, event, record;
+    };
+    const Case cases[] = {
+        {".", "ev", ""},
+        {"*", "no_event", "events|Failed to load mod code|Event for callback not found:*:no_event\n"},
+        {".", "other", "events|Failed to load mod code|Event for callback not found:.:other\n"},
+    };
+    for (const Case& c : cases) {
+        ModCode m = ModCode::hooks();
+        m.event_call("ev");
+        const size_t trigger = m.function(0x20, 0x24);
+        m.callback(m.function(0x80, 0x14), c.dependency, c.event).replace(trigger, 0x1000, kDouble);
+        auto files = m.files();
+        files["mod.json"] = manifest("events");
+        add_mod("events.zrm", files);
+        context_.clear_mods();
+        EXPECT_EQ(describe(load({"events"})), c.record) << c.event;
+        if (c.record.empty()) {
+            EXPECT_EQ(event_count(), overlays::num_base_events() + 1);
+            mem_w(rdram(), 0x80100008u) = 0;
+            call(test_game_double, 1);
+            EXPECT_EQ(mem_w(rdram(), 0x80100008u), 1);
+        } else {
+            EXPECT_EQ(event_count(), 0u);
+        }
+        context_.unload_mods();
+    }
+}
+
 TEST_F(ModLoad, HooksNeedTheGameCodeUncompressed) {
     ModCode m = ModCode::hooks();
     m.hook(m.function(0x00, 0x14), 0x1000, kAdd, false);
