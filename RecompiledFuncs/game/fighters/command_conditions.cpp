@@ -6,6 +6,7 @@
 // func_80051DD0 keeps and the wall distances func_8006CB44 refreshes,
 // changes nothing.
 #include "game/common/game_addresses.h"
+#include "game/common/match_globals.h"
 #include "game/fighters/command_condition_rows.h"
 #include "game/fighters/fighter_access.h"
 #include "recompiled/funcs.h"
@@ -17,13 +18,12 @@ namespace {
 
 constexpr uint32_t kYes = 0x8000;
 constexpr uint32_t kNo = 0x4000;
-constexpr int32_t kWinnerCode = int32_t(0x802576A8);
 constexpr int32_t kHandOverFlag = int32_t(0x80156A34);
 constexpr int32_t kSideStamps = int32_t(0x80257748);
-constexpr int32_t kStage = int32_t(0x80257684);
 constexpr int32_t kEffectsOff = int32_t(0x8025761C);
-constexpr int32_t kDamageBoost1 = int32_t(0x80169998);
-constexpr int32_t kDamageBoost2 = int32_t(0x8016999A);
+// The per-player halfwords the damage reads as boosts.
+constexpr int32_t kDamageBoost1 = kHitTallyBlock;
+constexpr int32_t kDamageBoost2 = kHitTallyBlock + 2;
 constexpr int32_t kProcStateNumber = 0x414;
 constexpr int32_t kObjSide = 0x30;
 constexpr int32_t kObjCharacter = 0x38;
@@ -122,7 +122,7 @@ void side_stamp_clear(uint8_t* rdram, zrv_context* ctx) {
 
 // Yes while the window after a decided match is open (winner code 3).
 ZRV_FUNC void func_80050B74(uint8_t* rdram, zrv_context* ctx) {
-    ctx->r2 = MEM_HU(0, kWinnerCode) == 3 ? kYes : kNo;
+    ctx->r2 = MEM_HU(0, match::kWinner) == 3 ? kYes : kNo;
 }
 
 // a0/a1 = the window: no outside it, else the winner code.
@@ -164,7 +164,7 @@ ZRV_FUNC void func_80051C74(uint8_t* rdram, zrv_context* ctx) {
 // Stages 0, 7, 10, 12, 17 and 25 with the effects-off halfword clear: the
 // window 4-56 for the characters 7, 8 and 14, else 25-57.
 ZRV_FUNC void func_80051484(uint8_t* rdram, zrv_context* ctx) {
-    const uint32_t stage = MEM_HU(0, kStage);
+    const uint32_t stage = MEM_HU(0, match::kArena);
     const bool stage_ok = stage == 0 || stage == 7 || stage == 10 || stage == 12 || stage == 17 || stage == 25;
     if (!stage_ok || MEM_H(0, kEffectsOff) != 0) {
         ctx->r2 = kNo;
@@ -214,7 +214,7 @@ ZRV_FUNC void func_80051DD0(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_8005190C(uint8_t* rdram, zrv_context* ctx) {
     if (ask(rdram, ctx, func_80051DD0) != kYes || MEM_HU(0, kHandOverFlag) != 0 ||
         SIGNED(S32(fighter_distance(rdram))) < 128 || MEM_HU(0, int32_t(0x80169922)) == 1 ||
-        MEM_HU(0, int32_t(0x801699B8)) == 0 || MEM_HU(0, int32_t(0x80169C8A)) == 0 ||
+        MEM_HU(0, match::kRoundsWon1) == 0 || MEM_HU(0, match::kRoundsWon2) == 0 ||
         since_stamp(rdram, ctx, 0x8012C660) < 48) {
         ctx->r2 = kNo;
         return;
