@@ -64,7 +64,23 @@ protected:
         std::ifstream in(path);
         return json::parse(in);
     }
+    // Long enough for a write that would come: the quiet second and a half.
     static void wait_for_writes() { std::this_thread::sleep_for(std::chrono::milliseconds(1500)); }
+    // The saving thread writes after its quiet second; on a loaded machine
+    // later, so a write that must come is waited for up to 20 s.
+    template <typename Done>
+    static bool eventually(Done done) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > end) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return true;
+    }
+    std::string text_of(const fs::path& path) const {
+        std::ifstream in(path);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
 
     fs::path dir_;
     std::unique_ptr<ModContext> context_;
@@ -198,8 +214,7 @@ TEST_F(ModState, UnsupportedVersionsAndRunningGamesRefuse) {
     context_->enable_mod("b", true, true);
     EXPECT_TRUE(context_->is_mod_enabled("b"));
     context_->set_active_game_index(-1);
-    wait_for_writes();
-    EXPECT_TRUE(fs::exists(dir_ / "mods.json"));  // the allowed change was saved
+    EXPECT_TRUE(eventually([&] { return fs::exists(dir_ / "mods.json"); }));  // the allowed change was saved
 }
 
 TEST_F(ModState, StateFileListsOpenedModsOnly) {
@@ -208,11 +223,10 @@ TEST_F(ModState, StateFileListsOpenedModsOnly) {
     write_file(dir_ / "mods.json", R"({"enabled_mods":["a","gone"],"mod_order":["gone","b","a"]})");
     scan();
     context_->set_latest_game_mode_id("mode");
-    wait_for_writes();
-    std::ifstream in(dir_ / "mods.json");
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(text, "{\n    \"enabled_mods\": [\n        \"a\"\n    ],\n    \"latest_game_mode\": \"mode\",\n"
-                    "    \"mod_order\": [\n        \"b\",\n        \"a\"\n    ]\n}");
+    const std::string expected = "{\n    \"enabled_mods\": [\n        \"a\"\n    ],\n    \"latest_game_mode\": \"mode\",\n"
+                                 "    \"mod_order\": [\n        \"b\",\n        \"a\"\n    ]\n}";
+    eventually([&] { return text_of(dir_ / "mods.json") == expected; });
+    EXPECT_EQ(text_of(dir_ / "mods.json"), expected);
     EXPECT_TRUE(fs::exists(dir_ / "mods.json.bak"));  // the old file, through the safe replacement
 }
 
@@ -236,8 +250,7 @@ TEST_F(ModSettings, BurstIsWrittenOnceAfterAQuietSecond) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     EXPECT_FALSE(fs::exists(settings_file("a")));
-    wait_for_writes();
-    ASSERT_TRUE(fs::exists(settings_file("a")));
+    ASSERT_TRUE(eventually([&] { return fs::exists(settings_file("a")); }));
     EXPECT_FALSE(fs::exists(with_suffix(settings_file("a"), ".bak")));  // one write, no earlier file
     const json file = read_json(settings_file("a"));
     EXPECT_EQ(file["mod_id"], "a");
@@ -269,7 +282,9 @@ TEST_F(ModSettings, OneBurstWritesEachFileOnce) {
     context_->set_mod_config_value("a", "on", true);
     context_->set_mod_config_value("b", "on", true);
     context_->enable_mod("a", false, true);
-    wait_for_writes();
+    ASSERT_TRUE(eventually([&] {
+        return fs::exists(settings_file("a")) && fs::exists(settings_file("b")) && fs::exists(dir_ / "mods.json");
+    }));
     EXPECT_EQ(read_json(settings_file("a"))["storage"]["on"], true);
     EXPECT_EQ(read_json(settings_file("b"))["storage"]["on"], true);
     EXPECT_EQ(read_json(dir_ / "mods.json")["enabled_mods"], json({"b"}));
