@@ -20,6 +20,7 @@ constexpr uint32_t ViewportAddress = 0x2000, Text = 0x80000, Data = 0x82000;
 struct OneWorkload : DLR::WorkloadProducer {
     DLR::Workload workload;
     DLR::Workload &writeWorkload() override { return workload; }
+    void advanceWriteCursor() override {}
 };
 
 struct Scene {

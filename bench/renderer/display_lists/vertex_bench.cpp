@@ -18,6 +18,7 @@ constexpr uint32_t LightAddress = 0x3000;
 struct OneWorkload : DLR::WorkloadProducer {
     DLR::Workload workload;
     DLR::Workload &writeWorkload() override { return workload; }
+    void advanceWriteCursor() override {}
 };
 
 // Guest memory holding the vertices (console byte order) and what the

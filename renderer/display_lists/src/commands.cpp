@@ -478,6 +478,7 @@ void texRectS2DEX2(State *state, DisplayList **dl) {
 }
 
 void fullSync(State *state, DisplayList **) {
+    state->fullSync();
     state->raiseDPInterrupt();
 }
 

@@ -101,6 +101,7 @@ bool Interpreter::endAtWorkloadBound() {
 }
 
 void Interpreter::processDisplayLists(uint32_t dlStartAddress, DisplayList *dl) {
+    state->checkRAMChanges();
     state->displayListCpuTimer.start();
     state->displayListAddress = dlStartAddress;
     state->displayListCount++;
@@ -132,6 +133,7 @@ void Interpreter::processDisplayLists(uint32_t dlStartAddress, DisplayList *dl) 
 }
 
 void Interpreter::processRDPLists(uint32_t dlStartAddress, DisplayList *start, DisplayList *end) {
+    state->checkRAMChanges();
     state->displayListCpuTimer.start();
     state->displayListAddress = dlStartAddress;
     state->displayListCount++;

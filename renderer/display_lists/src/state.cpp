@@ -103,6 +103,18 @@ void State::flush() {
         }
     }
 
+    // The lights the call was drawn with, for the projection's estimate.
+    if (drawCallLighting && pair.projectionCount > 0) {
+        LightAccumulator &lights = pair.projections[pair.projectionCount - 1].lightAccumulator;
+        const bool pointLighting = rsp->pointLighting && (rsp->geometryMode() & 0x400000) != 0;
+        const uint32_t count = std::min<uint32_t>(rsp->lightCount, RSP::LightCount - 1);
+        for (uint32_t i = 0; i < count; i++) {
+            // A positional light carries its constant attenuation in byte 3.
+            lights.addLight(rsp->lights[i].bytes, pointLighting && rsp->lights[i].bytes[3] != 0);
+        }
+        lights.addAmbientLight(rsp->lights[count].bytes);
+    }
+
     if (drawCall.vertexTestZ == 1) {
         extended.vertexAccumulation = true;
     } else if (drawCall.vertexTestZ == 2) {
@@ -172,12 +184,66 @@ void State::submitFramebufferPair(FramebufferPair::FlushReason reason) {
     if (w.framebufferPairCount <= w.submittedPairCount) {
         return;
     }
-    FramebufferPair &pair = w.framebufferPairs[w.framebufferPairCount - 1];
+    const uint32_t pairIndex = w.framebufferPairCount - 1;
+    FramebufferPair &pair = w.framebufferPairs[pairIndex];
     pair.flushReason = reason;
-    pair.startOperations.insert(pair.startOperations.end(), pendingOperations.begin(), pendingOperations.end());
-    pair.discardedFramebuffers.insert(pair.discardedFramebuffers.end(), pendingDiscards.begin(), pendingDiscards.end());
-    pendingOperations.clear();
-    pendingDiscards.clear();
+    attachPendingFramebufferChanges(pair);
+    if (!pair.drawColorArea.isEmpty()) {
+        const uint32_t colorHeight = uint32_t(std::max(0, pair.drawColorArea.bottom(true)));
+        uint32_t colorWidth = pair.colorWidth;
+        if (colorHeight <= 1) {
+            colorWidth = std::min<uint32_t>(colorWidth, uint32_t(std::max(0, pair.drawColorArea.right(true))));
+        }
+        Framebuffer &color = framebufferManager.get(pair.colorAddress, pair.colorSiz, pair.colorWidth, colorHeight);
+        pair.colorChanged = color.widthChanged || color.sizChanged || color.overlapped;
+        color.clearChangeFlags();
+        color.addDrawCounts(pair.ditherCounts);
+
+        Framebuffer *depth = nullptr;
+        uint32_t depthWidth = 0;
+        if (pair.depthRead || pair.depthWrite) {
+            if (!pair.drawDepthArea.isNull()) {
+                depthWidth = pair.colorWidth;
+                if (colorHeight <= 1) {
+                    depthWidth = std::min<uint32_t>(depthWidth, uint32_t(std::max(0, pair.drawDepthArea.right(true))));
+                }
+            }
+            depth = &framebufferManager.get(pair.depthAddress, 2, pair.colorWidth, colorHeight);
+            pair.depthChanged = depth->widthChanged || depth->sizChanged || depth->overlapped;
+            depth->clearChangeFlags();
+            // A fill-only 16-bit pass into this depth image cleared it.
+            if (pairIndex > 0) {
+                FramebufferPair &previous = w.framebufferPairs[pairIndex - 1];
+                if (previous.fillOnly && previous.colorSiz == 2 && previous.colorAddress == pair.depthAddress) {
+                    previous.flags |= 1;
+                }
+            }
+        }
+        if (pair.colorChanged || pair.depthChanged) {
+            pair.resetsTrackedRanges = 1;
+        }
+
+        const uint64_t timestamp = framebufferManager.nextWriteTimestamp();
+        auto recordWrite = [&](Framebuffer &fb, uint32_t width, uint8_t format) {
+            const uint32_t written = fb.height * fb.imageRowBytes(width);
+            fb.ramTrackedBytes = std::max(fb.ramTrackedBytes, written);
+            fb.ramModifiedBytes = fb.ramModifiedBytes > written ? fb.ramModifiedBytes - written : 0;
+            fb.lastWriteFormat = format;
+            fb.lastWriteTimestamp = timestamp;
+            framebufferManager.markOverlapping(fb, fb.address, fb.address + written);
+        };
+        recordWrite(color, colorWidth, pair.colorFormat);
+        if (pair.depthWrite && depth != nullptr && depthWidth != 0) {
+            recordWrite(*depth, depthWidth, 5);
+        }
+        if (pair.resetsTrackedRanges) {
+            framebufferManager.clearTrackedRangeFlags();
+        }
+    }
+    pair.displayListAddress = displayListAddress;
+    pair.displayListCounter = displayListCount;
+    rdp->colorImageChanged = true;
+    rdp->depthImageChanged = true;
     w.submittedPairCount = w.framebufferPairCount;
 }
 

@@ -33,6 +33,86 @@ void LightList::push(const LightRecord &light) {
     records[count - 1] = light;
 }
 
+namespace {
+
+float lightColor(const uint8_t (&light)[16], int channel) {
+    return float(light[channel]) / 255.0f;
+}
+
+}  // namespace
+
+void LightAccumulator::addDirectionalLight(const uint8_t (&light)[16]) {
+    const float r = lightColor(light, 0), g = lightColor(light, 1), b = lightColor(light, 2);
+    const float w = r * r + g * g + b * b;
+    const float4 direction(float(int8_t(light[8])) / 127.0f, float(int8_t(light[9])) / 127.0f,
+                           float(int8_t(light[10])) / 127.0f, 0.0f);
+    for (DirectionalLight &entry : directionalLights) {
+        if (entry.direction.x == direction.x && entry.direction.y == direction.y && entry.direction.z == direction.z) {
+            entry.colorSum.x += w * r;
+            entry.colorSum.y += w * g;
+            entry.colorSum.z += w * b;
+            entry.weight += w;
+            return;
+        }
+    }
+    directionalLights.push_back({direction, float4(w * r, w * g, w * b, 0.0f), w});
+}
+
+void LightAccumulator::addLight(const uint8_t (&light)[16], bool positional) {
+    if (!positional) {
+        addDirectionalLight(light);
+    }
+}
+
+void LightAccumulator::addAmbientLight(const uint8_t (&light)[16]) {
+    ambientSum.x += lightColor(light, 0);
+    ambientSum.y += lightColor(light, 1);
+    ambientSum.z += lightColor(light, 2);
+    ambientCount++;
+}
+
+void LightAccumulator::reset() {
+    directionalLights.clear();
+    pointLights.clear();
+    ambientSum = float4();
+    ambientCount = 0;
+}
+
+LightRecord LightAccumulator::estimateLight(float intensity, float distance) const {
+    const DirectionalLight *best = nullptr;
+    for (const DirectionalLight &entry : directionalLights) {
+        if (entry.weight > 0.0f && (best == nullptr || entry.weight > best->weight)) {
+            best = &entry;
+        }
+    }
+    float d[3] = {0.5f, 1.0f, 0.0f};
+    float c[3] = {0.8f, 0.7f, 0.6f};
+    if (best != nullptr) {
+        d[0] = best->direction.x;
+        d[1] = best->direction.y;
+        d[2] = best->direction.z;
+        c[0] = best->colorSum.x / best->weight;
+        c[1] = best->colorSum.y / best->weight;
+        c[2] = best->colorSum.z / best->weight;
+    }
+    const float length = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+    LightRecord light;
+    for (int i = 0; i < 3; i++) {
+        light.position[i] = d[i] / length * distance;
+        light.direction[i] = d[i];
+        light.color[i] = c[i] * intensity;
+        light.secondColor[i] = c[i] * intensity * 0.5f;
+    }
+    light.attenuation = 1e11f;
+    light.range = distance * 0.01f;
+    light.factors[0] = light.factors[1] = 1.0f;
+    light.word16 = 0;
+    light.word17 = 1.0f;
+    light.word18 = 0;
+    light.word19 = 1;
+    return light;
+}
+
 FixedRect RSPViewport::getClipRatioRect(const int16_t (&ratios)[4]) const {
     const float *s = scale;
     const float *t = translate;
@@ -49,6 +129,7 @@ void Projection::reset() {
     transformIndex = 0;
     drawCallCount = 0;
     lights.reset();
+    lightAccumulator.reset();
     ownLightCount = NoLightCount;
     scissorRect.reset();
     flag = 0;
@@ -75,6 +156,7 @@ void FramebufferPair::reset() {
     depthWrite = 0;
     resetsTrackedRanges = 0;
     fillOnly = 1;
+    needsEarlierPairs = 0;
     for (uint32_t &count : ditherCounts) {
         count = 0;
     }
@@ -149,6 +231,18 @@ bool FramebufferPair::isPresentationCandidate() const {
     return true;
 }
 
+const char *flushReasonText(FramebufferPair::FlushReason reason) {
+    using R = FramebufferPair::FlushReason;
+    switch (reason) {
+        case R::SamplingFromColorImage: return "The next framebuffer pair samples from this color image.";
+        case R::SamplingFromDepthImage: return "The next framebuffer pair samples from this depth image.";
+        case R::ColorImageChanged: return "The color image was changed.";
+        case R::DepthImageChanged: return "The depth image was changed.";
+        case R::ProcessedAllDisplayLists: return "All display lists were processed.";
+        default: return "No valid reason provided.";
+    }
+}
+
 Workload::Workload() {
     reset();
 }
@@ -166,6 +260,11 @@ void Workload::reset() {
     drawCallCounter = 0;
     testZIndexCount = 0;
     workloadId = 0;
+    presentId = 0;
+    paused = false;
+    ditherNoiseStrength = 1.0f;
+    gameRate = 0;
+    viewRect = uint2();
     accumulatedVertexCount = 0;
     warnings.clear();
     drawCallRanges.clear();
@@ -199,6 +298,7 @@ void Workload::reset() {
     posTransformed.clear();
     posScreen.clear();
     rdpParams.clear();
+    materials.clear();
     renderParams.clear();
     for (auto *transforms : {&viewTransforms, &projTransforms, &viewProjTransforms, &interpolatedViewTransforms,
                              &interpolatedProjTransforms, &interpolatedViewProjTransforms, &prevViewTransforms,
@@ -268,7 +368,7 @@ void Workload::updateDataRanges() {
     const size_t counts[DataRangeCount] = {
         posFloats.size(), velFloats.size(), tcFloats.size(), tcVelFloats.size(), normColBytes.size(),
         viewProjIndices.size(), worldIndices.size(), fogIndices.size(), lightIndices.size(), lightCounts.size(),
-        lookAtIndices.size(), faceIndices.size(), modifyPosUints.size(), rdpParams.size(), 0 /* materials */,
+        lookAtIndices.size(), faceIndices.size(), modifyPosUints.size(), rdpParams.size(), materials.size(),
         renderParams.size(), viewProjTransforms.size(), worldTransforms.size(), rdpTiles.size(), gpuTiles.size(),
         drawTiles.size(), rspViewports.size(), rspFog.size(), rspLights.size(), rspLookAt.size(),
         0 /* load operations */, rectPositions.size(), rectTexcoords.size(), rectColors.size(),

@@ -79,6 +79,13 @@ void FramebufferRenderer::startFrame(RenderWorker *worker, bool viewUbershaders,
     smallSlots.fill(SmallSlot());
     smallSlotOfTexture.clear();
     rhi::RenderDevice *device = worker->device;
+    if (dummyBuffer == nullptr) {
+        rhi::RenderBufferDesc desc;
+        desc.size = 256;
+        desc.heapType = rhi::RenderHeapType::DEFAULT;
+        desc.flags = rhi::RenderBufferFlag::STORAGE;
+        dummyBuffer = device->createBuffer(desc);
+    }
     if (dummyColorTexture == nullptr) {
         dummyColorTexture = createDummyTarget(device, RenderTarget::colorBufferFormat(shaderLibrary->usesHDR),
                                               rhi::RenderTextureFlag::RENDER_TARGET, multisampling,
@@ -263,14 +270,16 @@ void FramebufferRenderer::updateRasterDescriptorSets(RenderWorker *worker, const
     }
 
     RasterCommonDescriptorSet &common = *rasterCommonSet;
+    auto drawBuffer = [&](Destination destination) {
+        const rhi::RenderBuffer *buffer = target(drawBuffers, destination).gpuBuffer.get();
+        return buffer != nullptr ? buffer : dummyBuffer.get();
+    };
     common.setBuffer(common.FrParams, frameParamsDestination.gpuBuffer.get(), sizeof(FrameParams), nullptr);
-    bindStructured(common, common.instanceRDPParams, target(drawBuffers, Destination::RdpParams).gpuBuffer.get(),
-                   sizeof(RDPParams));
-    bindStructured(common, common.RDPTiles, target(drawBuffers, Destination::RdpTiles).gpuBuffer.get(), sizeof(RDPTile));
-    bindStructured(common, common.GPUTiles, target(drawBuffers, Destination::GpuTiles).gpuBuffer.get(), sizeof(GPUTile));
+    bindStructured(common, common.instanceRDPParams, drawBuffer(Destination::RdpParams), sizeof(RDPParams));
+    bindStructured(common, common.RDPTiles, drawBuffer(Destination::RdpTiles), sizeof(RDPTile));
+    bindStructured(common, common.GPUTiles, drawBuffer(Destination::GpuTiles), sizeof(GPUTile));
     bindStructured(common, common.instanceRenderIndices, renderIndicesDestination.gpuBuffer.get(), sizeof(RenderIndices));
-    bindStructured(common, common.DynamicRenderParams, target(drawBuffers, Destination::RenderParams).gpuBuffer.get(),
-                   sizeof(ShaderDescription));
+    bindStructured(common, common.DynamicRenderParams, drawBuffer(Destination::RenderParams), sizeof(ShaderDescription));
 
     if (!descriptorIndexing) {
         updateSmallTextureArrays();

@@ -22,6 +22,7 @@ constexpr size_t MaxList = 16384;
 struct OneWorkload : DLR::WorkloadProducer {
     DLR::Workload workload;
     DLR::Workload &writeWorkload() override { return workload; }
+    void advanceWriteCursor() override {}
 };
 
 struct Harness {

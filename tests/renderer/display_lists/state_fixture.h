@@ -11,9 +11,15 @@
 
 namespace dlr_test {
 
+// A ring of two: `workload` is written first; a full sync hands it over
+// and the state goes on in `next`, then back.
 struct OneWorkload : DLR::WorkloadProducer {
     DLR::Workload workload;
-    DLR::Workload &writeWorkload() override { return workload; }
+    DLR::Workload next;
+    uint32_t advances = 0;
+    DLR::Workload &writeWorkload() override { return advances % 2 == 0 ? workload : next; }
+    DLR::Workload &previousWorkload() { return advances % 2 == 0 ? next : workload; }
+    void advanceWriteCursor() override { advances++; }
 };
 
 class StateFixture : public testing::Test {
@@ -29,7 +35,7 @@ protected:
         state.context.enhancementConfig = &enhancements;
     }
 
-    DLR::Workload &workload() { return queue.workload; }
+    DLR::Workload &workload() { return queue.writeWorkload(); }
 
     // Console bytes at an RDRAM address (byte a lives at a ^ 3).
     void writeBytes(uint32_t address, const uint8_t *bytes, size_t count) {

@@ -17,6 +17,7 @@
 #include "dlr/common/vector_types.h"
 #include "dlr/frame/framebuffer_change_pool.h"
 #include "dlr/frame/framebuffer_operation.h"
+#include "dlr/frame/frame_records.h"
 #include "dlr/framebuffers/framebuffer.h"
 #include "dlr/framebuffers/render_target.h"
 #include "dlr/gpu_core/render_worker.h"
@@ -78,7 +79,7 @@ struct PresentRenderer {
                           UserConfiguration::Filtering filtering, bool removeBlackBorders) = 0;
 };
 
-struct PresentQueue {
+struct PresentQueue final : PresentProducer {
     static constexpr uint32_t RingSize = 4;
 
     struct External {
@@ -95,16 +96,7 @@ struct PresentQueue {
         FrameClock *clock = &FrameClock::steady();
     };
 
-    struct Present {
-        VI vi;
-        std::vector<uint8_t> ramImage;
-        std::vector<FramebufferOperation> operations;
-        uint32_t overrideAddress = 0;
-        bool hasOverride = false;
-        bool paused = false;
-        uint64_t presentId = 0;
-        uint64_t workloadId = 0;
-    };
+    using Present = PresentRecord;
 
     External ext;
     Present presents[RingSize];
@@ -114,9 +106,6 @@ struct PresentQueue {
     std::mutex presentMutex;
     std::atomic<bool> running{false};
     std::recursive_mutex inspectorMutex;
-    std::mutex changePoolMutex;
-    FramebufferChangePool operationsChangePool;
-    std::atomic<bool> presentFromRAM{false};
     std::vector<std::unique_ptr<rhi::RenderFramebuffer>> swapChainFramebuffers;
     std::unique_ptr<rhi::RenderCommandSemaphore> acquireSemaphore;
     std::vector<std::unique_ptr<rhi::RenderCommandSemaphore>> releaseSemaphores;
@@ -127,14 +116,14 @@ struct PresentQueue {
 
     PresentQueue() = default;
     // Stops the thread first (stop).
-    ~PresentQueue();
+    ~PresentQueue() override;
     PresentQueue(const PresentQueue &) = delete;
     PresentQueue &operator=(const PresentQueue &) = delete;
 
     // Starts the present thread; throws std::system_error when it cannot.
     void setup(const External &external);
-    Present &writePresent() { return presents[ring.writeCursor]; }
-    void advanceWriteCursor() { ring.advanceWriteCursor(); }
+    Present &writePresent() override { return presents[ring.writeCursor]; }
+    void advanceWriteCursor() override { ring.advanceWriteCursor(); }
     int32_t previousCursor() const { return ring.previousCursor(); }
     void repeatPrevious() { ring.repeatPrevious(); }
     // Returns once the thread is between two records.

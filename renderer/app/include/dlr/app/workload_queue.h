@@ -131,7 +131,7 @@ struct WorkloadQueue final : WorkloadProducer {
     void setup(const External &external);
     Workload &writeWorkload() override { return workloads[ring.writeCursor]; }
     // Publishes the slot at writeCursor; polls while the ring is full.
-    void advanceWriteCursor() { ring.advanceWriteCursor(); }
+    void advanceWriteCursor() override { ring.advanceWriteCursor(); }
     int32_t previousCursor() const { return ring.previousCursor(); }
     void repeatPrevious() { ring.repeatPrevious(); }
     // Returns once the thread is between two workloads.

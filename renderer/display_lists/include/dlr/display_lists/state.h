@@ -14,6 +14,7 @@
 
 #include "dlr/common/records.h"
 #include "dlr/common/texture_lookup.h"
+#include "dlr/display_lists/draw_presets.h"
 #include "dlr/display_lists/file_dialogs.h"
 #include "dlr/display_lists/gbi.h"
 #include "dlr/display_lists/rdp.h"
@@ -24,6 +25,8 @@
 #include "dlr/framebuffers/render_target.h"
 #include "dlr/framebuffers/render_target_manager.h"
 #include "dlr/gpu_core/render_worker.h"
+#include "dlr/rendering/framebuffer_renderer.h"
+#include "dlr/rendering/transform_passes.h"
 #include "dlr/gpu_core/timer.h"
 #include "dlr/state/configurations.h"
 #include "dlr/state/shared_render_state.h"
@@ -36,11 +39,6 @@ namespace DLR {
 struct Application;
 struct ApplicationWindow;
 struct Interpreter;
-struct BufferUploader;
-struct PresentQueue;
-struct RasterShaderCache;
-struct ShaderLibrary;
-struct TextureCache;
 
 // References to the renderer's GPU-side objects, copied in whole by setup;
 // the state owns none of them.
@@ -54,7 +52,7 @@ struct StateContext {
     ShaderLibrary *shaderLibrary = nullptr;
     BufferUploader *bufferUploaders[3] = {};
     WorkloadProducer *workloadQueue = nullptr;
-    PresentQueue *presentQueue = nullptr;
+    PresentProducer *presentQueue = nullptr;
     SharedRenderState *sharedRenderState = nullptr;
     RasterShaderCache *rasterShaderCache = nullptr;
     TextureCache *textureCache = nullptr;
@@ -108,6 +106,22 @@ struct State {
     // Device framebuffers per colour/depth target pair; made by setup with
     // the device, and dropped before the targets they bind.
     std::unique_ptr<RenderFramebufferManager> renderFramebufferManager;
+    // The frame's GPU work when it is rendered into RDRAM at full sync;
+    // made by setup.
+    std::unique_ptr<FramebufferRenderer> framebufferRenderer;
+    std::unique_ptr<VertexTransformPass> vertexTransformPass;
+    // Render to RAM: each pair's framebuffers and targets, and the GPU
+    // submissions made so far.
+    struct PairTargets {
+        Framebuffer *color = nullptr;
+        Framebuffer *depth = nullptr;
+        RenderTarget *colorTarget = nullptr;
+        RenderTarget *depthTarget = nullptr;
+    };
+    std::vector<PairTargets> pairTargets;
+    uint64_t renderSubmissionCount = 0;
+    // The developer tools' presets; null: none.
+    DrawPresets *drawPresets = nullptr;
     uint64_t fullSyncCount = 0;
     std::vector<uint64_t> evictedHashes;
     std::unique_ptr<RenderTarget> dummyRenderTarget;
@@ -149,6 +163,14 @@ struct State {
     DrawCallRange drawCallRange;
 
     State(uint8_t *rdram, uint32_t *miInterruptRegister, void (*checkInterrupts)());
+
+    // Binds the state to the application's objects (copied whole) and makes
+    // what the state owns on the GPU side.
+    void setup(const StateContext &context);
+    // After the antialiasing setting changed.
+    void updateMultisampling();
+    // The GPU objects a full sync renders and uploads with are all there.
+    bool hasGPU() const;
     ~State();
     State(const State &) = delete;
     State &operator=(const State &) = delete;
@@ -188,6 +210,43 @@ struct State {
     // Closes the current pair: stores the reason and hands it the pending
     // framebuffer operations and discards.
     void submitFramebufferPair(FramebufferPair::FlushReason reason);
+
+    // The end of a frame's display-processor work: the workload is finished,
+    // uploaded (and with render to RAM drawn into RDRAM) and handed over.
+    void fullSync();
+    // The renderer context's frame without display lists: the fill colour
+    // over a 320-wide 16-bit colour image at address, then a full sync.
+    void sendDummyWorkload(uint32_t address);
+    bool hasPendingFramebufferChanges() const { return !pendingOperations.empty() || !pendingDiscards.empty(); }
+    void attachPendingFramebufferChanges(FramebufferPair &pair);
+    void stampWorkload(Workload &workload, bool paused);
+    void stampPresent(PresentRecord &present, bool paused);
+    void resetExtendedState();
+    void advanceFramebufferRendererFrame();
+    // Framebuffers whose RDRAM the CPU changed since the last render to RAM
+    // are uploaded again; at the start of each display list.
+    void checkRAMChanges();
+    // A VI snapshot of the game's retrace; queues a present when a new
+    // picture must be shown. forced: the full sync presents early.
+    void updateScreen(const VI &vi, bool forced);
+    void setExtendedOpcode(uint8_t opcode);
+    void clearExtendedOpcode();
+
+    // Steps of the full sync, public for their tests.
+    void checkTextureTiles(Workload &workload, bool developerMode);
+    void finishCallRecords(Workload &workload, bool developerMode);
+    void finishMaterials(Workload &workload);
+    // Replays the pair's texture-memory loads and sets up its tiles'
+    // textures; the cursors carry over from pair to pair.
+    void setupPairTextures(Workload &workload, uint32_t pairIndex, uint32_t &loadCursor, uint32_t &tileCursor);
+    void setupTileTexture(Workload &workload, uint32_t tileIndex, FramebufferPair &pair, const DrawCall &call);
+    // Render to RAM: every pair of the workload drawn and written back.
+    void renderFramebufferPairs(Workload &workload);
+    // Finds or creates the pair's framebuffers and targets; false when the
+    // pair drew nothing.
+    bool setupPairFramebuffers(Workload &workload, uint32_t pairIndex);
+    // Draws pairs [first, end) and writes them back into RDRAM.
+    void renderPairs(Workload &workload, uint32_t first, uint32_t end, bool &firstSubmission);
 
     void raiseDPInterrupt();
     void raiseSPInterrupt();

@@ -8,10 +8,12 @@
 // Records that the GPU reads keep the exact byte layout of the shaders'
 // structures (checked below).
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -212,6 +214,31 @@ struct LightRecord {
     uint32_t word19 = 0;
 };
 
+// The RSP lights the draw calls of one projection were drawn with, summed by
+// direction, from which one far-away light of the scene is estimated.
+struct LightAccumulator {
+    struct DirectionalLight {
+        float4 direction;
+        float4 colorSum;
+        float weight = 0.0f;
+    };
+
+    std::vector<DirectionalLight> directionalLights;
+    std::vector<DirectionalLight> pointLights;  // stays empty
+    float4 ambientSum;
+    uint32_t ambientCount = 0;
+
+    // A light of the geometry processor as the console stores it (16 bytes
+    // in console order: colour in bytes 0-2, direction in bytes 8-10).
+    void addDirectionalLight(const uint8_t (&light)[16]);
+    // Ignored when it is positional and positional lights are on.
+    void addLight(const uint8_t (&light)[16], bool positional);
+    void addAmbientLight(const uint8_t (&light)[16]);
+    void reset();
+    // The dominant light as a point light `distance` away.
+    LightRecord estimateLight(float intensity, float distance) const;
+};
+
 // Lights of one projection: records in use first; the vector may hold more.
 struct LightList {
     std::vector<LightRecord> records;
@@ -219,6 +246,31 @@ struct LightList {
 
     void push(const LightRecord &light);
     void reset() { count = 0; }
+};
+
+// The material of a draw call for the ray-traced and matching stages: 27
+// values, set from the defaults and the matching draw-call presets.
+struct DrawMaterial {
+    float rspLightDiffuseMix = 0.0f;
+    uint32_t reserved0 = 0;
+    float ignoreNormalFactor = 0.0f;
+    float uvDetailScale = 1.0f;
+    float reflectionFactor = 0.0f;
+    float reflectionFresnelFactor = 1.0f;
+    float roughnessFactor = 0.0f;
+    float refractionFactor = 0.0f;
+    float shadowCatcherFactor = 0.0f;
+    float specularColor[3] = {0.5f, 0.5f, 0.5f};
+    float specularExponent = 5.0f;
+    float solidAlphaMultiplier = 1.0f;
+    float shadowAlphaMultiplier = 1.0f;
+    float depthOrderBias = 0.0f;
+    float depthDecalBias = 0.0f;
+    float shadowRayBias = 1.0f;
+    float selfLight[3] = {0.0f, 0.0f, 0.0f};
+    uint32_t lightGroupMaskBits = 0xFFFFFFFFu;
+    float diffuseColorMix[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    uint32_t reserved1 = 0;
 };
 
 // The other-mode words of the display processor.
@@ -272,11 +324,14 @@ struct DrawCall {
     uint32_t testZVertexIndex = 0;
     uint32_t rdpExtended = 0;
     uint32_t status = 0;  // the draw status at flush
+    DrawMaterial material;
     ShaderDescription renderParams;
     uint32_t rectVertexStart = 0;
     uint32_t faceIndicesStart = 0;
     uint32_t highlightColor = 0;  // RGBA8; 0 = none
     uint32_t syncMarker = 0;
+    // Frame interpolation may blend this call; a draw-call preset can say no.
+    bool interpolationEnabled = true;
 };
 
 // A run of draw calls of one pair sharing a transform.
@@ -288,6 +343,7 @@ struct Projection {
     std::vector<DrawCall> drawCalls;
     uint32_t drawCallCount = 0;  // calls in use; the vector may hold more
     LightList lights;
+    LightAccumulator lightAccumulator;
     // The lights the workload made itself, counted when the frame's lights
     // were first added to the list; NoLightCount until then.
     static constexpr uint32_t NoLightCount = 0xFFFFFFFF;
@@ -331,6 +387,8 @@ struct FramebufferPair {
     uint8_t depthWrite = 0;
     uint8_t resetsTrackedRanges = 0;
     uint8_t fillOnly = 1;
+    // A call samples a framebuffer an earlier pair drew without a tile copy.
+    uint8_t needsEarlierPairs = 0;
     std::vector<uint32_t> discardedFramebuffers;
     std::vector<FramebufferOperation> startOperations;
     std::vector<FramebufferOperation> endOperations;
@@ -352,6 +410,9 @@ struct FramebufferPair {
     // colour: the pair that is shown or tracked is never such a pair.
     bool isPresentationCandidate() const;
 };
+
+// What the developer tools print after "Flush Reason:".
+const char *flushReasonText(FramebufferPair::FlushReason reason);
 
 // A consecutive run of draw calls the renderer state groups, keyed by the
 // address of the background command that drew them; identifier 0 is none.
@@ -411,10 +472,37 @@ struct DrawDataUpload {
 };
 
 // What the renderer state needs of the workload queue, which lives with the
-// application's threads: the workload at the write cursor.
+// application's threads: the workload at the write cursor, and handing it
+// over (which waits while the ring is full).
 struct WorkloadProducer {
     virtual ~WorkloadProducer() = default;
     virtual Workload &writeWorkload() = 0;
+    virtual void advanceWriteCursor() = 0;
+};
+
+// One screen update for the present thread.
+struct PresentRecord {
+    VI vi;
+    std::vector<uint8_t> ramImage;  // the guest image the VI shows, when captured
+    std::vector<FramebufferOperation> operations;
+    uint32_t overrideAddress = 0;
+    bool hasOverride = false;
+    bool paused = false;
+    uint64_t presentId = 0;
+    uint64_t workloadId = 0;
+};
+
+// What the renderer state needs of the present queue: the record at the
+// write cursor, handing it over, the pool its operations' changes live in
+// (guarded by changePoolMutex) and whether the picture comes from RDRAM.
+struct PresentProducer {
+    std::mutex changePoolMutex;
+    FramebufferChangePool operationsChangePool;
+    std::atomic<bool> presentFromRAM{false};
+
+    virtual ~PresentProducer() = default;
+    virtual PresentRecord &writePresent() = 0;
+    virtual void advanceWriteCursor() = 0;
 };
 
 // A GPU output of the transform passes, kept and grown across frames.
@@ -467,6 +555,7 @@ struct Workload {
     std::vector<float4> posScreen;
     // Per draw call.
     std::vector<RDPParams> rdpParams;
+    std::vector<DrawMaterial> materials;
     std::vector<ShaderDescription> renderParams;
     // Per transform.
     std::vector<float4x4> viewTransforms;
@@ -544,6 +633,7 @@ struct Workload {
     uint64_t workloadId = 0;
     uint64_t presentId = 0;
     bool paused = false;
+    float ditherNoiseStrength = 1.0f;
     float debuggerViewState = 1.0f;  // the current weight of a paused workload
 
     Workload();
@@ -587,6 +677,7 @@ static_assert(sizeof(RDPParams) == 128 && offsetof(RDPParams, primLOD) == 16 && 
 static_assert(sizeof(RDPTile) == 64 && offsetof(RDPTile, nativeSampler) == 60, "RDPTile must match the shaders' layout");
 static_assert(sizeof(GPUTile) == 52 && offsetof(GPUTile, textureDimensions) == 36, "GPUTile must match the shaders' layout");
 static_assert(sizeof(LightRecord) == 80, "light records are 80 bytes");
+static_assert(sizeof(DrawMaterial) == 27 * 4, "a material is 27 values");
 static_assert(sizeof(FrameParams) == 12, "FrameParams must match the shaders' layout");
 static_assert(sizeof(RenderIndices) == 20 && offsetof(RenderIndices, highlightColor) == 16,
               "RenderIndices must match the shaders' layout");

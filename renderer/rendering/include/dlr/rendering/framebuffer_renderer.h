@@ -143,6 +143,8 @@ struct FramebufferRenderer {
     // without it, where tmemArraySet holds the 1D TMEM textures of set 2.
     std::unique_ptr<TextureArrayDescriptorSet> textureArraySet;
     std::unique_ptr<TextureArrayDescriptorSet> tmemArraySet;
+    // Bound where a workload has none of an array (no tiles, say).
+    std::unique_ptr<rhi::RenderBuffer> dummyBuffer;
     std::unique_ptr<rhi::RenderTexture> dummyColorTexture;
     std::unique_ptr<rhi::RenderTexture> dummyDepthTexture;
     std::unique_ptr<rhi::RenderTextureView> dummyColorView;

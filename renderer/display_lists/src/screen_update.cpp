@@ -1,0 +1,111 @@
+// The screen update of each retrace: whether a new picture must be shown,
+// the capture of the guest image the VI shows, and the present record.
+#include <cstring>
+#include <mutex>
+
+#include <xxhash.h>
+
+#include "dlr/display_lists/state.h"
+#include "dlr/framebuffers/texture_cache_palettes.h"
+#include "dlr/gpu_core/shader_library.h"
+#include "dlr/textures/texture_cache.h"
+
+namespace DLR {
+
+void State::updateScreen(const VI &vi, bool forced) {
+    if (context.presentQueue == nullptr) {
+        return;
+    }
+    PresentProducer &presents = *context.presentQueue;
+    PresentRecord &slot = presents.writePresent();
+    slot.operations.clear();
+    slot.ramImage.clear();
+    const bool instant = context.enhancementConfig != nullptr &&
+                         context.enhancementConfig->presentation.mode ==
+                             EnhancementConfiguration::PresentationMode::PresentEarly;
+    const uint32_t address = vi.framebufferAddress();
+    const uint2 view = vi.viewRect();
+    const uint8_t siz = vi.pixelSize();
+    const bool visible = vi.isVisible();
+
+    bool changed = false;
+    if (!forced) {
+        changed = vi.differs(lastScreenVI);
+        lastScreenVI = vi;
+        if (visible) {
+            if (changed) {
+                viChangedTimer.logAndRestart();
+                viHistory.push(vi, view.x);
+                viHistory.pushFrameInterval(unchangedScreenCount + 1);
+                unchangedScreenCount = 0;
+            } else {
+                unchangedScreenCount++;
+            }
+        }
+        if (instant) {
+            return;
+        }
+    }
+
+    screenUpdateCpuTimer.start();
+    bool imageChanged = false;
+    bool ramChanged = false;
+    if (visible) {
+        Framebuffer *fb = framebufferManager.find(address);
+        uint64_t hash = 0;
+        if (fb != nullptr && fb->width == view.x && fb->siz == siz &&
+            FramebufferManager::hashTrackedBytes(*fb, rdram, hash) && hash != fb->ramHash && hasGPU()) {
+            // The game wrote the shown image itself.
+            RenderWorker *worker = context.framebufferGraphicsWorker;
+            std::unique_lock<std::mutex> framebuffers;
+            if (context.sharedRenderState != nullptr) {
+                framebuffers = std::unique_lock(context.sharedRenderState->framebufferMutex);
+            }
+            std::lock_guard pool(presents.changePoolMutex);
+            {
+                TextureCachePalettes palettes(*context.textureCache);
+                RenderWorkerExecution execution(worker);
+                thread_local std::vector<uint32_t> discards;
+                discards.clear();
+                framebufferManager.uploadRAMChanges(worker, &fb, 1, presents.operationsChangePool, rdram, false,
+                                                    slot.operations, discards, *context.shaderLibrary);
+                framebufferManager.performOperations(worker, presents.operationsChangePool, nullptr,
+                                                     *context.shaderLibrary, &palettes, slot.operations,
+                                                     renderTargetManager, {1.0f, 1.0f}, uint32_t(fullSyncCount),
+                                                     fullSyncCount, nullptr);
+            }
+            if (!slot.operations.empty() && slot.operations[0].type == FramebufferOperation::Type::WriteChanges) {
+                fb->ramHash = hash;
+                imageChanged = true;
+            } else {
+                slot.operations.clear();
+            }
+        }
+        if (siz == 2 || siz == 3) {
+            const uint64_t bytes = uint64_t(view.x) * view.y * (siz == 2 ? 2 : 4);
+            // An image that leaves the guest memory is not captured.
+            const uint8_t *image = bytes <= UINT32_MAX ? fromRDRAM(address, uint32_t(bytes)) : nullptr;
+            if (image != nullptr) {
+                slot.ramImage.resize(bytes);
+                std::memcpy(slot.ramImage.data(), image, bytes);
+                const uint64_t imageHash = XXH3_64bits(slot.ramImage.data(), bytes);
+                ramChanged = imageHash != lastScreenHash;
+                lastScreenHash = imageHash;
+            }
+        }
+    }
+
+    const bool present = forced || changed || imageChanged;
+    if (present || ramChanged) {
+        slot.vi = vi;
+        stampPresent(slot, false);
+        presents.advanceWriteCursor();
+        if (!present) {
+            viHistory.pushFrameInterval(unchangedScreenCount);
+            unchangedScreenCount = 0;
+        }
+    }
+    screenUpdateCpuTimer.end();
+}
+
+}  // namespace DLR
