@@ -8,7 +8,7 @@
 #include <cstring>
 #include <thread>
 
-#include "dl_encoder.h"
+#include "flat_scene.h"
 #include "dlr/app/workload_queue.h"
 #include "dlr/display_lists/interpreter.h"
 #include "dlr/display_lists/state.h"
@@ -24,9 +24,8 @@ namespace {
 using dlr_test::ListWriter;
 namespace f3dex2 = dlr_test::f3dex2;
 
-constexpr uint32_t F3DEX2Text = 0x10000, F3DEX2Data = 0x12000;
-constexpr uint32_t ListAddress = 0x40000, SecondList = 0x48000, ViewportAddress = 0x1000, MatrixAddress = 0x3000,
-                   VertexAddress = 0x8000;
+using namespace dlr_test::flat_scene;
+constexpr uint32_t ListAddress = 0x40000, SecondList = 0x48000;
 constexpr uint32_t ColorImage = 0x100000, DepthImage = 0x200000;
 constexpr uint32_t Width = 320, Height = 240;
 constexpr uint32_t FillWord = 0xF801F801u;
@@ -143,17 +142,8 @@ protected:
         context.userConfig = &user;
         state->setup(context);
 
-        uint8_t *rdram = memory.rdram();
-        const uint64_t text = dlr_test::fillSegment(rdram, F3DEX2Text, 0x1400, 1, 0x1390);
-        const uint64_t data = dlr_test::fillSegment(rdram, F3DEX2Data, 0x800, 2, 0x420);
-        interpreter = std::make_unique<DLR::Interpreter>(std::vector{dlr_test::row(0x1390, text, {62})},
-                                                         std::vector{dlr_test::row(0x420, data, {62})});
+        interpreter = setUp(memory.rdram());
         interpreter->setState(state.get());
-        writeHalfwords(ViewportAddress, {640, 480, 511, 0, 640, 480, 511, 0});
-        for (int e = 0; e < 16; e++) {
-            writeHalfwords(MatrixAddress + 2 * e, {int16_t(e % 5 == 0 ? 1 : 0)});
-            writeHalfwords(MatrixAddress + 32 + 2 * e, {0});
-        }
     }
 
     void TearDown() override {
@@ -167,18 +157,6 @@ protected:
         }
     }
 
-    void writeBytes(uint32_t address, const uint8_t *bytes, size_t count) {
-        for (size_t i = 0; i < count; i++) {
-            memory.rdram()[(address + i) ^ 3] = bytes[i];
-        }
-    }
-    void writeHalfwords(uint32_t address, std::initializer_list<int16_t> values) {
-        for (int16_t v : values) {
-            const uint8_t bytes[2] = {uint8_t(uint16_t(v) >> 8), uint8_t(v)};
-            writeBytes(address, bytes, 2);
-            address += 2;
-        }
-    }
     // Pixel (x, y) of a 320-wide 16-bit image in guest memory.
     uint16_t pixel(uint32_t image, uint32_t x, uint32_t y) const {
         uint16_t value;
@@ -189,39 +167,26 @@ protected:
         std::memcpy(memory.rdram() + ((image + 2 * (y * Width + x)) ^ 2), &value, 2);
     }
 
-    void writeVertex(uint32_t index, int16_t x, int16_t y, const uint8_t (&rgba)[4]) {
-        writeHalfwords(VertexAddress + 16 * index, {x, y, 0, 0, 0, 0});
-        writeBytes(VertexAddress + 16 * index + 12, rgba, 4);
-    }
-
     // The fill rectangle (200, 20)-(300, 100), a green triangle over the top
     // left quarter's upper half and a blue one in the bottom right quarter,
     // then the full sync.
     void runTriangles() {
         const uint8_t green[4] = {0, 255, 0, 255}, blue[4] = {0, 0, 255, 255};
-        writeVertex(0, -1, 1, green);
-        writeVertex(1, 0, 1, green);
-        writeVertex(2, -1, 0, green);
-        writeVertex(3, 0, -1, blue);
-        writeVertex(4, 1, -1, blue);
-        writeVertex(5, 1, 0, blue);
-        const uint32_t shadeCombine0 = 0xFC000000u | 15u << 20 | 31u << 15 | 7u << 12 | 7u << 9 | 15u << 5 | 31u;
-        const uint32_t shadeCombine1 = 15u << 28 | 15u << 24 | 7u << 21 | 7u << 18 | 4u << 15 | 7u << 12 | 4u << 9 |
-                                       4u << 6 | 7u << 3 | 4u;
-        ListWriter{memory.rdram(), ListAddress}
-            .cmd(dlr_test::imageW0(0xFF, 0, 2, Width), ColorImage)
+        uint8_t *rdram = memory.rdram();
+        writeVertex(rdram, 0, -1, 1, green);
+        writeVertex(rdram, 1, 0, 1, green);
+        writeVertex(rdram, 2, -1, 0, green);
+        writeVertex(rdram, 3, 0, -1, blue);
+        writeVertex(rdram, 4, 1, -1, blue);
+        writeVertex(rdram, 5, 1, 0, blue);
+        ListWriter writer{rdram, ListAddress};
+        writer.cmd(dlr_test::imageW0(0xFF, 0, 2, Width), ColorImage)
             .cmd(0xFE000000, DepthImage)
             .cmd(0xED000000, (Width * 4) << 12 | (Height * 4))
             .cmd(0xE3000A01, 3u << 20)  // fill cycle
             .cmd(0xF7000000, FillWord)
-            .cmd(0xF6000000 | (299u * 4) << 12 | (99u * 4), (200u * 4) << 12 | (20u * 4))
-            .cmd(0xE3000A01, 0)  // one cycle
-            .cmd(shadeCombine0, shadeCombine1)
-            .cmd(f3dex2::geometryMode(0xFFFFFF), 0)
-            .cmd(f3dex2::Viewport, ViewportAddress)
-            .cmd(f3dex2::matrix(f3dex2::Load | f3dex2::Projection), MatrixAddress)
-            .cmd(f3dex2::matrix(f3dex2::Load), MatrixAddress)
-            .cmd(f3dex2::vertex(6, 6), VertexAddress)
+            .cmd(0xF6000000 | (299u * 4) << 12 | (99u * 4), (200u * 4) << 12 | (20u * 4));
+        openScene(writer, 6)
             .cmd(f3dex2::tri1(0, 1, 2))
             .cmd(f3dex2::tri1(3, 4, 5))
             .cmd(0xE9000000)  // full sync

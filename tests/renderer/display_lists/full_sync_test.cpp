@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "dlr/display_lists/render_params.h"
+#include "frame_queue_fixture.h"
 #include "state_fixture.h"
 
 namespace {
@@ -519,14 +520,7 @@ TEST_F(FullSyncTest, AFillIntoTheNextDepthImageIsMarked) {
 }
 
 TEST_F(FullSyncTest, TheScreenUpdateQueuesOnlyWhatChanged) {
-    DLR::VI vi;
-    vi.status = 2;
-    vi.width = 320;
-    vi.origin = ColorImage + 640;
-    vi.hRegion = (108u << 16) | 748u;
-    vi.vRegion = (37u << 16) | 511u;
-    vi.xTransform = 0x200;
-    vi.yTransform = 0x400;
+    const DLR::VI vi = frame_queue_test::visibleVI(ColorImage);
     ASSERT_TRUE(vi.isVisible());
     state.updateScreen(vi, false);
     EXPECT_EQ(presents.advances, 1u) << "a new snapshot is presented";

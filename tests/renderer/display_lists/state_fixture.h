@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "dlr/display_lists/state.h"
+#include "flat_scene.h"
 #include "guest_memory_fixture.h"
 
 namespace dlr_test {
@@ -37,18 +38,11 @@ protected:
 
     DLR::Workload &workload() { return queue.writeWorkload(); }
 
-    // Console bytes at an RDRAM address (byte a lives at a ^ 3).
     void writeBytes(uint32_t address, const uint8_t *bytes, size_t count) {
-        for (size_t i = 0; i < count; i++) {
-            memory.rdram()[(address + i) ^ 3] = bytes[i];
-        }
+        writeConsoleBytes(memory.rdram(), address, bytes, count);
     }
     void writeHalfwords(uint32_t address, std::initializer_list<int16_t> values) {
-        for (int16_t v : values) {
-            const uint8_t bytes[2] = {uint8_t(uint16_t(v) >> 8), uint8_t(v)};
-            writeBytes(address, bytes, 2);
-            address += 2;
-        }
+        writeConsoleHalfwords(memory.rdram(), address, values);
     }
 };
 

@@ -9,7 +9,7 @@
 #include <thread>
 #include <utility>
 
-#include "dl_encoder.h"
+#include "flat_scene.h"
 #include "dlr/display_lists/interpreter.h"
 #include "dlr/frame/draw_data_uploads.h"
 #include "dlr/framebuffers/framebuffer_storage.h"
@@ -26,8 +26,8 @@ namespace {
 using dlr_test::ListWriter;
 namespace f3dex2 = dlr_test::f3dex2;
 
-constexpr uint32_t F3DEX2Text = 0x10000, F3DEX2Data = 0x12000;
-constexpr uint32_t ListAddress = 0x40000, ViewportAddress = 0x1000, MatrixAddress = 0x3000, VertexAddress = 0x8000;
+using namespace dlr_test::flat_scene;
+constexpr uint32_t ListAddress = 0x40000;
 constexpr uint32_t ColorImage = 0x100000, DepthImage = 0x200000, ReadbackArea = 0x300000;
 constexpr uint32_t Width = 320, Height = 240;
 constexpr uint32_t FillWord = 0xF801F801u;  // red, coverage set
@@ -90,17 +90,8 @@ protected:
             ADD_FAILURE() << "validation during set-up: " << message;
         }
         rhi_test::ValidationLog::get().take();
-        uint8_t *rdram = memory.rdram();
-        const uint64_t text = dlr_test::fillSegment(rdram, F3DEX2Text, 0x1400, 1, 0x1390);
-        const uint64_t data = dlr_test::fillSegment(rdram, F3DEX2Data, 0x800, 2, 0x420);
-        interpreter = std::make_unique<DLR::Interpreter>(std::vector{dlr_test::row(0x1390, text, {62})},
-                                                         std::vector{dlr_test::row(0x420, data, {62})});
+        interpreter = setUp(memory.rdram());
         interpreter->setState(&state);
-        writeHalfwords(ViewportAddress, {640, 480, 511, 0, 640, 480, 511, 0});
-        for (int e = 0; e < 16; e++) {
-            writeHalfwords(MatrixAddress + 2 * e, {int16_t(e % 5 == 0 ? 1 : 0)});
-            writeHalfwords(MatrixAddress + 32 + 2 * e, {0});
-        }
     }
 
     void TearDown() override {
@@ -109,10 +100,8 @@ protected:
         }
     }
 
-    // A vertex in clip units (-1, 0 or 1 under identity matrices) with a colour.
     void writeVertex(uint32_t index, int16_t x, int16_t y, const uint8_t (&rgba)[4]) {
-        writeHalfwords(VertexAddress + 16 * index, {x, y, 0, 0, 0, 0});
-        writeBytes(VertexAddress + 16 * index + 12, rgba, 4);
+        dlr_test::flat_scene::writeVertex(memory.rdram(), index, x, y, rgba);
     }
 
     // The fill rectangle (200, 20)-(300, 100), a green triangle over the top
@@ -132,23 +121,15 @@ protected:
         writeVertex(8, -1, -1, blue);
         const uint32_t texelCombine0 = 0xFC000000u | 15u << 20 | 31u << 15 | 7u << 12 | 7u << 9 | 15u << 5 | 31u;
         const uint32_t texelCombine1 = 15u << 28 | 15u << 24 | 7u << 21 | 7u << 18 | 1u << 15 | 7u << 12 | 1u << 9 |
-                                       1u << 6 | 7u << 3 | 1u;        const uint32_t shadeCombine0 = 0xFC000000u | 15u << 20 | 31u << 15 | 7u << 12 | 7u << 9 | 15u << 5 | 31u;
-        const uint32_t shadeCombine1 = 15u << 28 | 15u << 24 | 7u << 21 | 7u << 18 | 4u << 15 | 7u << 12 | 4u << 9 |
-                                       4u << 6 | 7u << 3 | 4u;
-        ListWriter{memory.rdram(), ListAddress}
-            .cmd(dlr_test::imageW0(0xFF, 0, 2, Width), ColorImage)
+                                       1u << 6 | 7u << 3 | 1u;
+        ListWriter writer{memory.rdram(), ListAddress};
+        writer.cmd(dlr_test::imageW0(0xFF, 0, 2, Width), ColorImage)
             .cmd(0xFE000000, DepthImage)
             .cmd(0xED000000, (Width * 4) << 12 | (Height * 4))
             .cmd(0xE3000A01, 3u << 20)  // fill cycle
             .cmd(0xF7000000, FillWord)
-            .cmd(0xF6000000 | (299u * 4) << 12 | (99u * 4), (200u * 4) << 12 | (20u * 4))
-            .cmd(0xE3000A01, 0)  // one cycle
-            .cmd(shadeCombine0, shadeCombine1)
-            .cmd(f3dex2::geometryMode(0xFFFFFF), 0)
-            .cmd(f3dex2::Viewport, ViewportAddress)
-            .cmd(f3dex2::matrix(f3dex2::Load | f3dex2::Projection), MatrixAddress)
-            .cmd(f3dex2::matrix(f3dex2::Load), MatrixAddress)
-            .cmd(f3dex2::vertex(9, 9), VertexAddress)
+            .cmd(0xF6000000 | (299u * 4) << 12 | (99u * 4), (200u * 4) << 12 | (20u * 4));
+        openScene(writer, 9)
             .cmd(f3dex2::tri1(0, 1, 2))
             .cmd(f3dex2::tri1(3, 4, 5))
             // Tile 0: RGBA16, one 8-byte line, clamped, (0, 0)-(3, 3).
