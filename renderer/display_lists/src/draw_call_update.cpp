@@ -106,6 +106,7 @@ void State::updateDrawCall() {
         }
         if (call.tileCount > 0) {
             Workload &w = workload();
+            const bool copyWithGPU = context.emulatorConfig == nullptr || context.emulatorConfig->framebuffer.copyWithGPU;
             call.tileIndex = uint32_t(w.rdpTiles.size());
             w.rdpTiles.resize(call.tileIndex + call.tileCount);
             w.drawTiles.resize(call.tileIndex + call.tileCount);
@@ -156,12 +157,38 @@ void State::updateDrawCall() {
                     g.cms |= 2;
                     g.cmt |= 2;
                 }
-                // Tiles sample texture memory here; the tile copies of
-                // framebuffers come with the framebuffer reads of texture loads.
-                t.readsFramebuffer = 0;
-                t.fromTileCopy = 0;
-                t.tileCopyId = rdp->tileReplacementHashes[index];
-                g.nativeSampler = nativeSampler(d);
+                // The texture memory the tile samples may hold a framebuffer
+                // the GPU can copy instead.
+                const bool tlut = tlutMode != 0;
+                const uint32_t size = rgba32 ? 256 : 512;
+                uint32_t start = (rgba32 || tlut) ? (d.tmem & 0xFF) : d.tmem;
+                uint32_t end = start + ((uint32_t(t.sampleHeight - 1) * d.line +
+                                         ((uint32_t(t.sampleWidth) << std::min<uint8_t>(d.siz, 2)) >> 4)) &
+                                        0x1FFFFFFF);
+                if (end > size) {
+                    start = 0;
+                    end = size;
+                }
+                const TrackedTileCopy copy =
+                    framebufferManager.findTileCopyForTMEM(start, end, t.lineTexels, d.siz, d.fmt, tlut, d.palette);
+                t.readsFramebuffer = copy.readsFramebuffer;
+                if (copyWithGPU && copy.width != 0) {
+                    t.fromTileCopy = 1;
+                    t.tileCopyId = copy.tileCopyId;
+                    t.copyWidth = uint16_t(copy.width);
+                    t.copyHeight = uint16_t(copy.height);
+                    t.copySiz = copy.siz;
+                    t.copyFmt = copy.fmt;
+                    t.reinterpret = (copy.reinterpret != 0 || tlut) ? 1 : 0;
+                    g.nativeSampler = 0;
+                } else {
+                    t.fromTileCopy = 0;
+                    t.tileCopyId = rdp->tileReplacementHashes[index];
+                    if (t.readsFramebuffer != 0 && w.framebufferPairCount > 0) {
+                        w.framebufferPairs[w.framebufferPairCount - 1].resetsTrackedRanges = 1;
+                    }
+                    g.nativeSampler = nativeSampler(d);
+                }
             }
         }
     }

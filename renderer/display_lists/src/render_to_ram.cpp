@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <unordered_set>
 
+#include <xxhash.h>
+
 #include "dlr/common/rdram.h"
 #include "dlr/display_lists/state.h"
 #include "dlr/framebuffers/texture_cache_palettes.h"
@@ -43,23 +45,75 @@ void State::setupPairTextures(Workload &w, uint32_t pairIndex, uint32_t &loadCur
     }
 }
 
-void State::setupTileTexture(Workload &w, uint32_t tileIndex, FramebufferPair &, const DrawCall &) {
+void State::setupTileTexture(Workload &w, uint32_t tileIndex, FramebufferPair &pair, const DrawCall &call) {
     DrawTile &tile = w.drawTiles[tileIndex];
-    if (tile.valid == 0 || tile.fromTileCopy != 0) {
+    if (tile.valid == 0) {
         return;
     }
     TextureCache *cache = context.textureCache;
     const uint64_t frame = fullSyncCount;
-    if (tile.tileCopyId != 0) {
-        textureUploadTracker.uploadKnownHash(cache, frame, tile.sampleWidth, tile.sampleHeight, tile.tileCopyId);
-        return;
-    }
     TextureUploadSource source;
     source.tmem = rdp->tmem;
     source.loadOperations = rdp->loadOperationsByTMEM;
     source.rdram = rdram;
     source.rdramSize = zrv::kGuestMemorySize;
     source.dumpPath = &textureDumpPath;
+    if (tile.fromTileCopy != 0) {
+        if (tile.reinterpret == 0) {
+            return;
+        }
+        // The copy read as another pixel size or format, or through a
+        // palette: one reinterpreted copy per distinct record and frame.
+        struct Reinterpretation {
+            uint64_t source = 0;
+            uint64_t palette = 0;
+            uint32_t sourceSiz = 0;
+            uint32_t sourceFmt = 0;
+            uint32_t ulScaleS = 1;
+            uint32_t ulScaleT = 1;
+            uint32_t offset = 0;
+            int32_t step = -1;
+        } record;
+        record.source = tile.tileCopyId;
+        record.sourceSiz = tile.copySiz;
+        record.sourceFmt = tile.copyFmt;
+        const TileDescriptor &d = tile.tile;
+        const int32_t stepS = call.rectDsdx;
+        if (d.siz < tile.copySiz && stepS >= 2048 && (stepS & 0x3FF) == 0 && (stepS & (stepS - 1)) == 0 &&
+            (d.uls & 3) == 0) {
+            const int32_t power = stepS >> 10;
+            record.step = -power;
+            record.offset = uint32_t(d.uls / 4) % uint32_t(power);
+            if (context.enhancementConfig != nullptr && context.enhancementConfig->framebuffer.reinterpretationFixULS) {
+                record.ulScaleS = (1u << (tile.copySiz - d.siz)) < uint32_t(d.uls / 4) ? 1 : 0;
+            }
+        }
+        if (tile.tlutMode != 0 && cache != nullptr) {
+            const bool fourBit = d.siz == 0;
+            const uint16_t offset = uint16_t(fourBit ? 2048 + d.palette * 128 : 2048);
+            const uint16_t bytes = uint16_t(fourBit ? 256 : 2048);
+            record.palette = textureUploadTracker.uploadRawTMEM(source, d, cache, frame, offset, bytes,
+                                                                tile.sampleWidth, tile.sampleHeight, tile.tlutMode);
+        }
+        const uint64_t key = XXH3_64bits(&record, sizeof(record));
+        auto found = framebufferManager.reinterpretationCache.find(key);
+        if (found != framebufferManager.reinterpretationCache.end()) {
+            tile.tileCopyId = found->second;
+            return;
+        }
+        const uint64_t copy = framebufferManager.findOrCreateTileCopy(tile.copyWidth, tile.copyHeight);
+        pair.startOperations.push_back(reinterpretTile(record.source, tile.copySiz, tile.copyFmt, copy, d.siz, d.fmt,
+                                                       record.ulScaleS != 0, record.ulScaleT != 0, record.offset, 0,
+                                                       uint32_t(record.step), 0xFFFFFFFFu, record.palette,
+                                                       tile.tlutMode));
+        framebufferManager.reinterpretationCache[key] = copy;
+        tile.tileCopyId = copy;
+        return;
+    }
+    if (tile.tileCopyId != 0) {
+        textureUploadTracker.uploadKnownHash(cache, frame, tile.sampleWidth, tile.sampleHeight, tile.tileCopyId);
+        return;
+    }
     if (tile.exceedsTMEM != 0) {
         tile.tileCopyId = textureUploadTracker.uploadRawTMEM(source, tile.tile, cache, frame, 0, 4096, tile.sampleWidth,
                                                              tile.sampleHeight, tile.tlutMode);

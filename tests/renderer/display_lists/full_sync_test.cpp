@@ -554,4 +554,82 @@ TEST(StateSetup, SampleCountsGiveMultisamplingIndices) {
     }
 }
 
+TEST_F(FullSyncTest, PresentEarlyShowsTheLastPairAVIShows) {
+    enhancements.presentation.mode = DLR::EnhancementConfiguration::PresentationMode::PresentEarly;
+    const DLR::VI vi = frame_queue_test::visibleVI(ColorImage);
+    state.viHistory.push(vi, 320);
+    // Two pairs into the shown image and one into another: the last of the
+    // shown image's is presented, once.
+    for (uint32_t address : {ColorImage, 0x180000u, ColorImage}) {
+        DLR::Workload &w = workload();
+        w.addFramebufferPair(address, 0, 2, 320, DepthImage);
+        addCall(Projection::Perspective, 0x30, OneCycle);
+        w.framebufferPairs[w.framebufferPairCount - 1].drawColorArea = DLR::FixedRect(0, 0, 320 * 4, 240 * 4);
+        state.submitFramebufferPair(FramebufferPair::FlushReason::ColorImageChanged);
+    }
+    state.fullSync();
+    EXPECT_EQ(presents.advances, 1u);
+    EXPECT_EQ(presents.record.vi, vi);
+    EXPECT_EQ(presents.record.workloadId, 1u) << "after the workload was stamped";
+    // A non-forced update in this mode keeps the history and queues nothing.
+    state.updateScreen(vi, false);
+    EXPECT_EQ(presents.advances, 1u);
+    // Without the mode nothing is presented early.
+    enhancements.presentation.mode = DLR::EnhancementConfiguration::PresentationMode::SkipBuffering;
+    workload().addFramebufferPair(ColorImage, 0, 2, 320, DepthImage);
+    addCall(Projection::Perspective, 0x30, OneCycle);
+    state.fullSync();
+    EXPECT_EQ(presents.advances, 1u);
+}
+
+// A tile served from a framebuffer's tile copy, read as 8-bit texels.
+DLR::DrawTile reinterpretedTile(uint64_t source) {
+    DLR::DrawTile tile;
+    tile.valid = 1;
+    tile.tile.siz = 1;
+    tile.tile.line = 8;
+    tile.fromTileCopy = 1;
+    tile.reinterpret = 1;
+    tile.tileCopyId = source;
+    tile.copyWidth = 64;
+    tile.copyHeight = 32;
+    tile.copySiz = 2;
+    return tile;
+}
+
+TEST_F(FullSyncTest, IdenticalReinterpretationsShareOneTileCopy) {
+    DLR::Workload &w = workload();
+    w.drawTiles = {reinterpretedTile(7), reinterpretedTile(7), reinterpretedTile(8)};
+    DLR::FramebufferPair &pair = w.framebufferPairs[0];
+    const DLR::DrawCall call;
+    for (uint32_t t = 0; t < 3; t++) {
+        state.setupTileTexture(w, t, pair, call);
+    }
+    EXPECT_EQ(w.drawTiles[0].tileCopyId, w.drawTiles[1].tileCopyId);
+    EXPECT_NE(w.drawTiles[0].tileCopyId, w.drawTiles[2].tileCopyId);
+    ASSERT_EQ(pair.startOperations.size(), 2u);
+    EXPECT_EQ(pair.startOperations[0].type, DLR::FramebufferOperation::Type::ReinterpretTile);
+    EXPECT_EQ(pair.startOperations[0].reinterpretTile.sourceId, 7u);
+    EXPECT_EQ(pair.startOperations[0].reinterpretTile.destinationId, w.drawTiles[0].tileCopyId);
+    EXPECT_EQ(pair.startOperations[0].reinterpretTile.texelMaskS, 0xFFFFFFFFu);
+}
+
+TEST_F(FullSyncTest, ATileOverFramebufferMemoryResetsTheTrackedRanges) {
+    // Texture memory words 0-63 came from framebuffer memory drawn this
+    // frame, in no rectangle a copy could serve.
+    state.framebufferManager.addTrackedRanges(ColorImage, 0, 64, 511, false, true);
+    workload().addFramebufferPair(ColorImage, 0, 2, 320, DepthImage);
+    state.rdp->setTile(0, 0, 2, 8, 0, 0, 0, 0, 0, 0, 0, 0);
+    state.rdp->setTileSize(0, 0, 0, 31 * 4, 7 * 4);
+    state.drawCall.colorCombiner = uint64_t(0x1u) << 15;  // texel 0 in cycle 1's multiply
+    state.drawCall.textureOn = 1;
+    state.drawStatus.setChanged(DLR::DrawAttribute::Texture);
+    state.updateDrawCall();
+    ASSERT_EQ(state.drawCall.tileCount, 1u);
+    const DLR::DrawTile &tile = workload().drawTiles[state.drawCall.tileIndex];
+    EXPECT_EQ(tile.readsFramebuffer, 1u);
+    EXPECT_EQ(tile.fromTileCopy, 0u);
+    EXPECT_EQ(workload().framebufferPairs[0].resetsTrackedRanges, 1u);
+}
+
 }  // namespace
