@@ -621,7 +621,7 @@ TEST_F(FullSyncTest, ATileOverFramebufferMemoryResetsTheTrackedRanges) {
     workload().addFramebufferPair(ColorImage, 0, 2, 320, DepthImage);
     state.rdp->setTile(0, 0, 2, 8, 0, 0, 0, 0, 0, 0, 0, 0);
     state.rdp->setTileSize(0, 0, 0, 31 * 4, 7 * 4);
-    state.drawCall.colorCombiner = 1;  // texel 0 as the second cycle's colour multiplier
+    state.rdp->setCombine(1);  // texel 0 as the second cycle's colour multiplier
     state.drawCall.textureOn = 1;
     state.drawStatus.setChanged(DLR::DrawAttribute::Texture);
     state.updateDrawCall();
