@@ -111,13 +111,16 @@ struct Bench {
 // The baseline: interpreting the list.
 void BM_InterpretList(benchmark::State &s) {
     Bench bench;
+    uint32_t calls = 0;
     for (auto _ : s) {
         bench.interpret();
         s.PauseTiming();
+        bench.state.flush();
+        calls = bench.queue.workload.drawCallCounter;
         bench.state.fullSync();
         s.ResumeTiming();
     }
-    s.counters["calls"] = double(bench.queue.workload.drawCallCounter);
+    s.counters["calls"] = double(calls);
 }
 BENCHMARK(BM_InterpretList)->Unit(benchmark::kMicrosecond);
 
