@@ -242,15 +242,16 @@ TEST_F(EndToEnd, QuitPromptFromTheMainThreadTakesReturn) {
     zrvui::open_quit_game_prompt();
     zrvui::PromptContext& prompt = zrvui::get_prompt_context();
     after_frames(2);
-    EXPECT_TRUE(zrvui::is_context_shown(prompt.ui_context));
-    {
-        std::lock_guard lock(zrvui::ui_mutex());
-        EXPECT_EQ(zrvui::get_engine_context()->GetFocusElement(), prompt.cancel_button->get_rml_element());
-    }
-    pump({key(SDLK_RETURN, SDL_SCANCODE_RETURN), key(SDLK_RETURN, SDL_SCANCODE_RETURN, false)});
-    for (int i = 0; i < 1000 && zrvui::is_context_shown(prompt.ui_context); i++) after_frames(1);
     drawing = false;
     presenter.join();
+    EXPECT_TRUE(zrvui::is_context_shown(prompt.ui_context));
+    EXPECT_EQ(zrvui::get_engine_context()->GetFocusElement(), prompt.cancel_button->get_rml_element());
+    // Its backdrop covers the image.
+    EXPECT_FALSE(ui_test::near(target->at(1900, 1060), kClearPixel, 8));
+
+    pump({key(SDLK_RETURN, SDL_SCANCODE_RETURN), key(SDLK_RETURN, SDL_SCANCODE_RETURN, false)});
+    frame();
+    EXPECT_TRUE(ui_test::near(target->at(1900, 1060), kClearPixel));
     EXPECT_FALSE(zrvui::is_context_shown(prompt.ui_context));
     EXPECT_FALSE(zrv::exit_requested());
     // Focus went back to the buttons.
