@@ -9,10 +9,12 @@
 #include "dlr/app/app_support.h"
 #include "render_fixture.h"
 #include "rml/core.h"
+#include "rml/debugger.h"
 #include "rml/font.h"
 #include "zip_fixture.h"
 #include "zrv/mods/mods.h"
 #include "zrv/runtime.h"
+#include "zrvinput/binding_capture.h"
 #include "zrvinput/glyphs.h"
 #include "zrvinput/profiles.h"
 #include "zrvui/button.h"
@@ -249,6 +251,46 @@ TEST_F(DriverTest, StickRepeatsAfterHalfASecondThenEvery50ms) {
     ctx->id.get_rml_document()->RemoveEventListener(Rml::EventId::Keydown, &counter, true);
 }
 
+// While the input layer records a binding nothing reaches the engine or
+// the navigation, but a button's release still ends its repeat.
+TEST_F(DriverTest, CaptureWithholdsEventsButReleasesStopTheRepeat) {
+    zrvinput::clear_profile_store();
+    zrvinput::create_builtin_profiles();
+    auto ctx = make_buttons();
+    zrvui::show_context(ctx->id);
+    frame();
+    int keys = 0;
+    struct Counter : Rml::EventListener {
+        int* count;
+        void ProcessEvent(Rml::Event&) override { ++*count; }
+    } counter;
+    counter.count = &keys;
+    ctx->id.get_rml_document()->AddEventListener(Rml::EventId::Keydown, &counter, true);
+    SDL_Event button{};
+    button.type = SDL_CONTROLLERBUTTONDOWN;
+    button.cbutton.button = SDL_CONTROLLER_BUTTON_DPAD_RIGHT;
+    zrvui::queue_event(button);
+    frame();
+    EXPECT_EQ(keys, 1);
+
+    zrvinput::start_scanning_binding(0, zrvinput::GameInput::A, 0, zrvinput::InputDevice::Keyboard);
+    SDL_Event motion{};
+    motion.type = SDL_MOUSEMOTION;
+    motion.motion.x = 500;
+    zrvui::queue_event(motion);
+    zrvui::queue_event(key(SDLK_a, SDL_SCANCODE_A));
+    button.type = SDL_CONTROLLERBUTTONUP;
+    zrvui::queue_event(button);
+    frame();
+    zrvinput::stop_scanning_binding();
+    EXPECT_EQ(keys, 1);
+    EXPECT_FALSE(zrvui::is_mouse_mode_active());
+    clock += 10'000'000;
+    frame();
+    EXPECT_EQ(keys, 1);  // the repeat ended
+    ctx->id.get_rml_document()->RemoveEventListener(Rml::EventId::Keydown, &counter, true);
+}
+
 TEST_F(DriverTest, MouseModeAfterOneHundredPixels) {
     auto ctx = make_buttons();
     zrvui::show_context(ctx->id);
@@ -273,6 +315,59 @@ TEST_F(DriverTest, MouseModeAfterOneHundredPixels) {
     frame();
     EXPECT_FALSE(zrvui::is_mouse_mode_active());
     EXPECT_FALSE(nothing_focused_in(*ctx));
+}
+
+TEST_F(DriverTest, HintDebuggerMixedInputAndEscapeInAGame) {
+    auto& record = zrvui::menu_services_record();
+    auto hint = [] { return std::string(SDL_GetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS)); };
+    // The background hint follows the option and is set again only when
+    // the option changes.
+    record.background_input = true;
+    frame();
+    EXPECT_EQ(hint(), "1");
+    SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "x");
+    frame();
+    EXPECT_EQ(hint(), "x");
+    record.background_input = false;
+    frame();
+    EXPECT_EQ(hint(), "0");
+
+    // F8 toggles the debugger in debug mode only.
+    const SDL_Event f8 = key(SDLK_F8, SDL_SCANCODE_F8);
+    zrvui::queue_event(f8);
+    frame();
+    EXPECT_FALSE(Rml::Debugger::IsVisible());
+    record.debug_mode = true;
+    zrvui::queue_event(f8);
+    frame();
+    EXPECT_TRUE(Rml::Debugger::IsVisible());
+    zrvui::queue_event(f8);
+    frame();
+    EXPECT_FALSE(Rml::Debugger::IsVisible());
+
+    // A key and a click in one frame: keyboard navigation wins; the click
+    // alone switches.
+    auto ctx = make_buttons();
+    zrvui::show_context(ctx->id);
+    SDL_Event click{};
+    click.type = SDL_MOUSEBUTTONDOWN;
+    click.button.button = SDL_BUTTON_LEFT;
+    zrvui::queue_event(click);
+    zrvui::queue_event(key(SDLK_a, SDL_SCANCODE_A));
+    frame();
+    EXPECT_FALSE(zrvui::is_mouse_mode_active());
+    zrvui::queue_event(click);
+    frame();
+    EXPECT_TRUE(zrvui::is_mouse_mode_active());
+
+    // During a game Escape opens the settings modal and switches nothing.
+    zrvui::hide_all_contexts();
+    zrv::start_game("test", "");
+    zrvui::queue_event(key(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE));
+    frame();
+    zrv::abandon_game_start();
+    EXPECT_EQ(record.calls.back(), "open_modal");
+    EXPECT_TRUE(zrvui::is_mouse_mode_active());
 }
 
 TEST_F(DriverTest, ShownContextsAndFocusHandOver) {
