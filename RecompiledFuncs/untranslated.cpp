@@ -480,61 +480,6 @@ void not_translated(const char* name) {
     X(func_8004B938) \
     X(func_8004BA08) \
     X(func_8004BBF0) \
-    X(func_80052E20) \
-    X(func_80052EE0) \
-    X(func_80052FA0) \
-    X(func_80053164) \
-    X(func_80053374) \
-    X(func_80053554) \
-    X(func_800536D0) \
-    X(func_80053884) \
-    X(func_800539A8) \
-    X(func_80053A48) \
-    X(func_80053B5C) \
-    X(func_80053E30) \
-    X(func_80053F2C) \
-    X(func_80053F94) \
-    X(func_80054094) \
-    X(func_800540F0) \
-    X(func_8005411C) \
-    X(func_8005418C) \
-    X(func_80054200) \
-    X(func_80054320) \
-    X(func_8005434C) \
-    X(func_800544E4) \
-    X(func_8005453C) \
-    X(func_80054588) \
-    X(func_80054830) \
-    X(func_8005494C) \
-    X(func_80054B58) \
-    X(func_80054B88) \
-    X(func_80054CFC) \
-    X(func_80054D1C) \
-    X(func_80054D3C) \
-    X(func_80054EC8) \
-    X(func_80054F7C) \
-    X(func_80055114) \
-    X(func_80055190) \
-    X(func_800553C8) \
-    X(func_80055508) \
-    X(func_8005559C) \
-    X(func_80055838) \
-    X(func_800558C8) \
-    X(func_80055B48) \
-    X(func_80055C48) \
-    X(func_80056270) \
-    X(func_80057820) \
-    X(func_80058CF4) \
-    X(func_80058E3C) \
-    X(func_80058EA4) \
-    X(func_80059014) \
-    X(func_8005914C) \
-    X(func_80059234) \
-    X(func_800592C4) \
-    X(func_80059354) \
-    X(func_800593EC) \
-    X(func_800594E8) \
-    X(func_80059578) \
     X(func_80060E38) \
     X(func_80060FD8) \
     X(func_80061BBC) \

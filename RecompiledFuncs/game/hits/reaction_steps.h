@@ -82,12 +82,22 @@ inline void speed(uint8_t* rdram, zrv_context* ctx, int32_t s) {
     func_8006EBB0(rdram, ctx);
 }
 
-// The flight (vx, vy, g) at frame period 5 with animation 30 under
-// whatever tick_hook is installed; the caller's frame (at least 0x18
-// bytes) holds the stack arguments. Returns once the owner has landed.
-inline void fly(uint8_t* rdram, zrv_context* ctx, int32_t vx, int32_t vy, int32_t g) {
-    MEM_W(0x10, ctx->r29) = 5;
-    MEM_W(0x14, ctx->r29) = 30;
+// Horizontal speed s (16.16) toward the opponent.
+inline void toward(uint8_t* rdram, zrv_context* ctx, int32_t s) {
+    ctx->r4 = S64(S32(current_process(rdram)));
+    ctx->r5 = S64(S32(current_owner(rdram)));
+    ctx->r6 = S64(s);
+    func_8006EC00(rdram, ctx);
+}
+
+// The flight (vx, vy, g) at frame period 5 with animation 30 (or the
+// given ones; animation -1 keeps the current one) under whatever tick_hook
+// is installed; the caller's frame (at least 0x20 bytes, ra above the
+// stack arguments) holds them. Returns once the owner has landed.
+inline void fly(uint8_t* rdram, zrv_context* ctx, int32_t vx, int32_t vy, int32_t g, int32_t period = 5,
+                int32_t anim = 30) {
+    MEM_W(0x10, ctx->r29) = period;
+    MEM_W(0x14, ctx->r29) = anim;
     ctx->r4 = S64(S32(current_owner(rdram)));
     ctx->r5 = S64(vx);
     ctx->r6 = S64(vy);
@@ -95,9 +105,23 @@ inline void fly(uint8_t* rdram, zrv_context* ctx, int32_t vx, int32_t vy, int32_
     func_8006EC50(rdram, ctx);
 }
 // The same with tick_hook cleared first.
-inline void plain_flight(uint8_t* rdram, zrv_context* ctx, int32_t vx, int32_t vy, int32_t g) {
+inline void plain_flight(uint8_t* rdram, zrv_context* ctx, int32_t vx, int32_t vy, int32_t g, int32_t period = 5,
+                         int32_t anim = 30) {
     MEM_W(kProcTickHook, current_process(rdram)) = 0;
-    fly(rdram, ctx, vx, vy, g);
+    fly(rdram, ctx, vx, vy, g, period, anim);
+}
+
+// The owner marked as hit in the air (flag 0x800).
+inline void mark(uint8_t* rdram) { set_flags(rdram, 0x800); }
+// One animation tick; the frame period of the current animation.
+inline void tick(uint8_t* rdram, zrv_context* ctx) { func_8000E184(rdram, ctx); }
+inline void frame_period(uint8_t* rdram, zrv_context* ctx, int32_t n) { call1(rdram, ctx, func_8000E13C, n); }
+// The current process's word at `offset`, and that word less one.
+inline gpr word(uint8_t* rdram, int32_t offset) { return MEM_W(offset, current_process(rdram)); }
+inline void set_word(uint8_t* rdram, int32_t offset, int32_t v) { MEM_W(offset, current_process(rdram)) = v; }
+inline gpr count_down(uint8_t* rdram, int32_t offset) {
+    set_word(rdram, offset, S32(SUB32(word(rdram, offset), 1)));
+    return word(rdram, offset);
 }
 
 }  // namespace recompiled::game::reaction
