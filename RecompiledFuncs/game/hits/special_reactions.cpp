@@ -77,10 +77,16 @@ inline void kept_flight(uint8_t* rdram, zrv_context* ctx, int32_t vx, int32_t vy
     func_8000F978(rdram, ctx);
 }
 
-// The low recoil's opening: voice and shake, the entry, the flag.
+// The low recoil's opening: voice and shake, the entry.
 inline void recoil_opening(uint8_t* rdram, zrv_context* ctx, int32_t index) {
     func_80059908(rdram, ctx);
     entry(rdram, ctx, 0, kRecoilAir, index, 0);
+}
+// The opening, flag 0x4 and the sound.
+inline void recoil(uint8_t* rdram, zrv_context* ctx, int32_t index, zrv_func_t* sound) {
+    recoil_opening(rdram, ctx, index);
+    set_flags(rdram, 0x4);
+    sound(rdram, ctx);
 }
 
 inline bool finishing(uint8_t* rdram) { return MEM_H(0, kFinishMarker) == 6; }
@@ -352,25 +358,19 @@ inline void bow_pose(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_8005914C(uint8_t* rdram, zrv_context* ctx) {
     Frame::enter(rdram, ctx);
     effect(rdram, ctx, 4);
-    recoil_opening(rdram, ctx, 5);
-    set_flags(rdram, 0x4);
-    func_8000527C(rdram, ctx);
+    recoil(rdram, ctx, 5, func_8000527C);
     bow_pose(rdram, ctx);
 }
 
 ZRV_FUNC void func_80059234(uint8_t* rdram, zrv_context* ctx) {
     Frame::enter(rdram, ctx);
-    recoil_opening(rdram, ctx, 5);
-    set_flags(rdram, 0x4);
-    func_800053E4(rdram, ctx);
+    recoil(rdram, ctx, 5, func_800053E4);
     func_800593EC(rdram, ctx);
 }
 
 ZRV_FUNC void func_800592C4(uint8_t* rdram, zrv_context* ctx) {
     Frame::enter(rdram, ctx);
-    recoil_opening(rdram, ctx, 5);
-    set_flags(rdram, 0x4);
-    func_800053E4(rdram, ctx);
+    recoil(rdram, ctx, 5, func_800053E4);
     func_800593EC(rdram, ctx);
 }
 
@@ -392,16 +392,12 @@ ZRV_FUNC void func_800593EC(uint8_t* rdram, zrv_context* ctx) {
 
 ZRV_FUNC void func_800594E8(uint8_t* rdram, zrv_context* ctx) {
     Frame::enter(rdram, ctx);
-    recoil_opening(rdram, ctx, 9);
-    set_flags(rdram, 0x4);
-    func_800053E4(rdram, ctx);
+    recoil(rdram, ctx, 9, func_800053E4);
     func_80059608(rdram, ctx);
 }
 
 ZRV_FUNC void func_80059578(uint8_t* rdram, zrv_context* ctx) {
     Frame::enter(rdram, ctx);
-    recoil_opening(rdram, ctx, 9);
-    set_flags(rdram, 0x4);
-    func_8000527C(rdram, ctx);
+    recoil(rdram, ctx, 9, func_8000527C);
     func_80059608(rdram, ctx);
 }
