@@ -200,6 +200,15 @@ TEST_F(ModLoad, OnlyOneRomPatchAndItReplacesTheRom) {
     EXPECT_EQ(describe(load({"p1"})), "");
     EXPECT_EQ(get_rom()[0x20], 0xAB);
     EXPECT_EQ(get_rom().size(), 0x4000u);
+    context_.unload_mods();
+
+    // A patch for a ROM of another size.
+    set_rom_contents(make_rom());
+    context_.clear_mods();
+    fs::remove(dir_ / "p1.zrm");
+    add_mod("p4.zrm", {{"mod.json", manifest("p4")}, {"patch.bps", text_of(bps_one_byte(0x3000, 0x20, 0xAB))}});
+    EXPECT_EQ(describe(load({"p4"})), "p4|Invalid ROM patch|\n");
+    EXPECT_EQ(get_rom()[0x20], 0);
 }
 
 TEST_F(ModLoad, DependenciesAreCheckedByNumber) {
@@ -343,6 +352,23 @@ TEST_F(ModLoad, HookedFunctionsAreRecompiledWithTheirHookCalls) {
     mem_w(rdram(), 0x80100004u) = 0;
     EXPECT_EQ(call(test_game_add, 1, 2), 3);
     EXPECT_EQ(mem_w(rdram(), 0x80100004u), 0);
+}
+
+TEST_F(ModLoad, HooksOnOnePlaceShareTheirSlot) {
+    for (const char* id : {"one", "two"}) {
+        ModCode m = ModCode::hooks();
+        const size_t counter = m.function(0x80, 0x14);
+        m.hook(counter, 0x1000, kAdd, false);
+        if (std::string(id) == "one") m.hook(counter, 0x1000, kAdd, true);
+        auto files = m.files();
+        files["mod.json"] = manifest(id);
+        add_mod(std::string(id) + ".zrm", files);
+    }
+    mem_w(rdram(), 0x80100008u) = 0;
+    ASSERT_EQ(describe(load({"one", "two"})), "");
+    EXPECT_EQ(context_.hook_slot_count(), 2u);
+    EXPECT_EQ(call(test_game_add, 1, 1), 2);
+    EXPECT_EQ(mem_w(rdram(), 0x80100008u), 3);  // two at the start, one at the return
 }
 
 TEST_F(ModLoad, HooksThatCanNotBeRecompiledFailTheLoad) {
