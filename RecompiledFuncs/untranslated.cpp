@@ -986,7 +986,6 @@ void not_translated(const char* name) {
     X(func_80080108) \
     X(func_800801B8) \
     X(func_800801F4) \
-    X(func_803F0F30_s01) \
     X(func_803F0F30_s02) \
     X(func_803F0F7C_s02) \
     X(func_803F0FBC_s02) \
@@ -1003,8 +1002,6 @@ void not_translated(const char* name) {
     X(func_803F1744_s02) \
     X(func_803F18B4_s02) \
     X(func_803F1950_s02) \
-    X(func_803F0F30_s03) \
-    X(func_803F0F7C_s03) \
     X(func_803F0F30_s04) \
     X(func_803F0F38_s04) \
     X(func_803F102C_s04) \
@@ -1017,12 +1014,10 @@ void not_translated(const char* name) {
     X(func_803F192C_s04) \
     X(func_803F1958_s04) \
     X(func_803F19B4_s04) \
-    X(func_803F0F30_s05) \
     X(func_803F0F30_s06) \
     X(func_803F0F60_s06) \
     X(func_803F0FE8_s06) \
     X(func_803F1028_s06) \
-    X(func_803F0F30_s07) \
     X(func_803F0F30_s08) \
     X(func_803F118C_s08) \
     X(func_803F1230_s08) \
@@ -1033,19 +1028,6 @@ void not_translated(const char* name) {
     X(func_803F0FA4_s09) \
     X(func_803F1018_s09) \
     X(func_803F1098_s09) \
-    X(func_803F0F30_s10) \
-    X(func_803F0F30_s11) \
-    X(func_803F1180_s11) \
-    X(func_803F0F30_s12) \
-    X(func_803F0F7C_s12) \
-    X(func_803F0F30_s13) \
-    X(func_803F0F30_s14) \
-    X(func_803F0FB4_s14) \
-    X(func_803F0F30_s15) \
-    X(func_803F10B4_s15) \
-    X(func_803F1160_s15) \
-    X(func_803F11B0_s15) \
-    X(func_803F11C4_s15) \
     X(func_803F0F30_s16) \
     X(func_803F0F38_s16) \
     X(func_803F10D8_s16) \

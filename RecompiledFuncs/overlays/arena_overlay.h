@@ -1,0 +1,77 @@
+#pragma once
+// What the arena overlays share: the words of section 0 they read and the
+// calls they make most (image lists into the arena's window, objects from
+// image descriptors, processes).
+#include "game/common/display_object.h"
+#include "game/common/game_addresses.h"
+#include "game/common/guest_calls.h"
+#include "game/common/stack_frame.h"
+#include "recompiled/funcs.h"
+
+namespace recompiled::overlays {
+
+using namespace recompiled::game;
+
+// Display-list heads.
+inline constexpr int32_t kList70 = int32_t(0x80156A70);
+inline constexpr int32_t kList88 = int32_t(0x80156A88);
+inline constexpr int32_t kList90 = int32_t(0x80156A90);
+inline constexpr int32_t kList98 = int32_t(0x80156A98);
+inline constexpr int32_t kListA0 = int32_t(0x80156AA0);
+inline constexpr int32_t kListB0 = int32_t(0x80156AB0);
+inline constexpr int32_t kListC0 = int32_t(0x80156AC0);
+inline constexpr int32_t kListC8 = int32_t(0x80156AC8);
+
+// Camera and layer positions (16.16; the integer halfword first).
+inline constexpr int32_t kLayerBC = int32_t(0x8015D6BC);
+inline constexpr int32_t kLayerC4 = int32_t(0x8015D6C4);
+inline constexpr int32_t kLayerC8 = int32_t(0x8015D6C8);
+inline constexpr int32_t kLayerD0 = int32_t(0x8015D6D0);
+inline constexpr int32_t kLayerD4 = int32_t(0x8015D6D4);
+inline constexpr int32_t kLayerD8 = int32_t(0x8015D6D8);
+inline constexpr int32_t kCameraHeight = int32_t(0x8015D690);
+inline constexpr int32_t kCameraSpeedY = int32_t(0x8015D650);
+inline constexpr int32_t kBaseHeight = int32_t(0x802576DC);
+inline constexpr int32_t kFrameList = int32_t(0x802576FC);
+
+inline constexpr int32_t kBackdropGroup = 10;
+
+// func_800807B4(list, base, start, size): v0 the end of what it loaded.
+inline void load_images(uint8_t* rdram, zrv_context* ctx, int32_t list, int32_t base, int32_t start, int32_t size) {
+    ctx->r4 = list;
+    ctx->r5 = base;
+    ctx->r6 = start;
+    ctx->r7 = size;
+    func_800807B4(rdram, ctx);
+}
+
+// Two or more lists into one window: each next list starts at the end the
+// previous one returned, with what is left of the window.
+inline void load_next_images(uint8_t* rdram, zrv_context* ctx, int32_t list, int32_t base, int32_t window_end) {
+    const int32_t start = int32_t(ctx->r2);
+    load_images(rdram, ctx, list, base, start, window_end - start);
+}
+
+// func_8006DBC8(descriptor, image memory, 0, 0, [sp+0x10] 1): the new
+// object, also the current process's. The caller's frame holds sp+0x10.
+inline void make_object(uint8_t* rdram, zrv_context* ctx, int32_t descriptor, int32_t images) {
+    ctx->r4 = descriptor;
+    ctx->r5 = images;
+    ctx->r6 = 0;
+    ctx->r7 = 0;
+    MEM_W(0x10, ctx->r29) = 1;
+    func_8006DBC8(rdram, ctx);
+}
+
+inline void start_process(uint8_t* rdram, zrv_context* ctx, int32_t group, int32_t entry) {
+    call2(rdram, ctx, func_8005A380, group, entry);
+}
+
+// The current process's script plays on its object at `period` frames a
+// step (func_8000E59C).
+inline void play_script(uint8_t* rdram, zrv_context* ctx, int32_t script, int32_t period) {
+    MEM_W(kProcAnim, MEM_W(0, kProcessCurrent)) = script;
+    call1(rdram, ctx, func_8000E59C, period);
+}
+
+}  // namespace recompiled::overlays
