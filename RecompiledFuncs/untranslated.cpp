@@ -986,22 +986,6 @@ void not_translated(const char* name) {
     X(func_80080108) \
     X(func_800801B8) \
     X(func_800801F4) \
-    X(func_803F0F30_s02) \
-    X(func_803F0F7C_s02) \
-    X(func_803F0FBC_s02) \
-    X(func_803F1194_s02) \
-    X(func_803F119C_s02) \
-    X(func_803F11F4_s02) \
-    X(func_803F129C_s02) \
-    X(func_803F12F8_s02) \
-    X(func_803F13B0_s02) \
-    X(func_803F13C8_s02) \
-    X(func_803F1488_s02) \
-    X(func_803F1524_s02) \
-    X(func_803F1674_s02) \
-    X(func_803F1744_s02) \
-    X(func_803F18B4_s02) \
-    X(func_803F1950_s02) \
     X(func_803F0F30_s04) \
     X(func_803F0F38_s04) \
     X(func_803F102C_s04) \
