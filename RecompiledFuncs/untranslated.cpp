@@ -986,18 +986,6 @@ void not_translated(const char* name) {
     X(func_80080108) \
     X(func_800801B8) \
     X(func_800801F4) \
-    X(func_803F0F30_s04) \
-    X(func_803F0F38_s04) \
-    X(func_803F102C_s04) \
-    X(func_803F15A8_s04) \
-    X(func_803F1664_s04) \
-    X(func_803F1798_s04) \
-    X(func_803F17BC_s04) \
-    X(func_803F1804_s04) \
-    X(func_803F184C_s04) \
-    X(func_803F192C_s04) \
-    X(func_803F1958_s04) \
-    X(func_803F19B4_s04) \
     X(func_803F0F30_s06) \
     X(func_803F0F60_s06) \
     X(func_803F0FE8_s06) \

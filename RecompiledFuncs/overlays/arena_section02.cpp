@@ -5,6 +5,7 @@
 #include "overlays/arena_overlay.h"
 
 using namespace recompiled::overlays;
+using namespace recompiled::game::match;
 
 namespace {
 

@@ -163,8 +163,8 @@ TEST_F(ArenaBackdrops, Section15SetupOrder) {
     fakes().script("func_8006DBC8", {kObj, kObj + 0x70, kObj + 0xE0});
     c.call(func_803F11C4_s15);
     EXPECT_EQ(args("func_800807B4"), (Args{{0x803F1340, 0x803F1DB0, 0x803F2370, 0x17C00},
-                                            {0x803F135C, 0x803F1DB0, 0x803F3000, 0x803F9F70 - 0x803F3000},
-                                            {0x800F5A44, 0x800F5AB8, 0x803F4000, 0x803F9F70 - 0x803F4000}}));
+                                            {0x803F135C, 0x803F1DB0, 0x803F3000, 0x80409F70 - 0x803F3000},
+                                            {0x800F5A44, 0x800F5AB8, 0x803F4000, 0x80409F70 - 0x803F4000}}));
     Args entries;
     for (auto a : args("func_8005A380")) entries.push_back({a[0], a[1], 0, 0});
     EXPECT_EQ(entries, (Args{{10, 0x8000A70C}, {10, 0x8000A70C}, {10, 0x803F1160}, {10, 0x803F1160}, {10, 0x803F0F30}}));

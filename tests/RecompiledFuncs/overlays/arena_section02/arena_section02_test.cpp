@@ -219,8 +219,10 @@ TEST_F(ArenaSection02, WalkerCyclesEndOnTheLayerPosition) {
         script_objects("func_8006DBC8", 1);
         m.hu(0x8015D6C8) = 1000;
         m.hu(0x8015D690) = 0;
+        uint32_t speed = 0;
         fakes().on("func_8000E184", [&](uint8_t*, zrv_context*) {
             const uint32_t o = m.w(kProcess + 0x418);
+            speed = m.w(o + 0x0C);
             m.hu(o + 0x14) = uint16_t(m.hu(o + 0x14) + k.walk_step);
             m.hu(0x8015D6C8) = uint16_t(m.hu(0x8015D6C8) + k.layer_step);
         });
@@ -230,7 +232,7 @@ TEST_F(ArenaSection02, WalkerCyclesEndOnTheLayerPosition) {
         for (const FakeCall& w : fakes().calls_of("func_8005A88C")) pauses += w.a[0] == 96;
         EXPECT_EQ(pauses, k.pauses) << k.walk_step << " " << k.layer_step;
         const bool right = k.f == func_803F13C8_s02;
-        EXPECT_EQ(m.w(kObj + 0x0C), right ? 0xCCCCu : 0xFFFE6667u);
+        EXPECT_EQ(speed, right ? 0xCCCCu : 0xFFFE6667u);
         EXPECT_EQ(m.w(kProcess + 0x41C), right ? 0x803F19ECu : 0x803F19C4u);
         EXPECT_EQ(fakes().calls_of("func_8000E564").size(), right ? 1u : 0u);
         EXPECT_EQ(fakes().calls_of("func_8000126C").at(0).a[1], 0x80156AB0u);
