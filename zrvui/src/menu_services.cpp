@@ -1,17 +1,21 @@
-// Stand-ins for the launcher, the settings modal, the assign-players modal
-// and the mod installation, until those menus are built. Each records its
-// call; the launcher and the modal have contexts of their own.
+// Stand-ins for the launcher, the settings modal's tabs, the assign-players
+// modal and the mod installation, until those menus are built. Each records
+// its call; the launcher has a context of its own, and the settings modal is
+// a real modal, still without tabs.
 #include "zrvui/menu_services.h"
+
+#include <stdexcept>
 
 #include "zrvui/document.h"
 #include "zrvui/label.h"
+#include "zrvui/menus/modal.h"
 
 namespace zrvui {
 
 namespace {
 
 ContextId launcher_context = ContextId::null();
-ContextId modal_context = ContextId::null();
+Modal* settings_modal = nullptr;
 
 void record(std::string call) { menu_services_record().calls.push_back(std::move(call)); }
 
@@ -34,7 +38,7 @@ MenuServicesRecord& menu_services_record() {
 
 void reset_menu_services() {
     launcher_context = ContextId::null();
-    modal_context = ContextId::null();
+    settings_modal = nullptr;
 }
 
 ContextId get_launcher_context_id() { return launcher_context; }
@@ -70,12 +74,22 @@ namespace config {
 
 void init_modal() {
     record("init_modal");
-    modal_context = make_context("Settings");
+    settings_modal = Modal::create_modal(ModalType::Default);
+    settings_modal->context.set_captures_input(true);
+    settings_modal->context.set_captures_mouse(true);
 }
 
-ContextId get_modal_context_id() { return modal_context; }
+ContextId get_modal_context_id() { return settings_modal != nullptr ? settings_modal->context : ContextId::null(); }
 
-void open_modal() { record("open_modal"); }
+Modal* get_modal() {
+    if (settings_modal == nullptr) throw std::runtime_error("Config modal has not been initialized.");
+    return settings_modal;
+}
+
+void open_modal() {
+    record("open_modal");
+    if (settings_modal != nullptr) settings_modal->open();
+}
 
 void open_tab(const std::string& tab_id) { record("open_tab " + tab_id); }
 

@@ -71,6 +71,7 @@ std::string mod_document_problem(const json& document) {
 }  // namespace
 
 fs::path Config::get_file_path() const {
+    const StoreGuard guard(store_lock);
     fs::path folder = get_folder_path();
     if (folder.empty() || !platform::is_safe_path_component(id)) {
         return {};
@@ -88,18 +89,24 @@ ConfigValue Config::value_or_default(const std::unordered_map<std::string, Confi
     return it != map.end() ? it->second : default_value(schema.options[index]);
 }
 
-ConfigValue Config::get_option_value(const std::string& option_id) const { return value_or_default(values, option_id); }
+ConfigValue Config::get_option_value(const std::string& option_id) const {
+    const StoreGuard guard(store_lock);
+    return value_or_default(values, option_id);
+}
 
 ConfigValue Config::get_temp_option_value(const std::string& option_id) const {
+    const StoreGuard guard(store_lock);
     return value_or_default(temp_values, option_id);
 }
 
 ConfigValue Config::get_option_default_value(const std::string& option_id) const {
+    const StoreGuard guard(store_lock);
     size_t index = 0;
     return index_of(option_id, index) ? default_value(schema.options[index]) : ConfigValue{};
 }
 
 ConfigValue Config::get_effective_option_value(const std::string& option_id) const {
+    const StoreGuard guard(store_lock);
     return requires_confirmation ? get_temp_option_value(option_id) : get_option_value(option_id);
 }
 
@@ -121,6 +128,7 @@ void Config::notify_option_change(size_t index, const ConfigValue& new_value, co
 }
 
 void Config::update_option_dependencies(size_t index) {
+    const StoreGuard guard(store_lock);
     if (index >= schema.options.size()) {
         return;
     }
@@ -134,12 +142,14 @@ void Config::update_option_dependencies(size_t index) {
 }
 
 void Config::update_all_option_dependencies() {
+    const StoreGuard guard(store_lock);
     for (size_t i = 0; i < schema.options.size(); i++) {
         update_option_dependencies(i);
     }
 }
 
 void Config::set_option_value(const std::string& option_id, const ConfigValue& value) {
+    const StoreGuard guard(store_lock);
     size_t index = 0;
     if (!index_of(option_id, index) || !value_fits(schema.options[index].type, value)) {
         return;
@@ -165,6 +175,7 @@ void Config::set_option_value(const std::string& option_id, const ConfigValue& v
 }
 
 void Config::set_option_value_and_refresh(const std::string& option_id, const ConfigValue& value) {
+    const StoreGuard guard(store_lock);
     set_option_value(option_id, value);
     if (size_t index = 0; index_of(option_id, index)) {
         queue_option_update(index, ConfigOptionUpdateType::Value);
@@ -180,6 +191,7 @@ void Config::commit_option_value(size_t index) {
 }
 
 void Config::commit_temp_option_value(const std::string& option_id) {
+    const StoreGuard guard(store_lock);
     // Without confirmation there is nothing pending; committing would put
     // the default over the current value.
     size_t index = 0;
@@ -191,6 +203,7 @@ void Config::commit_temp_option_value(const std::string& option_id) {
 }
 
 void Config::revert_temp_config() {
+    const StoreGuard guard(store_lock);
     if (!requires_confirmation) {
         return;
     }
@@ -212,6 +225,7 @@ void Config::revert_temp_config() {
 }
 
 bool Config::save_config() {
+    const StoreGuard guard(store_lock);
     if (requires_confirmation) {
         for (size_t i = 0; i < schema.options.size(); i++) {
             if (owns_id(i)) {
@@ -224,16 +238,19 @@ bool Config::save_config() {
 }
 
 void Config::set_option_change_callback(const std::string& option_id, OptionChangeCallback callback) {
+    const StoreGuard guard(store_lock);
     if (size_t index = 0; index_of(option_id, index)) {
         change_callbacks[index] = std::move(callback);
     }
 }
 
 void Config::set_option_value_reader(const std::string& option_id, OptionValueReader reader) {
+    const StoreGuard guard(store_lock);
     value_readers[option_id] = std::move(reader);
 }
 
 void Config::set_option_value_writer(const std::string& option_id, OptionValueWriter writer) {
+    const StoreGuard guard(store_lock);
     value_writers[option_id] = std::move(writer);
 }
 
@@ -323,6 +340,7 @@ ConfigValue Config::option_value_from_json(const json& member, const ConfigOptio
 }
 
 json Config::to_json() const {
+    const StoreGuard guard(store_lock);
     json storage;  // stays null without members
     for (size_t i = 0; i < schema.options.size(); i++) {
         if (!owns_id(i)) {
@@ -348,6 +366,7 @@ json Config::to_json() const {
 }
 
 bool Config::write_config_file(const json& document) {
+    const StoreGuard guard(store_lock);
     bool result = false;
     fs::path path = get_file_path();
     if (path.empty()) {
@@ -363,6 +382,7 @@ bool Config::write_config_file(const json& document) {
 }
 
 bool Config::load_config(const ConfigLoader& loader) {
+    const StoreGuard guard(store_lock);
     fs::path path = get_file_path();
     if (path.empty()) {
         std::fprintf(stderr, "[config] Settings \"%s\" not loaded: the store id \"%s\" can't name a file here\n",

@@ -36,8 +36,13 @@ void finish_mod_installation(const ModInstallation& installation, std::vector<st
 void cancel_mod_installation(const ModInstallation& installation);
 void refresh_mod_menu(bool scan);
 
+class Modal;
+
 namespace config {
+// The settings modal (its tabs are still to come).
 void init_modal();
+// Throws std::runtime_error before init_modal.
+Modal* get_modal();
 ContextId get_modal_context_id();
 void open_modal();
 void open_tab(const std::string& tab_id);

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <set>
 #include <string>
 #include <unordered_map>
@@ -119,6 +120,25 @@ using OptionValueWriter = std::function<nlohmann::json(const ConfigValue& value)
 bool read_json_with_backup(const std::filesystem::path& path, nlohmann::json& document);
 bool write_json_with_backup(const std::filesystem::path& path, const nlohmann::json& document);
 
+// The store's lock: recursive, since the options' change callbacks run
+// under it and may call the store again. A copy of a store gets a lock of
+// its own.
+struct StoreLock {
+    mutable std::recursive_mutex mutex;
+    StoreLock() = default;
+    StoreLock(const StoreLock&) noexcept {}
+    StoreLock& operator=(const StoreLock&) noexcept { return *this; }
+};
+struct StoreGuard {
+    explicit StoreGuard(const StoreLock& lock) : guard(lock.mutex) {}
+    std::lock_guard<std::recursive_mutex> guard;
+};
+
+// Every public operation holds the store's lock, so the UI thread may read
+// and edit a store while other threads change it. Operations that hand out
+// references (the schema and its options) are safe only while no thread
+// adds options or replaces descriptions; the copying forms are safe always.
+// Copying or moving a store is not: it is done before threads share it.
 class Config {
 public:
     // A page store.
@@ -167,6 +187,9 @@ public:
                          bool default_value, bool hidden = false);
 
     const ConfigSchema& get_config_schema() const { return schema; }
+    ConfigSchema copy_config_schema() const;
+    // Empty for an unknown id.
+    std::string get_option_description(const std::string& id) const;
     // Throw std::out_of_range for an unknown id or index.
     const ConfigOption& get_option(const std::string& id) const;
     const ConfigOption& get_option_by_index(size_t index) const;
@@ -193,8 +216,11 @@ public:
 
     // Redraw queue.
     void queue_option_update(size_t index, ConfigOptionUpdateType type);
-    std::vector<ConfigOptionUpdate> get_option_updates() const { return pending_updates; }
-    void clear_option_updates() { pending_updates.clear(); }
+    std::vector<ConfigOptionUpdate> get_option_updates() const;
+    void clear_option_updates();
+    // The list and its emptying in one step, so that nothing queued in
+    // between is lost.
+    std::vector<ConfigOptionUpdate> take_option_updates();
 
     // Values. Unknown ids give no value.
     ConfigValue get_option_value(const std::string& id) const;
@@ -205,15 +231,15 @@ public:
     // A value of another kind than the option's is refused.
     void set_option_value(const std::string& id, const ConfigValue& value);
     void set_option_value_and_refresh(const std::string& id, const ConfigValue& value);
-    bool has_pending_changes() const { return !modified_options.empty(); }
+    bool has_pending_changes() const;
     void commit_temp_option_value(const std::string& id);
     void revert_temp_config();
     bool save_config();
 
     // Callbacks and custom file forms.
     void set_option_change_callback(const std::string& id, OptionChangeCallback callback);
-    void set_load_callback(ConfigCallback callback) { load_callback = std::move(callback); }
-    void set_save_callback(ConfigCallback callback) { save_callback = std::move(callback); }
+    void set_load_callback(ConfigCallback callback);
+    void set_save_callback(ConfigCallback callback);
     void set_option_value_reader(const std::string& id, OptionValueReader reader);
     void set_option_value_writer(const std::string& id, OptionValueWriter writer);
 
@@ -245,6 +271,7 @@ private:
     void add_dependency(OptionDependencyTable& table, const std::string& dependent_id,
                         const std::string& source_id, const std::vector<ConfigValue>& values);
 
+    StoreLock store_lock;
     std::string name;
     std::string id;
     bool requires_confirmation = false;
