@@ -71,24 +71,15 @@ void ConfigPageOptionsMenu::render_config_options() {
     const zrv::config::ConfigSchema schema = config->copy_config_schema();
     for (size_t index = 0; index < schema.options.size(); index++) {
         const zrv::config::ConfigOption& option = schema.options[index];
+        auto make = [&]<typename Row>(Row*) -> ConfigOptionElement* {
+            return context.create_element<Row>(list, option.id, index, config, on_option_change, on_option_hover);
+        };
         ConfigOptionElement* row = nullptr;
         switch (option.type) {
-        case ConfigOptionType::Enum:
-            row = context.create_element<ConfigOptionEnum>(list, option.id, index, config, on_option_change,
-                                                           on_option_hover);
-            break;
-        case ConfigOptionType::Number:
-            row = context.create_element<ConfigOptionNumber>(list, option.id, index, config, on_option_change,
-                                                             on_option_hover);
-            break;
-        case ConfigOptionType::String:
-            row = context.create_element<ConfigOptionString>(list, option.id, index, config, on_option_change,
-                                                             on_option_hover);
-            break;
-        case ConfigOptionType::Bool:
-            row = context.create_element<ConfigOptionBool>(list, option.id, index, config, on_option_change,
-                                                           on_option_hover);
-            break;
+        case ConfigOptionType::Enum: row = make(static_cast<ConfigOptionEnum*>(nullptr)); break;
+        case ConfigOptionType::Number: row = make(static_cast<ConfigOptionNumber*>(nullptr)); break;
+        case ConfigOptionType::String: row = make(static_cast<ConfigOptionString*>(nullptr)); break;
+        case ConfigOptionType::Bool: row = make(static_cast<ConfigOptionBool*>(nullptr)); break;
         default: break;
         }
         if (row == nullptr) continue;
