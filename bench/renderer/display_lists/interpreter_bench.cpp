@@ -1,57 +1,18 @@
 // Interpreting an F3DEX2 list of vertex loads, triangles and state changes,
 // against a dispatch loop over the same commands through empty handlers.
-#define XXH_INLINE_ALL
-#include <xxhash.h>
-
 #include <benchmark/benchmark.h>
 
-#include <cstring>
-#include <vector>
-
-#include "dlr/display_lists/interpreter.h"
-#include "dlr/display_lists/state.h"
+#include "list_memory.h"
 
 namespace {
 
+using namespace dlr_bench;
+
 constexpr uint32_t CommandCount = 10000;
-constexpr uint32_t ListAddress = 0x20000, VertexAddress = 0x10000, MatrixAddress = 0x1000;
-constexpr uint32_t ViewportAddress = 0x2000, Text = 0x80000, Data = 0x82000;
 
-struct OneWorkload : DLR::WorkloadProducer {
-    DLR::Workload workload;
-    DLR::Workload &writeWorkload() override { return workload; }
-    void advanceWriteCursor() override {}
-};
+struct Scene : ListMemory {
 
-struct Scene {
-    std::vector<uint8_t> rdram = std::vector<uint8_t>(1 << 20);
-
-    void putHalf(uint32_t address, int16_t value) {
-        rdram[address ^ 3] = uint8_t(uint16_t(value) >> 8);
-        rdram[(address + 1) ^ 3] = uint8_t(value);
-    }
-    void command(uint32_t &address, uint32_t w0, uint32_t w1) {
-        std::memcpy(&rdram[address], &w0, 4);
-        std::memcpy(&rdram[address + 4], &w1, 4);
-        address += 8;
-    }
-
-    Scene() {
-        for (uint32_t i = 0; i < 32; i++) {
-            putHalf(VertexAddress + 16 * i, int16_t(i * 7));
-            putHalf(VertexAddress + 16 * i + 2, int16_t(i % 5 * 11));
-        }
-        for (int e = 0; e < 16; e++) {
-            putHalf(MatrixAddress + 2 * e, int16_t(e % 5 == 0 ? 1 : 0));
-        }
-        const int16_t viewport[8] = {640, 480, 511, 0, 640, 480, 511, 0};
-        for (int i = 0; i < 8; i++) {
-            putHalf(ViewportAddress + 2 * i, viewport[i]);
-        }
-        for (uint32_t i = 0; i < 0x2000; i++) {
-            rdram[Text + i] = uint8_t(i * 13);
-            rdram[Data + i] = uint8_t(i * 29);
-        }
+    Scene() : ListMemory(1 << 20) {
         uint32_t a = ListAddress;
         command(a, 0xFF100000 | 319, 0x100000);  // colour image
         command(a, 0xDC080008, ViewportAddress);
@@ -75,10 +36,6 @@ struct Scene {
         command(a, 0xDF000000, 0);
     }
 };
-
-std::vector<DLR::GBISegmentHash> rowFor(const uint8_t *bytes, uint32_t size) {
-    return {{size, XXH3_64bits(bytes, size), {&DLR::GBIDatabase[62]}}};
-}
 
 void BM_InterpretF3DEX2List(benchmark::State &bench) {
     Scene scene;
