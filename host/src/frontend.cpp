@@ -18,6 +18,9 @@
 #include "host/scripted_input.h"
 #include "host/timing_context.h"
 #include "host/ui_services.h"
+#include "zrv/guest_call.h"
+#include "zrvui/ui_api.h"
+#include "zrvui/ui_callbacks.h"
 #include "zrvinput/devices.h"
 #include "zrvinput/players.h"
 #include "zrvinput/rumble.h"
@@ -362,6 +365,9 @@ void frontend_poll_input() {
     // One rumble step per poll: at 60 polls a second a request fades in over
     // about 0.1 s and out over about 0.45 s.
     zrvinput::update_rumble();
+    // Mods' UI callbacks run here, on the game thread that reads the
+    // controllers, once per poll.
+    if (const zrv::GuestCall* call = zrv::current_controller_read()) zrvui::run_ui_callbacks(call->rdram, call->ctx);
 }
 
 bool frontend_get_input(int controller, uint16_t* buttons, float* x, float* y) {

@@ -18,20 +18,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::atomic<bool> g_exports{false};
 std::atomic<SDL_Window*> g_window{nullptr};
 std::function<void(LauncherMenu&)> g_launcher_init;
 
 }  // namespace
-
-// The mod export table has no UI functions in this build; the call is kept
-// so that the start-up order stays the program's.
-void register_ui_exports() {
-    g_exports = true;
-}
-bool ui_exports_registered() {
-    return g_exports;
-}
 
 void update_mod_menu() {}
 void close_assign_players_modal() {}

@@ -23,9 +23,6 @@
 
 namespace zrvui {
 
-void register_ui_exports();
-bool ui_exports_registered();
-
 // Hand-overs from the input layer's event filter that the UI does not
 // have yet: the mod menu and the assign-players modal.
 void update_mod_menu();

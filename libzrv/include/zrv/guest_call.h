@@ -32,4 +32,12 @@ inline void set_return_64(zrv_context* ctx, uint64_t value) {
     ctx->r3 = uint64_t(int64_t(int32_t(value)));
 }
 
+// The guest call that asked for a controller read, while the host's
+// input-poll callback runs for it on this thread; null otherwise.
+struct GuestCall {
+    uint8_t* rdram;
+    zrv_context* ctx;
+};
+const GuestCall* current_controller_read();
+
 }  // namespace zrv

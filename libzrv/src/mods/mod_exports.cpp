@@ -121,15 +121,19 @@ void is_dependency_met_export(uint8_t* rdram, zrv_context* ctx, size_t mod_index
 
 }  // namespace
 
-std::string read_string_arg(uint8_t* rdram, zrv_context* ctx) {
-    // Bounded by the end of guest memory: an unterminated string there is
-    // taken as it stands.
-    std::string out;
-    for (uint32_t offset = guest_offset(uint64_t(int64_t(get_arg_a0(ctx)))); offset < kGuestMemorySize; ++offset) {
+bool read_guest_string(const uint8_t* rdram, uint64_t address, std::string& out) {
+    out.clear();
+    for (uint32_t offset = guest_offset(address); offset < kGuestMemorySize; ++offset) {
         const char c = char(rdram[offset ^ 3]);
-        if (c == '\0') break;
+        if (c == '\0') return true;
         out.push_back(c);
     }
+    return false;
+}
+
+std::string read_string_arg(uint8_t* rdram, zrv_context* ctx) {
+    std::string out;
+    read_guest_string(rdram, uint64_t(int64_t(get_arg_a0(ctx))), out);
     return out;
 }
 

@@ -31,7 +31,11 @@ uint32_t arg_u32(const zrv_context* ctx, int n) {
     guestos::error_handling::quick_exit(__FILE__, __LINE__, name, 1);
 }
 
+thread_local const GuestCall* controller_read_call = nullptr;
+
 }  // namespace
+
+const GuestCall* zrv::current_controller_read() { return controller_read_call; }
 
 extern "C" {
 
@@ -180,8 +184,12 @@ void osContInit_zrv(uint8_t* rdram, zrv_context* ctx) {
     mem_bu(rdram, int32_t(arg_u32(ctx, 1))) = pattern;
     set_return_s32(ctx, result);
 }
-void osContStartReadData_zrv(uint8_t*, zrv_context* ctx) {
-    set_return_s32(ctx, guestos::start_controller_read());
+void osContStartReadData_zrv(uint8_t* rdram, zrv_context* ctx) {
+    GuestCall call{rdram, ctx};
+    controller_read_call = &call;
+    const int32_t result = guestos::start_controller_read();
+    controller_read_call = nullptr;
+    set_return_s32(ctx, result);
 }
 // a0: pad array of 6-byte records (buttons, stick x, stick y, error byte);
 // records of controllers with an error are left as they are.

@@ -22,6 +22,7 @@
 #include "platform/paths.h"
 #include "platform/thread.h"
 #include "guestmem/guest_memory.h"
+#include "zrv/overlays.h"
 #include "zrv/runtime.h"
 #include "zrvinput/game_input.h"
 #include "zrvinput/players.h"
@@ -327,7 +328,7 @@ TEST_F(Frontend, LauncherRegistrationBuildsThePagesAndTheMenu) {
     EXPECT_EQ(host::launcher_games()[0].game_id, "zrv.test.launcher");
     EXPECT_EQ(zrvui::get_primary_font_file(), "inter/Inter-Regular.otf");
     EXPECT_EQ(zrvui::get_primary_font_family(), "Inter Variable");
-    EXPECT_TRUE(zrvui::ui_exports_registered());
+    EXPECT_NE(zrv::overlays::get_base_export("zrvui_create_context"), nullptr);
     EXPECT_TRUE(zrvinput::is_single_player());
 
     auto menu = zrvui::build_launcher();

@@ -30,6 +30,7 @@ struct ContextId {
     bool open_if_not_already() const;
 
     // Queries on any context, from any thread.
+    bool exists() const;
     Rml::ElementDocument* get_rml_document() const;
     Document* get_root_element() const;
     Element* get_last_focused_element() const;

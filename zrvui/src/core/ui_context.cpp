@@ -196,6 +196,10 @@ ContextId get_context_from_document(Rml::ElementDocument* document) {
     return it == r.documents.end() ? ContextId::null() : it->second;
 }
 
+bool ContextId::exists() const {
+    return find_context(*this) != nullptr;
+}
+
 Rml::ElementDocument* ContextId::get_rml_document() const {
     Context* record = find_context(*this);
     if (record == nullptr) context_error(*this, 17);
