@@ -4,11 +4,12 @@
 #include <optional>
 #include <utility>
 
-#include "api/api_call.h"
+#include "api_call.h"
 #include "guestos/error_handling.h"
 #include "zrv/mods/exports.h"
 #include "zrv/overlays.h"
 #include "zrvui/button.h"
+#include "zrvui/document.h"
 #include "zrvui/label.h"
 #include "zrvui/program_config.h"
 #include "zrvui/radio.h"

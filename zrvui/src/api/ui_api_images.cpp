@@ -2,8 +2,9 @@
 #include <unordered_set>
 #include <vector>
 
-#include "api/api_call.h"
+#include "api_call.h"
 #include "zrv/overlays.h"
+#include "zrvui/document.h"
 #include "zrvui/image.h"
 #include "zrvui/ui_api.h"
 #include "zrvui/ui_driver.h"
