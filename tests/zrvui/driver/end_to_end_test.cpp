@@ -15,6 +15,7 @@
 
 #include "dlr/app/app_support.h"
 #include "host/frontend.h"
+#include "hook_frames.h"
 #include "render_fixture.h"
 #include "rml/core.h"
 #include "sdl_fixture.h"
@@ -34,6 +35,8 @@
 namespace {
 
 namespace fs = std::filesystem;
+using ui_test::mouse;
+using ui_test::pump;
 
 constexpr rhi::RenderColor kClear{0.0f, 0.25f, 0.5f, 1.0f};
 const ui_test::Rgba kClearPixel{0, 64, 128, 255};
@@ -77,37 +80,13 @@ protected:
         VulkanTest::TearDown();
     }
 
-    void frame() {
-        target->frame(kClear, [](rhi::RenderCommandList* list, rhi::RenderFramebuffer* framebuffer) {
-            DLR::getRenderHookDraw()(list, framebuffer);
-        });
-    }
-    // Pushes the events and lets the input layer's pump take them.
-    static void pump(std::initializer_list<SDL_Event> events) {
-        for (SDL_Event e : events) SDL_PushEvent(&e);
-        zrvinput::poll_events();
-    }
+    void frame() { ui_test::draw_hook_frame(*target, kClear); }
     static SDL_Event key(SDL_Keycode code, SDL_Scancode scancode, bool down = true) {
         SDL_Event e{};
         e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
         e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
         e.key.keysym.sym = code;
         e.key.keysym.scancode = scancode;
-        return e;
-    }
-    static SDL_Event mouse(uint32_t type, int x, int y) {
-        SDL_Event e{};
-        e.type = type;
-        if (type == SDL_MOUSEMOTION) {
-            e.motion.x = x;
-            e.motion.y = y;
-        } else {
-            e.button.button = SDL_BUTTON_LEFT;
-            e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-            e.button.clicks = 1;
-            e.button.x = x;
-            e.button.y = y;
-        }
         return e;
     }
     void press_pad(SDL_GameControllerButton button) {

@@ -15,6 +15,7 @@
 #include "host/config_pages.h"
 #include "host/frontend.h"
 #include "host/ui_services.h"
+#include "hook_frames.h"
 #include "render_fixture.h"
 #include "rml/element.h"
 #include "zrv/guest_call.h"
@@ -32,6 +33,8 @@
 namespace {
 
 namespace fs = std::filesystem;
+using ui_test::mouse;
+using ui_test::pump;
 
 constexpr rhi::RenderColor kClear{0.0f, 0.25f, 0.5f, 1.0f};
 constexpr uint32_t kStackTop = 0x80200000u;
@@ -133,30 +136,7 @@ protected:
         VulkanTest::TearDown();
     }
 
-    void frame() {
-        target->frame(kClear, [](rhi::RenderCommandList* list, rhi::RenderFramebuffer* framebuffer) {
-            DLR::getRenderHookDraw()(list, framebuffer);
-        });
-    }
-    static void pump(std::initializer_list<SDL_Event> events) {
-        for (SDL_Event e : events) SDL_PushEvent(&e);
-        zrvinput::poll_events();
-    }
-    static SDL_Event mouse(uint32_t type, int x, int y) {
-        SDL_Event e{};
-        e.type = type;
-        if (type == SDL_MOUSEMOTION) {
-            e.motion.x = x;
-            e.motion.y = y;
-        } else {
-            e.button.button = SDL_BUTTON_LEFT;
-            e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-            e.button.clicks = 1;
-            e.button.x = x;
-            e.button.y = y;
-        }
-        return e;
-    }
+    void frame() { ui_test::draw_hook_frame(*target, kClear); }
 
     struct Box {
         uint32_t x, y, w, h;

@@ -320,59 +320,33 @@ constexpr std::array kKeywords{
                   [](Style& s, uint32_t v) { keyword<TabIndex>(s, &Style::set_tab_index, v, 2, TabIndex::None); }},
 };
 
-template <size_t I>
-void length_export(uint8_t* rdram, zrv_context* ctx) {
-    const Call call{rdram, ctx, kLengths[I].name, kSource};
-    if (Style* s = api::resolve(call.arg(0))) (s->*kLengths[I].set)(call.arg_float(1), Unit(call.arg(2)));
+void apply(const LengthSetter& setter, Style& s, const Call& call) {
+    (s.*setter.set)(call.arg_float(1), Unit(call.arg(2)));
 }
-template <size_t I>
-void auto_export(uint8_t* rdram, zrv_context* ctx) {
-    const Call call{rdram, ctx, kAutos[I].name, kSource};
-    if (Style* s = api::resolve(call.arg(0))) (s->*kAutos[I].set)();
+void apply(const AutoSetter& setter, Style& s, const Call&) { (s.*setter.set)(); }
+void apply(const ColorSetter& setter, Style& s, const Call& call) {
+    (s.*setter.set)(call.color(__LINE__, call.arg(1)));
 }
-template <size_t I>
-void color_export(uint8_t* rdram, zrv_context* ctx) {
-    const Call call{rdram, ctx, kColors[I].name, kSource};
-    if (Style* s = api::resolve(call.arg(0))) (s->*kColors[I].set)(call.color(__LINE__, call.arg(1)));
+void apply(const NumberSetter& setter, Style& s, const Call& call) { (s.*setter.set)(call.arg_float(1)); }
+void apply(const KeywordSetter& setter, Style& s, const Call& call) { setter.apply(s, call.arg(1)); }
+
+template <auto& Table, size_t I>
+void setter_export(uint8_t* rdram, zrv_context* ctx) {
+    const Call call{rdram, ctx, Table[I].name, kSource};
+    if (Style* s = api::resolve(call.arg(0))) apply(Table[I], *s, call);
 }
-template <size_t I>
-void number_export(uint8_t* rdram, zrv_context* ctx) {
-    const Call call{rdram, ctx, kNumbers[I].name, kSource};
-    if (Style* s = api::resolve(call.arg(0))) (s->*kNumbers[I].set)(call.arg_float(1));
+template <auto& Table, size_t... I>
+void register_table(std::index_sequence<I...>) {
+    (zrv::overlays::register_base_export(Table[I].name, &setter_export<Table, I>), ...);
 }
-template <size_t I>
-void keyword_export(uint8_t* rdram, zrv_context* ctx) {
-    const Call call{rdram, ctx, kKeywords[I].name, kSource};
-    if (Style* s = api::resolve(call.arg(0))) kKeywords[I].apply(*s, call.arg(1));
+template <auto& Table>
+void register_table() {
+    register_table<Table>(std::make_index_sequence<Table.size()>());
 }
+
 void font_weight_export(uint8_t*, zrv_context* ctx) {
     if (Style* s = api::resolve(uint32_t(zrv::get_arg_a0(ctx)))) s->set_font_weight(uint16_t(zrv::get_arg_a1(ctx)));
 }
-
-template <auto& Table, template <size_t> class Export, size_t... I>
-void register_table(std::index_sequence<I...>) {
-    (zrv::overlays::register_base_export(Table[I].name, &Export<I>::run), ...);
-}
-template <size_t I>
-struct Lengths {
-    static void run(uint8_t* r, zrv_context* c) { length_export<I>(r, c); }
-};
-template <size_t I>
-struct Autos {
-    static void run(uint8_t* r, zrv_context* c) { auto_export<I>(r, c); }
-};
-template <size_t I>
-struct Colors {
-    static void run(uint8_t* r, zrv_context* c) { color_export<I>(r, c); }
-};
-template <size_t I>
-struct Numbers {
-    static void run(uint8_t* r, zrv_context* c) { number_export<I>(r, c); }
-};
-template <size_t I>
-struct Keywords {
-    static void run(uint8_t* r, zrv_context* c) { keyword_export<I>(r, c); }
-};
 
 // Values, texts, navigation and callbacks: a0 must be an element.
 Element* element_or_fail(const Call& call, int line, const char* reason) {
@@ -483,12 +457,12 @@ void register_ui_exports() {
     register_base_export(kCreateSlider, create_slider_export);
     register_base_export(kDestroyElement, destroy_element_export);
 
-    register_table<kLengths, Lengths>(std::make_index_sequence<kLengths.size()>());
-    register_table<kAutos, Autos>(std::make_index_sequence<kAutos.size()>());
-    register_table<kColors, Colors>(std::make_index_sequence<kColors.size()>());
-    register_table<kNumbers, Numbers>(std::make_index_sequence<kNumbers.size()>());
+    register_table<kLengths>();
+    register_table<kAutos>();
+    register_table<kColors>();
+    register_table<kNumbers>();
     register_base_export("zrvui_set_font_weight", font_weight_export);
-    register_table<kKeywords, Keywords>(std::make_index_sequence<kKeywords.size()>());
+    register_table<kKeywords>();
 
     register_base_export(kGetValueU32, get_input_value_u32_export);
     register_base_export(kGetValueFloat, get_input_value_float_export);
