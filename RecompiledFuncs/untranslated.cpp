@@ -986,58 +986,6 @@ void not_translated(const char* name) {
     X(func_80080108) \
     X(func_800801B8) \
     X(func_800801F4) \
-    X(func_803F0F30_s06) \
-    X(func_803F0F60_s06) \
-    X(func_803F0FE8_s06) \
-    X(func_803F1028_s06) \
-    X(func_803F0F30_s08) \
-    X(func_803F118C_s08) \
-    X(func_803F1230_s08) \
-    X(func_803F1410_s08) \
-    X(func_803F1468_s08) \
-    X(func_803F0F30_s09) \
-    X(func_803F0F7C_s09) \
-    X(func_803F0FA4_s09) \
-    X(func_803F1018_s09) \
-    X(func_803F1098_s09) \
-    X(func_803F0F30_s16) \
-    X(func_803F0F38_s16) \
-    X(func_803F10D8_s16) \
-    X(func_803F1124_s16) \
-    X(func_803F14F8_s16) \
-    X(func_803F1520_s16) \
-    X(func_803F157C_s16) \
-    X(func_803F1830_s16) \
-    X(func_803F18A0_s16) \
-    X(func_803F1910_s16) \
-    X(func_803F0F30_s17) \
-    X(func_803F11FC_s17) \
-    X(func_803F128C_s17) \
-    X(func_803F1350_s17) \
-    X(func_803F1370_s17) \
-    X(func_803F13D4_s17) \
-    X(func_803F1508_s17) \
-    X(func_803F1740_s17) \
-    X(func_803F1780_s17) \
-    X(func_803F1B20_s17) \
-    X(func_803F0F30_s18) \
-    X(func_803F0FD8_s18) \
-    X(func_803F1024_s18) \
-    X(func_803F0F30_s19) \
-    X(func_803F1168_s19) \
-    X(func_803F0F30_s20) \
-    X(func_803F0F8C_s20) \
-    X(func_803F0FEC_s20) \
-    X(func_803F10E4_s20) \
-    X(func_803F1194_s20) \
-    X(func_803F13CC_s20) \
-    X(func_803F6470_s21) \
-    X(func_803F6548_s21) \
-    X(func_803F65E8_s21) \
-    X(func_803F668C_s21) \
-    X(func_803FC120_s22) \
-    X(func_803FC148_s22) \
-    X(func_803FC290_s22) \
     X(func_802B5B80_s23) \
     X(func_802B5BD0_s23) \
     X(func_802B5C60_s23) \

@@ -74,4 +74,63 @@ inline void play_script(uint8_t* rdram, zrv_context* ctx, int32_t script, int32_
     call1(rdram, ctx, func_8000E59C, period);
 }
 
+// The camera's sideways following of a falling fighter: within 6 of the
+// layer position + 159 scrolling stops; right of it the layers scroll with
+// direction 0 up to the right limit, left of it with direction 1 down to
+// the left limit.
+inline void follow_sideways(uint8_t* rdram, zrv_context* ctx, gpr fighter) {
+    ctx->r8 = SUB32(MEM_H(kObjX, fighter), ADD32(MEM_H(0, kLayerD8), 159));
+    if (S32(ctx->r8) > -6 && S32(ctx->r8) < 6) {
+        func_8000AEE4(rdram, ctx);
+    } else if (S32(ctx->r8) > 0) {
+        if (MEM_H(0, kLayerD8) < MEM_H(0, kArenaRight)) {
+            call1(rdram, ctx, func_8000BA94, 0);
+        } else {
+            func_8000AEE4(rdram, ctx);
+        }
+    } else if (MEM_H(0, kLayerD8) > MEM_H(0, kArenaLeft)) {
+        call1(rdram, ctx, func_8000BA94, 1);
+    } else {
+        func_8000AEE4(rdram, ctx);
+    }
+}
+
+// The lift of arenas 0 and 12 (fighter in s0): the fighter flies up to 217
+// above the floor, stops, and at the larger scale leaves the fighters' list
+// (the object the free list gets back is taken off it again); its player
+// word holds it again and its palette is renewed. The caller puts it into
+// its layer.
+inline void lift_fighter(uint8_t* rdram, zrv_context* ctx) {
+    const auto current = [rdram] { return MEM_W(0, kProcessCurrent); };
+    const auto wait1 = [rdram, ctx](int32_t n) { call1(rdram, ctx, func_8005A88C, n); };
+    MEM_W(0x3E0, current()) = MEM_W(kObjX, ctx->r16);
+    call1(rdram, ctx, func_80004FE4, 9);
+    call2(rdram, ctx, func_8005A570, 8, 0xFFFF);
+    call2(rdram, ctx, func_8005A570, 11, 0xFFFF);
+    call2(rdram, ctx, func_8005A570, 28, 0xFFFF);
+    MEM_W(kObjVelY, ctx->r16) = int32_t(0xFFF26667);
+    call2(rdram, ctx, func_8000F910, 0, 30);
+    call1(rdram, ctx, func_8000E13C, 6);
+    while (MEM_H(kProcFloor, current()) - MEM_H(kObjY, ctx->r16) < 217) {
+        func_8000E184(rdram, ctx);
+        wait1(1);
+    }
+    call1(rdram, ctx, func_8003DB54, S32(ctx->r16));
+    MEM_W(kObjFlags, ctx->r16) = S32(U32(MEM_W(kObjFlags, ctx->r16)) & ~0x10u);
+    call1(rdram, ctx, func_8002A820, 41);
+    wait1(80);
+    MEM_W(0x440, current()) = S32(ctx->r16);
+    call2(rdram, ctx, func_8000DA0C, 2, 30);
+    MEM_W(kObjMode, ctx->r16) = 0x01C001C0;
+    MEM_W(kObjFlags, ctx->r16) = S32(U32(MEM_W(kObjFlags, ctx->r16)) & ~0x10u);
+    ctx->r8 = MEM_HU(kProcKind, current()) == 1 ? kPlayer1Object : kPlayer2Object;
+    MEM_W(0x10, ctx->r29) = S32(ctx->r8);
+    call2(rdram, ctx, func_80001768, MEM_W(0, ctx->r8), kList70);
+    ctx->r8 = MEM_W(0, kObjectFreeList);
+    MEM_W(0, kObjectFreeList) = MEM_W(0, ctx->r8);
+    MEM_W(0, MEM_W(0x10, ctx->r29)) = S32(ctx->r16);
+    func_8000FD28(rdram, ctx);
+    func_8000F9B0(rdram, ctx);
+}
+
 }  // namespace recompiled::overlays
