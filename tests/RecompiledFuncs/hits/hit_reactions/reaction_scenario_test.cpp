@@ -17,6 +17,7 @@
 #include "call.h"
 #include "fakes.h"
 #include "fighter_motion.h"
+#include "flash_fakes.h"
 #include "records.h"
 #include "scheduler_runner.h"
 #include "recompiled/funcs.h"
@@ -157,31 +158,10 @@ extern "C" void func_8006DBC8(uint8_t* rdram, zrv_context* ctx) {
     ctx->r2 = sx(image);
 }
 
-// The own palette back, run as the fighter: clears the flash bit.
-extern "C" void func_80073AF8(uint8_t* rdram, zrv_context* ctx) {
-    const uint32_t fighter = zrv::mem_wu(rdram, current(rdram) + proc::kWord440);
-    zrv::mem_hu(rdram, fighter + fighter::kControlBits) &= ~0x20;
-}
-
 // Character 31 takes index 0; everyone else the value.
 extern "C" void func_80055154(uint8_t* rdram, zrv_context* ctx) {
     const uint32_t character = zrv::mem_hu(rdram, zrv::mem_wu(rdram, current(rdram) + proc::kOwner) + 0x38);
     ctx->r2 = character == 31 ? 0 : ctx->r4 & 0xFFFF;
-}
-
-// The own companion: the kind-293/294 process of the same object.
-extern "C" void func_8007F628(uint8_t* rdram, zrv_context* ctx) {
-    const uint32_t self = current(rdram);
-    const uint32_t owner = zrv::mem_wu(rdram, self + proc::kOwner);
-    ctx->r4 = owner == zrv::mem_wu(rdram, addr::kPlayer1Object) ? 293 : 294;
-    ctx->r5 = 0xFFFF;
-    func_8005A614(rdram, ctx);
-    if (ctx->r2 != 0 && zrv::mem_wu(rdram, uint32_t(ctx->r2) + proc::kOwner) == owner) {
-        zrv::mem_wu(rdram, self + 0x420) = uint32_t(ctx->r2);
-        ctx->r2 = 0x8000;
-    } else {
-        ctx->r2 = 0x4000;
-    }
 }
 
 // The attacker: three moves, each the attack step over ten frames; the
