@@ -147,6 +147,27 @@ inline void leap(uint8_t* rdram, zrv_context* ctx, gpr o, int32_t h, int32_t v, 
     MEM_W(0x14, ctx->r29) = anim;
     func_8006EC50(rdram, ctx);
 }
+inline void push_self_toward(uint8_t* rdram, zrv_context* ctx, int32_t amount) {
+    push_toward(rdram, ctx, self(rdram), object(rdram), amount);
+}
+// The animation base kept in s0 and ROM file `file` loaded in its place.
+inline void load_keeping_base(uint8_t* rdram, zrv_context* ctx, int32_t file) {
+    ctx->r16 = MEM_W(0x58, object(rdram));
+    load_file(rdram, ctx, file);
+}
+inline void put_base_back(uint8_t* rdram, zrv_context* ctx) { MEM_W(0x58, object(rdram)) = S32(ctx->r16); }
+// n shakes of the process's object by (dx, dy), 3 ticks each way.
+inline void shake_object(uint8_t* rdram, zrv_context* ctx, int32_t dx, int32_t dy, int32_t n) {
+    pieces::shake(rdram, ctx, object(rdram), dx, dy, n, 3);
+}
+// `n` runs of `tick`, counted down in the process word at `offset`.
+inline void count_down(uint8_t* rdram, zrv_context* ctx, int32_t offset, int32_t n,
+                       void (*tick)(uint8_t*, zrv_context*)) {
+    for (MEM_W(offset, self(rdram)) = n; MEM_W(offset, self(rdram)) != 0;
+         MEM_W(offset, self(rdram)) = ADD32(MEM_W(offset, self(rdram)), -1)) {
+        tick(rdram, ctx);
+    }
+}
 // The frame that never-returning routines take on entry: room for two
 // stack words and s0-s3.
 using Frame = StackFrame<0x30, 4>;

@@ -12,20 +12,9 @@ constexpr int32_t kPushWord1 = int32_t(0x80169984);
 constexpr int32_t kPushWord2 = int32_t(0x80169C58);
 constexpr int32_t kRecovery = int32_t(0x8005C9F8);
 
-void push_self_toward(uint8_t* rdram, zrv_context* ctx, int32_t amount) {
-    push_toward(rdram, ctx, self(rdram), object(rdram), amount);
-}
-void load_keeping_base(uint8_t* rdram, zrv_context* ctx, int32_t file) {
-    ctx->r16 = MEM_W(0x58, object(rdram));  // kept in s0
-    load_file(rdram, ctx, file);
-}
-void put_base_back(uint8_t* rdram, zrv_context* ctx) { MEM_W(0x58, object(rdram)) = S32(ctx->r16); }
 void sounds_36_37(uint8_t* rdram, zrv_context* ctx) {
     sound(rdram, ctx, 36);
     sound(rdram, ctx, 37);
-}
-void shake_object(uint8_t* rdram, zrv_context* ctx, int32_t dx, int32_t dy, int32_t n) {
-    pieces::shake(rdram, ctx, object(rdram), dx, dy, n, 3);
 }
 // The opponent held: both stopped after the push, played and left idle.
 void hold_opponent(uint8_t* rdram, zrv_context* ctx) {

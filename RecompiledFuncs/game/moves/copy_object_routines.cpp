@@ -24,16 +24,6 @@ void replay(uint8_t* rdram, zrv_context* ctx, int32_t k) {
     set_script(rdram, MEM_W(kKeep, self(rdram)));
     to_marker(rdram, ctx, k);
 }
-void shake_object(uint8_t* rdram, zrv_context* ctx, int32_t dx, int32_t dy, int32_t n) {
-    pieces::shake(rdram, ctx, object(rdram), dx, dy, n, 3);
-}
-// A countdown in process word `offset` of `n` ticks of `tick`.
-void count_down(uint8_t* rdram, zrv_context* ctx, int32_t offset, int32_t n, void (*tick)(uint8_t*, zrv_context*)) {
-    for (MEM_W(offset, self(rdram)) = n; MEM_W(offset, self(rdram)) != 0;
-         MEM_W(offset, self(rdram)) = ADD32(MEM_W(offset, self(rdram)), -1)) {
-        tick(rdram, ctx);
-    }
-}
 
 // Moved by (4, 0) and back, 3 ticks each way.
 void jolt(uint8_t* rdram, zrv_context* ctx) {

@@ -94,9 +94,8 @@ ZRV_FUNC void func_8001AF28(uint8_t* rdram, zrv_context* ctx) {
 // a0 = ticks a frame: 20 animation ticks, one a tick.
 ZRV_FUNC void func_8001AEB8(uint8_t* rdram, zrv_context* ctx) {
     period(rdram, ctx, S32(ctx->r4) & 0xFFFF);
-    for (MEM_W(kWord444, self(rdram)) = 20; MEM_W(kWord444, self(rdram)) != 0;
-         MEM_W(kWord444, self(rdram)) = ADD32(MEM_W(kWord444, self(rdram)), -1)) {
+    count_down(rdram, ctx, kWord444, 20, [](uint8_t* rdram, zrv_context* ctx) {
         sleep(rdram, ctx, 1);
         func_8000E184(rdram, ctx);
-    }
+    });
 }

@@ -13,6 +13,11 @@ constexpr int32_t kSparkPalette = int32_t(0x800BF1E4);
 constexpr int32_t kLoadedTable = int32_t(0x80257670);
 constexpr int32_t kCopyKey = 81;
 
+void walk_tick(uint8_t* rdram, zrv_context* ctx) {
+    sleep(rdram, ctx, 1);
+    func_80016710(rdram, ctx);
+}
+
 }  // namespace
 
 ZRV_FUNC void func_80015CB0(uint8_t* rdram, zrv_context* ctx) {
@@ -103,11 +108,10 @@ ZRV_FUNC void func_80015F6C(uint8_t* rdram, zrv_context* ctx) {
 
 // The spark emitter: 60 sparks, 2 ticks apart.
 ZRV_FUNC void func_80016140(uint8_t* rdram, zrv_context* ctx) {
-    for (MEM_W(kWord444, self(rdram)) = 60; MEM_W(kWord444, self(rdram)) != 0;
-         MEM_W(kWord444, self(rdram)) = ADD32(MEM_W(kWord444, self(rdram)), -1)) {
+    count_down(rdram, ctx, kWord444, 60, [](uint8_t* rdram, zrv_context* ctx) {
         sleep(rdram, ctx, 2);
         start_linked(rdram, ctx, kSideId, int32_t(0x800161D4));
-    }
+    });
     end_process(rdram, ctx);
 }
 
@@ -158,23 +162,14 @@ ZRV_FUNC void func_80016358(uint8_t* rdram, zrv_context* ctx) {
     sleep(rdram, ctx, 16);
     period(rdram, ctx, 5);
     do {
-        sleep(rdram, ctx, 1);
-        func_80016710(rdram, ctx);
+        walk_tick(rdram, ctx);
     } while (abs_dx(rdram, ctx->r16, MEM_W(kWord440, self(rdram))) > 6);
     start_linked(rdram, ctx, kSideId, int32_t(0x800165E0));
     func_8001A050(rdram, ctx);
     set_speeds(rdram, ctx->r16, 0, 0);
-    for (MEM_W(kWord440, self(rdram)) = 16; MEM_W(kWord440, self(rdram)) != 0;
-         MEM_W(kWord440, self(rdram)) = ADD32(MEM_W(kWord440, self(rdram)), -1)) {
-        sleep(rdram, ctx, 1);
-        func_80016710(rdram, ctx);
-    }
+    count_down(rdram, ctx, kWord440, 16, walk_tick);
     call1(rdram, ctx, func_800169B0, 0x19999);
-    for (MEM_W(kWord440, self(rdram)) = 32; MEM_W(kWord440, self(rdram)) != 0;
-         MEM_W(kWord440, self(rdram)) = ADD32(MEM_W(kWord440, self(rdram)), -1)) {
-        sleep(rdram, ctx, 1);
-        func_80016710(rdram, ctx);
-    }
+    count_down(rdram, ctx, kWord440, 32, walk_tick);
     set_speeds(rdram, ctx->r16, 0, 0);
     set_object(rdram, MEM_W(kWord444, self(rdram)));
     func_80026FC4(rdram, ctx);

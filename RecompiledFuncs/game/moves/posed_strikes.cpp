@@ -10,15 +10,6 @@ namespace {
 
 constexpr int32_t kStrikeId = 11;
 
-void push_self_toward(uint8_t* rdram, zrv_context* ctx, int32_t amount) {
-    push_toward(rdram, ctx, self(rdram), object(rdram), amount);
-}
-// The animation base kept in s0 and a table loaded in its place.
-void load_keeping_base(uint8_t* rdram, zrv_context* ctx, int32_t file) {
-    ctx->r16 = MEM_W(0x58, object(rdram));
-    load_file(rdram, ctx, file);
-}
-void put_base_back(uint8_t* rdram, zrv_context* ctx) { MEM_W(0x58, object(rdram)) = S32(ctx->r16); }
 
 }  // namespace
 
