@@ -4,6 +4,7 @@
 // action, a wait, animations and sounds, stamps, a move's hit test, and
 // the effect object made from an animation frame.
 #include "game/common/game_addresses.h"
+#include "game/common/process_restart.h"
 #include "recompiled/funcs.h"
 
 namespace recompiled::game::steps {
@@ -115,6 +116,149 @@ inline void effect_from_frame(uint8_t* rdram, zrv_context* ctx, gpr source, gpr 
     MEM_W(0x10, ctx->r29) = 1;
     func_8006DBC8(rdram, ctx);
     take_frame_image(rdram, ctx, ctx->r2, frame, MEM_W(0x58, ctx->r2));
+}
+
+// ---- Steps of the shot moves: objects sent at the opponent ----
+
+inline constexpr int32_t kGuarded = int32_t(0x8014C3B8);
+inline constexpr int32_t kWindingDownState = 0x604;
+inline constexpr int32_t kHitState = 0x500;
+
+// The last hit test found the opponent guarding.
+inline bool guarded(uint8_t* rdram) { return MEM_HU(0, kGuarded) != 0; }
+
+// func_8007EEB4(mode, state, 0, own object): the start of a move.
+inline void begin_move(uint8_t* rdram, zrv_context* ctx, int32_t mode, int32_t state) {
+    ctx->r4 = mode;
+    ctx->r5 = state;
+    ctx->r6 = 0;
+    ctx->r7 = own_object(rdram);
+    func_8007EEB4(rdram, ctx);
+}
+// func_8007F014: v0 = a child that drives the object in +0x440.
+inline void spawn_driver(uint8_t* rdram, zrv_context* ctx, int32_t routine) {
+    ctx->r4 = routine;
+    func_8007F014(rdram, ctx);
+}
+inline void wind_down(uint8_t* rdram, zrv_context* ctx, int32_t ticks) {
+    ctx->r4 = ticks;
+    func_8007EFDC(rdram, ctx);
+}
+// Animation `number` of `set` at its segment `k`.
+inline void select_segment(uint8_t* rdram, zrv_context* ctx, int32_t set, int32_t number, int32_t k) {
+    select_animation(rdram, ctx, set, number);
+    ctx->r4 = k;
+    func_8000D1F4(rdram, ctx);
+}
+// Set-0 animation `number`, its first segment played at `ticks`.
+inline void play_set0(uint8_t* rdram, zrv_context* ctx, int32_t ticks, int32_t number) {
+    ctx->r4 = ticks;
+    ctx->r5 = number;
+    func_8000D98C(rdram, ctx);
+}
+inline void property(uint8_t* rdram, zrv_context* ctx, int32_t move) {
+    ctx->r4 = move;
+    func_8007F7A8(rdram, ctx);
+}
+inline void push(uint8_t* rdram, zrv_context* ctx, gpr object, int32_t speed, int32_t delay) {
+    ctx->r4 = object;
+    ctx->r5 = speed;
+    ctx->r6 = delay;
+    func_8007F27C(rdram, ctx);
+}
+inline void frame_delay(uint8_t* rdram, zrv_context* ctx, int32_t delay) {
+    ctx->r4 = delay;
+    func_8000E13C(rdram, ctx);
+}
+// The flight loop with no per-tick routine of its own (+0x438 = 0 unless
+// `routine` is given); returns at the hit.
+inline void fly(uint8_t* rdram, zrv_context* ctx, gpr object, int32_t move, int32_t routine = 0) {
+    MEM_W(kProcTickHook, current(rdram)) = routine;
+    ctx->r4 = object;
+    ctx->r5 = move;
+    func_8007F2C8(rdram, ctx);
+}
+// Destroys the object with its process and ends the current one.
+inline void destroy(uint8_t* rdram, zrv_context* ctx, gpr object) {
+    ctx->r4 = object;
+    func_8007F75C(rdram, ctx);
+}
+inline void move_by(uint8_t* rdram, zrv_context* ctx, gpr object, int32_t dx, int32_t dy) {
+    ctx->r4 = object;
+    ctx->r5 = dx;
+    ctx->r6 = dy;
+    func_8000DD3C(rdram, ctx);
+}
+inline void to_draw_list(uint8_t* rdram, zrv_context* ctx, gpr object) {
+    ctx->r4 = object;
+    ctx->r5 = S64(kObjectLists);
+    func_8000126C(rdram, ctx);
+}
+inline void one_step(uint8_t* rdram, zrv_context* ctx, gpr object) {
+    ctx->r4 = object;
+    func_8000D408(rdram, ctx);
+}
+inline void turn(uint8_t* rdram, zrv_context* ctx, gpr object) {
+    ctx->r4 = object;
+    func_8000E374(rdram, ctx);
+}
+inline void stop_object(uint8_t* rdram, gpr object) {
+    MEM_W(0x0C, object) = 0;
+    MEM_W(0x10, object) = 0;
+}
+// Onto the opponent's object with its facing, turned, then dx in the new
+// facing direction.
+inline void onto_opponent_turned(uint8_t* rdram, zrv_context* ctx, gpr object, int32_t dx) {
+    func_8006D9E8(rdram, ctx);
+    turn(rdram, ctx, object);
+    move_by(rdram, ctx, object, dx, 0);
+}
+// Animation ticks, a tick apart, until the object has left the screen.
+inline void tick_until_off_screen(uint8_t* rdram, zrv_context* ctx, gpr object) {
+    do {
+        func_8000E184(rdram, ctx);
+        sleep(rdram, ctx, 1);
+        ctx->r4 = object;
+        func_8007F8F4(rdram, ctx);
+    } while (U32(ctx->r2) != kNo);
+}
+// A process hit test a move at a time: v0 of func_8007F878.
+inline void move_hits(uint8_t* rdram, zrv_context* ctx, gpr object, int32_t move) {
+    ctx->r4 = object;
+    ctx->r5 = move;
+    func_8007F878(rdram, ctx);
+}
+inline gpr opponent_state(uint8_t* rdram) { return MEM_HU(kProcActionCode, opponent_process(rdram)); }
+inline bool has_broken_free(uint8_t* rdram, gpr process) { return (MEM_HU(kProcControlBits, process) & 0x40) != 0; }
+// The sprite's palette slot freed and its place in the draw list given up.
+inline void remove_sprite(uint8_t* rdram, zrv_context* ctx, gpr object) {
+    ctx->r4 = MEM_HU(0x40, object);
+    func_80002C14(rdram, ctx);
+    ctx->r4 = object;
+    ctx->r5 = S64(kObjectLists);
+    func_80001730(rdram, ctx);
+}
+
+// Effect 5 started 76 pixels ahead of the object (+0x440 = that x, +0x444
+// = its y + 54), the object put back to its own x first; then the object
+// and the process end.
+inline void effect5_ahead_then_destroy(uint8_t* rdram, zrv_context* ctx, gpr object) {
+    ctx->r8 = current(rdram);
+    MEM_W(kProcLastStep, ctx->r8) = MEM_H(0x14, object);
+    move_by(rdram, ctx, object, 76, 0);
+    ctx->r8 = current(rdram);
+    MEM_W(kProcBudget, ctx->r8) = MEM_H(0x14, object);
+    MEM_H(0x14, object) = MEM_W(kProcLastStep, ctx->r8);
+    MEM_W(kProcParamTable, ctx->r8) = ADD32(MEM_H(0x18, object), 54);
+    ctx->r4 = 5;
+    func_8002A820(rdram, ctx);
+    destroy(rdram, ctx, object);
+}
+// The reaching strike's start after its animation: the attached effect
+// object moved by (38, 47), then the process restarts at the reach.
+inline void reach_on(uint8_t* rdram, zrv_context* ctx) {
+    move_by(rdram, ctx, MEM_W(kProcAttached, current(rdram)), 38, 47);
+    restart_current_process(rdram, ctx, int32_t(0x8007AE38));
 }
 
 }  // namespace recompiled::game::steps

@@ -34,10 +34,6 @@ void frames(uint8_t* rdram, zrv_context* ctx, int32_t ticks, int32_t limit) {
     ctx->r5 = limit;
     func_8000E0C0(rdram, ctx);
 }
-void frame_delay(uint8_t* rdram, zrv_context* ctx, int32_t delay) {
-    ctx->r4 = delay;
-    func_8000E13C(rdram, ctx);
-}
 // v0 of the hit test of move `move` of the own character.
 void set_in_stance(uint8_t* rdram) {
     MEM_W(kObjFlagsWord, own_object(rdram)) = MEM_W(kObjFlagsWord, own_object(rdram)) | kInStance;
