@@ -239,6 +239,25 @@ inline void remove_sprite(uint8_t* rdram, zrv_context* ctx, gpr object) {
     func_80001730(rdram, ctx);
 }
 
+// The box (x, y, width, height) of a0-a3 kept in s0-s3 across the calls
+// of a box step.
+inline void keep_box(zrv_context* ctx) {
+    ctx->r16 = int16_t(ctx->r4);
+    ctx->r17 = int16_t(ctx->r5);
+    ctx->r18 = int16_t(ctx->r6);
+    ctx->r19 = int16_t(ctx->r7);
+}
+// The kept box as the box arguments of func_8007FB7C for `move` (the
+// height goes to the caller's stack word).
+inline void box_test(uint8_t* rdram, zrv_context* ctx, gpr move) {
+    ctx->r4 = move;
+    ctx->r5 = ctx->r16;
+    ctx->r6 = ctx->r17;
+    ctx->r7 = ctx->r18;
+    MEM_W(0x10, ctx->r29) = S32(ctx->r19);
+    func_8007FB7C(rdram, ctx);
+}
+
 // Effect 5 started 76 pixels ahead of the object (+0x440 = that x, +0x444
 // = its y + 54), the object put back to its own x first; then the object
 // and the process end.

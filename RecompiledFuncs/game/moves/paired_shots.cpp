@@ -179,22 +179,14 @@ ZRV_FUNC void func_8007AEC8(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_8007AF4C(uint8_t* rdram, zrv_context* ctx) {
     using Frame = StackFrame<0x30, 4>;
     Frame::enter(rdram, ctx);
-    ctx->r16 = int16_t(ctx->r4);
-    ctx->r17 = int16_t(ctx->r5);
-    ctx->r18 = int16_t(ctx->r6);
-    ctx->r19 = int16_t(ctx->r7);
+    keep_box(ctx);
     ctx->r8 = current(rdram);
     ctx->r9 = MEM_W(kProcOwner, ctx->r8);
     MEM_W(kProcOwner, ctx->r8) = MEM_W(kProcBudget, ctx->r8);
     MEM_W(0x18, ctx->r29) = S32(ctx->r9);
     one_step(rdram, ctx, MEM_W(kProcBudget, ctx->r8));
     MEM_W(kProcOwner, current(rdram)) = MEM_W(0x18, ctx->r29);
-    ctx->r4 = 19;
-    ctx->r5 = ctx->r16;
-    ctx->r6 = ctx->r17;
-    ctx->r7 = ctx->r18;
-    MEM_W(0x10, ctx->r29) = S32(ctx->r19);
-    func_8007FB7C(rdram, ctx);
+    box_test(rdram, ctx, 19);
     if (U32(ctx->r2) == kNo) {
         sleep(rdram, ctx, 3);
         Frame::leave(rdram, ctx);

@@ -127,18 +127,10 @@ ZRV_FUNC void func_80077064(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_80077274(uint8_t* rdram, zrv_context* ctx) {
     using Frame = StackFrame<0x30, 4>;
     Frame::enter(rdram, ctx);
-    ctx->r16 = int16_t(ctx->r4);
-    ctx->r17 = int16_t(ctx->r5);
-    ctx->r18 = int16_t(ctx->r6);
-    ctx->r19 = int16_t(ctx->r7);
+    keep_box(ctx);
     one_step(rdram, ctx, own_object(rdram));
     sleep(rdram, ctx, MEM_W(0x30 + 0x14, ctx->r29));
-    ctx->r4 = MEM_W(0x30 + 0x10, ctx->r29);
-    ctx->r5 = ctx->r16;
-    ctx->r6 = ctx->r17;
-    ctx->r7 = ctx->r18;
-    MEM_W(0x10, ctx->r29) = S32(ctx->r19);
-    func_8007FB7C(rdram, ctx);
+    box_test(rdram, ctx, MEM_W(0x30 + 0x10, ctx->r29));
     ctx->r2 = U32(ctx->r2) == kYes ? kYes : kNo;
     Frame::leave(rdram, ctx);
 }

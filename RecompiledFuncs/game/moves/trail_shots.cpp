@@ -103,10 +103,7 @@ ZRV_FUNC void func_80079920(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_800799C8(uint8_t* rdram, zrv_context* ctx) {
     using Frame = StackFrame<0x30, 4>;
     Frame::enter(rdram, ctx);
-    ctx->r16 = int16_t(ctx->r4);
-    ctx->r17 = int16_t(ctx->r5);
-    ctx->r18 = int16_t(ctx->r6);
-    ctx->r19 = int16_t(ctx->r7);
+    keep_box(ctx);
     one_step(rdram, ctx, own_object(rdram));
     sleep(rdram, ctx, 2);
     ctx->r4 = own_object(rdram);

@@ -96,7 +96,8 @@ protected:
 
 // Faked callees shared by the shot tests, as their own texts have them:
 // moves in the facing direction, turns that flip the mirrored bit, edges
-// from the frame header, an object put on another (position and facing).
+// from the frame header, an object put on another (position and facing),
+// the own object put on the opponent's.
 #define SHOT_TEST_FAKES()                                                                          \
     extern "C" void func_8000DD3C(uint8_t* rdram, zrv_context* ctx) {                              \
         ::kit::fakes().enter("func_8000DD3C", rdram, ctx);                                         \
@@ -132,6 +133,13 @@ protected:
         zrv::mem_hu(rdram, t + 0x50) = uint16_t((zrv::mem_hu(rdram, t + 0x50) & ~0x10) |            \
                                                 (zrv::mem_hu(rdram, s + 0x50) & 0x10));            \
         ::kit::fakes().leave("func_8000DD94", ctx);                                                \
+    }                                                                                              \
+    extern "C" void func_8006D9E8(uint8_t* rdram, zrv_context* ctx) {                              \
+        const uint32_t p = zrv::mem_wu(rdram, ::kit::addr::kProcessCurrent);                       \
+        ctx->r4 = zrv::mem_wu(rdram, p + 0x3BC);                                                   \
+        ctx->r5 = zrv::mem_wu(rdram, p + 0x418);                                                   \
+        ::kit::fakes().enter("func_8006D9E8", rdram, ctx);                                         \
+        func_8000DD94(rdram, ctx);                                                                 \
     }
 
 // The hit tests: the box test func_8003E2A0 and the move test func_8003E620
