@@ -114,33 +114,8 @@ void not_translated(const char* name) {
     X(func_80023850) \
     X(func_80023878) \
     X(func_80023A4C) \
-    X(func_80023A84) \
-    X(func_80023D58) \
-    X(func_80023DC8) \
-    X(func_80023EB8) \
-    X(func_80023F2C) \
-    X(func_80023F8C) \
-    X(func_80023FF4) \
-    X(func_800240EC) \
-    X(func_80024240) \
-    X(func_80024398) \
-    X(func_800244D0) \
-    X(func_800245D4) \
-    X(func_80024680) \
-    X(func_80024708) \
-    X(func_80024824) \
-    X(func_800248D0) \
-    X(func_80024910) \
-    X(func_800249EC) \
-    X(func_80024AF0) \
-    X(func_80024B40) \
-    X(func_80024C50) \
     X(func_80024D38) \
     X(func_80024FBC) \
-    X(func_80025044) \
-    X(func_80025134) \
-    X(func_800251D4) \
-    X(func_80025278) \
     X(func_80025314) \
     X(func_8002550C) \
     X(func_80025560) \
@@ -152,26 +127,12 @@ void not_translated(const char* name) {
     X(func_80025B10) \
     X(func_80025D1C) \
     X(func_80025DB4) \
-    X(func_80025DDC) \
-    X(func_80025E80) \
-    X(func_80025ED8) \
-    X(func_80025F60) \
-    X(func_80025FD0) \
-    X(func_800260FC) \
-    X(func_8002626C) \
-    X(func_800262DC) \
-    X(func_80026320) \
-    X(func_80026480) \
     X(func_800265B0) \
     X(func_80026A08) \
     X(func_80026A58) \
     X(func_80026B04) \
     X(func_80026B80) \
     X(func_80026C74) \
-    X(func_80026CBC) \
-    X(func_80026DDC) \
-    X(func_80027230) \
-    X(func_800272F0) \
     X(func_8002741C) \
     X(func_80027554) \
     X(func_8002772C) \
