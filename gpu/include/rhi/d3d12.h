@@ -1,0 +1,359 @@
+// The Direct3D 12 back end of the GPU interface, written against the
+// Direct3D 12 interfaces of vkd3d's headers. The library defines
+// VKD3D_WIN32_WCHAR, WIDL_EXPLICIT_AGGREGATE_RETURNS and NOMINMAX for every
+// file that includes this header.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <vkd3d.h>
+
+#include "rhi/rhi.h"
+
+namespace D3D12MA {
+class Allocator;
+class Allocation;
+class Pool;
+} // namespace D3D12MA
+
+namespace rhi {
+
+struct D3D12Buffer;
+struct D3D12Device;
+struct D3D12DescriptorHeapAllocator;
+struct D3D12Factory;
+struct D3D12Interface;
+struct D3D12Pool;
+struct D3D12PipelineLayout;
+struct D3D12Texture;
+
+// Prints "<function> failed with error code 0x%lX.\n" on the standard error stream.
+void reportD3D12Error(const char *function, HRESULT result);
+
+// UTF-8 and the 16-bit strings of the Direct3D 12 interfaces. An ill-formed
+// input gives an empty result.
+std::u16string Utf8ToUtf16(const std::string &utf8);
+std::string Utf16ToUtf8(const std::u16string &utf16);
+
+// Releases a COM object and empties the pointer.
+template <typename T> void releaseCom(T *&object) {
+    if (object != nullptr) {
+        object->Release();
+        object = nullptr;
+    }
+}
+
+struct D3D12Interface : RenderInterface {
+    std::unique_ptr<D3D12Factory> dxgiFactory;
+    RenderInterfaceCapabilities capabilities;
+    std::vector<std::string> deviceNames;
+    bool tearingSupported = false;
+
+    // A null factory makes the interface open the real one.
+    explicit D3D12Interface(std::unique_ptr<D3D12Factory> factory = nullptr);
+    ~D3D12Interface() override;
+    std::unique_ptr<RenderDevice> createDevice(const std::string &preferredDeviceName) override;
+    const std::vector<std::string> &getDeviceNames() const override;
+    const RenderInterfaceCapabilities &getCapabilities() const override;
+    bool isValid() const { return dxgiFactory != nullptr; }
+};
+
+struct D3D12Device : RenderDevice {
+    ID3D12Device *d3d = nullptr;
+    D3D12Interface *renderInterface = nullptr;
+    // Index of the chosen adapter in the factory's list; -1 while none.
+    int adapter = -1;
+    D3D12MA::Allocator *allocator = nullptr;
+    uint32_t shaderModel = 0;
+    std::unique_ptr<D3D12PipelineLayout> rtDummyGlobalPipelineLayout;
+    std::unique_ptr<D3D12PipelineLayout> rtDummyLocalPipelineLayout;
+    std::unique_ptr<D3D12DescriptorHeapAllocator> viewHeapAllocator;
+    std::unique_ptr<D3D12DescriptorHeapAllocator> samplerHeapAllocator;
+    std::unique_ptr<D3D12DescriptorHeapAllocator> colorTargetHeapAllocator;
+    std::unique_ptr<D3D12DescriptorHeapAllocator> depthTargetHeapAllocator;
+    std::unique_ptr<D3D12Pool> customUploadPool;
+    RenderDeviceCapabilities capabilities;
+    RenderDeviceDescription description;
+    uint64_t timestampFrequency = 1;
+    bool gpuUploadHeapFallback = false;
+
+    D3D12Device(D3D12Interface *renderInterface, const std::string &preferredDeviceName);
+    ~D3D12Device() override;
+    std::unique_ptr<RenderDescriptorSet> createDescriptorSet(const RenderDescriptorSetDesc &desc) override;
+    std::unique_ptr<RenderShader> createShader(const void *data, uint64_t size, const char *entryPointName,
+                                               RenderShaderFormat format) override;
+    std::unique_ptr<RenderSampler> createSampler(const RenderSamplerDesc &desc) override;
+    std::unique_ptr<RenderPipeline> createComputePipeline(const RenderComputePipelineDesc &desc) override;
+    std::unique_ptr<RenderPipeline> createGraphicsPipeline(const RenderGraphicsPipelineDesc &desc) override;
+    std::unique_ptr<RenderPipeline> createRaytracingPipeline(const RenderRaytracingPipelineDesc &desc,
+                                                             const RenderPipeline *previousPipeline) override;
+    std::unique_ptr<RenderCommandQueue> createCommandQueue(RenderCommandListType type) override;
+    std::unique_ptr<RenderBuffer> createBuffer(const RenderBufferDesc &desc) override;
+    std::unique_ptr<RenderTexture> createTexture(const RenderTextureDesc &desc) override;
+    std::unique_ptr<RenderAccelerationStructure> createAccelerationStructure(const RenderAccelerationStructureDesc &desc) override;
+    std::unique_ptr<RenderPool> createPool(const RenderPoolDesc &desc) override;
+    std::unique_ptr<RenderPipelineLayout> createPipelineLayout(const RenderPipelineLayoutDesc &desc) override;
+    std::unique_ptr<RenderCommandFence> createCommandFence() override;
+    std::unique_ptr<RenderCommandSemaphore> createCommandSemaphore() override;
+    std::unique_ptr<RenderFramebuffer> createFramebuffer(const RenderFramebufferDesc &desc) override;
+    std::unique_ptr<RenderQueryPool> createQueryPool(uint32_t queryCount) override;
+    void setBottomLevelASBuildInfo(RenderBottomLevelASBuildInfo &buildInfo, const RenderBottomLevelASMesh *meshes,
+                                   uint32_t meshCount, bool preferFastBuild, bool preferFastTrace) override;
+    void setTopLevelASBuildInfo(RenderTopLevelASBuildInfo &buildInfo, const RenderTopLevelASInstance *instances,
+                                uint32_t instanceCount, bool preferFastBuild, bool preferFastTrace) override;
+    void setShaderBindingTableInfo(RenderShaderBindingTableInfo &tableInfo, const RenderShaderBindingGroups &groups,
+                                   const RenderPipeline *pipeline, RenderDescriptorSet **descriptorSets) override;
+    const RenderDeviceCapabilities &getCapabilities() const override;
+    const RenderDeviceDescription &getDescription() const override;
+    RenderSampleCounts getSampleCountsSupported(RenderFormat format) const override;
+    bool queryReservedA() const override;
+    bool queryReservedB() const override;
+
+    bool isValid() const { return d3d != nullptr; }
+    void release();
+};
+
+struct D3D12CommandQueue : RenderCommandQueue {
+    ID3D12CommandQueue *d3d = nullptr;
+    D3D12Device *device = nullptr;
+    RenderCommandListType type = RenderCommandListType::UNKNOWN;
+
+    D3D12CommandQueue(D3D12Device *device, RenderCommandListType type);
+    ~D3D12CommandQueue() override;
+    std::unique_ptr<RenderCommandList> createCommandList() override;
+    std::unique_ptr<RenderSwapChain> createSwapChain(const RenderSwapChainDesc &desc) override;
+    void executeCommandLists(const RenderCommandList **commandLists, uint32_t commandListCount,
+                             RenderCommandSemaphore **waitSemaphores, uint32_t waitSemaphoreCount,
+                             RenderCommandSemaphore **signalSemaphores, uint32_t signalSemaphoreCount,
+                             RenderCommandFence *signalFence) override;
+    void waitForCommandFence(RenderCommandFence *fence) override;
+    using RenderCommandQueue::executeCommandLists;
+};
+
+struct D3D12CommandFence : RenderCommandFence {
+    ID3D12Fence *d3d = nullptr;
+    D3D12Device *device = nullptr;
+    // Auto-reset: one completed signal releases one wait.
+    HANDLE fenceEvent = nullptr;
+    uint64_t fenceValue = 0;
+
+    explicit D3D12CommandFence(D3D12Device *device);
+    ~D3D12CommandFence() override;
+};
+
+struct D3D12CommandSemaphore : RenderCommandSemaphore {
+    ID3D12Fence *d3d = nullptr;
+    D3D12Device *device = nullptr;
+    uint64_t semaphoreValue = 0;
+
+    explicit D3D12CommandSemaphore(D3D12Device *device);
+    ~D3D12CommandSemaphore() override;
+};
+
+struct D3D12Buffer : RenderBuffer {
+    ID3D12Resource *d3d = nullptr;
+    uint32_t resourceStates = 0;
+    D3D12Device *device = nullptr;
+    D3D12MA::Allocation *allocation = nullptr;
+    D3D12Pool *pool = nullptr;
+    RenderBufferDesc desc;
+
+    D3D12Buffer(D3D12Device *device, D3D12Pool *pool, const RenderBufferDesc &desc);
+    ~D3D12Buffer() override;
+    void *map(uint32_t subresource, const RenderRange *readRange) override;
+    void unmap(uint32_t subresource, const RenderRange *writtenRange) override;
+    std::unique_ptr<RenderBufferFormattedView> createBufferFormattedView(RenderFormat format) override;
+    void setName(const std::string &name) override;
+    uint64_t getDeviceAddress() const override;
+};
+
+struct D3D12BufferFormattedView : RenderBufferFormattedView {
+    RenderFormat format = RenderFormat::UNKNOWN;
+    D3D12Buffer *buffer = nullptr;
+
+    D3D12BufferFormattedView(D3D12Buffer *buffer, RenderFormat format) : format(format), buffer(buffer) {}
+};
+
+struct D3D12Texture : RenderTexture {
+    ID3D12Resource *d3d = nullptr;
+    uint32_t resourceStates = 0;
+    RenderTextureLayout layout = RenderTextureLayout::UNKNOWN;
+    D3D12Device *device = nullptr;
+    D3D12MA::Allocation *allocation = nullptr;
+    D3D12Pool *pool = nullptr;
+    RenderTextureDesc desc;
+
+    // An empty texture, to wrap a resource it does not own.
+    D3D12Texture() = default;
+    D3D12Texture(D3D12Device *device, D3D12Pool *pool, const RenderTextureDesc &desc);
+    ~D3D12Texture() override;
+    std::unique_ptr<RenderTextureView> createTextureView(const RenderTextureViewDesc &desc) override;
+    void setName(const std::string &name) override;
+};
+
+struct D3D12TextureView : RenderTextureView {
+    uint32_t format = 0;
+    D3D12Texture *texture = nullptr;
+    RenderTextureViewDesc desc;
+    RenderTextureViewDimension dimension = RenderTextureViewDimension::UNKNOWN;
+    uint32_t mipLevels = 0;
+    uint32_t mipSlice = 0;
+    uint32_t arraySize = 0;
+    uint32_t arrayIndex = 0;
+    uint32_t shader4ComponentMapping = 0x1688;
+
+    D3D12TextureView(D3D12Texture *texture, const RenderTextureViewDesc &desc);
+};
+
+struct D3D12Sampler : RenderSampler {
+    D3D12_SAMPLER_DESC samplerDesc = {};
+    D3D12Device *device = nullptr;
+    RenderBorderColor borderColor = RenderBorderColor::UNKNOWN;
+    RenderShaderVisibility shaderVisibility = RenderShaderVisibility::UNKNOWN;
+
+    D3D12Sampler(D3D12Device *device, const RenderSamplerDesc &desc);
+};
+
+struct D3D12Shader : RenderShader {
+    std::vector<uint8_t> d3d;
+    std::string entryPointName;
+    D3D12Device *device = nullptr;
+    RenderShaderFormat format = RenderShaderFormat::UNKNOWN;
+
+    D3D12Shader(D3D12Device *device, const void *data, uint64_t size, const char *entryPointName, RenderShaderFormat format);
+    void setName(const std::string &name) override;
+};
+
+struct D3D12Pool : RenderPool {
+    D3D12MA::Pool *d3d = nullptr;
+    D3D12Device *device = nullptr;
+    RenderPoolDesc desc;
+
+    D3D12Pool(D3D12Device *device, const RenderPoolDesc &desc, bool gpuUploadHeapFallback);
+    ~D3D12Pool() override;
+    std::unique_ptr<RenderBuffer> createBuffer(const RenderBufferDesc &desc) override;
+    std::unique_ptr<RenderTexture> createTexture(const RenderTextureDesc &desc) override;
+};
+
+struct D3D12QueryPool : RenderQueryPool {
+    D3D12Device *device = nullptr;
+    ID3D12QueryHeap *d3d = nullptr;
+    std::vector<uint64_t> results;
+    std::unique_ptr<RenderBuffer> readbackBuffer;
+
+    D3D12QueryPool(D3D12Device *device, uint32_t queryCount);
+    ~D3D12QueryPool() override;
+    void queryResults() override;
+    const uint64_t *getResults() const override;
+    uint32_t getCount() const override;
+};
+
+// A range of a buffer that holds an acceleration structure; it creates no
+// Direct3D 12 object of its own.
+struct D3D12AccelerationStructure : RenderAccelerationStructure {
+    D3D12Device *device = nullptr;
+    const D3D12Buffer *buffer = nullptr;
+    uint64_t offset = 0;
+    uint64_t size = 0;
+    RenderAccelerationStructureType type = RenderAccelerationStructureType::UNKNOWN;
+
+    D3D12AccelerationStructure(D3D12Device *device, const RenderAccelerationStructureDesc &desc);
+};
+
+// Hands out contiguous runs of one descriptor heap, best fit first.
+struct D3D12DescriptorHeapAllocator {
+    static constexpr uint32_t INVALID_OFFSET = 0xFFFFFFFFu;
+
+    struct FreeBlock;
+    using OffsetFreeBlockMap = std::map<uint32_t, FreeBlock>;
+    using SizeFreeBlockMap = std::multimap<uint32_t, OffsetFreeBlockMap::iterator>;
+    struct FreeBlock {
+        uint32_t size = 0;
+        SizeFreeBlockMap::iterator sizeIterator;
+    };
+
+    ID3D12DescriptorHeap *heap = nullptr;
+    uint32_t capacity = 0;
+    uint32_t freeCount = 0;
+    D3D12Device *device = nullptr;
+    uint64_t cpuDescriptorHandle = 0;
+    uint64_t gpuDescriptorHandle = 0;
+    uint32_t descriptorHandleIncrement = 0;
+    OffsetFreeBlockMap offsetFreeBlockMap;
+    SizeFreeBlockMap sizeFreeBlockMap;
+    std::mutex allocationMutex;
+
+    D3D12DescriptorHeapAllocator(D3D12Device *device, uint32_t capacity, D3D12_DESCRIPTOR_HEAP_TYPE heapType);
+    // Bookkeeping only, without a heap: the free block (0, capacity).
+    explicit D3D12DescriptorHeapAllocator(uint32_t capacity);
+    ~D3D12DescriptorHeapAllocator();
+    uint32_t allocate(uint32_t size);
+    void free(uint32_t offset, uint32_t size);
+    D3D12_CPU_DESCRIPTOR_HANDLE getCPUHandleAt(uint32_t index) const;
+    D3D12_GPU_DESCRIPTOR_HANDLE getGPUHandleAt(uint32_t index) const;
+
+private:
+    void addFreeBlock(uint32_t offset, uint32_t size);
+};
+
+struct D3D12DescriptorSet : RenderDescriptorSet {
+    struct Run {
+        uint32_t offset = D3D12DescriptorHeapAllocator::INVALID_OFFSET;
+        uint32_t count = 0;
+    };
+
+    D3D12Device *device = nullptr;
+    Run viewAllocation;
+    Run samplerAllocation;
+    std::vector<RenderDescriptorRangeType> descriptorTypes;
+    std::vector<uint32_t> descriptorHeapIndices;
+    uint32_t descriptorTypeMaxIndex = 0;
+    // The last range is boundless: indices past the last entry run on in it.
+    bool boundless = false;
+
+    D3D12DescriptorSet(D3D12Device *device, const RenderDescriptorSetDesc &desc);
+    ~D3D12DescriptorSet() override;
+    void setBuffer(uint32_t descriptorIndex, const RenderBuffer *buffer, uint64_t bufferSize,
+                   const RenderBufferStructuredView *bufferStructuredView,
+                   const RenderBufferFormattedView *bufferFormattedView) override;
+    void setTexture(uint32_t descriptorIndex, const RenderTexture *texture, RenderTextureLayout textureLayout,
+                    const RenderTextureView *textureView) override;
+    void setSampler(uint32_t descriptorIndex, const RenderSampler *sampler) override;
+    void setAccelerationStructure(uint32_t descriptorIndex, const RenderAccelerationStructure *accelerationStructure) override;
+
+    // A constant-buffer view covers whole 256-byte units.
+    static D3D12_CONSTANT_BUFFER_VIEW_DESC constantBufferView(const D3D12Buffer *buffer, uint64_t size);
+
+    // The type and the slot inside its run of a descriptor index; false
+    // when the index names no descriptor of a run that exists.
+    bool locate(uint32_t descriptorIndex, RenderDescriptorRangeType &type, uint32_t &slot) const;
+};
+
+struct D3D12PipelineLayout : RenderPipelineLayout {
+    ID3D12RootSignature *rootSignature = nullptr;
+    D3D12Device *device = nullptr;
+    std::vector<RenderPushConstantRange> pushConstantRanges;
+    std::vector<uint32_t> setViewRootIndices;
+    std::vector<uint32_t> setSamplerRootIndices;
+    std::vector<std::pair<uint32_t, RenderRootDescriptorType>> rootDescriptorRootIndicesAndTypes;
+    uint32_t setCount = 0;
+    uint32_t rootCount = 0;
+
+    D3D12PipelineLayout(D3D12Device *device, const RenderPipelineLayoutDesc &desc);
+    ~D3D12PipelineLayout() override;
+    // Fills the root indices and returns the root-signature description,
+    // whose arrays are per-thread storage valid until the next call on this
+    // thread.
+    const D3D12_ROOT_SIGNATURE_DESC &describeRootSignature(const RenderPipelineLayoutDesc &desc);
+};
+
+// Opens the Direct3D 12 back end; an empty pointer when it cannot start.
+std::unique_ptr<RenderInterface> createD3D12Interface();
+
+} // namespace rhi
