@@ -4,25 +4,22 @@
 #pragma once
 
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 
 #include <gtest/gtest.h>
+
+#include "vulkan_test_env.h"
 
 #include "rhi/d3d12.h"
 
 namespace rhi_test {
 
-inline const char *D3D12LavapipeIcd = "/usr/share/vulkan/icd.d/lvp_icd.x86_64.json";
-
-// vkd3d makes its own Vulkan instance on the only driver there is.
+// vkd3d makes its own Vulkan instance on the only driver there is; the
+// validation layer of the Vulkan tests does not watch it.
 inline void selectLavapipeForD3D12() {
-    const char *rules = std::getenv("ZRV_GPU_RULES");
-    if (rules != nullptr && std::strcmp(rules, "0") == 0) {
-        ADD_FAILURE() << "this test creates a device on lavapipe: its zrv_add_test needs LABELS gpu and RESOURCE_LOCK lavapipe";
-    }
-    setenv("VK_ICD_FILENAMES", D3D12LavapipeIcd, 1);
-    setenv("VK_DRIVER_FILES", D3D12LavapipeIcd, 1);
+    expectGpuTestRules();
+    setenv("VK_ICD_FILENAMES", LavapipeIcd, 1);
+    setenv("VK_DRIVER_FILES", LavapipeIcd, 1);
 }
 
 class D3D12Test : public ::testing::Test {

@@ -61,7 +61,10 @@ TEST_F(D3D12QueueTest, ASecondWaitWithoutANewSignalBlocksUntilTheNextOne) {
     EXPECT_EQ(nativeFence(fence)->d3d->GetCompletedValue(), 2u);
 }
 
-TEST_F(D3D12QueueTest, ASemaphoreOrdersOneQueueAfterAnother) {
+// Signal first, then wait: each signal moves the semaphore to its next value
+// and the waiting queue's work completes after it. (vkd3d 1.2 cannot wait for
+// a value whose signal has not been submitted yet, so only this order runs.)
+TEST_F(D3D12QueueTest, ASemaphoreLinksASignallingSubmissionToTheNextWaitingOne) {
     auto first = device->createCommandQueue(RenderCommandListType::DIRECT);
     auto second = device->createCommandQueue(RenderCommandListType::COMPUTE);
     auto semaphore = device->createCommandSemaphore();
@@ -71,11 +74,13 @@ TEST_F(D3D12QueueTest, ASemaphoreOrdersOneQueueAfterAnother) {
     EXPECT_EQ(native->d3d->GetCompletedValue(), 1u);
 
     RenderCommandSemaphore *semaphores[] = {semaphore.get()};
-    first->executeCommandLists(nullptr, 0, nullptr, 0, semaphores, 1, nullptr);
-    EXPECT_EQ(native->semaphoreValue, 2u);
-    second->executeCommandLists(nullptr, 0, semaphores, 1, nullptr, 0, fence.get());
-    second->waitForCommandFence(fence.get());
-    EXPECT_EQ(native->d3d->GetCompletedValue(), 2u);
+    for (uint64_t round = 2; round <= 3; round++) {
+        first->executeCommandLists(nullptr, 0, nullptr, 0, semaphores, 1, nullptr);
+        EXPECT_EQ(native->semaphoreValue, round);
+        second->executeCommandLists(nullptr, 0, semaphores, 1, nullptr, 0, fence.get());
+        second->waitForCommandFence(fence.get());
+        EXPECT_EQ(nativeFence(fence)->d3d->GetCompletedValue(), round - 1);
+    }
 }
 
 } // namespace

@@ -91,6 +91,12 @@ TEST(D3D12HeapAllocatorTest, EightThreadsNeverShareASlot) {
         threads.emplace_back([&, t] {
             std::mt19937 random(t + 1);
             std::vector<std::pair<uint32_t, uint32_t>> held;
+            auto release = [&](uint32_t offset, uint32_t size) {
+                for (uint32_t i = offset; i < offset + size; i++) {
+                    owners[i] = 0;
+                }
+                allocator.free(offset, size);
+            };
             for (int step = 0; step < 4000; step++) {
                 if (held.empty() || random() % 3 != 0) {
                     const uint32_t size = 1 + random() % 16;
@@ -106,17 +112,11 @@ TEST(D3D12HeapAllocatorTest, EightThreadsNeverShareASlot) {
                     const size_t pick = random() % held.size();
                     const auto [offset, size] = held[pick];
                     held.erase(held.begin() + pick);
-                    for (uint32_t i = offset; i < offset + size; i++) {
-                        owners[i] = 0;
-                    }
-                    allocator.free(offset, size);
+                    release(offset, size);
                 }
             }
             for (const auto &[offset, size] : held) {
-                for (uint32_t i = offset; i < offset + size; i++) {
-                    owners[i] = 0;
-                }
-                allocator.free(offset, size);
+                release(offset, size);
             }
         });
     }
