@@ -189,6 +189,24 @@ TEST_F(Actions, BurstReactionsMarkTheFirstTwoPiecesOfAShortChain) {
     EXPECT_EQ(c.run_to_exit(func_800191B0), "func_8006D628");
     EXPECT_EQ(m.w(p1 + 0x24) & 0x30, 0x20u);
     EXPECT_EQ(a0s("func_80042934"), (std::vector<uint32_t>{8}));
+    // The break while lifted rises and bounces its one piece alone (no
+    // access through the missing second piece, which would fault).
+    SetUp();
+    fakes().on("func_80018948", [&](uint8_t*, zrv_context*) { m.w(kProc + 0x3D0) = p1; });
+    m.w(kOpponent + 0x08) = uint32_t(-0x1000);
+    m.w(kProc + 0x3CC) = 0;
+    m.w(p1 + 0x10) = 0x7777;
+    m.h(p1 + 0x48) = 30;
+    uint32_t ticks = 0;
+    fakes().on("func_8005A88C", [&](uint8_t*, zrv_context*) {
+        if (++ticks == 2) {
+            m.w(kProc + 0x3CC) = 1;
+        }
+        m.w(p1 + 0x18) += m.w(p1 + 0x10);
+    });
+    EXPECT_EQ(c.run_to_exit(func_800196FC), "func_8006D628");
+    EXPECT_EQ(m.h(kGroundY), 170);
+    EXPECT_EQ(m.h(p1 + 0x18), 170 - 17);
 }
 
 }  // namespace
