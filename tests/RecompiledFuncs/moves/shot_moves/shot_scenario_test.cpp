@@ -281,6 +281,7 @@ struct Outcome {
     int most_carries = 0;
     std::vector<uint16_t> connect_kinds;
     bool caught_flag = false;
+    uint32_t push_speed = 0;  // the defender's +0x420: the standing hit's push-back
     uint16_t carry_mark = 0;
     std::vector<std::string> log;
 };
@@ -399,6 +400,7 @@ Outcome run(const Move& mv) {
         EXPECT_EQ(m.list(addr::kObjectFreeList, 400).size(), free_objects_before - kept);
         EXPECT_EQ(free_objects_placed, free_objects_before - placed.size());
         out.caught_flag = (m.w(kDefender + 0x24) & 0x800) != 0;
+        out.push_speed = m.w(g_defender + 0x420);
         out.carry_mark = m.hu(0x80156CC0);
     });
     return out;
@@ -464,7 +466,10 @@ TEST(ShotScenario, OneMoveOfEachOtherFamilyHitsAndEndsClean) {
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.move.name);
-        expect_move(run(k.move), k.hit, k.backs, k.kind);
+        const Outcome r = run(k.move);
+        expect_move(r, k.hit, k.backs, k.kind);
+        EXPECT_EQ(r.push_speed, 0x33333u) << "the standing hit the reaction table names ran";
+        EXPECT_FALSE(r.caught_flag);
     }
 }
 
