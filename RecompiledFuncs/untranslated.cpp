@@ -17,46 +17,6 @@ void not_translated(const char* name) {
 }  // namespace recompiled
 
 #define ZRV_UNTRANSLATED_FUNCTIONS(X) \
-    X(func_8001D06C) \
-    X(func_8001D0B8) \
-    X(func_8001D248) \
-    X(func_8001D2DC) \
-    X(func_8001D3FC) \
-    X(func_8001D508) \
-    X(func_8001D59C) \
-    X(func_8001D6B4) \
-    X(func_8001D6EC) \
-    X(func_8001D8C8) \
-    X(func_8001D930) \
-    X(func_8001D984) \
-    X(func_8001DA00) \
-    X(func_8001DAC8) \
-    X(func_8001DB4C) \
-    X(func_8001DBE8) \
-    X(func_8001DD64) \
-    X(func_8001DDFC) \
-    X(func_8001DFE4) \
-    X(func_8001E0D0) \
-    X(func_8001E13C) \
-    X(func_8001E444) \
-    X(func_8001E664) \
-    X(func_8001E788) \
-    X(func_8001EA74) \
-    X(func_8001EACC) \
-    X(func_8001EB38) \
-    X(func_8001EC48) \
-    X(func_8001ED00) \
-    X(func_8001ED54) \
-    X(func_8001EEA4) \
-    X(func_8001EECC) \
-    X(func_8001EF50) \
-    X(func_8001EFE8) \
-    X(func_8001F0A8) \
-    X(func_8001F158) \
-    X(func_8001F29C) \
-    X(func_8001F3E8) \
-    X(func_8001F564) \
-    X(func_8001F5F0) \
     X(func_8001F668) \
     X(func_8001F700) \
     X(func_8001F794) \
@@ -72,11 +32,6 @@ void not_translated(const char* name) {
     X(func_800203EC) \
     X(func_800204A8) \
     X(func_80020558) \
-    X(func_800205F0) \
-    X(func_800209C8) \
-    X(func_80020A08) \
-    X(func_80020AE4) \
-    X(func_80020B18) \
     X(func_80020BE0) \
     X(func_80020CB8) \
     X(func_80020DDC) \

@@ -280,4 +280,59 @@ inline void reach_on(uint8_t* rdram, zrv_context* ctx) {
     restart_current_process(rdram, ctx, int32_t(0x8007AE38));
 }
 
+// The routine steps the fighter actions are written in: a plain sound, a
+// script run to its end at `ticks` a frame, the view shake, a helper
+// process, a process start, the opponent handed a routine, a voice group,
+// and the loaded block of the own side.
+inline void sound(uint8_t* rdram, zrv_context* ctx, int32_t n) {
+    ctx->r4 = n;
+    ctx->r5 = 0;
+    func_800054A8(rdram, ctx);
+}
+inline void run_at(uint8_t* rdram, zrv_context* ctx, int32_t ticks) {
+    ctx->r4 = ticks;
+    func_8000E59C(rdram, ctx);
+}
+inline void view_shake(uint8_t* rdram, zrv_context* ctx, int32_t amplitude, int32_t steps) {
+    ctx->r4 = amplitude;
+    ctx->r5 = steps;
+    func_8002A750(rdram, ctx);
+}
+inline void helper(uint8_t* rdram, zrv_context* ctx, int32_t n) {
+    ctx->r4 = n;
+    func_8002A820(rdram, ctx);
+}
+// v0 of func_8005A380: the new process, or 0.
+inline gpr start_process(uint8_t* rdram, zrv_context* ctx, int32_t id, int32_t entry) {
+    ctx->r4 = id;
+    ctx->r5 = entry;
+    func_8005A380(rdram, ctx);
+    return ctx->r2;
+}
+inline void opponent_runs(uint8_t* rdram, zrv_context* ctx, int32_t routine) {
+    ctx->r4 = 0;
+    ctx->r5 = routine;
+    func_8006D730(rdram, ctx);
+}
+inline void voice(uint8_t* rdram, zrv_context* ctx, int32_t group) {
+    ctx->r4 = group;
+    func_80004FE4(rdram, ctx);
+}
+// 0 when `object` is player 1's object, else 1.
+inline int32_t side_of(uint8_t* rdram, gpr object) {
+    return S32(object) == MEM_W(0, kPlayer1Object) ? 0 : 1;
+}
+// Data block n of the own side: its address (v0 of func_80006138).
+inline gpr load_block(uint8_t* rdram, zrv_context* ctx, int32_t n) {
+    ctx->r4 = n;
+    ctx->r5 = side_of(rdram, own_object(rdram));
+    func_80006138(rdram, ctx);
+    return ctx->r2;
+}
+// The frame record at the script position of the own object's animation.
+inline gpr script_frame(uint8_t* rdram) {
+    const gpr object = own_object(rdram);
+    return ADD32(MEM_W(0x58, object), MEM_W(0, MEM_W(kProcAnim, current(rdram))));
+}
+
 }  // namespace recompiled::game::steps
