@@ -148,6 +148,8 @@ TEST_F(D3D12ResourcesTest, TexturesRoundTripThroughBufferFootprints) {
     ASSERT_NE(asTexture(plain)->d3d, nullptr);
     ASSERT_NE(asTexture(pooled)->d3d, nullptr);
     EXPECT_EQ(asTexture(plain)->resourceStates, 0u);
+    // Textures never go into the device's upload pool.
+    EXPECT_EQ(asTexture(plain)->pool, nullptr);
     EXPECT_EQ(asTexture(plain)->layout, RenderTextureLayout::UNKNOWN);
 
     ID3D12Device *d3d = d3d12Device()->d3d;
