@@ -111,7 +111,9 @@ void register_config_pages() {
     if (!folder.empty()) {
         fs::create_directories(folder);
     }
-    zrv::config::Config& general = zrvui::config::create_general_tab("General");
+    // Rumble only: no gyro or mouse aiming in this game.
+    const zrvui::config::GeneralTabOptions options{true, false, false};
+    zrv::config::Config& general = zrvui::config::create_general_tab(options, "General");
     general.add_enum_option("two_players", "Two-player mode", kTwoPlayerDescription, two_player_choices(), 0);
     zrvui::config::create_graphics_tab("Graphics");
     for (const Description& d : descriptions()) {

@@ -1,21 +1,18 @@
-// Stand-ins for the launcher, the settings modal's tabs, the assign-players
-// modal and the mod installation, until those menus are built. Each records
-// its call; the launcher has a context of its own, and the settings modal is
-// a real modal, still without tabs.
+// Stand-ins for the launcher, the assign-players modal and the mod
+// installation, until those menus are built. Each records its call; the
+// launcher has a context of its own.
 #include "zrvui/menu_services.h"
 
 #include <stdexcept>
 
 #include "zrvui/document.h"
 #include "zrvui/label.h"
-#include "zrvui/menus/modal.h"
 
 namespace zrvui {
 
 namespace {
 
 ContextId launcher_context = ContextId::null();
-Modal* settings_modal = nullptr;
 
 void record(std::string call) { menu_services_record().calls.push_back(std::move(call)); }
 
@@ -38,7 +35,6 @@ MenuServicesRecord& menu_services_record() {
 
 void reset_menu_services() {
     launcher_context = ContextId::null();
-    settings_modal = nullptr;
 }
 
 ContextId get_launcher_context_id() { return launcher_context; }
@@ -69,34 +65,5 @@ void cancel_mod_installation(const ModInstallation& installation) {
 }
 
 void refresh_mod_menu(bool scan) { record(std::string("refresh_mod_menu ") + (scan ? "true" : "false")); }
-
-namespace config {
-
-void init_modal() {
-    record("init_modal");
-    settings_modal = Modal::create_modal(ModalType::Default);
-    settings_modal->context.set_captures_input(true);
-    settings_modal->context.set_captures_mouse(true);
-}
-
-ContextId get_modal_context_id() { return settings_modal != nullptr ? settings_modal->context : ContextId::null(); }
-
-Modal* get_modal() {
-    if (settings_modal == nullptr) throw std::runtime_error("Config modal has not been initialized.");
-    return settings_modal;
-}
-
-void open_modal() {
-    record("open_modal");
-    if (settings_modal != nullptr) settings_modal->open();
-}
-
-void open_tab(const std::string& tab_id) { record("open_tab " + tab_id); }
-
-bool is_background_input_enabled() { return menu_services_record().background_input; }
-
-bool get_debug_mode() { return menu_services_record().debug_mode; }
-
-}  // namespace config
 
 }  // namespace zrvui

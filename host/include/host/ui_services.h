@@ -1,7 +1,7 @@
 #pragma once
 // What the windowed host and the input layer use of the UI and the
 // launcher's menus, in the small form this build has until those layers are
-// complete: the settings pages' stores, the launcher's game-options records,
+// complete: the controls and mods tabs, the launcher's game-options records,
 // a renderer context that shows the video output's framebuffer, and the
 // input layer's hand-overs to the UI. Program identity, folders and the
 // message box are the UI's own (zrvui/program_config.h), and so is the
@@ -17,6 +17,8 @@
 
 #include "guestos/renderer_context.h"
 #include "zrv/config/config.h"
+#include "zrvui/menus/settings_modal.h"
+#include "zrvui/menus/settings_tabs.h"
 #include "zrvui/program_config.h"
 #include "zrvui/ui_driver.h"
 #include "zrvui/ui_engine.h"
@@ -73,34 +75,9 @@ void register_launcher_init_callback(std::function<void(LauncherMenu&)> callback
 std::unique_ptr<LauncherMenu> build_launcher();
 
 namespace config {
-// Settings pages. Each page store's file lies in the program's data folder.
-zrv::config::Config& create_general_tab(const std::string& title);
-zrv::config::Config& create_graphics_tab(const std::string& title);
-zrv::config::Config& create_sound_tab(const std::string& title);
+// Stand-ins registering the controls and mods tabs.
 void create_controls_tab(const std::string& title);
 void create_mods_tab(const std::string& title);
-// Page titles in the order they were created.
-std::vector<std::string> tab_titles();
-// Loads every store and the bindings file; throws std::runtime_error
-// "Configurations have already been loaded." when called again.
-void finalize();
-// Throw std::runtime_error before the page exists.
-zrv::config::Config& get_general_config();
-zrv::config::Config& get_graphics_config();
-zrv::config::Config& get_sound_config();
-// "main_volume" of the sound page; 100 before the page exists.
-double get_main_volume();
-// Switches wm_option between windowed and full screen and saves the page.
-void toggle_window_mode();
-// The general page's joystick_deadzone (5 while it has none) and
-// rumble_strength (25 while it has none) in percent.
-double get_joystick_deadzone();
-double get_rumble_strength();
-bool has_rumble_strength_option();
-bool has_mouse_sensitivity_option();
-double get_mouse_sensitivity();
-// Forgets every page (tests).
-void reset_for_testing();
 }  // namespace config
 
 namespace renderer {

@@ -38,8 +38,8 @@ protected:
         host::reset_audio_output();
         host::set_audio_clock(nullptr);
         zrvui::config::reset_for_testing();
-        // The settings pages keep their files under the program's data folder.
-        zrvui::programconfig::set_program_id("SteelFistPC");
+        // Every run that plays sound has the sound tab, whose volume it reads.
+        zrvui::config::create_sound_tab("Sound");
         rdram_.assign(zrv::kConsoleRamSize, 0);
     }
     void TearDown() override {
@@ -121,7 +121,7 @@ TEST_F(AudioOutput, QueuedBufferIsPlayedConvertedAtFullVolume) {
 }
 
 TEST_F(AudioOutput, VolumeZeroPlaysSilence) {
-    zrvui::config::create_sound_tab("Sound").set_option_value("main_volume", zrv::config::ConfigValue(0.0));
+    zrvui::config::get_sound_config().set_option_value("main_volume", zrv::config::ConfigValue(0.0));
     EXPECT_EQ(zrvui::config::get_main_volume(), 0.0);
     testing::internal::CaptureStdout();
     host::audio_set_frequency(48000);
@@ -132,10 +132,10 @@ TEST_F(AudioOutput, VolumeZeroPlaysSilence) {
     EXPECT_TRUE(played().empty());
 }
 
-// The UI changes the volume while guest threads queue sound: the volume the
-// audio path reads is published, not read from the store under its feet.
+// The UI changes the volume while guest threads queue sound: each read sees
+// one whole value.
 TEST_F(AudioOutput, VolumeChangesWhileSoundIsQueued) {
-    zrv::config::Config& sound = zrvui::config::create_sound_tab("Sound");
+    zrv::config::Config& sound = zrvui::config::get_sound_config();
     testing::internal::CaptureStdout();
     host::audio_set_frequency(48000);
     testing::internal::GetCapturedStdout();

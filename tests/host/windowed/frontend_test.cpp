@@ -349,8 +349,11 @@ TEST_F(Frontend, LauncherRegistrationBuildsThePagesAndTheMenu) {
     EXPECT_EQ(options->start_or_load_label(), "Load ROM");  // no ROM stored
 
     // The pages, in order, and the host's option.
-    EXPECT_EQ(zrvui::config::tab_titles(),
-              (std::vector<std::string>{"General", "Graphics", "Controls", "Sound", "Mods"}));
+    std::vector<std::string> tabs;
+    for (const zrvui::config::RegisteredTab& tab : zrvui::config::registered_tabs())
+        tabs.push_back(tab.label + " " + tab.id);
+    EXPECT_EQ(tabs, (std::vector<std::string>{"General general", "Graphics graphics", "Controls controls",
+                                              "Sound sound", "Mods mods"}));
     const zrv::config::ConfigOption& two = zrvui::config::get_general_config().get_option("two_players");
     EXPECT_EQ(two.name, "Two-player mode");
     EXPECT_EQ(two.description.rfind("Lets a second controller play as player 2 on this PC. After turning it on, open "

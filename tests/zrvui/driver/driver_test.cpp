@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "dlr/app/app_support.h"
+#include "../common/settings_fixture.h"
 #include "render_fixture.h"
 #include "rml/core.h"
 #include "rml/debugger.h"
@@ -39,6 +40,7 @@ protected:
         fs::current_path(folder);
         zrvui::register_primary_font("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", "DejaVu Sans");
         zrvui::menu_services_record() = {};
+        ui_test::register_test_settings(folder);
         zrvui::set_repeat_clock_for_testing([this] { return clock; });
         zrvui::set_render_hooks();
         DLR::getRenderHookInit()(renderInterface.get(), device.get());
@@ -318,17 +320,16 @@ TEST_F(DriverTest, MouseModeAfterOneHundredPixels) {
 }
 
 TEST_F(DriverTest, HintDebuggerMixedInputAndEscapeInAGame) {
-    auto& record = zrvui::menu_services_record();
+    zrv::config::Config& general = zrvui::config::get_general_config();
     auto hint = [] { return std::string(SDL_GetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS)); };
     // The background hint follows the option and is set again only when
     // the option changes.
-    record.background_input = true;
     frame();
     EXPECT_EQ(hint(), "1");
     SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "x");
     frame();
     EXPECT_EQ(hint(), "x");
-    record.background_input = false;
+    general.set_option_value("background_input_mode", uint32_t(0));
     frame();
     EXPECT_EQ(hint(), "0");
 
@@ -337,7 +338,7 @@ TEST_F(DriverTest, HintDebuggerMixedInputAndEscapeInAGame) {
     zrvui::queue_event(f8);
     frame();
     EXPECT_FALSE(Rml::Debugger::IsVisible());
-    record.debug_mode = true;
+    general.set_option_value("debug_mode", true);
     zrvui::queue_event(f8);
     frame();
     EXPECT_TRUE(Rml::Debugger::IsVisible());
@@ -366,7 +367,7 @@ TEST_F(DriverTest, HintDebuggerMixedInputAndEscapeInAGame) {
     zrvui::queue_event(key(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE));
     frame();
     zrv::abandon_game_start();
-    EXPECT_EQ(record.calls.back(), "open_modal");
+    EXPECT_TRUE(zrvui::is_context_shown(zrvui::config::get_modal_context_id()));
     EXPECT_TRUE(zrvui::is_mouse_mode_active());
 }
 
@@ -468,7 +469,7 @@ TEST_F(DriverTest, DroppedFilesInstallOrAsk) {
     record.next_installation.errors = {"bad one", "bad two"};
     record.next_installation.pending.resize(2);
     zrvui::drop_files(files);
-    EXPECT_TRUE(has("open_tab mods"));
+    EXPECT_TRUE(zrvui::is_context_shown(zrvui::config::get_modal_context_id()));
     EXPECT_TRUE(has("start_mod_installation a.nrm b.nrm"));
     EXPECT_TRUE(has("cancel_mod_installation 2"));
     EXPECT_FALSE(has("finish_mod_installation 2"));

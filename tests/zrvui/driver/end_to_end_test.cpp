@@ -16,6 +16,7 @@
 #include "dlr/app/app_support.h"
 #include "host/frontend.h"
 #include "hook_frames.h"
+#include "../common/settings_fixture.h"
 #include "render_fixture.h"
 #include "rml/core.h"
 #include "sdl_fixture.h"
@@ -60,8 +61,12 @@ protected:
         fs::current_path(fs::path(ZRV_TEST_ASSETS).parent_path());
         zrvui::register_primary_font("inter/Inter-Regular.otf", "Inter Variable");
         zrvui::menu_services_record() = {};
-        // Controllers report without a focused window, as the option allows.
-        zrvui::menu_services_record().background_input = true;
+        // Controllers report without a focused window, as the option allows
+        // by default.
+        settings_folder = fs::temp_directory_path() / ("zrvui-end-to-end-" + std::to_string(::getpid()));
+        fs::remove_all(settings_folder);
+        fs::create_directories(settings_folder);
+        ui_test::register_test_settings(settings_folder);
         zrvui::set_repeat_clock_for_testing([] { return int64_t(0); });
         zrvui::set_pulse_clock_for_testing([] { return std::chrono::milliseconds(100); });
         zrvui::set_render_hooks();
@@ -77,6 +82,8 @@ protected:
         SDL_Quit();
         target.reset();
         fs::current_path(previous);
+        zrvui::config::reset_for_testing();
+        fs::remove_all(settings_folder);
         VulkanTest::TearDown();
     }
 
@@ -142,7 +149,7 @@ protected:
         context.set_captures_mouse(true);
     }
 
-    fs::path previous;
+    fs::path previous, settings_folder;
     std::unique_ptr<ui_test::OffscreenTarget> target;
     input_test::VirtualPad pad;
     zrvui::ContextId context = zrvui::ContextId::null();

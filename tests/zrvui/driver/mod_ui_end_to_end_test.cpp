@@ -113,6 +113,7 @@ protected:
         // The input poll reads the general page, as the program builds it.
         setenv("XDG_DATA_HOME", (fs::path(testing::TempDir()) / "zrv-mod-ui").c_str(), 1);
         zrvui::programconfig::set_program_id("ZrvModUiTest");
+        zrv::set_app_folder_path(zrvui::programconfig::get_app_folder_path());
         zrvui::config::reset_for_testing();
         host::register_config_pages();
 

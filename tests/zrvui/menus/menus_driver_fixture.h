@@ -6,6 +6,8 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -13,6 +15,7 @@
 
 #include "dlr/app/app_support.h"
 #include "host/frontend.h"
+#include "../common/settings_fixture.h"
 #include "render_fixture.h"
 #include "sdl_fixture.h"
 #include "zrvinput/devices.h"
@@ -40,6 +43,10 @@ protected:
         setenv("SDL_VIDEODRIVER", "dummy", 1);
         zrvinput::reset_input_state();
         ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS), 0) << SDL_GetError();
+        settings_folder = fs::temp_directory_path() / ("zrvui-menus-" + std::to_string(::getpid()));
+        fs::remove_all(settings_folder);
+        fs::create_directories(settings_folder);
+        register_settings();
         zrvinput::clear_profile_store();
         zrvinput::create_builtin_profiles();
         zrvinput::apply_default_bindings(zrvinput::get_sp_controller_profile_index(),
@@ -52,7 +59,6 @@ protected:
         fs::current_path(fs::path(ZRV_TEST_ASSETS).parent_path());
         zrvui::register_primary_font("inter/Inter-Regular.otf", "Inter Variable");
         zrvui::menu_services_record() = {};
-        zrvui::menu_services_record().background_input = true;
         zrvui::set_repeat_clock_for_testing([] { return int64_t(0); });
         zrvui::set_pulse_clock_for_testing([] { return std::chrono::milliseconds(100); });
         zrvui::set_last_input_controller(false);
@@ -69,8 +75,15 @@ protected:
         SDL_Quit();
         target.reset();
         fs::current_path(previous);
+        zrvui::config::reset_for_testing();
+        fs::remove_all(settings_folder);
         VulkanTest::TearDown();
     }
+
+    // Before the bindings are set: the host's registration gives the
+    // default bindings. Here, the general tab (controllers report without a
+    // focused window, as its option allows by default).
+    virtual void register_settings() { ui_test::register_test_settings(settings_folder); }
 
     void frame() {
         target->frame(kClear, [](rhi::RenderCommandList* list, rhi::RenderFramebuffer* framebuffer) {
@@ -121,7 +134,7 @@ protected:
         return zrvinput::get_input_binding(profile, input, 0).to_string();
     }
 
-    fs::path previous;
+    fs::path previous, settings_folder;
     std::unique_ptr<ui_test::OffscreenTarget> target;
     input_test::VirtualPad pad;
 };

@@ -1,6 +1,6 @@
 #pragma once
-// What the driver calls of the launcher, the settings modal, the
-// assign-players modal and the mod installation, under their final names.
+// What the driver calls of the launcher, the assign-players modal and the
+// mod installation, under their final names.
 // Those menus are not built yet: these stand in for them, and record what
 // reached them for the tests.
 #include <cstdint>
@@ -36,27 +36,11 @@ void finish_mod_installation(const ModInstallation& installation, std::vector<st
 void cancel_mod_installation(const ModInstallation& installation);
 void refresh_mod_menu(bool scan);
 
-class Modal;
-
-namespace config {
-// The settings modal (its tabs are still to come).
-void init_modal();
-// Throws std::runtime_error before init_modal.
-Modal* get_modal();
-ContextId get_modal_context_id();
-void open_modal();
-void open_tab(const std::string& tab_id);
-bool is_background_input_enabled();
-bool get_debug_mode();
-}  // namespace config
-
 // The stand-ins' record.
 struct MenuServicesRecord {
     std::vector<std::string> calls;
     // What start_mod_installation hands back.
     ModInstallation next_installation;
-    bool background_input = false;
-    bool debug_mode = false;
 };
 MenuServicesRecord& menu_services_record();
 // Forgets the stand-ins' contexts (after destroy_all_contexts).

@@ -68,6 +68,20 @@ struct ContextId {
     }
 };
 
+// Opens target on this thread for the scope, closing the thread's open
+// context first and opening it again afterwards.
+class ContextSwitch {
+public:
+    explicit ContextSwitch(ContextId target);
+    ~ContextSwitch();
+    ContextSwitch(const ContextSwitch&) = delete;
+    ContextSwitch& operator=(const ContextSwitch&) = delete;
+
+private:
+    ContextId previous;
+    ContextId target;
+};
+
 // The root id of every context: index 0, generation 1, no element bit.
 constexpr ResourceId root_resource_id{0x00100000u};
 

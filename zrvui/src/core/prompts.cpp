@@ -12,21 +12,6 @@ namespace zrvui {
 
 namespace {
 
-class ContextSwitch {
-public:
-    explicit ContextSwitch(ContextId target) : previous(try_close_current_context()), target(target) {
-        target.open();
-    }
-    ~ContextSwitch() {
-        target.close();
-        if (!(previous == ContextId::null())) previous.open();
-    }
-
-private:
-    ContextId previous;
-    ContextId target;
-};
-
 enum class PromptKind { Choice, Info, Notification };
 
 struct PromptTexts {

@@ -8,6 +8,8 @@
 #include "zrvui/document.h"
 #include "zrvui/element.h"
 #include "zrvui/menu_services.h"
+#include "zrvui/menus/settings_modal.h"
+#include "zrvui/menus/settings_tabs.h"
 #include "zrvui/program_config.h"
 #include "zrvui/prompts.h"
 #include "zrvui/ui_driver.h"

@@ -325,6 +325,15 @@ Element* ContextId::get_focused_element() const {
     return found;
 }
 
+ContextSwitch::ContextSwitch(ContextId target) : previous(try_close_current_context()), target(target) {
+    target.open();
+}
+
+ContextSwitch::~ContextSwitch() {
+    target.close();
+    if (!(previous == ContextId::null())) previous.open();
+}
+
 void ContextId::queue_element_update(ResourceId id) const {
     if (current_context == nullptr) context_error(*this, 8);
     if (current_context_id != *this ||
