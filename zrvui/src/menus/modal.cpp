@@ -115,14 +115,6 @@ Modal::Modal(ResourceId id, Document* parent, ContextId context, ModalType type)
 
 Modal::~Modal() = default;
 
-Modal* Modal::create_modal(ModalType type) {
-    ContextId context = create_context();
-    context.open();
-    Modal* modal = context.create_element<Modal>(context.get_root_element(), context, type);
-    context.close();
-    return modal;
-}
-
 // Displayed before the context shows, so that showing can focus the
 // context's autofocus element, which lies inside the modal.
 void Modal::open() {

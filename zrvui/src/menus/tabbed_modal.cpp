@@ -41,14 +41,6 @@ TabbedModal::TabbedModal(ResourceId id, Document* parent, ContextId context, Mod
 
 TabbedModal::~TabbedModal() = default;
 
-TabbedModal* TabbedModal::create_modal(ModalType type) {
-    ContextId context = create_context();
-    context.open();
-    TabbedModal* modal = context.create_element<TabbedModal>(context.get_root_element(), context, type);
-    context.close();
-    return modal;
-}
-
 void TabbedModal::add_tab(const std::string& label, const std::string& id, TabCreateCallback create,
                           TabCanCloseCallback can_close, TabOnCloseCallback on_close) {
     add_tab(TabContext(label, id, std::move(create), std::move(can_close), std::move(on_close)));

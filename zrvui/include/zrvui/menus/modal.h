@@ -10,12 +10,12 @@
 #include <unordered_map>
 
 #include "zrvui/element.h"
+#include "zrvui/document.h"
 #include "zrvui/menu_actions.h"
 
 namespace zrvui {
 
 class ConfigHeaderFooter;
-class Document;
 
 enum class ModalType : uint32_t { Default = 0 };
 
@@ -46,7 +46,15 @@ public:
     Modal(ResourceId id, Document* parent, ContextId context, ModalType type);
     ~Modal() override;
     // A new context holding a new modal; the context is closed again.
-    static Modal* create_modal(ModalType type);
+    static Modal* create_modal(ModalType type) { return create_in_new_context<Modal>(type); }
+    template <typename T>
+    static T* create_in_new_context(ModalType type) {
+        ContextId context = create_context();
+        context.open();
+        T* modal = context.create_element<T>(context.get_root_element(), context, type);
+        context.close();
+        return modal;
+    }
 
     virtual void open();
     // True when the modal closed.

@@ -47,7 +47,7 @@ public:
     TabbedModal(ResourceId id, Document* parent, ContextId context, ModalType type);
     ~TabbedModal() override;
     // A new context holding a new tabbed modal; the context is closed again.
-    static TabbedModal* create_modal(ModalType type);
+    static TabbedModal* create_modal(ModalType type) { return create_in_new_context<TabbedModal>(type); }
 
     void add_tab(const std::string& label, const std::string& id, TabCreateCallback create,
                  TabCanCloseCallback can_close, TabOnCloseCallback on_close);
