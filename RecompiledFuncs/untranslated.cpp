@@ -62,38 +62,6 @@ void not_translated(const char* name) {
     X(func_80023104) \
     X(func_800231F8) \
     X(func_80023228) \
-    X(func_80023270) \
-    X(func_8002353C) \
-    X(func_80023758) \
-    X(func_800237E0) \
-    X(func_80023850) \
-    X(func_80023878) \
-    X(func_80023A4C) \
-    X(func_80024D38) \
-    X(func_80024FBC) \
-    X(func_80025314) \
-    X(func_8002550C) \
-    X(func_80025560) \
-    X(func_800256AC) \
-    X(func_800257F0) \
-    X(func_80025838) \
-    X(func_80025870) \
-    X(func_8002595C) \
-    X(func_80025B10) \
-    X(func_80025D1C) \
-    X(func_80025DB4) \
-    X(func_800265B0) \
-    X(func_80026A08) \
-    X(func_80026A58) \
-    X(func_80026B04) \
-    X(func_80026B80) \
-    X(func_80026C74) \
-    X(func_8002741C) \
-    X(func_80027554) \
-    X(func_8002772C) \
-    X(func_800277B0) \
-    X(func_800277C4) \
-    X(func_800278BC) \
     X(func_80027B60) \
     X(func_80027C3C) \
     X(func_80027DE0) \

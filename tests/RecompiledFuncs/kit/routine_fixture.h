@@ -91,8 +91,22 @@ protected:
         });
     }
 
+    // func_8006DBC8 as its own text says: a new object (kMade, kMade + 0x100,
+    // ...) with the base words it was given, made the process's object.
+    void hand_out_objects() {
+        made_ = 0;
+        fakes().on("func_8006DBC8", [this](uint8_t*, zrv_context* ctx) {
+            const uint32_t o = kMade + 0x100 * made_++;
+            m.w(o + 0x58) = uint32_t(ctx->r6);
+            m.w(o + 0x5C) = uint32_t(ctx->r5);
+            m.w(m.w(kCurrent) + 0x418) = o;
+            fakes().script("func_8006DBC8", {o});
+        });
+    }
+
     GameMemory m;
     Caller c{m};
+    uint32_t made_ = 0;
 };
 
 }  // namespace kit::routines

@@ -40,22 +40,7 @@ ZRV_FAKE(func_80080538)
 
 namespace {
 
-class Burst : public RoutineTest {
-protected:
-    // func_8006DBC8 hands out kMade, kMade + 0x100, ... as its Part says:
-    // the process's new object with the base words it was given.
-    void makers() {
-        made = 0;
-        fakes().on("func_8006DBC8", [this](uint8_t*, zrv_context* ctx) {
-            const uint32_t o = kMade + 0x100 * made++;
-            m.w(o + 0x58) = uint32_t(ctx->r6);
-            m.w(o + 0x5C) = uint32_t(ctx->r5);
-            m.w(kProc + 0x418) = o;
-            fakes().script("func_8006DBC8", {o});
-        });
-    }
-    uint32_t made = 0;
-};
+using Burst = RoutineTest;
 
 TEST_F(Burst, AnEmptyPieceListIdlesAtOnce) {
     m.w(kScript) = 0;
@@ -67,7 +52,7 @@ TEST_F(Burst, AnEmptyPieceListIdlesAtOnce) {
 }
 
 TEST_F(Burst, APieceAndAProcessForEachEntry) {
-    makers();
+    hand_out_objects();
     m.w(kObj + 0x5C) = 0xABCD;
     m.w(kScript) = 0x100;
     m.w(kScript + 4) = 0x200;
