@@ -62,55 +62,6 @@ void not_translated(const char* name) {
     X(func_80023104) \
     X(func_800231F8) \
     X(func_80023228) \
-    X(func_80027B60) \
-    X(func_80027C3C) \
-    X(func_80027DE0) \
-    X(func_80027F04) \
-    X(func_80027F84) \
-    X(func_800280B0) \
-    X(func_800281EC) \
-    X(func_800282CC) \
-    X(func_800283B0) \
-    X(func_800284A8) \
-    X(func_80028518) \
-    X(func_80028588) \
-    X(func_80028614) \
-    X(func_80028720) \
-    X(func_800287BC) \
-    X(func_80028988) \
-    X(func_80028A24) \
-    X(func_80028B70) \
-    X(func_80028BB4) \
-    X(func_80028C14) \
-    X(func_80028CB4) \
-    X(func_80028CDC) \
-    X(func_80028D58) \
-    X(func_80028F98) \
-    X(func_80028FFC) \
-    X(func_800290B0) \
-    X(func_800291E0) \
-    X(func_8002929C) \
-    X(func_8002932C) \
-    X(func_80029388) \
-    X(func_80029430) \
-    X(func_800295B8) \
-    X(func_800296B8) \
-    X(func_8002997C) \
-    X(func_80029A54) \
-    X(func_80029B4C) \
-    X(func_80029C18) \
-    X(func_80029CB8) \
-    X(func_80029D70) \
-    X(func_80029E40) \
-    X(func_80029EB8) \
-    X(func_8002A074) \
-    X(func_8002A19C) \
-    X(func_8002A210) \
-    X(func_8002A294) \
-    X(func_8002A444) \
-    X(func_8002A4F0) \
-    X(func_8002A58C) \
-    X(func_8002A63C) \
     X(func_80033670) \
     X(func_80033858) \
     X(func_80033988) \
