@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "dlr/app/app_support.h"
+#include "dlr/app/present_rendering.h"
 #include "dlr/app/workload_queue.h"
 #include "dlr/gpu_core/thread.h"
 
@@ -14,6 +15,10 @@ PresentQueue::~PresentQueue() {
 
 void PresentQueue::setup(const External &external) {
     ext = external;
+    if (ext.renderer == nullptr && ext.device != nullptr && ext.shaderLibrary != nullptr) {
+        ownRenderer = std::make_unique<PresentFrameRenderer>(*this);
+        ext.renderer = ownRenderer.get();
+    }
     running = true;
     presentThread = std::thread(&PresentQueue::threadLoop, this);
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "dlr/app/frame_rendering.h"
 #include "dlr/app/present_queue.h"
 #include "dlr/gpu_core/thread.h"
 #include "dlr/gpu_core/shader_library.h"
@@ -21,6 +22,10 @@ WorkloadQueue::~WorkloadQueue() {
 
 void WorkloadQueue::setup(const External &external) {
     ext = external;
+    if (ext.renderer == nullptr && ext.device != nullptr) {
+        ownRenderer = std::make_unique<WorkloadFrameRenderer>(*this);
+        ext.renderer = ownRenderer.get();
+    }
     running = true;
     workloadThread = std::thread(&WorkloadQueue::threadLoop, this);
     idleThread = std::thread(&WorkloadQueue::idleThreadLoop, this);

@@ -56,6 +56,12 @@ TextureCopyDescriptorSet::TextureCopyDescriptorSet(rhi::RenderDevice *device) {
     create(device);
 }
 
+VideoInterfaceDescriptorSet::VideoInterfaceDescriptorSet(const rhi::RenderSampler *sampler, rhi::RenderDevice *device) {
+    gInput = addRange(Kind::TEXTURE, 1);
+    addImmutableSampler(2, sampler);
+    create(device);
+}
+
 RenderTargetCopyDescriptorSet::RenderTargetCopyDescriptorSet(rhi::RenderDevice *device) {
     gInput = addRange(Kind::TEXTURE, 1);
     create(device);

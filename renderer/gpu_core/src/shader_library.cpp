@@ -39,6 +39,8 @@
 #include "texture_resolve_ms2_frag.h"
 #include "texture_resolve_ms4_frag.h"
 #include "texture_resolve_ms8_frag.h"
+#include "video_interface_frag.h"
+#include "video_interface_pixel_scaling_frag.h"
 
 namespace DLR {
 
@@ -252,6 +254,20 @@ void ShaderLibrary::setupCommonShaders(rhi::RenderInterface *renderInterface, rh
 
     TextureDecodeDescriptorSet decodeSet;
     createComputeEntry(device, textureDecode, program(texture_decode_comp), {&decodeSet}, sizeof(TextureDecodeCB));
+
+    // The video-interface output into the swap chain's 8-bit BGRA images;
+    // the sampler is part of each layout.
+    GraphicsState viState;
+    viState.colorFormat = rhi::RenderFormat::B8G8R8A8_UNORM;
+    VideoInterfaceDescriptorSet viNearestSet(nearestSamplers.borderBorder.get());
+    VideoInterfaceDescriptorSet viLinearSet(linearSamplers.borderBorder.get());
+    const uint32_t viConstants = sizeof(VideoInterfaceCB);
+    createGraphicsEntry(device, videoInterfaceNearest, vertexShader.get(), program(video_interface_frag), {&viNearestSet},
+                        viConstants, viState);
+    createGraphicsEntry(device, videoInterfaceLinear, vertexShader.get(), program(video_interface_frag), {&viLinearSet},
+                        viConstants, viState);
+    createGraphicsEntry(device, videoInterfacePixelScaling, vertexShader.get(),
+                        program(video_interface_pixel_scaling_frag), {&viLinearSet}, viConstants, viState);
 }
 
 void ShaderLibrary::setupMultisamplingShaders(rhi::RenderInterface *renderInterface, rhi::RenderDevice *device,

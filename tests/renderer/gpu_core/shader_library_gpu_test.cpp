@@ -164,7 +164,8 @@ TEST_F(ShaderLibraryGpuTest, EntriesWithProgramsExistAndTheOthersStayNull) {
     for (const DLR::ShaderLibrary::Entry *entry :
          {&l.idle, &l.fbUploadCountClear, &l.fbUploadCompare, &l.fbUpload, &l.fbReinterpret, &l.fbReadbackColor,
           &l.fbReadbackDepth, &l.fbReadbackDepthMS, &l.rspModify, &l.rspProcess, &l.rspWorld, &l.rspVertexTestZ,
-          &l.rspVertexTestZMS, &l.textureCopy, &l.textureDecode}) {
+          &l.rspVertexTestZMS, &l.textureCopy, &l.textureDecode, &l.videoInterfaceLinear, &l.videoInterfaceNearest,
+          &l.videoInterfacePixelScaling}) {
         EXPECT_NE(entry->layout, nullptr);
         EXPECT_NE(entry->pipeline, nullptr);
     }

@@ -27,6 +27,8 @@
 #include "dlr/state/user_configuration.h"
 #include "rhi/rhi.h"
 
+union SDL_Event;
+
 namespace DLR {
 
 struct ShaderLibrary;
@@ -45,6 +47,8 @@ struct PresentWindow {
 struct PresentInspector {
     virtual ~PresentInspector() = default;
     virtual void draw(rhi::RenderCommandList *commandList) = 0;
+    // True when the inspector consumed the window event.
+    virtual bool handleSdlEvent(SDL_Event *) { return false; }
 };
 
 // The image of one presented frame: a render target's resolved or
@@ -113,6 +117,9 @@ struct PresentQueue final : PresentProducer {
     ProfilingTimer presentTimer{120};
     int64_t lastPresentTime = 0;  // clock nanoseconds of the last present; 0 before the first
     VIHistory viHistory;
+    // The present rendering of the renderer's passes, made by setup when the
+    // setup record names no renderer of its own.
+    std::unique_ptr<PresentRenderer> ownRenderer;
 
     PresentQueue() = default;
     // Stops the thread first (stop).

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -119,6 +120,9 @@ struct WorkloadQueue final : WorkloadProducer {
     FrameMatching frameMatchings[2];
     uint32_t previousFrameIndex = 1;
     uint32_t currentFrameIndex = 0;
+    // The frame rendering of the renderer's passes, made by setup when the
+    // setup record names no renderer of its own.
+    std::unique_ptr<WorkloadRenderer> ownRenderer;
 
     WorkloadQueue();
     // Stops both threads first (stop).

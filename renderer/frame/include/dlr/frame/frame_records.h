@@ -635,6 +635,16 @@ struct Workload {
     bool paused = false;
     float ditherNoiseStrength = 1.0f;
     float debuggerViewState = 1.0f;  // the current weight of a paused workload
+    // The debugger's limits of what is drawn: the last framebuffer pair and
+    // the last draw call, -1 for none.
+    int32_t debuggerLastPairIndex = -1;
+    int32_t debuggerLastDrawIndex = -1;
+    // The developer tools' free camera for the perspective projections of
+    // one projection list.
+    bool freeCameraEnabled = false;
+    uint32_t freeCameraListIndex = 0;
+    float4x4 freeCameraView = float4x4::identity();
+    float4x4 freeCameraProj = float4x4::identity();
 
     Workload();
     Workload(const Workload &) = delete;

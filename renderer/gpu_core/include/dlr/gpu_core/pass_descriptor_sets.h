@@ -44,6 +44,13 @@ struct TextureCopyDescriptorSet : DescriptorSetBase {
     explicit TextureCopyDescriptorSet(rhi::RenderDevice *device = nullptr);
 };
 
+// The picture of the video-interface output and its sampler, which is part
+// of the layout: a set made for one sampler cannot take another.
+struct VideoInterfaceDescriptorSet : DescriptorSetBase {
+    uint32_t gInput;
+    VideoInterfaceDescriptorSet(const rhi::RenderSampler *sampler, rhi::RenderDevice *device = nullptr);
+};
+
 // The source of a colour-to-depth or depth-to-colour copy between targets.
 struct RenderTargetCopyDescriptorSet : DescriptorSetBase {
     uint32_t gInput;

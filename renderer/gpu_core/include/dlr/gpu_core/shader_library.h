@@ -150,6 +150,14 @@ struct TextureCopyCB {
 };
 static_assert(sizeof(TextureCopyCB) == 16);
 
+// The video-interface output (gConstants of its pixel programs).
+struct VideoInterfaceCB {
+    float videoResolution[2] = {};
+    float textureResolution[2] = {};
+    float gamma = 1.0f;
+};
+static_assert(sizeof(VideoInterfaceCB) == 20);
+
 struct RenderTargetCopyCB {
     uint32_t usesHDR = 0;
 };

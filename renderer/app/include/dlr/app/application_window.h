@@ -1,0 +1,94 @@
+#pragma once
+// The window the renderer draws into: the game's SDL window or one of its
+// own, the display's refresh rate, windowed and desktop full screen, and the
+// window's input routed to a listener before anyone else sees it.
+//
+// SDL video calls happen only on the thread that pumps SDL events: an event
+// watch there caches the window position and the display mode for the
+// present thread, and applies full-screen requests made on other threads.
+#include <atomic>
+#include <climits>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "dlr/app/present_queue.h"
+#include "rhi/rhi.h"
+
+struct SDL_Window;
+
+namespace DLR {
+
+struct ApplicationWindow final : PresentWindow {
+    struct Listener {
+        virtual bool usesWindowMessageFilter() = 0;
+        // True when the event is consumed.
+        virtual bool sdlEventFilter(SDL_Event *event) = 0;
+    };
+
+    // What the event thread last saw of the window's display.
+    struct DisplayCache {
+        bool displayKnown = false;
+        bool modeKnown = false;
+        uint32_t modeRate = 0;  // Hz as the mode reports it; 0 when unknown
+        bool interlaced = false;
+        int32_t x = INT_MAX;
+        int32_t y = INT_MAX;
+    };
+
+    rhi::RenderWindow windowHandle;
+    Listener *listener = nullptr;
+    uint32_t refreshRate = 0;
+    bool fullScreen = false;
+    bool lastMaximizedState = false;
+    int32_t lastX = INT_MAX;
+    int32_t lastY = INT_MAX;
+    SDL_Window *sdlWindow = nullptr;
+    int (*previousEventFilter)(void *, SDL_Event *) = nullptr;
+    void *previousEventFilterUserdata = nullptr;
+    bool sdlEventFilterInstalled = false;
+    // Our own window, destroyed with the wrapper.
+    bool ownsWindow = false;
+    bool eventWatchInstalled = false;
+
+    ApplicationWindow() = default;
+    ~ApplicationWindow() override;
+    ApplicationWindow(const ApplicationWindow &) = delete;
+    ApplicationWindow &operator=(const ApplicationWindow &) = delete;
+
+    // Adopts the window; the SDL window (id 1) is the one hooked when SDL
+    // video is up.
+    void setupForWindow(const rhi::RenderWindow &window, Listener *listener);
+    // A resizable SDL window with a 1280 x 720 client area centred on the
+    // primary display; false when SDL cannot make one.
+    bool setupOwnWindow(const std::string &title, Listener *listener);
+    void detectRefreshRate() override;
+    uint32_t getRefreshRate() override { return refreshRate; }
+    // True once per change of the window's position; the first call is true.
+    bool windowMoved() override;
+    void installSdlEventFilter();
+    static int sdlEventWatch(void *userdata, SDL_Event *event);
+    void setFullScreen(bool on);
+    // Removes the filter and the watch; called before the wrapper goes.
+    void unhook();
+
+    // 59 becomes 60 and 119 becomes 120; interlaced modes count twice.
+    static uint32_t roundRefreshRate(uint32_t frequency, bool interlaced);
+
+    // The cached display facts (for the tests and the present thread).
+    DisplayCache displayCache();
+
+private:
+    static int cacheWatch(void *userdata, SDL_Event *event);
+    void refreshDisplayCache();
+    void applyFullScreen(bool on);
+    void installCacheWatch();
+
+    std::mutex cacheMutex;
+    DisplayCache cache;
+    std::thread::id eventThread;
+    std::atomic<int> pendingFullScreen{-1};
+};
+
+}  // namespace DLR

@@ -1,0 +1,215 @@
+#include "dlr/app/application_window.h"
+
+#include <cstdio>
+
+#include <SDL.h>
+#include <SDL_syswm.h>
+
+namespace DLR {
+
+ApplicationWindow::~ApplicationWindow() {
+    unhook();
+    if (ownsWindow && sdlWindow != nullptr) {
+        SDL_DestroyWindow(sdlWindow);
+    }
+}
+
+uint32_t ApplicationWindow::roundRefreshRate(uint32_t frequency, bool interlaced) {
+    uint32_t rate = interlaced ? frequency * 2 : frequency;
+    if (rate % 10 == 9) {
+        rate += 1;
+    }
+    return rate;
+}
+
+void ApplicationWindow::setupForWindow(const rhi::RenderWindow &window, Listener *newListener) {
+    windowHandle = window;
+    listener = newListener;
+    if (eventThread == std::thread::id()) {
+        eventThread = std::this_thread::get_id();
+    }
+    if (sdlWindow == nullptr && SDL_WasInit(SDL_INIT_VIDEO) != 0) {
+        sdlWindow = SDL_GetWindowFromID(1);
+    }
+    if (sdlWindow != nullptr) {
+        installCacheWatch();
+        refreshDisplayCache();
+    }
+}
+
+bool ApplicationWindow::setupOwnWindow(const std::string &title, Listener *newListener) {
+    if (SDL_WasInit(SDL_INIT_VIDEO) == 0 && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        fprintf(stderr, "SDL video could not start: %s\n", SDL_GetError());
+        return false;
+    }
+    SDL_Rect bounds = {0, 0, 1280, 720};
+    SDL_GetDisplayBounds(0, &bounds);
+    const int x = bounds.x + (bounds.w - 1280) / 2;
+    const int y = bounds.y + (bounds.h - 720) / 2;
+    SDL_Window *window = SDL_CreateWindow(title.c_str(), x, y, 1280, 720,
+                                          SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN);
+    if (window == nullptr) {
+        fprintf(stderr, "Unable to create the window: %s\n", SDL_GetError());
+        return false;
+    }
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    rhi::RenderWindow handle;
+    if (SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11) {
+        handle.display = info.info.x11.display;
+        handle.window = info.info.x11.window;
+    }
+    sdlWindow = window;
+    ownsWindow = true;
+    eventThread = std::this_thread::get_id();
+    setupForWindow(handle, newListener);
+    return true;
+}
+
+void ApplicationWindow::installCacheWatch() {
+    if (!eventWatchInstalled) {
+        SDL_AddEventWatch(&ApplicationWindow::cacheWatch, this);
+        eventWatchInstalled = true;
+    }
+}
+
+void ApplicationWindow::refreshDisplayCache() {
+    DisplayCache fresh;
+    int x = 0, y = 0;
+    SDL_GetWindowPosition(sdlWindow, &x, &y);
+    fresh.x = x;
+    fresh.y = y;
+    const int display = SDL_GetWindowDisplayIndex(sdlWindow);
+    if (display >= 0) {
+        fresh.displayKnown = true;
+        SDL_DisplayMode mode;
+        if (SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate > 0) {
+            fresh.modeKnown = true;
+            fresh.modeRate = static_cast<uint32_t>(mode.refresh_rate);
+        }
+    }
+    std::lock_guard lock(cacheMutex);
+    cache = fresh;
+}
+
+ApplicationWindow::DisplayCache ApplicationWindow::displayCache() {
+    std::lock_guard lock(cacheMutex);
+    return cache;
+}
+
+int ApplicationWindow::cacheWatch(void *userdata, SDL_Event *event) {
+    auto *self = static_cast<ApplicationWindow *>(userdata);
+    if (event->type != SDL_WINDOWEVENT && event->type != SDL_DISPLAYEVENT) {
+        return 0;
+    }
+    // Window and display events come from the thread that pumps events.
+    self->eventThread = std::this_thread::get_id();
+    if (event->type == SDL_WINDOWEVENT && event->window.windowID != SDL_GetWindowID(self->sdlWindow)) {
+        return 0;
+    }
+    self->refreshDisplayCache();
+    const int pending = self->pendingFullScreen.exchange(-1);
+    if (pending >= 0) {
+        self->applyFullScreen(pending != 0);
+    }
+    return 0;
+}
+
+void ApplicationWindow::detectRefreshRate() {
+    const DisplayCache known = displayCache();
+    if (!known.displayKnown) {
+        fprintf(stderr, "GetMonitorInfo failed.\n");
+        return;
+    }
+    if (!known.modeKnown) {
+        fprintf(stderr, "EnumDisplaySettings failed.\n");
+        return;
+    }
+    refreshRate = roundRefreshRate(known.modeRate, known.interlaced);
+}
+
+bool ApplicationWindow::windowMoved() {
+    const DisplayCache known = displayCache();
+    if (known.x == lastX && known.y == lastY) {
+        return false;
+    }
+    lastX = known.x;
+    lastY = known.y;
+    return true;
+}
+
+void ApplicationWindow::installSdlEventFilter() {
+    if (listener == nullptr || !listener->usesWindowMessageFilter() || sdlEventFilterInstalled || sdlWindow == nullptr) {
+        return;
+    }
+    SDL_EventFilter previous = nullptr;
+    void *previousUserdata = nullptr;
+    if (!SDL_GetEventFilter(&previous, &previousUserdata)) {
+        previous = nullptr;
+        previousUserdata = nullptr;
+    }
+    previousEventFilter = previous;
+    previousEventFilterUserdata = previousUserdata;
+    SDL_SetEventFilter(&ApplicationWindow::sdlEventWatch, this);
+    sdlEventFilterInstalled = true;
+}
+
+int ApplicationWindow::sdlEventWatch(void *userdata, SDL_Event *event) {
+    auto *self = static_cast<ApplicationWindow *>(userdata);
+    if (self->listener != nullptr && self->listener->sdlEventFilter(event)) {
+        return 0;
+    }
+    if (self->previousEventFilter != nullptr) {
+        return self->previousEventFilter(self->previousEventFilterUserdata, event);
+    }
+    return 1;
+}
+
+void ApplicationWindow::setFullScreen(bool on) {
+    if (sdlWindow == nullptr) {
+        return;
+    }
+    if (std::this_thread::get_id() == eventThread) {
+        applyFullScreen(on);
+    } else {
+        // Applied by the event thread with its next window event.
+        pendingFullScreen = on ? 1 : 0;
+    }
+}
+
+void ApplicationWindow::applyFullScreen(bool on) {
+    if (on == fullScreen) {
+        return;
+    }
+    if (on) {
+        lastMaximizedState = (SDL_GetWindowFlags(sdlWindow) & SDL_WINDOW_MAXIMIZED) != 0;
+        SDL_SetWindowFullscreen(sdlWindow, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    } else {
+        SDL_SetWindowFullscreen(sdlWindow, 0);
+        if (lastMaximizedState) {
+            SDL_MaximizeWindow(sdlWindow);
+        } else {
+            SDL_RestoreWindow(sdlWindow);
+        }
+    }
+    fullScreen = on;
+}
+
+void ApplicationWindow::unhook() {
+    if (sdlEventFilterInstalled) {
+        SDL_EventFilter current = nullptr;
+        void *currentUserdata = nullptr;
+        // Only our own filter is taken out; one chained after it stays.
+        if (SDL_GetEventFilter(&current, &currentUserdata) && current == &ApplicationWindow::sdlEventWatch &&
+            currentUserdata == this) {
+            SDL_SetEventFilter(previousEventFilter, previousEventFilterUserdata);
+        }
+        sdlEventFilterInstalled = false;
+    }
+    if (eventWatchInstalled) {
+        SDL_DelEventWatch(&ApplicationWindow::cacheWatch, this);
+        eventWatchInstalled = false;
+    }
+}
+
+}  // namespace DLR
