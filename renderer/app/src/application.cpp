@@ -63,14 +63,21 @@ Application::~Application() {
     if (setupSucceeded && !ended) {
         end();
     }
-    // What is left of a failed set-up, the device before the interface.
+    // What is left of a failed set-up goes in end's order: the device
+    // before the interface.
     state.reset();
     workloadQueue.reset();
     presentQueue.reset();
-    sharedRenderState.reset();
+    releaseObjects();
+    appWindow.reset();
+    interpreter.reset();
+}
+
+void Application::releaseObjects() {
     for (std::unique_ptr<BufferUploader> &uploader : bufferUploaders) {
         uploader.reset();
     }
+    sharedRenderState.reset();
     rasterShaderCache.reset();
     textureCache.reset();
     framebufferGraphicsWorker.reset();
@@ -82,8 +89,6 @@ Application::~Application() {
     shaderLibrary.reset();
     device.reset();
     renderInterface.reset();
-    appWindow.reset();
-    interpreter.reset();
 }
 
 bool Application::ensureDirectory(const std::filesystem::path &path) {
@@ -449,8 +454,11 @@ void Application::updateMultisampling() {
     if (!device->getCapabilities().sampleLocations) {
         return;
     }
+    applyMultisampling(createMultisampling(userConfig.msaaSampleCount(), true));
+}
+
+void Application::applyMultisampling(const rhi::RenderMultisampling &multisampling) {
     waitForIdle();
-    const rhi::RenderMultisampling multisampling = createMultisampling(userConfig.msaaSampleCount(), true);
     shaderLibrary->setupMultisamplingShaders(renderInterface.get(), device.get(), multisampling);
     rasterShaderCache->setup(device.get(), renderInterface->getCapabilities().shaderFormat, *shaderLibrary, multisampling);
     sharedRenderState->updateMultisampling(multisampling);
@@ -476,21 +484,7 @@ void Application::end() {
             deinit();
         }
     }
-    for (std::unique_ptr<BufferUploader> &uploader : bufferUploaders) {
-        uploader.reset();
-    }
-    sharedRenderState.reset();
-    rasterShaderCache.reset();
-    textureCache.reset();
-    framebufferGraphicsWorker.reset();
-    textureDirectWorker.reset();
-    textureCopyWorker.reset();
-    swapChain.reset();
-    workloadGraphicsWorker.reset();
-    presentGraphicsWorker.reset();
-    shaderLibrary.reset();
-    device.reset();
-    renderInterface.reset();
+    releaseObjects();
 }
 
 bool Application::usesWindowMessageFilter() {

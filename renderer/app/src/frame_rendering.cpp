@@ -1,6 +1,7 @@
 #include "dlr/app/frame_rendering.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <optional>
 
@@ -147,6 +148,8 @@ void WorkloadFrameRenderer::renderFrame(const WorkloadFrame &frame) {
     std::lock_guard framebufferLock(shared.framebufferMutex);
     const uint32_t sampleCount = shared.renderTargetManager.multisampling.sampleCount;
     queue.rendererCpuTimer.start();
+    recordingMicroseconds = 0;
+    recordingStart = std::chrono::steady_clock::now();
 
     FrameMatching &current = queue.frameMatchings[frame.currentFrameIndex];
     FrameMatching &previous = queue.frameMatchings[frame.previousFrameIndex];
@@ -265,9 +268,6 @@ void WorkloadFrameRenderer::renderWorkload(const WorkloadFrame &frame, uint32_t 
     const uint32_t drawLimit = w.debuggerLastDrawIndex >= 0 ? uint32_t(w.debuggerLastDrawIndex) + 1 : w.drawCallCounter;
     uploaderList.clear();
     TextureCache *textureCache = ext.textureCache;
-    if (textureCache != nullptr) {
-        framebufferRenderer->copyTextureCacheState(*textureCache);
-    }
     for (uint32_t i = 0; i < pairLimit; i++) {
         framebuffers.discardFramebuffers(w.framebufferPairs[i].discardedFramebuffers);
     }
@@ -308,6 +308,10 @@ void WorkloadFrameRenderer::renderWorkload(const WorkloadFrame &frame, uint32_t 
         drawn += pair.drawCallCount;
     }
 
+    // The cache's lock holds from here to the frame's execution.
+    if (textureCache != nullptr) {
+        framebufferRenderer->copyTextureCacheState(*textureCache);
+    }
     if (!w.gpuTiles.empty() && textureCache != nullptr) {
         framebufferRenderer->setupGPUTiles(w.drawTiles.data(), uint32_t(w.drawTiles.size()), w.gpuTiles.data(),
                                            framebuffers, *textureCache, w.id);
@@ -434,6 +438,9 @@ void WorkloadFrameRenderer::renderWorkload(const WorkloadFrame &frame, uint32_t 
     list->writeTimestamp(queryPool.get(), 1);
     list->end();
     framebufferRenderer->waitForUploaders();
+    const auto executionStart = std::chrono::steady_clock::now();
+    recordingMicroseconds +=
+        std::chrono::duration_cast<std::chrono::microseconds>(executionStart - recordingStart).count();
     worker->execute();
     worker->wait();
     queryPool->queryResults();
@@ -444,6 +451,7 @@ void WorkloadFrameRenderer::renderWorkload(const WorkloadFrame &frame, uint32_t 
     if (textureCache != nullptr) {
         framebufferRenderer->unlockTextureCache();
     }
+    recordingStart = std::chrono::steady_clock::now();
 }
 
 }  // namespace DLR

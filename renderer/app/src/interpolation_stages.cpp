@@ -75,6 +75,28 @@ float aspectFactor(const Workload &w, const FramebufferPair &pair, const Project
     return 1.0f;
 }
 
+const WorkloadMatching *pairedMatch(const FrameMatching &frame, uint32_t cursor) {
+    const WorkloadMatching *s = at(frame.workloads, cursor);
+    return s != nullptr && s->valid ? s : nullptr;
+}
+
+// One upload per paired workload of the array its stage wrote; submitted
+// only when there is one.
+template <typename T>
+void uploadPaired(const InterpolationInput &input, std::vector<BufferUpload> &uploads, BufferUploader &uploader,
+                  std::vector<T> Workload::*written, const std::vector<T> Workload::*source, Destination destination) {
+    uploads.clear();
+    for (uint32_t cursor : input.currentMatch->workloadCursors) {
+        if (pairedMatch(*input.currentMatch, cursor) != nullptr) {
+            Workload &w = input.workloadQueue->workloads[cursor];
+            uploads.push_back(wholeArray(w.*written, (w.*source).size(), w.gpuBuffer(destination)));
+        }
+    }
+    if (!uploads.empty()) {
+        uploader.submit(input.worker, uploads);
+    }
+}
+
 }  // namespace
 
 float4x4 inverseTranspose(const float4x4 &m) {
@@ -235,8 +257,8 @@ void InterpolationStageC::interpolate(const InterpolationInput &input) {
     FrameMatching &current = *input.currentMatch;
     const float t = input.curFrameWeight;
     for (uint32_t cursor : current.workloadCursors) {
-        const WorkloadMatching *s = at(current.workloads, cursor);
-        if (s == nullptr || !s->valid) {
+        const WorkloadMatching *s = pairedMatch(current, cursor);
+        if (s == nullptr) {
             continue;
         }
         Workload &w = input.workloadQueue->workloads[cursor];
@@ -258,26 +280,15 @@ void InterpolationStageC::interpolate(const InterpolationInput &input) {
 }
 
 void InterpolationStageC::upload(const InterpolationInput &input) {
-    uploads.clear();
-    FrameMatching &current = *input.currentMatch;
-    for (uint32_t cursor : current.workloadCursors) {
-        const WorkloadMatching *s = at(current.workloads, cursor);
-        if (s != nullptr && s->valid) {
-            Workload &w = input.workloadQueue->workloads[cursor];
-            uploads.push_back(wholeArray(w.interpolatedRdpTiles, w.rdpTiles.size(), w.gpuBuffer(Destination::RdpTiles)));
-        }
-    }
-    if (!uploads.empty()) {
-        submit(input);
-    }
+    uploadPaired(input, uploads, *uploader, &Workload::interpolatedRdpTiles, &Workload::rdpTiles, Destination::RdpTiles);
 }
 
 void InterpolationStageD::interpolate(const InterpolationInput &input) {
     FrameMatching &current = *input.currentMatch;
     const float remaining = 1.0f - input.curFrameWeight;
     for (uint32_t cursor : current.workloadCursors) {
-        const WorkloadMatching *s = at(current.workloads, cursor);
-        if (s == nullptr || !s->valid) {
+        const WorkloadMatching *s = pairedMatch(current, cursor);
+        if (s == nullptr) {
             continue;
         }
         Workload &w = input.workloadQueue->workloads[cursor];
@@ -298,18 +309,7 @@ void InterpolationStageD::interpolate(const InterpolationInput &input) {
 }
 
 void InterpolationStageD::upload(const InterpolationInput &input) {
-    uploads.clear();
-    FrameMatching &current = *input.currentMatch;
-    for (uint32_t cursor : current.workloadCursors) {
-        const WorkloadMatching *s = at(current.workloads, cursor);
-        if (s != nullptr && s->valid) {
-            Workload &w = input.workloadQueue->workloads[cursor];
-            uploads.push_back(wholeArray(w.interpolatedRspLookAt, w.rspLookAt.size(), w.gpuBuffer(Destination::RspLookAt)));
-        }
-    }
-    if (!uploads.empty()) {
-        submit(input);
-    }
+    uploadPaired(input, uploads, *uploader, &Workload::interpolatedRspLookAt, &Workload::rspLookAt, Destination::RspLookAt);
 }
 
 }  // namespace DLR

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -403,6 +404,20 @@ struct RecordingDevice : rhi::RenderDevice {
     rhi::RenderSampleCounts getSampleCountsSupported(rhi::RenderFormat) const override { return sampleCounts; }
     bool queryReservedA() const override { return false; }
     bool queryReservedB() const override { return false; }
+};
+
+// An interface of SPIR-V devices that the test makes (none by default).
+struct RecordingInterface : rhi::RenderInterface {
+    std::function<std::unique_ptr<rhi::RenderDevice>()> makeDevice;
+    std::vector<std::string> names;
+    rhi::RenderInterfaceCapabilities capabilities;
+
+    RecordingInterface() { capabilities.shaderFormat = rhi::RenderShaderFormat::SPIRV; }
+    std::unique_ptr<rhi::RenderDevice> createDevice(const std::string &) override {
+        return makeDevice ? makeDevice() : nullptr;
+    }
+    const std::vector<std::string> &getDeviceNames() const override { return names; }
+    const rhi::RenderInterfaceCapabilities &getCapabilities() const override { return capabilities; }
 };
 
 }  // namespace rhi_test

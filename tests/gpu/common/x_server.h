@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -73,7 +74,8 @@ struct XServer {
     pid_t pid = -1;
     std::string display;
 
-    bool start(const std::string &program, std::string &error) {
+    // screen: width x height x depth of the server's one screen.
+    bool start(const std::string &program, std::string &error, const std::string &screen = "640x480x24") {
         int fds[2];
         if (pipe(fds) != 0) {
             error = "pipe failed";
@@ -84,7 +86,7 @@ struct XServer {
         posix_spawn_file_actions_addclose(&actions, fds[0]);
         posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
         posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        pid = spawn({program, "-displayfd", std::to_string(fds[1]), "-screen", "0", "640x480x24", "-nolisten", "tcp"},
+        pid = spawn({program, "-displayfd", std::to_string(fds[1]), "-screen", "0", screen, "-nolisten", "tcp"},
                     &actions);
         posix_spawn_file_actions_destroy(&actions);
         close(fds[1]);
@@ -163,6 +165,32 @@ inline bool readXwd(const std::string &path, Screenshot &shot, std::string &erro
         }
     }
     return true;
+}
+
+// An xwd screenshot of one window of the display.
+inline bool screenshotWindow(const std::string &display, uint64_t window, Screenshot &shot, std::string &error) {
+    char id[32];
+    snprintf(id, sizeof(id), "0x%llx", static_cast<unsigned long long>(window));
+    char path[] = "/tmp/zrv_window_XXXXXX";
+    const int file = mkstemp(path);
+    if (file < 0) {
+        error = "no temporary file";
+        return false;
+    }
+    close(file);
+    const std::string xwd = findProgram("xwd");
+    if (xwd.empty()) {
+        unlink(path);
+        error = "xwd is not installed (package x11-apps)";
+        return false;
+    }
+    const int status = run({xwd, "-display", display, "-id", id, "-silent", "-out", path});
+    const bool read = status == 0 && readXwd(path, shot, error);
+    unlink(path);
+    if (status != 0) {
+        error = "xwd status " + std::to_string(status);
+    }
+    return read;
 }
 
 }  // namespace rhi_test

@@ -21,20 +21,6 @@ namespace fs = std::filesystem;
 using API = DLR::UserConfiguration::GraphicsAPI;
 using Result = DLR::Application::SetupResult;
 
-// An interface whose devices the test makes.
-struct FakeInterface : rhi::RenderInterface {
-    std::function<std::unique_ptr<rhi::RenderDevice>()> makeDevice;
-    std::vector<std::string> names;
-    rhi::RenderInterfaceCapabilities capabilities;
-
-    FakeInterface() { capabilities.shaderFormat = rhi::RenderShaderFormat::SPIRV; }
-    std::unique_ptr<rhi::RenderDevice> createDevice(const std::string &) override {
-        return makeDevice ? makeDevice() : nullptr;
-    }
-    const std::vector<std::string> &getDeviceNames() const override { return names; }
-    const rhi::RenderInterfaceCapabilities &getCapabilities() const override { return capabilities; }
-};
-
 std::unique_ptr<rhi::RenderDevice> fakeDevice(uint32_t vendor, uint64_t driver, uint64_t memory = 0) {
     auto device = std::make_unique<rhi_test::RecordingDevice>();
     device->description.vendor = vendor;
@@ -88,14 +74,14 @@ struct Factories {
         f.createD3D12Interface = [this]() -> std::unique_ptr<rhi::RenderInterface> {
             d3d12Calls++;
             if (!d3d12Interface) return nullptr;
-            auto i = std::make_unique<FakeInterface>();
+            auto i = std::make_unique<rhi_test::RecordingInterface>();
             i->makeDevice = d3d12Device;
             return i;
         };
         f.createVulkanInterface = [this]() -> std::unique_ptr<rhi::RenderInterface> {
             vulkanCalls++;
             if (!vulkanInterface) return nullptr;
-            auto i = std::make_unique<FakeInterface>();
+            auto i = std::make_unique<rhi_test::RecordingInterface>();
             i->makeDevice = vulkanDevice;
             return i;
         };

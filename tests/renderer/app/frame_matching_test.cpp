@@ -6,6 +6,7 @@
 #include "dlr/app/frame_matching.h"
 #include "dlr/app/workload_queue.h"
 #include "recording_render.h"
+#include "matching_fixture.h"
 #include "workload_builder.h"
 
 using namespace match_test;
@@ -16,42 +17,9 @@ namespace {
 
 constexpr uint32_t Auto = DLR::TransformGroup::DefaultId;
 
-// Frames of one workload cursor each, grouped into the two records in turn
-// and matched against the frame before, as the workload thread does.
-struct FrameMatchingTest : ::testing::Test {
-    rhi_test::RecordingDevice device;
-    DLR::RenderWorker worker{&device, "Workload Graphics", rhi::RenderCommandListType::DIRECT};
-    DLR::BufferUploader uploader{&device};
-    DLR::WorkloadQueue queue;
-    DLR::FrameMatcher matcher;
-    DLR::FrameMatching records[2];
-    uint32_t current = 1;
-    std::array<DLR::BufferUploadTarget, 8> bufferTargets;
-    std::array<DLR::DeltaUploadTargets, 4> targets;
-
-    FrameMatchingTest() {
-        for (uint32_t c = 0; c < 4; c++) {
-            targets[c] = {&bufferTargets[c * 2], &bufferTargets[c * 2 + 1]};
-        }
-    }
-    ~FrameMatchingTest() override { uploader.waitForIdle(); }
-
-    DLR::FrameMatchingFlags step(uint32_t cursor, bool match = true) {
-        current ^= 1;
-        matcher.groupProjections(records[current], queue, &cursor, 1);
-        if (!match) {
-            return {};
-        }
-        const DLR::FrameMatchingFlags flags =
-            matcher.matchFrom(records[current], &worker, queue, records[current ^ 1], &uploader, targets);
-        // The uploader reads the arrays until it is idle.
-        uploader.waitForIdle();
-        return flags;
-    }
-
+struct FrameMatchingTest : match_test::MatchingFixture {
     DLR::FrameMatching &frame() { return records[current]; }
     DLR::WorkloadMatching &matching(uint32_t cursor) { return records[current].workloads[cursor]; }
-    DLR::Workload &slot(uint32_t cursor) { return queue.workloads[cursor]; }
 };
 
 // One perspective camera in one pair drawing the world transforms given.

@@ -11,19 +11,10 @@
 
 namespace {
 
-struct SpirvInterface : rhi::RenderInterface {
-    std::vector<std::string> names;
-    rhi::RenderInterfaceCapabilities capabilities;
-    SpirvInterface() { capabilities.shaderFormat = rhi::RenderShaderFormat::SPIRV; }
-    std::unique_ptr<rhi::RenderDevice> createDevice(const std::string &) override { return nullptr; }
-    const std::vector<std::string> &getDeviceNames() const override { return names; }
-    const rhi::RenderInterfaceCapabilities &getCapabilities() const override { return capabilities; }
-};
-
 class FrameRenderingTest : public testing::Test {
 protected:
     rhi_test::RecordingDevice device;
-    SpirvInterface renderInterface;
+    rhi_test::RecordingInterface renderInterface;
     DLR::RenderWorker worker{&device, "Workload Graphics", rhi::RenderCommandListType::DIRECT};
     DLR::BufferUploader uploaders[3] = {DLR::BufferUploader(&device), DLR::BufferUploader(&device),
                                         DLR::BufferUploader(&device)};

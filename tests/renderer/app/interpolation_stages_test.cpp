@@ -3,12 +3,8 @@
 // moving by a fixed step drawn halfway between two game frames.
 #include <gtest/gtest.h>
 
-#include <array>
-
-#include "dlr/app/frame_matching.h"
 #include "dlr/app/interpolation_stages.h"
-#include "dlr/app/workload_queue.h"
-#include "recording_render.h"
+#include "matching_fixture.h"
 #include "workload_builder.h"
 
 using namespace match_test;
@@ -17,33 +13,7 @@ using DLR::Projection;
 
 namespace {
 
-struct InterpolationStagesTest : ::testing::Test {
-    rhi_test::RecordingDevice device;
-    DLR::RenderWorker worker{&device, "Workload Graphics", rhi::RenderCommandListType::DIRECT};
-    DLR::BufferUploader uploader{&device};
-    DLR::WorkloadQueue queue;
-    DLR::FrameMatcher matcher;
-    DLR::FrameMatching records[2];
-    uint32_t current = 1;
-    std::array<DLR::BufferUploadTarget, 8> bufferTargets;
-    std::array<DLR::DeltaUploadTargets, 4> targets;
-
-    InterpolationStagesTest() {
-        for (uint32_t c = 0; c < 4; c++) {
-            targets[c] = {&bufferTargets[c * 2], &bufferTargets[c * 2 + 1]};
-        }
-    }
-    ~InterpolationStagesTest() override { uploader.waitForIdle(); }
-
-    DLR::FrameMatchingFlags step(uint32_t cursor) {
-        current ^= 1;
-        matcher.groupProjections(records[current], queue, &cursor, 1);
-        const DLR::FrameMatchingFlags flags =
-            matcher.matchFrom(records[current], &worker, queue, records[current ^ 1], &uploader, targets);
-        uploader.waitForIdle();
-        return flags;
-    }
-
+struct InterpolationStagesTest : MatchingFixture {
     DLR::InterpolationInput input(float weight, float previousWeight = 0.0f, float aspect = 1.0f) {
         DLR::InterpolationInput in;
         in.worker = &worker;
@@ -55,7 +25,6 @@ struct InterpolationStagesTest : ::testing::Test {
         in.aspectRatioScale = aspect;
         return in;
     }
-    DLR::Workload &slot(uint32_t cursor) { return queue.workloads[cursor]; }
 };
 
 // A perspective camera whose projection scissor spans the pair's.

@@ -122,20 +122,9 @@ TEST_F(PresentWindowTest, PresentsBlackFramesWithTheOverlayAcrossAResize) {
         EXPECT_EQ(shared.swapChainHeight, 300u);
     }
 
-    char id[32];
-    snprintf(id, sizeof(id), "0x%llx", static_cast<unsigned long long>(window.window));
-    char path[] = "/tmp/zrv_present_XXXXXX";
-    const int file = mkstemp(path);
-    ASSERT_GE(file, 0);
-    close(file);
-    const std::string xwd = rhi_test::findProgram("xwd");
-    ASSERT_FALSE(xwd.empty()) << "xwd is not installed (package x11-apps)";
-    const int status = rhi_test::run({xwd, "-display", server.display, "-id", id, "-silent", "-out", path});
     rhi_test::Screenshot shot;
     std::string error;
-    const bool read = status == 0 && rhi_test::readXwd(path, shot, error);
-    unlink(path);
-    ASSERT_TRUE(read) << "xwd status " << status << ": " << error;
+    ASSERT_TRUE(rhi_test::screenshotWindow(server.display, window.window, shot, error)) << error;
     EXPECT_EQ(shot.width, 400u);
     EXPECT_EQ(shot.height, 300u);
     auto pixel = [&](uint32_t x, uint32_t y) {

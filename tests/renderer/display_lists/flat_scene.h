@@ -70,5 +70,31 @@ inline ListWriter &openScene(ListWriter &writer, uint32_t vertices) {
         .cmd(f3dex2::vertex(vertices, vertices), VertexAddress);
 }
 
+// A 320 x 240 16-bit colour image with a depth image: the fill rectangle
+// (200, 20)-(300, 100), a green triangle over the top left quarter's upper
+// half and a blue one in the bottom right quarter, then the full sync.
+inline void writeFillAndTriangles(uint8_t *rdram, uint32_t listAddress, uint32_t colorImage, uint32_t depthImage,
+                                  uint32_t fillWord) {
+    const uint8_t green[4] = {0, 255, 0, 255}, blue[4] = {0, 0, 255, 255};
+    writeVertex(rdram, 0, -1, 1, green);
+    writeVertex(rdram, 1, 0, 1, green);
+    writeVertex(rdram, 2, -1, 0, green);
+    writeVertex(rdram, 3, 0, -1, blue);
+    writeVertex(rdram, 4, 1, -1, blue);
+    writeVertex(rdram, 5, 1, 0, blue);
+    ListWriter writer{rdram, listAddress};
+    writer.cmd(imageW0(0xFF, 0, 2, 320), colorImage)
+        .cmd(0xFE000000, depthImage)
+        .cmd(0xED000000, (320u * 4) << 12 | (240u * 4))
+        .cmd(0xE3000A01, 3u << 20)  // fill cycle
+        .cmd(0xF7000000, fillWord)
+        .cmd(0xF6000000 | (299u * 4) << 12 | (99u * 4), (200u * 4) << 12 | (20u * 4));
+    openScene(writer, 6)
+        .cmd(f3dex2::tri1(0, 1, 2))
+        .cmd(f3dex2::tri1(3, 4, 5))
+        .cmd(0xE9000000)  // full sync
+        .cmd(f3dex2::EndDisplayList);
+}
+
 }  // namespace flat_scene
 }  // namespace dlr_test

@@ -171,26 +171,7 @@ protected:
     // left quarter's upper half and a blue one in the bottom right quarter,
     // then the full sync.
     void runTriangles() {
-        const uint8_t green[4] = {0, 255, 0, 255}, blue[4] = {0, 0, 255, 255};
-        uint8_t *rdram = memory.rdram();
-        writeVertex(rdram, 0, -1, 1, green);
-        writeVertex(rdram, 1, 0, 1, green);
-        writeVertex(rdram, 2, -1, 0, green);
-        writeVertex(rdram, 3, 0, -1, blue);
-        writeVertex(rdram, 4, 1, -1, blue);
-        writeVertex(rdram, 5, 1, 0, blue);
-        ListWriter writer{rdram, ListAddress};
-        writer.cmd(dlr_test::imageW0(0xFF, 0, 2, Width), ColorImage)
-            .cmd(0xFE000000, DepthImage)
-            .cmd(0xED000000, (Width * 4) << 12 | (Height * 4))
-            .cmd(0xE3000A01, 3u << 20)  // fill cycle
-            .cmd(0xF7000000, FillWord)
-            .cmd(0xF6000000 | (299u * 4) << 12 | (99u * 4), (200u * 4) << 12 | (20u * 4));
-        openScene(writer, 6)
-            .cmd(f3dex2::tri1(0, 1, 2))
-            .cmd(f3dex2::tri1(3, 4, 5))
-            .cmd(0xE9000000)  // full sync
-            .cmd(f3dex2::EndDisplayList);
+        writeFillAndTriangles(memory.rdram(), ListAddress, ColorImage, DepthImage, FillWord);
         state->rsp->reset();
         interpreter->loadMicrocode(F3DEX2Text, F3DEX2Data, true);
         interpreter->processDisplayLists(ListAddress, reinterpret_cast<DLR::DisplayList *>(memory.rdram() + ListAddress));

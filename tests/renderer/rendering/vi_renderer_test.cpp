@@ -25,15 +25,6 @@ struct Window {
     uint32_t width, height;
 };
 
-struct SpirvInterface : rhi::RenderInterface {
-    std::vector<std::string> names;
-    rhi::RenderInterfaceCapabilities capabilities;
-    SpirvInterface() { capabilities.shaderFormat = rhi::RenderShaderFormat::SPIRV; }
-    std::unique_ptr<rhi::RenderDevice> createDevice(const std::string &) override { return nullptr; }
-    const std::vector<std::string> &getDeviceNames() const override { return names; }
-    const rhi::RenderInterfaceCapabilities &getCapabilities() const override { return capabilities; }
-};
-
 struct SizedSwapChain : rhi::RenderSwapChain {
     uint32_t width = 1920, height = 1080;
     bool present(uint32_t, rhi::RenderCommandSemaphore **, uint32_t) override { return true; }
@@ -95,7 +86,7 @@ TEST(VIRendererOutput, PictureFittedIntoTheWindow) {
 
 TEST(VIRendererOutput, FilteringPicksThePipelineAndKeepsTheSetPerSampler) {
     rhi_test::RecordingDevice device;
-    SpirvInterface renderInterface;
+    rhi_test::RecordingInterface renderInterface;
     DLR::ShaderLibrary library(false, false);
     library.setupCommonShaders(&renderInterface, &device);
     SizedSwapChain swapChain;

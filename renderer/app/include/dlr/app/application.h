@@ -133,6 +133,9 @@ struct Application : ApplicationWindow::Listener {
     void updateUserConfiguration(bool discardFramebuffers);
     void updateEnhancementConfiguration();
     void updateMultisampling();
+    // Everything that depends on the record made again with it, once the
+    // frame threads are idle.
+    void applyMultisampling(const rhi::RenderMultisampling &multisampling);
     void waitForIdle();
     bool loadConfiguration();
     bool saveConfiguration();
@@ -159,6 +162,8 @@ struct Application : ApplicationWindow::Listener {
 
 private:
     std::unique_ptr<rhi::RenderInterface> createInterface(UserConfiguration::GraphicsAPI api);
+    // The uploaders to the render interface, in end's order.
+    void releaseObjects();
 };
 
 }  // namespace DLR

@@ -6,6 +6,7 @@
 // with the RDRAM copies and framebuffer operations around them on the
 // "Workload Graphics" worker, and the list is executed and timed.
 #include <array>
+#include <chrono>
 #include <memory>
 #include <unordered_set>
 #include <utility>
@@ -59,6 +60,8 @@ struct WorkloadFrameRenderer final : WorkloadRenderer {
     std::vector<PairTargets> lastPairs;
     std::vector<uint32_t> lastRecordedPairs;
     uint32_t dummyDepthCreations = 0;
+    // CPU time of the last frame up to its execution, in microseconds.
+    int64_t recordingMicroseconds = 0;
 
     // Makes the passes, the framebuffer renderer and the query pool on the
     // queue's device and sets the stages up with it.
@@ -83,6 +86,7 @@ private:
     std::vector<std::pair<RenderTarget *, RenderTarget *>> targetPairs;
     std::vector<BufferUploader *> uploaderList;
     std::vector<PairTargets> pairTargets;
+    std::chrono::steady_clock::time_point recordingStart;
 };
 
 }  // namespace DLR
