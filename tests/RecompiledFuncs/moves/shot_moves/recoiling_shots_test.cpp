@@ -177,4 +177,44 @@ TEST_F(Shots, UnguardedRecoilingShotClosesInPlace) {
     EXPECT_EQ(sleeps(), (std::vector<uint32_t>{3, 3}));
 }
 
+TEST_F(Shots, HighShotTestsMove22TwiceThenFliesWithMove23) {
+    struct Case {
+        std::set<size_t> hits;
+        uint16_t guard;
+        size_t tests;
+        std::vector<uint32_t> sleeps;
+        uint32_t sound;
+    };
+    for (const Case& k : {Case{{1}, 0, 1, {}, 3}, Case{{2}, 1, 2, {3}, 4}, Case{{4}, 0, 4, {3, 1, 1}, 3}}) {
+        SetUp();
+        place(kOwn, 200);
+        g_move_hits = k.hits;
+        m.hu(kGuardFlag) = k.guard;
+        on_tick = [] {};
+        EXPECT_EQ(run_to_end(func_80077C74), "func_8005A69C");
+        EXPECT_EQ(count("func_8003E620"), k.tests);
+        EXPECT_EQ(sleeps(), k.sleeps);
+        EXPECT_EQ(m.hu(kProc + 0x3F6), 0x500u);
+        EXPECT_EQ(m.hu(kOwn + 0x1C), 80u);
+        EXPECT_EQ(fakes().calls_of("func_80005760").back().a[0], k.sound);
+        EXPECT_EQ(int32_t(fakes().calls_of("func_8000DD3C").back().a[1]), -102);
+    }
+}
+
+TEST_F(Shots, ShotMoveVariantsTurnAndWait) {
+    for (uint32_t variant : {0u, 1u}) {
+        SetUp();
+        m.hu(kOwn + 0x50) = 0;
+        fakes().on("func_8006DA14", [this](uint8_t*, zrv_context*) { m.w(kProc + 0x418) = kMade; });
+        EXPECT_EQ(run_to_end(variant ? func_80077DD8 : func_80077DB8), "func_8004C13C");
+        EXPECT_EQ(m.hu(kProc + 0x3F6), variant ? 49u : 43u);
+        EXPECT_EQ(sleeps(), std::vector<uint32_t>{variant ? 48u : 36u});
+        EXPECT_EQ(count("func_8006D1CC"), variant);
+        EXPECT_EQ(m.hu(kOwn + 0x50) & 0x10, variant ? 0x10u : 0u) << "variant 1 turns first";
+        EXPECT_EQ(m.w(kChild + 0x440), variant);
+        EXPECT_EQ(fakes().calls_of("func_8005A380").at(0).a[1], 0x80077F2Cu);
+        EXPECT_EQ(m.hu(kMade + 0x1C), m.hu(kOwn + 0x1C) + 1u);
+    }
+}
+
 }  // namespace
