@@ -76,6 +76,72 @@ TEST_F(D3D12DescriptorSetTest, RangesMapToSlotsOfTheViewAndSamplerRuns) {
     set->setTexture(5, nullptr, RenderTextureLayout::SHADER_READ, nullptr);
 }
 
+// Every kind of descriptor goes into its slot without vkd3d refusing the
+// view description. vkd3d 1.2 has no 1D views and takes a 3D storage view
+// only over exactly its depth, so those forms are not written here.
+TEST_F(D3D12DescriptorSetTest, EveryDescriptorKindIsWrittenWithoutAComplaint) {
+    const std::vector<RenderDescriptorRange> ranges = {
+        {Type::FORMATTED_BUFFER, 0, 1},        {Type::READ_WRITE_FORMATTED_BUFFER, 0, 1},
+        {Type::STRUCTURED_BUFFER, 1, 1},       {Type::READ_WRITE_STRUCTURED_BUFFER, 1, 1},
+        {Type::BYTE_ADDRESS_BUFFER, 2, 1},     {Type::READ_WRITE_BYTE_ADDRESS_BUFFER, 2, 1},
+        {Type::TEXTURE, 3, 4},                 {Type::READ_WRITE_TEXTURE, 3, 1},
+        {Type::CONSTANT_BUFFER, 0, 1},
+    };
+    auto set = device->createDescriptorSet(setDesc(ranges));
+    auto buffer = device->createBuffer(bufferDesc(4096, RenderBufferFlag::UNORDERED_ACCESS | RenderBufferFlag::FORMATTED));
+    auto formatted = buffer->createBufferFormattedView(RenderFormat::R32_UINT);
+    RenderBufferStructuredView structured;
+    structured.structureByteStride = 16;
+
+    auto makeTexture = [&](RenderTextureDimension dimension, uint32_t layers, uint32_t samples, RenderTextureFlags flags) {
+        RenderTextureDesc desc;
+        desc.dimension = dimension;
+        desc.width = 8;
+        desc.height = dimension == RenderTextureDimension::TEXTURE_1D ? 1 : 8;
+        desc.depth = dimension == RenderTextureDimension::TEXTURE_3D ? 4 : 1;
+        desc.arraySize = layers;
+        desc.mipLevels = samples > 1 ? 1 : 2;
+        desc.multisampling.sampleCount = samples;
+        desc.format = RenderFormat::R8G8B8A8_UNORM;
+        desc.flags = flags;
+        return device->createTexture(desc);
+    };
+    auto viewOf = [](RenderTexture *texture, RenderTextureViewDimension dimension) {
+        RenderTextureViewDesc desc;
+        desc.format = RenderFormat::R8G8B8A8_UNORM;
+        desc.dimension = dimension;
+        return texture->createTextureView(desc);
+    };
+    const RenderTextureFlags storage = RenderTextureFlag::UNORDERED_ACCESS;
+    auto layered = makeTexture(RenderTextureDimension::TEXTURE_2D, 3, 1, storage);
+    auto cube = makeTexture(RenderTextureDimension::TEXTURE_2D, 6, 1, RenderTextureFlag::CUBE);
+    auto multisampled = makeTexture(RenderTextureDimension::TEXTURE_2D, 1, 4, RenderTextureFlag::RENDER_TARGET);
+    auto volume = makeTexture(RenderTextureDimension::TEXTURE_3D, 1, 1, storage);
+    auto layeredView = viewOf(layered.get(), RenderTextureViewDimension::TEXTURE_2D);
+    auto cubeView = viewOf(cube.get(), RenderTextureViewDimension::TEXTURE_CUBE);
+    auto multisampledView = viewOf(multisampled.get(), RenderTextureViewDimension::TEXTURE_2D);
+    auto volumeView = viewOf(volume.get(), RenderTextureViewDimension::TEXTURE_3D);
+    auto constants = device->createBuffer(bufferDesc(256, RenderBufferFlag::CONSTANT));
+
+    testing::internal::CaptureStderr();
+    set->setBuffer(0, buffer.get(), 0, nullptr, formatted.get());
+    set->setBuffer(1, buffer.get(), 0, nullptr, formatted.get());
+    set->setBuffer(2, buffer.get(), 0, &structured);
+    set->setBuffer(3, buffer.get(), 0, &structured);
+    set->setBuffer(4, buffer.get());
+    set->setBuffer(5, buffer.get());
+    set->setTexture(6, layered.get(), RenderTextureLayout::SHADER_READ, layeredView.get());
+    set->setTexture(7, cube.get(), RenderTextureLayout::SHADER_READ, cubeView.get());
+    set->setTexture(8, multisampled.get(), RenderTextureLayout::SHADER_READ, multisampledView.get());
+    set->setTexture(9, volume.get(), RenderTextureLayout::SHADER_READ, volumeView.get());
+    set->setTexture(10, layered.get(), RenderTextureLayout::GENERAL, layeredView.get());
+    set->setBuffer(11, constants.get());
+    // Without their views the formatted and structured kinds write nothing.
+    set->setBuffer(0, buffer.get());
+    set->setBuffer(2, buffer.get());
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
 TEST_F(D3D12DescriptorSetTest, ABoundlessLastRangeRunsOnPastItsEntry) {
     const std::vector<RenderDescriptorRange> ranges = {{Type::TEXTURE, 0, 4}, {Type::TEXTURE, 4, 1}};
     auto set = device->createDescriptorSet(setDesc(ranges, true, 100));
