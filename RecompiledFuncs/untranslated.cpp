@@ -650,25 +650,6 @@ void not_translated(const char* name) {
     X(func_80080108) \
     X(func_800801B8) \
     X(func_800801F4) \
-    X(func_802B5B80_s23) \
-    X(func_802B5BD0_s23) \
-    X(func_802B5C60_s23) \
-    X(func_802B5CEC_s23) \
-    X(func_802B5E10_s23) \
-    X(func_802B5E50_s23) \
-    X(func_802B5F38_s23) \
-    X(func_802B5F94_s23) \
-    X(func_802B5FEC_s23) \
-    X(func_802B6040_s23) \
-    X(func_802B6094_s23) \
-    X(func_802B6348_s23) \
-    X(func_802B6374_s23) \
-    X(func_802B63A0_s23) \
-    X(func_802B6448_s23) \
-    X(func_802B6480_s23) \
-    X(func_802B64B8_s23) \
-    X(func_802B6578_s23) \
-    X(func_802B6718_s23) \
     X(func_803E1540_s24) \
     X(func_803E1738_s24) \
     X(func_803E1760_s24) \
