@@ -10,11 +10,11 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <deque>
 #include <span>
 #include <vector>
 
 #include "call.h"
+#include "cartridge.h"
 #include "fakes.h"
 #include "hooks/hook_points.h"
 #include "hooks/overlay_table.h"
@@ -70,6 +70,7 @@ ZRV_FAKE(osInvalICache_zrv)
 ZRV_FAKE(osWritebackDCache_zrv)
 extern "C" void trace_point(const char*) {}
 extern "C" void online_mark_session(uint8_t*) {}
+ZRV_CARTRIDGE_DMA()
 
 namespace {
 
@@ -95,46 +96,10 @@ struct Block {
 constexpr Block kSection1{1, 0x184130, 0x10A0};
 constexpr Block kSection2{3, 0x196470, 0x4E00};
 
-std::vector<uint8_t> g_rom;
-std::deque<uint32_t> g_messages;
 std::vector<int16_t> g_flight_y;  // the fighter's height on each flight frame
 int16_t g_y_at_hook = 0;
 
-uint8_t rom_byte(uint32_t at) { return uint8_t(at * 29 + (at >> 8)); }
-
 inline uint32_t current(uint8_t* rdram) { return zrv::mem_wu(rdram, addr::kProcessCurrent); }
-
-// The PI: the chunk copied from the cartridge at once, its completion queued
-// for the dma thread.
-extern "C" void osPiStartDma_zrv(uint8_t* rdram, zrv_context* ctx) {
-    const uint32_t cart = uint32_t(ctx->r7), ram = zrv::mem_wu(rdram, uint32_t(ctx->r29) + 0x10),
-                   size = zrv::mem_wu(rdram, uint32_t(ctx->r29) + 0x14);
-    for (uint32_t i = 0; i < size; ++i) {
-        zrv::mem_bu(rdram, ram + i) = cart + i < g_rom.size() ? g_rom[cart + i] : 0;
-    }
-    g_messages.push_back(0);
-}
-
-// The dma thread blocks in its receive once no completion is queued.
-extern "C" void osRecvMesg_zrv(uint8_t* rdram, zrv_context* ctx) {
-    if (g_messages.empty()) {
-        throw GuestExit{"osRecvMesg_zrv", uint32_t(ctx->r4)};
-    }
-    zrv::mem_wu(rdram, uint32_t(ctx->r5)) = g_messages.front();
-    g_messages.pop_front();
-}
-
-// A turn given away by the waiting copy: the dma thread completes what the
-// PI finished and starts the next request, on a stack of its own.
-extern "C" void game_yield(uint8_t* rdram) {
-    zrv_context thread{};
-    zrv::init_context(&thread);
-    thread.r29 = sx(0x80380000);
-    try {
-        func_800830B0(rdram, &thread);
-    } catch (const GuestExit&) {
-    }
-}
 
 // Each new object is the next piece record, and the current process's.
 extern "C" void func_8006DBC8(uint8_t* rdram, zrv_context* ctx) {
@@ -206,7 +171,7 @@ void write_record(GameMemory& m, const Block& b) {
 
 bool block_in_place(GameMemory& m, const Block& b) {
     for (uint32_t i = 0; i < b.size; ++i) {
-        if (m.bu(kArenaRam + i) != rom_byte(b.rom + i)) {
+        if (m.bu(kArenaRam + i) != Cartridge::byte(b.rom + i)) {
             return false;
         }
     }
@@ -238,12 +203,8 @@ Outcome run_sequence(bool camera) {
     Outcome out;
     on_fresh_thread([&] {
         fakes().reset();
-        g_messages.clear();
         g_flight_y.clear();
-        g_rom.resize(0x1A0000);
-        for (uint32_t i = 0; i < g_rom.size(); ++i) {
-            g_rom[i] = rom_byte(i);
-        }
+        cartridge().fill(0x1A0000);
         g_y_at_hook = 0;
         zrv::overlays::init_overlays();
         on_rom_dma(0, 0x80000000u, 0x7FFFFFFFu);

@@ -7,11 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <deque>
 #include <span>
-#include <vector>
 
 #include "call.h"
+#include "cartridge.h"
 #include "fakes.h"
 #include "hooks/hook_points.h"
 #include "hooks/overlay_table.h"
@@ -47,6 +46,7 @@ ZRV_FAKE(osInvalICache_zrv)
 ZRV_FAKE(osWritebackDCache_zrv)
 extern "C" void trace_point(const char*) {}
 extern "C" void online_mark_session(uint8_t*) {}
+ZRV_CARTRIDGE_DMA()
 
 namespace {
 
@@ -59,40 +59,7 @@ struct Section {
 };
 constexpr Section kBatAndBall{29, 0x100C80, 0x802B5B80, 0xC6C};
 
-std::vector<uint8_t> g_rom;
-std::deque<uint32_t> g_messages;
 zrv_func_t* g_entry = nullptr;
-
-uint8_t rom_byte(uint32_t at) { return uint8_t(at * 29 + (at >> 8)); }
-
-// The PI: the chunk copied from the cartridge at once, its completion queued.
-extern "C" void osPiStartDma_zrv(uint8_t* rdram, zrv_context* ctx) {
-    const uint32_t cart = uint32_t(ctx->r7), ram = zrv::mem_wu(rdram, uint32_t(ctx->r29) + 0x10),
-                   size = zrv::mem_wu(rdram, uint32_t(ctx->r29) + 0x14);
-    for (uint32_t i = 0; i < size; ++i) {
-        zrv::mem_bu(rdram, ram + i) = cart + i < g_rom.size() ? g_rom[cart + i] : 0;
-    }
-    g_messages.push_back(0);
-}
-
-extern "C" void osRecvMesg_zrv(uint8_t* rdram, zrv_context* ctx) {
-    if (g_messages.empty()) {
-        throw GuestExit{"osRecvMesg_zrv", uint32_t(ctx->r4)};
-    }
-    zrv::mem_wu(rdram, uint32_t(ctx->r5)) = g_messages.front();
-    g_messages.pop_front();
-}
-
-// The waiting copy's yield: the dma thread completes what the PI finished.
-extern "C" void game_yield(uint8_t* rdram) {
-    zrv_context thread{};
-    zrv::init_context(&thread);
-    thread.r29 = sx(0x80380000);
-    try {
-        func_800830B0(rdram, &thread);
-    } catch (const GuestExit&) {
-    }
-}
 
 void register_sections() {
     static bool done = false;
@@ -128,11 +95,7 @@ void player_routine(uint8_t* rdram, zrv_context* ctx) {
 // Fresh cartridge and memory; the section loaded through the loader.
 void load(GameMemory& m, Caller& c, const Section& s) {
     fakes().reset();
-    g_messages.clear();
-    g_rom.assign(0x180000, 0);
-    for (uint32_t i = 0; i < g_rom.size(); ++i) {
-        g_rom[i] = rom_byte(i);
-    }
+    cartridge().fill(0x180000);
     zrv::overlays::init_overlays();
     on_rom_dma(0, 0x80000000u, 0x7FFFFFFFu);
     const uint32_t r = kOverlayRecords + 24 * s.record;
@@ -144,7 +107,7 @@ void load(GameMemory& m, Caller& c, const Section& s) {
     c.call(func_80005BD0, {s.record});
     ASSERT_EQ(hooks::overlays::loaded_overlays().size(), 1u);
     EXPECT_EQ(hooks::overlays::loaded_overlays()[0].rom, s.rom);
-    EXPECT_EQ(m.bu(s.ram + 0x10), rom_byte(s.rom + 0x10));
+    EXPECT_EQ(m.bu(s.ram + 0x10), Cartridge::byte(s.rom + 0x10));
 }
 
 TEST(MinigameScenario, BatAndBallPlaysToSevenWithTheScoresTheExitsGive) {
