@@ -18,6 +18,7 @@
 #include "host/scripted_input.h"
 #include "host/timing_context.h"
 #include "host/ui_services.h"
+#include "zrvui/menus/launcher.h"
 #include "zrv/guest_call.h"
 #include "zrvui/ui_api.h"
 #include "zrvui/ui_callbacks.h"
@@ -101,7 +102,8 @@ void build_launcher_menu(zrvui::LauncherMenu& menu) {
     }
     const zrv::GameEntry& game = g_launcher_games.front();
     zrvui::GameOptionsMenu* options =
-        menu.init_game_options_menu(game.game_id, game.mod_game_id, game.display_name, g_thumbnail, true);
+        menu.init_game_options_menu(game.game_id, game.mod_game_id, game.display_name, g_thumbnail,
+                                    zrvui::GameOptionsMenuLayout::Center);
     options->add_start_game_or_load_rom_option("Load ROM", "Start Game");
     options->add_setup_controls_option("Controls");
     options->add_settings_option("Settings");

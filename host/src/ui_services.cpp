@@ -19,7 +19,6 @@ namespace fs = std::filesystem;
 namespace {
 
 std::atomic<SDL_Window*> g_window{nullptr};
-std::function<void(LauncherMenu&)> g_launcher_init;
 
 }  // namespace
 
@@ -31,55 +30,6 @@ void set_game_window(SDL_Window* window) {
 }
 SDL_Window* get_game_window() {
     return g_window;
-}
-
-void GameOptionsMenu::add_start_game_or_load_rom_option(const std::string& load_rom_text,
-                                                        const std::string& start_game_text) {
-    options.push_back({"start_or_load", load_rom_text, start_game_text});
-}
-void GameOptionsMenu::add_setup_controls_option(const std::string& label) {
-    options.push_back({"controls", label, ""});
-}
-void GameOptionsMenu::add_settings_option(const std::string& label) {
-    options.push_back({"settings", label, ""});
-}
-void GameOptionsMenu::add_mods_option(const std::string& label) {
-    options.push_back({"mods", label, ""});
-}
-void GameOptionsMenu::add_exit_option(const std::string& label) {
-    options.push_back({"exit", label, ""});
-}
-std::string GameOptionsMenu::start_or_load_label() const {
-    for (const Option& o : options) {
-        if (o.kind == "start_or_load") {
-            return zrv::is_rom_valid(game_id) ? o.second_label : o.label;
-        }
-    }
-    return {};
-}
-
-GameOptionsMenu* LauncherMenu::init_game_options_menu(const std::string& game_id, const std::string& mod_game_id,
-                                                      const std::string& display_name,
-                                                      const std::vector<uint8_t>& thumbnail, bool show_options) {
-    game_options_ = std::make_unique<GameOptionsMenu>();
-    game_options_->game_id = game_id;
-    game_options_->mod_game_id = mod_game_id;
-    game_options_->display_name = display_name;
-    game_options_->thumbnail = thumbnail;
-    game_options_->show_options = show_options;
-    return game_options_.get();
-}
-
-void register_launcher_init_callback(std::function<void(LauncherMenu&)> callback) {
-    g_launcher_init = std::move(callback);
-}
-
-std::unique_ptr<LauncherMenu> build_launcher() {
-    auto menu = std::make_unique<LauncherMenu>();
-    if (g_launcher_init) {
-        g_launcher_init(*menu);
-    }
-    return menu;
 }
 
 namespace config {

@@ -1,30 +1,12 @@
-// Stand-ins for the launcher, the assign-players modal and the mod
-// installation, until those menus are built. Each records its call; the
-// launcher has a context of its own.
+// Stand-ins for the assign-players modal and the mod installation, until
+// those menus are built. Each records its call.
 #include "zrvui/menu_services.h"
-
-#include <stdexcept>
-
-#include "zrvui/document.h"
-#include "zrvui/label.h"
 
 namespace zrvui {
 
 namespace {
 
-ContextId launcher_context = ContextId::null();
-
 void record(std::string call) { menu_services_record().calls.push_back(std::move(call)); }
-
-ContextId make_context(const char* text) {
-    ContextId context = create_context();
-    context.open();
-    context.create_element<Label>(context.get_root_element(), text, LabelStyle::Normal);
-    context.close();
-    context.set_captures_input(true);
-    context.set_captures_mouse(true);
-    return context;
-}
 
 }  // namespace
 
@@ -32,19 +14,6 @@ MenuServicesRecord& menu_services_record() {
     static MenuServicesRecord record;
     return record;
 }
-
-void reset_menu_services() {
-    launcher_context = ContextId::null();
-}
-
-ContextId get_launcher_context_id() { return launcher_context; }
-
-void init_launcher_menu() {
-    record("init_launcher_menu");
-    launcher_context = make_context("Launcher");
-}
-
-void update_launcher_menu() { record("update_launcher_menu"); }
 
 void init_assign_players_modal() { record("init_assign_players_modal"); }
 

@@ -311,7 +311,7 @@ TEST_F(Frontend, RendererContextShowsTheVideoFramebuffer) {
     zrvui::set_game_window(nullptr);
 }
 
-TEST_F(Frontend, LauncherRegistrationBuildsThePagesAndTheMenu) {
+TEST_F(Frontend, LauncherRegistrationBuildsThePages) {
     fs::create_directories(assets_);
     std::ofstream(assets_ / "thumbnail.png", std::ios::binary) << "PNG!";
     zrv::set_app_folder_path(data_ / "SteelFistPC");
@@ -331,22 +331,9 @@ TEST_F(Frontend, LauncherRegistrationBuildsThePagesAndTheMenu) {
     EXPECT_NE(zrv::overlays::get_base_export("zrvui_create_context"), nullptr);
     EXPECT_TRUE(zrvinput::is_single_player());
 
-    auto menu = zrvui::build_launcher();
-    zrvui::GameOptionsMenu* options = menu->game_options();
-    ASSERT_NE(options, nullptr);
-    EXPECT_EQ(options->game_id, "zrv.test.launcher");
-    EXPECT_EQ(options->mod_game_id, "zrvt");
-    EXPECT_EQ(options->display_name, "Launcher Test");
-    EXPECT_EQ(std::string(options->thumbnail.begin(), options->thumbnail.end()), "PNG!");
-    std::vector<std::string> kinds, labels;
-    for (const auto& o : options->options) {
-        kinds.push_back(o.kind);
-        labels.push_back(o.label);
-    }
-    EXPECT_EQ(kinds, (std::vector<std::string>{"start_or_load", "controls", "settings", "mods", "exit"}));
-    EXPECT_EQ(labels, (std::vector<std::string>{"Load ROM", "Controls", "Settings", "Mods", "Exit"}));
-    EXPECT_EQ(options->options[0].second_label, "Start Game");
-    EXPECT_EQ(options->start_or_load_label(), "Load ROM");  // no ROM stored
+    // The launcher this registration builds is tested with the UI's
+    // launcher (tests/zrvui/menus/launcher_test.cpp).
+
 
     // The pages, in order, and the host's option.
     std::vector<std::string> tabs;

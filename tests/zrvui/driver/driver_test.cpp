@@ -21,7 +21,9 @@
 #include "zrvui/button.h"
 #include "zrvui/document.h"
 #include "zrvui/menu_services.h"
+#include "zrvui/menus/launcher.h"
 #include "zrvui/prompts.h"
+#include "zrvui/program_config.h"
 #include "zrvui/ui_driver.h"
 #include "zrvui/ui_engine.h"
 
@@ -42,6 +44,7 @@ protected:
         zrvui::menu_services_record() = {};
         ui_test::register_test_settings(folder);
         zrvui::set_repeat_clock_for_testing([this] { return clock; });
+        zrvui::programconfig::set_program_name("ZRV Test");
         zrvui::set_render_hooks();
         DLR::getRenderHookInit()(renderInterface.get(), device.get());
         target = std::make_unique<ui_test::OffscreenTarget>(device.get(), 192, 108);
@@ -124,11 +127,13 @@ TEST_F(DriverTest, InitWithoutPrimaryFontFails) {
 }
 
 TEST_F(DriverTest, FirstFrameShowsTheLauncherAndSizesTheContext) {
+    int updates = 0;
+    zrvui::register_launcher_update_callback([&updates](zrvui::LauncherMenu&) { ++updates; });
     EXPECT_FALSE(zrvui::is_any_context_shown());
     frame();
     EXPECT_TRUE(zrvui::is_context_shown(zrvui::get_launcher_context_id()));
-    const auto& calls = zrvui::menu_services_record().calls;
-    EXPECT_NE(std::find(calls.begin(), calls.end(), "update_launcher_menu"), calls.end());
+    EXPECT_EQ(updates, 1);
+    zrvui::register_launcher_update_callback({});
     EXPECT_EQ(engine()->GetDimensions(), Rml::Vector2i(192, 108));
     EXPECT_FLOAT_EQ(engine()->GetDensityIndependentPixelRatio(), 0.1f);
     // An unchanged size does not set the dimensions again; a new one does.

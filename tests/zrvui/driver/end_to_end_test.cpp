@@ -30,6 +30,7 @@
 #include "zrvui/prompts.h"
 #include "zrvui/sdl_glue.h"
 #include "zrvui/theme.h"
+#include "zrvui/program_config.h"
 #include "zrvui/ui_driver.h"
 #include "zrvui/ui_engine.h"
 
@@ -69,6 +70,7 @@ protected:
         ui_test::register_test_settings(settings_folder);
         zrvui::set_repeat_clock_for_testing([] { return int64_t(0); });
         zrvui::set_pulse_clock_for_testing([] { return std::chrono::milliseconds(100); });
+        zrvui::programconfig::set_program_name("ZRV Test");
         zrvui::set_render_hooks();
         DLR::getRenderHookInit()(renderInterface.get(), device.get());
         target = std::make_unique<ui_test::OffscreenTarget>(device.get(), 1920, 1080);

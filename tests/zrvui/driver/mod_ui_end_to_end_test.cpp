@@ -27,6 +27,7 @@
 #include "zrvui/element.h"
 #include "zrvui/menu_services.h"
 #include "zrvui/ui_api.h"
+#include "zrvui/program_config.h"
 #include "zrvui/ui_driver.h"
 #include "zrvui/ui_engine.h"
 
@@ -121,6 +122,7 @@ protected:
         zrvui::register_primary_font("inter/Inter-Regular.otf", "Inter Variable");
         zrvui::menu_services_record() = {};
         zrvui::register_ui_exports();
+        zrvui::programconfig::set_program_name("ZRV Test");
         zrvui::set_render_hooks();
         DLR::getRenderHookInit()(renderInterface.get(), device.get());
         target = std::make_unique<ui_test::OffscreenTarget>(device.get(), 1920, 1080);

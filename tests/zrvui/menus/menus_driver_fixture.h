@@ -26,6 +26,7 @@
 #include "zrvui/menu_services.h"
 #include "zrvui/menus/modal.h"
 #include "zrvui/sdl_glue.h"
+#include "zrvui/program_config.h"
 #include "zrvui/ui_driver.h"
 #include "zrvui/ui_engine.h"
 
@@ -62,6 +63,7 @@ protected:
         zrvui::set_repeat_clock_for_testing([] { return int64_t(0); });
         zrvui::set_pulse_clock_for_testing([] { return std::chrono::milliseconds(100); });
         zrvui::set_last_input_controller(false);
+        zrvui::programconfig::set_program_name("ZRV Test");
         zrvui::set_render_hooks();
         DLR::getRenderHookInit()(renderInterface.get(), device.get());
         target = std::make_unique<ui_test::OffscreenTarget>(device.get(), 1920, 1080);

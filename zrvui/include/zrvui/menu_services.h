@@ -1,6 +1,6 @@
 #pragma once
-// What the driver calls of the launcher, the assign-players modal and the
-// mod installation, under their final names.
+// What the driver calls of the assign-players modal and the mod
+// installation, under their final names.
 // Those menus are not built yet: these stand in for them, and record what
 // reached them for the tests.
 #include <cstdint>
@@ -26,9 +26,6 @@ struct ModInstallation {
     std::vector<Pending> pending;
 };
 
-ContextId get_launcher_context_id();
-void init_launcher_menu();
-void update_launcher_menu();
 void init_assign_players_modal();
 void start_mod_installation(const std::vector<std::filesystem::path>& files,
                             std::function<void(const std::string&)> callback, ModInstallation& installation);
@@ -43,7 +40,5 @@ struct MenuServicesRecord {
     ModInstallation next_installation;
 };
 MenuServicesRecord& menu_services_record();
-// Forgets the stand-ins' contexts (after destroy_all_contexts).
-void reset_menu_services();
 
 }  // namespace zrvui

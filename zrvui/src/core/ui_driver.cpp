@@ -13,6 +13,7 @@
 #include "zrvui/menu_services.h"
 #include "zrvui/menus/settings_modal.h"
 #include "zrvui/menus/settings_tabs.h"
+#include "zrvui/menus/launcher.h"
 #include "zrvui/program_config.h"
 #include "zrvui/prompts.h"
 #include "zrvui/theme.h"
@@ -163,7 +164,7 @@ void draw_hook(rhi::RenderCommandList* list, rhi::RenderFramebuffer* framebuffer
 
 void deinit_hook() {
     destroy_all_contexts();
-    reset_menu_services();
+    forget_launcher_menu();
     config::release_modal();
     std::lock_guard lock(ui_mutex());
     if (!ui_state) return;
