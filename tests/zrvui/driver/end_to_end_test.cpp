@@ -166,6 +166,8 @@ TEST_F(EndToEnd, KeysControllerAndMouseThroughThePump) {
 
     frame();
     make_buttons();
+    // The launcher the first frame showed makes way, as when a game starts.
+    zrvui::hide_all_contexts();
     zrvui::show_context(context);
     frame();
     EXPECT_TRUE(focused(0));
