@@ -40,6 +40,9 @@ bool show_enabled(Element& element, const Event& event);
 
 // The focus pulse of period 750 ms.
 Color focus_pulse_color();
+// On an Update while "focus" is enabled: the focus look takes the pulse
+// colour, the styles are applied again and another update is queued.
+void pulse_focus(Element& element, Style& focus_look);
 
 // A value from a mod or a file as an integer, truncated toward zero;
 // beyond the integer's range it saturates and NaN gives 0.

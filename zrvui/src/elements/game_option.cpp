@@ -77,13 +77,7 @@ void GameOption::process_event(const Event& event) {
     }
     case EventType::Hover: show_hover(*this, event); break;
     case EventType::Enable: show_enabled(*this, event); break;
-    case EventType::Update:
-        if (is_style_enabled("focus")) {
-            states.focus.set_color(focus_pulse_color());
-            apply_styles();
-            queue_update();
-        }
-        break;
+    case EventType::Update: pulse_focus(*this, states.focus); break;
     default: break;
     }
 }

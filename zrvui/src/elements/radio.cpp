@@ -78,13 +78,7 @@ void RadioOption::process_event(const Event& event) {
     }
     case EventType::Hover: set_style_enabled("hover", std::get<EventHover>(event.variant).active); break;
     case EventType::Enable: show_enabled(*this, event); break;
-    case EventType::Update:
-        if (is_style_enabled("focus")) {
-            focus_style.set_color(focus_pulse_color());
-            apply_styles();
-            queue_update();
-        }
-        break;
+    case EventType::Update: pulse_focus(*this, focus_style); break;
     default: break;
     }
 }

@@ -54,4 +54,11 @@ Color focus_pulse_color() {
     return {uint8_t(c), uint8_t(c >> 8), uint8_t(c >> 16), uint8_t(c >> 24)};
 }
 
+void pulse_focus(Element& element, Style& focus_look) {
+    if (!element.is_style_enabled("focus")) return;
+    focus_look.set_color(focus_pulse_color());
+    element.apply_styles();
+    element.queue_update();
+}
+
 }  // namespace zrvui
