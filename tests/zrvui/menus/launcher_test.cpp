@@ -22,6 +22,8 @@
 #include "zrv/runtime.h"
 #include "zrvui/image.h"
 #include "zrvui/menus/launcher.h"
+#include "zrvui/menus/settings_modal.h"
+#include "zrvui/menus/tabbed_modal.h"
 
 namespace {
 
@@ -201,14 +203,14 @@ TEST_F(LauncherTest, SettingsOpensTheModalAndTheLauncherReturns) {
     down();
     frame();
     ASSERT_TRUE(focused(list()->options[2]));
-    zrvui::menu_services_record().calls.clear();
     enter();
     frame();
-    const auto& calls = zrvui::menu_services_record().calls;
-    EXPECT_NE(std::find(calls.begin(), calls.end(), "open_tab general"), calls.end());
+    zrvui::TabbedModal* modal = zrvui::config::get_modal();
+    ASSERT_GE(modal->current_tab_index, 0);
+    EXPECT_EQ(modal->tabs[size_t(modal->current_tab_index)].id, "general");
     EXPECT_FALSE(zrvui::is_context_shown(zrvui::get_launcher_context_id()));
     EXPECT_TRUE(zrvui::is_context_shown(zrvui::config::get_modal_context_id()));
-    zrvui::config::get_modal()->close();
+    EXPECT_TRUE(zrvui::config::close_modal());
     frame();
     frame();
     EXPECT_TRUE(zrvui::is_context_shown(zrvui::get_launcher_context_id()));

@@ -3,8 +3,8 @@
 #include "zrv/game.h"
 #include "zrv/mods/mods.h"
 #include "zrv/runtime.h"
-#include "zrvui/menu_services.h"
 #include "zrvui/menus/launcher.h"
+#include "zrvui/menus/settings_modal.h"
 #include "zrvui/program_config.h"
 #include "zrvui/ui_driver.h"
 

@@ -6,7 +6,6 @@
 #include "zrv/runtime.h"
 #include "zrvui/document.h"
 #include "zrvui/label.h"
-#include "zrvui/menu_services.h"
 #include "zrvui/program_config.h"
 #include "zrvui/theme.h"
 
