@@ -126,6 +126,19 @@ TEST_F(Poses, FallingObjectCyclesItsPalettesForGood) {
     EXPECT_EQ(takes.size(), (200 - k) / 13 + 1);
 }
 
+// An empty palette list cannot be cycled: the object only waits, 13 ticks
+// a pass, instead of looping without a sleep.
+TEST_F(Poses, EmptyPaletteListOnlyWaits) {
+    m.w(0x800A5460) = 0;
+    m.h(kMade + 0x48) = 300;  // already below the floor: lands at once
+    fakes().script("func_80006138", {0x80500000});
+    fakes().tick_budget = 1 + 13 * 4;
+    EXPECT_THROW(c.run_to_exit(func_800287BC), TickBudgetExceeded);
+    EXPECT_TRUE(fakes().calls_of("func_80002AD8").empty());
+    EXPECT_TRUE(fakes().calls_of("func_80002C14").empty());
+    EXPECT_EQ(fakes().calls_of("func_8005A88C").size(), 1u + 5u);
+}
+
 TEST_F(Poses, LeapsForGoodBetweenTwoFrames) {
     fakes().script("func_80006138", {0x80500000});
     std::vector<uint32_t> hooks;
