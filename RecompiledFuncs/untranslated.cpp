@@ -17,51 +17,6 @@ void not_translated(const char* name) {
 }  // namespace recompiled
 
 #define ZRV_UNTRANSLATED_FUNCTIONS(X) \
-    X(func_8001F668) \
-    X(func_8001F700) \
-    X(func_8001F794) \
-    X(func_8001F868) \
-    X(func_8001F91C) \
-    X(func_8001FA50) \
-    X(func_8001FBF4) \
-    X(func_8001FE0C) \
-    X(func_8001FEB8) \
-    X(func_8001FFB4) \
-    X(func_80020124) \
-    X(func_800201D8) \
-    X(func_800203EC) \
-    X(func_800204A8) \
-    X(func_80020558) \
-    X(func_80020BE0) \
-    X(func_80020CB8) \
-    X(func_80020DDC) \
-    X(func_80020E44) \
-    X(func_80020F48) \
-    X(func_80020FD4) \
-    X(func_80021034) \
-    X(func_800210EC) \
-    X(func_80021290) \
-    X(func_80021360) \
-    X(func_800214C8) \
-    X(func_8002157C) \
-    X(func_800216C4) \
-    X(func_800218E8) \
-    X(func_80021980) \
-    X(func_80021BD4) \
-    X(func_80021C74) \
-    X(func_80021D70) \
-    X(func_80021DC4) \
-    X(func_80021E34) \
-    X(func_80021F68) \
-    X(func_800221E4) \
-    X(func_800222C8) \
-    X(func_80022300) \
-    X(func_8002238C) \
-    X(func_80022414) \
-    X(func_8002301C) \
-    X(func_80023104) \
-    X(func_800231F8) \
-    X(func_80023228) \
     X(func_80033670) \
     X(func_80033858) \
     X(func_80033988) \

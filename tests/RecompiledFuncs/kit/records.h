@@ -134,6 +134,16 @@ inline void write_object_list(const GameMemory& m, uint32_t head, const std::vec
     m.w(link) = 0;
 }
 
+// The references held on the 94 palette cache slots (count halfword +4 of
+// each 8-byte slot).
+inline int palette_references(const GameMemory& m) {
+    int n = 0;
+    for (uint32_t s = 0; s < 94; ++s) {
+        n += m.h(0x8015D9F8 + 8 * s + 4);
+    }
+    return n;
+}
+
 // A sprite frame: image word, height, width, hot spots, palette source.
 struct SpriteFrame {
     uint32_t image = 0;

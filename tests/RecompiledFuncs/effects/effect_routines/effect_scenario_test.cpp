@@ -93,7 +93,6 @@ namespace {
 constexpr uint32_t kCaller = 0x80410000;
 constexpr uint32_t kFighter = 0x80410010;
 constexpr uint32_t kRoutineTable = 0x800A7FE0;
-constexpr uint32_t kPaletteSlots = 0x8015D9F8;
 constexpr uint32_t kCharacterPalettes = 0x800A8034;
 constexpr uint32_t kParticleScripts = 0x800A8024;
 
@@ -122,14 +121,6 @@ ZRV_FUNC void launching_caller(uint8_t* rdram, zrv_context* ctx) {
         func_80042934(rdram, ctx);
     }
     func_8005A69C(rdram, ctx);
-}
-
-int palette_references(const GameMemory& m) {
-    int n = 0;
-    for (uint32_t s = 0; s < 94; ++s) {
-        n += m.h(kPaletteSlots + 8 * s + 4);
-    }
-    return n;
 }
 
 // The game's set-up around the effects: pools reset, the fighter object

@@ -88,25 +88,17 @@ ZRV_FAKE_NORETURN(process_exec)
 
 namespace {
 
-constexpr uint32_t kChildren = 0x80420000;  // process records made by the fake, 0x450 apart
-
 class Figures : public Routine {
 protected:
-    // func_8005A380 answers with fresh records; each notes the creator's
-    // +0x440 at its start.
-    void records_from_start() {
-        fakes().on("func_8005A380", [&](uint8_t*, zrv_context*) {
-            const uint32_t r = kChildren + 0x450 * uint32_t(started.size());
-            started.push_back(r);
-            places.push_back(m.w(addr::kProcessCurrent) == kProc ? m.w(kProc + 0x440) : 0);
-            fakes().script("func_8005A380", {r});
-        });
+    // Fresh records; each start notes the creator's +0x440.
+    void records_with_places() {
+        records_from_start([this] { places.push_back(m.w(kProc + 0x440)); });
     }
-    std::vector<uint32_t> started, places;
+    std::vector<uint32_t> places;
 };
 
 TEST_F(Figures, VolleyStartsSixtyProjectilesInSixtyTicks) {
-    records_from_start();
+    records_with_places();
     EXPECT_EQ(c.run_to_exit(func_8001DD64), "func_8005A69C");
     EXPECT_EQ(fakes().ticks, 60u);
     const auto starts = fakes().calls_of("func_8005A380");
@@ -124,7 +116,7 @@ TEST_F(Figures, PairsStandSymmetricAndFighterIdsLoseTheirLowBits) {
     m.hu(kProc + 0x40C) = 1;
     m.hu(kOppProc + 0x40C) = 0x0305;
     fakes().script("func_8006E490", {1, 121, 60, 7, 33});
-    records_from_start();
+    records_with_places();
     std::vector<uint16_t> ids_at_reset;
     fakes().on("func_8006D2FC", [&](uint8_t*, zrv_context*) {
         if (ids_at_reset.empty()) {

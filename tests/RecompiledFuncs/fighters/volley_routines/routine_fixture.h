@@ -3,6 +3,7 @@
 // object, the opponent's, the floor line, and counts of the fakes' calls.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@ inline constexpr uint32_t kObject = 0x80390000;
 inline constexpr uint32_t kOpponent = 0x80391000;
 inline constexpr uint32_t kFloorY = 0x802576CE;
 inline constexpr uint32_t kPlayer1Object = 0x8016994C;
+inline constexpr uint32_t kChildren = 0x80420000;  // process records made by the fake, 0x450 apart
 
 class Routine : public testing::Test {
 protected:
@@ -38,10 +40,23 @@ protected:
         }
         return -1;
     }
+    // func_8005A380 answers with fresh records, kept in `started`; `also`
+    // runs at each start.
+    void records_from_start(std::function<void()> also = nullptr) {
+        kit::fakes().on("func_8005A380", [this, also](uint8_t*, zrv_context*) {
+            const uint32_t r = kChildren + 0x450 * uint32_t(started.size());
+            started.push_back(r);
+            if (also) {
+                also();
+            }
+            kit::fakes().script("func_8005A380", {r});
+        });
+    }
     kit::FakeCall call_of(const std::string& name, size_t i = 0) const { return kit::fakes().calls_of(name).at(i); }
 
     kit::GameMemory m;
     kit::Caller c{m};
+    std::vector<uint32_t> started;
 };
 
 }  // namespace volley
