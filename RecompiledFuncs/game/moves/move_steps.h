@@ -335,4 +335,100 @@ inline gpr script_frame(uint8_t* rdram) {
     return ADD32(MEM_W(0x58, object), MEM_W(0, MEM_W(kProcAnim, current(rdram))));
 }
 
+// The special moves' motion and script steps.
+inline constexpr int32_t kPlayer1Speed = int32_t(0x80169984);
+inline constexpr int32_t kPlayer2Speed = int32_t(0x80169C58);
+inline constexpr int32_t kKeepScript = -1;
+inline constexpr int32_t kKeep = 13;  // the arc keeps that value
+inline uint32_t guard_flag(uint8_t* rdram) { return MEM_HU(0, kGuarded); }
+inline bool connected(zrv_context* ctx) { return U32(ctx->r2) == kYes; }
+// The address of the speed word of `object`'s side (player 2 unless it is
+// player 1's object).
+inline gpr side_speed_word(uint8_t* rdram, gpr object) {
+    return U32(object) == U32(MEM_W(0, kPlayer1Object)) ? S64(kPlayer1Speed) : S64(kPlayer2Speed);
+}
+// func_8006EC00: side speed `speed` toward the opponent.
+inline void toward(uint8_t* rdram, zrv_context* ctx, int32_t speed) {
+    ctx->r4 = current(rdram);
+    ctx->r5 = own_object(rdram);
+    ctx->r6 = speed;
+    func_8006EC00(rdram, ctx);
+}
+// func_8006EBB0: side speed `speed` away from the opponent.
+inline void away(uint8_t* rdram, zrv_context* ctx, int32_t speed) {
+    ctx->r4 = current(rdram);
+    ctx->r5 = own_object(rdram);
+    ctx->r6 = speed;
+    func_8006EBB0(rdram, ctx);
+}
+// func_8003DB80: `object`'s side speed word = `speed`.
+inline void side_speed(uint8_t* rdram, zrv_context* ctx, gpr object, int32_t speed) {
+    ctx->r4 = object;
+    ctx->r5 = speed;
+    func_8003DB80(rdram, ctx);
+}
+// The side speed word of `object` = seven eighths of its velocity.
+inline void decay_side_speed(uint8_t* rdram, zrv_context* ctx, gpr object) {
+    const int32_t v = S32(MEM_W(0x0C, object));
+    side_speed(rdram, ctx, object, v - (v >> 3));
+}
+// func_8003DB54: `object`'s motion cleared.
+inline void clear_motion(uint8_t* rdram, zrv_context* ctx, gpr object) {
+    ctx->r4 = object;
+    func_8003DB54(rdram, ctx);
+}
+// func_8006D1CC: the own object turned toward the opponent.
+inline void face_opponent(uint8_t* rdram, zrv_context* ctx) {
+    ctx->r4 = own_object(rdram);
+    func_8006D1CC(rdram, ctx);
+}
+// func_8000D408: the frame at the cursor shown on the own object.
+inline void show_frame(uint8_t* rdram, zrv_context* ctx) {
+    ctx->r4 = own_object(rdram);
+    func_8000D408(rdram, ctx);
+}
+inline void anim_tick(uint8_t* rdram, zrv_context* ctx) { func_8000E184(rdram, ctx); }
+inline void frame_ticks(uint8_t* rdram, zrv_context* ctx, int32_t ticks) {
+    ctx->r4 = ticks;
+    func_8000E13C(rdram, ctx);
+}
+// Script `number` of bank `set` with its first word skipped.
+inline void select_past_first(uint8_t* rdram, zrv_context* ctx, int32_t set, int32_t number) {
+    select_animation(rdram, ctx, set, number);
+    MEM_W(kProcAnim, current(rdram)) = ADD32(MEM_W(kProcAnim, current(rdram)), 4);
+}
+// The current process's word at `offset` less one; true while not 0.
+inline bool ticks_left(uint8_t* rdram, int32_t offset) {
+    const gpr left = ADD32(MEM_W(offset, current(rdram)), -1);
+    MEM_W(offset, current(rdram)) = S32(left);
+    return left != 0;
+}
+// func_8006EC50 on `object` (stack words: period and script selector);
+// the caller's frame is at least 0x18 bytes. Returns once it has landed.
+inline void arc(uint8_t* rdram, zrv_context* ctx, gpr object, int32_t h, int32_t v, int32_t g, int32_t period,
+                int32_t script = kKeepScript) {
+    MEM_W(0x10, ctx->r29) = period;
+    MEM_W(0x14, ctx->r29) = script;
+    ctx->r4 = object;
+    ctx->r5 = h;
+    ctx->r6 = v;
+    ctx->r7 = g;
+    func_8006EC50(rdram, ctx);
+}
+// The same on the own object with the per-tick hook cleared first.
+inline void own_arc(uint8_t* rdram, zrv_context* ctx, int32_t h, int32_t v, int32_t g, int32_t period,
+                    int32_t script = kKeepScript) {
+    MEM_W(kProcTickHook, current(rdram)) = 0;
+    arc(rdram, ctx, own_object(rdram), h, v, g, period, script);
+}
+
+// 67 when the opponent stands within 102 pixels of a stage wall (the right
+// one at 0x802576F0 + 319 or the left one at 0x802576EC), else -67: the
+// offset at which a fighter reappears beside it.
+inline int32_t reappear_offset(uint8_t* rdram) {
+    const int32_t x = MEM_H(0x14, opponent_object(rdram));
+    const auto near = [](int32_t d) { return int16_t(d < 0 ? -d : d) < 103; };
+    return near(MEM_H(0, kArenaRight) + 319 - x) || near(MEM_H(0, kArenaLeft) - x) ? 67 : -67;
+}
+
 }  // namespace recompiled::game::steps
