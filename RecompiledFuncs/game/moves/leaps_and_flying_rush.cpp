@@ -1,5 +1,5 @@
-// The leaping strike that wraps around the screen, its flight hooks and
-// the camera's redirection, and the low flying rush with its wall carry
+// The leaping strike that wraps around the screen and its flight hooks,
+// and the low flying rush with its wall carry
 // and the guarded rebound of the flying strikes.
 #include "game/common/game_addresses.h"
 #include "game/common/process_restart.h"
@@ -12,8 +12,7 @@ using namespace recompiled::game::steps;
 
 namespace {
 
-constexpr int32_t kProcCameraTarget = 0x3CC;
-constexpr int32_t kProcCameraMover = 0x3D0;
+constexpr int32_t kProcCleared = 0x3CC;
 constexpr int32_t kProcStrikeDelay = 0x3DC;
 constexpr int32_t kProcEdgeLeft = 0x420;
 constexpr int32_t kProcEdgeRight = 0x424;
@@ -167,22 +166,6 @@ ZRV_FUNC void func_80046DB4(uint8_t* rdram, zrv_context* ctx) {
     end_action(rdram, ctx);
 }
 
-// a0 = entry: the camera process (id 8) restarts there on its next turn,
-// following this process's opponent.
-ZRV_FUNC void func_80046EEC(uint8_t* rdram, zrv_context* ctx) {
-    StackFrame<0x18, 1>::enter(rdram, ctx);
-    ctx->r16 = ctx->r4;
-    ctx->r4 = 8;
-    func_8006CA1C(rdram, ctx);
-    ctx->r8 = current(rdram);
-    MEM_W(kProcCameraTarget, ctx->r2) = MEM_W(kProcOpponent, ctx->r8);
-    MEM_W(kProcCameraMover, ctx->r2) = S32(ctx->r8);
-    ctx->r4 = ctx->r2;
-    ctx->r5 = ctx->r16;
-    func_8006D3B4(rdram, ctx);
-    StackFrame<0x18, 1>::leave(rdram, ctx);
-}
-
 // Move 0x211: a low fast flight at the opponent with attack 21 each tick
 // (none against characters 30 and 31) until the fighter is below the
 // ground level. Never returns.
@@ -198,7 +181,7 @@ ZRV_FUNC void func_800472B8(uint8_t* rdram, zrv_context* ctx) {
     MEM_W(kObjVy, ctx->r16) = int32_t(0xFFFE4CCD);
     MEM_W(kObjGravity, ctx->r16) = 0x1E99;
     func_8006C7FC(rdram, ctx);
-    MEM_W(kProcCameraTarget, current(rdram)) = 0;
+    MEM_W(kProcCleared, current(rdram)) = 0;
     do {
         sleep(rdram, ctx, 1);
         func_8006C7FC(rdram, ctx);

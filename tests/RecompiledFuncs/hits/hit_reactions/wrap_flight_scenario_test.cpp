@@ -26,7 +26,6 @@ ZRV_FAKE(func_80042934)
 ZRV_FAKE(func_80004FE4)
 ZRV_FAKE(func_8000527C)
 ZRV_FAKE(func_8002A750)
-ZRV_FAKE(func_80046EEC)
 ZRV_FAKE(func_8000F910)
 ZRV_FAKE(func_8000E13C)
 ZRV_FAKE(func_8000E184)
@@ -82,6 +81,8 @@ constexpr uint32_t kAttackerEntry = 0x80410100;
 constexpr uint32_t kWrapFlight = 0x80056ECC;
 constexpr uint32_t kEdgeHook = 0x80056FEC;
 constexpr uint32_t kComputerGetUp = 0x80060D8C;
+constexpr uint32_t kCameraEntry = 0x80410200;
+constexpr uint32_t kCameraFollows = 0x8000B600;
 constexpr uint32_t kCameraX = 0x8015D6D8;
 constexpr int16_t kCamera = 100;
 constexpr int16_t kFloor = 150;
@@ -89,6 +90,7 @@ constexpr int16_t kFloor = 150;
 std::vector<std::string> g_log;
 int g_pass = 0;
 int g_hook_calls = 0;
+int g_camera_follows_at = 0;
 uint32_t g_victim = 0;
 
 inline uint32_t current(uint8_t* rdram) { return zrv::mem_wu(rdram, addr::kProcessCurrent); }
@@ -112,6 +114,11 @@ ZRV_FUNC void computer_get_up(uint8_t* rdram, zrv_context* ctx) {
     g_log.push_back("get-up at pass " + std::to_string(g_pass));
     func_8005A69C(rdram, ctx);
 }
+// The camera's routine that follows the opponent: the pass it first ran.
+ZRV_FUNC void camera_follows(uint8_t* rdram, zrv_context* ctx) {
+    g_camera_follows_at = g_pass;
+    kit::sleeping_routine(rdram, ctx);
+}
 // Restarts the victim at the wrap-around flight, then idles.
 ZRV_FUNC void attacker(uint8_t* rdram, zrv_context* ctx) {
     g_log.push_back("hit at pass " + std::to_string(g_pass));
@@ -129,13 +136,16 @@ TEST(WrapFlightScenario, LeavesTheScreenOnceReappearsAtTheOtherEdgeAndLands) {
         fakes().reset();
         g_log.clear();
         g_hook_calls = 0;
+        g_camera_follows_at = 0;
         zrv::overlays::add_loaded_function(int32_t(kWrapFlight), func_80056ECC);
         zrv::overlays::add_loaded_function(int32_t(kEdgeHook), counted_edge_hook);
         zrv::overlays::add_loaded_function(int32_t(kComputerGetUp), computer_get_up);
+        zrv::overlays::add_loaded_function(int32_t(kCameraFollows), camera_follows);
         GameMemory m;
         SchedulerRunner runner(m);
         g_victim = runner.start(2, kIdle, kit::sleeping_routine);
         const uint32_t hitter = runner.start(1, kAttackerEntry, attacker);
+        const uint32_t camera = runner.start(8, kCameraEntry, kit::sleeping_routine);
         write_fighter(m, hitter, {.owner = kAttackerObject, .opponent = kVictimObject, .opponent_process = g_victim,
                                   .kind = 1});
         write_fighter(m, g_victim, {.owner = kVictimObject, .opponent = kAttackerObject, .opponent_process = hitter,
@@ -202,9 +212,13 @@ TEST(WrapFlightScenario, LeavesTheScreenOnceReappearsAtTheOtherEdgeAndLands) {
         EXPECT_EQ(fakes().calls_of("func_80058BA0").size(), 1u);
         EXPECT_EQ(fakes().calls_of("func_8000D12C").at(0).a[0], 30u);
         EXPECT_EQ(fakes().calls_of("func_8000E184").size(), size_t(landed - 1));
-        EXPECT_EQ(fakes().calls_of("func_80046EEC").at(0).a[0], 0x8000B600u);
-        // The victim has ended; the attacker idles.
-        EXPECT_EQ(m.list(addr::kProcessListHead), (std::vector<uint32_t>{hitter}));
+        // The camera process follows the victim's opponent from the pass
+        // after the flight began.
+        EXPECT_EQ(g_camera_follows_at, 2);
+        EXPECT_EQ(m.w(camera + 0x3CC), kAttackerObject);
+        EXPECT_EQ(m.w(camera + 0x3D0), g_victim);
+        // The victim has ended; the attacker and the camera idle.
+        EXPECT_EQ(m.list(addr::kProcessListHead), (std::vector<uint32_t>{camera, hitter}));
     });
 }
 
