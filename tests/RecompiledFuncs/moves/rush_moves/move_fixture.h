@@ -36,6 +36,7 @@ class MoveTest : public testing::Test {
 protected:
     void SetUp() override {
         fakes().reset();
+        test_ticks.clear();
         write_fighter(m, kProc, {.owner = kOwn, .opponent = kOpp, .opponent_process = kOppProc, .kind = 1,
                                  .floor = kFloor});
         write_fighter(m, kOppProc, {.owner = kOpp, .opponent = kOwn, .opponent_process = kProc, .kind = 2,
