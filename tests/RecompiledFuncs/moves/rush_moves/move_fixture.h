@@ -37,6 +37,15 @@ protected:
     void SetUp() override {
         fakes().reset();
         test_ticks.clear();
+        for (uint32_t record : {kProc, kOppProc}) {
+            for (uint32_t i = 0; i < 0x450; i += 4) m.w(record + i) = 0;
+        }
+        for (uint32_t object : {kOwn, kOpp}) {
+            for (uint32_t i = 0; i < 0x70; i += 4) m.w(object + i) = 0;
+        }
+        m.hu(kGuardFlag) = 0;
+        m.w(kit::kPlayerSpeedP1) = 0;
+        m.w(kit::kPlayerSpeedP2) = 0;
         write_fighter(m, kProc, {.owner = kOwn, .opponent = kOpp, .opponent_process = kOppProc, .kind = 1,
                                  .floor = kFloor});
         write_fighter(m, kOppProc, {.owner = kOpp, .opponent = kOwn, .opponent_process = kProc, .kind = 2,
