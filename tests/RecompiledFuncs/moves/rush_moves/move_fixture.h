@@ -44,6 +44,7 @@ protected:
             for (uint32_t i = 0; i < 0x70; i += 4) m.w(object + i) = 0;
         }
         m.hu(kGuardFlag) = 0;
+        m.hu(0x802575E4) = 0;
         m.w(kit::kPlayerSpeedP1) = 0;
         m.w(kit::kPlayerSpeedP2) = 0;
         write_fighter(m, kProc, {.owner = kOwn, .opponent = kOpp, .opponent_process = kOppProc, .kind = 1,
