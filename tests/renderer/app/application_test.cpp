@@ -387,3 +387,20 @@ TEST_F(HotkeyTest, DeveloperModeTurnedOffKeepsTheHook) {
     EXPECT_TRUE(reachesGame(SDL_KEYDOWN, SDL_SCANCODE_F5));
     EXPECT_FALSE(reachesGame(SDL_KEYDOWN, SDL_SCANCODE_F2));
 }
+
+// Full screen on the thread that pumps events: entered once, and left again
+// (the dummy driver keeps no maximised state to restore).
+TEST_F(HotkeyTest, FullScreenIsEnteredOnceAndLeft) {
+    auto app = application(false);
+    DLR::ApplicationWindow &window = *app->appWindow;
+    app->setFullScreen(true);
+    EXPECT_TRUE(window.fullScreen);
+    EXPECT_FALSE(window.lastMaximizedState);
+    EXPECT_NE(SDL_GetWindowFlags(window.sdlWindow) & SDL_WINDOW_FULLSCREEN_DESKTOP, 0u);
+    window.lastMaximizedState = true;
+    app->setFullScreen(true);
+    EXPECT_TRUE(window.lastMaximizedState) << "entering twice changes nothing";
+    app->setFullScreen(false);
+    EXPECT_FALSE(window.fullScreen);
+    EXPECT_EQ(SDL_GetWindowFlags(window.sdlWindow) & SDL_WINDOW_FULLSCREEN_DESKTOP, 0u);
+}

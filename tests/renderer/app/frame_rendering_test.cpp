@@ -127,3 +127,25 @@ TEST_F(FrameRenderingTest, TallImagesAreDrawnAtHalfTheScale) {
         shared.framebufferManager.clear();
     }
 }
+
+// An interpolated frame without multisampling: the displayed pair draws
+// straight into the interpolation target through an override, which is gone
+// after the frame; the device framebuffer is told apart by the target number.
+TEST_F(FrameRenderingTest, TheDisplayedPairDrawsIntoTheInterpolationTarget) {
+    workload({0x100000});
+    DLR::RenderTarget interpolationTarget(0x100000, 1, rhi::RenderMultisampling(), false);
+    DLR::WorkloadFrame f = frame();
+    f.displayedTargetKey = DLR::RenderTargetKey(0x100000, 320, 2, 1);
+    f.displayedPairIndex = 0;
+    f.target = &interpolationTarget;
+    f.targetNumber = 1;
+    f.currentWeight = 0.5f;
+    renderer->renderFrame(f);
+    EXPECT_TRUE(shared.renderTargetManager.overrideMap.empty()) << "the override is removed";
+    ASSERT_EQ(renderer->renderFramebufferManager->storageMap.size(), 1u);
+    const DLR::RenderFramebufferStorage &storage = renderer->renderFramebufferManager->storageMap.begin()->second;
+    EXPECT_EQ(storage.colorTarget, &interpolationTarget);
+    EXPECT_EQ(storage.key.discriminator, 1u);
+    EXPECT_FALSE(interpolationTarget.isEmpty()) << "fitted to the pair";
+    renderer->renderFramebufferManager->destroyAll();
+}
