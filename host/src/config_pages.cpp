@@ -10,6 +10,7 @@
 #include "host/ui_services.h"
 #include "zrvinput/game_input.h"
 #include "zrvinput/players.h"
+#include "zrvui/menus/config_page_controls.h"
 
 namespace host {
 namespace fs = std::filesystem;

@@ -20,6 +20,7 @@
 #include "host/ui_services.h"
 #include "zrvui/menus/launcher.h"
 #include "zrv/guest_call.h"
+#include "zrvui/menus/config_page_controls.h"
 #include "zrvui/ui_api.h"
 #include "zrvui/ui_callbacks.h"
 #include "zrvinput/devices.h"
@@ -224,6 +225,7 @@ void connect_input_layer() {
     hooks.drop_files = zrvui::drop_files;
     hooks.update_mod_menu = zrvui::update_mod_menu;
     hooks.close_assign_players_modal = zrvui::close_assign_players_modal;
+    hooks.request_controls_update = zrvui::ConfigPageControls::request_instance_update;
     hooks.toggle_window_mode = zrvui::config::toggle_window_mode;
     hooks.has_mouse_sensitivity_option = zrvui::config::has_mouse_sensitivity_option;
     hooks.get_mouse_sensitivity = zrvui::config::get_mouse_sensitivity;

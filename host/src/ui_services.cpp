@@ -34,9 +34,7 @@ SDL_Window* get_game_window() {
 
 namespace config {
 
-// The controls and mods tabs: empty custom tabs until the controls page
-// and the mod menu sit in them.
-void create_controls_tab(const std::string& title) { create_custom_tab(title, "controls", {}, {}, {}); }
+// The mods tab: an empty custom tab until the mod menu sits in it.
 
 void create_mods_tab(const std::string& title) { create_custom_tab(title, "mods", {}, {}, {}); }
 

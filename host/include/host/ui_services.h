@@ -36,8 +36,7 @@ SDL_Window* get_game_window();
 void present_latest_frame();
 
 namespace config {
-// Stand-ins registering the controls and mods tabs.
-void create_controls_tab(const std::string& title);
+// Stand-in registering the mods tab.
 void create_mods_tab(const std::string& title);
 }  // namespace config
 
