@@ -9,6 +9,11 @@
 #include "guestos/renderer_context.h"
 #include "host/config_pages.h"
 #include "menus_driver_fixture.h"
+#include "zrvinput/binding_capture.h"
+#include "zrvinput/players.h"
+#include "zrvinput/profiles.h"
+#include "zrvui/menus/binding_button.h"
+#include "zrvui/menus/config_page_controls.h"
 #include "zrvui/menus/settings_modal.h"
 #include "zrvui/menus/settings_tabs.h"
 #include "zrvui/program_config.h"
@@ -116,6 +121,39 @@ TEST_F(SettingsEndToEnd, TabsMoveByKeyAndPadAndAPendingResolutionAsksOnEscape) {
     // The host's one-time frame-rate reset reached both too.
     EXPECT_NE(graphics_file().find("\"rr_option\": \"Original\""), std::string::npos);
     EXPECT_EQ(guestos::renderer::get_graphics_config().rr_option, 0);
+}
+
+TEST_F(SettingsEndToEnd, AControllerButtonRecordedOnTheControlsTabShowsItsGlyph) {
+    pad.attach(0x045e, 0x028e);
+    zrvinput::poll_events();
+    zrvinput::set_single_player(true);
+    zrvui::config::open_tab("controls");
+    zrvui::hide_all_contexts();
+    zrvui::config::open_modal();
+    frames();
+    zrvui::ConfigPageControls* page = zrvui::ConfigPageControls::instance;
+    ASSERT_NE(page, nullptr);
+    ASSERT_FALSE(page->input_rows.empty());
+    zrvui::GameInputRow* row = page->input_rows[0];
+    zrvui::BindingButton* button = row->binding_buttons[1];
+    const zrvui::ContextId context = zrvui::config::get_modal_context_id();
+    const bool opened = context.open_if_not_already();
+    button->focus();
+    if (opened) context.close();
+    frames();
+
+    tap(SDLK_RETURN, SDL_SCANCODE_RETURN);
+    frames();
+    ASSERT_TRUE(zrvinput::is_scanning_binding());
+    EXPECT_TRUE(button->is_recording());
+
+    press_pad(SDL_CONTROLLER_BUTTON_X);
+    frames();
+    EXPECT_FALSE(zrvinput::is_scanning_binding());
+    EXPECT_FALSE(button->is_recording());
+    const zrvinput::InputField x{zrvinput::InputType::ControllerButton, SDL_CONTROLLER_BUTTON_X};
+    EXPECT_EQ(zrvinput::get_input_binding(page->profile_index, row->input, 1), x);
+    EXPECT_EQ(button->get_binding_text(), x.to_string());
 }
 
 }  // namespace
