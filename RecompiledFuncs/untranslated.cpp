@@ -501,65 +501,6 @@ void not_translated(const char* name) {
     X(func_80080108) \
     X(func_800801B8) \
     X(func_800801F4) \
-    X(func_803E1540_s24) \
-    X(func_803E1738_s24) \
-    X(func_803E1760_s24) \
-    X(func_803E17CC_s24) \
-    X(func_803E17F4_s24) \
-    X(func_803E1860_s24) \
-    X(func_803E189C_s24) \
-    X(func_803E18B0_s24) \
-    X(func_803E1998_s24) \
-    X(func_803E19D4_s24) \
-    X(func_803E1A78_s24) \
-    X(func_803E1B4C_s24) \
-    X(func_803E1BB4_s24) \
-    X(func_803E1C00_s24) \
-    X(func_803E1E7C_s24) \
-    X(func_803E1ECC_s24) \
-    X(func_803E1FA0_s24) \
-    X(func_803E2060_s24) \
-    X(func_803E20B4_s24) \
-    X(func_803E2108_s24) \
-    X(func_803E218C_s24) \
-    X(func_803E21D4_s24) \
-    X(func_803E221C_s24) \
-    X(func_803E2248_s24) \
-    X(func_803E2274_s24) \
-    X(func_803E22F4_s24) \
-    X(func_803E2438_s24) \
-    X(func_803E2478_s24) \
-    X(func_803E24AC_s24) \
-    X(func_803E24F8_s24) \
-    X(func_803E2528_s24) \
-    X(func_803E2574_s24) \
-    X(func_803E2634_s24) \
-    X(func_803E26F4_s24) \
-    X(func_803E2758_s24) \
-    X(func_803E27AC_s24) \
-    X(func_803E284C_s24) \
-    X(func_803E287C_s24) \
-    X(func_803E293C_s24) \
-    X(func_803E2964_s24) \
-    X(func_803E2B40_s24) \
-    X(func_803E2B74_s24) \
-    X(func_803E2CA8_s24) \
-    X(func_803E2EA4_s24) \
-    X(func_803E2F3C_s24) \
-    X(func_803E307C_s24) \
-    X(func_803E30C0_s24) \
-    X(func_803E321C_s24) \
-    X(func_803E3260_s24) \
-    X(func_803E3360_s24) \
-    X(func_803E33F4_s24) \
-    X(func_803E34BC_s24) \
-    X(func_803E3544_s24) \
-    X(func_803E3588_s24) \
-    X(func_803E37A4_s24) \
-    X(func_803E3A44_s24) \
-    X(func_803E3B98_s24) \
-    X(func_803E3D3C_s24) \
-    X(func_803E3E70_s24) \
     /* end of the list */
 
 #define ZRV_UNTRANSLATED_STUB(name) \
