@@ -161,6 +161,12 @@ const std::vector<InputField>& get_default_mappings(InputDevice device, GameInpu
     return it == map->end() ? empty_mapping : it->second;
 }
 
+void reset_default_mappings_for_testing() {
+    default_controller_mappings = make_defaults(false);
+    default_keyboard_mappings = make_defaults(true);
+    default_mappings_used.store(false);
+}
+
 void set_default_controller_mapping(GameInput input, const std::vector<InputField>& mapping) {
     set_default_mapping(default_controller_mappings, input, mapping);
 }

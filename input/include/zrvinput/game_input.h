@@ -78,5 +78,7 @@ const std::vector<InputField>& get_default_mappings(InputDevice device, GameInpu
 // Throw std::runtime_error once any default has been read.
 void set_default_controller_mapping(GameInput input, const std::vector<InputField>& mapping);
 void set_default_keyboard_mapping(GameInput input, const std::vector<InputField>& mapping);
+// Tests: the built-in defaults back, settable again.
+void reset_default_mappings_for_testing();
 
 }  // namespace zrvinput

@@ -15,6 +15,7 @@
 #include "zrvui/menus/binding_button.h"
 #include "zrvui/menus/config_page_controls.h"
 #include "zrvui/menus/settings_modal.h"
+#include "zrvinput/game_input.h"
 #include "zrvui/menus/settings_tabs.h"
 #include "zrvui/program_config.h"
 #include "zrvui/prompts.h"
@@ -25,8 +26,9 @@ namespace {
 class SettingsEndToEnd : public menus_test::MenusDriverTest {
 protected:
     // The host's own tabs and default bindings, in a data folder of the
-    // test's (once per process: default bindings are set only once).
+    // test's (the defaults made settable again for each test).
     void register_settings() override {
+        zrvinput::reset_default_mappings_for_testing();
         setenv("XDG_DATA_HOME", (settings_folder / "xdg").c_str(), 1);
         zrvui::programconfig::set_program_id("ZrvSettingsTest");
         zrv::set_app_folder_path(zrvui::programconfig::get_app_folder_path());
