@@ -114,6 +114,8 @@ void init_hook(rhi::RenderInterface* gpu, rhi::RenderDevice* device) {
         std::lock_guard pointer_lock(state_pointer_mutex);
         ui_state = std::move(fresh);
         last_width = last_height = 0;
+        // A fresh state starts in keyboard navigation; the mirror follows it.
+        set_mouse_mode_active(false);
     }
     load_style_sheets(get_asset_path("zrv.rcss"));
     init_launcher_menu();
