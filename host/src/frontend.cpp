@@ -20,6 +20,7 @@
 #include "host/ui_services.h"
 #include "zrvui/menus/launcher.h"
 #include "zrv/guest_call.h"
+#include "zrvui/menus/assign_players_modal.h"
 #include "zrvui/menus/config_page_controls.h"
 #include "zrvui/ui_api.h"
 #include "zrvui/ui_callbacks.h"

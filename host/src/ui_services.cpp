@@ -23,7 +23,6 @@ std::atomic<SDL_Window*> g_window{nullptr};
 }  // namespace
 
 void update_mod_menu() {}
-void close_assign_players_modal() {}
 
 void set_game_window(SDL_Window* window) {
     g_window = window;

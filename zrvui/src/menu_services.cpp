@@ -1,5 +1,4 @@
-// Stand-ins for the assign-players modal and the mod installation, until
-// those menus are built. Each records its call.
+// Stand-ins for the mod installation, until the mod menu is built. Each records its call.
 #include "zrvui/menu_services.h"
 
 namespace zrvui {
@@ -14,8 +13,6 @@ MenuServicesRecord& menu_services_record() {
     static MenuServicesRecord record;
     return record;
 }
-
-void init_assign_players_modal() { record("init_assign_players_modal"); }
 
 void start_mod_installation(const std::vector<std::filesystem::path>& files,
                             std::function<void(const std::string&)>, ModInstallation& installation) {

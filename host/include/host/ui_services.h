@@ -24,10 +24,9 @@
 
 namespace zrvui {
 
-// Hand-overs from the input layer's event filter that the UI does not
-// have yet: the mod menu and the assign-players modal.
+// The input layer's hand-over to the mod menu, which the UI does not
+// have yet.
 void update_mod_menu();
-void close_assign_players_modal();
 
 // The game window the host created (null before).
 void set_game_window(SDL_Window* window);

@@ -10,15 +10,19 @@
 #include "host/config_pages.h"
 #include "menus_driver_fixture.h"
 #include "zrvinput/binding_capture.h"
+#include "zrvinput/controls_file.h"
 #include "zrvinput/players.h"
 #include "zrvinput/profiles.h"
+#include "zrvui/menus/assign_players_modal.h"
 #include "zrvui/menus/binding_button.h"
 #include "zrvui/menus/config_page_controls.h"
+#include "zrvui/menus/player_card.h"
 #include "zrvui/menus/settings_modal.h"
 #include "zrvinput/game_input.h"
 #include "zrvui/menus/settings_tabs.h"
 #include "zrvui/program_config.h"
 #include "zrvui/prompts.h"
+#include "zrvui/button.h"
 #include "zrvui/tabs.h"
 
 namespace {
@@ -53,6 +57,20 @@ protected:
     }
     void frames(int count = 3) {
         for (int i = 0; i < count; i++) frame();
+    }
+    // Gives the element the keyboard focus in its own context.
+    static void focus(zrvui::ContextId context, zrvui::Element* element) {
+        const bool opened = context.open_if_not_already();
+        element->focus();
+        if (opened) context.close();
+    }
+    // Opens the settings modal at the controls tab as the launcher does.
+    zrvui::ConfigPageControls* open_controls() {
+        zrvui::config::open_tab("controls");
+        zrvui::hide_all_contexts();
+        zrvui::config::open_modal();
+        frames();
+        return zrvui::ConfigPageControls::instance;
     }
 };
 
@@ -156,6 +174,127 @@ TEST_F(SettingsEndToEnd, AControllerButtonRecordedOnTheControlsTabShowsItsGlyph)
     const zrvinput::InputField x{zrvinput::InputType::ControllerButton, SDL_CONTROLLER_BUTTON_X};
     EXPECT_EQ(zrvinput::get_input_binding(page->profile_index, row->input, 1), x);
     EXPECT_EQ(button->get_binding_text(), x.to_string());
+}
+
+TEST_F(SettingsEndToEnd, TwoPlayersClaimTheKeyboardAndAControllerAndTheControllersNewBindingIsSaved) {
+    pad.attach(0x045e, 0x028e);
+    zrvinput::poll_events();
+    zrvinput::set_single_player(false);
+    zrvinput::set_player_count(2, 2);
+    zrvui::ConfigPageControls* page = open_controls();
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(page->multiplayer);
+    ASSERT_EQ(page->player_cards.size(), 2u);
+    const zrvui::ContextId settings = zrvui::config::get_modal_context_id();
+
+    // "Assign players" starts an assignment and shows the modal over the
+    // settings.
+    focus(settings, page->assign_players_button);
+    frames();
+    tap(SDLK_RETURN, SDL_SCANCODE_RETURN);
+    frames();
+    zrvui::AssignPlayersModal* modal = zrvui::AssignPlayersModal::get();
+    ASSERT_NE(modal, nullptr);
+    ASSERT_TRUE(zrvui::is_context_shown(zrvui::get_assign_players_context_id()));
+    ASSERT_TRUE(zrvinput::is_assigning());
+    ASSERT_EQ(modal->cards.size(), 2u);
+
+    // A key press claims the keyboard, a controller button the pad.
+    tap(SDLK_k, SDL_SCANCODE_K);
+    frames();
+    EXPECT_EQ(modal->cards[0]->get_icon_state(), zrvui::PlayerCardIcon::Keyboard);
+    press_pad(SDL_CONTROLLER_BUTTON_A);
+    frames();
+    EXPECT_EQ(modal->cards[1]->get_icon_state(), zrvui::PlayerCardIcon::Controller);
+    ASSERT_TRUE(modal->confirm_button->is_enabled());
+
+    // Confirm commits; the input layer's next event closes the modal and
+    // the page shows the players' devices.
+    focus(zrvui::get_assign_players_context_id(), modal->confirm_button);
+    frames();
+    tap(SDLK_RETURN, SDL_SCANCODE_RETURN);
+    frames();
+    EXPECT_FALSE(zrvinput::is_assigning());
+    ASSERT_EQ(zrvinput::get_committed_count(), 2u);
+    pump({key(SDLK_LSHIFT, SDL_SCANCODE_LSHIFT, false)});
+    frames();
+    EXPECT_FALSE(zrvui::is_context_shown(zrvui::get_assign_players_context_id()));
+    EXPECT_TRUE(zrvui::is_context_shown(settings));
+    ASSERT_EQ(page->player_cards.size(), 2u);
+    EXPECT_EQ(page->player_cards[0]->get_icon_state(), zrvui::PlayerCardIcon::Keyboard);
+    EXPECT_EQ(page->player_cards[1]->get_icon_state(), zrvui::PlayerCardIcon::Controller);
+
+    // Player 2 edits the controller's profile and records the pad's X.
+    focus(settings, page->player_cards[1]->get_edit_button());
+    frames();
+    tap(SDLK_RETURN, SDL_SCANCODE_RETURN);
+    frames();
+    ASSERT_TRUE(page->is_showing_mappings());
+    const int profile = page->profile_index;
+    EXPECT_EQ(profile, zrvinput::get_player_profile_index(1, zrvinput::InputDevice::Controller));
+    zrvui::GameInputRow* row = page->input_rows[0];
+    focus(settings, row->binding_buttons[1]);
+    frames();
+    tap(SDLK_RETURN, SDL_SCANCODE_RETURN);
+    frames();
+    ASSERT_TRUE(zrvinput::is_scanning_binding());
+    press_pad(SDL_CONTROLLER_BUTTON_X);
+    frames();
+    const zrvinput::InputField x{zrvinput::InputType::ControllerButton, SDL_CONTROLLER_BUTTON_X};
+    EXPECT_EQ(zrvinput::get_input_binding(profile, row->input, 1), x);
+    EXPECT_EQ(row->binding_buttons[1]->get_binding_text(), x.to_string());
+
+    // The file keeps it: read back into an emptied store.
+    const std::string key = zrvinput::get_profile(profile).key;
+    const std::filesystem::path file = settings_folder / "controls.json";
+    ASSERT_TRUE(zrvinput::save_controls_config(file));
+    zrvinput::clear_profile_store();
+    zrvinput::load_controls_config(file);
+    const int loaded = zrvinput::find_profile_by_key(key);
+    ASSERT_GE(loaded, 0);
+    EXPECT_EQ(zrvinput::get_input_binding(loaded, row->input, 1), x);
+}
+
+TEST_F(SettingsEndToEnd, OnlyAMenuInputsNewBindingRebuildsTheModalsHints) {
+    pad.attach(0x045e, 0x028e);
+    zrvinput::poll_events();
+    zrvinput::set_single_player(true);
+    zrvui::ConfigPageControls* page = open_controls();
+    ASSERT_NE(page, nullptr);
+    zrvui::TabbedModal* modal = zrvui::config::get_modal();
+    const zrvui::ContextId settings = zrvui::config::get_modal_context_id();
+    // Clicks the slot's binding button and presses the pad's button.
+    auto record = [&](zrvinput::GameInput input, int slot, SDL_GameControllerButton button) {
+        for (zrvui::GameInputRow* row : page->input_rows)
+            if (row->input == input) {
+                zrvui::ContextSwitch open(settings);
+                row->binding_buttons[size_t(slot)]->handle_event(zrvui::Event::click(0, 0));
+            }
+        frames();
+        ASSERT_TRUE(zrvinput::is_scanning_binding());
+        press_pad(button);
+        frames();
+        ASSERT_FALSE(zrvinput::is_scanning_binding());
+    };
+    auto first_hint = [&] {
+        hints(modal);
+        return modal->hint_bar->get_children().front()->get_resource_id();
+    };
+    // The first press moves the hints to the controller.
+    record(zrvinput::GameInput::Y_AXIS_POS, 1, SDL_CONTROLLER_BUTTON_X);
+    const zrvui::ResourceId before = first_hint();
+    const std::vector<std::string> texts = hints(modal);
+
+    record(zrvinput::GameInput::A, 1, SDL_CONTROLLER_BUTTON_Y);
+    EXPECT_EQ(first_hint(), before);
+
+    record(zrvinput::GameInput::ACCEPT_MENU, 0, SDL_CONTROLLER_BUTTON_Y);
+    EXPECT_FALSE(first_hint() == before);
+    const std::string y = zrvinput::InputField{zrvinput::InputType::ControllerButton, SDL_CONTROLLER_BUTTON_Y}.to_string();
+    EXPECT_NE(hints(modal), texts);
+    bool shows_y = false;
+    for (const std::string& hint : hints(modal)) shows_y = shows_y || hint.find(y) != std::string::npos;
+    EXPECT_TRUE(shows_y);
 }
 
 }  // namespace

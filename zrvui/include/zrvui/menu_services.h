@@ -1,7 +1,6 @@
 #pragma once
-// What the driver calls of the assign-players modal and the mod
-// installation, under their final names.
-// Those menus are not built yet: these stand in for them, and record what
+// What the driver calls of the mod installation, under its final names.
+// That menu is not built yet: these stand in for them, and record what
 // reached them for the tests.
 #include <cstdint>
 #include <filesystem>
@@ -26,7 +25,6 @@ struct ModInstallation {
     std::vector<Pending> pending;
 };
 
-void init_assign_players_modal();
 void start_mod_installation(const std::vector<std::filesystem::path>& files,
                             std::function<void(const std::string&)> callback, ModInstallation& installation);
 void finish_mod_installation(const ModInstallation& installation, std::vector<std::string>& errors);

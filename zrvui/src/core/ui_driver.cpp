@@ -11,6 +11,7 @@
 #include "zrv/runtime.h"
 #include "zrvinput/devices.h"
 #include "zrvui/menu_services.h"
+#include "zrvui/menus/assign_players_modal.h"
 #include "zrvui/menus/settings_modal.h"
 #include "zrvui/menus/settings_tabs.h"
 #include "zrvui/menus/launcher.h"

@@ -8,8 +8,10 @@
 #include "zrvui/button.h"
 #include "zrvui/container.h"
 #include "zrvui/label.h"
+#include "zrvui/menus/assign_players_modal.h"
 #include "zrvui/menus/binding_button.h"
 #include "zrvui/menus/modal.h"
+#include "zrvui/menus/player_card.h"
 #include "zrvui/menus/settings_modal.h"
 #include "zrvui/menus/tabbed_modal.h"
 #include "zrvui/toggle.h"
@@ -97,9 +99,17 @@ void ConfigPageControls::render_header() {
             back_button->set_as_primary_focus(true);
         }
         back_button->show();
+        if (assign_players_button != nullptr) assign_players_button->hide();
     } else {
         if (editing_label != nullptr) editing_label->hide();
+        if (assign_players_button == nullptr) {
+            assign_players_button =
+                context.create_element<Button>(bar->right, "Assign players", ButtonStyle::Primary, 72);
+            assign_players_button->add_pressed_callback([this] { assign_players(); });
+            assign_players_button->set_as_primary_focus(true);
+        }
         if (back_button != nullptr) back_button->hide();
+        assign_players_button->show();
     }
 }
 
@@ -120,6 +130,51 @@ void ConfigPageControls::render_body_players() {
     left->clear_children();
     input_rows.clear();
     row_groups.clear();
+    player_cards.clear();
+    left->set_display(Display::Block);
+    left->set_padding_top(0, Unit::Dp);
+    left->set_padding_bottom(0, Unit::Dp);
+    left->set_padding_right(64, Unit::Dp);
+    left->set_padding_left(64, Unit::Dp);
+    left->set_as_navigation_container(NavigationType::VerticalGrid);
+    left->set_position(Position::Relative);
+    left->set_height_auto();
+    left->set_max_height(100, Unit::Percent);
+    left->set_overflow_y(Overflow::Auto);
+
+    ContextId context = get_current_context();
+    Element* row = nullptr;
+    for (uint64_t i = 0; i < player_count; i += 4) {
+        row = context.create_element<Element>(left, 0u, "div", false);
+        row->set_as_navigation_container(NavigationType::HorizontalGrid);
+        row->set_display(Display::Flex);
+        row->set_flex_direction(FlexDirection::Row);
+        row->set_justify_content(JustifyContent::Center);
+        row->set_align_items(AlignItems::Center);
+        row->set_width(100, Unit::Percent);
+        row->set_height_auto();
+        row->set_gap(64, Unit::Dp);
+        row->set_margin_bottom(-64, Unit::Dp);
+        for (uint64_t j = i; j < i + 4; j++) {
+            if (j >= player_count) {
+                // Beyond four players every row holds four entries.
+                if (player_count <= 4) break;
+                context.create_element<Element>(row, 0u, "div", false)->set_width(256, Unit::Dp);
+                continue;
+            }
+            auto* card = context.create_element<PlayerCard>(row, int(j), false);
+            card->on_profile_changed = [this](int player, int profile) { set_player_profile(player, profile); };
+            card->on_edit_profile_pressed = [this](int player) { edit_player_profile(player); };
+            if (j == 0) card->set_as_primary_focus(true);
+            player_cards.push_back(card);
+        }
+    }
+    if (row != nullptr) row->set_margin_bottom(0, Unit::Dp);
+    if (focus_player_card) {
+        focus_player_card = false;
+        if (player_index >= 0 && size_t(player_index) < player_cards.size())
+            player_cards[size_t(player_index)]->queue_edit_profile_focus();
+    }
 }
 
 void ConfigPageControls::render_body_mappings() {
@@ -155,6 +210,7 @@ void ConfigPageControls::render_control_mappings() {
     scroll->set_padding_right(8, Unit::Dp);
 
     input_rows.clear();
+    player_cards.clear();
     build_input_contexts();
     update_sp_profile();
     row_groups.clear();
@@ -306,6 +362,11 @@ void ConfigPageControls::go_back() {
     editing_profile = false;
     focus_player_card = true;
     request_update();
+}
+
+void ConfigPageControls::assign_players() {
+    if (!zrvinput::all_players_committed()) zrvinput::start_player_assignment();
+    open_assign_players_modal();
 }
 
 void ConfigPageControls::on_device_toggled(bool value) {

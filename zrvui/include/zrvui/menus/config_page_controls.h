@@ -2,7 +2,8 @@
 // The settings modal's controls page: the rows of the 24 game inputs with
 // two bindings each, recording, clearing and resetting them, and the
 // single-player toggle between the controller and keyboard profiles. In
-// multiplayer it starts on the players view and edits one player's profile.
+// multiplayer it starts on a grid of player cards with "Assign players" and
+// edits one player's profile.
 #include <atomic>
 #include <cstdint>
 #include <mutex>
@@ -19,6 +20,7 @@ namespace zrvui {
 class Button;
 class IconToggle;
 class Label;
+class PlayerCard;
 
 struct GameInputGroup {
     std::string title;
@@ -58,6 +60,7 @@ public:
     void edit_player_profile(int player);
     void set_player_profile(int player, int profile);
     void go_back();
+    void assign_players();
     void on_device_toggled(bool value);
     void reset_to_defaults();
 
@@ -79,6 +82,7 @@ public:
     bool focus_player_card = false;
     GameInputGroup game_inputs;
     GameInputGroup menu_inputs{"Menu Inputs", {}};
+    std::vector<PlayerCard*> player_cards;
     std::vector<GameInputRowsWrapper*> row_groups;
     std::vector<GameInputRow*> input_rows;
     IconToggle* device_toggle = nullptr;
@@ -86,6 +90,7 @@ public:
     Label* editing_label = nullptr;
     std::string editing_label_text;
     Button* back_button = nullptr;
+    Button* assign_players_button = nullptr;
 };
 
 namespace config {
