@@ -116,6 +116,21 @@ TEST_F(LayoutTest, RelativeAndAbsolutePositions) {
     EXPECT_NEAR(abs->GetOffsetLeft(), 370, 0.01f);
 }
 
+TEST_F(LayoutTest, AnAbsoluteBoxMovesWithItsPositionedFlexItem) {
+    // Items that flex sizes and places; each centres its own absolute box.
+    Element* row = box(document, "display: flex; flex-direction: row; position: relative; width: 400px; height: 60px;"
+                                 "padding-left: 10px;");
+    Element* items[2];
+    Element* dots[2];
+    for (int i = 0; i < 2; i++) {
+        items[i] = box(row, "position: relative; display: flex; flex: 1 1 100%; width: 100%; height: 40px;");
+        dots[i] = box(items[i], "position: absolute; left: 50%; top: 50%; width: 10px; height: 10px;");
+    }
+    expect_rect(items[1], {210, 0, 200, 40}, "second item");
+    expect_rect(dots[0], {10 + 100, 20, 10, 10}, "first dot");
+    expect_rect(dots[1], {210 + 100, 20, 10, 10}, "second dot");
+}
+
 TEST_F(LayoutTest, TextWrapsAtTheWidthUnlessNowrap) {
     float a = mono_advance();
     ASSERT_GT(a, 5.0f);

@@ -58,6 +58,26 @@ protected:
     void frames(int count = 3) {
         for (int i = 0; i < count; i++) frame();
     }
+    // The element's box in the frame, in pixels.
+    struct Box {
+        uint32_t x0, y0, x1, y1;
+    };
+    static Box box_of(zrvui::ContextId context, zrvui::Element* element) {
+        zrvui::ContextSwitch open(context);
+        const float x = element->get_absolute_left(), y = element->get_absolute_top();
+        return {uint32_t(x), uint32_t(y), uint32_t(x + element->get_client_width()),
+                uint32_t(y + element->get_client_height())};
+    }
+    // Colour sums over the box; a text or a dot in it changes them.
+    uint64_t box_sum(Box b) const {
+        uint64_t sum = 0;
+        for (uint32_t y = b.y0; y < b.y1; y++)
+            for (uint32_t x = b.x0; x < b.x1; x++) {
+                const ui_test::Rgba p = target->at(x, y);
+                sum += (uint64_t(p.r) * 3 + uint64_t(p.g) * 5 + uint64_t(p.b) * 7) * ((x - b.x0) + 1);
+            }
+        return sum;
+    }
     // Gives the element the keyboard focus in its own context.
     static void focus(zrvui::ContextId context, zrvui::Element* element) {
         const bool opened = context.open_if_not_already();
@@ -161,14 +181,29 @@ TEST_F(SettingsEndToEnd, AControllerButtonRecordedOnTheControlsTabShowsItsGlyph)
     button->focus();
     if (opened) context.close();
     frames();
+    // The button's box and its neighbour's, slot 0 of the same row.
+    const Box box = box_of(context, button);
+    const Box neighbour = box_of(context, row->binding_buttons[0]);
+    const uint64_t idle = box_sum(box), neighbour_idle = box_sum(neighbour);
 
     tap(SDLK_RETURN, SDL_SCANCODE_RETURN);
     frames();
     ASSERT_TRUE(zrvinput::is_scanning_binding());
     EXPECT_TRUE(button->is_recording());
+    // The record dot shows inside the button, nowhere beside it.
+    const uint64_t recording = box_sum(box);
+    EXPECT_NE(recording, idle);
+    EXPECT_EQ(box_sum(neighbour), neighbour_idle);
+    const ui_test::Rgba centre = target->at((box.x0 + box.x1) / 2, (box.y0 + box.y1) / 2);
+    EXPECT_GT(int(centre.r), int(centre.b) + 64) << "the red dot at the button's centre";
 
     press_pad(SDL_CONTROLLER_BUTTON_X);
     frames();
+    // The glyph replaces the dot at the same place.
+    const uint64_t recorded = box_sum(box);
+    EXPECT_NE(recorded, idle);
+    EXPECT_NE(recorded, recording);
+    EXPECT_EQ(box_sum(neighbour), neighbour_idle);
     EXPECT_FALSE(zrvinput::is_scanning_binding());
     EXPECT_FALSE(button->is_recording());
     const zrvinput::InputField x{zrvinput::InputType::ControllerButton, SDL_CONTROLLER_BUTTON_X};
@@ -280,15 +315,16 @@ TEST_F(SettingsEndToEnd, OnlyAMenuInputsNewBindingRebuildsTheModalsHints) {
         hints(modal);
         return modal->hint_bar->get_children().front()->get_resource_id();
     };
-    // The first press moves the hints to the controller.
-    record(zrvinput::GameInput::Y_AXIS_POS, 1, SDL_CONTROLLER_BUTTON_X);
+    // The hints show the controller's bindings.
+    zrvui::set_last_input_controller(true);
+    frames();
     const zrvui::ResourceId before = first_hint();
     const std::vector<std::string> texts = hints(modal);
 
     record(zrvinput::GameInput::A, 1, SDL_CONTROLLER_BUTTON_Y);
     EXPECT_EQ(first_hint(), before);
 
-    record(zrvinput::GameInput::ACCEPT_MENU, 0, SDL_CONTROLLER_BUTTON_Y);
+    record(zrvinput::GameInput::BACK_MENU, 0, SDL_CONTROLLER_BUTTON_Y);  // the "Close" hint
     EXPECT_FALSE(first_hint() == before);
     const std::string y = zrvinput::InputField{zrvinput::InputType::ControllerButton, SDL_CONTROLLER_BUTTON_Y}.to_string();
     EXPECT_NE(hints(modal), texts);

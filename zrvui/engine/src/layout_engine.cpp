@@ -928,7 +928,12 @@ float LayoutEngine::max_content_width(Element& e, float cb_width, float cb_heigh
     if (intrinsic_size(e, intrinsic, ratio) && intrinsic.x >= 0) return intrinsic.x;
     ++probe_depth;
     Box saved = e.layout.box;
+    // A positioned box contains its absolute boxes: the probe's go to a
+    // frame of its own that is dropped, not to an outer container.
+    const bool positioned = position_of(e) != Style::Position::Static && &e != &document;
+    if (positioned) absolute_frames.push_back({&e, {}});
     layout_children(e, minimum ? 0.0f : huge_width, cb_height);
+    if (positioned) absolute_frames.pop_back();
     float widest = 0;
     const Box& box = e.layout.box;
     float left = box.edges[1][L] + box.edges[2][L];
