@@ -8,11 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "duel_setup.h"
 #include "fakes.h"
 #include "fighter_motion.h"
 #include "scheduler_runner.h"
 
 using namespace kit;
+using namespace rush_scenarios;
 
 // Sounds, shakes, effects, images and palettes: outside the fight.
 ZRV_FAKE(func_80001050)
@@ -87,14 +89,8 @@ namespace {
 
 constexpr uint32_t kCarrierObject = 0x80390000;
 constexpr uint32_t kDefenderObject = 0x80391000;
-constexpr uint32_t kScripts = 0x80300000;
-constexpr uint32_t kAttacks = 0x80280000;
-constexpr uint32_t kDescriptor = 0x80392000;
-constexpr uint32_t kDefenderEntry = 0x80410100;
 constexpr uint32_t kCarriedAway = 0x800554B8;
-constexpr uint32_t kComputerIdle = 0x8005DEA8;
 constexpr uint32_t kHeldIdle = 0x8005C9F8;
-constexpr uint16_t kFloor = 180;
 
 std::vector<std::string> g_log;
 
@@ -134,41 +130,16 @@ struct Grab {
         zrv::overlays::add_loaded_function(0x8004AF04, func_8004AF04);
         defender = runner.start(2, kDefenderEntry, sleeping_routine);
         carrier = runner.start(1, 0x8004AEB0, func_8004AEB0);
-        for (uint32_t o : {kCarrierObject, kDefenderObject}) {
-            m.w(o + 0x3C) = o + 0x60;
-            m.h(o + 0x60 + 4) = 40;
-            m.h(o + 0x60 + 6) = 20;
-            m.h(o + 0x60 + 12) = 40;
-            m.h(o + 0x60 + 14) = 10;
-            m.h(o + 0x18) = int16_t(kFloor);
-            m.w(o + 0x58) = kScripts;
-            m.w(o + 0x34) = kScripts + 0x100;  // the frame shown: a 20 x 40 record
-        }
+        // In reach of the strike when the hook first tests, on the leap's
+        // seventh tick; the frame shown is a 20 x 40 record.
+        rush_scenarios::write_duel(m, kCarrierObject, kDefenderObject, 100, 185, kFloor, kScripts, kAttacks,
+                                   kDescriptor);
+        for (uint32_t o : {kCarrierObject, kDefenderObject}) m.w(o + 0x34) = kScripts + 0x100;
         m.w(kScripts + 0x100) = 0x120;
         m.h(kScripts + 0x120 + 4) = 40;
         m.h(kScripts + 0x120 + 6) = 20;
         m.h(kScripts + 0x120 + 8) = 10;
         m.h(kScripts + 0x120 + 10) = 20;
-        // In reach of the strike when the hook first tests, on the leap's
-        // seventh tick.
-        m.h(kCarrierObject + 0x14) = 100;
-        m.h(kDefenderObject + 0x14) = 185;
-        m.hu(kCarrierObject + 0x30) = 1;
-        m.hu(kDefenderObject + 0x30) = 2;
-        m.w(addr::kPlayer1Object) = kCarrierObject;
-        m.w(addr::kPlayer2Object) = kDefenderObject;
-        m.hu(0x8016998C) = 166;
-        m.hu(0x80169C60) = 166;
-        m.w(0x800AFDB0) = kAttacks;
-        for (uint32_t n = 0; n < 32; ++n) {
-            m.w(kAttacks + 4 * n) = kDescriptor;
-        }
-        m.h(kDescriptor + 0) = 20;
-        m.h(kDescriptor + 2) = -30;
-        m.h(kDescriptor + 4) = 40;
-        m.h(kDescriptor + 6) = 40;
-        m.hu(kDescriptor + 8) = 0x0100;
-        m.hu(kDescriptor + 10) = 0x1403;
         m.w(0x800A8AE0 + 4) = kComputerIdle;
         write_fighter(m, carrier, {.owner = kCarrierObject, .opponent = kDefenderObject,
                                    .opponent_process = defender, .kind = 1, .floor = kFloor});

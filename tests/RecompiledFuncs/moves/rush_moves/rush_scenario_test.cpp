@@ -9,11 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "duel_setup.h"
 #include "fakes.h"
 #include "fighter_motion.h"
 #include "scheduler_runner.h"
 
 using namespace kit;
+using namespace rush_scenarios;
 
 // Sounds, effects, images and palettes: outside the fight.
 ZRV_FAKE(func_80001050)
@@ -67,17 +69,11 @@ namespace {
 
 constexpr uint32_t kAttackerObject = 0x80390000;
 constexpr uint32_t kDefenderObject = 0x80391000;
-constexpr uint32_t kScripts = 0x80300000;
-constexpr uint32_t kAttacks = 0x80280000;
-constexpr uint32_t kDescriptor = 0x80392000;
-constexpr uint32_t kDefenderEntry = 0x80410100;
 constexpr uint32_t kCleanReaction = 0x80410200;
 constexpr uint32_t kGuardReaction = 0x80410300;
-constexpr uint32_t kComputerIdle = 0x8005DEA8;
 constexpr uint32_t kPlayerIdle = 0x8003C45C;
 constexpr uint32_t kHealthP2 = 0x80169C60;
 constexpr uint32_t kGuardFlag = 0x8014C3B8;
-constexpr uint16_t kFloor = 180;
 
 std::vector<std::string> g_log;
 
@@ -113,33 +109,8 @@ struct Fight {
         zrv::overlays::add_loaded_function(int32_t(kPlayerIdle), rush_attacker_idle);
         defender = runner.start(2, kDefenderEntry, rush_defender_idle);
         attacker = runner.start(1, move, routine);
-        for (uint32_t o : {kAttackerObject, kDefenderObject}) {
-            m.w(o + 0x3C) = o + 0x60;
-            m.h(o + 0x60 + 4) = 40;
-            m.h(o + 0x60 + 6) = 20;
-            m.h(o + 0x60 + 12) = 40;
-            m.h(o + 0x60 + 14) = 10;
-            m.h(o + 0x18) = int16_t(kFloor);
-            m.w(o + 0x58) = kScripts;  // every script is empty
-        }
-        m.h(kAttackerObject + 0x14) = 100;
-        m.h(kDefenderObject + 0x14) = 130;
-        m.hu(kAttackerObject + 0x30) = 1;
-        m.hu(kDefenderObject + 0x30) = 2;
-        m.w(addr::kPlayer1Object) = kAttackerObject;
-        m.w(addr::kPlayer2Object) = kDefenderObject;
-        m.hu(0x8016998C) = 166;
-        m.hu(kHealthP2) = 166;
-        m.w(0x800AFDB0) = kAttacks;
-        for (uint32_t n = 0; n < 32; ++n) {
-            m.w(kAttacks + 4 * n) = kDescriptor;
-        }
-        m.h(kDescriptor + 0) = 20;
-        m.h(kDescriptor + 2) = -30;
-        m.h(kDescriptor + 4) = 40;
-        m.h(kDescriptor + 6) = 40;
-        m.hu(kDescriptor + 8) = 0x0100;
-        m.hu(kDescriptor + 10) = 0x1403;
+        rush_scenarios::write_duel(m, kAttackerObject, kDefenderObject, 100, 130, kFloor, kScripts, kAttacks,
+                                   kDescriptor);
         m.w(0x800A8AE0 + 4) = kCleanReaction;
         m.w(0x800A8D28) = kGuardReaction;
         write_fighter(m, attacker, {.owner = kAttackerObject, .opponent = kDefenderObject,
