@@ -267,10 +267,11 @@ ZRV_FUNC void func_8007D430(uint8_t* rdram, zrv_context* ctx) { volley(rdram, ct
 // recovery steps and the end of the move. Never returns.
 ZRV_FUNC void func_8007D454(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x20, 1>::enter(rdram, ctx);
-    ctx->r16 = ADD32(ctx->r5, -1);
+    // The further shots: at most two.
+    ctx->r16 = S32(ctx->r5) > 3 ? 2 : ADD32(ctx->r5, -1);
     begin_move(rdram, ctx, 1, S32(ctx->r4));
     volley_shot(rdram, ctx, 0);
-    for (int i = 0; i < 2 && S32(ctx->r16) > 0; ++i) {
+    while (S32(ctx->r16) > 0) {
         ctx->r16 = ADD32(ctx->r16, -1);
         sleep(rdram, ctx, 8);
         volley_shot(rdram, ctx, 3);

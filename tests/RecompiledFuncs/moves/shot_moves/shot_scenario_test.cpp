@@ -4,101 +4,12 @@
 // drive its objects, the real hit test connects through the landed
 // reaction entry into the opponent's real reaction, and both fighters end
 // back in control with the pools as they were.
-#include <gtest/gtest.h>
+#include "shot_scenario_env.h"
 
-#include <algorithm>
-#include <functional>
-#include <string>
-#include <vector>
-
-#include "call.h"
-#include "fighter_motion.h"
-#include "hooks/hook_points.h"
-#include "fakes.h"
-#include "records.h"
-#include "scheduler_runner.h"
-#include "recompiled/funcs.h"
-#include "zrv/overlays.h"
-
-using namespace kit;
-
-ZRV_SCHEDULER_HOOK_STUBS()
-ZRV_FAKE(func_80002FE0)
-ZRV_FAKE(func_800035E4)
-ZRV_FAKE(func_80004FE4)
-ZRV_FAKE(func_8000527C)
-ZRV_FAKE(func_8000531C)
-ZRV_FAKE(func_80005394)
-ZRV_FAKE(func_800054A8)
-ZRV_FAKE(func_800056B0)
-ZRV_FAKE(func_80005760)
-ZRV_FAKE(func_80005810)
-ZRV_FAKE(func_800058B0)
-ZRV_FAKE(func_80008E94)
-ZRV_FAKE(func_8000D0B4)
-ZRV_FAKE(func_8000D12C)
-ZRV_FAKE(func_8000D1A4)
-ZRV_FAKE(func_8000D1F4)
-ZRV_FAKE(func_8000D2A4)
-ZRV_FAKE(func_8000D408)
-ZRV_FAKE(func_8000D98C)
-ZRV_FAKE(func_8000D9CC)
-ZRV_FAKE(func_8000DA0C)
-ZRV_FAKE(func_8000DAC4)
-ZRV_FAKE(func_8000DB28)
-ZRV_FAKE(func_8000DB98)
-ZRV_FAKE(func_8000DC24)
-ZRV_FAKE(func_8000DF4C)
-ZRV_FAKE(func_8000DFA8)
-ZRV_FAKE(func_8000E0C0)
-ZRV_FAKE(func_8000E13C)
-ZRV_FAKE(func_8000E184)
-ZRV_FAKE(func_8000E59C)
-ZRV_FAKE(func_8000E61C)
-ZRV_FAKE(func_8000F8D8)
-ZRV_FAKE(func_8000F910)
-ZRV_FAKE(func_8000F9B0)
-ZRV_FAKE(func_8000FAC0)
-ZRV_FAKE(func_8002A750)
-ZRV_FAKE(func_8002A820)
-ZRV_FAKE(func_8003B498)
-ZRV_FAKE(func_8003B5D4)
-ZRV_FAKE(func_8003DA3C)
-ZRV_FAKE(func_8003E0F8)
-ZRV_FAKE(func_80040BA0)
-ZRV_FAKE(func_80042934)
-ZRV_FAKE(func_80050420)
-ZRV_FAKE(func_800504A0)
-ZRV_FAKE(func_8005A16C)
-ZRV_FAKE(func_8005B8C0)
-ZRV_FAKE(func_800671D0)
-ZRV_FAKE(func_8006CAD4)
-ZRV_FAKE(func_8006CBE4)
-ZRV_FAKE(func_8006CD44)
-ZRV_FAKE(func_8006CD70)
-ZRV_FAKE(func_8006CDCC)
-ZRV_FAKE(func_8006D0AC)
-ZRV_FAKE(func_8006D1CC)
-ZRV_FAKE(func_8006E5CC)
-ZRV_FAKE(func_80080538)
-ZRV_FAKE(func_800806E8)
-ZRV_FAKE(func_8008074C)
-ZRV_FAKE(func_80082AE8)
-ZRV_FAKE_NORETURN(func_80082B24)
-ZRV_FAKE_NORETURN(func_80057790)
-ZRV_FAKE_NORETURN(func_80058438)
-ZRV_FAKE_NORETURN(func_800587C0)
-ZRV_FAKE_NORETURN(func_800682A0)
-ZRV_FAKE_NORETURN(func_80072020)
-ZRV_FAKE_NORETURN(func_80050318)
-ZRV_FAKE_MEMCPY(func_80093D50)
-ZRV_FAKE_STOP(func_8003DB54)
-ZRV_FAKE_PLAYER_SPEED(func_8003DB80)
-ZRV_FAKE_LEFT_OF_OPPONENT(func_8006D228)
+using namespace shot_scenario;
 
 namespace {
 
-constexpr uint32_t kIdle = 0x80410000;
 constexpr uint32_t kAttacker = 0x80390000;
 constexpr uint32_t kDefender = 0x80391000;
 constexpr uint32_t kFrameRecord = 0x80392000;  // all-zero frame of the placed objects
@@ -203,66 +114,7 @@ const std::pair<uint32_t, zrv_func_t*> kRoutines[] = {
     {0x8007B094, func_8007B094},
     {kStandingHit, func_80057BEC}};
 
-std::vector<std::string> g_log;
-uint32_t g_pass = 0;
-uint32_t g_attacker = 0, g_defender = 0;
-
-inline uint32_t current(uint8_t* rdram) { return zrv::mem_wu(rdram, addr::kProcessCurrent); }
-
 }  // namespace
-
-// Back to the fighter's control: logged; the process goes on at its idle
-// routine standing (state 0x303).
-extern "C" void func_8004C13C(uint8_t* rdram, zrv_context* ctx) {
-    fakes().enter("func_8004C13C", rdram, ctx);
-    const uint32_t p = current(rdram);
-    g_log.push_back(std::string(p == g_attacker ? "attacker" : p == g_defender ? "defender" : "other") +
-                    " back in control at pass " + std::to_string(g_pass));
-    zrv::mem_hu(rdram, p + 0x3F6) = 0x303;
-    zrv::mem_wu(rdram, p + 0x08) = kIdle;
-    zrv::mem_wu(rdram, p + 0x0C) = p + 0x3A0;
-    zrv::mem_wu(rdram, p + 0x10) = p + 0x3A0;
-    ctx->r4 = S32(p + 0x08);
-    process_exec(rdram, ctx);
-}
-
-// In the air: moving vertically or off the current process's floor line.
-extern "C" void func_8003E07C(uint8_t* rdram, zrv_context* ctx) {
-    const uint32_t o = uint32_t(ctx->r4);
-    const bool air = zrv::mem_wu(rdram, o + 0x10) != 0 ||
-                     zrv::mem_h(rdram, o + 0x18) != zrv::mem_h(rdram, current(rdram) + 0x3F8);
-    ctx->r2 = air ? 0x8000 : 0x4000;
-}
-// Character 31 takes index 0; everyone else the value.
-extern "C" void func_80055154(uint8_t* rdram, zrv_context* ctx) {
-    const uint32_t character = zrv::mem_hu(rdram, zrv::mem_wu(rdram, current(rdram) + 0x418) + 0x38);
-    ctx->r2 = character == 31 ? 0 : (uint32_t(ctx->r4) & 0xFFFF);
-}
-// Edges and motion as their texts have them, from the integer position:
-// a body 20 wide and 40 high standing on its y.
-extern "C" void func_8000DEE4(uint8_t* rdram, zrv_context* ctx) { ctx->r2 = zrv::mem_h(rdram, uint32_t(ctx->r4) + 0x14); }
-extern "C" void func_8000DF14(uint8_t* rdram, zrv_context* ctx) {
-    ctx->r2 = zrv::mem_h(rdram, uint32_t(ctx->r4) + 0x14) + 20;
-}
-extern "C" void func_8000DE80(uint8_t* rdram, zrv_context* ctx) {
-    ctx->r2 = zrv::mem_h(rdram, uint32_t(ctx->r4) + 0x18) - 40;
-}
-extern "C" void func_8000DEB0(uint8_t* rdram, zrv_context* ctx) { ctx->r2 = zrv::mem_h(rdram, uint32_t(ctx->r4) + 0x18); }
-extern "C" void func_8000DD3C(uint8_t* rdram, zrv_context* ctx) {
-    const uint32_t o = uint32_t(ctx->r4);
-    int32_t dx = int16_t(ctx->r5);
-    if (zrv::mem_hu(rdram, o + 0x50) & 0x10) dx = -dx;
-    zrv::mem_h(rdram, o + 0x14) = int16_t(zrv::mem_h(rdram, o + 0x14) + dx);
-    zrv::mem_h(rdram, o + 0x18) = int16_t(zrv::mem_h(rdram, o + 0x18) + int16_t(ctx->r6));
-}
-extern "C" void func_8000E374(uint8_t* rdram, zrv_context* ctx) { zrv::mem_hu(rdram, uint32_t(ctx->r4) + 0x50) ^= 0x10; }
-extern "C" void func_8000E564(uint8_t* rdram, zrv_context* ctx) { zrv::mem_hu(rdram, uint32_t(ctx->r4) + 0x50) ^= 0x10; }
-extern "C" void func_8000DD94(uint8_t* rdram, zrv_context* ctx) {
-    const uint32_t s = uint32_t(ctx->r4), t = uint32_t(ctx->r5);
-    zrv::mem_wu(rdram, t + 0x14) = zrv::mem_wu(rdram, s + 0x14);
-    zrv::mem_wu(rdram, t + 0x18) = zrv::mem_wu(rdram, s + 0x18);
-    zrv::mem_hu(rdram, t + 0x50) = uint16_t((zrv::mem_hu(rdram, t + 0x50) & ~0x10) | (zrv::mem_hu(rdram, s + 0x50) & 0x10));
-}
 
 namespace {
 
