@@ -25,61 +25,6 @@ void not_translated(const char* name) {
     X(func_80034010) \
     X(func_80034238) \
     X(func_80034278) \
-    X(func_800342CC) \
-    X(func_8003436C) \
-    X(func_800344C0) \
-    X(func_80034528) \
-    X(func_80034580) \
-    X(func_80034B68) \
-    X(func_80034BD8) \
-    X(func_80034C5C) \
-    X(func_80034C9C) \
-    X(func_80034CDC) \
-    X(func_80034D3C) \
-    X(func_80034DB4) \
-    X(func_80034E4C) \
-    X(func_80034ED4) \
-    X(func_80034F5C) \
-    X(func_80034FE4) \
-    X(func_8003506C) \
-    X(func_800350A0) \
-    X(func_800350D4) \
-    X(func_80035108) \
-    X(func_8003513C) \
-    X(func_80035170) \
-    X(func_800351A4) \
-    X(func_800351D8) \
-    X(func_8003520C) \
-    X(func_80035240) \
-    X(func_80035274) \
-    X(func_800352A8) \
-    X(func_800352DC) \
-    X(func_800353C8) \
-    X(func_800354EC) \
-    X(func_8003552C) \
-    X(func_8003556C) \
-    X(func_800355AC) \
-    X(func_800355EC) \
-    X(func_8003562C) \
-    X(func_8003566C) \
-    X(func_800356F0) \
-    X(func_80035710) \
-    X(func_80035730) \
-    X(func_80035750) \
-    X(func_800357D0) \
-    X(func_80035858) \
-    X(func_8003587C) \
-    X(func_800359E4) \
-    X(func_80035A28) \
-    X(func_80035A90) \
-    X(func_80035B38) \
-    X(func_80035B78) \
-    X(func_80035BA8) \
-    X(func_80035C30) \
-    X(func_80035C70) \
-    X(func_80035E7C) \
-    X(func_80035F54) \
-    X(func_80035FD4) \
     X(func_80060E38) \
     X(func_80060FD8) \
     X(func_80061BBC) \
