@@ -17,14 +17,6 @@ void not_translated(const char* name) {
 }  // namespace recompiled
 
 #define ZRV_UNTRANSLATED_FUNCTIONS(X) \
-    X(func_80033670) \
-    X(func_80033858) \
-    X(func_80033988) \
-    X(func_80033F50) \
-    X(func_80033F94) \
-    X(func_80034010) \
-    X(func_80034238) \
-    X(func_80034278) \
     X(func_80060E38) \
     X(func_80060FD8) \
     X(func_80061BBC) \
