@@ -15,6 +15,7 @@ namespace {
 std::mutex g_gtk_mutex;
 std::mutex g_seam_mutex;
 std::function<FileDialogResult(bool)> g_test_answer;
+std::function<FileDialogResult(const FileDialogRequest&)> g_provider;
 std::function<void(ShownFileDialog&)> g_shown_hook;
 
 constexpr int kPollMs = 20;
@@ -173,24 +174,27 @@ gboolean poll_for_chooser(gpointer data) {
     return G_SOURCE_REMOVE;
 }
 
-enum class Kind { File, Files, Folder };
-
-FileDialogResult run_chooser(Kind kind, const std::vector<FileDialogFilter>& filters) {
+FileDialogResult run_chooser(FileDialogKind kind, const std::vector<FileDialogFilter>& filters) {
     std::lock_guard gtk_lock(g_gtk_mutex);
     FileDialogResult result;
     if (!gtk_ready()) {
         std::fprintf(stderr, "[dialog] No file dialog: there is no display to show it on.\n");
         return result;
     }
-    const bool folder = kind == Kind::Folder;
+    const bool folder = kind == FileDialogKind::Folder;
+    const bool save = kind == FileDialogKind::Save;
     GtkFileChooserNative* native = gtk_file_chooser_native_new(
-        folder ? "Select Folder" : "Open", nullptr,
-        folder ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER : GTK_FILE_CHOOSER_ACTION_OPEN, folder ? "_Select" : "_Open",
-        "_Cancel");
+        folder ? "Select Folder" : save ? "Save" : "Open", nullptr,
+        folder ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER
+               : save ? GTK_FILE_CHOOSER_ACTION_SAVE : GTK_FILE_CHOOSER_ACTION_OPEN,
+        folder ? "_Select" : save ? "_Save" : "_Open", "_Cancel");
     GtkFileChooser* chooser = GTK_FILE_CHOOSER(native);
     gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(native), TRUE);
     gtk_file_chooser_set_local_only(chooser, TRUE);
-    gtk_file_chooser_set_select_multiple(chooser, kind == Kind::Files);
+    gtk_file_chooser_set_select_multiple(chooser, kind == FileDialogKind::OpenMultiple);
+    if (save) {
+        gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
+    }
     for (const FileDialogFilter& f : filters) {
         add_filter(chooser, f);
     }
@@ -222,7 +226,7 @@ FileDialogResult run_chooser(Kind kind, const std::vector<FileDialogFilter>& fil
     while (gtk_events_pending()) {
         gtk_main_iteration();
     }
-    if (kind != Kind::Files && result.paths.size() > 1) {
+    if (kind != FileDialogKind::OpenMultiple && result.paths.size() > 1) {
         result.paths.resize(1);
     }
     return result;
@@ -230,20 +234,44 @@ FileDialogResult run_chooser(Kind kind, const std::vector<FileDialogFilter>& fil
 
 }  // namespace
 
-FileDialogResult open_file_dialog(bool multiple, const std::vector<FileDialogFilter>& filters) {
+namespace {
+
+// The scripted provider's answer when there is one, else the chooser's.
+FileDialogResult run_dialog(FileDialogKind kind, const std::vector<FileDialogFilter>& filters) {
+    std::function<FileDialogResult(const FileDialogRequest&)> provider;
     std::function<FileDialogResult(bool)> answer;
     {
         std::lock_guard lock(g_seam_mutex);
+        provider = g_provider;
         answer = g_test_answer;
     }
-    if (answer) {
-        return answer(multiple);
+    if (provider) {
+        return provider(FileDialogRequest{kind, filters});
     }
-    return run_chooser(multiple ? Kind::Files : Kind::File, filters);
+    const bool open = kind == FileDialogKind::Open || kind == FileDialogKind::OpenMultiple;
+    if (answer && open) {
+        return answer(kind == FileDialogKind::OpenMultiple);
+    }
+    return run_chooser(kind, filters);
+}
+
+}  // namespace
+
+FileDialogResult open_file_dialog(bool multiple, const std::vector<FileDialogFilter>& filters) {
+    return run_dialog(multiple ? FileDialogKind::OpenMultiple : FileDialogKind::Open, filters);
+}
+
+FileDialogResult save_file_dialog(const std::vector<FileDialogFilter>& filters) {
+    return run_dialog(FileDialogKind::Save, filters);
 }
 
 FileDialogResult open_folder_dialog() {
-    return run_chooser(Kind::Folder, {});
+    return run_dialog(FileDialogKind::Folder, {});
+}
+
+void set_file_dialog_provider(std::function<FileDialogResult(const FileDialogRequest&)> provider) {
+    std::lock_guard lock(g_seam_mutex);
+    g_provider = std::move(provider);
 }
 
 void set_file_dialog_for_testing(std::function<FileDialogResult(bool multiple)> answer) {

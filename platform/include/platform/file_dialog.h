@@ -1,5 +1,5 @@
 #pragma once
-// Open-file and folder dialogs: GTK's native file chooser, which uses the
+// Open-file, save-file and folder dialogs: GTK's native file chooser, which uses the
 // desktop's portal where there is one. Without a display, a cancel or an
 // error the dialog counts as failed.
 #include <filesystem>
@@ -21,14 +21,27 @@ struct FileDialogFilter {
     std::string extensions;
 };
 
+enum class FileDialogKind { Open, OpenMultiple, Save, Folder };
+
+// What a dialog was asked for, as a scripted provider sees it.
+struct FileDialogRequest {
+    FileDialogKind kind = FileDialogKind::Open;
+    std::vector<FileDialogFilter> filters;
+};
+
 // Block until the dialog closes. Without a display they answer at once,
 // cancelled, with one line on stderr.
 FileDialogResult open_file_dialog(bool multiple, const std::vector<FileDialogFilter>& filters = {});
+// The save dialog asks before a chosen file is replaced.
+FileDialogResult save_file_dialog(const std::vector<FileDialogFilter>& filters = {});
 FileDialogResult open_folder_dialog();
 
-// Tests give the file dialog's answer here; an empty function restores the
-// real dialog.
+// Tests give the open-file dialog's answer here; an empty function restores
+// the real dialog.
 void set_file_dialog_for_testing(std::function<FileDialogResult(bool multiple)> answer);
+// Tests answer every kind of dialog here (it goes before the answer above);
+// an empty function restores the real dialogs.
+void set_file_dialog_provider(std::function<FileDialogResult(const FileDialogRequest&)> provider);
 
 // A chooser on screen, as a test sees it.
 class ShownFileDialog {

@@ -2,6 +2,8 @@
 
 #include "dlr/common/utf8.h"
 #include "dlr/display_lists/state.h"
+#include "platform/file_dialog.h"
+#include "platform/utf8.h"
 
 namespace DLR {
 
@@ -76,6 +78,72 @@ void serviceFileDialogs(State &state, FileDialogHost &host, bool saveDatabaseReq
         host.loadReplacementDirectories(results.directories);
         results.directories.clear();
     }
+}
+
+}  // namespace DLR
+
+namespace DLR {
+
+std::atomic<bool> FileDialog::isOpen{false};
+
+namespace {
+
+std::string toUtf8(const std::u16string &text) {
+    std::string out;
+    for (size_t i = 0; i < text.size(); i++) {
+        char32_t cp = text[i];
+        // The filters come from UTF-8, so their surrogates always pair.
+        if (cp >= 0xD800 && cp < 0xDC00 && i + 1 < text.size()) {
+            cp = 0x10000 + ((cp - 0xD800) << 10) + (char32_t(text[++i]) - 0xDC00);
+        }
+        platform::append_utf8(out, cp);
+    }
+    return out;
+}
+
+std::vector<platform::FileDialogFilter> platformFilters(const std::vector<FileFilter> &filters) {
+    std::vector<platform::FileDialogFilter> out;
+    for (const FileFilter &filter : filters) {
+        out.push_back({toUtf8(filter.description), toUtf8(filter.extensions)});
+    }
+    return out;
+}
+
+// Runs the dialog and hands its first path, or an empty one, to the
+// callback; isOpen is clear again even when the callback throws.
+void runDialog(const std::function<platform::FileDialogResult()> &dialog, const FileDialogPathCallback &callback) {
+    struct Closed {
+        ~Closed() { FileDialog::isOpen.store(false); }
+    };
+    FileDialog::isOpen.exchange(true);
+    Closed closed;
+    const platform::FileDialogResult result = dialog();
+    std::filesystem::path path;
+    if (result.ok && !result.paths.empty()) {
+        path = result.paths.front();
+    }
+    // An empty callback throws std::bad_function_call here.
+    callback(path);
+}
+
+}  // namespace
+
+bool FileDialog::initialize() {
+    return true;
+}
+
+void FileDialog::finish() {}
+
+void FileDialog::openFileDialog(const std::vector<FileFilter> &filters, const FileDialogPathCallback &callback) {
+    runDialog([&] { return platform::open_file_dialog(false, platformFilters(filters)); }, callback);
+}
+
+void FileDialog::saveFileDialog(const std::vector<FileFilter> &filters, const FileDialogPathCallback &callback) {
+    runDialog([&] { return platform::save_file_dialog(platformFilters(filters)); }, callback);
+}
+
+void FileDialog::openFolderDialog(const FileDialogPathCallback &callback) {
+    runDialog([] { return platform::open_folder_dialog(); }, callback);
 }
 
 }  // namespace DLR

@@ -140,15 +140,23 @@ void State::stampWorkload(Workload &w, bool paused) {
     w.workloadId = ++workloadCount;
     w.presentId = presentCount;
     w.paused = paused;
+    w.debuggerLastPairIndex = debugger.viewFramebufferIndex;
+    w.debuggerLastDrawIndex = debugger.viewDrawCallIndex;
+    w.debuggerViewState = debugger.interpolationWeight;
+    const FreeCamera &camera = debugger.camera;
+    w.freeCameraEnabled = camera.enabled;
+    w.freeCameraListIndex = uint32_t(camera.spareWord);
+    w.freeCameraView = camera.viewMatrix;
+    w.freeCameraProj = camera.projMatrix;
 }
 
 void State::stampPresent(PresentRecord &present, bool paused) {
     present.presentId = ++presentCount;
     present.workloadId = workloadCount;
     present.paused = paused;
-    // No debugger selects a framebuffer to show.
-    present.overrideAddress = 0;
-    present.hasOverride = false;
+    // The debugger's viewed framebuffer is shown instead of the VI's.
+    present.overrideAddress = debugger.viewedImageAddress;
+    present.hasOverride = debugger.viewFramebufferIndex >= 0;
 }
 
 void State::resetExtendedState() {

@@ -1,4 +1,4 @@
-// The open-file and folder dialogs: GTK's chooser on an X server of the
+// The open-file, save-file and folder dialogs: GTK's chooser on an X server of the
 // test's own, closed through its test seam, and the answer without a display.
 #include <gtest/gtest.h>
 
@@ -77,21 +77,23 @@ protected:
 
 TEST_F(FileDialog, ChooserOpensOnTheDisplayAndCancelAnswersNothing) {
     struct Case {
-        bool folder, multiple;
+        bool folder, multiple, save;
         std::vector<platform::FileDialogFilter> filters;
         std::string title;
         std::vector<std::string> filter_names;
     };
     const Case cases[] = {
-        {false, false, {}, "Open", {}},
-        {false, true, {{"DLZ Files", "dlz"}, {"Images", "png, .jpg"}}, "Open", {"DLZ Files", "Images"}},
-        {true, false, {}, "Select Folder", {}},
+        {false, false, false, {}, "Open", {}},
+        {false, true, false, {{"DLZ Files", "dlz"}, {"Images", "png, .jpg"}}, "Open", {"DLZ Files", "Images"}},
+        {true, false, false, {}, "Select Folder", {}},
+        {false, false, true, {{"JSON Files", "json"}}, "Save", {"JSON Files"}},
     };
     for (const Case& c : cases) {
         Seen seen;
         watch(seen);
-        const platform::FileDialogResult r =
-            c.folder ? platform::open_folder_dialog() : platform::open_file_dialog(c.multiple, c.filters);
+        const platform::FileDialogResult r = c.folder ? platform::open_folder_dialog()
+                                             : c.save ? platform::save_file_dialog(c.filters)
+                                                      : platform::open_file_dialog(c.multiple, c.filters);
         EXPECT_TRUE(seen.ran) << c.title;
         EXPECT_TRUE(seen.on_screen) << c.title;
         EXPECT_EQ(seen.title, c.title);

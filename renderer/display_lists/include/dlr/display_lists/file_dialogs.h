@@ -1,7 +1,8 @@
 #pragma once
-// File-dialog filters and the pass through which the developer windows act
+// The developer tools' modal file dialogs, their filters, and the pass through which the developer windows act
 // on what their modal dialogs picked: texture packs and folders to load and
 // the folder textures are dumped into.
+#include <atomic>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -20,6 +21,25 @@ struct FileFilter {
 
     // Throws win32::Utf8ConversionException for text that is not UTF-8.
     FileFilter(const std::string &description, const std::string &extensions);
+};
+
+using FileDialogPathCallback = std::function<void(const std::filesystem::path &)>;
+
+// Open, save and folder dialogs in one calling style: the dialog runs to its
+// end on the calling thread, then the callback gets the chosen path, or an
+// empty one on cancel or error, and returns before the dialog call does.
+struct FileDialog {
+    // True from just before a dialog opens until its callback returned; the
+    // window listener then leaves the inspector alone.
+    static std::atomic<bool> isOpen;
+
+    // The dialogs need no library start here: both are no-ops, kept for the
+    // application's start and end.
+    static bool initialize();
+    static void finish();
+    static void openFileDialog(const std::vector<FileFilter> &filters, const FileDialogPathCallback &callback);
+    static void saveFileDialog(const std::vector<FileFilter> &filters, const FileDialogPathCallback &callback);
+    static void openFolderDialog(const FileDialogPathCallback &callback);
 };
 
 enum class FileDialogCallback { LoadPack, LoadDirectory, DumpFolder, LoadPacks, LoadDirectories };

@@ -14,8 +14,10 @@
 
 #include "dlr/common/records.h"
 #include "dlr/common/texture_lookup.h"
+#include "dlr/display_lists/debugger_state.h"
 #include "dlr/display_lists/draw_presets.h"
 #include "dlr/display_lists/file_dialogs.h"
+#include "dlr/display_lists/free_camera.h"
 #include "dlr/display_lists/gbi.h"
 #include "dlr/display_lists/rdp.h"
 #include "dlr/display_lists/rsp.h"
@@ -158,6 +160,10 @@ struct State {
     StateContext context;
     ExtendedState extended;
     std::shared_ptr<FileDialogResults> fileDialogResults;
+    // The developer tools' free camera and the debugger; every workload and
+    // present carries the debugger's view settings.
+    CameraController cameraController;
+    DebuggerInspector debugger;
     // The open background draw-call range: its texture, first call and count.
     const void *drawCallRangeTexture = nullptr;
     DrawCallRange drawCallRange;

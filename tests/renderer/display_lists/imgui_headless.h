@@ -1,0 +1,50 @@
+// A Dear ImGui context without a window or GPU: a display size, a built
+// font atlas, input set straight into the context's input state, and the
+// text a frame emitted, captured through the library's log.
+#pragma once
+
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <string>
+
+namespace dlr_test {
+
+struct HeadlessImGui {
+    ImGuiContext *context;
+    ImGuiContext *previous;
+
+    HeadlessImGui(float width = 800.0f, float height = 600.0f) : previous(ImGui::GetCurrentContext()) {
+        context = ImGui::CreateContext();
+        ImGui::SetCurrentContext(context);
+        ImGuiIO &io = ImGui::GetIO();
+        io.IniFilename = nullptr;
+        io.DisplaySize = ImVec2(width, height);
+        io.DeltaTime = 1.0f / 60.0f;
+        unsigned char *pixels = nullptr;
+        int w = 0, h = 0;
+        io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
+    }
+    ~HeadlessImGui() {
+        ImGui::DestroyContext(context);
+        ImGui::SetCurrentContext(previous);
+    }
+    HeadlessImGui(const HeadlessImGui &) = delete;
+    HeadlessImGui &operator=(const HeadlessImGui &) = delete;
+
+    // Runs one frame with body inside a window and returns the text it logged.
+    template <typename Body>
+    std::string frameText(Body body) {
+        ImGui::NewFrame();
+        ImGui::Begin("Test");
+        ImGui::LogToBuffer();
+        body();
+        std::string text = context->LogBuffer.c_str();
+        ImGui::LogFinish();
+        ImGui::End();
+        ImGui::Render();
+        return text;
+    }
+};
+
+}  // namespace dlr_test
