@@ -17,12 +17,6 @@ namespace {
 
 using GraphicsAPI = UserConfiguration::GraphicsAPI;
 
-std::mutex inspectorFactoryMutex;
-Application::InspectorFactory &inspectorFactory() {
-    static Application::InspectorFactory factory;
-    return factory;
-}
-
 bool contains(const std::string &text, const char *part) {
     return text.find(part) != std::string::npos;
 }
@@ -40,15 +34,11 @@ ApplicationFactories ApplicationFactories::defaults() {
     return factories;
 }
 
-void Application::setInspectorFactory(InspectorFactory factory) {
-    std::lock_guard lock(inspectorFactoryMutex);
-    inspectorFactory() = std::move(factory);
-}
-
 Application::Application(const Core &core_, const ApplicationConfiguration &configuration, ApplicationFactories factories_)
     : core(core_), appConfig(configuration), factories(std::move(factories_)) {
     const uint32_t hardware = factories.hardwareThreads != 0 ? factories.hardwareThreads : std::thread::hardware_concurrency();
     threadsAvailable = hardware != 0 ? hardware : 1;
+    FileDialog::initialize();
     if (appConfig.useLocalAppData) {
         appConfig.userPath = localAppDataFolder(appConfig.appId);
     }
@@ -400,7 +390,13 @@ void Application::processDisplayLists(uint8_t *rdram, uint32_t startAddress, uin
     }
     auto *start = reinterpret_cast<DisplayList *>(rdram + startAddress);
     auto *stop = endAddress != 0 ? reinterpret_cast<DisplayList *>(rdram + endAddress) : nullptr;
-    if (isHLE) {
+    if (state->debugger.paused) {
+        // The game runs on without drawing: its tasks end at once.
+        state->raiseDPInterrupt();
+        if (isHLE) {
+            state->raiseSPInterrupt();
+        }
+    } else if (isHLE) {
         interpreter->processDisplayLists(startAddress, start);
         state->raiseSPInterrupt();
     } else {
@@ -485,6 +481,7 @@ void Application::end() {
         }
     }
     releaseObjects();
+    FileDialog::finish();
 }
 
 bool Application::usesWindowMessageFilter() {
@@ -492,7 +489,9 @@ bool Application::usesWindowMessageFilter() {
 }
 
 bool Application::sdlEventFilter(SDL_Event *event) {
-    if (userConfig.developerMode && presentQueue != nullptr && state != nullptr) {
+    // While a dialog is open the graphics thread holds the present queue's
+    // lock; the inspector is left alone then.
+    if (userConfig.developerMode && presentQueue != nullptr && state != nullptr && !FileDialog::isOpen.load()) {
         std::lock_guard lock(presentQueue->inspectorMutex);
         if (presentQueue->inspector != nullptr && presentQueue->inspector->handleSdlEvent(event)) {
             return true;
@@ -522,14 +521,15 @@ void Application::handleHotkeyAction(uint32_t action) {
         }
         std::lock_guard lock(presentQueue->inspectorMutex);
         if (presentQueue->inspector == nullptr) {
-            InspectorFactory factory;
-            {
-                std::lock_guard factoryLock(inspectorFactoryMutex);
-                factory = inspectorFactory();
-            }
-            if (factory) {
-                presentQueue->inspector = factory(*this);
-                inspectorJustCreated = presentQueue->inspector != nullptr;
+            SDL_Window *window = appWindow != nullptr ? appWindow->sdlWindow : nullptr;
+            auto inspector = std::make_unique<Inspector>(device.get(), swapChain.get(), chosenGraphicsAPI, window);
+            // One that could not be set up has said why; it is never drawn.
+            if (inspector->usable()) {
+                if (!userPaths.isEmpty()) {
+                    inspector->setIniPath(userPaths.imguiIniPath);
+                }
+                presentQueue->inspector = std::move(inspector);
+                inspectorCreated = true;
             }
         } else {
             presentQueue->inspector.reset();

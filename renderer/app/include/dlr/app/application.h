@@ -81,15 +81,14 @@ struct Application : ApplicationWindow::Listener {
         bool hardwareResolve = true;
     };
 
-    using InspectorFactory = std::function<std::unique_ptr<PresentInspector>(Application &)>;
-
     Core core;
     UserConfiguration userConfig;
     EmulatorConfiguration emulatorConfig;
     EnhancementConfiguration enhancementConfig;
     ApplicationConfiguration appConfig;
     UserConfiguration::GraphicsAPI chosenGraphicsAPI = UserConfiguration::GraphicsAPI::Vulkan;
-    bool inspectorJustCreated = false;
+    // Set when F1 made an inspector; the developer window clears it.
+    bool inspectorCreated = false;
     UserPaths userPaths;
     std::unique_ptr<Interpreter> interpreter;
     std::unique_ptr<State> state;
@@ -156,9 +155,6 @@ struct Application : ApplicationWindow::Listener {
     // Threads of the raster shader cache for n hardware threads.
     static uint32_t compileThreadCountFor(uint32_t hardwareThreads);
     static uint32_t pipelineThreadCountFor(uint32_t hardwareThreads);
-
-    // Builds the developer inspector (F1); none until one is registered.
-    static void setInspectorFactory(InspectorFactory factory);
 
 private:
     std::unique_ptr<rhi::RenderInterface> createInterface(UserConfiguration::GraphicsAPI api);

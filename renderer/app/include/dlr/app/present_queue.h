@@ -25,6 +25,7 @@
 #include "dlr/state/configurations.h"
 #include "dlr/state/shared_render_state.h"
 #include "dlr/state/user_configuration.h"
+#include "dlr/tools/inspector.h"
 #include "rhi/rhi.h"
 
 union SDL_Event;
@@ -41,14 +42,6 @@ struct PresentWindow {
     virtual bool windowMoved() = 0;
     virtual void detectRefreshRate() = 0;
     virtual uint32_t getRefreshRate() = 0;
-};
-
-// The developer inspector, drawn over every presented frame.
-struct PresentInspector {
-    virtual ~PresentInspector() = default;
-    virtual void draw(rhi::RenderCommandList *commandList) = 0;
-    // True when the inspector consumed the window event.
-    virtual bool handleSdlEvent(SDL_Event *) { return false; }
 };
 
 // The image of one presented frame: a render target's resolved or
@@ -113,7 +106,9 @@ struct PresentQueue final : PresentProducer {
     std::vector<std::unique_ptr<rhi::RenderFramebuffer>> swapChainFramebuffers;
     std::unique_ptr<rhi::RenderCommandSemaphore> acquireSemaphore;
     std::vector<std::unique_ptr<rhi::RenderCommandSemaphore>> releaseSemaphores;
-    std::unique_ptr<PresentInspector> inspector;
+    // The developer inspector, drawn over every presented frame; set and
+    // cleared under inspectorMutex.
+    std::unique_ptr<Inspector> inspector;
     ProfilingTimer presentTimer{120};
     int64_t lastPresentTime = 0;  // clock nanoseconds of the last present; 0 before the first
     VIHistory viHistory;
