@@ -5,6 +5,9 @@
 // chain, and the presented texture is read back.
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+#include <imgui.h>
+
 #include <array>
 #include <chrono>
 #include <cstring>
@@ -26,6 +29,7 @@ protected:
     Scene scene;
     std::unique_ptr<DLR::Application> app;
     rhi_test::OffscreenSwapChain *swapChain = nullptr;
+    bool developerMode = false;
 
     void SetUp() override {
         rhi_test::selectLavapipe();
@@ -52,6 +56,7 @@ protected:
         };
         app = std::make_unique<DLR::Application>(core, Scene::noUserFolder(), factories);
         Scene::showAsItIs(*app, antialiasing);
+        app->userConfig.developerMode = developerMode;
         testing::internal::CaptureStdout();
         const DLR::Application::SetupResult result = app->setup(0);
         testing::internal::GetCapturedStdout();
@@ -190,4 +195,99 @@ TEST_F(ApplicationGPUTest, WithoutRenderToRAMTheWorkloadThreadDrawsThePicture) {
 
     ASSERT_FALSE(HasFatalFailure());
     expectTheScene(readPresented());
+}
+
+// While the debugger pauses, display lists are not interpreted; the game's
+// tasks end at once so that it runs on.
+TEST_F(ApplicationGPUTest, APausedDebuggerDrawsNothingButEndsTheTasks) {
+    start();
+    ASSERT_FALSE(HasFatalFailure());
+    app->state->debugger.paused = true;
+    const uint64_t workloads = app->state->workloadCount;
+    scene.drawFrame(*app);
+    EXPECT_EQ(scene.miInterrupt & 0x21, 0x21u) << "DP and SP interrupts";
+    EXPECT_EQ(scene.guestPixel(ColorImage, 250, 60), 0u) << "nothing was rendered";
+    EXPECT_EQ(app->state->workloadCount, workloads);
+    scene.miInterrupt = 0;
+    app->processDisplayLists(scene.memory.rdram(), ListAddress, ListAddress + 8, false);
+    EXPECT_EQ(scene.miInterrupt, 0x20u) << "raw display-processor commands end with the DP interrupt only";
+
+    app->state->debugger.paused = false;
+    scene.drawFrame(*app);
+    EXPECT_EQ(scene.guestPixel(ColorImage, 250, 60), FillWord & 0xFFFF);
+}
+
+// Developer mode with an SDL window of the dummy driver, which the
+// application takes as its window: F1 makes the inspector, whose frame is
+// drawn over the game's picture from then on, and F1 again removes it.
+TEST_F(ApplicationGPUTest, F1InDeveloperModeDrawsTheInspectorsFrameOverThePicture) {
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    SDL_Window *window = SDL_CreateWindow("game", 0, 0, WindowWidth, WindowHeight, 0);
+    ASSERT_NE(window, nullptr) << SDL_GetError();
+    developerMode = true;
+    start();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(app->appWindow->sdlWindow, window);
+    scene.drawFrame(*app);
+    present();  // also hooks the window's events
+    ASSERT_FALSE(HasFatalFailure());
+    const std::vector<uint8_t> game = readPresented();
+    expectTheScene(game);
+
+    auto pressF1 = [] {
+        SDL_Event event = {};
+        event.type = SDL_KEYDOWN;
+        event.key.keysym.scancode = SDL_SCANCODE_F1;
+        SDL_PushEvent(&event);
+        SDL_Event seen;
+        bool reached = false;
+        while (SDL_PollEvent(&seen)) {
+            reached = reached || (seen.type == SDL_KEYDOWN && seen.key.keysym.scancode == SDL_SCANCODE_F1);
+        }
+        return reached;
+    };
+    EXPECT_FALSE(pressF1()) << "the hotkey is consumed";
+    {
+        std::lock_guard lock(app->presentQueue->inspectorMutex);
+        ASSERT_NE(app->presentQueue->inspector, nullptr);
+        EXPECT_TRUE(app->inspectorCreated);
+        // The UI frame of the graphics thread: one test window.
+        DLR::Inspector &inspector = *app->presentQueue->inspector;
+        inspector.newFrame();
+        ImGui::GetIO().IniFilename = nullptr;
+        ImGui::SetNextWindowPos(ImVec2(200, 100));
+        ImGui::SetNextWindowSize(ImVec2(240, 160));
+        ImGui::Begin("Test window");
+        ImGui::Text("over the game");
+        ImGui::End();
+        inspector.endFrame();
+    }
+    // The same picture is presented again only for a VI that changed.
+    scene.vi[3]++;
+    scene.drawFrame(*app);
+    present();
+    ASSERT_FALSE(HasFatalFailure());
+    const std::vector<uint8_t> withUi = readPresented();
+    auto same = [&](uint32_t x, uint32_t y) { return at(withUi, x, y) == at(game, x, y); };
+    EXPECT_FALSE(same(320, 200)) << "inside the window";
+    EXPECT_FALSE(same(205, 255));
+    EXPECT_TRUE(same(150, 60)) << "the picture around the window stays";
+    EXPECT_TRUE(same(500, 300));
+    EXPECT_TRUE(same(40, 240));
+
+    EXPECT_FALSE(pressF1());
+    {
+        std::lock_guard lock(app->presentQueue->inspectorMutex);
+        EXPECT_EQ(app->presentQueue->inspector, nullptr);
+    }
+    scene.vi[3]++;
+    scene.drawFrame(*app);
+    present();
+    ASSERT_FALSE(HasFatalFailure());
+    expectTheScene(readPresented());
+    app->end();
+    app.reset();
+    SDL_DestroyWindow(window);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }

@@ -537,6 +537,40 @@ TEST_F(FullSyncTest, TheScreenUpdateQueuesOnlyWhatChanged) {
     EXPECT_EQ(state.viHistory.frameIntervals[state.viHistory.frameIntervalIndex], 3u) << "the frames since the change";
 }
 
+// The debugger's view settings and free camera go with every workload, its
+// viewed framebuffer with every present.
+TEST_F(FullSyncTest, WorkloadsAndPresentsCarryTheDebuggersView) {
+    state.fullSync();
+    const DLR::Workload &plain = queue.previousWorkload();
+    EXPECT_EQ(plain.debuggerLastPairIndex, -1);
+    EXPECT_EQ(plain.debuggerLastDrawIndex, -1);
+    EXPECT_FALSE(plain.freeCameraEnabled);
+
+    DLR::DebuggerInspector &debugger = state.debugger;
+    debugger.viewFramebufferIndex = 2;
+    debugger.viewDrawCallIndex = 17;
+    debugger.viewedImageAddress = ColorImage;
+    debugger.interpolationWeight = 0.25f;
+    debugger.camera.enabled = true;
+    debugger.camera.spareWord = 3;
+    DLR::CameraController::translate(debugger.camera, DLR::float3(1.0f, 2.0f, 3.0f));
+    debugger.camera.projMatrix[2][3] = -1.0f;
+    state.fullSync();
+    const DLR::Workload &viewed = queue.previousWorkload();
+    EXPECT_EQ(viewed.debuggerLastPairIndex, 2);
+    EXPECT_EQ(viewed.debuggerLastDrawIndex, 17);
+    EXPECT_FLOAT_EQ(viewed.debuggerViewState, 0.25f);
+    EXPECT_TRUE(viewed.freeCameraEnabled);
+    EXPECT_EQ(viewed.freeCameraListIndex, 3u);
+    EXPECT_EQ(viewed.freeCameraView, debugger.camera.viewMatrix);
+    EXPECT_EQ(viewed.freeCameraProj, debugger.camera.projMatrix);
+
+    state.updateScreen(frame_queue_test::visibleVI(ColorImage), false);
+    ASSERT_EQ(presents.advances, 1u);
+    EXPECT_TRUE(presents.record.hasOverride);
+    EXPECT_EQ(presents.record.overrideAddress, ColorImage);
+}
+
 TEST(StateSetup, SampleCountsGiveMultisamplingIndices) {
     uint32_t mi = 0;
     DLR::State state(nullptr, &mi, [] {});
