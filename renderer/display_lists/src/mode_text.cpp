@@ -39,6 +39,31 @@ std::string formula(const char *a, uint32_t av, const char *b, uint32_t bv, cons
     return format("(%s(%u) - %s(%u)) * %s(%u) + %s(%u)", a, av, b, bv, c, cv, d, dv);
 }
 
+// Where a combiner selector sits: in the first (w0) or second (w1) word of
+// the combine command, bits low to high.
+struct SelectorBits {
+    bool secondWord;
+    uint32_t low, high;
+};
+
+// Subtract A, subtract B, multiply and add, for cycle 0 and cycle 1.
+constexpr SelectorBits ColorSelectors[2][4] = {
+    {{false, 20, 23}, {true, 28, 31}, {false, 15, 19}, {true, 15, 17}},
+    {{false, 5, 8}, {true, 24, 27}, {false, 0, 4}, {true, 6, 8}},
+};
+constexpr SelectorBits AlphaSelectors[2][4] = {
+    {{false, 12, 14}, {true, 12, 14}, {false, 9, 11}, {true, 9, 11}},
+    {{true, 21, 23}, {true, 3, 5}, {true, 18, 20}, {true, 0, 2}},
+};
+
+void combinerSelectors(const SelectorBits (&fields)[4], uint32_t w0, uint32_t w1, uint32_t &a, uint32_t &b,
+                       uint32_t &c, uint32_t &d) {
+    uint32_t *values[4] = {&a, &b, &c, &d};
+    for (int i = 0; i < 4; i++) {
+        *values[i] = bits(fields[i].secondWord ? w1 : w0, fields[i].low, fields[i].high);
+    }
+}
+
 constexpr const char *BlenderColorNames[] = {"CC_OR_BLENDER", "FRAMEBUFFER_COLOR", "BLEND_COLOR", "FOG_COLOR"};
 constexpr const char *BlenderAlphaNames[] = {"CC_ALPHA", "FOG_ALPHA", "SHADE_ALPHA", "ZERO"};
 constexpr const char *BlenderOneMinusNames[] = {"ONE_MINUS_A", "FRAMEBUFFER_ALPHA", "ONE", "ZERO"};
@@ -70,21 +95,15 @@ std::string tileAddressingName(uint8_t value) {
 }
 
 std::string colorCombinerFormula(uint32_t w0, uint32_t w1, uint32_t cycle) {
-    const bool first = cycle == 0;
-    const uint32_t a = first ? bits(w0, 20, 23) : bits(w0, 5, 8);
-    const uint32_t b = first ? bits(w1, 28, 31) : bits(w1, 24, 27);
-    const uint32_t c = first ? bits(w0, 15, 19) : bits(w0, 0, 4);
-    const uint32_t d = first ? bits(w1, 15, 17) : bits(w1, 6, 8);
+    uint32_t a, b, c, d;
+    combinerSelectors(ColorSelectors[cycle != 0], w0, w1, a, b, c, d);
     return formula(colorInputName(decodeColorSubAInput(a)), a, colorInputName(decodeColorSubBInput(b)), b,
                    colorInputName(decodeColorMultiplyInput(c)), c, colorInputName(decodeColorAddInput(d)), d);
 }
 
 std::string alphaCombinerFormula(uint32_t w0, uint32_t w1, uint32_t cycle) {
-    const bool first = cycle == 0;
-    const uint32_t a = first ? bits(w0, 12, 14) : bits(w1, 21, 23);
-    const uint32_t b = first ? bits(w1, 12, 14) : bits(w1, 3, 5);
-    const uint32_t c = first ? bits(w0, 9, 11) : bits(w1, 18, 20);
-    const uint32_t d = first ? bits(w1, 9, 11) : bits(w1, 0, 2);
+    uint32_t a, b, c, d;
+    combinerSelectors(AlphaSelectors[cycle != 0], w0, w1, a, b, c, d);
     return formula(alphaInputName(decodeAlphaInput(a)), a, alphaInputName(decodeAlphaInput(b)), b,
                    alphaInputName(decodeAlphaMultiplyInput(c)), c, alphaInputName(decodeAlphaInput(d)), d);
 }
