@@ -79,32 +79,8 @@ protected:
     // The last presented texture, 4 bytes (BGRA) a pixel.
     std::vector<uint8_t> readPresented() {
         rhi::RenderTexture *texture = swapChain->getTexture(uint32_t(swapChain->lastPresented.load()));
-        rhi::RenderBufferDesc desc;
-        desc.size = uint64_t(WindowWidth) * WindowHeight * 4;
-        desc.heapType = rhi::RenderHeapType::READBACK;
-        auto buffer = app->device->createBuffer(desc);
-        rhi_test::GpuWork work(app->device.get());
-        rhi::RenderCommandList *list = work.begin();
-        const rhi::RenderTextureBarrier barrier(texture, rhi::RenderTextureLayout::COPY_SOURCE);
-        list->barriers(rhi::RenderBarrierStage::COPY, nullptr, 0, &barrier, 1);
-        rhi::RenderTextureCopyLocation dst, src;
-        dst.buffer = buffer.get();
-        dst.type = rhi::RenderTextureCopyType::PLACED_FOOTPRINT;
-        dst.placedFootprint.format = rhi::RenderFormat::B8G8R8A8_UNORM;
-        dst.placedFootprint.width = WindowWidth;
-        dst.placedFootprint.height = WindowHeight;
-        dst.placedFootprint.depth = 1;
-        dst.placedFootprint.rowWidth = WindowWidth;
-        src.texture = texture;
-        src.type = rhi::RenderTextureCopyType::SUBRESOURCE;
-        list->copyTextureRegion(dst, src, 0, 0, 0, nullptr);
-        const rhi::RenderTextureBarrier back(texture, rhi::RenderTextureLayout::PRESENT);
-        list->barriers(rhi::RenderBarrierStage::COPY, nullptr, 0, &back, 1);
-        work.submitAndWait();
-        const auto *bytes = static_cast<const uint8_t *>(buffer->map());
-        std::vector<uint8_t> out(bytes, bytes + desc.size);
-        buffer->unmap();
-        return out;
+        return rhi_test::readBack4ByteTexture(app->device.get(), texture, rhi::RenderFormat::B8G8R8A8_UNORM, WindowWidth,
+                                              WindowHeight, rhi::RenderTextureLayout::PRESENT);
     }
 
     // The scene without render to RAM. Guest memory keeps what it held, and

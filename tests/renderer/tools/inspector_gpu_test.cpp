@@ -86,11 +86,6 @@ protected:
         fbDesc.colorAttachments = &attachment;
         fbDesc.colorAttachmentsCount = 1;
         std::unique_ptr<rhi::RenderFramebuffer> framebuffer = device->createFramebuffer(fbDesc);
-        rhi::RenderBufferDesc desc;
-        desc.size = uint64_t(Width) * Height * 4;
-        desc.heapType = rhi::RenderHeapType::READBACK;
-        auto buffer = device->createBuffer(desc);
-
         rhi_test::GpuWork work(device.get());
         rhi::RenderCommandList *list = work.begin();
         const rhi::RenderTextureBarrier toWrite(texture, rhi::RenderTextureLayout::COLOR_WRITE);
@@ -98,24 +93,9 @@ protected:
         list->setFramebuffer(framebuffer.get());
         list->clearColor(0, rhi::RenderColor{1.0f, 0.0f, 0.0f, 1.0f});
         inspector.draw(list);
-        const rhi::RenderTextureBarrier toCopy(texture, rhi::RenderTextureLayout::COPY_SOURCE);
-        list->barriers(rhi::RenderBarrierStage::COPY, nullptr, 0, &toCopy, 1);
-        rhi::RenderTextureCopyLocation dst, src;
-        dst.buffer = buffer.get();
-        dst.type = rhi::RenderTextureCopyType::PLACED_FOOTPRINT;
-        dst.placedFootprint.format = rhi::RenderFormat::B8G8R8A8_UNORM;
-        dst.placedFootprint.width = Width;
-        dst.placedFootprint.height = Height;
-        dst.placedFootprint.depth = 1;
-        dst.placedFootprint.rowWidth = Width;
-        src.texture = texture;
-        src.type = rhi::RenderTextureCopyType::SUBRESOURCE;
-        list->copyTextureRegion(dst, src, 0, 0, 0, nullptr);
         work.submitAndWait();
-        const auto *bytes = static_cast<const uint8_t *>(buffer->map());
-        std::vector<uint8_t> out(bytes, bytes + desc.size);
-        buffer->unmap();
-        return out;
+        return rhi_test::readBack4ByteTexture(device.get(), texture, rhi::RenderFormat::B8G8R8A8_UNORM, Width, Height,
+                                              rhi::RenderTextureLayout::COLOR_WRITE);
     }
 
     static bool isRed(const std::vector<uint8_t> &image, uint32_t x, uint32_t y) {
