@@ -29,88 +29,18 @@ void not_translated(const char* name) {
     X(func_800620B4) \
     X(func_8006226C) \
     X(func_800622E8) \
-    X(func_8006282C) \
-    X(func_800629E4) \
-    X(func_80062AE0) \
-    X(func_80062B08) \
-    X(func_80062B34) \
-    X(func_80062B68) \
-    X(func_80062BE4) \
-    X(func_80062C04) \
-    X(func_80062D90) \
-    X(func_80062DC4) \
-    X(func_80062FF4) \
-    X(func_80063018) \
-    X(func_80063064) \
-    X(func_800630B0) \
-    X(func_800630FC) \
-    X(func_80063148) \
-    X(func_80063194) \
-    X(func_80063288) \
-    X(func_800632B4) \
-    X(func_8006332C) \
-    X(func_800633E4) \
-    X(func_800634A0) \
-    X(func_80063534) \
-    X(func_8006355C) \
-    X(func_80063584) \
-    X(func_80063604) \
-    X(func_8006367C) \
-    X(func_800636D0) \
-    X(func_80063708) \
-    X(func_80063730) \
-    X(func_80063750) \
-    X(func_800637D0) \
-    X(func_80063804) \
-    X(func_80063838) \
-    X(func_800638E4) \
-    X(func_80063954) \
-    X(func_80063A1C) \
-    X(func_80063A50) \
-    X(func_80063B44) \
-    X(func_80063B78) \
-    X(func_80063C84) \
     X(func_80063CB8) \
-    X(func_80063D60) \
-    X(func_80063D84) \
-    X(func_80063DF8) \
-    X(func_80063E78) \
     X(func_80063EC8) \
     X(func_80063EF0) \
     X(func_80063F1C) \
-    X(func_80063F9C) \
-    X(func_80063FD0) \
-    X(func_80064004) \
-    X(func_8006402C) \
     X(func_80064060) \
-    X(func_80064110) \
     X(func_80064144) \
-    X(func_800641FC) \
     X(func_80064230) \
-    X(func_800642E0) \
-    X(func_80064314) \
-    X(func_800643EC) \
-    X(func_80064458) \
     X(func_8006448C) \
-    X(func_8006456C) \
-    X(func_800645A0) \
     X(func_80064610) \
-    X(func_80064638) \
-    X(func_8006466C) \
-    X(func_800646DC) \
-    X(func_80064710) \
     X(func_80064748) \
     X(func_800647E8) \
     X(func_80064824) \
-    X(func_800648B0) \
-    X(func_80064974) \
-    X(func_800649A8) \
-    X(func_80064AC0) \
-    X(func_80064AF4) \
-    X(func_80064B2C) \
-    X(func_80064B5C) \
-    X(func_80064BA4) \
-    X(func_80064BD4) \
     X(func_80064C34) \
     X(func_80064C54) \
     X(func_80064C7C) \
@@ -119,29 +49,8 @@ void not_translated(const char* name) {
     X(func_80064CF4) \
     X(func_80064D1C) \
     X(func_80064D44) \
-    X(func_80064D6C) \
     X(func_80064E08) \
-    X(func_80064E30) \
-    X(func_80064F0C) \
     X(func_80064FE8) \
-    X(func_80065094) \
-    X(func_80065200) \
-    X(func_80065250) \
-    X(func_8006527C) \
-    X(func_8006531C) \
-    X(func_80065348) \
-    X(func_80065398) \
-    X(func_800653E8) \
-    X(func_80065428) \
-    X(func_80065454) \
-    X(func_80065524) \
-    X(func_8006565C) \
-    X(func_800656D0) \
-    X(func_80065778) \
-    X(func_800657E0) \
-    X(func_8006580C) \
-    X(func_800658DC) \
-    X(func_8006599C) \
     X(func_800659D0) \
     X(func_800659F0) \
     X(func_80065A4C) \
@@ -165,56 +74,30 @@ void not_translated(const char* name) {
     X(func_80066254) \
     X(func_800662C8) \
     X(func_80066304) \
-    X(func_80066334) \
-    X(func_800663A0) \
     X(func_800663E0) \
     X(func_80066430) \
     X(func_80066460) \
-    X(func_800664B8) \
-    X(func_800665DC) \
     X(func_80066610) \
-    X(func_800666B0) \
     X(func_800666E4) \
     X(func_800667A4) \
     X(func_800667D4) \
-    X(func_800667FC) \
     X(func_80066830) \
     X(func_80066884) \
-    X(func_800668E8) \
     X(func_8006691C) \
-    X(func_800669A0) \
-    X(func_800669D4) \
     X(func_80066A08) \
     X(func_80066A28) \
-    X(func_80066A50) \
     X(func_80066A84) \
-    X(func_80066BFC) \
     X(func_80066C30) \
-    X(func_80066C90) \
-    X(func_80066CC4) \
-    X(func_80066D38) \
-    X(func_80066D6C) \
     X(func_80066DA0) \
-    X(func_80066DC0) \
     X(func_80066DF4) \
     X(func_8006704C) \
     X(func_800670E4) \
     X(func_80067140) \
     X(func_800671A0) \
     X(func_800671D0) \
-    X(func_80067204) \
     X(func_80067238) \
-    X(func_80067330) \
     X(func_8006739C) \
-    X(func_800673DC) \
-    X(func_8006745C) \
     X(func_800674E4) \
-    X(func_80067584) \
-    X(func_800675C0) \
-    X(func_800676BC) \
-    X(func_80067748) \
-    X(func_800677E4) \
-    X(func_80067884) \
     X(func_80067A2C) \
     X(func_80067B18) \
     X(func_80067B38) \

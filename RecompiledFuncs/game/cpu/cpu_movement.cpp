@@ -4,6 +4,7 @@
 #include "game/common/game_addresses.h"
 #include "game/common/process_restart.h"
 #include "game/common/stack_frame.h"
+#include "game/cpu/cpu_steps.h"
 #include "game/fighters/fighter_access.h"
 #include "recompiled/funcs.h"
 
@@ -54,15 +55,7 @@ inline gpr ask(uint8_t* rdram, zrv_context* ctx, gpr test) {
     return ctx->r2;
 }
 
-// A budget of `frames` in the frame's word at sp+0x18 for the approach
-// with the limit; true when the budget ran out.
-inline bool approach_with_budget(uint8_t* rdram, zrv_context* ctx, int32_t frames, int32_t limit) {
-    MEM_H(0x18, ctx->r29) = frames;
-    ctx->r4 = ADD32(ctx->r29, 0x18);
-    ctx->r5 = limit;
-    func_8005EB2C(rdram, ctx);
-    return MEM_HU(0x18, ctx->r29) == 0;
-}
+using cpu::approach_with_budget;
 
 }  // namespace
 

@@ -109,4 +109,44 @@ inline gpr anim_cursor_word(uint8_t* rdram) {
     return MEM_W(0, MEM_W(kProcAnim, current_process(rdram)));
 }
 
+// The code the opponent process announces.
+inline gpr opponent_code(uint8_t* rdram) {
+    return MEM_HU(kProcActionCode, MEM_W(kProcOpponentProcess, current_process(rdram)));
+}
+
+// A reaction declined: the interrupted action's budget and parameter
+// table back as the tick saved them.
+inline void decline(uint8_t* rdram) {
+    const gpr p = current_process(rdram);
+    MEM_W(kProcBudget, p) = MEM_W(kProcSavedBudget, p);
+    MEM_W(kProcParamTable, p) = MEM_W(kProcSavedParamTable, p);
+}
+
+// The reaction choice between the routines of `pair` for the opponent's
+// code.
+inline void choose(uint8_t* rdram, zrv_context* ctx, int32_t pair) {
+    ctx->r4 = opponent_code(rdram);
+    ctx->r5 = pair;
+    func_8006844C(rdram, ctx);
+}
+
+// A timed loop (walk or wait) of `frames` with the test routine `test`;
+// its v0.
+inline gpr loop_with_test(uint8_t* rdram, zrv_context* ctx, zrv_func_t* loop, int32_t frames, int32_t test) {
+    ctx->r4 = frames;
+    ctx->r5 = test;
+    loop(rdram, ctx);
+    return ctx->r2;
+}
+
+// A budget of `frames` in the frame's word at sp+0x18 for the approach
+// with the limit; true when the budget ran out.
+inline bool approach_with_budget(uint8_t* rdram, zrv_context* ctx, int32_t frames, int32_t limit) {
+    MEM_H(0x18, ctx->r29) = frames;
+    ctx->r4 = ADD32(ctx->r29, 0x18);
+    ctx->r5 = limit;
+    func_8005EB2C(rdram, ctx);
+    return MEM_HU(0x18, ctx->r29) == 0;
+}
+
 }  // namespace recompiled::game::cpu

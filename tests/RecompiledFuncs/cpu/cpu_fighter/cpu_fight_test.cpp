@@ -58,20 +58,6 @@ void __wrap_func_8006097C(uint8_t* rdram, zrv_context* ctx) {
     __real_func_8006097C(rdram, ctx);
 }
 
-// The reaction to a moving opponent, as its own text gives it: characters
-// 17, 18, 20 and 23 are answered by the close-in attack.
-void __wrap_func_80062B68(uint8_t* rdram, zrv_context* ctx) {
-    g_trace.push_back(0x80062B68);
-    const uint32_t p = zrv::mem_wu(rdram, 0x8014C31C);
-    const uint16_t ch = zrv::mem_hu(rdram, zrv::mem_wu(rdram, p + 0x3BC) + 0x38);
-    if (ch == 17 || ch == 18 || ch == 20 || ch == 23) {
-        zrv::mem_wu(rdram, p + 8) = 0x8005F11C;
-        zrv::mem_wu(rdram, p + 0xC) = p + 0x3A0;
-        zrv::mem_wu(rdram, p + 0x10) = p + 0x3A0;
-        ctx->r4 = gpr(int64_t(int32_t(p + 8)));
-        process_exec(rdram, ctx);
-    }
-}
 // Opponent action category 2.
 void __wrap_func_800671D0(uint8_t* rdram, zrv_context* ctx) {
     const uint32_t p = zrv::mem_wu(rdram, 0x8014C31C);

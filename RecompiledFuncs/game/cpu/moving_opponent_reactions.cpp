@@ -1,0 +1,196 @@
+// The computer fighter's reaction to a moving opponent: whether it answers
+// at all by level and chance, then by how the opponent moves and how far
+// it is: the character's opener, an answer while the opponent is not
+// falling, the distance bands, or a step forward.
+#include "game/common/stack_frame.h"
+#include "game/cpu/cpu_steps.h"
+
+using namespace recompiled::game;
+using namespace recompiled::game::cpu;
+
+namespace {
+
+constexpr int32_t kRepeatCounter = int32_t(0x80156A66);
+constexpr int32_t kReactChance = int32_t(0x800A97CC);
+constexpr int32_t kOpenerChance5 = int32_t(0x800A97E0);
+constexpr int32_t kNotFallingRoutines = int32_t(0x800A97F4);  // word per character
+constexpr int32_t kRandomList = int32_t(0x800A986C);
+constexpr int32_t kSpeedTest = int32_t(0x80062F98);
+
+constexpr int32_t kOpeners = int32_t(0x800629E4);
+constexpr int32_t kCloseInAttack = int32_t(0x8005F11C);
+constexpr int32_t kAttackChoice = int32_t(0x8005F478);
+constexpr int32_t kStepAttack = int32_t(0x8005F0DC);
+constexpr int32_t kJumpMove = int32_t(0x80060608);
+constexpr int32_t kCloseMove = int32_t(0x8006070C);
+constexpr int32_t kNearMove = int32_t(0x800606E4);
+
+inline gpr opponent_character(uint8_t* rdram) {
+    return MEM_HU(kObjCharacter, MEM_W(kProcOpponent, current_process(rdram)));
+}
+
+inline void common_routine(uint8_t* rdram, zrv_context* ctx, int32_t n) {
+    ctx->r4 = n;
+    func_80062B34(rdram, ctx);
+}
+
+}  // namespace
+
+ZRV_FUNC void func_8006282C(uint8_t* rdram, zrv_context* ctx) {
+    StackFrame<0x18, 0>::enter(rdram, ctx);
+    const bool act = (level(rdram) != 0 && MEM_HU(0, kRepeatCounter) > 10) || chance(rdram, ctx, kReactChance);
+    if (!act) {
+        decline(rdram);
+        StackFrame<0x18, 0>::leave(rdram, ctx);
+        return;
+    }
+    gpr p = current_process(rdram);
+    if (MEM_W(kObjVelX, MEM_W(kProcOpponent, p)) == 0) {
+        MEM_H(kProcLastReactionCode, p) = 0;
+        decline(rdram);
+        StackFrame<0x18, 0>::leave(rdram, ctx);
+        return;
+    }
+    if (yes(rdram, ctx, func_80061878)) {
+        func_80062C04(rdram, ctx);
+        decline(rdram);
+        StackFrame<0x18, 0>::leave(rdram, ctx);
+        return;
+    }
+    if (yes(rdram, ctx, func_80061A7C)) {
+        func_80062DC4(rdram, ctx);
+        return;
+    }
+    if (distance(rdram) < 76) {
+        func_8005F0DC(rdram, ctx);
+        end_action(rdram, ctx);
+        return;
+    }
+    if (distance(rdram) < 140) {
+        continue_as(rdram, ctx, kOpeners);
+        return;
+    }
+    decline(rdram);
+    StackFrame<0x18, 0>::leave(rdram, ctx);
+}
+
+// The owner character's opener.
+ZRV_FUNC void func_800629E4(uint8_t* rdram, zrv_context* ctx) {
+    StackFrame<0x18, 0>::enter(rdram, ctx);
+    func_80062B68(rdram, ctx);
+    switch (own_character(rdram)) {
+        case 21:
+            common_routine(rdram, ctx, 6);
+            return;
+        case 5:
+            common_routine(rdram, ctx, chance(rdram, ctx, kOpenerChance5) ? 49 : 25);
+            return;
+        case 13:
+            func_80062B08(rdram, ctx);
+            return;
+        default:
+            continue_as(rdram, ctx, kAttackChoice);
+            return;
+    }
+}
+
+// Opponents 17, 18, 20 and 23 get the close-in attack.
+ZRV_FUNC void func_80062B68(uint8_t* rdram, zrv_context* ctx) {
+    const gpr character = opponent_character(rdram);
+    if (character == 17 || character == 18 || character == 20 || character == 23) {
+        continue_as(rdram, ctx, kCloseInAttack);
+    }
+}
+
+// a0 = a common routine number: that routine, then the end of the action.
+ZRV_FUNC void func_80062B34(uint8_t* rdram, zrv_context* ctx) {
+    StackFrame<0x18, 0>::enter(rdram, ctx);
+    ctx->r4 = ctx->r4 & 0xFFFF;
+    func_80076F70(rdram, ctx);
+    end_action(rdram, ctx);
+}
+
+ZRV_FUNC void func_80062B08(uint8_t* rdram, zrv_context* ctx) {
+    StackFrame<0x18, 0>::enter(rdram, ctx);
+    ctx->r4 = 22;
+    func_80076F70(rdram, ctx);
+    end_action(rdram, ctx);
+}
+
+ZRV_FUNC void func_80062AE0(uint8_t* rdram, zrv_context* ctx) {
+    StackFrame<0x18, 0>::enter(rdram, ctx);
+    ctx->r4 = 40;
+    func_80076F70(rdram, ctx);
+    end_action(rdram, ctx);
+}
+
+// Unless the opponent falls: a close move, a jump move, or the character's
+// own routine (the reaction ends when it returns or there is none).
+ZRV_FUNC void func_80062C04(uint8_t* rdram, zrv_context* ctx) {
+    StackFrame<0x18, 0>::enter(rdram, ctx);
+    func_800615E8(rdram, ctx);
+    if (SIGNED(S32(ctx->r2)) > 0) {
+        decline(rdram);
+        StackFrame<0x18, 0>::leave(rdram, ctx);
+        return;
+    }
+    if (own_character(rdram) != 13 && distance(rdram) < 102) {
+        continue_as(rdram, ctx, kCloseMove);
+        return;
+    }
+    if (distance(rdram) < 115) {
+        continue_as(rdram, ctx, kJumpMove);
+        return;
+    }
+    ctx->r8 = MEM_W(0, ADD32(kNotFallingRoutines, S32(own_character(rdram) << 2)));
+    if (ctx->r8 != 0) {
+        LOOKUP_FUNC(ctx->r8)(rdram, ctx);
+    }
+    decline(rdram);
+    StackFrame<0x18, 0>::leave(rdram, ctx);
+}
+
+ZRV_FUNC void func_80062DC4(uint8_t* rdram, zrv_context* ctx) {
+    StackFrame<0x20, 0>::enter(rdram, ctx);
+    if (distance(rdram) < 57) {
+        continue_as(rdram, ctx, kNearMove);
+        return;
+    }
+    if (distance(rdram) < 108) {
+        continue_as(rdram, ctx, kStepAttack);
+        return;
+    }
+    if (distance(rdram) < 153) {
+        ctx->r4 = 500;
+        func_8006E50C(rdram, ctx);
+        if (ctx->r2 == kYes) {
+            continue_as(rdram, ctx, kAttackChoice);
+            return;
+        }
+        approach_with_budget(rdram, ctx, 128, 128);
+        end_action(rdram, ctx);
+        return;
+    }
+    loop_with_test(rdram, ctx, func_8005FE30, 64, kSpeedTest);
+    continue_as(rdram, ctx, kAttackChoice);
+}
+
+ZRV_FUNC void func_80062D90(uint8_t* rdram, zrv_context* ctx) {
+    StackFrame<0x18, 0>::enter(rdram, ctx);
+    ctx->r4 = 48;
+    ctx->r5 = 89;
+    func_8005EC4C(rdram, ctx);
+    func_80060608(rdram, ctx);
+    end_action(rdram, ctx);
+}
+
+ZRV_FUNC void func_80062FF4(uint8_t* rdram, zrv_context* ctx) {
+    StackFrame<0x18, 0>::enter(rdram, ctx);
+    pick(rdram, ctx, kRandomList);
+}
+
+ZRV_FUNC void func_80062BE4(uint8_t* rdram, zrv_context* ctx) {
+    StackFrame<0x18, 0>::enter(rdram, ctx);
+    ctx->r4 = 37;
+    func_80045050(rdram, ctx);
+}

@@ -1,0 +1,271 @@
+// A computer fighter in its default decision on the real scheduler with
+// the whole translated game code, against an opponent that announces five
+// action codes in turn: the reaction table names a reaction to a moving
+// opponent, a character routine, a choice entry, a projectile response
+// and a level-chance reaction. Each code triggers its reaction once; the
+// two that decline leave the running action as it was, the three others
+// hand the process over to the routine they name, which runs until the
+// fighter is back in its default decision.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "call.h"
+#include "fighter_motion.h"
+#include "game_memory.h"
+#include "hooks/hook_points.h"
+#include "hooks/overlay_table.h"
+#include "recompiled/function_table.h"
+#include "recompiled/funcs.h"
+#include "records.h"
+#include "scheduler_runner.h"
+#include "zrv/overlays.h"
+
+using namespace kit;
+
+namespace {
+
+constexpr uint32_t kCpuObject = 0x80390000;
+constexpr uint32_t kOppObject = 0x80391000;
+constexpr uint32_t kAnimBase = 0x80392000;  // scripts that end at once
+constexpr uint32_t kMoveList = 0x80394000;  // every slot: an empty move record
+constexpr uint32_t kMoveRecord = 0x80395000;
+constexpr uint32_t kReactionTable = 0x80396000;
+constexpr uint32_t kCategory4 = 0x80396100;
+constexpr uint32_t kCommonRoutine = 0x80410100;
+constexpr uint32_t kAnnouncer = 0x80410200;
+constexpr uint32_t kDefaultDecision = 0x8005DEA8;
+
+// The five codes and what answers them.
+struct Reaction {
+    uint16_t code;
+    uint32_t routine;
+    bool declines;
+};
+constexpr Reaction kReactions[] = {
+    {0x401, 0x8006282C, true},   // moving opponent: the level chance fails
+    {0x402, 0x800633E4, false},  // character routine: walk back, the attack choice
+    {0x403, 0x80063C84, true},   // choice entry: the choice declines
+    {0x404, 0x800645A0, false},  // projectile response by distance
+    {0x405, 0x800675C0, false},  // level chance: never declines
+};
+
+struct Call {
+    uint16_t code;
+    int32_t dx;
+    bool returned;
+    bool restored;
+    size_t execs_before;
+};
+
+uint32_t g_cpu = 0;
+std::vector<uint32_t> g_execs;  // the CPU process's hand-over targets
+std::vector<Call> g_calls;
+bool g_done = false;
+
+uint32_t current(uint8_t* rdram) { return zrv::mem_wu(rdram, addr::kProcessCurrent); }
+
+}  // namespace
+
+extern "C" {
+void __real_process_exec(uint8_t*, zrv_context*);
+void __wrap_process_exec(uint8_t* rdram, zrv_context* ctx) {
+    if (current(rdram) == g_cpu) g_execs.push_back(zrv::mem_wu(rdram, uint32_t(ctx->r4)));
+    __real_process_exec(rdram, ctx);
+}
+
+// Each reaction called from the tick: the code, the distance, and whether
+// it returned with budget and table as the tick saved them.
+#define ZRV_TRACED_REACTION(name)                                                              \
+    void __real_##name(uint8_t*, zrv_context*);                                                \
+    void __wrap_##name(uint8_t* rdram, zrv_context* ctx) {                                     \
+        const uint32_t p = current(rdram);                                                     \
+        const uint32_t opp = zrv::mem_wu(rdram, p + 0x3C0);                                    \
+        const int32_t dx = zrv::mem_h(rdram, kCpuObject + 0x14) - zrv::mem_h(rdram, kOppObject + 0x14); \
+        g_calls.push_back({zrv::mem_hu(rdram, opp + 0x3F6), dx < 0 ? -dx : dx, false, false, g_execs.size()}); \
+        __real_##name(rdram, ctx);                                                             \
+        g_calls.back().returned = g_calls.back().execs_before == g_execs.size();               \
+        g_calls.back().restored = zrv::mem_wu(rdram, p + 0x440) == zrv::mem_wu(rdram, p + 0x3E4) && \
+                                  zrv::mem_wu(rdram, p + 0x444) == zrv::mem_wu(rdram, p + 0x3E0); \
+    }
+ZRV_TRACED_REACTION(func_8006282C)
+ZRV_TRACED_REACTION(func_800633E4)
+ZRV_TRACED_REACTION(func_80063C84)
+ZRV_TRACED_REACTION(func_800645A0)
+ZRV_TRACED_REACTION(func_800675C0)
+}
+
+// A common routine of the character: two frames, then back.
+ZRV_FUNC void common_routine(uint8_t* rdram, zrv_context* ctx) {
+    ctx->r4 = 2;
+    func_8005A88C(rdram, ctx);
+}
+
+// The opponent announces each code until the CPU reacts to it, then
+// nothing until the CPU is back in its default decision (or at once after
+// a decline), then the next.
+ZRV_FUNC void announcer(uint8_t* rdram, zrv_context* ctx) {
+    auto sleep = [&](int n) {
+        ctx->r4 = n;
+        func_8005A88C(rdram, ctx);
+    };
+    for (const Reaction& r : kReactions) {
+        sleep(30);
+        const size_t calls = g_calls.size();
+        zrv::mem_hu(rdram, current(rdram) + 0x3F6) = r.code;
+        while (g_calls.size() == calls) sleep(1);
+        zrv::mem_hu(rdram, current(rdram) + 0x3F6) = 0;
+        if (!r.declines) {
+            const size_t from = g_calls.back().execs_before;
+            for (;;) {
+                bool back = false;
+                for (size_t i = from + 1; i < g_execs.size(); ++i) back = back || g_execs[i] == kDefaultDecision;
+                if (back) break;
+                sleep(1);
+            }
+        }
+    }
+    g_done = true;
+    for (;;) sleep(1);
+}
+
+namespace {
+
+void chance_table(GameMemory& m, uint32_t at, uint16_t per_mille) {
+    for (uint32_t i = 0; i < 10; ++i) m.hu(at + 2 * i) = per_mille;
+}
+
+void list(GameMemory& m, uint32_t at, std::initializer_list<uint32_t> routines) {
+    m.hu(at + 2) = uint16_t(routines.size());
+    uint32_t a = at + 4;
+    for (uint32_t r : routines) {
+        m.w(a) = r;
+        a += 4;
+    }
+}
+
+void lay_out(GameMemory& m) {
+    for (uint32_t o : {kCpuObject, kOppObject}) {
+        m.h(o + fobj::kY) = 200;
+        m.w(o + 0x58) = kAnimBase;
+        m.w(o + 0x3C) = o + 0x800;
+    }
+    m.hu(kCpuObject + fobj::kCharacter) = 1;
+    m.hu(kOppObject + fobj::kCharacter) = 2;
+    m.hu(kCpuObject + obj::kId) = 1;
+    m.hu(kOppObject + obj::kId) = 2;
+    m.h(kCpuObject + fobj::kX) = 100;
+    m.h(kOppObject + fobj::kX) = 330;
+    m.hu(kOppObject + 0x50) = 0x10;
+    m.w(addr::kPlayer1Object) = kCpuObject;
+    m.w(addr::kPlayer2Object) = kOppObject;
+    m.h(0x802576EC) = -1000;  // arena edges far away
+    m.h(0x802576F0) = 1000;
+    m.h(0x802576CE) = 200;  // ground_y
+    m.h(0x80257694) = 3;    // cpu_level
+    m.h(0x8014C3D6) = 4;    // round_stage
+    m.hu(0x802575EC) = 1;   // the fight runs
+    m.w(kAnimBase + 0x800) = 1;
+    for (uint32_t ch = 0; ch < 32; ++ch) {
+        m.w(0x800AFDB0 + 4 * ch) = kMoveList;
+        m.w(0x800A96D4 + 4 * ch) = kReactionTable;
+        m.h(0x800A9160 + 2 * ch) = -1;
+        m.h(0x800A91DC + 2 * ch) = -1;
+        m.h(0x800A19FC + 2 * ch) = -1;
+    }
+    for (uint32_t s = 0; s < 32; ++s) m.w(kMoveList + 4 * s) = kMoveRecord;
+    for (uint32_t g = 0; g < 10; ++g) m.w(0x800A19D4 + 4 * g) = kMoveRecord;
+    for (uint32_t table : {0x800A37B0u, 0x800A3830u}) {
+        m.h(table + 4) = 2;
+        m.h(table + 4 + 2) = 0x1800;
+    }
+    for (uint32_t i = 0; i < 64; ++i) m.w(0x800AAF00 + 4 * i) = kCommonRoutine;
+    // The reactions of category 4.
+    m.w(kReactionTable + 4 * 4) = kCategory4;
+    for (const Reaction& r : kReactions) m.w(kCategory4 + 4 * (r.code & 0xFF)) = r.routine;
+    chance_table(m, 0x800A97CC, 0);    // moving opponent: never reacts at level 3 ...
+    m.hu(0x80156A66) = 0;              // ... without quick repeats
+    chance_table(m, 0x800A9BF8, 7);    // repeat limits: the history never forces B
+    chance_table(m, 0x800A9BE4, 0);    // reaction chances: the choice declines
+    m.w(0x800A98C4) = 0x8005F11C;  // the entry's choice pair
+    m.w(0x800A98C8) = 0x8005F11C;
+    chance_table(m, 0x800A9B68, 0);    // level chance: the stance and the wait
+    m.h(0x800A994C) = -1;
+    m.h(0x800A99A4) = -1;
+    // The decisions' lists and chances.
+    list(m, 0x800A9084, {0x8005E81C});
+    list(m, 0x800A9098, {0x8005E81C});
+    list(m, 0x800A90A8, {0x8005E81C});
+    list(m, 0x800A90C0, {0x800600FC});
+    list(m, 0x800A90DC, {0x800600FC});
+    list(m, 0x800A9108, {0x800600FC});
+    list(m, 0x800A913C, {0x800600FC});
+    list(m, 0x800A9150, {0x800600FC});
+    list(m, 0x800A9258, {0x800600FC});
+    chance_table(m, 0x800A9070, 500);
+    chance_table(m, 0x800A90F4, 0);
+    chance_table(m, 0x800A911C, 0);
+    m.hu(0x800A9250) = 0;
+}
+
+TEST(ReactionsAScenario, EachCodeTriggersItsReactionOnce) {
+    hooks::overlays::register_overlay_sections(recompiled::function_lists());
+    zrv::overlays::init_overlays();
+    zrv::overlays::load_overlays(0x1000, int32_t(0x80001000), 0x100000);
+    on_fresh_thread([] {
+        GameMemory m;
+        SchedulerRunner runner(m);
+        runner.caller().call(func_8006E384, {2468, 13});
+        lay_out(m);
+        zrv::overlays::add_loaded_function(int32_t(kCommonRoutine), common_routine);
+        g_cpu = runner.start(1, kDefaultDecision, func_8005DEA8);
+        const uint32_t opp = runner.start(2, kAnnouncer, announcer);
+        for (auto [p, o, q, r] : {std::tuple{g_cpu, kCpuObject, kOppObject, opp}, std::tuple{opp, kOppObject, kCpuObject, g_cpu}}) {
+            m.w(p + proc::kOwner) = o;
+            m.w(p + fighter::kOpponent) = q;
+            m.w(p + fighter::kOpponentProcess) = r;
+            m.hu(p + fighter::kFloor) = 200;
+        }
+        int passes = 0;
+        while (!g_done && passes < 20000) {
+            runner.pass();
+            move_object(m, kCpuObject);
+            ++passes;
+        }
+        ASSERT_TRUE(g_done) << "after " << passes << " passes";
+        ASSERT_TRUE(runner.active(g_cpu));
+
+        ASSERT_EQ(g_calls.size(), std::size(kReactions)) << "each code once";
+        for (size_t i = 0; i < g_calls.size(); ++i) {
+            const Reaction& r = kReactions[i];
+            const Call& k = g_calls[i];
+            EXPECT_EQ(k.code, r.code);
+            EXPECT_EQ(k.returned, r.declines) << std::hex << r.code;
+            if (r.declines) {
+                EXPECT_TRUE(k.restored) << std::hex << r.code << ": the running action goes on";
+                continue;
+            }
+            // The hand-over target the reaction's text names.
+            ASSERT_LT(k.execs_before, g_execs.size());
+            const uint32_t target = g_execs[k.execs_before];
+            switch (r.code) {
+                case 0x402:
+                    EXPECT_EQ(target, 0x8005F478u);
+                    break;
+                case 0x404:
+                    // Near: the watch and the pose end the action; far: the jump.
+                    EXPECT_EQ(target, k.dx < 140 ? kDefaultDecision : 0x8005F774u) << k.dx;
+                    break;
+                case 0x405:
+                    EXPECT_EQ(target, 0x80061204u);
+                    break;
+            }
+            bool back = false;
+            for (size_t e = k.execs_before + 1; e < g_execs.size(); ++e) back = back || g_execs[e] == kDefaultDecision;
+            EXPECT_TRUE(back || target == kDefaultDecision) << std::hex << r.code << ": back in the default decision";
+        }
+    });
+}
+
+}  // namespace
