@@ -2,6 +2,7 @@
 // name: transformations into another character, walks or stands until a
 // test holds and then a move, single move starters, and reactions by
 // distance that end the reaction the standard way.
+#include "game/common/guest_calls.h"
 #include "game/common/stack_frame.h"
 #include "game/cpu/cpu_steps.h"
 
@@ -26,21 +27,11 @@ constexpr int32_t kWithin103 = int32_t(0x80063788);
 constexpr int32_t kNearFloor = int32_t(0x80063918);
 
 inline void walk_back(uint8_t* rdram, zrv_context* ctx, int32_t test) {
-    loop_with_test(rdram, ctx, func_8005FC5C, 64, test);
+    call2(rdram, ctx, func_8005FC5C, 64, test);
 }
 
 inline void walk_forward(uint8_t* rdram, zrv_context* ctx, int32_t test) {
-    loop_with_test(rdram, ctx, func_8005FBA8, 64, test);
-}
-
-inline void routine_45050(uint8_t* rdram, zrv_context* ctx, int32_t n) {
-    ctx->r4 = n;
-    func_80045050(rdram, ctx);
-}
-
-inline void routine_76F70(uint8_t* rdram, zrv_context* ctx, int32_t n) {
-    ctx->r4 = n;
-    func_80076F70(rdram, ctx);
+    call2(rdram, ctx, func_8005FBA8, 64, test);
 }
 
 // The owner turns into another character when it may now; else it backs
@@ -101,7 +92,7 @@ ZRV_FUNC void func_80063194(uint8_t* rdram, zrv_context* ctx) {
         continue_as(rdram, ctx, ctx->r2 == kYes ? kStepAttack : kJumpAway);
         return;
     }
-    routine_45050(rdram, ctx, 20);
+    call1(rdram, ctx, func_80045050, 20);
 }
 
 ZRV_FUNC void func_80063604(uint8_t* rdram, zrv_context* ctx) {
@@ -133,21 +124,20 @@ ZRV_FUNC void func_800634A0(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_800636D0(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     walk_forward(rdram, ctx, kWithin103);
-    routine_45050(rdram, ctx, 28);
+    call1(rdram, ctx, func_80045050, 28);
     end_action(rdram, ctx);
 }
 
 ZRV_FUNC void func_80063750(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     walk_forward(rdram, ctx, kWithin103);
-    routine_45050(rdram, ctx, 1);
+    call1(rdram, ctx, func_80045050, 1);
     end_action(rdram, ctx);
 }
 
 ZRV_FUNC void func_80063288(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
-    ctx->r4 = kHeightFollowUp;
-    func_80076DA0(rdram, ctx);
+    call1(rdram, ctx, func_80076DA0, kHeightFollowUp);
     end_action(rdram, ctx);
 }
 
@@ -167,13 +157,13 @@ ZRV_FUNC void func_800632B4(uint8_t* rdram, zrv_context* ctx) {
 
 ZRV_FUNC void func_80063534(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
-    routine_76F70(rdram, ctx, 49);
+    call1(rdram, ctx, func_80076F70, 49);
     end_action(rdram, ctx);
 }
 
 ZRV_FUNC void func_8006355C(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
-    routine_76F70(rdram, ctx, 7);
+    call1(rdram, ctx, func_80076F70, 7);
     end_action(rdram, ctx);
 }
 
@@ -185,14 +175,13 @@ ZRV_FUNC void func_8006367C(uint8_t* rdram, zrv_context* ctx) {
 
 ZRV_FUNC void func_80063708(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
-    routine_45050(rdram, ctx, 26);
+    call1(rdram, ctx, func_80045050, 26);
     end_action(rdram, ctx);
 }
 
 ZRV_FUNC void func_80063730(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
-    ctx->r4 = 31;
-    func_80072020(rdram, ctx);
+    call1(rdram, ctx, func_80072020, 31);
 }
 
 // ---- Reactions by distance ----
@@ -224,7 +213,7 @@ ZRV_FUNC void func_80063954(uint8_t* rdram, zrv_context* ctx) {
     if (distance(rdram) >= 160) {
         func_8005F478(rdram, ctx);
     }
-    loop_with_test(rdram, ctx, func_8005FE30, 64, kNearFloor);
+    call2(rdram, ctx, func_8005FE30, 64, kNearFloor);
     func_8005F478(rdram, ctx);
     StackFrame<0x18, 0>::leave(rdram, ctx);
 }

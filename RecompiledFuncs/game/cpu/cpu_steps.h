@@ -130,15 +130,6 @@ inline void choose(uint8_t* rdram, zrv_context* ctx, int32_t pair) {
     func_8006844C(rdram, ctx);
 }
 
-// A timed loop (walk or wait) of `frames` with the test routine `test`;
-// its v0.
-inline gpr loop_with_test(uint8_t* rdram, zrv_context* ctx, zrv_func_t* loop, int32_t frames, int32_t test) {
-    ctx->r4 = frames;
-    ctx->r5 = test;
-    loop(rdram, ctx);
-    return ctx->r2;
-}
-
 // A budget of `frames` in the frame's word at sp+0x18 for the approach
 // with the limit; true when the budget ran out.
 inline bool approach_with_budget(uint8_t* rdram, zrv_context* ctx, int32_t frames, int32_t limit) {

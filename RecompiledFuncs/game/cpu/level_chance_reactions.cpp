@@ -2,6 +2,7 @@
 // a failed draw declines (the interrupted action goes on), a successful
 // one answers by distance; a few first wait for a situation. Also the
 // character's special response and the distance test with a random limit.
+#include "game/common/guest_calls.h"
 #include "game/common/stack_frame.h"
 #include "game/cpu/cpu_steps.h"
 
@@ -42,12 +43,6 @@ inline bool drawn(uint8_t* rdram, zrv_context* ctx, int32_t table) {
     return false;
 }
 
-inline void approach_in_place(uint8_t* rdram, zrv_context* ctx, int32_t limit) {
-    ctx->r4 = 64;
-    ctx->r5 = limit;
-    func_8005EC4C(rdram, ctx);
-}
-
 }  // namespace
 
 ZRV_FUNC void func_80063D60(uint8_t* rdram, zrv_context* ctx) {
@@ -73,10 +68,9 @@ ZRV_FUNC void func_80063DF8(uint8_t* rdram, zrv_context* ctx) {
         StackFrame<0x18, 0>::leave(rdram, ctx);
         return;
     }
-    ctx->r4 = 48;
-    func_8006E490(rdram, ctx);
+    call1(rdram, ctx, func_8006E490, 48);
     MEM_W(kLimit, current_process(rdram)) = ADD32(ctx->r2, 64);
-    loop_with_test(rdram, ctx, func_8005FE30, 64, kLimitTest);
+    call2(rdram, ctx, func_8005FE30, 64, kLimitTest);
     func_8005F478(rdram, ctx);
 }
 
@@ -139,8 +133,7 @@ ZRV_FUNC void func_80065094(uint8_t* rdram, zrv_context* ctx) {
     if (!drawn(rdram, ctx, kAnswerChance)) {
         return;
     }
-    ctx->r4 = kDispatchList;
-    func_80060A4C(rdram, ctx);
+    call1(rdram, ctx, func_80060A4C, kDispatchList);
     if (distance(rdram) < 192) {
         func_80065250(rdram, ctx);
     }
@@ -155,7 +148,7 @@ ZRV_FUNC void func_80065094(uint8_t* rdram, zrv_context* ctx) {
 
 ZRV_FUNC void func_80065250(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
-    approach_in_place(rdram, ctx, 166);
+    call2(rdram, ctx, func_8005EC4C, 64, 166);
     func_80060520(rdram, ctx);
 }
 
@@ -172,7 +165,7 @@ ZRV_FUNC void func_8006527C(uint8_t* rdram, zrv_context* ctx) {
 
 ZRV_FUNC void func_8006531C(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
-    approach_in_place(rdram, ctx, 51);
+    call2(rdram, ctx, func_8005EC4C, 64, 51);
     func_800601F4(rdram, ctx);
 }
 
@@ -202,7 +195,7 @@ ZRV_FUNC void func_800664B8(uint8_t* rdram, zrv_context* ctx) {
     if (!drawn(rdram, ctx, kAlternativeChance)) {
         return;
     }
-    loop_with_test(rdram, ctx, func_8005FE30, 80, kOpponentLanded);
+    call2(rdram, ctx, func_8005FE30, 80, kOpponentLanded);
     if (distance(rdram) >= 90) {
         func_800603B4(rdram, ctx);
     }
@@ -212,8 +205,7 @@ ZRV_FUNC void func_800664B8(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_80066CC4(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     func_8003DCC4(rdram, ctx);
-    ctx->r4 = 64;
-    func_80060B0C(rdram, ctx);
+    call1(rdram, ctx, func_80060B0C, 64);
     if (chance(rdram, ctx, kStepInChance)) {
         func_8006E454(rdram, ctx);
         if ((ctx->r2 & 0x800000) != 0) {
@@ -248,6 +240,6 @@ ZRV_FUNC void func_80067884(uint8_t* rdram, zrv_context* ctx) {
         continue_as(rdram, ctx, kAfterThrow);
         return;
     }
-    loop_with_test(rdram, ctx, func_8005FC5C, 64, kBeyond128);
+    call2(rdram, ctx, func_8005FC5C, 64, kBeyond128);
     continue_as(rdram, ctx, kCloseAttack);
 }

@@ -2,6 +2,7 @@
 // at all by level and chance, then by how the opponent moves and how far
 // it is: the character's opener, an answer while the opponent is not
 // falling, the distance bands, or a step forward.
+#include "game/common/guest_calls.h"
 #include "game/common/stack_frame.h"
 #include "game/cpu/cpu_steps.h"
 
@@ -27,11 +28,6 @@ constexpr int32_t kNearMove = int32_t(0x800606E4);
 
 inline gpr opponent_character(uint8_t* rdram) {
     return MEM_HU(kObjCharacter, MEM_W(kProcOpponent, current_process(rdram)));
-}
-
-inline void common_routine(uint8_t* rdram, zrv_context* ctx, int32_t n) {
-    ctx->r4 = n;
-    func_80062B34(rdram, ctx);
 }
 
 }  // namespace
@@ -80,10 +76,10 @@ ZRV_FUNC void func_800629E4(uint8_t* rdram, zrv_context* ctx) {
     func_80062B68(rdram, ctx);
     switch (own_character(rdram)) {
         case 21:
-            common_routine(rdram, ctx, 6);
+            call1(rdram, ctx, func_80062B34, 6);
             return;
         case 5:
-            common_routine(rdram, ctx, chance(rdram, ctx, kOpenerChance5) ? 49 : 25);
+            call1(rdram, ctx, func_80062B34, chance(rdram, ctx, kOpenerChance5) ? 49 : 25);
             return;
         case 13:
             func_80062B08(rdram, ctx);
@@ -112,15 +108,13 @@ ZRV_FUNC void func_80062B34(uint8_t* rdram, zrv_context* ctx) {
 
 ZRV_FUNC void func_80062B08(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
-    ctx->r4 = 22;
-    func_80076F70(rdram, ctx);
+    call1(rdram, ctx, func_80076F70, 22);
     end_action(rdram, ctx);
 }
 
 ZRV_FUNC void func_80062AE0(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
-    ctx->r4 = 40;
-    func_80076F70(rdram, ctx);
+    call1(rdram, ctx, func_80076F70, 40);
     end_action(rdram, ctx);
 }
 
@@ -161,8 +155,7 @@ ZRV_FUNC void func_80062DC4(uint8_t* rdram, zrv_context* ctx) {
         return;
     }
     if (distance(rdram) < 153) {
-        ctx->r4 = 500;
-        func_8006E50C(rdram, ctx);
+        call1(rdram, ctx, func_8006E50C, 500);
         if (ctx->r2 == kYes) {
             continue_as(rdram, ctx, kAttackChoice);
             return;
@@ -171,15 +164,13 @@ ZRV_FUNC void func_80062DC4(uint8_t* rdram, zrv_context* ctx) {
         end_action(rdram, ctx);
         return;
     }
-    loop_with_test(rdram, ctx, func_8005FE30, 64, kSpeedTest);
+    call2(rdram, ctx, func_8005FE30, 64, kSpeedTest);
     continue_as(rdram, ctx, kAttackChoice);
 }
 
 ZRV_FUNC void func_80062D90(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
-    ctx->r4 = 48;
-    ctx->r5 = 89;
-    func_8005EC4C(rdram, ctx);
+    call2(rdram, ctx, func_8005EC4C, 48, 89);
     func_80060608(rdram, ctx);
     end_action(rdram, ctx);
 }
@@ -191,6 +182,5 @@ ZRV_FUNC void func_80062FF4(uint8_t* rdram, zrv_context* ctx) {
 
 ZRV_FUNC void func_80062BE4(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
-    ctx->r4 = 37;
-    func_80045050(rdram, ctx);
+    call1(rdram, ctx, func_80045050, 37);
 }

@@ -2,6 +2,7 @@
 // for its process, the prediction of where its object will be, the tests
 // the waits use, the short wait and the watch until it arrives, the guard
 // after, and the responses by distance that lead to the watch.
+#include "game/common/guest_calls.h"
 #include "game/common/stack_frame.h"
 #include "game/cpu/cpu_steps.h"
 
@@ -165,9 +166,7 @@ ZRV_FUNC void func_80065454(uint8_t* rdram, zrv_context* ctx) {
         }
         // The class searched here is the reading of its text: 0x800 for
         // player 2, 0x700 otherwise.
-        ctx->r4 = MEM_HU(kObjId, current_owner(rdram)) == 2 ? 0x800 : 0x700;
-        ctx->r5 = 0xF00;
-        func_8005A614(rdram, ctx);
+        call2(rdram, ctx, func_8005A614, MEM_HU(kObjId, current_owner(rdram)) == 2 ? 0x800 : 0x700, 0xF00);
         if (ctx->r2 != 0) {
             break;
         }
@@ -219,7 +218,7 @@ ZRV_FUNC void func_80064AF4(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_800653E8(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     guard_stance(rdram, ctx);
-    loop_with_test(rdram, ctx, func_8005FF88, 80, kNoProjectile);
+    call2(rdram, ctx, func_8005FF88, 80, kNoProjectile);
     func_800600FC(rdram, ctx);
 }
 
@@ -228,7 +227,7 @@ ZRV_FUNC void func_80065200(uint8_t* rdram, zrv_context* ctx) {
     face_opponent(rdram, ctx);
     func_800763C0(rdram, ctx);
     func_80065454(rdram, ctx);
-    loop_with_test(rdram, ctx, func_8005FF88, 80, kNoProjectile);
+    call2(rdram, ctx, func_8005FF88, 80, kNoProjectile);
     end_action(rdram, ctx);
 }
 
@@ -263,7 +262,7 @@ ZRV_FUNC void func_8006466C(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_80064710(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     func_8006111C(rdram, ctx);
-    loop_with_test(rdram, ctx, func_8005FEB4, 48, kNoProjectile);
+    call2(rdram, ctx, func_8005FEB4, 48, kNoProjectile);
     func_8005F11C(rdram, ctx);
 }
 
@@ -272,7 +271,7 @@ ZRV_FUNC void func_80064314(uint8_t* rdram, zrv_context* ctx) {
     func_8006111C(rdram, ctx);
     if (distance(rdram) >= 179) {
         func_8005FF38(rdram, ctx);
-        loop_with_test(rdram, ctx, func_8005FE30, 112, kGoneOrNear);
+        call2(rdram, ctx, func_8005FE30, 112, kGoneOrNear);
     }
     continue_as(rdram, ctx, kCloseInAttack);
 }
@@ -299,8 +298,7 @@ ZRV_FUNC void func_80065398(uint8_t* rdram, zrv_context* ctx) {
 
 ZRV_FUNC void func_800649A8(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
-    ctx->r4 = kDispatchList;
-    func_80060A4C(rdram, ctx);
+    call1(rdram, ctx, func_80060A4C, kDispatchList);
     if (MEM_HU(kObjCharacter, MEM_W(kProcOpponent, current_process(rdram))) == 8) {
         func_800612B0(rdram, ctx);
     }
@@ -320,13 +318,13 @@ ZRV_FUNC void func_800649A8(uint8_t* rdram, zrv_context* ctx) {
 
 ZRV_FUNC void func_80064B2C(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
-    loop_with_test(rdram, ctx, func_8005ED68, 48, kWithin192);
+    call2(rdram, ctx, func_8005ED68, 48, kWithin192);
     func_80060520(rdram, ctx);
 }
 
 ZRV_FUNC void func_80064BA4(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
-    loop_with_test(rdram, ctx, func_8005ED68, 48, kWithin140OrProjectile);
+    call2(rdram, ctx, func_8005ED68, 48, kWithin140OrProjectile);
     func_80064AF4(rdram, ctx);
 }
 
@@ -345,6 +343,6 @@ ZRV_FUNC void func_800656D0(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_80065778(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     func_8005FF38(rdram, ctx);
-    loop_with_test(rdram, ctx, func_8005FE30, 32, kInReach);
+    call2(rdram, ctx, func_8005FE30, 32, kInReach);
     continue_as(rdram, ctx, kJumpFollow);
 }

@@ -16,6 +16,7 @@
 #include "recompiled/function_table.h"
 #include "recompiled/funcs.h"
 #include "records.h"
+#include "cpu_fight_layout.h"
 #include "fighter_motion.h"
 #include "scheduler_runner.h"
 #include "zrv/overlays.h"
@@ -83,79 +84,11 @@ ZRV_FUNC void common_routine(uint8_t* rdram, zrv_context* ctx) {
 
 namespace {
 
-void list(GameMemory& m, uint32_t at, std::initializer_list<uint32_t> routines) {
-    m.hu(at + 2) = uint16_t(routines.size());
-    uint32_t a = at + 4;
-    for (uint32_t r : routines) {
-        m.w(a) = r;
-        a += 4;
-    }
-}
-
-void chance_table(GameMemory& m, uint32_t at, uint16_t per_mille) {
-    for (uint32_t i = 0; i < 10; ++i) m.hu(at + 2 * i) = per_mille;
-}
-
 void lay_out(GameMemory& m) {
-    // The fighters: player 1 at x 100 facing right, player 2 at x 400.
-    for (uint32_t o : {kOA, kOB}) {
-        m.h(o + fobj::kY) = 200;
-        m.w(o + 0x58) = kAnimBase;
-        m.w(o + 0x3C) = o + 0x800;  // its frame record
-    }
-    m.hu(kOA + fobj::kCharacter) = 1;
-    m.hu(kOB + fobj::kCharacter) = 2;
-    m.h(kOA + fobj::kX) = 100;
-    m.h(kOB + fobj::kX) = 400;
-    m.hu(kOB + 0x50) = 0x10;
-    m.w(0x8016994C) = kOA;
-    m.w(0x80169BF4) = kOB;
-    m.hu(0x80169938) = 0;  // neither side steered by a player
-    m.hu(0x80169BD0) = 0;
-    m.h(0x802576EC) = 0;
-    m.h(0x802576F0) = 400;
-    m.h(0x802576CE) = 200;
-    m.h(0x80257694) = 3;  // cpu_level
-    m.h(0x8014C3D6) = 4;  // round_stage: backing off allowed
-    // Scripts: every table entry 0 (a script that ends at once); the stance
-    // loop's end word far past the tables.
-    m.w(kAnimBase + 0x800) = 1;
-    // Moves, reactions (category 3: the poses) and the common routines.
-    for (uint32_t ch = 0; ch < 32; ++ch) {
-        m.w(0x800AFDB0 + 4 * ch) = kMoveList;
-        m.w(0x800A96D4 + 4 * ch) = kReactionTable;
-        m.h(0x800A9160 + 2 * ch) = -1;
-        m.h(0x800A91DC + 2 * ch) = -1;
-    }
-    for (uint32_t s = 0; s < 32; ++s) m.w(kMoveList + 4 * s) = kMoveRecord;
-    // Voices: empty groups, and no character has a row.
-    for (uint32_t g = 0; g < 10; ++g) m.w(0x800A19D4 + 4 * g) = kMoveRecord;
-    for (uint32_t ch = 0; ch < 32; ++ch) m.h(0x800A19FC + 2 * ch) = -1;
-    // Walks: a step every 2 frames at 1.5 units a frame, both ways.
-    for (uint32_t ch : {1u, 2u}) {
-        for (uint32_t table : {0x800A37B0u, 0x800A3830u}) {
-            m.h(table + 4 * ch) = 2;
-            m.h(table + 4 * ch + 2) = 0x1800;
-        }
-    }
+    lay_out_fight(m, kOA, kOB, {kAnimBase, kMoveList, kMoveRecord, kReactionTable, kCommonRoutine});
+    // Category 3: the poses.
     m.w(kReactionTable + 4 * 3) = kReactionCategory;
     for (uint32_t i = 0; i < 16; ++i) m.w(kReactionCategory + 4 * i) = kReactionFake;
-    for (uint32_t i = 0; i < 64; ++i) m.w(0x800AAF00 + 4 * i) = kCommonRoutine;
-    // Routine lists and chances.
-    list(m, 0x800A9084, {0x8005F040, 0x8005E81C});
-    list(m, 0x800A9098, {0x8005E81C});
-    list(m, 0x800A90A8, {0x8005F040, 0x8005F0DC, 0x8005E81C});
-    list(m, 0x800A90C0, {0x800600FC, 0x8005EFE0});
-    list(m, 0x800A90DC, {0x800600FC});
-    list(m, 0x800A9108, {0x8005EFE0, 0x800600FC});
-    list(m, 0x800A913C, {0x800600FC, 0x8005EFE0});
-    list(m, 0x800A9150, {0x8005EFE0});
-    list(m, 0x800A9258, {0x800600FC});
-    chance_table(m, 0x800A9070, 500);
-    chance_table(m, 0x800A90F4, 500);
-    chance_table(m, 0x800A911C, 700);
-    m.hu(0x800A9250) = 300;
-    m.w(0x800A9254) = 0x8005FD24;
 }
 
 uint64_t hash(const GameMemory& m) {

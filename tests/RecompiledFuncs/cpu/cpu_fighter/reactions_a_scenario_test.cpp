@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "call.h"
+#include "cpu_fight_layout.h"
 #include "fighter_motion.h"
 #include "game_memory.h"
 #include "hooks/hook_points.h"
@@ -132,78 +133,29 @@ ZRV_FUNC void announcer(uint8_t* rdram, zrv_context* ctx) {
 
 namespace {
 
-void chance_table(GameMemory& m, uint32_t at, uint16_t per_mille) {
-    for (uint32_t i = 0; i < 10; ++i) m.hu(at + 2 * i) = per_mille;
-}
-
-void list(GameMemory& m, uint32_t at, std::initializer_list<uint32_t> routines) {
-    m.hu(at + 2) = uint16_t(routines.size());
-    uint32_t a = at + 4;
-    for (uint32_t r : routines) {
-        m.w(a) = r;
-        a += 4;
-    }
-}
-
 void lay_out(GameMemory& m) {
-    for (uint32_t o : {kCpuObject, kOppObject}) {
-        m.h(o + fobj::kY) = 200;
-        m.w(o + 0x58) = kAnimBase;
-        m.w(o + 0x3C) = o + 0x800;
-    }
-    m.hu(kCpuObject + fobj::kCharacter) = 1;
-    m.hu(kOppObject + fobj::kCharacter) = 2;
+    lay_out_fight(m, kCpuObject, kOppObject, {kAnimBase, kMoveList, kMoveRecord, kReactionTable, kCommonRoutine});
     m.hu(kCpuObject + obj::kId) = 1;
     m.hu(kOppObject + obj::kId) = 2;
-    m.h(kCpuObject + fobj::kX) = 100;
     m.h(kOppObject + fobj::kX) = 330;
-    m.hu(kOppObject + 0x50) = 0x10;
-    m.w(addr::kPlayer1Object) = kCpuObject;
-    m.w(addr::kPlayer2Object) = kOppObject;
-    m.h(0x802576EC) = -1000;  // arena edges far away
+    m.h(0x802576EC) = -1000;  // the arena's edges far away
     m.h(0x802576F0) = 1000;
-    m.h(0x802576CE) = 200;  // ground_y
-    m.h(0x80257694) = 3;    // cpu_level
-    m.h(0x8014C3D6) = 4;    // round_stage
-    m.hu(0x802575EC) = 1;   // the fight runs
-    m.w(kAnimBase + 0x800) = 1;
-    for (uint32_t ch = 0; ch < 32; ++ch) {
-        m.w(0x800AFDB0 + 4 * ch) = kMoveList;
-        m.w(0x800A96D4 + 4 * ch) = kReactionTable;
-        m.h(0x800A9160 + 2 * ch) = -1;
-        m.h(0x800A91DC + 2 * ch) = -1;
-        m.h(0x800A19FC + 2 * ch) = -1;
-    }
-    for (uint32_t s = 0; s < 32; ++s) m.w(kMoveList + 4 * s) = kMoveRecord;
-    for (uint32_t g = 0; g < 10; ++g) m.w(0x800A19D4 + 4 * g) = kMoveRecord;
-    for (uint32_t table : {0x800A37B0u, 0x800A3830u}) {
-        m.h(table + 4) = 2;
-        m.h(table + 4 + 2) = 0x1800;
-    }
-    for (uint32_t i = 0; i < 64; ++i) m.w(0x800AAF00 + 4 * i) = kCommonRoutine;
+    m.hu(0x802575EC) = 1;     // the fight runs
     // The reactions of category 4.
     m.w(kReactionTable + 4 * 4) = kCategory4;
     for (const Reaction& r : kReactions) m.w(kCategory4 + 4 * (r.code & 0xFF)) = r.routine;
-    chance_table(m, 0x800A97CC, 0);    // moving opponent: never reacts at level 3 ...
-    m.hu(0x80156A66) = 0;              // ... without quick repeats
-    chance_table(m, 0x800A9BF8, 7);    // repeat limits: the history never forces B
-    chance_table(m, 0x800A9BE4, 0);    // reaction chances: the choice declines
-    m.w(0x800A98C4) = 0x8005F11C;  // the entry's choice pair
+    chance_table(m, 0x800A97CC, 0);  // moving opponent: never reacts at level 3 ...
+    m.hu(0x80156A66) = 0;            // ... without quick repeats
+    chance_table(m, 0x800A9BF8, 7);  // repeat limits: the history never forces B
+    chance_table(m, 0x800A9BE4, 0);  // reaction chances: the choice declines
+    m.w(0x800A98C4) = 0x8005F11C;    // the entry's choice pair
     m.w(0x800A98C8) = 0x8005F11C;
-    chance_table(m, 0x800A9B68, 0);    // level chance: the stance and the wait
+    chance_table(m, 0x800A9B68, 0);  // level chance: the stance and the wait
     m.h(0x800A994C) = -1;
     m.h(0x800A99A4) = -1;
-    // The decisions' lists and chances.
-    list(m, 0x800A9084, {0x8005E81C});
-    list(m, 0x800A9098, {0x8005E81C});
-    list(m, 0x800A90A8, {0x8005E81C});
-    list(m, 0x800A90C0, {0x800600FC});
-    list(m, 0x800A90DC, {0x800600FC});
-    list(m, 0x800A9108, {0x800600FC});
-    list(m, 0x800A913C, {0x800600FC});
-    list(m, 0x800A9150, {0x800600FC});
-    list(m, 0x800A9258, {0x800600FC});
-    chance_table(m, 0x800A9070, 500);
+    // Decisions that close in or pose, without jumps.
+    for (uint32_t at : {0x800A9084u, 0x800A9098u, 0x800A90A8u}) routine_list(m, at, {0x8005E81C});
+    for (uint32_t at : {0x800A90C0u, 0x800A90DCu, 0x800A9108u, 0x800A913Cu, 0x800A9150u}) routine_list(m, at, {0x800600FC});
     chance_table(m, 0x800A90F4, 0);
     chance_table(m, 0x800A911C, 0);
     m.hu(0x800A9250) = 0;
