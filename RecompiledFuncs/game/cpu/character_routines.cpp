@@ -206,8 +206,7 @@ ZRV_FUNC void func_80063838(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_80063954(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     if (!yes(rdram, ctx, func_80063D60)) {
-        decline(rdram);
-        StackFrame<0x18, 0>::leave(rdram, ctx);
+        decline_and_leave(rdram, ctx);
         return;
     }
     if (distance(rdram) >= 160) {
@@ -221,8 +220,7 @@ ZRV_FUNC void func_80063954(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_80063A50(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     if (distance(rdram) >= 160) {
-        decline(rdram);
-        StackFrame<0x18, 0>::leave(rdram, ctx);
+        decline_and_leave(rdram, ctx);
         return;
     }
     func_8006111C(rdram, ctx);
@@ -234,8 +232,7 @@ ZRV_FUNC void func_80063A50(uint8_t* rdram, zrv_context* ctx) {
         func_80061038(rdram, ctx);
         return;
     }
-    decline(rdram);
-    StackFrame<0x18, 0>::leave(rdram, ctx);
+    decline_and_leave(rdram, ctx);
 }
 
 ZRV_FUNC void func_80063B78(uint8_t* rdram, zrv_context* ctx) {

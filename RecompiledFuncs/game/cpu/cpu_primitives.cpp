@@ -6,6 +6,7 @@
 #include "game/common/game_addresses.h"
 #include "game/common/process_restart.h"
 #include "game/common/stack_frame.h"
+#include "game/cpu/cpu_steps.h"
 #include "game/fighters/fighter_access.h"
 #include "recompiled/funcs.h"
 
@@ -242,9 +243,7 @@ ZRV_FUNC void func_80062674(uint8_t* rdram, zrv_context* ctx) {
             LOOKUP_FUNC(ctx->r8)(rdram, ctx);
         }
     }
-    const gpr p = current_process(rdram);
-    MEM_W(kProcBudget, p) = MEM_W(kProcSavedBudget, p);
-    MEM_W(kProcParamTable, p) = MEM_W(kProcSavedParamTable, p);
+    cpu::decline(rdram);
     StackFrame<0x18, 0>::leave(rdram, ctx);
 }
 

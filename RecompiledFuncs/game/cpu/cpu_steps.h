@@ -5,6 +5,7 @@
 // the distance to the opponent.
 #include "game/common/game_addresses.h"
 #include "game/common/process_restart.h"
+#include "game/common/stack_frame.h"
 #include "game/fighters/fighter_access.h"
 #include "recompiled/funcs.h"
 
@@ -120,6 +121,13 @@ inline void decline(uint8_t* rdram) {
     const gpr p = current_process(rdram);
     MEM_W(kProcBudget, p) = MEM_W(kProcSavedBudget, p);
     MEM_W(kProcParamTable, p) = MEM_W(kProcSavedParamTable, p);
+}
+
+// The reaction declined and the routine's frame (without saved registers)
+// left: the routine returns next.
+inline void decline_and_leave(uint8_t* rdram, zrv_context* ctx) {
+    decline(rdram);
+    StackFrame<0x18, 0>::leave(rdram, ctx);
 }
 
 // The reaction choice between the routines of `pair` for the opponent's

@@ -38,8 +38,7 @@ inline bool drawn(uint8_t* rdram, zrv_context* ctx, int32_t table) {
     if (chance(rdram, ctx, table)) {
         return true;
     }
-    decline(rdram);
-    StackFrame<0x18, 0>::leave(rdram, ctx);
+    decline_and_leave(rdram, ctx);
     return false;
 }
 
@@ -56,16 +55,14 @@ ZRV_FUNC void func_80063D84(uint8_t* rdram, zrv_context* ctx) {
     if (yes(rdram, ctx, func_80063D60)) {
         func_8006111C(rdram, ctx);
     }
-    decline(rdram);
-    StackFrame<0x18, 0>::leave(rdram, ctx);
+    decline_and_leave(rdram, ctx);
 }
 
 // Steps in place until the opponent is at least a random 65-112 away.
 ZRV_FUNC void func_80063DF8(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     if (!yes(rdram, ctx, func_80063D60)) {
-        decline(rdram);
-        StackFrame<0x18, 0>::leave(rdram, ctx);
+        decline_and_leave(rdram, ctx);
         return;
     }
     call1(rdram, ctx, func_8006E490, 48);
@@ -174,8 +171,7 @@ ZRV_FUNC void func_8006531C(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_80066334(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     if (level(rdram) < 3 && !chance(rdram, ctx, kAlternativeChance)) {
-        decline(rdram);
-        StackFrame<0x18, 0>::leave(rdram, ctx);
+        decline_and_leave(rdram, ctx);
         return;
     }
     func_800663A0(rdram, ctx);

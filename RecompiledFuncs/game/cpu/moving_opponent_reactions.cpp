@@ -36,21 +36,18 @@ ZRV_FUNC void func_8006282C(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     const bool act = (level(rdram) != 0 && MEM_HU(0, kRepeatCounter) > 10) || chance(rdram, ctx, kReactChance);
     if (!act) {
-        decline(rdram);
-        StackFrame<0x18, 0>::leave(rdram, ctx);
+        decline_and_leave(rdram, ctx);
         return;
     }
     gpr p = current_process(rdram);
     if (MEM_W(kObjVelX, MEM_W(kProcOpponent, p)) == 0) {
         MEM_H(kProcLastReactionCode, p) = 0;
-        decline(rdram);
-        StackFrame<0x18, 0>::leave(rdram, ctx);
+        decline_and_leave(rdram, ctx);
         return;
     }
     if (yes(rdram, ctx, func_80061878)) {
         func_80062C04(rdram, ctx);
-        decline(rdram);
-        StackFrame<0x18, 0>::leave(rdram, ctx);
+        decline_and_leave(rdram, ctx);
         return;
     }
     if (yes(rdram, ctx, func_80061A7C)) {
@@ -66,8 +63,7 @@ ZRV_FUNC void func_8006282C(uint8_t* rdram, zrv_context* ctx) {
         continue_as(rdram, ctx, kOpeners);
         return;
     }
-    decline(rdram);
-    StackFrame<0x18, 0>::leave(rdram, ctx);
+    decline_and_leave(rdram, ctx);
 }
 
 // The owner character's opener.
@@ -124,8 +120,7 @@ ZRV_FUNC void func_80062C04(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     func_800615E8(rdram, ctx);
     if (SIGNED(S32(ctx->r2)) > 0) {
-        decline(rdram);
-        StackFrame<0x18, 0>::leave(rdram, ctx);
+        decline_and_leave(rdram, ctx);
         return;
     }
     if (own_character(rdram) != 13 && distance(rdram) < 102) {
@@ -140,8 +135,7 @@ ZRV_FUNC void func_80062C04(uint8_t* rdram, zrv_context* ctx) {
     if (ctx->r8 != 0) {
         LOOKUP_FUNC(ctx->r8)(rdram, ctx);
     }
-    decline(rdram);
-    StackFrame<0x18, 0>::leave(rdram, ctx);
+    decline_and_leave(rdram, ctx);
 }
 
 ZRV_FUNC void func_80062DC4(uint8_t* rdram, zrv_context* ctx) {

@@ -5,6 +5,7 @@
 #include "game/common/game_addresses.h"
 #include "game/common/process_restart.h"
 #include "game/common/stack_frame.h"
+#include "game/cpu/cpu_steps.h"
 #include "game/fighters/fighter_access.h"
 #include "recompiled/funcs.h"
 
@@ -51,9 +52,7 @@ ZRV_FUNC void func_8006844C(uint8_t* rdram, zrv_context* ctx) {
         ctx->r4 = level_entry(rdram, kReactionChances);
         func_8006E50C(rdram, ctx);
         if (ctx->r2 == kNo) {
-            const gpr p = current_process(rdram);
-            MEM_W(kProcBudget, p) = MEM_W(kProcSavedBudget, p);
-            MEM_W(kProcParamTable, p) = MEM_W(kProcSavedParamTable, p);
+            cpu::decline(rdram);
             Frame::leave(rdram, ctx);
             return;
         }

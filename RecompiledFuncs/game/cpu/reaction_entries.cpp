@@ -80,16 +80,14 @@ ZRV_FUNC void func_800673DC(uint8_t* rdram, zrv_context* ctx) {
     if (distance(rdram) < 77) {
         choose(rdram, ctx, kShortChoice);
     }
-    decline(rdram);
-    StackFrame<0x18, 0>::leave(rdram, ctx);
+    decline_and_leave(rdram, ctx);
 }
 
 // An opponent with its back near an edge gets the jump at it.
 ZRV_FUNC void func_8006745C(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     if (!opponent_move_fits(rdram, ctx)) {
-        decline(rdram);
-        StackFrame<0x18, 0>::leave(rdram, ctx);
+        decline_and_leave(rdram, ctx);
         return;
     }
     func_80061A7C(rdram, ctx);
@@ -133,8 +131,7 @@ ZRV_FUNC void func_80067748(uint8_t* rdram, zrv_context* ctx) {
     if (ctx->r2 == kYes) {
         choose(rdram, ctx, kLateChoice);
     }
-    decline(rdram);
-    StackFrame<0x18, 0>::leave(rdram, ctx);
+    decline_and_leave(rdram, ctx);
 }
 
 ZRV_FUNC void func_800677E4(uint8_t* rdram, zrv_context* ctx) {
