@@ -51,6 +51,33 @@ TEST_F(Moving, TheGateByLevelCounterAndChance) {
     }
 }
 
+TEST_F(Moving, OnTheTickAStandingOpponentsCodeTriggersAgain) {
+    // Character 0 answers the opponent's code with this reaction.
+    zrv::overlays::add_loaded_function(int32_t(0x8006282C), func_8006282C);
+    m.w(0x800A96D4) = 0x80386000;
+    m.w(0x80386000 + 4 * (kOpponentCode >> 8)) = 0x80387000;
+    m.w(0x80387000 + 4 * (kOpponentCode & 0xFF)) = 0x8006282C;
+    m.hu(kA + fighter::kLastReactionCode) = 0;
+    // Each tick that calls the reaction saves the running budget first.
+    auto reacted = [&](uint32_t budget) {
+        m.w(kA + fighter::kBudget) = budget;
+        c.call(func_80062714);
+        return m.w(kA + fighter::kSavedBudget) == budget && m.w(kA + fighter::kBudget) == budget;
+    };
+    m.w(kOB + fobj::kVelX) = 0;
+    for (uint32_t budget : {100u, 101u, 102u}) {
+        EXPECT_TRUE(reacted(budget)) << budget;
+        EXPECT_EQ(m.hu(kA + fighter::kLastReactionCode), 0);
+    }
+    // Moving, with the gate failing: once only.
+    m.h(kLevel) = 0;
+    chances(kReactChance, 0);
+    m.w(kOB + fobj::kVelX) = 0x10000;
+    EXPECT_TRUE(reacted(103));
+    EXPECT_FALSE(reacted(104));
+    EXPECT_EQ(m.hu(kA + fighter::kLastReactionCode), kOpponentCode);
+}
+
 TEST_F(Moving, AnOpponentComingNearer) {
     zrv::overlays::add_loaded_function(int32_t(kReturning), [](uint8_t* rdram, zrv_context* ctx) {
         fakes().enter("own routine", rdram, ctx);
