@@ -25,6 +25,7 @@ class Pool;
 namespace rhi {
 
 struct D3D12Buffer;
+struct D3D12CommandQueue;
 struct D3D12Device;
 struct D3D12DescriptorHeapAllocator;
 struct D3D12Factory;
@@ -32,6 +33,7 @@ struct D3D12Interface;
 struct D3D12Pool;
 struct D3D12PipelineLayout;
 struct D3D12Texture;
+struct D3D12SwapChainFactory;
 
 // Prints "<function> failed with error code 0x%lX.\n" on the standard error stream.
 void reportD3D12Error(const char *function, HRESULT result);
@@ -54,6 +56,8 @@ struct D3D12Interface : RenderInterface {
     RenderInterfaceCapabilities capabilities;
     std::vector<std::string> deviceNames;
     bool tearingSupported = false;
+    // What swap chains are created through.
+    std::shared_ptr<D3D12SwapChainFactory> swapChainFactory;
 
     // A null factory makes the interface open the real one.
     explicit D3D12Interface(std::unique_ptr<D3D12Factory> factory = nullptr);
@@ -351,6 +355,88 @@ struct D3D12PipelineLayout : RenderPipelineLayout {
     // whose arrays are per-thread storage valid until the next call on this
     // thread.
     const D3D12_ROOT_SIGNATURE_DESC &describeRootSignature(const RenderPipelineLayoutDesc &desc);
+};
+
+// The DXGI flip-model calls a swap chain makes, as a seam: this platform has
+// no DXGI, so the default one fails to create (E_NOTIMPL); tests put a fake
+// in its place.
+struct D3D12SwapChainSurface {
+    uint32_t width = 0;
+    uint32_t height = 0;
+    uint32_t format = 0;  // DXGI_FORMAT
+    uint32_t bufferCount = 0;
+    uint32_t bufferUsage = 0;
+    uint32_t scaling = 0;
+    uint32_t swapEffect = 0;
+    uint32_t alphaMode = 0;
+    uint32_t flags = 0;
+};
+
+struct D3D12NativeSwapChain {
+    virtual ~D3D12NativeSwapChain() = default;
+    virtual HRESULT setMaximumFrameLatency(uint32_t latency) = 0;
+    virtual HANDLE getFrameLatencyWaitableObject() = 0;
+    // A new reference to back buffer index.
+    virtual HRESULT getBuffer(uint32_t index, ID3D12Resource **resource) = 0;
+    virtual uint32_t getCurrentBackBufferIndex() = 0;
+    virtual HRESULT present(uint32_t syncInterval, uint32_t flags) = 0;
+    // A count or format of 0 keeps the buffers' own.
+    virtual HRESULT resizeBuffers(uint32_t count, uint32_t width, uint32_t height, uint32_t format, uint32_t flags) = 0;
+};
+
+struct D3D12SwapChainFactory {
+    virtual ~D3D12SwapChainFactory() = default;
+    virtual HRESULT createSwapChainForWindow(ID3D12CommandQueue *queue, const RenderWindow &window,
+                                             const D3D12SwapChainSurface &surface,
+                                             std::unique_ptr<D3D12NativeSwapChain> &swapChain) = 0;
+    virtual HRESULT makeWindowAssociation(const RenderWindow &window, uint32_t flags) = 0;
+    // The window's client rectangle.
+    virtual void getClientSize(const RenderWindow &window, uint32_t &width, uint32_t &height) = 0;
+    // Waits on a waitable object without time-out, and closes one.
+    virtual void waitForObject(HANDLE object) = 0;
+    virtual void closeObject(HANDLE object) = 0;
+};
+
+// The seam of this platform: creation fails with E_NOTIMPL, windows have no size.
+std::shared_ptr<D3D12SwapChainFactory> createD3D12SwapChainFactory();
+
+struct D3D12SwapChain : RenderSwapChain {
+    static constexpr uint32_t FlagFrameLatencyWaitableObject = 0x40;
+    static constexpr uint32_t FlagAllowTearing = 0x800;
+    static constexpr uint32_t PresentAllowTearing = 0x200;
+
+    RenderSwapChainDesc desc;
+    std::unique_ptr<D3D12NativeSwapChain> d3d;
+    std::shared_ptr<D3D12SwapChainFactory> factory;
+    HANDLE waitableObject = nullptr;
+    D3D12CommandQueue *commandQueue = nullptr;
+    std::vector<std::unique_ptr<D3D12Texture>> textures;
+    uint32_t nativeFormat = 0;
+    uint32_t width = 0;
+    uint32_t height = 0;
+    bool vsyncEnabled = true;
+    uint32_t flags = 0;
+
+    D3D12SwapChain(D3D12CommandQueue *commandQueue, const RenderSwapChainDesc &desc);
+    ~D3D12SwapChain() override;
+    bool present(uint32_t textureIndex, RenderCommandSemaphore **waitSemaphores, uint32_t waitSemaphoreCount) override;
+    void wait() override;
+    bool resize() override;
+    bool needsResize() const override;
+    void setVsyncEnabled(bool vsyncEnabled) override;
+    bool isVsyncEnabled() const override;
+    uint32_t getWidth() const override;
+    uint32_t getHeight() const override;
+    RenderTexture *getTexture(uint32_t textureIndex) override;
+    uint32_t getTextureCount() const override;
+    bool acquireTexture(RenderCommandSemaphore *signalSemaphore, uint32_t *textureIndex) override;
+    RenderWindow getWindow() const override;
+    bool isEmpty() const override;
+    uint32_t getRefreshRate() const override;
+
+private:
+    void getBackBuffers();
+    void releaseBackBuffers();
 };
 
 // Opens the Direct3D 12 back end; an empty pointer when it cannot start.

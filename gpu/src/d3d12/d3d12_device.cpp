@@ -39,7 +39,7 @@ std::string Utf16ToUtf8(const std::u16string &utf16) {
 
 // Interface.
 
-D3D12Interface::D3D12Interface(std::unique_ptr<D3D12Factory> factory) {
+D3D12Interface::D3D12Interface(std::unique_ptr<D3D12Factory> factory) : swapChainFactory(createD3D12SwapChainFactory()) {
     if (factory == nullptr) {
         HRESULT hr = D3D12Factory::create(factory);
         if (FAILED(hr)) {

@@ -27,14 +27,13 @@ D3D12CommandQueue::~D3D12CommandQueue() {
     releaseCom(d3d);
 }
 
-// Command lists and swap chains come with the command-recording half of
-// this back end.
+// Command lists come with the command-recording half of this back end.
 std::unique_ptr<RenderCommandList> D3D12CommandQueue::createCommandList() {
     return nullptr;
 }
 
-std::unique_ptr<RenderSwapChain> D3D12CommandQueue::createSwapChain(const RenderSwapChainDesc &) {
-    return nullptr;
+std::unique_ptr<RenderSwapChain> D3D12CommandQueue::createSwapChain(const RenderSwapChainDesc &desc) {
+    return std::make_unique<D3D12SwapChain>(this, desc);
 }
 
 namespace {
