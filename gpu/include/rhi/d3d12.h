@@ -270,6 +270,34 @@ struct D3D12AccelerationStructure : RenderAccelerationStructure {
     D3D12AccelerationStructure(D3D12Device *device, const RenderAccelerationStructureDesc &desc);
 };
 
+struct D3D12Framebuffer : RenderFramebuffer {
+    static constexpr uint32_t NoHandle = 0xFFFFFFFFu;
+
+    D3D12Device *device = nullptr;
+    uint32_t width = 0;
+    uint32_t height = 0;
+    std::vector<const D3D12Texture *> colorTargets;
+    const D3D12Texture *depthTarget = nullptr;
+    std::vector<D3D12_CPU_DESCRIPTOR_HANDLE> colorHandles;
+    std::vector<uint32_t> colorHandleIndices;
+    D3D12_CPU_DESCRIPTOR_HANDLE depthHandle = {};
+    uint32_t depthHandleIndex = NoHandle;
+
+    D3D12Framebuffer(D3D12Device *device, const RenderFramebufferDesc &desc);
+    ~D3D12Framebuffer() override;
+    uint32_t getWidth() const override;
+    uint32_t getHeight() const override;
+
+    // The view descriptions of one attachment (a null view: the whole texture).
+    static D3D12_RENDER_TARGET_VIEW_DESC renderTargetView(const D3D12Texture *texture, const D3D12TextureView *view);
+    static D3D12_DEPTH_STENCIL_VIEW_DESC depthStencilView(const D3D12Texture *texture, const D3D12TextureView *view,
+                                                          bool readOnly);
+
+private:
+    void addColorTarget(const D3D12Texture *texture, const D3D12TextureView *view);
+    void addDepthTarget(const D3D12Texture *texture, const D3D12TextureView *view, bool readOnly);
+};
+
 // Hands out contiguous runs of one descriptor heap, best fit first.
 struct D3D12DescriptorHeapAllocator {
     static constexpr uint32_t INVALID_OFFSET = 0xFFFFFFFFu;

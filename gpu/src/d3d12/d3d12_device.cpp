@@ -286,8 +286,8 @@ std::unique_ptr<RenderPipeline> D3D12Device::createRaytracingPipeline(const Rend
     return nullptr;
 }
 
-std::unique_ptr<RenderFramebuffer> D3D12Device::createFramebuffer(const RenderFramebufferDesc &) {
-    return nullptr;
+std::unique_ptr<RenderFramebuffer> D3D12Device::createFramebuffer(const RenderFramebufferDesc &desc) {
+    return std::make_unique<D3D12Framebuffer>(this, desc);
 }
 
 void D3D12Device::setBottomLevelASBuildInfo(RenderBottomLevelASBuildInfo &, const RenderBottomLevelASMesh *, uint32_t, bool, bool) {}

@@ -41,4 +41,11 @@ constexpr uint32_t toDXGI(RenderFormat format) {
     return index < uint32_t(RenderFormat::COUNT) ? dxgiFormats[index] : DXGI_FORMAT_INVALID;
 }
 
+// The format of a depth-stencil view or a pipeline's depth target: the
+// depth-stencil format's resource is typeless.
+constexpr uint32_t toDepthStencilViewFormat(RenderFormat format) {
+    const uint32_t dxgi = toDXGI(format);
+    return dxgi == 19 ? 20 : dxgi; // R32G8X24_TYPELESS: D32_FLOAT_S8X24_UINT
+}
+
 } // namespace rhi::d3d12conv
