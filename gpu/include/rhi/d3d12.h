@@ -298,6 +298,43 @@ private:
     void addDepthTarget(const D3D12Texture *texture, const D3D12TextureView *view, bool readOnly);
 };
 
+struct D3D12Pipeline : RenderPipeline {
+    enum class Type : uint32_t { Unknown = 0, Compute = 1, Graphics = 2, Raytracing = 3 };
+
+    D3D12Device *device = nullptr;
+    Type type = Type::Unknown;
+
+    D3D12Pipeline(D3D12Device *device, Type type) : device(device), type(type) {}
+};
+
+struct D3D12ComputePipeline : D3D12Pipeline {
+    ID3D12PipelineState *d3d = nullptr;
+
+    D3D12ComputePipeline(D3D12Device *device, const RenderComputePipelineDesc &desc);
+    ~D3D12ComputePipeline() override;
+    void setName(const std::string &name) override;
+    RenderPipelineProgram getProgram(const std::string &name) const override;
+
+    static D3D12_COMPUTE_PIPELINE_STATE_DESC describe(const RenderComputePipelineDesc &desc);
+};
+
+struct D3D12GraphicsPipeline : D3D12Pipeline {
+    ID3D12PipelineState *d3d = nullptr;
+    std::vector<RenderInputSlot> inputSlots;
+    uint32_t topology = 0;  // D3D_PRIMITIVE_TOPOLOGY
+    uint32_t stencilReference = 0;
+
+    D3D12GraphicsPipeline(D3D12Device *device, const RenderGraphicsPipelineDesc &desc);
+    ~D3D12GraphicsPipeline() override;
+    void setName(const std::string &name) override;
+    RenderPipelineProgram getProgram(const std::string &name) const override;
+
+    // The native description (its input layout points into inputElements);
+    // false for a cull mode no pipeline state can have.
+    static bool describe(const RenderGraphicsPipelineDesc &desc, D3D12_GRAPHICS_PIPELINE_STATE_DESC &native,
+                         std::vector<D3D12_INPUT_ELEMENT_DESC> &inputElements);
+};
+
 // Hands out contiguous runs of one descriptor heap, best fit first.
 struct D3D12DescriptorHeapAllocator {
     static constexpr uint32_t INVALID_OFFSET = 0xFFFFFFFFu;

@@ -274,12 +274,12 @@ std::unique_ptr<RenderSampler> D3D12Device::createSampler(const RenderSamplerDes
 // Pipelines, framebuffers, command lists, swap chains and the raytracing
 // builds come with the command-recording half of this back end; until then
 // these operations make nothing.
-std::unique_ptr<RenderPipeline> D3D12Device::createComputePipeline(const RenderComputePipelineDesc &) {
-    return nullptr;
+std::unique_ptr<RenderPipeline> D3D12Device::createComputePipeline(const RenderComputePipelineDesc &desc) {
+    return std::make_unique<D3D12ComputePipeline>(this, desc);
 }
 
-std::unique_ptr<RenderPipeline> D3D12Device::createGraphicsPipeline(const RenderGraphicsPipelineDesc &) {
-    return nullptr;
+std::unique_ptr<RenderPipeline> D3D12Device::createGraphicsPipeline(const RenderGraphicsPipelineDesc &desc) {
+    return std::make_unique<D3D12GraphicsPipeline>(this, desc);
 }
 
 std::unique_ptr<RenderPipeline> D3D12Device::createRaytracingPipeline(const RenderRaytracingPipelineDesc &, const RenderPipeline *) {
