@@ -8,7 +8,9 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -32,6 +34,7 @@ struct D3D12Factory;
 struct D3D12Interface;
 struct D3D12Pool;
 struct D3D12PipelineLayout;
+struct D3D12RaytracingSeam;
 struct D3D12Texture;
 struct D3D12SwapChainFactory;
 
@@ -86,6 +89,8 @@ struct D3D12Device : RenderDevice {
     RenderDeviceDescription description;
     uint64_t timestampFrequency = 1;
     bool gpuUploadHeapFallback = false;
+    // Raytracing's calls; none on the devices here (tests give a fake).
+    std::unique_ptr<D3D12RaytracingSeam> raytracing;
 
     D3D12Device(D3D12Interface *renderInterface, const std::string &preferredDeviceName);
     ~D3D12Device() override;
@@ -333,6 +338,170 @@ struct D3D12GraphicsPipeline : D3D12Pipeline {
     // false for a cull mode no pipeline state can have.
     static bool describe(const RenderGraphicsPipelineDesc &desc, D3D12_GRAPHICS_PIPELINE_STATE_DESC &native,
                          std::vector<D3D12_INPUT_ELEMENT_DESC> &inputElements);
+};
+
+// Raytracing records in the native layout, which these Direct3D 12 headers
+// lack, and the calls of ID3D12Device5/7 and ID3D12GraphicsCommandList4
+// that raytracing makes, as a seam: no device here has raytracing, so the
+// device holds none unless a test gives it one.
+struct D3D12RaytracingGeometryDesc {
+    uint32_t type = 0;  // triangles
+    uint32_t flags = 0;
+    uint64_t transform3x4 = 0;
+    uint32_t indexFormat = 0;
+    uint32_t vertexFormat = 0;
+    uint32_t indexCount = 0;
+    uint32_t vertexCount = 0;
+    uint64_t indexBuffer = 0;
+    uint64_t vertexBufferStart = 0;
+    uint64_t vertexBufferStride = 0;
+};
+static_assert(sizeof(D3D12RaytracingGeometryDesc) == 56);
+
+struct D3D12RaytracingInstanceDesc {
+    float transform[3][4] = {};
+    uint32_t instanceIDAndMask = 0;          // ID in the low 24 bits, mask in the top byte
+    uint32_t hitGroupIndexAndFlags = 0;      // contribution in the low 24 bits, flags in the top byte
+    uint64_t accelerationStructure = 0;
+};
+static_assert(sizeof(D3D12RaytracingInstanceDesc) == 64);
+
+struct D3D12RaytracingInputs {
+    enum Type : uint32_t { TopLevel = 0, BottomLevel = 1 };
+    uint32_t type = TopLevel;
+    uint32_t flags = 0;
+    uint32_t count = 0;
+    uint32_t layout = 0;  // array
+    const void *geometries = nullptr;  // bottom level
+    uint64_t instances = 0;            // top level
+};
+
+struct D3D12RaytracingPrebuildInfo {
+    uint64_t resultDataMaxSize = 0;
+    uint64_t scratchDataSize = 0;
+    uint64_t updateScratchDataSize = 0;
+};
+
+struct D3D12RaytracingBuild {
+    uint64_t destination = 0;
+    D3D12RaytracingInputs inputs;
+    uint64_t source = 0;
+    uint64_t scratch = 0;
+};
+
+struct D3D12GpuAddressRange {
+    uint64_t startAddress = 0;
+    uint64_t sizeInBytes = 0;
+    uint64_t strideInBytes = 0;
+};
+
+struct D3D12DispatchRaysDesc {
+    struct {
+        uint64_t startAddress = 0;
+        uint64_t sizeInBytes = 0;
+    } rayGeneration;
+    D3D12GpuAddressRange miss;
+    D3D12GpuAddressRange hitGroup;
+    D3D12GpuAddressRange callable;
+    uint32_t width = 0;
+    uint32_t height = 0;
+    uint32_t depth = 0;
+};
+
+// State-object subobjects (D3D12_STATE_SUBOBJECT_TYPE) and their records.
+enum class D3D12SubobjectType : uint32_t {
+    StateObjectConfig = 0,
+    GlobalRootSignature = 1,
+    LocalRootSignature = 2,
+    DxilLibrary = 5,
+    SubobjectToExportsAssociation = 7,
+    RaytracingShaderConfig = 9,
+    RaytracingPipelineConfig = 10,
+    HitGroup = 11,
+};
+
+struct D3D12ExportDesc {
+    std::u16string name;
+    std::u16string exportToRename;
+    uint32_t flags = 0;
+};
+
+struct D3D12DxilLibraryDesc {
+    const void *bytecode = nullptr;
+    uint64_t bytecodeLength = 0;
+    std::vector<D3D12ExportDesc> exports;
+};
+
+struct D3D12HitGroupDesc {
+    std::u16string hitGroupExport;
+    uint32_t type = 0;  // triangles
+    // Empty for none.
+    std::u16string anyHitShaderImport;
+    std::u16string closestHitShaderImport;
+    std::u16string intersectionShaderImport;
+};
+
+struct D3D12StateSubobject {
+    D3D12SubobjectType type = D3D12SubobjectType::StateObjectConfig;
+    // One of these by type.
+    uint32_t flags = 0;                        // state object config
+    ID3D12RootSignature *rootSignature = nullptr;  // root signatures
+    uint32_t maxPayloadSize = 0, maxAttributeSize = 0;  // shader config
+    uint32_t maxTraceRecursionDepth = 0;       // pipeline config
+    D3D12DxilLibraryDesc library;
+    D3D12HitGroupDesc hitGroup;
+    // An association: the index of the associated subobject and the exports.
+    uint32_t associatedSubobject = 0;
+    std::vector<std::u16string> associationExports;
+};
+
+struct D3D12StateObjectDesc {
+    static constexpr uint32_t RaytracingPipeline = 3;
+    uint32_t type = RaytracingPipeline;
+    std::vector<D3D12StateSubobject> subobjects;
+};
+
+// A created state object with its properties.
+struct D3D12StateObject {
+    virtual ~D3D12StateObject() = default;
+    // The 32-byte identifier of an export, owned by the state object; null for an unknown name.
+    virtual const void *getShaderIdentifier(const std::u16string &name) = 0;
+    virtual void setName(const std::u16string &name) = 0;
+};
+
+struct D3D12RaytracingSeam {
+    virtual ~D3D12RaytracingSeam() = default;
+    virtual void getPrebuildInfo(const D3D12RaytracingInputs &inputs, D3D12RaytracingPrebuildInfo &info) = 0;
+    virtual HRESULT createStateObject(const D3D12StateObjectDesc &desc, std::unique_ptr<D3D12StateObject> &stateObject) = 0;
+    virtual HRESULT addToStateObject(const D3D12StateObjectDesc &desc, D3D12StateObject *previous,
+                                     std::unique_ptr<D3D12StateObject> &stateObject) = 0;
+    virtual void buildAccelerationStructure(ID3D12GraphicsCommandList *list, const D3D12RaytracingBuild &build) = 0;
+    virtual void dispatchRays(ID3D12GraphicsCommandList *list, const D3D12DispatchRaysDesc &rays) = 0;
+    virtual void setPipelineState1(ID3D12GraphicsCommandList *list, D3D12StateObject *stateObject) = 0;
+};
+
+namespace d3d12rt {
+// Rounds up to the 256-byte alignment of acceleration structures.
+constexpr uint64_t roundUp(uint64_t x) { return (x + 255) & ~uint64_t(255); }
+// D3D12_RAYTRACING_ACCELERATION_STRUCTURE_BUILD_FLAGS.
+constexpr uint32_t buildFlags(bool preferFastBuild, bool preferFastTrace) {
+    return (preferFastBuild ? 8u : 0u) | (preferFastTrace ? 4u : 0u);
+}
+} // namespace d3d12rt
+
+struct D3D12RaytracingPipeline : D3D12Pipeline {
+    std::unique_ptr<D3D12StateObject> stateObject;
+    std::vector<const void *> programShaderIdentifiers;
+    std::unordered_map<std::string, uint32_t> nameProgramMap;
+    const RenderPipelineLayout *pipelineLayout = nullptr;
+
+    D3D12RaytracingPipeline(D3D12Device *device, const RenderRaytracingPipelineDesc &desc, const RenderPipeline *previousPipeline);
+    void setName(const std::string &name) override;
+    RenderPipelineProgram getProgram(const std::string &name) const override;
+
+    // The state-object description of a pipeline and the names of its programs.
+    static D3D12StateObjectDesc describe(const D3D12Device &device, const RenderRaytracingPipelineDesc &desc,
+                                         std::set<std::u16string> &programNames);
 };
 
 // Hands out contiguous runs of one descriptor heap, best fit first.

@@ -282,20 +282,15 @@ std::unique_ptr<RenderPipeline> D3D12Device::createGraphicsPipeline(const Render
     return std::make_unique<D3D12GraphicsPipeline>(this, desc);
 }
 
-std::unique_ptr<RenderPipeline> D3D12Device::createRaytracingPipeline(const RenderRaytracingPipelineDesc &, const RenderPipeline *) {
-    return nullptr;
+std::unique_ptr<RenderPipeline> D3D12Device::createRaytracingPipeline(const RenderRaytracingPipelineDesc &desc,
+                                                                      const RenderPipeline *previousPipeline) {
+    return std::make_unique<D3D12RaytracingPipeline>(this, desc, previousPipeline);
 }
 
 std::unique_ptr<RenderFramebuffer> D3D12Device::createFramebuffer(const RenderFramebufferDesc &desc) {
     return std::make_unique<D3D12Framebuffer>(this, desc);
 }
 
-void D3D12Device::setBottomLevelASBuildInfo(RenderBottomLevelASBuildInfo &, const RenderBottomLevelASMesh *, uint32_t, bool, bool) {}
-
-void D3D12Device::setTopLevelASBuildInfo(RenderTopLevelASBuildInfo &, const RenderTopLevelASInstance *, uint32_t, bool, bool) {}
-
-void D3D12Device::setShaderBindingTableInfo(RenderShaderBindingTableInfo &, const RenderShaderBindingGroups &, const RenderPipeline *,
-                                            RenderDescriptorSet **) {}
 
 std::unique_ptr<RenderCommandQueue> D3D12Device::createCommandQueue(RenderCommandListType type) {
     return std::make_unique<D3D12CommandQueue>(this, type);
