@@ -504,6 +504,96 @@ struct D3D12RaytracingPipeline : D3D12Pipeline {
                                          std::set<std::u16string> &programNames);
 };
 
+struct D3D12CommandList : RenderCommandList {
+    ID3D12GraphicsCommandList *d3d = nullptr;
+    ID3D12GraphicsCommandList1 *d3d1 = nullptr;
+    ID3D12CommandAllocator *commandAllocator = nullptr;
+    D3D12CommandQueue *queue = nullptr;
+    const D3D12Framebuffer *targetFramebuffer = nullptr;
+    bool targetFramebufferSamplePositionsSet = false;
+    bool open = false;
+    const D3D12PipelineLayout *activeComputePipelineLayout = nullptr;
+    const D3D12PipelineLayout *activeGraphicsPipelineLayout = nullptr;
+    const D3D12GraphicsPipeline *activeGraphicsPipeline = nullptr;
+    bool descriptorHeapsSet = false;
+    uint32_t activeTopology = 0;
+    uint32_t activeStencilRef = 0;
+    bool activeSamplePositions = false;
+
+    explicit D3D12CommandList(D3D12CommandQueue *queue);
+    // Records on a list made elsewhere (tests' recording lists), which it
+    // holds a reference to; there is no allocator to reset.
+    D3D12CommandList(D3D12CommandQueue *queue, ID3D12GraphicsCommandList1 *list);
+    ~D3D12CommandList() override;
+    bool isValid() const { return d3d != nullptr; }
+
+    void begin() override;
+    void end() override;
+    void barriers(RenderBarrierStage stages, const RenderBufferBarrier *bufferBarriers, uint32_t bufferBarriersCount,
+                  const RenderTextureBarrier *textureBarriers, uint32_t textureBarriersCount) override;
+    void dispatch(uint32_t threadGroupCountX, uint32_t threadGroupCountY, uint32_t threadGroupCountZ) override;
+    void traceRays(uint32_t width, uint32_t height, uint32_t depth, RenderBufferReference shaderBindingTable,
+                   const RenderShaderBindingGroupsInfo &shaderBindingGroupsInfo) override;
+    void drawInstanced(uint32_t vertexCountPerInstance, uint32_t instanceCount, uint32_t startVertexLocation,
+                       uint32_t startInstanceLocation) override;
+    void drawIndexedInstanced(uint32_t indexCountPerInstance, uint32_t instanceCount, uint32_t startIndexLocation,
+                              int32_t baseVertexLocation, uint32_t startInstanceLocation) override;
+    void setPipeline(const RenderPipeline *pipeline) override;
+    void setComputePipelineLayout(const RenderPipelineLayout *pipelineLayout) override;
+    void setComputePushConstants(uint32_t rangeIndex, const void *data, uint32_t offset, uint32_t size) override;
+    void setComputeDescriptorSet(RenderDescriptorSet *descriptorSet, uint32_t setIndex) override;
+    void setGraphicsPipelineLayout(const RenderPipelineLayout *pipelineLayout) override;
+    void setGraphicsPushConstants(uint32_t rangeIndex, const void *data, uint32_t offset, uint32_t size) override;
+    void setGraphicsDescriptorSet(RenderDescriptorSet *descriptorSet, uint32_t setIndex) override;
+    void setGraphicsRootDescriptor(RenderBufferReference bufferReference, uint32_t rootDescriptorIndex) override;
+    void setRaytracingPipelineLayout(const RenderPipelineLayout *pipelineLayout) override;
+    void setRaytracingPushConstants(uint32_t rangeIndex, const void *data, uint32_t offset, uint32_t size) override;
+    void setRaytracingDescriptorSet(RenderDescriptorSet *descriptorSet, uint32_t setIndex) override;
+    void setIndexBuffer(const RenderIndexBufferView *view) override;
+    void setVertexBuffers(uint32_t startSlot, const RenderVertexBufferView *views, uint32_t viewCount,
+                          const RenderInputSlot *inputSlots) override;
+    void setViewports(const RenderViewport *viewports, uint32_t count) override;
+    void setScissors(const RenderRect *scissorRects, uint32_t count) override;
+    void setFramebuffer(const RenderFramebuffer *framebuffer) override;
+    void setDepthBias(float depthBias, float depthBiasClamp, float slopeScaledDepthBias) override;
+    void clearColor(uint32_t attachmentIndex, RenderColor colorValue, const RenderRect *clearRects,
+                    uint32_t clearRectsCount) override;
+    void clearDepth(bool clearDepth, bool clearStencil, float depthValue, uint32_t stencilValue,
+                    const RenderRect *clearRects, uint32_t clearRectsCount) override;
+    void copyBufferRegion(RenderBufferReference dstBuffer, RenderBufferReference srcBuffer, uint64_t size) override;
+    void copyTextureRegion(const RenderTextureCopyLocation &dstLocation, const RenderTextureCopyLocation &srcLocation,
+                           uint32_t dstX, uint32_t dstY, uint32_t dstZ, const RenderBox *srcBox) override;
+    void copyBuffer(const RenderBuffer *dstBuffer, const RenderBuffer *srcBuffer) override;
+    void copyTexture(const RenderTexture *dstTexture, const RenderTexture *srcTexture) override;
+    void resolveTexture(const RenderTexture *dstTexture, const RenderTexture *srcTexture) override;
+    void resolveTextureRegion(const RenderTexture *dstTexture, uint32_t dstX, uint32_t dstY, const RenderTexture *srcTexture,
+                              const RenderRect *srcRect, RenderResolveMode resolveMode) override;
+    void buildBottomLevelAS(const RenderAccelerationStructure *dstAccelerationStructure, RenderBufferReference scratchBuffer,
+                            const RenderBottomLevelASBuildInfo &buildInfo) override;
+    void buildTopLevelAS(const RenderAccelerationStructure *dstAccelerationStructure, RenderBufferReference scratchBuffer,
+                         RenderBufferReference instancesBuffer, const RenderTopLevelASBuildInfo &buildInfo) override;
+    void discardTexture(const RenderTexture *texture) override;
+    void resetQueryPool(const RenderQueryPool *queryPool, uint32_t queryFirstIndex, uint32_t queryCount) override;
+    void writeTimestamp(const RenderQueryPool *queryPool, uint32_t queryIndex) override;
+
+    // Binds the device's shader-visible view and sampler heaps, once per recording.
+    void setDescriptorHeaps();
+
+    // A copy location of the interface as the native list takes it.
+    static D3D12_TEXTURE_COPY_LOCATION copyLocation(const RenderTextureCopyLocation &location);
+
+private:
+    bool isCopyQueue() const;
+    void prepareDraw();
+    void applySamplePositions(const D3D12Texture *texture);
+    void resetSamplePositions();
+    void applyFramebufferSamplePositions();
+    void setPushConstants(bool graphics, const D3D12PipelineLayout *layout, uint32_t rangeIndex, const void *data,
+                          uint32_t offset, uint32_t size);
+    void setDescriptorSet(bool graphics, const D3D12PipelineLayout *layout, RenderDescriptorSet *descriptorSet,
+                          uint32_t setIndex);
+};
+
 // Hands out contiguous runs of one descriptor heap, best fit first.
 struct D3D12DescriptorHeapAllocator {
     static constexpr uint32_t INVALID_OFFSET = 0xFFFFFFFFu;

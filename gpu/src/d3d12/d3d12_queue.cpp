@@ -27,9 +27,12 @@ D3D12CommandQueue::~D3D12CommandQueue() {
     releaseCom(d3d);
 }
 
-// Command lists come with the command-recording half of this back end.
 std::unique_ptr<RenderCommandList> D3D12CommandQueue::createCommandList() {
-    return nullptr;
+    auto list = std::make_unique<D3D12CommandList>(this);
+    if (!list->isValid()) {
+        return nullptr;
+    }
+    return list;
 }
 
 std::unique_ptr<RenderSwapChain> D3D12CommandQueue::createSwapChain(const RenderSwapChainDesc &desc) {
@@ -38,10 +41,8 @@ std::unique_ptr<RenderSwapChain> D3D12CommandQueue::createSwapChain(const Render
 
 namespace {
 
-// The native list behind a command list of this back end. No such list
-// exists before the command-recording half lands, so there is none yet.
-ID3D12CommandList *nativeCommandList(const RenderCommandList *) {
-    return nullptr;
+ID3D12CommandList *nativeCommandList(const RenderCommandList *list) {
+    return static_cast<const D3D12CommandList *>(list)->d3d;
 }
 
 } // namespace

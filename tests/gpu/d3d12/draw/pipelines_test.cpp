@@ -156,6 +156,18 @@ TEST_F(D3D12PipelinesTest, ATinyComputeProgramBecomesAPipelineStateOnVkd3d) {
     auto *compute = static_cast<D3D12ComputePipeline *>(pipeline.get());
     ASSERT_NE(compute->d3d, nullptr);
     pipeline->setName("empty");
+
+    // It runs: bound and dispatched through a command list of this back end.
+    std::unique_ptr<RenderCommandQueue> queue = device->createCommandQueue(RenderCommandListType::COMPUTE);
+    std::unique_ptr<RenderCommandList> list = queue->createCommandList();
+    std::unique_ptr<RenderCommandFence> fence = device->createCommandFence();
+    list->begin();
+    list->setComputePipelineLayout(layout.get());
+    list->setPipeline(pipeline.get());
+    list->dispatch(2, 1, 1);
+    list->end();
+    queue->executeCommandLists(list.get(), fence.get());
+    queue->waitForCommandFence(fence.get());
 }
 
 } // namespace
