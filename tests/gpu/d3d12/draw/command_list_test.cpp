@@ -153,6 +153,32 @@ TEST_F(D3D12CommandListTest, PushConstantsVertexStridesAndFramebufferBinding) {
     EXPECT_TRUE(native.renderTargets[0].depth);
 }
 
+TEST_F(D3D12CommandListTest, ADepthTargetsSamplePositionsAreAppliedOnceAndResetAroundItsBarriers) {
+    RenderTextureDesc desc = texture2D(8, RenderFormat::D32_FLOAT, RenderTextureFlag::DEPTH_TARGET, 4);
+    desc.multisampling.sampleLocationsEnabled = true;
+    for (uint32_t i = 0; i < 4; i++) desc.multisampling.sampleLocations[i] = {int8_t(i - 4), int8_t(3 - i)};
+    auto depth = device->createTexture(desc);
+    auto fb = framebuffer({}, depth.get());
+    auto list = recording();
+    list->setFramebuffer(fb.get());
+    list->clearDepth(true, false, 1.0f, 0, nullptr, 0);
+    list->clearDepth(true, false, 1.0f, 0, nullptr, 0);
+    EXPECT_EQ(native.samplePositionCounts, std::vector<UINT>{4});
+    EXPECT_EQ(native.count("ClearDepthStencilView"), 2u);
+
+    // Its barrier is recorded at once, between its positions and a reset.
+    const RenderTextureBarrier toRead[] = {{depth.get(), RenderTextureLayout::DEPTH_READ}};
+    list->barriers(RenderBarrierStage::GRAPHICS, nullptr, 0, toRead, 1);
+    EXPECT_EQ(native.samplePositionCounts, (std::vector<UINT>{4, 4, 0}));
+    ASSERT_EQ(native.barrierBatches.size(), 1u);
+    EXPECT_EQ(native.barrierBatches[0].size(), 1u);
+    // The reset forgot the framebuffer's positions: the next clear applies them again.
+    list->clearDepth(true, false, 1.0f, 0, nullptr, 0);
+    EXPECT_EQ(native.samplePositionCounts.back(), 4u);
+    list->end();
+    EXPECT_EQ(native.samplePositionCounts.back(), 0u);
+}
+
 TEST_F(D3D12CommandListTest, AClearOfAnAttachmentAFullHeapLeftOutRecordsNothing) {
     D3D12Device *d = d3d12Device();
     std::vector<uint32_t> taken;
