@@ -592,6 +592,8 @@ private:
                           uint32_t offset, uint32_t size);
     void setDescriptorSet(bool graphics, const D3D12PipelineLayout *layout, RenderDescriptorSet *descriptorSet,
                           uint32_t setIndex);
+    void buildAccelerationStructure(const RenderAccelerationStructure *dstAccelerationStructure,
+                                    RenderBufferReference scratchBuffer, const D3D12RaytracingInputs &inputs);
 };
 
 // Hands out contiguous runs of one descriptor heap, best fit first.

@@ -532,8 +532,8 @@ void D3D12CommandList::resolveTextureRegion(const RenderTexture *dstTexture, uin
     resetSamplePositions();
 }
 
-void D3D12CommandList::buildBottomLevelAS(const RenderAccelerationStructure *dstAccelerationStructure,
-                                          RenderBufferReference scratchBuffer, const RenderBottomLevelASBuildInfo &buildInfo) {
+void D3D12CommandList::buildAccelerationStructure(const RenderAccelerationStructure *dstAccelerationStructure,
+                                                  RenderBufferReference scratchBuffer, const D3D12RaytracingInputs &inputs) {
     D3D12RaytracingSeam *raytracing = queue->device->raytracing.get();
     if (raytracing == nullptr) {
         return;
@@ -541,29 +541,29 @@ void D3D12CommandList::buildBottomLevelAS(const RenderAccelerationStructure *dst
     const auto *destination = static_cast<const D3D12AccelerationStructure *>(dstAccelerationStructure);
     D3D12RaytracingBuild build;
     build.destination = addressOf({destination->buffer, destination->offset});
-    build.inputs.type = D3D12RaytracingInputs::BottomLevel;
-    build.inputs.flags = d3d12rt::buildFlags(buildInfo.preferFastBuild, buildInfo.preferFastTrace);
-    build.inputs.count = buildInfo.meshCount;
-    build.inputs.geometries = buildInfo.buildData.data();
+    build.inputs = inputs;
     build.scratch = addressOf(scratchBuffer);
     raytracing->buildAccelerationStructure(d3d, build);
 }
 
+void D3D12CommandList::buildBottomLevelAS(const RenderAccelerationStructure *dstAccelerationStructure,
+                                          RenderBufferReference scratchBuffer, const RenderBottomLevelASBuildInfo &buildInfo) {
+    D3D12RaytracingInputs inputs;
+    inputs.type = D3D12RaytracingInputs::BottomLevel;
+    inputs.flags = d3d12rt::buildFlags(buildInfo.preferFastBuild, buildInfo.preferFastTrace);
+    inputs.count = buildInfo.meshCount;
+    inputs.geometries = buildInfo.buildData.data();
+    buildAccelerationStructure(dstAccelerationStructure, scratchBuffer, inputs);
+}
+
 void D3D12CommandList::buildTopLevelAS(const RenderAccelerationStructure *dstAccelerationStructure, RenderBufferReference scratchBuffer,
                                        RenderBufferReference instancesBuffer, const RenderTopLevelASBuildInfo &buildInfo) {
-    D3D12RaytracingSeam *raytracing = queue->device->raytracing.get();
-    if (raytracing == nullptr) {
-        return;
-    }
-    const auto *destination = static_cast<const D3D12AccelerationStructure *>(dstAccelerationStructure);
-    D3D12RaytracingBuild build;
-    build.destination = addressOf({destination->buffer, destination->offset});
-    build.inputs.type = D3D12RaytracingInputs::TopLevel;
-    build.inputs.flags = d3d12rt::buildFlags(buildInfo.preferFastBuild, buildInfo.preferFastTrace);
-    build.inputs.count = buildInfo.instanceCount;
-    build.inputs.instances = addressOf(instancesBuffer);
-    build.scratch = addressOf(scratchBuffer);
-    raytracing->buildAccelerationStructure(d3d, build);
+    D3D12RaytracingInputs inputs;
+    inputs.type = D3D12RaytracingInputs::TopLevel;
+    inputs.flags = d3d12rt::buildFlags(buildInfo.preferFastBuild, buildInfo.preferFastTrace);
+    inputs.count = buildInfo.instanceCount;
+    inputs.instances = addressOf(instancesBuffer);
+    buildAccelerationStructure(dstAccelerationStructure, scratchBuffer, inputs);
 }
 
 void D3D12CommandList::discardTexture(const RenderTexture *texture) {

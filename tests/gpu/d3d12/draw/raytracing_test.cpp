@@ -45,9 +45,14 @@ struct FakeRaytracing : D3D12RaytracingSeam {
         object = std::make_unique<FakeStateObject>();
         return S_OK;
     }
-    void buildAccelerationStructure(ID3D12GraphicsCommandList *, const D3D12RaytracingBuild &) override {}
-    void dispatchRays(ID3D12GraphicsCommandList *, const D3D12DispatchRaysDesc &) override {}
-    void setPipelineState1(ID3D12GraphicsCommandList *, D3D12StateObject *) override {}
+    std::vector<D3D12RaytracingBuild> builds;
+    std::vector<D3D12DispatchRaysDesc> dispatches;
+    std::vector<D3D12StateObject *> pipelineStates;
+    void buildAccelerationStructure(ID3D12GraphicsCommandList *, const D3D12RaytracingBuild &build) override {
+        builds.push_back(build);
+    }
+    void dispatchRays(ID3D12GraphicsCommandList *, const D3D12DispatchRaysDesc &rays) override { dispatches.push_back(rays); }
+    void setPipelineState1(ID3D12GraphicsCommandList *, D3D12StateObject *state) override { pipelineStates.push_back(state); }
 };
 
 class D3D12RaytracingTest : public rhi_test::D3D12Test {
@@ -215,6 +220,51 @@ TEST_F(D3D12RaytracingTest, APipelinesProgramsAreItsSymbolsAndHitGroupsNotTheirM
     ASSERT_EQ(fake->added.size(), 1u);
     EXPECT_EQ(fake->addedTo, d3d12Pipeline->stateObject.get());
     EXPECT_EQ(fake->added[0].subobjects[8].flags, 4u);
+}
+
+TEST_F(D3D12RaytracingTest, TheCommandListRecordsBuildsAndRaysAtTheirBuffersAddresses) {
+    RenderBufferDesc bufferDesc;
+    bufferDesc.size = 8192;  // vkd3d refuses acceleration-structure buffers: a plain one holds the ranges
+    std::unique_ptr<RenderBuffer> buffer = device->createBuffer(bufferDesc);
+    const uint64_t base = buffer->getDeviceAddress();
+    RenderAccelerationStructureDesc structureDesc;
+    structureDesc.buffer = {buffer.get(), 1024};
+    structureDesc.size = 512;
+    std::unique_ptr<RenderAccelerationStructure> structure = device->createAccelerationStructure(structureDesc);
+    RenderBottomLevelASMesh mesh;
+    RenderBottomLevelASBuildInfo bottom;
+    device->setBottomLevelASBuildInfo(bottom, &mesh, 1, false, true);
+    RenderTopLevelASBuildInfo top;
+    RenderTopLevelASInstance instances[2];
+    device->setTopLevelASBuildInfo(top, instances, 2, true, false);
+
+    std::unique_ptr<RenderCommandQueue> queue = device->createCommandQueue(RenderCommandListType::DIRECT);
+    std::unique_ptr<RenderCommandList> list = queue->createCommandList();
+    list->begin();
+    list->buildBottomLevelAS(structure.get(), {buffer.get(), 4096}, bottom);
+    list->buildTopLevelAS(structure.get(), {buffer.get(), 4096}, {buffer.get(), 6144}, top);
+    RenderShaderBindingGroupsInfo groups;
+    groups.rayGen = {0, 64, 64, 0};
+    groups.miss = {64, 128, 64, 1};
+    list->traceRays(8, 4, 1, {buffer.get(), 256}, groups);
+    list->end();
+
+    ASSERT_EQ(fake->builds.size(), 2u);
+    EXPECT_EQ(fake->builds[0].destination, base + 1024);
+    EXPECT_EQ(fake->builds[0].scratch, base + 4096);
+    EXPECT_EQ(fake->builds[0].inputs.type, D3D12RaytracingInputs::BottomLevel);
+    EXPECT_EQ(fake->builds[0].inputs.flags, 4u);
+    EXPECT_EQ(fake->builds[0].inputs.geometries, bottom.buildData.data());
+    EXPECT_EQ(fake->builds[1].inputs.type, D3D12RaytracingInputs::TopLevel);
+    EXPECT_EQ(fake->builds[1].inputs.count, 2u);
+    EXPECT_EQ(fake->builds[1].inputs.instances, base + 6144);
+    ASSERT_EQ(fake->dispatches.size(), 1u);
+    const D3D12DispatchRaysDesc &rays = fake->dispatches[0];
+    EXPECT_EQ(rays.rayGeneration.startAddress, base + 256);
+    EXPECT_EQ(rays.miss.startAddress, base + 256 + 64 + 64);  // from its record 1
+    EXPECT_EQ(rays.miss.strideInBytes, 64u);
+    EXPECT_EQ(rays.hitGroup.startAddress, 0u);  // empty
+    EXPECT_EQ(rays.width, 8u);
 }
 
 } // namespace
