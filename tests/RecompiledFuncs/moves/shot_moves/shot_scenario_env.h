@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <functional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "call.h"
@@ -27,6 +28,58 @@ inline uint32_t g_pass = 0;
 inline uint32_t g_attacker = 0, g_defender = 0;
 
 inline uint32_t current(uint8_t* rdram) { return zrv::mem_wu(rdram, kit::addr::kProcessCurrent); }
+
+// The two fighters' objects and the data every move of theirs finds.
+inline constexpr uint32_t kAttacker = 0x80390000;
+inline constexpr uint32_t kDefender = 0x80391000;
+inline constexpr uint32_t kFrameRecord = 0x80392000;  // all-zero frame of the placed objects
+inline constexpr uint32_t kAnimations = 0x80393000;   // the attacker's animation table: every frame all zero
+inline constexpr uint32_t kScript = 0x80394000;       // the script every animation points at: one frame word 0
+inline constexpr uint32_t kMoveTable = 0x80280000;    // character 0's moves: all one descriptor
+inline constexpr uint32_t kDescriptor = 0x80281000;
+inline constexpr uint32_t kSteering = 0x80282000;
+inline constexpr uint32_t kStateTable = 0x800AB140;
+inline constexpr uint32_t kCleanReactions = 0x800A8AE0;
+inline constexpr uint32_t kStandingHit = 0x80057BEC;
+inline constexpr uint32_t kHealthP2 = 0x80169C60;
+inline constexpr int16_t kFloor = 180;
+
+// The fighters' objects: the attacker at 60 facing right, the defender at
+// `defender_x` facing it, both on the floor, full health.
+inline void place_fighters(kit::GameMemory& m, int16_t defender_x) {
+    m.h(0x8015D6D8) = 0;
+    m.hu(0x8016998C) = 166;
+    m.hu(kHealthP2) = 166;
+    m.w(kit::addr::kPlayer1Object) = kAttacker;
+    m.w(kit::addr::kPlayer2Object) = kDefender;
+    for (uint32_t o : {kAttacker, kDefender}) {
+        m.w(o + 0x3C) = kFrameRecord;
+        m.hu(o + 0x40) = 0xFFFF;
+        m.h(o + 0x18) = kFloor;
+    }
+    m.w(kAttacker + 0x58) = kAnimations;
+    m.w(kAnimations) = 0x200;
+    m.h(kAttacker + 0x14) = 60;
+    m.h(kDefender + 0x14) = defender_x;
+    m.hu(kAttacker + 0x30) = 1;
+    m.hu(kDefender + 0x30) = 2;
+    m.hu(kDefender + 0x50) = 0x10;
+}
+
+// The fighters' processes linked to their objects and each other, on the
+// floor, played by a person, with the steering word and the script.
+inline void link_fighters(kit::GameMemory& m) {
+    for (auto [p, own, opp, other] : {std::tuple{g_attacker, kAttacker, kDefender, g_defender},
+                                      {g_defender, kDefender, kAttacker, g_attacker}}) {
+        m.w(p + 0x418) = own;
+        m.w(p + 0x3BC) = opp;
+        m.w(p + 0x3C0) = other;
+        m.hu(p + 0x3F8) = uint16_t(kFloor);
+        m.hu(p + 0x3FA) = 1;  // played by a person
+        m.w(p + 0x3B8) = kSteering;
+        m.w(p + 0x41C) = kScript;
+    }
+}
 
 }  // namespace shot_scenario
 
@@ -64,6 +117,7 @@ ZRV_FAKE(func_8000E0C0)
 ZRV_FAKE(func_8000E13C)
 ZRV_FAKE(func_8000E184)
 ZRV_FAKE(func_8000E20C)
+ZRV_FAKE(func_8000E3CC)
 ZRV_FAKE(func_8000E59C)
 ZRV_FAKE(func_8000E61C)
 ZRV_FAKE(func_8000F8D8)
@@ -94,8 +148,12 @@ ZRV_FAKE(func_8006E5CC)
 ZRV_FAKE(func_80080538)
 ZRV_FAKE(func_800806E8)
 ZRV_FAKE(func_8008074C)
+// A scenario linking the real system utilities defines
+// SHOT_SCENARIO_REAL_SYSTEM_UTILITIES first.
+#ifndef SHOT_SCENARIO_REAL_SYSTEM_UTILITIES
 ZRV_FAKE(func_80082AE8)
 ZRV_FAKE_NORETURN(func_80082B24)
+#endif
 ZRV_FAKE_NORETURN(func_80057790)
 ZRV_FAKE_NORETURN(func_80058438)
 ZRV_FAKE_NORETURN(func_800587C0)

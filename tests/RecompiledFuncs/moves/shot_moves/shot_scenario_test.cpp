@@ -10,21 +10,8 @@ using namespace shot_scenario;
 
 namespace {
 
-constexpr uint32_t kAttacker = 0x80390000;
-constexpr uint32_t kDefender = 0x80391000;
-constexpr uint32_t kFrameRecord = 0x80392000;  // all-zero frame of the placed objects
-constexpr uint32_t kAnimations = 0x80393000;   // the attacker's animation table: every frame all zero
-constexpr uint32_t kScript = 0x80394000;       // the script every animation points at: one frame word 0
-constexpr uint32_t kMoveTable = 0x80280000;    // character 0's moves: all one descriptor
-constexpr uint32_t kDescriptor = 0x80281000;
-constexpr uint32_t kSteering = 0x80282000;
-constexpr uint32_t kStateTable = 0x800AB140;
 constexpr uint32_t kMoveRoutines = 0x800A80D0;
-constexpr uint32_t kCleanReactions = 0x800A8AE0;
-constexpr uint32_t kStandingHit = 0x80057BEC;
 constexpr uint32_t kCaughtReaction = 0x8007741C;
-constexpr uint32_t kHealthP2 = 0x80169C60;
-constexpr int16_t kFloor = 180;
 
 const std::pair<uint32_t, zrv_func_t*> kRoutines[] = {
     {0x80076FF4, func_80076FF4},
@@ -161,39 +148,12 @@ Outcome run(const Move& mv) {
         m.h(kDescriptor + 6) = 40;
         m.hu(kDescriptor + 8) = 0x0100;
         m.hu(kDescriptor + 10) = 0x1403;
-        m.h(0x8015D6D8) = 0;
         m.h(0x802576CE) = kFloor;
-        m.hu(0x8016998C) = 166;
-        m.hu(kHealthP2) = 166;
-        m.w(addr::kPlayer1Object) = kAttacker;
-        m.w(addr::kPlayer2Object) = kDefender;
-        // The fighters: the attacker at 60 facing right, the defender at
-        // 200 facing it.
-        for (uint32_t o : {kAttacker, kDefender}) {
-            m.w(o + 0x3C) = kFrameRecord;
-            m.hu(o + 0x40) = 0xFFFF;
-            m.h(o + 0x18) = kFloor;
-        }
-        m.w(kAttacker + 0x58) = kAnimations;
-        m.w(kAnimations) = 0x200;
-        m.h(kAttacker + 0x14) = 60;
-        m.h(kDefender + 0x14) = 200;
-        m.hu(kAttacker + 0x30) = 1;
-        m.hu(kDefender + 0x30) = 2;
-        m.hu(kDefender + 0x50) = 0x10;
+        place_fighters(m, 200);
 
         g_defender = runner.start(2, kIdle, kit::sleeping_routine);
         g_attacker = runner.start(1, mv.entry_address, mv.entry);
-        for (auto [p, own, opp, other] : {std::tuple{g_attacker, kAttacker, kDefender, g_defender},
-                                          {g_defender, kDefender, kAttacker, g_attacker}}) {
-            m.w(p + 0x418) = own;
-            m.w(p + 0x3BC) = opp;
-            m.w(p + 0x3C0) = other;
-            m.hu(p + 0x3F8) = uint16_t(kFloor);
-            m.hu(p + 0x3FA) = 1;  // played by a person
-            m.w(p + 0x3B8) = kSteering;
-            m.w(p + 0x41C) = kScript;
-        }
+        link_fighters(m);
         const size_t free_objects_before = m.list(addr::kObjectFreeList, 400).size();
         // The objects the move finds in place: a shot in +0x440 at the
         // attacker's height less 20, an effect attached in +0x3C4; both
