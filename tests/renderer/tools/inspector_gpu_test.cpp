@@ -1,6 +1,7 @@
 // The inspector on lavapipe with the validation layer and an SDL window of
-// the dummy video driver: its frame drawn over a cleared image, the input it
-// takes from the game, and the ini file that brings window places back.
+// the dummy video driver (or, for the pointer, of an X server of the test's
+// own): its frame drawn over a cleared image, the input it takes from the
+// game, and the ini file that brings window places back.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -8,12 +9,14 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "dlr/tools/inspector.h"
 #include "gpu_work.h"
 #include "offscreen_swap_chain.h"
 #include "vulkan_test_env.h"
+#include "x_server.h"
 
 namespace {
 
@@ -27,15 +30,31 @@ protected:
     std::unique_ptr<rhi::RenderCommandQueue> queue;
     std::unique_ptr<rhi_test::OffscreenSwapChain> swapChain;
     SDL_Window *window = nullptr;
+    // A real X11 window on an X server of the test's own, for the pointer;
+    // else the dummy driver's.
+    bool onX11 = false;
+    std::unique_ptr<rhi_test::XServer> server;
+    std::optional<std::string> previousDisplay;
 
     void SetUp() override {
         rhi_test::VulkanTest::SetUp();
         if (HasFatalFailure()) {
             return;
         }
-        SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+        if (onX11) {
+            server = std::make_unique<rhi_test::XServer>();
+            std::string error;
+            const std::string xvfb = rhi_test::findProgram("Xvfb");
+            if (xvfb.empty() || !server->start(xvfb, error)) {
+                GTEST_SKIP() << "no X server: " << error;
+            }
+            const char *display = getenv("DISPLAY");
+            previousDisplay = display != nullptr ? display : "";
+            setenv("DISPLAY", server->display.c_str(), 1);
+        }
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, onX11 ? "x11" : "dummy");
         ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
-        window = SDL_CreateWindow("inspector", 0, 0, Width, Height, 0);
+        window = SDL_CreateWindow("inspector", 0, 0, Width, Height, onX11 ? SDL_WINDOW_SHOWN : 0);
         ASSERT_NE(window, nullptr) << SDL_GetError();
         queue = device->createCommandQueue(rhi::RenderCommandListType::DIRECT);
         swapChain = std::make_unique<rhi_test::OffscreenSwapChain>(device.get(), queue.get(), Width, Height);
@@ -47,6 +66,14 @@ protected:
             SDL_DestroyWindow(window);
         }
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        server.reset();
+        if (previousDisplay) {
+            if (previousDisplay->empty()) {
+                unsetenv("DISPLAY");
+            } else {
+                setenv("DISPLAY", previousDisplay->c_str(), 1);
+            }
+        }
         rhi_test::VulkanTest::TearDown();
     }
 
@@ -166,6 +193,39 @@ TEST_F(InspectorTest, KeysGoToTheUiOnlyWhileATextFieldHasFocus) {
     SDL_Event controllerEvent = {};
     controllerEvent.type = SDL_CONTROLLERBUTTONDOWN;
     EXPECT_FALSE(ui->handleSdlEvent(&controllerEvent));
+}
+
+struct InspectorOnX11Test : InspectorTest {
+    InspectorOnX11Test() { onX11 = true; }
+};
+
+TEST_F(InspectorOnX11Test, AClickOverAWindowIsTheUisAndElsewhereTheGames) {
+    auto ui = inspector();
+    auto clickReachesGame = [&](int x, int y) {
+        // The pointer reaches the window through the server's events.
+        for (int i = 0; i < 100; i++) {
+            SDL_WarpMouseInWindow(window, x, y);
+            SDL_PumpEvents();
+            int mx = 0, my = 0;
+            SDL_GetMouseState(&mx, &my);
+            if (SDL_GetMouseFocus() == window && mx == x && my == y) {
+                break;
+            }
+            SDL_Delay(10);
+        }
+        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+        for (int i = 0; i < 2; i++) {
+            frame(*ui, [] { uiWindow("Tools", ImVec2(20, 20), ImVec2(120, 90)); });
+        }
+        SDL_Event event = {};
+        event.type = SDL_MOUSEBUTTONDOWN;
+        event.button.button = SDL_BUTTON_LEFT;
+        event.button.x = x;
+        event.button.y = y;
+        return !ui->handleSdlEvent(&event);
+    };
+    EXPECT_FALSE(clickReachesGame(60, 60));
+    EXPECT_TRUE(clickReachesGame(250, 200));
 }
 
 TEST_F(InspectorTest, ANewInspectorBringsWindowPlacesBackFromTheIniFile) {
