@@ -22,7 +22,6 @@ std::atomic<SDL_Window*> g_window{nullptr};
 
 }  // namespace
 
-void update_mod_menu() {}
 
 void set_game_window(SDL_Window* window) {
     g_window = window;
@@ -30,14 +29,6 @@ void set_game_window(SDL_Window* window) {
 SDL_Window* get_game_window() {
     return g_window;
 }
-
-namespace config {
-
-// The mods tab: an empty custom tab until the mod menu sits in it.
-
-void create_mods_tab(const std::string& title) { create_custom_tab(title, "mods", {}, {}, {}); }
-
-}  // namespace config
 
 namespace renderer {
 namespace {

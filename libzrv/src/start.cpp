@@ -40,20 +40,6 @@ constexpr BootWord kBootWords[] = {
 // How long the teardown waits for guest threads to leave guest memory.
 constexpr int kGuestStopTimeoutMs = 2000;
 
-void scan_mods() {
-    std::vector<mods::ModOpenErrorDetails> failures;
-    {
-        std::lock_guard lock(mods::mod_context_mutex());
-        failures = mods::mod_context().scan_mod_folder(mods::get_mods_folder_path());
-    }
-    for (const auto& f : failures) {
-        std::printf("Error opening mod %s: %s (%s)\n", f.mod_path.string().c_str(),
-                    mods::error_to_string(f.error).c_str(), f.error_param.c_str());
-    }
-    std::lock_guard lock(mods::mod_context_mutex());
-    mods::mod_context().load_mods_config();
-}
-
 void game_start_thread(uint8_t* rdram, guestos::renderer::WindowHandle window) {
     guestos::set_native_thread_name("Game Start Thread");
     guestos::init_guestos(rdram, window);
@@ -253,7 +239,7 @@ void start(const Configuration& config) {
         mods::mod_context().set_mods_config_path(app / "mods.json");
         mods::mod_context().set_mod_config_directory(app / "mod_config");
     }
-    scan_mods();
+    mods::scan_mods();
 
     auto* rdram = static_cast<uint8_t*>(platform::reserve_no_access(kGuestWindowSize));
     if (rdram != nullptr && !platform::protect_read_write(rdram, kGuestMemorySize)) {

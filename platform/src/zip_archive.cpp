@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <vector>
 
 namespace platform {
 namespace {
@@ -21,6 +22,10 @@ constexpr uint64_t EndSize = 22;
 constexpr uint64_t Zip64EndSize = 56;
 constexpr uint64_t Zip64LocatorSize = 20;
 constexpr uint32_t DosDirectoryAttribute = 0x10;
+constexpr uint32_t UnixHost = 3;
+constexpr uint32_t UnixFileType = 0170000;
+constexpr uint32_t UnixSymlink = 0120000;
+constexpr size_t ChunkSize = 256 * 1024;
 
 // Little-endian reads; callers have checked that the bytes lie inside.
 uint16_t read16(const uint8_t *p) { return uint16_t(p[0] | (p[1] << 8)); }
@@ -158,6 +163,7 @@ bool ZipArchive::open(std::span<const uint8_t> archive, const Rename &rename) {
             return false;
         }
         const uint8_t *record = data + at;
+        const uint16_t madeBy = read16(record + 4);
         const uint16_t method = read16(record + 10);
         const uint32_t crc = read32(record + 16);
         const uint32_t csize = read32(record + 20);
@@ -176,6 +182,7 @@ bool ZipArchive::open(std::span<const uint8_t> archive, const Rename &rename) {
         entry.compressedSize = csize;
         entry.uncompressedSize = usize;
         entry.localHeaderOffset = offset;
+        entry.symlink = (madeBy >> 8) == UnixHost && ((attributes >> 16) & UnixFileType) == UnixSymlink;
         if (!readZip64Extra(record + CentralHeaderSize + nameLength, extraLength, usize, csize, offset, entry)) {
             return false;
         }
@@ -260,6 +267,106 @@ bool ZipArchive::read(const Entry &entry, uint8_t *data, uint64_t size, bool exa
         break;
     }
     return !exact || (produced == entry.uncompressedSize && crcOf(data, produced) == entry.crc32);
+}
+
+bool ZipArchive::read_chunks(const Entry &entry, const Sink &sink) const {
+    const uint8_t *archive = bytes.data();
+    const uint64_t archiveSize = bytes.size();
+    if (!inside(entry.localHeaderOffset, LocalHeaderSize, archiveSize)) {
+        return false;
+    }
+    const uint8_t *header = archive + entry.localHeaderOffset;
+    if (read32(header) != LocalHeaderSignature) {
+        return false;
+    }
+    const uint64_t dataOffset = entry.localHeaderOffset + LocalHeaderSize + read16(header + 26) + read16(header + 28);
+    if (!inside(dataOffset, entry.compressedSize, archiveSize)) {
+        return false;
+    }
+    const uint8_t *source = archive + dataOffset;
+    std::vector<uint8_t> chunk(ChunkSize);
+    uint64_t produced = 0;
+    uLong crc = crc32(0, nullptr, 0);
+    // Past the entry's size the data are wrong: stop before handing them on.
+    auto give = [&](const uint8_t *data, size_t size) {
+        if (size > entry.uncompressedSize - produced) {
+            return false;
+        }
+        produced += size;
+        crc = crc32(crc, data, uInt(size));
+        return size == 0 || sink(data, size);
+    };
+    switch (entry.compression) {
+    case Compression::Stored: {
+        if (entry.compressedSize < entry.uncompressedSize) {
+            return false;
+        }
+        for (uint64_t at = 0; at < entry.uncompressedSize;) {
+            const size_t size = size_t(std::min<uint64_t>(ChunkSize, entry.uncompressedSize - at));
+            if (!give(source + at, size)) {
+                return false;
+            }
+            at += size;
+        }
+        break;
+    }
+    case Compression::Deflate: {
+        z_stream z{};
+        if (inflateInit2(&z, -MAX_WBITS) != Z_OK) {
+            return false;
+        }
+        uint64_t inLeft = entry.compressedSize;
+        z.next_in = const_cast<uint8_t *>(source);
+        int result = Z_OK;
+        bool ok = true;
+        while (ok && result != Z_STREAM_END) {
+            if (z.avail_in == 0 && inLeft != 0) {
+                z.avail_in = uInt(std::min<uint64_t>(inLeft, UINT_MAX));
+                inLeft -= z.avail_in;
+            }
+            z.next_out = chunk.data();
+            z.avail_out = uInt(chunk.size());
+            result = inflate(&z, Z_NO_FLUSH);
+            const size_t wrote = chunk.size() - z.avail_out;
+            if (result != Z_OK && result != Z_STREAM_END) {
+                ok = false;
+            } else if (!give(chunk.data(), wrote)) {
+                ok = false;
+            } else if (result == Z_OK && wrote == 0 && z.avail_in == 0 && inLeft == 0) {
+                ok = false;  // cut off
+            }
+        }
+        inflateEnd(&z);
+        if (!ok) {
+            return false;
+        }
+        break;
+    }
+    case Compression::Zstd: {
+        ZSTD_DStream *stream = ZSTD_createDStream();
+        if (stream == nullptr) {
+            return false;
+        }
+        ZSTD_inBuffer in{source, size_t(entry.compressedSize), 0};
+        bool ok = true;
+        size_t left = 1;
+        while (ok && left != 0) {
+            ZSTD_outBuffer out{chunk.data(), chunk.size(), 0};
+            left = ZSTD_decompressStream(stream, &out, &in);
+            if (ZSTD_isError(left) || !give(chunk.data(), out.pos)) {
+                ok = false;
+            } else if (left != 0 && out.pos == 0 && in.pos == in.size) {
+                ok = false;  // cut off
+            }
+        }
+        ZSTD_freeDStream(stream);
+        if (!ok) {
+            return false;
+        }
+        break;
+    }
+    }
+    return produced == entry.uncompressedSize && uint32_t(crc) == entry.crc32;
 }
 
 }  // namespace platform

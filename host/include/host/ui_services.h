@@ -1,7 +1,6 @@
 #pragma once
 // What the windowed host and the input layer use of the UI, in the small
-// form this build has until those layers are complete: the controls and
-// mods tabs, a renderer context that shows the video output's framebuffer,
+// form this build has until those layers are complete: a renderer context that shows the video output's framebuffer,
 // and the input layer's hand-overs to the UI. Program identity, folders and the
 // message box are the UI's own (zrvui/program_config.h), and so is the
 // primary font (zrvui/ui_engine.h).
@@ -16,6 +15,7 @@
 
 #include "guestos/renderer_context.h"
 #include "zrv/config/config.h"
+#include "zrvui/menus/mod_menu.h"
 #include "zrvui/menus/settings_modal.h"
 #include "zrvui/menus/settings_tabs.h"
 #include "zrvui/program_config.h"
@@ -24,20 +24,12 @@
 
 namespace zrvui {
 
-// The input layer's hand-over to the mod menu, which the UI does not
-// have yet.
-void update_mod_menu();
 
 // The game window the host created (null before).
 void set_game_window(SDL_Window* window);
 SDL_Window* get_game_window();
 // Main thread: shows the renderer's latest frame in the game window.
 void present_latest_frame();
-
-namespace config {
-// Stand-in registering the mods tab.
-void create_mods_tab(const std::string& title);
-}  // namespace config
 
 namespace renderer {
 // The windowed renderer context: shows the 16-bit framebuffer the video

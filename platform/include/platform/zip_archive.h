@@ -33,6 +33,8 @@ public:
         uint64_t uncompressedSize = 0;
         uint32_t crc32 = 0;
         Compression compression = Compression::Stored;
+        // Made on Unix with the file type of a symbolic link.
+        bool symlink = false;
     };
 
     // Turns a record's name into the name it is found under; false leaves
@@ -54,6 +56,11 @@ public:
     // or its data don't decode. With exact, the data must also decode to
     // exactly the entry's size and match its CRC-32.
     bool read(const Entry &entry, uint8_t *data, uint64_t size, bool exact = false) const;
+    // Decodes the entry piece by piece into sink, which answers false to
+    // stop. True when the whole entry decoded to exactly its size and its
+    // CRC-32 and the sink took every piece.
+    using Sink = std::function<bool(const uint8_t *data, size_t size)>;
+    bool read_chunks(const Entry &entry, const Sink &sink) const;
 
 private:
     std::span<const uint8_t> bytes;

@@ -149,4 +149,48 @@ TEST(ZipArchive, ExactReadsWantTheWholeEntryAndItsChecksum) {
               (Entries{{"short", "<unreadable>"}, {"crc", "<unreadable>"}, {"good", "good"}}));
 }
 
+// Streamed reads: pieces of every method add up to the entry; a stream that
+// is cut, decodes to another size or fails its CRC-32 fails, as does a sink
+// that stops; a Unix link is marked.
+TEST(ZipArchive, ChunkedReadsCheckTheWholeEntry) {
+    std::string big(700 * 1024, '\0');
+    for (size_t i = 0; i < big.size(); i++) big[i] = char((i * 7919u) >> 5);
+    ZipWriter writer;
+    for (uint16_t method : {0, 8, 93}) writer.add(entry("big" + std::to_string(method), big, method));
+    ZipEntry cut = entry("cut", big, 8);
+    cut.cutCompressed = 1000;
+    writer.add(cut);
+    ZipEntry longer = entry("longer", std::string(100, 'l'), 93);
+    longer.recordedSize = 150;
+    writer.add(longer);
+    ZipEntry shorter = entry("shorter", std::string(100, 's'), 8);
+    shorter.recordedSize = 50;
+    writer.add(shorter);
+    ZipEntry crc = entry("crc", "checked", 0);
+    crc.recordedCrc = 1234;
+    writer.add(crc);
+    writer.add(entry("link", "target", 0, 0120777u << 16));
+    const std::vector<uint8_t> bytes = writer.build().bytes;
+
+    platform::ZipArchive archive;
+    ASSERT_TRUE(archive.open(bytes));
+    auto stream = [&](const std::string& name, std::string& out, size_t stop_after = SIZE_MAX) {
+        out.clear();
+        size_t pieces = 0;
+        return archive.read_chunks(*archive.find(name), [&](const uint8_t* data, size_t size) {
+            out.append(reinterpret_cast<const char*>(data), size);
+            return ++pieces < stop_after;
+        });
+    };
+    std::string out;
+    for (const char* name : {"big0", "big8", "big93"}) {
+        EXPECT_TRUE(stream(name, out)) << name;
+        EXPECT_EQ(out, big) << name;
+        EXPECT_FALSE(stream(name, out, 1)) << name;
+    }
+    for (const char* name : {"cut", "longer", "shorter", "crc"}) EXPECT_FALSE(stream(name, out)) << name;
+    EXPECT_TRUE(archive.find("link")->symlink);
+    EXPECT_FALSE(archive.find("crc")->symlink);
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "dlr/app/app_support.h"
@@ -20,7 +21,7 @@
 #include "zrvinput/profiles.h"
 #include "zrvui/button.h"
 #include "zrvui/document.h"
-#include "zrvui/menu_services.h"
+#include "zrvui/menus/settings_modal.h"
 #include "zrvui/menus/launcher.h"
 #include "zrvui/prompts.h"
 #include "zrvui/program_config.h"
@@ -41,7 +42,6 @@ protected:
         previous = fs::current_path();
         fs::current_path(folder);
         zrvui::register_primary_font("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", "DejaVu Sans");
-        zrvui::menu_services_record() = {};
         ui_test::register_test_settings(folder);
         zrvui::set_repeat_clock_for_testing([this] { return clock; });
         zrvui::programconfig::set_program_name("ZRV Test");
@@ -455,127 +455,124 @@ TEST_F(DriverTest, QuitPromptFromAnotherThreadTakesReturn) {
     EXPECT_FALSE(zrv::exit_requested());
 }
 
-TEST_F(DriverTest, DroppedFilesInstallOrAsk) {
-    auto& record = zrvui::menu_services_record();
-    auto has = [&](const std::string& call) {
-        return std::find(record.calls.begin(), record.calls.end(), call) != record.calls.end();
-    };
-    zrvui::PromptContext& prompt = zrvui::get_prompt_context();
-    const std::vector<fs::path> files{"/drop/a.nrm", "/drop/b.nrm"};
-
-    // During a game nothing happens.
-    zrv::start_game("test", "");
-    zrvui::drop_files(files);
-    zrv::abandon_game_start();
-    EXPECT_TRUE(record.calls.empty() || !has("start_mod_installation a.nrm b.nrm"));
-
-    // Errors: the information prompt, and nothing is installed.
-    record.next_installation = {};
-    record.next_installation.errors = {"bad one", "bad two"};
-    record.next_installation.pending.resize(2);
-    zrvui::drop_files(files);
-    EXPECT_TRUE(zrvui::is_context_shown(zrvui::config::get_modal_context_id()));
-    EXPECT_TRUE(has("start_mod_installation a.nrm b.nrm"));
-    EXPECT_TRUE(has("cancel_mod_installation 2"));
-    EXPECT_FALSE(has("finish_mod_installation 2"));
-    EXPECT_TRUE(zrvui::is_context_shown(prompt.ui_context));
-    zrvui::prompt_cancel_pressed();
-    EXPECT_FALSE(zrvui::is_context_shown(prompt.ui_context));
-
-    // A replaced file asks; Cancel cancels, Overwrite commits and refreshes.
-    record.calls.clear();
-    record.next_installation = {};
-    zrvui::ModInstallation::Pending entry;
-    entry.mod_id = "b";
-    entry.display_name = "B";
-    entry.version = {1, 1, 0, ""};
-    entry.file_path = "/mods/b.nrm";
-    entry.replaces_existing = true;
-    record.next_installation.pending = {entry};
-    zrvui::drop_files(files);
-    EXPECT_TRUE(zrvui::is_context_shown(prompt.ui_context));
-    EXPECT_FALSE(has("finish_mod_installation 1"));
-    zrvui::prompt_cancel_pressed();
-    EXPECT_TRUE(has("cancel_mod_installation 1"));
-    zrvui::drop_files(files);
-    zrvui::prompt_confirm_pressed();
-    EXPECT_TRUE(has("finish_mod_installation 1"));
-    EXPECT_TRUE(has("refresh_mod_menu true"));
-
-    // Nothing replaced: committed at once.
-    record.calls.clear();
-    record.next_installation.pending[0].replaces_existing = false;
-    zrvui::drop_files(files);
-    EXPECT_TRUE(has("finish_mod_installation 1"));
-    EXPECT_FALSE(zrvui::is_context_shown(prompt.ui_context));
-}
-
-// Overwrite lines name the installed mod as the real mod context opened it
-// from a package in the mods folder.
-TEST_F(DriverTest, OverwriteLinesNameTheInstalledMods) {
+// Dropped files install for real into the mods folder of the data folder,
+// with the mods the real mod context opened from it.
+class DroppedFilesTest : public DriverTest {
+protected:
     struct Zip : zrv::mods::test::PackageFolder {
         using PackageFolder::write_zip;
     };
-    const fs::path mods = folder / "mods";
-    fs::create_directories(mods);
-    Zip::write_zip(mods / "a.zrm", {{"mod.json", R"({"game_id": "sfs", "id": "a", "display_name": "A", )"
-                                                  R"("version": "1.0.0", "authors": ["me"], )"
-                                                  R"("minimum_zrv_version": "0.1.0"})"}});
-    zrv::mods::register_game("sfs");
-    {
-        std::lock_guard lock(zrv::mods::mod_context_mutex());
-        testing::internal::CaptureStdout();
-        const auto failures = zrv::mods::mod_context().scan_mod_folder(mods);
-        testing::internal::GetCapturedStdout();
-        ASSERT_TRUE(failures.empty());
+    void SetUp() override {
+        DriverTest::SetUp();
+        if (HasFatalFailure()) return;
+        mods = folder / "mods";
+        fs::create_directories(mods);
+        fs::create_directories(folder / "drop");
+        zrv::mods::register_game("sfs");
     }
-    auto& record = zrvui::menu_services_record();
-    zrvui::PromptContext& prompt = zrvui::get_prompt_context();
-    auto entry = [&](const char* name, const char* file) {
-        zrvui::ModInstallation::Pending p;
-        p.mod_id = "a";
-        p.display_name = name;
-        p.version = {1, 1, 0, ""};
-        p.file_path = mods / file;
-        p.replaces_existing = true;
-        return p;
-    };
-    auto shown_content = [&] {
+    void TearDown() override {
+        zrv::mods::clear_mods();
+        DriverTest::TearDown();
+    }
+    static std::string manifest(const char* id, const char* name, const char* version) {
+        return std::string(R"({"game_id": "sfs", "id": ")") + id + R"(", "display_name": ")" + name +
+               R"(", "version": ")" + version + R"(", "authors": ["me"], "minimum_zrv_version": "0.1.0"})";
+    }
+    // Each in a folder of its own, so that several can share a file name.
+    fs::path package(const char* file, const char* id, const char* name, const char* version) {
+        const fs::path path = folder / "drop" / std::to_string(packages++) / file;
+        fs::create_directories(path.parent_path());
+        Zip::write_zip(path, {{"mod.json", manifest(id, name, version)}});
+        return path;
+    }
+    void scan() {
+        testing::internal::CaptureStdout();
+        zrv::mods::scan_mods();
+        testing::internal::GetCapturedStdout();
+    }
+    std::vector<std::string> folder_files() const {
+        std::vector<std::string> out;
+        for (const auto& e : fs::directory_iterator(mods)) out.push_back(e.path().filename().string());
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+    std::string shown_content() {
         frame();
-        EXPECT_EQ(prompt.header->get_rml_element()->GetInnerRML(), "Overwrite Mods?");
-        return prompt.content->get_rml_element()->GetInnerRML();
-    };
-    const std::vector<fs::path> dropped{folder / "a.zrm"};
+        return zrvui::get_prompt_context().content->get_rml_element()->GetInnerRML();
+    }
+    using Files = std::vector<std::string>;
+    fs::path mods;
+    int packages = 0;
+};
 
+TEST_F(DroppedFilesTest, InstallAskToOverwriteOrRefuseAll) {
+    zrvui::PromptContext& prompt = zrvui::get_prompt_context();
+    const fs::path a1 = package("a.zrm", "a", "A", "1.0.0");
+    std::ofstream(folder / "drop" / "notes.txt") << "notes";
+
+    // During a game nothing happens.
+    zrv::start_game("test", "");
+    zrvui::drop_files({a1});
+    zrv::abandon_game_start();
+    EXPECT_EQ(folder_files(), Files{});
+
+    // An invalid file among two: the error prompt, and neither is installed.
+    zrvui::drop_files({a1, folder / "drop" / "notes.txt"});
+    EXPECT_TRUE(zrvui::is_context_shown(zrvui::config::get_modal_context_id()));
+    EXPECT_TRUE(zrvui::is_context_shown(prompt.ui_context));
+    EXPECT_EQ(shown_content(), "notes.txt is not a valid zip or mod.");
+    EXPECT_EQ(prompt.header->get_rml_element()->GetInnerRML(), "Error Installing Mods");
+    EXPECT_EQ(folder_files(), Files{});
+    zrvui::prompt_cancel_pressed();
+    EXPECT_FALSE(zrvui::is_context_shown(prompt.ui_context));
+
+    // Nothing to replace: committed at once.
+    zrvui::drop_files({a1});
+    EXPECT_FALSE(zrvui::is_context_shown(prompt.ui_context));
+    EXPECT_EQ(folder_files(), Files{"a.zrm"});
+    scan();
+
+    // A new version asks; Cancel removes the staged file, Overwrite commits.
+    const fs::path a2 = package("a.zrm", "a", "A", "1.1.0");
+    zrvui::drop_files({a2});
+    EXPECT_TRUE(zrvui::is_context_shown(prompt.ui_context));
+    EXPECT_EQ(prompt.header->get_rml_element()->GetInnerRML(), "Overwrite Mods?");
+    EXPECT_EQ(shown_content(), "A (1.0.0 -&gt; 1.1.0)");
+    EXPECT_EQ(folder_files(), (Files{"a.zrm", "a.zrm.new"}));
+    zrvui::prompt_cancel_pressed();
+    EXPECT_EQ(folder_files(), Files{"a.zrm"});
+    EXPECT_NE(Zip::bytes(mods / "a.zrm"), Zip::bytes(a2));
+    zrvui::drop_files({a2});
+    zrvui::prompt_confirm_pressed();
+    EXPECT_EQ(folder_files(), Files{"a.zrm"});
+    EXPECT_EQ(Zip::bytes(mods / "a.zrm"), Zip::bytes(a2));
+    // The opened mods were dropped before the commit.
+    EXPECT_EQ(zrv::mods::get_mod_id_from_filename("a.zrm"), "");
+}
+
+// Overwrite lines name the installed mod as the real mod context opened it.
+TEST_F(DroppedFilesTest, OverwriteLinesNameTheInstalledMods) {
+    Zip::write_zip(mods / "a.zrm", {{"mod.json", manifest("a", "A", "1.0.0")}});
+    Zip::write_zip(mods / "c.zrm", {{"mod.json", manifest("c", "C", "1.0.0")}});
+    scan();
+    // Written after the scan: no opened mod has it.
+    Zip::write_zip(mods / "gone.zrm", {{"mod.json", manifest("g", "G", "1.0.0")}});
     struct Case {
-        const char* name;
-        const char* file;
-        const char* line;
+        std::vector<fs::path> files;
+        const char* content;
     } const cases[] = {
-        {"B", "a.zrm", "A (1.0.0) -&gt; B (1.1.0)"},
-        {"A", "a.zrm", "A (1.0.0 -&gt; 1.1.0)"},
-        {"B", "gone.zrm", "? (0.0.0) -&gt; B (1.1.0)"},  // no opened mod has that file
+        {{package("a.zrm", "a", "B", "1.1.0")}, "A (1.0.0) -&gt; B (1.1.0)"},
+        {{package("a.zrm", "a", "A", "1.1.0")}, "A (1.0.0 -&gt; 1.1.0)"},
+        {{package("gone.zrm", "g", "B", "1.1.0")}, "? (0.0.0) -&gt; B (1.1.0)"},
+        {{package("a.zrm", "a", "B", "1.1.0"), package("c.zrm", "c", "C", "1.1.0")},
+         "A (1.0.0) -&gt; B (1.1.0)<br/>C (1.0.0 -&gt; 1.1.0)"},
     };
     for (const Case& c : cases) {
-        record.calls.clear();
-        record.next_installation = {};
-        record.next_installation.pending = {entry(c.name, c.file)};
-        zrvui::drop_files(dropped);
-        EXPECT_EQ(shown_content(), c.line);
+        zrvui::drop_files(c.files);
+        EXPECT_EQ(shown_content(), c.content);
         zrvui::prompt_cancel_pressed();
-        EXPECT_EQ(record.calls.back(), "cancel_mod_installation 1");
+        EXPECT_EQ(folder_files(), (Files{"a.zrm", "c.zrm", "gone.zrm"}));
     }
-
-    // Two replaced files, one line each; Overwrite drops the opened mods and
-    // commits.
-    record.calls.clear();
-    record.next_installation.pending = {entry("B", "a.zrm"), entry("A", "a.zrm")};
-    zrvui::drop_files(dropped);
-    EXPECT_EQ(shown_content(), "A (1.0.0) -&gt; B (1.1.0)<br/>A (1.0.0 -&gt; 1.1.0)");
-    zrvui::prompt_confirm_pressed();
-    EXPECT_EQ(zrv::mods::get_mod_id_from_filename("a.zrm"), "");
-    const std::vector<std::string> tail(record.calls.end() - 2, record.calls.end());
-    EXPECT_EQ(tail, (std::vector<std::string>{"finish_mod_installation 2", "refresh_mod_menu true"}));
 }
 
 // The faces of the build's assets: every binding text of the input layer

@@ -26,7 +26,6 @@
 #include "zrvinput/ui_hooks.h"
 #include "zrvui/button.h"
 #include "zrvui/document.h"
-#include "zrvui/menu_services.h"
 #include "zrvui/prompts.h"
 #include "zrvui/sdl_glue.h"
 #include "zrvui/theme.h"
@@ -61,7 +60,6 @@ protected:
         previous = fs::current_path();
         fs::current_path(fs::path(ZRV_TEST_ASSETS).parent_path());
         zrvui::register_primary_font("inter/Inter-Regular.otf", "Inter Variable");
-        zrvui::menu_services_record() = {};
         // Controllers report without a focused window, as the option allows
         // by default.
         settings_folder = fs::temp_directory_path() / ("zrvui-end-to-end-" + std::to_string(::getpid()));

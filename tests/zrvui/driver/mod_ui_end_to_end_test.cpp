@@ -25,7 +25,6 @@
 #include "zrvinput/profiles.h"
 #include "zrvinput/ui_hooks.h"
 #include "zrvui/element.h"
-#include "zrvui/menu_services.h"
 #include "zrvui/ui_api.h"
 #include "zrvui/program_config.h"
 #include "zrvui/ui_driver.h"
@@ -120,7 +119,6 @@ protected:
 
         fs::current_path(fs::path(ZRV_TEST_ASSETS).parent_path());
         zrvui::register_primary_font("inter/Inter-Regular.otf", "Inter Variable");
-        zrvui::menu_services_record() = {};
         zrvui::register_ui_exports();
         zrvui::programconfig::set_program_name("ZRV Test");
         zrvui::set_render_hooks();

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <fstream>
 #include <map>
+#include <thread>
 
 #include "menus_driver_fixture.h"
 #include "platform/file_dialog.h"
@@ -22,6 +23,9 @@
 #include "zrv/runtime.h"
 #include "zrvui/image.h"
 #include "zrvui/menus/launcher.h"
+#include "zrvui/menus/mod_details_panel.h"
+#include "zrvui/menus/mod_menu.h"
+#include "zrvui/toggle.h"
 #include "zrvui/menus/settings_modal.h"
 #include "zrvui/menus/tabbed_modal.h"
 
@@ -294,6 +298,137 @@ TEST_F(LauncherTest, ChooserListsTheGameModeModsWithTheirThumbnails) {
         EXPECT_TRUE(focused(list()->start_option));
     }
     EXPECT_FALSE(zrv::is_game_started());
+}
+
+// The launcher's Mods entry over the program's settings modal with its mods
+// tab: three mods with thumbnails of their own colours, opened by the real
+// mod context, listed in load order; the second one's switch flipped with
+// the controller's accept.
+class ModsTabEndToEnd : public LauncherTest {
+protected:
+    void register_settings() override {
+        zrv::set_app_folder_path(settings_folder);
+        zrvui::config::reset_for_testing();
+        zrvui::config::create_general_tab({true, false, false}, "General");
+        zrvui::config::create_mods_tab("Mods");
+        zrvui::config::finalize();
+    }
+    void TearDown() override {
+        for (const char* id : {"red_mod", "green_mod", "blue_mod"}) zrv::mods::enable_mod(id, false);
+        {
+            std::lock_guard lock(zrv::mods::mod_context_mutex());
+            zrv::mods::mod_context().set_mods_config_path({});
+        }
+        LauncherTest::TearDown();
+    }
+    ui_test::Rgba thumbnail_colour(zrvui::ModEntryButton* entry) {
+        Rml::Element* image = entry->view->thumbnail_image->get_rml_element();
+        const Rml::Vector2f at = image->GetAbsoluteOffset(Rml::BoxArea::Content);
+        const Rml::Vector2f size = image->GetBox().GetSize(Rml::BoxArea::Content);
+        return target->at(uint32_t(at.x + size.x / 2), uint32_t(at.y + size.y / 2));
+    }
+    std::string mods_json() const {
+        std::ifstream in(folder / "mods.json");
+        return {std::istreambuf_iterator<char>(in), {}};
+    }
+    void frames(int count = 3) {
+        for (int i = 0; i < count; i++) frame();
+    }
+};
+
+TEST_F(ModsTabEndToEnd, TheModsEntryListsTheModsAndTheControllerSwitchesOneOff) {
+    struct Zip : zrv::mods::test::PackageFolder {
+        using PackageFolder::write_zip;
+    };
+    auto manifest = [](const std::string& id) {
+        return R"({"game_id": "synth", "id": ")" + id + R"(", "display_name": ")" + id +
+               R"(", "version": "1.0.0", "authors": ["me"], "minimum_zrv_version": "0.1.0"})";
+    };
+    // File names give the load order: red, green, blue.
+    Zip::write_zip(folder / "mods" / "1.zrm", {{"mod.json", manifest("red_mod")}, {"thumb.png", solid_png(255, 0, 0)}});
+    Zip::write_zip(folder / "mods" / "2.zrm",
+                   {{"mod.json", manifest("green_mod")}, {"thumb.png", solid_png(0, 255, 0)}});
+    Zip::write_zip(folder / "mods" / "3.zrm", {{"mod.json", manifest("blue_mod")}, {"thumb.png", solid_png(0, 0, 255)}});
+    {
+        std::lock_guard lock(zrv::mods::mod_context_mutex());
+        zrv::mods::mod_context().set_mods_config_path(folder / "mods.json");
+    }
+    testing::internal::CaptureStdout();
+    zrv::mods::scan_mods();
+    testing::internal::GetCapturedStdout();
+    for (const char* id : {"red_mod", "green_mod", "blue_mod"}) zrv::mods::enable_mod(id, true);
+    pad.attach(0x045e, 0x028e);
+    zrvinput::poll_events();
+
+    // "Mods" is the fourth entry.
+    frame();
+    for (int i = 0; i < 3; i++) {
+        down();
+        frame();
+    }
+    ASSERT_TRUE(focused(list()->options[3]));
+    enter();
+    frames();
+    zrvui::TabbedModal* modal = zrvui::config::get_modal();
+    ASSERT_GE(modal->current_tab_index, 0);
+    EXPECT_EQ(modal->tabs[size_t(modal->current_tab_index)].id, "mods");
+    EXPECT_TRUE(zrvui::is_context_shown(modal->context));
+    zrvui::ModMenu* menu = zrvui::get_active_mod_menu();
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(menu->mod_entry_buttons.size(), 3u);
+
+    // The thumbnails' colours in load order, top to bottom.
+    const ui_test::Rgba colours[] = {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}};
+    float last_top = -1;
+    for (size_t i = 0; i < 3; i++) {
+        zrvui::ModEntryButton* entry = menu->mod_entry_buttons[i];
+        EXPECT_TRUE(ui_test::near(thumbnail_colour(entry), colours[i], 8)) << i;
+        EXPECT_GT(entry->get_absolute_top(), last_top);
+        last_top = entry->get_absolute_top();
+    }
+    const ui_test::Rgba green_before = thumbnail_colour(menu->mod_entry_buttons[1]);
+
+    // Down into the list reaches the selected first entry, Down again the
+    // second; Right the switch, and the controller's accept flips it.
+    zrvui::Toggle* toggle = menu->mod_details_panel->enable_toggle;
+    for (int i = 0; i < 6 && !focused(menu->mod_entry_buttons[1]); i++) {
+        down();
+        frame();
+    }
+    ASSERT_TRUE(focused(menu->mod_entry_buttons[1]));
+    EXPECT_EQ(menu->active_mod_index, 1);
+    EXPECT_TRUE(toggle->is_checked());
+    for (int i = 0; i < 3 && !focused(toggle); i++) {
+        tap(SDLK_RIGHT, SDL_SCANCODE_RIGHT);
+        frame();
+    }
+    ASSERT_TRUE(focused(toggle));
+    press_pad(SDL_CONTROLLER_BUTTON_A);
+    frames(20);
+    EXPECT_FALSE(toggle->is_checked());
+    EXPECT_FALSE(zrv::mods::is_mod_enabled("green_mod"));
+    EXPECT_TRUE(zrv::mods::is_mod_enabled("red_mod"));
+    // The entry is drawn at half opacity.
+    const ui_test::Rgba green_after = thumbnail_colour(menu->mod_entry_buttons[1]);
+    EXPECT_LT(green_after.g + 40, green_before.g) << int(green_after.g);
+    EXPECT_TRUE(ui_test::near(thumbnail_colour(menu->mod_entry_buttons[0]), colours[0], 8));
+
+    // The saving thread writes the state after its quiet second.
+    auto enabled_part = [](const std::string& text) {
+        const size_t start = text.find("\"enabled_mods\"");
+        return start == std::string::npos ? std::string() : text.substr(start, text.find(']', start) - start);
+    };
+    std::string saved;
+    for (int i = 0; i < 100; i++) {
+        saved = mods_json();
+        const std::string enabled = enabled_part(saved);
+        if (enabled.find("red_mod") != std::string::npos && enabled.find("green_mod") == std::string::npos) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    const std::string enabled = enabled_part(saved);
+    EXPECT_NE(enabled.find("red_mod"), std::string::npos) << saved;
+    EXPECT_NE(enabled.find("blue_mod"), std::string::npos) << saved;
+    EXPECT_EQ(enabled.find("green_mod"), std::string::npos) << saved;
 }
 
 TEST(LauncherNames, ThumbnailSources) {

@@ -23,7 +23,6 @@
 #include "zrvinput/profiles.h"
 #include "zrvinput/ui_hooks.h"
 #include "zrvui/label.h"
-#include "zrvui/menu_services.h"
 #include "zrvui/menus/modal.h"
 #include "zrvui/sdl_glue.h"
 #include "zrvui/program_config.h"
@@ -59,7 +58,6 @@ protected:
         previous = fs::current_path();
         fs::current_path(fs::path(ZRV_TEST_ASSETS).parent_path());
         zrvui::register_primary_font("inter/Inter-Regular.otf", "Inter Variable");
-        zrvui::menu_services_record() = {};
         zrvui::set_repeat_clock_for_testing([] { return int64_t(0); });
         zrvui::set_pulse_clock_for_testing([] { return std::chrono::milliseconds(100); });
         zrvui::set_last_input_controller(false);

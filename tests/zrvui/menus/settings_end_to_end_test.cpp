@@ -4,6 +4,7 @@
 // layer's pump; the frames are read back.
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "guestos/renderer_context.h"
@@ -17,6 +18,7 @@
 #include "zrvui/menus/binding_button.h"
 #include "zrvui/menus/config_page_controls.h"
 #include "zrvui/menus/player_card.h"
+#include "zrvui/menus/launcher.h"
 #include "zrvui/menus/settings_modal.h"
 #include "zrvinput/game_input.h"
 #include "zrvui/menus/settings_tabs.h"
@@ -331,6 +333,36 @@ TEST_F(SettingsEndToEnd, OnlyAMenuInputsNewBindingRebuildsTheModalsHints) {
     bool shows_y = false;
     for (const std::string& hint : hints(modal)) shows_y = shows_y || hint.find(y) != std::string::npos;
     EXPECT_TRUE(shows_y);
+// Leaving the controls tab writes the bindings even when none changed; the
+// mods tab writes nothing when the modal closes over it.
+TEST_F(SettingsEndToEnd, LeavingTheControlsTabWritesTheBindingsAndTheModsTabWritesNothing) {
+    namespace fs = std::filesystem;
+    zrvui::update_game_mod_id("sfs");
+    const fs::path data = zrv::get_app_folder_path();
+    const fs::path controls = data / "controls.json";
+    fs::remove(controls);
+    zrvui::config::open_tab("controls");
+    zrvui::hide_all_contexts();
+    zrvui::config::open_modal();
+    frames();
+    EXPECT_FALSE(fs::exists(controls));
+    zrvui::config::open_tab("sound");
+    frames();
+    EXPECT_TRUE(fs::exists(controls));
+
+    fs::remove(controls);
+    zrvui::config::open_tab("mods");
+    frames();
+    ASSERT_EQ(zrvui::config::get_modal()->tabs[size_t(zrvui::config::get_modal()->current_tab_index)].id, "mods");
+    auto snapshot = [&] {
+        std::map<std::string, fs::file_time_type> files;
+        for (const auto& e : fs::recursive_directory_iterator(data)) files[e.path().string()] = e.last_write_time();
+        return files;
+    };
+    const auto before = snapshot();
+    EXPECT_TRUE(zrvui::config::close_modal());
+    frames();
+    EXPECT_EQ(snapshot(), before);
 }
 
 }  // namespace

@@ -11,7 +11,6 @@
 #include "zrvinput/players.h"
 #include "zrvinput/profiles.h"
 #include "zrvui/element.h"
-#include "zrvui/menu_services.h"
 #include "zrvui/menus/settings_modal.h"
 #include "zrvui/menus/settings_tabs.h"
 #include "zrvui/ui_driver.h"

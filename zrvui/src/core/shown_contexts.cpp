@@ -7,7 +7,8 @@
 #include "zrv/runtime.h"
 #include "zrvui/document.h"
 #include "zrvui/element.h"
-#include "zrvui/menu_services.h"
+#include "zrvui/menus/mod_installation.h"
+#include "zrvui/menus/mod_menu.h"
 #include "zrvui/menus/settings_modal.h"
 #include "zrvui/menus/settings_tabs.h"
 #include "zrvui/program_config.h"
@@ -122,23 +123,24 @@ void drop_files(const std::vector<std::filesystem::path>& files) {
     config::open_modal();
     open_notification("Installing Mods", "Please Wait");
     ModInstallation installation;
-    start_mod_installation(files, {}, installation);
+    start_mod_installation(files, installation);
     close_prompt();
 
     if (!installation.errors.empty()) {
         std::string content;
         for (size_t i = 0; i < installation.errors.size(); i++) content += (i ? "\n" : "") + installation.errors[i];
         open_info_prompt("Error Installing Mods", content, "OK", {}, ButtonStyle::Elevated);
-        cancel_mod_installation(installation);
+        std::vector<std::string> errors;
+        cancel_mod_installation(installation, errors);
         return;
     }
 
     std::vector<std::string> lines;
-    for (const ModInstallation::Pending& entry : installation.pending) {
-        if (!entry.replaces_existing) continue;
+    for (const ModInstallation::Mod& entry : installation.mods) {
+        if (!entry.needs_overwrite_confirmation) continue;
         std::string old_name = "?";
         zrv::Version old_version;
-        const std::string old_id = zrv::mods::get_mod_id_from_filename(entry.file_path.filename());
+        const std::string old_id = zrv::mods::get_mod_id_from_filename(entry.mod_path.filename());
         if (!old_id.empty()) {
             auto [details, found] = zrv::mods::get_mod_details(old_id);
             if (found) {
@@ -146,7 +148,7 @@ void drop_files(const std::vector<std::filesystem::path>& files) {
                 old_version = details.version;
             }
         }
-        lines.push_back(overwrite_line(old_name, old_version, entry.display_name, entry.version));
+        lines.push_back(overwrite_line(old_name, old_version, entry.display_name, entry.mod_version));
     }
 
     if (lines.empty()) {
@@ -165,7 +167,10 @@ void drop_files(const std::vector<std::filesystem::path>& files) {
             finish_mod_installation(installation, errors);
             refresh_mods_menu_outside_context();
         },
-        [installation] { cancel_mod_installation(installation); }, ButtonStyle::Success, ButtonStyle::Danger, true);
+        [installation] {
+            std::vector<std::string> errors;
+            cancel_mod_installation(installation, errors);
+        }, ButtonStyle::Success, ButtonStyle::Danger, true);
 }
 
 }  // namespace zrvui

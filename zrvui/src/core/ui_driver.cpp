@@ -10,8 +10,8 @@
 #include "rml/font.h"
 #include "zrv/runtime.h"
 #include "zrvinput/devices.h"
-#include "zrvui/menu_services.h"
 #include "zrvui/menus/assign_players_modal.h"
+#include "zrvui/menus/mod_menu.h"
 #include "zrvui/menus/settings_modal.h"
 #include "zrvui/menus/settings_tabs.h"
 #include "zrvui/menus/launcher.h"
@@ -169,6 +169,7 @@ void deinit_hook() {
     destroy_all_contexts();
     forget_launcher_menu();
     config::release_modal();
+    forget_mod_config_modal();
     std::lock_guard lock(ui_mutex());
     if (!ui_state) return;
     Rml::Debugger::Shutdown();

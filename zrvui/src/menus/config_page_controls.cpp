@@ -2,7 +2,9 @@
 
 #include <map>
 
+#include "zrv/runtime.h"
 #include "zrvinput/binding_capture.h"
+#include "zrvinput/controls_file.h"
 #include "zrvinput/players.h"
 #include "zrvinput/profiles.h"
 #include "zrvui/button.h"
@@ -381,10 +383,13 @@ void ConfigPageControls::reset_to_defaults() {
 
 namespace config {
 
+// Leaving the tab, for another or with the modal, writes the bindings
+// whether or not one changed.
 void create_controls_tab(const std::string& title) {
     create_custom_tab(
         title, "controls",
-        [](ContextId context, Element* parent) { context.create_element<ConfigPageControls>(parent); }, {}, {});
+        [](ContextId context, Element* parent) { context.create_element<ConfigPageControls>(parent); }, {},
+        [](TabCloseContext) { zrvinput::save_controls_config(zrv::get_app_folder_path() / "controls.json"); });
 }
 
 }  // namespace config

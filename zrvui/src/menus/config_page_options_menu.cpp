@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "subtree_watcher.h"
+#include "zrv/mods/mods.h"
 #include "zrvui/button.h"
 #include "zrvui/container.h"
 
@@ -107,7 +108,10 @@ void ConfigPageOptionsMenu::on_option_hovered(const std::string& option_id) {
 }
 
 void ConfigPageOptionsMenu::on_option_changed(const std::string& option_id, const zrv::config::ConfigValue& value) {
-    config->set_option_value(option_id, value);
+    // Game threads and the saving thread read a mod's store under the mod
+    // system's lock.
+    if (config->is_mod_config_store()) zrv::mods::set_mod_config_value(config->get_id(), option_id, value);
+    else config->set_option_value(option_id, value);
     if (config->requires_confirmation_to_apply() && apply_button != nullptr) {
         apply_button->set_enabled(config->has_pending_changes());
     }

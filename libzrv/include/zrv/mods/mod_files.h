@@ -55,6 +55,8 @@ public:
     std::vector<char> read_file(const std::string& filepath, bool& exists, uint64_t max_size,
                                 bool* too_large = nullptr) override;
     bool file_exists(const std::string& filepath) override;
+    // The archive's index (empty when the handle failed).
+    const platform::ZipArchive& get_archive() const { return archive; }
 
 private:
     platform::FileMapping file;

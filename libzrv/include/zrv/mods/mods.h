@@ -27,6 +27,9 @@ void register_embedded_mod(const std::string& mod_id, std::span<const uint8_t> d
 void register_unsupported_mod(const std::string& mod_id, UnsupportedModReason reason, const Version& version);
 Version get_unsupported_mod_version(const std::string& mod_id);
 void clear_mods();
+// Opens the packages now in the mods folder and applies the stored state;
+// prints a line for each package that failed to open.
+void scan_mods();
 void enable_mod(const std::string& mod_id, bool enabled);
 size_t get_mod_count(const std::string& mod_game_id, bool include_disabled);
 std::vector<ModDetails> get_all_mod_details(const std::string& mod_game_id);
