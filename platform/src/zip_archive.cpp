@@ -144,6 +144,25 @@ uint32_t crcOf(const uint8_t *data, uint64_t size) {
     return uint32_t(crc);
 }
 
+// The entry's stored bytes, behind its local header; null when they lie
+// outside the archive.
+const uint8_t *entryData(std::span<const uint8_t> bytes, const ZipArchive::Entry &entry) {
+    const uint8_t *archive = bytes.data();
+    const uint64_t archiveSize = bytes.size();
+    if (!inside(entry.localHeaderOffset, LocalHeaderSize, archiveSize)) {
+        return nullptr;
+    }
+    const uint8_t *header = archive + entry.localHeaderOffset;
+    if (read32(header) != LocalHeaderSignature) {
+        return nullptr;
+    }
+    const uint64_t dataOffset = entry.localHeaderOffset + LocalHeaderSize + read16(header + 26) + read16(header + 28);
+    if (!inside(dataOffset, entry.compressedSize, archiveSize)) {
+        return nullptr;
+    }
+    return archive + dataOffset;
+}
+
 }  // namespace
 
 bool ZipArchive::open(std::span<const uint8_t> archive, const Rename &rename) {
@@ -227,20 +246,10 @@ bool ZipArchive::read(const Entry &entry, uint8_t *data, uint64_t size, bool exa
     if (size < entry.uncompressedSize) {
         return false;
     }
-    const uint8_t *archive = bytes.data();
-    const uint64_t archiveSize = bytes.size();
-    if (!inside(entry.localHeaderOffset, LocalHeaderSize, archiveSize)) {
+    const uint8_t *source = entryData(bytes, entry);
+    if (source == nullptr) {
         return false;
     }
-    const uint8_t *header = archive + entry.localHeaderOffset;
-    if (read32(header) != LocalHeaderSignature) {
-        return false;
-    }
-    const uint64_t dataOffset = entry.localHeaderOffset + LocalHeaderSize + read16(header + 26) + read16(header + 28);
-    if (!inside(dataOffset, entry.compressedSize, archiveSize)) {
-        return false;
-    }
-    const uint8_t *source = archive + dataOffset;
     uint64_t produced = 0;
     switch (entry.compression) {
     case Compression::Zstd: {
@@ -270,20 +279,10 @@ bool ZipArchive::read(const Entry &entry, uint8_t *data, uint64_t size, bool exa
 }
 
 bool ZipArchive::read_chunks(const Entry &entry, const Sink &sink) const {
-    const uint8_t *archive = bytes.data();
-    const uint64_t archiveSize = bytes.size();
-    if (!inside(entry.localHeaderOffset, LocalHeaderSize, archiveSize)) {
+    const uint8_t *source = entryData(bytes, entry);
+    if (source == nullptr) {
         return false;
     }
-    const uint8_t *header = archive + entry.localHeaderOffset;
-    if (read32(header) != LocalHeaderSignature) {
-        return false;
-    }
-    const uint64_t dataOffset = entry.localHeaderOffset + LocalHeaderSize + read16(header + 26) + read16(header + 28);
-    if (!inside(dataOffset, entry.compressedSize, archiveSize)) {
-        return false;
-    }
-    const uint8_t *source = archive + dataOffset;
     std::vector<uint8_t> chunk(ChunkSize);
     uint64_t produced = 0;
     uLong crc = crc32(0, nullptr, 0);

@@ -460,6 +460,7 @@ TEST_F(DriverTest, QuitPromptFromAnotherThreadTakesReturn) {
 class DroppedFilesTest : public DriverTest {
 protected:
     struct Zip : zrv::mods::test::PackageFolder {
+        using PackageFolder::bytes;
         using PackageFolder::write_zip;
     };
     void SetUp() override {
@@ -536,8 +537,8 @@ TEST_F(DroppedFilesTest, InstallAskToOverwriteOrRefuseAll) {
     const fs::path a2 = package("a.zrm", "a", "A", "1.1.0");
     zrvui::drop_files({a2});
     EXPECT_TRUE(zrvui::is_context_shown(prompt.ui_context));
-    EXPECT_EQ(prompt.header->get_rml_element()->GetInnerRML(), "Overwrite Mods?");
     EXPECT_EQ(shown_content(), "A (1.0.0 -&gt; 1.1.0)");
+    EXPECT_EQ(prompt.header->get_rml_element()->GetInnerRML(), "Overwrite Mods?");
     EXPECT_EQ(folder_files(), (Files{"a.zrm", "a.zrm.new"}));
     zrvui::prompt_cancel_pressed();
     EXPECT_EQ(folder_files(), Files{"a.zrm"});

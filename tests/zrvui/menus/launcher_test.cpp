@@ -22,6 +22,7 @@
 #include "zrv/mods/mods.h"
 #include "zrv/runtime.h"
 #include "zrvui/image.h"
+#include "zrvui/menus/config_page_controls.h"
 #include "zrvui/menus/launcher.h"
 #include "zrvui/menus/mod_details_panel.h"
 #include "zrvui/menus/mod_menu.h"
@@ -310,6 +311,7 @@ protected:
         zrv::set_app_folder_path(settings_folder);
         zrvui::config::reset_for_testing();
         zrvui::config::create_general_tab({true, false, false}, "General");
+        zrvui::config::create_controls_tab("Controls");
         zrvui::config::create_mods_tab("Mods");
         zrvui::config::finalize();
     }
@@ -360,16 +362,26 @@ TEST_F(ModsTabEndToEnd, TheModsEntryListsTheModsAndTheControllerSwitchesOneOff) 
     pad.attach(0x045e, 0x028e);
     zrvinput::poll_events();
 
-    // "Mods" is the fourth entry.
+    // "Controls" and "Mods" open the modal at their tabs.
+    zrvui::TabbedModal* modal = zrvui::config::get_modal();
     frame();
-    for (int i = 0; i < 3; i++) {
+    down();
+    frame();
+    ASSERT_TRUE(focused(list()->options[1]));
+    enter();
+    frames();
+    ASSERT_GE(modal->current_tab_index, 0);
+    EXPECT_EQ(modal->tabs[size_t(modal->current_tab_index)].id, "controls");
+    EXPECT_TRUE(zrvui::config::close_modal());
+    frames();
+    ASSERT_TRUE(zrvui::is_context_shown(zrvui::get_launcher_context_id()));
+    for (int i = 0; i < 5 && !focused(list()->options[3]); i++) {
         down();
         frame();
     }
     ASSERT_TRUE(focused(list()->options[3]));
     enter();
     frames();
-    zrvui::TabbedModal* modal = zrvui::config::get_modal();
     ASSERT_GE(modal->current_tab_index, 0);
     EXPECT_EQ(modal->tabs[size_t(modal->current_tab_index)].id, "mods");
     EXPECT_TRUE(zrvui::is_context_shown(modal->context));

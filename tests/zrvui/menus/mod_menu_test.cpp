@@ -15,6 +15,7 @@
 #include "zrv/runtime.h"
 #include "zrvui/button.h"
 #include "zrvui/container.h"
+#include "zrvui/icon_button.h"
 #include "zrvui/label.h"
 #include "zrvui/menus/config_page_options_menu.h"
 #include "zrvui/menus/launcher.h"
@@ -321,6 +322,31 @@ TEST_F(ModMenuTest, RefreshRequestsRebuildOnceAtTheNextUpdateWithARescan) {
     in_modal([&] { menu->refresh_mods(true); });
     EXPECT_EQ(menu->mod_entry_buttons.size(), 1u);
     EXPECT_EQ(menu->active_mod_index, 0);
+}
+
+// Once a game runs the next update locks installing and rescanning; the
+// mods folder button stays.
+TEST_F(ModMenuTest, AStartedGameDisablesInstallAndRefreshAndStopsRescans) {
+    add_mod("a.zrm", "alpha");
+    ModMenu* menu = open_menu();
+    zrv::start_game("test", "");
+    update_mod_menu();
+    update();
+    EXPECT_FALSE(menu->install_mods_button->is_enabled());
+    EXPECT_FALSE(menu->refresh_button->is_enabled());
+    EXPECT_TRUE(menu->mods_folder_button->is_enabled());
+    add_mod("b.zrm", "bravo");
+    refresh_mod_menu(true);
+    update();
+    zrv::abandon_game_start();
+    EXPECT_EQ(entry_names(menu), std::vector<std::string>{"Name alpha"});
+
+    // The folder goes to the file browser as one argument.
+    std::vector<std::string> opened;
+    set_open_folder_for_testing([&](const std::string& path) { opened.push_back(path); });
+    in_modal([&] { menu->mods_folder_button->handle_event(Event::click(0, 0)); });
+    set_open_folder_for_testing({});
+    EXPECT_EQ(opened, std::vector<std::string>{(folder / "mods").string()});
 }
 
 TEST_F(ModMenuTest, TheSubModalSavesOnTheSecondBackAndQueuesTheTexturePack) {

@@ -333,6 +333,8 @@ TEST_F(SettingsEndToEnd, OnlyAMenuInputsNewBindingRebuildsTheModalsHints) {
     bool shows_y = false;
     for (const std::string& hint : hints(modal)) shows_y = shows_y || hint.find(y) != std::string::npos;
     EXPECT_TRUE(shows_y);
+}
+
 // Leaving the controls tab writes the bindings even when none changed; the
 // mods tab writes nothing when the modal closes over it.
 TEST_F(SettingsEndToEnd, LeavingTheControlsTabWritesTheBindingsAndTheModsTabWritesNothing) {
@@ -340,12 +342,12 @@ TEST_F(SettingsEndToEnd, LeavingTheControlsTabWritesTheBindingsAndTheModsTabWrit
     zrvui::update_game_mod_id("sfs");
     const fs::path data = zrv::get_app_folder_path();
     const fs::path controls = data / "controls.json";
-    fs::remove(controls);
     zrvui::config::open_tab("controls");
     zrvui::hide_all_contexts();
     zrvui::config::open_modal();
     frames();
-    EXPECT_FALSE(fs::exists(controls));
+    // (Opening asks the current tab too, which writes them already.)
+    fs::remove(controls);
     zrvui::config::open_tab("sound");
     frames();
     EXPECT_TRUE(fs::exists(controls));
