@@ -1,0 +1,146 @@
+#pragma once
+// The steps the behaviour set of the computer fighter is written in: its
+// chances and random lengths, the decline of a reaction, standing and
+// walking in, the attack step, the owner's sounds, set-up and the hit
+// signal, and the opponent's announced code.
+#include "game/common/guest_calls.h"
+#include "game/common/match_globals.h"
+#include "game/cpu/cpu_steps.h"
+
+namespace recompiled::game::cpu::behaviour {
+
+inline constexpr int32_t kObjAccelY = 0x08;
+inline constexpr int32_t kObjVelY = 0x10;
+inline constexpr int32_t kObjY = 0x18;
+inline constexpr int32_t kObjFlags = 0x24;
+inline constexpr int32_t kObjSortKey = 0x1C;  // display priority (u16)
+
+// Draw(p): 0x8000 with the chance p per mille.
+inline bool draw(uint8_t* rdram, zrv_context* ctx, int32_t per_mille) {
+    call1(rdram, ctx, func_8006E50C, per_mille);
+    return U32(ctx->r2) == kYes;
+}
+
+// 1 + random mod n.
+inline int32_t random_upto(uint8_t* rdram, zrv_context* ctx, int32_t n) {
+    call1(rdram, ctx, func_8006E490, n);
+    return S32(ctx->r2);
+}
+
+// The random word of the generator.
+inline int32_t random_word(uint8_t* rdram, zrv_context* ctx) {
+    func_8006E454(rdram, ctx);
+    return S32(ctx->r2);
+}
+
+// The interrupted action goes on: budget and param_table back as saved.
+inline void decline(uint8_t* rdram) {
+    const gpr p = current_process(rdram);
+    MEM_W(kProcBudget, p) = MEM_W(kProcSavedBudget, p);
+    MEM_W(kProcParamTable, p) = MEM_W(kProcSavedParamTable, p);
+}
+
+inline void clear_last_reaction(uint8_t* rdram) {
+    MEM_H(kProcLastReactionCode, current_process(rdram)) = 0;
+}
+
+inline void stand(uint8_t* rdram, zrv_context* ctx, int32_t frames) { call1(rdram, ctx, func_8005FD70, frames); }
+
+// Walks in with a budget of `frames` held in the caller's frame at sp +
+// `slot` until nearer than `limit`.
+inline void walk_in(uint8_t* rdram, zrv_context* ctx, int32_t slot, int32_t frames, int32_t limit) {
+    MEM_H(slot, ctx->r29) = frames;
+    call2(rdram, ctx, func_8005EB2C, S32(ADD32(ctx->r29, slot)), limit);
+}
+
+// v0 of a wait primitive (func_8005FE30, func_8005FEB4) on a test routine.
+inline uint32_t wait_on(uint8_t* rdram, zrv_context* ctx, zrv_func_t* wait, int32_t frames, int32_t test) {
+    call2(rdram, ctx, wait, frames, test);
+    return U32(ctx->r2);
+}
+
+inline void set_action(uint8_t* rdram, int32_t code) { MEM_H(kProcActionCode, current_process(rdram)) = code; }
+
+inline gpr opponent_code(uint8_t* rdram) {
+    return MEM_HU(kProcActionCode, MEM_W(kProcOpponentProcess, current_process(rdram)));
+}
+
+inline gpr opponent_process_of(uint8_t* rdram) { return MEM_W(kProcOpponentProcess, current_process(rdram)); }
+inline gpr opponent_object(uint8_t* rdram) { return MEM_W(kProcOpponent, current_process(rdram)); }
+
+// The owner stopped on its floor, facing the opponent, ready for an action.
+inline void set_up(uint8_t* rdram, zrv_context* ctx) { call1(rdram, ctx, func_80050420, S32(current_owner(rdram))); }
+
+inline void signal(uint8_t* rdram, zrv_context* ctx) { func_800704D8(rdram, ctx); }
+inline void own_sound(uint8_t* rdram, zrv_context* ctx, int32_t n) { call1(rdram, ctx, func_80005760, n); }
+inline void voice(uint8_t* rdram, zrv_context* ctx, int32_t group) { call1(rdram, ctx, func_80004FE4, group); }
+inline void random_sound(uint8_t* rdram, zrv_context* ctx, int32_t base, int32_t range) {
+    call2(rdram, ctx, func_80005868, base, range);
+}
+
+// The attack step in mode 2 with code 0: the owner's animation played out
+// at `pause`, then the move of `slot` tested for up to `frames` frames.
+// Needs the caller's frame (0x18 bytes or more). True on a hit.
+inline bool attack_step(uint8_t* rdram, zrv_context* ctx, int32_t pause, int32_t animation, int32_t frames,
+                        int32_t slot) {
+    ctx->r4 = 2;
+    ctx->r5 = pause;
+    ctx->r6 = 0;
+    ctx->r7 = animation;
+    MEM_W(0x10, ctx->r29) = frames;
+    MEM_W(0x14, ctx->r29) = slot;
+    func_8003F298(rdram, ctx);
+    return U32(ctx->r2) == kYes;
+}
+
+// The move of slot k of the owner's character.
+inline gpr own_move(uint8_t* rdram, int32_t slot) {
+    return MEM_W(4 * slot, MEM_W(0, ADD32(kMoveTables, S32(own_character(rdram) << 2))));
+}
+
+// v0 of the hit test with the owner's move of `slot`: true when it connected.
+inline bool hit_test(uint8_t* rdram, zrv_context* ctx, int32_t slot) {
+    call2(rdram, ctx, func_8003E620, S32(own_move(rdram, slot)), 0);
+    return U32(ctx->r2) == kYes;
+}
+
+// func_8006D730(0, routine): the opponent reset and restarted there.
+inline void opponent_restarts(uint8_t* rdram, zrv_context* ctx, int32_t routine) {
+    call2(rdram, ctx, func_8006D730, 0, routine);
+}
+
+// func_8006EBB0(process, object, speed): the object's speed away from the
+// opponent of `process`.
+inline void away(uint8_t* rdram, zrv_context* ctx, gpr process, gpr object, int32_t speed) {
+    call3(rdram, ctx, func_8006EBB0, S32(process), S32(object), speed);
+}
+inline void toward(uint8_t* rdram, zrv_context* ctx, int32_t speed) {
+    call3(rdram, ctx, func_8006EC00, S32(current_process(rdram)), S32(current_owner(rdram)), speed);
+}
+
+// func_8006EC50 on the owner (frame period and animation on the stack):
+// returns once it has landed. Needs the caller's frame.
+inline void leap(uint8_t* rdram, zrv_context* ctx, int32_t h, int32_t v, int32_t g, int32_t period,
+                 int32_t animation) {
+    MEM_W(kProcTickHook, current_process(rdram)) = 0;
+    MEM_W(0x10, ctx->r29) = period;
+    MEM_W(0x14, ctx->r29) = animation;
+    ctx->r4 = current_owner(rdram);
+    ctx->r5 = h;
+    ctx->r6 = v;
+    ctx->r7 = g;
+    func_8006EC50(rdram, ctx);
+}
+
+// The owner's flags word with `set` bits set and `clear` bits cleared.
+inline void owner_flags(uint8_t* rdram, uint32_t set, uint32_t clear) {
+    const gpr o = current_owner(rdram);
+    MEM_W(kObjFlags, o) = S32((U32(MEM_W(kObjFlags, o)) & ~clear) | set);
+}
+
+// Health and rounds won of the player an object belongs to.
+inline gpr health_of(uint8_t* rdram, gpr object) {
+    return MEM_HU(0, S32(object) == MEM_W(0, kPlayer1Object) ? match::kHealth1 : match::kHealth2);
+}
+
+}  // namespace recompiled::game::cpu::behaviour
