@@ -17,18 +17,6 @@ void not_translated(const char* name) {
 }  // namespace recompiled
 
 #define ZRV_UNTRANSLATED_FUNCTIONS(X) \
-    X(func_80060E38) \
-    X(func_80060FD8) \
-    X(func_80061BBC) \
-    X(func_80061D1C) \
-    X(func_80061D70) \
-    X(func_80061DF8) \
-    X(func_80061F1C) \
-    X(func_80061F94) \
-    X(func_80062034) \
-    X(func_800620B4) \
-    X(func_8006226C) \
-    X(func_800622E8) \
     X(func_80063CB8) \
     X(func_80063EC8) \
     X(func_80063EF0) \
@@ -119,37 +107,6 @@ void not_translated(const char* name) {
     X(func_8006817C) \
     X(func_800681D4) \
     X(func_80068208) \
-    X(func_8006B22C) \
-    X(func_8006B344) \
-    X(func_8006B46C) \
-    X(func_8006B494) \
-    X(func_8006B538) \
-    X(func_8006B5F0) \
-    X(func_8006B6C0) \
-    X(func_8006B704) \
-    X(func_8006B7A8) \
-    X(func_8006B820) \
-    X(func_8006B880) \
-    X(func_8006B944) \
-    X(func_8006B9DC) \
-    X(func_8006BA88) \
-    X(func_8006BB10) \
-    X(func_8006BB70) \
-    X(func_8006BBF8) \
-    X(func_8006BCB0) \
-    X(func_8006BCEC) \
-    X(func_8006BD70) \
-    X(func_8006BDC0) \
-    X(func_8006BDF8) \
-    X(func_8006BE60) \
-    X(func_8006BE9C) \
-    X(func_8006BEC4) \
-    X(func_8006BF24) \
-    X(func_8006BF9C) \
-    X(func_8006C02C) \
-    X(func_8006C110) \
-    X(func_8006C160) \
-    X(func_8006C29C) \
     /* end of the list */
 
 #define ZRV_UNTRANSLATED_STUB(name) \
