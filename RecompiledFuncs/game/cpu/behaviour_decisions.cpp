@@ -35,7 +35,6 @@ constexpr int32_t kWalk = int32_t(0x80069DE4);
 constexpr int32_t kLeapAttack = int32_t(0x80069BC0);
 constexpr uint32_t kCloseCode = 0x620;
 constexpr uint32_t kGroundCode = 0x308;
-constexpr int32_t kBudgetSlot = 0x18;  // the walk-in budget in the frame
 
 // The entry of a u16 table for the difficulty selector.
 inline int32_t by_selector(uint8_t* rdram, zrv_context* ctx, int32_t table, int32_t width) {
@@ -194,12 +193,12 @@ ZRV_FUNC void func_80068AD8(uint8_t* rdram, zrv_context* ctx) {
     if (draw(rdram, ctx, 200)) {
         stand(rdram, ctx, 15 + random_upto(rdram, ctx, 64));
     }
-    walk_in(rdram, ctx, kBudgetSlot, 256, 166);
+    approach_with_budget(rdram, ctx, 256, 166);
     if (yes(rdram, ctx, func_8006BC24) && draw(rdram, ctx, 200)) {
         continue_as(rdram, ctx, kLeapAttack);
         return;
     }
-    walk_in(rdram, ctx, kBudgetSlot, 160, 57);
+    approach_with_budget(rdram, ctx, 160, 57);
     func_8006CDCC(rdram, ctx);
     if (U32(ctx->r2) == kNo) {
         func_80068CA0(rdram, ctx);
@@ -255,17 +254,17 @@ ZRV_FUNC void func_80068EA8(uint8_t* rdram, zrv_context* ctx) {
         func_80069350(rdram, ctx);
         return;
     }
-    walk_in(rdram, ctx, kBudgetSlot, 256, 179);
+    approach_with_budget(rdram, ctx, 256, 179);
     if (draw(rdram, ctx, 500)) {
         func_800690C0(rdram, ctx);
         return;
     }
-    walk_in(rdram, ctx, kBudgetSlot, 256, 115);
+    approach_with_budget(rdram, ctx, 256, 115);
     if (draw(rdram, ctx, 500)) {
         func_80069104(rdram, ctx);
         return;
     }
-    walk_in(rdram, ctx, kBudgetSlot, 256, 76);
+    approach_with_budget(rdram, ctx, 256, 76);
     func_80069038(rdram, ctx);
 }
 

@@ -18,16 +18,11 @@ constexpr int32_t kThrow = int32_t(0x8006A32C);
 constexpr int32_t kCloseCodeTest = int32_t(0x8006AC34);
 constexpr int32_t kOpponentAirborne = int32_t(0x8006CDCC);
 
-inline void decline_and_return(uint8_t* rdram, zrv_context* ctx) {
-    decline(rdram);
-    Frame::leave(rdram, ctx);
-}
-
 // The chance `per_mille`; then the stance-and-watch action when the chance
 // table answers no, and the rush 0x21C within 89, else `far`.
 inline void rush_or(uint8_t* rdram, zrv_context* ctx, int32_t per_mille, int32_t far) {
     if (!draw(rdram, ctx, per_mille)) {
-        decline_and_return(rdram, ctx);
+        decline_and_leave(rdram, ctx);
         return;
     }
     if (!yes(rdram, ctx, func_8006ACFC)) {
@@ -46,7 +41,7 @@ ZRV_FUNC void func_8006A690(uint8_t* rdram, zrv_context* ctx) {
         return;
     }
     clear_last_reaction(rdram);
-    decline_and_return(rdram, ctx);
+    decline_and_leave(rdram, ctx);
 }
 
 ZRV_FUNC void func_8006A710(uint8_t* rdram, zrv_context* ctx) {
@@ -67,7 +62,7 @@ ZRV_FUNC void func_8006A8C4(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_8006AA10(uint8_t* rdram, zrv_context* ctx) {
     Frame::enter(rdram, ctx);
     if (!yes(rdram, ctx, func_8006ACA4)) {
-        decline_and_return(rdram, ctx);
+        decline_and_leave(rdram, ctx);
         return;
     }
     if (distance(rdram) < 90) {
@@ -75,13 +70,13 @@ ZRV_FUNC void func_8006AA10(uint8_t* rdram, zrv_context* ctx) {
         return;
     }
     clear_last_reaction(rdram);
-    decline_and_return(rdram, ctx);
+    decline_and_leave(rdram, ctx);
 }
 
 ZRV_FUNC void func_8006AAC0(uint8_t* rdram, zrv_context* ctx) {
     Frame::enter(rdram, ctx);
     if (!yes(rdram, ctx, func_8006ACA4)) {
-        decline_and_return(rdram, ctx);
+        decline_and_leave(rdram, ctx);
         return;
     }
     if (distance(rdram) > 166) {
@@ -94,7 +89,7 @@ ZRV_FUNC void func_8006AAC0(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_8006AB58(uint8_t* rdram, zrv_context* ctx) {
     Frame::enter(rdram, ctx);
     if (!draw(rdram, ctx, 700)) {
-        decline_and_return(rdram, ctx);
+        decline_and_leave(rdram, ctx);
         return;
     }
     func_80069430(rdram, ctx);
@@ -103,7 +98,7 @@ ZRV_FUNC void func_8006AB58(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_8006ABAC(uint8_t* rdram, zrv_context* ctx) {
     Frame::enter(rdram, ctx);
     if (draw(rdram, ctx, 500)) {
-        decline_and_return(rdram, ctx);
+        decline_and_leave(rdram, ctx);
         return;
     }
     if (draw(rdram, ctx, 400)) {
@@ -122,13 +117,13 @@ ZRV_FUNC void func_8006AF08(uint8_t* rdram, zrv_context* ctx) {
         continue_as(rdram, ctx, kThrow);
         return;
     }
-    decline_and_return(rdram, ctx);
+    decline_and_leave(rdram, ctx);
 }
 
 ZRV_FUNC void func_8006AFD4(uint8_t* rdram, zrv_context* ctx) {
     Frame::enter(rdram, ctx);
     if (draw(rdram, ctx, 500)) {
-        decline_and_return(rdram, ctx);
+        decline_and_leave(rdram, ctx);
         return;
     }
     stand(rdram, ctx, 128);
@@ -141,7 +136,7 @@ ZRV_FUNC void func_8006B030(uint8_t* rdram, zrv_context* ctx) {
         continue_as(rdram, ctx, int32_t(0x8006A5E0));
         return;
     }
-    decline_and_return(rdram, ctx);
+    decline_and_leave(rdram, ctx);
 }
 
 // Within 116: the guarded advance beyond 89, else 8 frames facing the
@@ -149,7 +144,7 @@ ZRV_FUNC void func_8006B030(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_8006B0F4(uint8_t* rdram, zrv_context* ctx) {
     Frame::enter(rdram, ctx);
     if (!draw(rdram, ctx, 750) || distance(rdram) >= 116) {
-        decline_and_return(rdram, ctx);
+        decline_and_leave(rdram, ctx);
         return;
     }
     if (distance(rdram) > 89) {

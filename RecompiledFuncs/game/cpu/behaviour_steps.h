@@ -1,8 +1,8 @@
 #pragma once
 // The steps the behaviour set of the computer fighter is written in: its
-// chances and random lengths, the decline of a reaction, standing and
-// walking in, the attack step, the owner's sounds, set-up and the hit
-// signal, and the opponent's announced code.
+// chances and random lengths, standing, the attack step and hit test, the
+// owner's sounds, set-up and the hit signal, the leap and the opponent's
+// restart.
 #include "game/common/guest_calls.h"
 #include "game/common/match_globals.h"
 #include "game/cpu/cpu_steps.h"
@@ -33,25 +33,11 @@ inline int32_t random_word(uint8_t* rdram, zrv_context* ctx) {
     return S32(ctx->r2);
 }
 
-// The interrupted action goes on: budget and param_table back as saved.
-inline void decline(uint8_t* rdram) {
-    const gpr p = current_process(rdram);
-    MEM_W(kProcBudget, p) = MEM_W(kProcSavedBudget, p);
-    MEM_W(kProcParamTable, p) = MEM_W(kProcSavedParamTable, p);
-}
-
 inline void clear_last_reaction(uint8_t* rdram) {
     MEM_H(kProcLastReactionCode, current_process(rdram)) = 0;
 }
 
 inline void stand(uint8_t* rdram, zrv_context* ctx, int32_t frames) { call1(rdram, ctx, func_8005FD70, frames); }
-
-// Walks in with a budget of `frames` held in the caller's frame at sp +
-// `slot` until nearer than `limit`.
-inline void walk_in(uint8_t* rdram, zrv_context* ctx, int32_t slot, int32_t frames, int32_t limit) {
-    MEM_H(slot, ctx->r29) = frames;
-    call2(rdram, ctx, func_8005EB2C, S32(ADD32(ctx->r29, slot)), limit);
-}
 
 // v0 of a wait primitive (func_8005FE30, func_8005FEB4) on a test routine.
 inline uint32_t wait_on(uint8_t* rdram, zrv_context* ctx, zrv_func_t* wait, int32_t frames, int32_t test) {
@@ -60,10 +46,6 @@ inline uint32_t wait_on(uint8_t* rdram, zrv_context* ctx, zrv_func_t* wait, int3
 }
 
 inline void set_action(uint8_t* rdram, int32_t code) { MEM_H(kProcActionCode, current_process(rdram)) = code; }
-
-inline gpr opponent_code(uint8_t* rdram) {
-    return MEM_HU(kProcActionCode, MEM_W(kProcOpponentProcess, current_process(rdram)));
-}
 
 inline gpr opponent_process_of(uint8_t* rdram) { return MEM_W(kProcOpponentProcess, current_process(rdram)); }
 inline gpr opponent_object(uint8_t* rdram) { return MEM_W(kProcOpponent, current_process(rdram)); }

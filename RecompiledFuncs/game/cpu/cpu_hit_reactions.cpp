@@ -23,7 +23,6 @@ constexpr int32_t kRepeatList = int32_t(0x800AA4BC);
 constexpr int32_t kFallAndPark = int32_t(0x8001C870);
 constexpr int32_t kForcedRoutine = int32_t(0x8006C110);
 constexpr int32_t kVictoryEntry = int32_t(0x8005C300);
-constexpr int32_t kBudgetSlot = 0x18;
 
 inline void restore_and_return(uint8_t* rdram, zrv_context* ctx) {
     decline(rdram);
@@ -99,7 +98,7 @@ void hold(uint8_t* rdram, zrv_context* ctx) {
 
 // The approach with a 256-frame budget until nearer than `limit`.
 inline void approach(uint8_t* rdram, zrv_context* ctx, int32_t limit) {
-    walk_in(rdram, ctx, kBudgetSlot, 256, limit);
+    approach_with_budget(rdram, ctx, 256, limit);
 }
 
 // The held object E placed on the owner, moved by (dx, dy) along its
