@@ -130,6 +130,33 @@ inline void decline_and_leave(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::leave(rdram, ctx);
 }
 
+// The same for a frame of its own kind.
+template <typename Frame>
+inline void decline_and_leave(uint8_t* rdram, zrv_context* ctx) {
+    decline(rdram);
+    Frame::leave(rdram, ctx);
+}
+
+// How far the opponent's y lies above its floor line.
+inline int32_t opponent_rise(uint8_t* rdram) {
+    const gpr p = current_process(rdram);
+    return MEM_H(kProcFloor, MEM_W(kProcOpponentProcess, p)) - MEM_H(0x18, MEM_W(kProcOpponent, p));
+}
+
+// The move record at `slot` of the character's move list.
+inline gpr move_record(uint8_t* rdram, gpr character, gpr slot) {
+    const gpr list = MEM_W(0, ADD32(kMoveTables, S32(character << 2)));
+    return MEM_W(0, ADD32(list, S32((slot & 0xFFFF) << 2)));
+}
+
+// A routine made of two calls in a frame of its own.
+inline void two_calls(uint8_t* rdram, zrv_context* ctx, zrv_func_t* first, zrv_func_t* second) {
+    StackFrame<0x18, 0>::enter(rdram, ctx);
+    first(rdram, ctx);
+    second(rdram, ctx);
+    StackFrame<0x18, 0>::leave(rdram, ctx);
+}
+
 // The reaction choice between the routines of `pair` for the opponent's
 // code.
 inline void choose(uint8_t* rdram, zrv_context* ctx, int32_t pair) {
