@@ -58,13 +58,6 @@ void __wrap_func_8006097C(uint8_t* rdram, zrv_context* ctx) {
     g_trace.push_back(uint32_t(ctx->r4));
     __real_func_8006097C(rdram, ctx);
 }
-
-// Opponent action category 2.
-void __wrap_func_800671D0(uint8_t* rdram, zrv_context* ctx) {
-    const uint32_t p = zrv::mem_wu(rdram, 0x8014C31C);
-    const uint16_t code = zrv::mem_hu(rdram, zrv::mem_wu(rdram, p + 0x3C0) + 0x3F6);
-    ctx->r2 = code >= 512 && code <= 767 ? 0x8000 : 0x4000;
-}
 }
 
 // A reaction that declines: the interrupted action goes on.
