@@ -183,11 +183,10 @@ TEST(FunctionTable, UntranslatedFunctionsStandOnTheTrap) {
 }
 
 TEST(FunctionTable, TheTrapNamesTheFunctionAndEnds) {
-    kit::GameMemory m;
-    zrv_context ctx;
-    zrv::init_context(&ctx);
-    const recompiled::UntranslatedFunction u = recompiled::untranslated_functions().front();
-    EXPECT_EXIT(u.func(m.rdram(), &ctx), testing::ExitedWithCode(1), std::string(u.name) + " is not translated yet");
+    // Every function is translated now: the trap itself, under a name.
+    EXPECT_TRUE(recompiled::untranslated_functions().empty());
+    EXPECT_EXIT(recompiled::not_translated("func_80001000"), testing::ExitedWithCode(1),
+                "func_80001000 is not translated yet");
 }
 
 TEST(FunctionTable, RegisteredSectionsAnswerLookups) {
