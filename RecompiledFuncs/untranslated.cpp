@@ -1,6 +1,5 @@
-// The one trap of functions that are not translated yet, and the list of
-// every function still bound to it. When a function is written, its line
-// goes from this list (the linker reports a function that is both).
+// The one trap of entries that have nothing to run yet: the size-0 entries
+// whose runtime replacement is missing are bound to it under their names.
 #include <string>
 
 #include "guestos/error_handling.h"
@@ -12,28 +11,6 @@ namespace recompiled {
 void not_translated(const char* name) {
     guestos::error_handling::show_error_message(std::string(name) + " is not translated yet");
     ZRV_QUICK_EXIT();
-}
-
-}  // namespace recompiled
-
-#define ZRV_UNTRANSLATED_FUNCTIONS(X) \
-    /* end of the list */
-
-#define ZRV_UNTRANSLATED_STUB(name) \
-    ZRV_FUNC void name(uint8_t*, zrv_context*) { ::recompiled::not_translated(#name); }
-ZRV_UNTRANSLATED_FUNCTIONS(ZRV_UNTRANSLATED_STUB)
-
-namespace recompiled {
-namespace {
-
-#define ZRV_UNTRANSLATED_ENTRY(name) {#name, name},
-// The last record only keeps the array valid when the list is empty.
-constexpr UntranslatedFunction kUntranslated[] = {ZRV_UNTRANSLATED_FUNCTIONS(ZRV_UNTRANSLATED_ENTRY){nullptr, nullptr}};
-
-}  // namespace
-
-std::span<const UntranslatedFunction> untranslated_functions() {
-    return {kUntranslated, std::size(kUntranslated) - 1};
 }
 
 }  // namespace recompiled

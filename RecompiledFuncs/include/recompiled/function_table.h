@@ -35,13 +35,6 @@ size_t unnamed_function_count(uint16_t section);
 // they are bound to the not-translated trap under the replacement's name.
 std::span<const char* const> missing_replacements();
 
-// Functions still bound to the not-translated trap (untranslated.cpp).
-struct UntranslatedFunction {
-    const char* name;
-    zrv_func_t* func;
-};
-std::span<const UntranslatedFunction> untranslated_functions();
-
 // Reports "<name> is not translated yet" through the runtime's error helper
 // and ends the program.
 [[noreturn]] void not_translated(const char* name);

@@ -158,33 +158,8 @@ TEST(FunctionTable, SizeZeroEntriesAreTheRuntimesReplacements) {
                 recompiled::missing_replacements().size(), missing.c_str());
 }
 
-TEST(FunctionTable, UntranslatedFunctionsStandOnTheTrap) {
-    const auto lists = recompiled::function_lists();
-    std::set<std::string> seen;
-    for (const recompiled::UntranslatedFunction& u : recompiled::untranslated_functions()) {
-        EXPECT_TRUE(seen.insert(u.name).second) << u.name << " listed twice";
-        bool found = false;
-        for (size_t i = 0; i < recompiled::function_infos().size(); ++i) {
-            const FunctionInfo& f = recompiled::function_infos()[i];
-            if (std::string(f.name) == u.name) {
-                size_t index = 0;
-                for (size_t j = 0; j < i; ++j) {
-                    index += recompiled::function_infos()[j].section == f.section ? 1 : 0;
-                }
-                EXPECT_EQ(lists[f.section][index].func, u.func) << u.name;
-                found = true;
-            }
-        }
-        EXPECT_TRUE(found) << u.name << " is not in the table";
-    }
-    std::printf("[table] %zu of %zu translated functions are not translated yet\n",
-                recompiled::untranslated_functions().size(),
-                recompiled::function_infos().size() - 51);
-}
-
 TEST(FunctionTable, TheTrapNamesTheFunctionAndEnds) {
-    // Every function is translated now: the trap itself, under a name.
-    EXPECT_TRUE(recompiled::untranslated_functions().empty());
+    // The trap of the entries without a replacement, under a name.
     EXPECT_EXIT(recompiled::not_translated("func_80001000"), testing::ExitedWithCode(1),
                 "func_80001000 is not translated yet");
 }

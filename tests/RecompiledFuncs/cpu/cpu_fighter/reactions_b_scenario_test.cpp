@@ -199,13 +199,6 @@ TEST(ReactionsScenario, EachCodeReactsOnceAndTheHandOversRunUntilTheNextDecision
             EXPECT_EQ(target, at + 1) << std::hex << h.code << ": the first thing after the reaction";
             EXPECT_GE(find(t, kDecision, target), 0) << std::hex << h.code << ": back in the default decision";
         }
-        // No hand-over reached the not-translated trap.
-        for (uint32_t v : t) {
-            if (v >> 28 != 8) continue;
-            for (const recompiled::UntranslatedFunction& u : recompiled::untranslated_functions()) {
-                EXPECT_NE(get_function(int32_t(v)), u.func) << u.name;
-            }
-        }
     });
 }
 
