@@ -288,8 +288,7 @@ void State::finishCallRecords(Workload &w, bool developerMode) {
 }
 
 void State::finishMaterials(Workload &w) {
-    DrawPresets &presets = drawPresets != nullptr ? *drawPresets : noDrawPresets();
-    const std::map<std::string, LightPreset> &lightPresets = presets.lightPresets();
+    const std::map<std::string, PresetLights> &lightPresets = lightsPresets.presetMap;
     for (const auto &[name, preset] : lightPresets) {
         if (!preset.enabled) {
             continue;
@@ -300,7 +299,6 @@ void State::finishMaterials(Workload &w) {
             }
         }
     }
-    thread_local std::vector<const PresetMaterial *> matches;
     w.materials.resize(w.drawCallCounter);
     for (uint32_t p = 0; p < w.framebufferPairCount; p++) {
         FramebufferPair &pair = w.framebufferPairs[p];
@@ -319,9 +317,10 @@ void State::finishMaterials(Workload &w) {
                     material.selfLight[0] = material.selfLight[1] = material.selfLight[2] = 1.0f;
                     material.lightGroupMaskBits = 0;
                 }
-                presets.findMaterials(call, matches);
-                for (const PresetMaterial *preset : matches) {
-                    applyPresetMaterial(*preset, material);
+                const DrawCallKey key(call, w.drawTiles);
+                for (uint32_t index : drawCallPresets.findMaterialIndex(key, materialPresets)) {
+                    const PresetMaterial *preset = &drawCallPresets.materialPresets[index];
+                    applyMaterialPreset(*preset, material);
                     call.interpolationEnabled = preset->interpolationEnabled;
                     auto lights = preset->lightPresetName.empty() ? lightPresets.end()
                                                                   : lightPresets.find(preset->lightPresetName);

@@ -365,32 +365,24 @@ TEST_F(FullSyncTest, MaterialDefaultsFollowTheDepthModes) {
     EXPECT_EQ(depth.rspLightDiffuseMix, 1.0f);
 }
 
-// Presets that match every call with one material and one light preset.
-struct OnePreset : DLR::DrawPresets {
-    DLR::PresetMaterial material;
-    std::map<std::string, DLR::LightPreset> presets;
-    void findMaterials(const DLR::DrawCall &, std::vector<const DLR::PresetMaterial *> &materials) override {
-        materials = {&material};
-    }
-    const std::map<std::string, DLR::LightPreset> &lightPresets() override { return presets; }
-};
-
 TEST_F(FullSyncTest, PresetsOverrideMaskedAttributesAndAddAdaptedLights) {
-    OnePreset presets;
-    presets.material.values.roughnessFactor = 0.75f;
-    presets.material.values.depthOrderBias = 9.0f;
-    presets.material.enabledMask = 1u << 4 | 1u << 12;  // bit 12 stands for nothing
-    presets.material.interpolationEnabled = false;
-    presets.material.lightPresetName = "lamp";
-    presets.material.lightScale = 2.0f;
-    presets.material.lightPrimColorTint = 1.0f;
+    // One draw-call preset matching every call, with one material and its lights.
+    state.drawCallPresets.presetMap["all"].materialPresetName = "shiny";
+    DLR::PresetMaterial &material = state.materialPresets.presetMap["shiny"];
+    material.description.roughnessFactor = 0.75f;
+    material.description.depthOrderBias = 9.0f;
+    material.description.enabledAttributes = 1u << 4 | 1u << 12;  // bit 12 stands for nothing
+    material.interpolationEnabled = false;
+    material.lightPresetName = "lamp";
+    material.lightScale = 2.0f;
+    material.lightPrimColorTint = 1.0f;
     DLR::PresetLight light;
     light.light.position[0] = 10.0f;
     light.light.color[0] = light.light.color[1] = 1.0f;
     light.light.attenuation = 3.0f;
-    presets.presets["lamp"].enabled = false;  // preset lights of the scene: none
-    presets.presets["lamp"].lights["a"] = light;
-    state.drawPresets = &presets;
+    DLR::PresetLights &lamp = state.lightsPresets.presetMap["lamp"];
+    lamp.enabled = false;  // preset lights of the scene: none
+    lamp.lights["a"] = light;
     DLR::DrawCall &call = addCall(Projection::Perspective, 0x30, OneCycle);
     call.rdpParams.primColor = DLR::float4(0.5f, 1.0f, 1.0f, 1.0f);
     DLR::float4x4 world = DLR::float4x4::identity();

@@ -15,12 +15,13 @@
 #include "dlr/common/records.h"
 #include "dlr/common/texture_lookup.h"
 #include "dlr/display_lists/debugger_state.h"
-#include "dlr/display_lists/draw_presets.h"
+#include "dlr/display_lists/draw_call_preset.h"
 #include "dlr/display_lists/file_dialogs.h"
 #include "dlr/display_lists/free_camera.h"
 #include "dlr/display_lists/gbi.h"
 #include "dlr/display_lists/rdp.h"
 #include "dlr/display_lists/rsp.h"
+#include "dlr/display_lists/scene_preset.h"
 #include "dlr/frame/draw_attributes.h"
 #include "dlr/frame/frame_records.h"
 #include "dlr/framebuffers/framebuffer_manager.h"
@@ -122,8 +123,6 @@ struct State {
     };
     std::vector<PairTargets> pairTargets;
     uint64_t renderSubmissionCount = 0;
-    // The developer tools' presets; null: none.
-    DrawPresets *drawPresets = nullptr;
     uint64_t fullSyncCount = 0;
     std::vector<uint64_t> evictedHashes;
     std::unique_ptr<RenderTarget> dummyRenderTarget;
@@ -164,6 +163,17 @@ struct State {
     // present carries the debugger's view settings.
     CameraController cameraController;
     DebuggerInspector debugger;
+    // The developer tools' preset libraries, empty until a panel loads or
+    // makes presets, and the panels' own state. Every call of a closing
+    // frame is matched against the draw-call presets.
+    PresetDrawCallLibrary drawCallPresets;
+    PresetMaterialLibrary materialPresets;
+    PresetLightsLibrary lightsPresets;
+    PresetSceneLibrary scenePresets;
+    PresetDrawCallInspector drawCallPresetInspector;
+    PresetLibraryInspector<PresetMaterial, PresetMaterialLibrary> materialPresetInspector;
+    PresetLibraryInspector<PresetLights, PresetLightsLibrary> lightsPresetInspector;
+    PresetLibraryInspector<PresetScene, PresetSceneLibrary> scenePresetInspector;
     // The open background draw-call range: its texture, first call and count.
     const void *drawCallRangeTexture = nullptr;
     DrawCallRange drawCallRange;

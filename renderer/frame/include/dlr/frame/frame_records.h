@@ -249,7 +249,8 @@ struct LightList {
 };
 
 // The material of a draw call for the ray-traced and matching stages: 27
-// values, set from the defaults and the matching draw-call presets.
+// values, set from the defaults and the matching draw-call presets. Material
+// presets carry the same record with the mask of the values they set.
 struct DrawMaterial {
     float rspLightDiffuseMix = 0.0f;
     uint32_t reserved0 = 0;
@@ -270,7 +271,7 @@ struct DrawMaterial {
     float selfLight[3] = {0.0f, 0.0f, 0.0f};
     uint32_t lightGroupMaskBits = 0xFFFFFFFFu;
     float diffuseColorMix[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-    uint32_t reserved1 = 0;
+    uint32_t enabledAttributes = 0;  // of a material preset: the attributes it sets
 };
 
 // The other-mode words of the display processor.

@@ -1,0 +1,68 @@
+// Preset library files: JSON documents read whole or not at all reported,
+// and written through a temporary file.
+#include "dlr/display_lists/preset_library.h"
+
+#include <fstream>
+
+#include "zrv/files.h"
+
+namespace DLR {
+
+bool PresetBase::read(const nlohmann::json &entry) {
+    enabled = entry.value("enabled", false);
+    return true;
+}
+
+bool PresetBase::write(nlohmann::json &entry) const {
+    entry["enabled"] = enabled;
+    return true;
+}
+
+bool readPresetFile(const std::filesystem::path &path, const std::function<void(nlohmann::json &)> &fromJson) {
+    std::ifstream file(path);
+    if (!file.is_open()) {
+        fprintf(stderr, "Unable to open file at %s.\n", path.string().c_str());
+        return false;
+    }
+    try {
+        nlohmann::json document;
+        file >> document;  // what follows the first value is not read
+        fromJson(document);
+    } catch (const nlohmann::json::exception &error) {
+        fprintf(stderr, "Unable to read presets from %s: %s\n", path.string().c_str(), error.what());
+        return false;
+    }
+    return true;
+}
+
+bool writePresetFile(const std::filesystem::path &path, const nlohmann::json &document) {
+    std::ofstream file = zrv::open_temp_output_file(path, std::ios_base::out);
+    if (!file.is_open()) {
+        fprintf(stderr, "Unable to save file to %s.\n", path.string().c_str());
+        return false;
+    }
+    // Invalid UTF-8 in a name is replaced rather than thrown on.
+    file << document.dump(4, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
+    file.close();
+    if (file.bad() || file.fail() || !zrv::commit_temp_output_file(path)) {
+        fprintf(stderr, "Error when saving file to %s.\n", path.string().c_str());
+        return false;
+    }
+    return true;
+}
+
+void floatsFromJson(const nlohmann::json &value, float *out, int count) {
+    for (int i = 0; i < count; i++) {
+        out[i] = value.at(size_t(i)).get<float>();
+    }
+}
+
+nlohmann::json floatsToJson(const float *values, int count) {
+    nlohmann::json array = nlohmann::json::array();
+    for (int i = 0; i < count; i++) {
+        array.push_back(double(values[i]));
+    }
+    return array;
+}
+
+}  // namespace DLR
