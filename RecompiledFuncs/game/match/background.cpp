@@ -23,7 +23,9 @@ constexpr int32_t kSourceRowBytes = 960;
 }  // namespace
 
 // Scrolling background. "While the halfword at 0x80257736 is set" is read
-// as a test once per frame: the step runs when it is set.
+// as a test once per frame: the step runs when it is set. No rows are
+// copied while no background image is loaded (source word 0, as from power
+// on until the first scene set-up): they would be read through address 0.
 ZRV_FUNC void func_80001B40(uint8_t* rdram, zrv_context* ctx) {
     using Frame = StackFrame<0x30, 5>;
     Frame::enter(rdram, ctx);
@@ -33,7 +35,7 @@ ZRV_FUNC void func_80001B40(uint8_t* rdram, zrv_context* ctx) {
         ctx->r9 = MEM_W(0, kScrollRoutine);
         LOOKUP_FUNC(ctx->r9)(rdram, ctx);
     }
-    if (SUB32(MEM_H(0, kTop), MEM_H(0, kCameraY)) <= 240) {
+    if (SUB32(MEM_H(0, kTop), MEM_H(0, kCameraY)) <= 240 && MEM_W(0, kSourceImage) != 0) {
         ctx->r16 = MEM_W(0, kScrollOffset);                 // offset of row k
         ctx->r17 = MEM_W(0, kSourceImage);                  // source row k
         ctx->r18 = S64(kRowBuffer);                         // buffer row k

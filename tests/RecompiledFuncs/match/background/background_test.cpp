@@ -62,4 +62,14 @@ TEST_F(Background, NothingWhenStoppedAndFarBelow) {
     EXPECT_EQ(m.w(0x80257744), 0x00050000u);
 }
 
+// Before the first scene set-up no image is loaded: no row is read
+// through address 0.
+TEST_F(Background, NoRowsBeforeAnImageIsLoaded) {
+    m.w(0x8012C650) = 0;
+    m.h(0x8025774C) = 0;
+    m.h(0x8015D690) = 0;
+    c.call(func_80001B40);
+    EXPECT_TRUE(fakes().calls_of("func_80093D50").empty());
+}
+
 }  // namespace

@@ -1,80 +1,113 @@
-// The system layer on the real runtime: the boot program (boot_game_main.cpp)
-// imports its synthetic cartridge image and runs headless for three
-// seconds. It must come up with the game's six threads on their queues,
-// read a block through the dma thread, load a file and an overlay by table
-// number, read the controller through the two controller threads, and have
-// the frame scheduler hand the headless renderer one display list per
-// retrace.
+// The game on the real runtime: the boot program (boot_game_main.cpp)
+// imports its cartridge image and runs headless with one scripted
+// controller. It comes up with the game's six threads on their queues, the
+// sound banks read by DMA and the power-on screen's controller message,
+// which a press of the pad's up answers; the frame scheduler hands the
+// headless renderer one display list per retrace throughout.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
-#include "boot_game.h"
 #include "child_program.h"
+#include "game_image.h"
 
 namespace {
 
 using child_program::RunResult;
 
-class SystemBoot : public testing::Test {
-protected:
-    RunResult run(std::vector<std::string> args) { return folder_.run(std::move(args)); }
-    std::string rom() const { return folder_.rom_path().string(); }
-
-    child_program::Folder folder_{"zrv_syslayer_boot", BOOT_GAME_PATH, boot_game::make_rom()};
+struct Second {
+    unsigned n = 0, phase = 0, retrace = 0, clock = 0, players = 0, tens = 0, units = 0;
+    int arena = 0;
 };
 
-TEST_F(SystemBoot, BootsHeadlessToOneDisplayListPerRetrace) {
-    ASSERT_EQ(run({"--import", rom(), "--headless"}).status, 0);
-    const RunResult r = run({"--headless", "--seconds", "3"});
-    EXPECT_EQ(r.status, 0) << r.out << r.err;
+// The reporter's lines, one a second.
+std::vector<Second> seconds(const std::string& out) {
+    std::vector<Second> all;
+    for (size_t p = out.find("[boot] second "); p != std::string::npos; p = out.find("[boot] second ", p + 1)) {
+        Second s;
+        if (std::sscanf(out.c_str() + p,
+                        "[boot] second %u: phase %u, arena %d, retrace %u, game clock %u, players %u, round clock %1u%1u",
+                        &s.n, &s.phase, &s.arena, &s.retrace, &s.clock, &s.players, &s.tens, &s.units) == 8) {
+            all.push_back(s);
+        }
+    }
+    return all;
+}
+
+class SystemBoot : public testing::Test {
+protected:
+    static void SetUpTestSuite() { folder_ = new child_program::Folder("zrv_syslayer_boot", BOOT_GAME_PATH, game_image::make_rom()); }
+    static void TearDownTestSuite() { delete folder_; }
+
+    RunResult run(unsigned secs, const std::string& script) {
+        EXPECT_EQ(folder_->run({"--import", folder_->rom_path().string(), "--headless"}).status, 0);
+        return folder_->run({"--headless", "--seconds", std::to_string(secs)}, {"ZRV_INPUT_SCRIPT=" + script});
+    }
+
+    // No fault, nothing untranslated, one display list per retrace from
+    // the two buffers.
+    static void expect_clean_run(const RunResult& r) {
+        EXPECT_EQ(r.status, 0) << r.out << r.err;
+        EXPECT_EQ(r.err.find("not translated"), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find("[host] signal"), std::string::npos) << r.err;
+        EXPECT_EQ(r.out.find("Failed to find function"), std::string::npos) << r.out;
+        for (size_t p = r.out.find("data_ptr="); p != std::string::npos; p = r.out.find("data_ptr=", p + 1)) {
+            const std::string ptr = r.out.substr(p + 9, 10);
+            EXPECT_TRUE(ptr == "0x801B3D20" || ptr == "0x801C5D20") << ptr;
+        }
+        unsigned lists = 0, updates = 0;
+        const size_t at = r.out.find("[null renderer] shutdown after ");
+        ASSERT_NE(at, std::string::npos) << r.out;
+        ASSERT_EQ(std::sscanf(r.out.c_str() + at, "[null renderer] shutdown after %u display lists, %u screen updates",
+                              &lists, &updates),
+                  2);
+        EXPECT_LE(lists, updates);
+        EXPECT_GE(lists + 10, updates) << lists << " display lists, " << updates << " retraces";
+    }
+
+    static child_program::Folder* folder_;
+};
+
+child_program::Folder* SystemBoot::folder_ = nullptr;
+
+TEST_F(SystemBoot, PowerOnScreenWaitsForTheControllerAndGoesOnToTheTitle) {
+    const RunResult r = run(5, "120:P1+DU");
+    expect_clean_run(r);
     for (const char* line : {
-             "[boot] main loop, a0 3\n",
-             "[boot] dma ok\n",
-             "[boot] file ok\n",
-             "[boot] overlay ok\n",
              "[boot] thread 1 priority 0 queue 0xFFFFFFFF\n",  // ready, below everything: idle
-             "[boot] thread 2 priority 10 ",                   // running
+             "[boot] thread 2 priority 10 ",
              "[boot] thread 3 priority 50 queue 0x802AD500\n",  // each waits on its queue
              "[boot] thread 4 priority 90 queue 0x80169CF8\n",
              "[boot] thread 7 priority 70 queue 0x80169F00\n",
-             "[boot] thread 8 priority 85 queue 0x80169F50\n",
-             "[boot] frame 1 submitted",
-             "[boot] frame 120 submitted",
-             "[null renderer] display list #1: ucode=0x80270000 data_ptr=0x801B3D20 size=0x10\n",
-             "[null renderer] display list #3: ucode=0x80270000 data_ptr=0x801",
+             "[boot] thread 8 priority 85 ",
+             "[boot] sound banks 1, ",
+             "[null renderer] display list #1: ucode=0x80270000 data_ptr=0x801B3D20 ",
              "[null renderer] display list #120: ucode=0x80270000 data_ptr=0x801",
          }) {
         EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out << r.err;
     }
-    // Every list is one of the two buffers (the first again whenever the
-    // frame before has ended by the next retrace, as it does headless).
-    for (size_t p = r.out.find("data_ptr="); p != std::string::npos; p = r.out.find("data_ptr=", p + 1)) {
-        const std::string ptr = r.out.substr(p + 9, 10);
-        EXPECT_TRUE(ptr == "0x801B3D20" || ptr == "0x801C5D20") << ptr;
+    const std::vector<Second> s = seconds(r.out);
+    ASSERT_GE(s.size(), 4u) << r.out;
+    // The message waits for the press at retrace 120, then the first title
+    // screen shows its arena; the demonstration phase holds throughout.
+    EXPECT_EQ(s[0].arena, -1);
+    EXPECT_EQ(s[0].players, 1u);
+    EXPECT_EQ(s.back().arena, 24);
+    for (const Second& x : s) {
+        EXPECT_EQ(x.phase, 1u) << x.n;
     }
-    // The retrace's timer reaches thread 8, which starts a read; the
-    // controller event reaches thread 7, which counts it.
-    const size_t at120 = r.out.find("[boot] frame 120 submitted");
-    ASSERT_NE(at120, std::string::npos);
-    unsigned retrace = 0, reads = 0;
-    ASSERT_EQ(std::sscanf(r.out.c_str() + at120, "[boot] frame 120 submitted at retrace %u, %u controller reads",
-                          &retrace, &reads),
-              2);
-    EXPECT_GE(reads, 60u) << "about one read per retrace";
-    EXPECT_EQ(r.out.find("unexpected call"), std::string::npos) << r.out;
-    EXPECT_EQ(r.err.find("not translated"), std::string::npos) << r.err;
+    // About one game tick per retrace (the clock runs at 55/60).
+    EXPECT_GT(s.back().clock, s.back().retrace * 8 / 10);
+}
 
-    unsigned lists = 0, updates = 0;
-    const size_t at = r.out.find("[null renderer] shutdown after ");
-    ASSERT_NE(at, std::string::npos) << r.out;
-    ASSERT_EQ(std::sscanf(r.out.c_str() + at, "[null renderer] shutdown after %u display lists, %u screen updates",
-                          &lists, &updates),
-              2);
-    // One per retrace once the game runs (start-up takes a few retraces).
-    EXPECT_LE(lists, updates);
-    EXPECT_GE(lists + 10, updates * 9 / 10) << lists << " display lists, " << updates << " retraces";
+TEST_F(SystemBoot, WithoutAPressThePowerOnMessageStays) {
+    const RunResult r = run(4, "1000:P1+DU");
+    expect_clean_run(r);
+    const std::vector<Second> s = seconds(r.out);
+    ASSERT_GE(s.size(), 3u) << r.out;
+    EXPECT_EQ(s.back().arena, -1);
 }
 
 }  // namespace
