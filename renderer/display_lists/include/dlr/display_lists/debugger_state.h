@@ -5,6 +5,7 @@
 // calls with the debugger window, and the colours draw calls are marked with.
 // It is read and written on the graphics thread only.
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -14,8 +15,13 @@
 
 #include "dlr/display_lists/free_camera.h"
 #include "dlr/frame/frame_records.h"
+#include "dlr/textures/replacement_database.h"
 
 namespace DLR {
+
+struct DrawCallKey;
+struct FramebufferManager;
+struct TextureCache;
 
 struct DebuggerInspector {
     // One draw call of a workload.
@@ -34,8 +40,16 @@ struct DebuggerInspector {
     // Answers of the dumps' and the texture replacement's file dialogs;
     // recursive because a dialog's callback locks it again on the thread
     // that holds it around the dialog.
+    // An empty path is no request.
     struct FileDialogResults {
-        std::recursive_mutex mutex;
+        std::recursive_mutex mutex;  // guards the fields below
+        std::filesystem::path textureReplacementPath;
+        uint64_t textureReplacementHash = 0;
+        std::filesystem::path pngDumpPath;
+        std::filesystem::path tmemDumpPath;
+        TileDescriptor dumpTile;
+        uint32_t dumpTlut = 0;  // other-mode high word & 0xC000
+        uint64_t dumpTextureHash = 0;  // of the PNG and the TMEM request
     };
 
     std::shared_ptr<FileDialogResults> fileDialogResults;
@@ -64,6 +78,37 @@ struct DebuggerInspector {
     // The projection's type name, " #" and its index; "Unknown" for a type
     // the renderer does not name or a projection the workload lacks.
     static std::string projectionLabel(const Workload &workload, uint32_t pairIndex, uint32_t projectionIndex);
+
+    // The calls whose triangles or rectangle cover the cursor (framebuffer
+    // pixels), nearest first, listed in the popup of picked calls; a pick
+    // that hits nothing changes nothing.
+    void pickDrawCalls(const Workload &workload, float x, float y);
+    // Draws the popup of picked calls while it is open: hovering an entry
+    // highlights its call, clicking it selects it. Returns focusPending.
+    bool drawCallIndicesPopup(Workload &workload);
+
+    // Into the current window, while fileDialogResults' mutex is held: the
+    // hash with "Replace" and "Copy hash", and the replacement the loaded
+    // packs give it; shift is what a new replacement gets.
+    void textureReplacementPanel(TextureCache &textureCache, uint64_t hash, ReplacementShift shift);
+    // "Dump PNG" and "Dump TMEM" of one tile of the call, each followed by
+    // the request it completes.
+    void dumpTileButtons(const DrawTile &tile, const DrawCall &call, const Workload &workload,
+                         TextureCache &textureCache);
+    // "Dump Pixel Shader" and "Dump Vertex Shader" of the call.
+    void dumpShaderButtons(const DrawCall &call);
+
+    // The content of the open header of a call: the key of a new draw-call
+    // preset (createPreset set when "Create draw call mod" was pressed),
+    // the changed attributes, geometry, loads, tiles with their dumps and
+    // replacements, combiner, modes, colours and the shader dumps.
+    void drawCallDetails(const Workload &workload, uint32_t pairIndex, uint32_t projectionIndex, uint32_t callIndex,
+                         const FramebufferManager &framebufferManager, TextureCache &textureCache,
+                         DrawCallKey &newPresetKey, bool &createPreset);
+    // The label, then indented the group's id and modes.
+    static void transformGroupLine(const char *label, const TransformGroup &group);
+    // The label, then indented one line per row.
+    static void matrixLines(const char *label, const float4x4 &matrix);
 };
 
 // The colours the debugger marks draw calls with (0xRRGGBBAA).

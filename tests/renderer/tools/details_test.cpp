@@ -1,0 +1,143 @@
+// The details of one draw call: rectangle steps, load operations (a block
+// load's DXT), tiles with their texcoords, tile copies and replacement
+// panels, the fill colour by the pair's pixel size, and the changed
+// attributes.
+#include <gtest/gtest.h>
+
+#include "dlr/framebuffers/framebuffer_manager.h"
+#include "panel_fixture.h"
+#include "recording_cache.h"
+
+namespace {
+
+using DLR::Projection;
+
+struct Details : panel_test::Panels {
+    cache_test::RecordingCache c;
+    DLR::FramebufferManager framebuffers;
+    alignas(64) unsigned char keyStorage[1024] = {};
+    DLR::DrawCallKey *key = reinterpret_cast<DLR::DrawCallKey *>(keyStorage);
+    bool createPreset = false;
+
+    DLR::FramebufferPair &pair() { return workload->framebufferPairs[0]; }
+    DLR::DrawCall &call() { return pair().projections[0].drawCalls[0]; }
+
+    void SetUp() override {
+        Panels::SetUp();
+        workload->framebufferPairs.assign(1, {});
+        workload->framebufferPairCount = 1;
+        pair().projections.assign(1, {});
+        pair().projectionCount = 1;
+        pair().projections[0].type = Projection::Rectangle;
+        pair().projections[0].drawCalls.assign(1, {});
+        pair().projections[0].drawCallCount = 1;
+        workload->drawCallCounter = 1;
+    }
+    // The details with the load operation and the tile of index `open`
+    // forced open, as a pending focus does.
+    std::string details(int32_t open = -1) {
+        debugger.focusPending = open >= 0;
+        debugger.highlightedLoadOperation = debugger.highlightedTile = open;
+        return frame([&] {
+            debugger.drawCallDetails(*workload, 0, 0, 0, framebuffers, *c.cache, *key, createPreset);
+        });
+    }
+    static bool has(const std::string &text, const std::string &part) {
+        return text.find(part) != std::string::npos;
+    }
+};
+
+TEST_F(Details, RectangleStepsAndChangedAttributes) {
+    call().rect = {-4, 8, 400, 404};
+    call().rectDsdx = -1024;
+    call().rectDtdy = 512;
+    call().status = (1u << 5) | (1u << 8) | (1u << 26) | (1u << 3);
+    const std::string text = details();
+    EXPECT_TRUE(has(text, "Rect: -4 8 400 404 (-1.00 2.00 100.00 101.00)")) << text;
+    EXPECT_TRUE(has(text, "Dsdx: 4294966272 (-1.000000)")) << text;
+    EXPECT_TRUE(has(text, "Dtdy: 512 (0.500000)")) << text;
+    const size_t changed = text.find("Draw Attributes Changed");
+    ASSERT_NE(changed, std::string::npos);
+    EXPECT_LT(changed, text.find("Unknown"));
+    EXPECT_LT(text.find("Unknown"), text.find("Scissor\n"));
+    EXPECT_LT(text.find("Scissor\n"), text.find("Texture\n"));
+    EXPECT_LT(text.find("Texture\n"), text.find("Extended"));
+
+    call().status = 0;
+    EXPECT_FALSE(has(details(), "Draw Attributes Changed"));
+}
+
+TEST_F(Details, ABlockLoadShowsItsDxt) {
+    workload->loadOperations.resize(3);
+    for (uint32_t i = 0; i < 3; i++) {
+        DLR::LoadOperation &load = workload->loadOperations[i];
+        load.type = i;
+        load.lrt = 0x123;
+        load.tileIndex = 7;
+    }
+    call().loadIndex = 0;
+    call().loadCount = 3;
+    struct Case {
+        int32_t open;
+        const char *type;
+        bool dxt;
+    } cases[] = {{0, "Tile", false}, {1, "Block", true}, {2, "TLUT", false}};
+    for (const Case &k : cases) {
+        const std::string text = details(k.open);
+        EXPECT_TRUE(has(text, std::string("Type: ") + k.type)) << text;
+        EXPECT_EQ(has(text, "DXT 291"), k.dxt) << text;
+        EXPECT_EQ(has(text, "Lower right T 291 (72.75)"), !k.dxt) << text;
+        EXPECT_TRUE(has(text, "Tile #7")) << text;
+    }
+    // Only the focused node is open.
+    const std::string text = details(1);
+    EXPECT_TRUE(has(text, "Load operation #0:") && has(text, "Load operation #2:"));
+    EXPECT_EQ(text.find("Tile #7"), text.rfind("Tile #7"));
+}
+
+TEST_F(Details, TilesShowTexcoordsOnlyWhenReachedAndCopiesOnlyWhenKnown) {
+    workload->drawTiles.resize(3);
+    DLR::DrawTile &reached = workload->drawTiles[0];
+    reached.minTexcoord[0] = -3, reached.minTexcoord[1] = 4;
+    reached.maxTexcoord[0] = 30, reached.maxTexcoord[1] = 40;
+    reached.tileCopyId = 0xABC;
+    reached.exceedsTMEM = 1;
+    DLR::DrawTile &unreached = workload->drawTiles[1];
+    unreached.minTexcoord[0] = 5, unreached.maxTexcoord[0] = 4;  // S reversed
+    unreached.minTexcoord[1] = 0, unreached.maxTexcoord[1] = 10;
+    DLR::DrawTile &copied = workload->drawTiles[2];
+    copied.fromTileCopy = 1;
+    copied.tileCopyId = 77;
+    call().tileIndex = 0;
+    call().tileCount = 3;
+
+    std::string text = details(0);
+    EXPECT_TRUE(has(text, "Min Texcoord: -3 4") && has(text, "Max Texcoord: 30 40")) << text;
+    EXPECT_TRUE(has(text, "Hash: 0x0000000000000abc")) << text;
+    EXPECT_TRUE(has(text, "Dump PNG") && has(text, "Dump TMEM")) << text;
+    EXPECT_TRUE(has(text, "Tile parameters are misconfigured.")) << text;
+
+    text = details(1);
+    EXPECT_FALSE(has(text, "Texcoord")) << text;
+    EXPECT_FALSE(has(text, "misconfigured")) << text;
+
+    // A copy the manager does not hold: neither its node nor a panel.
+    text = details(2);
+    EXPECT_FALSE(has(text, "Tile Copy")) << text;
+    EXPECT_FALSE(has(text, "Hash:")) << text;
+    EXPECT_TRUE(has(text, "Dump PNG")) << text;
+    DLR::TileCopy &copy = framebuffers.tileCopies[77];
+    copy.address = 0x100, copy.left = 1, copy.top = 2, copy.width = 3, copy.height = 4;
+    text = details(2);
+    EXPECT_TRUE(has(text, "Tile Copy ID 77")) << text;
+}
+
+TEST_F(Details, FillColourFollowsThePairsPixelSize) {
+    call().fillColor = 0xFF00F801;  // 32-bit: red 1, blue 0.97...; low half RGBA5551 pure red
+    pair().colorSiz = 2;
+    EXPECT_TRUE(has(details(), "Fill color: 1.000000 0.000000 0.000000 1.000000"));
+    pair().colorSiz = 3;
+    EXPECT_TRUE(has(details(), "Fill color: 1.000000 0.000000 0.972549 0.003922"));
+}
+
+}  // namespace
