@@ -12,7 +12,7 @@
 
 #include "host/audio_dump.h"
 #include "hooks/env_switches.h"
-#include "host/ui_services.h"
+#include "zrvui/menus/settings_tabs.h"
 #include "platform/clock.h"
 #include "platform/sound_library.h"
 #include "guestmem/guest_memory.h"

@@ -7,7 +7,11 @@
 #include <fstream>
 #include <vector>
 
-#include "host/ui_services.h"
+#include "zrvui/menus/mod_menu.h"
+#include "zrvui/menus/settings_modal.h"
+#include "zrvui/menus/settings_tabs.h"
+#include "zrvui/program_config.h"
+#include "zrvui/ui_driver.h"
 #include "zrvinput/game_input.h"
 #include "zrvinput/players.h"
 #include "zrvui/menus/config_page_controls.h"

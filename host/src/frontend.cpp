@@ -17,7 +17,13 @@
 #include "host/online.h"
 #include "host/scripted_input.h"
 #include "host/timing_context.h"
-#include "host/ui_services.h"
+#include "zrvui/menus/mod_menu.h"
+#include "zrvui/menus/settings_modal.h"
+#include "zrvui/menus/settings_tabs.h"
+#include "zrvui/program_config.h"
+#include "zrvui/renderer_context.h"
+#include "zrvui/ui_driver.h"
+#include "zrvui/ui_engine.h"
 #include "zrvui/menus/launcher.h"
 #include "zrv/guest_call.h"
 #include "zrvui/menus/assign_players_modal.h"
@@ -313,7 +319,6 @@ guestos::renderer::WindowHandle frontend_create_window(void*) {
     }
     const std::string title = g_window_notice.empty() ? kWindowTitle : std::string(kWindowTitle) + " - " + g_window_notice;
     SDL_Window* window = SDL_CreateWindow(title.c_str(), place.x, place.y, place.width, place.height, flags);
-    zrvui::set_game_window(window);
     zrvui::set_ui_window(window);
     if (window == nullptr) {
         std::fprintf(stderr, "[frontend] SDL_CreateWindow failed: %s\n", SDL_GetError());
@@ -331,10 +336,7 @@ guestos::renderer::WindowHandle frontend_create_window(void*) {
     return handle;
 }
 
-void frontend_update(void*) {
-    zrvinput::poll_events();
-    zrvui::present_latest_frame();
-}
+void frontend_update(void*) { zrvinput::poll_events(); }
 
 std::unique_ptr<guestos::renderer::RendererContext> frontend_create_render_context(
     uint8_t* rdram, guestos::renderer::WindowHandle window, bool developer_mode) {

@@ -11,7 +11,7 @@
 #include "hooks/env_switches.h"
 #include "host/frontend.h"
 #include "host/audio_output.h"
-#include "host/ui_services.h"
+#include "zrvui/program_config.h"
 #include "host/host_callbacks.h"
 #include "host/null_renderer.h"
 #include "host/online.h"

@@ -14,6 +14,10 @@ VkResult createSurface(VkInstance instance, const RenderWindow &window, VkSurfac
     if (create == nullptr) {
         return VK_ERROR_EXTENSION_NOT_PRESENT;
     }
+    // A window of another kind (no X display) makes no surface.
+    if (window.display == nullptr || window.window == 0) {
+        return VK_ERROR_INITIALIZATION_FAILED;
+    }
     VkXlibSurfaceCreateInfoKHR info = {VK_STRUCTURE_TYPE_XLIB_SURFACE_CREATE_INFO_KHR};
     info.dpy = static_cast<Display *>(window.display);
     info.window = ::Window(window.window);

@@ -17,7 +17,8 @@
 
 #include "host/audio_output.h"
 #include "host/host_callbacks.h"
-#include "host/ui_services.h"
+#include "zrvui/menus/settings_modal.h"
+#include "zrvui/menus/settings_tabs.h"
 #include "guestmem/guest_memory.h"
 
 namespace {

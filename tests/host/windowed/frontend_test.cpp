@@ -6,9 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <tuple>
@@ -17,8 +15,10 @@
 #include "guestos/renderer_context.h"
 #include "host/config_pages.h"
 #include "host/frontend.h"
-#include "host/timing_context.h"
-#include "host/ui_services.h"
+#include "zrvui/menus/settings_modal.h"
+#include "zrvui/menus/settings_tabs.h"
+#include "zrvui/program_config.h"
+#include "zrvui/ui_engine.h"
 #include "platform/paths.h"
 #include "platform/thread.h"
 #include "guestmem/guest_memory.h"
@@ -218,9 +218,9 @@ TEST_F(Frontend, WindowIsCreatedWithItsTitleAndSize) {
     for (bool offscreen : {false, true}) {
         if (offscreen) setenv("ZRV_TEST_OFFSCREEN", "", 1);
         guestos::renderer::WindowHandle handle = host::frontend_create_window(nullptr);
-        SDL_Window* window = zrvui::get_game_window();
+        // Without an X11 window the handle names the SDL window.
+        SDL_Window* window = static_cast<SDL_Window*>(handle.window);
         ASSERT_NE(window, nullptr) << SDL_GetError();
-        EXPECT_NE(handle.window, nullptr);
         EXPECT_EQ(handle.thread_id, platform::current_thread_id());
         EXPECT_STREQ(SDL_GetWindowTitle(window), "Steel Fist Saga PC");
         int w = 0, h = 0, x = 0, y = 0;
@@ -246,69 +246,9 @@ TEST_F(Frontend, WindowIsCreatedWithItsTitleAndSize) {
             EXPECT_LE(x + w, usable.x + usable.w);
             EXPECT_LE(y + h, usable.y + usable.h);
         }
-        // The renderer context is the timing context around the UI's.
-        auto context = host::frontend_create_render_context(nullptr, handle, false);
-        EXPECT_NE(dynamic_cast<host::TimingContext*>(context.get()), nullptr);
-        EXPECT_TRUE(context->valid());
-        context.reset();
         SDL_DestroyWindow(window);
-        zrvui::set_game_window(nullptr);
     }
     unsetenv("ZRV_TEST_OFFSCREEN");
-}
-
-TEST_F(Frontend, RendererContextShowsTheVideoFramebuffer) {
-    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
-    guestos::renderer::WindowHandle handle = host::frontend_create_window(nullptr);
-    SDL_Window* window = zrvui::get_game_window();
-    ASSERT_NE(window, nullptr);
-    // A 320 x 240 16-bit frame: red on the left, blue on the right.
-    std::vector<uint8_t> rdram(zrv::kConsoleRamSize, 0);
-    const uint32_t origin = 0x80100000;
-    for (uint32_t y = 0; y < 240; ++y) {
-        for (uint32_t x = 0; x < 320; ++x) {
-            zrv::mem_hu(rdram.data(), origin + 2 * (y * 320 + x)) = x < 160 ? 0xF801 : 0x003F;
-        }
-    }
-    uint32_t* regs = guestos::get_vi_regs();
-    regs[guestos::vi_reg::status] = 0x311E;
-    regs[guestos::vi_reg::origin] = origin & 0x00FFFFFF;
-    regs[guestos::vi_reg::width] = 320;
-    auto context = host::frontend_create_render_context(rdram.data(), handle, false);
-    context->update_screen();
-    zrvui::present_latest_frame();
-    SDL_Surface* surface = SDL_GetWindowSurface(window);
-    ASSERT_NE(surface, nullptr);
-    auto pixel = [surface](int x, int y) {
-        Uint32 v;
-        std::memcpy(&v, static_cast<uint8_t*>(surface->pixels) + y * surface->pitch + x * 4, 4);
-        Uint8 r, g, b;
-        SDL_GetRGB(v, surface->format, &r, &g, &b);
-        return std::array<int, 3>{r, g, b};
-    };
-    // Points in the left and right halves of the picture, whatever size the window took.
-    const int left = surface->w / 16, right = surface->w * 15 / 16, middle = surface->h / 2;
-    EXPECT_EQ(pixel(left, middle), (std::array<int, 3>{255, 0, 0}));
-    EXPECT_EQ(pixel(right, middle), (std::array<int, 3>{0, 0, 255}));
-    // The same picture again is not drawn again (an idle window costs no
-    // blits); a changed one is.
-    std::memset(surface->pixels, 0, size_t(surface->pitch) * size_t(surface->h));
-    context->update_screen();
-    zrvui::present_latest_frame();
-    EXPECT_EQ(pixel(left, middle), (std::array<int, 3>{0, 0, 0}));
-    zrv::mem_hu(rdram.data(), origin + 2 * (120 * 320 + 50)) = 0x07C1;
-    context->update_screen();
-    zrvui::present_latest_frame();
-    EXPECT_EQ(pixel(left, middle), (std::array<int, 3>{255, 0, 0}));
-    // A frame outside the console's memory is not shown.
-    regs[guestos::vi_reg::origin] = 0x7FFF00;
-    context->update_screen();
-    std::memset(surface->pixels, 0, size_t(surface->pitch) * size_t(surface->h));
-    zrvui::present_latest_frame();
-    EXPECT_EQ(pixel(left, middle), (std::array<int, 3>{0, 0, 0}));
-    context.reset();
-    SDL_DestroyWindow(window);
-    zrvui::set_game_window(nullptr);
 }
 
 TEST_F(Frontend, LauncherRegistrationBuildsThePages) {

@@ -1,7 +1,11 @@
 #include "zrvui/texture_pack_actions.h"
 
+#include <algorithm>
+
 #include "zrv/mods/mod_context.h"
+#include "zrv/mods/mods.h"
 #include "zrvui/program_config.h"
+#include "zrvui/renderer_context.h"
 
 namespace zrvui::renderer {
 
@@ -51,5 +55,37 @@ void disable_texture_pack(zrv::mods::ModContext&, const zrv::mods::ModHandle& mo
 }
 
 void trigger_texture_pack_update() { texture_pack_action_queue.enqueue(TexturePackUpdateAction{}); }
+
+void apply_texture_pack_actions(DLRContext& context) {
+    bool any = false;
+    TexturePackAction action;
+    while (texture_pack_action_queue.try_dequeue(action)) {
+        any = true;
+        switch (action.index()) {
+            case 0: context.enabled_texture_packs.insert(std::get<0>(action).mod_id); break;
+            case 1: context.enabled_texture_packs.erase(std::get<1>(action).mod_id); break;
+            case 2: context.secondary_disabled_texture_packs.erase(std::get<2>(action).mod_id); break;
+            case 3: context.secondary_disabled_texture_packs.insert(std::get<3>(action).mod_id); break;
+            default: break;
+        }
+    }
+    if (!any) return;
+
+    // Highest load position first; an unknown mod's -1 counts as the largest.
+    std::vector<std::pair<uint64_t, std::string>> packs;
+    for (const std::string& mod_id : context.enabled_texture_packs) {
+        if (context.secondary_disabled_texture_packs.contains(mod_id)) continue;
+        packs.emplace_back(uint64_t(zrv::mods::get_mod_order_index(mod_id)), mod_id);
+    }
+    std::sort(packs.begin(), packs.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    if (packs.empty()) {
+        context.app->clear_replacements();
+        return;
+    }
+    std::vector<DLR::ReplacementDirectory> directories;
+    directories.reserve(packs.size());
+    for (const auto& pack : packs) directories.push_back({zrv::mods::get_mod_file_path(pack.second), ""});
+    context.app->load_replacement_directories(directories);
+}
 
 }  // namespace zrvui::renderer

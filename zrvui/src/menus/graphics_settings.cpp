@@ -1,4 +1,3 @@
-#include <atomic>
 #include <cmath>
 #include <limits>
 #include <stdexcept>
@@ -86,8 +85,6 @@ int32_t manual_rate(double value) {
     if (std::isnan(value)) return int32_t(manual_rate_default);
     return int32_t(std::fmin(std::fmax(value, manual_rate_min), manual_rate_max));
 }
-
-std::atomic<int32_t> max_msaa_level{0};
 
 }  // namespace
 
@@ -200,10 +197,3 @@ void update_framerate_option(int32_t refresh_rate) {
 }
 
 }  // namespace zrvui::config
-
-namespace zrvui::renderer {
-
-int32_t get_max_msaa_level() { return config::max_msaa_level.load(); }
-void set_max_msaa_level(int32_t level) { config::max_msaa_level.store(level); }
-
-}  // namespace zrvui::renderer
