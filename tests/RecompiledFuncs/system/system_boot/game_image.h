@@ -17,10 +17,9 @@ inline constexpr uint32_t kAttractCommands = 0x800F9610;
 
 // A scene: black, view at 0, floor at 200, the empty set-up routine, a
 // table of zero base speeds, the attract command list, no entries and no
-// background image. Returns the address after it.
-inline uint32_t write_scene(sound_game::Writer& o, uint32_t at) {
-    using W = sound_game::Writer;
-    const uint32_t d = W::g(at);
+// background image, at ROM offset d for guest address at. Returns the
+// address after it.
+inline uint32_t write_scene(sound_game::Writer& o, uint32_t d, uint32_t at) {
     o.h(d + 4, 200);
     o.w(d + 12, kEmptyRoutine);
     o.w(d + 16, at + 40);
@@ -30,8 +29,20 @@ inline uint32_t write_scene(sound_game::Writer& o, uint32_t at) {
     return at + 96;
 }
 
+// The data set every scene names (set 0, overlay 0): a block loaded into
+// the overlay area with the scenes the screens name by address.
+inline constexpr uint32_t kRomSize = 0xB00000;
+inline constexpr uint32_t kSceneSetRom = 0xAD0000;
+inline constexpr uint32_t kSceneSetRam = 0x803F1000;
+inline constexpr uint32_t kSceneSetSize = 0x9000;
+inline constexpr uint32_t kSecondTitleScene = 0x803F1194;
+inline constexpr uint32_t kCaptionScene = 0x803F94E4;
+// An empty deflate stream (one final stored block of no bytes).
+inline constexpr uint32_t kEmptyStreamRom = 0xADA000;
+
 inline std::vector<uint8_t> make_rom() {
     std::vector<uint8_t> rom = sound_game::make_rom();
+    rom.resize(kRomSize, 0);
     sound_game::Writer o{rom};
     using W = sound_game::Writer;
     // The sound commands' parameter write position starts at its buffer.
@@ -58,8 +69,32 @@ inline std::vector<uint8_t> make_rom() {
     uint32_t next = kRecords;
     for (uint32_t arena = 0; arena < 64; ++arena) {
         o.w(W::g(0x800F94A0 + 4 * arena), next);
-        next = write_scene(o, next);
+        next = write_scene(o, W::g(next), next);
     }
+    // Overlay 0: ROM start, end and load address; no zero fill.
+    o.w(W::g(0x800A1F60), kSceneSetRom);
+    o.w(W::g(0x800A1F64), kSceneSetRom + kSceneSetSize);
+    o.w(W::g(0x800A1F68), kSceneSetRam);
+    for (uint32_t scene : {kSecondTitleScene, kCaptionScene}) {
+        write_scene(o, kSceneSetRom + (scene - kSceneSetRam), scene);
+    }
+    // Every fighter presentation's text: an empty line, then the end.
+    o.b(W::g(next + 1), 0xFF);
+    for (uint32_t n = 0; n < 28; ++n) o.w(W::g(0x800AACF0 + 4 * n), next);
+    next += 8;
+    // Every character's presentation picture: image 0, which is an empty
+    // stream, and a record without parts.
+    o.b(kEmptyStreamRom, 0x01);
+    o.h(kEmptyStreamRom + 1, 0x0000);
+    o.h(kEmptyStreamRom + 3, 0xFFFF);
+    o.w(W::g(0x800A267C), kEmptyStreamRom);
+    for (uint32_t c = 0; c < 30; ++c) {
+        o.w(W::g(0x800A6080 + 4 * c), next);
+        o.w(W::g(0x800A60F8 + 4 * c), next);
+    }
+    next += 16;
+    // The demonstration script is empty.
+    o.h(W::g(0x800A9C0C), 0xFFFF);
     return rom;
 }
 

@@ -2,7 +2,8 @@
 // imports its cartridge image and runs headless with one scripted
 // controller. It comes up with the game's six threads on their queues, the
 // sound banks read by DMA and the power-on screen's controller message,
-// which a press of the pad's up answers; the frame scheduler hands the
+// which a press of the pad's up answers, then the title screens and the
+// attract loop on the image's scenes; the frame scheduler hands the
 // headless renderer one display list per retrace throughout.
 #include <gtest/gtest.h>
 
@@ -75,13 +76,21 @@ child_program::Folder* SystemBoot::folder_ = nullptr;
 TEST_F(SystemBoot, PowerOnScreenWaitsForTheControllerAndGoesOnToTheTitle) {
     const RunResult r = run(5, "120:P1+DU");
     expect_clean_run(r);
+    // Each thread waits on its queue unless it runs as the report is taken
+    // (the idle thread is ready, below everything).
+    const struct {
+        int id, priority;
+        unsigned queue;
+    } threads[] = {{1, 0, 0xFFFFFFFF}, {2, 10, 0xFFFFFFFF}, {3, 50, 0x802AD500},
+                   {4, 90, 0x80169CF8}, {7, 70, 0x80169F00}, {8, 85, 0x80169F50}};
+    for (const auto& t : threads) {
+        const std::string head = "[boot] thread " + std::to_string(t.id) + " priority " + std::to_string(t.priority);
+        const size_t at = r.out.find(head + " queue 0x");
+        ASSERT_NE(at, std::string::npos) << head << "\n" << r.out;
+        const unsigned queue = unsigned(std::stoul(r.out.substr(at + head.size() + 9, 8), nullptr, 16));
+        EXPECT_TRUE(queue == t.queue || queue == 0 || t.id == 2) << head << std::hex << " queue " << queue;
+    }
     for (const char* line : {
-             "[boot] thread 1 priority 0 queue 0xFFFFFFFF\n",  // ready, below everything: idle
-             "[boot] thread 2 priority 10 ",
-             "[boot] thread 3 priority 50 queue 0x802AD500\n",  // each waits on its queue
-             "[boot] thread 4 priority 90 queue 0x80169CF8\n",
-             "[boot] thread 7 priority 70 queue 0x80169F00\n",
-             "[boot] thread 8 priority 85 ",
              "[boot] sound banks 1, ",
              "[null renderer] display list #1: ucode=0x80270000 data_ptr=0x801B3D20 ",
              "[null renderer] display list #120: ucode=0x80270000 data_ptr=0x801",
@@ -100,6 +109,31 @@ TEST_F(SystemBoot, PowerOnScreenWaitsForTheControllerAndGoesOnToTheTitle) {
     }
     // About one game tick per retrace (the clock runs at 55/60).
     EXPECT_GT(s.back().clock, s.back().retrace * 8 / 10);
+}
+
+// The order in which values first show in the reports.
+template <typename F>
+std::vector<int> first_shown(const std::vector<Second>& all, F value) {
+    std::vector<int> order;
+    for (const Second& x : all) {
+        if (order.empty() || order.back() != value(x)) {
+            order.push_back(value(x));
+        }
+    }
+    return order;
+}
+
+// Nobody presses start: the two title screens, the ranking screen and the
+// first fighter presentation, each on its arena, all in the demonstration
+// phase.
+TEST_F(SystemBoot, AttractLoopRunsTheTitleScreensUpToTheFirstPresentation) {
+    const RunResult r = run(26, "120:P1+DU");
+    expect_clean_run(r);
+    const std::vector<Second> s = seconds(r.out);
+    ASSERT_GE(s.size(), 24u) << r.out;
+    EXPECT_EQ(first_shown(s, [](const Second& x) { return x.arena; }), (std::vector<int>{-1, 24, 43, 33, 37}))
+        << r.out;
+    EXPECT_EQ(first_shown(s, [](const Second& x) { return int(x.phase); }), std::vector<int>{1});
 }
 
 TEST_F(SystemBoot, WithoutAPressThePowerOnMessageStays) {
