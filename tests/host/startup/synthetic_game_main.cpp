@@ -3,7 +3,8 @@
 // the main thread; the main thread exchanges messages with a third thread,
 // reads the ROM through DMA, writes a save, runs an audio task, queues a
 // sound buffer and then submits a display list every retrace, reading
-// controller 0 each frame.
+// controller 0 each frame. Built with SYNTHETIC_SCHEDULED_PAD it also
+// drives a virtual pad on its test's schedule.
 #include <cstdio>
 
 #include "guestos/audio.h"
@@ -18,6 +19,9 @@
 #include "guestmem/guest_memory.h"
 #include "zrv/overlays.h"
 #include "zrv/pi.h"
+#ifdef SYNTHETIC_SCHEDULED_PAD
+#include "scheduled_pad.h"
+#endif
 
 namespace {
 
@@ -160,6 +164,9 @@ void register_sections() {
 }  // namespace
 
 int main(int argc, char** argv) {
+#ifdef SYNTHETIC_SCHEDULED_PAD
+    scheduled_pad::start();
+#endif
     host::GameRegistration g = test_game::registration(synthetic::make_rom(),
                                 {synthetic::kInternalName, "Synthetic Test Game", synthetic::kGameId,
                                  synthetic::kShortId, synthetic::kSha1},

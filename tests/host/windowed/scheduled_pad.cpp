@@ -1,0 +1,99 @@
+// The windowed program test's pad: an SDL virtual game controller that the
+// test program attaches and presses when its test says so. The test writes
+// one command a line into the FIFO that SCHEDULED_PAD_FIFO names:
+//   attach        the pad appears (a game controller of SDL's own layout)
+//   press <button>    SDL's name of a controller button ("a", "b",
+//                     "dpdown"), held down until SDL's joystick state
+//                     shows it down
+//   release <button>  let go until the state shows it up
+//   tap <button>      both
+// Each finished command is reported on the standard output as
+// "[pad] <command>"; one that fails as "[pad] failed: <command>: <reason>".
+#include "scheduled_pad.h"
+
+#include <SDL.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <initializer_list>
+#include <string>
+#include <thread>
+
+namespace scheduled_pad {
+namespace {
+
+// SDL's own threads update the state; a loaded machine may take seconds.
+bool wait_until(const std::function<bool()>& done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+std::string attach(SDL_Joystick*& pad) {
+    if (!wait_until([] { return SDL_WasInit(SDL_INIT_GAMECONTROLLER) != 0; })) return "SDL was never started";
+    SDL_VirtualJoystickDesc desc{};
+    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+    desc.naxes = SDL_CONTROLLER_AXIS_MAX;
+    desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+    desc.vendor_id = 0x045e;
+    desc.product_id = 0x028e;
+    desc.name = "Scheduled Pad";
+    const int index = SDL_JoystickAttachVirtualEx(&desc);
+    if (index < 0) return SDL_GetError();
+    pad = SDL_JoystickOpen(index);
+    return pad != nullptr ? "" : SDL_GetError();
+}
+
+// The button through each of the states in turn.
+std::string set_button(SDL_Joystick* pad, const std::string& name, std::initializer_list<Uint8> states) {
+    if (pad == nullptr) return "no pad attached";
+    const SDL_GameControllerButton button = SDL_GameControllerGetButtonFromString(name.c_str());
+    if (button == SDL_CONTROLLER_BUTTON_INVALID) return "no such button";
+    for (const Uint8 state : states) {
+        SDL_JoystickSetVirtualButton(pad, button, state);
+        if (!wait_until([&] { return SDL_JoystickGetButton(pad, button) == state; })) return "SDL never saw it";
+    }
+    return "";
+}
+
+void run(const std::string& fifo) {
+    std::ifstream commands(fifo);
+    SDL_Joystick* pad = nullptr;
+    for (std::string line; std::getline(commands, line);) {
+        std::string failure;
+        if (line == "attach") {
+            failure = attach(pad);
+        } else if (line.rfind("press ", 0) == 0) {
+            failure = set_button(pad, line.substr(6), {1});
+        } else if (line.rfind("release ", 0) == 0) {
+            failure = set_button(pad, line.substr(8), {0});
+        } else if (line.rfind("tap ", 0) == 0) {
+            failure = set_button(pad, line.substr(4), {1, 0});
+        } else {
+            failure = "unknown command";
+        }
+        if (failure.empty()) {
+            std::printf("[pad] %s\n", line.c_str());
+        } else {
+            std::printf("[pad] failed: %s: %s\n", line.c_str(), failure.c_str());
+        }
+        std::fflush(stdout);
+    }
+}
+
+}  // namespace
+
+void start() {
+    const char* fifo = std::getenv("SCHEDULED_PAD_FIFO");
+    if (fifo == nullptr) return;
+    std::thread(run, std::string(fifo)).detach();
+}
+
+}  // namespace scheduled_pad

@@ -1,0 +1,342 @@
+#pragma once
+// The windowed program's tests: the synthetic test game in a folder of the
+// test's own, an X server of the test's own (Xvfb on a free display) with
+// screenshots, keys and the close request, and the test program that
+// presses a virtual pad.
+#include <gtest/gtest.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "stb_image_write.h"
+#include "synthetic_game.h"
+#include "x_server.h"
+
+extern char** environ;
+
+namespace windowed_test {
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+inline std::string read_text(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+inline pid_t spawn(const std::vector<std::string>& args, const std::map<std::string, std::string>& env, const fs::path& cwd,
+            const fs::path& out, const fs::path& err) {
+    std::vector<std::string> env_strings;
+    for (char** e = environ; *e != nullptr; ++e) {
+        if (std::strncmp(*e, "ZRV_", 4) != 0 && std::strncmp(*e, "SDL_", 4) != 0 &&
+            std::strncmp(*e, "DISPLAY=", 8) != 0)
+            env_strings.emplace_back(*e);
+    }
+    for (const auto& [k, v] : env) env_strings.push_back(k + "=" + v);
+    std::vector<char*> envp, argv;
+    for (auto& s : env_strings) envp.push_back(s.data());
+    envp.push_back(nullptr);
+    std::vector<std::string> a = args;
+    for (auto& s : a) argv.push_back(s.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const fs::path before = fs::current_path();
+    fs::current_path(cwd);
+    pid_t pid = -1;
+    int rc = posix_spawnp(&pid, a[0].c_str(), &actions, nullptr, argv.data(), envp.data());
+    fs::current_path(before);
+    posix_spawn_file_actions_destroy(&actions);
+    return rc == 0 ? pid : -1;
+}
+
+inline int wait_status(pid_t pid) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// An X server of the test's own on the first free display number.
+class XServer {
+public:
+    // Xvfb picks the display number itself (-displayfd), so tests that run
+    // at the same time never share a server.
+    explicit XServer(const fs::path& dir, const std::string& screen = "1920x1080x24") {
+        int fds[2];
+        if (pipe(fds) != 0) return;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        // The read end first: it may be descriptor 3 itself.
+        posix_spawn_file_actions_addclose(&actions, fds[0]);
+        posix_spawn_file_actions_adddup2(&actions, fds[1], 3);
+        const fs::path err = dir / "xvfb.err";
+        posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        std::vector<std::string> args = {"Xvfb", "-displayfd", "3", "-screen", "0", screen, "-nolisten", "tcp"};
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        pid_t pid = -1;
+        const int rc = posix_spawnp(&pid, "Xvfb", &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        close(fds[1]);
+        if (rc != 0) {
+            close(fds[0]);
+            return;
+        }
+        pid_ = pid;
+        std::string number;
+        char c;
+        while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+        close(fds[0]);
+        if (number.empty()) return;
+        name_ = ":" + number;
+        display_ = XOpenDisplay(name_.c_str());
+        // Windows of the program may go while they are looked at.
+        XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+    }
+    ~XServer() {
+        if (display_ != nullptr) XCloseDisplay(display_);
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            wait_status(pid_);
+        }
+    }
+    Display* display() const { return display_; }
+    const std::string& name() const { return name_; }
+
+    // The shown window whose title is the text, once the same one is found
+    // twice in a row, within the time (a loaded machine starts slowly); 0
+    // for none.
+    Window wait_for(const std::string& title, std::chrono::milliseconds within = 30s) {
+        Window last = 0;
+        for (auto deadline = std::chrono::steady_clock::now() + within; std::chrono::steady_clock::now() < deadline;) {
+            std::this_thread::sleep_for(100ms);
+            Window w = find_below(DefaultRootWindow(display_), title);
+            XWindowAttributes a{};
+            if (w == 0 || XGetWindowAttributes(display_, w, &a) == 0 || a.map_state != IsViewable) continue;
+            if (w == last) return w;
+            last = w;
+        }
+        return 0;
+    }
+
+    // A screenshot of the window with the title. A window can go while it
+    // is taken (SDL replaces a window it first made without the support a
+    // later call needs), so the window is looked up again until one is
+    // taken within the time.
+    bool screenshot(const std::string& title, rhi_test::Screenshot& shot, std::string& error,
+                    std::chrono::milliseconds within = 30s) {
+        for (auto deadline = std::chrono::steady_clock::now() + within; std::chrono::steady_clock::now() < deadline;) {
+            const Window w = find_below(DefaultRootWindow(display_), title);
+            XWindowAttributes a{};
+            if (w != 0 && XGetWindowAttributes(display_, w, &a) != 0 && a.map_state == IsViewable &&
+                rhi_test::screenshotWindow(name_, w, shot, error)) {
+                return true;
+            }
+            if (w == 0) error = "no window titled \"" + title + "\"";
+            std::this_thread::sleep_for(50ms);
+        }
+        return false;
+    }
+
+    // The keyboard focus to the window: without it the program takes no
+    // keys, nor a pad's unless background input is on.
+    void focus(Window w) {
+        XSetInputFocus(display_, w, RevertToPointerRoot, CurrentTime);
+        XSync(display_, False);
+    }
+
+    // A key pressed and released through the test extension, to the window
+    // given the keyboard focus.
+    void key(Window w, KeySym symbol) {
+        focus(w);
+        const KeyCode code = XKeysymToKeycode(display_, symbol);
+        XTestFakeKeyEvent(display_, code, True, CurrentTime);
+        XTestFakeKeyEvent(display_, code, False, CurrentTime);
+        XSync(display_, False);
+    }
+
+    Window find(const std::string& title) { return find_below(DefaultRootWindow(display_), title); }
+
+    // The window manager's close request.
+    void request_close(Window w) {
+        XEvent close{};
+        close.xclient.type = ClientMessage;
+        close.xclient.window = w;
+        close.xclient.message_type = XInternAtom(display_, "WM_PROTOCOLS", False);
+        close.xclient.format = 32;
+        close.xclient.data.l[0] = long(XInternAtom(display_, "WM_DELETE_WINDOW", False));
+        close.xclient.data.l[1] = CurrentTime;
+        XSendEvent(display_, w, False, NoEventMask, &close);
+        XFlush(display_);
+    }
+
+private:
+    Window find_below(Window w, const std::string& title) {
+        char* name = nullptr;
+        if (XFetchName(display_, w, &name) != 0 && name != nullptr) {
+            const bool match = title == name;
+            XFree(name);
+            if (match) return w;
+        }
+        Window root, parent, *children = nullptr;
+        unsigned count = 0;
+        if (XQueryTree(display_, w, &root, &parent, &children, &count) == 0) return 0;
+        Window found = 0;
+        for (unsigned i = 0; i < count && found == 0; ++i) found = find_below(children[i], title);
+        if (children != nullptr) XFree(children);
+        return found;
+    }
+
+    Display* display_ = nullptr;
+    pid_t pid_ = -1;
+    std::string name_;
+};
+
+constexpr const char* kTitle = "Steel Fist Saga PC";
+constexpr const char* kLavapipe = "/usr/share/vulkan/icd.d/lvp_icd.x86_64.json";
+
+// With ZRV_KEEP_SCREENSHOTS naming a folder, the screenshots a test probes
+// are written there as PNG files, named by the test and the probe.
+inline void keep(const rhi_test::Screenshot& shot, const std::string& what) {
+    const char* folder = std::getenv("ZRV_KEEP_SCREENSHOTS");
+    if (folder == nullptr || shot.rgb.empty()) return;
+    const std::string path = std::string(folder) + "/" +
+                             ::testing::UnitTest::GetInstance()->current_test_info()->name() + "-" + what + ".png";
+    stbi_write_png(path.c_str(), int(shot.width), int(shot.height), 3, shot.rgb.data(), int(shot.width) * 3);
+}
+
+class WindowedProgram : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() / ("zrv_windowed_" + std::to_string(getpid()) + "_" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_ / "bin");
+        exe_ = dir_ / "bin" / "game";
+        fs::copy_file(SYNTHETIC_GAME_PATH, exe_);
+        const std::vector<uint8_t> rom = synthetic::make_rom();
+        std::ofstream(dir_ / "synthetic.z64", std::ios::binary)
+            .write(reinterpret_cast<const char*>(rom.data()), std::streamsize(rom.size()));
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    std::map<std::string, std::string> env(const std::map<std::string, std::string>& extra = {}) const {
+        // Windows are drawn on lavapipe.
+        std::map<std::string, std::string> e = {{"XDG_DATA_HOME", (dir_ / "xdg").string()},
+                                                {"SDL_AUDIODRIVER", "dummy"},
+                                                {"VK_ICD_FILENAMES", kLavapipe},
+                                                {"VK_DRIVER_FILES", kLavapipe}};
+        e.insert(extra.begin(), extra.end());
+        return e;
+    }
+    pid_t start(const std::vector<std::string>& args, const std::map<std::string, std::string>& e) {
+        std::vector<std::string> a{exe_.string()};
+        a.insert(a.end(), args.begin(), args.end());
+        return spawn(a, e, dir_, dir_ / "stdout.txt", dir_ / "stderr.txt");
+    }
+    fs::path data() const { return dir_ / "xdg" / "SteelFistPC"; }
+
+    fs::path dir_, exe_;
+};
+
+// The test program that presses a virtual pad on its test's schedule
+// (scheduled_pad.cpp), run with its schedule on a FIFO.
+class PadProgram : public WindowedProgram {
+protected:
+    void SetUp() override {
+        WindowedProgram::SetUp();
+        // A schedule written to a program that has ended fails the test
+        // rather than ending it.
+        signal(SIGPIPE, SIG_IGN);
+        fs::copy_file(PAD_GAME_PATH, exe_, fs::copy_options::overwrite_existing);
+        ASSERT_EQ(mkfifo((dir_ / "pad").c_str(), 0600), 0);
+    }
+    void TearDown() override {
+        if (pad_ >= 0) close(pad_);
+        if (game_ > 0 && waitpid(game_, nullptr, WNOHANG) == 0) {
+            kill(game_, SIGKILL);
+            waitpid(game_, nullptr, 0);
+        }
+        WindowedProgram::TearDown();
+    }
+
+    // The program on the display, once it reads its schedule.
+    void start_with_pad(const std::vector<std::string>& args, const XServer& x) {
+        game_ = start(args, env({{"DISPLAY", x.name()}, {"SCHEDULED_PAD_FIFO", (dir_ / "pad").string()}}));
+        ASSERT_GT(game_, 0);
+        // The program's reader opens its end once it runs.
+        for (auto deadline = std::chrono::steady_clock::now() + 30s;
+             pad_ < 0 && std::chrono::steady_clock::now() < deadline; std::this_thread::sleep_for(20ms)) {
+            pad_ = open((dir_ / "pad").c_str(), O_WRONLY | O_NONBLOCK);
+        }
+        ASSERT_GE(pad_, 0) << "the program never read its pad's schedule";
+        fcntl(pad_, F_SETFL, 0);
+    }
+
+    // A command to the pad, once the program reports it done.
+    void pad(const std::string& command) {
+        const std::string line = command + "\n";
+        ASSERT_EQ(write(pad_, line.data(), line.size()), ssize_t(line.size()));
+        const std::string done = "[pad] " + command + "\n";
+        ASSERT_TRUE(wait_for_output("[pad] ", pad_reports_)) << "the pad never did " << command;
+        const std::string out = read_text(dir_ / "stdout.txt");
+        EXPECT_EQ(out.compare(pad_reports_, done.size(), done), 0) << out.substr(pad_reports_, out.find('\n', pad_reports_) - pad_reports_);
+        pad_reports_++;
+    }
+
+    // Whether the standard output shows the text at or after the position,
+    // within the time; at is where.
+    bool wait_for_output(const std::string& text, size_t& at, std::chrono::seconds within = 60s) {
+        for (auto deadline = std::chrono::steady_clock::now() + within; std::chrono::steady_clock::now() < deadline;
+             std::this_thread::sleep_for(20ms)) {
+            const size_t found = read_text(dir_ / "stdout.txt").find(text, at);
+            if (found != std::string::npos) {
+                at = found;
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // The program's exit status once it ends within the time; -1 when it
+    // does not.
+    int wait_for_exit(std::chrono::seconds within = 60s) {
+        for (auto deadline = std::chrono::steady_clock::now() + within; std::chrono::steady_clock::now() < deadline;
+             std::this_thread::sleep_for(50ms)) {
+            int raw = 0;
+            if (waitpid(game_, &raw, WNOHANG) == game_) {
+                game_ = -1;
+                return WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+            }
+        }
+        return -1;
+    }
+
+    pid_t game_ = -1;
+    int pad_ = -1;
+    size_t pad_reports_ = 0;
+};
+
+}  // namespace windowed_test
