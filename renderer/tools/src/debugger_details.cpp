@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "dlr/display_lists/debugger_state.h"
+#include "dlr/display_lists/draw_call_key.h"
 #include "dlr/display_lists/mode_text.h"
 #include "dlr/frame/draw_attributes.h"
 #include "dlr/framebuffers/color_conversions.h"
@@ -177,8 +178,6 @@ void DebuggerInspector::matrixLines(const char *label, const float4x4 &matrix) {
 void DebuggerInspector::drawCallDetails(const Workload &w, uint32_t pairIndex, uint32_t projectionIndex,
                                         uint32_t callIndex, const FramebufferManager &framebufferManager,
                                         TextureCache &textureCache, DrawCallKey &newPresetKey, bool &createPreset) {
-    (void)newPresetKey;
-    (void)createPreset;
     if (pairIndex >= w.framebufferPairs.size() ||
         projectionIndex >= w.framebufferPairs[pairIndex].projections.size() ||
         callIndex >= w.framebufferPairs[pairIndex].projections[projectionIndex].drawCalls.size()) {
@@ -188,7 +187,10 @@ void DebuggerInspector::drawCallDetails(const Workload &w, uint32_t pairIndex, u
     const Projection &projection = pair.projections[projectionIndex];
     const DrawCall &call = projection.drawCalls[callIndex];
 
-    ImGui::Button("Create draw call mod");
+    if (ImGui::Button("Create draw call mod")) {
+        newPresetKey = DrawCallKey(call, w.drawTiles);
+        createPreset = true;
+    }
 
     if (call.status != 0) {
         ImGui::TextUnformatted("Draw Attributes Changed");

@@ -33,11 +33,13 @@ struct HeadlessImGui {
     HeadlessImGui &operator=(const HeadlessImGui &) = delete;
 
     // Runs one frame with body inside a window and returns the text it logged.
+    // The log opens tree nodes down to autoOpenDepth (-1: the library's two
+    // levels; 0: none, so nodes show their own state).
     template <typename Body>
-    std::string frameText(Body body) {
+    std::string frameText(Body body, int autoOpenDepth = -1) {
         ImGui::NewFrame();
         ImGui::Begin("Test");
-        ImGui::LogToBuffer();
+        ImGui::LogToBuffer(autoOpenDepth);
         body();
         std::string text = context->LogBuffer.c_str();
         ImGui::LogFinish();

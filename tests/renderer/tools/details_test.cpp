@@ -4,6 +4,7 @@
 // attributes.
 #include <gtest/gtest.h>
 
+#include "dlr/display_lists/draw_call_key.h"
 #include "dlr/framebuffers/framebuffer_manager.h"
 #include "panel_fixture.h"
 #include "recording_cache.h"
@@ -15,8 +16,7 @@ using DLR::Projection;
 struct Details : panel_test::Panels {
     cache_test::RecordingCache c;
     DLR::FramebufferManager framebuffers;
-    alignas(64) unsigned char keyStorage[1024] = {};
-    DLR::DrawCallKey *key = reinterpret_cast<DLR::DrawCallKey *>(keyStorage);
+    DLR::DrawCallKey key;
     bool createPreset = false;
 
     DLR::FramebufferPair &pair() { return workload->framebufferPairs[0]; }
@@ -39,7 +39,7 @@ struct Details : panel_test::Panels {
         debugger.focusPending = open >= 0;
         debugger.highlightedLoadOperation = debugger.highlightedTile = open;
         return frame([&] {
-            debugger.drawCallDetails(*workload, 0, 0, 0, framebuffers, *c.cache, *key, createPreset);
+            debugger.drawCallDetails(*workload, 0, 0, 0, framebuffers, *c.cache, key, createPreset);
         });
     }
     static bool has(const std::string &text, const std::string &part) {
@@ -130,6 +130,42 @@ TEST_F(Details, TilesShowTexcoordsOnlyWhenReachedAndCopiesOnlyWhenKnown) {
     copy.address = 0x100, copy.left = 1, copy.top = 2, copy.width = 3, copy.height = 4;
     text = details(2);
     EXPECT_TRUE(has(text, "Tile Copy ID 77")) << text;
+}
+
+TEST_F(Details, CreateDrawCallModKeysOnTheTilesThatSampleTextureMemory) {
+    call().colorCombiner = 0x1111222233334444ull;
+    call().otherMode = {0x55, 0x66};
+    call().geometryMode = 0x77;
+    call().tileIndex = 1;
+    call().tileCount = 3;
+    struct Case {
+        uint64_t second;
+        bool fromCopy;
+    } cases[] = {{0, false}, {0x99, true}};
+    for (const Case &k : cases) {
+        workload->drawTiles.assign(4, {});
+        workload->drawTiles[0].tileCopyId = 0xDEAD;  // another call's
+        workload->drawTiles[1].tileCopyId = 0x11;
+        workload->drawTiles[2].tileCopyId = k.second;
+        workload->drawTiles[2].fromTileCopy = k.fromCopy;
+        workload->drawTiles[3].tileCopyId = 0x33;
+        key = {};
+        details();
+        EXPECT_FALSE(createPreset);
+        press(idOf("Create draw call mod"));
+        details();
+        EXPECT_TRUE(createPreset);
+        createPreset = false;
+        EXPECT_EQ(key.tmemHashes[0], 0x11u);
+        EXPECT_EQ(key.tmemHashes[1], 0u);
+        EXPECT_EQ(key.tmemHashes[2], 0x33u);
+        EXPECT_EQ(key.tmemHashes[3], 0u);
+        EXPECT_EQ(key.combineL, 0x33334444u);
+        EXPECT_EQ(key.combineH, 0x11112222u);
+        EXPECT_EQ(key.otherModeL, 0x55u);
+        EXPECT_EQ(key.otherModeH, 0x66u);
+        EXPECT_EQ(key.geometryMode, 0x77u);
+    }
 }
 
 TEST_F(Details, FillColourFollowsThePairsPixelSize) {

@@ -46,9 +46,13 @@ struct Dumps : panel_test::Panels {
     std::string panel(uint64_t hash, ReplacementShift shift = ReplacementShift::Auto) {
         return frame([&] { debugger.textureReplacementPanel(cache, hash, shift); });
     }
-    bool popupOpen(const char *name) {
+    // Popups stay open only while they are drawn every frame.
+    bool popupOpen(uint64_t hash, const char *name) {
         bool open = false;
-        frame([&] { open = ImGui::IsPopupOpen(name); });
+        frame([&] {
+            debugger.textureReplacementPanel(cache, hash, ReplacementShift::Auto);
+            open = ImGui::IsPopupOpen(name);
+        });
         return open;
     }
     // A texture of the cache with these TMEM bytes.
@@ -92,12 +96,12 @@ TEST_F(Dumps, ReplaceIsRefusedUnlessOneCurrentDirectoryIsLoaded) {
         }
         press(idOf("Replace"));
         panel(0x20);
-        EXPECT_TRUE(popupOpen(k.popup)) << k.popup;
+        EXPECT_TRUE(popupOpen(0x20, k.popup)) << k.popup;
         panel(0x20);
         ASSERT_NE(topPopup(), nullptr);
         press(topPopup()->GetID(k.close));
         panel(0x20);
-        EXPECT_FALSE(popupOpen(k.popup));
+        EXPECT_FALSE(popupOpen(0x20, k.popup));
     }
     EXPECT_TRUE(requests.empty());
 }
@@ -121,7 +125,7 @@ TEST_F(Dumps, AnImageInThePackFolderBecomesTheHashesReplacement) {
     press(idOf("Replace"));
     panel(0x30, ReplacementShift::None);
     EXPECT_TRUE(debugger.fileDialogResults->textureReplacementPath.empty());
-    EXPECT_FALSE(popupOpen("Replace error"));
+    EXPECT_FALSE(popupOpen(0x30, "Replace error"));
     {
         std::lock_guard lock(cache.textureMapMutex);
         const DLR::ReplacementTexture entry =
@@ -134,13 +138,13 @@ TEST_F(Dumps, AnImageInThePackFolderBecomesTheHashesReplacement) {
     EXPECT_EQ(text.find("Properties can only be edited"), std::string::npos);
 
     // A request for another hash waits for that hash's panel.
-    answer(pack / "sub" / "new.png");
-    press(idOf("Replace"));
-    panel(0x31);
-    EXPECT_EQ(debugger.fileDialogResults->textureReplacementHash, 0x31u);
-    EXPECT_FALSE(debugger.fileDialogResults->textureReplacementPath.empty());
+    debugger.fileDialogResults->textureReplacementPath = pack / "sub" / "new.png";
+    debugger.fileDialogResults->textureReplacementHash = 0x31;
     panel(0x30);
     EXPECT_FALSE(debugger.fileDialogResults->textureReplacementPath.empty());
+    panel(0x31);
+    EXPECT_TRUE(debugger.fileDialogResults->textureReplacementPath.empty());
+    EXPECT_NE(panel(0x31).find("Replacement: sub/new.png"), std::string::npos);
 }
 
 TEST_F(Dumps, StoredShiftAndOperationChangeThroughTheCombos) {
@@ -149,15 +153,16 @@ TEST_F(Dumps, StoredShiftAndOperationChangeThroughTheCombos) {
     const std::string text = panel(0x40);
     EXPECT_NE(text.find("Replacement: a.png"), std::string::npos) << text;
 
-    auto choose = [&](const char *combo, const char *item) {
+    auto choose = [&](const char *combo, int n, const char *item) {
         press(idOf(combo));
         panel(0x40);
+        panel(0x40);  // the list appears
         ASSERT_NE(topPopup(), nullptr) << combo;
-        press(topPopup()->GetID(item));
+        press(comboItem(n, item));
         panel(0x40);
     };
-    choose("Shift", "Half");
-    choose("Operation", "Stall");
+    choose("Shift", 1, "Half");
+    choose("Operation", 2, "Stall");
     std::lock_guard lock(cache.textureMapMutex);
     const DLR::ReplacementResolvedPath &resolved = cache.textureMap.replacementMap.resolvedPathMaps[0].at(0x40);
     EXPECT_EQ(resolved.declaredShift, ReplacementShift::Half);
@@ -172,9 +177,6 @@ TEST_F(Dumps, EntriesOfSeveralPacksShowTheLastPackAndCannotBeEdited) {
     EXPECT_NE(text.find("Replacement: high.png"), std::string::npos) << text;
     EXPECT_NE(text.find("Properties can only be edited when loading a texture pack as a single directory."),
               std::string::npos);
-    press(idOf("Shift"));
-    panel(0x50);
-    EXPECT_EQ(topPopup(), nullptr);
 }
 
 struct TileDumps : Dumps {

@@ -37,10 +37,11 @@ struct Panels : ::testing::Test {
     }
     void TearDown() override { platform::set_file_dialog_provider({}); }
 
-    // Runs one frame of body in the test window; returns the logged text.
+    // Runs one frame of body in the test window; returns the logged text
+    // (tree nodes as they are; popups log nothing).
     template <typename Body>
     std::string frame(Body body) {
-        return ui.frameText(body);
+        return ui.frameText(body, 0);
     }
     // The identifier of label in the test window's own scope.
     static ImGuiID idOf(const char *label) { return ImGui::FindWindowByName("Test")->GetID(label); }
@@ -51,6 +52,14 @@ struct Panels : ::testing::Test {
     static ImGuiWindow *topPopup() {
         ImGuiContext &g = *ImGui::GetCurrentContext();
         return g.OpenPopupStack.empty() ? nullptr : g.OpenPopupStack.back().Window;
+    }
+    // Item n of the combo popup on top.
+    static ImGuiID comboItem(int n, const char *label) {
+        ImGuiWindow *popup = topPopup();
+        popup->IDStack.push_back(popup->GetID(n));
+        const ImGuiID id = popup->GetID(label);
+        popup->IDStack.pop_back();
+        return id;
     }
     // The cursor over the popup's line n (from 0).
     static void hoverPopupLine(uint32_t n) {

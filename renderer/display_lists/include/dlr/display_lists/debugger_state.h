@@ -98,8 +98,9 @@ struct DebuggerInspector {
     // "Dump Pixel Shader" and "Dump Vertex Shader" of the call.
     void dumpShaderButtons(const DrawCall &call);
 
-    // The content of the open header of a call: the key of a new draw-call
-    // preset (createPreset set when "Create draw call mod" was pressed),
+    // The content of the open header of a call, drawn in the call's
+    // identifier scope and indent: the key of a new draw-call preset
+    // (filled, and createPreset set, when "Create draw call mod" is pressed),
     // the changed attributes, geometry, loads, tiles with their dumps and
     // replacements, combiner, modes, colours and the shader dumps.
     void drawCallDetails(const Workload &workload, uint32_t pairIndex, uint32_t projectionIndex, uint32_t callIndex,
