@@ -168,6 +168,52 @@ TEST_F(Details, CreateDrawCallModKeysOnTheTilesThatSampleTextureMemory) {
     }
 }
 
+TEST_F(Details, IndexedCallsListTheirFaceVerticesAndMatrices) {
+    pair().projections[0].type = Projection::Perspective;
+    call().faceIndicesStart = 1;
+    call().triangleCount = 1;
+    call().minWorldMatrix = 0;
+    call().maxWorldMatrix = 1;
+    DLR::Workload &w = *workload;
+    w.faceIndices = {9, 2, 0, 1, 9};
+    w.posFloats = {0, 0, 0, 1, 1, 1, 2.5f, -3, 4};
+    w.tcFloats = {0, 0, 0, 0, 7, 8};
+    w.normColBytes = {0, 0, 0, 0, 0, 0, 0, 0, 10, 20, 30, 40};
+    w.viewProjIndices = {0, 0, 3};
+    w.worldIndices = {0, 0, 1};
+    w.fogIndices = {0, 0, 5};
+    w.lightIndices = {0, 0, 6};
+    w.lightCounts = {0, 0, 2};
+    w.lookAtIndices = {0, 0, 4};
+    w.posTransformed.assign(3, {});
+    w.posTransformed[2] = {1, 2, 3, 4};
+    w.posScreen.assign(3, {});
+    w.posScreen[2] = {5, 6, 0.25f, 1};
+    w.worldTransforms.assign(2, DLR::float4x4::identity());
+    w.worldTransforms[1][3] = {10, 20, 30, 1};
+    w.worldMatrixSegmentedAddresses = {0x06000010, 0x06000050};
+    w.worldMatrixAddresses = {0x00100010, 0x00100050};
+    w.worldGroupIndices = {0, 1};
+    w.transformGroups.assign(2, DLR::TransformGroup::defaults());
+    w.transformGroups[1].id = 0x1234;
+
+    std::string text = details();
+    EXPECT_TRUE(has(text, "Face Indices Start: 1")) << text;
+    EXPECT_FALSE(has(text, "INDEX")) << text;
+    press(idOf("Vertex contents"));
+    details();
+    press(idOf("Min/Max model matrix"));
+    text = details();
+    EXPECT_TRUE(has(text, "#1: INDEX 2 POS 2.50 -3.00 4.00 TC 7.00 8.00 NORM/COL 10 20 30 40 VIEWPROJ 3 WORLD 1 "
+                          "FOG 5 LIGHT 6/2 LOOKAT 4 POS_TF 1.00 2.00 3.00 4.00 POS_SCR 5.00 6.00 0.2500")) << text;
+    EXPECT_TRUE(has(text, "#2: INDEX 0") && has(text, "#3: INDEX 1") && !has(text, "#4:")) << text;
+    EXPECT_TRUE(has(text, "Min/Max model matrix: 0/1")) << text;
+    EXPECT_TRUE(has(text, "Max matrix segmented address: 0x06000050")) << text;
+    EXPECT_TRUE(has(text, "Max matrix physical address: 0x00100050")) << text;
+    EXPECT_TRUE(has(text, "0x00001234 (POS 2")) << text;
+    EXPECT_TRUE(has(text, "10.000000 20.000000 30.000000 1.000000")) << text;
+}
+
 TEST_F(Details, FillColourFollowsThePairsPixelSize) {
     call().fillColor = 0xFF00F801;  // 32-bit: red 1, blue 0.97...; low half RGBA5551 pure red
     pair().colorSiz = 2;

@@ -137,6 +137,12 @@ TEST_F(Dumps, AnImageInThePackFolderBecomesTheHashesReplacement) {
     EXPECT_NE(text.find("Replacement: sub/new.png"), std::string::npos) << text;
     EXPECT_EQ(text.find("Properties can only be edited"), std::string::npos);
 
+    // A sibling of the pack folder is reached through "..".
+    answer(temp.path / "other" / "x.png");
+    press(idOf("Replace"));
+    panel(0x32);
+    EXPECT_FALSE(popupOpen(0x32, "Replace error"));
+
     // A request for another hash waits for that hash's panel.
     debugger.fileDialogResults->textureReplacementPath = pack / "sub" / "new.png";
     debugger.fileDialogResults->textureReplacementHash = 0x31;
