@@ -467,6 +467,20 @@ TEST_F(SwapChainTest, AcquireWithoutASemaphorePassesANullHandle) {
     EXPECT_EQ(passed, VK_NULL_HANDLE);
 }
 
+// A window of another kind than X11 (SDL's dummy driver) has no display:
+// no surface is made of it, and the swap chain stays empty.
+TEST_F(SwapChainTest, AWindowWithoutAnXDisplayLeavesAnEmptySwapChain) {
+    RenderSwapChainDesc desc;
+    desc.window = {nullptr, window.window};
+    desc.format = RenderFormat::B8G8R8A8_UNORM;
+    desc.textureCount = 2;
+    testing::internal::CaptureStderr();
+    auto swapChain = queue->createSwapChain(desc);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "vkCreateXlibSurfaceKHR failed with error code 0xFFFFFFFD.\n");
+    EXPECT_TRUE(swapChain->isEmpty());
+    EXPECT_FALSE(swapChain->resize());
+}
+
 TEST_F(SwapChainTest, UnsupportedFormatLeavesAnEmptySwapChain) {
     testing::internal::CaptureStderr();
     auto swapChain = makeSwapChain(3, RenderFormat::R32G32B32_FLOAT);
