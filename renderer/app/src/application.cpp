@@ -378,6 +378,21 @@ Application::SetupResult Application::setup(uint32_t) {
     context.displayListApiTimer = &displayListTimer;
     context.updateScreenApiTimer = &screenTimer;
     context.graphicsAPI = static_cast<uint32_t>(chosenGraphicsAPI);
+    DeveloperWindow::Host developerHost;
+    developerHost.presentLock = &presentQueue->inspectorMutex;
+    developerHost.inspector = &presentQueue->inspector;
+    developerHost.inspectorCreated = &inspectorCreated;
+    developerHost.updateMultisampling = [this] { updateMultisampling(); };
+    developerHost.windowRefreshRate = [this] { return appWindow != nullptr ? appWindow->getRefreshRate() : 0u; };
+    developerHost.presentTimer = &presentQueue->presentTimer;
+    developerHost.rendererCpuTimer = &workloadQueue->rendererCpuTimer;
+    developerHost.rendererGpuTimer = &workloadQueue->rendererGpuTimer;
+    developerHost.matchingTimer = &workloadQueue->matchingTimer;
+    developerHost.workloadTimer = &workloadQueue->workloadTimer;
+    developerHost.ubershadersOnly = &workloadQueue->ubershadersOnly;
+    developerHost.ubershadersVisible = &workloadQueue->ubershadersVisible;
+    developerWindow = std::make_unique<DeveloperWindow>(developerHost);
+    context.developerUI = developerWindow.get();
     state->setup(context);
     state->rdp->setGBI(interpreter->gbiManager.getRDPGBI());
     setupSucceeded = true;
@@ -396,11 +411,16 @@ void Application::processDisplayLists(uint8_t *rdram, uint32_t startAddress, uin
         if (isHLE) {
             state->raiseSPInterrupt();
         }
-    } else if (isHLE) {
-        interpreter->processDisplayLists(startAddress, start);
-        state->raiseSPInterrupt();
     } else {
-        interpreter->processRDPLists(startAddress, start, stop);
+        if (isHLE) {
+            interpreter->processDisplayLists(startAddress, start);
+            state->raiseSPInterrupt();
+        } else {
+            interpreter->processRDPLists(startAddress, start, stop);
+        }
+        if (userConfig.developerMode) {
+            state->inspect();
+        }
     }
     if (state->configurationChanged) {
         bool applied = false;

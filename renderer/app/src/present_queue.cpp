@@ -27,6 +27,12 @@ void PresentQueue::synchronize() {
     std::lock_guard lock(presentMutex);
 }
 
+PresentQueue::Present *PresentQueue::finishedPrevious(uint64_t lastId) {
+    waitForPresentId(lastId);
+    synchronize();
+    return running ? &presents[previousCursor()] : nullptr;
+}
+
 void PresentQueue::requestStop() {
     {
         std::scoped_lock lock(ring.cursorMutex, presentedId.mutex);

@@ -35,6 +35,12 @@ void WorkloadQueue::synchronize() {
     std::lock_guard lock(workloadMutex);
 }
 
+Workload *WorkloadQueue::finishedPrevious(uint64_t lastId) {
+    waitForWorkloadId(lastId);
+    synchronize();
+    return running ? &workloads[previousCursor()] : nullptr;
+}
+
 void WorkloadQueue::updateMultisampling() {
     if (ext.renderer != nullptr) {
         ext.renderer->updateMultisampling();

@@ -17,16 +17,15 @@ const uint32_t HighlightColors::GroupZero = packRGBA8(float4(0.25f, 0.25f, 0.25f
 DebuggerInspector::DebuggerInspector() : fileDialogResults(std::make_shared<FileDialogResults>()) {}
 
 void DebuggerInspector::highlightDrawCall(Workload &workload, const CallIndices &indices) const {
-    // The vectors keep storage beyond the counts in use.
-    if (indices.framebufferPairIndex >= std::min<size_t>(workload.framebufferPairCount, workload.framebufferPairs.size())) {
+    if (indices.framebufferPairIndex >= pairCount(workload)) {
         return;
     }
     FramebufferPair &pair = workload.framebufferPairs[indices.framebufferPairIndex];
-    if (indices.projectionIndex >= std::min<size_t>(pair.projectionCount, pair.projections.size())) {
+    if (indices.projectionIndex >= projectionCount(pair)) {
         return;
     }
     Projection &projection = pair.projections[indices.projectionIndex];
-    if (indices.drawCallIndex >= std::min<size_t>(projection.drawCallCount, projection.drawCalls.size())) {
+    if (indices.drawCallIndex >= callCount(projection)) {
         return;
     }
     projection.drawCalls[indices.drawCallIndex].highlightColor = HighlightColors::Hovered;

@@ -478,6 +478,7 @@ void State::fullSync() {
     }
 
     context.workloadQueue->advanceWriteCursor();
+    pausedWorkload = nullptr;
     displayListCpuTimer.reset();
     displayListCpuTimer.start();
 

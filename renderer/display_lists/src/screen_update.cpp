@@ -17,6 +17,12 @@ void State::updateScreen(const VI &vi, bool forced) {
         return;
     }
     PresentProducer &presents = *context.presentQueue;
+    if (debugger.paused && !forced) {
+        // The game's new registers wait; the last frame is shown again with
+        // the debugger's current views.
+        rerenderPaused(context.userConfig != nullptr && context.userConfig->developerMode);
+        return;
+    }
     PresentRecord &slot = presents.writePresent();
     slot.operations.clear();
     slot.ramImage.clear();
@@ -106,6 +112,36 @@ void State::updateScreen(const VI &vi, bool forced) {
         }
     }
     screenUpdateCpuTimer.end();
+}
+
+void State::rerenderPaused(bool developerMode) {
+    // Waiting first keeps the window from marking calls the workload thread
+    // is still drawing.
+    Workload *workload = nullptr;
+    PresentRecord *present = nullptr;
+    if (workloadCount > 0 && presentCount > 0) {
+        workload = context.workloadQueue->finishedPrevious(workloadCount);
+        present = workload != nullptr ? context.presentQueue->finishedPrevious(presentCount) : nullptr;
+    }
+    pausedWorkload = present != nullptr ? workload : nullptr;
+    if (developerMode) {
+        inspect();
+    }
+    if (pausedWorkload == nullptr) {
+        return;
+    }
+    stampWorkload(*workload, true);
+    // The framebuffer operations were carried out when it was first shown.
+    present->operations.clear();
+    stampPresent(*present, true);
+    context.workloadQueue->repeatPrevious();
+    context.presentQueue->repeatPrevious();
+}
+
+void State::inspect() {
+    if (context.developerUI != nullptr) {
+        context.developerUI->inspect(*this);
+    }
 }
 
 }  // namespace DLR

@@ -18,17 +18,6 @@ struct Hit {
     float depth = 0.0f;
 };
 
-// The vectors keep storage beyond the counts in use.
-uint32_t pairCount(const Workload &w) {
-    return uint32_t(std::min<size_t>(w.framebufferPairCount, w.framebufferPairs.size()));
-}
-uint32_t projectionCount(const FramebufferPair &p) {
-    return uint32_t(std::min<size_t>(p.projectionCount, p.projections.size()));
-}
-uint32_t callCount(const Projection &p) {
-    return uint32_t(std::min<size_t>(p.drawCallCount, p.drawCalls.size()));
-}
-
 struct Corner {
     float x, y, z;
 };

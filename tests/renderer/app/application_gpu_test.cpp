@@ -7,6 +7,8 @@
 
 #include <SDL.h>
 #include <imgui.h>
+#include <stb_image.h>
+#include <unistd.h>
 
 #include <array>
 #include <chrono>
@@ -14,6 +16,8 @@
 #include <thread>
 
 #include "application_fixture.h"
+#include "platform/file_dialog.h"
+#include "ui_driver.h"
 #include "gpu_work.h"
 #include "offscreen_swap_chain.h"
 #include "vulkan_test_env.h"
@@ -21,6 +25,7 @@
 namespace {
 
 using namespace app_test;
+namespace fs = std::filesystem;
 
 constexpr uint32_t WindowWidth = 800, WindowHeight = 480;
 
@@ -194,8 +199,9 @@ TEST_F(ApplicationGPUTest, APausedDebuggerDrawsNothingButEndsTheTasks) {
 }
 
 // Developer mode with an SDL window of the dummy driver, which the
-// application takes as its window: F1 makes the inspector, whose frame is
-// drawn over the game's picture from then on, and F1 again removes it.
+// application takes as its window: F1 makes the inspector, the developer
+// window is built at the end of each display list and drawn over the game's
+// picture from then on, and F1 again removes it.
 TEST_F(ApplicationGPUTest, F1InDeveloperModeDrawsTheInspectorsFrameOverThePicture) {
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
     ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
@@ -228,28 +234,24 @@ TEST_F(ApplicationGPUTest, F1InDeveloperModeDrawsTheInspectorsFrameOverThePictur
         std::lock_guard lock(app->presentQueue->inspectorMutex);
         ASSERT_NE(app->presentQueue->inspector, nullptr);
         EXPECT_TRUE(app->inspectorCreated);
-        // The UI frame of the graphics thread: one test window.
-        DLR::Inspector &inspector = *app->presentQueue->inspector;
-        inspector.newFrame();
+        ImGui::SetCurrentContext(app->presentQueue->inspector->uiContext());
         ImGui::GetIO().IniFilename = nullptr;
-        ImGui::SetNextWindowPos(ImVec2(200, 100));
-        ImGui::SetNextWindowSize(ImVec2(240, 160));
-        ImGui::Begin("Test window");
-        ImGui::Text("over the game");
-        ImGui::End();
-        inspector.endFrame();
     }
-    // The same picture is presented again only for a VI that changed.
+    // The end of each display list builds the "Game editor" frame (a new
+    // window shows from its second frame), which the next present draws;
+    // the same picture is presented again only for a VI that changed.
+    scene.drawFrame(*app);
     scene.vi[3]++;
     scene.drawFrame(*app);
+    EXPECT_FALSE(app->inspectorCreated) << "the developer window took the new inspector";
     present();
     ASSERT_FALSE(HasFatalFailure());
     const std::vector<uint8_t> withUi = readPresented();
     auto same = [&](uint32_t x, uint32_t y) { return at(withUi, x, y) == at(game, x, y); };
-    EXPECT_FALSE(same(320, 200)) << "inside the window";
-    EXPECT_FALSE(same(205, 255));
-    EXPECT_TRUE(same(150, 60)) << "the picture around the window stays";
-    EXPECT_TRUE(same(500, 300));
+    // A new window opens at (60, 60).
+    EXPECT_FALSE(same(120, 80)) << "inside the window";
+    EXPECT_FALSE(same(200, 150));
+    EXPECT_TRUE(same(30, 30)) << "the picture around the window stays";
     EXPECT_TRUE(same(40, 240));
 
     EXPECT_FALSE(pressF1());
@@ -266,4 +268,145 @@ TEST_F(ApplicationGPUTest, F1InDeveloperModeDrawsTheInspectorsFrameOverThePictur
     app.reset();
     SDL_DestroyWindow(window);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+// The debugger through the real application: a textured rectangle drawn,
+// the frame paused and shown again, the rectangle picked with a right click
+// on the picture, its details opened from the popup and its texture dumped
+// to a PNG of the rectangle's texture size.
+TEST_F(ApplicationGPUTest, APausedFramesPickedCallDumpsItsTextureToAPng) {
+    developerMode = true;
+    start();
+    ASSERT_FALSE(HasFatalFailure());
+    app->handleHotkeyAction(0);
+    {
+        std::lock_guard lock(app->presentQueue->inspectorMutex);
+        ASSERT_NE(app->presentQueue->inspector, nullptr);
+        ImGui::SetCurrentContext(app->presentQueue->inspector->uiContext());
+        ImGui::GetIO().IniFilename = nullptr;
+    }
+
+    // A 32 x 16 RGBA16 texture drawn 1:1 at (100, 100) over a fill.
+    constexpr uint32_t TextureAddress = 0x50000, TexWidth = 32, TexHeight = 16;
+    for (uint32_t i = 0; i < TexWidth * TexHeight; i++) {
+        const uint8_t texel[2] = {uint8_t(i), 0x3F};
+        dlr_test::writeConsoleBytes(scene.memory.rdram(), TextureAddress + 2 * i, texel, 2);
+    }
+    constexpr uint32_t TexelCombine0 = 0xFC000000u | 15u << 20 | 31u << 15 | 7u << 12 | 7u << 9 | 15u << 5 | 31u;
+    constexpr uint32_t TexelCombine1 =
+        15u << 28 | 15u << 24 | 7u << 21 | 7u << 18 | 1u << 15 | 7u << 12 | 1u << 9 | 1u << 6 | 7u << 3 | 1u;
+    auto drawTexturedFrame = [&] {
+        ListWriter writer{scene.memory.rdram(), ListAddress};
+        writer.cmd(dlr_test::imageW0(0xFF, 0, 2, Width), ColorImage)
+            .cmd(0xFE000000, DepthImage)
+            .cmd(0xED000000, (Width * 4) << 12 | (Height * 4))
+            .cmd(0xE3000A01, 3u << 20)
+            .cmd(0xF7000000, FillWord)
+            .cmd(0xF6000000 | ((Width - 1) * 4) << 12 | ((Height - 1) * 4), 0)
+            .cmd(0xE3000A01, 0)
+            .cmd(TexelCombine0, TexelCombine1)
+            .cmd(dlr_test::imageW0(0xFD, 0, 2, TexWidth), TextureAddress)
+            .cmd(0xF5100000, 7u << 24)                                       // load tile
+            .cmd(0xF3000000, 7u << 24 | (TexWidth * TexHeight - 1) << 12 | 256)  // 8 words a line
+            .cmd(0xF5100000 | 8u << 9, 0)                                    // render tile 0
+            .cmd(0xF2000000, ((TexWidth - 1) * 4) << 12 | ((TexHeight - 1) * 4))
+            .cmd(0xE4000000 | (132u * 4) << 12 | (116u * 4), (100u * 4) << 12 | (100u * 4))
+            .cmd(0xE1000000, 0)
+            .cmd(0xF1000000, 0x0400u << 16 | 0x0400u)
+            .cmd(0xE9000000)
+            .cmd(f3dex2::EndDisplayList);
+        app->state->rsp->reset();
+        app->interpreter->loadMicrocode(F3DEX2Text, F3DEX2Data, true);
+        app->processDisplayLists(scene.memory.rdram(), ListAddress, 0, true);
+    };
+    drawTexturedFrame();
+    present();
+    ASSERT_FALSE(HasFatalFailure());
+    const DLR::Workload &drawn = app->workloadQueue->workloads[app->workloadQueue->previousCursor()];
+    ASSERT_EQ(drawn.framebufferPairCount, 1u);
+
+    // Paused: the next screen update builds the window and shows the last
+    // frame again instead of the game's registers.
+    app->state->debugger.paused = true;
+    const uint64_t presented = app->presentQueue->getPresentedId();
+    present();
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_GT(app->presentQueue->getPresentedId(), presented);
+    EXPECT_TRUE(app->presentQueue->presents[app->presentQueue->previousCursor()].paused);
+
+    // The UI frames of the paused application, built without presenting.
+    dlr_test::UiDriver driver([&] { app->developerWindow->inspect(*app->state); });
+    ImGuiIO &io = ImGui::GetIO();
+    driver.frame();
+    ImGui::SetWindowCollapsed("Game editor", true);
+    driver.frame();
+
+    // The rectangle's centre, (116, 108), is shown at twice the size right
+    // of the 80-pixel bar.
+    driver.clickAt(ImVec2(80 + 2 * 116, 2 * 108), 1);
+    const DLR::DebuggerInspector &debugger = app->state->debugger;
+    // The fill and the rectangle over it: the later call first.
+    ASSERT_EQ(debugger.pickedCalls.size(), 2u);
+    const DLR::DebuggerInspector::CallIndices picked = debugger.pickedCalls[0];
+    EXPECT_LT(debugger.pickedCalls[1], picked);
+    const DLR::Workload &shown = app->state->inspectedWorkload();
+    ASSERT_LT(picked.framebufferPairIndex, shown.framebufferPairCount);
+    const DLR::DrawCall &call =
+        shown.framebufferPairs[picked.framebufferPairIndex].projections[picked.projectionIndex].drawCalls[picked.drawCallIndex];
+    EXPECT_EQ(call.rect.ulx, 400);
+    ASSERT_EQ(call.tileCount, 1u);
+
+    ImGui::SetWindowCollapsed("Game editor", false);
+    ImGui::SetWindowPos("Game editor", ImVec2(0, 0));
+    ImGui::SetWindowSize("Game editor", ImVec2(WindowWidth, WindowHeight));
+    driver.frame();
+    driver.frame();
+    // The popup of picked calls, the one open popup.
+    ImGuiWindow *popup = dlr_test::UiDriver::window("##Popup_");
+    ASSERT_NE(popup, nullptr);
+    const std::string entry = DLR::DebuggerInspector::framebufferPairLabel(picked.framebufferPairIndex) + " - " +
+                              DLR::DebuggerInspector::projectionLabel(shown, picked.framebufferPairIndex,
+                                                                      picked.projectionIndex) +
+                              " - Call #" + std::to_string(picked.drawCallIndex);
+    const int scope = 0;
+    ASSERT_TRUE(driver.click(popup, ImHashStr(entry.c_str(), 0, popup->ID)) ||
+                driver.click(popup, ImHashStr(entry.c_str(), 0, ImHashData(&scope, sizeof(scope), popup->ID))));
+    EXPECT_EQ(debugger.selectedCall, picked);
+    driver.frame();
+    EXPECT_EQ(dlr_test::UiDriver::tabNames().size(), 4u);
+
+    // The details of the call: its texture tile, opened, then dumped.
+    ImGuiWindow *child = dlr_test::UiDriver::window("##debugger");
+    ASSERT_NE(child, nullptr);
+    ImGuiID callScope = child->ID;
+    for (uint32_t index : {picked.framebufferPairIndex, picked.projectionIndex, picked.drawCallIndex, 0u}) {
+        const int value = int(index);
+        callScope = ImHashData(&value, sizeof(value), callScope);
+    }
+    const ImGuiID tileNode = ImHashStr("Texture tile", 0, callScope);
+    const std::optional<ImVec2> tileAt = driver.find(child, tileNode);
+    ASSERT_TRUE(tileAt.has_value()) << "the call's details show its tile";
+    driver.clickAt(*tileAt);
+    // The open tile's content fits below it once it is at the top.
+    ImGui::SetScrollY(child, child->Scroll.y + (tileAt->y - child->Pos.y));
+    driver.frame();
+    driver.frame();
+
+    const fs::path folder = fs::temp_directory_path() / ("zrv-debugger-dump-" + std::to_string(getpid()));
+    fs::create_directories(folder);
+    const fs::path png = folder / "tile.png";
+    platform::set_file_dialog_provider([&](const platform::FileDialogRequest &request) {
+        EXPECT_EQ(request.kind, platform::FileDialogKind::Save);
+        return platform::FileDialogResult{true, {png}};
+    });
+    const bool clicked = driver.click(child, ImHashStr("Dump PNG", 0, tileNode));
+    platform::set_file_dialog_provider({});
+    ASSERT_TRUE(clicked);
+    int width = 0, height = 0, channels = 0;
+    EXPECT_EQ(stbi_info(png.string().c_str(), &width, &height, &channels), 1) << "a PNG was written";
+    EXPECT_EQ(width, int(TexWidth));
+    EXPECT_EQ(height, int(TexHeight));
+    EXPECT_EQ(channels, 4);
+    fs::remove_all(folder);
+    app->state->debugger.paused = false;
 }

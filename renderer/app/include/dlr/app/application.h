@@ -15,6 +15,7 @@
 #include "dlr/app/application_window.h"
 #include "dlr/app/present_queue.h"
 #include "dlr/app/workload_queue.h"
+#include "dlr/tools/developer_window.h"
 #include "dlr/display_lists/interpreter.h"
 #include "dlr/display_lists/state.h"
 #include "dlr/gpu_core/buffer_uploader.h"
@@ -111,6 +112,8 @@ struct Application : ApplicationWindow::Listener {
     uint32_t threadsAvailable = 1;
     ProfilingTimer displayListTimer{120};
     ProfilingTimer screenTimer{120};
+    // The "Game editor" window the state builds while an inspector exists.
+    std::unique_ptr<DeveloperWindow> developerWindow;
 
     // Not part of the record: how GPU objects are made, whether set-up
     // succeeded and whether end ran.

@@ -127,7 +127,8 @@ struct PresentQueue final : PresentProducer {
     Present &writePresent() override { return presents[ring.writeCursor]; }
     void advanceWriteCursor() override { ring.advanceWriteCursor(); }
     int32_t previousCursor() const { return ring.previousCursor(); }
-    void repeatPrevious() { ring.repeatPrevious(); }
+    void repeatPrevious() override { ring.repeatPrevious(); }
+    Present *finishedPrevious(uint64_t lastId) override;
     // Returns once the thread is between two records.
     void synchronize();
     void waitForPresentId(uint64_t id) { presentedId.waitFor(id, running); }

@@ -137,7 +137,8 @@ struct WorkloadQueue final : WorkloadProducer {
     // Publishes the slot at writeCursor; polls while the ring is full.
     void advanceWriteCursor() override { ring.advanceWriteCursor(); }
     int32_t previousCursor() const { return ring.previousCursor(); }
-    void repeatPrevious() { ring.repeatPrevious(); }
+    void repeatPrevious() override { ring.repeatPrevious(); }
+    Workload *finishedPrevious(uint64_t lastId) override;
     // Returns once the thread is between two workloads.
     void synchronize();
     void waitForWorkloadId(uint64_t id) { processedWorkloadId.waitFor(id, running); }

@@ -4,6 +4,7 @@
 // presents, the free camera, the selection that joins the popup of picked
 // calls with the debugger window, and the colours draw calls are marked with.
 // It is read and written on the graphics thread only.
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -22,6 +23,7 @@ namespace DLR {
 struct DrawCallKey;
 struct FramebufferManager;
 struct TextureCache;
+struct VI;
 
 struct DebuggerInspector {
     // One draw call of a workload.
@@ -110,7 +112,31 @@ struct DebuggerInspector {
     static void transformGroupLine(const char *label, const TransformGroup &group);
     // The label, then indented one line per row.
     static void matrixLines(const char *label, const float4x4 &matrix);
+    // The debugger window's content, drawn into the current Dear ImGui
+    // window (the developer tools build it): the pause and view controls,
+    // the frame's statistics, video registers, warnings, side tables and the
+    // tree of framebuffer pairs. Recolours the workload's draw calls.
+    // createPreset is set when "Create draw call mod" filled newPresetKey.
+    void draw(const VI &vi, Workload &workload, FramebufferManager &framebufferManager, TextureCache &textureCache,
+              DrawCallKey &newPresetKey, bool &createPreset);
+    // A click on a warning: selects the call it names, or the last call
+    // whose load-operation or tile range holds its index, and asks for focus.
+    void selectWarning(const Workload &workload, const Message &warning);
+    // Seeds the free camera from the projection's estimated matrices.
+    void setCameraFromProjection(const Workload &workload, uint32_t pairIndex, uint32_t projectionIndex);
 };
+
+// The counts in use of a workload's lists; the vectors keep storage beyond
+// them.
+inline uint32_t pairCount(const Workload &workload) {
+    return uint32_t(std::min<size_t>(workload.framebufferPairCount, workload.framebufferPairs.size()));
+}
+inline uint32_t projectionCount(const FramebufferPair &pair) {
+    return uint32_t(std::min<size_t>(pair.projectionCount, pair.projections.size()));
+}
+inline uint32_t callCount(const Projection &projection) {
+    return uint32_t(std::min<size_t>(projection.drawCallCount, projection.drawCalls.size()));
+}
 
 // The colours the debugger marks draw calls with (0xRRGGBBAA).
 struct HighlightColors {

@@ -43,6 +43,16 @@ struct Application;
 struct ApplicationWindow;
 struct Interpreter;
 
+struct State;
+
+// The developer tools' window, which the layer above builds; the state calls
+// it at the end of each display list in developer mode and on each paused
+// screen update.
+struct DeveloperUI {
+    virtual ~DeveloperUI() = default;
+    virtual void inspect(State &state) = 0;
+};
+
 // References to the renderer's GPU-side objects, copied in whole by setup;
 // the state owns none of them.
 struct StateContext {
@@ -67,6 +77,7 @@ struct StateContext {
     ProfilingTimer *displayListApiTimer = nullptr;
     ProfilingTimer *updateScreenApiTimer = nullptr;
     uint32_t graphicsAPI = 0;
+    DeveloperUI *developerUI = nullptr;  // null: no developer window
 };
 
 // What the extended display-list commands set for one frame.
@@ -163,6 +174,9 @@ struct State {
     // present carries the debugger's view settings.
     CameraController cameraController;
     DebuggerInspector debugger;
+    // The last workload handed over, once a paused screen update has waited
+    // for it; cleared when the next one is handed over.
+    Workload *pausedWorkload = nullptr;
     // The developer tools' preset libraries, empty until a panel loads or
     // makes presets, and the panels' own state. Every call of a closing
     // frame is matched against the draw-call presets.
@@ -197,6 +211,11 @@ struct State {
     void resetDrawCall();
     // The workload being filled: the one at the queue's write cursor.
     Workload &workload() { return context.workloadQueue->writeWorkload(); }
+    // What the developer tools show and mark: while paused, the frame shown
+    // again (idle between its re-renders); else the workload being filled.
+    Workload &inspectedWorkload() {
+        return debugger.paused && pausedWorkload != nullptr ? *pausedWorkload : workload();
+    }
 
     // The renderer's one way into guest memory: the host pointer of the
     // RDRAM-relative range [address, address + length), or null when the
@@ -245,6 +264,12 @@ struct State {
     // A VI snapshot of the game's retrace; queues a present when a new
     // picture must be shown. forced: the full sync presents early.
     void updateScreen(const VI &vi, bool forced);
+    // While paused: waits until the last workload and present were
+    // finished, builds the developer window over that workload, then hands
+    // both over once more stamped with the debugger's views.
+    void rerenderPaused(bool developerMode);
+    // One frame of the developer window, when there is one.
+    void inspect();
     void setExtendedOpcode(uint8_t opcode);
     void clearExtendedOpcode();
 

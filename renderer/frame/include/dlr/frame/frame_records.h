@@ -432,6 +432,7 @@ struct DrawCallRange {
     uint32_t callIndex = 0;
     uint32_t callCount = 0;
     const void *texture = nullptr;
+    uint64_t textureHash = 0;  // what the debugger's replacement panel offers
 };
 
 // A warning about the game's display lists, kept for the developer tools.
@@ -479,6 +480,11 @@ struct WorkloadProducer {
     virtual ~WorkloadProducer() = default;
     virtual Workload &writeWorkload() = 0;
     virtual void advanceWriteCursor() = 0;
+    // A paused frame shown again: once the consumer has finished the
+    // workload of id lastId and is between two, the slot handed over last,
+    // which repeatPrevious hands over once more; null where there is none.
+    virtual Workload *finishedPrevious(uint64_t lastId) { return nullptr; }
+    virtual void repeatPrevious() {}
 };
 
 // One screen update for the present thread.
@@ -504,6 +510,10 @@ struct PresentProducer {
     virtual ~PresentProducer() = default;
     virtual PresentRecord &writePresent() = 0;
     virtual void advanceWriteCursor() = 0;
+    // As for workloads: the record handed over last, once present lastId
+    // was shown.
+    virtual PresentRecord *finishedPrevious(uint64_t lastId) { return nullptr; }
+    virtual void repeatPrevious() {}
 };
 
 // A GPU output of the transform passes, kept and grown across frames.

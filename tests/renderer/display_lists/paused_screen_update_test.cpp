@@ -1,0 +1,129 @@
+// A screen update while the debugger is paused: the new video registers
+// wait, the developer window is built first in developer mode, and the last
+// workload and present go round once more with the debugger's views.
+#include <gtest/gtest.h>
+
+#include "state_fixture.h"
+
+namespace {
+
+// The last handed-over records of a ring, with what the state asks of them.
+struct LastWorkload : dlr_test::OneWorkload {
+    DLR::Workload previous;
+    std::vector<uint64_t> waitedFor;
+    int repeats = 0;
+    DLR::Workload *finishedPrevious(uint64_t lastId) override {
+        waitedFor.push_back(lastId);
+        return &previous;
+    }
+    void repeatPrevious() override { repeats++; }
+};
+
+struct LastPresent : DLR::PresentProducer {
+    DLR::PresentRecord next;
+    DLR::PresentRecord previous;
+    std::vector<uint64_t> waitedFor;
+    int advances = 0;
+    int repeats = 0;
+    DLR::PresentRecord &writePresent() override { return next; }
+    void advanceWriteCursor() override { advances++; }
+    DLR::PresentRecord *finishedPrevious(uint64_t lastId) override {
+        waitedFor.push_back(lastId);
+        return &previous;
+    }
+    void repeatPrevious() override { repeats++; }
+};
+
+// Counts its frames and notes the workload they showed and whether the
+// waits came first.
+struct CountingWindow : DLR::DeveloperUI {
+    int frames = 0;
+    const DLR::Workload *shown = nullptr;
+    size_t waitsBefore = 0;
+    const std::vector<uint64_t> *waits = nullptr;
+    void inspect(DLR::State &state) override {
+        frames++;
+        shown = &state.inspectedWorkload();
+        waitsBefore = waits->size();
+    }
+};
+
+class PausedScreenUpdate : public dlr_test::StateFixture {
+protected:
+    LastWorkload workloads;
+    LastPresent presents;
+    CountingWindow window;
+    DLR::UserConfiguration user;
+
+    void SetUp() override {
+        StateFixture::SetUp();
+        state.context.workloadQueue = &workloads;
+        state.context.presentQueue = &presents;
+        state.context.developerUI = &window;
+        window.waits = &presents.waitedFor;
+        state.context.userConfig = &user;
+        state.workloadCount = 5;
+        state.presentCount = 9;
+        state.debugger.paused = true;
+    }
+};
+
+TEST_F(PausedScreenUpdate, ResubmitsTheLastFrameWithTheDebuggersViews) {
+    user.developerMode = true;
+    state.debugger.interpolationWeight = 0.25f;
+    state.debugger.viewFramebufferIndex = 1;
+    state.debugger.viewedImageAddress = 0x2000;
+    state.debugger.viewDrawCallIndex = 3;
+    state.debugger.camera.enabled = true;
+    presents.previous.operations.resize(2);
+    const DLR::VI before = state.lastScreenVI;
+    DLR::VI vi;
+    vi.status = 2;
+    vi.origin = 0x1000;
+    vi.hRegion = 0x006C02EC;
+    state.updateScreen(vi, false);
+
+    EXPECT_EQ(window.frames, 1);
+    EXPECT_EQ(window.shown, &workloads.previous) << "the window shows the frame shown again";
+    EXPECT_EQ(window.waitsBefore, 1u) << "after both were finished";
+    EXPECT_EQ(state.lastScreenVI, before);  // the game's registers wait
+    EXPECT_EQ(presents.advances, 0);
+    EXPECT_EQ(workloads.waitedFor, std::vector<uint64_t>{5});
+    EXPECT_EQ(presents.waitedFor, std::vector<uint64_t>{9});
+    EXPECT_EQ(workloads.repeats, 1);
+    EXPECT_EQ(presents.repeats, 1);
+    const DLR::Workload &w = workloads.previous;
+    EXPECT_TRUE(w.paused);
+    EXPECT_EQ(w.workloadId, 6u);
+    EXPECT_EQ(w.presentId, 9u);
+    EXPECT_EQ(w.debuggerViewState, 0.25f);
+    EXPECT_EQ(w.debuggerLastPairIndex, 1);
+    EXPECT_EQ(w.debuggerLastDrawIndex, 3);
+    EXPECT_TRUE(w.freeCameraEnabled);
+    const DLR::PresentRecord &p = presents.previous;
+    EXPECT_TRUE(p.paused);
+    EXPECT_EQ(p.presentId, 10u);
+    EXPECT_EQ(p.workloadId, 6u);
+    EXPECT_TRUE(p.hasOverride);
+    EXPECT_EQ(p.overrideAddress, 0x2000u);
+    EXPECT_TRUE(p.operations.empty());  // carried out when first shown
+}
+
+TEST_F(PausedScreenUpdate, WithoutDeveloperModeOrAFirstFrameNothingIsBuilt) {
+    state.updateScreen(DLR::VI(), false);
+    EXPECT_EQ(window.frames, 0);
+    EXPECT_EQ(workloads.repeats, 1);
+
+    state.workloadCount = 0;
+    state.updateScreen(DLR::VI(), false);
+    EXPECT_EQ(workloads.repeats, 1);  // nothing was ever shown
+    EXPECT_EQ(presents.advances, 0);
+}
+
+TEST_F(PausedScreenUpdate, TheFullSyncsOwnPresentIsNotHeldBack) {
+    state.updateScreen(DLR::VI(), true);
+    EXPECT_EQ(workloads.repeats, 0);
+    EXPECT_EQ(presents.advances, 1);
+}
+
+}  // namespace
