@@ -37,8 +37,26 @@ inline constexpr uint32_t kSceneSetRam = 0x803F1000;
 inline constexpr uint32_t kSceneSetSize = 0x9000;
 inline constexpr uint32_t kSecondTitleScene = 0x803F1194;
 inline constexpr uint32_t kCaptionScene = 0x803F94E4;
+inline constexpr uint32_t kSelectionScene = 0x803F63C8;
 // An empty deflate stream (one final stored block of no bytes).
 inline constexpr uint32_t kEmptyStreamRom = 0xADA000;
+
+// The ROM offset of a guest address in the loaded code and data or in the
+// scene data set.
+inline uint32_t rom_of(uint32_t address) {
+    return address >= kSceneSetRam && address < kSceneSetRam + kSceneSetSize ? kSceneSetRom + (address - kSceneSetRam)
+                                                                          : address - 0x80000000u;
+}
+
+// An image of no pixels: a stored asset (type 0) at an empty word.
+inline constexpr uint32_t kEmptyImage = 0x8001FFF0;
+
+// A picture's data block: the image, height and width.
+inline void write_picture(sound_game::Writer& o, uint32_t block) {
+    o.w(rom_of(block), kEmptyImage);
+    o.h(rom_of(block) + 4, 8);
+    o.h(rom_of(block) + 6, 8);
+}
 
 inline std::vector<uint8_t> make_rom() {
     std::vector<uint8_t> rom = sound_game::make_rom();
@@ -75,7 +93,7 @@ inline std::vector<uint8_t> make_rom() {
     o.w(W::g(0x800A1F60), kSceneSetRom);
     o.w(W::g(0x800A1F64), kSceneSetRom + kSceneSetSize);
     o.w(W::g(0x800A1F68), kSceneSetRam);
-    for (uint32_t scene : {kSecondTitleScene, kCaptionScene}) {
+    for (uint32_t scene : {kSecondTitleScene, kCaptionScene, kSelectionScene}) {
         write_scene(o, kSceneSetRom + (scene - kSceneSetRam), scene);
     }
     // Every fighter presentation's text: an empty line, then the end.
@@ -93,6 +111,28 @@ inline std::vector<uint8_t> make_rom() {
         o.w(W::g(0x800A60F8 + 4 * c), next);
     }
     next += 16;
+    // Button events: start pressed by player 1 (code 32 + 12) or player 2
+    // (48 + 12) starts the player's start process.
+    o.h(W::g(0x800A4AD0 + 8 * 44), 48);
+    o.w(W::g(0x800A4AD0 + 8 * 44 + 4), 0x800151A8);
+    o.h(W::g(0x800A4AD0 + 8 * 60), 49);
+    o.w(W::g(0x800A4AD0 + 8 * 60 + 4), 0x80015330);
+    // The select menu: a cursor frame of four sides around the first item,
+    // and the match kind of each choice (one-on-one first).
+    const uint16_t frame[4][4] = {{64, 2, 16, 98}, {64, 2, 16, 130}, {2, 34, 16, 98}, {2, 34, 78, 98}};
+    for (uint32_t i = 0; i < 4; ++i) {
+        for (uint32_t j = 0; j < 4; ++j) o.h(W::g(0x800A5E34 + 8 * i + 2 * j), frame[i][j]);
+    }
+    o.h(W::g(0x800A5E54), 0xFFFF);
+    // Its colour cycle: the standard palette 0x800B90D0, a step every 4
+    // passes, two colours.
+    o.w(W::g(0x800B41D0), 0x800B90D0);
+    o.h(W::g(0x800B41D4), 4);
+    o.h(W::g(0x800B41D6), 0x7801);
+    o.h(W::g(0x800B41D8), 0x03FF);
+    for (uint32_t block = 0x803F1078; block <= 0x803F10B8; block += 16) write_picture(o, block);
+    const uint16_t kinds[5] = {0, 1, 4, 2, 3};
+    for (uint32_t i = 0; i < 5; ++i) o.h(W::g(0x800A5E58 + 2 * i), kinds[i]);
     // The demonstration script is empty.
     o.h(W::g(0x800A9C0C), 0xFFFF);
     return rom;
