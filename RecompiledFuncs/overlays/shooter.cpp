@@ -149,6 +149,30 @@ void teardown(uint8_t* rdram, zrv_context* ctx) {
     MEM_H(0, kEndLock) = 0;
 }
 
+// A round: up to 1,800 waves of three frames (the counters in s0 and s1),
+// a wave step after each, then the closing fanfare unless an end was asked
+// for, and the teardown.
+template <typename Frame>
+void run_round(uint8_t* rdram, zrv_context* ctx, Frame frame) {
+    for (ctx->r16 = 0; S32(ctx->r16) < 1800 && MEM_HU(0, kEndRequest) == 0; ctx->r16 = ADD32(ctx->r16, 1)) {
+        for (ctx->r17 = 0; S32(ctx->r17) < 3; ctx->r17 = ADD32(ctx->r17, 1)) {
+            frame();
+            wait(rdram, ctx, 1);
+            if (MEM_HU(0, kEndRequest) != 0) {
+                break;
+            }
+        }
+        if (MEM_HU(0, kEndRequest) == 0) {
+            func_803E18B0_s24(rdram, ctx);
+        }
+    }
+    if (MEM_HU(0, kEndRequest) == 0) {
+        func_803E17CC_s24(rdram, ctx);
+        wait(rdram, ctx, 192);
+    }
+    teardown(rdram, ctx);
+}
+
 bool hit_by_shot(uint8_t* rdram, zrv_context* ctx) {
     func_803E2528_s24(rdram, ctx);
     return S32(ctx->r2) == kYes;
@@ -264,24 +288,10 @@ ZRV_FUNC void func_803E1540_s24(uint8_t* rdram, zrv_context* ctx) {
     MEM_H(0, kBombChance) = 3;
     func_803E1998_s24(rdram, ctx);
     func_803E284C_s24(rdram, ctx);
-    for (ctx->r16 = 0; S32(ctx->r16) < 1800 && MEM_HU(0, kEndRequest) == 0; ctx->r16 = ADD32(ctx->r16, 1)) {
-        for (ctx->r17 = 0; S32(ctx->r17) < 3; ctx->r17 = ADD32(ctx->r17, 1)) {
-            func_803E1B4C_s24(rdram, ctx);
-            func_803E1C00_s24(rdram, ctx);
-            wait(rdram, ctx, 1);
-            if (MEM_HU(0, kEndRequest) != 0) {
-                break;
-            }
-        }
-        if (MEM_HU(0, kEndRequest) == 0) {
-            func_803E18B0_s24(rdram, ctx);
-        }
-    }
-    if (MEM_HU(0, kEndRequest) == 0) {
-        func_803E17CC_s24(rdram, ctx);
-        wait(rdram, ctx, 192);
-    }
-    teardown(rdram, ctx);
+    run_round(rdram, ctx, [&] {
+        func_803E1B4C_s24(rdram, ctx);
+        func_803E1C00_s24(rdram, ctx);
+    });
     StackFrame<0x20, 2>::leave(rdram, ctx);
 }
 
@@ -944,31 +954,17 @@ ZRV_FUNC void func_803E37A4_s24(uint8_t* rdram, zrv_context* ctx) {
     MEM_H(0, kBombChance) = 3;
     func_803E3A44_s24(rdram, ctx);
     start(rdram, ctx, kGroup, int32_t(0x803E3D3C));
-    for (ctx->r16 = 0; S32(ctx->r16) < 1800 && MEM_HU(0, kEndRequest) == 0; ctx->r16 = ADD32(ctx->r16, 1)) {
-        for (ctx->r17 = 0; S32(ctx->r17) < 3; ctx->r17 = ADD32(ctx->r17, 1)) {
-            if (MEM_W(0, kShip1) != 0) {
-                if (ctx->r18 != 0) {
-                    func_803E21D4_s24(rdram, ctx);
-                } else {
-                    func_803E218C_s24(rdram, ctx);
-                }
-                call2(rdram, ctx, func_803E1BB4_s24, 2 * S32(ctx->r2), MEM_W(0, kShip1));
+    run_round(rdram, ctx, [&] {
+        if (MEM_W(0, kShip1) != 0) {
+            if (ctx->r18 != 0) {
+                func_803E21D4_s24(rdram, ctx);
+            } else {
+                func_803E218C_s24(rdram, ctx);
             }
-            call1(rdram, ctx, func_803E3E70_s24, S32(ctx->r18));
-            wait(rdram, ctx, 1);
-            if (MEM_HU(0, kEndRequest) != 0) {
-                break;
-            }
+            call2(rdram, ctx, func_803E1BB4_s24, 2 * S32(ctx->r2), MEM_W(0, kShip1));
         }
-        if (MEM_HU(0, kEndRequest) == 0) {
-            func_803E18B0_s24(rdram, ctx);
-        }
-    }
-    if (MEM_HU(0, kEndRequest) == 0) {
-        func_803E17CC_s24(rdram, ctx);
-        wait(rdram, ctx, 192);
-    }
-    teardown(rdram, ctx);
+        call1(rdram, ctx, func_803E3E70_s24, S32(ctx->r18));
+    });
     ctx->r2 = MEM_H(0, kLives1) > 0 ? kYes : kNo;
     StackFrame<0x28, 3>::leave(rdram, ctx);
 }

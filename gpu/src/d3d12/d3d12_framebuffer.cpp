@@ -37,6 +37,58 @@ AttachmentRange attachmentRange(const D3D12Texture *texture, const D3D12TextureV
     return range;
 }
 
+// The view dimensions of one kind of view description.
+template <typename Dimension>
+struct ViewDimensions {
+    Dimension unknown, texture1D, texture1DArray, texture2D, texture2DArray, texture2DMS, texture2DMSArray, texture3D;
+};
+
+// Fills the dimension and its subresource fields of a render-target or
+// depth-stencil view description from the attachment's range.
+template <typename Desc, typename Dimension>
+void setViewDimension(Desc &v, const AttachmentRange &r, const ViewDimensions<Dimension> &d) {
+    v.ViewDimension = d.unknown;
+    switch (r.dimension) {
+    case 1:
+        if (r.layered) {
+            v.ViewDimension = d.texture1DArray;
+            v.Texture1DArray.MipSlice = r.mipSlice;
+            v.Texture1DArray.FirstArraySlice = r.firstArraySlice;
+            v.Texture1DArray.ArraySize = r.arraySize;
+        } else {
+            v.ViewDimension = d.texture1D;
+            v.Texture1D.MipSlice = r.mipSlice;
+        }
+        break;
+    case 2:
+        if (r.layered && r.multisampled) {
+            v.ViewDimension = d.texture2DMSArray;
+            v.Texture2DMSArray.FirstArraySlice = r.firstArraySlice;
+            v.Texture2DMSArray.ArraySize = r.arraySize;
+        } else if (r.layered) {
+            v.ViewDimension = d.texture2DArray;
+            v.Texture2DArray.MipSlice = r.mipSlice;
+            v.Texture2DArray.FirstArraySlice = r.firstArraySlice;
+            v.Texture2DArray.ArraySize = r.arraySize;
+        } else if (r.multisampled) {
+            v.ViewDimension = d.texture2DMS;
+        } else {
+            v.ViewDimension = d.texture2D;
+            v.Texture2D.MipSlice = r.mipSlice;
+        }
+        break;
+    case 3:
+        if constexpr (requires { v.Texture3D; }) {
+            v.ViewDimension = d.texture3D;
+            v.Texture3D.MipSlice = r.mipSlice;
+            v.Texture3D.FirstWSlice = 0;
+            v.Texture3D.WSize = 1;
+        }
+        break;
+    default: break;
+    }
+}
+
 void reportFullHeap() {
     std::fprintf(stderr, "Allocator was unable to find free space for the set.");
 }
@@ -47,37 +99,14 @@ D3D12_RENDER_TARGET_VIEW_DESC D3D12Framebuffer::renderTargetView(const D3D12Text
     const AttachmentRange r = attachmentRange(texture, view);
     D3D12_RENDER_TARGET_VIEW_DESC v = {};
     v.Format = DXGI_FORMAT(d3d12conv::toDXGI(r.format));
-    v.ViewDimension = D3D12_RTV_DIMENSION_UNKNOWN;
-    switch (r.dimension) {
-    case 1:
-        if (r.layered) {
-            v.ViewDimension = D3D12_RTV_DIMENSION_TEXTURE1DARRAY;
-            v.Texture1DArray = {r.mipSlice, r.firstArraySlice, r.arraySize};
-        } else {
-            v.ViewDimension = D3D12_RTV_DIMENSION_TEXTURE1D;
-            v.Texture1D.MipSlice = r.mipSlice;
-        }
-        break;
-    case 2:
-        if (r.layered && r.multisampled) {
-            v.ViewDimension = D3D12_RTV_DIMENSION_TEXTURE2DMSARRAY;
-            v.Texture2DMSArray = {r.firstArraySlice, r.arraySize};
-        } else if (r.layered) {
-            v.ViewDimension = D3D12_RTV_DIMENSION_TEXTURE2DARRAY;
-            v.Texture2DArray = {r.mipSlice, r.firstArraySlice, r.arraySize, 0};
-        } else if (r.multisampled) {
-            v.ViewDimension = D3D12_RTV_DIMENSION_TEXTURE2DMS;
-        } else {
-            v.ViewDimension = D3D12_RTV_DIMENSION_TEXTURE2D;
-            v.Texture2D = {r.mipSlice, 0};
-        }
-        break;
-    case 3:
-        v.ViewDimension = D3D12_RTV_DIMENSION_TEXTURE3D;
-        v.Texture3D = {r.mipSlice, 0, 1};
-        break;
-    default: break;
-    }
+    setViewDimension(v, r,
+                     ViewDimensions<D3D12_RTV_DIMENSION>{D3D12_RTV_DIMENSION_UNKNOWN, D3D12_RTV_DIMENSION_TEXTURE1D,
+                                                         D3D12_RTV_DIMENSION_TEXTURE1DARRAY,
+                                                         D3D12_RTV_DIMENSION_TEXTURE2D,
+                                                         D3D12_RTV_DIMENSION_TEXTURE2DARRAY,
+                                                         D3D12_RTV_DIMENSION_TEXTURE2DMS,
+                                                         D3D12_RTV_DIMENSION_TEXTURE2DMSARRAY,
+                                                         D3D12_RTV_DIMENSION_TEXTURE3D});
     return v;
 }
 
@@ -87,33 +116,15 @@ D3D12_DEPTH_STENCIL_VIEW_DESC D3D12Framebuffer::depthStencilView(const D3D12Text
     D3D12_DEPTH_STENCIL_VIEW_DESC v = {};
     v.Format = DXGI_FORMAT(d3d12conv::toDepthStencilViewFormat(r.format));
     v.Flags = readOnly ? D3D12_DSV_FLAG_READ_ONLY_DEPTH : D3D12_DSV_FLAG_NONE;
-    v.ViewDimension = D3D12_DSV_DIMENSION_UNKNOWN;
-    switch (r.dimension) {
-    case 1:
-        if (r.layered) {
-            v.ViewDimension = D3D12_DSV_DIMENSION_TEXTURE1DARRAY;
-            v.Texture1DArray = {r.mipSlice, r.firstArraySlice, r.arraySize};
-        } else {
-            v.ViewDimension = D3D12_DSV_DIMENSION_TEXTURE1D;
-            v.Texture1D.MipSlice = r.mipSlice;
-        }
-        break;
-    case 2:
-        if (r.layered && r.multisampled) {
-            v.ViewDimension = D3D12_DSV_DIMENSION_TEXTURE2DMSARRAY;
-            v.Texture2DMSArray = {r.firstArraySlice, r.arraySize};
-        } else if (r.layered) {
-            v.ViewDimension = D3D12_DSV_DIMENSION_TEXTURE2DARRAY;
-            v.Texture2DArray = {r.mipSlice, r.firstArraySlice, r.arraySize};
-        } else if (r.multisampled) {
-            v.ViewDimension = D3D12_DSV_DIMENSION_TEXTURE2DMS;
-        } else {
-            v.ViewDimension = D3D12_DSV_DIMENSION_TEXTURE2D;
-            v.Texture2D.MipSlice = r.mipSlice;
-        }
-        break;
-    default: break;
-    }
+    // Depth views have no 3D form.
+    setViewDimension(v, r,
+                     ViewDimensions<D3D12_DSV_DIMENSION>{D3D12_DSV_DIMENSION_UNKNOWN, D3D12_DSV_DIMENSION_TEXTURE1D,
+                                                         D3D12_DSV_DIMENSION_TEXTURE1DARRAY,
+                                                         D3D12_DSV_DIMENSION_TEXTURE2D,
+                                                         D3D12_DSV_DIMENSION_TEXTURE2DARRAY,
+                                                         D3D12_DSV_DIMENSION_TEXTURE2DMS,
+                                                         D3D12_DSV_DIMENSION_TEXTURE2DMSARRAY,
+                                                         D3D12_DSV_DIMENSION_UNKNOWN});
     return v;
 }
 

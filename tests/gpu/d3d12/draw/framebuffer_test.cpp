@@ -143,3 +143,55 @@ TEST_F(D3D12FramebufferTest, AFullRenderTargetHeapLeavesTheAttachmentOut) {
 }
 
 } // namespace
+
+namespace {
+
+// The view descriptions of a texture used whole, by its dimension, layers
+// and samples; depth views have no 3D form.
+TEST(D3D12FramebufferViews, EachDimensionGetsItsViewKindAndRange) {
+    struct Case {
+        rhi::RenderTextureDimension dimension;
+        uint32_t arraySize, samples;
+        D3D12_RTV_DIMENSION rtv;
+        D3D12_DSV_DIMENSION dsv;
+    };
+    using D = rhi::RenderTextureDimension;
+    const Case cases[] = {
+        {D::TEXTURE_1D, 1, 1, D3D12_RTV_DIMENSION_TEXTURE1D, D3D12_DSV_DIMENSION_TEXTURE1D},
+        {D::TEXTURE_1D, 3, 1, D3D12_RTV_DIMENSION_TEXTURE1DARRAY, D3D12_DSV_DIMENSION_TEXTURE1DARRAY},
+        {D::TEXTURE_2D, 1, 1, D3D12_RTV_DIMENSION_TEXTURE2D, D3D12_DSV_DIMENSION_TEXTURE2D},
+        {D::TEXTURE_2D, 3, 1, D3D12_RTV_DIMENSION_TEXTURE2DARRAY, D3D12_DSV_DIMENSION_TEXTURE2DARRAY},
+        {D::TEXTURE_2D, 1, 4, D3D12_RTV_DIMENSION_TEXTURE2DMS, D3D12_DSV_DIMENSION_TEXTURE2DMS},
+        {D::TEXTURE_2D, 3, 4, D3D12_RTV_DIMENSION_TEXTURE2DMSARRAY, D3D12_DSV_DIMENSION_TEXTURE2DMSARRAY},
+        {D::TEXTURE_3D, 1, 1, D3D12_RTV_DIMENSION_TEXTURE3D, D3D12_DSV_DIMENSION_UNKNOWN},
+        {D::UNKNOWN, 1, 1, D3D12_RTV_DIMENSION_UNKNOWN, D3D12_DSV_DIMENSION_UNKNOWN},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << "dimension " << uint32_t(c.dimension) << ", layers " << c.arraySize
+                                        << ", samples " << c.samples);
+        rhi::D3D12Texture texture;
+        texture.desc.dimension = c.dimension;
+        texture.desc.arraySize = c.arraySize;
+        texture.desc.multisampling.sampleCount = c.samples;
+        texture.desc.format = rhi::RenderFormat::D32_FLOAT;
+        const D3D12_RENDER_TARGET_VIEW_DESC rtv = rhi::D3D12Framebuffer::renderTargetView(&texture, nullptr);
+        const D3D12_DEPTH_STENCIL_VIEW_DESC dsv = rhi::D3D12Framebuffer::depthStencilView(&texture, nullptr, true);
+        EXPECT_EQ(rtv.ViewDimension, c.rtv);
+        EXPECT_EQ(dsv.ViewDimension, c.dsv);
+        EXPECT_EQ(dsv.Flags, D3D12_DSV_FLAG_READ_ONLY_DEPTH);
+        if (c.rtv == D3D12_RTV_DIMENSION_TEXTURE1DARRAY) {
+            EXPECT_EQ(rtv.Texture1DArray.ArraySize, 3u);
+            EXPECT_EQ(dsv.Texture1DArray.ArraySize, 3u);
+        } else if (c.rtv == D3D12_RTV_DIMENSION_TEXTURE2DARRAY) {
+            EXPECT_EQ(rtv.Texture2DArray.ArraySize, 3u);
+            EXPECT_EQ(dsv.Texture2DArray.ArraySize, 3u);
+        } else if (c.rtv == D3D12_RTV_DIMENSION_TEXTURE2DMSARRAY) {
+            EXPECT_EQ(rtv.Texture2DMSArray.ArraySize, 3u);
+            EXPECT_EQ(dsv.Texture2DMSArray.ArraySize, 3u);
+        } else if (c.rtv == D3D12_RTV_DIMENSION_TEXTURE3D) {
+            EXPECT_EQ(rtv.Texture3D.WSize, 1u);
+        }
+    }
+}
+
+}  // namespace
