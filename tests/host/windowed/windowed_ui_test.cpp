@@ -1,0 +1,239 @@
+// The UI in the program's window, end to end: the synthetic test game
+// without a stored ROM under Xvfb, drawn on lavapipe, driven by keys
+// through the X server's test extension and by the test program's virtual
+// pad, probed in screenshots of the window; two mods from packages the test
+// writes.
+#include <X11/keysym.h>
+
+#include <cstdlib>
+#include <functional>
+
+#include "windowed_fixture.h"
+#include "zip_fixture.h"
+
+namespace {
+using namespace windowed_test;
+
+struct Rgb {
+    int r, g, b;
+};
+constexpr Rgb kBackground{2, 7, 18};  // the theme's first background
+constexpr Rgb kFirstMod{230, 0, 200}, kSecondMod{110, 230, 0}, kGameThumbnail{0, 200, 220};
+
+bool near(const uint8_t* p, Rgb c, int tolerance) {
+    return std::abs(p[0] - c.r) <= tolerance && std::abs(p[1] - c.g) <= tolerance && std::abs(p[2] - c.b) <= tolerance;
+}
+
+// A part of the window in fractions of its size.
+struct Region {
+    double x0, y0, x1, y1;
+};
+constexpr Region kWhole{0, 0, 1, 1};
+constexpr Region kTabHeader{0.03, 0.06, 0.6, 0.13};  // the settings modal's tab names
+
+template <typename F>
+void for_each_pixel(const rhi_test::Screenshot& s, Region r, F f) {
+    for (uint32_t y = uint32_t(r.y0 * s.height); y < uint32_t(r.y1 * s.height); y++)
+        for (uint32_t x = uint32_t(r.x0 * s.width); x < uint32_t(r.x1 * s.width); x++) f(x, y, s.at(x, y));
+}
+
+// The share of the region's pixels that differ between two shots by more
+// than the tolerance in a channel.
+double share_differing(const rhi_test::Screenshot& a, const rhi_test::Screenshot& b, Region r, int tolerance) {
+    if (a.width != b.width || a.height != b.height) return 1;
+    size_t differing = 0, all = 0;
+    for_each_pixel(a, r, [&](uint32_t x, uint32_t y, const uint8_t* p) {
+        all++;
+        if (!near(p, {b.at(x, y)[0], b.at(x, y)[1], b.at(x, y)[2]}, tolerance)) differing++;
+    });
+    return all == 0 ? 0 : double(differing) / double(all);
+}
+
+// Where the colour shows: how many pixels, and their mean row.
+struct Spot {
+    size_t count = 0;
+    double row = 0;
+};
+Spot spot(const rhi_test::Screenshot& s, Rgb colour) {
+    Spot out;
+    for_each_pixel(s, kWhole, [&](uint32_t, uint32_t y, const uint8_t* p) {
+        if (near(p, colour, 12)) {
+            out.count++;
+            out.row += y;
+        }
+    });
+    if (out.count != 0) out.row /= double(out.count);
+    return out;
+}
+
+// The selected tab's name, drawn in the theme's warm colour, among the
+// others' grey: how many pixels, and their mean column as a share of the
+// width.
+struct Highlight {
+    size_t count = 0;
+    double column = 0;
+};
+Highlight tab_highlight(const rhi_test::Screenshot& s) {
+    Highlight out;
+    for_each_pixel(s, kTabHeader, [&](uint32_t x, uint32_t, const uint8_t* p) {
+        if (p[0] >= 200 && p[0] - p[2] >= 120) {
+            out.count++;
+            out.column += x;
+        }
+    });
+    if (out.count != 0) out.column /= double(out.count) * s.width;
+    return out;
+}
+
+// What the launcher's probes find wrong with the shot; empty when they
+// all hold.
+std::string launcher_fault(const rhi_test::Screenshot& s) {
+    if (s.width != 1600 || s.height != 900)
+        return "the window is " + std::to_string(s.width) + "x" + std::to_string(s.height);
+    size_t background = 0, text = 0, other_colour = 0;
+    const Rgb first{s.rgb[0], s.rgb[1], s.rgb[2]};
+    for_each_pixel(s, kWhole, [&](uint32_t, uint32_t, const uint8_t* p) {
+        background += near(p, kBackground, 4);
+        other_colour += !near(p, first, 0);
+    });
+    // The framebuffer copy of an idle launcher is one colour.
+    if (other_colour == 0) return "the window shows one colour";
+    if (background < size_t(s.width) * s.height / 2) return "the window does not show the launcher's background";
+    // The entries: a centred column over the lower half.
+    for_each_pixel(s, {0.35, 0.45, 0.65, 0.8}, [&](uint32_t, uint32_t, const uint8_t* p) {
+        text += !near(p, kBackground, 40);
+    });
+    if (text < 500) return "the entry column shows no text";
+    return "";
+}
+
+class WindowedUi : public PadProgram {
+protected:
+    void SetUp() override {
+        PadProgram::SetUp();
+        if (HasFatalFailure()) return;
+        // The program's assets beside it, with a thumbnail of the test's.
+        const fs::path assets = dir_ / "bin" / "assets";
+        fs::create_directories(assets);
+        for (const auto& entry : fs::directory_iterator(ZRV_TEST_ASSETS)) {
+            if (entry.path().filename() != "thumbnail.png")
+                fs::create_symlink(entry.path(), assets / entry.path().filename());
+        }
+        write_png(assets / "thumbnail.png", kGameThumbnail);
+        // Two mods whose load order is not their files' order.
+        fs::create_directories(data() / "mods");
+        write_mod("a.zrm", "second_mod", kSecondMod);
+        write_mod("b.zrm", "first_mod", kFirstMod);
+        std::ofstream(data() / "mods.json") << R"({"enabled_mods": ["first_mod", "second_mod"], )"
+                                               R"("mod_order": ["first_mod", "second_mod"]})";
+    }
+
+    static void write_png(const fs::path& path, Rgb c) {
+        std::vector<uint8_t> pixels;
+        for (int i = 0; i < 16 * 16; i++) pixels.insert(pixels.end(), {uint8_t(c.r), uint8_t(c.g), uint8_t(c.b)});
+        stbi_write_png(path.c_str(), 16, 16, 3, pixels.data(), 16 * 3);
+    }
+    void write_mod(const std::string& file, const std::string& id, Rgb thumbnail) {
+        struct Zip : zrv::mods::test::PackageFolder {
+            using PackageFolder::write_zip;
+        };
+        const fs::path png = dir_ / (id + ".png");
+        write_png(png, thumbnail);
+        Zip::write_zip(data() / "mods" / file,
+                       {{"mod.json", R"({"game_id": "synth", "id": ")" + id + R"(", "display_name": ")" + id +
+                                         R"(", "version": "1.0.0", "authors": ["me"], "minimum_zrv_version": "0.1.0"})"},
+                        {"thumb.png", read_text(png)}});
+    }
+
+    // Screenshots until the probe finds nothing wrong (it returns what is
+    // wrong) within the time; the last one is kept in shot.
+    void wait_for_shot(const std::string& what, const std::function<std::string(const rhi_test::Screenshot&)>& probe,
+                       std::chrono::seconds within = 60s) {
+        std::string fault, error;
+        for (auto deadline = std::chrono::steady_clock::now() + within; std::chrono::steady_clock::now() < deadline;
+             std::this_thread::sleep_for(100ms)) {
+            if (!x_->screenshot(title_, shot, error)) {
+                fault = error;
+                continue;
+            }
+            fault = probe(shot);
+            if (fault.empty()) break;
+        }
+        keep(shot, std::to_string(++shots_) + "-" + what);
+        ASSERT_EQ(fault, "") << what << "\n" << read_text(dir_ / "stderr.txt");
+    }
+
+    XServer* x_ = nullptr;
+    std::string title_;
+    int shots_ = 0;
+    rhi_test::Screenshot shot;
+};
+
+// The launcher, the settings modal from its keys, the mod menu from the
+// pad, and the end when the window closes; every screenshot the UI's.
+TEST_F(WindowedUi, LauncherSettingsAndModMenu) {
+    XServer x(dir_);
+    ASSERT_NE(x.display(), nullptr) << "no X server could be started";
+    x_ = &x;
+    // The pointer away from where the window opens: it hovers nothing.
+    XWarpPointer(x.display(), 0, DefaultRootWindow(x.display()), 0, 0, 0, 0, 2, 2);
+    XSync(x.display(), False);
+    // Without a stored ROM.
+    ASSERT_NO_FATAL_FAILURE(start_with_pad({}, x));
+    title_ = std::string(kTitle) + " - No ROM is stored in " + data().string() + ": start with --rom <file>.";
+    ASSERT_NE(x.wait_for(title_, 60s), 0u) << read_text(dir_ / "stderr.txt");
+    ASSERT_NO_FATAL_FAILURE(wait_for_shot("launcher", launcher_fault));
+    const rhi_test::Screenshot launcher = shot;
+
+    // Down, Down and Return on "Settings": the modal at "general", its
+    // overlay and panel over most of the window (the panel's colour is a
+    // shade off the launcher's background).
+    const Window w = x.find(title_);
+    for (KeySym k : {XK_Down, XK_Down, XK_Return}) x.key(w, k);
+    auto modal_fault = [&](const rhi_test::Screenshot& s) -> std::string {
+        return share_differing(launcher, s, kWhole, 1) > 0.6 ? "" : "no modal over the launcher";
+    };
+    // "General" is the first tab, at the header's left.
+    ASSERT_NO_FATAL_FAILURE(wait_for_shot("general", [&](const rhi_test::Screenshot& s) -> std::string {
+        if (const std::string fault = modal_fault(s); !fault.empty()) return fault;
+        const Highlight h = tab_highlight(s);
+        return h.count > 200 && h.column < 0.15 ? "" : "the first tab is not the selected one";
+    }));
+    const Highlight general = tab_highlight(shot);
+    // The engine's F17, which the pad's right shoulder presses (a keyboard's
+    // F17 reaches the engine as no key): the next tab, the selected tab's
+    // look moves right along the header.
+    ASSERT_NO_FATAL_FAILURE(pad("attach"));
+    ASSERT_NO_FATAL_FAILURE(pad("tap rightshoulder"));
+    ASSERT_NO_FATAL_FAILURE(wait_for_shot("next tab", [&](const rhi_test::Screenshot& s) -> std::string {
+        if (const std::string fault = modal_fault(s); !fault.empty()) return fault;
+        const Highlight h = tab_highlight(s);
+        return h.count > 200 && h.column > general.column + 0.05 ? "" : "the selected tab has not moved";
+    }));
+    // Escape closes it: the launcher again.
+    x.key(w, XK_Escape);
+    ASSERT_NO_FATAL_FAILURE(wait_for_shot("launcher again", launcher_fault));
+
+    // The pad's d-pad from the first entry, which the launcher focuses
+    // again, and A on "Mods": the mod menu with both thumbnails in load
+    // order, top to bottom.
+    for (int i = 0; i < 3; i++) ASSERT_NO_FATAL_FAILURE(pad("tap dpdown"));
+    ASSERT_NO_FATAL_FAILURE(pad("tap a"));
+    ASSERT_NO_FATAL_FAILURE(wait_for_shot("mod menu", [&](const rhi_test::Screenshot& s) -> std::string {
+        const Spot first = spot(s, kFirstMod), second = spot(s, kSecondMod);
+        if (first.count < 1000 || second.count < 1000)
+            return "thumbnails shown: " + std::to_string(first.count) + " and " + std::to_string(second.count) +
+                   " pixels";
+        return first.row < second.row ? "" : "the thumbnails are not in load order";
+    }));
+    // The pad's menu toggle (its Back button; the menus' back, X, goes to
+    // the tab header) closes it.
+    ASSERT_NO_FATAL_FAILURE(pad("tap back"));
+    ASSERT_NO_FATAL_FAILURE(wait_for_shot("launcher after the mods", launcher_fault));
+
+    // The window manager's close request ends the program.
+    x.request_close(w);
+    EXPECT_EQ(wait_for_exit(), 0) << read_text(dir_ / "stderr.txt");
+}
+
+}  // namespace
