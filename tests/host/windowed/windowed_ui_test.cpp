@@ -18,7 +18,7 @@ struct Rgb {
     int r, g, b;
 };
 constexpr Rgb kBackground{2, 7, 18};  // the theme's first background
-constexpr Rgb kFirstMod{230, 0, 200}, kSecondMod{110, 230, 0}, kGameThumbnail{0, 200, 220};
+constexpr Rgb kFirstMod{230, 0, 200}, kSecondMod{110, 230, 0}, kGameThumbnail{0, 200, 220}, kModeMod{240, 240, 0};
 
 bool near(const uint8_t* p, Rgb c, int tolerance) {
     return std::abs(p[0] - c.r) <= tolerance && std::abs(p[1] - c.g) <= tolerance && std::abs(p[2] - c.b) <= tolerance;
@@ -133,7 +133,7 @@ protected:
         for (int i = 0; i < 16 * 16; i++) pixels.insert(pixels.end(), {uint8_t(c.r), uint8_t(c.g), uint8_t(c.b)});
         stbi_write_png(path.c_str(), 16, 16, 3, pixels.data(), 16 * 3);
     }
-    void write_mod(const std::string& file, const std::string& id, Rgb thumbnail) {
+    void write_mod(const std::string& file, const std::string& id, Rgb thumbnail, bool game_mode = false) {
         struct Zip : zrv::mods::test::PackageFolder {
             using PackageFolder::write_zip;
         };
@@ -141,7 +141,8 @@ protected:
         write_png(png, thumbnail);
         Zip::write_zip(data() / "mods" / file,
                        {{"mod.json", R"({"game_id": "synth", "id": ")" + id + R"(", "display_name": ")" + id +
-                                         R"(", "version": "1.0.0", "authors": ["me"], "minimum_zrv_version": "0.1.0"})"},
+                                         R"(", "version": "1.0.0", "authors": ["me"], "minimum_zrv_version": "0.1.0", )"
+                                         R"("custom_gamemode": )" + (game_mode ? "true" : "false") + "}"},
                         {"thumb.png", read_text(png)}});
     }
 
@@ -163,6 +164,17 @@ protected:
         ASSERT_EQ(fault, "") << what << "\n" << read_text(dir_ / "stderr.txt");
     }
 
+    // The program on an X server of its own, the pointer away from where
+    // the window opens (it hovers nothing), its window shown.
+    void start_shown(XServer& x, const std::vector<std::string>& args, const std::string& title) {
+        x_ = &x;
+        XWarpPointer(x.display(), 0, DefaultRootWindow(x.display()), 0, 0, 0, 0, 2, 2);
+        XSync(x.display(), False);
+        ASSERT_NO_FATAL_FAILURE(start_with_pad(args, x));
+        title_ = title;
+        ASSERT_NE(x.wait_for(title_, 60s), 0u) << read_text(dir_ / "stderr.txt");
+    }
+
     XServer* x_ = nullptr;
     std::string title_;
     int shots_ = 0;
@@ -174,14 +186,9 @@ protected:
 TEST_F(WindowedUi, LauncherSettingsAndModMenu) {
     XServer x(dir_);
     ASSERT_NE(x.display(), nullptr) << "no X server could be started";
-    x_ = &x;
-    // The pointer away from where the window opens: it hovers nothing.
-    XWarpPointer(x.display(), 0, DefaultRootWindow(x.display()), 0, 0, 0, 0, 2, 2);
-    XSync(x.display(), False);
     // Without a stored ROM.
-    ASSERT_NO_FATAL_FAILURE(start_with_pad({}, x));
-    title_ = std::string(kTitle) + " - No ROM is stored in " + data().string() + ": start with --rom <file>.";
-    ASSERT_NE(x.wait_for(title_, 60s), 0u) << read_text(dir_ / "stderr.txt");
+    ASSERT_NO_FATAL_FAILURE(start_shown(
+        x, {}, std::string(kTitle) + " - No ROM is stored in " + data().string() + ": start with --rom <file>."));
     ASSERT_NO_FATAL_FAILURE(wait_for_shot("launcher", launcher_fault));
     const rhi_test::Screenshot launcher = shot;
 
@@ -232,6 +239,31 @@ TEST_F(WindowedUi, LauncherSettingsAndModMenu) {
     ASSERT_NO_FATAL_FAILURE(wait_for_shot("launcher after the mods", launcher_fault));
 
     // The window manager's close request ends the program.
+    x.request_close(w);
+    EXPECT_EQ(wait_for_exit(), 0) << read_text(dir_ / "stderr.txt");
+}
+
+// The launcher shows the game's thumbnail in its game mode chooser: with
+// the ROM given (and stored) and a game-mode mod enabled, "Start Game"
+// opens it, the game's row first; Escape goes back.
+TEST_F(WindowedUi, TheGameModeChooserShowsTheGamesThumbnail) {
+    write_mod("c.zrm", "mode_mod", kModeMod, true);
+    std::ofstream(data() / "mods.json", std::ios::trunc)
+        << R"({"enabled_mods": ["first_mod", "second_mod", "mode_mod"]})";
+    XServer x(dir_);
+    ASSERT_NE(x.display(), nullptr) << "no X server could be started";
+    ASSERT_NO_FATAL_FAILURE(start_shown(x, {"--rom", "synthetic.z64"}, kTitle));
+    ASSERT_NO_FATAL_FAILURE(wait_for_shot("launcher", launcher_fault));
+    const Window w = x.find(title_);
+    x.key(w, XK_Return);
+    ASSERT_NO_FATAL_FAILURE(wait_for_shot("chooser", [&](const rhi_test::Screenshot& s) -> std::string {
+        const Spot game = spot(s, kGameThumbnail), mode = spot(s, kModeMod);
+        if (game.count < 1000 || mode.count < 1000)
+            return "thumbnails shown: " + std::to_string(game.count) + " and " + std::to_string(mode.count) + " pixels";
+        return game.row < mode.row ? "" : "the game's row is not the first";
+    }));
+    x.key(w, XK_Escape);
+    ASSERT_NO_FATAL_FAILURE(wait_for_shot("launcher again", launcher_fault));
     x.request_close(w);
     EXPECT_EQ(wait_for_exit(), 0) << read_text(dir_ / "stderr.txt");
 }
