@@ -146,6 +146,8 @@ protected:
 };
 
 TEST_F(RendererContextGpuTest, TheDummyWorkloadDrawsTheFrameAndTheUiCompositesOverIt) {
+    // The picture in its own aspect (the settings' record, not the store's).
+    guestos::renderer::set_graphics_config({});
     create();
     ASSERT_TRUE(context->valid());
     EXPECT_EQ(context->get_setup_result(), guestos::renderer::SetupResult::Success);
@@ -187,7 +189,10 @@ TEST_F(RendererContextGpuTest, TheDummyWorkloadDrawsTheFrameAndTheUiCompositesOv
     retrace();
     ASSERT_FALSE(HasFatalFailure());
 
-    // The filled picture, and the UI's box over it where the engine placed it.
+    // The filled picture, 4:3 in the 5:3 image (80 black columns on either
+    // side), and the UI's box over it where the engine placed it.
+    EXPECT_EQ(at(40, 400), (Pixel{0, 0, 0})) << "the bar left of the picture";
+    EXPECT_EQ(at(760, 400), (Pixel{0, 0, 0})) << "the bar right of it";
     EXPECT_EQ(at(100, 400), (Pixel{255, 0, 0})) << "the fill";
     EXPECT_EQ(at(700, 40), (Pixel{255, 0, 0}));
     EXPECT_EQ(at(400, 460), (Pixel{255, 0, 0}));
@@ -202,6 +207,17 @@ TEST_F(RendererContextGpuTest, TheDummyWorkloadDrawsTheFrameAndTheUiCompositesOv
     ASSERT_GT(height, 10.0f);
     EXPECT_EQ(at(uint32_t(left + width / 2), uint32_t(top + height / 2)), (Pixel{0, 255, 0})) << "the UI's box";
     EXPECT_EQ(at(uint32_t(left + width + 8), uint32_t(top + height / 2)), (Pixel{255, 0, 0})) << "right of the box";
+
+    // A settings change reaches the renderer: the expanded picture fills the image.
+    guestos::renderer::GraphicsConfig expanded;
+    expanded.ar_option = 1;
+    EXPECT_TRUE(context->update_config({}, expanded));
+    retrace();
+    ASSERT_FALSE(HasFatalFailure());
+    retrace();
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(at(40, 400), (Pixel{255, 0, 0})) << "the picture where the bar was";
+    EXPECT_EQ(at(uint32_t(left + width / 2), uint32_t(top + height / 2)), (Pixel{0, 255, 0})) << "the UI's box";
 }
 
 }  // namespace
