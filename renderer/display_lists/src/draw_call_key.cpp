@@ -2,6 +2,8 @@
 // against a preset's key under the preset's mask.
 #include "dlr/display_lists/draw_call_key.h"
 
+#include <bit>
+#include <cstddef>
 #include <cstring>
 
 #include <xxhash.h>
@@ -60,7 +62,14 @@ bool allFound(const uint64_t (&a)[DrawCallKey::TileCount], const uint64_t (&b)[D
 
 }  // namespace
 
+// The fields lie in order without padding, so on a little-endian host the
+// key's first 84 bytes are the hashed bytes.
+static_assert(offsetof(DrawCallKey, combineL) == 64 && offsetof(DrawCallKey, geometryMode) == 80);
+
 uint64_t drawCallKeyHash(const DrawCallKey &key) {
+    if constexpr (std::endian::native == std::endian::little) {
+        return XXH3_64bits(&key, DrawCallKey::HashedBytes);
+    }
     uint8_t bytes[DrawCallKey::HashedBytes];
     uint8_t *out = bytes;
     for (uint64_t hash : key.tmemHashes) {
