@@ -259,27 +259,24 @@ void editSelectedPreset(PresetDrawCallInspector &inspector, PresetDrawCallLibrar
     } else {
         ImGui::PopID();
     }
-    const bool combine = maskRow("Combine", "##Checkbox", attribute, DrawCallMask::Combine, changed);
-    ImGui::PopID();
-    if (combine) {
-        ImGui::SameLine();
-        changed |= dragU32("##colorCombinerL", key.combineL);
-        ImGui::SameLine();
-        changed |= dragU32("##colorCombinerH", key.combineH);
-    }
-    const bool otherMode = maskRow("Other mode", "##Checkbox", attribute, DrawCallMask::OtherMode, changed);
-    ImGui::PopID();
-    if (otherMode) {
-        ImGui::SameLine();
-        changed |= dragU32("##otherModeL", key.otherModeL);
-        ImGui::SameLine();
-        changed |= dragU32("##otherModeH", key.otherModeH);
-    }
-    const bool geometry = maskRow("Geometry mode", "##Checkbox", attribute, DrawCallMask::GeometryMode, changed);
-    ImGui::PopID();
-    if (geometry) {
-        ImGui::SameLine();
-        changed |= dragU32("##geometryMode", key.geometryMode);
+    // The word rows: their fields on the row's line while the bit is set.
+    const struct {
+        const char *label;
+        uint64_t bit;
+        const char *ids[2];
+        uint32_t *words[2];
+    } wordRows[] = {
+        {"Combine", DrawCallMask::Combine, {"##colorCombinerL", "##colorCombinerH"}, {&key.combineL, &key.combineH}},
+        {"Other mode", DrawCallMask::OtherMode, {"##otherModeL", "##otherModeH"}, {&key.otherModeL, &key.otherModeH}},
+        {"Geometry mode", DrawCallMask::GeometryMode, {"##geometryMode", nullptr}, {&key.geometryMode, nullptr}},
+    };
+    for (const auto &row : wordRows) {
+        const bool on = maskRow(row.label, "##Checkbox", attribute, row.bit, changed);
+        ImGui::PopID();
+        for (int i = 0; on && i < 2 && row.words[i] != nullptr; i++) {
+            ImGui::SameLine();
+            changed |= dragU32(row.ids[i], *row.words[i]);
+        }
     }
     if (ImGui::BeginCombo("Material preset", preset.materialPresetName.c_str(), 0)) {
         if (ImGui::Selectable("Clear")) {

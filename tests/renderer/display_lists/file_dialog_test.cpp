@@ -8,24 +8,14 @@
 #include "dlr/common/utf8.h"
 #include "dlr/display_lists/file_dialogs.h"
 #include "platform/file_dialog.h"
+#include "scripted_dialogs.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using DLR::FileDialog;
 
-struct ScriptedDialogs : ::testing::Test {
-    std::vector<platform::FileDialogRequest> requests;
-    platform::FileDialogResult answer;
-
-    void SetUp() override {
-        platform::set_file_dialog_provider([this](const platform::FileDialogRequest &request) {
-            requests.push_back(request);
-            return answer;
-        });
-    }
-    void TearDown() override { platform::set_file_dialog_provider({}); }
-};
+using dlr_test::ScriptedDialogs;
 
 TEST_F(ScriptedDialogs, EachDialogCallsBackOnceWhileItIsOpen) {
     struct Seen {

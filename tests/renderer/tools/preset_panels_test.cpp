@@ -7,7 +7,7 @@
 
 #include "dlr/tools/preset_panels.h"
 #include "imgui_headless.h"
-#include "platform/file_dialog.h"
+#include "scripted_dialogs.h"
 
 namespace {
 
@@ -60,19 +60,9 @@ TEST(PresetNameTest, EmptyOrTakenNamesAreRefusedCaseCounts) {
 
 // A headless context with the panels in one fixed window; clicks are a
 // frame with the button down over a point and one with it released.
-class PresetPanelTest : public testing::Test {
+class PresetPanelTest : public dlr_test::ScriptedDialogs {
 protected:
     dlr_test::HeadlessImGui imgui;
-    std::vector<platform::FileDialogRequest> requests;
-    platform::FileDialogResult answer;
-
-    void SetUp() override {
-        platform::set_file_dialog_provider([this](const platform::FileDialogRequest &request) {
-            requests.push_back(request);
-            return answer;
-        });
-    }
-    void TearDown() override { platform::set_file_dialog_provider({}); }
 
     template <typename Body>
     std::string frame(Body body) {
