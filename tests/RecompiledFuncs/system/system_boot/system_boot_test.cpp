@@ -128,9 +128,10 @@ std::vector<int> first_shown(const std::vector<Second>& all, F value) {
 
 // Nobody presses start: the two title screens, the ranking screen and the
 // first fighter presentation, each on its arena, all in the demonstration
-// phase.
+// phase. At full speed the presentation starts after about 23 seconds and
+// lasts about 12, so 32 seconds leave room for a loaded machine.
 TEST_F(SystemBoot, AttractLoopRunsTheTitleScreensUpToTheFirstPresentation) {
-    const RunResult r = run(26, "120:P1+DU");
+    const RunResult r = run(32, "120:P1+DU");
     expect_clean_run(r);
     const std::vector<Second> s = seconds(r.out);
     ASSERT_GE(s.size(), 24u) << r.out;
