@@ -115,7 +115,8 @@ struct XServer {
     }
 };
 
-// An XWD file of a window in ZPixmap form, as RGB rows.
+// An XWD file of a window in ZPixmap form (32 or 24 bits a pixel), as RGB
+// rows.
 struct Screenshot {
     uint32_t width = 0;
     uint32_t height = 0;
@@ -140,7 +141,8 @@ inline bool readXwd(const std::string &path, Screenshot &shot, std::string &erro
     const uint32_t colors = word(19);
     shot.width = word(4);
     shot.height = word(5);
-    if (format != 2 || bitsPerPixel != 32) {
+    // The server may pack a depth-24 image in three bytes a pixel.
+    if (format != 2 || (bitsPerPixel != 32 && bitsPerPixel != 24)) {
         error = "unexpected XWD format " + std::to_string(format) + " with " + std::to_string(bitsPerPixel) + " bits";
         return false;
     }
@@ -155,9 +157,12 @@ inline bool readXwd(const std::string &path, Screenshot &shot, std::string &erro
     shot.rgb.resize(size_t(shot.width) * shot.height * 3);
     for (uint32_t y = 0; y < shot.height; y++) {
         for (uint32_t x = 0; x < shot.width; x++) {
-            const uint8_t *p = &bytes[data + size_t(y) * bytesPerLine + x * 4];
-            const uint32_t pixel = byteOrder == 0 ? (uint32_t(p[3]) << 24 | uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0])
-                                                  : (uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]);
+            const uint32_t size = bitsPerPixel / 8;
+            const uint8_t *p = &bytes[data + size_t(y) * bytesPerLine + x * size];
+            uint32_t pixel = 0;
+            for (uint32_t i = 0; i < size; i++) {
+                pixel |= uint32_t(p[byteOrder == 0 ? i : size - 1 - i]) << (8 * i);
+            }
             uint8_t *out = &shot.rgb[(size_t(y) * shot.width + x) * 3];
             out[0] = channel(pixel, redMask);
             out[1] = channel(pixel, greenMask);

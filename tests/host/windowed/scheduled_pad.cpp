@@ -1,7 +1,8 @@
 // The windowed program test's pad: an SDL virtual game controller that the
 // test program attaches and presses when its test says so. The test writes
 // one command a line into the FIFO that SCHEDULED_PAD_FIFO names:
-//   attach        the pad appears (a game controller of SDL's own layout)
+//   attach        the pad appears (a game controller of SDL's own layout),
+//                 done once the program has opened it
 //   press <button>    SDL's name of a controller button ("a", "b",
 //                     "dpdown"), held down until SDL's joystick state
 //                     shows it down
@@ -48,7 +49,13 @@ std::string attach(SDL_Joystick*& pad) {
     const int index = SDL_JoystickAttachVirtualEx(&desc);
     if (index < 0) return SDL_GetError();
     pad = SDL_JoystickOpen(index);
-    return pad != nullptr ? "" : SDL_GetError();
+    if (pad == nullptr) return SDL_GetError();
+    // Presses become controller events only once the program has opened
+    // the pad as a game controller.
+    const SDL_JoystickID id = SDL_JoystickInstanceID(pad);
+    if (!wait_until([id] { return SDL_GameControllerFromInstanceID(id) != nullptr; }))
+        return "the program never opened it";
+    return "";
 }
 
 // The button through each of the states in turn.
