@@ -276,8 +276,12 @@ void WorkloadFrameRenderer::renderWorkload(const WorkloadFrame &frame, uint32_t 
     framebufferRenderer->startFrame(worker, queue.ubershadersVisible, w.ditherNoiseStrength, targets.multisampling);
 
     // The pairs for the framebuffer renderer.
+    PairGroup &group = pairGroups[nextPairGroup];
+    nextPairGroup = (nextPairGroup + 1) % uint32_t(pairGroups.size());
+    group.presetScene = PresetScene();
     uint32_t drawn = 0;
     lastRecordedPairs.clear();
+    lastRecordedScenePresets.clear();
     for (uint32_t i = 0; i < pairLimit; i++) {
         PairTargets &t = pairTargets[i];
         const FramebufferPair &pair = w.framebufferPairs[i];
@@ -302,8 +306,10 @@ void WorkloadFrameRenderer::renderWorkload(const WorkloadFrame &frame, uint32_t 
             params.postBlendNoise = frame.configuration->postBlendNoise;
             params.postBlendNoiseNegative = frame.configuration->postBlendNoiseNegative;
             params.maxDrawCalls = std::min(pair.drawCallCount, drawLimit > drawn ? drawLimit - drawn : 0u);
+            params.presetScene = group.presetScene;
             framebufferRenderer->addFramebufferPair(params);
             lastRecordedPairs.push_back(i);
+            lastRecordedScenePresets.push_back(params.presetScene);
         }
         drawn += pair.drawCallCount;
     }

@@ -84,6 +84,27 @@ TEST_F(FrameRenderingTest, TheDebuggerPairLimitStopsTheFrame) {
     EXPECT_NE(shared.framebufferManager.find(0x200000), nullptr);
 }
 
+// Every recorded pair carries a fresh scene preset, whatever the groups'
+// presets held before the workload.
+TEST_F(FrameRenderingTest, EachPairCarriesAFreshScenePreset) {
+    workload({0x100000, 0x200000});
+    for (auto &group : renderer->pairGroups) {
+        group.presetScene.giDiffuseStrength = 7.0f;
+        group.presetScene.tonemapExposure = 7.0f;
+    }
+    for (int round = 0; round < 2; round++) {
+        renderer->renderFrame(frame());
+        ASSERT_EQ(renderer->lastRecordedScenePresets.size(), 2u);
+        for (const DLR::PresetScene &preset : renderer->lastRecordedScenePresets) {
+            EXPECT_EQ(preset.giDiffuseStrength, 1.5f);
+            EXPECT_EQ(preset.tonemapExposure, 0.35f);
+            EXPECT_TRUE(preset.enabled);
+        }
+    }
+    EXPECT_EQ(renderer->pairGroups[0].presetScene.tonemapExposure, 0.35f);
+    EXPECT_EQ(renderer->pairGroups[1].presetScene.tonemapExposure, 0.35f);
+}
+
 // Pairs without a depth image share the dummy depth target, made once.
 TEST_F(FrameRenderingTest, PairsWithoutDepthDrawWithTheDummyTarget) {
     workload({0x100000, 0x200000});

@@ -59,6 +59,14 @@ struct WorkloadFrameRenderer final : WorkloadRenderer {
     // and the stages that ran.
     std::vector<PairTargets> lastPairs;
     std::vector<uint32_t> lastRecordedPairs;
+    std::vector<PresetScene> lastRecordedScenePresets;
+    // Workloads take turns with the two pair groups; a group's scene preset
+    // is made afresh for each workload and copied into each of its pairs.
+    struct PairGroup {
+        PresetScene presetScene;
+    };
+    std::array<PairGroup, 2> pairGroups;
+    uint32_t nextPairGroup = 0;
     uint32_t dummyDepthCreations = 0;
     // CPU time of the last frame up to its execution, in microseconds.
     int64_t recordingMicroseconds = 0;

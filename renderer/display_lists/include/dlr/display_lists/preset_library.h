@@ -12,20 +12,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "dlr/frame/preset_base.h"
+
 namespace DLR {
-
-// A preset's own values are read from and written into its library entry.
-struct PresetBase {
-    bool enabled = true;
-
-    PresetBase() = default;
-    PresetBase(const PresetBase &) = default;
-    PresetBase &operator=(const PresetBase &) = default;
-    virtual ~PresetBase() = default;
-    // "enabled" of the entry, false when missing.
-    virtual bool read(const nlohmann::json &entry);
-    virtual bool write(nlohmann::json &entry) const;
-};
 
 // Reads the JSON document at path and hands it to fromJson. A file that
 // cannot be opened, is not JSON or holds a value of the wrong shape says so
@@ -90,11 +79,6 @@ struct PresetLibrary {
         }
     }
 };
-
-// JSON arrays of three or four floats (doubles on write); a short array, a
-// non-array or a non-number element raises the JSON library's error.
-void floatsFromJson(const nlohmann::json &value, float *out, int count);
-nlohmann::json floatsToJson(const float *values, int count);
 
 // What a library's list panel keeps between frames: the selection, the
 // name being typed, a confirmed deletion and the paths its dialogs chose.

@@ -16,6 +16,7 @@
 #include <memory>
 #include <vector>
 
+#include "dlr/frame/scene_preset.h"
 #include "dlr/common/vector_types.h"
 #include "dlr/frame/frame_records.h"
 #include "dlr/framebuffers/framebuffer_manager.h"
@@ -87,6 +88,8 @@ struct FramebufferRenderer {
         bool postBlendNoise = false;
         bool postBlendNoiseNegative = false;
         uint32_t maxDrawCalls = UINT32_MAX;
+        // The pair's scene preset; nothing here reads it.
+        PresetScene presetScene;
     };
 
     struct FramebufferEntry {

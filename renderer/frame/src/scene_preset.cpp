@@ -1,6 +1,6 @@
 // Scene presets' JSON form: floats written as their doubles, colours as
 // arrays of three.
-#include "dlr/display_lists/scene_preset.h"
+#include "dlr/frame/scene_preset.h"
 
 namespace DLR {
 
