@@ -87,8 +87,10 @@ bool wholeImageTexture(State &state, uint16_t uls, uint16_t ult, uint16_t lrs, u
     const bool replaced = rdp.hashTileLoad(7, uls, ult, lrs, lrt, image.fmt, image.siz, image.width, lrt, hash);
     if (replaced || (hash != 0 && state.textureLookup().hasCachedTexture(hash))) {
         rdp.setTileReplacementHash(0, hash);
+        state.beginDrawCallRange(hash);
         return true;
     }
+    state.beginDrawCallRange(0);
     return rdp.checkFramebufferTileLoad(7, uls, ult, lrs, lrt);
 }
 

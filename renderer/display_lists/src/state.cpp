@@ -93,7 +93,7 @@ void State::flush() {
             }
             callGroup.callCount++;
         }
-        if (drawCallRangeTexture != nullptr) {
+        if (drawCallRangeHash != 0) {
             if (drawCallRange.callCount == 0) {
                 drawCallRange.framebufferPairIndex = pairIndex;
                 drawCallRange.projectionIndex = projectionIndex;
@@ -158,25 +158,25 @@ void State::endCallGroup() {
     callGroup.identifier = 0;
 }
 
-void State::beginDrawCallRange(const void *texture) {
-    if (texture == drawCallRangeTexture) {
+void State::beginDrawCallRange(uint64_t textureHash) {
+    if (textureHash == drawCallRangeHash) {
         return;
     }
     flush();
     drawCallRange.callCount = 0;
-    drawCallRangeTexture = texture;
+    drawCallRangeHash = textureHash;
 }
 
 void State::endDrawCallRange() {
-    if (drawCallRangeTexture == nullptr) {
+    if (drawCallRangeHash == 0) {
         return;
     }
     flush();
     if (drawCallRange.callCount != 0) {
-        drawCallRange.texture = drawCallRangeTexture;
+        drawCallRange.textureHash = drawCallRangeHash;
         workload().drawCallRanges.push_back(drawCallRange);
     }
-    drawCallRangeTexture = nullptr;
+    drawCallRangeHash = 0;
 }
 
 void State::submitFramebufferPair(FramebufferPair::FlushReason reason) {

@@ -131,14 +131,21 @@ TEST_F(SpriteCommandTest, ReplacedBackgroundCopiesAreOneRectangle) {
     zip_test::writeFile(temp.path / "bg.png", pack_test::png(8, 8));
     ASSERT_TRUE(c.cache->loadReplacementDirectory({temp.path}));
 
+    queue.workload.drawCallRanges.clear();
     run(0x0A000000, Record);
     EXPECT_EQ(rectangles(), 5u);
     EXPECT_TRUE(c.cache->hasReplacement(hash));
+    // The one rectangle is the background's range, named by the hash.
+    ASSERT_EQ(queue.workload.drawCallRanges.size(), 1u);
+    EXPECT_EQ(queue.workload.drawCallRanges[0].textureHash, hash);
+    EXPECT_EQ(queue.workload.drawCallRanges[0].callCount, 1u);
 
-    // Without packs the bands come back.
+    // Without packs the bands come back, in no range.
     c.cache->clearReplacements();
+    queue.workload.drawCallRanges.clear();
     run(0x0A000000, Record);
     EXPECT_EQ(rectangles(), 9u);
+    EXPECT_TRUE(queue.workload.drawCallRanges.empty());
     state.context.textureLookup = nullptr;
 }
 

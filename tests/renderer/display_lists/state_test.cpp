@@ -163,8 +163,7 @@ TEST_F(StateTest, CallGroupsAndDrawCallRangesRecordTheirFirstCallAndCount) {
 
     drawTriangles(1);
     state.beginCallGroup(0x80123400);  // flushes the call before the group
-    int texture = 0;
-    state.beginDrawCallRange(&texture);
+    state.beginDrawCallRange(0x1234);
     for (int i = 0; i < 3; i++) {
         state.updateDrawStatusAttribute(DrawAttribute::PrimColor);
         drawTriangles(2);
@@ -180,7 +179,7 @@ TEST_F(StateTest, CallGroupsAndDrawCallRangesRecordTheirFirstCallAndCount) {
     ASSERT_EQ(queue.workload.drawCallRanges.size(), 1u);
     EXPECT_EQ(queue.workload.drawCallRanges[0].callIndex, 1u);
     EXPECT_EQ(queue.workload.drawCallRanges[0].callCount, 3u);
-    EXPECT_EQ(queue.workload.drawCallRanges[0].texture, &texture);
+    EXPECT_EQ(queue.workload.drawCallRanges[0].textureHash, 0x1234u);
 }
 
 TEST_F(StateTest, VertexTestCallsSwitchAccumulationWithoutCountingThemselves) {

@@ -188,8 +188,9 @@ struct State {
     PresetLibraryInspector<PresetMaterial, PresetMaterialLibrary> materialPresetInspector;
     PresetLibraryInspector<PresetLights, PresetLightsLibrary> lightsPresetInspector;
     PresetLibraryInspector<PresetScene, PresetSceneLibrary> scenePresetInspector;
-    // The open background draw-call range: its texture, first call and count.
-    const void *drawCallRangeTexture = nullptr;
+    // The open background draw-call range: the cache hash of the texture
+    // standing for it (0: none open), first call and count.
+    uint64_t drawCallRangeHash = 0;
     DrawCallRange drawCallRange;
 
     State(uint8_t *rdram, uint32_t *miInterruptRegister, void (*checkInterrupts)());
@@ -238,8 +239,9 @@ struct State {
     // Consecutive calls under one identifier (a background command's address).
     void beginCallGroup(uint64_t identifier);
     void endCallGroup();
-    // The calls drawn for one background a single texture stands for.
-    void beginDrawCallRange(const void *texture);
+    // The calls drawn for one background a single texture stands for, the
+    // texture named by its cache hash (0: none).
+    void beginDrawCallRange(uint64_t textureHash);
     void endDrawCallRange();
 
     // Closes the current pair: stores the reason and hands it the pending

@@ -431,8 +431,7 @@ struct DrawCallRange {
     uint32_t projectionIndex = 0;
     uint32_t callIndex = 0;
     uint32_t callCount = 0;
-    const void *texture = nullptr;
-    uint64_t textureHash = 0;  // what the debugger's replacement panel offers
+    uint64_t textureHash = 0;  // the texture's cache hash, offered by the debugger's replacement panel
 };
 
 // A warning about the game's display lists, kept for the developer tools.
