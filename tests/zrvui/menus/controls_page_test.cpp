@@ -23,8 +23,11 @@ class ControlsPageTest : public zrvtest::WidgetTest {
 protected:
     void SetUp() override {
         WidgetTest::SetUp();
+        // A fresh store and one player, whatever an earlier test assigned.
         zrvinput::set_single_player(true);
-        if (zrvinput::get_sp_keyboard_profile_index() < 0) zrvinput::create_builtin_profiles();
+        zrvinput::set_player_count(1, 1);
+        zrvinput::clear_profile_store();
+        zrvinput::create_builtin_profiles();
         keyboard = zrvinput::get_sp_keyboard_profile_index();
         controller = zrvinput::get_sp_controller_profile_index();
         zrvinput::reset_profile_bindings(keyboard, zrvinput::InputDevice::Keyboard);
