@@ -435,6 +435,11 @@ void State::fullSync() {
             framebufferManager.rehashRAM(rdram);
             advanceFramebufferRendererFrame();
             ramCheckPending = true;
+        } else {
+            // Guest memory keeps what it held while the workload thread draws
+            // the images: that is what the next screen update compares with,
+            // so that only the CPU's later writes count as its drawing.
+            framebufferManager.rehashRAM(rdram);
         }
     }
 

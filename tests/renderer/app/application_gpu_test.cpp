@@ -88,16 +88,6 @@ protected:
                                               WindowHeight, rhi::RenderTextureLayout::PRESENT);
     }
 
-    // The scene without render to RAM. Guest memory keeps what it held, and
-    // the state takes that as the image it saw last, so that the present
-    // does not upload it as the CPU's own drawing.
-    void drawUnrenderedFrame() {
-        scene.drawFrame(*app);
-        DLR::Framebuffer *fb = app->state->framebufferManager.find(ColorImage);
-        ASSERT_NE(fb, nullptr);
-        ASSERT_TRUE(DLR::FramebufferManager::hashTrackedBytes(*fb, scene.memory.rdram(), fb->ramHash));
-    }
-
     static Pixel at(const std::vector<uint8_t> &image, uint32_t x, uint32_t y) {
         const uint8_t *p = &image[(size_t(y) * WindowWidth + x) * 4];
         return {p[2], p[1], p[0]};
@@ -155,7 +145,7 @@ TEST_F(ApplicationGPUTest, AMultisampledTargetIsResolvedBeforeItIsShown) {
     app->applyMultisampling(fourSamples);
     // Only the workload thread draws.
     app->emulatorConfig.framebuffer.renderToRAM = false;
-    drawUnrenderedFrame();
+    scene.drawFrame(*app);
     present();
     ASSERT_FALSE(HasFatalFailure());
     expectTheScene(readPresented());
@@ -170,12 +160,23 @@ TEST_F(ApplicationGPUTest, WithoutRenderToRAMTheWorkloadThreadDrawsThePicture) {
     start();
     ASSERT_FALSE(HasFatalFailure());
     app->emulatorConfig.framebuffer.renderToRAM = false;
-    drawUnrenderedFrame();
+    scene.drawFrame(*app);
     EXPECT_EQ(scene.guestPixel(ColorImage, 250, 60), 0u);
     present();
 
     ASSERT_FALSE(HasFatalFailure());
     expectTheScene(readPresented());
+
+    // The game's CPU then writes into the shown image: the next screen
+    // update brings its pixels onto the picture.
+    for (uint32_t y = 195; y < 205; y++) {
+        for (uint32_t x = 155; x < 165; x++) {
+            scene.setGuestPixel(ColorImage, x, y, Blue);
+        }
+    }
+    present();
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(picture(readPresented())(160, 200), BluePixel) << "the CPU's own pixels over the background";
 }
 
 // While the debugger pauses, display lists are not interpreted; the game's
