@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "dlr/app/app_support.h"
+#include "platform/message_box.h"
 #include "../common/settings_fixture.h"
 #include "render_fixture.h"
 #include "rml/core.h"
@@ -549,6 +550,26 @@ TEST_F(DroppedFilesTest, InstallAskToOverwriteOrRefuseAll) {
     EXPECT_EQ(Zip::bytes(mods / "a.zrm"), Zip::bytes(a2));
     // The opened mods were dropped before the commit.
     EXPECT_EQ(zrv::mods::get_mod_id_from_filename("a.zrm"), "");
+}
+
+// A game that starts while the overwrite prompt is open runs the opened
+// mods: confirming then keeps them and installs nothing.
+TEST_F(DroppedFilesTest, OverwriteConfirmedAfterAGameStartedKeepsTheMods) {
+    platform::set_headless_message_boxes(true);
+    const fs::path a1 = package("a.zrm", "a", "A", "1.0.0");
+    zrvui::drop_files({a1});
+    scan();
+    zrvui::drop_files({package("a.zrm", "a", "A", "1.1.0")});
+    ASSERT_TRUE(zrvui::is_context_shown(zrvui::get_prompt_context().ui_context));
+    zrv::start_game("test", "");
+    testing::internal::CaptureStdout();
+    zrvui::prompt_confirm_pressed();
+    const std::string printed = testing::internal::GetCapturedStdout();
+    zrv::abandon_game_start();
+    EXPECT_NE(printed.find("[ERROR] The mods were not installed"), std::string::npos) << printed;
+    EXPECT_EQ(zrv::mods::get_mod_id_from_filename("a.zrm"), "a") << "the opened mod stays";
+    EXPECT_EQ(folder_files(), Files{"a.zrm"}) << "the staged file is removed";
+    EXPECT_EQ(Zip::bytes(mods / "a.zrm"), Zip::bytes(a1));
 }
 
 // Overwrite lines name the installed mod as the real mod context opened it.

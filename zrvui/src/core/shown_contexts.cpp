@@ -162,6 +162,14 @@ void drop_files(const std::vector<std::filesystem::path>& files) {
     open_choice_prompt(
         "Overwrite Mods?", content, "Overwrite", "Cancel",
         [installation] {
+            // A game started since the prompt opened runs the opened mods'
+            // code: they stay, and files are installed only from the launcher.
+            if (zrv::is_game_started()) {
+                std::vector<std::string> errors;
+                cancel_mod_installation(installation, errors);
+                message_box("The mods were not installed: mods can only be installed before a game starts.");
+                return;
+            }
             zrv::mods::clear_mods();
             std::vector<std::string> errors;
             finish_mod_installation(installation, errors);
