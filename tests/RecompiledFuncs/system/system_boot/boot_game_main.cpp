@@ -1,7 +1,7 @@
 // The boot program: the host's real entry and runtime with the whole game
 // code, the main loop included. A reporter thread prints, once a second,
-// the game phase and the counters the test follows, and the game's threads
-// at the first report.
+// the game phase, the counters, the side states and choices the test
+// follows, and the game's threads at the first report.
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -53,10 +53,12 @@ void reporter(double seconds) {
             std::printf("[boot] sound banks %d, %d sounds\n", int32_t(word(rdram, 0x800F7AB8)),
                         int32_t(word(rdram, 0x802B25B8)));
         }
-        std::printf("[boot] second %u: phase %u, arena %d, retrace %u, game clock %u, players %u, round clock %u%u\n",
+        std::printf("[boot] second %u: phase %u, arena %d, retrace %u, game clock %u, players %u, round clock %u%u, "
+                    "sides %u %u, choices %d %d\n",
                     n, half(rdram, 0x80169924), int16_t(half(rdram, 0x802576C6)), word(rdram, 0x80169C5C),
                     half(rdram, 0x8012C6A4), word(rdram, 0x802AECFC), half(rdram, 0x8014C3D6),
-                    half(rdram, 0x8014C3D8));
+                    half(rdram, 0x8014C3D8), half(rdram, 0x80169938), half(rdram, 0x80169BD0),
+                    int16_t(half(rdram, 0x8016997C)), int16_t(half(rdram, 0x80169C20)));
         std::fflush(stdout);
     }
 }

@@ -20,8 +20,8 @@ namespace {
 using child_program::RunResult;
 
 struct Second {
-    unsigned n = 0, phase = 0, retrace = 0, clock = 0, players = 0, tens = 0, units = 0;
-    int arena = 0;
+    unsigned n = 0, phase = 0, retrace = 0, clock = 0, players = 0, tens = 0, units = 0, side1 = 0, side2 = 0;
+    int arena = 0, choice1 = 0, choice2 = 0;
 };
 
 // The reporter's lines, one a second.
@@ -30,8 +30,10 @@ std::vector<Second> seconds(const std::string& out) {
     for (size_t p = out.find("[boot] second "); p != std::string::npos; p = out.find("[boot] second ", p + 1)) {
         Second s;
         if (std::sscanf(out.c_str() + p,
-                        "[boot] second %u: phase %u, arena %d, retrace %u, game clock %u, players %u, round clock %1u%1u",
-                        &s.n, &s.phase, &s.arena, &s.retrace, &s.clock, &s.players, &s.tens, &s.units) == 8) {
+                        "[boot] second %u: phase %u, arena %d, retrace %u, game clock %u, players %u, round clock "
+                        "%1u%1u, sides %u %u, choices %d %d",
+                        &s.n, &s.phase, &s.arena, &s.retrace, &s.clock, &s.players, &s.tens, &s.units, &s.side1,
+                        &s.side2, &s.choice1, &s.choice2) == 12) {
             all.push_back(s);
         }
     }
@@ -152,6 +154,24 @@ TEST_F(SystemBoot, StartPressOpensTheSelectMenu) {
     EXPECT_EQ(s[0].arena, 24);
     EXPECT_EQ(first_shown(s, [](const Second& x) { return int(x.phase); }), (std::vector<int>{1, 20})) << r.out;
     EXPECT_EQ(s.back().arena, 42);
+}
+
+// The pad's up confirms the first choice of the select menu (the
+// one-on-one) for player 1; the selection screen then opens on its scene
+// and its grid, player 2 joins with a start press, and each side's
+// selector waits on its start cell (player 1 on value 0, player 2 on
+// value 5), both sides selecting (state 3).
+TEST_F(SystemBoot, ConfirmedSelectMenuOpensTheSelectionScreen) {
+    const RunResult r = run(15, "0-1:P2,240:P1+START,420-440:P1+DU,640:P2+START");
+    expect_clean_run(r);
+    const std::vector<Second> s = seconds(r.out);
+    ASSERT_GE(s.size(), 13u) << r.out;
+    EXPECT_EQ(first_shown(s, [](const Second& x) { return int(x.phase); }), (std::vector<int>{1, 20, 4})) << r.out;
+    EXPECT_EQ(s.back().arena, 44);
+    EXPECT_EQ(s.back().side1, 3u);
+    EXPECT_EQ(s.back().side2, 3u);
+    EXPECT_EQ(s.back().choice1, 0);
+    EXPECT_EQ(s.back().choice2, 5);
 }
 
 TEST_F(SystemBoot, WithoutAPressThePowerOnMessageStays) {
