@@ -232,6 +232,33 @@ bool dragU32(const char *id, uint32_t &value) {
     return ImGui::DragScalar(id, ImGuiDataType_U32, &value, 1.0f, nullptr, nullptr, nullptr, 0);
 }
 
+// A combo of another library's preset names under "Clear", the named one
+// marked (a cleared name marks none); whether the name changed.
+template <typename PresetMap>
+bool presetNameCombo(const char *label, std::string &presetName, const PresetMap &presets) {
+    bool changed = false;
+    if (!ImGui::BeginCombo(label, presetName.c_str(), 0)) {
+        return false;
+    }
+    if (ImGui::Selectable("Clear")) {
+        presetName.clear();
+        changed = true;
+    }
+    for (const auto &entry : presets) {
+        const std::string &name = entry.first;
+        const bool chosen = !presetName.empty() && presetName == name;
+        if (ImGui::Selectable(name.c_str(), chosen)) {
+            presetName = name;
+            changed = true;
+        }
+        if (chosen) {
+            ImGui::SetItemDefaultFocus();
+        }
+    }
+    ImGui::EndCombo();
+    return changed;
+}
+
 }  // namespace
 
 void editSelectedPreset(PresetDrawCallInspector &inspector, PresetDrawCallLibrary &library,
@@ -278,23 +305,7 @@ void editSelectedPreset(PresetDrawCallInspector &inspector, PresetDrawCallLibrar
             changed |= dragU32(row.ids[i], *row.words[i]);
         }
     }
-    if (ImGui::BeginCombo("Material preset", preset.materialPresetName.c_str(), 0)) {
-        if (ImGui::Selectable("Clear")) {
-            preset.materialPresetName.clear();
-            changed = true;
-        }
-        for (const auto &[name, material] : materials.presetMap) {
-            const bool chosen = !preset.materialPresetName.empty() && preset.materialPresetName == name;
-            if (ImGui::Selectable(name.c_str(), chosen)) {
-                preset.materialPresetName = name;
-                changed = true;
-            }
-            if (chosen) {
-                ImGui::SetItemDefaultFocus();
-            }
-        }
-        ImGui::EndCombo();
-    }
+    changed |= presetNameCombo("Material preset", preset.materialPresetName, materials.presetMap);
     bool listed = false;
     for (const auto &[name, other] : library.presetMap) {
         if (name == selected || !(other.key == key)) {
@@ -438,23 +449,7 @@ bool editSelectedPreset(PresetMaterialInspector &inspector, PresetMaterialLibrar
         ImGui::PopID();
     }
     ImGui::NewLine();
-    if (ImGui::BeginCombo("Light preset", preset.lightPresetName.c_str(), 0)) {
-        if (ImGui::Selectable("Clear")) {
-            preset.lightPresetName.clear();
-            changed = true;
-        }
-        for (const auto &[name, lightsPreset] : lights.presetMap) {
-            const bool chosen = name == preset.lightPresetName;
-            if (ImGui::Selectable(name.c_str(), chosen)) {
-                preset.lightPresetName = name;
-                changed = true;
-            }
-            if (chosen) {
-                ImGui::SetItemDefaultFocus();
-            }
-        }
-        ImGui::EndCombo();
-    }
+    changed |= presetNameCombo("Light preset", preset.lightPresetName, lights.presetMap);
     if (!preset.lightPresetName.empty()) {
         const struct {
             const char *label;
