@@ -776,6 +776,157 @@ struct RenderAccelerationStructure {
     virtual ~RenderAccelerationStructure() = default;
 };
 
+// What each back end declares over the interfaces above: the overrides of
+// an interface (one macro each, used inside the back end's struct) and the
+// pipeline base that records the device and the kind of pipeline.
+
+#define RHI_RENDER_DEVICE_OVERRIDES                                                                                    \
+    std::unique_ptr<RenderDescriptorSet> createDescriptorSet(const RenderDescriptorSetDesc &desc) override;           \
+    std::unique_ptr<RenderShader> createShader(const void *data, uint64_t size, const char *entryPointName,           \
+                                               RenderShaderFormat format) override;                                    \
+    std::unique_ptr<RenderSampler> createSampler(const RenderSamplerDesc &desc) override;                             \
+    std::unique_ptr<RenderPipeline> createComputePipeline(const RenderComputePipelineDesc &desc) override;            \
+    std::unique_ptr<RenderPipeline> createGraphicsPipeline(const RenderGraphicsPipelineDesc &desc) override;          \
+    std::unique_ptr<RenderPipeline> createRaytracingPipeline(const RenderRaytracingPipelineDesc &desc,                \
+                                                             const RenderPipeline *previousPipeline) override;         \
+    std::unique_ptr<RenderCommandQueue> createCommandQueue(RenderCommandListType type) override;                      \
+    std::unique_ptr<RenderBuffer> createBuffer(const RenderBufferDesc &desc) override;                                \
+    std::unique_ptr<RenderTexture> createTexture(const RenderTextureDesc &desc) override;                             \
+    std::unique_ptr<RenderAccelerationStructure> createAccelerationStructure(                                         \
+        const RenderAccelerationStructureDesc &desc) override;                                                         \
+    std::unique_ptr<RenderPool> createPool(const RenderPoolDesc &desc) override;                                      \
+    std::unique_ptr<RenderPipelineLayout> createPipelineLayout(const RenderPipelineLayoutDesc &desc) override;        \
+    std::unique_ptr<RenderCommandFence> createCommandFence() override;                                                \
+    std::unique_ptr<RenderCommandSemaphore> createCommandSemaphore() override;                                        \
+    std::unique_ptr<RenderFramebuffer> createFramebuffer(const RenderFramebufferDesc &desc) override;                 \
+    std::unique_ptr<RenderQueryPool> createQueryPool(uint32_t queryCount) override;                                   \
+    void setBottomLevelASBuildInfo(RenderBottomLevelASBuildInfo &buildInfo, const RenderBottomLevelASMesh *meshes,   \
+                                   uint32_t meshCount, bool preferFastBuild, bool preferFastTrace) override;           \
+    void setTopLevelASBuildInfo(RenderTopLevelASBuildInfo &buildInfo, const RenderTopLevelASInstance *instances,     \
+                                uint32_t instanceCount, bool preferFastBuild, bool preferFastTrace) override;          \
+    void setShaderBindingTableInfo(RenderShaderBindingTableInfo &tableInfo, const RenderShaderBindingGroups &groups, \
+                                   const RenderPipeline *pipeline, RenderDescriptorSet **descriptorSets) override;     \
+    const RenderDeviceCapabilities &getCapabilities() const override;                                                  \
+    const RenderDeviceDescription &getDescription() const override;                                                    \
+    RenderSampleCounts getSampleCountsSupported(RenderFormat format) const override;                                   \
+    bool queryReservedA() const override;                                                                              \
+    bool queryReservedB() const override
+
+#define RHI_RENDER_COMMAND_QUEUE_OVERRIDES                                                                             \
+    std::unique_ptr<RenderCommandList> createCommandList() override;                                                   \
+    std::unique_ptr<RenderSwapChain> createSwapChain(const RenderSwapChainDesc &desc) override;                       \
+    void executeCommandLists(const RenderCommandList **commandLists, uint32_t commandListCount,                       \
+                             RenderCommandSemaphore **waitSemaphores, uint32_t waitSemaphoreCount,                     \
+                             RenderCommandSemaphore **signalSemaphores, uint32_t signalSemaphoreCount,                 \
+                             RenderCommandFence *signalFence) override;                                                \
+    void waitForCommandFence(RenderCommandFence *fence) override;                                                      \
+    using RenderCommandQueue::executeCommandLists
+
+#define RHI_RENDER_COMMAND_LIST_OVERRIDES                                                                              \
+    void begin() override;                                                                                             \
+    void end() override;                                                                                               \
+    void barriers(RenderBarrierStage stages, const RenderBufferBarrier *bufferBarriers, uint32_t bufferBarriersCount, \
+                  const RenderTextureBarrier *textureBarriers, uint32_t textureBarriersCount) override;                \
+    void dispatch(uint32_t threadGroupCountX, uint32_t threadGroupCountY, uint32_t threadGroupCountZ) override;       \
+    void traceRays(uint32_t width, uint32_t height, uint32_t depth, RenderBufferReference shaderBindingTable,         \
+                   const RenderShaderBindingGroupsInfo &shaderBindingGroupsInfo) override;                            \
+    void drawInstanced(uint32_t vertexCountPerInstance, uint32_t instanceCount, uint32_t startVertexLocation,        \
+                       uint32_t startInstanceLocation) override;                                                       \
+    void drawIndexedInstanced(uint32_t indexCountPerInstance, uint32_t instanceCount, uint32_t startIndexLocation,   \
+                              int32_t baseVertexLocation, uint32_t startInstanceLocation) override;                    \
+    void setPipeline(const RenderPipeline *pipeline) override;                                                         \
+    void setComputePipelineLayout(const RenderPipelineLayout *pipelineLayout) override;                                \
+    void setComputePushConstants(uint32_t rangeIndex, const void *data, uint32_t offset, uint32_t size) override;     \
+    void setComputeDescriptorSet(RenderDescriptorSet *descriptorSet, uint32_t setIndex) override;                      \
+    void setGraphicsPipelineLayout(const RenderPipelineLayout *pipelineLayout) override;                               \
+    void setGraphicsPushConstants(uint32_t rangeIndex, const void *data, uint32_t offset, uint32_t size) override;    \
+    void setGraphicsDescriptorSet(RenderDescriptorSet *descriptorSet, uint32_t setIndex) override;                     \
+    void setGraphicsRootDescriptor(RenderBufferReference bufferReference, uint32_t rootDescriptorIndex) override;     \
+    void setRaytracingPipelineLayout(const RenderPipelineLayout *pipelineLayout) override;                             \
+    void setRaytracingPushConstants(uint32_t rangeIndex, const void *data, uint32_t offset, uint32_t size) override;  \
+    void setRaytracingDescriptorSet(RenderDescriptorSet *descriptorSet, uint32_t setIndex) override;                   \
+    void setIndexBuffer(const RenderIndexBufferView *view) override;                                                   \
+    void setVertexBuffers(uint32_t startSlot, const RenderVertexBufferView *views, uint32_t viewCount,               \
+                          const RenderInputSlot *inputSlots) override;                                                 \
+    void setViewports(const RenderViewport *viewports, uint32_t count) override;                                       \
+    void setScissors(const RenderRect *scissorRects, uint32_t count) override;                                         \
+    void setFramebuffer(const RenderFramebuffer *framebuffer) override;                                                \
+    void setDepthBias(float depthBias, float depthBiasClamp, float slopeScaledDepthBias) override;                     \
+    void clearColor(uint32_t attachmentIndex, RenderColor colorValue, const RenderRect *clearRects,                  \
+                    uint32_t clearRectsCount) override;                                                                \
+    void clearDepth(bool clearDepth, bool clearStencil, float depthValue, uint32_t stencilValue,                     \
+                    const RenderRect *clearRects, uint32_t clearRectsCount) override;                                  \
+    void copyBufferRegion(RenderBufferReference dstBuffer, RenderBufferReference srcBuffer, uint64_t size) override;  \
+    void copyTextureRegion(const RenderTextureCopyLocation &dstLocation, const RenderTextureCopyLocation &srcLocation,\
+                           uint32_t dstX, uint32_t dstY, uint32_t dstZ, const RenderBox *srcBox) override;             \
+    void copyBuffer(const RenderBuffer *dstBuffer, const RenderBuffer *srcBuffer) override;                            \
+    void copyTexture(const RenderTexture *dstTexture, const RenderTexture *srcTexture) override;                       \
+    void resolveTexture(const RenderTexture *dstTexture, const RenderTexture *srcTexture) override;                    \
+    void resolveTextureRegion(const RenderTexture *dstTexture, uint32_t dstX, uint32_t dstY,                          \
+                              const RenderTexture *srcTexture, const RenderRect *srcRect,                              \
+                              RenderResolveMode resolveMode) override;                                                 \
+    void buildBottomLevelAS(const RenderAccelerationStructure *dstAccelerationStructure,                              \
+                            RenderBufferReference scratchBuffer, const RenderBottomLevelASBuildInfo &buildInfo) override; \
+    void buildTopLevelAS(const RenderAccelerationStructure *dstAccelerationStructure,                                 \
+                         RenderBufferReference scratchBuffer, RenderBufferReference instancesBuffer,                   \
+                         const RenderTopLevelASBuildInfo &buildInfo) override;                                         \
+    void discardTexture(const RenderTexture *texture) override;                                                        \
+    void resetQueryPool(const RenderQueryPool *queryPool, uint32_t queryFirstIndex, uint32_t queryCount) override;    \
+    void writeTimestamp(const RenderQueryPool *queryPool, uint32_t queryIndex) override
+
+#define RHI_RENDER_SWAP_CHAIN_OVERRIDES                                                                                \
+    bool present(uint32_t textureIndex, RenderCommandSemaphore **waitSemaphores, uint32_t waitSemaphoreCount) override; \
+    void wait() override;                                                                                              \
+    bool resize() override;                                                                                            \
+    bool needsResize() const override;                                                                                 \
+    void setVsyncEnabled(bool vsyncEnabled) override;                                                                  \
+    bool isVsyncEnabled() const override;                                                                              \
+    uint32_t getWidth() const override;                                                                                \
+    uint32_t getHeight() const override;                                                                               \
+    RenderTexture *getTexture(uint32_t textureIndex) override;                                                         \
+    uint32_t getTextureCount() const override;                                                                         \
+    bool acquireTexture(RenderCommandSemaphore *signalSemaphore, uint32_t *textureIndex) override;                     \
+    RenderWindow getWindow() const override;                                                                           \
+    bool isEmpty() const override;                                                                                     \
+    uint32_t getRefreshRate() const override
+
+#define RHI_RENDER_BUFFER_OVERRIDES                                                                                    \
+    void *map(uint32_t subresource, const RenderRange *readRange) override;                                            \
+    void unmap(uint32_t subresource, const RenderRange *writtenRange) override;                                        \
+    std::unique_ptr<RenderBufferFormattedView> createBufferFormattedView(RenderFormat format) override;                \
+    void setName(const std::string &name) override;                                                                    \
+    uint64_t getDeviceAddress() const override
+
+#define RHI_RENDER_DESCRIPTOR_SET_OVERRIDES                                                                            \
+    void setBuffer(uint32_t descriptorIndex, const RenderBuffer *buffer, uint64_t bufferSize,                          \
+                   const RenderBufferStructuredView *bufferStructuredView,                                             \
+                   const RenderBufferFormattedView *bufferFormattedView) override;                                     \
+    void setTexture(uint32_t descriptorIndex, const RenderTexture *texture, RenderTextureLayout textureLayout,        \
+                    const RenderTextureView *textureView) override;                                                    \
+    void setSampler(uint32_t descriptorIndex, const RenderSampler *sampler) override;                                  \
+    void setAccelerationStructure(uint32_t descriptorIndex,                                                            \
+                                  const RenderAccelerationStructure *accelerationStructure) override
+
+#define RHI_RENDER_POOL_OVERRIDES                                                                                      \
+    std::unique_ptr<RenderBuffer> createBuffer(const RenderBufferDesc &desc) override;                                \
+    std::unique_ptr<RenderTexture> createTexture(const RenderTextureDesc &desc) override
+
+#define RHI_RENDER_QUERY_POOL_OVERRIDES                                                                                \
+    void queryResults() override;                                                                                      \
+    const uint64_t *getResults() const override;                                                                       \
+    uint32_t getCount() const override
+
+enum class RenderPipelineType : uint32_t { Unknown = 0, Compute = 1, Graphics = 2, Raytracing = 3 };
+
+template <typename Device> struct RenderBackendPipeline : RenderPipeline {
+    using Type = RenderPipelineType;
+
+    Device *device = nullptr;
+    Type type = Type::Unknown;
+
+    RenderBackendPipeline(Device *device, Type type) : device(device), type(type) {}
+};
+
 // Back-end factories; an empty pointer when the back end cannot start.
 std::unique_ptr<RenderInterface> createVulkanInterface();
 

@@ -67,35 +67,7 @@ struct VulkanDevice : RenderDevice {
 
     VulkanDevice(VulkanInterface *renderInterface, const std::string &preferredDeviceName);
     ~VulkanDevice() override;
-    std::unique_ptr<RenderDescriptorSet> createDescriptorSet(const RenderDescriptorSetDesc &desc) override;
-    std::unique_ptr<RenderShader> createShader(const void *data, uint64_t size, const char *entryPointName,
-                                               RenderShaderFormat format) override;
-    std::unique_ptr<RenderSampler> createSampler(const RenderSamplerDesc &desc) override;
-    std::unique_ptr<RenderPipeline> createComputePipeline(const RenderComputePipelineDesc &desc) override;
-    std::unique_ptr<RenderPipeline> createGraphicsPipeline(const RenderGraphicsPipelineDesc &desc) override;
-    std::unique_ptr<RenderPipeline> createRaytracingPipeline(const RenderRaytracingPipelineDesc &desc,
-                                                             const RenderPipeline *previousPipeline) override;
-    std::unique_ptr<RenderCommandQueue> createCommandQueue(RenderCommandListType type) override;
-    std::unique_ptr<RenderBuffer> createBuffer(const RenderBufferDesc &desc) override;
-    std::unique_ptr<RenderTexture> createTexture(const RenderTextureDesc &desc) override;
-    std::unique_ptr<RenderAccelerationStructure> createAccelerationStructure(const RenderAccelerationStructureDesc &desc) override;
-    std::unique_ptr<RenderPool> createPool(const RenderPoolDesc &desc) override;
-    std::unique_ptr<RenderPipelineLayout> createPipelineLayout(const RenderPipelineLayoutDesc &desc) override;
-    std::unique_ptr<RenderCommandFence> createCommandFence() override;
-    std::unique_ptr<RenderCommandSemaphore> createCommandSemaphore() override;
-    std::unique_ptr<RenderFramebuffer> createFramebuffer(const RenderFramebufferDesc &desc) override;
-    std::unique_ptr<RenderQueryPool> createQueryPool(uint32_t queryCount) override;
-    void setBottomLevelASBuildInfo(RenderBottomLevelASBuildInfo &buildInfo, const RenderBottomLevelASMesh *meshes,
-                                   uint32_t meshCount, bool preferFastBuild, bool preferFastTrace) override;
-    void setTopLevelASBuildInfo(RenderTopLevelASBuildInfo &buildInfo, const RenderTopLevelASInstance *instances,
-                                uint32_t instanceCount, bool preferFastBuild, bool preferFastTrace) override;
-    void setShaderBindingTableInfo(RenderShaderBindingTableInfo &tableInfo, const RenderShaderBindingGroups &groups,
-                                   const RenderPipeline *pipeline, RenderDescriptorSet **descriptorSets) override;
-    const RenderDeviceCapabilities &getCapabilities() const override;
-    const RenderDeviceDescription &getDescription() const override;
-    RenderSampleCounts getSampleCountsSupported(RenderFormat format) const override;
-    bool queryReservedA() const override;
-    bool queryReservedB() const override;
+    RHI_RENDER_DEVICE_OVERRIDES;
 
     // A pool sized for one set; null on failure.
     VkDescriptorPool createDescriptorPool(const std::vector<VkDescriptorPoolSize> &poolSizes, bool updateAfterBind);
@@ -113,14 +85,7 @@ struct VulkanCommandQueue : RenderCommandQueue {
 
     VulkanCommandQueue(VulkanDevice *device, RenderCommandListType type);
     ~VulkanCommandQueue() override;
-    std::unique_ptr<RenderCommandList> createCommandList() override;
-    std::unique_ptr<RenderSwapChain> createSwapChain(const RenderSwapChainDesc &desc) override;
-    void executeCommandLists(const RenderCommandList **commandLists, uint32_t commandListCount,
-                             RenderCommandSemaphore **waitSemaphores, uint32_t waitSemaphoreCount,
-                             RenderCommandSemaphore **signalSemaphores, uint32_t signalSemaphoreCount,
-                             RenderCommandFence *signalFence) override;
-    void waitForCommandFence(RenderCommandFence *fence) override;
-    using RenderCommandQueue::executeCommandLists;
+    RHI_RENDER_COMMAND_QUEUE_OVERRIDES;
 };
 
 struct VulkanCommandFence : RenderCommandFence {
@@ -150,11 +115,7 @@ struct VulkanBuffer : RenderBuffer {
 
     VulkanBuffer(VulkanDevice *device, VulkanPool *pool, const RenderBufferDesc &desc);
     ~VulkanBuffer() override;
-    void *map(uint32_t subresource, const RenderRange *readRange) override;
-    void unmap(uint32_t subresource, const RenderRange *writtenRange) override;
-    std::unique_ptr<RenderBufferFormattedView> createBufferFormattedView(RenderFormat format) override;
-    void setName(const std::string &name) override;
-    uint64_t getDeviceAddress() const override;
+    RHI_RENDER_BUFFER_OVERRIDES;
 };
 
 struct VulkanBufferFormattedView : RenderBufferFormattedView {
@@ -228,8 +189,7 @@ struct VulkanPool : RenderPool {
 
     VulkanPool(VulkanDevice *device, const RenderPoolDesc &desc);
     ~VulkanPool() override;
-    std::unique_ptr<RenderBuffer> createBuffer(const RenderBufferDesc &desc) override;
-    std::unique_ptr<RenderTexture> createTexture(const RenderTextureDesc &desc) override;
+    RHI_RENDER_POOL_OVERRIDES;
 };
 
 struct VulkanQueryPool : RenderQueryPool {
@@ -239,9 +199,7 @@ struct VulkanQueryPool : RenderQueryPool {
 
     VulkanQueryPool(VulkanDevice *device, uint32_t queryCount);
     ~VulkanQueryPool() override;
-    void queryResults() override;
-    const uint64_t *getResults() const override;
-    uint32_t getCount() const override;
+    RHI_RENDER_QUERY_POOL_OVERRIDES;
 };
 
 // A descriptor-set layout with the tables that turn a flat descriptor index
@@ -265,13 +223,7 @@ struct VulkanDescriptorSet : RenderDescriptorSet {
 
     VulkanDescriptorSet(VulkanDevice *device, const RenderDescriptorSetDesc &desc);
     ~VulkanDescriptorSet() override;
-    void setBuffer(uint32_t descriptorIndex, const RenderBuffer *buffer, uint64_t bufferSize,
-                   const RenderBufferStructuredView *bufferStructuredView,
-                   const RenderBufferFormattedView *bufferFormattedView) override;
-    void setTexture(uint32_t descriptorIndex, const RenderTexture *texture, RenderTextureLayout textureLayout,
-                    const RenderTextureView *textureView) override;
-    void setSampler(uint32_t descriptorIndex, const RenderSampler *sampler) override;
-    void setAccelerationStructure(uint32_t descriptorIndex, const RenderAccelerationStructure *accelerationStructure) override;
+    RHI_RENDER_DESCRIPTOR_SET_OVERRIDES;
     // Writes one descriptor at the flat index; false when the index is past the set.
     bool writeDescriptor(uint32_t descriptorIndex, VkWriteDescriptorSet &write);
 };
@@ -298,54 +250,7 @@ struct VulkanCommandList : RenderCommandList {
 
     explicit VulkanCommandList(VulkanCommandQueue *queue);
     ~VulkanCommandList() override;
-    void begin() override;
-    void end() override;
-    void barriers(RenderBarrierStage stages, const RenderBufferBarrier *bufferBarriers, uint32_t bufferBarriersCount,
-                  const RenderTextureBarrier *textureBarriers, uint32_t textureBarriersCount) override;
-    void dispatch(uint32_t threadGroupCountX, uint32_t threadGroupCountY, uint32_t threadGroupCountZ) override;
-    void traceRays(uint32_t width, uint32_t height, uint32_t depth, RenderBufferReference shaderBindingTable,
-                   const RenderShaderBindingGroupsInfo &shaderBindingGroupsInfo) override;
-    void drawInstanced(uint32_t vertexCountPerInstance, uint32_t instanceCount, uint32_t startVertexLocation,
-                       uint32_t startInstanceLocation) override;
-    void drawIndexedInstanced(uint32_t indexCountPerInstance, uint32_t instanceCount, uint32_t startIndexLocation,
-                              int32_t baseVertexLocation, uint32_t startInstanceLocation) override;
-    void setPipeline(const RenderPipeline *pipeline) override;
-    void setComputePipelineLayout(const RenderPipelineLayout *pipelineLayout) override;
-    void setComputePushConstants(uint32_t rangeIndex, const void *data, uint32_t offset, uint32_t size) override;
-    void setComputeDescriptorSet(RenderDescriptorSet *descriptorSet, uint32_t setIndex) override;
-    void setGraphicsPipelineLayout(const RenderPipelineLayout *pipelineLayout) override;
-    void setGraphicsPushConstants(uint32_t rangeIndex, const void *data, uint32_t offset, uint32_t size) override;
-    void setGraphicsDescriptorSet(RenderDescriptorSet *descriptorSet, uint32_t setIndex) override;
-    void setGraphicsRootDescriptor(RenderBufferReference bufferReference, uint32_t rootDescriptorIndex) override;
-    void setRaytracingPipelineLayout(const RenderPipelineLayout *pipelineLayout) override;
-    void setRaytracingPushConstants(uint32_t rangeIndex, const void *data, uint32_t offset, uint32_t size) override;
-    void setRaytracingDescriptorSet(RenderDescriptorSet *descriptorSet, uint32_t setIndex) override;
-    void setIndexBuffer(const RenderIndexBufferView *view) override;
-    void setVertexBuffers(uint32_t startSlot, const RenderVertexBufferView *views, uint32_t viewCount,
-                          const RenderInputSlot *inputSlots) override;
-    void setViewports(const RenderViewport *viewports, uint32_t count) override;
-    void setScissors(const RenderRect *scissorRects, uint32_t count) override;
-    void setFramebuffer(const RenderFramebuffer *framebuffer) override;
-    void setDepthBias(float depthBias, float depthBiasClamp, float slopeScaledDepthBias) override;
-    void clearColor(uint32_t attachmentIndex, RenderColor colorValue, const RenderRect *clearRects,
-                    uint32_t clearRectsCount) override;
-    void clearDepth(bool clearDepth, bool clearStencil, float depthValue, uint32_t stencilValue, const RenderRect *clearRects,
-                    uint32_t clearRectsCount) override;
-    void copyBufferRegion(RenderBufferReference dstBuffer, RenderBufferReference srcBuffer, uint64_t size) override;
-    void copyTextureRegion(const RenderTextureCopyLocation &dstLocation, const RenderTextureCopyLocation &srcLocation,
-                           uint32_t dstX, uint32_t dstY, uint32_t dstZ, const RenderBox *srcBox) override;
-    void copyBuffer(const RenderBuffer *dstBuffer, const RenderBuffer *srcBuffer) override;
-    void copyTexture(const RenderTexture *dstTexture, const RenderTexture *srcTexture) override;
-    void resolveTexture(const RenderTexture *dstTexture, const RenderTexture *srcTexture) override;
-    void resolveTextureRegion(const RenderTexture *dstTexture, uint32_t dstX, uint32_t dstY, const RenderTexture *srcTexture,
-                              const RenderRect *srcRect, RenderResolveMode resolveMode) override;
-    void buildBottomLevelAS(const RenderAccelerationStructure *dstAccelerationStructure, RenderBufferReference scratchBuffer,
-                            const RenderBottomLevelASBuildInfo &buildInfo) override;
-    void buildTopLevelAS(const RenderAccelerationStructure *dstAccelerationStructure, RenderBufferReference scratchBuffer,
-                         RenderBufferReference instancesBuffer, const RenderTopLevelASBuildInfo &buildInfo) override;
-    void discardTexture(const RenderTexture *texture) override;
-    void resetQueryPool(const RenderQueryPool *queryPool, uint32_t queryFirstIndex, uint32_t queryCount) override;
-    void writeTimestamp(const RenderQueryPool *queryPool, uint32_t queryIndex) override;
+    RHI_RENDER_COMMAND_LIST_OVERRIDES;
 
     // Begins the target framebuffer's render pass unless one is active.
     void checkActiveRenderPass();
@@ -385,13 +290,8 @@ VkRenderPass createVulkanRenderPass(VulkanDevice *device, const VkFormat *colorF
 
 // Pipelines.
 
-struct VulkanPipeline : RenderPipeline {
-    enum class Type : uint32_t { Unknown = 0, Compute = 1, Graphics = 2, Raytracing = 3 };
-
-    VulkanDevice *device = nullptr;
-    Type type = Type::Unknown;
-
-    VulkanPipeline(VulkanDevice *device, Type type) : device(device), type(type) {}
+struct VulkanPipeline : RenderBackendPipeline<VulkanDevice> {
+    using RenderBackendPipeline::RenderBackendPipeline;
 };
 
 struct VulkanComputePipeline : VulkanPipeline {
@@ -454,20 +354,7 @@ struct VulkanSwapChain : RenderSwapChain {
 
     VulkanSwapChain(VulkanCommandQueue *commandQueue, const RenderSwapChainDesc &desc);
     ~VulkanSwapChain() override;
-    bool present(uint32_t textureIndex, RenderCommandSemaphore **waitSemaphores, uint32_t waitSemaphoreCount) override;
-    void wait() override;
-    bool resize() override;
-    bool needsResize() const override;
-    void setVsyncEnabled(bool vsyncEnabled) override;
-    bool isVsyncEnabled() const override;
-    uint32_t getWidth() const override;
-    uint32_t getHeight() const override;
-    RenderTexture *getTexture(uint32_t textureIndex) override;
-    uint32_t getTextureCount() const override;
-    bool acquireTexture(RenderCommandSemaphore *signalSemaphore, uint32_t *textureIndex) override;
-    RenderWindow getWindow() const override;
-    bool isEmpty() const override;
-    uint32_t getRefreshRate() const override;
+    RHI_RENDER_SWAP_CHAIN_OVERRIDES;
 
     // The present id wait() waits for; 0 when it returns at once.
     uint64_t presentIdToWaitFor() const;
