@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "../cpu_scenario.h"
 #include "call.h"
 #include "fighter_motion.h"
 #include "game_memory.h"
@@ -22,14 +23,10 @@
 #include "zrv/overlays.h"
 
 using namespace kit;
+using namespace cpu_scenario;
 
 namespace {
 
-constexpr uint32_t kOA = 0x80390000;
-constexpr uint32_t kOB = 0x80391000;
-constexpr uint32_t kAnimBase = 0x80392000;  // scripts that end at once
-constexpr uint32_t kMoveList = 0x80394000;
-constexpr uint32_t kMoveRecord = 0x80395000;
 constexpr uint32_t kFighterIdle = 0x80410000;
 constexpr uint32_t kFlow = 0x80410100;
 constexpr uint32_t kFinishMove = 0x80410200;
@@ -56,8 +53,6 @@ int dx(const uint8_t* rdram) {
     const int b = zrv::mem_h(const_cast<uint8_t*>(rdram), kOB + 0x14);
     return a > b ? a - b : b - a;
 }
-
-uint32_t current(uint8_t* rdram) { return zrv::mem_wu(rdram, 0x8014C31C); }
 
 void special_started(uint8_t* rdram) {
     const uint32_t p = current(rdram);
@@ -153,24 +148,7 @@ ZRV_FUNC void flow_routine(uint8_t* rdram, zrv_context* ctx) {
 namespace {
 
 void lay_out(GameMemory& m) {
-    for (uint32_t o : {kOA, kOB}) {
-        m.h(o + fobj::kY) = 200;
-        m.w(o + 0x58) = kAnimBase;
-        m.w(o + 0x3C) = o + 0x800;
-    }
-    m.hu(kOA + fobj::kCharacter) = 1;
-    m.hu(kOB + fobj::kCharacter) = 2;
-    m.h(kOA + fobj::kX) = 100;
-    m.h(kOB + fobj::kX) = 250;
-    m.hu(kOB + 0x50) = 0x10;
-    m.w(0x8016994C) = kOA;
-    m.w(0x80169BF4) = kOB;
-    m.h(0x802576EC) = 0;
-    m.h(0x802576F0) = 400;
-    m.h(0x802576CE) = 200;
-    m.h(0x80257694) = 3;
-    m.hu(0x8014C3D6) = 4;  // the clock still runs
-    m.w(kAnimBase + 0x800) = 1;
+    place_fighters(m, kOA, kOB, 250, kAnimBase);  // round stage 4: the clock still runs
     for (uint32_t ch = 0; ch < 32; ++ch) {
         m.w(0x800AFDB0 + 4 * ch) = kMoveList;
         m.h(0x800A9160 + 2 * ch) = -1;
@@ -201,23 +179,10 @@ void register_routines() {
     zrv::overlays::add_loaded_function(int32_t(kHelper), sleeping_routine);
 }
 
-void load_game_code() {
-    static bool loaded = false;
-    if (loaded) return;
-    loaded = true;
-    hooks::overlays::register_overlay_sections(recompiled::function_lists());
-    zrv::overlays::init_overlays();
-    zrv::overlays::load_overlays(0x1000, int32_t(0x80001000), 0x100000);
-}
-
 void link_fighters(GameMemory& m, uint32_t a, uint32_t b) {
-    for (auto [p, o, q, r, k] : {std::tuple{a, kOA, kOB, b, 1}, std::tuple{b, kOB, kOA, a, 2}}) {
-        m.w(p + proc::kOwner) = o;
-        m.w(p + fighter::kOpponent) = q;
-        m.w(p + fighter::kOpponentProcess) = r;
-        m.hu(p + fighter::kFloor) = 200;
-        m.hu(p + proc::kKind) = uint16_t(k);
-    }
+    link_opponents(m, a, kOA, b, kOB);
+    m.hu(a + proc::kKind) = 1;
+    m.hu(b + proc::kKind) = 2;
 }
 
 struct Finish {

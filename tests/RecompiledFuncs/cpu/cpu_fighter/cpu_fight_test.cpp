@@ -16,24 +16,18 @@
 #include "recompiled/function_table.h"
 #include "recompiled/funcs.h"
 #include "records.h"
-#include "cpu_fight_layout.h"
+#include "../cpu_scenario.h"
 #include "fighter_motion.h"
 #include "scheduler_runner.h"
 #include "zrv/overlays.h"
 
 using namespace kit;
+using namespace cpu_scenario;
 
 namespace {
 
-constexpr uint32_t kOA = 0x80390000;
-constexpr uint32_t kOB = 0x80391000;
-constexpr uint32_t kAnimBase = 0x80392000;  // scripts that end at once
-constexpr uint32_t kMoveList = 0x80394000;  // every slot: an empty move record
-constexpr uint32_t kMoveRecord = 0x80395000;
-constexpr uint32_t kReactionTable = 0x80396000;
 constexpr uint32_t kReactionCategory = 0x80396100;
 constexpr uint32_t kReactionFake = 0x80410000;
-constexpr uint32_t kCommonRoutine = 0x80410100;
 constexpr uint32_t kEntry = 0x8005DD70;
 
 std::vector<uint32_t> g_trace;
@@ -78,7 +72,7 @@ ZRV_FUNC void common_routine(uint8_t* rdram, zrv_context* ctx) {
 namespace {
 
 void lay_out(GameMemory& m) {
-    lay_out_fight(m, kOA, kOB, {kAnimBase, kMoveList, kMoveRecord, kReactionTable, kCommonRoutine});
+    lay_out_fight(m, kOA, kOB, kFightData);
     // Category 3: the poses.
     m.w(kReactionTable + 4 * 3) = kReactionCategory;
     for (uint32_t i = 0; i < 16; ++i) m.w(kReactionCategory + 4 * i) = kReactionFake;
@@ -110,13 +104,7 @@ Fight fight() {
         zrv::overlays::add_loaded_function(int32_t(kCommonRoutine), common_routine);
         const uint32_t a = runner.start(1, kEntry, func_8005DD70);
         const uint32_t b = runner.start(2, kEntry, func_8005DD70);
-        // The opponent words, as the opening lays them.
-        for (auto [p, o, q, r] : {std::tuple{a, kOA, kOB, b}, std::tuple{b, kOB, kOA, a}}) {
-            m.w(p + proc::kOwner) = o;
-            m.w(p + fighter::kOpponent) = q;
-            m.w(p + fighter::kOpponentProcess) = r;
-            m.hu(p + fighter::kFloor) = 200;
-        }
+        link_opponents(m, a, kOA, b, kOB);
         for (int pass = 0; pass < 600; ++pass) {
             if (pass == 20) m.hu(0x802575EC) = 1;  // the fight starts
             runner.pass();
@@ -130,16 +118,8 @@ Fight fight() {
     return out;
 }
 
-int count(const std::vector<uint32_t>& trace, uint32_t v) {
-    int n = 0;
-    for (uint32_t t : trace) n += t == v ? 1 : 0;
-    return n;
-}
-
 TEST(CpuFight, TwoComputerFightersDecideActAndDecideAgain) {
-    hooks::overlays::register_overlay_sections(recompiled::function_lists());
-    zrv::overlays::init_overlays();
-    zrv::overlays::load_overlays(0x1000, int32_t(0x80001000), 0x100000);
+    load_game_code();
 
     const Fight first = fight();
     ASSERT_TRUE(first.alive);

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "call.h"
-#include "cpu_fight_layout.h"
+#include "../cpu_scenario.h"
 #include "fighter_motion.h"
 #include "game_memory.h"
 #include "hooks/hook_points.h"
@@ -24,17 +24,11 @@
 #include "zrv/overlays.h"
 
 using namespace kit;
+using namespace cpu_scenario;
 
 namespace {
 
-constexpr uint32_t kCpuObject = 0x80390000;
-constexpr uint32_t kOppObject = 0x80391000;
-constexpr uint32_t kAnimBase = 0x80392000;  // scripts that end at once
-constexpr uint32_t kMoveList = 0x80394000;  // every slot: an empty move record
-constexpr uint32_t kMoveRecord = 0x80395000;
-constexpr uint32_t kReactionTable = 0x80396000;
 constexpr uint32_t kCategory4 = 0x80396100;
-constexpr uint32_t kCommonRoutine = 0x80410100;
 constexpr uint32_t kAnnouncer = 0x80410200;
 constexpr uint32_t kDefaultDecision = 0x8005DEA8;
 
@@ -65,8 +59,6 @@ std::vector<uint32_t> g_execs;  // the CPU process's hand-over targets
 std::vector<Call> g_calls;
 bool g_done = false;
 
-uint32_t current(uint8_t* rdram) { return zrv::mem_wu(rdram, addr::kProcessCurrent); }
-
 }  // namespace
 
 extern "C" {
@@ -83,7 +75,7 @@ void __wrap_process_exec(uint8_t* rdram, zrv_context* ctx) {
     void __wrap_##name(uint8_t* rdram, zrv_context* ctx) {                                     \
         const uint32_t p = current(rdram);                                                     \
         const uint32_t opp = zrv::mem_wu(rdram, p + 0x3C0);                                    \
-        const int32_t dx = zrv::mem_h(rdram, kCpuObject + 0x14) - zrv::mem_h(rdram, kOppObject + 0x14); \
+        const int32_t dx = zrv::mem_h(rdram, kOA + 0x14) - zrv::mem_h(rdram, kOB + 0x14); \
         g_calls.push_back({zrv::mem_hu(rdram, opp + 0x3F6), dx < 0 ? -dx : dx, false, false, g_execs.size()}); \
         __real_##name(rdram, ctx);                                                             \
         g_calls.back().returned = g_calls.back().execs_before == g_execs.size();               \
@@ -134,10 +126,10 @@ ZRV_FUNC void announcer(uint8_t* rdram, zrv_context* ctx) {
 namespace {
 
 void lay_out(GameMemory& m) {
-    lay_out_fight(m, kCpuObject, kOppObject, {kAnimBase, kMoveList, kMoveRecord, kReactionTable, kCommonRoutine});
-    m.hu(kCpuObject + obj::kId) = 1;
-    m.hu(kOppObject + obj::kId) = 2;
-    m.h(kOppObject + fobj::kX) = 330;
+    lay_out_fight(m, kOA, kOB, kFightData);
+    m.hu(kOA + obj::kId) = 1;
+    m.hu(kOB + obj::kId) = 2;
+    m.h(kOB + fobj::kX) = 330;
     m.h(0x802576EC) = -1000;  // the arena's edges far away
     m.h(0x802576F0) = 1000;
     m.hu(0x802575EC) = 1;     // the fight runs
@@ -162,9 +154,7 @@ void lay_out(GameMemory& m) {
 }
 
 TEST(ReactionsAScenario, EachCodeTriggersItsReactionOnce) {
-    hooks::overlays::register_overlay_sections(recompiled::function_lists());
-    zrv::overlays::init_overlays();
-    zrv::overlays::load_overlays(0x1000, int32_t(0x80001000), 0x100000);
+    load_game_code();
     on_fresh_thread([] {
         GameMemory m;
         SchedulerRunner runner(m);
@@ -173,16 +163,11 @@ TEST(ReactionsAScenario, EachCodeTriggersItsReactionOnce) {
         zrv::overlays::add_loaded_function(int32_t(kCommonRoutine), common_routine);
         g_cpu = runner.start(1, kDefaultDecision, func_8005DEA8);
         const uint32_t opp = runner.start(2, kAnnouncer, announcer);
-        for (auto [p, o, q, r] : {std::tuple{g_cpu, kCpuObject, kOppObject, opp}, std::tuple{opp, kOppObject, kCpuObject, g_cpu}}) {
-            m.w(p + proc::kOwner) = o;
-            m.w(p + fighter::kOpponent) = q;
-            m.w(p + fighter::kOpponentProcess) = r;
-            m.hu(p + fighter::kFloor) = 200;
-        }
+        link_opponents(m, g_cpu, kOA, opp, kOB);
         int passes = 0;
         while (!g_done && passes < 20000) {
             runner.pass();
-            move_object(m, kCpuObject);
+            move_object(m, kOA);
             ++passes;
         }
         ASSERT_TRUE(g_done) << "after " << passes << " passes";

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "call.h"
-#include "cpu_fight_layout.h"
+#include "../cpu_scenario.h"
 #include "fighter_motion.h"
 #include "game_memory.h"
 #include "hooks/overlay_table.h"
@@ -24,16 +24,10 @@
 #include "zrv/overlays.h"
 
 using namespace kit;
+using namespace cpu_scenario;
 
 namespace {
 
-constexpr uint32_t kOA = 0x80390000;
-constexpr uint32_t kOB = 0x80391000;
-constexpr uint32_t kAnimBase = 0x80392000;  // scripts that end at once
-constexpr uint32_t kMoveList = 0x80394000;  // every slot: an empty move record
-constexpr uint32_t kMoveRecord = 0x80395000;
-constexpr uint32_t kReactionTable = 0x80396000;
-constexpr uint32_t kCommonRoutine = 0x80410100;
 constexpr uint32_t kDecision = 0x8005DEA8;
 constexpr uint32_t kAnnouncer = 0x80410200;
 constexpr uint32_t kCategory5 = 0x80396200;
@@ -47,8 +41,6 @@ std::vector<uint32_t> g_trace;
 std::vector<int> g_dx;    // the distance at each reaction
 int g_next = 0;           // the code the announcer holds
 bool g_kept = true;       // every decline left budget and table as the action had them
-
-uint32_t current(uint8_t* rdram) { return zrv::mem_wu(rdram, 0x8014C31C); }
 
 // A reaction called by the tick: traced, and on return checked against the
 // budget and table the tick saved from the running action.
@@ -125,16 +117,8 @@ int find(const std::vector<uint32_t>& trace, uint32_t v, int from = 0) {
     return -1;
 }
 
-int count(const std::vector<uint32_t>& trace, uint32_t v) {
-    int n = 0;
-    for (uint32_t t : trace) n += t == v ? 1 : 0;
-    return n;
-}
-
 TEST(ReactionsScenario, EachCodeReactsOnceAndTheHandOversRunUntilTheNextDecision) {
-    hooks::overlays::register_overlay_sections(recompiled::function_lists());
-    zrv::overlays::init_overlays();
-    zrv::overlays::load_overlays(0x1000, int32_t(0x80001000), 0x100000);
+    load_game_code();
     // Same code, own functions at their own addresses.
     EXPECT_EQ(get_function(int32_t(0x80066DA0)), &func_80066DA0);
     EXPECT_EQ(get_function(int32_t(0x80066A08)), &func_80066A08);
@@ -147,7 +131,7 @@ TEST(ReactionsScenario, EachCodeReactsOnceAndTheHandOversRunUntilTheNextDecision
         GameMemory m;
         SchedulerRunner runner(m);
         runner.caller().call(func_8006E384, {4321, 99});
-        lay_out_fight(m, kOA, kOB, {kAnimBase, kMoveList, kMoveRecord, kReactionTable, kCommonRoutine});
+        lay_out_fight(m, kOA, kOB, kFightData);
         m.h(kOB + fobj::kX) = 200;
         zrv::overlays::add_loaded_function(int32_t(kCommonRoutine), common_routine);
         // Character 1's reactions to category 5: one of each kind.

@@ -8,6 +8,7 @@
 
 #include <vector>
 
+#include "../cpu_scenario.h"
 #include "call.h"
 #include "game_memory.h"
 #include "hooks/hook_points.h"
@@ -19,12 +20,10 @@
 #include "zrv/overlays.h"
 
 using namespace kit;
+using namespace cpu_scenario;
 
 namespace {
 
-constexpr uint32_t kOA = 0x80390000;
-constexpr uint32_t kOB = 0x80391000;
-constexpr uint32_t kAnimBase = 0x80392000;
 constexpr uint32_t kScript = 0x80393000;
 constexpr uint32_t kFlags = 0x80396000;
 constexpr uint32_t kRunner = 0x80410200;
@@ -41,8 +40,6 @@ int g_pass = 0;
 std::vector<Pose> g_poses;
 std::vector<uint32_t> g_moves;
 std::vector<uint32_t> g_handovers;
-
-uint32_t current(uint8_t* rdram) { return zrv::mem_wu(rdram, 0x8014C31C); }
 
 }  // namespace
 
@@ -161,9 +158,7 @@ ScriptRun play(bool person) {
 class ScriptScenario : public testing::Test {
 protected:
     static void SetUpTestSuite() {
-        hooks::overlays::register_overlay_sections(recompiled::function_lists());
-        zrv::overlays::init_overlays();
-        zrv::overlays::load_overlays(0x1000, int32_t(0x80001000), 0x100000);
+        load_game_code();
     }
 };
 
