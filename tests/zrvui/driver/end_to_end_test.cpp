@@ -5,102 +5,51 @@
 // them. The frames are read back.
 #include <SDL.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <atomic>
-#include <chrono>
 #include <cmath>
-#include <filesystem>
 #include <thread>
 
-#include "dlr/app/app_support.h"
-#include "host/frontend.h"
-#include "hook_frames.h"
+#include "../common/driver_fixture.h"
 #include "../common/settings_fixture.h"
+#include "hook_frames.h"
 #include "render_fixture.h"
 #include "rml/core.h"
 #include "sdl_fixture.h"
 #include "zrv/runtime.h"
 #include "zrvinput/devices.h"
 #include "zrvinput/profiles.h"
-#include "zrvinput/ui_hooks.h"
 #include "zrvui/button.h"
 #include "zrvui/document.h"
 #include "zrvui/prompts.h"
 #include "zrvui/sdl_glue.h"
 #include "zrvui/theme.h"
-#include "zrvui/program_config.h"
 #include "zrvui/ui_driver.h"
 #include "zrvui/ui_engine.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 using ui_test::mouse;
 using ui_test::pump;
 
 constexpr rhi::RenderColor kClear{0.0f, 0.25f, 0.5f, 1.0f};
 const ui_test::Rgba kClearPixel{0, 64, 128, 255};
 
-class EndToEnd : public rhi_test::VulkanTest {
+class EndToEnd : public ui_test::DriverTest {
 protected:
-    void SetUp() override {
-        VulkanTest::SetUp();
-        if (HasFatalFailure()) return;
-        setenv("SDL_VIDEODRIVER", "dummy", 1);
-        zrvinput::reset_input_state();
-        ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS), 0) << SDL_GetError();
+    EndToEnd() : DriverTest("zrvui-end-to-end-") {}
+
+    void set_up_input() override {
         zrvinput::clear_profile_store();
         zrvinput::create_builtin_profiles();
         zrvinput::apply_default_bindings(zrvinput::get_player_profile_index(0, zrvinput::InputDevice::Controller),
                                          zrvinput::InputDevice::Controller);
-        host::connect_input_layer();
-
-        // The UI reads the build's assets, as the program reads its own.
-        previous = fs::current_path();
-        fs::current_path(fs::path(ZRV_TEST_ASSETS).parent_path());
-        zrvui::register_primary_font("inter/Inter-Regular.otf", "Inter Variable");
-        // Controllers report without a focused window, as the option allows
-        // by default.
-        settings_folder = fs::temp_directory_path() / ("zrvui-end-to-end-" + std::to_string(::getpid()));
-        fs::remove_all(settings_folder);
-        fs::create_directories(settings_folder);
-        ui_test::register_test_settings(settings_folder);
-        zrvui::set_repeat_clock_for_testing([] { return int64_t(0); });
-        zrvui::set_pulse_clock_for_testing([] { return std::chrono::milliseconds(100); });
-        zrvui::programconfig::set_program_name("ZRV Test");
-        zrvui::set_render_hooks();
-        DLR::getRenderHookInit()(renderInterface.get(), device.get());
-        target = std::make_unique<ui_test::OffscreenTarget>(device.get(), 1920, 1080);
     }
-    void TearDown() override {
-        pad.detach();
-        if (zrvui::ui_state_exists()) DLR::getRenderHookDeinit()();
-        zrvui::set_repeat_clock_for_testing({});
-        zrvui::set_pulse_clock_for_testing({});
-        zrvinput::set_ui_hooks({});
-        SDL_Quit();
-        target.reset();
-        fs::current_path(previous);
-        zrvui::config::reset_for_testing();
-        fs::remove_all(settings_folder);
-        VulkanTest::TearDown();
-    }
+    // Controllers report without a focused window, as the option allows by
+    // default.
+    void set_up_ui() override { ui_test::register_test_settings(settings_folder); }
 
     void frame() { ui_test::draw_hook_frame(*target, kClear); }
-    static SDL_Event key(SDL_Keycode code, SDL_Scancode scancode, bool down = true) {
-        SDL_Event e{};
-        e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-        e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-        e.key.keysym.sym = code;
-        e.key.keysym.scancode = scancode;
-        return e;
-    }
-    void press_pad(SDL_GameControllerButton button) {
-        pad.button(button, true);
-        pad.button(button, false);
-        zrvinput::poll_events();
-    }
 
     // The focus ring's band left of a button, half way down.
     ui_test::Rgba ring_pixel(zrvui::Button* button) {
@@ -149,9 +98,6 @@ protected:
         context.set_captures_mouse(true);
     }
 
-    fs::path previous, settings_folder;
-    std::unique_ptr<ui_test::OffscreenTarget> target;
-    input_test::VirtualPad pad;
     zrvui::ContextId context = zrvui::ContextId::null();
     zrvui::Button* buttons[3] = {};
     int pressed[3] = {0, 0, 0};
