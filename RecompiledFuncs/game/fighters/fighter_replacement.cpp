@@ -142,6 +142,12 @@ ZRV_FUNC void func_8005B9F0(uint8_t* rdram, zrv_context* ctx) {
 // side's last figure loads that side's next character.
 ZRV_FUNC void func_8005CAF8(uint8_t* rdram, zrv_context* ctx) {
     // s0 the speed, s1 the side.
+    // A figure process started without its figure ends at once: every
+    // step below works on the figure.
+    if (owner(rdram) == 0) {
+        func_8005A69C(rdram, ctx);
+        return;
+    }
     ctx->r16 = ctx->r4;
     ctx->r17 = ctx->r5 & 0xFFFF;
     int32_t cur = current_process(rdram);

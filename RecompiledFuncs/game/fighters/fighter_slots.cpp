@@ -21,12 +21,14 @@ constexpr uint32_t kNoValue = 0xFFFF;
 inline int32_t entry(int32_t i) { return kEntries + 8 * i; }
 inline uint32_t group(uint8_t* rdram, uint32_t value) { return MEM_BU(0, ADD32(kGroups, int32_t(value))); }
 
-// The entry in use whose value shares a0's group, or -1.
+// The entry in use whose value shares a0's group, or -1. An entry without
+// a block (as the cache stands from power on, before it is first emptied)
+// holds nothing.
 inline int32_t find_group(uint8_t* rdram, int32_t slots, uint32_t value) {
     const uint32_t g = group(rdram, value);
     for (int32_t i = 0; i < slots; ++i) {
         const uint32_t v = MEM_HU(0, entry(i));
-        if (v != kNoValue && group(rdram, v) == g) {
+        if (v != kNoValue && MEM_W(4, entry(i)) != 0 && group(rdram, v) == g) {
             return i;
         }
     }

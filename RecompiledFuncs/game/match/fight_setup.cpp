@@ -14,11 +14,11 @@ constexpr int32_t kRoundChoice = int32_t(0x80169922);
 constexpr int32_t kResultChoice = int32_t(0x8015D610);
 constexpr int32_t kPlayerEntry = int32_t(0x8003C010);
 constexpr int32_t kComputerEntry = int32_t(0x8005DD70);
+// The leaving figures: kind 41 at 0x8005CAD4, kind 40 at 0x8005CAB0.
 constexpr int32_t kOpeningEntryA = int32_t(0x8005CAD4);
 constexpr int32_t kOpeningEntryB = int32_t(0x8005CAB0);
-// The kind of the opening processes is not given; read: 3, after the
-// players' kinds 1 and 2.
-constexpr int32_t kOpeningKind = 3;
+constexpr int32_t kOpeningKindA = 41;
+constexpr int32_t kOpeningKindB = 40;
 
 struct Side {
     int32_t character;  // halfword
@@ -70,11 +70,16 @@ inline bool new_object(uint8_t* rdram, zrv_context* ctx) {
     return true;
 }
 
-inline void start_opening(uint8_t* rdram, zrv_context* ctx, int32_t entry) {
+// The set-up names no figure for the process (read: it starts without one,
+// rather than with the creator's owner, which is no figure).
+inline void start_opening(uint8_t* rdram, zrv_context* ctx, int32_t kind, int32_t entry) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
-    ctx->r4 = kOpeningKind;
+    ctx->r4 = kind;
     ctx->r5 = entry;
     func_8005A380(rdram, ctx);
+    if (ctx->r2 != 0) {
+        MEM_W(kProcOwner, ctx->r2) = 0;
+    }
     StackFrame<0x18, 0>::leave(rdram, ctx);
 }
 
@@ -136,9 +141,10 @@ ZRV_FUNC void func_8000E94C(uint8_t* rdram, zrv_context* ctx) { call_in_frame(rd
 ZRV_FUNC void func_8000EA58(uint8_t* rdram, zrv_context* ctx) { call_in_frame(rdram, ctx, {func_8000EB60}); }
 ZRV_FUNC void func_8000EAB4(uint8_t* rdram, zrv_context* ctx) { call_in_frame(rdram, ctx, {func_8000EBDC}); }
 
-// v0 = a new opening process at 0x8005CAD4 / 0x8005CAB0.
-ZRV_FUNC void func_8000EB60(uint8_t* rdram, zrv_context* ctx) { start_opening(rdram, ctx, kOpeningEntryA); }
-ZRV_FUNC void func_8000EBDC(uint8_t* rdram, zrv_context* ctx) { start_opening(rdram, ctx, kOpeningEntryB); }
+// v0 = a new leaving figure's process: kind 41 at 0x8005CAD4, kind 40 at
+// 0x8005CAB0.
+ZRV_FUNC void func_8000EB60(uint8_t* rdram, zrv_context* ctx) { start_opening(rdram, ctx, kOpeningKindA, kOpeningEntryA); }
+ZRV_FUNC void func_8000EBDC(uint8_t* rdram, zrv_context* ctx) { start_opening(rdram, ctx, kOpeningKindB, kOpeningEntryB); }
 
 // v0 = a portrait object for portrait a0 at (a1, a2), or 0.
 ZRV_FUNC void func_8000EC54(uint8_t* rdram, zrv_context* ctx) {
@@ -156,7 +162,9 @@ ZRV_FUNC void func_8000EC54(uint8_t* rdram, zrv_context* ctx) {
 
 // v0 = the fighter object of character a0 (a1 = 0), its animation data at
 // +0x58 from the image key a2 (read: the key is the data block's address),
-// flag 0x200 by character (func_8000F8D8); or 0.
+// flag 0x200 by character (func_8000F8D8); or 0. Its frame (+0x3C) is the
+// first frame of its standing script (script 0 of the first table), so that
+// the fighter has an extent and an anchor before its process first runs.
 ZRV_FUNC void func_8000ED20(uint8_t* rdram, zrv_context* ctx) {
     using Frame = StackFrame<0x20, 2>;
     Frame::enter(rdram, ctx);
@@ -164,6 +172,11 @@ ZRV_FUNC void func_8000ED20(uint8_t* rdram, zrv_context* ctx) {
     ctx->r17 = ctx->r6;
     if (new_object(rdram, ctx)) {
         MEM_W(0x58, ctx->r2) = S32(ctx->r17);
+        ctx->r8 = ADD32(S32(ctx->r17), MEM_W(0, ctx->r17));
+        ctx->r9 = MEM_W(0, ctx->r8);
+        if (U32(ctx->r9) >= 16) {
+            MEM_W(0x3C, ctx->r2) = ADD32(S32(ctx->r17), S32(ctx->r9));
+        }
         ctx->r17 = ctx->r2;
         ctx->r4 = ctx->r2;
         func_8000F8D8(rdram, ctx);

@@ -177,4 +177,17 @@ TEST_F(Replacement, LeavingFiguresCountOutTheirOwnSide) {
     }
 }
 
+// A figure process without its figure ends before it touches the exit
+// counter or anything of a figure.
+TEST_F(Replacement, AFigureProcessWithoutAFigureEndsAtOnce) {
+    for (zrv_func_t* entry : {func_8005CAD4, func_8005CAB0}) {
+        fakes().reset();
+        m.w(kCur + 0x418) = 0;
+        m.hu(0x80169F18) = 0x0101;
+        EXPECT_THROW(c.call(entry), GuestExit);
+        EXPECT_EQ(fakes().names(), std::vector<std::string>{"func_8005A69C"});
+        EXPECT_EQ(m.hu(0x80169F18), 0x0101u);
+    }
+}
+
 }  // namespace

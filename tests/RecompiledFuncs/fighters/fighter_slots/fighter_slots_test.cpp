@@ -108,4 +108,19 @@ TEST_F(FighterSlots, ColourLoadPerPlayer) {
     EXPECT_EQ(load.a[3], 0u);
 }
 
+// From power on the cache is all zeros (value 0, no block) until it is
+// first emptied: a request loads a block rather than taking address 0.
+TEST_F(FighterSlots, ZeroedCacheHoldsNoBlock) {
+    for (uint32_t i = 0; i < 20; ++i) {
+        m.hu(kEntries + 8 * i) = 0;
+        m.hu(kEntries + 8 * i + 2) = 0;
+        m.w(kEntries + 8 * i + 4) = 0;
+    }
+    m.bu(kGroups + 0) = 5;
+    EXPECT_EQ(c.call(func_8000F52C, {3, 0}), kArea);
+    EXPECT_EQ(fakes().calls_of("func_80005E94").size(), 1u);
+    EXPECT_EQ(value(0), 3u);
+    EXPECT_EQ(count(0), 1u);
+}
+
 }  // namespace

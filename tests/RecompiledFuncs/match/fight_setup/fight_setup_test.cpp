@@ -96,16 +96,22 @@ TEST_F(FightSetup, OpeningByRoundAndResultChoice) {
     struct Case { uint16_t round, result; std::vector<uint32_t> entries; };
     const Case cases[] = {{0, 2, {}}, {1, 2, {}}, {0, 0, {0x8005CAD4, 0x8005CAB0}}, {0, 1, {0x8005CAD4, 0x8005CAB0}},
                           {1, 0, {0x8005CAD4}}, {2, 1, {0x8005CAB0}}, {1, 3, {0x8005CAB0}}};
+    constexpr uint32_t kFigure1 = 0x80386000, kFigure2 = 0x80387000;
     for (const Case& k : cases) {
         fakes().reset();
+        fakes().script("func_8005A380", {kFigure1, kFigure2});
+        // The new processes come with the creator's owner, which is no figure.
+        m.w(kFigure1 + 0x418) = kFighter1;
+        m.w(kFigure2 + 0x418) = kFighter1;
         m.hu(0x80169922) = k.round;
         m.hu(0x8015D610) = k.result;
         c.call(func_8000E870);
         auto starts = fakes().calls_of("func_8005A380");
         ASSERT_EQ(starts.size(), k.entries.size()) << k.round << " " << k.result;
         for (size_t i = 0; i < starts.size(); ++i) {
-            EXPECT_EQ(starts[i].a[0], 3u);
+            EXPECT_EQ(starts[i].a[0], k.entries[i] == 0x8005CAD4 ? 41u : 40u);
             EXPECT_EQ(starts[i].a[1], k.entries[i]);
+            EXPECT_EQ(m.w((i == 0 ? kFigure1 : kFigure2) + 0x418), 0u);
         }
     }
 }
@@ -117,9 +123,19 @@ TEST_F(FightSetup, ObjectBuilders) {
     EXPECT_EQ(int16_t(m.hu(0x80393000 + 0x14)), 100);
     EXPECT_EQ(int16_t(m.hu(0x80393000 + 0x18)), -16);
     EXPECT_EQ(c.call(func_8000EC54, {7, 1, 2}), 0u);
-    fakes().script("func_80001208", {0x80394000});
+    // The standing script (at block + 0x200) starts with the frame record at
+    // block + 0x300; a script that starts with a control word leaves the
+    // object without a frame.
+    m.w(0x802B5B80) = 0x200;
+    m.w(0x802B5B80 + 0x200) = 0x300;
+    fakes().script("func_80001208", {0x80394000, 0x80395000});
     EXPECT_EQ(c.call(func_8000ED20, {11, 0, 0x802B5B80}), 0x80394000u);
     EXPECT_EQ(fakes().calls_of("func_8000F8D8").at(0).a[0], 0x80394000u);
+    EXPECT_EQ(m.w(0x80394000 + 0x58), 0x802B5B80u);
+    EXPECT_EQ(m.w(0x80394000 + 0x3C), 0x802B5B80u + 0x300);
+    m.w(0x802B5B80 + 0x200) = 1;
+    EXPECT_EQ(c.call(func_8000ED20, {11, 0, 0x802B5B80}), 0x80395000u);
+    EXPECT_EQ(m.w(0x80395000 + 0x3C), 0u);
 }
 
 TEST_F(FightSetup, PaletteByCharacter) {

@@ -53,12 +53,19 @@ void reporter(double seconds) {
             std::printf("[boot] sound banks %d, %d sounds\n", int32_t(word(rdram, 0x800F7AB8)),
                         int32_t(word(rdram, 0x802B25B8)));
         }
+        // The fighters' x (0 without a fighter object).
+        int fighter_x[2] = {0, 0};
+        for (int p = 0; p < 2; ++p) {
+            if (const uint32_t f = word(rdram, p == 0 ? 0x8016994C : 0x80169BF4); f >= 0x80000000u && f < 0x80800000u) {
+                fighter_x[p] = int16_t(half(rdram, f + 0x14));
+            }
+        }
         std::printf("[boot] second %u: phase %u, arena %d, retrace %u, game clock %u, players %u, round clock %u%u, "
-                    "sides %u %u, choices %d %d\n",
+                    "sides %u %u, choices %d %d, fighters %d %d\n",
                     n, half(rdram, 0x80169924), int16_t(half(rdram, 0x802576C6)), word(rdram, 0x80169C5C),
                     half(rdram, 0x8012C6A4), word(rdram, 0x802AECFC), half(rdram, 0x8014C3D6),
                     half(rdram, 0x8014C3D8), half(rdram, 0x80169938), half(rdram, 0x80169BD0),
-                    int16_t(half(rdram, 0x8016997C)), int16_t(half(rdram, 0x80169C20)));
+                    int16_t(half(rdram, 0x8016997C)), int16_t(half(rdram, 0x80169C20)), fighter_x[0], fighter_x[1]);
         std::fflush(stdout);
     }
 }

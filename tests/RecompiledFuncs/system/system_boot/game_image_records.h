@@ -29,7 +29,7 @@ inline uint32_t write_scene(sound_game::Writer& o, uint32_t d, uint32_t at) {
 
 // The data set every scene names (set 0, overlay 0): a block loaded into
 // the overlay area with the scenes the screens name by address.
-inline constexpr uint32_t kRomSize = 0xB00000;
+inline constexpr uint32_t kRomSize = 0xB10000;
 inline constexpr uint32_t kSceneSetRom = 0xAD0000;
 inline constexpr uint32_t kSceneSetRam = 0x803F1000;
 inline constexpr uint32_t kSceneSetSize = 0x9000;

@@ -22,6 +22,7 @@ using child_program::RunResult;
 struct Second {
     unsigned n = 0, phase = 0, retrace = 0, clock = 0, players = 0, tens = 0, units = 0, side1 = 0, side2 = 0;
     int arena = 0, choice1 = 0, choice2 = 0;
+    int fighter_x[2] = {0, 0};
 };
 
 // The reporter's lines, one a second.
@@ -31,9 +32,9 @@ std::vector<Second> seconds(const std::string& out) {
         Second s;
         if (std::sscanf(out.c_str() + p,
                         "[boot] second %u: phase %u, arena %d, retrace %u, game clock %u, players %u, round clock "
-                        "%1u%1u, sides %u %u, choices %d %d",
+                        "%1u%1u, sides %u %u, choices %d %d, fighters %d %d",
                         &s.n, &s.phase, &s.arena, &s.retrace, &s.clock, &s.players, &s.tens, &s.units, &s.side1,
-                        &s.side2, &s.choice1, &s.choice2) == 12) {
+                        &s.side2, &s.choice1, &s.choice2, &s.fighter_x[0], &s.fighter_x[1]) == 14) {
             all.push_back(s);
         }
     }
@@ -128,18 +129,42 @@ std::vector<int> first_shown(const std::vector<Second>& all, F value) {
     return order;
 }
 
-// Nobody presses start: the two title screens, the ranking screen and the
-// first fighter presentation, each on its arena, all in the demonstration
-// phase. At full speed the presentation starts after about 23 seconds and
-// lasts about 12, so 32 seconds leave room for a loaded machine.
+// Nobody presses start: the two title screens, the demonstration script's
+// scene, the ranking screen and the first fighter presentation, each on its
+// arena, all in the demonstration phase. At full speed the presentation
+// starts after about 26 seconds and lasts about 12, so 32 seconds leave
+// room for a loaded machine.
 TEST_F(SystemBoot, AttractLoopRunsTheTitleScreensUpToTheFirstPresentation) {
     const RunResult r = run(32, "120:P1+DU");
     expect_clean_run(r);
     const std::vector<Second> s = seconds(r.out);
     ASSERT_GE(s.size(), 24u) << r.out;
-    EXPECT_EQ(first_shown(s, [](const Second& x) { return x.arena; }), (std::vector<int>{-1, 24, 43, 33, 37}))
+    EXPECT_EQ(first_shown(s, [](const Second& x) { return x.arena; }), (std::vector<int>{-1, 24, 43, 0, 33, 37}))
         << r.out;
     EXPECT_EQ(first_shown(s, [](const Second& x) { return int(x.phase); }), std::vector<int>{1});
+}
+
+// The demonstration script's scene after the second title screen: both
+// fighters made from the image's character data by the fight set-up, placed
+// at the script's x (100 and 220 from the screen's left edge) and kept there
+// by their processes and the spacing process for the scene's 150 ticks;
+// then the ranking screen.
+TEST_F(SystemBoot, DemonstrationScriptRunsBothFighters) {
+    const RunResult r = run(20, "120:P1+DU");
+    expect_clean_run(r);
+    const std::vector<Second> s = seconds(r.out);
+    ASSERT_GE(s.size(), 16u) << r.out;
+    EXPECT_EQ(first_shown(s, [](const Second& x) { return x.arena; }), (std::vector<int>{-1, 24, 43, 0, 33}))
+        << r.out;
+    unsigned scene = 0;
+    for (const Second& x : s) {
+        if (x.arena == 0) {
+            ++scene;
+            EXPECT_EQ(x.fighter_x[0], 100) << x.n;
+            EXPECT_EQ(x.fighter_x[1], 220) << x.n;
+        }
+    }
+    EXPECT_GE(scene, 2u) << r.out;
 }
 
 // With two controllers the power-on screen goes on at once; player 1's
