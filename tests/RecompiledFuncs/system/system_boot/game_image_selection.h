@@ -201,6 +201,8 @@ inline void write_selection(sound_game::Writer& o) {
     selection::write_scene_layers(o);
     selection::write_grid(o);
     selection::write_selectors(o);
+    // The match flow of match kind 0 (one-on-one).
+    o.w(sound_game::Writer::g(0x800A758C), 0x800374BC);
 }
 
 }  // namespace game_image
