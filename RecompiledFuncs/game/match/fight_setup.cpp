@@ -27,11 +27,25 @@ struct Side {
     int32_t process;    // word
     int32_t kind;
     zrv_func_t* load;
+    int32_t input;      // the player's held-buttons halfword
 };
 constexpr Side kPlayer1{int32_t(0x8016997C), int32_t(0x80169938), kPlayer1Object, int32_t(0x80169958), 1,
-                        func_8000F0DC};
+                        func_8000F0DC, int32_t(0x8014C376)};
 constexpr Side kPlayer2{int32_t(0x80169C20), int32_t(0x80169BD0), kPlayer2Object, int32_t(0x80169C08), 2,
-                        func_8000F18C};
+                        func_8000F18C, int32_t(0x8014C374)};
+
+// Fighter process words: the input halfword's address, the opponent's
+// object and process.
+constexpr int32_t kProcInput = 0x3B8;
+
+// Each side's process names the other side's fighter and process.
+inline void link_opponents(uint8_t* rdram, const Side& side, const Side& other) {
+    const int32_t p = MEM_W(0, side.process);
+    if (p != 0) {
+        MEM_W(kProcOpponent, p) = MEM_W(0, other.fighter);
+        MEM_W(kProcOpponentProcess, p) = MEM_W(0, other.process);
+    }
+}
 
 // Loads the side's data, creates its fighter (func_8000ED20 with the
 // loaded block as the image key) and starts its main process, which gets
@@ -51,6 +65,7 @@ inline void set_up_side(uint8_t* rdram, zrv_context* ctx, const Side& side) {
     func_8005A380(rdram, ctx);
     MEM_W(0, side.process) = S32(ctx->r2);
     MEM_W(kProcOwner, ctx->r2) = S32(ctx->r16);
+    MEM_W(kProcInput, ctx->r2) = side.input;
     // No fighter when the object pool is empty: nothing to link.
     if (ctx->r16 != 0) {
         ctx->r4 = ctx->r16;
@@ -101,8 +116,8 @@ inline void load_character(uint8_t* rdram, zrv_context* ctx, int32_t character, 
 
 }  // namespace
 
-// Both sides, player 1 first unless the random word is negative, then the
-// opening arrangement.
+// Both sides, player 1 first unless the random word is negative, each
+// process linked to the other side, then the opening arrangement.
 ZRV_FUNC void func_8000E7D4(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     func_8006E454(rdram, ctx);
@@ -113,6 +128,8 @@ ZRV_FUNC void func_8000E7D4(uint8_t* rdram, zrv_context* ctx) {
         func_8000EE04(rdram, ctx);
         func_8000EF28(rdram, ctx);
     }
+    link_opponents(rdram, kPlayer1, kPlayer2);
+    link_opponents(rdram, kPlayer2, kPlayer1);
     func_8000E870(rdram, ctx);
     StackFrame<0x18, 0>::leave(rdram, ctx);
 }

@@ -81,6 +81,13 @@ TEST_F(FightSetup, SidesInTheOrderOfTheRandomWord) {
         EXPECT_EQ(m.hu(kFighter2 + 0x38), 12u);
         EXPECT_EQ(m.w(kFighter1 + 0x58), 0x802B5B80u);
         EXPECT_EQ(m.w(kFighter2 + 0x58), 0x802C0000u);
+        // Each process has its player's input halfword and the other side.
+        EXPECT_EQ(m.w(kProc1 + 0x3B8), 0x8014C376u);
+        EXPECT_EQ(m.w(kProc2 + 0x3B8), 0x8014C374u);
+        EXPECT_EQ(m.w(kProc1 + 0x3BC), kFighter2);
+        EXPECT_EQ(m.w(kProc1 + 0x3C0), kProc2);
+        EXPECT_EQ(m.w(kProc2 + 0x3BC), kFighter1);
+        EXPECT_EQ(m.w(kProc2 + 0x3C0), kProc1);
     }
 }
 
