@@ -37,6 +37,8 @@ constexpr Side kPlayer2{int32_t(0x80169C20), int32_t(0x80169BD0), kPlayer2Object
 // Fighter process words: the input halfword's address, the opponent's
 // object and process.
 constexpr int32_t kProcInput = 0x3B8;
+// A character's data block: its second file, the animation data, lies here.
+constexpr int32_t kAnimationData = 0x100;
 
 // Each side's process names the other side's fighter and process.
 inline void link_opponents(uint8_t* rdram, const Side& side, const Side& other) {
@@ -177,17 +179,20 @@ ZRV_FUNC void func_8000EC54(uint8_t* rdram, zrv_context* ctx) {
     Frame::leave(rdram, ctx);
 }
 
-// v0 = the fighter object of character a0 (a1 = 0), its animation data at
-// +0x58 from the image key a2 (read: the key is the data block's address),
-// flag 0x200 by character (func_8000F8D8); or 0. Its frame (+0x3C) is the
-// first frame of its standing script (script 0 of the first table), so that
-// the fighter has an extent and an anchor before its process first runs.
+// v0 = the fighter object of character a0 (a1 = 0) from its data block a2,
+// the image key (+0x5C), whose second file at +0x100 is the animation data
+// (+0x58), as the other fighter-object builders lay a block out; flag 0x200
+// by character (func_8000F8D8); or 0. Its frame (+0x3C) is the first frame
+// of its standing script (script 0 of the first table), so that the fighter
+// has an extent and an anchor before its process first runs.
 ZRV_FUNC void func_8000ED20(uint8_t* rdram, zrv_context* ctx) {
     using Frame = StackFrame<0x20, 2>;
     Frame::enter(rdram, ctx);
     ctx->r16 = ctx->r4;
     ctx->r17 = ctx->r6;
     if (new_object(rdram, ctx)) {
+        MEM_W(0x5C, ctx->r2) = S32(ctx->r17);
+        ctx->r17 = ADD32(S32(ctx->r17), kAnimationData);
         MEM_W(0x58, ctx->r2) = S32(ctx->r17);
         ctx->r8 = ADD32(S32(ctx->r17), MEM_W(0, ctx->r17));
         ctx->r9 = MEM_W(0, ctx->r8);

@@ -79,8 +79,10 @@ TEST_F(FightSetup, SidesInTheOrderOfTheRandomWord) {
         EXPECT_EQ(m.w(kProc2 + 0x418), kFighter2);
         EXPECT_EQ(m.hu(kFighter1 + 0x38), 4u);
         EXPECT_EQ(m.hu(kFighter2 + 0x38), 12u);
-        EXPECT_EQ(m.w(kFighter1 + 0x58), 0x802B5B80u);
-        EXPECT_EQ(m.w(kFighter2 + 0x58), 0x802C0000u);
+        EXPECT_EQ(m.w(kFighter1 + 0x5C), 0x802B5B80u);
+        EXPECT_EQ(m.w(kFighter2 + 0x5C), 0x802C0000u);
+        EXPECT_EQ(m.w(kFighter1 + 0x58), 0x802B5C80u);
+        EXPECT_EQ(m.w(kFighter2 + 0x58), 0x802C0100u);
         // Each process has its player's input halfword and the other side.
         EXPECT_EQ(m.w(kProc1 + 0x3B8), 0x8014C376u);
         EXPECT_EQ(m.w(kProc2 + 0x3B8), 0x8014C374u);
@@ -130,17 +132,19 @@ TEST_F(FightSetup, ObjectBuilders) {
     EXPECT_EQ(int16_t(m.hu(0x80393000 + 0x14)), 100);
     EXPECT_EQ(int16_t(m.hu(0x80393000 + 0x18)), -16);
     EXPECT_EQ(c.call(func_8000EC54, {7, 1, 2}), 0u);
-    // The standing script (at block + 0x200) starts with the frame record at
-    // block + 0x300; a script that starts with a control word leaves the
-    // object without a frame.
-    m.w(0x802B5B80) = 0x200;
-    m.w(0x802B5B80 + 0x200) = 0x300;
+    // The block's animation data from +0x100: the standing script (at
+    // +0x200 of it) starts with the frame record at +0x300 of it; a script
+    // that starts with a control word leaves the object without a frame.
+    constexpr uint32_t kBlock = 0x802B5B80, kAnimation = kBlock + 0x100;
+    m.w(kAnimation) = 0x200;
+    m.w(kAnimation + 0x200) = 0x300;
     fakes().script("func_80001208", {0x80394000, 0x80395000});
-    EXPECT_EQ(c.call(func_8000ED20, {11, 0, 0x802B5B80}), 0x80394000u);
+    EXPECT_EQ(c.call(func_8000ED20, {11, 0, kBlock}), 0x80394000u);
     EXPECT_EQ(fakes().calls_of("func_8000F8D8").at(0).a[0], 0x80394000u);
-    EXPECT_EQ(m.w(0x80394000 + 0x58), 0x802B5B80u);
-    EXPECT_EQ(m.w(0x80394000 + 0x3C), 0x802B5B80u + 0x300);
-    m.w(0x802B5B80 + 0x200) = 1;
+    EXPECT_EQ(m.w(0x80394000 + 0x5C), kBlock);
+    EXPECT_EQ(m.w(0x80394000 + 0x58), kAnimation);
+    EXPECT_EQ(m.w(0x80394000 + 0x3C), kAnimation + 0x300);
+    m.w(kAnimation + 0x200) = 1;
     EXPECT_EQ(c.call(func_8000ED20, {11, 0, 0x802B5B80}), 0x80395000u);
     EXPECT_EQ(m.w(0x80395000 + 0x3C), 0u);
 }

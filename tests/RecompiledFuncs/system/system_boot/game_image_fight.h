@@ -14,13 +14,13 @@ inline constexpr uint32_t kFightPalette = kFightRecords;
 inline constexpr uint32_t kNoReactions = kFightRecords + 0x400;
 
 // Every character's data block (one for all of them), as it lies in ROM and
-// in its cache slot: the two animation tables (script offsets from the
-// block), one script of eight one-frame segments, its frame record and an
-// empty image. The block is the character's two files: the first 0x100
-// bytes, then the rest (loaded at block + 0x100).
+// in its cache slot: the character's two files, the image data (0x100 bytes,
+// empty) and at block + 0x100 the animation data: the two animation tables
+// (script offsets from the animation data), one script of eight one-frame
+// segments, its frame record and an empty image.
 inline constexpr uint32_t kFighterRom = 0xB00000;
-inline constexpr uint32_t kFighterSize = 0x500;
 inline constexpr uint32_t kFighterFirstFile = 0x100;
+inline constexpr uint32_t kFighterSize = kFighterFirstFile + 0x500;
 inline constexpr uint32_t kSecondTable = 0x168;
 inline constexpr uint32_t kTableEntries = 90;
 inline constexpr uint32_t kFighterScript = 0x400;
@@ -29,7 +29,7 @@ inline constexpr uint32_t kFighterImage = 0x4C0;
 inline constexpr uint32_t kCharacters = 32;
 
 inline void write_fighter_block(sound_game::Writer& o) {
-    const uint32_t d = kFighterRom;
+    const uint32_t d = kFighterRom + kFighterFirstFile;
     for (uint32_t n = 0; n < kTableEntries; ++n) {
         o.w(d + 4 * n, kFighterScript);
         o.w(d + kSecondTable + 4 * n, kFighterScript);
