@@ -93,13 +93,16 @@ ZRV_FUNC void func_8000FC90(uint8_t* rdram, zrv_context* ctx) { set_up_move(rdra
 // v0 = 0x4000 when the current fighter is to show the other bank: its
 // opponent (process word +0x3BC) is the same character and does not show
 // the other bank itself (+0x24 bit 0x40 clear); 0x8000 otherwise, and with
-// no opponent. Read: the choice that keeps two equal characters apart.
+// no opponent. Read: the choice that keeps two equal characters apart. A
+// word that is no guest memory address (a preview's, left from its record's
+// last use before the preview sets it) is no opponent.
 ZRV_FUNC void func_8000FD74(uint8_t* rdram, zrv_context* ctx) {
     ctx->r8 = MEM_W(0, kProcessCurrent);
     ctx->r9 = MEM_W(kProcOwner, ctx->r8);
     ctx->r10 = MEM_W(kProcOpponent, ctx->r8);
     ctx->r2 = kOwnBank;
-    if (ctx->r10 != 0 && character(rdram, ctx->r10) == character(rdram, ctx->r9) &&
+    const bool in_memory = U32(ctx->r10) >= 0x80000000u && U32(ctx->r10) < 0x80800000u;
+    if (in_memory && character(rdram, ctx->r10) == character(rdram, ctx->r9) &&
         (MEM_W(0x24, ctx->r10) & 0x40) == 0) {
         ctx->r2 = kOtherBank;
     }

@@ -38,8 +38,8 @@ ZRV_FUNC void func_800081A8(uint8_t* rdram, zrv_context* ctx) {
     using Frame = StackFrame<0x20, 3>;
     Frame::enter(rdram, ctx);
     ctx->r16 = MEM_W(kSelPreview, current_process(rdram));
-    ctx->r17 = MEM_W(kProcOwner, ctx->r16);
-    // A preview without an object (no data block) has nothing to free.
+    // A preview without an object of its own has nothing to free.
+    ctx->r17 = preview_object(rdram, ctx->r16);
     if (ctx->r17 != 0) {
         call1(rdram, ctx, func_8000F3D8, MEM_HU(kObjKind, ctx->r17));
     }

@@ -69,6 +69,19 @@ inline constexpr int32_t kEntryPreviewX = 0x2A;
 inline constexpr int32_t kEntryPreviewDepth = 0x2C;
 inline constexpr int32_t kEntryPreviewDy = 0x2E;
 
+// The object of preview process `preview` when it made one: its +0x418 is
+// in the object list. A preview that made none keeps the word its creator
+// had (an object of another list, or 0).
+inline gpr preview_object(uint8_t* rdram, gpr preview) {
+    const gpr o = MEM_W(kProcOwner, preview);
+    for (gpr r = MEM_W(0, kObjectList); r != 0; r = MEM_W(0, r)) {
+        if (r == o) {
+            return o;
+        }
+    }
+    return 0;
+}
+
 inline constexpr int32_t kSelectorEntry = int32_t(0x80007180);
 inline constexpr int32_t kSelectorLoop = int32_t(0x800072F4);
 inline constexpr int32_t kSelectorConfirm = int32_t(0x80007928);

@@ -323,8 +323,8 @@ ZRV_FUNC void func_80007928(uint8_t* rdram, zrv_context* ctx) {
     call2(rdram, ctx, func_80008698, 12, 13);
     MEM_W(kSelConfirmed, ctx->r16) = S32(choice(rdram));
     call1(rdram, ctx, func_8006CA1C, MEM_HU(kEntryPreviewId, MEM_W(kSelEntry, ctx->r16)));
-    // A preview that has no object (its data block could not be had) idles.
-    if (MEM_W(kProcOwner, ctx->r2) != 0) {
+    // A preview without an object of its own idles.
+    if (preview_object(rdram, ctx->r2) != 0) {
         call2(rdram, ctx, func_8006D3B4, S32(ctx->r2), kPreviewConfirmed);
     }
 

@@ -99,7 +99,8 @@ TEST_F(Fighter, BankChoiceKeepsEqualCharactersApart) {
     constexpr uint32_t kOpponent = 0x80393000;
     struct Case { uint32_t opponent; int16_t character; uint32_t flags; uint32_t v0; };
     const Case cases[] = {{kOpponent, 4, 0, 0x4000},    {kOpponent, 4, 0x40, 0x8000}, {kOpponent, 4, 0x201, 0x4000},
-                          {kOpponent, 5, 0, 0x8000},    {kOpponent, 5, 0x40, 0x8000}, {0, 4, 0, 0x8000}};
+                          {kOpponent, 5, 0, 0x8000},    {kOpponent, 5, 0x40, 0x8000}, {0, 4, 0, 0x8000},
+                          {3, 4, 0, 0x8000}};  // a word left in the record: no opponent
     for (const Case& k : cases) {
         m.w(kBlock + 0x3BC) = k.opponent;
         m.h(kOpponent + 0x38) = k.character;

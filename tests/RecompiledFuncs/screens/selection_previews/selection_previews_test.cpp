@@ -175,6 +175,9 @@ TEST_F(Preview, SelectorReplacesItsPreview) {
     write_process_lists(m, {kSel, kPreview}, kSel);
     m.w(kSel + 0x3E4) = kPreview;
     m.w(kPreview + 0x418) = kObject;
+    m.w(0x80156A70) = object_record(2);
+    m.w(object_record(2)) = kObject;
+    m.w(kObject) = 0;
     m.hu(kObject + 0x38) = 5;
     m.w(kObject + 4) = process_record(40);
     m.hu(kObject + 0x40) = 9;
@@ -196,13 +199,17 @@ TEST_F(Preview, SelectorReplacesItsPreview) {
     EXPECT_EQ(calls[6].a[0], kPreview);
     EXPECT_EQ(m.w(process_record(41) + 0x3E8), kEntry);
     EXPECT_EQ(m.w(kSel + 0x3E4), process_record(41));
-    // A preview left without an object is replaced without touching one.
-    fakes().reset();
-    m.w(kSel + 0x3E4) = kPreview;
-    m.w(kPreview + 0x418) = 0;
-    fakes().script("func_8005A380", {process_record(42)});
-    c.call(func_800081A8);
-    EXPECT_EQ(fakes().names(), (std::vector<std::string>{"func_8006D288", "func_8005A380", "func_8005A488"}));
+    // A preview left without an object, or holding its creator's object of
+    // another list, is replaced without touching one.
+    for (uint32_t inherited : {0u, object_record(5)}) {
+        fakes().reset();
+        m.w(kSel + 0x3E4) = kPreview;
+        m.w(kPreview + 0x418) = inherited;
+        fakes().script("func_8005A380", {process_record(42)});
+        c.call(func_800081A8);
+        EXPECT_EQ(fakes().names(), (std::vector<std::string>{"func_8006D288", "func_8005A380", "func_8005A488"}))
+            << inherited;
+    }
 }
 
 }  // namespace

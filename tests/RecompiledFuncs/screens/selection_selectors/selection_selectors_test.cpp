@@ -282,7 +282,10 @@ protected:
         m.w(kSel + 0x3D8) = 0x802;
         m.w(kSel + 0x3EC) = process_record(50);
         m.w(0x800A2EAC + 4 * 102) = 0x800B1234;
+        // The preview's object, in the object list.
         m.w(process_record(30) + 0x418) = object_record(9);
+        m.w(0x80156A70) = object_record(9);
+        m.w(object_record(9)) = 0;
         fakes().script("func_8005A380", {process_record(61)});
         fakes().on("func_8006CA1C", [&](uint8_t*, zrv_context* ctx) {
             fakes().script("func_8006CA1C", {(uint32_t(ctx->r4) & 0xFFFF) == 7 ? kScreen : process_record(30)});
@@ -331,6 +334,14 @@ TEST_F(Confirm, ModeZeroFlashesAndMarksTheSide) {
     m.hu(kMask) = 4;
     EXPECT_EQ(run(), "func_8005A69C");
     EXPECT_TRUE(fakes().calls_of("func_8005A380").empty());
+    // A preview that made no object (its +0x418 is its creator's grid cell)
+    // is left idling.
+    fakes().reset();
+    SetUp();
+    m.w(process_record(30) + 0x418) = g[1];
+    EXPECT_EQ(run(), "func_8005A69C");
+    EXPECT_TRUE(fakes().calls_of("func_8006D3B4").empty());
+    EXPECT_EQ(m.hu(kState1), 4);
 }
 
 TEST_F(Confirm, SidesByModeAndId) {
