@@ -199,6 +199,30 @@ TEST_F(SystemBoot, ConfirmedSelectMenuOpensTheSelectionScreen) {
     EXPECT_EQ(s.back().choice2, 5);
 }
 
+// Both players choose: player 2 joins, player 1 moves one cell right and
+// confirms (value 1), player 2 one cell left and confirms (value 4); each
+// move replaces the side's preview and each confirm plays its pose. The
+// screen closes (phase 13) with both sides chosen, and the match flow opens
+// the match intro (phase 9).
+TEST_F(SystemBoot, BothPlayersChooseAndTheMatchIntroOpens) {
+    const RunResult r =
+        run(20, "0-1:P2,240:P1+START,420-440:P1+DU,600:P2+START,700:P1+Z,730:P1+L,760:P2+A,790:P2+L");
+    expect_clean_run(r);
+    const std::vector<Second> s = seconds(r.out);
+    ASSERT_GE(s.size(), 18u) << r.out;
+    EXPECT_EQ(first_shown(s, [](const Second& x) { return int(x.phase); }), (std::vector<int>{1, 20, 4, 13, 9}))
+        << r.out;
+    bool both_selecting = false;
+    for (const Second& x : s) {
+        both_selecting = both_selecting || (x.phase == 4 && x.side1 == 3 && x.side2 == 3);
+    }
+    EXPECT_TRUE(both_selecting) << r.out;
+    EXPECT_EQ(s.back().choice1, 1);
+    EXPECT_EQ(s.back().choice2, 4);
+    EXPECT_EQ(s.back().side1, 1u);
+    EXPECT_EQ(s.back().side2, 1u);
+}
+
 TEST_F(SystemBoot, WithoutAPressThePowerOnMessageStays) {
     const RunResult r = run(4, "1000:P1+DU");
     expect_clean_run(r);
