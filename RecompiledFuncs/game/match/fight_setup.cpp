@@ -39,6 +39,8 @@ constexpr Side kPlayer2{int32_t(0x80169C20), int32_t(0x80169BD0), kPlayer2Object
 constexpr int32_t kProcInput = 0x3B8;
 // A character's data block: its second file, the animation data, lies here.
 constexpr int32_t kAnimationData = 0x100;
+// A fighter's own frame record, inside its object.
+constexpr int32_t kOwnFrame = 0x60;
 
 // Each side's process names the other side's fighter and process.
 inline void link_opponents(uint8_t* rdram, const Side& side, const Side& other) {
@@ -182,9 +184,10 @@ ZRV_FUNC void func_8000EC54(uint8_t* rdram, zrv_context* ctx) {
 // v0 = the fighter object of character a0 (a1 = 0) from its data block a2,
 // the image key (+0x5C), whose second file at +0x100 is the animation data
 // (+0x58), as the other fighter-object builders lay a block out; flag 0x200
-// by character (func_8000F8D8); or 0. Its frame (+0x3C) is the first frame
-// of its standing script (script 0 of the first table), so that the fighter
-// has an extent and an anchor before its process first runs.
+// by character (func_8000F8D8); or 0. Its frame (+0x3C) is its own record
+// inside the object (+0x60), showing the first frame of its standing script
+// (script 0 of the first table), so that the fighter has an extent and an
+// anchor before its process first runs.
 ZRV_FUNC void func_8000ED20(uint8_t* rdram, zrv_context* ctx) {
     using Frame = StackFrame<0x20, 2>;
     Frame::enter(rdram, ctx);
@@ -196,11 +199,14 @@ ZRV_FUNC void func_8000ED20(uint8_t* rdram, zrv_context* ctx) {
         MEM_W(0x58, ctx->r2) = S32(ctx->r17);
         ctx->r8 = ADD32(S32(ctx->r17), MEM_W(0, ctx->r17));
         ctx->r9 = MEM_W(0, ctx->r8);
-        if (U32(ctx->r9) >= 16) {
-            MEM_W(0x3C, ctx->r2) = ADD32(S32(ctx->r17), S32(ctx->r9));
-        }
         ctx->r17 = ctx->r2;
-        ctx->r4 = ctx->r2;
+        if (U32(ctx->r9) >= 16) {
+            MEM_W(0x3C, ctx->r2) = ADD32(S32(ctx->r2), kOwnFrame);
+            ctx->r4 = ctx->r2;
+            ctx->r5 = ctx->r8;
+            func_8000D2A4(rdram, ctx);
+        }
+        ctx->r4 = ctx->r17;
         func_8000F8D8(rdram, ctx);
         ctx->r2 = ctx->r17;
     }
