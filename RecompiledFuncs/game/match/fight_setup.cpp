@@ -41,6 +41,8 @@ constexpr int32_t kProcInput = 0x3B8;
 constexpr int32_t kAnimationData = 0x100;
 // A fighter's own frame record, inside its object.
 constexpr int32_t kOwnFrame = 0x60;
+// The state bit of an object whose frames are shown in its own record.
+constexpr uint32_t kFighterStyle = 0x2;
 
 // Each side's process names the other side's fighter and process.
 inline void link_opponents(uint8_t* rdram, const Side& side, const Side& other) {
@@ -184,7 +186,8 @@ ZRV_FUNC void func_8000EC54(uint8_t* rdram, zrv_context* ctx) {
 // v0 = the fighter object of character a0 (a1 = 0) from its data block a2,
 // the image key (+0x5C), whose second file at +0x100 is the animation data
 // (+0x58), as the other fighter-object builders lay a block out; flag 0x200
-// by character (func_8000F8D8); or 0. Its frame (+0x3C) is its own record
+// by character (func_8000F8D8); or 0. It is a fighter-style object (state
+// bit 0x2, as func_8006DAF4 makes them): its frame (+0x3C) is its own record
 // inside the object (+0x60), showing the first frame of its standing script
 // (script 0 of the first table), so that the fighter has an extent and an
 // anchor before its process first runs.
@@ -200,6 +203,8 @@ ZRV_FUNC void func_8000ED20(uint8_t* rdram, zrv_context* ctx) {
         ctx->r8 = ADD32(S32(ctx->r17), MEM_W(0, ctx->r17));
         ctx->r9 = MEM_W(0, ctx->r8);
         ctx->r17 = ctx->r2;
+        // Stepped as a fighter-style object (through its own record).
+        MEM_W(0x24, ctx->r2) = MEM_W(0x24, ctx->r2) | kFighterStyle;
         if (U32(ctx->r9) >= 16) {
             MEM_W(0x3C, ctx->r2) = ADD32(S32(ctx->r2), kOwnFrame);
             ctx->r4 = ctx->r2;

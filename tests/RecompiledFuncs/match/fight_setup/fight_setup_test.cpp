@@ -147,6 +147,7 @@ TEST_F(FightSetup, ObjectBuilders) {
     EXPECT_EQ(m.w(0x80394000 + 0x5C), kBlock);
     EXPECT_EQ(m.w(0x80394000 + 0x58), kAnimation);
     EXPECT_EQ(m.w(0x80394000 + 0x3C), 0x80394000u + 0x60);
+    EXPECT_EQ(m.w(0x80394000 + 0x24) & 0x2, 0x2u);
     ASSERT_EQ(fakes().calls_of("func_8000D2A4").size(), 1u);
     EXPECT_EQ(fakes().calls_of("func_8000D2A4").at(0).a[0], 0x80394000u);
     EXPECT_EQ(fakes().calls_of("func_8000D2A4").at(0).a[1], kAnimation + 0x200);

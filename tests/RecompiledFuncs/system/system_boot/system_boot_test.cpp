@@ -4,10 +4,12 @@
 // sound banks read by DMA and the power-on screen's controller message,
 // which a press of the pad's up answers, then the title screens and the
 // attract loop on the image's scenes, and a start press opens the select
-// menu; the frame scheduler hands the
-// headless renderer one display list per retrace throughout.
+// menu, the selection screen, the match intro and a two-player fight; the
+// frame scheduler hands the headless renderer one display list per retrace
+// throughout.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -221,6 +223,41 @@ TEST_F(SystemBoot, BothPlayersChooseAndTheMatchIntroOpens) {
     EXPECT_EQ(s.back().choice2, 4);
     EXPECT_EQ(s.back().side1, 1u);
     EXPECT_EQ(s.back().side2, 1u);
+}
+
+// The whole path: the attract loop up to the first fighter presentation,
+// then player 1's start press opens the select menu, the pad's up confirms,
+// player 2 joins, both choose and confirm, the match intro plays and the
+// two players' first round runs until its clock has counted down 5
+// seconds. The phase passes 1 (demonstration), 4 (match flow) and 2 (fight).
+TEST_F(SystemBoot, FromTheAttractLoopIntoTheFirstRoundOfATwoPlayerFight) {
+    const RunResult r =
+        run(60, "0-1:P2,1500:P1+START,1680-1700:P1+DU,1860:P2+START,1960:P1+Z,1990:P1+L,2020:P2+A,2050:P2+L");
+    expect_clean_run(r);
+    const std::vector<Second> s = seconds(r.out);
+    ASSERT_GE(s.size(), 50u) << r.out;
+    const std::vector<int> arenas = first_shown(s, [](const Second& x) { return x.arena; });
+    const auto presentation = std::find(arenas.begin(), arenas.end(), 37);
+    ASSERT_NE(presentation, arenas.end()) << r.out;
+    EXPECT_EQ(std::find(arenas.begin(), presentation, 42), presentation) << "the menu came before the presentation";
+    std::vector<int> passed;
+    for (int phase : first_shown(s, [](const Second& x) { return int(x.phase); })) {
+        if (phase == 1 || phase == 4 || phase == 2) {
+            passed.push_back(phase);
+        }
+    }
+    EXPECT_EQ(passed, (std::vector<int>{1, 4, 2})) << r.out;
+    int first_clock = -1, last_clock = -1;
+    for (const Second& x : s) {
+        if (x.phase == 2) {
+            last_clock = int(10 * x.tens + x.units);
+            first_clock = first_clock < 0 ? last_clock : first_clock;
+        }
+    }
+    ASSERT_GE(first_clock, 0) << r.out;
+    EXPECT_GE(first_clock - last_clock, 5) << r.out;
+    EXPECT_EQ(s.back().choice1, 1);
+    EXPECT_EQ(s.back().choice2, 4);
 }
 
 TEST_F(SystemBoot, WithoutAPressThePowerOnMessageStays) {
