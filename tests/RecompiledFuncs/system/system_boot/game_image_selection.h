@@ -177,6 +177,9 @@ inline void write_selectors(W& o) {
         o.w(e + 0x04, 0x800B41D0);
         o.w(e + 0x08, s.input);
         o.w(e + 0x0C, s.choice);
+        // The first preview's routine idles: it is made before the cursor
+        // is in the grid list, so the preview routine could not build its
+        // object from the list link its animation cursor names.
         o.w(e + 0x14, 0x8006D628);
         o.w(e + 0x18, s.start);
         o.h(e + 0x1C, 0x00FC);
