@@ -63,11 +63,13 @@ void State::updateScreen(const VI &vi, bool forced) {
             FramebufferManager::hashTrackedBytes(*fb, rdram, hash) && hash != fb->ramHash && hasGPU()) {
             // The game wrote the shown image itself.
             RenderWorker *worker = context.framebufferGraphicsWorker;
+            // The present thread's order: the change pool, then the
+            // framebuffers.
+            std::lock_guard pool(presents.changePoolMutex);
             std::unique_lock<std::mutex> framebuffers;
             if (context.sharedRenderState != nullptr) {
                 framebuffers = std::unique_lock(context.sharedRenderState->framebufferMutex);
             }
-            std::lock_guard pool(presents.changePoolMutex);
             {
                 TextureCachePalettes palettes(*context.textureCache);
                 RenderWorkerExecution execution(worker);
