@@ -101,7 +101,7 @@ ZRV_FUNC void func_8000FD74(uint8_t* rdram, zrv_context* ctx) {
     ctx->r9 = MEM_W(kProcOwner, ctx->r8);
     ctx->r10 = MEM_W(kProcOpponent, ctx->r8);
     ctx->r2 = kOwnBank;
-    const bool in_memory = U32(ctx->r10) >= 0x80000000u && U32(ctx->r10) < 0x80800000u;
+    const bool in_memory = U32(ctx->r10) - zrv::kGuestBase < zrv::kConsoleRamSize;
     if (in_memory && character(rdram, ctx->r10) == character(rdram, ctx->r9) &&
         (MEM_W(0x24, ctx->r10) & 0x40) == 0) {
         ctx->r2 = kOtherBank;

@@ -188,9 +188,9 @@ ZRV_FUNC void func_8000EC54(uint8_t* rdram, zrv_context* ctx) {
 // (+0x58), as the other fighter-object builders lay a block out; flag 0x200
 // by character (func_8000F8D8); or 0. It is a fighter-style object (state
 // bit 0x2, as func_8006DAF4 makes them): its frame (+0x3C) is its own record
-// inside the object (+0x60), showing the first frame of its standing script
-// (script 0 of the first table), so that the fighter has an extent and an
-// anchor before its process first runs.
+// inside the object (+0x60), showing the frame that the first word of its
+// standing script (script 0 of the first table) references, so that the
+// fighter has an extent and an anchor before its process first runs.
 ZRV_FUNC void func_8000ED20(uint8_t* rdram, zrv_context* ctx) {
     using Frame = StackFrame<0x20, 2>;
     Frame::enter(rdram, ctx);
@@ -207,8 +207,9 @@ ZRV_FUNC void func_8000ED20(uint8_t* rdram, zrv_context* ctx) {
         MEM_W(0x24, ctx->r2) = MEM_W(0x24, ctx->r2) | kFighterStyle;
         if (U32(ctx->r9) >= 16) {
             MEM_W(0x3C, ctx->r2) = ADD32(S32(ctx->r2), kOwnFrame);
+            // As the script interpreter shows a frame reference.
             ctx->r4 = ctx->r2;
-            ctx->r5 = ctx->r8;
+            ctx->r5 = ADD32(MEM_W(0x58, ctx->r2), S32(ctx->r9));
             func_8000D2A4(rdram, ctx);
         }
         ctx->r4 = ctx->r17;

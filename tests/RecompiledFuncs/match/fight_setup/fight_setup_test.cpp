@@ -134,10 +134,10 @@ TEST_F(FightSetup, ObjectBuilders) {
     EXPECT_EQ(int16_t(m.hu(0x80393000 + 0x18)), -16);
     EXPECT_EQ(c.call(func_8000EC54, {7, 1, 2}), 0u);
     // The block's animation data from +0x100: the standing script (at
-    // +0x200 of it) starts with the frame record at +0x300 of it, shown in
-    // the object's own record (+0x60), so the block is never written; a
-    // script that starts with a control word leaves the object without a
-    // frame.
+    // +0x200 of it) starts with the frame reference at +0x300 of it, shown
+    // as the script interpreter shows it, in the object's own record
+    // (+0x60), so the block is never written; a script that starts with a
+    // control word leaves the object without a frame.
     constexpr uint32_t kBlock = 0x802B5B80, kAnimation = kBlock + 0x100;
     m.w(kAnimation) = 0x200;
     m.w(kAnimation + 0x200) = 0x300;
@@ -150,7 +150,7 @@ TEST_F(FightSetup, ObjectBuilders) {
     EXPECT_EQ(m.w(0x80394000 + 0x24) & 0x2, 0x2u);
     ASSERT_EQ(fakes().calls_of("func_8000D2A4").size(), 1u);
     EXPECT_EQ(fakes().calls_of("func_8000D2A4").at(0).a[0], 0x80394000u);
-    EXPECT_EQ(fakes().calls_of("func_8000D2A4").at(0).a[1], kAnimation + 0x200);
+    EXPECT_EQ(fakes().calls_of("func_8000D2A4").at(0).a[1], kAnimation + 0x300);
     m.w(kAnimation + 0x200) = 1;
     EXPECT_EQ(c.call(func_8000ED20, {11, 0, 0x802B5B80}), 0x80395000u);
     EXPECT_EQ(m.w(0x80395000 + 0x3C), 0u);

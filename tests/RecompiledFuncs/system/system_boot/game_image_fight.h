@@ -17,13 +17,15 @@ inline constexpr uint32_t kNoReactions = kFightRecords + 0x400;
 // in its cache slot: the character's two files, the image data (0x100 bytes,
 // empty) and at block + 0x100 the animation data: the two animation tables
 // (script offsets from the animation data), one script of eight one-frame
-// segments, its frame record and an empty image.
+// segments, the frame reference they name, its frame record and an empty
+// image.
 inline constexpr uint32_t kFighterRom = 0xB00000;
 inline constexpr uint32_t kFighterFirstFile = 0x100;
 inline constexpr uint32_t kFighterSize = kFighterFirstFile + 0x500;
 inline constexpr uint32_t kSecondTable = 0x168;
 inline constexpr uint32_t kTableEntries = 90;
 inline constexpr uint32_t kFighterScript = 0x400;
+inline constexpr uint32_t kFighterReference = 0x460;
 inline constexpr uint32_t kFighterFrame = 0x480;
 inline constexpr uint32_t kFighterImage = 0x4C0;
 inline constexpr uint32_t kCharacters = 32;
@@ -37,11 +39,13 @@ inline void write_fighter_block(sound_game::Writer& o) {
     // Eight segments of one frame each, then a jump back to the start.
     uint32_t s = d + kFighterScript;
     for (uint32_t n = 0; n < 8; ++n, s += 8) {
-        o.w(s, kFighterFrame);
+        o.w(s, kFighterReference);
         o.w(s + 4, 0);
     }
     o.w(s, 1);
     o.w(s + 4, kFighterScript);
+    // The frame reference the script's words name.
+    o.w(d + kFighterReference, kFighterFrame);
     // The frame: the image, 64 high and 48 wide, its anchor at the feet's
     // middle (as a record's offsets and as the frame's anchor words).
     const uint32_t f = d + kFighterFrame;
