@@ -1,9 +1,11 @@
 // The arena overlays that only build a backdrop (sections 1, 3, 5, 7 and
 // 10 to 15): image lists into the arena's window, looping backdrop
 // processes and animated objects from spawn tables. All load at 0x803F0F30.
+#include "game/common/game_data.h"
 #include "overlays/arena_overlay.h"
 
 using namespace recompiled::overlays;
+using namespace recompiled::game::data;
 
 namespace {
 
@@ -34,7 +36,7 @@ ZRV_FUNC void func_803F0F30_s01(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_803F0F30_s03(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     call1(rdram, ctx, func_8005A88C, 24);
-    MEM_W(kProcPalette, MEM_W(0, kProcessCurrent)) = kTextColour03;
+    MEM_W(kProcPalette, MEM_W(0, process_current)) = kTextColour03;
     call2(rdram, ctx, func_80002C9C, kTextRecord03, 0);
     StackFrame<0x18, 0>::leave(rdram, ctx);
 }
@@ -77,7 +79,7 @@ ZRV_FUNC void func_803F0F30_s11(uint8_t* rdram, zrv_context* ctx) {
     make_object(rdram, ctx, int32_t(0x803F1230), kImages);
     ctx->r8 = MEM_W(kObjFlags, ctx->r2);
     MEM_W(kObjFlags, ctx->r2) = S32(ctx->r8 | 0x1);
-    call2(rdram, ctx, func_8000126C, S32(ctx->r2), kList88);
+    call2(rdram, ctx, func_8000126C, S32(ctx->r2), object_list_88);
     start_process(rdram, ctx, kBackdropGroup, int32_t(0x803F1180));
     call1(rdram, ctx, func_8006E490, 6);
     ctx->r16 = MEM_W(0, ADD32(int32_t(0x803FC4DC), S32(ctx->r2) * 4));  // descriptor table
@@ -85,8 +87,8 @@ ZRV_FUNC void func_803F0F30_s11(uint8_t* rdram, zrv_context* ctx) {
         make_object(rdram, ctx, MEM_W(0, ADD32(ctx->r16, S32(ctx->r17) * 4)), kImages);
         ctx->r18 = ctx->r2;
         MEM_H(kObjX, ctx->r18) = int16_t(MEM_H(0, ADD32(int32_t(0x803FC4F8), S32(ctx->r17) * 2)) + MEM_H(0, kLayerD4));
-        MEM_H(kObjY, ctx->r18) = int16_t(MEM_H(0, kGroundY) - 75);
-        call2(rdram, ctx, func_8000126C, S32(ctx->r18), kList88);
+        MEM_H(kObjY, ctx->r18) = int16_t(MEM_H(0, floor_y) - 75);
+        call2(rdram, ctx, func_8000126C, S32(ctx->r18), object_list_88);
     }
     StackFrame<0x28, 3>::leave(rdram, ctx);
 }
@@ -115,7 +117,7 @@ ZRV_FUNC void func_803F0F7C_s12(uint8_t* rdram, zrv_context* ctx) {
     make_object(rdram, ctx, int32_t(0x803F10CC), int32_t(0x803F1BA0));
     ctx->r16 = ctx->r2;
     MEM_H(kObjY, ctx->r16) = 74;
-    call2(rdram, ctx, func_8000126C, S32(ctx->r16), kListC8);
+    call2(rdram, ctx, func_8000126C, S32(ctx->r16), object_list_c8);
     for (;;) {
         random_sound(rdram, ctx);
         play_script(rdram, ctx, int32_t(0x803F1090), 3);
@@ -167,7 +169,7 @@ ZRV_FUNC void func_803F0F30_s15(uint8_t* rdram, zrv_context* ctx) {
     ctx->r18 = 110;
     MEM_H(kObjX, ctx->r16) = int16_t(ctx->r17);
     MEM_H(kObjY, ctx->r16) = int16_t(ctx->r18);
-    call2(rdram, ctx, func_8000126C, S32(ctx->r16), kList98);
+    call2(rdram, ctx, func_8000126C, S32(ctx->r16), object_list_98);
     for (;;) {
         MEM_H(kObjX, ctx->r16) = kParked;
         MEM_H(kObjY, ctx->r16) = kParked;
@@ -192,7 +194,7 @@ ZRV_FUNC void func_803F10B4_s15(uint8_t* rdram, zrv_context* ctx) {
     MEM_H(kObjY, ctx->r2) = int16_t(ctx->r17);
     MEM_H(kObjSortKey, ctx->r2) = int16_t(ctx->r18);
     ctx->r16 = ctx->r2;
-    call2(rdram, ctx, func_8000126C, S32(ctx->r16), kListB0);
+    call2(rdram, ctx, func_8000126C, S32(ctx->r16), object_list_b0);
     ctx->r2 = ctx->r16;
     StackFrame<0x28, 3>::leave(rdram, ctx);
 }
@@ -223,7 +225,7 @@ void scroller15(uint8_t* rdram, zrv_context* ctx, int32_t w3cc, int32_t w3d0) {
     start_process(rdram, ctx, kBackdropGroup, int32_t(0x8000A70C));
     MEM_W(0x3CC, ctx->r2) = w3cc;
     MEM_W(0x3D0, ctx->r2) = w3d0;
-    MEM_W(0x3D4, ctx->r2) = kListB0;
+    MEM_W(0x3D4, ctx->r2) = object_list_b0;
 }
 
 }  // namespace

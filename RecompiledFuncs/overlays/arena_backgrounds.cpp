@@ -1,15 +1,15 @@
 // Arena background overlays (sections 18, 19, 21 and 22): extra images,
 // background sprites and the processes that animate them.
+#include "game/common/game_data.h"
 #include "overlays/arena_overlay.h"
 
 using namespace recompiled::overlays;
+using namespace recompiled::game::data;
 
 namespace {
 
-constexpr int32_t kListB8 = int32_t(0x80156AB8);
-
 int32_t current(uint8_t* rdram) {
-    return MEM_W(0, kProcessCurrent);
+    return MEM_W(0, process_current);
 }
 
 void place(uint8_t* rdram, gpr object, int32_t x, int32_t y) {
@@ -24,7 +24,7 @@ ZRV_FUNC void func_803F0F30_s18(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     make_object(rdram, ctx, int32_t(0x803F10B8), int32_t(0x803F8050));
     place(rdram, ctx->r2, 587, 78);
-    call2(rdram, ctx, func_8000126C, S32(ctx->r2), kListB8);
+    call2(rdram, ctx, func_8000126C, S32(ctx->r2), object_list_b8);
     start_process(rdram, ctx, kBackdropGroup, int32_t(0x803F0FD8));
     StackFrame<0x18, 0>::leave(rdram, ctx);
 }
@@ -54,10 +54,10 @@ ZRV_FUNC void func_803F0F30_s19(uint8_t* rdram, zrv_context* ctx) {
         make_object(rdram, ctx, int32_t(0x803F12B8), kImages);
         ctx->r16 = ctx->r2;
         place(rdram, ctx->r16, MEM_H(0x446, current(rdram)) + 10, 184);
-        call2(rdram, ctx, func_8000126C, S32(ctx->r16), kListA0);
+        call2(rdram, ctx, func_8000126C, S32(ctx->r16), object_list_a0);
         make_object(rdram, ctx, int32_t(0x803F1284), kImages);
         place(rdram, ctx->r2, MEM_H(kObjX, ctx->r16) + 5, MEM_H(kObjY, ctx->r16) - 10);
-        call2(rdram, ctx, func_8000126C, S32(ctx->r2), kListA0);
+        call2(rdram, ctx, func_8000126C, S32(ctx->r2), object_list_a0);
         start_process(rdram, ctx, kBackdropGroup, int32_t(0x803F1168));
         MEM_W(0x440, current(rdram)) = SUB32(MEM_W(0x440, current(rdram)), 1);
         MEM_W(0x444, current(rdram)) = ADD32(MEM_W(0x444, current(rdram)), 120);
@@ -106,7 +106,7 @@ ZRV_FUNC void func_803F6548_s21(uint8_t* rdram, zrv_context* ctx) {
     make_object(rdram, ctx, int32_t(0x803F0F84), int32_t(0x803F5B34));
     place(rdram, ctx->r2, S32(ctx->r16), S32(ctx->r17));
     ctx->r16 = ctx->r2;
-    call2(rdram, ctx, func_8000126C, S32(ctx->r16), kListC8);
+    call2(rdram, ctx, func_8000126C, S32(ctx->r16), object_list_c8);
     ctx->r2 = ctx->r16;
     StackFrame<0x20, 2>::leave(rdram, ctx);
 }
@@ -170,8 +170,8 @@ ZRV_FUNC void func_803FC148_s22(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x20, 2>::enter(rdram, ctx);
     ctx->r16 = kFrames;
     for (;;) {
-        reimage(rdram, ctx, kListB8, 2, 4, 1, 0);
-        reimage(rdram, ctx, kListB0, 0, 12, 1, 8);
+        reimage(rdram, ctx, object_list_b8, 2, 4, 1, 0);
+        reimage(rdram, ctx, object_list_b0, 0, 12, 1, 8);
         call1(rdram, ctx, func_8005A88C, 8);
         ctx->r16 = ADD32(ctx->r16, 16);
         if (MEM_W(0, ctx->r16) == 0) {
@@ -334,7 +334,7 @@ ZRV_FUNC void func_803F13CC_s20(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<kFrame, 1>::enter(rdram, ctx);
     load_images(rdram, ctx, int32_t(0x803F1640), kChainImages, kStart, 0x17400);
     load_next_images(rdram, ctx, int32_t(0x800F5A44), int32_t(0x800F5AB8), kStart + 0x17400);
-    const int32_t chains[2][4] = {{0x26666, 328, 59, kList98}, {0x13333, 366, 24, kList90}};
+    const int32_t chains[2][4] = {{0x26666, 328, 59, object_list_98}, {0x13333, 366, 24, object_list_90}};
     for (int i = 0; i < 2; ++i) {
         call3(rdram, ctx, func_803F1194_s20, chains[i][0], chains[i][1], chains[i][2]);
         const int32_t words = i == 0 ? kChain1 : kChain2;

@@ -4,6 +4,7 @@
 // image descriptors, processes).
 #include "game/common/display_object.h"
 #include "game/common/game_addresses.h"
+#include "game/common/game_data.h"
 #include "game/common/guest_calls.h"
 #include "game/common/stack_frame.h"
 #include "recompiled/funcs.h"
@@ -12,27 +13,12 @@ namespace recompiled::overlays {
 
 using namespace recompiled::game;
 
-// Display-list heads.
-inline constexpr int32_t kList70 = int32_t(0x80156A70);
-inline constexpr int32_t kList88 = int32_t(0x80156A88);
-inline constexpr int32_t kList90 = int32_t(0x80156A90);
-inline constexpr int32_t kList98 = int32_t(0x80156A98);
-inline constexpr int32_t kListA0 = int32_t(0x80156AA0);
-inline constexpr int32_t kListB0 = int32_t(0x80156AB0);
-inline constexpr int32_t kListC0 = int32_t(0x80156AC0);
-inline constexpr int32_t kListC8 = int32_t(0x80156AC8);
-
 // Camera and layer positions (16.16; the integer halfword first).
 inline constexpr int32_t kLayerBC = int32_t(0x8015D6BC);
 inline constexpr int32_t kLayerC4 = int32_t(0x8015D6C4);
 inline constexpr int32_t kLayerC8 = int32_t(0x8015D6C8);
 inline constexpr int32_t kLayerD0 = int32_t(0x8015D6D0);
 inline constexpr int32_t kLayerD4 = int32_t(0x8015D6D4);
-inline constexpr int32_t kLayerD8 = int32_t(0x8015D6D8);
-inline constexpr int32_t kCameraHeight = int32_t(0x8015D690);
-inline constexpr int32_t kCameraSpeedY = int32_t(0x8015D650);
-inline constexpr int32_t kBaseHeight = int32_t(0x802576DC);
-inline constexpr int32_t kFrameList = int32_t(0x802576FC);
 
 inline constexpr int32_t kBackdropGroup = 10;
 
@@ -70,7 +56,7 @@ inline void start_process(uint8_t* rdram, zrv_context* ctx, int32_t group, int32
 // The current process's script plays on its object at `period` frames a
 // step (func_8000E59C).
 inline void play_script(uint8_t* rdram, zrv_context* ctx, int32_t script, int32_t period) {
-    MEM_W(kProcAnim, MEM_W(0, kProcessCurrent)) = script;
+    MEM_W(kProcAnim, MEM_W(0, recompiled::game::data::process_current)) = script;
     call1(rdram, ctx, func_8000E59C, period);
 }
 
@@ -79,16 +65,16 @@ inline void play_script(uint8_t* rdram, zrv_context* ctx, int32_t script, int32_
 // direction 0 up to the right limit, left of it with direction 1 down to
 // the left limit.
 inline void follow_sideways(uint8_t* rdram, zrv_context* ctx, gpr fighter) {
-    ctx->r8 = SUB32(MEM_H(kObjX, fighter), ADD32(MEM_H(0, kLayerD8), 159));
+    ctx->r8 = SUB32(MEM_H(kObjX, fighter), ADD32(MEM_H(0, recompiled::game::data::view_x), 159));
     if (S32(ctx->r8) > -6 && S32(ctx->r8) < 6) {
         func_8000AEE4(rdram, ctx);
     } else if (S32(ctx->r8) > 0) {
-        if (MEM_H(0, kLayerD8) < MEM_H(0, kArenaRight)) {
+        if (MEM_H(0, recompiled::game::data::view_x) < MEM_H(0, recompiled::game::data::arena_right)) {
             call1(rdram, ctx, func_8000BA94, 0);
         } else {
             func_8000AEE4(rdram, ctx);
         }
-    } else if (MEM_H(0, kLayerD8) > MEM_H(0, kArenaLeft)) {
+    } else if (MEM_H(0, recompiled::game::data::view_x) > MEM_H(0, recompiled::game::data::arena_left)) {
         call1(rdram, ctx, func_8000BA94, 1);
     } else {
         func_8000AEE4(rdram, ctx);
@@ -101,7 +87,7 @@ inline void follow_sideways(uint8_t* rdram, zrv_context* ctx, gpr fighter) {
 // word holds it again and its palette is renewed. The caller puts it into
 // its layer.
 inline void lift_fighter(uint8_t* rdram, zrv_context* ctx) {
-    const auto current = [rdram] { return MEM_W(0, kProcessCurrent); };
+    const auto current = [rdram] { return MEM_W(0, recompiled::game::data::process_current); };
     const auto wait1 = [rdram, ctx](int32_t n) { call1(rdram, ctx, func_8005A88C, n); };
     MEM_W(0x3E0, current()) = MEM_W(kObjX, ctx->r16);
     call1(rdram, ctx, func_80004FE4, 9);
@@ -123,11 +109,11 @@ inline void lift_fighter(uint8_t* rdram, zrv_context* ctx) {
     call2(rdram, ctx, func_8000DA0C, 2, 30);
     MEM_W(kObjMode, ctx->r16) = 0x01C001C0;
     MEM_W(kObjFlags, ctx->r16) = S32(U32(MEM_W(kObjFlags, ctx->r16)) & ~0x10u);
-    ctx->r8 = MEM_HU(kProcKind, current()) == 1 ? kPlayer1Object : kPlayer2Object;
+    ctx->r8 = MEM_HU(kProcKind, current()) == 1 ? recompiled::game::data::fighter_object_p1 : recompiled::game::data::fighter_object_p2;
     MEM_W(0x10, ctx->r29) = S32(ctx->r8);
-    call2(rdram, ctx, func_80001768, MEM_W(0, ctx->r8), kList70);
-    ctx->r8 = MEM_W(0, kObjectFreeList);
-    MEM_W(0, kObjectFreeList) = MEM_W(0, ctx->r8);
+    call2(rdram, ctx, func_80001768, MEM_W(0, ctx->r8), recompiled::game::data::object_list);
+    ctx->r8 = MEM_W(0, recompiled::game::data::object_free_list);
+    MEM_W(0, recompiled::game::data::object_free_list) = MEM_W(0, ctx->r8);
     MEM_W(0, MEM_W(0x10, ctx->r29)) = S32(ctx->r16);
     func_8000FD28(rdram, ctx);
     func_8000F9B0(rdram, ctx);

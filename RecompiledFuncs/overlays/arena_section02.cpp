@@ -1,11 +1,13 @@
 // Arena overlay section 2 (arena 25): the text panel, the blinking pair,
 // two walkers, and the special sequence that launches a fighter up past a
 // column while the camera follows.
+#include "game/common/game_data.h"
 #include "game/common/match_globals.h"
 #include "overlays/arena_overlay.h"
 
 using namespace recompiled::overlays;
 using namespace recompiled::game::match;
+using namespace recompiled::game::data;
 
 namespace {
 
@@ -15,13 +17,12 @@ constexpr int32_t kBlinkColours = int32_t(0x803F5C90);
 constexpr int32_t kWork = 0x444;
 constexpr int32_t kSequenceCameraRoutine = int32_t(0x803F1488);
 constexpr int32_t kSequenceHook = int32_t(0x803F1744);
-constexpr int32_t kFloorClearFlag = int32_t(0x80257634);
 constexpr int32_t kPieceStep = 44;
 constexpr int32_t kPieceSpacing = 56;
 constexpr int32_t kPieces = 7;
 
 int32_t current(uint8_t* rdram) {
-    return MEM_W(0, kProcessCurrent);
+    return MEM_W(0, process_current);
 }
 
 void insert(uint8_t* rdram, zrv_context* ctx, gpr object, int32_t list) {
@@ -88,15 +89,15 @@ ZRV_FUNC void func_803F0FBC_s02(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x20, 2>::enter(rdram, ctx);
     ctx->r8 = ADD32(kBlinkPositions, MEM_W(kWork, current(rdram)) * 4);
     ctx->r9 = MEM_H(0, ctx->r8);                                    // x
-    ctx->r10 = ADD32(MEM_H(0, kCameraHeight), MEM_H(2, ctx->r8));   // height
+    ctx->r10 = ADD32(MEM_H(0, view_y), MEM_H(2, ctx->r8));   // height
     MEM_W(0x10, ctx->r29) = S32(ctx->r9);
     MEM_W(0x14, ctx->r29) = S32(ctx->r10);
     blink_rectangle(rdram, ctx, SUB32(MEM_W(0x10, ctx->r29), 4), MEM_W(0x14, ctx->r29));
     ctx->r16 = ctx->r2;
-    insert(rdram, ctx, ctx->r16, kList90);
+    insert(rdram, ctx, ctx->r16, object_list_90);
     blink_rectangle(rdram, ctx, ADD32(MEM_W(0x10, ctx->r29), 4), MEM_W(0x14, ctx->r29));
     ctx->r17 = ctx->r2;
-    insert(rdram, ctx, ctx->r17, kList90);
+    insert(rdram, ctx, ctx->r17, object_list_90);
     for (;;) {
         call1(rdram, ctx, func_8006E490, 48);
         call1(rdram, ctx, func_8005A88C, ADD32(ctx->r2, 63));
@@ -118,7 +119,7 @@ ZRV_FUNC void func_803F1194_s02(uint8_t*, zrv_context*) {}
 ZRV_FUNC void func_803F119C_s02(uint8_t* rdram, zrv_context* ctx) {
     ctx->r8 = MEM_W(kProcOwner, current(rdram));
     MEM_H(kObjX, ctx->r8) = int16_t(ADD32(MEM_H(0, kLayerC8), ctx->r4));
-    MEM_H(kObjY, ctx->r8) = int16_t(ADD32(MEM_H(0, kCameraHeight), ctx->r5));
+    MEM_H(kObjY, ctx->r8) = int16_t(ADD32(MEM_H(0, view_y), ctx->r5));
 }
 
 // (a0 speed, a1, a2): the process's walker, placed and in its list.
@@ -131,7 +132,7 @@ ZRV_FUNC void func_803F11F4_s02(uint8_t* rdram, zrv_context* ctx) {
     MEM_W(kObjVelX, ctx->r2) = S32(ctx->r16);
     ctx->r16 = ctx->r2;
     call2(rdram, ctx, func_803F119C_s02, S32(ctx->r17), S32(ctx->r18));
-    insert(rdram, ctx, ctx->r16, kListB0);
+    insert(rdram, ctx, ctx->r16, object_list_b0);
     StackFrame<0x28, 3>::leave(rdram, ctx);
 }
 
@@ -172,14 +173,14 @@ ZRV_FUNC void func_803F1488_s02(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     func_8000AEE4(rdram, ctx);
     for (;;) {
-        ctx->r8 = SUB32(MEM_H(0, kCameraHeight), MEM_H(0, kBaseHeight));
+        ctx->r8 = SUB32(MEM_H(0, view_y), MEM_H(0, second_line));
         if (S32(ctx->r8) >= 40 || S32(ctx->r8) <= -40) {
             break;
         }
-        MEM_W(0, kCameraSpeedY) = int32_t(0xFFFD7334);
+        MEM_W(0, scroll_speeds) = int32_t(0xFFFD7334);
         call1(rdram, ctx, func_8005A88C, 1);
     }
-    MEM_W(0, kCameraSpeedY) = 0;
+    MEM_W(0, scroll_speeds) = 0;
     func_8006D628(rdram, ctx);
 }
 
@@ -191,15 +192,15 @@ ZRV_FUNC void func_803F1524_s02(uint8_t* rdram, zrv_context* ctx) {
     make_object(rdram, ctx, int32_t(0x803F1AEC), kImages);
     ctx->r17 = ctx->r2;
     MEM_H(kObjX, ctx->r17) = int16_t(ctx->r16);
-    MEM_H(kObjY, ctx->r17) = int16_t(MEM_H(0, kBaseHeight) - 64);
+    MEM_H(kObjY, ctx->r17) = int16_t(MEM_H(0, second_line) - 64);
     MEM_H(kObjSortKey, ctx->r17) = 0;
-    insert(rdram, ctx, ctx->r17, kListC8);
+    insert(rdram, ctx, ctx->r17, object_list_c8);
     make_object(rdram, ctx, int32_t(0x803F1ADC), kImages);
     ctx->r17 = ctx->r2;
-    MEM_H(kObjX, ctx->r17) = int16_t(ctx->r16 - MEM_H(0, kLayerD0) + MEM_H(0, kLayerD8));
-    MEM_H(kObjY, ctx->r17) = int16_t(MEM_H(0, kBaseHeight) - 36);
+    MEM_H(kObjX, ctx->r17) = int16_t(ctx->r16 - MEM_H(0, kLayerD0) + MEM_H(0, view_x));
+    MEM_H(kObjY, ctx->r17) = int16_t(MEM_H(0, second_line) - 36);
     MEM_H(kObjSortKey, ctx->r17) = 130;
-    insert(rdram, ctx, ctx->r17, kList70);
+    insert(rdram, ctx, ctx->r17, object_list);
     StackFrame<0x20, 2>::leave(rdram, ctx);
 }
 
@@ -207,8 +208,8 @@ ZRV_FUNC void func_803F1524_s02(uint8_t* rdram, zrv_context* ctx) {
 // position - 44, 56 apart; the per-frame list installed.
 ZRV_FUNC void func_803F1674_s02(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x28, 3>::enter(rdram, ctx);
-    MEM_H(0, kMatchRunning) = 0;
-    MEM_W(0, kFrameList) = int32_t(0x803F5AB0);
+    MEM_H(0, hud_ready) = 0;
+    MEM_W(0, backdrop) = int32_t(0x803F5AB0);
     ctx->r16 = 324;
     while (S32(ctx->r16) < MEM_H(0, kLayerD0) - kPieceStep) {
         ctx->r16 = ADD32(ctx->r16, kPieceStep);
@@ -227,9 +228,9 @@ ZRV_FUNC void func_803F1674_s02(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_803F1744_s02(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x20, 1>::enter(rdram, ctx);
     ctx->r16 = MEM_W(kProcOwner, current(rdram));
-    if (!(MEM_H(kObjY, ctx->r16) < MEM_H(0, kBaseHeight) - 39)) {
+    if (!(MEM_H(kObjY, ctx->r16) < MEM_H(0, second_line) - 39)) {
         if (MEM_H(kProcFloor, current(rdram)) - MEM_H(kObjY, ctx->r16) > 131) {
-            MEM_H(0, kFloorClearFlag) = 0;
+            MEM_H(0, floor_images) = 0;
         }
         StackFrame<0x20, 1>::leave(rdram, ctx);
         return;
@@ -244,7 +245,7 @@ ZRV_FUNC void func_803F1744_s02(uint8_t* rdram, zrv_context* ctx) {
     call1(rdram, ctx, func_8000D408, S32(ctx->r16));
     call3(rdram, ctx, func_8000DD3C, S32(ctx->r16), 0, -54);
     func_80026FC4(rdram, ctx);
-    const bool both = (MEM_HU(0, kButtons2) & 0x4000) != 0 && (MEM_HU(0, kButtons1) & 0x4000) != 0;
+    const bool both = (MEM_HU(0, input_p2) & 0x4000) != 0 && (MEM_HU(0, input_p1) & 0x4000) != 0;
     if (!both) {
         call1(rdram, ctx, func_8006E50C, 150);
         if (U32(ctx->r2) != 0x8000) {

@@ -1,9 +1,11 @@
 // Arena overlay section 4 (arena 7): the fighter is thrown high and falls
 // past a lower backdrop that leap-frogs below the camera, onto a floor of
 // pieces.
+#include "game/common/game_data.h"
 #include "overlays/arena_overlay.h"
 
 using namespace recompiled::overlays;
+using namespace recompiled::game::data;
 
 namespace {
 
@@ -13,7 +15,6 @@ constexpr int32_t kPieceA = int32_t(0x803F1A80);
 constexpr int32_t kPieceB = int32_t(0x803F1A60);
 constexpr int32_t kPieceC = int32_t(0x803F1A70);
 constexpr int32_t kFloorPiece = int32_t(0x803F1A90);
-constexpr int32_t kLayerB8 = int32_t(0x8015D6B8);
 constexpr int32_t kBackdropLayer = 1000;
 constexpr int32_t kDrop = 364;
 
@@ -26,7 +27,7 @@ constexpr int32_t kPieceY = 0x43C;
 constexpr int32_t kCounter = 0x440;
 
 int32_t current(uint8_t* rdram) {
-    return MEM_W(0, kProcessCurrent);
+    return MEM_W(0, process_current);
 }
 
 void wait(uint8_t* rdram, zrv_context* ctx, int32_t frames) {
@@ -100,22 +101,22 @@ ZRV_FUNC void func_803F102C_s04(uint8_t* rdram, zrv_context* ctx) {
         MEM_W(kSavedLayers + 4 * i, ctx->r29) = MEM_W(4 * i, kLayerBC);
     }
     call1(rdram, ctx, func_800090CC, kLowerArena);
-    MEM_H(0, kCameraHeight) = int16_t(MEM_H(0, kCameraHeight) - 68);
+    MEM_H(0, view_y) = int16_t(MEM_H(0, view_y) - 68);
     func_800097A4(rdram, ctx);
-    MEM_H(0, kCameraHeight) = int16_t(MEM_H(0, kCameraHeight) + 68);
+    MEM_H(0, view_y) = int16_t(MEM_H(0, view_y) + 68);
     for (int32_t i = 0; i < 8; ++i) {
         MEM_W(4 * i, kLayerBC) = MEM_W(kSavedLayers + 4 * i, ctx->r29);
     }
     ctx->r18 = current(rdram);
     MEM_W(kPieceY, ctx->r18) = 0;
-    for (ctx->r8 = MEM_W(0, kList90); ctx->r8 != 0; ctx->r8 = MEM_W(0, ctx->r8)) {
+    for (ctx->r8 = MEM_W(0, object_list_90); ctx->r8 != 0; ctx->r8 = MEM_W(0, ctx->r8)) {
         MEM_H(kObjY, ctx->r8) = int16_t(MEM_H(kObjY, ctx->r8) + kDrop);
         ctx->r9 = ADD32(MEM_H(kObjY, ctx->r8), MEM_H(kObjHeight, ctx->r8));
         if (S32(ctx->r9) > MEM_W(kPieceY, ctx->r18)) {
             MEM_W(kPieceY, ctx->r18) = S32(ctx->r9);
         }
     }
-    MEM_W(kPieceX, ctx->r18) = MEM_H(0, kLayerB8);
+    MEM_W(kPieceX, ctx->r18) = MEM_H(0, view_words);
     MEM_W(kNextX, ctx->r18) = 0;
     func_803F1798_s04(rdram, ctx);
     func_803F17BC_s04(rdram, ctx);
@@ -127,27 +128,27 @@ ZRV_FUNC void func_803F102C_s04(uint8_t* rdram, zrv_context* ctx) {
     MEM_W(kProcOwner, current(rdram)) = S32(ctx->r16);
     start_process(rdram, ctx, 256, int32_t(0x803F19B4));
     MEM_W(kProcOwner, ctx->r2) = S32(ctx->r16);
-    MEM_W(0, kCameraSpeedY) = 0xA3333;
-    while (MEM_H(0, kCameraHeight) < 239) {
+    MEM_W(0, scroll_speeds) = 0xA3333;
+    while (MEM_H(0, view_y) < 239) {
         wait(rdram, ctx, 1);
     }
     MEM_W(kProcOwner, current(rdram)) = S32(ctx->r16);
     ctx->r17 = MEM_W(kProcOpponent, current(rdram));
     MEM_W(kObjFlags, ctx->r17) = S32((U32(MEM_W(kObjFlags, ctx->r17)) & ~0x10u) | 0x20);
-    if (MEM_H(0, int32_t(0x80257736)) != 0) {
-        call1(rdram, ctx, func_80002C14, MEM_HU(0, int32_t(0x80257764)));
+    if (MEM_H(0, scroll_on) != 0) {
+        call1(rdram, ctx, func_80002C14, MEM_HU(0, back_palette));
     }
-    MEM_H(0, int32_t(0x80257736)) = 0;
-    for (ctx->r17 = kList98; S32(ctx->r17) <= kListC8; ctx->r17 = ADD32(ctx->r17, 8)) {
+    MEM_H(0, scroll_on) = 0;
+    for (ctx->r17 = object_list_98; S32(ctx->r17) <= object_list_c8; ctx->r17 = ADD32(ctx->r17, 8)) {
         call1(rdram, ctx, func_8006DFC4, S32(ctx->r17));
     }
-    MEM_W(kCounter, current(rdram)) = MEM_H(0, kCameraHeight);
-    MEM_W(0, kLayerBC) = MEM_W(0, kLayerB8);
+    MEM_W(kCounter, current(rdram)) = MEM_H(0, view_y);
+    MEM_W(0, kLayerBC) = MEM_W(0, view_words);
 
     // A copy of the lower backdrop 364 further down, as the next list. With
     // no free object the copy stops short.
-    ctx->r17 = MEM_W(0, kList90);
-    ctx->r18 = kList98;  // where the next link goes
+    ctx->r17 = MEM_W(0, object_list_90);
+    ctx->r18 = object_list_98;  // where the next link goes
     while (ctx->r17 != 0) {
         func_80001208(rdram, ctx);
         if (ctx->r2 == 0) {
@@ -164,28 +165,28 @@ ZRV_FUNC void func_803F102C_s04(uint8_t* rdram, zrv_context* ctx) {
 
     // Leap-frog the two copies below the camera.
     func_803F1958_s04(rdram, ctx);
-    call1(rdram, ctx, func_803F192C_s04, kList90);
+    call1(rdram, ctx, func_803F192C_s04, object_list_90);
     func_803F1958_s04(rdram, ctx);
-    call1(rdram, ctx, func_803F192C_s04, kList98);
-    MEM_W(0, kCameraSpeedY) = 0xD9999;
+    call1(rdram, ctx, func_803F192C_s04, object_list_98);
+    MEM_W(0, scroll_speeds) = 0xD9999;
     func_803F1958_s04(rdram, ctx);
-    call1(rdram, ctx, func_803F1664_s04, kList98);
-    call1(rdram, ctx, func_803F1664_s04, kList90);
-    call1(rdram, ctx, func_803F192C_s04, kList90);
+    call1(rdram, ctx, func_803F1664_s04, object_list_98);
+    call1(rdram, ctx, func_803F1664_s04, object_list_90);
+    call1(rdram, ctx, func_803F192C_s04, object_list_90);
     func_803F1958_s04(rdram, ctx);
-    call1(rdram, ctx, func_803F192C_s04, kList98);
+    call1(rdram, ctx, func_803F192C_s04, object_list_98);
     func_803F1958_s04(rdram, ctx);
 
     // The floor.
     MEM_W(kCounter, current(rdram)) = 14;
-    MEM_W(kNextX, current(rdram)) = MEM_H(0, kLayerD8);
+    MEM_W(kNextX, current(rdram)) = MEM_H(0, view_x);
     while (MEM_W(kCounter, current(rdram)) != 0) {
         call1(rdram, ctx, func_803F15A8_s04, 0);
         call1(rdram, ctx, func_803F15A8_s04, 100);
         MEM_W(kCounter, current(rdram)) = SUB32(MEM_W(kCounter, current(rdram)), 1);
     }
     wait(rdram, ctx, 5);
-    MEM_W(0, kCameraSpeedY) = 0;
+    MEM_W(0, scroll_speeds) = 0;
 
     // The landing.
     MEM_W(kProcOwner, current(rdram)) = S32(ctx->r16);
@@ -201,7 +202,7 @@ ZRV_FUNC void func_803F102C_s04(uint8_t* rdram, zrv_context* ctx) {
         wait(rdram, ctx, 1);
         MEM_W(kObjVelY, ctx->r16) = MEM_W(kObjVelY, ctx->r16) / 16;
     } while (MEM_W(kObjVelY, ctx->r16) >= 0xD99A);
-    MEM_H(0, kGroundY) = int16_t(MEM_H(kObjY, ctx->r16) + 217);
+    MEM_H(0, floor_y) = int16_t(MEM_H(kObjY, ctx->r16) + 217);
     call1(rdram, ctx, func_80042934, 10);
     wait(rdram, ctx, 10);
     func_80026FC4(rdram, ctx);
@@ -221,7 +222,7 @@ ZRV_FUNC void func_803F15A8_s04(uint8_t* rdram, zrv_context* ctx) {
     MEM_H(kObjY, ctx->r2) = 2296;
     MEM_H(kObjSortKey, ctx->r2) = int16_t(ctx->r16);
     MEM_W(kNextX, ctx->r8) = ADD32(MEM_W(kNextX, ctx->r8), 12);
-    call2(rdram, ctx, func_8000126C, S32(ctx->r2), kList70);
+    call2(rdram, ctx, func_8000126C, S32(ctx->r2), object_list);
     StackFrame<0x20, 1>::leave(rdram, ctx);
 }
 
@@ -238,7 +239,7 @@ ZRV_FUNC void func_803F1664_s04(uint8_t* rdram, zrv_context* ctx) {
     if (ctx->r16 != 0 && MEM_W(0, ctx->r16) != 0 && MEM_W(0, MEM_W(0, ctx->r16)) != 0) {
         ctx->r18 = current(rdram);
         MEM_W(kPieceY, ctx->r18) = MEM_H(kObjY, MEM_W(0, MEM_W(0, ctx->r16)));
-        MEM_W(kPieceX, ctx->r18) = MEM_H(0, kLayerB8);
+        MEM_W(kPieceX, ctx->r18) = MEM_H(0, view_words);
         MEM_W(kNextX, ctx->r18) = 0;
         for (ctx->r17 = 0; ctx->r17 < 4 && ctx->r16 != 0; ctx->r17 = ADD32(ctx->r17, 1)) {
             MEM_W(kObjCreateParam, ctx->r16) = kImages;
@@ -290,7 +291,7 @@ ZRV_FUNC void func_803F184C_s04(uint8_t* rdram, zrv_context* ctx) {
     MEM_H(kObjX, ctx->r16) = int16_t(MEM_W(kPieceX, ctx->r17));
     MEM_H(kObjY, ctx->r16) = int16_t(MEM_W(kPieceY, ctx->r17));
     MEM_H(kObjSortKey, ctx->r16) = kBackdropLayer;
-    call2(rdram, ctx, func_8000126C, S32(ctx->r16), kList90);
+    call2(rdram, ctx, func_8000126C, S32(ctx->r16), object_list_90);
     MEM_W(kPieceX, ctx->r17) = ADD32(MEM_W(kPieceX, ctx->r17), MEM_H(kObjWidth, ctx->r16));
     ctx->r2 = ctx->r16;
     StackFrame<0x20, 2>::leave(rdram, ctx);
@@ -307,7 +308,7 @@ ZRV_FUNC void func_803F192C_s04(uint8_t* rdram, zrv_context* ctx) {
 // mark on by 364. Reading: the mark advances by the step, not to the camera.
 ZRV_FUNC void func_803F1958_s04(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
-    while (MEM_H(0, kCameraHeight) - MEM_W(kCounter, current(rdram)) < kDrop) {
+    while (MEM_H(0, view_y) - MEM_W(kCounter, current(rdram)) < kDrop) {
         wait(rdram, ctx, 1);
     }
     MEM_W(kCounter, current(rdram)) = ADD32(MEM_W(kCounter, current(rdram)), kDrop);

@@ -1,23 +1,24 @@
 // Arena overlay section 8 (arena 3): a flying object that a player can set
 // off, and the special sequence that throws the fighter far below the floor
 // while a restarted camera process follows it down.
+#include "game/common/game_data.h"
 #include "game/common/match_globals.h"
 #include "overlays/arena_overlay.h"
 
 using namespace recompiled::overlays;
 using namespace recompiled::game::match;
+using namespace recompiled::game::data;
 
 namespace {
 
 constexpr int32_t kImages = int32_t(0x803F1CD8);
-constexpr int32_t kSetOff = int32_t(0x80169920);
 constexpr int32_t kSetOffRecord = int32_t(0x803F33C0);
 constexpr int32_t kFlyingSpeed = 0x19999;
 constexpr int32_t kCameraRoutine = int32_t(0x803F1230);
 constexpr int32_t kSignal = 20;
 
 int32_t current(uint8_t* rdram) {
-    return MEM_W(0, kProcessCurrent);
+    return MEM_W(0, process_current);
 }
 
 void wait(uint8_t* rdram, zrv_context* ctx, int32_t frames) {
@@ -37,16 +38,16 @@ ZRV_FUNC void func_803F0F30_s08(uint8_t* rdram, zrv_context* ctx) {
     MEM_W(0x434, current(rdram)) = MEM_W(0, ctx->r8);
     make_object(rdram, ctx, MEM_W(0x434, current(rdram)), kImages);
     ctx->r16 = ctx->r2;
-    MEM_H(kObjX, ctx->r16) = int16_t(MEM_H(0, kLayerD8) - 60);
+    MEM_H(kObjX, ctx->r16) = int16_t(MEM_H(0, view_x) - 60);
     MEM_W(kObjVelX, ctx->r16) = kFlyingSpeed;
-    call2(rdram, ctx, func_8000126C, S32(ctx->r16), kList98);
+    call2(rdram, ctx, func_8000126C, S32(ctx->r16), object_list_98);
     MEM_W(0x440, current(rdram)) = 2;
     while (MEM_W(0x440, current(rdram)) != 0) {
-        while (MEM_H(kObjX, ctx->r16) < MEM_H(0, kLayerD8) + 319) {
-            ctx->r8 = SUB32(MEM_H(kObjX, ctx->r16), MEM_H(0, kLayerD8));
-            if (((MEM_HU(0, kButtons2) | MEM_HU(0, kButtons1)) & 0x100) != 0 && MEM_H(0, kSetOff) == 0 &&
+        while (MEM_H(kObjX, ctx->r16) < MEM_H(0, view_x) + 319) {
+            ctx->r8 = SUB32(MEM_H(kObjX, ctx->r16), MEM_H(0, view_x));
+            if (((MEM_HU(0, input_p2) | MEM_HU(0, input_p1)) & 0x100) != 0 && MEM_H(0, special_trigger) == 0 &&
                 S32(ctx->r8) > 20 && S32(ctx->r8) < 240) {
-                MEM_H(0, kSetOff) = 1;
+                MEM_H(0, special_trigger) = 1;
                 call2(rdram, ctx, func_800054A8, 142, 0);
                 call1(rdram, ctx, func_8006FCC8, kSetOffRecord);
             }
@@ -59,7 +60,7 @@ ZRV_FUNC void func_803F0F30_s08(uint8_t* rdram, zrv_context* ctx) {
         MEM_W(0x440, current(rdram)) = SUB32(MEM_W(0x440, current(rdram)), 1);
     }
     call1(rdram, ctx, func_80002C14, MEM_HU(kObjPalette, ctx->r16));
-    call2(rdram, ctx, func_80001730, S32(ctx->r16), kList98);
+    call2(rdram, ctx, func_80001730, S32(ctx->r16), object_list_98);
     func_8005A69C(rdram, ctx);
 }
 
@@ -72,9 +73,9 @@ ZRV_FUNC void func_803F118C_s08(uint8_t* rdram, zrv_context* ctx) {
     call1(rdram, ctx, func_8006E50C, 100);
     if (U32(ctx->r2) == 0x8000) {
         func_8003A09C(rdram, ctx);
-        if (ctx->r2 == 2 && MEM_H(0, kRoundCounter) < 2) {
+        if (ctx->r2 == 2 && MEM_H(0, round_counter) < 2) {
             start_process(rdram, ctx, kBackdropGroup, int32_t(0x803F0F30));
-            MEM_H(0, kSetOff) = 0;
+            MEM_H(0, special_trigger) = 0;
         }
     }
     StackFrame<0x18, 0>::leave(rdram, ctx);
@@ -88,7 +89,7 @@ ZRV_FUNC void func_803F1230_s08(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x20, 1>::enter(rdram, ctx);
     ctx->r16 = MEM_W(kProcPalette, current(rdram));
     func_8000AEE4(rdram, ctx);
-    MEM_W(0, kCameraSpeedY) = 0;
+    MEM_W(0, scroll_speeds) = 0;
     func_8002FDD4(rdram, ctx);
     call2(rdram, ctx, func_8005A614, 9, 0xFFFF);
     if (ctx->r2 != 0) {
@@ -101,14 +102,14 @@ ZRV_FUNC void func_803F1230_s08(uint8_t* rdram, zrv_context* ctx) {
         if (MEM_W(0x440, current(rdram)) > 0) {
             MEM_W(0x440, current(rdram)) = SUB32(MEM_W(0x440, current(rdram)), 1);
         } else {
-            MEM_W(0, kCameraSpeedY) = MEM_W(kObjVelY, ctx->r16);
-            if (MEM_H(kObjY, ctx->r16) >= MEM_H(0, kGroundY) + 378) {
+            MEM_W(0, scroll_speeds) = MEM_W(kObjVelY, ctx->r16);
+            if (MEM_H(kObjY, ctx->r16) >= MEM_H(0, floor_y) + 378) {
                 break;
             }
         }
         wait(rdram, ctx, 1);
     }
-    MEM_W(0, kCameraSpeedY) = 0;
+    MEM_W(0, scroll_speeds) = 0;
     func_8000AEE4(rdram, ctx);
     for (;;) {
         MEM_H(kProcWaitTag, current(rdram)) = kSignal;
@@ -132,7 +133,7 @@ ZRV_FUNC void func_803F1468_s08(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x28, 2>::enter(rdram, ctx);
     ctx->r16 = MEM_W(kProcOwner, current(rdram));
     call1(rdram, ctx, func_80026E84, 2);
-    call2(rdram, ctx, func_8003DA3C, MEM_W(kProcOpponent, current(rdram)), int32_t(0x800A7D90));
+    call2(rdram, ctx, func_8003DA3C, MEM_W(kProcOpponent, current(rdram)), held_hit_areas);
     call1(rdram, ctx, func_80004FE4, 9);
     call2(rdram, ctx, func_8005A614, 8, 0xFFFF);
     ctx->r17 = ctx->r2;
@@ -167,7 +168,7 @@ ZRV_FUNC void func_803F1468_s08(uint8_t* rdram, zrv_context* ctx) {
     MEM_W(kObjVelX, ctx->r16) = 0;
     MEM_W(kObjVelY, ctx->r16) = 0;
     call1(rdram, ctx, func_80042934, 10);
-    MEM_H(0, kGroundY) = int16_t(MEM_H(kObjY, ctx->r16) + 136);
+    MEM_H(0, floor_y) = int16_t(MEM_H(kObjY, ctx->r16) + 136);
     call1(rdram, ctx, func_8000DB98, 5);
     ctx->r4 = ctx->r16;
     ctx->r5 = 5;

@@ -1,9 +1,11 @@
 // Arena overlay section 16 (arena 10): the fighter is thrown up and falls
 // far below the floor onto a row of objects while the restarted camera
 // process lifts the screen-fixed layers and follows it down.
+#include "game/common/game_data.h"
 #include "overlays/arena_overlay.h"
 
 using namespace recompiled::overlays;
+using namespace recompiled::game::data;
 
 namespace {
 
@@ -11,7 +13,7 @@ constexpr int32_t kImages = int32_t(0x803F5220);
 constexpr int32_t kSignal = 20;
 
 int32_t current(uint8_t* rdram) {
-    return MEM_W(0, kProcessCurrent);
+    return MEM_W(0, process_current);
 }
 
 void wait(uint8_t* rdram, zrv_context* ctx, int32_t frames) {
@@ -54,7 +56,7 @@ ZRV_FUNC void func_803F0F38_s16(uint8_t* rdram, zrv_context* ctx) {
         ctx->r17 = ctx->r2;
         MEM_H(kObjX, ctx->r17) = int16_t(ctx->r16);
         MEM_H(kObjY, ctx->r17) = int16_t(MEM_H(kProcFloor, current(rdram)) + 6);
-        call2(rdram, ctx, func_8000126C, S32(ctx->r17), kList70);
+        call2(rdram, ctx, func_8000126C, S32(ctx->r17), object_list);
         start_process(rdram, ctx, kBackdropGroup, int32_t(0x803F10D8));
         ctx->r16 = ADD32(ctx->r16, 118);
         MEM_W(0x444, current(rdram)) = SUB32(MEM_W(0x444, current(rdram)), 1);
@@ -79,7 +81,7 @@ ZRV_FUNC void func_803F1124_s16(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x20, 2>::enter(rdram, ctx);
     ctx->r16 = MEM_W(kProcPalette, current(rdram));
     func_8000AEE4(rdram, ctx);
-    MEM_W(0, kCameraSpeedY) = 0;
+    MEM_W(0, scroll_speeds) = 0;
     func_8002FDD4(rdram, ctx);
 
     // The screen pair, the second turned and beside the first.
@@ -87,7 +89,7 @@ ZRV_FUNC void func_803F1124_s16(uint8_t* rdram, zrv_context* ctx) {
     ctx->r17 = ctx->r2;
     MEM_W(kObjFlags, ctx->r17) = S32(U32(MEM_W(kObjFlags, ctx->r17)) | 0x1);
     MEM_H(kObjX, ctx->r17) = 0;
-    call2(rdram, ctx, func_8000126C, S32(ctx->r17), kListB0);
+    call2(rdram, ctx, func_8000126C, S32(ctx->r17), object_list_b0);
     make_object(rdram, ctx, int32_t(0x803F1998), kImages);
     MEM_W(0x10, ctx->r29) = S32(ctx->r2);
     call1(rdram, ctx, func_8000E564, MEM_W(0x10, ctx->r29));
@@ -95,13 +97,13 @@ ZRV_FUNC void func_803F1124_s16(uint8_t* rdram, zrv_context* ctx) {
     MEM_W(kObjFlags, ctx->r8) = S32(U32(MEM_W(kObjFlags, ctx->r8)) | 0x1);
     MEM_H(kObjX, ctx->r8) = int16_t(MEM_H(kObjX, ctx->r17) + MEM_H(kObjWidth, ctx->r17));
     MEM_H(kObjY, ctx->r8) = MEM_H(kObjY, ctx->r17);
-    call2(rdram, ctx, func_8000126C, S32(ctx->r8), kListB0);
+    call2(rdram, ctx, func_8000126C, S32(ctx->r8), object_list_b0);
     ctx->r8 = MEM_W(0x10, ctx->r29);
     call2(rdram, ctx, func_800804AC, int32_t(0x803F5D58), MEM_HU(kObjResource, ctx->r8));
 
     // The layers fixed to the screen.
-    call2(rdram, ctx, func_803F1520_s16, int32_t(0x80156AB8), MEM_H(0, int32_t(0x8015D6CC)));
-    call2(rdram, ctx, func_803F1520_s16, kListB0, MEM_H(0, kLayerC8));
+    call2(rdram, ctx, func_803F1520_s16, object_list_b8, MEM_H(0, int32_t(0x8015D6CC)));
+    call2(rdram, ctx, func_803F1520_s16, object_list_b0, MEM_H(0, kLayerC8));
     MEM_W(0, int32_t(0x80257710)) = 1;
     MEM_W(0, int32_t(0x80257714)) = 1;
     call2(rdram, ctx, func_8005A614, 9, 0xFFFF);
@@ -116,27 +118,27 @@ ZRV_FUNC void func_803F1124_s16(uint8_t* rdram, zrv_context* ctx) {
         if (MEM_W(0x440, current(rdram)) > 0) {
             MEM_W(0x440, current(rdram)) = SUB32(MEM_W(0x440, current(rdram)), 1);
             if (MEM_W(0x440, current(rdram)) == 0) {
-                call2(rdram, ctx, func_803F14F8_s16, int32_t(0x80156AB8), int32_t(0xFFFF2667));
-                call2(rdram, ctx, func_803F14F8_s16, kListB0, int32_t(0xFFFF2667));
+                call2(rdram, ctx, func_803F14F8_s16, object_list_b8, int32_t(0xFFFF2667));
+                call2(rdram, ctx, func_803F14F8_s16, object_list_b0, int32_t(0xFFFF2667));
             }
         } else {
             ctx->r8 = MEM_W(kObjVelY, ctx->r16);
-            MEM_W(0, kCameraSpeedY) = ADD32(ADD32(ctx->r8, S32(ctx->r8) >> 3), S32(ctx->r8) >> 4);
+            MEM_W(0, scroll_speeds) = ADD32(ADD32(ctx->r8, S32(ctx->r8) >> 3), S32(ctx->r8) >> 4);
             ctx->r9 = MEM_W(0x3CC, current(rdram));
             if (ctx->r9 != 0) {
                 MEM_W(0x420, current(rdram)) = SUB32(MEM_H(kObjY, ctx->r9), 158);
-                if (MEM_H(0, kCameraHeight) >= MEM_H(0x422, current(rdram))) {
+                if (MEM_H(0, view_y) >= MEM_H(0x422, current(rdram))) {
                     break;
                 }
             }
         }
         wait(rdram, ctx, 1);
     }
-    MEM_W(0, kCameraSpeedY) = 0;
-    MEM_H(0, kCameraHeight) = MEM_H(0x422, current(rdram));
+    MEM_W(0, scroll_speeds) = 0;
+    MEM_H(0, view_y) = MEM_H(0x422, current(rdram));
     func_8000AEE4(rdram, ctx);
-    call2(rdram, ctx, func_803F14F8_s16, int32_t(0x80156AB8), 0);
-    call2(rdram, ctx, func_803F14F8_s16, kListB0, 0);
+    call2(rdram, ctx, func_803F14F8_s16, object_list_b8, 0);
+    call2(rdram, ctx, func_803F14F8_s16, object_list_b0, 0);
     for (;;) {
         MEM_H(kProcWaitTag, current(rdram)) = kSignal;
         wait(rdram, ctx, 10);
@@ -155,7 +157,7 @@ ZRV_FUNC void func_803F14F8_s16(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_803F1520_s16(uint8_t* rdram, zrv_context* ctx) {
     for (ctx->r8 = MEM_W(0, ctx->r4); ctx->r8 != 0; ctx->r8 = MEM_W(0, ctx->r8)) {
         MEM_H(kObjX, ctx->r8) = int16_t(MEM_H(kObjX, ctx->r8) - S32(ctx->r5));
-        MEM_H(kObjY, ctx->r8) = int16_t(MEM_H(kObjY, ctx->r8) - MEM_H(0, kCameraHeight));
+        MEM_H(kObjY, ctx->r8) = int16_t(MEM_H(kObjY, ctx->r8) - MEM_H(0, view_y));
         MEM_W(kObjFlags, ctx->r8) = S32(U32(MEM_W(kObjFlags, ctx->r8)) | 0x1);
     }
 }
@@ -212,7 +214,7 @@ ZRV_FUNC void func_803F157C_s16(uint8_t* rdram, zrv_context* ctx) {
     if (MEM_HU(kObjKind, ctx->r16) == 14) {
         call2(rdram, ctx, func_8005A570, 28, 0xFFFF);
     }
-    MEM_H(0, kGroundY) = int16_t(MEM_H(kObjY, ctx->r16) + 68);
+    MEM_H(0, floor_y) = int16_t(MEM_H(kObjY, ctx->r16) + 68);
     start_process(rdram, ctx, 256, int32_t(0x803F1830));
     start_process(rdram, ctx, 256, int32_t(0x803F18A0));
     ctx->r4 = ctx->r16;

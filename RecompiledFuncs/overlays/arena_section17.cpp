@@ -1,19 +1,20 @@
 // Arena overlay section 17 (arena 0): rows of backdrop pieces, two object
 // chains that a process flickers between, a procession across the screen,
 // and the special sequence that lifts the fighter into a backdrop layer.
+#include "game/common/game_data.h"
 #include "overlays/arena_overlay.h"
 
 using namespace recompiled::overlays;
+using namespace recompiled::game::data;
 
 namespace {
 
 constexpr int32_t kImages = int32_t(0x803F6D9C);
-constexpr int32_t kListB8 = int32_t(0x80156AB8);
 constexpr int32_t kLayerC0 = int32_t(0x8015D6C0);
 constexpr int32_t kProcessionTag = 256;
 
 int32_t current(uint8_t* rdram) {
-    return MEM_W(0, kProcessCurrent);
+    return MEM_W(0, process_current);
 }
 
 void wait(uint8_t* rdram, zrv_context* ctx, int32_t frames) {
@@ -52,16 +53,16 @@ ZRV_FUNC void func_803F0F30_s17(uint8_t* rdram, zrv_context* ctx) {
     for (const auto& o : objects) {
         make_palette_object(rdram, ctx, o[0]);
         place(rdram, ctx->r2, o[1], o[2]);
-        call2(rdram, ctx, func_8000126C, S32(ctx->r2), kListB8);
+        call2(rdram, ctx, func_8000126C, S32(ctx->r2), object_list_b8);
     }
-    const int32_t pieces[5][2] = {{kListC8, 315}, {kListC8, 673}, {kListC8, 1031}, {kListC0, 494}, {kListC0, 852}};
+    const int32_t pieces[5][2] = {{object_list_c8, 315}, {object_list_c8, 673}, {object_list_c8, 1031}, {object_list_c0, 494}, {object_list_c0, 852}};
     for (const auto& p : pieces) {
         call3(rdram, ctx, func_803F11FC_s17, p[0], p[1], 176);
         call3(rdram, ctx, func_803F11FC_s17, p[0], p[1], 195);
     }
     call1(rdram, ctx, func_803F13D4_s17, int32_t(0x803F7B70));
     MEM_W(0x440, current(rdram)) = S32(ctx->r2);
-    MEM_W(0, kListB0) = S32(ctx->r2);
+    MEM_W(0, object_list_b0) = S32(ctx->r2);
     call1(rdram, ctx, func_803F13D4_s17, int32_t(0x803F7A10));
     MEM_W(0x444, current(rdram)) = S32(ctx->r2);
     start_process(rdram, ctx, kBackdropGroup, int32_t(0x803F128C));
@@ -85,14 +86,14 @@ ZRV_FUNC void func_803F11FC_s17(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_803F128C_s17(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x30, 5>::enter(rdram, ctx);
     wait(rdram, ctx, 64);
-    ctx->r16 = MEM_W(0, kListC8);
+    ctx->r16 = MEM_W(0, object_list_c8);
     for (;;) {
         for (ctx->r17 = 0; S32(ctx->r17) < 5; ctx->r17 = ADD32(ctx->r17, 1)) {
             call2(rdram, ctx, func_803F1370_s17, MEM_W(0x440, current(rdram)), S32(ctx->r16));
             call2(rdram, ctx, func_803F1370_s17, MEM_W(0x444, current(rdram)), 0);
         }
-        MEM_W(0, kListC8) = S32(ctx->r16);
-        MEM_W(0, kListB0) = MEM_W(0x440, current(rdram));
+        MEM_W(0, object_list_c8) = S32(ctx->r16);
+        MEM_W(0, object_list_b0) = MEM_W(0x440, current(rdram));
         random_wait(rdram, ctx, 32, 32);
     }
 }
@@ -106,8 +107,8 @@ ZRV_FUNC void func_803F1350_s17(uint8_t* rdram, zrv_context* ctx) {
 // frames.
 ZRV_FUNC void func_803F1370_s17(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
-    MEM_W(0, kListB0) = S32(ctx->r4);
-    MEM_W(0, kListC8) = S32(ctx->r5);
+    MEM_W(0, object_list_b0) = S32(ctx->r4);
+    MEM_W(0, object_list_c8) = S32(ctx->r5);
     random_wait(rdram, ctx, 2, 5);
     StackFrame<0x18, 0>::leave(rdram, ctx);
 }
@@ -119,7 +120,7 @@ ZRV_FUNC void func_803F13D4_s17(uint8_t* rdram, zrv_context* ctx) {
     ctx->r16 = ctx->r4;  // entry
     ctx->r17 = 0;        // previous object
     ctx->r18 = 0;        // first object
-    MEM_W(0x420, current(rdram)) = MEM_W(0, kObjectFreeList);
+    MEM_W(0x420, current(rdram)) = MEM_W(0, object_free_list);
     for (; MEM_W(0, ctx->r16) != 0; ctx->r16 = ADD32(ctx->r16, 16)) {
         MEM_W(0x434, current(rdram)) = MEM_W(0, ctx->r16);
         MEM_W(0x438, current(rdram)) = MEM_W(4, ctx->r16);
@@ -157,7 +158,7 @@ void procession_object(uint8_t* rdram, zrv_context* ctx, int32_t x) {
     if (MEM_H(4, ctx->r16) == 1) {
         call1(rdram, ctx, func_8000E564, S32(ctx->r17));
     }
-    call2(rdram, ctx, func_8000126C, S32(ctx->r17), kListA0);
+    call2(rdram, ctx, func_8000126C, S32(ctx->r17), object_list_a0);
     ctx->r16 = ADD32(ctx->r16, 6);
 }
 
@@ -174,18 +175,18 @@ ZRV_FUNC void func_803F1508_s17(uint8_t* rdram, zrv_context* ctx) {
         procession_object(rdram, ctx, MEM_H(2, ctx->r16) + MEM_H(0, kLayerC0));
     }
     for (;;) {
-        if (MEM_W(0, kListA0) == 0) {
+        if (MEM_W(0, object_list_a0) == 0) {
             func_8005A69C(rdram, ctx);
             return;
         }
-        ctx->r8 = MEM_W(0, kListA0);
+        ctx->r8 = MEM_W(0, object_list_a0);
         while (MEM_W(0, ctx->r8) != 0) {
             ctx->r8 = MEM_W(0, ctx->r8);
         }
         MEM_W(0x424, current(rdram)) = S32(ctx->r8);
         if (MEM_H(kObjX, ctx->r8) - MEM_H(0, kLayerC0) > 318 && ctx->r17 != 0 &&
             MEM_H(kObjId, ctx->r17) == kProcessionTag) {
-            call2(rdram, ctx, func_80001730, MEM_W(0x424, current(rdram)), kListA0);
+            call2(rdram, ctx, func_80001730, MEM_W(0x424, current(rdram)), object_list_a0);
         }
         if (MEM_HU(0, ctx->r16) != 0 && ctx->r17 != 0 && MEM_H(kObjX, ctx->r17) >= MEM_H(0, kLayerC0) - 16) {
             procession_object(rdram, ctx, MEM_H(kObjX, ctx->r17) - MEM_H(2, ctx->r16));
@@ -210,7 +211,7 @@ ZRV_FUNC void func_803F1780_s17(uint8_t* rdram, zrv_context* ctx) {
     ctx->r16 = MEM_W(kProcOwner, current(rdram));
     lift_fighter(rdram, ctx);
     place(rdram, ctx->r16, MEM_H(0, kLayerC0) + 159, 0);
-    call2(rdram, ctx, func_8000126C, S32(ctx->r16), kListA0);
+    call2(rdram, ctx, func_8000126C, S32(ctx->r16), object_list_a0);
 
     call1(rdram, ctx, func_80004FE4, 2);
     MEM_W(kObjVelY, ctx->r16) = 0x28CCC;

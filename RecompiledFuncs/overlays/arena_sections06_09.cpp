@@ -1,19 +1,19 @@
 // Arena overlay sections 6 (arena 12) and 9 (arena 17): their backdrops, a
 // cycling palette and a text panel, and the two special sequences.
+#include "game/common/game_data.h"
 #include "game/common/match_globals.h"
 #include "overlays/arena_overlay.h"
 
 using namespace recompiled::overlays;
 using namespace recompiled::game::match;
+using namespace recompiled::game::data;
 
 namespace {
 
-constexpr int32_t kCyclingSlot = int32_t(0x80257764);
-constexpr int32_t kFloorClearFlag = int32_t(0x80257634);
 constexpr int32_t kFacing = 0x10;
 
 int32_t current(uint8_t* rdram) {
-    return MEM_W(0, kProcessCurrent);
+    return MEM_W(0, process_current);
 }
 
 void wait(uint8_t* rdram, zrv_context* ctx, int32_t frames) {
@@ -25,7 +25,7 @@ void set_flag(uint8_t* rdram, gpr object, uint32_t bits) {
 }
 
 bool both_hold(uint8_t* rdram, uint32_t bits) {
-    return (MEM_HU(0, kButtons2) & bits) != 0 && (MEM_HU(0, kButtons1) & bits) != 0;
+    return (MEM_HU(0, input_p2) & bits) != 0 && (MEM_HU(0, input_p1) & bits) != 0;
 }
 
 // The text panel of a section: 24 frames, then the panel in its colour.
@@ -52,9 +52,9 @@ ZRV_FUNC void func_803F0F60_s06(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x20, 1>::enter(rdram, ctx);
     ctx->r16 = kKeys;
     for (;;) {
-        call1(rdram, ctx, func_80002C14, MEM_HU(0, kCyclingSlot));
+        call1(rdram, ctx, func_80002C14, MEM_HU(0, back_palette));
         call1(rdram, ctx, func_80002AD8, MEM_W(0, ctx->r16));
-        MEM_H(0, kCyclingSlot) = int16_t(ctx->r2);
+        MEM_H(0, back_palette) = int16_t(ctx->r2);
         call1(rdram, ctx, func_8006E490, 9);
         wait(rdram, ctx, ADD32(ctx->r2, 3));
         ctx->r16 = ADD32(ctx->r16, 4);
@@ -76,15 +76,15 @@ ZRV_FUNC void func_803F0FE8_s06(uint8_t* rdram, zrv_context* ctx) {
 // script; the button pairs add a sound and a routine.
 ZRV_FUNC void func_803F1028_s06(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x20, 1>::enter(rdram, ctx);
-    MEM_H(0, kFloorClearFlag) = 0;
+    MEM_H(0, floor_images) = 0;
     ctx->r16 = MEM_W(kProcOwner, current(rdram));
     lift_fighter(rdram, ctx);
     MEM_H(kObjY, ctx->r16) = 0;
     set_flag(rdram, ctx->r16, 0x1);
-    call2(rdram, ctx, func_8000126C, S32(ctx->r16), kList98);
+    call2(rdram, ctx, func_8000126C, S32(ctx->r16), object_list_98);
 
     // Beside the opponent, 102 towards the middle, never left of 102.
-    ctx->r8 = SUB32(MEM_H(kObjX, MEM_W(kProcOpponent, current(rdram))), MEM_H(0, kLayerD8));
+    ctx->r8 = SUB32(MEM_H(kObjX, MEM_W(kProcOpponent, current(rdram))), MEM_H(0, view_x));
     ctx->r8 = S32(ctx->r8) >= 160 ? SUB32(ctx->r8, 102) : ADD32(ctx->r8, 102);
     if (S32(ctx->r8) < 102) {
         ctx->r8 = 102;
@@ -151,7 +151,7 @@ ZRV_FUNC void func_803F0FA4_s09(uint8_t* rdram, zrv_context* ctx) {
     call2(rdram, ctx, func_800054A8, 182, 0);
     play_script(rdram, ctx, int32_t(0x803F1400), 4);
     call1(rdram, ctx, func_80002C14, MEM_HU(kObjPalette, MEM_W(kProcOwner, current(rdram))));
-    call2(rdram, ctx, func_80001730, MEM_W(kProcOwner, current(rdram)), kList70);
+    call2(rdram, ctx, func_80001730, MEM_W(kProcOwner, current(rdram)), object_list);
     func_8005A69C(rdram, ctx);
 }
 
@@ -178,7 +178,7 @@ ZRV_FUNC void func_803F1018_s09(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_803F1098_s09(uint8_t* rdram, zrv_context* ctx) {
     constexpr int32_t kImages = int32_t(0x803F475C);
     StackFrame<0x28, 3>::enter(rdram, ctx);
-    MEM_H(0, kFloorClearFlag) = 0;
+    MEM_H(0, floor_images) = 0;
     func_8006E0EC(rdram, ctx);
     call1(rdram, ctx, func_80004FE4, 9);
     call2(rdram, ctx, func_8002A750, 6, 6);
@@ -208,7 +208,7 @@ ZRV_FUNC void func_803F1098_s09(uint8_t* rdram, zrv_context* ctx) {
     ctx->r17 = ctx->r2;
     call2(rdram, ctx, func_8006E02C, S32(ctx->r17), S32(ctx->r16));
     MEM_H(kObjSortKey, ctx->r17) = 100;
-    call2(rdram, ctx, func_8000126C, S32(ctx->r17), kList70);
+    call2(rdram, ctx, func_8000126C, S32(ctx->r17), object_list);
     start_process(rdram, ctx, kBackdropGroup, int32_t(0x803F0FA4));
     MEM_W(kProcOwner, current(rdram)) = S32(ctx->r16);
 
@@ -224,10 +224,10 @@ ZRV_FUNC void func_803F1098_s09(uint8_t* rdram, zrv_context* ctx) {
     ctx->r17 = ctx->r2;
     MEM_H(kObjY, ctx->r17) = 208;
     ctx->r8 = MEM_H(kObjX, ctx->r16);
-    ctx->r9 = SUB32(ctx->r8, MEM_H(0, kArenaLeft));
-    ctx->r10 = SUB32(MEM_H(0, kArenaRight), ctx->r8);
+    ctx->r9 = SUB32(ctx->r8, MEM_H(0, arena_left));
+    ctx->r10 = SUB32(MEM_H(0, arena_right), ctx->r8);
     MEM_W(kObjVelX, ctx->r17) = S32(ctx->r9) < S32(ctx->r10) ? int32_t(0xFFFF999A) : 0x6666;
-    call2(rdram, ctx, func_8000126C, S32(ctx->r17), kList70);
+    call2(rdram, ctx, func_8000126C, S32(ctx->r17), object_list);
 
     func_80026FC4(rdram, ctx);
     play_script(rdram, ctx, int32_t(0x803F1424), 5);

@@ -3,15 +3,16 @@
 // the point and two seven-segment digits per player; 7 points end it.
 #include "game/common/display_object.h"
 #include "game/common/game_addresses.h"
+#include "game/common/game_data.h"
 #include "game/common/guest_calls.h"
 #include "game/common/stack_frame.h"
 #include "recompiled/funcs.h"
 
 using namespace recompiled::game;
+using namespace recompiled::game::data;
 
 namespace {
 
-constexpr int32_t kMainList = int32_t(0x80156A70);
 constexpr int32_t kPatterns = int32_t(0x802B67F0);
 constexpr int32_t kSegmentTable = int32_t(0x802B6810);
 constexpr int32_t kDigitTable = int32_t(0x802B6848);
@@ -30,11 +31,6 @@ constexpr int32_t kRightSegments = int32_t(0x802B68C0);
 constexpr int32_t kTopLine = int32_t(0x802B68F8);
 constexpr int32_t kBottomLine = int32_t(0x802B68FC);
 constexpr int32_t kCentreLine = int32_t(0x802B6900);
-constexpr int32_t kButtons1 = int32_t(0x8014C376);
-constexpr int32_t kButtons2 = int32_t(0x8014C374);
-constexpr int32_t kArenaNumber = int32_t(0x802576C6);
-constexpr int32_t kFrameList = int32_t(0x802576FC);
-constexpr int32_t kBackColour = int32_t(0x8025772A);
 constexpr int32_t kYes = 0x8000;
 constexpr int32_t kNo = 0x4000;
 
@@ -163,7 +159,7 @@ ZRV_FUNC void func_802B5C60_s23(uint8_t* rdram, zrv_context* ctx) {
     MEM_W(kObjFlags, object) = 1;
     MEM_H(0x42, object) = int16_t(0xFFFF);
     ctx->r16 = object;
-    call2(rdram, ctx, func_8000126C, S32(object), kMainList);
+    call2(rdram, ctx, func_8000126C, S32(object), object_list);
     ctx->r2 = ctx->r16;
     StackFrame<0x28, 4>::leave(rdram, ctx);
 }
@@ -250,7 +246,7 @@ ZRV_FUNC void func_802B6374_s23(uint8_t* rdram, zrv_context* ctx) {
 }
 
 ZRV_FUNC void func_802B63A0_s23(uint8_t* rdram, zrv_context* ctx) {
-    const int32_t pads[2][2] = {{kButtons1, kLeftBat}, {kButtons2, kRightBat}};
+    const int32_t pads[2][2] = {{input_p1, kLeftBat}, {input_p2, kRightBat}};
     for (const auto& pad : pads) {
         if ((MEM_HU(0, pad[0]) & 0x1000) != 0) {
             call1(rdram, ctx, func_802B6348_s23, MEM_W(0, pad[1]));
@@ -291,9 +287,9 @@ ZRV_FUNC void func_802B64B8_s23(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_802B6578_s23(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x28, 2>::enter(rdram, ctx);
     func_8006D2FC(rdram, ctx);
-    MEM_H(0, kArenaNumber) = -1;
-    MEM_W(0, kFrameList) = int32_t(0x800F9610);
-    MEM_H(0, kBackColour) = 0;
+    MEM_H(0, scene_number) = -1;
+    MEM_W(0, backdrop) = plain_backdrop;
+    MEM_H(0, fade_colour) = 0;
     rectangle(rdram, ctx, 330, 5, -5, 2);
     MEM_W(0, kTopLine) = S32(ctx->r2);
     rectangle(rdram, ctx, 330, 5, -5, 209);
@@ -321,7 +317,7 @@ ZRV_FUNC void func_802B6718_s23(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x20, 1>::enter(rdram, ctx);
     call1(rdram, ctx, func_80005650, 0);
     func_802B6578_s23(rdram, ctx);
-    MEM_H(0, int32_t(0x8014C3E4)) = 1;
+    MEM_H(0, screen_ready) = 1;
     call1(rdram, ctx, func_80093DF0, 0);
     call2(rdram, ctx, func_8005A380, 30, int32_t(0x802B64B8));
     MEM_H(0, kLeftPoints) = 0;

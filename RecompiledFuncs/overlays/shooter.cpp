@@ -3,16 +3,17 @@
 // of scrambled texts over a falling-star field.
 #include "game/common/display_object.h"
 #include "game/common/game_addresses.h"
+#include "game/common/game_data.h"
 #include "game/common/guest_calls.h"
 #include "game/common/process_restart.h"
 #include "game/common/stack_frame.h"
 #include "recompiled/funcs.h"
 
 using namespace recompiled::game;
+using namespace recompiled::game::data;
 
 namespace {
 
-constexpr int32_t kMainList = int32_t(0x80156A70);
 constexpr int32_t kImageMemory = int32_t(0x803F3DE0);
 constexpr int32_t kFormation = int32_t(0x803E3F90);
 constexpr int32_t kDivePath = int32_t(0x803E40F8);
@@ -36,15 +37,10 @@ constexpr int32_t kShots2[4] = {int32_t(0x80257600), int32_t(0x80257608), int32_
 constexpr int32_t kLatch1 = int32_t(0x802575EE);
 constexpr int32_t kLatch2 = int32_t(0x8025761E);
 constexpr int32_t kEndRequest = int32_t(0x80257654);
-constexpr int32_t kEndLock = int32_t(0x801B3D08);
-constexpr int32_t kArenaNumber = int32_t(0x802576C6);
-constexpr int32_t kFrameList = int32_t(0x802576FC);
 constexpr int32_t kStars = int32_t(0x8025764C);
 constexpr int32_t kText = int32_t(0x803E4228);
 constexpr int32_t kTextTable = int32_t(0x800B4CF4);
 constexpr int32_t kNotice = int32_t(0x800B4598);
-constexpr int32_t kButtons1 = int32_t(0x8014C376);
-constexpr int32_t kButtons2 = int32_t(0x8014C374);
 constexpr int32_t kGroup = 30;
 constexpr int32_t kYes = 0x8000;
 constexpr int32_t kNo = 0x4000;
@@ -59,7 +55,7 @@ constexpr int32_t kSlotUnderTest = 0x440;
 constexpr int32_t kRowFrames = 0x444;
 
 gpr current(uint8_t* rdram) {
-    return MEM_W(0, kProcessCurrent);
+    return MEM_W(0, process_current);
 }
 
 gpr own_object(uint8_t* rdram) {
@@ -79,7 +75,7 @@ void sound(uint8_t* rdram, zrv_context* ctx, int32_t number) {
 }
 
 void release(uint8_t* rdram, zrv_context* ctx, int32_t object) {
-    call2(rdram, ctx, func_80001730, object, kMainList);
+    call2(rdram, ctx, func_80001730, object, object_list);
 }
 
 void in_flight(uint8_t* rdram, int32_t change) {
@@ -114,19 +110,19 @@ void sprite(uint8_t* rdram, zrv_context* ctx, int32_t descriptor, int32_t size_f
     MEM_H(kObjResource, o) = int16_t(ctx->r2);
     MEM_H(kObjX, o) = int16_t(MEM_W(0x14, ctx->r29));
     MEM_H(kObjY, o) = int16_t(MEM_W(0x18, ctx->r29));
-    call2(rdram, ctx, func_8000126C, S32(o), kMainList);
+    call2(rdram, ctx, func_8000126C, S32(o), object_list);
     ctx->r2 = own_object(rdram);
 }
 
 // The clears both games make before their fleet.
 void reset_game(uint8_t* rdram, int32_t invaders, int32_t one_player) {
     MEM_H(0, kRemaining) = int16_t(invaders);
-    MEM_H(0, int32_t(0x8025772A)) = 0;
+    MEM_H(0, fade_colour) = 0;
     MEM_H(0, kOnePlayer) = int16_t(one_player);
-    MEM_W(0, int32_t(0x80169C00)) = 0;
-    MEM_W(0, int32_t(0x80169954)) = 0;
-    MEM_H(0, int32_t(0x80169BD0)) = 0;
-    MEM_H(0, int32_t(0x80169938)) = 0;
+    MEM_W(0, player_data2) = 0;
+    MEM_W(0, player_data1) = 0;
+    MEM_H(0, side_state_p2) = 0;
+    MEM_H(0, side_state_p1) = 0;
     MEM_H(0, kEndRequest) = 0;
     MEM_H(0, kInFlight) = 0;
     for (int i = 0; i < 4; ++i) {
@@ -139,14 +135,14 @@ void reset_game(uint8_t* rdram, int32_t invaders, int32_t one_player) {
 void prepare_arena(uint8_t* rdram, zrv_context* ctx) {
     call1(rdram, ctx, func_80005A90, 617);
     func_8006D2FC(rdram, ctx);
-    MEM_H(0, kArenaNumber) = 37;
+    MEM_H(0, scene_number) = 37;
     call1(rdram, ctx, func_800090CC, MEM_W(0, int32_t(0x800F94A0 + 4 * 37)));
 }
 
 void teardown(uint8_t* rdram, zrv_context* ctx) {
     func_8006D2FC(rdram, ctx);
-    MEM_W(0, kFrameList) = int32_t(0x800F9610);
-    MEM_H(0, kEndLock) = 0;
+    MEM_W(0, backdrop) = plain_backdrop;
+    MEM_H(0, sound_off) = 0;
 }
 
 // A round: up to 1,800 waves of three frames (the counters in s0 and s1),
@@ -250,7 +246,7 @@ void show_text(uint8_t* rdram, zrv_context* ctx, int32_t text) {
     MEM_W(kContact, current(rdram)) = text;
     MEM_W(kHold, current(rdram)) = 26;
     func_80035DA8(rdram, ctx);
-    MEM_H(0, int32_t(0x802575F4)) = 0;
+    MEM_H(0, countdown_done) = 0;
     wait(rdram, ctx, 256);
     call2(rdram, ctx, func_8006D45C, 0x801, 0xFFFF);
 }
@@ -279,7 +275,7 @@ ZRV_FUNC void func_803E1540_s24(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x20, 2>::enter(rdram, ctx);
     prepare_arena(rdram, ctx);
     func_8006D2FC(rdram, ctx);
-    MEM_W(0, kFrameList) = int32_t(0x800F9610);
+    MEM_W(0, backdrop) = plain_backdrop;
     start(rdram, ctx, kGroup, int32_t(0x803E33F4));
     reset_game(rdram, 44, 0);
     MEM_W(0, kFleetX) = 0;
@@ -313,7 +309,7 @@ ZRV_FUNC void func_803E17F4_s24(uint8_t* rdram, zrv_context* ctx) {
 
 // Both sequences end here on a fresh stack: the lock, 192 frames, the end.
 ZRV_FUNC void func_803E1860_s24(uint8_t* rdram, zrv_context* ctx) {
-    MEM_H(0, kEndLock) = 1;
+    MEM_H(0, sound_off) = 1;
     wait(rdram, ctx, 192);
     func_803E189C_s24(rdram, ctx);
     func_8005A69C(rdram, ctx);
@@ -408,7 +404,7 @@ ZRV_FUNC void func_803E1ECC_s24(uint8_t* rdram, zrv_context* ctx) {
     ctx->r17 = ctx->r2;
     MEM_H(kObjX, ctx->r17) = int16_t(MEM_H(kObjX, ctx->r16) + 3);
     MEM_H(kObjY, ctx->r17) = MEM_H(kObjY, ctx->r16);
-    call2(rdram, ctx, func_8000126C, S32(ctx->r17), kMainList);
+    call2(rdram, ctx, func_8000126C, S32(ctx->r17), object_list);
     MEM_W(kObjVelY, ctx->r17) = 2 << 16;
     start(rdram, ctx, kGroup, int32_t(0x803E1FA0));
     in_flight(rdram, 1);
@@ -456,7 +452,7 @@ ZRV_FUNC void func_803E2108_s24(uint8_t* rdram, zrv_context* ctx) {
     ctx->r16 = ctx->r4;
     MEM_H(kObjX, ctx->r16) = int16_t(MEM_H(kObjX, ctx->r5) + 3);
     MEM_H(kObjY, ctx->r16) = MEM_H(kObjY, ctx->r5);
-    call2(rdram, ctx, func_8000126C, S32(ctx->r16), kMainList);
+    call2(rdram, ctx, func_8000126C, S32(ctx->r16), object_list);
     MEM_W(kObjVelY, ctx->r16) = -5 * 0x10000;
     in_flight(rdram, 1);
     ctx->r2 = ctx->r16;
@@ -464,19 +460,19 @@ ZRV_FUNC void func_803E2108_s24(uint8_t* rdram, zrv_context* ctx) {
 }
 
 ZRV_FUNC void func_803E218C_s24(uint8_t* rdram, zrv_context* ctx) {
-    ctx->r2 = direction(rdram, kButtons1);
+    ctx->r2 = direction(rdram, input_p1);
 }
 
 ZRV_FUNC void func_803E21D4_s24(uint8_t* rdram, zrv_context* ctx) {
-    ctx->r2 = direction(rdram, kButtons2);
+    ctx->r2 = direction(rdram, input_p2);
 }
 
 ZRV_FUNC void func_803E221C_s24(uint8_t* rdram, zrv_context* ctx) {
-    ctx->r2 = MEM_HU(0, kButtons1) & 0x10;
+    ctx->r2 = MEM_HU(0, input_p1) & 0x10;
 }
 
 ZRV_FUNC void func_803E2248_s24(uint8_t* rdram, zrv_context* ctx) {
-    ctx->r2 = MEM_HU(0, kButtons2) & 0x10;
+    ctx->r2 = MEM_HU(0, input_p2) & 0x10;
 }
 
 // Which existing ships the current process's object touches: mask 1 the
@@ -861,7 +857,7 @@ ZRV_FUNC void func_803E34BC_s24(uint8_t* rdram, zrv_context* ctx) {
     MEM_H(kObjX, ctx->r16) = int16_t(S32(ctx->r2) - 1);
     call1(rdram, ctx, func_8006E490, 215);
     MEM_H(kObjY, ctx->r16) = int16_t(S32(ctx->r2) - 1);
-    call2(rdram, ctx, func_8000126C, S32(ctx->r16), kMainList);
+    call2(rdram, ctx, func_8000126C, S32(ctx->r16), object_list);
     call1(rdram, ctx, func_8006E490, 0x1B333);
     MEM_W(kObjVelY, ctx->r16) = ADD32(0x1B333, ctx->r2);
     MEM_W(kObjProcess, ctx->r16) = MEM_W(0, kStars);
@@ -888,10 +884,10 @@ ZRV_FUNC void func_803E3588_s24(uint8_t* rdram, zrv_context* ctx) {
     ctx->r18 = ctx->r5;
     call1(rdram, ctx, func_80005A90, 617);
     func_8006D2FC(rdram, ctx);
-    MEM_H(0, kArenaNumber) = -1;
-    MEM_W(0, kFrameList) = int32_t(0x800F9610);
-    MEM_H(0, int32_t(0x8025772A)) = 0;
-    MEM_W(0, int32_t(0x8025765C)) = 0x10000;
+    MEM_H(0, scene_number) = -1;
+    MEM_W(0, backdrop) = plain_backdrop;
+    MEM_H(0, fade_colour) = 0;
+    MEM_W(0, fade_level) = 0x10000;
     start(rdram, ctx, kGroup, int32_t(0x803E33F4));
     for (int32_t i = 0; i < 24; ++i) {
         MEM_H(kPicks + 2 * i, ctx->r29) = -1;
@@ -940,7 +936,7 @@ ZRV_FUNC void func_803E37A4_s24(uint8_t* rdram, zrv_context* ctx) {
     ctx->r18 = ctx->r4;
     prepare_arena(rdram, ctx);
     func_800097A4(rdram, ctx);
-    MEM_W(0, kFrameList) = int32_t(0x800F9610);
+    MEM_W(0, backdrop) = plain_backdrop;
     reset_game(rdram, 42, 1);
     MEM_W(0, kFleetX) = 16 << 16;
     MEM_H(0, kFleetY) = 16;

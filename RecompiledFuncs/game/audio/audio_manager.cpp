@@ -5,10 +5,12 @@
 #include <cstring>
 
 #include "game/common/audio_addresses.h"
+#include "game/common/game_data.h"
 #include "game/common/stack_frame.h"
 
 using namespace recompiled::game;
 using namespace recompiled::game::audio;
+using namespace recompiled::game::data;
 
 namespace {
 
@@ -100,18 +102,18 @@ ZRV_FUNC void func_800887FC(uint8_t* rdram, zrv_context* ctx) {
     StartFrame::enter(rdram, ctx);
     const int32_t c = S32(ctx->r4);
     const int32_t s = ADD32(ctx->r29, 0x18);
-    ctx->r4 = kReadQueue;
-    ctx->r5 = kReadMessages;
+    ctx->r4 = read_queue;
+    ctx->r5 = read_messages;
     ctx->r6 = 8;
     osCreateMesgQueue_zrv(rdram, ctx);
-    MEM_W(0, kFrameIndex) = 0;
-    MEM_W(0, kPreviousFrame) = 0;
+    MEM_W(0, frame_index) = 0;
+    MEM_W(0, previous_frame) = 0;
     ctx->r4 = MEM_W(kStartDriverWord, c);
     func_800910C8(rdram, ctx);
 
-    MEM_W(kSynthVoices, s) = MEM_W(0, kMaxVoices);
-    MEM_W(kSynthVoices2, s) = MEM_W(0, kMaxVoices);
-    MEM_W(kSynthUpdates, s) = MEM_W(0, kMaxUpdates);
+    MEM_W(kSynthVoices, s) = MEM_W(0, max_voices);
+    MEM_W(kSynthVoices2, s) = MEM_W(0, max_voices);
+    MEM_W(kSynthUpdates, s) = MEM_W(0, max_updates);
     MEM_W(kSynthFetchSetup, s) = kFetchSetup;
     MEM_B(kSynthEffect, s) = MEM_B(kStartEffect + 3, c);
     ctx->r4 = MEM_W(kStartRate, c);
@@ -146,7 +148,7 @@ ZRV_FUNC void func_800887FC(uint8_t* rdram, zrv_context* ctx) {
     func_800889F0(rdram, ctx);
     func_800894E0(rdram, ctx);
     func_80089984(rdram, ctx);
-    MEM_W(0, kManagerActive) = 1;
+    MEM_W(0, manager_active) = 1;
     StartFrame::leave(rdram, ctx);
 }
 
@@ -167,60 +169,60 @@ ZRV_FUNC void func_800889F0(uint8_t* rdram, zrv_context* ctx) {
     if (n < 0) {
         n = -1;
     }
-    MEM_W(0, kNominalFrame) = n;
+    MEM_W(0, nominal_frame) = n;
     if (u32_to_f32(n) < q) {
         n = ADD32(n, 1);
-        MEM_W(0, kNominalFrame) = n;
+        MEM_W(0, nominal_frame) = n;
     }
     if ((n & 15) != 0) {
         n = ADD32(n & ~15, 16);
-        MEM_W(0, kNominalFrame) = n;
+        MEM_W(0, nominal_frame) = n;
     }
-    MEM_W(0, kMinimumFrame) = SUB32(n, 16);
-    MEM_W(0, kMaximumFrame) = ADD32(ADD32(n, MEM_W(0, kSpareFrames)), 16);
+    MEM_W(0, minimum_frame) = SUB32(n, 16);
+    MEM_W(0, maximum_frame) = ADD32(ADD32(n, MEM_W(0, spare_frames)), 16);
 
-    const int32_t voices = MEM_W(0, kMaxVoices);
-    MEM_W(0, kVoiceArea) = take_cleared(rdram, ctx, heap, voices * 0x1C, "the voice records");
-    MEM_W(0, kVoiceBytes) = take_cleared(rdram, ctx, heap, voices, "the voice bytes");
+    const int32_t voices = MEM_W(0, max_voices);
+    MEM_W(0, voice_area) = take_cleared(rdram, ctx, heap, voices * 0x1C, "the voice records");
+    MEM_W(0, voice_bytes) = take_cleared(rdram, ctx, heap, voices, "the voice bytes");
 
-    const int32_t buffers = MEM_W(0, kFetchBufferCount);
+    const int32_t buffers = MEM_W(0, fetch_buffer_count);
     const int32_t descriptors =
         take_cleared(rdram, ctx, heap, buffers * kBufDescriptorSize, "the sample-fetch descriptors");
-    MEM_W(0, kCacheDescriptors) = descriptors;
+    MEM_W(0, cache_descriptors) = descriptors;
     MEM_W(kBufNext, descriptors) = 0;
     MEM_W(kBufPrev, descriptors) = 0;
     MEM_W(kBufData, descriptors) =
-        take_cleared(rdram, ctx, heap, MEM_W(0, kFetchBufferSize), "a sample-fetch buffer");
+        take_cleared(rdram, ctx, heap, MEM_W(0, fetch_buffer_size), "a sample-fetch buffer");
     for (int32_t i = 0; i < buffers - 1; ++i) {
         const int32_t d = ADD32(descriptors, i * kBufDescriptorSize);
         ctx->r4 = ADD32(d, kBufDescriptorSize);
         ctx->r5 = d;
         func_80096570(rdram, ctx);
         MEM_W(kBufDescriptorSize + kBufData, d) =
-            take_cleared(rdram, ctx, heap, MEM_W(0, kFetchBufferSize), "a sample-fetch buffer");
+            take_cleared(rdram, ctx, heap, MEM_W(0, fetch_buffer_size), "a sample-fetch buffer");
     }
 
     const int32_t list_size = MEM_W(kStartListSize, c);
     for (int i = 0; i < 2; ++i) {
-        MEM_W(4 * i, kCommandLists) = take_cleared(rdram, ctx, heap, list_size * 8, "a command list");
+        MEM_W(4 * i, command_lists) = take_cleared(rdram, ctx, heap, list_size * 8, "a command list");
     }
-    MEM_W(0, kListCapacity) = list_size;
+    MEM_W(0, list_capacity) = list_size;
     for (int i = 0; i < 3; ++i) {
         const int32_t f = take_cleared(rdram, ctx, heap, kFrameSize, "an audio frame");
-        MEM_W(4 * i, kFrames) = f;
-        MEM_W(kFrameBuffer, f) = take_cleared(rdram, ctx, heap, MEM_W(0, kMaximumFrame) * 4, "an output buffer");
+        MEM_W(4 * i, audio_frames) = f;
+        MEM_W(kFrameBuffer, f) = take_cleared(rdram, ctx, heap, MEM_W(0, maximum_frame) * 4, "an output buffer");
     }
 
-    const int32_t requests = MEM_W(0, kFetchRequestCount);
-    MEM_W(0, kFetchRequests) =
+    const int32_t requests = MEM_W(0, fetch_request_count);
+    MEM_W(0, fetch_requests) =
         take_cleared(rdram, ctx, heap, requests * kFetchRequestSize, "the sample-fetch requests");
-    MEM_W(0, kFetchMessages) = take_cleared(rdram, ctx, heap, requests * 4, "the sample-fetch messages");
-    ctx->r4 = kFetchQueue;
-    ctx->r5 = MEM_W(0, kFetchMessages);
+    MEM_W(0, fetch_messages) = take_cleared(rdram, ctx, heap, requests * 4, "the sample-fetch messages");
+    ctx->r4 = fetch_queue;
+    ctx->r5 = MEM_W(0, fetch_messages);
     ctx->r6 = requests;
     osCreateMesgQueue_zrv(rdram, ctx);
 
-    ctx->r4 = kSynthRecord;
+    ctx->r4 = synth_record;
     ctx->r5 = s;
     func_800965CC(rdram, ctx);
     SizesFrame::leave(rdram, ctx);
@@ -230,18 +232,18 @@ ZRV_FUNC void func_800889F0(uint8_t* rdram, zrv_context* ctx) {
 // start-up has finished. Frames rotate 0, 1, 2; the command lists alternate
 // on retraces that produced a task.
 ZRV_FUNC void func_80088F04(uint8_t* rdram, zrv_context* ctx) {
-    if (MEM_W(0, kManagerActive) == 0) {
+    if (MEM_W(0, manager_active) == 0) {
         ctx->r2 = 0;
         return;
     }
-    const int32_t index = MEM_W(0, kFrameIndex);
-    const int32_t f = MEM_W(4 * index, kFrames);
+    const int32_t index = MEM_W(0, frame_index);
+    const int32_t f = MEM_W(4 * index, audio_frames);
     ctx->r4 = f;
     func_80088FB0(rdram, ctx);
-    MEM_W(0, kPreviousFrame) = f;
-    MEM_W(0, kFrameIndex) = index == 2 ? 0 : index + 1;
+    MEM_W(0, previous_frame) = f;
+    MEM_W(0, frame_index) = index == 2 ? 0 : index + 1;
     if (ctx->r2 != 0) {
-        MEM_W(0, kListIndex) = MEM_W(0, kListIndex) == 0 ? 1 : 0;
+        MEM_W(0, list_index) = MEM_W(0, list_index) == 0 ? 1 : 0;
     }
 }
 
@@ -256,7 +258,7 @@ ZRV_FUNC void func_80088FB0(uint8_t* rdram, zrv_context* ctx) {
     osVirtualToPhysical_zrv(rdram, ctx);
     const int32_t phys = S32(ctx->r2);
 
-    const int32_t previous = MEM_W(0, kPreviousFrame);
+    const int32_t previous = MEM_W(0, previous_frame);
     if (previous != 0) {
         ctx->r4 = MEM_W(kFrameBuffer, previous);
         ctx->r5 = MEM_H(kFrameSamples, previous) * 4;
@@ -264,18 +266,18 @@ ZRV_FUNC void func_80088FB0(uint8_t* rdram, zrv_context* ctx) {
     }
     osAiGetLength_zrv(rdram, ctx);
     const int32_t left = S32(U32(ctx->r2) >> 2);
-    const int32_t x = ADD32(SUB32(MEM_W(0, kNominalFrame), left), MEM_W(0, kSpareFrames));
+    const int32_t x = ADD32(SUB32(MEM_W(0, nominal_frame), left), MEM_W(0, spare_frames));
     MEM_H(kFrameSamples, f) = S32(ADD32(x & 0xFFF0, 16));
     // A backlog past nominal + spare makes x negative and the count reads
     // back out of range: it is kept within what the buffers were sized for.
     const int32_t count = MEM_H(kFrameSamples, f);
-    if (count < MEM_W(0, kMinimumFrame)) {
-        MEM_H(kFrameSamples, f) = MEM_W(0, kMinimumFrame);
-    } else if (count > MEM_W(0, kMaximumFrame)) {
-        MEM_H(kFrameSamples, f) = MEM_W(0, kMaximumFrame);
+    if (count < MEM_W(0, minimum_frame)) {
+        MEM_H(kFrameSamples, f) = MEM_W(0, minimum_frame);
+    } else if (count > MEM_W(0, maximum_frame)) {
+        MEM_H(kFrameSamples, f) = MEM_W(0, maximum_frame);
     }
 
-    const int32_t list = MEM_W(4 * MEM_W(0, kListIndex), kCommandLists);
+    const int32_t list = MEM_W(4 * MEM_W(0, list_index), command_lists);
     const int32_t commands = ADD32(ctx->r29, 0x18);
     ctx->r4 = list;
     ctx->r5 = commands;
@@ -283,8 +285,8 @@ ZRV_FUNC void func_80088FB0(uint8_t* rdram, zrv_context* ctx) {
     ctx->r7 = MEM_H(kFrameSamples, f);
     func_80096808(rdram, ctx);
     const int32_t end = S32(ctx->r2);
-    if (U32(MEM_W(0, kListCapacity)) < U32(MEM_W(0, commands))) {
-        ctx->r4 = kOverflowMessage;
+    if (U32(MEM_W(0, list_capacity)) < U32(MEM_W(0, commands))) {
+        ctx->r4 = overflow_message;
         ctx->r5 = 0;
         ctx->r6 = 0;
         func_8008F31C(rdram, ctx);
@@ -317,20 +319,20 @@ ZRV_FUNC void func_800894A4(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_800894B0(uint8_t* rdram, zrv_context* ctx) {
     ctx->r4 = 1;
     func_800899E8(rdram, ctx);
-    ctx->r4 = kSynthRecord;
+    ctx->r4 = synth_record;
     func_80096594(rdram, ctx);
 }
 
 // Registers the sound driver's client (timer 0x80089534) with the
 // synthesizer.
 ZRV_FUNC void func_800894E0(uint8_t* rdram, zrv_context* ctx) {
-    MEM_W(0x00, kClientRecord) = 0;
-    MEM_W(0x04, kClientRecord) = MEM_W(0, kClientData);
-    MEM_W(0x08, kClientRecord) = kClientTimer;
-    MEM_W(0x0C, kClientRecord) = 0;
-    MEM_W(0x10, kClientRecord) = 0;
-    ctx->r4 = MEM_W(0, kSynthDriver);
-    ctx->r5 = kClientRecord;
+    MEM_W(0x00, client_record) = 0;
+    MEM_W(0x04, client_record) = MEM_W(0, client_data);
+    MEM_W(0x08, client_record) = kClientTimer;
+    MEM_W(0x0C, client_record) = 0;
+    MEM_W(0x10, client_record) = 0;
+    ctx->r4 = MEM_W(0, synth_driver);
+    ctx->r5 = client_record;
     func_80096D90(rdram, ctx);
 }
 
@@ -345,7 +347,7 @@ ZRV_FUNC void func_80089560(uint8_t* rdram, zrv_context* ctx) {
     const uint32_t mask = U32(MEM_W(0, ctx->r4));
     for (int i = 0; i < kTuningCount; ++i) {
         if ((mask & (1u << i)) != 0) {
-            MEM_W(4 * i, kTuning) = MEM_W(4 + 4 * i, ctx->r4);
+            MEM_W(4 * i, tuning) = MEM_W(4 + 4 * i, ctx->r4);
         }
     }
 }
@@ -354,6 +356,6 @@ ZRV_FUNC void func_80089560(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_80089728(uint8_t* rdram, zrv_context* ctx) {
     MEM_W(0, ctx->r4) = 0;
     for (int i = 0; i < kTuningCount; ++i) {
-        MEM_W(4 + 4 * i, ctx->r4) = MEM_W(4 * i, kTuning);
+        MEM_W(4 + 4 * i, ctx->r4) = MEM_W(4 * i, tuning);
     }
 }

@@ -3,11 +3,13 @@
 // banks from their cartridge addresses, and the driver's decompression
 // callback over the frame's work heap.
 #include "game/common/audio_addresses.h"
+#include "game/common/game_data.h"
 #include "game/common/stack_frame.h"
 #include "game/common/system_addresses.h"
 
 using namespace recompiled::game;
 using namespace recompiled::game::audio;
+using namespace recompiled::game::data;
 
 namespace {
 
@@ -46,9 +48,9 @@ using BankFrame = StackFrame<0x20, 0>;
 // start-up with 60 frames a second at 22050 Hz.
 ZRV_FUNC void func_80082CA4(uint8_t* rdram, zrv_context* ctx) {
     StartFrame::enter(rdram, ctx);
-    MEM_W(0, kAudioOn) = 0;
-    ctx->r4 = kAudioHeap;
-    ctx->r5 = kAudioHeapBase;
+    MEM_W(0, audio_on) = 0;
+    ctx->r4 = audio_heap;
+    ctx->r5 = audio_heap_base;
     ctx->r6 = kAudioHeapSize;
     func_80095A80(rdram, ctx);
     ctx->r4 = kMessageCallback;
@@ -69,7 +71,7 @@ ZRV_FUNC void func_80082CA4(uint8_t* rdram, zrv_context* ctx) {
     MEM_W(0x00, config) = S32(0x42700000);  // 60.0f
     MEM_W(0x04, config) = 22050;
     MEM_W(0x08, config) = 0xC00;
-    MEM_W(0x0C, config) = kAudioHeap;
+    MEM_W(0x0C, config) = audio_heap;
     MEM_W(0x10, config) = 0x00AB4370;
     MEM_W(0x14, config) = 0;
     MEM_W(0x18, config) = 0;
@@ -88,7 +90,7 @@ ZRV_FUNC void func_80082D94(uint8_t* rdram, zrv_context* ctx) {
     ctx->r4 = kSoundBankRom;
     func_80089B50(rdram, ctx);
     int32_t size = S32(ctx->r2);
-    int32_t block = take_from_heap(rdram, ctx, kAudioHeap, size, "the sound bank");
+    int32_t block = take_from_heap(rdram, ctx, audio_heap, size, "the sound bank");
     ctx->r4 = kSoundBankRom;
     ctx->r5 = block;
     ctx->r6 = size;
@@ -99,7 +101,7 @@ ZRV_FUNC void func_80082D94(uint8_t* rdram, zrv_context* ctx) {
     ctx->r5 = kSequenceBankRom;
     func_80093550(rdram, ctx);
     size = S32(ctx->r2);
-    block = take_from_heap(rdram, ctx, kAudioHeap, size, "the sequence bank");
+    block = take_from_heap(rdram, ctx, audio_heap, size, "the sequence bank");
     func_80089854(rdram, ctx);
     ctx->r4 = ctx->r2;
     ctx->r5 = kSequenceBankRom;
@@ -112,14 +114,14 @@ ZRV_FUNC void func_80082D94(uint8_t* rdram, zrv_context* ctx) {
     ctx->r5 = kSequenceEntries;
     func_80093B60(rdram, ctx);
     size = S32(ctx->r2);
-    block = take_from_heap(rdram, ctx, kAudioHeap, size, "the sequence entries");
+    block = take_from_heap(rdram, ctx, audio_heap, size, "the sequence entries");
     ctx->r4 = 0;
     ctx->r5 = kSequenceEntries;
     ctx->r6 = block;
     func_80093BDC(rdram, ctx);
 
-    MEM_W(0, kSoundScratch) = take_from_heap(rdram, ctx, kAudioHeap, kScratchSize, "the sound work block");
-    take_from_heap(rdram, ctx, kAudioHeap, 4, "a sound work word");
+    MEM_W(0, song_request) = take_from_heap(rdram, ctx, audio_heap, kScratchSize, "the sound work block");
+    take_from_heap(rdram, ctx, audio_heap, 4, "a sound work word");
     BankFrame::leave(rdram, ctx);
 }
 
@@ -133,12 +135,12 @@ ZRV_FUNC void func_80082C0C(uint8_t* rdram, zrv_context* ctx) {
     MEM_W(0x20 + 0x0C, ctx->r29) = S32(ctx->r7);
     ctx->r4 = ADD32(ctx->r5, ctx->r6);
     ctx->r5 = ADD32(ctx->r29, 0x20 + 0x0C);
-    const int32_t building = MEM_W(0, sys::kBuildingBuffer);
+    const int32_t building = MEM_W(0, building_buffer);
     if (building >= 0) {
-        ctx->r6 = MEM_W(sys::kGfxHeap, ADD32(sys::kGfxBuffers, building * sys::kGfxBufferSize));
+        ctx->r6 = MEM_W(sys::kGfxHeap, ADD32(gfx_buffers, building * sys::kGfxBufferSize));
         ctx->r7 = kBuildingWorkSize;
     } else {
-        ctx->r6 = MEM_W(sys::kGfxHeap, sys::kGfxBuffers);
+        ctx->r6 = MEM_W(sys::kGfxHeap, gfx_buffers);
         ctx->r7 = kIdleWorkSize;
     }
     func_80088624(rdram, ctx);

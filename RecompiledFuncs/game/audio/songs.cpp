@@ -2,17 +2,17 @@
 // turns into a song change once the driver has let go of the old song,
 // sounds started or silenced by driver category, and the three settings.
 #include "game/common/game_addresses.h"
+#include "game/common/game_data.h"
 #include "game/common/stack_frame.h"
 #include "recompiled/funcs.h"
 
 using namespace recompiled::game;
+using namespace recompiled::game::data;
 
 namespace {
 
 constexpr int32_t kSongPlaying = int32_t(0x800FA600);
 constexpr int32_t kSongRequest = int32_t(0x800FA604);
-constexpr int32_t kSongBuffer = int32_t(0x80169940);
-constexpr int32_t kModeFlag = int32_t(0x800AAD70);
 constexpr int32_t kSettingA = int32_t(0x8025763D);
 constexpr int32_t kSettingB = int32_t(0x80257649);
 constexpr int32_t kSettingC = int32_t(0x80257653);
@@ -40,7 +40,7 @@ inline void stop_category(uint8_t* rdram, zrv_context* ctx, int32_t category) {
 // Asks for song a0 and stops the current one at once; ignored while
 // sounds are off.
 ZRV_FUNC void func_80005A90(uint8_t* rdram, zrv_context* ctx) {
-    if (MEM_HU(0, kSoundOff) != 0) {
+    if (MEM_HU(0, sound_off) != 0) {
         return;
     }
     Frame::enter(rdram, ctx);
@@ -74,7 +74,7 @@ ZRV_FUNC void func_800059D0(uint8_t* rdram, zrv_context* ctx) {
         func_80093940(rdram, ctx);
     }
     ctx->r4 = MEM_W(0, kSongRequest);
-    ctx->r5 = MEM_W(0, kSongBuffer);
+    ctx->r5 = MEM_W(0, song_request);
     func_800938B4(rdram, ctx);
     ctx->r4 = MEM_W(0, kSongRequest);
     ctx->r5 = kSong;
@@ -101,7 +101,7 @@ ZRV_FUNC void func_80005650(uint8_t* rdram, zrv_context* ctx) {
         return;
     }
     stop_category(rdram, ctx, kEffects);
-    if (MEM_HU(0, kModeFlag) != 1) {
+    if (MEM_HU(0, mode_flag) != 1) {
         stop_category(rdram, ctx, kSong);
     }
 }

@@ -3,10 +3,12 @@
 // object; and the stop of a whole row.
 #include "game/common/display_object.h"
 #include "game/common/game_addresses.h"
+#include "game/common/game_data.h"
 #include "game/common/stack_frame.h"
 #include "recompiled/funcs.h"
 
 using namespace recompiled::game;
+using namespace recompiled::game::data;
 
 namespace {
 
@@ -22,7 +24,7 @@ using OneSaved = StackFrame<0x20, 1>;
 inline void voice_row(uint8_t* rdram, zrv_context* ctx) {
     ctx->r16 = MEM_W(0, ADD32(kVoiceGroups, S32((ctx->r4 & 0xFFFF) << 2)));
     ctx->r8 = MEM_HU(0, ctx->r16);
-    ctx->r9 = MEM_W(0, kProcessCurrent);
+    ctx->r9 = MEM_W(0, process_current);
     MEM_W(kGroupCount, ctx->r9) = S32(ctx->r8);
     MEM_W(kStopsLeft, ctx->r9) = S32(ctx->r8);
     ctx->r2 = MEM_H(0, ADD32(kVoiceRows, S32(MEM_HU(kObjKind, ctx->r5) << 1)));
@@ -61,7 +63,7 @@ ZRV_FUNC void func_80005454(uint8_t* rdram, zrv_context* ctx) {
 // kind without voices.
 ZRV_FUNC void func_80004FE4(uint8_t* rdram, zrv_context* ctx) {
     OneSaved::enter(rdram, ctx);
-    ctx->r5 = MEM_W(kProcOwner, MEM_W(0, kProcessCurrent));
+    ctx->r5 = MEM_W(kProcOwner, MEM_W(0, process_current));
     voice_row(rdram, ctx);
     if (SIGNED(ctx->r2) >= 0) {
         row_start(rdram, ctx);
@@ -76,7 +78,7 @@ ZRV_FUNC void func_80004FE4(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_80005140(uint8_t* rdram, zrv_context* ctx) {
     using Frame = StackFrame<0x20, 2>;
     Frame::enter(rdram, ctx);
-    ctx->r16 = MEM_W(0, kProcessCurrent);
+    ctx->r16 = MEM_W(0, process_current);
     ctx->r17 = MEM_W(kProcOwner, ctx->r16);
     MEM_W(kProcOwner, ctx->r16) = MEM_W(kProcOpponent, ctx->r16);
     func_80004FE4(rdram, ctx);
@@ -92,11 +94,11 @@ ZRV_FUNC void func_8000507C(uint8_t* rdram, zrv_context* ctx) {
     if (SIGNED(ctx->r2) >= 0) {
         row_start(rdram, ctx);
         ctx->r16 = ctx->r8;
-        while (MEM_W(kStopsLeft, MEM_W(0, kProcessCurrent)) != 0) {
+        while (MEM_W(kStopsLeft, MEM_W(0, process_current)) != 0) {
             ctx->r4 = MEM_H(0, ctx->r16);
             ctx->r16 = ADD32(ctx->r16, 2);
             func_8008AC9C(rdram, ctx);
-            ctx->r9 = MEM_W(0, kProcessCurrent);
+            ctx->r9 = MEM_W(0, process_current);
             MEM_W(kStopsLeft, ctx->r9) = SUB32(MEM_W(kStopsLeft, ctx->r9), 1);
         }
     }

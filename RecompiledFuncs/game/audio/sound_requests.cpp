@@ -3,10 +3,12 @@
 // screen position, and silenced as a whole by the sound switch.
 #include "game/common/display_object.h"
 #include "game/common/game_addresses.h"
+#include "game/common/game_data.h"
 #include "game/common/stack_frame.h"
 #include "recompiled/funcs.h"
 
 using namespace recompiled::game;
+using namespace recompiled::game::data;
 
 namespace {
 
@@ -15,7 +17,6 @@ constexpr int32_t kMainTableEnd = int32_t(0x800A1CE0);
 constexpr int32_t kSecondTable = int32_t(0x800A1C20);
 constexpr int32_t kSecondTableEnd = int32_t(0x800A1CE4);
 constexpr int32_t kKindSoundLists = int32_t(0x800A1ED4);
-constexpr int32_t kAltSoundSwitch = int32_t(0x8014C3B8);
 constexpr int32_t kPositional = 0x8000;
 constexpr int32_t kCentre = 64;
 constexpr int32_t kSelectPan = 2;  // SoundParams select bit of the pan byte +5
@@ -25,7 +26,7 @@ using OneSaved = StackFrame<0x20, 1>;
 using TwoSaved = StackFrame<0x20, 2>;
 
 inline int32_t current_object(uint8_t* rdram) {
-    return MEM_W(kProcOwner, MEM_W(0, kProcessCurrent));
+    return MEM_W(kProcOwner, MEM_W(0, process_current));
 }
 
 // The address of entry a0 of the current object's kind list, in s0.
@@ -40,7 +41,7 @@ inline void kind_entry(uint8_t* rdram, zrv_context* ctx) {
 // Hands the entry at a0 to the driver with pan a1, unless sounds are off.
 ZRV_FUNC void func_80005590(uint8_t* rdram, zrv_context* ctx) {
     using Frame = StackFrame<0x28, 0>;
-    if (MEM_HU(0, kSoundOff) != 0) {
+    if (MEM_HU(0, sound_off) != 0) {
         return;
     }
     Frame::enter(rdram, ctx);
@@ -59,7 +60,7 @@ ZRV_FUNC void func_8000590C(uint8_t* rdram, zrv_context* ctx) {
     ctx->r8 = current_object(rdram);
     ctx->r9 = MEM_H(kObjX, ctx->r8);
     if ((MEM_W(kObjFlags, ctx->r8) & 1) == 0) {
-        ctx->r9 = S64(int16_t(SUB32(ctx->r9, MEM_H(0, kCameraX))));
+        ctx->r9 = S64(int16_t(SUB32(ctx->r9, MEM_H(0, view_x))));
     }
     if (SIGNED(ctx->r9) < 0) {
         ctx->r9 = 0;
@@ -126,7 +127,7 @@ ZRV_FUNC void func_800058B0(uint8_t* rdram, zrv_context* ctx) {
 // Kind sound a0 of the opponent's kind, panned by the current object.
 ZRV_FUNC void func_80005810(uint8_t* rdram, zrv_context* ctx) {
     TwoSaved::enter(rdram, ctx);
-    ctx->r8 = MEM_W(0, kProcessCurrent);
+    ctx->r8 = MEM_W(0, process_current);
     ctx->r16 = MEM_W(kProcOwner, ctx->r8);
     ctx->r17 = MEM_HU(kObjKind, ctx->r16);
     MEM_H(kObjKind, ctx->r16) = MEM_H(kObjKind, MEM_W(kProcOpponent, ctx->r8));
@@ -148,7 +149,7 @@ ZRV_FUNC void func_80005868(uint8_t* rdram, zrv_context* ctx) {
 
 // Main-table sound a1 when the alternative switch is set, else a0.
 ZRV_FUNC void func_80005708(uint8_t* rdram, zrv_context* ctx) {
-    if (MEM_HU(0, kAltSoundSwitch) != 0) {
+    if (MEM_HU(0, alt_sound_switch) != 0) {
         ctx->r4 = ctx->r5;
     }
     ctx->r5 = 0;
@@ -157,7 +158,7 @@ ZRV_FUNC void func_80005708(uint8_t* rdram, zrv_context* ctx) {
 
 // Kind sound a1 when the alternative switch is set, else a0.
 ZRV_FUNC void func_800056B0(uint8_t* rdram, zrv_context* ctx) {
-    if (MEM_HU(0, kAltSoundSwitch) != 0) {
+    if (MEM_HU(0, alt_sound_switch) != 0) {
         ctx->r4 = ctx->r5;
     }
     func_80005760(rdram, ctx);
@@ -166,10 +167,10 @@ ZRV_FUNC void func_800056B0(uint8_t* rdram, zrv_context* ctx) {
 // Main-table sound a0 as the opponent's process: its object pans it.
 ZRV_FUNC void func_800055E4(uint8_t* rdram, zrv_context* ctx) {
     OneSaved::enter(rdram, ctx);
-    ctx->r16 = MEM_W(0, kProcessCurrent);
-    MEM_W(0, kProcessCurrent) = MEM_W(kProcOpponentProcess, ctx->r16);
+    ctx->r16 = MEM_W(0, process_current);
+    MEM_W(0, process_current) = MEM_W(kProcOpponentProcess, ctx->r16);
     ctx->r5 = 0;
     func_800054A8(rdram, ctx);
-    MEM_W(0, kProcessCurrent) = S32(ctx->r16);
+    MEM_W(0, process_current) = S32(ctx->r16);
     OneSaved::leave(rdram, ctx);
 }

@@ -2,22 +2,13 @@
 // Guest addresses of the game's process and object globals, as the
 // translated code loads them (sign-extended).
 #include <cstdint>
+#include "game/common/game_data.h"
 
 namespace recompiled::game {
 
 // Processes: 115 records of 0x450 bytes.
-inline constexpr int32_t kProcessPool = int32_t(0x8012D328);
 inline constexpr int32_t kProcessCount = 115;
 inline constexpr int32_t kProcessSize = 0x450;
-inline constexpr int32_t kProcessCurrent = int32_t(0x8014C31C);
-inline constexpr int32_t kProcessListHead = int32_t(0x8014C324);  // also "no process runs"
-inline constexpr int32_t kProcessFreeList = int32_t(0x8014C32C);
-inline constexpr int32_t kSchedulerBlock = int32_t(0x8014C338);
-inline constexpr int32_t kSchedulerGp = int32_t(0x8014C344);
-inline constexpr int32_t kPassTicks = int32_t(0x8012C69C);
-inline constexpr int32_t kTickCycle = int32_t(0x8014C3DC);
-inline constexpr int32_t kFreezeLevel = int32_t(0x801B3D00);
-inline constexpr int32_t kGameClock = int32_t(0x8012C6A4);
 
 // Process record fields.
 inline constexpr int32_t kProcBlock = 0x008;
@@ -73,39 +64,8 @@ inline constexpr int32_t kProcFp = kProcBlock + 8;
 inline constexpr int32_t kProcGp = kProcBlock + 12;
 
 // Objects: 380 records of 0x70 bytes.
-inline constexpr int32_t kObjectPool = int32_t(0x8014C3F0);
 inline constexpr int32_t kObjectCount = 380;
 inline constexpr int32_t kObjectSize = 0x70;
-inline constexpr int32_t kObjectFreeList = int32_t(0x80156A68);
-inline constexpr int32_t kObjectLists = int32_t(0x80156A70);  // 12 heads, 8 bytes apart
-inline constexpr int32_t kPlayer1Object = int32_t(0x8016994C);
-inline constexpr int32_t kPlayer2Object = int32_t(0x80169BF4);
-inline constexpr int32_t kDrawSetting = int32_t(0x802575F0);
-
-// Fighter globals.
-inline constexpr int32_t kArenaLeft = int32_t(0x802576EC);
-inline constexpr int32_t kArenaRight = int32_t(0x802576F0);
-inline constexpr int32_t kGroundY = int32_t(0x802576CE);
-inline constexpr int32_t kCameraX = int32_t(0x8015D6D8);
-inline constexpr int32_t kCameraY = int32_t(0x8015D690);
-inline constexpr int32_t kRoundResult = int32_t(0x802576A8);
-inline constexpr int32_t kGameMode = int32_t(0x80169924);
-inline constexpr int32_t kMoveHistoryP1 = int32_t(0x802576D0);
-inline constexpr int32_t kMoveHistoryP2 = int32_t(0x802576E0);
-inline constexpr int32_t kHitTally = int32_t(0x801699BC);       // s16 per player
-inline constexpr int32_t kHitTallyBlock = int32_t(0x80169998);  // u16 per player
-inline constexpr int32_t kCpuLevel = int32_t(0x80257694);
-inline constexpr int32_t kRoundStage = int32_t(0x8014C3D6);      // s16 stage counter of the round
-inline constexpr int32_t kCpuExtraAttacks = int32_t(0x80169FAC); // u16
-
-// Non-zero: no sound request reaches the driver.
-inline constexpr int32_t kSoundOff = int32_t(0x801B3D08);
-
-// Random generator.
-inline constexpr int32_t kRngX = int32_t(0x80257790);
-inline constexpr int32_t kRngY = int32_t(0x80257792);
-inline constexpr int32_t kRngN = int32_t(0x80257794);
-inline constexpr int32_t kRandomWord = int32_t(0x8014C3E0);
 
 // Codes of the game's fatal stop.
 inline constexpr int32_t kStopNoProcess = 4;

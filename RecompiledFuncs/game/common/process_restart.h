@@ -3,13 +3,14 @@
 // entry as its return address and the empty stack (record + 0x3A0) as sp
 // and fp, and the process exec starts it afresh; the caller's run ends.
 #include "game/common/game_addresses.h"
+#include "game/common/game_data.h"
 #include "hooks/hook_points.h"
 #include "recompiled/funcs.h"
 
 namespace recompiled::game {
 
 inline void restart_current_process(uint8_t* rdram, zrv_context* ctx, int32_t entry) {
-    const gpr record = MEM_W(0, kProcessCurrent);
+    const gpr record = MEM_W(0, data::process_current);
     MEM_W(kProcRa, record) = entry;
     MEM_W(kProcSp, record) = ADD32(record, kProcStackTop);
     MEM_W(kProcFp, record) = ADD32(record, kProcStackTop);
@@ -20,7 +21,7 @@ inline void restart_current_process(uint8_t* rdram, zrv_context* ctx, int32_t en
 // The same with the block's third word (saved fp) set to `fp`, as a few
 // screens do with a value a call left in a register.
 inline void restart_current_process(uint8_t* rdram, zrv_context* ctx, int32_t entry, int32_t fp) {
-    const gpr record = MEM_W(0, kProcessCurrent);
+    const gpr record = MEM_W(0, data::process_current);
     MEM_W(kProcRa, record) = entry;
     MEM_W(kProcSp, record) = ADD32(record, kProcStackTop);
     MEM_W(kProcFp, record) = fp;

@@ -2,21 +2,20 @@
 // negation) and by the move history: when the gate says no the reaction
 // declines and the interrupted action goes on; otherwise a move test, an
 // approach, the character's special response or a hand-over by distance.
+#include "game/common/game_data.h"
 #include "game/common/stack_frame.h"
 #include "game/cpu/cpu_steps.h"
 
 using namespace recompiled::game;
 using namespace recompiled::game::cpu;
+using namespace recompiled::game::data;
 
 namespace {
 
 constexpr int32_t kHistoryLimits = int32_t(0x800A98E0);  // byte per level
 constexpr int32_t kCharacterSpecials = int32_t(0x800A9A04);
 constexpr int32_t kRiseTest = int32_t(0x800662C8);
-constexpr int32_t kAttackChoiceB = int32_t(0x8005F478);
-constexpr int32_t kJumpAtNear = int32_t(0x80060520);
 constexpr int32_t kAttackJump = int32_t(0x8005F2CC);
-constexpr int32_t kCommonRoutine22 = int32_t(0x800606E4);
 constexpr uint32_t kHistoryCode = 531;
 
 // The alternative chance's draw says yes.
@@ -181,7 +180,7 @@ ZRV_FUNC void func_80066038(uint8_t* rdram, zrv_context* ctx) {
         decline_and_leave(rdram, ctx);
         return;
     }
-    continue_as(rdram, ctx, distance(rdram) < 167 ? kJumpAtNear : kAttackChoiceB);
+    continue_as(rdram, ctx, distance(rdram) < 167 ? jump_at_near_entry : attack_choice_b_entry);
 }
 
 ZRV_FUNC void func_8006611C(uint8_t* rdram, zrv_context* ctx) {
@@ -200,7 +199,7 @@ ZRV_FUNC void func_80066170(uint8_t* rdram, zrv_context* ctx) {
         decline_and_leave(rdram, ctx);
         return;
     }
-    continue_as(rdram, ctx, distance(rdram) <= 140 ? kAttackJump : kAttackChoiceB);
+    continue_as(rdram, ctx, distance(rdram) <= 140 ? kAttackJump : attack_choice_b_entry);
 }
 
 // ---- Answers ----
@@ -219,5 +218,5 @@ ZRV_FUNC void func_80066254(uint8_t* rdram, zrv_context* ctx) {
     ctx->r4 = 48;
     ctx->r5 = kRiseTest;
     func_8005FE30(rdram, ctx);
-    continue_as(rdram, ctx, kCommonRoutine22);
+    continue_as(rdram, ctx, common_routine22_entry);
 }

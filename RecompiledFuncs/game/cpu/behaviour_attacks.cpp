@@ -2,20 +2,20 @@
 // an animation and test a move for a hit frame by frame, with their hit
 // branches and follow-ups; the repeated strike, the guarded advance, the
 // jump onto the opponent, the walk, the pauses and the two parking ends.
+#include "game/common/game_data.h"
 #include "game/common/stack_frame.h"
 #include "game/cpu/behaviour_steps.h"
 
 using namespace recompiled::game;
 using namespace recompiled::game::cpu;
 using namespace recompiled::game::cpu::behaviour;
+using namespace recompiled::game::data;
 
 namespace {
 
 using Frame = StackFrame<0x20, 0>;
 
 constexpr int32_t kAttackRecord = int32_t(0x800A9F34);
-constexpr int32_t kStampPair = int32_t(0x80156A38);
-constexpr int32_t kOntoStampPair = int32_t(0x80156A94);
 constexpr int32_t kWalkWord = 0x424;
 constexpr uint32_t kInAir = 0x100;
 constexpr uint32_t kFlag10 = 0x10;
@@ -58,7 +58,7 @@ inline void missed_10d(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_80069380(uint8_t* rdram, zrv_context* ctx) {
     Frame::enter(rdram, ctx);
     set_up(rdram, ctx);
-    call2(rdram, ctx, func_8006D010, kStampPair, S32(current_owner(rdram)));
+    call2(rdram, ctx, func_8006D010, decoy_stamps, S32(current_owner(rdram)));
     voice(rdram, ctx, 0);
     grouped_attack(rdram, ctx, 0x11E, 1, 26, 2, 2);
 }
@@ -210,7 +210,7 @@ ZRV_FUNC void func_80068D34(uint8_t* rdram, zrv_context* ctx) {
     set_action(rdram, 0x21D);
     set_up(rdram, ctx);
     if (person_plays(rdram, ctx)) {
-        call2(rdram, ctx, func_8006D010, kOntoStampPair, S32(current_owner(rdram)));
+        call2(rdram, ctx, func_8006D010, leap_stamps, S32(current_owner(rdram)));
     }
     call2(rdram, ctx, func_800054A8, 39, 0);
     owner_flags(rdram, kInAir, 0);
@@ -250,7 +250,7 @@ ZRV_FUNC void func_80069DE4(uint8_t* rdram, zrv_context* ctx) {
     MEM_W(kProcBudget, current_process(rdram)) = 96;
     for (;;) {
         if (faces_away(rdram, ctx)) {
-            continue_as(rdram, ctx, kTurnAround);
+            continue_as(rdram, ctx, turn_around_entry);
             return;
         }
         sleep(rdram, ctx, 1);

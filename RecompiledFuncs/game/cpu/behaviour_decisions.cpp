@@ -2,12 +2,14 @@
 // code, chances by difficulty) and its decision chain: the opening, the
 // main decision by range, the close-range sequence, the distance bands,
 // the routine-list picks and the standing waits between actions.
+#include "game/common/game_data.h"
 #include "game/common/stack_frame.h"
 #include "game/cpu/behaviour_steps.h"
 
 using namespace recompiled::game;
 using namespace recompiled::game::cpu;
 using namespace recompiled::game::cpu::behaviour;
+using namespace recompiled::game::data;
 
 namespace {
 
@@ -115,9 +117,9 @@ ZRV_FUNC void func_8006AE10(uint8_t* rdram, zrv_context* ctx) {
     using Frame = StackFrame<0x18, 1>;
     Frame::enter(rdram, ctx);
     ctx->r16 = current_process(rdram);
-    MEM_W(0, kProcessCurrent) = MEM_W(kProcOpponentProcess, ctx->r16);
+    MEM_W(0, process_current) = MEM_W(kProcOpponentProcess, ctx->r16);
     func_8006AE4C(rdram, ctx);
-    MEM_W(0, kProcessCurrent) = S32(ctx->r16);
+    MEM_W(0, process_current) = S32(ctx->r16);
     Frame::leave(rdram, ctx);
 }
 

@@ -1,12 +1,14 @@
 // The behaviour set's reaction routines: a chance or a test, then a
 // decline (the interrupted action goes on) or one of the set's attacks,
 // rushes or the throw; and the stance-and-watch action they share.
+#include "game/common/game_data.h"
 #include "game/common/stack_frame.h"
 #include "game/cpu/behaviour_steps.h"
 
 using namespace recompiled::game;
 using namespace recompiled::game::cpu;
 using namespace recompiled::game::cpu::behaviour;
+using namespace recompiled::game::data;
 
 namespace {
 
@@ -16,7 +18,6 @@ constexpr int32_t kRush21C = int32_t(0x8006955C);
 constexpr int32_t kRush21B = int32_t(0x800697D0);
 constexpr int32_t kThrow = int32_t(0x8006A32C);
 constexpr int32_t kCloseCodeTest = int32_t(0x8006AC34);
-constexpr int32_t kOpponentAirborne = int32_t(0x8006CDCC);
 
 // The chance `per_mille`; then the stance-and-watch action when the chance
 // table answers no, and the rush 0x21C within 89, else `far`.
@@ -113,7 +114,7 @@ ZRV_FUNC void func_8006ABAC(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_8006AF08(uint8_t* rdram, zrv_context* ctx) {
     Frame::enter(rdram, ctx);
     if (draw(rdram, ctx, 500) && distance(rdram) < 116) {
-        wait_on(rdram, ctx, func_8005FEB4, 64, kOpponentAirborne);
+        wait_on(rdram, ctx, func_8005FEB4, 64, air_test_entry);
         continue_as(rdram, ctx, kThrow);
         return;
     }

@@ -2,12 +2,14 @@
 // the opponent and test a move every frame, the leaps along a gravity arc,
 // and the throw that parks the opponent's process, carries the opponent
 // and throws it.
+#include "game/common/game_data.h"
 #include "game/common/stack_frame.h"
 #include "game/cpu/behaviour_steps.h"
 
 using namespace recompiled::game;
 using namespace recompiled::game::cpu;
 using namespace recompiled::game::cpu::behaviour;
+using namespace recompiled::game::data;
 
 namespace {
 
@@ -17,8 +19,6 @@ constexpr int32_t kFrames = 0x444;  // the rush's frame counter
 constexpr uint32_t kInAir = 0x100;
 constexpr uint32_t kProtected = 0x40;
 constexpr uint32_t kParkedTag = 15;
-constexpr int32_t kHoldCountdown = int32_t(0x802575E4);
-constexpr int32_t kParked = int32_t(0x8006D628);
 constexpr int32_t kFallToFloor = int32_t(0x80040BFC);
 constexpr int32_t kLeapGravity = 0x6CCC;
 constexpr int32_t kLongLeapX = int32_t(0xFFF80000);
@@ -229,7 +229,7 @@ ZRV_FUNC void func_8006A32C(uint8_t* rdram, zrv_context* ctx) {
         return;
     }
     func_8003E1A0(rdram, ctx);
-    opponent_restarts(rdram, ctx, kParked);
+    opponent_restarts(rdram, ctx, idle_entry);
     call1(rdram, ctx, func_8003DB54, S32(opponent_object(rdram)));
     call2(rdram, ctx, func_8000D98C, 3, 4);
     func_8006C7FC(rdram, ctx);
@@ -249,7 +249,7 @@ ZRV_FUNC void func_8006A32C(uint8_t* rdram, zrv_context* ctx) {
     } while (count_down(rdram, kProcBudget) != 0);
     stop_owner(rdram, ctx);
     call1(rdram, ctx, func_8000D12C, 4);
-    MEM_H(0, kHoldCountdown) = 96;
+    MEM_H(0, hold_countdown) = 96;
     if (!opponent_protected(rdram) && MEM_HU(kProcWaitTag, opponent_process_of(rdram)) == kParkedTag) {
         call2(rdram, ctx, func_8006A590, 25, -13);
         call2(rdram, ctx, func_8006A590, 28, -40);

@@ -3,6 +3,7 @@
 // chances and random lengths, standing, the attack step and hit test, the
 // owner's sounds, set-up and the hit signal, the leap and the opponent's
 // restart.
+#include "game/common/game_data.h"
 #include "game/common/guest_calls.h"
 #include "game/common/match_globals.h"
 #include "game/cpu/cpu_steps.h"
@@ -77,7 +78,7 @@ inline bool attack_step(uint8_t* rdram, zrv_context* ctx, int32_t pause, int32_t
 
 // The move of slot k of the owner's character.
 inline gpr own_move(uint8_t* rdram, int32_t slot) {
-    return MEM_W(4 * slot, MEM_W(0, ADD32(kMoveTables, S32(own_character(rdram) << 2))));
+    return MEM_W(4 * slot, MEM_W(0, ADD32(data::cpu_move_tables, S32(own_character(rdram) << 2))));
 }
 
 // v0 of the hit test with the owner's move of `slot`: true when it connected.
@@ -122,7 +123,7 @@ inline void owner_flags(uint8_t* rdram, uint32_t set, uint32_t clear) {
 
 // Health and rounds won of the player an object belongs to.
 inline gpr health_of(uint8_t* rdram, gpr object) {
-    return MEM_HU(0, S32(object) == MEM_W(0, kPlayer1Object) ? match::kHealth1 : match::kHealth2);
+    return MEM_HU(0, S32(object) == MEM_W(0, data::fighter_object_p1) ? data::player_health_p1 : data::player_health_p2);
 }
 
 }  // namespace recompiled::game::cpu::behaviour

@@ -2,19 +2,17 @@
 // name: transformations into another character, walks or stands until a
 // test holds and then a move, single move starters, and reactions by
 // distance that end the reaction the standard way.
+#include "game/common/game_data.h"
 #include "game/common/guest_calls.h"
 #include "game/common/stack_frame.h"
 #include "game/cpu/cpu_steps.h"
 
 using namespace recompiled::game;
 using namespace recompiled::game::cpu;
+using namespace recompiled::game::data;
 
 namespace {
 
-constexpr int32_t kAttackChoice = int32_t(0x8005F478);
-constexpr int32_t kStepAttack = int32_t(0x8005F0DC);
-constexpr int32_t kJumpAway = int32_t(0x8005F618);
-constexpr int32_t kCloseAttack = int32_t(0x8005F4C8);
 constexpr int32_t kHeightFollowUp = int32_t(0x800632B4);
 
 // Tests the walks and stands wait on.
@@ -75,13 +73,13 @@ ZRV_FUNC void func_80063148(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_800633E4(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     walk_back(rdram, ctx, kNotRisingLow);
-    continue_as(rdram, ctx, kAttackChoice);
+    continue_as(rdram, ctx, attack_choice_b_entry);
 }
 
 ZRV_FUNC void func_8006332C(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     walk_back(rdram, ctx, kSlowVertical);
-    continue_as(rdram, ctx, kAttackChoice);
+    continue_as(rdram, ctx, attack_choice_b_entry);
 }
 
 ZRV_FUNC void func_80063194(uint8_t* rdram, zrv_context* ctx) {
@@ -89,7 +87,7 @@ ZRV_FUNC void func_80063194(uint8_t* rdram, zrv_context* ctx) {
     walk_back(rdram, ctx, kNotRising);
     if (distance(rdram) < 153) {
         func_80061B2C(rdram, ctx);
-        continue_as(rdram, ctx, ctx->r2 == kYes ? kStepAttack : kJumpAway);
+        continue_as(rdram, ctx, ctx->r2 == kYes ? step_attack_entry : jump_away_entry);
         return;
     }
     call1(rdram, ctx, func_80045050, 20);
@@ -147,7 +145,7 @@ ZRV_FUNC void func_800632B4(uint8_t* rdram, zrv_context* ctx) {
     const gpr p = current_process(rdram);
     if (SIGNED(SUB32(MEM_H(kProcFloor, p), MEM_H(0x18, MEM_W(kProcOwner, p)))) > 50) {
         StackFrame<0x18, 0>::enter(rdram, ctx);
-        continue_as(rdram, ctx, kCloseAttack);
+        continue_as(rdram, ctx, close_attack_entry);
         return;
     }
     ctx->r2 = kNo;

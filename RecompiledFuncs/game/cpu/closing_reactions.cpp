@@ -2,15 +2,16 @@
 // hand a fixed or the opponent's code to the reaction choice with a choice
 // pair, and routines that look at the distance, the opponent's move or a
 // chance before they choose, hand the process over or decline.
+#include "game/common/game_data.h"
 #include "game/common/stack_frame.h"
 #include "game/cpu/cpu_steps.h"
 
 using namespace recompiled::game;
 using namespace recompiled::game::cpu;
+using namespace recompiled::game::data;
 
 namespace {
 
-constexpr int32_t kAlternativeChances = int32_t(0x800A9BD0);
 constexpr int32_t kNearPair = int32_t(0x800A9B84);
 constexpr int32_t kFittingMovePair = int32_t(0x800A9B8C);
 constexpr int32_t kPair94 = int32_t(0x800A9B94);
@@ -19,13 +20,9 @@ constexpr int32_t kPairA4 = int32_t(0x800A9BA4);
 constexpr int32_t kPairAC = int32_t(0x800A9BAC);
 constexpr int32_t kPairB4 = int32_t(0x800A9BB4);
 constexpr uint32_t kLowKickCode = 0x104;
-constexpr int32_t kPose = int32_t(0x80061204);
-constexpr int32_t kAttackChoice = int32_t(0x8005F4C8);
-constexpr int32_t kAttackChoiceB = int32_t(0x8005F478);
 constexpr int32_t kMoveAnswer = int32_t(0x80067DE0);
 constexpr int32_t kGuardAnswer = int32_t(0x80061008);
 constexpr int32_t kStanceAnswer = int32_t(0x80061038);
-constexpr int32_t kThrowAnswer = int32_t(0x8006069C);
 
 // A fixed code with `pair` to the reaction choice.
 inline void choose_for(uint8_t* rdram, zrv_context* ctx, gpr code, int32_t pair) {
@@ -129,11 +126,11 @@ ZRV_FUNC void func_80067D80(uint8_t* rdram, zrv_context* ctx) {
 
 ZRV_FUNC void func_80067A2C(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
-    if (!chance(rdram, ctx, kAlternativeChances)) {
+    if (!chance(rdram, ctx, alternative_chances)) {
         decline_and_leave(rdram, ctx);
         return;
     }
-    continue_as(rdram, ctx, distance(rdram) < 166 ? kAttackChoice : kPose);
+    continue_as(rdram, ctx, distance(rdram) < 166 ? close_attack_entry : pose_entry);
 }
 
 ZRV_FUNC void func_80067C44(uint8_t* rdram, zrv_context* ctx) {
@@ -148,7 +145,7 @@ ZRV_FUNC void func_80067C44(uint8_t* rdram, zrv_context* ctx) {
     }
     stop_owner(rdram, ctx);
     func_8006111C(rdram, ctx);
-    continue_as(rdram, ctx, kAttackChoiceB);
+    continue_as(rdram, ctx, attack_choice_b_entry);
 }
 
 // Reached by hand-over only.
@@ -161,7 +158,7 @@ ZRV_FUNC void func_80067DE0(uint8_t* rdram, zrv_context* ctx) {
     ctx->r4 = move_record(rdram, own_character(rdram), 8);
     ctx->r5 = 1;
     func_8003E620(rdram, ctx);
-    continue_as(rdram, ctx, ctx->r2 == kYes ? kStanceAnswer : kThrowAnswer);
+    continue_as(rdram, ctx, ctx->r2 == kYes ? kStanceAnswer : throw_answer_entry);
 }
 
 ZRV_FUNC void func_80067F20(uint8_t* rdram, zrv_context* ctx) {
@@ -188,11 +185,11 @@ ZRV_FUNC void func_80067F7C(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_8006803C(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     if (distance(rdram) < 115) {
-        continue_as(rdram, ctx, kPose);
+        continue_as(rdram, ctx, pose_entry);
         return;
     }
     if (yes(rdram, ctx, func_80068428)) {
-        continue_as(rdram, ctx, kAttackChoiceB);
+        continue_as(rdram, ctx, attack_choice_b_entry);
         return;
     }
     func_800667A4(rdram, ctx);
@@ -212,7 +209,7 @@ ZRV_FUNC void func_80068110(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_8006817C(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     func_8006111C(rdram, ctx);
-    continue_as(rdram, ctx, kPose);
+    continue_as(rdram, ctx, pose_entry);
 }
 
 ZRV_FUNC void func_80068208(uint8_t* rdram, zrv_context* ctx) {
@@ -221,5 +218,5 @@ ZRV_FUNC void func_80068208(uint8_t* rdram, zrv_context* ctx) {
         func_800667A4(rdram, ctx);
         return;
     }
-    continue_as(rdram, ctx, kPose);
+    continue_as(rdram, ctx, pose_entry);
 }

@@ -1,11 +1,13 @@
 // The computer fighter's animation actions: repeated moves while they
 // fit, turning round, poses and stances that announce themselves to the
 // opponent, walking towards and away from it, and the get-up.
+#include "game/common/game_data.h"
 #include "game/common/stack_frame.h"
 #include "game/cpu/cpu_steps.h"
 
 using namespace recompiled::game;
 using namespace recompiled::game::cpu;
+using namespace recompiled::game::data;
 
 namespace {
 
@@ -85,7 +87,7 @@ ZRV_FUNC void func_8006079C(uint8_t* rdram, zrv_context* ctx) {
     for (;;) {
         play_to_end(rdram, ctx, 3);
         ctx->r19 = ADD32(ctx->r19, 1);
-        const gpr list = MEM_W(0, ADD32(kMoveTables, S32(own_character(rdram) << 2)));
+        const gpr list = MEM_W(0, ADD32(cpu_move_tables, S32(own_character(rdram) << 2)));
         ctx->r4 = MEM_W(0, ADD32(list, S32(ctx->r17 << 2)));
         ctx->r5 = 0;
         func_8003E620(rdram, ctx);

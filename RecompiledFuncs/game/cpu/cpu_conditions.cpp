@@ -4,11 +4,13 @@
 // whether the opponent moves towards the owner. Tests answer 0x8000 (yes)
 // or 0x4000 (no).
 #include "game/common/game_addresses.h"
+#include "game/common/game_data.h"
 #include "game/common/stack_frame.h"
 #include "game/fighters/fighter_access.h"
 #include "recompiled/funcs.h"
 
 using namespace recompiled::game;
+using namespace recompiled::game::data;
 
 namespace {
 
@@ -20,8 +22,6 @@ constexpr int32_t kObjPosY = 0x18;
 constexpr int32_t kObjCharacter = 0x38;
 constexpr int32_t kObjDrawFlags = 0x50;
 constexpr uint32_t kFacesLeft = 0x10;
-constexpr int32_t kSpeedP1 = int32_t(0x80169984);
-constexpr int32_t kSpeedP2 = int32_t(0x80169C58);
 
 inline gpr answer(bool yes) {
     return yes ? kYes : kNo;
@@ -216,7 +216,7 @@ ZRV_FUNC void func_800617D8(uint8_t* rdram, zrv_context* ctx) {
 // The opponent player's horizontal speed points at the owner.
 ZRV_FUNC void func_80061878(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
-    const int32_t speed = MEM_W(0, S32(opponent(rdram)) == MEM_W(0, kPlayer1Object) ? kSpeedP1 : kSpeedP2);
+    const int32_t speed = MEM_W(0, S32(opponent(rdram)) == MEM_W(0, fighter_object_p1) ? fighter_speed_p1 : fighter_speed_p2);
     if (speed == 0) {
         ctx->r2 = kNo;
     } else {

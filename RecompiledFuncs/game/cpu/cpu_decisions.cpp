@@ -3,22 +3,22 @@
 // distance band with its skill-level draws and routine lists, closing in,
 // backing off and holding the distance, and the small actions the tree
 // hands over to.
+#include "game/common/game_data.h"
 #include "game/common/stack_frame.h"
 #include "game/cpu/cpu_steps.h"
 
 using namespace recompiled::game;
 using namespace recompiled::game::cpu;
+using namespace recompiled::game::data;
 
 namespace {
 
 // Chance tables and routine lists of the cartridge data.
-constexpr int32_t kStepInChance = int32_t(0x800A9070);
 constexpr int32_t kFarList = int32_t(0x800A9084);
 constexpr int32_t kFarListHigh = int32_t(0x800A9098);
 constexpr int32_t kThirdList = int32_t(0x800A90A8);
 constexpr int32_t kSecondList = int32_t(0x800A90C0);
 constexpr int32_t kSecondListHigh = int32_t(0x800A90DC);
-constexpr int32_t kSecondChance = int32_t(0x800A90F4);
 constexpr int32_t kNearList = int32_t(0x800A9108);
 constexpr int32_t kJumpChance = int32_t(0x800A911C);
 constexpr int32_t kCloseList = int32_t(0x800A913C);
@@ -27,27 +27,22 @@ constexpr int32_t kExtraAttack = int32_t(0x800A9250);
 
 // Routines continued as.
 constexpr int32_t kWaitForFight = int32_t(0x8005DDC8);
-constexpr int32_t kDefaultDecision = int32_t(0x8005DEA8);
 constexpr int32_t kNearBand = int32_t(0x8005E4D4);
 constexpr int32_t kSecondBand = int32_t(0x8005E388);
 constexpr int32_t kThirdBand = int32_t(0x8005E2C0);
 constexpr int32_t kFarBand = int32_t(0x8005E1BC);
 constexpr int32_t kFarBackOff = int32_t(0x8005E26C);
-constexpr int32_t kHoldBand = int32_t(0x8005E614);
 constexpr int32_t kBandTest = int32_t(0x8005E794);
 constexpr int32_t kCloseIn = int32_t(0x8005E81C);
 constexpr int32_t kBackOff = int32_t(0x8005E920);
 constexpr int32_t kStepInChoice = int32_t(0x8005DFB8);
 constexpr int32_t kJumpInAttack = int32_t(0x8005F040);
 constexpr int32_t kApproach = int32_t(0x8005F00C);
-constexpr int32_t kCloseInAttack = int32_t(0x8005F11C);
 constexpr int32_t kCloseAttack = int32_t(0x8005F1C0);
 constexpr int32_t kCloseAttackHigh = int32_t(0x8005F2A8);
 constexpr int32_t kJumpAttack = int32_t(0x8005F8A8);
 constexpr int32_t kOpponentThrows = int32_t(0x8005EF68);
 constexpr int32_t kNearAttack = int32_t(0x80060344);
-constexpr int32_t kJumpMove = int32_t(0x80060608);
-constexpr int32_t kJumpFollow = int32_t(0x80060520);
 constexpr int32_t kAirRepeatA = int32_t(0x80060734);
 constexpr int32_t kAirRepeatB = int32_t(0x80060768);
 
@@ -101,7 +96,7 @@ ZRV_FUNC void func_8005DDC8(uint8_t* rdram, zrv_context* ctx) {
         func_80072020(rdram, ctx);
         return;
     }
-    continue_as(rdram, ctx, kDefaultDecision);
+    continue_as(rdram, ctx, default_decision_entry);
 }
 
 ZRV_FUNC void func_8005DEA8(uint8_t* rdram, zrv_context* ctx) {
@@ -111,7 +106,7 @@ ZRV_FUNC void func_8005DEA8(uint8_t* rdram, zrv_context* ctx) {
     func_80062714(rdram, ctx);
     func_8000FAC0(rdram, ctx);
     if (faces_away(rdram, ctx)) {
-        continue_as(rdram, ctx, kTurnAround);
+        continue_as(rdram, ctx, turn_around_entry);
         return;
     }
     ctx->r4 = 16;
@@ -129,7 +124,7 @@ ZRV_FUNC void func_8005DEA8(uint8_t* rdram, zrv_context* ctx) {
 
 ZRV_FUNC void func_8005DFB8(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
-    continue_as(rdram, ctx, chance(rdram, ctx, kStepInChance) ? kCloseInAttack : kApproach);
+    continue_as(rdram, ctx, chance(rdram, ctx, step_in_chance) ? close_in_attack_entry : kApproach);
 }
 
 // ---- The distance bands ----
@@ -190,14 +185,14 @@ ZRV_FUNC void func_8005E388(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     func_8005E558(rdram, ctx);
     if (ctx->r2 == kNo) {
-        if (yes(rdram, ctx, func_8006835C) && chance(rdram, ctx, kSecondChance)) {
+        if (yes(rdram, ctx, func_8006835C) && chance(rdram, ctx, second_chance)) {
             continue_as(rdram, ctx, kCloseAttack);
             return;
         }
         pick(rdram, ctx, level(rdram) > 4 ? kSecondListHigh : kSecondList);
         return;
     }
-    continue_as(rdram, ctx, yes(rdram, ctx, func_80061878) ? kJumpMove : kJumpFollow);
+    continue_as(rdram, ctx, yes(rdram, ctx, func_80061878) ? jump_move_entry : jump_at_near_entry);
 }
 
 ZRV_FUNC void func_8005E4D4(uint8_t* rdram, zrv_context* ctx) {
@@ -209,7 +204,7 @@ ZRV_FUNC void func_8005E4D4(uint8_t* rdram, zrv_context* ctx) {
         pick(rdram, ctx, kNearList);
         return;
     }
-    continue_as(rdram, ctx, kJumpMove);
+    continue_as(rdram, ctx, jump_move_entry);
 }
 
 // React to a jump: only when the opponent is in the air, with the level's
@@ -227,11 +222,11 @@ ZRV_FUNC void func_8005E558(uint8_t* rdram, zrv_context* ctx) {
 // made only then.
 ZRV_FUNC void func_8005E594(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
-    if (MEM_H(0, kRoundStage) > 3 && draw(rdram, ctx, 300)) {
+    if (MEM_H(0, round_stage) > 3 && draw(rdram, ctx, 300)) {
         ctx->r4 = 192;
         ctx->r5 = kBandLow;
         func_8005EE08(rdram, ctx);
-        continue_as(rdram, ctx, kHoldBand);
+        continue_as(rdram, ctx, hold_band_entry);
         return;
     }
     StackFrame<0x18, 0>::leave(rdram, ctx);
@@ -246,7 +241,7 @@ ZRV_FUNC void func_8005E614(uint8_t* rdram, zrv_context* ctx) {
     func_8005FE30(rdram, ctx);
     const int32_t d = distance(rdram);
     continue_as(rdram, ctx,
-                d < 108 ? kCloseInAttack : d < kBandLow ? kBackOff : d > kBandHigh ? kCloseIn : kDefaultDecision);
+                d < 108 ? close_in_attack_entry : d < kBandLow ? kBackOff : d > kBandHigh ? kCloseIn : default_decision_entry);
 }
 
 // 0x8000 once the fighter leaves the band (or comes near the wall).
@@ -263,13 +258,13 @@ ZRV_FUNC void func_8005E81C(uint8_t* rdram, zrv_context* ctx) {
     func_80061484(rdram, ctx);
     do {
         if (faces_away(rdram, ctx)) {
-            continue_as(rdram, ctx, kTurnAround);
+            continue_as(rdram, ctx, turn_around_entry);
             return;
         }
         sleep(rdram, ctx, 1);
         step_and_tick(rdram, ctx);
     } while (distance(rdram) > kBandLow);
-    continue_as(rdram, ctx, kHoldBand);
+    continue_as(rdram, ctx, hold_band_entry);
 }
 
 ZRV_FUNC void func_8005E920(uint8_t* rdram, zrv_context* ctx) {
@@ -278,7 +273,7 @@ ZRV_FUNC void func_8005E920(uint8_t* rdram, zrv_context* ctx) {
     func_8006142C(rdram, ctx);
     do {
         if (faces_away(rdram, ctx)) {
-            continue_as(rdram, ctx, kTurnAround);
+            continue_as(rdram, ctx, turn_around_entry);
             return;
         }
         sleep(rdram, ctx, 1);
@@ -288,11 +283,11 @@ ZRV_FUNC void func_8005E920(uint8_t* rdram, zrv_context* ctx) {
             return;
         }
         if (distance(rdram) < 108) {
-            continue_as(rdram, ctx, kCloseInAttack);
+            continue_as(rdram, ctx, close_in_attack_entry);
             return;
         }
     } while (distance(rdram) < kBandLow);
-    continue_as(rdram, ctx, kHoldBand);
+    continue_as(rdram, ctx, hold_band_entry);
 }
 
 // ---- Small actions of the tree ----
@@ -352,7 +347,7 @@ ZRV_FUNC void func_8005F2A8(uint8_t* rdram, zrv_context* ctx) {
 // The extra attack draw of the lower levels; returns when it does not hit.
 ZRV_FUNC void func_800600B4(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
-    if (level(rdram) < 5 && MEM_HU(0, kCpuExtraAttacks) != 0) {
+    if (level(rdram) < 5 && MEM_HU(0, cpu_extra_attacks) != 0) {
         ctx->r4 = kExtraAttack;
         func_800609E4(rdram, ctx);
     }

@@ -2,27 +2,24 @@
 // (push-back, jump-back flight, knockdown), two routine ends that park the
 // process, and the two special sequences that take hold of the opponent:
 // the hold and the throw sequence.
+#include "game/common/game_data.h"
 #include "game/common/stack_frame.h"
 #include "game/cpu/behaviour_steps.h"
 
 using namespace recompiled::game;
 using namespace recompiled::game::cpu;
 using namespace recompiled::game::cpu::behaviour;
+using namespace recompiled::game::data;
 
 namespace {
 
 using Frame = StackFrame<0x20, 0>;
 
-constexpr int32_t kSpecialMode = int32_t(0x8025761C);
-constexpr int32_t kRoundOver = int32_t(0x8025762C);
-constexpr int32_t kSequenceState = int32_t(0x802575D8);
 constexpr int32_t kHeldObject = 0x3D0;
 constexpr int32_t kNotRising = int32_t(0x8006B318);
 constexpr int32_t kCloseList = int32_t(0x800AA4B0);
 constexpr int32_t kRepeatList = int32_t(0x800AA4BC);
-constexpr int32_t kFallAndPark = int32_t(0x8001C870);
 constexpr int32_t kForcedRoutine = int32_t(0x8006C110);
-constexpr int32_t kVictoryEntry = int32_t(0x8005C300);
 
 inline void restore_and_return(uint8_t* rdram, zrv_context* ctx) {
     decline(rdram);
@@ -87,13 +84,13 @@ inline void pushed_hit(uint8_t* rdram, zrv_context* ctx, int32_t speed) {
 // parks, the sequence state pulses, and the victory follows.
 void hold(uint8_t* rdram, zrv_context* ctx) {
     stand(rdram, ctx, 24);
-    MEM_H(0, kRoundOver) = 1;
-    opponent_restarts(rdram, ctx, kFallAndPark);
+    MEM_H(0, round_over) = 1;
+    opponent_restarts(rdram, ctx, fall_and_park_entry);
     stand(rdram, ctx, 8);
-    MEM_H(0, kSequenceState) = int16_t(0xFFFF);
+    MEM_H(0, sequence_cue) = int16_t(0xFFFF);
     sleep(rdram, ctx, 1);
-    MEM_H(0, kSequenceState) = 0;
-    continue_as(rdram, ctx, kVictoryEntry);
+    MEM_H(0, sequence_cue) = 0;
+    continue_as(rdram, ctx, base_routine);
 }
 
 // The approach with a 256-frame budget until nearer than `limit`.
@@ -174,7 +171,7 @@ ZRV_FUNC void func_8006B494(uint8_t* rdram, zrv_context* ctx) {
     Frame::enter(rdram, ctx);
     func_8006B6C0(rdram, ctx);
     if (distance(rdram) < 90) {
-        continue_as(rdram, ctx, int32_t(0x80061204));
+        continue_as(rdram, ctx, pose_entry);
         return;
     }
     clear_last_reaction(rdram);
@@ -401,7 +398,7 @@ ZRV_FUNC void func_8006BCB0(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_8006C02C(uint8_t* rdram, zrv_context* ctx) {
     Frame::enter(rdram, ctx);
     stand(rdram, ctx, 32);
-    if (MEM_HU(0, kSpecialMode) != 0 || !draw(rdram, ctx, 150)) {
+    if (MEM_HU(0, effects_off) != 0 || !draw(rdram, ctx, 150)) {
         hold(rdram, ctx);
         return;
     }
@@ -413,7 +410,7 @@ ZRV_FUNC void func_8006C02C(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_8006C29C(uint8_t* rdram, zrv_context* ctx) {
     Frame::enter(rdram, ctx);
     stand(rdram, ctx, 32);
-    if (MEM_HU(0, kSpecialMode) == 0 && draw(rdram, ctx, 125)) {
+    if (MEM_HU(0, effects_off) == 0 && draw(rdram, ctx, 125)) {
         approach(rdram, ctx, 51);
         func_8006C160(rdram, ctx);
         return;

@@ -1,11 +1,13 @@
 // The computer fighter's jumps towards and away from the opponent, with
 // the routines that run while it is in the air and may attack, and the
 // close-range attack its character's tables choose.
+#include "game/common/game_data.h"
 #include "game/common/stack_frame.h"
 #include "game/cpu/cpu_steps.h"
 
 using namespace recompiled::game;
 using namespace recompiled::game::cpu;
+using namespace recompiled::game::data;
 
 namespace {
 
@@ -20,19 +22,14 @@ constexpr int32_t kAwayAnim = 27;
 
 constexpr int32_t kCloseAttackCodes = int32_t(0x800A9160);
 constexpr int32_t kCloseAttackLists = int32_t(0x800A91C8);
-constexpr int32_t kCommonAttackCodes = int32_t(0x800A91DC);
 constexpr int32_t kCommonAttackLists = int32_t(0x800A9240);
 
 constexpr int32_t kChooseByDistance = int32_t(0x8005E05C);
-constexpr int32_t kJumpWithFollowUp = int32_t(0x8005F774);
 constexpr int32_t kAirAttackHigh = int32_t(0x8005FA00);
 constexpr int32_t kAirAttackLow = int32_t(0x8005FA28);
-constexpr int32_t kMoveEnd = int32_t(0x80068278);
-constexpr int32_t kGroundAttack = int32_t(0x800603B4);
 constexpr int32_t kCrossOver = int32_t(0x8006048C);
 constexpr int32_t kAirFollowUp = int32_t(0x8005F92C);
 constexpr int32_t kFarAirAttack = int32_t(0x80060054);
-constexpr int32_t kNearAirFollowUp = int32_t(0x800605A8);
 
 // The jump values: `positive` gives +3.2 and +5.6 with animations 27
 // (mirrored) and 26, else -3.2 and -5.6 with 26 and 27.
@@ -181,7 +178,7 @@ ZRV_FUNC void func_8005F040(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_8005F0DC(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     func_8005FA50(rdram, ctx);
-    set_follow_up(rdram, kNearAirFollowUp);
+    set_follow_up(rdram, near_air_follow_up_entry);
     func_8005F850(rdram, ctx);
 }
 
@@ -189,7 +186,7 @@ ZRV_FUNC void func_80060424(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     func_80068314(rdram, ctx);
     set_follow_up(rdram, kCrossOver);
-    continue_as(rdram, ctx, kJumpWithFollowUp);
+    continue_as(rdram, ctx, jump_with_follow_up_entry);
 }
 
 ZRV_FUNC void func_8005F618(uint8_t* rdram, zrv_context* ctx) {
@@ -219,7 +216,7 @@ ZRV_FUNC void func_8005F710(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     ctx->r4 = MEM_W(kJumpSpeed, current_process(rdram));
     func_80076DA0(rdram, ctx);
-    continue_as(rdram, ctx, kMoveEnd);
+    continue_as(rdram, ctx, move_end_entry);
 }
 
 // ---- Air follow-ups: called each frame of the jump ----
@@ -303,7 +300,7 @@ ZRV_FUNC void func_8005F478(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_8005F3F4(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     if (distance(rdram) < 57) {
-        continue_as(rdram, ctx, kGroundAttack);
+        continue_as(rdram, ctx, ground_attack_entry);
         return;
     }
     func_8005F00C(rdram, ctx);
@@ -325,7 +322,7 @@ ZRV_FUNC void func_8005F4C8(uint8_t* rdram, zrv_context* ctx) {
         func_8005F3F4(rdram, ctx);
         return;
     }
-    choose_attack(rdram, ctx, kCommonAttackCodes, kCommonAttackLists, func_80076F70);
+    choose_attack(rdram, ctx, attack_codes_a, kCommonAttackLists, func_80076F70);
 }
 
 ZRV_FUNC void func_8005F5A0(uint8_t* rdram, zrv_context* ctx) {

@@ -2,6 +2,7 @@
 // enough, walk away until far enough, walk, stand or wait for at most a
 // number of frames while a test routine says so, and the end of a movement.
 #include "game/common/game_addresses.h"
+#include "game/common/game_data.h"
 #include "game/common/process_restart.h"
 #include "game/common/stack_frame.h"
 #include "game/cpu/cpu_steps.h"
@@ -9,12 +10,10 @@
 #include "recompiled/funcs.h"
 
 using namespace recompiled::game;
+using namespace recompiled::game::data;
 
 namespace {
 
-constexpr int32_t kTurnAround = int32_t(0x80060CE0);
-constexpr int32_t kOpponentBusyTest = int32_t(0x80065428);
-constexpr int32_t kExtraAttacks = int32_t(0x80169FAC);
 constexpr uint32_t kYes = 0x8000;
 constexpr uint32_t kNo = 0x4000;
 constexpr uint32_t kMovementDone = 2;
@@ -72,7 +71,7 @@ ZRV_FUNC void func_8005EB2C(uint8_t* rdram, zrv_context* ctx) {
     func_80061484(rdram, ctx);
     for (;;) {
         if (faces_away(rdram, ctx)) {
-            restart_current_process(rdram, ctx, kTurnAround);
+            restart_current_process(rdram, ctx, turn_around_entry);
             return;
         }
         sleep_one(rdram, ctx);
@@ -100,7 +99,7 @@ ZRV_FUNC void func_8005EC4C(uint8_t* rdram, zrv_context* ctx) {
     func_8003F4E0(rdram, ctx);
     for (;;) {
         if (faces_away(rdram, ctx)) {
-            restart_current_process(rdram, ctx, kTurnAround);
+            restart_current_process(rdram, ctx, turn_around_entry);
             return;
         }
         sleep_one(rdram, ctx);
@@ -127,7 +126,7 @@ ZRV_FUNC void func_8005EE08(uint8_t* rdram, zrv_context* ctx) {
     func_8006142C(rdram, ctx);
     for (;;) {
         if (faces_away(rdram, ctx)) {
-            restart_current_process(rdram, ctx, kTurnAround);
+            restart_current_process(rdram, ctx, turn_around_entry);
             return;
         }
         sleep_one(rdram, ctx);
@@ -241,7 +240,7 @@ ZRV_FUNC void func_8005FD70(uint8_t* rdram, zrv_context* ctx) {
         func_80062714(rdram, ctx);
         func_8003DACC(rdram, ctx);
         if (faces_away(rdram, ctx)) {
-            restart_current_process(rdram, ctx, kTurnAround);
+            restart_current_process(rdram, ctx, turn_around_entry);
             return;
         }
         ctx->r16 = SUB32(ctx->r16, 1) & 0xFFFF;
@@ -302,7 +301,7 @@ ZRV_FUNC void func_8005FF88(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_8005FF38(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     ctx->r4 = 80;
-    ctx->r5 = S64(kOpponentBusyTest);
+    ctx->r5 = S64(opponent_busy_test_entry);
     func_8005FEB4(rdram, ctx);
     StackFrame<0x18, 0>::leave(rdram, ctx);
 }
@@ -310,7 +309,7 @@ ZRV_FUNC void func_8005FF38(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_8005FF60(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     ctx->r4 = 80;
-    ctx->r5 = S64(kOpponentBusyTest);
+    ctx->r5 = S64(opponent_busy_test_entry);
     func_8005FE30(rdram, ctx);
     StackFrame<0x18, 0>::leave(rdram, ctx);
 }
@@ -320,7 +319,7 @@ ZRV_FUNC void func_8005FF60(uint8_t* rdram, zrv_context* ctx) {
 // One extra attack fewer; stands 48 to 175 frames; the action ends.
 ZRV_FUNC void func_8005FD24(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
-    MEM_H(0, kExtraAttacks) = SUB32(MEM_HU(0, kExtraAttacks), 1);
+    MEM_H(0, cpu_extra_attacks) = SUB32(MEM_HU(0, cpu_extra_attacks), 1);
     ctx->r4 = 128;
     func_8006E490(rdram, ctx);
     ctx->r4 = ADD32(ctx->r2, 47);

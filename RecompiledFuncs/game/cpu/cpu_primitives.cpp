@@ -4,6 +4,7 @@
 // new action the opponent announces, the end of a reaction, and tests
 // judged from the opponent's side.
 #include "game/common/game_addresses.h"
+#include "game/common/game_data.h"
 #include "game/common/process_restart.h"
 #include "game/common/stack_frame.h"
 #include "game/cpu/cpu_steps.h"
@@ -11,17 +12,15 @@
 #include "recompiled/funcs.h"
 
 using namespace recompiled::game;
+using namespace recompiled::game::data;
 
 namespace {
 
 constexpr int32_t kObjCharacter = 0x38;
-constexpr int32_t kMoveTables = int32_t(0x800AFDB0);      // word per character
 constexpr int32_t kReactionTables = int32_t(0x800A96D4);  // word per character
 constexpr int32_t kReactionEndHooks = int32_t(0x800A9754);
 constexpr int32_t kRoutineTable = int32_t(0x800A9264);
 constexpr int32_t kLevelRange = int32_t(0x800A989C);      // u16 per level
-constexpr int32_t kExtraAttacks = int32_t(0x80169FAC);
-constexpr int32_t kVictoryPose = int32_t(0x8005C300);
 constexpr int32_t kFacingTest = int32_t(0x8006CD70);
 constexpr uint32_t kYes = 0x8000;
 constexpr uint32_t kNo = 0x4000;
@@ -37,7 +36,7 @@ inline gpr own_character(uint8_t* rdram) {
 
 // The move at `slot` of the character's move list.
 inline gpr move_of(uint8_t* rdram, gpr character, gpr slot) {
-    const gpr list = MEM_W(0, ADD32(kMoveTables, S32(character << 2)));
+    const gpr list = MEM_W(0, ADD32(cpu_move_tables, S32(character << 2)));
     return MEM_W(0, ADD32(list, S32((slot & 0xFFFF) << 2)));
 }
 
@@ -49,9 +48,9 @@ inline void from_opponents_side(uint8_t* rdram, zrv_context* ctx, F test) {
     Frame::enter(rdram, ctx);
     ctx->r16 = current_process(rdram);
     ctx->r17 = MEM_W(kProcOwner, ctx->r16);
-    MEM_W(0, kProcessCurrent) = MEM_W(kProcOpponentProcess, ctx->r16);
+    MEM_W(0, process_current) = MEM_W(kProcOpponentProcess, ctx->r16);
     test();
-    MEM_W(0, kProcessCurrent) = S32(ctx->r16);
+    MEM_W(0, process_current) = S32(ctx->r16);
     MEM_W(kProcOwner, ctx->r16) = S32(ctx->r17);
     Frame::leave(rdram, ctx);
 }
@@ -64,7 +63,7 @@ inline void from_opponents_side(uint8_t* rdram, zrv_context* ctx, F test) {
 // and more use entry 7).
 ZRV_FUNC void func_80060930(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
-    ctx->r8 = MEM_H(0, kCpuLevel);
+    ctx->r8 = MEM_H(0, cpu_level);
     if (SIGNED(ctx->r8) >= 10) {
         ctx->r8 = 7;
     }
@@ -154,7 +153,7 @@ ZRV_FUNC void func_8006116C(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_800610F4(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     ctx->r4 = 0;
-    ctx->r5 = S64(int32_t(0x8006070C));
+    ctx->r5 = S64(close_move_entry);
     func_8006116C(rdram, ctx);
     StackFrame<0x18, 0>::leave(rdram, ctx);
 }
@@ -162,7 +161,7 @@ ZRV_FUNC void func_800610F4(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_8006111C(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     ctx->r4 = 4;
-    ctx->r5 = S64(int32_t(0x8006069C));
+    ctx->r5 = S64(throw_answer_entry);
     func_8006116C(rdram, ctx);
     StackFrame<0x18, 0>::leave(rdram, ctx);
 }
@@ -170,7 +169,7 @@ ZRV_FUNC void func_8006111C(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_80061144(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     ctx->r4 = 8;
-    ctx->r5 = S64(int32_t(0x800606E4));
+    ctx->r5 = S64(common_routine22_entry);
     func_8006116C(rdram, ctx);
     StackFrame<0x18, 0>::leave(rdram, ctx);
 }
@@ -181,7 +180,7 @@ ZRV_FUNC void func_80061B5C(uint8_t* rdram, zrv_context* ctx) {
 }
 
 ZRV_FUNC void func_800625FC(uint8_t* rdram, zrv_context* ctx) {
-    restart_current_process(rdram, ctx, kVictoryPose);
+    restart_current_process(rdram, ctx, base_routine);
 }
 
 // ---- The per-frame tick and the end of a reaction ----
@@ -205,7 +204,7 @@ ZRV_FUNC void func_80062714(uint8_t* rdram, zrv_context* ctx) {
         func_8005A88C(rdram, ctx);
     }
     ctx->r16 = current_process(rdram);
-    if (MEM_HU(0, kRoundResult) != 0) {
+    if (MEM_HU(0, round_result) != 0) {
         Frame::leave(rdram, ctx);
         return;
     }
@@ -250,7 +249,7 @@ ZRV_FUNC void func_80062674(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_8006264C(uint8_t* rdram, zrv_context* ctx) {
     const gpr p = current_process(rdram);
     MEM_H(kProcControlBits, p) = S32(MEM_HU(kProcControlBits, p) & ~kControlPlayer);
-    MEM_H(0, kExtraAttacks) = 2;
+    MEM_H(0, cpu_extra_attacks) = 2;
 }
 
 // ---- Tests from the opponent's side ----
@@ -286,5 +285,5 @@ ZRV_FUNC void func_80061604(uint8_t* rdram, zrv_context* ctx) {
 
 // v0 = the level's distance (the level unclamped).
 ZRV_FUNC void func_800639FC(uint8_t* rdram, zrv_context* ctx) {
-    ctx->r2 = MEM_HU(0, ADD32(kLevelRange, S32(MEM_H(0, kCpuLevel) << 1)));
+    ctx->r2 = MEM_HU(0, ADD32(kLevelRange, S32(MEM_H(0, cpu_level) << 1)));
 }

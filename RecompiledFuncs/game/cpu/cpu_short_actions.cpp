@@ -1,21 +1,19 @@
 // The computer fighter's short actions: one move of the owner, or a wait
 // for the opponent, and the end of the action; and the two follow-ups that
 // attack when the jump that named them brings the owner near enough.
+#include "game/common/game_data.h"
 #include "game/common/stack_frame.h"
 #include "game/cpu/cpu_steps.h"
 
 using namespace recompiled::game;
 using namespace recompiled::game::cpu;
+using namespace recompiled::game::data;
 
 namespace {
 
 constexpr int32_t kFollowUp = 0x438;
-constexpr int32_t kNearFollowUp = int32_t(0x800605A8);
 constexpr int32_t kMoveFollowUp = int32_t(0x8006063C);
-constexpr int32_t kJumpWithFollowUp = int32_t(0x8005F774);
-constexpr int32_t kCommonRoutine22 = int32_t(0x800606E4);
 constexpr int32_t kAfterThrowList = int32_t(0x800A9258);
-constexpr int32_t kOpponentIdleTest = int32_t(0x80065428);
 
 inline void wait_while_busy(uint8_t* rdram, zrv_context* ctx) {
     ctx->r4 = 128;
@@ -37,8 +35,8 @@ ZRV_FUNC void func_80060520(uint8_t* rdram, zrv_context* ctx) {
 // A jump towards with the close follow-up.
 ZRV_FUNC void func_80060548(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
-    MEM_W(kFollowUp, current_process(rdram)) = kNearFollowUp;
-    continue_as(rdram, ctx, kJumpWithFollowUp);
+    MEM_W(kFollowUp, current_process(rdram)) = near_air_follow_up_entry;
+    continue_as(rdram, ctx, jump_with_follow_up_entry);
 }
 
 ZRV_FUNC void func_800605A8(uint8_t* rdram, zrv_context* ctx) {
@@ -107,7 +105,7 @@ ZRV_FUNC void func_80061038(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     func_8003DCC4(rdram, ctx);
     wait_while_busy(rdram, ctx);
-    continue_as(rdram, ctx, kCommonRoutine22);
+    continue_as(rdram, ctx, common_routine22_entry);
 }
 
 ZRV_FUNC void func_80061204(uint8_t* rdram, zrv_context* ctx) {
@@ -121,11 +119,11 @@ ZRV_FUNC void func_80061204(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_800612B0(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     ctx->r4 = 48;
-    ctx->r5 = kOpponentIdleTest;
+    ctx->r5 = opponent_busy_test_entry;
     func_8005FEB4(rdram, ctx);
     func_800763C0(rdram, ctx);
     ctx->r4 = 80;
-    ctx->r5 = kOpponentIdleTest;
+    ctx->r5 = opponent_busy_test_entry;
     func_8005FF88(rdram, ctx);
     end_action(rdram, ctx);
 }

@@ -4,6 +4,7 @@
 // action), chances by level, facing, the frame's sleep, step and tick, and
 // the distance to the opponent.
 #include "game/common/game_addresses.h"
+#include "game/common/game_data.h"
 #include "game/common/process_restart.h"
 #include "game/common/stack_frame.h"
 #include "game/fighters/fighter_access.h"
@@ -18,11 +19,9 @@ inline constexpr int32_t kObjPosX = 0x14;
 inline constexpr int32_t kObjCharacter = 0x38;
 inline constexpr int32_t kObjDrawFlags = 0x50;
 inline constexpr uint32_t kFacesLeft = 0x10;
-inline constexpr int32_t kTurnAround = int32_t(0x80060CE0);
-inline constexpr int32_t kMoveTables = int32_t(0x800AFDB0);
 
 inline int32_t level(uint8_t* rdram) {
-    return MEM_H(0, kCpuLevel);
+    return MEM_H(0, data::cpu_level);
 }
 
 inline gpr own_character(uint8_t* rdram) {
@@ -145,7 +144,7 @@ inline int32_t opponent_rise(uint8_t* rdram) {
 
 // The move record at `slot` of the character's move list.
 inline gpr move_record(uint8_t* rdram, gpr character, gpr slot) {
-    const gpr list = MEM_W(0, ADD32(kMoveTables, S32(character << 2)));
+    const gpr list = MEM_W(0, ADD32(data::cpu_move_tables, S32(character << 2)));
     return MEM_W(0, ADD32(list, S32((slot & 0xFFFF) << 2)));
 }
 

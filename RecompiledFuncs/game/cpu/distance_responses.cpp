@@ -2,11 +2,13 @@
 // to the opponent, its height against its current move, an arena edge or
 // another process of a kind; and the three tests that look for those
 // processes.
+#include "game/common/game_data.h"
 #include "game/common/stack_frame.h"
 #include "game/cpu/cpu_steps.h"
 
 using namespace recompiled::game;
 using namespace recompiled::game::cpu;
+using namespace recompiled::game::data;
 
 namespace {
 
@@ -14,15 +16,10 @@ constexpr int32_t kObjPosY = 0x18;
 constexpr int32_t kObjId = 0x30;
 constexpr int32_t kMoveReach = 0x2;
 constexpr int32_t kMoveHeight = 0x6;
-constexpr int32_t kAttackCodesA = int32_t(0x800A91DC);  // s16 per character
 constexpr int32_t kWatcherKind = 518;
-constexpr int32_t kAirTest = int32_t(0x8006CDCC);
 constexpr int32_t kShotKindsTest = int32_t(0x80066460);
 constexpr int32_t kCloseAttack = int32_t(0x80060424);
-constexpr int32_t kJumpAtNear = int32_t(0x80060520);
-constexpr int32_t kPose = int32_t(0x80061204);
 constexpr int32_t kIdleWait = int32_t(0x800612B0);
-constexpr int32_t kProjectileGuard = int32_t(0x80065778);
 
 inline void approach_then(uint8_t* rdram, zrv_context* ctx, int32_t frames, int32_t limit) {
     ctx->r4 = frames;
@@ -103,17 +100,17 @@ ZRV_FUNC void func_80063EF0(uint8_t* rdram, zrv_context* ctx) {
 }
 
 ZRV_FUNC void func_80064060(uint8_t* rdram, zrv_context* ctx) {
-    continue_as(rdram, ctx, distance(rdram) < 102 ? kCloseAttack : kJumpAtNear);
+    continue_as(rdram, ctx, distance(rdram) < 102 ? kCloseAttack : jump_at_near_entry);
 }
 
 ZRV_FUNC void func_80064144(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     func_8006111C(rdram, ctx);
-    continue_as(rdram, ctx, distance(rdram) < 153 ? kIdleWait : kProjectileGuard);
+    continue_as(rdram, ctx, distance(rdram) < 153 ? kIdleWait : projectile_guard_entry);
 }
 
 ZRV_FUNC void func_80064230(uint8_t* rdram, zrv_context* ctx) {
-    continue_as(rdram, ctx, distance(rdram) < 102 ? kIdleWait : kProjectileGuard);
+    continue_as(rdram, ctx, distance(rdram) < 102 ? kIdleWait : projectile_guard_entry);
 }
 
 // The close-guard ladder, the distance measured afresh at each step.
@@ -165,7 +162,7 @@ ZRV_FUNC void func_80065C84(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x20, 0>::enter(rdram, ctx);
     approach_with_budget(rdram, ctx, 48, 55);
     ctx->r4 = 48;
-    ctx->r5 = kAirTest;
+    ctx->r5 = air_test_entry;
     func_8005FEB4(rdram, ctx);
     func_8006028C(rdram, ctx);
     StackFrame<0x20, 0>::leave(rdram, ctx);
@@ -196,7 +193,7 @@ ZRV_FUNC void func_80065F78(uint8_t* rdram, zrv_context* ctx) {
 // its routine; none or a list waits for the shots to clear first.
 ZRV_FUNC void func_800663E0(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
-    ctx->r4 = MEM_H(0, ADD32(kAttackCodesA, S32(own_character(rdram) << 1)));
+    ctx->r4 = MEM_H(0, ADD32(attack_codes_a, S32(own_character(rdram) << 1)));
     if (SIGNED(ctx->r4) >= 0) {
         func_80076F70(rdram, ctx);
         return;
@@ -233,5 +230,5 @@ ZRV_FUNC void func_80067238(uint8_t* rdram, zrv_context* ctx) {
 
 ZRV_FUNC void func_800674E4(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
-    continue_as(rdram, ctx, yes(rdram, ctx, func_80061A7C) ? kPose : kCloseAttack);
+    continue_as(rdram, ctx, yes(rdram, ctx, func_80061A7C) ? pose_entry : kCloseAttack);
 }

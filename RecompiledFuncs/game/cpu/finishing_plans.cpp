@@ -2,18 +2,19 @@
 // 3: the choice of a plan, the walk to a chosen distance from the dazed
 // opponent, the wait for its dazed wait and the special move that
 // follows, or the victory pose; and the choice by the nearer arena edge.
+#include "game/common/game_data.h"
 #include "game/common/stack_frame.h"
 #include "game/cpu/behaviour_steps.h"
 
 using namespace recompiled::game;
 using namespace recompiled::game::cpu;
 using namespace recompiled::game::cpu::behaviour;
+using namespace recompiled::game::data;
 
 namespace {
 
 using Frame = StackFrame<0x20, 1>;
 
-constexpr int32_t kSpecialMode = int32_t(0x8025761C);
 constexpr uint32_t kNoFinish = 0x800;
 constexpr int32_t kTargetDistance = 0x446;
 constexpr int32_t kDazedTest = int32_t(0x800617D8);
@@ -30,9 +31,7 @@ constexpr int32_t kSpecialMove = int32_t(0x80015C00);
 constexpr int32_t kScriptedMove = int32_t(0x8005CF6C);
 constexpr int32_t kMoveA = int32_t(0x8001A148);
 constexpr int32_t kMoveB = int32_t(0x8001A1A0);
-constexpr int32_t kStanceEnd = int32_t(0x800606E4);
 constexpr int32_t kEdgeJump = int32_t(0x80060FD8);
-constexpr int32_t kJumpBack = int32_t(0x8005F618);
 
 // The arenas with a sequence of their own for the hit of the arena plan.
 inline bool arena_with_sequence(uint32_t arena) {
@@ -62,14 +61,14 @@ inline int32_t character_entry(uint8_t* rdram, int32_t table, int32_t width) {
 ZRV_FUNC void func_80061BBC(uint8_t* rdram, zrv_context* ctx) {
     Frame::enter(rdram, ctx);
     call1(rdram, ctx, func_80068650, 17);
-    const bool free = MEM_H(0, kSpecialMode) == 0 &&
+    const bool free = MEM_H(0, effects_off) == 0 &&
                       (MEM_HU(kProcControlBits, current_process(rdram)) & kNoFinish) == 0;
     if (free) {
         if (draw(rdram, ctx, 350)) {
             func_800620B4(rdram, ctx);
             return;
         }
-        if (draw(rdram, ctx, 400) && arena_with_sequence(MEM_HU(0, match::kArena))) {
+        if (draw(rdram, ctx, 400) && arena_with_sequence(MEM_HU(0, arena_id))) {
             continue_as(rdram, ctx, kArenaPlan);
             return;
         }
@@ -102,7 +101,7 @@ ZRV_FUNC void func_80061D70(uint8_t* rdram, zrv_context* ctx) {
         end_action(rdram, ctx);
         return;
     }
-    continue_as(rdram, ctx, kStanceEnd);
+    continue_as(rdram, ctx, common_routine22_entry);
 }
 
 ZRV_FUNC void func_80061F1C(uint8_t* rdram, zrv_context* ctx) {
@@ -188,13 +187,13 @@ ZRV_FUNC void func_800622E8(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_80060E38(uint8_t* rdram, zrv_context* ctx) {
     Frame::enter(rdram, ctx);
     const int32_t x = MEM_H(kObjPosX, current_owner(rdram));
-    const int32_t l = int16_t(x - MEM_H(0, kArenaLeft));
-    const int32_t r = int16_t(MEM_H(0, kArenaRight) + 319 - x);
+    const int32_t l = int16_t(x - MEM_H(0, arena_left));
+    const int32_t r = int16_t(MEM_H(0, arena_right) + 319 - x);
     const int32_t left = int16_t(l < 0 ? -l : l);
     const int32_t right = int16_t(r < 0 ? -r : r);
     call1(rdram, ctx, func_8006D228, S32(current_process(rdram)));
     const uint32_t behind = left < right ? kYes : kNo;
-    continue_as(rdram, ctx, U32(ctx->r2) == behind ? kEdgeJump : kJumpBack);
+    continue_as(rdram, ctx, U32(ctx->r2) == behind ? kEdgeJump : jump_away_entry);
 }
 
 ZRV_FUNC void func_80060FD8(uint8_t* rdram, zrv_context* ctx) {

@@ -2,12 +2,14 @@
 // a failed draw declines (the interrupted action goes on), a successful
 // one answers by distance; a few first wait for a situation. Also the
 // character's special response and the distance test with a random limit.
+#include "game/common/game_data.h"
 #include "game/common/guest_calls.h"
 #include "game/common/stack_frame.h"
 #include "game/cpu/cpu_steps.h"
 
 using namespace recompiled::game;
 using namespace recompiled::game::cpu;
+using namespace recompiled::game::data;
 
 namespace {
 
@@ -15,23 +17,15 @@ constexpr int32_t kLimit = 0x3CC;  // air_routine's word, a distance limit here
 
 constexpr int32_t kSlotChance = int32_t(0x800A98CC);
 constexpr int32_t kAnswerChance = int32_t(0x800A9BBC);
-constexpr int32_t kStepInChance = int32_t(0x800A9070);
 constexpr int32_t kCloseChance = int32_t(0x800A9B68);
-constexpr int32_t kAlternativeChance = int32_t(0x800A9BD0);
 constexpr int32_t kDispatchList = int32_t(0x800A99A4);
 constexpr int32_t kSpecials = int32_t(0x800A9A7C);  // word per character
 
 constexpr int32_t kLimitTest = int32_t(0x80063E78);
 constexpr int32_t kOpponentLanded = int32_t(0x80061740);
 constexpr int32_t kBeyond128 = int32_t(0x800679E4);
-constexpr int32_t kHoldBand = int32_t(0x8005E614);
 constexpr int32_t kProjectileGuard = int32_t(0x80065200);
-constexpr int32_t kStanceWait = int32_t(0x80061204);
 constexpr int32_t kThrowAnswer = int32_t(0x800601F4);
-constexpr int32_t kNearMove = int32_t(0x800606E4);
-constexpr int32_t kCloseMove = int32_t(0x800603B4);
-constexpr int32_t kCloseAttack = int32_t(0x8005F4C8);
-constexpr int32_t kAfterThrow = int32_t(0x8006069C);
 
 // The frame is left when the draw fails: the reaction is declined.
 inline bool drawn(uint8_t* rdram, zrv_context* ctx, int32_t table) {
@@ -84,7 +78,7 @@ ZRV_FUNC void func_800648B0(uint8_t* rdram, zrv_context* ctx) {
         func_8005F11C(rdram, ctx);
         return;
     }
-    continue_as(rdram, ctx, kHoldBand);
+    continue_as(rdram, ctx, hold_band_entry);
 }
 
 ZRV_FUNC void func_80064D6C(uint8_t* rdram, zrv_context* ctx) {
@@ -170,7 +164,7 @@ ZRV_FUNC void func_8006531C(uint8_t* rdram, zrv_context* ctx) {
 // special response always runs, without a draw.
 ZRV_FUNC void func_80066334(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
-    if (level(rdram) < 3 && !chance(rdram, ctx, kAlternativeChance)) {
+    if (level(rdram) < 3 && !chance(rdram, ctx, alternative_chances)) {
         decline_and_leave(rdram, ctx);
         return;
     }
@@ -188,21 +182,21 @@ ZRV_FUNC void func_800663A0(uint8_t* rdram, zrv_context* ctx) {
 
 ZRV_FUNC void func_800664B8(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
-    if (!drawn(rdram, ctx, kAlternativeChance)) {
+    if (!drawn(rdram, ctx, alternative_chances)) {
         return;
     }
     call2(rdram, ctx, func_8005FE30, 80, kOpponentLanded);
     if (distance(rdram) >= 90) {
         func_800603B4(rdram, ctx);
     }
-    continue_as(rdram, ctx, level(rdram) > 4 ? kNearMove : kCloseMove);
+    continue_as(rdram, ctx, level(rdram) > 4 ? common_routine22_entry : ground_attack_entry);
 }
 
 ZRV_FUNC void func_80066CC4(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     func_8003DCC4(rdram, ctx);
     call1(rdram, ctx, func_80060B0C, 64);
-    if (chance(rdram, ctx, kStepInChance)) {
+    if (chance(rdram, ctx, step_in_chance)) {
         func_8006E454(rdram, ctx);
         if ((ctx->r2 & 0x800000) != 0) {
             func_80061144(rdram, ctx);
@@ -220,22 +214,22 @@ ZRV_FUNC void func_800675C0(uint8_t* rdram, zrv_context* ctx) {
         continue_as(rdram, ctx, kThrowAnswer);
         return;
     }
-    continue_as(rdram, ctx, kStanceWait);
+    continue_as(rdram, ctx, pose_entry);
 }
 
 ZRV_FUNC void func_80067884(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
-    if (!drawn(rdram, ctx, kAlternativeChance)) {
+    if (!drawn(rdram, ctx, alternative_chances)) {
         return;
     }
     if (distance(rdram) > 128) {
-        continue_as(rdram, ctx, kCloseAttack);
+        continue_as(rdram, ctx, close_attack_entry);
         return;
     }
     if (distance(rdram) < 102) {
-        continue_as(rdram, ctx, kAfterThrow);
+        continue_as(rdram, ctx, throw_answer_entry);
         return;
     }
     call2(rdram, ctx, func_8005FC5C, 64, kBeyond128);
-    continue_as(rdram, ctx, kCloseAttack);
+    continue_as(rdram, ctx, close_attack_entry);
 }

@@ -2,16 +2,17 @@
 // at all by level and chance, then by how the opponent moves and how far
 // it is: the character's opener, an answer while the opponent is not
 // falling, the distance bands, or a step forward.
+#include "game/common/game_data.h"
 #include "game/common/guest_calls.h"
 #include "game/common/stack_frame.h"
 #include "game/cpu/cpu_steps.h"
 
 using namespace recompiled::game;
 using namespace recompiled::game::cpu;
+using namespace recompiled::game::data;
 
 namespace {
 
-constexpr int32_t kRepeatCounter = int32_t(0x80156A66);
 constexpr int32_t kReactChance = int32_t(0x800A97CC);
 constexpr int32_t kOpenerChance5 = int32_t(0x800A97E0);
 constexpr int32_t kNotFallingRoutines = int32_t(0x800A97F4);  // word per character
@@ -19,12 +20,6 @@ constexpr int32_t kRandomList = int32_t(0x800A986C);
 constexpr int32_t kSpeedTest = int32_t(0x80062F98);
 
 constexpr int32_t kOpeners = int32_t(0x800629E4);
-constexpr int32_t kCloseInAttack = int32_t(0x8005F11C);
-constexpr int32_t kAttackChoice = int32_t(0x8005F478);
-constexpr int32_t kStepAttack = int32_t(0x8005F0DC);
-constexpr int32_t kJumpMove = int32_t(0x80060608);
-constexpr int32_t kCloseMove = int32_t(0x8006070C);
-constexpr int32_t kNearMove = int32_t(0x800606E4);
 
 inline gpr opponent_character(uint8_t* rdram) {
     return MEM_HU(kObjCharacter, MEM_W(kProcOpponent, current_process(rdram)));
@@ -34,7 +29,7 @@ inline gpr opponent_character(uint8_t* rdram) {
 
 ZRV_FUNC void func_8006282C(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
-    const bool act = (level(rdram) != 0 && MEM_HU(0, kRepeatCounter) > 10) || chance(rdram, ctx, kReactChance);
+    const bool act = (level(rdram) != 0 && MEM_HU(0, repeat_counter) > 10) || chance(rdram, ctx, kReactChance);
     if (!act) {
         decline_and_leave(rdram, ctx);
         return;
@@ -81,7 +76,7 @@ ZRV_FUNC void func_800629E4(uint8_t* rdram, zrv_context* ctx) {
             func_80062B08(rdram, ctx);
             return;
         default:
-            continue_as(rdram, ctx, kAttackChoice);
+            continue_as(rdram, ctx, attack_choice_b_entry);
             return;
     }
 }
@@ -90,7 +85,7 @@ ZRV_FUNC void func_800629E4(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_80062B68(uint8_t* rdram, zrv_context* ctx) {
     const gpr character = opponent_character(rdram);
     if (character == 17 || character == 18 || character == 20 || character == 23) {
-        continue_as(rdram, ctx, kCloseInAttack);
+        continue_as(rdram, ctx, close_in_attack_entry);
     }
 }
 
@@ -124,11 +119,11 @@ ZRV_FUNC void func_80062C04(uint8_t* rdram, zrv_context* ctx) {
         return;
     }
     if (own_character(rdram) != 13 && distance(rdram) < 102) {
-        continue_as(rdram, ctx, kCloseMove);
+        continue_as(rdram, ctx, close_move_entry);
         return;
     }
     if (distance(rdram) < 115) {
-        continue_as(rdram, ctx, kJumpMove);
+        continue_as(rdram, ctx, jump_move_entry);
         return;
     }
     ctx->r8 = MEM_W(0, ADD32(kNotFallingRoutines, S32(own_character(rdram) << 2)));
@@ -141,17 +136,17 @@ ZRV_FUNC void func_80062C04(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_80062DC4(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x20, 0>::enter(rdram, ctx);
     if (distance(rdram) < 57) {
-        continue_as(rdram, ctx, kNearMove);
+        continue_as(rdram, ctx, common_routine22_entry);
         return;
     }
     if (distance(rdram) < 108) {
-        continue_as(rdram, ctx, kStepAttack);
+        continue_as(rdram, ctx, step_attack_entry);
         return;
     }
     if (distance(rdram) < 153) {
         call1(rdram, ctx, func_8006E50C, 500);
         if (ctx->r2 == kYes) {
-            continue_as(rdram, ctx, kAttackChoice);
+            continue_as(rdram, ctx, attack_choice_b_entry);
             return;
         }
         approach_with_budget(rdram, ctx, 128, 128);
@@ -159,7 +154,7 @@ ZRV_FUNC void func_80062DC4(uint8_t* rdram, zrv_context* ctx) {
         return;
     }
     call2(rdram, ctx, func_8005FE30, 64, kSpeedTest);
-    continue_as(rdram, ctx, kAttackChoice);
+    continue_as(rdram, ctx, attack_choice_b_entry);
 }
 
 ZRV_FUNC void func_80062D90(uint8_t* rdram, zrv_context* ctx) {

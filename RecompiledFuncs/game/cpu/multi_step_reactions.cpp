@@ -1,11 +1,13 @@
 // The computer fighter's reactions that play out over several frames: they
 // wait for the opponent to land, turn, end its move or come close, with
 // the waiting loops and the tests here, then answer or end the action.
+#include "game/common/game_data.h"
 #include "game/common/stack_frame.h"
 #include "game/cpu/cpu_steps.h"
 
 using namespace recompiled::game;
 using namespace recompiled::game::cpu;
+using namespace recompiled::game::data;
 
 namespace {
 
@@ -14,7 +16,6 @@ constexpr uint32_t kDashCode = 524;
 constexpr uint32_t kLandedCode = 1290;
 constexpr int32_t kWalkFrames = 16;
 constexpr int32_t kBusyTest = int32_t(0x80061808);
-constexpr int32_t kAirTest = int32_t(0x8006CDCC);
 constexpr int32_t kFacesAwayTest = int32_t(0x80061604);
 constexpr int32_t kFallingTest = int32_t(0x80061628);
 constexpr int32_t kLowFallTest = int32_t(0x800616C4);
@@ -24,12 +25,6 @@ constexpr int32_t kDashTest = int32_t(0x80066884);
 constexpr int32_t kLandedTest = int32_t(0x800670E4);
 constexpr int32_t kFacingTest = int32_t(0x800671A0);
 constexpr int32_t kHighAnswer = int32_t(0x80067140);
-constexpr int32_t kPose = int32_t(0x80061204);
-constexpr int32_t kAttackChoice = int32_t(0x8005F4C8);
-constexpr int32_t kAttackChoiceB = int32_t(0x8005F478);
-constexpr int32_t kCommonRoutine22 = int32_t(0x800606E4);
-constexpr int32_t kCommonRoutine23 = int32_t(0x8006070C);
-constexpr int32_t kAirFollowUp = int32_t(0x8005F0DC);
 
 // a0 frames of one of the waiting loops with the test at `test`.
 inline void wait_with(uint8_t* rdram, zrv_context* ctx, zrv_func_t* loop, int32_t frames, int32_t test) {
@@ -135,7 +130,7 @@ ZRV_FUNC void func_800667A4(uint8_t* rdram, zrv_context* ctx) {
 // Up to 64 frames until the opponent is out of the air; returns.
 ZRV_FUNC void func_800667D4(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
-    wait_with(rdram, ctx, func_8005FEB4, 64, kAirTest);
+    wait_with(rdram, ctx, func_8005FEB4, 64, air_test_entry);
     StackFrame<0x18, 0>::leave(rdram, ctx);
 }
 
@@ -158,7 +153,7 @@ ZRV_FUNC void func_8006691C(uint8_t* rdram, zrv_context* ctx) {
     }
     ctx->r4 = 16;
     func_8005FD70(rdram, ctx);
-    continue_as(rdram, ctx, kCommonRoutine23);
+    continue_as(rdram, ctx, close_move_entry);
 }
 
 // The landing ladder, the distance measured afresh at each step.
@@ -172,16 +167,16 @@ ZRV_FUNC void func_80066A84(uint8_t* rdram, zrv_context* ctx) {
     if (distance(rdram) < 64) {
         wait_with(rdram, ctx, func_8005FE30, 64, kLowFallTest);
         func_800614DC(rdram, ctx);
-        continue_as(rdram, ctx, U32(ctx->r2) < 64 ? kCommonRoutine22 : kCommonRoutine23);
+        continue_as(rdram, ctx, U32(ctx->r2) < 64 ? common_routine22_entry : close_move_entry);
         return;
     }
-    continue_as(rdram, ctx, kAttackChoiceB);
+    continue_as(rdram, ctx, attack_choice_b_entry);
 }
 
 ZRV_FUNC void func_80066C30(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     wait_with(rdram, ctx, func_8005FE30, 48, kNearTest);
-    continue_as(rdram, ctx, kPose);
+    continue_as(rdram, ctx, pose_entry);
 }
 
 // The approach-answer ladder.
@@ -189,11 +184,11 @@ ZRV_FUNC void func_80066DF4(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     if (!yes(rdram, ctx, func_80061878)) {
         if (distance(rdram) <= 50) {
-            continue_as(rdram, ctx, kPose);
+            continue_as(rdram, ctx, pose_entry);
             return;
         }
         if (yes(rdram, ctx, func_8006191C)) {
-            continue_as(rdram, ctx, kAttackChoice);
+            continue_as(rdram, ctx, close_attack_entry);
             return;
         }
         func_80061204(rdram, ctx);
@@ -204,7 +199,7 @@ ZRV_FUNC void func_80066DF4(uint8_t* rdram, zrv_context* ctx) {
         return;
     }
     if (distance(rdram) < 102) {
-        continue_as(rdram, ctx, kPose);
+        continue_as(rdram, ctx, pose_entry);
         return;
     }
     if (SIGNED(opponent_vel_y(rdram)) < 0 || opponent_rise(rdram) < 34) {
@@ -216,7 +211,7 @@ ZRV_FUNC void func_80066DF4(uint8_t* rdram, zrv_context* ctx) {
         end_action(rdram, ctx);
         return;
     }
-    continue_as(rdram, ctx, kPose);
+    continue_as(rdram, ctx, pose_entry);
 }
 
 ZRV_FUNC void func_8006704C(uint8_t* rdram, zrv_context* ctx) {
@@ -235,7 +230,7 @@ ZRV_FUNC void func_8006704C(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_80067140(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     wait_with(rdram, ctx, func_8005ED68, 48, kFacingTest);
-    continue_as(rdram, ctx, kAirFollowUp);
+    continue_as(rdram, ctx, step_attack_entry);
 }
 
 ZRV_FUNC void func_8006739C(uint8_t* rdram, zrv_context* ctx) {

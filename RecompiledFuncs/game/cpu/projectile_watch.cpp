@@ -2,12 +2,14 @@
 // for its process, the prediction of where its object will be, the tests
 // the waits use, the short wait and the watch until it arrives, the guard
 // after, and the responses by distance that lead to the watch.
+#include "game/common/game_data.h"
 #include "game/common/guest_calls.h"
 #include "game/common/stack_frame.h"
 #include "game/cpu/cpu_steps.h"
 
 using namespace recompiled::game;
 using namespace recompiled::game::cpu;
+using namespace recompiled::game::data;
 
 namespace {
 
@@ -23,14 +25,10 @@ constexpr uint32_t kArrived = 0x505;
 constexpr int32_t kNoProjectileX = 10000;
 
 constexpr int32_t kDispatchList = int32_t(0x800A994C);
-constexpr int32_t kNoProjectile = int32_t(0x80065428);
 constexpr int32_t kGoneOrNear = int32_t(0x800643EC);
 constexpr int32_t kWithin192 = int32_t(0x80064B5C);
 constexpr int32_t kWithin140OrProjectile = int32_t(0x80064BD4);
 constexpr int32_t kInReach = int32_t(0x8006580C);
-constexpr int32_t kCloseInAttack = int32_t(0x8005F11C);
-constexpr int32_t kJumpFollow = int32_t(0x80060520);
-constexpr int32_t kFarWatch = int32_t(0x80065778);
 
 inline gpr projectile(uint8_t* rdram, zrv_context* ctx) {
     func_8006565C(rdram, ctx);
@@ -74,7 +72,7 @@ ZRV_FUNC void func_8006565C(uint8_t* rdram, zrv_context* ctx) {
     const gpr p = current_process(rdram);
     ctx->r8 = MEM_HU(kObjId, current_owner(rdram)) == 2 ? 0x700 : 0x800;
     MEM_W(kWord424, p) = S32(ctx->r8);
-    for (ctx->r2 = MEM_W(0, kProcessListHead); ctx->r2 != 0; ctx->r2 = MEM_W(0, ctx->r2)) {
+    for (ctx->r2 = MEM_W(0, process_active_list); ctx->r2 != 0; ctx->r2 = MEM_W(0, ctx->r2)) {
         if ((MEM_HU(kProcKind, ctx->r2) & 0xFF00) == ctx->r8) {
             return;
         }
@@ -218,7 +216,7 @@ ZRV_FUNC void func_80064AF4(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_800653E8(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     guard_stance(rdram, ctx);
-    call2(rdram, ctx, func_8005FF88, 80, kNoProjectile);
+    call2(rdram, ctx, func_8005FF88, 80, opponent_busy_test_entry);
     func_800600FC(rdram, ctx);
 }
 
@@ -227,7 +225,7 @@ ZRV_FUNC void func_80065200(uint8_t* rdram, zrv_context* ctx) {
     face_opponent(rdram, ctx);
     func_800763C0(rdram, ctx);
     func_80065454(rdram, ctx);
-    call2(rdram, ctx, func_8005FF88, 80, kNoProjectile);
+    call2(rdram, ctx, func_8005FF88, 80, opponent_busy_test_entry);
     end_action(rdram, ctx);
 }
 
@@ -262,7 +260,7 @@ ZRV_FUNC void func_8006466C(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_80064710(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     func_8006111C(rdram, ctx);
-    call2(rdram, ctx, func_8005FEB4, 48, kNoProjectile);
+    call2(rdram, ctx, func_8005FEB4, 48, opponent_busy_test_entry);
     func_8005F11C(rdram, ctx);
 }
 
@@ -273,14 +271,14 @@ ZRV_FUNC void func_80064314(uint8_t* rdram, zrv_context* ctx) {
         func_8005FF38(rdram, ctx);
         call2(rdram, ctx, func_8005FE30, 112, kGoneOrNear);
     }
-    continue_as(rdram, ctx, kCloseInAttack);
+    continue_as(rdram, ctx, close_in_attack_entry);
 }
 
 // The opponent's x (not its y) against ground_y, as the game does.
 ZRV_FUNC void func_80065348(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     const gpr x = MEM_H(kObjPosX, MEM_W(kProcOpponent, current_process(rdram)));
-    if (SIGNED(SUB32(MEM_H(0, kGroundY), x)) > 128) {
+    if (SIGNED(SUB32(MEM_H(0, floor_y), x)) > 128) {
         func_8005F4C8(rdram, ctx);
     }
     func_80064AF4(rdram, ctx);
@@ -337,12 +335,12 @@ ZRV_FUNC void func_800656D0(uint8_t* rdram, zrv_context* ctx) {
         func_80060520(rdram, ctx);
         return;
     }
-    continue_as(rdram, ctx, kFarWatch);
+    continue_as(rdram, ctx, projectile_guard_entry);
 }
 
 ZRV_FUNC void func_80065778(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     func_8005FF38(rdram, ctx);
     call2(rdram, ctx, func_8005FE30, 32, kInReach);
-    continue_as(rdram, ctx, kJumpFollow);
+    continue_as(rdram, ctx, jump_at_near_entry);
 }

@@ -3,6 +3,7 @@
 // that finish one first, the hand-over of characters 30 and 31 to their
 // own routines, the distance test and the opponent-button watch.
 #include "game/common/game_addresses.h"
+#include "game/common/game_data.h"
 #include "game/common/process_restart.h"
 #include "game/common/stack_frame.h"
 #include "game/cpu/cpu_steps.h"
@@ -10,6 +11,7 @@
 #include "recompiled/funcs.h"
 
 using namespace recompiled::game;
+using namespace recompiled::game::data;
 
 namespace {
 
@@ -18,19 +20,12 @@ constexpr int32_t kObjCharacter = 0x38;
 constexpr int32_t kHistoryMatches = 0x42C;
 constexpr int32_t kRepeatLimits = int32_t(0x800A9BF8);
 constexpr int32_t kReactionChances = int32_t(0x800A9BE4);
-constexpr int32_t kAlternativeChances = int32_t(0x800A9BD0);
-constexpr int32_t kWatchChances = int32_t(0x800A90F4);
-constexpr int32_t kSpecials30 = int32_t(0x800A9DB0);
-constexpr int32_t kSpecials31 = int32_t(0x800A9DFC);
-constexpr int32_t kInputP1 = int32_t(0x8014C376);
-constexpr int32_t kInputP2 = int32_t(0x8014C374);
-constexpr int32_t kUseStamps = int32_t(0x80257758);
 constexpr int32_t kHistoryLength = 6;
 constexpr uint32_t kYes = 0x8000;
 constexpr uint32_t kNo = 0x4000;
 
 inline gpr level_entry(uint8_t* rdram, int32_t table) {
-    return MEM_HU(0, ADD32(table, S32(MEM_H(0, kCpuLevel) << 1)));
+    return MEM_HU(0, ADD32(table, S32(MEM_H(0, cpu_level) << 1)));
 }
 
 }  // namespace
@@ -56,7 +51,7 @@ ZRV_FUNC void func_8006844C(uint8_t* rdram, zrv_context* ctx) {
             Frame::leave(rdram, ctx);
             return;
         }
-        ctx->r4 = S64(kAlternativeChances);
+        ctx->r4 = S64(alternative_chances);
         func_80060930(rdram, ctx);
         ctx->r8 = ctx->r2 == kYes ? MEM_W(4, ctx->r17) : MEM_W(0, ctx->r17);
     } else {
@@ -95,7 +90,7 @@ ZRV_FUNC void func_800685B0(uint8_t* rdram, zrv_context* ctx) {
 
 ZRV_FUNC void func_80068428(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
-    ctx->r4 = S64(kAlternativeChances);
+    ctx->r4 = S64(alternative_chances);
     func_80060930(rdram, ctx);
     StackFrame<0x18, 0>::leave(rdram, ctx);
 }
@@ -143,9 +138,9 @@ ZRV_FUNC void func_80068650(uint8_t* rdram, zrv_context* ctx) {
     ctx->r8 = MEM_H(kObjCharacter, current_owner(rdram));
     ctx->r9 = S32((ctx->r4 & 0xFFFF) << 2);
     if (SIGNED(ctx->r8) == 30) {
-        restart_current_process(rdram, ctx, MEM_W(0, ADD32(kSpecials30, ctx->r9)));
+        restart_current_process(rdram, ctx, MEM_W(0, ADD32(specials30, ctx->r9)));
     } else if (SIGNED(ctx->r8) == 31) {
-        restart_current_process(rdram, ctx, MEM_W(0, ADD32(kSpecials31, ctx->r9)));
+        restart_current_process(rdram, ctx, MEM_W(0, ADD32(specials31, ctx->r9)));
     }
 }
 
@@ -163,7 +158,7 @@ ZRV_FUNC void func_8006835C(uint8_t* rdram, zrv_context* ctx) {
     const gpr p = current_process(rdram);
     ctx->r2 = kNo;
     if (MEM_HU(kObjCharacter, MEM_W(kProcOpponent, p)) == 0) {
-        ctx->r8 = MEM_HU(kObjId, MEM_W(kProcOwner, p)) == 1 ? S64(kInputP1) : S64(kInputP2);
+        ctx->r8 = MEM_HU(kObjId, MEM_W(kProcOwner, p)) == 1 ? S64(input_p1) : S64(input_p2);
         if ((MEM_HU(0, ctx->r8) & 0x40) != 0) {
             ctx->r4 = MEM_W(kProcOpponent, p);
             func_80068400(rdram, ctx);
@@ -177,7 +172,7 @@ ZRV_FUNC void func_8006835C(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_80068400(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     ctx->r5 = ctx->r4;
-    ctx->r4 = S64(kUseStamps);
+    ctx->r4 = S64(stamps_b);
     func_8006D7E0(rdram, ctx);
     StackFrame<0x18, 0>::leave(rdram, ctx);
 }
@@ -186,7 +181,7 @@ ZRV_FUNC void func_80068314(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     func_8006835C(rdram, ctx);
     if (ctx->r2 == kYes) {
-        ctx->r4 = S64(kWatchChances);
+        ctx->r4 = S64(second_chance);
         func_80060930(rdram, ctx);
         if (ctx->r2 == kYes) {
             func_800601F4(rdram, ctx);

@@ -2,11 +2,13 @@
 // and its own choice pair to the reaction choice; a few test the
 // opponent's move, the distance, the skill level or the own code first,
 // and decline when the test fails or the chosen routine returns.
+#include "game/common/game_data.h"
 #include "game/common/stack_frame.h"
 #include "game/cpu/cpu_steps.h"
 
 using namespace recompiled::game;
 using namespace recompiled::game::cpu;
+using namespace recompiled::game::data;
 
 namespace {
 
@@ -16,7 +18,6 @@ constexpr int32_t kEdgeChoice = int32_t(0x800A9B58);
 constexpr int32_t kCodeChoice = int32_t(0x800A9B60);
 constexpr int32_t kLateChoice = int32_t(0x800A9B7C);
 constexpr int32_t kRollAway = int32_t(0x80061244);
-constexpr int32_t kJumpAway = int32_t(0x8005F618);
 constexpr uint32_t kThrowCode = 777;
 constexpr uint32_t kLandedCode = 1287;
 
@@ -137,5 +138,5 @@ ZRV_FUNC void func_80067748(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_800677E4(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     func_80061B2C(rdram, ctx);
-    continue_as(rdram, ctx, ctx->r2 == kYes ? kRollAway : kJumpAway);
+    continue_as(rdram, ctx, ctx->r2 == kYes ? kRollAway : jump_away_entry);
 }

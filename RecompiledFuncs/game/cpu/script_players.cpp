@@ -2,15 +2,16 @@
 // windows for a person (at most one stray button), the two-pass chain
 // player with its finale, the input matcher, the poses, and the condition
 // routines that scripts name by number.
+#include "game/common/game_data.h"
 #include "game/common/stack_frame.h"
 #include "game/cpu/cpu_steps.h"
 
 using namespace recompiled::game;
 using namespace recompiled::game::cpu;
+using namespace recompiled::game::data;
 
 namespace {
 
-constexpr int32_t kInputCodes = int32_t(0x800A4CF4);
 constexpr int32_t kScriptConditions = int32_t(0x800A9044);
 constexpr int32_t kScriptMoves = int32_t(0x800B1C4C);
 constexpr int32_t kCharScriptA = int32_t(0x800A8EB0);
@@ -18,14 +19,7 @@ constexpr int32_t kCharChain = int32_t(0x800A8FA0);
 constexpr int32_t kCharIntroAnim = int32_t(0x800A9024);
 constexpr int32_t kPressLatches[5] = {int32_t(0x8012C670), int32_t(0x8012C674), int32_t(0x8012C678),
                                       int32_t(0x8012C680), int32_t(0x8012C684)};
-constexpr int32_t kScriptModeP1 = int32_t(0x8025766A);
-constexpr int32_t kScriptModeP2 = int32_t(0x8025766E);
 constexpr int32_t kScriptNoInput = int32_t(0x80169F68);
-constexpr int32_t kScriptBlock = int32_t(0x80169FA8);
-constexpr int32_t kSequenceState = int32_t(0x802575D8);
-constexpr int32_t kVictoryPose = int32_t(0x8005C300);
-constexpr int32_t kOpponentFinale = int32_t(0x8001CE98);
-constexpr int32_t kOpponentFalls = int32_t(0x8001C870);
 
 // Process words of the players.
 constexpr int32_t kWindow = kProcFrameCountdown;  // u16 input window countdown
@@ -43,11 +37,11 @@ constexpr int32_t kChainAction = 292;
 constexpr int32_t kScriptedMoveAction = 1546;
 
 inline gpr player_index(uint8_t* rdram) {
-    return S32(current_owner(rdram)) == MEM_W(0, kPlayer1Object) ? 0 : 1;
+    return S32(current_owner(rdram)) == MEM_W(0, fighter_object_p1) ? 0 : 1;
 }
 
 inline int32_t script_mode(uint8_t* rdram) {
-    return MEM_H(0, S32(current_owner(rdram)) == MEM_W(0, kPlayer1Object) ? kScriptModeP1 : kScriptModeP2);
+    return MEM_H(0, S32(current_owner(rdram)) == MEM_W(0, fighter_object_p1) ? script_mode_p1 : script_mode_p2);
 }
 
 inline bool played_by_person(uint8_t* rdram, zrv_context* ctx) {
@@ -63,8 +57,8 @@ inline void set_action(uint8_t* rdram, int32_t code) {
 inline bool input_given(uint8_t* rdram, gpr code) {
     const gpr p = current_process(rdram);
     MEM_W(kProcInputCode, p) = S32(code);
-    const gpr flags = MEM_W(4, ADD32(kInputCodes, S32(code << 3)));
-    const int32_t side = S32(current_owner(rdram)) == MEM_W(0, kPlayer2Object) ? 2 : 0;
+    const gpr flags = MEM_W(4, ADD32(stamp_table, S32(code << 3)));
+    const int32_t side = S32(current_owner(rdram)) == MEM_W(0, fighter_object_p2) ? 2 : 0;
     if (MEM_HU(side, flags) == 0) {
         return false;
     }
@@ -297,7 +291,7 @@ ZRV_FUNC void func_8005D9A0(uint8_t* rdram, zrv_context* ctx) {
     ctx->r4 = 0;
     ctx->r5 = 0;
     func_8000DA0C(rdram, ctx);
-    MEM_H(0, kSequenceState) = 6;
+    MEM_H(0, sequence_cue) = 6;
     MEM_W(kPreviousButton, current_process(rdram)) = 0;
     set_action(rdram, kChainAction);
     ctx->r18 = 0;
@@ -344,24 +338,24 @@ ZRV_FUNC void func_8005D9A0(uint8_t* rdram, zrv_context* ctx) {
         show_pose(rdram, ctx, 0xB01);
         func_8000527C(rdram, ctx);
         play_to_end(rdram, ctx, 2);
-        opponent_into(rdram, ctx, kOpponentFinale);
+        opponent_into(rdram, ctx, knocked_out_entry);
         sleep(rdram, ctx, 82);
         closing_pose(rdram, ctx);
         sleep(rdram, ctx, 8);
         func_80005AF4(rdram, ctx);
         func_80026FC4(rdram, ctx);
-        continue_as(rdram, ctx, kVictoryPose);
+        continue_as(rdram, ctx, base_routine);
         return;
     }
     sleep(rdram, ctx, 3);
-    opponent_into(rdram, ctx, kOpponentFalls);
+    opponent_into(rdram, ctx, fall_and_park_entry);
     closing_pose(rdram, ctx);
     func_80005AF4(rdram, ctx);
-    MEM_H(0, kSequenceState) = -1;
+    MEM_H(0, sequence_cue) = -1;
     sleep(rdram, ctx, 1);
-    MEM_H(0, kSequenceState) = 0;
+    MEM_H(0, sequence_cue) = 0;
     sleep(rdram, ctx, 48);
-    continue_as(rdram, ctx, kVictoryPose);
+    continue_as(rdram, ctx, base_routine);
 }
 
 // ---- The character's scripted moves ----
@@ -386,7 +380,7 @@ ZRV_FUNC void func_8005CDBC(uint8_t* rdram, zrv_context* ctx) {
     // finish for a person; a failed grab check does neither.
     if (ctx->r2 == kYes) {
         func_8003E170(rdram, ctx);
-        if (MEM_HU(0, kRoundResult) == 3 && played_by_person(rdram, ctx)) {
+        if (MEM_HU(0, round_result) == 3 && played_by_person(rdram, ctx)) {
             const gpr chain = MEM_W(0, ADD32(kCharChain, S32(own_character(rdram) << 2)));
             if (chain != 0) {
                 ctx->r4 = chain;
@@ -395,7 +389,7 @@ ZRV_FUNC void func_8005CDBC(uint8_t* rdram, zrv_context* ctx) {
             }
         } else {
             const gpr script = MEM_W(0, ADD32(kCharScriptA, S32(own_character(rdram) << 2)));
-            if (script != 0 && MEM_H(0, kScriptBlock) == 0 && ctx->r16 != 0) {
+            if (script != 0 && MEM_H(0, script_block) == 0 && ctx->r16 != 0) {
                 ctx->r4 = script;
                 func_8005CFBC(rdram, ctx);
             } else {

@@ -3,11 +3,13 @@
 // stamped, the opponent's character and hits, and a jump-over position.
 // Each answers 0x8000 (holds) or 0x4000.
 #include "game/common/game_addresses.h"
+#include "game/common/game_data.h"
 #include "game/common/stack_frame.h"
 #include "game/fighters/fighter_access.h"
 #include "recompiled/funcs.h"
 
 using namespace recompiled::game;
+using namespace recompiled::game::data;
 
 namespace {
 
@@ -16,10 +18,6 @@ constexpr uint32_t kNo = 0x4000;
 constexpr int32_t kObjPosX = 0x14;
 constexpr int32_t kObjPosY = 0x18;
 constexpr int32_t kObjCharacter = 0x38;
-constexpr int32_t kStampsA = int32_t(0x80156A8C);
-constexpr int32_t kStampsB = int32_t(0x80156BA0);
-constexpr int32_t kStampsC = int32_t(0x80156B58);
-constexpr int32_t kStampsD = int32_t(0x80156BE8);
 
 inline gpr opponent(uint8_t* rdram) {
     return MEM_W(kProcOpponent, current_process(rdram));
@@ -87,7 +85,7 @@ ZRV_FUNC void func_80052938(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_80052780(uint8_t* rdram, zrv_context* ctx) {
     test(rdram, ctx, [&] {
         func_80052908(rdram, ctx);
-        return yes_from(ctx) && ticks_since(rdram, ctx, kStampsA) >= 160;
+        return yes_from(ctx) && ticks_since(rdram, ctx, cling_stamps) >= 160;
     });
 }
 
@@ -105,14 +103,14 @@ ZRV_FUNC void func_8005281C(uint8_t* rdram, zrv_context* ctx) {
 
 ZRV_FUNC void func_800527D4(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
-    ctx->r4 = kStampsB;
+    ctx->r4 = fast_stamps;
     func_8005281C(rdram, ctx);
     StackFrame<0x18, 0>::leave(rdram, ctx);
 }
 
 ZRV_FUNC void func_800527F8(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
-    ctx->r4 = kStampsC;
+    ctx->r4 = slow_stamps;
     func_8005281C(rdram, ctx);
     StackFrame<0x18, 0>::leave(rdram, ctx);
 }
@@ -120,7 +118,7 @@ ZRV_FUNC void func_800527F8(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_80052894(uint8_t* rdram, zrv_context* ctx) {
     test(rdram, ctx, [&] {
         const gpr c = opponent_character(rdram);
-        return c != 30 && c != 31 && opponent_hits(rdram) <= 2 && ticks_since(rdram, ctx, kStampsD) >= 112;
+        return c != 30 && c != 31 && opponent_hits(rdram) <= 2 && ticks_since(rdram, ctx, shot_stamps) >= 112;
     });
 }
 
@@ -132,7 +130,7 @@ ZRV_FUNC void func_80052690(uint8_t* rdram, zrv_context* ctx) {
             return false;
         }
         const gpr own = current_owner(rdram);
-        if (MEM_H(0, kGroundY) - MEM_H(kObjPosY, own) < 136) {
+        if (MEM_H(0, floor_y) - MEM_H(kObjPosY, own) < 136) {
             return false;
         }
         func_8006CDCC(rdram, ctx);

@@ -2,10 +2,12 @@
 // script interpreter, the drivers that run scripts frame by frame, frames
 // and anchors, sprite geometry and the per-tick animation step.
 #include "game/common/game_addresses.h"
+#include "game/common/game_data.h"
 #include "game/common/stack_frame.h"
 #include "recompiled/funcs.h"
 
 using namespace recompiled::game;
+using namespace recompiled::game::data;
 
 namespace {
 
@@ -52,7 +54,6 @@ constexpr int32_t kFdHotY = 10;
 
 constexpr int32_t kSecondTable = 360;
 constexpr int32_t kCallbacks = int32_t(0x800A3530);
-constexpr int32_t kFirstDrawList = int32_t(0x80156A70);
 
 // Step statuses.
 constexpr int32_t kEnded = 0x4002;
@@ -62,7 +63,7 @@ constexpr int32_t kSimpleEnded = 0x8000;
 constexpr int32_t kSimpleFrame = 0x4000;
 
 inline gpr current_block(uint8_t* rdram) {
-    return MEM_W(0, kProcessCurrent);
+    return MEM_W(0, process_current);
 }
 inline gpr animated_object(uint8_t* rdram) {
     return MEM_W(kBlkObject, current_block(rdram));
@@ -166,9 +167,9 @@ inline void run_to_end(uint8_t* rdram, zrv_context* ctx, OneStep one_step) {
 template <typename Body>
 inline void with_linked_process(uint8_t* rdram, zrv_context* ctx, Body body) {
     ctx->r17 = current_block(rdram);
-    MEM_W(0, kProcessCurrent) = MEM_W(kBlkLinked, ctx->r17);
+    MEM_W(0, process_current) = MEM_W(kBlkLinked, ctx->r17);
     body();
-    MEM_W(0, kProcessCurrent) = S32(ctx->r17);
+    MEM_W(0, process_current) = S32(ctx->r17);
 }
 
 using Frame = StackFrame<0x28, 4>;
@@ -397,7 +398,7 @@ ZRV_FUNC void func_8000D408(uint8_t* rdram, zrv_context* ctx) {
             MEM_H(kObjOrder, ctx->r22) = 81;
             place_at(rdram, ctx->r22, ctx->r16);
             ctx->r4 = ctx->r22;
-            ctx->r5 = S64(kFirstDrawList);
+            ctx->r5 = S64(object_list);
             func_8000126C(rdram, ctx);
             MEM_W(kBlkCompanion, current_block(rdram)) = S32(ctx->r22);
             continue;
@@ -523,7 +524,7 @@ ZRV_FUNC void func_8000DD04(uint8_t* rdram, zrv_context* ctx) {
     Frame::enter(rdram, ctx);
     ctx->r16 = ctx->r4;
     func_8000DEB0(rdram, ctx);
-    ctx->r9 = SUB32(MEM_H(0, kGroundY), ctx->r2);
+    ctx->r9 = SUB32(MEM_H(0, floor_y), ctx->r2);
     MEM_W(kObjY, ctx->r16) = ADD32(MEM_W(kObjY, ctx->r16), S32(ctx->r9 << 16));
     Frame::leave(rdram, ctx);
 }
@@ -748,14 +749,14 @@ ZRV_FUNC void func_8000E3CC(uint8_t* rdram, zrv_context* ctx) {
     step(rdram, ctx);
     ctx->r16 = current_block(rdram);
     ctx->r17 = MEM_W(kBlkLinked, ctx->r16);
-    MEM_W(0, kProcessCurrent) = S32(ctx->r17);
+    MEM_W(0, process_current) = S32(ctx->r17);
     ctx->r18 = MEM_W(kBlkStream, ctx->r17);
     MEM_W(kBlkStream, ctx->r17) = MEM_W(kBlkSaved, ctx->r16);
     ctx->r4 = MEM_W(kBlkStart, ctx->r16);
     func_8000D408(rdram, ctx);
     MEM_W(kBlkSaved, ctx->r16) = MEM_W(kBlkStream, ctx->r17);
     MEM_W(kBlkStream, ctx->r17) = S32(ctx->r18);
-    MEM_W(0, kProcessCurrent) = S32(ctx->r16);
+    MEM_W(0, process_current) = S32(ctx->r16);
     Frame::leave(rdram, ctx);
 }
 

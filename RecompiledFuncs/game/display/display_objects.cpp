@@ -4,31 +4,23 @@
 // test.
 #include "game/common/display_object.h"
 #include "game/common/game_addresses.h"
+#include "game/common/game_data.h"
 #include "game/common/stack_frame.h"
 #include "recompiled/funcs.h"
 
 using namespace recompiled::game;
+using namespace recompiled::game::data;
 
 namespace {
 
-constexpr int32_t kInputEdges1 = int32_t(0x8014C37C);
-constexpr int32_t kInputEdges2 = int32_t(0x8014C384);
-constexpr int32_t kScreenLeft = int32_t(0x80156A32);
-constexpr int32_t kScreenTop = int32_t(0x80156A3C);
-constexpr int32_t kScreenRight = int32_t(0x80156A4C);
-constexpr int32_t kScreenBottom = int32_t(0x80156A5C);
 // The second copy of the rectangle.
 constexpr int32_t kScreenLeft2 = int32_t(0x80156A36);
 constexpr int32_t kScreenTop2 = int32_t(0x80156A44);
 constexpr int32_t kScreenRight2 = int32_t(0x80156A54);
 constexpr int32_t kScreenBottom2 = int32_t(0x80156A64);
-constexpr int32_t kViewFlag = int32_t(0x80156A34);
 // The ten standard palettes, registered in this order.
 constexpr uint32_t kStandardPalettes[] = {0x800B8E7C, 0x800B8E10, 0x800B8E58, 0x800B8E34, 0x800B946C,
                                           0x800B9570, 0x800B90AC, 0x800B90D0, 0x800B9154, 0x800B91D8};
-constexpr int32_t kScrollSpeeds = int32_t(0x8015D650);  // up to 0x8015D6D7
-constexpr int32_t kScrollOffset = int32_t(0x80257744);
-constexpr int32_t kScrollOn = int32_t(0x80257736);
 constexpr int32_t kStopNotInList = 14;
 
 // ra and s0-s3.
@@ -51,16 +43,16 @@ ZRV_FUNC void func_80001050(uint8_t* rdram, zrv_context* ctx) {
     Frame::enter(rdram, ctx);
     func_800012C8(rdram, ctx);
     func_80001340(rdram, ctx);
-    MEM_W(0, kInputEdges1) = 0;
-    MEM_W(0, kInputEdges2) = 0;
+    MEM_W(0, input_edges_p1) = 0;
+    MEM_W(0, input_edges_p2) = 0;
     func_800029EC(rdram, ctx);
     func_80008E94(rdram, ctx);
-    MEM_H(0, kDrawSetting) = 1;
-    MEM_H(0, kViewFlag) = 0;
-    MEM_H(0, kScreenLeft) = 0;
-    MEM_H(0, kScreenTop) = 0;
-    MEM_H(0, kScreenRight) = 319;
-    MEM_H(0, kScreenBottom) = 239;
+    MEM_H(0, draw_setting) = 1;
+    MEM_H(0, hand_over_flag) = 0;
+    MEM_H(0, screen_left) = 0;
+    MEM_H(0, screen_top) = 0;
+    MEM_H(0, screen_right) = 319;
+    MEM_H(0, screen_bottom) = 239;
     MEM_H(0, kScreenLeft2) = 0;
     MEM_H(0, kScreenTop2) = 0;
     MEM_H(0, kScreenRight2) = 319;
@@ -69,8 +61,8 @@ ZRV_FUNC void func_80001050(uint8_t* rdram, zrv_context* ctx) {
         ctx->r4 = S64(S32(palette));
         func_80002AD8(rdram, ctx);
     }
-    ctx->r8 = S64(kObjectPool);
-    MEM_W(0, kObjectFreeList) = S32(ctx->r8);
+    ctx->r8 = S64(object_pool);
+    MEM_W(0, object_free_list) = S32(ctx->r8);
     for (ctx->r9 = 0; S32(ctx->r9) < kObjectCount - 1; ctx->r9 = ADD32(ctx->r9, 1)) {
         ctx->r10 = ADD32(ctx->r8, kObjectSize);
         MEM_W(0, ctx->r8) = S32(ctx->r10);
@@ -83,27 +75,27 @@ ZRV_FUNC void func_80001050(uint8_t* rdram, zrv_context* ctx) {
 // Clears the twelve display-list heads.
 ZRV_FUNC void func_800012C8(uint8_t* rdram, zrv_context* ctx) {
     for (ctx->r8 = 0; S32(ctx->r8) < 12 * 8; ctx->r8 = ADD32(ctx->r8, 8)) {
-        MEM_W(0, ADD32(kObjectLists, ctx->r8)) = 0;
+        MEM_W(0, ADD32(object_list, ctx->r8)) = 0;
     }
 }
 
 // Clears the camera, the scroll state and the per-frame speeds and sums
 // (0x8015D650-0x8015D6D7 and the camera's x halfword).
 ZRV_FUNC void func_80001340(uint8_t* rdram, zrv_context* ctx) {
-    for (ctx->r8 = S64(kScrollSpeeds); S32(ctx->r8) < ADD32(kCameraX, 4); ctx->r8 = ADD32(ctx->r8, 4)) {
+    for (ctx->r8 = S64(scroll_speeds); S32(ctx->r8) < ADD32(view_x, 4); ctx->r8 = ADD32(ctx->r8, 4)) {
         MEM_W(0, ctx->r8) = 0;
     }
-    MEM_W(0, kScrollOffset) = 0;
-    MEM_H(0, kScrollOn) = 0;
+    MEM_W(0, scroll_offset) = 0;
+    MEM_H(0, scroll_on) = 0;
 }
 
 // v0 = a record from the free list, zero-filled, with no palette and no
 // resource and the drawing mode 0x01000100; 0 when the pool is exhausted.
 ZRV_FUNC void func_80001208(uint8_t* rdram, zrv_context* ctx) {
     Frame::enter(rdram, ctx);
-    ctx->r16 = MEM_W(0, kObjectFreeList);
+    ctx->r16 = MEM_W(0, object_free_list);
     if (ctx->r16 != 0) {
-        MEM_W(0, kObjectFreeList) = MEM_W(0, ctx->r16);
+        MEM_W(0, object_free_list) = MEM_W(0, ctx->r16);
         ctx->r4 = ctx->r16;
         ctx->r5 = 0;
         ctx->r6 = kObjectSize;
@@ -157,8 +149,8 @@ ZRV_FUNC void func_80001768(uint8_t* rdram, zrv_context* ctx) {
         ctx->r9 = MEM_W(0, ctx->r8);
     }
     MEM_W(0, ctx->r8) = MEM_W(0, ctx->r4);
-    MEM_W(0, ctx->r4) = MEM_W(0, kObjectFreeList);
-    MEM_W(0, kObjectFreeList) = S32(ctx->r4);
+    MEM_W(0, ctx->r4) = MEM_W(0, object_free_list);
+    MEM_W(0, object_free_list) = S32(ctx->r4);
 }
 
 // Frees every record of the list at a2 whose group flags masked with a1
@@ -175,8 +167,8 @@ ZRV_FUNC void func_800017D4(uint8_t* rdram, zrv_context* ctx) {
             func_800806E8(rdram, ctx);
             ctx->r8 = MEM_W(0, ctx->r19);
             MEM_W(0, ctx->r18) = S32(ctx->r8);
-            MEM_W(0, ctx->r19) = MEM_W(0, kObjectFreeList);
-            MEM_W(0, kObjectFreeList) = S32(ctx->r19);
+            MEM_W(0, ctx->r19) = MEM_W(0, object_free_list);
+            MEM_W(0, object_free_list) = S32(ctx->r19);
             ctx->r19 = ctx->r8;
         } else {
             ctx->r18 = ctx->r19;
@@ -192,7 +184,7 @@ ZRV_FUNC void func_8000192C(uint8_t* rdram, zrv_context* ctx) {
     Frame::enter(rdram, ctx);
     ctx->r17 = 0;
     for (ctx->r16 = 0; S32(ctx->r16) < 3 * 8; ctx->r16 = ADD32(ctx->r16, 8)) {
-        ctx->r4 = ADD32(kObjectLists, ctx->r16);
+        ctx->r4 = ADD32(object_list, ctx->r16);
         func_80001980(rdram, ctx);
         ctx->r17 = ADD32(ctx->r17, ctx->r2);
     }
@@ -251,11 +243,11 @@ ZRV_FUNC void func_80001894(uint8_t* rdram, zrv_context* ctx) {
 // Visibility: v0 = 2 when record a0's box, relative to the camera,
 // overlaps the screen rectangle, else 1.
 ZRV_FUNC void func_80001CE0(uint8_t* rdram, zrv_context* ctx) {
-    ctx->r8 = SUB32(MEM_H(kObjX, ctx->r4), MEM_H(0, kCameraX));
-    ctx->r9 = SUB32(MEM_H(kObjY, ctx->r4), MEM_H(0, kCameraY));
+    ctx->r8 = SUB32(MEM_H(kObjX, ctx->r4), MEM_H(0, view_x));
+    ctx->r9 = SUB32(MEM_H(kObjY, ctx->r4), MEM_H(0, view_y));
     ctx->r10 = ADD32(ctx->r8, MEM_HU(kObjWidth, ctx->r4));
     ctx->r11 = ADD32(ctx->r9, MEM_HU(kObjHeight, ctx->r4));
-    const bool overlaps = SIGNED(ctx->r10) > MEM_H(0, kScreenLeft) && SIGNED(ctx->r8) <= MEM_H(0, kScreenRight) &&
-                          SIGNED(ctx->r11) > MEM_H(0, kScreenTop) && SIGNED(ctx->r9) <= MEM_H(0, kScreenBottom);
+    const bool overlaps = SIGNED(ctx->r10) > MEM_H(0, screen_left) && SIGNED(ctx->r8) <= MEM_H(0, screen_right) &&
+                          SIGNED(ctx->r11) > MEM_H(0, screen_top) && SIGNED(ctx->r9) <= MEM_H(0, screen_bottom);
     ctx->r2 = overlaps ? 2 : 1;
 }

@@ -1,24 +1,16 @@
 // Drawing of display-object records: the walk of a display list, one record
 // through the sprite parameter block, and the full-width background band.
+#include "game/common/game_data.h"
 #include "game/common/stack_frame.h"
 #include "recompiled/funcs.h"
 
 using namespace recompiled::game;
+using namespace recompiled::game::data;
 
 namespace {
 
-constexpr int32_t kPause = int32_t(0x802575F4);
-constexpr int32_t kGameState = int32_t(0x801B3D00);
-constexpr int32_t kPaletteData = int32_t(0x8015DCF0);  // 512 bytes per slot
-constexpr int32_t kResources = int32_t(0x8012C6A8);    // 16 bytes per id
-constexpr int32_t kRowBuffer = int32_t(0x80156D10);
-constexpr int32_t kViewX = int32_t(0x8015D6D8);        // halfword
-constexpr int32_t kViewY = int32_t(0x8015D690);        // 16.16
-constexpr int32_t kFloorY = int32_t(0x802576CE);       // halfword
-
 // The sprite parameter block, read as position, palette and texture
 // addresses, size and flags in that order.
-constexpr int32_t kBlock = int32_t(0x80169960);
 constexpr int32_t kBlockX = 0x00;
 constexpr int32_t kBlockY = 0x02;
 constexpr int32_t kBlockPalette = 0x04;
@@ -34,21 +26,21 @@ constexpr int32_t kFlagSecondRoutine = 0x20;
 // Fills the parameter block (x in a0, y in a1, palette a2, texture a3,
 // width t0, height t1, flags t2) and draws it.
 void draw_block(uint8_t* rdram, zrv_context* ctx) {
-    MEM_H(kBlockX, kBlock) = ctx->r4;
-    MEM_H(kBlockY, kBlock) = ctx->r5;
-    MEM_W(kBlockPalette, kBlock) = S32(ctx->r6);
-    MEM_W(kBlockTexture, kBlock) = S32(ctx->r7);
-    MEM_H(kBlockWidth, kBlock) = ctx->r8;
-    MEM_H(kBlockHeight, kBlock) = ctx->r9;
-    MEM_H(kBlockFlags, kBlock) = ctx->r10;
+    MEM_H(kBlockX, hud_sprite) = ctx->r4;
+    MEM_H(kBlockY, hud_sprite) = ctx->r5;
+    MEM_W(kBlockPalette, hud_sprite) = S32(ctx->r6);
+    MEM_W(kBlockTexture, hud_sprite) = S32(ctx->r7);
+    MEM_H(kBlockWidth, hud_sprite) = ctx->r8;
+    MEM_H(kBlockHeight, hud_sprite) = ctx->r9;
+    MEM_H(kBlockFlags, hud_sprite) = ctx->r10;
     func_80085FA0(rdram, ctx);
 }
 
 // a2 = the record's palette data, a3 = its resource's texture (word 0 of
 // the resource entry), t0/t1 = width and height, t2 = its flags at +0x50.
 void record_graphics(uint8_t* rdram, zrv_context* ctx, gpr record) {
-    ctx->r6 = ADD32(kPaletteData, S32(MEM_HU(0x40, record) << 9));
-    ctx->r7 = MEM_W(0, ADD32(kResources, S32(MEM_HU(0x52, record) << 4)));
+    ctx->r6 = ADD32(palette_buffers, S32(MEM_HU(0x40, record) << 9));
+    ctx->r7 = MEM_W(0, ADD32(image_slot_table, S32(MEM_HU(0x52, record) << 4)));
     ctx->r8 = MEM_H(0x4A, record);
     ctx->r9 = MEM_H(0x48, record);
     ctx->r10 = MEM_HU(0x50, record);
@@ -65,8 +57,8 @@ ZRV_FUNC void func_80001498(uint8_t* rdram, zrv_context* ctx) {
     Frame::enter(rdram, ctx);
     ctx->r16 = ctx->r4;
     ctx->r18 = ctx->r5;
-    if (MEM_H(0, kPause) == 0) {
-        ctx->r8 = MEM_H(0, kGameState);
+    if (MEM_H(0, countdown_done) == 0) {
+        ctx->r8 = MEM_H(0, freeze_level);
         if (SIGNED(ctx->r8) < 3 || ctx->r8 == 5 || ctx->r8 == 6) {
             for (ctx->r17 = MEM_W(0, ctx->r18); ctx->r17 != 0; ctx->r17 = MEM_W(0, ctx->r17)) {
                 MEM_W(0x14, ctx->r17) = ADD32(MEM_W(0x14, ctx->r17), MEM_W(0x0C, ctx->r17));
@@ -111,8 +103,8 @@ ZRV_FUNC void func_80001A20(uint8_t* rdram, zrv_context* ctx) {
     ctx->r12 = ctx->r4;
     ctx->r13 = ctx->r5;
     record_graphics(rdram, ctx, ctx->r12);
-    ctx->r4 = SUB32(MEM_H(0x14, ctx->r12), MEM_H(0, kViewX));
-    ctx->r5 = SUB32(ADD32(MEM_H(0, kFloorY), S32(int16_t(ctx->r13))), MEM_H(0, kViewY));
+    ctx->r4 = SUB32(MEM_H(0x14, ctx->r12), MEM_H(0, view_x));
+    ctx->r5 = SUB32(ADD32(MEM_H(0, floor_y), S32(int16_t(ctx->r13))), MEM_H(0, view_y));
     draw_block(rdram, ctx);
     Frame::leave(rdram, ctx);
 }
@@ -125,8 +117,8 @@ ZRV_FUNC void func_80001C3C(uint8_t* rdram, zrv_context* ctx) {
     ctx->r9 = S64(int16_t(ctx->r5));
     ctx->r5 = S64(int16_t(ctx->r4));
     ctx->r4 = 0;
-    ctx->r6 = S64(kPaletteData);
-    ctx->r7 = S64(kRowBuffer);
+    ctx->r6 = S64(palette_buffers);
+    ctx->r7 = S64(row_buffer);
     ctx->r8 = 320;
     ctx->r10 = 0;
     draw_block(rdram, ctx);

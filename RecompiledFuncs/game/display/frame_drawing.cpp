@@ -2,17 +2,14 @@
 // frame's command list and the two combiner resets reached by address.
 #include "game/common/display_list.h"
 #include "game/common/game_addresses.h"
+#include "game/common/game_data.h"
 #include "game/common/stack_frame.h"
 #include "recompiled/funcs.h"
 
 using namespace recompiled::game;
+using namespace recompiled::game::data;
 
 namespace {
-
-constexpr int32_t kCombinerState = int32_t(0x80169C88);
-constexpr int32_t kBackgroundColour = int32_t(0x8025772A);
-constexpr int32_t kResetPending = int32_t(0x80169C04);
-constexpr int32_t kCommandList = int32_t(0x802576FC);
 
 // Pipe sync, the default colour combine and a primitive colour of 0: the
 // set-up the sprite drawer leaves when its combiner state is 0.
@@ -20,7 +17,7 @@ inline void restore_default_combiner(uint8_t* rdram, zrv_context* ctx) {
     append_command(rdram, ctx, 0xE7000000, 0);
     append_command(rdram, ctx, 0xFCFFFFFF, 0xFFFCF279);
     append_command(rdram, ctx, 0xFA000000, 0);
-    MEM_H(0, kCombinerState) = 0;
+    MEM_H(0, combiner_state) = 0;
 }
 
 }  // namespace
@@ -31,8 +28,8 @@ inline void restore_default_combiner(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_80013D80(uint8_t* rdram, zrv_context* ctx) {
     using Frame = StackFrame<0x18, 0>;
     Frame::enter(rdram, ctx);
-    if (MEM_W(0, kResetPending) != 1) {
-        ctx->r4 = MEM_HU(0, kBackgroundColour);
+    if (MEM_W(0, reset_pending) != 1) {
+        ctx->r4 = MEM_HU(0, fade_colour);
         ctx->r5 = 0;
         ctx->r6 = 240;
         func_80084510(rdram, ctx);
@@ -57,7 +54,7 @@ ZRV_FUNC void func_800145F0(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_8001465C(uint8_t* rdram, zrv_context* ctx) {
     using Frame = StackFrame<0x20, 1>;
     Frame::enter(rdram, ctx);
-    ctx->r16 = MEM_W(0, kCommandList);
+    ctx->r16 = MEM_W(0, backdrop);
     if (ctx->r16 != 0) {
         for (;;) {
             ctx->r4 = MEM_W(0, ctx->r16);

@@ -3,11 +3,13 @@
 // horizontal speed halved, marker bits on the fighters, and the falling
 // loop of the current process's object with its landing test.
 #include "game/common/game_addresses.h"
+#include "game/common/game_data.h"
 #include "game/common/stack_frame.h"
 #include "game/fighters/fighter_access.h"
 #include "recompiled/funcs.h"
 
 using namespace recompiled::game;
+using namespace recompiled::game::data;
 
 namespace {
 
@@ -26,11 +28,7 @@ constexpr int32_t kFrameHotY = 0xA;
 constexpr uint32_t kMirrored = 0x10;
 constexpr uint32_t kFlipped = 0x20;
 constexpr uint32_t kFighterStyle = 0x2;
-constexpr int32_t kSpeedP1 = int32_t(0x80169984);
-constexpr int32_t kSpeedP2 = int32_t(0x80169C58);
-constexpr int32_t kFightShown = int32_t(0x80257634);
 constexpr int32_t kFightPaletteSlot = int32_t(0x8014C3E6);
-constexpr int32_t kFightPalette = int32_t(0x800B946C);
 constexpr int32_t kUnchanged = 22;  // the plain falling loop's "keep it"
 
 inline void set_flags(uint8_t* rdram, gpr object, uint32_t set, uint32_t clear) {
@@ -87,18 +85,18 @@ ZRV_FUNC void func_8006C9F8(uint8_t* rdram, zrv_context* ctx) {
 
 // *a1, *a2 = the object's screen position.
 ZRV_FUNC void func_8006CE0C(uint8_t* rdram, zrv_context* ctx) {
-    MEM_H(0, ctx->r5) = SUB32(MEM_H(kObjX, ctx->r4), MEM_H(0, kCameraX));
-    MEM_H(0, ctx->r6) = SUB32(MEM_H(kObjY, ctx->r4), MEM_H(0, kCameraY));
+    MEM_H(0, ctx->r5) = SUB32(MEM_H(kObjX, ctx->r4), MEM_H(0, view_x));
+    MEM_H(0, ctx->r6) = SUB32(MEM_H(kObjY, ctx->r4), MEM_H(0, view_y));
 }
 
 ZRV_FUNC void func_8006CE3C(uint8_t* rdram, zrv_context* ctx) {
-    MEM_H(kObjX, ctx->r4) = ADD32(MEM_H(kObjX, ctx->r4), MEM_H(0, kCameraX));
-    MEM_H(kObjY, ctx->r4) = ADD32(MEM_H(kObjY, ctx->r4), MEM_H(0, kCameraY));
+    MEM_H(kObjX, ctx->r4) = ADD32(MEM_H(kObjX, ctx->r4), MEM_H(0, view_x));
+    MEM_H(kObjY, ctx->r4) = ADD32(MEM_H(kObjY, ctx->r4), MEM_H(0, view_y));
 }
 
 ZRV_FUNC void func_8006CE6C(uint8_t* rdram, zrv_context* ctx) {
-    MEM_H(kObjX, ctx->r4) = SUB32(MEM_H(kObjX, ctx->r4), MEM_H(0, kCameraX));
-    MEM_H(kObjY, ctx->r4) = SUB32(MEM_H(kObjY, ctx->r4), MEM_H(0, kCameraY));
+    MEM_H(kObjX, ctx->r4) = SUB32(MEM_H(kObjX, ctx->r4), MEM_H(0, view_x));
+    MEM_H(kObjY, ctx->r4) = SUB32(MEM_H(kObjY, ctx->r4), MEM_H(0, view_y));
 }
 
 // ---- Shaking and speed ----
@@ -130,10 +128,10 @@ ZRV_FUNC void func_8006D674(uint8_t* rdram, zrv_context* ctx) {
 // The horizontal speed of a0 halved (the player's speed word for a fighter
 // object); v0 = the new value.
 ZRV_FUNC void func_8006D870(uint8_t* rdram, zrv_context* ctx) {
-    if (S32(ctx->r4) == MEM_W(0, kPlayer1Object)) {
-        ctx->r8 = S64(kSpeedP1);
-    } else if (S32(ctx->r4) == MEM_W(0, kPlayer2Object)) {
-        ctx->r8 = S64(kSpeedP2);
+    if (S32(ctx->r4) == MEM_W(0, fighter_object_p1)) {
+        ctx->r8 = S64(fighter_speed_p1);
+    } else if (S32(ctx->r4) == MEM_W(0, fighter_object_p2)) {
+        ctx->r8 = S64(fighter_speed_p2);
     } else {
         ctx->r8 = ADD32(ctx->r4, kObjVelX);
     }
@@ -152,16 +150,16 @@ ZRV_FUNC void func_8006C984(uint8_t* rdram, zrv_context* ctx) {
 }
 
 ZRV_FUNC void func_8006CECC(uint8_t* rdram, zrv_context* ctx) {
-    set_flags(rdram, MEM_W(0, kPlayer1Object), 0x400, 0);
-    set_flags(rdram, MEM_W(0, kPlayer2Object), 0x400, 0);
+    set_flags(rdram, MEM_W(0, fighter_object_p1), 0x400, 0);
+    set_flags(rdram, MEM_W(0, fighter_object_p2), 0x400, 0);
 }
 
 ZRV_FUNC void func_8006E14C(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
-    MEM_H(0, kFightShown) = 1;
-    set_flags(rdram, MEM_W(0, kPlayer1Object), 0x10, 0);
-    set_flags(rdram, MEM_W(0, kPlayer2Object), 0x10, 0);
-    ctx->r4 = S64(kFightPalette);
+    MEM_H(0, floor_images) = 1;
+    set_flags(rdram, MEM_W(0, fighter_object_p1), 0x10, 0);
+    set_flags(rdram, MEM_W(0, fighter_object_p2), 0x10, 0);
+    ctx->r4 = S64(burst_palette);
     func_80002AD8(rdram, ctx);
     MEM_H(0, kFightPaletteSlot) = S32(ctx->r2);
     StackFrame<0x18, 0>::leave(rdram, ctx);

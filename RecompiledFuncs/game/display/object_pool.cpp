@@ -4,9 +4,11 @@
 // object attached to a process, and the palette-cycling process.
 #include "game/common/display_object.h"
 #include "game/common/game_addresses.h"
+#include "game/common/game_data.h"
 #include "recompiled/funcs.h"
 
 using namespace recompiled::game;
+using namespace recompiled::game::data;
 
 namespace {
 
@@ -55,7 +57,7 @@ inline void release_image_and_palette(uint8_t* rdram, zrv_context* ctx, gpr reco
 inline bool allocate_owned_object(uint8_t* rdram, zrv_context* ctx) {
     func_80001208(rdram, ctx);
     ctx->r19 = ctx->r2;
-    ctx->r8 = MEM_W(0, kProcessCurrent);
+    ctx->r8 = MEM_W(0, process_current);
     MEM_W(kProcOwner, ctx->r8) = S32(ctx->r19);
     if (ctx->r19 == 0) {
         ctx->r4 = kStopNoObject;
@@ -69,12 +71,12 @@ inline bool allocate_owned_object(uint8_t* rdram, zrv_context* ctx) {
 
 // Pool reset: the twelve lists empty, every record free in address order.
 ZRV_FUNC void func_8006DE14(uint8_t* rdram, zrv_context* ctx) {
-    MEM_H(0, kDrawSetting) = 0;
+    MEM_H(0, draw_setting) = 0;
     for (ctx->r8 = 0; S32(ctx->r8) < 12 * 8; ctx->r8 = ADD32(ctx->r8, 8)) {
-        MEM_W(0, ADD32(kObjectLists, ctx->r8)) = 0;
+        MEM_W(0, ADD32(object_list, ctx->r8)) = 0;
     }
-    ctx->r8 = S64(kObjectPool);
-    MEM_W(0, kObjectFreeList) = S32(ctx->r8);
+    ctx->r8 = S64(object_pool);
+    MEM_W(0, object_free_list) = S32(ctx->r8);
     for (ctx->r9 = 0; S32(ctx->r9) < kObjectCount - 1; ctx->r9 = ADD32(ctx->r9, 1)) {
         ctx->r10 = ADD32(ctx->r8, kObjectSize);
         MEM_W(0, ctx->r8) = S32(ctx->r10);
@@ -166,7 +168,7 @@ ZRV_FUNC void func_8006DAF4(uint8_t* rdram, zrv_context* ctx) {
     MEM_W(kObjFlags, ctx->r19) = MEM_W(kObjFlags, ctx->r19) | 0x2;
     if ((ctx->r20 & 2) != 0) {
         MEM_H(kObjDrawFlags, ctx->r19) = MEM_HU(kObjDrawFlags, ctx->r19) | 0x40;
-        MEM_W(0, (ctx->r20 & 4) != 0 ? kPlayer2Object : kPlayer1Object) = S32(ctx->r19);
+        MEM_W(0, (ctx->r20 & 4) != 0 ? fighter_object_p2 : fighter_object_p1) = S32(ctx->r19);
     } else {
         MEM_H(kObjDrawFlags, ctx->r19) = MEM_HU(kObjDrawFlags, ctx->r19) & ~0x40u;
     }
@@ -186,7 +188,7 @@ inline void rebuild_fighter_object(uint8_t* rdram, zrv_context* ctx, gpr fifth) 
     ctx->r29 = ADD32(ctx->r29, -0x18);
     MEM_W(0x14, ctx->r29) = S32(ctx->r31);
     MEM_W(0x10, ctx->r29) = S32(fifth);
-    ctx->r8 = MEM_W(0, kProcessCurrent);
+    ctx->r8 = MEM_W(0, process_current);
     ctx->r8 = MEM_W(0, MEM_W(kProcAnim, ctx->r8));
     ctx->r6 = ctx->r4;
     ctx->r7 = ctx->r5;
@@ -224,8 +226,8 @@ ZRV_FUNC void func_8006D4B8(uint8_t* rdram, zrv_context* ctx) {
             ctx->r4 = MEM_HU(kObjPalette, ctx->r17);
             func_80002C14(rdram, ctx);
             MEM_W(0, ctx->r16) = MEM_W(0, ctx->r17);
-            MEM_W(0, ctx->r17) = MEM_W(0, kObjectFreeList);
-            MEM_W(0, kObjectFreeList) = S32(ctx->r17);
+            MEM_W(0, ctx->r17) = MEM_W(0, object_free_list);
+            MEM_W(0, object_free_list) = S32(ctx->r17);
         } else {
             ctx->r16 = ctx->r17;
         }
@@ -240,7 +242,7 @@ ZRV_FUNC void func_8006D45C(uint8_t* rdram, zrv_context* ctx) {
     ctx->r16 = ctx->r4;
     ctx->r17 = ctx->r5;
     for (ctx->r18 = 0; S32(ctx->r18) < 3 * 8; ctx->r18 = ADD32(ctx->r18, 8)) {
-        ctx->r4 = ADD32(kObjectLists, ctx->r18);
+        ctx->r4 = ADD32(object_list, ctx->r18);
         ctx->r5 = ctx->r16;
         ctx->r6 = ctx->r17;
         func_8006D4B8(rdram, ctx);
@@ -256,8 +258,8 @@ ZRV_FUNC void func_8006DFC4(uint8_t* rdram, zrv_context* ctx) {
     while (ctx->r16 != 0) {
         ctx->r17 = MEM_W(0, ctx->r16);
         release_image_and_palette(rdram, ctx, ctx->r16);
-        MEM_W(0, ctx->r16) = MEM_W(0, kObjectFreeList);
-        MEM_W(0, kObjectFreeList) = S32(ctx->r16);
+        MEM_W(0, ctx->r16) = MEM_W(0, object_free_list);
+        MEM_W(0, object_free_list) = S32(ctx->r16);
         ctx->r16 = ctx->r17;
     }
     frame_leave(rdram, ctx);
@@ -300,7 +302,7 @@ ZRV_FUNC void func_8006D5DC(uint8_t* rdram, zrv_context* ctx) {
 // with the object's process when it is a fighter-style object.
 ZRV_FUNC void func_8006D288(uint8_t* rdram, zrv_context* ctx) {
     frame_enter(rdram, ctx);
-    ctx->r8 = MEM_W(0, kProcessCurrent);
+    ctx->r8 = MEM_W(0, process_current);
     ctx->r16 = MEM_W(kProcAttached, ctx->r8);
     if (ctx->r16 != 0) {
         if ((MEM_W(kObjFlags, ctx->r16) & 0x2) != 0) {
@@ -310,9 +312,9 @@ ZRV_FUNC void func_8006D288(uint8_t* rdram, zrv_context* ctx) {
         ctx->r4 = MEM_HU(kObjPalette, ctx->r16);
         func_80002C14(rdram, ctx);
         ctx->r4 = ctx->r16;
-        ctx->r5 = S64(kObjectLists);
+        ctx->r5 = S64(object_list);
         func_80001730(rdram, ctx);
-        ctx->r8 = MEM_W(0, kProcessCurrent);
+        ctx->r8 = MEM_W(0, process_current);
         MEM_W(kProcAttached, ctx->r8) = 0;
     }
     frame_leave(rdram, ctx);
@@ -323,7 +325,7 @@ ZRV_FUNC void func_8006D288(uint8_t* rdram, zrv_context* ctx) {
 // returns.
 ZRV_FUNC void func_8006C850(uint8_t* rdram, zrv_context* ctx) {
     frame_enter(rdram, ctx);
-    ctx->r8 = MEM_W(0, kProcessCurrent);
+    ctx->r8 = MEM_W(0, process_current);
     ctx->r16 = MEM_W(kProcPalette, ctx->r8);   // the cycle record
     ctx->r17 = MEM_W(0, ctx->r16);             // palette source
     ctx->r18 = MEM_HU(4, ctx->r16);            // passes per step

@@ -6,27 +6,25 @@
 
 #include "game/common/display_object.h"
 #include "game/common/game_addresses.h"
+#include "game/common/game_data.h"
 #include "game/common/process_calls.h"
 #include "game/common/stack_frame.h"
 #include "recompiled/funcs.h"
 
 using namespace recompiled::game;
+using namespace recompiled::game::data;
 
 namespace {
 
-constexpr int32_t kSlots = int32_t(0x8015D9F8);  // 8 bytes: key, s16 references, u16 release stamp
 constexpr int32_t kSlotCount = 94;
 constexpr int32_t kSlotKey = 0;
 constexpr int32_t kSlotRefs = 4;
 constexpr int32_t kSlotStamp = 6;
 constexpr int32_t kNoSlot = 0xFFFF;
-constexpr int32_t kBuffers = int32_t(0x8015DCF0);  // 512 bytes per slot
 constexpr int32_t kRing = int32_t(0x8015D6F0);      // 8 bytes: u16 slot, u16 count, source
 constexpr int32_t kRingEnd = int32_t(0x8015D9E0);
 constexpr int32_t kRingRead = int32_t(0x8015D9E4);
 constexpr int32_t kRingWrite = int32_t(0x8015D9EC);
-constexpr int32_t kFadeColour = int32_t(0x8025772A);
-constexpr int32_t kFadeLevel = int32_t(0x8025765C);
 constexpr int32_t kFull = 0x10000;
 constexpr int32_t kMaxColours = 256;
 
@@ -37,7 +35,7 @@ constexpr int32_t kCycleParams = 0x41C;  // first, count, ticks in bytes 0-2
 constexpr int32_t kCycleCopy = 0x038;    // the process's copy of the resource
 
 inline int32_t slot_address(uint64_t slot) {
-    return ADD32(kSlots, S32(U32(slot) << 3));
+    return ADD32(palette_slots, S32(U32(slot) << 3));
 }
 
 inline int32_t ring_next(uint8_t*, int32_t record) {
@@ -55,7 +53,7 @@ inline int32_t ring_next(uint8_t*, int32_t record) {
 // the read pointer on.
 inline void perform_oldest(uint8_t* rdram, zrv_context* ctx) {
     ctx->r8 = MEM_W(0, kRingRead);
-    ctx->r4 = ADD32(kBuffers, S32(U32(MEM_HU(0, ctx->r8)) << 9));
+    ctx->r4 = ADD32(palette_buffers, S32(U32(MEM_HU(0, ctx->r8)) << 9));
     ctx->r5 = MEM_W(4, ctx->r8);
     ctx->r6 = S32(U32(MEM_HU(2, ctx->r8)) << 1);
     func_80093D50(rdram, ctx);
@@ -131,7 +129,7 @@ ZRV_FUNC void func_80002AD8(uint8_t* rdram, zrv_context* ctx) {
     for (ctx->r17 = 0; S32(ctx->r17) < kSlotCount; ctx->r17 = ADD32(ctx->r17, 1)) {
         ctx->r8 = slot_address(ctx->r17);
         ctx->r9 = MEM_HU(kSlotStamp, ctx->r8);
-        if (MEM_H(kSlotRefs, ctx->r8) == 0 && (ctx->r9 == 0 || ctx->r9 != MEM_HU(0, kGameClock))) {
+        if (MEM_H(kSlotRefs, ctx->r8) == 0 && (ctx->r9 == 0 || ctx->r9 != MEM_HU(0, frame_stamp))) {
             break;
         }
     }
@@ -164,7 +162,7 @@ ZRV_FUNC void func_80002C14(uint8_t* rdram, zrv_context* ctx) {
         stop_process(rdram, "release of a palette slot that holds no reference", U32(ctx->r4));
     }
     if (ctx->r9 == 1) {
-        MEM_H(kSlotStamp, ctx->r8) = MEM_HU(0, kGameClock);
+        MEM_H(kSlotStamp, ctx->r8) = MEM_HU(0, frame_stamp);
     }
     MEM_H(kSlotRefs, ctx->r8) = SUB32(ctx->r9, 1);
 }
@@ -237,24 +235,24 @@ ZRV_FUNC void func_80002914(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_80002868(uint8_t* rdram, zrv_context* ctx) {
     using Frame = StackFrame<0x20, 2>;
     Frame::enter(rdram, ctx);
-    MEM_W(0, kFadeLevel) = 0;
-    ctx->r4 = MEM_HU(kFadeTarget, MEM_W(0, kProcessCurrent));
+    MEM_W(0, fade_level) = 0;
+    ctx->r4 = MEM_HU(kFadeTarget, MEM_W(0, process_current));
     ctx->r5 = 0;
     func_80002914(rdram, ctx);
-    MEM_H(0, kFadeColour) = S32(ctx->r2);
+    MEM_H(0, fade_colour) = S32(ctx->r2);
     sleep_ticks(rdram, ctx, 1);
-    ctx->r16 = MEM_W(kFadeStep, MEM_W(0, kProcessCurrent));
+    ctx->r16 = MEM_W(kFadeStep, MEM_W(0, process_current));
     while (SIGNED(S32(ctx->r16)) < kFull) {
-        MEM_W(0, kFadeLevel) = S32(ctx->r16);
-        ctx->r4 = MEM_HU(kFadeTarget, MEM_W(0, kProcessCurrent));
+        MEM_W(0, fade_level) = S32(ctx->r16);
+        ctx->r4 = MEM_HU(kFadeTarget, MEM_W(0, process_current));
         ctx->r5 = ctx->r16;
         func_80002914(rdram, ctx);
-        MEM_H(0, kFadeColour) = S32(ctx->r2);
+        MEM_H(0, fade_colour) = S32(ctx->r2);
         sleep_ticks(rdram, ctx, 1);
-        ctx->r16 = ADD32(ctx->r16, MEM_W(kFadeStep, MEM_W(0, kProcessCurrent)));
+        ctx->r16 = ADD32(ctx->r16, MEM_W(kFadeStep, MEM_W(0, process_current)));
     }
-    MEM_W(0, kFadeLevel) = kFull;
-    MEM_H(0, kFadeColour) = MEM_HU(kFadeTarget, MEM_W(0, kProcessCurrent));
+    MEM_W(0, fade_level) = kFull;
+    MEM_H(0, fade_colour) = MEM_HU(kFadeTarget, MEM_W(0, process_current));
     func_8005A69C(rdram, ctx);
 }
 
@@ -266,7 +264,7 @@ ZRV_FUNC void func_80002C9C(uint8_t* rdram, zrv_context* ctx) {
     Frame::enter(rdram, ctx);
     ctx->r16 = ctx->r4;
     ctx->r17 = ctx->r5 & 0xFFFF;
-    ctx->r8 = MEM_W(0, kProcessCurrent);
+    ctx->r8 = MEM_W(0, process_current);
     MEM_W(kCycleParams, ctx->r8) = MEM_W(kProcPalette, ctx->r8);
     func_800029A4(rdram, ctx);
     if (ctx->r2 == kNoSlot) {
@@ -280,11 +278,11 @@ ZRV_FUNC void func_80002C9C(uint8_t* rdram, zrv_context* ctx) {
         ctx->r6 = kMaxColours;
     }
     ctx->r6 = ADD32(S32(ctx->r6) << 1, 4);
-    ctx->r4 = ADD32(MEM_W(0, kProcessCurrent), kCycleCopy);
+    ctx->r4 = ADD32(MEM_W(0, process_current), kCycleCopy);
     ctx->r5 = ctx->r16;
     func_80093D50(rdram, ctx);
     for (;;) {
-        ctx->r8 = MEM_W(0, kProcessCurrent);
+        ctx->r8 = MEM_W(0, process_current);
         ctx->r9 = MEM_W(kCycleParams, ctx->r8);
         const int32_t first = S32(U32(ctx->r9) >> 24);
         const int32_t count = S32((U32(ctx->r9) >> 16) & 0xFF);
@@ -309,7 +307,7 @@ ZRV_FUNC void func_80002C9C(uint8_t* rdram, zrv_context* ctx) {
         ctx->r4 = ctx->r18;
         ctx->r5 = ADD32(ctx->r8, kCycleCopy);
         func_80002EA8(rdram, ctx);
-        ctx->r8 = MEM_W(0, kProcessCurrent);
+        ctx->r8 = MEM_W(0, process_current);
         sleep_ticks(rdram, ctx, (U32(MEM_W(kCycleParams, ctx->r8)) >> 8) & 0xFF);
     }
 }

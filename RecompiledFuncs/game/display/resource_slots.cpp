@@ -3,15 +3,16 @@
 // frame's work heap every frame (mode 1) or used in place (mode 0), and
 // permanent slots loaded once into a fixed area.
 #include "game/common/game_addresses.h"
+#include "game/common/game_data.h"
 #include "recompiled/funcs.h"
+
+using namespace recompiled::game::data;
 
 namespace {
 
-constexpr int32_t kSlots = int32_t(0x8012C6A8);
 constexpr int32_t kSlotCount = 200;
 constexpr int32_t kSlotSize = 16;
 constexpr int32_t kTakenCount = int32_t(0x802577B0);
-constexpr int32_t kWorkHeapCursor = int32_t(0x802575E0);
 
 // Slot fields.
 constexpr int32_t kKey = 0x0;
@@ -24,7 +25,7 @@ constexpr uint32_t kNone = 0xFFFF;
 constexpr int32_t kStopTableFull = 0xF;
 
 inline gpr slot(gpr i) {
-    return ADD32(kSlots, S32(i << 4));
+    return ADD32(image_slot_table, S32(i << 4));
 }
 
 inline void frame_enter(uint8_t* rdram, zrv_context* ctx) {
@@ -118,13 +119,13 @@ ZRV_FUNC void func_800804AC(uint8_t* rdram, zrv_context* ctx) {
     ctx->r16 = slot(ctx->r5 & 0xFFFF);
     if (MEM_W(kData, ctx->r16) == 0 && MEM_HU(kMode, ctx->r16) == 1) {
         MEM_H(kMode, ctx->r16) = 0;
-        ctx->r17 = MEM_W(0, kWorkHeapCursor);
-        MEM_W(0, kWorkHeapCursor) = S32(ctx->r4);
+        ctx->r17 = MEM_W(0, alloc_top);
+        MEM_W(0, alloc_top) = S32(ctx->r4);
         ctx->r4 = MEM_W(kKey, ctx->r16);
         ctx->r5 = MEM_W(kParam, ctx->r16);
         func_80081C4C(rdram, ctx);
         MEM_W(kData, ctx->r16) = S32(ctx->r2);
-        MEM_W(0, kWorkHeapCursor) = S32(ctx->r17);
+        MEM_W(0, alloc_top) = S32(ctx->r17);
     }
     frame_leave(rdram, ctx);
 }
@@ -213,7 +214,7 @@ ZRV_FUNC void func_8008074C(uint8_t* rdram, zrv_context* ctx) {
 // a1 = parameter, a2 = destination. v0 = the end of the loaded data (the
 // destination when the game mode loads nothing).
 ZRV_FUNC void func_800807B4(uint8_t* rdram, zrv_context* ctx) {
-    ctx->r8 = MEM_HU(0, recompiled::game::kGameMode);
+    ctx->r8 = MEM_HU(0, game_state);
     if (ctx->r8 == 1 || ctx->r8 == 11) {
         ctx->r2 = ctx->r6;
         return;
@@ -221,15 +222,15 @@ ZRV_FUNC void func_800807B4(uint8_t* rdram, zrv_context* ctx) {
     frame_enter(rdram, ctx);
     ctx->r16 = ctx->r4;
     ctx->r17 = ctx->r5;
-    ctx->r18 = MEM_W(0, kWorkHeapCursor);
-    MEM_W(0, kWorkHeapCursor) = S32(ctx->r6);
+    ctx->r18 = MEM_W(0, alloc_top);
+    MEM_W(0, alloc_top) = S32(ctx->r6);
     for (; MEM_W(0, ctx->r16) != 0; ctx->r16 = ADD32(ctx->r16, 4)) {
         ctx->r4 = MEM_W(0, MEM_W(0, ctx->r16));
         ctx->r5 = ctx->r17;
         func_80080860(rdram, ctx);
     }
-    ctx->r2 = MEM_W(0, kWorkHeapCursor);
-    MEM_W(0, kWorkHeapCursor) = S32(ctx->r18);
+    ctx->r2 = MEM_W(0, alloc_top);
+    MEM_W(0, alloc_top) = S32(ctx->r18);
     frame_leave(rdram, ctx);
 }
 

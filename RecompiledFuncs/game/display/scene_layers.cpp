@@ -3,24 +3,20 @@
 // arena's layer process runs the pass on a fixed beat. Also the four small
 // callbacks of the command scripts that read the script's position and value.
 #include "game/common/game_addresses.h"
+#include "game/common/game_data.h"
 #include "game/common/process_calls.h"
 #include "game/common/stack_frame.h"
 #include "recompiled/funcs.h"
 
 using namespace recompiled::game;
+using namespace recompiled::game::data;
 
 namespace {
 
 constexpr int32_t kLayerTable = int32_t(0x800A3280);  // 20-byte entries
-constexpr int32_t kLayerTableEnd = int32_t(0x800A3320);
 constexpr int32_t kLayerEntrySize = 20;
 constexpr int32_t kMapEnd = -1;
 constexpr int32_t kLayerOff = 1;
-
-constexpr int32_t kMarginLeft = int32_t(0x80156A32);
-constexpr int32_t kMarginRight = int32_t(0x80156A4C);
-constexpr int32_t kMarginTop = int32_t(0x80156A3C);
-constexpr int32_t kMarginBottom = int32_t(0x80156A5C);
 
 // Layer object fields.
 constexpr int32_t kObjLink = 0x00;
@@ -35,9 +31,6 @@ constexpr int32_t kObjImage = 0x52;
 
 constexpr int32_t kScriptPointer = int32_t(0x8014C3CC);
 constexpr int32_t kScriptValue = int32_t(0x8014C3C4);
-constexpr int32_t kStageKind = int32_t(0x801B3D00);
-constexpr int32_t kScrollY = int32_t(0x801698F4);
-constexpr int32_t kScrollStep = int32_t(0x8015D650);
 constexpr int32_t kScriptJumpFlag = int32_t(0x802576CA);
 constexpr int32_t kScriptJumpTarget = int32_t(0x803F7A08);
 
@@ -54,7 +47,7 @@ using CullFrame = StackFrame<0x28, 4>;
 
 ZRV_FUNC void func_800097A4(uint8_t* rdram, zrv_context* ctx) {
     PassFrame::enter(rdram, ctx);
-    for (ctx->r16 = kLayerTable; S32(ctx->r16) != kLayerTableEnd; ctx->r16 = ADD32(ctx->r16, kLayerEntrySize)) {
+    for (ctx->r16 = kLayerTable; S32(ctx->r16) != layer_table_end; ctx->r16 = ADD32(ctx->r16, kLayerEntrySize)) {
         ctx->r8 = MEM_W(0, MEM_W(16, ctx->r16));
         if (S32(ctx->r8) == kMapEnd) {
             break;
@@ -64,10 +57,10 @@ ZRV_FUNC void func_800097A4(uint8_t* rdram, zrv_context* ctx) {
         }
         ctx->r9 = MEM_H(0, MEM_W(12, ctx->r16));   // x
         ctx->r10 = MEM_H(0, MEM_W(8, ctx->r16));   // y
-        MEM_H(kWindowMin + 2, ctx->r29) = S32(ctx->r9) + S32(MEM_HU(0, kMarginLeft)) - 64;
-        MEM_H(kWindowMax + 2, ctx->r29) = S32(ctx->r9) + S32(MEM_HU(0, kMarginRight)) + 64;
-        MEM_H(kWindowMin, ctx->r29) = S32(ctx->r10) + S32(MEM_HU(0, kMarginTop)) - 6;
-        MEM_H(kWindowMax, ctx->r29) = S32(ctx->r10) + S32(MEM_HU(0, kMarginBottom)) + 6;
+        MEM_H(kWindowMin + 2, ctx->r29) = S32(ctx->r9) + S32(MEM_HU(0, screen_left)) - 64;
+        MEM_H(kWindowMax + 2, ctx->r29) = S32(ctx->r9) + S32(MEM_HU(0, screen_right)) + 64;
+        MEM_H(kWindowMin, ctx->r29) = S32(ctx->r10) + S32(MEM_HU(0, screen_top)) - 6;
+        MEM_H(kWindowMax, ctx->r29) = S32(ctx->r10) + S32(MEM_HU(0, screen_bottom)) + 6;
         ctx->r4 = MEM_W(4, ctx->r16);
         ctx->r5 = ADD32(ctx->r29, kWindowMin);
         ctx->r6 = ADD32(ctx->r29, kWindowMax);
@@ -111,8 +104,8 @@ ZRV_FUNC void func_800098EC(uint8_t* rdram, zrv_context* ctx) {
         ctx->r4 = MEM_HU(kObjImage, ctx->r17);
         func_800806E8(rdram, ctx);
         MEM_W(kObjLink, ctx->r16) = MEM_W(kObjLink, ctx->r17);
-        MEM_W(kObjLink, ctx->r17) = MEM_W(0, kObjectFreeList);
-        MEM_W(0, kObjectFreeList) = S32(ctx->r17);
+        MEM_W(kObjLink, ctx->r17) = MEM_W(0, object_free_list);
+        MEM_W(0, object_free_list) = S32(ctx->r17);
     }
     CullFrame::leave(rdram, ctx);
 }
@@ -132,15 +125,15 @@ ZRV_FUNC void func_80009688(uint8_t* rdram, zrv_context* ctx) {
 }
 
 ZRV_FUNC void func_800096B4(uint8_t* rdram, zrv_context*) {
-    MEM_H(0, kScriptValue) = MEM_H(0, kCameraY);
+    MEM_H(0, kScriptValue) = MEM_H(0, view_y);
 }
 
 ZRV_FUNC void func_800096CC(uint8_t* rdram, zrv_context*) {
-    const int32_t s = MEM_H(0, kStageKind);
+    const int32_t s = MEM_H(0, freeze_level);
     if (s < 3 || s == 5 || s == 6) {
-        MEM_H(0, kScrollY) = S32(MEM_H(0, kScrollY)) + S32(MEM_H(0, kScrollStep));
+        MEM_H(0, shake_follower) = S32(MEM_H(0, shake_follower)) + S32(MEM_H(0, scroll_speeds));
     }
-    MEM_H(0, kScriptValue) = MEM_H(0, kScrollY);
+    MEM_H(0, kScriptValue) = MEM_H(0, shake_follower);
 }
 
 ZRV_FUNC void func_80009724(uint8_t* rdram, zrv_context*) {

@@ -3,6 +3,7 @@
 // scene's data set and its background image; the arena start that runs it;
 // and the clearing of the scene lists of the display reset.
 #include "game/common/game_addresses.h"
+#include "game/common/game_data.h"
 #include "game/common/process_calls.h"
 #include "game/common/stack_frame.h"
 #include "game/common/system_addresses.h"
@@ -10,55 +11,35 @@
 #include "recompiled/funcs.h"
 
 using namespace recompiled::game;
+using namespace recompiled::game::data;
 
 namespace {
 
-constexpr int32_t kSceneNumber = int32_t(0x802576C6);
 constexpr int32_t kSceneBank = int32_t(0x80257668);
 constexpr int32_t kSceneBanks = int32_t(0x800A2260);     // byte per scene, 0xFF = none
 constexpr int32_t kSceneMirrored = int32_t(0x800A3260);  // byte per scene
-constexpr int32_t kArenaScenes = int32_t(0x800F94A0);    // descriptor per arena
 constexpr uint32_t kNoBank = 0xFF;
 
-constexpr int32_t kBackColour = int32_t(0x8025772A);
 constexpr uint32_t kKeepColour = 444;
-constexpr int32_t kFadeLevel = int32_t(0x8025765C);
-constexpr int32_t kViewValue = int32_t(0x802576DC);
-constexpr int32_t kViewWords = int32_t(0x8015D6B8);  // nine words
 constexpr int32_t kViewWordCount = 9;
 constexpr int32_t kKeepView = -2;
-constexpr int32_t kSceneHalf8 = int32_t(0x802576EC);
-constexpr int32_t kSceneHalf10 = int32_t(0x802576F0);
-constexpr int32_t kSceneWord16 = int32_t(0x802576F4);
-constexpr int32_t kSceneWord20 = int32_t(0x802576FC);
 
 constexpr int32_t kLayerWords = int32_t(0x80257708);  // one per layer
 constexpr int32_t kLayerRecords = int32_t(0x80156AD0);
 constexpr int32_t kLayerRecordSize = 72;
 constexpr int32_t kLayerCount = 8;
-constexpr int32_t kSceneLists = int32_t(0x80156A90);  // eight heads, 8 bytes apart
 
 constexpr int32_t kEntryTerm = 0xFFFF;
 constexpr int32_t kEntryOne = 1;
 constexpr int32_t kEntryCentring = -2;
 
-constexpr int32_t kBackPalette = int32_t(0x80257764);
-constexpr int32_t kBackCleared = int32_t(0x80257744);
-constexpr int32_t kBackRows = int32_t(0x80257754);
-constexpr int32_t kBackTop = int32_t(0x8025774C);
-constexpr int32_t kBackWord16 = int32_t(0x8012C65C);
-constexpr int32_t kBackWord20 = int32_t(0x8025776C);
-constexpr int32_t kBackBuffer = int32_t(0x801B3D14);
-constexpr int32_t kWorkBuffers = int32_t(0x80169C2C);
-constexpr int32_t kBackDraw = int32_t(0x8012C650);
-constexpr int32_t kBackLoaded = int32_t(0x80257734);
 constexpr int32_t kRowBytes = 480;
 
 constexpr int32_t kLayerProcess = 9;
 constexpr int32_t kLayerRoutine = int32_t(0x80009748);
 
 inline uint32_t scene_bank_byte(uint8_t* rdram) {
-    return MEM_BU(0, ADD32(kSceneBanks, MEM_HU(0, kSceneNumber)));
+    return MEM_BU(0, ADD32(kSceneBanks, MEM_HU(0, scene_number)));
 }
 
 // Unpacks `packed` into `dest` by pointing the unpacker's output word at it
@@ -66,12 +47,12 @@ inline uint32_t scene_bank_byte(uint8_t* rdram) {
 void unpack_into(uint8_t* rdram, zrv_context* ctx, int32_t packed, int32_t dest) {
     using Frame = StackFrame<0x20, 1>;
     Frame::enter(rdram, ctx);
-    ctx->r16 = MEM_W(0, sys::kWorkHeapCursor);
-    MEM_W(0, sys::kWorkHeapCursor) = dest;
+    ctx->r16 = MEM_W(0, alloc_top);
+    MEM_W(0, alloc_top) = dest;
     ctx->r4 = packed;
     ctx->r5 = 1;
     func_80081C4C(rdram, ctx);
-    MEM_W(0, sys::kWorkHeapCursor) = S32(ctx->r16);
+    MEM_W(0, alloc_top) = S32(ctx->r16);
     Frame::leave(rdram, ctx);
 }
 
@@ -123,16 +104,16 @@ ZRV_FUNC void func_80009434(uint8_t* rdram, zrv_context* ctx) {
     ctx->r16 = ctx->r4;  // G
     ctx->r4 = MEM_W(8, ctx->r16);
     func_80002AD8(rdram, ctx);
-    MEM_H(0, kBackPalette) = S32(ctx->r2);
-    MEM_W(0, kBackCleared) = 0;
-    MEM_H(0, kBackRows) = MEM_W(12, ctx->r16);
-    ctx->r19 = MEM_H(0, kBackRows);  // r
-    MEM_H(0, kBackTop) = S32(MEM_H(0, kCameraY)) - S32(ctx->r19) + 230;
-    MEM_W(0, kBackWord16) = MEM_W(16, ctx->r16);
-    MEM_W(0, kBackWord20) = MEM_W(20, ctx->r16);
-    ctx->r17 = MEM_W(0, kBackBuffer);                                               // B
-    ctx->r18 = MEM_W(0, ADD32(MEM_W(0, kWorkBuffers), S32(20 * MEM_W(0, sys::kBuildingBuffer))));  // W
-    if (MEM_BU(0, ADD32(kSceneMirrored, MEM_HU(0, kSceneNumber))) != 0) {
+    MEM_H(0, back_palette) = S32(ctx->r2);
+    MEM_W(0, scroll_offset) = 0;
+    MEM_H(0, back_rows) = MEM_W(12, ctx->r16);
+    ctx->r19 = MEM_H(0, back_rows);  // r
+    MEM_H(0, back_top) = S32(MEM_H(0, view_y)) - S32(ctx->r19) + 230;
+    MEM_W(0, back_word16) = MEM_W(16, ctx->r16);
+    MEM_W(0, back_word20) = MEM_W(20, ctx->r16);
+    ctx->r17 = MEM_W(0, back_buffer);                                               // B
+    ctx->r18 = MEM_W(0, ADD32(MEM_W(0, decode_buffers), S32(20 * MEM_W(0, building_buffer))));  // W
+    if (MEM_BU(0, ADD32(kSceneMirrored, MEM_HU(0, scene_number))) != 0) {
         copy_block(rdram, ctx, S32(ctx->r16), S32(ctx->r17));
         unpack_into(rdram, ctx, S32(ctx->r17), S32(ctx->r18));
         // Rows 0 .. r + 11 inclusive, each followed by its mirror.
@@ -150,8 +131,8 @@ ZRV_FUNC void func_80009434(uint8_t* rdram, zrv_context* ctx) {
         copy_block(rdram, ctx, S32(ctx->r16), S32(ctx->r18));
         unpack_into(rdram, ctx, S32(ctx->r18), S32(ctx->r17));
     }
-    MEM_W(0, kBackDraw) = ADD32(ctx->r17, 320);
-    MEM_H(0, kBackLoaded) = 1;
+    MEM_W(0, back_draw) = ADD32(ctx->r17, 320);
+    MEM_H(0, back_loaded) = 1;
     Frame::leave(rdram, ctx);
 }
 
@@ -166,25 +147,25 @@ ZRV_FUNC void func_800090CC(uint8_t* rdram, zrv_context* ctx) {
     }
     const uint32_t c = MEM_HU(0, ctx->r16);
     if (c != kKeepColour) {
-        MEM_H(0, kBackColour) = S32(((c & 0x7C00) >> 9) | ((c & 0x3E0) << 1) | (c << 11) | 1);
+        MEM_H(0, fade_colour) = S32(((c & 0x7C00) >> 9) | ((c & 0x3E0) << 1) | (c << 11) | 1);
     }
-    MEM_W(0, kFadeLevel) = 0x10000;
-    MEM_H(0, kViewValue) = MEM_HU(2, ctx->r16);
-    const int32_t v = MEM_H(0, kViewValue);
-    MEM_W(0, kCameraY) = S32(U32(v) << 16);
-    MEM_H(0, kGroundY) = v + S32(MEM_HU(4, ctx->r16));
+    MEM_W(0, fade_level) = 0x10000;
+    MEM_H(0, second_line) = MEM_HU(2, ctx->r16);
+    const int32_t v = MEM_H(0, second_line);
+    MEM_W(0, view_y) = S32(U32(v) << 16);
+    MEM_H(0, floor_y) = v + S32(MEM_HU(4, ctx->r16));
     const int32_t h = MEM_H(6, ctx->r16);
     if (h != kKeepView) {
         for (int32_t k = 0; k < kViewWordCount; ++k) {
-            MEM_W(4 * k, kViewWords) = S32(U32(h) << 16);
+            MEM_W(4 * k, view_words) = S32(U32(h) << 16);
         }
     }
-    MEM_H(0, kSceneHalf8) = MEM_HU(8, ctx->r16);
-    MEM_H(0, kSceneHalf10) = MEM_HU(10, ctx->r16);
+    MEM_H(0, arena_left) = MEM_HU(8, ctx->r16);
+    MEM_H(0, arena_right) = MEM_HU(10, ctx->r16);
     ctx->r4 = ADD32(ctx->r16, 16);
     LOOKUP_FUNC(MEM_W(12, ctx->r16))(rdram, ctx);
-    MEM_W(0, kSceneWord16) = MEM_W(16, ctx->r16);
-    MEM_W(0, kSceneWord20) = MEM_W(20, ctx->r16);
+    MEM_W(0, scene_word16) = MEM_W(16, ctx->r16);
+    MEM_W(0, backdrop) = MEM_W(20, ctx->r16);
     ctx->r17 = MEM_W(24, ctx->r16);      // O
     ctx->r18 = ADD32(ctx->r16, 28);      // p
     bool centring = false;
@@ -232,8 +213,8 @@ ZRV_FUNC void func_80008E30(uint8_t* rdram, zrv_context* ctx) {
     ctx->r4 = filter_arena_choice(rdram, U32(ctx->r4));
     ctx->r16 = ctx->r4;
     func_80080330(rdram, ctx);
-    MEM_H(0, kSceneNumber) = S32(ctx->r16);
-    ctx->r4 = MEM_W(0, ADD32(kArenaScenes, S32(U32(ctx->r16) << 2)));
+    MEM_H(0, scene_number) = S32(ctx->r16);
+    ctx->r4 = MEM_W(0, ADD32(arena_scenes, S32(U32(ctx->r16) << 2)));
     func_800090CC(rdram, ctx);
     sleep_ticks(rdram, ctx, 1);
     ctx->r4 = kLayerProcess;
@@ -246,14 +227,14 @@ ZRV_FUNC void func_80008E94(uint8_t* rdram, zrv_context* ctx) {
     using Frame = StackFrame<0x18, 0>;
     Frame::enter(rdram, ctx);
     for (int32_t k = 0; k < kLayerCount; ++k) {
-        MEM_W(8 * k, kSceneLists) = 0;
+        MEM_W(8 * k, object_list_90) = 0;
         for (int32_t i = 0; i < 64; i += 4) {
             MEM_W(k * kLayerRecordSize + i, kLayerRecords) = 0;
         }
         MEM_W(4 * k, kLayerWords) = -1;
     }
     for (int32_t k = 0; k < kViewWordCount; ++k) {
-        MEM_W(4 * k, kViewWords) = 0;
+        MEM_W(4 * k, view_words) = 0;
     }
     func_8000AEE4(rdram, ctx);
     Frame::leave(rdram, ctx);

@@ -2,10 +2,12 @@
 // pointers, each doing one thing for the current process, and the process
 // that plays a sprite's frame script for ever.
 #include "game/common/game_addresses.h"
+#include "game/common/game_data.h"
 #include "game/common/stack_frame.h"
 #include "recompiled/funcs.h"
 
 using namespace recompiled::game;
+using namespace recompiled::game::data;
 
 namespace {
 
@@ -15,7 +17,7 @@ constexpr int32_t kBlkFrameDelay = 0x442;
 constexpr int32_t kBlkSaved = 0x444;
 
 inline gpr current_block(uint8_t* rdram) {
-    return MEM_W(0, kProcessCurrent);
+    return MEM_W(0, process_current);
 }
 
 // Moves the object held at block + `field` by (dx, dy).

@@ -2,14 +2,14 @@
 // colour, and colour-indexed sprites cut into bands of texture rectangles
 // that fit texture memory, upright or mirrored, translucent or tinted.
 #include "game/common/display_list.h"
+#include "game/common/game_data.h"
 #include "recompiled/funcs.h"
+
+using namespace recompiled::game::data;
 
 namespace {
 
-constexpr int32_t kDlCursor = recompiled::game::kDisplayListCursor;
-constexpr int32_t kCombinerState = int32_t(0x80169C88);
-constexpr int32_t kColourScale = int32_t(0x8025765C);
-constexpr int32_t kRequest = int32_t(0x80169960);
+constexpr int32_t kDlCursor = dl_cursor;
 
 // SpriteRequest fields.
 constexpr int32_t kPalette = 0x00;
@@ -94,48 +94,48 @@ inline void bands(uint8_t* rdram, zrv_context* ctx, const Traps& t) {
     MEM_W(0x38, ctx->r29) = S32(ctx->r18);
     MEM_W(0x34, ctx->r29) = S32(ctx->r17);
     MEM_W(0x30, ctx->r29) = S32(ctx->r16);
-    ctx->r8 = ADD32(MEM_HU(kW, kRequest), 3) & 0xFFFC;
+    ctx->r8 = ADD32(MEM_HU(kW, hud_sprite), 3) & 0xFFFC;
     MEM_W(PW, ctx->r29) = S32(ctx->r8);
-    MEM_W(ENDCOL, ctx->r29) = SUB32(ctx->r8, MEM_HU(kColumnsLeftOut, kRequest));
-    MEM_W(H, ctx->r29) = MEM_HU(kH, kRequest);
+    MEM_W(ENDCOL, ctx->r29) = SUB32(ctx->r8, MEM_HU(kColumnsLeftOut, hud_sprite));
+    MEM_W(H, ctx->r29) = MEM_HU(kH, hud_sprite);
     if (MEM_W(H, ctx->r29) == 0) {
         goto done;
     }
     if (MirrorY) {
         ctx->r4 = MEM_W(H, ctx->r29);
-        ctx->r5 = MEM_HU(kYScale, kRequest);
+        ctx->r5 = MEM_HU(kYScale, hud_sprite);
         scaled(ctx, t.edge_y);
-        MEM_W(BOTTOM, ctx->r29) = ADD32(MEM_H(kY, kRequest), ctx->r2);
+        MEM_W(BOTTOM, ctx->r29) = ADD32(MEM_H(kY, hud_sprite), ctx->r2);
     }
     if (MirrorX) {
-        ctx->r4 = MEM_HU(kW, kRequest);
-        ctx->r5 = MEM_HU(kXScale, kRequest);
+        ctx->r4 = MEM_HU(kW, hud_sprite);
+        ctx->r5 = MEM_HU(kXScale, hud_sprite);
         scaled(ctx, t.edge_x);
-        MEM_W(RIGHT0, ctx->r29) = ADD32(MEM_H(kX, kRequest), ctx->r2);
+        MEM_W(RIGHT0, ctx->r29) = ADD32(MEM_H(kX, hud_sprite), ctx->r2);
     }
-    ctx->r20 = MEM_H(kY, kRequest);
+    ctx->r20 = MEM_H(kY, hud_sprite);
     for (ctx->r16 = 0; S32(ctx->r16) < S32(MEM_W(H, ctx->r29)); ctx->r16 = ADD32(ctx->r16, ctx->r18)) {
         ctx->r18 = SUB32(MEM_W(H, ctx->r29), ctx->r16);
         if (S32(ctx->r18) > kBandRows) {
             ctx->r18 = kBandRows;
         }
         ctx->r4 = ctx->r18;
-        ctx->r5 = MEM_HU(kYScale, kRequest);
+        ctx->r5 = MEM_HU(kYScale, hud_sprite);
         scaled(ctx, t.band);
         ctx->r22 = ctx->r2;
         if (MirrorY) {
             ctx->r20 = SUB32(MEM_W(BOTTOM, ctx->r29), ctx->r22);
         }
-        ctx->r21 = MEM_H(kX, kRequest);
+        ctx->r21 = MEM_H(kX, hud_sprite);
         ctx->r30 = MEM_W(RIGHT0, ctx->r29);
-        for (ctx->r17 = MEM_HU(kFirstColumn, kRequest); S32(ctx->r17) < S32(MEM_W(ENDCOL, ctx->r29));
+        for (ctx->r17 = MEM_HU(kFirstColumn, hud_sprite); S32(ctx->r17) < S32(MEM_W(ENDCOL, ctx->r29));
              ctx->r17 = ADD32(ctx->r17, ctx->r19)) {
             ctx->r19 = SUB32(MEM_W(ENDCOL, ctx->r29), ctx->r17);
             if (S32(ctx->r19) > kPieceColumns) {
                 ctx->r19 = kPieceColumns;
             }
             ctx->r4 = ctx->r19;
-            ctx->r5 = MEM_HU(kXScale, kRequest);
+            ctx->r5 = MEM_HU(kXScale, hud_sprite);
             scaled(ctx, t.piece);
             ctx->r23 = ctx->r2;
             if (MirrorX) {
@@ -148,11 +148,11 @@ inline void bands(uint8_t* rdram, zrv_context* ctx, const Traps& t) {
                            S32(ctx->r21) < kScreenW && S32(ctx->r20) < kScreenH);
             if (visible) {
                 ctx->r4 = SIGNED(ctx->r21) < 0 ? SUB32(0, ctx->r21) : 0;
-                ctx->r5 = MEM_HU(kXScale, kRequest);
+                ctx->r5 = MEM_HU(kXScale, hud_sprite);
                 scaled(ctx, t.ds);
                 MEM_W(DS, ctx->r29) = S32(ctx->r2);
                 ctx->r4 = SIGNED(ctx->r20) < 0 ? SUB32(0, ctx->r20) : 0;
-                ctx->r5 = MEM_HU(kYScale, kRequest);
+                ctx->r5 = MEM_HU(kYScale, hud_sprite);
                 scaled(ctx, t.dt);
                 MEM_W(DT, ctx->r29) = S32(ctx->r2);
                 // texel tile, tile load and size fields
@@ -160,7 +160,7 @@ inline void bands(uint8_t* rdram, zrv_context* ctx, const Traps& t) {
                 ctx->r10 = S32(((4 * U32(ctx->r17)) & 0xFFF) << 12 | ((4 * U32(ctx->r16)) & 0xFFF));
                 ctx->r11 = S32(((4 * U32(ADD32(ctx->r17, ctx->r19))) & 0xFFF) << 12 |
                                ((4 * U32(ADD32(ctx->r16, ctx->r18))) & 0xFFF));
-                emit(rdram, 0xFD480000u | ((U32(MEM_W(PW, ctx->r29)) - 1) & 0xFFF), U32(MEM_W(kImage, kRequest)));
+                emit(rdram, 0xFD480000u | ((U32(MEM_W(PW, ctx->r29)) - 1) & 0xFFF), U32(MEM_W(kImage, hud_sprite)));
                 emit(rdram, U32(ctx->r9), 0x07000000);
                 emit(rdram, kLoadSync, 0);
                 emit(rdram, 0xF4000000u | U32(ctx->r10), 0x07000000u | U32(ctx->r11));
@@ -178,8 +178,8 @@ inline void bands(uint8_t* rdram, zrv_context* ctx, const Traps& t) {
                                    : ADD32(ctx->r17, MEM_W(DS, ctx->r29));
                 ctx->r13 = MirrorY ? SUB32(SUB32(ADD32(ctx->r16, ctx->r18), MEM_W(DT, ctx->r29)), 1)
                                    : ADD32(ctx->r16, MEM_W(DT, ctx->r29));
-                ctx->r14 = S32(MEM_HU(kXScale, kRequest) << 2);
-                ctx->r15 = S32(MEM_HU(kYScale, kRequest) << 2);
+                ctx->r14 = S32(MEM_HU(kXScale, hud_sprite) << 2);
+                ctx->r15 = S32(MEM_HU(kYScale, hud_sprite) << 2);
                 if (MirrorX) {
                     ctx->r14 = SUB32(0, ctx->r14);
                 }
@@ -224,15 +224,15 @@ ZRV_FUNC void func_800849E8(uint8_t* rdram, zrv_context* ctx) {
     MEM_W(0x24, ctx->r29) = S32(ctx->r31);
     MEM_W(0x20, ctx->r29) = S32(ctx->r17);
     MEM_W(0x1C, ctx->r29) = S32(ctx->r16);
-    ctx->r16 = S64(int16_t(ADD32(ctx->r4, MEM_H(kOriginX, kRequest))));
-    ctx->r17 = S64(int16_t(ADD32(ctx->r5, MEM_H(kOriginY, kRequest))));
+    ctx->r16 = S64(int16_t(ADD32(ctx->r4, MEM_H(kOriginX, hud_sprite))));
+    ctx->r17 = S64(int16_t(ADD32(ctx->r5, MEM_H(kOriginY, hud_sprite))));
     ctx->r8 = ADD32(ctx->r16, ctx->r6 & 0xFFFF);  // x1
     ctx->r9 = ADD32(ctx->r17, ctx->r7 & 0xFFFF);  // y1
     if (SIGNED(ctx->r8) > 0 && SIGNED(ctx->r9) > 0) {
         MEM_W(0x10, ctx->r29) = S32(ctx->r8);
         MEM_W(0x14, ctx->r29) = S32(ctx->r9);
         ctx->r4 = MEM_HU(0x28 + 0x12, ctx->r29);
-        ctx->r5 = MEM_W(0, kColourScale);
+        ctx->r5 = MEM_W(0, fade_level);
         func_80002914(rdram, ctx);
         ctx->r9 = S32(((U32(ctx->r2) & 0xF800) >> 8) << 24 | ((U32(ctx->r2) & 0x7C0) >> 3) << 16 |
                       ((U32(ctx->r2) & 0x3E) << 2) << 8 | MEM_BU(0x28 + 0x17, ctx->r29));
@@ -251,7 +251,7 @@ ZRV_FUNC void func_800849E8(uint8_t* rdram, zrv_context* ctx) {
         emit(rdram, kOtherMode0, kOtherMode1);
         emit(rdram, kCombine, kCombineDefault);
         emit(rdram, kPrimColour, 0);
-        MEM_H(0, kCombinerState) = 0;
+        MEM_H(0, combiner_state) = 0;
     }
     ctx->r16 = MEM_W(0x1C, ctx->r29);
     ctx->r17 = MEM_W(0x20, ctx->r29);
@@ -292,7 +292,7 @@ ZRV_FUNC void func_80085A4C(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_80085FA0(uint8_t* rdram, zrv_context* ctx) {
     ctx->r29 = ADD32(ctx->r29, -0x18);
     MEM_W(0x14, ctx->r29) = S32(ctx->r31);
-    ctx->r8 = kRequest;
+    ctx->r8 = hud_sprite;
     ctx->r9 = MEM_W(kPalette, ctx->r8);
     if (ctx->r9 != gpr(MEM_W(kPaletteLoaded, ctx->r8))) {
         MEM_W(kPaletteLoaded, ctx->r8) = S32(ctx->r9);
@@ -304,14 +304,14 @@ ZRV_FUNC void func_80085FA0(uint8_t* rdram, zrv_context* ctx) {
         emit(rdram, kPipeSync, 0);
     }
     ctx->r10 = MEM_HU(kFlags, ctx->r8);
-    ctx->r11 = MEM_HU(0, kCombinerState);
+    ctx->r11 = MEM_HU(0, combiner_state);
     if ((ctx->r10 & 1) == 0) {
         if ((ctx->r11 & 0xC000) != 0) {
             emit(rdram, kPipeSync, 0);
             emit(rdram, kCombine, kCombineDefault);
             emit(rdram, kPrimColour, 0);
         }
-        MEM_H(0, kCombinerState) = 0;
+        MEM_H(0, combiner_state) = 0;
     } else if ((ctx->r10 & 4) == 0) {
         ctx->r12 = U32(ctx->r10) >> 8;
         if ((ctx->r11 & 0x8000) == 0 || (ctx->r11 & 0xFF) != ctx->r12) {
@@ -319,14 +319,14 @@ ZRV_FUNC void func_80085FA0(uint8_t* rdram, zrv_context* ctx) {
             emit(rdram, kCombineSprite0, kCombineSprite1);
             emit(rdram, kPrimColour, 0xFFFFFF00u | U32(ctx->r12));
         }
-        MEM_H(0, kCombinerState) = S32(0x8000 | ctx->r12);
+        MEM_H(0, combiner_state) = S32(0x8000 | ctx->r12);
     } else {
         if ((ctx->r11 & 0x4000) == 0) {
             emit(rdram, kPipeSync, 0);
             emit(rdram, kCombineSprite0, kCombineSprite1);
             emit(rdram, kPrimColour, 0xFF2020FF);
         }
-        MEM_H(0, kCombinerState) = 0x4000;
+        MEM_H(0, combiner_state) = 0x4000;
     }
     MEM_H(kX, ctx->r8) = ADD32(MEM_H(kX, ctx->r8), MEM_H(kOriginX, ctx->r8));
     MEM_H(kY, ctx->r8) = ADD32(MEM_H(kY, ctx->r8), MEM_H(kOriginY, ctx->r8));

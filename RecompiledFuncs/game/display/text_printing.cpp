@@ -5,34 +5,29 @@
 
 #include "game/common/display_object.h"
 #include "game/common/game_addresses.h"
+#include "game/common/game_data.h"
 #include "game/common/stack_frame.h"
 #include "game/common/system_addresses.h"
 #include "recompiled/funcs.h"
 
 using namespace recompiled::game;
+using namespace recompiled::game::data;
 
 namespace {
 
 // The current text style (16 bytes) and its fields.
-constexpr int32_t kStyle = int32_t(0x80169C78);
 constexpr int32_t kStyleSize = 16;
-constexpr int32_t kFont = kStyle + 0x0;
-constexpr int32_t kSpacing = kStyle + 0x2;
-constexpr int32_t kPenX = kStyle + 0x4;
-constexpr int32_t kPenY = kStyle + 0x6;
-constexpr int32_t kPalette = kStyle + 0x8;
-constexpr int32_t kKind = kStyle + 0xC;
-constexpr int32_t kDelay = kStyle + 0xE;
+constexpr int32_t kFont = text_style + 0x0;
+constexpr int32_t kSpacing = text_style + 0x2;
+constexpr int32_t kPenX = text_style + 0x4;
+constexpr int32_t kPenY = text_style + 0x6;
+constexpr int32_t kPalette = text_style + 0x8;
+constexpr int32_t kKind = text_style + 0xC;
+constexpr int32_t kDelay = text_style + 0xE;
 
-constexpr int32_t kFontTable = int32_t(0x800A1890);
 constexpr int32_t kArgumentLengths = int32_t(0x800A189C);
 constexpr int32_t kSpaceAdvance = int32_t(0x80169D66);
-constexpr int32_t kLineHeight = int32_t(0x80169D64);
 constexpr int32_t kShadowOn = int32_t(0x80169CF4);
-constexpr int32_t kShadowsOff = int32_t(0x80169C8C);
-constexpr int32_t kShadowPalette = int32_t(0x800B946C);
-constexpr int32_t kTextList = int32_t(0x80156A78);
-constexpr int32_t kGlyphCreateParam = int32_t(0x800DB294);
 constexpr int32_t kGlyphTag = 0x801;
 
 // Glyph record fields.
@@ -56,15 +51,15 @@ constexpr KindLook kKinds[] = {{1, 0, 1}, {1, 1, 1}, {0, 1, 1}, {2, 1, 1}, {1, 1
 
 // The glyph record of character c of the style's font.
 inline int32_t glyph_of(uint8_t* rdram, uint64_t c) {
-    const int32_t font = MEM_W(0, ADD32(kFontTable, S32(U32(MEM_HU(0, kFont)) << 2)));
+    const int32_t font = MEM_W(0, ADD32(font_table, S32(U32(MEM_HU(0, kFont)) << 2)));
     return MEM_W(0, ADD32(font, S32((U32(c) - 33) << 2)));
 }
 
 inline int32_t cursor(uint8_t* rdram) {
-    return MEM_W(kProcOwner, MEM_W(0, kProcessCurrent));
+    return MEM_W(kProcOwner, MEM_W(0, process_current));
 }
 inline void set_cursor(uint8_t* rdram, int32_t at) {
-    MEM_W(kProcOwner, MEM_W(0, kProcessCurrent)) = at;
+    MEM_W(kProcOwner, MEM_W(0, process_current)) = at;
 }
 
 inline void add_pen(uint8_t* rdram, int32_t field, uint64_t amount) {
@@ -73,7 +68,7 @@ inline void add_pen(uint8_t* rdram, int32_t field, uint64_t amount) {
 
 inline void copy_style(uint8_t* rdram, uint64_t from) {
     for (int32_t i = 0; i < kStyleSize; i += 4) {
-        MEM_W(i, kStyle) = MEM_W(i, from);
+        MEM_W(i, text_style) = MEM_W(i, from);
     }
 }
 
@@ -81,7 +76,7 @@ inline void copy_style(uint8_t* rdram, uint64_t from) {
 inline void format(uint8_t* rdram, zrv_context* ctx) {
     ctx->r6 = ctx->r5;
     ctx->r5 = ctx->r4;
-    ctx->r4 = MEM_W(0, sys::kWorkHeapCursor);
+    ctx->r4 = MEM_W(0, alloc_top);
     func_80093E60(rdram, ctx);
 }
 
@@ -105,7 +100,7 @@ void draw_glyph(uint8_t* rdram, zrv_context* ctx) {
     MEM_W(kObjImage, ctx->r22) = S32(ctx->r21);
     MEM_W(kObjFrame, ctx->r22) = S32(ctx->r21);
     MEM_W(kObjFrameOffset, ctx->r22) = 0;
-    MEM_W(kObjCreateParam, ctx->r22) = kGlyphCreateParam;
+    MEM_W(kObjCreateParam, ctx->r22) = digit_param;
     MEM_W(kObjVelX, ctx->r22) = 0;
     MEM_W(kObjVelY, ctx->r22) = 0;
     MEM_W(kObjX, ctx->r22) = 0;
@@ -118,18 +113,18 @@ void draw_glyph(uint8_t* rdram, zrv_context* ctx) {
     MEM_H(kObjX, ctx->r22) = SUB32(MEM_H(0, kPenX), MEM_H(kGlyphOriginX, ctx->r21));
     MEM_H(kObjY, ctx->r22) = SUB32(MEM_H(0, kPenY), MEM_H(kGlyphOriginY, ctx->r21));
     // The glyph is the current object while its image is set.
-    ctx->r8 = MEM_W(0, kProcessCurrent);
+    ctx->r8 = MEM_W(0, process_current);
     ctx->r23 = MEM_W(kProcOwner, ctx->r8);
     MEM_W(kProcOwner, ctx->r8) = S32(ctx->r22);
     ctx->r4 = 0;
     ctx->r5 = ctx->r21;
     ctx->r6 = MEM_HU(kObjDrawFlags, ctx->r22);
     func_8000E61C(rdram, ctx);
-    MEM_W(kProcOwner, MEM_W(0, kProcessCurrent)) = S32(ctx->r23);
+    MEM_W(kProcOwner, MEM_W(0, process_current)) = S32(ctx->r23);
     ctx->r4 = ctx->r22;
-    ctx->r5 = S64(kTextList);
+    ctx->r5 = S64(text_list);
     func_8000126C(rdram, ctx);
-    if (MEM_HU(0, kShadowOn) == 0 || MEM_HU(0, kShadowsOff) == 1) {
+    if (MEM_HU(0, kShadowOn) == 0 || MEM_HU(0, shadows_off) == 1) {
         return;
     }
     func_80001208(rdram, ctx);
@@ -143,11 +138,11 @@ void draw_glyph(uint8_t* rdram, zrv_context* ctx) {
     add_pen(rdram, ADD32(ctx->r23, kObjX), 1);
     add_pen(rdram, ADD32(ctx->r23, kObjY), 1);
     MEM_H(kObjSortKey, ctx->r23) = 0;
-    ctx->r4 = S64(kShadowPalette);
+    ctx->r4 = S64(burst_palette);
     func_80002AD8(rdram, ctx);
     MEM_H(kObjPalette, ctx->r23) = S32(ctx->r2);
     ctx->r4 = ctx->r23;
-    ctx->r5 = S64(kTextList);
+    ctx->r5 = S64(text_list);
     func_8000126C(rdram, ctx);
 }
 
@@ -162,13 +157,13 @@ using OneSaved = StackFrame<0x20, 1>;
 ZRV_FUNC void func_80004D64(uint8_t* rdram, zrv_context* ctx) {
     if (MEM_HU(0, kFont) == 0) {
         MEM_H(0, kSpaceAdvance) = 8;
-        MEM_H(0, kLineHeight) = 16;
+        MEM_H(0, line_height) = 16;
         return;
     }
     ctx->r8 = glyph_of(rdram, 33);
     MEM_H(0, kSpaceAdvance) = MEM_H(0x1DA, ctx->r8) >> 1;
     ctx->r9 = MEM_H(0x1D8, ctx->r8);
-    MEM_H(0, kLineHeight) = ADD32(ctx->r9, SIGNED(ctx->r9) >> 1);
+    MEM_H(0, line_height) = ADD32(ctx->r9, SIGNED(ctx->r9) >> 1);
 }
 
 // v0 = the width of the line at the cursor, up to a zero or a newline;
@@ -220,7 +215,7 @@ ZRV_FUNC void func_80004858(uint8_t* rdram, zrv_context* ctx) {
     ctx->r16 = look.align;
     ctx->r17 = look.fixed;
     MEM_H(0, kShadowOn) = look.shadow;
-    set_cursor(rdram, MEM_W(0, sys::kWorkHeapCursor));
+    set_cursor(rdram, MEM_W(0, alloc_top));
     func_80004D64(rdram, ctx);
     ctx->r18 = MEM_H(0, kPenX);
     ctx->r19 = MEM_H(0, kPenY);
@@ -250,7 +245,7 @@ ZRV_FUNC void func_80004858(uint8_t* rdram, zrv_context* ctx) {
                 continue;
             case kNewline:
                 MEM_H(0, kPenX) = S32(ctx->r18);
-                ctx->r19 = S64(int16_t(ADD32(ctx->r19, MEM_H(0, kLineHeight))));
+                ctx->r19 = S64(int16_t(ADD32(ctx->r19, MEM_H(0, line_height))));
                 MEM_H(0, kPenY) = S32(ctx->r19);
                 ctx->r4 = ctx->r16;
                 func_80004DD0(rdram, ctx);
@@ -283,9 +278,9 @@ ZRV_FUNC void func_80004808(uint8_t* rdram, zrv_context* ctx) {
     func_80093D7C(rdram, ctx);
     ctx->r6 = ADD32(ctx->r2, 1);
     ctx->r5 = ctx->r16;
-    ctx->r4 = MEM_W(0, sys::kWorkHeapCursor);
+    ctx->r4 = MEM_W(0, alloc_top);
     func_80093D50(rdram, ctx);
-    set_cursor(rdram, MEM_W(0, sys::kWorkHeapCursor));
+    set_cursor(rdram, MEM_W(0, alloc_top));
     func_80004858(rdram, ctx);
     OneSaved::leave(rdram, ctx);
 }

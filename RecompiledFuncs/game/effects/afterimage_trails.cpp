@@ -2,6 +2,7 @@
 // behind every few ticks, each side with its own trail process and copy
 // tag, so that a new trail replaces the old one of the same side.
 #include "game/common/game_addresses.h"
+#include "game/common/game_data.h"
 #include "game/common/guest_calls.h"
 #include "game/common/stack_frame.h"
 #include "game/effects/piece_steps.h"
@@ -9,6 +10,7 @@
 
 using namespace recompiled::game;
 using namespace recompiled::game::pieces;
+using namespace recompiled::game::data;
 
 namespace {
 
@@ -19,13 +21,10 @@ constexpr int32_t kProcFrame = 0x434;
 constexpr int32_t kProcWord444 = 0x444;
 constexpr int32_t kObjScriptEntry = 0x34;
 constexpr int32_t kObjStamp = 0x42;
-constexpr int32_t kMeterBusy = int32_t(0x80169998);
-constexpr int32_t kFighterProcessP1 = int32_t(0x80169958);
-constexpr int32_t kFighterProcessP2 = int32_t(0x80169C08);
 constexpr int32_t kCopyPalette = int32_t(0x800BE4D8);
 
 bool side1(uint8_t* rdram, gpr o) { return MEM_HU(kObjTag, o) == 1; }
-int32_t meter_busy_of(uint8_t* rdram, gpr o) { return side1(rdram, o) ? kMeterBusy : kMeterBusy + 2; }
+int32_t meter_busy_of(uint8_t* rdram, gpr o) { return side1(rdram, o) ? meter_busy : meter_busy + 2; }
 int32_t trail_id(uint8_t* rdram, gpr o) { return side1(rdram, o) ? 260 : 285; }
 int32_t copy_tag(uint8_t* rdram, gpr o) { return side1(rdram, o) ? 262 : 263; }
 
@@ -75,8 +74,8 @@ int32_t short_copy_palette(uint8_t* rdram, gpr o, bool variant) {
     case 4: return variant ? int32_t(0x800BB978) : int32_t(0x800BB934);
     case 13: {
         if (side1(rdram, o)) return 0;
-        const bool same = MEM_HU(kObjKind, MEM_W(0, kPlayer1Object)) == MEM_HU(kObjKind, MEM_W(0, kPlayer2Object));
-        const bool marked = (MEM_HU(kProcControlBits, MEM_W(0, kFighterProcessP2)) & 0x200) != 0;
+        const bool same = MEM_HU(kObjKind, MEM_W(0, fighter_object_p1)) == MEM_HU(kObjKind, MEM_W(0, fighter_object_p2));
+        const bool marked = (MEM_HU(kProcControlBits, MEM_W(0, fighter_process_p2)) & 0x200) != 0;
         return same || marked ? int32_t(0x800BD078) : 0;
     }
     default: return 0;
@@ -100,7 +99,7 @@ ZRV_FUNC void func_8002F2B0(uint8_t* rdram, zrv_context* ctx) { ctx->r2 = trail_
 ZRV_FUNC void func_8002F2D4(uint8_t* rdram, zrv_context* ctx) { ctx->r2 = copy_tag(rdram, ctx->r4); }
 
 ZRV_FUNC void func_80030904(uint8_t* rdram, zrv_context* ctx) {
-    const int32_t process = side1(rdram, ctx->r4) ? kFighterProcessP1 : kFighterProcessP2;
+    const int32_t process = side1(rdram, ctx->r4) ? fighter_process_p1 : fighter_process_p2;
     ctx->r2 = MEM_HU(kProcActionCode, MEM_W(0, process));
 }
 
@@ -130,7 +129,7 @@ ZRV_FUNC void func_8002EE3C(uint8_t* rdram, zrv_context* ctx) {
     }
     replace_trail(rdram, ctx, o);
     MEM_W(kProcCopies, current(rdram)) = 0;
-    gpr prev = MEM_W(0, kObjectFreeList);
+    gpr prev = MEM_W(0, object_free_list);
     MEM_W(kProcOldest, current(rdram)) = S32(prev);
     const bool kind13 = MEM_HU(kObjKind, o) == 13;
     int32_t n = kind13 ? 12 : 5;
@@ -158,7 +157,7 @@ ZRV_FUNC void func_80030934(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x28, 0>::enter(rdram, ctx);
     const gpr self = current(rdram);
     const gpr o = own(rdram);
-    const int32_t busy = ADD32(kMeterBusy, 2 * S32(MEM_W(kProcWord444, self)));
+    const int32_t busy = ADD32(meter_busy, 2 * S32(MEM_W(kProcWord444, self)));
     const gpr base = MEM_W(kObjBase, o);
     const uint16_t slot = MEM_HU(kObjPaletteSlot, o);
     MEM_W(kProcWord444, self) = S32(o);
@@ -186,14 +185,14 @@ ZRV_FUNC void func_80030934(uint8_t* rdram, zrv_context* ctx) {
         number_copy(rdram, ctx, copy);
         call2(rdram, ctx, func_80002BC4, copy, slot);
         MEM_HU(kObjFacing, copy) = MEM_HU(kObjFacing, copy) | 0x8000;
-        MEM_H(kObjStamp, copy) = MEM_HU(0, kGameClock);
+        MEM_H(kObjStamp, copy) = MEM_HU(0, frame_stamp);
         MEM_W(kObjLink, copy) = 0;
         const gpr oldest = MEM_W(kProcOldest, current(rdram));
-        if (uint16_t(MEM_HU(0, kGameClock) - MEM_HU(kObjStamp, oldest)) > 15) {
+        if (uint16_t(MEM_HU(0, frame_stamp) - MEM_HU(kObjStamp, oldest)) > 15) {
             MEM_W(kProcOldest, current(rdram)) = MEM_W(kObjLink, oldest);
             release(rdram, ctx, oldest);
         }
-        const bool both = MEM_HU(0, kMeterBusy) != 0 && MEM_HU(0, kMeterBusy + 2) != 0;
+        const bool both = MEM_HU(0, meter_busy) != 0 && MEM_HU(0, meter_busy + 2) != 0;
         call1(rdram, ctx, func_8005A88C, both ? 20 : 8);
     }
     const uint32_t oldest = U32(MEM_W(kProcOldest, current(rdram)));

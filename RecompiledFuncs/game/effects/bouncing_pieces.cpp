@@ -2,6 +2,7 @@
 // floor line: closing on a vanishing animation, lying where they landed or
 // bouncing; and the scatter of a row of pieces from the scatter table.
 #include "game/common/game_addresses.h"
+#include "game/common/game_data.h"
 #include "game/common/guest_calls.h"
 #include "game/common/stack_frame.h"
 #include "game/effects/piece_steps.h"
@@ -9,6 +10,7 @@
 
 using namespace recompiled::game;
 using namespace recompiled::game::pieces;
+using namespace recompiled::game::data;
 
 namespace {
 
@@ -20,7 +22,6 @@ constexpr int32_t kGravity = 0x4000;
 constexpr int32_t kVanishScript = int32_t(0x800EB360);
 constexpr int32_t kScatterTable = int32_t(0x800A5C80);
 constexpr int32_t kScatterScripts = int32_t(0x800A5D08);
-constexpr int32_t kScatterImageWord = int32_t(0x800DC324);
 
 gpr random_upto(uint8_t* rdram, zrv_context* ctx, int32_t n) {
     call1(rdram, ctx, func_8006E490, n);
@@ -128,7 +129,7 @@ ZRV_FUNC void func_8002F8E0(uint8_t* rdram, zrv_context* ctx) {
     ctx->r16 = ctx->r2;
     if (ctx->r16 != 0) {
         ctx->r4 = int32_t(0x800EB428);
-        ctx->r5 = int32_t(0x800EB614);
+        ctx->r5 = drop_object_word;
         ctx->r6 = 0;
         ctx->r7 = 0;
         MEM_W(0x10, ctx->r29) = 1;
@@ -218,7 +219,7 @@ ZRV_FUNC void func_80030450(uint8_t* rdram, zrv_context* ctx) {
     func_8007F27C(rdram, ctx);
     MEM_W(kProcBounces, current(rdram)) = 3;
     MEM_W(kProcGravity, current(rdram)) = ADD32(6962, random_upto(rdram, ctx, 13926));
-    MEM_H(kProcFloor, current(rdram)) = ADD32(SUB32(MEM_H(0, kGroundY), MEM_H(kObjHeight, own(rdram))), 27);
+    MEM_H(kProcFloor, current(rdram)) = ADD32(SUB32(MEM_H(0, floor_y), MEM_H(kObjHeight, own(rdram))), 27);
     call1(rdram, ctx, func_8000E13C, 3);
     fall(rdram, ctx);
     call1(rdram, ctx, func_8006D870, own(rdram));
@@ -239,7 +240,7 @@ ZRV_FUNC void func_80030548(uint8_t* rdram, zrv_context* ctx) {
     Frame::enter(rdram, ctx);
     const gpr script = MEM_W(0, ADD32(kScatterScripts, 4 * S32(ctx->r4)));
     MEM_W(kProcAnim, current(rdram)) = S32(script);
-    const gpr p = object_from_frame(rdram, ctx, MEM_W(0, script), kScatterImageWord, 0);
+    const gpr p = object_from_frame(rdram, ctx, MEM_W(0, script), scatter_image_word, 0);
     MEM_H(kObjKey, p) = 82;
     insert(rdram, ctx, p);
     ctx->r2 = p;

@@ -2,6 +2,7 @@
 // of descriptors, each piece a process of its own that falls under gravity
 // to the floor line and then continues in its descriptor's routine; the
 // launch and fall that other pieces share, and three burst routines.
+#include "game/common/game_data.h"
 #include "game/effects/spark_steps.h"
 #include "game/common/game_addresses.h"
 #include "game/common/guest_calls.h"
@@ -11,6 +12,7 @@
 #include "recompiled/funcs.h"
 
 using namespace recompiled::game;
+using namespace recompiled::game::data;
 using recompiled::game::steps::current;
 using recompiled::game::steps::sleep;
 
@@ -115,14 +117,14 @@ ZRV_FUNC void func_8002F474(uint8_t* rdram, zrv_context* ctx) {
     MEM_W(kProcAnim, piece) = MEM_W(0x0C, descriptor);
     MEM_H(kProcPieceWord, piece) = MEM_HU(0x18, descriptor);
     MEM_W(kProcGravity, piece) = MEM_H(0x06, descriptor);
-    call2(rdram, ctx, func_8000126C, object, kObjectLists);
+    call2(rdram, ctx, func_8000126C, object, object_list);
     Frame::leave(rdram, ctx);
 }
 
 // Piece process 276: falls from where the burst put it onto the floor line,
 // then continues in its routine.
 ZRV_FUNC void func_8002F5D0(uint8_t* rdram, zrv_context* ctx) {
-    MEM_H(kProcFloor, current(rdram)) = MEM_H(0, kGroundY);
+    MEM_H(kProcFloor, current(rdram)) = MEM_H(0, floor_y);
     call1(rdram, ctx, func_8000E13C, MEM_HU(kProcPeriod, current(rdram)));
     func_8002F678(rdram, ctx);
     func_8002F61C(rdram, ctx);
@@ -187,7 +189,7 @@ ZRV_FUNC void func_8002FC54(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_8002F2F8(uint8_t* rdram, zrv_context* ctx) {
     sparks::sounds(rdram, ctx, 0, 1);
     call2(rdram, ctx, func_8006D3D8, kShakeProcess, kShakeEntry);
-    sparks::burst_at(rdram, ctx, MEM_W(kProcAnim, current(rdram)), int32_t(0x800A5BF4), int32_t(0x800EB614));
+    sparks::burst_at(rdram, ctx, MEM_W(kProcAnim, current(rdram)), int32_t(0x800A5BF4), drop_object_word);
     func_8005A69C(rdram, ctx);
 }
 

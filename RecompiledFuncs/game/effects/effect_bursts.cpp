@@ -1,17 +1,18 @@
 // Effect routines of the burst family: bursts of two pieces and particle
 // pairs, the burst emitters, the shower of falling pieces and the effect
 // and sound sequences.
+#include "game/common/game_data.h"
 #include "game/common/process_restart.h"
 #include "game/effects/effect_steps.h"
 
 using namespace recompiled::game;
 using namespace recompiled::game::effects;
+using namespace recompiled::game::data;
 
 namespace {
 
 constexpr int32_t kPieceScript = int32_t(0x800DB88C);
 constexpr int32_t kShowerAirScript = int32_t(0x800DB958);
-constexpr int32_t kShowerLandingScript = int32_t(0x800DB928);
 constexpr int32_t kShowerOffsets = int32_t(0x800A80B4);
 constexpr int32_t kCounter = 0x444;
 
@@ -69,7 +70,7 @@ void burst(uint8_t* rdram, zrv_context* ctx, const Burst& b, bool keep_raise) {
 
 // The burst piece routine: linked, its frames at 3 ticks a step, removed.
 void burst_piece(uint8_t* rdram, zrv_context* ctx) {
-    call2(rdram, ctx, func_8000126C, S32(own_object(rdram)), kObjectLists);
+    call2(rdram, ctx, func_8000126C, S32(own_object(rdram)), object_list);
     MEM_W(kProcAnim, current_process(rdram)) = kPieceScript;
     call1(rdram, ctx, func_8000E59C, 3);
     remove_particle(rdram, ctx);
@@ -241,10 +242,10 @@ ZRV_FUNC void func_80044E3C(uint8_t* rdram, zrv_context* ctx) {
     const gpr o = MEM_W(kProcOwner, p);
     MEM_H(0x18, o) = MEM_H(0x18, s) + 115;
     MEM_H(0x14, o) = S32(ADD32(MEM_H(0x14, s), MEM_W(kGravity, p)));
-    call2(rdram, ctx, func_8000126C, S32(o), kObjectLists);
+    call2(rdram, ctx, func_8000126C, S32(o), object_list);
     MEM_W(kProcAnim, current_process(rdram)) = kShowerAirScript;
     call1(rdram, ctx, func_8000E59C, 4);
-    const gpr landing = ADD32(MEM_H(0, kGroundY), random(rdram, ctx, 7));
+    const gpr landing = ADD32(MEM_H(0, floor_y), random(rdram, ctx, 7));
     p = current_process(rdram);
     MEM_H(kProcFloor, p) = S32(landing);
     MEM_W(kFlightPeriod, p) = 8;
@@ -256,7 +257,7 @@ ZRV_FUNC void func_80044E3C(uint8_t* rdram, zrv_context* ctx) {
     func_800449EC(rdram, ctx);
     func_800053BC(rdram, ctx);
     MEM_H(0x1C, own_object(rdram)) = 180;
-    MEM_W(kProcAnim, current_process(rdram)) = kShowerLandingScript;
+    MEM_W(kProcAnim, current_process(rdram)) = shower_landing_script;
     call1(rdram, ctx, func_8000E59C, 6);
     remove_particle(rdram, ctx);
 }

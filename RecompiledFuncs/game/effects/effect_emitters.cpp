@@ -1,17 +1,18 @@
 // Effect routines of the emitter family: fountains, trails, pair emitters
 // and scatters, and the drifting and falling particles they spawn, built
 // from the particle toolkit.
+#include "game/common/game_data.h"
 #include "game/common/stack_frame.h"
 #include "game/common/process_restart.h"
 #include "game/effects/effect_steps.h"
 
 using namespace recompiled::game;
 using namespace recompiled::game::effects;
+using namespace recompiled::game::data;
 
 namespace {
 
 constexpr int32_t kDriftScript = int32_t(0x800DB8F0);
-constexpr int32_t kFallLandingScript = int32_t(0x800DB928);
 constexpr int32_t kPieceScript = int32_t(0x800DB86C);
 constexpr int32_t kCounter = 0x444;
 constexpr int32_t kScatterCounter = 0x438;
@@ -42,7 +43,7 @@ void toggle(uint8_t* rdram, zrv_context* ctx) {
 }
 
 void link(uint8_t* rdram, zrv_context* ctx) {
-    call2(rdram, ctx, func_8000126C, S32(own_object(rdram)), kObjectLists);
+    call2(rdram, ctx, func_8000126C, S32(own_object(rdram)), object_list);
 }
 
 // A particle's object from the template, its source the inherited object.
@@ -200,7 +201,7 @@ ZRV_FUNC void func_80042C7C(uint8_t* rdram, zrv_context* ctx) {
     set_word(rdram, kGravity, 0x5199);
     func_800449EC(rdram, ctx);
     MEM_H(0x1C, own_object(rdram)) = 78;
-    set_word(rdram, kProcAnim, kFallLandingScript);
+    set_word(rdram, kProcAnim, shower_landing_script);
     call1(rdram, ctx, func_8000E59C, 6);
     sleep_ticks(rdram, ctx, 12);
     remove_particle(rdram, ctx);

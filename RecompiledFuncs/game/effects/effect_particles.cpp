@@ -2,12 +2,14 @@
 // coloured for its source's character, placed on the source, falling under
 // gravity to the floor line, landing and removed; and the parameterised
 // particle pairs that bursts throw.
+#include "game/common/game_data.h"
 #include "game/common/process_restart.h"
 #include "game/effects/effect_steps.h"
 #include "recompiled/funcs.h"
 
 using namespace recompiled::game;
 using namespace recompiled::game::effects;
+using namespace recompiled::game::data;
 
 namespace {
 
@@ -72,7 +74,7 @@ ZRV_FUNC void func_800449EC(uint8_t* rdram, zrv_context* ctx) {
         func_8000E184(rdram, ctx);
         sleep_ticks(rdram, ctx, 1);
         o = own_object(rdram);
-    } while (!(MEM_W(0x10, o) >= 0 && int32_t(MEM_H(0x18, o)) >= int32_t(MEM_H(0, kGroundY)) - 17));
+    } while (!(MEM_W(0x10, o) >= 0 && int32_t(MEM_H(0x18, o)) >= int32_t(MEM_H(0, floor_y)) - 17));
     MEM_W(0x10, o) = 0;
     MEM_W(0x0C, o) = 0;
 }
@@ -180,7 +182,7 @@ ZRV_FUNC void func_800447E8(uint8_t* rdram, zrv_context* ctx) {
 // +0x3E0, gravity 0x3666, then the landing.
 ZRV_FUNC void func_800448D4(uint8_t* rdram, zrv_context* ctx) {
     const gpr p = current_process(rdram);
-    call2(rdram, ctx, func_8000126C, MEM_W(kProcOwner, p), kObjectLists);
+    call2(rdram, ctx, func_8000126C, MEM_W(kProcOwner, p), object_list);
     MEM_W(kFlightPeriod, p) = MEM_HU(0x3E0, p);
     MEM_W(kProcAnim, p) = MEM_W(0, ADD32(kParticleScripts, 4 * MEM_HU(0x3E2, p)));
     MEM_W(kGravity, p) = 0x3666;

@@ -3,6 +3,7 @@
 // random draw, an effect process spawned at an entry, and the removal that
 // ends every particle.
 #include "game/common/game_addresses.h"
+#include "game/common/game_data.h"
 #include "game/common/guest_calls.h"
 #include "game/common/process_calls.h"
 #include "recompiled/funcs.h"
@@ -43,7 +44,7 @@ inline gpr spawn(uint8_t* rdram, zrv_context* ctx, int32_t entry) {
 inline void remove_particle(uint8_t* rdram, zrv_context* ctx) {
     const gpr o = own_object(rdram);
     call1(rdram, ctx, func_80002C14, MEM_HU(0x40, o));
-    call2(rdram, ctx, func_80001730, S32(o), kObjectLists);
+    call2(rdram, ctx, func_80001730, S32(o), data::object_list);
     func_8005A69C(rdram, ctx);
 }
 
@@ -52,7 +53,6 @@ inline void remove_particle(uint8_t* rdram, zrv_context* ctx) {
 // replaced object's character (entry 0 past 31; the keep word leaves the
 // template's), whose address stays in +0x420.
 inline void create_coloured_object(uint8_t* rdram, zrv_context* ctx, gpr t) {
-    constexpr int32_t kGraphics = int32_t(0x800DC324);
     constexpr int32_t kCharacterPalettes = int32_t(0x800A8034);
     constexpr int32_t kKeepPalette = int32_t(0x800B971C);
     const gpr p = current_process(rdram);
@@ -60,7 +60,7 @@ inline void create_coloured_object(uint8_t* rdram, zrv_context* ctx, gpr t) {
     ctx->r29 = ADD32(ctx->r29, -0x18);
     MEM_W(0x10, ctx->r29) = 1;
     ctx->r4 = t;
-    ctx->r5 = kGraphics;
+    ctx->r5 = data::scatter_image_word;
     ctx->r6 = 0;
     ctx->r7 = 0;
     func_8006DBC8(rdram, ctx);

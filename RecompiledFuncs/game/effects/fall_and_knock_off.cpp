@@ -2,6 +2,7 @@
 // floor line), the partner object that rises with the opponent, and the
 // passes of a copy that break the opponent into pieces and knock them off.
 #include "game/common/game_addresses.h"
+#include "game/common/game_data.h"
 #include "game/common/guest_calls.h"
 #include "game/common/process_restart.h"
 #include "game/common/stack_frame.h"
@@ -10,6 +11,7 @@
 
 using namespace recompiled::game;
 using namespace recompiled::game::pieces;
+using namespace recompiled::game::data;
 
 namespace {
 
@@ -36,7 +38,7 @@ gpr opponent_process(uint8_t* rdram) { return MEM_W(kProcOpponentProcess, curren
 // Load block n for the side (0 for player 1's object) into the object's base.
 void load_block(uint8_t* rdram, zrv_context* ctx, int32_t n) {
     const gpr o = own(rdram);
-    call2(rdram, ctx, func_80006138, n, U32(o) == U32(MEM_W(0, kPlayer1Object)) ? 0 : 1);
+    call2(rdram, ctx, func_80006138, n, U32(o) == U32(MEM_W(0, fighter_object_p1)) ? 0 : 1);
     MEM_W(kObjBase, own(rdram)) = S32(ctx->r2);
 }
 
@@ -54,7 +56,7 @@ ZRV_FUNC void func_80022F98(uint8_t* rdram, zrv_context* ctx) {
         sleep(rdram, ctx, 1);
         MEM_W(kObjSpeedY, ctx->r16) = ADD32(MEM_W(kObjSpeedY, ctx->r16), ctx->r17);
         if (MEM_W(kObjSpeedY, ctx->r16) < 0) continue;
-        if (MEM_H(kObjY, ctx->r16) + MEM_H(kObjHeight, ctx->r16) >= MEM_H(0, kGroundY)) break;
+        if (MEM_H(kObjY, ctx->r16) + MEM_H(kObjHeight, ctx->r16) >= MEM_H(0, floor_y)) break;
     }
     MEM_W(kObjSpeedY, ctx->r16) = 0;
     MEM_W(kObjSpeedX, ctx->r16) = 0;
@@ -82,7 +84,7 @@ ZRV_FUNC void func_800225D8(uint8_t* rdram, zrv_context* ctx) {
     sleep(rdram, ctx, 64);
     MEM_W(kObjBase, own(rdram)) = MEM_W(0x18, ctx->r29);
     func_80026FC4(rdram, ctx);
-    restart_current_process(rdram, ctx, kBaseRoutine);
+    restart_current_process(rdram, ctx, base_routine);
 }
 
 // The opponent's side: a partner object from its animation 79 played
@@ -153,7 +155,7 @@ ZRV_FUNC void func_800229C8(uint8_t* rdram, zrv_context* ctx) {
     sleep(rdram, ctx, 16);
     call1(rdram, ctx, func_80005760, 1);
     run_to_end(rdram, ctx, 4);
-    call2(rdram, ctx, func_8006D730, 0, kIdle);
+    call2(rdram, ctx, func_8006D730, 0, idle_entry);
     MEM_W(kProcWord444, opponent_process(rdram)) = 0;
     call1(rdram, ctx, func_8007F9E8, own(rdram));
     const gpr x = ctx->r2;
@@ -166,7 +168,7 @@ ZRV_FUNC void func_800229C8(uint8_t* rdram, zrv_context* ctx) {
     sleep(rdram, ctx, 192);
     call2(rdram, ctx, func_8000DFA8, 4, 4);
     func_80026FC4(rdram, ctx);
-    restart_current_process(rdram, ctx, kBaseRoutine);
+    restart_current_process(rdram, ctx, base_routine);
 }
 
 // The copy's process: three passes, then it ends.
@@ -212,9 +214,9 @@ ZRV_FUNC void func_80022BB4(uint8_t* rdram, zrv_context* ctx) {
     } while (std::abs(MEM_H(kObjX, own(rdram)) - MEM_H(kObjX, opponent_object(rdram))) > 8);
     func_80022C3C(rdram, ctx);
     const gpr self = current(rdram);
-    MEM_W(0, kProcessCurrent) = MEM_W(kProcOpponentProcess, self);
+    MEM_W(0, process_current) = MEM_W(kProcOpponentProcess, self);
     call1(rdram, ctx, func_80004FE4, 9);
-    MEM_W(0, kProcessCurrent) = S32(self);
+    MEM_W(0, process_current) = S32(self);
     Frame::leave(rdram, ctx);
 }
 
@@ -250,7 +252,7 @@ ZRV_FUNC void func_80022CD8(uint8_t* rdram, zrv_context* ctx) {
     MEM_W(kProcWord444, p) = 10;
     MEM_W(kProcWord440, p) = S32(o);
     set_flags(rdram, o, 0x10, 0x20);
-    ctx->r16 = MEM_W(0, kObjectFreeList);  // L
+    ctx->r16 = MEM_W(0, object_free_list);  // L
     MEM_W(kProcNextPiece, p) = S32(ctx->r16);
     select_animation(rdram, ctx, 0, 81);
     ctx->r17 = MEM_W(kProcAnim, current(rdram));

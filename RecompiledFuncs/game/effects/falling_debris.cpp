@@ -2,10 +2,12 @@
 // pieces around the opponent's x and three pieces rising from the floor,
 // and the boulder-like piece that drops, lands, waits for its release and
 // is thrown off the screen.
+#include "game/common/game_data.h"
 #include "game/fighters/reaction_routine_steps.h"
 
 using namespace recompiled::game;
 using namespace recompiled::game::rsteps;
+using namespace recompiled::game::data;
 
 namespace {
 
@@ -82,7 +84,7 @@ ZRV_FUNC void func_80027554(uint8_t* rdram, zrv_context* ctx) {
     call3(rdram, ctx, func_8000E61C, 0, record, MEM_HU(kObjFacing, piece));
     set_word(rdram, kProcScratchValue, kFallSpeed);
     call3(rdram, ctx, func_8007F27C, piece, kFallSpeed, 1);
-    MEM_H(kProcFloor, self(rdram)) = MEM_H(0, kGroundY) - 15;
+    MEM_H(kProcFloor, self(rdram)) = MEM_H(0, floor_y) - 15;
     MEM_W(kObjSpeedY, obj(rdram)) = 0;
     MEM_W(kObjAccel, obj(rdram)) = kFallSpeed;
     do {
@@ -129,7 +131,7 @@ ZRV_FUNC void func_800278BC(uint8_t* rdram, zrv_context* ctx) {
     const gpr record = frame_at_script(rdram, source);
     const gpr piece = make_object(rdram, ctx, record, source, 1);
     const int32_t dx = MEM_H(0, ADD32(kOffsets, k * 4));
-    if (int16_t(m - MEM_H(0, kCameraX)) >= 160) {
+    if (int16_t(m - MEM_H(0, view_x)) >= 160) {
         MEM_H(kObjX, piece) = m + dx - 24;
     } else {
         MEM_H(kObjX, piece) = m - dx + 24;
@@ -141,7 +143,7 @@ ZRV_FUNC void func_800278BC(uint8_t* rdram, zrv_context* ctx) {
     insert(rdram, ctx, piece);
     call3(rdram, ctx, func_8000E61C, 0, record, MEM_HU(kObjFacing, piece));
     MEM_H(kProcFloor, self(rdram)) =
-        MEM_H(0, kGroundY) - MEM_H(kObjHeight, piece) - MEM_H(2, ADD32(kOffsets, k * 4));
+        MEM_H(0, floor_y) - MEM_H(kObjHeight, piece) - MEM_H(2, ADD32(kOffsets, k * 4));
     sleep(rdram, ctx, random(rdram, ctx, 8));
     MEM_W(kObjSpeedY, obj(rdram)) = 0;
     MEM_W(kObjAccel, obj(rdram)) = kFallSpeed;

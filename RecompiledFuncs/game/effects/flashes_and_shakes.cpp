@@ -1,5 +1,6 @@
 // The white screen flash, the two vertical view shakes and the spark
 // process that plays a one-shot spark at a packed offset from an object.
+#include "game/common/game_data.h"
 #include "game/effects/spark_steps.h"
 #include "game/common/game_addresses.h"
 #include "game/common/guest_calls.h"
@@ -8,6 +9,7 @@
 #include "recompiled/funcs.h"
 
 using namespace recompiled::game;
+using namespace recompiled::game::data;
 using recompiled::game::steps::current;
 using recompiled::game::sparks::end_process;
 using recompiled::game::sparks::kProcOffset;
@@ -15,15 +17,12 @@ using recompiled::game::steps::sleep;
 
 namespace {
 
-constexpr int32_t kFadeColour = int32_t(0x8025772A);
-constexpr int32_t kWhiteFlash = int32_t(0x8012C67C);
-constexpr int32_t kShakeFollower = int32_t(0x801698F4);  // moves with the view in the 259 shake
 constexpr int32_t kWaitedState = 4;
 
 void move_view(uint8_t* rdram, int32_t dy, bool with_follower) {
-    MEM_H(0, kCameraY) = MEM_H(0, kCameraY) + dy;
+    MEM_H(0, view_y) = MEM_H(0, view_y) + dy;
     if (with_follower) {
-        MEM_H(0, kShakeFollower) = MEM_H(0, kShakeFollower) + dy;
+        MEM_H(0, shake_follower) = MEM_H(0, shake_follower) + dy;
     }
 }
 
@@ -69,12 +68,12 @@ ZRV_FUNC void func_8002FDAC(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_8002FDD4(uint8_t* rdram, zrv_context* ctx) {
     using Frame = StackFrame<0x18, 1>;
     Frame::enter(rdram, ctx);
-    ctx->r16 = MEM_HU(0, kFadeColour);  // kept in s0 across the sleep
-    MEM_H(0, kFadeColour) = 0xFFFF;
-    MEM_H(0, kWhiteFlash) = 1;
+    ctx->r16 = MEM_HU(0, fade_colour);  // kept in s0 across the sleep
+    MEM_H(0, fade_colour) = 0xFFFF;
+    MEM_H(0, white_flash) = 1;
     sleep(rdram, ctx, 6);
-    MEM_H(0, kFadeColour) = S32(ctx->r16);
-    MEM_H(0, kWhiteFlash) = 0;
+    MEM_H(0, fade_colour) = S32(ctx->r16);
+    MEM_H(0, white_flash) = 0;
     Frame::leave(rdram, ctx);
 }
 

@@ -4,6 +4,7 @@
 #include <bit>
 
 #include "game/common/game_addresses.h"
+#include "game/common/game_data.h"
 #include "game/common/guest_calls.h"
 #include "game/common/stack_frame.h"
 #include "game/effects/piece_steps.h"
@@ -11,6 +12,7 @@
 
 using namespace recompiled::game;
 using namespace recompiled::game::pieces;
+using namespace recompiled::game::data;
 
 namespace {
 
@@ -24,7 +26,6 @@ constexpr int32_t kRingId = 268;
 constexpr int32_t kRingTag = 768;
 constexpr int32_t kRingOffsets = int32_t(0x800A5BDC);
 constexpr int32_t kBurstDirections = int32_t(0x800A5D2C);
-constexpr int32_t kBurstPalette = int32_t(0x800B946C);
 constexpr uint32_t kYes = 0x8000;
 constexpr uint32_t kNo = 0x4000;
 
@@ -157,7 +158,7 @@ ZRV_FUNC void func_8002ED14(uint8_t* rdram, zrv_context* ctx) {
     ctx->r5 = MEM_W(kProcSpeed, current(rdram));
     ctx->r6 = 8;
     func_8007F27C(rdram, ctx);
-    MEM_H(kProcFloor, current(rdram)) = MEM_H(0, kGroundY);
+    MEM_H(kProcFloor, current(rdram)) = MEM_H(0, floor_y);
     MEM_W(kProcRise, current(rdram)) = SUB32(0, ADD32(ctx->r19, random_upto(rdram, ctx, S32(ctx->r18))));
     Frame::leave(rdram, ctx);
 }
@@ -221,7 +222,7 @@ ZRV_FUNC void func_8003073C(uint8_t* rdram, zrv_context* ctx) {
     const gpr o = MEM_W(kProcWord440, current(rdram));
     call2(rdram, ctx, func_8000F910, 1, 7);
     const gpr p = piece_at_script(rdram, ctx, o);
-    call2(rdram, ctx, func_8006D5DC, kBurstPalette, p);
+    call2(rdram, ctx, func_8006D5DC, burst_palette, p);
     MEM_H(kObjKind, p) = MEM_HU(kObjKind, o);
     call2(rdram, ctx, func_8006E02C, p, o);
     insert(rdram, ctx, p);
@@ -241,7 +242,7 @@ ZRV_FUNC void func_80030668(uint8_t* rdram, zrv_context* ctx) {
     const int32_t direction = ADD32(kBurstDirections, 8 * int32_t(n % 24));
     const gpr s = ADD32(0x5FFFF, random_upto(rdram, ctx, 0x40000));
     MEM_W(kObjSpeedX, ctx->r16) = scaled(s, direction, rdram);
-    MEM_H(kProcFloor, current(rdram)) = ADD32(MEM_H(0, kGroundY), 90);
+    MEM_H(kProcFloor, current(rdram)) = ADD32(MEM_H(0, floor_y), 90);
     const gpr u = ADD32(334232, random_upto(rdram, ctx, 222822));
     const int32_t rise = scaled(u, direction + 4, rdram);
     MEM_W(kProcRise, current(rdram)) = rise;
@@ -252,7 +253,7 @@ ZRV_FUNC void func_80030668(uint8_t* rdram, zrv_context* ctx) {
         func_8000E184(rdram, ctx);
         call1(rdram, ctx, func_8007F8F4, ctx->r16);
         if (U32(ctx->r2) != kYes) break;
-        const int32_t below = MEM_H(kObjY, ctx->r16) - MEM_H(0, kCameraY);
+        const int32_t below = MEM_H(kObjY, ctx->r16) - MEM_H(0, view_y);
         if (below < 1 || below > 288) break;
     }
     free_and_end(rdram, ctx, ctx->r16);

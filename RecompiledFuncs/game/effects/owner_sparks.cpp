@@ -1,6 +1,7 @@
 // Short-lived spark and glow objects placed on an owner object: one object
 // with a one-shot animation, freed with its process when the animation ends.
 #include "game/common/game_addresses.h"
+#include "game/common/game_data.h"
 #include "game/common/guest_calls.h"
 #include "game/common/process_restart.h"
 #include "game/common/stack_frame.h"
@@ -9,13 +10,13 @@
 
 using namespace recompiled::game;
 using namespace recompiled::game::pieces;
+using namespace recompiled::game::data;
 
 namespace {
 
 constexpr int32_t kProcWord438 = 0x438;
 constexpr int32_t kProcWord440 = 0x440;
 constexpr int32_t kProcWord444 = 0x444;
-constexpr int32_t kSparkImageWord = int32_t(0x800CCA88);
 constexpr int32_t kBigSpark = int32_t(0x800CC77C);
 constexpr int32_t kSmallSpark = int32_t(0x800CC7F8);
 constexpr uint16_t kSparkDrawFlags = 0xBF01;
@@ -25,7 +26,7 @@ void set_id(uint8_t* rdram, int32_t id) { MEM_H(kProcKind, current(rdram)) = id;
 // Steps 1 and 2: S from the spark script, unlinked, with its sort key.
 gpr make_spark(uint8_t* rdram, zrv_context* ctx, int32_t script, int32_t key) {
     MEM_W(kProcAnim, current(rdram)) = script;
-    call2(rdram, ctx, func_8006DA14, kSparkImageWord, 0);
+    call2(rdram, ctx, func_8006DA14, spark_image_word, 0);
     const gpr s = ctx->r2;
     MEM_W(kObjLink, s) = 0;
     MEM_H(kObjKey, s) = key;
@@ -99,7 +100,7 @@ ZRV_FUNC void func_8002E308(uint8_t* rdram, zrv_context* ctx) {
     Frame::enter(rdram, ctx);
     set_id(rdram, 267);
     MEM_W(kProcAnim, current(rdram)) = kSmallSpark;
-    call2(rdram, ctx, func_8006DA14, kSparkImageWord, 0);
+    call2(rdram, ctx, func_8006DA14, spark_image_word, 0);
     const gpr s = ctx->r2;
     MEM_W(kObjBase, s) = 0;
     MEM_W(kProcWord444, current(rdram)) = S32(s);

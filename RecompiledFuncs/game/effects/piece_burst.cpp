@@ -2,6 +2,7 @@
 // 81 lists, which fly off in two arcs; the routines that make an opponent
 // burst, and the throw that carries the opponent across the view first.
 #include "game/common/game_addresses.h"
+#include "game/common/game_data.h"
 #include "game/common/guest_calls.h"
 #include "game/common/stack_frame.h"
 #include "game/effects/piece_steps.h"
@@ -10,6 +11,7 @@
 #include "recompiled/funcs.h"
 
 using namespace recompiled::game;
+using namespace recompiled::game::data;
 using steps::kNo;
 using steps::kYes;
 using steps::select_animation;
@@ -68,7 +70,7 @@ ZRV_FUNC void func_800185A8(uint8_t* rdram, zrv_context* ctx) {
     func_80019F40(rdram, ctx);
     const gpr own = current_owner(rdram);
     MEM_W(0x18, ctx->r29) = MEM_W(kObjBase, own);  // kept across the throw
-    call2(rdram, ctx, func_80006138, 2, U32(own) == U32(MEM_W(0, kPlayer1Object)) ? 0 : 1);
+    call2(rdram, ctx, func_80006138, 2, U32(own) == U32(MEM_W(0, fighter_object_p1)) ? 0 : 1);
     MEM_W(kObjBase, current_owner(rdram)) = S32(ctx->r2);
     func_8001A050(rdram, ctx);
     select_animation(rdram, ctx, 0, 0);
@@ -84,7 +86,7 @@ ZRV_FUNC void func_800185A8(uint8_t* rdram, zrv_context* ctx) {
     call1(rdram, ctx, func_80005760, 32);
     push_toward_opponent(rdram, ctx, 0x80000);
     call1(rdram, ctx, func_80018BC4, int32_t(0x80018820));
-    call2(rdram, ctx, func_8006D730, 0, int32_t(0x800188FC));
+    call2(rdram, ctx, func_8006D730, 0, burst_entry);
     MEM_W(kProcThrowSpeed, MEM_W(kProcOpponentProcess, current_process(rdram))) =
         MEM_W(kObjSpeedX, current_owner(rdram));
     call1(rdram, ctx, func_80018BC4, int32_t(0x800187D8));
@@ -137,7 +139,7 @@ ZRV_FUNC void func_80018948(uint8_t* rdram, zrv_context* ctx) {
     MEM_W(kProcBursting, current_process(rdram)) = S32(own);
     MEM_W(kObjFlags, own) = S32((U32(MEM_W(kObjFlags, own)) & ~0x10u) | 0x20u);
     select_animation(rdram, ctx, 0, 81);
-    MEM_W(kProcFirstPiece, current_process(rdram)) = MEM_W(0, kObjectFreeList);
+    MEM_W(kProcFirstPiece, current_process(rdram)) = MEM_W(0, object_free_list);
     func_800189D0(rdram, ctx);
     Frame::leave(rdram, ctx);
 }
@@ -147,7 +149,7 @@ ZRV_FUNC void func_80018948(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_800189D0(uint8_t* rdram, zrv_context* ctx) {
     using Frame = StackFrame<0x28, 2>;
     Frame::enter(rdram, ctx);
-    ctx->r16 = MEM_W(0, kObjectFreeList);  // prev
+    ctx->r16 = MEM_W(0, object_free_list);  // prev
     const gpr p0 = current_process(rdram);
     MEM_W(kProcKeyCountdown, p0) = 10;
     ctx->r17 = MEM_W(kProcAnim, p0);  // script position
@@ -163,7 +165,7 @@ ZRV_FUNC void func_800189D0(uint8_t* rdram, zrv_context* ctx) {
         ctx->r16 = piece;
         const gpr p = current_process(rdram);
         call2(rdram, ctx, func_8006E02C, piece, MEM_W(kProcBursting, p));
-        call2(rdram, ctx, func_8000126C, piece, kObjectLists);
+        call2(rdram, ctx, func_8000126C, piece, object_list);
         MEM_H(kObjKey, piece) = MEM_W(kProcKeyCountdown, current_process(rdram));
         MEM_W(kProcKeyCountdown, current_process(rdram)) = ADD32(MEM_W(kProcKeyCountdown, current_process(rdram)), -1);
     }

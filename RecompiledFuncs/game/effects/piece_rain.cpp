@@ -1,6 +1,7 @@
 // A process that shows one of five messages with its sound, a rain of 21
 // falling pieces, and a row of pieces laid out around the fighter that
 // each hop away in a process of their own.
+#include "game/common/game_data.h"
 #include "game/effects/spark_steps.h"
 #include "game/common/game_addresses.h"
 #include "game/common/guest_calls.h"
@@ -9,6 +10,7 @@
 
 using namespace recompiled::game;
 using namespace recompiled::game::sparks;
+using namespace recompiled::game::data;
 using recompiled::game::steps::sleep;
 
 namespace {
@@ -16,7 +18,6 @@ namespace {
 constexpr int32_t kMessageTag = 521;
 constexpr int32_t kMessageTexts = int32_t(0x800A56CC);
 constexpr int32_t kMessageSounds = int32_t(0x800A56E0);
-constexpr int32_t kGlyphList = int32_t(0x80156A78);
 constexpr int32_t kRainProcess = 522;
 constexpr int32_t kRainEntry = int32_t(0x8002A9F4);
 constexpr int32_t kHopEntry = int32_t(0x8002ACBC);
@@ -49,14 +50,14 @@ ZRV_FUNC void func_8002A874(uint8_t* rdram, zrv_context* ctx) {
     const int32_t k = random_up_to(rdram, ctx, 5) - 1;
     MEM_W(0x420, current(rdram)) = k;
     call2(rdram, ctx, func_800054A8, MEM_BU(0, ADD32(kMessageSounds, k)), 0);
-    const gpr kept = MEM_W(0, kGlyphList);
-    MEM_W(0, kGlyphList) = 0;
+    const gpr kept = MEM_W(0, text_list);
+    MEM_W(0, text_list) = 0;
     ctx->r4 = MEM_W(0, ADD32(kMessageTexts, k * 4));
     ctx->r5 = 160;
     ctx->r6 = 201;
     func_80004448(rdram, ctx);
-    const gpr first = MEM_W(0, kGlyphList);
-    MEM_W(0, kGlyphList) = kept;
+    const gpr first = MEM_W(0, text_list);
+    MEM_W(0, text_list) = kept;
     if (S32(first) != 0) {
         gpr glyph = first;
         for (;;) {
@@ -67,8 +68,8 @@ ZRV_FUNC void func_8002A874(uint8_t* rdram, zrv_context* ctx) {
             }
             glyph = MEM_W(0, glyph);
         }
-        MEM_W(0, glyph) = MEM_W(0, kObjectLists);
-        MEM_W(0, kObjectLists) = first;
+        MEM_W(0, glyph) = MEM_W(0, object_list);
+        MEM_W(0, object_list) = first;
     }
     sleep(rdram, ctx, 64);
     call2(rdram, ctx, func_8006D45C, kMessageTag, 0xFFFF);
@@ -94,9 +95,9 @@ ZRV_FUNC void func_8002A9F4(uint8_t* rdram, zrv_context* ctx) {
     const gpr frame = ADD32(base, MEM_W(0, MEM_W(kProcAnim, current(rdram))));
     const gpr piece = object_from_frame(rdram, ctx, frame, MEM_W(0x5C, object), base);
     call2(rdram, ctx, func_8006E02C, piece, MEM_W(kProcOffset, current(rdram)));
-    MEM_H(0x18, piece) = MEM_H(0, kGroundY) - random_up_to(rdram, ctx, 40) - 53;
-    call2(rdram, ctx, func_8000126C, piece, kObjectLists);
-    MEM_H(kProcFloor, current(rdram)) = MEM_H(0, kGroundY) + random_up_to(rdram, ctx, 8);
+    MEM_H(0x18, piece) = MEM_H(0, floor_y) - random_up_to(rdram, ctx, 40) - 53;
+    call2(rdram, ctx, func_8000126C, piece, object_list);
+    MEM_H(kProcFloor, current(rdram)) = MEM_H(0, floor_y) + random_up_to(rdram, ctx, 8);
     call1(rdram, ctx, func_8006E4DC, 0xA0000);
     MEM_W(0x0C, piece) = S32(ctx->r2);
     MEM_W(kProcCounter, current(rdram)) = 0;
@@ -108,7 +109,7 @@ ZRV_FUNC void func_8002A9F4(uint8_t* rdram, zrv_context* ctx) {
     func_8000D1A4(rdram, ctx);
     call1(rdram, ctx, func_8000E59C, 5);
     call1(rdram, ctx, func_80002C14, MEM_HU(0x40, piece));
-    call2(rdram, ctx, func_80001730, piece, kObjectLists);
+    call2(rdram, ctx, func_80001730, piece, object_list);
     end_process(rdram, ctx);
 }
 
@@ -119,13 +120,13 @@ ZRV_FUNC void func_8002AB70(uint8_t* rdram, zrv_context* ctx) {
     MEM_W(kProcOffset, current(rdram)) = fighter;
     for (gpr entry_at = kHopPieces; MEM_W(0, entry_at) != 0; entry_at = ADD32(entry_at, 4)) {
         const gpr entry = MEM_W(0, entry_at);
-        const gpr piece = object_from_frame(rdram, ctx, MEM_W(0, entry), kBurstObjectWord, 0);
+        const gpr piece = object_from_frame(rdram, ctx, MEM_W(0, entry), scatter_image_word, 0);
         call2(rdram, ctx, func_8006E02C, piece, fighter);
         ctx->r4 = piece;
         ctx->r5 = -51;
         ctx->r6 = 54;
         func_8000DD3C(rdram, ctx);
-        call2(rdram, ctx, func_8000126C, piece, kObjectLists);
+        call2(rdram, ctx, func_8000126C, piece, object_list);
         start(rdram, ctx, kSparkProcess, kHopEntry);
         if (S32(ctx->r2) != 0) {
             MEM_W(kProcAnim, ctx->r2) = entry;
@@ -139,7 +140,7 @@ ZRV_FUNC void func_8002AB70(uint8_t* rdram, zrv_context* ctx) {
 // tiny starting speed), a low hop and a high hop, then it stays put.
 ZRV_FUNC void func_8002ACBC(uint8_t* rdram, zrv_context* ctx) {
     const gpr piece = own_object(rdram);
-    MEM_H(kProcFloor, current(rdram)) = MEM_H(0, kGroundY) - random_up_to(rdram, ctx, 6) + 6;
+    MEM_H(kProcFloor, current(rdram)) = MEM_H(0, floor_y) - random_up_to(rdram, ctx, 6) + 6;
     push_back(rdram, ctx, piece, 0x8000 + random_up_to(rdram, ctx, 0x26666));
     launch(rdram, ctx, MEM_H(kProcFloor, current(rdram)));
     push_back(rdram, ctx, piece, 0x3333 + random_up_to(rdram, ctx, 0x30000));

@@ -2,6 +2,7 @@
 // the object they inherit: each piece placed at a random offset from that
 // owner, perhaps thrown, and released when its animation ends.
 #include "game/common/game_addresses.h"
+#include "game/common/game_data.h"
 #include "game/common/guest_calls.h"
 #include "game/common/process_restart.h"
 #include "game/effects/spark_steps.h"
@@ -10,6 +11,7 @@
 
 using namespace recompiled::game;
 using namespace recompiled::game::sparks;
+using namespace recompiled::game::data;
 using recompiled::game::steps::sleep;
 
 namespace {
@@ -17,10 +19,7 @@ namespace {
 constexpr int32_t kSpawnerId = 28;
 constexpr int32_t kPieceId = 29;
 constexpr int32_t kPieceFrame = int32_t(0x800CC840);
-constexpr int32_t kPieceObjectWord = int32_t(0x800CCA88);
-constexpr int32_t kPieceScript = int32_t(0x800CC7E0);
 constexpr int32_t kOffsetTable = int32_t(0x800A5BB8);
-constexpr int32_t kDriftSetting = int32_t(0x80257684);
 constexpr int32_t kClosingEntry = int32_t(0x8002CFC4);
 constexpr int32_t kProcLeftInWave = 0x434;
 constexpr int32_t kProcWaves = 0x440;
@@ -36,7 +35,7 @@ void move_and_insert(uint8_t* rdram, zrv_context* ctx, gpr piece, int32_t dx, in
     ctx->r5 = dx;
     ctx->r6 = dy;
     func_8000DD3C(rdram, ctx);
-    call2(rdram, ctx, func_8000126C, piece, kObjectLists);
+    call2(rdram, ctx, func_8000126C, piece, object_list);
 }
 
 int32_t random_around(uint8_t* rdram, zrv_context* ctx, int32_t n) {
@@ -82,7 +81,7 @@ ZRV_FUNC void func_8002E4FC(uint8_t* rdram, zrv_context* ctx) {
     MEM_H(kProcKind, current(rdram)) = kPieceId;
     const gpr owner = own_object(rdram);
     MEM_W(0x440, current(rdram)) = owner;
-    const gpr piece = object_from_frame(rdram, ctx, kPieceFrame, kPieceObjectWord, 0);
+    const gpr piece = object_from_frame(rdram, ctx, kPieceFrame, spark_image_word, 0);
     MEM_H(0x30, piece) = kPieceId;
     MEM_H(0x1C, piece) = sort_key;
     call2(rdram, ctx, func_8006E02C, piece, owner);
@@ -101,11 +100,11 @@ ZRV_FUNC void func_8002D02C(uint8_t* rdram, zrv_context* ctx) {
 
 // The closing of every piece: its script played out, then released.
 ZRV_FUNC void func_8002CFC4(uint8_t* rdram, zrv_context* ctx) {
-    MEM_W(kProcAnim, current(rdram)) = kPieceScript;
+    MEM_W(kProcAnim, current(rdram)) = piece_script;
     call1(rdram, ctx, func_8000E59C, 4);
     const gpr piece = own_object(rdram);
     call1(rdram, ctx, func_80002C14, MEM_HU(0x40, piece));
-    call2(rdram, ctx, func_80001730, piece, kObjectLists);
+    call2(rdram, ctx, func_80001730, piece, object_list);
     end_process(rdram, ctx);
 }
 
@@ -127,7 +126,7 @@ ZRV_FUNC void func_8002CBA8(uint8_t* rdram, zrv_context* ctx) {
     const int32_t dx = random_around(rdram, ctx, 19);
     const int32_t dy = random_up_to(rdram, ctx, 54) + 26;
     move_and_insert(rdram, ctx, piece, dx, dy);
-    const uint32_t drift = MEM_HU(0, kDriftSetting);
+    const uint32_t drift = MEM_HU(0, arena_id);
     throw_up(rdram, ctx, piece, 78643, drift == 5 || drift == 1 ? 0x20000 : 0);
     restart_current_process(rdram, ctx, kClosingEntry);
 }

@@ -3,6 +3,7 @@
 // of a source object's animation data, insertion into and removal from the
 // object list, and calls made on the opponent's process's behalf.
 #include "game/common/game_addresses.h"
+#include "game/common/game_data.h"
 #include "recompiled/funcs.h"
 
 namespace recompiled::game::pieces {
@@ -23,10 +24,8 @@ inline constexpr int32_t kObjFacing = 0x50;
 inline constexpr int32_t kObjImage = 0x52;
 inline constexpr int32_t kObjBase = 0x58;
 inline constexpr int32_t kObjImageWord = 0x5C;
-inline constexpr int32_t kIdle = int32_t(0x8006D628);
-inline constexpr int32_t kBaseRoutine = int32_t(0x8005C300);
 
-inline gpr current(uint8_t* rdram) { return MEM_W(0, kProcessCurrent); }
+inline gpr current(uint8_t* rdram) { return MEM_W(0, data::process_current); }
 inline gpr own(uint8_t* rdram) { return MEM_W(kProcOwner, current(rdram)); }
 
 // The object made from frame record `frame` with `image_word` for +0x5C and
@@ -61,7 +60,7 @@ inline gpr piece_of(uint8_t* rdram, zrv_context* ctx, gpr source, gpr offset) {
 
 inline void insert(uint8_t* rdram, zrv_context* ctx, gpr object) {
     ctx->r4 = object;
-    ctx->r5 = kObjectLists;
+    ctx->r5 = data::object_list;
     func_8000126C(rdram, ctx);
 }
 
@@ -70,7 +69,7 @@ inline void release(uint8_t* rdram, zrv_context* ctx, gpr object) {
     ctx->r4 = MEM_HU(kObjPaletteSlot, object);
     func_80002C14(rdram, ctx);
     ctx->r4 = object;
-    ctx->r5 = kObjectLists;
+    ctx->r5 = data::object_list;
     func_80001730(rdram, ctx);
 }
 
@@ -92,9 +91,9 @@ inline void set_flags(uint8_t* rdram, gpr object, uint32_t clear, uint32_t set) 
 // `f` run with the opponent's process as the current process.
 inline void for_opponent(uint8_t* rdram, zrv_context* ctx, zrv_func_t* f) {
     const gpr self = current(rdram);
-    MEM_W(0, kProcessCurrent) = MEM_W(kProcOpponentProcess, self);
+    MEM_W(0, data::process_current) = MEM_W(kProcOpponentProcess, self);
     f(rdram, ctx);
-    MEM_W(0, kProcessCurrent) = S32(self);
+    MEM_W(0, data::process_current) = S32(self);
 }
 
 }  // namespace recompiled::game::pieces

@@ -1,6 +1,7 @@
 // Single sparks placed at packed offsets from a fighter's object, a piece
 // that slides down to the floor, and rows of dropped pieces that land and
 // then continue in a routine picked by number.
+#include "game/common/game_data.h"
 #include "game/common/stack_frame.h"
 #include "game/effects/spark_steps.h"
 #include "game/common/game_addresses.h"
@@ -10,6 +11,7 @@
 
 using namespace recompiled::game;
 using namespace recompiled::game::sparks;
+using namespace recompiled::game::data;
 using recompiled::game::steps::sleep;
 
 namespace {
@@ -21,7 +23,6 @@ constexpr int32_t kDropEntry = int32_t(0x8002B618);
 constexpr int32_t kSlideScript = int32_t(0x800DB8C0);
 constexpr int32_t kSlidePalettes = int32_t(0x800A5510);
 constexpr int32_t kSlideOwnPalette = int32_t(0x800B96F8);
-constexpr int32_t kDropObjectWord = int32_t(0x800EB614);
 constexpr int32_t kProcRoutineIndex = 0x3CC;
 constexpr int32_t kProcSecondOffset = 0x444;
 
@@ -58,11 +59,11 @@ ZRV_FUNC void func_8002B4E8(uint8_t* rdram, zrv_context* ctx) {
     const int32_t routine = S32(ctx->r5) & 0xFFFF;
     const int32_t holder = S32(ctx->r6);
     do {
-        const gpr piece = object_from_frame(rdram, ctx, MEM_W(0, holder), kDropObjectWord, 0);
+        const gpr piece = object_from_frame(rdram, ctx, MEM_W(0, holder), drop_object_word, 0);
         const gpr at = MEM_W(kProcOffset, current(rdram));
         MEM_H(0x14, piece) = MEM_H(0x14, at);
         MEM_H(0x18, piece) = MEM_H(0x18, at);
-        call2(rdram, ctx, func_8000126C, piece, kObjectLists);
+        call2(rdram, ctx, func_8000126C, piece, object_list);
         start(rdram, ctx, kSparkProcess, kDropEntry);
         if (S32(ctx->r2) != 0) {
             MEM_W(kProcRoutineIndex, ctx->r2) = routine;
@@ -75,7 +76,7 @@ ZRV_FUNC void func_8002B4E8(uint8_t* rdram, zrv_context* ctx) {
 // little above the floor, then its routine.
 ZRV_FUNC void func_8002B618(uint8_t* rdram, zrv_context* ctx) {
     sleep(rdram, ctx, random_up_to(rdram, ctx, 8));
-    MEM_H(kProcFloor, current(rdram)) = MEM_H(0, kGroundY) - random_up_to(rdram, ctx, 5) - 17;
+    MEM_H(kProcFloor, current(rdram)) = MEM_H(0, floor_y) - random_up_to(rdram, ctx, 5) - 17;
     call1(rdram, ctx, func_8006E4DC, 0x19999);
     MEM_W(0x0C, own_object(rdram)) = S32(ctx->r2);
     MEM_W(kProcSecondOffset, current(rdram)) = 13926;
@@ -121,7 +122,7 @@ ZRV_FUNC void func_8002C368(uint8_t* rdram, zrv_context* ctx) {
     const gpr object = own_object(rdram);
     MEM_W(kProcOffset, current(rdram)) = object;
     MEM_W(kProcAnim, current(rdram)) = kSlideScript;
-    ctx->r16 = object_from_frame(rdram, ctx, MEM_W(0, kSlideScript), kBurstObjectWord, 0);
+    ctx->r16 = object_from_frame(rdram, ctx, MEM_W(0, kSlideScript), scatter_image_word, 0);
     call2(rdram, ctx, func_8006E02C, ctx->r16, object);
     const int32_t offset = MEM_W(kProcSecondOffset, current(rdram));
     ctx->r4 = ctx->r16;
@@ -129,7 +130,7 @@ ZRV_FUNC void func_8002C368(uint8_t* rdram, zrv_context* ctx) {
     ctx->r6 = offset >> 16;
     func_8000DD3C(rdram, ctx);
     MEM_H(0x1C, ctx->r16) = 100;
-    call2(rdram, ctx, func_8000126C, ctx->r16, kObjectLists);
+    call2(rdram, ctx, func_8000126C, ctx->r16, object_list);
     kind_palette(rdram, ctx, object, ctx->r16, kSlidePalettes, kSlideOwnPalette);
     call1(rdram, ctx, func_8000E59C, 5);
     call1(rdram, ctx, func_8000E13C, 6);
@@ -139,7 +140,7 @@ ZRV_FUNC void func_8002C368(uint8_t* rdram, zrv_context* ctx) {
         func_8000E184(rdram, ctx);
         const int32_t y = MEM_H(0x18, ctx->r16);
         MEM_W(0x10, ctx->r16) = ADD32(MEM_W(0x10, ctx->r16), 20889);
-        if (y >= MEM_H(0, kGroundY) - 10) {
+        if (y >= MEM_H(0, floor_y) - 10) {
             break;
         }
     }

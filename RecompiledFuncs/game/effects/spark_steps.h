@@ -3,6 +3,7 @@
 // debris burst centred on a record, and spark processes at packed offsets
 // (dy in the high half, signed dx in the low half) from the own object.
 #include "game/common/game_addresses.h"
+#include "game/common/game_data.h"
 #include "game/common/guest_calls.h"
 #include "game/common/stack_frame.h"
 #include "game/moves/move_steps.h"
@@ -10,12 +11,11 @@
 
 namespace recompiled::game::sparks {
 
-inline constexpr int32_t kBurstObjectWord = int32_t(0x800DC324);
 inline constexpr int32_t kSparkProcess = 513;
 inline constexpr int32_t kSparkEntry = int32_t(0x8002FFDC);
 inline constexpr int32_t kProcOffset = 0x440;
 
-inline gpr current(uint8_t* rdram) { return MEM_W(0, kProcessCurrent); }
+inline gpr current(uint8_t* rdram) { return MEM_W(0, data::process_current); }
 inline gpr own_object(uint8_t* rdram) { return MEM_W(kProcOwner, current(rdram)); }
 inline void set_own_object(uint8_t* rdram, gpr object) { MEM_W(kProcOwner, current(rdram)) = object; }
 
@@ -27,7 +27,7 @@ inline void sounds(uint8_t* rdram, zrv_context* ctx, int32_t first, int32_t seco
 // A burst from `table` centred on `centre` (kept in +0x41C); afterwards the
 // own object is the last piece made.
 inline void burst_at(uint8_t* rdram, zrv_context* ctx, gpr centre, int32_t table,
-                     int32_t object_word = kBurstObjectWord, int32_t base = 0) {
+                     int32_t object_word = data::scatter_image_word, int32_t base = 0) {
     MEM_W(kProcAnim, current(rdram)) = centre;
     ctx->r4 = table;
     ctx->r5 = object_word;
@@ -103,18 +103,18 @@ inline void end_process(uint8_t* rdram, zrv_context* ctx) {
 inline void play_spark(uint8_t* rdram, zrv_context* ctx) {
     const gpr object = own_object(rdram);
     MEM_W(kProcAnim, current(rdram)) = int32_t(0x800DB5EC);
-    call2(rdram, ctx, func_8006DA14, kBurstObjectWord, 0);
+    call2(rdram, ctx, func_8006DA14, data::scatter_image_word, 0);
     const gpr spark = own_object(rdram);
     const gpr offset = MEM_W(kProcOffset, current(rdram));
     MEM_H(0x14, spark) = MEM_H(0x14, object) + offset;
     MEM_H(0x1C, spark) = 100;
     MEM_H(0x18, spark) = MEM_H(0x18, object) + (S32(offset) >> 16);
-    call2(rdram, ctx, func_8000126C, spark, kObjectLists);
+    call2(rdram, ctx, func_8000126C, spark, data::object_list);
     kind_palette(rdram, ctx, object, spark, int32_t(0x800A5490), int32_t(0x800B9998));
     ctx->r4 = 5;
     func_8000DB98(rdram, ctx);
     call1(rdram, ctx, func_80002C14, MEM_HU(0x40, spark));
-    call2(rdram, ctx, func_80001730, spark, kObjectLists);
+    call2(rdram, ctx, func_80001730, spark, data::object_list);
     end_process(rdram, ctx);
 }
 

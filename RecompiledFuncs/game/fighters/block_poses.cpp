@@ -1,10 +1,12 @@
 // Fighter routines with block 11's poses, a falling object whose palette
 // cycles for good, block 15's endless leaps and a burst of 40 scattering
 // frame objects.
+#include "game/common/game_data.h"
 #include "game/fighters/reaction_routine_steps.h"
 
 using namespace recompiled::game;
 using namespace recompiled::game::rsteps;
+using namespace recompiled::game::data;
 
 namespace {
 
@@ -91,7 +93,7 @@ ZRV_FUNC void func_800287BC(uint8_t* rdram, zrv_context* ctx) {
         sleep(rdram, ctx, 1);
         MEM_W(kObjSpeedY, ctx->r19) = ADD32(MEM_W(kObjSpeedY, ctx->r19), MEM_W(kObjAccel, ctx->r19));
         MEM_W(kObjY, ctx->r19) = ADD32(MEM_W(kObjY, ctx->r19), MEM_W(kObjSpeedY, ctx->r19));
-    } while (MEM_H(kObjY, ctx->r19) < MEM_H(0, kGroundY) - MEM_H(kObjHeight, ctx->r19));
+    } while (MEM_H(kObjY, ctx->r19) < MEM_H(0, floor_y) - MEM_H(kObjHeight, ctx->r19));
     MEM_W(kObjSpeedY, ctx->r19) = 0;
     MEM_W(kObjSpeedX, ctx->r19) = 0;
     func_800051DC(rdram, ctx);

@@ -2,10 +2,12 @@
 // animation (top, bottom and a middle stretched between them) lift the
 // held opponent, whose pose is set from this side frame by frame; then a
 // new image over the fighter, and the pieces go.
+#include "game/common/game_data.h"
 #include "game/fighters/reaction_routine_steps.h"
 
 using namespace recompiled::game;
 using namespace recompiled::game::rsteps;
+using namespace recompiled::game::data;
 
 namespace {
 
@@ -84,10 +86,10 @@ ZRV_FUNC void func_80026A58(uint8_t* rdram, zrv_context* ctx) {
     add_y(rdram, word(rdram, kTop), -dy);
     if (script(rdram) != 0) {
         const gpr kept = self(rdram);
-        MEM_W(0, kProcessCurrent) = opp_proc(rdram);
+        MEM_W(0, process_current) = opp_proc(rdram);
         func_8000F9B0(rdram, ctx);
         call2(rdram, ctx, func_8000DA0C, frame, animation);
-        MEM_W(0, kProcessCurrent) = kept;
+        MEM_W(0, process_current) = kept;
     }
     func_80026B04(rdram, ctx);
 }
@@ -117,7 +119,7 @@ ZRV_FUNC void func_800265B0(uint8_t* rdram, zrv_context* ctx) {
     func_80026B80(rdram, ctx);
     set_word(rdram, kBottom, word(rdram, kProcWord440));
     func_80026C74(rdram, ctx);
-    call2(rdram, ctx, func_8006D3B4, opp_proc(rdram), kIdle);
+    call2(rdram, ctx, func_8006D3B4, opp_proc(rdram), idle_entry);
     set_word(rdram, kAttachedScript, script(rdram));
     sleep(rdram, ctx, 16);
     char_sound(rdram, ctx, 23);
@@ -170,5 +172,5 @@ ZRV_FUNC void func_800265B0(uint8_t* rdram, zrv_context* ctx) {
     MEM_W(kObjBase, obj(rdram)) = ctx->r16;
     call1(rdram, ctx, func_8007CECC, obj(rdram));
     func_80026FC4(rdram, ctx);
-    restart(rdram, ctx, kBaseRoutine);
+    restart(rdram, ctx, base_routine);
 }

@@ -2,19 +2,17 @@
 // start a move now, restarts it at the move routine if so, and ends the
 // calling command process either way; and the timed dispatch of a kind.
 #include "game/common/game_addresses.h"
+#include "game/common/game_data.h"
 #include "game/fighters/command_action_kinds.h"
 #include "game/fighters/fighter_access.h"
 #include "recompiled/funcs.h"
 
 using namespace recompiled::game;
+using namespace recompiled::game::data;
 
 namespace {
 
 constexpr int32_t kControlled = 0x3D8;
-constexpr int32_t kEffectsOff = int32_t(0x8025761C);
-constexpr int32_t kWinnerCode = int32_t(0x802576A8);
-constexpr int32_t kFinishBlock = int32_t(0x802575D8);
-constexpr int32_t kHandOverFlag = int32_t(0x80156A34);
 
 void end_process(uint8_t* rdram, zrv_context* ctx) {
     func_8005A69C(rdram, ctx);
@@ -32,11 +30,11 @@ int32_t distance(uint8_t* rdram) {
 void finishing_window(uint8_t* rdram, zrv_context* ctx, bool effects_off_test) {
     const int32_t routine = S32(ctx->r4);
     const gpr k = current_process(rdram);
-    if (effects_off_test && MEM_H(0, kEffectsOff) != 0) {
+    if (effects_off_test && MEM_H(0, effects_off) != 0) {
         end_process(rdram, ctx);
         return;
     }
-    if (MEM_HU(0, kWinnerCode) != 3 || MEM_H(0, kFinishBlock) != 0) {
+    if (MEM_HU(0, round_result) != 3 || MEM_H(0, sequence_cue) != 0) {
         end_process(rdram, ctx);
         return;
     }
@@ -123,10 +121,10 @@ ZRV_FUNC void func_8004FDDC(uint8_t* rdram, zrv_context* ctx) {
     const gpr k = current_process(rdram);
     const gpr main = MEM_W(kControlled, k);
     if (mode == 0) {
-        MEM_W(0, kProcessCurrent) = S32(main);
+        MEM_W(0, process_current) = S32(main);
         ctx->r4 = MEM_W(kProcOwner, main);
         func_8003E07C(rdram, ctx);
-        MEM_W(0, kProcessCurrent) = S32(k);
+        MEM_W(0, process_current) = S32(k);
         if (uint32_t(ctx->r2) == 0x8000) {
             end_process(rdram, ctx);
             return;
@@ -136,8 +134,8 @@ ZRV_FUNC void func_8004FDDC(uint8_t* rdram, zrv_context* ctx) {
         end_process(rdram, ctx);
         return;
     }
-    const bool player1 = MEM_W(0, kPlayer1Object) == MEM_W(kProcOwner, k);
-    if (MEM_HU(0, player1 ? int32_t(0x8016998C) : int32_t(0x80169C60)) != 0) {
+    const bool player1 = MEM_W(0, fighter_object_p1) == MEM_W(kProcOwner, k);
+    if (MEM_HU(0, player1 ? player_health_p1 : player_health_p2) != 0) {
         ctx->r4 = main;
         ctx->r5 = routine;
         func_8006D3B4(rdram, ctx);
@@ -147,5 +145,5 @@ ZRV_FUNC void func_8004FDDC(uint8_t* rdram, zrv_context* ctx) {
 
 // v0 = 0x8000 while the hand-over flag 0x80156A34 is set.
 ZRV_FUNC void func_80051D18(uint8_t* rdram, zrv_context* ctx) {
-    ctx->r2 = MEM_HU(0, kHandOverFlag) != 0 ? 0x8000 : 0x4000;
+    ctx->r2 = MEM_HU(0, hand_over_flag) != 0 ? 0x8000 : 0x4000;
 }

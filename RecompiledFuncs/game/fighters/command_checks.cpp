@@ -4,10 +4,12 @@
 #include <cstdlib>
 
 #include "game/common/game_addresses.h"
+#include "game/common/game_data.h"
 #include "game/fighters/fighter_access.h"
 #include "recompiled/funcs.h"
 
 using namespace recompiled::game;
+using namespace recompiled::game::data;
 
 namespace {
 
@@ -20,7 +22,7 @@ uint32_t opponent_action(uint8_t* rdram) {
     return MEM_HU(kProcActionCode, MEM_W(kProcOpponentProcess, current_process(rdram)));
 }
 // Height of an object above the ground line.
-int32_t height(uint8_t* rdram, gpr object) { return MEM_H(0, kGroundY) - MEM_H(0x18, object); }
+int32_t height(uint8_t* rdram, gpr object) { return MEM_H(0, floor_y) - MEM_H(0x18, object); }
 int32_t dx(uint8_t* rdram) { return std::abs(MEM_H(0x14, own(rdram)) - MEM_H(0x14, opponent(rdram))); }
 int32_t dy(uint8_t* rdram) { return std::abs(MEM_H(0x18, own(rdram)) - MEM_H(0x18, opponent(rdram))); }
 
@@ -96,7 +98,7 @@ ZRV_FUNC void func_8004D230(uint8_t* rdram, zrv_context* ctx) {
 
 ZRV_FUNC void func_8004D428(uint8_t* rdram, zrv_context* ctx) {
     if (opponent_action(rdram) != 0x10D) {
-        ctx->r4 = int32_t(0x80156BE8);
+        ctx->r4 = shot_stamps;
         ctx->r5 = own(rdram);
         if (S32(ask(rdram, ctx, func_8006D7E0)) > 64) {
             timed_start(rdram, ctx, 0, 0x8004EF20, 0x80257758, 80);
@@ -342,7 +344,7 @@ ZRV_FUNC void func_8004E780(uint8_t* rdram, zrv_context* ctx) {
     if (input(rdram, ctx, 16, 0x800AB288)) {
         const uint32_t id = side(rdram) == 2 ? 0x804 : 0x704;
         int count = 0;
-        for (gpr p = MEM_W(0, kProcessListHead); p != 0; p = MEM_W(0, p)) {
+        for (gpr p = MEM_W(0, process_active_list); p != 0; p = MEM_W(0, p)) {
             count += MEM_HU(kProcKind, p) == id ? 1 : 0;
         }
         if (count < 3) {

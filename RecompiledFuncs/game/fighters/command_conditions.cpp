@@ -6,6 +6,7 @@
 // func_80051DD0 keeps and the wall distances func_8006CB44 refreshes,
 // changes nothing.
 #include "game/common/game_addresses.h"
+#include "game/common/game_data.h"
 #include "game/common/match_globals.h"
 #include "game/fighters/command_condition_rows.h"
 #include "game/fighters/fighter_access.h"
@@ -13,17 +14,15 @@
 
 using namespace recompiled::game;
 using namespace recompiled::game::conditions;
+using namespace recompiled::game::data;
 
 namespace {
 
 constexpr uint32_t kYes = 0x8000;
 constexpr uint32_t kNo = 0x4000;
-constexpr int32_t kHandOverFlag = int32_t(0x80156A34);
-constexpr int32_t kSideStamps = int32_t(0x80257748);
-constexpr int32_t kEffectsOff = int32_t(0x8025761C);
 // The per-player halfwords the damage reads as boosts.
-constexpr int32_t kDamageBoost1 = kHitTallyBlock;
-constexpr int32_t kDamageBoost2 = kHitTallyBlock + 2;
+constexpr int32_t kDamageBoost1 = meter_busy;
+constexpr int32_t kDamageBoost2 = meter_busy + 2;
 constexpr int32_t kProcStateNumber = 0x414;
 constexpr int32_t kObjSide = 0x30;
 constexpr int32_t kObjCharacter = 0x38;
@@ -111,7 +110,7 @@ bool in_window(uint8_t* rdram, zrv_context* ctx) {
 // first halfword, any other side the second); else the winner code.
 void side_stamp_clear(uint8_t* rdram, zrv_context* ctx) {
     const bool side1 = MEM_HU(kObjSide, current_owner(rdram)) == 1;
-    if (MEM_HU(0, side1 ? kSideStamps : kSideStamps + 2) != 0) {
+    if (MEM_HU(0, side1 ? stamps_a : stamps_a + 2) != 0) {
         ctx->r2 = kNo;
         return;
     }
@@ -122,7 +121,7 @@ void side_stamp_clear(uint8_t* rdram, zrv_context* ctx) {
 
 // Yes while the window after a decided match is open (winner code 3).
 ZRV_FUNC void func_80050B74(uint8_t* rdram, zrv_context* ctx) {
-    ctx->r2 = MEM_HU(0, match::kWinner) == 3 ? kYes : kNo;
+    ctx->r2 = MEM_HU(0, round_result) == 3 ? kYes : kNo;
 }
 
 // a0/a1 = the window: no outside it, else the winner code.
@@ -164,9 +163,9 @@ ZRV_FUNC void func_80051C74(uint8_t* rdram, zrv_context* ctx) {
 // Stages 0, 7, 10, 12, 17 and 25 with the effects-off halfword clear: the
 // window 4-56 for the characters 7, 8 and 14, else 25-57.
 ZRV_FUNC void func_80051484(uint8_t* rdram, zrv_context* ctx) {
-    const uint32_t stage = MEM_HU(0, match::kArena);
+    const uint32_t stage = MEM_HU(0, arena_id);
     const bool stage_ok = stage == 0 || stage == 7 || stage == 10 || stage == 12 || stage == 17 || stage == 25;
-    if (!stage_ok || MEM_H(0, kEffectsOff) != 0) {
+    if (!stage_ok || MEM_H(0, effects_off) != 0) {
         ctx->r2 = kNo;
         return;
     }
@@ -192,7 +191,7 @@ ZRV_FUNC void func_80050834(uint8_t* rdram, zrv_context* ctx) {
         ctx->r2 = kNo;
         return;
     }
-    const bool player1 = MEM_W(0, kPlayer1Object) == S32(current_owner(rdram));
+    const bool player1 = MEM_W(0, fighter_object_p1) == S32(current_owner(rdram));
     ctx->r2 = MEM_HU(0, player1 ? kDamageBoost1 : kDamageBoost2) != 0 ? kNo : kYes;
 }
 
@@ -212,9 +211,9 @@ ZRV_FUNC void func_80051DD0(uint8_t* rdram, zrv_context* ctx) {
 // flag clear, at least 128 apart, 0x80169922 not 1, both players with a
 // round won, 48 frames since the pair 0x8012C660; then the winner code.
 ZRV_FUNC void func_8005190C(uint8_t* rdram, zrv_context* ctx) {
-    if (ask(rdram, ctx, func_80051DD0) != kYes || MEM_HU(0, kHandOverFlag) != 0 ||
-        SIGNED(S32(fighter_distance(rdram))) < 128 || MEM_HU(0, int32_t(0x80169922)) == 1 ||
-        MEM_HU(0, match::kRoundsWon1) == 0 || MEM_HU(0, match::kRoundsWon2) == 0 ||
+    if (ask(rdram, ctx, func_80051DD0) != kYes || MEM_HU(0, hand_over_flag) != 0 ||
+        SIGNED(S32(fighter_distance(rdram))) < 128 || MEM_HU(0, reset_entries) == 1 ||
+        MEM_HU(0, rounds_won_p1) == 0 || MEM_HU(0, rounds_won_p2) == 0 ||
         since_stamp(rdram, ctx, 0x8012C660) < 48) {
         ctx->r2 = kNo;
         return;

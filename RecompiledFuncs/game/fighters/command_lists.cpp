@@ -2,12 +2,14 @@
 // one command entry: held buttons against the entry's masks, a blocking
 // process, and the input rings against the entry's sequence in a window.
 #include "game/common/game_addresses.h"
+#include "game/common/game_data.h"
 #include "game/common/stack_frame.h"
 #include "game/fighters/command_action_kinds.h"
 #include "game/fighters/fighter_access.h"
 #include "recompiled/funcs.h"
 
 using namespace recompiled::game;
+using namespace recompiled::game::data;
 
 namespace {
 
@@ -55,7 +57,7 @@ ZRV_FUNC void func_8004BEB0(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_8004BFD4(uint8_t* rdram, zrv_context* ctx) {
     InputFrame::enter(rdram, ctx);
     const gpr part = ctx->r6;
-    const int32_t now = MEM_HU(0, kGameClock);
+    const int32_t now = MEM_HU(0, frame_stamp);
     const gpr self = current_process(rdram);
     ctx->r6 = ctx->r5;
     ctx->r5 = ctx->r4;

@@ -3,6 +3,7 @@
 // opponent's image then breaks into pieces; the piece before the last
 // flies off and falls, the first two drop in place.
 #include "game/common/game_addresses.h"
+#include "game/common/game_data.h"
 #include "game/common/guest_calls.h"
 #include "game/common/process_restart.h"
 #include "game/common/stack_frame.h"
@@ -12,11 +13,11 @@
 #include "recompiled/funcs.h"
 
 using namespace recompiled::game;
+using namespace recompiled::game::data;
 namespace st = recompiled::game::steps;
 
 namespace {
 
-constexpr int32_t kBaseRoutine = int32_t(0x8005C300);
 constexpr int32_t kFlyEntry = int32_t(0x8001F794);
 constexpr int32_t kDropEntry = int32_t(0x8001F868);
 constexpr int32_t kProcFirstPiece = 0x3D0;
@@ -53,7 +54,7 @@ ZRV_FUNC void func_8001F668(uint8_t* rdram, zrv_context* ctx) {
     call2(rdram, ctx, func_8000DFA8, 2, 12);
     st::sleep(rdram, ctx, 10);
     func_80026FC4(rdram, ctx);
-    restart_current_process(rdram, ctx, kBaseRoutine);
+    restart_current_process(rdram, ctx, base_routine);
 }
 
 ZRV_FUNC void func_8001F700(uint8_t* rdram, zrv_context* ctx) {
@@ -64,7 +65,7 @@ ZRV_FUNC void func_8001F700(uint8_t* rdram, zrv_context* ctx) {
     st::opponent_runs(rdram, ctx, int32_t(0x800188B0));
     st::sleep(rdram, ctx, 64);
     func_80026FC4(rdram, ctx);
-    restart_current_process(rdram, ctx, kBaseRoutine);
+    restart_current_process(rdram, ctx, base_routine);
 }
 
 // Runs forward until the contact test of the own kind's box succeeds (no
@@ -102,7 +103,7 @@ ZRV_FUNC void func_8001FA50(uint8_t* rdram, zrv_context* ctx) {
     st::play_to_end(rdram, ctx, 3);
     st::sleep(rdram, ctx, 16);
     func_80026FC4(rdram, ctx);
-    restart_current_process(rdram, ctx, kBaseRoutine);
+    restart_current_process(rdram, ctx, base_routine);
 }
 
 // The opponent breaks into pieces P0, P1, ...; the piece before the last
@@ -157,7 +158,7 @@ ZRV_FUNC void func_8001F794(uint8_t* rdram, zrv_context* ctx) {
         st::sleep(rdram, ctx, 1);
         q = st::own_object(rdram);
         MEM_W(0x10, q) = ADD32(MEM_W(0x10, q), MEM_W(0x08, q));
-    } while (MEM_H(0x18, q) + MEM_H(0x48, q) < MEM_H(0, kGroundY) - 6);
+    } while (MEM_H(0x18, q) + MEM_H(0x48, q) < MEM_H(0, floor_y) - 6);
     MEM_W(0x10, q) = 0;
     MEM_W(0x0C, q) = 0;
     st::sound(rdram, ctx, 24);

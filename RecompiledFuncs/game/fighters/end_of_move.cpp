@@ -2,11 +2,13 @@
 // move's bookkeeping reset, the character-change check, and the main
 // process restarted afresh at the idle entry its flags choose.
 #include "game/common/game_addresses.h"
+#include "game/common/game_data.h"
 #include "game/common/process_restart.h"
 #include "game/common/stack_frame.h"
 #include "recompiled/funcs.h"
 
 using namespace recompiled::game;
+using namespace recompiled::game::data;
 
 namespace {
 
@@ -14,9 +16,6 @@ constexpr int32_t kBlkFlags = 0x3FA;
 constexpr int32_t kBlkCommand = 0x412;
 constexpr uint32_t kFlagHeld = 0x0040;
 constexpr uint32_t kFlagPlayer = 0x0001;
-constexpr int32_t kHeldEntry = int32_t(0x8005C9F8);
-constexpr int32_t kPlayerEntry = int32_t(0x8003C45C);
-constexpr int32_t kComputerEntry = int32_t(0x8005DEA8);
 
 }  // namespace
 
@@ -35,14 +34,14 @@ ZRV_FUNC void func_8004C13C(uint8_t* rdram, zrv_context* ctx) {
     func_8003DB54(rdram, ctx);
     func_8006C3B0(rdram, ctx);
     func_8006E554(rdram, ctx);
-    ctx->r8 = MEM_W(0, kProcessCurrent);
+    ctx->r8 = MEM_W(0, process_current);
     ctx->r9 = MEM_HU(kBlkFlags, ctx->r8);
     if ((ctx->r9 & kFlagHeld) != 0) {
-        restart_current_process(rdram, ctx, kHeldEntry);
+        restart_current_process(rdram, ctx, stand_routine);
     } else if ((ctx->r9 & kFlagPlayer) != 0) {
         MEM_H(kBlkCommand, ctx->r8) = 1;
-        restart_current_process(rdram, ctx, kPlayerEntry);
+        restart_current_process(rdram, ctx, player_routine);
     } else {
-        restart_current_process(rdram, ctx, kComputerEntry);
+        restart_current_process(rdram, ctx, default_decision_entry);
     }
 }

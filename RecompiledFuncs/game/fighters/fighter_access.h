@@ -3,12 +3,13 @@
 // the distance between the two fighters, and the search for another
 // process by id.
 #include "game/common/game_addresses.h"
+#include "game/common/game_data.h"
 #include "recompiled/funcs.h"
 
 namespace recompiled::game {
 
 inline gpr current_process(uint8_t* rdram) {
-    return MEM_W(0, kProcessCurrent);
+    return MEM_W(0, data::process_current);
 }
 
 inline gpr current_owner(uint8_t* rdram) {

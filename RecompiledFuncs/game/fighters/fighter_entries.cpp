@@ -3,26 +3,25 @@
 // opponent, and the change into a random other character. Each ends in the
 // control routine with command 0.
 #include "game/common/game_addresses.h"
+#include "game/common/game_data.h"
 #include "game/common/guest_calls.h"
 #include "game/common/process_restart.h"
 #include "game/fighters/fighter_access.h"
 #include "recompiled/funcs.h"
 
 using namespace recompiled::game;
+using namespace recompiled::game::data;
 
 namespace {
 
-constexpr int32_t kControlRoutine = int32_t(0x8003C45C);
-constexpr int32_t kControlEnable = int32_t(0x802575EC);
-
 void to_control_routine(uint8_t* rdram, zrv_context* ctx) {
     MEM_H(kProcResumeCode, current_process(rdram)) = 0;
-    restart_current_process(rdram, ctx, kControlRoutine);
+    restart_current_process(rdram, ctx, player_routine);
 }
 
 // Whether an active process of `id` has `object` as its own object.
 bool process_of(uint8_t* rdram, uint32_t id, gpr object) {
-    for (gpr r = MEM_W(0, kProcessListHead); r != 0; r = MEM_W(0, r)) {
+    for (gpr r = MEM_W(0, process_active_list); r != 0; r = MEM_W(0, r)) {
         if (MEM_HU(kProcKind, r) == id && MEM_W(kProcOwner, r) == S32(object)) {
             return true;
         }
@@ -43,7 +42,7 @@ ZRV_FUNC void func_8003C010(uint8_t* rdram, zrv_context* ctx) {
 // The pre-fight wait: turned away from the opponent until control is on.
 ZRV_FUNC void func_8003C084(uint8_t* rdram, zrv_context* ctx) {
     func_8006C3B0(rdram, ctx);
-    call2(rdram, ctx, func_8003DA3C, current_owner(rdram), int32_t(0x800A7D90));
+    call2(rdram, ctx, func_8003DA3C, current_owner(rdram), held_hit_areas);
     for (;;) {
         func_8000FAC0(rdram, ctx);
         for (;;) {
@@ -54,7 +53,7 @@ ZRV_FUNC void func_8003C084(uint8_t* rdram, zrv_context* ctx) {
                 break;
             }
             func_8000E184(rdram, ctx);
-            if (MEM_HU(0, kControlEnable) != 0) {
+            if (MEM_HU(0, selection_active) != 0) {
                 to_control_routine(rdram, ctx);
                 return;
             }
@@ -71,9 +70,9 @@ ZRV_FUNC void func_8003C16C(uint8_t* rdram, zrv_context* ctx) {
         n = uint32_t(ctx->r2 - 1) & 0xFFFF;
     } while (n == MEM_HU(0x38, own));
     MEM_H(0x38, own) = n;
-    const bool player1 = MEM_W(0, kPlayer1Object) == S32(own);
+    const bool player1 = MEM_W(0, fighter_object_p1) == S32(own);
     MEM_H(0, player1 ? int32_t(0x80169980) : int32_t(0x80169C50)) = n;
-    MEM_H(0, player1 ? int32_t(0x8016997C) : int32_t(0x80169C20)) = n;
+    MEM_H(0, player1 ? choice_p1 : choice_p2) = n;
     call2(rdram, ctx, func_8003FBDC, n, 0);
     const gpr p = current_process(rdram);
     uint32_t flags = MEM_HU(kProcControlBits, p) & ~0x0A00u;
@@ -85,12 +84,12 @@ ZRV_FUNC void func_8003C16C(uint8_t* rdram, zrv_context* ctx) {
     ctx->r4 = int32_t(0x80169B72);
     ctx->r5 = 160;
     ctx->r6 = 23;
-    ctx->r7 = MEM_HU(0, int32_t(0x8014C3D8));
+    ctx->r7 = MEM_HU(0, clock_units);
     func_800034BC(rdram, ctx);
     ctx->r4 = int32_t(0x80169B6C);
     ctx->r5 = 149;
     ctx->r6 = 23;
-    ctx->r7 = MEM_HU(0, int32_t(0x8014C3D6));
+    ctx->r7 = MEM_HU(0, round_stage);
     func_800034BC(rdram, ctx);
     call2(rdram, ctx, func_800054A8, n, 1);
     MEM_W(0x24, own) = MEM_W(0x24, own) & ~0x20;

@@ -1,10 +1,12 @@
 // The current fighter's graphics banks and its return to the standing
 // animation.
 #include "game/common/game_addresses.h"
+#include "game/common/game_data.h"
 #include "game/common/stack_frame.h"
 #include "recompiled/funcs.h"
 
 using namespace recompiled::game;
+using namespace recompiled::game::data;
 
 namespace {
 
@@ -12,13 +14,11 @@ constexpr int32_t kProcFlags = 0x3FA;
 constexpr int32_t kProcAction = 0x3F6;
 constexpr int32_t kProcOldCursor = 0x434;
 constexpr int32_t kProcScan = 0x43C;
-constexpr int32_t kBaseBanks = int32_t(0x800A3660);   // word per character
-constexpr int32_t kOtherBanks = int32_t(0x800A36E0);  // word per character
 constexpr int32_t kFlagBank = int32_t(0x800A36CC);
 constexpr int32_t kStepPeriods = int32_t(0x800A3790);  // byte per character
 constexpr uint32_t kBankChosen = 0x20;
 
-inline gpr block(uint8_t* rdram) { return MEM_W(0, kProcessCurrent); }
+inline gpr block(uint8_t* rdram) { return MEM_W(0, process_current); }
 inline gpr owner(uint8_t* rdram) { return MEM_W(kProcOwner, block(rdram)); }
 inline int32_t character(uint8_t* rdram, gpr object) { return MEM_HU(0x38, object); }
 
@@ -65,7 +65,7 @@ ZRV_FUNC void func_8000F9B0(uint8_t* rdram, zrv_context* ctx) {
         } else {
             ctx->r8 = owner(rdram);
             MEM_W(0x24, ctx->r8) = S32(MEM_W(0x24, ctx->r8) & ~gpr(0x40));
-            give_bank(rdram, ctx, kBaseBanks);
+            give_bank(rdram, ctx, normal_palettes);
             clear_bank_flag(rdram);
         }
     }
@@ -77,7 +77,7 @@ ZRV_FUNC void func_8000FA5C(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     ctx->r8 = owner(rdram);
     MEM_W(0x24, ctx->r8) = S32(MEM_W(0x24, ctx->r8) | 0x40);
-    give_bank(rdram, ctx, kOtherBanks);
+    give_bank(rdram, ctx, other_banks);
     clear_bank_flag(rdram);
     StackFrame<0x18, 0>::leave(rdram, ctx);
 }

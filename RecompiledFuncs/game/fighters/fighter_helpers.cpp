@@ -2,30 +2,24 @@
 // the character's sequence, move set-ups, the bank choice, the winner's
 // character and name, and the six entries that start the per-slot effect.
 #include "game/common/game_addresses.h"
+#include "game/common/game_data.h"
 #include "game/common/stack_frame.h"
 #include "recompiled/funcs.h"
 
 using namespace recompiled::game;
+using namespace recompiled::game::data;
 
 namespace {
 
-constexpr int32_t kFloor = int32_t(0x802576CE);
-constexpr int32_t kFloorOffsets = int32_t(0x800A3620);  // halfword per character
-constexpr int32_t kSequences = int32_t(0x800A38B0);     // word per character
 constexpr int32_t kMovesForward = int32_t(0x800A37B0);  // two halfwords per character
 constexpr int32_t kMovesBack = int32_t(0x800A3830);
-constexpr int32_t kWinnerSide = int32_t(0x802576A8);
-constexpr int32_t kPlayer1Process = int32_t(0x80169958);
-constexpr int32_t kPlayer2Process = int32_t(0x80169C08);
-constexpr int32_t kMode = int32_t(0x80169924);
 constexpr int32_t kModeMatchOver = 11;
-constexpr int32_t kPageStrings = int32_t(0x800B4CD8);  // word per page
 constexpr int32_t kCharacters = 32;                    // pages per row
 constexpr uint32_t kOtherBank = 0x4000;
 constexpr uint32_t kOwnBank = 0x8000;
 
 inline gpr fighter(uint8_t* rdram) {
-    return MEM_W(kProcOwner, MEM_W(0, kProcessCurrent));
+    return MEM_W(kProcOwner, MEM_W(0, process_current));
 }
 inline int32_t character(uint8_t* rdram, gpr object) {
     return MEM_H(0x38, object);
@@ -36,7 +30,7 @@ inline int32_t character(uint8_t* rdram, gpr object) {
 // the other way, by `facing_negates`), and `kind` to +0x428; v0 = `kind`,
 // the walk animation its callers select.
 inline void set_up_move(uint8_t* rdram, zrv_context* ctx, int32_t table, bool facing_negates, int32_t kind) {
-    const gpr block = MEM_W(0, kProcessCurrent);
+    const gpr block = MEM_W(0, process_current);
     const gpr f = fighter(rdram);
     const gpr entry = ADD32(table, character(rdram, f) * 4);
     MEM_W(0x420, block) = MEM_H(0, entry);
@@ -69,8 +63,8 @@ ZRV_FUNC void func_8000F880(uint8_t* rdram, zrv_context* ctx) {
 // character's offset.
 ZRV_FUNC void func_8000F978(uint8_t* rdram, zrv_context* ctx) {
     ctx->r8 = fighter(rdram);
-    ctx->r9 = MEM_H(0, ADD32(kFloorOffsets, character(rdram, ctx->r8) * 2));
-    MEM_H(0x18, ctx->r8) = SUB32(MEM_H(0, kFloor), ctx->r9);
+    ctx->r9 = MEM_H(0, ADD32(floor_offsets, character(rdram, ctx->r8) * 2));
+    MEM_H(0x18, ctx->r8) = SUB32(MEM_H(0, floor_y), ctx->r9);
 }
 
 // Starts the character's sequence (graphics data from the table at
@@ -78,9 +72,9 @@ ZRV_FUNC void func_8000F978(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_8000FD28(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     ctx->r5 = fighter(rdram);
-    ctx->r4 = MEM_W(0, ADD32(kSequences, character(rdram, ctx->r5) * 4));
+    ctx->r4 = MEM_W(0, ADD32(alt_palettes, character(rdram, ctx->r5) * 4));
     func_8006D5DC(rdram, ctx);
-    ctx->r8 = MEM_W(0, kProcessCurrent);
+    ctx->r8 = MEM_W(0, process_current);
     MEM_H(kProcControlBits, ctx->r8) = MEM_HU(kProcControlBits, ctx->r8) | 0x20;
     StackFrame<0x18, 0>::leave(rdram, ctx);
 }
@@ -97,7 +91,7 @@ ZRV_FUNC void func_8000FC90(uint8_t* rdram, zrv_context* ctx) { set_up_move(rdra
 // word that is no guest memory address (a preview's, left from its record's
 // last use before the preview sets it) is no opponent.
 ZRV_FUNC void func_8000FD74(uint8_t* rdram, zrv_context* ctx) {
-    ctx->r8 = MEM_W(0, kProcessCurrent);
+    ctx->r8 = MEM_W(0, process_current);
     ctx->r9 = MEM_W(kProcOwner, ctx->r8);
     ctx->r10 = MEM_W(kProcOpponent, ctx->r8);
     ctx->r2 = kOwnBank;
@@ -115,18 +109,18 @@ ZRV_FUNC void func_8000FD74(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_80010640(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     func_800106B8(rdram, ctx);
-    ctx->r8 = MEM_H(0, kMode) == kModeMatchOver ? kCharacters : 0;
+    ctx->r8 = MEM_H(0, game_state) == kModeMatchOver ? kCharacters : 0;
     ctx->r8 = ADD32(ctx->r8, ctx->r2);
-    ctx->r2 = MEM_W(0, ADD32(kPageStrings, ctx->r8 * 4));
+    ctx->r2 = MEM_W(0, ADD32(page_strings, ctx->r8 * 4));
     StackFrame<0x18, 0>::leave(rdram, ctx);
 }
 
 // v0 = the winning character: player 1's when 0x802576A8 is 1, else
 // player 2's; 12 or 27 when that player's process has flag 0x200 or 0x800.
 ZRV_FUNC void func_800106B8(uint8_t* rdram, zrv_context* ctx) {
-    const bool first = MEM_H(0, kWinnerSide) == 1;
-    ctx->r8 = MEM_W(0, first ? kPlayer1Object : kPlayer2Object);
-    ctx->r9 = MEM_W(0, first ? kPlayer1Process : kPlayer2Process);
+    const bool first = MEM_H(0, round_result) == 1;
+    ctx->r8 = MEM_W(0, first ? fighter_object_p1 : fighter_object_p2);
+    ctx->r9 = MEM_W(0, first ? fighter_process_p1 : fighter_process_p2);
     ctx->r10 = MEM_HU(kProcControlBits, ctx->r9);
     if ((ctx->r10 & 0x200) != 0) {
         ctx->r2 = 12;

@@ -3,10 +3,12 @@
 // or a fall tick by tick until the floor line, and the facing question
 // asked of the opponent.
 #include "game/common/game_addresses.h"
+#include "game/common/game_data.h"
 #include "game/common/stack_frame.h"
 #include "recompiled/funcs.h"
 
 using namespace recompiled::game;
+using namespace recompiled::game::data;
 
 namespace {
 
@@ -17,7 +19,7 @@ constexpr int32_t kObjY = 0x18;
 constexpr uint32_t kKeep = 13;
 constexpr uint32_t kYes = 0x8000;
 
-inline gpr current(uint8_t* rdram) { return MEM_W(0, kProcessCurrent); }
+inline gpr current(uint8_t* rdram) { return MEM_W(0, process_current); }
 
 // dx, dy of the current process's second object, in its facing direction.
 void move_second_object(uint8_t* rdram, zrv_context* ctx, int32_t dx, int32_t dy) {
@@ -144,8 +146,8 @@ ZRV_FUNC void func_8006ED94(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_8006EE1C(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 1>::enter(rdram, ctx);
     ctx->r16 = current(rdram);
-    MEM_W(0, kProcessCurrent) = MEM_W(kProcOpponentProcess, ctx->r16);
+    MEM_W(0, process_current) = MEM_W(kProcOpponentProcess, ctx->r16);
     func_8006CD70(rdram, ctx);
-    MEM_W(0, kProcessCurrent) = S32(ctx->r16);
+    MEM_W(0, process_current) = S32(ctx->r16);
     StackFrame<0x18, 1>::leave(rdram, ctx);
 }

@@ -3,30 +3,28 @@
 // its player's slot; leaving figures jump off and are counted out per side.
 #include "game/common/display_object.h"
 #include "game/common/game_addresses.h"
+#include "game/common/game_data.h"
 #include "game/common/guest_calls.h"
 #include "game/common/process_calls.h"
 #include "game/common/stack_frame.h"
 #include "recompiled/funcs.h"
 
 using namespace recompiled::game;
+using namespace recompiled::game::data;
 
 namespace {
 
-constexpr int32_t kMainList = int32_t(0x80156A70);
-constexpr int32_t kLoaded = int32_t(0x80169C22);
 constexpr int32_t kOneHealth = int32_t(0x8014C36A);
-constexpr int32_t kScreenLeft = int32_t(0x8015D6D8);
-constexpr int32_t kExitCounter = int32_t(0x80169F18);
 constexpr int32_t kFull = 166;
 
 struct PlayerSlot {
     int32_t object, process, word, characters[3], health, shown;
 };
 constexpr PlayerSlot kSlots[] = {
-    {int32_t(0x8016994C), int32_t(0x80169958), int32_t(0x80169984),
-     {int32_t(0x8016993A), int32_t(0x8016997C), int32_t(0x80169980)}, int32_t(0x8016998C), int32_t(0x8014C3BC)},
-    {int32_t(0x80169BF4), int32_t(0x80169C08), int32_t(0x80169C58),
-     {int32_t(0x80169BD8), int32_t(0x80169C20), int32_t(0x80169C50)}, int32_t(0x80169C60), int32_t(0x8014C3C0)},
+    {fighter_object_p1, fighter_process_p1, fighter_speed_p1,
+     {int32_t(0x8016993A), choice_p1, int32_t(0x80169980)}, player_health_p1, int32_t(0x8014C3BC)},
+    {fighter_object_p2, fighter_process_p2, fighter_speed_p2,
+     {int32_t(0x80169BD8), choice_p2, int32_t(0x80169C50)}, player_health_p2, int32_t(0x8014C3C0)},
 };
 
 // Process fields of the incoming fighter.
@@ -52,7 +50,7 @@ ZRV_FUNC void func_8005B9F0(uint8_t* rdram, zrv_context* ctx) {
     int32_t cur = current_process(rdram);
     ctx->r16 = MEM_W(kProcOwner, cur);
     ctx->r17 = MEM_W(kOutgoing, cur);
-    MEM_H(0, kLoaded) = 0;
+    MEM_H(0, entering) = 0;
     MEM_W(kOutgoingProcess, cur) = MEM_W(kCountdown, cur);
     call2(rdram, ctx, func_8005A614, S32(ctx->r17) == MEM_W(0, kSlots[0].object) ? 293 : 294, 0xFFFF);
     if (ctx->r2 != 0) {
@@ -79,14 +77,14 @@ ZRV_FUNC void func_8005B9F0(uint8_t* rdram, zrv_context* ctx) {
     MEM_W(kProcOwner, current_process(rdram)) = S32(ctx->r16);
     ctx->r7 = 0;
     call3(rdram, ctx, func_80005E94, MEM_HU(kObjKind, ctx->r16), 0, MEM_W(kObjCreateParam, ctx->r16));
-    call2(rdram, ctx, func_8000126C, S32(ctx->r16), kMainList);
+    call2(rdram, ctx, func_8000126C, S32(ctx->r16), object_list);
     call1(rdram, ctx, func_800806E8, MEM_HU(kObjResource, ctx->r16));
-    MEM_H(0, kLoaded) = 1;
+    MEM_H(0, entering) = 1;
     call2(rdram, ctx, func_800054A8, MEM_HU(kObjKind, ctx->r16), 1);
     call2(rdram, ctx, func_800054A8, MEM_HU(kObjKind, ctx->r16), 1);
 
     // Enter from the edge away from the opponent (from the left without one).
-    const int32_t left = MEM_H(0, kScreenLeft);
+    const int32_t left = MEM_H(0, view_x);
     if (ctx->r18 != 0 && MEM_H(kObjX, ctx->r18) - left < 159) {
         MEM_H(kObjX, ctx->r16) = left + 319;
         MEM_W(kObjVelX, ctx->r16) = -0x20000;
@@ -166,14 +164,14 @@ ZRV_FUNC void func_8005CAF8(uint8_t* rdram, zrv_context* ctx) {
     MEM_W(kFollowUp, current_process(rdram)) = 0;
     jump(rdram, ctx);
     call1(rdram, ctx, func_80002C14, MEM_HU(kObjPalette, owner(rdram)));
-    call2(rdram, ctx, func_80001730, owner(rdram), kMainList);
-    const int32_t left = MEM_HU(0, kExitCounter) - (ctx->r17 == 1 ? 0x100 : 1);
-    MEM_H(0, kExitCounter) = left;
+    call2(rdram, ctx, func_80001730, owner(rdram), object_list);
+    const int32_t left = MEM_HU(0, announcing) - (ctx->r17 == 1 ? 0x100 : 1);
+    MEM_H(0, announcing) = left;
     ctx->r7 = 0;
     if (ctx->r17 == 1 && ((left >> 8) & 0xFF) == 0) {
-        call3(rdram, ctx, func_80005E94, MEM_HU(0, kSlots[1].characters[1]), 0, int32_t(0x80326060));
+        call3(rdram, ctx, func_80005E94, MEM_HU(0, kSlots[1].characters[1]), 0, colour_area);
     } else if (ctx->r17 != 1 && (left & 0xFF) == 0) {
-        call3(rdram, ctx, func_80005E94, MEM_HU(0, kSlots[0].characters[1]), 0, int32_t(0x802B5B80));
+        call3(rdram, ctx, func_80005E94, MEM_HU(0, kSlots[0].characters[1]), 0, staging);
     }
     call2(rdram, ctx, func_8006D45C, 0x801, 0xFFFF);
     func_8005A69C(rdram, ctx);

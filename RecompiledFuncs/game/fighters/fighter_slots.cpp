@@ -1,19 +1,18 @@
 // The fighters' data-block cache: 20 entries from 0x80257530 (halfword
 // value, halfword reference count, word block address). Two values whose
 // group bytes (table at 0x800A3770) are equal share one block.
+#include "game/common/game_data.h"
 #include "game/common/stack_frame.h"
 #include "recompiled/funcs.h"
 
 using namespace recompiled::game;
+using namespace recompiled::game::data;
 
 namespace {
 
 constexpr int32_t kEntries = int32_t(0x80257530);
 constexpr int32_t kEntryCount = 20;
-constexpr int32_t kSmallSlots = int32_t(0x802575DA);  // 0: 8 large slots, else 20 small ones
 constexpr int32_t kGroups = int32_t(0x800A3770);
-constexpr int32_t kBlockArea = int32_t(0x802B5B80);
-constexpr int32_t kColourArea = int32_t(0x80326060);
 constexpr int32_t kLargeSlot = 0x1C400;
 constexpr int32_t kSmallSlot = 0xB400;
 constexpr uint32_t kNoValue = 0xFFFF;
@@ -45,7 +44,7 @@ ZRV_FUNC void func_8000F318(uint8_t* rdram, zrv_context* ctx) {
         MEM_H(2, ctx->r8) = 0;
         MEM_W(4, ctx->r8) = 0;
     }
-    MEM_H(0, kSmallSlots) = 0;
+    MEM_H(0, small_slots) = 0;
 }
 
 // Drops one reference of the block of a0's group; the entry keeps its
@@ -63,7 +62,7 @@ ZRV_FUNC void func_8000F3D8(uint8_t* rdram, zrv_context* ctx) {
 // class 1 (large slots) or 4 (small slots). v0 = 0 when every slot is held.
 ZRV_FUNC void func_8000F52C(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x20, 1>::enter(rdram, ctx);
-    const bool small = MEM_HU(0, kSmallSlots) != 0;
+    const bool small = MEM_HU(0, small_slots) != 0;
     const int32_t slots = small ? 20 : 8;
     const uint32_t value = U32(ctx->r4) & 0xFFFF;
     int32_t i = find_group(rdram, slots, value);
@@ -88,7 +87,7 @@ ZRV_FUNC void func_8000F52C(uint8_t* rdram, zrv_context* ctx) {
         StackFrame<0x20, 1>::leave(rdram, ctx);
         return;
     }
-    ctx->r16 = ADD32(kBlockArea, i * (small ? kSmallSlot : kLargeSlot));
+    ctx->r16 = ADD32(staging, i * (small ? kSmallSlot : kLargeSlot));
     MEM_H(0, entry(i)) = value;
     MEM_H(2, entry(i)) = 1;
     MEM_W(4, entry(i)) = S32(ctx->r16);
@@ -105,7 +104,7 @@ ZRV_FUNC void func_8000F52C(uint8_t* rdram, zrv_context* ctx) {
 // small slot of the area from 0x80326060 (read: one 0xB400-byte slot per
 // player, class 4).
 ZRV_FUNC void func_8000F6DC(uint8_t* rdram, zrv_context* ctx) {
-    ctx->r6 = ADD32(kColourArea, S32(ctx->r5 & 1) * kSmallSlot);
+    ctx->r6 = ADD32(colour_area, S32(ctx->r5 & 1) * kSmallSlot);
     ctx->r4 = U32(ctx->r4) & 0xFFFF;
     ctx->r5 = 4;
     ctx->r7 = 0;

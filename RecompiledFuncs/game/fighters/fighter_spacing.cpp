@@ -3,16 +3,15 @@
 // into each other, lets one push the other at half speed, pushes
 // overlapping fighters apart and keeps them at most 243 pixels apart.
 #include "game/common/game_addresses.h"
+#include "game/common/game_data.h"
 #include "game/common/stack_frame.h"
 #include "recompiled/funcs.h"
 
 using namespace recompiled::game;
+using namespace recompiled::game::data;
 
 namespace {
 
-constexpr int32_t kPlayer1Speed = int32_t(0x80169984);
-constexpr int32_t kPlayer2Speed = int32_t(0x80169C58);
-constexpr int32_t kHoldCountdown = int32_t(0x802575E4);
 constexpr int32_t kHoldThisTick = int32_t(0x802577A0);
 constexpr int32_t kProcVertical = 0x430;
 constexpr int32_t kProcHorizontal = 0x434;
@@ -30,9 +29,9 @@ constexpr int32_t kContact = 50;
 constexpr int32_t kPushApart = 0x30000;
 constexpr int32_t kFeetOverlap = 38;
 
-inline gpr current(uint8_t* rdram) { return MEM_W(0, kProcessCurrent); }
-inline gpr player1(uint8_t* rdram) { return MEM_W(0, kPlayer1Object); }
-inline gpr player2(uint8_t* rdram) { return MEM_W(0, kPlayer2Object); }
+inline gpr current(uint8_t* rdram) { return MEM_W(0, process_current); }
+inline gpr player1(uint8_t* rdram) { return MEM_W(0, fighter_object_p1); }
+inline gpr player2(uint8_t* rdram) { return MEM_W(0, fighter_object_p2); }
 inline int32_t v1(uint8_t* rdram) { return MEM_W(kProcV1, current(rdram)); }
 inline int32_t v2(uint8_t* rdram) { return MEM_W(kProcV2, current(rdram)); }
 inline void set_v1(uint8_t* rdram, int32_t v) { MEM_W(kProcV1, current(rdram)) = v; }
@@ -102,10 +101,10 @@ ZRV_FUNC void func_80070A08(uint8_t* rdram, zrv_context* ctx) {
     for (;;) {
         ctx->r4 = 1;
         func_8005A88C(rdram, ctx);
-        if (MEM_HU(0, kHoldCountdown) != 0) {
-            MEM_H(0, kHoldCountdown) = MEM_HU(0, kHoldCountdown) - 1;
+        if (MEM_HU(0, hold_countdown) != 0) {
+            MEM_H(0, hold_countdown) = MEM_HU(0, hold_countdown) - 1;
         }
-        MEM_H(0, kHoldThisTick) = MEM_HU(0, kHoldCountdown);
+        MEM_H(0, kHoldThisTick) = MEM_HU(0, hold_countdown);
         const bool held = MEM_HU(0, kHoldThisTick) != 0;
 
         // Vertical extents: player 1's into +0x430/+0x434, player 2's stay
@@ -121,8 +120,8 @@ ZRV_FUNC void func_80070A08(uint8_t* rdram, zrv_context* ctx) {
                            v2(rdram) < S32(MEM_W(kProcVertical, current(rdram)));
 
         func_80070E50(rdram, ctx);
-        const int32_t s1 = MEM_W(0, kPlayer1Speed);
-        const int32_t s2 = MEM_W(0, kPlayer2Speed);
+        const int32_t s1 = MEM_W(0, fighter_speed_p1);
+        const int32_t s2 = MEM_W(0, fighter_speed_p2);
         const int32_t dx = MEM_W(kProcHorizontal, current(rdram));
         const int32_t x1 = MEM_H(kObjX, player1(rdram));
         const int32_t x2 = MEM_H(kObjX, player2(rdram));

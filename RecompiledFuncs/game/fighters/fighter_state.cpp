@@ -3,10 +3,12 @@
 // call by winner code, the depth order of the two fighters and the active
 // window of an attack. All act for the current process's fighter.
 #include "game/common/game_addresses.h"
+#include "game/common/game_data.h"
 #include "game/common/stack_frame.h"
 #include "recompiled/funcs.h"
 
 using namespace recompiled::game;
+using namespace recompiled::game::data;
 
 namespace {
 
@@ -18,20 +20,13 @@ constexpr int32_t kBlkAction = 0x3F6;
 constexpr int32_t kBlkGround = 0x3F8;
 constexpr int32_t kBlkLatestEntry = 0x420;
 
-constexpr int32_t kPlayer1Status = int32_t(0x80169954);
-constexpr int32_t kPlayer2Status = int32_t(0x80169C00);
-constexpr int32_t kPlayer1Push = int32_t(0x80169984);
-constexpr int32_t kPlayer2Push = int32_t(0x80169C58);
-constexpr int32_t kWinnerCode = int32_t(0x802576A8);
 constexpr int32_t kRepeatStamps = int32_t(0x80156A60);
-constexpr int32_t kRepeatCount = int32_t(0x80156A66);
-constexpr int32_t kAttackLists = int32_t(0x800AFDB0);
 constexpr int32_t kRepeatWindow = 65;
 constexpr uint32_t kGuardBit = 0x0008;
 constexpr int32_t kYes = 0x8000;
 constexpr int32_t kNo = 0x4000;
 
-inline gpr current(uint8_t* rdram) { return MEM_W(0, kProcessCurrent); }
+inline gpr current(uint8_t* rdram) { return MEM_W(0, process_current); }
 inline gpr own_object(uint8_t* rdram) { return MEM_W(kProcOwner, current(rdram)); }
 // The controller halfword of process `process`.
 inline gpr controller(uint8_t* rdram, gpr process) { return MEM_HU(0, MEM_W(kBlkController, process)); }
@@ -95,7 +90,7 @@ ZRV_FUNC void func_8003D948(uint8_t* rdram, zrv_context* ctx) {
     ctx->r5 = own_object(rdram);
     func_8006D7E0(rdram, ctx);
     if ((ctx->r2 & 0xFFFF) < kRepeatWindow) {
-        MEM_H(0, kRepeatCount) = ADD32(MEM_HU(0, kRepeatCount), 1);
+        MEM_H(0, repeat_counter) = ADD32(MEM_HU(0, repeat_counter), 1);
     }
     ctx->r4 = S64(kRepeatStamps);
     ctx->r5 = own_object(rdram);
@@ -113,7 +108,7 @@ ZRV_FUNC void func_8003D9AC(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_8003D9D8(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 1>::enter(rdram, ctx);
     ctx->r16 = ctx->r4 & 0xFFFF;
-    ctx->r8 = MEM_W(0, ADD32(kAttackLists, S32(MEM_HU(0x38, own_object(rdram)) << 2)));
+    ctx->r8 = MEM_W(0, ADD32(cpu_move_tables, S32(MEM_HU(0x38, own_object(rdram)) << 2)));
     ctx->r4 = MEM_W(0, ADD32(ctx->r8, S32(ctx->r16 << 2)));
     ctx->r5 = 0;
     func_8003E620(rdram, ctx);
@@ -124,7 +119,7 @@ ZRV_FUNC void func_8003D9D8(uint8_t* rdram, zrv_context* ctx) {
 // The side's status word = a1: player 1's for the player-1 object, player
 // 2's for any other.
 ZRV_FUNC void func_8003DA3C(uint8_t* rdram, zrv_context* ctx) {
-    MEM_W(0, ctx->r4 == gpr(MEM_W(0, kPlayer1Object)) ? kPlayer1Status : kPlayer2Status) = S32(ctx->r5);
+    MEM_W(0, ctx->r4 == gpr(MEM_W(0, fighter_object_p1)) ? player_data1 : player_data2) = S32(ctx->r5);
 }
 
 // The own controller / the opponent's controller holds guard.
@@ -138,7 +133,7 @@ ZRV_FUNC void func_8003DA98(uint8_t* rdram, zrv_context* ctx) {
 // The per-tick handler of the winner code; 5 or more stops the game.
 ZRV_FUNC void func_8003DACC(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
-    ctx->r8 = MEM_HU(0, kWinnerCode);
+    ctx->r8 = MEM_HU(0, round_result);
     if (U32(ctx->r8) >= 5) {
         ctx->r4 = 2;
         func_80082B24(rdram, ctx);
@@ -170,10 +165,10 @@ ZRV_FUNC void func_8003DB54(uint8_t* rdram, zrv_context* ctx) {
 
 // The push word of fighter a0's side = a1; nothing for another object.
 ZRV_FUNC void func_8003DB80(uint8_t* rdram, zrv_context* ctx) {
-    if (ctx->r4 == gpr(MEM_W(0, kPlayer1Object))) {
-        MEM_W(0, kPlayer1Push) = S32(ctx->r5);
-    } else if (ctx->r4 == gpr(MEM_W(0, kPlayer2Object))) {
-        MEM_W(0, kPlayer2Push) = S32(ctx->r5);
+    if (ctx->r4 == gpr(MEM_W(0, fighter_object_p1))) {
+        MEM_W(0, fighter_speed_p1) = S32(ctx->r5);
+    } else if (ctx->r4 == gpr(MEM_W(0, fighter_object_p2))) {
+        MEM_W(0, fighter_speed_p2) = S32(ctx->r5);
     }
 }
 

@@ -2,11 +2,13 @@
 // arena limits, the opponent in the air, rising or ready, the controller
 // bits, and the height above the ground line.
 #include "game/common/game_addresses.h"
+#include "game/common/game_data.h"
 #include "game/common/stack_frame.h"
 #include "game/fighters/fighter_access.h"
 #include "recompiled/funcs.h"
 
 using namespace recompiled::game;
+using namespace recompiled::game::data;
 
 namespace {
 
@@ -30,8 +32,8 @@ inline gpr answer(bool yes) {
 inline void wall_distances(uint8_t* rdram, gpr object) {
     const gpr x = MEM_H(kObjX, object);
     const gpr p = current_process(rdram);
-    MEM_W(kProcEdgeDistLeft, p) = S32(abs32(SUB32(x, MEM_H(0, kArenaLeft))));
-    MEM_W(kProcEdgeDistRight, p) = S32(abs32(SUB32(ADD32(MEM_H(0, kArenaRight), kScreenWidth), x)));
+    MEM_W(kProcEdgeDistLeft, p) = S32(abs32(SUB32(x, MEM_H(0, arena_left))));
+    MEM_W(kProcEdgeDistRight, p) = S32(abs32(SUB32(ADD32(MEM_H(0, arena_right), kScreenWidth), x)));
 }
 
 // The back-wall test once the distances are in place.
@@ -195,7 +197,7 @@ ZRV_FUNC void func_8006CE9C(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     ctx->r4 = MEM_W(kProcOwner, current_process(rdram));
     func_8000DE80(rdram, ctx);
-    ctx->r2 = SUB32(MEM_H(0, kGroundY), ctx->r2);
+    ctx->r2 = SUB32(MEM_H(0, floor_y), ctx->r2);
     StackFrame<0x18, 0>::leave(rdram, ctx);
 }
 
@@ -214,7 +216,7 @@ ZRV_FUNC void func_8006D068(uint8_t* rdram, zrv_context* ctx) {
     ctx->r16 = current_process(rdram);
     ctx->r17 = MEM_W(kProcOwner, ctx->r16);
     func_8006D038(rdram, ctx);
-    MEM_W(0, kProcessCurrent) = S32(ctx->r16);
+    MEM_W(0, process_current) = S32(ctx->r16);
     MEM_W(kProcOwner, ctx->r16) = S32(ctx->r17);
     Frame::leave(rdram, ctx);
 }
@@ -222,8 +224,8 @@ ZRV_FUNC void func_8006D068(uint8_t* rdram, zrv_context* ctx) {
 // ---- Walls ----
 
 ZRV_FUNC void func_8006CA64(uint8_t* rdram, zrv_context* ctx) {
-    MEM_H(0, kArenaLeft) = -1280;
-    MEM_H(0, kArenaRight) = 1280;
+    MEM_H(0, arena_left) = -1280;
+    MEM_H(0, arena_right) = 1280;
 }
 
 ZRV_FUNC void func_8006CAD4(uint8_t* rdram, zrv_context* ctx) {

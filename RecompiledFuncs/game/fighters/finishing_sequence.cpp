@@ -3,6 +3,7 @@
 // object, and comes back for a last animation only when its player holds
 // exactly the four buttons (or, for the computer, by chance).
 #include "game/common/game_addresses.h"
+#include "game/common/game_data.h"
 #include "game/common/process_restart.h"
 #include "game/common/stack_frame.h"
 #include "game/moves/move_steps.h"
@@ -10,6 +11,7 @@
 
 using namespace recompiled::game;
 using namespace recompiled::game::steps;
+using namespace recompiled::game::data;
 
 namespace {
 
@@ -27,14 +29,8 @@ constexpr int32_t kObjAnimations = 0x58;
 constexpr int32_t kObjGraphics = 0x5C;
 constexpr uint32_t kShown = 0x10;
 constexpr uint32_t kHidden = 0x20;
-constexpr int32_t kResultCode = int32_t(0x802575D8);
-constexpr int32_t kComebackFlag = int32_t(0x8014C328);
-constexpr int32_t kEffectFloor = int32_t(0x802576CE);
 constexpr int32_t kBankTable = int32_t(0x800AB060);
-constexpr int32_t kBeaten = int32_t(0x80073F5C);
-constexpr int32_t kWinnerNext = int32_t(0x8005C300);
 constexpr uint32_t kFourButtons = 0xF0;
-
 
 void bank0_sound(uint8_t* rdram, zrv_context* ctx, int32_t n) {
     ctx->r4 = n;
@@ -57,7 +53,7 @@ ZRV_FUNC void func_80073E58(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     ctx->r4 = own_object(rdram);
     func_80050420(rdram, ctx);
-    ctx->r4 = MEM_W(kProcOpponent, current(rdram)) == MEM_W(0, kPlayer1Object) ? 293 : 294;
+    ctx->r4 = MEM_W(kProcOpponent, current(rdram)) == MEM_W(0, fighter_object_p1) ? 293 : 294;
     ctx->r5 = 0xFFFF;
     func_8005A614(rdram, ctx);
     if (ctx->r2 != 0) {
@@ -65,12 +61,12 @@ ZRV_FUNC void func_80073E58(uint8_t* rdram, zrv_context* ctx) {
     }
     func_80073F28(rdram, ctx);
     ctx->r4 = 0;
-    ctx->r5 = S64(kBeaten);
+    ctx->r5 = S64(beaten_entry);
     func_8006D730(rdram, ctx);
     sleep(rdram, ctx, 80);
     func_80026FC4(rdram, ctx);
     func_8000F9B0(rdram, ctx);
-    restart_current_process(rdram, ctx, kWinnerNext);
+    restart_current_process(rdram, ctx, base_routine);
 }
 
 // Result code 5 and the pose: the first frame of animation 0 of set 0 for
@@ -114,9 +110,9 @@ ZRV_FUNC void func_80073F5C(uint8_t* rdram, zrv_context* ctx) {
     ctx->r5 = S64(kBankTable);
     func_8001A1F8(rdram, ctx);
     MEM_H(kObjX, ctx->r17) = MEM_H(kObjX, ctx->r16);
-    MEM_H(kObjY, ctx->r17) = SUB32(MEM_H(0, kEffectFloor), MEM_H(kObjHeight, ctx->r17));
+    MEM_H(kObjY, ctx->r17) = SUB32(MEM_H(0, floor_y), MEM_H(kObjHeight, ctx->r17));
     ctx->r4 = ctx->r17;
-    ctx->r5 = S64(kObjectLists);
+    ctx->r5 = S64(object_list);
     func_8000126C(rdram, ctx);
 
     sleep(rdram, ctx, 40);
@@ -139,13 +135,13 @@ ZRV_FUNC void func_80073F5C(uint8_t* rdram, zrv_context* ctx) {
             return;
         }
     }
-    if (MEM_H(0, kResultCode) != 5) {
+    if (MEM_H(0, sequence_cue) != 5) {
         park(rdram, ctx);
         return;
     }
 
     MEM_W(kProcOwner, current(rdram)) = S32(ctx->r16);
-    MEM_H(0, kComebackFlag) = 1;
+    MEM_H(0, comeback_flag) = 1;
     ctx->r4 = 442;
     func_8008AC9C(rdram, ctx);
     MEM_H(kObjY, ctx->r16) = MEM_H(kProcFloor, current(rdram));

@@ -1,10 +1,12 @@
 // Fighter routines with a flying copy that sets the hit flag of the
 // waiting boulders once it reaches the opponent's starting x, and an
 // opponent takeover that lifts, sways and covers the opponent.
+#include "game/common/game_data.h"
 #include "game/fighters/reaction_routine_steps.h"
 
 using namespace recompiled::game;
 using namespace recompiled::game::rsteps;
+using namespace recompiled::game::data;
 
 namespace {
 
@@ -36,7 +38,7 @@ ZRV_FUNC void func_80027DE0(uint8_t* rdram, zrv_context* ctx) {
     sleep(rdram, ctx, 64);
     func_80026FC4(rdram, ctx);
     func_8000F9B0(rdram, ctx);
-    restart(rdram, ctx, kBaseRoutine);
+    restart(rdram, ctx, base_routine);
 }
 
 // Block 11 for the object's side while ten boulders of id 1792 start at
@@ -82,7 +84,7 @@ ZRV_FUNC void func_80027C3C(uint8_t* rdram, zrv_context* ctx) {
         d = d < 0 ? -d : d;
         if (d < S32(ctx->r17) && word(rdram, kHitFlag) == 0) {
             set_word(rdram, kHitFlag, 1);
-            for (gpr p = MEM_W(0, kProcessListHead); p != 0; p = MEM_W(0, p)) {
+            for (gpr p = MEM_W(0, process_active_list); p != 0; p = MEM_W(0, p)) {
                 if (MEM_HU(kProcKind, p) == kBoulderProcess) {
                     MEM_W(kHitFlag, p) = 1;
                 }

@@ -3,21 +3,21 @@
 // ticks in a borrowed form or on request.
 #include "game/common/display_object.h"
 #include "game/common/game_addresses.h"
+#include "game/common/game_data.h"
 #include "game/common/guest_calls.h"
 #include "game/common/process_calls.h"
 #include "game/common/stack_frame.h"
 #include "recompiled/funcs.h"
 
 using namespace recompiled::game;
+using namespace recompiled::game::data;
 
 namespace {
 
 constexpr int32_t kShapeChanger = 12;
 constexpr int32_t kBorrowedForm = 0x200;
 constexpr int32_t kChangedBack = 0x20;
-constexpr int32_t kNoChange[] = {int32_t(0x80169998), int32_t(0x8016999A)};
-constexpr int32_t kFormStamps = int32_t(0x80156A40);
-constexpr int32_t kHeights = int32_t(0x800A3620);
+constexpr int32_t kNoChange[] = {meter_busy, int32_t(0x8016999A)};
 constexpr int32_t kYes = 0x8000, kNo = 0x4000;
 
 struct KindTest {
@@ -64,7 +64,7 @@ ZRV_FUNC void func_8006E8F4(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_8006E5CC(uint8_t* rdram, zrv_context* ctx) {
     using Frame = StackFrame<0x18, 0>;
     Frame::enter(rdram, ctx);
-    const int32_t barred = fighter(rdram) == MEM_W(0, kPlayer1Object) ? kNoChange[0] : kNoChange[1];
+    const int32_t barred = fighter(rdram) == MEM_W(0, fighter_object_p1) ? kNoChange[0] : kNoChange[1];
     bool allowed = MEM_HU(0, barred) == 0 && !any_process(rdram, ctx, kBlockingFirst) &&
                    opponent_state(rdram) != 1559 && !any_process(rdram, ctx, kBlockingSecond) &&
                    opponent_state(rdram) != 274;
@@ -83,7 +83,7 @@ ZRV_FUNC void func_8006E554(uint8_t* rdram, zrv_context* ctx) {
     Frame::enter(rdram, ctx);
     func_8006E8F4(rdram, ctx);
     if (ctx->r2 == kYes && MEM_HU(kObjKind, fighter(rdram)) != kShapeChanger) {
-        call2(rdram, ctx, func_8006D7E0, kFormStamps, fighter(rdram));
+        call2(rdram, ctx, func_8006D7E0, change_stamps, fighter(rdram));
         if ((ctx->r2 & 0xFFFF) >= 512) {
             func_8006E5CC(rdram, ctx);
             if (ctx->r2 == kYes) {
@@ -122,15 +122,15 @@ ZRV_FUNC void func_8006E964(uint8_t* rdram, zrv_context* ctx) {
     MEM_H(kObjKind, ctx->r17) = kShapeChanger;
     call1(rdram, ctx, func_8000F8D8, S32(ctx->r17));
     if (ctx->r18 == 14 || ctx->r18 == 22) {
-        for (gpr p = MEM_W(0, kProcessListHead); p != 0; p = MEM_W(0, p)) {
+        for (gpr p = MEM_W(0, process_active_list); p != 0; p = MEM_W(0, p)) {
             if (MEM_HU(kProcKind, p) == 28 && MEM_W(kProcOwner, p) == S32(ctx->r17)) {
                 call1(rdram, ctx, func_8005A488, S32(p));
                 break;
             }
         }
     }
-    MEM_H(kObjY, ctx->r17) = MEM_H(kObjY, ctx->r17) + MEM_H(kHeights + 2 * S32(ctx->r18), 0) -
-                             MEM_H(kHeights + 2 * kShapeChanger, 0);
+    MEM_H(kObjY, ctx->r17) = MEM_H(kObjY, ctx->r17) + MEM_H(floor_offsets + 2 * S32(ctx->r18), 0) -
+                             MEM_H(floor_offsets + 2 * kShapeChanger, 0);
     call2(rdram, ctx, func_8003FBDC, kShapeChanger, S32(ctx->r16));
     func_8000419C(rdram, ctx);
     MEM_H(kObjKind, ctx->r17) = kShapeChanger;

@@ -3,6 +3,7 @@
 // both fighters' processes are hidden from the reset, the opponent goes
 // quiet, the background turns black and the scene's lists are reset.
 #include "game/common/game_addresses.h"
+#include "game/common/game_data.h"
 #include "game/common/guest_calls.h"
 #include "game/common/stack_frame.h"
 #include "game/effects/piece_steps.h"
@@ -11,15 +12,12 @@
 #include "recompiled/funcs.h"
 
 using namespace recompiled::game;
+using namespace recompiled::game::data;
 namespace st = recompiled::game::steps;
 
 namespace {
 
 constexpr int32_t kFigureEntry = int32_t(0x8001E444);
-constexpr int32_t kFillColour = int32_t(0x8025772A);
-constexpr int32_t kSceneValue = int32_t(0x802576FC);
-constexpr int32_t kPlayer1Process = int32_t(0x80169958);
-constexpr int32_t kPlayer2Process = int32_t(0x80169C08);
 constexpr int32_t kProcRoot = 0x3CC;
 constexpr int32_t kProcPlace = 0x440;
 constexpr int32_t kProcRound = 0x444;
@@ -32,7 +30,7 @@ void start_figure(uint8_t* rdram, zrv_context* ctx) {
 }
 
 void fighter_ids(uint8_t* rdram, uint32_t set, uint32_t keep) {
-    for (int32_t word : {kPlayer1Process, kPlayer2Process}) {
+    for (int32_t word : {fighter_process_p1, fighter_process_p2}) {
         const gpr process = MEM_W(0, word);
         MEM_H(kProcKind, process) = (MEM_HU(kProcKind, process) | set) & keep;
     }
@@ -46,7 +44,7 @@ ZRV_FUNC void func_8001E13C(uint8_t* rdram, zrv_context* ctx) {
     Frame::enter(rdram, ctx);
     st::start_action(rdram, ctx);
     func_80026E34(rdram, ctx);
-    MEM_H(0, kGameMode) = 17;
+    MEM_H(0, game_state) = 17;
     func_8001A050(rdram, ctx);
     call2(rdram, ctx, func_8000D98C, 5, 13);
     st::sleep(rdram, ctx, 8);
@@ -76,11 +74,11 @@ ZRV_FUNC void func_8001E13C(uint8_t* rdram, zrv_context* ctx) {
     st::sleep(rdram, ctx, 8);
 
     call1(rdram, ctx, func_80002094, 8);
-    MEM_H(0, kFillColour) = 0;
+    MEM_H(0, fade_colour) = 0;
     fighter_ids(rdram, 0x8000, 0xFFFF);
     func_800209C8(rdram, ctx);
     fighter_ids(rdram, 0, 0x7F00);
-    st::opponent_runs(rdram, ctx, pieces::kIdle);
+    st::opponent_runs(rdram, ctx, idle_entry);
     for (ctx->r16 = 7; ctx->r16 != 0; ctx->r16 = ctx->r16 - 1) {
         func_8000527C(rdram, ctx);
         st::sleep(rdram, ctx, 8);
@@ -100,8 +98,8 @@ ZRV_FUNC void func_8001E13C(uint8_t* rdram, zrv_context* ctx) {
 
     func_80001050(rdram, ctx);
     func_800209C8(rdram, ctx);
-    MEM_W(0, kSceneValue) = int32_t(0x800F9610);
-    MEM_H(0, kFillColour) = 0;
+    MEM_W(0, backdrop) = plain_backdrop;
+    MEM_H(0, fade_colour) = 0;
     func_80026FC4(rdram, ctx);
     func_8006D628(rdram, ctx);
 }
@@ -117,16 +115,16 @@ ZRV_FUNC void func_8001E444(uint8_t* rdram, zrv_context* ctx) {
     gpr f = st::own_object(rdram);
     MEM_H(0x38, f) = 18;
     func_8000F978(rdram, ctx);
-    MEM_H(0x14, f) = x + MEM_H(0, kCameraX);
+    MEM_H(0x14, f) = x + MEM_H(0, view_x);
     MEM_H(kProcControlBits, self) = MEM_HU(kProcControlBits, self) | 0x20;
     MEM_H(kProcControlBits, self) = MEM_HU(kProcControlBits, self) & ~0xA00;
     func_8000F9B0(rdram, ctx);
     pieces::insert(rdram, ctx, f);
-    MEM_H(0x18, f) = MEM_H(0, kGroundY);
+    MEM_H(0x18, f) = MEM_H(0, floor_y);
     call2(rdram, ctx, func_8000DA0C, 1, 22);
     func_8000F978(rdram, ctx);
     MEM_H(kProcFloor, self) = MEM_H(0x18, f);
-    MEM_H(0x18, f) = MEM_H(0, kGroundY);
+    MEM_H(0x18, f) = MEM_H(0, floor_y);
     st::own_sound(rdram, ctx, 10);
     MEM_H(0x1C, f) = 81;
     MEM_W(0x10, f) = -891289;
@@ -147,7 +145,7 @@ ZRV_FUNC void func_8001E444(uint8_t* rdram, zrv_context* ctx) {
         st::sleep(rdram, ctx, 3);
     } while (MEM_W(kProcRound, MEM_W(kProcRoot, st::current(rdram))) == 0);
 
-    const int32_t middle = MEM_H(0, kCameraX) + 159;
+    const int32_t middle = MEM_H(0, view_x) + 159;
     MEM_W(kProcPlace, st::current(rdram)) = middle;
     f = st::own_object(rdram);
     if (middle < MEM_H(0x14, f)) {

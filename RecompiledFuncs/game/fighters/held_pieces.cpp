@@ -4,6 +4,7 @@
 // reactions of the opponent beside a third object. A companion keeps its
 // own script position in its word +4 while it is not the current object.
 #include "game/common/game_addresses.h"
+#include "game/common/game_data.h"
 #include "game/common/guest_calls.h"
 #include "game/common/stack_frame.h"
 #include "game/effects/piece_steps.h"
@@ -11,6 +12,7 @@
 #include "recompiled/funcs.h"
 
 using namespace recompiled::game;
+using namespace recompiled::game::data;
 namespace st = recompiled::game::steps;
 
 namespace {
@@ -257,7 +259,7 @@ ZRV_FUNC void func_8001F0A8(uint8_t* rdram, zrv_context* ctx) {
     set_word(rdram, kProcHeld, o);
     pieces::set_flags(rdram, o, 0x10, 0x20);
     st::select_animation(rdram, ctx, 0, 81);
-    set_word(rdram, kProcFighter, MEM_W(0, kObjectFreeList));
+    set_word(rdram, kProcFighter, MEM_W(0, object_free_list));
     func_800189D0(rdram, ctx);
     func_8006D628(rdram, ctx);
 }

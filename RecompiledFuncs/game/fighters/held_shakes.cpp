@@ -2,10 +2,12 @@
 // opponent from its own animation table with two restarts of its process,
 // a long vertical shake that only an outside end stops, and the copy image
 // that turns into kind 24 with a printed message.
+#include "game/common/game_data.h"
 #include "game/fighters/reaction_routine_steps.h"
 
 using namespace recompiled::game;
 using namespace recompiled::game::rsteps;
+using namespace recompiled::game::data;
 
 namespace {
 
@@ -26,7 +28,7 @@ ZRV_FUNC void func_800260FC(uint8_t* rdram, zrv_context* ctx) {
     func_80026E20(rdram, ctx);
     select(rdram, ctx, 1, 4);
     run(rdram, ctx, 6);
-    react(rdram, ctx, kIdle);
+    react(rdram, ctx, idle_entry);
     func_800270D4(rdram, ctx);
     pieces::for_opponent(rdram, ctx, func_8000F9B0);
     call2(rdram, ctx, func_8006D8D0, 0, 84);
@@ -84,12 +86,12 @@ ZRV_FUNC void func_80026320(uint8_t* rdram, zrv_context* ctx) {
     MEM_W(kProcOpponent, effect) = ctx->r16;
     MEM_W(kProcOpponentProcess, effect) = self(rdram);
     set_obj(rdram, ctx->r16);
-    react(rdram, ctx, kIdle);
+    react(rdram, ctx, idle_entry);
     run(rdram, ctx, 4);
     func_8006D288(rdram, ctx);
     call2(rdram, ctx, func_8005A570, 256, 0xFFFF);
     func_80026FC4(rdram, ctx);
-    restart(rdram, ctx, kBaseRoutine);
+    restart(rdram, ctx, base_routine);
 }
 
 // The opponent's long shake: posed on its attacker with a palette process,
@@ -142,7 +144,7 @@ ZRV_FUNC void func_800272F0(uint8_t* rdram, zrv_context* ctx) {
     func_80026FC4(rdram, ctx);
     func_8000F9B0(rdram, ctx);
     sleep(rdram, ctx, 16);
-    restart(rdram, ctx, kBaseRoutine);
+    restart(rdram, ctx, base_routine);
 }
 
 // The copy image's process: kind 24 with its palette, the message and a

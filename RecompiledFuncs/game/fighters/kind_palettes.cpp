@@ -2,9 +2,11 @@
 // second palette of a few kinds when the opponent shows the same kind, and
 // the shared palette of kinds 15-17 under process bit 0x800.
 #include "game/common/game_addresses.h"
+#include "game/common/game_data.h"
 #include "recompiled/funcs.h"
 
 using namespace recompiled::game;
+using namespace recompiled::game::data;
 
 namespace {
 
@@ -13,7 +15,7 @@ constexpr int32_t kSharedPalette = int32_t(0x800B9BE4);
 constexpr int32_t kEndKey = -1;
 constexpr int32_t kSharedKey = 27;
 
-gpr current(uint8_t* rdram) { return MEM_W(0, kProcessCurrent); }
+gpr current(uint8_t* rdram) { return MEM_W(0, process_current); }
 
 bool shared_palette(uint8_t* rdram, int32_t kind) {
     return kind >= 15 && kind <= 17 && (MEM_HU(kProcControlBits, current(rdram)) & 0x800) != 0;

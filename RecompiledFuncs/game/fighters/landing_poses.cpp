@@ -2,28 +2,26 @@
 // action, fixed poses of the base routines, the landing pose, the bounce
 // on landing, the launch into a fall and the upward launch.
 #include "game/common/game_addresses.h"
+#include "game/common/game_data.h"
 #include "game/common/process_restart.h"
 #include "game/common/stack_frame.h"
 #include "recompiled/funcs.h"
 
 using namespace recompiled::game;
+using namespace recompiled::game::data;
 
 namespace {
 
 constexpr int32_t kProcState = 0x3F6;
 constexpr int32_t kProcHookToInstall = 0x438;
 constexpr int32_t kProcKeptScript = 0x440;
-constexpr int32_t kGroundTable = int32_t(0x800A7D90);
-constexpr int32_t kStandTable = int32_t(0x800A7DCC);
-constexpr int32_t kComputerLanding = int32_t(0x80068278);
-constexpr int32_t kBounceAndLand = int32_t(0x80076D70);
 constexpr int32_t kGravity = 0x6CCC;
 constexpr int32_t kLaunch = int32_t(0xFFF78000);
 constexpr int32_t kFrozen = 0xFFF;
 constexpr uint32_t kYes = 0x8000;
 constexpr uint32_t kLandingState = 772;
 
-inline gpr current(uint8_t* rdram) { return MEM_W(0, kProcessCurrent); }
+inline gpr current(uint8_t* rdram) { return MEM_W(0, process_current); }
 inline gpr own_object(uint8_t* rdram) { return MEM_W(kProcOwner, current(rdram)); }
 inline void set_state(uint8_t* rdram, uint32_t state) { MEM_H(kProcState, current(rdram)) = int32_t(state); }
 
@@ -112,7 +110,7 @@ ZRV_FUNC void func_80076414(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     stop_own_object(ctx, rdram);
     ctx->r4 = own_object(rdram);
-    ctx->r5 = S64(kGroundTable);
+    ctx->r5 = S64(held_hit_areas);
     func_8003DA3C(rdram, ctx);
     select_animation(ctx, rdram, 0, 3);
     func_8000F9B0(rdram, ctx);
@@ -151,7 +149,7 @@ ZRV_FUNC void func_80076CE8(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x20, 0>::enter(rdram, ctx);
     MEM_W(kProcHookToInstall, current(rdram)) = 0;
     launch(ctx, rdram, 0, kFrozen);
-    restart_current_process(rdram, ctx, kBounceAndLand);
+    restart_current_process(rdram, ctx, landing_and_end_entry);
 }
 
 // The bounce on landing, then the end of the action. Never returns.
@@ -192,7 +190,7 @@ ZRV_FUNC void func_80076E48(uint8_t* rdram, zrv_context* ctx) {
     select_animation(ctx, rdram, 0, 22);
     func_8006CD44(rdram, ctx);
     if (U32(ctx->r2) != kYes) {
-        restart_current_process(rdram, ctx, kComputerLanding);
+        restart_current_process(rdram, ctx, move_end_entry);
         return;
     }
     func_80076F30(rdram, ctx);
@@ -211,7 +209,7 @@ ZRV_FUNC void func_80076E48(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_80076F30(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     ctx->r4 = own_object(rdram);
-    ctx->r5 = S64(kStandTable);
+    ctx->r5 = S64(stand_table);
     func_8003DA3C(rdram, ctx);
     func_8006C3B0(rdram, ctx);
     StackFrame<0x18, 0>::leave(rdram, ctx);

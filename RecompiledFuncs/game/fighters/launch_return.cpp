@@ -2,6 +2,7 @@
 // its leap hook brings it back down from a fixed place, brakes it and lays
 // it on the floor. The first twin leaves a copy image of the fighter.
 #include "game/common/game_addresses.h"
+#include "game/common/game_data.h"
 #include "game/common/guest_calls.h"
 #include "game/common/process_restart.h"
 #include "game/common/stack_frame.h"
@@ -10,11 +11,11 @@
 #include "recompiled/funcs.h"
 
 using namespace recompiled::game;
+using namespace recompiled::game::data;
 namespace st = recompiled::game::steps;
 
 namespace {
 
-constexpr int32_t kBaseRoutine = int32_t(0x8005C300);
 constexpr int32_t kLaunchXTable = int32_t(0x800A4FDC);
 constexpr int32_t kObjAccel = 0x08;
 constexpr int32_t kObjSpeedY = 0x10;
@@ -23,7 +24,7 @@ constexpr int32_t kObjKey = 0x1C;
 
 // How far the own object is above the floor.
 int32_t height(uint8_t* rdram) {
-    return MEM_H(0, kGroundY) - MEM_H(kObjY, st::own_object(rdram));
+    return MEM_H(0, floor_y) - MEM_H(kObjY, st::own_object(rdram));
 }
 
 // The common start; false when the opponent was out of range and the
@@ -35,7 +36,7 @@ bool open_launch(uint8_t* rdram, zrv_context* ctx, int32_t reaction) {
     func_8000536C(rdram, ctx);
     call2(rdram, ctx, func_8000D98C, 2, 11);
     if (fighter_distance(rdram) > 64) {
-        restart_current_process(rdram, ctx, kBaseRoutine);
+        restart_current_process(rdram, ctx, base_routine);
         return false;
     }
     st::opponent_runs(rdram, ctx, reaction);
@@ -140,11 +141,11 @@ ZRV_FUNC void func_8001D0B8(uint8_t* rdram, zrv_context* ctx) {
     call1(rdram, ctx, func_8007F9E8, st::own_object(rdram));
     const gpr copy = MEM_W(0x440, st::current(rdram));
     MEM_H(kObjKey, copy) = 0;
-    call2(rdram, ctx, func_8000126C, copy, kObjectLists);
+    call2(rdram, ctx, func_8000126C, copy, object_list);
     call1(rdram, ctx, func_8007F014, int32_t(0x8001D06C));
     st::sleep(rdram, ctx, 96);
     func_80026FC4(rdram, ctx);
-    restart_current_process(rdram, ctx, kBaseRoutine);
+    restart_current_process(rdram, ctx, base_routine);
 }
 
 ZRV_FUNC void func_8001D248(uint8_t* rdram, zrv_context* ctx) {

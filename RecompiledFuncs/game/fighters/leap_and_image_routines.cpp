@@ -1,9 +1,11 @@
 // Fighter routines with a loaded animation file, an extra image over or
 // below the opponent, and a leap toward the farther stage limit.
+#include "game/common/game_data.h"
 #include "game/fighters/reaction_routine_steps.h"
 
 using namespace recompiled::game;
 using namespace recompiled::game::rsteps;
+using namespace recompiled::game::data;
 
 // a0 = ticks: the section kept in +0x444 played again.
 ZRV_FUNC void func_80023A4C(uint8_t* rdram, zrv_context* ctx) {
@@ -41,7 +43,7 @@ ZRV_FUNC void func_80023878(uint8_t* rdram, zrv_context* ctx) {
     call1(rdram, ctx, func_80023A4C, 6);
     call1(rdram, ctx, func_80023A4C, 6);
     helper(rdram, ctx, 34);
-    react(rdram, ctx, kIdle);
+    react(rdram, ctx, idle_entry);
     func_8006D288(rdram, ctx);
     hide(rdram, obj(rdram));
     hide(rdram, opp_obj(rdram));
@@ -68,7 +70,7 @@ ZRV_FUNC void func_80024D38(uint8_t* rdram, zrv_context* ctx) {
     func_80026E34(rdram, ctx);
     func_80026E20(rdram, ctx);
     pieces::for_opponent(rdram, ctx, func_8000F9B0);
-    react(rdram, ctx, kIdle);
+    react(rdram, ctx, idle_entry);
     MEM_H(kObjKey, ctx->r17) = 100;
     call2(rdram, ctx, func_8000D9CC, 6, 4);
     select(rdram, ctx, 1, 4);
@@ -113,7 +115,7 @@ ZRV_FUNC void func_80024D38(uint8_t* rdram, zrv_context* ctx) {
     func_8002FDD4(rdram, ctx);
     sleep(rdram, ctx, 64);
     func_80026FC4(rdram, ctx);
-    restart(rdram, ctx, kBaseRoutine);
+    restart(rdram, ctx, base_routine);
 }
 
 ZRV_FUNC void func_80025314(uint8_t* rdram, zrv_context* ctx) {
@@ -147,7 +149,7 @@ ZRV_FUNC void func_80025314(uint8_t* rdram, zrv_context* ctx) {
     sleep(rdram, ctx, 32);
     MEM_W(kObjBase, ctx->r18) = ctx->r16;
     func_80026FC4(rdram, ctx);
-    restart(rdram, ctx, kBaseRoutine);
+    restart(rdram, ctx, base_routine);
 }
 
 ZRV_FUNC void func_8002550C(uint8_t* rdram, zrv_context* ctx) {

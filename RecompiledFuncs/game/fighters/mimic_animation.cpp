@@ -3,6 +3,7 @@
 // the fighter's animation set, with a section of the fighter's animation,
 // faster and faster; the opponent is pushed off and the screen flashes.
 #include "game/common/game_addresses.h"
+#include "game/common/game_data.h"
 #include "game/common/guest_calls.h"
 #include "game/common/process_restart.h"
 #include "game/common/stack_frame.h"
@@ -11,11 +12,10 @@
 #include "recompiled/funcs.h"
 
 using namespace recompiled::game;
+using namespace recompiled::game::data;
 namespace st = recompiled::game::steps;
 
 namespace {
-
-constexpr int32_t kBaseRoutine = int32_t(0x8005C300);
 
 void opponent_voice(uint8_t* rdram, zrv_context* ctx, int32_t group) {
     call1(rdram, ctx, func_80005140, group);
@@ -67,7 +67,7 @@ ZRV_FUNC void func_8001D6EC(uint8_t* rdram, zrv_context* ctx) {
     call2(rdram, ctx, func_8000E0C0, 3, 32);
     call2(rdram, ctx, func_8000DFA8, 4, 10);
     func_80026FC4(rdram, ctx);
-    restart_current_process(rdram, ctx, kBaseRoutine);
+    restart_current_process(rdram, ctx, base_routine);
 }
 
 // a0 = steps, a1 = ticks: one step of both figures and a sleep, a0 times;

@@ -3,6 +3,7 @@
 // the fighter while the opponent reacts with a copy of itself that slides
 // away across the stage.
 #include "game/common/game_addresses.h"
+#include "game/common/game_data.h"
 #include "game/common/guest_calls.h"
 #include "game/common/process_restart.h"
 #include "game/common/stack_frame.h"
@@ -12,13 +13,12 @@
 #include "recompiled/funcs.h"
 
 using namespace recompiled::game;
+using namespace recompiled::game::data;
 namespace st = recompiled::game::steps;
 
 namespace {
 
-constexpr int32_t kBaseRoutine = int32_t(0x8005C300);
 constexpr int32_t kPushTable = int32_t(0x800A51CC);
-constexpr int32_t kImageOffsets = int32_t(0x800A51FC);
 constexpr int32_t kCopyPalettes = int32_t(0x800A5274);
 constexpr int32_t kProcPartner = 0x440;
 constexpr int32_t kProcPartnerScript = 0x444;
@@ -67,7 +67,7 @@ ZRV_FUNC void func_80021C74(uint8_t* rdram, zrv_context* ctx) {
     st::play_to_end(rdram, ctx, 4);
     st::sleep(rdram, ctx, 64);
     func_80026FC4(rdram, ctx);
-    restart_current_process(rdram, ctx, kBaseRoutine);
+    restart_current_process(rdram, ctx, base_routine);
 }
 
 ZRV_FUNC void func_80021D70(uint8_t* rdram, zrv_context* ctx) {
@@ -94,10 +94,10 @@ ZRV_FUNC void func_80021E34(uint8_t* rdram, zrv_context* ctx) {
     call1(rdram, ctx, func_800061DC, 11);
     const gpr p = st::own_object(rdram);
     const uint32_t kind = MEM_HU(0x38, p);
-    const gpr offsets = ADD32(kImageOffsets, 4 * kind);
+    const gpr offsets = ADD32(kind_offsets, 4 * kind);
     const int32_t dx = MEM_H(0, offsets), dy = MEM_H(2, offsets);
     set_word(rdram, 0x440, p);
-    set_word(rdram, kProcAnim, kind == 11 ? int32_t(0x803EB6E0) : int32_t(0x803EB6D0));
+    set_word(rdram, kProcAnim, kind == 11 ? int32_t(0x803EB6E0) : pose_script);
     call2(rdram, ctx, func_8006DA14, int32_t(0x803EEED4), 0);
     const gpr image = st::own_object(rdram);
     pieces::insert(rdram, ctx, image);
@@ -158,7 +158,7 @@ ZRV_FUNC void func_80021F68(uint8_t* rdram, zrv_context* ctx) {
     three_steps(rdram, ctx);
     pieces::release(rdram, ctx, word(rdram, kProcPartner));
     func_80026FC4(rdram, ctx);
-    restart_current_process(rdram, ctx, kBaseRoutine);
+    restart_current_process(rdram, ctx, base_routine);
 }
 
 // The opponent's reaction: the sliding copy started, pushed back and
@@ -182,7 +182,7 @@ ZRV_FUNC void func_800221E4(uint8_t* rdram, zrv_context* ctx) {
     pieces::shake(rdram, ctx, st::own_object(rdram), 0, 4, 12, 3);
     call1(rdram, ctx, func_8003DB54, st::own_object(rdram));
     st::sleep(rdram, ctx, 10);
-    restart_current_process(rdram, ctx, int32_t(0x8005C9F8));
+    restart_current_process(rdram, ctx, stand_routine);
 }
 
 ZRV_FUNC void func_800222C8(uint8_t* rdram, zrv_context* ctx) {

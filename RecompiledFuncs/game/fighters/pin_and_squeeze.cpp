@@ -3,6 +3,7 @@
 // stand the opponent on the floor in front of the fighter with a frame of
 // their own and press it down from the top three times.
 #include "game/common/game_addresses.h"
+#include "game/common/game_data.h"
 #include "game/common/guest_calls.h"
 #include "game/common/process_restart.h"
 #include "game/common/stack_frame.h"
@@ -11,11 +12,11 @@
 #include "recompiled/funcs.h"
 
 using namespace recompiled::game;
+using namespace recompiled::game::data;
 namespace st = recompiled::game::steps;
 
 namespace {
 
-constexpr int32_t kBaseRoutine = int32_t(0x8005C300);
 constexpr int32_t kProcCopyFlag = 0x440;
 constexpr int32_t kProcRef = 0x444;
 
@@ -36,7 +37,7 @@ uint32_t take_opponent(uint8_t* rdram, zrv_context* ctx, gpr f, gpr kept_script)
     st::move_by(rdram, ctx, o, 10, 0);
     set_word(rdram, kProcAnim, kept_script);
     set_word(rdram, kProcOwner, f);
-    MEM_H(0x18, o) = MEM_H(0, kGroundY) - MEM_H(0x48, o);
+    MEM_H(0x18, o) = MEM_H(0, floor_y) - MEM_H(0x48, o);
     const uint32_t kind = MEM_HU(0x38, o);
     ctx->r4 = o;
     pieces::for_opponent(rdram, ctx, func_8000E564);
@@ -52,7 +53,7 @@ void move_opponent(uint8_t* rdram, zrv_context* ctx, int32_t dx) {
 ZRV_FUNC void func_80021360(uint8_t* rdram, zrv_context* ctx) {
     func_80026E34(rdram, ctx);
     func_80026E20(rdram, ctx);
-    st::opponent_runs(rdram, ctx, pieces::kIdle);
+    st::opponent_runs(rdram, ctx, idle_entry);
     st::select_animation(rdram, ctx, 1, 32);
     st::play_to_end(rdram, ctx, 4);
     for (int32_t flag : {0, 1}) {
@@ -77,7 +78,7 @@ ZRV_FUNC void func_80021360(uint8_t* rdram, zrv_context* ctx) {
     call1(rdram, ctx, func_8000E374, st::own_object(rdram));
     call2(rdram, ctx, func_8000DF4C, 4, 4);
     func_80026FC4(rdram, ctx);
-    restart_current_process(rdram, ctx, kBaseRoutine);
+    restart_current_process(rdram, ctx, base_routine);
 }
 
 // A copy of frame 33 around the scene, at depth 1111 with flag 1, else 0.
@@ -122,7 +123,7 @@ ZRV_FUNC void func_800216C4(uint8_t* rdram, zrv_context* ctx) {
     func_80026E20(rdram, ctx);
     st::select_animation(rdram, ctx, 1, 2);
     st::play_to_end(rdram, ctx, 3);
-    st::opponent_runs(rdram, ctx, pieces::kIdle);
+    st::opponent_runs(rdram, ctx, idle_entry);
     ctx->r17 = word(rdram, kProcAnim);
     const uint32_t kind = take_opponent(rdram, ctx, ctx->r16, ctx->r17);
     // The table's guest address is not known: the guard names the function's.
@@ -144,7 +145,7 @@ ZRV_FUNC void func_800216C4(uint8_t* rdram, zrv_context* ctx) {
     call1(rdram, ctx, func_80021BD4, 27);
     st::play_to_end(rdram, ctx, 3);
     func_80026FC4(rdram, ctx);
-    restart_current_process(rdram, ctx, kBaseRoutine);
+    restart_current_process(rdram, ctx, base_routine);
 }
 
 // The second squeeze: the opponent moved by -100 for kind 4 and kinds 18
@@ -156,7 +157,7 @@ ZRV_FUNC void func_80021980(uint8_t* rdram, zrv_context* ctx) {
     ctx->r16 = st::own_object(rdram);
     func_80026E34(rdram, ctx);
     func_80026E20(rdram, ctx);
-    st::opponent_runs(rdram, ctx, pieces::kIdle);
+    st::opponent_runs(rdram, ctx, idle_entry);
     st::select_animation(rdram, ctx, 0, 26);
     ctx->r17 = word(rdram, kProcAnim);
     st::play_to_end(rdram, ctx, 3);
@@ -187,7 +188,7 @@ ZRV_FUNC void func_80021980(uint8_t* rdram, zrv_context* ctx) {
     st::opponent_runs(rdram, ctx, int32_t(0x800218E8));
     st::play_to_end(rdram, ctx, 3);
     func_80026FC4(rdram, ctx);
-    restart_current_process(rdram, ctx, kBaseRoutine);
+    restart_current_process(rdram, ctx, base_routine);
 }
 
 // a0 = n: the opponent pressed down by n from the top; 16 ticks.

@@ -2,26 +2,26 @@
 // halfword of the object's player), and the cursor over the two input
 // history rings of each player.
 #include "game/common/game_addresses.h"
+#include "game/common/game_data.h"
 #include "game/fighters/fighter_access.h"
 #include "recompiled/funcs.h"
 
 using namespace recompiled::game;
+using namespace recompiled::game::data;
 
 namespace {
 
-constexpr int32_t kButtons1 = int32_t(0x8014C376);
-constexpr int32_t kButtons2 = int32_t(0x8014C374);
 constexpr uint32_t kCommandBits = 0x00FC;
 
 // The set of the object's player: player 2's for player 2's object, else
 // player 1's.
 uint32_t chosen_set(uint8_t* rdram, zrv_context* ctx) {
-    return uint32_t(MEM_W(0, kPlayer2Object) == S32(ctx->r4) ? ctx->r6 : ctx->r5) & 0xFFFF;
+    return uint32_t(MEM_W(0, fighter_object_p2) == S32(ctx->r4) ? ctx->r6 : ctx->r5) & 0xFFFF;
 }
 
 // The word at the address in a0 = the player's ring; v0 = its index.
 void select_ring(uint8_t* rdram, zrv_context* ctx, int32_t ring1, int32_t ring2) {
-    const int32_t ring = MEM_W(0, kPlayer1Object) == S32(current_owner(rdram)) ? ring1 : ring2;
+    const int32_t ring = MEM_W(0, fighter_object_p1) == S32(current_owner(rdram)) ? ring1 : ring2;
     MEM_W(0, ctx->r4) = ring;
     ctx->r2 = MEM_W(0, ring);
 }
@@ -30,7 +30,7 @@ void select_ring(uint8_t* rdram, zrv_context* ctx, int32_t ring1, int32_t ring2)
 
 // a0 = display object; v0 = its player's buttons AND 0x00FC.
 ZRV_FUNC void func_8004EB28(uint8_t* rdram, zrv_context* ctx) {
-    const int32_t buttons = MEM_W(0, kPlayer1Object) == S32(ctx->r4) ? kButtons1 : kButtons2;
+    const int32_t buttons = MEM_W(0, fighter_object_p1) == S32(ctx->r4) ? input_p1 : input_p2;
     ctx->r2 = MEM_HU(0, buttons) & kCommandBits;
 }
 

@@ -3,20 +3,17 @@
 // guard, jump and attack chains; and the reduced routine of characters 30
 // and 31. Every decision ends in a restart of the same process.
 #include "game/common/game_addresses.h"
+#include "game/common/game_data.h"
 #include "game/common/process_restart.h"
 #include "game/fighters/fighter_access.h"
 #include "recompiled/funcs.h"
 
 using namespace recompiled::game;
+using namespace recompiled::game::data;
 
 namespace {
 
-constexpr int32_t kStatusAction = int32_t(0x800A7D90);
 constexpr int32_t kStatusCrouch = int32_t(0x800A7DB8);
-constexpr int32_t kStatusIdle = int32_t(0x800A7DCC);
-constexpr int32_t kStatusJump = int32_t(0x800A7DE0);
-constexpr int32_t kControlEnable = int32_t(0x802575EC);
-constexpr int32_t kNoAttackTests = int32_t(0x8025762C);
 
 constexpr uint32_t kLeft = 0x8000;
 constexpr uint32_t kRight = 0x2000;
@@ -37,7 +34,6 @@ constexpr int32_t kBackward = 0x430;
 constexpr int32_t kDashSpeed = 0x434;
 constexpr int32_t kJumpDrop = 0x440;
 
-constexpr int32_t kOwnControl = int32_t(0x8003C45C);
 constexpr int32_t kReducedControl = int32_t(0x8003D384);
 constexpr int32_t kEscapeRoutine = int32_t(0x8003F268);
 
@@ -96,8 +92,8 @@ void leave(uint8_t* rdram, zrv_context* ctx) { with_own(rdram, ctx, func_8004C13
 
 // A neutral jump: the height above the floor kept for the jump routine.
 void neutral_jump(uint8_t* rdram, zrv_context* ctx) {
-    status(rdram, ctx, kStatusJump);
-    MEM_W(kJumpDrop, self(rdram)) = SUB32(MEM_H(0, kGroundY), MEM_H(0x18, own(rdram)));
+    status(rdram, ctx, stand_status);
+    MEM_W(kJumpDrop, self(rdram)) = SUB32(MEM_H(0, floor_y), MEM_H(0x18, own(rdram)));
     call1(rdram, ctx, func_80076DA0, 0);
 }
 
@@ -151,7 +147,7 @@ void set_walk(uint8_t* rdram, uint32_t bit) {
 }
 
 void first_entry(uint8_t* rdram, zrv_context* ctx) {
-    status(rdram, ctx, kStatusIdle);
+    status(rdram, ctx, stand_table);
     MEM_H(kProcControlBits, self(rdram)) = MEM_HU(kProcControlBits, self(rdram)) | kControlPlayer;
     sleep1(rdram, ctx);
     func_8006CEFC(rdram, ctx);
@@ -167,7 +163,7 @@ void reduced_diagonal(uint8_t* rdram, zrv_context* ctx, uint32_t c) {
         ctx->r4 = self(rdram);
         const bool left_of = ask(rdram, ctx, func_8006D228) == kYes;
         if (left_of == (c == 1)) {
-            status(rdram, ctx, kStatusAction);
+            status(rdram, ctx, held_hit_areas);
             func_80069F58(rdram, ctx);
             leave(rdram, ctx);
             return;
@@ -190,7 +186,7 @@ void combination_jump(uint8_t* rdram, zrv_context* ctx, uint32_t c, bool reduced
 // The idle loop: the stance until a button starts something. Characters 30
 // and 31 have no crouch.
 Next idle(uint8_t* rdram, zrv_context* ctx, bool reduced) {
-    status(rdram, ctx, kStatusIdle);
+    status(rdram, ctx, stand_table);
     if (!reduced && (buttons(rdram) & kCrouch) != 0) {
         if (S32(ask(rdram, ctx, func_8006CE9C)) < 82) {
             // No room to crouch down: the crouched frame at once.
@@ -209,7 +205,7 @@ Next idle(uint8_t* rdram, zrv_context* ctx, bool reduced) {
             return Next::Leave;
         }
         func_8003DACC(rdram, ctx);
-        if (MEM_HU(0, kControlEnable) == 0) {
+        if (MEM_HU(0, selection_active) == 0) {
             func_8006CEFC(rdram, ctx);
             return Next::Idle;
         }
@@ -400,7 +396,7 @@ void attack_chain(uint8_t* rdram, zrv_context* ctx, uint8_t step) {
         set_action(rdram, s.action);
         call1(rdram, ctx, func_8000DB98, 3);
         int next = -1;
-        if (MEM_HU(0, kNoAttackTests) == 0) {
+        if (MEM_HU(0, round_over) == 0) {
             int32_t attack = s.attack;
             if (step == kA1) {
                 call1(rdram, ctx, func_8003D9D8, s.attack);
@@ -434,7 +430,7 @@ void attack_chain(uint8_t* rdram, zrv_context* ctx, uint8_t step) {
 
 // Commands 9 and 10: chain A and chain B, or the grab that replaces them.
 Next chain_a(uint8_t* rdram, zrv_context* ctx) {
-    status(rdram, ctx, kStatusAction);
+    status(rdram, ctx, held_hit_areas);
     func_8003E170(rdram, ctx);
     if (character(rdram) == 25 && holds_away(rdram, ctx)) {
         call1(rdram, ctx, func_80072020, 30);
@@ -452,7 +448,7 @@ Next chain_a(uint8_t* rdram, zrv_context* ctx) {
 
 Next chain_b(uint8_t* rdram, zrv_context* ctx) {
     with_own(rdram, ctx, func_8003DB54);
-    status(rdram, ctx, kStatusAction);
+    status(rdram, ctx, held_hit_areas);
     call2(rdram, ctx, func_8003EF9C, own(rdram), 51);
     if (uint32_t(ctx->r2) == kYes) {
         restart_current_process(rdram, ctx, kEscapeRoutine);
@@ -466,7 +462,7 @@ Next chain_b(uint8_t* rdram, zrv_context* ctx) {
 
 Next jump(uint8_t* rdram, zrv_context* ctx, bool reduced) {
     face_opponent(rdram, ctx);
-    status(rdram, ctx, kStatusAction);
+    status(rdram, ctx, held_hit_areas);
     const uint32_t c = ask(rdram, ctx, func_8003DBBC);
     if (c == 1 || c == 2) {
         combination_jump(rdram, ctx, c, reduced);
@@ -479,7 +475,7 @@ Next jump(uint8_t* rdram, zrv_context* ctx, bool reduced) {
 // A command that starts one move and leaves.
 Next start_move(uint8_t* rdram, zrv_context* ctx, zrv_func_t* move, bool with_status) {
     if (with_status) {
-        status(rdram, ctx, kStatusAction);
+        status(rdram, ctx, held_hit_areas);
     }
     move(rdram, ctx);
     return Next::Done;
@@ -491,7 +487,7 @@ Next command(uint8_t* rdram, zrv_context* ctx, uint32_t n) {
         case 1: return Next::Idle;
         case 2:
         case 3:
-            status(rdram, ctx, kStatusAction);
+            status(rdram, ctx, held_hit_areas);
             (n == 2 ? func_800766E8 : func_80076608)(rdram, ctx);
             return Next::Leave;
         case 4: return start_move(rdram, ctx, func_8004ECC0, true);
@@ -503,7 +499,7 @@ Next command(uint8_t* rdram, zrv_context* ctx, uint32_t n) {
         case 10: return chain_b(rdram, ctx);
         case 11: return Next::StandingGuard;
         case 12:
-            status(rdram, ctx, kStatusAction);
+            status(rdram, ctx, held_hit_areas);
             if (holds_away(rdram, ctx)) {
                 return start_move(rdram, ctx, func_8004ECA0, false);
             }
@@ -513,7 +509,7 @@ Next command(uint8_t* rdram, zrv_context* ctx, uint32_t n) {
             }
             return start_move(rdram, ctx, func_8004ED80, false);
         case 13:
-            status(rdram, ctx, kStatusAction);
+            status(rdram, ctx, held_hit_areas);
             if (ask(rdram, ctx, func_8003EF38) == kYes) {
                 func_8005CC80(rdram, ctx);
                 return Next::Leave;
@@ -521,7 +517,7 @@ Next command(uint8_t* rdram, zrv_context* ctx, uint32_t n) {
             return start_move(rdram, ctx, holds_away(rdram, ctx) ? func_8004ED40 : func_8004ED60, false);
         case 14:
         case 15:
-            status(rdram, ctx, kStatusAction);
+            status(rdram, ctx, held_hit_areas);
             call1(rdram, ctx, func_800764A4, n - 14);
             return Next::Done;
         case 16: return Next::Jump;
@@ -555,7 +551,7 @@ Next reduced_command(uint8_t* rdram, zrv_context* ctx, uint32_t n) {
         case 4: return start_move(rdram, ctx, func_8004ECC0, true);
         case 9:
         case 10:
-            status(rdram, ctx, kStatusAction);
+            status(rdram, ctx, held_hit_areas);
             func_8003E170(rdram, ctx);
             with_own(rdram, ctx, func_8003DB54);
             select_script(rdram, ctx, 14);
@@ -565,11 +561,11 @@ Next reduced_command(uint8_t* rdram, zrv_context* ctx, uint32_t n) {
             return Next::Leave;
         case 11: return Next::StandingGuard;
         case 12:
-            status(rdram, ctx, kStatusAction);
+            status(rdram, ctx, held_hit_areas);
             (is_31(rdram) ? func_80069430 : func_8006A128)(rdram, ctx);
             return Next::Leave;
         case 13:
-            status(rdram, ctx, kStatusAction);
+            status(rdram, ctx, held_hit_areas);
             if (is_31(rdram)) {
                 func_80069430(rdram, ctx);
             } else {
@@ -601,25 +597,25 @@ ZRV_FUNC void func_8003C45C(uint8_t* rdram, zrv_context* ctx) {
             case Next::Walk: next = walk(rdram, ctx, false); break;
             case Next::Dash: next = dash(rdram, ctx); break;
             case Next::CrouchDown:
-                status(rdram, ctx, kStatusAction);
+                status(rdram, ctx, held_hit_areas);
                 func_8003DCC4(rdram, ctx);
                 next = Next::CrouchLoop;
                 break;
             case Next::CrouchLoop: next = crouch_loop(rdram, ctx); break;
             case Next::StandUp:
-                status(rdram, ctx, kStatusAction);
+                status(rdram, ctx, held_hit_areas);
                 face_opponent(rdram, ctx);
                 func_8003DC90(rdram, ctx);
                 next = Next::Leave;
                 break;
             case Next::CrouchGuard:
-                status(rdram, ctx, kStatusAction);
+                status(rdram, ctx, held_hit_areas);
                 func_8003DD20(rdram, ctx);
                 next = crouch_guard_loop(rdram, ctx);
                 break;
             case Next::CrouchGuardLoop: next = crouch_guard_loop(rdram, ctx); break;
             case Next::StandingGuard:
-                status(rdram, ctx, kStatusAction);
+                status(rdram, ctx, held_hit_areas);
                 face_opponent(rdram, ctx);
                 func_800763C0(rdram, ctx);
                 next = standing_guard_loop(rdram, ctx, true);
@@ -640,7 +636,7 @@ ZRV_FUNC void func_8003D384(uint8_t* rdram, zrv_context* ctx) {
             case Next::Idle: next = idle(rdram, ctx, true); break;
             case Next::Walk: next = walk(rdram, ctx, true); break;
             case Next::StandingGuard:
-                status(rdram, ctx, kStatusAction);
+                status(rdram, ctx, held_hit_areas);
                 face_opponent(rdram, ctx);
                 func_800763C0(rdram, ctx);
                 next = standing_guard_loop(rdram, ctx, false);

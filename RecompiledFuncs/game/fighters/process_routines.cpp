@@ -2,10 +2,12 @@
 // period, the form and palette flags of +0x3FA, and the walks. Which routine
 // does which of these is a reading; each says so.
 #include "game/common/game_addresses.h"
+#include "game/common/game_data.h"
 #include "game/common/stack_frame.h"
 #include "recompiled/funcs.h"
 
 using namespace recompiled::game;
+using namespace recompiled::game::data;
 
 namespace {
 
@@ -15,7 +17,7 @@ constexpr uint32_t kPaletteDue = 0x20;
 constexpr uint32_t kForm12 = 0x200;
 constexpr uint32_t kForm27 = 0x800;
 
-inline gpr block(uint8_t* rdram) { return MEM_W(0, kProcessCurrent); }
+inline gpr block(uint8_t* rdram) { return MEM_W(0, process_current); }
 
 // +0x3FA = (+0x3FA & ~clear) | set.
 inline void change_flags(uint8_t* rdram, zrv_context* ctx, uint32_t set, uint32_t clear) {

@@ -2,6 +2,7 @@
 // shaken and pushed back, then a volley of sixty projectiles flies at it,
 // two a tick, each clinging to it for ten ticks once it has reached it.
 #include "game/common/game_addresses.h"
+#include "game/common/game_data.h"
 #include "game/common/guest_calls.h"
 #include "game/common/process_restart.h"
 #include "game/common/stack_frame.h"
@@ -11,6 +12,7 @@
 #include "recompiled/funcs.h"
 
 using namespace recompiled::game;
+using namespace recompiled::game::data;
 namespace st = recompiled::game::steps;
 
 namespace {
@@ -59,7 +61,7 @@ ZRV_FUNC void func_8001DBE8(uint8_t* rdram, zrv_context* ctx) {
     st::run_at(rdram, ctx, 5);
     st::sleep(rdram, ctx, 80);
     func_80026FC4(rdram, ctx);
-    restart_current_process(rdram, ctx, int32_t(0x8005C300));
+    restart_current_process(rdram, ctx, base_routine);
 }
 
 // The volley: thirty rounds of two projectiles a tick apart and a sound.

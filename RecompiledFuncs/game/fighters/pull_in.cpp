@@ -2,6 +2,7 @@
 // a growing speed until it is within 6 pixels, and a process repeats two
 // character sounds until the pose ends.
 #include "game/common/game_addresses.h"
+#include "game/common/game_data.h"
 #include "game/common/guest_calls.h"
 #include "game/common/process_restart.h"
 #include "game/common/stack_frame.h"
@@ -11,6 +12,7 @@
 #include "recompiled/funcs.h"
 
 using namespace recompiled::game;
+using namespace recompiled::game::data;
 namespace st = recompiled::game::steps;
 
 namespace {
@@ -38,7 +40,7 @@ ZRV_FUNC void func_8002301C(uint8_t* rdram, zrv_context* ctx) {
     call1(rdram, ctx, func_800057C0, 7);
     call1(rdram, ctx, func_8005A488, S32(ctx->r16));
     func_80026FC4(rdram, ctx);
-    restart_current_process(rdram, ctx, int32_t(0x8005C300));
+    restart_current_process(rdram, ctx, base_routine);
 }
 
 // The opponent pulled in, its speed growing by 0.1 a tick from 0.2, until

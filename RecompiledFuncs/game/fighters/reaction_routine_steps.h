@@ -5,6 +5,7 @@
 // frame records, and the calls that pass a stack word (each takes a small
 // guest frame of its own for it).
 #include "game/common/game_addresses.h"
+#include "game/common/game_data.h"
 #include "game/common/guest_calls.h"
 #include "game/common/process_restart.h"
 #include "game/common/stack_frame.h"
@@ -15,7 +16,6 @@ namespace recompiled::game::rsteps {
 
 using namespace recompiled::game::pieces;
 
-inline constexpr int32_t kStandRoutine = int32_t(0x8005C9F8);
 inline constexpr int32_t kClosingRoutine = int32_t(0x80028F68);
 inline constexpr int32_t kSideProcess = 513;
 inline constexpr int32_t kObjScale = 0x4C;
@@ -28,7 +28,7 @@ inline constexpr int32_t kProcWord444 = 0x444;
 template <int N>
 using Keep = StackFrame<0x20 + 8 * ((N + 1) / 2), N>;
 
-inline gpr self(uint8_t* rdram) { return MEM_W(0, kProcessCurrent); }
+inline gpr self(uint8_t* rdram) { return MEM_W(0, data::process_current); }
 inline gpr obj(uint8_t* rdram) { return MEM_W(kProcOwner, self(rdram)); }
 inline void set_obj(uint8_t* rdram, gpr object) { MEM_W(kProcOwner, self(rdram)) = object; }
 inline gpr opp_obj(uint8_t* rdram) { return MEM_W(kProcOpponent, self(rdram)); }
@@ -92,7 +92,7 @@ inline int32_t random(uint8_t* rdram, zrv_context* ctx, int32_t n) {
     return S32(ctx->r2);
 }
 // 0 for player 1's object, else 1.
-inline int32_t side_of(uint8_t* rdram, gpr object) { return object == MEM_W(0, kPlayer1Object) ? 0 : 1; }
+inline int32_t side_of(uint8_t* rdram, gpr object) { return object == MEM_W(0, data::fighter_object_p1) ? 0 : 1; }
 // File `n` loaded into the fighter's load area; it becomes the object's
 // animation base.
 inline void load_file(uint8_t* rdram, zrv_context* ctx, int32_t n) {
@@ -167,9 +167,9 @@ namespace recompiled::game::rsteps {
 // `f`(a0) run with the opponent's process as the current process.
 inline void for_opponent1(uint8_t* rdram, zrv_context* ctx, zrv_func_t* f, int32_t a0) {
     const gpr kept = self(rdram);
-    MEM_W(0, kProcessCurrent) = MEM_W(kProcOpponentProcess, kept);
+    MEM_W(0, data::process_current) = MEM_W(kProcOpponentProcess, kept);
     call1(rdram, ctx, f, a0);
-    MEM_W(0, kProcessCurrent) = kept;
+    MEM_W(0, data::process_current) = kept;
 }
 
 }  // namespace recompiled::game::rsteps

@@ -1,16 +1,18 @@
 // Fighter routines that play sections of the fighter's own animations and
 // at fixed moments make the opponent's process run a reaction of their
 // choice, between the opening and the closing step.
+#include "game/common/game_data.h"
 #include "game/fighters/reaction_routine_steps.h"
 
 using namespace recompiled::game;
 using namespace recompiled::game::rsteps;
+using namespace recompiled::game::data;
 
 namespace {
 
 void close_and_restart(uint8_t* rdram, zrv_context* ctx) {
     func_80026FC4(rdram, ctx);
-    restart(rdram, ctx, kBaseRoutine);
+    restart(rdram, ctx, base_routine);
 }
 
 }  // namespace
@@ -108,5 +110,5 @@ ZRV_FUNC void func_800244D0(uint8_t* rdram, zrv_context* ctx) {
     sleep(rdram, ctx, 128);
     func_80026FC4(rdram, ctx);
     MEM_W(kObjBase, obj(rdram)) = ctx->r16;
-    restart(rdram, ctx, kBaseRoutine);
+    restart(rdram, ctx, base_routine);
 }

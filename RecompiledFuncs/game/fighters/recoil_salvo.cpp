@@ -1,6 +1,7 @@
 // A fighter action whose reaction makes the opponent shudder, turn away
 // and recoil, while a salvo process fires eight helper effects with sounds.
 #include "game/common/game_addresses.h"
+#include "game/common/game_data.h"
 #include "game/common/guest_calls.h"
 #include "game/common/process_restart.h"
 #include "game/common/stack_frame.h"
@@ -9,6 +10,7 @@
 #include "recompiled/funcs.h"
 
 using namespace recompiled::game;
+using namespace recompiled::game::data;
 namespace st = recompiled::game::steps;
 
 ZRV_FUNC void func_8001DA00(uint8_t* rdram, zrv_context* ctx) {
@@ -23,7 +25,7 @@ ZRV_FUNC void func_8001DA00(uint8_t* rdram, zrv_context* ctx) {
     st::start_process(rdram, ctx, 513, int32_t(0x8001DAC8));
     st::sleep(rdram, ctx, 112);
     func_80026FC4(rdram, ctx);
-    restart_current_process(rdram, ctx, int32_t(0x8005C300));
+    restart_current_process(rdram, ctx, base_routine);
 }
 
 // The salvo: eight rounds of a helper effect and two sounds, 6 ticks each.

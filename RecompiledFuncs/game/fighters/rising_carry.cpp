@@ -2,10 +2,12 @@
 // level line with its attached object, turns upside down, comes down
 // through the floor while the opponent bursts into pieces, and is put back
 // at the opponent's place.
+#include "game/common/game_data.h"
 #include "game/fighters/reaction_routine_steps.h"
 
 using namespace recompiled::game;
 using namespace recompiled::game::rsteps;
+using namespace recompiled::game::data;
 
 namespace {
 
@@ -99,7 +101,7 @@ ZRV_FUNC void func_80023270(uint8_t* rdram, zrv_context* ctx) {
     MEM_H(kObjY, ctx->r17) = MEM_H(kProcFloor, self(rdram));
     func_80047D50(rdram, ctx);
     func_80026FC4(rdram, ctx);
-    restart(rdram, ctx, kBaseRoutine);
+    restart(rdram, ctx, base_routine);
 }
 
 // The opponent bursts into the pieces of animation 81, each a process

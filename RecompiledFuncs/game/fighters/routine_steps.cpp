@@ -4,6 +4,7 @@
 // process starts, the closing routine and processes, and the entry that
 // dispatches by object kind.
 #include "game/common/game_addresses.h"
+#include "game/common/game_data.h"
 #include "game/common/guest_calls.h"
 #include "game/common/process_restart.h"
 #include "game/common/stack_frame.h"
@@ -11,20 +12,13 @@
 #include "recompiled/funcs.h"
 
 using namespace recompiled::game;
+using namespace recompiled::game::data;
 using recompiled::game::steps::current;
 using recompiled::game::steps::own_object;
 using recompiled::game::steps::sleep;
 
 namespace {
 
-constexpr int32_t kSequenceCue = int32_t(0x802575D8);
-constexpr int32_t kLastCue = int32_t(0x8014C328);
-constexpr int32_t kHoldCountdown = int32_t(0x802575E4);
-constexpr int32_t kCueCleared = int32_t(0x80257528);
-constexpr int32_t kCueShown = int32_t(0x80257628);
-constexpr int32_t kFloorImages = int32_t(0x80257634);
-constexpr int32_t kBaseRoutine = int32_t(0x8005C300);
-constexpr int32_t kStandRoutine = int32_t(0x8005C9F8);
 constexpr int32_t kCueMarker = int32_t(0x80002708);
 constexpr int32_t kCueMarkerScript = int32_t(0x800A1730);
 constexpr int32_t kHelperRoutines = int32_t(0x800A5590);
@@ -65,14 +59,14 @@ void close_after(uint8_t* rdram, zrv_context* ctx, int32_t ticks) {
 }  // namespace
 
 ZRV_FUNC void func_80026E20(uint8_t* rdram, zrv_context* ctx) {
-    MEM_H(0, kHoldCountdown) = 0x500;
+    MEM_H(0, hold_countdown) = 0x500;
 }
 
 // The opening step: cue 1, frame 0 of animation 0, a pause of 32; in game
 // state 1 only the floor images are turned off.
 ZRV_FUNC void func_80026E34(uint8_t* rdram, zrv_context* ctx) {
-    if (MEM_HU(0, kGameMode) == 1) {
-        MEM_H(0, kFloorImages) = 0;
+    if (MEM_HU(0, game_state) == 1) {
+        MEM_H(0, floor_images) = 0;
         return;
     }
     call1(rdram, ctx, func_80026E84, 1);
@@ -83,27 +77,27 @@ ZRV_FUNC void func_80026E34(uint8_t* rdram, zrv_context* ctx) {
 // a0 = code: posts it and starts the cue processes (257 not for 2 and 6).
 ZRV_FUNC void func_80026E84(uint8_t* rdram, zrv_context* ctx) {
     const int32_t code = S32(ctx->r4);
-    MEM_H(0, kLastCue) = code;
-    MEM_H(0, kSequenceCue) = code;
+    MEM_H(0, comeback_flag) = code;
+    MEM_H(0, sequence_cue) = code;
     call1(rdram, ctx, func_80050420, own_object(rdram));
     start_process(rdram, ctx, 256, int32_t(0x80026F7C));
-    const int32_t cue = MEM_H(0, kSequenceCue);
+    const int32_t cue = MEM_H(0, sequence_cue);
     if (cue != 2 && cue != 6) {
         start_process(rdram, ctx, 257, int32_t(0x80026F08));
     }
-    MEM_H(0, kCueCleared) = 0;
+    MEM_H(0, gfx_heap_end) = 0;
 }
 
 // Cue process 257: the cue marker shown for seven ticks.
 ZRV_FUNC void func_80026F08(uint8_t* rdram, zrv_context* ctx) {
     call2(rdram, ctx, func_8005A570, 22, 0xFFFF);
-    MEM_H(0, kCueShown) = 1;
+    MEM_H(0, cue_shown) = 1;
     start_process(rdram, ctx, 257, kCueMarker);
     MEM_W(kProcAnim, ctx->r2) = 0x800;
     call1(rdram, ctx, func_80002474, kCueMarkerScript);
     sleep(rdram, ctx, 7);
     call2(rdram, ctx, func_8005A570, 257, 0xFFFF);
-    MEM_H(0, kFloorImages) = 0;
+    MEM_H(0, floor_images) = 0;
     end_process(rdram, ctx);
 }
 
@@ -111,7 +105,7 @@ ZRV_FUNC void func_80026F08(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_80026F7C(uint8_t* rdram, zrv_context* ctx) {
     sleep(rdram, ctx, 2);
     func_80005AF4(rdram, ctx);
-    if (MEM_HU(0, kSoundOff) == 0) {
+    if (MEM_HU(0, sound_off) == 0) {
         call1(rdram, ctx, func_8008AA30, 582);
     }
     end_process(rdram, ctx);
@@ -119,8 +113,8 @@ ZRV_FUNC void func_80026F7C(uint8_t* rdram, zrv_context* ctx) {
 
 // The closing step: the posted cue taken and its music call made.
 ZRV_FUNC void func_80026FC4(uint8_t* rdram, zrv_context* ctx) {
-    const uint32_t cue = MEM_HU(0, kSequenceCue);
-    MEM_H(0, kSequenceCue) = 0xFFFF;
+    const uint32_t cue = MEM_HU(0, sequence_cue);
+    MEM_H(0, sequence_cue) = 0xFFFF;
     if (cue == 4) {
         return;
     }
@@ -136,28 +130,28 @@ ZRV_FUNC void func_80026FC4(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_8002701C(uint8_t* rdram, zrv_context* ctx) {
     call1(rdram, ctx, func_80050420, own_object(rdram));
     start_process(rdram, ctx, 256, int32_t(0x80026F7C));
-    MEM_H(0, kSequenceCue) = 2;
+    MEM_H(0, sequence_cue) = 2;
     MEM_W(kProcParam, MEM_W(kProcOpponentProcess, current(rdram))) = 0xEDB00;
     func_8003DCC4(rdram, ctx);
     sleep(rdram, ctx, 8);
     func_800745C4(rdram, ctx);
     call1(rdram, ctx, func_8000D12C, 11);
     call1(rdram, ctx, func_8000DB98, 5);
-    restart_current_process(rdram, ctx, kBaseRoutine);
+    restart_current_process(rdram, ctx, base_routine);
 }
 
 // The opponent turned toward its own opponent, on the opponent's process.
 ZRV_FUNC void func_800270D4(uint8_t* rdram, zrv_context* ctx) {
     const gpr kept = current(rdram);
     const gpr opponent = MEM_W(kProcOpponentProcess, kept);
-    MEM_W(0, kProcessCurrent) = opponent;
+    MEM_W(0, process_current) = opponent;
     call1(rdram, ctx, func_8006D1CC, MEM_W(kProcOwner, opponent));
-    MEM_W(0, kProcessCurrent) = kept;
+    MEM_W(0, process_current) = kept;
 }
 
 ZRV_FUNC void func_8002711C(uint8_t* rdram, zrv_context* ctx) {
     shaken_pose(rdram, ctx);
-    restart_current_process(rdram, ctx, kStandRoutine);
+    restart_current_process(rdram, ctx, stand_routine);
 }
 
 ZRV_FUNC void func_8002719C(uint8_t* rdram, zrv_context* ctx) {
@@ -220,7 +214,7 @@ ZRV_FUNC void func_8002A750(uint8_t* rdram, zrv_context* ctx) {
 // The view-shake process: view_y moved by -A, +A, ... every 3 ticks.
 ZRV_FUNC void func_8002A78C(uint8_t* rdram, zrv_context* ctx) {
     for (;;) {
-        MEM_H(0, kCameraY) = SUB32(MEM_H(0, kCameraY), MEM_W(kProcAmplitude, current(rdram)));
+        MEM_H(0, view_y) = SUB32(MEM_H(0, view_y), MEM_W(kProcAmplitude, current(rdram)));
         sleep(rdram, ctx, 3);
         const gpr self = current(rdram);
         MEM_W(kProcAmplitude, self) = SUB32(0, MEM_W(kProcAmplitude, self));

@@ -1,9 +1,11 @@
 // Fighter routines with block 13's poses and copies at the fighter, three
 // runners across the view and an object that bounces along the floor.
+#include "game/common/game_data.h"
 #include "game/fighters/reaction_routine_steps.h"
 
 using namespace recompiled::game;
 using namespace recompiled::game::rsteps;
+using namespace recompiled::game::data;
 
 namespace {
 
@@ -93,13 +95,13 @@ ZRV_FUNC void func_80029EB8(uint8_t* rdram, zrv_context* ctx) {
     ctx->r16 = frame_object(rdram, ctx, 100);  // s0: N
     if (mirrored(rdram, word(rdram, kProcWord440))) {
         MEM_W(kObjSpeedX, ctx->r16) = -kRunnerSpeed;
-        MEM_H(kObjX, ctx->r16) = MEM_H(0, kCameraX) + 357;
+        MEM_H(kObjX, ctx->r16) = MEM_H(0, view_x) + 357;
         call1(rdram, ctx, func_8000E564, ctx->r16);
     } else {
         MEM_W(kObjSpeedX, ctx->r16) = kRunnerSpeed;
-        MEM_H(kObjX, ctx->r16) = MEM_H(0, kCameraX) - 38;
+        MEM_H(kObjX, ctx->r16) = MEM_H(0, view_x) - 38;
     }
-    MEM_H(kObjY, ctx->r16) = MEM_H(0, kGroundY) - 27;
+    MEM_H(kObjY, ctx->r16) = MEM_H(0, floor_y) - 27;
     MEM_H(kObjKey, ctx->r16) = 100;
     insert(rdram, ctx, ctx->r16);
     select(rdram, ctx, 1, 9);
@@ -107,7 +109,7 @@ ZRV_FUNC void func_80029EB8(uint8_t* rdram, zrv_context* ctx) {
     for (;;) {
         func_8000E184(rdram, ctx);
         sleep(rdram, ctx, 1);
-        const int32_t d = MEM_H(0, kCameraX) - MEM_H(kObjX, ctx->r16);
+        const int32_t d = MEM_H(0, view_x) - MEM_H(kObjX, ctx->r16);
         if ((d < 0 ? -d : d) >= kRunnerRange) {
             break;
         }
@@ -159,7 +161,7 @@ ZRV_FUNC void func_8002A294(uint8_t* rdram, zrv_context* ctx) {
     select(rdram, ctx, 1, 35);
     ctx->r16 = frame_object(rdram, ctx, 0);  // s0: N
     MEM_H(kObjX, ctx->r16) = MEM_H(kObjX, word(rdram, kProcWord440));
-    MEM_H(kObjY, ctx->r16) = MEM_H(0, kGroundY) - 27;
+    MEM_H(kObjY, ctx->r16) = MEM_H(0, floor_y) - 27;
     insert(rdram, ctx, ctx->r16);
     sleep(rdram, ctx, 64);
     func_8002A444(rdram, ctx);
@@ -187,7 +189,7 @@ ZRV_FUNC void func_8002A444(uint8_t* rdram, zrv_context* ctx) {
         sleep(rdram, ctx, 1);
         MEM_W(kObjSpeedY, obj(rdram)) = ctx->r16;
         ctx->r16 = gpr(int64_t(ADD32(ctx->r16, 27852)));
-    } while (MEM_H(kObjY, obj(rdram)) + 27 < MEM_H(0, kGroundY));
+    } while (MEM_H(kObjY, obj(rdram)) + 27 < MEM_H(0, floor_y));
     main_sound(rdram, ctx, 113);
     Frame::leave(rdram, ctx);
 }
@@ -229,5 +231,5 @@ ZRV_FUNC void func_8002A63C(uint8_t* rdram, zrv_context* ctx) {
     func_8006D288(rdram, ctx);
     MEM_W(kObjBase, obj(rdram)) = ctx->r16;
     call1(rdram, ctx, func_8007CECC, obj(rdram));
-    restart(rdram, ctx, kBaseRoutine);
+    restart(rdram, ctx, base_routine);
 }

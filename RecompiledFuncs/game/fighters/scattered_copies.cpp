@@ -4,6 +4,7 @@
 // objects and plays a closing animation; and the reset that keeps the
 // process of id 7 alive.
 #include "game/common/game_addresses.h"
+#include "game/common/game_data.h"
 #include "game/common/guest_calls.h"
 #include "game/common/stack_frame.h"
 #include "game/effects/piece_steps.h"
@@ -12,11 +13,11 @@
 #include "recompiled/funcs.h"
 
 using namespace recompiled::game;
+using namespace recompiled::game::data;
 namespace st = recompiled::game::steps;
 
 namespace {
 
-constexpr int32_t kSceneValue = int32_t(0x802576FC);
 constexpr int32_t kProcSound = 0x420;
 constexpr int32_t kProcCopy = 0x440;
 constexpr int32_t kProcCount = 0x444;
@@ -71,8 +72,8 @@ ZRV_FUNC void func_800205F0(uint8_t* rdram, zrv_context* ctx) {
     }
     st::sleep(rdram, ctx, 48);
     call1(rdram, ctx, func_8007CECC, ctx->r17);
-    st::opponent_runs(rdram, ctx, pieces::kIdle);
-    MEM_H(0, kGameMode) = 17;
+    st::opponent_runs(rdram, ctx, idle_entry);
+    MEM_H(0, game_state) = 17;
     call1(rdram, ctx, func_800020E0, 30);
     func_800209C8(rdram, ctx);
     const gpr marked = find_other_process(rdram, ctx, 0x8007);
@@ -80,7 +81,7 @@ ZRV_FUNC void func_800205F0(uint8_t* rdram, zrv_context* ctx) {
     if (marked != 0) {
         MEM_H(kProcKind, marked) = MEM_HU(kProcKind, marked) & 0x7FFF;
     }
-    MEM_W(0, kSceneValue) = int32_t(0x800F9610);
+    MEM_W(0, backdrop) = plain_backdrop;
 
     // Seventy 2-by-2 dots at random places, with no sleep between.
     for (set_word(rdram, kProcCopy, 70); word(rdram, kProcCopy) != 0;
@@ -96,9 +97,9 @@ ZRV_FUNC void func_800205F0(uint8_t* rdram, zrv_context* ctx) {
 
     // New player objects with the fighter's tables.
     const gpr o1 = new_object(rdram, ctx);
-    MEM_W(0, kPlayer1Object) = o1;
+    MEM_W(0, fighter_object_p1) = o1;
     const gpr o2 = new_object(rdram, ctx);
-    MEM_W(0, kPlayer2Object) = o2;
+    MEM_W(0, fighter_object_p2) = o2;
     MEM_W(0x58, o2) = S32(ctx->r19);
     MEM_W(0x58, o1) = S32(ctx->r19);
     MEM_W(0x5C, o2) = S32(ctx->r20);
@@ -140,7 +141,7 @@ ZRV_FUNC void func_80020A08(uint8_t* rdram, zrv_context* ctx) {
     set_word(rdram, kProcOwner, x);
     call1(rdram, ctx, func_8006E490, 471859);
     call3(rdram, ctx, func_8007F27C, x, ADD32(ctx->r2, 26214), 1);
-    MEM_H(kProcFloor, st::current(rdram)) = MEM_H(0, kGroundY) - 17;
+    MEM_H(kProcFloor, st::current(rdram)) = MEM_H(0, floor_y) - 17;
     call1(rdram, ctx, func_8000E13C, 3);
     st::select_animation(rdram, ctx, 1, 4);
     MEM_W(0x10, x) = 0;

@@ -1,10 +1,12 @@
 // Fighter routines with 25 pieces scattered over the floor, a dropped and
 // raised object, two objects crossing the view and a copy thrown up out of
 // it.
+#include "game/common/game_data.h"
 #include "game/fighters/reaction_routine_steps.h"
 
 using namespace recompiled::game;
 using namespace recompiled::game::rsteps;
+using namespace recompiled::game::data;
 
 namespace {
 
@@ -65,7 +67,7 @@ ZRV_FUNC void func_80028FFC(uint8_t* rdram, zrv_context* ctx) {
     sleep(rdram, ctx, 48);
     func_80026FC4(rdram, ctx);
     func_8000F9B0(rdram, ctx);
-    restart(rdram, ctx, kBaseRoutine);
+    restart(rdram, ctx, base_routine);
 }
 
 // One scattered piece at a random x of the screen (not of the stage) on the
@@ -94,7 +96,7 @@ ZRV_FUNC void func_80029388(uint8_t* rdram, zrv_context* ctx) {
     sleep(rdram, ctx, 32);
     func_80026FC4(rdram, ctx);
     func_8000F9B0(rdram, ctx);
-    restart(rdram, ctx, kBaseRoutine);
+    restart(rdram, ctx, base_routine);
 }
 
 // An object dropped from below the fighter, then posed at (134, 247) and
@@ -153,8 +155,8 @@ ZRV_FUNC void func_800296B8(uint8_t* rdram, zrv_context* ctx) {
     select(rdram, ctx, 1, 9);
     ctx->r17 = script(rdram);                 // s1: S1
     ctx->r16 = frame_object(rdram, ctx, 100);  // s0: N1
-    MEM_H(kObjX, ctx->r16) = MEM_H(0, kCameraX) - 38;
-    MEM_H(kObjY, ctx->r16) = MEM_H(0, kGroundY) - 27;
+    MEM_H(kObjX, ctx->r16) = MEM_H(0, view_x) - 38;
+    MEM_H(kObjY, ctx->r16) = MEM_H(0, floor_y) - 27;
     MEM_W(kObjSpeedX, ctx->r16) = kCrossSpeed;
     insert(rdram, ctx, ctx->r16);
     select(rdram, ctx, 1, 8);
@@ -168,7 +170,7 @@ ZRV_FUNC void func_800296B8(uint8_t* rdram, zrv_context* ctx) {
         sleep(rdram, ctx, 3);
         frame_step(rdram, ctx, ctx->r16, ctx->r17);
         frame_step(rdram, ctx, ctx->r18, ctx->r19);
-        const int32_t d = MEM_H(0, kCameraX) - MEM_H(kObjX, ctx->r16);
+        const int32_t d = MEM_H(0, view_x) - MEM_H(kObjX, ctx->r16);
         if ((d < 0 ? -d : d) >= kCrossRange) {
             break;
         }
@@ -213,7 +215,7 @@ ZRV_FUNC void func_80029A54(uint8_t* rdram, zrv_context* ctx) {
     do {
         sleep(rdram, ctx, 1);
         func_8000E184(rdram, ctx);
-    } while (MEM_H(0, kCameraY) < MEM_H(kObjY, ctx->r16) + 100);
+    } while (MEM_H(0, view_y) < MEM_H(kObjY, ctx->r16) + 100);
     release(rdram, ctx, ctx->r16);
     end_process(rdram, ctx);
 }

@@ -2,6 +2,7 @@
 // sequences, the closing chain, the floor placement, steps made on the
 // opponent's behalf, the removal of the opponent's marker process, the
 // entries that pick a routine by character number and a few small steps.
+#include "game/common/game_data.h"
 #include "game/common/stack_frame.h"
 #include "game/common/game_addresses.h"
 #include "game/common/guest_calls.h"
@@ -10,14 +11,13 @@
 #include "recompiled/funcs.h"
 
 using namespace recompiled::game;
+using namespace recompiled::game::data;
 using recompiled::game::steps::current;
 using recompiled::game::steps::own_object;
 using recompiled::game::steps::sleep;
 
 namespace {
 
-constexpr int32_t kBaseRoutine = int32_t(0x8005C300);
-constexpr int32_t kEffectsOff = int32_t(0x8015D650);
 constexpr int32_t kObjKind = 0x38;
 constexpr int32_t kObjHeight = 0x48;
 constexpr int32_t kObjDrawFlags = 0x50;
@@ -37,7 +37,7 @@ void start_flash(uint8_t* rdram, zrv_context* ctx, gpr object) {
 // the current frame's record, bit 0x20 and one animation step.
 void lead_in(uint8_t* rdram, zrv_context* ctx, bool extra_pause) {
     const gpr object = own_object(rdram);
-    if (MEM_HU(0, kGameMode) != 1) {
+    if (MEM_HU(0, game_state) != 1) {
         sleep(rdram, ctx, 32);
     }
     if (extra_pause) {
@@ -58,9 +58,9 @@ void lead_in(uint8_t* rdram, zrv_context* ctx, bool extra_pause) {
 // `f` run with current_process set to the opponent's process.
 void as_opponent(uint8_t* rdram, zrv_context* ctx, zrv_func_t* f) {
     const gpr kept = current(rdram);
-    MEM_W(0, kProcessCurrent) = MEM_W(kProcOpponentProcess, kept);
+    MEM_W(0, process_current) = MEM_W(kProcOpponentProcess, kept);
     f(rdram, ctx);
-    MEM_W(0, kProcessCurrent) = kept;
+    MEM_W(0, process_current) = kept;
 }
 
 // The routine of table `table` for the object's character number.
@@ -162,7 +162,7 @@ ZRV_FUNC void func_80019F60(uint8_t* rdram, zrv_context* ctx) {
     func_80026FC4(rdram, ctx);
     if (!stay) {
         func_8000F9B0(rdram, ctx);
-        restart_current_process(rdram, ctx, kBaseRoutine);
+        restart_current_process(rdram, ctx, base_routine);
         return;
     }
     func_8006D628(rdram, ctx);
@@ -172,13 +172,13 @@ ZRV_FUNC void func_80019F60(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_80019FD8(uint8_t* rdram, zrv_context* ctx) {
     const gpr kept = current(rdram);
     ctx->r4 = MEM_W(kProcOpponent, kept);
-    MEM_W(0, kProcessCurrent) = MEM_W(kProcOpponentProcess, kept);
+    MEM_W(0, process_current) = MEM_W(kProcOpponentProcess, kept);
     func_8006D1CC(rdram, ctx);
-    MEM_W(0, kProcessCurrent) = kept;
+    MEM_W(0, process_current) = kept;
 }
 
 ZRV_FUNC void func_8001A020(uint8_t* rdram, zrv_context* ctx) {
-    MEM_W(0, kEffectsOff) = 0;
+    MEM_W(0, scroll_speeds) = 0;
     func_8000AEE4(rdram, ctx);
     call2(rdram, ctx, func_8005A570, 8, 0xFFFF);
 }
@@ -190,7 +190,7 @@ ZRV_FUNC void func_8001A050(uint8_t* rdram, zrv_context* ctx) {
 // The object set on the floor line; v0 = the object.
 ZRV_FUNC void func_8001A08C(uint8_t* rdram, zrv_context* ctx) {
     const gpr object = own_object(rdram);
-    MEM_H(0x18, object) = MEM_H(0, kGroundY) - MEM_H(kObjHeight, object) - 7;
+    MEM_H(0x18, object) = MEM_H(0, floor_y) - MEM_H(kObjHeight, object) - 7;
     ctx->r2 = object;
 }
 
@@ -202,7 +202,7 @@ ZRV_FUNC void func_8001A0C0(uint8_t* rdram, zrv_context* ctx) {
         return;
     }
     const gpr opponent = MEM_W(kProcOpponent, self);
-    for (gpr p = MEM_W(0, kProcessListHead); p != 0; p = MEM_W(0, p)) {
+    for (gpr p = MEM_W(0, process_active_list); p != 0; p = MEM_W(0, p)) {
         if (MEM_HU(kProcKind, p) == kMarkerId && MEM_W(kProcOwner, p) == S32(opponent)) {
             MEM_H(kObjDrawFlags, opponent) = MEM_HU(kObjDrawFlags, opponent) & ~1;
             ctx->r4 = p;

@@ -2,10 +2,12 @@
 // its own: a sliding copy of the fighter that turns the opponent through
 // two reactions, and a piece animated in step with the fighter and thrown
 // in an arc that homes onto the opponent.
+#include "game/common/game_data.h"
 #include "game/fighters/reaction_routine_steps.h"
 
 using namespace recompiled::game;
 using namespace recompiled::game::rsteps;
+using namespace recompiled::game::data;
 
 namespace {
 
@@ -45,7 +47,7 @@ ZRV_FUNC void func_80025560(uint8_t* rdram, zrv_context* ctx) {
     pieces::for_opponent(rdram, ctx, func_8006E0EC);
     sleep(rdram, ctx, 144);
     func_80026FC4(rdram, ctx);
-    restart(rdram, ctx, kBaseRoutine);
+    restart(rdram, ctx, base_routine);
 }
 
 // The slide: toward the opponent until 141 or less from it, set exactly
@@ -103,7 +105,7 @@ ZRV_FUNC void func_80025870(uint8_t* rdram, zrv_context* ctx) {
     MEM_W(kObjBase, obj(rdram)) = ctx->r16;
     select(rdram, ctx, 1, 5);
     step(rdram, ctx);
-    MEM_H(kObjY, obj(rdram)) = MEM_H(0, kGroundY);
+    MEM_H(kObjY, obj(rdram)) = MEM_H(0, floor_y);
     move_by(rdram, ctx, obj(rdram), -134, -122);
     call2(rdram, ctx, func_8005A570, 8, 0xFFFF);
     call2(rdram, ctx, func_8005A570, 11, 0xFFFF);
@@ -141,7 +143,7 @@ ZRV_FUNC void func_8002595C(uint8_t* rdram, zrv_context* ctx) {
     hand_opponent(rdram, start(rdram, ctx, 256, int32_t(0x80025B10)));
     sleep(rdram, ctx, 144);
     func_80026FC4(rdram, ctx);
-    restart(rdram, ctx, kBaseRoutine);
+    restart(rdram, ctx, base_routine);
 }
 
 // One lockstep frame: a step of the fighter and a step of the piece along
@@ -197,7 +199,7 @@ ZRV_FUNC void func_80025B10(uint8_t* rdram, zrv_context* ctx) {
     MEM_W(kObjSpeedX, ctx->r16) = 0;
     MEM_W(kObjSpeedY, ctx->r16) = 0;
     const int32_t dx = MEM_H(kObjX, opp_obj(rdram)) - MEM_H(kObjX, ctx->r16);
-    const int32_t dy = MEM_H(0, kGroundY) - MEM_H(kObjY, ctx->r16) - 74;
+    const int32_t dy = MEM_H(0, floor_y) - MEM_H(kObjY, ctx->r16) - 74;
     MEM_W(kObjSpeedX, ctx->r16) = S32(U32(dx) << 16) / 16;
     MEM_W(kObjSpeedY, ctx->r16) = S32(U32(dy) << 16) / 16;
     call1(rdram, ctx, func_8000E13C, 3);

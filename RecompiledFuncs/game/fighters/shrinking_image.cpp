@@ -2,10 +2,12 @@
 // ticks, a full-size copy drops onto the floor line, and the opponent is
 // turned, shaken and posed by two routines of its own; with the scaled
 // sizes from a frame record and the scale pair kept in +0x41C.
+#include "game/common/game_data.h"
 #include "game/fighters/reaction_routine_steps.h"
 
 using namespace recompiled::game;
 using namespace recompiled::game::rsteps;
+using namespace recompiled::game::data;
 
 namespace {
 
@@ -38,7 +40,7 @@ ZRV_FUNC void func_80023F8C(uint8_t* rdram, zrv_context* ctx) {
 // height.
 ZRV_FUNC void func_80023EB8(uint8_t* rdram, zrv_context* ctx) {
     const int32_t height = scaled(rdram, ctx->r4, 4, 0x41C, kPlaceBreak);
-    MEM_H(pieces::kObjY, obj(rdram)) = int16_t(MEM_H(0, kGroundY) - height + 24);
+    MEM_H(pieces::kObjY, obj(rdram)) = int16_t(MEM_H(0, floor_y) - height + 24);
 }
 
 ZRV_FUNC void func_80023A84(uint8_t* rdram, zrv_context* ctx) {
@@ -81,7 +83,7 @@ ZRV_FUNC void func_80023A84(uint8_t* rdram, zrv_context* ctx) {
     place_with(rdram, ctx, ctx->r17, opp_obj(rdram));
     move_by(rdram, ctx, ctx->r17, -25, 0);
 
-    ctx->r16 = int16_t(MEM_H(0, kGroundY) - MEM_H(kObjHeight, ctx->r17));  // s0: the target line
+    ctx->r16 = int16_t(MEM_H(0, floor_y) - MEM_H(kObjHeight, ctx->r17));  // s0: the target line
     MEM_H(kObjY, ctx->r17) = ctx->r16 - 180;
     react(rdram, ctx, int32_t(0x80023D58));
     MEM_W(kObjSpeedY, ctx->r17) = 0x110000;

@@ -2,11 +2,13 @@
 // empty stack, at the state routine that the game's table lists for a
 // number; numbers past the table end the move instead.
 #include "game/common/game_addresses.h"
+#include "game/common/game_data.h"
 #include "game/common/process_restart.h"
 #include "game/common/stack_frame.h"
 #include "recompiled/funcs.h"
 
 using namespace recompiled::game;
+using namespace recompiled::game::data;
 
 namespace {
 
@@ -23,6 +25,6 @@ ZRV_FUNC void func_80076F70(uint8_t* rdram, zrv_context* ctx) {
         restart_current_process(rdram, ctx, MEM_W(0, ADD32(kStateTable, U32(ctx->r4) * 4)));
         return;
     }
-    ctx->r4 = MEM_W(kProcOwner, MEM_W(0, kProcessCurrent));
+    ctx->r4 = MEM_W(kProcOwner, MEM_W(0, process_current));
     func_8004C13C(rdram, ctx);
 }

@@ -3,6 +3,7 @@
 // opponent's place and back; and the opponent floated up, slowed, given
 // the fighter's tables with a rising copy of it, and dropped again.
 #include "game/common/game_addresses.h"
+#include "game/common/game_data.h"
 #include "game/common/guest_calls.h"
 #include "game/common/process_restart.h"
 #include "game/common/stack_frame.h"
@@ -11,11 +12,11 @@
 #include "recompiled/funcs.h"
 
 using namespace recompiled::game;
+using namespace recompiled::game::data;
 namespace st = recompiled::game::steps;
 
 namespace {
 
-constexpr int32_t kBaseRoutine = int32_t(0x8005C300);
 constexpr int32_t kComeBack = int32_t(0x80020F48);
 constexpr int32_t kProcKeptX = 0x3D8;
 
@@ -51,7 +52,7 @@ ZRV_FUNC void func_80020CB8(uint8_t* rdram, zrv_context* ctx) {
     const gpr n = ctx->r2;
     MEM_H(0x1C, n) = 81;
     call2(rdram, ctx, func_8006C9F8, n, MEM_H(0x14, st::opponent_object(rdram)));
-    MEM_H(0x18, n) = MEM_H(0, kGroundY) - 367;
+    MEM_H(0x18, n) = MEM_H(0, floor_y) - 367;
     pieces::insert(rdram, ctx, n);
     st::opponent_runs(rdram, ctx, int32_t(0x80020DDC));
     call2(rdram, ctx, func_80022F98, 111411, 20889);
@@ -75,7 +76,7 @@ ZRV_FUNC void func_80020E44(uint8_t* rdram, zrv_context* ctx) {
     func_80026E34(rdram, ctx);
     set_word(rdram, kProcKeptX, MEM_H(0x14, st::own_object(rdram)));
     func_80026E20(rdram, ctx);
-    st::opponent_runs(rdram, ctx, pieces::kIdle);
+    st::opponent_runs(rdram, ctx, idle_entry);
     st::own_sound(rdram, ctx, 7);
     st::own_sound(rdram, ctx, 6);
     play_backwards(rdram, ctx, 6);
@@ -104,7 +105,7 @@ ZRV_FUNC void func_80020F48(uint8_t* rdram, zrv_context* ctx) {
     st::select_animation(rdram, ctx, 1, 6);
     st::play_to_end(rdram, ctx, 4);
     func_80026FC4(rdram, ctx);
-    restart_current_process(rdram, ctx, kBaseRoutine);
+    restart_current_process(rdram, ctx, base_routine);
 }
 
 ZRV_FUNC void func_80021034(uint8_t* rdram, zrv_context* ctx) {
@@ -117,7 +118,7 @@ ZRV_FUNC void func_80021034(uint8_t* rdram, zrv_context* ctx) {
     st::sleep(rdram, ctx, 144);
     play_backwards(rdram, ctx, 32);
     func_80026FC4(rdram, ctx);
-    restart_current_process(rdram, ctx, kBaseRoutine);
+    restart_current_process(rdram, ctx, base_routine);
 }
 
 // The floated opponent: lifted, its rise damped by an eighth a tick until
@@ -160,7 +161,7 @@ ZRV_FUNC void func_800210EC(uint8_t* rdram, zrv_context* ctx) {
     func_8000D1A4(rdram, ctx);
     call1(rdram, ctx, func_8000D408, st::own_object(rdram));
     st::sleep(rdram, ctx, 48);
-    MEM_H(kProcFloor, st::current(rdram)) = MEM_H(0, kGroundY) - 149;
+    MEM_H(kProcFloor, st::current(rdram)) = MEM_H(0, floor_y) - 149;
     set_word(rdram, kProcTickHook, 0);
     ctx->r4 = st::own_object(rdram);
     ctx->r5 = 0;

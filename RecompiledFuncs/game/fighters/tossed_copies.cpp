@@ -4,6 +4,7 @@
 // an object from a loaded block dropped towards the floor while the
 // opponent reacts twice.
 #include "game/common/game_addresses.h"
+#include "game/common/game_data.h"
 #include "game/common/guest_calls.h"
 #include "game/common/process_restart.h"
 #include "game/common/stack_frame.h"
@@ -12,11 +13,11 @@
 #include "recompiled/funcs.h"
 
 using namespace recompiled::game;
+using namespace recompiled::game::data;
 namespace st = recompiled::game::steps;
 
 namespace {
 
-constexpr int32_t kBaseRoutine = int32_t(0x8005C300);
 constexpr int32_t kTossEntry = int32_t(0x8001FE0C);
 constexpr int32_t kProcTossed = 0x3D0;
 constexpr int32_t kProcExtended = 0x3D4;
@@ -26,7 +27,6 @@ constexpr int32_t kProcFirstCopy = 0x3E8;
 constexpr int32_t kProcTossNumber = 0x438;
 constexpr int32_t kProcInsert = 0x440;
 constexpr int32_t kProcGo = 0x444;
-constexpr int32_t kSceneList = int32_t(0x80156A88);
 constexpr int32_t kPoseOffsets = int32_t(0x800A5118);
 constexpr int32_t kTurnOffsets = int32_t(0x800A5190);
 
@@ -110,7 +110,7 @@ ZRV_FUNC void func_8001FBF4(uint8_t* rdram, zrv_context* ctx) {
     st::sleep(rdram, ctx, 32);
     st::play_to_end(rdram, ctx, 2);
     func_80026FC4(rdram, ctx);
-    restart_current_process(rdram, ctx, kBaseRoutine);
+    restart_current_process(rdram, ctx, base_routine);
 }
 
 // The opponent broken into pieces: the first piece tossed at once, two
@@ -150,10 +150,10 @@ ZRV_FUNC void func_8001FFB4(uint8_t* rdram, zrv_context* ctx) {
     st::sleep(rdram, ctx, 32);
     call1(rdram, ctx, func_80002094, 32);
     call2(rdram, ctx, func_8005A570, 10, 0xFFFF);
-    call3(rdram, ctx, func_8006D4B8, kSceneList, 2060, 0xFFFF);
+    call3(rdram, ctx, func_8006D4B8, object_list_88, 2060, 0xFFFF);
     func_80008E94(rdram, ctx);
-    MEM_H(0, int32_t(0x801D7D20)) = 0;
-    MEM_H(0, int32_t(0x80257736)) = 0;
+    MEM_H(0, hud_ready) = 0;
+    MEM_H(0, scroll_on) = 0;
     func_8006C810(rdram, ctx);
     pieces::set_flags(rdram, st::opponent_object(rdram), 0x10, 0x20);
     pieces::set_flags(rdram, st::own_object(rdram), 0x10, 0x20);
@@ -226,7 +226,7 @@ ZRV_FUNC void func_800201D8(uint8_t* rdram, zrv_context* ctx) {
     st::sleep(rdram, ctx, 48);
     func_80026FC4(rdram, ctx);
     MEM_W(0x58, st::own_object(rdram)) = S32(ctx->r16);
-    restart_current_process(rdram, ctx, kBaseRoutine);
+    restart_current_process(rdram, ctx, base_routine);
 }
 
 // The opponent's first reaction: a frame of animation 84, turned back at
@@ -253,7 +253,7 @@ ZRV_FUNC void func_800204A8(uint8_t* rdram, zrv_context* ctx) {
         st::sleep(rdram, ctx, 1);
         const gpr n = st::own_object(rdram);
         MEM_W(0x10, n) = ADD32(MEM_W(0x10, n), 6963);
-        const int32_t gap = MEM_H(0, kGroundY) - MEM_H(0x18, n);
+        const int32_t gap = MEM_H(0, floor_y) - MEM_H(0x18, n);
         if ((gap < 0 ? -gap : gap) <= 108) {
             break;
         }

@@ -3,20 +3,19 @@
 // routine, the graphics load that records a character for its player, and
 // the restarts at per-character entries.
 #include "game/common/game_addresses.h"
+#include "game/common/game_data.h"
 #include "game/common/guest_calls.h"
 #include "game/common/process_restart.h"
 #include "game/fighters/fighter_access.h"
 #include "recompiled/funcs.h"
 
 using namespace recompiled::game;
+using namespace recompiled::game::data;
 
 namespace {
 
-constexpr int32_t kControlRoutine = int32_t(0x8003C45C);
-constexpr int32_t kColourVariants = int32_t(0x80169F18);  // player 1 low byte, player 2 high byte
-
 bool is_player1(uint8_t* rdram, gpr object) {
-    return MEM_W(0, kPlayer1Object) == S32(object);
+    return MEM_W(0, fighter_object_p1) == S32(object);
 }
 
 // The companion effect, the sound, 16 ticks, then the transformation.
@@ -56,13 +55,13 @@ ZRV_FUNC void func_8003FA04(uint8_t* rdram, zrv_context* ctx) {
     const gpr p = current_process(rdram);
     const gpr own = current_owner(rdram);
     const bool player1 = is_player1(rdram, own);
-    const int32_t current = player1 ? int32_t(0x8016997C) : int32_t(0x80169C20);
+    const int32_t current = player1 ? choice_p1 : choice_p2;
     if (c != 22) {
         MEM_H(0, player1 ? int32_t(0x8016993C) : int32_t(0x80169BE0)) = MEM_HU(0, current);
     }
-    MEM_H(0x38, player1 ? own : gpr(MEM_W(0, kPlayer2Object))) = c;
+    MEM_H(0x38, player1 ? own : gpr(MEM_W(0, fighter_object_p2))) = c;
     MEM_H(0, current) = c;
-    const uint32_t variants = MEM_HU(0, kColourVariants);
+    const uint32_t variants = MEM_HU(0, announcing);
     uint32_t variant = 0;
     if (player1 && (variants & 0x00FF) != 0) {
         variant = 1;
@@ -89,7 +88,7 @@ ZRV_FUNC void func_8003FA04(uint8_t* rdram, zrv_context* ctx) {
     call2(rdram, ctx, func_8000D98C, 5, 13);
     call1(rdram, ctx, func_8005A88C, 32);
     MEM_H(kProcResumeCode, p) = 0;
-    restart_current_process(rdram, ctx, kControlRoutine);
+    restart_current_process(rdram, ctx, player_routine);
 }
 
 // a0 = character, a1 = graphics variant (3: the shifted buffer): loads the

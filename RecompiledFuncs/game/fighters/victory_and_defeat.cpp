@@ -2,6 +2,7 @@
 // character with its side processes, the loser's defeat, the dazed fighter
 // of result 3 and the end of fighters without health under result 4.
 #include "game/common/game_addresses.h"
+#include "game/common/game_data.h"
 #include "game/common/process_restart.h"
 #include "game/common/stack_frame.h"
 #include "game/fighters/fighter_access.h"
@@ -9,6 +10,7 @@
 #include "recompiled/funcs.h"
 
 using namespace recompiled::game;
+using namespace recompiled::game::data;
 
 namespace {
 
@@ -29,19 +31,8 @@ constexpr int32_t kProcHover = 0x440;
 constexpr int32_t kProcWinner = 0x444;
 constexpr int32_t kProcFlashes = 0x444;
 constexpr int32_t kProcSecondImage = 0x448;
-constexpr int32_t kVictoryMark = int32_t(0x80169B46);
-constexpr int32_t kStageKind = int32_t(0x8014C328);
-constexpr int32_t kRoundsP1 = int32_t(0x801699B8);
-constexpr int32_t kRoundsP2 = int32_t(0x80169C8A);
-constexpr int32_t kSequenceState = int32_t(0x802575D8);
-constexpr int32_t kHealthP1 = int32_t(0x8016998C);
-constexpr int32_t kHealthP2 = int32_t(0x80169C60);
-constexpr int32_t kNoSecondFlash = int32_t(0x80257628);
-constexpr int32_t kHeldHitAreas = int32_t(0x800A7D90);
 constexpr int32_t kDefeatShift = int32_t(0x800A8E24);  // s16 dx, dy per character
-constexpr int32_t kList0 = int32_t(0x80156A70);
 constexpr int32_t kComputerResult3 = int32_t(0x80061BBC);
-constexpr int32_t kPlayerRoutine = int32_t(0x8003C45C);
 constexpr int32_t kResult4Routine = int32_t(0x8003C084);
 constexpr int32_t kVictoryAnimation = 13;
 constexpr uint32_t kYes = 0x8000;
@@ -101,7 +92,7 @@ ZRV_FUNC void func_8005C130(uint8_t* rdram, zrv_context* ctx) {
         return;
     }
     ctx->r4 = current_owner(rdram);
-    ctx->r5 = S64(kHeldHitAreas);
+    ctx->r5 = S64(held_hit_areas);
     func_8003DA3C(rdram, ctx);
     func_8005C9F8(rdram, ctx);
 }
@@ -116,8 +107,8 @@ ZRV_FUNC void func_8005BDC4(uint8_t* rdram, zrv_context* ctx) {
         return;
     }
     const bool p1 = MEM_HU(kProcKind, p) == 1;
-    MEM_W(kProcOwnRounds, p) = MEM_HU(0, p1 ? kRoundsP1 : kRoundsP2);
-    MEM_W(kProcOtherRounds, p) = MEM_HU(0, p1 ? kRoundsP2 : kRoundsP1);
+    MEM_W(kProcOwnRounds, p) = MEM_HU(0, p1 ? rounds_won_p1 : rounds_won_p2);
+    MEM_W(kProcOtherRounds, p) = MEM_HU(0, p1 ? rounds_won_p2 : rounds_won_p1);
     if (MEM_HU(kProcOwnRounds + 2, p) < MEM_HU(kProcOtherRounds + 2, p)) {
         func_8005BEFC(rdram, ctx);
         return;
@@ -129,7 +120,7 @@ ZRV_FUNC void func_8005BDC4(uint8_t* rdram, zrv_context* ctx) {
         return;
     }
     MEM_H(kProcResumeCode, current_process(rdram)) = 1;
-    restart_current_process(rdram, ctx, kPlayerRoutine);
+    restart_current_process(rdram, ctx, player_routine);
 }
 
 // The dazed fighter: faces the opponent and sways until the result is no
@@ -137,12 +128,12 @@ ZRV_FUNC void func_8005BDC4(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_8005BEFC(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     ctx->r4 = current_owner(rdram);
-    ctx->r5 = S64(kHeldHitAreas);
+    ctx->r5 = S64(held_hit_areas);
     func_8003DA3C(rdram, ctx);
     ctx->r4 = current_owner(rdram);
     func_8006D1CC(rdram, ctx);
     MEM_H(kProcComboHits, current_process(rdram)) = 0;
-    if (MEM_HU(0, kRoundResult) == 3) {
+    if (MEM_HU(0, round_result) == 3) {
         owner_flags(rdram, 0, 0x8);
         MEM_H(kProcControlBits, current_process(rdram)) = S32(MEM_HU(kProcControlBits, current_process(rdram)) | 0x8);
         owner_flags(rdram, 0x4, 0);
@@ -166,7 +157,7 @@ ZRV_FUNC void func_8005BEFC(uint8_t* rdram, zrv_context* ctx) {
         steps::sleep(rdram, ctx, 1);
         MEM_H(kProcWaitTag, current_process(rdram)) = 0;
         func_8000E184(rdram, ctx);
-        if (MEM_HU(0, kRoundResult) != 3 && MEM_H(0, kSequenceState) == 0) {
+        if (MEM_HU(0, round_result) != 3 && MEM_H(0, sequence_cue) == 0) {
             func_8005C9F8(rdram, ctx);
             return;
         }
@@ -186,8 +177,8 @@ ZRV_FUNC void func_8005C064(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_8005C08C(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     const gpr o = current_owner(rdram);
-    if ((S32(o) == MEM_W(0, kPlayer1Object) && MEM_HU(0, kHealthP1) == 0) ||
-        (S32(o) == MEM_W(0, kPlayer2Object) && MEM_HU(0, kHealthP2) == 0)) {
+    if ((S32(o) == MEM_W(0, fighter_object_p1) && MEM_HU(0, player_health_p1) == 0) ||
+        (S32(o) == MEM_W(0, fighter_object_p2) && MEM_HU(0, player_health_p2) == 0)) {
         func_8005C9F8(rdram, ctx);
         return;
     }
@@ -204,8 +195,8 @@ inline void stop_then_victory(uint8_t* rdram, zrv_context* ctx) {
     MEM_W(kObjVelX, o) = 0;
     MEM_H(kObjY, o) = MEM_HU(kProcFloor, p);
     MEM_H(kProcControlBits, p) = S32(MEM_HU(kProcControlBits, p) | 0x10);
-    MEM_H(0, kVictoryMark) = 2;
-    restart_current_process(rdram, ctx, int32_t(0x8005C300));
+    MEM_H(0, hold2) = 2;
+    restart_current_process(rdram, ctx, base_routine);
 }
 
 // From a routine table: the animation position from the owner's word +4,
@@ -226,7 +217,7 @@ ZRV_FUNC void func_8005C300(uint8_t* rdram, zrv_context* ctx) {
     using Frame = StackFrame<0x18, 1>;
     Frame::enter(rdram, ctx);
     ctx->r16 = MEM_HU(kObjCharacter, current_owner(rdram));  // C0
-    if (!(ctx->r16 == 6 && MEM_HU(0, kStageKind) == 3) && MEM_HU(0, kVictoryMark) != 2) {
+    if (!(ctx->r16 == 6 && MEM_HU(0, comeback_flag) == 3) && MEM_HU(0, hold2) != 2) {
         owner_flags(rdram, 0x10, 0x20);
         ctx->r4 = current_owner(rdram);
         func_80050420(rdram, ctx);
@@ -235,8 +226,8 @@ ZRV_FUNC void func_8005C300(uint8_t* rdram, zrv_context* ctx) {
             MEM_H(kObjCharacter, current_owner(rdram)) = 12;
         }
     }
-    MEM_H(0, kVictoryMark) = 1;
-    if (MEM_HU(0, kGameMode) == 18) {
+    MEM_H(0, hold2) = 1;
+    if (MEM_HU(0, game_state) == 18) {
         func_8006D628(rdram, ctx);
         return;
     }
@@ -277,7 +268,7 @@ ZRV_FUNC void func_8005C300(uint8_t* rdram, zrv_context* ctx) {
         pose_and_park(rdram, ctx, 6);
         return;
     case 6:
-        if (MEM_HU(0, kGameMode) == 4) {
+        if (MEM_HU(0, game_state) == 4) {
             ctx->r4 = kVictoryAnimation;
             func_8000D12C(rdram, ctx);
             pose_and_park(rdram, ctx, 4);
@@ -285,12 +276,12 @@ ZRV_FUNC void func_8005C300(uint8_t* rdram, zrv_context* ctx) {
         }
         owner_flags(rdram, 0x80, 0);
         steps::select_animation(rdram, ctx, 0, kVictoryAnimation);
-        if (MEM_HU(0, kStageKind) != 3) {
+        if (MEM_HU(0, comeback_flag) != 3) {
             ctx->r4 = current_owner(rdram);
             func_8003DB54(rdram, ctx);
         }
         steps::play_to_end(rdram, ctx, 4);
-        if (MEM_HU(0, kGameMode) == 11) {
+        if (MEM_HU(0, game_state) == 11) {
             func_8006D628(rdram, ctx);
             return;
         }
@@ -322,11 +313,11 @@ ZRV_FUNC void func_8005C300(uint8_t* rdram, zrv_context* ctx) {
         return;
     case 24: {
         play_animation(rdram, ctx, 6, kVictoryAnimation);
-        const gpr mode = MEM_HU(0, kGameMode);
+        const gpr mode = MEM_HU(0, game_state);
         if (mode != 11 && mode != 4 && mode != 13) {
             start_process(rdram, ctx, 291, int32_t(0x8005C82C));
             steps::sleep(rdram, ctx, 2);
-            if (MEM_HU(0, kNoSecondFlash) == 0) {
+            if (MEM_HU(0, cue_shown) == 0) {
                 start_process(rdram, ctx, 257, int32_t(0x8005C7E8));
             }
             steps::own_sound(rdram, ctx, 14);
@@ -414,7 +405,7 @@ ZRV_FUNC void func_8005C82C(uint8_t* rdram, zrv_context* ctx) {
             func_8000DD3C(rdram, ctx);
         }
         ctx->r4 = MEM_W(ctx->r18 == 0 ? kProcFirstImage : kProcSecondImage, current_process(rdram));
-        ctx->r5 = S64(kList0);
+        ctx->r5 = S64(object_list);
         func_8000126C(rdram, ctx);
     }
     steps::own_sound(rdram, ctx, 0);
@@ -428,7 +419,7 @@ ZRV_FUNC void func_8005C82C(uint8_t* rdram, zrv_context* ctx) {
         ctx->r4 = MEM_HU(kObjPalette, ctx->r18);
         func_80002C14(rdram, ctx);
         ctx->r4 = ctx->r18;
-        ctx->r5 = S64(kList0);
+        ctx->r5 = S64(object_list);
         func_80001730(rdram, ctx);
     }
     func_8005A69C(rdram, ctx);

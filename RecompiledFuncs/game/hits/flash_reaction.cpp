@@ -5,6 +5,7 @@
 // fighter ends its flashing after the running cycle and turns the reaction
 // on the attacker.
 #include "game/common/game_addresses.h"
+#include "game/common/game_data.h"
 #include "game/common/stack_frame.h"
 #include "game/fighters/fighter_access.h"
 #include "game/hits/reaction_steps.h"
@@ -12,6 +13,7 @@
 
 using namespace recompiled::game;
 using namespace recompiled::game::reaction;
+using namespace recompiled::game::data;
 
 namespace {
 
@@ -22,11 +24,6 @@ constexpr int32_t kFound = 0x420;           // in the fighter process
 constexpr uint16_t kFreshCompanion = 292;
 constexpr uint16_t kImageKind = 299;
 constexpr uint16_t kFlashTag = 26;
-constexpr int32_t kFlashPalette = int32_t(0x800B9570);
-constexpr int32_t kImageFrame = int32_t(0x800CA74C);
-constexpr int32_t kImageParam = int32_t(0x800CA7A8);
-constexpr int32_t kImageScript = int32_t(0x800CA720);
-constexpr int32_t kObjList0 = int32_t(0x80156A70);
 constexpr int32_t kObjDrawFlags = 0x50;
 constexpr int32_t kObjPaletteSlot = 0x52;
 
@@ -70,7 +67,7 @@ ZRV_FUNC void func_80052EE0(uint8_t* rdram, zrv_context* ctx) {
 // three ticks each. Ends its process.
 ZRV_FUNC void func_80053164(uint8_t* rdram, zrv_context* ctx) {
     Frame::enter(rdram, ctx);
-    const uint16_t kind = S32(current_owner(rdram)) == MEM_W(0, kPlayer1Object) ? 293 : 294;
+    const uint16_t kind = S32(current_owner(rdram)) == MEM_W(0, fighter_object_p1) ? 293 : 294;
     const gpr other = find_other_process(rdram, ctx, kind);
     if (other != 0 && MEM_W(kFighterProcess, other) == MEM_W(kFighterProcess, current_process(rdram))) {
         func_8005A69C(rdram, ctx);
@@ -90,7 +87,7 @@ ZRV_FUNC void func_80053164(uint8_t* rdram, zrv_context* ctx) {
     // s0: the sound countdown.
     ctx->r16 = 1;
     do {
-        call2(rdram, ctx, func_8006D5DC, kFlashPalette, S32(current_owner(rdram)));
+        call2(rdram, ctx, func_8006D5DC, flash_palette, S32(current_owner(rdram)));
         const gpr p = MEM_W(kFighterProcess, current_process(rdram));
         MEM_HU(kProcControlBits, p) = uint16_t(MEM_HU(kProcControlBits, p) | 0x20);
         flash_sleep(rdram, ctx, 3);
@@ -114,24 +111,24 @@ ZRV_FUNC void func_80052FA0(uint8_t* rdram, zrv_context* ctx) {
     // s0: the fighter object, the owner before the image takes its place.
     ctx->r16 = current_owner(rdram);
     MEM_W(0x10, ctx->r29) = 1;
-    ctx->r4 = S64(kImageFrame);
-    ctx->r5 = S64(kImageParam);
+    ctx->r4 = S64(image_frame);
+    ctx->r5 = S64(image_param);
     ctx->r6 = 0;
     ctx->r7 = 0;
     func_8006DBC8(rdram, ctx);
     gpr o = ctx->r2;
-    MEM_HU(0x28, o) = MEM_HU(0, kImageFrame + 6);
-    MEM_HU(0x2A, o) = MEM_HU(0, kImageFrame + 4);
+    MEM_HU(0x28, o) = MEM_HU(0, image_frame + 6);
+    MEM_HU(0x2A, o) = MEM_HU(0, image_frame + 4);
     ctx->r4 = S64(MEM_W(0x5C, o));
-    ctx->r5 = S64(MEM_W(0, kImageFrame));
+    ctx->r5 = S64(MEM_W(0, image_frame));
     ctx->r6 = MEM_HU(kObjPaletteSlot, o);
     ctx->r7 = 1;
     func_80080538(rdram, ctx);
     o = current_owner(rdram);
     MEM_HU(kObjPaletteSlot, o) = uint16_t(ctx->r2);
     MEM_HU(0x1C, o) = 85;
-    call2(rdram, ctx, func_8000126C, S32(o), kObjList0);
-    set_word(rdram, kProcAnim, kImageScript);
+    call2(rdram, ctx, func_8000126C, S32(o), object_list);
+    set_word(rdram, kProcAnim, image_script);
     frame_period(rdram, ctx, 4);
     do {
         o = current_owner(rdram);
@@ -147,11 +144,11 @@ ZRV_FUNC void func_80052FA0(uint8_t* rdram, zrv_context* ctx) {
     const gpr held = held_opponent(rdram);
     MEM_W(kObjFlags, held) = S32(uint32_t(MEM_W(kObjFlags, held)) & ~0x108u);
     MEM_HU(kObjDrawFlags, ctx->r16) = uint16_t(MEM_HU(kObjDrawFlags, ctx->r16) & ~0x0001);
-    set_word(rdram, kProcAnim, kImageScript);
+    set_word(rdram, kProcAnim, image_script);
     func_8000D1A4(rdram, ctx);
     call1(rdram, ctx, func_8000E59C, 3);
     o = current_owner(rdram);
     call1(rdram, ctx, func_80002C14, MEM_HU(0x40, o));
-    call2(rdram, ctx, func_80001730, S32(current_owner(rdram)), kObjList0);
+    call2(rdram, ctx, func_80001730, S32(current_owner(rdram)), object_list);
     func_8005A69C(rdram, ctx);
 }

@@ -2,22 +2,23 @@
 // and flashed between two palettes for some cycles before the collapse;
 // and the chain that gives it overlay 10's animation table and plays a
 // burst effect object over it.
+#include "game/common/game_data.h"
 #include "game/fighters/reaction_routine_steps.h"
 
 using namespace recompiled::game;
 using namespace recompiled::game::rsteps;
+using namespace recompiled::game::data;
 
 namespace {
 
 constexpr int32_t kKindSteps = int32_t(0x800A5020);
-constexpr int32_t kFlashPalette = int32_t(0x800B9570);
 constexpr int32_t kBurstTable = int32_t(0x803EF544);
 constexpr int32_t kBurstChainEnd = int32_t(0x80025F60);
 
 void flash_and_collapse(uint8_t* rdram, zrv_context* ctx, int32_t cycles) {
     voice(rdram, ctx, 9);
     call1(rdram, ctx, func_80026CBC, cycles);
-    restart(rdram, ctx, kStandRoutine);
+    restart(rdram, ctx, stand_routine);
 }
 
 // Overlay 10's table with `script`; the chain goes on at its last routine.
@@ -50,7 +51,7 @@ ZRV_FUNC void func_80026CBC(uint8_t* rdram, zrv_context* ctx) {
             sleep(rdram, ctx, 3);
             func_8000FD28(rdram, ctx);
             sleep(rdram, ctx, 3);
-            call2(rdram, ctx, func_8006D5DC, kFlashPalette, obj(rdram));
+            call2(rdram, ctx, func_8006D5DC, flash_palette, obj(rdram));
             MEM_H(kProcControlBits, self(rdram)) = MEM_HU(kProcControlBits, self(rdram)) | 0x20;
             set_word(rdram, kProcWord444, SUB32(word(rdram, kProcWord444), 1));
         } while (word(rdram, kProcWord444) != 0);

@@ -4,10 +4,14 @@
 // hover, a slowing push and a pinned shake. Counters live in the process
 // words +0x440 and +0x444.
 #include "game/common/game_addresses.h"
+#include "game/common/game_data.h"
 #include "game/common/stack_frame.h"
 #include "game/fighters/fighter_access.h"
 #include "game/hits/reaction_steps.h"
 #include "recompiled/funcs.h"
+
+using recompiled::game::data::airborne_b_entry;
+using recompiled::game::data::alt_palettes;
 
 using namespace recompiled::game;
 using namespace recompiled::game::reaction;
@@ -21,8 +25,6 @@ constexpr int32_t kLeft = 0x438;
 constexpr int32_t kRight = 0x43C;
 constexpr int32_t kObjVelY = 0x10;
 constexpr int32_t kObjDrawFlags = 0x50;
-constexpr int32_t kAirborneB = int32_t(0x800577C0);
-constexpr int32_t kAltPalettes = int32_t(0x800A38B0);
 constexpr int32_t kDown = 0xD999;
 constexpr int32_t kUp = int32_t(0xFFFF2667);
 constexpr int32_t kHeldFlightVx = 0x4CCCC;
@@ -36,7 +38,7 @@ inline uint16_t opponent_tag(uint8_t* rdram) {
 inline void set_tag(uint8_t* rdram, uint16_t tag) { MEM_HU(kProcWaitTag, current_process(rdram)) = tag; }
 inline uint16_t floor_y(uint8_t* rdram) { return MEM_HU(kProcFloor, current_process(rdram)); }
 // The ground line less the owner's integer y.
-inline int32_t height(uint8_t* rdram) { return MEM_H(0, kGroundY) - MEM_H(kObjY, owner(rdram)); }
+inline int32_t height(uint8_t* rdram) { return MEM_H(0, recompiled::game::data::floor_y) - MEM_H(kObjY, owner(rdram)); }
 inline void set_vel_y(uint8_t* rdram, int32_t v) { MEM_W(kObjVelY, owner(rdram)) = v; }
 inline void owner_moved(uint8_t* rdram, zrv_context* ctx, int32_t dx, int32_t dy) {
     call3(rdram, ctx, func_8000DD3C, S32(owner(rdram)), dx, dy);
@@ -163,14 +165,14 @@ namespace {
 // alternate palette kept in +0x440, two flashing animations.
 inline void palette_flashes(uint8_t* rdram, zrv_context* ctx, bool away) {
     set_move(rdram, 43);
-    entry(rdram, ctx, 0, kAirborneB, 2, 0);
+    entry(rdram, ctx, 0, airborne_b_entry, 2, 0);
     if (away) {
         speed(rdram, ctx, 0x26666);
     } else {
         toward(rdram, ctx, 0x26666);
     }
     voice(rdram, ctx, 2);
-    set_word(rdram, kCounter, MEM_W(kAltPalettes + 4 * character(rdram), 0));
+    set_word(rdram, kCounter, MEM_W(alt_palettes + 4 * character(rdram), 0));
     func_80053B5C(rdram, ctx);
     func_80053B5C(rdram, ctx);
     control(rdram, ctx);

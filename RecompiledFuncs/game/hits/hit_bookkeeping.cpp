@@ -4,11 +4,13 @@
 // restart at a routine, the placing of the two objects on each other and
 // the waits for the opponent's state.
 #include "game/common/game_addresses.h"
+#include "game/common/game_data.h"
 #include "game/common/stack_frame.h"
 #include "game/fighters/fighter_access.h"
 #include "recompiled/funcs.h"
 
 using namespace recompiled::game;
+using namespace recompiled::game::data;
 
 namespace {
 
@@ -19,13 +21,11 @@ constexpr int32_t kLocalArea = 0x3B8;  // the fighter's process-local bytes
 constexpr int32_t kLocalSize = 0x54;
 constexpr int32_t kReportRoutine = 13;
 constexpr int32_t kFullHealth = 166;
-constexpr int32_t kHoldCountdown = int32_t(0x802575E4);
-constexpr int32_t kHeldHitAreas = int32_t(0x800A7D90);
 constexpr uint32_t kOnTheGround = 1552;
 
 // Player index of an object: 0 for player 1's object, 1 for any other.
 inline gpr player_of(uint8_t* rdram, gpr object) {
-    return S32(object) == MEM_W(0, kPlayer1Object) ? 0 : 1;
+    return S32(object) == MEM_W(0, fighter_object_p1) ? 0 : 1;
 }
 
 // A hit counted in the u16 at `counter`, and the tally of the attacking
@@ -37,7 +37,7 @@ inline void take_hit(uint8_t* rdram, zrv_context* ctx, gpr victim, int32_t count
     MEM_H(counter, victim) = ADD32(MEM_HU(counter, victim), 1);
     const gpr attacker = player_of(rdram, victim_object) ^ 1;
     const gpr move = MEM_HU(kProcMoveId, victim);
-    if (MEM_HU(0, ADD32(kHitTallyBlock, S32(attacker << 1))) != 0 || move == 292) {
+    if (MEM_HU(0, ADD32(meter_busy, S32(attacker << 1))) != 0 || move == 292) {
         return;
     }
     ctx->r4 = move == 257 || move == 258 ? amounts[0] : move == 278 ? amounts[1] : amounts[2];
@@ -49,9 +49,9 @@ inline void take_hit(uint8_t* rdram, zrv_context* ctx, gpr victim, int32_t count
 template <typename F>
 inline void as_opponent(uint8_t* rdram, zrv_context* ctx, F call) {
     const gpr self = current_process(rdram);
-    MEM_W(0, kProcessCurrent) = MEM_W(kProcOpponentProcess, self);
+    MEM_W(0, process_current) = MEM_W(kProcOpponentProcess, self);
     call();
-    MEM_W(0, kProcessCurrent) = S32(self);
+    MEM_W(0, process_current) = S32(self);
 }
 
 }  // namespace
@@ -123,7 +123,7 @@ ZRV_FUNC void func_8006C568(uint8_t* rdram, zrv_context* ctx) {
 
 // hit_tally[a1] += a0 (16 bits); v0 = the new value.
 ZRV_FUNC void func_8006C580(uint8_t* rdram, zrv_context* ctx) {
-    ctx->r8 = ADD32(kHitTally, S32((ctx->r5 & 0xFFFF) << 1));
+    ctx->r8 = ADD32(meter_value, S32((ctx->r5 & 0xFFFF) << 1));
     ctx->r2 = S32(int16_t(ADD32(MEM_H(0, ctx->r8), ctx->r4)));
     MEM_H(0, ctx->r8) = S32(ctx->r2);
 }
@@ -172,21 +172,21 @@ ZRV_FUNC void func_8006D730(uint8_t* rdram, zrv_context* ctx) {
     Frame::enter(rdram, ctx);
     ctx->r16 = ctx->r5;
     if ((ctx->r4 & 0xFFFF) == 1) {
-        MEM_H(0, kHoldCountdown) = 64;
+        MEM_H(0, hold_countdown) = 64;
     }
     ctx->r4 = MEM_W(kProcOpponent, current_process(rdram));
     func_8003DB54(rdram, ctx);
     ctx->r4 = MEM_W(kProcOpponent, current_process(rdram));
-    ctx->r5 = S64(kHeldHitAreas);
+    ctx->r5 = S64(held_hit_areas);
     func_8003DA3C(rdram, ctx);
     ctx->r17 = current_process(rdram);
     ctx->r8 = MEM_W(kProcOpponentProcess, ctx->r17);
-    MEM_W(0, kProcessCurrent) = S32(ctx->r8);
+    MEM_W(0, process_current) = S32(ctx->r8);
     MEM_H(kProcActionCode, ctx->r8) = 0;
     MEM_H(kProcControlBits, ctx->r8) = S32(MEM_HU(kProcControlBits, ctx->r8) | 0x4);
     func_8000F9B0(rdram, ctx);
     func_8006D288(rdram, ctx);
-    MEM_W(0, kProcessCurrent) = S32(ctx->r17);
+    MEM_W(0, process_current) = S32(ctx->r17);
     ctx->r4 = MEM_W(kProcOpponentProcess, ctx->r17);
     ctx->r5 = ctx->r16;
     func_8006D3B4(rdram, ctx);
@@ -201,11 +201,11 @@ ZRV_FUNC void func_8006D8D0(uint8_t* rdram, zrv_context* ctx) {
     ctx->r16 = current_process(rdram);
     ctx->r17 = MEM_W(kProcOpponentProcess, ctx->r16);
     ctx->r18 = MEM_W(kProcAnim, ctx->r17);
-    MEM_W(0, kProcessCurrent) = S32(ctx->r17);
+    MEM_W(0, process_current) = S32(ctx->r17);
     func_8000F910(rdram, ctx);
     ctx->r2 = MEM_W(kProcAnim, ctx->r17);
     MEM_W(kProcAnim, ctx->r17) = S32(ctx->r18);
-    MEM_W(0, kProcessCurrent) = S32(ctx->r16);
+    MEM_W(0, process_current) = S32(ctx->r16);
     Frame::leave(rdram, ctx);
 }
 
@@ -233,13 +233,13 @@ ZRV_FUNC void func_8006C4D4(uint8_t* rdram, zrv_context* ctx) {
     ctx->r16 = current_process(rdram);
     ctx->r17 = MEM_W(kProcAnim, ctx->r16);
     ctx->r8 = MEM_W(kProcOpponentProcess, ctx->r16);
-    MEM_W(0, kProcessCurrent) = S32(ctx->r8);
+    MEM_W(0, process_current) = S32(ctx->r8);
     MEM_W(kProcAnim, ctx->r8) = MEM_W(kProcParamTable, ctx->r16);
     ctx->r4 = MEM_W(kProcBudget, ctx->r16);
     func_8000D408(rdram, ctx);
     ctx->r8 = current_process(rdram);
     MEM_W(kProcParamTable, ctx->r16) = MEM_W(kProcAnim, ctx->r8);
-    MEM_W(0, kProcessCurrent) = S32(ctx->r16);
+    MEM_W(0, process_current) = S32(ctx->r16);
     MEM_W(kProcAnim, ctx->r16) = S32(ctx->r17);
     Frame::leave(rdram, ctx);
 }

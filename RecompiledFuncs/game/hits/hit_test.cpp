@@ -2,10 +2,12 @@
 // of a carried attack, the defender's body box (narrowed), the overlap, the
 // guard decision, the damage and the defender's reaction restart.
 #include "game/common/game_addresses.h"
+#include "game/common/game_data.h"
 #include "game/common/stack_frame.h"
 #include "recompiled/funcs.h"
 
 using namespace recompiled::game;
+using namespace recompiled::game::data;
 
 namespace {
 
@@ -25,13 +27,9 @@ constexpr int32_t kDescReactions = 0x08;  // high byte clean hit, low byte guard
 constexpr int32_t kDescDamage = 0x0A;     // high byte clean hit, low byte chip
 constexpr int32_t kDescFlags = 0x0C;
 
-constexpr int32_t kGuardFlag = int32_t(0x8014C3B8);
-constexpr int32_t kNoNarrowing = int32_t(0x802575D8);
-constexpr int32_t kAttackLists = int32_t(0x800AFDB0);
 constexpr int32_t kCleanReactions = int32_t(0x800A8AE0);
 constexpr int32_t kGuardReactions = int32_t(0x800A8D28);
-constexpr int32_t kHitStatus = int32_t(0x800A7D90);
-constexpr int32_t kHealth[2] = {int32_t(0x8016998C), int32_t(0x80169C60)};
+constexpr int32_t kHealth[2] = {player_health_p1, player_health_p2};
 constexpr uint32_t kCannotBeHit = 0x0100;
 constexpr uint32_t kFacing = 0x0010;
 constexpr int32_t kYes = 0x8000;
@@ -47,7 +45,7 @@ constexpr int32_t kBodyBottomRight = 0x24;
 constexpr int32_t kAmount = 0x28;
 constexpr int32_t kLowGuard = 0x2A;
 
-inline gpr current(uint8_t* rdram) { return MEM_W(0, kProcessCurrent); }
+inline gpr current(uint8_t* rdram) { return MEM_W(0, process_current); }
 
 // The attack box from its top, left, width and height.
 inline void set_attack_box(uint8_t* rdram, zrv_context* ctx, int32_t top, int32_t left, int32_t width, int32_t height) {
@@ -127,11 +125,11 @@ inline void test_against_body(uint8_t* rdram, zrv_context* ctx) {
         return;
     }
     ctx->r4 = ctx->r18;
-    ctx->r5 = S64(kHitStatus);
+    ctx->r5 = S64(held_hit_areas);
     func_8003DA3C(rdram, ctx);
     ctx->r19 = MEM_W(kBlkOpponentProcess, current(rdram));
     MEM_H(kBlkLastAttacker, ctx->r19) = MEM_HU(kBlkAction, current(rdram));
-    ctx->r20 = ctx->r18 == gpr(MEM_W(0, kPlayer1Object)) ? 0 : 1;
+    ctx->r20 = ctx->r18 == gpr(MEM_W(0, fighter_object_p1)) ? 0 : 1;
 
     ctx->r4 = ADD32(ctx->r29, kLowGuard);
     ctx->r5 = MEM_HU(kDescFlags, ctx->r16);
@@ -140,7 +138,7 @@ inline void test_against_body(uint8_t* rdram, zrv_context* ctx) {
     if (ctx->r2 == kYes) {
         func_8007F69C(rdram, ctx);
         if (ctx->r2 == kNo) {
-            MEM_H(0, kGuardFlag) = 1;
+            MEM_H(0, alt_sound_switch) = 1;
             ctx->r21 = MEM_HU(kDescDamage, ctx->r16) & 0xFF;
             if (SIGNED(SUB32(MEM_HU(0, kHealth[ctx->r20]), ctx->r21)) >= 1) {
                 ctx->r4 = ctx->r19;
@@ -165,10 +163,10 @@ inline void test_against_body(uint8_t* rdram, zrv_context* ctx) {
 // with the width and height at sp+0x10 and sp+0x14 (low halfwords, signed),
 // mirrored by the carrier's facing. v0 = 0x8000 on a connect, else 0x4000.
 ZRV_FUNC void func_8003E2A0(uint8_t* rdram, zrv_context* ctx) {
-    MEM_H(0, kGuardFlag) = 0;
+    MEM_H(0, alt_sound_switch) = 0;
     Frame::enter(rdram, ctx);
     ctx->r21 = ctx->r4;
-    ctx->r16 = MEM_W(0, ADD32(kAttackLists, S32(MEM_HU(0x38, ctx->r21) << 2)));
+    ctx->r16 = MEM_W(0, ADD32(cpu_move_tables, S32(MEM_HU(0x38, ctx->r21) << 2)));
     ctx->r16 = MEM_W(0, ADD32(ctx->r16, S32((ctx->r5 & 0xFFFF) << 2)));
     ctx->r17 = 0;
     ctx->r18 = ctx->r6;
@@ -194,7 +192,7 @@ ZRV_FUNC void func_8003E2A0(uint8_t* rdram, zrv_context* ctx) {
 // Mode a1: 0 normal and the attack box shown, 1 test only, others normal.
 // v0 = 0x8000 on a connect, else 0x4000.
 ZRV_FUNC void func_8003E620(uint8_t* rdram, zrv_context* ctx) {
-    MEM_H(0, kGuardFlag) = 0;
+    MEM_H(0, alt_sound_switch) = 0;
     Frame::enter(rdram, ctx);
     ctx->r16 = ctx->r4;
     ctx->r17 = ctx->r5 & 0xFFFF;
@@ -260,7 +258,7 @@ ZRV_FUNC void func_8003ED78(uint8_t* rdram, zrv_context* ctx) {
         MEM_H(2, ctx->r16) = ADD32(MEM_H(2, ctx->r16), ctx->r8);
         MEM_H(2, ctx->r17) = ADD32(MEM_H(2, ctx->r17), ctx->r8);
     }
-    if (MEM_H(0, kNoNarrowing) != 2) {
+    if (MEM_H(0, sequence_cue) != 2) {
         ctx->r8 = ADD32(S32(ctx->r18) >> 2, S32(ctx->r18) >> 3);
         MEM_H(2, ctx->r16) = ADD32(MEM_H(2, ctx->r16), ctx->r8);
         MEM_H(2, ctx->r17) = SUB32(MEM_H(2, ctx->r17), ctx->r8);

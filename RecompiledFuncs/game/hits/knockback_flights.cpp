@@ -3,6 +3,7 @@
 // wrap-around flight with its edge hook, the recoils on the spot, the
 // crumple and the fall-and-rise.
 #include "game/common/game_addresses.h"
+#include "game/common/game_data.h"
 #include "game/common/process_restart.h"
 #include "game/common/stack_frame.h"
 #include "game/fighters/fighter_access.h"
@@ -11,6 +12,7 @@
 
 using namespace recompiled::game;
 using namespace recompiled::game::reaction;
+using namespace recompiled::game::data;
 
 namespace {
 
@@ -19,8 +21,6 @@ constexpr int32_t kProcSpecialMarker = 0x440;
 constexpr int32_t kWrapFrom = 0x420;
 constexpr int32_t kWrapTo = 0x424;
 constexpr int32_t kWrapAt = 0x42C;
-constexpr int32_t kAirborneA = int32_t(0x80057790);
-constexpr int32_t kCornerPush = int32_t(0x80057350);
 constexpr int32_t kFullHealth = 166;
 
 enum class Tail { Knockdown, Bounce };
@@ -75,9 +75,9 @@ inline void flight(uint8_t* rdram, zrv_context* ctx, int row) {
 inline void as_opponent(uint8_t* rdram, zrv_context* ctx) {
     const gpr self = current_process(rdram);
     MEM_W(0x18, ctx->r29) = S32(self);
-    MEM_W(0, kProcessCurrent) = MEM_W(kProcOpponentProcess, self);
+    MEM_W(0, process_current) = MEM_W(kProcOpponentProcess, self);
     func_8003F558(rdram, ctx);
-    MEM_W(0, kProcessCurrent) = MEM_W(0x18, ctx->r29);
+    MEM_W(0, process_current) = MEM_W(0x18, ctx->r29);
 }
 
 // The steps after the entry of the two heavy flights 55FE8 and 560A0.
@@ -141,7 +141,7 @@ ZRV_FUNC void func_80055F38(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_80055FE8(uint8_t* rdram, zrv_context* ctx) {
     Frame::enter(rdram, ctx);
     set_flags(rdram, 0x800);
-    entry(rdram, ctx, 0, 4, kCornerPush);
+    entry(rdram, ctx, 0, 4, corner_push_entry);
     heavy_steps(rdram, ctx);
     flight(rdram, ctx, 2);
 }
@@ -150,7 +150,7 @@ ZRV_FUNC void func_800560A0(uint8_t* rdram, zrv_context* ctx) {
     Frame::enter(rdram, ctx);
     const uint16_t foe = MEM_HU(kObjCharacter, MEM_W(kProcOpponent, current_process(rdram)));
     set_flags(rdram, foe == 13 || foe == 4 ? 0x1000 : 0x800);
-    entry(rdram, ctx, 0, 4, MEM_W(kProcSpecialMarker, current_process(rdram)) == 0xEDB00 ? 0 : kCornerPush);
+    entry(rdram, ctx, 0, 4, MEM_W(kProcSpecialMarker, current_process(rdram)) == 0xEDB00 ? 0 : corner_push_entry);
     heavy_steps(rdram, ctx);
     flight(rdram, ctx, 3);
 }
@@ -188,7 +188,7 @@ ZRV_FUNC void func_80056E30(uint8_t* rdram, zrv_context* ctx) {
     voice(rdram, ctx, 2);
     func_8000527C(rdram, ctx);
     shake(rdram, ctx, 6, 6);
-    entry(rdram, ctx, 0, 1, kCornerPush);
+    entry(rdram, ctx, 0, 1, corner_push_entry);
     flight(rdram, ctx, 8);
 }
 
@@ -206,8 +206,8 @@ ZRV_FUNC void func_80056ECC(uint8_t* rdram, zrv_context* ctx) {
     voice(rdram, ctx, 2);
     func_8000527C(rdram, ctx);
     shake(rdram, ctx, 6, 6);
-    entry(rdram, ctx, 0, 1, kCornerPush);
-    call1(rdram, ctx, func_80046EEC, int32_t(0x8000B600));
+    entry(rdram, ctx, 0, 1, corner_push_entry);
+    call1(rdram, ctx, func_80046EEC, camera_follows_opponent_entry);
     set_flags(rdram, 0x400);
     MEM_W(kProcTickHook, current_process(rdram)) = int32_t(0x80056FEC);
     fly(rdram, ctx, kFlights[9]);
@@ -224,7 +224,7 @@ ZRV_FUNC void func_80056FEC(uint8_t* rdram, zrv_context* ctx) {
         return;
     }
     const int16_t x = MEM_H(kObjX, o);
-    const int16_t camera = MEM_H(0, kCameraX);
+    const int16_t camera = MEM_H(0, view_x);
     if (v < 0) {
         MEM_W(kWrapFrom, p) = x;
         MEM_W(kWrapTo, p) = camera;
@@ -303,7 +303,7 @@ ZRV_FUNC void func_80059608(uint8_t* rdram, zrv_context* ctx) {
 
 ZRV_FUNC void func_80055D6C(uint8_t* rdram, zrv_context* ctx) {
     Frame::enter(rdram, ctx);
-    entry(rdram, ctx, int32_t(0x80057768), 1, kCornerPush);
+    entry(rdram, ctx, int32_t(0x80057768), 1, corner_push_entry);
     func_8000522C(rdram, ctx);
     voice(rdram, ctx, 6);
     speed(rdram, ctx, 0x26666);
@@ -324,7 +324,7 @@ ZRV_FUNC void func_800565F0(uint8_t* rdram, zrv_context* ctx) {
     effect(rdram, ctx, 4);
     voice(rdram, ctx, 6);
     shake(rdram, ctx, 4, 4);
-    entry(rdram, ctx, kAirborneA, 1, 0);
+    entry(rdram, ctx, airborne_a_entry, 1, 0);
     recoil_on_the_spot(rdram, ctx);
 }
 
@@ -346,7 +346,7 @@ ZRV_FUNC void func_80056684(uint8_t* rdram, zrv_context* ctx) {
     Frame::enter(rdram, ctx);
     voice(rdram, ctx, 6);
     shake(rdram, ctx, 4, 4);
-    entry(rdram, ctx, kAirborneA, 1, 0);
+    entry(rdram, ctx, airborne_a_entry, 1, 0);
     func_80005254(rdram, ctx);
     recoil_on_the_spot(rdram, ctx);
 }
@@ -362,7 +362,7 @@ ZRV_FUNC void func_80056718(uint8_t* rdram, zrv_context* ctx) {
 
 ZRV_FUNC void func_8005679C(uint8_t* rdram, zrv_context* ctx) {
     Frame::enter(rdram, ctx);
-    entry(rdram, ctx, kAirborneA, 1, 0);
+    entry(rdram, ctx, airborne_a_entry, 1, 0);
     func_800052F4(rdram, ctx);
     voice(rdram, ctx, 5);
     restart_current_process(rdram, ctx, int32_t(0x80056814));
@@ -388,7 +388,7 @@ ZRV_FUNC void func_800568B4(uint8_t* rdram, zrv_context* ctx) {
     Frame::enter(rdram, ctx);
     func_80005254(rdram, ctx);
     call1(rdram, ctx, func_80055154, 8);
-    entry(rdram, ctx, kAirborneA, S32(ctx->r2), 0);
+    entry(rdram, ctx, airborne_a_entry, S32(ctx->r2), 0);
     set_flags(rdram, 0x800);
     set_action(rdram, 1287);
     func_80056960(rdram, ctx);
@@ -397,7 +397,7 @@ ZRV_FUNC void func_800568B4(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_80056920(uint8_t* rdram, zrv_context* ctx) {
     Frame::enter(rdram, ctx);
     func_80005254(rdram, ctx);
-    entry(rdram, ctx, kAirborneA, 1, 0);
+    entry(rdram, ctx, airborne_a_entry, 1, 0);
     func_80056960(rdram, ctx);
 }
 

@@ -3,6 +3,7 @@
 // split corner push, the wait for the opponent's action to change, the
 // move-history pick and the park.
 #include "game/common/game_addresses.h"
+#include "game/common/game_data.h"
 #include "game/common/process_restart.h"
 #include "game/common/stack_frame.h"
 #include "game/fighters/fighter_access.h"
@@ -11,12 +12,11 @@
 
 using namespace recompiled::game;
 using namespace recompiled::game::reaction;
+using namespace recompiled::game::data;
 
 namespace {
 
-constexpr int32_t kCornerPushA = int32_t(0x80057330);
 constexpr int32_t kSplitPush = int32_t(0x8005A14C);
-constexpr int32_t kAirborneFlight = int32_t(0x800576F0);
 constexpr int32_t kWatchedCode = 0x444;
 constexpr int32_t kWaitingTag = 10;
 constexpr uint16_t kHeavyLanding = 0x610;
@@ -34,7 +34,7 @@ inline void stagger(uint8_t* rdram, zrv_context* ctx, int32_t s, int32_t rocks, 
 }
 
 inline void airborne_stagger(uint8_t* rdram, zrv_context* ctx) {
-    stagger_entry(rdram, ctx, int32_t(0x80057790), kCornerPushA);
+    stagger_entry(rdram, ctx, airborne_a_entry, corner_push_a_entry);
     func_80005204(rdram, ctx);
     stagger(rdram, ctx, 0x19999, 3, 2);
 }
@@ -63,7 +63,7 @@ inline void shake_owner(uint8_t* rdram, zrv_context* ctx, int32_t cycles) {
 }
 
 inline int32_t health_of(uint8_t* rdram, gpr object) {
-    return MEM_HU(0, S32(object) == MEM_W(0, kPlayer1Object) ? int32_t(0x8016998C) : int32_t(0x80169C60));
+    return MEM_HU(0, S32(object) == MEM_W(0, fighter_object_p1) ? player_health_p1 : player_health_p2);
 }
 
 using Frame = StackFrame<0x18, 0>;
@@ -76,7 +76,7 @@ using FlightFrame = StackFrame<0x20, 0>;
 ZRV_FUNC void func_80059690(uint8_t* rdram, zrv_context* ctx) {
     FlightFrame::enter(rdram, ctx);
     func_80059908(rdram, ctx);
-    entry(rdram, ctx, 0, kAirborneFlight, 9, 0);
+    entry(rdram, ctx, 0, airborne_flight_entry, 9, 0);
     set_flags(rdram, 0x4);
     func_8000527C(rdram, ctx);
     set_flags(rdram, 0x800);
@@ -261,7 +261,7 @@ ZRV_FUNC void func_80059EA0(uint8_t* rdram, zrv_context* ctx) {
 
 ZRV_FUNC void func_80059EFC(uint8_t* rdram, zrv_context* ctx) {
     Frame::enter(rdram, ctx);
-    stagger_entry(rdram, ctx, 0, kCornerPushA);
+    stagger_entry(rdram, ctx, 0, corner_push_a_entry);
     func_800051DC(rdram, ctx);
     stagger(rdram, ctx, 0x30000, 3, 2);
 }
@@ -269,7 +269,7 @@ ZRV_FUNC void func_80059EFC(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_80059F54(uint8_t* rdram, zrv_context* ctx) {
     Frame::enter(rdram, ctx);
     shake(rdram, ctx, 4, 4);
-    stagger_entry(rdram, ctx, 0, kCornerPushA);
+    stagger_entry(rdram, ctx, 0, corner_push_a_entry);
     func_800051DC(rdram, ctx);
     stagger(rdram, ctx, 0x3CCCC, 4, 3);
 }
@@ -344,7 +344,7 @@ ZRV_FUNC void func_8005A1E8(uint8_t* rdram, zrv_context* ctx) {
 // a0 = a fighter object: its move-history buffer into +0x420.
 ZRV_FUNC void func_8005A260(uint8_t* rdram, zrv_context* ctx) {
     MEM_W(kProcScratchValue, current_process(rdram)) =
-        S32(ctx->r4) == MEM_W(0, kPlayer1Object) ? kMoveHistoryP1 : kMoveHistoryP2;
+        S32(ctx->r4) == MEM_W(0, fighter_object_p1) ? move_history_p1 : move_history_p2;
 }
 
 ZRV_FUNC void func_8005A2A0(uint8_t* rdram, zrv_context* ctx) {

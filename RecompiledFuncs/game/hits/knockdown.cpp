@@ -2,12 +2,14 @@
 // two knockdown forms, the get-up with the player's quick get-up, the
 // landing replay and the backward player.
 #include "game/common/game_addresses.h"
+#include "game/common/game_data.h"
 #include "game/common/process_restart.h"
 #include "game/common/stack_frame.h"
 #include "game/fighters/fighter_access.h"
 #include "recompiled/funcs.h"
 
 using namespace recompiled::game;
+using namespace recompiled::game::data;
 
 namespace {
 
@@ -18,7 +20,6 @@ constexpr int32_t kQuickGetUp = 4;
 constexpr int32_t kFirmGetUp = 34;  // cannot be cut short
 constexpr uint32_t kButtonDown = 0x4000;
 constexpr uint32_t kButtonUp = 0x1000;
-constexpr int32_t kPlayerRoutine = int32_t(0x8003C45C);
 constexpr int32_t kComputerGetUp = int32_t(0x80060D8C);
 
 inline void sleep_frames(uint8_t* rdram, zrv_context* ctx, int32_t n) {
@@ -39,7 +40,7 @@ inline void select_animation(uint8_t* rdram, zrv_context* ctx, gpr animation) {
 // Back to the player's routine with the resume code; never returns.
 inline void resume_player(uint8_t* rdram, zrv_context* ctx, int32_t code) {
     MEM_H(kProcResumeCode, current_process(rdram)) = code;
-    restart_current_process(rdram, ctx, kPlayerRoutine);
+    restart_current_process(rdram, ctx, player_routine);
 }
 
 }  // namespace

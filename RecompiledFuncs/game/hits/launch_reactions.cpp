@@ -2,6 +2,7 @@
 // gravity into a knockdown; the knock-away that deals damage by the combo
 // and the corner launch that the airborne fighter takes instead.
 #include "game/common/game_addresses.h"
+#include "game/common/game_data.h"
 #include "game/common/process_restart.h"
 #include "game/common/stack_frame.h"
 #include "game/fighters/fighter_access.h"
@@ -10,10 +11,10 @@
 
 using namespace recompiled::game;
 using namespace recompiled::game::reaction;
+using namespace recompiled::game::data;
 
 namespace {
 
-constexpr int32_t kCornerPush = int32_t(0x80057350);
 constexpr int32_t kCornerLaunch = int32_t(0x80055C48);
 constexpr int32_t kDamageDealt = 0x440;
 
@@ -123,7 +124,7 @@ ZRV_FUNC void func_800558C8(uint8_t* rdram, zrv_context* ctx) {
     effect(rdram, ctx, 1);
     opponent_sound(rdram, ctx, 9);
     mark(rdram);
-    entry(rdram, ctx, 0, 0, 1, kCornerPush);
+    entry(rdram, ctx, 0, 0, 1, corner_push_entry);
     voice(rdram, ctx, 2);
     plain_flight(rdram, ctx, 0xCCCC, kBackLaunchVy, 0x5199, 5, 30);
     knockdown(rdram, ctx);
@@ -143,7 +144,7 @@ ZRV_FUNC void func_80055C48(uint8_t* rdram, zrv_context* ctx) {
 // runs the corner launch instead and this never goes on.
 ZRV_FUNC void func_80055B48(uint8_t* rdram, zrv_context* ctx) {
     Frame::enter(rdram, ctx);
-    entry(rdram, ctx, 0, kCornerLaunch, 1, kCornerPush);
+    entry(rdram, ctx, 0, kCornerLaunch, 1, corner_push_entry);
     func_8000522C(rdram, ctx);
     voice(rdram, ctx, 6);
     speed(rdram, ctx, 0x33333);

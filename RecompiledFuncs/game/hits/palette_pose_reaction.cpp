@@ -1,10 +1,12 @@
 // The reaction with animation 85 in the palette its frames ask for, pushed
 // back and shaken, with a sound repeater and an effect process that shakes
 // an effect object of overlay 11 and starts effect 25 in four waves.
+#include "game/common/game_data.h"
 #include "game/fighters/reaction_routine_steps.h"
 
 using namespace recompiled::game;
 using namespace recompiled::game::rsteps;
+using namespace recompiled::game::data;
 
 namespace {
 
@@ -12,7 +14,6 @@ constexpr uint32_t kPaletteLow = 0x80000000;
 constexpr uint32_t kPaletteHigh = 0x80600000;
 constexpr int32_t kKindPaletteKeys = int32_t(0x800A4FC8);
 constexpr int32_t kKind6Palette = int32_t(0x800B9CF4);
-constexpr int32_t kKindOffsets = int32_t(0x800A51FC);
 constexpr int32_t kEffectImageWord = int32_t(0x803EEED4);
 
 void wave(uint8_t* rdram, zrv_context* ctx, uint32_t offset) {
@@ -78,13 +79,13 @@ ZRV_FUNC void func_80024B40(uint8_t* rdram, zrv_context* ctx) {
     const gpr fighter = obj(rdram);
     call1(rdram, ctx, func_800061DC, 11);
     const uint32_t kind = MEM_HU(kObjKind, fighter);
-    set_script(rdram, kind == 11 ? int32_t(0x803EB6E0) : int32_t(0x803EB6D0));
+    set_script(rdram, kind == 11 ? int32_t(0x803EB6E0) : pose_script);
     call2(rdram, ctx, func_8006DA14, kEffectImageWord, 0);
     const gpr effect = obj(rdram);
     insert(rdram, ctx, effect);
     place_on(rdram, ctx, fighter, effect);
     MEM_H(kObjKind, effect) = kind;
-    const gpr entry = ADD32(kKindOffsets, kind * 4);
+    const gpr entry = ADD32(kind_offsets, kind * 4);
     move_by(rdram, ctx, effect, MEM_H(0, entry), MEM_H(2, entry));
     func_80024AF0(rdram, ctx);
     run(rdram, ctx, 8);

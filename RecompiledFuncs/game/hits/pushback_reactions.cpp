@@ -3,6 +3,7 @@
 // slide with friction, the recoil while close, the stagger held by the
 // opponent, the reaction index and the character-24 get-up variant.
 #include "game/common/game_addresses.h"
+#include "game/common/game_data.h"
 #include "game/common/process_restart.h"
 #include "game/common/stack_frame.h"
 #include "game/fighters/fighter_access.h"
@@ -11,12 +12,10 @@
 
 using namespace recompiled::game;
 using namespace recompiled::game::reaction;
+using namespace recompiled::game::data;
 
 namespace {
 
-constexpr int32_t kA = int32_t(0x80057790);
-constexpr int32_t kB = int32_t(0x800577C0);
-constexpr int32_t kCornerPush = int32_t(0x80057350);
 constexpr int32_t kCounter = 0x440;
 constexpr int32_t kCounter2 = 0x444;
 constexpr uint16_t kOpponentFlurry = 527;
@@ -80,7 +79,7 @@ ZRV_FUNC void func_80054630(uint8_t* rdram, zrv_context* ctx) {
     Frame::enter(rdram, ctx);
     set_move(rdram, 536);
     func_8000527C(rdram, ctx);
-    entry(rdram, ctx, 0, kA, 0, 0);
+    entry(rdram, ctx, 0, airborne_a_entry, 0, 0);
     voice(rdram, ctx, 6);
     shake(rdram, ctx, 4, 4);
     push_back(rdram, ctx, 0x26666);
@@ -90,7 +89,7 @@ ZRV_FUNC void func_8005474C(uint8_t* rdram, zrv_context* ctx) {
     Frame::enter(rdram, ctx);
     func_8000527C(rdram, ctx);
     set_flags(rdram, 0x800);
-    entry(rdram, ctx, 0, kA, 0, 0);
+    entry(rdram, ctx, 0, airborne_a_entry, 0, 0);
     shake(rdram, ctx, 3, 3);
     voice(rdram, ctx, 2);
     push_back(rdram, ctx, 0x26666);
@@ -100,7 +99,7 @@ ZRV_FUNC void func_800547C8(uint8_t* rdram, zrv_context* ctx) {
     Frame::enter(rdram, ctx);
     set_move(rdram, 1574);
     opponent_sound(rdram, ctx, 16);
-    entry(rdram, ctx, 0, kA, 0, 0);
+    entry(rdram, ctx, 0, airborne_a_entry, 0, 0);
     voice(rdram, ctx, 2);
     push_back(rdram, ctx, 0x26666);
 }
@@ -111,7 +110,7 @@ ZRV_FUNC void func_800548E0(uint8_t* rdram, zrv_context* ctx) {
     voice(rdram, ctx, 2);
     opponent_sound(rdram, ctx, 5);
     effect(rdram, ctx, 11);
-    entry(rdram, ctx, 0, kB, 0, 0);
+    entry(rdram, ctx, 0, airborne_b_entry, 0, 0);
     push_back(rdram, ctx, 0x33333);
 }
 
@@ -138,7 +137,7 @@ ZRV_FUNC void func_800534C8(uint8_t* rdram, zrv_context* ctx) {
     set_move(rdram, 287);
     effect(rdram, ctx, 2);
     opponent_sound(rdram, ctx, 1);
-    entry(rdram, ctx, 0, kB, 2, 0);
+    entry(rdram, ctx, 0, airborne_b_entry, 2, 0);
     voice(rdram, ctx, 2);
     speed(rdram, ctx, 0x33333);
     call2(rdram, ctx, func_8000D98C, 4, 32);
@@ -149,7 +148,7 @@ ZRV_FUNC void func_80055AB0(uint8_t* rdram, zrv_context* ctx) {
     Frame::enter(rdram, ctx);
     func_800052F4(rdram, ctx);
     voice(rdram, ctx, 6);
-    entry(rdram, ctx, 0, kA, 1, 0);
+    entry(rdram, ctx, 0, airborne_a_entry, 1, 0);
     speed(rdram, ctx, 0x33333);
     func_8006D038(rdram, ctx);
     recoil_by(rdram, ctx, 4, uint32_t(ctx->r2) == kYes);
@@ -158,7 +157,7 @@ ZRV_FUNC void func_80055AB0(uint8_t* rdram, zrv_context* ctx) {
 
 ZRV_FUNC void func_80055CC0(uint8_t* rdram, zrv_context* ctx) {
     Frame::enter(rdram, ctx);
-    entry(rdram, ctx, 0, kA, 1, kCornerPush);
+    entry(rdram, ctx, 0, airborne_a_entry, 1, corner_push_entry);
     func_8000522C(rdram, ctx);
     voice(rdram, ctx, 6);
     speed(rdram, ctx, 0x39999);
@@ -212,7 +211,7 @@ ZRV_FUNC void func_80054C98(uint8_t* rdram, zrv_context* ctx) {
 
 ZRV_FUNC void func_80053424(uint8_t* rdram, zrv_context* ctx) {
     Frame::enter(rdram, ctx);
-    entry(rdram, ctx, 0, kA, 1, 0);
+    entry(rdram, ctx, 0, airborne_a_entry, 1, 0);
     func_8000527C(rdram, ctx);
     voice(rdram, ctx, 2);
     shake(rdram, ctx, 4, 4);
@@ -230,7 +229,7 @@ ZRV_FUNC void func_8005391C(uint8_t* rdram, zrv_context* ctx) {
     stop(rdram, ctx);
     MEM_H(kObjY, current_owner(rdram)) = MEM_H(kProcFloor, current_process(rdram));
     func_8000F9B0(rdram, ctx);
-    call2(rdram, ctx, func_8003DA3C, S32(current_owner(rdram)), int32_t(0x800A7D90));
+    call2(rdram, ctx, func_8003DA3C, S32(current_owner(rdram)), held_hit_areas);
     owner_call(rdram, ctx, func_8006D1CC);
     call2(rdram, ctx, func_8000F910, 0, 30);
     play_twice(rdram, ctx, 5);
@@ -277,7 +276,7 @@ ZRV_FUNC void func_8005596C(uint8_t* rdram, zrv_context* ctx) {
     effect(rdram, ctx, 3);
     voice(rdram, ctx, 2);
     func_8000527C(rdram, ctx);
-    entry(rdram, ctx, 0, kA, 1, 0);
+    entry(rdram, ctx, 0, airborne_a_entry, 1, 0);
     speed(rdram, ctx, 0x39999);
     call2(rdram, ctx, func_8000F910, 0, 28);
     show(rdram, ctx);

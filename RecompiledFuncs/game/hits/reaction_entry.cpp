@@ -2,11 +2,13 @@
 // move history, the corner push and the push split, the freeze check and
 // the impact effect.
 #include "game/common/game_addresses.h"
+#include "game/common/game_data.h"
 #include "game/common/stack_frame.h"
 #include "game/fighters/fighter_access.h"
 #include "recompiled/funcs.h"
 
 using namespace recompiled::game;
+using namespace recompiled::game::data;
 
 namespace {
 
@@ -14,12 +16,7 @@ constexpr int32_t kObjAccelY = 0x08;
 constexpr int32_t kObjFlags = 0x24;
 constexpr int32_t kObjCharacter = 0x38;
 constexpr uint32_t kFrozen = 0x8000;
-constexpr int32_t kSequenceState = int32_t(0x802575D8);
-constexpr int32_t kChainHit = int32_t(0x8025762C);
-constexpr int32_t kSpecials30 = int32_t(0x800A9DB0);
-constexpr int32_t kSpecials31 = int32_t(0x800A9DFC);
 constexpr int32_t kReactionRoutines = int32_t(0x800A8D94);
-constexpr int32_t kSlideBack = int32_t(0x80057390);
 constexpr int32_t kHistoryLength = 6;
 
 inline void call_at(uint8_t* rdram, zrv_context* ctx, gpr routine) {
@@ -66,10 +63,10 @@ ZRV_FUNC void func_80057538(uint8_t* rdram, zrv_context* ctx) {
     if (ctx->r18 != 0) {
         ctx->r8 = S32(ctx->r18 << 2);
         if (MEM_HU(kObjCharacter, current_owner(rdram)) == 30) {
-            call_at(rdram, ctx, MEM_W(0, ADD32(kSpecials30, ctx->r8)));
+            call_at(rdram, ctx, MEM_W(0, ADD32(specials30, ctx->r8)));
         }
         if (MEM_HU(kObjCharacter, current_owner(rdram)) == 31) {
-            call_at(rdram, ctx, MEM_W(0, ADD32(kSpecials31, S32(ctx->r18 << 2))));
+            call_at(rdram, ctx, MEM_W(0, ADD32(specials31, S32(ctx->r18 << 2))));
         }
     }
     Frame::leave(rdram, ctx);
@@ -83,8 +80,8 @@ ZRV_FUNC void func_80058014(uint8_t* rdram, zrv_context* ctx) {
     func_8006C684(rdram, ctx);
     ctx->r16 = current_process(rdram);
     MEM_W(kObjAccelY, MEM_W(kProcOwner, ctx->r16)) = 0;
-    if ((MEM_HU(kProcControlBits, ctx->r16) & 0x8) != 0 && MEM_H(0, kSequenceState) != 6) {
-        MEM_H(0, kChainHit) = 1;
+    if ((MEM_HU(kProcControlBits, ctx->r16) & 0x8) != 0 && MEM_H(0, sequence_cue) != 6) {
+        MEM_H(0, round_over) = 1;
     }
     MEM_H(kProcControlBits, ctx->r16) = S32(MEM_HU(kProcControlBits, ctx->r16) | 0x4);
     func_8006D288(rdram, ctx);
@@ -107,7 +104,7 @@ ZRV_FUNC void func_80058014(uint8_t* rdram, zrv_context* ctx) {
 // The current move_id pushed into its fighter's history, newest first.
 ZRV_FUNC void func_800580D8(uint8_t* rdram, zrv_context* ctx) {
     const gpr p = current_process(rdram);
-    ctx->r8 = MEM_W(kProcOwner, p) == MEM_W(0, kPlayer1Object) ? S64(kMoveHistoryP1) : S64(kMoveHistoryP2);
+    ctx->r8 = MEM_W(kProcOwner, p) == MEM_W(0, fighter_object_p1) ? S64(move_history_p1) : S64(move_history_p2);
     for (int32_t i = kHistoryLength - 1; i > 0; --i) {
         MEM_H(2 * i, ctx->r8) = MEM_HU(2 * (i - 1), ctx->r8);
     }
@@ -120,10 +117,10 @@ ZRV_FUNC void func_8005769C(uint8_t* rdram, zrv_context* ctx) {
     Frame::enter(rdram, ctx);
     ctx->r16 = current_process(rdram);
     ctx->r8 = MEM_W(kProcOpponentProcess, ctx->r16);
-    MEM_W(0, kProcessCurrent) = S32(ctx->r8);
+    MEM_W(0, process_current) = S32(ctx->r8);
     MEM_H(kProcMoveId, ctx->r8) = S32(ctx->r4);
     func_800580D8(rdram, ctx);
-    MEM_W(0, kProcessCurrent) = S32(ctx->r16);
+    MEM_W(0, process_current) = S32(ctx->r16);
     Frame::leave(rdram, ctx);
 }
 
@@ -147,7 +144,7 @@ ZRV_FUNC void func_80056C24(uint8_t* rdram, zrv_context* ctx) {
     func_8006D0AC(rdram, ctx);
     if (ctx->r2 == 0x8000 && MEM_HU(kProcComboHits, current_process(rdram)) >= ctx->r16) {
         ctx->r4 = MEM_W(kProcOpponentProcess, current_process(rdram));
-        ctx->r5 = S64(kSlideBack);
+        ctx->r5 = S64(slide_back_entry);
         func_8006D3B4(rdram, ctx);
     }
     Frame::leave(rdram, ctx);
@@ -228,7 +225,7 @@ ZRV_FUNC void func_80058B18(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     const gpr p = current_process(rdram);
     if ((MEM_HU(kProcControlBits, p) & 0x40) == 0) {
-        ctx->r8 = MEM_HU(0, kRoundResult);
+        ctx->r8 = MEM_HU(0, round_result);
         if (ctx->r8 == 0 || ctx->r8 == 3 || ctx->r8 == MEM_HU(kProcKind, p)) {
             StackFrame<0x18, 0>::leave(rdram, ctx);
             return;

@@ -1,16 +1,16 @@
 // Reactions that the fighter routines start in the opponent's process: a
 // rising hold, a burst into flying pieces, a push-back and a pose from a
 // script of overlay 9.
+#include "game/common/game_data.h"
 #include "game/fighters/reaction_routine_steps.h"
 
 using namespace recompiled::game;
 using namespace recompiled::game::rsteps;
+using namespace recompiled::game::data;
 
 namespace {
 
 constexpr int32_t kRiseSpeed = -111411;
-constexpr int32_t kPoseScript = int32_t(0x803EB6D0);
-constexpr int32_t kPoseImageWord = int32_t(0x803EFAA8);
 
 int32_t above_level_line(uint8_t* rdram) {
     return MEM_H(kProcFloor, self(rdram)) - MEM_H(kObjY, obj(rdram));
@@ -73,7 +73,7 @@ ZRV_FUNC void func_80024398(uint8_t* rdram, zrv_context* ctx) {
     place_with(rdram, ctx, obj(rdram), word(rdram, kProcWord440));
     insert(rdram, ctx, obj(rdram));
     sleep(rdram, ctx, 31 + random(rdram, ctx, 32));
-    MEM_H(kProcFloor, self(rdram)) = MEM_H(0, kGroundY);
+    MEM_H(kProcFloor, self(rdram)) = MEM_H(0, floor_y);
     set_word(rdram, kProcTickHook, 0);
     set_word(rdram, kProcAnim, 0);
     call3(rdram, ctx, func_8006E1AC, 4095, 0, 20889);
@@ -114,8 +114,8 @@ ZRV_FUNC void func_80024708(uint8_t* rdram, zrv_context* ctx) {
     helper(rdram, ctx, 37);
     call1(rdram, ctx, func_800061DC, 9);
     MEM_W(kObjBase, obj(rdram)) = 0;
-    MEM_W(kObjImageWord, obj(rdram)) = kPoseImageWord;
-    set_script(rdram, kPoseScript);
+    MEM_W(kObjImageWord, obj(rdram)) = pose_image_word;
+    set_script(rdram, pose_script);
     step(rdram, ctx);
     set_word(rdram, kProcWord444, script(rdram));
     set_word(rdram, kProcWord440, 48);
@@ -124,7 +124,7 @@ ZRV_FUNC void func_80024708(uint8_t* rdram, zrv_context* ctx) {
         step(rdram, ctx);
         set_word(rdram, kProcWord440, SUB32(word(rdram, kProcWord440), 1));
     } while (word(rdram, kProcWord440) != 0);
-    set_script(rdram, kPoseScript);
+    set_script(rdram, pose_script);
     skip_section(rdram, ctx);
     run(rdram, ctx, 4);
     hide(rdram, obj(rdram));

@@ -2,10 +2,12 @@
 // defender's guard, the side's halving and boost flags, taken from the
 // side's health, and the low-health warning started once per side.
 #include "game/common/game_addresses.h"
+#include "game/common/game_data.h"
 #include "game/common/stack_frame.h"
 #include "recompiled/funcs.h"
 
 using namespace recompiled::game;
+using namespace recompiled::game::data;
 
 namespace {
 
@@ -14,8 +16,8 @@ struct Side {
 };
 // The boost flags are swapped relative to the rest of the row.
 constexpr Side kSides[2] = {
-    {kPlayer1Object, int32_t(0x8016998C), int32_t(0x8016997C), int32_t(0x80169F98), int32_t(0x8016999A)},
-    {kPlayer2Object, int32_t(0x80169C60), int32_t(0x80169C20), int32_t(0x80169FA0), int32_t(0x80169998)},
+    {fighter_object_p1, player_health_p1, choice_p1, int32_t(0x80169F98), int32_t(0x8016999A)},
+    {fighter_object_p2, player_health_p2, choice_p2, int32_t(0x80169FA0), meter_busy},
 };
 constexpr int32_t kWarningBits = int32_t(0x802575FC);
 constexpr int32_t kWarningEntry = 39;

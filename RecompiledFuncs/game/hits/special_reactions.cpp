@@ -5,6 +5,7 @@
 // on an animation from the arena overlay and the low recoils that end in a
 // bow.
 #include "game/common/game_addresses.h"
+#include "game/common/game_data.h"
 #include "game/common/match_globals.h"
 #include "game/common/stack_frame.h"
 #include "game/fighters/fighter_access.h"
@@ -13,24 +14,14 @@
 
 using namespace recompiled::game;
 using namespace recompiled::game::reaction;
-using recompiled::game::match::kArena;
-using recompiled::game::match::kFinishMarker;
-using recompiled::game::match::kHealth1;
-using recompiled::game::match::kHealth2;
+using namespace recompiled::game::data;
 
 namespace {
 
 constexpr int32_t kMarker = 0x440;
 constexpr uint32_t kArenaHit = 0xEDB00;
 constexpr uint32_t kPlainHit = 0xDEDB00;
-constexpr int32_t kCornerPush = int32_t(0x80057350);
-constexpr int32_t kRecoilAir = int32_t(0x800576F0);
 constexpr int32_t kArenaRoutine7 = int32_t(0x803F0F38);
-constexpr int32_t kArenaFlag3 = int32_t(0x8025762C);
-constexpr int32_t kChangeRising = int32_t(0x80169C62);
-constexpr int32_t kStunSoundOff = int32_t(0x80257640);
-constexpr int32_t kStunScript = int32_t(0x803EB6D0);
-constexpr int32_t kStunSource = int32_t(0x803EFAA8);
 constexpr int32_t kObjAccelY = 0x08;
 constexpr int32_t kObjVelY = 0x10;
 constexpr int32_t kObjSource0 = 0x58;
@@ -53,11 +44,11 @@ constexpr Change kChanges[] = {
 };
 
 inline gpr owner(uint8_t* rdram) { return current_owner(rdram); }
-inline uint16_t arena(uint8_t* rdram) { return MEM_HU(0, kArena); }
+inline uint16_t arena(uint8_t* rdram) { return MEM_HU(0, arena_id); }
 
 // The health of the current owner's fighter.
 inline uint16_t victim_health(uint8_t* rdram) {
-    return MEM_HU(0, S32(owner(rdram)) == MEM_W(0, kPlayer1Object) ? kHealth1 : kHealth2);
+    return MEM_HU(0, S32(owner(rdram)) == MEM_W(0, fighter_object_p1) ? player_health_p1 : player_health_p2);
 }
 
 // Process p's kind with bit 15 set (mark) or cleared.
@@ -80,7 +71,7 @@ inline void kept_flight(uint8_t* rdram, zrv_context* ctx, int32_t vx, int32_t vy
 // The low recoil's opening: voice and shake, the entry.
 inline void recoil_opening(uint8_t* rdram, zrv_context* ctx, int32_t index) {
     func_80059908(rdram, ctx);
-    entry(rdram, ctx, 0, kRecoilAir, index, 0);
+    entry(rdram, ctx, 0, airborne_flight_entry, index, 0);
 }
 // The opening, flag 0x4 and the sound.
 inline void recoil(uint8_t* rdram, zrv_context* ctx, int32_t index, zrv_func_t* sound) {
@@ -89,7 +80,7 @@ inline void recoil(uint8_t* rdram, zrv_context* ctx, int32_t index, zrv_func_t* 
     sound(rdram, ctx);
 }
 
-inline bool finishing(uint8_t* rdram) { return MEM_H(0, kFinishMarker) == 6; }
+inline bool finishing(uint8_t* rdram) { return MEM_H(0, sequence_cue) == 6; }
 
 using Frame = StackFrame<0x20, 0>;
 
@@ -101,12 +92,12 @@ ZRV_FUNC void func_80056270(uint8_t* rdram, zrv_context* ctx) {
     Frame::enter(rdram, ctx);
     const uint32_t marker = uint32_t(MEM_W(kMarker, current_process(rdram)));
     const bool special = marker == kArenaHit || marker == kPlainHit;
-    entry(rdram, ctx, 0, 0, 4, special ? 0 : kCornerPush);
+    entry(rdram, ctx, 0, 0, 4, special ? 0 : corner_push_entry);
     effect(rdram, ctx, 1);
     shake(rdram, ctx, 6, 6);
     func_8000527C(rdram, ctx);
     if (uint32_t(MEM_W(kMarker, current_process(rdram))) == kArenaHit) {
-        MEM_HU(0, kGameMode) = 17;
+        MEM_HU(0, game_state) = 17;
         switch (arena(rdram)) {
         case 0:
             func_803F1780_s17(rdram, ctx);
@@ -115,7 +106,7 @@ ZRV_FUNC void func_80056270(uint8_t* rdram, zrv_context* ctx) {
             LOOKUP_FUNC(kArenaRoutine7)(rdram, ctx);
             return;
         case 10:
-            MEM_HU(0, kGameMode) = 18;
+            MEM_HU(0, game_state) = 18;
             func_803F157C_s16(rdram, ctx);
             return;
         case 12:
@@ -132,12 +123,12 @@ ZRV_FUNC void func_80056270(uint8_t* rdram, zrv_context* ctx) {
         }
     }
     func_80051DD0(rdram, ctx);
-    if (uint32_t(ctx->r2) == kYes && arena(rdram) == 3 && MEM_HU(0, kArenaFlag3) == 1) {
+    if (uint32_t(ctx->r2) == kYes && arena(rdram) == 3 && MEM_HU(0, round_over) == 1) {
         func_803F1468_s08(rdram, ctx);
         return;
     }
     voice(rdram, ctx, 2);
-    if (MEM_HU(0, kGameMode) != 1 && victim_health(rdram) != 0 && find_other_process(rdram, ctx, 33) == 0 &&
+    if (MEM_HU(0, game_state) != 1 && victim_health(rdram) != 0 && find_other_process(rdram, ctx, 33) == 0 &&
         find_other_process(rdram, ctx, 53) == 0 && find_other_process(rdram, ctx, 37) == 0) {
         for (const Change& c : kChanges) {
             if (c.arena == arena(rdram)) {
@@ -163,9 +154,9 @@ ZRV_FUNC void func_80058CF4(uint8_t* rdram, zrv_context* ctx) {
     using Victim = StackFrame<0x20, 1>;
     Victim::enter(rdram, ctx);
     ctx->r16 = owner(rdram);
-    MEM_HU(0, kChangeRising) = 1;
+    MEM_HU(0, meter_burst_block) = 1;
     func_80058EA4(rdram, ctx);
-    call2(rdram, ctx, func_8006D3B4, MEM_W(kProcOpponentProcess, current_process(rdram)), int32_t(0x8006D628));
+    call2(rdram, ctx, func_8006D3B4, MEM_W(kProcOpponentProcess, current_process(rdram)), idle_entry);
     func_8006CA64(rdram, ctx);
     speed(rdram, ctx, 0xCCCC);
     MEM_W(kObjVelY, ctx->r16) = int32_t(0xFFF0B334);
@@ -183,7 +174,7 @@ ZRV_FUNC void func_80058CF4(uint8_t* rdram, zrv_context* ctx) {
     call1(rdram, ctx, func_8000D12C, 30);
     call1(rdram, ctx, func_8000DB98, 4);
     sleep(rdram, ctx, 32);
-    MEM_HU(0, kChangeRising) = 0;
+    MEM_HU(0, meter_burst_block) = 0;
     func_80058E3C(rdram, ctx);
     call1(rdram, ctx, func_800587FC, 33);
 }
@@ -200,8 +191,8 @@ ZRV_FUNC void func_80058EA4(uint8_t* rdram, zrv_context* ctx) {
     ctx->r18 = ctx->r6;
     ctx->r19 = ctx->r7;
     for (int32_t half = 0; half < 4; half += 2) {
-        if (MEM_HU(half, kHitTallyBlock) == 1) {
-            MEM_HU(half, kHitTallyBlock) = 0;
+        if (MEM_HU(half, meter_busy) == 1) {
+            MEM_HU(half, meter_busy) = 0;
         }
     }
     keep(rdram, MEM_W(kProcOpponentProcess, current_process(rdram)), true);
@@ -260,7 +251,7 @@ ZRV_FUNC void func_80058E3C(uint8_t* rdram, zrv_context* ctx) {
         side_process(rdram, ctx, 31);
     }
     if ((MEM_HU(kProcControlBits, current_process(rdram)) & 0x800) != 0) {
-        call2(rdram, ctx, func_8005A380, 54, int32_t(0x8003FC88));
+        call2(rdram, ctx, func_8005A380, 54, colour_process_entry);
         MEM_W(0x444, ctx->r2) = 0;
     }
     Frame::leave(rdram, ctx);
@@ -279,7 +270,7 @@ inline void overlay_frame(uint8_t* rdram, zrv_context* ctx, int32_t from) {
     const gpr o = owner(rdram);
     const int32_t s0 = MEM_W(kObjSource0, o), s1 = MEM_W(kObjSource1, o), w34 = MEM_W(kObjWord34, o);
     MEM_W(kObjSource0, o) = 0;
-    MEM_W(kObjSource1, o) = kStunSource;
+    MEM_W(kObjSource1, o) = pose_image_word;
     show(rdram, ctx);
     MEM_W(kObjSource0, o) = s0;
     MEM_W(kObjSource1, o) = s1;
@@ -294,13 +285,13 @@ ZRV_FUNC void func_80057820(uint8_t* rdram, zrv_context* ctx) {
     Frame::enter(rdram, ctx);
     call1(rdram, ctx, func_80055154, 1);
     entry(rdram, ctx, 0, 0, S32(ctx->r2), 0);
-    if (MEM_HU(0, kStunSoundOff) == 0) {
+    if (MEM_HU(0, stun_sound_off) == 0) {
         call1(rdram, ctx, func_800061DC, 9);
     }
     stop(rdram, ctx);
     set_flags(rdram, 0x4);
     set_action(rdram, 1559);
-    overlay_frame(rdram, ctx, kStunScript);
+    overlay_frame(rdram, ctx, pose_script);
     set_word(rdram, kStunSounds, 4);
     set_word(rdram, kMarker, 48);
     do {

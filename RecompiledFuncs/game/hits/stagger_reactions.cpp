@@ -2,22 +2,21 @@
 // frames of the recoil, the hand-back of control, and the stagger entries
 // that differ in sound, shake, corner push and speed.
 #include "game/common/game_addresses.h"
+#include "game/common/game_data.h"
 #include "game/common/process_restart.h"
 #include "game/common/stack_frame.h"
 #include "game/fighters/fighter_access.h"
 #include "recompiled/funcs.h"
 
 using namespace recompiled::game;
+using namespace recompiled::game::data;
 
 namespace {
 
 constexpr int32_t kObjCharacter = 0x38;
 constexpr int32_t kPushSplit = int32_t(0x80057308);
-constexpr int32_t kCornerPushA = int32_t(0x80057330);
-constexpr int32_t kCornerPushB = int32_t(0x80057350);
 constexpr int32_t kCornerPushC = int32_t(0x80057370);
 constexpr int32_t kCpuRoutine = int32_t(0x80060B64);
-constexpr int32_t kPlayerRoutine = int32_t(0x8003C45C);
 constexpr int32_t kRockingTag = 18;
 
 // The reaction entry of kind 1 with no airborne routine.
@@ -147,7 +146,7 @@ ZRV_FUNC void func_80058438(uint8_t* rdram, zrv_context* ctx) {
     }
     func_8006D038(rdram, ctx);
     MEM_HU(kProcResumeCode, current_process(rdram)) = ctx->r2 == 0x8000 ? 20 : 21;
-    restart_current_process(rdram, ctx, kPlayerRoutine);
+    restart_current_process(rdram, ctx, player_routine);
 }
 
 // ---- The stagger entries (none returns) ----
@@ -186,7 +185,7 @@ ZRV_FUNC void func_80058298(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_80058224(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     func_800051DC(rdram, ctx);
-    ctx->r4 = S64(kCornerPushA);
+    ctx->r4 = S64(corner_push_a_entry);
     func_80058298(rdram, ctx);
 }
 
@@ -212,13 +211,13 @@ ZRV_FUNC void func_800582F4(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_80058334(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     func_80005204(rdram, ctx);
-    entry(rdram, ctx, kCornerPushB);
+    entry(rdram, ctx, corner_push_entry);
     stagger(rdram, ctx, 3, 2);
 }
 
 ZRV_FUNC void func_80058378(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
-    entry(rdram, ctx, kCornerPushB);
+    entry(rdram, ctx, corner_push_entry);
     stagger(rdram, ctx, 3, 2);
 }
 

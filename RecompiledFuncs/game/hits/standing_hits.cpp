@@ -2,11 +2,13 @@
 // reaction index, the push-back tail, the stun, the combo breaker and the
 // attacker's slide-back from the wall.
 #include "game/common/game_addresses.h"
+#include "game/common/game_data.h"
 #include "game/common/stack_frame.h"
 #include "game/fighters/fighter_access.h"
 #include "recompiled/funcs.h"
 
 using namespace recompiled::game;
+using namespace recompiled::game::data;
 
 namespace {
 
@@ -15,9 +17,6 @@ constexpr int32_t kObjVelY = 0x10;
 constexpr int32_t kObjFlags = 0x24;
 constexpr int32_t kStunTicks = 0x440;
 constexpr int32_t kSlideTicks = 0x444;
-constexpr int32_t kAirborneA = int32_t(0x80057790);
-constexpr int32_t kAirborneB = int32_t(0x800577C0);
-constexpr int32_t kSlideBack = int32_t(0x80057390);
 constexpr int32_t kRecoil = 32;
 constexpr int32_t kPush = 0x33333;
 
@@ -81,7 +80,7 @@ inline void recoil_and_back(uint8_t* rdram, zrv_context* ctx, int32_t t) {
 
 ZRV_FUNC void func_80057BEC(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
-    entry(rdram, ctx, kAirborneA, 6);
+    entry(rdram, ctx, airborne_a_entry, 6);
     shake(rdram, ctx);
     push_back(rdram, ctx, kPush);
 }
@@ -133,7 +132,7 @@ ZRV_FUNC void func_80057B08(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_80057A64(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     shake(rdram, ctx);
-    entry(rdram, ctx, kAirborneA, 1);
+    entry(rdram, ctx, airborne_a_entry, 1);
     sound(rdram, ctx, 0);
     push_back(rdram, ctx, kPush);
 }
@@ -141,7 +140,7 @@ ZRV_FUNC void func_80057A64(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_80057C40(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     voice(rdram, ctx, 2);
-    entry(rdram, ctx, kAirborneA, 1);
+    entry(rdram, ctx, airborne_a_entry, 1);
     push_back(rdram, ctx, kPush);
 }
 
@@ -149,14 +148,14 @@ ZRV_FUNC void func_80057E44(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     voice(rdram, ctx, 2);
     shake(rdram, ctx);
-    entry(rdram, ctx, kAirborneB, 1);
+    entry(rdram, ctx, airborne_b_entry, 1);
     push_back(rdram, ctx, kPush);
 }
 
 ZRV_FUNC void func_80057C90(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     MEM_H(kProcActionCode, current_process(rdram)) = 275;
-    entry(rdram, ctx, kAirborneA, 6);
+    entry(rdram, ctx, airborne_a_entry, 6);
     voice(rdram, ctx, 2);
     speed(rdram, ctx, 0x20000);
     recoil_and_back(rdram, ctx, 4);
@@ -167,7 +166,7 @@ ZRV_FUNC void func_80057DC8(uint8_t* rdram, zrv_context* ctx) {
     func_8000527C(rdram, ctx);
     voice(rdram, ctx, 2);
     shake(rdram, ctx);
-    entry(rdram, ctx, kAirborneB, 6);
+    entry(rdram, ctx, airborne_b_entry, 6);
     speed(rdram, ctx, 0x40000);
     recoil_and_back(rdram, ctx, 3);
 }
@@ -180,7 +179,7 @@ ZRV_FUNC void func_80057144(uint8_t* rdram, zrv_context* ctx) {
     func_800054A8(rdram, ctx);
     ctx->r4 = 1;
     func_80042934(rdram, ctx);
-    entry(rdram, ctx, kAirborneB, 1);
+    entry(rdram, ctx, airborne_b_entry, 1);
     ctx->r4 = 0;
     ctx->r5 = kRecoil;
     func_8000DA0C(rdram, ctx);
@@ -273,7 +272,7 @@ ZRV_FUNC void func_80057258(uint8_t* rdram, zrv_context* ctx) {
         return;
     }
     ctx->r4 = 0;
-    ctx->r5 = S64(kSlideBack);
+    ctx->r5 = S64(slide_back_entry);
     func_8006D730(rdram, ctx);
     func_80058438(rdram, ctx);
     Frame::leave(rdram, ctx);

@@ -3,28 +3,24 @@
 // sound of a list), and the blinking side banner.
 #include "game/common/display_object.h"
 #include "game/common/game_addresses.h"
+#include "game/common/game_data.h"
 #include "game/common/process_calls.h"
 #include "game/common/process_restart.h"
 #include "game/common/stack_frame.h"
 #include "recompiled/funcs.h"
 
 using namespace recompiled::game;
+using namespace recompiled::game::data;
 
 namespace {
 
-constexpr int32_t kHealth[] = {int32_t(0x8016998C), int32_t(0x80169C60)};
+constexpr int32_t kHealth[] = {player_health_p1, player_health_p2};
 constexpr int32_t kShownHealth[] = {int32_t(0x8014C3BC), int32_t(0x8014C3C0)};
 constexpr int32_t kFullHealth = 166;
-constexpr int32_t kGameState = int32_t(0x80169924);
-constexpr int32_t kChoice[] = {int32_t(0x8016997C), int32_t(0x80169C20)};
-constexpr int32_t kAnnounceMode = int32_t(0x80257684);
+constexpr int32_t kChoice[] = {choice_p1, choice_p2};
 constexpr int32_t kAnnounceSounds = int32_t(0x800A5BB0);
-constexpr int32_t kAnnounceStamp = int32_t(0x80257734);
 constexpr int32_t kAnnounceFrame = int32_t(0x800F07F8);
 constexpr int32_t kSideBannerFrame = int32_t(0x800F07E8);
-constexpr int32_t kFrameParam = int32_t(0x800F0B18);
-constexpr int32_t kObjectList = int32_t(0x80156A70);
-constexpr int32_t kSecondList = int32_t(0x80156A78);
 constexpr int32_t kRefillTargets[] = {0x440, 0x444};  // process words
 constexpr int32_t kRefillValue = 0x418;
 constexpr int32_t kSound = 0x444;  // announcement sound; side banner: its side
@@ -48,7 +44,7 @@ inline void play(uint8_t* rdram, zrv_context* ctx, uint64_t sound) {
 // image slot, left in s0 (and as the current object).
 void make_banner(uint8_t* rdram, zrv_context* ctx, int32_t frame) {
     ctx->r4 = frame;
-    ctx->r5 = S64(kFrameParam);
+    ctx->r5 = S64(unpack_option);
     ctx->r6 = 0;
     ctx->r7 = 0;
     MEM_W(0x10, ctx->r29) = 1;
@@ -127,7 +123,7 @@ ZRV_FUNC void func_8002D810(uint8_t* rdram, zrv_context* ctx) {
     func_8005A570(rdram, ctx);
     MEM_H(kProcKind, current_process(rdram)) = kAnnounceId;
     sleep_ticks(rdram, ctx, 19);
-    ctx->r4 = MEM_HU(0, kAnnounceMode) == kBigChance ? 160 : 64;
+    ctx->r4 = MEM_HU(0, arena_id) == kBigChance ? 160 : 64;
     func_8006E50C(rdram, ctx);
     if (S32(ctx->r2) == 0x8000) {
         ctx->r4 = kBigChance;
@@ -144,7 +140,7 @@ ZRV_FUNC void func_8002D810(uint8_t* rdram, zrv_context* ctx) {
 // the game is in state 1.
 ZRV_FUNC void func_8002D908(uint8_t* rdram, zrv_context* ctx) {
     Frame::enter(rdram, ctx);
-    if (MEM_HU(0, kGameState) == 1) {
+    if (MEM_HU(0, game_state) == 1) {
         end_process(rdram, ctx);
         return;
     }
@@ -156,12 +152,12 @@ ZRV_FUNC void func_8002D908(uint8_t* rdram, zrv_context* ctx) {
 // Starts the banner announcement with sound a0 in the calling process;
 // none in state 1 or while a side has no health.
 ZRV_FUNC void func_8002D954(uint8_t* rdram, zrv_context* ctx) {
-    if (MEM_HU(0, kGameState) == 1 || MEM_HU(0, kHealth[0]) == 0 || MEM_HU(0, kHealth[1]) == 0) {
+    if (MEM_HU(0, game_state) == 1 || MEM_HU(0, kHealth[0]) == 0 || MEM_HU(0, kHealth[1]) == 0) {
         end_process(rdram, ctx);
         return;
     }
     if (S32(ctx->r4) == kBigChance) {
-        MEM_H(0, kAnnounceStamp) = MEM_HU(0, kGameClock);
+        MEM_H(0, back_loaded) = MEM_HU(0, frame_stamp);
     }
     MEM_W(kSound, current_process(rdram)) = S32(ctx->r4);
     restart_current_process(rdram, ctx, S32(0x8002DA18));
@@ -179,7 +175,7 @@ ZRV_FUNC void func_8002DA18(uint8_t* rdram, zrv_context* ctx) {
     MEM_H(kObjY, ctx->r16) = 172;
     MEM_H(kObjSortKey, ctx->r16) = 100;
     ctx->r4 = ctx->r16;
-    ctx->r5 = S64(kSecondList);
+    ctx->r5 = S64(text_list);
     func_8000126C(rdram, ctx);
     MEM_W(kObjVelX, ctx->r16) = -kSlideSpeed;
     sleep_ticks(rdram, ctx, 6);
@@ -189,7 +185,7 @@ ZRV_FUNC void func_8002DA18(uint8_t* rdram, zrv_context* ctx) {
     sleep_ticks(rdram, ctx, 32);
     MEM_W(kObjVelX, ctx->r16) = kSlideSpeed;
     sleep_ticks(rdram, ctx, 16);
-    drop_banner(rdram, ctx, kSecondList);
+    drop_banner(rdram, ctx, text_list);
 }
 
 // Moves the current object's y by a0 and sleeps 6.
@@ -206,7 +202,7 @@ ZRV_FUNC void func_800302B8(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_8003010C(uint8_t* rdram, zrv_context* ctx) {
     using Loop = StackFrame<0x20, 2>;
     Loop::enter(rdram, ctx);
-    if (MEM_HU(0, kGameState) == 1) {
+    if (MEM_HU(0, game_state) == 1) {
         end_process(rdram, ctx);
         return;
     }
@@ -217,7 +213,7 @@ ZRV_FUNC void func_8003010C(uint8_t* rdram, zrv_context* ctx) {
     MEM_H(kObjX, ctx->r16) = left ? 116 : 172;
     MEM_H(kObjY, ctx->r16) = 49;
     ctx->r4 = ctx->r16;
-    ctx->r5 = S64(kObjectList);
+    ctx->r5 = S64(object_list);
     func_8000126C(rdram, ctx);
     play(rdram, ctx, 113);
     for (ctx->r17 = 0; S32(ctx->r17) < 12; ctx->r17 = ADD32(ctx->r17, 1)) {
@@ -226,5 +222,5 @@ ZRV_FUNC void func_8003010C(uint8_t* rdram, zrv_context* ctx) {
         ctx->r4 = 128;
         func_800302B8(rdram, ctx);
     }
-    drop_banner(rdram, ctx, kObjectList);
+    drop_banner(rdram, ctx, object_list);
 }

@@ -3,19 +3,18 @@
 // player's main process (id 0x33), and the colour-level drift and form
 // change of character 27 (id 0x36).
 #include "game/common/game_addresses.h"
+#include "game/common/game_data.h"
 #include "game/common/guest_calls.h"
 #include "game/fighters/fighter_access.h"
 #include "recompiled/funcs.h"
 
 using namespace recompiled::game;
+using namespace recompiled::game::data;
 
 namespace {
 
-constexpr int32_t kStage = int32_t(0x80257684);
-constexpr int32_t kControlEnable = int32_t(0x802575EC);
 constexpr int32_t kCombinations = int32_t(0x800A7E28);
 constexpr int32_t kCombinationProcess = int32_t(0x8003F828);
-constexpr int32_t kColourProcess = int32_t(0x8003FC88);
 constexpr int32_t kMode = 0x444;
 constexpr int32_t kFormTimer = 0x3CC;
 constexpr int32_t kLevelHold = 0x3D0;
@@ -29,7 +28,7 @@ gpr start_process(uint8_t* rdram, zrv_context* ctx, int32_t id, int32_t entry, i
 
 // A stage's combination process, unless one player plays `character` alone.
 void stage_combination(uint8_t* rdram, zrv_context* ctx, uint32_t character, int32_t mode) {
-    if (MEM_HU(0, int32_t(0x8016997C)) == character || MEM_HU(0, int32_t(0x80169C20)) == character) {
+    if (MEM_HU(0, choice_p1) == character || MEM_HU(0, choice_p2) == character) {
         func_8003A09C(rdram, ctx);
         if (ctx->r2 == 1) {
             return;
@@ -39,7 +38,7 @@ void stage_combination(uint8_t* rdram, zrv_context* ctx, uint32_t character, int
 }
 
 bool is_player1(uint8_t* rdram, gpr object) {
-    return MEM_W(0, kPlayer1Object) == S32(object);
+    return MEM_W(0, fighter_object_p1) == S32(object);
 }
 
 uint32_t random(uint8_t* rdram, zrv_context* ctx, int32_t n) {
@@ -69,11 +68,11 @@ ZRV_FUNC void func_8003F6A0(uint8_t* rdram, zrv_context* ctx) {
         case 22: call1(rdram, ctx, func_8002A820, 31); break;
         case 27:
             MEM_H(kProcControlBits, p) = MEM_HU(kProcControlBits, p) | 0x0800;
-            start_process(rdram, ctx, 0x36, kColourProcess, 0);
+            start_process(rdram, ctx, 0x36, colour_process_entry, 0);
             break;
         default: break;
     }
-    const uint32_t stage = MEM_HU(0, kStage);
+    const uint32_t stage = MEM_HU(0, arena_id);
     if (stage - 4 >= 16) {
         return;
     }
@@ -91,8 +90,8 @@ ZRV_FUNC void func_8003F828(uint8_t* rdram, zrv_context* ctx) {
     const gpr self = current_process(rdram);
     const bool player1 = is_player1(rdram, current_owner(rdram));
     const gpr entry = ADD32(kCombinations, MEM_W(kMode, self) * 16 + (player1 ? 0 : 8));
-    const int32_t pad = player1 ? int32_t(0x8014C376) : int32_t(0x8014C374);
-    const gpr main = MEM_W(0, player1 ? int32_t(0x80169958) : int32_t(0x80169C08));
+    const int32_t pad = player1 ? input_p1 : input_p2;
+    const gpr main = MEM_W(0, player1 ? fighter_process_p1 : fighter_process_p2);
     MEM_W(kMode, self) = 32;
     do {
         call1(rdram, ctx, func_8005A88C, 1);
@@ -102,7 +101,7 @@ ZRV_FUNC void func_8003F828(uint8_t* rdram, zrv_context* ctx) {
         }
         MEM_W(kMode, self) = MEM_W(kMode, self) - 1;
     } while (MEM_W(kMode, self) != 0);
-    if (MEM_HU(0, kControlEnable) == 0) {
+    if (MEM_HU(0, selection_active) == 0) {
         call2(rdram, ctx, func_8006D3B4, main, MEM_W(4, entry));
     }
     func_8005A69C(rdram, ctx);
@@ -114,7 +113,7 @@ ZRV_FUNC void func_8003F828(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_8003FC88(uint8_t* rdram, zrv_context* ctx) {
     const gpr self = current_process(rdram);
     const gpr own = current_owner(rdram);
-    const gpr main = MEM_W(0, is_player1(rdram, own) ? int32_t(0x80169958) : int32_t(0x80169C08));
+    const gpr main = MEM_W(0, is_player1(rdram, own) ? fighter_process_p1 : fighter_process_p2);
     const uint32_t mode = MEM_HU(kMode + 2, self);
     MEM_W(kFormTimer, self) = 1;
     MEM_W(kLevelHold, self) = 1;
@@ -137,7 +136,7 @@ ZRV_FUNC void func_8003FC88(uint8_t* rdram, zrv_context* ctx) {
         MEM_H(0x50, own) = (uint16_t(level) & 0xFF00) | (MEM_HU(0x50, own) & 0x00FF) | 1;
         MEM_W(kFormTimer, self) = MEM_W(kFormTimer, self) - 1;
         if (MEM_W(kFormTimer, self) == 0) {
-            MEM_W(0, kProcessCurrent) = S32(main);
+            MEM_W(0, process_current) = S32(main);
             call1(rdram, ctx, func_8003E07C, MEM_W(kProcOwner, main));
             if (uint32_t(ctx->r2) == 0x8000 || (MEM_HU(kProcControlBits, main) & 0x0014) != 0) {
                 MEM_W(kFormTimer, self) = 1;
@@ -149,7 +148,7 @@ ZRV_FUNC void func_8003FC88(uint8_t* rdram, zrv_context* ctx) {
                 } while (form == MEM_HU(0x38, own));
                 MEM_H(0x38, own) = form;
             }
-            MEM_W(0, kProcessCurrent) = S32(self);
+            MEM_W(0, process_current) = S32(self);
         }
         call1(rdram, ctx, func_8005A88C, 1);
     } while ((MEM_HU(kProcControlBits, main) & 0x0800) != 0);

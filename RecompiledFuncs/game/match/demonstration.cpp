@@ -1,5 +1,6 @@
 // The demonstration fight of the title sequence, and the blinking of the
 // status indicators of the sides whose player does not play.
+#include "game/common/game_data.h"
 #include "game/common/guest_calls.h"
 #include "game/common/match_globals.h"
 #include "game/common/process_calls.h"
@@ -8,11 +9,10 @@
 
 using namespace recompiled::game;
 using namespace recompiled::game::match;
+using namespace recompiled::game::data;
 
 namespace {
 
-constexpr int32_t kMute = int32_t(0x801B3D08);
-constexpr int32_t kDemoFlag = int32_t(0x80169922);
 constexpr int32_t kDemoLevel = 6;
 constexpr int32_t kDemoResources[] = {int32_t(0x800B8E7C), int32_t(0x800B8E10), int32_t(0x800B8E34),
                                       int32_t(0x800B8E58), int32_t(0x800B9004)};
@@ -27,18 +27,18 @@ constexpr int32_t kBlinkTicks = 14;
 ZRV_FUNC void func_8003AA24(uint8_t* rdram, zrv_context* ctx) {
     using Frame = StackFrame<0x20, 2>;
     Frame::enter(rdram, ctx);
-    ctx->r16 = MEM_HU(0, kMute);
-    ctx->r17 = MEM_HU(0, kArena);
+    ctx->r16 = MEM_HU(0, sound_off);
+    ctx->r17 = MEM_HU(0, arena_id);
     func_80038914(rdram, ctx);
-    MEM_H(0, kMute) = S32(ctx->r16);
-    MEM_H(0, kArena) = S32(ctx->r17);
+    MEM_H(0, sound_off) = S32(ctx->r16);
+    MEM_H(0, arena_id) = S32(ctx->r17);
     func_80001050(rdram, ctx);
     func_80002FE0(rdram, ctx);
     for (int32_t resource : kDemoResources) {
         call1(rdram, ctx, func_80002AD8, resource);
     }
     call1(rdram, ctx, func_8003A9EC, kDemoLevel);
-    MEM_H(0, kDemoFlag) = 0;
+    MEM_H(0, reset_entries) = 0;
     func_80038A48(rdram, ctx);
     func_8006D628(rdram, ctx);
 }
@@ -66,10 +66,10 @@ ZRV_FUNC void func_8003AB3C(uint8_t* rdram, zrv_context* ctx) {
     for (;;) {
         ctx->r16 = MEM_BU(0, kVisible1);  // s0, s1: the remembered bytes
         ctx->r17 = MEM_BU(0, kVisible2);
-        if (MEM_HU(0, kState1) != kPlaying) {
+        if (MEM_HU(0, side_state_p1) != kPlaying) {
             MEM_B(0, kVisible1) = 0;
         }
-        if (MEM_HU(0, kState2) != kPlaying) {
+        if (MEM_HU(0, side_state_p2) != kPlaying) {
             MEM_B(0, kVisible2) = 0;
         }
         sleep_ticks(rdram, ctx, kBlinkTicks);

@@ -3,6 +3,7 @@
 // side borrowed as character 27 until a side has won twice, then the
 // versus flow from its start.
 #include "game/common/game_addresses.h"
+#include "game/common/game_data.h"
 #include "game/common/guest_calls.h"
 #include "game/common/match_globals.h"
 #include "game/common/process_calls.h"
@@ -12,6 +13,7 @@
 
 using namespace recompiled::game;
 using namespace recompiled::game::match;
+using namespace recompiled::game::data;
 
 namespace {
 
@@ -21,19 +23,11 @@ constexpr uint32_t kHiddenStage = 7;
 constexpr uint32_t kHiddenWindow = 180;
 constexpr uint16_t kHiddenButton = 0x0004;
 
-constexpr int32_t kAnnouncing = int32_t(0x80169F18);  // depth in the high byte
 constexpr int32_t kAnnouncements = int32_t(0x800A7D14);
-constexpr int32_t kBackdrop = int32_t(0x802576FC);
 constexpr int32_t kSwapBackdrop = int32_t(0x800F9698);
-constexpr int32_t kFlash = int32_t(0x8025772A);
-constexpr int32_t kAnnouncedAt = int32_t(0x80257734);
-constexpr int32_t kMotionHold = int32_t(0x802575F4);
-constexpr int32_t kMainList = int32_t(0x80156A70);
 constexpr int32_t kPicture = int32_t(0x803E4114);
-constexpr int32_t kWins1 = kRoundsWon1, kWins2 = kRoundsWon2;
+constexpr int32_t kWins1 = rounds_won_p1, kWins2 = rounds_won_p2;
 constexpr int32_t kEncounterCounter = int32_t(0x802576F2);
-constexpr int32_t kMatchStart = int32_t(0x800372EC);
-constexpr int32_t kCompanionEntry = int32_t(0x8003FC88);
 constexpr int32_t kShineEntry = int32_t(0x8003B684);
 constexpr int32_t kHidden = 27;
 constexpr int32_t kCompanion = 54;
@@ -55,10 +49,10 @@ void sound_and_flash(uint8_t* rdram, zrv_context* ctx, int32_t n) {
 }
 
 bool triggered(uint8_t* rdram, uint32_t player) {
-    const int32_t state = player == 0 ? kState1 : kState2;
-    const int32_t buttons = player == 0 ? kButtons1 : kButtons2;
-    const uint32_t since = uint16_t(MEM_HU(0, kGameClock) - MEM_HU(0, kAnnouncedAt));
-    return MEM_HU(0, state) == kPlaying && MEM_HU(0, kPhase) == 2 && MEM_HU(0, kArena) == kHiddenStage &&
+    const int32_t state = player == 0 ? side_state_p1 : side_state_p2;
+    const int32_t buttons = player == 0 ? input_p1 : input_p2;
+    const uint32_t since = uint16_t(MEM_HU(0, frame_stamp) - MEM_HU(0, back_loaded));
+    return MEM_HU(0, state) == kPlaying && MEM_HU(0, game_state) == 2 && MEM_HU(0, arena_id) == kHiddenStage &&
            since < kHiddenWindow && (MEM_HU(0, buttons) & kHiddenButton) != 0;
 }
 
@@ -89,7 +83,7 @@ ZRV_FUNC void func_8003B6AC(uint8_t* rdram, zrv_context* ctx) {
     sleep_ticks(rdram, ctx, 24);
     call1(rdram, ctx, func_8006E490, 4);
     ctx->r16 = ADD32(S32(ctx->r2), -1);
-    MEM_HU(0, kAnnouncing) += 0x100;
+    MEM_HU(0, announcing) += 0x100;
     MEM_HU(kProcControlBits, current_process(rdram)) &= ~0x0800;
     ctx->r17 = MEM_HU(8 * S32(ctx->r16), kAnnouncements);
     call3(rdram, ctx, func_8000EC54, S32(ctx->r17), 159, 6);
@@ -97,7 +91,7 @@ ZRV_FUNC void func_8003B6AC(uint8_t* rdram, zrv_context* ctx) {
     call2(rdram, ctx, func_8005A380, kFightTagged, kShineEntry);
     call1(rdram, ctx, func_8002A820, 30);
     if (ctx->r17 == kHidden) {
-        call2(rdram, ctx, func_8005A380, kCompanion, kCompanionEntry);
+        call2(rdram, ctx, func_8005A380, kCompanion, colour_process_entry);
         MEM_W(0x444, S32(ctx->r2)) = 1;
     }
     call2(rdram, ctx, func_8000F910, 0, 13);
@@ -113,15 +107,15 @@ ZRV_FUNC void func_8003B6AC(uint8_t* rdram, zrv_context* ctx) {
     call1(rdram, ctx, func_8002A820, 30);
     sleep_ticks(rdram, ctx, 10);
     call1(rdram, ctx, func_80002C14, MEM_HU(0x40, S32(ctx->r18)));
-    call2(rdram, ctx, func_80001730, S32(ctx->r18), kMainList);
+    call2(rdram, ctx, func_80001730, S32(ctx->r18), object_list);
     if (ctx->r17 == kHidden) {
         call2(rdram, ctx, func_8005A570, kCompanion, 0xFFFF);
     }
-    MEM_HU(0, kAnnouncing) -= 0x100;
-    if ((MEM_HU(0, kAnnouncing) >> 8) == 0) {
-        ctx->r4 = MEM_HU(0, kCharacter2);
+    MEM_HU(0, announcing) -= 0x100;
+    if ((MEM_HU(0, announcing) >> 8) == 0) {
+        ctx->r4 = MEM_HU(0, choice_p2);
         ctx->r5 = 0;
-        ctx->r6 = int32_t(0x80326060);
+        ctx->r6 = colour_area;
         ctx->r7 = 0;
         func_80005E94(rdram, ctx);
     }
@@ -135,13 +129,13 @@ ZRV_FUNC void func_8003B6AC(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_8003B8B4(uint8_t* rdram, zrv_context* ctx) {
     using Frame = StackFrame<0x20, 2>;
     Frame::enter(rdram, ctx);
-    ctx->r16 = MEM_HU(0, kFlash);
-    ctx->r17 = MEM_W(0, kBackdrop);
-    MEM_HU(0, kFlash) = 0xFFFF;
-    MEM_W(0, kBackdrop) = kSwapBackdrop;
+    ctx->r16 = MEM_HU(0, fade_colour);
+    ctx->r17 = MEM_W(0, backdrop);
+    MEM_HU(0, fade_colour) = 0xFFFF;
+    MEM_W(0, backdrop) = kSwapBackdrop;
     sleep_ticks(rdram, ctx, 6);
-    MEM_HU(0, kFlash) = uint16_t(ctx->r16);
-    MEM_W(0, kBackdrop) = S32(ctx->r17);
+    MEM_HU(0, fade_colour) = uint16_t(ctx->r16);
+    MEM_W(0, backdrop) = S32(ctx->r17);
     sleep_ticks(rdram, ctx, 6);
     Frame::leave(rdram, ctx);
 }
@@ -159,14 +153,14 @@ ZRV_FUNC void func_8003B928(uint8_t* rdram, zrv_context* ctx) {
     Frame::enter(rdram, ctx);
     ctx->r16 = player;
     MEM_HU(kProcKind, current_process(rdram)) = 7;
-    MEM_HU(0, kPhase) = 15;
+    MEM_HU(0, game_state) = 15;
     if (player != 0) {
         call3(rdram, ctx, func_80004220, int32_t(0x800A7D4C), 216, 64);
     } else {
         call3(rdram, ctx, func_80004220, int32_t(0x800A7D34), 104, 64);
     }
     func_8000AEE4(rdram, ctx);
-    MEM_HU(0, kMotionHold) = 1;
+    MEM_HU(0, countdown_done) = 1;
     call2(rdram, ctx, func_8005A570, 0, 0x8000);
     func_80005630(rdram, ctx);
     sleep_ticks(rdram, ctx, 1);
@@ -204,7 +198,7 @@ ZRV_FUNC void func_8003B928(uint8_t* rdram, zrv_context* ctx) {
     const int32_t picture = S32(ctx->r17);
     MEM_H(0x14, picture) = 160 - (MEM_HU(0x4A, picture) >> 1);
     MEM_H(0x18, picture) = 112;
-    call2(rdram, ctx, func_8000126C, picture, kMainList);
+    call2(rdram, ctx, func_8000126C, picture, object_list);
     MEM_W(0x4C, picture) = 0x03000300;
     fade_picture(rdram, ctx, 0x00700070);
     call1(rdram, ctx, func_80005A90, 608);
@@ -212,7 +206,7 @@ ZRV_FUNC void func_8003B928(uint8_t* rdram, zrv_context* ctx) {
         func_8003B8B4(rdram, ctx);
     }
     fade_picture(rdram, ctx, 0x02F002F0);
-    call2(rdram, ctx, func_80001730, S32(ctx->r17), kMainList);
+    call2(rdram, ctx, func_80001730, S32(ctx->r17), object_list);
 
     // Five text pages.
     for (ctx->r18 = 0; ctx->r18 < 5; ctx->r18 += 1) {
@@ -223,7 +217,7 @@ ZRV_FUNC void func_8003B928(uint8_t* rdram, zrv_context* ctx) {
         func_80035D5C(rdram, ctx);
         sleep_ticks(rdram, ctx, kPages[ctx->r18].wait);
         if (ctx->r18 == 1) {
-            call1(rdram, ctx, func_8006DFC4, kMainList);
+            call1(rdram, ctx, func_8006DFC4, object_list);
             sleep_ticks(rdram, ctx, 32);
         }
     }
@@ -237,15 +231,15 @@ ZRV_FUNC void func_8003B928(uint8_t* rdram, zrv_context* ctx) {
 
     // The other side plays the hidden character until a side has won twice.
     const bool first_borrowed = ctx->r16 == 1;
-    const int32_t character = first_borrowed ? kCharacter1 : kCharacter2;
-    const int32_t state = first_borrowed ? kState1 : kState2;
+    const int32_t character = first_borrowed ? choice_p1 : choice_p2;
+    const int32_t state = first_borrowed ? side_state_p1 : side_state_p2;
     ctx->r19 = MEM_HU(0, character);
     ctx->r20 = MEM_HU(0, state);
     MEM_HU(0, character) = kHidden;
     MEM_HU(0, state) = 0;
     MEM_HU(0, kWins1) = 0;
     MEM_HU(0, kWins2) = 0;
-    MEM_HU(0, kRoundCounter) = 0;
+    MEM_HU(0, round_counter) = 0;
     MEM_HU(0, kEncounterCounter) = 0;
     do {
         func_8006D2FC(rdram, ctx);
@@ -254,12 +248,12 @@ ZRV_FUNC void func_8003B928(uint8_t* rdram, zrv_context* ctx) {
         func_80038ED4(rdram, ctx);
         func_8003A240(rdram, ctx);
         func_80003238(rdram, ctx);
-        MEM_HU(0, kRoundOver) = 1;
+        MEM_HU(0, round_over) = 1;
         func_80010160(rdram, ctx);
     } while (MEM_HU(0, kWins1) != 2 && MEM_HU(0, kWins2) != 2);
-    MEM_HU(0, ctx->r16 == 1 ? kCharacter1 : kCharacter2) = uint16_t(ctx->r19);
-    MEM_HU(0, ctx->r16 == 1 ? kState1 : kState2) = uint16_t(ctx->r20);
-    call1(rdram, ctx, func_8006DFC4, kTextList);
+    MEM_HU(0, ctx->r16 == 1 ? choice_p1 : choice_p2) = uint16_t(ctx->r19);
+    MEM_HU(0, ctx->r16 == 1 ? side_state_p1 : side_state_p2) = uint16_t(ctx->r20);
+    call1(rdram, ctx, func_8006DFC4, text_list);
     call3(rdram, ctx, func_80004220, int32_t(0x800A7D64), 160, 64);
     sound(rdram, ctx, 176);
     sleep_ticks(rdram, ctx, 128);
@@ -267,7 +261,7 @@ ZRV_FUNC void func_8003B928(uint8_t* rdram, zrv_context* ctx) {
     func_80002234(rdram, ctx);
     sleep_ticks(rdram, ctx, 64);
     call1(rdram, ctx, func_8006E490, 29);
-    MEM_HU(0, kArena) = uint16_t(ctx->r2 - 1);
-    MEM_HU(0, kRoundCounter) = 0;
-    restart_current_process(rdram, ctx, kMatchStart);
+    MEM_HU(0, arena_id) = uint16_t(ctx->r2 - 1);
+    MEM_HU(0, round_counter) = 0;
+    restart_current_process(rdram, ctx, match_start_entry);
 }

@@ -3,18 +3,16 @@
 // flicker processes, the fade-out and cross-fade sequences and the script
 // starters.
 #include "game/common/game_addresses.h"
+#include "game/common/game_data.h"
 #include "game/common/stack_frame.h"
 #include "recompiled/funcs.h"
 
 using namespace recompiled::game;
+using namespace recompiled::game::data;
 
 namespace {
 
-constexpr int32_t kPaletteSlots = int32_t(0x8015D9F8);  // 8 bytes: address, use count, frame
 constexpr int32_t kSlotCount = 94;
-constexpr int32_t kFadeColour = int32_t(0x8025772A);
-constexpr int32_t kBrightness = int32_t(0x8025765C);
-constexpr int32_t kFadesShown = int32_t(0x8014C3E4);
 constexpr int32_t kExceptions = int32_t(0x800A172C);
 constexpr int32_t kFlickerList = int32_t(0x800A15BC);
 constexpr uint32_t kEndMark = 0xFFFF;
@@ -56,7 +54,7 @@ inline void palette_script(uint8_t* rdram, zrv_context* ctx, int32_t exceptions,
 }
 
 inline void show_screen(uint8_t* rdram, zrv_context* ctx) {
-    MEM_H(0, kFadesShown) = 1;
+    MEM_H(0, screen_ready) = 1;
     ctx->r4 = 0;
     func_80093DF0(rdram, ctx);
 }
@@ -71,7 +69,7 @@ inline void start_brightness(uint8_t* rdram, zrv_context* ctx) {
 inline void start_brightening(uint8_t* rdram, zrv_context* ctx) {
     start_process(rdram, ctx, kKindPalette, 0x80002868);
     MEM_W(kFadeStep, ctx->r2) = 2048;
-    MEM_H(kFadeValue, ctx->r2) = MEM_HU(0, kFadeColour);
+    MEM_H(kFadeValue, ctx->r2) = MEM_HU(0, fade_colour);
 }
 
 // a0 frames, then the caller's epilogue.
@@ -123,25 +121,25 @@ ZRV_FUNC void func_80001DA0(uint8_t* rdram, zrv_context* ctx) {
 // list, queued for the slot, then its frames per step; ends at the end mark.
 ZRV_FUNC void func_80001DF4(uint8_t* rdram, zrv_context* ctx) {
     ColourFrame::enter(rdram, ctx);
-    ctx->r16 = MEM_W(0, kProcessCurrent);
+    ctx->r16 = MEM_W(0, process_current);
     ctx->r17 = MEM_W(kFadeSlot, ctx->r16);
     if (SIGNED(ctx->r17) >= kSlotCount) {
         pause_self(rdram);
     }
     for (;;) {
-        ctx->r16 = MEM_W(0, kProcessCurrent);
+        ctx->r16 = MEM_W(0, process_current);
         ctx->r8 = MEM_W(kFadeList, ctx->r16);
         if (MEM_HU(0, ctx->r8) == kEndMark) {
             break;
         }
         ctx->r4 = ADD32(ctx->r29, kColourBuffer);
-        ctx->r5 = MEM_W(0, ADD32(kPaletteSlots, S32(ctx->r17 << 3)));
+        ctx->r5 = MEM_W(0, ADD32(palette_slots, S32(ctx->r17 << 3)));
         ctx->r6 = ADD32(ctx->r16, kFadeList);
         func_80001EA0(rdram, ctx);
         ctx->r4 = ctx->r17;
         ctx->r5 = ADD32(ctx->r29, kColourBuffer);
         func_80002EA8(rdram, ctx);
-        ctx->r16 = MEM_W(0, kProcessCurrent);
+        ctx->r16 = MEM_W(0, process_current);
         sleep_frames(rdram, ctx, MEM_W(kFadeFrames, ctx->r16));
     }
     func_8005A69C(rdram, ctx);
@@ -177,13 +175,13 @@ ZRV_FUNC void func_80001F64(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_80001FC0(uint8_t* rdram, zrv_context* ctx) {
     using Frame = StackFrame<0x18, 1>;
     Frame::enter(rdram, ctx);
-    MEM_H(0, kFadeColour) = 0x7FFF;
+    MEM_H(0, fade_colour) = 0x7FFF;
     sleep_frames(rdram, ctx, 1);
     for (ctx->r16 = 29; SIGNED(ctx->r16) > 0; ctx->r16 = ADD32(ctx->r16, -2)) {
-        MEM_H(0, kFadeColour) = S32(ctx->r16 * 0x421);
+        MEM_H(0, fade_colour) = S32(ctx->r16 * 0x421);
         sleep_frames(rdram, ctx, 1);
     }
-    MEM_H(0, kFadeColour) = 0;
+    MEM_H(0, fade_colour) = 0;
     func_8005A69C(rdram, ctx);
     return;
 }
@@ -196,7 +194,7 @@ ZRV_FUNC void func_80002498(uint8_t* rdram, zrv_context* ctx) {
     ctx->r16 = ctx->r4;
     ctx->r17 = ctx->r5;
     for (ctx->r18 = 0; SIGNED(ctx->r18) < kSlotCount; ctx->r18 = ADD32(ctx->r18, 1)) {
-        ctx->r8 = ADD32(kPaletteSlots, S32(ctx->r18 << 3));
+        ctx->r8 = ADD32(palette_slots, S32(ctx->r18 << 3));
         if (MEM_HU(4, ctx->r8) == 0) {
             continue;
         }
@@ -226,7 +224,7 @@ ZRV_FUNC void func_80002498(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_80002578(uint8_t* rdram, zrv_context* ctx) {
     ColourFrame::enter(rdram, ctx);
     for (;;) {
-        ctx->r16 = MEM_W(0, kProcessCurrent);
+        ctx->r16 = MEM_W(0, process_current);
         ctx->r8 = MEM_W(kFadeList, ctx->r16);
         ctx->r6 = MEM_HU(0, ctx->r8);
         if (ctx->r6 == kEndMark) {
@@ -236,7 +234,7 @@ ZRV_FUNC void func_80002578(uint8_t* rdram, zrv_context* ctx) {
         ctx->r4 = ADD32(ctx->r29, kColourBuffer);
         ctx->r5 = MEM_W(kFadePalette, ctx->r16);
         func_80002624(rdram, ctx);
-        ctx->r16 = MEM_W(0, kProcessCurrent);
+        ctx->r16 = MEM_W(0, process_current);
         ctx->r4 = MEM_W(kFadeSlot, ctx->r16);
         ctx->r5 = ADD32(ctx->r29, kColourBuffer);
         func_80002EA8(rdram, ctx);
@@ -262,22 +260,22 @@ ZRV_FUNC void func_80002708(uint8_t* rdram, zrv_context* ctx) {
     using Frame = StackFrame<0x20, 2>;
     Frame::enter(rdram, ctx);
     ctx->r16 = 0x10000;
-    ctx->r17 = MEM_HU(0, kFadeColour);
+    ctx->r17 = MEM_HU(0, fade_colour);
     for (;;) {
-        ctx->r8 = MEM_W(0, kProcessCurrent);
+        ctx->r8 = MEM_W(0, process_current);
         ctx->r16 = SUB32(ctx->r16, MEM_W(kFadeStep, ctx->r8));
         if (SIGNED(ctx->r16) <= 0) {
             break;
         }
-        MEM_W(0, kBrightness) = S32(SIGNED(ctx->r16) >> 1);
+        MEM_W(0, fade_level) = S32(SIGNED(ctx->r16) >> 1);
         ctx->r4 = ctx->r17;
         ctx->r5 = ctx->r16;
         func_80002914(rdram, ctx);
-        MEM_H(0, kFadeColour) = S32(ctx->r2);
+        MEM_H(0, fade_colour) = S32(ctx->r2);
         sleep_frames(rdram, ctx, 1);
     }
-    MEM_W(0, kBrightness) = 0;
-    MEM_H(0, kFadeColour) = 0;
+    MEM_W(0, fade_level) = 0;
+    MEM_H(0, fade_colour) = 0;
     func_8005A69C(rdram, ctx);
     return;
 }
@@ -289,7 +287,7 @@ ZRV_FUNC void func_800027B0(uint8_t* rdram, zrv_context* ctx) {
     using Frame = StackFrame<0x20, 2>;
     Frame::enter(rdram, ctx);
     ctx->r16 = S64(kFlickerList);
-    ctx->r17 = MEM_HU(0, kFadeColour);
+    ctx->r17 = MEM_HU(0, fade_colour);
     for (;;) {
         ctx->r8 = MEM_HU(0, ctx->r16);
         if (ctx->r8 == kEndMark) {
@@ -299,7 +297,7 @@ ZRV_FUNC void func_800027B0(uint8_t* rdram, zrv_context* ctx) {
         ctx->r5 = SIGNED(ctx->r8) > 96 ? 0x10000 : ctx->r8 == 64 ? 0x8000 : 0xC000;
         ctx->r4 = ctx->r17;
         func_80002914(rdram, ctx);
-        MEM_H(0, kFadeColour) = S32(ctx->r2);
+        MEM_H(0, fade_colour) = S32(ctx->r2);
         sleep_frames(rdram, ctx, 1);
     }
     func_8005A69C(rdram, ctx);

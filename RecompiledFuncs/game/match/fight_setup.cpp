@@ -2,16 +2,15 @@
 // fighter object and main process, then the arrangement of the fight's
 // opening.
 #include "game/common/game_addresses.h"
+#include "game/common/game_data.h"
 #include "game/common/stack_frame.h"
 #include "recompiled/funcs.h"
 
 using namespace recompiled::game;
+using namespace recompiled::game::data;
 
 namespace {
 
-constexpr int32_t kFightList = int32_t(0x80156A70);
-constexpr int32_t kRoundChoice = int32_t(0x80169922);
-constexpr int32_t kResultChoice = int32_t(0x8015D610);
 constexpr int32_t kPlayerEntry = int32_t(0x8003C010);
 constexpr int32_t kComputerEntry = int32_t(0x8005DD70);
 // The leaving figures: kind 41 at 0x8005CAD4, kind 40 at 0x8005CAB0.
@@ -29,10 +28,10 @@ struct Side {
     zrv_func_t* load;
     int32_t input;      // the player's held-buttons halfword
 };
-constexpr Side kPlayer1{int32_t(0x8016997C), int32_t(0x80169938), kPlayer1Object, int32_t(0x80169958), 1,
-                        func_8000F0DC, int32_t(0x8014C376)};
-constexpr Side kPlayer2{int32_t(0x80169C20), int32_t(0x80169BD0), kPlayer2Object, int32_t(0x80169C08), 2,
-                        func_8000F18C, int32_t(0x8014C374)};
+constexpr Side kPlayer1{choice_p1, side_state_p1, fighter_object_p1, fighter_process_p1, 1,
+                        func_8000F0DC, input_p1};
+constexpr Side kPlayer2{choice_p2, side_state_p2, fighter_object_p2, fighter_process_p2, 2,
+                        func_8000F18C, input_p2};
 
 // Fighter process words: the input halfword's address, the opponent's
 // object and process.
@@ -75,7 +74,7 @@ inline void set_up_side(uint8_t* rdram, zrv_context* ctx, const Side& side) {
     // No fighter when the object pool is empty: nothing to link.
     if (ctx->r16 != 0) {
         ctx->r4 = ctx->r16;
-        ctx->r5 = kFightList;
+        ctx->r5 = object_list;
         func_8000126C(rdram, ctx);
     }
     Frame::leave(rdram, ctx);
@@ -145,11 +144,11 @@ ZRV_FUNC void func_8000E7D4(uint8_t* rdram, zrv_context* ctx) {
 // (read: the first round has its own arrangement, later rounds one per
 // result choice).
 ZRV_FUNC void func_8000E870(uint8_t* rdram, zrv_context* ctx) {
-    const int32_t result = MEM_H(0, kResultChoice);
+    const int32_t result = MEM_H(0, selection_mode);
     if (result == 2) {
         return;
     }
-    if (MEM_H(0, kRoundChoice) == 0) {
+    if (MEM_H(0, reset_entries) == 0) {
         call_in_frame(rdram, ctx, {func_8000E94C});
     } else if (result == 0) {
         call_in_frame(rdram, ctx, {func_8000EA58});
@@ -226,10 +225,10 @@ ZRV_FUNC void func_8000EF28(uint8_t* rdram, zrv_context* ctx) { set_up_side(rdra
 // word table at a0.
 ZRV_FUNC void func_8000F098(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
-    ctx->r8 = MEM_W(kProcOwner, MEM_W(0, kProcessCurrent));
+    ctx->r8 = MEM_W(kProcOwner, MEM_W(0, process_current));
     ctx->r4 = MEM_W(0, ADD32(S32(ctx->r4), MEM_HU(0x38, ctx->r8) * 4));
     func_80002AD8(rdram, ctx);
-    ctx->r8 = MEM_W(kProcOwner, MEM_W(0, kProcessCurrent));
+    ctx->r8 = MEM_W(kProcOwner, MEM_W(0, process_current));
     MEM_H(0x40, ctx->r8) = S32(ctx->r2);
     StackFrame<0x18, 0>::leave(rdram, ctx);
 }

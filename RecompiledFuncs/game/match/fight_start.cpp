@@ -1,6 +1,7 @@
 // The fight-start process with the round announcement, the versus-match
 // counter events before a round, and the ended-streak check after a match.
 #include "game/common/game_addresses.h"
+#include "game/common/game_data.h"
 #include "game/common/guest_calls.h"
 #include "game/common/match_globals.h"
 #include "game/common/process_calls.h"
@@ -10,10 +11,10 @@
 
 using namespace recompiled::game;
 using namespace recompiled::game::match;
+using namespace recompiled::game::data;
 
 namespace {
 
-constexpr int32_t kSpecialTrigger = int32_t(0x80169920);
 constexpr int32_t kRoundText = int32_t(0x800B41FC);
 constexpr int32_t kNewTag = 2049;
 constexpr int32_t kShownTag = 2560;
@@ -36,13 +37,13 @@ constexpr int32_t kSavedState1 = 0x18;
 constexpr int32_t kSavedState2 = 0x1A;
 
 void save_states(uint8_t* rdram, zrv_context* ctx) {
-    MEM_H(kSavedState1, ctx->r29) = MEM_H(0, kState1);
-    MEM_H(kSavedState2, ctx->r29) = MEM_H(0, kState2);
+    MEM_H(kSavedState1, ctx->r29) = MEM_H(0, side_state_p1);
+    MEM_H(kSavedState2, ctx->r29) = MEM_H(0, side_state_p2);
 }
 
 void restore_states(uint8_t* rdram, zrv_context* ctx) {
-    MEM_H(0, kState1) = MEM_H(kSavedState1, ctx->r29);
-    MEM_H(0, kState2) = MEM_H(kSavedState2, ctx->r29);
+    MEM_H(0, side_state_p1) = MEM_H(kSavedState1, ctx->r29);
+    MEM_H(0, side_state_p2) = MEM_H(kSavedState2, ctx->r29);
 }
 
 // The special mode start `start` with the player states kept around it.
@@ -71,7 +72,7 @@ bool streak_screen(uint8_t* rdram, zrv_context* ctx, int32_t side, int32_t strea
 
 // Ended-streak check when both players have a state.
 ZRV_FUNC void func_80039650(uint8_t* rdram, zrv_context* ctx) {
-    if (MEM_H(0, kState1) == 0 || MEM_H(0, kState2) == 0) {
+    if (MEM_H(0, side_state_p1) == 0 || MEM_H(0, side_state_p2) == 0) {
         return;
     }
     StackFrame<0x18, 0>::enter(rdram, ctx);
@@ -83,15 +84,15 @@ ZRV_FUNC void func_80039650(uint8_t* rdram, zrv_context* ctx) {
 // else for player 2; a side that won against a player who is out (state 2)
 // is not tested.
 ZRV_FUNC void func_80039690(uint8_t* rdram, zrv_context* ctx) {
-    const int32_t s1 = MEM_H(0, kState1), s2 = MEM_H(0, kState2);
+    const int32_t s1 = MEM_H(0, side_state_p1), s2 = MEM_H(0, side_state_p2);
     if (s1 == 0 && s2 == 0) {
         return;
     }
     StackFrame<0x18, 0>::enter(rdram, ctx);
     const bool test1 = !(s1 == kPlaying && s2 == 2);
     const bool test2 = !(s2 == kPlaying && s1 == 2);
-    if (!(test1 && streak_screen(rdram, ctx, 0, kStreak1)) && test2) {
-        streak_screen(rdram, ctx, 1, kStreak2);
+    if (!(test1 && streak_screen(rdram, ctx, 0, side_counter_p1)) && test2) {
+        streak_screen(rdram, ctx, 1, side_counter_p2);
     }
     StackFrame<0x18, 0>::leave(rdram, ctx);
 }
@@ -102,8 +103,8 @@ ZRV_FUNC void func_80039690(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_80039B78(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     call1(rdram, ctx, func_8002A820, 19);
-    const int32_t c1 = MEM_HU(0, kCharacter1), c2 = MEM_HU(0, kCharacter2);
-    if (MEM_HU(0, kRoundCounter) == 1 && MEM_HU(0, kMatchKind) != kBracketKind && MEM_HU(0, kPhase) != kTitlePhase &&
+    const int32_t c1 = MEM_HU(0, choice_p1), c2 = MEM_HU(0, choice_p2);
+    if (MEM_HU(0, round_counter) == 1 && MEM_HU(0, selection_mode) != kBracketKind && MEM_HU(0, game_state) != kTitlePhase &&
         c1 != 30 && c1 != 31 && c2 != 30 && c2 != 31) {
         call1(rdram, ctx, func_8006E50C, kHiddenChance);
         if (S32(ctx->r2) == kYes) {
@@ -122,12 +123,12 @@ ZRV_FUNC void func_80039B78(uint8_t* rdram, zrv_context* ctx) {
 // and text, shown for 48 ticks.
 ZRV_FUNC void func_80039C54(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
-    const int32_t round = MEM_HU(0, kRoundCounter);
+    const int32_t round = MEM_HU(0, round_counter);
     if (round < 5) {
         play(rdram, ctx, kFightSound + round);
     }
     call1(rdram, ctx, func_80004650, kRoundText);
-    for (int32_t o = MEM_W(0, kTextList); o != 0; o = MEM_W(0, o)) {
+    for (int32_t o = MEM_W(0, text_list); o != 0; o = MEM_W(0, o)) {
         if (MEM_HU(kTagOffset, o) == kNewTag) {
             MEM_H(kTagOffset, o) = kShownTag;
         }
@@ -145,17 +146,17 @@ ZRV_FUNC void func_80039CFC(uint8_t* rdram, zrv_context* ctx) {
     trace_match_check(rdram);
     func_8003A09C(rdram, ctx);
     if (S32(ctx->r2) == 2) {
-        const bool opening = MEM_HU(0, kRoundCounter) == 0;
-        if (opening && MEM_HU(0, kVersusCounter) == 100) {
+        const bool opening = MEM_HU(0, round_counter) == 0;
+        if (opening && MEM_HU(0, versus_counter) == 100) {
             special_mode(rdram, ctx, func_8003B498);
         }
-        if (opening && MEM_HU(0, kVersusCounter) == 50) {
+        if (opening && MEM_HU(0, versus_counter) == 50) {
             special_mode(rdram, ctx, func_8003B5D4);
         }
-        if (MEM_HU(0, kSpecialTrigger) == 1) {
-            MEM_H(0, kSpecialTrigger) = 0;
+        if (MEM_HU(0, special_trigger) == 1) {
+            MEM_H(0, special_trigger) = 0;
             save_states(rdram, ctx);
-            call2(rdram, ctx, func_8003B518, MEM_HU(0, kRoundsWon1) != 1 ? 1 : 0, 0);
+            call2(rdram, ctx, func_8003B518, MEM_HU(0, rounds_won_p1) != 1 ? 1 : 0, 0);
             func_8006D380(rdram, ctx);
             restore_states(rdram, ctx);
         }

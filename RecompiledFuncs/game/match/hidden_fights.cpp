@@ -2,24 +2,21 @@
 // character in place of the player who lost, resets the fight state and
 // restarts the calling process at the fight start.
 #include "game/common/game_addresses.h"
+#include "game/common/game_data.h"
 #include "game/common/guest_calls.h"
 #include "game/common/process_restart.h"
 #include "game/common/stack_frame.h"
 #include "recompiled/funcs.h"
 
 using namespace recompiled::game;
+using namespace recompiled::game::data;
 
 namespace {
 
-constexpr int32_t kEnergy1 = int32_t(0x8016998C);
-constexpr int32_t kMode[] = {int32_t(0x80169938), int32_t(0x80169BD0)};
-constexpr int32_t kCharacters[2][2] = {{int32_t(0x80169980), int32_t(0x8016997C)},
-                                       {int32_t(0x80169C50), int32_t(0x80169C20)}};
-constexpr int32_t kWins[] = {int32_t(0x801699B8), int32_t(0x80169C8A)};
-constexpr int32_t kResult = int32_t(0x80169ADC);
-constexpr int32_t kDecided = int32_t(0x8025762C);
-constexpr int32_t kSetting = int32_t(0x80257694);
-constexpr int32_t kFightStart = int32_t(0x800373C8);
+constexpr int32_t kMode[] = {side_state_p1, side_state_p2};
+constexpr int32_t kCharacters[2][2] = {{int32_t(0x80169980), choice_p1},
+                                       {int32_t(0x80169C50), choice_p2}};
+constexpr int32_t kWins[] = {rounds_won_p1, rounds_won_p2};
 
 void clear_wins(uint8_t* rdram) {
     MEM_H(0, kWins[1]) = 0;
@@ -27,7 +24,7 @@ void clear_wins(uint8_t* rdram) {
 }
 
 void decide(uint8_t* rdram, zrv_context* ctx) {
-    MEM_H(0, kDecided) = 1;
+    MEM_H(0, round_over) = 1;
     func_80010160(rdram, ctx);
 }
 
@@ -37,9 +34,9 @@ void decide(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_80070638(uint8_t* rdram, zrv_context* ctx) {
     // s0 the character, s1 the setting kept.
     ctx->r16 = ctx->r4 & 0xFFFF;
-    call1(rdram, ctx, func_80038ED4, MEM_HU(0, kResult));
+    call1(rdram, ctx, func_80038ED4, MEM_HU(0, last_round));
     decide(rdram, ctx);
-    const int32_t replaced = MEM_HU(0, kEnergy1) != 0 ? 1 : 0;
+    const int32_t replaced = MEM_HU(0, player_health_p1) != 0 ? 1 : 0;
     MEM_H(0, kMode[replaced]) = 0;
     MEM_H(0, kCharacters[replaced][0]) = S32(ctx->r16);
     MEM_H(0, kCharacters[replaced][1]) = S32(ctx->r16);
@@ -47,17 +44,17 @@ ZRV_FUNC void func_80070638(uint8_t* rdram, zrv_context* ctx) {
     func_8006D2FC(rdram, ctx);
     MEM_H(0, int32_t(0x80169BD8)) = 0xFFFF;
     MEM_H(0, int32_t(0x8016993A)) = 0xFFFF;
-    ctx->r17 = MEM_HU(0, kSetting);
+    ctx->r17 = MEM_HU(0, cpu_level);
     MEM_W(0, int32_t(0x80169948)) = 0x0000FFFF;
     clear_wins(rdram);
     func_800707F4(rdram, ctx);
     if (ctx->r17 == 27) {
-        MEM_H(0, kSetting) = 7;
+        MEM_H(0, cpu_level) = 7;
     }
     func_80038A48(rdram, ctx);
-    MEM_H(0, kResult) = S32(ctx->r2);
+    MEM_H(0, last_round) = S32(ctx->r2);
     call1(rdram, ctx, func_80038ED4, S32(ctx->r2));
-    MEM_H(0, kSetting) = S32(ctx->r17);
+    MEM_H(0, cpu_level) = S32(ctx->r17);
     decide(rdram, ctx);
     func_800707F4(rdram, ctx);
     func_8003AC90(rdram, ctx);
@@ -68,7 +65,7 @@ ZRV_FUNC void func_80070638(uint8_t* rdram, zrv_context* ctx) {
     }
     func_80030DA0(rdram, ctx);
     func_8003AC90(rdram, ctx);
-    restart_current_process(rdram, ctx, kFightStart);
+    restart_current_process(rdram, ctx, fight_start_entry);
 }
 
 // func_80038914 with both players' mode halfwords kept.

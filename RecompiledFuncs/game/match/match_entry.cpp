@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "game/common/game_addresses.h"
+#include "game/common/game_data.h"
 #include "game/common/guest_calls.h"
 #include "game/common/match_globals.h"
 #include "game/common/process_calls.h"
@@ -14,24 +15,15 @@
 
 using namespace recompiled::game;
 using namespace recompiled::game::match;
+using namespace recompiled::game::data;
 
 namespace {
 
-constexpr int32_t kRequestSeen = int32_t(0x8025760C);
-constexpr int32_t kResetEntries = int32_t(0x80169922);
 constexpr int32_t kSavedState1 = int32_t(0x8016992C);
 constexpr int32_t kSavedState2 = int32_t(0x8016992E);
-constexpr int32_t kStageChoice = int32_t(0x802576C6);
-constexpr int32_t kFlash = int32_t(0x8025772A);
-constexpr int32_t kDemoShown = int32_t(0x800AAD70);
-constexpr int32_t kTitleShown = int32_t(0x80257620);
-constexpr int32_t kScreenReady = int32_t(0x8014C3E4);
-constexpr int32_t kBothButtons = int32_t(0x8014C374);
-constexpr int32_t kSelectionWord = int32_t(0x8015D638);
 
 constexpr int32_t kFlowProcess = 7;
 constexpr int32_t kOptionsKind = 3;
-constexpr int32_t kMatchStart = int32_t(0x800372EC);
 constexpr int32_t kBracket = int32_t(0x80038138);
 constexpr int32_t kSelectionResume = int32_t(0x800086F8);
 
@@ -57,13 +49,13 @@ int32_t index(zrv_context* ctx) { return S32(ctx->r17); }
 
 // A path the game does not take: the process parks for good.
 [[noreturn]] void park(uint8_t* rdram, const char* what, uint32_t value) {
-    MEM_HU(0, kRequestSeen) = 1;
+    MEM_HU(0, request_seen) = 1;
     std::fprintf(stderr, "func_80036AB8: %s %u is not a path the game takes; the process parks\n", what, value);
     pause_self(rdram);
 }
 
 void reset_entries_if_asked(uint8_t* rdram, zrv_context* ctx) {
-    if (MEM_HU(0, kResetEntries) == 1) {
+    if (MEM_HU(0, reset_entries) == 1) {
         func_8003A770(rdram, ctx);
     }
 }
@@ -75,19 +67,19 @@ void select(uint8_t* rdram, zrv_context* ctx) {
 // A newcomer during or around a fight: the stage moves on, the match is
 // reset with both players' states kept, and the newcomer selects.
 void challenger(uint8_t* rdram, zrv_context* ctx) {
-    if (MEM_HU(0, record(ctx)) == kPlaying || MEM_H(0, kFinishMarker) > 0) {
+    if (MEM_HU(0, record(ctx)) == kPlaying || MEM_H(0, sequence_cue) > 0) {
         end_process(rdram, ctx);
     }
-    MEM_HU(0, kStageChoice) = 0xFFFF;
+    MEM_HU(0, scene_number) = 0xFFFF;
     func_8006C810(rdram, ctx);
     func_8006D380(rdram, ctx);
     func_8003AC90(rdram, ctx);
-    MEM_HU(0, kSavedState1) = MEM_HU(0, kState1);
-    MEM_HU(0, kSavedState2) = MEM_HU(0, kState2);
+    MEM_HU(0, kSavedState1) = MEM_HU(0, side_state_p1);
+    MEM_HU(0, kSavedState2) = MEM_HU(0, side_state_p2);
     func_80038914(rdram, ctx);
-    MEM_HU(0, kState1) = MEM_HU(0, kSavedState1);
-    MEM_HU(0, kState2) = MEM_HU(0, kSavedState2);
-    MEM_HU(0, kFlash) = 0;
+    MEM_HU(0, side_state_p1) = MEM_HU(0, kSavedState1);
+    MEM_HU(0, side_state_p2) = MEM_HU(0, kSavedState2);
+    MEM_HU(0, fade_colour) = 0;
     reset_entries_if_asked(rdram, ctx);
     MEM_HU(0, record(ctx)) = 3;
     select(rdram, ctx);
@@ -99,7 +91,7 @@ void find_entering(uint8_t* rdram, zrv_context* ctx) {
     const int32_t p = current_process(rdram);
     const bool second = index(ctx) != 0;
     int32_t ids[3] = {0, 0, 0};
-    switch (MEM_HU(0, kMatchKind)) {
+    switch (MEM_HU(0, selection_mode)) {
         case 0: ids[0] = second ? 14 : 13; break;
         case 1: ids[0] = second ? 15 : 13; ids[1] = second ? 16 : 14; break;
         case 4: ids[0] = second ? 15 : 13; ids[1] = second ? 16 : 14; ids[2] = second ? 18 : 17; break;
@@ -130,7 +122,7 @@ void find_entering(uint8_t* rdram, zrv_context* ctx) {
         return;
     }
     MEM_W(kFoundRecord, p) = MEM_W(kProcSavedParamTable, found);
-    if (MEM_W(kValue, p) == MEM_HU(0, MEM_W(kFoundRecord, p)) && (MEM_W(0, kBothButtons) & MEM_W(kMask, p)) != 0) {
+    if (MEM_W(kValue, p) == MEM_HU(0, MEM_W(kFoundRecord, p)) && (MEM_W(0, input_p2) & MEM_W(kMask, p)) != 0) {
         call2(rdram, ctx, func_8006D3B4, found, kSelectionResume);
     }
 }
@@ -151,10 +143,10 @@ void by_state(uint8_t* rdram, zrv_context* ctx, uint32_t phase) {
             select(rdram, ctx);
             return;
         case 2: {
-            const uint32_t kind = MEM_HU(0, kMatchKind);
+            const uint32_t kind = MEM_HU(0, selection_mode);
             if (kind == 0) {
                 func_8003A09C(rdram, ctx);
-                if (S32(ctx->r2) == 0 && MEM_H(0, kContinues) <= 0 && MEM_HU(0, kUnlimitedContinues) == 0) {
+                if (S32(ctx->r2) == 0 && MEM_H(0, continues) <= 0 && MEM_HU(0, code_flag_a) == 0) {
                     end_process(rdram, ctx);
                 }
             }
@@ -181,11 +173,11 @@ void by_state(uint8_t* rdram, zrv_context* ctx, uint32_t phase) {
 // The title sequence or the match-over screens give way to a new match.
 void start_from_title(uint8_t* rdram, zrv_context* ctx) {
     func_8008B048(rdram, ctx);
-    MEM_HU(0, kDemoShown) = 0;
-    MEM_HU(0, kTitleShown) = 0;
+    MEM_HU(0, mode_flag) = 0;
+    MEM_HU(0, title_shown) = 0;
     reset_entries_if_asked(rdram, ctx);
     func_8006D2FC(rdram, ctx);
-    MEM_HU(0, kScreenReady) = 1;
+    MEM_HU(0, screen_ready) = 1;
     call1(rdram, ctx, func_80093DF0, 0);
     func_80038914(rdram, ctx);
 }
@@ -198,8 +190,8 @@ ZRV_FUNC void func_80036AB8(uint8_t* rdram, zrv_context* ctx) {
     EntryFrame::enter(rdram, ctx);
     ctx->r16 = ctx->r4;
     ctx->r17 = ctx->r5;
-    MEM_HU(0, kRequestSeen) = 1;
-    const uint32_t phase = MEM_HU(0, kPhase);
+    MEM_HU(0, request_seen) = 1;
+    const uint32_t phase = MEM_HU(0, game_state);
     if (phase > 21) {
         switch_error("func_80036AB8", 0x80036AF4, 0x800F8FB0);
     }
@@ -218,8 +210,8 @@ ZRV_FUNC void func_80036AB8(uint8_t* rdram, zrv_context* ctx) {
                 challenger(rdram, ctx);
                 return;
             }
-            if (MEM_H(0, kPauseLevel) == 0 && MEM_HU(0, kWinner) != 3 &&
-                MEM_H(0, kClockTens) + MEM_H(0, kClockUnits) != 0) {
+            if (MEM_H(0, freeze_level) == 0 && MEM_HU(0, round_result) != 3 &&
+                MEM_H(0, round_stage) + MEM_H(0, clock_units) != 0) {
                 call1(rdram, ctx, func_8003ACD8, index(ctx));
                 call1(rdram, ctx, func_8003AEB8, index(ctx));
             }
@@ -241,22 +233,22 @@ ZRV_FUNC void func_800371C0(uint8_t* rdram, zrv_context* ctx) {
     Frame::enter(rdram, ctx);
     ctx->r16 = ctx->r5 & 0xFFFF;
     for (;;) {
-        MEM_W(0, kSelectionWord) = 0;
+        MEM_W(0, frame_routine) = 0;
         MEM_HU(kProcKind, current_process(rdram)) = kFlowProcess;
         if (ctx->r16 == 0) {
-            MEM_HU(0, kRoundsSinceEntry1) = 0;
-            MEM_HU(0, kStreak1) = 0;
+            MEM_HU(0, rounds_since_entry_p1) = 0;
+            MEM_HU(0, side_counter_p1) = 0;
         } else {
-            MEM_HU(0, kRoundsSinceEntry2) = 0;
-            MEM_HU(0, kStreak2) = 0;
+            MEM_HU(0, rounds_since_entry_p2) = 0;
+            MEM_HU(0, side_counter_p2) = 0;
         }
         func_800035EC(rdram, ctx);
         func_80031644(rdram, ctx);
-        if (MEM_HU(0, kMatchKind) != kOptionsKind) {
+        if (MEM_HU(0, selection_mode) != kOptionsKind) {
             break;
         }
         func_80010830(rdram, ctx);
-        MEM_HU(0, kMatchKind) = 0;
+        MEM_HU(0, selection_mode) = 0;
     }
-    restart_current_process(rdram, ctx, kMatchStart);
+    restart_current_process(rdram, ctx, match_start_entry);
 }

@@ -2,18 +2,19 @@
 // fighter while the flow process shows the mark 19 the hand-over move
 // looks for.
 #include "game/common/game_addresses.h"
+#include "game/common/game_data.h"
 #include "game/common/match_globals.h"
 #include "game/common/process_calls.h"
 #include "recompiled/funcs.h"
 
 using namespace recompiled::game;
 using namespace recompiled::game::match;
+using namespace recompiled::game::data;
 
 namespace {
 
 constexpr int32_t kWindowMark = 19;
 constexpr int32_t kHold1 = int32_t(0x80169FD0);
-constexpr int32_t kHold2 = int32_t(0x80169B46);
 
 bool special(uint16_t character) {
     return character == 30 || character == 31;
@@ -26,12 +27,12 @@ bool special(uint16_t character) {
 // decided at time over.
 ZRV_FUNC void func_8003A2A0(uint8_t* rdram, zrv_context* ctx) {
     bool open;
-    if (special(MEM_HU(0, kCharacter1))) {
-        open = MEM_HU(0, kHealth1) != 0 && !special(MEM_HU(0, kCharacter2));
-    } else if (special(MEM_HU(0, kCharacter2))) {
-        open = MEM_HU(0, kHealth2) != 0;
+    if (special(MEM_HU(0, choice_p1))) {
+        open = MEM_HU(0, player_health_p1) != 0 && !special(MEM_HU(0, choice_p2));
+    } else if (special(MEM_HU(0, choice_p2))) {
+        open = MEM_HU(0, player_health_p2) != 0;
     } else {
-        open = MEM_H(0, kClockTens) != 0 || MEM_H(0, kClockUnits) != 0;
+        open = MEM_H(0, round_stage) != 0 || MEM_H(0, clock_units) != 0;
     }
     ctx->r2 = open ? kYes : kNo;
 }
@@ -44,13 +45,13 @@ ZRV_FUNC void func_8003A370(uint8_t* rdram, zrv_context* ctx) {
     if (ctx->r2 != kYes) {
         return;
     }
-    MEM_HU(0, kWinner) = 3;
+    MEM_HU(0, round_result) = 3;
     MEM_HU(0, int32_t(0x80169FA2)) = 0;
     func_8003B2AC(rdram, ctx);
     func_8003AC14(rdram, ctx);
     ctx->r4 = 48;
     func_8003A424(rdram, ctx);
-    if (MEM_HU(0, kRoundOver) != 0) {
+    if (MEM_HU(0, round_over) != 0) {
         return;
     }
     ctx->r4 = 176;
@@ -62,7 +63,7 @@ ZRV_FUNC void func_8003A370(uint8_t* rdram, zrv_context* ctx) {
     ctx->r29 = ADD32(ctx->r29, -0x18);
     for (MEM_W(0x10, ctx->r29) = 576; MEM_W(0x10, ctx->r29) > 0; MEM_W(0x10, ctx->r29) -= 1) {
         sleep_ticks(rdram, ctx, 1);
-        if (MEM_H(0, kFinishMarker) == -1) {
+        if (MEM_H(0, sequence_cue) == -1) {
             break;
         }
     }
@@ -80,17 +81,17 @@ ZRV_FUNC void func_8003A424(uint8_t* rdram, zrv_context* ctx) {
         MEM_HU(kProcWaitTag, current_process(rdram)) = kWindowMark;
         sleep_ticks(rdram, ctx, 1);
         MEM_HU(kProcWaitTag, current_process(rdram)) = 0;
-        if (MEM_H(0, kFinishMarker) != 0) {
+        if (MEM_H(0, sequence_cue) != 0) {
             ctx->r2 = MEM_HU(left, ctx->r29);
             break;
         }
-        if (MEM_HU(0, kRoundOver) != 0) {
+        if (MEM_HU(0, round_over) != 0) {
             ctx->r2 = 0;
             break;
         }
-        const bool knocked_out = (MEM_HU(0, kHealth1) == 0 && MEM_HU(0, kState2) != 0) ||
-                                 (MEM_HU(0, kHealth2) == 0 && MEM_HU(0, kState1) != 0);
-        if (knocked_out && MEM_HU(0, kHold1) != 0 && MEM_HU(0, kHold2) == 0) {
+        const bool knocked_out = (MEM_HU(0, player_health_p1) == 0 && MEM_HU(0, side_state_p2) != 0) ||
+                                 (MEM_HU(0, player_health_p2) == 0 && MEM_HU(0, side_state_p1) != 0);
+        if (knocked_out && MEM_HU(0, kHold1) != 0 && MEM_HU(0, hold2) == 0) {
             MEM_HU(left, ctx->r29) = 20;
         }
         MEM_HU(left, ctx->r29) -= 1;

@@ -3,11 +3,13 @@
 #include <cstdio>
 
 #include "game/common/game_addresses.h"
+#include "game/common/game_data.h"
 #include "game/common/match_globals.h"
 #include "recompiled/funcs.h"
 
 using namespace recompiled::game;
 using namespace recompiled::game::match;
+using namespace recompiled::game::data;
 
 namespace {
 
@@ -19,7 +21,7 @@ bool playing(uint8_t* rdram, int32_t state) {
 
 // v0 = the number of players in state 1 (states 2 and 3 do not count).
 ZRV_FUNC void func_8003A09C(uint8_t* rdram, zrv_context* ctx) {
-    ctx->r2 = int32_t(playing(rdram, kState1)) + int32_t(playing(rdram, kState2));
+    ctx->r2 = int32_t(playing(rdram, side_state_p1)) + int32_t(playing(rdram, side_state_p2));
 }
 
 // Takes the next opponent into the computer side: v0 = 0x8000 when the
@@ -32,7 +34,7 @@ ZRV_FUNC void func_8003A0E0(uint8_t* rdram, zrv_context* ctx) {
         ctx->r2 = kYes;
         return;
     }
-    if (MEM_W(0, kLadder) != 0) {
+    if (MEM_W(0, ladder_table) != 0) {
         const int32_t entry = S32(ctx->r2);
         func_8003A144(rdram, ctx);
         MEM_H(0, ctx->r2) = int16_t(entry);
@@ -43,32 +45,32 @@ ZRV_FUNC void func_8003A0E0(uint8_t* rdram, zrv_context* ctx) {
 // v0 = the computer side's character halfword.
 ZRV_FUNC void func_8003A144(uint8_t* rdram, zrv_context* ctx) {
     func_8003A1E8(rdram, ctx);
-    ctx->r2 = ctx->r2 == 1 ? kCharacter2 : kCharacter1;
+    ctx->r2 = ctx->r2 == 1 ? choice_p2 : choice_p1;
 }
 
 // v0 = the current ladder entry (0 without a ladder); a group entry (bit
 // 0x80, the terminator included) gives the group's first member and starts
 // the group at position 0 in the process word +0x3C4.
 ZRV_FUNC void func_8003A17C(uint8_t* rdram, zrv_context* ctx) {
-    const int32_t ladder = MEM_W(0, kLadder);
+    const int32_t ladder = MEM_W(0, ladder_table);
     if (ladder == 0) {
         ctx->r2 = 0;
         return;
     }
-    const int32_t entry = MEM_H(2 * MEM_HU(0, kLadderPosition), ladder);
+    const int32_t entry = MEM_H(2 * MEM_HU(0, ladder_position), ladder);
     if ((entry & 0x80) == 0) {
         ctx->r2 = entry;
         return;
     }
-    MEM_W(kProcAttached, MEM_W(0, kProcessCurrent)) = 0;
-    ctx->r2 = MEM_H(0, MEM_W(4 * (entry & 0x7F), kGroupLists));
+    MEM_W(kProcAttached, MEM_W(0, process_current)) = 0;
+    ctx->r2 = MEM_H(0, MEM_W(4 * (entry & 0x7F), group_lists));
 }
 
 // v0 = 2 when only player 2 plays, else 1; with both playing the caller
 // parks in the idle trap (no caller asks then), said once on stderr.
 ZRV_FUNC void func_8003A1E8(uint8_t* rdram, zrv_context* ctx) {
-    const bool one = playing(rdram, kState1);
-    const bool two = playing(rdram, kState2);
+    const bool one = playing(rdram, side_state_p1);
+    const bool two = playing(rdram, side_state_p2);
     if (one && two) {
         std::fprintf(stderr, "func_8003A1E8: both players are playing; the calling process parks\n");
         pause_self(rdram);
@@ -78,9 +80,9 @@ ZRV_FUNC void func_8003A1E8(uint8_t* rdram, zrv_context* ctx) {
 
 // The winner's consecutive wins: one more for a playing winner, else 0.
 ZRV_FUNC void func_8003A240(uint8_t* rdram, zrv_context* ctx) {
-    const bool first = MEM_HU(0, kWinner) == 1;
-    const int32_t counter = first ? kStreak1 : kStreak2;
-    if (playing(rdram, first ? kState1 : kState2)) {
+    const bool first = MEM_HU(0, round_result) == 1;
+    const int32_t counter = first ? side_counter_p1 : side_counter_p2;
+    if (playing(rdram, first ? side_state_p1 : side_state_p2)) {
         MEM_HU(0, counter) += 1;
     } else {
         MEM_HU(0, counter) = 0;
@@ -89,7 +91,7 @@ ZRV_FUNC void func_8003A240(uint8_t* rdram, zrv_context* ctx) {
 
 // The loser's state 1 becomes 2 (may come back).
 ZRV_FUNC void func_8003A600(uint8_t* rdram, zrv_context* ctx) {
-    const int32_t loser = MEM_HU(0, kWinner) == 1 ? kState2 : kState1;
+    const int32_t loser = MEM_HU(0, round_result) == 1 ? side_state_p2 : side_state_p1;
     if (playing(rdram, loser)) {
         MEM_HU(0, loser) = 2;
     }
@@ -97,23 +99,23 @@ ZRV_FUNC void func_8003A600(uint8_t* rdram, zrv_context* ctx) {
 
 // No ladder, position 0, level-change counter 0, five continues.
 ZRV_FUNC void func_8003A770(uint8_t* rdram, zrv_context* ctx) {
-    MEM_HU(0, kLadderPosition) = 0;
-    MEM_W(0, kLadder) = 0;
-    MEM_H(0, kLevelCounter) = 0;
-    MEM_H(0, kContinues) = 5;
+    MEM_HU(0, ladder_position) = 0;
+    MEM_W(0, ladder_table) = 0;
+    MEM_H(0, level_counter) = 0;
+    MEM_H(0, continues) = 5;
 }
 
 // With one human: the ladder moves on when the human won, else the loss
 // count rises.
 ZRV_FUNC void func_8003A79C(uint8_t* rdram, zrv_context* ctx) {
-    if (playing(rdram, kState1) && playing(rdram, kState2)) {
+    if (playing(rdram, side_state_p1) && playing(rdram, side_state_p2)) {
         return;
     }
-    const int32_t human = playing(rdram, kState1) ? 1 : 2;
-    if (human == MEM_HU(0, kWinner)) {
-        MEM_HU(0, kLadderPosition) += 1;
+    const int32_t human = playing(rdram, side_state_p1) ? 1 : 2;
+    if (human == MEM_HU(0, round_result)) {
+        MEM_HU(0, ladder_position) += 1;
     } else {
-        MEM_HU(0, kLadderLosses) += 1;
+        MEM_HU(0, ladder_losses) += 1;
     }
 }
 

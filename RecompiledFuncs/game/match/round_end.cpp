@@ -1,15 +1,14 @@
 // The end of a round: the fight's processes and objects end, then the
 // winner's name (or the draw text) is shown.
+#include "game/common/game_data.h"
 #include "game/common/stack_frame.h"
 #include "recompiled/funcs.h"
 
 using namespace recompiled::game;
+using namespace recompiled::game::data;
 
 namespace {
 
-constexpr int32_t kMode = int32_t(0x80169924);
-constexpr int32_t kEnergy1 = int32_t(0x8016998C);
-constexpr int32_t kEnergy2 = int32_t(0x80169C60);
 constexpr int32_t kFullEnergy = 166;
 constexpr int32_t kDrawText = int32_t(0x800A3940);
 constexpr int32_t kRoundProcessKind = 284;
@@ -32,7 +31,7 @@ inline void call2(uint8_t* rdram, zrv_context* ctx, zrv_func_t* f, int32_t a0, i
 // text at 0x800A3940 at (160, 63) and 112 frames.
 ZRV_FUNC void func_80010160(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
-    MEM_H(0, kMode) = 5;
+    MEM_H(0, game_state) = 5;
     func_80003BA0(rdram, ctx);
     call2(rdram, ctx, func_8005A614, kRoundProcessKind, kWholeKind);
     if (ctx->r2 != 0) {
@@ -41,7 +40,7 @@ ZRV_FUNC void func_80010160(uint8_t* rdram, zrv_context* ctx) {
     for (int32_t kind : kFightObjectKinds) {
         call2(rdram, ctx, func_8006D45C, kind, kWholeKind);
     }
-    if (MEM_H(0, kEnergy1) != MEM_H(0, kEnergy2)) {
+    if (MEM_H(0, player_health_p1) != MEM_H(0, player_health_p2)) {
         func_80010640(rdram, ctx);
         ctx->r4 = ctx->r2;
         ctx->r5 = 160;
@@ -49,7 +48,7 @@ ZRV_FUNC void func_80010160(uint8_t* rdram, zrv_context* ctx) {
         func_80004220(rdram, ctx);
         ctx->r4 = 64;
         func_8005A88C(rdram, ctx);
-        if (MEM_H(0, kEnergy1) == kFullEnergy || MEM_H(0, kEnergy2) == kFullEnergy) {
+        if (MEM_H(0, player_health_p1) == kFullEnergy || MEM_H(0, player_health_p2) == kFullEnergy) {
             call2(rdram, ctx, func_800054A8, 114, 0);
         }
     } else {

@@ -1,19 +1,17 @@
 // Camera processes: scrolling toward a target, following the two players,
 // the vertical follow, and following a watched object.
 #include "game/common/game_addresses.h"
+#include "game/common/game_data.h"
 #include "game/common/process_restart.h"
 #include "game/common/stack_frame.h"
 #include "hooks/hook_points.h"
 #include "recompiled/funcs.h"
 
 using namespace recompiled::game;
+using namespace recompiled::game::data;
 
 namespace {
 
-constexpr int32_t kLeftLimit = int32_t(0x802576EC);
-constexpr int32_t kRightLimit = int32_t(0x802576F0);
-constexpr int32_t kCameraDy = int32_t(0x8015D650);  // word
-constexpr int32_t kBaseY = int32_t(0x802576DC);     // halfword
 constexpr int32_t kBlkFollowed = 0x3CC;
 // The watching camera hands over when the action code of the process in
 // +0x3D0 is no longer its word +0x3D4.
@@ -26,7 +24,7 @@ constexpr int32_t kLeftMargin = 32;
 constexpr int32_t kRightMargin = 287;
 
 inline gpr current_block(uint8_t* rdram) {
-    return MEM_W(0, kProcessCurrent);
+    return MEM_W(0, process_current);
 }
 
 inline void sleep_frame(uint8_t* rdram, zrv_context* ctx) {
@@ -36,7 +34,7 @@ inline void sleep_frame(uint8_t* rdram, zrv_context* ctx) {
 
 // Scrolls toward the x a0; within 6 pixels stops and gives v0 = 1.
 void scroll_toward(uint8_t* rdram, zrv_context* ctx) {
-    ctx->r8 = SUB32(ctx->r4, MEM_H(0, kCameraX));
+    ctx->r8 = SUB32(ctx->r4, MEM_H(0, view_x));
     if (SIGNED(ctx->r8) >= -kNear && SIGNED(ctx->r8) <= kNear) {
         func_8000AEE4(rdram, ctx);
         ctx->r2 = 1;
@@ -55,11 +53,11 @@ void scroll_toward(uint8_t* rdram, zrv_context* ctx) {
 // camera is above its left limit, the other while a1 is more than 287
 // pixels right of it and the camera is below its right limit, else stops.
 void follow(uint8_t* rdram, zrv_context* ctx) {
-    ctx->r8 = MEM_H(0, kCameraX);
-    if (SIGNED(SUB32(ctx->r4, ctx->r8)) < kLeftMargin && SIGNED(ctx->r8) > SIGNED(MEM_H(0, kLeftLimit))) {
+    ctx->r8 = MEM_H(0, view_x);
+    if (SIGNED(SUB32(ctx->r4, ctx->r8)) < kLeftMargin && SIGNED(ctx->r8) > SIGNED(MEM_H(0, arena_left))) {
         ctx->r4 = 1;
         func_8000BA94(rdram, ctx);
-    } else if (SIGNED(SUB32(ctx->r5, ctx->r8)) > kRightMargin && SIGNED(ctx->r8) < SIGNED(MEM_H(0, kRightLimit))) {
+    } else if (SIGNED(SUB32(ctx->r5, ctx->r8)) > kRightMargin && SIGNED(ctx->r8) < SIGNED(MEM_H(0, arena_right))) {
         ctx->r4 = 0;
         func_8000BA94(rdram, ctx);
     } else {
@@ -71,8 +69,8 @@ void follow(uint8_t* rdram, zrv_context* ctx) {
 // vertical speed; then for ever a sleep of one frame and `step`.
 template <typename Step>
 void run_for_ever(uint8_t* rdram, zrv_context* ctx, Step step) {
-    MEM_W(0, kCameraY) = S32(U32(MEM_H(0, kBaseY)) << 16);
-    MEM_W(0, kCameraDy) = 0;
+    MEM_W(0, view_y) = S32(U32(MEM_H(0, second_line)) << 16);
+    MEM_W(0, scroll_speeds) = 0;
     for (;;) {
         sleep_frame(rdram, ctx);
         step(rdram, ctx);
@@ -112,7 +110,7 @@ ZRV_FUNC void func_8000B058(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_8000B0AC(uint8_t* rdram, zrv_context* ctx) {
     using Frame = StackFrame<0x18, 0>;
     Frame::enter(rdram, ctx);
-    ctx->r4 = MEM_H(0, kLeftLimit);
+    ctx->r4 = MEM_H(0, arena_left);
     scroll_toward(rdram, ctx);
     Frame::leave(rdram, ctx);
 }
@@ -122,7 +120,7 @@ ZRV_FUNC void func_8000B0AC(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_8000B14C(uint8_t* rdram, zrv_context* ctx) {
     using Frame = StackFrame<0x18, 0>;
     Frame::enter(rdram, ctx);
-    if (SIGNED(MEM_H(0, kCameraX)) > SIGNED(MEM_H(0, kLeftLimit))) {
+    if (SIGNED(MEM_H(0, view_x)) > SIGNED(MEM_H(0, arena_left))) {
         ctx->r4 = 1;
         func_8000BA94(rdram, ctx);
     } else {
@@ -136,7 +134,7 @@ ZRV_FUNC void func_8000B14C(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_8000B1AC(uint8_t* rdram, zrv_context* ctx) {
     using Frame = StackFrame<0x18, 0>;
     Frame::enter(rdram, ctx);
-    if (SIGNED(MEM_H(0, kCameraX)) < SIGNED(MEM_H(0, kRightLimit))) {
+    if (SIGNED(MEM_H(0, view_x)) < SIGNED(MEM_H(0, arena_right))) {
         ctx->r4 = 0;
         func_8000BA94(rdram, ctx);
     } else {
@@ -152,8 +150,8 @@ ZRV_FUNC void func_8000B20C(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x20, 2>::enter(rdram, ctx);
     for (;;) {
         sleep_frame(rdram, ctx);
-        ctx->r16 = MEM_H(0x14, MEM_W(0, kPlayer1Object));
-        ctx->r17 = MEM_H(0x14, MEM_W(0, kPlayer2Object));
+        ctx->r16 = MEM_H(0x14, MEM_W(0, fighter_object_p1));
+        ctx->r17 = MEM_H(0x14, MEM_W(0, fighter_object_p2));
         ctx->r4 = SIGNED(ctx->r16) < SIGNED(ctx->r17) ? ctx->r16 : ctx->r17;
         ctx->r5 = SIGNED(ctx->r16) < SIGNED(ctx->r17) ? ctx->r17 : ctx->r16;
         follow(rdram, ctx);
@@ -170,11 +168,11 @@ ZRV_FUNC void func_8000B470(uint8_t* rdram, zrv_context* ctx) {
 // players' y since the last frame (kept at +0x438 and +0x43C).
 ZRV_FUNC void func_8000B488(uint8_t* rdram, zrv_context* ctx) {
     ctx->r8 = current_block(rdram);
-    ctx->r9 = MEM_W(0x18, MEM_W(0, kPlayer1Object));
-    ctx->r10 = MEM_W(0x18, MEM_W(0, kPlayer2Object));
+    ctx->r9 = MEM_W(0x18, MEM_W(0, fighter_object_p1));
+    ctx->r10 = MEM_W(0x18, MEM_W(0, fighter_object_p2));
     ctx->r11 = ADD32(SUB32(ctx->r9, MEM_W(kBlkY1, ctx->r8)), SUB32(ctx->r10, MEM_W(kBlkY2, ctx->r8)));
     ctx->r11 = S32(SIGNED(ctx->r11) >> 1);
-    MEM_W(0, kCameraY) = ADD32(MEM_W(0, kCameraY), ctx->r11);
+    MEM_W(0, view_y) = ADD32(MEM_W(0, view_y), ctx->r11);
     MEM_W(kBlkY1, ctx->r8) = S32(ctx->r9);
     MEM_W(kBlkY2, ctx->r8) = S32(ctx->r10);
 }

@@ -1,29 +1,28 @@
 // The stage rotation, the music of a stage by routine, and the after-fight
 // routine chosen by the loser's character.
 #include "game/common/game_addresses.h"
+#include "game/common/game_data.h"
 #include "game/common/guest_calls.h"
 #include "game/common/match_globals.h"
 #include "recompiled/funcs.h"
 
 using namespace recompiled::game;
 using namespace recompiled::game::match;
+using namespace recompiled::game::data;
 
 namespace {
 
-constexpr int32_t kRotationPosition = int32_t(0x8015D654);
-constexpr int32_t kRotation = int32_t(0x800A76A8);
 constexpr int32_t kRotationLast = 28;
-constexpr int32_t kMusicOptions = int32_t(0x80156AC4);
 constexpr int32_t kStageCount = 30;
 
 // The track of the current stage in `table`, or `fallback` from stage 30 on.
 int32_t stage_track(uint8_t* rdram, int32_t table, int32_t fallback) {
-    const int32_t stage = MEM_HU(0, kArena);
+    const int32_t stage = MEM_HU(0, arena_id);
     return stage < kStageCount ? MEM_HU(2 * stage, table) : fallback;
 }
 
 bool music_off(uint8_t* rdram) {
-    return (MEM_W(0, kMusicOptions) & 1) != 0;
+    return (MEM_W(0, option_flags) & 1) != 0;
 }
 
 }  // namespace
@@ -44,7 +43,7 @@ ZRV_FUNC void func_8003ABF0(uint8_t* rdram, zrv_context* ctx) {
 // The after-fight routine: entry 18 of the process table for a loser of
 // character 1, 6, 11, 15, 16, 17 or 27, else entry 17.
 ZRV_FUNC void func_8003AC14(uint8_t* rdram, zrv_context* ctx) {
-    const int32_t loser = MEM_HU(0, kHealth1) != 0 ? MEM_W(0, kObject2) : MEM_W(0, kObject1);
+    const int32_t loser = MEM_HU(0, player_health_p1) != 0 ? MEM_W(0, fighter_object_p2) : MEM_W(0, fighter_object_p1);
     const uint32_t index = uint32_t(MEM_HU(0x38, loser)) - 1;
     int32_t entry = 17;
     if (index < 27) {
@@ -64,12 +63,12 @@ ZRV_FUNC void func_8003AC14(uint8_t* rdram, zrv_context* ctx) {
 
 // The next stage of the rotation (position 28 is followed by 0).
 ZRV_FUNC void func_8003AC90(uint8_t* rdram, zrv_context* ctx) {
-    int32_t position = MEM_HU(0, kRotationPosition) + 1;
+    int32_t position = MEM_HU(0, rotation_position) + 1;
     if (position > kRotationLast) {
         position = 0;
     }
-    MEM_HU(0, kRotationPosition) = uint16_t(position);
-    MEM_HU(0, kArena) = MEM_HU(2 * position, kRotation);
+    MEM_HU(0, rotation_position) = uint16_t(position);
+    MEM_HU(0, arena_id) = MEM_HU(2 * position, rotation);
 }
 
 // v0 = the stage's fight track, 617 from stage 30 on.
@@ -97,7 +96,7 @@ ZRV_FUNC void func_8003B2AC(uint8_t* rdram, zrv_context* ctx) {
 // Plays the stage's third track (618 from stage 30 on), not while the
 // finishing marker is -1.
 ZRV_FUNC void func_8003B308(uint8_t* rdram, zrv_context* ctx) {
-    if (music_off(rdram) || MEM_H(0, kFinishMarker) == -1) {
+    if (music_off(rdram) || MEM_H(0, sequence_cue) == -1) {
         return;
     }
     call1(rdram, ctx, func_80005A90, stage_track(rdram, int32_t(0x800A7758), 618));

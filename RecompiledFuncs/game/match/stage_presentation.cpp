@@ -2,21 +2,18 @@
 // scripted presentation process, the animated background actors, stage
 // sprites with their own frame-script processes, and the small callbacks.
 #include "game/common/game_addresses.h"
+#include "game/common/game_data.h"
 #include "game/common/stack_frame.h"
 #include "recompiled/funcs.h"
 
 using namespace recompiled::game;
+using namespace recompiled::game::data;
 
 namespace {
 
-constexpr int32_t kFirstList = int32_t(0x80156A70);
-constexpr int32_t kBitMasks = int32_t(0x800A3320);
-constexpr int32_t kGroundLine = int32_t(0x802576DC);
-constexpr int32_t kPresentDescriptor = int32_t(0x800EB614);
 constexpr int32_t kActorScripts = int32_t(0x800F6944);
 constexpr int32_t kActorScriptsEnd = int32_t(0x800F6B78);
-constexpr int32_t kActorSpriteSwitch = int32_t(0x80257684);
-constexpr int32_t kArenaId = kActorSpriteSwitch;  // arena_id
+constexpr int32_t kArenaId = arena_id;  // arena_id
 constexpr int32_t kBlkNewArena = 0x3E0;           // word
 constexpr int32_t kRampScript = int32_t(0x800F5A5C);
 // Kind of the backdrop processes (the actors and the spawned sprites' frame
@@ -36,7 +33,7 @@ constexpr int32_t kBlkParam = 0x440;  // halfwords at 0x440 and 0x442
 constexpr int32_t kBlkSecond = 0x444;
 
 inline gpr current_block(uint8_t* rdram) {
-    return MEM_W(0, kProcessCurrent);
+    return MEM_W(0, process_current);
 }
 
 inline void sleep_frames(uint8_t* rdram, zrv_context* ctx, int32_t n) {
@@ -46,7 +43,7 @@ inline void sleep_frames(uint8_t* rdram, zrv_context* ctx, int32_t n) {
 
 inline void link_first_list(uint8_t* rdram, zrv_context* ctx, gpr object) {
     ctx->r4 = object;
-    ctx->r5 = S64(kFirstList);
+    ctx->r5 = S64(object_list);
     func_8000126C(rdram, ctx);
 }
 
@@ -161,7 +158,7 @@ ZRV_FUNC void func_80009B3C(uint8_t* rdram, zrv_context* ctx) {
     while (SIGNED(MEM_H(0, ctx->r16)) <= SIGNED(ctx->r19)) {
         if (SIGNED(MEM_H(0, ctx->r16)) >= SIGNED(ctx->r18)) {
             ctx->r21 = ADD32(ctx->r17, S32((U32(ctx->r20) >> 5) << 2));
-            ctx->r22 = MEM_W(0, ADD32(kBitMasks, S32((U32(ctx->r20) & 31) << 2)));
+            ctx->r22 = MEM_W(0, ADD32(layer_table_end, S32((U32(ctx->r20) & 31) << 2)));
             if ((MEM_W(0, ctx->r21) & ctx->r22) == 0) {
                 ctx->r4 = ctx->r16;
                 ctx->r5 = MEM_W(0x38 + 0x10, ctx->r29);
@@ -224,11 +221,11 @@ ZRV_FUNC void func_8000A5A0(uint8_t* rdram, zrv_context* ctx) {
     Frame::enter(rdram, ctx);
     ctx->r16 = ctx->r5;
     ctx->r5 = ctx->r4;
-    ctx->r4 = S64(kPresentDescriptor);
+    ctx->r4 = S64(drop_object_word);
     func_8006DBC8(rdram, ctx);
     ctx->r17 = ctx->r2;
     MEM_W(0x14, ctx->r17) = S32(ctx->r16 << 16);
-    MEM_W(0x18, ctx->r17) = S32(SUB32(MEM_H(0, kGroundLine), 69) << 16);
+    MEM_W(0x18, ctx->r17) = S32(SUB32(MEM_H(0, second_line), 69) << 16);
     link_first_list(rdram, ctx, ctx->r17);
     ctx->r2 = ctx->r17;
     Frame::leave(rdram, ctx);
@@ -270,7 +267,7 @@ ZRV_FUNC void func_80009F94(uint8_t* rdram, zrv_context* ctx) {
     func_8005A380(rdram, ctx);
     for (gpr* s : {&ctx->r16, &ctx->r17, &ctx->r18}) {
         ctx->r4 = *s;
-        ctx->r5 = S64(kFirstList);
+        ctx->r5 = S64(object_list);
         func_80001730(rdram, ctx);
     }
     MEM_H(0, kArenaId) = MEM_HU(kBlkNewArena + 2, current_block(rdram));
@@ -353,7 +350,7 @@ ZRV_FUNC void func_8000A7E4(uint8_t* rdram, zrv_context* ctx) {
     }
     // Reading: section 0's own table holds full addresses (no image memory,
     // no offset).
-    ctx->r4 = MEM_H(0, kActorSpriteSwitch) == 1 ? S64(int32_t(0x800A34B0)) : S64(int32_t(0x800A3438));
+    ctx->r4 = MEM_H(0, arena_id) == 1 ? S64(int32_t(0x800A34B0)) : S64(int32_t(0x800A3438));
     ctx->r5 = 0;
     ctx->r6 = 0;
     func_8000CA4C(rdram, ctx);
@@ -428,7 +425,7 @@ ZRV_FUNC void func_8000ACA0(uint8_t* rdram, zrv_context* ctx) {
     func_8006DBC8(rdram, ctx);
     ctx->r16 = ctx->r2;
     MEM_W(kProcOwner, current_block(rdram)) = S32(ctx->r16);
-    MEM_W(0x14, ctx->r16) = S32(MEM_H(0, kCameraX) << 16);
+    MEM_W(0x14, ctx->r16) = S32(MEM_H(0, view_x) << 16);
     link_first_list(rdram, ctx, ctx->r16);
     Frame::leave(rdram, ctx);
 }
@@ -438,7 +435,7 @@ ZRV_FUNC void func_8000ACA0(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_8000AD78(uint8_t* rdram, zrv_context* ctx) {
     ctx->r8 = current_block(rdram);
     ctx->r9 = MEM_W(kProcOwner, ctx->r8);
-    ctx->r10 = S32(MEM_H(0, kCameraX) << 16);
+    ctx->r10 = S32(MEM_H(0, view_x) << 16);
     MEM_W(0x14, ctx->r9) = ADD32(ADD32(MEM_W(0x14, ctx->r9), MEM_W(0x0C, ctx->r9)),
                                  SUB32(ctx->r10, MEM_W(0x438, ctx->r8)));
     MEM_W(0x438, ctx->r8) = S32(ctx->r10);
@@ -449,7 +446,7 @@ ZRV_FUNC void func_8000AD78(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_8000ADD0(uint8_t* rdram, zrv_context* ctx) {
     ctx->r8 = current_block(rdram);
     ctx->r9 = MEM_W(kProcOwner, ctx->r8);
-    ctx->r10 = MEM_W(0, int32_t(0x8015D690));
+    ctx->r10 = MEM_W(0, view_y);
     MEM_W(0x18, ctx->r9) = ADD32(ADD32(MEM_W(0x18, ctx->r9), MEM_W(0x10, ctx->r9)),
                                  SUB32(ctx->r10, MEM_W(0x43C, ctx->r8)));
     MEM_W(0x43C, ctx->r8) = S32(ctx->r10);

@@ -2,30 +2,27 @@
 // handler chosen by the players' words, the small scroll and effect
 // helpers, and the script counter callback.
 #include "game/common/game_addresses.h"
+#include "game/common/game_data.h"
 #include "game/common/stack_frame.h"
 #include "recompiled/funcs.h"
 
 using namespace recompiled::game;
+using namespace recompiled::game::data;
 
 namespace {
 
-constexpr int32_t kSpeeds = int32_t(0x8015D694);      // nine words
-constexpr int32_t kBaseSpeeds = int32_t(0x802576F4);  // address of the stage's nine
 constexpr int32_t kSpeedCount = 9;
-constexpr int32_t kPlayer1Word = int32_t(0x80169984);
-constexpr int32_t kPlayer2Word = int32_t(0x80169C58);
 constexpr int32_t kHandlers = int32_t(0x800A3210);   // (threshold, handler) pairs
-constexpr int32_t kScrollWord = int32_t(0x8025773C);
 
 // Speeds = base × num / den (toward zero), negated when a0 is not 0.
 inline void set_speeds(uint8_t* rdram, zrv_context* ctx, int32_t num, int32_t den) {
-    ctx->r8 = MEM_W(0, kBaseSpeeds);
+    ctx->r8 = MEM_W(0, scene_word16);
     for (ctx->r9 = 0; S32(ctx->r9) < kSpeedCount * 4; ctx->r9 = ADD32(ctx->r9, 4)) {
         int32_t v = int32_t(int64_t(MEM_W(0, ADD32(ctx->r8, ctx->r9))) * num / den);
         if (ctx->r4 != 0) {
             v = -v;
         }
-        MEM_W(0, ADD32(kSpeeds, ctx->r9)) = v;
+        MEM_W(0, ADD32(speeds, ctx->r9)) = v;
     }
 }
 
@@ -48,7 +45,7 @@ ZRV_FUNC void func_8000C724(uint8_t* rdram, zrv_context* ctx) { set_speeds(rdram
 // Stops the background scrolling.
 ZRV_FUNC void func_8000AEE4(uint8_t* rdram, zrv_context* ctx) {
     for (ctx->r9 = 0; S32(ctx->r9) < kSpeedCount * 4; ctx->r9 = ADD32(ctx->r9, 4)) {
-        MEM_W(0, ADD32(kSpeeds, ctx->r9)) = 0;
+        MEM_W(0, ADD32(speeds, ctx->r9)) = 0;
     }
 }
 
@@ -57,8 +54,8 @@ ZRV_FUNC void func_8000AEE4(uint8_t* rdram, zrv_context* ctx) {
 // before it), with a0; both words 0 call the 5/4 setter.
 ZRV_FUNC void func_8000B764(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
-    const int32_t p1 = magnitude(MEM_W(0, kPlayer1Word));
-    const int32_t p2 = magnitude(MEM_W(0, kPlayer2Word));
+    const int32_t p1 = magnitude(MEM_W(0, fighter_speed_p1));
+    const int32_t p2 = magnitude(MEM_W(0, fighter_speed_p2));
     if (p1 == 0 && p2 == 0) {
         func_8000BBBC(rdram, ctx);
     } else {
@@ -82,10 +79,10 @@ ZRV_FUNC void func_8000A624(uint8_t*, zrv_context*) {}
 
 // Lower the word at 0x8025773C by a0 >> 7 and a0 >> 8.
 ZRV_FUNC void func_8000A62C(uint8_t* rdram, zrv_context* ctx) {
-    MEM_W(0, kScrollWord) = SUB32(MEM_W(0, kScrollWord), S32(SIGNED(S32(ctx->r4)) >> 7));
+    MEM_W(0, row_step) = SUB32(MEM_W(0, row_step), S32(SIGNED(S32(ctx->r4)) >> 7));
 }
 ZRV_FUNC void func_8000A64C(uint8_t* rdram, zrv_context* ctx) {
-    MEM_W(0, kScrollWord) = SUB32(MEM_W(0, kScrollWord), S32(SIGNED(S32(ctx->r4)) >> 8));
+    MEM_W(0, row_step) = SUB32(MEM_W(0, row_step), S32(SIGNED(S32(ctx->r4)) >> 8));
 }
 
 // Effects 26, 28 and 10 for the current process's object.
@@ -101,7 +98,7 @@ ZRV_EFFECT_CALLBACK(func_8000CE00, 10)
 // Counts its calls in the current process's +0x3CC; every second call
 // selects script 0 of the second table.
 ZRV_FUNC void func_8000CE20(uint8_t* rdram, zrv_context* ctx) {
-    ctx->r8 = MEM_W(0, kProcessCurrent);
+    ctx->r8 = MEM_W(0, process_current);
     ctx->r9 = ADD32(MEM_W(0x3CC, ctx->r8), 1);
     MEM_W(0x3CC, ctx->r8) = S32(ctx->r9);
     if ((ctx->r9 & 1) == 0) {

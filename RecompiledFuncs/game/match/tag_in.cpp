@@ -2,6 +2,7 @@
 // for its health bar, and the extra round after the hand-over move with
 // the fighters restarted at their idle routine.
 #include "game/common/game_addresses.h"
+#include "game/common/game_data.h"
 #include "game/common/guest_calls.h"
 #include "game/common/match_globals.h"
 #include "game/common/process_calls.h"
@@ -11,16 +12,11 @@
 
 using namespace recompiled::game;
 using namespace recompiled::game::match;
+using namespace recompiled::game::data;
 
 namespace {
 
-constexpr int32_t kEntering = int32_t(0x80169C22);
-constexpr int32_t kControlEnable = int32_t(0x802575EC);
-constexpr int32_t kRoundScale = int32_t(0x8025765C);
-constexpr int32_t kFlash = int32_t(0x8025772A);
 constexpr int32_t kArenaColours = int32_t(0x800F93A0);
-constexpr int32_t kNeutralCode = int32_t(0x800A7D90);
-constexpr int32_t kKnockedOutEntry = int32_t(0x8001CE98);
 constexpr int32_t kNewcomerEntry = int32_t(0x8005B9F0);
 constexpr int32_t kFighterRestart = int32_t(0x800393D4);
 constexpr int32_t kNoColour = 444;
@@ -46,42 +42,42 @@ int32_t own_object(uint8_t* rdram) {
 // the other side's rounds won drop to 1, the clock shows at least 40, both
 // fighters restart, and one more round goes on to the kind's accounting.
 ZRV_FUNC void func_80039110(uint8_t* rdram, zrv_context* ctx) {
-    MEM_HU(0, kRoundOver) = 0;
-    MEM_HU(0, kControlEnable) = 0;
-    const bool first_stands = MEM_HU(0, kHealth1) != 0;
-    MEM_W(kWork, current_process(rdram)) = MEM_HU(0, first_stands ? kCharacter1 : kCharacter2);
-    const int32_t streak = first_stands ? kStreak1 : kStreak2;
+    MEM_HU(0, round_over) = 0;
+    MEM_HU(0, selection_active) = 0;
+    const bool first_stands = MEM_HU(0, player_health_p1) != 0;
+    MEM_W(kWork, current_process(rdram)) = MEM_HU(0, first_stands ? choice_p1 : choice_p2);
+    const int32_t streak = first_stands ? side_counter_p1 : side_counter_p2;
     if (MEM_HU(0, streak) != 0) {
         MEM_HU(0, streak) -= 1;
     }
-    call2(rdram, ctx, func_800393B0, kHealth1, kRoundsWon2);
-    call2(rdram, ctx, func_800393B0, kHealth2, kRoundsWon1);
-    if (MEM_H(0, kClockTens) < 4) {
-        MEM_H(0, kClockTens) = 4;
+    call2(rdram, ctx, func_800393B0, player_health_p1, rounds_won_p2);
+    call2(rdram, ctx, func_800393B0, player_health_p2, rounds_won_p1);
+    if (MEM_H(0, round_stage) < 4) {
+        MEM_H(0, round_stage) = 4;
     }
     func_80003520(rdram, ctx);
     func_800035EC(rdram, ctx);
     func_80003238(rdram, ctx);
-    MEM_HU(0, kMatchRunning) = 1;
+    MEM_HU(0, hud_ready) = 1;
     call1(rdram, ctx, func_8002A820, 29);
     MEM_W(kWork, S32(ctx->r2)) = MEM_W(kWork, current_process(rdram));
-    MEM_HU(0, kPhase) = 7;
+    MEM_HU(0, game_state) = 7;
     sleep_ticks(rdram, ctx, 64);
-    call2(rdram, ctx, func_8006D3B4, MEM_W(0, kFighter1), kFighterRestart);
-    call2(rdram, ctx, func_8006D3B4, MEM_W(0, kFighter2), kFighterRestart);
+    call2(rdram, ctx, func_8006D3B4, MEM_W(0, fighter_process_p1), kFighterRestart);
+    call2(rdram, ctx, func_8006D3B4, MEM_W(0, fighter_process_p2), kFighterRestart);
     sleep_ticks(rdram, ctx, 64);
-    MEM_HU(0, kWinner) = 0;
-    MEM_W(0, kRoundScale) = 0x10000;
-    const uint32_t v = MEM_HU(0, MEM_W(4 * MEM_HU(0, kArena), kArenaColours));
+    MEM_HU(0, round_result) = 0;
+    MEM_W(0, fade_level) = 0x10000;
+    const uint32_t v = MEM_HU(0, MEM_W(4 * MEM_HU(0, arena_id), kArenaColours));
     if (v != kNoColour) {
-        MEM_HU(0, kFlash) = uint16_t((v << 11) | ((v & 0x3E0) << 1) | ((v & 0x7C00) >> 9) | 1);
+        MEM_HU(0, fade_colour) = uint16_t((v << 11) | ((v & 0x3E0) << 1) | ((v & 0x7C00) >> 9) | 1);
     }
     func_80038C94(rdram, ctx);
     MEM_W(kWork, current_process(rdram)) = S32(ctx->r2);
-    MEM_HU(0, kLastRound) = uint16_t(ctx->r2);
-    const uint32_t kind = MEM_HU(0, kMatchKind);
+    MEM_HU(0, last_round) = uint16_t(ctx->r2);
+    const uint32_t kind = MEM_HU(0, selection_mode);
     restart_current_process(rdram, ctx,
-                            kind == 1 ? int32_t(0x80037AA8) : kind == 4 ? int32_t(0x80037E88) : int32_t(0x80037684));
+                            kind == 1 ? int32_t(0x80037AA8) : kind == 4 ? int32_t(0x80037E88) : round_accounting_entry);
 }
 
 // a0 = health, a1 = a halfword: a health of exactly 0 becomes 5 and the
@@ -98,7 +94,7 @@ ZRV_FUNC void func_800393B0(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_800393D4(uint8_t* rdram, zrv_context* ctx) {
     func_8006C3B0(rdram, ctx);
     call1(rdram, ctx, func_8006D1CC, own_object(rdram));
-    call2(rdram, ctx, func_8003DA3C, own_object(rdram), kNeutralCode);
+    call2(rdram, ctx, func_8003DA3C, own_object(rdram), held_hit_areas);
     func_8006CEFC(rdram, ctx);
     call1(rdram, ctx, func_8004C13C, own_object(rdram));
 }
@@ -113,7 +109,7 @@ ZRV_FUNC void func_80039434(uint8_t* rdram, zrv_context* ctx) {
     for (;;) {
         sleep_ticks(rdram, ctx, 1);
         const int32_t p = current_process(rdram);
-        if (MEM_HU(0, kEntering) == 0) {
+        if (MEM_HU(0, entering) == 0) {
             MEM_W(kWork, p) += 1;
         }
         if (MEM_HU(0, S32(ctx->r16)) != 0) {
@@ -124,7 +120,7 @@ ZRV_FUNC void func_80039434(uint8_t* rdram, zrv_context* ctx) {
             break;
         }
     }
-    MEM_HU(0, kEntering) = 0;
+    MEM_HU(0, entering) = 0;
     Frame::leave(rdram, ctx);
 }
 
@@ -140,12 +136,12 @@ ZRV_FUNC void func_800394D4(uint8_t* rdram, zrv_context* ctx) {
     const int32_t old = S32(ctx->r16);
     call3(rdram, ctx, func_8000ED20, S32(ctx->r5), 0, MEM_W(0x5C, MEM_W(kProcOwner, old)));
     ctx->r17 = ctx->r2;
-    ctx->r18 = MEM_H(0, kCameraX);
+    ctx->r18 = MEM_H(0, view_x);
     const int32_t flow = current_process(rdram);
     MEM_W(kProcOpponentProcess, flow) = old;
     MEM_W(kProcOpponent, flow) = MEM_W(kProcOwner, old);
     MEM_HU(kProcControlBits, old) |= kBeingReplaced;
-    call2(rdram, ctx, func_8006D730, 0, kKnockedOutEntry);
+    call2(rdram, ctx, func_8006D730, 0, knocked_out_entry);
     const int32_t object = S32(ctx->r17), camera = S32(ctx->r18);
     int32_t x = camera, speed = kEntrySpeed;
     if (MEM_H(0x14, MEM_W(kProcOpponent, old)) - camera < 159) {

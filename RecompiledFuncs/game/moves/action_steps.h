@@ -5,6 +5,7 @@
 // and helper processes. Calls that pass a stack word need the caller's
 // frame of at least 0x18 bytes.
 #include "game/common/game_addresses.h"
+#include "game/common/game_data.h"
 #include "game/common/guest_calls.h"
 #include "game/common/process_restart.h"
 #include "game/common/stack_frame.h"
@@ -14,15 +15,13 @@
 
 namespace recompiled::game::act {
 
-inline constexpr int32_t kBaseRoutine = int32_t(0x8005C300);
-inline constexpr int32_t kIdle = int32_t(0x8006D628);
 inline constexpr int32_t kSideId = 513;
 inline constexpr int32_t kWord440 = 0x440;
 inline constexpr int32_t kWord444 = 0x444;
 inline constexpr int32_t kKeep = 0x3CC;
 inline constexpr int32_t kFirstPiece = 0x3D0;
 
-inline gpr self(uint8_t* rdram) { return MEM_W(0, kProcessCurrent); }
+inline gpr self(uint8_t* rdram) { return MEM_W(0, data::process_current); }
 inline gpr object(uint8_t* rdram) { return MEM_W(kProcOwner, self(rdram)); }
 inline void set_object(uint8_t* rdram, gpr o) { MEM_W(kProcOwner, self(rdram)) = S32(o); }
 inline gpr opponent(uint8_t* rdram) { return MEM_W(kProcOpponent, self(rdram)); }
@@ -103,7 +102,7 @@ inline gpr start_linked(uint8_t* rdram, zrv_context* ctx, int32_t id, int32_t en
     return p;
 }
 // 0 for player 1's object, else 1.
-inline int32_t side(uint8_t* rdram, gpr o) { return MEM_W(0, kPlayer1Object) == S32(o) ? 0 : 1; }
+inline int32_t side(uint8_t* rdram, gpr o) { return MEM_W(0, data::fighter_object_p1) == S32(o) ? 0 : 1; }
 // ROM file n loaded for the object's side; its address becomes the
 // object's animation base.
 inline void load_file(uint8_t* rdram, zrv_context* ctx, int32_t n) {
@@ -123,7 +122,7 @@ inline void add_to_list(uint8_t* rdram, zrv_context* ctx, gpr o) { pieces::inser
 inline void remove(uint8_t* rdram, zrv_context* ctx, gpr o) { pieces::release(rdram, ctx, o); }
 inline void idle(uint8_t* rdram, zrv_context* ctx) { func_8006D628(rdram, ctx); }
 inline void end_process(uint8_t* rdram, zrv_context* ctx) { func_8005A69C(rdram, ctx); }
-inline void restart_base(uint8_t* rdram, zrv_context* ctx) { restart_current_process(rdram, ctx, kBaseRoutine); }
+inline void restart_base(uint8_t* rdram, zrv_context* ctx) { restart_current_process(rdram, ctx, data::base_routine); }
 inline void close_and_stay(uint8_t* rdram, zrv_context* ctx) { call1(rdram, ctx, func_80019F60, 1); }
 inline void close_and_restart(uint8_t* rdram, zrv_context* ctx) { call1(rdram, ctx, func_80019F60, 0); }
 inline void song(uint8_t* rdram, zrv_context* ctx) { func_80019F40(rdram, ctx); }

@@ -3,12 +3,14 @@
 // hits, lands or runs out of ticks; after a hit it hangs in the air, where
 // its player may start one of two follow-ups, and falls.
 #include "game/common/game_addresses.h"
+#include "game/common/game_data.h"
 #include "game/common/stack_frame.h"
 #include "game/moves/move_steps.h"
 #include "recompiled/funcs.h"
 
 using namespace recompiled::game;
 using namespace recompiled::game::steps;
+using namespace recompiled::game::data;
 
 namespace {
 
@@ -24,12 +26,10 @@ constexpr int32_t kObjVy = 0x10;
 constexpr int32_t kObjY = 0x18;
 constexpr int32_t kObjFlagsWord = 0x24;
 constexpr int32_t kObjCharacterId = 0x38;
-constexpr int32_t kGuardFlag = int32_t(0x8014C3B8);
 constexpr int32_t kAirStamps = int32_t(0x80156AAC);
 constexpr int32_t kFirstButtons = int32_t(0x8012C670);
 constexpr int32_t kSecondButtons = int32_t(0x8012C680);
 constexpr int32_t kGravity = 0x6CCC;
-
 
 // The fall after the attack: no per-tick routine, the gravity given, to
 // the floor.
@@ -125,7 +125,7 @@ ZRV_FUNC void func_800766E8(uint8_t* rdram, zrv_context* ctx) {
 
 // A guarded hit stamps the pair 0x80156AAC for the opponent's player.
 ZRV_FUNC void func_800767C0(uint8_t* rdram, zrv_context* ctx) {
-    if (MEM_HU(0, kGuardFlag) != 1) {
+    if (MEM_HU(0, alt_sound_switch) != 1) {
         return;
     }
     StackFrame<0x18, 0>::enter(rdram, ctx);
@@ -152,7 +152,7 @@ ZRV_FUNC void func_80076830(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x28, 3>::enter(rdram, ctx);
     ctx->r16 = U32(ctx->r4) & 0xFFFF;
     ctx->r8 = current(rdram);
-    MEM_W(kProcGuardCopy, ctx->r8) = MEM_HU(0, kGuardFlag);
+    MEM_W(kProcGuardCopy, ctx->r8) = MEM_HU(0, alt_sound_switch);
     ctx->r4 = own_object(rdram);
     func_8003DB54(rdram, ctx);
     func_8005D57C(rdram, ctx);
@@ -172,7 +172,7 @@ ZRV_FUNC void func_80076830(uint8_t* rdram, zrv_context* ctx) {
         return;
     }
     // The side's button offset is kept in s2 across the sleeps.
-    ctx->r18 = MEM_W(kProcOwner, current(rdram)) == MEM_W(0, kPlayer1Object) ? 0 : 2;
+    ctx->r18 = MEM_W(kProcOwner, current(rdram)) == MEM_W(0, fighter_object_p1) ? 0 : 2;
     ctx->r17 = SUB32(ctx->r16, 4);
     if (S32(ctx->r17) <= 0) {
         ctx->r17 = 1;
@@ -267,7 +267,7 @@ ZRV_FUNC void func_80076ABC(uint8_t* rdram, zrv_context* ctx) {
         ctx->r8 = current(rdram);
         if (MEM_W(0, MEM_W(kProcAnim, ctx->r8)) == 0 &&
             U32(MEM_HU(kProcGuardHalf, MEM_W(kProcOpponentProcess, ctx->r8))) < U32(MEM_W(kProcGuardLimit, ctx->r8))) {
-            ctx->r9 = MEM_W(0, ADD32(kMoveTables, MEM_HU(kObjCharacterId, own_object(rdram)) * 4));
+            ctx->r9 = MEM_W(0, ADD32(cpu_move_tables, MEM_HU(kObjCharacterId, own_object(rdram)) * 4));
             ctx->r4 = MEM_W(0, ADD32(ctx->r9, U32(ctx->r16) * 4));
             ctx->r5 = 0;
             func_8003E620(rdram, ctx);

@@ -1,11 +1,13 @@
 // The default attack step with its per-character script, the debug display
 // of hit boxes, and two empty routines of the same stretch.
 #include "game/common/game_addresses.h"
+#include "game/common/game_data.h"
 #include "game/common/stack_frame.h"
 #include "game/fighters/fighter_access.h"
 #include "recompiled/funcs.h"
 
 using namespace recompiled::game;
+using namespace recompiled::game::data;
 
 namespace {
 
@@ -17,12 +19,8 @@ constexpr int32_t kObjColour = 0x42;
 constexpr int32_t kObjHeight = 0x48;
 constexpr int32_t kObjWidth = 0x4A;
 constexpr int32_t kObjDrawFlags = 0x50;
-constexpr int32_t kScriptModeP1 = int32_t(0x8025766A);
-constexpr int32_t kScriptModeP2 = int32_t(0x8025766E);
-constexpr int32_t kScriptBlock = int32_t(0x80169FA8);
 constexpr int32_t kCharScripts = int32_t(0x800A8F28);  // word per character
 constexpr int32_t kDebugBoxes = int32_t(0x8014C390);
-constexpr int32_t kBoxList = int32_t(0x80156A78);      // object list 1
 constexpr uint32_t kBoxId = 0x800;
 constexpr uint32_t kFightMode = 2;
 
@@ -34,10 +32,10 @@ constexpr uint32_t kFightMode = 2;
 ZRV_FUNC void func_8005CC80(uint8_t* rdram, zrv_context* ctx) {
     using Frame = StackFrame<0x28, 3>;
     Frame::enter(rdram, ctx);
-    ctx->r16 = MEM_W(kProcOwner, MEM_W(0, kProcessCurrent));
+    ctx->r16 = MEM_W(kProcOwner, MEM_W(0, process_current));
     ctx->r4 = ctx->r16;
     func_80050420(rdram, ctx);
-    ctx->r17 = S32(ctx->r16) == MEM_W(0, kPlayer1Object) ? MEM_HU(0, kScriptModeP1) : MEM_HU(0, kScriptModeP2);
+    ctx->r17 = S32(ctx->r16) == MEM_W(0, fighter_object_p1) ? MEM_HU(0, script_mode_p1) : MEM_HU(0, script_mode_p2);
     ctx->r4 = 2;
     ctx->r5 = 1;
     ctx->r6 = 265;
@@ -47,13 +45,13 @@ ZRV_FUNC void func_8005CC80(uint8_t* rdram, zrv_context* ctx) {
     func_8003F298(rdram, ctx);
     ctx->r18 = ctx->r2;
     ctx->r8 = MEM_W(0, ADD32(kCharScripts, S32(MEM_HU(kObjCharacter, ctx->r16) << 2)));
-    if (ctx->r8 != 0 && MEM_H(0, kScriptBlock) == 0 && ctx->r17 != 0) {
+    if (ctx->r8 != 0 && MEM_H(0, script_block) == 0 && ctx->r17 != 0) {
         ctx->r16 = ctx->r8;
         func_8003E170(rdram, ctx);
         ctx->r4 = ctx->r16;
         func_8005CFBC(rdram, ctx);
     }
-    MEM_H(kProcActionCode, MEM_W(0, kProcessCurrent)) = 0x601;
+    MEM_H(kProcActionCode, MEM_W(0, process_current)) = 0x601;
     if (U32(ctx->r18) == 0x8000) {
         ctx->r4 = 15;
         func_8005A88C(rdram, ctx);
@@ -70,14 +68,14 @@ ZRV_FUNC void func_8005CC80(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_8005B8C0(uint8_t* rdram, zrv_context* ctx) {
     using Frame = StackFrame<0x20, 3>;
     Frame::enter(rdram, ctx);
-    if (MEM_HU(0, kDebugBoxes) != 0 && MEM_HU(0, kGameMode) == kFightMode) {
+    if (MEM_HU(0, kDebugBoxes) != 0 && MEM_HU(0, game_state) == kFightMode) {
         ctx->r16 = ctx->r4;
         ctx->r17 = ctx->r5;
         ctx->r18 = ctx->r6;
         if (ctx->r18 == 0) {
             ctx->r4 = kBoxId;
             ctx->r5 = 0xFFFF;
-            ctx->r6 = S64(kBoxList);
+            ctx->r6 = S64(text_list);
             func_800017D4(rdram, ctx);
         }
         func_80001208(rdram, ctx);
@@ -91,7 +89,7 @@ ZRV_FUNC void func_8005B8C0(uint8_t* rdram, zrv_context* ctx) {
             MEM_H(kObjDrawFlags, ctx->r2) = S32(MEM_HU(kObjDrawFlags, ctx->r2) | 0x8000);
             MEM_H(kObjColour, ctx->r2) = ctx->r18 != 0 ? 0xF800 : 0x3C;
             ctx->r4 = ctx->r2;
-            ctx->r5 = S64(kBoxList);
+            ctx->r5 = S64(text_list);
             func_8000126C(rdram, ctx);
         }
     }

@@ -2,10 +2,12 @@
 // test a tick), the dash start, and the per-player dash counters and
 // timers.
 #include "game/common/game_addresses.h"
+#include "game/common/game_data.h"
 #include "game/common/stack_frame.h"
 #include "recompiled/funcs.h"
 
 using namespace recompiled::game;
+using namespace recompiled::game::data;
 
 namespace {
 
@@ -13,13 +15,10 @@ constexpr int32_t kBlkAction = 0x3F6;
 constexpr int32_t kBlkId = 0x40C;
 constexpr int32_t kBlkDashCounter = 0x434;  // address of the player's counter
 constexpr int32_t kBlkDashTimer = 0x438;    // address of the player's timer
-constexpr int32_t kPad1 = int32_t(0x8014C376);
-constexpr int32_t kPad2 = int32_t(0x8014C374);
 constexpr int32_t kCounters[2] = {int32_t(0x80169994), int32_t(0x80169C68)};
 constexpr int32_t kTimers[2] = {int32_t(0x80169B44), int32_t(0x80169EF8)};
 constexpr int32_t kSuspendA = int32_t(0x80156A74);
 constexpr int32_t kSuspendB = int32_t(0x80257662);
-constexpr int32_t kAttackLists = int32_t(0x800AFDB0);
 constexpr int32_t kDashPeriods = int32_t(0x800A7E08);  // byte per character
 constexpr int32_t kDashScript = 74;
 constexpr int32_t kDashSpeed = 0x00066666;
@@ -28,7 +27,7 @@ constexpr int32_t kTimerStart = 40;
 constexpr int32_t kYes = 0x8000;
 constexpr int32_t kNo = 0x4000;
 
-inline gpr current(uint8_t* rdram) { return MEM_W(0, kProcessCurrent); }
+inline gpr current(uint8_t* rdram) { return MEM_W(0, process_current); }
 inline gpr own_object(uint8_t* rdram) { return MEM_W(kProcOwner, current(rdram)); }
 inline bool suspended(uint8_t* rdram) { return MEM_HU(0, kSuspendA) != 0 || MEM_HU(0, kSuspendB) != 0; }
 
@@ -69,7 +68,7 @@ ZRV_FUNC void func_8003F298(uint8_t* rdram, zrv_context* ctx) {
     ctx->r16 = MEM_W(0x28 + 0x10, ctx->r29) & 0xFFFF;
     ctx->r17 = MEM_W(0x28 + 0x14, ctx->r29) & 0xFFFF;
     for (;;) {
-        ctx->r8 = MEM_W(0, ADD32(kAttackLists, S32(MEM_HU(0x38, own_object(rdram)) << 2)));
+        ctx->r8 = MEM_W(0, ADD32(cpu_move_tables, S32(MEM_HU(0x38, own_object(rdram)) << 2)));
         ctx->r4 = MEM_W(0, ADD32(ctx->r8, S32(ctx->r17 << 2)));
         ctx->r5 = 0;
         func_8003E620(rdram, ctx);
@@ -91,12 +90,12 @@ ZRV_FUNC void func_8003F298(uint8_t* rdram, zrv_context* ctx) {
 // 1: player 1's) holds bit 0x0004 and a0's player has dash units left; a
 // held bit with an empty counter rearms that player's timer.
 ZRV_FUNC void func_8003F43C(uint8_t* rdram, zrv_context* ctx) {
-    ctx->r8 = MEM_HU(0, MEM_HU(kBlkId, current(rdram)) == 1 ? kPad1 : kPad2);
+    ctx->r8 = MEM_HU(0, MEM_HU(kBlkId, current(rdram)) == 1 ? input_p1 : input_p2);
     if ((ctx->r8 & 0x0004) == 0) {
         ctx->r2 = kNo;
         return;
     }
-    ctx->r9 = ctx->r4 == gpr(MEM_W(0, kPlayer1Object)) ? 0 : 1;
+    ctx->r9 = ctx->r4 == gpr(MEM_W(0, fighter_object_p1)) ? 0 : 1;
     if (MEM_HU(0, kCounters[ctx->r9]) != 0) {
         ctx->r2 = kYes;
         return;
@@ -166,7 +165,7 @@ ZRV_FUNC void func_8003F5BC(uint8_t* rdram, zrv_context* ctx) {
 // and +0x438.
 ZRV_FUNC void func_8003F640(uint8_t* rdram, zrv_context* ctx) {
     ctx->r8 = current(rdram);
-    ctx->r9 = MEM_W(kProcOwner, ctx->r8) == MEM_W(0, kPlayer1Object) ? 0 : 1;
+    ctx->r9 = MEM_W(kProcOwner, ctx->r8) == MEM_W(0, fighter_object_p1) ? 0 : 1;
     MEM_W(kBlkDashCounter, ctx->r8) = kCounters[ctx->r9];
     MEM_W(kBlkDashTimer, ctx->r8) = kTimers[ctx->r9];
 }

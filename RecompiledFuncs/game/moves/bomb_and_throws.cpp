@@ -2,6 +2,7 @@
 // arcing throws, and the dash that sends a copy of the fighter across the
 // screen leaving after-images.
 #include "game/common/game_addresses.h"
+#include "game/common/game_data.h"
 #include "game/common/guest_calls.h"
 #include "game/common/process_restart.h"
 #include "game/common/stack_frame.h"
@@ -11,6 +12,7 @@
 
 using namespace recompiled::game;
 using namespace recompiled::game::steps;
+using namespace recompiled::game::data;
 
 namespace {
 
@@ -33,9 +35,7 @@ constexpr int32_t kObjTable = 0x58;
 constexpr int32_t kObjGraphics = 0x5C;
 constexpr int32_t kBombKind = 36;
 constexpr int32_t kAfterImageKind = 269;
-constexpr int32_t kStopFlag = int32_t(0x802575D8);
 constexpr int32_t kDashScript = int32_t(0x800CC7A4);
-constexpr int32_t kDashGraphics = int32_t(0x800CCA88);
 constexpr int32_t kBombGravity = 27852;
 constexpr int32_t kThrowGravity = 20889;
 constexpr int32_t kSingleThrow = int32_t(0x8007B68C);
@@ -97,7 +97,7 @@ ZRV_FUNC void func_8007B1D4(uint8_t* rdram, zrv_context* ctx) {
     func_8007CE38(rdram, ctx);
     // The walk starts at the list head word itself, tested as a record.
     MEM_W(kProcBombCount, current(rdram)) = 0;
-    for (gpr p = S64(kProcessListHead); p != 0; p = MEM_W(0, p)) {
+    for (gpr p = S64(process_active_list); p != 0; p = MEM_W(0, p)) {
         if (MEM_HU(kProcKind, p) == kBombKind) {
             MEM_W(kProcBombCount, current(rdram)) = ADD32(MEM_W(kProcBombCount, current(rdram)), 1);
         }
@@ -163,7 +163,7 @@ ZRV_FUNC void func_8007BBE0(uint8_t* rdram, zrv_context* ctx) {
     MEM_H(kProcKind, current(rdram)) = kBombKind;
     // The push's frame delay is replaced right after.
     push(rdram, ctx, ctx->r16, S32(ctx->r17), 3);
-    MEM_H(kProcLanding, current(rdram)) = MEM_H(0, kGroundY) - 17;
+    MEM_H(kProcLanding, current(rdram)) = MEM_H(0, floor_y) - 17;
     frame_delay(rdram, ctx, 3);
     select_animation(rdram, ctx, 1, 4);
     MEM_W(kObjVy, ctx->r16) = 0;
@@ -223,7 +223,7 @@ ZRV_FUNC void func_8007BD90(uint8_t* rdram, zrv_context* ctx) {
         sleep(rdram, ctx, 1);
         anim_tick(rdram, ctx);
     }
-    if (MEM_HU(0, kStopFlag) != 0) {
+    if (MEM_HU(0, sequence_cue) != 0) {
         func_8005A69C(rdram, ctx);
         return;
     }
@@ -353,9 +353,9 @@ ZRV_FUNC void func_8007B900(uint8_t* rdram, zrv_context* ctx) {
     ctx->r16 = own_object(rdram);
     MEM_W(kObjFlags, ctx->r16) = S32(((U32(MEM_W(kObjFlags, ctx->r16)) & ~0x10u) | 0x20u) & ~0x2u);
     MEM_W(kProcAnim, current(rdram)) = kDashScript;
-    MEM_W(kObjGraphics, ctx->r16) = kDashGraphics;
+    MEM_W(kObjGraphics, ctx->r16) = spark_image_word;
     MEM_W(kObjTable, ctx->r16) = 0;
-    call2(rdram, ctx, func_8006D5DC, kDashGraphics, S32(ctx->r16));
+    call2(rdram, ctx, func_8006D5DC, spark_image_word, S32(ctx->r16));
     set_state(rdram, 23);
     move_by(rdram, ctx, ctx->r16, 38, 40);
     MEM_W(kProcToggle, current(rdram)) = 4;
@@ -381,7 +381,7 @@ ZRV_FUNC void func_8007BA5C(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x20, 2>::enter(rdram, ctx);
     ctx->r16 = own_object(rdram);
     MEM_W(kProcArc, current(rdram)) = S32(ctx->r16);
-    ctx->r17 = pieces::object_from_frame(rdram, ctx, MEM_W(kObjFrame, ctx->r16), kDashGraphics,
+    ctx->r17 = pieces::object_from_frame(rdram, ctx, MEM_W(kObjFrame, ctx->r16), spark_image_word,
                                          MEM_W(kObjTable, ctx->r16));
     call2(rdram, ctx, func_8006E02C, S32(ctx->r17), S32(ctx->r16));
     MEM_H(kObjDisplay, ctx->r17) = MEM_HU(kObjDisplay, ctx->r17) | 0xBF01;

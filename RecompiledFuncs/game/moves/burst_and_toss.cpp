@@ -2,6 +2,7 @@
 // that watches the opponent for 80 ticks, the first start of the reaching
 // strike, and the toss on the ground or in the air with its tossed object.
 #include "game/common/game_addresses.h"
+#include "game/common/game_data.h"
 #include "game/common/process_restart.h"
 #include "game/common/stack_frame.h"
 #include "game/moves/move_steps.h"
@@ -9,6 +10,7 @@
 
 using namespace recompiled::game;
 using namespace recompiled::game::steps;
+using namespace recompiled::game::data;
 
 namespace {
 
@@ -100,7 +102,7 @@ ZRV_FUNC void func_80078538(uint8_t* rdram, zrv_context* ctx) {
         sleep(rdram, ctx, 1);
         func_80061654(rdram, ctx);
         if (U32(ctx->r2) == kNo) {
-            if (MEM_HU(0, kRoundResult) != 0) {
+            if (MEM_HU(0, round_result) != 0) {
                 break;
             }
             move_hits(rdram, ctx, ctx->r16, 24);

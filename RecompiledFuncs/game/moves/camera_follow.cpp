@@ -1,9 +1,11 @@
 // The camera process turned to follow the opponent of a fighter's move.
 #include "game/common/game_addresses.h"
+#include "game/common/game_data.h"
 #include "game/common/stack_frame.h"
 #include "recompiled/funcs.h"
 
 using namespace recompiled::game;
+using namespace recompiled::game::data;
 
 namespace {
 
@@ -20,7 +22,7 @@ ZRV_FUNC void func_80046EEC(uint8_t* rdram, zrv_context* ctx) {
     ctx->r16 = ctx->r4;
     ctx->r4 = kCameraProcess;
     func_8006CA1C(rdram, ctx);
-    ctx->r8 = MEM_W(0, kProcessCurrent);
+    ctx->r8 = MEM_W(0, process_current);
     MEM_W(kProcCameraTarget, ctx->r2) = MEM_W(kProcOpponent, ctx->r8);
     MEM_W(kProcCameraMover, ctx->r2) = S32(ctx->r8);
     ctx->r4 = ctx->r2;

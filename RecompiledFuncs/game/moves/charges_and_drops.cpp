@@ -2,6 +2,7 @@
 // the screen's margins, the rush strike with its follow-through and
 // bounce-off, and the drop from above the screen onto the opponent.
 #include "game/common/game_addresses.h"
+#include "game/common/game_data.h"
 #include "game/common/process_restart.h"
 #include "game/common/stack_frame.h"
 #include "game/moves/move_steps.h"
@@ -9,6 +10,7 @@
 
 using namespace recompiled::game;
 using namespace recompiled::game::steps;
+using namespace recompiled::game::data;
 
 namespace {
 
@@ -20,7 +22,6 @@ constexpr int32_t kObjGravity = 0x08;
 constexpr int32_t kObjVy = 0x10;
 constexpr int32_t kObjFlagsWord = 0x24;
 constexpr int32_t kRushStamps = int32_t(0x80156AB4);
-constexpr int32_t kCameraFollowsOpponent = int32_t(0x8000B600);
 constexpr int32_t kRushFollowUp = int32_t(0x80046150);
 constexpr int32_t kBounceOff = int32_t(0x800461CC);
 constexpr int32_t kDropHook = int32_t(0x80046430);
@@ -125,7 +126,7 @@ ZRV_FUNC void func_80045B88(uint8_t* rdram, zrv_context* ctx) {
     move_by(rdram, ctx, ctx->r16, 0, 14);
     select_past_first(rdram, ctx, 0, 26);
     frame_ticks(rdram, ctx, 3);
-    ctx->r4 = kCameraFollowsOpponent;
+    ctx->r4 = camera_follows_opponent_entry;
     func_80046EEC(rdram, ctx);
     ctx->r17 = random_speed(rdram, ctx, 500, 0xA6666);  // s
     side_speed(rdram, ctx, ctx->r16, S32(ctx->r17));
@@ -136,7 +137,7 @@ ZRV_FUNC void func_80045B88(uint8_t* rdram, zrv_context* ctx) {
     MEM_W(kProcTicks, current(rdram)) = ADD32(ctx->r2, 29);
     do {
         sleep(rdram, ctx, 1);
-        const int32_t c = MEM_H(0, kCameraX);
+        const int32_t c = MEM_H(0, view_x);
         const int32_t x = MEM_H(0x14, ctx->r16);
         if ((x > c + 255 && S32(ctx->r17) > 0) || (x < c + 64 && S32(ctx->r17) < 0)) {
             ctx->r17 = SUB32(0, ctx->r17);
@@ -147,7 +148,7 @@ ZRV_FUNC void func_80045B88(uint8_t* rdram, zrv_context* ctx) {
             MEM_H(0x18, ctx->r16) = band;
             MEM_W(kObjVy, ctx->r16) = -S32(MEM_W(kObjVy, ctx->r16));
         }
-        if (MEM_H(0x18, ctx->r16) < MEM_H(0, kCameraY)) {
+        if (MEM_H(0x18, ctx->r16) < MEM_H(0, view_y)) {
             MEM_W(kObjVy, ctx->r16) = -S32(MEM_W(kObjVy, ctx->r16));
         }
         hit_test(rdram, ctx, 19);
@@ -264,7 +265,7 @@ ZRV_FUNC void func_800461CC(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_800462DC(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x20, 2>::enter(rdram, ctx);
     ctx->r16 = own_object(rdram);
-    ctx->r17 = MEM_H(0, kCameraY);  // T
+    ctx->r17 = MEM_H(0, view_y);  // T
     set_state(rdram, 0x219);
     start_action(rdram, ctx);
     own_sound(rdram, ctx, 7);

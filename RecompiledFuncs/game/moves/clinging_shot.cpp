@@ -3,12 +3,14 @@
 // the screen runner that crosses the screen and carries off the opponent
 // it catches.
 #include "game/common/game_addresses.h"
+#include "game/common/game_data.h"
 #include "game/common/stack_frame.h"
 #include "game/moves/move_steps.h"
 #include "recompiled/funcs.h"
 
 using namespace recompiled::game;
 using namespace recompiled::game::steps;
+using namespace recompiled::game::data;
 
 namespace {
 
@@ -21,7 +23,6 @@ constexpr int32_t kObjX = 0x14;
 constexpr int32_t kObjY = 0x18;
 constexpr int32_t kObjPriority = 0x1C;
 constexpr int32_t kObjSide = 0x30;
-constexpr int32_t kClingStamps = int32_t(0x80156A8C);
 constexpr uint32_t kClinging = 12;
 constexpr int32_t kClingObject = int32_t(0x8007A2B4);
 constexpr int32_t kDropObject = int32_t(0x8007A4DC);
@@ -48,7 +49,7 @@ ZRV_FUNC void func_8007A14C(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 1>::enter(rdram, ctx);
     ctx->r16 = own_object(rdram);
     own_sound(rdram, ctx, 0);
-    stamp(rdram, ctx, kClingStamps);
+    stamp(rdram, ctx, cling_stamps);
     ctx->r4 = ctx->r16;
     func_8003E07C(rdram, ctx);
     if (U32(ctx->r2) == kYes) {
@@ -213,9 +214,9 @@ ZRV_FUNC void func_8007A7E8(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 1>::enter(rdram, ctx);
     ctx->r16 = own_object(rdram);
     MEM_H(kProcKind, current(rdram)) = 0x206;
-    MEM_H(kObjY, ctx->r16) = MEM_H(0, kGroundY);
+    MEM_H(kObjY, ctx->r16) = MEM_H(0, floor_y);
     turn(rdram, ctx, ctx->r16);
-    MEM_H(kObjX, ctx->r16) = ADD32(MEM_H(0, kCameraX), 159);
+    MEM_H(kObjX, ctx->r16) = ADD32(MEM_H(0, view_x), 159);
     move_by(rdram, ctx, ctx->r16, -153, 0);
     to_draw_list(rdram, ctx, ctx->r16);
     select_animation(rdram, ctx, 1, 2);

@@ -3,6 +3,7 @@
 // opponent, the throws whose projectile puffs every 3 ticks and ends in an
 // impact at the opponent, and the strike that drops an object from above.
 #include "game/common/game_addresses.h"
+#include "game/common/game_data.h"
 #include "game/common/guest_calls.h"
 #include "game/common/stack_frame.h"
 #include "game/moves/move_steps.h"
@@ -10,6 +11,7 @@
 
 using namespace recompiled::game;
 using namespace recompiled::game::steps;
+using namespace recompiled::game::data;
 
 namespace {
 
@@ -26,7 +28,6 @@ constexpr int32_t kObjVy = 0x10;
 constexpr int32_t kObjX = 0x14;
 constexpr int32_t kObjY = 0x18;
 constexpr int32_t kObjPriority = 0x1C;
-constexpr int32_t kSecondLine = int32_t(0x802576DC);
 constexpr int32_t kShotPalette = int32_t(0x800BB2DC);
 constexpr int32_t kThrowStamps = int32_t(0x80156A84);
 constexpr uint32_t kHeldByThrow = 12;
@@ -362,7 +363,7 @@ ZRV_FUNC void func_8007ED1C(uint8_t* rdram, zrv_context* ctx) {
     func_8000D1A4(rdram, ctx);
     MEM_H(kObjX, ctx->r16) = MEM_H(kObjX, opponent_object(rdram)) + MEM_H(kProcOffsetLow, current(rdram));
     one_step(rdram, ctx, ctx->r16);
-    MEM_H(kObjY, ctx->r16) = MEM_H(0, kSecondLine) - 367;
+    MEM_H(kObjY, ctx->r16) = MEM_H(0, second_line) - 367;
     sleep(rdram, ctx, 8);
     own_sound(rdram, ctx, 20);
     MEM_H(kObjY, ctx->r16) = MEM_H(kObjY, ctx->r16) + 217;
@@ -374,7 +375,7 @@ ZRV_FUNC void func_8007ED1C(uint8_t* rdram, zrv_context* ctx) {
             MEM_W(kObjVy, ctx->r16) = 222822;
             break;
         }
-        const int32_t stop_line = MEM_H(0, kGroundY) - 163;
+        const int32_t stop_line = MEM_H(0, floor_y) - 163;
         if (MEM_H(kObjY, ctx->r16) >= stop_line) {
             stop_object(rdram, ctx->r16);
             MEM_H(kObjY, ctx->r16) = stop_line;

@@ -1,16 +1,15 @@
 // Fighter routines that close in on the opponent and strike, lift it in
 // the air or break it into pieces, with the opponents' reactions.
+#include "game/common/game_data.h"
 #include "game/moves/action_steps.h"
 
 using namespace recompiled::game;
 using namespace recompiled::game::act;
+using namespace recompiled::game::data;
 
 namespace {
 
 constexpr int32_t kStrikeId = 11;
-constexpr int32_t kPushWord1 = int32_t(0x80169984);
-constexpr int32_t kPushWord2 = int32_t(0x80169C58);
-constexpr int32_t kRecovery = int32_t(0x8005C9F8);
 
 void sounds_36_37(uint8_t* rdram, zrv_context* ctx) {
     sound(rdram, ctx, 36);
@@ -22,7 +21,7 @@ void hold_opponent(uint8_t* rdram, zrv_context* ctx) {
     stop(rdram, ctx, object(rdram));
     stop(rdram, ctx, opponent(rdram));
     call2(rdram, ctx, func_8000E0C0, 5, 32);
-    opponent_runs(rdram, ctx, kIdle);
+    opponent_runs(rdram, ctx, idle_entry);
     sleep(rdram, ctx, 8);
 }
 // The lift: a rise until the object is `rise` above its standing line and
@@ -92,7 +91,7 @@ ZRV_FUNC void func_80018D94(uint8_t* rdram, zrv_context* ctx) {
     voice(rdram, ctx, 9);
     func_800053E4(rdram, ctx);
     push_away(rdram, ctx, self(rdram), object(rdram), 0xF3333);
-    MEM_W(0x0C, object(rdram)) = MEM_W(0, side(rdram, object(rdram)) == 0 ? kPushWord1 : kPushWord2);
+    MEM_W(0x0C, object(rdram)) = MEM_W(0, side(rdram, object(rdram)) == 0 ? fighter_speed_p1 : fighter_speed_p2);
     MEM_W(kProcTickHook, self(rdram)) = 0;
     leap(rdram, ctx, object(rdram), 13, int32_t(0xFFF93334), 0x5199, 4, 30);
     func_80058BA0(rdram, ctx);
@@ -133,7 +132,7 @@ ZRV_FUNC void func_80018E90(uint8_t* rdram, zrv_context* ctx) {
     func_8000F978(rdram, ctx);
     const gpr o = object(rdram);
     MEM_H(0x18, o) = MEM_H(0x18, o) + 122;
-    MEM_H(0x14, o) = MEM_H(0, kCameraX) + 76;
+    MEM_H(0x14, o) = MEM_H(0, view_x) + 76;
     MEM_W(0x10, o) = int32_t(0xFFFE4CCD);
     put_base_back(rdram, ctx);
     restart_base(rdram, ctx);
@@ -233,7 +232,7 @@ ZRV_FUNC void func_80019B90(uint8_t* rdram, zrv_context* ctx) {
     animation(rdram, ctx, 0, 0);
     skip(rdram, ctx, 4);
     step(rdram, ctx, object(rdram));
-    opponent_runs(rdram, ctx, kIdle);
+    opponent_runs(rdram, ctx, idle_entry);
     sleep(rdram, ctx, 40);
     put_base_back(rdram, ctx);
     close_and_restart(rdram, ctx);
@@ -258,7 +257,7 @@ ZRV_FUNC void func_80019AC8(uint8_t* rdram, zrv_context* ctx) {
 }
 
 ZRV_FUNC void func_800193AC(uint8_t* rdram, zrv_context* ctx) {
-    opponent_runs(rdram, ctx, kIdle);
+    opponent_runs(rdram, ctx, idle_entry);
     call2(rdram, ctx, func_8000DA70, 0, 76);
     func_80019FD8(rdram, ctx);
     song(rdram, ctx);
@@ -277,7 +276,7 @@ ZRV_FUNC void func_800193AC(uint8_t* rdram, zrv_context* ctx) {
     animation(rdram, ctx, 1, 5);
     skip(rdram, ctx, 3);
     run(rdram, ctx, 5);
-    opponent_runs(rdram, ctx, kRecovery);
+    opponent_runs(rdram, ctx, stand_routine);
     sleep(rdram, ctx, 48);
     close_and_stay(rdram, ctx);
 }
@@ -349,7 +348,7 @@ ZRV_FUNC void func_800196FC(uint8_t* rdram, zrv_context* ctx) {
     sleep(rdram, ctx, 48);
     set_object(rdram, ctx->r16);
     if (ctx->r16 != 0) {
-        MEM_H(0, kGroundY) = MEM_H(0, kGroundY) - MEM_H(0x48, ctx->r16);
+        MEM_H(0, floor_y) = MEM_H(0, floor_y) - MEM_H(0x48, ctx->r16);
     }
     period(rdram, ctx, 5);
     call2(rdram, ctx, func_8001C540, 0x51999, 0x6666);

@@ -2,6 +2,7 @@
 // flashing opponent, and the opponent's figure taken apart into pieces
 // that fly off and fall back stacked on the floor.
 #include "game/common/game_addresses.h"
+#include "game/common/game_data.h"
 #include "game/common/guest_calls.h"
 #include "game/common/process_restart.h"
 #include "game/common/stack_frame.h"
@@ -9,6 +10,7 @@
 #include "recompiled/funcs.h"
 
 using namespace recompiled::game;
+using namespace recompiled::game::data;
 using recompiled::game::steps::current;
 using recompiled::game::steps::opponent_object;
 using recompiled::game::steps::own_object;
@@ -16,8 +18,6 @@ using recompiled::game::steps::sleep;
 
 namespace {
 
-constexpr int32_t kBaseRoutine = int32_t(0x8005C300);
-constexpr int32_t kObjectList = int32_t(0x80156A70);
 constexpr int32_t kProcParam = 0x440;
 constexpr int32_t kProcLanding = 0x444;
 constexpr int32_t kProcFirstPiece = 0x3D0;
@@ -57,7 +57,7 @@ ZRV_FUNC void func_8001A4A8(uint8_t* rdram, zrv_context* ctx) {
     }
     call2(rdram, ctx, func_8000DFA8, 2, 12);
     func_80026FC4(rdram, ctx);
-    restart_current_process(rdram, ctx, kBaseRoutine);
+    restart_current_process(rdram, ctx, base_routine);
 }
 
 // a0 = n: one copy image at the opponent's position and its process.
@@ -66,7 +66,7 @@ ZRV_FUNC void func_8001A598(uint8_t* rdram, zrv_context* ctx) {
     call2(rdram, ctx, func_8000F910, 1, 31);
     call1(rdram, ctx, func_8007F9E8, own_object(rdram));
     const gpr copy = MEM_W(kProcParam, current(rdram));
-    call2(rdram, ctx, func_8000126C, copy, kObjectList);
+    call2(rdram, ctx, func_8000126C, copy, object_list);
     MEM_H(0x14, copy) = MEM_H(0x14, opponent_object(rdram));
     MEM_H(kObjY, copy) = MEM_H(kProcFloor, MEM_W(kProcOpponentProcess, current(rdram)));
     call1(rdram, ctx, func_8007F014, int32_t(0x8001A6D4));
@@ -166,7 +166,7 @@ ZRV_FUNC void func_8001A8EC(uint8_t* rdram, zrv_context* ctx) {
     if (ctx->r16 == 0) {
         call1(rdram, ctx, func_80042934, 1);
     }
-    MEM_H(kProcFloor, current(rdram)) = MEM_H(0, kGroundY);
+    MEM_H(kProcFloor, current(rdram)) = MEM_H(0, floor_y);
     ctx->r18 = own_object(rdram);
     MEM_W(kObjSpeedY, ctx->r18) = int32_t(0xFFF34000);
     MEM_W(kObjAccel, ctx->r18) = 0x28CC;
@@ -213,5 +213,5 @@ ZRV_FUNC void func_8001AA60(uint8_t* rdram, zrv_context* ctx) {
     call2(rdram, ctx, func_8000DA0C, 0, 0);
     sleep(rdram, ctx, 112);
     func_80026FC4(rdram, ctx);
-    restart_current_process(rdram, ctx, kBaseRoutine);
+    restart_current_process(rdram, ctx, base_routine);
 }

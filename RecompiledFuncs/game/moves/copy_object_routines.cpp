@@ -2,10 +2,12 @@
 // first entry of an animation script: the copy slides, replays a section
 // with a looping sound, throws debris, jumps on the opponent or rides it;
 // with the opponents' reactions and the side processes they start.
+#include "game/common/game_data.h"
 #include "game/moves/action_steps.h"
 
 using namespace recompiled::game;
 using namespace recompiled::game::act;
+using namespace recompiled::game::data;
 
 namespace {
 
@@ -274,7 +276,7 @@ ZRV_FUNC void func_80017538(uint8_t* rdram, zrv_context* ctx) {
         jolt(rdram, ctx);
         func_8000F9B0(rdram, ctx);
     }
-    restart_current_process(rdram, ctx, int32_t(0x8005C9F8));
+    restart_current_process(rdram, ctx, stand_routine);
 }
 
 // The jumping copy: it jumps at the opponent, lands on it with an offset

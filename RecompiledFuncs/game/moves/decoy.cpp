@@ -2,6 +2,7 @@
 // special palette that strikes an opponent walking into it, jitters and
 // vanishes; and the fighter's reappearance beside the opponent.
 #include "game/common/game_addresses.h"
+#include "game/common/game_data.h"
 #include "game/common/process_restart.h"
 #include "game/common/stack_frame.h"
 #include "game/moves/move_steps.h"
@@ -9,6 +10,7 @@
 
 using namespace recompiled::game;
 using namespace recompiled::game::steps;
+using namespace recompiled::game::data;
 
 namespace {
 
@@ -16,10 +18,8 @@ constexpr int32_t kProcSide = 0x3CC;
 constexpr int32_t kProcEndsWith = 0x3D4;
 constexpr int32_t kProcCounter = 0x440;
 constexpr int32_t kProcDistance = 0x444;
-constexpr int32_t kDecoyStamps = int32_t(0x80156A38);
 constexpr int32_t kDecoyEntry = int32_t(0x80049378);
 constexpr int32_t kVanish = int32_t(0x800495A0);
-constexpr int32_t kStruckStatus = int32_t(0x800A7D90);
 constexpr int32_t kStruckOpponent = int32_t(0x80059C14);
 
 // The decoy test's frame: the decoy box (top, left, bottom, right) at
@@ -92,7 +92,7 @@ ZRV_FUNC void func_80049218(uint8_t* rdram, zrv_context* ctx) {
     ctx->r4 = ctx->r16;
     func_800504A0(rdram, ctx);
     set_state(rdram, 0x202);
-    stamp(rdram, ctx, kDecoyStamps);
+    stamp(rdram, ctx, decoy_stamps);
     ctx->r4 = MEM_HU(0x30, ctx->r16) == 2 ? 0x205 : 0x204;
     ctx->r5 = kDecoyEntry;
     func_8005A380(rdram, ctx);
@@ -145,7 +145,7 @@ ZRV_FUNC void func_80049378(uint8_t* rdram, zrv_context* ctx) {
     func_8000D2A4(rdram, ctx);
     func_8000FD28(rdram, ctx);
     ctx->r4 = ctx->r16;
-    ctx->r5 = S64(kObjectLists);
+    ctx->r5 = S64(object_list);
     func_8000126C(rdram, ctx);
     ctx->r4 = 3;
     func_8002A820(rdram, ctx);
@@ -187,7 +187,7 @@ ZRV_FUNC void func_800495A0(uint8_t* rdram, zrv_context* ctx) {
     ctx->r4 = MEM_HU(0x40, ctx->r16);
     func_80002C14(rdram, ctx);
     ctx->r4 = ctx->r16;
-    ctx->r5 = S64(kObjectLists);
+    ctx->r5 = S64(object_list);
     func_80001730(rdram, ctx);
     func_8005A69C(rdram, ctx);
 }
@@ -211,7 +211,7 @@ ZRV_FUNC void func_80049614(uint8_t* rdram, zrv_context* ctx) {
 // it is then struck (its status and a restart of its process).
 ZRV_FUNC void func_80049704(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<kTestFrame, 2>::enter(rdram, ctx);
-    MEM_H(0, kGuarded) = 0;
+    MEM_H(0, alt_sound_switch) = 0;
     ctx->r2 = kNo;
     ctx->r4 = ADD32(ctx->r29, kLowGuard);
     ctx->r5 = 0;
@@ -233,7 +233,7 @@ ZRV_FUNC void func_80049704(uint8_t* rdram, zrv_context* ctx) {
             if (h(kBodyBox + 6) >= h(kDecoyBox + 2) && h(kBodyBox + 4) >= h(kDecoyBox) &&
                 h(kDecoyBox + 6) >= h(kBodyBox + 2) && h(kDecoyBox + 4) >= h(kBodyBox)) {
                 ctx->r4 = ctx->r17;
-                ctx->r5 = kStruckStatus;
+                ctx->r5 = held_hit_areas;
                 func_8003DA3C(rdram, ctx);
                 ctx->r4 = opponent_process(rdram);
                 ctx->r5 = kStruckOpponent;

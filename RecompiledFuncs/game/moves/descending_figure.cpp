@@ -1,19 +1,17 @@
 // The descending figure: a figure of its own comes down from above the
 // view onto the opponent, lifts it up with it and lets it go, while a
 // sound process rings.
+#include "game/common/game_data.h"
 #include "game/moves/action_steps.h"
 
 using namespace recompiled::game;
 using namespace recompiled::game::act;
+using namespace recompiled::game::data;
 
 namespace {
 
-constexpr int32_t kFigureFrame = int32_t(0x800CA74C);
-constexpr int32_t kFigureImage = int32_t(0x800CA7A8);
-constexpr int32_t kFigureScript = int32_t(0x800CA720);
-
-bool below(uint8_t* rdram, gpr o, int32_t line) { return MEM_H(0x18, o) >= int16_t(MEM_H(0, kGroundY) - line); }
-bool above(uint8_t* rdram, gpr o, int32_t line) { return MEM_H(0x18, o) <= int16_t(MEM_H(0, kGroundY) - line); }
+bool below(uint8_t* rdram, gpr o, int32_t line) { return MEM_H(0x18, o) >= int16_t(MEM_H(0, floor_y) - line); }
+bool above(uint8_t* rdram, gpr o, int32_t line) { return MEM_H(0x18, o) <= int16_t(MEM_H(0, floor_y) - line); }
 
 }  // namespace
 
@@ -33,16 +31,16 @@ ZRV_FUNC void func_8001B534(uint8_t* rdram, zrv_context* ctx) {
 // The figure process: descent, hold, lift with the opponent, release.
 ZRV_FUNC void func_8001AFC0(uint8_t* rdram, zrv_context* ctx) {
     Frame::enter(rdram, ctx);
-    const gpr figure = pieces::object_from_frame(rdram, ctx, kFigureFrame, kFigureImage, 0);
+    const gpr figure = pieces::object_from_frame(rdram, ctx, image_frame, image_param, 0);
     sort_key(rdram, figure, 85);
     add_to_list(rdram, ctx, figure);
     place_on(rdram, ctx, figure, opponent(rdram));
     move_by(rdram, ctx, figure, -104, 0);
-    MEM_H(0x18, figure) = MEM_H(0, kCameraY) - 26;
+    MEM_H(0x18, figure) = MEM_H(0, view_y) - 26;
     MEM_W(0x10, figure) = 0x22000;
     func_8001A050(rdram, ctx);
     ctx->r16 = start(rdram, ctx, 256, int32_t(0x8001AF28));  // the sound process, kept in s0
-    MEM_W(kProcAnim, self(rdram)) = kFigureScript;
+    MEM_W(kProcAnim, self(rdram)) = image_script;
     period(rdram, ctx, 6);
     do {
         func_8000E184(rdram, ctx);
@@ -68,7 +66,7 @@ ZRV_FUNC void func_8001AFC0(uint8_t* rdram, zrv_context* ctx) {
     if (ctx->r16 != 0) {
         MEM_W(kWord440, ctx->r16) = 1;
     }
-    MEM_W(kProcAnim, self(rdram)) = kFigureScript;
+    MEM_W(kProcAnim, self(rdram)) = image_script;
     func_8000D1A4(rdram, ctx);
     to_marker(rdram, ctx, 3);
     remove(rdram, ctx, object(rdram));

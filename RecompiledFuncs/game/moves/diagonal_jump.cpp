@@ -2,10 +2,12 @@
 // with its per-tick hook and jump sounds, and the landing that ends the
 // move.
 #include "game/common/game_addresses.h"
+#include "game/common/game_data.h"
 #include "game/common/stack_frame.h"
 #include "recompiled/funcs.h"
 
 using namespace recompiled::game;
+using namespace recompiled::game::data;
 
 namespace {
 
@@ -19,14 +21,13 @@ constexpr int32_t kBlkHook = 0x438;
 constexpr int32_t kBlkScriptStart = 0x43C;
 constexpr int32_t kBlkSoundTicks = 0x444;
 constexpr int32_t kAltSpeedSwitch = int32_t(0x80169FA6);
-constexpr int32_t kAirStatus = int32_t(0x800A7D90);
 constexpr int32_t kJumpStatus = int32_t(0x800A7DA4);
 constexpr int32_t kJumpScript = 74;
 constexpr int32_t kLaunch = int32_t(0xFFF78000);
 constexpr int32_t kGravity = 0x6CCC;
 constexpr int32_t kYes = 0x8000;
 
-inline gpr current(uint8_t* rdram) { return MEM_W(0, kProcessCurrent); }
+inline gpr current(uint8_t* rdram) { return MEM_W(0, process_current); }
 inline gpr own_object(uint8_t* rdram) { return MEM_W(kProcOwner, current(rdram)); }
 
 }  // namespace
@@ -64,10 +65,10 @@ ZRV_FUNC void func_8003DD84(uint8_t* rdram, zrv_context* ctx) {
     ctx->r4 = ctx->r20;
     func_8003DB54(rdram, ctx);
     ctx->r4 = ctx->r20;
-    ctx->r5 = S64(kAirStatus);
+    ctx->r5 = S64(held_hit_areas);
     func_8003DA3C(rdram, ctx);
     ctx->r4 = ctx->r20;
-    ctx->r5 = ctx->r21 == kYes ? S64(kAirStatus) : S64(kJumpStatus);
+    ctx->r5 = ctx->r21 == kYes ? S64(held_hit_areas) : S64(kJumpStatus);
     func_8003DA3C(rdram, ctx);
     ctx->r8 = current(rdram);
     MEM_H(kBlkAction, ctx->r8) = 0x0308;
@@ -109,7 +110,7 @@ ZRV_FUNC void func_8003DF50(uint8_t* rdram, zrv_context* ctx) {
         ctx->r8 = SUB32(MEM_HU(kBlkGround, current(rdram)), MEM_H(0x18, ctx->r16));
         if (S32(MEM_W(0x10, ctx->r16)) > 0 && SIGNED(ctx->r8) > -20 && SIGNED(ctx->r8) < 20) {
             ctx->r4 = ctx->r16;
-            ctx->r5 = S64(kAirStatus);
+            ctx->r5 = S64(held_hit_areas);
             func_8003DA3C(rdram, ctx);
             MEM_W(kBlkArcHook, current(rdram)) = 0;
         }

@@ -2,12 +2,14 @@
 // and comes back up from below beside the opponent, and the dive from
 // above that carries the opponent down and bounces on it.
 #include "game/common/game_addresses.h"
+#include "game/common/game_data.h"
 #include "game/common/stack_frame.h"
 #include "game/moves/move_steps.h"
 #include "recompiled/funcs.h"
 
 using namespace recompiled::game;
 using namespace recompiled::game::steps;
+using namespace recompiled::game::data;
 
 namespace {
 
@@ -16,11 +18,9 @@ constexpr int32_t kObjVy = 0x10;
 constexpr int32_t kDiveHook = int32_t(0x800477D4);
 constexpr int32_t kRiseVy = int32_t(0xFFF93334);
 constexpr int32_t kRiseGravity = int32_t(0xFFFF2667);
-constexpr int32_t kStandStatus = int32_t(0x800A7DE0);
 constexpr int32_t kProcDiveAttack = 0x420;
 constexpr int32_t kProcStartX = 0x444;
 constexpr int32_t kObjFlagsWord = 0x24;
-constexpr int32_t kHoldCountdown = int32_t(0x802575E4);
 constexpr int32_t kDiveFromAboveHook = int32_t(0x8004A8E8);
 constexpr int32_t kCarryHook = int32_t(0x8004AAC8);
 constexpr int32_t kBouncedOpponent = int32_t(0x80055238);
@@ -38,7 +38,7 @@ void climb(uint8_t* rdram, zrv_context* ctx) {
 // The hold countdown set as the carried dive's ending does (s1 = 1).
 void carried_countdown(uint8_t* rdram, zrv_context* ctx, int32_t value) {
     if (ctx->r17 != 0) {
-        MEM_H(0, kHoldCountdown) = value;
+        MEM_H(0, hold_countdown) = value;
     }
 }
 
@@ -161,14 +161,14 @@ ZRV_FUNC void func_80047918(uint8_t* rdram, zrv_context* ctx) {
     MEM_W(kObjGravity, ctx->r16) = kRiseGravity;
     climb(rdram, ctx);
     if (U32(ctx->r17) == 1) {
-        MEM_H(0x18, ctx->r16) = MEM_H(0, kGroundY) - 81;
+        MEM_H(0x18, ctx->r16) = MEM_H(0, floor_y) - 81;
         MEM_W(kObjVy, ctx->r16) = kRiseVy;
         MEM_W(kObjGravity, ctx->r16) = kRiseGravity;
         climb(rdram, ctx);
     }
     func_80049910(rdram, ctx);
     face_opponent(rdram, ctx);
-    MEM_H(0x18, ctx->r16) = MEM_H(0, kGroundY) - 81;
+    MEM_H(0x18, ctx->r16) = MEM_H(0, floor_y) - 81;
     MEM_W(kObjGravity, ctx->r16) = 0x6CCC;
     MEM_W(kObjVy, ctx->r16) = int32_t(0xFFF78000);
     do {
@@ -176,12 +176,12 @@ ZRV_FUNC void func_80047918(uint8_t* rdram, zrv_context* ctx) {
     } while (MEM_H(0x18, ctx->r16) - 13 > S32(MEM_HU(kProcFloor, current(rdram))));
     func_8006CD44(rdram, ctx);
     if (!connected(ctx)) {
-        ctx->r4 = S32(MEM_W(0, kRandomWord)) >= 0 ? 1 : 0;
+        ctx->r4 = S32(MEM_W(0, rng_word)) >= 0 ? 1 : 0;
         func_800764A4(rdram, ctx);
         return;
     }
     ctx->r4 = ctx->r16;
-    ctx->r5 = kStandStatus;
+    ctx->r5 = stand_status;
     func_8003DA3C(rdram, ctx);
     ctx->r4 = 0;
     func_8000D0B4(rdram, ctx);
@@ -247,7 +247,7 @@ ZRV_FUNC void func_8004A890(uint8_t* rdram, zrv_context* ctx) {
     ctx->r4 = 7;
     ctx->r5 = 4;
     func_8002A750(rdram, ctx);
-    MEM_H(0, kHoldCountdown) = 18;
+    MEM_H(0, hold_countdown) = 18;
     ctx->r4 = 0;
     func_8000D0B4(rdram, ctx);
     play_to_end(rdram, ctx, 3);

@@ -3,6 +3,7 @@
 // palette shot, and the jumping release of an object that hovers through
 // four checks and dives to the floor.
 #include "game/common/game_addresses.h"
+#include "game/common/game_data.h"
 #include "game/common/guest_calls.h"
 #include "game/common/stack_frame.h"
 #include "game/moves/move_steps.h"
@@ -10,6 +11,7 @@
 
 using namespace recompiled::game;
 using namespace recompiled::game::steps;
+using namespace recompiled::game::data;
 
 namespace {
 
@@ -19,7 +21,6 @@ constexpr int32_t kObjX = 0x14;
 constexpr int32_t kObjY = 0x18;
 constexpr int32_t kObjDisplay = 0x50;
 constexpr uint32_t kMirrored = 0x10;
-constexpr int32_t kShotStamps = int32_t(0x80156BE8);
 constexpr int32_t kReleaseStamps = int32_t(0x80156A50);
 constexpr int32_t kFastPalette = int32_t(0x800BB6B8);
 constexpr int32_t kRecoilShot = int32_t(0x8007DC50);
@@ -103,7 +104,7 @@ ZRV_FUNC void func_8007DCE4(uint8_t* rdram, zrv_context* ctx) {
     call1(rdram, ctx, func_8000DC24, 3);
     spawn_driver(rdram, ctx, kTwoObjectShot);
     play_to_end(rdram, ctx, 4);
-    stamp(rdram, ctx, kShotStamps);
+    stamp(rdram, ctx, shot_stamps);
     wind_down(rdram, ctx, 24);
     end_action(rdram, ctx);
 }
@@ -250,7 +251,7 @@ ZRV_FUNC void func_8007E2A4(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_8007E1FC(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 1>::enter(rdram, ctx);
     ctx->r16 = own_object(rdram);
-    const int32_t floor = MEM_H(0, kGroundY);
+    const int32_t floor = MEM_H(0, floor_y);
     if (floor - MEM_H(kObjY, ctx->r16) <= 115) {
         MEM_H(kObjY, ctx->r16) = floor - 113;
         own_sound(rdram, ctx, 3);

@@ -1,9 +1,11 @@
 // The flash-and-bounce reaction: the opponent flashes and is marked; in
 // the long form a copy of its figure drops and bounces to rest.
+#include "game/common/game_data.h"
 #include "game/moves/action_steps.h"
 
 using namespace recompiled::game;
 using namespace recompiled::game::act;
+using namespace recompiled::game::data;
 
 namespace {
 
@@ -33,7 +35,7 @@ ZRV_FUNC void func_8001C3A4(uint8_t* rdram, zrv_context* ctx) {
     add_to_list(rdram, ctx, copy);
     sort_key(rdram, copy, 20);
     MEM_H(0x14, copy) = MEM_H(0x14, MEM_W(kWord440, self(rdram)));
-    MEM_H(0x18, copy) = MEM_H(0, kCameraY) - 54;
+    MEM_H(0x18, copy) = MEM_H(0, view_y) - 54;
     period(rdram, ctx, 5);
     call2(rdram, ctx, func_8001C540, 334233, 26214);
     call2(rdram, ctx, func_8001C540, -334233, 19660);
@@ -51,8 +53,8 @@ ZRV_FUNC void func_8001C540(uint8_t* rdram, zrv_context* ctx) {
         sleep(rdram, ctx, 1);
         y = MEM_H(0x18, object(rdram));
         MEM_W(0x10, object(rdram)) = ADD32(MEM_W(0x10, object(rdram)), kGravity);
-    } while (y < int16_t(MEM_H(0, kGroundY) - kLineAboveFloor));
+    } while (y < int16_t(MEM_H(0, floor_y) - kLineAboveFloor));
     sound(rdram, ctx, 24);
     set_speeds(rdram, object(rdram), 0, 0);
-    MEM_H(0x18, object(rdram)) = MEM_H(0, kGroundY) - kLineAboveFloor;
+    MEM_H(0x18, object(rdram)) = MEM_H(0, floor_y) - kLineAboveFloor;
 }

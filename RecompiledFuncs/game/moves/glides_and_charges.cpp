@@ -2,12 +2,14 @@
 // under the floor, the low slide with its bounce, the charge in two
 // strengths and the long rush whose speed decays.
 #include "game/common/game_addresses.h"
+#include "game/common/game_data.h"
 #include "game/common/stack_frame.h"
 #include "game/moves/move_steps.h"
 #include "recompiled/funcs.h"
 
 using namespace recompiled::game;
 using namespace recompiled::game::steps;
+using namespace recompiled::game::data;
 
 namespace {
 
@@ -25,7 +27,6 @@ constexpr int32_t kObjGravity = 0x08;
 constexpr int32_t kObjVx = 0x0C;
 constexpr int32_t kObjVy = 0x10;
 constexpr int32_t kObjFlagsWord = 0x24;
-constexpr int32_t kHoldCountdown = int32_t(0x802575E4);
 constexpr int32_t kRisingStrikeHook = int32_t(0x80048564);
 
 // 12 x (n / d) with the guest's divide checks.
@@ -116,7 +117,7 @@ ZRV_FUNC void func_80048368(uint8_t* rdram, zrv_context* ctx) {
     MEM_W(kObjGravity, ctx->r16) = 0x9599;
     do {
         sleep(rdram, ctx, 1);
-    } while (MEM_H(0x18, ctx->r16) < MEM_H(0, kGroundY));
+    } while (MEM_H(0x18, ctx->r16) < MEM_H(0, floor_y));
     func_8006D9E8(rdram, ctx);
     ctx->r8 = current(rdram);
     MEM_W(kProcOpponentTravel, ctx->r8) = S32(U32(MEM_W(kObjVx, opponent_object(rdram))) << 4) >> 16;
@@ -124,7 +125,7 @@ ZRV_FUNC void func_80048368(uint8_t* rdram, zrv_context* ctx) {
     face_opponent(rdram, ctx);
     MEM_W(kObjVy, ctx->r16) = int32_t(0xFFF8599A);
     MEM_W(kObjGravity, ctx->r16) = int32_t(0xFFFFAE67);
-    MEM_H(0x18, ctx->r16) = MEM_H(0, kGroundY);
+    MEM_H(0x18, ctx->r16) = MEM_H(0, floor_y);
     select_animation(rdram, ctx, 1, 3);
     frame_ticks(rdram, ctx, 5);
     MEM_W(kProcConnected, current(rdram)) = 0;
@@ -352,7 +353,7 @@ ZRV_FUNC void func_80048BE8(uint8_t* rdram, zrv_context* ctx) {
         if ((v < 0 ? -v : v) > 0x33333) {
             toward(rdram, ctx, 0x33333);
         }
-        MEM_H(0, kHoldCountdown) = 32;
+        MEM_H(0, hold_countdown) = 32;
     }
     sleep(rdram, ctx, 4);
     ctx->r4 = ctx->r16;

@@ -2,12 +2,14 @@
 // shared hit window of one move, holds the pose a little after a hit and
 // finishes with the action's closing animation.
 #include "game/common/game_addresses.h"
+#include "game/common/game_data.h"
 #include "game/common/stack_frame.h"
 #include "game/moves/move_steps.h"
 #include "recompiled/funcs.h"
 
 using namespace recompiled::game;
 using namespace recompiled::game::steps;
+using namespace recompiled::game::data;
 
 namespace {
 
@@ -15,11 +17,8 @@ constexpr int32_t kProcLastHitBy = 0x400;  // on the opponent: state code of the
 constexpr int32_t kProcHitResult = 0x420;
 constexpr int32_t kObjY = 0x18;
 constexpr int32_t kObjCharacterId = 0x38;
-constexpr int32_t kGuardFlag = int32_t(0x8014C3B8);
 constexpr int32_t kModeFlag = int32_t(0x80156A6C);
-constexpr int32_t kNoLandingWait = int32_t(0x802576A8);
 constexpr int32_t kStrongStamps = int32_t(0x80156C30);
-
 
 using Frame = StackFrame<0x20, 0>;
 
@@ -174,12 +173,12 @@ ZRV_FUNC void func_800745C4(uint8_t* rdram, zrv_context* ctx) {
     MEM_H(kProcActionCode, current(rdram)) = 1539;
     if (U32(ctx->r8) != kYes) {
         sleep(rdram, ctx, 10);
-    } else if (MEM_HU(0, kGuardFlag) == 1) {
+    } else if (MEM_HU(0, alt_sound_switch) == 1) {
         sleep(rdram, ctx, 18);
     } else {
         sleep(rdram, ctx, MEM_HU(0, kModeFlag) == 1 ? 4 : 32);
     }
-    if (MEM_HU(0, kNoLandingWait) == 0) {
+    if (MEM_HU(0, round_result) == 0) {
         for (;;) {
             sleep(rdram, ctx, 1);
             ctx->r8 = MEM_W(kProcOpponentProcess, current(rdram));

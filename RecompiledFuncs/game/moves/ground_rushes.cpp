@@ -2,12 +2,14 @@
 // and strikes, with the endings of a clean hit, a guarded hit and a miss;
 // and the jumping stomp that hurts an opponent standing on the ground.
 #include "game/common/game_addresses.h"
+#include "game/common/game_data.h"
 #include "game/common/stack_frame.h"
 #include "game/moves/move_steps.h"
 #include "recompiled/funcs.h"
 
 using namespace recompiled::game;
 using namespace recompiled::game::steps;
+using namespace recompiled::game::data;
 
 namespace {
 
@@ -17,7 +19,6 @@ constexpr int32_t kObjFlagsWord = 0x24;
 constexpr int32_t kProcHurt = 0x444;
 constexpr int32_t kRushPalette = int32_t(0x800BFF24);
 constexpr int32_t kRushEndStamps = int32_t(0x80156A48);
-constexpr int32_t kStompReaction = int32_t(0x80057C90);
 
 // The guarded endings' shake: four times 4 pixels along x for 3 ticks and
 // back. Needs the caller's frame for the stack word.
@@ -359,7 +360,7 @@ ZRV_FUNC void func_8004A4A0(uint8_t* rdram, zrv_context* ctx) {
             ctx->r5 = opponent_object(rdram);
             func_8006D824(rdram, ctx);
             ctx->r4 = 0;
-            ctx->r5 = kStompReaction;
+            ctx->r5 = stomp_reaction_entry;
             func_8006D730(rdram, ctx);
             MEM_W(kProcHurt, current(rdram)) = 1;
         }

@@ -1,17 +1,16 @@
 // The held flash: the opponent held in a pose of its own animation set
 // flashes for seven rounds; with the fighter's state bit set an old stamp
 // breaks the hold off.
+#include "game/common/game_data.h"
 #include "game/moves/action_steps.h"
 
 using namespace recompiled::game;
 using namespace recompiled::game::act;
+using namespace recompiled::game::data;
 
 namespace {
 
 constexpr int32_t kSoundCountdown = 0x3E8;
-constexpr int32_t kStampsA = int32_t(0x80257748);
-constexpr int32_t kStampsB = int32_t(0x80257758);
-constexpr int32_t kSequenceCue = int32_t(0x802575D8);
 constexpr int32_t kMaxAge = 10;
 
 gpr stamp_age(uint8_t* rdram, zrv_context* ctx, int32_t pair) {
@@ -27,7 +26,7 @@ ZRV_FUNC void func_8001C5CC(uint8_t* rdram, zrv_context* ctx) {
     animation(rdram, ctx, 1, 3);
     run(rdram, ctx, 1);
     sleep(rdram, ctx, 32);
-    opponent_runs(rdram, ctx, kIdle);
+    opponent_runs(rdram, ctx, idle_entry);
     func_800733F8(rdram, ctx);
     const gpr flasher = helper(rdram, ctx, 20);
     if (flasher != 0) {
@@ -46,7 +45,7 @@ ZRV_FUNC void func_8001C5CC(uint8_t* rdram, zrv_context* ctx) {
         }
         func_8006CD44(rdram, ctx);
         if (U32(ctx->r2) == steps::kYes &&
-            (stamp_age(rdram, ctx, kStampsB) > kMaxAge || stamp_age(rdram, ctx, kStampsA) > kMaxAge)) {
+            (stamp_age(rdram, ctx, stamps_b) > kMaxAge || stamp_age(rdram, ctx, stamps_a) > kMaxAge)) {
             func_8001C7E8(rdram, ctx);
             return;
         }
@@ -69,11 +68,11 @@ ZRV_FUNC void func_8001C7B4(uint8_t* rdram, zrv_context* ctx) {
 // The break-off: the opponent hops away and the fighter restarts at its
 // base routine without the closing step.
 ZRV_FUNC void func_8001C7E8(uint8_t* rdram, zrv_context* ctx) {
-    opponent_runs(rdram, ctx, int32_t(0x8001C870));
+    opponent_runs(rdram, ctx, fall_and_park_entry);
     call2(rdram, ctx, func_8005A570, 28, 0xFFFF);
-    MEM_H(0, kSequenceCue) = 0xFFFF;
+    MEM_H(0, sequence_cue) = 0xFFFF;
     sleep(rdram, ctx, 1);
-    MEM_H(0, kSequenceCue) = 0;
+    MEM_H(0, sequence_cue) = 0;
     restart_base(rdram, ctx);
 }
 

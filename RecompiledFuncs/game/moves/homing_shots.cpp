@@ -6,6 +6,7 @@
 #include <climits>
 
 #include "game/common/game_addresses.h"
+#include "game/common/game_data.h"
 #include "game/common/guest_calls.h"
 #include "game/common/stack_frame.h"
 #include "game/moves/move_steps.h"
@@ -13,6 +14,7 @@
 
 using namespace recompiled::game;
 using namespace recompiled::game::steps;
+using namespace recompiled::game::data;
 
 namespace {
 
@@ -39,7 +41,6 @@ constexpr int32_t kObjKind = 0x30;
 constexpr int32_t kObjDisplay = 0x50;
 constexpr uint32_t kMirrored = 0x10;
 constexpr int32_t kStepTable = int32_t(0x800AB220);
-constexpr int32_t kStopFlag = int32_t(0x802575D8);
 constexpr int32_t kStraight = int32_t(0x8007C100);
 constexpr int32_t kStraightTick = int32_t(0x8007C1E0);
 constexpr int32_t kHoming = int32_t(0x8007C25C);
@@ -281,7 +282,7 @@ ZRV_FUNC void func_8007C4AC(uint8_t* rdram, zrv_context* ctx) {
         MEM_W(kObjVy, ctx->r16) = S32(U32(divide(ny, l, 0x8007C63C, 0x8007C654)) * 5);
         sleep(rdram, ctx, 1);
         homing_tick(rdram, ctx, ctx->r16);
-        if (MEM_HU(0, kStopFlag) != 0 || !ticks_left(rdram, kProcTimeOut)) {
+        if (MEM_HU(0, sequence_cue) != 0 || !ticks_left(rdram, kProcTimeOut)) {
             break;
         }
     }

@@ -2,12 +2,14 @@
 // while the untouchable fighter moves beside the opponent, and the seven
 // images that fly back together onto it.
 #include "game/common/game_addresses.h"
+#include "game/common/game_data.h"
 #include "game/common/stack_frame.h"
 #include "game/moves/move_steps.h"
 #include "recompiled/funcs.h"
 
 using namespace recompiled::game;
 using namespace recompiled::game::steps;
+using namespace recompiled::game::data;
 
 namespace {
 
@@ -22,7 +24,6 @@ constexpr int32_t kObjVx = 0x0C;
 constexpr int32_t kObjVy = 0x10;
 constexpr int32_t kObjFlagsWord = 0x24;
 constexpr int32_t kImageSpeeds = int32_t(0x800A8238);
-constexpr int32_t kNormalPalettes = int32_t(0x800A3660);
 constexpr int32_t kImagePalette = int32_t(0x800BC0A4);
 constexpr int32_t kFlyApart = int32_t(0x80048074);
 constexpr int32_t kFlyTogether = int32_t(0x80047F20);
@@ -47,7 +48,7 @@ void make_images(uint8_t* rdram, zrv_context* ctx, int32_t entry) {
         func_8006DBC8(rdram, ctx);
         ctx->r17 = ctx->r2;  // I
         MEM_H(kObjCharacterNumber, ctx->r17) = MEM_H(kObjCharacterNumber, ctx->r16);
-        ctx->r4 = kNormalPalettes;
+        ctx->r4 = normal_palettes;
         func_8000F098(rdram, ctx);
         ctx->r4 = kImagePalette;
         ctx->r5 = ctx->r17;
@@ -58,7 +59,7 @@ void make_images(uint8_t* rdram, zrv_context* ctx, int32_t entry) {
         ctx->r5 = ctx->r16;
         func_8006E02C(rdram, ctx);
         ctx->r4 = ctx->r17;
-        ctx->r5 = S64(kObjectLists);
+        ctx->r5 = S64(object_list);
         func_8000126C(rdram, ctx);
         ctx->r4 = 0x112;
         ctx->r5 = entry;
@@ -84,7 +85,7 @@ void free_image(uint8_t* rdram, zrv_context* ctx, gpr image) {
     ctx->r4 = MEM_HU(0x40, image);
     func_80002C14(rdram, ctx);
     ctx->r4 = image;
-    ctx->r5 = S64(kObjectLists);
+    ctx->r5 = S64(object_list);
     func_80001730(rdram, ctx);
     func_8005A69C(rdram, ctx);
 }

@@ -1,14 +1,15 @@
 // Fighter routines that play long poses, often from an image table loaded
 // for the occasion, and copies of the fighter that show the action: one
 // with a spark emitter, one that walks up to the opponent.
+#include "game/common/game_data.h"
 #include "game/moves/action_steps.h"
 
 using namespace recompiled::game;
 using namespace recompiled::game::act;
+using namespace recompiled::game::data;
 
 namespace {
 
-constexpr int32_t kSparkEntry = int32_t(0x800CC7E0);
 constexpr int32_t kSparkPalette = int32_t(0x800BF1E4);
 constexpr int32_t kLoadedTable = int32_t(0x80257670);
 constexpr int32_t kCopyKey = 81;
@@ -120,8 +121,8 @@ ZRV_FUNC void func_80016140(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_800161D4(uint8_t* rdram, zrv_context* ctx) {
     Frame::enter(rdram, ctx);
     MEM_W(kWord444, self(rdram)) = S32(object(rdram));
-    MEM_W(kProcAnim, self(rdram)) = kSparkEntry;
-    const gpr spark = pieces::object_from_frame(rdram, ctx, MEM_W(0, kSparkEntry), 0, 0);
+    MEM_W(kProcAnim, self(rdram)) = piece_script;
+    const gpr spark = pieces::object_from_frame(rdram, ctx, MEM_W(0, piece_script), 0, 0);
     call2(rdram, ctx, func_8006D5DC, kSparkPalette, S32(spark));
     const gpr from = MEM_W(kWord444, self(rdram));
     MEM_H(0x18, spark) = MEM_H(0x18, from);

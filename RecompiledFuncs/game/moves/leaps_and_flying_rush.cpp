@@ -2,6 +2,7 @@
 // and the low flying rush with its wall carry
 // and the guarded rebound of the flying strikes.
 #include "game/common/game_addresses.h"
+#include "game/common/game_data.h"
 #include "game/common/process_restart.h"
 #include "game/common/stack_frame.h"
 #include "game/moves/move_steps.h"
@@ -9,6 +10,7 @@
 
 using namespace recompiled::game;
 using namespace recompiled::game::steps;
+using namespace recompiled::game::data;
 
 namespace {
 
@@ -26,12 +28,9 @@ constexpr int32_t kObjVx = 0x0C;
 constexpr int32_t kObjVy = 0x10;
 constexpr int32_t kObjFlagsWord = 0x24;
 constexpr int32_t kObjDisplayFlags = 0x50;
-constexpr int32_t kLeapStamps = int32_t(0x80156A94);
-constexpr int32_t kCameraFollowsOpponent = int32_t(0x8000B600);
 constexpr int32_t kLeapAway = int32_t(0x80046BD8);
 constexpr int32_t kEdgeHook = int32_t(0x80046CAC);
 constexpr int32_t kStrikeHook = int32_t(0x80046DB4);
-constexpr int32_t kLandingAndEnd = int32_t(0x80076D70);
 constexpr int32_t kOpponentFall = int32_t(0x80054EC8);
 
 void set_flags(uint8_t* rdram, gpr object, uint32_t set, uint32_t clear) {
@@ -43,7 +42,7 @@ void leap_start(uint8_t* rdram, zrv_context* ctx) {
     set_state(rdram, 0x215);
     ctx->r4 = own_object(rdram);
     func_800504A0(rdram, ctx);
-    stamp(rdram, ctx, kLeapStamps);
+    stamp(rdram, ctx, leap_stamps);
     own_sound(rdram, ctx, 12);
 }
 
@@ -90,7 +89,7 @@ ZRV_FUNC void func_80046B14(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_80046BD8(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x20, 0>::enter(rdram, ctx);
     leap_start(rdram, ctx);
-    ctx->r4 = kCameraFollowsOpponent;
+    ctx->r4 = camera_follows_opponent_entry;
     func_80046EEC(rdram, ctx);
     face_opponent(rdram, ctx);
     ctx->r4 = own_object(rdram);
@@ -109,7 +108,7 @@ ZRV_FUNC void func_80046CAC(uint8_t* rdram, zrv_context* ctx) {
     const int32_t v = S32(MEM_W(kObjVx, ctx->r16));
     if (v != 0) {
         const int32_t x = MEM_H(0x14, ctx->r16);
-        const int32_t c = MEM_H(0, kCameraX);
+        const int32_t c = MEM_H(0, view_x);
         ctx->r8 = current(rdram);
         if (v < 0) {
             MEM_W(kProcEdgeLeft, ctx->r8) = x;
@@ -280,7 +279,7 @@ ZRV_FUNC void func_800475D4(uint8_t* rdram, zrv_context* ctx) {
     face_opponent(rdram, ctx);
     select_past_first(rdram, ctx, 0, 26);
     own_arc(rdram, ctx, 0xCCCC, int32_t(0xFFF93334), 0x5199, 2);
-    restart_current_process(rdram, ctx, kLandingAndEnd);
+    restart_current_process(rdram, ctx, landing_and_end_entry);
 }
 
 // a0 = display object: its side speed word = 63/64 of its velocity.

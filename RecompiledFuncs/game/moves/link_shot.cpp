@@ -2,6 +2,7 @@
 // the head's hit the fighter pulls the caught opponent in on the link, and
 // a late or guarded hit makes the link flash and vanish.
 #include "game/common/game_addresses.h"
+#include "game/common/game_data.h"
 #include "game/common/process_restart.h"
 #include "game/common/stack_frame.h"
 #include "game/moves/move_steps.h"
@@ -9,6 +10,7 @@
 
 using namespace recompiled::game;
 using namespace recompiled::game::steps;
+using namespace recompiled::game::data;
 
 namespace {
 
@@ -28,7 +30,6 @@ constexpr int32_t kObjDisplay = 0x50;
 constexpr int32_t kObjAnimations = 0x58;
 constexpr uint32_t kMirrored = 0x10;
 constexpr int32_t kPullStamps = int32_t(0x80156AA4);
-constexpr int32_t kFlashData = int32_t(0x800B9570);
 constexpr int32_t kOwnData18 = int32_t(0x800BEC38);
 constexpr int32_t kOwnData = int32_t(0x800BC46C);
 constexpr int32_t kLateReaction = int32_t(0x80054CB8);
@@ -178,7 +179,7 @@ ZRV_FUNC void func_80078E80(uint8_t* rdram, zrv_context* ctx) {
         func_80078F6C(rdram, ctx);
         return;
     }
-    if (MEM_HU(0, kGuarded) == 1) {
+    if (MEM_HU(0, alt_sound_switch) == 1) {
         func_80078FEC(rdram, ctx);
         return;
     }
@@ -222,7 +223,7 @@ ZRV_FUNC void func_80079068(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     ctx->r5 = MEM_W(kProcLink, current(rdram));
     if ((U32(ctx->r4) & 0xFFFF) == 1) {
-        ctx->r4 = kFlashData;
+        ctx->r4 = flash_palette;
     } else {
         ctx->r4 = MEM_HU(kObjCharacterNumber, ctx->r5) == 18 ? kOwnData18 : kOwnData;
     }

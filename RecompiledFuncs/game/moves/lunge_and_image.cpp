@@ -2,6 +2,7 @@
 // jump back, and the move that leaves an image of the fighter behind and
 // puts the fighter 67 pixels beside the opponent.
 #include "game/common/game_addresses.h"
+#include "game/common/game_data.h"
 #include "game/common/process_restart.h"
 #include "game/common/stack_frame.h"
 #include "game/moves/move_steps.h"
@@ -9,6 +10,7 @@
 
 using namespace recompiled::game;
 using namespace recompiled::game::steps;
+using namespace recompiled::game::data;
 
 namespace {
 
@@ -19,10 +21,8 @@ constexpr int32_t kProcSaved = 0x440;
 constexpr int32_t kProcTicks = 0x444;
 constexpr int32_t kObjVx = 0x0C;
 constexpr int32_t kObjFlagsWord = 0x24;
-constexpr int32_t kHoldCountdown = int32_t(0x802575E4);
 constexpr int32_t kSeizedPoseWords = int32_t(0x800A8170);
 constexpr int32_t kSeizedOffsets = int32_t(0x800A81B8);
-constexpr int32_t kImageStamps = int32_t(0x8012C668);
 constexpr int32_t kJumpBack = int32_t(0x8004558C);
 constexpr int32_t kReleasedOpponent = int32_t(0x8005391C);
 constexpr int32_t kImageEntry = int32_t(0x80045854);
@@ -102,18 +102,18 @@ ZRV_FUNC void func_800452C4(uint8_t* rdram, zrv_context* ctx) {
     ctx->r8 = current(rdram);
     MEM_W(kProcSaved, ctx->r8) = S32(ctx->r17);
     MEM_W(kProcOwnSpeedWord, ctx->r8) = S32(side_speed_word(rdram, ctx->r16));
-    MEM_W(kProcOtherSpeedWord, ctx->r8) = U32(ctx->r16) == U32(MEM_W(0, kPlayer1Object)) ? kPlayer2Speed : kPlayer1Speed;
+    MEM_W(kProcOtherSpeedWord, ctx->r8) = U32(ctx->r16) == U32(MEM_W(0, fighter_object_p1)) ? fighter_speed_p2 : fighter_speed_p1;
     MEM_W(0, MEM_W(kProcOwnSpeedWord, ctx->r8)) = S32(ctx->r18);
     MEM_W(0, MEM_W(kProcOtherSpeedWord, ctx->r8)) = S32(ctx->r18);
     MEM_W(kObjVx, ctx->r16) = S32(ctx->r18);
     MEM_W(kObjVx, ctx->r17) = S32(ctx->r18);
     MEM_W(kProcTicks, ctx->r8) = 32;
     for (;;) {
-        MEM_H(0, kHoldCountdown) = 2;
+        MEM_H(0, hold_countdown) = 2;
         MEM_H(kProcState, current(rdram)) = 24;
         sleep(rdram, ctx, 1);
         MEM_H(kProcState, current(rdram)) = 0;
-        if (MEM_W(0, kPlayer1Speed) == 0 || MEM_W(0, kPlayer2Speed) == 0 || MEM_W(kObjVx, ctx->r16) == 0 ||
+        if (MEM_W(0, fighter_speed_p1) == 0 || MEM_W(0, fighter_speed_p2) == 0 || MEM_W(kObjVx, ctx->r16) == 0 ||
             MEM_W(kObjVx, ctx->r17) == 0 || !ticks_left(rdram, kProcTicks)) {
             break;
         }
@@ -148,7 +148,7 @@ ZRV_FUNC void func_80045624(uint8_t* rdram, zrv_context* ctx) {
     ctx->r16 = own_object(rdram);
     set_state(rdram, 0x21F);
     start_action(rdram, ctx);
-    stamp(rdram, ctx, kImageStamps);
+    stamp(rdram, ctx, image_stamps);
     own_sound(rdram, ctx, 6);
     MEM_W(kProcTicks, current(rdram)) = S32(ctx->r16);
     select_animation(rdram, ctx, 0, 33);
@@ -161,7 +161,7 @@ ZRV_FUNC void func_80045624(uint8_t* rdram, zrv_context* ctx) {
     ctx->r5 = 1;
     func_8000DAC4(rdram, ctx);
     ctx->r4 = ctx->r17;
-    ctx->r5 = S64(kObjectLists);
+    ctx->r5 = S64(object_list);
     func_8000126C(rdram, ctx);
     ctx->r4 = 0x208;
     ctx->r5 = kImageEntry;
@@ -207,7 +207,7 @@ ZRV_FUNC void func_80045854(uint8_t* rdram, zrv_context* ctx) {
     ctx->r4 = MEM_HU(0x40, ctx->r16);
     func_80002C14(rdram, ctx);
     ctx->r4 = ctx->r16;
-    ctx->r5 = S64(kObjectLists);
+    ctx->r5 = S64(object_list);
     func_80001730(rdram, ctx);
     func_8005A69C(rdram, ctx);
 }

@@ -3,26 +3,19 @@
 // fighters, stamps the id and calls the routine of (id, character), the
 // control entries of the two sides and the entries that only end.
 #include "game/common/game_addresses.h"
+#include "game/common/game_data.h"
 #include "game/moves/move_steps.h"
 #include "recompiled/funcs.h"
 
 using namespace recompiled::game;
+using namespace recompiled::game::data;
 using recompiled::game::steps::current;
 
 namespace {
 
-constexpr int32_t kSideStateP1 = int32_t(0x80169938);
-constexpr int32_t kSideStateP2 = int32_t(0x80169BD0);
-constexpr int32_t kPlayer1Process = int32_t(0x80169958);
-constexpr int32_t kPlayer2Process = int32_t(0x80169C08);
-constexpr int32_t kPlayer1IdValues = int32_t(0x80169954);
-constexpr int32_t kPlayer2IdValues = int32_t(0x80169C00);
 constexpr int32_t kRoutinesOff = int32_t(0x80169FA2);
-constexpr int32_t kStampTable = int32_t(0x800A4CF4);
 constexpr int32_t kTablesMode1 = int32_t(0x800A8780);
 constexpr int32_t kTablesOther = int32_t(0x800A8AB8);
-constexpr int32_t kControlOn = int32_t(0x800A4CF0);
-constexpr int32_t kResumeRoutine = int32_t(0x8003C45C);
 constexpr int32_t kProcFighter = 0x3D8;
 constexpr int32_t kProcDispatchId = 0x420;
 constexpr int32_t kProcDispatchSide = 0x428;
@@ -41,7 +34,7 @@ void end_process(uint8_t* rdram, zrv_context* ctx) {
 // An entry: in game state 1 the mode-1 entries only log (func_800529A8
 // ends the process); otherwise the dispatcher.
 void enter(uint8_t* rdram, zrv_context* ctx, int32_t id, int32_t ring, int32_t side, int32_t mode) {
-    if (mode == 1 && MEM_HU(0, kGameMode) == 1) {
+    if (mode == 1 && MEM_HU(0, game_state) == 1) {
         ctx->r4 = id;
         ctx->r5 = ring;
         func_800529A8(rdram, ctx);
@@ -57,26 +50,26 @@ void enter(uint8_t* rdram, zrv_context* ctx, int32_t id, int32_t ring, int32_t s
 // Element `side` of the u16 pair at word `which` (0 = A, 4 = B) of id's
 // stamp entry.
 gpr stamp_slot(uint8_t* rdram, int32_t id, int32_t side, int32_t which) {
-    return ADD32(MEM_W(which, ADD32(kStampTable, id * 8)), side * 2);
+    return ADD32(MEM_W(which, ADD32(stamp_table, id * 8)), side * 2);
 }
 
 // The control routine of a side, when control is on.
 void control(uint8_t* rdram, zrv_context* ctx, int32_t side) {
-    if (MEM_H(0, kControlOn) == 0) {
+    if (MEM_H(0, control_on) == 0) {
         end_process(rdram, ctx);
         return;
     }
     ctx->r4 = side;
     func_8003B928(rdram, ctx);
-    ctx->r4 = side == 0 ? kSideStateP1 : kSideStateP2;
+    ctx->r4 = side == 0 ? side_state_p1 : side_state_p2;
     ctx->r5 = side;
     func_80036AB8(rdram, ctx);
 }
 
 // The freeze level cleared when it equals `level`; the process ends.
 void clear_level_and_end(uint8_t* rdram, zrv_context* ctx, uint32_t level) {
-    if (MEM_HU(0, kFreezeLevel) == level) {
-        MEM_H(0, kFreezeLevel) = 0;
+    if (MEM_HU(0, freeze_level) == level) {
+        MEM_H(0, freeze_level) = 0;
     }
     end_process(rdram, ctx);
 }
@@ -130,7 +123,7 @@ ZRV_FUNC void func_8001559C(uint8_t* rdram, zrv_context* ctx) {
     const int32_t ring = S32(ctx->r5);
     const int32_t side = S32(ctx->r6) & 0xFFFF;
     const int32_t mode = S32(ctx->r7) & 0xFFFF;
-    ctx->r4 = MEM_HU(0, side != 0 ? kSideStateP2 : kSideStateP1);
+    ctx->r4 = MEM_HU(0, side != 0 ? side_state_p2 : side_state_p1);
     ctx->r5 = side != 0 ? 1 : 0;
     ctx->r6 = mode;
     ctx->r7 = id;
@@ -142,10 +135,10 @@ ZRV_FUNC void func_8001559C(uint8_t* rdram, zrv_context* ctx) {
     const gpr self = current(rdram);
     MEM_W(kProcDispatchId, self) = id;
     MEM_W(kProcDispatchSide, self) = side;
-    const gpr fighter_object = MEM_W(0, side != 0 ? kPlayer2Object : kPlayer1Object);
-    const gpr fighter_process = MEM_W(0, side != 0 ? kPlayer2Process : kPlayer1Process);
-    const gpr opponent_object = MEM_W(0, side != 0 ? kPlayer1Object : kPlayer2Object);
-    const gpr opponent_process = MEM_W(0, side != 0 ? kPlayer1Process : kPlayer2Process);
+    const gpr fighter_object = MEM_W(0, side != 0 ? fighter_object_p2 : fighter_object_p1);
+    const gpr fighter_process = MEM_W(0, side != 0 ? fighter_process_p2 : fighter_process_p1);
+    const gpr opponent_object = MEM_W(0, side != 0 ? fighter_object_p1 : fighter_object_p2);
+    const gpr opponent_process = MEM_W(0, side != 0 ? fighter_process_p1 : fighter_process_p2);
     if (opponent_object == 0) {
         end_process(rdram, ctx);
         return;
@@ -157,15 +150,15 @@ ZRV_FUNC void func_8001559C(uint8_t* rdram, zrv_context* ctx) {
     MEM_W(kProcOwner, self) = fighter_object;
 
     if (mode == 1) {
-        const gpr values = MEM_W(0, side != 0 ? kPlayer2IdValues : kPlayer1IdValues);
+        const gpr values = MEM_W(0, side != 0 ? player_data2 : player_data1);
         const uint32_t value = MEM_HU(0, ADD32(values, id * 2));
         if (value != 0) {
             MEM_H(kProcResumeCode, fighter_process) = value;
             ctx->r4 = fighter_process;
-            ctx->r5 = kResumeRoutine;
+            ctx->r5 = player_routine;
             func_8006D3B4(rdram, ctx);
         }
-        const uint32_t stamp = MEM_HU(0, kGameClock);
+        const uint32_t stamp = MEM_HU(0, frame_stamp);
         MEM_H(0, stamp_slot(rdram, id, side, 0)) = stamp;
         MEM_H(0, stamp_slot(rdram, id, side, 4)) = stamp;
     }
@@ -184,7 +177,7 @@ ZRV_FUNC void func_8001559C(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_80015844(uint8_t* rdram, zrv_context* ctx) {
     const gpr ring = ctx->r5;
     int32_t index = MEM_W(0, ring);
-    MEM_W(0, ADD32(ring, index * 4)) = S32((uint32_t(ctx->r4) << 16) | MEM_HU(0, kGameClock));
+    MEM_W(0, ADD32(ring, index * 4)) = S32((uint32_t(ctx->r4) << 16) | MEM_HU(0, frame_stamp));
     index += 1;
     if (index > kRingSlots) {
         index = 1;
@@ -200,7 +193,7 @@ ZRV_FUNC void func_800159BC(uint8_t* rdram, zrv_context* ctx) {
     const int32_t side = S32(ctx->r5) & 0xFFFF;
     const int32_t mode = S32(ctx->r6) & 0xFFFF;
     const int32_t id = S32(ctx->r7) & 0xFFFF;
-    const uint32_t state = MEM_HU(0, kGameMode);
+    const uint32_t state = MEM_HU(0, game_state);
     if (state != 19) {
         if (value != 1) {
             end_process(rdram, ctx);

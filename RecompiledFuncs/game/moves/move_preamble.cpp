@@ -2,11 +2,13 @@
 // character change, two attack entries and the hand-over entry to the
 // final sequence of a fight.
 #include "game/common/game_addresses.h"
+#include "game/common/game_data.h"
 #include "game/common/process_restart.h"
 #include "game/common/stack_frame.h"
 #include "recompiled/funcs.h"
 
 using namespace recompiled::game;
+using namespace recompiled::game::data;
 
 namespace {
 
@@ -14,13 +16,9 @@ constexpr int32_t kBlkAction = 0x3F6;
 constexpr int32_t kBlkGround = 0x3F8;
 constexpr int32_t kBlkFlags = 0x3FA;
 constexpr int32_t kBlkFlowProcess = 0x420;
-constexpr int32_t kHitStatus = int32_t(0x800A7D90);
-constexpr int32_t kChangeStamps = int32_t(0x80156A40);
-constexpr int32_t kWinnerCode = int32_t(0x802576A8);
-constexpr int32_t kCommandFlag = int32_t(0x80156A34);
 constexpr int32_t kCompanionEntry = 31;
 
-inline gpr current(uint8_t* rdram) { return MEM_W(0, kProcessCurrent); }
+inline gpr current(uint8_t* rdram) { return MEM_W(0, process_current); }
 inline gpr own_object(uint8_t* rdram) { return MEM_W(kProcOwner, current(rdram)); }
 
 // The preamble on object a0; `ground` puts it on the ground level.
@@ -39,7 +37,7 @@ inline void preamble(uint8_t* rdram, zrv_context* ctx, bool ground) {
     ctx->r8 = current(rdram);
     MEM_H(kBlkFlags, ctx->r8) = S32(MEM_HU(kBlkFlags, ctx->r8) | 0x0010);
     ctx->r4 = own_object(rdram);
-    ctx->r5 = S64(kHitStatus);
+    ctx->r5 = S64(held_hit_areas);
     func_8003DA3C(rdram, ctx);
     StackFrame<0x18, 1>::leave(rdram, ctx);
 }
@@ -102,7 +100,7 @@ ZRV_FUNC void func_80050318(uint8_t* rdram, zrv_context* ctx) {
     func_8000F910(rdram, ctx);
     ctx->r4 = ctx->r17;
     func_8000D408(rdram, ctx);
-    ctx->r4 = S64(kChangeStamps);
+    ctx->r4 = S64(change_stamps);
     ctx->r5 = ctx->r17;
     func_8006D010(rdram, ctx);
     if (ctx->r16 == 14 || ctx->r16 == 22) {
@@ -120,13 +118,13 @@ ZRV_FUNC void func_80052044(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     func_80051DD0(rdram, ctx);
     if (ctx->r2 == 0x4000) {
-        restart_current_process(rdram, ctx, int32_t(0x8005C300));
+        restart_current_process(rdram, ctx, base_routine);
         return;
     }
     ctx->r4 = MEM_W(kBlkFlowProcess, current(rdram));
     ctx->r5 = S64(int32_t(0x80039110));
     func_8006D3B4(rdram, ctx);
-    MEM_H(0, kWinnerCode) = 3;
-    MEM_H(0, kCommandFlag) = 1;
+    MEM_H(0, round_result) = 3;
+    MEM_H(0, hand_over_flag) = 1;
     restart_current_process(rdram, ctx, int32_t(0x800393D4));
 }

@@ -4,10 +4,12 @@
 // a move's property entry, placing beside the opponent, effect 16 at an
 // offset, the recovery poses, and the end of an object with its process.
 #include "game/common/game_addresses.h"
+#include "game/common/game_data.h"
 #include "game/common/stack_frame.h"
 #include "recompiled/funcs.h"
 
 using namespace recompiled::game;
+using namespace recompiled::game::data;
 
 namespace {
 
@@ -26,13 +28,12 @@ constexpr int32_t kObjPalette = 0x40;
 constexpr int32_t kObjDisplay = 0x50;
 constexpr int32_t kObjAnimations = 0x58;
 constexpr int32_t kObjGraphics = 0x5C;
-constexpr int32_t kMoveTables = int32_t(0x800AFDB0);
 constexpr uint32_t kMirrored = 0x10;
 constexpr int32_t kWindingDown = 0x604;
 constexpr int32_t kPlayer1Made = 0x700;
 constexpr int32_t kPlayer2Made = 0x800;
 
-inline gpr current(uint8_t* rdram) { return MEM_W(0, kProcessCurrent); }
+inline gpr current(uint8_t* rdram) { return MEM_W(0, process_current); }
 inline gpr own_object(uint8_t* rdram) { return MEM_W(kProcOwner, current(rdram)); }
 inline bool mirrored(uint8_t* rdram, gpr object) { return (MEM_HU(kObjDisplay, object) & kMirrored) != 0; }
 
@@ -108,7 +109,7 @@ ZRV_FUNC void func_8007F27C(uint8_t* rdram, zrv_context* ctx) {
 // character.
 ZRV_FUNC void func_8007F7A8(uint8_t* rdram, zrv_context* ctx) {
     ctx->r8 = current(rdram);
-    ctx->r9 = MEM_W(0, ADD32(kMoveTables, MEM_HU(kObjCharacter, MEM_W(kProcOwner, ctx->r8)) * 4));
+    ctx->r9 = MEM_W(0, ADD32(cpu_move_tables, MEM_HU(kObjCharacter, MEM_W(kProcOwner, ctx->r8)) * 4));
     MEM_W(kProcEntry, ctx->r8) = MEM_W(0, ADD32(ctx->r9, (U32(ctx->r4) & 0xFFFF) * 4));
 }
 
@@ -156,7 +157,7 @@ ZRV_FUNC void func_8007F7EC(uint8_t* rdram, zrv_context* ctx) {
     ctx->r4 = ctx->r16;
     func_8007F9E8(rdram, ctx);
     ctx->r4 = ctx->r2;
-    ctx->r5 = S64(kObjectLists);
+    ctx->r5 = S64(object_list);
     func_8000126C(rdram, ctx);
     MEM_W(kProcAnim, current(rdram)) = S32(ctx->r17);
     Frame::leave(rdram, ctx);
@@ -173,7 +174,7 @@ ZRV_FUNC void func_8007F75C(uint8_t* rdram, zrv_context* ctx) {
     ctx->r4 = MEM_HU(kObjPalette, ctx->r16);
     func_80002C14(rdram, ctx);
     ctx->r4 = ctx->r16;
-    ctx->r5 = S64(kObjectLists);
+    ctx->r5 = S64(object_list);
     func_80001730(rdram, ctx);
     func_8005A69C(rdram, ctx);
 }

@@ -4,17 +4,17 @@
 // action, a wait, animations and sounds, stamps, a move's hit test, and
 // the effect object made from an animation frame.
 #include "game/common/game_addresses.h"
+#include "game/common/game_data.h"
 #include "game/common/process_restart.h"
 #include "recompiled/funcs.h"
 
 namespace recompiled::game::steps {
 
-inline constexpr int32_t kMoveTables = int32_t(0x800AFDB0);
 inline constexpr uint32_t kYes = 0x8000;
 inline constexpr uint32_t kNo = 0x4000;
 inline constexpr int32_t kObjCharacterNumber = 0x38;
 
-inline gpr current(uint8_t* rdram) { return MEM_W(0, kProcessCurrent); }
+inline gpr current(uint8_t* rdram) { return MEM_W(0, data::process_current); }
 inline gpr own_object(uint8_t* rdram) { return MEM_W(kProcOwner, current(rdram)); }
 inline gpr opponent_object(uint8_t* rdram) { return MEM_W(kProcOpponent, current(rdram)); }
 inline gpr opponent_process(uint8_t* rdram) { return MEM_W(kProcOpponentProcess, current(rdram)); }
@@ -67,7 +67,7 @@ inline void stamp(uint8_t* rdram, zrv_context* ctx, int32_t pair) {
 // The word at `offset` of the move property array of `object`'s character
 // (move n is at 4n).
 inline gpr move_entry(uint8_t* rdram, gpr object, int32_t offset) {
-    return MEM_W(offset, MEM_W(0, ADD32(kMoveTables, MEM_HU(kObjCharacterNumber, object) * 4)));
+    return MEM_W(offset, MEM_W(0, ADD32(data::cpu_move_tables, MEM_HU(kObjCharacterNumber, object) * 4)));
 }
 // v0 of func_8003E620 for move `move` of the own character.
 inline void hit_test(uint8_t* rdram, zrv_context* ctx, int32_t move) {
@@ -81,7 +81,7 @@ inline void hit_test(uint8_t* rdram, zrv_context* ctx, int32_t move) {
 // end of its action. Never returns.
 inline void held_while_holder_in(uint8_t* rdram, zrv_context* ctx, uint32_t state) {
     while (MEM_HU(kProcActionCode, opponent_process(rdram)) == state) {
-        MEM_H(0, int32_t(0x802575E4)) = 4;
+        MEM_H(0, data::hold_countdown) = 4;
         sleep(rdram, ctx, 2);
     }
     end_action(rdram, ctx);
@@ -120,12 +120,11 @@ inline void effect_from_frame(uint8_t* rdram, zrv_context* ctx, gpr source, gpr 
 
 // ---- Steps of the shot moves: objects sent at the opponent ----
 
-inline constexpr int32_t kGuarded = int32_t(0x8014C3B8);
 inline constexpr int32_t kWindingDownState = 0x604;
 inline constexpr int32_t kHitState = 0x500;
 
 // The last hit test found the opponent guarding.
-inline bool guarded(uint8_t* rdram) { return MEM_HU(0, kGuarded) != 0; }
+inline bool guarded(uint8_t* rdram) { return MEM_HU(0, data::alt_sound_switch) != 0; }
 
 // func_8007EEB4(mode, state, 0, own object): the start of a move.
 inline void begin_move(uint8_t* rdram, zrv_context* ctx, int32_t mode, int32_t state) {
@@ -191,7 +190,7 @@ inline void move_by(uint8_t* rdram, zrv_context* ctx, gpr object, int32_t dx, in
 }
 inline void to_draw_list(uint8_t* rdram, zrv_context* ctx, gpr object) {
     ctx->r4 = object;
-    ctx->r5 = S64(kObjectLists);
+    ctx->r5 = S64(data::object_list);
     func_8000126C(rdram, ctx);
 }
 inline void one_step(uint8_t* rdram, zrv_context* ctx, gpr object) {
@@ -235,7 +234,7 @@ inline void remove_sprite(uint8_t* rdram, zrv_context* ctx, gpr object) {
     ctx->r4 = MEM_HU(0x40, object);
     func_80002C14(rdram, ctx);
     ctx->r4 = object;
-    ctx->r5 = S64(kObjectLists);
+    ctx->r5 = S64(data::object_list);
     func_80001730(rdram, ctx);
 }
 
@@ -320,7 +319,7 @@ inline void voice(uint8_t* rdram, zrv_context* ctx, int32_t group) {
 }
 // 0 when `object` is player 1's object, else 1.
 inline int32_t side_of(uint8_t* rdram, gpr object) {
-    return S32(object) == MEM_W(0, kPlayer1Object) ? 0 : 1;
+    return S32(object) == MEM_W(0, data::fighter_object_p1) ? 0 : 1;
 }
 // Data block n of the own side: its address (v0 of func_80006138).
 inline gpr load_block(uint8_t* rdram, zrv_context* ctx, int32_t n) {
@@ -336,16 +335,14 @@ inline gpr script_frame(uint8_t* rdram) {
 }
 
 // The special moves' motion and script steps.
-inline constexpr int32_t kPlayer1Speed = int32_t(0x80169984);
-inline constexpr int32_t kPlayer2Speed = int32_t(0x80169C58);
 inline constexpr int32_t kKeepScript = -1;
 inline constexpr int32_t kKeep = 13;  // the arc keeps that value
-inline uint32_t guard_flag(uint8_t* rdram) { return MEM_HU(0, kGuarded); }
+inline uint32_t guard_flag(uint8_t* rdram) { return MEM_HU(0, data::alt_sound_switch); }
 inline bool connected(zrv_context* ctx) { return U32(ctx->r2) == kYes; }
 // The address of the speed word of `object`'s side (player 2 unless it is
 // player 1's object).
 inline gpr side_speed_word(uint8_t* rdram, gpr object) {
-    return U32(object) == U32(MEM_W(0, kPlayer1Object)) ? S64(kPlayer1Speed) : S64(kPlayer2Speed);
+    return U32(object) == U32(MEM_W(0, data::fighter_object_p1)) ? S64(data::fighter_speed_p1) : S64(data::fighter_speed_p2);
 }
 // func_8006EC00: side speed `speed` toward the opponent.
 inline void toward(uint8_t* rdram, zrv_context* ctx, int32_t speed) {
@@ -428,7 +425,7 @@ inline void own_arc(uint8_t* rdram, zrv_context* ctx, int32_t h, int32_t v, int3
 inline int32_t reappear_offset(uint8_t* rdram) {
     const int32_t x = MEM_H(0x14, opponent_object(rdram));
     const auto near = [](int32_t d) { return int16_t(d < 0 ? -d : d) < 103; };
-    return near(MEM_H(0, kArenaRight) + 319 - x) || near(MEM_H(0, kArenaLeft) - x) ? 67 : -67;
+    return near(MEM_H(0, data::arena_right) + 319 - x) || near(MEM_H(0, data::arena_left) - x) ? 67 : -67;
 }
 
 }  // namespace recompiled::game::steps

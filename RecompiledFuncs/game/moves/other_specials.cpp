@@ -3,6 +3,7 @@
 // with its effect processes (271), the sweeping attack in two variants
 // (277) and the two-part swing (1026).
 #include "game/common/game_addresses.h"
+#include "game/common/game_data.h"
 #include "game/common/process_restart.h"
 #include "game/common/stack_frame.h"
 #include "game/moves/move_steps.h"
@@ -10,6 +11,7 @@
 
 using namespace recompiled::game;
 using namespace recompiled::game::steps;
+using namespace recompiled::game::data;
 
 namespace {
 
@@ -25,11 +27,8 @@ constexpr int32_t kObjAnimations = 0x58;
 constexpr int32_t kObjGraphics = 0x5C;
 constexpr uint32_t kShown = 0x10;
 constexpr uint32_t kHidden = 0x20;
-constexpr int32_t kGuardFlag = int32_t(0x8014C3B8);
-constexpr int32_t kStomped = int32_t(0x80057C90);
 constexpr int32_t kSustainedRefused = int32_t(0x8005559C);
 constexpr int32_t kEffectProcess = int32_t(0x80075FA0);
-
 
 void set_guard_half(uint8_t* rdram, int32_t value) { MEM_H(kProcGuardHalf, current(rdram)) = value; }
 // v0 of the hit test of move `move` of the own character.
@@ -116,7 +115,7 @@ ZRV_FUNC void func_80074DC0(uint8_t* rdram, zrv_context* ctx) {
             ctx->r5 = MEM_W(kProcOpponent, current(rdram));
             func_8006D824(rdram, ctx);
             ctx->r4 = 0;
-            ctx->r5 = S64(kStomped);
+            ctx->r5 = S64(stomp_reaction_entry);
             func_8006D730(rdram, ctx);
         }
     }
@@ -167,7 +166,7 @@ ZRV_FUNC void func_80075D18(uint8_t* rdram, zrv_context* ctx) {
         if (MEM_W(kProcSustainedHit, current(rdram)) == 0) {
             hit_test(rdram, ctx, 17);
             if (U32(ctx->r2) == kYes) {
-                if (MEM_HU(0, kGuardFlag) != 0) {
+                if (MEM_HU(0, alt_sound_switch) != 0) {
                     ctx->r8 = own_object(rdram);
                     MEM_W(kObjFlagsWord, ctx->r8) = MEM_W(kObjFlagsWord, ctx->r8) | 0x4;
                     // Reading: this tick's spawn step is skipped; the tail's
@@ -213,7 +212,7 @@ ZRV_FUNC void func_80075FA0(uint8_t* rdram, zrv_context* ctx) {
     ctx->r5 = own_object(rdram);
     func_8000DD94(rdram, ctx);
     ctx->r4 = own_object(rdram);
-    ctx->r5 = S64(kObjectLists);
+    ctx->r5 = S64(object_list);
     func_8000126C(rdram, ctx);
     play_to_end(rdram, ctx, 5);
     ctx->r4 = own_object(rdram);

@@ -2,6 +2,7 @@
 // reaching strike: five growing reach steps, a tip that flies on when all
 // miss, and the hit object on the opponent.
 #include "game/common/game_addresses.h"
+#include "game/common/game_data.h"
 #include "game/common/process_restart.h"
 #include "game/common/stack_frame.h"
 #include "game/moves/move_steps.h"
@@ -9,6 +10,7 @@
 
 using namespace recompiled::game;
 using namespace recompiled::game::steps;
+using namespace recompiled::game::data;
 
 namespace {
 
@@ -128,7 +130,7 @@ ZRV_FUNC void func_8007AC30(uint8_t* rdram, zrv_context* ctx) {
     func_8000DD94(rdram, ctx);
     turn(rdram, ctx, ctx->r16);
     move_by(rdram, ctx, ctx->r16, -102, 0);
-    MEM_H(kObjY, ctx->r16) = ADD32(MEM_H(0, kGroundY), -190);
+    MEM_H(kObjY, ctx->r16) = ADD32(MEM_H(0, floor_y), -190);
     ctx->r4 = 4;
     ctx->r5 = 8;
     func_8002A750(rdram, ctx);

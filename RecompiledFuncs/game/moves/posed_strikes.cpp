@@ -1,10 +1,12 @@
 // Fighter routines of posed strikes and pushes: each opens with the lead-in
 // sequence, strikes or pushes, hands the opponent a reaction and closes;
 // with four of the opponents' reactions.
+#include "game/common/game_data.h"
 #include "game/moves/action_steps.h"
 
 using namespace recompiled::game;
 using namespace recompiled::game::act;
+using namespace recompiled::game::data;
 
 namespace {
 
@@ -80,7 +82,7 @@ ZRV_FUNC void func_80018044(uint8_t* rdram, zrv_context* ctx) {
     animation(rdram, ctx, 1, 7);
     skip(rdram, ctx, 5);
     step(rdram, ctx, object(rdram));
-    opponent_runs(rdram, ctx, kIdle);
+    opponent_runs(rdram, ctx, idle_entry);
     sleep(rdram, ctx, 40);
     close_and_restart(rdram, ctx);
 }

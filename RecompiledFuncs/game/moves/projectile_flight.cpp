@@ -4,10 +4,12 @@
 // cannot be hit or turn projectiles back, the turn-back itself, and the
 // marker processes of either fighter.
 #include "game/common/game_addresses.h"
+#include "game/common/game_data.h"
 #include "game/common/stack_frame.h"
 #include "recompiled/funcs.h"
 
 using namespace recompiled::game;
+using namespace recompiled::game::data;
 
 namespace {
 
@@ -24,8 +26,6 @@ constexpr int32_t kObjFlags = 0x24;
 constexpr int32_t kObjCharacter = 0x38;
 constexpr int32_t kObjWidth = 0x4A;
 constexpr int32_t kObjDisplay = 0x50;
-constexpr int32_t kScreenLeft = int32_t(0x8015D6D8);
-constexpr int32_t kMoveTables = int32_t(0x800AFDB0);
 constexpr int32_t kScreenWidth = 320;
 constexpr uint32_t kFrameBox = 0x2;
 constexpr uint32_t kMirrored = 0x10;
@@ -33,17 +33,16 @@ constexpr uint32_t kReflector = 30;
 constexpr uint32_t kGuardedCharacter = 16;
 constexpr uint32_t kGuardKind = 287;
 constexpr uint32_t kReflectingState = 0x402;
-constexpr int32_t kStaysOffScreen = int32_t(0x80078070);
 constexpr int32_t kYes = 0x8000;
 constexpr int32_t kNo = 0x4000;
 
-inline gpr current(uint8_t* rdram) { return MEM_W(0, kProcessCurrent); }
+inline gpr current(uint8_t* rdram) { return MEM_W(0, process_current); }
 inline gpr own_object(uint8_t* rdram) { return MEM_W(kProcOwner, current(rdram)); }
 inline gpr opponent(uint8_t* rdram) { return MEM_W(kProcOpponent, current(rdram)); }
 
 // The property entry of move `move` of `object`'s character.
 inline gpr property_entry(uint8_t* rdram, gpr object, gpr move) {
-    const gpr table = MEM_W(0, ADD32(kMoveTables, MEM_HU(kObjCharacter, object) * 4));
+    const gpr table = MEM_W(0, ADD32(cpu_move_tables, MEM_HU(kObjCharacter, object) * 4));
     return MEM_W(0, ADD32(table, (U32(move) & 0xFFFF) * 4));
 }
 
@@ -63,7 +62,7 @@ bool opponent_excluded(uint8_t* rdram, zrv_context* ctx) {
 void find_marker(uint8_t* rdram, zrv_context* ctx, gpr object) {
     StackFrame<0x18, 1>::enter(rdram, ctx);
     ctx->r16 = object;
-    ctx->r4 = S32(object) == MEM_W(0, kPlayer1Object) ? 293 : 294;
+    ctx->r4 = S32(object) == MEM_W(0, fighter_object_p1) ? 293 : 294;
     ctx->r5 = 0xFFFF;
     func_8005A614(rdram, ctx);
     if (ctx->r2 != 0 && MEM_W(kProcOwner, ctx->r2) == S32(ctx->r16)) {
@@ -101,7 +100,7 @@ ZRV_FUNC void func_8007F2C8(uint8_t* rdram, zrv_context* ctx) {
         }
         ctx->r4 = ctx->r16;
         func_8007F8F4(rdram, ctx);
-        if (S32(ctx->r2) == kNo && MEM_W(kProcFlightRoutine, current(rdram)) != kStaysOffScreen) {
+        if (S32(ctx->r2) == kNo && MEM_W(kProcFlightRoutine, current(rdram)) != stays_off_screen_entry) {
             ctx->r4 = ctx->r16;
             func_8007F75C(rdram, ctx);
             return;
@@ -206,7 +205,7 @@ ZRV_FUNC void func_8007F710(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_8007F8F4(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 1>::enter(rdram, ctx);
     ctx->r16 = ctx->r4;
-    const int32_t left = MEM_H(0, kScreenLeft);
+    const int32_t left = MEM_H(0, view_x);
     const int32_t right = left + kScreenWidth - 1;
     const bool moving_left = S32(MEM_W(kObjVx, ctx->r16)) < 0;
     bool on_screen;
@@ -279,7 +278,7 @@ ZRV_FUNC void func_8007F5C0(uint8_t* rdram, zrv_context* ctx) {
     if (MEM_HU(kObjCharacter, ctx->r8) != kGuardedCharacter) {
         return;
     }
-    for (ctx->r9 = MEM_W(0, kProcessListHead); ctx->r9 != 0; ctx->r9 = MEM_W(0, ctx->r9)) {
+    for (ctx->r9 = MEM_W(0, process_active_list); ctx->r9 != 0; ctx->r9 = MEM_W(0, ctx->r9)) {
         if (MEM_HU(kProcKind, ctx->r9) == kGuardKind && MEM_W(kProcOwner, ctx->r9) == S32(ctx->r8)) {
             ctx->r2 = kYes;
             return;

@@ -2,6 +2,7 @@
 // its four boxes of growing reach, the volley of one to three shots, and
 // the three pillars that rise from the floor behind warning marks.
 #include "game/common/game_addresses.h"
+#include "game/common/game_data.h"
 #include "game/common/guest_calls.h"
 #include "game/common/stack_frame.h"
 #include "game/moves/move_steps.h"
@@ -9,6 +10,7 @@
 
 using namespace recompiled::game;
 using namespace recompiled::game::steps;
+using namespace recompiled::game::data;
 
 namespace {
 
@@ -20,9 +22,7 @@ constexpr int32_t kObjVy = 0x10;
 constexpr int32_t kObjX = 0x14;
 constexpr int32_t kObjY = 0x18;
 constexpr int32_t kObjPriority = 0x1C;
-constexpr int32_t kScreenTop = int32_t(0x8015D690);
 constexpr int32_t kGrabStamps = int32_t(0x80156A58);
-constexpr int32_t kShotStamps = int32_t(0x80156BE8);
 constexpr int32_t kPillarKind = 515;
 constexpr uint32_t kHeldByGrab = 9;
 constexpr uint32_t kReflector = 30;
@@ -298,7 +298,7 @@ ZRV_FUNC void func_8007D558(uint8_t* rdram, zrv_context* ctx) {
     MEM_W(kProcAnim, ctx->r8) = ADD32(MEM_W(kProcAnim, ctx->r8), S32(U32(ctx->r16) << 2));
     play_to_end(rdram, ctx, 3);
     spawn_driver(rdram, ctx, kVolleyShot);
-    stamp(rdram, ctx, kShotStamps);
+    stamp(rdram, ctx, shot_stamps);
     StackFrame<0x18, 1>::leave(rdram, ctx);
 }
 
@@ -393,7 +393,7 @@ ZRV_FUNC void func_8007D880(uint8_t* rdram, zrv_context* ctx) {
     call1(rdram, ctx, func_8007F9E8, S32(own_object(rdram)));
     ctx->r16 = ctx->r2;
     MEM_H(kObjX, ctx->r16) = MEM_W(kProcNextX, current(rdram));
-    MEM_H(kObjY, ctx->r16) = MEM_H(0, kGroundY) - 13;
+    MEM_H(kObjY, ctx->r16) = MEM_H(0, floor_y) - 13;
     to_draw_list(rdram, ctx, ctx->r16);
     MEM_W(kProcOwner, current(rdram)) = S32(ctx->r16);
     play_to_end(rdram, ctx, 4);
@@ -421,7 +421,7 @@ ZRV_FUNC void func_8007D880(uint8_t* rdram, zrv_context* ctx) {
         }
         anim_tick(rdram, ctx);
         call1(rdram, ctx, func_8000DEB0, S32(ctx->r16));
-    } while (MEM_H(0, kScreenTop) < S32(ctx->r2));
+    } while (MEM_H(0, view_y) < S32(ctx->r2));
     destroy(rdram, ctx, ctx->r16);
 }
 

@@ -2,12 +2,14 @@
 // opponent at its hit, and the shot in two variants, the second of which
 // wraps around the screen once before it may leave it.
 #include "game/common/game_addresses.h"
+#include "game/common/game_data.h"
 #include "game/common/stack_frame.h"
 #include "game/moves/move_steps.h"
 #include "recompiled/funcs.h"
 
 using namespace recompiled::game;
 using namespace recompiled::game::steps;
+using namespace recompiled::game::data;
 
 namespace {
 
@@ -23,7 +25,6 @@ constexpr int32_t kObjWidth = 0x4A;
 constexpr int32_t kRecoilingObject = int32_t(0x800779CC);
 constexpr int32_t kHighObject = int32_t(0x80077C74);
 constexpr int32_t kShotObject = int32_t(0x80077F2C);
-constexpr int32_t kWrap = int32_t(0x80078070);
 
 inline void character_sound(uint8_t* rdram, zrv_context* ctx, int32_t n, int32_t character) {
     ctx->r4 = n;
@@ -222,7 +223,7 @@ ZRV_FUNC void func_80077F2C(uint8_t* rdram, zrv_context* ctx) {
         if (U32(ctx->r2) != kYes) {
             push(rdram, ctx, ctx->r16, 0x80000, 3);
             MEM_W(kProcGuardTime, current(rdram)) = 0;
-            fly(rdram, ctx, ctx->r16, ctx->r17 == 1 ? 19 : 17, ctx->r17 == 1 ? kWrap : 0);
+            fly(rdram, ctx, ctx->r16, ctx->r17 == 1 ? 19 : 17, ctx->r17 == 1 ? stays_off_screen_entry : 0);
         }
     }
     ctx->r4 = ctx->r17;
@@ -245,7 +246,7 @@ ZRV_FUNC void func_80078070(uint8_t* rdram, zrv_context* ctx) {
         ctx->r4 = ctx->r16;
         func_8007F8F4(rdram, ctx);
         if (U32(ctx->r2) == kNo) {
-            const int32_t left = MEM_H(0, kCameraX);
+            const int32_t left = MEM_H(0, view_x);
             const int32_t width = MEM_H(kObjWidth, ctx->r16);
             MEM_H(kObjX, ctx->r16) = S32(MEM_W(kObjVx, ctx->r16)) > 0 ? left - width : left + width + 319;
             MEM_W(kProcGuardTime, current(rdram)) = 10;

@@ -2,12 +2,14 @@
 // carries it upward 48 pixels in front of the fighter and 32 higher, then
 // lets it go; a guarded hit or a miss falls back.
 #include "game/common/game_addresses.h"
+#include "game/common/game_data.h"
 #include "game/common/stack_frame.h"
 #include "game/moves/move_steps.h"
 #include "recompiled/funcs.h"
 
 using namespace recompiled::game;
 using namespace recompiled::game::steps;
+using namespace recompiled::game::data;
 
 namespace {
 
@@ -17,7 +19,6 @@ constexpr int32_t kObjGravity = 0x08;
 constexpr int32_t kObjVx = 0x0C;
 constexpr int32_t kObjVy = 0x10;
 constexpr int32_t kObjFlagsWord = 0x24;
-constexpr int32_t kHoldCountdown = int32_t(0x802575E4);
 constexpr int32_t kFallHook = int32_t(0x80049124);
 
 // The fall after the move (s0 = own): the arc from rest with gravity
@@ -30,7 +31,7 @@ void fall(uint8_t* rdram, zrv_context* ctx, int32_t vy, int32_t period) {
 }
 
 inline int32_t height_above_floor(uint8_t* rdram, gpr object) {
-    return MEM_H(0, kGroundY) - MEM_H(0x18, object);
+    return MEM_H(0, floor_y) - MEM_H(0x18, object);
 }
 
 // Both the fighter and the held object given the vertical speed `vy`.
@@ -160,7 +161,7 @@ ZRV_FUNC void func_80048E8C(uint8_t* rdram, zrv_context* ctx) {
 
 // The fall's hook: the hold countdown kept at 3.
 ZRV_FUNC void func_80049124(uint8_t* rdram, zrv_context* ctx) {
-    MEM_H(0, kHoldCountdown) = 3;
+    MEM_H(0, hold_countdown) = 3;
 }
 
 // a0 = own: one tick of the carry: the carry sound every 7 ticks (the
@@ -170,7 +171,7 @@ ZRV_FUNC void func_80049124(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_80049138(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x20, 2>::enter(rdram, ctx);
     ctx->r16 = ctx->r4;
-    MEM_H(0, kHoldCountdown) = 3;
+    MEM_H(0, hold_countdown) = 3;
     ctx->r8 = current(rdram);
     MEM_W(kProcSoundTicks, ctx->r8) = ADD32(MEM_W(kProcSoundTicks, ctx->r8), -1);
     if (MEM_W(kProcSoundTicks, ctx->r8) == 0) {

@@ -1,12 +1,14 @@
 // The jumping rising strike, the sliding strike, and the vanishing rise
 // that comes back up past the opponent and may turn into the drop throw.
 #include "game/common/game_addresses.h"
+#include "game/common/game_data.h"
 #include "game/common/stack_frame.h"
 #include "game/moves/move_steps.h"
 #include "recompiled/funcs.h"
 
 using namespace recompiled::game;
 using namespace recompiled::game::steps;
+using namespace recompiled::game::data;
 
 namespace {
 
@@ -19,10 +21,6 @@ constexpr int32_t kObjGravity = 0x08;
 constexpr int32_t kObjVx = 0x0C;
 constexpr int32_t kObjVy = 0x10;
 constexpr int32_t kObjFlagsWord = 0x24;
-constexpr int32_t kHoldCountdown = int32_t(0x802575E4);
-constexpr int32_t kPlayer1Health = int32_t(0x8016998C);
-constexpr int32_t kPlayer2Health = int32_t(0x80169C60);
-constexpr int32_t kRiseStamps = int32_t(0x8012C668);
 constexpr int32_t kThrownImpact = int32_t(0x8004B938);
 constexpr int32_t kUp68 = int32_t(0xFFF93334);
 constexpr uint32_t kCrouching = 0x302;
@@ -63,7 +61,7 @@ ZRV_FUNC void func_8004B460(uint8_t* rdram, zrv_context* ctx) {
     effect_1(rdram, ctx, 0);
     do {
         sleep(rdram, ctx, 1);
-        MEM_H(0, kHoldCountdown) = 3;
+        MEM_H(0, hold_countdown) = 3;
         if (MEM_W(kProcConnected, current(rdram)) == 0 &&
             MEM_HU(kProcActionCode, opponent_process(rdram)) != kCrouching) {
             hit_test(rdram, ctx, 17);
@@ -78,7 +76,7 @@ ZRV_FUNC void func_8004B460(uint8_t* rdram, zrv_context* ctx) {
                     ctx->r18 = MEM_W(kObjGravity, ctx->r16);
                     clear_motion(rdram, ctx, ctx->r16);
                     away(rdram, ctx, 1);
-                    MEM_H(0, kHoldCountdown) = 8;
+                    MEM_H(0, hold_countdown) = 8;
                     sleep(rdram, ctx, 6);
                     MEM_W(kObjVy, ctx->r16) = S32(ctx->r17);
                     MEM_W(kObjGravity, ctx->r16) = S32(ctx->r18);
@@ -92,7 +90,7 @@ ZRV_FUNC void func_8004B460(uint8_t* rdram, zrv_context* ctx) {
     MEM_W(kObjGravity, ctx->r16) = 0x14666;
     while (S32(MEM_W(kObjVy, ctx->r16)) <= 0) {
         away(rdram, ctx, -(S32(MEM_W(kObjVx, ctx->r16)) >> 1));
-        MEM_H(0, kHoldCountdown) = 3;
+        MEM_H(0, hold_countdown) = 3;
         sleep(rdram, ctx, 1);
     }
     clear_motion(rdram, ctx, ctx->r16);
@@ -271,7 +269,7 @@ ZRV_FUNC void func_8004BBF0(uint8_t* rdram, zrv_context* ctx) {
     ctx->r16 = own_object(rdram);
     set_state(rdram, 0x220);
     start_action(rdram, ctx);
-    stamp(rdram, ctx, kRiseStamps);
+    stamp(rdram, ctx, image_stamps);
     own_sound(rdram, ctx, 4);
     ctx->r4 = 1;
     func_8002A820(rdram, ctx);
@@ -287,7 +285,7 @@ ZRV_FUNC void func_8004BBF0(uint8_t* rdram, zrv_context* ctx) {
     } while (above_ground(rdram, ctx->r16) < 197);
     func_80049910(rdram, ctx);
     face_opponent(rdram, ctx);
-    MEM_H(0x18, ctx->r16) = MEM_H(0, kGroundY) - 81;
+    MEM_H(0x18, ctx->r16) = MEM_H(0, floor_y) - 81;
     MEM_W(kObjGravity, ctx->r16) = 0x6CCC;
     MEM_W(kObjVy, ctx->r16) = int32_t(0xFFF78000);
     away(rdram, ctx, 0);
@@ -306,8 +304,8 @@ ZRV_FUNC void func_8004BBF0(uint8_t* rdram, zrv_context* ctx) {
         if (S32(MEM_W(kObjVy, ctx->r16)) < 0 && character != 30 && character != 31) {
             hit_test(rdram, ctx, 32);
             if (connected(ctx)) {
-                const gpr health = U32(opponent_object(rdram)) == U32(MEM_W(0, kPlayer1Object)) ? S64(kPlayer1Health)
-                                                                                       : S64(kPlayer2Health);
+                const gpr health = U32(opponent_object(rdram)) == U32(MEM_W(0, fighter_object_p1)) ? S64(player_health_p1)
+                                                                                       : S64(player_health_p2);
                 if (guard_flag(rdram) == 1 && MEM_HU(0, health) > 3) {
                     ctx->r4 = ctx->r16;
                     func_800475D4(rdram, ctx);

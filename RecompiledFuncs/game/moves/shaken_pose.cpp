@@ -1,14 +1,14 @@
 // Shaken poses: the opponent frozen in a pose of its own animation 37 and
 // shaken while the screen flashes; the opponent broken into pieces; and a
 // figure taken off its image slot and left lying on its standing line.
+#include "game/common/game_data.h"
 #include "game/moves/action_steps.h"
 
 using namespace recompiled::game;
 using namespace recompiled::game::act;
+using namespace recompiled::game::data;
 
 namespace {
-
-constexpr int32_t kBurst = int32_t(0x800188FC);
 
 }  // namespace
 
@@ -23,7 +23,7 @@ ZRV_FUNC void func_8001CCE0(uint8_t* rdram, zrv_context* ctx) {
     const uint32_t kind = MEM_HU(0x38, opponent(rdram));
     call2(rdram, ctx, func_8000DA70, kind == 7 || kind == 8 || kind == 14 ? 7 : 0, 37);
     MEM_W(kProcAnim, self(rdram)) = S32(kept);
-    opponent_runs(rdram, ctx, kIdle);
+    opponent_runs(rdram, ctx, idle_entry);
     sleep(rdram, ctx, 64);
     opponent_runs(rdram, ctx, int32_t(0x8001CE18));
     run(rdram, ctx, 4);
@@ -77,7 +77,7 @@ ZRV_FUNC void func_8001CFBC(uint8_t* rdram, zrv_context* ctx) {
     func_80026E20(rdram, ctx);
     sleep(rdram, ctx, 16);
     call2(rdram, ctx, func_8000E0C0, 5, 4);
-    opponent_runs(rdram, ctx, kBurst);
+    opponent_runs(rdram, ctx, burst_entry);
     step(rdram, ctx, object(rdram));
     sleep(rdram, ctx, 16);
     func_80026FC4(rdram, ctx);

@@ -1,14 +1,14 @@
 // Three short fighter actions: one that breaks the opponent into pieces,
 // one that replays a section of the opponent's own animation on its figure,
 // slower and slower, and one whose reaction flashes and bounces.
+#include "game/common/game_data.h"
 #include "game/moves/action_steps.h"
 
 using namespace recompiled::game;
 using namespace recompiled::game::act;
+using namespace recompiled::game::data;
 
 namespace {
-
-constexpr int32_t kBurst = int32_t(0x800188FC);
 
 void opponent_voice(uint8_t* rdram, zrv_context* ctx, int32_t g) { call1(rdram, ctx, func_80005140, g); }
 
@@ -22,7 +22,7 @@ ZRV_FUNC void func_8001C038(uint8_t* rdram, zrv_context* ctx) {
     run(rdram, ctx, 5);
     opponent_voice(rdram, ctx, 9);
     call1(rdram, ctx, func_80005760, 0);
-    opponent_runs(rdram, ctx, kBurst);
+    opponent_runs(rdram, ctx, burst_entry);
     sleep(rdram, ctx, 16);
     call2(rdram, ctx, func_8000D98C, 6, 13);
     sleep(rdram, ctx, 16);
@@ -45,7 +45,7 @@ ZRV_FUNC void func_8001C0DC(uint8_t* rdram, zrv_context* ctx) {
     call1(rdram, ctx, func_80005760, 0);
     opponent_voice(rdram, ctx, 9);
     func_8003E1A0(rdram, ctx);
-    opponent_runs(rdram, ctx, kIdle);
+    opponent_runs(rdram, ctx, idle_entry);
     const gpr kept = MEM_W(kProcAnim, self(rdram));
     call2(rdram, ctx, func_8006D8D0, 0, 73);
     MEM_W(kProcAnim, self(rdram)) = S32(ctx->r2);

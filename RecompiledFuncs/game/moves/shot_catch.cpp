@@ -2,12 +2,14 @@
 // its flight, the caught fighter's reaction with its extra shake, and the
 // carry that steers the caught fighter while the thrower holds it.
 #include "game/common/game_addresses.h"
+#include "game/common/game_data.h"
 #include "game/common/stack_frame.h"
 #include "game/moves/move_steps.h"
 #include "recompiled/funcs.h"
 
 using namespace recompiled::game;
 using namespace recompiled::game::steps;
+using namespace recompiled::game::data;
 
 namespace {
 
@@ -25,9 +27,6 @@ constexpr int32_t kCarryKind = 298;
 constexpr int32_t kAlive = 25;
 constexpr int32_t kStep = 12;
 constexpr int32_t kCoolDown = 4;
-constexpr int32_t kHealthP1 = int32_t(0x8016998C);
-constexpr int32_t kHealthP2 = int32_t(0x80169C60);
-constexpr int32_t kCarryTop = int32_t(0x8015D690);
 constexpr int32_t kShot = int32_t(0x80077064);
 constexpr int32_t kCarry = int32_t(0x80077690);
 constexpr int32_t kHold = int32_t(0x800775E0);
@@ -157,7 +156,7 @@ ZRV_FUNC void func_8007741C(uint8_t* rdram, zrv_context* ctx) {
     ctx->r7 = 6;
     MEM_W(0x10, ctx->r29) = 3;
     func_8006D674(rdram, ctx);
-    ctx->r8 = S32(ctx->r16) == MEM_W(0, kPlayer1Object) ? kHealthP1 : kHealthP2;
+    ctx->r8 = S32(ctx->r16) == MEM_W(0, fighter_object_p1) ? player_health_p1 : player_health_p2;
     if (!has_broken_free(rdram, current(rdram)) && !opponent_broke_free(rdram) && MEM_HU(0, ctx->r8) != 0 &&
         opponent_state(rdram) == kHolding) {
         MEM_W(kProcLink, current(rdram)) = 2;
@@ -272,7 +271,7 @@ ZRV_FUNC void func_80077690(uint8_t* rdram, zrv_context* ctx) {
         }
         ctx->r9 = ctx->r19;  // the new cool-down
         if (rise) {
-            const int32_t top = MEM_H(0, kCarryTop) - 32;
+            const int32_t top = MEM_H(0, view_y) - 32;
             const int32_t y = MEM_H(kObjY, ctx->r17) - kStep;
             MEM_H(kObjY, ctx->r17) = y < top ? top : y;
             ctx->r9 = kCoolDown;
@@ -283,7 +282,7 @@ ZRV_FUNC void func_80077690(uint8_t* rdram, zrv_context* ctx) {
             ctx->r9 = kCoolDown;
         }
         ctx->r10 = MEM_HU(0, MEM_W(kProcSteering, ctx->r16));
-        const int32_t left = MEM_H(0, kCameraX);
+        const int32_t left = MEM_H(0, view_x);
         if ((ctx->r10 & 0x2000) != 0 && ctx->r19 == 0) {
             const int32_t x = MEM_H(kObjX, ctx->r17) + kStep;
             MEM_H(kObjX, ctx->r17) = x > left + 287 ? left + 287 : x;

@@ -3,12 +3,14 @@
 // (a catcher slides out, seizes, drags and throws the opponent) and the
 // stance strike (a 128-tick stance with a hit test each tick).
 #include "game/common/game_addresses.h"
+#include "game/common/game_data.h"
 #include "game/common/stack_frame.h"
 #include "game/moves/move_steps.h"
 #include "recompiled/funcs.h"
 
 using namespace recompiled::game;
 using namespace recompiled::game::steps;
+using namespace recompiled::game::data;
 
 namespace {
 
@@ -33,13 +35,6 @@ constexpr int32_t kObjPalette = 0x40;
 constexpr int32_t kObjAnimations = 0x58;
 constexpr int32_t kObjGraphics = 0x5C;
 constexpr int32_t kMoveRoutines = int32_t(0x800AAF00);
-constexpr int32_t kGuardFlag = int32_t(0x8014C3B8);
-constexpr int32_t kHoldCountdown = int32_t(0x802575E4);
-constexpr int32_t kLeftEdge = int32_t(0x802576EC);
-constexpr int32_t kViewLeft = int32_t(0x802576F0);
-constexpr int32_t kFloorStamps = int32_t(0x80156BE8);
-constexpr int32_t kCatchStamps = int32_t(0x80156A94);
-constexpr int32_t kGroundTable = int32_t(0x800A7D90);
 constexpr int32_t kFloorChild = int32_t(0x80072190);
 constexpr int32_t kCatcher = int32_t(0x80072580);
 constexpr int32_t kThrown = int32_t(0x80072794);
@@ -59,7 +54,7 @@ void character_sound(uint8_t* rdram, zrv_context* ctx, int32_t n, int32_t charac
 // v0 of the hit test of the entry at `offset` of `object`'s character's
 // move properties.
 void hit_test_entry(uint8_t* rdram, zrv_context* ctx, gpr object, int32_t offset) {
-    ctx->r8 = MEM_W(0, ADD32(kMoveTables, MEM_HU(kObjCharacterId, object) * 4));
+    ctx->r8 = MEM_W(0, ADD32(cpu_move_tables, MEM_HU(kObjCharacterId, object) * 4));
     ctx->r4 = MEM_W(offset, ctx->r8);
     ctx->r5 = 0;
     func_8003E620(rdram, ctx);
@@ -70,7 +65,7 @@ void remove_and_end(uint8_t* rdram, zrv_context* ctx, gpr object) {
     ctx->r4 = MEM_HU(kObjPalette, object);
     func_80002C14(rdram, ctx);
     ctx->r4 = object;
-    ctx->r5 = S64(kObjectLists);
+    ctx->r5 = S64(object_list);
     func_80001730(rdram, ctx);
     sleep(rdram, ctx, 2);
     func_8005A69C(rdram, ctx);
@@ -101,7 +96,7 @@ ZRV_FUNC void func_8007207C(uint8_t* rdram, zrv_context* ctx) {
     set_state(rdram, 291);
     ctx->r4 = own_object(rdram);
     func_80050420(rdram, ctx);
-    stamp(rdram, ctx, kFloorStamps);
+    stamp(rdram, ctx, shot_stamps);
     ctx->r16 = MEM_H(kObjX, opponent_object(rdram));
     ctx->r4 = 2;
     ctx->r5 = 12;
@@ -111,7 +106,7 @@ ZRV_FUNC void func_8007207C(uint8_t* rdram, zrv_context* ctx) {
     func_8007F9E8(rdram, ctx);
     ctx->r17 = ctx->r2;
     ctx->r4 = ctx->r17;
-    ctx->r5 = S64(kObjectLists);
+    ctx->r5 = S64(object_list);
     func_8000126C(rdram, ctx);
     MEM_H(kObjX, ctx->r17) = S32(ctx->r16);
     MEM_H(kObjY, ctx->r17) = MEM_H(kProcFloor, opponent_process(rdram));
@@ -158,7 +153,7 @@ ZRV_FUNC void func_80072190(uint8_t* rdram, zrv_context* ctx) {
         if (MEM_HU(kObjCharacterId, opponent_object(rdram)) != 30) {
             hit_test_entry(rdram, ctx, ctx->r16, 0x70);
             if (U32(ctx->r2) == kYes) {
-                MEM_W(kProcResult, current(rdram)) = MEM_HU(0, kGuardFlag) != 0 ? 2 : 1;
+                MEM_W(kProcResult, current(rdram)) = MEM_HU(0, alt_sound_switch) != 0 ? 2 : 1;
                 break;
             }
         }
@@ -188,7 +183,7 @@ ZRV_FUNC void func_80072320(uint8_t* rdram, zrv_context* ctx) {
     set_state(rdram, 45);
     ctx->r4 = own_object(rdram);
     func_80050420(rdram, ctx);
-    stamp(rdram, ctx, kCatchStamps);
+    stamp(rdram, ctx, leap_stamps);
     ctx->r4 = 0;
     ctx->r5 = 0;
     func_8000DA0C(rdram, ctx);
@@ -233,7 +228,7 @@ ZRV_FUNC void func_80072580(uint8_t* rdram, zrv_context* ctx) {
     MEM_H(kProcFlags, current(rdram)) = MEM_HU(kProcFlags, current(rdram)) | 0x20;
     func_8000F9B0(rdram, ctx);
     ctx->r4 = ctx->r17;
-    ctx->r5 = S64(kObjectLists);
+    ctx->r5 = S64(object_list);
     func_8000126C(rdram, ctx);
     select_animation(rdram, ctx, 0, 74);
     ctx->r4 = ctx->r17;
@@ -314,7 +309,7 @@ ZRV_FUNC void func_80072414(uint8_t* rdram, zrv_context* ctx) {
     ctx->r4 = current(rdram);
     func_8006D228(rdram, ctx);
     const int32_t x = MEM_H(kObjX, own_object(rdram));
-    const int32_t behind = U32(ctx->r2) == kYes ? x - MEM_H(0, kLeftEdge) : MEM_H(0, kViewLeft) + 319 - x;
+    const int32_t behind = U32(ctx->r2) == kYes ? x - MEM_H(0, arena_left) : MEM_H(0, arena_right) + 319 - x;
     ctx->r2 = behind <= 90 ? kNo : kYes;
     StackFrame<0x18, 0>::leave(rdram, ctx);
 }
@@ -336,7 +331,7 @@ ZRV_FUNC void func_80072868(uint8_t* rdram, zrv_context* ctx) {
     ctx->r5 = 1;
     func_8006C580(rdram, ctx);
     ctx->r4 = ctx->r18;
-    ctx->r5 = S64(kGroundTable);
+    ctx->r5 = S64(held_hit_areas);
     func_8003DA3C(rdram, ctx);
     ctx->r8 = current(rdram);
     MEM_W(kProcParameter, ctx->r8) = MEM_HU(kProcActionCode, ctx->r8);
@@ -369,7 +364,7 @@ ZRV_FUNC void func_80072868(uint8_t* rdram, zrv_context* ctx) {
     ctx->r4 = ctx->r16;
     func_8003DB54(rdram, ctx);
     MEM_W(kObjFlagsWord, ctx->r18) = MEM_W(kObjFlagsWord, ctx->r18) & ~0x400;
-    MEM_H(0, kHoldCountdown) = 32;
+    MEM_H(0, hold_countdown) = 32;
 
     if (!drag_stopped(rdram)) {
         ctx->r4 = 3;
@@ -391,7 +386,7 @@ ZRV_FUNC void func_80072868(uint8_t* rdram, zrv_context* ctx) {
         MEM_W(kProcOpponent, ctx->r8) = MEM_W(0x18, ctx->r29);
         MEM_W(kProcOpponentProcess, MEM_W(kProcOpponentProcess, ctx->r8)) = MEM_W(0x1C, ctx->r29);
         if ((U32(ctx->r2) & 3) == 2) {
-            MEM_H(0, kHoldCountdown) = 32;
+            MEM_H(0, hold_countdown) = 32;
             if (!drag_stopped(rdram)) {
                 ctx->r4 = S64(kThrown);
                 func_80042580(rdram, ctx);
@@ -504,7 +499,7 @@ ZRV_FUNC void func_80072CD8(uint8_t* rdram, zrv_context* ctx) {
 // push back when the opponent is at an edge, the end. Never returns.
 ZRV_FUNC void func_80072D68(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 1>::enter(rdram, ctx);
-    if (MEM_HU(0, kGuardFlag) == 0) {
+    if (MEM_HU(0, alt_sound_switch) == 0) {
         MEM_W(kProcCounter, current(rdram)) = S32(current(rdram));
         ctx->r4 = 13;
         func_80042934(rdram, ctx);

@@ -3,6 +3,7 @@
 // test each tick (state code 288, with its hold-on and closing move), and
 // the stance of state code 281 with its timed end phase.
 #include "game/common/game_addresses.h"
+#include "game/common/game_data.h"
 #include "game/common/process_restart.h"
 #include "game/common/stack_frame.h"
 #include "game/moves/move_steps.h"
@@ -10,6 +11,7 @@
 
 using namespace recompiled::game;
 using namespace recompiled::game::steps;
+using namespace recompiled::game::data;
 
 namespace {
 
@@ -19,15 +21,12 @@ constexpr int32_t kProcPhaseTicks = 0x444;
 constexpr int32_t kObjFlagsWord = 0x24;
 constexpr int32_t kObjCharacterId = 0x38;
 constexpr uint32_t kInStance = 0x4;
-constexpr int32_t kGuardFlag = int32_t(0x8014C3B8);
-constexpr int32_t kStance288Stamps = int32_t(0x80257748);
 constexpr int32_t kStance281Stamps = int32_t(0x8012C660);
 constexpr int32_t kClosedStamps = int32_t(0x8012C66C);
 constexpr int32_t kPlayer1Tested = int32_t(0x8012C6A0);
 constexpr int32_t kPlayer2Tested = int32_t(0x8012C6A2);
 constexpr int32_t kClosingMove = int32_t(0x8007309C);
 constexpr int32_t kWalkSpeed = 0x33333;
-
 
 void frames(uint8_t* rdram, zrv_context* ctx, int32_t ticks, int32_t limit) {
     ctx->r4 = ticks;
@@ -54,7 +53,7 @@ ZRV_FUNC void func_80072E9C(uint8_t* rdram, zrv_context* ctx) {
     MEM_H(kProcActionCode, current(rdram)) = 288;
     ctx->r4 = own_object(rdram);
     func_80050420(rdram, ctx);
-    stamp(rdram, ctx, kStance288Stamps);
+    stamp(rdram, ctx, stamps_a);
     ctx->r4 = 1;
     ctx->r5 = 3;
     func_8000F910(rdram, ctx);
@@ -127,8 +126,8 @@ ZRV_FUNC void func_8007309C(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_80073128(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     ctx->r5 = own_object(rdram);
-    MEM_H(0, ctx->r5 == gpr(S64(MEM_W(0, kPlayer1Object))) ? kPlayer1Tested : kPlayer2Tested) = 0;
-    ctx->r4 = S64(kStance288Stamps);
+    MEM_H(0, ctx->r5 == gpr(S64(MEM_W(0, fighter_object_p1))) ? kPlayer1Tested : kPlayer2Tested) = 0;
+    ctx->r4 = S64(stamps_a);
     func_8006D7E0(rdram, ctx);
     ctx->r2 = S32(ctx->r2) < 11 ? 0x4000 : 0x8000;
     StackFrame<0x18, 0>::leave(rdram, ctx);
@@ -164,7 +163,7 @@ ZRV_FUNC void func_80075A74(uint8_t* rdram, zrv_context* ctx) {
             break;
         }
     }
-    if (MEM_HU(0, kGuardFlag) != 0) {
+    if (MEM_HU(0, alt_sound_switch) != 0) {
         set_in_stance(rdram);
         MEM_W(kProcPhaseTicks, current(rdram)) = 48;
     } else {

@@ -2,6 +2,7 @@
 // the floor, with its stances and its drop back to the ground, and the
 // rising rush strike through the air.
 #include "game/common/game_addresses.h"
+#include "game/common/game_data.h"
 #include "game/common/process_restart.h"
 #include "game/common/stack_frame.h"
 #include "game/moves/move_steps.h"
@@ -9,6 +10,7 @@
 
 using namespace recompiled::game;
 using namespace recompiled::game::steps;
+using namespace recompiled::game::data;
 
 namespace {
 
@@ -23,9 +25,7 @@ constexpr int32_t kObjGravity = 0x08;
 constexpr int32_t kObjVx = 0x0C;
 constexpr int32_t kObjVy = 0x10;
 constexpr int32_t kObjFlagsWord = 0x24;
-constexpr int32_t kHoldCountdown = int32_t(0x802575E4);
 constexpr int32_t kStanceTicks = int32_t(0x800A8270);
-constexpr int32_t kLandingAndEnd = int32_t(0x80076D70);
 constexpr uint32_t kTowardLargerX = 0x2000;
 constexpr uint32_t kTowardSmallerX = 0x8000;
 constexpr uint32_t kHigher = 0x1000;
@@ -39,7 +39,7 @@ bool held(uint8_t* rdram, zrv_context* ctx, uint32_t mask) {
     return connected(ctx);
 }
 inline int32_t height_above_floor(uint8_t* rdram, gpr object) {
-    return MEM_H(0, kGroundY) - MEM_H(0x18, object);
+    return MEM_H(0, floor_y) - MEM_H(0x18, object);
 }
 void stance(uint8_t* rdram, zrv_context* ctx, int32_t n) {
     ctx->r4 = n;
@@ -206,7 +206,7 @@ ZRV_FUNC void func_80049EE8(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_80049F48(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 1>::enter(rdram, ctx);
     ctx->r16 = ctx->r4;
-    MEM_H(0, kHoldCountdown) = 2;
+    MEM_H(0, hold_countdown) = 2;
     sleep(rdram, ctx, 1);
     anim_tick(rdram, ctx);
     func_8003DA68(rdram, ctx);
@@ -239,7 +239,7 @@ ZRV_FUNC void func_80049FF8(uint8_t* rdram, zrv_context* ctx) {
     MEM_W(kProcTickHook, current(rdram)) = 0;
     arc(rdram, ctx, ctx->r16, kKeep, kKeep, 0x8800, 4);
     MEM_W(kObjFlagsWord, ctx->r16) = MEM_W(kObjFlagsWord, ctx->r16) & ~0x0080;
-    restart_current_process(rdram, ctx, kLandingAndEnd);
+    restart_current_process(rdram, ctx, landing_and_end_entry);
 }
 
 // Stance 0 at 6 ticks a step.

@@ -1,10 +1,12 @@
 // The summoned figure: a figure from a loaded animation set seizes the
 // opponent beside the fighter and jolts it seven times, driven by a
 // process of its own.
+#include "game/common/game_data.h"
 #include "game/moves/action_steps.h"
 
 using namespace recompiled::game;
 using namespace recompiled::game::act;
+using namespace recompiled::game::data;
 
 namespace {
 
@@ -36,7 +38,7 @@ ZRV_FUNC void func_8001C8C4(uint8_t* rdram, zrv_context* ctx) {
     set_object(rdram, ctx->r17);
     call2(rdram, ctx, func_8000DD94, S32(ctx->r17), S32(figure));
     move_by(rdram, ctx, figure, 94, 0);
-    MEM_H(0x18, figure) = MEM_H(0, kGroundY) - 8;
+    MEM_H(0x18, figure) = MEM_H(0, floor_y) - 8;
     start_linked(rdram, ctx, kFigureId, int32_t(0x8001CA60));
     MEM_W(0x58, ctx->r17) = S32(ctx->r16);
     sleep(rdram, ctx, 112);
@@ -58,7 +60,7 @@ ZRV_FUNC void func_8001CA60(uint8_t* rdram, zrv_context* ctx) {
     run(rdram, ctx, 5);
     opponent_runs(rdram, ctx, int32_t(0x8001CC78));
     run(rdram, ctx, 5);
-    opponent_runs(rdram, ctx, kIdle);
+    opponent_runs(rdram, ctx, idle_entry);
     view_shake(rdram, ctx, 15, 6);
     mark_hit(rdram, opponent(rdram));
     for (ctx->r16 = 7; ctx->r16 != 0; ctx->r16 = ctx->r16 - 1) {  // s0 counts the jolts

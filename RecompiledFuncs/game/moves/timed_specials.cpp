@@ -3,12 +3,14 @@
 // process with its helpers, and the sustained attack (283) with the
 // effect process it puts out every 12 ticks.
 #include "game/common/game_addresses.h"
+#include "game/common/game_data.h"
 #include "game/common/stack_frame.h"
 #include "game/moves/move_steps.h"
 #include "recompiled/funcs.h"
 
 using namespace recompiled::game;
 using namespace recompiled::game::steps;
+using namespace recompiled::game::data;
 
 namespace {
 
@@ -23,14 +25,11 @@ constexpr int32_t kObjPalette = 0x40;
 constexpr int32_t kObjSlot = 0x52;
 constexpr int32_t kObjAnimations = 0x58;
 constexpr int32_t kObjGraphics = 0x5C;
-constexpr int32_t kGuardFlag = int32_t(0x8014C3B8);
 constexpr int32_t kFirstFormStamps = int32_t(0x80156B10);
 constexpr int32_t kSecondFormStamps = int32_t(0x80156ACC);
 constexpr int32_t kFlashStamps = int32_t(0x80156A9C);
-constexpr int32_t kFlashBank = int32_t(0x800B9570);
 constexpr int32_t kFlashing = int32_t(0x80073A10);
 constexpr int32_t kEffect = int32_t(0x80073D38);
-
 
 bool count_down(uint8_t* rdram, int32_t field) {
     MEM_W(field, current(rdram)) = ADD32(MEM_W(field, current(rdram)), -1);
@@ -69,7 +68,7 @@ ZRV_FUNC void func_80073628(uint8_t* rdram, zrv_context* ctx) {
             hit_test(rdram, ctx, 26);
             if (U32(ctx->r2) == kYes) {
                 stamp(rdram, ctx, kFirstFormStamps);
-                if (MEM_HU(0, kGuardFlag) != 0) {
+                if (MEM_HU(0, alt_sound_switch) != 0) {
                     set_state(rdram, 1578);
                     ctx->r16 = 48;
                 } else {
@@ -168,7 +167,7 @@ ZRV_FUNC void func_800739B4(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_80073A10(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 1>::enter(rdram, ctx);
     for (ctx->r16 = 10; ctx->r16 != 0; ctx->r16 = ADD32(ctx->r16, -1) & 0xFFFF) {
-        ctx->r4 = S64(kFlashBank);
+        ctx->r4 = S64(flash_palette);
         ctx->r5 = own_object(rdram);
         func_8006D5DC(rdram, ctx);
         ctx->r8 = MEM_W(kProcCounter, current(rdram));
@@ -198,9 +197,9 @@ ZRV_FUNC void func_80073AAC(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_80073AF8(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 1>::enter(rdram, ctx);
     ctx->r16 = current(rdram);
-    MEM_W(0, kProcessCurrent) = MEM_W(kProcCounter, ctx->r16);
+    MEM_W(0, process_current) = MEM_W(kProcCounter, ctx->r16);
     func_8000F9B0(rdram, ctx);
-    MEM_W(0, kProcessCurrent) = S32(ctx->r16);
+    MEM_W(0, process_current) = S32(ctx->r16);
     StackFrame<0x18, 1>::leave(rdram, ctx);
 }
 
@@ -231,7 +230,7 @@ ZRV_FUNC void func_80073B34(uint8_t* rdram, zrv_context* ctx) {
             break;
         }
     }
-    MEM_W(kProcCounter, current(rdram)) = MEM_HU(0, kGuardFlag) != 0 ? 80 : 16;
+    MEM_W(kProcCounter, current(rdram)) = MEM_HU(0, alt_sound_switch) != 0 ? 80 : 16;
     do {
         sleep(rdram, ctx, 1);
         spawn_step(rdram, ctx);
@@ -270,14 +269,14 @@ ZRV_FUNC void func_80073D38(uint8_t* rdram, zrv_context* ctx) {
     ctx->r5 = ctx->r16;
     func_8006E02C(rdram, ctx);
     ctx->r4 = ctx->r17;
-    ctx->r5 = S64(kObjectLists);
+    ctx->r5 = S64(object_list);
     func_8000126C(rdram, ctx);
     ctx->r4 = 4;
     func_8000E59C(rdram, ctx);
     ctx->r4 = MEM_HU(kObjPalette, ctx->r17);
     func_80002C14(rdram, ctx);
     ctx->r4 = ctx->r17;
-    ctx->r5 = S64(kObjectLists);
+    ctx->r5 = S64(object_list);
     func_80001730(rdram, ctx);
     func_8005A69C(rdram, ctx);
 }

@@ -2,12 +2,14 @@
 // speeds, and the trail shot in four flight modes that leaves after-images
 // as it flies.
 #include "game/common/game_addresses.h"
+#include "game/common/game_data.h"
 #include "game/common/stack_frame.h"
 #include "game/moves/move_steps.h"
 #include "recompiled/funcs.h"
 
 using namespace recompiled::game;
 using namespace recompiled::game::steps;
+using namespace recompiled::game::data;
 
 namespace {
 
@@ -19,8 +21,6 @@ constexpr int32_t kObjVx = 0x0C;
 constexpr int32_t kObjVy = 0x10;
 constexpr int32_t kObjPriority = 0x1C;
 constexpr int32_t kObjAnimations = 0x58;
-constexpr int32_t kFastStamps = int32_t(0x80156BA0);
-constexpr int32_t kSlowStamps = int32_t(0x80156B58);
 constexpr int32_t kStrikeObject = int32_t(0x80079880);
 constexpr int32_t kTickingObject = int32_t(0x80079B68);
 constexpr int32_t kTicking = int32_t(0x80079C30);
@@ -126,13 +126,13 @@ ZRV_FUNC void func_800799C8(uint8_t* rdram, zrv_context* ctx) {
 // The fast ticking shot (5.6 per tick).
 ZRV_FUNC void func_80079A5C(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
-    ticking_shot(rdram, ctx, kFastStamps, 0x59999);
+    ticking_shot(rdram, ctx, fast_stamps, 0x59999);
 }
 
 // The slow ticking shot (2.4 per tick).
 ZRV_FUNC void func_80079AB4(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
-    ticking_shot(rdram, ctx, kSlowStamps, 0x26666);
+    ticking_shot(rdram, ctx, slow_stamps, 0x26666);
 }
 
 // a0 = speed: the ticking shot's body; the object's process gets the
@@ -234,7 +234,7 @@ ZRV_FUNC void func_80079DE0(uint8_t* rdram, zrv_context* ctx) {
     select_animation(rdram, ctx, 1, 4);
     push(rdram, ctx, ctx->r16, 0x73333, 2);
     fly(rdram, ctx, ctx->r16, 20, kTrailFlight);
-    if (MEM_HU(0, kGuarded) == 1) {
+    if (MEM_HU(0, alt_sound_switch) == 1) {
         frame_delay(rdram, ctx, 2);
         MEM_W(kObjVy, ctx->r16) = kRecoil;
         MEM_W(kObjVx, ctx->r16) = SUB32(0, MEM_W(kObjVx, ctx->r16));

@@ -1,11 +1,13 @@
 // The wrap-around leap: the fighter leaps away, leaves the screen at one
 // side and comes back in at the other; touching the opponent then, it
 // drops on it and the opponent bursts into pieces.
+#include "game/common/game_data.h"
 #include "game/effects/spark_steps.h"
 #include "game/moves/action_steps.h"
 
 using namespace recompiled::game;
 using namespace recompiled::game::act;
+using namespace recompiled::game::data;
 
 namespace {
 
@@ -23,7 +25,7 @@ ZRV_FUNC void func_8001AB24(uint8_t* rdram, zrv_context* ctx) {
     func_80026E34(rdram, ctx);
     sleep(rdram, ctx, 16);
     call1(rdram, ctx, func_80005760, 12);
-    call1(rdram, ctx, func_80046EEC, int32_t(0x8000B600));
+    call1(rdram, ctx, func_80046EEC, camera_follows_opponent_entry);
     turn_to_opponent(rdram, ctx, object(rdram));
     flip(rdram, ctx, object(rdram));
     pieces::set_flags(rdram, object(rdram), 0, 0x400);
@@ -43,7 +45,7 @@ ZRV_FUNC void func_8001AC08(uint8_t* rdram, zrv_context* ctx) {
     if (vx == 0) {
         return;
     }
-    const int32_t left = MEM_H(0, kCameraX);
+    const int32_t left = MEM_H(0, view_x);
     MEM_W(kCompared, p) = MEM_H(0x14, o);
     bool wrapped = false;
     if (vx < 0) {

@@ -3,6 +3,7 @@
 // fighter presentation and a computer-controlled demonstration fight.
 #include "game/common/display_object.h"
 #include "game/common/game_addresses.h"
+#include "game/common/game_data.h"
 #include "game/common/guest_calls.h"
 #include "game/common/process_calls.h"
 #include "game/common/process_restart.h"
@@ -10,49 +11,21 @@
 #include "recompiled/funcs.h"
 
 using namespace recompiled::game;
+using namespace recompiled::game::data;
 
 namespace {
 
-constexpr int32_t kPowerOnShown = int32_t(0x800A4CF0);
-constexpr int32_t kAttractPhase = int32_t(0x800AAD70);
 constexpr int32_t kPresentation = int32_t(0x80257728);
-constexpr int32_t kPresentation27 = int32_t(0x80257656);
 constexpr int32_t kPairIndex = int32_t(0x800AAEAC);
 constexpr int32_t kPairs = int32_t(0x800AAEB0);
 constexpr int32_t kPresentationTexts = int32_t(0x800AACF0);
 constexpr int32_t kDemoScript = int32_t(0x800A9C0C);
-constexpr int32_t kBackgrounds = int32_t(0x800F94A0);
-constexpr int32_t kCharacter[] = {int32_t(0x8016997C), int32_t(0x80169C20)};
-constexpr int32_t kEnergy[] = {int32_t(0x8016998C), int32_t(0x80169C60)};
+constexpr int32_t kCharacter[] = {choice_p1, choice_p2};
+constexpr int32_t kEnergy[] = {player_health_p1, player_health_p2};
 constexpr int32_t kEnergyShown[] = {int32_t(0x8014C3BC), int32_t(0x8014C3C0)};
-constexpr int32_t kFighterObject[] = {int32_t(0x8016994C), int32_t(0x80169BF4)};
-constexpr int32_t kFighterProcess[] = {int32_t(0x80169958), int32_t(0x80169C08)};
-constexpr int32_t kNextArena = int32_t(0x80257684);
-constexpr int32_t kArenaShown = int32_t(0x802576C6);
-constexpr int32_t kObjectPass = int32_t(0x802576FC);
-constexpr int32_t kAttractPass = int32_t(0x800F9610);
-constexpr int32_t kFrameRoutine = int32_t(0x8015D638);
-constexpr int32_t kScreenLeft = int32_t(0x8015D6D8);
-constexpr int32_t kFightRunning = int32_t(0x802575EC);
-constexpr int32_t kRoundWinner = int32_t(0x802576A8);
-constexpr int32_t kDisplaySwitch = int32_t(0x802575F0);
-constexpr int32_t kMotionHold = int32_t(0x802575F4);
-constexpr int32_t kHudFlag = int32_t(0x801D7D20);
-constexpr int32_t kSelectionMode = int32_t(0x8015D610);
-constexpr int32_t kSecondMode = int32_t(0x8015D612);
-constexpr int32_t kFadeColour = int32_t(0x8025772A);
-constexpr int32_t kScreenFlag = int32_t(0x8014C3E4);
-constexpr int32_t kDemoFlag = int32_t(0x801B3D08);
-constexpr int32_t kFadeLevel = int32_t(0x8025765C);
-constexpr int32_t kDemoSetting = int32_t(0x80257694);
-constexpr int32_t kPlayers = int32_t(0x802AECFC);
-constexpr int32_t kButtons[] = {int32_t(0x8014C376), int32_t(0x8014C374)};
-constexpr int32_t kAudioOn = int32_t(0x800CA6A0);
-constexpr int32_t kMainList = int32_t(0x80156A70);
-constexpr int32_t kTextStyle = int32_t(0x80169C78);
-constexpr int32_t kTextX = int32_t(0x80169C7C);
-constexpr int32_t kTextY = int32_t(0x80169C7E);
-constexpr int32_t kDefaultStyle = int32_t(0x800B42A8);
+constexpr int32_t kFighterObject[] = {fighter_object_p1, fighter_object_p2};
+constexpr int32_t kFighterProcess[] = {fighter_process_p1, fighter_process_p2};
+constexpr int32_t kButtons[] = {input_p1, input_p2};
 constexpr int32_t kWordArrays[] = {int32_t(0x801699C8), int32_t(0x80169A28), int32_t(0x80169A88),
                                    int32_t(0x80169AE8), int32_t(0x80169CA0), int32_t(0x80169D10),
                                    int32_t(0x80169E08), int32_t(0x80169E78)};
@@ -60,9 +33,9 @@ constexpr int32_t kFull = 166;
 
 // Copies the default text style with x and y and prints a text with it.
 void print_styled(uint8_t* rdram, zrv_context* ctx, int32_t text, int32_t x, int32_t y) {
-    call3(rdram, ctx, func_80093D50, kTextStyle, kDefaultStyle, 16);
-    MEM_H(0, kTextX) = x;
-    MEM_H(0, kTextY) = y;
+    call3(rdram, ctx, func_80093D50, text_style, default_style, 16);
+    MEM_H(0, text_x) = x;
+    MEM_H(0, text_y) = y;
     call1(rdram, ctx, func_80004808, text);
 }
 
@@ -72,8 +45,8 @@ void start_process(uint8_t* rdram, zrv_context* ctx, int32_t kind, int32_t routi
 
 // Shows background n: the arena on screen and the table's descriptor.
 void load_background(uint8_t* rdram, zrv_context* ctx, int32_t n) {
-    MEM_H(0, kArenaShown) = n;
-    call1(rdram, ctx, func_800090CC, MEM_W(kBackgrounds + 4 * (n & 0xFFFF), 0));
+    MEM_H(0, scene_number) = n;
+    call1(rdram, ctx, func_800090CC, MEM_W(arena_scenes + 4 * (n & 0xFFFF), 0));
     func_800097A4(rdram, ctx);
 }
 
@@ -91,7 +64,7 @@ ZRV_FUNC void func_80071D14(uint8_t* rdram, zrv_context* ctx) {
     using Frame = StackFrame<0x20, 1>;
     Frame::enter(rdram, ctx);
     ctx->r16 = current_process(rdram);
-    MEM_H(0, kSelectionMode) = 0;
+    MEM_H(0, selection_mode) = 0;
     MEM_H(kProcComboHits, ctx->r16) = 4;
     MEM_H(0, int32_t(0x80257700)) = 0;
     MEM_H(kProcKind, ctx->r16) = 21;
@@ -115,31 +88,31 @@ ZRV_FUNC void func_80071F0C(uint8_t* rdram, zrv_context* ctx) {
     MEM_W(kProcAnim, ctx->r2) = 2048;
     func_80071F8C(rdram, ctx);
     func_80071D14(rdram, ctx);
-    MEM_H(0, kGameMode) = 1;
-    restart_current_process(rdram, ctx, int32_t(0x800713F0));
+    MEM_H(0, game_state) = 1;
+    restart_current_process(rdram, ctx, after_screen_entry);
 }
 
 // The attract loop; it never ends by itself.
 ZRV_FUNC void func_800713F0(uint8_t* rdram, zrv_context* ctx) {
     func_80071D14(rdram, ctx);
-    MEM_H(0, kGameMode) = 1;
+    MEM_H(0, game_state) = 1;
     for (;;) {
-        MEM_H(0, kAttractPhase) = 0;
-        if (MEM_HU(0, kPowerOnShown) != 0) {
+        MEM_H(0, mode_flag) = 0;
+        if (MEM_HU(0, control_on) != 0) {
             func_80005630(rdram, ctx);
             call1(rdram, ctx, func_80005A90, 626);
-            MEM_H(0, kAttractPhase) = 1;
+            MEM_H(0, mode_flag) = 1;
         } else {
             func_8007186C(rdram, ctx);
             func_80071A44(rdram, ctx);
         }
         func_80071B80(rdram, ctx);
         func_80071B24(rdram, ctx);
-        MEM_H(0, kAttractPhase) = 0;
+        MEM_H(0, mode_flag) = 0;
         call1(rdram, ctx, func_80005A90, 594);
-        MEM_H(0, kAttractPhase) = 1;
+        MEM_H(0, mode_flag) = 1;
         func_80071514(rdram, ctx);
-        MEM_H(0, kAttractPhase) = 0;
+        MEM_H(0, mode_flag) = 0;
         func_80005630(rdram, ctx);
         call2(rdram, ctx, func_800054A8, 41, 0);
         for (ctx->r16 = 0; ctx->r16 < 2; ctx->r16 = ctx->r16 + 1) {
@@ -159,7 +132,7 @@ ZRV_FUNC void func_80071A44(uint8_t* rdram, zrv_context* ctx) {
     using Frame = StackFrame<0x18, 0>;
     Frame::enter(rdram, ctx);
     func_80001050(rdram, ctx);
-    MEM_W(0, kObjectPass) = kAttractPass;
+    MEM_W(0, backdrop) = plain_backdrop;
     print_styled(rdram, ctx, int32_t(0x800B8C94), 160, 24);
     sleep_ticks(rdram, ctx, 4);
     func_80082D94(rdram, ctx);
@@ -169,12 +142,12 @@ ZRV_FUNC void func_80071A44(uint8_t* rdram, zrv_context* ctx) {
     sleep_ticks(rdram, ctx, 2);
     // The frame scheduler builds an audio task only while this word is
     // non-zero; the banks are loaded now, so audio is switched on.
-    MEM_W(0, kAudioOn) = 1;
+    MEM_W(0, audio_on) = 1;
     func_80001050(rdram, ctx);
     func_8007188C(rdram, ctx);
-    MEM_H(0, kPowerOnShown) = 1;
+    MEM_H(0, control_on) = 1;
     call1(rdram, ctx, func_80005A90, 626);
-    MEM_H(0, kAttractPhase) = 1;
+    MEM_H(0, mode_flag) = 1;
     func_8006D380(rdram, ctx);
     Frame::leave(rdram, ctx);
 }
@@ -184,14 +157,14 @@ ZRV_FUNC void func_80071A44(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_8007188C(uint8_t* rdram, zrv_context* ctx) {
     using Frame = StackFrame<0x18, 0>;
     Frame::enter(rdram, ctx);
-    const uint32_t players = U32(MEM_W(0, kPlayers));
+    const uint32_t players = U32(MEM_W(0, read_count));
     if (players < 2) {
         if (players == 0) {
             func_8006D380(rdram, ctx);
         }
-        MEM_H(0, kScreenFlag) = 1;
+        MEM_H(0, screen_ready) = 1;
         call1(rdram, ctx, func_80093DF0, 0);
-        MEM_W(0, kObjectPass) = kAttractPass;
+        MEM_W(0, backdrop) = plain_backdrop;
         call2(rdram, ctx, func_800054A8, 113, 0);
         call3(rdram, ctx, func_80004220, int32_t(0x800AAEA0), 160, 24);
         print_styled(rdram, ctx, players == 0 ? int32_t(0x800AAD74) : int32_t(0x800AADE8), 160, 52);
@@ -220,7 +193,7 @@ ZRV_FUNC void func_80071B80(uint8_t* rdram, zrv_context* ctx) {
     Frame::enter(rdram, ctx);
     func_8006D2FC(rdram, ctx);
     call1(rdram, ctx, func_80008E30, 24);
-    MEM_H(0, kScreenLeft) = ADD32(MEM_H(0, kScreenLeft), 64);
+    MEM_H(0, view_x) = ADD32(MEM_H(0, view_x), 64);
     call1(rdram, ctx, func_8003436C, int32_t(0x800B4D50));
     sleep_ticks(rdram, ctx, 192);
     func_8006D2FC(rdram, ctx);
@@ -232,7 +205,7 @@ ZRV_FUNC void func_80071B24(uint8_t* rdram, zrv_context* ctx) {
     using Frame = StackFrame<0x18, 0>;
     Frame::enter(rdram, ctx);
     func_80001050(rdram, ctx);
-    MEM_H(0, kArenaShown) = 43;
+    MEM_H(0, scene_number) = 43;
     call1(rdram, ctx, func_800090CC, int32_t(0x803F1194));
     func_800097A4(rdram, ctx);
     call2(rdram, ctx, func_800054A8, 41, 0);
@@ -246,17 +219,17 @@ ZRV_FUNC void func_80071B24(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_80071514(uint8_t* rdram, zrv_context* ctx) {
     using Frame = StackFrame<0x20, 1>;
     Frame::enter(rdram, ctx);
-    MEM_H(0, kFightRunning) = 0;
+    MEM_H(0, selection_active) = 0;
     MEM_H(0, kEnergy[0]) = kFull;
     MEM_H(0, kEnergy[1]) = kFull;
-    MEM_H(0, kRoundWinner) = 0;
-    ctx->r16 = MEM_HU(0, kDemoFlag);
-    MEM_H(0, kDemoFlag) = 1;
+    MEM_H(0, round_result) = 0;
+    ctx->r16 = MEM_HU(0, sound_off);
+    MEM_H(0, sound_off) = 1;
     call1(rdram, ctx, func_80005650, 0);
-    MEM_W(0, kFadeLevel) = 0x10000;
-    MEM_H(0, kDemoSetting) = 9;
+    MEM_W(0, fade_level) = 0x10000;
+    MEM_H(0, cpu_level) = 9;
     call1(rdram, ctx, func_800715A4, kDemoScript);
-    MEM_H(0, kDemoFlag) = S32(ctx->r16);
+    MEM_H(0, sound_off) = S32(ctx->r16);
     Frame::leave(rdram, ctx);
 }
 
@@ -273,7 +246,7 @@ ZRV_FUNC void func_800715A4(uint8_t* rdram, zrv_context* ctx) {
         func_8006D2FC(rdram, ctx);
         call1(rdram, ctx, func_80005650, 0);
         set_characters(rdram, S32(ctx->r16));
-        MEM_W(0, kFrameRoutine) = 0;
+        MEM_W(0, frame_routine) = 0;
         func_8000419C(rdram, ctx);
         MEM_H(0, kEnergy[1]) = kFull;
         MEM_H(0, kEnergy[0]) = kFull;
@@ -291,8 +264,8 @@ ZRV_FUNC void func_800715A4(uint8_t* rdram, zrv_context* ctx) {
         set_characters(rdram, S32(ctx->r16));
         func_8000E7D4(rdram, ctx);
         func_8000419C(rdram, ctx);
-        MEM_H(kObjX, MEM_W(0, kFighterObject[0])) = ADD32(MEM_H(0, kScreenLeft), MEM_H(6, ctx->r16));
-        MEM_H(kObjX, MEM_W(0, kFighterObject[1])) = ADD32(MEM_H(8, ctx->r16), MEM_H(0, kScreenLeft));
+        MEM_H(kObjX, MEM_W(0, kFighterObject[0])) = ADD32(MEM_H(0, view_x), MEM_H(6, ctx->r16));
+        MEM_H(kObjX, MEM_W(0, kFighterObject[1])) = ADD32(MEM_H(8, ctx->r16), MEM_H(0, view_x));
         for (int32_t p = 0; p < 2; ++p) {
             const int32_t routine = MEM_W(0xC + 4 * p, ctx->r16);
             if (routine != 0) {
@@ -321,7 +294,7 @@ ZRV_FUNC void func_80070ED0(uint8_t* rdram, zrv_context* ctx) {
     Frame::enter(rdram, ctx);
     ctx->r16 = ctx->r4 & 0xFFFF;
     int32_t next = MEM_HU(0, kPresentation) + 1;
-    if (next >= 27 && !(next == 27 && MEM_HU(0, kPresentation27) == 1)) {
+    if (next >= 27 && !(next == 27 && MEM_HU(0, code_flag_b) == 1)) {
         next = 0;
     }
     MEM_H(0, kPresentation) = next;
@@ -329,9 +302,9 @@ ZRV_FUNC void func_80070ED0(uint8_t* rdram, zrv_context* ctx) {
     sleep_ticks(rdram, ctx, 4);
     call2(rdram, ctx, func_80071284, MEM_W(kPresentationTexts + 4 * S32(ctx->r16), 0), 13);
     call1(rdram, ctx, func_80005A90, 626);
-    MEM_H(0, kMotionHold) = 1;
+    MEM_H(0, countdown_done) = 1;
     sleep_ticks(rdram, ctx, 40);
-    MEM_H(0, kMotionHold) = 0;
+    MEM_H(0, countdown_done) = 0;
     sleep_ticks(rdram, ctx, 640);
     func_8006D2FC(rdram, ctx);
     func_8006C810(rdram, ctx);
@@ -345,15 +318,15 @@ ZRV_FUNC void func_80070F9C(uint8_t* rdram, zrv_context* ctx) {
     using Frame = StackFrame<0x20, 1>;
     Frame::enter(rdram, ctx);
     ctx->r16 = ctx->r4;
-    MEM_H(0, kScreenFlag) = 1;
+    MEM_H(0, screen_ready) = 1;
     call1(rdram, ctx, func_80093DF0, 0);
     func_8006D2FC(rdram, ctx);
     call1(rdram, ctx, func_80008E30, 37);
     call1(rdram, ctx, func_80005BD0, 27);
     call1(rdram, ctx, func_80032E38, S32(ctx->r16));
     sleep_ticks(rdram, ctx, 26);
-    MEM_H(0, kMotionHold) = 1;
-    for (gpr o = MEM_W(0, kMainList); o != 0; o = MEM_W(0, o)) {
+    MEM_H(0, countdown_done) = 1;
+    for (gpr o = MEM_W(0, object_list); o != 0; o = MEM_W(0, o)) {
         MEM_W(kObjVelX, o) = 0;
     }
     call2(rdram, ctx, func_800054A8, S32(ctx->r16), 1);
@@ -379,7 +352,7 @@ ZRV_FUNC void func_80071BD8(uint8_t* rdram, zrv_context* ctx) {
     MEM_H(0, kCharacter[0]) = MEM_HU(kPairs + 4 * pair, 0);
     MEM_H(0, kCharacter[1]) = MEM_HU(kPairs + 4 * pair + 2, 0);
     call1(rdram, ctx, func_8006E490, 29);
-    MEM_H(0, kNextArena) = SUB32(ctx->r2, 1);
+    MEM_H(0, arena_id) = SUB32(ctx->r2, 1);
     func_8003A6BC(rdram, ctx);
     if (MEM_HU(0, int32_t(0x80169FA4)) == 0) {
         func_80032550(rdram, ctx);
@@ -389,8 +362,8 @@ ZRV_FUNC void func_80071BD8(uint8_t* rdram, zrv_context* ctx) {
     start_process(rdram, ctx, 11, int32_t(0x80070A08));
     sleep_ticks(rdram, ctx, 768);
     call2(rdram, ctx, func_8005A570, 0, 0x8000);
-    MEM_H(0, kMotionHold) = 1;
-    MEM_W(0, int32_t(0x8015D650)) = 0;
+    MEM_H(0, countdown_done) = 1;
+    MEM_W(0, scroll_speeds) = 0;
     MEM_H(0, int32_t(0x80169BD8)) = 0xFFFF;
     MEM_H(0, int32_t(0x8016993A)) = 0xFFFF;
     func_8000AEE4(rdram, ctx);
@@ -405,7 +378,7 @@ ZRV_FUNC void func_80071E40(uint8_t* rdram, zrv_context* ctx) {
     using Frame = StackFrame<0x18, 0>;
     Frame::enter(rdram, ctx);
     func_80071E68(rdram, ctx);
-    MEM_H(0, kHudFlag) = 0;
+    MEM_H(0, hud_ready) = 0;
     Frame::leave(rdram, ctx);
 }
 
@@ -413,10 +386,10 @@ ZRV_FUNC void func_80071E68(uint8_t* rdram, zrv_context* ctx) {
     using Frame = StackFrame<0x18, 0>;
     Frame::enter(rdram, ctx);
     func_8006D2FC(rdram, ctx);
-    MEM_W(0, kObjectPass) = kAttractPass;
-    MEM_H(0, kFadeColour) = 0;
-    MEM_H(0, kSecondMode) = 0;
-    MEM_H(0, kHudFlag) = 1;
+    MEM_W(0, backdrop) = plain_backdrop;
+    MEM_H(0, fade_colour) = 0;
+    MEM_H(0, second_mode) = 0;
+    MEM_H(0, hud_ready) = 1;
     Frame::leave(rdram, ctx);
 }
 
@@ -424,10 +397,10 @@ ZRV_FUNC void func_80071EB4(uint8_t* rdram, zrv_context* ctx) {
     using Frame = StackFrame<0x18, 0>;
     Frame::enter(rdram, ctx);
     func_8006D2FC(rdram, ctx);
-    MEM_H(0, kFadeColour) = 0;
-    MEM_H(0, kSecondMode) = 0;
-    MEM_H(0, kDisplaySwitch) = 1;
-    MEM_H(0, kHudFlag) = 0;
+    MEM_H(0, fade_colour) = 0;
+    MEM_H(0, second_mode) = 0;
+    MEM_H(0, draw_setting) = 1;
+    MEM_H(0, hud_ready) = 0;
     func_80005630(rdram, ctx);
     func_8006C810(rdram, ctx);
     sleep_ticks(rdram, ctx, 2);
@@ -455,8 +428,8 @@ ZRV_FUNC void func_80071FDC(uint8_t* rdram, zrv_context* ctx) {
     Frame::enter(rdram, ctx);
     func_8006C810(rdram, ctx);
     func_8006D380(rdram, ctx);
-    MEM_H(0, kHudFlag) = 0;
-    MEM_H(0, kDisplaySwitch) = 1;
+    MEM_H(0, hud_ready) = 0;
+    MEM_H(0, draw_setting) = 1;
     Frame::leave(rdram, ctx);
 }
 
@@ -465,26 +438,25 @@ ZRV_FUNC void func_80071FDC(uint8_t* rdram, zrv_context* ctx) {
 // priority 50, in the main list; v0 the object.
 ZRV_FUNC void func_800717AC(uint8_t* rdram, zrv_context* ctx) {
     // s0 the object.
-    constexpr int32_t kDescriptor = int32_t(0x803E1540);
     using Frame = StackFrame<0x20, 1>;
     Frame::enter(rdram, ctx);
     call1(rdram, ctx, func_800061DC, 12);
-    MEM_B(0, int32_t(0x8025766C)) = 255;
+    MEM_B(0, overlay_in_use) = 255;
     MEM_W(0x10, ctx->r29) = 1;
     ctx->r7 = 0;
-    call3(rdram, ctx, func_8006DBC8, kDescriptor, 0, 0);
+    call3(rdram, ctx, func_8006DBC8, framebuffer_end, 0, 0);
     ctx->r16 = ctx->r2;
-    MEM_H(0x28, ctx->r16) = MEM_HU(6, kDescriptor);
-    MEM_H(0x2A, ctx->r16) = MEM_HU(4, kDescriptor);
+    MEM_H(0x28, ctx->r16) = MEM_HU(6, framebuffer_end);
+    MEM_H(0x2A, ctx->r16) = MEM_HU(4, framebuffer_end);
     ctx->r6 = MEM_HU(kObjResource, ctx->r16);
     ctx->r7 = 1;
-    call2(rdram, ctx, func_80080538, MEM_W(kObjCreateParam, ctx->r16), MEM_W(0, kDescriptor));
+    call2(rdram, ctx, func_80080538, MEM_W(kObjCreateParam, ctx->r16), MEM_W(0, framebuffer_end));
     MEM_H(kObjResource, ctx->r16) = S32(ctx->r2);
     MEM_H(kObjX, ctx->r16) = 72;
     MEM_H(kObjY, ctx->r16) = 13;
     MEM_W(kObjFlags, ctx->r16) = MEM_W(kObjFlags, ctx->r16) | 1;
     MEM_H(kObjSortKey, ctx->r16) = 50;
-    call2(rdram, ctx, func_8000126C, S32(ctx->r16), kMainList);
+    call2(rdram, ctx, func_8000126C, S32(ctx->r16), object_list);
     ctx->r2 = ctx->r16;
     Frame::leave(rdram, ctx);
 }

@@ -2,24 +2,22 @@
 // table; a matching entry (its sequence within its time window, no other
 // button held) runs its test and its action, which raise the code flags.
 #include "game/common/game_addresses.h"
+#include "game/common/game_data.h"
 #include "game/common/guest_calls.h"
 #include "game/common/process_calls.h"
 #include "game/common/stack_frame.h"
 #include "recompiled/funcs.h"
 
 using namespace recompiled::game;
+using namespace recompiled::game::data;
 
 namespace {
 
 constexpr int32_t kCodeTable = int32_t(0x800ABB38);
 constexpr int32_t kEntrySize = 0x2C;
-constexpr int32_t kHeld[] = {int32_t(0x8014C376), int32_t(0x8014C374)};
+constexpr int32_t kHeld[] = {input_p1, input_p2};
 constexpr int32_t kButtonRing[] = {int32_t(0x801699C8), int32_t(0x80169CA0)};
 constexpr int32_t kCodeRing[] = {int32_t(0x80169A28), int32_t(0x80169D10)};
-constexpr int32_t kFlagA = int32_t(0x8016991E);
-constexpr int32_t kFlagB = int32_t(0x80257656);
-constexpr int32_t kFlagC = int32_t(0x80257658);
-constexpr int32_t kLevel = int32_t(0x8016A020);
 constexpr int32_t kYes = 0x8000, kNo = 0x4000;
 
 // Raises a flag halfword once, with its sound.
@@ -32,8 +30,8 @@ void raise_flag(uint8_t* rdram, zrv_context* ctx, int32_t flag, int32_t sound, i
 
 // Raises the code level to `level`, with its sound, unless it is there.
 void raise_level(uint8_t* rdram, zrv_context* ctx, int32_t level, int32_t sound) {
-    if (MEM_H(0, kLevel) < level) {
-        MEM_H(0, kLevel) = level;
+    if (MEM_H(0, code_level) < level) {
+        MEM_H(0, code_level) = level;
         call2(rdram, ctx, func_800054A8, sound, 0);
     }
 }
@@ -84,7 +82,7 @@ ZRV_FUNC void func_80052AC0(uint8_t* rdram, zrv_context* ctx) {
     using Frame = StackFrame<0x28, 4>;
     Frame::enter(rdram, ctx);
     const int32_t player = (ctx->r4 & 0xFFFF) != 0 ? 1 : 0;
-    ctx->r19 = MEM_HU(0, kGameClock);
+    ctx->r19 = MEM_HU(0, frame_stamp);
     ctx->r2 = kNo;
     const int32_t window_at = S32(ctx->r6);
     if ((MEM_HU(0, kHeld[player]) & ~(ctx->r5 & 0xFFFF) & 0xFC) != 0) {
@@ -113,21 +111,21 @@ ZRV_FUNC void func_80052AC0(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_80052CE4(uint8_t* rdram, zrv_context* ctx) {
     using Frame = StackFrame<0x18, 0>;
     Frame::enter(rdram, ctx);
-    raise_flag(rdram, ctx, kFlagA, 147, 0);
+    raise_flag(rdram, ctx, code_flag_a, 147, 0);
     Frame::leave(rdram, ctx);
 }
 
 ZRV_FUNC void func_80052D20(uint8_t* rdram, zrv_context* ctx) {
     using Frame = StackFrame<0x18, 0>;
     Frame::enter(rdram, ctx);
-    raise_flag(rdram, ctx, kFlagB, 27, 1);
+    raise_flag(rdram, ctx, code_flag_b, 27, 1);
     Frame::leave(rdram, ctx);
 }
 
 ZRV_FUNC void func_80052D5C(uint8_t* rdram, zrv_context* ctx) {
     using Frame = StackFrame<0x18, 0>;
     Frame::enter(rdram, ctx);
-    raise_flag(rdram, ctx, kFlagC, 22, 1);
+    raise_flag(rdram, ctx, code_flag_c, 22, 1);
     Frame::leave(rdram, ctx);
 }
 
@@ -150,7 +148,7 @@ ZRV_FUNC void func_80052DD8(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_80052C78(uint8_t* rdram, zrv_context* ctx) {
     using Frame = StackFrame<0x18, 0>;
     Frame::enter(rdram, ctx);
-    if ((MEM_HU(0, kFlagC) == 0 || MEM_HU(0, kFlagB) == 0) && MEM_HU(0, kGameMode) != 19) {
+    if ((MEM_HU(0, code_flag_c) == 0 || MEM_HU(0, code_flag_b) == 0) && MEM_HU(0, game_state) != 19) {
         call2(rdram, ctx, func_8005A614, 21, 0xFFFF);
         if (ctx->r2 != 0) {
             call2(rdram, ctx, func_8006D3B4, S32(ctx->r2), int32_t(0x80036054));

@@ -5,6 +5,7 @@
 // grid follow.
 #include "game/common/display_object.h"
 #include "game/common/game_addresses.h"
+#include "game/common/game_data.h"
 #include "game/common/guest_calls.h"
 #include "game/common/match_globals.h"
 #include "game/common/process_calls.h"
@@ -12,24 +13,15 @@
 #include "recompiled/funcs.h"
 
 using namespace recompiled::game;
+using namespace recompiled::game::data;
 
 namespace {
 
-constexpr int32_t kMainList = int32_t(0x80156A70);
-constexpr int32_t kSavedLists = int32_t(0x80156A98);  // seven heads, 8 bytes apart
 constexpr int32_t kSavedListCount = 7;
-constexpr int32_t kTint = int32_t(0x8025772A);
-constexpr int32_t kSceneWord = int32_t(0x8015D650);
-constexpr int32_t kHudFlag = int32_t(0x801D7D20);
-constexpr int32_t kThrowing = int32_t(0x802575DA);
-constexpr int32_t kPaletteDark = int32_t(0x800B9570);
-constexpr int32_t kPaletteLight = int32_t(0x800B946C);
 constexpr int32_t kSchedule = int32_t(0x800A61B0);
-constexpr int32_t kFigureScript = int32_t(0x803E1540);
 constexpr int32_t kFigureParts = int32_t(0x803E15D0);
 constexpr int32_t kPartOffsets = int32_t(0x800A6220);
 constexpr int32_t kClosingAnimation = int32_t(0x80033F94);
-constexpr int32_t kParked = int32_t(0x8006D628);
 constexpr int32_t kLargeFigure = int32_t(0x80034010);
 constexpr int32_t kThrower = int32_t(0x80033858);
 constexpr int32_t kThrownFigure = int32_t(0x80033670);
@@ -94,8 +86,8 @@ void count_loop(uint8_t* rdram) {
 // with an effect and is released.
 ZRV_FUNC void func_80033670(uint8_t* rdram, zrv_context* ctx) {
     int32_t o = own_object(rdram);
-    MEM_H(kObjX, o) = ADD32(MEM_H(0, kCameraX), 159);
-    MEM_H(kObjY, o) = ADD32(MEM_H(0, kCameraY), 50);
+    MEM_H(kObjX, o) = ADD32(MEM_H(0, view_x), 159);
+    MEM_H(kObjY, o) = ADD32(MEM_H(0, view_y), 50);
     MEM_H(kObjSortKey, o) = 0;
     call1(rdram, ctx, func_8006E490, 104857);
     MEM_W(kObjVelX, own_object(rdram)) = ADD32(ctx->r2, 78642);
@@ -117,7 +109,7 @@ ZRV_FUNC void func_80033670(uint8_t* rdram, zrv_context* ctx) {
     o = own_object(rdram);
     MEM_H(kObjDrawFlags, o) = MEM_HU(kObjDrawFlags, o) | 0xFF01;
     MEM_W(kObjFlags, o) = MEM_W(kObjFlags, o) | 0x80;
-    MEM_H(kProcFloor, current_process(rdram)) = SUB32(SUB32(MEM_H(0, kGroundY), MEM_H(kObjHeight, o)), 64);
+    MEM_H(kProcFloor, current_process(rdram)) = SUB32(SUB32(MEM_H(0, floor_y), MEM_H(kObjHeight, o)), 64);
     while (MEM_H(kObjY, own_object(rdram)) < MEM_H(kProcFloor, current_process(rdram))) {
         o = own_object(rdram);
         MEM_W(kObjVelY, o) = ADD32(MEM_W(kObjVelY, o), MEM_W(kObjAccelY, o));
@@ -129,13 +121,13 @@ ZRV_FUNC void func_80033670(uint8_t* rdram, zrv_context* ctx) {
     if (MEM_W(kNumber, current_process(rdram)) & 1) {
         sound(rdram, ctx, 129);
     }
-    MEM_H(kObjY, own_object(rdram)) = SUB32(MEM_H(0, kGroundY), 132);
+    MEM_H(kObjY, own_object(rdram)) = SUB32(MEM_H(0, floor_y), 132);
     call1(rdram, ctx, func_8002A820, 57);
     sleep_ticks(rdram, ctx, 3);
     fade_flags(rdram, own_object(rdram));
     call1(rdram, ctx, func_8000F3D8, MEM_HU(kObjKind, own_object(rdram)));
     call1(rdram, ctx, func_80002C14, MEM_HU(kObjPalette, own_object(rdram)));
-    call2(rdram, ctx, func_80001730, own_object(rdram), kMainList);
+    call2(rdram, ctx, func_80001730, own_object(rdram), object_list);
     func_8005A69C(rdram, ctx);
 }
 
@@ -145,7 +137,7 @@ ZRV_FUNC void func_80033858(uint8_t* rdram, zrv_context* ctx) {
     ctx->r16 = 0;          // running number
     ctx->r17 = kSchedule;  // the current mark
     func_8000F318(rdram, ctx);
-    MEM_H(0, kThrowing) = 1;
+    MEM_H(0, small_slots) = 1;
     call2(rdram, ctx, func_8005A570, 0x36, 0xFFFF);
     while (uint32_t(MEM_HU(2, ctx->r17)) != kScheduleEnd) {
         call1(rdram, ctx, func_8006E490, kFigures);
@@ -173,44 +165,44 @@ ZRV_FUNC void func_80033858(uint8_t* rdram, zrv_context* ctx) {
 // The closing sequence; it never returns.
 ZRV_FUNC void func_80033988(uint8_t* rdram, zrv_context* ctx) {
     SequenceFrame::enter(rdram, ctx);
-    const int32_t objects[] = {MEM_W(0, match::kObject1), MEM_W(0, match::kObject2)};
+    const int32_t objects[] = {MEM_W(0, fighter_object_p1), MEM_W(0, fighter_object_p2)};
     for (int32_t o : objects) {
         MEM_H(kObjId, o) = MEM_HU(kObjId, o) | kProtected;
     }
     call2(rdram, ctx, func_8006D45C, 0, kProtected);
 
     // s0 = the side with character 31 (0 or 1), s1 = the other's character.
-    ctx->r16 = MEM_HU(0, match::kCharacter1) == kSpecial ? 0 : 1;
-    const int32_t fighters[] = {match::kFighter1, match::kFighter2};
-    const int32_t characters[] = {match::kCharacter1, match::kCharacter2};
-    const int32_t object_words[] = {match::kObject1, match::kObject2};
+    ctx->r16 = MEM_HU(0, choice_p1) == kSpecial ? 0 : 1;
+    const int32_t fighters[] = {fighter_process_p1, fighter_process_p2};
+    const int32_t characters[] = {choice_p1, choice_p2};
+    const int32_t object_words[] = {fighter_object_p1, fighter_object_p2};
     const int32_t special = MEM_W(0, fighters[ctx->r16]);
     MEM_H(kProcKind, special) = MEM_HU(kProcKind, special) | kProtected;
     call2(rdram, ctx, func_8005A570, 0, kProtected);
     MEM_H(kProcKind, special) = MEM_HU(kProcKind, special) & ~kProtected;
-    call2(rdram, ctx, func_8006D3B4, special, kParked);
+    call2(rdram, ctx, func_8006D3B4, special, idle_entry);
     ctx->r17 = MEM_HU(0, characters[1 - ctx->r16]);
 
-    MEM_W(0, kSceneWord) = 0;
+    MEM_W(0, scroll_speeds) = 0;
     func_8000AEE4(rdram, ctx);
     for (int32_t w : object_words) {
         call1(rdram, ctx, func_8003DB54, MEM_W(0, w));
     }
     for (int32_t w : object_words) {
-        call2(rdram, ctx, func_8006D5DC, kPaletteLight, MEM_W(0, w));
+        call2(rdram, ctx, func_8006D5DC, burst_palette, MEM_W(0, w));
     }
     func_8000AEE4(rdram, ctx);
 
     for (int32_t i = 0; i < kSavedListCount; ++i) {
-        MEM_W(kSavedHeads + 4 * i, ctx->r29) = MEM_W(0, kSavedLists + 8 * i);
-        MEM_W(0, kSavedLists + 8 * i) = 0;
+        MEM_W(kSavedHeads + 4 * i, ctx->r29) = MEM_W(0, object_list_98 + 8 * i);
+        MEM_W(0, object_list_98 + 8 * i) = 0;
     }
-    MEM_H(0, kHudFlag) = 0;
+    MEM_H(0, hud_ready) = 0;
 
     for (MEM_H(kLoop, current_process(rdram)) = 0; loop_count(rdram) < 7; count_loop(rdram)) {
         sound(rdram, ctx, 127);
-        call2(rdram, ctx, func_80034278, 0, kPaletteDark);
-        call2(rdram, ctx, func_80034278, 0xFFFF, kPaletteLight);
+        call2(rdram, ctx, func_80034278, 0, flash_palette);
+        call2(rdram, ctx, func_80034278, 0xFFFF, burst_palette);
     }
 
     const int32_t other = MEM_W(0, object_words[1 - ctx->r16]);
@@ -224,7 +216,7 @@ ZRV_FUNC void func_80033988(uint8_t* rdram, zrv_context* ctx) {
     sleep_ticks(rdram, ctx, 4);
 
     for (int32_t i = 0; i < kSavedListCount; ++i) {
-        MEM_W(0, kSavedLists + 8 * i) = MEM_W(kSavedHeads + 4 * i, ctx->r29);
+        MEM_W(0, object_list_98 + 8 * i) = MEM_W(kSavedHeads + 4 * i, ctx->r29);
     }
     call2(rdram, ctx, func_8006D3B4, MEM_W(0, fighters[ctx->r16]), kClosingAnimation);
 
@@ -257,14 +249,14 @@ ZRV_FUNC void func_80033988(uint8_t* rdram, zrv_context* ctx) {
         sleep_ticks(rdram, ctx, 8);
     }
 
-    MEM_H(0, kTint) = -1;
+    MEM_H(0, fade_colour) = -1;
     sleep_ticks(rdram, ctx, 3);
     func_80001F64(rdram, ctx);
     sleep_ticks(rdram, ctx, 80);
     call1(rdram, ctx, func_80005A90, 589);
 
-    MEM_H(0, match::kCharacter1) = S32(ctx->r17);
-    MEM_H(0, match::kCharacter2) = S32(ctx->r17);
+    MEM_H(0, choice_p1) = S32(ctx->r17);
+    MEM_H(0, choice_p2) = S32(ctx->r17);
     func_80035CC8(rdram, ctx);
     call1(rdram, ctx, func_80005A90, 608);
     func_8006D2FC(rdram, ctx);
@@ -301,7 +293,7 @@ ZRV_FUNC void func_80033F94(uint8_t* rdram, zrv_context* ctx) {
 // animated, then parked.
 ZRV_FUNC void func_80034010(uint8_t* rdram, zrv_context* ctx) {
     call1(rdram, ctx, func_800061DC, 14);
-    MEM_W(kProcAnim, current_process(rdram)) = kFigureScript;
+    MEM_W(kProcAnim, current_process(rdram)) = framebuffer_end;
     call2(rdram, ctx, func_8006DA14, 0, 0);
     int32_t figure = S32(ctx->r2);
     call1(rdram, ctx, func_800806E8, MEM_HU(kObjResource, figure));
@@ -317,7 +309,7 @@ ZRV_FUNC void func_80034010(uint8_t* rdram, zrv_context* ctx) {
     MEM_H(kProcKind, p) = 1;
     MEM_H(kProcFloor, p) = MEM_H(kObjY, figure);
     MEM_H(kObjSortKey, figure) = 10;
-    call2(rdram, ctx, func_8000126C, figure, kMainList);
+    call2(rdram, ctx, func_8000126C, figure, object_list);
     call2(rdram, ctx, func_8005A570, 1, 0xFFFF);
     call2(rdram, ctx, func_8005A570, 2, 0xFFFF);
     func_80034238(rdram, ctx);
@@ -355,12 +347,12 @@ ZRV_FUNC void func_80034010(uint8_t* rdram, zrv_context* ctx) {
         MEM_H(kObjX, part) = ADD32(MEM_H(kObjX, figure), MEM_H(0, ctx->r16) - 158);
         MEM_H(kObjY, part) = ADD32(MEM_H(kObjY, figure), MEM_H(2, ctx->r16) - 89);
         ctx->r16 = ADD32(ctx->r16, 4);
-        call2(rdram, ctx, func_8000126C, part, kMainList);
+        call2(rdram, ctx, func_8000126C, part, object_list);
         MEM_W(kProcOwner, current_process(rdram)) = MEM_W(kFigure, current_process(rdram));
     }
 
     // The figure's script from its start again, run to its end.
-    MEM_W(kProcAnim, current_process(rdram)) = kFigureScript;
+    MEM_W(kProcAnim, current_process(rdram)) = framebuffer_end;
     for (int i = 0; i < 2; ++i) {
         call1(rdram, ctx, func_8000D408, own_object(rdram));
     }
@@ -372,7 +364,7 @@ ZRV_FUNC void func_80034010(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_80034238(uint8_t* rdram, zrv_context* ctx) {
     const int32_t o = own_object(rdram);
     MEM_W(kObjFlags, o) = MEM_W(kObjFlags, o) & ~0x20;
-    MEM_H(kObjX, o) = ADD32(MEM_H(0, kCameraX), 159);
+    MEM_H(kObjX, o) = ADD32(MEM_H(0, view_x), 159);
 }
 
 // a0 = tint, a1 = palette: the tint, the palette on both fighters, 4 ticks.
@@ -380,9 +372,9 @@ ZRV_FUNC void func_80034278(uint8_t* rdram, zrv_context* ctx) {
     using Frame = StackFrame<0x20, 1>;
     Frame::enter(rdram, ctx);
     ctx->r16 = S32(ctx->r5);
-    MEM_H(0, kTint) = S32(ctx->r4);
-    call2(rdram, ctx, func_8006D5DC, S32(ctx->r16), MEM_W(0, match::kObject1));
-    call2(rdram, ctx, func_8006D5DC, S32(ctx->r16), MEM_W(0, match::kObject2));
+    MEM_H(0, fade_colour) = S32(ctx->r4);
+    call2(rdram, ctx, func_8006D5DC, S32(ctx->r16), MEM_W(0, fighter_object_p1));
+    call2(rdram, ctx, func_8006D5DC, S32(ctx->r16), MEM_W(0, fighter_object_p2));
     sleep_ticks(rdram, ctx, 4);
     Frame::leave(rdram, ctx);
 }

@@ -1,6 +1,7 @@
 // The check of an entered six-symbol code against the game's code list,
 // and the starts of the three special modes.
 #include "game/common/game_addresses.h"
+#include "game/common/game_data.h"
 #include "game/common/guest_calls.h"
 #include "game/common/match_globals.h"
 #include "game/common/process_calls.h"
@@ -8,16 +9,13 @@
 #include "recompiled/funcs.h"
 
 using namespace recompiled::game;
+using namespace recompiled::game::data;
 
 namespace {
 
-constexpr int32_t kSymbols = int32_t(0x8015D660);  // six u16, 4 bits used
 constexpr int32_t kEntryComplete = int32_t(0x802575A4);
 constexpr int32_t kCodeList = int32_t(0x800A77D8);  // words, 0 ends
-constexpr int32_t kMatchedCode = int32_t(0x8014C3EA);
 constexpr int32_t kPosition = 0x43C;
-constexpr int32_t kSpecialMode = int32_t(0x8014C3E4);
-constexpr int32_t kTextStyle = int32_t(0x80169C78);
 constexpr int32_t kPhaseTitle = 1;
 constexpr int32_t kPhaseSpecial = 18;
 constexpr int32_t kSpecialTrack = 589;
@@ -27,7 +25,7 @@ using Frame = StackFrame<0x18, 0>;
 // The steps every special mode start shares up to its banner, with the
 // background value `background`.
 void prepare(uint8_t* rdram, zrv_context* ctx, int32_t background) {
-    MEM_H(0, match::kPhase) = kPhaseSpecial;
+    MEM_H(0, game_state) = kPhaseSpecial;
     func_80071E40(rdram, ctx);
     func_8006C810(rdram, ctx);
     call1(rdram, ctx, func_80071024, background);
@@ -36,7 +34,7 @@ void prepare(uint8_t* rdram, zrv_context* ctx, int32_t background) {
 
 // The steps after the banner, loading overlay `overlay`.
 void load(uint8_t* rdram, zrv_context* ctx, int32_t overlay) {
-    MEM_H(0, kSpecialMode) = 1;
+    MEM_H(0, screen_ready) = 1;
     call1(rdram, ctx, func_80093DF0, 0);
     call1(rdram, ctx, func_80002184, 384);
     call1(rdram, ctx, func_80005BD0, overlay);
@@ -48,26 +46,26 @@ void load(uint8_t* rdram, zrv_context* ctx, int32_t overlay) {
 // looked up in the code list: 0x8014C3EA = its position or -1; the symbols
 // are cleared. The option codes follow. Nothing in game phase 1.
 ZRV_FUNC void func_8003B378(uint8_t* rdram, zrv_context* ctx) {
-    if (MEM_H(0, match::kPhase) == kPhaseTitle) {
+    if (MEM_H(0, game_state) == kPhaseTitle) {
         return;
     }
     Frame::enter(rdram, ctx);
     if (MEM_H(0, kEntryComplete) == 1) {
         int32_t value = 0;
         for (int32_t i = 0; i < 6; ++i) {
-            value = (value << 4) | (MEM_HU(2 * i, kSymbols) & 0xF);
+            value = (value << 4) | (MEM_HU(2 * i, code_symbols) & 0xF);
         }
         const int32_t p = current_process(rdram);
-        MEM_H(0, kMatchedCode) = -1;
+        MEM_H(0, matched_code) = -1;
         MEM_W(kPosition, p) = 0;
         for (int32_t at = kCodeList; MEM_W(0, at) != 0; at = ADD32(at, 4)) {
-            if (MEM_W(0, at) == value && MEM_H(0, kMatchedCode) == -1) {
-                MEM_H(0, kMatchedCode) = MEM_W(kPosition, p);
+            if (MEM_W(0, at) == value && MEM_H(0, matched_code) == -1) {
+                MEM_H(0, matched_code) = MEM_W(kPosition, p);
             }
             MEM_W(kPosition, p) = ADD32(MEM_W(kPosition, p), 1);
         }
         for (int32_t i = 0; i < 6; ++i) {
-            MEM_H(2 * i, kSymbols) = 0;
+            MEM_H(2 * i, code_symbols) = 0;
         }
     }
     func_8006F0F0(rdram, ctx);
@@ -107,9 +105,9 @@ ZRV_FUNC void func_8003B518(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_8003B5D4(uint8_t* rdram, zrv_context* ctx) {
     Frame::enter(rdram, ctx);
     prepare(rdram, ctx, 2);
-    call3(rdram, ctx, func_80093D50, kTextStyle, int32_t(0x800B42E4), 16);
-    MEM_H(0, int32_t(0x80169C7C)) = 160;
-    MEM_H(0, int32_t(0x80169C7E)) = 84;
+    call3(rdram, ctx, func_80093D50, text_style, int32_t(0x800B42E4), 16);
+    MEM_H(0, text_x) = 160;
+    MEM_H(0, text_y) = 84;
     MEM_H(0, int32_t(0x80169C7A)) = -1;
     call1(rdram, ctx, func_80004808, int32_t(0x800B452C));
     load(rdram, ctx, 29);

@@ -2,14 +2,13 @@
 // What the code entry and the code screen's row share: the wrap of a
 // stepped digit, the marker halfword of each digit value, and the image
 // a digit object takes.
+#include "game/common/game_data.h"
 #include "game/common/guest_calls.h"
 #include "game/common/process_calls.h"
 #include "recompiled/funcs.h"
 
 namespace recompiled::game::code_digits {
 
-inline constexpr int32_t kEntered = int32_t(0x8015D660);      // u16 per position
-inline constexpr int32_t kDigitImages = int32_t(0x803F190C);  // image record per digit
 inline constexpr int32_t kOwn = 0x418;
 inline constexpr int32_t kPosition = 0x420;
 inline constexpr int32_t kChosenImage = 0x424;
@@ -40,9 +39,9 @@ inline int32_t marker(int32_t d, const char* func, uint32_t at, uint32_t table) 
 // Position i takes digit d on `object`: the entered halfword, the marker,
 // the image record in the process's +0x424, its palette and its frame.
 inline void take(uint8_t* rdram, zrv_context* ctx, int32_t object, int32_t i, int32_t d, int32_t marker_at) {
-    MEM_H(2 * i, kEntered) = d;
+    MEM_H(2 * i, data::code_symbols) = d;
     MEM_H(0, marker_at) = d;
-    const int32_t image = MEM_W(4 * d, kDigitImages);
+    const int32_t image = MEM_W(4 * d, data::digit_images);
     MEM_W(kChosenImage, current_process(rdram)) = image;
     call2(rdram, ctx, func_8006D5DC, MEM_W(0x0C, image), object);
     const int32_t chosen = MEM_W(kChosenImage, current_process(rdram));

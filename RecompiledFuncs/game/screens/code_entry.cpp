@@ -1,6 +1,7 @@
 // Code entry on the match intro screen: the panel and its six digits, the
 // players' steps each tick, the step direction and the panel's insertion.
 #include "game/common/game_addresses.h"
+#include "game/common/game_data.h"
 #include "game/common/guest_calls.h"
 #include "game/common/process_calls.h"
 #include "game/common/stack_frame.h"
@@ -10,24 +11,19 @@
 #include "recompiled/funcs.h"
 
 using namespace recompiled::game;
+using namespace recompiled::game::data;
 
 namespace {
 
-constexpr int32_t kBothButtons = int32_t(0x8014C374);  // player 2 high, player 1 low
-constexpr int32_t kMainList = int32_t(0x80156A70);
 constexpr int32_t kStep = 0x42C;
 constexpr int32_t kPositionFlags = int32_t(0x800A618C);  // flag address per position
 constexpr int32_t kDigit = 0x04;                         // digit object's word
-constexpr int32_t kPanelBlock = int32_t(0x803F18FC);
-constexpr int32_t kPanelGraphics = int32_t(0x803F1A0C);
 constexpr int32_t kDigitBlock = int32_t(0x803F196C);
-constexpr int32_t kDigitGraphics = int32_t(0x803F8B04);
-constexpr int32_t kMotionHold = int32_t(0x802575F4);
 constexpr int32_t kLastFlag = int32_t(0x8025773A);
 // The position flags cleared every tick (all but 0x8025773A).
-constexpr int32_t kTickFlags[9] = {int32_t(0x80257738), int32_t(0x80257742), int32_t(0x80257740),
-                                   int32_t(0x8025774A), int32_t(0x80257748), int32_t(0x8025775A),
-                                   int32_t(0x80257758), int32_t(0x80257752), int32_t(0x80257750)};
+constexpr int32_t kTickFlags[9] = {frame_countdown, int32_t(0x80257742), second_stamps,
+                                   int32_t(0x8025774A), stamps_a, int32_t(0x8025775A),
+                                   stamps_b, int32_t(0x80257752), int32_t(0x80257750)};
 
 // Process words.
 constexpr int32_t kDigitObjects = 0x3CC;  // six words
@@ -49,7 +45,7 @@ void step_three(uint8_t* rdram, zrv_context* ctx) {
 // sequence each tick steps the positions whose flags are up, player 1 the
 // first three, player 2 the last three.
 ZRV_FUNC void func_8003312C(uint8_t* rdram, zrv_context* ctx) {
-    const int32_t panel = screen_sprites::create(rdram, ctx, kPanelBlock, kPanelGraphics);
+    const int32_t panel = screen_sprites::create(rdram, ctx, panel_block, panel_graphics);
     MEM_H(0x1C, panel) = 1;
     MEM_H(0x18, panel) = 210;
     call2(rdram, ctx, func_8006C9F8, panel, 159);
@@ -58,23 +54,23 @@ ZRV_FUNC void func_8003312C(uint8_t* rdram, zrv_context* ctx) {
     MEM_W(kPanel, p) = panel;
     MEM_W(kNextOffset, p) = 3;
     for (MEM_W(kToBuild, p) = 6; MEM_W(kToBuild, p) > 0; MEM_W(kToBuild, p) -= 1) {
-        const int32_t digit = screen_sprites::create(rdram, ctx, kDigitBlock, kDigitGraphics);
+        const int32_t digit = screen_sprites::create(rdram, ctx, kDigitBlock, digit_graphics);
         p = current_process(rdram);
         const int32_t shown = MEM_W(kPanel, p);
         MEM_H(0x14, digit) = MEM_H(0x14, shown) + MEM_W(kNextOffset, p);
         MEM_H(0x18, digit) = MEM_H(0x18, shown) + 2;
         MEM_W(kDigit, digit) = 0;
         MEM_H(0x1C, digit) = 2;
-        call2(rdram, ctx, func_8000126C, digit, int32_t(0x80156A70));
+        call2(rdram, ctx, func_8000126C, digit, object_list);
         p = current_process(rdram);
         MEM_W(kDigitObjects + 4 * (6 - MEM_W(kToBuild, p)), p) = digit;
         MEM_W(kNextOffset, p) += 19;
     }
-    if (MEM_HU(0, match::kPhase) == 1) {
+    if (MEM_HU(0, game_state) == 1) {
         func_8005A69C(rdram, ctx);
         return;
     }
-    MEM_HU(0, kMotionHold) = 0;
+    MEM_HU(0, countdown_done) = 0;
     for (int32_t d = 0; d < 10; ++d) {
         MEM_HU(0, code_digits::marker(d, "func_800334E8", 0x8003357C, 0x800F8F50)) = 0;
     }
@@ -96,14 +92,14 @@ ZRV_FUNC void func_8003312C(uint8_t* rdram, zrv_context* ctx) {
 
 // Process word +0x42C = -1 when the buttons word has a bit of a0, else +1.
 ZRV_FUNC void func_80033480(uint8_t* rdram, zrv_context* ctx) {
-    const bool back = (MEM_W(0, kBothButtons) & S32(ctx->r4)) != 0;
+    const bool back = (MEM_W(0, input_p2) & S32(ctx->r4)) != 0;
     MEM_W(kStep, current_process(rdram)) = back ? -1 : 1;
 }
 
 // Inserts display object a0 into the main display list.
 ZRV_FUNC void func_800334C4(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
-    ctx->r5 = kMainList;
+    ctx->r5 = object_list;
     func_8000126C(rdram, ctx);
     StackFrame<0x18, 0>::leave(rdram, ctx);
 }

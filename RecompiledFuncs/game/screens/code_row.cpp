@@ -2,6 +2,7 @@
 // slots' press flags from the input words and stepping the symbols.
 #include "game/common/display_object.h"
 #include "game/common/game_addresses.h"
+#include "game/common/game_data.h"
 #include "game/common/guest_calls.h"
 #include "game/common/process_calls.h"
 #include "game/common/stack_frame.h"
@@ -9,13 +10,12 @@
 #include "recompiled/funcs.h"
 
 using namespace recompiled::game;
+using namespace recompiled::game::data;
 
 namespace {
 
-constexpr int32_t kMainList = int32_t(0x80156A70);
 constexpr int32_t kSlotMasks = int32_t(0x800A7518);    // word per slot
 constexpr int32_t kSlotFlags = int32_t(0x800A74F0);    // flag address per slot
-constexpr int32_t kSlotImageKey = int32_t(0x803F8B04);
 constexpr int32_t kSlotCount = 6;
 constexpr int32_t kStepButton = 0x10001000;  // bit 0x1000 of either player
 
@@ -83,22 +83,22 @@ ZRV_FUNC void func_80036878(uint8_t* rdram, zrv_context* ctx) {
     ctx->r16 = ctx->r2;  // the frame
     MEM_H(kObjY, ctx->r16) = S32(ctx->r17);
     call2(rdram, ctx, func_8006C9F8, S32(ctx->r16), 159);
-    call2(rdram, ctx, func_8000126C, S32(ctx->r16), kMainList);
+    call2(rdram, ctx, func_8000126C, S32(ctx->r16), object_list);
     int32_t p = current_process(rdram);
     MEM_W(kCountdown, p) = S32(ctx->r16);
     MEM_W(kLast, p) = S32(ctx->r16);
     MEM_W(kNextX, p) = ADD32(MEM_H(kObjX, ctx->r16), 2);
     MEM_H(kToCreate, p) = kSlotCount;
     do {
-        const int32_t record = MEM_W(0, code_digits::kDigitImages);
+        const int32_t record = MEM_W(0, digit_images);
         ctx->r4 = record;
-        ctx->r5 = kSlotImageKey;
+        ctx->r5 = digit_graphics;
         ctx->r6 = 0;
         ctx->r7 = 0;
         MEM_W(0x10, ctx->r29) = 1;
         func_8006DBC8(rdram, ctx);
         ctx->r18 = ctx->r2;  // the slot
-        const int32_t image = MEM_W(0, code_digits::kDigitImages);
+        const int32_t image = MEM_W(0, digit_images);
         MEM_W(kObjFlags, ctx->r18) = MEM_W(kObjFlags, ctx->r18) | 1;
         MEM_H(0x28, ctx->r18) = MEM_H(6, image);
         MEM_H(0x2A, ctx->r18) = MEM_H(4, image);
@@ -108,7 +108,7 @@ ZRV_FUNC void func_80036878(uint8_t* rdram, zrv_context* ctx) {
         ctx->r7 = 1;
         func_80080538(rdram, ctx);
         MEM_H(kObjResource, ctx->r18) = S32(ctx->r2);
-        call2(rdram, ctx, func_8000126C, S32(ctx->r18), kMainList);
+        call2(rdram, ctx, func_8000126C, S32(ctx->r18), object_list);
         p = current_process(rdram);
         MEM_H(kObjX, ctx->r18) = MEM_W(kNextX, p);
         MEM_W(kRowNext, MEM_W(kLast, p)) = S32(ctx->r18);

@@ -2,6 +2,7 @@
 // from 9, compared with the stored sequence; a match is celebrated and
 // skips the screen afterwards.
 #include "game/common/game_addresses.h"
+#include "game/common/game_data.h"
 #include "game/common/guest_calls.h"
 #include "game/common/match_globals.h"
 #include "game/common/process_calls.h"
@@ -11,21 +12,11 @@
 
 using namespace recompiled::game;
 using namespace recompiled::game::match;
+using namespace recompiled::game::data;
 
 namespace {
 
-constexpr int32_t kSolvedA = int32_t(0x80257658);
-constexpr int32_t kSolvedB = int32_t(0x80257656);
-constexpr int32_t kStageChoice = int32_t(0x802576C6);
-constexpr int32_t kStageData = int32_t(0x803F94E4);
-constexpr int32_t kBackdrop = int32_t(0x802576FC);
-constexpr int32_t kPlainBackdrop = int32_t(0x800F9610);
-constexpr int32_t kScreenReady = int32_t(0x8014C3E4);
-constexpr int32_t kBothButtons = int32_t(0x8014C374);
 constexpr int32_t kSequence = int32_t(0x800A74E0);
-constexpr int32_t kDigitPalette = int32_t(0x800B90AC);
-constexpr int32_t kMainList = int32_t(0x80156A70);
-constexpr int32_t kAfterScreen = int32_t(0x800713F0);
 constexpr int32_t kCelebration = int32_t(0x800363A0);
 constexpr int32_t kCountdownEntry = int32_t(0x8003648C);
 constexpr int32_t kCountdownProcess = 39;
@@ -40,9 +31,9 @@ constexpr int32_t kCount = 0x440;
 
 constexpr int32_t kSymbolMarkers[6] = {int32_t(0x8012C670), int32_t(0x8012C672), int32_t(0x8012C674),
                                        int32_t(0x8012C676), int32_t(0x8012C678), int32_t(0x8012C67A)};
-constexpr int32_t kSlotFlags[10] = {int32_t(0x80257738), int32_t(0x8025773A), int32_t(0x80257740),
-                                    int32_t(0x80257742), int32_t(0x80257748), int32_t(0x8025774A),
-                                    int32_t(0x80257750), int32_t(0x80257752), int32_t(0x80257758),
+constexpr int32_t kSlotFlags[10] = {frame_countdown, int32_t(0x8025773A), second_stamps,
+                                    int32_t(0x80257742), stamps_a, int32_t(0x8025774A),
+                                    int32_t(0x80257750), int32_t(0x80257752), stamps_b,
                                     int32_t(0x8025775A)};
 
 void sound(uint8_t* rdram, zrv_context* ctx, int32_t n) {
@@ -54,7 +45,7 @@ void sound(uint8_t* rdram, zrv_context* ctx, int32_t n) {
 // The screen; returns only when the sequence was matched before, else
 // leaves through the celebration or the message to 0x800713F0.
 ZRV_FUNC void func_80036054(uint8_t* rdram, zrv_context* ctx) {
-    if (MEM_HU(0, kSolvedA) == 1 && MEM_HU(0, kSolvedB) == 1) {
+    if (MEM_HU(0, code_flag_c) == 1 && MEM_HU(0, code_flag_b) == 1) {
         StackFrame<0x18, 0>::enter(rdram, ctx);
         func_80036324(rdram, ctx);
         StackFrame<0x18, 0>::leave(rdram, ctx);
@@ -63,14 +54,14 @@ ZRV_FUNC void func_80036054(uint8_t* rdram, zrv_context* ctx) {
     // s0 = the row's frame, s1 = the previous input word.
     using Frame = StackFrame<0x20, 2>;
     Frame::enter(rdram, ctx);
-    MEM_HU(0, kPhase) = kCodePhase;
+    MEM_HU(0, game_state) = kCodePhase;
     func_8006C810(rdram, ctx);
     func_8006D2FC(rdram, ctx);
-    MEM_HU(0, kStageChoice) = kCodeStage;
-    call1(rdram, ctx, func_800090CC, kStageData);
+    MEM_HU(0, scene_number) = kCodeStage;
+    call1(rdram, ctx, func_800090CC, stage_data);
     func_800097A4(rdram, ctx);
-    MEM_W(0, kBackdrop) = kPlainBackdrop;
-    MEM_HU(0, kScreenReady) = 0;
+    MEM_W(0, backdrop) = plain_backdrop;
+    MEM_HU(0, screen_ready) = 0;
     call1(rdram, ctx, func_80093DF0, 1);
     call3(rdram, ctx, func_80004220, int32_t(0x800A7484), 153, 60);
     call2(rdram, ctx, func_8005A380, kCountdownProcess, kCountdownEntry);
@@ -79,7 +70,7 @@ ZRV_FUNC void func_80036054(uint8_t* rdram, zrv_context* ctx) {
     ctx->r16 = ctx->r2;
     sleep_ticks(rdram, ctx, 2);
     call1(rdram, ctx, func_80002184, 3);
-    MEM_W(kStamp, current_process(rdram)) = MEM_HU(0, kGameClock);
+    MEM_W(kStamp, current_process(rdram)) = MEM_HU(0, frame_stamp);
     for (int32_t marker : kSymbolMarkers) {
         MEM_HU(0, marker) = 0;
     }
@@ -90,7 +81,7 @@ ZRV_FUNC void func_80036054(uint8_t* rdram, zrv_context* ctx) {
             break;
         }
         sleep_ticks(rdram, ctx, 1);
-        const int32_t now = MEM_W(0, kBothButtons);
+        const int32_t now = MEM_W(0, input_p2);
         for (int32_t flag : kSlotFlags) {
             MEM_HU(0, flag) = 0;
         }
@@ -109,7 +100,7 @@ ZRV_FUNC void func_80036054(uint8_t* rdram, zrv_context* ctx) {
     func_800051B4(rdram, ctx);
     sleep_ticks(rdram, ctx, 118);
     func_80036324(rdram, ctx);
-    restart_current_process(rdram, ctx, kAfterScreen, S32(ctx->r3));
+    restart_current_process(rdram, ctx, after_screen_entry, S32(ctx->r3));
 }
 
 // Scene reset and a 3-tick wait.
@@ -147,8 +138,8 @@ ZRV_FUNC void func_8003634C(uint8_t* rdram, zrv_context* ctx) {
 // After a match: both flags up, the celebration's sounds and flashes and
 // its two texts, then 0x800713F0.
 ZRV_FUNC void func_800363A0(uint8_t* rdram, zrv_context* ctx) {
-    MEM_HU(0, kSolvedA) = 1;
-    MEM_HU(0, kSolvedB) = 1;
+    MEM_HU(0, code_flag_c) = 1;
+    MEM_HU(0, code_flag_b) = 1;
     sound(rdram, ctx, 126);
     sleep_ticks(rdram, ctx, 64);
     for (ctx->r16 = 0; ctx->r16 < 4; ctx->r16 += 1) {
@@ -160,7 +151,7 @@ ZRV_FUNC void func_800363A0(uint8_t* rdram, zrv_context* ctx) {
     call3(rdram, ctx, func_800043EC, int32_t(0x800A746C), 160, 192);
     call3(rdram, ctx, func_800043EC, int32_t(0x800A74A8), 160, 206);
     sleep_ticks(rdram, ctx, 144);
-    restart_current_process(rdram, ctx, kAfterScreen);
+    restart_current_process(rdram, ctx, after_screen_entry);
 }
 
 // Process 39: a countdown digit from 9 to 0, 64 ticks a step (4 while
@@ -174,17 +165,17 @@ ZRV_FUNC void func_8003648C(uint8_t* rdram, zrv_context* ctx) {
     }
     const int32_t digit = S32(ctx->r16);
     MEM_W(0x48, digit) = 0x000A000A;
-    call1(rdram, ctx, func_80002AD8, kDigitPalette);
+    call1(rdram, ctx, func_80002AD8, digit_palette);
     MEM_HU(0x40, digit) = uint16_t(ctx->r2);
     MEM_H(0x1C, digit) = 2;
     call2(rdram, ctx, func_80031578, 9, digit);
     MEM_H(0x18, digit) = 168;
     MEM_H(0x14, digit) = 159 - (MEM_HU(0x4A, digit) >> 1);
-    call2(rdram, ctx, func_8000126C, digit, kMainList);
+    call2(rdram, ctx, func_8000126C, digit, object_list);
     for (MEM_W(kCount, current_process(rdram)) = 9; MEM_W(kCount, current_process(rdram)) != 0;
          MEM_W(kCount, current_process(rdram)) -= 1) {
         call1(rdram, ctx, func_800365B8, S32(ctx->r16));
-        const bool hurry = ((MEM_HU(0, kButtons1) | MEM_HU(0, kButtons2)) & kHurry) != 0;
+        const bool hurry = ((MEM_HU(0, input_p1) | MEM_HU(0, input_p2)) & kHurry) != 0;
         sleep_ticks(rdram, ctx, hurry ? 4 : 64);
     }
     call1(rdram, ctx, func_800365B8, S32(ctx->r16));

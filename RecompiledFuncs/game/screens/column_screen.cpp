@@ -2,17 +2,14 @@
 // selection over them with one cursor process per player, and the
 // selection's process routines reached by address.
 #include "game/common/game_addresses.h"
+#include "game/common/game_data.h"
 #include "game/common/stack_frame.h"
 #include "recompiled/funcs.h"
 
 using namespace recompiled::game;
+using namespace recompiled::game::data;
 
 namespace {
-
-constexpr int32_t kMode = int32_t(0x80169924);
-constexpr int32_t kArena = int32_t(0x802576C6);
-constexpr int32_t kCodeLevel = int32_t(0x8016A020);
-constexpr int32_t kInputWord = int32_t(0x8014C374);  // player 2 high, player 1 low
 
 constexpr int32_t kEntryKind = 52;
 constexpr int32_t kEntryProcess = int32_t(0x80011014);
@@ -75,15 +72,15 @@ ZRV_FUNC void func_80010830(uint8_t* rdram, zrv_context* ctx) {
     (void)hi, (void)lo, (void)result, (void)c1cs;
     using Frame = StackFrame<0x28, 3>;
     Frame::enter(rdram, ctx);
-    ctx->r16 = MEM_W(0, kProcessCurrent);
-    MEM_W(kKeptMode, ctx->r16) = MEM_H(0, kMode);
-    MEM_H(0, kMode) = 21;
+    ctx->r16 = MEM_W(0, process_current);
+    MEM_W(kKeptMode, ctx->r16) = MEM_H(0, game_state);
+    MEM_H(0, game_state) = 21;
     ctx->r4 = 594;
     func_80005A90(rdram, ctx);
-    MEM_H(0, kArena) = 37;
+    MEM_H(0, scene_number) = 37;
     // The jump's and the table's guest addresses are not known; the switch
     // error names the function's own entry and no table.
-    jr_addend_80010890 = S32(MEM_H(0, kCodeLevel) << 2);
+    jr_addend_80010890 = S32(MEM_H(0, code_level) << 2);
     switch (jr_addend_80010890 >> 2) {
         case 0:
         case 1: ctx->r17 = 5; break;
@@ -104,7 +101,7 @@ ZRV_FUNC void func_80010830(uint8_t* rdram, zrv_context* ctx) {
     ctx->r4 = kEntryKind;
     ctx->r5 = 0xFFFF;
     func_8005A570(rdram, ctx);
-    MEM_H(0, kMode) = MEM_W(kKeptMode, ctx->r16);
+    MEM_H(0, game_state) = MEM_W(kKeptMode, ctx->r16);
     Frame::leave(rdram, ctx);
 }
 
@@ -127,9 +124,9 @@ ZRV_FUNC void func_80010DAC(uint8_t* rdram, zrv_context* ctx) {
     int c1cs = 0;
     (void)lo, (void)result, (void)c1cs;
     StackFrame<0x20, 1>::enter(rdram, ctx);
-    ctx->r16 = MEM_W(0, kProcessCurrent);
+    ctx->r16 = MEM_W(0, process_current);
     for (;;) {
-        ctx->r8 = S32(MEM_W(0, kInputWord) & MEM_W(kButtonMask, ctx->r16));
+        ctx->r8 = S32(MEM_W(0, input_p2) & MEM_W(kButtonMask, ctx->r16));
         ctx->r8 = (ctx->r8 | (U32(ctx->r8) >> 16)) & 0xFFFF;
         ctx->r9 = ctx->r8 & ~U32(MEM_W(kLastButtons, ctx->r16));
         MEM_W(kLastButtons, ctx->r16) = S32(ctx->r8);
@@ -194,7 +191,7 @@ ZRV_FUNC void func_80011680(uint8_t* rdram, zrv_context* ctx) {
 // of entries at +0x424, then the process ends.
 ZRV_FUNC void func_8001137C(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
-    ctx->r8 = MEM_W(0, kProcessCurrent);
+    ctx->r8 = MEM_W(0, process_current);
     ctx->r4 = MEM_W(kEntryCount, ctx->r8);
     func_8001126C(rdram, ctx);
     func_8005A69C(rdram, ctx);
@@ -213,7 +210,7 @@ ZRV_FUNC void func_800119E8(uint8_t* rdram, zrv_context* ctx) {
 // over the number of entries at +0x424; then the process ends.
 ZRV_FUNC void func_80011A24(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 1>::enter(rdram, ctx);
-    ctx->r8 = MEM_W(0, kProcessCurrent);
+    ctx->r8 = MEM_W(0, process_current);
     ctx->r16 = MEM_W(kEntryCount, ctx->r8);
     ctx->r4 = ctx->r16;
     ctx->r5 = 0;
@@ -228,7 +225,7 @@ ZRV_FUNC void func_80011A24(uint8_t* rdram, zrv_context* ctx) {
 // at +0x420, as a selection does, and ends.
 ZRV_FUNC void func_80011D28(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
-    ctx->r8 = MEM_W(0, kProcessCurrent);
+    ctx->r8 = MEM_W(0, process_current);
     ctx->r4 = ADD32(kSelectRequest, MEM_W(kEntryNumber, ctx->r8));
     func_80005A90(rdram, ctx);
     func_8005A69C(rdram, ctx);

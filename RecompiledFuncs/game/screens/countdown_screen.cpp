@@ -5,37 +5,22 @@
 
 #include "game/common/display_object.h"
 #include "game/common/game_addresses.h"
+#include "game/common/game_data.h"
 #include "game/common/process_calls.h"
 #include "game/common/stack_frame.h"
 #include "recompiled/funcs.h"
 
 using namespace recompiled::game;
+using namespace recompiled::game::data;
 
 namespace {
 
-constexpr int32_t kSideState[] = {int32_t(0x80169938), int32_t(0x80169BD0)};
-constexpr int32_t kSideCounter[] = {int32_t(0x802576C0), int32_t(0x802576C4)};
-constexpr int32_t kSelectionMode = int32_t(0x8015D610);
-constexpr int32_t kGameState = int32_t(0x80169924);
-constexpr int32_t kSceneNumber = int32_t(0x802576C6);
-constexpr int32_t kHudReady = int32_t(0x801D7D20);
-constexpr int32_t kWatched = int32_t(0x8016991C);
-constexpr int32_t kFixedText = int32_t(0x8016991E);
+constexpr int32_t kSideState[] = {side_state_p1, side_state_p2};
+constexpr int32_t kSideCounter[] = {side_counter_p1, side_counter_p2};
 constexpr int32_t kFixedString = int32_t(0x800A5E00);
-constexpr int32_t kRestart = int32_t(0x8025760C);
-constexpr int32_t kInputs[] = {int32_t(0x8014C376), int32_t(0x8014C374)};
+constexpr int32_t kInputs[] = {input_p1, input_p2};
 constexpr int32_t kHurryBits = 0x00FC;
-constexpr int32_t kFrameRoutine = int32_t(0x8015D638);
-constexpr int32_t kFrameCountdown = int32_t(0x80257738);
-constexpr int32_t kCountdownDone = int32_t(0x802575F4);
-constexpr int32_t kObjectList = int32_t(0x80156A70);
-constexpr int32_t kTextList = int32_t(0x80156A78);
-constexpr int32_t kListAB0 = int32_t(0x80156AB0);
-constexpr int32_t kListAB8 = int32_t(0x80156AB8);
-constexpr int32_t kListAC0 = int32_t(0x80156AC0);
-constexpr int32_t kListAC8 = int32_t(0x80156AC8);
 constexpr int32_t kStyle = int32_t(0x800B4128);
-constexpr int32_t kTextStyle = int32_t(0x80169C78);
 constexpr int32_t kNumberRecord[] = {int32_t(0x800B40D4), int32_t(0x800B40B8)};
 constexpr int32_t kCaption[] = {int32_t(0x800B40F0), int32_t(0x800B410C)};
 constexpr int32_t kTextPlayed = int32_t(0x800B413C);
@@ -43,8 +28,6 @@ constexpr int32_t kTextCountdown = int32_t(0x800B415C);
 constexpr int32_t kTextCounted = int32_t(0x800B4174);
 constexpr int32_t kTextOther = int32_t(0x800B418C);
 constexpr int32_t kSceneDescriptor = int32_t(0x803F0FE8);
-constexpr int32_t kDigitPalette = int32_t(0x800B90AC);
-constexpr int32_t kDigitParam = int32_t(0x800DB294);
 constexpr int32_t kCyclerRecord = int32_t(0x800B4198);
 constexpr int32_t kSplitKey = 100;
 
@@ -107,12 +90,12 @@ ZRV_FUNC void func_80031494(uint8_t* rdram, zrv_context* ctx) {
         return;
     }
     MEM_W(kObjFrameSize, ctx->r16) = 0x000A000A;
-    call1(rdram, ctx, func_80002AD8, kDigitPalette);
+    call1(rdram, ctx, func_80002AD8, digit_palette);
     MEM_H(kObjPalette, ctx->r16) = S32(ctx->r2);
-    MEM_W(kObjCreateParam, ctx->r16) = kDigitParam;
+    MEM_W(kObjCreateParam, ctx->r16) = digit_param;
     MEM_H(kObjSortKey, ctx->r16) = 2;
     call2(rdram, ctx, func_8003153C, ADD32(ctx->r16, kObjX), ADD32(ctx->r16, kObjY));
-    call2(rdram, ctx, func_8000126C, S32(ctx->r16), kTextList);
+    call2(rdram, ctx, func_8000126C, S32(ctx->r16), text_list);
     call2(rdram, ctx, func_80031578, 9, S32(ctx->r16));
     MEM_W(kDigitObject, current_process(rdram)) = S32(ctx->r16);
     Frame::leave(rdram, ctx);
@@ -124,16 +107,16 @@ ZRV_FUNC void func_800313A4(uint8_t* rdram, zrv_context* ctx) {
     using Frame = StackFrame<0x20, 1>;
     Frame::enter(rdram, ctx);
     for (int32_t i = 0; i < 16; i += 4) {
-        MEM_W(i, kTextStyle) = MEM_W(i, ctx->r4);
+        MEM_W(i, text_style) = MEM_W(i, ctx->r4);
     }
     ctx->r16 = ctx->r5 & 0xFFFF;
-    const bool counted = MEM_HU(0, kWatched) != 0 || MEM_HU(0, kFixedText) != 0;
+    const bool counted = MEM_HU(0, continues) != 0 || MEM_HU(0, code_flag_a) != 0;
     switch (ctx->r16) {
         case 0: ctx->r2 = S64(counted ? kTextCounted : kTextOther); break;
         case 1: ctx->r2 = S64(kTextPlayed); break;
         case 2:
             func_80031494(rdram, ctx);
-            ctx->r2 = S64(MEM_HU(0, kWatched) != 0 || MEM_HU(0, kFixedText) != 0 ? kTextCountdown : kTextOther);
+            ctx->r2 = S64(MEM_HU(0, continues) != 0 || MEM_HU(0, code_flag_a) != 0 ? kTextCountdown : kTextOther);
             break;
         default: ctx->r2 = S64(kTextOther); break;
     }
@@ -155,18 +138,18 @@ ZRV_FUNC void func_80031268(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_8003122C(uint8_t* rdram, zrv_context* ctx) {
     using Frame = StackFrame<0x18, 0>;
     Frame::enter(rdram, ctx);
-    call2(rdram, ctx, func_8006DF8C, kTextList, kObjectList);
-    call2(rdram, ctx, func_80031268, 0, kObjectList);
+    call2(rdram, ctx, func_8006DF8C, text_list, object_list);
+    call2(rdram, ctx, func_80031268, 0, object_list);
     Frame::leave(rdram, ctx);
 }
 
 // The frame routine: the countdown's frames run down; the last one marks
 // it done.
 ZRV_FUNC void func_800312E4(uint8_t* rdram, zrv_context* ctx) {
-    ctx->r8 = MEM_HU(0, kFrameCountdown);
-    MEM_H(0, kFrameCountdown) = SUB32(ctx->r8, 1);
+    ctx->r8 = MEM_HU(0, frame_countdown);
+    MEM_H(0, frame_countdown) = SUB32(ctx->r8, 1);
     if (ctx->r8 == 1) {
-        MEM_H(0, kCountdownDone) = 1;
+        MEM_H(0, countdown_done) = 1;
     }
 }
 
@@ -183,7 +166,7 @@ ZRV_FUNC void func_80031384(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_80031314(uint8_t* rdram, zrv_context* ctx) {
     using Frame = StackFrame<0x18, 0>;
     Frame::enter(rdram, ctx);
-    ctx->r8 = MEM_HU(0, kSelectionMode);
+    ctx->r8 = MEM_HU(0, selection_mode);
     if (ctx->r8 == 1 || ctx->r8 == 4) {
         MEM_H(0, kSideState[0]) = 1;
         MEM_H(0, kSideState[1]) = 1;
@@ -211,23 +194,23 @@ ZRV_FUNC void func_80030DA0(uint8_t* rdram, zrv_context* ctx) {
     sleep_ticks(rdram, ctx, 4);
     func_8006EE58(rdram, ctx);
     func_80008E94(rdram, ctx);
-    MEM_W(0, kPlayer1Object) = 0;
-    MEM_W(0, kPlayer2Object) = 0;
-    MEM_H(0, int32_t(0x80257634)) = 0;
-    MEM_H(0, kGameState) = 3;
-    MEM_H(0, kHudReady) = 0;
-    MEM_H(0, kSceneNumber) = 32;
+    MEM_W(0, fighter_object_p1) = 0;
+    MEM_W(0, fighter_object_p2) = 0;
+    MEM_H(0, floor_images) = 0;
+    MEM_H(0, game_state) = 3;
+    MEM_H(0, hud_ready) = 0;
+    MEM_H(0, scene_number) = 32;
     call1(rdram, ctx, func_800090CC, kSceneDescriptor);
     func_800097A4(rdram, ctx);
 
     for (int32_t i = 0; i < 16; i += 4) {
-        MEM_W(i, kTextStyle) = MEM_W(i, kStyle);
+        MEM_W(i, text_style) = MEM_W(i, kStyle);
     }
     const int32_t counting = MEM_HU(0, kSideState[0]) == 2 ? 0 : 1;
-    if (MEM_HU(0, kFixedText) != 0) {
+    if (MEM_HU(0, code_flag_a) != 0) {
         call3(rdram, ctx, func_80004220, kFixedString, counting == 0 ? 244 : 84, 184);
     } else {
-        call2(rdram, ctx, func_80004650, kNumberRecord[counting], MEM_HU(0, kWatched));
+        call2(rdram, ctx, func_80004650, kNumberRecord[counting], MEM_HU(0, continues));
     }
     for (int32_t side = 0; side < 2; ++side) {
         if (MEM_HU(0, kSideState[side]) != 2) {
@@ -240,44 +223,44 @@ ZRV_FUNC void func_80030DA0(uint8_t* rdram, zrv_context* ctx) {
     }
     call2(rdram, ctx, func_8005A380, 256, int32_t(0x8006C850));
     MEM_W(kProcPalette, ctx->r2) = kCyclerRecord;
-    split_list(rdram, kListAC8, kListAB8);
-    split_list(rdram, kListAC0, kListAB0);
-    call2(rdram, ctx, func_80031268, 1, kListAC8);
-    call2(rdram, ctx, func_80031268, 1, kListAB8);
-    call2(rdram, ctx, func_80031268, 0, kListAC0);
-    call2(rdram, ctx, func_80031268, 0, kListAB0);
+    split_list(rdram, object_list_c8, object_list_b8);
+    split_list(rdram, object_list_c0, object_list_b0);
+    call2(rdram, ctx, func_80031268, 1, object_list_c8);
+    call2(rdram, ctx, func_80031268, 1, object_list_b8);
+    call2(rdram, ctx, func_80031268, 0, object_list_c0);
+    call2(rdram, ctx, func_80031268, 0, object_list_b0);
 
-    MEM_H(0, kFrameCountdown) = 68;
-    MEM_W(0, kFrameRoutine) = int32_t(0x800312E4);
-    MEM_H(0, kCountdownDone) = 0;
-    MEM_H(0, int32_t(0x8014C3E4)) = 1;
+    MEM_H(0, frame_countdown) = 68;
+    MEM_W(0, frame_routine) = int32_t(0x800312E4);
+    MEM_H(0, countdown_done) = 0;
+    MEM_H(0, screen_ready) = 1;
     call1(rdram, ctx, func_80093DF0, 0);
     call2(rdram, ctx, func_800054A8, 3, 0);
-    while (MEM_HU(0, kCountdownDone) == 0) {
+    while (MEM_HU(0, countdown_done) == 0) {
         sleep_ticks(rdram, ctx, 1);
     }
     call2(rdram, ctx, func_800054A8, 4, 0);
-    MEM_H(0, kDrawSetting) = 1;
-    call1(rdram, ctx, func_8006DFC4, kListAB8);
-    call1(rdram, ctx, func_8006DFC4, kListAB0);
+    MEM_H(0, draw_setting) = 1;
+    call1(rdram, ctx, func_8006DFC4, object_list_b8);
+    call1(rdram, ctx, func_8006DFC4, object_list_b0);
     call2(rdram, ctx, func_8002A750, 3, 5);
     sleep_ticks(rdram, ctx, 32);
     call1(rdram, ctx, func_80005A90, 626);
 
     MEM_H(kRestartsLeft, current_process(rdram)) = 3;
 restart:
-    MEM_H(kWatchedCopy, current_process(rdram)) = MEM_HU(0, kWatched);
-    MEM_H(0, kRestart) = 0;
+    MEM_H(kWatchedCopy, current_process(rdram)) = MEM_HU(0, continues);
+    MEM_H(0, request_seen) = 0;
     for (ctx->r16 = 9; SIGNED(S32(ctx->r16)) >= 0; ctx->r16 = ADD32(ctx->r16, -1)) {
         call2(rdram, ctx, func_80031578, S32(ctx->r16), MEM_W(kDigitObject, current_process(rdram)));
         ctx->r17 = 48;
         for (;;) {
             sleep_ticks(rdram, ctx, 2);
-            if (MEM_HU(0, kWatched) != MEM_HU(kWatchedCopy, current_process(rdram))) {
+            if (MEM_HU(0, continues) != MEM_HU(kWatchedCopy, current_process(rdram))) {
                 goto restart;
             }
-            if (MEM_HU(0, kRestart) != 0) {
-                MEM_H(0, kRestart) = 0;
+            if (MEM_HU(0, request_seen) != 0) {
+                MEM_H(0, request_seen) = 0;
                 if (MEM_HU(kRestartsLeft, current_process(rdram)) != 0) {
                     MEM_H(kRestartsLeft, current_process(rdram)) = MEM_HU(kRestartsLeft, current_process(rdram)) - 1;
                     goto restart;

@@ -3,42 +3,35 @@
 // and the pass's drawing of every visible record as an image or a bar,
 // followed by the side meters' step.
 #include "game/common/game_addresses.h"
+#include "game/common/game_data.h"
 #include "game/common/stack_frame.h"
 #include "recompiled/funcs.h"
 
 using namespace recompiled::game;
+using namespace recompiled::game::data;
 
 namespace {
 
 constexpr int32_t kLayout = int32_t(0x80169B48);  // 22 records of 6 bytes
 constexpr int32_t kRecords = 22;
 constexpr int32_t kRecX = 0, kRecY = 2, kRecKind = 4, kRecVisible = 5;
-constexpr int32_t kHudReady = int32_t(0x801D7D20);
 constexpr int32_t kCounterDigits = int32_t(0x800A1870);  // image number per digit
 constexpr int32_t kMiddleDigits = int32_t(0x800A187C);
 constexpr int32_t kImages = int32_t(0x800F0764);      // image record per image number
 constexpr int32_t kSideImages = int32_t(0x800F06E4);  // image record per side image number
 constexpr int32_t kSide2ImageX = int32_t(0x800A1830);
-constexpr int32_t kUnpackOption = int32_t(0x800F0B18);
-constexpr int32_t kHudPaletteSlot = int32_t(0x80169BD2);
-constexpr int32_t kPaletteBuffers = int32_t(0x8015DCF0);
-constexpr int32_t kSprite = int32_t(0x80169960);
-constexpr int32_t kSideState[] = {int32_t(0x80169938), int32_t(0x80169BD0)};
-constexpr int32_t kSideCounter[] = {int32_t(0x802576C0), int32_t(0x802576C4)};
-constexpr int32_t kMarkerCount[] = {int32_t(0x801699B8), int32_t(0x80169C8A)};
-constexpr int32_t kHealth[] = {int32_t(0x8016998C), int32_t(0x80169C60)};
+constexpr int32_t kSideState[] = {side_state_p1, side_state_p2};
+constexpr int32_t kSideCounter[] = {side_counter_p1, side_counter_p2};
+constexpr int32_t kMarkerCount[] = {rounds_won_p1, rounds_won_p2};
+constexpr int32_t kHealth[] = {player_health_p1, player_health_p2};
 constexpr int32_t kShownHealth[] = {int32_t(0x8014C3BC), int32_t(0x8014C3C0)};
 constexpr int32_t kSecondBar[] = {int32_t(0x8014C3D0), int32_t(0x8014C3D2)};
 constexpr int32_t kSecondMirror[] = {int32_t(0x80169994), int32_t(0x80169C68)};
 constexpr int32_t kSideImage[] = {int32_t(0x80169980), int32_t(0x80169C50)};
-constexpr int32_t kSideObject[] = {kPlayer1Object, kPlayer2Object};
-constexpr int32_t kMiddleTens = int32_t(0x8014C3D6);
-constexpr int32_t kMiddleUnits = int32_t(0x8014C3D8);
+constexpr int32_t kSideObject[] = {fighter_object_p1, fighter_object_p2};
 constexpr int32_t kHealthEdge = int32_t(0x8014C3C8);
 constexpr int32_t kSecondEdge = int32_t(0x8014C3D4);
-constexpr int32_t kMeterSwitchA = int32_t(0x80257528);
 constexpr int32_t kMeterSwitchB = int32_t(0x80257664);
-constexpr int32_t kModeFlag = int32_t(0x800AAD70);
 constexpr int32_t kFullHealth = 166;
 constexpr int32_t kFullSecond = 48;
 constexpr int32_t kScoreProcess = 12;
@@ -120,7 +113,7 @@ int32_t image_of(uint8_t* rdram, int32_t kind) {
         static constexpr int32_t kKindPalettes[] = {int32_t(0x80169BF8), int32_t(0x80169BE2), int32_t(0x80169BEC)};
         const int32_t k = MEM_HU(0x38, object);
         if (k >= 15 && k <= 17) {
-            MEM_W(kSprPalette, kSprite) = ADD32(kPaletteBuffers, MEM_HU(0, kKindPalettes[k - 15]) << 9);
+            MEM_W(kSprPalette, hud_sprite) = ADD32(palette_buffers, MEM_HU(0, kKindPalettes[k - 15]) << 9);
         }
     }
     return MEM_W(0, ADD32(kSideImages, n * 4));
@@ -131,7 +124,7 @@ int32_t image_of(uint8_t* rdram, int32_t kind) {
 // Fills the layout table with its fixed positions; the HUD is not ready
 // during the fill.
 ZRV_FUNC void func_80002FE0(uint8_t* rdram, zrv_context* ctx) {
-    MEM_H(0, kHudReady) = 0;
+    MEM_H(0, hud_ready) = 0;
     set_record(rdram, 0, 21, 53, 1, 0);
     set_record(rdram, 1, 36, 53, 1, 0);
     set_record(rdram, 2, 288, 53, 1, 0);
@@ -270,19 +263,19 @@ ZRV_FUNC void func_8000419C(uint8_t* rdram, zrv_context* ctx) {
     using Frame = StackFrame<0x18, 0>;
     Frame::enter(rdram, ctx);
     func_80002FE0(rdram, ctx);
-    MEM_H(0, kHudReady) = 1;
+    MEM_H(0, hud_ready) = 1;
     func_80003520(rdram, ctx);
     func_800035EC(rdram, ctx);
     func_80003238(rdram, ctx);
     ctx->r4 = record(7);
     ctx->r5 = 160;
     ctx->r6 = 23;
-    ctx->r7 = MEM_HU(0, kMiddleUnits);
+    ctx->r7 = MEM_HU(0, clock_units);
     func_800034BC(rdram, ctx);
     ctx->r4 = record(6);
     ctx->r5 = 149;
     ctx->r6 = 23;
-    ctx->r7 = MEM_HU(0, kMiddleTens);
+    ctx->r7 = MEM_HU(0, round_stage);
     func_800034BC(rdram, ctx);
     Frame::leave(rdram, ctx);
 }
@@ -293,19 +286,19 @@ ZRV_FUNC void func_8000419C(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_80003BE4(uint8_t* rdram, zrv_context* ctx) {
     using Frame = StackFrame<0x28, 2>;
     Frame::enter(rdram, ctx);
-    MEM_H(kSprScaleX, kSprite) = 256;
-    MEM_H(kSprScaleY, kSprite) = 256;
-    MEM_H(kSpr14, kSprite) = 0;
-    MEM_H(kSprFirstRow, kSprite) = 0;
+    MEM_H(kSprScaleX, hud_sprite) = 256;
+    MEM_H(kSprScaleY, hud_sprite) = 256;
+    MEM_H(kSpr14, hud_sprite) = 0;
+    MEM_H(kSprFirstRow, hud_sprite) = 0;
     for (ctx->r16 = 0; S32(ctx->r16) < kRecords; ctx->r16 = ADD32(ctx->r16, 1)) {
         const int32_t rec = record(S32(ctx->r16));
         if (MEM_BU(kRecVisible, rec) == 0) {
             continue;
         }
         const int32_t x = MEM_H(kRecX, rec), y = MEM_H(kRecY, rec), kind = MEM_BU(kRecKind, rec);
-        MEM_H(kSprX, kSprite) = x;
-        MEM_H(kSprY, kSprite) = y;
-        MEM_W(kSprPalette, kSprite) = ADD32(kPaletteBuffers, MEM_HU(0, kHudPaletteSlot) << 9);
+        MEM_H(kSprX, hud_sprite) = x;
+        MEM_H(kSprY, hud_sprite) = y;
+        MEM_W(kSprPalette, hud_sprite) = ADD32(palette_buffers, MEM_HU(0, hud_palette_slot) << 9);
         if (kind == 0) {
             continue;
         }
@@ -315,15 +308,15 @@ ZRV_FUNC void func_80003BE4(uint8_t* rdram, zrv_context* ctx) {
         }
         ctx->r17 = image_of(rdram, kind);
         ctx->r4 = MEM_W(0, ctx->r17);
-        ctx->r5 = S64(kUnpackOption);
+        ctx->r5 = S64(unpack_option);
         func_80081C4C(rdram, ctx);
-        MEM_W(kSprImage, kSprite) = S32(ctx->r2);
-        MEM_H(kSprW, kSprite) = MEM_H(6, ctx->r17);
-        MEM_H(kSprH, kSprite) = MEM_H(4, ctx->r17);
-        MEM_H(kSprFlags, kSprite) = MEM_BU(kRecKind, record(S32(ctx->r16))) == 3 ? 16 : 0;
+        MEM_W(kSprImage, hud_sprite) = S32(ctx->r2);
+        MEM_H(kSprW, hud_sprite) = MEM_H(6, ctx->r17);
+        MEM_H(kSprH, hud_sprite) = MEM_H(4, ctx->r17);
+        MEM_H(kSprFlags, hud_sprite) = MEM_BU(kRecKind, record(S32(ctx->r16))) == 3 ? 16 : 0;
         func_80085FA0(rdram, ctx);
     }
-    if (MEM_HU(0, kMeterSwitchA) != 0 && MEM_HU(0, kMeterSwitchB) != 0 && MEM_HU(0, kModeFlag) == 0) {
+    if (MEM_HU(0, gfx_heap_end) != 0 && MEM_HU(0, kMeterSwitchB) != 0 && MEM_HU(0, mode_flag) == 0) {
         ctx->r4 = 0;
         func_800039D0(rdram, ctx);
         ctx->r4 = 1;

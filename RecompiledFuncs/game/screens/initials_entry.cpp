@@ -4,19 +4,19 @@
 // stored in the ranking table.
 #include "game/common/display_object.h"
 #include "game/common/game_addresses.h"
+#include "game/common/game_data.h"
 #include "game/common/guest_calls.h"
 #include "game/common/process_calls.h"
 #include "game/common/stack_frame.h"
 #include "recompiled/funcs.h"
 
 using namespace recompiled::game;
+using namespace recompiled::game::data;
 
 namespace {
 
-constexpr int32_t kMainList = int32_t(0x80156A70);
-constexpr int32_t kTextList = int32_t(0x80156A78);
 constexpr int32_t kRect = int32_t(0x80257780);  // x, y, width, height (u16)
-constexpr int32_t kInputs[] = {int32_t(0x8014C376), int32_t(0x8014C374)};
+constexpr int32_t kInputs[] = {input_p1, input_p2};
 constexpr int32_t kBackCell = 26;
 constexpr int32_t kBackCode = 45;
 constexpr int32_t kCursorKind = 20;
@@ -61,7 +61,7 @@ void move_cursor(uint8_t* rdram, zrv_context* ctx, int32_t dx, int32_t dy, int32
 // Takes a shown letter away (palette and object).
 void remove_letter(uint8_t* rdram, zrv_context* ctx, int32_t letter) {
     call1(rdram, ctx, func_80002C14, MEM_HU(kObjPalette, letter));
-    call2(rdram, ctx, func_80001730, letter, kMainList);
+    call2(rdram, ctx, func_80001730, letter, object_list);
 }
 
 }  // namespace
@@ -83,7 +83,7 @@ ZRV_FUNC void func_8005B4CC(uint8_t* rdram, zrv_context* ctx) {
     for (ctx->r16 = MEM_W(kProcOwner, current_process(rdram)); ctx->r16 != 0;) {
         const int32_t o = S32(ctx->r16);
         ctx->r16 = MEM_W(kObjProcess, o);
-        call2(rdram, ctx, func_80001730, o, kMainList);
+        call2(rdram, ctx, func_80001730, o, object_list);
     }
     Frame::leave(rdram, ctx);
 }
@@ -130,7 +130,7 @@ ZRV_FUNC void func_8005B2E0(uint8_t* rdram, zrv_context* ctx) {
             MEM_W(kObjProcess, ctx->r17) = o;
         }
         ctx->r17 = o;
-        call2(rdram, ctx, func_8000126C, o, kMainList);
+        call2(rdram, ctx, func_8000126C, o, object_list);
     }
     Frame::leave(rdram, ctx);
 }
@@ -216,12 +216,12 @@ ZRV_FUNC void func_8005AE70(uint8_t* rdram, zrv_context* ctx) {
         if (ctx->r18 != 0) {
             MEM_H(0, ctx->r16) = SUB32(MEM_H(0, ctx->r16), kLetterStep);
         }
-    } else if (MEM_W(0, kObjectFreeList) != 0) {
+    } else if (MEM_W(0, object_free_list) != 0) {
         ctx->r19 = MEM_W(kProcOwner, current_process(rdram));
         call3(rdram, ctx, func_8005AC10, 65 + cell(rdram), MEM_H(0, ctx->r16), MEM_H(0, ctx->r17));
         MEM_W(kProcOwner, current_process(rdram)) = S32(ctx->r19);
-        ctx->r20 = MEM_W(0, kTextList);
-        call2(rdram, ctx, func_8006DF8C, kTextList, kMainList);
+        ctx->r20 = MEM_W(0, text_list);
+        call2(rdram, ctx, func_8006DF8C, text_list, object_list);
     }
     func_8005AF38(rdram, ctx);
     ctx->r2 = ctx->r20;
@@ -296,14 +296,14 @@ ZRV_FUNC void func_8005A910(uint8_t* rdram, zrv_context* ctx) {
     // s0 x, s1 y, s2 the letter code.
     using Frame = StackFrame<0x28, 3>;
     Frame::enter(rdram, ctx);
-    MEM_H(0, kGameMode) = 10;
-    MEM_H(0, int32_t(0x801D7D20)) = 0;
-    MEM_H(0, int32_t(0x802575F0)) = 1;
+    MEM_H(0, game_state) = 10;
+    MEM_H(0, hud_ready) = 0;
+    MEM_H(0, draw_setting) = 1;
     func_8006C810(rdram, ctx);
     func_8006D2FC(rdram, ctx);
     sleep_ticks(rdram, ctx, 2);
-    MEM_W(0, int32_t(0x802576FC)) = int32_t(0x800F9610);
-    MEM_H(0, int32_t(0x8014C3E4)) = 1;
+    MEM_W(0, backdrop) = plain_backdrop;
+    MEM_H(0, screen_ready) = 1;
     call1(rdram, ctx, func_80093DF0, 0);
     sleep_ticks(rdram, ctx, 3);
     call1(rdram, ctx, func_80071024, 0);
@@ -328,7 +328,7 @@ ZRV_FUNC void func_8005A910(uint8_t* rdram, zrv_context* ctx) {
     }
     call3(rdram, ctx, func_8005AC10, kBackCode, S32(ctx->r16), S32(ctx->r17));
     sleep_ticks(rdram, ctx, 3);
-    call2(rdram, ctx, func_8006DF8C, kTextList, kMainList);
+    call2(rdram, ctx, func_8006DF8C, text_list, object_list);
 
     call2(rdram, ctx, func_8005A380, kCursorKind, int32_t(0x8005AC58));
     MEM_H(kPlayer, ctx->r2) = MEM_HU(kPlayer, current_process(rdram));
@@ -362,13 +362,13 @@ ZRV_FUNC void func_8005A910(uint8_t* rdram, zrv_context* ctx) {
     MEM_W(kScore, cur) = MEM_W(kEntryScore, cur);
     func_8005B7D4(rdram, ctx);
     if (MEM_HU(kPlayer, current_process(rdram)) != 0) {
-        MEM_H(0, int32_t(0x802576C4)) = 0;
+        MEM_H(0, side_counter_p2) = 0;
     } else {
-        MEM_H(0, int32_t(0x802576C0)) = 0;
+        MEM_H(0, side_counter_p1) = 0;
     }
-    MEM_H(0, int32_t(0x8015D612)) = 0;
+    MEM_H(0, second_mode) = 0;
     func_8006C810(rdram, ctx);
     func_8006D2FC(rdram, ctx);
-    MEM_H(0, int32_t(0x8025772A)) = 0;
+    MEM_H(0, fade_colour) = 0;
     Frame::leave(rdram, ctx);
 }

@@ -5,6 +5,7 @@
 // objects.
 #include "game/common/display_object.h"
 #include "game/common/game_addresses.h"
+#include "game/common/game_data.h"
 #include "game/common/guest_calls.h"
 #include "game/common/match_globals.h"
 #include "game/common/process_calls.h"
@@ -14,32 +15,18 @@
 #include "recompiled/funcs.h"
 
 using namespace recompiled::game;
+using namespace recompiled::game::data;
 
 namespace {
 
-constexpr int32_t kMainList = int32_t(0x80156A70);
-constexpr int32_t kFadeColour = int32_t(0x8025772A);
-constexpr int32_t kScreenFlag = int32_t(0x8014C3E4);
-constexpr int32_t kSpriteSwitch = int32_t(0x8025766C);
-constexpr int32_t kStageShown = int32_t(0x802576C6);
-constexpr int32_t kGridStageData = int32_t(0x803F94E4);
-constexpr int32_t kObjectPass = int32_t(0x802576FC);
-constexpr int32_t kGridPass = int32_t(0x800F9610);
 constexpr int32_t kLimitChoice = int32_t(0x802576B8);
 constexpr int32_t kLimitKey = int32_t(0x800A47C0);
 constexpr int32_t kLimits = int32_t(0x800A6254);
 constexpr int32_t kLimitsOther = int32_t(0x800A6260);
 constexpr int32_t kHeading = int32_t(0x800B1EBC);
-constexpr int32_t kItemBlocks = int32_t(0x803F190C);
-constexpr int32_t kItemGraphics = int32_t(0x803F8B04);
-constexpr int32_t kPanelBlock = int32_t(0x803F18FC);
-constexpr int32_t kPanelGraphics = int32_t(0x803F1A0C);
 constexpr int32_t kPortraits = int32_t(0x803E3E18);
-constexpr int32_t kMarkerBlock = int32_t(0x803E3DA8);
-constexpr int32_t kMarkerGraphics = int32_t(0x803E4194);
 constexpr int32_t kItemNames = int32_t(0x800A67C4);
 constexpr int32_t kItemEntries = int32_t(0x800A626C);
-constexpr int32_t kTitleRestart = int32_t(0x800344C0);
 constexpr int32_t kBlinker = int32_t(0x80035BA8);
 
 // The screen's process words.
@@ -72,11 +59,11 @@ int32_t own_object(uint8_t* rdram) {
 }
 
 void insert(uint8_t* rdram, zrv_context* ctx, int32_t object) {
-    call2(rdram, ctx, func_8000126C, object, kMainList);
+    call2(rdram, ctx, func_8000126C, object, object_list);
 }
 
 bool player1_plays(uint8_t* rdram) {
-    return MEM_HU(0, match::kState1) == match::kPlaying;
+    return MEM_HU(0, side_state_p1) == match::kPlaying;
 }
 
 void start_process(uint8_t* rdram, zrv_context* ctx, int32_t kind, int32_t entry) {
@@ -90,26 +77,26 @@ ZRV_FUNC void func_80034580(uint8_t* rdram, zrv_context* ctx) {
     using Frame = StackFrame<0x20, 1>;
     Frame::enter(rdram, ctx);
     MEM_H(kProcKind, current_process(rdram)) = kScreenKind;
-    if (MEM_HU(0, match::kMatchKind) == kBracket) {
-        const bool first = MEM_HU(0, match::kWinner) == 1;
-        MEM_H(0, match::kState1) = first ? 1 : 0;
-        MEM_H(0, match::kState2) = first ? 0 : 1;
+    if (MEM_HU(0, selection_mode) == kBracket) {
+        const bool first = MEM_HU(0, round_result) == 1;
+        MEM_H(0, side_state_p1) = first ? 1 : 0;
+        MEM_H(0, side_state_p2) = first ? 0 : 1;
     }
     func_8006D380(rdram, ctx);
-    MEM_H(0, kFadeColour) = 0;
-    MEM_H(0, kScreenFlag) = 0;
+    MEM_H(0, fade_colour) = 0;
+    MEM_H(0, screen_ready) = 0;
     call1(rdram, ctx, func_80093DF0, 1);
     sleep_ticks(rdram, ctx, 4);
     call1(rdram, ctx, func_800061DC, 8);
-    MEM_B(0, kSpriteSwitch) = -1;
-    MEM_H(0, kStageShown) = 35;
-    call1(rdram, ctx, func_800090CC, kGridStageData);
+    MEM_B(0, overlay_in_use) = -1;
+    MEM_H(0, scene_number) = 35;
+    call1(rdram, ctx, func_800090CC, stage_data);
     func_800097A4(rdram, ctx);
-    MEM_W(0, kObjectPass) = kGridPass;
+    MEM_W(0, backdrop) = plain_backdrop;
     call3(rdram, ctx, func_800043EC, kHeading, 159, 176);
 
     // The playing side's portrait on a frame.
-    const int32_t character = MEM_HU(0, player1_plays(rdram) ? match::kCharacter1 : match::kCharacter2);
+    const int32_t character = MEM_HU(0, player1_plays(rdram) ? choice_p1 : choice_p2);
     int32_t portrait = screen_sprites::create(rdram, ctx, MEM_W(0, ADD32(kPortraits, character * 4)), 0);
     MEM_H(kObjX, portrait) = 140;
     MEM_H(kObjY, portrait) = 13;
@@ -124,7 +111,7 @@ ZRV_FUNC void func_80034580(uint8_t* rdram, zrv_context* ctx) {
     insert(rdram, ctx, frame);
 
     sleep_ticks(rdram, ctx, 1);
-    MEM_H(0, kScreenFlag) = 1;
+    MEM_H(0, screen_ready) = 1;
     call1(rdram, ctx, func_80093DF0, 0);
     start_process(rdram, ctx, 0x100, int32_t(0x80032C18));
     start_process(rdram, ctx, 0x100, int32_t(0x80032BC8));
@@ -157,25 +144,25 @@ ZRV_FUNC void func_80034580(uint8_t* rdram, zrv_context* ctx) {
         call3(rdram, ctx, func_8003587C, r.x, r.end, r.first);
     }
 
-    screen_sprites::place(rdram, ctx, kMarkerBlock, kMarkerGraphics, 271, 19, kMainList);
+    screen_sprites::place(rdram, ctx, marker_block, marker_graphics, 271, 19, object_list);
     call1(rdram, ctx, func_80035A28, 0);
 
     start_process(rdram, ctx, 10, int32_t(0x80008B18));
     MEM_W(kSelected, current_process(rdram)) = 0;
     call1(rdram, ctx, func_800359E4, 0);
 
-    if (MEM_HU(0, match::kMatchKind) == kBracket) {
+    if (MEM_HU(0, selection_mode) == kBracket) {
         ctx->r16 = kBracketLimit;
     } else {
         const int32_t table = MEM_W(0, kLimitChoice) == kLimitKey ? kLimitsOther : kLimits;
-        ctx->r16 = MEM_H(0, ADD32(table, MEM_H(0, match::kVersusCounter) * 2));
+        ctx->r16 = MEM_H(0, ADD32(table, MEM_H(0, versus_counter) * 2));
     }
 
     for (;;) {
         MEM_H(kProcWait, holder(rdram)) = kNeverRuns;
         sleep_ticks(rdram, ctx, 10);
         const int32_t p = current_process(rdram);
-        MEM_W(kButtonsRead, p) = MEM_HU(0, player1_plays(rdram) ? match::kButtons1 : match::kButtons2);
+        MEM_W(kButtonsRead, p) = MEM_HU(0, player1_plays(rdram) ? input_p1 : input_p2);
         const uint32_t buttons = uint32_t(MEM_W(kButtonsRead, p));
         const int32_t selected = MEM_W(kSelected, p);
         const int32_t limit = S32(ctx->r16);
@@ -217,7 +204,7 @@ ZRV_FUNC void func_8003587C(uint8_t* rdram, zrv_context* ctx) {
     ctx->r18 = ctx->r6 & 0xFFFF;
     ctx->r19 = int16_t(ctx->r7);
     for (int32_t i = S32(ctx->r18); i < S32(ctx->r17); ++i) {
-        const int32_t item = screen_sprites::create(rdram, ctx, MEM_W(0, ADD32(kItemBlocks, i * 4)), kItemGraphics);
+        const int32_t item = screen_sprites::create(rdram, ctx, MEM_W(0, ADD32(digit_images, i * 4)), digit_graphics);
         MEM_H(kObjX, item) = ADD32(ctx->r16, 19 * (i - S32(ctx->r18)));
         MEM_H(kObjY, item) = ADD32(ctx->r19, 77);
         MEM_H(kObjSortKey, item) = 10;
@@ -259,7 +246,7 @@ ZRV_FUNC void func_80035A28(uint8_t* rdram, zrv_context* ctx) {
 // One panel at y = 75 in the main list; it becomes the owner.
 ZRV_FUNC void func_80035A90(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
-    const int32_t panel = screen_sprites::create(rdram, ctx, kPanelBlock, kPanelGraphics);
+    const int32_t panel = screen_sprites::create(rdram, ctx, panel_block, panel_graphics);
     MEM_H(kObjSortKey, panel) = 1;
     MEM_H(kObjY, panel) = 75;
     insert(rdram, ctx, panel);
@@ -302,5 +289,5 @@ ZRV_FUNC void func_80035C30(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_80035C70(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     func_80034580(rdram, ctx);
-    restart_current_process(rdram, ctx, kTitleRestart, S32(ctx->r2));
+    restart_current_process(rdram, ctx, title_restart_entry, S32(ctx->r2));
 }

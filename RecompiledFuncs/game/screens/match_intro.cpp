@@ -2,6 +2,7 @@
 // sliding in from the sides, the versus counter, the corner emblems, the
 // title, and the code entry's 208 ticks.
 #include "game/common/game_addresses.h"
+#include "game/common/game_data.h"
 #include "game/common/guest_calls.h"
 #include "game/common/match_globals.h"
 #include "game/common/process_calls.h"
@@ -11,22 +12,13 @@
 
 using namespace recompiled::game;
 using namespace recompiled::game::match;
+using namespace recompiled::game::data;
 
 namespace {
 
-constexpr int32_t kFlash = int32_t(0x8025772A);
-constexpr int32_t kStageChoice = int32_t(0x802576C6);
-constexpr int32_t kStageData = int32_t(0x803F94E4);
-constexpr int32_t kBackdrop = int32_t(0x802576FC);
-constexpr int32_t kPlainBackdrop = int32_t(0x800F9610);
-constexpr int32_t kScreenReady = int32_t(0x8014C3E4);
-constexpr int32_t kMotionHold = int32_t(0x802575F4);
-constexpr int32_t kMainList = int32_t(0x80156A70);
-constexpr int32_t kGraphics = int32_t(0x803F1A0C);
 constexpr int32_t kPictures = int32_t(0x800A6080);
 constexpr int32_t kPictureGraphics = int32_t(0x800A60F8);
 constexpr int32_t kPictureBanks = int32_t(0x800A6170);
-constexpr int32_t kBank1 = int32_t(0x80326060);
 constexpr int32_t kBank2 = int32_t(0x8033F060);
 constexpr int32_t kDigitBlock = int32_t(0x803F1880);
 constexpr int32_t kDigitFrames = int32_t(0x803F1694);
@@ -63,10 +55,10 @@ void start(uint8_t* rdram, zrv_context* ctx, int32_t id, int32_t entry) {
 
 // A sprite of the screen in the main list; it is the process's owner.
 int32_t sprite(uint8_t* rdram, zrv_context* ctx, int32_t block, int32_t x, int32_t y, int32_t image = 0) {
-    const int32_t o = screen_sprites::create(rdram, ctx, block, kGraphics, image);
+    const int32_t o = screen_sprites::create(rdram, ctx, block, panel_graphics, image);
     MEM_H(0x14, o) = x;
     MEM_H(0x18, o) = y;
-    call2(rdram, ctx, func_8000126C, o, kMainList);
+    call2(rdram, ctx, func_8000126C, o, object_list);
     return o;
 }
 
@@ -103,23 +95,23 @@ uint32_t bank_number(uint8_t* rdram, int32_t c) {
 // one-player screen stands in for it.
 ZRV_FUNC void func_80032550(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
-    if (MEM_HU(0, kPhase) != 1) {
+    if (MEM_HU(0, game_state) != 1) {
         func_8003A09C(rdram, ctx);
         if (S32(ctx->r2) == 1) {
             func_80012300(rdram, ctx);
             StackFrame<0x18, 0>::leave(rdram, ctx);
             return;
         }
-        MEM_HU(0, kPhase) = kIntroPhase;
+        MEM_HU(0, game_state) = kIntroPhase;
     }
     func_8006D380(rdram, ctx);
-    MEM_HU(0, kFlash) = 0;
-    MEM_HU(0, kStageChoice) = kIntroStage;
-    call1(rdram, ctx, func_800090CC, kStageData);
+    MEM_HU(0, fade_colour) = 0;
+    MEM_HU(0, scene_number) = kIntroStage;
+    call1(rdram, ctx, func_800090CC, stage_data);
     func_800097A4(rdram, ctx);
-    MEM_W(0, kBackdrop) = kPlainBackdrop;
+    MEM_W(0, backdrop) = plain_backdrop;
     call1(rdram, ctx, func_80005BD0, 27);
-    MEM_HU(0, kScreenReady) = 0;
+    MEM_HU(0, screen_ready) = 0;
     call1(rdram, ctx, func_80093DF0, 1);
     func_80005630(rdram, ctx);
     start(rdram, ctx, 0x100, int32_t(0x80032C18));
@@ -152,12 +144,12 @@ ZRV_FUNC void func_800326D0(uint8_t* rdram, zrv_context* ctx) {
 // Process 0x100: the caption and the versus counter (999 at most) in
 // centred digits, the leading zeros left out.
 ZRV_FUNC void func_8003283C(uint8_t* rdram, zrv_context* ctx) {
-    const int32_t caption = screen_sprites::create(rdram, ctx, kCaptionBlock, kGraphics);
+    const int32_t caption = screen_sprites::create(rdram, ctx, kCaptionBlock, panel_graphics);
     MEM_H(0x18, caption) = 14;
     call2(rdram, ctx, func_8006C9F8, caption, 159);
-    call2(rdram, ctx, func_8000126C, caption, kMainList);
+    call2(rdram, ctx, func_8000126C, caption, object_list);
     int32_t p = current_process(rdram);
-    const int32_t v = MEM_HU(0, kVersusCounter) >= 1000 ? 999 : MEM_HU(0, kVersusCounter);
+    const int32_t v = MEM_HU(0, versus_counter) >= 1000 ? 999 : MEM_HU(0, versus_counter);
     MEM_W(kValue, p) = v;
     const int32_t h = divide(v, 100, 0x800328E4);
     const int32_t t = divide(v % 100, 10, 0x80032910);
@@ -222,18 +214,18 @@ ZRV_FUNC void func_80032C60(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_80032D08(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     call1(rdram, ctx, func_80005650, 387);
-    MEM_HU(0, kMotionHold) = 1;
-    call1(rdram, ctx, func_80032E38, MEM_HU(0, kCharacter1));
-    const int32_t c2 = MEM_HU(0, kCharacter2);
-    int32_t bank = kBank1;
-    if (bank_number(rdram, c2) != bank_number(rdram, MEM_HU(0, kCharacter1))) {
+    MEM_HU(0, countdown_done) = 1;
+    call1(rdram, ctx, func_80032E38, MEM_HU(0, choice_p1));
+    const int32_t c2 = MEM_HU(0, choice_p2);
+    int32_t bank = colour_area;
+    if (bank_number(rdram, c2) != bank_number(rdram, MEM_HU(0, choice_p1))) {
         bank = kBank2;
         call2(rdram, ctx, func_80005E28, bank_number(rdram, c2), kBank2);
     }
     picture(rdram, ctx, c2, bank, 1);
-    MEM_HU(0, kMotionHold) = 0;
+    MEM_HU(0, countdown_done) = 0;
     sleep_ticks(rdram, ctx, 27);
-    MEM_HU(0, kMotionHold) = 1;
+    MEM_HU(0, countdown_done) = 1;
     StackFrame<0x18, 0>::leave(rdram, ctx);
 }
 
@@ -242,8 +234,8 @@ ZRV_FUNC void func_80032E38(uint8_t* rdram, zrv_context* ctx) {
     using Frame = StackFrame<0x20, 1>;
     Frame::enter(rdram, ctx);
     ctx->r16 = ctx->r4 & 0xFFFF;
-    call2(rdram, ctx, func_80005E28, bank_number(rdram, S32(ctx->r16)), kBank1);
-    picture(rdram, ctx, S32(ctx->r16), kBank1, 0);
+    call2(rdram, ctx, func_80005E28, bank_number(rdram, S32(ctx->r16)), colour_area);
+    picture(rdram, ctx, S32(ctx->r16), colour_area, 0);
     Frame::leave(rdram, ctx);
 }
 
@@ -269,7 +261,7 @@ ZRV_FUNC void func_80032EEC(uint8_t* rdram, zrv_context* ctx) {
     call2(rdram, ctx, func_8006DA14, S32(ctx->r4), 0);
     const int32_t o = S32(ctx->r2);
     const bool second = ctx->r19 == 1;
-    if (second && MEM_HU(0, kCharacter1) == MEM_HU(0, kCharacter2) && MEM_W(4, S32(ctx->r16)) != 0) {
+    if (second && MEM_HU(0, choice_p1) == MEM_HU(0, choice_p2) && MEM_W(4, S32(ctx->r16)) != 0) {
         call2(rdram, ctx, func_8006D5DC, MEM_W(4, S32(ctx->r16)), o);
     }
     const int32_t x = divide(S32(ctx->r17) * 80, 100, 0x80032FE4);
@@ -285,6 +277,6 @@ ZRV_FUNC void func_80032EEC(uint8_t* rdram, zrv_context* ctx) {
     MEM_H(0x1C, o) = 0;
     MEM_W(0x24, o) |= 1;
     MEM_HU(0x30, o) = 0;
-    call2(rdram, ctx, func_8000126C, o, kMainList);
+    call2(rdram, ctx, func_8000126C, o, object_list);
     Frame::leave(rdram, ctx);
 }

@@ -3,6 +3,7 @@
 // the confirmation's shake; and the animation-table entry shown on an
 // object.
 #include "game/common/game_addresses.h"
+#include "game/common/game_data.h"
 #include "game/common/guest_calls.h"
 #include "game/common/match_globals.h"
 #include "game/common/process_calls.h"
@@ -13,10 +14,10 @@
 
 using namespace recompiled::game;
 using namespace recompiled::game::match;
+using namespace recompiled::game::data;
 
 namespace {
 
-constexpr int32_t kAnimationTable = int32_t(0x800A1890);
 constexpr int32_t kCycledKey = int32_t(0x800B90D0);
 constexpr int32_t kSlotColours = int32_t(0x8015DD04);  // 512 bytes per slot
 constexpr int32_t kItemKinds = int32_t(0x800A5E58);
@@ -25,14 +26,9 @@ constexpr int32_t kCursorFrame = int32_t(0x800A5E34);
 constexpr int32_t kHighlight = int32_t(0x800C72F8);
 constexpr int32_t kNormal = int32_t(0x800C7300);
 constexpr int32_t kCycleRecord = int32_t(0x800B41D0);
-constexpr int32_t kTextStyle = int32_t(0x80169C78);
-constexpr int32_t kDefaultStyle = int32_t(0x800B42A8);
 constexpr int32_t kFifthItemText = int32_t(0x800B41DC);
 constexpr int32_t kGraphics = int32_t(0x803F1348);
 constexpr int32_t kItemPicture = int32_t(0x803F10B8);
-constexpr int32_t kFifthItemList = int32_t(0x80156AA0);
-constexpr int32_t kScreenReady = int32_t(0x8014C3E4);
-constexpr int32_t kTimeoutEntry = int32_t(0x800713F0);
 
 constexpr int32_t kCursorTag = 0x80A;
 constexpr int32_t kMenuPhase = 20;
@@ -82,8 +78,8 @@ void move_cursor(uint8_t* rdram, zrv_context* ctx, int32_t by) {
 }
 
 void hide_text_list(uint8_t* rdram) {
-    MEM_W(kSavedText, current_process(rdram)) = MEM_W(0, kTextList);
-    MEM_W(0, kTextList) = 0;
+    MEM_W(kSavedText, current_process(rdram)) = MEM_W(0, text_list);
+    MEM_W(0, text_list) = 0;
 }
 
 }  // namespace
@@ -94,7 +90,7 @@ ZRV_FUNC void func_80031578(uint8_t* rdram, zrv_context* ctx) {
     using Frame = StackFrame<0x20, 1>;
     Frame::enter(rdram, ctx);
     const int32_t object = S32(ctx->r5);
-    const int32_t entry = MEM_W(ADD32(0x3C, S32(4 * (ctx->r4 & 0xFFFF))), MEM_W(0, kAnimationTable));
+    const int32_t entry = MEM_W(ADD32(0x3C, S32(4 * (ctx->r4 & 0xFFFF))), MEM_W(0, font_table));
     MEM_W(0x58, object) = 0;
     MEM_W(0x54, object) = entry;
     MEM_W(0x3C, object) = entry;
@@ -125,9 +121,9 @@ ZRV_FUNC void func_80031644(uint8_t* rdram, zrv_context* ctx) {
     // s0 = the state halfword of the side that confirmed.
     using Frame = StackFrame<0x20, 1>;
     Frame::enter(rdram, ctx);
-    MEM_HU(0, kScreenReady) = 1;
+    MEM_HU(0, screen_ready) = 1;
     call1(rdram, ctx, func_80093DF0, 0);
-    MEM_HU(0, kPhase) = kMenuPhase;
+    MEM_HU(0, game_state) = kMenuPhase;
     func_80031DA8(rdram, ctx);
     call2(rdram, ctx, func_8005A380, 0x31, int32_t(0x80031C7C));
     call2(rdram, ctx, func_8005A380, 0x15, int32_t(0x8006C850));
@@ -153,28 +149,28 @@ ZRV_FUNC void func_80031644(uint8_t* rdram, zrv_context* ctx) {
                 return;
             }
         }
-        const uint16_t b = MEM_HU(0, kButtons2) | MEM_HU(0, kButtons1);
+        const uint16_t b = MEM_HU(0, input_p2) | MEM_HU(0, input_p1);
         if ((b & kRight) && MEM_W(kCursor, current_process(rdram)) != kLastItem) {
             move_cursor(rdram, ctx, 1);
         }
         if ((b & kLeft) && MEM_W(kCursor, current_process(rdram)) != 0) {
             move_cursor(rdram, ctx, -1);
         }
-        const int32_t side = (MEM_HU(0, kButtons1) & kConfirm) ? kButtons1
-                             : (MEM_HU(0, kButtons2) & kConfirm) ? kButtons2
+        const int32_t side = (MEM_HU(0, input_p1) & kConfirm) ? input_p1
+                             : (MEM_HU(0, input_p2) & kConfirm) ? input_p2
                                                                  : 0;
         if (side != 0) {
             if (MEM_HU(0, side) & kCombo) {
                 MEM_W(kCursor, current_process(rdram)) = kComboItem;
             }
-            ctx->r16 = side == kButtons1 ? kState1 : kState2;
+            ctx->r16 = side == input_p1 ? side_state_p1 : side_state_p2;
             break;
         }
     }
-    MEM_HU(0, kMatchKind) = MEM_HU(2 * MEM_W(kCursor, current_process(rdram)), kItemKinds);
+    MEM_HU(0, selection_mode) = MEM_HU(2 * MEM_W(kCursor, current_process(rdram)), kItemKinds);
     call2(rdram, ctx, func_8005A570, 0, 0x8000);
     call2(rdram, ctx, func_8006D45C, kCursorTag, 0xFFFF);
-    MEM_HU(0, kSoundOff) = 0;
+    MEM_HU(0, sound_off) = 0;
     call2(rdram, ctx, func_800054A8, kChosenSound, 0);
     MEM_HU(0, S32(ctx->r16)) = 3;
     call2(rdram, ctx, func_8005A380, 0x31, int32_t(0x80031C50));
@@ -196,9 +192,9 @@ ZRV_FUNC void func_80031644(uint8_t* rdram, zrv_context* ctx) {
 // Time limit: no ladder, the scene reset, and the process starts afresh
 // at 0x800713F0 (its third block word is the reset's v0).
 ZRV_FUNC void func_800319C0(uint8_t* rdram, zrv_context* ctx) {
-    MEM_W(0, kLadder) = 0;
+    MEM_W(0, ladder_table) = 0;
     func_8006D2FC(rdram, ctx);
-    restart_current_process(rdram, ctx, kTimeoutEntry, S32(ctx->r2));
+    restart_current_process(rdram, ctx, after_screen_entry, S32(ctx->r2));
 }
 
 // a0 = dx, a1 = sound table: the cursor frame moves by dx; sound 110.
@@ -274,14 +270,14 @@ ZRV_FUNC void func_80031D1C(uint8_t* rdram, zrv_context* ctx) {
     ctx->r17 = ctx->r5;
     ctx->r18 = ctx->r6;
     ctx->r19 = ctx->r7;
-    ctx->r20 = MEM_W(0, kTextList);
-    MEM_W(0, kTextList) = 0;
-    call3(rdram, ctx, func_80093D50, kTextStyle, kDefaultStyle, 16);
-    MEM_H(4, kTextStyle) = S32(ctx->r18);
-    MEM_H(6, kTextStyle) = S32(ctx->r19);
+    ctx->r20 = MEM_W(0, text_list);
+    MEM_W(0, text_list) = 0;
+    call3(rdram, ctx, func_80093D50, text_style, default_style, 16);
+    MEM_H(4, text_style) = S32(ctx->r18);
+    MEM_H(6, text_style) = S32(ctx->r19);
     call1(rdram, ctx, func_80004808, S32(ctx->r17));
-    MEM_W(0, S32(ctx->r16)) = MEM_W(0, kTextList);
-    MEM_W(0, kTextList) = S32(ctx->r20);
+    MEM_W(0, S32(ctx->r16)) = MEM_W(0, text_list);
+    MEM_W(0, text_list) = S32(ctx->r20);
     Frame::leave(rdram, ctx);
 }
 
@@ -310,7 +306,7 @@ ZRV_FUNC void func_80031DA8(uint8_t* rdram, zrv_context* ctx) {
         }
     }
     hide_text_list(rdram);
-    ctx->r4 = kFifthItemList;
+    ctx->r4 = object_list_a0;
     ctx->r5 = kFifthItemText;
     ctx->r6 = 154;
     ctx->r7 = 218;

@@ -3,24 +3,22 @@
 // sliding back out. A new pair replaces an old one (tag and id 279).
 #include "game/common/display_object.h"
 #include "game/common/game_addresses.h"
+#include "game/common/game_data.h"
 #include "game/common/process_calls.h"
 #include "game/common/process_restart.h"
 #include "game/common/stack_frame.h"
 #include "recompiled/funcs.h"
 
 using namespace recompiled::game;
+using namespace recompiled::game::data;
 
 namespace {
 
 constexpr int32_t kBannerTag = 279;
-constexpr int32_t kNoBanners = int32_t(0x80169FA8);
 constexpr int32_t kFirstPanel = int32_t(0x800F0808);
 constexpr int32_t kSecondPanel = int32_t(0x800F0818);
-constexpr int32_t kPanelParam = int32_t(0x800F0B18);
 constexpr int32_t kPanelPalette = int32_t(0x800B8E7C);
 constexpr int32_t kGlyphTable = int32_t(0x800A1894);
-constexpr int32_t kDigitParam = int32_t(0x800DB294);
-constexpr int32_t kObjectList = int32_t(0x80156A70);
 constexpr int32_t kSpeed = 0xC6666;
 constexpr int32_t kSlide = int32_t(0x8002D5A4);
 
@@ -79,7 +77,7 @@ ZRV_FUNC void func_8002D4EC(uint8_t* rdram, zrv_context* ctx) {
     ctx->r16 = ctx->r4 & 0xFFFF;
     ctx->r17 = ctx->r5;
     ctx->r18 = ctx->r6;
-    fixed_object(rdram, ctx, ctx->r7, kDigitParam, ctx->r17, ctx->r18);
+    fixed_object(rdram, ctx, ctx->r7, digit_param, ctx->r17, ctx->r18);
     ctx->r19 = ctx->r2;
     ctx->r20 = MEM_W(0, ADD32(ADD32(MEM_W(0, kGlyphTable), 0x3C), S32(ctx->r16 << 2)));
     MEM_W(kObjImage, ctx->r19) = S32(ctx->r20);
@@ -112,7 +110,7 @@ ZRV_FUNC void func_8002D25C(uint8_t* rdram, zrv_context* ctx) {
     if (ctx->r20 > 99) {
         ctx->r20 = 99;
     }
-    MEM_W(kTens, current_process(rdram)) = MEM_W(0, kObjectFreeList);
+    MEM_W(kTens, current_process(rdram)) = MEM_W(0, object_free_list);
     if (ctx->r20 / 10 != 0) {
         ctx->r4 = ctx->r20 / 10;
         ctx->r5 = ctx->r16;
@@ -127,7 +125,7 @@ ZRV_FUNC void func_8002D25C(uint8_t* rdram, zrv_context* ctx) {
     ctx->r7 = ctx->r18;
     func_8002D4EC(rdram, ctx);
     MEM_W(kOnes, current_process(rdram)) = S32(ctx->r2);
-    fixed_object(rdram, ctx, ctx->r18, kPanelParam, ctx->r16, ctx->r17);
+    fixed_object(rdram, ctx, ctx->r18, unpack_option, ctx->r16, ctx->r17);
     ctx->r21 = ctx->r2;
     MEM_H(0x28, ctx->r21) = MEM_H(6, ctx->r18);
     MEM_H(0x2A, ctx->r21) = MEM_H(4, ctx->r18);
@@ -166,7 +164,7 @@ ZRV_FUNC void func_8002D25C(uint8_t* rdram, zrv_context* ctx) {
     }
     for (int32_t i = 0; i < n; ++i) {
         ctx->r4 = o[i];
-        ctx->r5 = S64(kObjectList);
+        ctx->r5 = S64(object_list);
         func_8000126C(rdram, ctx);
     }
     Frame::leave(rdram, ctx);
@@ -177,7 +175,7 @@ ZRV_FUNC void func_8002D25C(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_8002D098(uint8_t* rdram, zrv_context* ctx) {
     using Frame = StackFrame<0x20, 0>;
     Frame::enter(rdram, ctx);
-    if (MEM_HU(0, kNoBanners) != 0) {
+    if (MEM_HU(0, script_block) != 0) {
         func_8005A69C(rdram, ctx);
         return;
     }
@@ -248,7 +246,7 @@ ZRV_FUNC void func_8002D5A4(uint8_t* rdram, zrv_context* ctx) {
         ctx->r4 = MEM_HU(kObjPalette, o[i]);
         func_80002C14(rdram, ctx);
         ctx->r4 = o[i];
-        ctx->r5 = S64(kObjectList);
+        ctx->r5 = S64(object_list);
         func_80001730(rdram, ctx);
     }
     func_8005A69C(rdram, ctx);

@@ -4,6 +4,7 @@
 // the process of kind 282.
 #include "game/common/display_object.h"
 #include "game/common/game_addresses.h"
+#include "game/common/game_data.h"
 #include "game/common/guest_calls.h"
 #include "game/common/match_globals.h"
 #include "game/common/process_calls.h"
@@ -11,15 +12,11 @@
 #include "recompiled/funcs.h"
 
 using namespace recompiled::game;
+using namespace recompiled::game::data;
 
 namespace {
 
-constexpr int32_t kCodeIndex = int32_t(0x8014C3EA);  // s16; -1 = none
 constexpr int32_t kCodeCount = 78;
-constexpr int32_t kOptionFlag = int32_t(0x8014C3E8);
-constexpr int32_t kOptionBits = int32_t(0x80156AC4);
-constexpr int32_t kHiddenRoutine = int32_t(0x80169A7C);
-constexpr int32_t kHiddenAllowed = int32_t(0x80169A1C);
 
 // The message process and its text objects share one kind.
 constexpr int32_t kMessageKind = 35;
@@ -62,7 +59,7 @@ void set_flag(uint8_t* rdram, uint32_t flag) {
 }
 
 void set_bits(uint8_t* rdram, int32_t bits) {
-    MEM_W(0, kOptionBits) = MEM_W(0, kOptionBits) | bits;
+    MEM_W(0, option_flags) = MEM_W(0, option_flags) | bits;
 }
 
 void arena(uint8_t* rdram, zrv_context* ctx, uint32_t text, int32_t number) {
@@ -74,7 +71,7 @@ void hidden_fight(uint8_t* rdram, zrv_context* ctx, uint32_t text, uint32_t rout
 }
 
 bool mode_takes_codes(uint8_t* rdram) {
-    const uint32_t mode = MEM_HU(0, match::kMatchKind);
+    const uint32_t mode = MEM_HU(0, selection_mode);
     return mode == 1 || mode == 4;
 }
 
@@ -85,13 +82,13 @@ bool mode_takes_codes(uint8_t* rdram) {
 // clears it.
 ZRV_FUNC void func_8006F0F0(uint8_t* rdram, zrv_context* ctx) {
     using Frame = StackFrame<0x18, 0>;
-    const int32_t code = MEM_H(0, kCodeIndex);
+    const int32_t code = MEM_H(0, matched_code);
     if (U32(code) >= U32(kCodeCount)) {
         return;
     }
     Frame::enter(rdram, ctx);
     switch (code) {
-        case 0: set_flag(rdram, kOptionFlag); message(rdram, ctx, 0x800AA770); break;
+        case 0: set_flag(rdram, grab_lock); message(rdram, ctx, 0x800AA770); break;
         case 1: set_flag(rdram, 0x80156A30); message(rdram, ctx, 0x800AA75C); break;
         case 2: start(rdram, ctx, kHandOver1_83); message(rdram, ctx, 0x800AA7AC); break;
         case 3: start(rdram, ctx, kHandOver2_83); message(rdram, ctx, 0x800AA7D8); break;
@@ -106,7 +103,7 @@ ZRV_FUNC void func_8006F0F0(uint8_t* rdram, zrv_context* ctx) {
         case 11: hidden_fight(rdram, ctx, 0x800AA5F4, 0x800705D8); break;
         case 12: hidden_fight(rdram, ctx, 0x800AA5C8, 0x800705B8); break;
         case 13: message(rdram, ctx, 0x800AA6C0); break;
-        case 14: MEM_H(0, int32_t(0x801D7D20)) = 0; message(rdram, ctx, 0x800AA6B0); break;
+        case 14: MEM_H(0, hud_ready) = 0; message(rdram, ctx, 0x800AA6B0); break;
         case 15: set_flag(rdram, 0x80156A6C); message(rdram, ctx, 0x800AA508); break;
         case 16: set_flag(rdram, 0x80156A74); message(rdram, ctx, 0x800AA528); break;
         case 17:
@@ -121,8 +118,8 @@ ZRV_FUNC void func_8006F0F0(uint8_t* rdram, zrv_context* ctx) {
         case 18: message(rdram, ctx, 0x800AA4D0); break;
         case 19: hidden_fight(rdram, ctx, 0x800AA5A4, 0x80070598); break;
         case 20:
-            MEM_H(0, match::kRoundsWon2) = 1;
-            MEM_H(0, match::kRoundsWon1) = 1;
+            MEM_H(0, rounds_won_p2) = 1;
+            MEM_H(0, rounds_won_p1) = 1;
             start(rdram, ctx, kHandOver1_1);
             start(rdram, ctx, kHandOver2_1);
             message(rdram, ctx, 0x800AABD4);
@@ -154,7 +151,7 @@ ZRV_FUNC void func_8006F0F0(uint8_t* rdram, zrv_context* ctx) {
             break;
         case 42:
             if (mode_takes_codes(rdram)) {
-                set_flag(rdram, kOptionFlag);
+                set_flag(rdram, grab_lock);
                 set_bits(rdram, 0x4);
                 message(rdram, ctx, 0x800AAC30);
             }
@@ -225,11 +222,11 @@ ZRV_FUNC void func_8006FB20(uint8_t* rdram, zrv_context* ctx) {
     Frame::enter(rdram, ctx);
     ctx->r16 = ctx->r4;
     ctx->r17 = ctx->r5;
-    if (MEM_HU(0, kHiddenAllowed) != 0) {
-        MEM_H(0, kCodeIndex) = 0;
+    if (MEM_HU(0, kind_round_runs) != 0) {
+        MEM_H(0, matched_code) = 0;
         func_800388EC(rdram, ctx);
         call1(rdram, ctx, func_8006FCC8, S32(ctx->r16));
-        MEM_W(0, kHiddenRoutine) = S32(ctx->r17);
+        MEM_W(0, after_round_hook) = S32(ctx->r17);
     }
     Frame::leave(rdram, ctx);
 }
@@ -288,7 +285,7 @@ ZRV_FUNC void func_8006FCC8(uint8_t* rdram, zrv_context* ctx) {
 // down, out of sight (a0 = 1), or back up (any other a0).
 ZRV_FUNC void func_8006FCF8(uint8_t* rdram, zrv_context* ctx) {
     const int32_t dy = S32(ctx->r4) == 1 ? kOutOfSight : -kOutOfSight;
-    for (ctx->r8 = MEM_W(0, match::kTextList); ctx->r8 != 0; ctx->r8 = MEM_W(0, ctx->r8)) {
+    for (ctx->r8 = MEM_W(0, text_list); ctx->r8 != 0; ctx->r8 = MEM_W(0, ctx->r8)) {
         if (MEM_HU(kObjId, ctx->r8) == kMessageKind) {
             MEM_H(kObjY, ctx->r8) = ADD32(MEM_H(kObjY, ctx->r8), dy);
         }
@@ -304,7 +301,7 @@ ZRV_FUNC void func_8006FD58(uint8_t* rdram, zrv_context* ctx) {
     Frame::enter(rdram, ctx);
     sleep_ticks(rdram, ctx, 2);
     call3(rdram, ctx, func_80004334, MEM_W(kProcOwner, current_process(rdram)), kMessageX, kMessageY);
-    for (ctx->r8 = MEM_W(0, match::kTextList); ctx->r8 != 0; ctx->r8 = MEM_W(0, ctx->r8)) {
+    for (ctx->r8 = MEM_W(0, text_list); ctx->r8 != 0; ctx->r8 = MEM_W(0, ctx->r8)) {
         if (MEM_HU(kObjId, ctx->r8) == match::kNewTextTag) {
             MEM_H(kObjId, ctx->r8) = kMessageKind;
         }
@@ -325,7 +322,7 @@ ZRV_FUNC void func_8006FD58(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_80070840(uint8_t* rdram, zrv_context* ctx) {
     using Frame = StackFrame<0x18, 0>;
     Frame::enter(rdram, ctx);
-    MEM_H(0, match::kArena) = S32(ctx->r5);
+    MEM_H(0, arena_id) = S32(ctx->r5);
     func_8006FCC8(rdram, ctx);
     Frame::leave(rdram, ctx);
 }

@@ -4,26 +4,23 @@
 // mover that replaces the main loop's object pass and yields to it while
 // the fighters' moves ask for a pause, and two delayed special screens.
 #include "game/common/game_addresses.h"
+#include "game/common/game_data.h"
 #include "game/common/guest_calls.h"
 #include "game/common/match_globals.h"
 #include "game/common/process_calls.h"
 #include "recompiled/funcs.h"
 
 using namespace recompiled::game;
+using namespace recompiled::game::data;
 
 namespace {
 
-constexpr int32_t kFightRunning = int32_t(0x802575EC);
-constexpr int32_t kFlickerFlag = int32_t(0x801D7D20);
-constexpr int32_t kFrameRoutine = int32_t(0x8015D638);
-constexpr int32_t kObjectPass = int32_t(0x802576FC);
 constexpr int32_t kMoverTable = int32_t(0x80257730);
 constexpr int32_t kPauseRequest = int32_t(0x80156CC0);
 
 constexpr int32_t kMover = int32_t(0x8007042C);
 constexpr int32_t kEmptyRoutine = int32_t(0x800035E4);
 constexpr int32_t kFormChangeMove = int32_t(0x8003C16C);
-constexpr int32_t kAfterSpecialScreen = int32_t(0x800387B8);
 constexpr int32_t kScriptStep = int32_t(0x80009688);
 constexpr int32_t kAttractKind = 21;
 
@@ -39,15 +36,15 @@ constexpr uint32_t kStatusBlocksChange = 0x10 | 0x4;
 constexpr int32_t kObjVx = 0x0C, kObjVy = 0x10, kObjX = 0x14, kObjY = 0x18;
 
 bool energies_left(uint8_t* rdram) {
-    return MEM_HU(0, match::kHealth1) != 0 && MEM_HU(0, match::kHealth2) != 0;
+    return MEM_HU(0, player_health_p1) != 0 && MEM_HU(0, player_health_p2) != 0;
 }
 
 bool fight_goes_on(uint8_t* rdram) {
-    return energies_left(rdram) && MEM_HU(0, match::kRoundOver) == 0;
+    return energies_left(rdram) && MEM_HU(0, round_over) == 0;
 }
 
 void wait_for_fight(uint8_t* rdram, zrv_context* ctx) {
-    while (MEM_HU(0, kFightRunning) == 0) {
+    while (MEM_HU(0, selection_active) == 0) {
         sleep_ticks(rdram, ctx, 1);
     }
 }
@@ -72,8 +69,8 @@ void delayed_special_screen(uint8_t* rdram, zrv_context* ctx, zrv_func_t* screen
     sleep_ticks(rdram, ctx, 128);
     screen(rdram, ctx);
     func_8006D2FC(rdram, ctx);
-    call2(rdram, ctx, func_8005A380, kAttractKind, kAfterSpecialScreen);
-    MEM_H(0, kSoundOff) = 0;
+    call2(rdram, ctx, func_8005A380, kAttractKind, match_over_entry);
+    MEM_H(0, sound_off) = 0;
     end_process(rdram, ctx);
 }
 
@@ -83,10 +80,10 @@ void delayed_special_screen(uint8_t* rdram, zrv_context* ctx, zrv_func_t* screen
 // round has a winner.
 ZRV_FUNC void func_8006FA7C(uint8_t* rdram, zrv_context* ctx) {
     for (;;) {
-        MEM_H(0, kFlickerFlag) = 0;
+        MEM_H(0, hud_ready) = 0;
         func_8006FAD4(rdram, ctx);
         sleep_ticks(rdram, ctx, ctx->r2);
-        MEM_H(0, kFlickerFlag) = 1;
+        MEM_H(0, hud_ready) = 1;
         func_8006FAD4(rdram, ctx);
         sleep_ticks(rdram, ctx, ctx->r2);
     }
@@ -95,8 +92,8 @@ ZRV_FUNC void func_8006FA7C(uint8_t* rdram, zrv_context* ctx) {
 // v0: the span of the flicker's next phase, 32..63 ticks; once the round
 // has a winner the process ends with the flag on.
 ZRV_FUNC void func_8006FAD4(uint8_t* rdram, zrv_context* ctx) {
-    if (MEM_HU(0, match::kWinner) != 0) {
-        MEM_H(0, kFlickerFlag) = 1;
+    if (MEM_HU(0, round_result) != 0) {
+        MEM_H(0, hud_ready) = 1;
         end_process(rdram, ctx);
         return;
     }
@@ -111,7 +108,7 @@ ZRV_FUNC void func_8006FE28(uint8_t* rdram, zrv_context* ctx) {
     for (;;) {
         do {
             sleep_ticks(rdram, ctx, 8);
-        } while (MEM_HU(0, kFightRunning) == 0);
+        } while (MEM_HU(0, selection_active) == 0);
         for (int32_t field : kProcCountdowns) {
             const gpr c = random_plus_one(rdram, ctx, 16);
             MEM_W(field, current_process(rdram)) = S32(c);
@@ -123,13 +120,13 @@ ZRV_FUNC void func_8006FE28(uint8_t* rdram, zrv_context* ctx) {
             MEM_W(field, current_process(rdram)) = ADD32(MEM_W(field, current_process(rdram)), extra);
         }
         while (energies_left(rdram)) {
-            if (MEM_HU(0, match::kRoundOver) != 0) {
+            if (MEM_HU(0, round_over) != 0) {
                 end_process(rdram, ctx);
                 return;
             }
             sleep_ticks(rdram, ctx, 2);
-            const int32_t objects[] = {match::kObject1, match::kObject2};
-            const int32_t fighters[] = {match::kFighter1, match::kFighter2};
+            const int32_t objects[] = {fighter_object_p1, fighter_object_p2};
+            const int32_t fighters[] = {fighter_process_p1, fighter_process_p2};
             for (int i = 0; i < 2; ++i) {
                 const int32_t self = current_process(rdram);
                 MEM_W(kProcOwner, self) = MEM_W(0, objects[i]);
@@ -158,7 +155,7 @@ ZRV_FUNC void func_8007000C(uint8_t* rdram, zrv_context* ctx) {
     }
     const int32_t caller = current_process(rdram);
     const int32_t fighter = MEM_W(kProcFighter, caller);
-    MEM_W(0, kProcessCurrent) = fighter;
+    MEM_W(0, process_current) = fighter;
     call1(rdram, ctx, func_8003E07C, MEM_W(kProcOwner, caller));
     bool refused = U32(ctx->r2) == match::kYes || (MEM_HU(kProcStatus, fighter) & kStatusBlocksChange) != 0;
     if (!refused) {
@@ -174,7 +171,7 @@ ZRV_FUNC void func_8007000C(uint8_t* rdram, zrv_context* ctx) {
         }
         MEM_W(0, countdown) = S32(c);
     }
-    MEM_W(0, kProcessCurrent) = caller;
+    MEM_W(0, process_current) = caller;
 }
 
 // Energy regeneration: once a fight runs, both energies grow by 2 (up to
@@ -183,8 +180,8 @@ ZRV_FUNC void func_8007000C(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_80070150(uint8_t* rdram, zrv_context* ctx) {
     wait_for_fight(rdram, ctx);
     while (fight_goes_on(rdram)) {
-        MEM_HU(0, match::kHealth1) = grown_energy(MEM_HU(0, match::kHealth1));
-        MEM_HU(0, match::kHealth2) = grown_energy(MEM_HU(0, match::kHealth2));
+        MEM_HU(0, player_health_p1) = grown_energy(MEM_HU(0, player_health_p1));
+        MEM_HU(0, player_health_p2) = grown_energy(MEM_HU(0, player_health_p2));
         sleep_ticks(rdram, ctx, 30);
     }
     end_process(rdram, ctx);
@@ -196,7 +193,7 @@ ZRV_FUNC void func_80070150(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_80070240(uint8_t* rdram, zrv_context* ctx) {
     wait_for_fight(rdram, ctx);
     MEM_H(0, kPauseRequest) = 0;
-    const int32_t table = MEM_W(0, kObjectPass);
+    const int32_t table = MEM_W(0, backdrop);
     MEM_W(0, kMoverTable) = table;
     MEM_W(kProcSavedPass, current_process(rdram)) = table;
     sleep_ticks(rdram, ctx, 8);
@@ -238,15 +235,15 @@ ZRV_FUNC void func_80070328(uint8_t* rdram, zrv_context* ctx) {
 
 // The mover on: it runs each frame in place of the object pass.
 ZRV_FUNC void func_800703D8(uint8_t* rdram, zrv_context* ctx) {
-    MEM_W(0, kFrameRoutine) = kMover;
+    MEM_W(0, frame_routine) = kMover;
     MEM_H(0, kPauseRequest) = 0;
-    MEM_W(0, kObjectPass) = 0;
+    MEM_W(0, backdrop) = 0;
 }
 
 // The mover off: the empty frame routine and the saved object pass back.
 ZRV_FUNC void func_80070400(uint8_t* rdram, zrv_context* ctx) {
-    MEM_W(0, kFrameRoutine) = kEmptyRoutine;
-    MEM_W(0, kObjectPass) = MEM_W(kProcSavedPass, current_process(rdram));
+    MEM_W(0, frame_routine) = kEmptyRoutine;
+    MEM_W(0, backdrop) = MEM_W(kProcSavedPass, current_process(rdram));
 }
 
 // The mover, once a frame: every object of the lists that the saved table

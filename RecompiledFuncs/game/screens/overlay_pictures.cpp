@@ -1,6 +1,7 @@
 // Pictures kept in an overlay: once the shared overlay area is free, the
 // overlay is loaded, display objects are built from its frame records,
 // animated or dropped, and the area is freed again.
+#include "game/common/game_data.h"
 #include "game/common/stack_frame.h"
 #include "game/common/game_addresses.h"
 #include "game/screens/overlay_area.h"
@@ -11,11 +12,11 @@
 
 using namespace recompiled::game;
 using namespace recompiled::game::sparks;
+using namespace recompiled::game::data;
 using recompiled::game::steps::sleep;
 
 namespace {
 
-constexpr int32_t kPictureTable = int32_t(0x803E1540);  // frame records, or the closing script
 constexpr int32_t kTileProcess = 256;
 constexpr int32_t kTileNumber = 0x440;
 constexpr int32_t kTileFloor = 73;
@@ -40,7 +41,7 @@ gpr picture(uint8_t* rdram, zrv_context* ctx, gpr frame, int32_t word, int32_t x
 }
 
 void insert(uint8_t* rdram, zrv_context* ctx, gpr object) {
-    call2(rdram, ctx, func_8000126C, object, kObjectLists);
+    call2(rdram, ctx, func_8000126C, object, object_list);
 }
 
 void centre_on_159(uint8_t* rdram, zrv_context* ctx, gpr object) {
@@ -75,7 +76,7 @@ void tile_sequence(uint8_t* rdram, zrv_context* ctx, int32_t overlay, int32_t la
 }
 
 gpr tile_frame(uint8_t* rdram, int32_t k) {
-    const gpr frame = MEM_W(0, ADD32(kPictureTable, k * 4));
+    const gpr frame = MEM_W(0, ADD32(framebuffer_end, k * 4));
     MEM_W(kProcAnim, current(rdram)) = frame;
     return frame;
 }
@@ -129,7 +130,7 @@ ZRV_FUNC void func_8002B2A0(uint8_t* rdram, zrv_context* ctx) {
     wait_and_load_overlay(rdram, ctx, 2);
     start(rdram, ctx, kTileProcess, int32_t(0x8002B404));
     start(rdram, ctx, kTileProcess, int32_t(0x8002B33C));
-    call1(rdram, ctx, func_8002B378, kPictureTable);
+    call1(rdram, ctx, func_8002B378, framebuffer_end);
 }
 
 ZRV_FUNC void func_8002B33C(uint8_t* rdram, zrv_context* ctx) {
@@ -173,7 +174,7 @@ ZRV_FUNC void func_8002BDF4(uint8_t* rdram, zrv_context* ctx) {
     ctx->r16 = picture(rdram, ctx, int32_t(0x803E1598), int32_t(0x803EB5C4), 0, -48);
     centre_on_159(rdram, ctx, ctx->r16);
     insert(rdram, ctx, ctx->r16);
-    step_script(rdram, ctx, kPictureTable);
+    step_script(rdram, ctx, framebuffer_end);
     func_8002BFC4(rdram, ctx);
     call1(rdram, ctx, func_8000E59C, 4);
     func_8002BFC4(rdram, ctx);
@@ -182,7 +183,7 @@ ZRV_FUNC void func_8002BDF4(uint8_t* rdram, zrv_context* ctx) {
     call2(rdram, ctx, func_800054A8, ADD32(MEM_W(kTileNumber, current(rdram)), 64), 1);
     sleep(rdram, ctx, 8);
     call1(rdram, ctx, func_80002C14, MEM_HU(0x40, ctx->r16));
-    call2(rdram, ctx, func_80001730, ctx->r16, kObjectLists);
+    call2(rdram, ctx, func_80001730, ctx->r16, object_list);
     sleep(rdram, ctx, 8);
     free_overlay_area(rdram);
     func_8003B270(rdram, ctx);
@@ -216,7 +217,7 @@ ZRV_FUNC void func_8002C55C(uint8_t* rdram, zrv_context* ctx) {
     centre_on_159(rdram, ctx, object);
     MEM_H(0x1C, object) = 1000;
     insert(rdram, ctx, object);
-    step_script(rdram, ctx, kPictureTable);
+    step_script(rdram, ctx, framebuffer_end);
     free_area_and_end(rdram, ctx);
 }
 
@@ -228,8 +229,8 @@ ZRV_FUNC void func_8002C67C(uint8_t* rdram, zrv_context* ctx) {
     ctx->r16 = MEM_W(kTileNumber, current(rdram));
     sleep(rdram, ctx, S32(3 * ctx->r16 + 4));
     const gpr frame = tile_frame(rdram, S32(ctx->r16));
-    const gpr tile = picture(rdram, ctx, frame, int32_t(0x803E2BF8), MEM_H(0, kCameraX) + MEM_H(8, frame) + 51,
-                             MEM_H(0, kCameraY) + kTileFloor);
+    const gpr tile = picture(rdram, ctx, frame, int32_t(0x803E2BF8), MEM_H(0, view_x) + MEM_H(8, frame) + 51,
+                             MEM_H(0, view_y) + kTileFloor);
     MEM_H(0x1C, tile) = 800;
     insert(rdram, ctx, tile);
     if (ctx->r16 & 1) {
@@ -252,7 +253,7 @@ ZRV_FUNC void func_8002C8A4(uint8_t* rdram, zrv_context* ctx) {
     const gpr object = picture(rdram, ctx, int32_t(0x803E1574), int32_t(0x803E82E0), 64, 72);
     MEM_H(0x1C, object) = 100;
     insert(rdram, ctx, object);
-    step_script(rdram, ctx, kPictureTable);
+    step_script(rdram, ctx, framebuffer_end);
     sleep(rdram, ctx, 42);
     sound(rdram, ctx, 100);
     free_area_and_end(rdram, ctx);

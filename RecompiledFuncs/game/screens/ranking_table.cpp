@@ -4,12 +4,14 @@
 #include <cstdio>
 
 #include "game/common/game_addresses.h"
+#include "game/common/game_data.h"
 #include "game/common/guest_calls.h"
 #include "game/common/process_calls.h"
 #include "game/common/stack_frame.h"
 #include "recompiled/funcs.h"
 
 using namespace recompiled::game;
+using namespace recompiled::game::data;
 
 namespace {
 
@@ -17,15 +19,8 @@ constexpr int32_t kTable = int32_t(0x800A7530);
 constexpr int32_t kEntrySize = 6;
 constexpr int32_t kEntries = 10;
 constexpr int32_t kLastScore = kTable + 9 * kEntrySize + 4;
-constexpr int32_t kTextStyle = int32_t(0x80169C78);
-constexpr int32_t kTextX = int32_t(0x80169C7C);
-constexpr int32_t kTextY = int32_t(0x80169C7E);
-constexpr int32_t kLineHeight = int32_t(0x80169D64);
 constexpr int32_t kNumberStyle = int32_t(0x800B42BC);
 constexpr int32_t kInitialsStyle = int32_t(0x800B42D0);
-constexpr int32_t kScreenFlag = int32_t(0x8014C3E4);
-constexpr int32_t kDisplaySwitch = int32_t(0x802575F0);
-constexpr int32_t kSecondMode = int32_t(0x8015D612);
 
 // Cells and score of the entering process.
 constexpr int32_t kCells[] = {0x420, 0x424, 0x428};
@@ -36,9 +31,9 @@ int32_t entry(int32_t n) {
 }
 
 void set_style(uint8_t* rdram, zrv_context* ctx, int32_t style, int32_t x, int32_t y) {
-    call3(rdram, ctx, func_80093D50, kTextStyle, style, 16);
-    MEM_H(0, kTextX) = x;
-    MEM_H(0, kTextY) = y;
+    call3(rdram, ctx, func_80093D50, text_style, style, 16);
+    MEM_H(0, text_x) = x;
+    MEM_H(0, text_y) = y;
 }
 
 }  // namespace
@@ -77,7 +72,7 @@ ZRV_FUNC void func_8005B7D4(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_8005B5C4(uint8_t* rdram, zrv_context* ctx) {
     using Frame = StackFrame<0x18, 0>;
     Frame::enter(rdram, ctx);
-    MEM_H(0, int32_t(0x802576C6)) = 33;
+    MEM_H(0, scene_number) = 33;
     call1(rdram, ctx, func_800090CC, MEM_W(0, int32_t(0x800F9524)));
     func_800097A4(rdram, ctx);
     Frame::leave(rdram, ctx);
@@ -89,7 +84,7 @@ ZRV_FUNC void func_8005B66C(uint8_t* rdram, zrv_context* ctx) {
     using Frame = StackFrame<0x20, 2>;
     Frame::enter(rdram, ctx);
     ctx->r16 = ctx->r4 & 0xFFFF;
-    ctx->r17 = (40 + S32(ctx->r16) * (MEM_HU(0, kLineHeight) + 4)) & 0xFFFF;
+    ctx->r17 = (40 + S32(ctx->r16) * (MEM_HU(0, line_height) + 4)) & 0xFFFF;
     set_style(rdram, ctx, kNumberStyle, 40, S32(ctx->r17));
     call2(rdram, ctx, func_80004790, int32_t(0x800A8E0C), ADD32(ctx->r16, 1));
     set_style(rdram, ctx, kInitialsStyle, 60, S32(ctx->r17));
@@ -117,20 +112,20 @@ ZRV_FUNC void func_8005B520(uint8_t* rdram, zrv_context* ctx) {
     Frame::enter(rdram, ctx);
     func_8006D2FC(rdram, ctx);
     func_8006C810(rdram, ctx);
-    MEM_H(0, kScreenFlag) = 0;
+    MEM_H(0, screen_ready) = 0;
     call1(rdram, ctx, func_80093DF0, 1);
     func_8005B5C4(rdram, ctx);
     sleep_ticks(rdram, ctx, 4);
     func_8006EE58(rdram, ctx);
     func_80008E94(rdram, ctx);
-    MEM_H(0, kDisplaySwitch) = 0;
+    MEM_H(0, draw_setting) = 0;
     func_8005B60C(rdram, ctx);
     sleep_ticks(rdram, ctx, 1);
-    MEM_H(0, kSecondMode) = 1;
-    MEM_H(0, kScreenFlag) = 1;
+    MEM_H(0, second_mode) = 1;
+    MEM_H(0, screen_ready) = 1;
     call1(rdram, ctx, func_80093DF0, 0);
     sleep_ticks(rdram, ctx, 640);
-    MEM_H(0, kSecondMode) = 0;
-    MEM_H(0, kDisplaySwitch) = 1;
+    MEM_H(0, second_mode) = 0;
+    MEM_H(0, draw_setting) = 1;
     Frame::leave(rdram, ctx);
 }

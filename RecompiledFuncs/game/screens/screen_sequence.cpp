@@ -1,17 +1,14 @@
 // The sequence of screens shown in place of the match intro, and the
 // sub-screens that install and remove its per-frame callback (the others
 // are in sequence_subscreens.cpp).
+#include "game/common/game_data.h"
 #include "game/common/stack_frame.h"
 #include "recompiled/funcs.h"
 
 using namespace recompiled::game;
+using namespace recompiled::game::data;
 
 namespace {
-
-constexpr int32_t kArena = int32_t(0x802576C6);
-constexpr int32_t kLadder = int32_t(0x802576AC);
-constexpr int32_t kFrameCallback = int32_t(0x8015D638);
-constexpr int32_t kSequenceCallback = int32_t(0x800136F4);
 
 }  // namespace
 
@@ -20,8 +17,8 @@ constexpr int32_t kSequenceCallback = int32_t(0x800136F4);
 ZRV_FUNC void func_80012300(uint8_t* rdram, zrv_context* ctx) {
     using Frame = StackFrame<0x18, 0>;
     Frame::enter(rdram, ctx);
-    MEM_H(0, kArena) = 34;
-    if (MEM_W(0, kLadder) == 0) {
+    MEM_H(0, scene_number) = 34;
+    if (MEM_W(0, ladder_table) == 0) {
         ctx->r4 = 592;
         func_80005A90(rdram, ctx);
     }
@@ -40,10 +37,10 @@ ZRV_FUNC void func_80012300(uint8_t* rdram, zrv_context* ctx) {
 
 // Sub-screen: installs the sequence's per-frame callback.
 ZRV_FUNC void func_800127E0(uint8_t* rdram, zrv_context* ctx) {
-    MEM_W(0, kFrameCallback) = kSequenceCallback;
+    MEM_W(0, frame_routine) = sequence_callback_entry;
 }
 
 // Sub-screen: removes the per-frame callback.
 ZRV_FUNC void func_80013094(uint8_t* rdram, zrv_context* ctx) {
-    MEM_W(0, kFrameCallback) = 0;
+    MEM_W(0, frame_routine) = 0;
 }

@@ -6,6 +6,7 @@
 
 #include "game/common/display_object.h"
 #include "game/common/game_addresses.h"
+#include "game/common/game_data.h"
 #include "game/common/guest_calls.h"
 #include "game/common/match_globals.h"
 #include "game/common/process_calls.h"
@@ -15,13 +16,11 @@
 
 using namespace recompiled::game;
 using namespace recompiled::game::selection;
+using namespace recompiled::game::data;
 
 namespace {
 
 constexpr int32_t kPreviewRoutine = int32_t(0x80008258);
-constexpr int32_t kAlternatePalettes = int32_t(0x800A36E0);
-constexpr int32_t kNormalPalettes = int32_t(0x800A3660);
-constexpr int32_t kPlayer2Input = int32_t(0x8014C374);
 constexpr uint32_t kAlternateOn = 0x40;
 constexpr uint32_t kApplyPalette = 0x20;
 constexpr int32_t kSlide = 76;
@@ -44,13 +43,13 @@ ZRV_FUNC void func_800081A8(uint8_t* rdram, zrv_context* ctx) {
         call1(rdram, ctx, func_8000F3D8, MEM_HU(kObjKind, ctx->r17));
     }
     ctx->r18 = current_process(rdram);
-    MEM_W(0, kProcessCurrent) = S32(ctx->r16);
+    MEM_W(0, process_current) = S32(ctx->r16);
     func_8006D288(rdram, ctx);
-    MEM_W(0, kProcessCurrent) = S32(ctx->r18);
+    MEM_W(0, process_current) = S32(ctx->r18);
     if (ctx->r17 != 0) {
         call1(rdram, ctx, func_8005A488, MEM_W(kObjChain, ctx->r17));
         call1(rdram, ctx, func_80002C14, MEM_HU(kObjPalette, ctx->r17));
-        call2(rdram, ctx, func_80001730, S32(ctx->r17), kObjectList);
+        call2(rdram, ctx, func_80001730, S32(ctx->r17), object_list);
     }
     call2(rdram, ctx, func_8005A380, 1, kPreviewRoutine);
     MEM_W(kSelEntry, ctx->r2) = MEM_W(kSelEntry, ctx->r16);
@@ -79,7 +78,7 @@ ZRV_FUNC void func_80008258(uint8_t* rdram, zrv_context* ctx) {
     MEM_H(kObjSortKey, ctx->r17) = MEM_HU(kEntryPreviewDepth, ctx->r18);
     MEM_H(kObjX, ctx->r17) = MEM_HU(kEntryPreviewX, ctx->r18);
     MEM_H(kObjId, ctx->r17) = MEM_HU(kEntryPreviewId, ctx->r18);
-    if (S32(MEM_W(kEntryInput, ctx->r18)) == kPlayer2Input) {
+    if (S32(MEM_W(kEntryInput, ctx->r18)) == input_p2) {
         call1(rdram, ctx, func_8000E374, S32(ctx->r17));
     }
     MEM_W(kProcAttached, ctx->r16) = 0;
@@ -90,9 +89,9 @@ ZRV_FUNC void func_80008258(uint8_t* rdram, zrv_context* ctx) {
     MEM_H(kProcFloor, ctx->r16) = MEM_H(kObjY, ctx->r17);
     func_8000E184(rdram, ctx);
 
-    if (MEM_H(0, kWaiting) == 0) {
+    if (MEM_H(0, entering) == 0) {
         ctx->r18 = MEM_H(kObjX, ctx->r17);  // where it comes to rest
-        if (S32(ctx->r18) < MEM_H(0, kCameraX) + 159) {
+        if (S32(ctx->r18) < MEM_H(0, view_x) + 159) {
             MEM_H(kObjX, ctx->r17) = S32(ctx->r18) - kSlide;
             MEM_W(kObjVelX, ctx->r17) = kSlideSpeed;
         } else {
@@ -118,15 +117,15 @@ ZRV_FUNC void func_80008258(uint8_t* rdram, zrv_context* ctx) {
             func_8000E184(rdram, ctx);
         } while (MEM_HU(kObjId, ctx->r17) != kShown);
         const uint32_t v = MEM_HU(kObjKind, ctx->r17);
-        const uint32_t k = MEM_HU(0, match::kCharacter1);
+        const uint32_t k = MEM_HU(0, choice_p1);
         const uint32_t flags = U32(MEM_W(kObjFlags, ctx->r17));
         int32_t table = 0;
         if ((flags & kAlternateOn) == 0 && v == k) {
             MEM_W(kObjFlags, ctx->r17) = S32(flags | kAlternateOn);
-            table = kAlternatePalettes;
+            table = other_banks;
         } else if ((flags & kAlternateOn) != 0 && v != k) {
             MEM_W(kObjFlags, ctx->r17) = S32(flags & ~kAlternateOn);
-            table = kNormalPalettes;
+            table = normal_palettes;
         }
         if (table != 0) {
             call2(rdram, ctx, func_8006D5DC, MEM_W(0, ADD32(table, 4 * S32(v))), S32(ctx->r17));
@@ -160,10 +159,10 @@ ZRV_FUNC void func_800084E8(uint8_t* rdram, zrv_context* ctx) {
     MEM_H(kObjKind, o) = S32(ctx->r16);
     func_8000F978(rdram, ctx);
     ctx->r16 = MEM_W(kProcOwner, ctx->r18);
-    MEM_H(kObjX, ctx->r16) = MEM_H(0, kCameraX) + int16_t(ctx->r17);
+    MEM_H(kObjX, ctx->r16) = MEM_H(0, view_x) + int16_t(ctx->r17);
     MEM_H(kProcControlBits, ctx->r18) = MEM_HU(kProcControlBits, ctx->r18) | kApplyPalette;
     func_8000F9B0(rdram, ctx);
-    call2(rdram, ctx, func_8000126C, S32(ctx->r16), kObjectList);
+    call2(rdram, ctx, func_8000126C, S32(ctx->r16), object_list);
     ctx->r2 = ctx->r16;
     Frame::leave(rdram, ctx);
 }

@@ -5,6 +5,7 @@
 // routines the screen's data names.
 #include "game/common/display_object.h"
 #include "game/common/game_addresses.h"
+#include "game/common/game_data.h"
 #include "game/common/guest_calls.h"
 #include "game/common/match_globals.h"
 #include "game/common/process_calls.h"
@@ -14,18 +15,15 @@
 
 using namespace recompiled::game;
 using namespace recompiled::game::selection;
+using namespace recompiled::game::data;
 
 namespace {
 
-constexpr int32_t kSceneNumber = int32_t(0x802576C6);
 constexpr int32_t kSelectionScene = 44;
 constexpr int32_t kSceneDescriptor = int32_t(0x803F63C8);
-constexpr int32_t kOverlayInUse = int32_t(0x8025766C);
-constexpr int32_t kFightRunning = int32_t(0x802575EC);
 constexpr int32_t kUnset1 = int32_t(0x80169930);
 constexpr int32_t kUnset2 = int32_t(0x80169932);
 constexpr int32_t kExtraToo = int32_t(0x80169FF8);
-constexpr int32_t kMarkerSide = int32_t(0x802576A8);
 
 constexpr int32_t kSmallDescriptors = int32_t(0x800A2A94);  // 8 bytes per number
 constexpr int32_t kLockedDescriptor = int32_t(0x803E40A4);
@@ -34,20 +32,11 @@ constexpr int32_t kFrameRects = int32_t(0x800A2D24);
 constexpr int32_t kFrameRectCount = 14;
 constexpr int32_t kFrameColour = 0x7BDB;
 
-constexpr int32_t kExtraBoxPalette = int32_t(0x800B90AC);
-constexpr int32_t kTextList = int32_t(0x80156A78);
 constexpr int32_t kExtraTitle = int32_t(0x800A2C2C);
-constexpr int32_t kExtraIndex = int32_t(0x8015D654);
-constexpr int32_t kExtraArenas = int32_t(0x800A76A8);
 constexpr int32_t kExtraNames = int32_t(0x800A2C40);
-constexpr int32_t kTextStyle = int32_t(0x80169C78);
 constexpr int32_t kExtraStyle = int32_t(0x800B43B4);
-constexpr int32_t kExtraButtons1 = int32_t(0x8014C374);
-constexpr int32_t kExtraButtons2 = int32_t(0x8014C376);
 constexpr int32_t kExtraTimeout = 0x3DC;
 
-constexpr int32_t kMarkerFrame = int32_t(0x803E3DA8);
-constexpr int32_t kMarkerWord = int32_t(0x803E4194);
 constexpr int32_t kMarkerScript = int32_t(0x803E3D7C);
 
 constexpr int32_t kTextTag = 0x801;
@@ -120,23 +109,23 @@ ZRV_FUNC void func_80006720(uint8_t* rdram, zrv_context* ctx) {
     func_8006D380(rdram, ctx);
     MEM_H(0, kAnnounced) = 0;
     MEM_H(0, kExtraScreen) = 0;
-    MEM_H(0, match::kMatchRunning) = 0;
-    MEM_H(0, kWaiting) = 0;
+    MEM_H(0, hud_ready) = 0;
+    MEM_H(0, entering) = 0;
     func_800389FC(rdram, ctx);
     func_8000F318(rdram, ctx);
     call1(rdram, ctx, func_80005650, 0);
 
-    MEM_H(0, kSceneNumber) = kSelectionScene;
+    MEM_H(0, scene_number) = kSelectionScene;
     call1(rdram, ctx, func_800090CC, kSceneDescriptor);
     func_800097A4(rdram, ctx);
 
     call2(rdram, ctx, func_8005A380, 10, int32_t(0x80006644));
     MEM_H(0, kActive) = 0;
-    MEM_H(0, kFightRunning) = 0;
+    MEM_H(0, selection_active) = 0;
     MEM_H(0, kUnset1) = kNone;
     MEM_H(0, kUnset2) = kNone;
-    MEM_H(0, match::kCharacter2) = kNone;
-    MEM_H(0, match::kCharacter1) = kNone;
+    MEM_H(0, choice_p2) = kNone;
+    MEM_H(0, choice_p1) = kNone;
 
     call1(rdram, ctx, func_80005A90, 0x24E);
     func_800717AC(rdram, ctx);
@@ -158,16 +147,16 @@ ZRV_FUNC void func_80006720(uint8_t* rdram, zrv_context* ctx) {
     } while (S32(ctx->r19) < 1280);
 
     call1(rdram, ctx, func_80002C14, MEM_HU(kObjPalette, ctx->r16));
-    call2(rdram, ctx, func_80001730, S32(ctx->r16), kObjectList);
+    call2(rdram, ctx, func_80001730, S32(ctx->r16), object_list);
     sleep_ticks(rdram, ctx, 1);
 
     call1(rdram, ctx, func_800061DC, 8);
-    MEM_B(0, kOverlayInUse) = 0xFF;
+    MEM_B(0, overlay_in_use) = 0xFF;
 
     // The grid, chained through word +4 from +0x3CC, the tail in +0x41C.
     ctx->r19 = current_process(rdram);
-    MEM_W(kGridTail, ctx->r19) = MEM_W(0, kObjectFreeList);
-    MEM_W(kGridHead, ctx->r19) = MEM_W(0, kObjectFreeList);
+    MEM_W(kGridTail, ctx->r19) = MEM_W(0, object_free_list);
+    MEM_W(kGridHead, ctx->r19) = MEM_W(0, object_free_list);
     for (ctx->r16 = kCellTable; MEM_W(0, ctx->r16) != 0; ctx->r16 = ADD32(ctx->r16, kCellSize)) {
         ctx->r17 = MEM_W(0, ctx->r16);
         if (S32(ctx->r17) == 1 || S32(ctx->r17) == 2) {
@@ -186,7 +175,7 @@ ZRV_FUNC void func_80006720(uint8_t* rdram, zrv_context* ctx) {
         take_frame_image(rdram, ctx, ctx->r18, ctx->r17);
         MEM_W(kObjFlags, ctx->r18) = S32((MEM_W(kObjFlags, ctx->r18) & ~0x10u) | 0x20u);
         MEM_H(kObjKind, ctx->r18) = MEM_HU(kCellValue, ctx->r16);
-        call2(rdram, ctx, func_8000126C, S32(ctx->r18), kGridList);
+        call2(rdram, ctx, func_8000126C, S32(ctx->r18), object_list_b0);
     }
     MEM_W(kObjChain, MEM_W(kGridTail, ctx->r19)) = 0;
 
@@ -200,7 +189,7 @@ ZRV_FUNC void func_80006720(uint8_t* rdram, zrv_context* ctx) {
         MEM_H(kObjX, ctx->r2) = MEM_HU(0, ctx->r16);
         MEM_H(kObjY, ctx->r2) = MEM_HU(2, ctx->r16);
         MEM_H(kObjSortKey, ctx->r2) = 1000;
-        call2(rdram, ctx, func_8000126C, S32(ctx->r2), kGridList);
+        call2(rdram, ctx, func_8000126C, S32(ctx->r2), object_list_b0);
     }
 
     MEM_W(kJoined, current_process(rdram)) = 0;
@@ -215,9 +204,9 @@ ZRV_FUNC void func_80006BB4(uint8_t* rdram, zrv_context* ctx) {
     using Frame = StackFrame<0x20, 2>;
     Frame::enter(rdram, ctx);
     ctx->r16 = current_process(rdram);
-    MEM_W(kTimeout, ctx->r16) = MEM_H(0, match::kMatchKind) == 0 ? 320 : 960;
+    MEM_W(kTimeout, ctx->r16) = MEM_H(0, selection_mode) == 0 ? 320 : 960;
     MEM_H(kScreenState, ctx->r16) = 0;
-    MEM_H(0, kWaiting) = 1;
+    MEM_H(0, entering) = 1;
     while (any_selector(rdram, ctx)) {
         MEM_H(kScreenState, ctx->r16) = 13;
         sleep_ticks(rdram, ctx, 3);
@@ -235,10 +224,10 @@ ZRV_FUNC void func_80006BB4(uint8_t* rdram, zrv_context* ctx) {
             break;
         }
     }
-    MEM_H(0, match::kPhase) = 13;
+    MEM_H(0, game_state) = 13;
     sleep_ticks(rdram, ctx, 28);
-    MEM_H(0, match::kState1) = MEM_H(0, match::kCharacter1) != -1 ? 1 : 0;
-    MEM_H(0, match::kState2) = MEM_H(0, match::kCharacter2) != -1 ? 1 : 0;
+    MEM_H(0, side_state_p1) = MEM_H(0, choice_p1) != -1 ? 1 : 0;
+    MEM_H(0, side_state_p2) = MEM_H(0, choice_p2) != -1 ? 1 : 0;
     sleep_ticks(rdram, ctx, 32);
     remove_tagged(rdram, ctx, 0x802);
     remove_tagged(rdram, ctx, 0x803);
@@ -282,8 +271,8 @@ ZRV_FUNC void func_80006B94(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_80006EB4(uint8_t* rdram, zrv_context* ctx) {
     using Frame = StackFrame<0x18, 0>;
     Frame::enter(rdram, ctx);
-    const int32_t p1 = match::kState1, p2 = match::kState2;
-    const int32_t mode = MEM_H(0, match::kMatchKind);
+    const int32_t p1 = side_state_p1, p2 = side_state_p2;
+    const int32_t mode = MEM_H(0, selection_mode);
     if (mode == 1 || mode == 2 || mode == 4) {
         MEM_H(0, p1) = 1;
         MEM_H(0, p2) = 1;
@@ -341,8 +330,8 @@ ZRV_FUNC void func_80007140(uint8_t* rdram, zrv_context* ctx) {
 // Process 10: the first objects of two scene lists stand 76 pixels apart
 // and slide back, 3 pixels a frame, once the grid is up.
 ZRV_FUNC void func_80006644(uint8_t* rdram, zrv_context* ctx) {
-    ctx->r16 = MEM_W(0, int32_t(0x80156AC0));
-    ctx->r17 = MEM_W(0, int32_t(0x80156AB8));
+    ctx->r16 = MEM_W(0, object_list_c0);
+    ctx->r17 = MEM_W(0, object_list_b8);
     ctx->r18 = MEM_H(kObjX, ctx->r16);
     MEM_H(kObjX, ctx->r16) = MEM_H(kObjX, ctx->r16) - 76;
     MEM_H(kObjX, ctx->r17) = MEM_H(kObjX, ctx->r17) + 76;
@@ -392,22 +381,22 @@ ZRV_FUNC void func_80008B54(uint8_t* rdram, zrv_context* ctx) {
     Frame::enter(rdram, ctx);
     sound(rdram, ctx, 0);
     sound(rdram, ctx, 1);
-    const int32_t mode = MEM_H(0, match::kMatchKind);
+    const int32_t mode = MEM_H(0, selection_mode);
     ctx->r17 = mode == 1 || mode == 4 ? 6 : 12;
     remove_tagged(rdram, ctx, kTextTag);
 
     call3(rdram, ctx, func_8006EFA0, 1, 220, 56);
     ctx->r18 = ctx->r2;
-    call1(rdram, ctx, func_80002AD8, kExtraBoxPalette);
+    call1(rdram, ctx, func_80002AD8, digit_palette);
     MEM_H(kObjPalette, ctx->r18) = S32(ctx->r2);
-    MEM_H(kObjX, ctx->r18) = MEM_H(0, kCameraX) + 50;
-    MEM_H(kObjY, ctx->r18) = MEM_H(0, kCameraY);
+    MEM_H(kObjX, ctx->r18) = MEM_H(0, view_x) + 50;
+    MEM_H(kObjY, ctx->r18) = MEM_H(0, view_y);
     MEM_H(kObjDrawFlags, ctx->r18) = MEM_HU(kObjDrawFlags, ctx->r18) | 0xE001;
     MEM_H(kObjId, ctx->r18) = 0x805;
     MEM_H(kObjSortKey, ctx->r18) = 1;
-    call2(rdram, ctx, func_8000126C, S32(ctx->r18), kTextList);
+    call2(rdram, ctx, func_8000126C, S32(ctx->r18), text_list);
     call3(rdram, ctx, func_80004220, kExtraTitle, 160, 20);
-    for (gpr o = MEM_W(0, kTextList); o != 0; o = MEM_W(0, o)) {
+    for (gpr o = MEM_W(0, text_list); o != 0; o = MEM_W(0, o)) {
         MEM_H(kObjId, o) = 0x23;
     }
 
@@ -416,26 +405,26 @@ ZRV_FUNC void func_80008B54(uint8_t* rdram, zrv_context* ctx) {
     MEM_W(kExtraTimeout, ctx->r16) = 0x300;
     ctx->r18 = kNone;  // the name shown
     for (;;) {
-        const uint32_t input = MEM_HU(0, kExtraButtons1) | MEM_HU(0, kExtraButtons2);
+        const uint32_t input = MEM_HU(0, input_p2) | MEM_HU(0, input_p1);
         if (MEM_W(kProcBudget, ctx->r16) != 0) {
             MEM_W(kProcBudget, ctx->r16) = SUB32(MEM_W(kProcBudget, ctx->r16), 1);
         }
         if (MEM_W(kProcBudget, ctx->r16) == 0) {
             if ((input & 0x8000) != 0) {
-                const int32_t i = MEM_H(0, kExtraIndex) - 1;
-                MEM_H(0, kExtraIndex) = i < 0 ? 28 : i;
+                const int32_t i = MEM_H(0, rotation_position) - 1;
+                MEM_H(0, rotation_position) = i < 0 ? 28 : i;
                 MEM_W(kProcBudget, ctx->r16) = S32(ctx->r17);
             } else if ((input & 0x2000) != 0) {
-                const int32_t i = MEM_H(0, kExtraIndex) + 1;
-                MEM_H(0, kExtraIndex) = i >= 29 ? 0 : i;
+                const int32_t i = MEM_H(0, rotation_position) + 1;
+                MEM_H(0, rotation_position) = i >= 29 ? 0 : i;
                 MEM_W(kProcBudget, ctx->r16) = S32(ctx->r17);
             }
         }
-        MEM_H(0, match::kArena) = MEM_HU(0, ADD32(kExtraArenas, 2 * MEM_H(0, kExtraIndex)));
-        if (MEM_HU(0, match::kArena) != U32(ctx->r18)) {
-            ctx->r18 = MEM_HU(0, match::kArena);
+        MEM_H(0, arena_id) = MEM_HU(0, ADD32(rotation, 2 * MEM_H(0, rotation_position)));
+        if (MEM_HU(0, arena_id) != U32(ctx->r18)) {
+            ctx->r18 = MEM_HU(0, arena_id);
             remove_tagged(rdram, ctx, kTextTag);
-            call3(rdram, ctx, func_80093D50, kTextStyle, kExtraStyle, 16);
+            call3(rdram, ctx, func_80093D50, text_style, kExtraStyle, 16);
             call1(rdram, ctx, func_80004808, MEM_W(0, ADD32(kExtraNames, 4 * S32(ctx->r18))));
         }
         sleep_ticks(rdram, ctx, 1);
@@ -462,23 +451,23 @@ ZRV_FUNC void func_80006E88(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_800089D8(uint8_t* rdram, zrv_context* ctx) {
     using Frame = StackFrame<0x20, 1>;
     Frame::enter(rdram, ctx);
-    const int32_t side = MEM_H(0, kMarkerSide);
+    const int32_t side = MEM_H(0, round_result);
     int32_t x = -1;
     if (side == 1) {
-        x = MEM_H(0, match::kState1) == 1 ? 10 : -1;
+        x = MEM_H(0, side_state_p1) == 1 ? 10 : -1;
     } else if (side != 0) {
-        x = MEM_H(0, match::kState2) == 1 ? 271 : -1;
+        x = MEM_H(0, side_state_p2) == 1 ? 271 : -1;
     }
     if (x >= 0) {
         ctx->r16 = x;
-        make_object(rdram, ctx, kMarkerFrame, kMarkerWord, 0);
+        make_object(rdram, ctx, marker_block, marker_graphics, 0);
         const gpr o = ctx->r2;
         MEM_W(kObjFlags, o) = S32(MEM_W(kObjFlags, o) | 1);
         MEM_H(kObjX, o) = S32(ctx->r16);
         MEM_H(kObjY, o) = 19;
         ctx->r16 = o;
-        take_frame_image(rdram, ctx, o, kMarkerFrame);
-        call2(rdram, ctx, func_8000126C, S32(ctx->r16), kObjectList);
+        take_frame_image(rdram, ctx, o, marker_block);
+        call2(rdram, ctx, func_8000126C, S32(ctx->r16), object_list);
         call2(rdram, ctx, func_8005A380, 10, int32_t(0x80008B18));
     }
     Frame::leave(rdram, ctx);

@@ -2,6 +2,7 @@
 // Guest addresses shared by the selection screen, its selectors and its
 // previews (sign-extended, as loaded).
 #include <cstdint>
+#include "game/common/game_data.h"
 
 namespace recompiled::game::selection {
 
@@ -10,13 +11,10 @@ inline constexpr int32_t kExtraScreen = int32_t(0x800FA610);  // 1 opens the ext
 // The second hidden input's flag. Its place in the game is not known; it
 // is kept here, next to the other two flags.
 inline constexpr int32_t kSecondExtra = int32_t(0x800FA614);
-inline constexpr int32_t kWaiting = int32_t(0x80169C22);  // 1 once the wait loop runs
 inline constexpr int32_t kAnnounced = int32_t(0x80169C52);
 inline constexpr int32_t kCellTable = int32_t(0x800A2940);  // 12-byte cells, zero word ends
 inline constexpr int32_t kCellSize = 12;
 inline constexpr int32_t kCellValue = 8;
-inline constexpr int32_t kGridList = int32_t(0x80156AB0);
-inline constexpr int32_t kObjectList = int32_t(0x80156A70);
 
 inline constexpr int32_t kScreenProcess = 7;
 inline constexpr int32_t kFirstSelector = 13;
@@ -74,7 +72,7 @@ inline constexpr int32_t kEntryPreviewDy = 0x2E;
 // had (an object of another list, or 0).
 inline gpr preview_object(uint8_t* rdram, gpr preview) {
     const gpr o = MEM_W(kProcOwner, preview);
-    for (gpr r = MEM_W(0, kObjectList); r != 0; r = MEM_W(0, r)) {
+    for (gpr r = MEM_W(0, data::object_list); r != 0; r = MEM_W(0, r)) {
         if (r == o) {
             return o;
         }

@@ -7,6 +7,7 @@
 
 #include "game/common/display_object.h"
 #include "game/common/game_addresses.h"
+#include "game/common/game_data.h"
 #include "game/common/guest_calls.h"
 #include "game/common/match_globals.h"
 #include "game/common/process_calls.h"
@@ -17,14 +18,12 @@
 
 using namespace recompiled::game;
 using namespace recompiled::game::selection;
+using namespace recompiled::game::data;
 
 namespace {
 
 constexpr int32_t kCursorFrame = int32_t(0x803F4050);
 constexpr int32_t kCursorWord = int32_t(0x803F3EE0);
-constexpr int32_t kCursorPalette = int32_t(0x800B90AC);
-constexpr int32_t kGlyphTables = int32_t(0x800A1890);
-constexpr int32_t kMarkWord = int32_t(0x800DB294);
 constexpr int32_t kCursorDepth = 5555;
 
 constexpr int32_t kMoveUp = int32_t(0x800A2DCC);
@@ -35,13 +34,9 @@ constexpr int32_t kEdgeUp = int32_t(0x800A2D94);
 constexpr int32_t kEdgeDown = int32_t(0x800A2DA4);
 constexpr int32_t kEdgeLeft = int32_t(0x800A2DB4);
 constexpr int32_t kEdgeRight = int32_t(0x800A2DC0);
-constexpr int32_t kCell8On = int32_t(0x80257658);
-constexpr int32_t kCell9On = int32_t(0x80257656);
 
 constexpr int32_t kAnnounceBits = int32_t(0x800A2F0E);  // u16 per id
-constexpr int32_t kFlashPalette = int32_t(0x800B9570);
 constexpr int32_t kChosenPalettes = int32_t(0x800A2EAC);  // word per value
-constexpr int32_t kPicks = int32_t(0x8015D618);           // u16 per mode-2 slot
 constexpr int32_t kPreviewConfirmed = int32_t(0x8005C190);
 
 constexpr int32_t kCycler = int32_t(0x8006C850);
@@ -62,7 +57,7 @@ uint32_t choice(uint8_t* rdram) {
     return MEM_HU(0, MEM_W(kSelChoice, current_process(rdram)));
 }
 int32_t mode(uint8_t* rdram) {
-    return MEM_H(0, match::kMatchKind);
+    return MEM_H(0, selection_mode);
 }
 bool quick_modes(uint8_t* rdram) {
     return mode(rdram) == 1 || mode(rdram) == 4;
@@ -86,7 +81,7 @@ void place_cursor(uint8_t* rdram, gpr object, gpr start, int32_t dx, int32_t dy)
 
 void tagged_grid_objects_shown(uint8_t* rdram, bool also_front) {
     const uint32_t tag = U32(MEM_W(kSelTag, current_process(rdram)));
-    for (gpr o = MEM_W(0, kGridList); o != 0; o = MEM_W(0, o)) {
+    for (gpr o = MEM_W(0, object_list_b0); o != 0; o = MEM_W(0, o)) {
         if (MEM_HU(kObjId, o) == tag) {
             uint32_t f = U32(MEM_W(kObjFlags, o));
             if (also_front) {
@@ -165,8 +160,8 @@ ZRV_FUNC void func_800072F4(uint8_t* rdram, zrv_context* ctx) {
         const gpr start = MEM_W(kEntryStart, ctx->r17);
         MEM_H(0, MEM_W(kSelChoice, ctx->r16)) = MEM_HU(8, start);
     }
-    MEM_W(kGridTail, ctx->r16) = MEM_W(0, kObjectFreeList);
-    MEM_W(kSelRepeat, ctx->r16) = MEM_W(0, kObjectFreeList);
+    MEM_W(kGridTail, ctx->r16) = MEM_W(0, object_free_list);
+    MEM_W(kSelRepeat, ctx->r16) = MEM_W(0, object_free_list);
 
     // The cursor's frame.
     ctx->r4 = kCursorFrame;
@@ -189,7 +184,7 @@ ZRV_FUNC void func_800072F4(uint8_t* rdram, zrv_context* ctx) {
         MEM_H(kObjId, a) = MEM_W(kSelTag, ctx->r16);
         MEM_H(kObjSortKey, a) = kCursorDepth;
         place_cursor(rdram, a, MEM_W(kEntryStart, ctx->r17), 57, 14);
-        call2(rdram, ctx, func_8000126C, S32(a), kGridList);
+        call2(rdram, ctx, func_8000126C, S32(a), object_list_b0);
         MEM_W(kGridTail, ctx->r16) = S32(a);
     }
 
@@ -202,14 +197,14 @@ ZRV_FUNC void func_800072F4(uint8_t* rdram, zrv_context* ctx) {
     {
         const gpr b = ctx->r2;
         MEM_W(kObjFrameSize, b) = 0x000A000A;
-        call1(rdram, ctx, func_80002AD8, kCursorPalette);
+        call1(rdram, ctx, func_80002AD8, digit_palette);
         MEM_H(kObjPalette, b) = S32(ctx->r2);
         MEM_H(kObjSortKey, b) = 3;
         MEM_H(kObjId, b) = MEM_W(kSelTag, ctx->r16);
         MEM_W(kSelMarkDy, ctx->r16) = SUB32(MEM_HU(kEntryCursorDy, ctx->r17), 6);
         MEM_W(kObjFrameOffset, b) = 0;
-        MEM_W(kObjCreateParam, b) = kMarkWord;
-        const int32_t mark = MEM_W(ADD32(4 * S32(MEM_W(kSelSlot, ctx->r16)), 60), MEM_W(0, kGlyphTables));
+        MEM_W(kObjCreateParam, b) = digit_param;
+        const int32_t mark = MEM_W(ADD32(4 * S32(MEM_W(kSelSlot, ctx->r16)), 60), MEM_W(0, font_table));
         MEM_W(kObjImage, b) = mark;
         MEM_W(kObjFrame, b) = mark;
         MEM_W(kProcOwner, ctx->r16) = S32(b);
@@ -217,7 +212,7 @@ ZRV_FUNC void func_800072F4(uint8_t* rdram, zrv_context* ctx) {
         MEM_W(kObjChain, MEM_W(kGridTail, ctx->r16)) = S32(b);
         place_cursor(rdram, b, MEM_W(kEntryStart, ctx->r17), 69,
                      S32(MEM_W(kSelMarkDy, ctx->r16)) + 14);
-        call2(rdram, ctx, func_8000126C, S32(b), kGridList);
+        call2(rdram, ctx, func_8000126C, S32(b), object_list_b0);
         MEM_W(kObjChain, b) = 0;
     }
     MEM_W(kSelCursor, ctx->r16) = MEM_W(kGridTail, ctx->r16);
@@ -329,14 +324,14 @@ ZRV_FUNC void func_80007928(uint8_t* rdram, zrv_context* ctx) {
     }
 
     for (ctx->r17 = 0; S32(ctx->r17) < 6; ctx->r17 = ADD32(ctx->r17, 1)) {
-        call1(rdram, ctx, func_80007D98, kFlashPalette);
+        call1(rdram, ctx, func_80007D98, flash_palette);
         const gpr cell = MEM_W(kSelCursor, ctx->r16);
         call1(rdram, ctx, func_80007D98, MEM_W(12, MEM_W(kObjFrame, cell)));
     }
     ctx->r17 = MEM_W(kSelChosen, ctx->r16);
     call2(rdram, ctx, func_8006D5DC, MEM_W(0, ADD32(kChosenPalettes, 4 * S32(ctx->r17))),
           MEM_W(kSelCursor, ctx->r16));
-    call3(rdram, ctx, func_8006D4B8, kGridList, MEM_W(kSelTag, ctx->r16), kWhole);
+    call3(rdram, ctx, func_8006D4B8, object_list_b0, MEM_W(kSelTag, ctx->r16), kWhole);
     if (mode(rdram) != 0 && mode(rdram) != 2) {
         call1(rdram, ctx, func_8005A488, MEM_W(kSelCycler2, ctx->r16));
     }
@@ -344,16 +339,16 @@ ZRV_FUNC void func_80007928(uint8_t* rdram, zrv_context* ctx) {
     const uint32_t id = MEM_HU(kProcKind, ctx->r16);
     switch (mode(rdram)) {
         case 0:
-            MEM_H(0, id == 13 ? match::kState1 : match::kState2) = 4;
+            MEM_H(0, id == 13 ? side_state_p1 : side_state_p2) = 4;
             break;
         case 1:
-            if (id == 14) MEM_H(0, match::kState1) = 4;
-            if (id == 16) MEM_H(0, match::kState2) = 4;
+            if (id == 14) MEM_H(0, side_state_p1) = 4;
+            if (id == 16) MEM_H(0, side_state_p2) = 4;
             break;
         case 2: {
             MEM_H(0, kAnnounced) = MEM_HU(0, kAnnounced) & ~U32(ctx->r18);
             const uint32_t slot = MEM_HU(kSelSide, ctx->r16);
-            MEM_H(0, ADD32(kPicks, 2 * slot)) = choice(rdram);
+            MEM_H(0, ADD32(entrants, 2 * slot)) = choice(rdram);
             const uint32_t next = slot + 2;
             if (next != 8 && next != 9) {
                 MEM_H(kSelSide, ctx->r16) = next;
@@ -365,8 +360,8 @@ ZRV_FUNC void func_80007928(uint8_t* rdram, zrv_context* ctx) {
             break;
         }
         case 4:
-            if (id == 17) MEM_H(0, match::kState1) = 4;
-            if (id == 18) MEM_H(0, match::kState2) = 4;
+            if (id == 17) MEM_H(0, side_state_p1) = 4;
+            if (id == 18) MEM_H(0, side_state_p2) = 4;
             break;
         default:
             break;
@@ -388,7 +383,7 @@ ZRV_FUNC void func_80007EA8(uint8_t* rdram, zrv_context* ctx) {
     int32_t n = MEM_HU(0, ADD32(ctx->r16, 2 * S32(ctx->r2 & 0xFFFF)));
     MEM_W(kSelBefore, current_process(rdram)) = n;
     int32_t mx = dx, my = dy;
-    const bool off8 = MEM_H(0, kCell8On) == 0, off9 = MEM_H(0, kCell9On) == 0;
+    const bool off8 = MEM_H(0, code_flag_c) == 0, off9 = MEM_H(0, code_flag_b) == 0;
     if (S32(ctx->r19) != 1 && ((n == 8 && off8) || (n == 9 && off9))) {
         if (dy < 0) {
             n -= 6;
@@ -426,7 +421,7 @@ ZRV_FUNC void func_80007EA8(uint8_t* rdram, zrv_context* ctx) {
         MEM_H(kObjY, o) = MEM_H(kObjY, o) + S32(ctx->r18);
     }
     n = S32(ctx->r19);
-    if (!((n == 8 && MEM_H(0, kCell8On) != 1) || (n == 9 && MEM_H(0, kCell9On) != 1))) {
+    if (!((n == 8 && MEM_H(0, code_flag_c) != 1) || (n == 9 && MEM_H(0, code_flag_b) != 1))) {
         func_800081A8(rdram, ctx);
     }
     Frame::leave(rdram, ctx);
@@ -491,7 +486,7 @@ ZRV_FUNC void func_80008698(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_8000725C(uint8_t* rdram, zrv_context* ctx) {
     using Frame = StackFrame<0x18, 0>;
     Frame::enter(rdram, ctx);
-    while (MEM_H(0, kWaiting) == 0) {
+    while (MEM_H(0, entering) == 0) {
         sleep_ticks(rdram, ctx, 1);
     }
     tagged_grid_objects_shown(rdram, false);
@@ -546,7 +541,7 @@ ZRV_FUNC void func_800086F8(uint8_t* rdram, zrv_context* ctx) {
     for (;;) {
         call1(rdram, ctx, func_8006E490, 28);
         const int32_t r = S32(ctx->r2) - 1;
-        if ((r == 22 && MEM_H(0, kCell8On) == 0) || (r == 27 && MEM_H(0, kCell9On) == 0)) {
+        if ((r == 22 && MEM_H(0, code_flag_c) == 0) || (r == 27 && MEM_H(0, code_flag_b) == 0)) {
             continue;
         }
         ctx->r17 = MEM_W(0, ADD32(choice(rdram) == 23 ? kWalkScripts23 : kWalkScripts, 4 * r));

@@ -4,17 +4,15 @@
 // globals. The three jump tables' guest addresses are not known; their
 // switch errors name the function's entry and no table.
 #include "game/common/game_addresses.h"
+#include "game/common/game_data.h"
 #include "game/common/stack_frame.h"
 #include "recompiled/funcs.h"
 
 using namespace recompiled::game;
+using namespace recompiled::game::data;
 
 namespace {
 
-constexpr int32_t kArena = int32_t(0x802576C6);
-constexpr int32_t kLevel = int32_t(0x8016A020);
-constexpr int32_t kFrameCallback = int32_t(0x8015D638);
-constexpr int32_t kSequenceCallback = int32_t(0x800136F4);
 constexpr int32_t kCallbackProcess = int32_t(0x800127A4);
 constexpr int32_t kArenaProcess = int32_t(0x80012DC8);
 constexpr int32_t kSequenceArena = 34;
@@ -22,7 +20,7 @@ constexpr int32_t kSequenceFrames = 64;
 
 // Starts a process of the calling process's kind at entry a1.
 inline void start_sibling(uint8_t* rdram, zrv_context* ctx) {
-    ctx->r8 = MEM_W(0, kProcessCurrent);
+    ctx->r8 = MEM_W(0, process_current);
     ctx->r4 = MEM_HU(kProcKind, ctx->r8);
     func_8005A380(rdram, ctx);
 }
@@ -30,7 +28,7 @@ inline void start_sibling(uint8_t* rdram, zrv_context* ctx) {
 // The level's jump table in `func` at `entry`: cases 0 to 4 take one path;
 // another value is the switch error.
 inline void level_table(uint8_t* rdram, const char* func, uint32_t entry) {
-    gpr jr_addend = S32(MEM_H(0, kLevel) << 2);
+    gpr jr_addend = S32(MEM_H(0, code_level) << 2);
     switch (jr_addend >> 2) {
         case 0:
         case 1:
@@ -50,7 +48,7 @@ ZRV_FUNC void func_800124BC(uint8_t* rdram, zrv_context* ctx) {
     using Frame = StackFrame<0x18, 0>;
     Frame::enter(rdram, ctx);
     level_table(rdram, __func__, 0x800124BC);
-    MEM_W(0, kFrameCallback) = kSequenceCallback;
+    MEM_W(0, frame_routine) = sequence_callback_entry;
     ctx->r5 = S64(kCallbackProcess);
     start_sibling(rdram, ctx);
     Frame::leave(rdram, ctx);
@@ -60,7 +58,7 @@ ZRV_FUNC void func_800124BC(uint8_t* rdram, zrv_context* ctx) {
 // installed, then it ends.
 ZRV_FUNC void func_800127A4(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
-    while (MEM_W(0, kFrameCallback) != 0) {
+    while (MEM_W(0, frame_routine) != 0) {
         ctx->r4 = 1;
         func_8005A88C(rdram, ctx);
     }
@@ -71,7 +69,7 @@ ZRV_FUNC void func_800127A4(uint8_t* rdram, zrv_context* ctx) {
 // sequence's, then it ends.
 ZRV_FUNC void func_80012DC8(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
-    while (MEM_H(0, kArena) == kSequenceArena) {
+    while (MEM_H(0, scene_number) == kSequenceArena) {
         ctx->r4 = 1;
         func_8005A88C(rdram, ctx);
     }
@@ -93,7 +91,7 @@ ZRV_FUNC void func_80012F10(uint8_t* rdram, zrv_context* ctx) {
 // sets the sequence's arena again.
 ZRV_FUNC void func_80013390(uint8_t* rdram, zrv_context* ctx) {
     level_table(rdram, __func__, 0x80013390);
-    MEM_H(0, kArena) = kSequenceArena;
+    MEM_H(0, scene_number) = kSequenceArena;
 }
 
 // The sequence's per-frame callback (a reading): v0 is the game clock
@@ -101,8 +99,8 @@ ZRV_FUNC void func_80013390(uint8_t* rdram, zrv_context* ctx) {
 // guest address is not known (the entry stands for it).
 ZRV_FUNC void func_800136F4(uint8_t* rdram, zrv_context* ctx) {
     uint64_t hi = 0, lo = 0;
-    ctx->r8 = MEM_HU(0, kGameClock);
-    ctx->r9 = MEM_H(0, kLevel);
+    ctx->r8 = MEM_HU(0, frame_stamp);
+    ctx->r9 = MEM_H(0, code_level);
     DIV(ctx->r8, ctx->r9, &lo, &hi);
     if (S32(ctx->r9) == 0) {
         do_break(0x800136F4);
@@ -118,7 +116,7 @@ ZRV_FUNC void func_800139C8(uint8_t* rdram, zrv_context* ctx) {
     using Frame = StackFrame<0x18, 0>;
     Frame::enter(rdram, ctx);
     ctx->r8 = kSequenceFrames;
-    ctx->r9 = MEM_H(0, kLevel);
+    ctx->r9 = MEM_H(0, code_level);
     DIV(ctx->r8, ctx->r9, &lo, &hi);
     if (S32(ctx->r9) == 0) {
         do_break(0x800139C8);

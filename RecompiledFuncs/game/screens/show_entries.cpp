@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "game/common/game_addresses.h"
+#include "game/common/game_data.h"
 #include "game/common/guest_calls.h"
 #include "game/common/match_globals.h"
 #include "game/common/process_calls.h"
@@ -14,23 +15,15 @@
 #include "recompiled/funcs.h"
 
 using namespace recompiled::game;
+using namespace recompiled::game::data;
 
 namespace {
 
-constexpr int32_t kPlayerData1 = int32_t(0x80169954);
-constexpr int32_t kPlayerData2 = int32_t(0x80169C00);
-constexpr int32_t kShowPlayerData = int32_t(0x800A7D90);
-constexpr int32_t kDemonstrationRuns = int32_t(0x80257620);
 constexpr int32_t kSeriesRecord = int32_t(0x800A73F4);
 constexpr int32_t kSeriesHeading = int32_t(0x800A64EC);
-constexpr int32_t kFightTable = int32_t(0x802576AC);
-constexpr int32_t kFightTableStart = int32_t(0x802576B4);
-constexpr int32_t kLevel = int32_t(0x80257694);
-constexpr int32_t kOnePlayerRuns = int32_t(0x80169922);
 constexpr int32_t kOut1 = int32_t(0x8016993A);
 constexpr int32_t kOut2 = int32_t(0x80169BD8);
 constexpr int32_t kOpponentCaption = int32_t(0x800A6630);
-constexpr int32_t kTitleRestart = int32_t(0x800344C0);
 constexpr int32_t kCaptionStage = 37;
 constexpr int32_t kStages = 29;
 constexpr int32_t kOpponents = 27;
@@ -45,7 +38,7 @@ void caption(uint8_t* rdram, zrv_context* ctx, int32_t text1, int32_t text2, int
 }
 
 void restart_at_title(uint8_t* rdram, zrv_context* ctx) {
-    restart_current_process(rdram, ctx, kTitleRestart, S32(ctx->r2));
+    restart_current_process(rdram, ctx, title_restart_entry, S32(ctx->r2));
 }
 
 void fight(uint8_t* rdram, zrv_context* ctx, int32_t record) {
@@ -69,12 +62,12 @@ ZRV_FUNC void func_80034BD8(uint8_t* rdram, zrv_context* ctx) {
     ctx->r17 = S32(ctx->r5);
     ctx->r18 = S32(ctx->r6);
     func_8006D2FC(rdram, ctx);
-    MEM_W(0, kPlayerData1) = kShowPlayerData;
-    MEM_W(0, kPlayerData2) = kShowPlayerData;
+    MEM_W(0, player_data1) = held_hit_areas;
+    MEM_W(0, player_data2) = held_hit_areas;
     caption(rdram, ctx, S32(ctx->r17), S32(ctx->r18), 40);
-    MEM_H(0, kDemonstrationRuns) = 1;
+    MEM_H(0, title_shown) = 1;
     fight(rdram, ctx, S32(ctx->r16));
-    MEM_H(0, kDemonstrationRuns) = 0;
+    MEM_H(0, title_shown) = 0;
     func_80034528(rdram, ctx);
 }
 
@@ -149,8 +142,8 @@ ZRV_FUNC void func_800353C8(uint8_t* rdram, zrv_context* ctx) {
 
 // a0 = fight table of the one-player game, a1 = its start halfword.
 ZRV_FUNC void func_80035858(uint8_t* rdram, zrv_context* ctx) {
-    MEM_W(0, kFightTable) = S32(ctx->r4);
-    MEM_H(0, kFightTableStart) = S32(ctx->r5);
+    MEM_W(0, ladder_table) = S32(ctx->r4);
+    MEM_H(0, ladder_position) = S32(ctx->r5);
 }
 
 #define X(name, table, level)                                  \
@@ -158,7 +151,7 @@ ZRV_FUNC void func_80035858(uint8_t* rdram, zrv_context* ctx) {
         StackFrame<0x18, 0>::enter(rdram, ctx);                \
         call2(rdram, ctx, func_80035858, int32_t(table), 0);   \
         func_8003A0E0(rdram, ctx);                             \
-        MEM_H(0, kLevel) = level;                              \
+        MEM_H(0, cpu_level) = level;                              \
         func_8003566C(rdram, ctx);                             \
     }
 ZRV_PRESET_STARTS(X)
@@ -169,16 +162,16 @@ ZRV_PRESET_STARTS(X)
 ZRV_FUNC void func_8003566C(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     func_800397AC(rdram, ctx);
-    MEM_H(0, match::kRoundsWon2) = 0;
-    MEM_H(0, match::kRoundsWon1) = 0;
-    MEM_H(0, match::kRoundCounter) = 0;
+    MEM_H(0, rounds_won_p2) = 0;
+    MEM_H(0, rounds_won_p1) = 0;
+    MEM_H(0, round_counter) = 0;
     MEM_H(0, kOut2) = -1;
     MEM_H(0, kOut1) = -1;
-    MEM_H(0, kOnePlayerRuns) = 1;
+    MEM_H(0, reset_entries) = 1;
     call1(rdram, ctx, func_8006E490, kArenas);
-    MEM_H(0, match::kArena) = S32(ctx->r2);
+    MEM_H(0, arena_id) = S32(ctx->r2);
     func_8003849C(rdram, ctx);
-    MEM_H(0, kOnePlayerRuns) = 0;
+    MEM_H(0, reset_entries) = 0;
     func_80034528(rdram, ctx);
 }
 
@@ -196,11 +189,11 @@ ZRV_FUNC void func_80035750(uint8_t* rdram, zrv_context* ctx) {
     ctx->r16 = ctx->r4 & 0xFFFF;
     func_8006D2FC(rdram, ctx);
     caption(rdram, ctx, kOpponentCaption, 0, 68);
-    if (MEM_HU(0, match::kState1) == match::kPlaying) {
-        MEM_H(0, match::kCharacter2) = S32(ctx->r16);
+    if (MEM_HU(0, side_state_p1) == match::kPlaying) {
+        MEM_H(0, choice_p2) = S32(ctx->r16);
     } else {
-        MEM_H(0, match::kCharacter1) = S32(ctx->r16);
+        MEM_H(0, choice_p1) = S32(ctx->r16);
     }
-    MEM_H(0, kLevel) = 9;
+    MEM_H(0, cpu_level) = 9;
     func_8003566C(rdram, ctx);
 }

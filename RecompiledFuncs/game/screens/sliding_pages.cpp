@@ -1,21 +1,18 @@
 // Sliding text pages: a page printed below its place slides up at 8 pixels
 // per tick for its slide ticks, stops, and joins the main display list.
 #include "game/common/game_addresses.h"
+#include "game/common/game_data.h"
 #include "game/common/guest_calls.h"
 #include "game/common/process_calls.h"
 #include "game/common/stack_frame.h"
 #include "recompiled/funcs.h"
 
 using namespace recompiled::game;
+using namespace recompiled::game::data;
 
 namespace {
 
-constexpr int32_t kMainList = int32_t(0x80156A70);
-constexpr int32_t kGlyphList = int32_t(0x80156A78);
-constexpr int32_t kMotionHold = int32_t(0x802575F4);
-constexpr int32_t kTextStyle = int32_t(0x80169C78);
 constexpr int32_t kPageStyle = int32_t(0x800B4CC8);
-constexpr int32_t kPageStrings = int32_t(0x800B4CD8);
 constexpr int32_t kPage = 0x420;        // page string (page number before func_80035D5C)
 constexpr int32_t kSlideTicks = 0x424;  // for func_80035D5C
 constexpr int32_t kSlideWord = 0x3CC;   // its low half is slept
@@ -25,7 +22,7 @@ constexpr int32_t kVelY = 0x10;
 using Frame = StackFrame<0x18, 0>;
 
 void set_glyph_speed(uint8_t* rdram, zrv_context* ctx, int32_t speed) {
-    MEM_H(0, kMotionHold) = 1;
+    MEM_H(0, countdown_done) = 1;
     call1(rdram, ctx, func_80035E5C, speed);
 }
 
@@ -60,7 +57,7 @@ ZRV_FUNC void func_80035D5C(uint8_t* rdram, zrv_context* ctx) {
     Frame::enter(rdram, ctx);
     const int32_t p = current_process(rdram);
     MEM_W(kSlideWord, p) = MEM_W(kSlideTicks, p);
-    MEM_W(kPage, p) = MEM_W(0, ADD32(kPageStrings, MEM_W(kPage, p) * 4));
+    MEM_W(kPage, p) = MEM_W(0, ADD32(page_strings, MEM_W(kPage, p) * 4));
     func_80035DA8(rdram, ctx);
     Frame::leave(rdram, ctx);
 }
@@ -70,29 +67,29 @@ ZRV_FUNC void func_80035D5C(uint8_t* rdram, zrv_context* ctx) {
 // The motion switch stays 1 afterwards.
 ZRV_FUNC void func_80035DA8(uint8_t* rdram, zrv_context* ctx) {
     Frame::enter(rdram, ctx);
-    call3(rdram, ctx, func_80093D50, kTextStyle, kPageStyle, 16);
+    call3(rdram, ctx, func_80093D50, text_style, kPageStyle, 16);
     call1(rdram, ctx, func_80004808, MEM_W(kPage, current_process(rdram)));
     set_glyph_speed(rdram, ctx, kUpward);
-    MEM_H(0, kMotionHold) = 0;
+    MEM_H(0, countdown_done) = 0;
     sleep_ticks(rdram, ctx, MEM_HU(kSlideWord + 2, current_process(rdram)));
     set_glyph_speed(rdram, ctx, 0);
     // A page that printed no glyph leaves both lists as they are.
-    const int32_t head = MEM_W(0, kGlyphList);
+    const int32_t head = MEM_W(0, text_list);
     if (head != 0) {
         int32_t last = head;
         while (MEM_W(0, last) != 0) {
             last = MEM_W(0, last);
         }
-        MEM_W(0, last) = MEM_W(0, kMainList);
-        MEM_W(0, kMainList) = head;
-        MEM_W(0, kGlyphList) = 0;
+        MEM_W(0, last) = MEM_W(0, object_list);
+        MEM_W(0, object_list) = head;
+        MEM_W(0, text_list) = 0;
     }
     Frame::leave(rdram, ctx);
 }
 
 // Every object of the glyph list gets vertical speed a0 (16.16).
 ZRV_FUNC void func_80035E5C(uint8_t* rdram, zrv_context* ctx) {
-    for (int32_t o = MEM_W(0, kGlyphList); o != 0; o = MEM_W(0, o)) {
+    for (int32_t o = MEM_W(0, text_list); o != 0; o = MEM_W(0, o)) {
         MEM_W(kVelY, o) = S32(ctx->r4);
     }
 }

@@ -3,19 +3,17 @@
 // left until each line's rightmost glyph stands at x 284.
 #include "game/common/display_object.h"
 #include "game/common/game_addresses.h"
+#include "game/common/game_data.h"
 #include "game/common/guest_calls.h"
 #include "game/common/process_calls.h"
 #include "game/common/stack_frame.h"
 #include "recompiled/funcs.h"
 
 using namespace recompiled::game;
+using namespace recompiled::game::data;
 
 namespace {
 
-constexpr int32_t kMainList = int32_t(0x80156A70);
-constexpr int32_t kTextList = int32_t(0x80156A78);
-constexpr int32_t kMotionHold = int32_t(0x802575F4);
-constexpr int32_t kTextY = int32_t(0x80169C7E);
 constexpr int32_t kFirstLine = 2560;
 constexpr int32_t kLineProcessKind = 12;
 constexpr int32_t kLineNumber = 0x446;  // low half of the line process's +0x444
@@ -31,7 +29,7 @@ ZRV_FUNC void func_80071074(uint8_t* rdram, zrv_context* ctx) {
     ctx->r17 = MEM_HU(kLineNumber, current_process(rdram));
     ctx->r16 = 0;
     int32_t best = -9999;
-    for (gpr o = MEM_W(0, kMainList); o != 0; o = MEM_W(0, o)) {
+    for (gpr o = MEM_W(0, object_list); o != 0; o = MEM_W(0, o)) {
         if (MEM_HU(kObjId, o) == ctx->r17 && MEM_H(kObjX, o) > best) {
             best = MEM_H(kObjX, o);
             ctx->r16 = o;
@@ -50,7 +48,7 @@ ZRV_FUNC void func_80071074(uint8_t* rdram, zrv_context* ctx) {
         }
     }
     const int32_t dx = kStopX - MEM_H(kObjX, ctx->r16);
-    for (gpr o = MEM_W(0, kMainList); o != 0; o = MEM_W(0, o)) {
+    for (gpr o = MEM_W(0, object_list); o != 0; o = MEM_W(0, o)) {
         if (MEM_HU(kObjId, o) == ctx->r17) {
             MEM_W(kObjVelX, o) = 0;
             MEM_H(kObjX, o) = ADD32(MEM_H(kObjX, o), dx);
@@ -67,9 +65,9 @@ ZRV_FUNC void func_80071180(uint8_t* rdram, zrv_context* ctx) {
     Frame::enter(rdram, ctx);
     const int32_t line = int16_t(ctx->r4);
     const int32_t speed = (ctx->r5 & 0xFFFF) == 1 ? 0x40000 : -0x30000;
-    MEM_H(0, kMotionHold) = 1;
-    const int32_t taken = MEM_W(0, kTextList);
-    MEM_W(0, kTextList) = 0;
+    MEM_H(0, countdown_done) = 1;
+    const int32_t taken = MEM_W(0, text_list);
+    MEM_W(0, text_list) = 0;
     for (gpr o = taken; o != 0; o = MEM_W(0, o)) {
         MEM_H(kObjSortKey, o) = 100;
         MEM_H(kObjId, o) = line;
@@ -77,14 +75,14 @@ ZRV_FUNC void func_80071180(uint8_t* rdram, zrv_context* ctx) {
             MEM_W(kObjVelX, o) = speed;
         }
     }
-    gpr link = kMainList;
+    gpr link = object_list;
     while (MEM_W(0, link) != 0) {
         link = MEM_W(0, link);
     }
     MEM_W(0, link) = taken;
     call2(rdram, ctx, func_8005A380, kLineProcessKind, int32_t(0x80071074));
     MEM_W(0x444, ctx->r2) = line;
-    MEM_H(0, kMotionHold) = 0;
+    MEM_H(0, countdown_done) = 0;
     Frame::leave(rdram, ctx);
 }
 
@@ -109,7 +107,7 @@ ZRV_FUNC void func_80071284(uint8_t* rdram, zrv_context* ctx) {
             call3(rdram, ctx, func_80004500, S32(ctx->r16), 320, S32(ctx->r17));
             direction = 0;
         }
-        ctx->r17 = int64_t(int16_t(MEM_H(0, kTextY) - 2));
+        ctx->r17 = int64_t(int16_t(MEM_H(0, text_y) - 2));
         call2(rdram, ctx, func_80071180, S32(ctx->r18), direction);
         while (MEM_BU(0, ctx->r16) != 0) {
             ctx->r16 = ADD32(ctx->r16, 1);

@@ -2,31 +2,20 @@
 // line pair in a group of its own that a small process makes blink.
 #include "game/common/display_object.h"
 #include "game/common/game_addresses.h"
+#include "game/common/game_data.h"
 #include "game/common/guest_calls.h"
 #include "game/common/process_calls.h"
 #include "game/common/stack_frame.h"
 #include "recompiled/funcs.h"
 
 using namespace recompiled::game;
+using namespace recompiled::game::data;
 
 namespace {
 
-constexpr int32_t kSpecialMode = int32_t(0x8014C3E4);
-constexpr int32_t kStageNumber = int32_t(0x802576C6);
-constexpr int32_t kStageData = int32_t(0x802576FC);
-constexpr int32_t kStageTable = int32_t(0x800F94A0);
 constexpr int32_t kTableStage = 35;
 constexpr int32_t kTableStageData = int32_t(0x800F9664);
 constexpr int32_t kTableMusic = 590;
-constexpr int32_t kTextX = int32_t(0x80169C7C);
-constexpr int32_t kTextY = int32_t(0x80169C7E);
-constexpr int32_t kHeadingDone = int32_t(0x80169C8C);
-constexpr int32_t kScreenUp = int32_t(0x8015D612);
-constexpr int32_t kScreenDone = int32_t(0x802575F0);
-constexpr int32_t kBlinkGroup = int32_t(0x80156AC0);
-constexpr int32_t kOtherGroup = int32_t(0x80156AB8);
-constexpr int32_t kGlyphList = int32_t(0x80156A78);
-constexpr int32_t kMainList = int32_t(0x80156A70);
 constexpr int32_t kLineTable = int32_t(0x800A5E8C);  // {s16 x, s16 y, u32 value address}, x = 0 ends
 constexpr int32_t kNumberFormat = int32_t(0x800A5E70);
 constexpr int32_t kZeroText = int32_t(0x800A5F0C);
@@ -41,7 +30,7 @@ void bar(uint8_t* rdram, zrv_context* ctx, int32_t y) {
     call3(rdram, ctx, func_8006EFA0, 0xF800, 320, 29);
     MEM_H(kObjX, ctx->r2) = 0;
     MEM_H(kObjY, ctx->r2) = y;
-    call2(rdram, ctx, func_8000126C, S32(ctx->r2), kMainList);
+    call2(rdram, ctx, func_8000126C, S32(ctx->r2), object_list);
 }
 
 }  // namespace
@@ -52,15 +41,15 @@ ZRV_FUNC void func_80032268(uint8_t* rdram, zrv_context* ctx) {
     // s0 the line entry, s1 its index.
     using Frame = StackFrame<0x20, 2>;
     Frame::enter(rdram, ctx);
-    MEM_H(0, kSpecialMode) = 0;
+    MEM_H(0, screen_ready) = 0;
     const int32_t pair = S32(ctx->r4);
     call1(rdram, ctx, func_80093DF0, 1);
     MEM_H(kHighlight, current_process(rdram)) = pair;
     func_8006D2FC(rdram, ctx);
-    MEM_H(0, kStageNumber) = kTableStage;
-    call1(rdram, ctx, func_800090CC, MEM_W(4 * kTableStage, kStageTable));
+    MEM_H(0, scene_number) = kTableStage;
+    call1(rdram, ctx, func_800090CC, MEM_W(4 * kTableStage, arena_scenes));
     func_800097A4(rdram, ctx);
-    MEM_W(0, kStageData) = kTableStageData;
+    MEM_W(0, backdrop) = kTableStageData;
     sleep_ticks(rdram, ctx, 2);
     call1(rdram, ctx, func_80005A90, kTableMusic);
     ctx->r16 = kLineTable;
@@ -71,32 +60,32 @@ ZRV_FUNC void func_80032268(uint8_t* rdram, zrv_context* ctx) {
             ctx->r7 = v;
             call3(rdram, ctx, func_8000471C, kNumberFormat, x, y);
             const int32_t name = MEM_W(4 * MEM_HU(2 * v, kNameIndex), kNames);
-            call3(rdram, ctx, func_8000455C, name, MEM_H(0, kTextX), MEM_H(0, kTextY));
+            call3(rdram, ctx, func_8000455C, name, MEM_H(0, text_x), MEM_H(0, text_y));
         } else {
             call3(rdram, ctx, func_8000455C, kZeroText, x, y);
         }
         const bool lit = (ctx->r17 >> 1) == U32(MEM_HU(kHighlight, current_process(rdram)));
-        call2(rdram, ctx, func_8006DF8C, kGlyphList, lit ? kBlinkGroup : kOtherGroup);
+        call2(rdram, ctx, func_8006DF8C, text_list, lit ? object_list_c0 : object_list_b8);
     }
     bar(rdram, ctx, 0);
     bar(rdram, ctx, 214);
     sleep_ticks(rdram, ctx, 2);
     call3(rdram, ctx, func_80004334, kHeading, 160, 12);
-    MEM_H(0, kHeadingDone) = 0;
+    MEM_H(0, shadows_off) = 0;
     sleep_ticks(rdram, ctx, 3);
-    MEM_H(0, kScreenUp) = 1;
+    MEM_H(0, second_mode) = 1;
     call1(rdram, ctx, func_8000210C, 16);
     call2(rdram, ctx, func_8005A380, kBlinkId, kBlinkEntry);
     sleep_ticks(rdram, ctx, 256);
-    MEM_H(0, kScreenUp) = 0;
-    MEM_H(0, kScreenDone) = 1;
+    MEM_H(0, second_mode) = 0;
+    MEM_H(0, draw_setting) = 1;
     Frame::leave(rdram, ctx);
 }
 
 // Process 0x100: the highlighted group shown and hidden 10 ticks each.
 ZRV_FUNC void func_800324DC(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 1>::enter(rdram, ctx);
-    ctx->r16 = MEM_W(0, kBlinkGroup);
+    ctx->r16 = MEM_W(0, object_list_c0);
     for (;;) {
         call1(rdram, ctx, func_8003251C, S32(ctx->r16));
         call1(rdram, ctx, func_8003251C, 0);
@@ -106,7 +95,7 @@ ZRV_FUNC void func_800324DC(uint8_t* rdram, zrv_context* ctx) {
 // The blinking group's head = a0, then 10 ticks.
 ZRV_FUNC void func_8003251C(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
-    MEM_W(0, kBlinkGroup) = S32(ctx->r4);
+    MEM_W(0, object_list_c0) = S32(ctx->r4);
     sleep_ticks(rdram, ctx, 10);
     StackFrame<0x18, 0>::leave(rdram, ctx);
 }

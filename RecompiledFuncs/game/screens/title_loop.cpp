@@ -4,6 +4,7 @@
 // entry ends back at the restart point.
 #include "game/common/display_object.h"
 #include "game/common/game_addresses.h"
+#include "game/common/game_data.h"
 #include "game/common/guest_calls.h"
 #include "game/common/match_globals.h"
 #include "game/common/process_calls.h"
@@ -12,26 +13,15 @@
 #include "recompiled/funcs.h"
 
 using namespace recompiled::game;
+using namespace recompiled::game::data;
 
 namespace {
 
-constexpr int32_t kMainList = int32_t(0x80156A70);
-constexpr int32_t kGlyphList = int32_t(0x80156A78);
-constexpr int32_t kPictureList = int32_t(0x80156AB8);
-constexpr int32_t kMotionHold = int32_t(0x802575F4);
 constexpr int32_t kTitleShown = int32_t(0x800A7424);
-constexpr int32_t kScreenFlag = int32_t(0x8014C3E4);
-constexpr int32_t kTextY = int32_t(0x80169C7E);
-constexpr int32_t kPlayerData1 = int32_t(0x80169954);
-constexpr int32_t kPlayerData2 = int32_t(0x80169C00);
-constexpr int32_t kShowPlayerData = int32_t(0x800A7D90);
 constexpr int32_t kTitleList = int32_t(0x800A7428);
 constexpr int32_t kClosingTexts = int32_t(0x800B50C0);
 constexpr int32_t kShowTable = int32_t(0x800A6820);
 constexpr int32_t kOverlayCaption = int32_t(0x800A62CC);
-constexpr int32_t kTitleRestart = int32_t(0x800344C0);
-constexpr int32_t kMatchReset = int32_t(0x800387B8);
-constexpr int32_t kAnimationDone = int32_t(0x80073F5C);
 constexpr int32_t kSweeper = int32_t(0x80035FD4);
 constexpr int32_t kPageFirst = 0x3E8;  // first object of the page of scrolling text
 constexpr int32_t kCounter = 0x440;
@@ -71,10 +61,10 @@ ZRV_FUNC void func_800342CC(uint8_t* rdram, zrv_context* ctx) {
     func_8006D2FC(rdram, ctx);
     call1(rdram, ctx, func_80008E30, kCaptionStage);
     call1(rdram, ctx, func_80070F9C, S32(ctx->r16));
-    for (int32_t o = MEM_W(0, kMainList); o != 0; o = MEM_W(0, o)) {
+    for (int32_t o = MEM_W(0, object_list); o != 0; o = MEM_W(0, o)) {
         MEM_W(0x0C, o) = 0;
     }
-    call2(rdram, ctx, func_8006DF8C, kMainList, kPictureList);
+    call2(rdram, ctx, func_8006DF8C, object_list, object_list_b8);
     sleep_ticks(rdram, ctx, 2);
     func_800106B8(rdram, ctx);
     call1(rdram, ctx, func_8003436C, MEM_W(0, ADD32(kClosingTexts, S32(ctx->r2) * 4)));
@@ -89,7 +79,7 @@ ZRV_FUNC void func_8003436C(uint8_t* rdram, zrv_context* ctx) {
     Frame::enter(rdram, ctx);
     ctx->r16 = S32(ctx->r4);  // the script cursor
     call2(rdram, ctx, func_8005A380, kShowProcess, kSweeper);
-    MEM_W(kPageFirst, current_process(rdram)) = MEM_W(0, kObjectFreeList);
+    MEM_W(kPageFirst, current_process(rdram)) = MEM_W(0, object_free_list);
     for (;;) {
         print_line(rdram, ctx, S32(ctx->r16), 160, 216);
         sleep_ticks(rdram, ctx, 19);
@@ -110,10 +100,10 @@ ZRV_FUNC void func_8003436C(uint8_t* rdram, zrv_context* ctx) {
                 while (MEM_H(kObjY, MEM_W(kProcOwner, current_process(rdram))) > kHoldY) {
                     sleep_ticks(rdram, ctx, 1);
                 }
-                MEM_H(0, kMotionHold) = 1;
+                MEM_H(0, countdown_done) = 1;
                 sleep_ticks(rdram, ctx, 384);
-                MEM_H(0, kMotionHold) = 0;
-                MEM_W(kPageFirst, current_process(rdram)) = MEM_W(0, kObjectFreeList);
+                MEM_H(0, countdown_done) = 0;
+                MEM_W(kPageFirst, current_process(rdram)) = MEM_W(0, object_free_list);
             } else if (control == kWait) {
                 const uint32_t n = MEM_BU(1, ctx->r16);
                 ctx->r16 = ADD32(ctx->r16, 2);
@@ -128,15 +118,15 @@ ZRV_FUNC void func_8003436C(uint8_t* rdram, zrv_context* ctx) {
 // The title loop's restart point: the title text, then the match reset.
 ZRV_FUNC void func_800344C0(uint8_t* rdram, zrv_context* ctx) {
     func_8003A770(rdram, ctx);
-    MEM_H(0, match::kPhase) = kTitlePhase;
+    MEM_H(0, game_state) = kTitlePhase;
     func_80035E7C(rdram, ctx);
-    restart_with_v0(rdram, ctx, kMatchReset);
+    restart_with_v0(rdram, ctx, match_over_entry);
 }
 
 // Scene reset and back to the title loop.
 ZRV_FUNC void func_80034528(uint8_t* rdram, zrv_context* ctx) {
     func_8006D2FC(rdram, ctx);
-    restart_with_v0(rdram, ctx, kTitleRestart);
+    restart_with_v0(rdram, ctx, title_restart_entry);
 }
 
 // Show entry: one of the twelve entries of the table at random.
@@ -152,8 +142,8 @@ namespace {
 // mode, then the title loop.
 void special_mode_show(uint8_t* rdram, zrv_context* ctx, zrv_func_t* start) {
     sleep_ticks(rdram, ctx, 128);
-    MEM_W(0, match::kObject1) = 0;
-    MEM_W(0, match::kObject2) = 0;
+    MEM_W(0, fighter_object_p1) = 0;
+    MEM_W(0, fighter_object_p2) = 0;
     start(rdram, ctx);
     func_80034528(rdram, ctx);
 }
@@ -173,7 +163,7 @@ ZRV_FUNC void func_80034C9C(uint8_t* rdram, zrv_context* ctx) {
 namespace {
 
 void start_player_mode(uint8_t* rdram, zrv_context* ctx) {
-    call2(rdram, ctx, func_8003B518, MEM_HU(0, match::kState1) == match::kPlaying ? 0 : 1, 1);
+    call2(rdram, ctx, func_8003B518, MEM_HU(0, side_state_p1) == match::kPlaying ? 0 : 1, 1);
 }
 
 }  // namespace
@@ -197,8 +187,8 @@ void caption(uint8_t* rdram, zrv_context* ctx, int32_t text1, int32_t text2, int
 ZRV_FUNC void func_80034D3C(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     func_8006D2FC(rdram, ctx);
-    MEM_W(0, kPlayerData1) = kShowPlayerData;
-    MEM_W(0, kPlayerData2) = kShowPlayerData;
+    MEM_W(0, player_data1) = held_hit_areas;
+    MEM_W(0, player_data2) = held_hit_areas;
     caption(rdram, ctx, kOverlayCaption, 0, 160, 40);
     call1(rdram, ctx, func_80005BD0, 30);
     call2(rdram, ctx, func_803E3588_s24, 5, 23);
@@ -218,7 +208,7 @@ ZRV_FUNC void func_80034DB4(uint8_t* rdram, zrv_context* ctx) {
     }
     const int32_t p = current_process(rdram);
     ctx->r3 = ADD32(p, kProcStackTop);
-    restart_current_process(rdram, ctx, kAnimationDone, S32(ctx->r3));
+    restart_current_process(rdram, ctx, beaten_entry, S32(ctx->r3));
 }
 
 // The caption screen: a0 = text 1, a1 = text 2 or 0 (printed above it),
@@ -233,7 +223,7 @@ ZRV_FUNC void func_800357D0(uint8_t* rdram, zrv_context* ctx) {
     call1(rdram, ctx, func_80008E30, MEM_W(0x28 + 0x10, ctx->r29));
     if (S32(ctx->r17) != 0) {
         call3(rdram, ctx, func_800043EC, S32(ctx->r17), S32(ctx->r18), S32(ctx->r19));
-        ctx->r19 = ADD32(MEM_H(0, kTextY), 27);
+        ctx->r19 = ADD32(MEM_H(0, text_y), 27);
     }
     call3(rdram, ctx, func_800043EC, S32(ctx->r16), S32(ctx->r18), S32(ctx->r19));
     call1(rdram, ctx, func_80005650, 387);
@@ -253,7 +243,7 @@ ZRV_FUNC void func_80035E7C(uint8_t* rdram, zrv_context* ctx) {
     sleep_ticks(rdram, ctx, 4);
     MEM_H(0, kTitleShown) = 1;
     call1(rdram, ctx, func_80008E30, kTitleStage);
-    MEM_H(0, kScreenFlag) = 1;
+    MEM_H(0, screen_ready) = 1;
     call1(rdram, ctx, func_80093DF0, 0);
     call2(rdram, ctx, func_8005A380, kShowProcess, kSweeper);
     for (ctx->r16 = kTitleList; MEM_W(0, ctx->r16) != -1; ctx->r16 = ADD32(ctx->r16, 8)) {
@@ -272,21 +262,21 @@ ZRV_FUNC void func_80035E7C(uint8_t* rdram, zrv_context* ctx) {
 // The new text glyphs scroll up, 1 pixel a tick, at the end of the main
 // list; nothing moves while they are handed over.
 ZRV_FUNC void func_80035F54(uint8_t* rdram, zrv_context* ctx) {
-    MEM_H(0, kMotionHold) = 1;
-    const int32_t head = MEM_W(0, kGlyphList);
+    MEM_H(0, countdown_done) = 1;
+    const int32_t head = MEM_W(0, text_list);
     if (head != 0) {
         for (int32_t o = head; o != 0; o = MEM_W(0, o)) {
             MEM_W(kObjVelY, o) = kScrollUp;
             MEM_H(kObjSortKey, o) = 100;
         }
-        MEM_W(0, kGlyphList) = 0;
-        int32_t link = kMainList;
+        MEM_W(0, text_list) = 0;
+        int32_t link = object_list;
         while (MEM_W(0, link) != 0) {
             link = MEM_W(0, link);
         }
         MEM_W(0, link) = head;
     }
-    MEM_H(0, kMotionHold) = 0;
+    MEM_H(0, countdown_done) = 0;
 }
 
 // Process 0x100: every 8 ticks the objects of the main list that left the
@@ -294,12 +284,12 @@ ZRV_FUNC void func_80035F54(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_80035FD4(uint8_t* rdram, zrv_context* ctx) {
     for (;;) {
         sleep_ticks(rdram, ctx, 8);
-        for (ctx->r16 = MEM_W(0, kMainList); ctx->r16 != 0;) {
+        for (ctx->r16 = MEM_W(0, object_list); ctx->r16 != 0;) {
             const int32_t o = S32(ctx->r16);
             ctx->r16 = MEM_W(0, o);
             if (MEM_H(kObjY, o) < kGoneY) {
                 call1(rdram, ctx, func_80002C14, MEM_HU(kObjPalette, o));
-                call2(rdram, ctx, func_80001730, o, kMainList);
+                call2(rdram, ctx, func_80001730, o, object_list);
             }
         }
     }

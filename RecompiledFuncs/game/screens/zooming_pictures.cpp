@@ -2,6 +2,7 @@
 // overlay is loaded and its picture grows from a third of its size in the
 // middle of the screen, flashes between two palettes, plays its closing
 // animation and frees the area again.
+#include "game/common/game_data.h"
 #include "game/common/stack_frame.h"
 #include "game/common/game_addresses.h"
 #include "game/screens/overlay_area.h"
@@ -12,15 +13,14 @@
 
 using namespace recompiled::game;
 using namespace recompiled::game::sparks;
+using namespace recompiled::game::data;
 using recompiled::game::steps::sleep;
 
 namespace {
 
 constexpr int32_t kPictureFrame = int32_t(0x803E1568);
-constexpr int32_t kClosingScript = int32_t(0x803E1540);
 constexpr int32_t kPictureProcess = 258;
 constexpr int32_t kFlashPalettes[2] = {int32_t(0x800BDA60), int32_t(0x800BDAA4)};
-constexpr int32_t kFlashedFlag = int32_t(0x80169B3C);
 constexpr int32_t kProcHeight = 0x440;
 constexpr int32_t kProcWidth = 0x444;
 constexpr uint32_t kThirdSize = 0x03000300;
@@ -32,7 +32,7 @@ void show_when_free(uint8_t* rdram, zrv_context* ctx, int32_t overlay, int32_t s
     wait_and_load_overlay(rdram, ctx, overlay);
     ctx->r4 = sound;
     ctx->r5 = kPictureFrame;
-    ctx->r6 = kClosingScript;
+    ctx->r6 = framebuffer_end;
     ctx->r7 = object_word;
     func_8002DD38(rdram, ctx);
 }
@@ -83,7 +83,7 @@ ZRV_FUNC void func_8002DD38(uint8_t* rdram, zrv_context* ctx) {
     call2(rdram, ctx, func_8006C9F8, ctx->r17, 159);
     ctx->r18 = S32(kThirdSize);
     MEM_W(0x4C, ctx->r17) = S32(ctx->r18);
-    call2(rdram, ctx, func_8000126C, ctx->r17, kObjectLists);
+    call2(rdram, ctx, func_8000126C, ctx->r17, object_list);
     if (sound != 0) {
         call2(rdram, ctx, func_800054A8, sound, 0);
     }
@@ -98,11 +98,11 @@ ZRV_FUNC void func_8002DD38(uint8_t* rdram, zrv_context* ctx) {
         call2(rdram, ctx, func_8006D5DC, kFlashPalettes[ctx->r19 & 1], ctx->r17);
         sleep(rdram, ctx, 4);
     }
-    MEM_H(0, kFlashedFlag) = 1;
+    MEM_H(0, fighters_ready) = 1;
     MEM_W(kProcAnim, current(rdram)) = S32(ctx->r16);
     call1(rdram, ctx, func_8000E59C, 3);
     call1(rdram, ctx, func_80002C14, MEM_HU(0x40, ctx->r17));
-    call2(rdram, ctx, func_80001730, ctx->r17, kObjectLists);
+    call2(rdram, ctx, func_80001730, ctx->r17, object_list);
     free_overlay_area(rdram);
     end_process(rdram, ctx);
 }

@@ -1,11 +1,13 @@
 // The typed compressed-asset formats: the dispatcher that expands an asset
 // at the work heap's cursor, and the byte-code run-length and dictionary
 // decoders. Types without a decoder answer 0.
+#include "game/common/game_data.h"
 #include "recompiled/funcs.h"
+
+using namespace recompiled::game::data;
 
 namespace {
 
-constexpr int32_t kWorkHeapCursor = int32_t(0x802575E0);
 constexpr int32_t kLargeWorkArea = int32_t(0x8034B540);
 
 // Output pointer in s1, end in s2 (sized formats), input in s0.
@@ -361,7 +363,7 @@ ZRV_FUNC void func_80081C4C(uint8_t* rdram, zrv_context* ctx) {
         leave<2>(rdram, ctx);
         return;
     }
-    ctx->r17 = MEM_W(0, kWorkHeapCursor);
+    ctx->r17 = MEM_W(0, alloc_top);
     gpr jr_addend_80081C8C = S32(ctx->r8 << 2);
     switch (U64(jr_addend_80081C8C) >> 2) {
         case 0:
@@ -415,7 +417,7 @@ ZRV_FUNC void func_80081C4C(uint8_t* rdram, zrv_context* ctx) {
                 case 25: func_80081F28(rdram, ctx); break;
                 default: func_80082364(rdram, ctx); break;
             }
-            MEM_W(0, kWorkHeapCursor) =
+            MEM_W(0, alloc_top) =
                 S32((U32(ctx->r17) + (U32(MEM_W(0, ctx->r16)) & 0xFFFFFF) + 7) & ~7u);
             ctx->r2 = ctx->r17;
             leave<2>(rdram, ctx);
@@ -428,7 +430,7 @@ ZRV_FUNC void func_80081C4C(uint8_t* rdram, zrv_context* ctx) {
         default: switch_error(__func__, 0x80081C8C, 0x800F96C8);
     }
 past_output:
-    MEM_W(0, kWorkHeapCursor) = S32((U32(MEM_W(OUT, ctx->r29)) + 7) & ~7u);
+    MEM_W(0, alloc_top) = S32((U32(MEM_W(OUT, ctx->r29)) + 7) & ~7u);
     ctx->r2 = ctx->r17;
     leave<2>(rdram, ctx);
 }

@@ -2,11 +2,13 @@
 // initialisation (remap tables, frame buffers, video, controllers, queues,
 // events, the scheduler and controller threads, the first framebuffer,
 // audio start-up) before the main loop.
+#include "game/common/game_data.h"
 #include "game/common/system_addresses.h"
 #include "hooks/hook_points.h"
 #include "recompiled/funcs.h"
 
 using namespace recompiled::game::sys;
+using namespace recompiled::game::data;
 
 namespace {
 
@@ -61,7 +63,7 @@ ZRV_FUNC void func_80080B1C(uint8_t* rdram, zrv_context* ctx) {
     ctx->r29 = ADD32(ctx->r29, -0x20);
     MEM_W(0x1C, ctx->r29) = S32(ctx->r31);
     osInitialize_zrv(rdram, ctx);
-    create_and_start(rdram, ctx, kIdleThread, 1, int32_t(0x80080B74), kIdleStack, 0);
+    create_and_start(rdram, ctx, idle_thread, 1, int32_t(0x80080B74), idle_stack, 0);
     ctx->r31 = MEM_W(0x1C, ctx->r29);
     ctx->r29 = ADD32(ctx->r29, 0x20);
 }
@@ -72,11 +74,11 @@ ZRV_FUNC void func_80080B74(uint8_t* rdram, zrv_context* ctx) {
     MEM_W(0x1C, ctx->r29) = S32(ctx->r31);
     MEM_W(0x20, ctx->r29) = S32(ctx->r4);
     ctx->r4 = 150;
-    ctx->r5 = kPiManagerQueue;
-    ctx->r6 = kPiManagerBuffer;
+    ctx->r5 = pi_manager_queue;
+    ctx->r6 = pi_manager_buffer;
     ctx->r7 = 500;
     osCreatePiManager_zrv(rdram, ctx);
-    create_and_start(rdram, ctx, kMainThread, 2, int32_t(0x80080BF0), kMainStack, 10);
+    create_and_start(rdram, ctx, main_thread, 2, int32_t(0x80080BF0), main_stack, 10);
     pause_self(rdram);
 }
 
@@ -87,10 +89,10 @@ ZRV_FUNC void func_80080BF0(uint8_t* rdram, zrv_context* ctx) {
     ctx->r29 = ADD32(ctx->r29, -0x20);
     MEM_W(0x1C, ctx->r29) = S32(ctx->r31);
     MEM_W(0x20, ctx->r29) = S32(ctx->r4);
-    create_queue(rdram, ctx, kDmaQueue, kDmaQueueBuffer, 1);
-    create_and_start(rdram, ctx, kDmaThread, 3, int32_t(0x800830B0), kDmaStack, 50);
+    create_queue(rdram, ctx, dma_queue, dma_queue_buffer, 1);
+    create_and_start(rdram, ctx, dma_thread, 3, int32_t(0x800830B0), dma_stack, 50);
     func_80080C74(rdram, ctx);
-    ctx->r4 = MEM_H(0, kMainLoopArg);
+    ctx->r4 = MEM_H(0, main_loop_arg);
     func_80013EB8(rdram, ctx);
     ctx->r31 = MEM_W(0x1C, ctx->r29);
     ctx->r29 = ADD32(ctx->r29, 0x20);
@@ -103,14 +105,14 @@ ZRV_FUNC void func_80080C74(uint8_t* rdram, zrv_context* ctx) {
     MEM_W(0x24, ctx->r29) = S32(ctx->r31);
     MEM_W(0x20, ctx->r29) = S32(ctx->r16);
 
-    store_remap(rdram, ctx, kRemapTable1, 0x00100080, 0x00080020, 0x00400004);
-    store_remap(rdram, ctx, kRemapTable2, 0x00100080, 0x00080020, 0x00400004);
-    store_remap(rdram, ctx, kRemapTable3, 0x00080004, 0x00100020, 0x00400080);
+    store_remap(rdram, ctx, remap_table1, 0x00100080, 0x00080020, 0x00400004);
+    store_remap(rdram, ctx, remap_table2, 0x00100080, 0x00080020, 0x00400004);
+    store_remap(rdram, ctx, remap_table3, 0x00080004, 0x00100020, 0x00400080);
 
     // Display-list buffers while the work heap starts below its end.
-    ctx->r8 = S64(kGfxBuffers);
-    ctx->r9 = S64(kGfxDlStart);
-    ctx->r10 = S64(kGfxHeapStart);
+    ctx->r8 = S64(gfx_buffers);
+    ctx->r9 = S64(gfx_dl_start);
+    ctx->r10 = S64(gfx_heap_start);
     ctx->r11 = 1;
     do {
         MEM_W(kGfxDl, ctx->r8) = S32(ctx->r9);
@@ -119,30 +121,30 @@ ZRV_FUNC void func_80080C74(uint8_t* rdram, zrv_context* ctx) {
         ctx->r9 = ADD32(ctx->r9, kGfxDlStep);
         ctx->r10 = ADD32(ctx->r10, kGfxHeapStep);
         ctx->r8 = ADD32(ctx->r8, kGfxBufferSize);
-    } while (U32(ctx->r10) < U32(kGfxHeapEnd));
-    MEM_W(kGfxFree, kGfxBuffers) = 0;
+    } while (U32(ctx->r10) < U32(gfx_heap_end));
+    MEM_W(kGfxFree, gfx_buffers) = 0;
 
-    ctx->r8 = S64(kFramebuffers);
-    ctx->r9 = S64(kFramebuffer0);
+    ctx->r8 = S64(framebuffers);
+    ctx->r9 = S64(framebuffer0);
     do {
         MEM_W(kFbAddress, ctx->r8) = S32(ctx->r9);
         MEM_W(kFbFree, ctx->r8) = 1;
         ctx->r9 = ADD32(ctx->r9, kFramebufferStep);
         ctx->r8 = ADD32(ctx->r8, kFbSlotSize);
-    } while (U32(ctx->r9) < U32(kFramebufferEnd));
+    } while (U32(ctx->r9) < U32(framebuffer_end));
 
-    MEM_W(0, kPreparedBuffer) = 0;
-    MEM_W(0, kBuildingBuffer) = -1;
-    MEM_W(0, kQueuedBuffer) = -1;
-    MEM_W(0, kRspBuffer) = -1;
-    MEM_W(0, kDrawingFb) = -1;
-    MEM_W(0, kFinishedFb) = -1;
-    MEM_W(0, kSwappedFb) = -1;
-    MEM_W(0, kShownFb) = -1;
+    MEM_W(0, prepared_buffer) = 0;
+    MEM_W(0, building_buffer) = -1;
+    MEM_W(0, queued_buffer) = -1;
+    MEM_W(0, rsp_buffer) = -1;
+    MEM_W(0, drawing_fb) = -1;
+    MEM_W(0, finished_fb) = -1;
+    MEM_W(0, swapped_framebuffer) = -1;
+    MEM_W(0, shown_fb) = -1;
 
     ctx->r4 = 0xFE;
     osCreateViManager_zrv(rdram, ctx);
-    ctx->r4 = MEM_W(0, kTvType) == 1 ? S64(kViModeNtsc) : S64(kViModeOther);
+    ctx->r4 = MEM_W(0, tv_type) == 1 ? S64(vi_mode_ntsc) : S64(vi_mode_other);
     osViSetMode_zrv(rdram, ctx);
     ctx->r4 = 2;
     osViSetSpecialFeatures_zrv(rdram, ctx);
@@ -150,9 +152,9 @@ ZRV_FUNC void func_80080C74(uint8_t* rdram, zrv_context* ctx) {
     func_80093DF0(rdram, ctx);
 
     // Controller timer: 13666 microseconds in counter ticks.
-    MEM_W(0, kReadsLeft) = 60;
-    ctx->r4 = MEM_W(0, kClockRate);
-    ctx->r5 = MEM_W(4, kClockRate);
+    MEM_W(0, reads_left) = 60;
+    ctx->r4 = MEM_W(0, clock_rate);
+    ctx->r5 = MEM_W(4, clock_rate);
     ctx->r6 = 0;
     ctx->r7 = 13666;
     __ll_mul_zrv(rdram, ctx);
@@ -161,75 +163,75 @@ ZRV_FUNC void func_80080C74(uint8_t* rdram, zrv_context* ctx) {
     ctx->r6 = 0;
     ctx->r7 = 1000000;
     __ull_div_zrv(rdram, ctx);
-    MEM_W(0, kContDelay) = S32(ctx->r2);
-    MEM_W(4, kContDelay) = S32(ctx->r3);
+    MEM_W(0, cont_delay) = S32(ctx->r2);
+    MEM_W(4, cont_delay) = S32(ctx->r3);
 
-    create_queue(rdram, ctx, kContInitQueue, kContInitBuffer, 10);
-    set_event(rdram, ctx, 5, kContInitQueue, 0);
+    create_queue(rdram, ctx, cont_init_queue, cont_init_buffer, 10);
+    set_event(rdram, ctx, 5, cont_init_queue, 0);
     // Up to three tries, until no status record reports error 4.
     ctx->r16 = 0;
     do {
-        ctx->r4 = kContInitQueue;
-        ctx->r5 = kContPattern;
-        ctx->r6 = kContStatus;
+        ctx->r4 = cont_init_queue;
+        ctx->r5 = cont_pattern;
+        ctx->r6 = cont_status;
         osContInit_zrv(rdram, ctx);
         ctx->r16 = ADD32(ctx->r16, 1);
         ctx->r9 = 0;
         for (ctx->r8 = 0; SIGNED(ctx->r8) < 4; ctx->r8 = ADD32(ctx->r8, 1)) {
-            if (MEM_BU(3, ADD32(kContStatus, S32(ctx->r8 << 2))) == 4) {
+            if (MEM_BU(3, ADD32(cont_status, S32(ctx->r8 << 2))) == 4) {
                 ctx->r9 = 1;
             }
         }
     } while (ctx->r9 != 0 && SIGNED(ctx->r16) < 3);
     func_800832E8(rdram, ctx);
 
-    MEM_W(0, kDeadZones) = MEM_W(0, kDeadZoneValue);
-    MEM_W(4, kDeadZones) = MEM_W(0, kDeadZoneValue);
+    MEM_W(0, dead_zones) = MEM_W(0, dead_zone_value);
+    MEM_W(4, dead_zones) = MEM_W(0, dead_zone_value);
     ctx->f4.fl = 0.5f;
     for (ctx->r8 = 0; SIGNED(ctx->r8) < 16; ctx->r8 = ADD32(ctx->r8, 4)) {
-        MEM_W(kCentres, ctx->r8) = S32(ctx->f4.u32l);
+        MEM_W(centres, ctx->r8) = S32(ctx->f4.u32l);
     }
 
-    create_queue(rdram, ctx, kContQueue, kContBuffer, 10);
-    set_event(rdram, ctx, 5, kContQueue, 0);
-    create_queue(rdram, ctx, kSchedQueue, kSchedBuffer, 40);
-    set_event(rdram, ctx, 14, kSchedQueue, 5);
-    set_event(rdram, ctx, 4, kSchedQueue, 1);
-    set_event(rdram, ctx, 9, kSchedQueue, 2);
-    ctx->r4 = kSchedQueue;
+    create_queue(rdram, ctx, cont_queue, cont_buffer, 10);
+    set_event(rdram, ctx, 5, cont_queue, 0);
+    create_queue(rdram, ctx, sched_queue, sched_buffer, 40);
+    set_event(rdram, ctx, 14, sched_queue, 5);
+    set_event(rdram, ctx, 4, sched_queue, 1);
+    set_event(rdram, ctx, 9, sched_queue, 2);
+    ctx->r4 = sched_queue;
     ctx->r5 = 3;
     ctx->r6 = 1;
     osViSetEvent_zrv(rdram, ctx);
-    create_queue(rdram, ctx, kTimerQueue, kTimerBuffer, 10);
+    create_queue(rdram, ctx, timer_queue, timer_buffer, 10);
 
-    create_and_start(rdram, ctx, kSchedThread, 4, int32_t(0x800814DC), kSchedStack, 90);
-    create_and_start(rdram, ctx, kContDoneThread, 7, int32_t(0x80083CA4), kContDoneStack, 70);
-    create_and_start(rdram, ctx, kContReadThread, 8, int32_t(0x80083BE0), kContReadStack, 85);
+    create_and_start(rdram, ctx, sched_thread, 4, int32_t(0x800814DC), sched_stack, 90);
+    create_and_start(rdram, ctx, cont_done_thread, 7, int32_t(0x80083CA4), cont_done_stack, 70);
+    create_and_start(rdram, ctx, cont_read_thread, 8, int32_t(0x80083BE0), cont_status, 85);
 
     // Both framebuffers cleared, the first shown before the first frame.
-    MEM_W(kFbFree, kFramebuffers) = 0;
-    ctx->r4 = kFramebuffer0;
+    MEM_W(kFbFree, framebuffers) = 0;
+    ctx->r4 = framebuffer0;
     ctx->r5 = 0x9600;
     func_80005BB0(rdram, ctx);
-    ctx->r4 = ADD32(kFramebuffer0, kFramebufferStep);
+    ctx->r4 = ADD32(framebuffer0, kFramebufferStep);
     ctx->r5 = 0x9600;
     func_80005BB0(rdram, ctx);
-    MEM_W(0, kSwappedFb) = 0;
-    ctx->r4 = kFramebuffer0;
+    MEM_W(0, swapped_framebuffer) = 0;
+    ctx->r4 = framebuffer0;
     osViSwapBuffer_zrv(rdram, ctx);
     func_8008140C(rdram, ctx);
 
     ctx->r4 = 0;
     func_80093DF0(rdram, ctx);
-    MEM_H(0, kGameState3E4) = 0;
+    MEM_H(0, screen_ready) = 0;
     ctx->r4 = 1;
     func_80093DF0(rdram, ctx);
-    MEM_W(0, kGameState990) = 0;
-    MEM_W(0, kSpritePalette) = 0;
+    MEM_W(0, boot_cleared_word) = 0;
+    MEM_W(0, sprite_palette) = 0;
     func_80080330(rdram, ctx);
     func_80082CA4(rdram, ctx);
-    MEM_H(0, kSetting648) = 0x41;
-    MEM_H(0, kSetting652) = 0x73;
+    MEM_H(0, setting648) = 0x41;
+    MEM_H(0, setting652) = 0x73;
     func_80004FA0(rdram, ctx);
 
     ctx->r16 = MEM_W(0x20, ctx->r29);

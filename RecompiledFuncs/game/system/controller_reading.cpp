@@ -3,18 +3,20 @@
 // (thread 7) into one raw record per player; the timer's delay is tuned so
 // that a read ends shortly before the next retrace. Every 60th read is
 // followed by a query, after which the players are assigned again.
+#include "game/common/game_data.h"
 #include "game/common/input_addresses.h"
 #include "recompiled/funcs.h"
 #include "zrv/os_replacements.h"
 
 using namespace recompiled::game::input;
+using namespace recompiled::game::data;
 
 namespace {
 
 // v0:v1 = `us` microseconds in counter ticks: us x clock rate / 1,000,000.
 inline void us_to_ticks(uint8_t* rdram, zrv_context* ctx, int32_t us) {
-    ctx->r4 = MEM_W(0, kClockRate);
-    ctx->r5 = MEM_W(4, kClockRate);
+    ctx->r4 = MEM_W(0, clock_rate);
+    ctx->r5 = MEM_W(4, clock_rate);
     ctx->r6 = 0;
     ctx->r7 = us;
     __ll_mul_zrv(rdram, ctx);
@@ -33,12 +35,12 @@ inline uint64_t v0v1(const zrv_context* ctx) {
 // One more failed read or query: the retry counter steps down, from 0 (or
 // below) to 3 first; r8 = the new count, 0 when the retries are used up.
 inline void count_retry(uint8_t* rdram, zrv_context* ctx) {
-    ctx->r8 = MEM_W(0, kRetries);
+    ctx->r8 = MEM_W(0, retries);
     ctx->r8 = ADD32(ctx->r8, -1);
     if (SIGNED(ctx->r8) < 0) {
         ctx->r8 = 3;
     }
-    MEM_W(0, kRetries) = S32(ctx->r8);
+    MEM_W(0, retries) = S32(ctx->r8);
 }
 
 }  // namespace
@@ -49,10 +51,10 @@ ZRV_FUNC void func_800832E8(uint8_t* rdram, zrv_context* ctx) {
     ctx->r8 = 0;  // count
     ctx->r9 = 0;  // port
     do {
-        ctx->r10 = ADD32(S32(ctx->r9 << 2), kContStatus);
+        ctx->r10 = ADD32(S32(ctx->r9 << 2), cont_status);
         ctx->r11 = MEM_BU(3, ctx->r10);
         if (ctx->r11 == 0) {
-            ctx->r12 = ADD32(S32(ctx->r8 << 2), kPlayerPorts);
+            ctx->r12 = ADD32(S32(ctx->r8 << 2), player_ports);
             MEM_W(0, ctx->r12) = S32(ctx->r9);
             ctx->r8 = ADD32(ctx->r8, 1);
             if (SIGNED(ctx->r8) >= 2) {
@@ -61,18 +63,18 @@ ZRV_FUNC void func_800832E8(uint8_t* rdram, zrv_context* ctx) {
         }
         ctx->r9 = ADD32(ctx->r9, 1);
     } while (SIGNED(ctx->r9) < 4);
-    MEM_W(0, kPlayerCount) = S32(ctx->r8);
+    MEM_W(0, player_count) = S32(ctx->r8);
 }
 
 // Steps the halfword at 0x800F7848 through 0..30, then back to 0. No
 // translated caller; read as a wrapping count (it has no direction flag).
 ZRV_FUNC void func_800838EC(uint8_t* rdram, zrv_context* ctx) {
-    ctx->r8 = MEM_HU(0, S32(kStepCounter));
+    ctx->r8 = MEM_HU(0, S32(step_counter));
     ctx->r8 = ADD32(ctx->r8, 1);
     if (U32(ctx->r8 & 0xFFFF) > 30) {
         ctx->r8 = 0;
     }
-    MEM_H(0, S32(kStepCounter)) = S32(ctx->r8);
+    MEM_H(0, S32(step_counter)) = S32(ctx->r8);
 }
 
 // Retrace (scheduler thread): lengthen the delay after a read that ended
@@ -83,14 +85,14 @@ ZRV_FUNC void func_80083944(uint8_t* rdram, zrv_context* ctx) {
     osGetTime_zrv(rdram, ctx);
     MEM_W(0x20, ctx->r29) = S32(ctx->r2);  // now
     MEM_W(0x24, ctx->r29) = S32(ctx->r3);
-    ctx->r8 = LD(0, kEndTime);
+    ctx->r8 = LD(0, end_time);
     if (ctx->r8 == 0) {
-        ctx->r9 = MEM_W(0, kBusy);
+        ctx->r9 = MEM_W(0, cont_busy);
         if (ctx->r9 != 0) {
-            ctx->r10 = LD(0, kRetraceTime);
+            ctx->r10 = LD(0, retrace_time);
             if (ctx->r10 == 0) {
                 ctx->r11 = LD(0x20, ctx->r29);
-                SD(ctx->r11, 0, kRetraceTime);
+                SD(ctx->r11, 0, retrace_time);
             }
         }
         goto L_arm;
@@ -106,7 +108,7 @@ ZRV_FUNC void func_80083944(uint8_t* rdram, zrv_context* ctx) {
     us_to_ticks(rdram, ctx, 1000);
     ctx->r8 = LD(0x28, ctx->r29);
     ctx->r8 = ctx->r8 - v0v1(ctx);
-    ctx->r9 = LD(0, kDelay);
+    ctx->r9 = LD(0, cont_delay);
     ctx->r8 = ctx->r8 + ctx->r9;
     SD(ctx->r8, 0x28, ctx->r29);
     us_to_ticks(rdram, ctx, 13666);
@@ -114,17 +116,17 @@ ZRV_FUNC void func_80083944(uint8_t* rdram, zrv_context* ctx) {
     if (ctx->r8 > v0v1(ctx)) {
         ctx->r8 = v0v1(ctx);
     }
-    SD(ctx->r8, 0, kDelay);
+    SD(ctx->r8, 0, cont_delay);
 L_arm:
-    ctx->r8 = MEM_W(0, kTimerSelect);
+    ctx->r8 = MEM_W(0, timer_select);
     ctx->r8 = ADD32(ctx->r8, 1);
-    MEM_W(0, kTimerSelect) = S32(ctx->r8);
-    ctx->r4 = (ctx->r8 & 1) != 0 ? ADD32(kTimers, 0x20) : kTimers;
-    ctx->r6 = MEM_W(0, kDelay);
-    ctx->r7 = MEM_W(4, kDelay);
+    MEM_W(0, timer_select) = S32(ctx->r8);
+    ctx->r4 = (ctx->r8 & 1) != 0 ? ADD32(timers, 0x20) : timers;
+    ctx->r6 = MEM_W(0, cont_delay);
+    ctx->r7 = MEM_W(4, cont_delay);
     MEM_W(0x10, ctx->r29) = 0;
     MEM_W(0x14, ctx->r29) = 0;
-    MEM_W(0x18, ctx->r29) = kTimerQueue;
+    MEM_W(0x18, ctx->r29) = timer_queue;
     MEM_W(0x1C, ctx->r29) = 0;
     osSetTimer_zrv(rdram, ctx);
     ctx->r31 = MEM_W(0x30, ctx->r29);
@@ -138,18 +140,18 @@ ZRV_FUNC void func_80083BE0(uint8_t* rdram, zrv_context* ctx) {
     MEM_W(0x18, ctx->r29) = S32(ctx->r31);
     MEM_W(0x20, ctx->r29) = S32(ctx->r4);
     for (;;) {
-        ctx->r4 = kTimerQueue;
+        ctx->r4 = timer_queue;
         ctx->r5 = 0;
         ctx->r6 = 1;
         osRecvMesg_zrv(rdram, ctx);
-        ctx->r8 = MEM_W(0, kBusy);
+        ctx->r8 = MEM_W(0, cont_busy);
         if (ctx->r8 != 0) {
             continue;
         }
-        MEM_W(0, kBusy) = 1;
-        SD(0, 0, kRetraceTime);
-        SD(0, 0, kEndTime);
-        ctx->r4 = kContQueue;
+        MEM_W(0, cont_busy) = 1;
+        SD(0, 0, retrace_time);
+        SD(0, 0, end_time);
+        ctx->r4 = cont_queue;
         osContStartReadData_zrv(rdram, ctx);
     }
 }
@@ -161,11 +163,11 @@ ZRV_FUNC void func_80083CA4(uint8_t* rdram, zrv_context* ctx) {
     MEM_W(0x18, ctx->r29) = S32(ctx->r31);
     MEM_W(0x20, ctx->r29) = S32(ctx->r4);
     for (;;) {
-        ctx->r4 = kContQueue;
+        ctx->r4 = cont_queue;
         ctx->r5 = 0;
         ctx->r6 = 1;
         osRecvMesg_zrv(rdram, ctx);
-        ctx->r8 = MEM_W(0, kReadsLeft);
+        ctx->r8 = MEM_W(0, reads_left);
         if (ctx->r8 != 0) {
             func_80083DD8(rdram, ctx);
         } else {
@@ -179,11 +181,11 @@ ZRV_FUNC void func_80083CA4(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_80083D18(uint8_t* rdram, zrv_context* ctx) {
     ctx->r29 = ADD32(ctx->r29, -0x18);
     MEM_W(0x10, ctx->r29) = S32(ctx->r31);
-    ctx->r4 = kContStatus;
+    ctx->r4 = cont_status;
     osContGetQuery_zrv(rdram, ctx);
     ctx->r8 = 0;
     do {
-        ctx->r9 = ADD32(S32(ctx->r8 << 2), kContStatus);
+        ctx->r9 = ADD32(S32(ctx->r8 << 2), cont_status);
         ctx->r10 = MEM_BU(3, ctx->r9);
         if (ctx->r10 == 4) {
             goto L_retry;
@@ -194,13 +196,13 @@ ZRV_FUNC void func_80083D18(uint8_t* rdram, zrv_context* ctx) {
 L_retry:
     count_retry(rdram, ctx);
     if (ctx->r8 != 0) {
-        ctx->r4 = kContQueue;
+        ctx->r4 = cont_queue;
         osContStartQuery_zrv(rdram, ctx);
         goto L_return;
     }
 L_done:
-    MEM_W(0, kReadsLeft) = 60;
-    MEM_W(0, kBusy) = 0;
+    MEM_W(0, reads_left) = 60;
+    MEM_W(0, cont_busy) = 0;
     func_800832E8(rdram, ctx);
 L_return:
     ctx->r31 = MEM_W(0x10, ctx->r29);
@@ -212,21 +214,21 @@ L_return:
 ZRV_FUNC void func_80083DD8(uint8_t* rdram, zrv_context* ctx) {
     ctx->r29 = ADD32(ctx->r29, -0x18);
     MEM_W(0x10, ctx->r29) = S32(ctx->r31);
-    ctx->r4 = kContPads;
+    ctx->r4 = cont_pads;
     osContGetReadData_zrv(rdram, ctx);
     ctx->r9 = 0;   // errors
     ctx->r10 = 0;  // player
     for (;;) {
-        ctx->r11 = MEM_W(0, kReadCount);
+        ctx->r11 = MEM_W(0, read_count);
         if (!(SIGNED(ctx->r10) < SIGNED(ctx->r11))) {
             break;
         }
-        ctx->r12 = ADD32(S32(ctx->r10 << 2), kReadPorts);
+        ctx->r12 = ADD32(S32(ctx->r10 << 2), read_ports);
         ctx->r12 = MEM_W(0, ctx->r12);  // port
         ctx->r13 = ADD32(S32(ctx->r12 << 2), S32(ctx->r12 << 1));
-        ctx->r13 = ADD32(ctx->r13, kContPads);  // its pad record
+        ctx->r13 = ADD32(ctx->r13, cont_pads);  // its pad record
         ctx->r14 = MEM_BU(4, ctx->r13);
-        ctx->r15 = ADD32(S32(ctx->r10 << 4), kRawPads);
+        ctx->r15 = ADD32(S32(ctx->r10 << 4), raw_pads);
         if (ctx->r14 == 0) {
             MEM_W(0, ctx->r15) = S32(MEM_HU(0, ctx->r13));
             MEM_W(4, ctx->r15) = S32(MEM_B(2, ctx->r13));
@@ -249,20 +251,20 @@ ZRV_FUNC void func_80083DD8(uint8_t* rdram, zrv_context* ctx) {
     }
     count_retry(rdram, ctx);
     if (ctx->r8 != 0) {
-        ctx->r4 = kContQueue;
+        ctx->r4 = cont_queue;
         osContStartReadData_zrv(rdram, ctx);
         goto L_return;
     }
 L_finished:
-    MEM_W(0, kRetries) = 0;
-    ctx->r8 = MEM_W(0, kReadsLeft);
+    MEM_W(0, retries) = 0;
+    ctx->r8 = MEM_W(0, reads_left);
     ctx->r8 = ADD32(ctx->r8, -1);
-    MEM_W(0, kReadsLeft) = S32(ctx->r8);
+    MEM_W(0, reads_left) = S32(ctx->r8);
     if (ctx->r8 == 0) {
-        ctx->r4 = kContQueue;
+        ctx->r4 = cont_queue;
         osContStartQuery_zrv(rdram, ctx);
     } else {
-        MEM_W(0, kBusy) = 0;
+        MEM_W(0, cont_busy) = 0;
     }
 L_return:
     ctx->r31 = MEM_W(0x10, ctx->r29);
@@ -278,10 +280,10 @@ ZRV_FUNC void func_80083FA8(uint8_t* rdram, zrv_context* ctx) {
     osGetTime_zrv(rdram, ctx);
     MEM_W(0x10, ctx->r29) = S32(ctx->r2);  // now
     MEM_W(0x14, ctx->r29) = S32(ctx->r3);
-    ctx->r8 = LD(0, kRetraceTime);
+    ctx->r8 = LD(0, retrace_time);
     if (ctx->r8 == 0) {
         ctx->r9 = LD(0x10, ctx->r29);
-        SD(ctx->r9, 0, kEndTime);
+        SD(ctx->r9, 0, end_time);
         goto L_return;
     }
     ctx->r9 = LD(0x10, ctx->r29);
@@ -291,24 +293,24 @@ ZRV_FUNC void func_80083FA8(uint8_t* rdram, zrv_context* ctx) {
     ctx->r8 = LD(0x18, ctx->r29);
     ctx->r8 = ctx->r8 + v0v1(ctx);  // e: the overrun plus 1 ms
     SD(ctx->r8, 0x18, ctx->r29);
-    ctx->r9 = LD(0, kDelay);
+    ctx->r9 = LD(0, cont_delay);
     if (ctx->r8 >= ctx->r9) {
         goto L_shortest;
     }
     us_to_ticks(rdram, ctx, 5000);
     ctx->r8 = LD(0x18, ctx->r29);
-    ctx->r9 = LD(0, kDelay);
+    ctx->r9 = LD(0, cont_delay);
     ctx->r9 = ctx->r9 - ctx->r8;
     if (ctx->r9 < v0v1(ctx)) {
         goto L_store_shortest;
     }
-    SD(ctx->r9, 0, kDelay);
+    SD(ctx->r9, 0, cont_delay);
     goto L_return;
 L_shortest:
     us_to_ticks(rdram, ctx, 5000);
 L_store_shortest:
     ctx->r8 = v0v1(ctx);
-    SD(ctx->r8, 0, kDelay);
+    SD(ctx->r8, 0, cont_delay);
 L_return:
     ctx->r31 = MEM_W(0x20, ctx->r29);
     ctx->r29 = ADD32(ctx->r29, 0x28);

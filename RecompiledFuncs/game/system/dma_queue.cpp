@@ -1,11 +1,13 @@
 // The cartridge DMA queue: whole transfers cut into chunks of at most 0x6000
 // bytes, the dma thread (priority 50) that issues them one at a time, the
 // request lists and the finished-request callbacks.
+#include "game/common/game_data.h"
 #include "game/common/system_addresses.h"
 #include "hooks/hook_points.h"
 #include "recompiled/funcs.h"
 
 using namespace recompiled::game::sys;
+using namespace recompiled::game::data;
 
 // Whole transfer (a0 cartridge, a1 RAM, a2 size, a3 flags); returns when its
 // last chunk is done.
@@ -20,44 +22,44 @@ ZRV_FUNC void func_80082EE0(uint8_t* rdram, zrv_context* ctx) {
     ctx->r17 = ctx->r4;  // cartridge
     ctx->r18 = ctx->r5;  // RAM
     ctx->r19 = ctx->r6;  // remaining
-    MEM_W(0, kDmaCallFlags) = S32(ctx->r7);
-    MEM_W(0, kDmaCleared) = 0;
-    ctx->r16 = S64(kDmaRecords);
+    MEM_W(0, dma_call_flags) = S32(ctx->r7);
+    MEM_W(0, dma_cleared) = 0;
+    ctx->r16 = S64(dma_records);
     for (;;) {
-        MEM_W(0, kDmaRemaining) = S32(ctx->r19);
+        MEM_W(0, dma_remaining) = S32(ctx->r19);
         ctx->r8 = U32(ctx->r19) <= U32(kDmaChunk) ? ctx->r19 : S64(kDmaChunk);
         MEM_W(kReqCart, ctx->r16) = S32(ctx->r17);
         MEM_W(kReqRam, ctx->r16) = S32(ctx->r18);
         MEM_W(kReqSize, ctx->r16) = S32(ctx->r8);
         MEM_W(kReqCallback, ctx->r16) = 0;
-        MEM_W(kReqFlags, ctx->r16) = MEM_W(0, kDmaCallFlags);
-        MEM_W(0, kDmaChunkCart) = S32(ctx->r17);
-        MEM_W(0, kDmaChunkRam) = S32(ctx->r18);
+        MEM_W(kReqFlags, ctx->r16) = MEM_W(0, dma_call_flags);
+        MEM_W(0, dma_chunk_cart) = S32(ctx->r17);
+        MEM_W(0, dma_chunk_ram) = S32(ctx->r18);
         MEM_W(0x10, ctx->r29) = S32(ctx->r8);
         ctx->r4 = ctx->r16;
         func_80082FDC(rdram, ctx);
         ctx->r8 = MEM_W(0x10, ctx->r29);
-        ctx->r19 = SUB32(MEM_W(0, kDmaRemaining), ctx->r8);
+        ctx->r19 = SUB32(MEM_W(0, dma_remaining), ctx->r8);
         if (ctx->r19 == 0) {
             break;
         }
         ctx->r17 = ADD32(ctx->r17, ctx->r8);
         ctx->r18 = ADD32(ctx->r18, ctx->r8);
         ctx->r16 = ADD32(ctx->r16, kReqRecordSize);
-        if (ctx->r16 == gpr(S64(kDmaRecordsEnd))) {
+        if (ctx->r16 == gpr(S64(dma_records_end))) {
             // More than 32 chunks: the records are used again once every
             // chunk issued so far is done, instead of writing past them.
-            for (ctx->r9 = S64(kDmaRecords); ctx->r9 != gpr(S64(kDmaRecordsEnd));) {
+            for (ctx->r9 = S64(dma_records); ctx->r9 != gpr(S64(dma_records_end));) {
                 if ((MEM_W(kReqFlags, ctx->r9) & kDmaFlagDone) == 0) {
                     game_yield(rdram);
                     continue;
                 }
                 ctx->r9 = ADD32(ctx->r9, kReqRecordSize);
             }
-            ctx->r16 = S64(kDmaRecords);
+            ctx->r16 = S64(dma_records);
         }
     }
-    MEM_W(0, kDmaRemaining) = 0;
+    MEM_W(0, dma_remaining) = 0;
     while ((MEM_W(kReqFlags, ctx->r16) & kDmaFlagDone) == 0) {
         game_yield(rdram);
     }
@@ -77,9 +79,9 @@ ZRV_FUNC void func_80082FDC(uint8_t* rdram, zrv_context* ctx) {
     MEM_W(0x18, ctx->r29) = S32(ctx->r4);
     ctx->r8 = MEM_W(kReqFlags, ctx->r4);
     ctx->r5 = ctx->r4;
-    ctx->r4 = (ctx->r8 & kDmaFlagHigh) != 0 ? S64(kDmaHighList) : S64(kDmaNormalList);
+    ctx->r4 = (ctx->r8 & kDmaFlagHigh) != 0 ? S64(dma_high_list) : S64(dma_normal_list);
     MEM_W(kReqFlags, ctx->r5) = S32(ctx->r8 & ~uint64_t(kDmaFlagDone));
-    if (MEM_W(0, kDmaCurrent) == 0) {
+    if (MEM_W(0, dma_current) == 0) {
         ctx->r4 = ctx->r5;
         func_80083190(rdram, ctx);
     } else if ((ctx->r8 & kDmaFlagFront) != 0) {
@@ -100,17 +102,17 @@ ZRV_FUNC void func_800830B0(uint8_t* rdram, zrv_context* ctx) {
     MEM_W(0x14, ctx->r29) = S32(ctx->r31);
     MEM_W(0x18, ctx->r29) = S32(ctx->r4);
     for (;;) {
-        ctx->r4 = kDmaQueue;
-        ctx->r5 = kDmaMessage;
+        ctx->r4 = dma_queue;
+        ctx->r5 = dma_message;
         ctx->r6 = 1;
         osRecvMesg_zrv(rdram, ctx);
-        ctx->r4 = MEM_W(0, kDmaCurrent);
+        ctx->r4 = MEM_W(0, dma_current);
         MEM_W(kReqFlags, ctx->r4) = S32(MEM_W(kReqFlags, ctx->r4) | kDmaFlagDone);
         func_80084480(rdram, ctx);
-        ctx->r4 = kDmaHighList;
+        ctx->r4 = dma_high_list;
         func_800842CC(rdram, ctx);
         if (ctx->r2 == 0) {
-            ctx->r4 = kDmaNormalList;
+            ctx->r4 = dma_normal_list;
             func_800842CC(rdram, ctx);
         }
         ctx->r4 = ctx->r2;
@@ -125,7 +127,7 @@ ZRV_FUNC void func_80083190(uint8_t* rdram, zrv_context* ctx) {
     MEM_W(0x24, ctx->r29) = S32(ctx->r31);
     MEM_W(0x20, ctx->r29) = S32(ctx->r16);
     ctx->r16 = ctx->r4;
-    MEM_W(0, kDmaCurrent) = S32(ctx->r16);
+    MEM_W(0, dma_current) = S32(ctx->r16);
     if (ctx->r16 == 0) {
         goto done;
     }
@@ -147,14 +149,14 @@ ZRV_FUNC void func_80083190(uint8_t* rdram, zrv_context* ctx) {
         ctx->r5 = MEM_W(kReqSize, ctx->r16);
         osWritebackDCache_zrv(rdram, ctx);
     }
-    if (MEM_W(0, kResetPending) == 0) {
-        ctx->r4 = kDmaIoMessage;
+    if (MEM_W(0, reset_pending) == 0) {
+        ctx->r4 = dma_io_message;
         ctx->r5 = 0;
         ctx->r6 = MEM_W(kReqFlags, ctx->r16) & kDmaFlagWrite;
         ctx->r7 = MEM_W(kReqCart, ctx->r16);
         MEM_W(0x10, ctx->r29) = MEM_W(kReqRam, ctx->r16);
         MEM_W(0x14, ctx->r29) = MEM_W(kReqSize, ctx->r16);
-        MEM_W(0x18, ctx->r29) = kDmaQueue;
+        MEM_W(0x18, ctx->r29) = dma_queue;
         osPiStartDma_zrv(rdram, ctx);
     }
 done:
@@ -259,7 +261,7 @@ ZRV_FUNC void func_80084480(uint8_t* rdram, zrv_context* ctx) {
         return;
     }
     ctx->r5 = ctx->r4;
-    ctx->r4 = kDmaCallbackList;
+    ctx->r4 = dma_callback_list;
     func_800841C0(rdram, ctx);
 }
 
@@ -269,7 +271,7 @@ ZRV_FUNC void func_800844B4(uint8_t* rdram, zrv_context* ctx) {
     ctx->r29 = ADD32(ctx->r29, -0x18);
     MEM_W(0x14, ctx->r29) = S32(ctx->r31);
     for (;;) {
-        ctx->r4 = kDmaCallbackList;
+        ctx->r4 = dma_callback_list;
         func_800842CC(rdram, ctx);
         ctx->r4 = ctx->r2;
         if (ctx->r4 == 0) {

@@ -3,10 +3,12 @@
 // stick normalised before and after a dead zone), press events and their
 // consumption; and three helpers of the game's input tick (the input event
 // list, button remaps and the held-bit map).
+#include "game/common/game_data.h"
 #include "game/common/input_addresses.h"
 #include "recompiled/funcs.h"
 
 using namespace recompiled::game::input;
+using namespace recompiled::game::data;
 
 namespace {
 
@@ -16,7 +18,7 @@ namespace {
 // zone around the player's centre.
 inline void stick_axis(uint8_t* rdram, zrv_context* ctx) {
     ctx->r11 = S32(ctx->r4 << 2);
-    ctx->r12 = ADD32(ctx->r11, kStickTravel);
+    ctx->r12 = ADD32(ctx->r11, stick_travel);
     ctx->r12 = MEM_W(0, ctx->r12);  // m
     ctx->r13 = ADD32(ctx->r9, ctx->r11);
     ctx->r14 = MEM_W(4, ctx->r13);  // v
@@ -33,9 +35,9 @@ inline void stick_axis(uint8_t* rdram, zrv_context* ctx) {
     ctx->r25 = S32(ctx->r12 << 1);
     ctx->f6.fl = CVT_S_W(U32(ctx->r25));
     ctx->f4.fl = DIV_S(ctx->f4.fl, ctx->f6.fl);  // f
-    ctx->r24 = ADD32(S32(ctx->r8 << 2), kDeadZones);
+    ctx->r24 = ADD32(S32(ctx->r8 << 2), dead_zones);
     ctx->f8.u32l = MEM_W(0, ctx->r24);  // dz
-    ctx->r25 = ADD32(S32(ctx->r8 << 3), kCentres);
+    ctx->r25 = ADD32(S32(ctx->r8 << 3), centres);
     ctx->r25 = ADD32(ctx->r25, ctx->r11);
     ctx->f10.u32l = MEM_W(0, ctx->r25);          // c
     ctx->f12.fl = ctx->f10.fl - ctx->f8.fl;      // lo
@@ -60,15 +62,15 @@ inline void stick_axis(uint8_t* rdram, zrv_context* ctx) {
 
 // Per-frame input: raw records marked new become the players' input records.
 ZRV_FUNC void func_80083370(uint8_t* rdram, zrv_context* ctx) {
-    MEM_W(0, kReadCount) = MEM_W(0, kPlayerCount);
-    MEM_W(0, kReadPorts) = MEM_W(0, kPlayerPorts);
-    MEM_W(4, kReadPorts) = MEM_W(4, kPlayerPorts);
+    MEM_W(0, read_count) = MEM_W(0, player_count);
+    MEM_W(0, read_ports) = MEM_W(0, player_ports);
+    MEM_W(4, read_ports) = MEM_W(4, player_ports);
     for (ctx->r8 = 0;; ctx->r8 = ADD32(ctx->r8, 1)) {
-        ctx->r2 = MEM_W(0, kReadCount);
+        ctx->r2 = MEM_W(0, read_count);
         if (!(SIGNED(ctx->r8) < SIGNED(ctx->r2))) {
             break;
         }
-        ctx->r9 = ADD32(S32(ctx->r8 << 4), kRawPads);
+        ctx->r9 = ADD32(S32(ctx->r8 << 4), raw_pads);
         ctx->r10 = MEM_W(kRawNew, ctx->r9);
         if (ctx->r10 == 0) {
             continue;  // not renewed: last frame's record stays
@@ -102,7 +104,7 @@ ZRV_FUNC void func_80083370(uint8_t* rdram, zrv_context* ctx) {
         // Derived bits 20-23 from the four (test, set) pairs, in order.
         ctx->r3 = ctx->r3 & 0xFFFFFFFFFF0FFFFFull;
         for (ctx->r11 = 0; SIGNED(ctx->r11) < 4; ctx->r11 = ADD32(ctx->r11, 1)) {
-            ctx->r12 = ADD32(S32(ctx->r11 << 3), kDerivedMasks);
+            ctx->r12 = ADD32(S32(ctx->r11 << 3), derived_masks);
             ctx->r13 = MEM_W(0, ctx->r12);
             if ((ctx->r3 & ctx->r13) != 0) {
                 ctx->r14 = MEM_W(4, ctx->r12);
@@ -111,7 +113,7 @@ ZRV_FUNC void func_80083370(uint8_t* rdram, zrv_context* ctx) {
         }
 
         // Key repeat: first frame, 12 frames later, then every 8.
-        ctx->r12 = ADD32(S32(ctx->r8 << 2), kRepeatCounters);
+        ctx->r12 = ADD32(S32(ctx->r8 << 2), repeat_counters);
         if ((ctx->r3 & 0xF00000) == 0) {
             MEM_W(0, ctx->r12) = 0;
         } else {
@@ -130,8 +132,8 @@ ZRV_FUNC void func_80083370(uint8_t* rdram, zrv_context* ctx) {
         }
 
         // Press events: bits down now that were seen released before.
-        ctx->r12 = ADD32(S32(ctx->r8 << 2), kPressEvents);
-        ctx->r13 = ADD32(S32(ctx->r8 << 2), kArmedBits);
+        ctx->r12 = ADD32(S32(ctx->r8 << 2), press_events);
+        ctx->r13 = ADD32(S32(ctx->r8 << 2), armed_bits);
         ctx->r14 = MEM_W(0, ctx->r13);
         ctx->r15 = MEM_W(0, ctx->r12);
         ctx->r15 = ctx->r15 | (ctx->r14 & ctx->r3);
@@ -140,7 +142,7 @@ ZRV_FUNC void func_80083370(uint8_t* rdram, zrv_context* ctx) {
         MEM_W(0, ctx->r13) = S32(ctx->r14);
 
         ctx->r12 = ADD32(S32(ctx->r8 << 4), S32(ctx->r8 << 2));
-        ctx->r12 = ADD32(ctx->r12, kPlayerInputs);
+        ctx->r12 = ADD32(ctx->r12, player_inputs);
         MEM_W(0x00, ctx->r12) = S32(ctx->r3);
         MEM_W(0x04, ctx->r12) = ctx->f0.u32l;
         MEM_W(0x08, ctx->r12) = ctx->f2.u32l;
@@ -153,8 +155,8 @@ ZRV_FUNC void func_80083370(uint8_t* rdram, zrv_context* ctx) {
 // disarmed until they are seen released again.
 ZRV_FUNC void func_800832A0(uint8_t* rdram, zrv_context* ctx) {
     ctx->r8 = S32(ctx->r4 << 2);
-    ctx->r9 = ADD32(ctx->r8, kPressEvents);
-    ctx->r10 = ADD32(ctx->r8, kArmedBits);
+    ctx->r9 = ADD32(ctx->r8, press_events);
+    ctx->r10 = ADD32(ctx->r8, armed_bits);
     ctx->r11 = MEM_W(0, ctx->r9);
     ctx->r12 = ctx->r11 & ctx->r5;
     ctx->r13 = MEM_W(0, ctx->r10);
@@ -167,12 +169,12 @@ ZRV_FUNC void func_800832A0(uint8_t* rdram, zrv_context* ctx) {
 // after the highest set bit (read: the mask is shifted until it is 0).
 ZRV_FUNC void func_80081B6C(uint8_t* rdram, zrv_context* ctx) {
     ctx->r2 = 0;
-    ctx->r8 = MEM_W(0, kEventListTop);
-    while (ctx->r4 != 0 && U32(ctx->r8) < U32(kEventListEnd)) {
+    ctx->r8 = MEM_W(0, event_list_top);
+    while (ctx->r4 != 0 && U32(ctx->r8) < U32(alt_sound_switch)) {
         if ((ctx->r4 & 1) != 0) {
             MEM_H(0, ctx->r8) = ADD32(ctx->r5, ctx->r2);
             ctx->r8 = ADD32(ctx->r8, 2);
-            MEM_W(0, kEventListTop) = S32(ctx->r8);
+            MEM_W(0, event_list_top) = S32(ctx->r8);
         }
         ctx->r4 = S32(U32(ctx->r4) >> 1);
         ctx->r2 = ADD32(ctx->r2, 1);
@@ -196,24 +198,24 @@ ZRV_FUNC void func_80081BE4(uint8_t* rdram, zrv_context* ctx) {
 // through the table at 0x800CA6F0 (entries 1-20) into 0x8014C376 (player 1)
 // and 0x8014C374 (player 2). The player count is the input step's copy.
 ZRV_FUNC void func_80082B3C(uint8_t* rdram, zrv_context* ctx) {
-    MEM_W(0, kGameButtons) = 0;
+    MEM_W(0, input_p2) = 0;
     for (ctx->r8 = 0; SIGNED(ctx->r8) < 2; ctx->r8 = ADD32(ctx->r8, 1)) {
-        ctx->r9 = MEM_W(0, kReadCount);
+        ctx->r9 = MEM_W(0, read_count);
         if (!(SIGNED(ctx->r8) < SIGNED(ctx->r9))) {
             break;
         }
         ctx->r10 = ADD32(S32(ctx->r8 << 4), S32(ctx->r8 << 2));
-        ctx->r10 = ADD32(ctx->r10, kPlayerInputs);
+        ctx->r10 = ADD32(ctx->r10, player_inputs);
         ctx->r10 = MEM_W(0, ctx->r10) & 0xFFFFF;
         ctx->r2 = 0;
         for (ctx->r11 = 0; SIGNED(ctx->r11) < 20; ctx->r11 = ADD32(ctx->r11, 1)) {
             if (((ctx->r10 >> ctx->r11) & 1) != 0) {
-                ctx->r12 = ADD32(S32(ctx->r11 << 1), kHeldMaskTable);
+                ctx->r12 = ADD32(S32(ctx->r11 << 1), held_mask_table);
                 ctx->r13 = MEM_HU(2, ctx->r12);
                 ctx->r2 = ctx->r2 | ctx->r13;
             }
         }
-        ctx->r12 = SUB32(kGameButtons, S32(ctx->r8 << 1));
+        ctx->r12 = SUB32(input_p2, S32(ctx->r8 << 1));
         MEM_H(2, ctx->r12) = S32(ctx->r2);
     }
 }

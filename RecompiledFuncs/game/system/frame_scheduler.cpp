@@ -2,20 +2,22 @@
 // graphics task and one audio task on the signal processor, paced by the
 // retrace. The main loop takes a buffer and submits it; the scheduler thread
 // answers messages 1-5 on its queue.
+#include "game/common/game_data.h"
 #include "game/common/system_addresses.h"
 #include "hooks/hook_points.h"
 #include "recompiled/funcs.h"
 
 using namespace recompiled::game::sys;
+using namespace recompiled::game::data;
 
 namespace {
 
 // Guest address of GfxBuffer `index` / FramebufferSlot `index`.
 inline int32_t gfx_buffer(uint64_t index) {
-    return ADD32(kGfxBuffers, S32(index) * kGfxBufferSize);
+    return ADD32(gfx_buffers, S32(index) * kGfxBufferSize);
 }
 inline int32_t fb_slot(uint64_t index) {
-    return ADD32(kFramebuffers, S32(index << 3));
+    return ADD32(framebuffers, S32(index << 3));
 }
 
 }  // namespace
@@ -23,18 +25,18 @@ inline int32_t fb_slot(uint64_t index) {
 // Start of a frame: v0 = 1 when no buffer is prepared, else 0 with the
 // prepared buffer now being built.
 ZRV_FUNC void func_80081230(uint8_t* rdram, zrv_context* ctx) {
-    ctx->r8 = MEM_W(0, kPreparedBuffer);
+    ctx->r8 = MEM_W(0, prepared_buffer);
     if (SIGNED(ctx->r8) < 0) {
         ctx->r2 = 1;
         return;
     }
     ctx->r9 = gfx_buffer(ctx->r8);
     MEM_W(0, kDlCursor) = MEM_W(kGfxDl, ctx->r9);
-    MEM_W(0, kWorkHeapCursor) = MEM_W(kGfxHeap, ctx->r9);
-    MEM_W(0, kSpritePalette) = 0;
-    MEM_W(kGfxStamp, ctx->r9) = MEM_W(0, kRetraceCount);
-    MEM_W(0, kBuildingBuffer) = S32(ctx->r8);
-    MEM_W(0, kPreparedBuffer) = -1;
+    MEM_W(0, alloc_top) = MEM_W(kGfxHeap, ctx->r9);
+    MEM_W(0, sprite_palette) = 0;
+    MEM_W(kGfxStamp, ctx->r9) = MEM_W(0, retrace_count);
+    MEM_W(0, building_buffer) = S32(ctx->r8);
+    MEM_W(0, prepared_buffer) = -1;
     ctx->r2 = 0;
 }
 
@@ -46,21 +48,21 @@ ZRV_FUNC void func_800812D8(uint8_t* rdram, zrv_context* ctx) {
     func_80084440(rdram, ctx);
     MEM_W(0x18, ctx->r29) = S32(ctx->r2);
 
-    MEM_W(0, kSubmitCount) = ADD32(MEM_W(0, kSubmitCount), 1);
-    ctx->r8 = gfx_buffer(MEM_W(0, kBuildingBuffer));
+    MEM_W(0, submit_count) = ADD32(MEM_W(0, submit_count), 1);
+    ctx->r8 = gfx_buffer(MEM_W(0, building_buffer));
     MEM_W(kGfxDlSize, ctx->r8) = SUB32(MEM_W(0, kDlCursor), MEM_W(kGfxDl, ctx->r8));
-    if (SIGNED(MEM_W(0, kQueuedBuffer)) < 0) {
-        MEM_W(0, kQueuedBuffer) = MEM_W(0, kBuildingBuffer);
-        MEM_W(0, kBuildingBuffer) = -1;
+    if (SIGNED(MEM_W(0, queued_buffer)) < 0) {
+        MEM_W(0, queued_buffer) = MEM_W(0, building_buffer);
+        MEM_W(0, building_buffer) = -1;
         func_80081A74(rdram, ctx);
     } else {
-        ctx->r4 = MEM_W(0, kBuildingBuffer);
+        ctx->r4 = MEM_W(0, building_buffer);
         func_80081AD4(rdram, ctx);
-        MEM_W(kGfxFree, gfx_buffer(MEM_W(0, kQueuedBuffer))) = 1;
-        ctx->r8 = MEM_W(0, kBuildingBuffer);
-        MEM_W(0, kQueuedBuffer) = S32(ctx->r8);
-        MEM_W(0, kBuildingBuffer) = -1;
-        MEM_W(0, kReplacedStamp) = MEM_W(kGfxStamp, gfx_buffer(ctx->r8));
+        MEM_W(kGfxFree, gfx_buffer(MEM_W(0, queued_buffer))) = 1;
+        ctx->r8 = MEM_W(0, building_buffer);
+        MEM_W(0, queued_buffer) = S32(ctx->r8);
+        MEM_W(0, building_buffer) = -1;
+        MEM_W(0, replaced_stamp) = MEM_W(kGfxStamp, gfx_buffer(ctx->r8));
     }
 
     ctx->r4 = MEM_W(0x18, ctx->r29);
@@ -72,13 +74,13 @@ ZRV_FUNC void func_800812D8(uint8_t* rdram, zrv_context* ctx) {
 // Waits until no frame is queued, drawing or waiting to be shown; v0 =
 // `shown_framebuffer`.
 ZRV_FUNC void func_8008140C(uint8_t* rdram, zrv_context* ctx) {
-    while (SIGNED(MEM_W(0, kQueuedBuffer)) >= 0 || SIGNED(MEM_W(0, kRspBuffer)) >= 0 ||
-           SIGNED(MEM_W(0, kDrawingFb)) >= 0 || SIGNED(MEM_W(0, kFinishedFb)) >= 0 ||
-           SIGNED(MEM_W(0, kSwappedFb)) >= 0) {
+    while (SIGNED(MEM_W(0, queued_buffer)) >= 0 || SIGNED(MEM_W(0, rsp_buffer)) >= 0 ||
+           SIGNED(MEM_W(0, drawing_fb)) >= 0 || SIGNED(MEM_W(0, finished_fb)) >= 0 ||
+           SIGNED(MEM_W(0, swapped_framebuffer)) >= 0) {
         trace_slots(rdram);
         game_yield(rdram);
     }
-    ctx->r2 = MEM_W(0, kShownFb);
+    ctx->r2 = MEM_W(0, shown_fb);
 }
 
 // Scheduler thread (priority 90): messages 1-5 to their handlers through
@@ -89,7 +91,7 @@ ZRV_FUNC void func_800814DC(uint8_t* rdram, zrv_context* ctx) {
     MEM_W(0x18, ctx->r29) = S32(ctx->r31);
     MEM_W(0x20, ctx->r29) = S32(ctx->r4);
     for (;;) {
-        ctx->r4 = kSchedQueue;
+        ctx->r4 = sched_queue;
         ctx->r5 = ADD32(ctx->r29, 0x1C);
         ctx->r6 = 1;
         osRecvMesg_zrv(rdram, ctx);
@@ -114,25 +116,25 @@ ZRV_FUNC void func_8008159C(uint8_t* rdram, zrv_context* ctx) {
     trace_point("sp done (msg 1)");
     ctx->r29 = ADD32(ctx->r29, -0x18);
     MEM_W(0x14, ctx->r29) = S32(ctx->r31);
-    if (MEM_W(0, kAudioActive) == 0) {
+    if (MEM_W(0, audio_active) == 0) {
         // The graphics task ended.
-        MEM_W(kGfxFree, gfx_buffer(MEM_W(0, kRspBuffer))) = 1;
-        MEM_W(0, kRspBuffer) = -1;
+        MEM_W(kGfxFree, gfx_buffer(MEM_W(0, rsp_buffer))) = 1;
+        MEM_W(0, rsp_buffer) = -1;
         func_80081A74(rdram, ctx);
-    } else if (MEM_HU(0, kAudioStarted) == 0) {
+    } else if (MEM_HU(0, audio_started) == 0) {
         // The graphics task stopped for the waiting audio task.
-        ctx->r4 = kGfxTask;
+        ctx->r4 = gfx_task;
         osSpTaskYielded_zrv(rdram, ctx);
         if (ctx->r2 == 0) {
-            MEM_H(0, kGfxYielding) = 0;
-            MEM_W(kGfxFree, gfx_buffer(MEM_W(0, kRspBuffer))) = 1;
-            MEM_W(0, kRspBuffer) = -1;
+            MEM_H(0, gfx_yielding) = 0;
+            MEM_W(kGfxFree, gfx_buffer(MEM_W(0, rsp_buffer))) = 1;
+            MEM_W(0, rsp_buffer) = -1;
         }
-        ctx->r4 = MEM_W(0, kAudioActive);
+        ctx->r4 = MEM_W(0, audio_active);
         func_80081AA0(rdram, ctx);
-        MEM_H(0, kAudioStarted) = 1;
+        MEM_H(0, audio_started) = 1;
     } else {
-        MEM_W(0, kAudioActive) = 0;
+        MEM_W(0, audio_active) = 0;
         func_80081A74(rdram, ctx);
     }
     ctx->r31 = MEM_W(0x14, ctx->r29);
@@ -145,14 +147,14 @@ ZRV_FUNC void func_80081684(uint8_t* rdram, zrv_context* ctx) {
     trace_point("dp done (msg 2)");
     ctx->r29 = ADD32(ctx->r29, -0x18);
     MEM_W(0x14, ctx->r29) = S32(ctx->r31);
-    ctx->r8 = MEM_W(0, kDrawingFb);
-    MEM_W(0, kDrawingFb) = -1;
-    if (SIGNED(MEM_W(0, kSwappedFb)) < 0) {
-        MEM_W(0, kSwappedFb) = S32(ctx->r8);
+    ctx->r8 = MEM_W(0, drawing_fb);
+    MEM_W(0, drawing_fb) = -1;
+    if (SIGNED(MEM_W(0, swapped_framebuffer)) < 0) {
+        MEM_W(0, swapped_framebuffer) = S32(ctx->r8);
         ctx->r4 = MEM_W(kFbAddress, fb_slot(ctx->r8));
         osViSwapBuffer_zrv(rdram, ctx);
     } else {
-        MEM_W(0, kFinishedFb) = S32(ctx->r8);
+        MEM_W(0, finished_fb) = S32(ctx->r8);
     }
     func_80081A74(rdram, ctx);
     ctx->r31 = MEM_W(0x14, ctx->r29);
@@ -166,21 +168,21 @@ ZRV_FUNC void func_800816F0(uint8_t* rdram, zrv_context* ctx) {
     uint64_t hi = 0, lo = 0;
     ctx->r29 = ADD32(ctx->r29, -0x18);
     MEM_W(0x14, ctx->r29) = S32(ctx->r31);
-    MEM_H(0, kRetraceTicks) = ADD32(MEM_HU(0, kRetraceTicks), 1);
-    MEM_W(0, kRetraceCount) = ADD32(MEM_W(0, kRetraceCount), 1);
-    if (SIGNED(MEM_H(0, kFreezeLevel)) < 3) {
-        MEM_H(0, kGameTick) = ADD32(MEM_HU(0, kGameTick), 1);
+    MEM_H(0, pass_ticks) = ADD32(MEM_HU(0, pass_ticks), 1);
+    MEM_W(0, retrace_count) = ADD32(MEM_W(0, retrace_count), 1);
+    if (SIGNED(MEM_H(0, freeze_level)) < 3) {
+        MEM_H(0, game_tick) = ADD32(MEM_HU(0, game_tick), 1);
     }
     online_publish_tick(rdram);
-    ctx->r8 = S32(MEM_HU(0, kGameTick) * 55);
+    ctx->r8 = S32(MEM_HU(0, game_tick) * 55);
     ctx->r9 = 60;
     DIV(ctx->r8, ctx->r9, &lo, &hi);
-    MEM_H(0, kScaledTick) = S32(lo);
+    MEM_H(0, frame_stamp) = S32(lo);
 
-    ctx->r8 = MEM_W(0, kAudioBuilt);
+    ctx->r8 = MEM_W(0, audio_built);
     if (ctx->r8 != 0) {
-        MEM_W(0, kAudioWaiting) = S32(ctx->r8);
-        MEM_W(0, kAudioBuilt) = 0;
+        MEM_W(0, audio_waiting) = S32(ctx->r8);
+        MEM_W(0, audio_built) = 0;
         func_800818E8(rdram, ctx);
     }
 
@@ -195,38 +197,38 @@ ZRV_FUNC void func_800816F0(uint8_t* rdram, zrv_context* ctx) {
     } else {
         ctx->r8 = S64(-1);
     }
-    ctx->r9 = MEM_W(0, kShownFb);
+    ctx->r9 = MEM_W(0, shown_fb);
     if (ctx->r8 != ctx->r9) {
         if (SIGNED(ctx->r9) >= 0) {
             MEM_W(kFbFree, fb_slot(ctx->r9)) = 1;
         }
-        MEM_W(0, kShownFb) = S32(ctx->r8);
-        ctx->r10 = MEM_W(0, kFinishedFb);
+        MEM_W(0, shown_fb) = S32(ctx->r8);
+        ctx->r10 = MEM_W(0, finished_fb);
         if (SIGNED(ctx->r10) >= 0) {
-            MEM_W(0, kSwappedFb) = S32(ctx->r10);
-            MEM_W(0, kFinishedFb) = -1;
+            MEM_W(0, swapped_framebuffer) = S32(ctx->r10);
+            MEM_W(0, finished_fb) = -1;
             ctx->r4 = MEM_W(kFbAddress, fb_slot(ctx->r10));
             osViSwapBuffer_zrv(rdram, ctx);
         } else {
-            MEM_W(0, kSwappedFb) = -1;
+            MEM_W(0, swapped_framebuffer) = -1;
         }
         func_80081A74(rdram, ctx);
     }
 
-    if (SIGNED(MEM_W(0, kPreparedBuffer)) == -1) {
+    if (SIGNED(MEM_W(0, prepared_buffer)) == -1) {
         for (ctx->r8 = 0; SIGNED(ctx->r8) < 2; ctx->r8 = ADD32(ctx->r8, 1)) {
             ctx->r9 = gfx_buffer(ctx->r8);
             if (MEM_W(kGfxFree, ctx->r9) != 0) {
                 MEM_W(kGfxFree, ctx->r9) = 0;
-                MEM_W(0, kPreparedBuffer) = S32(ctx->r8);
+                MEM_W(0, prepared_buffer) = S32(ctx->r8);
                 break;
             }
         }
     }
 
-    if (MEM_W(0, kAudioOn) != 0) {
+    if (MEM_W(0, audio_on) != 0) {
         func_80088F04(rdram, ctx);
-        MEM_W(0, kAudioBuilt) = S32(ctx->r2);
+        MEM_W(0, audio_built) = S32(ctx->r2);
     }
     func_80083944(rdram, ctx);
     ctx->r31 = MEM_W(0x14, ctx->r29);
@@ -238,42 +240,42 @@ ZRV_FUNC void func_800816F0(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_800818E8(uint8_t* rdram, zrv_context* ctx) {
     ctx->r29 = ADD32(ctx->r29, -0x18);
     MEM_W(0x14, ctx->r29) = S32(ctx->r31);
-    if (MEM_W(0, kAudioActive) != 0) {
+    if (MEM_W(0, audio_active) != 0) {
         goto done;
     }
-    ctx->r8 = MEM_W(0, kAudioWaiting);
+    ctx->r8 = MEM_W(0, audio_waiting);
     if (ctx->r8 != 0) {
-        MEM_W(0, kAudioActive) = S32(ctx->r8);
-        MEM_W(0, kAudioWaiting) = 0;
-        if (SIGNED(MEM_W(0, kRspBuffer)) < 0) {
-            MEM_H(0, kAudioStarted) = 1;
-            ctx->r4 = MEM_W(0, kAudioActive);
+        MEM_W(0, audio_active) = S32(ctx->r8);
+        MEM_W(0, audio_waiting) = 0;
+        if (SIGNED(MEM_W(0, rsp_buffer)) < 0) {
+            MEM_H(0, audio_started) = 1;
+            ctx->r4 = MEM_W(0, audio_active);
             func_80081AA0(rdram, ctx);
         } else {
-            MEM_H(0, kGfxYielding) = 1;
-            MEM_H(0, kAudioStarted) = 0;
+            MEM_H(0, gfx_yielding) = 1;
+            MEM_H(0, audio_started) = 0;
             osSpTaskYield_zrv(rdram, ctx);
         }
         goto done;
     }
-    if (MEM_HU(0, kGfxYielding) != 0) {
-        MEM_H(0, kGfxYielding) = 0;
-        ctx->r4 = kGfxTask;
+    if (MEM_HU(0, gfx_yielding) != 0) {
+        MEM_H(0, gfx_yielding) = 0;
+        ctx->r4 = gfx_task;
         func_80081AA0(rdram, ctx);
         goto done;
     }
-    if (SIGNED(MEM_W(0, kDrawingFb)) < 0 && SIGNED(MEM_W(0, kRspBuffer)) < 0 && SIGNED(MEM_W(0, kQueuedBuffer)) >= 0) {
+    if (SIGNED(MEM_W(0, drawing_fb)) < 0 && SIGNED(MEM_W(0, rsp_buffer)) < 0 && SIGNED(MEM_W(0, queued_buffer)) >= 0) {
         for (ctx->r8 = 0; SIGNED(ctx->r8) < 2; ctx->r8 = ADD32(ctx->r8, 1)) {
             ctx->r9 = fb_slot(ctx->r8);
             if (MEM_W(kFbFree, ctx->r9) != 0) {
                 MEM_W(kFbFree, ctx->r9) = 0;
-                MEM_W(0, kRspBuffer) = MEM_W(0, kQueuedBuffer);
-                MEM_W(0, kDrawingFb) = S32(ctx->r8);
-                MEM_W(0, kQueuedBuffer) = -1;
-                MEM_W(kTaskFlags, kGfxTask) = 2;
-                ctx->r4 = MEM_W(0, kRspBuffer);
+                MEM_W(0, rsp_buffer) = MEM_W(0, queued_buffer);
+                MEM_W(0, drawing_fb) = S32(ctx->r8);
+                MEM_W(0, queued_buffer) = -1;
+                MEM_W(kTaskFlags, gfx_task) = 2;
+                ctx->r4 = MEM_W(0, rsp_buffer);
                 func_80081AD4(rdram, ctx);
-                ctx->r4 = kGfxTask;
+                ctx->r4 = gfx_task;
                 func_80081AA0(rdram, ctx);
                 break;
             }
@@ -286,13 +288,13 @@ done:
 
 // Message 5: reset. No more cartridge transfers; every sound is stopped.
 ZRV_FUNC void func_80081A48(uint8_t* rdram, zrv_context* ctx) {
-    MEM_W(0, kResetPending) = 1;
+    MEM_W(0, reset_pending) = 1;
     func_8008B048(rdram, ctx);
 }
 
 // Posts message 4 to the scheduler, blocking while its queue is full.
 ZRV_FUNC void func_80081A74(uint8_t* rdram, zrv_context* ctx) {
-    ctx->r4 = kSchedQueue;
+    ctx->r4 = sched_queue;
     ctx->r5 = 4;
     ctx->r6 = 1;
     osSendMesg_zrv(rdram, ctx);
@@ -319,8 +321,8 @@ ZRV_FUNC void func_80081AD4(uint8_t* rdram, zrv_context* ctx) {
     ctx->r8 = gfx_buffer(ctx->r4);
     ctx->r9 = MEM_W(kGfxDl, ctx->r8);
     MEM_W(0, ctx->r9) = S32(0xBC000806);
-    MEM_W(4, ctx->r9) = ADD32(kFramebuffer0, S32(MEM_W(0, kDrawingFb)) * kFramebufferStep);
-    MEM_W(kTaskBootSize, kGfxTask) = 0xD0;
-    MEM_W(kTaskDl, kGfxTask) = S32(ctx->r9);
-    MEM_W(kTaskDlSize, kGfxTask) = MEM_W(kGfxDlSize, ctx->r8);
+    MEM_W(4, ctx->r9) = ADD32(framebuffer0, S32(MEM_W(0, drawing_fb)) * kFramebufferStep);
+    MEM_W(kTaskBootSize, gfx_task) = 0xD0;
+    MEM_W(kTaskDl, gfx_task) = S32(ctx->r9);
+    MEM_W(kTaskDlSize, gfx_task) = MEM_W(kGfxDlSize, ctx->r8);
 }

@@ -3,50 +3,30 @@
 // and the process that restarts the drawing state after a retrace.
 #include "game/common/display_list.h"
 #include "game/common/game_addresses.h"
+#include "game/common/game_data.h"
 #include "game/common/stack_frame.h"
 #include "hooks/hook_points.h"
 #include "recompiled/funcs.h"
 
 using namespace recompiled::game;
+using namespace recompiled::game::data;
 
 namespace {
 
 constexpr int32_t kLoopMark = int32_t(0x8014C36C);
-constexpr int32_t kEventTop = int32_t(0x8014C38C);
 constexpr int32_t kEventBottom = int32_t(0x8014C398);
 constexpr int32_t kEventTable = int32_t(0x800A4AD0);
-constexpr int32_t kFrameCallback = int32_t(0x8015D638);
-constexpr int32_t kClearOnly = int32_t(0x8012C67C);
-constexpr int32_t kSkipCommandList = int32_t(0x80169C04);
-constexpr int32_t kP2Input = int32_t(0x8014C374);  // the word: p2 high, p1 low
-constexpr int32_t kP1Input = int32_t(0x8014C376);
-constexpr int32_t kPrevInput = int32_t(0x8014C37C);
-constexpr int32_t kPrevInput2 = int32_t(0x8014C384);
-constexpr int32_t kMode = int32_t(0x80169924);
-constexpr int32_t kP1Buttons = int32_t(0x80169FB0);
-constexpr int32_t kP2Buttons = int32_t(0x80169FD8);
-constexpr int32_t kSharedButtons = int32_t(0x8016A000);
-constexpr int32_t kFadeColour = int32_t(0x8025772A);
-constexpr int32_t kFadesShown = int32_t(0x8014C3E4);
-constexpr int32_t kBoundLeft = int32_t(0x802576EC);
-constexpr int32_t kBoundRight = int32_t(0x802576F0);
 
 // The status bars: (value, displayed value, refill delay, refill flag).
 constexpr int32_t kStatusBars[4][4] = {
-    {int32_t(0x8016998C), int32_t(0x8014C3BC), 0, 0},
+    {player_health_p1, int32_t(0x8014C3BC), 0, 0},
     {int32_t(0x80169994), int32_t(0x8014C3D0), int32_t(0x80169B44), 1},
-    {int32_t(0x80169C60), int32_t(0x8014C3C0), 0, 0},
+    {player_health_p2, int32_t(0x8014C3C0), 0, 0},
     {int32_t(0x80169C68), int32_t(0x8014C3D2), int32_t(0x80169EF8), 1},
 };
 
-// Stage speeds added to their sums every frame.
-constexpr int32_t kSpeeds = int32_t(0x8015D694);
-constexpr int32_t kSums = int32_t(0x8015D6B8);
-constexpr int32_t kCameraSpeed = int32_t(0x8015D650);
-constexpr int32_t kCameraSum = int32_t(0x8015D690);
-
 inline bool game_state_moves(uint8_t* rdram) {
-    const int32_t state = MEM_H(0, kFreezeLevel);
+    const int32_t state = MEM_H(0, freeze_level);
     return state < 3 || state == 5 || state == 6;
 }
 
@@ -54,16 +34,16 @@ inline bool game_state_moves(uint8_t* rdram) {
 // process block is free; events of state 3 and above are dropped.
 inline void dispatch_button_events(uint8_t* rdram, zrv_context* ctx) {
     for (;;) {
-        ctx->r8 = MEM_W(0, kEventTop);
-        if (S64(ctx->r8) == S64(kEventBottom) || MEM_W(0, kProcessFreeList) == 0) {
+        ctx->r8 = MEM_W(0, event_list_top);
+        if (S64(ctx->r8) == S64(kEventBottom) || MEM_W(0, process_free_list) == 0) {
             return;
         }
         ctx->r8 = ADD32(ctx->r8, -2);
-        MEM_W(0, kEventTop) = S32(ctx->r8);
+        MEM_W(0, event_list_top) = S32(ctx->r8);
         ctx->r9 = MEM_HU(0, ctx->r8);
         ctx->r10 = ADD32(kEventTable, S32(ctx->r9 << 3));
         ctx->r5 = MEM_W(4, ctx->r10);
-        if (ctx->r5 != 0 && MEM_H(0, kFreezeLevel) < 3) {
+        if (ctx->r5 != 0 && MEM_H(0, freeze_level) < 3) {
             ctx->r4 = MEM_HU(0, ctx->r10);
             func_8005A380(rdram, ctx);
         }
@@ -96,10 +76,10 @@ inline void main_loop_frame(uint8_t* rdram, zrv_context* ctx) {
     // 3-7: requests, display order, button events, the processes.
     func_800059D0(rdram, ctx);
     func_8000192C(rdram, ctx);
-    MEM_W(0, kProcessCurrent) = kProcessListHead;
+    MEM_W(0, process_current) = process_active_list;
     dispatch_button_events(rdram, ctx);
     func_8005A758(rdram, ctx);
-    ctx->r8 = MEM_W(0, kProcessCurrent);
+    ctx->r8 = MEM_W(0, process_current);
     if (MEM_W(0, ctx->r8) != 0) {
         pause_self(rdram);
     }
@@ -112,44 +92,44 @@ inline void main_loop_frame(uint8_t* rdram, zrv_context* ctx) {
         func_80014740(rdram, ctx);
     }
     func_80003780(rdram, ctx);
-    MEM_W(0, kProcessCurrent) = kProcessListHead;
+    MEM_W(0, process_current) = process_active_list;
     func_80002F10(rdram, ctx);
-    ctx->r8 = MEM_W(0, kFrameCallback);
+    ctx->r8 = MEM_W(0, frame_routine);
     if (ctx->r8 != 0) {
         LOOKUP_FUNC(ctx->r8)(rdram, ctx);
     }
     // 11: the players' x bounds, the stage sums and the background.
     if (game_state_moves(rdram)) {
-        for (int32_t player : {kPlayer1Object, kPlayer2Object}) {
+        for (int32_t player : {fighter_object_p1, fighter_object_p2}) {
             ctx->r4 = MEM_W(0, player);
             if (ctx->r4 != 0) {
-                ctx->r5 = ADD32(MEM_H(0, kBoundLeft), 46);
-                ctx->r6 = ADD32(MEM_H(0, kBoundRight), 281);
+                ctx->r5 = ADD32(MEM_H(0, arena_left), 46);
+                ctx->r6 = ADD32(MEM_H(0, arena_right), 281);
                 func_80001894(rdram, ctx);
             }
         }
         for (ctx->r8 = 0; S32(ctx->r8) < 8 * 4; ctx->r8 = ADD32(ctx->r8, 4)) {
-            ctx->r9 = ADD32(kSums, ctx->r8);
-            MEM_W(0, ctx->r9) = ADD32(MEM_W(0, ctx->r9), MEM_W(0, ADD32(kSpeeds, ctx->r8)));
+            ctx->r9 = ADD32(view_words, ctx->r8);
+            MEM_W(0, ctx->r9) = ADD32(MEM_W(0, ctx->r9), MEM_W(0, ADD32(speeds, ctx->r8)));
         }
-        MEM_W(0, kCameraSum) = ADD32(MEM_W(0, kCameraSum), MEM_W(0, kCameraSpeed));
+        MEM_W(0, view_y) = ADD32(MEM_W(0, view_y), MEM_W(0, scroll_speeds));
         func_80001B40(rdram, ctx);
     }
     // 12-16: the display list, its drawing, the hand-over, the input tick.
     display_list_prologue(rdram, ctx);
-    if (MEM_H(0, kClearOnly) == 1) {
+    if (MEM_H(0, white_flash) == 1) {
         ctx->r4 = 0xFFFF;
         ctx->r5 = 0;
         ctx->r6 = 240;
         func_80084510(rdram, ctx);
     } else {
-        if (MEM_H(0, kDrawSetting) != 0) {
+        if (MEM_H(0, draw_setting) != 0) {
             func_80013D80(rdram, ctx);
         }
-        if (MEM_H(0, kDrawSetting) != 9) {
+        if (MEM_H(0, draw_setting) != 9) {
             func_80080394(rdram, ctx);
             func_80080420(rdram, ctx);
-            if (MEM_W(0, kSkipCommandList) != 1) {
+            if (MEM_W(0, reset_pending) != 1) {
                 func_8001465C(rdram, ctx);
             }
         }
@@ -168,14 +148,14 @@ ZRV_FUNC void func_80013EB8(uint8_t* rdram, zrv_context* ctx) {
     trace_point("main loop");
     StackFrame<0x18, 0>::enter(rdram, ctx);
     MEM_W(0, kLoopMark) = 0;
-    MEM_H(0, int32_t(0x800CA6A0)) = 0;
+    MEM_H(0, audio_on) = 0;
     MEM_H(0, int32_t(0x8016997E)) = 2;
     MEM_H(0, int32_t(0x80169982)) = 0;
     func_80014824(rdram, ctx);
     func_80015A98(rdram, ctx);
     MEM_W(0, kLoopMark) = 0x1A2B3C4D;
     MEM_H(0, int32_t(0x80169928)) = 0;
-    MEM_H(0, int32_t(0x8016A020)) = 1;
+    MEM_H(0, code_level) = 1;
     ctx->r4 = 21;
     ctx->r5 = S64(S32(0x800713F0));
     func_8005A380(rdram, ctx);
@@ -188,7 +168,7 @@ ZRV_FUNC void func_80013EB8(uint8_t* rdram, zrv_context* ctx) {
 // flag. The refill raises the value by one a frame up to 48 once the delay
 // has counted down to 0; a value with bit 15 set is left alone.
 ZRV_FUNC void func_80014740(uint8_t* rdram, zrv_context* ctx) {
-    if (MEM_H(0, kFreezeLevel) > 2) {
+    if (MEM_H(0, freeze_level) > 2) {
         return;
     }
     ctx->r8 = MEM_H(0, ctx->r4);
@@ -233,24 +213,24 @@ ZRV_FUNC void func_80014450(uint8_t* rdram, zrv_context* ctx) {
     func_80083370(rdram, ctx);
     func_80082B3C(rdram, ctx);
     online_exchange_inputs(rdram);
-    ctx->r16 = MEM_HU(0, kP1Input);
-    ctx->r17 = MEM_HU(0, kP2Input);
-    MEM_H(0, kRngX) = ADD32(MEM_HU(0, kRngX), ADD32(ctx->r16, ctx->r17));
-    const int32_t mode = MEM_H(0, kMode);
+    ctx->r16 = MEM_HU(0, input_p1);
+    ctx->r17 = MEM_HU(0, input_p2);
+    MEM_H(0, rng_x) = ADD32(MEM_HU(0, rng_x), ADD32(ctx->r16, ctx->r17));
+    const int32_t mode = MEM_H(0, game_state);
     const bool own_tables = mode == 2 || mode == 7;
     ctx->r4 = ctx->r16;
-    ctx->r5 = S64(own_tables ? kP1Buttons : kSharedButtons);
+    ctx->r5 = S64(own_tables ? remap_table2 : remap_table3);
     func_80081BE4(rdram, ctx);
-    MEM_H(0, kP1Input) = S32(ctx->r2);
+    MEM_H(0, input_p1) = S32(ctx->r2);
     ctx->r4 = ctx->r17;
-    ctx->r5 = S64(own_tables ? kP2Buttons : kSharedButtons);
+    ctx->r5 = S64(own_tables ? remap_table1 : remap_table3);
     func_80081BE4(rdram, ctx);
-    MEM_H(0, kP2Input) = S32(ctx->r2);
-    ctx->r16 = MEM_W(0, kP2Input);     // current
-    ctx->r17 = MEM_W(0, kPrevInput);   // previous
-    ctx->r8 = MEM_W(0, kPrevInput2);
-    MEM_W(0, kPrevInput) = S32(ctx->r16);
-    MEM_W(0, kPrevInput2) = S32(ctx->r17);
+    MEM_H(0, input_p2) = S32(ctx->r2);
+    ctx->r16 = MEM_W(0, input_p2);     // current
+    ctx->r17 = MEM_W(0, input_edges_p1);   // previous
+    ctx->r8 = MEM_W(0, input_edges_p2);
+    MEM_W(0, input_edges_p1) = S32(ctx->r16);
+    MEM_W(0, input_edges_p2) = S32(ctx->r17);
     if (ctx->r16 != ctx->r17) {
         ctx->r4 = S32(ctx->r16 & ~ctx->r17 & ~ctx->r8);
         ctx->r5 = 32;
@@ -269,15 +249,15 @@ ZRV_FUNC void func_80014450(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_80014824(uint8_t* rdram, zrv_context* ctx) {
     using Frame = StackFrame<0x20, 1>;
     Frame::enter(rdram, ctx);
-    MEM_W(0, kEventTop) = kEventBottom;
-    MEM_W(0, int32_t(0x8025765C)) = 0x10000;
-    MEM_H(0, int32_t(0x802576C6)) = 0xFFFF;
+    MEM_W(0, event_list_top) = kEventBottom;
+    MEM_W(0, fade_level) = 0x10000;
+    MEM_H(0, scene_number) = 0xFFFF;
     MEM_B(0, int32_t(0x80257668)) = 255;
-    MEM_B(0, int32_t(0x8025766C)) = 255;
-    MEM_H(0, int32_t(0x80257684)) = 0;
-    MEM_H(0, int32_t(0x80169C8C)) = 0;
+    MEM_B(0, overlay_in_use) = 255;
+    MEM_H(0, arena_id) = 0;
+    MEM_H(0, shadows_off) = 0;
     MEM_H(0, int32_t(0x80257646)) = 0;
-    MEM_H(0, int32_t(0x80257640)) = 0;
+    MEM_H(0, stun_sound_off) = 0;
     osGetTime_zrv(rdram, ctx);
     ctx->r16 = S32(ctx->r3 << 16);
     osGetTime_zrv(rdram, ctx);
@@ -293,13 +273,13 @@ ZRV_FUNC void func_80014824(uint8_t* rdram, zrv_context* ctx) {
     MEM_H(0, int32_t(0x8016993A)) = 0xFFFF;
     MEM_H(0, int32_t(0x80169C50)) = 0;
     MEM_H(0, int32_t(0x80169980)) = 0;
-    MEM_H(0, int32_t(0x80257648)) = 85;
-    MEM_H(0, int32_t(0x80257652)) = 115;
+    MEM_H(0, setting648) = 85;
+    MEM_H(0, setting652) = 115;
     ctx->r4 = 27;
     func_8006E490(rdram, ctx);
     MEM_H(0, int32_t(0x80257728)) = ADD32(ctx->r2, -1);
-    MEM_H(0, int32_t(0x80169920)) = 0;
-    MEM_H(0, kFadesShown) = 1;
+    MEM_H(0, special_trigger) = 0;
+    MEM_H(0, screen_ready) = 1;
     ctx->r4 = 0;
     func_80093DF0(rdram, ctx);
     Frame::leave(rdram, ctx);
@@ -316,11 +296,11 @@ ZRV_FUNC void func_80014A48(uint8_t* rdram, zrv_context* ctx) {
     ctx->r5 = 0x8000;
     func_8005A570(rdram, ctx);
     func_80001050(rdram, ctx);
-    ctx->r16 = MEM_HU(0, kGameClock);
-    ctx->r8 = MEM_HU(0, kGameClock);
+    ctx->r16 = MEM_HU(0, frame_stamp);
+    ctx->r8 = MEM_HU(0, frame_stamp);
     while (ctx->r8 == ctx->r16) {
         game_yield(rdram);
-        ctx->r8 = MEM_HU(0, kGameClock);
+        ctx->r8 = MEM_HU(0, frame_stamp);
     }
     func_8006C810(rdram, ctx);
     ctx->r4 = 1;
@@ -328,8 +308,8 @@ ZRV_FUNC void func_80014A48(uint8_t* rdram, zrv_context* ctx) {
     func_8006C810(rdram, ctx);
     ctx->r4 = 1;
     func_8005A88C(rdram, ctx);
-    MEM_H(0, kFadeColour) = 0;
-    MEM_H(0, kFadesShown) = 1;
+    MEM_H(0, fade_colour) = 0;
+    MEM_H(0, screen_ready) = 1;
     ctx->r4 = 0;
     func_80093DF0(rdram, ctx);
     Frame::leave(rdram, ctx);

@@ -5,10 +5,12 @@
 #include <cstdio>
 
 #include "game/common/game_addresses.h"
+#include "game/common/game_data.h"
 #include "hooks/hook_points.h"
 #include "recompiled/funcs.h"
 
 using namespace recompiled::game;
+using namespace recompiled::game::data;
 
 namespace {
 
@@ -21,8 +23,8 @@ inline bool kind_matches(uint8_t* rdram, gpr record, gpr key, gpr mask) {
 // Unlinks `record` behind `pred` and pushes it on the free list.
 inline void unlink_to_free_list(uint8_t* rdram, gpr pred, gpr record) {
     MEM_W(0, pred) = MEM_W(0, record);
-    MEM_W(0, record) = MEM_W(0, kProcessFreeList);
-    MEM_W(0, kProcessFreeList) = S32(record);
+    MEM_W(0, record) = MEM_W(0, process_free_list);
+    MEM_W(0, process_free_list) = S32(record);
 }
 
 }  // namespace
@@ -30,24 +32,24 @@ inline void unlink_to_free_list(uint8_t* rdram, gpr pred, gpr record) {
 // Pool set-up: every record on the free list in address order, no active
 // process, and the scheduler's own block recorded.
 ZRV_FUNC void func_8005A2C0(uint8_t* rdram, zrv_context* ctx) {
-    ctx->r8 = S64(kProcessPool);
-    MEM_W(0, kProcessFreeList) = S32(ctx->r8);
+    ctx->r8 = S64(process_pool);
+    MEM_W(0, process_free_list) = S32(ctx->r8);
     for (ctx->r9 = 0; S32(ctx->r9) < kProcessCount - 1; ctx->r9 = ADD32(ctx->r9, 1)) {
         ctx->r10 = ADD32(ctx->r8, kProcessSize);
         MEM_W(0, ctx->r8) = S32(ctx->r10);
         ctx->r8 = ctx->r10;
     }
     MEM_W(0, ctx->r8) = 0;
-    MEM_W(0, kProcessListHead) = 0;
-    MEM_W(0, kProcessCurrent) = kProcessListHead;
-    ctx->r4 = S64(kSchedulerBlock);
+    MEM_W(0, process_active_list) = 0;
+    MEM_W(0, process_current) = process_active_list;
+    ctx->r4 = S64(scheduler_block);
     process_save(rdram, ctx);
 }
 
 // Creation: a0 = kind (low 16 bits), a1 = entry routine; v0 = the record,
 // placed right behind the running process.
 ZRV_FUNC void func_8005A380(uint8_t* rdram, zrv_context* ctx) {
-    ctx->r2 = MEM_W(0, kProcessFreeList);
+    ctx->r2 = MEM_W(0, process_free_list);
     if (ctx->r2 == 0) {
         ctx->r8 = ctx->r4 & 0xFFFF;
         if (ctx->r8 == 0x201 || ctx->r8 == 0x113 || ctx->r8 == 0x114) {
@@ -57,8 +59,8 @@ ZRV_FUNC void func_8005A380(uint8_t* rdram, zrv_context* ctx) {
         func_80082B24(rdram, ctx);
         return;
     }
-    MEM_W(0, kProcessFreeList) = MEM_W(0, ctx->r2);
-    ctx->r9 = MEM_W(0, kProcessCurrent);
+    MEM_W(0, process_free_list) = MEM_W(0, ctx->r2);
+    ctx->r9 = MEM_W(0, process_current);
     MEM_W(0, ctx->r2) = MEM_W(0, ctx->r9);
     MEM_W(0, ctx->r9) = S32(ctx->r2);
     MEM_H(kProcWait, ctx->r2) = 1;
@@ -67,7 +69,7 @@ ZRV_FUNC void func_8005A380(uint8_t* rdram, zrv_context* ctx) {
     ctx->r10 = ADD32(ctx->r2, kProcStackTop);
     MEM_W(kProcSp, ctx->r2) = S32(ctx->r10);
     MEM_W(kProcFp, ctx->r2) = S32(ctx->r10);
-    MEM_W(kProcGp, ctx->r2) = MEM_W(0, kSchedulerGp);
+    MEM_W(kProcGp, ctx->r2) = MEM_W(0, scheduler_gp);
     MEM_H(kProcBusy, ctx->r2) = 0;
     MEM_H(kProcFlag, ctx->r2) = 0;
     MEM_H(kProcWaitTag, ctx->r2) = 0;
@@ -83,10 +85,10 @@ ZRV_FUNC void func_8005A380(uint8_t* rdram, zrv_context* ctx) {
 // Frees one process: a0 = record; 0, the running process and records not
 // in the active list are left alone.
 ZRV_FUNC void func_8005A488(uint8_t* rdram, zrv_context* ctx) {
-    if (ctx->r4 == 0 || ctx->r4 == gpr(MEM_W(0, kProcessCurrent))) {
+    if (ctx->r4 == 0 || ctx->r4 == gpr(MEM_W(0, process_current))) {
         return;
     }
-    ctx->r8 = S64(kProcessListHead);
+    ctx->r8 = S64(process_active_list);
     for (ctx->r9 = MEM_W(0, ctx->r8); ctx->r9 != 0; ctx->r9 = MEM_W(0, ctx->r9)) {
         if (ctx->r9 == ctx->r4) {
             unlink_to_free_list(rdram, ctx->r8, ctx->r9);
@@ -99,7 +101,7 @@ ZRV_FUNC void func_8005A488(uint8_t* rdram, zrv_context* ctx) {
 // v0 = number of records in the active list.
 ZRV_FUNC void func_8005A4F8(uint8_t* rdram, zrv_context* ctx) {
     ctx->r2 = 0;
-    for (ctx->r8 = MEM_W(0, kProcessListHead); ctx->r8 != 0; ctx->r8 = MEM_W(0, ctx->r8)) {
+    for (ctx->r8 = MEM_W(0, process_active_list); ctx->r8 != 0; ctx->r8 = MEM_W(0, ctx->r8)) {
         ctx->r2 = ADD32(ctx->r2, 1);
     }
 }
@@ -107,7 +109,7 @@ ZRV_FUNC void func_8005A4F8(uint8_t* rdram, zrv_context* ctx) {
 // v0 = number of records in the free list.
 ZRV_FUNC void func_8005A534(uint8_t* rdram, zrv_context* ctx) {
     ctx->r2 = 0;
-    for (ctx->r8 = MEM_W(0, kProcessFreeList); ctx->r8 != 0; ctx->r8 = MEM_W(0, ctx->r8)) {
+    for (ctx->r8 = MEM_W(0, process_free_list); ctx->r8 != 0; ctx->r8 = MEM_W(0, ctx->r8)) {
         ctx->r2 = ADD32(ctx->r2, 1);
     }
 }
@@ -115,8 +117,8 @@ ZRV_FUNC void func_8005A534(uint8_t* rdram, zrv_context* ctx) {
 // Frees every active process but the running one whose kind matches a0
 // under the mask a1.
 ZRV_FUNC void func_8005A570(uint8_t* rdram, zrv_context* ctx) {
-    ctx->r10 = MEM_W(0, kProcessCurrent);
-    ctx->r8 = S64(kProcessListHead);
+    ctx->r10 = MEM_W(0, process_current);
+    ctx->r8 = S64(process_active_list);
     ctx->r9 = MEM_W(0, ctx->r8);
     while (ctx->r9 != 0) {
         if (kind_matches(rdram, ctx->r9, ctx->r4, ctx->r5) && ctx->r9 != ctx->r10) {
@@ -131,8 +133,8 @@ ZRV_FUNC void func_8005A570(uint8_t* rdram, zrv_context* ctx) {
 // v0 = the first active process but the running one whose kind matches a0
 // under the mask a1, or 0.
 ZRV_FUNC void func_8005A614(uint8_t* rdram, zrv_context* ctx) {
-    ctx->r10 = MEM_W(0, kProcessCurrent);
-    for (ctx->r2 = MEM_W(0, kProcessListHead); ctx->r2 != 0; ctx->r2 = MEM_W(0, ctx->r2)) {
+    ctx->r10 = MEM_W(0, process_current);
+    for (ctx->r2 = MEM_W(0, process_active_list); ctx->r2 != 0; ctx->r2 = MEM_W(0, ctx->r2)) {
         if (kind_matches(rdram, ctx->r2, ctx->r4, ctx->r5) && ctx->r2 != ctx->r10) {
             return;
         }
@@ -143,13 +145,13 @@ ZRV_FUNC void func_8005A614(uint8_t* rdram, zrv_context* ctx) {
 // becomes the current record (the pass goes on behind it), and the turn goes
 // back to the scheduler. Never returns.
 ZRV_FUNC void func_8005A69C(uint8_t* rdram, zrv_context* ctx) {
-    ctx->r10 = MEM_W(0, kProcessCurrent);
-    ctx->r8 = S64(kProcessListHead);
+    ctx->r10 = MEM_W(0, process_current);
+    ctx->r8 = S64(process_active_list);
     for (ctx->r9 = MEM_W(0, ctx->r8); ctx->r9 != 0; ctx->r9 = MEM_W(0, ctx->r9)) {
         if (ctx->r9 == ctx->r10) {
             unlink_to_free_list(rdram, ctx->r8, ctx->r9);
-            MEM_W(0, kProcessCurrent) = S32(ctx->r8);
-            ctx->r4 = S64(kSchedulerBlock);
+            MEM_W(0, process_current) = S32(ctx->r8);
+            ctx->r4 = S64(scheduler_block);
             process_end_and_switch(rdram, ctx);
             return;
         }
@@ -175,32 +177,32 @@ ZRV_FUNC void func_8005A758(uint8_t* rdram, zrv_context* ctx) {
     ctx->r29 = ADD32(ctx->r29, -0x20);
     MEM_W(0x1C, ctx->r29) = S32(ctx->r31);
     MEM_W(0x18, ctx->r29) = S32(ctx->r16);
-    MEM_W(0, kProcessCurrent) = kProcessListHead;
+    MEM_W(0, process_current) = process_active_list;
     func_8005A8D8(rdram, ctx);
-    MEM_H(0, kPassTicks) = 0;
-    ctx->r8 = MEM_W(0, kProcessListHead);
+    MEM_H(0, pass_ticks) = 0;
+    ctx->r8 = MEM_W(0, process_active_list);
     if (ctx->r8 != 0) {
         // The level is read once per pass.
-        ctx->r16 = MEM_H(0, kFreezeLevel) < 3 ? 1 : 0;
-        MEM_W(0, kProcessCurrent) = S32(ctx->r8);
+        ctx->r16 = MEM_H(0, freeze_level) < 3 ? 1 : 0;
+        MEM_W(0, process_current) = S32(ctx->r8);
         for (;;) {
-            ctx->r8 = MEM_W(0, kProcessCurrent);
+            ctx->r8 = MEM_W(0, process_current);
             if (ctx->r16 != 0 || (MEM_HU(kProcKind, ctx->r8) & 0xFF00) == 0x0400) {
                 ctx->r9 = (MEM_HU(kProcWait, ctx->r8) - 1) & 0xFFFF;
                 MEM_H(kProcWait, ctx->r8) = S32(ctx->r9);
                 if (ctx->r9 == 0) {
                     ctx->r4 = ADD32(ctx->r8, kProcBlock);
-                    ctx->r5 = S64(kSchedulerBlock);
+                    ctx->r5 = S64(scheduler_block);
                     process_switch(rdram, ctx);
                 }
             }
             // A process that ended has made its predecessor current.
-            ctx->r8 = MEM_W(0, kProcessCurrent);
+            ctx->r8 = MEM_W(0, process_current);
             ctx->r9 = MEM_W(0, ctx->r8);
             if (ctx->r9 == 0) {
                 break;
             }
-            MEM_W(0, kProcessCurrent) = S32(ctx->r9);
+            MEM_W(0, process_current) = S32(ctx->r9);
         }
     }
     ctx->r16 = MEM_W(0x18, ctx->r29);
@@ -214,8 +216,8 @@ ZRV_FUNC void func_8005A758(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_8005A88C(uint8_t* rdram, zrv_context* ctx) {
     ctx->r29 = ADD32(ctx->r29, -0x18);
     MEM_W(0x14, ctx->r29) = S32(ctx->r31);
-    ctx->r8 = MEM_W(0, kProcessCurrent);
-    if (ctx->r8 == gpr(S64(kProcessListHead))) {
+    ctx->r8 = MEM_W(0, process_current);
+    if (ctx->r8 == gpr(S64(process_active_list))) {
         // No process runs: the switch would save registers over the lists.
         std::fprintf(stderr, "func_8005A88C: no process is running to sleep\n");
         ctx->r29 = ADD32(ctx->r29, 0x18);
@@ -225,7 +227,7 @@ ZRV_FUNC void func_8005A88C(uint8_t* rdram, zrv_context* ctx) {
     }
     MEM_H(kProcWait, ctx->r8) = S32(ctx->r4);
     MEM_H(kProcBusy, ctx->r8) = 0;
-    ctx->r4 = S64(kSchedulerBlock);
+    ctx->r4 = S64(scheduler_block);
     ctx->r5 = ADD32(ctx->r8, kProcBlock);
     process_switch(rdram, ctx);
     ctx->r31 = MEM_W(0x14, ctx->r29);
@@ -236,9 +238,9 @@ ZRV_FUNC void func_8005A88C(uint8_t* rdram, zrv_context* ctx) {
 // the sum reaches 56.
 ZRV_FUNC void func_8005A8D8(uint8_t* rdram, zrv_context* ctx) {
     online_mark_session(rdram);
-    ctx->r8 = (MEM_HU(0, kTickCycle) + MEM_HU(0, kPassTicks)) & 0xFFFF;
+    ctx->r8 = (MEM_HU(0, tick_cycle) + MEM_HU(0, pass_ticks)) & 0xFFFF;
     if (ctx->r8 >= 56) {
         ctx->r8 = 0;
     }
-    MEM_H(0, kTickCycle) = S32(ctx->r8);
+    MEM_H(0, tick_cycle) = S32(ctx->r8);
 }

@@ -3,10 +3,12 @@
 // held for a few frames, the wait for the retrace counter, time stamps on
 // the game clock and the approximate vector length.
 #include "game/common/game_addresses.h"
+#include "game/common/game_data.h"
 #include "hooks/hook_points.h"
 #include "recompiled/funcs.h"
 
 using namespace recompiled::game;
+using namespace recompiled::game::data;
 
 namespace {
 
@@ -88,11 +90,11 @@ ZRV_FUNC void func_8006CA1C(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_8006D628(uint8_t* rdram, zrv_context* ctx) {
     frame_enter(rdram, ctx);
     for (;;) {
-        ctx->r8 = MEM_W(0, kProcessCurrent);
+        ctx->r8 = MEM_W(0, process_current);
         MEM_H(kProcWaitTag, ctx->r8) = 15;
         ctx->r4 = 64;
         func_8005A88C(rdram, ctx);
-        ctx->r8 = MEM_W(0, kProcessCurrent);
+        ctx->r8 = MEM_W(0, process_current);
         MEM_H(kProcWaitTag, ctx->r8) = 0;
     }
 }
@@ -101,7 +103,7 @@ ZRV_FUNC void func_8006D628(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_8006DAAC(uint8_t* rdram, zrv_context* ctx) {
     frame_enter(rdram, ctx);
     for (;;) {
-        ctx->r8 = MEM_W(0, kProcessCurrent);
+        ctx->r8 = MEM_W(0, process_current);
         MEM_H(kProcWaitTag, ctx->r8) = 23;
         ctx->r4 = 4096;
         func_8005A88C(rdram, ctx);
@@ -182,16 +184,16 @@ ZRV_FUNC void func_8006D2FC(uint8_t* rdram, zrv_context* ctx) {
 // Holds the setting at 0x802575F0 at 9 for three passes.
 ZRV_FUNC void func_8006C810(uint8_t* rdram, zrv_context* ctx) {
     frame_enter(rdram, ctx);
-    MEM_H(0x10, ctx->r29) = MEM_H(0, kDrawSetting);
-    MEM_H(0, kDrawSetting) = 9;
+    MEM_H(0x10, ctx->r29) = MEM_H(0, draw_setting);
+    MEM_H(0, draw_setting) = 9;
     ctx->r4 = 3;
     func_8005A88C(rdram, ctx);
-    MEM_H(0, kDrawSetting) = MEM_H(0x10, ctx->r29);
+    MEM_H(0, draw_setting) = MEM_H(0x10, ctx->r29);
     frame_leave(rdram, ctx);
 }
 
 ZRV_FUNC void func_8006C7FC(uint8_t* rdram, zrv_context* ctx) {
-    MEM_H(0, S64(int32_t(0x802575E4))) = 3;
+    MEM_H(0, S64(hold_countdown)) = 3;
 }
 
 // Back to the neutral script, then one animation tick a pass until the flag
@@ -203,18 +205,18 @@ ZRV_FUNC void func_8006CEFC(uint8_t* rdram, zrv_context* ctx) {
         ctx->r4 = 1;
         func_8005A88C(rdram, ctx);
         func_8000E184(rdram, ctx);
-    } while (MEM_HU(0, S64(int32_t(0x802575EC))) == 0);
+    } while (MEM_HU(0, S64(selection_active)) == 0);
     frame_leave(rdram, ctx);
 }
 
 // Waits for two changes of pass_ticks, giving the turn away between reads.
 ZRV_FUNC void func_8006DF44(uint8_t* rdram, zrv_context* ctx) {
-    ctx->r8 = MEM_HU(0, kPassTicks);
+    ctx->r8 = MEM_HU(0, pass_ticks);
     for (int change = 0; change < 2; ++change) {
-        ctx->r9 = MEM_HU(0, kPassTicks);
+        ctx->r9 = MEM_HU(0, pass_ticks);
         while (ctx->r9 == ctx->r8) {
             game_yield(rdram);
-            ctx->r9 = MEM_HU(0, kPassTicks);
+            ctx->r9 = MEM_HU(0, pass_ticks);
         }
         ctx->r8 = ctx->r9;
     }
@@ -223,7 +225,7 @@ ZRV_FUNC void func_8006DF44(uint8_t* rdram, zrv_context* ctx) {
 // Stamps the game clock into the two-slot record a0: slot 0 for an object
 // a1 of id 1, else slot 1.
 ZRV_FUNC void func_8006D010(uint8_t* rdram, zrv_context* ctx) {
-    ctx->r8 = MEM_HU(0, kGameClock);
+    ctx->r8 = MEM_HU(0, frame_stamp);
     if (MEM_HU(0x30, ctx->r5) == 1) {
         MEM_H(0, ctx->r4) = S32(ctx->r8);
     } else {
@@ -239,7 +241,7 @@ ZRV_FUNC void func_8006D7E0(uint8_t* rdram, zrv_context* ctx) {
         ctx->r2 = 1920;
         return;
     }
-    ctx->r2 = SUB32(MEM_HU(0, kGameClock), ctx->r8) & 0xFFFF;
+    ctx->r2 = SUB32(MEM_HU(0, frame_stamp), ctx->r8) & 0xFFFF;
 }
 
 // v0 = approximate length of (a0, a1): the longer side plus half the other.

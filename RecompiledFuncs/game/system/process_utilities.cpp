@@ -5,17 +5,15 @@
 #include <cstdio>
 
 #include "game/common/game_addresses.h"
+#include "game/common/game_data.h"
 #include "game/common/stack_frame.h"
 #include "recompiled/funcs.h"
 
 using namespace recompiled::game;
+using namespace recompiled::game::data;
 
 namespace {
 
-constexpr int32_t kMotionHold = int32_t(0x802575F4);
-constexpr int32_t kClearedOnReset = int32_t(0x8015D650);
-constexpr int32_t kPlayer1Rounds = int32_t(0x801699B8);
-constexpr int32_t kPlayer2Rounds = int32_t(0x80169C8A);
 constexpr int32_t kProcChain = 0x440;
 constexpr int32_t kObjLink = 0x04;
 constexpr int32_t kObjX = 0x14;
@@ -31,13 +29,13 @@ constexpr uint32_t kKeptKind = 265;
 constexpr uint32_t kKeepBit = 0x8000;
 constexpr uint32_t kEndOfTable = 0xFFFF;
 
-inline gpr current(uint8_t* rdram) { return MEM_W(0, kProcessCurrent); }
+inline gpr current(uint8_t* rdram) { return MEM_W(0, process_current); }
 
 // The player 1 rounds when the current process's own object is player 1's
 // object, else player 2's; `own` false swaps them.
 void rounds_won(uint8_t* rdram, zrv_context* ctx, bool own) {
-    const bool player1 = MEM_W(kProcOwner, current(rdram)) == MEM_W(0, kPlayer1Object);
-    ctx->r2 = MEM_HU(0, player1 == own ? kPlayer1Rounds : kPlayer2Rounds);
+    const bool player1 = MEM_W(kProcOwner, current(rdram)) == MEM_W(0, fighter_object_p1);
+    ctx->r2 = MEM_HU(0, player1 == own ? rounds_won_p1 : rounds_won_p2);
 }
 
 }  // namespace
@@ -47,12 +45,12 @@ void rounds_won(uint8_t* rdram, zrv_context* ctx, bool own) {
 // emptied. At least 4 ticks.
 ZRV_FUNC void func_8006EE58(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
-    MEM_H(0, kMotionHold) = 1;
-    MEM_W(0, kClearedOnReset) = 0;
+    MEM_H(0, countdown_done) = 1;
+    MEM_W(0, scroll_speeds) = 0;
     func_8000AEE4(rdram, ctx);
     ctx->r4 = 2;
     func_8005A88C(rdram, ctx);
-    MEM_H(0, kDrawSetting) = 0;
+    MEM_H(0, draw_setting) = 0;
     ctx->r4 = 2;
     func_8005A88C(rdram, ctx);
     func_8006DF44(rdram, ctx);
@@ -69,7 +67,7 @@ ZRV_FUNC void func_8006EEB0(uint8_t* rdram, zrv_context* ctx) {
 // Every process of kind 265 (bit 15 either way) becomes plain 265 again.
 // The walk starts at the list head, read as a record.
 ZRV_FUNC void func_8006EECC(uint8_t* rdram, zrv_context* ctx) {
-    ctx->r8 = S64(kProcessListHead);
+    ctx->r8 = S64(process_active_list);
     do {
         if ((MEM_HU(kProcKind, ctx->r8) & 0x7FFF) == kKeptKind) {
             MEM_H(kProcKind, ctx->r8) = kKeptKind;
@@ -80,7 +78,7 @@ ZRV_FUNC void func_8006EECC(uint8_t* rdram, zrv_context* ctx) {
 
 // Every process of kind exactly 265 gets bit 15: it outlives screen resets.
 ZRV_FUNC void func_8006EF00(uint8_t* rdram, zrv_context* ctx) {
-    ctx->r8 = S64(kProcessListHead);
+    ctx->r8 = S64(process_active_list);
     do {
         if (MEM_HU(kProcKind, ctx->r8) == kKeptKind) {
             MEM_H(kProcKind, ctx->r8) = kKeptKind | kKeepBit;
@@ -135,7 +133,7 @@ ZRV_FUNC void func_8006EFF8(uint8_t* rdram, zrv_context* ctx) {
     ctx->r17 = ctx->r5;   // kind
     ctx->r18 = ctx->r6;   // colour
     ctx->r19 = 0;         // previous box
-    MEM_W(kProcChain, current(rdram)) = MEM_W(0, kObjectFreeList);
+    MEM_W(kProcChain, current(rdram)) = MEM_W(0, object_free_list);
     do {
         ctx->r4 = U32(ctx->r18) & 0xFFFF;
         ctx->r5 = 4;
@@ -153,7 +151,7 @@ ZRV_FUNC void func_8006EFF8(uint8_t* rdram, zrv_context* ctx) {
         }
         ctx->r19 = ctx->r20;
         ctx->r4 = ctx->r20;
-        ctx->r5 = S64(kObjectLists);
+        ctx->r5 = S64(object_list);
         func_8000126C(rdram, ctx);
         ctx->r16 = ADD32(ctx->r16, 8);
     } while (MEM_HU(0, ctx->r16) != kEndOfTable);

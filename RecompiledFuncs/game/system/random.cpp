@@ -2,29 +2,31 @@
 // seed, and the routines every random decision goes through. Online play
 // relies on each routine drawing exactly the steps it draws here.
 #include "game/common/game_addresses.h"
+#include "game/common/game_data.h"
 #include "recompiled/funcs.h"
 
 using namespace recompiled::game;
+using namespace recompiled::game::data;
 
 // Seed: a0 and a1 (low halfwords); the counter is their signed product over
 // 3, truncated toward zero.
 ZRV_FUNC void func_8006E384(uint8_t* rdram, zrv_context* ctx) {
     uint64_t hi = 0, lo = 0;
-    MEM_H(0, kRngX) = S32(ctx->r4);
-    MEM_H(0, kRngY) = S32(ctx->r5);
+    MEM_H(0, rng_x) = S32(ctx->r4);
+    MEM_H(0, rng_y) = S32(ctx->r5);
     ctx->r8 = S64(int16_t(ctx->r4));
     ctx->r9 = S64(int16_t(ctx->r5));
     MULT(ctx->r8, ctx->r9, &lo, &hi);
     ctx->r10 = 3;
     DIV(lo, ctx->r10, &lo, &hi);
-    MEM_H(0, kRngN) = S32(lo);
+    MEM_H(0, rng_n) = S32(lo);
 }
 
 // One step: v0 = the new signed 16-bit value.
 ZRV_FUNC void func_8006E3DC(uint8_t* rdram, zrv_context* ctx) {
-    ctx->r8 = MEM_H(0, kRngX);
-    ctx->r9 = MEM_H(0, kRngY);
-    ctx->r10 = MEM_H(0, kRngN);
+    ctx->r8 = MEM_H(0, rng_x);
+    ctx->r9 = MEM_H(0, rng_y);
+    ctx->r10 = MEM_H(0, rng_n);
     ctx->r11 = S32(ctx->r9 << 5);
     ctx->r12 = S32(ctx->r10 << 3);
     ctx->r11 = ADD32(ctx->r11, ctx->r12);
@@ -32,13 +34,13 @@ ZRV_FUNC void func_8006E3DC(uint8_t* rdram, zrv_context* ctx) {
     ctx->r11 = ctx->r11 ^ ctx->r8;
     ctx->r11 = SUB32(ctx->r11, ctx->r9);
     ctx->r2 = S64(int16_t(ctx->r11 ^ ctx->r10));
-    MEM_H(0, kRngN) = ADD32(ctx->r10, 1);
-    ctx->r10 = MEM_H(0, kRngN);
+    MEM_H(0, rng_n) = ADD32(ctx->r10, 1);
+    ctx->r10 = MEM_H(0, rng_n);
     if (SIGNED(ctx->r9) < SIGNED(ctx->r10)) {
-        MEM_H(0, kRngN) = ADD32(ctx->r10, 1);
+        MEM_H(0, rng_n) = ADD32(ctx->r10, 1);
     }
-    MEM_H(0, kRngX) = S32(ctx->r9);
-    MEM_H(0, kRngY) = S32(ctx->r2);
+    MEM_H(0, rng_x) = S32(ctx->r9);
+    MEM_H(0, rng_y) = S32(ctx->r2);
 }
 
 // v0 = the product of two steps (the first taken as 16 bits), also kept at
@@ -53,7 +55,7 @@ ZRV_FUNC void func_8006E454(uint8_t* rdram, zrv_context* ctx) {
     func_8006E3DC(rdram, ctx);
     MULT(ctx->r16, ctx->r2, &lo, &hi);
     ctx->r2 = lo;
-    MEM_W(0, kRandomWord) = S32(ctx->r2);
+    MEM_W(0, rng_word) = S32(ctx->r2);
     ctx->r16 = MEM_W(0x10, ctx->r29);
     ctx->r31 = MEM_W(0x14, ctx->r29);
     ctx->r29 = ADD32(ctx->r29, 0x18);

@@ -2,11 +2,13 @@
 // their zero-filled area, packed blocks unpacked into the work area, and
 // images decoded into the current buffer, all by the system layer's DMA.
 #include "game/common/game_addresses.h"
+#include "game/common/game_data.h"
 #include "game/common/stack_frame.h"
 #include "game/common/system_addresses.h"
 #include "recompiled/funcs.h"
 
 using namespace recompiled::game;
+using namespace recompiled::game::data;
 
 namespace {
 
@@ -20,14 +22,10 @@ constexpr int32_t kOverlayOfId = int32_t(0x800A2024);  // u16 per id
 constexpr int32_t kLastId = 42;
 constexpr int32_t kNoOverlay = 0xFFFF;
 constexpr int32_t kBlockLists = int32_t(0x800A2378);
-constexpr int32_t kStaging = int32_t(0x802B5B80);
 constexpr int32_t kUnpackArea = int32_t(0x8016A028);
 constexpr int32_t kUnpackDest = int32_t(0x801B3D04);
 constexpr int32_t kUnpackStart = int32_t(0x801B3D10);
-constexpr int32_t kUnpackEnd = int32_t(0x801B3D14);
 constexpr int32_t kImageSources = int32_t(0x800A267C);  // 8 bytes per image
-constexpr int32_t kDecodeBuffers = int32_t(0x80169C2C);  // 20 bytes per buffer
-constexpr int32_t kDecodeBuffer = int32_t(0x80169B40);
 constexpr int32_t kDecodeSize = 0x16800;
 constexpr int32_t kDmaMode = 6;
 
@@ -99,7 +97,7 @@ ZRV_FUNC void func_80005DC8(uint8_t* rdram, zrv_context* ctx) {
 // area's start.
 ZRV_FUNC void func_80005C78(uint8_t* rdram, zrv_context* ctx) {
     MEM_W(0, kUnpackStart) = 0;
-    MEM_W(0, kUnpackEnd) = 0;
+    MEM_W(0, back_buffer) = 0;
     MEM_W(0, kUnpackDest) = kUnpackArea;
 }
 
@@ -113,23 +111,23 @@ ZRV_FUNC void func_80005CAC(uint8_t* rdram, zrv_context* ctx) {
     func_80005C78(rdram, ctx);
     ctx->r16 = MEM_W(0, ADD32(kBlockLists, S32(ctx->r16 << 2)));
     if (ctx->r16 != 0) {
-        ctx->r17 = MEM_W(0, sys::kWorkHeapCursor);
+        ctx->r17 = MEM_W(0, alloc_top);
         if (MEM_W(4, ctx->r16) == 0) {
             MEM_W(0, kUnpackStart) = MEM_W(0, kUnpackDest);
         } else {
             ctx->r4 = MEM_W(0, ctx->r16);
             ctx->r5 = SUB32(MEM_W(4, ctx->r16), ctx->r4);
-            ctx->r6 = S64(kStaging);
+            ctx->r6 = S64(staging);
             func_80005C48(rdram, ctx);
             MEM_W(0, kUnpackStart) = MEM_W(0, kUnpackDest);
-            MEM_W(0, sys::kWorkHeapCursor) = MEM_W(0, kUnpackDest);
-            ctx->r4 = S64(kStaging);
+            MEM_W(0, alloc_top) = MEM_W(0, kUnpackDest);
+            ctx->r4 = S64(staging);
             ctx->r5 = 0;
             func_80081C4C(rdram, ctx);
-            MEM_W(0, kUnpackDest) = MEM_W(0, sys::kWorkHeapCursor);
+            MEM_W(0, kUnpackDest) = MEM_W(0, alloc_top);
         }
-        MEM_W(0, kUnpackEnd) = MEM_W(0, kUnpackDest);
-        MEM_W(0, sys::kWorkHeapCursor) = S32(ctx->r17);
+        MEM_W(0, back_buffer) = MEM_W(0, kUnpackDest);
+        MEM_W(0, alloc_top) = S32(ctx->r17);
     }
     ctx->r2 = 0;
     Frame::leave(rdram, ctx);
@@ -143,7 +141,7 @@ ZRV_FUNC void func_80005E28(uint8_t* rdram, zrv_context* ctx) {
     MEM_W(0x18, ctx->r29) = S32(ctx->r5);
     ctx->r4 = MEM_W(0, ADD32(kImageSources, S32((ctx->r4 & 0xFFFF) << 3)));
     ctx->r5 = ADD32(ctx->r29, 0x18);
-    ctx->r6 = MEM_W(0, ADD32(kDecodeBuffers, S32(MEM_W(0, kDecodeBuffer) * 20)));
+    ctx->r6 = MEM_W(0, ADD32(decode_buffers, S32(MEM_W(0, building_buffer) * 20)));
     ctx->r7 = kDecodeSize;
     func_80088624(rdram, ctx);
     ctx->r2 = 0;

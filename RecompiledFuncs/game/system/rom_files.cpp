@@ -2,10 +2,12 @@
 // the top of the side's load area, an overlay at its address with the
 // flags of the shared overlay area, and the pair of files of a data id.
 #include "game/common/game_addresses.h"
+#include "game/common/game_data.h"
 #include "game/common/stack_frame.h"
 #include "recompiled/funcs.h"
 
 using namespace recompiled::game;
+using namespace recompiled::game::data;
 
 namespace {
 
@@ -14,14 +16,9 @@ constexpr int32_t kFirstFiles = int32_t(0x800A257C);
 constexpr int32_t kSecondFiles = int32_t(0x800A247C);
 constexpr int32_t kPackedData = int32_t(0x800A260C);
 constexpr int32_t kOverlays = int32_t(0x800A27D4);  // 24 bytes: ROM start, end, destination
-constexpr int32_t kSideAreaEnd[] = {int32_t(0x80326060), int32_t(0x80396540)};
-constexpr int32_t kOverlayInUse = int32_t(0x8025766C);  // byte
-constexpr int32_t kFlag9 = int32_t(0x80257640);
+constexpr int32_t kSideAreaEnd[] = {colour_area, framebuffer0};
 constexpr int32_t kFlag10 = int32_t(0x80257646);
 constexpr int32_t kFlag11 = int32_t(0x80257650);
-constexpr int32_t kGameState = int32_t(0x80169924);
-constexpr int32_t kDecodeBuffers = int32_t(0x80169C2C);
-constexpr int32_t kDecodeBuffer = int32_t(0x80169B40);
 constexpr int32_t kSecondOffset = 0x100;
 constexpr int32_t kDmaMode = 6;
 
@@ -44,11 +41,11 @@ inline int32_t limited(int32_t size, uint32_t c) {
 // Overlay 10 or 11 after overlay 7 ends the processes of id 0x11C and
 // frees the shared area.
 inline void leave_overlay_7(uint8_t* rdram, zrv_context* ctx) {
-    if (MEM_BU(0, kOverlayInUse) == 7) {
+    if (MEM_BU(0, overlay_in_use) == 7) {
         ctx->r4 = 0x11C;
         ctx->r5 = 0xFFFF;
         func_8005A570(rdram, ctx);
-        MEM_B(0, kOverlayInUse) = 0xFF;
+        MEM_B(0, overlay_in_use) = 0xFF;
     }
 }
 
@@ -85,26 +82,26 @@ ZRV_FUNC void func_800061DC(uint8_t* rdram, zrv_context* ctx) {
         case 8:
         case 12:
         case 14:
-            MEM_H(0, kFlag9) = 0;
+            MEM_H(0, stun_sound_off) = 0;
             MEM_H(0, kFlag10) = 0;
             MEM_H(0, kFlag11) = 0;
             break;
         case 9:
-            MEM_H(0, kFlag9) = 1;
+            MEM_H(0, stun_sound_off) = 1;
             record = false;
             break;
         case 10:
         case 11:
             leave_overlay_7(rdram, ctx);
             MEM_H(0, ctx->r16 == 10 ? kFlag10 : kFlag11) = 1;
-            MEM_H(0, kFlag9) = 0;
+            MEM_H(0, stun_sound_off) = 0;
             record = false;
             break;
         default:  // 13 and the indexes outside 7-14
             break;
     }
     if (record) {
-        MEM_B(0, kOverlayInUse) = S32(ctx->r16);
+        MEM_B(0, overlay_in_use) = S32(ctx->r16);
     }
     ctx->r8 = entry(kOverlays, ctx->r16, 24);
     ctx->r4 = MEM_W(0, ctx->r8);
@@ -141,7 +138,7 @@ ZRV_FUNC void func_80005E94(uint8_t* rdram, zrv_context* ctx) {
     if (ctx->r16 == 0x1E || ctx->r16 == 0x1F) {
         ctx->r4 = MEM_W(0, entry(kPackedData, ctx->r16, 8));
         ctx->r5 = ADD32(ctx->r29, 0x18);
-        ctx->r8 = MEM_W(0, ADD32(kDecodeBuffers, S32(MEM_W(0, kDecodeBuffer) * 20)));
+        ctx->r8 = MEM_W(0, ADD32(decode_buffers, S32(MEM_W(0, building_buffer) * 20)));
         if (ctx->r17 == 0) {
             ctx->r6 = ctx->r8;
             ctx->r7 = 0x16800;
@@ -153,7 +150,7 @@ ZRV_FUNC void func_80005E94(uint8_t* rdram, zrv_context* ctx) {
             func_80088678(rdram, ctx);
         }
     }
-    if (ctx->r16 == 10 && MEM_H(0, kFlag9) == 0 && MEM_H(0, kGameState) != 4 && MEM_H(0, kGameState) != 13) {
+    if (ctx->r16 == 10 && MEM_H(0, stun_sound_off) == 0 && MEM_H(0, game_state) != 4 && MEM_H(0, game_state) != 13) {
         ctx->r4 = 9;
         func_800061DC(rdram, ctx);
     }

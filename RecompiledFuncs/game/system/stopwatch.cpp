@@ -3,8 +3,11 @@
 // in a unit set by the game's data. Record (32 bytes): +0x00 start time,
 // +0x08 total, +0x10 extra time (64-bit, high word first), +0x18 stops,
 // +0x1C flags (1 running, 2 reset pending).
+#include "game/common/game_data.h"
 #include "recompiled/funcs.h"
 #include "zrv/os_replacements.h"
+
+using namespace recompiled::game::data;
 
 namespace {
 
@@ -16,7 +19,6 @@ constexpr int32_t kFlags = 0x1C;
 constexpr uint32_t kRunning = 1;
 constexpr uint32_t kResetPending = 2;
 
-constexpr int32_t kClockRate = int32_t(0x800F7D50);   // 64-bit
 constexpr int32_t kAverageUnit = int32_t(0x800F9750);  // double
 
 // The 64-bit value in v0:v1.
@@ -157,8 +159,8 @@ ZRV_FUNC void func_80086548(uint8_t* rdram, zrv_context* ctx) {
     __ll_mul_zrv(rdram, ctx);
     ctx->r4 = ctx->r2;
     ctx->r5 = ctx->r3;
-    ctx->r6 = MEM_W(0, kClockRate);
-    ctx->r7 = MEM_W(4, kClockRate);
+    ctx->r6 = MEM_W(0, clock_rate);
+    ctx->r7 = MEM_W(4, clock_rate);
     __ull_div_zrv(rdram, ctx);
     ctx->r4 = ctx->r2;
     ctx->r5 = ctx->r3;

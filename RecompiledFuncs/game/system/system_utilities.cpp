@@ -2,19 +2,19 @@
 // empty bracket functions and their users, the screen fills that append to
 // the display list, and two routines of the chain projectile.
 #include "game/common/game_addresses.h"
+#include "game/common/game_data.h"
 #include "game/common/system_addresses.h"
 #include "recompiled/funcs.h"
 
 using namespace recompiled::game;
 using namespace recompiled::game::sys;
+using namespace recompiled::game::data;
 
 namespace {
 
 inline constexpr int32_t kOriginX = int32_t(0x8016997E);
 inline constexpr int32_t kOriginY = int32_t(0x80169982);
-inline constexpr int32_t kColourScale = int32_t(0x8025765C);
 inline constexpr int32_t kFillState = int32_t(0x802AEE10);
-inline constexpr int32_t kCombineState = int32_t(0x80169C88);
 inline constexpr int32_t kBracketWord = int32_t(0x802AC748);
 
 // Fill mode with colour c (16 bits, twice).
@@ -99,7 +99,7 @@ ZRV_FUNC void func_80084510(uint8_t* rdram, zrv_context* ctx) {
     emit_rows(rdram, ctx, U32(ctx->r12), U32(ctx->r13));
     emit_fill_end(rdram, ctx);
     MEM_H(0, kFillState) = 0;
-    MEM_H(0, kCombineState) = 0;
+    MEM_H(0, combiner_state) = 0;
 }
 
 // Fills row a0 mod 240 with the colour a1 = 0x00RRGGBB.
@@ -139,7 +139,7 @@ ZRV_FUNC void func_800847D0(uint8_t* rdram, zrv_context* ctx) {
     MEM_W(0x18, ctx->r29) = S32(ctx->r10);
     MEM_W(0x1C, ctx->r29) = S32(ctx->r11);
     ctx->r4 = MEM_HU(0x3A, ctx->r29);  // low half of the caller's sp+0x10 word
-    ctx->r5 = MEM_W(0, kColourScale);
+    ctx->r5 = MEM_W(0, fade_level);
     func_80002914(rdram, ctx);
     ctx->r12 = ctx->r2 & 0xFFFF;
     emit_fill_start(rdram, ctx, U32(ctx->r12));
@@ -157,12 +157,12 @@ ZRV_FUNC void func_80080238(uint8_t* rdram, zrv_context* ctx) {
     ctx->r29 = ADD32(ctx->r29, -0x20);
     MEM_W(0x1C, ctx->r29) = S32(ctx->r31);
     MEM_W(0x18, ctx->r29) = S32(ctx->r16);
-    ctx->r8 = MEM_W(0, kProcessCurrent);
+    ctx->r8 = MEM_W(0, process_current);
     ctx->r16 = MEM_W(0x440, ctx->r8);
     ctx->r4 = MEM_W(kProcOwner, ctx->r8);
     func_8007F440(rdram, ctx);
     for (ctx->r16 = MEM_W(0x04, ctx->r16); ctx->r16 != 0; ctx->r16 = MEM_W(0x04, ctx->r16)) {
-        ctx->r8 = MEM_W(0x440, MEM_W(0, kProcessCurrent));  // lead
+        ctx->r8 = MEM_W(0x440, MEM_W(0, process_current));  // lead
         ctx->r9 = MEM_W(0x3C, ctx->r16);                    // frame header
         if ((MEM_HU(0x50, ctx->r8) & 0x10) != 0) {
             MEM_H(0x14, ctx->r16) = ADD32(SUB32(MEM_H(0x14, ctx->r8), MEM_H(0x4A, ctx->r16)), MEM_H(0x08, ctx->r9));
@@ -180,6 +180,6 @@ ZRV_FUNC void func_80080238(uint8_t* rdram, zrv_context* ctx) {
 
 // v0 = 0x70C when the opponent record's kind is 1, else 0x70B.
 ZRV_FUNC void func_800802F4(uint8_t* rdram, zrv_context* ctx) {
-    ctx->r8 = MEM_W(0x3BC, MEM_W(0, kProcessCurrent));
+    ctx->r8 = MEM_W(0x3BC, MEM_W(0, process_current));
     ctx->r2 = MEM_H(0x30, ctx->r8) == 1 ? 0x70C : 0x70B;
 }

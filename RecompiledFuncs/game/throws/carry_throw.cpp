@@ -1,12 +1,14 @@
 // The carry throw: the opponent lifted above the thrower, carried down to
 // the ground, struck for 26 and let fly.
 #include "game/common/game_addresses.h"
+#include "game/common/game_data.h"
 #include "game/common/stack_frame.h"
 #include "game/moves/move_steps.h"
 #include "recompiled/funcs.h"
 
 using namespace recompiled::game;
 using namespace recompiled::game::steps;
+using namespace recompiled::game::data;
 
 namespace {
 
@@ -14,7 +16,6 @@ constexpr int32_t kObjVerticalSpeed = 0x10;
 constexpr int32_t kObjFlags = 0x24;
 constexpr int32_t kOpponentScript = 0x3DC;
 constexpr int32_t kCarryCode = 0x403;
-constexpr int32_t kHoldLoop = int32_t(0x80042600);
 constexpr int32_t kCarried = int32_t(0x80042040);
 constexpr int32_t kLetFly = int32_t(0x80042060);
 
@@ -49,11 +50,11 @@ void set_down_and_strike(uint8_t* rdram, zrv_context* ctx) {
     MEM_W(kProcAnim, self) = S32(ctx->r2);
     MEM_W(kOpponentScript, self) = S32(ctx->r2);
     const gpr held = MEM_W(kProcOpponentProcess, self);
-    MEM_W(0, kProcessCurrent) = S32(held);
+    MEM_W(0, process_current) = S32(held);
     MEM_W(kProcAnim, held) = MEM_W(kOpponentScript, self);
     ctx->r4 = MEM_W(kProcOwner, held);
     func_8000D408(rdram, ctx);
-    MEM_W(0, kProcessCurrent) = S32(self);
+    MEM_W(0, process_current) = S32(self);
     sleep(rdram, ctx, 3);
     if (opponent_broke_free(rdram)) return;
     own_sound(rdram, ctx, 11);
@@ -85,7 +86,7 @@ bool carry(uint8_t* rdram, zrv_context* ctx) {
     clear_flags(rdram, opponent_object(rdram), 0x10);
     clear_flags(rdram, own_object(rdram), 0x10);
     ctx->r4 = 1;
-    ctx->r5 = S64(kHoldLoop);
+    ctx->r5 = S64(hold_loop_entry);
     func_8006D730(rdram, ctx);
     MEM_H(kProcActionCode, current(rdram)) = kCarryCode;
     MEM_W(kProcParamTable, opponent_process(rdram)) = kCarryCode;
@@ -94,10 +95,10 @@ bool carry(uint8_t* rdram, zrv_context* ctx) {
     select_animation(rdram, ctx, 1, 5);
     own_frame(rdram, ctx);
     const gpr self = current(rdram);
-    MEM_W(0, kProcessCurrent) = MEM_W(kProcOpponentProcess, self);
+    MEM_W(0, process_current) = MEM_W(kProcOpponentProcess, self);
     func_8000F9B0(rdram, ctx);
     func_800420C0(rdram, ctx);
-    MEM_W(0, kProcessCurrent) = S32(self);
+    MEM_W(0, process_current) = S32(self);
     func_8006D9BC(rdram, ctx);
     move_opponent(rdram, ctx, 8, -90);
     sleep(rdram, ctx, 6);

@@ -3,12 +3,14 @@
 // short flight that deals the damage; a miss, characters 30 and 31 or a
 // guarded grab recoil. With the thrown fighter's routine.
 #include "game/common/game_addresses.h"
+#include "game/common/game_data.h"
 #include "game/common/stack_frame.h"
 #include "game/moves/move_steps.h"
 #include "recompiled/funcs.h"
 
 using namespace recompiled::game;
 using namespace recompiled::game::steps;
+using namespace recompiled::game::data;
 
 namespace {
 
@@ -21,12 +23,9 @@ constexpr int32_t kObjY = 0x18;
 constexpr int32_t kObjFlagsWord = 0x24;
 constexpr int32_t kObjCharacterId = 0x38;
 constexpr uint32_t kHidden = 0x20;
-constexpr int32_t kGuardFlag = int32_t(0x8014C3B8);
-constexpr int32_t kHoldCountdown = int32_t(0x802575E4);
 constexpr int32_t kThrown = int32_t(0x80074B90);
 constexpr uint32_t kState = 272;
 constexpr uint32_t kMove = 16;
-
 
 void recoil(uint8_t* rdram, zrv_context* ctx, int32_t ticks) {
     ctx->r4 = ticks;
@@ -57,7 +56,7 @@ ZRV_FUNC void func_8007494C(uint8_t* rdram, zrv_context* ctx) {
         recoil(rdram, ctx, 16);
         return;
     }
-    ctx->r8 = MEM_W(0, ADD32(kMoveTables, MEM_HU(kObjCharacterId, own_object(rdram)) * 4));
+    ctx->r8 = MEM_W(0, ADD32(cpu_move_tables, MEM_HU(kObjCharacterId, own_object(rdram)) * 4));
     ctx->r4 = MEM_W(kMove * 4, ctx->r8);
     ctx->r5 = 0;
     func_8003E620(rdram, ctx);
@@ -69,7 +68,7 @@ ZRV_FUNC void func_8007494C(uint8_t* rdram, zrv_context* ctx) {
     MEM_H(kProcActionCode, current(rdram)) = 1544;
     ctx->r8 = opponent_object(rdram);
     MEM_W(kObjFlagsWord, ctx->r8) = MEM_W(kObjFlagsWord, ctx->r8) & ~kHidden;
-    if (MEM_HU(0, kGuardFlag) != 0) {
+    if (MEM_HU(0, alt_sound_switch) != 0) {
         func_800051DC(rdram, ctx);
         recoil(rdram, ctx, 24);
         return;
@@ -78,15 +77,15 @@ ZRV_FUNC void func_8007494C(uint8_t* rdram, zrv_context* ctx) {
     ctx->r4 = kState;
     func_8005769C(rdram, ctx);
     ctx->r16 = current(rdram);
-    MEM_W(0, kProcessCurrent) = MEM_W(kProcOpponentProcess, ctx->r16);
+    MEM_W(0, process_current) = MEM_W(kProcOpponentProcess, ctx->r16);
     ctx->r4 = MEM_W(kProcOwner, current(rdram));
     func_8006D1CC(rdram, ctx);
-    MEM_W(0, kProcessCurrent) = S32(ctx->r16);
+    MEM_W(0, process_current) = S32(ctx->r16);
 
     func_800051DC(rdram, ctx);
     ctx->r4 = 2;
     func_80005140(rdram, ctx);
-    MEM_H(0, kHoldCountdown) = 96;
+    MEM_H(0, hold_countdown) = 96;
     ctx->r4 = kState;
     func_800425B4(rdram, ctx);
     func_8006C5C0(rdram, ctx);
@@ -161,7 +160,7 @@ ZRV_FUNC void func_80074B90(uint8_t* rdram, zrv_context* ctx) {
     ctx->r8 = current(rdram);
     ctx->r16 = MEM_HU(kProcComboHits408, ctx->r8) < 4 ? 35 : 8;
     MEM_H(0x18, ctx->r29) = S32(ctx->r16);
-    ctx->r4 = MEM_W(kProcOwner, ctx->r8) == MEM_W(0, kPlayer1Object) ? 0 : 1;
+    ctx->r4 = MEM_W(kProcOwner, ctx->r8) == MEM_W(0, fighter_object_p1) ? 0 : 1;
     ctx->r5 = ADD32(ctx->r29, 0x18);
     func_8003EB54(rdram, ctx);
     // Reading: the combo damage takes the amount as the damage routine left

@@ -2,10 +2,12 @@
 // with reach, facing, edge distance and the computer-steered opponent's
 // chance of breaking free, and the escaping opponent's process routine.
 #include "game/common/game_addresses.h"
+#include "game/common/game_data.h"
 #include "game/common/stack_frame.h"
 #include "recompiled/funcs.h"
 
 using namespace recompiled::game;
+using namespace recompiled::game::data;
 
 namespace {
 
@@ -13,19 +15,14 @@ constexpr int32_t kBlkOpponent = 0x3BC;
 constexpr int32_t kBlkOpponentProcess = 0x3C0;
 constexpr int32_t kBlkAction = 0x3F6;
 constexpr int32_t kBlkFlags = 0x3FA;
-constexpr int32_t kGrabLock = int32_t(0x8014C3E8);
 constexpr int32_t kNoGrabs = int32_t(0x80257660);
-constexpr int32_t kWinnerCode = int32_t(0x802576A8);
-constexpr int32_t kLevel = int32_t(0x80257694);
 constexpr int32_t kEscapeChances = int32_t(0x800A7DF4);  // u16 per level, in thousandths
-constexpr int32_t kLeftEdge = int32_t(0x802576EC);
-constexpr int32_t kRightEdge = int32_t(0x802576F0);
 constexpr int32_t kCloseRange = 60;
 constexpr int32_t kEdgeRoom = 90;
 constexpr int32_t kYes = 0x8000;
 constexpr int32_t kNo = 0x4000;
 
-inline gpr current(uint8_t* rdram) { return MEM_W(0, kProcessCurrent); }
+inline gpr current(uint8_t* rdram) { return MEM_W(0, process_current); }
 inline int32_t abs32(int32_t v) { return v < 0 ? -v : v; }
 // |own x - opponent x| of the current process's fighters.
 inline int32_t distance(uint8_t* rdram) {
@@ -62,7 +59,7 @@ ZRV_FUNC void func_8003EF9C(uint8_t* rdram, zrv_context* ctx) {
             break;
         }
         ctx->r2 = kNo;
-        if (MEM_HU(0, kGrabLock) != 0 || MEM_H(0, kNoGrabs) == 1 ||
+        if (MEM_HU(0, grab_lock) != 0 || MEM_H(0, kNoGrabs) == 1 ||
             (MEM_W(0x24, MEM_W(kBlkOpponent, current(rdram))) & 0x0008) != 0) {
             break;
         }
@@ -91,8 +88,8 @@ ZRV_FUNC void func_8003EF9C(uint8_t* rdram, zrv_context* ctx) {
             ctx->r4 = current(rdram);
             func_8006D228(rdram, ctx);
             const int32_t x = MEM_H(0x14, ctx->r16);
-            const int32_t room = ctx->r2 == kYes ? abs32(x - MEM_H(0, kLeftEdge))
-                                                 : abs32(x - MEM_H(0, kRightEdge) - 319);
+            const int32_t room = ctx->r2 == kYes ? abs32(x - MEM_H(0, arena_left))
+                                                 : abs32(x - MEM_H(0, arena_right) - 319);
             if (room <= kEdgeRoom) {
                 ctx->r2 = kNo;
                 break;
@@ -112,8 +109,8 @@ ZRV_FUNC void func_8003EF9C(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_8003F1CC(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 1>::enter(rdram, ctx);
     ctx->r16 = ctx->r4;
-    if (MEM_HU(0, kWinnerCode) != 3) {
-        ctx->r4 = MEM_HU(0, ADD32(kEscapeChances, S32(MEM_HU(0, kLevel) << 1)));
+    if (MEM_HU(0, round_result) != 3) {
+        ctx->r4 = MEM_HU(0, ADD32(kEscapeChances, S32(MEM_HU(0, cpu_level) << 1)));
         func_8006E50C(rdram, ctx);
         if (ctx->r2 == kYes && MEM_HU(kBlkAction, MEM_W(kBlkOpponentProcess, current(rdram))) != 0x0610) {
             func_8007F628(rdram, ctx);

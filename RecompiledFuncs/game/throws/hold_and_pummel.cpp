@@ -4,12 +4,14 @@
 // free; the held opponent's routine, the per-blow shake process, the
 // placing of the held pair and the push away from the edge bounds.
 #include "game/common/game_addresses.h"
+#include "game/common/game_data.h"
 #include "game/common/stack_frame.h"
 #include "game/moves/move_steps.h"
 #include "recompiled/funcs.h"
 
 using namespace recompiled::game;
 using namespace recompiled::game::steps;
+using namespace recompiled::game::data;
 
 namespace {
 
@@ -20,10 +22,6 @@ constexpr int32_t kProcFlags = 0x3FA;
 constexpr uint32_t kBrokenFree = 0x40;
 constexpr int32_t kObjX = 0x14;
 constexpr int32_t kObjCharacterId = 0x38;
-constexpr int32_t kGuardFlag = int32_t(0x8014C3B8);
-constexpr int32_t kStamps = int32_t(0x80257740);
-constexpr int32_t kFirstBound = int32_t(0x802576EC);
-constexpr int32_t kSecondBound = int32_t(0x802576F0);
 constexpr int32_t kHoldOffsets = int32_t(0x800AB0C0);
 constexpr int32_t kHeldRoutine = int32_t(0x800753FC);
 constexpr int32_t kBlowProcess = int32_t(0x800754B0);
@@ -31,7 +29,6 @@ constexpr int32_t kPlaceHeld = int32_t(0x80075524);
 constexpr int32_t kKnockDown = int32_t(0x80056920);
 constexpr uint32_t kState = 274;
 constexpr uint32_t kMove = 20;
-
 
 void draw(uint8_t* rdram, zrv_context* ctx, gpr object) {
     ctx->r4 = object;
@@ -67,13 +64,13 @@ ZRV_FUNC void func_80074EB8(uint8_t* rdram, zrv_context* ctx) {
     ctx->r4 = 3;
     func_8000DB98(rdram, ctx);
     for (ctx->r16 = 0; S32(ctx->r16) < 6; ctx->r16 = ADD32(ctx->r16, 1)) {
-        ctx->r8 = MEM_W(0, ADD32(kMoveTables, MEM_HU(kObjCharacterId, own_object(rdram)) * 4));
+        ctx->r8 = MEM_W(0, ADD32(cpu_move_tables, MEM_HU(kObjCharacterId, own_object(rdram)) * 4));
         ctx->r4 = MEM_W(kMove * 4, ctx->r8);
         ctx->r5 = 0;
         func_8003E620(rdram, ctx);
         if (U32(ctx->r2) == kYes) {
             ctx->r4 = own_object(rdram);
-            if (MEM_HU(0, kGuardFlag) != 0) {
+            if (MEM_HU(0, alt_sound_switch) != 0) {
                 func_80074FBC(rdram, ctx);
             } else {
                 func_80075060(rdram, ctx);
@@ -174,9 +171,9 @@ ZRV_FUNC void func_80075060(uint8_t* rdram, zrv_context* ctx) {
         ctx->r4 = 12;
         func_80005760(rdram, ctx);
         ctx->r19 = current(rdram);
-        MEM_W(0, kProcessCurrent) = S32(ctx->r17);
+        MEM_W(0, process_current) = S32(ctx->r17);
         func_800753DC(rdram, ctx);
-        MEM_W(0, kProcessCurrent) = S32(ctx->r19);
+        MEM_W(0, process_current) = S32(ctx->r19);
         ctx->r4 = 256;
         ctx->r5 = S64(kBlowProcess);
         func_8005A380(rdram, ctx);
@@ -250,7 +247,7 @@ ZRV_FUNC void func_800753FC(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_80075470(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     ctx->r5 = ctx->r4;
-    ctx->r4 = S64(kStamps);
+    ctx->r4 = S64(second_stamps);
     func_8006D7E0(rdram, ctx);
     if (S32(ctx->r2) > 7) {
         MEM_W(kProcStale, current(rdram)) = 1;
@@ -292,8 +289,8 @@ ZRV_FUNC void func_80075570(uint8_t* rdram, zrv_context* ctx) {
     ctx->r16 = ctx->r4;
     LOOKUP_FUNC(ctx->r16)(rdram, ctx);
     const int32_t x = MEM_H(kObjX, MEM_W(kProcOpponent, current(rdram)));
-    const int32_t first = x - MEM_H(0, kFirstBound);
-    const int32_t second = x - MEM_H(0, kSecondBound) - 319;
+    const int32_t first = x - MEM_H(0, arena_left);
+    const int32_t second = x - MEM_H(0, arena_right) - 319;
     if ((first < 0 ? -first : first) <= 50 || (second < 0 ? -second : second) <= 50) {
         ctx->r4 = current(rdram);
         ctx->r5 = own_object(rdram);

@@ -3,12 +3,14 @@
 // while it flashes between two graphics banks, then dropped; out of reach,
 // in the air or guarding, a recoil instead.
 #include "game/common/game_addresses.h"
+#include "game/common/game_data.h"
 #include "game/common/stack_frame.h"
 #include "game/moves/move_steps.h"
 #include "recompiled/funcs.h"
 
 using namespace recompiled::game;
 using namespace recompiled::game::steps;
+using namespace recompiled::game::data;
 
 namespace {
 
@@ -16,14 +18,12 @@ constexpr int32_t kProcFlags = 0x3FA;
 constexpr uint32_t kBrokenFree = 0x40;
 constexpr int32_t kObjX = 0x14;
 constexpr int32_t kObjCharacterId = 0x38;
-constexpr int32_t kHoldCountdown = int32_t(0x802575E4);
 constexpr int32_t kHoldTable = int32_t(0x800AAF8C);  // per character: frame, dx, dy (halfwords)
 constexpr int32_t kSeizedRoutine = int32_t(0x8005A1B8);
 constexpr int32_t kDropped = int32_t(0x800734CC);
 constexpr int32_t kAlternateBank = int32_t(0x8000FD28);
 constexpr int32_t kOwnBank = int32_t(0x8000F9B0);
 constexpr int32_t kReach = 54;
-
 
 void set1_animation2(uint8_t* rdram, zrv_context* ctx) {
     ctx->r4 = 1;
@@ -142,9 +142,9 @@ ZRV_FUNC void func_800734CC(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_800734F8(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 1>::enter(rdram, ctx);
     ctx->r16 = current(rdram);
-    MEM_W(0, kProcessCurrent) = MEM_W(kProcOpponentProcess, ctx->r16);
+    MEM_W(0, process_current) = MEM_W(kProcOpponentProcess, ctx->r16);
     func_8006C740(rdram, ctx);
-    MEM_W(0, kProcessCurrent) = S32(ctx->r16);
+    MEM_W(0, process_current) = S32(ctx->r16);
     MEM_H(kProcActionCode, current(rdram)) = 1587;
     set1_animation2(rdram, ctx);
     ctx->r4 = 3;
@@ -159,9 +159,9 @@ ZRV_FUNC void func_800734F8(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_80073580(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 1>::enter(rdram, ctx);
     ctx->r16 = current(rdram);
-    MEM_W(0, kProcessCurrent) = MEM_W(kProcOpponentProcess, ctx->r16);
+    MEM_W(0, process_current) = MEM_W(kProcOpponentProcess, ctx->r16);
     LOOKUP_FUNC(ctx->r4)(rdram, ctx);
-    MEM_W(0, kProcessCurrent) = S32(ctx->r16);
+    MEM_W(0, process_current) = S32(ctx->r16);
     StackFrame<0x18, 1>::leave(rdram, ctx);
 }
 
@@ -169,7 +169,7 @@ ZRV_FUNC void func_80073580(uint8_t* rdram, zrv_context* ctx) {
 // and back, an own frame each way.
 ZRV_FUNC void func_800735BC(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
-    MEM_H(0, kHoldCountdown) = 10;
+    MEM_H(0, hold_countdown) = 10;
     draw_own(rdram, ctx);
     move_opponent(rdram, ctx, 0, 4);
     sleep(rdram, ctx, 3);

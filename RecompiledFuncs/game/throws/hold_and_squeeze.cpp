@@ -3,12 +3,14 @@
 // damage each, then releases it; breaking free ends the hold at once. With
 // the held opponent's routine and the release.
 #include "game/common/game_addresses.h"
+#include "game/common/game_data.h"
 #include "game/common/stack_frame.h"
 #include "game/moves/move_steps.h"
 #include "recompiled/funcs.h"
 
 using namespace recompiled::game;
 using namespace recompiled::game::steps;
+using namespace recompiled::game::data;
 
 namespace {
 
@@ -17,12 +19,10 @@ constexpr int32_t kProcHeldScript = 0x444;
 constexpr int32_t kProcReleaseIndex = 0x440;
 constexpr uint32_t kBrokenFree = 0x40;
 constexpr int32_t kObjCharacterId = 0x38;
-constexpr int32_t kGuardFlag = int32_t(0x8014C3B8);
 constexpr int32_t kHeldRoutine = int32_t(0x80075A00);
 constexpr int32_t kReleaseRoutine = int32_t(0x800571D4);
 constexpr uint32_t kState = 273;
 constexpr uint32_t kMove = 16;
-
 
 // Animation 2 of set 1 run at `ticks` per frame, then the end of the action.
 void close_and_end(uint8_t* rdram, zrv_context* ctx, gpr own, int32_t ticks) {
@@ -53,12 +53,12 @@ ZRV_FUNC void func_80075650(uint8_t* rdram, zrv_context* ctx) {
     for (ctx->r16 = 0; S32(ctx->r16) < 6; ctx->r16 = ADD32(ctx->r16, 1)) {
         func_80061654(rdram, ctx);
         if (U32(ctx->r2) != kYes) {
-            ctx->r8 = MEM_W(0, ADD32(kMoveTables, MEM_HU(kObjCharacterId, own_object(rdram)) * 4));
+            ctx->r8 = MEM_W(0, ADD32(cpu_move_tables, MEM_HU(kObjCharacterId, own_object(rdram)) * 4));
             ctx->r4 = MEM_W(kMove * 4, ctx->r8);
             ctx->r5 = 0;
             func_8003E620(rdram, ctx);
             if (U32(ctx->r2) == kYes) {
-                if (MEM_HU(0, kGuardFlag) != 0) {
+                if (MEM_HU(0, alt_sound_switch) != 0) {
                     break;
                 }
                 ctx->r4 = own_object(rdram);

@@ -1,12 +1,14 @@
 // The leap throw: the thrower leaps high with the held opponent, comes
 // down past the ground level and slams it.
 #include "game/common/game_addresses.h"
+#include "game/common/game_data.h"
 #include "game/common/stack_frame.h"
 #include "game/moves/move_steps.h"
 #include "recompiled/funcs.h"
 
 using namespace recompiled::game;
 using namespace recompiled::game::steps;
+using namespace recompiled::game::data;
 
 namespace {
 
@@ -14,7 +16,6 @@ constexpr int32_t kObjFall = 0x08;
 constexpr int32_t kObjHorizontalSpeed = 0x0C;
 constexpr int32_t kObjVerticalSpeed = 0x10;
 constexpr int32_t kObjY = 0x18;
-constexpr int32_t kHoldCountdown = int32_t(0x802575E4);
 constexpr int32_t kSlam = int32_t(0x80041448);
 constexpr int32_t kPastGround = 13;
 
@@ -58,7 +59,7 @@ ZRV_FUNC void func_800422A4(uint8_t* rdram, zrv_context* ctx) {
             }
         }
     } while (MEM_H(kObjY, own_object(rdram)) < ADD32(MEM_H(kProcFloor, current(rdram)), kPastGround));
-    MEM_H(0, kHoldCountdown) = 64;
+    MEM_H(0, hold_countdown) = 64;
     ctx->r4 = 8;
     ctx->r5 = 8;
     func_8002A750(rdram, ctx);

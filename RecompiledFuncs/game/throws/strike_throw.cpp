@@ -2,18 +2,17 @@
 // times, a player-steered thrower only while its player keeps pressing,
 // then thrown away.
 #include "game/common/game_addresses.h"
+#include "game/common/game_data.h"
 #include "game/common/stack_frame.h"
 #include "game/moves/move_steps.h"
 #include "recompiled/funcs.h"
 
 using namespace recompiled::game;
 using namespace recompiled::game::steps;
+using namespace recompiled::game::data;
 
 namespace {
 
-constexpr int32_t kFirstStamps = int32_t(0x80257738);
-constexpr int32_t kSecondStamps = int32_t(0x80257740);
-constexpr int32_t kHoldCountdown = int32_t(0x802575E4);
 constexpr int32_t kStartStamp = 0x3CC;
 constexpr int32_t kStopped = 0x3D0;
 constexpr int32_t kStrikesLeft = 0x3D4;
@@ -76,7 +75,7 @@ bool strikes(uint8_t* rdram, zrv_context* ctx) {
         if (opponent_broke_free(rdram)) return false;
         press_check(rdram, ctx, 4);
         if (opponent_broke_free(rdram)) return false;
-        MEM_H(0, kHoldCountdown) = 48;
+        MEM_H(0, hold_countdown) = 48;
         for (int32_t phase : {4, 3, 2}) {
             strike_frame(rdram, ctx, phase);
             if (opponent_broke_free(rdram)) return false;
@@ -134,7 +133,7 @@ ZRV_FUNC void func_800412E8(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_8004137C(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     sleep(rdram, ctx, U32(ctx->r4) & 0xFFFF);
-    ctx->r4 = kFirstStamps;
+    ctx->r4 = frame_countdown;
     ctx->r5 = own_object(rdram);
     func_8006D7E0(rdram, ctx);
     bool pressing = SIGNED(ctx->r2) < kFresh;
@@ -150,5 +149,5 @@ ZRV_FUNC void func_8004137C(uint8_t* rdram, zrv_context* ctx) {
 // a0 = fighter object: v0 = its player's second stamp.
 ZRV_FUNC void func_800413F8(uint8_t* rdram, zrv_context* ctx) {
     const int32_t player = MEM_HU(kObjPlayer, ctx->r4) == 1 ? 0 : 1;
-    ctx->r2 = MEM_HU(0, ADD32(kSecondStamps, player * 2));
+    ctx->r2 = MEM_HU(0, ADD32(second_stamps, player * 2));
 }

@@ -3,20 +3,19 @@
 // animates both, and releases it into a flight routine; a thrower whose
 // action code changes before the release frees the opponent.
 #include "game/common/game_addresses.h"
+#include "game/common/game_data.h"
 #include "game/common/stack_frame.h"
 #include "game/moves/move_steps.h"
 #include "recompiled/funcs.h"
 
 using namespace recompiled::game;
 using namespace recompiled::game::steps;
+using namespace recompiled::game::data;
 
 namespace {
 
-constexpr int32_t kHoldCountdown = int32_t(0x802575E4);
 constexpr int32_t kThrowScripts = int32_t(0x800A7F98);  // u16 per thrower's character
 constexpr int32_t kBonusGate = int32_t(0x80169A18);     // u16 per player
-constexpr int32_t kOptionFlags = int32_t(0x80156AC4);
-constexpr int32_t kHoldLoop = int32_t(0x80042600);
 constexpr int32_t kHoldCode = 0x504;
 constexpr int32_t kSeizeBonus = 1164;
 constexpr int32_t kGrabScript = 35;
@@ -53,7 +52,7 @@ ZRV_FUNC void func_800425B4(uint8_t* rdram, zrv_context* ctx) {
     ctx->r16 = U32(ctx->r4) & 0xFFFF;
     MEM_H(kProcActionCode, current(rdram)) = S32(ctx->r16);
     ctx->r4 = 1;
-    ctx->r5 = S64(kHoldLoop);
+    ctx->r5 = S64(hold_loop_entry);
     func_8006D730(rdram, ctx);
     MEM_W(kProcParamTable, opponent_process(rdram)) = S32(ctx->r16);
     StackFrame<0x18, 1>::leave(rdram, ctx);
@@ -90,7 +89,7 @@ ZRV_FUNC void func_80042698(uint8_t* rdram, zrv_context* ctx) {
     ctx->r4 = S32(ctx->r16);
     func_80050420(rdram, ctx);
     func_800704EC(rdram, ctx);
-    const int32_t player = U32(ctx->r16) == U32(MEM_W(0, kPlayer1Object)) ? 0 : 1;
+    const int32_t player = U32(ctx->r16) == U32(MEM_W(0, fighter_object_p1)) ? 0 : 1;
     if (MEM_HU(0, ADD32(kBonusGate, player * 2)) == 0) {
         ctx->r4 = kSeizeBonus;
         ctx->r5 = player;
@@ -101,15 +100,15 @@ ZRV_FUNC void func_80042698(uint8_t* rdram, zrv_context* ctx) {
     select_animation(rdram, ctx, 0, kGrabScript);
     ctx->r17 = current(rdram);
     const gpr opponent = MEM_W(kProcOpponent, ctx->r17);
-    MEM_W(0, kProcessCurrent) = MEM_W(kProcOpponentProcess, ctx->r17);
+    MEM_W(0, process_current) = MEM_W(kProcOpponentProcess, ctx->r17);
     ctx->r4 = opponent;
     func_8006D1CC(rdram, ctx);
     func_8006C3B0(rdram, ctx);
     MEM_W(kObjFlags, MEM_W(kProcOpponent, ctx->r17)) = S32(U32(MEM_W(kObjFlags, MEM_W(kProcOpponent, ctx->r17))) & ~0x20u);
-    MEM_W(0, kProcessCurrent) = S32(ctx->r17);
+    MEM_W(0, process_current) = S32(ctx->r17);
     ctx->r4 = kHoldCode;
     func_800425B4(rdram, ctx);
-    if (MEM_W(0, kOptionFlags) & 2) {
+    if (MEM_W(0, option_flags) & 2) {
         ctx->r4 = 50;
         func_8002A820(rdram, ctx);
     }
@@ -129,7 +128,7 @@ ZRV_FUNC void func_800427D8(uint8_t* rdram, zrv_context* ctx) {
     select_animation(rdram, ctx, 1, S32(ctx->r16));
     ctx->r4 = kHoldCode;
     func_800425B4(rdram, ctx);
-    MEM_H(0, kHoldCountdown) = 48;
+    MEM_H(0, hold_countdown) = 48;
     StackFrame<0x20, 2>::leave(rdram, ctx);
 }
 

@@ -3,12 +3,14 @@
 // its abort target once the opponent has broken free; then the end of
 // the move.
 #include "game/common/game_addresses.h"
+#include "game/common/game_data.h"
 #include "game/common/stack_frame.h"
 #include "game/moves/move_steps.h"
 #include "recompiled/funcs.h"
 
 using namespace recompiled::game;
 using namespace recompiled::game::steps;
+using namespace recompiled::game::data;
 
 namespace {
 
@@ -360,10 +362,10 @@ ZRV_FUNC void func_800403CC(uint8_t* rdram, zrv_context* ctx) {
         if (aborted(rdram)) return;
         seize_with(rdram, ctx, 6, 69);
         ctx->r16 = current(rdram);
-        MEM_W(0, kProcessCurrent) = MEM_W(kProcOpponentProcess, ctx->r16);
+        MEM_W(0, process_current) = MEM_W(kProcOpponentProcess, ctx->r16);
         ctx->r4 = MEM_W(kProcOpponent, ctx->r16);
         func_8006D1CC(rdram, ctx);
-        MEM_W(0, kProcessCurrent) = S32(ctx->r16);
+        MEM_W(0, process_current) = S32(ctx->r16);
         grab(rdram, ctx, 4);
         sleep(rdram, ctx, 3);
         if (aborted(rdram)) return;
