@@ -16,7 +16,7 @@
 
 #include "call.h"
 #include "fakes.h"
-#include "game/fighters/command_condition_rows.h"
+#include "game/commands/command_condition_rows.h"
 #include "process_search_fake.h"
 #include "records.h"
 #include "recompiled/funcs.h"

@@ -3,7 +3,7 @@
 // calling command process either way; and the timed dispatch of a kind.
 #include "game/common/game_addresses.h"
 #include "game/common/game_data.h"
-#include "game/fighters/command_action_kinds.h"
+#include "game/commands/command_action_kinds.h"
 #include "game/fighters/fighter_access.h"
 #include "recompiled/funcs.h"
 

@@ -4,7 +4,7 @@
 #include "game/common/game_addresses.h"
 #include "game/common/game_data.h"
 #include "game/common/stack_frame.h"
-#include "game/fighters/command_action_kinds.h"
+#include "game/commands/command_action_kinds.h"
 #include "game/fighters/fighter_access.h"
 #include "recompiled/funcs.h"
 

@@ -8,7 +8,7 @@
 #include "game/common/game_addresses.h"
 #include "game/common/game_data.h"
 #include "game/common/match_globals.h"
-#include "game/fighters/command_condition_rows.h"
+#include "game/commands/command_condition_rows.h"
 #include "game/fighters/fighter_access.h"
 #include "recompiled/funcs.h"
 
