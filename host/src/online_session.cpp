@@ -24,6 +24,8 @@ constexpr uint64_t kSendGiveUpMs = 10000;
 // The guest's pause between connection attempts the host refused.
 constexpr uint64_t kRetryConnectMs = 100;
 constexpr size_t kReceiveChunk = 4096;
+// How long closing waits for the partner to close its end after the leave.
+constexpr uint64_t kLeaveLingerMs = 1000;
 constexpr size_t kStatusMax = 159;
 
 std::string format(const char* fmt, auto... args) {
@@ -340,9 +342,26 @@ void OnlineSession::online_begin_session(net::Socket socket) {
     print(format("[online] connected: player %d, input delay %d ticks", player, int(input_delay)));
 }
 
+// Drops what the partner still sends until it closes its end, as it does
+// once it has read the leave: closing with unread bytes would reset the
+// connection, and the partner's next send would fail before it reads the
+// leave.
+void OnlineSession::drain_until_partner_closes() {
+    const uint64_t deadline = now_ms() + kLeaveLingerMs;
+    uint8_t chunk[kReceiveChunk];
+    for (;;) {
+        const long n = net::receive_some(peer, chunk, sizeof(chunk));
+        if (n == 0 || (n < 0 && (!net::would_block(net::last_error()) || !wait_socket(peer, false, deadline)))) {
+            return;
+        }
+    }
+}
+
 void OnlineSession::close() {
     if (peer.valid() && state == OnlineState::Connected) {
-        send_message(NetMessageType::Leave, nullptr, 0);
+        if (send_message(NetMessageType::Leave, nullptr, 0)) {
+            drain_until_partner_closes();
+        }
     }
     peer.close();
     listener.close();

@@ -185,6 +185,7 @@ private:
         return send_message(type, &record, sizeof(Record));
     }
     void online_begin_session(platform::net::Socket socket);
+    void drain_until_partner_closes();
     void file_frame(uint8_t type, const uint8_t* payload, uint32_t length);
     void release_partner(uint8_t* rdram) const;
     void play_tick(uint8_t* rdram);

@@ -179,13 +179,15 @@ TEST_F(Lockstep, ASilentPartnerIsDroppedAndTheLocalPlayerKeepsControl) {
 TEST_F(Lockstep, AfterTheHostLeavesTheGuestPlaysPlayerTwoAlone) {
     connect(2);
     play_both(10);
+    // The guest plays a tick ahead (the host's inputs for it are in), so its
+    // input for tick 12 is unread when the host closes: closing drops it
+    // first, so the connection ends in order and the guest reads the leave
+    // (a reset would fail its next send first).
+    play(*guest_, guest_mem, false, 1, guest_seen);
     host_->close();
     play(*guest_, guest_mem, false, 4, guest_seen);
-    // The leave, or a send into the closed connection, whichever comes first.
-    const auto lines = guest_lines.all();
-    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& l) {
-        return l.starts_with("[online] connection lost (");
-    }));
+    EXPECT_TRUE(guest_lines.has("[online] connection lost (partner left) - the other player's controls are released"))
+        << testing::PrintToString(guest_lines.all());
     EXPECT_EQ(guest_->state, OnlineState::Lost);
     const uint16_t own = local_buttons(false, 3);
     EXPECT_EQ(guest_seen.back(), (Seen{0, own}));
