@@ -13,6 +13,7 @@
 #include "game_image.h"
 #include "host/host_callbacks.h"
 #include "host/program.h"
+#include "online_boot.h"
 #include "recompiled/aspMain.h"
 #include "recompiled/funcs.h"
 #include "test_game_program.h"
@@ -87,6 +88,7 @@ int main(int argc, char** argv) {
         {boot_game::kInternalName, "System Layer Boot", boot_game::kGameId, boot_game::kShortId, ""}, func_80001000,
         boot_game::register_function_table);
     g.audio_microcode = aspMain;
+    online_boot::install(g);
     std::thread report;
     if (const double seconds = run_seconds(argc, argv); seconds > 1) {
         report = std::thread(reporter, seconds);

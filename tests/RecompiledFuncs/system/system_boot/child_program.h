@@ -15,6 +15,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 extern char** environ;
@@ -51,7 +52,13 @@ public:
     const fs::path& dir() const { return dir_; }
     fs::path rom_path() const { return dir_ / "game.z64"; }
 
-    RunResult run(std::vector<std::string> args, const std::vector<std::string>& switches = {}) {
+    // A run of the program, started and not waited for.
+    struct Started {
+        pid_t pid = -1;
+        fs::path out, err;
+    };
+
+    Started start(std::vector<std::string> args, const std::vector<std::string>& switches = {}) {
         std::vector<std::string> env_strings;
         for (char** e = environ; *e != nullptr; ++e) {
             if (std::strncmp(*e, "ZRV_", 4) != 0) {
@@ -70,25 +77,36 @@ public:
             argv.push_back(s.data());
         }
         argv.push_back(nullptr);
-        const fs::path out = dir_ / "out.txt", err = dir_ / "err.txt";
+        Started started{-1, dir_ / "out.txt", dir_ / "err.txt"};
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        pid_t pid = 0;
-        RunResult r;
-        const int rc = posix_spawn(&pid, exe_.c_str(), &actions, nullptr, argv.data(), envp.data());
+        posix_spawn_file_actions_addopen(&actions, 1, started.out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen(&actions, 2, started.err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int rc = posix_spawn(&started.pid, exe_.c_str(), &actions, nullptr, argv.data(), envp.data());
         posix_spawn_file_actions_destroy(&actions);
         if (rc != 0) {
             ADD_FAILURE() << "posix_spawn: " << std::strerror(rc);
+            started.pid = -1;
+        }
+        return started;
+    }
+
+    // Waits for the run's end; a signal's end is 128 + the signal.
+    static RunResult wait(const Started& started) {
+        RunResult r;
+        if (started.pid <= 0) {
             return r;
         }
         int status = 0;
-        waitpid(pid, &status, 0);
+        waitpid(started.pid, &status, 0);
         r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        r.out = read_text(out);
-        r.err = read_text(err);
+        r.out = read_text(started.out);
+        r.err = read_text(started.err);
         return r;
+    }
+
+    RunResult run(std::vector<std::string> args, const std::vector<std::string>& switches = {}) {
+        return wait(start(std::move(args), switches));
     }
 
 private:

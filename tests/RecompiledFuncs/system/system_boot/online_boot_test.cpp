@@ -1,0 +1,352 @@
+// Two boot programs in lockstep over loopback: one hosts (player 1), one
+// joins (player 2), each with its own data folder and its own scripted
+// controller. Each writes a line per logic tick (online_boot.h); the two
+// games must agree on every tick both played: the buttons, the phase, the
+// fighters and the state hash that the session compares every 120 ticks.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "child_program.h"
+#include "game_image.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using child_program::Folder;
+using child_program::RunResult;
+
+constexpr uint32_t kDelay = 3;  // the host's default input delay
+constexpr uint32_t kHashInterval = 120;
+
+// Each side's own player on its first controller: the host opens the select
+// menu, confirms the one-on-one, moves right and confirms; the guest joins
+// on the selection screen, moves left and confirms.
+constexpr const char* kHostScript = "240:START,420-440:DU,700:Z,730:L";
+constexpr const char* kGuestScript = "600:START,760:A,790:L";
+
+struct Tick {
+    unsigned n = 0, local = 0, p1 = 0, p2 = 0, phase = 0, tens = 0, units = 0, hash = 0;
+    int x1 = 0, x2 = 0;
+    std::string line;
+    // What both games play: the line from the buttons on.
+    std::string both_play() const { return line.substr(line.find(", buttons")); }
+};
+
+std::vector<Tick> read_ticks(const fs::path& file) {
+    std::vector<Tick> all;
+    std::istringstream in(child_program::read_text(file));
+    for (std::string line; std::getline(in, line);) {
+        Tick t;
+        if (std::sscanf(line.c_str(),
+                        "tick %u: local %X, buttons %X %X, phase %u, fighters %d %d, round clock %1u%1u, hash %X",
+                        &t.n, &t.local, &t.p1, &t.p2, &t.phase, &t.x1, &t.x2, &t.tens, &t.units, &t.hash) != 10 ||
+            t.n != all.size()) {
+            break;  // a line cut by the end of the run
+        }
+        t.line = line;
+        all.push_back(t);
+    }
+    return all;
+}
+
+// The lines holding a text.
+std::vector<std::string> lines_with(const std::string& out, const std::string& text) {
+    std::vector<std::string> found;
+    std::istringstream in(out);
+    for (std::string line; std::getline(in, line);) {
+        if (line.find(text) != std::string::npos) {
+            found.push_back(line);
+        }
+    }
+    return found;
+}
+
+// The values in the order they first show.
+template <typename F>
+std::vector<int> first_shown(const std::vector<Tick>& all, F value) {
+    std::vector<int> order;
+    for (const Tick& t : all) {
+        if (order.empty() || order.back() != value(t)) {
+            order.push_back(value(t));
+        }
+    }
+    return order;
+}
+
+// The files of a data folder: their sizes and a hash of their contents.
+using Files = std::map<std::string, std::pair<size_t, size_t>>;
+
+// One side: its folder (program, image, data folder), its run and its log.
+struct Side {
+    std::unique_ptr<Folder> folder;
+    Files stored;  // the data folder after the ROM's import
+    Folder::Started run;
+    RunResult result;
+    std::vector<Tick> ticks;
+    fs::path tick_file() const { return folder->dir() / "ticks.txt"; }
+
+    Files data_files() const {
+        Files files;
+        const fs::path data = folder->dir() / "bin" / "zrv_data";
+        for (const fs::directory_entry& e : fs::recursive_directory_iterator(data)) {
+            if (e.is_regular_file()) {
+                const std::string text = child_program::read_text(e.path());
+                files[fs::relative(e.path(), data).string()] = {text.size(), std::hash<std::string>{}(text)};
+            }
+        }
+        return files;
+    }
+};
+
+class OnlineBoot : public testing::Test {
+protected:
+    void SetUp() override {
+        const std::vector<uint8_t> rom = game_image::make_rom();
+        for (auto [side, name] : {std::pair{&host_, "host"}, std::pair{&guest_, "guest"}}) {
+            side->folder = std::make_unique<Folder>(std::string("zrv_online_boot_") + name, BOOT_GAME_PATH, rom);
+            ASSERT_EQ(side->folder->run({"--import", side->folder->rom_path().string(), "--headless"}).status, 0);
+            side->stored = side->data_files();
+        }
+    }
+
+    // A side left running by a failed step goes with the test.
+    void TearDown() override {
+        for (Side* side : {&host_, &guest_}) {
+            if (side->run.pid > 0) {
+                kill(side->run.pid, SIGKILL);
+                Folder::wait(side->run);
+            }
+        }
+    }
+
+    // Starts the host on a free loopback port, then the guest on it.
+    void start(unsigned seconds, const std::string& host_script, const std::string& guest_script,
+               const std::vector<std::string>& host_switches = {}) {
+        std::vector<std::string> switches = host_switches;
+        switches.push_back("ZRV_INPUT_SCRIPT=" + host_script);
+        switches.push_back("ZRV_BOOT_TICKS=" + host_.tick_file().string());
+        host_.run = host_.folder->start({"--headless", "--seconds", std::to_string(seconds), "--host", "0",
+                                         "--loopback", "--net-wait", "30"},
+                                        switches);
+        ASSERT_GT(host_.run.pid, 0);
+        const std::string port = listening_port();
+        ASSERT_FALSE(port.empty()) << child_program::read_text(host_.run.out);
+        // The guest runs a little longer, so it sees the host leave.
+        guest_.run = guest_.folder->start({"--headless", "--seconds", std::to_string(seconds + 2), "--join",
+                                           "127.0.0.1:" + port},
+                                          {"ZRV_INPUT_SCRIPT=" + guest_script,
+                                           "ZRV_BOOT_TICKS=" + guest_.tick_file().string()});
+        ASSERT_GT(guest_.run.pid, 0);
+    }
+
+    // The port from the host's "hosting on port" line.
+    std::string listening_port() const {
+        const std::string head = "[online] hosting on port ";
+        for (int i = 0; i < 3000; ++i) {
+            const std::string out = child_program::read_text(host_.run.out);
+            if (const size_t at = out.find(head); at != std::string::npos && out.find(',', at) != std::string::npos) {
+                return out.substr(at + head.size(), out.find(',', at) - at - head.size());
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return "";
+    }
+
+    // Waits until the side's log holds that many ticks of the fight.
+    static bool wait_for_fight(const Side& side, size_t ticks) {
+        for (int i = 0; i < 1200; ++i) {
+            const std::vector<Tick> all = read_ticks(side.tick_file());
+            if (size_t(std::count_if(all.begin(), all.end(), [](const Tick& t) { return t.phase == 2; })) >= ticks) {
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    }
+
+    void finish() {
+        for (Side* side : {&host_, &guest_}) {
+            side->result = Folder::wait(side->run);
+            side->run.pid = -1;
+            side->ticks = read_ticks(side->tick_file());
+        }
+    }
+
+    // No fault, nothing untranslated, the session's opening line.
+    static void expect_clean_run(const Side& side, int player) {
+        const RunResult& r = side.result;
+        EXPECT_EQ(r.status, 0) << r.out << r.err;
+        EXPECT_EQ(r.err.find("not translated"), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find("[host] signal"), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find("Failed to find function"), std::string::npos) << r.err;
+        EXPECT_NE(r.out.find("[online] connected: player " + std::to_string(player) + ", input delay 3 ticks"),
+                  std::string::npos)
+            << r.out;
+    }
+
+    // The ticks both games played agree line for line; their number.
+    size_t expect_same_ticks() const {
+        const size_t both = std::min(host_.ticks.size(), guest_.ticks.size());
+        for (size_t t = 0; t < both; ++t) {
+            if (host_.ticks[t].both_play() != guest_.ticks[t].both_play()) {
+                ADD_FAILURE() << "the games differ at tick " << t << ":\n host:  " << host_.ticks[t].line
+                              << "\n guest: " << guest_.ticks[t].line;
+                break;
+            }
+        }
+        return both;
+    }
+
+    Side host_, guest_;
+};
+
+// From the power-on through the menus and the selection screen into the
+// first round, whose clock counts down. Every tick's
+// buttons are each side's local buttons of 3 ticks before, and the two
+// games pass the same phases with the same state on every tick.
+TEST_F(OnlineBoot, FromThePowerOnIntoTheFirstRoundBothGamesAgreeOnEveryTick) {
+    start(40, kHostScript, kGuestScript);
+    finish();
+    expect_clean_run(host_, 1);
+    expect_clean_run(guest_, 2);
+    for (const Side* side : {&host_, &guest_}) {
+        EXPECT_TRUE(lines_with(side->result.out, "DESYNC").empty()) << side->result.out;
+    }
+    // The host's run ends first and it leaves in order; the guest plays on
+    // alone to the end of its own.
+    EXPECT_EQ(lines_with(host_.result.out, "[online] online - player 1, 0 desyncs").size(), 1u) << host_.result.out;
+    EXPECT_EQ(lines_with(guest_.result.out, "[online] connection lost"),
+              std::vector<std::string>{
+                  "[online] connection lost (partner left) - the other player's controls are released"});
+    EXPECT_EQ(lines_with(guest_.result.out, "[online] partner disconnected, 0 desyncs").size(), 1u);
+    const size_t both = expect_same_ticks();
+    ASSERT_GT(both, 1000u);
+    std::printf("[online boot] %zu ticks agree (%zu hashed ticks)\n", both, (both + kHashInterval - 1) / kHashInterval);
+
+    const std::vector<Tick>& ticks = host_.ticks;
+    for (size_t t = 0; t < both; ++t) {
+        if (t < kDelay) {
+            EXPECT_EQ(ticks[t].p1 | ticks[t].p2, 0u) << t;
+        } else {
+            ASSERT_EQ(ticks[t].p1, host_.ticks[t - kDelay].local) << t;
+            ASSERT_EQ(ticks[t].p2, guest_.ticks[t - kDelay].local) << t;
+        }
+    }
+    // Both sides' presses were played (the guest's start press among them).
+    EXPECT_TRUE(std::any_of(ticks.begin(), ticks.begin() + both, [](const Tick& t) { return t.p2 == 0x1000; }));
+
+    std::vector<int> passed;
+    for (int phase : first_shown({ticks.begin(), ticks.begin() + both}, [](const Tick& t) { return int(t.phase); })) {
+        if (std::find(passed.begin(), passed.end(), phase) == passed.end()) {
+            passed.push_back(phase);
+        }
+    }
+    EXPECT_EQ(passed, (std::vector<int>{1, 20, 4, 13, 9, 6, 7, 2})) << ticks[both - 1].line;
+    int first_clock = -1, last_clock = -1;
+    for (size_t t = 0; t < both; ++t) {
+        if (ticks[t].phase == 2) {
+            last_clock = int(10 * ticks[t].tens + ticks[t].units);
+            first_clock = first_clock < 0 ? last_clock : first_clock;
+        }
+    }
+    EXPECT_GE(first_clock - last_clock, 3) << ticks[both - 1].line;
+}
+
+// The host changes one byte of the state it hashes after tick 300: the
+// next checked tick (360) differs on both sides, each says so, and the
+// session goes on in lockstep (the byte stays, so every later check
+// differs too); nothing is corrected.
+TEST_F(OnlineBoot, AByteChangedOnOneSideIsADesyncAtTheNextCheckedTick) {
+    start(18, "240:START", "", {"ZRV_BOOT_POKE=300:0x8014C3FE:0xA5"});
+    finish();
+    expect_clean_run(host_, 1);
+    expect_clean_run(guest_, 2);
+    EXPECT_NE(host_.result.out.find("[boot] tick 300: the byte at 0x8014C3FE is now 0xA5"), std::string::npos);
+    std::vector<std::string> reported[2];
+    for (int s = 0; s < 2; ++s) {
+        const Side& side = s == 0 ? host_ : guest_;
+        reported[s] = lines_with(side.result.out, "[online] DESYNC at tick ");
+        ASSERT_GE(reported[s].size(), 1u) << side.result.out;
+        for (size_t k = 0; k < reported[s].size(); ++k) {
+            EXPECT_EQ(reported[s][k], "[online] DESYNC at tick " + std::to_string(360 + 120 * k) +
+                                          " (the two games differ)");
+        }
+        EXPECT_EQ(lines_with(side.result.out, ", " + std::to_string(reported[s].size()) + " desyncs").size(), 1u)
+            << side.result.out;
+    }
+    // The host's last line is its status: the last desync.
+    const unsigned last = 360 + 120 * unsigned(reported[0].size() - 1);
+    EXPECT_EQ(lines_with(host_.result.out, "[online] online - ").back(),
+              "[online] online - DESYNC at tick " + std::to_string(last) + ", " + std::to_string(reported[0].size()) +
+                  " desyncs");
+    // The same buttons and phases on both sides throughout; the hashes
+    // agree up to the changed byte and differ from then on.
+    const size_t both = std::min(host_.ticks.size(), guest_.ticks.size());
+    ASSERT_GT(both, 480u);
+    for (size_t t = 0; t < both; ++t) {
+        const Tick &h = host_.ticks[t], &g = guest_.ticks[t];
+        ASSERT_EQ(h.line.substr(h.line.find(", buttons"), h.line.find(", hash") - h.line.find(", buttons")),
+                  g.line.substr(g.line.find(", buttons"), g.line.find(", hash") - g.line.find(", buttons")))
+            << t;
+        ASSERT_EQ(h.hash == g.hash, t <= 300) << t;
+    }
+}
+
+// The guest is killed a second into the round while its player holds
+// the pad's left. The host says the connection is lost and goes on alone:
+// player 2 stands (no buttons) and the round's clock runs on; it ends as
+// its run ends. Neither data folder has a file changed or broken.
+TEST_F(OnlineBoot, TheJoiningSideKilledMidFightLeavesTheHostPlayingAlone) {
+    start(44, kHostScript, std::string(kGuestScript) + ",1000-9999:DL");
+    ASSERT_TRUE(wait_for_fight(guest_, 60));
+    kill(guest_.run.pid, SIGKILL);
+    finish();
+    expect_clean_run(host_, 1);
+    EXPECT_EQ(guest_.result.status, 128 + SIGKILL);
+    const std::vector<std::string> lost = lines_with(host_.result.out, "[online] connection lost (");
+    ASSERT_EQ(lost.size(), 1u) << host_.result.out;
+    const std::string reason = lost[0].substr(26, lost[0].find(')') - 26);
+    EXPECT_TRUE(reason == "partner closed the game" || reason == "network error" || reason == "send failed") << reason;
+    EXPECT_EQ(lost[0], "[online] connection lost (" + reason + ") - the other player's controls are released");
+    EXPECT_NE(host_.result.out.find("[online] partner disconnected, 0 desyncs"), std::string::npos) << host_.result.out;
+
+    // The host played the guest's inputs as long as they came (the last
+    // few may go with the connection), then player 2 without buttons.
+    const std::vector<Tick>& ticks = host_.ticks;
+    const size_t both = std::min(ticks.size(), guest_.ticks.size());
+    size_t same = 0;
+    while (same < both && ticks[same].both_play() == guest_.ticks[same].both_play()) {
+        ++same;
+    }
+    EXPECT_GE(same + 2 * kDelay, both) << ticks[same].line << "\n" << guest_.ticks[same].line;
+    EXPECT_TRUE(std::any_of(ticks.begin(), ticks.begin() + same, [](const Tick& t) { return t.p2 == 0x0200; }));
+    ASSERT_GT(ticks.size(), both + 120) << "the host stopped with its partner";
+    // Inputs the guest sent ahead may still come after its last tick.
+    for (size_t t = same; t < ticks.size(); ++t) {
+        if (t < both || t > both + kDelay) {
+            ASSERT_EQ(ticks[t].p2, 0u) << ticks[t].line;
+        }
+        ASSERT_EQ(ticks[t].phase, 2u) << ticks[t].line;
+    }
+    const Tick &at_kill = ticks[both], &end = ticks.back();
+    EXPECT_LT(10 * end.tens + end.units, 10 * at_kill.tens + at_kill.units - 1) << end.line;
+
+    // The only file a run writes is the mod state at the game's start: the
+    // killed guest's is the host's, and both keep the stored image.
+    const Files files = guest_.data_files();
+    EXPECT_EQ(files, host_.data_files());
+    EXPECT_EQ(files.at("test.syslayer.z64"), guest_.stored.at("test.syslayer.z64"));
+    EXPECT_EQ(files.size(), guest_.stored.size() + 1);
+}
+
+}  // namespace
