@@ -36,7 +36,7 @@ ZRV_FUNC void func_803F0F30_s01(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_803F0F30_s03(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     call1(rdram, ctx, func_8005A88C, 24);
-    MEM_W(kProcPalette, MEM_W(0, process_current)) = kTextColour03;
+    MEM_W(GameProcess::palette, MEM_W(0, process_current)) = kTextColour03;
     call2(rdram, ctx, func_80002C9C, kTextRecord03, 0);
     StackFrame<0x18, 0>::leave(rdram, ctx);
 }
@@ -77,8 +77,8 @@ ZRV_FUNC void func_803F0F30_s11(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x28, 3>::enter(rdram, ctx);
     load_images(rdram, ctx, int32_t(0x803F1380), kImages, int32_t(0x803FC510), 0x6000);
     make_object(rdram, ctx, int32_t(0x803F1230), kImages);
-    ctx->r8 = MEM_W(kObjFlags, ctx->r2);
-    MEM_W(kObjFlags, ctx->r2) = S32(ctx->r8 | 0x1);
+    ctx->r8 = MEM_W(GameObject::flags, ctx->r2);
+    MEM_W(GameObject::flags, ctx->r2) = S32(ctx->r8 | 0x1);
     call2(rdram, ctx, func_8000126C, S32(ctx->r2), object_list_88);
     start_process(rdram, ctx, kBackdropGroup, int32_t(0x803F1180));
     call1(rdram, ctx, func_8006E490, 6);
@@ -86,8 +86,8 @@ ZRV_FUNC void func_803F0F30_s11(uint8_t* rdram, zrv_context* ctx) {
     for (ctx->r17 = 0; ctx->r17 < 4; ctx->r17 = ADD32(ctx->r17, 1)) {
         make_object(rdram, ctx, MEM_W(0, ADD32(ctx->r16, S32(ctx->r17) * 4)), kImages);
         ctx->r18 = ctx->r2;
-        MEM_H(kObjX, ctx->r18) = int16_t(MEM_H(0, ADD32(int32_t(0x803FC4F8), S32(ctx->r17) * 2)) + MEM_H(0, kLayerD4));
-        MEM_H(kObjY, ctx->r18) = int16_t(MEM_H(0, floor_y) - 75);
+        MEM_H(GameObject::pos_x, ctx->r18) = int16_t(MEM_H(0, ADD32(int32_t(0x803FC4F8), S32(ctx->r17) * 2)) + MEM_H(0, kLayerD4));
+        MEM_H(GameObject::pos_y, ctx->r18) = int16_t(MEM_H(0, floor_y) - 75);
         call2(rdram, ctx, func_8000126C, S32(ctx->r18), object_list_88);
     }
     StackFrame<0x28, 3>::leave(rdram, ctx);
@@ -116,14 +116,14 @@ ZRV_FUNC void func_803F0F7C_s12(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x20, 1>::enter(rdram, ctx);
     make_object(rdram, ctx, int32_t(0x803F10CC), int32_t(0x803F1BA0));
     ctx->r16 = ctx->r2;
-    MEM_H(kObjY, ctx->r16) = 74;
+    MEM_H(GameObject::pos_y, ctx->r16) = 74;
     call2(rdram, ctx, func_8000126C, S32(ctx->r16), object_list_c8);
     for (;;) {
         random_sound(rdram, ctx);
         play_script(rdram, ctx, int32_t(0x803F1090), 3);
-        MEM_H(kObjY, ctx->r16) = 13926;
+        MEM_H(GameObject::pos_y, ctx->r16) = 13926;
         call1(rdram, ctx, func_8005A88C, 48);
-        MEM_H(kObjY, ctx->r16) = 74;
+        MEM_H(GameObject::pos_y, ctx->r16) = 74;
     }
 }
 
@@ -167,16 +167,16 @@ ZRV_FUNC void func_803F0F30_s15(uint8_t* rdram, zrv_context* ctx) {
     ctx->r16 = ctx->r2;
     ctx->r17 = ADD32(MEM_H(0, kLayerBC), 155);
     ctx->r18 = 110;
-    MEM_H(kObjX, ctx->r16) = int16_t(ctx->r17);
-    MEM_H(kObjY, ctx->r16) = int16_t(ctx->r18);
+    MEM_H(GameObject::pos_x, ctx->r16) = int16_t(ctx->r17);
+    MEM_H(GameObject::pos_y, ctx->r16) = int16_t(ctx->r18);
     call2(rdram, ctx, func_8000126C, S32(ctx->r16), object_list_98);
     for (;;) {
-        MEM_H(kObjX, ctx->r16) = kParked;
-        MEM_H(kObjY, ctx->r16) = kParked;
+        MEM_H(GameObject::pos_x, ctx->r16) = kParked;
+        MEM_H(GameObject::pos_y, ctx->r16) = kParked;
         call1(rdram, ctx, func_8005A88C, 112);
         random_sound(rdram, ctx);
-        MEM_H(kObjX, ctx->r16) = int16_t(ctx->r17);
-        MEM_H(kObjY, ctx->r16) = int16_t(ctx->r18);
+        MEM_H(GameObject::pos_x, ctx->r16) = int16_t(ctx->r17);
+        MEM_H(GameObject::pos_y, ctx->r16) = int16_t(ctx->r18);
         play_script(rdram, ctx, int32_t(0x803F1340), 3);
         play_script(rdram, ctx, int32_t(0x803F1340), 3);
     }
@@ -190,9 +190,9 @@ ZRV_FUNC void func_803F10B4_s15(uint8_t* rdram, zrv_context* ctx) {
     ctx->r17 = ctx->r6;
     ctx->r18 = ctx->r7;
     make_object(rdram, ctx, S32(ctx->r4), kImages15);
-    MEM_H(kObjX, ctx->r2) = int16_t(ADD32(MEM_H(0, kLayerC4), ctx->r16));
-    MEM_H(kObjY, ctx->r2) = int16_t(ctx->r17);
-    MEM_H(kObjSortKey, ctx->r2) = int16_t(ctx->r18);
+    MEM_H(GameObject::pos_x, ctx->r2) = int16_t(ADD32(MEM_H(0, kLayerC4), ctx->r16));
+    MEM_H(GameObject::pos_y, ctx->r2) = int16_t(ctx->r17);
+    MEM_H(GameObject::sort_key, ctx->r2) = int16_t(ctx->r18);
     ctx->r16 = ctx->r2;
     call2(rdram, ctx, func_8000126C, S32(ctx->r16), object_list_b0);
     ctx->r2 = ctx->r16;

@@ -13,8 +13,8 @@ int32_t current(uint8_t* rdram) {
 }
 
 void place(uint8_t* rdram, gpr object, int32_t x, int32_t y) {
-    MEM_H(kObjX, object) = int16_t(x);
-    MEM_H(kObjY, object) = int16_t(y);
+    MEM_H(GameObject::pos_x, object) = int16_t(x);
+    MEM_H(GameObject::pos_y, object) = int16_t(y);
 }
 
 }  // namespace
@@ -56,7 +56,7 @@ ZRV_FUNC void func_803F0F30_s19(uint8_t* rdram, zrv_context* ctx) {
         place(rdram, ctx->r16, MEM_H(0x446, current(rdram)) + 10, 184);
         call2(rdram, ctx, func_8000126C, S32(ctx->r16), object_list_a0);
         make_object(rdram, ctx, int32_t(0x803F1284), kImages);
-        place(rdram, ctx->r2, MEM_H(kObjX, ctx->r16) + 5, MEM_H(kObjY, ctx->r16) - 10);
+        place(rdram, ctx->r2, MEM_H(GameObject::pos_x, ctx->r16) + 5, MEM_H(GameObject::pos_y, ctx->r16) - 10);
         call2(rdram, ctx, func_8000126C, S32(ctx->r2), object_list_a0);
         start_process(rdram, ctx, kBackdropGroup, int32_t(0x803F1168));
         MEM_W(0x440, current(rdram)) = SUB32(MEM_W(0x440, current(rdram)), 1);
@@ -71,7 +71,7 @@ ZRV_FUNC void func_803F1168_s19(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     call1(rdram, ctx, func_8006E490, 10);
     call1(rdram, ctx, func_8005A88C, S32(ctx->r2));
-    MEM_W(kProcAnim, current(rdram)) = int32_t(0x803F1220);
+    MEM_W(GameProcess::anim_cursor, current(rdram)) = int32_t(0x803F1220);
     call1(rdram, ctx, func_8006E490, 2);
     call1(rdram, ctx, func_8000E59C, ADD32(ctx->r2, 3));
     func_8006D628(rdram, ctx);
@@ -83,16 +83,16 @@ ZRV_FUNC void func_803F6470_s21(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x20, 2>::enter(rdram, ctx);
     ctx->r16 = ctx->r4;
     for (;;) {
-        ctx->r17 = MEM_W(kProcOwner, current(rdram));
+        ctx->r17 = MEM_W(GameProcess::owner, current(rdram));
         call1(rdram, ctx, func_8000E20C, S32(ctx->r17));
         if (U32(ctx->r2) == 0x8000) {
             break;
         }
-        MEM_W(kProcAnim, current(rdram)) = SUB32(MEM_W(kProcAnim, current(rdram)), 4);
+        MEM_W(GameProcess::anim_cursor, current(rdram)) = SUB32(MEM_W(GameProcess::anim_cursor, current(rdram)), 4);
         call1(rdram, ctx, func_8000E20C, MEM_W(0x444, current(rdram)));
-        MEM_W(kProcAnim, current(rdram)) = SUB32(MEM_W(kProcAnim, current(rdram)), 4);
+        MEM_W(GameProcess::anim_cursor, current(rdram)) = SUB32(MEM_W(GameProcess::anim_cursor, current(rdram)), 4);
         call1(rdram, ctx, func_8000E20C, MEM_W(0x440, current(rdram)));
-        MEM_W(kProcOwner, current(rdram)) = S32(ctx->r17);
+        MEM_W(GameProcess::owner, current(rdram)) = S32(ctx->r17);
         call1(rdram, ctx, func_8005A88C, S32(ctx->r16));
     }
     StackFrame<0x20, 2>::leave(rdram, ctx);
@@ -124,7 +124,7 @@ ZRV_FUNC void func_803F65E8_s21(uint8_t* rdram, zrv_context* ctx) {
         call1(rdram, ctx, func_8006E490, 192);
         call1(rdram, ctx, func_8005A88C, ADD32(ctx->r2, 128));
         call2(rdram, ctx, func_800054A8, 181, 0);
-        MEM_W(kProcAnim, current(rdram)) = int32_t(0x803F0F30);
+        MEM_W(GameProcess::anim_cursor, current(rdram)) = int32_t(0x803F0F30);
         call1(rdram, ctx, func_803F6470_s21, 5);
     }
 }
@@ -150,9 +150,9 @@ namespace {
 void reimage(uint8_t* rdram, zrv_context* ctx, int32_t list, int32_t layer_a, int32_t image_a, int32_t layer_b,
              int32_t image_b) {
     for (ctx->r17 = MEM_W(0, list); ctx->r17 != 0; ctx->r17 = MEM_W(0, ctx->r17)) {
-        MEM_W(kObjFrameOffset, ctx->r17) = 0;
-        MEM_W(kObjCreateParam, ctx->r17) = int32_t(0x803FBBAC);
-        ctx->r8 = MEM_H(kObjSortKey, ctx->r17);
+        MEM_W(GameObject::anim_base, ctx->r17) = 0;
+        MEM_W(GameObject::create_param, ctx->r17) = int32_t(0x803FBBAC);
+        ctx->r8 = MEM_H(GameObject::sort_key, ctx->r17);
         if (S32(ctx->r8) == layer_a) {
             call2(rdram, ctx, func_803FC290_s22, MEM_W(image_a, ctx->r16), S32(ctx->r17));
         } else if (S32(ctx->r8) == layer_b) {
@@ -185,15 +185,15 @@ ZRV_FUNC void func_803FC148_s22(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_803FC290_s22(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x20, 2>::enter(rdram, ctx);
     ctx->r16 = ctx->r5;
-    ctx->r17 = MEM_W(kObjX, ctx->r16);
-    MEM_W(0x10, ctx->r29) = MEM_W(kObjY, ctx->r16);
-    MEM_W(kProcOwner, current(rdram)) = S32(ctx->r16);
+    ctx->r17 = MEM_W(GameObject::pos_x, ctx->r16);
+    MEM_W(0x10, ctx->r29) = MEM_W(GameObject::pos_y, ctx->r16);
+    MEM_W(GameProcess::owner, current(rdram)) = S32(ctx->r16);
     ctx->r5 = ctx->r4;
     ctx->r4 = 1;
-    ctx->r6 = MEM_HU(kObjDrawFlags, ctx->r16);
+    ctx->r6 = MEM_HU(GameObject::draw_flags, ctx->r16);
     func_8000E61C(rdram, ctx);
-    MEM_W(kObjX, ctx->r16) = S32(ctx->r17);
-    MEM_W(kObjY, ctx->r16) = MEM_W(0x10, ctx->r29);
+    MEM_W(GameObject::pos_x, ctx->r16) = S32(ctx->r17);
+    MEM_W(GameObject::pos_y, ctx->r16) = MEM_W(0x10, ctx->r29);
     StackFrame<0x20, 2>::leave(rdram, ctx);
 }
 
@@ -227,14 +227,14 @@ ZRV_FUNC void func_803F0F30_s20(uint8_t* rdram, zrv_context* ctx) {
 // (a0 reference piece, a1 piece): the piece just left of the reference when
 // that is from x 362 on, else hidden far below.
 ZRV_FUNC void func_803F0F8C_s20(uint8_t* rdram, zrv_context* ctx) {
-    ctx->r8 = MEM_HU(kObjX, ctx->r4);
-    ctx->r9 = MEM_HU(kObjY, ctx->r5) & 0xFFF;
+    ctx->r8 = MEM_HU(GameObject::pos_x, ctx->r4);
+    ctx->r9 = MEM_HU(GameObject::pos_y, ctx->r5) & 0xFFF;
     if (U32(SUB32(ctx->r8, 362)) < 32764u) {
-        MEM_H(kObjY, ctx->r5) = int16_t(ctx->r9);
+        MEM_H(GameObject::pos_y, ctx->r5) = int16_t(ctx->r9);
         MEM_H(0x44, ctx->r5) = 0;
-        MEM_H(kObjX, ctx->r5) = int16_t(ctx->r8 - MEM_H(kObjWidth, ctx->r5));
+        MEM_H(GameObject::pos_x, ctx->r5) = int16_t(ctx->r8 - MEM_H(GameObject::frame_width, ctx->r5));
     } else {
-        MEM_H(kObjY, ctx->r5) = int16_t(ctx->r9 + 0x4000);
+        MEM_H(GameObject::pos_y, ctx->r5) = int16_t(ctx->r9 + 0x4000);
     }
 }
 
@@ -247,12 +247,12 @@ ZRV_FUNC void func_803F0FEC_s20(uint8_t* rdram, zrv_context* ctx) {
     ctx->r18 = ctx->r6;
     ctx->r19 = ctx->r7;
     ctx->r8 = MEM_W(0, ctx->r19);
-    if (MEM_H(kObjX, ctx->r8) > 556) {
+    if (MEM_H(GameObject::pos_x, ctx->r8) > 556) {
         ctx->r9 = MEM_W(0, ctx->r16);
-        ctx->r10 = ADD32(kWrapTable, MEM_W(kObjProcess, ctx->r8) * 4);
+        ctx->r10 = ADD32(kWrapTable, MEM_W(GameObject::owner, ctx->r8) * 4);
         MEM_H(0x44, ctx->r8) = 0;
-        MEM_H(kObjX, ctx->r8) = int16_t(MEM_H(kObjX, ctx->r9) + MEM_H(0, ctx->r10));
-        MEM_H(kObjY, ctx->r8) = int16_t(MEM_H(kObjY, ctx->r9) + MEM_H(2, ctx->r10));
+        MEM_H(GameObject::pos_x, ctx->r8) = int16_t(MEM_H(GameObject::pos_x, ctx->r9) + MEM_H(0, ctx->r10));
+        MEM_H(GameObject::pos_y, ctx->r8) = int16_t(MEM_H(GameObject::pos_y, ctx->r9) + MEM_H(2, ctx->r10));
         MEM_W(0, ctx->r19) = MEM_W(0, ctx->r18);
         MEM_W(0, ctx->r18) = MEM_W(0, ctx->r17);
         MEM_W(0, ctx->r17) = S32(ctx->r9);
@@ -273,10 +273,10 @@ ZRV_FUNC void func_803F10E4_s20(uint8_t* rdram, zrv_context* ctx) {
     ctx->r18 = ctx->r6;
     ctx->r19 = ctx->r7;
     make_object(rdram, ctx, int32_t(0x803F1654), kChainImages);
-    MEM_H(kObjDrawFlags, ctx->r2) = int16_t(MEM_HU(kObjDrawFlags, ctx->r2) | 0x80);
+    MEM_H(GameObject::draw_flags, ctx->r2) = int16_t(MEM_HU(GameObject::draw_flags, ctx->r2) | 0x80);
     place(rdram, ctx->r2, S32(ctx->r17), S32(ctx->r18));
-    MEM_W(kObjProcess, ctx->r2) = S32(ctx->r19);
-    MEM_W(kObjVelX, ctx->r2) = S32(ctx->r16);
+    MEM_W(GameObject::owner, ctx->r2) = S32(ctx->r19);
+    MEM_W(GameObject::vel_x, ctx->r2) = S32(ctx->r16);
     StackFrame<0x30, 4>::leave(rdram, ctx);
 }
 
@@ -296,28 +296,28 @@ ZRV_FUNC void func_803F1194_s20(uint8_t* rdram, zrv_context* ctx) {
     for (ctx->r18 = 3; S32(ctx->r18) >= 1; ctx->r18 = SUB32(ctx->r18, 1)) {
         ctx->r19 = ADD32(kPieceTable, SUB32(ctx->r18, 1) * 8);
         ctx->r4 = ctx->r16;
-        ctx->r5 = MEM_H(kObjX, ctx->r17);
-        ctx->r6 = MEM_H(kObjY, ctx->r17);
+        ctx->r5 = MEM_H(GameObject::pos_x, ctx->r17);
+        ctx->r6 = MEM_H(GameObject::pos_y, ctx->r17);
         ctx->r7 = ctx->r18;
         func_803F10E4_s20(rdram, ctx);
         ctx->r20 = ctx->r2;
         ctx->r4 = 1;
         ctx->r5 = MEM_W(0, ctx->r19);
-        ctx->r6 = MEM_HU(kObjDrawFlags, ctx->r20);
+        ctx->r6 = MEM_HU(GameObject::draw_flags, ctx->r20);
         func_8000E61C(rdram, ctx);
         if ((MEM_HU(4, ctx->r19) & 0x8000) != 0) {
             call1(rdram, ctx, func_8000E564, S32(ctx->r20));
         }
-        MEM_H(kObjX, ctx->r20) = int16_t((MEM_HU(4, ctx->r19) + MEM_H(kObjX, ctx->r17)) & 0x7FFF);
-        MEM_H(kObjY, ctx->r20) = int16_t(MEM_H(kObjY, ctx->r17) + MEM_H(6, ctx->r19));
+        MEM_H(GameObject::pos_x, ctx->r20) = int16_t((MEM_HU(4, ctx->r19) + MEM_H(GameObject::pos_x, ctx->r17)) & 0x7FFF);
+        MEM_H(GameObject::pos_y, ctx->r20) = int16_t(MEM_H(GameObject::pos_y, ctx->r17) + MEM_H(6, ctx->r19));
         MEM_W(0, ctx->r17) = S32(ctx->r20);
         MEM_W(0x18 + 4 * (4 - S32(ctx->r18)), ctx->r29) = S32(ctx->r20);
         ctx->r17 = ctx->r20;
     }
     MEM_W(0, ctx->r17) = 0;
     ctx->r8 = current(rdram);
-    MEM_W(kProcOwner, ctx->r8) = MEM_W(0x18, ctx->r29);
-    MEM_W(kProcAnim, ctx->r8) = MEM_W(0x1C, ctx->r29);
+    MEM_W(GameProcess::owner, ctx->r8) = MEM_W(0x18, ctx->r29);
+    MEM_W(GameProcess::anim_cursor, ctx->r8) = MEM_W(0x1C, ctx->r29);
     MEM_W(0x440, ctx->r8) = MEM_W(0x20, ctx->r29);
     MEM_W(0x444, ctx->r8) = MEM_W(0x24, ctx->r29);
     StackFrame<kFrame, 5>::leave(rdram, ctx);
@@ -339,15 +339,15 @@ ZRV_FUNC void func_803F13CC_s20(uint8_t* rdram, zrv_context* ctx) {
         call3(rdram, ctx, func_803F1194_s20, chains[i][0], chains[i][1], chains[i][2]);
         const int32_t words = i == 0 ? kChain1 : kChain2;
         ctx->r8 = current(rdram);
-        MEM_W(words, ctx->r29) = MEM_W(kProcOwner, ctx->r8);
-        MEM_W(words + 4, ctx->r29) = MEM_W(kProcAnim, ctx->r8);
+        MEM_W(words, ctx->r29) = MEM_W(GameProcess::owner, ctx->r8);
+        MEM_W(words + 4, ctx->r29) = MEM_W(GameProcess::anim_cursor, ctx->r8);
         MEM_W(words + 8, ctx->r29) = MEM_W(0x440, ctx->r8);
         MEM_W(words + 12, ctx->r29) = MEM_W(0x444, ctx->r8);
         MEM_W(0, chains[i][3]) = MEM_W(words, ctx->r29);
     }
     for (ctx->r16 = 0; S32(ctx->r16) < 200; ctx->r16 = ADD32(ctx->r16, 1)) {
         ctx->r8 = MEM_W(kChain1, ctx->r29);
-        MEM_W(kObjX, ctx->r8) = ADD32(MEM_W(kObjX, ctx->r8), MEM_W(kObjVelX, ctx->r8));
+        MEM_W(GameObject::pos_x, ctx->r8) = ADD32(MEM_W(GameObject::pos_x, ctx->r8), MEM_W(GameObject::vel_x, ctx->r8));
         chain_keeper(rdram, ctx, S32(ADD32(ctx->r29, kChain1)));
     }
     for (;;) {

@@ -56,7 +56,7 @@ inline void start_process(uint8_t* rdram, zrv_context* ctx, int32_t group, int32
 // The current process's script plays on its object at `period` frames a
 // step (func_8000E59C).
 inline void play_script(uint8_t* rdram, zrv_context* ctx, int32_t script, int32_t period) {
-    MEM_W(kProcAnim, MEM_W(0, recompiled::game::data::process_current)) = script;
+    MEM_W(recompiled::game::data::GameProcess::anim_cursor, MEM_W(0, recompiled::game::data::process_current)) = script;
     call1(rdram, ctx, func_8000E59C, period);
 }
 
@@ -65,7 +65,7 @@ inline void play_script(uint8_t* rdram, zrv_context* ctx, int32_t script, int32_
 // direction 0 up to the right limit, left of it with direction 1 down to
 // the left limit.
 inline void follow_sideways(uint8_t* rdram, zrv_context* ctx, gpr fighter) {
-    ctx->r8 = SUB32(MEM_H(kObjX, fighter), ADD32(MEM_H(0, recompiled::game::data::view_x), 159));
+    ctx->r8 = SUB32(MEM_H(recompiled::game::data::GameObject::pos_x, fighter), ADD32(MEM_H(0, recompiled::game::data::view_x), 159));
     if (S32(ctx->r8) > -6 && S32(ctx->r8) < 6) {
         func_8000AEE4(rdram, ctx);
     } else if (S32(ctx->r8) > 0) {
@@ -89,27 +89,27 @@ inline void follow_sideways(uint8_t* rdram, zrv_context* ctx, gpr fighter) {
 inline void lift_fighter(uint8_t* rdram, zrv_context* ctx) {
     const auto current = [rdram] { return MEM_W(0, recompiled::game::data::process_current); };
     const auto wait1 = [rdram, ctx](int32_t n) { call1(rdram, ctx, func_8005A88C, n); };
-    MEM_W(0x3E0, current()) = MEM_W(kObjX, ctx->r16);
+    MEM_W(0x3E0, current()) = MEM_W(recompiled::game::data::GameObject::pos_x, ctx->r16);
     call1(rdram, ctx, func_80004FE4, 9);
     call2(rdram, ctx, func_8005A570, 8, 0xFFFF);
     call2(rdram, ctx, func_8005A570, 11, 0xFFFF);
     call2(rdram, ctx, func_8005A570, 28, 0xFFFF);
-    MEM_W(kObjVelY, ctx->r16) = int32_t(0xFFF26667);
+    MEM_W(recompiled::game::data::GameObject::vel_y, ctx->r16) = int32_t(0xFFF26667);
     call2(rdram, ctx, func_8000F910, 0, 30);
     call1(rdram, ctx, func_8000E13C, 6);
-    while (MEM_H(kProcFloor, current()) - MEM_H(kObjY, ctx->r16) < 217) {
+    while (MEM_H(recompiled::game::data::GameProcess::floor, current()) - MEM_H(recompiled::game::data::GameObject::pos_y, ctx->r16) < 217) {
         func_8000E184(rdram, ctx);
         wait1(1);
     }
     call1(rdram, ctx, func_8003DB54, S32(ctx->r16));
-    MEM_W(kObjFlags, ctx->r16) = S32(U32(MEM_W(kObjFlags, ctx->r16)) & ~0x10u);
+    MEM_W(recompiled::game::data::GameObject::flags, ctx->r16) = S32(U32(MEM_W(recompiled::game::data::GameObject::flags, ctx->r16)) & ~0x10u);
     call1(rdram, ctx, func_8002A820, 41);
     wait1(80);
     MEM_W(0x440, current()) = S32(ctx->r16);
     call2(rdram, ctx, func_8000DA0C, 2, 30);
-    MEM_W(kObjMode, ctx->r16) = 0x01C001C0;
-    MEM_W(kObjFlags, ctx->r16) = S32(U32(MEM_W(kObjFlags, ctx->r16)) & ~0x10u);
-    ctx->r8 = MEM_HU(kProcKind, current()) == 1 ? recompiled::game::data::fighter_object_p1 : recompiled::game::data::fighter_object_p2;
+    MEM_W(recompiled::game::data::GameObject::scale, ctx->r16) = 0x01C001C0;
+    MEM_W(recompiled::game::data::GameObject::flags, ctx->r16) = S32(U32(MEM_W(recompiled::game::data::GameObject::flags, ctx->r16)) & ~0x10u);
+    ctx->r8 = MEM_HU(recompiled::game::data::GameProcess::kind, current()) == 1 ? recompiled::game::data::fighter_object_p1 : recompiled::game::data::fighter_object_p2;
     MEM_W(0x10, ctx->r29) = S32(ctx->r8);
     call2(rdram, ctx, func_80001768, MEM_W(0, ctx->r8), recompiled::game::data::object_list);
     ctx->r8 = MEM_W(0, recompiled::game::data::object_free_list);

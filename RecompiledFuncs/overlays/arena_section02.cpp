@@ -32,11 +32,11 @@ void insert(uint8_t* rdram, zrv_context* ctx, gpr object, int32_t list) {
 // A 2 by 2 rectangle of colour 0xFFFF fixed to the screen, layer 999.
 void blink_rectangle(uint8_t* rdram, zrv_context* ctx, int32_t x, int32_t y) {
     call3(rdram, ctx, func_8006EFA0, 0xFFFF, 2, 2);
-    ctx->r8 = MEM_W(kObjFlags, ctx->r2);
-    MEM_W(kObjFlags, ctx->r2) = S32((U32(ctx->r8) | 0x21) & ~0x10u);
-    MEM_H(kObjSortKey, ctx->r2) = 999;
-    MEM_H(kObjX, ctx->r2) = int16_t(x);
-    MEM_H(kObjY, ctx->r2) = int16_t(y);
+    ctx->r8 = MEM_W(GameObject::flags, ctx->r2);
+    MEM_W(GameObject::flags, ctx->r2) = S32((U32(ctx->r8) | 0x21) & ~0x10u);
+    MEM_H(GameObject::sort_key, ctx->r2) = 999;
+    MEM_H(GameObject::pos_x, ctx->r2) = int16_t(x);
+    MEM_H(GameObject::pos_y, ctx->r2) = int16_t(y);
 }
 
 // One walker: created at (a1, a2) with its speed, then forever placed
@@ -49,18 +49,18 @@ void walk(uint8_t* rdram, zrv_context* ctx, int32_t speed, int32_t x, int32_t y,
     ctx->r17 = x;
     ctx->r18 = y;
     call3(rdram, ctx, func_803F11F4_s02, speed, S32(ctx->r17), S32(ctx->r18));
-    ctx->r16 = MEM_W(kProcOwner, current(rdram));
+    ctx->r16 = MEM_W(GameProcess::owner, current(rdram));
     if (turn) {
         call1(rdram, ctx, func_8000E564, S32(ctx->r16));
     }
     for (;;) {
         call2(rdram, ctx, func_803F119C_s02, S32(ctx->r17), S32(ctx->r18));
-        MEM_W(kProcAnim, current(rdram)) = script;
+        MEM_W(GameProcess::anim_cursor, current(rdram)) = script;
         call1(rdram, ctx, func_8000E13C, 1);
         do {
             func_8000E184(rdram, ctx);
             call1(rdram, ctx, func_8005A88C, 6);
-        } while (!done(MEM_H(0, kLayerC8), MEM_H(kObjX, ctx->r16)));
+        } while (!done(MEM_H(0, kLayerC8), MEM_H(GameObject::pos_x, ctx->r16)));
         func_803F129C_s02(rdram, ctx);
     }
 }
@@ -71,7 +71,7 @@ void walk(uint8_t* rdram, zrv_context* ctx, int32_t speed, int32_t x, int32_t y,
 ZRV_FUNC void func_803F0F30_s02(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     call1(rdram, ctx, func_8005A88C, 24);
-    MEM_W(kProcPalette, current(rdram)) = 0x2D0B0600;
+    MEM_W(GameProcess::palette, current(rdram)) = 0x2D0B0600;
     call2(rdram, ctx, func_80002C9C, int32_t(0x800C86A8), 0);
     StackFrame<0x18, 0>::leave(rdram, ctx);
 }
@@ -117,9 +117,9 @@ ZRV_FUNC void func_803F1194_s02(uint8_t*, zrv_context*) {}
 // (a0, a1): the current process's object at (layer position + a0, camera
 // height + a1).
 ZRV_FUNC void func_803F119C_s02(uint8_t* rdram, zrv_context* ctx) {
-    ctx->r8 = MEM_W(kProcOwner, current(rdram));
-    MEM_H(kObjX, ctx->r8) = int16_t(ADD32(MEM_H(0, kLayerC8), ctx->r4));
-    MEM_H(kObjY, ctx->r8) = int16_t(ADD32(MEM_H(0, view_y), ctx->r5));
+    ctx->r8 = MEM_W(GameProcess::owner, current(rdram));
+    MEM_H(GameObject::pos_x, ctx->r8) = int16_t(ADD32(MEM_H(0, kLayerC8), ctx->r4));
+    MEM_H(GameObject::pos_y, ctx->r8) = int16_t(ADD32(MEM_H(0, view_y), ctx->r5));
 }
 
 // (a0 speed, a1, a2): the process's walker, placed and in its list.
@@ -129,7 +129,7 @@ ZRV_FUNC void func_803F11F4_s02(uint8_t* rdram, zrv_context* ctx) {
     ctx->r17 = ctx->r5;
     ctx->r18 = ctx->r6;
     make_object(rdram, ctx, int32_t(0x803F1A14), kImages);
-    MEM_W(kObjVelX, ctx->r2) = S32(ctx->r16);
+    MEM_W(GameObject::vel_x, ctx->r2) = S32(ctx->r16);
     ctx->r16 = ctx->r2;
     call2(rdram, ctx, func_803F119C_s02, S32(ctx->r17), S32(ctx->r18));
     insert(rdram, ctx, ctx->r16, object_list_b0);
@@ -139,12 +139,12 @@ ZRV_FUNC void func_803F11F4_s02(uint8_t* rdram, zrv_context* ctx) {
 // The walker stands still for 96 frames, then walks on.
 ZRV_FUNC void func_803F129C_s02(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x20, 2>::enter(rdram, ctx);
-    ctx->r16 = MEM_W(kProcOwner, current(rdram));
-    ctx->r17 = MEM_W(kObjVelX, ctx->r16);
-    MEM_W(kObjVelX, ctx->r16) = 0;
-    MEM_W(kObjVelY, ctx->r16) = 0;
+    ctx->r16 = MEM_W(GameProcess::owner, current(rdram));
+    ctx->r17 = MEM_W(GameObject::vel_x, ctx->r16);
+    MEM_W(GameObject::vel_x, ctx->r16) = 0;
+    MEM_W(GameObject::vel_y, ctx->r16) = 0;
     call1(rdram, ctx, func_8005A88C, 96);
-    MEM_W(kObjVelX, ctx->r16) = S32(ctx->r17);
+    MEM_W(GameObject::vel_x, ctx->r16) = S32(ctx->r17);
     StackFrame<0x20, 2>::leave(rdram, ctx);
 }
 
@@ -191,15 +191,15 @@ ZRV_FUNC void func_803F1524_s02(uint8_t* rdram, zrv_context* ctx) {
     ctx->r16 = ctx->r4;
     make_object(rdram, ctx, int32_t(0x803F1AEC), kImages);
     ctx->r17 = ctx->r2;
-    MEM_H(kObjX, ctx->r17) = int16_t(ctx->r16);
-    MEM_H(kObjY, ctx->r17) = int16_t(MEM_H(0, second_line) - 64);
-    MEM_H(kObjSortKey, ctx->r17) = 0;
+    MEM_H(GameObject::pos_x, ctx->r17) = int16_t(ctx->r16);
+    MEM_H(GameObject::pos_y, ctx->r17) = int16_t(MEM_H(0, second_line) - 64);
+    MEM_H(GameObject::sort_key, ctx->r17) = 0;
     insert(rdram, ctx, ctx->r17, object_list_c8);
     make_object(rdram, ctx, int32_t(0x803F1ADC), kImages);
     ctx->r17 = ctx->r2;
-    MEM_H(kObjX, ctx->r17) = int16_t(ctx->r16 - MEM_H(0, kLayerD0) + MEM_H(0, view_x));
-    MEM_H(kObjY, ctx->r17) = int16_t(MEM_H(0, second_line) - 36);
-    MEM_H(kObjSortKey, ctx->r17) = 130;
+    MEM_H(GameObject::pos_x, ctx->r17) = int16_t(ctx->r16 - MEM_H(0, kLayerD0) + MEM_H(0, view_x));
+    MEM_H(GameObject::pos_y, ctx->r17) = int16_t(MEM_H(0, second_line) - 36);
+    MEM_H(GameObject::sort_key, ctx->r17) = 130;
     insert(rdram, ctx, ctx->r17, object_list);
     StackFrame<0x20, 2>::leave(rdram, ctx);
 }
@@ -214,11 +214,11 @@ ZRV_FUNC void func_803F1674_s02(uint8_t* rdram, zrv_context* ctx) {
     while (S32(ctx->r16) < MEM_H(0, kLayerD0) - kPieceStep) {
         ctx->r16 = ADD32(ctx->r16, kPieceStep);
     }
-    ctx->r18 = MEM_W(kProcOwner, current(rdram));
+    ctx->r18 = MEM_W(GameProcess::owner, current(rdram));
     for (ctx->r17 = 0; S32(ctx->r17) < kPieces; ctx->r17 = ADD32(ctx->r17, 1)) {
         call1(rdram, ctx, func_803F1524_s02, ADD32(ctx->r16, S32(ctx->r17) * kPieceSpacing));
     }
-    MEM_W(kProcOwner, current(rdram)) = S32(ctx->r18);
+    MEM_W(GameProcess::owner, current(rdram)) = S32(ctx->r18);
     StackFrame<0x28, 3>::leave(rdram, ctx);
 }
 
@@ -227,9 +227,9 @@ ZRV_FUNC void func_803F1674_s02(uint8_t* rdram, zrv_context* ctx) {
 // with the chance 150 in 1000) dropped again; otherwise effect 14.
 ZRV_FUNC void func_803F1744_s02(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x20, 1>::enter(rdram, ctx);
-    ctx->r16 = MEM_W(kProcOwner, current(rdram));
-    if (!(MEM_H(kObjY, ctx->r16) < MEM_H(0, second_line) - 39)) {
-        if (MEM_H(kProcFloor, current(rdram)) - MEM_H(kObjY, ctx->r16) > 131) {
+    ctx->r16 = MEM_W(GameProcess::owner, current(rdram));
+    if (!(MEM_H(GameObject::pos_y, ctx->r16) < MEM_H(0, second_line) - 39)) {
+        if (MEM_H(GameProcess::floor, current(rdram)) - MEM_H(GameObject::pos_y, ctx->r16) > 131) {
             MEM_H(0, floor_images) = 0;
         }
         StackFrame<0x20, 1>::leave(rdram, ctx);
@@ -255,10 +255,10 @@ ZRV_FUNC void func_803F1744_s02(uint8_t* rdram, zrv_context* ctx) {
         }
     }
     call1(rdram, ctx, func_8005A88C, 128);
-    MEM_W(kObjVelY, ctx->r16) = 6963;
+    MEM_W(GameObject::vel_y, ctx->r16) = 6963;
     call1(rdram, ctx, func_8005A88C, 112);
     call1(rdram, ctx, func_80004FE4, 2);
-    MEM_W(kProcTickHook, current(rdram)) = 0;
+    MEM_W(GameProcess::tick_hook, current(rdram)) = 0;
     ctx->r4 = ctx->r16;
     ctx->r5 = 0;
     ctx->r6 = 0x1B333;
@@ -279,10 +279,10 @@ ZRV_FUNC void func_803F18B4_s02(uint8_t* rdram, zrv_context* ctx) {
     ctx->r16 = ctx->r2;
     if (ctx->r16 != 0) {
         call2(rdram, ctx, func_8006D3B4, S32(ctx->r16), kSequenceCameraRoutine);
-        MEM_W(kWork, ctx->r16) = MEM_W(kProcOwner, current(rdram));
+        MEM_W(kWork, ctx->r16) = MEM_W(GameProcess::owner, current(rdram));
     }
-    MEM_W(kProcTickHook, current(rdram)) = kSequenceHook;
-    ctx->r4 = MEM_W(kProcOwner, current(rdram));
+    MEM_W(GameProcess::tick_hook, current(rdram)) = kSequenceHook;
+    ctx->r4 = MEM_W(GameProcess::owner, current(rdram));
     ctx->r5 = 0xCCCC;
     ctx->r6 = int32_t(0xFFF4199A);
     ctx->r7 = 6963;

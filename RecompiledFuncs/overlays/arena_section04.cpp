@@ -35,7 +35,7 @@ void wait(uint8_t* rdram, zrv_context* ctx, int32_t frames) {
 }
 
 int32_t height_above_floor(uint8_t* rdram, gpr fighter) {
-    return MEM_H(kProcFloor, current(rdram)) - MEM_H(kObjY, fighter);
+    return MEM_H(GameProcess::floor, current(rdram)) - MEM_H(GameObject::pos_y, fighter);
 }
 
 }  // namespace
@@ -46,15 +46,15 @@ ZRV_FUNC void func_803F0F30_s04(uint8_t*, zrv_context*) {}
 // frames while the hook takes over the fall.
 ZRV_FUNC void func_803F0F38_s04(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x20, 1>::enter(rdram, ctx);
-    ctx->r16 = MEM_W(kProcOwner, current(rdram));
+    ctx->r16 = MEM_W(GameProcess::owner, current(rdram));
     MEM_W(kThrown, current(rdram)) = S32(ctx->r16);
     call1(rdram, ctx, func_80004FE4, 9);
-    MEM_W(kObjFlags, ctx->r16) = S32(U32(MEM_W(kObjFlags, ctx->r16)) & ~0x10u);
+    MEM_W(GameObject::flags, ctx->r16) = S32(U32(MEM_W(GameObject::flags, ctx->r16)) & ~0x10u);
     func_8006E0EC(rdram, ctx);
     call2(rdram, ctx, func_8002A750, 6, 10);
     call2(rdram, ctx, func_8005A570, 11, 0xFFFF);
-    MEM_W(kThrowSpeed, current(rdram)) = S32(int32_t(uint32_t(480 - MEM_H(kObjX, ctx->r16)) << 16) / 80);
-    MEM_W(kProcTickHook, current(rdram)) = int32_t(0x803F102C);
+    MEM_W(kThrowSpeed, current(rdram)) = S32(int32_t(uint32_t(480 - MEM_H(GameObject::pos_x, ctx->r16)) << 16) / 80);
+    MEM_W(GameProcess::tick_hook, current(rdram)) = int32_t(0x803F102C);
     ctx->r4 = ctx->r16;
     ctx->r5 = MEM_W(kThrowSpeed, current(rdram));
     ctx->r6 = int32_t(0xFFF0B334);
@@ -63,8 +63,8 @@ ZRV_FUNC void func_803F0F38_s04(uint8_t* rdram, zrv_context* ctx) {
     MEM_W(0x14, ctx->r29) = 30;
     func_8006EC50(rdram, ctx);
     ctx->r16 = MEM_W(kThrown, current(rdram));
-    MEM_W(kObjVelY, ctx->r16) = 0;
-    MEM_W(kObjVelX, ctx->r16) = 0;
+    MEM_W(GameObject::vel_y, ctx->r16) = 0;
+    MEM_W(GameObject::vel_x, ctx->r16) = 0;
     func_8006D628(rdram, ctx);
 }
 
@@ -80,14 +80,14 @@ ZRV_FUNC void func_803F102C_s04(uint8_t* rdram, zrv_context* ctx) {
         return;
     }
     call1(rdram, ctx, func_8003DB54, S32(ctx->r16));
-    MEM_H(kObjX, ctx->r16) = 176;
+    MEM_H(GameObject::pos_x, ctx->r16) = 176;
     wait(rdram, ctx, 80);
 
     // The fall back down.
-    ctx->r17 = MEM_W(kProcOpponent, current(rdram));
-    MEM_W(kObjFlags, ctx->r17) = S32(U32(MEM_W(kObjFlags, ctx->r17)) | 0x400);
-    MEM_W(kObjVelY, ctx->r16) = 0xA3333;
-    MEM_W(kObjAccelY, ctx->r16) = 0;
+    ctx->r17 = MEM_W(GameProcess::opponent, current(rdram));
+    MEM_W(GameObject::flags, ctx->r17) = S32(U32(MEM_W(GameObject::flags, ctx->r17)) | 0x400);
+    MEM_W(GameObject::vel_y, ctx->r16) = 0xA3333;
+    MEM_W(GameObject::accel_y, ctx->r16) = 0;
     call2(rdram, ctx, func_8003DB80, S32(ctx->r16), 0);
     while (height_above_floor(rdram, ctx->r16) > 13) {
         wait(rdram, ctx, 1);
@@ -110,8 +110,8 @@ ZRV_FUNC void func_803F102C_s04(uint8_t* rdram, zrv_context* ctx) {
     ctx->r18 = current(rdram);
     MEM_W(kPieceY, ctx->r18) = 0;
     for (ctx->r8 = MEM_W(0, object_list_90); ctx->r8 != 0; ctx->r8 = MEM_W(0, ctx->r8)) {
-        MEM_H(kObjY, ctx->r8) = int16_t(MEM_H(kObjY, ctx->r8) + kDrop);
-        ctx->r9 = ADD32(MEM_H(kObjY, ctx->r8), MEM_H(kObjHeight, ctx->r8));
+        MEM_H(GameObject::pos_y, ctx->r8) = int16_t(MEM_H(GameObject::pos_y, ctx->r8) + kDrop);
+        ctx->r9 = ADD32(MEM_H(GameObject::pos_y, ctx->r8), MEM_H(GameObject::frame_height, ctx->r8));
         if (S32(ctx->r9) > MEM_W(kPieceY, ctx->r18)) {
             MEM_W(kPieceY, ctx->r18) = S32(ctx->r9);
         }
@@ -125,16 +125,16 @@ ZRV_FUNC void func_803F102C_s04(uint8_t* rdram, zrv_context* ctx) {
     func_803F1798_s04(rdram, ctx);
 
     // The camera follows the fighter down.
-    MEM_W(kProcOwner, current(rdram)) = S32(ctx->r16);
+    MEM_W(GameProcess::owner, current(rdram)) = S32(ctx->r16);
     start_process(rdram, ctx, 256, int32_t(0x803F19B4));
-    MEM_W(kProcOwner, ctx->r2) = S32(ctx->r16);
+    MEM_W(GameProcess::owner, ctx->r2) = S32(ctx->r16);
     MEM_W(0, scroll_speeds) = 0xA3333;
     while (MEM_H(0, view_y) < 239) {
         wait(rdram, ctx, 1);
     }
-    MEM_W(kProcOwner, current(rdram)) = S32(ctx->r16);
-    ctx->r17 = MEM_W(kProcOpponent, current(rdram));
-    MEM_W(kObjFlags, ctx->r17) = S32((U32(MEM_W(kObjFlags, ctx->r17)) & ~0x10u) | 0x20);
+    MEM_W(GameProcess::owner, current(rdram)) = S32(ctx->r16);
+    ctx->r17 = MEM_W(GameProcess::opponent, current(rdram));
+    MEM_W(GameObject::flags, ctx->r17) = S32((U32(MEM_W(GameObject::flags, ctx->r17)) & ~0x10u) | 0x20);
     if (MEM_H(0, scroll_on) != 0) {
         call1(rdram, ctx, func_80002C14, MEM_HU(0, back_palette));
     }
@@ -156,7 +156,7 @@ ZRV_FUNC void func_803F102C_s04(uint8_t* rdram, zrv_context* ctx) {
         }
         ctx->r19 = ctx->r2;
         call2(rdram, ctx, func_80004F50, S32(ctx->r17), S32(ctx->r19));
-        MEM_H(kObjY, ctx->r19) = int16_t(MEM_H(kObjY, ctx->r19) + kDrop);
+        MEM_H(GameObject::pos_y, ctx->r19) = int16_t(MEM_H(GameObject::pos_y, ctx->r19) + kDrop);
         MEM_W(0, ctx->r18) = S32(ctx->r19);
         ctx->r18 = ctx->r19;
         ctx->r17 = MEM_W(0, ctx->r17);
@@ -189,25 +189,25 @@ ZRV_FUNC void func_803F102C_s04(uint8_t* rdram, zrv_context* ctx) {
     MEM_W(0, scroll_speeds) = 0;
 
     // The landing.
-    MEM_W(kProcOwner, current(rdram)) = S32(ctx->r16);
-    while (MEM_H(kObjY, ctx->r16) < 2230) {
+    MEM_W(GameProcess::owner, current(rdram)) = S32(ctx->r16);
+    while (MEM_H(GameObject::pos_y, ctx->r16) < 2230) {
         wait(rdram, ctx, 1);
     }
     func_800053E4(rdram, ctx);
     call1(rdram, ctx, func_80004FE4, 9);
     call1(rdram, ctx, func_8000D12C, 30);
     call1(rdram, ctx, func_8000D408, S32(ctx->r16));
-    MEM_W(kObjVelY, ctx->r16) = 0x88000;
+    MEM_W(GameObject::vel_y, ctx->r16) = 0x88000;
     do {
         wait(rdram, ctx, 1);
-        MEM_W(kObjVelY, ctx->r16) = MEM_W(kObjVelY, ctx->r16) / 16;
-    } while (MEM_W(kObjVelY, ctx->r16) >= 0xD99A);
-    MEM_H(0, floor_y) = int16_t(MEM_H(kObjY, ctx->r16) + 217);
+        MEM_W(GameObject::vel_y, ctx->r16) = MEM_W(GameObject::vel_y, ctx->r16) / 16;
+    } while (MEM_W(GameObject::vel_y, ctx->r16) >= 0xD99A);
+    MEM_H(0, floor_y) = int16_t(MEM_H(GameObject::pos_y, ctx->r16) + 217);
     call1(rdram, ctx, func_80042934, 10);
     wait(rdram, ctx, 10);
     func_80026FC4(rdram, ctx);
-    MEM_W(kObjVelX, ctx->r16) = 0;
-    MEM_W(kObjVelY, ctx->r16) = 0;
+    MEM_W(GameObject::vel_x, ctx->r16) = 0;
+    MEM_W(GameObject::vel_y, ctx->r16) = 0;
     func_8006D628(rdram, ctx);
 }
 
@@ -218,9 +218,9 @@ ZRV_FUNC void func_803F15A8_s04(uint8_t* rdram, zrv_context* ctx) {
     ctx->r16 = ctx->r4;
     make_object(rdram, ctx, kFloorPiece, kImages);
     ctx->r8 = current(rdram);
-    MEM_H(kObjX, ctx->r2) = int16_t(MEM_W(kNextX, ctx->r8));
-    MEM_H(kObjY, ctx->r2) = 2296;
-    MEM_H(kObjSortKey, ctx->r2) = int16_t(ctx->r16);
+    MEM_H(GameObject::pos_x, ctx->r2) = int16_t(MEM_W(kNextX, ctx->r8));
+    MEM_H(GameObject::pos_y, ctx->r2) = 2296;
+    MEM_H(GameObject::sort_key, ctx->r2) = int16_t(ctx->r16);
     MEM_W(kNextX, ctx->r8) = ADD32(MEM_W(kNextX, ctx->r8), 12);
     call2(rdram, ctx, func_8000126C, S32(ctx->r2), object_list);
     StackFrame<0x20, 1>::leave(rdram, ctx);
@@ -232,24 +232,24 @@ ZRV_FUNC void func_803F15A8_s04(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_803F1664_s04(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x28, 3>::enter(rdram, ctx);
     for (ctx->r16 = MEM_W(0, ctx->r4); ctx->r16 != 0; ctx->r16 = MEM_W(0, ctx->r16)) {
-        if (MEM_H(kObjSortKey, ctx->r16) == kBackdropLayer) {
+        if (MEM_H(GameObject::sort_key, ctx->r16) == kBackdropLayer) {
             break;
         }
     }
     if (ctx->r16 != 0 && MEM_W(0, ctx->r16) != 0 && MEM_W(0, MEM_W(0, ctx->r16)) != 0) {
         ctx->r18 = current(rdram);
-        MEM_W(kPieceY, ctx->r18) = MEM_H(kObjY, MEM_W(0, MEM_W(0, ctx->r16)));
+        MEM_W(kPieceY, ctx->r18) = MEM_H(GameObject::pos_y, MEM_W(0, MEM_W(0, ctx->r16)));
         MEM_W(kPieceX, ctx->r18) = MEM_H(0, view_words);
         MEM_W(kNextX, ctx->r18) = 0;
         for (ctx->r17 = 0; ctx->r17 < 4 && ctx->r16 != 0; ctx->r17 = ADD32(ctx->r17, 1)) {
-            MEM_W(kObjCreateParam, ctx->r16) = kImages;
-            MEM_W(kObjFrame, ctx->r16) = kPieceA;
+            MEM_W(GameObject::create_param, ctx->r16) = kImages;
+            MEM_W(GameObject::frame, ctx->r16) = kPieceA;
             if (MEM_W(kNextX, ctx->r18) != 0) {
                 call1(rdram, ctx, func_8000E564, S32(ctx->r16));
             }
-            MEM_H(kObjX, ctx->r16) = int16_t(MEM_W(kPieceX, ctx->r18));
-            MEM_H(kObjY, ctx->r16) = int16_t(MEM_W(kPieceY, ctx->r18));
-            MEM_W(kPieceX, ctx->r18) = ADD32(MEM_W(kPieceX, ctx->r18), MEM_H(kObjWidth, ctx->r16));
+            MEM_H(GameObject::pos_x, ctx->r16) = int16_t(MEM_W(kPieceX, ctx->r18));
+            MEM_H(GameObject::pos_y, ctx->r16) = int16_t(MEM_W(kPieceY, ctx->r18));
+            MEM_W(kPieceX, ctx->r18) = ADD32(MEM_W(kPieceX, ctx->r18), MEM_H(GameObject::frame_width, ctx->r16));
             MEM_W(kNextX, ctx->r18) = MEM_W(kNextX, ctx->r18) == 0 ? 1 : 0;
             ctx->r16 = MEM_W(0, ctx->r16);
         }
@@ -266,14 +266,14 @@ ZRV_FUNC void func_803F1798_s04(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_803F17BC_s04(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     call1(rdram, ctx, func_803F184C_s04, kPieceB);
-    MEM_H(kObjY, ctx->r2) = int16_t(MEM_H(kObjY, ctx->r2) - 21);
+    MEM_H(GameObject::pos_y, ctx->r2) = int16_t(MEM_H(GameObject::pos_y, ctx->r2) - 21);
     StackFrame<0x18, 0>::leave(rdram, ctx);
 }
 
 ZRV_FUNC void func_803F1804_s04(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     call1(rdram, ctx, func_803F184C_s04, kPieceC);
-    MEM_H(kObjY, ctx->r2) = int16_t(MEM_H(kObjY, ctx->r2) - 21);
+    MEM_H(GameObject::pos_y, ctx->r2) = int16_t(MEM_H(GameObject::pos_y, ctx->r2) - 21);
     StackFrame<0x18, 0>::leave(rdram, ctx);
 }
 
@@ -288,11 +288,11 @@ ZRV_FUNC void func_803F184C_s04(uint8_t* rdram, zrv_context* ctx) {
     if (MEM_W(kNextX, ctx->r17) != 0) {
         call1(rdram, ctx, func_8000E564, S32(ctx->r16));
     }
-    MEM_H(kObjX, ctx->r16) = int16_t(MEM_W(kPieceX, ctx->r17));
-    MEM_H(kObjY, ctx->r16) = int16_t(MEM_W(kPieceY, ctx->r17));
-    MEM_H(kObjSortKey, ctx->r16) = kBackdropLayer;
+    MEM_H(GameObject::pos_x, ctx->r16) = int16_t(MEM_W(kPieceX, ctx->r17));
+    MEM_H(GameObject::pos_y, ctx->r16) = int16_t(MEM_W(kPieceY, ctx->r17));
+    MEM_H(GameObject::sort_key, ctx->r16) = kBackdropLayer;
     call2(rdram, ctx, func_8000126C, S32(ctx->r16), object_list_90);
-    MEM_W(kPieceX, ctx->r17) = ADD32(MEM_W(kPieceX, ctx->r17), MEM_H(kObjWidth, ctx->r16));
+    MEM_W(kPieceX, ctx->r17) = ADD32(MEM_W(kPieceX, ctx->r17), MEM_H(GameObject::frame_width, ctx->r16));
     ctx->r2 = ctx->r16;
     StackFrame<0x20, 2>::leave(rdram, ctx);
 }
@@ -300,7 +300,7 @@ ZRV_FUNC void func_803F184C_s04(uint8_t* rdram, zrv_context* ctx) {
 // (a0 list head): every object of the list 728 down.
 ZRV_FUNC void func_803F192C_s04(uint8_t* rdram, zrv_context* ctx) {
     for (ctx->r8 = MEM_W(0, ctx->r4); ctx->r8 != 0; ctx->r8 = MEM_W(0, ctx->r8)) {
-        MEM_H(kObjY, ctx->r8) = int16_t(MEM_H(kObjY, ctx->r8) + 2 * kDrop);
+        MEM_H(GameObject::pos_y, ctx->r8) = int16_t(MEM_H(GameObject::pos_y, ctx->r8) + 2 * kDrop);
     }
 }
 

@@ -34,17 +34,17 @@ ZRV_FUNC void func_803F0F30_s08(uint8_t* rdram, zrv_context* ctx) {
     wait(rdram, ctx, 32);
     call1(rdram, ctx, func_8006E490, 4);
     ctx->r8 = ADD32(int32_t(0x803F1DD8), SUB32(ctx->r2, 1) * 4);
-    MEM_W(kProcAnim, current(rdram)) = S32(ctx->r8);
+    MEM_W(GameProcess::anim_cursor, current(rdram)) = S32(ctx->r8);
     MEM_W(0x434, current(rdram)) = MEM_W(0, ctx->r8);
     make_object(rdram, ctx, MEM_W(0x434, current(rdram)), kImages);
     ctx->r16 = ctx->r2;
-    MEM_H(kObjX, ctx->r16) = int16_t(MEM_H(0, view_x) - 60);
-    MEM_W(kObjVelX, ctx->r16) = kFlyingSpeed;
+    MEM_H(GameObject::pos_x, ctx->r16) = int16_t(MEM_H(0, view_x) - 60);
+    MEM_W(GameObject::vel_x, ctx->r16) = kFlyingSpeed;
     call2(rdram, ctx, func_8000126C, S32(ctx->r16), object_list_98);
     MEM_W(0x440, current(rdram)) = 2;
     while (MEM_W(0x440, current(rdram)) != 0) {
-        while (MEM_H(kObjX, ctx->r16) < MEM_H(0, view_x) + 319) {
-            ctx->r8 = SUB32(MEM_H(kObjX, ctx->r16), MEM_H(0, view_x));
+        while (MEM_H(GameObject::pos_x, ctx->r16) < MEM_H(0, view_x) + 319) {
+            ctx->r8 = SUB32(MEM_H(GameObject::pos_x, ctx->r16), MEM_H(0, view_x));
             if (((MEM_HU(0, input_p2) | MEM_HU(0, input_p1)) & 0x100) != 0 && MEM_H(0, special_trigger) == 0 &&
                 S32(ctx->r8) > 20 && S32(ctx->r8) < 240) {
                 MEM_H(0, special_trigger) = 1;
@@ -53,13 +53,13 @@ ZRV_FUNC void func_803F0F30_s08(uint8_t* rdram, zrv_context* ctx) {
             }
             wait(rdram, ctx, 1);
         }
-        MEM_H(kObjX, ctx->r16) = -70;
-        MEM_W(kObjVelX, ctx->r16) = 0;
+        MEM_H(GameObject::pos_x, ctx->r16) = -70;
+        MEM_W(GameObject::vel_x, ctx->r16) = 0;
         wait(rdram, ctx, 288);
-        MEM_W(kObjVelX, ctx->r16) = kFlyingSpeed;
+        MEM_W(GameObject::vel_x, ctx->r16) = kFlyingSpeed;
         MEM_W(0x440, current(rdram)) = SUB32(MEM_W(0x440, current(rdram)), 1);
     }
-    call1(rdram, ctx, func_80002C14, MEM_HU(kObjPalette, ctx->r16));
+    call1(rdram, ctx, func_80002C14, MEM_HU(GameObject::palette, ctx->r16));
     call2(rdram, ctx, func_80001730, S32(ctx->r16), object_list_98);
     func_8005A69C(rdram, ctx);
 }
@@ -87,7 +87,7 @@ ZRV_FUNC void func_803F118C_s08(uint8_t* rdram, zrv_context* ctx) {
 // The group-9 process's words are set only when there is one.
 ZRV_FUNC void func_803F1230_s08(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x20, 1>::enter(rdram, ctx);
-    ctx->r16 = MEM_W(kProcPalette, current(rdram));
+    ctx->r16 = MEM_W(GameProcess::palette, current(rdram));
     func_8000AEE4(rdram, ctx);
     MEM_W(0, scroll_speeds) = 0;
     func_8002FDD4(rdram, ctx);
@@ -102,8 +102,8 @@ ZRV_FUNC void func_803F1230_s08(uint8_t* rdram, zrv_context* ctx) {
         if (MEM_W(0x440, current(rdram)) > 0) {
             MEM_W(0x440, current(rdram)) = SUB32(MEM_W(0x440, current(rdram)), 1);
         } else {
-            MEM_W(0, scroll_speeds) = MEM_W(kObjVelY, ctx->r16);
-            if (MEM_H(kObjY, ctx->r16) >= MEM_H(0, floor_y) + 378) {
+            MEM_W(0, scroll_speeds) = MEM_W(GameObject::vel_y, ctx->r16);
+            if (MEM_H(GameObject::pos_y, ctx->r16) >= MEM_H(0, floor_y) + 378) {
                 break;
             }
         }
@@ -112,18 +112,18 @@ ZRV_FUNC void func_803F1230_s08(uint8_t* rdram, zrv_context* ctx) {
     MEM_W(0, scroll_speeds) = 0;
     func_8000AEE4(rdram, ctx);
     for (;;) {
-        MEM_H(kProcWaitTag, current(rdram)) = kSignal;
+        MEM_H(GameProcess::wait_tag, current(rdram)) = kSignal;
         wait(rdram, ctx, 10);
     }
 }
 
 // The throw's hook: keeps the horizontal speed in +0x444 and caps the fall.
 ZRV_FUNC void func_803F1410_s08(uint8_t* rdram, zrv_context* ctx) {
-    ctx->r8 = MEM_W(kProcOwner, current(rdram));
-    MEM_W(kProcPalette, current(rdram)) = MEM_W(kObjVelX, ctx->r8);
-    if (MEM_W(kObjVelY, ctx->r8) >= 0x6CCCC) {
-        MEM_W(kObjAccelY, ctx->r8) = 0;
-        MEM_W(kObjVelY, ctx->r8) = 0xF4CCC;
+    ctx->r8 = MEM_W(GameProcess::owner, current(rdram));
+    MEM_W(GameProcess::palette, current(rdram)) = MEM_W(GameObject::vel_x, ctx->r8);
+    if (MEM_W(GameObject::vel_y, ctx->r8) >= 0x6CCCC) {
+        MEM_W(GameObject::accel_y, ctx->r8) = 0;
+        MEM_W(GameObject::vel_y, ctx->r8) = 0xF4CCC;
     }
 }
 
@@ -131,19 +131,19 @@ ZRV_FUNC void func_803F1410_s08(uint8_t* rdram, zrv_context* ctx) {
 // to restart or wait for; the fall goes on.
 ZRV_FUNC void func_803F1468_s08(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x28, 2>::enter(rdram, ctx);
-    ctx->r16 = MEM_W(kProcOwner, current(rdram));
+    ctx->r16 = MEM_W(GameProcess::owner, current(rdram));
     call1(rdram, ctx, func_80026E84, 2);
-    call2(rdram, ctx, func_8003DA3C, MEM_W(kProcOpponent, current(rdram)), held_hit_areas);
+    call2(rdram, ctx, func_8003DA3C, MEM_W(GameProcess::opponent, current(rdram)), held_hit_areas);
     call1(rdram, ctx, func_80004FE4, 9);
     call2(rdram, ctx, func_8005A614, 8, 0xFFFF);
     ctx->r17 = ctx->r2;
     if (ctx->r17 != 0) {
         call2(rdram, ctx, func_8006D3B4, S32(ctx->r17), kCameraRoutine);
-        MEM_W(kProcPalette, ctx->r17) = S32(ctx->r16);
+        MEM_W(GameProcess::palette, ctx->r17) = S32(ctx->r16);
     }
-    MEM_H(kProcFloor, current(rdram)) = int16_t(MEM_H(kProcFloor, current(rdram)) - 550);
-    ctx->r8 = MEM_H(kObjX, ctx->r16);
-    MEM_W(kProcTickHook, current(rdram)) = int32_t(0x803F1410);
+    MEM_H(GameProcess::floor, current(rdram)) = int16_t(MEM_H(GameProcess::floor, current(rdram)) - 550);
+    ctx->r8 = MEM_H(GameObject::pos_x, ctx->r16);
+    MEM_W(GameProcess::tick_hook, current(rdram)) = int32_t(0x803F1410);
     ctx->r4 = ctx->r16;
     ctx->r5 = S32(ctx->r8) >= 360 && S32(ctx->r8) <= 601 ? kFlyingSpeed : 0x6666;
     ctx->r6 = int32_t(0xFFED4CCD);
@@ -151,10 +151,10 @@ ZRV_FUNC void func_803F1468_s08(uint8_t* rdram, zrv_context* ctx) {
     MEM_W(0x10, ctx->r29) = 5;
     MEM_W(0x14, ctx->r29) = 30;
     func_8006EC50(rdram, ctx);
-    MEM_W(kObjVelY, ctx->r16) = 0x120000;
-    MEM_W(kObjVelX, ctx->r16) = MEM_W(kProcPalette, current(rdram));
+    MEM_W(GameObject::vel_y, ctx->r16) = 0x120000;
+    MEM_W(GameObject::vel_x, ctx->r16) = MEM_W(GameProcess::palette, current(rdram));
     if (ctx->r17 != 0) {
-        while (MEM_H(kProcWaitTag, ctx->r17) != kSignal) {
+        while (MEM_H(GameProcess::wait_tag, ctx->r17) != kSignal) {
             wait(rdram, ctx, 1);
         }
     }
@@ -162,13 +162,13 @@ ZRV_FUNC void func_803F1468_s08(uint8_t* rdram, zrv_context* ctx) {
     call1(rdram, ctx, func_80004FE4, 9);
     call1(rdram, ctx, func_8000D12C, 30);
     call1(rdram, ctx, func_8000D408, S32(ctx->r16));
-    while (MEM_H(kObjY, ctx->r16) - MEM_H(kProcFloor, current(rdram)) < 50) {
+    while (MEM_H(GameObject::pos_y, ctx->r16) - MEM_H(GameProcess::floor, current(rdram)) < 50) {
         wait(rdram, ctx, 1);
     }
-    MEM_W(kObjVelX, ctx->r16) = 0;
-    MEM_W(kObjVelY, ctx->r16) = 0;
+    MEM_W(GameObject::vel_x, ctx->r16) = 0;
+    MEM_W(GameObject::vel_y, ctx->r16) = 0;
     call1(rdram, ctx, func_80042934, 10);
-    MEM_H(0, floor_y) = int16_t(MEM_H(kObjY, ctx->r16) + 136);
+    MEM_H(0, floor_y) = int16_t(MEM_H(GameObject::pos_y, ctx->r16) + 136);
     call1(rdram, ctx, func_8000DB98, 5);
     ctx->r4 = ctx->r16;
     ctx->r5 = 5;

@@ -33,8 +33,8 @@ void make_palette_object(uint8_t* rdram, zrv_context* ctx, int32_t descriptor) {
 }
 
 void place(uint8_t* rdram, gpr object, int32_t x, int32_t y) {
-    MEM_H(kObjX, object) = int16_t(x);
-    MEM_H(kObjY, object) = int16_t(y);
+    MEM_H(GameObject::pos_x, object) = int16_t(x);
+    MEM_H(GameObject::pos_y, object) = int16_t(y);
 }
 
 void random_wait(uint8_t* rdram, zrv_context* ctx, int32_t base, int32_t n) {
@@ -151,10 +151,10 @@ void procession_object(uint8_t* rdram, zrv_context* ctx, int32_t x) {
     ctx->r8 = MEM_HU(0, ctx->r16);
     make_palette_object(rdram, ctx, MEM_W(0, ADD32(int32_t(0x803F7D1C), SUB32(ctx->r8, 1) * 4)));
     ctx->r17 = ctx->r2;
-    MEM_H(kObjId, ctx->r17) = kProcessionTag;
-    MEM_W(kObjFlags, ctx->r17) = S32(U32(MEM_W(kObjFlags, ctx->r17)) | 0x2000);
+    MEM_H(GameObject::id, ctx->r17) = kProcessionTag;
+    MEM_W(GameObject::flags, ctx->r17) = S32(U32(MEM_W(GameObject::flags, ctx->r17)) | 0x2000);
     place(rdram, ctx->r17, x, 67);
-    MEM_W(kObjVelX, ctx->r17) = 0x4CCCC;
+    MEM_W(GameObject::vel_x, ctx->r17) = 0x4CCCC;
     if (MEM_H(4, ctx->r16) == 1) {
         call1(rdram, ctx, func_8000E564, S32(ctx->r17));
     }
@@ -184,12 +184,12 @@ ZRV_FUNC void func_803F1508_s17(uint8_t* rdram, zrv_context* ctx) {
             ctx->r8 = MEM_W(0, ctx->r8);
         }
         MEM_W(0x424, current(rdram)) = S32(ctx->r8);
-        if (MEM_H(kObjX, ctx->r8) - MEM_H(0, kLayerC0) > 318 && ctx->r17 != 0 &&
-            MEM_H(kObjId, ctx->r17) == kProcessionTag) {
+        if (MEM_H(GameObject::pos_x, ctx->r8) - MEM_H(0, kLayerC0) > 318 && ctx->r17 != 0 &&
+            MEM_H(GameObject::id, ctx->r17) == kProcessionTag) {
             call2(rdram, ctx, func_80001730, MEM_W(0x424, current(rdram)), object_list_a0);
         }
-        if (MEM_HU(0, ctx->r16) != 0 && ctx->r17 != 0 && MEM_H(kObjX, ctx->r17) >= MEM_H(0, kLayerC0) - 16) {
-            procession_object(rdram, ctx, MEM_H(kObjX, ctx->r17) - MEM_H(2, ctx->r16));
+        if (MEM_HU(0, ctx->r16) != 0 && ctx->r17 != 0 && MEM_H(GameObject::pos_x, ctx->r17) >= MEM_H(0, kLayerC0) - 16) {
+            procession_object(rdram, ctx, MEM_H(GameObject::pos_x, ctx->r17) - MEM_H(2, ctx->r16));
         }
         wait(rdram, ctx, 1);
     }
@@ -208,25 +208,25 @@ ZRV_FUNC void func_803F1740_s17(uint8_t* rdram, zrv_context* ctx) {
 // out.
 ZRV_FUNC void func_803F1780_s17(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x20, 1>::enter(rdram, ctx);
-    ctx->r16 = MEM_W(kProcOwner, current(rdram));
+    ctx->r16 = MEM_W(GameProcess::owner, current(rdram));
     lift_fighter(rdram, ctx);
     place(rdram, ctx->r16, MEM_H(0, kLayerC0) + 159, 0);
     call2(rdram, ctx, func_8000126C, S32(ctx->r16), object_list_a0);
 
     call1(rdram, ctx, func_80004FE4, 2);
-    MEM_W(kObjVelY, ctx->r16) = 0x28CCC;
-    MEM_W(kObjAccelY, ctx->r16) = 0x5199;
+    MEM_W(GameObject::vel_y, ctx->r16) = 0x28CCC;
+    MEM_W(GameObject::accel_y, ctx->r16) = 0x5199;
     start_process(rdram, ctx, kBackdropGroup, int32_t(0x803F1B20));
-    while (MEM_H(kObjY, ctx->r16) < 122) {
+    while (MEM_H(GameObject::pos_y, ctx->r16) < 122) {
         wait(rdram, ctx, 1);
     }
     func_80058BA0(rdram, ctx);
     call1(rdram, ctx, func_8003DB54, S32(ctx->r16));
     wait(rdram, ctx, 24);
-    MEM_H(kObjY, ctx->r16) = int16_t(197 - MEM_H(kObjHeight, ctx->r16));
+    MEM_H(GameObject::pos_y, ctx->r16) = int16_t(197 - MEM_H(GameObject::frame_height, ctx->r16));
     call2(rdram, ctx, func_8000DA0C, 0, 37);
-    MEM_W(kObjVelY, ctx->r16) = int32_t(0xFFFD7334);
-    while (MEM_H(kObjY, ctx->r16) > 87) {
+    MEM_W(GameObject::vel_y, ctx->r16) = int32_t(0xFFFD7334);
+    while (MEM_H(GameObject::pos_y, ctx->r16) > 87) {
         wait(rdram, ctx, 1);
     }
     call1(rdram, ctx, func_8003DB54, S32(ctx->r16));
@@ -248,10 +248,10 @@ ZRV_FUNC void func_803F1780_s17(uint8_t* rdram, zrv_context* ctx) {
     call1(rdram, ctx, func_80004FE4, 9);
     call2(rdram, ctx, func_800054A8, 131, 0);
     call2(rdram, ctx, func_8000DA0C, 2, 30);
-    MEM_H(kObjY, ctx->r16) = int16_t(MEM_H(kObjY, ctx->r16) - 27);
-    MEM_W(kObjVelX, ctx->r16) = 0x66666;
-    MEM_W(kObjVelY, ctx->r16) = int32_t(0xFFFD7334);
-    MEM_W(kObjAccelY, ctx->r16) = 0x5199;
+    MEM_H(GameObject::pos_y, ctx->r16) = int16_t(MEM_H(GameObject::pos_y, ctx->r16) - 27);
+    MEM_W(GameObject::vel_x, ctx->r16) = 0x66666;
+    MEM_W(GameObject::vel_y, ctx->r16) = int32_t(0xFFFD7334);
+    MEM_W(GameObject::accel_y, ctx->r16) = 0x5199;
     call2(rdram, ctx, func_8002A750, 5, 5);
     wait(rdram, ctx, 48);
     func_80026FC4(rdram, ctx);

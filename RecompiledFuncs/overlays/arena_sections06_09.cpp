@@ -21,7 +21,7 @@ void wait(uint8_t* rdram, zrv_context* ctx, int32_t frames) {
 }
 
 void set_flag(uint8_t* rdram, gpr object, uint32_t bits) {
-    MEM_W(kObjFlags, object) = S32(U32(MEM_W(kObjFlags, object)) | bits);
+    MEM_W(GameObject::flags, object) = S32(U32(MEM_W(GameObject::flags, object)) | bits);
 }
 
 bool both_hold(uint8_t* rdram, uint32_t bits) {
@@ -32,7 +32,7 @@ bool both_hold(uint8_t* rdram, uint32_t bits) {
 void text_panel(uint8_t* rdram, zrv_context* ctx, int32_t colour, int32_t text) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     wait(rdram, ctx, 24);
-    MEM_W(kProcPalette, current(rdram)) = colour;
+    MEM_W(GameProcess::palette, current(rdram)) = colour;
     call2(rdram, ctx, func_80002C9C, text, 0);
     StackFrame<0x18, 0>::leave(rdram, ctx);
 }
@@ -77,30 +77,30 @@ ZRV_FUNC void func_803F0FE8_s06(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_803F1028_s06(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x20, 1>::enter(rdram, ctx);
     MEM_H(0, floor_images) = 0;
-    ctx->r16 = MEM_W(kProcOwner, current(rdram));
+    ctx->r16 = MEM_W(GameProcess::owner, current(rdram));
     lift_fighter(rdram, ctx);
-    MEM_H(kObjY, ctx->r16) = 0;
+    MEM_H(GameObject::pos_y, ctx->r16) = 0;
     set_flag(rdram, ctx->r16, 0x1);
     call2(rdram, ctx, func_8000126C, S32(ctx->r16), object_list_98);
 
     // Beside the opponent, 102 towards the middle, never left of 102.
-    ctx->r8 = SUB32(MEM_H(kObjX, MEM_W(kProcOpponent, current(rdram))), MEM_H(0, view_x));
+    ctx->r8 = SUB32(MEM_H(GameObject::pos_x, MEM_W(GameProcess::opponent, current(rdram))), MEM_H(0, view_x));
     ctx->r8 = S32(ctx->r8) >= 160 ? SUB32(ctx->r8, 102) : ADD32(ctx->r8, 102);
     if (S32(ctx->r8) < 102) {
         ctx->r8 = 102;
     }
-    MEM_H(kObjX, ctx->r16) = int16_t(ctx->r8);
+    MEM_H(GameObject::pos_x, ctx->r16) = int16_t(ctx->r8);
     call1(rdram, ctx, func_80004FE4, 2);
-    MEM_W(kObjVelY, ctx->r16) = 0x1B333;
-    MEM_W(kObjAccelY, ctx->r16) = 0x5199;
-    while (MEM_H(kObjY, ctx->r16) < 127) {
+    MEM_W(GameObject::vel_y, ctx->r16) = 0x1B333;
+    MEM_W(GameObject::accel_y, ctx->r16) = 0x5199;
+    while (MEM_H(GameObject::pos_y, ctx->r16) < 127) {
         wait(rdram, ctx, 1);
     }
 
     call2(rdram, ctx, func_8002A750, 4, 6);
     call2(rdram, ctx, func_800054A8, 95, 0);
     call1(rdram, ctx, func_8003DB54, S32(ctx->r16));
-    if ((MEM_HU(kObjDrawFlags, ctx->r16) & kFacing) != 0) {
+    if ((MEM_HU(GameObject::draw_flags, ctx->r16) & kFacing) != 0) {
         call1(rdram, ctx, func_8000E374, S32(ctx->r16));
     }
     // Half the scaled width to the left, with the guest's division checks.
@@ -113,20 +113,20 @@ ZRV_FUNC void func_803F1028_s06(uint8_t* rdram, zrv_context* ctx) {
         do_break(0x803F12F0);
     }
     ctx->r8 = S32(ctx->r8) / S32(ctx->r9);
-    MEM_H(kObjX, ctx->r16) = int16_t(MEM_H(kObjX, ctx->r16) - S32(ctx->r8) / 2);
+    MEM_H(GameObject::pos_x, ctx->r16) = int16_t(MEM_H(GameObject::pos_x, ctx->r16) - S32(ctx->r8) / 2);
 
-    MEM_W(kObjMode, ctx->r16) = 0x01000100;
-    MEM_W(kProcAnim, current(rdram)) = int32_t(0x803F144C);
+    MEM_W(GameObject::scale, ctx->r16) = 0x01000100;
+    MEM_W(GameProcess::anim_cursor, current(rdram)) = int32_t(0x803F144C);
     call2(rdram, ctx, func_8006D5DC, int32_t(0x800C0F14), S32(ctx->r16));
     call1(rdram, ctx, func_8000E59C, 5);
-    MEM_H(kObjY, ctx->r16) = 3840;
+    MEM_H(GameObject::pos_y, ctx->r16) = 3840;
     wait(rdram, ctx, 32);
     if (both_hold(rdram, 0x4)) {
         call2(rdram, ctx, func_800054A8, 102, 0);
         wait(rdram, ctx, 64);
     }
     if (both_hold(rdram, 0x10)) {
-        MEM_W(kProcPalette, current(rdram)) = 29;
+        MEM_W(GameProcess::palette, current(rdram)) = 29;
         call1(rdram, ctx, func_8002A820, 52);
         wait(rdram, ctx, 72);
     }
@@ -150,8 +150,8 @@ ZRV_FUNC void func_803F0FA4_s09(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     call2(rdram, ctx, func_800054A8, 182, 0);
     play_script(rdram, ctx, int32_t(0x803F1400), 4);
-    call1(rdram, ctx, func_80002C14, MEM_HU(kObjPalette, MEM_W(kProcOwner, current(rdram))));
-    call2(rdram, ctx, func_80001730, MEM_W(kProcOwner, current(rdram)), object_list);
+    call1(rdram, ctx, func_80002C14, MEM_HU(GameObject::palette, MEM_W(GameProcess::owner, current(rdram))));
+    call2(rdram, ctx, func_80001730, MEM_W(GameProcess::owner, current(rdram)), object_list);
     func_8005A69C(rdram, ctx);
 }
 
@@ -163,8 +163,8 @@ ZRV_FUNC void func_803F1018_s09(uint8_t* rdram, zrv_context* ctx) {
     while (S32(ctx->r16) > 0) {
         func_8006CAD4(rdram, ctx);
         ctx->r8 = current(rdram);
-        if (U32(MEM_W(kProcEdgeDistRight, ctx->r8)) < 48 || U32(MEM_W(kProcEdgeDistLeft, ctx->r8)) < 48) {
-            MEM_W(kObjVelX, MEM_W(0x440, ctx->r8)) = 0;
+        if (U32(MEM_W(GameProcess::edge_dist_right, ctx->r8)) < 48 || U32(MEM_W(GameProcess::edge_dist_left, ctx->r8)) < 48) {
+            MEM_W(GameObject::vel_x, MEM_W(0x440, ctx->r8)) = 0;
         }
         wait(rdram, ctx, 1);
         ctx->r16 = SUB32(ctx->r16, 1);
@@ -183,18 +183,18 @@ ZRV_FUNC void func_803F1098_s09(uint8_t* rdram, zrv_context* ctx) {
     call1(rdram, ctx, func_80004FE4, 9);
     call2(rdram, ctx, func_8002A750, 6, 6);
     func_8006CAD4(rdram, ctx);
-    ctx->r16 = MEM_W(kProcOwner, current(rdram));
-    if ((MEM_HU(kObjDrawFlags, ctx->r16) & kFacing) == 0) {
-        MEM_W(kProcEdgeDistRight, current(rdram)) = MEM_W(kProcEdgeDistLeft, current(rdram));
+    ctx->r16 = MEM_W(GameProcess::owner, current(rdram));
+    if ((MEM_HU(GameObject::draw_flags, ctx->r16) & kFacing) == 0) {
+        MEM_W(GameProcess::edge_dist_right, current(rdram)) = MEM_W(GameProcess::edge_dist_left, current(rdram));
     }
-    if (MEM_W(kProcEdgeDistRight, current(rdram)) < 243) {
-        MEM_H(kProcFloor, current(rdram)) = int16_t(MEM_H(kProcFloor, current(rdram)) - 8);
+    if (MEM_W(GameProcess::edge_dist_right, current(rdram)) < 243) {
+        MEM_H(GameProcess::floor, current(rdram)) = int16_t(MEM_H(GameProcess::floor, current(rdram)) - 8);
         ctx->r17 = 71;
     } else {
-        MEM_H(kProcFloor, current(rdram)) = int16_t(MEM_H(kProcFloor, current(rdram)) - 32);
+        MEM_H(GameProcess::floor, current(rdram)) = int16_t(MEM_H(GameProcess::floor, current(rdram)) - 32);
         ctx->r17 = 30;
     }
-    MEM_W(kProcTickHook, current(rdram)) = 0;
+    MEM_W(GameProcess::tick_hook, current(rdram)) = 0;
     ctx->r4 = ctx->r16;
     ctx->r5 = int32_t(0xFFFCCCCD);
     ctx->r6 = int32_t(0xFFF5CCCD);
@@ -207,14 +207,14 @@ ZRV_FUNC void func_803F1098_s09(uint8_t* rdram, zrv_context* ctx) {
     make_object(rdram, ctx, int32_t(0x803F1458), kImages);
     ctx->r17 = ctx->r2;
     call2(rdram, ctx, func_8006E02C, S32(ctx->r17), S32(ctx->r16));
-    MEM_H(kObjSortKey, ctx->r17) = 100;
+    MEM_H(GameObject::sort_key, ctx->r17) = 100;
     call2(rdram, ctx, func_8000126C, S32(ctx->r17), object_list);
     start_process(rdram, ctx, kBackdropGroup, int32_t(0x803F0FA4));
-    MEM_W(kProcOwner, current(rdram)) = S32(ctx->r16);
+    MEM_W(GameProcess::owner, current(rdram)) = S32(ctx->r16);
 
-    MEM_H(kObjY, ctx->r16) = int16_t(MEM_H(kObjY, ctx->r16) + 10);
+    MEM_H(GameObject::pos_y, ctx->r16) = int16_t(MEM_H(GameObject::pos_y, ctx->r16) + 10);
     wait(rdram, ctx, 4);
-    MEM_W(kObjFlags, ctx->r16) = S32((U32(MEM_W(kObjFlags, ctx->r16)) & ~0x10u) | 0x20);
+    MEM_W(GameObject::flags, ctx->r16) = S32((U32(MEM_W(GameObject::flags, ctx->r16)) & ~0x10u) | 0x20);
     wait(rdram, ctx, 80);
 
     // The drifting object. Reading: the nearer limit by the fighter's x
@@ -222,11 +222,11 @@ ZRV_FUNC void func_803F1098_s09(uint8_t* rdram, zrv_context* ctx) {
     MEM_W(0x440, current(rdram)) = S32(ctx->r16);
     make_object(rdram, ctx, int32_t(0x803F14D4), kImages);
     ctx->r17 = ctx->r2;
-    MEM_H(kObjY, ctx->r17) = 208;
-    ctx->r8 = MEM_H(kObjX, ctx->r16);
+    MEM_H(GameObject::pos_y, ctx->r17) = 208;
+    ctx->r8 = MEM_H(GameObject::pos_x, ctx->r16);
     ctx->r9 = SUB32(ctx->r8, MEM_H(0, arena_left));
     ctx->r10 = SUB32(MEM_H(0, arena_right), ctx->r8);
-    MEM_W(kObjVelX, ctx->r17) = S32(ctx->r9) < S32(ctx->r10) ? int32_t(0xFFFF999A) : 0x6666;
+    MEM_W(GameObject::vel_x, ctx->r17) = S32(ctx->r9) < S32(ctx->r10) ? int32_t(0xFFFF999A) : 0x6666;
     call2(rdram, ctx, func_8000126C, S32(ctx->r17), object_list);
 
     func_80026FC4(rdram, ctx);

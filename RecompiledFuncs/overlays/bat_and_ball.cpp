@@ -54,8 +54,8 @@ void sound(uint8_t* rdram, zrv_context* ctx, int32_t number) {
 // down at the shallow speed.
 void serve(uint8_t* rdram, int32_t x, int32_t y, int32_t across) {
     const gpr ball = MEM_W(0, kBall);
-    MEM_W(kObjX, ball) = x << 16;
-    MEM_W(kObjY, ball) = y << 16;
+    MEM_W(GameObject::pos_x, ball) = x << 16;
+    MEM_W(GameObject::pos_y, ball) = y << 16;
     MEM_W(0, kSpeedX) = across;
     MEM_W(0, kSpeedY) = MEM_W(0, kShallowSpeed);
 }
@@ -93,8 +93,8 @@ void bat_hit(uint8_t* rdram, zrv_context* ctx, int32_t dy, int32_t across) {
 }
 
 bool touches(uint8_t* rdram, int32_t bat, int32_t ball) {
-    const int32_t dx = SUB32(MEM_W(kObjX, bat), MEM_W(kObjX, ball));
-    const int32_t dy = SUB32(MEM_W(kObjY, ball), MEM_W(kObjY, bat));
+    const int32_t dx = SUB32(MEM_W(GameObject::pos_x, bat), MEM_W(GameObject::pos_x, ball));
+    const int32_t dy = SUB32(MEM_W(GameObject::pos_y, ball), MEM_W(GameObject::pos_y, bat));
     return dx >= -0x40000 && dx <= 0x40000 && dy >= -0x50000 && dy <= 0x260000;
 }
 
@@ -112,12 +112,12 @@ int32_t times_nine_eighths(int32_t v) {
 // Draws the object (a0) as a filled white rectangle unless it is hidden.
 ZRV_FUNC void func_802B5B80_s23(uint8_t* rdram, zrv_context* ctx) {
     const gpr object = ctx->r4;
-    if ((MEM_W(kObjFlags, object) & 0x20) != 0) {
+    if ((MEM_W(GameObject::flags, object) & 0x20) != 0) {
         return;
     }
     StackFrame<0x20, 0>::enter(rdram, ctx);
-    ctx->r4 = MEM_H(kObjX, object);
-    ctx->r5 = MEM_H(kObjY, object);
+    ctx->r4 = MEM_H(GameObject::pos_x, object);
+    ctx->r5 = MEM_H(GameObject::pos_y, object);
     ctx->r6 = MEM_H(0x28, object);
     ctx->r7 = MEM_H(0x2A, object);
     MEM_W(0x10, ctx->r29) = 0xFFFF;
@@ -149,14 +149,14 @@ ZRV_FUNC void func_802B5C60_s23(uint8_t* rdram, zrv_context* ctx) {
     ctx->r19 = ctx->r7;
     func_80001208(rdram, ctx);
     const gpr object = ctx->r2;
-    MEM_H(kObjWidth, object) = int16_t(ctx->r16);
+    MEM_H(GameObject::frame_width, object) = int16_t(ctx->r16);
     MEM_H(0x28, object) = int16_t(ctx->r16);
-    MEM_H(kObjHeight, object) = int16_t(ctx->r17);
+    MEM_H(GameObject::frame_height, object) = int16_t(ctx->r17);
     MEM_H(0x2A, object) = int16_t(ctx->r17);
-    MEM_H(kObjX, object) = int16_t(ctx->r18);
-    MEM_H(kObjY, object) = int16_t(ADD32(ctx->r19, 16));
-    MEM_H(kObjDrawFlags, object) = 2;
-    MEM_W(kObjFlags, object) = 1;
+    MEM_H(GameObject::pos_x, object) = int16_t(ctx->r18);
+    MEM_H(GameObject::pos_y, object) = int16_t(ADD32(ctx->r19, 16));
+    MEM_H(GameObject::draw_flags, object) = 2;
+    MEM_W(GameObject::flags, object) = 1;
     MEM_H(0x42, object) = int16_t(0xFFFF);
     ctx->r16 = object;
     call2(rdram, ctx, func_8000126C, S32(object), object_list);
@@ -169,7 +169,7 @@ ZRV_FUNC void func_802B5CEC_s23(uint8_t* rdram, zrv_context* ctx) {
     const uint32_t pattern = MEM_HU(ADD32(kPatterns, S32(ctx->r4) * 2), 0);
     for (int32_t k = 0; k < 14; ++k) {
         const gpr segment = MEM_W(ADD32(ctx->r5, 4 * k), 0);
-        MEM_W(kObjFlags, segment) = (pattern >> k) & 1 ? 1 : 0x21;
+        MEM_W(GameObject::flags, segment) = (pattern >> k) & 1 ? 1 : 0x21;
     }
 }
 
@@ -207,27 +207,27 @@ ZRV_FUNC void func_802B6040_s23(uint8_t* rdram, zrv_context* ctx) {
 // One frame of the ball; v0 0x8000 once the game is over, else 0x4000.
 ZRV_FUNC void func_802B6094_s23(uint8_t* rdram, zrv_context* ctx) {
     const gpr ball = MEM_W(0, kBall);
-    MEM_W(kObjX, ball) = ADD32(MEM_W(kObjX, ball), MEM_W(0, kSpeedX));
-    if (MEM_H(kObjX, ball) < -12) {
+    MEM_W(GameObject::pos_x, ball) = ADD32(MEM_W(GameObject::pos_x, ball), MEM_W(0, kSpeedX));
+    if (MEM_H(GameObject::pos_x, ball) < -12) {
         func_802B6040_s23(rdram, ctx);
         return;
     }
-    if (MEM_H(kObjX, ball) > 318) {
+    if (MEM_H(GameObject::pos_x, ball) > 318) {
         func_802B5FEC_s23(rdram, ctx);
         return;
     }
-    MEM_W(kObjY, ball) = ADD32(MEM_W(kObjY, ball), MEM_W(0, kSpeedY));
-    if (MEM_H(kObjY, ball) < 23 || MEM_H(kObjY, ball) > 220) {
+    MEM_W(GameObject::pos_y, ball) = ADD32(MEM_W(GameObject::pos_y, ball), MEM_W(0, kSpeedY));
+    if (MEM_H(GameObject::pos_y, ball) < 23 || MEM_H(GameObject::pos_y, ball) > 220) {
         sound(rdram, ctx, 12);
         MEM_W(0, kSpeedY) = -MEM_W(0, kSpeedY);
-        MEM_W(kObjY, MEM_W(0, kBall)) = ADD32(MEM_W(kObjY, MEM_W(0, kBall)), 2 * MEM_W(0, kSpeedY));
+        MEM_W(GameObject::pos_y, MEM_W(0, kBall)) = ADD32(MEM_W(GameObject::pos_y, MEM_W(0, kBall)), 2 * MEM_W(0, kSpeedY));
     }
     if (touches(rdram, MEM_W(0, kLeftBat), MEM_W(0, kBall))) {
-        bat_hit(rdram, ctx, SUB32(MEM_W(kObjY, MEM_W(0, kBall)), MEM_W(kObjY, MEM_W(0, kLeftBat))),
+        bat_hit(rdram, ctx, SUB32(MEM_W(GameObject::pos_y, MEM_W(0, kBall)), MEM_W(GameObject::pos_y, MEM_W(0, kLeftBat))),
                 MEM_W(0, kServeSpeed));
     }
     if (touches(rdram, MEM_W(0, kRightBat), MEM_W(0, kBall))) {
-        bat_hit(rdram, ctx, SUB32(MEM_W(kObjY, MEM_W(0, kBall)), MEM_W(kObjY, MEM_W(0, kRightBat))),
+        bat_hit(rdram, ctx, SUB32(MEM_W(GameObject::pos_y, MEM_W(0, kBall)), MEM_W(GameObject::pos_y, MEM_W(0, kRightBat))),
                 -MEM_W(0, kServeSpeed));
     }
     ctx->r2 = kNo;
@@ -235,14 +235,14 @@ ZRV_FUNC void func_802B6094_s23(uint8_t* rdram, zrv_context* ctx) {
 
 // The bat (a0) 3 up, not above 23.
 ZRV_FUNC void func_802B6348_s23(uint8_t* rdram, zrv_context* ctx) {
-    const int32_t y = MEM_H(kObjY, ctx->r4) - 3;
-    MEM_H(kObjY, ctx->r4) = int16_t(y < 23 ? 23 : y);
+    const int32_t y = MEM_H(GameObject::pos_y, ctx->r4) - 3;
+    MEM_H(GameObject::pos_y, ctx->r4) = int16_t(y < 23 ? 23 : y);
 }
 
 // The bat (a0) 3 down, not below 186.
 ZRV_FUNC void func_802B6374_s23(uint8_t* rdram, zrv_context* ctx) {
-    const int32_t y = MEM_H(kObjY, ctx->r4) + 3;
-    MEM_H(kObjY, ctx->r4) = int16_t(y > 186 ? 186 : y);
+    const int32_t y = MEM_H(GameObject::pos_y, ctx->r4) + 3;
+    MEM_H(GameObject::pos_y, ctx->r4) = int16_t(y > 186 ? 186 : y);
 }
 
 ZRV_FUNC void func_802B63A0_s23(uint8_t* rdram, zrv_context* ctx) {

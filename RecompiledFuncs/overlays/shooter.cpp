@@ -59,7 +59,7 @@ gpr current(uint8_t* rdram) {
 }
 
 gpr own_object(uint8_t* rdram) {
-    return MEM_W(kProcOwner, current(rdram));
+    return MEM_W(GameProcess::owner, current(rdram));
 }
 
 void wait(uint8_t* rdram, zrv_context* ctx, int32_t frames) {
@@ -99,17 +99,17 @@ void sprite(uint8_t* rdram, zrv_context* ctx, int32_t descriptor, int32_t size_f
     MEM_H(0x28, o) = MEM_H(6, size_from);
     MEM_H(0x2A, o) = MEM_H(4, size_from);
     if (formation) {
-        MEM_W(kObjFlags, o) = MEM_W(kObjFlags, o) | 1;
+        MEM_W(GameObject::flags, o) = MEM_W(GameObject::flags, o) | 1;
     }
     ctx->r4 = MEM_W(0x5C, o);
     ctx->r5 = MEM_W(0, descriptor);
-    ctx->r6 = MEM_HU(kObjResource, o);
+    ctx->r6 = MEM_HU(GameObject::resource, o);
     ctx->r7 = 1;
     func_80080538(rdram, ctx);
     o = own_object(rdram);
-    MEM_H(kObjResource, o) = int16_t(ctx->r2);
-    MEM_H(kObjX, o) = int16_t(MEM_W(0x14, ctx->r29));
-    MEM_H(kObjY, o) = int16_t(MEM_W(0x18, ctx->r29));
+    MEM_H(GameObject::resource, o) = int16_t(ctx->r2);
+    MEM_H(GameObject::pos_x, o) = int16_t(MEM_W(0x14, ctx->r29));
+    MEM_H(GameObject::pos_y, o) = int16_t(MEM_W(0x18, ctx->r29));
     call2(rdram, ctx, func_8000126C, S32(o), object_list);
     ctx->r2 = own_object(rdram);
 }
@@ -236,7 +236,7 @@ void start_explosion(uint8_t* rdram, zrv_context* ctx, int32_t entry) {
 
 void show_images(uint8_t* rdram, zrv_context* ctx, const int32_t* images, int n) {
     for (int i = 0; i < n; ++i) {
-        call3(rdram, ctx, func_8000E61C, 1, images[i], MEM_HU(kObjDrawFlags, own_object(rdram)));
+        call3(rdram, ctx, func_8000E61C, 1, images[i], MEM_HU(GameObject::draw_flags, own_object(rdram)));
         wait(rdram, ctx, 2);
     }
 }
@@ -328,9 +328,9 @@ ZRV_FUNC void func_803E18B0_s24(uint8_t* rdram, zrv_context* ctx) {
         if (ship == 0) {
             continue;
         }
-        MEM_W(kProcOwner, current(rdram)) = S32(ship);
-        const int32_t image = MEM_W(kObjFrame, ship) == s[1] ? s[2] : s[1];
-        call3(rdram, ctx, func_8000E61C, 1, image, MEM_HU(kObjDrawFlags, ship));
+        MEM_W(GameProcess::owner, current(rdram)) = S32(ship);
+        const int32_t image = MEM_W(GameObject::frame, ship) == s[1] ? s[2] : s[1];
+        call3(rdram, ctx, func_8000E61C, 1, image, MEM_HU(GameObject::draw_flags, ship));
     }
 }
 
@@ -370,8 +370,8 @@ ZRV_FUNC void func_803E1B4C_s24(uint8_t* rdram, zrv_context* ctx) {
 // Speed a0 into the ship's (a1) sideways speed, 0 at the screen edges.
 ZRV_FUNC void func_803E1BB4_s24(uint8_t* rdram, zrv_context* ctx) {
     const int32_t speed = S32(ctx->r4);
-    const int32_t x = MEM_H(kObjX, ctx->r5);
-    MEM_H(kObjVelX, ctx->r5) = int16_t((x <= 5 && speed < 0) || (x > 291 && speed > 0) ? 0 : speed);
+    const int32_t x = MEM_H(GameObject::pos_x, ctx->r5);
+    MEM_H(GameObject::vel_x, ctx->r5) = int16_t((x <= 5 && speed < 0) || (x > 291 && speed > 0) ? 0 : speed);
 }
 
 ZRV_FUNC void func_803E1C00_s24(uint8_t* rdram, zrv_context* ctx) {
@@ -385,7 +385,7 @@ ZRV_FUNC void func_803E1C00_s24(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_803E1E7C_s24(uint8_t* rdram, zrv_context* ctx) {
     const gpr slot = ctx->r4;
     const gpr shot = MEM_W(0, slot);
-    if (MEM_H(kObjY, shot) >= 0) {
+    if (MEM_H(GameObject::pos_y, shot) >= 0) {
         return;
     }
     StackFrame<0x20, 1>::enter(rdram, ctx);
@@ -402,19 +402,19 @@ ZRV_FUNC void func_803E1ECC_s24(uint8_t* rdram, zrv_context* ctx) {
     ctx->r16 = own_object(rdram);
     call3(rdram, ctx, func_8006EFA0, MEM_H(0, kOnePlayer) != 0 ? 0xE011 : 0xE001, 3, 6);
     ctx->r17 = ctx->r2;
-    MEM_H(kObjX, ctx->r17) = int16_t(MEM_H(kObjX, ctx->r16) + 3);
-    MEM_H(kObjY, ctx->r17) = MEM_H(kObjY, ctx->r16);
+    MEM_H(GameObject::pos_x, ctx->r17) = int16_t(MEM_H(GameObject::pos_x, ctx->r16) + 3);
+    MEM_H(GameObject::pos_y, ctx->r17) = MEM_H(GameObject::pos_y, ctx->r16);
     call2(rdram, ctx, func_8000126C, S32(ctx->r17), object_list);
-    MEM_W(kObjVelY, ctx->r17) = 2 << 16;
+    MEM_W(GameObject::vel_y, ctx->r17) = 2 << 16;
     start(rdram, ctx, kGroup, int32_t(0x803E1FA0));
     in_flight(rdram, 1);
-    MEM_W(kProcOwner, current(rdram)) = S32(ctx->r16);
+    MEM_W(GameProcess::owner, current(rdram)) = S32(ctx->r16);
     StackFrame<0x20, 2>::leave(rdram, ctx);
 }
 
 // The bomb: falls until it meets a ship or passes y 221.
 ZRV_FUNC void func_803E1FA0_s24(uint8_t* rdram, zrv_context* ctx) {
-    while (MEM_H(kObjY, own_object(rdram)) <= 221) {
+    while (MEM_H(GameObject::pos_y, own_object(rdram)) <= 221) {
         if (touches_ship(rdram, ctx)) {
             func_803E22F4_s24(rdram, ctx);
             break;
@@ -450,10 +450,10 @@ ZRV_FUNC void func_803E20B4_s24(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_803E2108_s24(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x20, 1>::enter(rdram, ctx);
     ctx->r16 = ctx->r4;
-    MEM_H(kObjX, ctx->r16) = int16_t(MEM_H(kObjX, ctx->r5) + 3);
-    MEM_H(kObjY, ctx->r16) = MEM_H(kObjY, ctx->r5);
+    MEM_H(GameObject::pos_x, ctx->r16) = int16_t(MEM_H(GameObject::pos_x, ctx->r5) + 3);
+    MEM_H(GameObject::pos_y, ctx->r16) = MEM_H(GameObject::pos_y, ctx->r5);
     call2(rdram, ctx, func_8000126C, S32(ctx->r16), object_list);
-    MEM_W(kObjVelY, ctx->r16) = -5 * 0x10000;
+    MEM_W(GameObject::vel_y, ctx->r16) = -5 * 0x10000;
     in_flight(rdram, 1);
     ctx->r2 = ctx->r16;
     StackFrame<0x20, 1>::leave(rdram, ctx);
@@ -521,7 +521,7 @@ ZRV_FUNC void func_803E2438_s24(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x20, 1>::enter(rdram, ctx);
     ctx->r16 = ctx->r4;
     const gpr ship = MEM_W(0, ctx->r16);
-    call2(rdram, ctx, func_803E307C_s24, MEM_H(kObjX, ship), MEM_H(kObjY, ship));
+    call2(rdram, ctx, func_803E307C_s24, MEM_H(GameObject::pos_x, ship), MEM_H(GameObject::pos_y, ship));
     release(rdram, ctx, MEM_W(0, ctx->r16));
     MEM_W(0, ctx->r16) = 0;
     StackFrame<0x20, 1>::leave(rdram, ctx);
@@ -578,7 +578,7 @@ ZRV_FUNC void func_803E26F4_s24(uint8_t* rdram, zrv_context* ctx) {
 // The invader explodes; the shot in the slot at +0x440 is released.
 ZRV_FUNC void func_803E2758_s24(uint8_t* rdram, zrv_context* ctx) {
     const gpr invader = own_object(rdram);
-    call2(rdram, ctx, func_803E321C_s24, MEM_H(kObjX, invader), MEM_H(kObjY, invader));
+    call2(rdram, ctx, func_803E321C_s24, MEM_H(GameObject::pos_x, invader), MEM_H(GameObject::pos_y, invader));
     const gpr slot = MEM_W(kSlotUnderTest, current(rdram));
     release(rdram, ctx, MEM_W(0, slot));
     in_flight(rdram, -1);
@@ -589,9 +589,9 @@ ZRV_FUNC void func_803E2758_s24(uint8_t* rdram, zrv_context* ctx) {
 // included; v0 0x8000 or 0x4000.
 ZRV_FUNC void func_803E27AC_s24(uint8_t* rdram, zrv_context* ctx) {
     const gpr a = ctx->r4, b = own_object(rdram);
-    const int32_t ax = MEM_H(kObjX, a), ay = MEM_H(kObjY, a), bx = MEM_H(kObjX, b), by = MEM_H(kObjY, b);
-    const bool overlap = ax + MEM_H(kObjWidth, a) - 1 >= bx && bx + MEM_H(kObjWidth, b) - 1 >= ax &&
-                         ay + MEM_H(kObjHeight, a) - 1 >= by && by + MEM_H(kObjHeight, b) - 1 >= ay;
+    const int32_t ax = MEM_H(GameObject::pos_x, a), ay = MEM_H(GameObject::pos_y, a), bx = MEM_H(GameObject::pos_x, b), by = MEM_H(GameObject::pos_y, b);
+    const bool overlap = ax + MEM_H(GameObject::frame_width, a) - 1 >= bx && bx + MEM_H(GameObject::frame_width, b) - 1 >= ax &&
+                         ay + MEM_H(GameObject::frame_height, a) - 1 >= by && by + MEM_H(GameObject::frame_height, b) - 1 >= ay;
     ctx->r2 = overlap ? kYes : kNo;
 }
 
@@ -641,15 +641,15 @@ ZRV_FUNC void func_803E2964_s24(uint8_t* rdram, zrv_context* ctx) {
     int32_t result = kNo;
     while (!(MEM_W(0, ctx->r18) == 3004 && MEM_W(4, ctx->r18) == 3192)) {
         call2(rdram, ctx, func_803E3360_s24, MEM_W(0, ctx->r18), S32(ctx->r16));
-        MEM_W(kObjVelX, own_object(rdram)) = S32(ctx->r2);
+        MEM_W(GameObject::vel_x, own_object(rdram)) = S32(ctx->r2);
         call2(rdram, ctx, func_803E3360_s24, MEM_W(4, ctx->r18), S32(ctx->r17));
-        MEM_W(kObjVelY, own_object(rdram)) = S32(ctx->r2);
+        MEM_W(GameObject::vel_y, own_object(rdram)) = S32(ctx->r2);
         MEM_W(kDiveCountdown, current(rdram)) = 1;
         MEM_W(kRowFrames, current(rdram)) = MEM_HU(8, ctx->r18);
         while (MEM_W(kRowFrames, current(rdram)) > 0) {
             const gpr o = own_object(rdram);
-            const int32_t x = MEM_H(kObjX, o);
-            MEM_H(kObjX, o) = int16_t(x < -32 ? -32 : x > 352 ? 352 : x);
+            const int32_t x = MEM_H(GameObject::pos_x, o);
+            MEM_H(GameObject::pos_x, o) = int16_t(x < -32 ? -32 : x > 352 ? 352 : x);
             wait(rdram, ctx, 1);
             if (hit_by_shot(rdram, ctx)) {
                 func_803E2B40_s24(rdram, ctx);
@@ -702,10 +702,10 @@ ZRV_FUNC void func_803E2B74_s24(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_803E2CA8_s24(uint8_t* rdram, zrv_context* ctx) {
     for (ctx->r16 = 1;; ctx->r16 = ADD32(ctx->r16, 1)) {
         gpr o = own_object(rdram);
-        MEM_H(kObjX, o) = int16_t(MEM_H(0, kFleetX) + MEM_H(0x38, o));
-        MEM_H(kObjY, o) = int16_t(MEM_H(0, kFleetY) + MEM_H(0x30, o));
-        MEM_W(kObjVelX, o) = MEM_W(0, kFleetSpeed);
-        MEM_H(kObjVelY, o) = MEM_H(0, kFleetSpeedY);
+        MEM_H(GameObject::pos_x, o) = int16_t(MEM_H(0, kFleetX) + MEM_H(0x38, o));
+        MEM_H(GameObject::pos_y, o) = int16_t(MEM_H(0, kFleetY) + MEM_H(0x30, o));
+        MEM_W(GameObject::vel_x, o) = MEM_W(0, kFleetSpeed);
+        MEM_H(GameObject::vel_y, o) = MEM_H(0, kFleetSpeedY);
         if (hit_by_shot(rdram, ctx)) {
             call1(rdram, ctx, func_803E2EA4_s24, 1);
             return;
@@ -731,7 +731,7 @@ ZRV_FUNC void func_803E2CA8_s24(uint8_t* rdram, zrv_context* ctx) {
             call1(rdram, ctx, func_803E2EA4_s24, 0);
             return;
         }
-        MEM_H(kObjY, own_object(rdram)) = -5;
+        MEM_H(GameObject::pos_y, own_object(rdram)) = -5;
         for (;;) {
             o = own_object(rdram);
             call3(rdram, ctx, func_803E2F3C_s24, MEM_H(0, kFleetX) + MEM_H(0x38, o), MEM_H(0, kFleetY) + MEM_H(0x30, o),
@@ -779,10 +779,10 @@ ZRV_FUNC void func_803E2F3C_s24(uint8_t* rdram, zrv_context* ctx) {
     const gpr o = own_object(rdram);
     const int32_t step = S32(ctx->r6);
     auto towards = [step](int32_t d) { return d > step ? step : d < -step ? -step : d; };
-    const int32_t dx = S32(ctx->r4) - MEM_H(kObjX, o), dy = S32(ctx->r5) - MEM_H(kObjY, o);
+    const int32_t dx = S32(ctx->r4) - MEM_H(GameObject::pos_x, o), dy = S32(ctx->r5) - MEM_H(GameObject::pos_y, o);
     const int32_t mx = towards(dx), my = towards(dy);
-    MEM_H(kObjX, o) = int16_t(MEM_H(kObjX, o) + mx);
-    MEM_H(kObjY, o) = int16_t(MEM_H(kObjY, o) + my);
+    MEM_H(GameObject::pos_x, o) = int16_t(MEM_H(GameObject::pos_x, o) + mx);
+    MEM_H(GameObject::pos_y, o) = int16_t(MEM_H(GameObject::pos_y, o) + my);
     const int32_t rx = dx - mx, ry = dy - my;
     ctx->r2 = (rx < 0 ? -rx : rx) + (ry < 0 ? -ry : ry);
 }
@@ -836,11 +836,11 @@ ZRV_FUNC void func_803E33F4_s24(uint8_t* rdram, zrv_context* ctx) {
         func_803E34BC_s24(rdram, ctx);
     }
     for (;;) {
-        for (ctx->r16 = MEM_W(0, kStars); ctx->r16 != 0; ctx->r16 = MEM_W(kObjProcess, ctx->r16)) {
-            if (MEM_H(kObjY, ctx->r16) > 221) {
-                MEM_H(kObjY, ctx->r16) = int16_t(MEM_H(kObjY, ctx->r16) - 229);
+        for (ctx->r16 = MEM_W(0, kStars); ctx->r16 != 0; ctx->r16 = MEM_W(GameObject::owner, ctx->r16)) {
+            if (MEM_H(GameObject::pos_y, ctx->r16) > 221) {
+                MEM_H(GameObject::pos_y, ctx->r16) = int16_t(MEM_H(GameObject::pos_y, ctx->r16) - 229);
                 call1(rdram, ctx, func_8006E490, 320);
-                MEM_H(kObjX, ctx->r16) = int16_t(S32(ctx->r2) - 1);
+                MEM_H(GameObject::pos_x, ctx->r16) = int16_t(S32(ctx->r2) - 1);
             }
         }
         wait(rdram, ctx, 1);
@@ -852,15 +852,15 @@ ZRV_FUNC void func_803E34BC_s24(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x20, 1>::enter(rdram, ctx);
     call3(rdram, ctx, func_8006EFA0, 0x39CF, 2, 2);
     ctx->r16 = ctx->r2;
-    MEM_H(kObjSortKey, ctx->r16) = 0;
+    MEM_H(GameObject::sort_key, ctx->r16) = 0;
     call1(rdram, ctx, func_8006E490, 320);
-    MEM_H(kObjX, ctx->r16) = int16_t(S32(ctx->r2) - 1);
+    MEM_H(GameObject::pos_x, ctx->r16) = int16_t(S32(ctx->r2) - 1);
     call1(rdram, ctx, func_8006E490, 215);
-    MEM_H(kObjY, ctx->r16) = int16_t(S32(ctx->r2) - 1);
+    MEM_H(GameObject::pos_y, ctx->r16) = int16_t(S32(ctx->r2) - 1);
     call2(rdram, ctx, func_8000126C, S32(ctx->r16), object_list);
     call1(rdram, ctx, func_8006E490, 0x1B333);
-    MEM_W(kObjVelY, ctx->r16) = ADD32(0x1B333, ctx->r2);
-    MEM_W(kObjProcess, ctx->r16) = MEM_W(0, kStars);
+    MEM_W(GameObject::vel_y, ctx->r16) = ADD32(0x1B333, ctx->r2);
+    MEM_W(GameObject::owner, ctx->r16) = MEM_W(0, kStars);
     MEM_W(0, kStars) = S32(ctx->r16);
     StackFrame<0x20, 1>::leave(rdram, ctx);
 }
@@ -982,7 +982,7 @@ ZRV_FUNC void func_803E3B98_s24(uint8_t* rdram, zrv_context* ctx) {
     for (;;) {
         const gpr o = own_object(rdram);
         const int32_t x = MEM_H(0, kFleetX) + MEM_H(0x38, o);
-        MEM_H(kObjX, o) = int16_t(x);
+        MEM_H(GameObject::pos_x, o) = int16_t(x);
         if (x < 16 && MEM_H(0, kDirection) == -1) {
             MEM_H(0, kPendingTurn) = 1;
         }
@@ -990,7 +990,7 @@ ZRV_FUNC void func_803E3B98_s24(uint8_t* rdram, zrv_context* ctx) {
             MEM_H(0, kPendingTurn) = -1;
         }
         const int32_t y = MEM_H(0, kFleetY) + MEM_H(0x30, o);
-        MEM_H(kObjY, o) = int16_t(y);
+        MEM_H(GameObject::pos_y, o) = int16_t(y);
         if (y > 210) {
             MEM_W(0, kFleetSpeed) = 0;
         }

@@ -27,7 +27,7 @@ inline void voice_row(uint8_t* rdram, zrv_context* ctx) {
     ctx->r9 = MEM_W(0, process_current);
     MEM_W(kGroupCount, ctx->r9) = S32(ctx->r8);
     MEM_W(kStopsLeft, ctx->r9) = S32(ctx->r8);
-    ctx->r2 = MEM_H(0, ADD32(kVoiceRows, S32(MEM_HU(kObjKind, ctx->r5) << 1)));
+    ctx->r2 = MEM_H(0, ADD32(kVoiceRows, S32(MEM_HU(GameObject::character, ctx->r5) << 1)));
 }
 
 // The address of the first entry of row v0 of the group in s0, in t0.
@@ -63,7 +63,7 @@ ZRV_FUNC void func_80005454(uint8_t* rdram, zrv_context* ctx) {
 // kind without voices.
 ZRV_FUNC void func_80004FE4(uint8_t* rdram, zrv_context* ctx) {
     OneSaved::enter(rdram, ctx);
-    ctx->r5 = MEM_W(kProcOwner, MEM_W(0, process_current));
+    ctx->r5 = MEM_W(GameProcess::owner, MEM_W(0, process_current));
     voice_row(rdram, ctx);
     if (SIGNED(ctx->r2) >= 0) {
         row_start(rdram, ctx);
@@ -79,10 +79,10 @@ ZRV_FUNC void func_80005140(uint8_t* rdram, zrv_context* ctx) {
     using Frame = StackFrame<0x20, 2>;
     Frame::enter(rdram, ctx);
     ctx->r16 = MEM_W(0, process_current);
-    ctx->r17 = MEM_W(kProcOwner, ctx->r16);
-    MEM_W(kProcOwner, ctx->r16) = MEM_W(kProcOpponent, ctx->r16);
+    ctx->r17 = MEM_W(GameProcess::owner, ctx->r16);
+    MEM_W(GameProcess::owner, ctx->r16) = MEM_W(GameProcess::opponent, ctx->r16);
     func_80004FE4(rdram, ctx);
-    MEM_W(kProcOwner, ctx->r16) = S32(ctx->r17);
+    MEM_W(GameProcess::owner, ctx->r16) = S32(ctx->r17);
     Frame::leave(rdram, ctx);
 }
 

@@ -26,13 +26,13 @@ using OneSaved = StackFrame<0x20, 1>;
 using TwoSaved = StackFrame<0x20, 2>;
 
 inline int32_t current_object(uint8_t* rdram) {
-    return MEM_W(kProcOwner, MEM_W(0, process_current));
+    return MEM_W(GameProcess::owner, MEM_W(0, process_current));
 }
 
 // The address of entry a0 of the current object's kind list, in s0.
 inline void kind_entry(uint8_t* rdram, zrv_context* ctx) {
     ctx->r8 = current_object(rdram);
-    ctx->r9 = MEM_W(0, ADD32(kKindSoundLists, S32(MEM_HU(kObjKind, ctx->r8) << 2)));
+    ctx->r9 = MEM_W(0, ADD32(kKindSoundLists, S32(MEM_HU(GameObject::character, ctx->r8) << 2)));
     ctx->r16 = ADD32(ctx->r9, S32((ctx->r4 & 0xFFFF) << 1));
 }
 
@@ -58,8 +58,8 @@ ZRV_FUNC void func_80005590(uint8_t* rdram, zrv_context* ctx) {
 // x 160 and 96 at its right edge (the divisor is 159).
 ZRV_FUNC void func_8000590C(uint8_t* rdram, zrv_context* ctx) {
     ctx->r8 = current_object(rdram);
-    ctx->r9 = MEM_H(kObjX, ctx->r8);
-    if ((MEM_W(kObjFlags, ctx->r8) & 1) == 0) {
+    ctx->r9 = MEM_H(GameObject::pos_x, ctx->r8);
+    if ((MEM_W(GameObject::flags, ctx->r8) & 1) == 0) {
         ctx->r9 = S64(int16_t(SUB32(ctx->r9, MEM_H(0, view_x))));
     }
     if (SIGNED(ctx->r9) < 0) {
@@ -117,10 +117,10 @@ ZRV_FUNC void func_800057C0(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_800058B0(uint8_t* rdram, zrv_context* ctx) {
     TwoSaved::enter(rdram, ctx);
     ctx->r16 = current_object(rdram);
-    ctx->r17 = MEM_HU(kObjKind, ctx->r16);
-    MEM_H(kObjKind, ctx->r16) = S32(ctx->r5);
+    ctx->r17 = MEM_HU(GameObject::character, ctx->r16);
+    MEM_H(GameObject::character, ctx->r16) = S32(ctx->r5);
     func_80005760(rdram, ctx);
-    MEM_H(kObjKind, ctx->r16) = S32(ctx->r17);
+    MEM_H(GameObject::character, ctx->r16) = S32(ctx->r17);
     TwoSaved::leave(rdram, ctx);
 }
 
@@ -128,11 +128,11 @@ ZRV_FUNC void func_800058B0(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_80005810(uint8_t* rdram, zrv_context* ctx) {
     TwoSaved::enter(rdram, ctx);
     ctx->r8 = MEM_W(0, process_current);
-    ctx->r16 = MEM_W(kProcOwner, ctx->r8);
-    ctx->r17 = MEM_HU(kObjKind, ctx->r16);
-    MEM_H(kObjKind, ctx->r16) = MEM_H(kObjKind, MEM_W(kProcOpponent, ctx->r8));
+    ctx->r16 = MEM_W(GameProcess::owner, ctx->r8);
+    ctx->r17 = MEM_HU(GameObject::character, ctx->r16);
+    MEM_H(GameObject::character, ctx->r16) = MEM_H(GameObject::character, MEM_W(GameProcess::opponent, ctx->r8));
     func_80005760(rdram, ctx);
-    MEM_H(kObjKind, ctx->r16) = S32(ctx->r17);
+    MEM_H(GameObject::character, ctx->r16) = S32(ctx->r17);
     TwoSaved::leave(rdram, ctx);
 }
 
@@ -168,7 +168,7 @@ ZRV_FUNC void func_800056B0(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_800055E4(uint8_t* rdram, zrv_context* ctx) {
     OneSaved::enter(rdram, ctx);
     ctx->r16 = MEM_W(0, process_current);
-    MEM_W(0, process_current) = MEM_W(kProcOpponentProcess, ctx->r16);
+    MEM_W(0, process_current) = MEM_W(GameProcess::opponent_process, ctx->r16);
     ctx->r5 = 0;
     func_800054A8(rdram, ctx);
     MEM_W(0, process_current) = S32(ctx->r16);

@@ -21,7 +21,7 @@ void end_process(uint8_t* rdram, zrv_context* ctx) {
 // |own x - opponent x| of the command process's objects, as s16 values.
 int32_t distance(uint8_t* rdram) {
     const gpr k = current_process(rdram);
-    const int32_t d = MEM_H(0x14, MEM_W(kProcOwner, k)) - MEM_H(0x14, MEM_W(kProcOpponent, k));
+    const int32_t d = MEM_H(0x14, MEM_W(GameProcess::owner, k)) - MEM_H(0x14, MEM_W(GameProcess::opponent, k));
     return int16_t(d < 0 ? -d : d);
 }
 
@@ -39,7 +39,7 @@ void finishing_window(uint8_t* rdram, zrv_context* ctx, bool effects_off_test) {
         return;
     }
     func_8006CDCC(rdram, ctx);
-    if (uint32_t(ctx->r2) == 0x8000 || MEM_HU(0x414, MEM_W(kProcOpponentProcess, k)) != 2) {
+    if (uint32_t(ctx->r2) == 0x8000 || MEM_HU(0x414, MEM_W(GameProcess::opponent_process, k)) != 2) {
         end_process(rdram, ctx);
         return;
     }
@@ -122,7 +122,7 @@ ZRV_FUNC void func_8004FDDC(uint8_t* rdram, zrv_context* ctx) {
     const gpr main = MEM_W(kControlled, k);
     if (mode == 0) {
         MEM_W(0, process_current) = S32(main);
-        ctx->r4 = MEM_W(kProcOwner, main);
+        ctx->r4 = MEM_W(GameProcess::owner, main);
         func_8003E07C(rdram, ctx);
         MEM_W(0, process_current) = S32(k);
         if (uint32_t(ctx->r2) == 0x8000) {
@@ -130,11 +130,11 @@ ZRV_FUNC void func_8004FDDC(uint8_t* rdram, zrv_context* ctx) {
             return;
         }
     }
-    if ((mode == 0 || mode == 1) && (MEM_HU(kProcControlBits, main) & 0x001C) != 0) {
+    if ((mode == 0 || mode == 1) && (MEM_HU(GameProcess::control_bits, main) & 0x001C) != 0) {
         end_process(rdram, ctx);
         return;
     }
-    const bool player1 = MEM_W(0, fighter_object_p1) == MEM_W(kProcOwner, k);
+    const bool player1 = MEM_W(0, fighter_object_p1) == MEM_W(GameProcess::owner, k);
     if (MEM_HU(0, player1 ? player_health_p1 : player_health_p2) != 0) {
         ctx->r4 = main;
         ctx->r5 = routine;

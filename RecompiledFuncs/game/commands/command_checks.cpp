@@ -17,9 +17,9 @@ constexpr uint32_t kYes = 0x8000;
 constexpr uint32_t kNo = 0x4000;
 
 gpr own(uint8_t* rdram) { return current_owner(rdram); }
-gpr opponent(uint8_t* rdram) { return MEM_W(kProcOpponent, current_process(rdram)); }
+gpr opponent(uint8_t* rdram) { return MEM_W(GameProcess::opponent, current_process(rdram)); }
 uint32_t opponent_action(uint8_t* rdram) {
-    return MEM_HU(kProcActionCode, MEM_W(kProcOpponentProcess, current_process(rdram)));
+    return MEM_HU(GameProcess::action_code, MEM_W(GameProcess::opponent_process, current_process(rdram)));
 }
 // Height of an object above the ground line.
 int32_t height(uint8_t* rdram, gpr object) { return MEM_H(0, floor_y) - MEM_H(0x18, object); }
@@ -212,8 +212,8 @@ ZRV_FUNC void func_8004DD5C(uint8_t* rdram, zrv_context* ctx) {
 namespace {
 
 uint32_t side(uint8_t* rdram) { return MEM_HU(0x30, own(rdram)); }
-gpr opponent_main(uint8_t* rdram) { return MEM_W(kProcOpponentProcess, current_process(rdram)); }
-uint32_t opponent_combo(uint8_t* rdram) { return MEM_HU(kProcComboHits, opponent_main(rdram)); }
+gpr opponent_main(uint8_t* rdram) { return MEM_W(GameProcess::opponent_process, current_process(rdram)); }
+uint32_t opponent_combo(uint8_t* rdram) { return MEM_HU(GameProcess::combo_hits, opponent_main(rdram)); }
 
 // func_8004E118 with `routine`; never returns.
 void companion_start(uint8_t* rdram, zrv_context* ctx, uint32_t routine) {
@@ -249,7 +249,7 @@ ZRV_FUNC void func_8004E118(uint8_t* rdram, zrv_context* ctx) {
     const int32_t routine = S32(ctx->r4);
     const uint32_t s = side(rdram);
     const gpr companion = find_other_process(rdram, ctx, s == 2 ? 0x205 : 0x204);
-    if (companion != 0 && uint32_t(MEM_W(kProcAirRoutine, companion)) == s) {
+    if (companion != 0 && uint32_t(MEM_W(GameProcess::air_routine, companion)) == s) {
         end(rdram, ctx);
         return;
     }
@@ -274,7 +274,7 @@ ZRV_FUNC void func_8004E1BC(uint8_t* rdram, zrv_context* ctx) {
 
 // Close range while the controlled process is in state 3.
 ZRV_FUNC void func_8004E3A4(uint8_t* rdram, zrv_context* ctx) {
-    const gpr controlled = MEM_W(kProcTickRoutine, current_process(rdram));
+    const gpr controlled = MEM_W(GameProcess::tick_routine, current_process(rdram));
     if (MEM_HU(0x414, controlled) == 3 && dy(rdram) <= 40 && dx(rdram) <= 64) {
         start(rdram, ctx, 2, 0x8003FF30);
         return;
@@ -293,7 +293,7 @@ ZRV_FUNC void func_8004E460(uint8_t* rdram, zrv_context* ctx) {
         if (input(rdram, ctx, 8, 0x800AB2F8) && ask(rdram, ctx, func_80061654) != kYes &&
             ask(rdram, ctx, func_8006CDCC) == kYes) {
             const gpr opp = opponent(rdram);
-            const int32_t above = MEM_HU(kProcFloor, opponent_main(rdram)) - MEM_H(0x18, opp);
+            const int32_t above = MEM_HU(GameProcess::floor, opponent_main(rdram)) - MEM_H(0x18, opp);
             if (!(MEM_W(0x10, opp) > 0 && std::abs(above) < 40)) {
                 start(rdram, ctx, 0, 0x8004F0E0);
                 return;
@@ -345,7 +345,7 @@ ZRV_FUNC void func_8004E780(uint8_t* rdram, zrv_context* ctx) {
         const uint32_t id = side(rdram) == 2 ? 0x804 : 0x704;
         int count = 0;
         for (gpr p = MEM_W(0, process_active_list); p != 0; p = MEM_W(0, p)) {
-            count += MEM_HU(kProcKind, p) == id ? 1 : 0;
+            count += MEM_HU(GameProcess::kind, p) == id ? 1 : 0;
         }
         if (count < 3) {
             start(rdram, ctx, 0, 0x8004F5A4);

@@ -24,17 +24,15 @@ constexpr uint32_t kNo = 0x4000;
 constexpr int32_t kDamageBoost1 = meter_busy;
 constexpr int32_t kDamageBoost2 = meter_busy + 2;
 constexpr int32_t kProcStateNumber = 0x414;
-constexpr int32_t kObjSide = 0x30;
-constexpr int32_t kObjCharacter = 0x38;
 
 uint32_t ask(uint8_t* rdram, zrv_context* ctx, zrv_func_t* f) {
     f(rdram, ctx);
     return uint32_t(ctx->r2);
 }
 
-bool side2(uint8_t* rdram) { return MEM_HU(kObjSide, current_owner(rdram)) == 2; }
+bool side2(uint8_t* rdram) { return MEM_HU(GameObject::id, current_owner(rdram)) == 2; }
 
-gpr opponent_process(uint8_t* rdram) { return MEM_W(kProcOpponentProcess, current_process(rdram)); }
+gpr opponent_process(uint8_t* rdram) { return MEM_W(GameProcess::opponent_process, current_process(rdram)); }
 
 // Frames since the own side stamped the pair at `pair`.
 int32_t since_stamp(uint8_t* rdram, zrv_context* ctx, uint32_t pair) {
@@ -46,8 +44,8 @@ int32_t since_stamp(uint8_t* rdram, zrv_context* ctx, uint32_t pair) {
 
 bool passes(uint8_t* rdram, zrv_context* ctx, const Step& s) {
     switch (s.check) {
-        case Check::kComboAtMost: return MEM_HU(kProcComboHits, opponent_process(rdram)) <= s.a;
-        case Check::kActionNot: return MEM_HU(kProcActionCode, opponent_process(rdram)) != s.a;
+        case Check::kComboAtMost: return MEM_HU(GameProcess::combo_hits, opponent_process(rdram)) <= s.a;
+        case Check::kActionNot: return MEM_HU(GameProcess::action_code, opponent_process(rdram)) != s.a;
         case Check::kSince: return since_stamp(rdram, ctx, s.a) >= S32(s.b);
         case Check::kNoProcess: return find_other_process(rdram, ctx, side2(rdram) ? s.b : s.a) == 0;
         case Check::kOpponentFlag: return ask(rdram, ctx, func_8006CD14) == kYes;
@@ -57,12 +55,12 @@ bool passes(uint8_t* rdram, zrv_context* ctx, const Step& s) {
         case Check::kWallsSigned: {
             func_8006CB44(rdram, ctx);
             const gpr k = current_process(rdram);
-            return MEM_H(kProcEdgeDistLeft + 2, k) >= S32(s.a) && MEM_H(kProcEdgeDistRight + 2, k) >= S32(s.a);
+            return MEM_H(GameProcess::edge_dist_left + 2, k) >= S32(s.a) && MEM_H(GameProcess::edge_dist_right + 2, k) >= S32(s.a);
         }
         case Check::kWallsUnsigned: {
             func_8006CB44(rdram, ctx);
             const gpr k = current_process(rdram);
-            return uint32_t(MEM_W(kProcEdgeDistLeft, k)) >= s.a && uint32_t(MEM_W(kProcEdgeDistRight, k)) >= s.a;
+            return uint32_t(MEM_W(GameProcess::edge_dist_left, k)) >= s.a && uint32_t(MEM_W(GameProcess::edge_dist_right, k)) >= s.a;
         }
         case Check::kDistanceAtLeast: return SIGNED(S32(fighter_distance(rdram))) >= SIGNED(S32(s.a));
         case Check::kDistanceBelow: return SIGNED(S32(fighter_distance(rdram))) < SIGNED(S32(s.a));
@@ -109,7 +107,7 @@ bool in_window(uint8_t* rdram, zrv_context* ctx) {
 // No while the side's stamp in the pair 0x80257748 is set (side 1 the
 // first halfword, any other side the second); else the winner code.
 void side_stamp_clear(uint8_t* rdram, zrv_context* ctx) {
-    const bool side1 = MEM_HU(kObjSide, current_owner(rdram)) == 1;
+    const bool side1 = MEM_HU(GameObject::id, current_owner(rdram)) == 1;
     if (MEM_HU(0, side1 ? stamps_a : stamps_a + 2) != 0) {
         ctx->r2 = kNo;
         return;
@@ -169,7 +167,7 @@ ZRV_FUNC void func_80051484(uint8_t* rdram, zrv_context* ctx) {
         ctx->r2 = kNo;
         return;
     }
-    const uint32_t character = MEM_HU(kObjCharacter, current_owner(rdram));
+    const uint32_t character = MEM_HU(GameObject::character, current_owner(rdram));
     if (character == 7 || character == 8 || character == 14) {
         ctx->r4 = 4;
         ctx->r5 = 56;
@@ -203,7 +201,7 @@ ZRV_FUNC void func_80051DD0(uint8_t* rdram, zrv_context* ctx) {
         ctx->r2 = kNo;
         return;
     }
-    MEM_W(kProcScratchValue, current_process(rdram)) = S32(flow);
+    MEM_W(GameProcess::scratch_value, current_process(rdram)) = S32(flow);
     ctx->r2 = MEM_HU(kProcStateNumber, flow) == 19 ? kYes : kNo;
 }
 

@@ -61,7 +61,7 @@ ZRV_FUNC void func_8004BFD4(uint8_t* rdram, zrv_context* ctx) {
     const gpr self = current_process(rdram);
     ctx->r6 = ctx->r5;
     ctx->r5 = ctx->r4;
-    ctx->r4 = MEM_W(kProcOwner, self);
+    ctx->r4 = MEM_W(GameProcess::owner, self);
     func_8004EAC4(rdram, ctx);
     uint32_t result = kNo;
     if (ctx->r2 != 2) {

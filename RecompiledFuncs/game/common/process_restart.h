@@ -11,10 +11,10 @@ namespace recompiled::game {
 
 inline void restart_current_process(uint8_t* rdram, zrv_context* ctx, int32_t entry) {
     const gpr record = MEM_W(0, data::process_current);
-    MEM_W(kProcRa, record) = entry;
-    MEM_W(kProcSp, record) = ADD32(record, kProcStackTop);
-    MEM_W(kProcFp, record) = ADD32(record, kProcStackTop);
-    ctx->r4 = ADD32(record, kProcBlock);
+    MEM_W(data::GameProcess::block_ra, record) = entry;
+    MEM_W(data::GameProcess::block_sp, record) = ADD32(record, data::GameProcess::stack_top);
+    MEM_W(data::GameProcess::block_fp, record) = ADD32(record, data::GameProcess::stack_top);
+    ctx->r4 = ADD32(record, data::GameProcess::block);
     process_exec(rdram, ctx);
 }
 
@@ -22,10 +22,10 @@ inline void restart_current_process(uint8_t* rdram, zrv_context* ctx, int32_t en
 // screens do with a value a call left in a register.
 inline void restart_current_process(uint8_t* rdram, zrv_context* ctx, int32_t entry, int32_t fp) {
     const gpr record = MEM_W(0, data::process_current);
-    MEM_W(kProcRa, record) = entry;
-    MEM_W(kProcSp, record) = ADD32(record, kProcStackTop);
-    MEM_W(kProcFp, record) = fp;
-    ctx->r4 = ADD32(record, kProcBlock);
+    MEM_W(data::GameProcess::block_ra, record) = entry;
+    MEM_W(data::GameProcess::block_sp, record) = ADD32(record, data::GameProcess::stack_top);
+    MEM_W(data::GameProcess::block_fp, record) = fp;
+    ctx->r4 = ADD32(record, data::GameProcess::block);
     process_exec(rdram, ctx);
 }
 

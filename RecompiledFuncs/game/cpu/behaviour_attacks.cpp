@@ -151,13 +151,13 @@ ZRV_FUNC void func_80069AA8(uint8_t* rdram, zrv_context* ctx) {
     }
     random_sound(rdram, ctx, 3, 8);
     select_animation(rdram, ctx, 0, 24);
-    MEM_W(kProcBudget, current_process(rdram)) = 2;
+    MEM_W(GameProcess::budget, current_process(rdram)) = 2;
     do {
         play_to_end(rdram, ctx, 3);
         sleep(rdram, ctx, 10 + random_upto(rdram, ctx, 6));
         const gpr p = current_process(rdram);
-        MEM_W(kProcBudget, p) = ADD32(MEM_W(kProcBudget, p), -1);
-    } while (MEM_W(kProcBudget, current_process(rdram)) != 0);
+        MEM_W(GameProcess::budget, p) = ADD32(MEM_W(GameProcess::budget, p), -1);
+    } while (MEM_W(GameProcess::budget, current_process(rdram)) != 0);
     call1(rdram, ctx, func_8000D12C, 24);
     func_8000D1A4(rdram, ctx);
     play_to_end(rdram, ctx, 3);
@@ -176,21 +176,21 @@ ZRV_FUNC void func_8006A128(uint8_t* rdram, zrv_context* ctx) {
     if (yes(rdram, ctx, func_8006CD70)) {
         play_to_end(rdram, ctx, 1);
         const gpr p = current_process(rdram);
-        MEM_W(kProcAnim, p) = ADD32(MEM_W(kProcAnim, p), -16);
+        MEM_W(GameProcess::anim_cursor, p) = ADD32(MEM_W(GameProcess::anim_cursor, p), -16);
     }
     func_8000D1A4(rdram, ctx);
     play_to_end(rdram, ctx, 2);
-    MEM_W(kProcBudget, current_process(rdram)) = 4;
+    MEM_W(GameProcess::budget, current_process(rdram)) = 4;
     while (!hit_test(rdram, ctx, 1)) {
         sleep(rdram, ctx, 1);
         const gpr p = current_process(rdram);
-        MEM_W(kProcBudget, p) = ADD32(MEM_W(kProcBudget, p), -1);
-        if (MEM_W(kProcBudget, p) == 0) {
+        MEM_W(GameProcess::budget, p) = ADD32(MEM_W(GameProcess::budget, p), -1);
+        if (MEM_W(GameProcess::budget, p) == 0) {
             break;
         }
     }
     // The budget runs out only when every test missed.
-    if (MEM_W(kProcBudget, current_process(rdram)) != 0) {
+    if (MEM_W(GameProcess::budget, current_process(rdram)) != 0) {
         signal(rdram, ctx);
         sleep(rdram, ctx, 10);
     }
@@ -224,7 +224,7 @@ ZRV_FUNC void func_80068D34(uint8_t* rdram, zrv_context* ctx) {
     call3(rdram, ctx, func_8000DD3C, S32(current_owner(rdram)), -89, 0);
     sleep(rdram, ctx, 3);
     const gpr p = current_process(rdram);
-    MEM_H(kObjY, MEM_W(kProcOwner, p)) = MEM_H(kProcFloor, p);
+    MEM_H(GameObject::pos_y, MEM_W(GameProcess::owner, p)) = MEM_H(GameProcess::floor, p);
     owner_flags(rdram, 0, kFlag20);
     play_to_end(rdram, ctx, 3);
     owner_flags(rdram, 0, kInAir);
@@ -242,12 +242,12 @@ ZRV_FUNC void func_80069350(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_80069DE4(uint8_t* rdram, zrv_context* ctx) {
     Frame::enter(rdram, ctx);
     func_8000FC90(rdram, ctx);
-    MEM_W(kProcAnim, current_process(rdram)) = S32(ctx->r2);
+    MEM_W(GameProcess::anim_cursor, current_process(rdram)) = S32(ctx->r2);
     gpr p = current_process(rdram);
-    call2(rdram, ctx, func_8003DB80, S32(MEM_W(kProcOwner, p)), S32(MEM_W(kWalkWord, p)));
-    select_animation(rdram, ctx, 0, MEM_H(kProcAnim + 2, current_process(rdram)));
-    call1(rdram, ctx, func_8000E13C, MEM_HU(kProcScratchValue + 2, current_process(rdram)));
-    MEM_W(kProcBudget, current_process(rdram)) = 96;
+    call2(rdram, ctx, func_8003DB80, S32(MEM_W(GameProcess::owner, p)), S32(MEM_W(kWalkWord, p)));
+    select_animation(rdram, ctx, 0, MEM_H(GameProcess::anim_cursor + 2, current_process(rdram)));
+    call1(rdram, ctx, func_8000E13C, MEM_HU(GameProcess::scratch_value + 2, current_process(rdram)));
+    MEM_W(GameProcess::budget, current_process(rdram)) = 96;
     for (;;) {
         if (faces_away(rdram, ctx)) {
             continue_as(rdram, ctx, turn_around_entry);
@@ -260,8 +260,8 @@ ZRV_FUNC void func_80069DE4(uint8_t* rdram, zrv_context* ctx) {
         func_8003DACC(rdram, ctx);
         step_and_tick(rdram, ctx);
         p = current_process(rdram);
-        MEM_W(kProcBudget, p) = ADD32(MEM_W(kProcBudget, p), -1);
-        if (MEM_W(kProcBudget, p) == 0) {
+        MEM_W(GameProcess::budget, p) = ADD32(MEM_W(GameProcess::budget, p), -1);
+        if (MEM_W(GameProcess::budget, p) == 0) {
             break;
         }
     }

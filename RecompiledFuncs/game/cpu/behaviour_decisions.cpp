@@ -98,8 +98,8 @@ ZRV_FUNC void func_8006AD30(uint8_t* rdram, zrv_context* ctx) {
     if ((ctx->r2 & 0xFFFF) != 0) {
         func_8006EF68(rdram, ctx);
         const gpr p = current_process(rdram);
-        const gpr own = health_of(rdram, MEM_W(kProcOwner, p));
-        const gpr other = health_of(rdram, MEM_W(kProcOpponent, p));
+        const gpr own = health_of(rdram, MEM_W(GameProcess::owner, p));
+        const gpr other = health_of(rdram, MEM_W(GameProcess::opponent, p));
         ctx->r2 = (ctx->r2 & 0xFFFF) == 0 && own >= other && other < 84 ? kYes : kNo;
     } else {
         ctx->r2 = kNo;
@@ -109,7 +109,7 @@ ZRV_FUNC void func_8006AD30(uint8_t* rdram, zrv_context* ctx) {
 
 ZRV_FUNC void func_8006AEA0(uint8_t* rdram, zrv_context* ctx) {
     const gpr p = current_process(rdram);
-    ctx->r2 = health_of(rdram, MEM_W(kProcOwner, p)) < health_of(rdram, MEM_W(kProcOpponent, p)) ? kNo : kYes;
+    ctx->r2 = health_of(rdram, MEM_W(GameProcess::owner, p)) < health_of(rdram, MEM_W(GameProcess::opponent, p)) ? kNo : kYes;
 }
 
 // func_8006AE4C from the opponent's side.
@@ -117,7 +117,7 @@ ZRV_FUNC void func_8006AE10(uint8_t* rdram, zrv_context* ctx) {
     using Frame = StackFrame<0x18, 1>;
     Frame::enter(rdram, ctx);
     ctx->r16 = current_process(rdram);
-    MEM_W(0, process_current) = MEM_W(kProcOpponentProcess, ctx->r16);
+    MEM_W(0, process_current) = MEM_W(GameProcess::opponent_process, ctx->r16);
     func_8006AE4C(rdram, ctx);
     MEM_W(0, process_current) = S32(ctx->r16);
     Frame::leave(rdram, ctx);
@@ -313,14 +313,14 @@ ZRV_FUNC void func_80069D54(uint8_t* rdram, zrv_context* ctx) {
 
 ZRV_FUNC void func_800691B4(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
-    MEM_W(kProcBudget, current_process(rdram)) = 192;
+    MEM_W(GameProcess::budget, current_process(rdram)) = 192;
     continue_as(rdram, ctx, yes(rdram, ctx, func_8006AD30) ? kStandFacing : kTimedStand);
 }
 
 ZRV_FUNC void func_8006925C(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     const int32_t frames = 47 + random_upto(rdram, ctx, 48);
-    MEM_W(kProcBudget, current_process(rdram)) = frames;
+    MEM_W(GameProcess::budget, current_process(rdram)) = frames;
     continue_as(rdram, ctx, kStandFacing);
 }
 
@@ -337,7 +337,7 @@ ZRV_FUNC void func_800692C0(uint8_t* rdram, zrv_context* ctx) {
         }
         sleep(rdram, ctx, 1);
         const gpr p = current_process(rdram);
-        MEM_W(kProcBudget, p) = ADD32(MEM_W(kProcBudget, p), -1);
-    } while (MEM_W(kProcBudget, current_process(rdram)) != 0);
+        MEM_W(GameProcess::budget, p) = ADD32(MEM_W(GameProcess::budget, p), -1);
+    } while (MEM_W(GameProcess::budget, current_process(rdram)) != 0);
     end_action(rdram, ctx);
 }

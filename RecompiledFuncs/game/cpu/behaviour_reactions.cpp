@@ -152,13 +152,13 @@ ZRV_FUNC void func_8006B0F4(uint8_t* rdram, zrv_context* ctx) {
         func_8006A128(rdram, ctx);
         return;
     }
-    MEM_W(kProcBudget, current_process(rdram)) = 8;
+    MEM_W(GameProcess::budget, current_process(rdram)) = 8;
     do {
         sleep(rdram, ctx, 1);
         face_opponent(rdram, ctx);
         const gpr p = current_process(rdram);
-        MEM_W(kProcBudget, p) = ADD32(MEM_W(kProcBudget, p), -1);
-    } while (MEM_W(kProcBudget, current_process(rdram)) != 0);
+        MEM_W(GameProcess::budget, p) = ADD32(MEM_W(GameProcess::budget, p), -1);
+    } while (MEM_W(GameProcess::budget, current_process(rdram)) != 0);
     if ((U32(random_word(rdram, ctx)) & (1u << 27)) != 0) {
         func_8006A2F0(rdram, ctx);
         return;

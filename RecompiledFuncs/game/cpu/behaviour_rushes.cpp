@@ -43,19 +43,19 @@ inline gpr count_down(uint8_t* rdram, int32_t offset) {
 }
 
 inline bool opponent_protected(uint8_t* rdram) {
-    return (MEM_HU(kProcControlBits, opponent_process_of(rdram)) & kProtected) != 0;
+    return (MEM_HU(GameProcess::control_bits, opponent_process_of(rdram)) & kProtected) != 0;
 }
 
 // From the frame counter on: the tests, the end code, the braking and the
 // end routine. Never returns.
 void run_rush(uint8_t* rdram, zrv_context* ctx, const Rush& r) {
     MEM_W(kFrames, current_process(rdram)) = r.frames;
-    MEM_W(kProcBudget, current_process(rdram)) = r.first_test;
+    MEM_W(GameProcess::budget, current_process(rdram)) = r.first_test;
     do {
         sleep(rdram, ctx, 1);
         func_8000E184(rdram, ctx);
-        if (count_down(rdram, kProcBudget) == 0) {
-            MEM_W(kProcBudget, current_process(rdram)) = 1;
+        if (count_down(rdram, GameProcess::budget) == 0) {
+            MEM_W(GameProcess::budget, current_process(rdram)) = 1;
             if (hit_test(rdram, ctx, r.slot)) {
                 signal(rdram, ctx);
                 if (r.in_air) {
@@ -79,12 +79,12 @@ void run_rush(uint8_t* rdram, zrv_context* ctx, const Rush& r) {
         MEM_W(kFrames, current_process(rdram)) = 8;
         do {
             const gpr p = current_process(rdram);
-            gpr s = abs32(MEM_W(kObjVelX, MEM_W(kProcOwner, p)));
-            MEM_W(kProcScratchValue, p) = S32(s);
+            gpr s = abs32(MEM_W(GameObject::vel_x, MEM_W(GameProcess::owner, p)));
+            MEM_W(GameProcess::scratch_value, p) = S32(s);
             s = SUB32(s, U32(s) >> 2);
-            MEM_W(kProcScratchValue, p) = S32(s);
+            MEM_W(GameProcess::scratch_value, p) = S32(s);
             s = SUB32(s, U32(s) >> 3);
-            MEM_W(kProcScratchValue, p) = S32(s);
+            MEM_W(GameProcess::scratch_value, p) = S32(s);
             toward(rdram, ctx, S32(s));
             sleep(rdram, ctx, 1);
         } while (count_down(rdram, kFrames) != 0);
@@ -130,7 +130,7 @@ ZRV_FUNC void func_800697D0(uint8_t* rdram, zrv_context* ctx) {
     }
     call1(rdram, ctx, func_8000E13C, 4);
     call1(rdram, ctx, func_8002A820, 1);
-    MEM_W(kObjVelY, current_owner(rdram)) = int32_t(0xFFFC999A);
+    MEM_W(GameObject::vel_y, current_owner(rdram)) = int32_t(0xFFFC999A);
     toward(rdram, ctx, 0x80000);
     run_rush(rdram, ctx, kRush21B);
 }
@@ -201,7 +201,7 @@ ZRV_FUNC void func_8006A09C(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_8006A270(uint8_t* rdram, zrv_context* ctx) {
     Frame::enter(rdram, ctx);
     set_up(rdram, ctx);
-    if (distance(rdram) < 128 && MEM_HU(kObjCharacter, opponent_object(rdram)) != 30) {
+    if (distance(rdram) < 128 && MEM_HU(GameObject::character, opponent_object(rdram)) != 30) {
         func_8006A32C(rdram, ctx);
         return;
     }
@@ -240,17 +240,17 @@ ZRV_FUNC void func_8006A32C(uint8_t* rdram, zrv_context* ctx) {
     call2(rdram, ctx, func_8000DA70, 0, 32);
     const bool edge = yes(rdram, ctx, func_80061A7C);
     away(rdram, ctx, current_process(rdram), current_owner(rdram), edge ? 0x26666 : 0);
-    MEM_W(kProcBudget, current_process(rdram)) = 6;
+    MEM_W(GameProcess::budget, current_process(rdram)) = 6;
     do {
         sleep(rdram, ctx, 1);
         func_8006D980(rdram, ctx);
         call2(rdram, ctx, func_8006D940, -64, 13);
         func_8006C7FC(rdram, ctx);
-    } while (count_down(rdram, kProcBudget) != 0);
+    } while (count_down(rdram, GameProcess::budget) != 0);
     stop_owner(rdram, ctx);
     call1(rdram, ctx, func_8000D12C, 4);
     MEM_H(0, hold_countdown) = 96;
-    if (!opponent_protected(rdram) && MEM_HU(kProcWaitTag, opponent_process_of(rdram)) == kParkedTag) {
+    if (!opponent_protected(rdram) && MEM_HU(GameProcess::wait_tag, opponent_process_of(rdram)) == kParkedTag) {
         call2(rdram, ctx, func_8006A590, 25, -13);
         call2(rdram, ctx, func_8006A590, 28, -40);
         call2(rdram, ctx, func_8006A590, 0, 0);

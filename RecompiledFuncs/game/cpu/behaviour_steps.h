@@ -10,12 +10,6 @@
 
 namespace recompiled::game::cpu::behaviour {
 
-inline constexpr int32_t kObjAccelY = 0x08;
-inline constexpr int32_t kObjVelY = 0x10;
-inline constexpr int32_t kObjY = 0x18;
-inline constexpr int32_t kObjFlags = 0x24;
-inline constexpr int32_t kObjSortKey = 0x1C;  // display priority (u16)
-
 // Draw(p): 0x8000 with the chance p per mille.
 inline bool draw(uint8_t* rdram, zrv_context* ctx, int32_t per_mille) {
     call1(rdram, ctx, func_8006E50C, per_mille);
@@ -35,7 +29,7 @@ inline int32_t random_word(uint8_t* rdram, zrv_context* ctx) {
 }
 
 inline void clear_last_reaction(uint8_t* rdram) {
-    MEM_H(kProcLastReactionCode, current_process(rdram)) = 0;
+    MEM_H(data::GameProcess::last_reaction_code, current_process(rdram)) = 0;
 }
 
 inline void stand(uint8_t* rdram, zrv_context* ctx, int32_t frames) { call1(rdram, ctx, func_8005FD70, frames); }
@@ -46,10 +40,10 @@ inline uint32_t wait_on(uint8_t* rdram, zrv_context* ctx, zrv_func_t* wait, int3
     return U32(ctx->r2);
 }
 
-inline void set_action(uint8_t* rdram, int32_t code) { MEM_H(kProcActionCode, current_process(rdram)) = code; }
+inline void set_action(uint8_t* rdram, int32_t code) { MEM_H(data::GameProcess::action_code, current_process(rdram)) = code; }
 
-inline gpr opponent_process_of(uint8_t* rdram) { return MEM_W(kProcOpponentProcess, current_process(rdram)); }
-inline gpr opponent_object(uint8_t* rdram) { return MEM_W(kProcOpponent, current_process(rdram)); }
+inline gpr opponent_process_of(uint8_t* rdram) { return MEM_W(data::GameProcess::opponent_process, current_process(rdram)); }
+inline gpr opponent_object(uint8_t* rdram) { return MEM_W(data::GameProcess::opponent, current_process(rdram)); }
 
 // The owner stopped on its floor, facing the opponent, ready for an action.
 inline void set_up(uint8_t* rdram, zrv_context* ctx) { call1(rdram, ctx, func_80050420, S32(current_owner(rdram))); }
@@ -105,7 +99,7 @@ inline void toward(uint8_t* rdram, zrv_context* ctx, int32_t speed) {
 // returns once it has landed. Needs the caller's frame.
 inline void leap(uint8_t* rdram, zrv_context* ctx, int32_t h, int32_t v, int32_t g, int32_t period,
                  int32_t animation) {
-    MEM_W(kProcTickHook, current_process(rdram)) = 0;
+    MEM_W(data::GameProcess::tick_hook, current_process(rdram)) = 0;
     MEM_W(0x10, ctx->r29) = period;
     MEM_W(0x14, ctx->r29) = animation;
     ctx->r4 = current_owner(rdram);
@@ -118,7 +112,7 @@ inline void leap(uint8_t* rdram, zrv_context* ctx, int32_t h, int32_t v, int32_t
 // The owner's flags word with `set` bits set and `clear` bits cleared.
 inline void owner_flags(uint8_t* rdram, uint32_t set, uint32_t clear) {
     const gpr o = current_owner(rdram);
-    MEM_W(kObjFlags, o) = S32((U32(MEM_W(kObjFlags, o)) & ~clear) | set);
+    MEM_W(data::GameObject::flags, o) = S32((U32(MEM_W(data::GameObject::flags, o)) & ~clear) | set);
 }
 
 // Health and rounds won of the player an object belongs to.

@@ -143,7 +143,7 @@ ZRV_FUNC void func_80063288(uint8_t* rdram, zrv_context* ctx) {
 // else v0 = 0x4000.
 ZRV_FUNC void func_800632B4(uint8_t* rdram, zrv_context* ctx) {
     const gpr p = current_process(rdram);
-    if (SIGNED(SUB32(MEM_H(kProcFloor, p), MEM_H(0x18, MEM_W(kProcOwner, p)))) > 50) {
+    if (SIGNED(SUB32(MEM_H(GameProcess::floor, p), MEM_H(0x18, MEM_W(GameProcess::owner, p)))) > 50) {
         StackFrame<0x18, 0>::enter(rdram, ctx);
         continue_as(rdram, ctx, close_attack_entry);
         return;

@@ -106,7 +106,7 @@ ZRV_FUNC void func_80067B58(uint8_t* rdram, zrv_context* ctx) {
     if (distance(rdram) < 77) {
         choose_for(rdram, ctx, ctx->r4 & 0xFFFF, kNearPair);
     } else {
-        MEM_H(kProcLastReactionCode, current_process(rdram)) = 0;
+        MEM_H(GameProcess::last_reaction_code, current_process(rdram)) = 0;
     }
     decline_and_leave<Frame>(rdram, ctx);
 }

@@ -22,12 +22,12 @@ constexpr uint32_t kCommandWord = 8;  // followed by four argument words
 constexpr uint32_t kLoopEnd = 1;
 
 inline void set_action(uint8_t* rdram, int32_t code) {
-    MEM_H(kProcActionCode, current_process(rdram)) = code;
+    MEM_H(GameProcess::action_code, current_process(rdram)) = code;
 }
 
 inline void move_cursor(uint8_t* rdram, int32_t bytes) {
     const gpr p = current_process(rdram);
-    MEM_W(kProcAnim, p) = ADD32(MEM_W(kProcAnim, p), bytes);
+    MEM_W(GameProcess::anim_cursor, p) = ADD32(MEM_W(GameProcess::anim_cursor, p), bytes);
 }
 
 // Frames of (sleep 1, tick, sequence step) until the script's end word.
@@ -80,7 +80,7 @@ ZRV_FUNC void func_8006079C(uint8_t* rdram, zrv_context* ctx) {
     ctx->r17 = ctx->r6 & 0xFFFF;
     ctx->r18 = ctx->r7 & 0xFFFF;
     ctx->r19 = 0;
-    MEM_H(kProcAnimPeriod, current_process(rdram)) = S32(ctx->r5);
+    MEM_H(GameProcess::anim_period, current_process(rdram)) = S32(ctx->r5);
     ctx->r4 = current_owner(rdram);
     func_80050420(rdram, ctx);
     select_animation(rdram, ctx, 0, S32(ctx->r18));
@@ -98,7 +98,7 @@ ZRV_FUNC void func_8006079C(uint8_t* rdram, zrv_context* ctx) {
         if (ctx->r16 == 0) {
             break;
         }
-        sleep(rdram, ctx, MEM_HU(kProcAnimPeriod, current_process(rdram)));
+        sleep(rdram, ctx, MEM_HU(GameProcess::anim_period, current_process(rdram)));
     }
     ctx->r4 = S32(int16_t(ctx->r18));
     func_8000D12C(rdram, ctx);
@@ -144,13 +144,13 @@ ZRV_FUNC void func_80060B64(uint8_t* rdram, zrv_context* ctx) {
     set_action(rdram, 0);
     select_animation(rdram, ctx, 0, yes(rdram, ctx, func_8006D038) ? 6 : 12);
     gpr p = current_process(rdram);
-    MEM_W(kProcBudget, p) = MEM_W(kProcAnim, p);
+    MEM_W(GameProcess::budget, p) = MEM_W(GameProcess::anim_cursor, p);
     move_cursor(rdram, 4);
     step_owner(rdram, ctx);
     func_80062714(rdram, ctx);
     three_frames(rdram, ctx);
     p = current_process(rdram);
-    MEM_W(kProcAnim, p) = MEM_W(kProcBudget, p);
+    MEM_W(GameProcess::anim_cursor, p) = MEM_W(GameProcess::budget, p);
     step_owner(rdram, ctx);
     three_frames(rdram, ctx);
     if (yes(rdram, ctx, func_8006D038)) {
@@ -183,11 +183,11 @@ ZRV_FUNC void func_80060CE0(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_80060D8C(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     set_action(rdram, 0x309);
-    MEM_H(kProcLastReactionCode, current_process(rdram)) = 0;
+    MEM_H(GameProcess::last_reaction_code, current_process(rdram)) = 0;
     func_80053AE8(rdram, ctx);
     select_animation(rdram, ctx, 0, 33);
     const gpr p = current_process(rdram);
-    MEM_W(kProcScratchValue, p) = MEM_HU(0, ADD32(MEM_W(kProcParamTable, p), S32(own_character(rdram) << 1)));
+    MEM_W(GameProcess::scratch_value, p) = MEM_HU(0, ADD32(MEM_W(GameProcess::param_table, p), S32(own_character(rdram) << 1)));
     ctx->r4 = MEM_HU(0x422, p);
     func_8000E13C(rdram, ctx);
     play_out(rdram, ctx);
@@ -208,13 +208,13 @@ ZRV_FUNC void func_80063BE0(uint8_t* rdram, zrv_context* ctx) {
     set_action(rdram, 0x302);
     stop_face_select(rdram, ctx, 4);
     play_to_end(rdram, ctx, 2);
-    MEM_W(kProcBudget, current_process(rdram)) = 192;
+    MEM_W(GameProcess::budget, current_process(rdram)) = 192;
     do {
         sleep(rdram, ctx, 1);
         func_8006111C(rdram, ctx);
         const gpr p = current_process(rdram);
-        MEM_W(kProcBudget, p) = SUB32(MEM_W(kProcBudget, p), 1);
-    } while (MEM_W(kProcBudget, current_process(rdram)) != 0);
+        MEM_W(GameProcess::budget, p) = SUB32(MEM_W(GameProcess::budget, p), 1);
+    } while (MEM_W(GameProcess::budget, current_process(rdram)) != 0);
     end_action(rdram, ctx);
 }
 
@@ -234,7 +234,7 @@ ZRV_FUNC void func_80061320(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     stop_owner(rdram, ctx);
     gpr p = current_process(rdram);
-    MEM_W(kSavedCursor, p) = MEM_W(kProcAnim, p);
+    MEM_W(kSavedCursor, p) = MEM_W(GameProcess::anim_cursor, p);
     func_8000FAC0(rdram, ctx);
     step_owner(rdram, ctx);
     p = current_process(rdram);
@@ -242,18 +242,18 @@ ZRV_FUNC void func_80061320(uint8_t* rdram, zrv_context* ctx) {
     while (U32(anim_cursor_word(rdram)) == kCommandWord) {
         move_cursor(rdram, 20);
     }
-    MEM_W(kProcAnimMark, p) = MEM_W(kProcAnim, p);
+    MEM_W(GameProcess::anim_mark, p) = MEM_W(GameProcess::anim_cursor, p);
     for (;;) {
-        const uint32_t word = U32(MEM_W(0, MEM_W(kProcAnimMark, p)));
-        MEM_W(kProcAnimMark, p) = ADD32(MEM_W(kProcAnimMark, p), 4);
+        const uint32_t word = U32(MEM_W(0, MEM_W(GameProcess::anim_mark, p)));
+        MEM_W(GameProcess::anim_mark, p) = ADD32(MEM_W(GameProcess::anim_mark, p), 4);
         if (word == kLoopEnd) {
             break;
         }
     }
-    MEM_W(kProcAnimMark, p) = SUB32(MEM_W(kProcAnimMark, p), 8);
+    MEM_W(GameProcess::anim_mark, p) = SUB32(MEM_W(GameProcess::anim_mark, p), 8);
     const uint32_t saved = U32(MEM_W(kSavedCursor, p));
-    if (saved >= U32(MEM_W(kProcAnim, p)) && U32(MEM_W(kProcAnimMark, p)) >= saved) {
-        MEM_W(kProcAnim, p) = S32(saved);
+    if (saved >= U32(MEM_W(GameProcess::anim_cursor, p)) && U32(MEM_W(GameProcess::anim_mark, p)) >= saved) {
+        MEM_W(GameProcess::anim_cursor, p) = S32(saved);
     }
     StackFrame<0x18, 0>::leave(rdram, ctx);
 }
@@ -309,7 +309,7 @@ ZRV_FUNC void func_800623B4(uint8_t* rdram, zrv_context* ctx) {
 // Walks away until farther than the target at +0x446.
 ZRV_FUNC void func_800624A0(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
-    MEM_W(kProcBudget, current_process(rdram)) = 128;
+    MEM_W(GameProcess::budget, current_process(rdram)) = 128;
     if (yes(rdram, ctx, func_80061B2C)) {
         func_800625FC(rdram, ctx);
         return;
@@ -328,8 +328,8 @@ ZRV_FUNC void func_800624A0(uint8_t* rdram, zrv_context* ctx) {
         if (distance(rdram) > MEM_H(kTargetDistance, p)) {
             break;
         }
-        MEM_W(kProcBudget, p) = SUB32(MEM_W(kProcBudget, p), 1);
-        if (MEM_W(kProcBudget, p) == 0) {
+        MEM_W(GameProcess::budget, p) = SUB32(MEM_W(GameProcess::budget, p), 1);
+        if (MEM_W(GameProcess::budget, p) == 0) {
             func_800625FC(rdram, ctx);
             return;
         }
@@ -343,19 +343,19 @@ ZRV_FUNC void func_80061E78(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     face_opponent(rdram, ctx);
     func_80061320(rdram, ctx);
-    MEM_W(kProcBudget, current_process(rdram)) = 64;
+    MEM_W(GameProcess::budget, current_process(rdram)) = 64;
     do {
         func_8000E184(rdram, ctx);
         sleep(rdram, ctx, 1);
         const gpr p = current_process(rdram);
-        MEM_W(kProcBudget, p) = SUB32(MEM_W(kProcBudget, p), 1);
-    } while (MEM_W(kProcBudget, current_process(rdram)) != 0);
+        MEM_W(GameProcess::budget, p) = SUB32(MEM_W(GameProcess::budget, p), 1);
+    } while (MEM_W(GameProcess::budget, current_process(rdram)) != 0);
     continue_as(rdram, ctx, kGetUpEnd);
 }
 
 ZRV_FUNC void func_800612F8(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     func_8006C3B0(rdram, ctx);
-    MEM_H(kProcLastReactionCode, current_process(rdram)) = 0;
+    MEM_H(GameProcess::last_reaction_code, current_process(rdram)) = 0;
     StackFrame<0x18, 0>::leave(rdram, ctx);
 }

@@ -16,11 +16,6 @@ namespace {
 
 constexpr uint32_t kYes = 0x8000;
 constexpr uint32_t kNo = 0x4000;
-constexpr int32_t kObjVelY = 0x10;
-constexpr int32_t kObjPosX = 0x14;
-constexpr int32_t kObjPosY = 0x18;
-constexpr int32_t kObjCharacter = 0x38;
-constexpr int32_t kObjDrawFlags = 0x50;
 constexpr uint32_t kFacesLeft = 0x10;
 
 inline gpr answer(bool yes) {
@@ -28,24 +23,24 @@ inline gpr answer(bool yes) {
 }
 
 inline gpr opponent(uint8_t* rdram) {
-    return MEM_W(kProcOpponent, current_process(rdram));
+    return MEM_W(GameProcess::opponent, current_process(rdram));
 }
 
 inline gpr opponent_process(uint8_t* rdram) {
-    return MEM_W(kProcOpponentProcess, current_process(rdram));
+    return MEM_W(GameProcess::opponent_process, current_process(rdram));
 }
 
 inline gpr opponent_action(uint8_t* rdram) {
-    return MEM_HU(kProcActionCode, opponent_process(rdram));
+    return MEM_HU(GameProcess::action_code, opponent_process(rdram));
 }
 
 inline bool owner_faces_left(uint8_t* rdram) {
-    return (MEM_HU(kObjDrawFlags, current_owner(rdram)) & kFacesLeft) != 0;
+    return (MEM_HU(GameObject::draw_flags, current_owner(rdram)) & kFacesLeft) != 0;
 }
 
 // How far the opponent's y lies above its floor line.
 inline int32_t opponent_rise(uint8_t* rdram) {
-    return MEM_H(kProcFloor, opponent_process(rdram)) - MEM_H(kObjPosY, opponent(rdram));
+    return MEM_H(GameProcess::floor, opponent_process(rdram)) - MEM_H(GameObject::pos_y, opponent(rdram));
 }
 
 inline bool is_boss(gpr character) {
@@ -80,10 +75,10 @@ ZRV_FUNC void func_800614DC(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     func_8006CAD4(rdram, ctx);
     const gpr p = current_process(rdram);
-    if (U32(MEM_W(kProcEdgeDistRight, p)) < U32(MEM_W(kProcEdgeDistLeft, p))) {
-        MEM_W(kProcEdgeDistLeft, p) = MEM_W(kProcEdgeDistRight, p);
+    if (U32(MEM_W(GameProcess::edge_dist_right, p)) < U32(MEM_W(GameProcess::edge_dist_left, p))) {
+        MEM_W(GameProcess::edge_dist_left, p) = MEM_W(GameProcess::edge_dist_right, p);
     }
-    ctx->r2 = MEM_W(kProcEdgeDistLeft, p);
+    ctx->r2 = MEM_W(GameProcess::edge_dist_left, p);
     StackFrame<0x18, 0>::leave(rdram, ctx);
 }
 
@@ -92,13 +87,13 @@ ZRV_FUNC void func_8006152C(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     func_8006CAD4(rdram, ctx);
     const gpr p = current_process(rdram);
-    ctx->r8 = MEM_W(kProcEdgeDistLeft, p);
-    MEM_W(kProcEdgeDistLeft, p) = MEM_W(kProcEdgeDistRight, p);
-    MEM_W(kProcEdgeDistRight, p) = S32(ctx->r8);
+    ctx->r8 = MEM_W(GameProcess::edge_dist_left, p);
+    MEM_W(GameProcess::edge_dist_left, p) = MEM_W(GameProcess::edge_dist_right, p);
+    MEM_W(GameProcess::edge_dist_right, p) = S32(ctx->r8);
     if (owner_faces_left(rdram)) {
-        MEM_W(kProcEdgeDistLeft, p) = MEM_W(kProcEdgeDistRight, p);
+        MEM_W(GameProcess::edge_dist_left, p) = MEM_W(GameProcess::edge_dist_right, p);
     }
-    ctx->r2 = MEM_W(kProcEdgeDistLeft, p);
+    ctx->r2 = MEM_W(GameProcess::edge_dist_left, p);
     StackFrame<0x18, 0>::leave(rdram, ctx);
 }
 
@@ -108,9 +103,9 @@ ZRV_FUNC void func_80061598(uint8_t* rdram, zrv_context* ctx) {
     func_8006CAD4(rdram, ctx);
     const gpr p = current_process(rdram);
     if (owner_faces_left(rdram)) {
-        MEM_W(kProcEdgeDistLeft, p) = MEM_W(kProcEdgeDistRight, p);
+        MEM_W(GameProcess::edge_dist_left, p) = MEM_W(GameProcess::edge_dist_right, p);
     }
-    ctx->r2 = MEM_W(kProcEdgeDistLeft, p);
+    ctx->r2 = MEM_W(GameProcess::edge_dist_left, p);
     StackFrame<0x18, 0>::leave(rdram, ctx);
 }
 
@@ -124,12 +119,12 @@ ZRV_FUNC void func_80061B2C(uint8_t* rdram, zrv_context* ctx) {
 // ---- The opponent's vertical speed and rise ----
 
 ZRV_FUNC void func_800615E8(uint8_t* rdram, zrv_context* ctx) {
-    ctx->r2 = MEM_W(kObjVelY, opponent(rdram));
-    MEM_W(kProcScratchValue, current_process(rdram)) = S32(ctx->r2);
+    ctx->r2 = MEM_W(GameObject::vel_y, opponent(rdram));
+    MEM_W(GameProcess::scratch_value, current_process(rdram)) = S32(ctx->r2);
 }
 
 ZRV_FUNC void func_80061628(uint8_t* rdram, zrv_context* ctx) {
-    ctx->r2 = answer(MEM_W(kObjVelY, opponent(rdram)) > 0);
+    ctx->r2 = answer(MEM_W(GameObject::vel_y, opponent(rdram)) > 0);
 }
 
 ZRV_FUNC void func_800636A4(uint8_t* rdram, zrv_context* ctx) {
@@ -147,7 +142,7 @@ ZRV_FUNC void func_8006338C(uint8_t* rdram, zrv_context* ctx) {
 // a0 = height: falling or still, and no higher than a0 above the floor.
 ZRV_FUNC void func_800616E4(uint8_t* rdram, zrv_context* ctx) {
     const int32_t height = int16_t(ctx->r4);
-    ctx->r2 = answer(MEM_W(kObjVelY, opponent(rdram)) >= 0 && opponent_rise(rdram) <= height);
+    ctx->r2 = answer(MEM_W(GameObject::vel_y, opponent(rdram)) >= 0 && opponent_rise(rdram) <= height);
 }
 
 ZRV_FUNC void func_800616C4(uint8_t* rdram, zrv_context* ctx) {
@@ -169,27 +164,27 @@ ZRV_FUNC void func_80063918(uint8_t* rdram, zrv_context* ctx) {
 // +0x424 for the caller.
 ZRV_FUNC void func_80061740(uint8_t* rdram, zrv_context* ctx) {
     const gpr p = current_process(rdram);
-    MEM_W(kProcScratchValue, p) = MEM_H(kObjPosY, opponent(rdram));
-    if (MEM_W(kProcScratchValue, p) < 0) {
+    MEM_W(GameProcess::scratch_value, p) = MEM_H(GameObject::pos_y, opponent(rdram));
+    if (MEM_W(GameProcess::scratch_value, p) < 0) {
         ctx->r2 = kNo;
         return;
     }
-    MEM_W(0x424, p) = MEM_H(kProcFloor, opponent_process(rdram));
+    MEM_W(0x424, p) = MEM_H(GameProcess::floor, opponent_process(rdram));
     ctx->r2 = answer(MEM_H(0x426, p) < MEM_H(0x422, p));
 }
 
 // ---- Characters ----
 
 ZRV_FUNC void func_80061654(uint8_t* rdram, zrv_context* ctx) {
-    ctx->r2 = answer(is_boss(MEM_HU(kObjCharacter, opponent(rdram))));
+    ctx->r2 = answer(is_boss(MEM_HU(GameObject::character, opponent(rdram))));
 }
 
 ZRV_FUNC void func_8006168C(uint8_t* rdram, zrv_context* ctx) {
-    ctx->r2 = answer(is_boss(MEM_HU(kObjCharacter, current_owner(rdram))));
+    ctx->r2 = answer(is_boss(MEM_HU(GameObject::character, current_owner(rdram))));
 }
 
 ZRV_FUNC void func_80061840(uint8_t* rdram, zrv_context* ctx) {
-    ctx->r2 = answer(MEM_HU(kObjCharacter, opponent(rdram)) == (ctx->r4 & 0xFFFF));
+    ctx->r2 = answer(MEM_HU(GameObject::character, opponent(rdram)) == (ctx->r4 & 0xFFFF));
 }
 
 // ---- The opponent's announced action ----
@@ -210,7 +205,7 @@ ZRV_FUNC void func_80061808(uint8_t* rdram, zrv_context* ctx) {
 
 // The opponent waits dazed.
 ZRV_FUNC void func_800617D8(uint8_t* rdram, zrv_context* ctx) {
-    ctx->r2 = answer(MEM_HU(kProcWaitTag, opponent_process(rdram)) == 2);
+    ctx->r2 = answer(MEM_HU(GameProcess::wait_tag, opponent_process(rdram)) == 2);
 }
 
 // The opponent player's horizontal speed points at the owner.

@@ -66,12 +66,12 @@ inline bool draw(uint8_t* rdram, zrv_context* ctx, int32_t per_mille) {
 // back at the kept value after.
 inline void pose_frame(uint8_t* rdram, zrv_context* ctx, int32_t skip) {
     gpr p = current_process(rdram);
-    MEM_W(kProcAnim, p) = ADD32(MEM_W(kProcAnim, p), skip);
+    MEM_W(GameProcess::anim_cursor, p) = ADD32(MEM_W(GameProcess::anim_cursor, p), skip);
     step_owner(rdram, ctx);
     sleep(rdram, ctx, 2);
     func_80062714(rdram, ctx);
     p = current_process(rdram);
-    MEM_W(kProcAnim, p) = MEM_W(kProcBudget, p);
+    MEM_W(GameProcess::anim_cursor, p) = MEM_W(GameProcess::budget, p);
 }
 
 }  // namespace
@@ -136,8 +136,8 @@ ZRV_FUNC void func_8005E05C(uint8_t* rdram, zrv_context* ctx) {
         return;
     }
     const gpr p = current_process(rdram);
-    MEM_W(kProcLastDistance, p) = distance(rdram);
-    const uint32_t d = U32(MEM_W(kProcLastDistance, p));
+    MEM_W(GameProcess::last_distance, p) = distance(rdram);
+    const uint32_t d = U32(MEM_W(GameProcess::last_distance, p));
     continue_as(rdram, ctx, d < 55 ? kNearBand : d < 96 ? kSecondBand : d < 192 ? kThirdBand : kFarBand);
 }
 
@@ -364,10 +364,10 @@ ZRV_FUNC void func_800600FC(uint8_t* rdram, zrv_context* ctx) {
 // each held two passes, then its own frame.
 ZRV_FUNC void func_80060124(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
-    MEM_H(kProcActionCode, current_process(rdram)) = 0x301;
+    MEM_H(GameProcess::action_code, current_process(rdram)) = 0x301;
     select_animation(rdram, ctx, 0, 4);
     const gpr p = current_process(rdram);
-    MEM_W(kProcBudget, p) = MEM_W(kProcAnim, p);
+    MEM_W(GameProcess::budget, p) = MEM_W(GameProcess::anim_cursor, p);
     pose_frame(rdram, ctx, 8);
     pose_frame(rdram, ctx, 4);
     step_owner(rdram, ctx);

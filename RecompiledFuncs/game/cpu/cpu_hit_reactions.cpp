@@ -104,8 +104,8 @@ inline void carry_step(uint8_t* rdram, zrv_context* ctx, int32_t dx, int32_t dy)
     step_owner(rdram, ctx);
     const gpr o = current_owner(rdram);
     const gpr e = MEM_W(kHeldObject, opponent_process_of(rdram));
-    MEM_H(kObjPosX, e) = MEM_H(kObjPosX, o);
-    MEM_H(kObjY, e) = MEM_H(kObjY, o);
+    MEM_H(GameObject::pos_x, e) = MEM_H(GameObject::pos_x, o);
+    MEM_H(GameObject::pos_y, e) = MEM_H(GameObject::pos_y, o);
     call3(rdram, ctx, func_8000DD3C, S32(e), dx, dy);
 }
 
@@ -252,7 +252,7 @@ ZRV_FUNC void func_8006B9DC(uint8_t* rdram, zrv_context* ctx) {
         return;
     }
     pushed_hit(rdram, ctx, 0xCCCC);
-    if (MEM_HU(kProcComboHits, current_process(rdram)) < 3) {
+    if (MEM_HU(GameProcess::combo_hits, current_process(rdram)) < 3) {
         end_action(rdram, ctx);
         return;
     }
@@ -344,14 +344,14 @@ ZRV_FUNC void func_8006BD70(uint8_t* rdram, zrv_context* ctx) {
     func_8000527C(rdram, ctx);
     voice(rdram, ctx, 6);
     func_8006BF9C(rdram, ctx);
-    MEM_W(kProcPushSpeed, current_process(rdram)) = 0x40000;
+    MEM_W(GameProcess::push_speed, current_process(rdram)) = 0x40000;
     func_80057F94(rdram, ctx);
 }
 
 ZRV_FUNC void func_8006BDC0(uint8_t* rdram, zrv_context* ctx) {
     Frame::enter(rdram, ctx);
     func_8006BF9C(rdram, ctx);
-    MEM_W(kProcPushSpeed, current_process(rdram)) = 0x33333;
+    MEM_W(GameProcess::push_speed, current_process(rdram)) = 0x33333;
     func_80057F94(rdram, ctx);
 }
 
@@ -432,7 +432,7 @@ ZRV_FUNC void func_8006C160(uint8_t* rdram, zrv_context* ctx) {
     sleep(rdram, ctx, 40);
     carry_step(rdram, ctx, -35, 24);
     const gpr e = MEM_W(kHeldObject, opponent_process_of(rdram));
-    MEM_H(kObjSortKey, e) = ADD32(MEM_HU(kObjSortKey, current_owner(rdram)), 1);
+    MEM_H(GameObject::sort_key, e) = ADD32(MEM_HU(GameObject::sort_key, current_owner(rdram)), 1);
     sleep(rdram, ctx, 4);
     carry_step(rdram, ctx, -15, -13);
     sleep(rdram, ctx, 4);
@@ -448,7 +448,7 @@ ZRV_FUNC void func_8006C110(uint8_t* rdram, zrv_context* ctx) {
     Frame::enter(rdram, ctx);
     call1(rdram, ctx, func_80042934, 3);
     call2(rdram, ctx, func_800054A8, 36, 0);
-    MEM_W(kProcBudget, current_process(rdram)) = S32(current_owner(rdram));
+    MEM_W(GameProcess::budget, current_process(rdram)) = S32(current_owner(rdram));
     func_80018948(rdram, ctx);
     func_8001A2B0(rdram, ctx);
     func_8006D628(rdram, ctx);

@@ -112,7 +112,7 @@ ZRV_FUNC void func_8005F850(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 1>::enter(rdram, ctx);
     ctx->r16 = MEM_W(kJumpFollowUp, current_process(rdram));
     func_8005FA50(rdram, ctx);
-    MEM_W(kProcAirRoutine, current_process(rdram)) = S32(ctx->r16);
+    MEM_W(GameProcess::air_routine, current_process(rdram)) = S32(ctx->r16);
     jump(rdram, ctx);
 }
 
@@ -130,7 +130,7 @@ ZRV_FUNC void func_8005F7C4(uint8_t* rdram, zrv_context* ctx) {
     func_8005FAFC(rdram, ctx);
     const gpr p = current_process(rdram);
     MEM_W(kJumpFollowUp, p) = S32(ctx->r16);
-    MEM_W(kProcAirRoutine, p) = S32(ctx->r16);
+    MEM_W(GameProcess::air_routine, p) = S32(ctx->r16);
     jump(rdram, ctx);
 }
 
@@ -264,11 +264,11 @@ ZRV_FUNC void func_8006048C(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     const gpr p = current_process(rdram);
     const gpr own = current_owner(rdram);
-    MEM_W(0x424, p) = MEM_H(kObjPosX, own);
-    MEM_W(0x428, p) = MEM_H(kObjPosX, MEM_W(kProcOpponent, p));
+    MEM_W(0x424, p) = MEM_H(GameObject::pos_x, own);
+    MEM_W(0x428, p) = MEM_H(GameObject::pos_x, MEM_W(GameProcess::opponent, p));
     const int32_t me = MEM_W(0x424, p);
     const int32_t them = MEM_W(0x428, p);
-    const bool past = MEM_W(kObjVelX, own) > 0 ? me >= them : them >= me;
+    const bool past = MEM_W(GameObject::vel_x, own) > 0 ? me >= them : them >= me;
     if (past) {
         attack_and_end(rdram, ctx, func_80076608);
         return;

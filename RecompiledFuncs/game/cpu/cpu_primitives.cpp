@@ -16,7 +16,6 @@ using namespace recompiled::game::data;
 
 namespace {
 
-constexpr int32_t kObjCharacter = 0x38;
 constexpr int32_t kReactionTables = int32_t(0x800A96D4);  // word per character
 constexpr int32_t kReactionEndHooks = int32_t(0x800A9754);
 constexpr int32_t kRoutineTable = int32_t(0x800A9264);
@@ -27,11 +26,11 @@ constexpr uint32_t kNo = 0x4000;
 constexpr uint32_t kBusyCalls = 11;
 
 inline gpr character_of(uint8_t* rdram, gpr object) {
-    return MEM_HU(kObjCharacter, object);
+    return MEM_HU(GameObject::character, object);
 }
 
 inline gpr own_character(uint8_t* rdram) {
-    return character_of(rdram, MEM_W(kProcOwner, current_process(rdram)));
+    return character_of(rdram, MEM_W(GameProcess::owner, current_process(rdram)));
 }
 
 // The move at `slot` of the character's move list.
@@ -47,11 +46,11 @@ inline void from_opponents_side(uint8_t* rdram, zrv_context* ctx, F test) {
     using Frame = StackFrame<0x20, 2>;
     Frame::enter(rdram, ctx);
     ctx->r16 = current_process(rdram);
-    ctx->r17 = MEM_W(kProcOwner, ctx->r16);
-    MEM_W(0, process_current) = MEM_W(kProcOpponentProcess, ctx->r16);
+    ctx->r17 = MEM_W(GameProcess::owner, ctx->r16);
+    MEM_W(0, process_current) = MEM_W(GameProcess::opponent_process, ctx->r16);
     test();
     MEM_W(0, process_current) = S32(ctx->r16);
-    MEM_W(kProcOwner, ctx->r16) = S32(ctx->r17);
+    MEM_W(GameProcess::owner, ctx->r16) = S32(ctx->r17);
     Frame::leave(rdram, ctx);
 }
 
@@ -82,7 +81,7 @@ ZRV_FUNC void func_8006097C(uint8_t* rdram, zrv_context* ctx) {
     func_8006E490(rdram, ctx);
     ctx->r4 = ctx->r2 == 0 ? 1 : ctx->r2;
     LOOKUP_FUNC(MEM_W(0, ADD32(ctx->r16, S32(ctx->r4 << 2))))(rdram, ctx);
-    ctx->r4 = MEM_W(kProcOwner, current_process(rdram));
+    ctx->r4 = MEM_W(GameProcess::owner, current_process(rdram));
     func_8004C13C(rdram, ctx);
 }
 
@@ -192,8 +191,8 @@ ZRV_FUNC void func_80062714(uint8_t* rdram, zrv_context* ctx) {
     using Frame = StackFrame<0x18, 1>;
     Frame::enter(rdram, ctx);
     ctx->r16 = current_process(rdram);
-    ctx->r8 = ADD32(MEM_HU(kProcBusy, ctx->r16), 1) & 0xFFFF;
-    MEM_H(kProcBusy, ctx->r16) = S32(ctx->r8);
+    ctx->r8 = ADD32(MEM_HU(GameProcess::busy, ctx->r16), 1) & 0xFFFF;
+    MEM_H(GameProcess::busy, ctx->r16) = S32(ctx->r8);
     if (ctx->r8 >= kBusyCalls) {
         for (int i = 0; i < 3; ++i) {
             ctx->r4 = 0;
@@ -208,12 +207,12 @@ ZRV_FUNC void func_80062714(uint8_t* rdram, zrv_context* ctx) {
         Frame::leave(rdram, ctx);
         return;
     }
-    ctx->r8 = MEM_HU(kProcActionCode, MEM_W(kProcOpponentProcess, ctx->r16));
-    if (ctx->r8 == 0 || ctx->r8 == MEM_HU(kProcLastReactionCode, ctx->r16)) {
+    ctx->r8 = MEM_HU(GameProcess::action_code, MEM_W(GameProcess::opponent_process, ctx->r16));
+    if (ctx->r8 == 0 || ctx->r8 == MEM_HU(GameProcess::last_reaction_code, ctx->r16)) {
         Frame::leave(rdram, ctx);
         return;
     }
-    MEM_H(kProcLastReactionCode, ctx->r16) = S32(ctx->r8);
+    MEM_H(GameProcess::last_reaction_code, ctx->r16) = S32(ctx->r8);
     ctx->r9 = MEM_W(0, ADD32(kReactionTables, S32(own_character(rdram) << 2)));
     ctx->r9 = MEM_W(0, ADD32(ctx->r9, S32((ctx->r8 >> 8) << 2)));
     if (ctx->r9 == 0) {
@@ -225,8 +224,8 @@ ZRV_FUNC void func_80062714(uint8_t* rdram, zrv_context* ctx) {
         Frame::leave(rdram, ctx);
         return;
     }
-    MEM_W(kProcSavedBudget, ctx->r16) = MEM_W(kProcBudget, ctx->r16);
-    MEM_W(kProcSavedParamTable, ctx->r16) = MEM_W(kProcParamTable, ctx->r16);
+    MEM_W(GameProcess::saved_budget, ctx->r16) = MEM_W(GameProcess::budget, ctx->r16);
+    MEM_W(GameProcess::saved_param_table, ctx->r16) = MEM_W(GameProcess::param_table, ctx->r16);
     LOOKUP_FUNC(ctx->r9)(rdram, ctx);
     Frame::leave(rdram, ctx);
 }
@@ -248,7 +247,7 @@ ZRV_FUNC void func_80062674(uint8_t* rdram, zrv_context* ctx) {
 
 ZRV_FUNC void func_8006264C(uint8_t* rdram, zrv_context* ctx) {
     const gpr p = current_process(rdram);
-    MEM_H(kProcControlBits, p) = S32(MEM_HU(kProcControlBits, p) & ~kControlPlayer);
+    MEM_H(GameProcess::control_bits, p) = S32(MEM_HU(GameProcess::control_bits, p) & ~kControlPlayer);
     MEM_H(0, cpu_extra_attacks) = 2;
 }
 
@@ -258,7 +257,7 @@ ZRV_FUNC void func_8006264C(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_8006191C(uint8_t* rdram, zrv_context* ctx) {
     from_opponents_side(rdram, ctx, [&] {
         const gpr opp = current_process(rdram);
-        ctx->r4 = move_of(rdram, character_of(rdram, MEM_W(kProcOwner, opp)), MEM_HU(kProcMoveSlot, opp));
+        ctx->r4 = move_of(rdram, character_of(rdram, MEM_W(GameProcess::owner, opp)), MEM_HU(GameProcess::move_slot, opp));
         ctx->r5 = 1;
         func_8003E620(rdram, ctx);
     });

@@ -14,10 +14,6 @@ namespace recompiled::game::cpu {
 
 inline constexpr uint32_t kYes = 0x8000;
 inline constexpr uint32_t kNo = 0x4000;
-inline constexpr int32_t kObjVelX = 0x0C;
-inline constexpr int32_t kObjPosX = 0x14;
-inline constexpr int32_t kObjCharacter = 0x38;
-inline constexpr int32_t kObjDrawFlags = 0x50;
 inline constexpr uint32_t kFacesLeft = 0x10;
 
 inline int32_t level(uint8_t* rdram) {
@@ -25,7 +21,7 @@ inline int32_t level(uint8_t* rdram) {
 }
 
 inline gpr own_character(uint8_t* rdram) {
-    return MEM_HU(kObjCharacter, current_owner(rdram));
+    return MEM_HU(data::GameObject::character, current_owner(rdram));
 }
 
 inline int32_t distance(uint8_t* rdram) {
@@ -106,20 +102,20 @@ inline void step_and_tick(uint8_t* rdram, zrv_context* ctx) {
 }
 
 inline gpr anim_cursor_word(uint8_t* rdram) {
-    return MEM_W(0, MEM_W(kProcAnim, current_process(rdram)));
+    return MEM_W(0, MEM_W(data::GameProcess::anim_cursor, current_process(rdram)));
 }
 
 // The code the opponent process announces.
 inline gpr opponent_code(uint8_t* rdram) {
-    return MEM_HU(kProcActionCode, MEM_W(kProcOpponentProcess, current_process(rdram)));
+    return MEM_HU(data::GameProcess::action_code, MEM_W(data::GameProcess::opponent_process, current_process(rdram)));
 }
 
 // A reaction declined: the interrupted action's budget and parameter
 // table back as the tick saved them.
 inline void decline(uint8_t* rdram) {
     const gpr p = current_process(rdram);
-    MEM_W(kProcBudget, p) = MEM_W(kProcSavedBudget, p);
-    MEM_W(kProcParamTable, p) = MEM_W(kProcSavedParamTable, p);
+    MEM_W(data::GameProcess::budget, p) = MEM_W(data::GameProcess::saved_budget, p);
+    MEM_W(data::GameProcess::param_table, p) = MEM_W(data::GameProcess::saved_param_table, p);
 }
 
 // The reaction declined and the routine's frame (without saved registers)
@@ -139,7 +135,7 @@ inline void decline_and_leave(uint8_t* rdram, zrv_context* ctx) {
 // How far the opponent's y lies above its floor line.
 inline int32_t opponent_rise(uint8_t* rdram) {
     const gpr p = current_process(rdram);
-    return MEM_H(kProcFloor, MEM_W(kProcOpponentProcess, p)) - MEM_H(0x18, MEM_W(kProcOpponent, p));
+    return MEM_H(data::GameProcess::floor, MEM_W(data::GameProcess::opponent_process, p)) - MEM_H(0x18, MEM_W(data::GameProcess::opponent, p));
 }
 
 // The move record at `slot` of the character's move list.

@@ -12,8 +12,6 @@ using namespace recompiled::game::data;
 
 namespace {
 
-constexpr int32_t kObjPosY = 0x18;
-constexpr int32_t kObjId = 0x30;
 constexpr int32_t kMoveReach = 0x2;
 constexpr int32_t kMoveHeight = 0x6;
 constexpr int32_t kWatcherKind = 518;
@@ -35,7 +33,7 @@ inline void approach_then(uint8_t* rdram, zrv_context* ctx, int32_t frames, int3
 ZRV_FUNC void func_800647E8(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     const gpr found = find_other_process(rdram, ctx, kWatcherKind);
-    MEM_W(kProcScratchValue, current_process(rdram)) = S32(found);
+    MEM_W(GameProcess::scratch_value, current_process(rdram)) = S32(found);
     ctx->r2 = found != 0 ? kYes : kNo;
     StackFrame<0x18, 0>::leave(rdram, ctx);
 }
@@ -46,14 +44,14 @@ ZRV_FUNC void func_80064824(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     func_800647E8(rdram, ctx);
     const gpr p = current_process(rdram);
-    const gpr found = MEM_W(kProcScratchValue, p);
+    const gpr found = MEM_W(GameProcess::scratch_value, p);
     ctx->r2 = kYes;
-    if (found != 0 && MEM_W(kProcOpponent, found) == MEM_W(kProcOwner, p)) {
-        const gpr apart = abs32(SUB32(MEM_H(kObjPosX, current_owner(rdram)), MEM_H(kObjPosX, MEM_W(kProcOwner, found))));
+    if (found != 0 && MEM_W(GameProcess::opponent, found) == MEM_W(GameProcess::owner, p)) {
+        const gpr apart = abs32(SUB32(MEM_H(GameObject::pos_x, current_owner(rdram)), MEM_H(GameObject::pos_x, MEM_W(GameProcess::owner, found))));
         if (SIGNED(apart) > 64) {
             ctx->r2 = kNo;
         } else {
-            MEM_W(kProcParamTable, p) = 0;
+            MEM_W(GameProcess::param_table, p) = 0;
         }
     }
     StackFrame<0x18, 0>::leave(rdram, ctx);
@@ -62,7 +60,7 @@ ZRV_FUNC void func_80064824(uint8_t* rdram, zrv_context* ctx) {
 // 0x8000 while another process of kind 516 (player 2) or 517 exists.
 ZRV_FUNC void func_80066460(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
-    const uint32_t kind = MEM_HU(kObjId, current_owner(rdram)) == 2 ? 516 : 517;
+    const uint32_t kind = MEM_HU(GameObject::id, current_owner(rdram)) == 2 ? 516 : 517;
     ctx->r2 = find_other_process(rdram, ctx, kind) != 0 ? kYes : kNo;
     StackFrame<0x18, 0>::leave(rdram, ctx);
 }
@@ -74,9 +72,9 @@ ZRV_FUNC void func_80066460(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_80063CB8(uint8_t* rdram, zrv_context* ctx) {
     using Frame = StackFrame<0x18, 1>;
     Frame::enter(rdram, ctx);
-    const gpr opp = MEM_W(kProcOpponentProcess, current_process(rdram));
-    const gpr move = move_record(rdram, MEM_HU(kObjCharacter, MEM_W(kProcOwner, opp)), MEM_HU(kProcMoveSlot, opp));
-    ctx->r16 = S64(int16_t(MEM_H(kObjPosY, MEM_W(kProcOpponent, current_process(rdram))) + MEM_H(kMoveReach, move) +
+    const gpr opp = MEM_W(GameProcess::opponent_process, current_process(rdram));
+    const gpr move = move_record(rdram, MEM_HU(GameObject::character, MEM_W(GameProcess::owner, opp)), MEM_HU(GameProcess::move_slot, opp));
+    ctx->r16 = S64(int16_t(MEM_H(GameObject::pos_y, MEM_W(GameProcess::opponent, current_process(rdram))) + MEM_H(kMoveReach, move) +
                            MEM_H(kMoveHeight, move)));
     ctx->r4 = current_owner(rdram);
     func_8000DE80(rdram, ctx);

@@ -62,7 +62,7 @@ ZRV_FUNC void func_80061BBC(uint8_t* rdram, zrv_context* ctx) {
     Frame::enter(rdram, ctx);
     call1(rdram, ctx, func_80068650, 17);
     const bool free = MEM_H(0, effects_off) == 0 &&
-                      (MEM_HU(kProcControlBits, current_process(rdram)) & kNoFinish) == 0;
+                      (MEM_HU(GameProcess::control_bits, current_process(rdram)) & kNoFinish) == 0;
     if (free) {
         if (draw(rdram, ctx, 350)) {
             func_800620B4(rdram, ctx);
@@ -157,8 +157,8 @@ ZRV_FUNC void func_8006226C(uint8_t* rdram, zrv_context* ctx) {
         func_8005F8D0(rdram, ctx);
     }
     const gpr p = current_process(rdram);
-    MEM_H(kProcBudget, p) = 32000;
-    call2(rdram, ctx, func_8005EB2C, S32(ADD32(p, kProcBudget)), 50);
+    MEM_H(GameProcess::budget, p) = 32000;
+    call2(rdram, ctx, func_8005EB2C, S32(ADD32(p, GameProcess::budget)), 50);
     StackFrame<0x18, 0>::leave(rdram, ctx);
 }
 
@@ -186,7 +186,7 @@ ZRV_FUNC void func_800622E8(uint8_t* rdram, zrv_context* ctx) {
 // back.
 ZRV_FUNC void func_80060E38(uint8_t* rdram, zrv_context* ctx) {
     Frame::enter(rdram, ctx);
-    const int32_t x = MEM_H(kObjPosX, current_owner(rdram));
+    const int32_t x = MEM_H(GameObject::pos_x, current_owner(rdram));
     const int32_t l = int16_t(x - MEM_H(0, arena_left));
     const int32_t r = int16_t(MEM_H(0, arena_right) + 319 - x);
     const int32_t left = int16_t(l < 0 ? -l : l);

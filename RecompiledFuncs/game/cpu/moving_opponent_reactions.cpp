@@ -22,7 +22,7 @@ constexpr int32_t kSpeedTest = int32_t(0x80062F98);
 constexpr int32_t kOpeners = int32_t(0x800629E4);
 
 inline gpr opponent_character(uint8_t* rdram) {
-    return MEM_HU(kObjCharacter, MEM_W(kProcOpponent, current_process(rdram)));
+    return MEM_HU(GameObject::character, MEM_W(GameProcess::opponent, current_process(rdram)));
 }
 
 }  // namespace
@@ -35,8 +35,8 @@ ZRV_FUNC void func_8006282C(uint8_t* rdram, zrv_context* ctx) {
         return;
     }
     gpr p = current_process(rdram);
-    if (MEM_W(kObjVelX, MEM_W(kProcOpponent, p)) == 0) {
-        MEM_H(kProcLastReactionCode, p) = 0;
+    if (MEM_W(GameObject::vel_x, MEM_W(GameProcess::opponent, p)) == 0) {
+        MEM_H(GameProcess::last_reaction_code, p) = 0;
         decline_and_leave(rdram, ctx);
         return;
     }

@@ -11,7 +11,6 @@ using namespace recompiled::game::data;
 
 namespace {
 
-constexpr int32_t kObjVelY = 0x10;
 constexpr uint32_t kDashCode = 524;
 constexpr uint32_t kLandedCode = 1290;
 constexpr int32_t kWalkFrames = 16;
@@ -34,7 +33,7 @@ inline void wait_with(uint8_t* rdram, zrv_context* ctx, zrv_func_t* loop, int32_
 }
 
 inline gpr opponent_vel_y(uint8_t* rdram) {
-    return MEM_W(kObjVelY, MEM_W(kProcOpponent, current_process(rdram)));
+    return MEM_W(GameObject::vel_y, MEM_W(GameProcess::opponent, current_process(rdram)));
 }
 
 inline gpr answer(bool yes) {
@@ -81,14 +80,14 @@ ZRV_FUNC void func_80066610(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     func_8003F4E0(rdram, ctx);
     face_opponent(rdram, ctx);
-    MEM_W(kProcBudget, current_process(rdram)) = kWalkFrames;
+    MEM_W(GameProcess::budget, current_process(rdram)) = kWalkFrames;
     do {
         sleep(rdram, ctx, 1);
         func_8003F5BC(rdram, ctx);
         func_8000E184(rdram, ctx);
         const gpr p = current_process(rdram);
-        MEM_W(kProcBudget, p) = ADD32(MEM_W(kProcBudget, p), -1);
-    } while (MEM_W(kProcBudget, current_process(rdram)) != 0);
+        MEM_W(GameProcess::budget, p) = ADD32(MEM_W(GameProcess::budget, p), -1);
+    } while (MEM_W(GameProcess::budget, current_process(rdram)) != 0);
     stop_owner(rdram, ctx);
     func_80060D08(rdram, ctx);
     func_800667D4(rdram, ctx);

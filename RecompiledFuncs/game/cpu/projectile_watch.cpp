@@ -13,8 +13,6 @@ using namespace recompiled::game::data;
 
 namespace {
 
-constexpr int32_t kObjId = 0x30;
-constexpr int32_t kObjY = 0x18;
 constexpr int32_t kMotion = 0x3B8;  // the projectile process's motion record
 constexpr int32_t kWord420 = 0x420;
 constexpr int32_t kWord424 = 0x424;
@@ -36,20 +34,20 @@ inline gpr projectile(uint8_t* rdram, zrv_context* ctx) {
 }
 
 inline bool mirrored(uint8_t* rdram, gpr object) {
-    return (MEM_HU(kObjDrawFlags, object) & kFacesLeft) != 0;
+    return (MEM_HU(GameObject::draw_flags, object) & kFacesLeft) != 0;
 }
 
 inline gpr owner_x(uint8_t* rdram) {
-    return MEM_H(kObjPosX, current_owner(rdram));
+    return MEM_H(GameObject::pos_x, current_owner(rdram));
 }
 
 // The projectile's x and its motion's two offsets into +0x42C, +0x428 and
 // +0x430, the offsets negated for a mirrored one.
 inline void read_projectile(uint8_t* rdram, gpr proj) {
     const gpr p = current_process(rdram);
-    const gpr object = MEM_W(kProcOwner, proj);
+    const gpr object = MEM_W(GameProcess::owner, proj);
     const gpr motion = MEM_W(kMotion, proj);
-    MEM_W(kWord42C, p) = MEM_H(kObjPosX, object);
+    MEM_W(kWord42C, p) = MEM_H(GameObject::pos_x, object);
     MEM_W(kWord428, p) = MEM_HU(0, motion);
     MEM_W(kWord430, p) = MEM_HU(4, motion);
     if (mirrored(rdram, object)) {
@@ -70,10 +68,10 @@ inline void guard_stance(uint8_t* rdram, zrv_context* ctx) {
 // v0 = the first active process of the opponent's projectile class, or 0.
 ZRV_FUNC void func_8006565C(uint8_t* rdram, zrv_context* ctx) {
     const gpr p = current_process(rdram);
-    ctx->r8 = MEM_HU(kObjId, current_owner(rdram)) == 2 ? 0x700 : 0x800;
+    ctx->r8 = MEM_HU(GameObject::id, current_owner(rdram)) == 2 ? 0x700 : 0x800;
     MEM_W(kWord424, p) = S32(ctx->r8);
     for (ctx->r2 = MEM_W(0, process_active_list); ctx->r2 != 0; ctx->r2 = MEM_W(0, ctx->r2)) {
-        if ((MEM_HU(kProcKind, ctx->r2) & 0xFF00) == ctx->r8) {
+        if ((MEM_HU(GameProcess::kind, ctx->r2) & 0xFF00) == ctx->r8) {
             return;
         }
     }
@@ -128,7 +126,7 @@ ZRV_FUNC void func_800643EC(uint8_t* rdram, zrv_context* ctx) {
     const gpr proj = projectile(rdram, ctx);
     ctx->r2 = kYes;
     if (proj != 0) {
-        const gpr gap = abs32(SUB32(MEM_H(kObjPosX, MEM_W(kProcOwner, proj)), owner_x(rdram)));
+        const gpr gap = abs32(SUB32(MEM_H(GameObject::pos_x, MEM_W(GameProcess::owner, proj)), owner_x(rdram)));
         ctx->r2 = SIGNED(gap) < 89 ? kYes : kNo;
     }
     StackFrame<0x18, 0>::leave(rdram, ctx);
@@ -154,17 +152,17 @@ ZRV_FUNC void func_80064BD4(uint8_t* rdram, zrv_context* ctx) {
 // exists or the opponent's code is 0 or 256 and more.
 ZRV_FUNC void func_80065454(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
-    MEM_W(kProcBudget, current_process(rdram)) = 32;
+    MEM_W(GameProcess::budget, current_process(rdram)) = 32;
     for (;;) {
         sleep(rdram, ctx, 1);
         gpr p = current_process(rdram);
-        MEM_W(kProcBudget, p) = SUB32(MEM_W(kProcBudget, p), 1);
-        if (MEM_W(kProcBudget, p) == 0) {
+        MEM_W(GameProcess::budget, p) = SUB32(MEM_W(GameProcess::budget, p), 1);
+        if (MEM_W(GameProcess::budget, p) == 0) {
             break;
         }
         // The class searched here is the reading of its text: 0x800 for
         // player 2, 0x700 otherwise.
-        call2(rdram, ctx, func_8005A614, MEM_HU(kObjId, current_owner(rdram)) == 2 ? 0x800 : 0x700, 0xF00);
+        call2(rdram, ctx, func_8005A614, MEM_HU(GameObject::id, current_owner(rdram)) == 2 ? 0x800 : 0x700, 0xF00);
         if (ctx->r2 != 0) {
             break;
         }
@@ -193,13 +191,13 @@ ZRV_FUNC void func_80065524(uint8_t* rdram, zrv_context* ctx) {
         read_projectile(rdram, ctx->r16);
         MEM_W(kWord42C, p) = SUB32(ADD32(MEM_W(kWord42C, p), MEM_W(kWord428, p)), MEM_W(kWord430, p));
         MEM_W(kWord428, p) = owner_x(rdram);
-        if (mirrored(rdram, MEM_W(kProcOwner, ctx->r16))) {
+        if (mirrored(rdram, MEM_W(GameProcess::owner, ctx->r16))) {
             MEM_W(kWord424, p) = MEM_W(kWord428, p);
             MEM_W(kWord428, p) = MEM_W(kWord42C, p);
             MEM_W(kWord42C, p) = MEM_W(kWord424, p);
         }
         if (SIGNED(MEM_W(kWord42C, p)) >= SIGNED(MEM_W(kWord428, p))) {
-            MEM_H(kProcActionCode, ctx->r16) = kArrived;
+            MEM_H(GameProcess::action_code, ctx->r16) = kArrived;
             break;
         }
     }
@@ -277,7 +275,7 @@ ZRV_FUNC void func_80064314(uint8_t* rdram, zrv_context* ctx) {
 // The opponent's x (not its y) against ground_y, as the game does.
 ZRV_FUNC void func_80065348(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
-    const gpr x = MEM_H(kObjPosX, MEM_W(kProcOpponent, current_process(rdram)));
+    const gpr x = MEM_H(GameObject::pos_x, MEM_W(GameProcess::opponent, current_process(rdram)));
     if (SIGNED(SUB32(MEM_H(0, floor_y), x)) > 128) {
         func_8005F4C8(rdram, ctx);
     }
@@ -287,7 +285,7 @@ ZRV_FUNC void func_80065348(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_80065398(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     const gpr p = current_process(rdram);
-    const gpr rise = SUB32(MEM_H(kProcFloor, MEM_W(kProcOpponentProcess, p)), MEM_H(kObjY, MEM_W(kProcOpponent, p)));
+    const gpr rise = SUB32(MEM_H(GameProcess::floor, MEM_W(GameProcess::opponent_process, p)), MEM_H(GameObject::pos_y, MEM_W(GameProcess::opponent, p)));
     if (SIGNED(rise) > 20) {
         func_8005F4C8(rdram, ctx);
     }
@@ -297,7 +295,7 @@ ZRV_FUNC void func_80065398(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_800649A8(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     call1(rdram, ctx, func_80060A4C, kDispatchList);
-    if (MEM_HU(kObjCharacter, MEM_W(kProcOpponent, current_process(rdram))) == 8) {
+    if (MEM_HU(GameObject::character, MEM_W(GameProcess::opponent, current_process(rdram))) == 8) {
         func_800612B0(rdram, ctx);
     }
     if (distance(rdram) < 128) {

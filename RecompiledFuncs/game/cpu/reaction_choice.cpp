@@ -15,8 +15,6 @@ using namespace recompiled::game::data;
 
 namespace {
 
-constexpr int32_t kObjId = 0x30;
-constexpr int32_t kObjCharacter = 0x38;
 constexpr int32_t kHistoryMatches = 0x42C;
 constexpr int32_t kRepeatLimits = int32_t(0x800A9BF8);
 constexpr int32_t kReactionChances = int32_t(0x800A9BE4);
@@ -81,11 +79,11 @@ ZRV_FUNC void func_80068520(uint8_t* rdram, zrv_context* ctx) {
 // One step of the scan at scratch_value.
 ZRV_FUNC void func_800685B0(uint8_t* rdram, zrv_context* ctx) {
     const gpr p = current_process(rdram);
-    ctx->r8 = MEM_W(kProcScratchValue, p);
+    ctx->r8 = MEM_W(GameProcess::scratch_value, p);
     if (MEM_HU(0, ctx->r8) == (ctx->r4 & 0xFFFF)) {
         MEM_W(kHistoryMatches, p) = ADD32(MEM_W(kHistoryMatches, p), 1);
     }
-    MEM_W(kProcScratchValue, p) = ADD32(ctx->r8, 2);
+    MEM_W(GameProcess::scratch_value, p) = ADD32(ctx->r8, 2);
 }
 
 ZRV_FUNC void func_80068428(uint8_t* rdram, zrv_context* ctx) {
@@ -119,7 +117,7 @@ ZRV_FUNC void func_80068278(uint8_t* rdram, zrv_context* ctx) {
 // the per-frame tick (at least one frame), then the action ends.
 ZRV_FUNC void func_800682A0(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
-    MEM_H(kProcLastReactionCode, current_process(rdram)) = 0;
+    MEM_H(GameProcess::last_reaction_code, current_process(rdram)) = 0;
     ctx->r4 = ctx->r4 & 0xFFFF;
     func_8000E13C(rdram, ctx);
     do {
@@ -127,7 +125,7 @@ ZRV_FUNC void func_800682A0(uint8_t* rdram, zrv_context* ctx) {
         func_8005A88C(rdram, ctx);
         func_8000E184(rdram, ctx);
         func_80062714(rdram, ctx);
-    } while (MEM_W(0, MEM_W(kProcAnim, current_process(rdram))) != 0);
+    } while (MEM_W(0, MEM_W(GameProcess::anim_cursor, current_process(rdram))) != 0);
     ctx->r4 = current_owner(rdram);
     func_8004C13C(rdram, ctx);
 }
@@ -135,7 +133,7 @@ ZRV_FUNC void func_800682A0(uint8_t* rdram, zrv_context* ctx) {
 // a0 = an index: characters 30 and 31 continue as their own routine there;
 // any other character returns.
 ZRV_FUNC void func_80068650(uint8_t* rdram, zrv_context* ctx) {
-    ctx->r8 = MEM_H(kObjCharacter, current_owner(rdram));
+    ctx->r8 = MEM_H(GameObject::character, current_owner(rdram));
     ctx->r9 = S32((ctx->r4 & 0xFFFF) << 2);
     if (SIGNED(ctx->r8) == 30) {
         restart_current_process(rdram, ctx, MEM_W(0, ADD32(specials30, ctx->r9)));
@@ -157,10 +155,10 @@ ZRV_FUNC void func_8006835C(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     const gpr p = current_process(rdram);
     ctx->r2 = kNo;
-    if (MEM_HU(kObjCharacter, MEM_W(kProcOpponent, p)) == 0) {
-        ctx->r8 = MEM_HU(kObjId, MEM_W(kProcOwner, p)) == 1 ? S64(input_p1) : S64(input_p2);
+    if (MEM_HU(GameObject::character, MEM_W(GameProcess::opponent, p)) == 0) {
+        ctx->r8 = MEM_HU(GameObject::id, MEM_W(GameProcess::owner, p)) == 1 ? S64(input_p1) : S64(input_p2);
         if ((MEM_HU(0, ctx->r8) & 0x40) != 0) {
-            ctx->r4 = MEM_W(kProcOpponent, p);
+            ctx->r4 = MEM_W(GameProcess::opponent, p);
             func_80068400(rdram, ctx);
             ctx->r2 = SIGNED(S32(ctx->r2)) >= 72 ? kYes : kNo;
         }

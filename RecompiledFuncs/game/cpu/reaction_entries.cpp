@@ -28,7 +28,7 @@ inline void entry(uint8_t* rdram, zrv_context* ctx, int32_t pair) {
 }
 
 inline gpr own_code(uint8_t* rdram) {
-    return MEM_HU(kProcActionCode, current_process(rdram));
+    return MEM_HU(GameProcess::action_code, current_process(rdram));
 }
 
 // The opponent's current move, judged from its side, fits.

@@ -22,7 +22,7 @@ constexpr int32_t kPressLatches[5] = {int32_t(0x8012C670), int32_t(0x8012C674), 
 constexpr int32_t kScriptNoInput = int32_t(0x80169F68);
 
 // Process words of the players.
-constexpr int32_t kWindow = kProcFrameCountdown;  // u16 input window countdown
+constexpr int32_t kWindow = GameProcess::frame_countdown;  // u16 input window countdown
 constexpr int32_t kScratch = 0x420;
 constexpr int32_t kPlayerIndex = 0x424;
 constexpr int32_t kStrayCount = 0x428;
@@ -49,14 +49,14 @@ inline bool played_by_person(uint8_t* rdram, zrv_context* ctx) {
 }
 
 inline void set_action(uint8_t* rdram, int32_t code) {
-    MEM_H(kProcActionCode, current_process(rdram)) = code;
+    MEM_H(GameProcess::action_code, current_process(rdram)) = code;
 }
 
 // The input of `code` given now, with fewer than two stray buttons
 // latched (a press of the previous step's button is not stray).
 inline bool input_given(uint8_t* rdram, gpr code) {
     const gpr p = current_process(rdram);
-    MEM_W(kProcInputCode, p) = S32(code);
+    MEM_W(GameProcess::input_code, p) = S32(code);
     const gpr flags = MEM_W(4, ADD32(stamp_table, S32(code << 3)));
     const int32_t side = S32(current_owner(rdram)) == MEM_W(0, fighter_object_p2) ? 2 : 0;
     if (MEM_HU(side, flags) == 0) {
@@ -95,12 +95,12 @@ inline void clear_latches(uint8_t* rdram, zrv_context* ctx) {
 inline void begin_step(uint8_t* rdram, zrv_context* ctx) {
     func_8006CDCC(rdram, ctx);
     if (ctx->r2 == kNo) {
-        ctx->r4 = MEM_W(kProcOpponent, current_process(rdram));
+        ctx->r4 = MEM_W(GameProcess::opponent, current_process(rdram));
         func_8003DB54(rdram, ctx);
     }
     clear_latches(rdram, ctx);
     const gpr p = current_process(rdram);
-    MEM_W(kPreviousButton, p) = MEM_W(kProcInputCode, p);
+    MEM_W(kPreviousButton, p) = MEM_W(GameProcess::input_code, p);
 }
 
 // The input window: `matcher` once per pass after three passes; true when
@@ -139,7 +139,7 @@ inline void opponent_into(uint8_t* rdram, zrv_context* ctx, int32_t routine) {
 
 inline void move_owner(uint8_t* rdram, int32_t dx) {
     const gpr own = current_owner(rdram);
-    MEM_H(kObjPosX, own) = ADD32(MEM_H(kObjPosX, own), dx);
+    MEM_H(GameObject::pos_x, own) = ADD32(MEM_H(GameObject::pos_x, own), dx);
 }
 
 }  // namespace
@@ -262,7 +262,7 @@ ZRV_FUNC void func_8005CFBC(uint8_t* rdram, zrv_context* ctx) {
         }
         func_8003F558(rdram, ctx);
         step = MEM_W(0x18, ctx->r29);
-        MEM_W(kProcLastStep, current_process(rdram)) = S32(step);
+        MEM_W(GameProcess::last_step, current_process(rdram)) = S32(step);
         const gpr next = MEM_W(0xC, step);
         if (U32(next) < 0x80000000u) {
             sleep(rdram, ctx, S32(next & 0xFFFF));
@@ -312,19 +312,19 @@ ZRV_FUNC void func_8005D9A0(uint8_t* rdram, zrv_context* ctx) {
         }
         begin_step(rdram, ctx);
         show_pose(rdram, ctx, MEM_HU(0, ctx->r17));
-        ctx->r19 = S32(MEM_H(kObjPosX, current_owner(rdram)));
+        ctx->r19 = S32(MEM_H(GameObject::pos_x, current_owner(rdram)));
         gpr ticks = MEM_HU(2, ctx->r17) >> (ctx->r18 == 0 ? 8 : 9);
         play_to_end(rdram, ctx, ticks == 0 ? 1 : S32(ticks));
-        const int32_t x = MEM_H(kObjPosX, current_owner(rdram));
-        MEM_H(kObjPosX, current_owner(rdram)) = x - (x - S32(ctx->r19)) / 2;
+        const int32_t x = MEM_H(GameObject::pos_x, current_owner(rdram));
+        MEM_H(GameObject::pos_x, current_owner(rdram)) = x - (x - S32(ctx->r19)) / 2;
         if (!move_fits(rdram, ctx, MEM_HU(4, ctx->r17) >> 8)) {
             sleep(rdram, ctx, 16);
             break;
         }
         func_8003F558(rdram, ctx);
-        MEM_W(kProcLastStep, current_process(rdram)) = S32(ctx->r17);
+        MEM_W(GameProcess::last_step, current_process(rdram)) = S32(ctx->r17);
         ctx->r17 = ADD32(ctx->r17, 6);
-        move_owner(rdram, (MEM_HU(kObjDrawFlags, current_owner(rdram)) & kFacesLeft) != 0 ? -4 : 4);
+        move_owner(rdram, (MEM_HU(GameObject::draw_flags, current_owner(rdram)) & kFacesLeft) != 0 ? -4 : 4);
         if (MEM_HU(0, ctx->r17) != kChainEnd) {
             continue;
         }
@@ -431,7 +431,7 @@ ZRV_FUNC void func_8005CD8C(uint8_t* rdram, zrv_context* ctx) {
 
 ZRV_FUNC void func_8005D61C(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
-    MEM_W(kProcTickRoutine, current_process(rdram)) = S32(current_process(rdram));
+    MEM_W(GameProcess::tick_routine, current_process(rdram)) = S32(current_process(rdram));
     ctx->r4 = 16;
     ctx->r5 = 16;
     ctx->r6 = S64(int32_t(0x800AD8C0));
@@ -476,15 +476,15 @@ ZRV_FUNC void func_8005D6AC(uint8_t* rdram, zrv_context* ctx) {
 // Marks the opponent (flags bit 0x800) once it has taken more than two hits.
 ZRV_FUNC void func_8005D6F8(uint8_t* rdram, zrv_context* ctx) {
     const gpr p = current_process(rdram);
-    if (MEM_HU(kProcComboHits, MEM_W(kProcOpponentProcess, p)) > 2) {
-        const gpr opp = MEM_W(kProcOpponent, p);
+    if (MEM_HU(GameProcess::combo_hits, MEM_W(GameProcess::opponent_process, p)) > 2) {
+        const gpr opp = MEM_W(GameProcess::opponent, p);
         MEM_W(0x24, opp) = MEM_W(0x24, opp) | 0x800;
     }
     ctx->r2 = kYes;
 }
 
 ZRV_FUNC void func_8005D730(uint8_t* rdram, zrv_context* ctx) {
-    const gpr opp = MEM_W(kProcOpponent, current_process(rdram));
+    const gpr opp = MEM_W(GameProcess::opponent, current_process(rdram));
     MEM_W(0x24, opp) = MEM_W(0x24, opp) | 0x800;
     ctx->r2 = kYes;
 }

@@ -15,20 +15,17 @@ namespace {
 
 constexpr uint32_t kYes = 0x8000;
 constexpr uint32_t kNo = 0x4000;
-constexpr int32_t kObjPosX = 0x14;
-constexpr int32_t kObjPosY = 0x18;
-constexpr int32_t kObjCharacter = 0x38;
 
 inline gpr opponent(uint8_t* rdram) {
-    return MEM_W(kProcOpponent, current_process(rdram));
+    return MEM_W(GameProcess::opponent, current_process(rdram));
 }
 
 inline gpr opponent_hits(uint8_t* rdram) {
-    return MEM_HU(kProcComboHits, MEM_W(kProcOpponentProcess, current_process(rdram)));
+    return MEM_HU(GameProcess::combo_hits, MEM_W(GameProcess::opponent_process, current_process(rdram)));
 }
 
 inline gpr opponent_character(uint8_t* rdram) {
-    return MEM_HU(kObjCharacter, opponent(rdram));
+    return MEM_HU(GameObject::character, opponent(rdram));
 }
 
 // Ticks since the owner's player stamped the pair.
@@ -130,7 +127,7 @@ ZRV_FUNC void func_80052690(uint8_t* rdram, zrv_context* ctx) {
             return false;
         }
         const gpr own = current_owner(rdram);
-        if (MEM_H(0, floor_y) - MEM_H(kObjPosY, own) < 136) {
+        if (MEM_H(0, floor_y) - MEM_H(GameObject::pos_y, own) < 136) {
             return false;
         }
         func_8006CDCC(rdram, ctx);
@@ -138,11 +135,11 @@ ZRV_FUNC void func_80052690(uint8_t* rdram, zrv_context* ctx) {
             return false;
         }
         const gpr opp = opponent(rdram);
-        const int32_t dx = MEM_H(kObjPosX, own) - MEM_H(kObjPosX, opp);
-        const int32_t dy = MEM_H(kObjPosY, own) - MEM_H(kObjPosY, opp);
+        const int32_t dx = MEM_H(GameObject::pos_x, own) - MEM_H(GameObject::pos_x, opp);
+        const int32_t dy = MEM_H(GameObject::pos_y, own) - MEM_H(GameObject::pos_y, opp);
         if ((dx < 0 ? -dx : dx) > 64 || (dy < 0 ? -dy : dy) > 68) {
             return false;
         }
-        return MEM_HU(kProcActionCode, MEM_W(kProcOpponentProcess, current_process(rdram))) != 1287;
+        return MEM_HU(GameProcess::action_code, MEM_W(GameProcess::opponent_process, current_process(rdram))) != 1287;
     });
 }

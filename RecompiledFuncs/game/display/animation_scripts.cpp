@@ -26,18 +26,9 @@ constexpr int32_t kBlkStart = 0x440;      // also the effect object of func_8000
 constexpr int32_t kBlkSaved = 0x444;      // a second stream
 
 // Sprite object fields.
-constexpr int32_t kObjX = 0x14;
-constexpr int32_t kObjY = 0x18;
-constexpr int32_t kObjOrder = 0x1C;
-constexpr int32_t kObjFlags = 0x24;
 constexpr uint32_t kScriptDriven = 2;      // a frame box of its own, the full interpreter
 constexpr int32_t kObjRef = 0x34;
 constexpr int32_t kObjIndex = 0x38;
-constexpr int32_t kObjFrameData = 0x3C;
-constexpr int32_t kObjSize = 0x48;        // height, width
-constexpr int32_t kObjDisplay = 0x50;
-constexpr int32_t kObjSlot = 0x52;
-constexpr int32_t kObjBase = 0x58;
 constexpr int32_t kObjResource = 0x5C;
 constexpr uint32_t kFlipH = 0x10;
 constexpr uint32_t kFlipV = 0x20;
@@ -83,7 +74,7 @@ inline void sleep_frames(uint8_t* rdram, zrv_context* ctx, gpr frames) {
 }
 
 inline bool flipped_h(uint8_t* rdram, gpr object) {
-    return (MEM_HU(kObjDisplay, object) & kFlipH) != 0;
+    return (MEM_HU(GameObject::draw_flags, object) & kFlipH) != 0;
 }
 
 // dx × 80 / 100 and dy × 85 / 100, truncated.
@@ -96,40 +87,40 @@ inline int32_t scale_y(int32_t v) { return (v * 85) / 100; }
 inline void take_image(uint8_t* rdram, zrv_context* ctx, gpr object, gpr image) {
     ctx->r4 = MEM_W(kObjResource, object);
     ctx->r5 = image;
-    ctx->r6 = MEM_HU(kObjSlot, object);
+    ctx->r6 = MEM_HU(GameObject::resource, object);
     ctx->r7 = 1;
     func_80080538(rdram, ctx);
-    MEM_H(kObjSlot, object) = S32(ctx->r2);
+    MEM_H(GameObject::resource, object) = S32(ctx->r2);
 }
 
 // Fills object a0's frame data from the frame record a1 and takes its
 // graphics slot.
 inline void apply_frame_record(uint8_t* rdram, zrv_context* ctx, gpr object, gpr record) {
-    const gpr fd = MEM_W(kObjFrameData, object);
+    const gpr fd = MEM_W(GameObject::frame, object);
     const int32_t height = MEM_H(4, record);
     const int32_t width = MEM_H(6, record);
     int32_t ax = MEM_H(8, record);
     int32_t ay = MEM_H(10, record);
-    const uint32_t flips = MEM_HU(kObjDisplay, object) & (kFlipH | kFlipV);
+    const uint32_t flips = MEM_HU(GameObject::draw_flags, object) & (kFlipH | kFlipV);
     if ((flips & kFlipH) != 0) {
         ax = width - ax;
     }
     if ((flips & kFlipV) != 0) {
         ay = height - ay;
     }
-    MEM_W(kFdImage, fd) = ADD32(MEM_W(kObjBase, object), MEM_W(0, record));
+    MEM_W(kFdImage, fd) = ADD32(MEM_W(GameObject::anim_base, object), MEM_W(0, record));
     MEM_H(kFdHeight, fd) = height;
     MEM_H(kFdWidth, fd) = width;
     MEM_H(kFdAnchorY, fd) = ay;
     MEM_H(kFdAnchorX, fd) = ax;
-    MEM_W(kObjSize, object) = MEM_W(4, record);
+    MEM_W(GameObject::frame_size, object) = MEM_W(4, record);
     take_image(rdram, ctx, object, MEM_W(kFdImage, fd));
 }
 
 // Object a0 placed at object a1's position.
 inline void place_at(uint8_t* rdram, gpr object, gpr at) {
-    MEM_W(kObjX, object) = MEM_W(kObjX, at);
-    MEM_W(kObjY, object) = MEM_W(kObjY, at);
+    MEM_W(GameObject::pos_x, object) = MEM_W(GameObject::pos_x, at);
+    MEM_W(GameObject::pos_y, object) = MEM_W(GameObject::pos_y, at);
 }
 
 // a0, a1 for func_8000F910, then the call.
@@ -217,7 +208,7 @@ inline void select_skip_step(uint8_t* rdram, zrv_context* ctx, int32_t table) {
 // a1 = the script's index (signed 16 bits). v0 = the new stream.
 ZRV_FUNC void func_8000F910(uint8_t* rdram, zrv_context* ctx) {
     ctx->r8 = current_block(rdram);
-    ctx->r9 = MEM_W(kObjBase, MEM_W(kBlkObject, ctx->r8));
+    ctx->r9 = MEM_W(GameObject::anim_base, MEM_W(kBlkObject, ctx->r8));
     ctx->r10 = ADD32(ctx->r9, (ctx->r4 & 0xFFFF) != 0 ? kSecondTable : 0);
     ctx->r10 = ADD32(ctx->r10, S32(int16_t(ctx->r5)) * 4);
     ctx->r2 = ADD32(ctx->r9, MEM_W(0, ctx->r10));
@@ -277,7 +268,7 @@ ZRV_FUNC void func_8000D2A4(uint8_t* rdram, zrv_context* ctx) {
     Frame::enter(rdram, ctx);
     ctx->r16 = ctx->r4;
     MEM_W(kObjRef, ctx->r16) = S32(ctx->r5);
-    ctx->r17 = ADD32(MEM_W(kObjBase, ctx->r16), MEM_W(0, ctx->r5));
+    ctx->r17 = ADD32(MEM_W(GameObject::anim_base, ctx->r16), MEM_W(0, ctx->r5));
     apply_frame_record(rdram, ctx, ctx->r16, ctx->r17);
     Frame::leave(rdram, ctx);
 }
@@ -300,7 +291,7 @@ ZRV_FUNC void func_8000D408(uint8_t* rdram, zrv_context* ctx) {
     ctx->r19 = 85;
     ctx->r20 = 100;
     for (;;) {
-        ctx->r17 = MEM_W(kObjBase, ctx->r16);
+        ctx->r17 = MEM_W(GameObject::anim_base, ctx->r16);
         ctx->r21 = read_word(rdram);
         if (ctx->r21 == 0) {
             ctx->r2 = kEnded;
@@ -378,8 +369,8 @@ ZRV_FUNC void func_8000D408(uint8_t* rdram, zrv_context* ctx) {
                 dx = -dx;
             }
             ctx->r8 = MEM_W(kBlkSecond, current_block(rdram));
-            MEM_W(kObjX, ctx->r16) = ADD32(MEM_W(kObjX, ctx->r8), S32(U32(dx) << 16));
-            MEM_W(kObjY, ctx->r16) = ADD32(MEM_W(kObjY, ctx->r8), S32(U32(dy) << 16));
+            MEM_W(GameObject::pos_x, ctx->r16) = ADD32(MEM_W(GameObject::pos_x, ctx->r8), S32(U32(dx) << 16));
+            MEM_W(GameObject::pos_y, ctx->r16) = ADD32(MEM_W(GameObject::pos_y, ctx->r8), S32(U32(dy) << 16));
             continue;
         }
         case 10:  // companion sprite
@@ -395,7 +386,7 @@ ZRV_FUNC void func_8000D408(uint8_t* rdram, zrv_context* ctx) {
             MEM_W(kBlkObject, ctx->r8) = S32(ctx->r22);
             ctx->r22 = ctx->r9;
             MEM_H(kObjIndex, ctx->r22) = MEM_H(kObjIndex, ctx->r16);
-            MEM_H(kObjOrder, ctx->r22) = 81;
+            MEM_H(GameObject::sort_key, ctx->r22) = 81;
             place_at(rdram, ctx->r22, ctx->r16);
             ctx->r4 = ctx->r22;
             ctx->r5 = S64(object_list);
@@ -525,7 +516,7 @@ ZRV_FUNC void func_8000DD04(uint8_t* rdram, zrv_context* ctx) {
     ctx->r16 = ctx->r4;
     func_8000DEB0(rdram, ctx);
     ctx->r9 = SUB32(MEM_H(0, floor_y), ctx->r2);
-    MEM_W(kObjY, ctx->r16) = ADD32(MEM_W(kObjY, ctx->r16), S32(ctx->r9 << 16));
+    MEM_W(GameObject::pos_y, ctx->r16) = ADD32(MEM_W(GameObject::pos_y, ctx->r16), S32(ctx->r9 << 16));
     Frame::leave(rdram, ctx);
 }
 
@@ -539,9 +530,9 @@ ZRV_FUNC void func_8000DD3C(uint8_t* rdram, zrv_context* ctx) {
     if (flipped_h(rdram, ctx->r4)) {
         ctx->r8 = SUB32(0, ctx->r8);
     }
-    MEM_H(kObjX, ctx->r4) = ADD32(MEM_H(kObjX, ctx->r4), ctx->r8);
-    MEM_H(kObjY, ctx->r4) = ADD32(MEM_H(kObjY, ctx->r4), S32(int16_t(ctx->r6)));
-    ctx->r2 = MEM_H(kObjY, ctx->r4);
+    MEM_H(GameObject::pos_x, ctx->r4) = ADD32(MEM_H(GameObject::pos_x, ctx->r4), ctx->r8);
+    MEM_H(GameObject::pos_y, ctx->r4) = ADD32(MEM_H(GameObject::pos_y, ctx->r4), S32(int16_t(ctx->r6)));
+    ctx->r2 = MEM_H(GameObject::pos_y, ctx->r4);
 }
 
 // Object a1 put on object a0: a1 takes a0's position words. A script-driven
@@ -551,48 +542,48 @@ ZRV_FUNC void func_8000DD3C(uint8_t* rdram, zrv_context* ctx) {
 // or less it when flipped vertically).
 ZRV_FUNC void func_8000DD94(uint8_t* rdram, zrv_context* ctx) {
     place_at(rdram, ctx->r5, ctx->r4);
-    if ((MEM_W(kObjFlags, ctx->r5) & kScriptDriven) != 0) {
-        if (((MEM_HU(kObjDisplay, ctx->r4) ^ MEM_HU(kObjDisplay, ctx->r5)) & kFlipH) != 0) {
+    if ((MEM_W(GameObject::flags, ctx->r5) & kScriptDriven) != 0) {
+        if (((MEM_HU(GameObject::draw_flags, ctx->r4) ^ MEM_HU(GameObject::draw_flags, ctx->r5)) & kFlipH) != 0) {
             ctx->r4 = ctx->r5;
             func_8000E374(rdram, ctx);
         }
         return;
     }
-    ctx->r8 = MEM_HU(kObjDisplay, ctx->r5) & ~gpr(kFlipH);
-    MEM_H(kObjDisplay, ctx->r5) = S32(ctx->r8 | (MEM_HU(kObjDisplay, ctx->r4) & kFlipH));
-    ctx->r9 = MEM_W(kObjFrameData, ctx->r5);
+    ctx->r8 = MEM_HU(GameObject::draw_flags, ctx->r5) & ~gpr(kFlipH);
+    MEM_H(GameObject::draw_flags, ctx->r5) = S32(ctx->r8 | (MEM_HU(GameObject::draw_flags, ctx->r4) & kFlipH));
+    ctx->r9 = MEM_W(GameObject::frame, ctx->r5);
     ctx->r10 = MEM_H(kFdHotX, ctx->r9);
     if (flipped_h(rdram, ctx->r5)) {
         ctx->r10 = SUB32(MEM_H(kFdWidth, ctx->r9), ctx->r10);
     }
     ctx->r11 = MEM_H(kFdHotY, ctx->r9);
-    if ((MEM_HU(kObjDisplay, ctx->r5) & kFlipV) != 0) {
+    if ((MEM_HU(GameObject::draw_flags, ctx->r5) & kFlipV) != 0) {
         ctx->r11 = SUB32(0, ctx->r11);
     }
-    MEM_H(kObjX, ctx->r5) = SUB32(MEM_H(kObjX, ctx->r5), ctx->r10);
-    MEM_H(kObjY, ctx->r5) = ADD32(MEM_H(kObjY, ctx->r5), ctx->r11);
+    MEM_H(GameObject::pos_x, ctx->r5) = SUB32(MEM_H(GameObject::pos_x, ctx->r5), ctx->r10);
+    MEM_H(GameObject::pos_y, ctx->r5) = ADD32(MEM_H(GameObject::pos_y, ctx->r5), ctx->r11);
 }
 
 // Edge queries of object a0's current frame: top and left (y or x less the
 // anchor, at most 0x7FFF), bottom (at least 0) and right (at least -5000).
 ZRV_FUNC void func_8000DE80(uint8_t* rdram, zrv_context* ctx) {
-    ctx->r8 = MEM_W(kObjFrameData, ctx->r4);
-    ctx->r2 = SUB32(MEM_H(kObjY, ctx->r4), MEM_H(kFdAnchorY, ctx->r8));
+    ctx->r8 = MEM_W(GameObject::frame, ctx->r4);
+    ctx->r2 = SUB32(MEM_H(GameObject::pos_y, ctx->r4), MEM_H(kFdAnchorY, ctx->r8));
     ctx->r2 = SIGNED(ctx->r2) > 0x7FFF ? 0x7FFF : ctx->r2;
 }
 ZRV_FUNC void func_8000DEB0(uint8_t* rdram, zrv_context* ctx) {
-    ctx->r9 = MEM_W(kObjFrameData, ctx->r4);
-    ctx->r2 = SUB32(ADD32(MEM_H(kObjY, ctx->r4), MEM_HU(kFdHeight, ctx->r9)), MEM_H(kFdAnchorY, ctx->r9));
+    ctx->r9 = MEM_W(GameObject::frame, ctx->r4);
+    ctx->r2 = SUB32(ADD32(MEM_H(GameObject::pos_y, ctx->r4), MEM_HU(kFdHeight, ctx->r9)), MEM_H(kFdAnchorY, ctx->r9));
     ctx->r2 = SIGNED(ctx->r2) < 0 ? 0 : ctx->r2;
 }
 ZRV_FUNC void func_8000DEE4(uint8_t* rdram, zrv_context* ctx) {
-    ctx->r8 = MEM_W(kObjFrameData, ctx->r4);
-    ctx->r2 = SUB32(MEM_H(kObjX, ctx->r4), MEM_H(kFdAnchorX, ctx->r8));
+    ctx->r8 = MEM_W(GameObject::frame, ctx->r4);
+    ctx->r2 = SUB32(MEM_H(GameObject::pos_x, ctx->r4), MEM_H(kFdAnchorX, ctx->r8));
     ctx->r2 = SIGNED(ctx->r2) > 0x7FFF ? 0x7FFF : ctx->r2;
 }
 ZRV_FUNC void func_8000DF14(uint8_t* rdram, zrv_context* ctx) {
-    ctx->r9 = MEM_W(kObjFrameData, ctx->r4);
-    ctx->r2 = SUB32(ADD32(MEM_H(kObjX, ctx->r4), MEM_H(kFdWidth, ctx->r9)), MEM_H(kFdAnchorX, ctx->r9));
+    ctx->r9 = MEM_W(GameObject::frame, ctx->r4);
+    ctx->r2 = SUB32(ADD32(MEM_H(GameObject::pos_x, ctx->r4), MEM_H(kFdWidth, ctx->r9)), MEM_H(kFdAnchorX, ctx->r9));
     ctx->r2 = SIGNED(ctx->r2) < -5000 ? gpr(S64(-5000)) : ctx->r2;
 }
 
@@ -619,7 +610,7 @@ ZRV_FUNC void func_8000E004(uint8_t* rdram, zrv_context* ctx) {
     for (;;) {
         ctx->r18 = MEM_W(kBlkStream, current_block(rdram));
         ctx->r4 = ctx->r16;
-        ctx->r5 = ADD32(MEM_W(kObjBase, ctx->r16), MEM_W(0, ctx->r18));
+        ctx->r5 = ADD32(MEM_W(GameObject::anim_base, ctx->r16), MEM_W(0, ctx->r18));
         func_8000D2A4(rdram, ctx);
         sleep_frames(rdram, ctx, ctx->r17);
         ctx->r8 = current_block(rdram);
@@ -669,7 +660,7 @@ ZRV_FUNC void func_8000E184(uint8_t* rdram, zrv_context* ctx) {
         MEM_H(kBlkCountdown, ctx->r8) = MEM_HU(kBlkAnimPeriod, ctx->r8);
         if (MEM_W(0, MEM_W(kBlkStream, ctx->r8)) != 0) {
             ctx->r4 = MEM_W(kBlkObject, ctx->r8);
-            if ((MEM_W(kObjFlags, ctx->r4) & kScriptDriven) != 0) {
+            if ((MEM_W(GameObject::flags, ctx->r4) & kScriptDriven) != 0) {
                 func_8000D408(rdram, ctx);
             } else {
                 func_8000E20C(rdram, ctx);
@@ -686,7 +677,7 @@ ZRV_FUNC void func_8000E20C(uint8_t* rdram, zrv_context* ctx) {
     Frame::enter(rdram, ctx);
     ctx->r16 = ctx->r4;
     for (;;) {
-        ctx->r17 = MEM_W(kObjBase, ctx->r16);
+        ctx->r17 = MEM_W(GameObject::anim_base, ctx->r16);
         ctx->r18 = current_block(rdram);
         ctx->r19 = MEM_W(kBlkStream, ctx->r18);
         ctx->r8 = MEM_W(0, ctx->r19);
@@ -698,7 +689,7 @@ ZRV_FUNC void func_8000E20C(uint8_t* rdram, zrv_context* ctx) {
         if (U32(ctx->r8) >= 16) {
             ctx->r4 = 0;
             ctx->r5 = ADD32(ctx->r17, ctx->r8);
-            ctx->r6 = MEM_HU(kObjDisplay, ctx->r16);
+            ctx->r6 = MEM_HU(GameObject::draw_flags, ctx->r16);
             func_8000E61C(rdram, ctx);
             ctx->r18 = current_block(rdram);
             if (U32(MEM_W(0, MEM_W(kBlkStream, ctx->r18))) <= 15) {
@@ -730,12 +721,12 @@ ZRV_FUNC void func_8000E20C(uint8_t* rdram, zrv_context* ctx) {
 
 // Horizontal and vertical flips of object a0, its frame applied again.
 ZRV_FUNC void func_8000E374(uint8_t* rdram, zrv_context* ctx) {
-    MEM_H(kObjDisplay, ctx->r4) = MEM_HU(kObjDisplay, ctx->r4) ^ kFlipH;
+    MEM_H(GameObject::draw_flags, ctx->r4) = MEM_HU(GameObject::draw_flags, ctx->r4) ^ kFlipH;
     ctx->r5 = MEM_W(kObjRef, ctx->r4);
     func_8000D2A4(rdram, ctx);
 }
 ZRV_FUNC void func_8000E3A0(uint8_t* rdram, zrv_context* ctx) {
-    MEM_H(kObjDisplay, ctx->r4) = MEM_HU(kObjDisplay, ctx->r4) ^ kFlipV;
+    MEM_H(GameObject::draw_flags, ctx->r4) = MEM_HU(GameObject::draw_flags, ctx->r4) ^ kFlipV;
     ctx->r5 = MEM_W(kObjRef, ctx->r4);
     func_8000D2A4(rdram, ctx);
 }
@@ -763,7 +754,7 @@ ZRV_FUNC void func_8000E3CC(uint8_t* rdram, zrv_context* ctx) {
 // The anchor of object a0's current frame as 16.16 values at the current
 // process's +0x438 (x) and +0x43C (y).
 ZRV_FUNC void func_8000E448(uint8_t* rdram, zrv_context* ctx) {
-    ctx->r8 = MEM_W(kObjFrameData, ctx->r4);
+    ctx->r8 = MEM_W(GameObject::frame, ctx->r4);
     ctx->r9 = current_block(rdram);
     MEM_W(kBlkAnchorX, ctx->r9) = S32(U32(MEM_H(kFdAnchorX, ctx->r8)) << 16);
     MEM_W(kBlkAnchorY, ctx->r9) = S32(U32(MEM_H(kFdAnchorY, ctx->r8)) << 16);
@@ -773,9 +764,9 @@ ZRV_FUNC void func_8000E448(uint8_t* rdram, zrv_context* ctx) {
 // func_8000E61C(0, +0x3C, the new display flags, the object).
 ZRV_FUNC void func_8000E564(uint8_t* rdram, zrv_context* ctx) {
     ctx->r7 = ctx->r4;
-    ctx->r6 = MEM_HU(kObjDisplay, ctx->r7) ^ kFlipH;
-    MEM_H(kObjDisplay, ctx->r7) = S32(ctx->r6);
-    ctx->r5 = MEM_W(kObjFrameData, ctx->r7);
+    ctx->r6 = MEM_HU(GameObject::draw_flags, ctx->r7) ^ kFlipH;
+    MEM_H(GameObject::draw_flags, ctx->r7) = S32(ctx->r6);
+    ctx->r5 = MEM_W(GameObject::frame, ctx->r7);
     ctx->r4 = 0;
     func_8000E61C(rdram, ctx);
 }
@@ -807,18 +798,18 @@ ZRV_FUNC void func_8000E61C(uint8_t* rdram, zrv_context* ctx) {
     Frame::enter(rdram, ctx);
     ctx->r16 = animated_object(rdram);
     ctx->r17 = ctx->r5;
-    MEM_H(kObjDisplay, ctx->r16) = S32(ctx->r6);
+    MEM_H(GameObject::draw_flags, ctx->r16) = S32(ctx->r6);
     ctx->r4 = ctx->r16;
     func_8000E448(rdram, ctx);
     ctx->r8 = current_block(rdram);
     ctx->r18 = MEM_W(kBlkAnchorX, ctx->r8);
     ctx->r19 = MEM_W(kBlkAnchorY, ctx->r8);
-    MEM_W(kObjFrameData, ctx->r16) = S32(ctx->r17);
-    take_image(rdram, ctx, ctx->r16, ADD32(MEM_W(kObjBase, ctx->r16), MEM_W(kFdImage, ctx->r17)));
+    MEM_W(GameObject::frame, ctx->r16) = S32(ctx->r17);
+    take_image(rdram, ctx, ctx->r16, ADD32(MEM_W(GameObject::anim_base, ctx->r16), MEM_W(kFdImage, ctx->r17)));
     ctx->r4 = ctx->r16;
     func_8000E448(rdram, ctx);
     ctx->r8 = current_block(rdram);
-    MEM_W(kObjX, ctx->r16) = ADD32(MEM_W(kObjX, ctx->r16), SUB32(ctx->r18, MEM_W(kBlkAnchorX, ctx->r8)));
-    MEM_W(kObjY, ctx->r16) = ADD32(MEM_W(kObjY, ctx->r16), SUB32(ctx->r19, MEM_W(kBlkAnchorY, ctx->r8)));
+    MEM_W(GameObject::pos_x, ctx->r16) = ADD32(MEM_W(GameObject::pos_x, ctx->r16), SUB32(ctx->r18, MEM_W(kBlkAnchorX, ctx->r8)));
+    MEM_W(GameObject::pos_y, ctx->r16) = ADD32(MEM_W(GameObject::pos_y, ctx->r16), SUB32(ctx->r19, MEM_W(kBlkAnchorY, ctx->r8)));
     Frame::leave(rdram, ctx);
 }

@@ -29,9 +29,9 @@ using Frame = StackFrame<0x28, 4>;
 // Record a stands behind record b in display order: a greater priority, or
 // an equal one with a second key at least as large (both signed).
 inline bool stands_behind(uint8_t* rdram, gpr a, gpr b) {
-    const int32_t pa = MEM_H(kObjSortKey, a);
-    const int32_t pb = MEM_H(kObjSortKey, b);
-    return pa > pb || (pa == pb && MEM_W(kObjY, a) >= MEM_W(kObjY, b));
+    const int32_t pa = MEM_H(GameObject::sort_key, a);
+    const int32_t pb = MEM_H(GameObject::sort_key, b);
+    return pa > pb || (pa == pb && MEM_W(GameObject::pos_y, a) >= MEM_W(GameObject::pos_y, b));
 }
 
 }  // namespace
@@ -64,7 +64,7 @@ ZRV_FUNC void func_80001050(uint8_t* rdram, zrv_context* ctx) {
     ctx->r8 = S64(object_pool);
     MEM_W(0, object_free_list) = S32(ctx->r8);
     for (ctx->r9 = 0; S32(ctx->r9) < kObjectCount - 1; ctx->r9 = ADD32(ctx->r9, 1)) {
-        ctx->r10 = ADD32(ctx->r8, kObjectSize);
+        ctx->r10 = ADD32(ctx->r8, GameObject::size);
         MEM_W(0, ctx->r8) = S32(ctx->r10);
         ctx->r8 = ctx->r10;
     }
@@ -98,11 +98,11 @@ ZRV_FUNC void func_80001208(uint8_t* rdram, zrv_context* ctx) {
         MEM_W(0, object_free_list) = MEM_W(0, ctx->r16);
         ctx->r4 = ctx->r16;
         ctx->r5 = 0;
-        ctx->r6 = kObjectSize;
+        ctx->r6 = GameObject::size;
         func_80082AE8(rdram, ctx);
-        MEM_H(kObjPalette, ctx->r16) = 0xFFFF;
-        MEM_H(kObjResource, ctx->r16) = 0xFFFF;
-        MEM_W(kObjMode, ctx->r16) = 0x01000100;
+        MEM_H(GameObject::palette, ctx->r16) = 0xFFFF;
+        MEM_H(GameObject::resource, ctx->r16) = 0xFFFF;
+        MEM_W(GameObject::scale, ctx->r16) = 0x01000100;
     }
     ctx->r2 = ctx->r16;
     Frame::leave(rdram, ctx);
@@ -126,7 +126,7 @@ ZRV_FUNC void func_80001730(uint8_t* rdram, zrv_context* ctx) {
     Frame::enter(rdram, ctx);
     ctx->r16 = ctx->r4;
     ctx->r17 = ctx->r5;
-    ctx->r4 = MEM_HU(kObjResource, ctx->r16);
+    ctx->r4 = MEM_HU(GameObject::resource, ctx->r16);
     func_800806E8(rdram, ctx);
     ctx->r4 = ctx->r16;
     ctx->r5 = ctx->r17;
@@ -162,8 +162,8 @@ ZRV_FUNC void func_800017D4(uint8_t* rdram, zrv_context* ctx) {
     ctx->r18 = ctx->r6;                 // the link that points at s3
     ctx->r19 = MEM_W(0, ctx->r18);
     while (ctx->r19 != 0) {
-        if ((MEM_HU(kObjId, ctx->r19) & ctx->r17) == ctx->r16) {
-            ctx->r4 = MEM_HU(kObjResource, ctx->r19);
+        if ((MEM_HU(GameObject::id, ctx->r19) & ctx->r17) == ctx->r16) {
+            ctx->r4 = MEM_HU(GameObject::resource, ctx->r19);
             func_800806E8(rdram, ctx);
             ctx->r8 = MEM_W(0, ctx->r19);
             MEM_W(0, ctx->r18) = S32(ctx->r8);
@@ -222,31 +222,31 @@ ZRV_FUNC void func_80001980(uint8_t* rdram, zrv_context* ctx) {
 // set), clearing an outward x velocity at a bound; then applies the y
 // acceleration.
 ZRV_FUNC void func_80001894(uint8_t* rdram, zrv_context* ctx) {
-    if ((MEM_W(kObjFlags, ctx->r4) & 0x400) == 0) {
-        ctx->r8 = MEM_H(kObjX, ctx->r4);
-        ctx->r9 = MEM_W(kObjVelX, ctx->r4);
+    if ((MEM_W(GameObject::flags, ctx->r4) & 0x400) == 0) {
+        ctx->r8 = MEM_H(GameObject::pos_x, ctx->r4);
+        ctx->r9 = MEM_W(GameObject::vel_x, ctx->r4);
         if (SIGNED(ctx->r8) < S32(ctx->r5)) {
-            MEM_W(kObjX, ctx->r4) = S32(ctx->r5 << 16);
+            MEM_W(GameObject::pos_x, ctx->r4) = S32(ctx->r5 << 16);
             if (S32(ctx->r9) < 0) {
-                MEM_W(kObjVelX, ctx->r4) = 0;
+                MEM_W(GameObject::vel_x, ctx->r4) = 0;
             }
         } else if (SIGNED(ctx->r8) > S32(ctx->r6)) {
-            MEM_W(kObjX, ctx->r4) = S32(ctx->r6 << 16);
+            MEM_W(GameObject::pos_x, ctx->r4) = S32(ctx->r6 << 16);
             if (S32(ctx->r9) > 0) {
-                MEM_W(kObjVelX, ctx->r4) = 0;
+                MEM_W(GameObject::vel_x, ctx->r4) = 0;
             }
         }
     }
-    MEM_W(kObjVelY, ctx->r4) = ADD32(MEM_W(kObjVelY, ctx->r4), MEM_W(kObjAccelY, ctx->r4));
+    MEM_W(GameObject::vel_y, ctx->r4) = ADD32(MEM_W(GameObject::vel_y, ctx->r4), MEM_W(GameObject::accel_y, ctx->r4));
 }
 
 // Visibility: v0 = 2 when record a0's box, relative to the camera,
 // overlaps the screen rectangle, else 1.
 ZRV_FUNC void func_80001CE0(uint8_t* rdram, zrv_context* ctx) {
-    ctx->r8 = SUB32(MEM_H(kObjX, ctx->r4), MEM_H(0, view_x));
-    ctx->r9 = SUB32(MEM_H(kObjY, ctx->r4), MEM_H(0, view_y));
-    ctx->r10 = ADD32(ctx->r8, MEM_HU(kObjWidth, ctx->r4));
-    ctx->r11 = ADD32(ctx->r9, MEM_HU(kObjHeight, ctx->r4));
+    ctx->r8 = SUB32(MEM_H(GameObject::pos_x, ctx->r4), MEM_H(0, view_x));
+    ctx->r9 = SUB32(MEM_H(GameObject::pos_y, ctx->r4), MEM_H(0, view_y));
+    ctx->r10 = ADD32(ctx->r8, MEM_HU(GameObject::frame_width, ctx->r4));
+    ctx->r11 = ADD32(ctx->r9, MEM_HU(GameObject::frame_height, ctx->r4));
     const bool overlaps = SIGNED(ctx->r10) > MEM_H(0, screen_left) && SIGNED(ctx->r8) <= MEM_H(0, screen_right) &&
                           SIGNED(ctx->r11) > MEM_H(0, screen_top) && SIGNED(ctx->r9) <= MEM_H(0, screen_bottom);
     ctx->r2 = overlaps ? 2 : 1;

@@ -13,15 +13,6 @@ using namespace recompiled::game::data;
 
 namespace {
 
-constexpr int32_t kObjVelX = 0x0C;
-constexpr int32_t kObjVelY = 0x10;
-constexpr int32_t kObjX = 0x14;
-constexpr int32_t kObjY = 0x18;
-constexpr int32_t kObjFlags = 0x24;
-constexpr int32_t kObjFrame = 0x3C;
-constexpr int32_t kObjFrameH = 0x48;
-constexpr int32_t kObjFrameW = 0x4A;
-constexpr int32_t kObjDrawFlags = 0x50;
 constexpr int32_t kFrameW = 0x6;
 constexpr int32_t kFrameHotX = 0x8;
 constexpr int32_t kFrameHotY = 0xA;
@@ -32,7 +23,7 @@ constexpr int32_t kFightPaletteSlot = int32_t(0x8014C3E6);
 constexpr int32_t kUnchanged = 22;  // the plain falling loop's "keep it"
 
 inline void set_flags(uint8_t* rdram, gpr object, uint32_t set, uint32_t clear) {
-    MEM_W(kObjFlags, object) = S32((U32(MEM_W(kObjFlags, object)) & ~clear) | set);
+    MEM_W(GameObject::flags, object) = S32((U32(MEM_W(GameObject::flags, object)) & ~clear) | set);
 }
 
 inline void sleep_one(uint8_t* rdram, zrv_context* ctx) {
@@ -43,8 +34,8 @@ inline void sleep_one(uint8_t* rdram, zrv_context* ctx) {
 // The object's frame counts once more, and its vertical speed grows by the
 // gravity; true once it no longer rises and the landing test says landed.
 inline bool fall_step(uint8_t* rdram, zrv_context* ctx, gpr object, gpr gravity) {
-    MEM_W(kObjVelY, object) = ADD32(MEM_W(kObjVelY, object), gravity);
-    if (SIGNED(MEM_W(kObjVelY, object)) < 0) {
+    MEM_W(GameObject::vel_y, object) = ADD32(MEM_W(GameObject::vel_y, object), gravity);
+    if (SIGNED(MEM_W(GameObject::vel_y, object)) < 0) {
         return false;
     }
     ctx->r4 = object;
@@ -59,11 +50,11 @@ inline bool fall_step(uint8_t* rdram, zrv_context* ctx, gpr object, gpr gravity)
 // a0 on the reference a1: its position words and mirrored bit, less the
 // frame's hot spot (mirrored: width - x; flipped: -y).
 ZRV_FUNC void func_8006E02C(uint8_t* rdram, zrv_context* ctx) {
-    MEM_W(kObjX, ctx->r4) = MEM_W(kObjX, ctx->r5);
-    MEM_W(kObjY, ctx->r4) = MEM_W(kObjY, ctx->r5);
-    ctx->r8 = (MEM_HU(kObjDrawFlags, ctx->r4) & 0xFFEF) | (MEM_HU(kObjDrawFlags, ctx->r5) & kMirrored);
-    MEM_H(kObjDrawFlags, ctx->r4) = S32(ctx->r8);
-    ctx->r9 = MEM_W(kObjFrame, ctx->r4);
+    MEM_W(GameObject::pos_x, ctx->r4) = MEM_W(GameObject::pos_x, ctx->r5);
+    MEM_W(GameObject::pos_y, ctx->r4) = MEM_W(GameObject::pos_y, ctx->r5);
+    ctx->r8 = (MEM_HU(GameObject::draw_flags, ctx->r4) & 0xFFEF) | (MEM_HU(GameObject::draw_flags, ctx->r5) & kMirrored);
+    MEM_H(GameObject::draw_flags, ctx->r4) = S32(ctx->r8);
+    ctx->r9 = MEM_W(GameObject::frame, ctx->r4);
     ctx->r10 = MEM_H(kFrameHotX, ctx->r9);
     ctx->r11 = MEM_H(kFrameHotY, ctx->r9);
     if ((ctx->r8 & kMirrored) != 0) {
@@ -72,31 +63,31 @@ ZRV_FUNC void func_8006E02C(uint8_t* rdram, zrv_context* ctx) {
     if ((ctx->r8 & kFlipped) != 0) {
         ctx->r11 = SUB32(0, ctx->r11);
     }
-    MEM_H(kObjX, ctx->r4) = SUB32(MEM_H(kObjX, ctx->r4), ctx->r10);
-    MEM_H(kObjY, ctx->r4) = SUB32(MEM_H(kObjY, ctx->r4), ctx->r11);
+    MEM_H(GameObject::pos_x, ctx->r4) = SUB32(MEM_H(GameObject::pos_x, ctx->r4), ctx->r10);
+    MEM_H(GameObject::pos_y, ctx->r4) = SUB32(MEM_H(GameObject::pos_y, ctx->r4), ctx->r11);
 }
 
 // a0 centred on the x a1 by its frame width.
 ZRV_FUNC void func_8006C9F8(uint8_t* rdram, zrv_context* ctx) {
-    MEM_H(kObjX, ctx->r4) = SUB32(S32(int16_t(ctx->r5)), SIGNED(MEM_H(kObjFrameW, ctx->r4)) >> 1);
+    MEM_H(GameObject::pos_x, ctx->r4) = SUB32(S32(int16_t(ctx->r5)), SIGNED(MEM_H(GameObject::frame_width, ctx->r4)) >> 1);
 }
 
 // ---- Screen and world ----
 
 // *a1, *a2 = the object's screen position.
 ZRV_FUNC void func_8006CE0C(uint8_t* rdram, zrv_context* ctx) {
-    MEM_H(0, ctx->r5) = SUB32(MEM_H(kObjX, ctx->r4), MEM_H(0, view_x));
-    MEM_H(0, ctx->r6) = SUB32(MEM_H(kObjY, ctx->r4), MEM_H(0, view_y));
+    MEM_H(0, ctx->r5) = SUB32(MEM_H(GameObject::pos_x, ctx->r4), MEM_H(0, view_x));
+    MEM_H(0, ctx->r6) = SUB32(MEM_H(GameObject::pos_y, ctx->r4), MEM_H(0, view_y));
 }
 
 ZRV_FUNC void func_8006CE3C(uint8_t* rdram, zrv_context* ctx) {
-    MEM_H(kObjX, ctx->r4) = ADD32(MEM_H(kObjX, ctx->r4), MEM_H(0, view_x));
-    MEM_H(kObjY, ctx->r4) = ADD32(MEM_H(kObjY, ctx->r4), MEM_H(0, view_y));
+    MEM_H(GameObject::pos_x, ctx->r4) = ADD32(MEM_H(GameObject::pos_x, ctx->r4), MEM_H(0, view_x));
+    MEM_H(GameObject::pos_y, ctx->r4) = ADD32(MEM_H(GameObject::pos_y, ctx->r4), MEM_H(0, view_y));
 }
 
 ZRV_FUNC void func_8006CE6C(uint8_t* rdram, zrv_context* ctx) {
-    MEM_H(kObjX, ctx->r4) = SUB32(MEM_H(kObjX, ctx->r4), MEM_H(0, view_x));
-    MEM_H(kObjY, ctx->r4) = SUB32(MEM_H(kObjY, ctx->r4), MEM_H(0, view_y));
+    MEM_H(GameObject::pos_x, ctx->r4) = SUB32(MEM_H(GameObject::pos_x, ctx->r4), MEM_H(0, view_x));
+    MEM_H(GameObject::pos_y, ctx->r4) = SUB32(MEM_H(GameObject::pos_y, ctx->r4), MEM_H(0, view_y));
 }
 
 // ---- Shaking and speed ----
@@ -112,12 +103,12 @@ ZRV_FUNC void func_8006D674(uint8_t* rdram, zrv_context* ctx) {
     ctx->r19 = ctx->r7 & 0xFFFF;
     ctx->r20 = MEM_HU(0x28 + 0x10 + 2, ctx->r29);
     do {
-        MEM_H(kObjX, ctx->r16) = ADD32(MEM_H(kObjX, ctx->r16), ctx->r17);
-        MEM_H(kObjY, ctx->r16) = ADD32(MEM_H(kObjY, ctx->r16), ctx->r18);
+        MEM_H(GameObject::pos_x, ctx->r16) = ADD32(MEM_H(GameObject::pos_x, ctx->r16), ctx->r17);
+        MEM_H(GameObject::pos_y, ctx->r16) = ADD32(MEM_H(GameObject::pos_y, ctx->r16), ctx->r18);
         ctx->r4 = ctx->r20;
         func_8005A88C(rdram, ctx);
-        MEM_H(kObjX, ctx->r16) = SUB32(MEM_H(kObjX, ctx->r16), ctx->r17);
-        MEM_H(kObjY, ctx->r16) = SUB32(MEM_H(kObjY, ctx->r16), ctx->r18);
+        MEM_H(GameObject::pos_x, ctx->r16) = SUB32(MEM_H(GameObject::pos_x, ctx->r16), ctx->r17);
+        MEM_H(GameObject::pos_y, ctx->r16) = SUB32(MEM_H(GameObject::pos_y, ctx->r16), ctx->r18);
         ctx->r4 = ctx->r20;
         func_8005A88C(rdram, ctx);
         ctx->r19 = SUB32(ctx->r19, 1) & 0xFFFF;
@@ -133,7 +124,7 @@ ZRV_FUNC void func_8006D870(uint8_t* rdram, zrv_context* ctx) {
     } else if (S32(ctx->r4) == MEM_W(0, fighter_object_p2)) {
         ctx->r8 = S64(fighter_speed_p2);
     } else {
-        ctx->r8 = ADD32(ctx->r4, kObjVelX);
+        ctx->r8 = ADD32(ctx->r4, GameObject::vel_x);
     }
     ctx->r2 = S32(MEM_W(0, ctx->r8)) >> 1;
     MEM_W(0, ctx->r8) = S32(ctx->r2);
@@ -142,11 +133,11 @@ ZRV_FUNC void func_8006D870(uint8_t* rdram, zrv_context* ctx) {
 // ---- Marker bits ----
 
 ZRV_FUNC void func_8006C960(uint8_t* rdram, zrv_context* ctx) {
-    set_flags(rdram, MEM_W(kProcAttached, current_process(rdram)), 0, 0x20);
+    set_flags(rdram, MEM_W(GameProcess::attached, current_process(rdram)), 0, 0x20);
 }
 
 ZRV_FUNC void func_8006C984(uint8_t* rdram, zrv_context* ctx) {
-    set_flags(rdram, MEM_W(kProcAttached, current_process(rdram)), 0x20, 0x10);
+    set_flags(rdram, MEM_W(GameProcess::attached, current_process(rdram)), 0x20, 0x10);
 }
 
 ZRV_FUNC void func_8006CECC(uint8_t* rdram, zrv_context* ctx) {
@@ -173,17 +164,17 @@ ZRV_FUNC void func_8006E14C(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_8006E1AC(uint8_t* rdram, zrv_context* ctx) {
     using Frame = StackFrame<0x20, 3>;
     Frame::enter(rdram, ctx);
-    ctx->r16 = MEM_W(kProcOwner, current_process(rdram));
+    ctx->r16 = MEM_W(GameProcess::owner, current_process(rdram));
     ctx->r17 = ctx->r6;
-    if ((MEM_W(kObjFlags, ctx->r16) & kFighterStyle) != 0) {
-        MEM_W(kProcTickRoutine, current_process(rdram)) = MEM_W(kProcTickHook, current_process(rdram));
+    if ((MEM_W(GameObject::flags, ctx->r16) & kFighterStyle) != 0) {
+        MEM_W(GameProcess::tick_routine, current_process(rdram)) = MEM_W(GameProcess::tick_hook, current_process(rdram));
         if (S32(ctx->r5) != 0) {
-            MEM_W(kObjVelY, ctx->r16) = S32(ctx->r5);
+            MEM_W(GameObject::vel_y, ctx->r16) = S32(ctx->r5);
         }
         func_8000E13C(rdram, ctx);
         do {
             sleep_one(rdram, ctx);
-            ctx->r18 = MEM_W(kProcTickRoutine, current_process(rdram));
+            ctx->r18 = MEM_W(GameProcess::tick_routine, current_process(rdram));
             if (ctx->r18 != 0) {
                 LOOKUP_FUNC(ctx->r18)(rdram, ctx);
             }
@@ -192,26 +183,26 @@ ZRV_FUNC void func_8006E1AC(uint8_t* rdram, zrv_context* ctx) {
         ctx->r4 = ctx->r16;
         func_8003DB54(rdram, ctx);
         const gpr p = current_process(rdram);
-        MEM_H(kObjY, ctx->r16) = MEM_HU(kProcFloor, p);
-        MEM_H(kProcComboHits, p) = 0;
+        MEM_H(GameObject::pos_y, ctx->r16) = MEM_HU(GameProcess::floor, p);
+        MEM_H(GameProcess::combo_hits, p) = 0;
     } else {
         if (S32(ctx->r5) != kUnchanged) {
-            MEM_W(kObjVelY, ctx->r16) = S32(ctx->r5);
+            MEM_W(GameObject::vel_y, ctx->r16) = S32(ctx->r5);
         }
         if (S32(ctx->r4) != kUnchanged) {
             func_8000E13C(rdram, ctx);
         }
-        if (MEM_W(kProcTickHook, current_process(rdram)) != kUnchanged) {
-            MEM_W(kProcTickRoutine, current_process(rdram)) = MEM_W(kProcTickHook, current_process(rdram));
+        if (MEM_W(GameProcess::tick_hook, current_process(rdram)) != kUnchanged) {
+            MEM_W(GameProcess::tick_routine, current_process(rdram)) = MEM_W(GameProcess::tick_hook, current_process(rdram));
         }
         do {
             sleep_one(rdram, ctx);
-            if (MEM_W(kProcAnim, current_process(rdram)) != kUnchanged) {
+            if (MEM_W(GameProcess::anim_cursor, current_process(rdram)) != kUnchanged) {
                 func_8000E184(rdram, ctx);
             }
         } while (!fall_step(rdram, ctx, ctx->r16, ctx->r17));
-        MEM_W(kObjVelY, ctx->r16) = 0;
-        MEM_W(kObjVelX, ctx->r16) = 0;
+        MEM_W(GameObject::vel_y, ctx->r16) = 0;
+        MEM_W(GameObject::vel_x, ctx->r16) = 0;
     }
     Frame::leave(rdram, ctx);
 }
@@ -219,7 +210,7 @@ ZRV_FUNC void func_8006E1AC(uint8_t* rdram, zrv_context* ctx) {
 // a0 = object: 0x4000 while its foot (y + frame_h) is more than 8 above
 // the current process's floor, else 0x8000.
 ZRV_FUNC void func_8006E348(uint8_t* rdram, zrv_context* ctx) {
-    ctx->r8 = ADD32(MEM_H(kObjY, ctx->r4), MEM_H(kObjFrameH, ctx->r4));
-    ctx->r9 = SUB32(MEM_H(kProcFloor, current_process(rdram)), 8);
+    ctx->r8 = ADD32(MEM_H(GameObject::pos_y, ctx->r4), MEM_H(GameObject::frame_height, ctx->r4));
+    ctx->r9 = SUB32(MEM_H(GameProcess::floor, current_process(rdram)), 8);
     ctx->r2 = SIGNED(ctx->r8) < SIGNED(ctx->r9) ? 0x4000 : 0x8000;
 }

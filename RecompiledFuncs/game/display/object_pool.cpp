@@ -46,9 +46,9 @@ inline gpr palette_source(uint8_t* rdram, gpr frame, gpr fallback) {
 
 // Releases a record's image resource and palette.
 inline void release_image_and_palette(uint8_t* rdram, zrv_context* ctx, gpr record) {
-    ctx->r4 = MEM_HU(kObjResource, record);
+    ctx->r4 = MEM_HU(GameObject::resource, record);
     func_800806E8(rdram, ctx);
-    ctx->r4 = MEM_HU(kObjPalette, record);
+    ctx->r4 = MEM_HU(GameObject::palette, record);
     func_80002C14(rdram, ctx);
 }
 
@@ -58,7 +58,7 @@ inline bool allocate_owned_object(uint8_t* rdram, zrv_context* ctx) {
     func_80001208(rdram, ctx);
     ctx->r19 = ctx->r2;
     ctx->r8 = MEM_W(0, process_current);
-    MEM_W(kProcOwner, ctx->r8) = S32(ctx->r19);
+    MEM_W(GameProcess::owner, ctx->r8) = S32(ctx->r19);
     if (ctx->r19 == 0) {
         ctx->r4 = kStopNoObject;
         func_80082B24(rdram, ctx);
@@ -78,7 +78,7 @@ ZRV_FUNC void func_8006DE14(uint8_t* rdram, zrv_context* ctx) {
     ctx->r8 = S64(object_pool);
     MEM_W(0, object_free_list) = S32(ctx->r8);
     for (ctx->r9 = 0; S32(ctx->r9) < kObjectCount - 1; ctx->r9 = ADD32(ctx->r9, 1)) {
-        ctx->r10 = ADD32(ctx->r8, kObjectSize);
+        ctx->r10 = ADD32(ctx->r8, GameObject::size);
         MEM_W(0, ctx->r8) = S32(ctx->r10);
         ctx->r8 = ctx->r10;
     }
@@ -98,9 +98,9 @@ ZRV_FUNC void func_8006DC34(uint8_t* rdram, zrv_context* ctx) {
     if ((ctx->r18 & 0xFFFF) != 0) {
         ctx->r4 = palette_source(rdram, ctx->r16, ctx->r17);
         func_80002AD8(rdram, ctx);
-        MEM_H(kObjPalette, ctx->r19) = S32(ctx->r2);
+        MEM_H(GameObject::palette, ctx->r19) = S32(ctx->r2);
     }
-    MEM_H(kObjSortKey, ctx->r19) = 0;
+    MEM_H(GameObject::sort_key, ctx->r19) = 0;
     ctx->r2 = ctx->r19;
     frame_leave(rdram, ctx);
 }
@@ -117,11 +117,11 @@ ZRV_FUNC void func_8006DBC8(uint8_t* rdram, zrv_context* ctx) {
     ctx->r5 = ctx->r7;
     ctx->r6 = fifth_argument_low(rdram, ctx) & 1;
     func_8006DC34(rdram, ctx);
-    MEM_W(kObjFrameOffset, ctx->r2) = S32(ctx->r18);
-    MEM_W(kObjCreateParam, ctx->r2) = S32(ctx->r17);
-    MEM_W(kObjFrame, ctx->r2) = S32(ctx->r16);
-    MEM_W(kObjImage, ctx->r2) = MEM_W(0, ctx->r16);
-    MEM_W(kObjFrameSize, ctx->r2) = MEM_W(4, ctx->r16);
+    MEM_W(GameObject::anim_base, ctx->r2) = S32(ctx->r18);
+    MEM_W(GameObject::create_param, ctx->r2) = S32(ctx->r17);
+    MEM_W(GameObject::frame, ctx->r2) = S32(ctx->r16);
+    MEM_W(GameObject::image, ctx->r2) = MEM_W(0, ctx->r16);
+    MEM_W(GameObject::frame_size, ctx->r2) = MEM_W(4, ctx->r16);
     frame_leave(rdram, ctx);
 }
 
@@ -136,16 +136,16 @@ ZRV_FUNC void func_8006DCD8(uint8_t* rdram, zrv_context* ctx) {
     if (!allocate_owned_object(rdram, ctx)) {
         return;
     }
-    MEM_W(kObjFrameOffset, ctx->r19) = S32(ctx->r18);
-    MEM_W(kObjCreateParam, ctx->r19) = S32(ctx->r17);
+    MEM_W(GameObject::anim_base, ctx->r19) = S32(ctx->r18);
+    MEM_W(GameObject::create_param, ctx->r19) = S32(ctx->r17);
     ctx->r4 = palette_source(rdram, ctx->r16, ctx->r20);
     func_80002AD8(rdram, ctx);
-    MEM_H(kObjPalette, ctx->r19) = S32(ctx->r2);
-    MEM_H(kObjSortKey, ctx->r19) = 0;
-    MEM_W(kObjFrame, ctx->r19) = S32(ctx->r16);
-    MEM_W(kObjImage, ctx->r19) = MEM_W(0, ctx->r16);
-    MEM_H(kObjDrawFlags, ctx->r19) = MEM_HU(kObjDrawFlags, ctx->r19) & 0xFFF0;
-    MEM_W(kObjFrameSize, ctx->r19) = MEM_W(4, ctx->r16);
+    MEM_H(GameObject::palette, ctx->r19) = S32(ctx->r2);
+    MEM_H(GameObject::sort_key, ctx->r19) = 0;
+    MEM_W(GameObject::frame, ctx->r19) = S32(ctx->r16);
+    MEM_W(GameObject::image, ctx->r19) = MEM_W(0, ctx->r16);
+    MEM_H(GameObject::draw_flags, ctx->r19) = MEM_HU(GameObject::draw_flags, ctx->r19) & 0xFFF0;
+    MEM_W(GameObject::frame_size, ctx->r19) = MEM_W(4, ctx->r16);
     ctx->r2 = ctx->r19;
     frame_leave(rdram, ctx);
 }
@@ -163,16 +163,16 @@ ZRV_FUNC void func_8006DAF4(uint8_t* rdram, zrv_context* ctx) {
     ctx->r6 = ctx->r20 & 1;
     func_8006DC34(rdram, ctx);
     ctx->r19 = ctx->r2;
-    MEM_W(kObjFrameOffset, ctx->r19) = S32(ctx->r18);
-    MEM_W(kObjCreateParam, ctx->r19) = S32(ctx->r17);
-    MEM_W(kObjFlags, ctx->r19) = MEM_W(kObjFlags, ctx->r19) | 0x2;
+    MEM_W(GameObject::anim_base, ctx->r19) = S32(ctx->r18);
+    MEM_W(GameObject::create_param, ctx->r19) = S32(ctx->r17);
+    MEM_W(GameObject::flags, ctx->r19) = MEM_W(GameObject::flags, ctx->r19) | 0x2;
     if ((ctx->r20 & 2) != 0) {
-        MEM_H(kObjDrawFlags, ctx->r19) = MEM_HU(kObjDrawFlags, ctx->r19) | 0x40;
+        MEM_H(GameObject::draw_flags, ctx->r19) = MEM_HU(GameObject::draw_flags, ctx->r19) | 0x40;
         MEM_W(0, (ctx->r20 & 4) != 0 ? fighter_object_p2 : fighter_object_p1) = S32(ctx->r19);
     } else {
-        MEM_H(kObjDrawFlags, ctx->r19) = MEM_HU(kObjDrawFlags, ctx->r19) & ~0x40u;
+        MEM_H(GameObject::draw_flags, ctx->r19) = MEM_HU(GameObject::draw_flags, ctx->r19) & ~0x40u;
     }
-    MEM_W(kObjFrame, ctx->r19) = ADD32(ctx->r19, kObjOwnFrame);
+    MEM_W(GameObject::frame, ctx->r19) = ADD32(ctx->r19, GameObject::own_frame);
     ctx->r4 = ctx->r19;
     ctx->r5 = ctx->r16;
     func_8000D2A4(rdram, ctx);
@@ -189,7 +189,7 @@ inline void rebuild_fighter_object(uint8_t* rdram, zrv_context* ctx, gpr fifth) 
     MEM_W(0x14, ctx->r29) = S32(ctx->r31);
     MEM_W(0x10, ctx->r29) = S32(fifth);
     ctx->r8 = MEM_W(0, process_current);
-    ctx->r8 = MEM_W(0, MEM_W(kProcAnim, ctx->r8));
+    ctx->r8 = MEM_W(0, MEM_W(GameProcess::anim_cursor, ctx->r8));
     ctx->r6 = ctx->r4;
     ctx->r7 = ctx->r5;
     ctx->r4 = ADD32(ctx->r8, ctx->r5);
@@ -219,11 +219,11 @@ ZRV_FUNC void func_8006D4B8(uint8_t* rdram, zrv_context* ctx) {
     ctx->r19 = ctx->r6 & 0xFFFF;    // mask
     ctx->r17 = MEM_W(0, ctx->r16);
     while (ctx->r17 != 0) {
-        if ((MEM_HU(kObjId, ctx->r17) & ctx->r19) == ctx->r18) {
-            ctx->r4 = MEM_HU(kObjResource, ctx->r17);
+        if ((MEM_HU(GameObject::id, ctx->r17) & ctx->r19) == ctx->r18) {
+            ctx->r4 = MEM_HU(GameObject::resource, ctx->r17);
             func_800806E8(rdram, ctx);
-            MEM_H(kObjResource, ctx->r17) = 0xFFFF;
-            ctx->r4 = MEM_HU(kObjPalette, ctx->r17);
+            MEM_H(GameObject::resource, ctx->r17) = 0xFFFF;
+            ctx->r4 = MEM_HU(GameObject::palette, ctx->r17);
             func_80002C14(rdram, ctx);
             MEM_W(0, ctx->r16) = MEM_W(0, ctx->r17);
             MEM_W(0, ctx->r17) = MEM_W(0, object_free_list);
@@ -279,8 +279,8 @@ ZRV_FUNC void func_8006DF8C(uint8_t* rdram, zrv_context* ctx) {
 // Every object of the list at a0 with id a1 gets id a2.
 ZRV_FUNC void func_8006D588(uint8_t* rdram, zrv_context* ctx) {
     for (ctx->r8 = MEM_W(0, ctx->r4); ctx->r8 != 0; ctx->r8 = MEM_W(0, ctx->r8)) {
-        if (MEM_HU(kObjId, ctx->r8) == (ctx->r5 & 0xFFFF)) {
-            MEM_H(kObjId, ctx->r8) = S32(ctx->r6);
+        if (MEM_HU(GameObject::id, ctx->r8) == (ctx->r5 & 0xFFFF)) {
+            MEM_H(GameObject::id, ctx->r8) = S32(ctx->r6);
         }
     }
 }
@@ -290,11 +290,11 @@ ZRV_FUNC void func_8006D5DC(uint8_t* rdram, zrv_context* ctx) {
     frame_enter(rdram, ctx);
     ctx->r16 = ctx->r4;
     ctx->r17 = ctx->r5;
-    ctx->r4 = MEM_HU(kObjPalette, ctx->r17);
+    ctx->r4 = MEM_HU(GameObject::palette, ctx->r17);
     func_80002C14(rdram, ctx);
     ctx->r4 = ctx->r16;
     func_80002AD8(rdram, ctx);
-    MEM_H(kObjPalette, ctx->r17) = S32(ctx->r2);
+    MEM_H(GameObject::palette, ctx->r17) = S32(ctx->r2);
     frame_leave(rdram, ctx);
 }
 
@@ -303,19 +303,19 @@ ZRV_FUNC void func_8006D5DC(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_8006D288(uint8_t* rdram, zrv_context* ctx) {
     frame_enter(rdram, ctx);
     ctx->r8 = MEM_W(0, process_current);
-    ctx->r16 = MEM_W(kProcAttached, ctx->r8);
+    ctx->r16 = MEM_W(GameProcess::attached, ctx->r8);
     if (ctx->r16 != 0) {
-        if ((MEM_W(kObjFlags, ctx->r16) & 0x2) != 0) {
-            ctx->r4 = MEM_W(kObjProcess, ctx->r16);
+        if ((MEM_W(GameObject::flags, ctx->r16) & 0x2) != 0) {
+            ctx->r4 = MEM_W(GameObject::owner, ctx->r16);
             func_8005A488(rdram, ctx);
         }
-        ctx->r4 = MEM_HU(kObjPalette, ctx->r16);
+        ctx->r4 = MEM_HU(GameObject::palette, ctx->r16);
         func_80002C14(rdram, ctx);
         ctx->r4 = ctx->r16;
         ctx->r5 = S64(object_list);
         func_80001730(rdram, ctx);
         ctx->r8 = MEM_W(0, process_current);
-        MEM_W(kProcAttached, ctx->r8) = 0;
+        MEM_W(GameProcess::attached, ctx->r8) = 0;
     }
     frame_leave(rdram, ctx);
 }
@@ -326,7 +326,7 @@ ZRV_FUNC void func_8006D288(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_8006C850(uint8_t* rdram, zrv_context* ctx) {
     frame_enter(rdram, ctx);
     ctx->r8 = MEM_W(0, process_current);
-    ctx->r16 = MEM_W(kProcPalette, ctx->r8);   // the cycle record
+    ctx->r16 = MEM_W(GameProcess::palette, ctx->r8);   // the cycle record
     ctx->r17 = MEM_W(0, ctx->r16);             // palette source
     ctx->r18 = MEM_HU(4, ctx->r16);            // passes per step
     ctx->r4 = ctx->r17;

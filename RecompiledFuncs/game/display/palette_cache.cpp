@@ -174,9 +174,9 @@ ZRV_FUNC void func_80002BC4(uint8_t* rdram, zrv_context* ctx) {
     Frame::enter(rdram, ctx);
     ctx->r16 = ctx->r4;
     ctx->r17 = ctx->r5 & 0xFFFF;
-    ctx->r4 = MEM_HU(kObjPalette, ctx->r16);
+    ctx->r4 = MEM_HU(GameObject::palette, ctx->r16);
     func_80002C14(rdram, ctx);
-    MEM_H(kObjPalette, ctx->r16) = S32(ctx->r17);
+    MEM_H(GameObject::palette, ctx->r16) = S32(ctx->r17);
     if (ctx->r17 != kNoSlot) {
         if (S32(ctx->r17) >= kSlotCount) {
             stop_process(rdram, "reference to a palette slot number that is not a slot", U32(ctx->r17));
@@ -265,7 +265,7 @@ ZRV_FUNC void func_80002C9C(uint8_t* rdram, zrv_context* ctx) {
     ctx->r16 = ctx->r4;
     ctx->r17 = ctx->r5 & 0xFFFF;
     ctx->r8 = MEM_W(0, process_current);
-    MEM_W(kCycleParams, ctx->r8) = MEM_W(kProcPalette, ctx->r8);
+    MEM_W(kCycleParams, ctx->r8) = MEM_W(GameProcess::palette, ctx->r8);
     func_800029A4(rdram, ctx);
     if (ctx->r2 == kNoSlot) {
         stop_process(rdram, "palette cycling of a resource that is not cached", U32(ctx->r16));

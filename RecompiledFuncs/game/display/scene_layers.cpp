@@ -19,15 +19,8 @@ constexpr int32_t kMapEnd = -1;
 constexpr int32_t kLayerOff = 1;
 
 // Layer object fields.
-constexpr int32_t kObjLink = 0x00;
 constexpr int32_t kObjMask = 0x04;
-constexpr int32_t kObjX = 0x14;
-constexpr int32_t kObjY = 0x18;
 constexpr int32_t kObjBits = 0x20;
-constexpr int32_t kObjWidth = 0x28;
-constexpr int32_t kObjHeight = 0x2A;
-constexpr int32_t kObjPalette = 0x40;
-constexpr int32_t kObjImage = 0x52;
 
 constexpr int32_t kScriptPointer = int32_t(0x8014C3CC);
 constexpr int32_t kScriptValue = int32_t(0x8014C3C4);
@@ -81,14 +74,14 @@ ZRV_FUNC void func_800098EC(uint8_t* rdram, zrv_context* ctx) {
     ctx->r18 = ctx->r5;
     ctx->r19 = ctx->r6;
     for (;;) {
-        ctx->r17 = MEM_W(kObjLink, ctx->r16);
+        ctx->r17 = MEM_W(GameObject::link, ctx->r16);
         if (ctx->r17 == 0) {
             break;
         }
-        const int32_t x = MEM_H(kObjX, ctx->r17);
-        const int32_t y = MEM_H(kObjY, ctx->r17);
-        const int32_t right = int16_t(x + MEM_HU(kObjWidth, ctx->r17));
-        const int32_t bottom = int16_t(y + MEM_HU(kObjHeight, ctx->r17));
+        const int32_t x = MEM_H(GameObject::pos_x, ctx->r17);
+        const int32_t y = MEM_H(GameObject::pos_y, ctx->r17);
+        const int32_t right = int16_t(x + MEM_HU(GameObject::width, ctx->r17));
+        const int32_t bottom = int16_t(y + MEM_HU(GameObject::height, ctx->r17));
         const bool out = x > MEM_H(2, ctx->r19) || y > MEM_H(0, ctx->r19) || right < MEM_H(2, ctx->r18) ||
                          bottom < MEM_H(0, ctx->r18);
         if (!out) {
@@ -97,14 +90,14 @@ ZRV_FUNC void func_800098EC(uint8_t* rdram, zrv_context* ctx) {
         }
         ctx->r8 = MEM_W(kObjMask, ctx->r17);
         MEM_W(0, ctx->r8) = S32(MEM_W(0, ctx->r8) & ~MEM_W(kObjBits, ctx->r17));
-        if (MEM_HU(kObjPalette, ctx->r17) != 0) {
-            ctx->r4 = MEM_HU(kObjPalette, ctx->r17);
+        if (MEM_HU(GameObject::palette, ctx->r17) != 0) {
+            ctx->r4 = MEM_HU(GameObject::palette, ctx->r17);
             func_80002C14(rdram, ctx);
         }
-        ctx->r4 = MEM_HU(kObjImage, ctx->r17);
+        ctx->r4 = MEM_HU(GameObject::resource, ctx->r17);
         func_800806E8(rdram, ctx);
-        MEM_W(kObjLink, ctx->r16) = MEM_W(kObjLink, ctx->r17);
-        MEM_W(kObjLink, ctx->r17) = MEM_W(0, object_free_list);
+        MEM_W(GameObject::link, ctx->r16) = MEM_W(GameObject::link, ctx->r17);
+        MEM_W(GameObject::link, ctx->r17) = MEM_W(0, object_free_list);
         MEM_W(0, object_free_list) = S32(ctx->r17);
     }
     CullFrame::leave(rdram, ctx);

@@ -66,7 +66,7 @@ ZRV_FUNC void func_8000D068(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_8000D084(uint8_t* rdram, zrv_context* ctx) {
     ctx->r8 = current_block(rdram);
     ctx->r4 = MEM_W(kBlkCompanion, ctx->r8);
-    ctx->r5 = MEM_H(0x38, MEM_W(kProcOwner, ctx->r8));
+    ctx->r5 = MEM_H(0x38, MEM_W(GameProcess::owner, ctx->r8));
     func_80002BC4(rdram, ctx);
 }
 
@@ -75,12 +75,12 @@ ZRV_FUNC void func_8000D084(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_8000AE80(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     ctx->r8 = current_block(rdram);
-    MEM_W(kBlkSaved, ctx->r8) = MEM_W(kProcAnim, ctx->r8);
+    MEM_W(kBlkSaved, ctx->r8) = MEM_W(GameProcess::anim_cursor, ctx->r8);
     for (;;) {
         ctx->r8 = current_block(rdram);
         ctx->r4 = MEM_HU(kBlkFrameDelay, ctx->r8);
         func_8000E59C(rdram, ctx);
         ctx->r8 = current_block(rdram);
-        MEM_W(kProcAnim, ctx->r8) = MEM_W(kBlkSaved, ctx->r8);
+        MEM_W(GameProcess::anim_cursor, ctx->r8) = MEM_W(kBlkSaved, ctx->r8);
     }
 }

@@ -56,10 +56,10 @@ inline int32_t glyph_of(uint8_t* rdram, uint64_t c) {
 }
 
 inline int32_t cursor(uint8_t* rdram) {
-    return MEM_W(kProcOwner, MEM_W(0, process_current));
+    return MEM_W(GameProcess::owner, MEM_W(0, process_current));
 }
 inline void set_cursor(uint8_t* rdram, int32_t at) {
-    MEM_W(kProcOwner, MEM_W(0, process_current)) = at;
+    MEM_W(GameProcess::owner, MEM_W(0, process_current)) = at;
 }
 
 inline void add_pen(uint8_t* rdram, int32_t field, uint64_t amount) {
@@ -96,31 +96,31 @@ void draw_glyph(uint8_t* rdram, zrv_context* ctx) {
     if (ctx->r22 == 0) {
         return;
     }
-    MEM_W(kObjFlags, ctx->r22) = S32(ctx->r17);
-    MEM_W(kObjImage, ctx->r22) = S32(ctx->r21);
-    MEM_W(kObjFrame, ctx->r22) = S32(ctx->r21);
-    MEM_W(kObjFrameOffset, ctx->r22) = 0;
-    MEM_W(kObjCreateParam, ctx->r22) = digit_param;
-    MEM_W(kObjVelX, ctx->r22) = 0;
-    MEM_W(kObjVelY, ctx->r22) = 0;
-    MEM_W(kObjX, ctx->r22) = 0;
-    MEM_W(kObjY, ctx->r22) = 0;
-    MEM_H(kObjId, ctx->r22) = kGlyphTag;
+    MEM_W(GameObject::flags, ctx->r22) = S32(ctx->r17);
+    MEM_W(GameObject::image, ctx->r22) = S32(ctx->r21);
+    MEM_W(GameObject::frame, ctx->r22) = S32(ctx->r21);
+    MEM_W(GameObject::anim_base, ctx->r22) = 0;
+    MEM_W(GameObject::create_param, ctx->r22) = digit_param;
+    MEM_W(GameObject::vel_x, ctx->r22) = 0;
+    MEM_W(GameObject::vel_y, ctx->r22) = 0;
+    MEM_W(GameObject::pos_x, ctx->r22) = 0;
+    MEM_W(GameObject::pos_y, ctx->r22) = 0;
+    MEM_H(GameObject::id, ctx->r22) = kGlyphTag;
     ctx->r4 = MEM_W(0, kPalette);
     func_80002AD8(rdram, ctx);
-    MEM_H(kObjPalette, ctx->r22) = S32(ctx->r2);
-    MEM_H(kObjSortKey, ctx->r22) = 1;
-    MEM_H(kObjX, ctx->r22) = SUB32(MEM_H(0, kPenX), MEM_H(kGlyphOriginX, ctx->r21));
-    MEM_H(kObjY, ctx->r22) = SUB32(MEM_H(0, kPenY), MEM_H(kGlyphOriginY, ctx->r21));
+    MEM_H(GameObject::palette, ctx->r22) = S32(ctx->r2);
+    MEM_H(GameObject::sort_key, ctx->r22) = 1;
+    MEM_H(GameObject::pos_x, ctx->r22) = SUB32(MEM_H(0, kPenX), MEM_H(kGlyphOriginX, ctx->r21));
+    MEM_H(GameObject::pos_y, ctx->r22) = SUB32(MEM_H(0, kPenY), MEM_H(kGlyphOriginY, ctx->r21));
     // The glyph is the current object while its image is set.
     ctx->r8 = MEM_W(0, process_current);
-    ctx->r23 = MEM_W(kProcOwner, ctx->r8);
-    MEM_W(kProcOwner, ctx->r8) = S32(ctx->r22);
+    ctx->r23 = MEM_W(GameProcess::owner, ctx->r8);
+    MEM_W(GameProcess::owner, ctx->r8) = S32(ctx->r22);
     ctx->r4 = 0;
     ctx->r5 = ctx->r21;
-    ctx->r6 = MEM_HU(kObjDrawFlags, ctx->r22);
+    ctx->r6 = MEM_HU(GameObject::draw_flags, ctx->r22);
     func_8000E61C(rdram, ctx);
-    MEM_W(kProcOwner, MEM_W(0, process_current)) = S32(ctx->r23);
+    MEM_W(GameProcess::owner, MEM_W(0, process_current)) = S32(ctx->r23);
     ctx->r4 = ctx->r22;
     ctx->r5 = S64(text_list);
     func_8000126C(rdram, ctx);
@@ -135,12 +135,12 @@ void draw_glyph(uint8_t* rdram, zrv_context* ctx) {
     ctx->r4 = ctx->r22;
     ctx->r5 = ctx->r23;
     func_80004F50(rdram, ctx);
-    add_pen(rdram, ADD32(ctx->r23, kObjX), 1);
-    add_pen(rdram, ADD32(ctx->r23, kObjY), 1);
-    MEM_H(kObjSortKey, ctx->r23) = 0;
+    add_pen(rdram, ADD32(ctx->r23, GameObject::pos_x), 1);
+    add_pen(rdram, ADD32(ctx->r23, GameObject::pos_y), 1);
+    MEM_H(GameObject::sort_key, ctx->r23) = 0;
     ctx->r4 = S64(burst_palette);
     func_80002AD8(rdram, ctx);
-    MEM_H(kObjPalette, ctx->r23) = S32(ctx->r2);
+    MEM_H(GameObject::palette, ctx->r23) = S32(ctx->r2);
     ctx->r4 = ctx->r23;
     ctx->r5 = S64(text_list);
     func_8000126C(rdram, ctx);
@@ -320,8 +320,8 @@ ZRV_FUNC void func_80004F50(uint8_t* rdram, zrv_context* ctx) {
     for (int32_t i = 0x08; i < 0x08 + 100; i += 4) {
         MEM_W(i, ctx->r5) = MEM_W(i, ctx->r4);
     }
-    MEM_W(kObjProcess, ctx->r5) = 0;
-    ctx->r4 = MEM_HU(kObjResource, ctx->r5);
+    MEM_W(GameObject::owner, ctx->r5) = 0;
+    ctx->r4 = MEM_HU(GameObject::resource, ctx->r5);
     func_800806AC(rdram, ctx);
 }
 

@@ -41,8 +41,8 @@ void high_launch(uint8_t* rdram, zrv_context* ctx) {
     launch(rdram, ctx, SUB32(0, ADD32(222821, random_upto(rdram, ctx, 222822))));
 }
 void stop_own(uint8_t* rdram) {
-    MEM_W(kObjSpeedY, own(rdram)) = 0;
-    MEM_W(kObjSpeedX, own(rdram)) = 0;
+    MEM_W(GameObject::vel_y, own(rdram)) = 0;
+    MEM_W(GameObject::vel_x, own(rdram)) = 0;
 }
 // The piece released and taken out of the list; its process ends.
 void vanish(uint8_t* rdram, zrv_context* ctx) {
@@ -51,7 +51,7 @@ void vanish(uint8_t* rdram, zrv_context* ctx) {
 }
 // The closing animation at 3 ticks a frame, then vanish.
 void close_and_vanish(uint8_t* rdram, zrv_context* ctx) {
-    MEM_W(kProcAnim, current(rdram)) = kVanishScript;
+    MEM_W(GameProcess::anim_cursor, current(rdram)) = kVanishScript;
     call1(rdram, ctx, func_8000E59C, 3);
     vanish(rdram, ctx);
 }
@@ -64,7 +64,7 @@ void bounce(uint8_t* rdram, zrv_context* ctx) {
     ctx->r16 = ctx->r5;
     const gpr r = random_upto(rdram, ctx, S32(U32(ctx->r4) >> 1));
     launch(rdram, ctx, SUB32(SUB32(1, ctx->r16), r));
-    MEM_W(kObjSpeedY, own(rdram)) = 0;
+    MEM_W(GameObject::vel_y, own(rdram)) = 0;
 }
 
 }  // namespace
@@ -111,7 +111,7 @@ ZRV_FUNC void func_8002F850(uint8_t* rdram, zrv_context* ctx) {
     MEM_W(kProcWord440, current(rdram)) = S32(own(rdram));
     func_8002F8E0(rdram, ctx);
     func_8002F8E0(rdram, ctx);
-    MEM_W(kProcOwner, current(rdram)) = MEM_W(kProcWord440, current(rdram));
+    MEM_W(GameProcess::owner, current(rdram)) = MEM_W(kProcWord440, current(rdram));
     func_8002F8AC(rdram, ctx);
 }
 
@@ -136,12 +136,12 @@ ZRV_FUNC void func_8002F8E0(uint8_t* rdram, zrv_context* ctx) {
         func_8006DBC8(rdram, ctx);
         const gpr n = ctx->r2;
         const gpr at = MEM_W(kProcWord440, current(rdram));
-        MEM_H(kObjX, n) = MEM_H(kObjX, at);
-        MEM_H(kObjY, n) = MEM_H(kObjY, at);
+        MEM_H(GameObject::pos_x, n) = MEM_H(GameObject::pos_x, at);
+        MEM_H(GameObject::pos_y, n) = MEM_H(GameObject::pos_y, at);
         insert(rdram, ctx, n);
-        MEM_W(kProcAnim, ctx->r16) = int32_t(0x800EB2F0);
-        MEM_H(kProcFloor, ctx->r16) = MEM_H(kProcFloor, current(rdram));
-        MEM_W(kProcOwner, ctx->r16) = S32(n);
+        MEM_W(GameProcess::anim_cursor, ctx->r16) = int32_t(0x800EB2F0);
+        MEM_H(GameProcess::floor, ctx->r16) = MEM_H(GameProcess::floor, current(rdram));
+        MEM_W(GameProcess::owner, ctx->r16) = S32(n);
     }
     Frame::leave(rdram, ctx);
 }
@@ -172,8 +172,8 @@ ZRV_FUNC void func_8002FBD8(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_8002FB60(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     const gpr o = own(rdram);
-    MEM_W(kObjSpeedX, o) = 0;
-    MEM_W(kObjSpeedY, o) = 83558;
+    MEM_W(GameObject::vel_x, o) = 0;
+    MEM_W(GameObject::vel_y, o) = 83558;
     shake(rdram, ctx, o, 4, 0, 4, 3);
     vanish(rdram, ctx);
 }
@@ -219,15 +219,15 @@ ZRV_FUNC void func_80030450(uint8_t* rdram, zrv_context* ctx) {
     func_8007F27C(rdram, ctx);
     MEM_W(kProcBounces, current(rdram)) = 3;
     MEM_W(kProcGravity, current(rdram)) = ADD32(6962, random_upto(rdram, ctx, 13926));
-    MEM_H(kProcFloor, current(rdram)) = ADD32(SUB32(MEM_H(0, floor_y), MEM_H(kObjHeight, own(rdram))), 27);
+    MEM_H(GameProcess::floor, current(rdram)) = ADD32(SUB32(MEM_H(0, floor_y), MEM_H(GameObject::frame_height, own(rdram))), 27);
     call1(rdram, ctx, func_8000E13C, 3);
     fall(rdram, ctx);
     call1(rdram, ctx, func_8006D870, own(rdram));
-    MEM_W(kObjSpeedY, own(rdram)) = -167116;
+    MEM_W(GameObject::vel_y, own(rdram)) = -167116;
     fall(rdram, ctx);
     func_8006E454(rdram, ctx);
     if (SIGNED(S32(ctx->r2)) < 0) {
-        MEM_W(kObjSpeedY, own(rdram)) = -111411;
+        MEM_W(GameObject::vel_y, own(rdram)) = -111411;
         fall(rdram, ctx);
     }
     stop_own(rdram);
@@ -239,9 +239,9 @@ ZRV_FUNC void func_80030548(uint8_t* rdram, zrv_context* ctx) {
     using Frame = StackFrame<0x20, 0>;
     Frame::enter(rdram, ctx);
     const gpr script = MEM_W(0, ADD32(kScatterScripts, 4 * S32(ctx->r4)));
-    MEM_W(kProcAnim, current(rdram)) = S32(script);
+    MEM_W(GameProcess::anim_cursor, current(rdram)) = S32(script);
     const gpr p = object_from_frame(rdram, ctx, MEM_W(0, script), scatter_image_word, 0);
-    MEM_H(kObjKey, p) = 82;
+    MEM_H(GameObject::sort_key, p) = 82;
     insert(rdram, ctx, p);
     ctx->r2 = p;
     Frame::leave(rdram, ctx);

@@ -53,7 +53,7 @@ ZRV_FUNC void func_8002F358(uint8_t* rdram, zrv_context* ctx) {
     const int32_t object_word = S32(ctx->r5);
     const int32_t base = S32(ctx->r6);
     Frame::enter(rdram, ctx);
-    const gpr centre = MEM_W(kProcAnim, current(rdram));
+    const gpr centre = MEM_W(GameProcess::anim_cursor, current(rdram));
     for (; MEM_H(0, descriptor) != 0; descriptor = ADD32(descriptor, kDescriptorSize)) {
         const int32_t x = int16_t(MEM_H(0x14, centre) + MEM_H(2, descriptor));
         const int32_t y = int16_t(MEM_H(0x18, centre) + MEM_H(4, descriptor));
@@ -101,7 +101,7 @@ ZRV_FUNC void func_8002F474(uint8_t* rdram, zrv_context* ctx) {
     func_8006DBC8(rdram, ctx);
     const gpr object = ctx->r2;
     steps::take_frame_image(rdram, ctx, object, frame, base);
-    MEM_W(kProcOwner, piece) = object;
+    MEM_W(GameProcess::owner, piece) = object;
 
     ctx->r4 = (MEM_HU(0x10, descriptor) & 0xFFFE) << 8;
     func_8006E490(rdram, ctx);
@@ -114,7 +114,7 @@ ZRV_FUNC void func_8002F474(uint8_t* rdram, zrv_context* ctx) {
     MEM_H(0x18, object) = y;
 
     MEM_W(kProcRoutineIndex, piece) = MEM_HU(0x1A, descriptor);
-    MEM_W(kProcAnim, piece) = MEM_W(0x0C, descriptor);
+    MEM_W(GameProcess::anim_cursor, piece) = MEM_W(0x0C, descriptor);
     MEM_H(kProcPieceWord, piece) = MEM_HU(0x18, descriptor);
     MEM_W(kProcGravity, piece) = MEM_H(0x06, descriptor);
     call2(rdram, ctx, func_8000126C, object, object_list);
@@ -124,7 +124,7 @@ ZRV_FUNC void func_8002F474(uint8_t* rdram, zrv_context* ctx) {
 // Piece process 276: falls from where the burst put it onto the floor line,
 // then continues in its routine.
 ZRV_FUNC void func_8002F5D0(uint8_t* rdram, zrv_context* ctx) {
-    MEM_H(kProcFloor, current(rdram)) = MEM_H(0, floor_y);
+    MEM_H(GameProcess::floor, current(rdram)) = MEM_H(0, floor_y);
     call1(rdram, ctx, func_8000E13C, MEM_HU(kProcPeriod, current(rdram)));
     func_8002F678(rdram, ctx);
     func_8002F61C(rdram, ctx);
@@ -143,7 +143,7 @@ ZRV_FUNC void func_8002F678(uint8_t* rdram, zrv_context* ctx) {
     for (;;) {
         sleep(rdram, ctx, 1);
         func_8000E184(rdram, ctx);
-        const gpr object = MEM_W(kProcOwner, current(rdram));
+        const gpr object = MEM_W(GameProcess::owner, current(rdram));
         MEM_W(0x10, object) = ADD32(MEM_W(0x10, object), MEM_W(kProcGravity, current(rdram)));
         if (MEM_W(0x10, object) < 0) {
             continue;
@@ -164,7 +164,7 @@ ZRV_FUNC void func_8002FC54(uint8_t* rdram, zrv_context* ctx) {
     const int32_t down = S32(ctx->r5);
     const int32_t gravity = S32(ctx->r6);
     const int32_t period = S32(ctx->r7) & 0xFFFF;
-    gpr object = MEM_W(kProcOwner, current(rdram));
+    gpr object = MEM_W(GameProcess::owner, current(rdram));
     if (across != kKeepSpeed) {
         MEM_W(0x0C, object) = across;
     }
@@ -173,11 +173,11 @@ ZRV_FUNC void func_8002FC54(uint8_t* rdram, zrv_context* ctx) {
     }
     call1(rdram, ctx, func_8000E13C, period);
     MEM_W(kProcGravity, current(rdram)) = gravity;
-    if (MEM_W(kProcAnim, current(rdram)) > 0) {
-        call2(rdram, ctx, func_8000F910, 0, MEM_W(kProcAnim, current(rdram)));
+    if (MEM_W(GameProcess::anim_cursor, current(rdram)) > 0) {
+        call2(rdram, ctx, func_8000F910, 0, MEM_W(GameProcess::anim_cursor, current(rdram)));
     }
-    object = MEM_W(kProcOwner, current(rdram));
-    const int32_t line = int16_t(MEM_H(kProcFloor, current(rdram)) + MEM_H(0x48, object));
+    object = MEM_W(GameProcess::owner, current(rdram));
+    const int32_t line = int16_t(MEM_H(GameProcess::floor, current(rdram)) + MEM_H(0x48, object));
     if (line < MEM_H(0x18, object)) {
         MEM_H(0x18, object) = line;
     }
@@ -189,7 +189,7 @@ ZRV_FUNC void func_8002FC54(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_8002F2F8(uint8_t* rdram, zrv_context* ctx) {
     sparks::sounds(rdram, ctx, 0, 1);
     call2(rdram, ctx, func_8006D3D8, kShakeProcess, kShakeEntry);
-    sparks::burst_at(rdram, ctx, MEM_W(kProcAnim, current(rdram)), int32_t(0x800A5BF4), drop_object_word);
+    sparks::burst_at(rdram, ctx, MEM_W(GameProcess::anim_cursor, current(rdram)), int32_t(0x800A5BF4), drop_object_word);
     func_8005A69C(rdram, ctx);
 }
 

@@ -1,6 +1,7 @@
 // Short sequences of debris bursts and rows of spark processes placed at
 // packed offsets from an object, run in a fighter's process or in side
 // processes of id 513 that start each other.
+#include "game/common/game_data.h"
 #include "game/effects/spark_steps.h"
 #include "game/common/game_addresses.h"
 #include "game/common/stack_frame.h"
@@ -10,6 +11,7 @@
 
 using namespace recompiled::game;
 using namespace recompiled::game::sparks;
+using namespace recompiled::game::data;
 using recompiled::game::steps::sleep;
 
 namespace {
@@ -34,8 +36,8 @@ void start_with_opponent(uint8_t* rdram, zrv_context* ctx, int32_t entry) {
     start(rdram, ctx, kSparkProcess, entry);
     const gpr child = ctx->r2;
     if (S32(child) != 0) {
-        MEM_W(kProcOpponentProcess, child) = MEM_W(kProcOpponentProcess, current(rdram));
-        MEM_W(kProcOpponent, child) = MEM_W(kProcOpponent, current(rdram));
+        MEM_W(GameProcess::opponent_process, child) = MEM_W(GameProcess::opponent_process, current(rdram));
+        MEM_W(GameProcess::opponent, child) = MEM_W(GameProcess::opponent, current(rdram));
     }
 }
 
@@ -154,7 +156,7 @@ ZRV_FUNC void func_8002BB30(uint8_t* rdram, zrv_context* ctx) {
     sounds(rdram, ctx, 0, 1);
     shake(rdram, ctx, 12, 18);
     burst_at(rdram, ctx, object, int32_t(0x800A5964));
-    const gpr opponent = MEM_W(kProcOpponent, current(rdram));
+    const gpr opponent = MEM_W(GameProcess::opponent, current(rdram));
     burst_at(rdram, ctx, opponent, int32_t(0x800A5964));
     set_own_object(rdram, opponent);
     sparks_at(rdram, ctx, {{0, 32}, {0, 64}, {0, 96}});

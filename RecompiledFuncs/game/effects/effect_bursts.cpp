@@ -50,7 +50,7 @@ struct Burst {
 // the partner is spawned.
 void burst(uint8_t* rdram, zrv_context* ctx, const Burst& b, bool keep_raise) {
     gpr p = current_process(rdram);
-    MEM_W(kSource, p) = MEM_W(kProcOwner, p);
+    MEM_W(kSource, p) = MEM_W(GameProcess::owner, p);
     MEM_W(0x420, p) = 0x19999;
     MEM_W(0x424, p) = 0xCCCC;
     MEM_W(0x428, p) = 0x28CCC;
@@ -71,7 +71,7 @@ void burst(uint8_t* rdram, zrv_context* ctx, const Burst& b, bool keep_raise) {
 // The burst piece routine: linked, its frames at 3 ticks a step, removed.
 void burst_piece(uint8_t* rdram, zrv_context* ctx) {
     call2(rdram, ctx, func_8000126C, S32(own_object(rdram)), object_list);
-    MEM_W(kProcAnim, current_process(rdram)) = kPieceScript;
+    MEM_W(GameProcess::anim_cursor, current_process(rdram)) = kPieceScript;
     call1(rdram, ctx, func_8000E59C, 3);
     remove_particle(rdram, ctx);
 }
@@ -187,7 +187,7 @@ ZRV_FUNC void func_8004363C(uint8_t* rdram, zrv_context* ctx) {
     MEM_W(kCounter, current_process(rdram)) = 4;
     do {
         const gpr p = current_process(rdram);
-        const uint32_t k = MEM_HU(0x38, MEM_W(kProcOpponent, p));
+        const uint32_t k = MEM_HU(0x38, MEM_W(GameProcess::opponent, p));
         if ((k != 14 && k != 22) || (MEM_W(kCounter, p) & 1) != 0) {
             call1(rdram, ctx, func_80042934, 0);
         }
@@ -235,21 +235,21 @@ ZRV_FUNC void func_80044DC0(uint8_t* rdram, zrv_context* ctx) {
 // its air frames, falls to the floor line and lands with a sound.
 ZRV_FUNC void func_80044E3C(uint8_t* rdram, zrv_context* ctx) {
     gpr p = current_process(rdram);
-    const gpr s = MEM_W(kProcOwner, p);
+    const gpr s = MEM_W(GameProcess::owner, p);
     MEM_W(kSource, p) = S32(s);
     create_coloured_object(rdram, ctx, kPieceTemplate);
     p = current_process(rdram);
-    const gpr o = MEM_W(kProcOwner, p);
+    const gpr o = MEM_W(GameProcess::owner, p);
     MEM_H(0x18, o) = MEM_H(0x18, s) + 115;
     MEM_H(0x14, o) = S32(ADD32(MEM_H(0x14, s), MEM_W(kGravity, p)));
     call2(rdram, ctx, func_8000126C, S32(o), object_list);
-    MEM_W(kProcAnim, current_process(rdram)) = kShowerAirScript;
+    MEM_W(GameProcess::anim_cursor, current_process(rdram)) = kShowerAirScript;
     call1(rdram, ctx, func_8000E59C, 4);
     const gpr landing = ADD32(MEM_H(0, floor_y), random(rdram, ctx, 7));
     p = current_process(rdram);
-    MEM_H(kProcFloor, p) = S32(landing);
+    MEM_H(GameProcess::floor, p) = S32(landing);
     MEM_W(kFlightPeriod, p) = 8;
-    MEM_W(kProcAnim, p) = kLandingScript;
+    MEM_W(GameProcess::anim_cursor, p) = kLandingScript;
     func_8000D244(rdram, ctx);
     p = current_process(rdram);
     MEM_W(kGravity, p) = 0x28CC;
@@ -257,7 +257,7 @@ ZRV_FUNC void func_80044E3C(uint8_t* rdram, zrv_context* ctx) {
     func_800449EC(rdram, ctx);
     func_800053BC(rdram, ctx);
     MEM_H(0x1C, own_object(rdram)) = 180;
-    MEM_W(kProcAnim, current_process(rdram)) = shower_landing_script;
+    MEM_W(GameProcess::anim_cursor, current_process(rdram)) = shower_landing_script;
     call1(rdram, ctx, func_8000E59C, 6);
     remove_particle(rdram, ctx);
 }

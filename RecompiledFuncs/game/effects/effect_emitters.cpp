@@ -48,7 +48,7 @@ void link(uint8_t* rdram, zrv_context* ctx) {
 
 // A particle's object from the template, its source the inherited object.
 void create_on_own(uint8_t* rdram, zrv_context* ctx) {
-    set_word(rdram, kSource, MEM_W(kProcOwner, current_process(rdram)));
+    set_word(rdram, kSource, MEM_W(GameProcess::owner, current_process(rdram)));
     call1(rdram, ctx, func_80044A84, kParticleTemplate);
 }
 
@@ -67,7 +67,7 @@ void drift_speeds(uint8_t* rdram, zrv_context* ctx) {
 
 // The drifting particle's frames at 6 ticks a step, then its removal.
 void drifting_finish(uint8_t* rdram, zrv_context* ctx) {
-    set_word(rdram, kProcAnim, kDriftScript);
+    set_word(rdram, GameProcess::anim_cursor, kDriftScript);
     call1(rdram, ctx, func_8000E59C, 6);
     remove_particle(rdram, ctx);
 }
@@ -76,7 +76,7 @@ void drifting_finish(uint8_t* rdram, zrv_context* ctx) {
 // with a sound.
 void falling_finish(uint8_t* rdram, zrv_context* ctx) {
     set_word(rdram, kFlightPeriod, 8);
-    set_word(rdram, kProcAnim, kLandingScript);
+    set_word(rdram, GameProcess::anim_cursor, kLandingScript);
     set_word(rdram, kGravity, 0x5199);
     func_80044D3C(rdram, ctx);
 }
@@ -100,7 +100,7 @@ void pair_emitter(uint8_t* rdram, zrv_context* ctx, int32_t cycles, int32_t firs
 // `count` parameterised particles.
 void scatter(uint8_t* rdram, zrv_context* ctx, int32_t count) {
     gpr p = current_process(rdram);
-    MEM_W(kSource, p) = MEM_W(kProcOwner, p);
+    MEM_W(kSource, p) = MEM_W(GameProcess::owner, p);
     MEM_W(kScatterCounter, p) = count;
     do {
         if (budget_allows(rdram, ctx)) {
@@ -128,7 +128,7 @@ void scatter(uint8_t* rdram, zrv_context* ctx, int32_t count) {
 // object its creator passed in +0x440.
 ZRV_FUNC void func_800429F4(uint8_t* rdram, zrv_context* ctx) {
     const gpr p = current_process(rdram);
-    MEM_W(kProcOwner, p) = MEM_W(kGravity, p);
+    MEM_W(GameProcess::owner, p) = MEM_W(kGravity, p);
     MEM_W(kSource, p) = MEM_W(kGravity, p);
     func_80042A48(rdram, ctx);
     sleep_ticks(rdram, ctx, 32);
@@ -166,17 +166,17 @@ ZRV_FUNC void func_80042AE4(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_80042BB0(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x20, 2>::enter(rdram, ctx);
     ctx->r16 = MEM_W(kGravity, current_process(rdram));  // watched and source in s0, s1 across the sleeps
-    ctx->r17 = MEM_W(kProcOpponent, ctx->r16);
+    ctx->r17 = MEM_W(GameProcess::opponent, ctx->r16);
     do {
         for (int k = 0; k < 6; ++k) {
-            set_word(rdram, kProcOwner, S32(ctx->r17));
+            set_word(rdram, GameProcess::owner, S32(ctx->r17));
             set_word(rdram, kSource, S32(ctx->r17));
             if (budget_allows(rdram, ctx)) {
                 spawn(rdram, ctx, int32_t(0x80042C7C));
             }
         }
         sleep_ticks(rdram, ctx, 5);
-    } while (MEM_HU(kProcActionCode, ctx->r16) == 0x121);
+    } while (MEM_HU(GameProcess::action_code, ctx->r16) == 0x121);
     func_8005A69C(rdram, ctx);
 }
 
@@ -197,11 +197,11 @@ ZRV_FUNC void func_80042C7C(uint8_t* rdram, zrv_context* ctx) {
     MEM_W(0x0C, own_object(rdram)) = S32(speed);
     link(rdram, ctx);
     set_word(rdram, kFlightPeriod, 6);
-    set_word(rdram, kProcAnim, kLandingScript);
+    set_word(rdram, GameProcess::anim_cursor, kLandingScript);
     set_word(rdram, kGravity, 0x5199);
     func_800449EC(rdram, ctx);
     MEM_H(0x1C, own_object(rdram)) = 78;
-    set_word(rdram, kProcAnim, shower_landing_script);
+    set_word(rdram, GameProcess::anim_cursor, shower_landing_script);
     call1(rdram, ctx, func_8000E59C, 6);
     sleep_ticks(rdram, ctx, 12);
     remove_particle(rdram, ctx);
@@ -313,7 +313,7 @@ ZRV_FUNC void func_80044470(uint8_t* rdram, zrv_context* ctx) {
 // positive random draw.
 ZRV_FUNC void func_80044548(uint8_t* rdram, zrv_context* ctx) {
     gpr p = current_process(rdram);
-    const gpr s = MEM_W(kProcOwner, p);
+    const gpr s = MEM_W(GameProcess::owner, p);
     MEM_W(kSource, p) = S32(s);
     func_8006E454(rdram, ctx);
     if (S32(ctx->r2) > 0) {
@@ -339,7 +339,7 @@ ZRV_FUNC void func_80044548(uint8_t* rdram, zrv_context* ctx) {
     set_rise(rdram, gpr(-0x6CCC));
     set_speed(rdram, ctx, 0xCCCC);
     link(rdram, ctx);
-    set_word(rdram, kProcAnim, kPieceScript);
+    set_word(rdram, GameProcess::anim_cursor, kPieceScript);
     call1(rdram, ctx, func_8000E59C, 3);
     remove_particle(rdram, ctx);
 }

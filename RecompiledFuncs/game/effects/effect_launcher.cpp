@@ -21,7 +21,7 @@ constexpr int32_t kBudget = 39;
 void create_effect(uint8_t* rdram, zrv_context* ctx, int32_t entry) {
     call2(rdram, ctx, func_8005A380, 0x201, entry);
     if (ctx->r2 != 0) {
-        MEM_W(kProcOpponent, ctx->r2) = MEM_W(kProcOpponent, MEM_W(0, process_current));
+        MEM_W(GameProcess::opponent, ctx->r2) = MEM_W(GameProcess::opponent, MEM_W(0, process_current));
     }
 }
 
@@ -31,7 +31,7 @@ void create_effect(uint8_t* rdram, zrv_context* ctx, int32_t entry) {
 ZRV_FUNC void func_800428C0(uint8_t* rdram, zrv_context* ctx) {
     int16_t count = 0;
     for (gpr r = MEM_W(0, process_active_list); r != 0; r = MEM_W(0, r)) {
-        const uint32_t id = MEM_HU(kProcKind, r);
+        const uint32_t id = MEM_HU(GameProcess::kind, r);
         if (id == 0x201 || id == 0x114) {
             count = int16_t(count + 1);
         }

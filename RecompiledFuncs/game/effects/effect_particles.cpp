@@ -45,7 +45,7 @@ ZRV_FUNC void func_80043FE0(uint8_t* rdram, zrv_context* ctx) {
     const int32_t dx = int16_t(ctx->r4);
     const int32_t dy = int16_t(ctx->r5);
     const gpr p = current_process(rdram);
-    call2(rdram, ctx, func_8006E02C, MEM_W(kProcOwner, p), MEM_W(kSource, p));
+    call2(rdram, ctx, func_8006E02C, MEM_W(GameProcess::owner, p), MEM_W(kSource, p));
     move_by(rdram, ctx, own_object(rdram), dx, dy);
 }
 
@@ -55,7 +55,7 @@ ZRV_FUNC void func_80044CD0(uint8_t* rdram, zrv_context* ctx) {
     const int32_t dx = int16_t(ctx->r4);
     const int32_t dy = int16_t(ctx->r5);
     const gpr p = current_process(rdram);
-    const gpr o = MEM_W(kProcOwner, p);
+    const gpr o = MEM_W(GameProcess::owner, p);
     const gpr s = MEM_W(kSource, p);
     MEM_H(0x14, o) = MEM_H(0x14, s);
     MEM_H(0x18, o) = MEM_H(0x18, s);
@@ -69,7 +69,7 @@ ZRV_FUNC void func_800449EC(uint8_t* rdram, zrv_context* ctx) {
     gpr o;
     do {
         const gpr p = current_process(rdram);
-        o = MEM_W(kProcOwner, p);
+        o = MEM_W(GameProcess::owner, p);
         MEM_W(0x10, o) = ADD32(MEM_W(0x10, o), MEM_W(kGravity, p));
         func_8000E184(rdram, ctx);
         sleep_ticks(rdram, ctx, 1);
@@ -85,7 +85,7 @@ ZRV_FUNC void func_800449EC(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_80044A84(uint8_t* rdram, zrv_context* ctx) {
     create_coloured_object(rdram, ctx, ctx->r4);
     const gpr p = current_process(rdram);
-    const gpr o = MEM_W(kProcOwner, p);
+    const gpr o = MEM_W(GameProcess::owner, p);
     MEM_H(0x1C, o) = 81;
     MEM_H(0x50, o) = (MEM_HU(0x50, o) & ~0x10u) | (MEM_HU(0x50, MEM_W(kSource, p)) & 0x10u);
 }
@@ -94,7 +94,7 @@ ZRV_FUNC void func_80044A84(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_80044BAC(uint8_t* rdram, zrv_context* ctx) {
     const gpr p = current_process(rdram);
     MEM_W(kFlightPeriod, p) = 6;
-    MEM_W(kProcAnim, p) = kLandingScript;
+    MEM_W(GameProcess::anim_cursor, p) = kLandingScript;
     MEM_W(kGravity, p) = 0x5199;
     restart_current_process(rdram, ctx, int32_t(0x80044C24));
 }
@@ -104,7 +104,7 @@ ZRV_FUNC void func_80044BAC(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_80044C24(uint8_t* rdram, zrv_context* ctx) {
     func_800449EC(rdram, ctx);
     MEM_H(0x1C, own_object(rdram)) = 78;
-    MEM_W(kProcAnim, current_process(rdram)) = kLandingScript;
+    MEM_W(GameProcess::anim_cursor, current_process(rdram)) = kLandingScript;
     func_8000D1A4(rdram, ctx);
     call1(rdram, ctx, func_8000E59C, 6);
     if (MEM_W(kSource, current_process(rdram)) != 0) {
@@ -119,7 +119,7 @@ ZRV_FUNC void func_80044C24(uint8_t* rdram, zrv_context* ctx) {
 // rests 12 ticks and is removed.
 ZRV_FUNC void func_80044D3C(uint8_t* rdram, zrv_context* ctx) {
     func_800449EC(rdram, ctx);
-    MEM_W(kProcAnim, current_process(rdram)) = kLandingScript;
+    MEM_W(GameProcess::anim_cursor, current_process(rdram)) = kLandingScript;
     func_8000D1A4(rdram, ctx);
     func_800053BC(rdram, ctx);
     call1(rdram, ctx, func_8000E59C, 6);
@@ -182,9 +182,9 @@ ZRV_FUNC void func_800447E8(uint8_t* rdram, zrv_context* ctx) {
 // +0x3E0, gravity 0x3666, then the landing.
 ZRV_FUNC void func_800448D4(uint8_t* rdram, zrv_context* ctx) {
     const gpr p = current_process(rdram);
-    call2(rdram, ctx, func_8000126C, MEM_W(kProcOwner, p), object_list);
+    call2(rdram, ctx, func_8000126C, MEM_W(GameProcess::owner, p), object_list);
     MEM_W(kFlightPeriod, p) = MEM_HU(0x3E0, p);
-    MEM_W(kProcAnim, p) = MEM_W(0, ADD32(kParticleScripts, 4 * MEM_HU(0x3E2, p)));
+    MEM_W(GameProcess::anim_cursor, p) = MEM_W(0, ADD32(kParticleScripts, 4 * MEM_HU(0x3E2, p)));
     MEM_W(kGravity, p) = 0x3666;
     func_80044C24(rdram, ctx);
 }

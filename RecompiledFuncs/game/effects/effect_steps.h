@@ -18,7 +18,7 @@ inline constexpr int32_t kParticleTemplate = int32_t(0x800DB96C);
 inline constexpr int32_t kPieceTemplate = int32_t(0x800DB97C);
 
 inline gpr own_object(uint8_t* rdram) {
-    return MEM_W(kProcOwner, current_process(rdram));
+    return MEM_W(data::GameProcess::owner, current_process(rdram));
 }
 
 // Random 1..n.
@@ -56,7 +56,7 @@ inline void create_coloured_object(uint8_t* rdram, zrv_context* ctx, gpr t) {
     constexpr int32_t kCharacterPalettes = int32_t(0x800A8034);
     constexpr int32_t kKeepPalette = int32_t(0x800B971C);
     const gpr p = current_process(rdram);
-    const gpr previous = MEM_W(kProcOwner, p);
+    const gpr previous = MEM_W(data::GameProcess::owner, p);
     ctx->r29 = ADD32(ctx->r29, -0x18);
     MEM_W(0x10, ctx->r29) = 1;
     ctx->r4 = t;
@@ -65,7 +65,7 @@ inline void create_coloured_object(uint8_t* rdram, zrv_context* ctx, gpr t) {
     ctx->r7 = 0;
     func_8006DBC8(rdram, ctx);
     ctx->r29 = ADD32(ctx->r29, 0x18);
-    const gpr o = MEM_W(kProcOwner, p);
+    const gpr o = MEM_W(data::GameProcess::owner, p);
     MEM_H(0x28, o) = MEM_HU(6, t);
     MEM_H(0x2A, o) = MEM_HU(4, t);
     ctx->r4 = MEM_W(0x5C, o);

@@ -30,16 +30,16 @@ void select_animation(uint8_t* rdram, zrv_context* ctx, int32_t set, int32_t n) 
 }
 void run_to_end(uint8_t* rdram, zrv_context* ctx, int32_t ticks) { call1(rdram, ctx, func_8000E59C, ticks); }
 void add_to_script(uint8_t* rdram, int32_t delta) {
-    MEM_W(kProcAnim, current(rdram)) = ADD32(MEM_W(kProcAnim, current(rdram)), delta);
+    MEM_W(GameProcess::anim_cursor, current(rdram)) = ADD32(MEM_W(GameProcess::anim_cursor, current(rdram)), delta);
 }
-gpr opponent_object(uint8_t* rdram) { return MEM_W(kProcOpponent, current(rdram)); }
-gpr opponent_process(uint8_t* rdram) { return MEM_W(kProcOpponentProcess, current(rdram)); }
+gpr opponent_object(uint8_t* rdram) { return MEM_W(GameProcess::opponent, current(rdram)); }
+gpr opponent_process(uint8_t* rdram) { return MEM_W(GameProcess::opponent_process, current(rdram)); }
 
 // Load block n for the side (0 for player 1's object) into the object's base.
 void load_block(uint8_t* rdram, zrv_context* ctx, int32_t n) {
     const gpr o = own(rdram);
     call2(rdram, ctx, func_80006138, n, U32(o) == U32(MEM_W(0, fighter_object_p1)) ? 0 : 1);
-    MEM_W(kObjBase, own(rdram)) = S32(ctx->r2);
+    MEM_W(GameObject::anim_base, own(rdram)) = S32(ctx->r2);
 }
 
 }  // namespace
@@ -51,15 +51,15 @@ ZRV_FUNC void func_80022F98(uint8_t* rdram, zrv_context* ctx) {
     Frame::enter(rdram, ctx);
     ctx->r16 = own(rdram);
     ctx->r17 = ctx->r5;
-    MEM_W(kObjSpeedY, ctx->r16) = S32(ctx->r4);
+    MEM_W(GameObject::vel_y, ctx->r16) = S32(ctx->r4);
     for (;;) {
         sleep(rdram, ctx, 1);
-        MEM_W(kObjSpeedY, ctx->r16) = ADD32(MEM_W(kObjSpeedY, ctx->r16), ctx->r17);
-        if (MEM_W(kObjSpeedY, ctx->r16) < 0) continue;
-        if (MEM_H(kObjY, ctx->r16) + MEM_H(kObjHeight, ctx->r16) >= MEM_H(0, floor_y)) break;
+        MEM_W(GameObject::vel_y, ctx->r16) = ADD32(MEM_W(GameObject::vel_y, ctx->r16), ctx->r17);
+        if (MEM_W(GameObject::vel_y, ctx->r16) < 0) continue;
+        if (MEM_H(GameObject::pos_y, ctx->r16) + MEM_H(GameObject::frame_height, ctx->r16) >= MEM_H(0, floor_y)) break;
     }
-    MEM_W(kObjSpeedY, ctx->r16) = 0;
-    MEM_W(kObjSpeedX, ctx->r16) = 0;
+    MEM_W(GameObject::vel_y, ctx->r16) = 0;
+    MEM_W(GameObject::vel_x, ctx->r16) = 0;
     Frame::leave(rdram, ctx);
 }
 
@@ -67,22 +67,22 @@ ZRV_FUNC void func_800225D8(uint8_t* rdram, zrv_context* ctx) {
     using Frame = StackFrame<0x20, 0>;
     Frame::enter(rdram, ctx);
     func_80026E34(rdram, ctx);
-    MEM_W(0x18, ctx->r29) = MEM_W(kObjBase, own(rdram));  // B0
+    MEM_W(0x18, ctx->r29) = MEM_W(GameObject::anim_base, own(rdram));  // B0
     load_block(rdram, ctx, 23);
     for_opponent(rdram, ctx, func_8006E0EC);
     select_animation(rdram, ctx, 0, 0);
     run_to_end(rdram, ctx, 4);
-    MEM_W(kProcWord444, current(rdram)) = MEM_W(kProcAnim, current(rdram));
+    MEM_W(kProcWord444, current(rdram)) = MEM_W(GameProcess::anim_cursor, current(rdram));
     call2(rdram, ctx, func_8006D730, 0, int32_t(0x8002271C));
     for (int i = 0; i < 3; ++i) {
-        MEM_W(kProcAnim, current(rdram)) = MEM_W(kProcWord444, current(rdram));
+        MEM_W(GameProcess::anim_cursor, current(rdram)) = MEM_W(kProcWord444, current(rdram));
         call1(rdram, ctx, func_80005760, 7);
         run_to_end(rdram, ctx, 5);
     }
     run_to_end(rdram, ctx, 5);
     func_8006D288(rdram, ctx);
     sleep(rdram, ctx, 64);
-    MEM_W(kObjBase, own(rdram)) = MEM_W(0x18, ctx->r29);
+    MEM_W(GameObject::anim_base, own(rdram)) = MEM_W(0x18, ctx->r29);
     func_80026FC4(rdram, ctx);
     restart_current_process(rdram, ctx, base_routine);
 }
@@ -95,10 +95,10 @@ ZRV_FUNC void func_8002271C(uint8_t* rdram, zrv_context* ctx) {
     Frame::enter(rdram, ctx);
     ctx->r16 = own(rdram);
     select_animation(rdram, ctx, 0, 37);
-    add_to_script(rdram, 4 * MEM_HU(0, ADD32(kSkipTable, 2 * MEM_HU(kObjKind, ctx->r16))));
+    add_to_script(rdram, 4 * MEM_HU(0, ADD32(kSkipTable, 2 * MEM_HU(GameObject::character, ctx->r16))));
     call1(rdram, ctx, func_8000D408, ctx->r16);
     select_animation(rdram, ctx, 0, 79);
-    const gpr a = MEM_W(kProcAnim, current(rdram));
+    const gpr a = MEM_W(GameProcess::anim_cursor, current(rdram));
     MEM_W(kProcWord440, current(rdram)) = S32(a);
     func_8006D9E8(rdram, ctx);
     call1(rdram, ctx, func_8000E374, ctx->r16);
@@ -106,17 +106,17 @@ ZRV_FUNC void func_8002271C(uint8_t* rdram, zrv_context* ctx) {
     ctx->r5 = -166;
     ctx->r6 = 0;
     func_8000DD3C(rdram, ctx);
-    MEM_H(kObjY, ctx->r16) = MEM_H(kProcFloor, current(rdram));
+    MEM_H(GameObject::pos_y, ctx->r16) = MEM_H(GameProcess::floor, current(rdram));
     func_8000F9B0(rdram, ctx);
     MEM_W(kProcWord444, current(rdram)) = S32(ctx->r16);
     ctx->r17 = ADD32(a, 4);
     MEM_W(kProcWord440, current(rdram)) = S32(ctx->r17);
     ctx->r18 = piece_of(rdram, ctx, ctx->r16, MEM_W(0, a));
     call2(rdram, ctx, func_8006E02C, ctx->r18, ctx->r16);
-    MEM_H(kObjKey, ctx->r18) = 81;
-    call2(rdram, ctx, func_8001A1F8, MEM_HU(kObjKind, ctx->r16), kKeyTable);
+    MEM_H(GameObject::sort_key, ctx->r18) = 81;
+    call2(rdram, ctx, func_8001A1F8, MEM_HU(GameObject::character, ctx->r16), kKeyTable);
     insert(rdram, ctx, ctx->r18);
-    MEM_W(kProcAnim, current(rdram)) = S32(ctx->r17);
+    MEM_W(GameProcess::anim_cursor, current(rdram)) = S32(ctx->r17);
     call1(rdram, ctx, func_80005810, 8);
     run_to_end(rdram, ctx, 8);
     add_to_script(rdram, -8);
@@ -126,19 +126,19 @@ ZRV_FUNC void func_8002271C(uint8_t* rdram, zrv_context* ctx) {
         call1(rdram, ctx, func_8000E20C, ctx->r18);
         sleep(rdram, ctx, 4);
         add_to_script(rdram, -8);
-    } while (U32(MEM_W(kProcAnim, current(rdram))) > U32(ctx->r17));
+    } while (U32(MEM_W(GameProcess::anim_cursor, current(rdram))) > U32(ctx->r17));
     run_to_end(rdram, ctx, 4);
     shake(rdram, ctx, ctx->r18, 2, 0, 16, 3);
     const gpr p = current(rdram);
     MEM_W(kProcWord440, p) = S32(ctx->r18);
-    MEM_W(kProcOwner, p) = S32(ctx->r16);
+    MEM_W(GameProcess::owner, p) = S32(ctx->r16);
     for (MEM_W(kProcWord444, p) = 62; MEM_W(kProcWord444, current(rdram)) != 0;) {
         sleep(rdram, ctx, 1);
-        MEM_W(kObjAccel, ctx->r16) = -6963;
-        MEM_W(kObjSpeedY, ctx->r18) = MEM_W(kObjSpeedY, ctx->r16);
+        MEM_W(GameObject::accel_y, ctx->r16) = -6963;
+        MEM_W(GameObject::vel_y, ctx->r18) = MEM_W(GameObject::vel_y, ctx->r16);
         MEM_W(kProcWord444, current(rdram)) = ADD32(MEM_W(kProcWord444, current(rdram)), -1);
     }
-    MEM_W(kObjSpeedY, ctx->r18) = 0;
+    MEM_W(GameObject::vel_y, ctx->r18) = 0;
     call1(rdram, ctx, func_8003DB54, ctx->r16);
     set_flags(rdram, ctx->r16, 0x10, 0x20);
     call1(rdram, ctx, func_8002A820, 38);
@@ -200,7 +200,7 @@ ZRV_FUNC void func_80022B54(uint8_t* rdram, zrv_context* ctx) {
     call1(rdram, ctx, func_8000E374, own(rdram));
     func_80022B20(rdram, ctx);
     call1(rdram, ctx, func_8000DE80, opponent_object(rdram));
-    MEM_H(kObjY, own(rdram)) = ADD32(ctx->r2, ctx->r16);
+    MEM_H(GameObject::pos_y, own(rdram)) = ADD32(ctx->r2, ctx->r16);
     func_80022BB4(rdram, ctx);
     Frame::leave(rdram, ctx);
 }
@@ -211,10 +211,10 @@ ZRV_FUNC void func_80022BB4(uint8_t* rdram, zrv_context* ctx) {
     Frame::enter(rdram, ctx);
     do {
         sleep(rdram, ctx, 1);
-    } while (std::abs(MEM_H(kObjX, own(rdram)) - MEM_H(kObjX, opponent_object(rdram))) > 8);
+    } while (std::abs(MEM_H(GameObject::pos_x, own(rdram)) - MEM_H(GameObject::pos_x, opponent_object(rdram))) > 8);
     func_80022C3C(rdram, ctx);
     const gpr self = current(rdram);
-    MEM_W(0, process_current) = MEM_W(kProcOpponentProcess, self);
+    MEM_W(0, process_current) = MEM_W(GameProcess::opponent_process, self);
     call1(rdram, ctx, func_80004FE4, 9);
     MEM_W(0, process_current) = S32(self);
     Frame::leave(rdram, ctx);
@@ -226,14 +226,14 @@ ZRV_FUNC void func_80022C3C(uint8_t* rdram, zrv_context* ctx) {
     using Frame = StackFrame<0x18, 0>;
     Frame::enter(rdram, ctx);
     call2(rdram, ctx, func_8006D730, 0, int32_t(0x80022CD8));
-    MEM_W(kProcPassSpeed, opponent_process(rdram)) = MEM_W(kObjSpeedX, own(rdram));
+    MEM_W(kProcPassSpeed, opponent_process(rdram)) = MEM_W(GameObject::vel_x, own(rdram));
     call1(rdram, ctx, func_80005760, 8);
     do {
         sleep(rdram, ctx, 1);
         call1(rdram, ctx, func_8007F8F4, own(rdram));
     } while (U32(ctx->r2) == 0x8000);
-    MEM_W(kObjSpeedY, own(rdram)) = 0;
-    MEM_W(kObjSpeedX, own(rdram)) = 0;
+    MEM_W(GameObject::vel_y, own(rdram)) = 0;
+    MEM_W(GameObject::vel_x, own(rdram)) = 0;
     sleep(rdram, ctx, 16);
     Frame::leave(rdram, ctx);
 }
@@ -255,17 +255,17 @@ ZRV_FUNC void func_80022CD8(uint8_t* rdram, zrv_context* ctx) {
     ctx->r16 = MEM_W(0, object_free_list);  // L
     MEM_W(kProcNextPiece, p) = S32(ctx->r16);
     select_animation(rdram, ctx, 0, 81);
-    ctx->r17 = MEM_W(kProcAnim, current(rdram));
+    ctx->r17 = MEM_W(GameProcess::anim_cursor, current(rdram));
     for (gpr w; (w = MEM_W(0, ctx->r17)) != 0; ctx->r17 = ADD32(ctx->r17, 4)) {
         const gpr piece = piece_of(rdram, ctx, o, w);
-        MEM_H(kObjKind, piece) = MEM_HU(kObjKind, o);
+        MEM_H(GameObject::character, piece) = MEM_HU(GameObject::character, o);
         func_8001A2B0(rdram, ctx);
         // The first piece is L itself: a lone piece's chain ends at it.
-        if (ctx->r16 != piece) MEM_W(kObjLink, ctx->r16) = S32(piece);
+        if (ctx->r16 != piece) MEM_W(GameObject::owner, ctx->r16) = S32(piece);
         ctx->r16 = piece;
         call2(rdram, ctx, func_8006E02C, piece, o);
         insert(rdram, ctx, piece);
-        MEM_H(kObjKey, piece) = MEM_W(kProcWord444, current(rdram));
+        MEM_H(GameObject::sort_key, piece) = MEM_W(kProcWord444, current(rdram));
         MEM_W(kProcWord444, current(rdram)) = ADD32(MEM_W(kProcWord444, current(rdram)), -1);
     }
     func_8006D628(rdram, ctx);
@@ -278,10 +278,10 @@ ZRV_FUNC void func_80022EA4(uint8_t* rdram, zrv_context* ctx) {
     const gpr p = current(rdram);
     const gpr piece = MEM_W(kProcNextPiece, p);
     if (piece != 0) {
-        MEM_W(kProcOwner, p) = S32(piece);
+        MEM_W(GameProcess::owner, p) = S32(piece);
         call2(rdram, ctx, func_8005A380, 513, int32_t(0x80022F04));
         if (ctx->r2 != 0) MEM_W(kProcWord444, ctx->r2) = MEM_W(kProcPassSpeed, current(rdram));
-        MEM_W(kProcNextPiece, current(rdram)) = MEM_W(kObjLink, piece);
+        MEM_W(kProcNextPiece, current(rdram)) = MEM_W(GameObject::owner, piece);
     }
     func_8006D628(rdram, ctx);
 }
@@ -291,10 +291,10 @@ ZRV_FUNC void func_80022F04(uint8_t* rdram, zrv_context* ctx) {
     using Frame = StackFrame<0x20, 1>;
     Frame::enter(rdram, ctx);
     ctx->r16 = S32(MEM_W(kProcWord444, current(rdram))) >> 1;
-    MEM_W(kObjSpeedX, own(rdram)) = S32(ctx->r16);
+    MEM_W(GameObject::vel_x, own(rdram)) = S32(ctx->r16);
     call2(rdram, ctx, func_80022F98, 0, kPieceGravity);
     ctx->r16 = S32(ctx->r16) >> 1;
-    MEM_W(kObjSpeedX, own(rdram)) = S32(ctx->r16);
+    MEM_W(GameObject::vel_x, own(rdram)) = S32(ctx->r16);
     call2(rdram, ctx, func_80022F98, -111411, kPieceGravity);
     func_800053E4(rdram, ctx);
     func_8005A69C(rdram, ctx);

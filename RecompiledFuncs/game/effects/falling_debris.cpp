@@ -30,7 +30,7 @@ bool landed(uint8_t* rdram, zrv_context* ctx, gpr piece) {
 }
 
 void accelerate(uint8_t* rdram, gpr piece) {
-    MEM_W(kObjSpeedY, piece) = ADD32(MEM_W(kObjSpeedY, piece), MEM_W(kObjAccel, piece));
+    MEM_W(GameObject::vel_y, piece) = ADD32(MEM_W(GameObject::vel_y, piece), MEM_W(GameObject::accel_y, piece));
 }
 
 }  // namespace
@@ -38,11 +38,11 @@ void accelerate(uint8_t* rdram, gpr piece) {
 ZRV_FUNC void func_800277C4(uint8_t* rdram, zrv_context* ctx) {
     Keep<1>::enter(rdram, ctx);
     call2(rdram, ctx, func_8000D9CC, 2, 12);
-    ctx->r16 = MEM_H(kObjX, opp_obj(rdram));  // s0: x0
+    ctx->r16 = MEM_H(GameObject::pos_x, opp_obj(rdram));  // s0: x0
     const gpr stream = start(rdram, ctx, kSideProcess, int32_t(0x8002772C));
     if (S32(stream) != 0) {
         MEM_W(kPoint, stream) = ctx->r16;
-        MEM_W(kProcOwner, stream) = obj(rdram);
+        MEM_W(GameProcess::owner, stream) = obj(rdram);
     }
     sleep(rdram, ctx, 80);
     start_at(rdram, ctx, int32_t(0x8002741C), S32(ctx->r16) + 5);
@@ -76,27 +76,27 @@ ZRV_FUNC void func_80027554(uint8_t* rdram, zrv_context* ctx) {
     set_script(rdram, ADD32(script(rdram), 20));
     const gpr record = frame_at_script(rdram, source);
     const gpr piece = make_object(rdram, ctx, record, source, 1);
-    MEM_H(kObjKind, piece) = MEM_HU(kObjKind, word(rdram, kProcWord440));
-    MEM_H(kObjX, piece) = ADD32(word(rdram, kPoint), 50 - random(rdram, ctx, 100));
-    MEM_H(kObjY, piece) = -16;
-    MEM_H(kObjKey, piece) = 999;
+    MEM_H(GameObject::character, piece) = MEM_HU(GameObject::character, word(rdram, kProcWord440));
+    MEM_H(GameObject::pos_x, piece) = ADD32(word(rdram, kPoint), 50 - random(rdram, ctx, 100));
+    MEM_H(GameObject::pos_y, piece) = -16;
+    MEM_H(GameObject::sort_key, piece) = 999;
     insert(rdram, ctx, piece);
     call3(rdram, ctx, func_8000E61C, 0, record, MEM_HU(kObjFacing, piece));
-    set_word(rdram, kProcScratchValue, kFallSpeed);
+    set_word(rdram, GameProcess::scratch_value, kFallSpeed);
     call3(rdram, ctx, func_8007F27C, piece, kFallSpeed, 1);
-    MEM_H(kProcFloor, self(rdram)) = MEM_H(0, floor_y) - 15;
-    MEM_W(kObjSpeedY, obj(rdram)) = 0;
-    MEM_W(kObjAccel, obj(rdram)) = kFallSpeed;
+    MEM_H(GameProcess::floor, self(rdram)) = MEM_H(0, floor_y) - 15;
+    MEM_W(GameObject::vel_y, obj(rdram)) = 0;
+    MEM_W(GameObject::accel_y, obj(rdram)) = kFallSpeed;
     do {
         do {
             accelerate(rdram, obj(rdram));
             sleep(rdram, ctx, 1);
-        } while (MEM_W(kObjSpeedY, obj(rdram)) < 0);
+        } while (MEM_W(GameObject::vel_y, obj(rdram)) < 0);
     } while (!landed(rdram, ctx, obj(rdram)));
     func_800053BC(rdram, ctx);
-    MEM_W(kObjSpeedX, obj(rdram)) = 0;
-    MEM_W(kObjSpeedY, obj(rdram)) = 0;
-    MEM_H(kObjY, obj(rdram)) = MEM_H(kProcFloor, self(rdram));
+    MEM_W(GameObject::vel_x, obj(rdram)) = 0;
+    MEM_W(GameObject::vel_y, obj(rdram)) = 0;
+    MEM_H(GameObject::pos_y, obj(rdram)) = MEM_H(GameProcess::floor, self(rdram));
     select(rdram, ctx, 0, 36);
     call1(rdram, ctx, func_8000D1F4, 4);
     call1(rdram, ctx, func_8000E59C, 4);
@@ -108,10 +108,10 @@ ZRV_FUNC void func_8002741C(uint8_t* rdram, zrv_context* ctx) {
     sleep(rdram, ctx, 3 + random(rdram, ctx, 10));
     select(rdram, ctx, 1, 20);
     const gpr piece = frame_object(rdram, ctx, 0);
-    MEM_H(kObjX, piece) = ADD32(word(rdram, kPoint), 20 - random(rdram, ctx, 40));
+    MEM_H(GameObject::pos_x, piece) = ADD32(word(rdram, kPoint), 20 - random(rdram, ctx, 40));
     func_8001A08C(rdram, ctx);
-    MEM_H(kObjY, piece) = MEM_H(kObjY, piece) + random(rdram, ctx, 4);
-    MEM_H(kObjKey, piece) = 666;
+    MEM_H(GameObject::pos_y, piece) = MEM_H(GameObject::pos_y, piece) + random(rdram, ctx, 4);
+    MEM_H(GameObject::sort_key, piece) = 666;
     insert(rdram, ctx, piece);
     select(rdram, ctx, 1, 20);
     call1(rdram, ctx, func_8000E59C, 3 + random(rdram, ctx, 6));
@@ -132,39 +132,39 @@ ZRV_FUNC void func_800278BC(uint8_t* rdram, zrv_context* ctx) {
     const gpr piece = make_object(rdram, ctx, record, source, 1);
     const int32_t dx = MEM_H(0, ADD32(kOffsets, k * 4));
     if (int16_t(m - MEM_H(0, view_x)) >= 160) {
-        MEM_H(kObjX, piece) = m + dx - 24;
+        MEM_H(GameObject::pos_x, piece) = m + dx - 24;
     } else {
-        MEM_H(kObjX, piece) = m - dx + 24;
+        MEM_H(GameObject::pos_x, piece) = m - dx + 24;
         call1(rdram, ctx, func_8000E564, piece);
     }
     ctx->r19 = k + 180;  // s3: the sort key
-    MEM_H(kObjY, piece) = -16;
-    MEM_H(kObjKey, piece) = ctx->r19;
+    MEM_H(GameObject::pos_y, piece) = -16;
+    MEM_H(GameObject::sort_key, piece) = ctx->r19;
     insert(rdram, ctx, piece);
     call3(rdram, ctx, func_8000E61C, 0, record, MEM_HU(kObjFacing, piece));
-    MEM_H(kProcFloor, self(rdram)) =
-        MEM_H(0, floor_y) - MEM_H(kObjHeight, piece) - MEM_H(2, ADD32(kOffsets, k * 4));
+    MEM_H(GameProcess::floor, self(rdram)) =
+        MEM_H(0, floor_y) - MEM_H(GameObject::frame_height, piece) - MEM_H(2, ADD32(kOffsets, k * 4));
     sleep(rdram, ctx, random(rdram, ctx, 8));
-    MEM_W(kObjSpeedY, obj(rdram)) = 0;
-    MEM_W(kObjAccel, obj(rdram)) = kFallSpeed;
+    MEM_W(GameObject::vel_y, obj(rdram)) = 0;
+    MEM_W(GameObject::accel_y, obj(rdram)) = kFallSpeed;
     for (;;) {
         accelerate(rdram, obj(rdram));
         sleep(rdram, ctx, 1);
-        if (MEM_W(kObjSpeedY, obj(rdram)) >= 0 && landed(rdram, ctx, obj(rdram))) {
+        if (MEM_W(GameObject::vel_y, obj(rdram)) >= 0 && landed(rdram, ctx, obj(rdram))) {
             break;
         }
     }
     main_sound(rdram, ctx, 24);
-    MEM_W(kObjSpeedX, obj(rdram)) = 0;
-    MEM_W(kObjSpeedY, obj(rdram)) = 0;
-    MEM_H(kObjY, obj(rdram)) = MEM_H(kProcFloor, self(rdram));
+    MEM_W(GameObject::vel_x, obj(rdram)) = 0;
+    MEM_W(GameObject::vel_y, obj(rdram)) = 0;
+    MEM_H(GameObject::pos_y, obj(rdram)) = MEM_H(GameProcess::floor, self(rdram));
     while (word(rdram, kPoint) == 0 || ctx->r19 == 186 || ctx->r19 == 189) {
         sleep(rdram, ctx, 1);
     }
     call3(rdram, ctx, func_8007F27C, obj(rdram), 367001 + random(rdram, ctx, 0x40000), 2);
     select(rdram, ctx, 0, 4);
-    MEM_W(kObjSpeedY, obj(rdram)) = -501350 - random(rdram, ctx, 0x80000);
-    MEM_W(kObjAccel, obj(rdram)) = 20889;
+    MEM_W(GameObject::vel_y, obj(rdram)) = -501350 - random(rdram, ctx, 0x80000);
+    MEM_W(GameObject::accel_y, obj(rdram)) = 20889;
     for (;;) {
         accelerate(rdram, obj(rdram));
         sleep(rdram, ctx, 1);

@@ -50,7 +50,7 @@ ZRV_FUNC void func_8002FD24(uint8_t* rdram, zrv_context* ctx) {
         move_view(rdram, S32(ctx->r16), false);
         sleep(rdram, ctx, 3);
         const gpr watched = MEM_W(kProcOffset, current(rdram));
-        if (MEM_HU(kProcWaitTag, watched) != kWaitedState) {
+        if (MEM_HU(GameProcess::wait_tag, watched) != kWaitedState) {
             end_process(rdram, ctx);
             return;
         }

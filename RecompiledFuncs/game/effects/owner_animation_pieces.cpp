@@ -44,12 +44,12 @@ gpr start(uint8_t* rdram, zrv_context* ctx, int32_t id, int32_t routine) {
 }
 // The piece of the owner's frame at the script position.
 gpr piece_at_script(uint8_t* rdram, zrv_context* ctx, gpr owner) {
-    return piece_of(rdram, ctx, owner, MEM_W(0, MEM_W(kProcAnim, current(rdram))));
+    return piece_of(rdram, ctx, owner, MEM_W(0, MEM_W(GameProcess::anim_cursor, current(rdram))));
 }
 // Turned to face the way it moves.
 void face_motion(uint8_t* rdram, zrv_context* ctx, gpr p) {
     const bool left = (MEM_HU(kObjFacing, p) & 0x10) != 0;
-    if ((MEM_W(kObjSpeedX, p) >= 0) == left) call1(rdram, ctx, func_8000E564, p);
+    if ((MEM_W(GameObject::vel_x, p) >= 0) == left) call1(rdram, ctx, func_8000E564, p);
 }
 // Released, out of the list, and the process ends.
 void free_and_end(uint8_t* rdram, zrv_context* ctx, gpr p) {
@@ -65,7 +65,7 @@ int32_t scaled(gpr speed, int32_t factor_address, uint8_t* rdram) {
 }  // namespace
 
 ZRV_FUNC void func_8002E920(uint8_t* rdram, zrv_context* ctx) {
-    ctx->r2 = MEM_HU(kProcWaitTag, MEM_W(kProcWatched, current(rdram))) == 2 ? kYes : kNo;
+    ctx->r2 = MEM_HU(GameProcess::wait_tag, MEM_W(kProcWatched, current(rdram))) == 2 ? kYes : kNo;
 }
 
 // The whole ring ends: its processes, its pieces, and the caller.
@@ -105,9 +105,9 @@ ZRV_FUNC void func_8002E6C8(uint8_t* rdram, zrv_context* ctx) {
     const gpr o = MEM_W(kProcWord440, current(rdram));
     call2(rdram, ctx, func_8000F910, 1, 2);
     ctx->r16 = piece_at_script(rdram, ctx, o);
-    MEM_H(kObjTag, ctx->r16) = kRingTag;
-    MEM_H(kObjKind, ctx->r16) = MEM_HU(kObjKind, o);
-    MEM_H(kObjKey, ctx->r16) = 81;
+    MEM_H(GameObject::id, ctx->r16) = kRingTag;
+    MEM_H(GameObject::character, ctx->r16) = MEM_HU(GameObject::character, o);
+    MEM_H(GameObject::sort_key, ctx->r16) = 81;
     insert(rdram, ctx, ctx->r16);
     do {
         const gpr offset = ADD32(kRingOffsets, 4 * (MEM_HU(kProcWord444 + 2, current(rdram)) - 1));
@@ -118,7 +118,7 @@ ZRV_FUNC void func_8002E6C8(uint8_t* rdram, zrv_context* ctx) {
         func_8000DD3C(rdram, ctx);
         call2(rdram, ctx, func_8000F910, 1, 2);
         call1(rdram, ctx, func_8000E59C, S32(ADD32(2, random_upto(rdram, ctx, 4))));
-        MEM_H(kObjY, ctx->r16) = 3840;
+        MEM_H(GameObject::pos_y, ctx->r16) = 3840;
         sleep(rdram, ctx, ADD32(16, random_upto(rdram, ctx, 30)));
     } while (ring_alive(rdram, ctx));
     free_and_end(rdram, ctx, ctx->r16);
@@ -144,8 +144,8 @@ ZRV_FUNC void func_8002ED14(uint8_t* rdram, zrv_context* ctx) {
     call2(rdram, ctx, func_8000F910, 0, 36);
     call1(rdram, ctx, func_8000D1F4, 3);
     const gpr p = piece_at_script(rdram, ctx, o);
-    MEM_H(kObjKind, p) = MEM_HU(kObjKind, o);
-    MEM_W(kProcAnim, current(rdram)) = ADD32(MEM_W(kProcAnim, current(rdram)), 4);
+    MEM_H(GameObject::character, p) = MEM_HU(GameObject::character, o);
+    MEM_W(GameProcess::anim_cursor, current(rdram)) = ADD32(MEM_W(GameProcess::anim_cursor, current(rdram)), 4);
     call2(rdram, ctx, func_8006E02C, p, o);
     ctx->r4 = p;
     ctx->r5 = 102;
@@ -158,7 +158,7 @@ ZRV_FUNC void func_8002ED14(uint8_t* rdram, zrv_context* ctx) {
     ctx->r5 = MEM_W(kProcSpeed, current(rdram));
     ctx->r6 = 8;
     func_8007F27C(rdram, ctx);
-    MEM_H(kProcFloor, current(rdram)) = MEM_H(0, floor_y);
+    MEM_H(GameProcess::floor, current(rdram)) = MEM_H(0, floor_y);
     MEM_W(kProcRise, current(rdram)) = SUB32(0, ADD32(ctx->r19, random_upto(rdram, ctx, S32(ctx->r18))));
     Frame::leave(rdram, ctx);
 }
@@ -170,7 +170,7 @@ void spray_piece(uint8_t* rdram, zrv_context* ctx, bool negate) {
     ctx->r6 = 445644;
     ctx->r7 = 0x44000;
     func_8002ED14(rdram, ctx);
-    if (negate) MEM_W(kObjSpeedX, own(rdram)) = SUB32(0, MEM_W(kObjSpeedX, own(rdram)));
+    if (negate) MEM_W(GameObject::vel_x, own(rdram)) = SUB32(0, MEM_W(GameObject::vel_x, own(rdram)));
     MEM_W(kProcWord440, current(rdram)) = ADD32(20889, random_upto(rdram, ctx, 10444));
     MEM_W(kProcSpeed, current(rdram)) = 8;
     func_8002EC5C(rdram, ctx);
@@ -223,7 +223,7 @@ ZRV_FUNC void func_8003073C(uint8_t* rdram, zrv_context* ctx) {
     call2(rdram, ctx, func_8000F910, 1, 7);
     const gpr p = piece_at_script(rdram, ctx, o);
     call2(rdram, ctx, func_8006D5DC, burst_palette, p);
-    MEM_H(kObjKind, p) = MEM_HU(kObjKind, o);
+    MEM_H(GameObject::character, p) = MEM_HU(GameObject::character, o);
     call2(rdram, ctx, func_8006E02C, p, o);
     insert(rdram, ctx, p);
     ctx->r2 = p;
@@ -241,19 +241,19 @@ ZRV_FUNC void func_80030668(uint8_t* rdram, zrv_context* ctx) {
     ctx->r16 = ctx->r2;
     const int32_t direction = ADD32(kBurstDirections, 8 * int32_t(n % 24));
     const gpr s = ADD32(0x5FFFF, random_upto(rdram, ctx, 0x40000));
-    MEM_W(kObjSpeedX, ctx->r16) = scaled(s, direction, rdram);
-    MEM_H(kProcFloor, current(rdram)) = ADD32(MEM_H(0, floor_y), 90);
+    MEM_W(GameObject::vel_x, ctx->r16) = scaled(s, direction, rdram);
+    MEM_H(GameProcess::floor, current(rdram)) = ADD32(MEM_H(0, floor_y), 90);
     const gpr u = ADD32(334232, random_upto(rdram, ctx, 222822));
     const int32_t rise = scaled(u, direction + 4, rdram);
     MEM_W(kProcRise, current(rdram)) = rise;
-    MEM_W(kObjSpeedY, ctx->r16) = rise;
+    MEM_W(GameObject::vel_y, ctx->r16) = rise;
     face_motion(rdram, ctx, ctx->r16);
     for (;;) {
         sleep(rdram, ctx, 1);
         func_8000E184(rdram, ctx);
         call1(rdram, ctx, func_8007F8F4, ctx->r16);
         if (U32(ctx->r2) != kYes) break;
-        const int32_t below = MEM_H(kObjY, ctx->r16) - MEM_H(0, view_y);
+        const int32_t below = MEM_H(GameObject::pos_y, ctx->r16) - MEM_H(0, view_y);
         if (below < 1 || below > 288) break;
     }
     free_and_end(rdram, ctx, ctx->r16);

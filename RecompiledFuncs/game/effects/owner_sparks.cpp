@@ -21,15 +21,15 @@ constexpr int32_t kBigSpark = int32_t(0x800CC77C);
 constexpr int32_t kSmallSpark = int32_t(0x800CC7F8);
 constexpr uint16_t kSparkDrawFlags = 0xBF01;
 
-void set_id(uint8_t* rdram, int32_t id) { MEM_H(kProcKind, current(rdram)) = id; }
+void set_id(uint8_t* rdram, int32_t id) { MEM_H(GameProcess::kind, current(rdram)) = id; }
 
 // Steps 1 and 2: S from the spark script, unlinked, with its sort key.
 gpr make_spark(uint8_t* rdram, zrv_context* ctx, int32_t script, int32_t key) {
-    MEM_W(kProcAnim, current(rdram)) = script;
+    MEM_W(GameProcess::anim_cursor, current(rdram)) = script;
     call2(rdram, ctx, func_8006DA14, spark_image_word, 0);
     const gpr s = ctx->r2;
-    MEM_W(kObjLink, s) = 0;
-    MEM_H(kObjKey, s) = key;
+    MEM_W(GameObject::owner, s) = 0;
+    MEM_H(GameObject::sort_key, s) = key;
     return s;
 }
 // S on the object `on`, then `down` lower.
@@ -75,7 +75,7 @@ ZRV_FUNC void func_8002E050(uint8_t* rdram, zrv_context* ctx) {
     MEM_W(kProcWord440, current(rdram)) = S32(owner);
     set_id(rdram, 269);
     const gpr s = make_spark(rdram, ctx, kBigSpark, 81);
-    place_on(rdram, ctx, s, owner, spark_drop(MEM_HU(kObjKind, owner)));
+    place_on(rdram, ctx, s, owner, spark_drop(MEM_HU(GameObject::character, owner)));
     show(rdram, ctx, s);
     play_and_free(rdram, ctx, 3);
 }
@@ -99,13 +99,13 @@ ZRV_FUNC void func_8002E308(uint8_t* rdram, zrv_context* ctx) {
     using Frame = StackFrame<0x18, 0>;
     Frame::enter(rdram, ctx);
     set_id(rdram, 267);
-    MEM_W(kProcAnim, current(rdram)) = kSmallSpark;
+    MEM_W(GameProcess::anim_cursor, current(rdram)) = kSmallSpark;
     call2(rdram, ctx, func_8006DA14, spark_image_word, 0);
     const gpr s = ctx->r2;
-    MEM_W(kObjBase, s) = 0;
+    MEM_W(GameObject::anim_base, s) = 0;
     MEM_W(kProcWord444, current(rdram)) = S32(s);
-    MEM_W(kObjLink, s) = 0;
-    MEM_H(kObjKey, s) = 78;
+    MEM_W(GameObject::owner, s) = 0;
+    MEM_H(GameObject::sort_key, s) = 78;
     place_on(rdram, ctx, s, MEM_W(kProcWord440, current(rdram)), 40);
     show(rdram, ctx, s);
     Frame::leave(rdram, ctx);
@@ -135,8 +135,8 @@ ZRV_FUNC void func_8002E950(uint8_t* rdram, zrv_context* ctx) {
     set_id(rdram, 267);
     const gpr s = make_spark(rdram, ctx, kSmallSpark, 81);
     const gpr at = MEM_W(kProcWord440, current(rdram));
-    MEM_H(kObjX, s) = low_half(at);
-    MEM_H(kObjY, s) = high_half(at);
+    MEM_H(GameObject::pos_x, s) = low_half(at);
+    MEM_H(GameObject::pos_y, s) = high_half(at);
     const gpr offset = MEM_W(kProcWord444, current(rdram));
     ctx->r4 = s;
     ctx->r5 = low_half(offset);
@@ -151,9 +151,9 @@ ZRV_FUNC void func_8002EA38(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     set_id(rdram, 267);
     const gpr s = make_spark(rdram, ctx, kSmallSpark, 81);
-    MEM_W(kObjBase, s) = 0;
-    MEM_H(kObjX, s) = low_half(MEM_W(kProcWord440, current(rdram)));
-    MEM_H(kObjY, s) = low_half(MEM_W(kProcWord444, current(rdram)));
+    MEM_W(GameObject::anim_base, s) = 0;
+    MEM_H(GameObject::pos_x, s) = low_half(MEM_W(kProcWord440, current(rdram)));
+    MEM_H(GameObject::pos_y, s) = low_half(MEM_W(kProcWord444, current(rdram)));
     show(rdram, ctx, s);
     play_and_free(rdram, ctx, 4);
 }
@@ -163,7 +163,7 @@ ZRV_FUNC void func_8002FE28(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     set_id(rdram, 283);
     const gpr o = own(rdram);
-    const gpr b = MEM_W(kObjBase, o);
+    const gpr b = MEM_W(GameObject::anim_base, o);
     call1(rdram, ctx, func_8000DEE4, o);
     const int32_t l = S32(ctx->r2);
     call1(rdram, ctx, func_8000DE80, o);
@@ -176,20 +176,20 @@ ZRV_FUNC void func_8002FE28(uint8_t* rdram, zrv_context* ctx) {
     const int32_t cy = t + std::abs(t - bottom) / 2;
     const gpr p = current(rdram);
     MEM_W(kProcWord444, p) = S32(o);
-    MEM_W(kProcWord438, p) = MEM_HU(kObjKind, o);
+    MEM_W(kProcWord438, p) = MEM_HU(GameObject::character, o);
     const int32_t kind21 = MEM_HU(0, int32_t(0x8016993A)) == 21 ? int32_t(0x802B5C80) : int32_t(0x80326160);
-    MEM_W(kObjBase, o) = kind21;
-    MEM_H(kObjKind, o) = 21;
+    MEM_W(GameObject::anim_base, o) = kind21;
+    MEM_H(GameObject::character, o) = 21;
     call2(rdram, ctx, func_8000F910, 1, 33);
-    MEM_H(kObjKind, o) = MEM_W(kProcWord438, current(rdram));
+    MEM_H(GameObject::character, o) = MEM_W(kProcWord438, current(rdram));
     call2(rdram, ctx, func_8006DA14, kind21 - 256, kind21);
     const gpr s = ctx->r2;
-    MEM_W(kObjBase, o) = S32(b);
-    MEM_W(kObjLink, s) = 0;
-    MEM_H(kObjKind, s) = 21;
-    MEM_H(kObjX, s) = cx;
-    MEM_H(kObjY, s) = cy;
-    MEM_H(kObjKey, s) = 82;
+    MEM_W(GameObject::anim_base, o) = S32(b);
+    MEM_W(GameObject::owner, s) = 0;
+    MEM_H(GameObject::character, s) = 21;
+    MEM_H(GameObject::pos_x, s) = cx;
+    MEM_H(GameObject::pos_y, s) = cy;
+    MEM_H(GameObject::sort_key, s) = 82;
     insert(rdram, ctx, s);
     call2(rdram, ctx, func_8000F910, 1, 33);
     play_and_free(rdram, ctx, 3);

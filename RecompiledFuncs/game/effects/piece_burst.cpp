@@ -29,7 +29,7 @@ constexpr int32_t kSecondArc = int32_t(0xFFFE4CCD);
 
 gpr dx_to_opponent(uint8_t* rdram) {
     const gpr p = current_process(rdram);
-    return SUB32(MEM_H(kObjX, MEM_W(kProcOwner, p)), MEM_H(kObjX, MEM_W(kProcOpponent, p)));
+    return SUB32(MEM_H(GameObject::pos_x, MEM_W(GameProcess::owner, p)), MEM_H(GameObject::pos_x, MEM_W(GameProcess::opponent, p)));
 }
 uint32_t wait_while(bool wait) { return wait ? kNo : kYes; }
 
@@ -69,17 +69,17 @@ ZRV_FUNC void func_800185A8(uint8_t* rdram, zrv_context* ctx) {
     Frame::enter(rdram, ctx);
     func_80019F40(rdram, ctx);
     const gpr own = current_owner(rdram);
-    MEM_W(0x18, ctx->r29) = MEM_W(kObjBase, own);  // kept across the throw
+    MEM_W(0x18, ctx->r29) = MEM_W(GameObject::anim_base, own);  // kept across the throw
     call2(rdram, ctx, func_80006138, 2, U32(own) == U32(MEM_W(0, fighter_object_p1)) ? 0 : 1);
-    MEM_W(kObjBase, current_owner(rdram)) = S32(ctx->r2);
+    MEM_W(GameObject::anim_base, current_owner(rdram)) = S32(ctx->r2);
     func_8001A050(rdram, ctx);
     select_animation(rdram, ctx, 0, 0);
     call1(rdram, ctx, func_80019D94, 18);
     func_80026E20(rdram, ctx);
-    MEM_W(kObjFlags, current_owner(rdram)) = S32(U32(MEM_W(kObjFlags, current_owner(rdram))) | 0x400);
+    MEM_W(GameObject::flags, current_owner(rdram)) = S32(U32(MEM_W(GameObject::flags, current_owner(rdram))) | 0x400);
     call1(rdram, ctx, func_8000E13C, 4);
     call1(rdram, ctx, func_80005760, 32);
-    MEM_W(kObjAccel, current_owner(rdram)) = int32_t(0xFFFFE4CD);
+    MEM_W(GameObject::accel_y, current_owner(rdram)) = int32_t(0xFFFFE4CD);
     push_toward_opponent(rdram, ctx, 0x66666);
     call1(rdram, ctx, func_80018B94, int32_t(0x80018868));
     behind_opponent(rdram, ctx, -319, -54);
@@ -87,23 +87,23 @@ ZRV_FUNC void func_800185A8(uint8_t* rdram, zrv_context* ctx) {
     push_toward_opponent(rdram, ctx, 0x80000);
     call1(rdram, ctx, func_80018BC4, int32_t(0x80018820));
     call2(rdram, ctx, func_8006D730, 0, burst_entry);
-    MEM_W(kProcThrowSpeed, MEM_W(kProcOpponentProcess, current_process(rdram))) =
-        MEM_W(kObjSpeedX, current_owner(rdram));
+    MEM_W(kProcThrowSpeed, MEM_W(GameProcess::opponent_process, current_process(rdram))) =
+        MEM_W(GameObject::vel_x, current_owner(rdram));
     call1(rdram, ctx, func_80018BC4, int32_t(0x800187D8));
     sleep(rdram, ctx, 64);
     call1(rdram, ctx, func_8003DB54, current_owner(rdram));
     behind_opponent(rdram, ctx, -76, -239);
-    MEM_W(kObjSpeedY, current_owner(rdram)) = 0x44000;
+    MEM_W(GameObject::vel_y, current_owner(rdram)) = 0x44000;
     call1(rdram, ctx, func_80018B94, int32_t(0x800187A0));
-    MEM_H(kObjY, current_owner(rdram)) = MEM_H(kProcFloor, current_process(rdram));
-    MEM_W(kObjBase, current_owner(rdram)) = MEM_W(0x18, ctx->r29);
+    MEM_H(GameObject::pos_y, current_owner(rdram)) = MEM_H(GameProcess::floor, current_process(rdram));
+    MEM_W(GameObject::anim_base, current_owner(rdram)) = MEM_W(0x18, ctx->r29);
     call1(rdram, ctx, func_80019F60, 0);
 }
 
 // Within 3 of the standing line.
 ZRV_FUNC void func_800187A0(uint8_t* rdram, zrv_context* ctx) {
     const gpr p = current_process(rdram);
-    const gpr above = SUB32(MEM_H(kProcFloor, p), MEM_H(kObjY, MEM_W(kProcOwner, p)));
+    const gpr above = SUB32(MEM_H(GameProcess::floor, p), MEM_H(GameObject::pos_y, MEM_W(GameProcess::owner, p)));
     ctx->r2 = wait_while(SIGNED(above) > 3);
 }
 
@@ -137,7 +137,7 @@ ZRV_FUNC void func_80018948(uint8_t* rdram, zrv_context* ctx) {
     call1(rdram, ctx, func_80004FE4, 9);
     const gpr own = current_owner(rdram);
     MEM_W(kProcBursting, current_process(rdram)) = S32(own);
-    MEM_W(kObjFlags, own) = S32((U32(MEM_W(kObjFlags, own)) & ~0x10u) | 0x20u);
+    MEM_W(GameObject::flags, own) = S32((U32(MEM_W(GameObject::flags, own)) & ~0x10u) | 0x20u);
     select_animation(rdram, ctx, 0, 81);
     MEM_W(kProcFirstPiece, current_process(rdram)) = MEM_W(0, object_free_list);
     func_800189D0(rdram, ctx);
@@ -152,7 +152,7 @@ ZRV_FUNC void func_800189D0(uint8_t* rdram, zrv_context* ctx) {
     ctx->r16 = MEM_W(0, object_free_list);  // prev
     const gpr p0 = current_process(rdram);
     MEM_W(kProcKeyCountdown, p0) = 10;
-    ctx->r17 = MEM_W(kProcAnim, p0);  // script position
+    ctx->r17 = MEM_W(GameProcess::anim_cursor, p0);  // script position
     for (;;) {
         const gpr e = MEM_W(0, ctx->r17);
         ctx->r17 = ADD32(ctx->r17, 4);
@@ -161,12 +161,12 @@ ZRV_FUNC void func_800189D0(uint8_t* rdram, zrv_context* ctx) {
         func_8001A2B0(rdram, ctx);
         // The first piece is prev itself: a lone piece is not linked to
         // itself, so that its chain ends.
-        if (ctx->r16 != piece) MEM_W(kObjLink, ctx->r16) = S32(piece);
+        if (ctx->r16 != piece) MEM_W(GameObject::owner, ctx->r16) = S32(piece);
         ctx->r16 = piece;
         const gpr p = current_process(rdram);
         call2(rdram, ctx, func_8006E02C, piece, MEM_W(kProcBursting, p));
         call2(rdram, ctx, func_8000126C, piece, object_list);
-        MEM_H(kObjKey, piece) = MEM_W(kProcKeyCountdown, current_process(rdram));
+        MEM_H(GameObject::sort_key, piece) = MEM_W(kProcKeyCountdown, current_process(rdram));
         MEM_W(kProcKeyCountdown, current_process(rdram)) = ADD32(MEM_W(kProcKeyCountdown, current_process(rdram)), -1);
     }
     Frame::leave(rdram, ctx);
@@ -177,9 +177,9 @@ ZRV_FUNC void func_80018AF8(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x20, 0>::enter(rdram, ctx);
     const gpr p = current_process(rdram);
     const gpr piece = MEM_W(kProcFirstPiece, p);
-    MEM_W(kProcOwner, p) = S32(piece);
-    MEM_W(kObjSpeedX, piece) = S32((MEM_HU(kObjFacing, piece) & 0x10) != 0 ? SUB32(0, ctx->r4) : ctx->r4);
-    MEM_H(kObjKey, piece) = ADD32(MEM_H(kObjKey, piece), 80);
+    MEM_W(GameProcess::owner, p) = S32(piece);
+    MEM_W(GameObject::vel_x, piece) = S32((MEM_HU(kObjFacing, piece) & 0x10) != 0 ? SUB32(0, ctx->r4) : ctx->r4);
+    MEM_H(GameObject::sort_key, piece) = ADD32(MEM_H(GameObject::sort_key, piece), 80);
     call2(rdram, ctx, func_80022F98, S32(ctx->r5), kGravity);
     func_800053E4(rdram, ctx);
     call2(rdram, ctx, func_80022F98, kSecondArc, kGravity);

@@ -45,7 +45,7 @@ void push_back(uint8_t* rdram, zrv_context* ctx, gpr piece, int32_t speed) {
 // One of five messages, chosen once for text and sound, shown on top of
 // everything for 64 ticks.
 ZRV_FUNC void func_8002A874(uint8_t* rdram, zrv_context* ctx) {
-    MEM_H(kProcKind, current(rdram)) = kMessageTag;
+    MEM_H(GameProcess::kind, current(rdram)) = kMessageTag;
     sleep(rdram, ctx, 69);
     const int32_t k = random_up_to(rdram, ctx, 5) - 1;
     MEM_W(0x420, current(rdram)) = k;
@@ -92,12 +92,12 @@ ZRV_FUNC void func_8002A980(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_8002A9F4(uint8_t* rdram, zrv_context* ctx) {
     const gpr object = own_object(rdram);
     const gpr base = MEM_W(0x58, object);
-    const gpr frame = ADD32(base, MEM_W(0, MEM_W(kProcAnim, current(rdram))));
+    const gpr frame = ADD32(base, MEM_W(0, MEM_W(GameProcess::anim_cursor, current(rdram))));
     const gpr piece = object_from_frame(rdram, ctx, frame, MEM_W(0x5C, object), base);
     call2(rdram, ctx, func_8006E02C, piece, MEM_W(kProcOffset, current(rdram)));
     MEM_H(0x18, piece) = MEM_H(0, floor_y) - random_up_to(rdram, ctx, 40) - 53;
     call2(rdram, ctx, func_8000126C, piece, object_list);
-    MEM_H(kProcFloor, current(rdram)) = MEM_H(0, floor_y) + random_up_to(rdram, ctx, 8);
+    MEM_H(GameProcess::floor, current(rdram)) = MEM_H(0, floor_y) + random_up_to(rdram, ctx, 8);
     call1(rdram, ctx, func_8006E4DC, 0xA0000);
     MEM_W(0x0C, piece) = S32(ctx->r2);
     MEM_W(kProcCounter, current(rdram)) = 0;
@@ -129,7 +129,7 @@ ZRV_FUNC void func_8002AB70(uint8_t* rdram, zrv_context* ctx) {
         call2(rdram, ctx, func_8000126C, piece, object_list);
         start(rdram, ctx, kSparkProcess, kHopEntry);
         if (S32(ctx->r2) != 0) {
-            MEM_W(kProcAnim, ctx->r2) = entry;
+            MEM_W(GameProcess::anim_cursor, ctx->r2) = entry;
         }
         sleep(rdram, ctx, 1);
     }
@@ -140,9 +140,9 @@ ZRV_FUNC void func_8002AB70(uint8_t* rdram, zrv_context* ctx) {
 // tiny starting speed), a low hop and a high hop, then it stays put.
 ZRV_FUNC void func_8002ACBC(uint8_t* rdram, zrv_context* ctx) {
     const gpr piece = own_object(rdram);
-    MEM_H(kProcFloor, current(rdram)) = MEM_H(0, floor_y) - random_up_to(rdram, ctx, 6) + 6;
+    MEM_H(GameProcess::floor, current(rdram)) = MEM_H(0, floor_y) - random_up_to(rdram, ctx, 6) + 6;
     push_back(rdram, ctx, piece, 0x8000 + random_up_to(rdram, ctx, 0x26666));
-    launch(rdram, ctx, MEM_H(kProcFloor, current(rdram)));
+    launch(rdram, ctx, MEM_H(GameProcess::floor, current(rdram)));
     push_back(rdram, ctx, piece, 0x3333 + random_up_to(rdram, ctx, 0x30000));
     launch(rdram, ctx, -(kHopGravity + random_up_to(rdram, ctx, 55705)));
     launch(rdram, ctx, -(222822 + random_up_to(rdram, ctx, 222822)));

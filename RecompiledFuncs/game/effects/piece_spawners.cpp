@@ -62,7 +62,7 @@ void wave(uint8_t* rdram, zrv_context* ctx, gpr count, int32_t entry) {
 
 // `waves` waves of `count` pieces, `pause` ticks apart, then the end.
 void counted_waves(uint8_t* rdram, zrv_context* ctx, int32_t waves, int32_t count, int32_t entry, int32_t pause) {
-    MEM_H(kProcKind, current(rdram)) = kSpawnerId;
+    MEM_H(GameProcess::kind, current(rdram)) = kSpawnerId;
     MEM_W(kProcWaves, current(rdram)) = waves;
     do {
         wave(rdram, ctx, count, entry);
@@ -78,7 +78,7 @@ void counted_waves(uint8_t* rdram, zrv_context* ctx, int32_t waves, int32_t coun
 // frame and placed on the owner, who is kept in +0x440. v0 = the piece.
 ZRV_FUNC void func_8002E4FC(uint8_t* rdram, zrv_context* ctx) {
     const int32_t sort_key = S32(ctx->r4);
-    MEM_H(kProcKind, current(rdram)) = kPieceId;
+    MEM_H(GameProcess::kind, current(rdram)) = kPieceId;
     const gpr owner = own_object(rdram);
     MEM_W(0x440, current(rdram)) = owner;
     const gpr piece = object_from_frame(rdram, ctx, kPieceFrame, spark_image_word, 0);
@@ -100,7 +100,7 @@ ZRV_FUNC void func_8002D02C(uint8_t* rdram, zrv_context* ctx) {
 
 // The closing of every piece: its script played out, then released.
 ZRV_FUNC void func_8002CFC4(uint8_t* rdram, zrv_context* ctx) {
-    MEM_W(kProcAnim, current(rdram)) = piece_script;
+    MEM_W(GameProcess::anim_cursor, current(rdram)) = piece_script;
     call1(rdram, ctx, func_8000E59C, 4);
     const gpr piece = own_object(rdram);
     call1(rdram, ctx, func_80002C14, MEM_HU(0x40, piece));
@@ -148,7 +148,7 @@ ZRV_FUNC void func_8002E448(uint8_t* rdram, zrv_context* ctx) {
 // Waves of two thrown pieces, each followed by 9-tick sleeps until the
 // object is of kind 22 or 14 with bit 0x20 of +0x24 clear. Never ends.
 ZRV_FUNC void func_8002CAD4(uint8_t* rdram, zrv_context* ctx) {
-    MEM_H(kProcKind, current(rdram)) = kSpawnerId;
+    MEM_H(GameProcess::kind, current(rdram)) = kSpawnerId;
     for (;;) {
         wave(rdram, ctx, 2, int32_t(0x8002CBA8));
         for (;;) {
@@ -174,7 +174,7 @@ ZRV_FUNC void func_8002CE68(uint8_t* rdram, zrv_context* ctx) {
 // apart, until another process ends it.
 ZRV_FUNC void func_8002CDCC(uint8_t* rdram, zrv_context* ctx) {
     for (;;) {
-        MEM_H(kProcKind, current(rdram)) = kSpawnerId;
+        MEM_H(GameProcess::kind, current(rdram)) = kSpawnerId;
         wave(rdram, ctx, MEM_W(kProcWaves, current(rdram)), int32_t(0x8002CF24));
         sleep(rdram, ctx, 4);
     }

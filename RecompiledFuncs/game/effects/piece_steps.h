@@ -8,25 +8,10 @@
 
 namespace recompiled::game::pieces {
 
-inline constexpr int32_t kObjLink = 0x04;
-inline constexpr int32_t kObjAccel = 0x08;
-inline constexpr int32_t kObjSpeedX = 0x0C;
-inline constexpr int32_t kObjSpeedY = 0x10;
-inline constexpr int32_t kObjX = 0x14;
-inline constexpr int32_t kObjY = 0x18;
-inline constexpr int32_t kObjKey = 0x1C;
-inline constexpr int32_t kObjFlags = 0x24;
-inline constexpr int32_t kObjTag = 0x30;
-inline constexpr int32_t kObjKind = 0x38;
-inline constexpr int32_t kObjPaletteSlot = 0x40;
-inline constexpr int32_t kObjHeight = 0x48;
 inline constexpr int32_t kObjFacing = 0x50;
-inline constexpr int32_t kObjImage = 0x52;
-inline constexpr int32_t kObjBase = 0x58;
-inline constexpr int32_t kObjImageWord = 0x5C;
 
 inline gpr current(uint8_t* rdram) { return MEM_W(0, data::process_current); }
-inline gpr own(uint8_t* rdram) { return MEM_W(kProcOwner, current(rdram)); }
+inline gpr own(uint8_t* rdram) { return MEM_W(data::GameProcess::owner, current(rdram)); }
 
 // The object made from frame record `frame` with `image_word` for +0x5C and
 // `base` for +0x58 (func_8006DBC8 with a palette; it becomes the process's
@@ -42,20 +27,20 @@ inline gpr object_from_frame(uint8_t* rdram, zrv_context* ctx, gpr frame, gpr im
     const gpr object = ctx->r2;
     MEM_H(0x28, object) = MEM_H(6, frame);
     MEM_H(0x2A, object) = MEM_H(4, frame);
-    ctx->r4 = MEM_W(kObjImageWord, object);
-    ctx->r5 = ADD32(MEM_W(kObjBase, object), MEM_W(0, frame));
-    ctx->r6 = MEM_HU(kObjImage, object);
+    ctx->r4 = MEM_W(data::GameObject::create_param, object);
+    ctx->r5 = ADD32(MEM_W(data::GameObject::anim_base, object), MEM_W(0, frame));
+    ctx->r6 = MEM_HU(data::GameObject::resource, object);
     ctx->r7 = 1;
     func_80080538(rdram, ctx);
-    MEM_H(kObjImage, object) = S32(ctx->r2);
+    MEM_H(data::GameObject::resource, object) = S32(ctx->r2);
     return object;
 }
 
 // A piece of `source`'s animation data: the frame record at offset `offset`
 // from its base, with its base and image word.
 inline gpr piece_of(uint8_t* rdram, zrv_context* ctx, gpr source, gpr offset) {
-    return object_from_frame(rdram, ctx, ADD32(MEM_W(kObjBase, source), offset), MEM_W(kObjImageWord, source),
-                             MEM_W(kObjBase, source));
+    return object_from_frame(rdram, ctx, ADD32(MEM_W(data::GameObject::anim_base, source), offset), MEM_W(data::GameObject::create_param, source),
+                             MEM_W(data::GameObject::anim_base, source));
 }
 
 inline void insert(uint8_t* rdram, zrv_context* ctx, gpr object) {
@@ -66,7 +51,7 @@ inline void insert(uint8_t* rdram, zrv_context* ctx, gpr object) {
 
 // The palette slot released and the object taken out of the object list.
 inline void release(uint8_t* rdram, zrv_context* ctx, gpr object) {
-    ctx->r4 = MEM_HU(kObjPaletteSlot, object);
+    ctx->r4 = MEM_HU(data::GameObject::palette, object);
     func_80002C14(rdram, ctx);
     ctx->r4 = object;
     ctx->r5 = data::object_list;
@@ -85,13 +70,13 @@ inline void shake(uint8_t* rdram, zrv_context* ctx, gpr object, int32_t dx, int3
 }
 
 inline void set_flags(uint8_t* rdram, gpr object, uint32_t clear, uint32_t set) {
-    MEM_W(kObjFlags, object) = S32((U32(MEM_W(kObjFlags, object)) & ~clear) | set);
+    MEM_W(data::GameObject::flags, object) = S32((U32(MEM_W(data::GameObject::flags, object)) & ~clear) | set);
 }
 
 // `f` run with the opponent's process as the current process.
 inline void for_opponent(uint8_t* rdram, zrv_context* ctx, zrv_func_t* f) {
     const gpr self = current(rdram);
-    MEM_W(0, data::process_current) = MEM_W(kProcOpponentProcess, self);
+    MEM_W(0, data::process_current) = MEM_W(data::GameProcess::opponent_process, self);
     f(rdram, ctx);
     MEM_W(0, data::process_current) = S32(self);
 }

@@ -67,7 +67,7 @@ ZRV_FUNC void func_8002B4E8(uint8_t* rdram, zrv_context* ctx) {
         start(rdram, ctx, kSparkProcess, kDropEntry);
         if (S32(ctx->r2) != 0) {
             MEM_W(kProcRoutineIndex, ctx->r2) = routine;
-            MEM_W(kProcAnim, ctx->r2) = holder;
+            MEM_W(GameProcess::anim_cursor, ctx->r2) = holder;
         }
     } while (--count != 0);
 }
@@ -76,7 +76,7 @@ ZRV_FUNC void func_8002B4E8(uint8_t* rdram, zrv_context* ctx) {
 // little above the floor, then its routine.
 ZRV_FUNC void func_8002B618(uint8_t* rdram, zrv_context* ctx) {
     sleep(rdram, ctx, random_up_to(rdram, ctx, 8));
-    MEM_H(kProcFloor, current(rdram)) = MEM_H(0, floor_y) - random_up_to(rdram, ctx, 5) - 17;
+    MEM_H(GameProcess::floor, current(rdram)) = MEM_H(0, floor_y) - random_up_to(rdram, ctx, 5) - 17;
     call1(rdram, ctx, func_8006E4DC, 0x19999);
     MEM_W(0x0C, own_object(rdram)) = S32(ctx->r2);
     MEM_W(kProcSecondOffset, current(rdram)) = 13926;
@@ -117,11 +117,11 @@ ZRV_FUNC void func_8002C320(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_8002C368(uint8_t* rdram, zrv_context* ctx) {
     // The piece is kept in s0 across the sleeps.
     StackFrame<0x20, 1>::enter(rdram, ctx);
-    MEM_H(kProcKind, current(rdram)) = kSparkProcess;
+    MEM_H(GameProcess::kind, current(rdram)) = kSparkProcess;
     sleep(rdram, ctx, 15 + random_up_to(rdram, ctx, 8));
     const gpr object = own_object(rdram);
     MEM_W(kProcOffset, current(rdram)) = object;
-    MEM_W(kProcAnim, current(rdram)) = kSlideScript;
+    MEM_W(GameProcess::anim_cursor, current(rdram)) = kSlideScript;
     ctx->r16 = object_from_frame(rdram, ctx, MEM_W(0, kSlideScript), scatter_image_word, 0);
     call2(rdram, ctx, func_8006E02C, ctx->r16, object);
     const int32_t offset = MEM_W(kProcSecondOffset, current(rdram));

@@ -16,8 +16,8 @@ inline constexpr int32_t kSparkEntry = int32_t(0x8002FFDC);
 inline constexpr int32_t kProcOffset = 0x440;
 
 inline gpr current(uint8_t* rdram) { return MEM_W(0, data::process_current); }
-inline gpr own_object(uint8_t* rdram) { return MEM_W(kProcOwner, current(rdram)); }
-inline void set_own_object(uint8_t* rdram, gpr object) { MEM_W(kProcOwner, current(rdram)) = object; }
+inline gpr own_object(uint8_t* rdram) { return MEM_W(data::GameProcess::owner, current(rdram)); }
+inline void set_own_object(uint8_t* rdram, gpr object) { MEM_W(data::GameProcess::owner, current(rdram)) = object; }
 
 inline void sounds(uint8_t* rdram, zrv_context* ctx, int32_t first, int32_t second) {
     call2(rdram, ctx, func_800054A8, first, 0);
@@ -28,7 +28,7 @@ inline void sounds(uint8_t* rdram, zrv_context* ctx, int32_t first, int32_t seco
 // own object is the last piece made.
 inline void burst_at(uint8_t* rdram, zrv_context* ctx, gpr centre, int32_t table,
                      int32_t object_word = data::scatter_image_word, int32_t base = 0) {
-    MEM_W(kProcAnim, current(rdram)) = centre;
+    MEM_W(data::GameProcess::anim_cursor, current(rdram)) = centre;
     ctx->r4 = table;
     ctx->r5 = object_word;
     ctx->r6 = base;
@@ -37,7 +37,7 @@ inline void burst_at(uint8_t* rdram, zrv_context* ctx, gpr centre, int32_t table
 
 // The own object back from +0x41C, where the last burst kept its centre.
 inline void own_object_from_centre(uint8_t* rdram) {
-    set_own_object(rdram, MEM_W(kProcAnim, current(rdram)));
+    set_own_object(rdram, MEM_W(data::GameProcess::anim_cursor, current(rdram)));
 }
 
 // v0 of starting process `id` at `entry`.
@@ -102,7 +102,7 @@ inline void end_process(uint8_t* rdram, zrv_context* ctx) {
 // of that object's kind; then its slots are released and the process ends.
 inline void play_spark(uint8_t* rdram, zrv_context* ctx) {
     const gpr object = own_object(rdram);
-    MEM_W(kProcAnim, current(rdram)) = int32_t(0x800DB5EC);
+    MEM_W(data::GameProcess::anim_cursor, current(rdram)) = int32_t(0x800DB5EC);
     call2(rdram, ctx, func_8006DA14, data::scatter_image_word, 0);
     const gpr spark = own_object(rdram);
     const gpr offset = MEM_W(kProcOffset, current(rdram));

@@ -79,32 +79,32 @@ ZRV_FUNC void func_80028988(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_800287BC(uint8_t* rdram, zrv_context* ctx) {
     Keep<4>::enter(rdram, ctx);
     ctx->r16 = obj(rdram);                 // s0: O
-    ctx->r17 = MEM_W(kObjBase, ctx->r16);  // s1: O's base
+    ctx->r17 = MEM_W(GameObject::anim_base, ctx->r16);  // s1: O's base
     load_file(rdram, ctx, 11);
     select(rdram, ctx, 0, 5);
     ctx->r19 = frame_object(rdram, ctx, 81);  // s3: N
     set_flags(rdram, ctx->r19, 0, 1);
-    MEM_H(kObjX, ctx->r19) = 160;
-    MEM_H(kObjY, ctx->r19) = -64;
+    MEM_H(GameObject::pos_x, ctx->r19) = 160;
+    MEM_H(GameObject::pos_y, ctx->r19) = -64;
     insert(rdram, ctx, ctx->r19);
-    MEM_W(kObjBase, ctx->r16) = ctx->r17;
-    MEM_W(kObjAccel, ctx->r19) = 27852;
+    MEM_W(GameObject::anim_base, ctx->r16) = ctx->r17;
+    MEM_W(GameObject::accel_y, ctx->r19) = 27852;
     do {
         sleep(rdram, ctx, 1);
-        MEM_W(kObjSpeedY, ctx->r19) = ADD32(MEM_W(kObjSpeedY, ctx->r19), MEM_W(kObjAccel, ctx->r19));
-        MEM_W(kObjY, ctx->r19) = ADD32(MEM_W(kObjY, ctx->r19), MEM_W(kObjSpeedY, ctx->r19));
-    } while (MEM_H(kObjY, ctx->r19) < MEM_H(0, floor_y) - MEM_H(kObjHeight, ctx->r19));
-    MEM_W(kObjSpeedY, ctx->r19) = 0;
-    MEM_W(kObjSpeedX, ctx->r19) = 0;
+        MEM_W(GameObject::vel_y, ctx->r19) = ADD32(MEM_W(GameObject::vel_y, ctx->r19), MEM_W(GameObject::accel_y, ctx->r19));
+        MEM_W(GameObject::pos_y, ctx->r19) = ADD32(MEM_W(GameObject::pos_y, ctx->r19), MEM_W(GameObject::vel_y, ctx->r19));
+    } while (MEM_H(GameObject::pos_y, ctx->r19) < MEM_H(0, floor_y) - MEM_H(GameObject::frame_height, ctx->r19));
+    MEM_W(GameObject::vel_y, ctx->r19) = 0;
+    MEM_W(GameObject::vel_x, ctx->r19) = 0;
     func_800051DC(rdram, ctx);
     for (ctx->r18 = kCyclePalettes;; ctx->r18 = ADD32(ctx->r18, 4)) {  // s2: the entry
         if (MEM_W(0, ctx->r18) == 0) {
             ctx->r18 = kCyclePalettes;
         }
         if (MEM_W(0, ctx->r18) != 0) {  // an empty list only waits
-            call1(rdram, ctx, func_80002C14, MEM_HU(kObjPaletteSlot, ctx->r19));
+            call1(rdram, ctx, func_80002C14, MEM_HU(GameObject::palette, ctx->r19));
             call1(rdram, ctx, func_80002AD8, MEM_W(0, ctx->r18));
-            MEM_H(kObjPaletteSlot, ctx->r19) = ctx->r2;
+            MEM_H(GameObject::palette, ctx->r19) = ctx->r2;
         }
         sleep(rdram, ctx, 13);
     }
@@ -125,7 +125,7 @@ ZRV_FUNC void func_80028A24(uint8_t* rdram, zrv_context* ctx) {
     for (;;) {
         set_script(rdram, word(rdram, kProcWord444));
         step(rdram, ctx);
-        set_word(rdram, kProcTickHook, 0);
+        set_word(rdram, GameProcess::tick_hook, 0);
         ctx->r4 = obj(rdram);
         ctx->r5 = 0;
         ctx->r6 = -0x88000;
@@ -192,7 +192,7 @@ ZRV_FUNC void func_80028D58(uint8_t* rdram, zrv_context* ctx) {
     const int32_t r = random(rdram, ctx, 0x26666);
     call3(rdram, ctx, func_8007F27C, ctx->r16, r + 0x19999, 0xFFFF);
     call1(rdram, ctx, func_8006E4DC, 0x1B333);
-    MEM_W(kObjSpeedY, ctx->r16) = ctx->r2;
+    MEM_W(GameObject::vel_y, ctx->r16) = ctx->r2;
     sleep(rdram, ctx, 20 + random(rdram, ctx, 30));
     func_80005204(rdram, ctx);
     call1(rdram, ctx, func_8000E59C, 4);

@@ -20,7 +20,7 @@ constexpr int32_t kImage = 0x3E0;
 constexpr int32_t kImageScript = 0x3E4;
 
 void add_y(uint8_t* rdram, gpr object, int32_t dy) {
-    MEM_H(kObjY, object) = MEM_H(kObjY, object) + dy;
+    MEM_H(GameObject::pos_y, object) = MEM_H(GameObject::pos_y, object) + dy;
 }
 
 void piece_step(uint8_t* rdram, zrv_context* ctx, int32_t slot) {
@@ -41,7 +41,7 @@ ZRV_FUNC void func_80026B80(uint8_t* rdram, zrv_context* ctx) {
     set_script(rdram, kept);
     const gpr piece = piece_from(rdram, ctx, record, source);
     place_with(rdram, ctx, piece, source);
-    MEM_H(kObjKey, piece) = 81;
+    MEM_H(GameObject::sort_key, piece) = 81;
     insert(rdram, ctx, piece);
     set_word(rdram, kProcWord440, piece);
     set_obj(rdram, source);
@@ -49,7 +49,7 @@ ZRV_FUNC void func_80026B80(uint8_t* rdram, zrv_context* ctx) {
 
 ZRV_FUNC void func_80026C74(uint8_t* rdram, zrv_context* ctx) {
     const gpr piece = word(rdram, kProcWord440);
-    MEM_H(kObjKey, piece) = 78;
+    MEM_H(GameObject::sort_key, piece) = 78;
     call1(rdram, ctx, func_8000E20C, piece);
 }
 
@@ -59,12 +59,12 @@ ZRV_FUNC void func_80026B04(uint8_t* rdram, zrv_context* ctx) {
     const gpr middle = word(rdram, kMiddle);
     const gpr top = word(rdram, kTop);
     const gpr bottom = word(rdram, kBottom);
-    MEM_H(kObjY, middle) = MEM_H(kObjY, top);
-    int32_t height = int16_t(MEM_H(kObjY, bottom) + MEM_H(kObjHeight, bottom) - MEM_H(kObjY, top));
+    MEM_H(GameObject::pos_y, middle) = MEM_H(GameObject::pos_y, top);
+    int32_t height = int16_t(MEM_H(GameObject::pos_y, bottom) + MEM_H(GameObject::frame_height, bottom) - MEM_H(GameObject::pos_y, top));
     if (height < 2) {
         height = 2;
     }
-    MEM_H(kObjHeight, middle) = height;
+    MEM_H(GameObject::frame_height, middle) = height;
     MEM_H(0x2A, middle) = height;
     sleep(rdram, ctx, 4);
 }
@@ -99,7 +99,7 @@ ZRV_FUNC void func_800265B0(uint8_t* rdram, zrv_context* ctx) {
     func_80026E34(rdram, ctx);
     call1(rdram, ctx, func_8007CE38, obj(rdram));
     char_sound(rdram, ctx, 22);
-    ctx->r16 = MEM_W(kObjBase, obj(rdram));  // s0: the kept base
+    ctx->r16 = MEM_W(GameObject::anim_base, obj(rdram));  // s0: the kept base
     load_file(rdram, ctx, 4);
     pieces::for_opponent(rdram, ctx, func_8006E0EC);
     set_word(rdram, kFighter, obj(rdram));
@@ -107,8 +107,8 @@ ZRV_FUNC void func_800265B0(uint8_t* rdram, zrv_context* ctx) {
     step(rdram, ctx);
     sleep(rdram, ctx, 6);
     set_word(rdram, kProcWord440, obj(rdram));
-    set_obj(rdram, word(rdram, kProcAttached));
-    MEM_H(kObjKey, obj(rdram)) = 78;
+    set_obj(rdram, word(rdram, GameProcess::attached));
+    MEM_H(GameObject::sort_key, obj(rdram)) = 78;
     run(rdram, ctx, 5);
     func_80026B80(rdram, ctx);
     set_word(rdram, kMiddle, word(rdram, kProcWord440));
@@ -137,8 +137,8 @@ ZRV_FUNC void func_800265B0(uint8_t* rdram, zrv_context* ctx) {
     select(rdram, ctx, 0, 1);
     set_word(rdram, kImageScript, script(rdram));
     const gpr image = image_from_script(rdram, ctx, obj(rdram));
-    MEM_H(kObjKey, image) = 81;
-    set_word(rdram, kProcScratchValue, image);
+    MEM_H(GameObject::sort_key, image) = 81;
+    set_word(rdram, GameProcess::scratch_value, image);
     set_obj(rdram, word(rdram, kFighter));
     place_on(rdram, ctx, word(rdram, kFighter), image);
     insert(rdram, ctx, image);
@@ -163,13 +163,13 @@ ZRV_FUNC void func_800265B0(uint8_t* rdram, zrv_context* ctx) {
     release(rdram, ctx, word(rdram, kTop));
     release(rdram, ctx, word(rdram, kBottom));
     set_obj(rdram, word(rdram, kFighter));
-    set_word(rdram, kProcWord440, word(rdram, kProcAttached));
+    set_word(rdram, kProcWord440, word(rdram, GameProcess::attached));
     call1(rdram, ctx, func_8000D12C, 0);
     skip_section(rdram, ctx);
     skip_section(rdram, ctx);
     run(rdram, ctx, 6);
     func_8006D288(rdram, ctx);
-    MEM_W(kObjBase, obj(rdram)) = ctx->r16;
+    MEM_W(GameObject::anim_base, obj(rdram)) = ctx->r16;
     call1(rdram, ctx, func_8007CECC, obj(rdram));
     func_80026FC4(rdram, ctx);
     restart(rdram, ctx, base_routine);

@@ -24,7 +24,6 @@ constexpr int32_t kProcFirstPiece = 0x3D0;
 constexpr int32_t kProcSpeed = 0x3E8;
 constexpr int32_t kProcHeight = 0x440;
 constexpr int32_t kProcParam = 0x444;
-constexpr int32_t kObjLink = 0x04;
 
 void push(uint8_t* rdram, zrv_context* ctx, int32_t amount) {
     const gpr self = st::current(rdram);
@@ -38,7 +37,7 @@ void push(uint8_t* rdram, zrv_context* ctx, int32_t amount) {
 gpr start_piece(uint8_t* rdram, zrv_context* ctx, int32_t entry, gpr piece, int32_t param) {
     const gpr process = st::start_process(rdram, ctx, 513, entry);
     if (process != 0) {
-        MEM_W(kProcOwner, process) = piece;
+        MEM_W(GameProcess::owner, process) = piece;
         MEM_W(kProcParam, process) = param;
     }
     return process;
@@ -123,8 +122,8 @@ ZRV_FUNC void func_8001F91C(uint8_t* rdram, zrv_context* ctx) {
     const gpr first = MEM_W(kProcFirstPiece, st::current(rdram));
     if (first != 0) {
         gpr q = first;
-        while (MEM_W(kObjLink, q) != 0 && MEM_W(kObjLink, MEM_W(kObjLink, q)) != 0) {
-            q = MEM_W(kObjLink, q);
+        while (MEM_W(GameObject::owner, q) != 0 && MEM_W(GameObject::owner, MEM_W(GameObject::owner, q)) != 0) {
+            q = MEM_W(GameObject::owner, q);
         }
         MEM_H(0x38, q) = kind;
         const int32_t height = MEM_H(0x48, q);
@@ -133,7 +132,7 @@ ZRV_FUNC void func_8001F91C(uint8_t* rdram, zrv_context* ctx) {
         if (drop != 0) {
             MEM_W(kProcHeight, drop) = height;
         }
-        const gpr second = MEM_W(kObjLink, first);
+        const gpr second = MEM_W(GameObject::owner, first);
         if (second != 0) {
             drop = start_piece(rdram, ctx, kDropEntry, second, 0);
             if (drop != 0) {

@@ -13,7 +13,7 @@ inline gpr current_process(uint8_t* rdram) {
 }
 
 inline gpr current_owner(uint8_t* rdram) {
-    return MEM_W(kProcOwner, current_process(rdram));
+    return MEM_W(data::GameProcess::owner, current_process(rdram));
 }
 
 // |v| of a 32-bit value.
@@ -25,7 +25,7 @@ inline gpr abs32(gpr v) {
 // halves, as signed values.
 inline gpr fighter_distance(uint8_t* rdram) {
     const gpr p = current_process(rdram);
-    return abs32(SUB32(MEM_H(0x14, MEM_W(kProcOwner, p)), MEM_H(0x14, MEM_W(kProcOpponent, p))));
+    return abs32(SUB32(MEM_H(0x14, MEM_W(data::GameProcess::owner, p)), MEM_H(0x14, MEM_W(data::GameProcess::opponent, p))));
 }
 
 // Another process with exactly `id` (func_8005A614 with the mask 0xFFFF),

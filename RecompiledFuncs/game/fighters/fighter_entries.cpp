@@ -15,14 +15,14 @@ using namespace recompiled::game::data;
 namespace {
 
 void to_control_routine(uint8_t* rdram, zrv_context* ctx) {
-    MEM_H(kProcResumeCode, current_process(rdram)) = 0;
+    MEM_H(GameProcess::resume_code, current_process(rdram)) = 0;
     restart_current_process(rdram, ctx, player_routine);
 }
 
 // Whether an active process of `id` has `object` as its own object.
 bool process_of(uint8_t* rdram, uint32_t id, gpr object) {
     for (gpr r = MEM_W(0, process_active_list); r != 0; r = MEM_W(0, r)) {
-        if (MEM_HU(kProcKind, r) == id && MEM_W(kProcOwner, r) == S32(object)) {
+        if (MEM_HU(GameProcess::kind, r) == id && MEM_W(GameProcess::owner, r) == S32(object)) {
             return true;
         }
     }
@@ -34,7 +34,7 @@ bool process_of(uint8_t* rdram, uint32_t id, gpr object) {
 // Start of a controller-steered fighter's process.
 ZRV_FUNC void func_8003C010(uint8_t* rdram, zrv_context* ctx) {
     const gpr p = current_process(rdram);
-    MEM_H(kProcControlBits, p) = MEM_HU(kProcControlBits, p) | kControlPlayer;
+    MEM_H(GameProcess::control_bits, p) = MEM_HU(GameProcess::control_bits, p) | kControlPlayer;
     func_8003F6A0(rdram, ctx);
     to_control_routine(rdram, ctx);
 }
@@ -75,8 +75,8 @@ ZRV_FUNC void func_8003C16C(uint8_t* rdram, zrv_context* ctx) {
     MEM_H(0, player1 ? choice_p1 : choice_p2) = n;
     call2(rdram, ctx, func_8003FBDC, n, 0);
     const gpr p = current_process(rdram);
-    uint32_t flags = MEM_HU(kProcControlBits, p) & ~0x0A00u;
-    MEM_H(kProcControlBits, p) = flags | (n == 12 ? 0x0200 : 0);
+    uint32_t flags = MEM_HU(GameProcess::control_bits, p) & ~0x0A00u;
+    MEM_H(GameProcess::control_bits, p) = flags | (n == 12 ? 0x0200 : 0);
     if ((n == 14 || n == 22) && !process_of(rdram, 28, own)) {
         call1(rdram, ctx, func_8002A820, 31);
     }
@@ -93,10 +93,10 @@ ZRV_FUNC void func_8003C16C(uint8_t* rdram, zrv_context* ctx) {
     func_800034BC(rdram, ctx);
     call2(rdram, ctx, func_800054A8, n, 1);
     MEM_W(0x24, own) = MEM_W(0x24, own) & ~0x20;
-    MEM_H(kProcControlBits, p) = MEM_HU(kProcControlBits, p) | 0x0020;
+    MEM_H(GameProcess::control_bits, p) = MEM_HU(GameProcess::control_bits, p) | 0x0020;
     func_8000F9B0(rdram, ctx);
     call2(rdram, ctx, func_8000DA0C, 0, 0);
     func_8000F978(rdram, ctx);
-    MEM_H(kProcFloor, p) = MEM_H(0x18, own);
+    MEM_H(GameProcess::floor, p) = MEM_H(0x18, own);
     to_control_routine(rdram, ctx);
 }

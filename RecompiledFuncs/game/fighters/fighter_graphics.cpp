@@ -10,8 +10,6 @@ using namespace recompiled::game::data;
 
 namespace {
 
-constexpr int32_t kProcFlags = 0x3FA;
-constexpr int32_t kProcAction = 0x3F6;
 constexpr int32_t kProcOldCursor = 0x434;
 constexpr int32_t kProcScan = 0x43C;
 constexpr int32_t kFlagBank = int32_t(0x800A36CC);
@@ -19,7 +17,7 @@ constexpr int32_t kStepPeriods = int32_t(0x800A3790);  // byte per character
 constexpr uint32_t kBankChosen = 0x20;
 
 inline gpr block(uint8_t* rdram) { return MEM_W(0, process_current); }
-inline gpr owner(uint8_t* rdram) { return MEM_W(kProcOwner, block(rdram)); }
+inline gpr owner(uint8_t* rdram) { return MEM_W(GameProcess::owner, block(rdram)); }
 inline int32_t character(uint8_t* rdram, gpr object) { return MEM_HU(0x38, object); }
 
 // func_8006D5DC(the owner's entry of `table`, owner).
@@ -30,7 +28,7 @@ inline void give_bank(uint8_t* rdram, zrv_context* ctx, int32_t table) {
 }
 
 inline void clear_bank_flag(uint8_t* rdram) {
-    MEM_H(kProcFlags, block(rdram)) = MEM_HU(kProcFlags, block(rdram)) & ~kBankChosen;
+    MEM_H(GameProcess::control_bits, block(rdram)) = MEM_HU(GameProcess::control_bits, block(rdram)) & ~kBankChosen;
 }
 
 }  // namespace
@@ -49,7 +47,7 @@ ZRV_FUNC void func_8000F8D8(uint8_t* rdram, zrv_context* ctx) {
 // kept); otherwise the bank that func_8000FD74 chooses (0x4000: the other
 // bank, func_8000FA5C), else the base bank with +0x24 bit 0x40 cleared.
 ZRV_FUNC void func_8000F9B0(uint8_t* rdram, zrv_context* ctx) {
-    const uint32_t flags = MEM_HU(kProcFlags, block(rdram));
+    const uint32_t flags = MEM_HU(GameProcess::control_bits, block(rdram));
     if ((flags & kBankChosen) == 0) {
         return;
     }
@@ -90,15 +88,15 @@ ZRV_FUNC void func_8000FA5C(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_8000FAC0(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     ctx->r8 = block(rdram);
-    MEM_H(kProcAction, ctx->r8) = 771;
-    MEM_W(kProcOldCursor, ctx->r8) = MEM_W(kProcAnim, ctx->r8);
+    MEM_H(GameProcess::action_code, ctx->r8) = 771;
+    MEM_W(kProcOldCursor, ctx->r8) = MEM_W(GameProcess::anim_cursor, ctx->r8);
     ctx->r4 = 0;
     ctx->r5 = 0;
     func_8000F910(rdram, ctx);
     ctx->r4 = MEM_BU(0, ADD32(kStepPeriods, character(rdram, owner(rdram))));
     func_8000E13C(rdram, ctx);
     ctx->r8 = block(rdram);
-    const uint32_t start = U32(MEM_W(kProcAnim, ctx->r8));
+    const uint32_t start = U32(MEM_W(GameProcess::anim_cursor, ctx->r8));
     uint32_t p = start;
     for (;;) {
         const uint32_t word = U32(MEM_W(0, S32(p)));
@@ -110,7 +108,7 @@ ZRV_FUNC void func_8000FAC0(uint8_t* rdram, zrv_context* ctx) {
     MEM_W(kProcScan, ctx->r8) = S32(p);
     const uint32_t old = U32(MEM_W(kProcOldCursor, ctx->r8));
     if (p >= old && old >= start) {
-        MEM_W(kProcAnim, ctx->r8) = S32(old);
+        MEM_W(GameProcess::anim_cursor, ctx->r8) = S32(old);
     }
     StackFrame<0x18, 0>::leave(rdram, ctx);
 }

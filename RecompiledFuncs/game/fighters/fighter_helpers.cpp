@@ -19,7 +19,7 @@ constexpr uint32_t kOtherBank = 0x4000;
 constexpr uint32_t kOwnBank = 0x8000;
 
 inline gpr fighter(uint8_t* rdram) {
-    return MEM_W(kProcOwner, MEM_W(0, process_current));
+    return MEM_W(GameProcess::owner, MEM_W(0, process_current));
 }
 inline int32_t character(uint8_t* rdram, gpr object) {
     return MEM_H(0x38, object);
@@ -75,7 +75,7 @@ ZRV_FUNC void func_8000FD28(uint8_t* rdram, zrv_context* ctx) {
     ctx->r4 = MEM_W(0, ADD32(alt_palettes, character(rdram, ctx->r5) * 4));
     func_8006D5DC(rdram, ctx);
     ctx->r8 = MEM_W(0, process_current);
-    MEM_H(kProcControlBits, ctx->r8) = MEM_HU(kProcControlBits, ctx->r8) | 0x20;
+    MEM_H(GameProcess::control_bits, ctx->r8) = MEM_HU(GameProcess::control_bits, ctx->r8) | 0x20;
     StackFrame<0x18, 0>::leave(rdram, ctx);
 }
 
@@ -92,8 +92,8 @@ ZRV_FUNC void func_8000FC90(uint8_t* rdram, zrv_context* ctx) { set_up_move(rdra
 // last use before the preview sets it) is no opponent.
 ZRV_FUNC void func_8000FD74(uint8_t* rdram, zrv_context* ctx) {
     ctx->r8 = MEM_W(0, process_current);
-    ctx->r9 = MEM_W(kProcOwner, ctx->r8);
-    ctx->r10 = MEM_W(kProcOpponent, ctx->r8);
+    ctx->r9 = MEM_W(GameProcess::owner, ctx->r8);
+    ctx->r10 = MEM_W(GameProcess::opponent, ctx->r8);
     ctx->r2 = kOwnBank;
     const bool in_memory = U32(ctx->r10) - zrv::kGuestBase < zrv::kConsoleRamSize;
     if (in_memory && character(rdram, ctx->r10) == character(rdram, ctx->r9) &&
@@ -121,7 +121,7 @@ ZRV_FUNC void func_800106B8(uint8_t* rdram, zrv_context* ctx) {
     const bool first = MEM_H(0, round_result) == 1;
     ctx->r8 = MEM_W(0, first ? fighter_object_p1 : fighter_object_p2);
     ctx->r9 = MEM_W(0, first ? fighter_process_p1 : fighter_process_p2);
-    ctx->r10 = MEM_HU(kProcControlBits, ctx->r9);
+    ctx->r10 = MEM_HU(GameProcess::control_bits, ctx->r9);
     if ((ctx->r10 & 0x200) != 0) {
         ctx->r2 = 12;
     } else if ((ctx->r10 & 0x800) != 0) {

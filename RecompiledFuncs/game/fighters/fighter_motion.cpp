@@ -14,8 +14,6 @@ namespace {
 
 constexpr int32_t kProcFlightHook = 0x3D8;
 constexpr int32_t kProcHookToInstall = 0x438;
-constexpr int32_t kObjGravity = 0x08;
-constexpr int32_t kObjY = 0x18;
 constexpr uint32_t kKeep = 13;
 constexpr uint32_t kYes = 0x8000;
 
@@ -24,7 +22,7 @@ inline gpr current(uint8_t* rdram) { return MEM_W(0, process_current); }
 // dx, dy of the current process's second object, in its facing direction.
 void move_second_object(uint8_t* rdram, zrv_context* ctx, int32_t dx, int32_t dy) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
-    ctx->r4 = MEM_W(kProcAttached, current(rdram));
+    ctx->r4 = MEM_W(GameProcess::attached, current(rdram));
     ctx->r5 = dx;
     ctx->r6 = dy;
     func_8000DD3C(rdram, ctx);
@@ -56,11 +54,11 @@ void fly_until_landing(uint8_t* rdram, zrv_context* ctx) {
             LOOKUP_FUNC(ctx->r2)(rdram, ctx);
         }
         func_8000E184(rdram, ctx);
-    } while (MEM_H(kObjY, ctx->r16) < MEM_H(kProcFloor, current(rdram)));
-    MEM_W(kObjGravity, ctx->r16) = 0;
+    } while (MEM_H(GameObject::pos_y, ctx->r16) < MEM_H(GameProcess::floor, current(rdram)));
+    MEM_W(GameObject::accel_y, ctx->r16) = 0;
     ctx->r4 = ctx->r16;
     func_8003DB54(rdram, ctx);
-    MEM_H(kObjY, ctx->r16) = MEM_H(kProcFloor, current(rdram));
+    MEM_H(GameObject::pos_y, ctx->r16) = MEM_H(GameProcess::floor, current(rdram));
 }
 
 }  // namespace
@@ -102,7 +100,7 @@ ZRV_FUNC void func_8006EC50(uint8_t* rdram, zrv_context* ctx) {
         MEM_W(0x10, ctx->r16) = S32(ctx->r6);
     }
     if (U32(ctx->r7) != kKeep) {
-        MEM_W(kObjGravity, ctx->r16) = S32(ctx->r7);
+        MEM_W(GameObject::accel_y, ctx->r16) = S32(ctx->r7);
     }
     if (U32(ctx->r17) != kKeep) {
         ctx->r4 = current(rdram);
@@ -126,8 +124,8 @@ ZRV_FUNC void func_8006EC50(uint8_t* rdram, zrv_context* ctx) {
     }
     ctx->r8 = current(rdram);
     MEM_W(kProcFlightHook, ctx->r8) = MEM_W(kProcHookToInstall, ctx->r8);
-    if (MEM_H(kObjY, ctx->r16) > MEM_H(kProcFloor, ctx->r8)) {
-        MEM_H(kObjY, ctx->r16) = MEM_H(kProcFloor, ctx->r8);
+    if (MEM_H(GameObject::pos_y, ctx->r16) > MEM_H(GameProcess::floor, ctx->r8)) {
+        MEM_H(GameObject::pos_y, ctx->r16) = MEM_H(GameProcess::floor, ctx->r8);
     }
     fly_until_landing(rdram, ctx);
     Frame::leave(rdram, ctx);
@@ -146,7 +144,7 @@ ZRV_FUNC void func_8006ED94(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_8006EE1C(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 1>::enter(rdram, ctx);
     ctx->r16 = current(rdram);
-    MEM_W(0, process_current) = MEM_W(kProcOpponentProcess, ctx->r16);
+    MEM_W(0, process_current) = MEM_W(GameProcess::opponent_process, ctx->r16);
     func_8006CD70(rdram, ctx);
     MEM_W(0, process_current) = S32(ctx->r16);
     StackFrame<0x18, 1>::leave(rdram, ctx);

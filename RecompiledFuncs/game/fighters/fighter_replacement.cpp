@@ -39,7 +39,7 @@ void jump(uint8_t* rdram, zrv_context* ctx) {
 }
 
 int32_t owner(uint8_t* rdram) {
-    return MEM_W(kProcOwner, current_process(rdram));
+    return MEM_W(GameProcess::owner, current_process(rdram));
 }
 
 }  // namespace
@@ -48,7 +48,7 @@ int32_t owner(uint8_t* rdram) {
 ZRV_FUNC void func_8005B9F0(uint8_t* rdram, zrv_context* ctx) {
     // s0 B, s1 A, s2 the opponent's object.
     int32_t cur = current_process(rdram);
-    ctx->r16 = MEM_W(kProcOwner, cur);
+    ctx->r16 = MEM_W(GameProcess::owner, cur);
     ctx->r17 = MEM_W(kOutgoing, cur);
     MEM_H(0, entering) = 0;
     MEM_W(kOutgoingProcess, cur) = MEM_W(kCountdown, cur);
@@ -57,16 +57,16 @@ ZRV_FUNC void func_8005B9F0(uint8_t* rdram, zrv_context* ctx) {
         MEM_W(0x3E8, ctx->r2) = 1;
     }
     call1(rdram, ctx, func_80030D40, S32(ctx->r17));
-    ctx->r18 = MEM_W(kProcOpponent, current_process(rdram));
+    ctx->r18 = MEM_W(GameProcess::opponent, current_process(rdram));
     if (ctx->r18 != 0) {
-        if (MEM_HU(kObjKind, ctx->r16) == MEM_HU(kObjKind, ctx->r18) && (MEM_W(kObjFlags, ctx->r18) & 0x40) == 0) {
+        if (MEM_HU(GameObject::character, ctx->r16) == MEM_HU(GameObject::character, ctx->r18) && (MEM_W(GameObject::flags, ctx->r18) & 0x40) == 0) {
             func_8000FA5C(rdram, ctx);
         } else {
             func_8000F9B0(rdram, ctx);
         }
     }
-    MEM_W(kObjFlags, ctx->r17) = MEM_W(kObjFlags, ctx->r17) | 0x100;
-    MEM_W(kProcOwner, current_process(rdram)) = S32(ctx->r17);
+    MEM_W(GameObject::flags, ctx->r17) = MEM_W(GameObject::flags, ctx->r17) | 0x100;
+    MEM_W(GameProcess::owner, current_process(rdram)) = S32(ctx->r17);
     for (;;) {
         func_8006E5CC(rdram, ctx);
         if (ctx->r2 == 0x8000) {
@@ -74,25 +74,25 @@ ZRV_FUNC void func_8005B9F0(uint8_t* rdram, zrv_context* ctx) {
         }
         sleep_ticks(rdram, ctx, 1);
     }
-    MEM_W(kProcOwner, current_process(rdram)) = S32(ctx->r16);
+    MEM_W(GameProcess::owner, current_process(rdram)) = S32(ctx->r16);
     ctx->r7 = 0;
-    call3(rdram, ctx, func_80005E94, MEM_HU(kObjKind, ctx->r16), 0, MEM_W(kObjCreateParam, ctx->r16));
+    call3(rdram, ctx, func_80005E94, MEM_HU(GameObject::character, ctx->r16), 0, MEM_W(GameObject::create_param, ctx->r16));
     call2(rdram, ctx, func_8000126C, S32(ctx->r16), object_list);
-    call1(rdram, ctx, func_800806E8, MEM_HU(kObjResource, ctx->r16));
+    call1(rdram, ctx, func_800806E8, MEM_HU(GameObject::resource, ctx->r16));
     MEM_H(0, entering) = 1;
-    call2(rdram, ctx, func_800054A8, MEM_HU(kObjKind, ctx->r16), 1);
-    call2(rdram, ctx, func_800054A8, MEM_HU(kObjKind, ctx->r16), 1);
+    call2(rdram, ctx, func_800054A8, MEM_HU(GameObject::character, ctx->r16), 1);
+    call2(rdram, ctx, func_800054A8, MEM_HU(GameObject::character, ctx->r16), 1);
 
     // Enter from the edge away from the opponent (from the left without one).
     const int32_t left = MEM_H(0, view_x);
-    if (ctx->r18 != 0 && MEM_H(kObjX, ctx->r18) - left < 159) {
-        MEM_H(kObjX, ctx->r16) = left + 319;
-        MEM_W(kObjVelX, ctx->r16) = -0x20000;
+    if (ctx->r18 != 0 && MEM_H(GameObject::pos_x, ctx->r18) - left < 159) {
+        MEM_H(GameObject::pos_x, ctx->r16) = left + 319;
+        MEM_W(GameObject::vel_x, ctx->r16) = -0x20000;
     } else {
-        MEM_H(kObjX, ctx->r16) = left;
-        MEM_W(kObjVelX, ctx->r16) = 0x20000;
+        MEM_H(GameObject::pos_x, ctx->r16) = left;
+        MEM_W(GameObject::vel_x, ctx->r16) = 0x20000;
     }
-    MEM_H(kProcFloor, current_process(rdram)) = MEM_H(kObjY, ctx->r16);
+    MEM_H(GameProcess::floor, current_process(rdram)) = MEM_H(GameObject::pos_y, ctx->r16);
     call2(rdram, ctx, func_8000F910, 0, 26);
     call1(rdram, ctx, func_8000D408, S32(ctx->r16));
     MEM_W(kFollowUp, current_process(rdram)) = 0;
@@ -107,30 +107,30 @@ ZRV_FUNC void func_8005B9F0(uint8_t* rdram, zrv_context* ctx) {
         MEM_W(kCountdown, cur) = MEM_W(kCountdown, cur) - 1;
         const int32_t p = MEM_W(kOutgoingProcess, cur);
         if (MEM_W(kCountdown, cur) == 0 ||
-            (MEM_H(kObjY, ctx->r17) == MEM_H(kProcFloor, p) && MEM_W(kObjVelY, ctx->r17) == 0)) {
+            (MEM_H(GameObject::pos_y, ctx->r17) == MEM_H(GameProcess::floor, p) && MEM_W(GameObject::vel_y, ctx->r17) == 0)) {
             break;
         }
     }
 
     cur = current_process(rdram);
-    const PlayerSlot& slot = kSlots[MEM_HU(kObjId, ctx->r16) == 1 ? 0 : 1];
+    const PlayerSlot& slot = kSlots[MEM_HU(GameObject::id, ctx->r16) == 1 ? 0 : 1];
     MEM_W(0, slot.word) = 0;
-    MEM_W(kObjVelX, MEM_W(0, slot.object)) = 0;
+    MEM_W(GameObject::vel_x, MEM_W(0, slot.object)) = 0;
     const int32_t old_process = MEM_W(0, slot.process);
     MEM_W(0, slot.object) = S32(ctx->r16);
     MEM_W(0, slot.process) = cur;
     for (int32_t c : slot.characters) {
-        MEM_H(0, c) = MEM_HU(kObjKind, ctx->r16);
+        MEM_H(0, c) = MEM_HU(GameObject::character, ctx->r16);
     }
     const int32_t health = MEM_HU(0, kOneHealth) == 1 ? 1 : kFull;
     MEM_H(0, slot.shown) = health;
     MEM_H(0, slot.health) = health;
     func_8003F6A0(rdram, ctx);
     cur = current_process(rdram);
-    MEM_H(kProcKind, cur) = MEM_HU(kProcKind, old_process);
-    const int32_t opponent = MEM_W(kProcOpponentProcess, cur);
-    MEM_W(kProcOpponentProcess, opponent) = cur;
-    MEM_W(kProcOpponent, opponent) = S32(ctx->r16);
+    MEM_H(GameProcess::kind, cur) = MEM_HU(GameProcess::kind, old_process);
+    const int32_t opponent = MEM_W(GameProcess::opponent_process, cur);
+    MEM_W(GameProcess::opponent_process, opponent) = cur;
+    MEM_W(GameProcess::opponent, opponent) = S32(ctx->r16);
     func_8000419C(rdram, ctx);
     call1(rdram, ctx, func_8004C13C, S32(ctx->r16));
 }
@@ -149,7 +149,7 @@ ZRV_FUNC void func_8005CAF8(uint8_t* rdram, zrv_context* ctx) {
     ctx->r16 = ctx->r4;
     ctx->r17 = ctx->r5 & 0xFFFF;
     int32_t cur = current_process(rdram);
-    MEM_W(kProcOpponent, cur) = MEM_W(kFigureOpponent, cur);
+    MEM_W(GameProcess::opponent, cur) = MEM_W(kFigureOpponent, cur);
     func_8000FAC0(rdram, ctx);
     MEM_W(kCountdown, current_process(rdram)) = 64;
     do {
@@ -158,12 +158,12 @@ ZRV_FUNC void func_8005CAF8(uint8_t* rdram, zrv_context* ctx) {
         cur = current_process(rdram);
         MEM_W(kCountdown, cur) = MEM_W(kCountdown, cur) - 1;
     } while (MEM_W(kCountdown, cur) != 0);
-    MEM_W(kObjVelX, owner(rdram)) = S32(ctx->r16);
-    MEM_H(kProcFloor, current_process(rdram)) = MEM_H(kObjY, owner(rdram));
+    MEM_W(GameObject::vel_x, owner(rdram)) = S32(ctx->r16);
+    MEM_H(GameProcess::floor, current_process(rdram)) = MEM_H(GameObject::pos_y, owner(rdram));
     call2(rdram, ctx, func_8000F910, 0, 27);
     MEM_W(kFollowUp, current_process(rdram)) = 0;
     jump(rdram, ctx);
-    call1(rdram, ctx, func_80002C14, MEM_HU(kObjPalette, owner(rdram)));
+    call1(rdram, ctx, func_80002C14, MEM_HU(GameObject::palette, owner(rdram)));
     call2(rdram, ctx, func_80001730, owner(rdram), object_list);
     const int32_t left = MEM_HU(0, announcing) - (ctx->r17 == 1 ? 0x100 : 1);
     MEM_H(0, announcing) = left;

@@ -17,11 +17,6 @@ constexpr int32_t kProcVertical = 0x430;
 constexpr int32_t kProcHorizontal = 0x434;
 constexpr int32_t kProcV1 = 0x438;  // also the top of an extent
 constexpr int32_t kProcV2 = 0x43C;  // also the bottom of an extent
-constexpr int32_t kObjVx = 0x0C;
-constexpr int32_t kObjX = 0x14;
-constexpr int32_t kObjY = 0x18;
-constexpr int32_t kObjFlags = 0x24;
-constexpr int32_t kObjFrame = 0x3C;
 constexpr uint32_t kExempt = 0x400;
 constexpr int32_t kMaxDistance = 243;
 constexpr int32_t kTooClose = 48;
@@ -49,12 +44,12 @@ ZRV_FUNC void func_80070870(uint8_t* rdram, zrv_context* ctx) {
     ctx->r9 = player1(rdram);
     ctx->r10 = player2(rdram);
     ctx->r11 = MEM_W(kProcHorizontal, ctx->r8);
-    if (S32(ctx->r11) > kMaxDistance && (MEM_W(kObjFlags, ctx->r9) & kExempt) == 0 &&
-        (MEM_W(kObjFlags, ctx->r10) & kExempt) == 0) {
+    if (S32(ctx->r11) > kMaxDistance && (MEM_W(GameObject::flags, ctx->r9) & kExempt) == 0 &&
+        (MEM_W(GameObject::flags, ctx->r10) & kExempt) == 0) {
         ctx->r11 = SUB32(ctx->r11, kMaxDistance);
         MEM_W(kProcHorizontal, ctx->r8) = S32(ctx->r11);
         const int32_t h = S32(ctx->r11) >> 1;
-        const bool player2_left = MEM_W(kObjX, ctx->r10) < MEM_W(kObjX, ctx->r9);
+        const bool player2_left = MEM_W(GameObject::pos_x, ctx->r10) < MEM_W(GameObject::pos_x, ctx->r9);
         if (player2_left) {
             if (v2(rdram) < 0) set_v2(rdram, 0);
             if (v1(rdram) > 0) set_v1(rdram, 0);
@@ -65,19 +60,19 @@ ZRV_FUNC void func_80070870(uint8_t* rdram, zrv_context* ctx) {
         if (S32(ctx->r11) >= 4) {
             const int32_t toward = player2_left ? h : -h;
             MEM_W(kProcHorizontal, ctx->r8) = -toward;
-            MEM_H(kObjX, ctx->r10) = ADD32(MEM_H(kObjX, ctx->r10), toward);
-            MEM_H(kObjX, ctx->r9) = SUB32(MEM_H(kObjX, ctx->r9), toward);
+            MEM_H(GameObject::pos_x, ctx->r10) = ADD32(MEM_H(GameObject::pos_x, ctx->r10), toward);
+            MEM_H(GameObject::pos_x, ctx->r9) = SUB32(MEM_H(GameObject::pos_x, ctx->r9), toward);
         }
     }
-    MEM_W(kObjVx, ctx->r9) = v1(rdram);
-    MEM_W(kObjVx, ctx->r10) = v2(rdram);
+    MEM_W(GameObject::vel_x, ctx->r9) = v1(rdram);
+    MEM_W(GameObject::vel_x, ctx->r10) = v2(rdram);
 }
 
 // a0 = object: its vertical extent from its frame, top into +0x438 and
 // bottom into +0x43C of the current process.
 ZRV_FUNC void func_80070DE0(uint8_t* rdram, zrv_context* ctx) {
-    ctx->r8 = MEM_W(kObjFrame, ctx->r4);
-    ctx->r9 = SUB32(MEM_H(kObjY, ctx->r4), MEM_H(0x0C, ctx->r8));  // top
+    ctx->r8 = MEM_W(GameObject::frame, ctx->r4);
+    ctx->r9 = SUB32(MEM_H(GameObject::pos_y, ctx->r4), MEM_H(0x0C, ctx->r8));  // top
     ctx->r10 = ADD32(ctx->r9, MEM_H(0x04, ctx->r8));                // bottom
     if (S32(ctx->r9) < 0x7FFFFFFF) {
         set_v1(rdram, S32(ctx->r9));
@@ -89,8 +84,8 @@ ZRV_FUNC void func_80070DE0(uint8_t* rdram, zrv_context* ctx) {
 
 // The fighters' distances: vertical into +0x430, horizontal into +0x434.
 ZRV_FUNC void func_80070E50(uint8_t* rdram, zrv_context* ctx) {
-    const int32_t dy = SUB32(MEM_H(kObjY, player1(rdram)), MEM_H(kObjY, player2(rdram)));
-    const int32_t dx = SUB32(MEM_H(kObjX, player1(rdram)), MEM_H(kObjX, player2(rdram)));
+    const int32_t dy = SUB32(MEM_H(GameObject::pos_y, player1(rdram)), MEM_H(GameObject::pos_y, player2(rdram)));
+    const int32_t dx = SUB32(MEM_H(GameObject::pos_x, player1(rdram)), MEM_H(GameObject::pos_x, player2(rdram)));
     MEM_W(kProcVertical, current(rdram)) = dy < 0 ? -dy : dy;
     MEM_W(kProcHorizontal, current(rdram)) = dx < 0 ? -dx : dx;
 }
@@ -123,9 +118,9 @@ ZRV_FUNC void func_80070A08(uint8_t* rdram, zrv_context* ctx) {
         const int32_t s1 = MEM_W(0, fighter_speed_p1);
         const int32_t s2 = MEM_W(0, fighter_speed_p2);
         const int32_t dx = MEM_W(kProcHorizontal, current(rdram));
-        const int32_t x1 = MEM_H(kObjX, player1(rdram));
-        const int32_t x2 = MEM_H(kObjX, player2(rdram));
-        const bool player2_left_word = MEM_W(kObjX, player2(rdram)) < MEM_W(kObjX, player1(rdram));
+        const int32_t x1 = MEM_H(GameObject::pos_x, player1(rdram));
+        const int32_t x2 = MEM_H(GameObject::pos_x, player2(rdram));
+        const bool player2_left_word = MEM_W(GameObject::pos_x, player2(rdram)) < MEM_W(GameObject::pos_x, player1(rdram));
         if (apart) {
             set_v1(rdram, s1);
             set_v2(rdram, s2);
@@ -143,8 +138,8 @@ ZRV_FUNC void func_80070A08(uint8_t* rdram, zrv_context* ctx) {
             const bool p2_toward = near && s2 != 0 && (p2_left_case || (s2 > 0 && x2 < x1));
             if (p1_toward) {
                 if (p1_left_case ? s2 > 0 : s2 < 0) {
-                    MEM_W(kObjVx, player1(rdram)) = 0;
-                    MEM_W(kObjVx, player2(rdram)) = 0;
+                    MEM_W(GameObject::vel_x, player1(rdram)) = 0;
+                    MEM_W(GameObject::vel_x, player2(rdram)) = 0;
                     continue;
                 }
                 set_v1(rdram, s1 >> 1);
@@ -153,8 +148,8 @@ ZRV_FUNC void func_80070A08(uint8_t* rdram, zrv_context* ctx) {
                 set_v2(rdram, s2);
                 if (p2_toward) {
                     if (p2_left_case ? s1 > 0 : s1 < 0) {
-                        MEM_W(kObjVx, player1(rdram)) = 0;
-                        MEM_W(kObjVx, player2(rdram)) = 0;
+                        MEM_W(GameObject::vel_x, player1(rdram)) = 0;
+                        MEM_W(GameObject::vel_x, player2(rdram)) = 0;
                         continue;
                     }
                     set_v1(rdram, s2 >> 1);

@@ -27,7 +27,7 @@ constexpr int32_t kYes = 0x8000;
 constexpr int32_t kNo = 0x4000;
 
 inline gpr current(uint8_t* rdram) { return MEM_W(0, process_current); }
-inline gpr own_object(uint8_t* rdram) { return MEM_W(kProcOwner, current(rdram)); }
+inline gpr own_object(uint8_t* rdram) { return MEM_W(GameProcess::owner, current(rdram)); }
 // The controller halfword of process `process`.
 inline gpr controller(uint8_t* rdram, gpr process) { return MEM_HU(0, MEM_W(kBlkController, process)); }
 inline gpr yes_no(bool yes) { return yes ? kYes : kNo; }

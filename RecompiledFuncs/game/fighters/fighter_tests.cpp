@@ -14,11 +14,6 @@ namespace {
 
 constexpr uint32_t kYes = 0x8000;
 constexpr uint32_t kNo = 0x4000;
-constexpr int32_t kObjVelY = 0x10;
-constexpr int32_t kObjX = 0x14;
-constexpr int32_t kObjY = 0x18;
-constexpr int32_t kObjFlags = 0x24;
-constexpr int32_t kObjDrawFlags = 0x50;
 constexpr uint32_t kMirrored = 0x10;
 constexpr int32_t kReadyBlock = int32_t(0x80156A30);
 constexpr int32_t kScreenWidth = 319;  // the right wall lies this far past arena_right
@@ -30,10 +25,10 @@ inline gpr answer(bool yes) {
 
 // Wall distances of the object into the current process's edge words.
 inline void wall_distances(uint8_t* rdram, gpr object) {
-    const gpr x = MEM_H(kObjX, object);
+    const gpr x = MEM_H(GameObject::pos_x, object);
     const gpr p = current_process(rdram);
-    MEM_W(kProcEdgeDistLeft, p) = S32(abs32(SUB32(x, MEM_H(0, arena_left))));
-    MEM_W(kProcEdgeDistRight, p) = S32(abs32(SUB32(ADD32(MEM_H(0, arena_right), kScreenWidth), x)));
+    MEM_W(GameProcess::edge_dist_left, p) = S32(abs32(SUB32(x, MEM_H(0, arena_left))));
+    MEM_W(GameProcess::edge_dist_right, p) = S32(abs32(SUB32(ADD32(MEM_H(0, arena_right), kScreenWidth), x)));
 }
 
 // The back-wall test once the distances are in place.
@@ -41,10 +36,10 @@ inline void back_wall(uint8_t* rdram, zrv_context* ctx) {
     func_8006D228(rdram, ctx);
     const gpr p = current_process(rdram);
     if (ctx->r2 == kNo) {
-        MEM_W(kProcEdgeDistLeft, p) = MEM_W(kProcEdgeDistRight, p);
+        MEM_W(GameProcess::edge_dist_left, p) = MEM_W(GameProcess::edge_dist_right, p);
     }
-    MEM_W(kProcScratchValue, p) = 0x40000;
-    ctx->r2 = answer(U32(MEM_W(kProcEdgeDistLeft, p)) < uint32_t(kBackWall));
+    MEM_W(GameProcess::scratch_value, p) = 0x40000;
+    ctx->r2 = answer(U32(MEM_W(GameProcess::edge_dist_left, p)) < uint32_t(kBackWall));
 }
 
 }  // namespace
@@ -53,14 +48,14 @@ inline void back_wall(uint8_t* rdram, zrv_context* ctx) {
 
 // a0 = a process: 0x8000 when its owner's x word is below its opponent's.
 ZRV_FUNC void func_8006D228(uint8_t* rdram, zrv_context* ctx) {
-    ctx->r8 = MEM_W(kObjX, MEM_W(kProcOwner, ctx->r4));
-    ctx->r9 = MEM_W(kObjX, MEM_W(kProcOpponent, ctx->r4));
+    ctx->r8 = MEM_W(GameObject::pos_x, MEM_W(GameProcess::owner, ctx->r4));
+    ctx->r9 = MEM_W(GameObject::pos_x, MEM_W(GameProcess::opponent, ctx->r4));
     ctx->r2 = answer(SIGNED(ctx->r8) < SIGNED(ctx->r9));
 }
 
 ZRV_FUNC void func_8006D258(uint8_t* rdram, zrv_context* ctx) {
-    ctx->r8 = MEM_W(kObjX, MEM_W(kProcOwner, ctx->r4));
-    ctx->r9 = MEM_W(kObjX, MEM_W(kProcOpponent, ctx->r4));
+    ctx->r8 = MEM_W(GameObject::pos_x, MEM_W(GameProcess::owner, ctx->r4));
+    ctx->r9 = MEM_W(GameObject::pos_x, MEM_W(GameProcess::opponent, ctx->r4));
     ctx->r2 = answer(!(SIGNED(ctx->r8) < SIGNED(ctx->r9)));
 }
 
@@ -71,7 +66,7 @@ ZRV_FUNC void func_8006CD70(uint8_t* rdram, zrv_context* ctx) {
     ctx->r4 = current_process(rdram);
     func_8006D228(rdram, ctx);
     ctx->r8 = ctx->r2 == kYes ? 0 : kMirrored;
-    ctx->r9 = MEM_HU(kObjDrawFlags, MEM_W(kProcOwner, current_process(rdram))) & kMirrored;
+    ctx->r9 = MEM_HU(GameObject::draw_flags, MEM_W(GameProcess::owner, current_process(rdram))) & kMirrored;
     ctx->r2 = answer(ctx->r8 == ctx->r9);
     StackFrame<0x18, 0>::leave(rdram, ctx);
 }
@@ -84,7 +79,7 @@ ZRV_FUNC void func_8006D1CC(uint8_t* rdram, zrv_context* ctx) {
     ctx->r4 = current_process(rdram);
     func_8006D228(rdram, ctx);
     ctx->r8 = ctx->r2 == kYes ? 0 : kMirrored;
-    if ((MEM_HU(kObjDrawFlags, ctx->r16) & kMirrored) != ctx->r8) {
+    if ((MEM_HU(GameObject::draw_flags, ctx->r16) & kMirrored) != ctx->r8) {
         ctx->r4 = ctx->r16;
         func_8000E374(rdram, ctx);
     }
@@ -96,27 +91,27 @@ ZRV_FUNC void func_8006D1CC(uint8_t* rdram, zrv_context* ctx) {
 // 0x8000 when the opponent moves vertically or stands off its floor.
 ZRV_FUNC void func_8006CDCC(uint8_t* rdram, zrv_context* ctx) {
     const gpr p = current_process(rdram);
-    ctx->r8 = MEM_W(kProcOpponent, p);
-    ctx->r9 = MEM_HU(kObjY, ctx->r8);
-    ctx->r10 = MEM_HU(kProcFloor, MEM_W(kProcOpponentProcess, p));
-    ctx->r2 = answer(MEM_W(kObjVelY, ctx->r8) != 0 || ctx->r9 != ctx->r10);
+    ctx->r8 = MEM_W(GameProcess::opponent, p);
+    ctx->r9 = MEM_HU(GameObject::pos_y, ctx->r8);
+    ctx->r10 = MEM_HU(GameProcess::floor, MEM_W(GameProcess::opponent_process, p));
+    ctx->r2 = answer(MEM_W(GameObject::vel_y, ctx->r8) != 0 || ctx->r9 != ctx->r10);
 }
 
 // 0x4000 only while the opponent rises (negative vertical speed).
 ZRV_FUNC void func_8006B318(uint8_t* rdram, zrv_context* ctx) {
-    ctx->r8 = MEM_W(kObjVelY, MEM_W(kProcOpponent, current_process(rdram)));
+    ctx->r8 = MEM_W(GameObject::vel_y, MEM_W(GameProcess::opponent, current_process(rdram)));
     ctx->r2 = answer(SIGNED(ctx->r8) >= 0);
 }
 
 // 0x8000 when a person plays the current fighter.
 ZRV_FUNC void func_8006CD44(uint8_t* rdram, zrv_context* ctx) {
-    ctx->r2 = answer((MEM_HU(kProcControlBits, current_process(rdram)) & kControlPlayer) != 0);
+    ctx->r2 = answer((MEM_HU(GameProcess::control_bits, current_process(rdram)) & kControlPlayer) != 0);
 }
 
 // 0x8000 when a person plays the opponent.
 ZRV_FUNC void func_8006CD14(uint8_t* rdram, zrv_context* ctx) {
-    ctx->r8 = MEM_W(kProcOpponentProcess, current_process(rdram));
-    ctx->r2 = answer((MEM_HU(kProcControlBits, ctx->r8) & kControlPlayer) != 0);
+    ctx->r8 = MEM_W(GameProcess::opponent_process, current_process(rdram));
+    ctx->r2 = answer((MEM_HU(GameProcess::control_bits, ctx->r8) & kControlPlayer) != 0);
 }
 
 // 0x8000 when the fighters stand 102 to 166 apart with the opponent on the
@@ -161,7 +156,7 @@ ZRV_FUNC void func_8006CBE4(uint8_t* rdram, zrv_context* ctx) {
     }
     func_8006CD14(rdram, ctx);
     if (ctx->r2 == kNo) {
-        ctx->r8 = MEM_HU(kProcActionCode, MEM_W(kProcOpponentProcess, current_process(rdram)));
+        ctx->r8 = MEM_HU(GameProcess::action_code, MEM_W(GameProcess::opponent_process, current_process(rdram)));
         if (ctx->r8 == 1793) {
             MEM_H(0, ctx->r16) = 1;
         }
@@ -170,7 +165,7 @@ ZRV_FUNC void func_8006CBE4(uint8_t* rdram, zrv_context* ctx) {
         return;
     }
     func_8006CDCC(rdram, ctx);
-    if (ctx->r2 == kYes || (MEM_W(kObjFlags, MEM_W(kProcOpponent, current_process(rdram))) & 0x4) != 0) {
+    if (ctx->r2 == kYes || (MEM_W(GameObject::flags, MEM_W(GameProcess::opponent, current_process(rdram))) & 0x4) != 0) {
         ctx->r2 = kNo;
         Frame::leave(rdram, ctx);
         return;
@@ -180,7 +175,7 @@ ZRV_FUNC void func_8006CBE4(uint8_t* rdram, zrv_context* ctx) {
         Frame::leave(rdram, ctx);
         return;
     }
-    ctx->r8 = MEM_HU(0, MEM_W(kProcInputPtr, MEM_W(kProcOpponentProcess, current_process(rdram))));
+    ctx->r8 = MEM_HU(0, MEM_W(GameProcess::input_ptr, MEM_W(GameProcess::opponent_process, current_process(rdram))));
     if ((ctx->r8 & 0x4000) != 0) {
         MEM_H(0, ctx->r16) = 1;
         ctx->r2 = kYes;
@@ -195,7 +190,7 @@ ZRV_FUNC void func_8006CBE4(uint8_t* rdram, zrv_context* ctx) {
 // v0 = the ground line less the top of the current owner's frame.
 ZRV_FUNC void func_8006CE9C(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
-    ctx->r4 = MEM_W(kProcOwner, current_process(rdram));
+    ctx->r4 = MEM_W(GameProcess::owner, current_process(rdram));
     func_8000DE80(rdram, ctx);
     ctx->r2 = SUB32(MEM_H(0, floor_y), ctx->r2);
     StackFrame<0x18, 0>::leave(rdram, ctx);
@@ -214,10 +209,10 @@ ZRV_FUNC void func_8006D068(uint8_t* rdram, zrv_context* ctx) {
     using Frame = StackFrame<0x20, 2>;
     Frame::enter(rdram, ctx);
     ctx->r16 = current_process(rdram);
-    ctx->r17 = MEM_W(kProcOwner, ctx->r16);
+    ctx->r17 = MEM_W(GameProcess::owner, ctx->r16);
     func_8006D038(rdram, ctx);
     MEM_W(0, process_current) = S32(ctx->r16);
-    MEM_W(kProcOwner, ctx->r16) = S32(ctx->r17);
+    MEM_W(GameProcess::owner, ctx->r16) = S32(ctx->r17);
     Frame::leave(rdram, ctx);
 }
 
@@ -229,11 +224,11 @@ ZRV_FUNC void func_8006CA64(uint8_t* rdram, zrv_context* ctx) {
 }
 
 ZRV_FUNC void func_8006CAD4(uint8_t* rdram, zrv_context* ctx) {
-    wall_distances(rdram, MEM_W(kProcOwner, current_process(rdram)));
+    wall_distances(rdram, MEM_W(GameProcess::owner, current_process(rdram)));
 }
 
 ZRV_FUNC void func_8006CB44(uint8_t* rdram, zrv_context* ctx) {
-    wall_distances(rdram, MEM_W(kProcOpponent, current_process(rdram)));
+    wall_distances(rdram, MEM_W(GameProcess::opponent, current_process(rdram)));
 }
 
 // v0 = the nearer wall's distance (also left in edge_dist_left), 16 bits.
@@ -241,12 +236,12 @@ ZRV_FUNC void func_8006CA84(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     func_8006CAD4(rdram, ctx);
     const gpr p = current_process(rdram);
-    ctx->r8 = MEM_W(kProcEdgeDistLeft, p);
-    ctx->r9 = MEM_W(kProcEdgeDistRight, p);
+    ctx->r8 = MEM_W(GameProcess::edge_dist_left, p);
+    ctx->r9 = MEM_W(GameProcess::edge_dist_right, p);
     if (U32(ctx->r9) < U32(ctx->r8)) {
         ctx->r8 = ctx->r9;
     }
-    MEM_W(kProcEdgeDistLeft, p) = S32(ctx->r8);
+    MEM_W(GameProcess::edge_dist_left, p) = S32(ctx->r8);
     ctx->r2 = ctx->r8 & 0xFFFF;
     StackFrame<0x18, 0>::leave(rdram, ctx);
 }
@@ -254,7 +249,7 @@ ZRV_FUNC void func_8006CA84(uint8_t* rdram, zrv_context* ctx) {
 // v0 = a0 nearer the left wall, else -a0.
 ZRV_FUNC void func_8006CBB4(uint8_t* rdram, zrv_context* ctx) {
     const gpr p = current_process(rdram);
-    const bool left = U32(MEM_W(kProcEdgeDistLeft, p)) < U32(MEM_W(kProcEdgeDistRight, p));
+    const bool left = U32(MEM_W(GameProcess::edge_dist_left, p)) < U32(MEM_W(GameProcess::edge_dist_right, p));
     ctx->r2 = left ? S64(S32(ctx->r4)) : SUB32(0, ctx->r4);
 }
 
@@ -262,7 +257,7 @@ ZRV_FUNC void func_8006CBB4(uint8_t* rdram, zrv_context* ctx) {
 // within 83 of the wall behind it.
 ZRV_FUNC void func_8006D0AC(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
-    wall_distances(rdram, MEM_W(kProcOwner, current_process(rdram)));
+    wall_distances(rdram, MEM_W(GameProcess::owner, current_process(rdram)));
     back_wall(rdram, ctx);
     StackFrame<0x18, 0>::leave(rdram, ctx);
 }
@@ -270,7 +265,7 @@ ZRV_FUNC void func_8006D0AC(uint8_t* rdram, zrv_context* ctx) {
 // a0 = a process (the opponent's): the same for the opponent object.
 ZRV_FUNC void func_8006D124(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
-    wall_distances(rdram, MEM_W(kProcOpponent, current_process(rdram)));
+    wall_distances(rdram, MEM_W(GameProcess::opponent, current_process(rdram)));
     back_wall(rdram, ctx);
     StackFrame<0x18, 0>::leave(rdram, ctx);
 }

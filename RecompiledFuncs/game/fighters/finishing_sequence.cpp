@@ -19,14 +19,6 @@ constexpr int32_t kProcMarked = 0x3E8;
 constexpr int32_t kProcTickMark = 0x414;
 constexpr int32_t kProcFighter = 0x440;
 constexpr int32_t kProcTicks = 0x444;
-constexpr int32_t kObjX = 0x14;
-constexpr int32_t kObjY = 0x18;
-constexpr int32_t kObjFlagsWord = 0x24;
-constexpr int32_t kObjCharacterId = 0x38;
-constexpr int32_t kObjHeight = 0x48;
-constexpr int32_t kObjSlot = 0x52;
-constexpr int32_t kObjAnimations = 0x58;
-constexpr int32_t kObjGraphics = 0x5C;
 constexpr uint32_t kShown = 0x10;
 constexpr uint32_t kHidden = 0x20;
 constexpr int32_t kBankTable = int32_t(0x800AB060);
@@ -38,7 +30,7 @@ void bank0_sound(uint8_t* rdram, zrv_context* ctx, int32_t n) {
     func_800054A8(rdram, ctx);
 }
 void hide(uint8_t* rdram, gpr object) {
-    MEM_W(kObjFlagsWord, object) = (MEM_W(kObjFlagsWord, object) & ~kShown) | kHidden;
+    MEM_W(GameObject::flags, object) = (MEM_W(GameObject::flags, object) & ~kShown) | kHidden;
 }
 void park(uint8_t* rdram, zrv_context* ctx) {
     func_8006D628(rdram, ctx);
@@ -53,7 +45,7 @@ ZRV_FUNC void func_80073E58(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     ctx->r4 = own_object(rdram);
     func_80050420(rdram, ctx);
-    ctx->r4 = MEM_W(kProcOpponent, current(rdram)) == MEM_W(0, fighter_object_p1) ? 293 : 294;
+    ctx->r4 = MEM_W(GameProcess::opponent, current(rdram)) == MEM_W(0, fighter_object_p1) ? 293 : 294;
     ctx->r5 = 0xFFFF;
     func_8005A614(rdram, ctx);
     if (ctx->r2 != 0) {
@@ -102,15 +94,15 @@ ZRV_FUNC void func_80073F5C(uint8_t* rdram, zrv_context* ctx) {
     ctx->r5 = 78;
     func_8000F910(rdram, ctx);
     ctx->r8 = current(rdram);
-    MEM_W(kProcAnim, ctx->r8) = ADD32(MEM_W(kObjAnimations, ctx->r16), MEM_W(0, MEM_W(kProcAnim, ctx->r8)));
-    ctx->r17 = MEM_W(kProcAnim, ctx->r8);  // the frame record
+    MEM_W(GameProcess::anim_cursor, ctx->r8) = ADD32(MEM_W(GameObject::anim_base, ctx->r16), MEM_W(0, MEM_W(GameProcess::anim_cursor, ctx->r8)));
+    ctx->r17 = MEM_W(GameProcess::anim_cursor, ctx->r8);  // the frame record
     effect_from_frame(rdram, ctx, ctx->r16, ctx->r17);
     ctx->r17 = ctx->r2;  // the effect object from here on
-    ctx->r4 = MEM_HU(kObjCharacterId, ctx->r16);
+    ctx->r4 = MEM_HU(GameObject::character, ctx->r16);
     ctx->r5 = S64(kBankTable);
     func_8001A1F8(rdram, ctx);
-    MEM_H(kObjX, ctx->r17) = MEM_H(kObjX, ctx->r16);
-    MEM_H(kObjY, ctx->r17) = SUB32(MEM_H(0, floor_y), MEM_H(kObjHeight, ctx->r17));
+    MEM_H(GameObject::pos_x, ctx->r17) = MEM_H(GameObject::pos_x, ctx->r16);
+    MEM_H(GameObject::pos_y, ctx->r17) = SUB32(MEM_H(0, floor_y), MEM_H(GameObject::frame_height, ctx->r17));
     ctx->r4 = ctx->r17;
     ctx->r5 = S64(object_list);
     func_8000126C(rdram, ctx);
@@ -140,15 +132,15 @@ ZRV_FUNC void func_80073F5C(uint8_t* rdram, zrv_context* ctx) {
         return;
     }
 
-    MEM_W(kProcOwner, current(rdram)) = S32(ctx->r16);
+    MEM_W(GameProcess::owner, current(rdram)) = S32(ctx->r16);
     MEM_H(0, comeback_flag) = 1;
     ctx->r4 = 442;
     func_8008AC9C(rdram, ctx);
-    MEM_H(kObjY, ctx->r16) = MEM_H(kProcFloor, current(rdram));
+    MEM_H(GameObject::pos_y, ctx->r16) = MEM_H(GameProcess::floor, current(rdram));
     ctx->r4 = 30;
     func_8002A820(rdram, ctx);
     sleep(rdram, ctx, 8);
-    MEM_W(kObjFlagsWord, ctx->r16) = MEM_W(kObjFlagsWord, ctx->r16) & ~kHidden;
+    MEM_W(GameObject::flags, ctx->r16) = MEM_W(GameObject::flags, ctx->r16) & ~kHidden;
     hide(rdram, ctx->r17);
     MEM_W(kProcTicks, current(rdram)) = 96;
     ctx->r4 = 6;
@@ -156,7 +148,7 @@ ZRV_FUNC void func_80073F5C(uint8_t* rdram, zrv_context* ctx) {
     ctx->r4 = 0;
     ctx->r5 = 37;
     func_8000F910(rdram, ctx);
-    if (MEM_HU(kObjCharacterId, ctx->r16) == 7 || MEM_HU(kObjCharacterId, ctx->r16) == 8) {
+    if (MEM_HU(GameObject::character, ctx->r16) == 7 || MEM_HU(GameObject::character, ctx->r16) == 8) {
         func_8005C064(rdram, ctx);
     }
     do {

@@ -32,7 +32,7 @@ constexpr KindTest kBlockingPlayer[2][7] = {
 };
 
 int32_t fighter(uint8_t* rdram) {
-    return MEM_W(kProcOwner, current_process(rdram));
+    return MEM_W(GameProcess::owner, current_process(rdram));
 }
 
 // Whether another process of one of the kinds lives.
@@ -48,14 +48,14 @@ bool any_process(uint8_t* rdram, zrv_context* ctx, const KindTest (&kinds)[N]) {
 }
 
 int32_t opponent_state(uint8_t* rdram) {
-    return MEM_HU(kProcActionCode, MEM_W(kProcOpponentProcess, current_process(rdram)));
+    return MEM_HU(GameProcess::action_code, MEM_W(GameProcess::opponent_process, current_process(rdram)));
 }
 
 }  // namespace
 
 // v0 0x8000 when the current fighter is in a borrowed form, else 0x4000.
 ZRV_FUNC void func_8006E8F4(uint8_t* rdram, zrv_context* ctx) {
-    ctx->r2 = (MEM_HU(kProcControlBits, current_process(rdram)) & kBorrowedForm) != 0 ? kYes : kNo;
+    ctx->r2 = (MEM_HU(GameProcess::control_bits, current_process(rdram)) & kBorrowedForm) != 0 ? kYes : kNo;
 }
 
 // v0 0x8000 when the current fighter may change form now: its player not
@@ -69,7 +69,7 @@ ZRV_FUNC void func_8006E5CC(uint8_t* rdram, zrv_context* ctx) {
                    opponent_state(rdram) != 1559 && !any_process(rdram, ctx, kBlockingSecond) &&
                    opponent_state(rdram) != 274;
     if (allowed) {
-        const int32_t player = MEM_HU(kObjId, fighter(rdram)) == 1 ? 0 : 1;
+        const int32_t player = MEM_HU(GameObject::id, fighter(rdram)) == 1 ? 0 : 1;
         allowed = !any_process(rdram, ctx, kBlockingPlayer[player]);
     }
     ctx->r2 = allowed ? kYes : kNo;
@@ -82,7 +82,7 @@ ZRV_FUNC void func_8006E554(uint8_t* rdram, zrv_context* ctx) {
     using Frame = StackFrame<0x18, 0>;
     Frame::enter(rdram, ctx);
     func_8006E8F4(rdram, ctx);
-    if (ctx->r2 == kYes && MEM_HU(kObjKind, fighter(rdram)) != kShapeChanger) {
+    if (ctx->r2 == kYes && MEM_HU(GameObject::character, fighter(rdram)) != kShapeChanger) {
         call2(rdram, ctx, func_8006D7E0, change_stamps, fighter(rdram));
         if ((ctx->r2 & 0xFFFF) >= 512) {
             func_8006E5CC(rdram, ctx);
@@ -101,7 +101,7 @@ ZRV_FUNC void func_8006E920(uint8_t* rdram, zrv_context* ctx) {
     Frame::enter(rdram, ctx);
     call1(rdram, ctx, func_8000D408, fighter(rdram));
     const int32_t cur = current_process(rdram);
-    MEM_W(kProcAnim, cur) = ADD32(MEM_W(kProcAnim, cur), -8);
+    MEM_W(GameProcess::anim_cursor, cur) = ADD32(MEM_W(GameProcess::anim_cursor, cur), -8);
     sleep_ticks(rdram, ctx, 4);
     Frame::leave(rdram, ctx);
 }
@@ -114,37 +114,37 @@ ZRV_FUNC void func_8006E964(uint8_t* rdram, zrv_context* ctx) {
     Frame::enter(rdram, ctx);
     ctx->r16 = ctx->r4 & 0xFFFF;
     ctx->r17 = fighter(rdram);
-    MEM_H(kProcActionCode, current_process(rdram)) = 1025;
+    MEM_H(GameProcess::action_code, current_process(rdram)) = 1025;
     call1(rdram, ctx, func_80050420, S32(ctx->r17));
-    MEM_W(kObjFlags, ctx->r17) = MEM_W(kObjFlags, ctx->r17) & ~0x20;
+    MEM_W(GameObject::flags, ctx->r17) = MEM_W(GameObject::flags, ctx->r17) & ~0x20;
     call2(rdram, ctx, func_800058B0, 4, kShapeChanger);
-    ctx->r18 = MEM_HU(kObjKind, ctx->r17);
-    MEM_H(kObjKind, ctx->r17) = kShapeChanger;
+    ctx->r18 = MEM_HU(GameObject::character, ctx->r17);
+    MEM_H(GameObject::character, ctx->r17) = kShapeChanger;
     call1(rdram, ctx, func_8000F8D8, S32(ctx->r17));
     if (ctx->r18 == 14 || ctx->r18 == 22) {
         for (gpr p = MEM_W(0, process_active_list); p != 0; p = MEM_W(0, p)) {
-            if (MEM_HU(kProcKind, p) == 28 && MEM_W(kProcOwner, p) == S32(ctx->r17)) {
+            if (MEM_HU(GameProcess::kind, p) == 28 && MEM_W(GameProcess::owner, p) == S32(ctx->r17)) {
                 call1(rdram, ctx, func_8005A488, S32(p));
                 break;
             }
         }
     }
-    MEM_H(kObjY, ctx->r17) = MEM_H(kObjY, ctx->r17) + MEM_H(floor_offsets + 2 * S32(ctx->r18), 0) -
+    MEM_H(GameObject::pos_y, ctx->r17) = MEM_H(GameObject::pos_y, ctx->r17) + MEM_H(floor_offsets + 2 * S32(ctx->r18), 0) -
                              MEM_H(floor_offsets + 2 * kShapeChanger, 0);
     call2(rdram, ctx, func_8003FBDC, kShapeChanger, S32(ctx->r16));
     func_8000419C(rdram, ctx);
-    MEM_H(kObjKind, ctx->r17) = kShapeChanger;
+    MEM_H(GameObject::character, ctx->r17) = kShapeChanger;
     call1(rdram, ctx, func_8000F8D8, S32(ctx->r17));
     func_8000F978(rdram, ctx);
-    MEM_H(kProcFloor, current_process(rdram)) = MEM_H(kObjY, ctx->r17);
+    MEM_H(GameProcess::floor, current_process(rdram)) = MEM_H(GameObject::pos_y, ctx->r17);
     call2(rdram, ctx, func_8000F910, 1, S32(ctx->r18));
     // The palette: 12 bytes past the block that the chosen script's word
     // +0x0C gives relative to the animation table base.
     const int32_t cur = current_process(rdram);
-    const int32_t base = MEM_W(kObjFrameOffset, ctx->r17);
-    call2(rdram, ctx, func_8006D5DC, ADD32(ADD32(base, MEM_W(0xC, MEM_W(kProcAnim, cur))), 12), S32(ctx->r17));
-    MEM_H(kProcControlBits, current_process(rdram)) = MEM_HU(kProcControlBits, current_process(rdram)) | kChangedBack;
-    MEM_W(kProcAnim, current_process(rdram)) = ADD32(MEM_W(kProcAnim, current_process(rdram)), 16);
+    const int32_t base = MEM_W(GameObject::anim_base, ctx->r17);
+    call2(rdram, ctx, func_8006D5DC, ADD32(ADD32(base, MEM_W(0xC, MEM_W(GameProcess::anim_cursor, cur))), 12), S32(ctx->r17));
+    MEM_H(GameProcess::control_bits, current_process(rdram)) = MEM_HU(GameProcess::control_bits, current_process(rdram)) | kChangedBack;
+    MEM_W(GameProcess::anim_cursor, current_process(rdram)) = ADD32(MEM_W(GameProcess::anim_cursor, current_process(rdram)), 16);
     if (ctx->r16 != 3) {
         func_8006E920(rdram, ctx);
         func_8006E920(rdram, ctx);

@@ -83,8 +83,8 @@ ZRV_FUNC void func_80026320(uint8_t* rdram, zrv_context* ctx) {
     set_obj(rdram, opp_obj(rdram));
     hide(rdram, opp_obj(rdram));
     const gpr effect = helper(rdram, ctx, 21);
-    MEM_W(kProcOpponent, effect) = ctx->r16;
-    MEM_W(kProcOpponentProcess, effect) = self(rdram);
+    MEM_W(GameProcess::opponent, effect) = ctx->r16;
+    MEM_W(GameProcess::opponent_process, effect) = self(rdram);
     set_obj(rdram, ctx->r16);
     react(rdram, ctx, idle_entry);
     run(rdram, ctx, 4);
@@ -102,7 +102,7 @@ ZRV_FUNC void func_80026480(uint8_t* rdram, zrv_context* ctx) {
     ctx->r16 = obj(rdram);  // s0
     voice(rdram, ctx, 9);
     set_flags(rdram, ctx->r16, 0, 0x400);
-    ctx->r4 = MEM_HU(kObjPaletteSlot, ctx->r16);
+    ctx->r4 = MEM_HU(GameObject::palette, ctx->r16);
     ctx->r5 = 6;
     ctx->r6 = 1;
     ctx->r7 = kPaletteParams;
@@ -110,7 +110,7 @@ ZRV_FUNC void func_80026480(uint8_t* rdram, zrv_context* ctx) {
     select(rdram, ctx, 0, 76);
     func_8006D9E8(rdram, ctx);
     turn_around(rdram, ctx, ctx->r16);
-    const gpr entry = ADD32(kKindOffsets, MEM_HU(kObjKind, ctx->r16) * 4);
+    const gpr entry = ADD32(kKindOffsets, MEM_HU(GameObject::character, ctx->r16) * 4);
     move_by(rdram, ctx, ctx->r16, MEM_H(0, entry), MEM_H(2, entry));
     run(rdram, ctx, 4);
     func_8006E0EC(rdram, ctx);
@@ -136,7 +136,7 @@ ZRV_FUNC void func_800272F0(uint8_t* rdram, zrv_context* ctx) {
     call2(rdram, ctx, func_8006D5DC, kCopyPalette, copy);
     insert(rdram, ctx, copy);
     const gpr child = start(rdram, ctx, 273, int32_t(0x80027230));
-    MEM_W(kProcAnim, child) = word(rdram, kProcWord444);
+    MEM_W(GameProcess::anim_cursor, child) = word(rdram, kProcWord444);
     set_obj(rdram, ctx->r16);
     set_script(rdram, ctx->r17);
     sleep(rdram, ctx, 120);
@@ -156,7 +156,7 @@ ZRV_FUNC void func_80027230(uint8_t* rdram, zrv_context* ctx) {
     main_sound(rdram, ctx, 1);
     set_script(rdram, ADD32(script(rdram), 4));
     run(rdram, ctx, 3);
-    MEM_H(kObjKind, ctx->r16) = 24;
+    MEM_H(GameObject::character, ctx->r16) = 24;
     call2(rdram, ctx, func_8006D5DC, kKind24Palette, ctx->r16);
     run(rdram, ctx, 4);
     call1(rdram, ctx, func_80004614, kMessage);

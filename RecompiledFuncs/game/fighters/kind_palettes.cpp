@@ -18,12 +18,12 @@ constexpr int32_t kSharedKey = 27;
 gpr current(uint8_t* rdram) { return MEM_W(0, process_current); }
 
 bool shared_palette(uint8_t* rdram, int32_t kind) {
-    return kind >= 15 && kind <= 17 && (MEM_HU(kProcControlBits, current(rdram)) & 0x800) != 0;
+    return kind >= 15 && kind <= 17 && (MEM_HU(GameProcess::control_bits, current(rdram)) & 0x800) != 0;
 }
 
 void give_palette(uint8_t* rdram, zrv_context* ctx, gpr palette) {
     ctx->r4 = palette;
-    ctx->r5 = MEM_W(kProcOwner, current(rdram));
+    ctx->r5 = MEM_W(GameProcess::owner, current(rdram));
     func_8006D5DC(rdram, ctx);
 }
 
@@ -74,7 +74,7 @@ ZRV_FUNC void func_8001A2B0(uint8_t* rdram, zrv_context* ctx) {
     }
     const int32_t second = same_kind_palette(kind);
     if (second != 0) {
-        const gpr opponent = MEM_W(kProcOpponent, current(rdram));
+        const gpr opponent = MEM_W(GameProcess::opponent, current(rdram));
         if (MEM_HU(0x38, opponent) == uint32_t(kind) && MEM_HU(0x30, object) != 1) {
             give_palette(rdram, ctx, second);
             return;

@@ -22,7 +22,7 @@ constexpr uint32_t kYes = 0x8000;
 constexpr uint32_t kLandingState = 772;
 
 inline gpr current(uint8_t* rdram) { return MEM_W(0, process_current); }
-inline gpr own_object(uint8_t* rdram) { return MEM_W(kProcOwner, current(rdram)); }
+inline gpr own_object(uint8_t* rdram) { return MEM_W(GameProcess::owner, current(rdram)); }
 inline void set_state(uint8_t* rdram, uint32_t state) { MEM_H(kProcState, current(rdram)) = int32_t(state); }
 
 inline void select_animation(zrv_context* ctx, uint8_t* rdram, int32_t set, int32_t number) {
@@ -47,7 +47,7 @@ inline void stop_own_object(zrv_context* ctx, uint8_t* rdram) {
     func_8003DB54(rdram, ctx);
 }
 inline void move_script(uint8_t* rdram, int32_t by) {
-    MEM_W(kProcAnim, current(rdram)) = ADD32(MEM_W(kProcAnim, current(rdram)), by);
+    MEM_W(GameProcess::anim_cursor, current(rdram)) = ADD32(MEM_W(GameProcess::anim_cursor, current(rdram)), by);
 }
 
 // The own object's flight from `velocity` with the landing gravity, the
@@ -83,10 +83,10 @@ ZRV_FUNC void func_80076328(uint8_t* rdram, zrv_context* ctx) {
     select_animation(ctx, rdram, 0, 12);
     func_8000D244(rdram, ctx);
     move_script(rdram, -4);
-    ctx->r16 = ADD32(MEM_W(kProcAnim, current(rdram)), -4);
+    ctx->r16 = ADD32(MEM_W(GameProcess::anim_cursor, current(rdram)), -4);
     draw_frame(ctx, rdram);
     sleep(ctx, rdram, 4);
-    MEM_W(kProcAnim, current(rdram)) = S32(ctx->r16);
+    MEM_W(GameProcess::anim_cursor, current(rdram)) = S32(ctx->r16);
     draw_frame(ctx, rdram);
     sleep(ctx, rdram, 4);
     StackFrame<0x18, 1>::leave(rdram, ctx);
@@ -194,11 +194,11 @@ ZRV_FUNC void func_80076E48(uint8_t* rdram, zrv_context* ctx) {
         return;
     }
     func_80076F30(rdram, ctx);
-    MEM_W(kProcKeptScript, current(rdram)) = MEM_W(kProcAnim, current(rdram));
+    MEM_W(kProcKeptScript, current(rdram)) = MEM_W(GameProcess::anim_cursor, current(rdram));
     move_script(rdram, 4);
     draw_frame(ctx, rdram);
     sleep(ctx, rdram, 3);
-    MEM_W(kProcAnim, current(rdram)) = MEM_W(kProcKeptScript, current(rdram));
+    MEM_W(GameProcess::anim_cursor, current(rdram)) = MEM_W(kProcKeptScript, current(rdram));
     draw_frame(ctx, rdram);
     sleep(ctx, rdram, 3);
     StackFrame<0x18, 0>::leave(rdram, ctx);

@@ -17,14 +17,10 @@ namespace st = recompiled::game::steps;
 namespace {
 
 constexpr int32_t kLaunchXTable = int32_t(0x800A4FDC);
-constexpr int32_t kObjAccel = 0x08;
-constexpr int32_t kObjSpeedY = 0x10;
-constexpr int32_t kObjY = 0x18;
-constexpr int32_t kObjKey = 0x1C;
 
 // How far the own object is above the floor.
 int32_t height(uint8_t* rdram) {
-    return MEM_H(0, floor_y) - MEM_H(kObjY, st::own_object(rdram));
+    return MEM_H(0, floor_y) - MEM_H(GameObject::pos_y, st::own_object(rdram));
 }
 
 // The common start; false when the opponent was out of range and the
@@ -52,7 +48,7 @@ void launched(uint8_t* rdram, zrv_context* ctx, int32_t hook, int32_t speed) {
     st::view_shake(rdram, ctx, 6, 6);
     func_8000527C(rdram, ctx);
     st::voice(rdram, ctx, 9);
-    MEM_W(kProcTickHook, st::current(rdram)) = hook;
+    MEM_W(GameProcess::tick_hook, st::current(rdram)) = hook;
     ctx->r4 = st::own_object(rdram);
     ctx->r5 = speed;
     ctx->r6 = int32_t(-0xD9999);
@@ -81,14 +77,14 @@ void bring_back(uint8_t* rdram, zrv_context* ctx) {
     call1(rdram, ctx, func_8003DB54, object);
     st::sleep(rdram, ctx, 64);
     object = st::own_object(rdram);
-    MEM_H(kObjKey, object) = r.first ? 180 : 81;
+    MEM_H(GameObject::sort_key, object) = r.first ? 180 : 81;
     if (r.first) {
         func_8003E170(rdram, ctx);
     }
     func_8006D9E8(rdram, ctx);
     call1(rdram, ctx, func_8000E374, object);
     if (r.first) {
-        MEM_H(kObjKey, object) = 180;
+        MEM_H(GameObject::sort_key, object) = 180;
         st::move_by(rdram, ctx, object, -104, -231);
         st::select_animation(rdram, ctx, 0, 77);
     } else {
@@ -98,17 +94,17 @@ void bring_back(uint8_t* rdram, zrv_context* ctx) {
     }
     call1(rdram, ctx, func_8000D408, st::own_object(rdram));
     object = st::own_object(rdram);
-    MEM_W(kObjSpeedY, object) = 222822;
-    MEM_W(kObjAccel, object) = 111411;
+    MEM_W(GameObject::vel_y, object) = 222822;
+    MEM_W(GameObject::accel_y, object) = 111411;
     do {
         st::sleep(rdram, ctx, 1);
     } while (r.first ? height(rdram) >= r.end_height : height(rdram) > r.end_height);
     func_800053E4(rdram, ctx);
     st::voice(rdram, ctx, 9);
-    MEM_W(kObjAccel, st::own_object(rdram)) = 0;
+    MEM_W(GameObject::accel_y, st::own_object(rdram)) = 0;
     func_8001D6B4(rdram, ctx);
     func_8001D6B4(rdram, ctx);
-    MEM_W(kObjSpeedY, st::own_object(rdram)) = 0;
+    MEM_W(GameObject::vel_y, st::own_object(rdram)) = 0;
     call1(rdram, ctx, func_80042934, r.effect);
     call1(rdram, ctx, func_8003DB54, st::own_object(rdram));
     func_8006D628(rdram, ctx);
@@ -118,7 +114,7 @@ void bring_back(uint8_t* rdram, zrv_context* ctx) {
 
 // The copy process of the first twin: the second part of animation 26; idle.
 ZRV_FUNC void func_8001D06C(uint8_t* rdram, zrv_context* ctx) {
-    MEM_H(kObjKey, st::own_object(rdram)) = 0;
+    MEM_H(GameObject::sort_key, st::own_object(rdram)) = 0;
     st::select_animation(rdram, ctx, 1, 26);
     func_8000D1A4(rdram, ctx);
     st::run_at(rdram, ctx, 4);
@@ -140,7 +136,7 @@ ZRV_FUNC void func_8001D0B8(uint8_t* rdram, zrv_context* ctx) {
     func_8000D1A4(rdram, ctx);
     call1(rdram, ctx, func_8007F9E8, st::own_object(rdram));
     const gpr copy = MEM_W(0x440, st::current(rdram));
-    MEM_H(kObjKey, copy) = 0;
+    MEM_H(GameObject::sort_key, copy) = 0;
     call2(rdram, ctx, func_8000126C, copy, object_list);
     call1(rdram, ctx, func_8007F014, int32_t(0x8001D06C));
     st::sleep(rdram, ctx, 96);
@@ -191,6 +187,6 @@ ZRV_FUNC void func_8001D59C(uint8_t* rdram, zrv_context* ctx) {
 // The vertical speed halved (arithmetically); one tick.
 ZRV_FUNC void func_8001D6B4(uint8_t* rdram, zrv_context* ctx) {
     const gpr object = st::own_object(rdram);
-    MEM_W(kObjSpeedY, object) = MEM_W(kObjSpeedY, object) >> 1;
+    MEM_W(GameObject::vel_y, object) = MEM_W(GameObject::vel_y, object) >> 1;
     st::sleep(rdram, ctx, 1);
 }

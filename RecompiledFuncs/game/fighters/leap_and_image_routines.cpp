@@ -19,7 +19,7 @@ ZRV_FUNC void func_80023A4C(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_80023878(uint8_t* rdram, zrv_context* ctx) {
     Keep<1>::enter(rdram, ctx);
     func_80026E34(rdram, ctx);
-    ctx->r16 = MEM_W(kObjBase, obj(rdram));  // s0: the kept base
+    ctx->r16 = MEM_W(GameObject::anim_base, obj(rdram));  // s0: the kept base
     load_file(rdram, ctx, 6);
     char_sound(rdram, ctx, 27);
     select(rdram, ctx, 0, 0);
@@ -49,7 +49,7 @@ ZRV_FUNC void func_80023878(uint8_t* rdram, zrv_context* ctx) {
     hide(rdram, opp_obj(rdram));
     sleep(rdram, ctx, 128);
     func_80026FC4(rdram, ctx);
-    MEM_W(kObjBase, obj(rdram)) = ctx->r16;
+    MEM_W(GameObject::anim_base, obj(rdram)) = ctx->r16;
     idle(rdram, ctx);
 }
 
@@ -58,7 +58,7 @@ ZRV_FUNC void func_80024FBC(uint8_t* rdram, zrv_context* ctx) {
     const gpr kept = obj(rdram);
     const gpr image = image_from_script(rdram, ctx, kept);
     place_on(rdram, ctx, opp_obj(rdram), image);
-    MEM_H(kObjKey, image) = 81;
+    MEM_H(GameObject::sort_key, image) = 81;
     insert(rdram, ctx, image);
     set_word(rdram, kProcWord440, image);
     set_obj(rdram, kept);
@@ -71,19 +71,19 @@ ZRV_FUNC void func_80024D38(uint8_t* rdram, zrv_context* ctx) {
     func_80026E20(rdram, ctx);
     pieces::for_opponent(rdram, ctx, func_8000F9B0);
     react(rdram, ctx, idle_entry);
-    MEM_H(kObjKey, ctx->r17) = 100;
+    MEM_H(GameObject::sort_key, ctx->r17) = 100;
     call2(rdram, ctx, func_8000D9CC, 6, 4);
     select(rdram, ctx, 1, 4);
     call1(rdram, ctx, func_8000D1F4, 3);
     func_80024FBC(rdram, ctx);
     const gpr image = word(rdram, kProcWord440);
-    MEM_H(kObjY, image) = MEM_H(kObjY, image) + 38;
-    MEM_W(kObjX, ctx->r17) = SUB32(MEM_W(kObjX, opp_obj(rdram)), 6);
+    MEM_H(GameObject::pos_y, image) = MEM_H(GameObject::pos_y, image) + 38;
+    MEM_W(GameObject::pos_x, ctx->r17) = SUB32(MEM_W(GameObject::pos_x, opp_obj(rdram)), 6);
     func_8006CAD4(rdram, ctx);
-    const bool nearer_left = U32(word(rdram, kProcEdgeDistLeft)) < U32(word(rdram, kProcEdgeDistRight));
+    const bool nearer_left = U32(word(rdram, GameProcess::edge_dist_left)) < U32(word(rdram, GameProcess::edge_dist_right));
     call2(rdram, ctx, func_8003DB80, ctx->r17, nearer_left ? 314572 : -314572);
     set_word(rdram, kProcWord444, 4);
-    set_word(rdram, kProcTickHook, 0);
+    set_word(rdram, GameProcess::tick_hook, 0);
     ctx->r4 = ctx->r17;
     ctx->r5 = 13;
     ctx->r6 = -0x88000;
@@ -109,8 +109,8 @@ ZRV_FUNC void func_80024D38(uint8_t* rdram, zrv_context* ctx) {
     set_obj(rdram, opp_obj(rdram));
     hide(rdram, opp_obj(rdram));
     const gpr effect = helper(rdram, ctx, 24);
-    MEM_W(kProcOpponent, effect) = ctx->r17;
-    MEM_W(kProcOpponentProcess, effect) = self(rdram);
+    MEM_W(GameProcess::opponent, effect) = ctx->r17;
+    MEM_W(GameProcess::opponent_process, effect) = self(rdram);
     set_obj(rdram, ctx->r17);
     func_8002FDD4(rdram, ctx);
     sleep(rdram, ctx, 64);
@@ -122,14 +122,14 @@ ZRV_FUNC void func_80025314(uint8_t* rdram, zrv_context* ctx) {
     Keep<3>::enter(rdram, ctx);
     ctx->r18 = obj(rdram);  // s2: k
     func_80026E34(rdram, ctx);
-    ctx->r16 = MEM_W(kObjBase, ctx->r18);  // s0: the kept base
+    ctx->r16 = MEM_W(GameObject::anim_base, ctx->r18);  // s0: the kept base
     load_file(rdram, ctx, 17);
     call2(rdram, ctx, func_8000D98C, 6, 0);
     sleep(rdram, ctx, 16);
     ctx->r17 = script(rdram);  // s1: the kept position
     select(rdram, ctx, 0, 1);
     const gpr image = image_from_script(rdram, ctx, ctx->r18);
-    MEM_H(kObjKey, image) = 81;
+    MEM_H(GameObject::sort_key, image) = 81;
     insert(rdram, ctx, image);
     place_on(rdram, ctx, opp_obj(rdram), image);
     move_by(rdram, ctx, image, 0, 122);
@@ -147,7 +147,7 @@ ZRV_FUNC void func_80025314(uint8_t* rdram, zrv_context* ctx) {
     sleep(rdram, ctx, 16);
     char_sound(rdram, ctx, 11);
     sleep(rdram, ctx, 32);
-    MEM_W(kObjBase, ctx->r18) = ctx->r16;
+    MEM_W(GameObject::anim_base, ctx->r18) = ctx->r16;
     func_80026FC4(rdram, ctx);
     restart(rdram, ctx, base_routine);
 }

@@ -31,15 +31,15 @@ void set_word(uint8_t* rdram, int32_t offset, gpr value) { MEM_W(offset, st::cur
 void step_partner(uint8_t* rdram, zrv_context* ctx, zrv_func_t* step, int32_t a0) {
     using Frame = StackFrame<0x20, 2>;
     Frame::enter(rdram, ctx);
-    ctx->r16 = word(rdram, kProcOwner);
-    ctx->r17 = word(rdram, kProcAnim);
-    set_word(rdram, kProcOwner, word(rdram, kProcPartner));
-    set_word(rdram, kProcAnim, word(rdram, kProcPartnerScript));
+    ctx->r16 = word(rdram, GameProcess::owner);
+    ctx->r17 = word(rdram, GameProcess::anim_cursor);
+    set_word(rdram, GameProcess::owner, word(rdram, kProcPartner));
+    set_word(rdram, GameProcess::anim_cursor, word(rdram, kProcPartnerScript));
     call1(rdram, ctx, step, a0);
-    set_word(rdram, kProcPartner, word(rdram, kProcOwner));
-    set_word(rdram, kProcPartnerScript, word(rdram, kProcAnim));
-    set_word(rdram, kProcOwner, ctx->r16);
-    set_word(rdram, kProcAnim, ctx->r17);
+    set_word(rdram, kProcPartner, word(rdram, GameProcess::owner));
+    set_word(rdram, kProcPartnerScript, word(rdram, GameProcess::anim_cursor));
+    set_word(rdram, GameProcess::owner, ctx->r16);
+    set_word(rdram, GameProcess::anim_cursor, ctx->r17);
     Frame::leave(rdram, ctx);
 }
 
@@ -83,7 +83,7 @@ ZRV_FUNC void func_80021DC4(uint8_t* rdram, zrv_context* ctx) {
     call1(rdram, ctx, func_8006D1CC, st::own_object(rdram));
     st::start_process(rdram, ctx, 513, int32_t(0x80021E34));
     st::select_animation(rdram, ctx, 0, 84);
-    set_word(rdram, kProcAnim, ADD32(word(rdram, kProcAnim), 8));
+    set_word(rdram, GameProcess::anim_cursor, ADD32(word(rdram, GameProcess::anim_cursor), 8));
     st::play_to_end(rdram, ctx, 3);
     func_8006D628(rdram, ctx);
 }
@@ -97,7 +97,7 @@ ZRV_FUNC void func_80021E34(uint8_t* rdram, zrv_context* ctx) {
     const gpr offsets = ADD32(kind_offsets, 4 * kind);
     const int32_t dx = MEM_H(0, offsets), dy = MEM_H(2, offsets);
     set_word(rdram, 0x440, p);
-    set_word(rdram, kProcAnim, kind == 11 ? int32_t(0x803EB6E0) : pose_script);
+    set_word(rdram, GameProcess::anim_cursor, kind == 11 ? int32_t(0x803EB6E0) : pose_script);
     call2(rdram, ctx, func_8006DA14, int32_t(0x803EEED4), 0);
     const gpr image = st::own_object(rdram);
     pieces::insert(rdram, ctx, image);
@@ -121,35 +121,35 @@ ZRV_FUNC void func_80021F68(uint8_t* rdram, zrv_context* ctx) {
 
     // Partner N from the first frame of animation 7, placed on the fighter.
     const gpr f = st::own_object(rdram);
-    const gpr kept = word(rdram, kProcAnim);
+    const gpr kept = word(rdram, GameProcess::anim_cursor);
     set_word(rdram, kProcPartner, f);
     st::select_animation(rdram, ctx, 1, 7);
-    set_word(rdram, kProcPartnerScript, word(rdram, kProcAnim));
+    set_word(rdram, kProcPartnerScript, word(rdram, GameProcess::anim_cursor));
     st::effect_from_frame(rdram, ctx, f, st::script_frame(rdram));
     const gpr n = ctx->r2;
     MEM_H(0x1C, n) = 81;
     call2(rdram, ctx, func_8006E02C, n, f);
     pieces::insert(rdram, ctx, n);
     set_word(rdram, kProcPartner, n);
-    set_word(rdram, kProcOwner, f);
-    set_word(rdram, kProcAnim, kept);
+    set_word(rdram, GameProcess::owner, f);
+    set_word(rdram, GameProcess::anim_cursor, kept);
 
     three_steps(rdram, ctx);
     st::own_sound(rdram, ctx, 9);
     call1(rdram, ctx, func_80022300, 5);
-    const gpr s2 = word(rdram, kProcAnim);
-    set_word(rdram, kProcAnim, ADD32(s2, -8));
+    const gpr s2 = word(rdram, GameProcess::anim_cursor);
+    set_word(rdram, GameProcess::anim_cursor, ADD32(s2, -8));
     call1(rdram, ctx, func_8000D408, st::own_object(rdram));
-    set_word(rdram, kProcAnim, s2);
+    set_word(rdram, GameProcess::anim_cursor, s2);
     call1(rdram, ctx, func_80022300, 5);
     st::sleep(rdram, ctx, 6);
     three_steps(rdram, ctx);
 
-    const gpr script = word(rdram, kProcAnim), object = word(rdram, kProcOwner);
+    const gpr script = word(rdram, GameProcess::anim_cursor), object = word(rdram, GameProcess::owner);
     const gpr partner = word(rdram, kProcPartner), partner_script = word(rdram, kProcPartnerScript);
     st::opponent_runs(rdram, ctx, int32_t(0x800221E4));
-    set_word(rdram, kProcAnim, script);
-    set_word(rdram, kProcOwner, object);
+    set_word(rdram, GameProcess::anim_cursor, script);
+    set_word(rdram, GameProcess::owner, object);
     set_word(rdram, kProcPartner, partner);
     set_word(rdram, kProcPartnerScript, partner_script);
 
@@ -169,7 +169,7 @@ ZRV_FUNC void func_800221E4(uint8_t* rdram, zrv_context* ctx) {
     call2(rdram, ctx, func_8000DA0C, 0, 76);
     const gpr copy = st::start_process(rdram, ctx, 10, int32_t(0x80022414));
     if (copy != 0) {
-        MEM_W(kProcOpponent, copy) = st::opponent_object(rdram);
+        MEM_W(GameProcess::opponent, copy) = st::opponent_object(rdram);
     }
     const gpr o = st::own_object(rdram);
     call1(rdram, ctx, func_8006D1CC, o);

@@ -27,16 +27,16 @@ void set_word(uint8_t* rdram, int32_t offset, gpr value) { MEM_W(offset, st::cur
 // in front of the fighter F and stood on the floor; v0 = its kind.
 uint32_t take_opponent(uint8_t* rdram, zrv_context* ctx, gpr f, gpr kept_script) {
     const gpr o = st::opponent_object(rdram);
-    set_word(rdram, kProcOwner, o);
+    set_word(rdram, GameProcess::owner, o);
     st::select_animation(rdram, ctx, 0, 83);
     MEM_W(0x24, o) = MEM_W(0x24, o) & ~2;
-    const gpr frame = ADD32(MEM_W(0x58, o), MEM_W(0, word(rdram, kProcAnim)));
-    set_word(rdram, kProcAnim, frame);
+    const gpr frame = ADD32(MEM_W(0x58, o), MEM_W(0, word(rdram, GameProcess::anim_cursor)));
+    set_word(rdram, GameProcess::anim_cursor, frame);
     call3(rdram, ctx, func_8000E61C, 0, frame, MEM_HU(0x50, o));
     call2(rdram, ctx, func_8006E02C, o, f);
     st::move_by(rdram, ctx, o, 10, 0);
-    set_word(rdram, kProcAnim, kept_script);
-    set_word(rdram, kProcOwner, f);
+    set_word(rdram, GameProcess::anim_cursor, kept_script);
+    set_word(rdram, GameProcess::owner, f);
     MEM_H(0x18, o) = MEM_H(0, floor_y) - MEM_H(0x48, o);
     const uint32_t kind = MEM_HU(0x38, o);
     ctx->r4 = o;
@@ -65,12 +65,12 @@ ZRV_FUNC void func_80021360(uint8_t* rdram, zrv_context* ctx) {
     st::sleep(rdram, ctx, 16);
     st::play_to_end(rdram, ctx, 5);
     st::sleep(rdram, ctx, 16);
-    const gpr kept = word(rdram, kProcAnim);
+    const gpr kept = word(rdram, GameProcess::anim_cursor);
     call2(rdram, ctx, func_8006D8D0, 0, 50);
-    set_word(rdram, kProcAnim, ADD32(ctx->r2, 108));
-    set_word(rdram, kProcRef, word(rdram, kProcAnim));
+    set_word(rdram, GameProcess::anim_cursor, ADD32(ctx->r2, 108));
+    set_word(rdram, kProcRef, word(rdram, GameProcess::anim_cursor));
     set_word(rdram, kProcCopyFlag, st::opponent_object(rdram));
-    set_word(rdram, kProcAnim, kept);
+    set_word(rdram, GameProcess::anim_cursor, kept);
     func_800270D4(rdram, ctx);
     call1(rdram, ctx, func_8000DC24, 4);
     st::opponent_runs(rdram, ctx, int32_t(0x800214C8));
@@ -105,7 +105,7 @@ ZRV_FUNC void func_800214C8(uint8_t* rdram, zrv_context* ctx) {
     st::voice(rdram, ctx, 9);
     func_800053E4(rdram, ctx);
     const gpr o = st::own_object(rdram);
-    MEM_H(0x18, o) = MEM_H(kProcFloor, st::current(rdram));
+    MEM_H(0x18, o) = MEM_H(GameProcess::floor, st::current(rdram));
     call1(rdram, ctx, func_8000D12C, 30);
     func_8000D244(rdram, ctx);
     call1(rdram, ctx, func_8000D408, o);
@@ -124,7 +124,7 @@ ZRV_FUNC void func_800216C4(uint8_t* rdram, zrv_context* ctx) {
     st::select_animation(rdram, ctx, 1, 2);
     st::play_to_end(rdram, ctx, 3);
     st::opponent_runs(rdram, ctx, idle_entry);
-    ctx->r17 = word(rdram, kProcAnim);
+    ctx->r17 = word(rdram, GameProcess::anim_cursor);
     const uint32_t kind = take_opponent(rdram, ctx, ctx->r16, ctx->r17);
     // The table's guest address is not known: the guard names the function's.
     if (kind - 18 < 9) {
@@ -138,7 +138,7 @@ ZRV_FUNC void func_800216C4(uint8_t* rdram, zrv_context* ctx) {
         move_opponent(rdram, ctx, -40);
     }
     call1(rdram, ctx, func_80021BD4, 30);
-    set_word(rdram, kProcAnim, ctx->r17);
+    set_word(rdram, GameProcess::anim_cursor, ctx->r17);
     st::play_to_end(rdram, ctx, 3);
     call1(rdram, ctx, func_80021BD4, 27);
     st::play_to_end(rdram, ctx, 3);
@@ -159,7 +159,7 @@ ZRV_FUNC void func_80021980(uint8_t* rdram, zrv_context* ctx) {
     func_80026E20(rdram, ctx);
     st::opponent_runs(rdram, ctx, idle_entry);
     st::select_animation(rdram, ctx, 0, 26);
-    ctx->r17 = word(rdram, kProcAnim);
+    ctx->r17 = word(rdram, GameProcess::anim_cursor);
     st::play_to_end(rdram, ctx, 3);
     const uint32_t kind = take_opponent(rdram, ctx, ctx->r16, ctx->r17);
     // The table's guest address is not known: the guard names the function's.
@@ -183,7 +183,7 @@ ZRV_FUNC void func_80021980(uint8_t* rdram, zrv_context* ctx) {
     st::select_animation(rdram, ctx, 0, 11);
     call2(rdram, ctx, func_8000E0C0, 5, 12);
     st::sleep(rdram, ctx, 64);
-    set_word(rdram, kProcAnim, ctx->r17);
+    set_word(rdram, GameProcess::anim_cursor, ctx->r17);
     st::play_to_end(rdram, ctx, 3);
     st::opponent_runs(rdram, ctx, int32_t(0x800218E8));
     st::play_to_end(rdram, ctx, 3);

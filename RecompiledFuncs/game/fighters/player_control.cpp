@@ -45,7 +45,7 @@ enum class Next {
 
 gpr self(uint8_t* rdram) { return current_process(rdram); }
 gpr own(uint8_t* rdram) { return current_owner(rdram); }
-uint32_t buttons(uint8_t* rdram) { return MEM_HU(0, MEM_W(kProcInputPtr, self(rdram))); }
+uint32_t buttons(uint8_t* rdram) { return MEM_HU(0, MEM_W(GameProcess::input_ptr, self(rdram))); }
 uint32_t character(uint8_t* rdram) { return MEM_HU(0x38, own(rdram)); }
 
 uint32_t ask(uint8_t* rdram, zrv_context* ctx, zrv_func_t* f) {
@@ -74,7 +74,7 @@ void call2(uint8_t* rdram, zrv_context* ctx, zrv_func_t* f, int32_t a0, int32_t 
     ctx->r5 = a1;
     f(rdram, ctx);
 }
-void set_action(uint8_t* rdram, int32_t code) { MEM_H(kProcActionCode, self(rdram)) = code; }
+void set_action(uint8_t* rdram, int32_t code) { MEM_H(GameProcess::action_code, self(rdram)) = code; }
 bool not_facing(uint8_t* rdram, zrv_context* ctx) { return ask(rdram, ctx, func_8006CD70) == kNo; }
 bool guard_held(uint8_t* rdram, zrv_context* ctx) { return ask(rdram, ctx, func_8003DA68) == kYes; }
 bool holds_away(uint8_t* rdram, zrv_context* ctx) {
@@ -114,7 +114,7 @@ void launch_diagonal(uint8_t* rdram, zrv_context* ctx, uint32_t combination, int
 Next walk_setup(uint8_t* rdram, zrv_context* ctx, bool dash) {
     const gpr p = self(rdram);
     set_action(rdram, 0);
-    MEM_W(kProcAnim, p) = 1;
+    MEM_W(GameProcess::anim_cursor, p) = 1;
     if (MEM_W(kBackward, p) != 0) {
         func_8000FC90(rdram, ctx);
     } else {
@@ -123,19 +123,19 @@ Next walk_setup(uint8_t* rdram, zrv_context* ctx, bool dash) {
         }
         func_8000FBF8(rdram, ctx);
     }
-    MEM_W(kProcAnim, p) = S32(ctx->r2);
+    MEM_W(GameProcess::anim_cursor, p) = S32(ctx->r2);
     call1(rdram, ctx, func_8000E13C, MEM_HU(0x422, p));
     call2(rdram, ctx, func_8003DB80, own(rdram), MEM_W(kWalkSpeed, p));
-    MEM_W(kWalkScript, p) = MEM_W(kProcAnim, p);
+    MEM_W(kWalkScript, p) = MEM_W(GameProcess::anim_cursor, p);
     select_script(rdram, ctx, MEM_HU(0x41E, p));
-    MEM_W(kWalkCursor, p) = MEM_W(kProcAnim, p);
+    MEM_W(kWalkCursor, p) = MEM_W(GameProcess::anim_cursor, p);
     return Next::Walk;
 }
 
 // The walk ended by releasing its direction: the script words walked.
 void walk_released(uint8_t* rdram, zrv_context* ctx) {
     const gpr p = self(rdram);
-    MEM_W(kLatestEntry, p) = abs32(gpr(int64_t(S32(SUB32(MEM_W(kWalkCursor, p), MEM_W(kProcAnim, p)))) >> 2));
+    MEM_W(kLatestEntry, p) = abs32(gpr(int64_t(S32(SUB32(MEM_W(kWalkCursor, p), MEM_W(GameProcess::anim_cursor, p)))) >> 2));
     with_own(rdram, ctx, func_8003DB54);
 }
 
@@ -148,7 +148,7 @@ void set_walk(uint8_t* rdram, uint32_t bit) {
 
 void first_entry(uint8_t* rdram, zrv_context* ctx) {
     status(rdram, ctx, stand_table);
-    MEM_H(kProcControlBits, self(rdram)) = MEM_HU(kProcControlBits, self(rdram)) | kControlPlayer;
+    MEM_H(GameProcess::control_bits, self(rdram)) = MEM_HU(GameProcess::control_bits, self(rdram)) | kControlPlayer;
     sleep1(rdram, ctx);
     func_8006CEFC(rdram, ctx);
 }
@@ -191,7 +191,7 @@ Next idle(uint8_t* rdram, zrv_context* ctx, bool reduced) {
         if (S32(ask(rdram, ctx, func_8006CE9C)) < 82) {
             // No room to crouch down: the crouched frame at once.
             select_script(rdram, ctx, 4);
-            MEM_W(kProcAnim, self(rdram)) = ADD32(MEM_W(kProcAnim, self(rdram)), 8);
+            MEM_W(GameProcess::anim_cursor, self(rdram)) = ADD32(MEM_W(GameProcess::anim_cursor, self(rdram)), 8);
             with_own(rdram, ctx, func_8000D408);
             return Next::CrouchLoop;
         }
@@ -533,8 +533,8 @@ Next command(uint8_t* rdram, zrv_context* ctx, uint32_t n) {
 // The command halfword, read and cleared; above 21 counts as 0.
 uint32_t take_command(uint8_t* rdram) {
     const gpr p = self(rdram);
-    uint32_t n = MEM_HU(kProcResumeCode, p);
-    MEM_H(kProcResumeCode, p) = 0;
+    uint32_t n = MEM_HU(GameProcess::resume_code, p);
+    MEM_H(GameProcess::resume_code, p) = 0;
     return n > 21 ? 0 : n;
 }
 

@@ -22,8 +22,8 @@ inline gpr block(uint8_t* rdram) { return MEM_W(0, process_current); }
 // +0x3FA = (+0x3FA & ~clear) | set.
 inline void change_flags(uint8_t* rdram, zrv_context* ctx, uint32_t set, uint32_t clear) {
     ctx->r8 = block(rdram);
-    ctx->r9 = MEM_HU(kProcControlBits, ctx->r8);
-    MEM_H(kProcControlBits, ctx->r8) = S32((ctx->r9 & ~gpr(clear)) | set);
+    ctx->r9 = MEM_HU(GameProcess::control_bits, ctx->r8);
+    MEM_H(GameProcess::control_bits, ctx->r8) = S32((ctx->r9 & ~gpr(clear)) | set);
 }
 
 // A walk: the set-up `set_up` answers the walk animation, which is
@@ -52,7 +52,7 @@ ZRV_FUNC void func_8000FF5C(uint8_t* rdram, zrv_context* ctx) {
 
 // Animation period 3 (read).
 ZRV_FUNC void func_8000FF94(uint8_t* rdram, zrv_context* ctx) {
-    MEM_H(kProcAnimPeriod, block(rdram)) = 3;
+    MEM_H(GameProcess::anim_period, block(rdram)) = 3;
 }
 
 // Forward walk (read): func_8000FBF8, its animation, its step period.
@@ -66,7 +66,7 @@ ZRV_FUNC void func_80010054(uint8_t* rdram, zrv_context* ctx) { change_flags(rdr
 
 // Animation period 5 (read).
 ZRV_FUNC void func_80010080(uint8_t* rdram, zrv_context* ctx) {
-    MEM_H(kProcAnimPeriod, block(rdram)) = 5;
+    MEM_H(GameProcess::anim_period, block(rdram)) = 5;
 }
 
 // No walk (read): the walk kind +0x428 of the move set-ups is 0.

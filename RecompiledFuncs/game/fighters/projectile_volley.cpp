@@ -46,7 +46,7 @@ ZRV_FUNC void func_8001DBE8(uint8_t* rdram, zrv_context* ctx) {
     ctx->r17 = MEM_W(kProcParam, st::current(rdram));
     st::opponent_runs(rdram, ctx, int32_t(0x8001DFE4));
     MEM_W(kProcParam, st::current(rdram)) = ctx->r17;
-    MEM_W(kProcAnim, st::current(rdram)) = ctx->r17;
+    MEM_W(GameProcess::anim_cursor, st::current(rdram)) = ctx->r17;
     func_8000D1A4(rdram, ctx);
     st::run_at(rdram, ctx, 5);
     const gpr volley = st::start_process(rdram, ctx, 513, int32_t(0x8001DD64));
@@ -57,7 +57,7 @@ ZRV_FUNC void func_8001DBE8(uint8_t* rdram, zrv_context* ctx) {
     st::sleep(rdram, ctx, 16);
     MEM_W(0x58, st::own_object(rdram)) = ctx->r16;
     call1(rdram, ctx, func_8000D0B4, 6);
-    MEM_W(kProcAnim, st::current(rdram)) = ADD32(MEM_W(kProcAnim, st::current(rdram)), 8);
+    MEM_W(GameProcess::anim_cursor, st::current(rdram)) = ADD32(MEM_W(GameProcess::anim_cursor, st::current(rdram)), 8);
     st::run_at(rdram, ctx, 5);
     st::sleep(rdram, ctx, 80);
     func_80026FC4(rdram, ctx);
@@ -99,7 +99,7 @@ ZRV_FUNC void func_8001DDFC(uint8_t* rdram, zrv_context* ctx) {
     MEM_W(0x10, p) = ctx->r2;
     auto distance = [&] {
         const gpr self = st::current(rdram);
-        return abs32(SUB32(MEM_H(0x14, MEM_W(kProcOwner, self)), MEM_H(0x14, MEM_W(kProcTarget, self))));
+        return abs32(SUB32(MEM_H(0x14, MEM_W(GameProcess::owner, self)), MEM_H(0x14, MEM_W(kProcTarget, self))));
     };
     do {
         st::sleep(rdram, ctx, 1);
@@ -115,7 +115,7 @@ ZRV_FUNC void func_8001DDFC(uint8_t* rdram, zrv_context* ctx) {
     do {
         st::sleep(rdram, ctx, 1);
         const gpr self = st::current(rdram);
-        projectile = MEM_W(kProcOwner, self);
+        projectile = MEM_W(GameProcess::owner, self);
         MEM_H(0x14, projectile) = MEM_H(0x14, MEM_W(kProcTarget, self));
         st::move_by(rdram, ctx, projectile, -12, 0);
         count_down(rdram);

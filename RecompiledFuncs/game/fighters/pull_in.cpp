@@ -53,7 +53,7 @@ ZRV_FUNC void func_80023104(uint8_t* rdram, zrv_context* ctx) {
         st::sleep(rdram, ctx, 1);
         const gpr self = st::current(rdram);
         MEM_W(kProcSpeed, self) = ADD32(MEM_W(kProcSpeed, self), 6553);
-        call3(rdram, ctx, func_8006EC00, self, MEM_W(kProcOwner, self), MEM_W(kProcSpeed, self));
+        call3(rdram, ctx, func_8006EC00, self, MEM_W(GameProcess::owner, self), MEM_W(kProcSpeed, self));
         if (fighter_distance(rdram) <= 6) {
             break;
         }

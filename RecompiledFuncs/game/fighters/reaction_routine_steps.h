@@ -18,7 +18,6 @@ using namespace recompiled::game::pieces;
 
 inline constexpr int32_t kClosingRoutine = int32_t(0x80028F68);
 inline constexpr int32_t kSideProcess = 513;
-inline constexpr int32_t kObjScale = 0x4C;
 inline constexpr int32_t kObjWidthShown = 0x4A;
 inline constexpr int32_t kProcWord440 = 0x440;
 inline constexpr int32_t kProcWord444 = 0x444;
@@ -29,14 +28,14 @@ template <int N>
 using Keep = StackFrame<0x20 + 8 * ((N + 1) / 2), N>;
 
 inline gpr self(uint8_t* rdram) { return MEM_W(0, data::process_current); }
-inline gpr obj(uint8_t* rdram) { return MEM_W(kProcOwner, self(rdram)); }
-inline void set_obj(uint8_t* rdram, gpr object) { MEM_W(kProcOwner, self(rdram)) = object; }
-inline gpr opp_obj(uint8_t* rdram) { return MEM_W(kProcOpponent, self(rdram)); }
-inline gpr opp_proc(uint8_t* rdram) { return MEM_W(kProcOpponentProcess, self(rdram)); }
+inline gpr obj(uint8_t* rdram) { return MEM_W(data::GameProcess::owner, self(rdram)); }
+inline void set_obj(uint8_t* rdram, gpr object) { MEM_W(data::GameProcess::owner, self(rdram)) = object; }
+inline gpr opp_obj(uint8_t* rdram) { return MEM_W(data::GameProcess::opponent, self(rdram)); }
+inline gpr opp_proc(uint8_t* rdram) { return MEM_W(data::GameProcess::opponent_process, self(rdram)); }
 inline gpr word(uint8_t* rdram, int32_t offset) { return MEM_W(offset, self(rdram)); }
 inline void set_word(uint8_t* rdram, int32_t offset, gpr value) { MEM_W(offset, self(rdram)) = value; }
-inline gpr script(uint8_t* rdram) { return word(rdram, kProcAnim); }
-inline void set_script(uint8_t* rdram, gpr position) { set_word(rdram, kProcAnim, position); }
+inline gpr script(uint8_t* rdram) { return word(rdram, data::GameProcess::anim_cursor); }
+inline void set_script(uint8_t* rdram, gpr position) { set_word(rdram, data::GameProcess::anim_cursor, position); }
 inline bool mirrored(uint8_t* rdram, gpr object) { return (MEM_HU(kObjFacing, object) & 0x10) != 0; }
 
 inline void sleep(uint8_t* rdram, zrv_context* ctx, int32_t ticks) { call1(rdram, ctx, func_8005A88C, ticks); }
@@ -98,11 +97,11 @@ inline int32_t side_of(uint8_t* rdram, gpr object) { return object == MEM_W(0, d
 inline void load_file(uint8_t* rdram, zrv_context* ctx, int32_t n) {
     const gpr object = obj(rdram);
     call2(rdram, ctx, func_80006138, n, side_of(rdram, object));
-    MEM_W(kObjBase, obj(rdram)) = ctx->r2;
+    MEM_W(data::GameObject::anim_base, obj(rdram)) = ctx->r2;
 }
 // The frame record at the script position of `object`'s animation data.
 inline gpr frame_at_script(uint8_t* rdram, gpr object) {
-    return ADD32(MEM_W(kObjBase, object), MEM_W(0, script(rdram)));
+    return ADD32(MEM_W(data::GameObject::anim_base, object), MEM_W(0, script(rdram)));
 }
 
 // count times: moved by (dx, dy) and back, `ticks` each way.
@@ -116,7 +115,7 @@ inline void shake_object(uint8_t* rdram, zrv_context* ctx, gpr object, int32_t d
 // palette; it becomes the process's object), sizes and image slot set.
 inline gpr piece_from(uint8_t* rdram, zrv_context* ctx, gpr frame, gpr source) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
-    const gpr piece = object_from_frame(rdram, ctx, frame, MEM_W(kObjImageWord, source), MEM_W(kObjBase, source));
+    const gpr piece = object_from_frame(rdram, ctx, frame, MEM_W(data::GameObject::create_param, source), MEM_W(data::GameObject::anim_base, source));
     StackFrame<0x18, 0>::leave(rdram, ctx);
     return piece;
 }
@@ -125,8 +124,8 @@ inline gpr piece_from(uint8_t* rdram, zrv_context* ctx, gpr frame, gpr source) {
 inline gpr make_object(uint8_t* rdram, zrv_context* ctx, gpr frame, gpr source, int32_t palette) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     ctx->r4 = frame;
-    ctx->r5 = MEM_W(kObjImageWord, source);
-    ctx->r6 = MEM_W(kObjBase, source);
+    ctx->r5 = MEM_W(data::GameObject::create_param, source);
+    ctx->r6 = MEM_W(data::GameObject::anim_base, source);
     ctx->r7 = palette;
     MEM_W(0x10, ctx->r29) = 1;
     func_8006DBC8(rdram, ctx);
@@ -137,7 +136,7 @@ inline gpr make_object(uint8_t* rdram, zrv_context* ctx, gpr frame, gpr source, 
 // with `source`'s words); it becomes the process's object, which is
 // returned.
 inline gpr image_from_script(uint8_t* rdram, zrv_context* ctx, gpr source) {
-    call2(rdram, ctx, func_8006DA14, MEM_W(kObjImageWord, source), MEM_W(kObjBase, source));
+    call2(rdram, ctx, func_8006DA14, MEM_W(data::GameObject::create_param, source), MEM_W(data::GameObject::anim_base, source));
     return obj(rdram);
 }
 // The frame object at the script position of the process's object O (a
@@ -146,7 +145,7 @@ inline gpr image_from_script(uint8_t* rdram, zrv_context* ctx, gpr source) {
 inline gpr frame_object(uint8_t* rdram, zrv_context* ctx, int32_t depth) {
     const gpr source = obj(rdram);
     const gpr piece = piece_from(rdram, ctx, frame_at_script(rdram, source), source);
-    MEM_H(kObjKey, piece) = depth;
+    MEM_H(data::GameObject::sort_key, piece) = depth;
     return piece;
 }
 
@@ -167,7 +166,7 @@ namespace recompiled::game::rsteps {
 // `f`(a0) run with the opponent's process as the current process.
 inline void for_opponent1(uint8_t* rdram, zrv_context* ctx, zrv_func_t* f, int32_t a0) {
     const gpr kept = self(rdram);
-    MEM_W(0, data::process_current) = MEM_W(kProcOpponentProcess, kept);
+    MEM_W(0, data::process_current) = MEM_W(data::GameProcess::opponent_process, kept);
     call1(rdram, ctx, f, a0);
     MEM_W(0, data::process_current) = kept;
 }

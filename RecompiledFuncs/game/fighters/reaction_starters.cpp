@@ -98,7 +98,7 @@ ZRV_FUNC void func_800251D4(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_800244D0(uint8_t* rdram, zrv_context* ctx) {
     Keep<1>::enter(rdram, ctx);
     func_80026E34(rdram, ctx);
-    ctx->r16 = MEM_W(kObjBase, obj(rdram));  // s0: the kept base
+    ctx->r16 = MEM_W(GameObject::anim_base, obj(rdram));  // s0: the kept base
     load_file(rdram, ctx, 5);
     call2(rdram, ctx, func_8000D98C, 5, 0);
     react(rdram, ctx, int32_t(0x80025DDC));
@@ -109,6 +109,6 @@ ZRV_FUNC void func_800244D0(uint8_t* rdram, zrv_context* ctx) {
     run(rdram, ctx, 5);
     sleep(rdram, ctx, 128);
     func_80026FC4(rdram, ctx);
-    MEM_W(kObjBase, obj(rdram)) = ctx->r16;
+    MEM_W(GameObject::anim_base, obj(rdram)) = ctx->r16;
     restart(rdram, ctx, base_routine);
 }

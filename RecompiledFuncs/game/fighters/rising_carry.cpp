@@ -14,7 +14,7 @@ namespace {
 constexpr int32_t kEffectCountdown = 0x3DC;
 
 int32_t above_level_line(uint8_t* rdram) {
-    return MEM_H(kProcFloor, self(rdram)) - MEM_H(kObjY, obj(rdram));
+    return MEM_H(GameProcess::floor, self(rdram)) - MEM_H(GameObject::pos_y, obj(rdram));
 }
 
 }  // namespace
@@ -22,7 +22,7 @@ int32_t above_level_line(uint8_t* rdram) {
 // One tick of the carry: the attached object follows, the sound pair every
 // 32 ticks, an animation tick.
 ZRV_FUNC void func_800237E0(uint8_t* rdram, zrv_context* ctx) {
-    place_on(rdram, ctx, obj(rdram), word(rdram, kProcAttached));
+    place_on(rdram, ctx, obj(rdram), word(rdram, GameProcess::attached));
     sleep(rdram, ctx, 1);
     set_word(rdram, kProcWord440, SUB32(word(rdram, kProcWord440), 1));
     if (word(rdram, kProcWord440) == 0) {
@@ -41,7 +41,7 @@ ZRV_FUNC void func_80023270(uint8_t* rdram, zrv_context* ctx) {
     Keep<2>::enter(rdram, ctx);
     ctx->r17 = obj(rdram);  // s1: the object
     func_80026E34(rdram, ctx);
-    ctx->r16 = MEM_W(kObjBase, ctx->r17);  // s0: the kept base
+    ctx->r16 = MEM_W(GameObject::anim_base, ctx->r17);  // s0: the kept base
     load_file(rdram, ctx, 7);
     func_80026E20(rdram, ctx);
     call2(rdram, ctx, func_8000DA0C, 0, 0);
@@ -58,29 +58,29 @@ ZRV_FUNC void func_80023270(uint8_t* rdram, zrv_context* ctx) {
 
     set_word(rdram, kProcWord440, 1);
     call1(rdram, ctx, func_8000E13C, 2);
-    MEM_W(kObjAccel, ctx->r17) = -6963;
+    MEM_W(GameObject::accel_y, ctx->r17) = -6963;
     do {
         func_800237E0(rdram, ctx);
     } while (above_level_line(rdram) < 108);
     call1(rdram, ctx, func_8003DB54, ctx->r17);
-    MEM_H(kObjX, ctx->r17) = MEM_H(kObjX, opp_obj(rdram));
+    MEM_H(GameObject::pos_x, ctx->r17) = MEM_H(GameObject::pos_x, opp_obj(rdram));
     call1(rdram, ctx, func_8000E3A0, ctx->r17);
-    call1(rdram, ctx, func_8000E3A0, word(rdram, kProcAttached));
-    MEM_W(kObjSpeedY, ctx->r17) = 222822;
-    while (MEM_H(kObjY, ctx->r17) < MEM_H(kProcFloor, self(rdram))) {
+    call1(rdram, ctx, func_8000E3A0, word(rdram, GameProcess::attached));
+    MEM_W(GameObject::vel_y, ctx->r17) = 222822;
+    while (MEM_H(GameObject::pos_y, ctx->r17) < MEM_H(GameProcess::floor, self(rdram))) {
         func_800237E0(rdram, ctx);
     }
 
     set_word(rdram, kProcWord440, 20);
     react(rdram, ctx, int32_t(0x8002353C));
-    MEM_W(kObjSpeedY, ctx->r17) = 111411;
+    MEM_W(GameObject::vel_y, ctx->r17) = 111411;
     set_word(rdram, kEffectCountdown, 1);
     do {
         func_800237E0(rdram, ctx);
         set_word(rdram, kEffectCountdown, SUB32(word(rdram, kEffectCountdown), 1));
         if (word(rdram, kEffectCountdown) == 0) {
             const gpr effect = helper(rdram, ctx, 35);
-            MEM_W(kProcOwner, effect) = opp_obj(rdram);
+            MEM_W(GameProcess::owner, effect) = opp_obj(rdram);
             set_word(rdram, kEffectCountdown, 22);
         }
     } while (above_level_line(rdram) >= -107);
@@ -91,14 +91,14 @@ ZRV_FUNC void func_80023270(uint8_t* rdram, zrv_context* ctx) {
     call1(rdram, ctx, func_8008AC9C, 285);
 
     func_8006D288(rdram, ctx);
-    MEM_W(kObjSpeedX, ctx->r17) = 0;
-    MEM_W(kObjSpeedY, ctx->r17) = 0;
-    MEM_W(kObjBase, ctx->r17) = ctx->r16;
+    MEM_W(GameObject::vel_x, ctx->r17) = 0;
+    MEM_W(GameObject::vel_y, ctx->r17) = 0;
+    MEM_W(GameObject::anim_base, ctx->r17) = ctx->r16;
     func_8006C3B0(rdram, ctx);
     call1(rdram, ctx, func_80050420, ctx->r17);
     hide(rdram, ctx->r17);
     func_8006D9E8(rdram, ctx);
-    MEM_H(kObjY, ctx->r17) = MEM_H(kProcFloor, self(rdram));
+    MEM_H(GameObject::pos_y, ctx->r17) = MEM_H(GameProcess::floor, self(rdram));
     func_80047D50(rdram, ctx);
     func_80026FC4(rdram, ctx);
     restart(rdram, ctx, base_routine);
@@ -113,14 +113,14 @@ ZRV_FUNC void func_8002353C(uint8_t* rdram, zrv_context* ctx) {
     set_word(rdram, kProcWord440, obj(rdram));
     hide(rdram, obj(rdram));
     select(rdram, ctx, 0, 81);
-    set_word(rdram, kProcTickHook, 10);
+    set_word(rdram, GameProcess::tick_hook, 10);
     set_word(rdram, kProcWord444, 16);
     for (ctx->r16 = script(rdram); MEM_W(0, ctx->r16) != 0; ctx->r16 = ADD32(ctx->r16, 4)) {
         const gpr source = obj(rdram);
-        const gpr piece = piece_from(rdram, ctx, ADD32(MEM_W(kObjBase, source), MEM_W(0, ctx->r16)), source);
+        const gpr piece = piece_from(rdram, ctx, ADD32(MEM_W(GameObject::anim_base, source), MEM_W(0, ctx->r16)), source);
         func_8001A2B0(rdram, ctx);
-        MEM_H(kObjKey, piece) = word(rdram, kProcTickHook);
-        set_word(rdram, kProcTickHook, SUB32(word(rdram, kProcTickHook), 1));
+        MEM_H(GameObject::sort_key, piece) = word(rdram, GameProcess::tick_hook);
+        set_word(rdram, GameProcess::tick_hook, SUB32(word(rdram, GameProcess::tick_hook), 1));
         start(rdram, ctx, kSideProcess, int32_t(0x80023758));
         set_word(rdram, kProcWord444, ADD32(word(rdram, kProcWord444), 10));
     }
@@ -131,7 +131,7 @@ ZRV_FUNC void func_8002353C(uint8_t* rdram, zrv_context* ctx) {
     do {
         sleep(rdram, ctx, 8);
         if ((word(rdram, kProcWord440) & 1) != 0) {
-            MEM_H(kObjY, obj(rdram)) = MEM_H(kObjY, obj(rdram)) + 8;
+            MEM_H(GameObject::pos_y, obj(rdram)) = MEM_H(GameObject::pos_y, obj(rdram)) + 8;
             ctx->r16 = ctx->r16 - 1;
             if (ctx->r16 == 0) {
                 helper(rdram, ctx, 46);

@@ -23,7 +23,6 @@ constexpr int32_t kCueMarker = int32_t(0x80002708);
 constexpr int32_t kCueMarkerScript = int32_t(0x800A1730);
 constexpr int32_t kHelperRoutines = int32_t(0x800A5590);
 constexpr int32_t kKindRoutines = int32_t(0x800A53C0);
-constexpr int32_t kObjKind = 0x38;
 constexpr int32_t kProcParam = 0x440;
 constexpr int32_t kProcAmplitude = 0x444;
 
@@ -93,7 +92,7 @@ ZRV_FUNC void func_80026F08(uint8_t* rdram, zrv_context* ctx) {
     call2(rdram, ctx, func_8005A570, 22, 0xFFFF);
     MEM_H(0, cue_shown) = 1;
     start_process(rdram, ctx, 257, kCueMarker);
-    MEM_W(kProcAnim, ctx->r2) = 0x800;
+    MEM_W(GameProcess::anim_cursor, ctx->r2) = 0x800;
     call1(rdram, ctx, func_80002474, kCueMarkerScript);
     sleep(rdram, ctx, 7);
     call2(rdram, ctx, func_8005A570, 257, 0xFFFF);
@@ -131,7 +130,7 @@ ZRV_FUNC void func_8002701C(uint8_t* rdram, zrv_context* ctx) {
     call1(rdram, ctx, func_80050420, own_object(rdram));
     start_process(rdram, ctx, 256, int32_t(0x80026F7C));
     MEM_H(0, sequence_cue) = 2;
-    MEM_W(kProcParam, MEM_W(kProcOpponentProcess, current(rdram))) = 0xEDB00;
+    MEM_W(kProcParam, MEM_W(GameProcess::opponent_process, current(rdram))) = 0xEDB00;
     func_8003DCC4(rdram, ctx);
     sleep(rdram, ctx, 8);
     func_800745C4(rdram, ctx);
@@ -143,9 +142,9 @@ ZRV_FUNC void func_8002701C(uint8_t* rdram, zrv_context* ctx) {
 // The opponent turned toward its own opponent, on the opponent's process.
 ZRV_FUNC void func_800270D4(uint8_t* rdram, zrv_context* ctx) {
     const gpr kept = current(rdram);
-    const gpr opponent = MEM_W(kProcOpponentProcess, kept);
+    const gpr opponent = MEM_W(GameProcess::opponent_process, kept);
     MEM_W(0, process_current) = opponent;
-    call1(rdram, ctx, func_8006D1CC, MEM_W(kProcOwner, opponent));
+    call1(rdram, ctx, func_8006D1CC, MEM_W(GameProcess::owner, opponent));
     MEM_W(0, process_current) = kept;
 }
 
@@ -175,7 +174,7 @@ ZRV_FUNC void func_80028B84(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_80028ED8(uint8_t* rdram, zrv_context* ctx) {
     func_80028F30(rdram, ctx);
     call1(rdram, ctx, func_80050420, own_object(rdram));
-    const gpr routine = MEM_W(0, ADD32(kKindRoutines, MEM_HU(kObjKind, own_object(rdram)) * 4));
+    const gpr routine = MEM_W(0, ADD32(kKindRoutines, MEM_HU(GameObject::character, own_object(rdram)) * 4));
     LOOKUP_FUNC(routine)(rdram, ctx);
 }
 
@@ -232,6 +231,6 @@ ZRV_FUNC void func_8002A820(uint8_t* rdram, zrv_context* ctx) {
     const gpr entry = MEM_W(0, ADD32(kHelperRoutines, (S32(ctx->r4) & 0xFFFF) * 4));
     start_process(rdram, ctx, 256, S32(entry));
     const gpr self = current(rdram);
-    MEM_W(kProcOpponentProcess, ctx->r2) = MEM_W(kProcOpponentProcess, self);
-    MEM_W(kProcOpponent, ctx->r2) = MEM_W(kProcOpponent, self);
+    MEM_W(GameProcess::opponent_process, ctx->r2) = MEM_W(GameProcess::opponent_process, self);
+    MEM_W(GameProcess::opponent, ctx->r2) = MEM_W(GameProcess::opponent, self);
 }

@@ -94,28 +94,28 @@ ZRV_FUNC void func_80029EB8(uint8_t* rdram, zrv_context* ctx) {
     select(rdram, ctx, 1, 9);
     ctx->r16 = frame_object(rdram, ctx, 100);  // s0: N
     if (mirrored(rdram, word(rdram, kProcWord440))) {
-        MEM_W(kObjSpeedX, ctx->r16) = -kRunnerSpeed;
-        MEM_H(kObjX, ctx->r16) = MEM_H(0, view_x) + 357;
+        MEM_W(GameObject::vel_x, ctx->r16) = -kRunnerSpeed;
+        MEM_H(GameObject::pos_x, ctx->r16) = MEM_H(0, view_x) + 357;
         call1(rdram, ctx, func_8000E564, ctx->r16);
     } else {
-        MEM_W(kObjSpeedX, ctx->r16) = kRunnerSpeed;
-        MEM_H(kObjX, ctx->r16) = MEM_H(0, view_x) - 38;
+        MEM_W(GameObject::vel_x, ctx->r16) = kRunnerSpeed;
+        MEM_H(GameObject::pos_x, ctx->r16) = MEM_H(0, view_x) - 38;
     }
-    MEM_H(kObjY, ctx->r16) = MEM_H(0, floor_y) - 27;
-    MEM_H(kObjKey, ctx->r16) = 100;
+    MEM_H(GameObject::pos_y, ctx->r16) = MEM_H(0, floor_y) - 27;
+    MEM_H(GameObject::sort_key, ctx->r16) = 100;
     insert(rdram, ctx, ctx->r16);
     select(rdram, ctx, 1, 9);
     call1(rdram, ctx, func_8000E13C, 3);
     for (;;) {
         func_8000E184(rdram, ctx);
         sleep(rdram, ctx, 1);
-        const int32_t d = MEM_H(0, view_x) - MEM_H(kObjX, ctx->r16);
+        const int32_t d = MEM_H(0, view_x) - MEM_H(GameObject::pos_x, ctx->r16);
         if ((d < 0 ? -d : d) >= kRunnerRange) {
             break;
         }
     }
-    MEM_W(kObjSpeedY, ctx->r16) = 0;
-    MEM_W(kObjSpeedX, ctx->r16) = 0;
+    MEM_W(GameObject::vel_y, ctx->r16) = 0;
+    MEM_W(GameObject::vel_x, ctx->r16) = 0;
     idle(rdram, ctx);
 }
 
@@ -127,7 +127,7 @@ ZRV_FUNC void func_8002A074(uint8_t* rdram, zrv_context* ctx) {
     place_on(rdram, ctx, word(rdram, kProcWord440), runner);
     move_by(rdram, ctx, runner, 64, 13);
     insert(rdram, ctx, runner);
-    MEM_W(kObjSpeedY, runner) = -222822;
+    MEM_W(GameObject::vel_y, runner) = -222822;
     call3(rdram, ctx, func_8007F27C, runner, 0x80000, 2);
     end_process(rdram, ctx);
 }
@@ -160,20 +160,20 @@ ZRV_FUNC void func_8002A294(uint8_t* rdram, zrv_context* ctx) {
     set_word(rdram, kProcWord440, obj(rdram));
     select(rdram, ctx, 1, 35);
     ctx->r16 = frame_object(rdram, ctx, 0);  // s0: N
-    MEM_H(kObjX, ctx->r16) = MEM_H(kObjX, word(rdram, kProcWord440));
-    MEM_H(kObjY, ctx->r16) = MEM_H(0, floor_y) - 27;
+    MEM_H(GameObject::pos_x, ctx->r16) = MEM_H(GameObject::pos_x, word(rdram, kProcWord440));
+    MEM_H(GameObject::pos_y, ctx->r16) = MEM_H(0, floor_y) - 27;
     insert(rdram, ctx, ctx->r16);
     sleep(rdram, ctx, 64);
     func_8002A444(rdram, ctx);
     func_8002A444(rdram, ctx);
-    MEM_W(kObjSpeedX, ctx->r16) = 0x26666;
+    MEM_W(GameObject::vel_x, ctx->r16) = 0x26666;
     set_word(rdram, kProcWord440, 5);
     do {
         func_8002A444(rdram, ctx);
         set_word(rdram, kProcWord440, SUB32(word(rdram, kProcWord440), 1));
     } while (word(rdram, kProcWord440) != 0);
-    MEM_W(kObjSpeedY, ctx->r16) = 0;
-    MEM_W(kObjSpeedX, ctx->r16) = 0;
+    MEM_W(GameObject::vel_y, ctx->r16) = 0;
+    MEM_W(GameObject::vel_x, ctx->r16) = 0;
     idle(rdram, ctx);
 }
 
@@ -183,13 +183,13 @@ ZRV_FUNC void func_8002A444(uint8_t* rdram, zrv_context* ctx) {
     using Frame = Keep<1>;
     Frame::enter(rdram, ctx);
     ctx->r16 = gpr(int64_t(-(random(rdram, ctx, 222822) + 222821)));  // s0: v
-    MEM_W(kObjSpeedY, obj(rdram)) = ctx->r16;
+    MEM_W(GameObject::vel_y, obj(rdram)) = ctx->r16;
     sleep(rdram, ctx, 2);
     do {
         sleep(rdram, ctx, 1);
-        MEM_W(kObjSpeedY, obj(rdram)) = ctx->r16;
+        MEM_W(GameObject::vel_y, obj(rdram)) = ctx->r16;
         ctx->r16 = gpr(int64_t(ADD32(ctx->r16, 27852)));
-    } while (MEM_H(kObjY, obj(rdram)) + 27 < MEM_H(0, floor_y));
+    } while (MEM_H(GameObject::pos_y, obj(rdram)) + 27 < MEM_H(0, floor_y));
     main_sound(rdram, ctx, 113);
     Frame::leave(rdram, ctx);
 }
@@ -220,7 +220,7 @@ ZRV_FUNC void func_8002A63C(uint8_t* rdram, zrv_context* ctx) {
     Keep<1>::enter(rdram, ctx);
     closer(rdram, ctx);
     call1(rdram, ctx, func_8007CE38, obj(rdram));
-    ctx->r16 = MEM_W(kObjBase, obj(rdram));  // s0: the kept base
+    ctx->r16 = MEM_W(GameObject::anim_base, obj(rdram));  // s0: the kept base
     load_file(rdram, ctx, 13);
     select(rdram, ctx, 0, 3);
     run(rdram, ctx, 5);
@@ -229,7 +229,7 @@ ZRV_FUNC void func_8002A63C(uint8_t* rdram, zrv_context* ctx) {
     sleep(rdram, ctx, 16);
     run(rdram, ctx, 5);
     func_8006D288(rdram, ctx);
-    MEM_W(kObjBase, obj(rdram)) = ctx->r16;
+    MEM_W(GameObject::anim_base, obj(rdram)) = ctx->r16;
     call1(rdram, ctx, func_8007CECC, obj(rdram));
     restart(rdram, ctx, base_routine);
 }

@@ -18,11 +18,6 @@ using recompiled::game::steps::sleep;
 
 namespace {
 
-constexpr int32_t kObjKind = 0x38;
-constexpr int32_t kObjHeight = 0x48;
-constexpr int32_t kObjDrawFlags = 0x50;
-constexpr int32_t kObjBase = 0x58;
-constexpr int32_t kObjBits = 0x24;
 constexpr int32_t kProcParam = 0x440;
 constexpr int32_t kMarkerId = 54;
 
@@ -45,20 +40,20 @@ void lead_in(uint8_t* rdram, zrv_context* ctx, bool extra_pause) {
     }
     call2(rdram, ctx, func_800054A8, 140, 0);
     start_flash(rdram, ctx, object);
-    const gpr base = MEM_W(kObjBase, object);
-    const gpr record = ADD32(base, MEM_W(0, ADD32(base, MEM_W(0, MEM_W(kProcAnim, current(rdram))))));
+    const gpr base = MEM_W(GameObject::anim_base, object);
+    const gpr record = ADD32(base, MEM_W(0, ADD32(base, MEM_W(0, MEM_W(GameProcess::anim_cursor, current(rdram))))));
     ctx->r4 = MEM_W(12, record);
     ctx->r5 = object;
     ctx->r6 = base;
     func_8006D5DC(rdram, ctx);
-    MEM_H(kProcControlBits, current(rdram)) = MEM_HU(kProcControlBits, current(rdram)) | 0x20;
+    MEM_H(GameProcess::control_bits, current(rdram)) = MEM_HU(GameProcess::control_bits, current(rdram)) | 0x20;
     call1(rdram, ctx, func_8000D408, object);
 }
 
 // `f` run with current_process set to the opponent's process.
 void as_opponent(uint8_t* rdram, zrv_context* ctx, zrv_func_t* f) {
     const gpr kept = current(rdram);
-    MEM_W(0, process_current) = MEM_W(kProcOpponentProcess, kept);
+    MEM_W(0, process_current) = MEM_W(GameProcess::opponent_process, kept);
     f(rdram, ctx);
     MEM_W(0, process_current) = kept;
 }
@@ -67,7 +62,7 @@ void as_opponent(uint8_t* rdram, zrv_context* ctx, zrv_func_t* f) {
 void by_character(uint8_t* rdram, zrv_context* ctx, int32_t table) {
     call1(rdram, ctx, func_80050420, own_object(rdram));
     func_8001A0C0(rdram, ctx);
-    const gpr routine = MEM_W(0, ADD32(table, MEM_HU(kObjKind, own_object(rdram)) * 4));
+    const gpr routine = MEM_W(0, ADD32(table, MEM_HU(GameObject::character, own_object(rdram)) * 4));
     LOOKUP_FUNC(routine)(rdram, ctx);
 }
 
@@ -91,7 +86,7 @@ ZRV_FUNC void func_80015C88(uint8_t* rdram, zrv_context* ctx) {
 // One animation tick; a random sound when a frame change is due next.
 ZRV_FUNC void func_80016710(uint8_t* rdram, zrv_context* ctx) {
     func_8000E184(rdram, ctx);
-    if (MEM_HU(kProcFrameCountdown, current(rdram)) == 1) {
+    if (MEM_HU(GameProcess::frame_countdown, current(rdram)) == 1) {
         func_80005204(rdram, ctx);
     }
 }
@@ -100,7 +95,7 @@ ZRV_FUNC void func_80016710(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_800169B0(uint8_t* rdram, zrv_context* ctx) {
     const gpr object = own_object(rdram);
     const int32_t speed = S32(ctx->r4);
-    MEM_W(0x0C, object) = (MEM_HU(kObjDrawFlags, object) & 0x10) != 0 ? SUB32(0, speed) : speed;
+    MEM_W(0x0C, object) = (MEM_HU(GameObject::draw_flags, object) & 0x10) != 0 ? SUB32(0, speed) : speed;
 }
 
 // The opening of the loaded-image routines.
@@ -113,7 +108,7 @@ ZRV_FUNC void func_80016F44(uint8_t* rdram, zrv_context* ctx) {
     sleep(rdram, ctx, 32);
     call2(rdram, ctx, func_800054A8, 140, 0);
     start_flash(rdram, ctx, ctx->r16);
-    MEM_W(kObjBits, ctx->r16) = (MEM_W(kObjBits, ctx->r16) & ~0x10) | 0x20;
+    MEM_W(GameObject::flags, ctx->r16) = (MEM_W(GameObject::flags, ctx->r16) & ~0x10) | 0x20;
     Frame::leave(rdram, ctx);
 }
 
@@ -132,11 +127,11 @@ ZRV_FUNC void func_80019D00(uint8_t* rdram, zrv_context* ctx) {
 // a0 = effect number: the effect started with the opponent's object.
 ZRV_FUNC void func_80019D48(uint8_t* rdram, zrv_context* ctx) {
     const gpr self = current(rdram);
-    const gpr kept = MEM_W(kProcOwner, self);
-    MEM_W(kProcOwner, self) = MEM_W(kProcOpponent, self);
+    const gpr kept = MEM_W(GameProcess::owner, self);
+    MEM_W(GameProcess::owner, self) = MEM_W(GameProcess::opponent, self);
     ctx->r4 = S32(ctx->r4) & 0xFFFF;
     func_8002A820(rdram, ctx);
-    MEM_W(kProcOwner, self) = kept;
+    MEM_W(GameProcess::owner, self) = kept;
 }
 
 // a0 = final pause: the lead-in sequence.
@@ -171,8 +166,8 @@ ZRV_FUNC void func_80019F60(uint8_t* rdram, zrv_context* ctx) {
 // The opponent's object turned toward its opponent, on its process.
 ZRV_FUNC void func_80019FD8(uint8_t* rdram, zrv_context* ctx) {
     const gpr kept = current(rdram);
-    ctx->r4 = MEM_W(kProcOpponent, kept);
-    MEM_W(0, process_current) = MEM_W(kProcOpponentProcess, kept);
+    ctx->r4 = MEM_W(GameProcess::opponent, kept);
+    MEM_W(0, process_current) = MEM_W(GameProcess::opponent_process, kept);
     func_8006D1CC(rdram, ctx);
     MEM_W(0, process_current) = kept;
 }
@@ -190,7 +185,7 @@ ZRV_FUNC void func_8001A050(uint8_t* rdram, zrv_context* ctx) {
 // The object set on the floor line; v0 = the object.
 ZRV_FUNC void func_8001A08C(uint8_t* rdram, zrv_context* ctx) {
     const gpr object = own_object(rdram);
-    MEM_H(0x18, object) = MEM_H(0, floor_y) - MEM_H(kObjHeight, object) - 7;
+    MEM_H(0x18, object) = MEM_H(0, floor_y) - MEM_H(GameObject::frame_height, object) - 7;
     ctx->r2 = object;
 }
 
@@ -198,13 +193,13 @@ ZRV_FUNC void func_8001A08C(uint8_t* rdram, zrv_context* ctx) {
 // opponent's bit 0x800 is set.
 ZRV_FUNC void func_8001A0C0(uint8_t* rdram, zrv_context* ctx) {
     const gpr self = current(rdram);
-    if ((MEM_HU(kProcControlBits, MEM_W(kProcOpponentProcess, self)) & 0x800) == 0) {
+    if ((MEM_HU(GameProcess::control_bits, MEM_W(GameProcess::opponent_process, self)) & 0x800) == 0) {
         return;
     }
-    const gpr opponent = MEM_W(kProcOpponent, self);
+    const gpr opponent = MEM_W(GameProcess::opponent, self);
     for (gpr p = MEM_W(0, process_active_list); p != 0; p = MEM_W(0, p)) {
-        if (MEM_HU(kProcKind, p) == kMarkerId && MEM_W(kProcOwner, p) == S32(opponent)) {
-            MEM_H(kObjDrawFlags, opponent) = MEM_HU(kObjDrawFlags, opponent) & ~1;
+        if (MEM_HU(GameProcess::kind, p) == kMarkerId && MEM_W(GameProcess::owner, p) == S32(opponent)) {
+            MEM_H(GameObject::draw_flags, opponent) = MEM_HU(GameObject::draw_flags, opponent) & ~1;
             ctx->r4 = p;
             func_8005A488(rdram, ctx);
             return;

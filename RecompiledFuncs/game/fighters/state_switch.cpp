@@ -25,6 +25,6 @@ ZRV_FUNC void func_80076F70(uint8_t* rdram, zrv_context* ctx) {
         restart_current_process(rdram, ctx, MEM_W(0, ADD32(kStateTable, U32(ctx->r4) * 4)));
         return;
     }
-    ctx->r4 = MEM_W(kProcOwner, MEM_W(0, process_current));
+    ctx->r4 = MEM_W(GameProcess::owner, MEM_W(0, process_current));
     func_8004C13C(rdram, ctx);
 }

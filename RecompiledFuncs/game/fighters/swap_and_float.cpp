@@ -36,8 +36,8 @@ ZRV_FUNC void func_80020BE0(uint8_t* rdram, zrv_context* ctx) {
     pieces::set_flags(rdram, st::own_object(rdram), 0x10, 0x20);
     const gpr drop = st::start_process(rdram, ctx, 513, int32_t(0x80020CB8));
     if (drop != 0) {
-        MEM_W(kProcOpponent, drop) = st::opponent_object(rdram);
-        MEM_W(kProcOpponentProcess, drop) = st::opponent_process(rdram);
+        MEM_W(GameProcess::opponent, drop) = st::opponent_object(rdram);
+        MEM_W(GameProcess::opponent_process, drop) = st::opponent_process(rdram);
     }
     st::sleep(rdram, ctx, 96);
     restart_current_process(rdram, ctx, kComeBack);
@@ -145,7 +145,7 @@ ZRV_FUNC void func_800210EC(uint8_t* rdram, zrv_context* ctx) {
     MEM_W(0x58, o) = MEM_W(0x58, fighter);
     MEM_W(0x5C, o) = MEM_W(0x5C, fighter);
     call2(rdram, ctx, func_8006D8D0, 1, 29);
-    set_word(rdram, kProcAnim, ctx->r2);
+    set_word(rdram, GameProcess::anim_cursor, ctx->r2);
     const gpr copy = st::start_process(rdram, ctx, 256, int32_t(0x80021290));
     if (copy != 0) {
         MEM_W(0x420, copy) = MEM_W(0x58, st::opponent_object(rdram));
@@ -156,13 +156,13 @@ ZRV_FUNC void func_800210EC(uint8_t* rdram, zrv_context* ctx) {
     st::sleep(rdram, ctx, 10);
     st::voice(rdram, ctx, 9);
     call2(rdram, ctx, func_8006D8D0, 1, 29);
-    set_word(rdram, kProcAnim, ctx->r2);
+    set_word(rdram, GameProcess::anim_cursor, ctx->r2);
     func_8000D1A4(rdram, ctx);
     func_8000D1A4(rdram, ctx);
     call1(rdram, ctx, func_8000D408, st::own_object(rdram));
     st::sleep(rdram, ctx, 48);
-    MEM_H(kProcFloor, st::current(rdram)) = MEM_H(0, floor_y) - 149;
-    set_word(rdram, kProcTickHook, 0);
+    MEM_H(GameProcess::floor, st::current(rdram)) = MEM_H(0, floor_y) - 149;
+    set_word(rdram, GameProcess::tick_hook, 0);
     ctx->r4 = st::own_object(rdram);
     ctx->r5 = 0;
     ctx->r6 = 111411;
@@ -183,9 +183,9 @@ ZRV_FUNC void func_80021290(uint8_t* rdram, zrv_context* ctx) {
     MEM_H(0x1C, n) = 81;
     pieces::insert(rdram, ctx, n);
     set_word(rdram, 0x440, n);
-    set_word(rdram, kProcOwner, o);
+    set_word(rdram, GameProcess::owner, o);
     call2(rdram, ctx, func_8000DD94, o, n);
-    set_word(rdram, kProcOwner, n);
+    set_word(rdram, GameProcess::owner, n);
     st::play_to_end(rdram, ctx, 5);
     MEM_W(0x10, st::own_object(rdram)) = -10444;
     st::sleep(rdram, ctx, 64);

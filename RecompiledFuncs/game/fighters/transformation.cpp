@@ -68,8 +68,8 @@ ZRV_FUNC void func_8003FA04(uint8_t* rdram, zrv_context* ctx) {
     } else if (!player1 && (variants & 0xFF00) != 0) {
         variant = 2;
     }
-    MEM_H(kProcControlBits, p) = MEM_HU(kProcControlBits, p) & ~0x0200u;
-    MEM_H(kProcControlBits, p) = MEM_HU(kProcControlBits, p) & ~0x0800u;
+    MEM_H(GameProcess::control_bits, p) = MEM_HU(GameProcess::control_bits, p) & ~0x0200u;
+    MEM_H(GameProcess::control_bits, p) = MEM_HU(GameProcess::control_bits, p) & ~0x0800u;
     if (variant != 0) {
         call2(rdram, ctx, func_8000F6DC, c, variant - 1);
     } else {
@@ -79,7 +79,7 @@ ZRV_FUNC void func_8003FA04(uint8_t* rdram, zrv_context* ctx) {
     func_8000F9B0(rdram, ctx);
     func_8000419C(rdram, ctx);
     func_8000F978(rdram, ctx);
-    MEM_H(kProcFloor, p) = MEM_H(0x18, own);
+    MEM_H(GameProcess::floor, p) = MEM_H(0x18, own);
     call2(rdram, ctx, func_8000F910, 0, 0);
     call1(rdram, ctx, func_8000D408, own);
     MEM_W(0x24, own) = MEM_W(0x24, own) & ~0x20;
@@ -87,7 +87,7 @@ ZRV_FUNC void func_8003FA04(uint8_t* rdram, zrv_context* ctx) {
     call1(rdram, ctx, func_8005A88C, 8);
     call2(rdram, ctx, func_8000D98C, 5, 13);
     call1(rdram, ctx, func_8005A88C, 32);
-    MEM_H(kProcResumeCode, p) = 0;
+    MEM_H(GameProcess::resume_code, p) = 0;
     restart_current_process(rdram, ctx, player_routine);
 }
 

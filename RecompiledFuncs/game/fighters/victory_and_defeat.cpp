@@ -15,15 +15,6 @@ using namespace recompiled::game::data;
 namespace {
 
 constexpr int32_t kObjWord4 = 0x04;
-constexpr int32_t kObjAccelY = 0x08;
-constexpr int32_t kObjVelX = 0x0C;
-constexpr int32_t kObjVelY = 0x10;
-constexpr int32_t kObjY = 0x18;
-constexpr int32_t kObjFlags = 0x24;
-constexpr int32_t kObjCharacter = 0x38;
-constexpr int32_t kObjPalette = 0x40;
-constexpr int32_t kObjCreateBase = 0x58;
-constexpr int32_t kObjCreateParam = 0x5C;
 constexpr int32_t kProcOwnRounds = 0x420;  // words; the u16 halves at +2
 constexpr int32_t kProcOtherRounds = 0x424;
 constexpr int32_t kProcFirstImage = 0x440;
@@ -40,7 +31,7 @@ constexpr uint32_t kNo = 0x4000;
 
 inline void owner_flags(uint8_t* rdram, uint32_t set, uint32_t clear) {
     const gpr o = current_owner(rdram);
-    MEM_W(kObjFlags, o) = S32((U32(MEM_W(kObjFlags, o)) & ~clear) | set);
+    MEM_W(GameObject::flags, o) = S32((U32(MEM_W(GameObject::flags, o)) & ~clear) | set);
 }
 
 inline void play_animation(uint8_t* rdram, zrv_context* ctx, int32_t ticks, int32_t animation) {
@@ -63,18 +54,18 @@ inline void pose_and_park(uint8_t* rdram, zrv_context* ctx, int32_t ticks) {
 
 // Character 6's hover, for good.
 inline void hover(uint8_t* rdram, zrv_context* ctx) {
-    MEM_W(kObjAccelY, current_owner(rdram)) = -0x3666;
+    MEM_W(GameObject::accel_y, current_owner(rdram)) = -0x3666;
     for (int32_t pause = 12;; pause = 13) {
         steps::sleep(rdram, ctx, pause);
         MEM_W(kProcHover, current_process(rdram)) = 0x1B33;
-        MEM_W(kObjAccelY, current_owner(rdram)) = 0x1B33;
-        while (SIGNED(MEM_W(kObjVelY, current_owner(rdram))) < 0) {
+        MEM_W(GameObject::accel_y, current_owner(rdram)) = 0x1B33;
+        while (SIGNED(MEM_W(GameObject::vel_y, current_owner(rdram))) < 0) {
             steps::sleep(rdram, ctx, 1);
         }
         steps::sleep(rdram, ctx, 13);
         MEM_W(kProcHover, current_process(rdram)) = SUB32(0, MEM_W(kProcHover, current_process(rdram)));
-        MEM_W(kObjAccelY, current_owner(rdram)) = MEM_W(kProcHover, current_process(rdram));
-        while (SIGNED(MEM_W(kObjVelY, current_owner(rdram))) > 0) {
+        MEM_W(GameObject::accel_y, current_owner(rdram)) = MEM_W(kProcHover, current_process(rdram));
+        while (SIGNED(MEM_W(GameObject::vel_y, current_owner(rdram))) > 0) {
             steps::sleep(rdram, ctx, 1);
         }
     }
@@ -87,7 +78,7 @@ inline void hover(uint8_t* rdram, zrv_context* ctx) {
 // a0 = result 1 or 2: the victory for the fighter it names, else the defeat.
 ZRV_FUNC void func_8005C130(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
-    if (MEM_HU(kProcKind, current_process(rdram)) == (ctx->r4 & 0xFFFF)) {
+    if (MEM_HU(GameProcess::kind, current_process(rdram)) == (ctx->r4 & 0xFFFF)) {
         func_8005C300(rdram, ctx);
         return;
     }
@@ -102,24 +93,24 @@ ZRV_FUNC void func_8005C130(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_8005BDC4(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     const gpr p = current_process(rdram);
-    if ((MEM_HU(kProcControlBits, p) & 0x2) != 0) {
+    if ((MEM_HU(GameProcess::control_bits, p) & 0x2) != 0) {
         StackFrame<0x18, 0>::leave(rdram, ctx);
         return;
     }
-    const bool p1 = MEM_HU(kProcKind, p) == 1;
+    const bool p1 = MEM_HU(GameProcess::kind, p) == 1;
     MEM_W(kProcOwnRounds, p) = MEM_HU(0, p1 ? rounds_won_p1 : rounds_won_p2);
     MEM_W(kProcOtherRounds, p) = MEM_HU(0, p1 ? rounds_won_p2 : rounds_won_p1);
     if (MEM_HU(kProcOwnRounds + 2, p) < MEM_HU(kProcOtherRounds + 2, p)) {
         func_8005BEFC(rdram, ctx);
         return;
     }
-    MEM_H(kProcControlBits, p) = S32(MEM_HU(kProcControlBits, p) | 0x2);
+    MEM_H(GameProcess::control_bits, p) = S32(MEM_HU(GameProcess::control_bits, p) | 0x2);
     func_8006CD44(rdram, ctx);
     if (ctx->r2 == kNo) {
         restart_current_process(rdram, ctx, kComputerResult3);
         return;
     }
-    MEM_H(kProcResumeCode, current_process(rdram)) = 1;
+    MEM_H(GameProcess::resume_code, current_process(rdram)) = 1;
     restart_current_process(rdram, ctx, player_routine);
 }
 
@@ -132,10 +123,10 @@ ZRV_FUNC void func_8005BEFC(uint8_t* rdram, zrv_context* ctx) {
     func_8003DA3C(rdram, ctx);
     ctx->r4 = current_owner(rdram);
     func_8006D1CC(rdram, ctx);
-    MEM_H(kProcComboHits, current_process(rdram)) = 0;
+    MEM_H(GameProcess::combo_hits, current_process(rdram)) = 0;
     if (MEM_HU(0, round_result) == 3) {
         owner_flags(rdram, 0, 0x8);
-        MEM_H(kProcControlBits, current_process(rdram)) = S32(MEM_HU(kProcControlBits, current_process(rdram)) | 0x8);
+        MEM_H(GameProcess::control_bits, current_process(rdram)) = S32(MEM_HU(GameProcess::control_bits, current_process(rdram)) | 0x8);
         owner_flags(rdram, 0x4, 0);
     }
     func_8006D038(rdram, ctx);
@@ -144,18 +135,18 @@ ZRV_FUNC void func_8005BEFC(uint8_t* rdram, zrv_context* ctx) {
         play_animation(rdram, ctx, 4, 33);
         func_8000F9B0(rdram, ctx);
     }
-    MEM_H(kProcActionCode, current_process(rdram)) = 0x400;
+    MEM_H(GameProcess::action_code, current_process(rdram)) = 0x400;
     ctx->r4 = 6;
     func_8000E13C(rdram, ctx);
     steps::select_animation(rdram, ctx, 0, 37);
-    ctx->r8 = MEM_HU(kObjCharacter, current_owner(rdram));
+    ctx->r8 = MEM_HU(GameObject::character, current_owner(rdram));
     if (ctx->r8 == 7 || ctx->r8 == 8) {
         func_8005C064(rdram, ctx);
     }
     for (;;) {
-        MEM_H(kProcWaitTag, current_process(rdram)) = 2;
+        MEM_H(GameProcess::wait_tag, current_process(rdram)) = 2;
         steps::sleep(rdram, ctx, 1);
-        MEM_H(kProcWaitTag, current_process(rdram)) = 0;
+        MEM_H(GameProcess::wait_tag, current_process(rdram)) = 0;
         func_8000E184(rdram, ctx);
         if (MEM_HU(0, round_result) != 3 && MEM_H(0, sequence_cue) == 0) {
             func_8005C9F8(rdram, ctx);
@@ -191,10 +182,10 @@ ZRV_FUNC void func_8005C08C(uint8_t* rdram, zrv_context* ctx) {
 inline void stop_then_victory(uint8_t* rdram, zrv_context* ctx) {
     const gpr p = current_process(rdram);
     const gpr o = current_owner(rdram);
-    MEM_W(kObjVelY, o) = 0;
-    MEM_W(kObjVelX, o) = 0;
-    MEM_H(kObjY, o) = MEM_HU(kProcFloor, p);
-    MEM_H(kProcControlBits, p) = S32(MEM_HU(kProcControlBits, p) | 0x10);
+    MEM_W(GameObject::vel_y, o) = 0;
+    MEM_W(GameObject::vel_x, o) = 0;
+    MEM_H(GameObject::pos_y, o) = MEM_HU(GameProcess::floor, p);
+    MEM_H(GameProcess::control_bits, p) = S32(MEM_HU(GameProcess::control_bits, p) | 0x10);
     MEM_H(0, hold2) = 2;
     restart_current_process(rdram, ctx, base_routine);
 }
@@ -203,8 +194,8 @@ inline void stop_then_victory(uint8_t* rdram, zrv_context* ctx) {
 // then as func_8005C268.
 ZRV_FUNC void func_8005C190(uint8_t* rdram, zrv_context* ctx) {
     const gpr p = current_process(rdram);
-    MEM_H(kProcControlBits, p) = S32(MEM_HU(kProcControlBits, p) & ~0x20u);
-    MEM_W(kProcAnim, p) = MEM_W(kObjWord4, current_owner(rdram));
+    MEM_H(GameProcess::control_bits, p) = S32(MEM_HU(GameProcess::control_bits, p) & ~0x20u);
+    MEM_W(GameProcess::anim_cursor, p) = MEM_W(kObjWord4, current_owner(rdram));
     stop_then_victory(rdram, ctx);
 }
 
@@ -216,14 +207,14 @@ ZRV_FUNC void func_8005C268(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_8005C300(uint8_t* rdram, zrv_context* ctx) {
     using Frame = StackFrame<0x18, 1>;
     Frame::enter(rdram, ctx);
-    ctx->r16 = MEM_HU(kObjCharacter, current_owner(rdram));  // C0
+    ctx->r16 = MEM_HU(GameObject::character, current_owner(rdram));  // C0
     if (!(ctx->r16 == 6 && MEM_HU(0, comeback_flag) == 3) && MEM_HU(0, hold2) != 2) {
         owner_flags(rdram, 0x10, 0x20);
         ctx->r4 = current_owner(rdram);
         func_80050420(rdram, ctx);
         func_8006E8F4(rdram, ctx);
         if (ctx->r2 == kYes) {
-            MEM_H(kObjCharacter, current_owner(rdram)) = 12;
+            MEM_H(GameObject::character, current_owner(rdram)) = 12;
         }
     }
     MEM_H(0, hold2) = 1;
@@ -231,7 +222,7 @@ ZRV_FUNC void func_8005C300(uint8_t* rdram, zrv_context* ctx) {
         func_8006D628(rdram, ctx);
         return;
     }
-    switch (MEM_HU(kObjCharacter, current_owner(rdram))) {
+    switch (MEM_HU(GameObject::character, current_owner(rdram))) {
     case 0:
         steps::select_animation(rdram, ctx, 0, kVictoryAnimation);
         pose_and_park(rdram, ctx, 4);
@@ -288,7 +279,7 @@ ZRV_FUNC void func_8005C300(uint8_t* rdram, zrv_context* ctx) {
         hover(rdram, ctx);
         return;
     case 12:
-        MEM_H(kObjCharacter, current_owner(rdram)) = S32(ctx->r16);
+        MEM_H(GameObject::character, current_owner(rdram)) = S32(ctx->r16);
         if (ctx->r16 != 12) {
             ctx->r4 = current_owner(rdram);
             func_80030D40(rdram, ctx);
@@ -341,9 +332,9 @@ ZRV_FUNC void func_8005C300(uint8_t* rdram, zrv_context* ctx) {
         // gives it (1 to 3).
         ctx->r4 = 3;
         func_8006E490(rdram, ctx);
-        MEM_H(kObjCharacter, current_owner(rdram)) = ADD32(ctx->r2, 14);
+        MEM_H(GameObject::character, current_owner(rdram)) = ADD32(ctx->r2, 14);
         play_animation(rdram, ctx, 5, kVictoryAnimation);
-        MEM_H(kObjCharacter, current_owner(rdram)) = 27;
+        MEM_H(GameObject::character, current_owner(rdram)) = 27;
         func_8006D628(rdram, ctx);
         return;
     case 30:
@@ -381,25 +372,25 @@ ZRV_FUNC void func_8005C7E8(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_8005C82C(uint8_t* rdram, zrv_context* ctx) {
     using Frame = StackFrame<0x20, 3>;
     Frame::enter(rdram, ctx);
-    ctx->r16 = MEM_W(kProcOpponentProcess, current_process(rdram));
+    ctx->r16 = MEM_W(GameProcess::opponent_process, current_process(rdram));
     ctx->r17 = current_owner(rdram);  // W
     MEM_W(kProcWinner, current_process(rdram)) = S32(ctx->r17);
     steps::select_animation(rdram, ctx, 1, 5);
     for (ctx->r18 = 0; ctx->r18 < 2; ctx->r18 = ADD32(ctx->r18, 1)) {
-        ctx->r4 = MEM_W(kObjCreateParam, ctx->r17);
-        ctx->r5 = MEM_W(kObjCreateBase, ctx->r17);
+        ctx->r4 = MEM_W(GameObject::create_param, ctx->r17);
+        ctx->r5 = MEM_W(GameObject::anim_base, ctx->r17);
         func_8006DA14(rdram, ctx);
         const gpr image = ctx->r2;
         MEM_W(ctx->r18 == 0 ? kProcFirstImage : kProcSecondImage, current_process(rdram)) = S32(image);
-        MEM_W(kProcOwner, current_process(rdram)) = S32(ctx->r17);
+        MEM_W(GameProcess::owner, current_process(rdram)) = S32(ctx->r17);
         ctx->r4 = ctx->r17;
         ctx->r5 = image;
         func_8000DD94(rdram, ctx);
         if (ctx->r18 != 0) {
-            MEM_W(kProcOwner, current_process(rdram)) = S32(image);
+            MEM_W(GameProcess::owner, current_process(rdram)) = S32(image);
             ctx->r4 = image;
             func_8000E374(rdram, ctx);
-            ctx->r4 = MEM_W(kProcOwner, current_process(rdram));
+            ctx->r4 = MEM_W(GameProcess::owner, current_process(rdram));
             ctx->r5 = S64(-6);
             ctx->r6 = 0;
             func_8000DD3C(rdram, ctx);
@@ -409,14 +400,14 @@ ZRV_FUNC void func_8005C82C(uint8_t* rdram, zrv_context* ctx) {
         func_8000126C(rdram, ctx);
     }
     steps::own_sound(rdram, ctx, 0);
-    MEM_W(kProcWinner, current_process(rdram)) = MEM_W(kProcAnim, current_process(rdram));
-    MEM_W(kProcOpponentProcess, current_process(rdram)) = S32(current_process(rdram));
+    MEM_W(kProcWinner, current_process(rdram)) = MEM_W(GameProcess::anim_cursor, current_process(rdram));
+    MEM_W(GameProcess::opponent_process, current_process(rdram)) = S32(current_process(rdram));
     ctx->r4 = 4;
     func_8000DC24(rdram, ctx);
-    MEM_W(kProcOpponentProcess, current_process(rdram)) = S32(ctx->r16);
+    MEM_W(GameProcess::opponent_process, current_process(rdram)) = S32(ctx->r16);
     for (int32_t slot : {kProcFirstImage, kProcSecondImage}) {
         ctx->r18 = MEM_W(slot, current_process(rdram));
-        ctx->r4 = MEM_HU(kObjPalette, ctx->r18);
+        ctx->r4 = MEM_HU(GameObject::palette, ctx->r18);
         func_80002C14(rdram, ctx);
         ctx->r4 = ctx->r18;
         ctx->r5 = S64(object_list);
@@ -442,7 +433,7 @@ ZRV_FUNC void func_8005C9F8(uint8_t* rdram, zrv_context* ctx) {
     func_8000D244(rdram, ctx);
     ctx->r4 = current_owner(rdram);
     func_8000D408(rdram, ctx);
-    ctx->r8 = ADD32(kDefeatShift, S32(MEM_HU(kObjCharacter, current_owner(rdram)) << 2));
+    ctx->r8 = ADD32(kDefeatShift, S32(MEM_HU(GameObject::character, current_owner(rdram)) << 2));
     ctx->r4 = current_owner(rdram);
     ctx->r5 = MEM_H(0, ctx->r8);
     ctx->r6 = MEM_H(2, ctx->r8);

@@ -22,12 +22,6 @@ constexpr int32_t kProcParam = 0x440;
 constexpr int32_t kProcLanding = 0x444;
 constexpr int32_t kProcFirstPiece = 0x3D0;
 constexpr int32_t kPieceId = 513;
-constexpr int32_t kObjNext = 0x04;
-constexpr int32_t kObjAccel = 0x08;
-constexpr int32_t kObjSpeedX = 0x0C;
-constexpr int32_t kObjSpeedY = 0x10;
-constexpr int32_t kObjY = 0x18;
-constexpr int32_t kObjHeight = 0x48;
 
 void shake(uint8_t* rdram, zrv_context* ctx, int32_t amplitude, int32_t steps) {
     call2(rdram, ctx, func_8002A750, amplitude, steps);
@@ -36,7 +30,7 @@ void sound(uint8_t* rdram, zrv_context* ctx, int32_t n) {
     call2(rdram, ctx, func_800054A8, n, 0);
 }
 int16_t bottom(uint8_t* rdram, gpr piece) {
-    return int16_t(MEM_H(kObjY, piece) + MEM_H(kObjHeight, piece));
+    return int16_t(MEM_H(GameObject::pos_y, piece) + MEM_H(GameObject::frame_height, piece));
 }
 
 }  // namespace
@@ -68,7 +62,7 @@ ZRV_FUNC void func_8001A598(uint8_t* rdram, zrv_context* ctx) {
     const gpr copy = MEM_W(kProcParam, current(rdram));
     call2(rdram, ctx, func_8000126C, copy, object_list);
     MEM_H(0x14, copy) = MEM_H(0x14, opponent_object(rdram));
-    MEM_H(kObjY, copy) = MEM_H(kProcFloor, MEM_W(kProcOpponentProcess, current(rdram)));
+    MEM_H(GameObject::pos_y, copy) = MEM_H(GameProcess::floor, MEM_W(GameProcess::opponent_process, current(rdram)));
     call1(rdram, ctx, func_8007F014, int32_t(0x8001A6D4));
     MEM_W(kProcParam, ctx->r2) = n;
 }
@@ -131,25 +125,25 @@ ZRV_FUNC void func_8001A7A0(uint8_t* rdram, zrv_context* ctx) {
 
     const gpr first = MEM_W(kProcFirstPiece, current(rdram));
     gpr last = first;
-    while (last != 0 && MEM_W(kObjNext, last) != 0) {
-        last = MEM_W(kObjNext, last);
+    while (last != 0 && MEM_W(GameObject::owner, last) != 0) {
+        last = MEM_W(GameObject::owner, last);
     }
     int16_t line = last != 0 ? bottom(rdram, last) : 0;
     int16_t overlap = 0;
     int32_t index = 0;
-    for (gpr piece = first; piece != 0; piece = MEM_W(kObjNext, piece)) {
+    for (gpr piece = first; piece != 0; piece = MEM_W(GameObject::owner, piece)) {
         call2(rdram, ctx, func_8005A380, kPieceId, int32_t(0x8001A8EC));
         const gpr process = ctx->r2;
-        line = int16_t(line + overlap - MEM_H(kObjHeight, piece));
+        line = int16_t(line + overlap - MEM_H(GameObject::frame_height, piece));
         if (process != 0) {
-            MEM_W(kProcOwner, process) = piece;
+            MEM_W(GameProcess::owner, process) = piece;
             MEM_W(kProcParam, process) = index;
             MEM_W(kProcLanding, process) = line;
         }
         index += 1;
-        const gpr next = MEM_W(kObjNext, piece);
+        const gpr next = MEM_W(GameObject::owner, piece);
         if (next != 0) {
-            overlap = int16_t(bottom(rdram, piece) - MEM_H(kObjY, next));
+            overlap = int16_t(bottom(rdram, piece) - MEM_H(GameObject::pos_y, next));
         }
     }
     func_8006D628(rdram, ctx);
@@ -166,31 +160,31 @@ ZRV_FUNC void func_8001A8EC(uint8_t* rdram, zrv_context* ctx) {
     if (ctx->r16 == 0) {
         call1(rdram, ctx, func_80042934, 1);
     }
-    MEM_H(kProcFloor, current(rdram)) = MEM_H(0, floor_y);
+    MEM_H(GameProcess::floor, current(rdram)) = MEM_H(0, floor_y);
     ctx->r18 = own_object(rdram);
-    MEM_W(kObjSpeedY, ctx->r18) = int32_t(0xFFF34000);
-    MEM_W(kObjAccel, ctx->r18) = 0x28CC;
-    while (MEM_H(kObjY, ctx->r18) >= -63) {
+    MEM_W(GameObject::vel_y, ctx->r18) = int32_t(0xFFF34000);
+    MEM_W(GameObject::accel_y, ctx->r18) = 0x28CC;
+    while (MEM_H(GameObject::pos_y, ctx->r18) >= -63) {
         sleep(rdram, ctx, 1);
-        MEM_W(kObjSpeedY, ctx->r18) = ADD32(MEM_W(kObjSpeedY, ctx->r18), MEM_W(kObjAccel, ctx->r18));
+        MEM_W(GameObject::vel_y, ctx->r18) = ADD32(MEM_W(GameObject::vel_y, ctx->r18), MEM_W(GameObject::accel_y, ctx->r18));
     }
-    MEM_W(kObjSpeedY, ctx->r18) = 0;
-    MEM_W(kObjSpeedX, ctx->r18) = 0;
+    MEM_W(GameObject::vel_y, ctx->r18) = 0;
+    MEM_W(GameObject::vel_x, ctx->r18) = 0;
     sleep(rdram, ctx, S32(3 * ctx->r16 + 80));
 
     MEM_H(0x50, ctx->r18) = MEM_HU(0x50, ctx->r18) | 0x20;
-    MEM_W(kObjAccel, ctx->r18) = 0x5199;
+    MEM_W(GameObject::accel_y, ctx->r18) = 0x5199;
     ctx->r19 = 0x5F333;
     ctx->r19 = ADD32(ctx->r19, 0x5199);
-    MEM_W(kObjY, ctx->r18) = ADD32(MEM_W(kObjY, ctx->r18), ctx->r19);
-    while (MEM_H(kObjY, ctx->r18) < SIGNED(ctx->r17)) {
+    MEM_W(GameObject::pos_y, ctx->r18) = ADD32(MEM_W(GameObject::pos_y, ctx->r18), ctx->r19);
+    while (MEM_H(GameObject::pos_y, ctx->r18) < SIGNED(ctx->r17)) {
         sleep(rdram, ctx, 1);
-        ctx->r19 = ADD32(ctx->r19, MEM_W(kObjAccel, ctx->r18));
-        MEM_W(kObjY, ctx->r18) = ADD32(MEM_W(kObjY, ctx->r18), ctx->r19);
+        ctx->r19 = ADD32(ctx->r19, MEM_W(GameObject::accel_y, ctx->r18));
+        MEM_W(GameObject::pos_y, ctx->r18) = ADD32(MEM_W(GameObject::pos_y, ctx->r18), ctx->r19);
     }
-    MEM_H(kObjY, ctx->r18) = S32(ctx->r17);
-    MEM_W(kObjSpeedY, ctx->r18) = 0;
-    MEM_W(kObjSpeedX, ctx->r18) = 0;
+    MEM_H(GameObject::pos_y, ctx->r18) = S32(ctx->r17);
+    MEM_W(GameObject::vel_y, ctx->r18) = 0;
+    MEM_W(GameObject::vel_x, ctx->r18) = 0;
     sound(rdram, ctx, 24);
     sleep(rdram, ctx, 1);
     if (ctx->r16 == 0) {

@@ -13,8 +13,8 @@ namespace {
 
 constexpr int32_t kCopyKey = 81;
 
-gpr script(uint8_t* rdram) { return MEM_W(kProcAnim, self(rdram)); }
-void set_script(uint8_t* rdram, gpr position) { MEM_W(kProcAnim, self(rdram)) = S32(position); }
+gpr script(uint8_t* rdram) { return MEM_W(GameProcess::anim_cursor, self(rdram)); }
+void set_script(uint8_t* rdram, gpr position) { MEM_W(GameProcess::anim_cursor, self(rdram)) = S32(position); }
 // The copy: made from the script, placed on the fighter kept in +0x444.
 gpr placed_copy(uint8_t* rdram, zrv_context* ctx) {
     const gpr copy = copy_from_script(rdram, ctx);

@@ -97,8 +97,8 @@ ZRV_FUNC void func_80049218(uint8_t* rdram, zrv_context* ctx) {
     ctx->r5 = kDecoyEntry;
     func_8005A380(rdram, ctx);
     ctx->r8 = current(rdram);
-    MEM_W(kProcOpponent, ctx->r2) = MEM_W(kProcOpponent, ctx->r8);
-    MEM_W(kProcOpponentProcess, ctx->r2) = MEM_W(kProcOpponentProcess, ctx->r8);
+    MEM_W(GameProcess::opponent, ctx->r2) = MEM_W(GameProcess::opponent, ctx->r8);
+    MEM_W(GameProcess::opponent_process, ctx->r2) = MEM_W(GameProcess::opponent_process, ctx->r8);
     const int32_t d = MEM_H(0x14, ctx->r16) - MEM_H(0x14, opponent_object(rdram));
     MEM_W(kProcDistance, ctx->r2) = d < 0 ? -d : d;
     own_sound(rdram, ctx, 23);
@@ -127,7 +127,7 @@ ZRV_FUNC void func_80049378(uint8_t* rdram, zrv_context* ctx) {
     ctx->r17 = own_object(rdram);  // F
     ctx->r8 = current(rdram);
     MEM_W(kProcSide, ctx->r8) = MEM_HU(0x30, ctx->r17);
-    MEM_W(kProcCounter, ctx->r8) = MEM_W(kProcAnim, ctx->r8);
+    MEM_W(kProcCounter, ctx->r8) = MEM_W(GameProcess::anim_cursor, ctx->r8);
     select_animation(rdram, ctx, 0, 0);
     MEM_W(kProcDistance, current(rdram)) = S32(ctx->r17);
     ctx->r4 = MEM_W(0x5C, ctx->r17);
@@ -139,7 +139,7 @@ ZRV_FUNC void func_80049378(uint8_t* rdram, zrv_context* ctx) {
     ctx->r5 = ctx->r16;
     func_8000DD94(rdram, ctx);
     MEM_H(0x50, ctx->r16) = MEM_HU(0x50, ctx->r17) & ~0x0040;
-    MEM_H(kObjCharacterNumber, ctx->r16) = MEM_H(kObjCharacterNumber, ctx->r17);
+    MEM_H(GameObject::character, ctx->r16) = MEM_H(GameObject::character, ctx->r17);
     ctx->r4 = ctx->r16;
     ctx->r5 = MEM_W(0x34, ctx->r17);
     func_8000D2A4(rdram, ctx);

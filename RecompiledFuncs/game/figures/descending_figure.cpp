@@ -40,7 +40,7 @@ ZRV_FUNC void func_8001AFC0(uint8_t* rdram, zrv_context* ctx) {
     MEM_W(0x10, figure) = 0x22000;
     func_8001A050(rdram, ctx);
     ctx->r16 = start(rdram, ctx, 256, int32_t(0x8001AF28));  // the sound process, kept in s0
-    MEM_W(kProcAnim, self(rdram)) = image_script;
+    MEM_W(GameProcess::anim_cursor, self(rdram)) = image_script;
     period(rdram, ctx, 6);
     do {
         func_8000E184(rdram, ctx);
@@ -66,7 +66,7 @@ ZRV_FUNC void func_8001AFC0(uint8_t* rdram, zrv_context* ctx) {
     if (ctx->r16 != 0) {
         MEM_W(kWord440, ctx->r16) = 1;
     }
-    MEM_W(kProcAnim, self(rdram)) = image_script;
+    MEM_W(GameProcess::anim_cursor, self(rdram)) = image_script;
     func_8000D1A4(rdram, ctx);
     to_marker(rdram, ctx, 3);
     remove(rdram, ctx, object(rdram));

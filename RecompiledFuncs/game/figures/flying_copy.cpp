@@ -20,7 +20,7 @@ ZRV_FUNC void func_80027DE0(uint8_t* rdram, zrv_context* ctx) {
     ctx->r16 = obj(rdram);  // s0: O
     const gpr child = start(rdram, ctx, kSideProcess, int32_t(0x80027B60));
     if (S32(child) != 0) {
-        MEM_W(kProcOpponent, child) = opp_obj(rdram);
+        MEM_W(GameProcess::opponent, child) = opp_obj(rdram);
     }
     sleep(rdram, ctx, 64);
     select(rdram, ctx, 1, 22);
@@ -46,19 +46,19 @@ ZRV_FUNC void func_80027DE0(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_80027B60(uint8_t* rdram, zrv_context* ctx) {
     Keep<2>::enter(rdram, ctx);
     ctx->r16 = obj(rdram);                   // s0: O
-    ctx->r17 = MEM_W(kObjBase, ctx->r16);    // s1: O's base
+    ctx->r17 = MEM_W(GameObject::anim_base, ctx->r16);    // s1: O's base
     load_file(rdram, ctx, 11);
     for (int32_t i = 0; i < 10; ++i) {
         set_obj(rdram, ctx->r16);
         const gpr child = start(rdram, ctx, kBoulderProcess, int32_t(0x800278BC));
         if (S32(child) != 0) {
             MEM_W(kProcWord440, child) = i;
-            MEM_W(kProcOpponent, child) = opp_obj(rdram);
-            MEM_W(kProcWord444, child) = MEM_H(kObjX, opp_obj(rdram));
+            MEM_W(GameProcess::opponent, child) = opp_obj(rdram);
+            MEM_W(kProcWord444, child) = MEM_H(GameObject::pos_x, opp_obj(rdram));
         }
     }
     sleep(rdram, ctx, 2);
-    MEM_W(kObjBase, ctx->r16) = ctx->r17;
+    MEM_W(GameObject::anim_base, ctx->r16) = ctx->r17;
     end_process(rdram, ctx);
 }
 
@@ -68,24 +68,24 @@ ZRV_FUNC void func_80027B60(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_80027C3C(uint8_t* rdram, zrv_context* ctx) {
     Keep<3>::enter(rdram, ctx);
     ctx->r18 = obj(rdram);                          // s2: K
-    ctx->r16 = MEM_H(kObjX, opp_obj(rdram));        // s0: T, read once
-    MEM_H(kObjKey, ctx->r18) = 191;
+    ctx->r16 = MEM_H(GameObject::pos_x, opp_obj(rdram));        // s0: T, read once
+    MEM_H(GameObject::sort_key, ctx->r18) = 191;
     func_8001A08C(rdram, ctx);
     select(rdram, ctx, 1, 22);
     call1(rdram, ctx, func_8000D1F4, 3);
     call3(rdram, ctx, func_8007F27C, ctx->r18, 0x73333, 2);
-    ctx->r17 = S32(MEM_W(kObjSpeedX, ctx->r18)) > 0 ? 30 : 60;  // s1: R
+    ctx->r17 = S32(MEM_W(GameObject::vel_x, ctx->r18)) > 0 ? 30 : 60;  // s1: R
     main_sound(rdram, ctx, 0);
     set_word(rdram, kHitFlag, 0);
     do {
         func_8000E184(rdram, ctx);
         sleep(rdram, ctx, 1);
-        int32_t d = MEM_H(kObjX, ctx->r18) + MEM_H(kObjWidthShown, ctx->r18) - S32(ctx->r16);
+        int32_t d = MEM_H(GameObject::pos_x, ctx->r18) + MEM_H(kObjWidthShown, ctx->r18) - S32(ctx->r16);
         d = d < 0 ? -d : d;
         if (d < S32(ctx->r17) && word(rdram, kHitFlag) == 0) {
             set_word(rdram, kHitFlag, 1);
             for (gpr p = MEM_W(0, process_active_list); p != 0; p = MEM_W(0, p)) {
-                if (MEM_HU(kProcKind, p) == kBoulderProcess) {
+                if (MEM_HU(GameProcess::kind, p) == kBoulderProcess) {
                     MEM_W(kHitFlag, p) = 1;
                 }
             }
@@ -101,11 +101,11 @@ ZRV_FUNC void func_80027C3C(uint8_t* rdram, zrv_context* ctx) {
 // The takeover: kinds 19 and 20 for the fighter, the opponent lifted and
 // swayed, then covered by the attacker's frame object.
 ZRV_FUNC void func_800281EC(uint8_t* rdram, zrv_context* ctx) {
-    MEM_H(kObjKind, obj(rdram)) = 19;
+    MEM_H(GameObject::character, obj(rdram)) = 19;
     select(rdram, ctx, 0, 13);
     view_shake(rdram, ctx, 6, 8);
     run(rdram, ctx, 5);
-    MEM_H(kObjKind, obj(rdram)) = 20;
+    MEM_H(GameObject::character, obj(rdram)) = 20;
     sleep(rdram, ctx, 16);
     char_sound(rdram, ctx, 15);
     react(rdram, ctx, int32_t(0x80027F84));
@@ -121,16 +121,16 @@ ZRV_FUNC void func_80027F84(uint8_t* rdram, zrv_context* ctx) {
     ctx->r16 = obj(rdram);  // s0: P
     call1(rdram, ctx, func_8000D12C, 30);
     call1(rdram, ctx, func_8000D408, ctx->r16);
-    MEM_W(kObjAccel, ctx->r16) = S32(0xFFFFB000);
+    MEM_W(GameObject::accel_y, ctx->r16) = S32(0xFFFFB000);
     set_flags(rdram, ctx->r16, 0, 0x80);
-    while (MEM_H(kProcFloor, self(rdram)) - MEM_H(kObjY, ctx->r16) < 80) {
+    while (MEM_H(GameProcess::floor, self(rdram)) - MEM_H(GameObject::pos_y, ctx->r16) < 80) {
         sleep(rdram, ctx, 1);
     }
     call1(rdram, ctx, func_8003DB54, ctx->r16);
     for (ctx->r17 = 6; ctx->r17 != 0; ctx->r17 = ctx->r17 - 1) {  // s1 counts the sways
-        MEM_W(kObjSpeedY, ctx->r16) = -0x8000;
+        MEM_W(GameObject::vel_y, ctx->r16) = -0x8000;
         sleep(rdram, ctx, 12);
-        MEM_W(kObjSpeedY, ctx->r16) = 0x8000;
+        MEM_W(GameObject::vel_y, ctx->r16) = 0x8000;
         sleep(rdram, ctx, 12);
     }
     call2(rdram, ctx, func_800058B0, 13, 7);
@@ -145,7 +145,7 @@ ZRV_FUNC void func_80027F04(uint8_t* rdram, zrv_context* ctx) {
     call2(rdram, ctx, func_800058B0, 13, 7);
     func_8002E308(rdram, ctx);
     const gpr spark = obj(rdram);
-    MEM_H(kObjKey, spark) = 999;
+    MEM_H(GameObject::sort_key, spark) = 999;
     move_by(rdram, ctx, spark, 0, 68);
     run(rdram, ctx, 4);
     call1(rdram, ctx, func_8007F75C, obj(rdram));
@@ -189,7 +189,7 @@ ZRV_FUNC void func_800282CC(uint8_t* rdram, zrv_context* ctx) {
 
 ZRV_FUNC void func_800283B0(uint8_t* rdram, zrv_context* ctx) {
     Keep<1>::enter(rdram, ctx);
-    ctx->r16 = MEM_W(kObjBase, obj(rdram));  // s0: the kept base
+    ctx->r16 = MEM_W(GameObject::anim_base, obj(rdram));  // s0: the kept base
     load_file(rdram, ctx, 15);
     select(rdram, ctx, 0, 1);
     run(rdram, ctx, 5);
@@ -199,6 +199,6 @@ ZRV_FUNC void func_800283B0(uint8_t* rdram, zrv_context* ctx) {
     run(rdram, ctx, 4);
     main_sound(rdram, ctx, 102);
     sleep(rdram, ctx, 32);
-    MEM_W(kObjBase, obj(rdram)) = ctx->r16;
+    MEM_W(GameObject::anim_base, obj(rdram)) = ctx->r16;
     restart(rdram, ctx, kClosingRoutine);
 }

@@ -32,7 +32,7 @@ void start_figure(uint8_t* rdram, zrv_context* ctx) {
 void fighter_ids(uint8_t* rdram, uint32_t set, uint32_t keep) {
     for (int32_t word : {fighter_process_p1, fighter_process_p2}) {
         const gpr process = MEM_W(0, word);
-        MEM_H(kProcKind, process) = (MEM_HU(kProcKind, process) | set) & keep;
+        MEM_H(GameProcess::kind, process) = (MEM_HU(GameProcess::kind, process) | set) & keep;
     }
 }
 
@@ -109,21 +109,21 @@ ZRV_FUNC void func_8001E13C(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_8001E444(uint8_t* rdram, zrv_context* ctx) {
     const gpr self = st::current(rdram);
     const int32_t x = int16_t(MEM_W(kProcPlace, self));
-    const gpr source = MEM_W(kProcOwner, self);
+    const gpr source = MEM_W(GameProcess::owner, self);
     call3(rdram, ctx, func_8006DA5C, MEM_W(0x5C, source), MEM_W(0x58, source), 1);
     MEM_W(kProcPlace, st::current(rdram)) = 0;
     gpr f = st::own_object(rdram);
     MEM_H(0x38, f) = 18;
     func_8000F978(rdram, ctx);
     MEM_H(0x14, f) = x + MEM_H(0, view_x);
-    MEM_H(kProcControlBits, self) = MEM_HU(kProcControlBits, self) | 0x20;
-    MEM_H(kProcControlBits, self) = MEM_HU(kProcControlBits, self) & ~0xA00;
+    MEM_H(GameProcess::control_bits, self) = MEM_HU(GameProcess::control_bits, self) | 0x20;
+    MEM_H(GameProcess::control_bits, self) = MEM_HU(GameProcess::control_bits, self) & ~0xA00;
     func_8000F9B0(rdram, ctx);
     pieces::insert(rdram, ctx, f);
     MEM_H(0x18, f) = MEM_H(0, floor_y);
     call2(rdram, ctx, func_8000DA0C, 1, 22);
     func_8000F978(rdram, ctx);
-    MEM_H(kProcFloor, self) = MEM_H(0x18, f);
+    MEM_H(GameProcess::floor, self) = MEM_H(0x18, f);
     MEM_H(0x18, f) = MEM_H(0, floor_y);
     st::own_sound(rdram, ctx, 10);
     MEM_H(0x1C, f) = 81;
@@ -132,7 +132,7 @@ ZRV_FUNC void func_8001E444(uint8_t* rdram, zrv_context* ctx) {
         st::sleep(rdram, ctx, 1);
         f = st::own_object(rdram);
         MEM_W(0x10, f) = ADD32(MEM_W(0x10, f), 0x8800);
-        if (SIGNED(MEM_W(0x10, f)) >= 0 && MEM_H(0x18, f) >= MEM_H(kProcFloor, st::current(rdram))) {
+        if (SIGNED(MEM_W(0x10, f)) >= 0 && MEM_H(0x18, f) >= MEM_H(GameProcess::floor, st::current(rdram))) {
             break;
         }
     }
@@ -158,7 +158,7 @@ ZRV_FUNC void func_8001E444(uint8_t* rdram, zrv_context* ctx) {
         st::sleep(rdram, ctx, 1);
         func_8000E184(rdram, ctx);
         const gpr self_now = st::current(rdram);
-        if (abs32(SUB32(MEM_H(0x14, MEM_W(kProcOwner, self_now)), MEM_W(kProcPlace, self_now))) <= 16) {
+        if (abs32(SUB32(MEM_H(0x14, MEM_W(GameProcess::owner, self_now)), MEM_W(kProcPlace, self_now))) <= 16) {
             break;
         }
     }

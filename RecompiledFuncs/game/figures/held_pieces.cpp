@@ -23,7 +23,6 @@ constexpr int32_t kProcSecond = 0x3D4;
 constexpr int32_t kProcReleased = 0x420;
 constexpr int32_t kProcHeld = 0x440;
 constexpr int32_t kProcRef = 0x444;
-constexpr int32_t kObjLink = 0x04;
 constexpr int32_t kHiddenY = 0x4400;
 
 gpr word(uint8_t* rdram, int32_t offset) { return MEM_W(offset, st::current(rdram)); }
@@ -46,14 +45,14 @@ gpr frame_object(uint8_t* rdram, zrv_context* ctx) {
 // The companion's script stepped once on it with its own script position.
 void step_companion(uint8_t* rdram, zrv_context* ctx, zrv_func_t* step) {
     const gpr self = st::current(rdram);
-    const gpr kept_object = MEM_W(kProcOwner, self), kept_script = MEM_W(kProcAnim, self);
+    const gpr kept_object = MEM_W(GameProcess::owner, self), kept_script = MEM_W(GameProcess::anim_cursor, self);
     const gpr h = MEM_W(kProcCompanion, self);
-    MEM_W(kProcOwner, self) = h;
-    MEM_W(kProcAnim, self) = MEM_W(kObjLink, h);
+    MEM_W(GameProcess::owner, self) = h;
+    MEM_W(GameProcess::anim_cursor, self) = MEM_W(GameObject::owner, h);
     call1(rdram, ctx, step, h);
-    MEM_W(kObjLink, h) = MEM_W(kProcAnim, self);
-    MEM_W(kProcOwner, self) = kept_object;
-    MEM_W(kProcAnim, self) = kept_script;
+    MEM_W(GameObject::owner, h) = MEM_W(GameProcess::anim_cursor, self);
+    MEM_W(GameProcess::owner, self) = kept_object;
+    MEM_W(GameProcess::anim_cursor, self) = kept_script;
 }
 
 }  // namespace
@@ -81,7 +80,7 @@ ZRV_FUNC void func_8001F29C(uint8_t* rdram, zrv_context* ctx) {
     ctx->r16 = MEM_W(0x58, ctx->r18);
     MEM_W(0x58, ctx->r18) = S32(st::load_block(rdram, ctx, block));
     ctx->r17 = MEM_W(0x58, ctx->r18);
-    ctx->r19 = word(rdram, kProcAnim);
+    ctx->r19 = word(rdram, GameProcess::anim_cursor);
     set_word(rdram, kProcFighter, ctx->r18);
     set_word(rdram, kProcRef, ctx->r18);
     call1(rdram, ctx, func_8001EFE8, 3);
@@ -90,9 +89,9 @@ ZRV_FUNC void func_8001F29C(uint8_t* rdram, zrv_context* ctx) {
     st::move_by(rdram, ctx, h, -20, -1);
     pieces::insert(rdram, ctx, h);
     set_word(rdram, kProcCompanion, h);
-    MEM_W(kObjLink, h) = word(rdram, kProcAnim);
-    set_word(rdram, kProcOwner, ctx->r18);
-    set_word(rdram, kProcAnim, ctx->r19);
+    MEM_W(GameObject::owner, h) = word(rdram, GameProcess::anim_cursor);
+    set_word(rdram, GameProcess::owner, ctx->r18);
+    set_word(rdram, GameProcess::anim_cursor, ctx->r19);
     MEM_W(0x58, ctx->r18) = S32(ctx->r16);
     call2(rdram, ctx, func_8000E0C0, 5, 4);
     MEM_W(0x58, ctx->r18) = S32(ctx->r17);
@@ -106,7 +105,7 @@ ZRV_FUNC void func_8001F29C(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_8001F158(uint8_t* rdram, zrv_context* ctx) {
     st::select_animation(rdram, ctx, 1, 13);
     call2(rdram, ctx, func_8000E0C0, 5, 2);
-    const gpr kept_object = word(rdram, kProcOwner), kept_script = word(rdram, kProcAnim);
+    const gpr kept_object = word(rdram, GameProcess::owner), kept_script = word(rdram, GameProcess::anim_cursor);
     call1(rdram, ctx, func_8000D0B4, 14);
     const gpr h = frame_object(rdram, ctx);
     call2(rdram, ctx, func_8006E02C, h, word(rdram, kProcRef));
@@ -114,19 +113,19 @@ ZRV_FUNC void func_8001F158(uint8_t* rdram, zrv_context* ctx) {
     st::move_by(rdram, ctx, h, -6, -10);
     pieces::insert(rdram, ctx, h);
     set_word(rdram, kProcCompanion, h);
-    MEM_W(kObjLink, h) = word(rdram, kProcAnim);
-    set_word(rdram, kProcOwner, kept_object);
-    set_word(rdram, kProcAnim, kept_script);
+    MEM_W(GameObject::owner, h) = word(rdram, GameProcess::anim_cursor);
+    set_word(rdram, GameProcess::owner, kept_object);
+    set_word(rdram, GameProcess::anim_cursor, kept_script);
     call2(rdram, ctx, func_8000E0C0, 5, 4);
 }
 
 // H's script run to its end at 4 ticks a frame; H stays the current object.
 ZRV_FUNC void func_8001ED00(uint8_t* rdram, zrv_context* ctx) {
     const gpr h = word(rdram, kProcCompanion);
-    set_word(rdram, kProcOwner, h);
-    set_word(rdram, kProcAnim, MEM_W(kObjLink, h));
+    set_word(rdram, GameProcess::owner, h);
+    set_word(rdram, GameProcess::anim_cursor, MEM_W(GameObject::owner, h));
     st::run_at(rdram, ctx, 4);
-    MEM_W(kObjLink, word(rdram, kProcCompanion)) = word(rdram, kProcAnim);
+    MEM_W(GameObject::owner, word(rdram, kProcCompanion)) = word(rdram, GameProcess::anim_cursor);
 }
 
 ZRV_FUNC void func_8001EECC(uint8_t* rdram, zrv_context* ctx) {
@@ -178,11 +177,11 @@ ZRV_FUNC void func_8001ED54(uint8_t* rdram, zrv_context* ctx) {
     const gpr p = word(rdram, kProcHeld);
     set_word(rdram, kProcReleased, p);
     if (p != 0) {
-        set_word(rdram, kProcHeld, MEM_W(kObjLink, p));
+        set_word(rdram, kProcHeld, MEM_W(GameObject::owner, p));
         pieces::release(rdram, ctx, p);
     }
     const gpr g = word(rdram, kProcSecond);
-    MEM_W(kObjLink, g) = MEM_H(0x18, g);
+    MEM_W(GameObject::owner, g) = MEM_H(0x18, g);
     MEM_H(0x18, g) = kHiddenY;
     set_word(rdram, kProcRef, 7);
     do {
@@ -199,17 +198,17 @@ ZRV_FUNC void func_8001EC48(uint8_t* rdram, zrv_context* ctx) {
     using Frame = StackFrame<0x20, 2>;
     Frame::enter(rdram, ctx);
     ctx->r17 = S32(ctx->r4);
-    ctx->r16 = word(rdram, kProcAnim);
+    ctx->r16 = word(rdram, GameProcess::anim_cursor);
     st::select_animation(rdram, ctx, 0, 3);
     const gpr h = word(rdram, kProcCompanion);
-    set_word(rdram, kProcOwner, h);
-    MEM_W(kObjLink, h) = word(rdram, kProcAnim);
+    set_word(rdram, GameProcess::owner, h);
+    MEM_W(GameObject::owner, h) = word(rdram, GameProcess::anim_cursor);
     func_8001ED00(rdram, ctx);
-    set_word(rdram, kProcAnim, ctx->r16);
+    set_word(rdram, GameProcess::anim_cursor, ctx->r16);
     st::select_animation(rdram, ctx, 0, S32(ctx->r17));
     const gpr g = word(rdram, kProcSecond);
-    set_word(rdram, kProcOwner, g);
-    MEM_H(0x18, g) = MEM_W(kObjLink, g);
+    set_word(rdram, GameProcess::owner, g);
+    MEM_H(0x18, g) = MEM_W(GameObject::owner, g);
     st::run_at(rdram, ctx, 1);
     func_800051DC(rdram, ctx);
     st::sleep(rdram, ctx, 8);
@@ -271,8 +270,8 @@ ZRV_FUNC void func_8001F3E8(uint8_t* rdram, zrv_context* ctx) {
     using Frame = StackFrame<0x20, 3>;
     Frame::enter(rdram, ctx);
     func_80026E34(rdram, ctx);
-    ctx->r16 = word(rdram, kProcOwner);
-    ctx->r17 = word(rdram, kProcAnim);
+    ctx->r16 = word(rdram, GameProcess::owner);
+    ctx->r17 = word(rdram, GameProcess::anim_cursor);
     set_word(rdram, kProcRef, ctx->r16);
     call1(rdram, ctx, func_8001F29C, 19);
     ctx->r18 = ctx->r2;
@@ -291,8 +290,8 @@ ZRV_FUNC void func_8001F3E8(uint8_t* rdram, zrv_context* ctx) {
     st::play_to_end(rdram, ctx, 5);
     st::opponent_runs(rdram, ctx, int32_t(0x8001F5F0));
     st::play_to_end(rdram, ctx, 5);
-    set_word(rdram, kProcOwner, ctx->r16);
-    set_word(rdram, kProcAnim, ctx->r17);
+    set_word(rdram, GameProcess::owner, ctx->r16);
+    set_word(rdram, GameProcess::anim_cursor, ctx->r17);
     st::sleep(rdram, ctx, 48);
     MEM_W(0x58, ctx->r16) = S32(ctx->r18);
     func_80026FC4(rdram, ctx);

@@ -20,9 +20,6 @@ constexpr int32_t kProcSavedVx = 0x434;
 constexpr int32_t kProcSavedVy = 0x438;
 constexpr int32_t kProcSource = 0x440;
 constexpr int32_t kProcImageNumber = 0x444;
-constexpr int32_t kObjVx = 0x0C;
-constexpr int32_t kObjVy = 0x10;
-constexpr int32_t kObjFlagsWord = 0x24;
 constexpr int32_t kImageSpeeds = int32_t(0x800A8238);
 constexpr int32_t kImagePalette = int32_t(0x800BC0A4);
 constexpr int32_t kFlyApart = int32_t(0x80048074);
@@ -40,14 +37,14 @@ void make_images(uint8_t* rdram, zrv_context* ctx, int32_t entry) {
         select_animation(rdram, ctx, 1, 7);
         ctx->r4 = MEM_W(kProcImageNumber, current(rdram));
         func_8000D1F4(rdram, ctx);
-        ctx->r4 = MEM_W(0, MEM_W(kProcAnim, current(rdram)));
+        ctx->r4 = MEM_W(0, MEM_W(GameProcess::anim_cursor, current(rdram)));
         ctx->r5 = MEM_W(0x5C, ctx->r16);
         ctx->r6 = MEM_W(0x58, ctx->r16);
         ctx->r7 = 0;
         MEM_W(0x10, ctx->r29) = 0;
         func_8006DBC8(rdram, ctx);
         ctx->r17 = ctx->r2;  // I
-        MEM_H(kObjCharacterNumber, ctx->r17) = MEM_H(kObjCharacterNumber, ctx->r16);
+        MEM_H(GameObject::character, ctx->r17) = MEM_H(GameObject::character, ctx->r16);
         ctx->r4 = normal_palettes;
         func_8000F098(rdram, ctx);
         ctx->r4 = kImagePalette;
@@ -65,7 +62,7 @@ void make_images(uint8_t* rdram, zrv_context* ctx, int32_t entry) {
         ctx->r5 = entry;
         func_8005A380(rdram, ctx);
         MEM_W(kProcLastImage, current(rdram)) = S32(ctx->r2);
-        MEM_W(kProcOwner, current(rdram)) = S32(ctx->r16);
+        MEM_W(GameProcess::owner, current(rdram)) = S32(ctx->r16);
         MEM_W(kProcImageNumber, current(rdram)) = ADD32(MEM_W(kProcImageNumber, current(rdram)), 1);
     } while (MEM_W(kProcImageNumber, current(rdram)) != 9);
 }
@@ -100,13 +97,13 @@ ZRV_FUNC void func_80047B0C(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x20, 2>::enter(rdram, ctx);
     ctx->r16 = own_object(rdram);
     ctx->r8 = current(rdram);
-    MEM_W(kProcSavedVx, ctx->r8) = MEM_W(kObjVx, ctx->r16);
-    MEM_W(kProcSavedVy, ctx->r8) = MEM_W(kObjVy, ctx->r16);
+    MEM_W(kProcSavedVx, ctx->r8) = MEM_W(GameObject::vel_x, ctx->r16);
+    MEM_W(kProcSavedVy, ctx->r8) = MEM_W(GameObject::vel_y, ctx->r16);
     set_state(rdram, 0x20A);
     ctx->r4 = ctx->r16;
     func_800504A0(rdram, ctx);
-    MEM_W(kObjVx, ctx->r16) = MEM_W(kProcSavedVx, current(rdram));
-    MEM_W(kObjVy, ctx->r16) = MEM_W(kProcSavedVy, current(rdram));
+    MEM_W(GameObject::vel_x, ctx->r16) = MEM_W(kProcSavedVx, current(rdram));
+    MEM_W(GameObject::vel_y, ctx->r16) = MEM_W(kProcSavedVy, current(rdram));
     play_set1(rdram, ctx, 3, 7);
     make_images(rdram, ctx, kFlyApart);
     ctx->r4 = 8;
@@ -114,10 +111,10 @@ ZRV_FUNC void func_80047B0C(uint8_t* rdram, zrv_context* ctx) {
     sleep(rdram, ctx, 1);
     ctx->r16 = own_object(rdram);
     clear_motion(rdram, ctx, ctx->r16);
-    MEM_W(kObjFlagsWord, ctx->r16) = S32((U32(MEM_W(kObjFlagsWord, ctx->r16)) | kSplitFlags) & ~0x0010u);
+    MEM_W(GameObject::flags, ctx->r16) = S32((U32(MEM_W(GameObject::flags, ctx->r16)) | kSplitFlags) & ~0x0010u);
     func_80049910(rdram, ctx);
     face_opponent(rdram, ctx);
-    MEM_H(0x18, ctx->r16) = MEM_H(kProcFloor, current(rdram));
+    MEM_H(0x18, ctx->r16) = MEM_H(GameProcess::floor, current(rdram));
     sleep(rdram, ctx, 10);
     func_80047D50(rdram, ctx);
     end_action(rdram, ctx);
@@ -137,7 +134,7 @@ ZRV_FUNC void func_80047D50(uint8_t* rdram, zrv_context* ctx) {
         sleep(rdram, ctx, 1);
     } while (MEM_HU(kProcArrived, MEM_W(kProcImageNumber, current(rdram))) == 0);
     ctx->r16 = own_object(rdram);
-    MEM_W(kObjFlagsWord, ctx->r16) = S32((U32(MEM_W(kObjFlagsWord, ctx->r16)) & ~kSplitFlags) | 0x0010u);
+    MEM_W(GameObject::flags, ctx->r16) = S32((U32(MEM_W(GameObject::flags, ctx->r16)) & ~kSplitFlags) | 0x0010u);
     ctx->r4 = 3;
     ctx->r5 = 7;
     func_8000DFA8(rdram, ctx);
@@ -150,12 +147,12 @@ ZRV_FUNC void func_80047D50(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_80047F20(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x20, 2>::enter(rdram, ctx);
     ctx->r16 = own_object(rdram);
-    MEM_W(kProcSavedCursor, current(rdram)) = MEM_W(kProcAnim, current(rdram));
+    MEM_W(kProcSavedCursor, current(rdram)) = MEM_W(GameProcess::anim_cursor, current(rdram));
     int32_t dx = 0;
     int32_t dy = 0;
     image_speed(rdram, dx, dy);
     move_by(rdram, ctx, ctx->r16, S32(U32(dx) * 24) >> 16, S32(U32(dy) * 24) >> 16);
-    MEM_W(kObjVy, ctx->r16) = -(dy + (dy >> 1));
+    MEM_W(GameObject::vel_y, ctx->r16) = -(dy + (dy >> 1));
     ctx->r4 = ctx->r16;
     ctx->r5 = -(dx + (dx >> 1));
     ctx->r6 = 2;
@@ -166,9 +163,9 @@ ZRV_FUNC void func_80047F20(uint8_t* rdram, zrv_context* ctx) {
         anim_tick(rdram, ctx);
         ctx->r17 = ADD32(ctx->r17, -1);
     } while (ctx->r17 != 0);
-    MEM_W(kObjVy, ctx->r16) = 0;
-    MEM_W(kObjVx, ctx->r16) = 0;
-    MEM_W(kProcAnim, current(rdram)) = MEM_W(kProcSavedCursor, current(rdram));
+    MEM_W(GameObject::vel_y, ctx->r16) = 0;
+    MEM_W(GameObject::vel_x, ctx->r16) = 0;
+    MEM_W(GameProcess::anim_cursor, current(rdram)) = MEM_W(kProcSavedCursor, current(rdram));
     ctx->r4 = ctx->r16;
     func_8000E20C(rdram, ctx);
     MEM_H(kProcArrived, current(rdram)) = 8;
@@ -184,7 +181,7 @@ ZRV_FUNC void func_80048074(uint8_t* rdram, zrv_context* ctx) {
     int32_t dx = 0;
     int32_t dy = 0;
     image_speed(rdram, dx, dy);
-    MEM_W(kObjVy, ctx->r16) = dy;
+    MEM_W(GameObject::vel_y, ctx->r16) = dy;
     ctx->r4 = ctx->r16;
     ctx->r5 = dx;
     ctx->r6 = 2;

@@ -92,14 +92,14 @@ ZRV_FUNC void func_80015F6C(uint8_t* rdram, zrv_context* ctx) {
     move_by(rdram, ctx, copy, -32, 27);
     floor_placement(rdram, ctx);
     add_to_list(rdram, ctx, copy);
-    MEM_W(kWord440, self(rdram)) = MEM_W(kProcAnim, self(rdram));
+    MEM_W(kWord440, self(rdram)) = MEM_W(GameProcess::anim_cursor, self(rdram));
     for (ctx->r16 = 3; ctx->r16 != 0; ctx->r16 = ctx->r16 - 1) {  // s0 counts across the runs
-        MEM_W(kProcAnim, self(rdram)) = MEM_W(kWord440, self(rdram));
+        MEM_W(GameProcess::anim_cursor, self(rdram)) = MEM_W(kWord440, self(rdram));
         to_marker(rdram, ctx, 5);
     }
     start_linked(rdram, ctx, kSideId, int32_t(0x80016140));
     for (ctx->r16 = 2; ctx->r16 != 0; ctx->r16 = ctx->r16 - 1) {
-        MEM_W(kProcAnim, self(rdram)) = MEM_W(kWord440, self(rdram));
+        MEM_W(GameProcess::anim_cursor, self(rdram)) = MEM_W(kWord440, self(rdram));
         to_marker(rdram, ctx, 5);
     }
     opponent_runs(rdram, ctx, int32_t(0x8002711C));
@@ -121,7 +121,7 @@ ZRV_FUNC void func_80016140(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_800161D4(uint8_t* rdram, zrv_context* ctx) {
     Frame::enter(rdram, ctx);
     MEM_W(kWord444, self(rdram)) = S32(object(rdram));
-    MEM_W(kProcAnim, self(rdram)) = piece_script;
+    MEM_W(GameProcess::anim_cursor, self(rdram)) = piece_script;
     const gpr spark = pieces::object_from_frame(rdram, ctx, MEM_W(0, piece_script), 0, 0);
     call2(rdram, ctx, func_8006D5DC, kSparkPalette, S32(spark));
     const gpr from = MEM_W(kWord444, self(rdram));

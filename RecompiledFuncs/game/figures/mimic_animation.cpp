@@ -49,14 +49,14 @@ ZRV_FUNC void func_8001D6EC(uint8_t* rdram, zrv_context* ctx) {
 
     // The opponent's figure takes the fighter's set, at its third section.
     const gpr self = st::current(rdram);
-    const gpr kept = MEM_W(kProcAnim, self);
+    const gpr kept = MEM_W(GameProcess::anim_cursor, self);
     st::select_animation(rdram, ctx, 1, 10);
     call1(rdram, ctx, func_8000D1F4, 3);
     const gpr own = st::own_object(rdram), other = st::opponent_object(rdram);
     MEM_W(0x5C, other) = MEM_W(0x5C, own);
     MEM_W(0x58, other) = MEM_W(0x58, own);
-    MEM_W(0x444, self) = MEM_W(kProcAnim, self);
-    MEM_W(kProcAnim, self) = kept;
+    MEM_W(0x444, self) = MEM_W(GameProcess::anim_cursor, self);
+    MEM_W(GameProcess::anim_cursor, self) = kept;
 
     both_step(rdram, ctx, 30, 2);
     opponent_voice(rdram, ctx, 9);

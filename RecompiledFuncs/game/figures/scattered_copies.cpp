@@ -37,11 +37,11 @@ gpr new_object(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_800209C8(uint8_t* rdram, zrv_context* ctx) {
     const gpr kept = find_other_process(rdram, ctx, 7);
     if (kept != 0) {
-        MEM_H(kProcKind, kept) = MEM_HU(kProcKind, kept) | 0x8000;
+        MEM_H(GameProcess::kind, kept) = MEM_HU(GameProcess::kind, kept) | 0x8000;
     }
     func_8006D2FC(rdram, ctx);
     if (kept != 0) {
-        MEM_H(kProcKind, kept) = 7;
+        MEM_H(GameProcess::kind, kept) = 7;
     }
 }
 
@@ -52,7 +52,7 @@ ZRV_FUNC void func_800205F0(uint8_t* rdram, zrv_context* ctx) {
     Frame::enter(rdram, ctx);
     ctx->r16 = word(rdram, kProcCount);
     ctx->r17 = st::own_object(rdram);
-    ctx->r18 = word(rdram, kProcAnim);
+    ctx->r18 = word(rdram, GameProcess::anim_cursor);
     func_80026E34(rdram, ctx);
     call1(rdram, ctx, func_8007CE38, ctx->r17);
     ctx->r19 = MEM_W(0x58, ctx->r17);
@@ -64,8 +64,8 @@ ZRV_FUNC void func_800205F0(uint8_t* rdram, zrv_context* ctx) {
         pieces::insert(rdram, ctx, x);
         MEM_H(0x1C, x) = 81;
         st::move_by(rdram, ctx, x, 0, 34);
-        set_word(rdram, kProcOwner, ctx->r17);
-        set_word(rdram, kProcAnim, ctx->r18);
+        set_word(rdram, GameProcess::owner, ctx->r17);
+        set_word(rdram, GameProcess::anim_cursor, ctx->r18);
         set_word(rdram, kProcCount, ctx->r16);
         st::start_process(rdram, ctx, 10, int32_t(0x80020A08));
         st::sleep(rdram, ctx, 10);
@@ -79,7 +79,7 @@ ZRV_FUNC void func_800205F0(uint8_t* rdram, zrv_context* ctx) {
     const gpr marked = find_other_process(rdram, ctx, 0x8007);
     set_word(rdram, kProcSound, marked);
     if (marked != 0) {
-        MEM_H(kProcKind, marked) = MEM_HU(kProcKind, marked) & 0x7FFF;
+        MEM_H(GameProcess::kind, marked) = MEM_HU(GameProcess::kind, marked) & 0x7FFF;
     }
     MEM_W(0, backdrop) = plain_backdrop;
 
@@ -104,7 +104,7 @@ ZRV_FUNC void func_800205F0(uint8_t* rdram, zrv_context* ctx) {
     MEM_W(0x58, o1) = S32(ctx->r19);
     MEM_W(0x5C, o2) = S32(ctx->r20);
     MEM_W(0x5C, o1) = S32(ctx->r20);
-    set_word(rdram, kProcOwner, o1);
+    set_word(rdram, GameProcess::owner, o1);
     MEM_H(0x38, o2) = 14;
     MEM_H(0x38, o1) = 14;
     call2(rdram, ctx, func_80006138, 8, 0);
@@ -117,9 +117,9 @@ ZRV_FUNC void func_800205F0(uint8_t* rdram, zrv_context* ctx) {
     MEM_H(0x18, k) = 108;
     MEM_H(0x1C, k) = 100;
     pieces::insert(rdram, ctx, k);
-    ctx->r18 = word(rdram, kProcAnim);
+    ctx->r18 = word(rdram, GameProcess::anim_cursor);
     call1(rdram, ctx, func_80002184, 10);
-    set_word(rdram, kProcAnim, ctx->r18);
+    set_word(rdram, GameProcess::anim_cursor, ctx->r18);
     st::sound(rdram, ctx, 135);
     pieces::shake(rdram, ctx, st::own_object(rdram), 4, 0, 8, 3);
     st::play_to_end(rdram, ctx, 5);
@@ -138,10 +138,10 @@ ZRV_FUNC void func_800205F0(uint8_t* rdram, zrv_context* ctx) {
 // landing and two bounces on floor_y - 17, halving its speed each time.
 ZRV_FUNC void func_80020A08(uint8_t* rdram, zrv_context* ctx) {
     const gpr x = word(rdram, kProcCopy);
-    set_word(rdram, kProcOwner, x);
+    set_word(rdram, GameProcess::owner, x);
     call1(rdram, ctx, func_8006E490, 471859);
     call3(rdram, ctx, func_8007F27C, x, ADD32(ctx->r2, 26214), 1);
-    MEM_H(kProcFloor, st::current(rdram)) = MEM_H(0, floor_y) - 17;
+    MEM_H(GameProcess::floor, st::current(rdram)) = MEM_H(0, floor_y) - 17;
     call1(rdram, ctx, func_8000E13C, 3);
     st::select_animation(rdram, ctx, 1, 4);
     MEM_W(0x10, x) = 0;
@@ -179,7 +179,7 @@ ZRV_FUNC void func_80020B18(uint8_t* rdram, zrv_context* ctx) {
         set_word(rdram, kProcCount, ADD32(word(rdram, kProcCount), -1));
         MEM_W(0x10, ctx->r16) = ADD32(MEM_W(0x10, ctx->r16), 27852);
         if (SIGNED(MEM_W(0x10, ctx->r16)) >= 0 &&
-            MEM_H(0x18, ctx->r16) >= MEM_H(kProcFloor, st::current(rdram))) {
+            MEM_H(0x18, ctx->r16) >= MEM_H(GameProcess::floor, st::current(rdram))) {
             break;
         }
     }

@@ -51,10 +51,10 @@ ZRV_FUNC void func_8002932C(uint8_t* rdram, zrv_context* ctx) {
     const int32_t sound = S32(ctx->r4) & 0xFFFF;
     const int32_t kind = S32(ctx->r5) & 0xFFFF;
     const gpr object = obj(rdram);
-    const uint32_t kept = MEM_HU(kObjKind, object);
-    MEM_H(kObjKind, object) = kind;
+    const uint32_t kept = MEM_HU(GameObject::character, object);
+    MEM_H(GameObject::character, object) = kind;
     char_sound(rdram, ctx, sound);
-    MEM_H(kObjKind, object) = kept;
+    MEM_H(GameObject::character, object) = kept;
 }
 
 // 25 scatter processes in one tick.
@@ -77,10 +77,10 @@ ZRV_FUNC void func_800290B0(uint8_t* rdram, zrv_context* ctx) {
     select(rdram, ctx, 1, 7);
     const gpr piece = frame_object(rdram, ctx, 81);
     set_flags(rdram, piece, 0, 1);
-    MEM_H(kObjX, piece) = random(rdram, ctx, 319);
+    MEM_H(GameObject::pos_x, piece) = random(rdram, ctx, 319);
     func_8001A08C(rdram, ctx);
-    MEM_H(kObjY, piece) = MEM_H(kObjY, piece) + random(rdram, ctx, 4);
-    MEM_H(kObjKey, piece) = 81;
+    MEM_H(GameObject::pos_y, piece) = MEM_H(GameObject::pos_y, piece) + random(rdram, ctx, 4);
+    MEM_H(GameObject::sort_key, piece) = 81;
     insert(rdram, ctx, piece);
     select(rdram, ctx, 1, 7);
     call1(rdram, ctx, func_8000E59C, random(rdram, ctx, 6) + 3);
@@ -109,25 +109,25 @@ ZRV_FUNC void func_80029430(uint8_t* rdram, zrv_context* ctx) {
     select(rdram, ctx, 1, 3);
     ctx->r16 = frame_object(rdram, ctx, 0);  // s0: N
     const gpr source = word(rdram, kProcWord444);
-    MEM_H(kObjX, ctx->r16) = MEM_H(kObjX, source);
-    MEM_H(kObjY, ctx->r16) = MEM_H(kObjY, source) + 54;
-    MEM_H(kObjKey, ctx->r16) = MEM_H(kObjKey, source) + 8250;
+    MEM_H(GameObject::pos_x, ctx->r16) = MEM_H(GameObject::pos_x, source);
+    MEM_H(GameObject::pos_y, ctx->r16) = MEM_H(GameObject::pos_y, source) + 54;
+    MEM_H(GameObject::sort_key, ctx->r16) = MEM_H(GameObject::sort_key, source) + 8250;
     insert(rdram, ctx, ctx->r16);
-    MEM_W(kObjSpeedY, ctx->r16) = 0x44000;
+    MEM_W(GameObject::vel_y, ctx->r16) = 0x44000;
     select(rdram, ctx, 1, 3);
     call1(rdram, ctx, func_8000E59C, 2);
-    MEM_W(kObjSpeedY, ctx->r16) = 0;
-    MEM_W(kObjSpeedX, ctx->r16) = 0;
+    MEM_W(GameObject::vel_y, ctx->r16) = 0;
+    MEM_W(GameObject::vel_x, ctx->r16) = 0;
     set_flags(rdram, ctx->r16, 0, 1);
     select(rdram, ctx, 1, 4);
     call1(rdram, ctx, func_8000E20C, ctx->r16);
-    MEM_H(kObjX, ctx->r16) = 134;
-    MEM_H(kObjY, ctx->r16) = 247;
+    MEM_H(GameObject::pos_x, ctx->r16) = 134;
+    MEM_H(GameObject::pos_y, ctx->r16) = 247;
     sleep(rdram, ctx, 8);
-    MEM_W(kObjSpeedY, ctx->r16) = -445644;
+    MEM_W(GameObject::vel_y, ctx->r16) = -445644;
     sleep(rdram, ctx, 16);
-    MEM_W(kObjSpeedY, ctx->r16) = 0;
-    MEM_W(kObjSpeedX, ctx->r16) = 0;
+    MEM_W(GameObject::vel_y, ctx->r16) = 0;
+    MEM_W(GameObject::vel_x, ctx->r16) = 0;
     end_process(rdram, ctx);
 }
 
@@ -150,27 +150,27 @@ ZRV_FUNC void func_800295B8(uint8_t* rdram, zrv_context* ctx) {
 // until the first is 700 or more from view_x.
 ZRV_FUNC void func_800296B8(uint8_t* rdram, zrv_context* ctx) {
     Keep<4>::enter(rdram, ctx);
-    set_word(rdram, kProcOpponent, obj(rdram));
+    set_word(rdram, GameProcess::opponent, obj(rdram));
     sleep(rdram, ctx, 80);
     select(rdram, ctx, 1, 9);
     ctx->r17 = script(rdram);                 // s1: S1
     ctx->r16 = frame_object(rdram, ctx, 100);  // s0: N1
-    MEM_H(kObjX, ctx->r16) = MEM_H(0, view_x) - 38;
-    MEM_H(kObjY, ctx->r16) = MEM_H(0, floor_y) - 27;
-    MEM_W(kObjSpeedX, ctx->r16) = kCrossSpeed;
+    MEM_H(GameObject::pos_x, ctx->r16) = MEM_H(0, view_x) - 38;
+    MEM_H(GameObject::pos_y, ctx->r16) = MEM_H(0, floor_y) - 27;
+    MEM_W(GameObject::vel_x, ctx->r16) = kCrossSpeed;
     insert(rdram, ctx, ctx->r16);
     select(rdram, ctx, 1, 8);
     ctx->r19 = script(rdram);                 // s3: S2
     ctx->r18 = frame_object(rdram, ctx, 200);  // s2: N2
     place_on(rdram, ctx, ctx->r16, ctx->r18);
     move_by(rdram, ctx, ctx->r18, -62, -15);
-    MEM_W(kObjSpeedX, ctx->r18) = kCrossSpeed;
+    MEM_W(GameObject::vel_x, ctx->r18) = kCrossSpeed;
     insert(rdram, ctx, ctx->r18);
     for (;;) {
         sleep(rdram, ctx, 3);
         frame_step(rdram, ctx, ctx->r16, ctx->r17);
         frame_step(rdram, ctx, ctx->r18, ctx->r19);
-        const int32_t d = MEM_H(0, view_x) - MEM_H(kObjX, ctx->r16);
+        const int32_t d = MEM_H(0, view_x) - MEM_H(GameObject::pos_x, ctx->r16);
         if ((d < 0 ? -d : d) >= kCrossRange) {
             break;
         }
@@ -186,9 +186,9 @@ ZRV_FUNC void func_8002997C(uint8_t* rdram, zrv_context* ctx) {
     func_800051DC(rdram, ctx);
     view_shake(rdram, ctx, 3, 3);
     const gpr child = start(rdram, ctx, 10, int32_t(0x80029A54));
-    MEM_W(kProcAnim, child) = word(rdram, kProcAttached);
+    MEM_W(GameProcess::anim_cursor, child) = word(rdram, GameProcess::attached);
     set_word(rdram, kProcWord440, child);
-    set_word(rdram, kProcAttached, 0);
+    set_word(rdram, GameProcess::attached, 0);
     step(rdram, ctx);
     sleep(rdram, ctx, 16);
     run(rdram, ctx, 5);
@@ -206,8 +206,8 @@ ZRV_FUNC void func_80029A54(uint8_t* rdram, zrv_context* ctx) {
         end_process(rdram, ctx);
         return;
     }
-    MEM_W(kObjSpeedX, ctx->r16) = mirrored(rdram, obj(rdram)) ? -0x80000 : 0x80000;
-    MEM_W(kObjSpeedY, ctx->r16) = -0x88000;
+    MEM_W(GameObject::vel_x, ctx->r16) = mirrored(rdram, obj(rdram)) ? -0x80000 : 0x80000;
+    MEM_W(GameObject::vel_y, ctx->r16) = -0x88000;
     set_obj(rdram, ctx->r16);
     select(rdram, ctx, 1, 12);
     skip_section(rdram, ctx);
@@ -215,7 +215,7 @@ ZRV_FUNC void func_80029A54(uint8_t* rdram, zrv_context* ctx) {
     do {
         sleep(rdram, ctx, 1);
         func_8000E184(rdram, ctx);
-    } while (MEM_H(0, view_y) < MEM_H(kObjY, ctx->r16) + 100);
+    } while (MEM_H(0, view_y) < MEM_H(GameObject::pos_y, ctx->r16) + 100);
     release(rdram, ctx, ctx->r16);
     end_process(rdram, ctx);
 }

@@ -16,8 +16,8 @@ constexpr int32_t kThrowSpeed = 0x434;
 
 void hand_opponent(uint8_t* rdram, gpr child) {
     if (S32(child) != 0) {
-        MEM_W(kProcOpponent, child) = opp_obj(rdram);
-        MEM_W(kProcOpponentProcess, child) = opp_proc(rdram);
+        MEM_W(GameProcess::opponent, child) = opp_obj(rdram);
+        MEM_W(GameProcess::opponent_process, child) = opp_proc(rdram);
     }
 }
 
@@ -56,7 +56,7 @@ ZRV_FUNC void func_800256AC(uint8_t* rdram, zrv_context* ctx) {
     Keep<1>::enter(rdram, ctx);
     ctx->r16 = word(rdram, kProcWord440);  // s0: the image
     set_obj(rdram, ctx->r16);
-    MEM_H(kObjKey, ctx->r16) = 81;
+    MEM_H(GameObject::sort_key, ctx->r16) = 81;
     set_script(rdram, word(rdram, kProcWord444));
     run(rdram, ctx, 3);
     call3(rdram, ctx, func_8007F27C, ctx->r16, 104857, 0);
@@ -64,13 +64,13 @@ ZRV_FUNC void func_800256AC(uint8_t* rdram, zrv_context* ctx) {
     for (;;) {
         sleep(rdram, ctx, 1);
         func_8000E184(rdram, ctx);
-        const int32_t dx = MEM_H(kObjX, ctx->r16) - MEM_H(kObjX, opp_obj(rdram));
+        const int32_t dx = MEM_H(GameObject::pos_x, ctx->r16) - MEM_H(GameObject::pos_x, opp_obj(rdram));
         if ((dx < 0 ? -dx : dx) <= kSlideDistance) {
             break;
         }
     }
-    MEM_W(kObjSpeedX, ctx->r16) = 0;
-    MEM_W(kObjSpeedY, ctx->r16) = 0;
+    MEM_W(GameObject::vel_x, ctx->r16) = 0;
+    MEM_W(GameObject::vel_y, ctx->r16) = 0;
     place_on(rdram, ctx, opp_obj(rdram), ctx->r16);
     move_by(rdram, ctx, ctx->r16, -kSlideDistance, 0);
     react(rdram, ctx, int32_t(0x800257F0));
@@ -97,15 +97,15 @@ ZRV_FUNC void func_800257F0(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_80025870(uint8_t* rdram, zrv_context* ctx) {
     Keep<1>::enter(rdram, ctx);
     start(rdram, ctx, kSideProcess, int32_t(0x80025838));
-    ctx->r16 = MEM_W(kObjBase, opp_obj(rdram));  // s0: the attacker's base
+    ctx->r16 = MEM_W(GameObject::anim_base, opp_obj(rdram));  // s0: the attacker's base
     helper(rdram, ctx, 44);
     view_shake(rdram, ctx, 12, 12);
     main_sound(rdram, ctx, 35);
     call2(rdram, ctx, func_8000D98C, 4, 4);
-    MEM_W(kObjBase, obj(rdram)) = ctx->r16;
+    MEM_W(GameObject::anim_base, obj(rdram)) = ctx->r16;
     select(rdram, ctx, 1, 5);
     step(rdram, ctx);
-    MEM_H(kObjY, obj(rdram)) = MEM_H(0, floor_y);
+    MEM_H(GameObject::pos_y, obj(rdram)) = MEM_H(0, floor_y);
     move_by(rdram, ctx, obj(rdram), -134, -122);
     call2(rdram, ctx, func_8005A570, 8, 0xFFFF);
     call2(rdram, ctx, func_8005A570, 11, 0xFFFF);
@@ -134,7 +134,7 @@ ZRV_FUNC void func_8002595C(uint8_t* rdram, zrv_context* ctx) {
     func_80025D1C(rdram, ctx);
     func_80025D1C(rdram, ctx);
     const gpr thrown = word(rdram, kProcWord440);
-    const gpr record = ADD32(MEM_W(kObjBase, thrown), MEM_W(0, word(rdram, kProcWord444)));
+    const gpr record = ADD32(MEM_W(GameObject::anim_base, thrown), MEM_W(0, word(rdram, kProcWord444)));
     call2(rdram, ctx, func_8006D5DC, MEM_W(12, record), thrown);
     do {
         func_80025D1C(rdram, ctx);
@@ -174,34 +174,34 @@ ZRV_FUNC void func_80025B10(uint8_t* rdram, zrv_context* ctx) {
     const bool left_of = (S32(ctx->r2) & 0xFFFF) == 0x8000;
     set_word(rdram, kThrowSpeed, left_of ? 314572 : -314572);
     set_word(rdram, kProcWord444, left_of ? -26214 : 26214);
-    MEM_W(kObjSpeedX, ctx->r16) = word(rdram, kThrowSpeed);
+    MEM_W(GameObject::vel_x, ctx->r16) = word(rdram, kThrowSpeed);
     sleep(rdram, ctx, 4);
-    MEM_W(kObjSpeedY, ctx->r16) = -389939;
+    MEM_W(GameObject::vel_y, ctx->r16) = -389939;
     func_80025DB4(rdram, ctx);
     int32_t v;
     for (;;) {
-        add_word(rdram, ctx->r16, kObjSpeedX, word(rdram, kProcWord444));
-        v = ADD32(MEM_W(kObjSpeedY, ctx->r16), 13926);
+        add_word(rdram, ctx->r16, GameObject::vel_x, word(rdram, kProcWord444));
+        v = ADD32(MEM_W(GameObject::vel_y, ctx->r16), 13926);
         if (v >= 0) {
             break;
         }
-        MEM_W(kObjSpeedY, ctx->r16) = v;
+        MEM_W(GameObject::vel_y, ctx->r16) = v;
         func_80025DB4(rdram, ctx);
     }
-    MEM_W(kObjSpeedY, ctx->r16) = v;
+    MEM_W(GameObject::vel_y, ctx->r16) = v;
     set_word(rdram, kProcWord444, 10);
     do {
         func_80025DB4(rdram, ctx);
-        add_word(rdram, ctx->r16, kObjSpeedX, word(rdram, kProcWord444));
-        add_word(rdram, ctx->r16, kObjSpeedY, 27852);
+        add_word(rdram, ctx->r16, GameObject::vel_x, word(rdram, kProcWord444));
+        add_word(rdram, ctx->r16, GameObject::vel_y, 27852);
         set_word(rdram, kProcWord444, SUB32(word(rdram, kProcWord444), 1));
     } while (word(rdram, kProcWord444) != 0);
-    MEM_W(kObjSpeedX, ctx->r16) = 0;
-    MEM_W(kObjSpeedY, ctx->r16) = 0;
-    const int32_t dx = MEM_H(kObjX, opp_obj(rdram)) - MEM_H(kObjX, ctx->r16);
-    const int32_t dy = MEM_H(0, floor_y) - MEM_H(kObjY, ctx->r16) - 74;
-    MEM_W(kObjSpeedX, ctx->r16) = S32(U32(dx) << 16) / 16;
-    MEM_W(kObjSpeedY, ctx->r16) = S32(U32(dy) << 16) / 16;
+    MEM_W(GameObject::vel_x, ctx->r16) = 0;
+    MEM_W(GameObject::vel_y, ctx->r16) = 0;
+    const int32_t dx = MEM_H(GameObject::pos_x, opp_obj(rdram)) - MEM_H(GameObject::pos_x, ctx->r16);
+    const int32_t dy = MEM_H(0, floor_y) - MEM_H(GameObject::pos_y, ctx->r16) - 74;
+    MEM_W(GameObject::vel_x, ctx->r16) = S32(U32(dx) << 16) / 16;
+    MEM_W(GameObject::vel_y, ctx->r16) = S32(U32(dy) << 16) / 16;
     call1(rdram, ctx, func_8000E13C, 3);
     for (ctx->r17 = 16; ctx->r17 != 0; ctx->r17 = ctx->r17 - 1) {  // s1 counts the homing ticks
         func_80025DB4(rdram, ctx);

@@ -40,7 +40,7 @@ ZRV_FUNC void func_80023F8C(uint8_t* rdram, zrv_context* ctx) {
 // height.
 ZRV_FUNC void func_80023EB8(uint8_t* rdram, zrv_context* ctx) {
     const int32_t height = scaled(rdram, ctx->r4, 4, 0x41C, kPlaceBreak);
-    MEM_H(pieces::kObjY, obj(rdram)) = int16_t(MEM_H(0, floor_y) - height + 24);
+    MEM_H(GameObject::pos_y, obj(rdram)) = int16_t(MEM_H(0, floor_y) - height + 24);
 }
 
 ZRV_FUNC void func_80023A84(uint8_t* rdram, zrv_context* ctx) {
@@ -53,17 +53,17 @@ ZRV_FUNC void func_80023A84(uint8_t* rdram, zrv_context* ctx) {
     ctx->r16 = frame_at_script(rdram, ctx->r18);  // s0: the first frame record
     step(rdram, ctx);
     const int32_t width = MEM_H(6, ctx->r16);
-    const int32_t x = MEM_H(kObjX, ctx->r18);
+    const int32_t x = MEM_H(GameObject::pos_x, ctx->r18);
     set_word(rdram, kAnchor, mirrored(rdram, ctx->r18) ? x + width : x + 2 * width);
     char_sound(rdram, ctx, 10);
-    set_word(rdram, kProcAnim, S32(kScaleStart));
+    set_word(rdram, GameProcess::anim_cursor, S32(kScaleStart));
     while (U32(script(rdram)) != kScaleEnd) {
-        MEM_W(kObjScale, ctx->r18) = script(rdram);
+        MEM_W(GameObject::scale, ctx->r18) = script(rdram);
         call1(rdram, ctx, func_80023F2C, ctx->r16);
-        MEM_H(kObjX, ctx->r18) = SUB32(word(rdram, kAnchor), ctx->r2);
+        MEM_H(GameObject::pos_x, ctx->r18) = SUB32(word(rdram, kAnchor), ctx->r2);
         call1(rdram, ctx, func_80023EB8, ctx->r16);
         sleep(rdram, ctx, 1);
-        set_word(rdram, kProcAnim, SUB32(script(rdram), S32(kScaleStep)));
+        set_word(rdram, GameProcess::anim_cursor, SUB32(script(rdram), S32(kScaleStep)));
     }
     set_flags(rdram, ctx->r18, 0x10, 0x20);
     sleep(rdram, ctx, 48);
@@ -78,21 +78,21 @@ ZRV_FUNC void func_80023A84(uint8_t* rdram, zrv_context* ctx) {
     set_script(rdram, frame_at_script(rdram, ctx->r17));
     call3(rdram, ctx, func_8000E61C, 0, script(rdram), MEM_HU(kObjFacing, ctx->r17));
     insert(rdram, ctx, ctx->r17);
-    MEM_W(kObjScale, ctx->r17) = 0x01000100;
-    MEM_H(kObjKey, ctx->r17) = 100;
+    MEM_W(GameObject::scale, ctx->r17) = 0x01000100;
+    MEM_H(GameObject::sort_key, ctx->r17) = 100;
     place_with(rdram, ctx, ctx->r17, opp_obj(rdram));
     move_by(rdram, ctx, ctx->r17, -25, 0);
 
-    ctx->r16 = int16_t(MEM_H(0, floor_y) - MEM_H(kObjHeight, ctx->r17));  // s0: the target line
-    MEM_H(kObjY, ctx->r17) = ctx->r16 - 180;
+    ctx->r16 = int16_t(MEM_H(0, floor_y) - MEM_H(GameObject::frame_height, ctx->r17));  // s0: the target line
+    MEM_H(GameObject::pos_y, ctx->r17) = ctx->r16 - 180;
     react(rdram, ctx, int32_t(0x80023D58));
-    MEM_W(kObjSpeedY, ctx->r17) = 0x110000;
+    MEM_W(GameObject::vel_y, ctx->r17) = 0x110000;
     do {
         sleep(rdram, ctx, 1);
-    } while (MEM_H(kObjY, ctx->r17) < S32(ctx->r16));
-    MEM_W(kObjSpeedX, ctx->r17) = 0;
-    MEM_W(kObjSpeedY, ctx->r17) = 0;
-    MEM_H(kObjY, ctx->r17) = ctx->r16;
+    } while (MEM_H(GameObject::pos_y, ctx->r17) < S32(ctx->r16));
+    MEM_W(GameObject::vel_x, ctx->r17) = 0;
+    MEM_W(GameObject::vel_y, ctx->r17) = 0;
+    MEM_H(GameObject::pos_y, ctx->r17) = ctx->r16;
 
     char_sound(rdram, ctx, 8);
     char_sound(rdram, ctx, 9);
@@ -108,11 +108,11 @@ ZRV_FUNC void func_80023DC8(uint8_t* rdram, zrv_context* ctx) {
     sleep(rdram, ctx, 6);
     turn_to_opponent(rdram, ctx);
     const gpr object = obj(rdram);
-    const int32_t kept = MEM_H(kObjX, object);
+    const int32_t kept = MEM_H(GameObject::pos_x, object);
     move_by(rdram, ctx, object, 172, 0);
-    const int32_t left = MEM_H(kObjX, obj(rdram)) - (mirrored(rdram, obj(rdram)) ? 0 : 319);
+    const int32_t left = MEM_H(GameObject::pos_x, obj(rdram)) - (mirrored(rdram, obj(rdram)) ? 0 : 319);
     call1(rdram, ctx, func_8006E0B4, left);
-    MEM_H(kObjX, obj(rdram)) = kept;
+    MEM_H(GameObject::pos_x, obj(rdram)) = kept;
     sleep(rdram, ctx, 64);
     voice(rdram, ctx, 9);
     call2(rdram, ctx, func_8000DA0C, 0, 76);

@@ -31,7 +31,7 @@ ZRV_FUNC void func_8001C8C4(uint8_t* rdram, zrv_context* ctx) {
     call2(rdram, ctx, func_80006138, 12, side(rdram, ctx->r17));
     MEM_W(0x58, ctx->r17) = S32(ctx->r2);
     animation(rdram, ctx, 0, 0);
-    MEM_W(kWord444, self(rdram)) = MEM_W(kProcAnim, self(rdram));
+    MEM_W(kWord444, self(rdram)) = MEM_W(GameProcess::anim_cursor, self(rdram));
     call2(rdram, ctx, func_8006DA14, MEM_W(0x5C, ctx->r17), MEM_W(0x58, ctx->r17));
     const gpr figure = object(rdram);
     MEM_W(kWord440, self(rdram)) = S32(figure);

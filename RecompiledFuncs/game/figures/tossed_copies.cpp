@@ -40,7 +40,7 @@ gpr start_toss(uint8_t* rdram, zrv_context* ctx, gpr object, int32_t go, int32_t
         MEM_W(kProcGo, process) = go;
         MEM_W(kProcInsert, process) = insert;
         MEM_W(kProcTossNumber, process) = n;
-        MEM_W(kProcOwner, process) = object;
+        MEM_W(GameProcess::owner, process) = object;
     }
     return process;
 }
@@ -205,10 +205,10 @@ ZRV_FUNC void func_800201D8(uint8_t* rdram, zrv_context* ctx) {
     // is put back before N is made.
     const gpr fighter = st::own_object(rdram);
     set_word(rdram, 0x440, fighter);
-    set_word(rdram, 0x420, word(rdram, kProcAnim));
+    set_word(rdram, 0x420, word(rdram, GameProcess::anim_cursor));
     st::select_animation(rdram, ctx, 0, 1);
     const gpr frame = st::script_frame(rdram);
-    set_word(rdram, kProcAnim, word(rdram, 0x420));
+    set_word(rdram, GameProcess::anim_cursor, word(rdram, 0x420));
     st::effect_from_frame(rdram, ctx, fighter, frame);
     const gpr n = ctx->r2;
     call2(rdram, ctx, func_8006E02C, n, fighter);
@@ -216,10 +216,10 @@ ZRV_FUNC void func_800201D8(uint8_t* rdram, zrv_context* ctx) {
     pieces::insert(rdram, ctx, n);
     const gpr drop = st::start_process(rdram, ctx, 36, int32_t(0x800204A8));
     if (drop != 0) {
-        MEM_W(kProcOpponent, drop) = st::opponent_object(rdram);
-        MEM_W(kProcOpponentProcess, drop) = st::opponent_process(rdram);
+        MEM_W(GameProcess::opponent, drop) = st::opponent_object(rdram);
+        MEM_W(GameProcess::opponent_process, drop) = st::opponent_process(rdram);
     }
-    set_word(rdram, kProcOwner, fighter);
+    set_word(rdram, GameProcess::owner, fighter);
     st::own_sound(rdram, ctx, 2);
     st::play_to_end(rdram, ctx, 6);
     func_8006D288(rdram, ctx);
@@ -235,7 +235,7 @@ ZRV_FUNC void func_800203EC(uint8_t* rdram, zrv_context* ctx) {
     func_8000F9B0(rdram, ctx);
     call1(rdram, ctx, func_8006D1CC, st::own_object(rdram));
     st::select_animation(rdram, ctx, 0, 84);
-    set_word(rdram, kProcAnim, ADD32(word(rdram, kProcAnim), 12));
+    set_word(rdram, GameProcess::anim_cursor, ADD32(word(rdram, GameProcess::anim_cursor), 12));
     call1(rdram, ctx, func_8000D408, st::own_object(rdram));
     st::voice(rdram, ctx, 9);
     func_8006D9E8(rdram, ctx);

@@ -2,6 +2,7 @@
 // built from one frame, one placed beside the fighter and nudged into
 // place, the other laid over it, both then stepped frame by frame.
 #include "game/common/game_addresses.h"
+#include "game/common/game_data.h"
 #include "game/common/guest_calls.h"
 #include "game/common/stack_frame.h"
 #include "game/effects/piece_steps.h"
@@ -9,6 +10,7 @@
 #include "recompiled/funcs.h"
 
 using namespace recompiled::game;
+using namespace recompiled::game::data;
 namespace st = recompiled::game::steps;
 
 namespace {
@@ -36,14 +38,14 @@ ZRV_FUNC void func_8001E664(uint8_t* rdram, zrv_context* ctx) {
 
     // One frame step of the second display object, then moved by (14, 22).
     const gpr self = st::current(rdram);
-    const gpr kept_object = MEM_W(kProcOwner, self), kept_script = MEM_W(kProcAnim, self);
+    const gpr kept_object = MEM_W(GameProcess::owner, self), kept_script = MEM_W(GameProcess::anim_cursor, self);
     const gpr second = MEM_W(0x3D0, self);
-    MEM_W(kProcOwner, self) = second;
-    MEM_W(kProcAnim, self) = ADD32(MEM_W(kProcAnim, self), 12);
+    MEM_W(GameProcess::owner, self) = second;
+    MEM_W(GameProcess::anim_cursor, self) = ADD32(MEM_W(GameProcess::anim_cursor, self), 12);
     step_object(rdram, ctx, second);
     st::move_by(rdram, ctx, second, 14, 22);
-    MEM_W(kProcOwner, self) = kept_object;
-    MEM_W(kProcAnim, self) = kept_script;
+    MEM_W(GameProcess::owner, self) = kept_object;
+    MEM_W(GameProcess::anim_cursor, self) = kept_script;
 
     st::start_process(rdram, ctx, 513, int32_t(0x8001E788));
     st::sleep(rdram, ctx, 24);
@@ -68,7 +70,7 @@ ZRV_FUNC void func_8001E788(uint8_t* rdram, zrv_context* ctx) {
     st::sound(rdram, ctx, 31);
     MEM_W(kProcFighter, st::current(rdram)) = fighter;
     st::select_animation(rdram, ctx, 0, 0);
-    const gpr frame = ADD32(loaded, MEM_W(0, MEM_W(kProcAnim, st::current(rdram))));
+    const gpr frame = ADD32(loaded, MEM_W(0, MEM_W(GameProcess::anim_cursor, st::current(rdram))));
     const gpr a = pieces::object_from_frame(rdram, ctx, frame, image_data, loaded);
     MEM_W(kProcFirstImage, st::current(rdram)) = a;
     const gpr b = pieces::object_from_frame(rdram, ctx, frame, image_data, loaded);
@@ -85,13 +87,13 @@ ZRV_FUNC void func_8001E788(uint8_t* rdram, zrv_context* ctx) {
     st::view_shake(rdram, ctx, 8, 13);
 
     gpr self = st::current(rdram);
-    const gpr second = MEM_W(kProcOwner, self);
+    const gpr second = MEM_W(GameProcess::owner, self);
     MEM_W(kProcSecondImage, self) = second;
     const gpr first = MEM_W(kProcFirstImage, self);
-    MEM_W(kProcOwner, self) = first;
+    MEM_W(GameProcess::owner, self) = first;
     pieces::insert(rdram, ctx, first);
     func_8001EACC(rdram, ctx);
-    MEM_W(kProcAnim, self) = ADD32(MEM_W(kProcAnim, self), -4);
+    MEM_W(GameProcess::anim_cursor, self) = ADD32(MEM_W(GameProcess::anim_cursor, self), -4);
     MEM_W(0x14, first) = MEM_W(0x14, second);
     MEM_W(0x18, first) = MEM_W(0x18, second);
     MEM_H(0x1C, first) = MEM_H(0x1C, second);
@@ -102,7 +104,7 @@ ZRV_FUNC void func_8001E788(uint8_t* rdram, zrv_context* ctx) {
         func_8001EACC(rdram, ctx);
         st::sleep(rdram, ctx, 4);
         self = st::current(rdram);
-    } while (MEM_W(0, MEM_W(kProcAnim, self)) != 0);
+    } while (MEM_W(0, MEM_W(GameProcess::anim_cursor, self)) != 0);
     pieces::release(rdram, ctx, MEM_W(kProcFirstImage, self));
     pieces::release(rdram, ctx, MEM_W(kProcSecondImage, self));
     func_8005A69C(rdram, ctx);
@@ -121,9 +123,9 @@ ZRV_FUNC void func_8001EA74(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_8001EACC(uint8_t* rdram, zrv_context* ctx) {
     step_object(rdram, ctx, st::own_object(rdram));
     const gpr self = st::current(rdram);
-    MEM_W(kProcAnim, self) = ADD32(MEM_W(kProcAnim, self), -4);
-    const gpr kept = MEM_W(kProcOwner, self);
-    MEM_W(kProcOwner, self) = MEM_W(kProcSecondImage, self);
+    MEM_W(GameProcess::anim_cursor, self) = ADD32(MEM_W(GameProcess::anim_cursor, self), -4);
+    const gpr kept = MEM_W(GameProcess::owner, self);
+    MEM_W(GameProcess::owner, self) = MEM_W(kProcSecondImage, self);
     step_object(rdram, ctx, MEM_W(kProcSecondImage, self));
-    MEM_W(kProcOwner, self) = kept;
+    MEM_W(GameProcess::owner, self) = kept;
 }

@@ -24,10 +24,9 @@ constexpr int32_t kFound = 0x420;           // in the fighter process
 constexpr uint16_t kFreshCompanion = 292;
 constexpr uint16_t kImageKind = 299;
 constexpr uint16_t kFlashTag = 26;
-constexpr int32_t kObjDrawFlags = 0x50;
 constexpr int32_t kObjPaletteSlot = 0x52;
 
-inline void set_tag(uint8_t* rdram, uint16_t tag) { MEM_HU(kProcWaitTag, current_process(rdram)) = tag; }
+inline void set_tag(uint8_t* rdram, uint16_t tag) { MEM_HU(GameProcess::wait_tag, current_process(rdram)) = tag; }
 // Sleeps n with the flashing tag shown.
 inline void flash_sleep(uint8_t* rdram, zrv_context* ctx, int32_t n) {
     set_tag(rdram, kFlashTag);
@@ -36,7 +35,7 @@ inline void flash_sleep(uint8_t* rdram, zrv_context* ctx, int32_t n) {
 }
 // Bits 0x100 and 0x8 of the flags of the companion's opponent object.
 inline gpr held_opponent(uint8_t* rdram) {
-    return MEM_W(kProcOpponent, MEM_W(kCompanion, current_process(rdram)));
+    return MEM_W(GameProcess::opponent, MEM_W(kCompanion, current_process(rdram)));
 }
 
 using Frame = StackFrame<0x20, 1>;
@@ -74,10 +73,10 @@ ZRV_FUNC void func_80053164(uint8_t* rdram, zrv_context* ctx) {
         return;
     }
     const gpr self = current_process(rdram);
-    MEM_HU(kProcKind, self) = kind;
+    MEM_HU(GameProcess::kind, self) = kind;
     const gpr fighter = MEM_W(kFighterProcess, self);
-    MEM_W(kProcOpponent, self) = MEM_W(kProcOpponent, fighter);
-    MEM_W(kProcOpponentProcess, self) = MEM_W(kProcOpponentProcess, fighter);
+    MEM_W(GameProcess::opponent, self) = MEM_W(GameProcess::opponent, fighter);
+    MEM_W(GameProcess::opponent_process, self) = MEM_W(GameProcess::opponent_process, fighter);
     call2(rdram, ctx, func_8005A380, kImageKind, int32_t(0x80052FA0));
     MEM_W(kCompanion, ctx->r2) = S32(current_process(rdram));
     // The creation leaves the control bits (+0x3FA) as the record's last
@@ -89,7 +88,7 @@ ZRV_FUNC void func_80053164(uint8_t* rdram, zrv_context* ctx) {
     do {
         call2(rdram, ctx, func_8006D5DC, flash_palette, S32(current_owner(rdram)));
         const gpr p = MEM_W(kFighterProcess, current_process(rdram));
-        MEM_HU(kProcControlBits, p) = uint16_t(MEM_HU(kProcControlBits, p) | 0x20);
+        MEM_HU(GameProcess::control_bits, p) = uint16_t(MEM_HU(GameProcess::control_bits, p) | 0x20);
         flash_sleep(rdram, ctx, 3);
         func_80073AF8(rdram, ctx);
         flash_sleep(rdram, ctx, 3);
@@ -128,23 +127,23 @@ ZRV_FUNC void func_80052FA0(uint8_t* rdram, zrv_context* ctx) {
     MEM_HU(kObjPaletteSlot, o) = uint16_t(ctx->r2);
     MEM_HU(0x1C, o) = 85;
     call2(rdram, ctx, func_8000126C, S32(o), object_list);
-    set_word(rdram, kProcAnim, image_script);
+    set_word(rdram, GameProcess::anim_cursor, image_script);
     frame_period(rdram, ctx, 4);
     do {
         o = current_owner(rdram);
-        MEM_H(kObjX, o) = MEM_H(kObjX, ctx->r16);
-        MEM_H(kObjY, o) = MEM_H(kObjY, ctx->r16);
+        MEM_H(GameObject::pos_x, o) = MEM_H(GameObject::pos_x, ctx->r16);
+        MEM_H(GameObject::pos_y, o) = MEM_H(GameObject::pos_y, ctx->r16);
         call3(rdram, ctx, func_8000DD3C, S32(o), -46, 26);
         tick(rdram, ctx);
-        MEM_HU(kObjDrawFlags, ctx->r16) = uint16_t((MEM_HU(kObjDrawFlags, ctx->r16) & 0xFF) | 0x0001 | 0x8000);
+        MEM_HU(GameObject::draw_flags, ctx->r16) = uint16_t((MEM_HU(GameObject::draw_flags, ctx->r16) & 0xFF) | 0x0001 | 0x8000);
         const gpr held = held_opponent(rdram);
-        MEM_W(kObjFlags, held) = S32(uint32_t(MEM_W(kObjFlags, held)) | 0x108);
+        MEM_W(GameObject::flags, held) = S32(uint32_t(MEM_W(GameObject::flags, held)) | 0x108);
         sleep(rdram, ctx, 1);
-    } while (MEM_HU(kProcWaitTag, MEM_W(kCompanion, current_process(rdram))) == kFlashTag);
+    } while (MEM_HU(GameProcess::wait_tag, MEM_W(kCompanion, current_process(rdram))) == kFlashTag);
     const gpr held = held_opponent(rdram);
-    MEM_W(kObjFlags, held) = S32(uint32_t(MEM_W(kObjFlags, held)) & ~0x108u);
-    MEM_HU(kObjDrawFlags, ctx->r16) = uint16_t(MEM_HU(kObjDrawFlags, ctx->r16) & ~0x0001);
-    set_word(rdram, kProcAnim, image_script);
+    MEM_W(GameObject::flags, held) = S32(uint32_t(MEM_W(GameObject::flags, held)) & ~0x108u);
+    MEM_HU(GameObject::draw_flags, ctx->r16) = uint16_t(MEM_HU(GameObject::draw_flags, ctx->r16) & ~0x0001);
+    set_word(rdram, GameProcess::anim_cursor, image_script);
     func_8000D1A4(rdram, ctx);
     call1(rdram, ctx, func_8000E59C, 3);
     o = current_owner(rdram);

@@ -24,8 +24,8 @@ void flash_and_collapse(uint8_t* rdram, zrv_context* ctx, int32_t cycles) {
 // Overlay 10's table with `script`; the chain goes on at its last routine.
 void burst_table(uint8_t* rdram, zrv_context* ctx, int32_t script_at) {
     set_script(rdram, script_at);
-    MEM_W(kObjBase, obj(rdram)) = 0;
-    MEM_W(kObjImageWord, obj(rdram)) = kBurstTable;
+    MEM_W(GameObject::anim_base, obj(rdram)) = 0;
+    MEM_W(GameObject::create_param, obj(rdram)) = kBurstTable;
     restart(rdram, ctx, kBurstChainEnd);
 }
 
@@ -52,7 +52,7 @@ ZRV_FUNC void func_80026CBC(uint8_t* rdram, zrv_context* ctx) {
             func_8000FD28(rdram, ctx);
             sleep(rdram, ctx, 3);
             call2(rdram, ctx, func_8006D5DC, flash_palette, obj(rdram));
-            MEM_H(kProcControlBits, self(rdram)) = MEM_HU(kProcControlBits, self(rdram)) | 0x20;
+            MEM_H(GameProcess::control_bits, self(rdram)) = MEM_HU(GameProcess::control_bits, self(rdram)) | 0x20;
             set_word(rdram, kProcWord444, SUB32(word(rdram, kProcWord444), 1));
         } while (word(rdram, kProcWord444) != 0);
         ctx->r17 = (ctx->r17 - 1) & 0xFFFF;
@@ -72,7 +72,7 @@ ZRV_FUNC void func_80026DDC(uint8_t* rdram, zrv_context* ctx) {
 }
 
 ZRV_FUNC void func_80025134(uint8_t* rdram, zrv_context* ctx) {
-    const int32_t dx = MEM_H(0, ADD32(kKindSteps, MEM_HU(kObjKind, obj(rdram)) * 2));
+    const int32_t dx = MEM_H(0, ADD32(kKindSteps, MEM_HU(GameObject::character, obj(rdram)) * 2));
     call3(rdram, ctx, func_80026DDC, obj(rdram), dx, 0);
     view_shake(rdram, ctx, 10, 16);
     main_sound(rdram, ctx, 30);
@@ -119,8 +119,8 @@ ZRV_FUNC void func_80025FD0(uint8_t* rdram, zrv_context* ctx) {
     const gpr effect = image_from_script(rdram, ctx, obj(rdram));
     place_on(rdram, ctx, word(rdram, kProcWord440), effect);
     turn_around(rdram, ctx, effect);
-    MEM_H(kObjKey, effect) = 81;
-    MEM_H(kObjY, effect) = MEM_H(kObjY, effect) - 3;
+    MEM_H(GameObject::sort_key, effect) = 81;
+    MEM_H(GameObject::pos_y, effect) = MEM_H(GameObject::pos_y, effect) - 3;
     insert(rdram, ctx, effect);
     main_sound(rdram, ctx, 32);
     run(rdram, ctx, 5);

@@ -12,6 +12,8 @@
 
 using recompiled::game::data::airborne_b_entry;
 using recompiled::game::data::alt_palettes;
+using recompiled::game::data::GameObject;
+using recompiled::game::data::GameProcess;
 
 using namespace recompiled::game;
 using namespace recompiled::game::reaction;
@@ -23,23 +25,21 @@ constexpr int32_t kCounter2 = 0x444;
 constexpr int32_t kPinned = 0x3CC;
 constexpr int32_t kLeft = 0x438;
 constexpr int32_t kRight = 0x43C;
-constexpr int32_t kObjVelY = 0x10;
-constexpr int32_t kObjDrawFlags = 0x50;
 constexpr int32_t kDown = 0xD999;
 constexpr int32_t kUp = int32_t(0xFFFF2667);
 constexpr int32_t kHeldFlightVx = 0x4CCCC;
 constexpr int32_t kHeldFlightVy = int32_t(0xFFFBC000);
 
 inline gpr owner(uint8_t* rdram) { return current_owner(rdram); }
-inline gpr opponent(uint8_t* rdram) { return MEM_W(kProcOpponent, current_process(rdram)); }
+inline gpr opponent(uint8_t* rdram) { return MEM_W(GameProcess::opponent, current_process(rdram)); }
 inline uint16_t opponent_tag(uint8_t* rdram) {
-    return MEM_HU(kProcWaitTag, MEM_W(kProcOpponentProcess, current_process(rdram)));
+    return MEM_HU(GameProcess::wait_tag, MEM_W(GameProcess::opponent_process, current_process(rdram)));
 }
-inline void set_tag(uint8_t* rdram, uint16_t tag) { MEM_HU(kProcWaitTag, current_process(rdram)) = tag; }
-inline uint16_t floor_y(uint8_t* rdram) { return MEM_HU(kProcFloor, current_process(rdram)); }
+inline void set_tag(uint8_t* rdram, uint16_t tag) { MEM_HU(GameProcess::wait_tag, current_process(rdram)) = tag; }
+inline uint16_t floor_y(uint8_t* rdram) { return MEM_HU(GameProcess::floor, current_process(rdram)); }
 // The ground line less the owner's integer y.
-inline int32_t height(uint8_t* rdram) { return MEM_H(0, recompiled::game::data::floor_y) - MEM_H(kObjY, owner(rdram)); }
-inline void set_vel_y(uint8_t* rdram, int32_t v) { MEM_W(kObjVelY, owner(rdram)) = v; }
+inline int32_t height(uint8_t* rdram) { return MEM_H(0, recompiled::game::data::floor_y) - MEM_H(GameObject::pos_y, owner(rdram)); }
+inline void set_vel_y(uint8_t* rdram, int32_t v) { MEM_W(GameObject::vel_y, owner(rdram)) = v; }
 inline void owner_moved(uint8_t* rdram, zrv_context* ctx, int32_t dx, int32_t dy) {
     call3(rdram, ctx, func_8000DD3C, S32(owner(rdram)), dx, dy);
 }
@@ -200,12 +200,12 @@ ZRV_FUNC void func_80053B5C(uint8_t* rdram, zrv_context* ctx) {
     for (;;) {
         sleep(rdram, ctx, 1);
         tick(rdram, ctx);
-        if (MEM_W(0, MEM_W(kProcAnim, current_process(rdram))) == 0) {
+        if (MEM_W(0, MEM_W(GameProcess::anim_cursor, current_process(rdram))) == 0) {
             break;
         }
         if (count_down(rdram, kCounter2) == 0) {
             set_word(rdram, kCounter2, 5);
-            if ((MEM_HU(kProcControlBits, current_process(rdram)) & 0x20) != 0) {
+            if ((MEM_HU(GameProcess::control_bits, current_process(rdram)) & 0x20) != 0) {
                 func_8000F9B0(rdram, ctx);
             } else {
                 func_8000FD28(rdram, ctx);
@@ -244,8 +244,8 @@ ZRV_FUNC void func_80054200(uint8_t* rdram, zrv_context* ctx) {
 // The owner no lower than its floor.
 ZRV_FUNC void func_80054320(uint8_t* rdram, zrv_context* ctx) {
     const gpr o = owner(rdram);
-    if (int32_t(floor_y(rdram)) < MEM_H(kObjY, o)) {
-        MEM_H(kObjY, o) = floor_y(rdram);
+    if (int32_t(floor_y(rdram)) < MEM_H(GameObject::pos_y, o)) {
+        MEM_H(GameObject::pos_y, o) = floor_y(rdram);
     }
 }
 
@@ -287,7 +287,7 @@ ZRV_FUNC void func_8005494C(uint8_t* rdram, zrv_context* ctx) {
 
 // 0x8000 when the opponent is drawn mirrored.
 ZRV_FUNC void func_80054B58(uint8_t* rdram, zrv_context* ctx) {
-    ctx->r2 = (MEM_HU(kObjDrawFlags, opponent(rdram)) & 0x10) != 0 ? kYes : kNo;
+    ctx->r2 = (MEM_HU(GameObject::draw_flags, opponent(rdram)) & 0x10) != 0 ? kYes : kNo;
 }
 
 // Pushed away on animation 32 at 6 ticks a frame for 36 ticks, tag 12
@@ -307,7 +307,7 @@ ZRV_FUNC void func_80054B88(uint8_t* rdram, zrv_context* ctx) {
     for (;;) {
         sleep(rdram, ctx, 1);
         set_tag(rdram, 0);
-        if (MEM_HU(kProcFrameCountdown, current_process(rdram)) == 1) {
+        if (MEM_HU(GameProcess::frame_countdown, current_process(rdram)) == 1) {
             effect(rdram, ctx, 5);
         }
         tick(rdram, ctx);
@@ -381,9 +381,9 @@ ZRV_FUNC void func_8005559C(uint8_t* rdram, zrv_context* ctx) {
     set_word(rdram, kPinned, 0);
     stop(rdram, ctx);
     call2(rdram, ctx, func_8000DA0C, 0, 32);
-    const int32_t opp_x = MEM_H(kObjX, opponent(rdram));
-    const int32_t own_x = MEM_H(kObjX, owner(rdram));
-    if ((MEM_HU(kObjDrawFlags, opponent(rdram)) & 0x10) != 0) {
+    const int32_t opp_x = MEM_H(GameObject::pos_x, opponent(rdram));
+    const int32_t own_x = MEM_H(GameObject::pos_x, owner(rdram));
+    if ((MEM_HU(GameObject::draw_flags, opponent(rdram)) & 0x10) != 0) {
         set_word(rdram, kLeft, opp_x);
         set_word(rdram, kRight, own_x);
     } else {
@@ -391,11 +391,11 @@ ZRV_FUNC void func_8005559C(uint8_t* rdram, zrv_context* ctx) {
         set_word(rdram, kLeft, own_x);
     }
     if (uint32_t(word(rdram, kRight)) >= uint32_t(word(rdram, kLeft))) {
-        const int16_t y = MEM_H(kObjY, owner(rdram));
+        const int16_t y = MEM_H(GameObject::pos_y, owner(rdram));
         call2(rdram, ctx, func_8000DD94, S32(opponent(rdram)), S32(owner(rdram)));
         owner_call(rdram, ctx, func_8000E374);
         owner_moved(rdram, ctx, -25, 0);
-        MEM_H(kObjY, owner(rdram)) = y;
+        MEM_H(GameObject::pos_y, owner(rdram)) = y;
     }
     if (airborne(rdram, ctx)) {
         set_vel_y(rdram, kDown);
@@ -407,16 +407,16 @@ ZRV_FUNC void func_8005559C(uint8_t* rdram, zrv_context* ctx) {
         func_8006CDCC(rdram, ctx);
         if (uint32_t(ctx->r2) == kYes || opponent_action(rdram) == 1557) {
             stop(rdram, ctx);
-            MEM_H(kObjY, owner(rdram)) = floor_y(rdram);
+            MEM_H(GameObject::pos_y, owner(rdram)) = floor_y(rdram);
             control(rdram, ctx);
             return;
         }
         const gpr o = owner(rdram);
-        MEM_H(kObjX, o) = ADD32(MEM_H(kObjX, o), word(rdram, kCounter2));
+        MEM_H(GameObject::pos_x, o) = ADD32(MEM_H(GameObject::pos_x, o), word(rdram, kCounter2));
         set_word(rdram, kCounter2, S32(SUB32(0, word(rdram, kCounter2))));
-        if (MEM_H(kObjY, o) >= int16_t(floor_y(rdram))) {
+        if (MEM_H(GameObject::pos_y, o) >= int16_t(floor_y(rdram))) {
             set_vel_y(rdram, 0);
-            MEM_H(kObjY, o) = floor_y(rdram);
+            MEM_H(GameObject::pos_y, o) = floor_y(rdram);
             if (S32(fighter_distance(rdram)) <= 64) {
                 set_word(rdram, kPinned, 1);
                 stop(rdram, ctx);

@@ -14,9 +14,6 @@ using namespace recompiled::game::data;
 
 namespace {
 
-constexpr int32_t kObjY = 0x18;
-constexpr int32_t kObjFlags = 0x24;
-constexpr int32_t kObjDrawFlags = 0x50;
 constexpr int32_t kLocalArea = 0x3B8;  // the fighter's process-local bytes
 constexpr int32_t kLocalSize = 0x54;
 constexpr int32_t kReportRoutine = 13;
@@ -36,7 +33,7 @@ inline void take_hit(uint8_t* rdram, zrv_context* ctx, gpr victim, int32_t count
                      const int32_t (&amounts)[3]) {
     MEM_H(counter, victim) = ADD32(MEM_HU(counter, victim), 1);
     const gpr attacker = player_of(rdram, victim_object) ^ 1;
-    const gpr move = MEM_HU(kProcMoveId, victim);
+    const gpr move = MEM_HU(GameProcess::move_id, victim);
     if (MEM_HU(0, ADD32(meter_busy, S32(attacker << 1))) != 0 || move == 292) {
         return;
     }
@@ -49,7 +46,7 @@ inline void take_hit(uint8_t* rdram, zrv_context* ctx, gpr victim, int32_t count
 template <typename F>
 inline void as_opponent(uint8_t* rdram, zrv_context* ctx, F call) {
     const gpr self = current_process(rdram);
-    MEM_W(0, process_current) = MEM_W(kProcOpponentProcess, self);
+    MEM_W(0, process_current) = MEM_W(GameProcess::opponent_process, self);
     call();
     MEM_W(0, process_current) = S32(self);
 }
@@ -73,51 +70,51 @@ ZRV_FUNC void func_8006C3B0(uint8_t* rdram, zrv_context* ctx) {
     using Frame = StackFrame<0x20, 2>;
     Frame::enter(rdram, ctx);
     ctx->r16 = current_process(rdram);
-    ctx->r17 = MEM_HU(kProcComboHits, ctx->r16);
+    ctx->r17 = MEM_HU(GameProcess::combo_hits, ctx->r16);
     if (ctx->r17 > 1) {
         ctx->r4 = kReportRoutine;
         func_8002A820(rdram, ctx);
         ctx->r16 = current_process(rdram);
-        MEM_W(kProcParamTable, ctx->r2) = S32(ctx->r17);
-        ctx->r8 = S32(MEM_HU(kProcComboDamage, ctx->r16) << 16);
+        MEM_W(GameProcess::param_table, ctx->r2) = S32(ctx->r17);
+        ctx->r8 = S32(MEM_HU(GameProcess::combo_damage, ctx->r16) << 16);
         DIV(ctx->r8, kFullHealth, &ctx->lo, &ctx->hi);
         MULT(ctx->lo, 100, &ctx->lo, &ctx->hi);
-        MEM_W(kProcBudget, ctx->r2) = S32(SIGNED(ctx->lo) >> 16);
+        MEM_W(GameProcess::budget, ctx->r2) = S32(SIGNED(ctx->lo) >> 16);
     }
-    MEM_H(kProcComboHits, ctx->r16) = 0;
-    MEM_H(kProcSecondHits, ctx->r16) = 0;
-    MEM_H(kProcHits404, ctx->r16) = 0;
-    MEM_H(kProcComboDamage, ctx->r16) = 0;
-    MEM_H(kProcActionCode, ctx->r16) = 0;
-    MEM_H(kProcMoveSlot, ctx->r16) = 0;
-    ctx->r17 = MEM_W(kProcOwner, ctx->r16);
+    MEM_H(GameProcess::combo_hits, ctx->r16) = 0;
+    MEM_H(GameProcess::second_hits, ctx->r16) = 0;
+    MEM_H(GameProcess::hits_404, ctx->r16) = 0;
+    MEM_H(GameProcess::combo_damage, ctx->r16) = 0;
+    MEM_H(GameProcess::action_code, ctx->r16) = 0;
+    MEM_H(GameProcess::move_slot, ctx->r16) = 0;
+    ctx->r17 = MEM_W(GameProcess::owner, ctx->r16);
     ctx->r4 = ctx->r17;
     func_8000F8D8(rdram, ctx);
     func_8000F9B0(rdram, ctx);
     func_8006D288(rdram, ctx);
-    ctx->r8 = MEM_W(kObjFlags, ctx->r17) & ~0x1D0C;
+    ctx->r8 = MEM_W(GameObject::flags, ctx->r17) & ~0x1D0C;
     if ((ctx->r8 & 0x20) == 0) {
         ctx->r8 |= 0x10;
     }
-    MEM_W(kObjFlags, ctx->r17) = S32(ctx->r8);
-    MEM_H(kObjDrawFlags, ctx->r17) = S32(MEM_HU(kObjDrawFlags, ctx->r17) & ~0x20);
+    MEM_W(GameObject::flags, ctx->r17) = S32(ctx->r8);
+    MEM_H(GameObject::draw_flags, ctx->r17) = S32(MEM_HU(GameObject::draw_flags, ctx->r17) & ~0x20);
     ctx->r16 = current_process(rdram);
-    MEM_H(kProcControlBits, ctx->r16) = S32(MEM_HU(kProcControlBits, ctx->r16) & 0xFFE1);
+    MEM_H(GameProcess::control_bits, ctx->r16) = S32(MEM_HU(GameProcess::control_bits, ctx->r16) & 0xFFE1);
     Frame::leave(rdram, ctx);
 }
 
 // The opponent's combo_damage += a0; v0 = the new value.
 ZRV_FUNC void func_8006C53C(uint8_t* rdram, zrv_context* ctx) {
-    ctx->r8 = MEM_W(kProcOpponentProcess, current_process(rdram));
-    ctx->r2 = ADD32(MEM_HU(kProcComboDamage, ctx->r8), ctx->r4) & 0xFFFF;
-    MEM_H(kProcComboDamage, ctx->r8) = S32(ctx->r2);
+    ctx->r8 = MEM_W(GameProcess::opponent_process, current_process(rdram));
+    ctx->r2 = ADD32(MEM_HU(GameProcess::combo_damage, ctx->r8), ctx->r4) & 0xFFFF;
+    MEM_H(GameProcess::combo_damage, ctx->r8) = S32(ctx->r2);
 }
 
 // a0 = a process: v0 = its combo_hits, one less afterwards unless 0.
 ZRV_FUNC void func_8006C568(uint8_t* rdram, zrv_context* ctx) {
-    ctx->r2 = MEM_HU(kProcComboHits, ctx->r4);
+    ctx->r2 = MEM_HU(GameProcess::combo_hits, ctx->r4);
     if (ctx->r2 != 0) {
-        MEM_H(kProcComboHits, ctx->r4) = SUB32(ctx->r2, 1);
+        MEM_H(GameProcess::combo_hits, ctx->r4) = SUB32(ctx->r2, 1);
     }
 }
 
@@ -132,7 +129,7 @@ ZRV_FUNC void func_8006C580(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_8006C5C0(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     const gpr p = current_process(rdram);
-    take_hit(rdram, ctx, MEM_W(kProcOpponentProcess, p), kProcComboHits, MEM_W(kProcOpponent, p), {291, 582, 1164});
+    take_hit(rdram, ctx, MEM_W(GameProcess::opponent_process, p), GameProcess::combo_hits, MEM_W(GameProcess::opponent, p), {291, 582, 1164});
     StackFrame<0x18, 0>::leave(rdram, ctx);
 }
 
@@ -140,7 +137,7 @@ ZRV_FUNC void func_8006C5C0(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_8006C684(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     const gpr p = current_process(rdram);
-    take_hit(rdram, ctx, p, kProcComboHits, MEM_W(kProcOwner, p), {291, 582, 1164});
+    take_hit(rdram, ctx, p, GameProcess::combo_hits, MEM_W(GameProcess::owner, p), {291, 582, 1164});
     StackFrame<0x18, 0>::leave(rdram, ctx);
 }
 
@@ -148,7 +145,7 @@ ZRV_FUNC void func_8006C684(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_8006C740(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     const gpr p = current_process(rdram);
-    take_hit(rdram, ctx, p, kProcSecondHits, MEM_W(kProcOwner, p), {582, 776, 2328});
+    take_hit(rdram, ctx, p, GameProcess::second_hits, MEM_W(GameProcess::owner, p), {582, 776, 2328});
     StackFrame<0x18, 0>::leave(rdram, ctx);
 }
 
@@ -174,20 +171,20 @@ ZRV_FUNC void func_8006D730(uint8_t* rdram, zrv_context* ctx) {
     if ((ctx->r4 & 0xFFFF) == 1) {
         MEM_H(0, hold_countdown) = 64;
     }
-    ctx->r4 = MEM_W(kProcOpponent, current_process(rdram));
+    ctx->r4 = MEM_W(GameProcess::opponent, current_process(rdram));
     func_8003DB54(rdram, ctx);
-    ctx->r4 = MEM_W(kProcOpponent, current_process(rdram));
+    ctx->r4 = MEM_W(GameProcess::opponent, current_process(rdram));
     ctx->r5 = S64(held_hit_areas);
     func_8003DA3C(rdram, ctx);
     ctx->r17 = current_process(rdram);
-    ctx->r8 = MEM_W(kProcOpponentProcess, ctx->r17);
+    ctx->r8 = MEM_W(GameProcess::opponent_process, ctx->r17);
     MEM_W(0, process_current) = S32(ctx->r8);
-    MEM_H(kProcActionCode, ctx->r8) = 0;
-    MEM_H(kProcControlBits, ctx->r8) = S32(MEM_HU(kProcControlBits, ctx->r8) | 0x4);
+    MEM_H(GameProcess::action_code, ctx->r8) = 0;
+    MEM_H(GameProcess::control_bits, ctx->r8) = S32(MEM_HU(GameProcess::control_bits, ctx->r8) | 0x4);
     func_8000F9B0(rdram, ctx);
     func_8006D288(rdram, ctx);
     MEM_W(0, process_current) = S32(ctx->r17);
-    ctx->r4 = MEM_W(kProcOpponentProcess, ctx->r17);
+    ctx->r4 = MEM_W(GameProcess::opponent_process, ctx->r17);
     ctx->r5 = ctx->r16;
     func_8006D3B4(rdram, ctx);
     Frame::leave(rdram, ctx);
@@ -199,12 +196,12 @@ ZRV_FUNC void func_8006D8D0(uint8_t* rdram, zrv_context* ctx) {
     using Frame = StackFrame<0x20, 3>;
     Frame::enter(rdram, ctx);
     ctx->r16 = current_process(rdram);
-    ctx->r17 = MEM_W(kProcOpponentProcess, ctx->r16);
-    ctx->r18 = MEM_W(kProcAnim, ctx->r17);
+    ctx->r17 = MEM_W(GameProcess::opponent_process, ctx->r16);
+    ctx->r18 = MEM_W(GameProcess::anim_cursor, ctx->r17);
     MEM_W(0, process_current) = S32(ctx->r17);
     func_8000F910(rdram, ctx);
-    ctx->r2 = MEM_W(kProcAnim, ctx->r17);
-    MEM_W(kProcAnim, ctx->r17) = S32(ctx->r18);
+    ctx->r2 = MEM_W(GameProcess::anim_cursor, ctx->r17);
+    MEM_W(GameProcess::anim_cursor, ctx->r17) = S32(ctx->r18);
     MEM_W(0, process_current) = S32(ctx->r16);
     Frame::leave(rdram, ctx);
 }
@@ -215,13 +212,13 @@ ZRV_FUNC void func_8006DDA8(uint8_t* rdram, zrv_context* ctx) {
     using Frame = StackFrame<0x20, 2>;
     Frame::enter(rdram, ctx);
     ctx->r16 = current_process(rdram);
-    ctx->r17 = MEM_W(kProcAnim, ctx->r16);
+    ctx->r17 = MEM_W(GameProcess::anim_cursor, ctx->r16);
     ctx->r5 = S64(S32(int16_t(ctx->r4)));
     ctx->r4 = 0;
     func_8006D8D0(rdram, ctx);
-    MEM_W(kProcParamTable, ctx->r16) = S32(ctx->r2);
-    MEM_W(kProcBudget, ctx->r16) = MEM_W(kProcOpponent, ctx->r16);
-    MEM_W(kProcAnim, ctx->r16) = S32(ctx->r17);
+    MEM_W(GameProcess::param_table, ctx->r16) = S32(ctx->r2);
+    MEM_W(GameProcess::budget, ctx->r16) = MEM_W(GameProcess::opponent, ctx->r16);
+    MEM_W(GameProcess::anim_cursor, ctx->r16) = S32(ctx->r17);
     Frame::leave(rdram, ctx);
 }
 
@@ -231,16 +228,16 @@ ZRV_FUNC void func_8006C4D4(uint8_t* rdram, zrv_context* ctx) {
     using Frame = StackFrame<0x20, 2>;
     Frame::enter(rdram, ctx);
     ctx->r16 = current_process(rdram);
-    ctx->r17 = MEM_W(kProcAnim, ctx->r16);
-    ctx->r8 = MEM_W(kProcOpponentProcess, ctx->r16);
+    ctx->r17 = MEM_W(GameProcess::anim_cursor, ctx->r16);
+    ctx->r8 = MEM_W(GameProcess::opponent_process, ctx->r16);
     MEM_W(0, process_current) = S32(ctx->r8);
-    MEM_W(kProcAnim, ctx->r8) = MEM_W(kProcParamTable, ctx->r16);
-    ctx->r4 = MEM_W(kProcBudget, ctx->r16);
+    MEM_W(GameProcess::anim_cursor, ctx->r8) = MEM_W(GameProcess::param_table, ctx->r16);
+    ctx->r4 = MEM_W(GameProcess::budget, ctx->r16);
     func_8000D408(rdram, ctx);
     ctx->r8 = current_process(rdram);
-    MEM_W(kProcParamTable, ctx->r16) = MEM_W(kProcAnim, ctx->r8);
+    MEM_W(GameProcess::param_table, ctx->r16) = MEM_W(GameProcess::anim_cursor, ctx->r8);
     MEM_W(0, process_current) = S32(ctx->r16);
-    MEM_W(kProcAnim, ctx->r16) = S32(ctx->r17);
+    MEM_W(GameProcess::anim_cursor, ctx->r16) = S32(ctx->r17);
     Frame::leave(rdram, ctx);
 }
 
@@ -251,7 +248,7 @@ ZRV_FUNC void func_8006D940(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     ctx->r6 = S64(S32(int16_t(ctx->r5)));
     ctx->r5 = S64(S32(int16_t(ctx->r4)));
-    ctx->r4 = MEM_W(kProcOpponent, current_process(rdram));
+    ctx->r4 = MEM_W(GameProcess::opponent, current_process(rdram));
     func_8000DD3C(rdram, ctx);
     StackFrame<0x18, 0>::leave(rdram, ctx);
 }
@@ -260,8 +257,8 @@ ZRV_FUNC void func_8006D940(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_8006D9BC(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     const gpr p = current_process(rdram);
-    ctx->r4 = MEM_W(kProcOwner, p);
-    ctx->r5 = MEM_W(kProcOpponent, p);
+    ctx->r4 = MEM_W(GameProcess::owner, p);
+    ctx->r5 = MEM_W(GameProcess::opponent, p);
     func_8000DD94(rdram, ctx);
     StackFrame<0x18, 0>::leave(rdram, ctx);
 }
@@ -270,7 +267,7 @@ ZRV_FUNC void func_8006D9BC(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_8006D980(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     func_8006D9BC(rdram, ctx);
-    ctx->r4 = MEM_W(kProcOpponent, current_process(rdram));
+    ctx->r4 = MEM_W(GameProcess::opponent, current_process(rdram));
     func_8000E374(rdram, ctx);
     StackFrame<0x18, 0>::leave(rdram, ctx);
 }
@@ -279,8 +276,8 @@ ZRV_FUNC void func_8006D980(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_8006D9E8(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     const gpr p = current_process(rdram);
-    ctx->r4 = MEM_W(kProcOpponent, p);
-    ctx->r5 = MEM_W(kProcOwner, p);
+    ctx->r4 = MEM_W(GameProcess::opponent, p);
+    ctx->r5 = MEM_W(GameProcess::owner, p);
     func_8000DD94(rdram, ctx);
     StackFrame<0x18, 0>::leave(rdram, ctx);
 }
@@ -293,8 +290,8 @@ ZRV_FUNC void func_8006CF48(uint8_t* rdram, zrv_context* ctx) {
     for (;;) {
         ctx->r4 = 1;
         func_8005A88C(rdram, ctx);
-        ctx->r8 = MEM_W(kProcOpponentProcess, current_process(rdram));
-        if (MEM_HU(kProcActionCode, ctx->r8) == kOnTheGround) {
+        ctx->r8 = MEM_W(GameProcess::opponent_process, current_process(rdram));
+        if (MEM_HU(GameProcess::action_code, ctx->r8) == kOnTheGround) {
             break;
         }
         func_8006CDCC(rdram, ctx);
@@ -312,11 +309,11 @@ ZRV_FUNC void func_8006CFB0(uint8_t* rdram, zrv_context* ctx) {
     using Frame = StackFrame<0x20, 3>;
     Frame::enter(rdram, ctx);
     ctx->r16 = S64(S32(ctx->r4));
-    ctx->r17 = MEM_W(kProcOpponentProcess, current_process(rdram));
-    ctx->r18 = MEM_W(kProcOwner, ctx->r17);
+    ctx->r17 = MEM_W(GameProcess::opponent_process, current_process(rdram));
+    ctx->r18 = MEM_W(GameProcess::owner, ctx->r17);
     do {
         ctx->r4 = 1;
         func_8005A88C(rdram, ctx);
-    } while (SIGNED(SUB32(MEM_HU(kProcFloor, ctx->r17), MEM_H(kObjY, ctx->r18))) > SIGNED(ctx->r16));
+    } while (SIGNED(SUB32(MEM_HU(GameProcess::floor, ctx->r17), MEM_H(GameObject::pos_y, ctx->r18))) > SIGNED(ctx->r16));
     Frame::leave(rdram, ctx);
 }

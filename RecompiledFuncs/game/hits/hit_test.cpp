@@ -199,7 +199,7 @@ ZRV_FUNC void func_8003E620(uint8_t* rdram, zrv_context* ctx) {
     if (untouchable(rdram, ctx)) {
         ctx->r2 = kNo;
     } else {
-        ctx->r8 = MEM_W(kProcOwner, current(rdram));
+        ctx->r8 = MEM_W(GameProcess::owner, current(rdram));
         const int32_t x = MEM_H(0x14, ctx->r8);
         const int32_t y = MEM_H(0x18, ctx->r8);
         const int32_t dx = MEM_H(kDescX, ctx->r16);

@@ -3,6 +3,7 @@
 // process parks or one before a launch; and the hover that drifts back and
 // forth around a mark for a limited number of ticks.
 #include "game/common/game_addresses.h"
+#include "game/common/game_data.h"
 #include "game/common/stack_frame.h"
 #include "game/fighters/fighter_access.h"
 #include "game/hits/reaction_steps.h"
@@ -10,19 +11,17 @@
 
 using namespace recompiled::game;
 using namespace recompiled::game::reaction;
+using namespace recompiled::game::data;
 
 namespace {
 
-constexpr int32_t kObjAccelY = 0x08;
-constexpr int32_t kObjVelY = 0x10;
-constexpr int32_t kObjId = 0x30;
 constexpr int32_t kHoverTicks = 0x3E8;
 constexpr int32_t kMarkA = 0x440;
 constexpr int32_t kMarkB = 0x444;
 
 inline gpr owner(uint8_t* rdram) { return current_owner(rdram); }
 inline void stand_on_floor(uint8_t* rdram) {
-    MEM_H(kObjY, owner(rdram)) = MEM_H(kProcFloor, current_process(rdram));
+    MEM_H(GameObject::pos_y, owner(rdram)) = MEM_H(GameProcess::floor, current_process(rdram));
 }
 // The horizontal speed of the owner's player.
 inline void drift(uint8_t* rdram, zrv_context* ctx, int32_t s) {
@@ -30,7 +29,7 @@ inline void drift(uint8_t* rdram, zrv_context* ctx, int32_t s) {
 }
 // The owner's x less the mark in word `mark`, unsigned.
 inline uint32_t x_less(uint8_t* rdram, int32_t mark) {
-    return uint32_t(SUB32(MEM_H(kObjX, owner(rdram)), word(rdram, mark)));
+    return uint32_t(SUB32(MEM_H(GameObject::pos_x, owner(rdram)), word(rdram, mark)));
 }
 // One bounce: up for eight ticks, down to the floor, the landing.
 inline void bounce(uint8_t* rdram, zrv_context* ctx) {
@@ -54,7 +53,7 @@ ZRV_FUNC void func_800540F0(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_80054094(uint8_t* rdram, zrv_context* ctx) {
     Frame::enter(rdram, ctx);
     func_800540F0(rdram, ctx);
-    MEM_W(kObjVelY, owner(rdram)) = int32_t(0xFFFE4CCD);
+    MEM_W(GameObject::vel_y, owner(rdram)) = int32_t(0xFFFE4CCD);
     MEM_W(0x10, ctx->r29) = 2;
     ctx->r4 = S64(S32(owner(rdram)));
     ctx->r5 = 3;
@@ -68,8 +67,8 @@ ZRV_FUNC void func_80054094(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_8005411C(uint8_t* rdram, zrv_context* ctx) {
     Frame::enter(rdram, ctx);
     const gpr o = owner(rdram);
-    MEM_W(kObjVelY, o) = int32_t(0xFFFC999A);
-    MEM_W(kObjAccelY, o) = int32_t(0xFFFD7334);
+    MEM_W(GameObject::vel_y, o) = int32_t(0xFFFC999A);
+    MEM_W(GameObject::accel_y, o) = int32_t(0xFFFD7334);
     sleep(rdram, ctx, S32(ctx->r4 & 0xFFFF));
     call1(rdram, ctx, func_8000D12C, 30);
     show(rdram, ctx);
@@ -79,10 +78,10 @@ ZRV_FUNC void func_8005411C(uint8_t* rdram, zrv_context* ctx) {
 // The drop: a tick at a time until the owner reaches its floor.
 ZRV_FUNC void func_8005418C(uint8_t* rdram, zrv_context* ctx) {
     Frame::enter(rdram, ctx);
-    MEM_W(kObjAccelY, owner(rdram)) = 0x6CCCC;
+    MEM_W(GameObject::accel_y, owner(rdram)) = 0x6CCCC;
     do {
         sleep(rdram, ctx, 1);
-    } while (MEM_H(kObjY, owner(rdram)) < int32_t(MEM_HU(kProcFloor, current_process(rdram))));
+    } while (MEM_H(GameObject::pos_y, owner(rdram)) < int32_t(MEM_HU(GameProcess::floor, current_process(rdram))));
     stop(rdram, ctx);
     stand_on_floor(rdram);
     Frame::leave(rdram, ctx);
@@ -145,7 +144,7 @@ ZRV_FUNC void func_80053F94(uint8_t* rdram, zrv_context* ctx) {
 // v0 = the fighter's hover process (kind 2055 for player 1's, else 1799).
 ZRV_FUNC void func_8005453C(uint8_t* rdram, zrv_context* ctx) {
     Frame::enter(rdram, ctx);
-    find_other_process(rdram, ctx, MEM_HU(kObjId, owner(rdram)) == 1 ? 2055 : 1799);
+    find_other_process(rdram, ctx, MEM_HU(GameObject::id, owner(rdram)) == 1 ? 2055 : 1799);
     Frame::leave(rdram, ctx);
 }
 

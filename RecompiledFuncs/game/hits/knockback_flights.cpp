@@ -62,7 +62,7 @@ inline void fly(uint8_t* rdram, zrv_context* ctx, const Flight& f) { reaction::f
 
 // Clears tick_hook, flies row `row` and ends in its tail; never returns.
 inline void flight(uint8_t* rdram, zrv_context* ctx, int row) {
-    MEM_W(kProcTickHook, current_process(rdram)) = 0;
+    MEM_W(GameProcess::tick_hook, current_process(rdram)) = 0;
     fly(rdram, ctx, kFlights[row]);
     if (kFlights[row].tail == Tail::Knockdown) {
         func_80058780(rdram, ctx);
@@ -75,7 +75,7 @@ inline void flight(uint8_t* rdram, zrv_context* ctx, int row) {
 inline void as_opponent(uint8_t* rdram, zrv_context* ctx) {
     const gpr self = current_process(rdram);
     MEM_W(0x18, ctx->r29) = S32(self);
-    MEM_W(0, process_current) = MEM_W(kProcOpponentProcess, self);
+    MEM_W(0, process_current) = MEM_W(GameProcess::opponent_process, self);
     func_8003F558(rdram, ctx);
     MEM_W(0, process_current) = MEM_W(0x18, ctx->r29);
 }
@@ -121,7 +121,7 @@ ZRV_FUNC void func_80055E6C(uint8_t* rdram, zrv_context* ctx) {
     func_8000527C(rdram, ctx);
     shake(rdram, ctx, 6, 6);
     as_opponent(rdram, ctx);
-    MEM_HU(kProcMoveId, current_process(rdram)) = 520;
+    MEM_HU(GameProcess::move_id, current_process(rdram)) = 520;
     entry(rdram, ctx, 0, 4, 0);
     set_action(rdram, 1558);
     flight(rdram, ctx, 0);
@@ -148,7 +148,7 @@ ZRV_FUNC void func_80055FE8(uint8_t* rdram, zrv_context* ctx) {
 
 ZRV_FUNC void func_800560A0(uint8_t* rdram, zrv_context* ctx) {
     Frame::enter(rdram, ctx);
-    const uint16_t foe = MEM_HU(kObjCharacter, MEM_W(kProcOpponent, current_process(rdram)));
+    const uint16_t foe = MEM_HU(GameObject::character, MEM_W(GameProcess::opponent, current_process(rdram)));
     set_flags(rdram, foe == 13 || foe == 4 ? 0x1000 : 0x800);
     entry(rdram, ctx, 0, 4, MEM_W(kProcSpecialMarker, current_process(rdram)) == 0xEDB00 ? 0 : corner_push_entry);
     heavy_steps(rdram, ctx);
@@ -196,12 +196,12 @@ ZRV_FUNC void func_80056E30(uint8_t* rdram, zrv_context* ctx) {
 // above 30 percent marks the owner with bit 0x800.
 ZRV_FUNC void func_80056ECC(uint8_t* rdram, zrv_context* ctx) {
     Frame::enter(rdram, ctx);
-    const int32_t damage = int32_t(uint32_t(MEM_HU(kProcComboDamage, current_process(rdram))) << 16);
+    const int32_t damage = int32_t(uint32_t(MEM_HU(GameProcess::combo_damage, current_process(rdram))) << 16);
     const int32_t share = ((damage / kFullHealth) * 100) >> 16;
     if (share > 30) {
         set_flags(rdram, 0x800);
     }
-    MEM_HU(kProcMoveId, current_process(rdram)) = 261;
+    MEM_HU(GameProcess::move_id, current_process(rdram)) = 261;
     effect(rdram, ctx, 0);
     voice(rdram, ctx, 2);
     func_8000527C(rdram, ctx);
@@ -209,7 +209,7 @@ ZRV_FUNC void func_80056ECC(uint8_t* rdram, zrv_context* ctx) {
     entry(rdram, ctx, 0, 1, corner_push_entry);
     call1(rdram, ctx, func_80046EEC, camera_follows_opponent_entry);
     set_flags(rdram, 0x400);
-    MEM_W(kProcTickHook, current_process(rdram)) = int32_t(0x80056FEC);
+    MEM_W(GameProcess::tick_hook, current_process(rdram)) = int32_t(0x80056FEC);
     fly(rdram, ctx, kFlights[9]);
     func_800587C0(rdram, ctx);
 }
@@ -219,11 +219,11 @@ ZRV_FUNC void func_80056ECC(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_80056FEC(uint8_t* rdram, zrv_context* ctx) {
     const gpr p = current_process(rdram);
     const gpr o = current_owner(rdram);
-    const int32_t v = MEM_W(kObjVelX, o);
+    const int32_t v = MEM_W(GameObject::vel_x, o);
     if (v == 0) {
         return;
     }
-    const int16_t x = MEM_H(kObjX, o);
+    const int16_t x = MEM_H(GameObject::pos_x, o);
     const int16_t camera = MEM_H(0, view_x);
     if (v < 0) {
         MEM_W(kWrapFrom, p) = x;
@@ -237,7 +237,7 @@ ZRV_FUNC void func_80056FEC(uint8_t* rdram, zrv_context* ctx) {
     if (MEM_W(kWrapTo, p) < MEM_W(kWrapFrom, p)) {
         return;
     }
-    MEM_H(kObjX, o) = int16_t(MEM_W(kWrapAt, p));
+    MEM_H(GameObject::pos_x, o) = int16_t(MEM_W(kWrapAt, p));
     MEM_W(kProcActiveHook, p) = 0;
     clear_flags(rdram, 0x20 | 0x400);
 }
@@ -356,7 +356,7 @@ ZRV_FUNC void func_80056718(uint8_t* rdram, zrv_context* ctx) {
     entry(rdram, ctx, 0, 1, 0);
     func_800052F4(rdram, ctx);
     voice(rdram, ctx, 6);
-    MEM_H(kObjY, current_owner(rdram)) = MEM_H(kProcFloor, current_process(rdram));
+    MEM_H(GameObject::pos_y, current_owner(rdram)) = MEM_H(GameProcess::floor, current_process(rdram));
     restart_current_process(rdram, ctx, int32_t(0x80056814));
 }
 
@@ -407,7 +407,7 @@ ZRV_FUNC void func_80056960(uint8_t* rdram, zrv_context* ctx) {
     Frame::enter(rdram, ctx);
     voice(rdram, ctx, 6);
     effect(rdram, ctx, 2);
-    MEM_W(kProcTickHook, current_process(rdram)) = 0;
+    MEM_W(GameProcess::tick_hook, current_process(rdram)) = 0;
     fly(rdram, ctx, {0x26666, int32_t(0xFFF93334), 0x6CCC, Tail::Knockdown});
     func_80058BA0(rdram, ctx);
     call1(rdram, ctx, func_8000D12C, 30);

@@ -202,7 +202,7 @@ ZRV_FUNC void func_80059C44(uint8_t* rdram, zrv_context* ctx) {
     func_80058014(rdram, ctx);
     func_8006D288(rdram, ctx);
     call1(rdram, ctx, func_8006C568, S32(current_process(rdram)));
-    if (MEM_HU(kProcActionCode, current_process(rdram)) == kHeavyLanding) {
+    if (MEM_HU(GameProcess::action_code, current_process(rdram)) == kHeavyLanding) {
         call2(rdram, ctx, func_8006D730, 0, int32_t(0x80059C44));
         func_80059E10(rdram, ctx);
         return;
@@ -220,14 +220,14 @@ ZRV_FUNC void func_80059C44(uint8_t* rdram, zrv_context* ctx) {
     if (character(rdram) == 10) {
         // The cursor stays where it stood unless it lay past the first four
         // frames of set-1 animation 1 and not beyond that animation's end.
-        ctx->r16 = MEM_W(kProcAnim, current_process(rdram));
+        ctx->r16 = MEM_W(GameProcess::anim_cursor, current_process(rdram));
         call2(rdram, ctx, func_8000F910, 1, 1);
         const uint32_t start = uint32_t(ctx->r2);
         func_8000D1A4(rdram, ctx);
-        const uint32_t end = uint32_t(MEM_W(kProcAnim, current_process(rdram)));
+        const uint32_t end = uint32_t(MEM_W(GameProcess::anim_cursor, current_process(rdram)));
         const uint32_t kept = uint32_t(ctx->r16);
         if (kept < start + 16 || end < kept) {
-            MEM_W(kProcAnim, current_process(rdram)) = S32(kept);
+            MEM_W(GameProcess::anim_cursor, current_process(rdram)) = S32(kept);
         } else {
             call2(rdram, ctx, func_8000DAC4, 0, 1);
         }
@@ -310,11 +310,11 @@ ZRV_FUNC void func_8005A14C(uint8_t* rdram, zrv_context* ctx) {
 // The corner push (threshold a0) counted on the second hit counter.
 ZRV_FUNC void func_8005A16C(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x20, 1>::enter(rdram, ctx);
-    ctx->r16 = MEM_HU(kProcComboHits, current_process(rdram));
-    MEM_HU(kProcComboHits, current_process(rdram)) = MEM_HU(kProcSecondHits, current_process(rdram));
+    ctx->r16 = MEM_HU(GameProcess::combo_hits, current_process(rdram));
+    MEM_HU(GameProcess::combo_hits, current_process(rdram)) = MEM_HU(GameProcess::second_hits, current_process(rdram));
     ctx->r4 &= 0xFFFF;
     func_80056C24(rdram, ctx);
-    MEM_HU(kProcComboHits, current_process(rdram)) = uint16_t(ctx->r16);
+    MEM_HU(GameProcess::combo_hits, current_process(rdram)) = uint16_t(ctx->r16);
     StackFrame<0x20, 1>::leave(rdram, ctx);
 }
 
@@ -330,20 +330,20 @@ ZRV_FUNC void func_8005A1B8(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_8005A1E8(uint8_t* rdram, zrv_context* ctx) {
     Frame::enter(rdram, ctx);
     const gpr p = current_process(rdram);
-    MEM_W(kWatchedCode, p) = MEM_HU(kProcActionCode, MEM_W(kProcOpponentProcess, p));
+    MEM_W(kWatchedCode, p) = MEM_HU(GameProcess::action_code, MEM_W(GameProcess::opponent_process, p));
     do {
-        MEM_HU(kProcWaitTag, current_process(rdram)) = kWaitingTag;
+        MEM_HU(GameProcess::wait_tag, current_process(rdram)) = kWaitingTag;
         ctx->r4 = 2;
         func_8005A88C(rdram, ctx);
-        MEM_HU(kProcWaitTag, current_process(rdram)) = 0;
-    } while (uint32_t(MEM_HU(kProcActionCode, MEM_W(kProcOpponentProcess, current_process(rdram)))) ==
+        MEM_HU(GameProcess::wait_tag, current_process(rdram)) = 0;
+    } while (uint32_t(MEM_HU(GameProcess::action_code, MEM_W(GameProcess::opponent_process, current_process(rdram)))) ==
              uint32_t(MEM_W(kWatchedCode, current_process(rdram))));
     Frame::leave(rdram, ctx);
 }
 
 // a0 = a fighter object: its move-history buffer into +0x420.
 ZRV_FUNC void func_8005A260(uint8_t* rdram, zrv_context* ctx) {
-    MEM_W(kProcScratchValue, current_process(rdram)) =
+    MEM_W(GameProcess::scratch_value, current_process(rdram)) =
         S32(ctx->r4) == MEM_W(0, fighter_object_p1) ? move_history_p1 : move_history_p2;
 }
 

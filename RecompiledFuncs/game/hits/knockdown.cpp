@@ -13,7 +13,6 @@ using namespace recompiled::game::data;
 
 namespace {
 
-constexpr int32_t kObjCharacter = 0x38;
 constexpr int32_t kFallAnimation = 30;
 constexpr int32_t kGetUpPeriods = int32_t(0x800A8D9C);  // u16 per character
 constexpr int32_t kQuickGetUp = 4;
@@ -28,7 +27,7 @@ inline void sleep_frames(uint8_t* rdram, zrv_context* ctx, int32_t n) {
 }
 
 inline gpr buttons(uint8_t* rdram) {
-    return MEM_HU(0, MEM_W(kProcInputPtr, current_process(rdram)));
+    return MEM_HU(0, MEM_W(GameProcess::input_ptr, current_process(rdram)));
 }
 
 inline void select_animation(uint8_t* rdram, zrv_context* ctx, gpr animation) {
@@ -39,7 +38,7 @@ inline void select_animation(uint8_t* rdram, zrv_context* ctx, gpr animation) {
 
 // Back to the player's routine with the resume code; never returns.
 inline void resume_player(uint8_t* rdram, zrv_context* ctx, int32_t code) {
-    MEM_H(kProcResumeCode, current_process(rdram)) = code;
+    MEM_H(GameProcess::resume_code, current_process(rdram)) = code;
     restart_current_process(rdram, ctx, player_routine);
 }
 
@@ -48,8 +47,8 @@ inline void resume_player(uint8_t* rdram, zrv_context* ctx, int32_t code) {
 // Straight down to the floor, then the plain knockdown.
 ZRV_FUNC void func_80058728(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x20, 0>::enter(rdram, ctx);
-    MEM_W(kProcTickHook, current_process(rdram)) = 0;
-    ctx->r4 = MEM_W(kProcOwner, current_process(rdram));
+    MEM_W(GameProcess::tick_hook, current_process(rdram)) = 0;
+    ctx->r4 = MEM_W(GameProcess::owner, current_process(rdram));
     ctx->r5 = 0;
     ctx->r6 = 0;
     ctx->r7 = 0x6CCC;
@@ -93,9 +92,9 @@ ZRV_FUNC void func_80058C78(uint8_t* rdram, zrv_context* ctx) {
     ctx->r17 = ctx->r5 & 0xFFFF;
     ctx->r4 = kFallAnimation;
     func_8000D12C(rdram, ctx);
-    MEM_W(kProcParamTable, current_process(rdram)) = MEM_W(kProcAnim, current_process(rdram));
+    MEM_W(GameProcess::param_table, current_process(rdram)) = MEM_W(GameProcess::anim_cursor, current_process(rdram));
     do {
-        MEM_W(kProcAnim, current_process(rdram)) = MEM_W(kProcParamTable, current_process(rdram));
+        MEM_W(GameProcess::anim_cursor, current_process(rdram)) = MEM_W(GameProcess::param_table, current_process(rdram));
         ctx->r4 = ctx->r16;
         func_8000DB98(rdram, ctx);
         ctx->r17 = SUB32(ctx->r17, 1) & 0xFFFF;
@@ -110,7 +109,7 @@ ZRV_FUNC void func_800587FC(uint8_t* rdram, zrv_context* ctx) {
     using Frame = StackFrame<0x18, 1>;
     Frame::enter(rdram, ctx);
     ctx->r16 = ctx->r4 & 0xFFFF;
-    MEM_W(kProcParamTable, current_process(rdram)) = kGetUpPeriods;
+    MEM_W(GameProcess::param_table, current_process(rdram)) = kGetUpPeriods;
     func_80058B18(rdram, ctx);
     func_8003DACC(rdram, ctx);
     func_8006C3B0(rdram, ctx);
@@ -123,21 +122,21 @@ ZRV_FUNC void func_800587FC(uint8_t* rdram, zrv_context* ctx) {
         func_8006C3B0(rdram, ctx);
         select_animation(rdram, ctx, kQuickGetUp);
         func_8000D244(rdram, ctx);
-        ctx->r4 = MEM_W(kProcOwner, current_process(rdram));
+        ctx->r4 = MEM_W(GameProcess::owner, current_process(rdram));
         func_8000D408(rdram, ctx);
         resume_player(rdram, ctx, 18);
         return;
     }
     func_80053AE8(rdram, ctx);
     select_animation(rdram, ctx, ctx->r16);
-    ctx->r8 = MEM_HU(kObjCharacter, MEM_W(kProcOwner, current_process(rdram)));
+    ctx->r8 = MEM_HU(GameObject::character, MEM_W(GameProcess::owner, current_process(rdram)));
     ctx->r4 = MEM_HU(0, ADD32(kGetUpPeriods, S32(ctx->r8 << 1)));
     func_8000E13C(rdram, ctx);
     for (;;) {
         func_8000E184(rdram, ctx);
-        if (MEM_W(0, MEM_W(kProcAnim, current_process(rdram))) == 0) {
+        if (MEM_W(0, MEM_W(GameProcess::anim_cursor, current_process(rdram))) == 0) {
             sleep_frames(rdram, ctx, 2);
-            ctx->r4 = MEM_W(kProcOwner, current_process(rdram));
+            ctx->r4 = MEM_W(GameProcess::owner, current_process(rdram));
             func_8004C13C(rdram, ctx);
             return;
         }
@@ -163,14 +162,14 @@ ZRV_FUNC void func_80058BCC(uint8_t* rdram, zrv_context* ctx) {
     ctx->r5 = S32(int16_t(ctx->r5));
     ctx->r4 = 0;
     func_8000F910(rdram, ctx);
-    MEM_W(kProcBudget, current_process(rdram)) = SUB32(MEM_W(kProcAnim, current_process(rdram)), 4);
+    MEM_W(GameProcess::budget, current_process(rdram)) = SUB32(MEM_W(GameProcess::anim_cursor, current_process(rdram)), 4);
     func_8000D244(rdram, ctx);
-    MEM_W(kProcAnim, current_process(rdram)) = SUB32(MEM_W(kProcAnim, current_process(rdram)), 4);
+    MEM_W(GameProcess::anim_cursor, current_process(rdram)) = SUB32(MEM_W(GameProcess::anim_cursor, current_process(rdram)), 4);
     do {
-        ctx->r4 = MEM_W(kProcOwner, current_process(rdram));
+        ctx->r4 = MEM_W(GameProcess::owner, current_process(rdram));
         func_8000D408(rdram, ctx);
         sleep_frames(rdram, ctx, S32(ctx->r16));
-        MEM_W(kProcAnim, current_process(rdram)) = SUB32(MEM_W(kProcAnim, current_process(rdram)), 8);
-    } while (MEM_W(kProcAnim, current_process(rdram)) != MEM_W(kProcBudget, current_process(rdram)));
+        MEM_W(GameProcess::anim_cursor, current_process(rdram)) = SUB32(MEM_W(GameProcess::anim_cursor, current_process(rdram)), 8);
+    } while (MEM_W(GameProcess::anim_cursor, current_process(rdram)) != MEM_W(GameProcess::budget, current_process(rdram)));
     Frame::leave(rdram, ctx);
 }

@@ -164,9 +164,9 @@ ZRV_FUNC void func_80054EC8(uint8_t* rdram, zrv_context* ctx) {
     Frame::enter(rdram, ctx);
     plain_flight(rdram, ctx, int32_t(0xFFF9999A), int32_t(0xFFFAE667), 0x6CCC, 4, -1);
     const gpr p = current_process(rdram);
-    const int32_t d = MEM_HU(kProcComboHits, p) < 4 ? 32 : 8;
+    const int32_t d = MEM_HU(GameProcess::combo_hits, p) < 4 ? 32 : 8;
     MEM_W(kDamageDealt, p) = d;
     call2(rdram, ctx, func_8006D824, d, S32(current_owner(rdram)));
-    MEM_HU(kProcComboDamage, p) = uint16_t(MEM_HU(kProcComboDamage, p) + d);
+    MEM_HU(GameProcess::combo_damage, p) = uint16_t(MEM_HU(GameProcess::combo_damage, p) + d);
     bounce_knockdown(rdram, ctx);
 }

@@ -31,8 +31,8 @@ ZRV_FUNC void func_80024910(uint8_t* rdram, zrv_context* ctx) {
     turn_to_opponent(rdram, ctx);
     const gpr child = start(rdram, ctx, kSideProcess, int32_t(0x80024B40));
     if (S32(child) != 0) {
-        MEM_W(kProcOpponent, child) = opp_obj(rdram);
-        MEM_W(kProcOpponentProcess, child) = opp_proc(rdram);
+        MEM_W(GameProcess::opponent, child) = opp_obj(rdram);
+        MEM_W(GameProcess::opponent_process, child) = opp_proc(rdram);
     }
     select(rdram, ctx, 0, 85);
     func_800249EC(rdram, ctx);
@@ -58,11 +58,11 @@ ZRV_FUNC void func_800249EC(uint8_t* rdram, zrv_context* ctx) {
     const uint32_t named = U32(MEM_W(12, frame_at_script(rdram, object)));
     if (named >= kPaletteLow && named <= kPaletteHigh) {
         call2(rdram, ctx, func_8006D5DC, S32(named), object);
-        MEM_H(kProcControlBits, self(rdram)) = MEM_HU(kProcControlBits, self(rdram)) | 0x20;
+        MEM_H(GameProcess::control_bits, self(rdram)) = MEM_HU(GameProcess::control_bits, self(rdram)) | 0x20;
     }
-    call2(rdram, ctx, func_8001A1F8, MEM_HU(kObjKind, obj(rdram)), kKindPaletteKeys);
-    if (MEM_HU(kObjKind, obj(rdram)) == 6 && MEM_HU(kObjTag, obj(rdram)) == 2 &&
-        MEM_HU(kObjKind, opp_obj(rdram)) == 6) {
+    call2(rdram, ctx, func_8001A1F8, MEM_HU(GameObject::character, obj(rdram)), kKindPaletteKeys);
+    if (MEM_HU(GameObject::character, obj(rdram)) == 6 && MEM_HU(GameObject::id, obj(rdram)) == 2 &&
+        MEM_HU(GameObject::character, opp_obj(rdram)) == 6) {
         call2(rdram, ctx, func_8006D5DC, kKind6Palette, obj(rdram));
     }
     step(rdram, ctx);
@@ -78,13 +78,13 @@ ZRV_FUNC void func_80024AF0(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_80024B40(uint8_t* rdram, zrv_context* ctx) {
     const gpr fighter = obj(rdram);
     call1(rdram, ctx, func_800061DC, 11);
-    const uint32_t kind = MEM_HU(kObjKind, fighter);
+    const uint32_t kind = MEM_HU(GameObject::character, fighter);
     set_script(rdram, kind == 11 ? int32_t(0x803EB6E0) : pose_script);
     call2(rdram, ctx, func_8006DA14, kEffectImageWord, 0);
     const gpr effect = obj(rdram);
     insert(rdram, ctx, effect);
     place_on(rdram, ctx, fighter, effect);
-    MEM_H(kObjKind, effect) = kind;
+    MEM_H(GameObject::character, effect) = kind;
     const gpr entry = ADD32(kind_offsets, kind * 4);
     move_by(rdram, ctx, effect, MEM_H(0, entry), MEM_H(2, entry));
     func_80024AF0(rdram, ctx);

@@ -23,7 +23,7 @@ constexpr uint16_t kOpponentHolds = 288;
 constexpr int32_t kCloseRange = 90;
 
 inline void push_back(uint8_t* rdram, zrv_context* ctx, int32_t s) {
-    MEM_W(kProcPushSpeed, current_process(rdram)) = s;
+    MEM_W(GameProcess::push_speed, current_process(rdram)) = s;
     func_80057F94(rdram, ctx);
 }
 
@@ -227,7 +227,7 @@ ZRV_FUNC void func_80053424(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_8005391C(uint8_t* rdram, zrv_context* ctx) {
     Frame::enter(rdram, ctx);
     stop(rdram, ctx);
-    MEM_H(kObjY, current_owner(rdram)) = MEM_H(kProcFloor, current_process(rdram));
+    MEM_H(GameObject::pos_y, current_owner(rdram)) = MEM_H(GameProcess::floor, current_process(rdram));
     func_8000F9B0(rdram, ctx);
     call2(rdram, ctx, func_8003DA3C, S32(current_owner(rdram)), held_hit_areas);
     owner_call(rdram, ctx, func_8006D1CC);
@@ -255,13 +255,13 @@ ZRV_FUNC void func_80055238(uint8_t* rdram, zrv_context* ctx) {
     MEM_W(kCounter2, current_process(rdram)) = 3;
     do {
         call1(rdram, ctx, func_8000D12C, 30);
-        MEM_W(kCounter, current_process(rdram)) = ADD32(MEM_W(kProcAnim, current_process(rdram)), 4);
+        MEM_W(kCounter, current_process(rdram)) = ADD32(MEM_W(GameProcess::anim_cursor, current_process(rdram)), 4);
         move_cursor(rdram, -8);
         show(rdram, ctx);
         owner_call(rdram, ctx, func_8000DD04);
         sleep(rdram, ctx, 3);
         func_8000F978(rdram, ctx);
-        MEM_W(kProcAnim, current_process(rdram)) = MEM_W(kCounter, current_process(rdram));
+        MEM_W(GameProcess::anim_cursor, current_process(rdram)) = MEM_W(kCounter, current_process(rdram));
         show(rdram, ctx);
         sleep(rdram, ctx, 3);
         MEM_W(kCounter2, current_process(rdram)) = SUB32(MEM_W(kCounter2, current_process(rdram)), 1);
@@ -285,7 +285,7 @@ ZRV_FUNC void func_8005596C(uint8_t* rdram, zrv_context* ctx) {
     sleep(rdram, ctx, 6);
     for (ctx->r16 = 10; ctx->r16 != 0; ctx->r16 = ctx->r16 - 1) {
         sleep(rdram, ctx, 1);
-        const uint32_t s = uint32_t(abs32(MEM_W(kObjVelX, current_owner(rdram))));
+        const uint32_t s = uint32_t(abs32(MEM_W(GameObject::vel_x, current_owner(rdram))));
         speed(rdram, ctx, S32(s - (s >> 6)));
     }
     stop(rdram, ctx);
@@ -364,7 +364,7 @@ ZRV_FUNC void func_80053AE8(uint8_t* rdram, zrv_context* ctx) {
         call2(rdram, ctx, func_8000F910, 0, 33);
         call2(rdram, ctx, func_8006D5DC, int32_t(0x800B9B04), S32(current_owner(rdram)));
         const gpr p = current_process(rdram);
-        MEM_HU(kProcControlBits, p) = uint16_t(MEM_HU(kProcControlBits, p) | 0x20);
+        MEM_HU(GameProcess::control_bits, p) = uint16_t(MEM_HU(GameProcess::control_bits, p) | 0x20);
         call1(rdram, ctx, func_80005760, 7);
     }
     Frame::leave(rdram, ctx);

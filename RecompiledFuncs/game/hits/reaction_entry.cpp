@@ -12,9 +12,6 @@ using namespace recompiled::game::data;
 
 namespace {
 
-constexpr int32_t kObjAccelY = 0x08;
-constexpr int32_t kObjFlags = 0x24;
-constexpr int32_t kObjCharacter = 0x38;
 constexpr uint32_t kFrozen = 0x8000;
 constexpr int32_t kReactionRoutines = int32_t(0x800A8D94);
 constexpr int32_t kHistoryLength = 6;
@@ -36,16 +33,16 @@ ZRV_FUNC void func_80057538(uint8_t* rdram, zrv_context* ctx) {
     ctx->r17 = ctx->r5;
     ctx->r18 = ctx->r6 & 0xFFFF;
     ctx->r19 = ctx->r7;
-    if ((MEM_W(kObjFlags, current_owner(rdram)) & kFrozen) != 0) {
+    if ((MEM_W(GameObject::flags, current_owner(rdram)) & kFrozen) != 0) {
         func_8006D628(rdram, ctx);
         return;
     }
     if (ctx->r16 == 0) {
-        MEM_H(kProcActionCode, current_process(rdram)) = 0x503;
+        MEM_H(GameProcess::action_code, current_process(rdram)) = 0x503;
         func_80058014(rdram, ctx);
     } else if (ctx->r16 == 1) {
         func_80058014(rdram, ctx);
-        MEM_H(kProcComboHits, current_process(rdram)) = 0;
+        MEM_H(GameProcess::combo_hits, current_process(rdram)) = 0;
         func_8006C740(rdram, ctx);
         ctx->r17 = 0;
     }
@@ -62,10 +59,10 @@ ZRV_FUNC void func_80057538(uint8_t* rdram, zrv_context* ctx) {
     }
     if (ctx->r18 != 0) {
         ctx->r8 = S32(ctx->r18 << 2);
-        if (MEM_HU(kObjCharacter, current_owner(rdram)) == 30) {
+        if (MEM_HU(GameObject::character, current_owner(rdram)) == 30) {
             call_at(rdram, ctx, MEM_W(0, ADD32(specials30, ctx->r8)));
         }
-        if (MEM_HU(kObjCharacter, current_owner(rdram)) == 31) {
+        if (MEM_HU(GameObject::character, current_owner(rdram)) == 31) {
             call_at(rdram, ctx, MEM_W(0, ADD32(specials31, S32(ctx->r18 << 2))));
         }
     }
@@ -79,17 +76,17 @@ ZRV_FUNC void func_80058014(uint8_t* rdram, zrv_context* ctx) {
     Frame::enter(rdram, ctx);
     func_8006C684(rdram, ctx);
     ctx->r16 = current_process(rdram);
-    MEM_W(kObjAccelY, MEM_W(kProcOwner, ctx->r16)) = 0;
-    if ((MEM_HU(kProcControlBits, ctx->r16) & 0x8) != 0 && MEM_H(0, sequence_cue) != 6) {
+    MEM_W(GameObject::accel_y, MEM_W(GameProcess::owner, ctx->r16)) = 0;
+    if ((MEM_HU(GameProcess::control_bits, ctx->r16) & 0x8) != 0 && MEM_H(0, sequence_cue) != 6) {
         MEM_H(0, round_over) = 1;
     }
-    MEM_H(kProcControlBits, ctx->r16) = S32(MEM_HU(kProcControlBits, ctx->r16) | 0x4);
+    MEM_H(GameProcess::control_bits, ctx->r16) = S32(MEM_HU(GameProcess::control_bits, ctx->r16) | 0x4);
     func_8006D288(rdram, ctx);
     ctx->r16 = current_process(rdram);
-    ctx->r8 = MEM_W(kProcOwner, ctx->r16);
-    MEM_W(kObjFlags, ctx->r8) = S32((U32(MEM_W(kObjFlags, ctx->r8)) & ~0x1A4u) | 0x18);
-    MEM_H(kProcMoveSlot, ctx->r16) = 0;
-    MEM_H(kProcHits404, ctx->r16) = 0;
+    ctx->r8 = MEM_W(GameProcess::owner, ctx->r16);
+    MEM_W(GameObject::flags, ctx->r8) = S32((U32(MEM_W(GameObject::flags, ctx->r8)) & ~0x1A4u) | 0x18);
+    MEM_H(GameProcess::move_slot, ctx->r16) = 0;
+    MEM_H(GameProcess::hits_404, ctx->r16) = 0;
     func_8000F9B0(rdram, ctx);
     ctx->r4 = current_owner(rdram);
     func_8006D1CC(rdram, ctx);
@@ -104,11 +101,11 @@ ZRV_FUNC void func_80058014(uint8_t* rdram, zrv_context* ctx) {
 // The current move_id pushed into its fighter's history, newest first.
 ZRV_FUNC void func_800580D8(uint8_t* rdram, zrv_context* ctx) {
     const gpr p = current_process(rdram);
-    ctx->r8 = MEM_W(kProcOwner, p) == MEM_W(0, fighter_object_p1) ? S64(move_history_p1) : S64(move_history_p2);
+    ctx->r8 = MEM_W(GameProcess::owner, p) == MEM_W(0, fighter_object_p1) ? S64(move_history_p1) : S64(move_history_p2);
     for (int32_t i = kHistoryLength - 1; i > 0; --i) {
         MEM_H(2 * i, ctx->r8) = MEM_HU(2 * (i - 1), ctx->r8);
     }
-    MEM_H(0, ctx->r8) = MEM_HU(kProcMoveId, p);
+    MEM_H(0, ctx->r8) = MEM_HU(GameProcess::move_id, p);
 }
 
 // a0 = a move code, recorded as the opponent's move and in its history.
@@ -116,9 +113,9 @@ ZRV_FUNC void func_8005769C(uint8_t* rdram, zrv_context* ctx) {
     using Frame = StackFrame<0x18, 1>;
     Frame::enter(rdram, ctx);
     ctx->r16 = current_process(rdram);
-    ctx->r8 = MEM_W(kProcOpponentProcess, ctx->r16);
+    ctx->r8 = MEM_W(GameProcess::opponent_process, ctx->r16);
     MEM_W(0, process_current) = S32(ctx->r8);
-    MEM_H(kProcMoveId, ctx->r8) = S32(ctx->r4);
+    MEM_H(GameProcess::move_id, ctx->r8) = S32(ctx->r4);
     func_800580D8(rdram, ctx);
     MEM_W(0, process_current) = S32(ctx->r16);
     Frame::leave(rdram, ctx);
@@ -127,7 +124,7 @@ ZRV_FUNC void func_8005769C(uint8_t* rdram, zrv_context* ctx) {
 // The reaction routine of the table at 0x800A8D94 that +0x440 names.
 ZRV_FUNC void func_800571D4(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
-    ctx->r8 = MEM_W(kProcBudget, current_process(rdram));
+    ctx->r8 = MEM_W(GameProcess::budget, current_process(rdram));
     call_at(rdram, ctx, MEM_W(0, ADD32(kReactionRoutines, S32(ctx->r8 << 2))));
     StackFrame<0x18, 0>::leave(rdram, ctx);
 }
@@ -142,8 +139,8 @@ ZRV_FUNC void func_80056C24(uint8_t* rdram, zrv_context* ctx) {
     ctx->r16 = ctx->r4 & 0xFFFF;
     ctx->r4 = current_process(rdram);
     func_8006D0AC(rdram, ctx);
-    if (ctx->r2 == 0x8000 && MEM_HU(kProcComboHits, current_process(rdram)) >= ctx->r16) {
-        ctx->r4 = MEM_W(kProcOpponentProcess, current_process(rdram));
+    if (ctx->r2 == 0x8000 && MEM_HU(GameProcess::combo_hits, current_process(rdram)) >= ctx->r16) {
+        ctx->r4 = MEM_W(GameProcess::opponent_process, current_process(rdram));
         ctx->r5 = S64(slide_back_entry);
         func_8006D3B4(rdram, ctx);
     }
@@ -195,8 +192,8 @@ ZRV_FUNC void func_80058A94(uint8_t* rdram, zrv_context* ctx) {
             ctx->r5 = ctx->r18;
             func_8006D730(rdram, ctx);
         }
-        ctx->r4 = MEM_W(kProcOpponentProcess, current_process(rdram));
-        ctx->r5 = MEM_W(kProcOpponent, current_process(rdram));
+        ctx->r4 = MEM_W(GameProcess::opponent_process, current_process(rdram));
+        ctx->r5 = MEM_W(GameProcess::opponent, current_process(rdram));
         ctx->r6 = ctx->r17;
     } else {
         ctx->r4 = current_process(rdram);
@@ -224,15 +221,15 @@ ZRV_FUNC void func_80057308(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_80058B18(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     const gpr p = current_process(rdram);
-    if ((MEM_HU(kProcControlBits, p) & 0x40) == 0) {
+    if ((MEM_HU(GameProcess::control_bits, p) & 0x40) == 0) {
         ctx->r8 = MEM_HU(0, round_result);
-        if (ctx->r8 == 0 || ctx->r8 == 3 || ctx->r8 == MEM_HU(kProcKind, p)) {
+        if (ctx->r8 == 0 || ctx->r8 == 3 || ctx->r8 == MEM_HU(GameProcess::kind, p)) {
             StackFrame<0x18, 0>::leave(rdram, ctx);
             return;
         }
     }
-    ctx->r8 = MEM_W(kProcOwner, p);
-    MEM_W(kObjFlags, ctx->r8) = S32((U32(MEM_W(kObjFlags, ctx->r8)) & ~0x10u) | kFrozen);
+    ctx->r8 = MEM_W(GameProcess::owner, p);
+    MEM_W(GameObject::flags, ctx->r8) = S32((U32(MEM_W(GameObject::flags, ctx->r8)) & ~0x10u) | kFrozen);
     func_8006D628(rdram, ctx);
 }
 

@@ -3,17 +3,13 @@
 // shakes and effects, the speed away from the opponent, the owner's flags,
 // the animation calls and the flight at frame period 5 with animation 30.
 #include "game/common/game_addresses.h"
+#include "game/common/game_data.h"
 #include "game/common/guest_calls.h"
 #include "game/fighters/fighter_access.h"
 #include "recompiled/funcs.h"
 
 namespace recompiled::game::reaction {
 
-inline constexpr int32_t kObjVelX = 0x0C;
-inline constexpr int32_t kObjX = 0x14;
-inline constexpr int32_t kObjY = 0x18;
-inline constexpr int32_t kObjFlags = 0x24;
-inline constexpr int32_t kObjCharacter = 0x38;
 inline constexpr uint32_t kYes = 0x8000;
 inline constexpr uint32_t kNo = 0x4000;
 
@@ -56,22 +52,22 @@ inline bool computer_controlled(uint8_t* rdram, zrv_context* ctx) {
 
 inline void set_flags(uint8_t* rdram, uint32_t bits) {
     const gpr o = current_owner(rdram);
-    MEM_W(kObjFlags, o) = S32(uint32_t(MEM_W(kObjFlags, o)) | bits);
+    MEM_W(data::GameObject::flags, o) = S32(uint32_t(MEM_W(data::GameObject::flags, o)) | bits);
 }
 inline void clear_flags(uint8_t* rdram, uint32_t bits) {
     const gpr o = current_owner(rdram);
-    MEM_W(kObjFlags, o) = S32(uint32_t(MEM_W(kObjFlags, o)) & ~bits);
+    MEM_W(data::GameObject::flags, o) = S32(uint32_t(MEM_W(data::GameObject::flags, o)) & ~bits);
 }
-inline void set_action(uint8_t* rdram, uint16_t code) { MEM_HU(kProcActionCode, current_process(rdram)) = code; }
-inline void set_move(uint8_t* rdram, uint16_t id) { MEM_HU(kProcMoveId, current_process(rdram)) = id; }
-inline uint16_t character(uint8_t* rdram) { return MEM_HU(kObjCharacter, current_owner(rdram)); }
+inline void set_action(uint8_t* rdram, uint16_t code) { MEM_HU(data::GameProcess::action_code, current_process(rdram)) = code; }
+inline void set_move(uint8_t* rdram, uint16_t id) { MEM_HU(data::GameProcess::move_id, current_process(rdram)) = id; }
+inline uint16_t character(uint8_t* rdram) { return MEM_HU(data::GameObject::character, current_owner(rdram)); }
 inline uint16_t opponent_action(uint8_t* rdram) {
-    return MEM_HU(kProcActionCode, MEM_W(kProcOpponentProcess, current_process(rdram)));
+    return MEM_HU(data::GameProcess::action_code, MEM_W(data::GameProcess::opponent_process, current_process(rdram)));
 }
 // The animation cursor moved by `bytes`.
 inline void move_cursor(uint8_t* rdram, int32_t bytes) {
     const gpr p = current_process(rdram);
-    MEM_W(kProcAnim, p) = ADD32(MEM_W(kProcAnim, p), bytes);
+    MEM_W(data::GameProcess::anim_cursor, p) = ADD32(MEM_W(data::GameProcess::anim_cursor, p), bytes);
 }
 
 // Horizontal speed s (16.16) away from the opponent.
@@ -107,7 +103,7 @@ inline void fly(uint8_t* rdram, zrv_context* ctx, int32_t vx, int32_t vy, int32_
 // The same with tick_hook cleared first.
 inline void plain_flight(uint8_t* rdram, zrv_context* ctx, int32_t vx, int32_t vy, int32_t g, int32_t period = 5,
                          int32_t anim = 30) {
-    MEM_W(kProcTickHook, current_process(rdram)) = 0;
+    MEM_W(data::GameProcess::tick_hook, current_process(rdram)) = 0;
     fly(rdram, ctx, vx, vy, g, period, anim);
 }
 

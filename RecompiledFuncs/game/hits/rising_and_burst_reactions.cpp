@@ -13,7 +13,7 @@ namespace {
 constexpr int32_t kRiseSpeed = -111411;
 
 int32_t above_level_line(uint8_t* rdram) {
-    return MEM_H(kProcFloor, self(rdram)) - MEM_H(kObjY, obj(rdram));
+    return MEM_H(GameProcess::floor, self(rdram)) - MEM_H(GameObject::pos_y, obj(rdram));
 }
 
 }  // namespace
@@ -29,9 +29,9 @@ ZRV_FUNC void func_800240EC(uint8_t* rdram, zrv_context* ctx) {
     set_word(rdram, kProcWord440, 1);
     call1(rdram, ctx, func_8000D12C, 32);
     call1(rdram, ctx, func_8000E13C, 3);
-    set_word(rdram, kProcScratchValue, kRiseSpeed);
+    set_word(rdram, GameProcess::scratch_value, kRiseSpeed);
     for (;;) {
-        MEM_W(kObjSpeedY, obj(rdram)) = word(rdram, kProcScratchValue);
+        MEM_W(GameObject::vel_y, obj(rdram)) = word(rdram, GameProcess::scratch_value);
         sleep(rdram, ctx, 1);
         set_word(rdram, kProcWord444, SUB32(word(rdram, kProcWord444), 1));
         if (word(rdram, kProcWord444) == 0) {
@@ -44,7 +44,7 @@ ZRV_FUNC void func_800240EC(uint8_t* rdram, zrv_context* ctx) {
             set_word(rdram, kProcWord440, 9);
         }
         func_8000E184(rdram, ctx);
-        set_word(rdram, kProcScratchValue, above_level_line(rdram) > 53 ? 0 : kRiseSpeed);
+        set_word(rdram, GameProcess::scratch_value, above_level_line(rdram) > 53 ? 0 : kRiseSpeed);
     }
 }
 
@@ -58,9 +58,9 @@ ZRV_FUNC void func_80024240(uint8_t* rdram, zrv_context* ctx) {
     select(rdram, ctx, 0, 81);
     for (ctx->r16 = script(rdram); MEM_W(0, ctx->r16) != 0; ctx->r16 = ADD32(ctx->r16, 4)) {
         const gpr source = obj(rdram);
-        const gpr piece = piece_from(rdram, ctx, ADD32(MEM_W(kObjBase, source), MEM_W(0, ctx->r16)), source);
+        const gpr piece = piece_from(rdram, ctx, ADD32(MEM_W(GameObject::anim_base, source), MEM_W(0, ctx->r16)), source);
         func_8001A2B0(rdram, ctx);
-        MEM_H(kObjKey, piece) = ADD32(word(rdram, kProcWord444), 80);
+        MEM_H(GameObject::sort_key, piece) = ADD32(word(rdram, kProcWord444), 80);
         set_word(rdram, kProcWord444, SUB32(word(rdram, kProcWord444), 1));
         start(rdram, ctx, kSideProcess, int32_t(0x80024398));
     }
@@ -73,19 +73,19 @@ ZRV_FUNC void func_80024398(uint8_t* rdram, zrv_context* ctx) {
     place_with(rdram, ctx, obj(rdram), word(rdram, kProcWord440));
     insert(rdram, ctx, obj(rdram));
     sleep(rdram, ctx, 31 + random(rdram, ctx, 32));
-    MEM_H(kProcFloor, self(rdram)) = MEM_H(0, floor_y);
-    set_word(rdram, kProcTickHook, 0);
-    set_word(rdram, kProcAnim, 0);
+    MEM_H(GameProcess::floor, self(rdram)) = MEM_H(0, floor_y);
+    set_word(rdram, GameProcess::tick_hook, 0);
+    set_word(rdram, GameProcess::anim_cursor, 0);
     call3(rdram, ctx, func_8006E1AC, 4095, 0, 20889);
     const int32_t r = random(rdram, ctx, 157286);
     func_8006E454(rdram, ctx);
-    MEM_W(kObjSpeedX, obj(rdram)) = (S32(ctx->r2) & 0x8000) != 0 ? r + 52427 : -r - 52427;
-    set_word(rdram, kProcTickHook, 0);
-    set_word(rdram, kProcAnim, 0);
+    MEM_W(GameObject::vel_x, obj(rdram)) = (S32(ctx->r2) & 0x8000) != 0 ? r + 52427 : -r - 52427;
+    set_word(rdram, GameProcess::tick_hook, 0);
+    set_word(rdram, GameProcess::anim_cursor, 0);
     call3(rdram, ctx, func_8006E1AC, 4095, -222822, 20889);
     func_800053E4(rdram, ctx);
-    MEM_W(kObjSpeedX, obj(rdram)) = 0;
-    MEM_W(kObjSpeedY, obj(rdram)) = 0;
+    MEM_W(GameObject::vel_x, obj(rdram)) = 0;
+    MEM_W(GameObject::vel_y, obj(rdram)) = 0;
     idle(rdram, ctx);
 }
 
@@ -93,7 +93,7 @@ ZRV_FUNC void func_80024398(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_80024680(uint8_t* rdram, zrv_context* ctx) {
     call3(rdram, ctx, func_8006EBB0, self(rdram), obj(rdram), 209715);
     for (;;) {
-        const int32_t dx = MEM_H(kObjX, obj(rdram)) - MEM_H(kObjX, opp_obj(rdram));
+        const int32_t dx = MEM_H(GameObject::pos_x, obj(rdram)) - MEM_H(GameObject::pos_x, opp_obj(rdram));
         if ((dx < 0 ? -dx : dx) > 120) {
             break;
         }
@@ -113,8 +113,8 @@ ZRV_FUNC void func_80024708(uint8_t* rdram, zrv_context* ctx) {
     view_shake(rdram, ctx, 5, 32);
     helper(rdram, ctx, 37);
     call1(rdram, ctx, func_800061DC, 9);
-    MEM_W(kObjBase, obj(rdram)) = 0;
-    MEM_W(kObjImageWord, obj(rdram)) = pose_image_word;
+    MEM_W(GameObject::anim_base, obj(rdram)) = 0;
+    MEM_W(GameObject::create_param, obj(rdram)) = pose_image_word;
     set_script(rdram, pose_script);
     step(rdram, ctx);
     set_word(rdram, kProcWord444, script(rdram));

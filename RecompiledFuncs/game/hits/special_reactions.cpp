@@ -22,8 +22,6 @@ constexpr int32_t kMarker = 0x440;
 constexpr uint32_t kArenaHit = 0xEDB00;
 constexpr uint32_t kPlainHit = 0xDEDB00;
 constexpr int32_t kArenaRoutine7 = int32_t(0x803F0F38);
-constexpr int32_t kObjAccelY = 0x08;
-constexpr int32_t kObjVelY = 0x10;
 constexpr int32_t kObjSource0 = 0x58;
 constexpr int32_t kObjSource1 = 0x5C;
 constexpr int32_t kObjWord34 = 0x34;
@@ -53,7 +51,7 @@ inline uint16_t victim_health(uint8_t* rdram) {
 
 // Process p's kind with bit 15 set (mark) or cleared.
 inline void keep(uint8_t* rdram, gpr p, bool on) {
-    MEM_HU(kProcKind, p) = on ? uint16_t(MEM_HU(kProcKind, p) | kKept) : uint16_t(MEM_HU(kProcKind, p) & 0x7FFF);
+    MEM_HU(GameProcess::kind, p) = on ? uint16_t(MEM_HU(GameProcess::kind, p) | kKept) : uint16_t(MEM_HU(GameProcess::kind, p) & 0x7FFF);
 }
 inline void keep_found(uint8_t* rdram, zrv_context* ctx, uint32_t kind, bool on) {
     const gpr p = find_other_process(rdram, ctx, kind);
@@ -156,20 +154,20 @@ ZRV_FUNC void func_80058CF4(uint8_t* rdram, zrv_context* ctx) {
     ctx->r16 = owner(rdram);
     MEM_HU(0, meter_burst_block) = 1;
     func_80058EA4(rdram, ctx);
-    call2(rdram, ctx, func_8006D3B4, MEM_W(kProcOpponentProcess, current_process(rdram)), idle_entry);
+    call2(rdram, ctx, func_8006D3B4, MEM_W(GameProcess::opponent_process, current_process(rdram)), idle_entry);
     func_8006CA64(rdram, ctx);
     speed(rdram, ctx, 0xCCCC);
-    MEM_W(kObjVelY, ctx->r16) = int32_t(0xFFF0B334);
-    MEM_W(kObjAccelY, ctx->r16) = 0x4ACC;
+    MEM_W(GameObject::vel_y, ctx->r16) = int32_t(0xFFF0B334);
+    MEM_W(GameObject::accel_y, ctx->r16) = 0x4ACC;
     call2(rdram, ctx, func_8000F910, 0, 30);
     frame_period(rdram, ctx, 15);
     do {
         sleep(rdram, ctx, 1);
         tick(rdram, ctx);
-    } while (SIGNED(MEM_W(kObjVelY, ctx->r16)) < 0);
+    } while (SIGNED(MEM_W(GameObject::vel_y, ctx->r16)) < 0);
     kept_flight(rdram, ctx, 13, 13, 0x8000, 5);
-    MEM_HU(kProcFloor, current_process(rdram)) = MEM_HU(kObjY, ctx->r16);
-    call2(rdram, ctx, func_8006D3B4, MEM_W(kProcOpponentProcess, current_process(rdram)), int32_t(0x80059014));
+    MEM_HU(GameProcess::floor, current_process(rdram)) = MEM_HU(GameObject::pos_y, ctx->r16);
+    call2(rdram, ctx, func_8006D3B4, MEM_W(GameProcess::opponent_process, current_process(rdram)), int32_t(0x80059014));
     func_80058BA0(rdram, ctx);
     call1(rdram, ctx, func_8000D12C, 30);
     call1(rdram, ctx, func_8000DB98, 4);
@@ -195,7 +193,7 @@ ZRV_FUNC void func_80058EA4(uint8_t* rdram, zrv_context* ctx) {
             MEM_HU(half, meter_busy) = 0;
         }
     }
-    keep(rdram, MEM_W(kProcOpponentProcess, current_process(rdram)), true);
+    keep(rdram, MEM_W(GameProcess::opponent_process, current_process(rdram)), true);
     call1(rdram, ctx, func_8006CA1C, 7);
     keep(rdram, ctx->r2, true);
     keep_found(rdram, ctx, 55, true);
@@ -207,7 +205,7 @@ ZRV_FUNC void func_80058EA4(uint8_t* rdram, zrv_context* ctx) {
     MEM_W(0x3E8, ctx->r2) = S32(ctx->r17);
     MEM_W(0x3E4, ctx->r2) = S32(ctx->r18);
     MEM_W(0x3E0, ctx->r2) = S32(ctx->r19);
-    keep(rdram, MEM_W(kProcOpponentProcess, current_process(rdram)), false);
+    keep(rdram, MEM_W(GameProcess::opponent_process, current_process(rdram)), false);
     call1(rdram, ctx, func_8006CA1C, 0x8007);
     keep(rdram, ctx->r2, false);
     keep_found(rdram, ctx, 0x8037, false);
@@ -220,23 +218,23 @@ ZRV_FUNC void func_80058EA4(uint8_t* rdram, zrv_context* ctx) {
 // drops to its floor. Never returns.
 ZRV_FUNC void func_80059014(uint8_t* rdram, zrv_context* ctx) {
     Frame::enter(rdram, ctx);
-    call3(rdram, ctx, func_8006CE0C, MEM_W(kProcOpponent, current_process(rdram)), S32(ADD32(ctx->r29, 0x18)),
+    call3(rdram, ctx, func_8006CE0C, MEM_W(GameProcess::opponent, current_process(rdram)), S32(ADD32(ctx->r29, 0x18)),
           S32(ADD32(ctx->r29, 0x1A)));
     const gpr o = owner(rdram);
-    MEM_H(kObjX, o) = MEM_H(0x18, ctx->r29) < 160 ? 268 : 51;
-    MEM_H(kObjY, o) = 239;
+    MEM_H(GameObject::pos_x, o) = MEM_H(0x18, ctx->r29) < 160 ? 268 : 51;
+    MEM_H(GameObject::pos_y, o) = 239;
     owner_call(rdram, ctx, func_8006CE3C);
     call2(rdram, ctx, func_8000F910, 0, 22);
     move_cursor(rdram, 4);
     show(rdram, ctx);
     owner_call(rdram, ctx, func_8006D1CC);
-    MEM_W(kObjAccelY, owner(rdram)) = 0;
-    MEM_W(kObjVelY, owner(rdram)) = int32_t(0xFFF5CCCD);
-    while (int32_t(MEM_H(kProcFloor, current_process(rdram))) < MEM_H(kObjY, owner(rdram))) {
+    MEM_W(GameObject::accel_y, owner(rdram)) = 0;
+    MEM_W(GameObject::vel_y, owner(rdram)) = int32_t(0xFFF5CCCD);
+    while (int32_t(MEM_H(GameProcess::floor, current_process(rdram))) < MEM_H(GameObject::pos_y, owner(rdram))) {
         sleep(rdram, ctx, 1);
     }
-    kept_flight(rdram, ctx, 0, S32(MEM_W(kObjVelY, owner(rdram))), 0xD999, 4095);
-    MEM_HU(kProcFloor, current_process(rdram)) = MEM_HU(kObjY, owner(rdram));
+    kept_flight(rdram, ctx, 0, S32(MEM_W(GameObject::vel_y, owner(rdram))), 0xD999, 4095);
+    MEM_HU(GameProcess::floor, current_process(rdram)) = MEM_HU(GameObject::pos_y, owner(rdram));
     clear_flags(rdram, 0x100);
     func_80058E3C(rdram, ctx);
     func_80076E48(rdram, ctx);
@@ -250,7 +248,7 @@ ZRV_FUNC void func_80058E3C(uint8_t* rdram, zrv_context* ctx) {
     if (character(rdram) == 14) {
         side_process(rdram, ctx, 31);
     }
-    if ((MEM_HU(kProcControlBits, current_process(rdram)) & 0x800) != 0) {
+    if ((MEM_HU(GameProcess::control_bits, current_process(rdram)) & 0x800) != 0) {
         call2(rdram, ctx, func_8005A380, 54, colour_process_entry);
         MEM_W(0x444, ctx->r2) = 0;
     }
@@ -266,7 +264,7 @@ namespace {
 // step leaves kept at sp+0x18, the fighter's animation 0 selected again.
 // The list is taken in its order: +0x34 is put back after the selection.
 inline void overlay_frame(uint8_t* rdram, zrv_context* ctx, int32_t from) {
-    set_word(rdram, kProcAnim, from);
+    set_word(rdram, GameProcess::anim_cursor, from);
     const gpr o = owner(rdram);
     const int32_t s0 = MEM_W(kObjSource0, o), s1 = MEM_W(kObjSource1, o), w34 = MEM_W(kObjWord34, o);
     MEM_W(kObjSource0, o) = 0;
@@ -274,7 +272,7 @@ inline void overlay_frame(uint8_t* rdram, zrv_context* ctx, int32_t from) {
     show(rdram, ctx);
     MEM_W(kObjSource0, o) = s0;
     MEM_W(kObjSource1, o) = s1;
-    MEM_W(0x18, ctx->r29) = S32(word(rdram, kProcAnim));
+    MEM_W(0x18, ctx->r29) = S32(word(rdram, GameProcess::anim_cursor));
     call2(rdram, ctx, func_8000F910, 0, 0);
     MEM_W(kObjWord34, o) = w34;
 }
@@ -303,18 +301,18 @@ ZRV_FUNC void func_80057820(uint8_t* rdram, zrv_context* ctx) {
         }
     } while (count_down(rdram, kMarker) != 0);
     const gpr p = current_process(rdram);
-    const uint16_t hits = MEM_HU(kProcComboHits, p), damage = MEM_HU(kProcComboDamage, p);
-    MEM_HU(kProcComboHits, p) = 0;
-    MEM_HU(kProcComboDamage, p) = 0;
+    const uint16_t hits = MEM_HU(GameProcess::combo_hits, p), damage = MEM_HU(GameProcess::combo_damage, p);
+    MEM_HU(GameProcess::combo_hits, p) = 0;
+    MEM_HU(GameProcess::combo_damage, p) = 0;
     func_8006C3B0(rdram, ctx);
-    MEM_HU(kProcComboHits, p) = hits;
-    MEM_HU(kProcComboDamage, p) = damage;
+    MEM_HU(GameProcess::combo_hits, p) = hits;
+    MEM_HU(GameProcess::combo_damage, p) = damage;
     set_action(rdram, 1559);
     if (airborne(rdram, ctx)) {
         func_80058728(rdram, ctx);
         return;
     }
-    MEM_H(kObjY, owner(rdram)) = MEM_H(kProcFloor, current_process(rdram));
+    MEM_H(GameObject::pos_y, owner(rdram)) = MEM_H(GameProcess::floor, current_process(rdram));
     func_8006168C(rdram, ctx);
     if (uint32_t(ctx->r2) == kNo) {
         call2(rdram, ctx, func_8000F910, 0, 37);
@@ -331,11 +329,11 @@ namespace {
 // ticks, then played to its end at 4; parks while the finish runs.
 inline void bow_pose(uint8_t* rdram, zrv_context* ctx) {
     call2(rdram, ctx, func_8000F910, 0, 28);
-    set_word(rdram, kMarker, S32(word(rdram, kProcAnim)));
+    set_word(rdram, kMarker, S32(word(rdram, GameProcess::anim_cursor)));
     move_cursor(rdram, 12);
     show(rdram, ctx);
     sleep(rdram, ctx, 3);
-    set_word(rdram, kProcAnim, S32(word(rdram, kMarker)));
+    set_word(rdram, GameProcess::anim_cursor, S32(word(rdram, kMarker)));
     call1(rdram, ctx, func_8000DB98, 4);
     if (finishing(rdram)) {
         func_8006D628(rdram, ctx);

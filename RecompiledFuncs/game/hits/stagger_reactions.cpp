@@ -13,7 +13,6 @@ using namespace recompiled::game::data;
 
 namespace {
 
-constexpr int32_t kObjCharacter = 0x38;
 constexpr int32_t kPushSplit = int32_t(0x80057308);
 constexpr int32_t kCornerPushC = int32_t(0x80057370);
 constexpr int32_t kCpuRoutine = int32_t(0x80060B64);
@@ -49,7 +48,7 @@ inline void stagger(uint8_t* rdram, zrv_context* ctx, int32_t rocks, int32_t tic
 
 inline void move_cursor(uint8_t* rdram, int32_t by) {
     const gpr p = current_process(rdram);
-    MEM_W(kProcAnim, p) = ADD32(MEM_W(kProcAnim, p), by);
+    MEM_W(GameProcess::anim_cursor, p) = ADD32(MEM_W(GameProcess::anim_cursor, p), by);
 }
 
 inline void two_frames(uint8_t* rdram, zrv_context* ctx, gpr ticks) {
@@ -79,17 +78,17 @@ ZRV_FUNC void func_800583F8(uint8_t* rdram, zrv_context* ctx) {
 // segment of animation 6, the others by func_8006D038.
 ZRV_FUNC void func_80058554(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x20, 2>::enter(rdram, ctx);
-    if (MEM_HU(kObjCharacter, current_owner(rdram)) == 11) {
-        ctx->r16 = MEM_W(kProcAnim, current_process(rdram));
+    if (MEM_HU(GameObject::character, current_owner(rdram)) == 11) {
+        ctx->r16 = MEM_W(GameProcess::anim_cursor, current_process(rdram));
         ctx->r4 = 0;
         ctx->r5 = 6;
         func_8000F910(rdram, ctx);
         ctx->r17 = ctx->r2;
         func_8000D244(rdram, ctx);
         const uint32_t c = uint32_t(ctx->r16);
-        const uint32_t e = uint32_t(MEM_W(kProcAnim, current_process(rdram))) + 8;
+        const uint32_t e = uint32_t(MEM_W(GameProcess::anim_cursor, current_process(rdram))) + 8;
         ctx->r2 = uint32_t(ctx->r17) <= c && c <= e ? 6 : 12;
-        MEM_W(kProcAnim, current_process(rdram)) = S32(ctx->r16);
+        MEM_W(GameProcess::anim_cursor, current_process(rdram)) = S32(ctx->r16);
     } else {
         func_8006D038(rdram, ctx);
         ctx->r2 = ctx->r2 == 0x8000 ? 6 : 12;
@@ -125,10 +124,10 @@ ZRV_FUNC void func_800586DC(uint8_t* rdram, zrv_context* ctx) {
     ctx->r16 = ctx->r4 & 0xFFFF;
     ctx->r4 = S64(S32(current_owner(rdram)));
     func_8000D408(rdram, ctx);
-    MEM_HU(kProcWaitTag, current_process(rdram)) = kRockingTag;
+    MEM_HU(GameProcess::wait_tag, current_process(rdram)) = kRockingTag;
     ctx->r4 = ctx->r16;
     func_8005A88C(rdram, ctx);
-    MEM_HU(kProcWaitTag, current_process(rdram)) = 0;
+    MEM_HU(GameProcess::wait_tag, current_process(rdram)) = 0;
     StackFrame<0x18, 1>::leave(rdram, ctx);
 }
 
@@ -136,8 +135,8 @@ ZRV_FUNC void func_800586DC(uint8_t* rdram, zrv_context* ctx) {
 // computer's routine or the player's.
 ZRV_FUNC void func_80058438(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
-    MEM_HU(kProcComboHits, current_process(rdram)) = 0;
-    MEM_HU(kProcSecondHits, current_process(rdram)) = 0;
+    MEM_HU(GameProcess::combo_hits, current_process(rdram)) = 0;
+    MEM_HU(GameProcess::second_hits, current_process(rdram)) = 0;
     func_8006C3B0(rdram, ctx);
     func_8006CD44(rdram, ctx);
     if (ctx->r2 == 0x4000) {
@@ -145,7 +144,7 @@ ZRV_FUNC void func_80058438(uint8_t* rdram, zrv_context* ctx) {
         return;
     }
     func_8006D038(rdram, ctx);
-    MEM_HU(kProcResumeCode, current_process(rdram)) = ctx->r2 == 0x8000 ? 20 : 21;
+    MEM_HU(GameProcess::resume_code, current_process(rdram)) = ctx->r2 == 0x8000 ? 20 : 21;
     restart_current_process(rdram, ctx, player_routine);
 }
 
@@ -169,7 +168,7 @@ ZRV_FUNC void func_800581B0(uint8_t* rdram, zrv_context* ctx) {
     ctx->r5 = 3;
     ctx->r6 = 2;
     func_80058628(rdram, ctx);
-    MEM_W(kProcPushSpeed, current_process(rdram)) = 0x33333;
+    MEM_W(GameProcess::push_speed, current_process(rdram)) = 0x33333;
     func_80057F94(rdram, ctx);
 }
 

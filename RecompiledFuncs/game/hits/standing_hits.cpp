@@ -12,9 +12,6 @@ using namespace recompiled::game::data;
 
 namespace {
 
-constexpr int32_t kObjVelX = 0x0C;
-constexpr int32_t kObjVelY = 0x10;
-constexpr int32_t kObjFlags = 0x24;
 constexpr int32_t kStunTicks = 0x440;
 constexpr int32_t kSlideTicks = 0x444;
 constexpr int32_t kRecoil = 32;
@@ -60,7 +57,7 @@ inline void sleep_frames(uint8_t* rdram, zrv_context* ctx, int32_t n) {
 
 // The push-back tail at `s`; never returns.
 inline void push_back(uint8_t* rdram, zrv_context* ctx, int32_t s) {
-    MEM_W(kProcPushSpeed, current_process(rdram)) = s;
+    MEM_W(GameProcess::push_speed, current_process(rdram)) = s;
     func_80057F94(rdram, ctx);
 }
 
@@ -111,7 +108,7 @@ ZRV_FUNC void func_80057BC4(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_80057B88(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     sound(rdram, ctx, 9);
-    MEM_W(kObjFlags, current_owner(rdram)) = S32(MEM_W(kObjFlags, current_owner(rdram)) | 0x800);
+    MEM_W(GameObject::flags, current_owner(rdram)) = S32(MEM_W(GameObject::flags, current_owner(rdram)) | 0x800);
     func_80057BEC(rdram, ctx);
 }
 
@@ -154,7 +151,7 @@ ZRV_FUNC void func_80057E44(uint8_t* rdram, zrv_context* ctx) {
 
 ZRV_FUNC void func_80057C90(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
-    MEM_H(kProcActionCode, current_process(rdram)) = 275;
+    MEM_H(GameProcess::action_code, current_process(rdram)) = 275;
     entry(rdram, ctx, airborne_a_entry, 6);
     voice(rdram, ctx, 2);
     speed(rdram, ctx, 0x20000);
@@ -194,7 +191,7 @@ ZRV_FUNC void func_80057144(uint8_t* rdram, zrv_context* ctx) {
 // its per-tick step), then back to the fighter's routine.
 ZRV_FUNC void func_80057F94(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
-    speed(rdram, ctx, MEM_W(kProcPushSpeed, current_process(rdram)));
+    speed(rdram, ctx, MEM_W(GameProcess::push_speed, current_process(rdram)));
     func_8006CD44(rdram, ctx);
     if (ctx->r2 == 0x4000) {
         ctx->r4 = 0;
@@ -224,11 +221,11 @@ ZRV_FUNC void func_80057EA0(uint8_t* rdram, zrv_context* ctx) {
     ctx->r4 = 6;
     func_8000E13C(rdram, ctx);
     MEM_W(kStunTicks, current_process(rdram)) = 36;
-    MEM_H(kProcWaitTag, current_process(rdram)) = 12;
+    MEM_H(GameProcess::wait_tag, current_process(rdram)) = 12;
     for (;;) {
         sleep_frames(rdram, ctx, 1);
-        MEM_H(kProcWaitTag, current_process(rdram)) = 0;
-        if (MEM_HU(kProcFrameCountdown, current_process(rdram)) == 1) {
+        MEM_H(GameProcess::wait_tag, current_process(rdram)) = 0;
+        if (MEM_HU(GameProcess::frame_countdown, current_process(rdram)) == 1) {
             ctx->r4 = 5;
             func_80042934(rdram, ctx);
         }
@@ -237,7 +234,7 @@ ZRV_FUNC void func_80057EA0(uint8_t* rdram, zrv_context* ctx) {
         if (MEM_W(kStunTicks, current_process(rdram)) == 0) {
             break;
         }
-        MEM_H(kProcWaitTag, current_process(rdram)) = 12;
+        MEM_H(GameProcess::wait_tag, current_process(rdram)) = 12;
     }
     ctx->r4 = current_owner(rdram);
     func_8004C13C(rdram, ctx);
@@ -261,7 +258,7 @@ ZRV_FUNC void func_80057258(uint8_t* rdram, zrv_context* ctx) {
             ctx->r16 = ctx->r17;
         }
     }
-    if (MEM_HU(kProcSecondHits, current_process(rdram)) < ctx->r16) {
+    if (MEM_HU(GameProcess::second_hits, current_process(rdram)) < ctx->r16) {
         Frame::leave(rdram, ctx);
         return;
     }
@@ -305,7 +302,7 @@ ZRV_FUNC void func_80057390(uint8_t* rdram, zrv_context* ctx) {
     ctx->r4 = current_owner(rdram);
     func_8003E07C(rdram, ctx);
     if (ctx->r2 == 0x8000) {
-        MEM_W(kProcTickHook, current_process(rdram)) = 0;
+        MEM_W(GameProcess::tick_hook, current_process(rdram)) = 0;
         ctx->r4 = current_owner(rdram);
         ctx->r5 = 0x2CCCC;
         ctx->r6 = S64(int32_t(0xFFFAE667));
@@ -324,7 +321,7 @@ ZRV_FUNC void func_80057390(uint8_t* rdram, zrv_context* ctx) {
         MEM_W(kSlideTicks, current_process(rdram)) = SUB32(MEM_W(kSlideTicks, current_process(rdram)), 1);
     } while (MEM_W(kSlideTicks, current_process(rdram)) != 0);
     auto half = [&]() {
-        const gpr v = S32(MEM_W(kObjVelX, current_owner(rdram))) >> 1;
+        const gpr v = S32(MEM_W(GameObject::vel_x, current_owner(rdram))) >> 1;
         return SIGNED(v) < 0 ? SUB32(0, v) : v;
     };
     do {
@@ -342,11 +339,11 @@ ZRV_FUNC void func_80057390(uint8_t* rdram, zrv_context* ctx) {
 // The attached object, if any, takes the owner's speeds and place.
 ZRV_FUNC void func_800574E0(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
-    ctx->r5 = MEM_W(kProcAttached, current_process(rdram));
+    ctx->r5 = MEM_W(GameProcess::attached, current_process(rdram));
     if (ctx->r5 != 0) {
         ctx->r4 = current_owner(rdram);
-        MEM_W(kObjVelX, ctx->r5) = MEM_W(kObjVelX, ctx->r4);
-        MEM_W(kObjVelY, ctx->r5) = MEM_W(kObjVelY, ctx->r4);
+        MEM_W(GameObject::vel_x, ctx->r5) = MEM_W(GameObject::vel_x, ctx->r4);
+        MEM_W(GameObject::vel_y, ctx->r5) = MEM_W(GameObject::vel_y, ctx->r4);
         func_8000DD94(rdram, ctx);
     }
     StackFrame<0x18, 0>::leave(rdram, ctx);

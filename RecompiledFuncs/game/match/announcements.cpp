@@ -50,20 +50,20 @@ void make_banner(uint8_t* rdram, zrv_context* ctx, int32_t frame) {
     MEM_W(0x10, ctx->r29) = 1;
     func_8006DBC8(rdram, ctx);
     ctx->r16 = ctx->r2;
-    MEM_W(kObjFlags, ctx->r16) = MEM_W(kObjFlags, ctx->r16) | 1;
+    MEM_W(GameObject::flags, ctx->r16) = MEM_W(GameObject::flags, ctx->r16) | 1;
     MEM_H(0x28, ctx->r16) = MEM_H(6, frame);
     MEM_H(0x2A, ctx->r16) = MEM_H(4, frame);
-    ctx->r4 = MEM_W(kObjCreateParam, ctx->r16);
+    ctx->r4 = MEM_W(GameObject::create_param, ctx->r16);
     ctx->r5 = MEM_W(0, frame);
-    ctx->r6 = MEM_HU(kObjResource, ctx->r16);
+    ctx->r6 = MEM_HU(GameObject::resource, ctx->r16);
     ctx->r7 = 1;
     func_80080538(rdram, ctx);
-    MEM_H(kObjResource, ctx->r16) = S32(ctx->r2);
+    MEM_H(GameObject::resource, ctx->r16) = S32(ctx->r2);
 }
 
 // Banner s0 leaves: its palette slot released, out of `list`, the process ended.
 void drop_banner(uint8_t* rdram, zrv_context* ctx, int32_t list) {
-    ctx->r4 = MEM_HU(kObjPalette, ctx->r16);
+    ctx->r4 = MEM_HU(GameObject::palette, ctx->r16);
     func_80002C14(rdram, ctx);
     ctx->r4 = ctx->r16;
     ctx->r5 = S64(list);
@@ -121,7 +121,7 @@ ZRV_FUNC void func_8002D810(uint8_t* rdram, zrv_context* ctx) {
     ctx->r4 = kAnnounceId;
     ctx->r5 = 0xFFFF;
     func_8005A570(rdram, ctx);
-    MEM_H(kProcKind, current_process(rdram)) = kAnnounceId;
+    MEM_H(GameProcess::kind, current_process(rdram)) = kAnnounceId;
     sleep_ticks(rdram, ctx, 19);
     ctx->r4 = MEM_HU(0, arena_id) == kBigChance ? 160 : 64;
     func_8006E50C(rdram, ctx);
@@ -169,21 +169,21 @@ ZRV_FUNC void func_8002DA18(uint8_t* rdram, zrv_context* ctx) {
     Frame::enter(rdram, ctx);
     ctx->r8 = current_process(rdram);
     MEM_W(kKeptSound, ctx->r8) = MEM_W(kSound, ctx->r8);
-    MEM_H(kProcKind, ctx->r8) = kBannerId;
+    MEM_H(GameProcess::kind, ctx->r8) = kBannerId;
     make_banner(rdram, ctx, kAnnounceFrame);
-    MEM_H(kObjX, ctx->r16) = 283;
-    MEM_H(kObjY, ctx->r16) = 172;
-    MEM_H(kObjSortKey, ctx->r16) = 100;
+    MEM_H(GameObject::pos_x, ctx->r16) = 283;
+    MEM_H(GameObject::pos_y, ctx->r16) = 172;
+    MEM_H(GameObject::sort_key, ctx->r16) = 100;
     ctx->r4 = ctx->r16;
     ctx->r5 = S64(text_list);
     func_8000126C(rdram, ctx);
-    MEM_W(kObjVelX, ctx->r16) = -kSlideSpeed;
+    MEM_W(GameObject::vel_x, ctx->r16) = -kSlideSpeed;
     sleep_ticks(rdram, ctx, 6);
-    MEM_W(kObjVelY, ctx->r16) = 0;
-    MEM_W(kObjVelX, ctx->r16) = 0;
+    MEM_W(GameObject::vel_y, ctx->r16) = 0;
+    MEM_W(GameObject::vel_x, ctx->r16) = 0;
     play(rdram, ctx, MEM_HU(2 + kKeptSound, current_process(rdram)));
     sleep_ticks(rdram, ctx, 32);
-    MEM_W(kObjVelX, ctx->r16) = kSlideSpeed;
+    MEM_W(GameObject::vel_x, ctx->r16) = kSlideSpeed;
     sleep_ticks(rdram, ctx, 16);
     drop_banner(rdram, ctx, text_list);
 }
@@ -191,8 +191,8 @@ ZRV_FUNC void func_8002DA18(uint8_t* rdram, zrv_context* ctx) {
 // Moves the current object's y by a0 and sleeps 6.
 ZRV_FUNC void func_800302B8(uint8_t* rdram, zrv_context* ctx) {
     Frame::enter(rdram, ctx);
-    ctx->r8 = MEM_W(kProcOwner, current_process(rdram));
-    MEM_H(kObjY, ctx->r8) = ADD32(MEM_H(kObjY, ctx->r8), ctx->r4);
+    ctx->r8 = MEM_W(GameProcess::owner, current_process(rdram));
+    MEM_H(GameObject::pos_y, ctx->r8) = ADD32(MEM_H(GameObject::pos_y, ctx->r8), ctx->r4);
     sleep_ticks(rdram, ctx, 6);
     Frame::leave(rdram, ctx);
 }
@@ -208,10 +208,10 @@ ZRV_FUNC void func_8003010C(uint8_t* rdram, zrv_context* ctx) {
     }
     make_banner(rdram, ctx, kSideBannerFrame);
     const bool left = MEM_W(kSound, current_process(rdram)) == 1;
-    MEM_H(kObjId, ctx->r16) = left ? 26 : 27;
-    MEM_H(kProcKind, current_process(rdram)) = left ? 26 : 27;
-    MEM_H(kObjX, ctx->r16) = left ? 116 : 172;
-    MEM_H(kObjY, ctx->r16) = 49;
+    MEM_H(GameObject::id, ctx->r16) = left ? 26 : 27;
+    MEM_H(GameProcess::kind, current_process(rdram)) = left ? 26 : 27;
+    MEM_H(GameObject::pos_x, ctx->r16) = left ? 116 : 172;
+    MEM_H(GameObject::pos_y, ctx->r16) = 49;
     ctx->r4 = ctx->r16;
     ctx->r5 = S64(object_list);
     func_8000126C(rdram, ctx);

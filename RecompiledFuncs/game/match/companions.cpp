@@ -57,7 +57,7 @@ int16_t level_target(uint8_t* rdram, zrv_context* ctx, uint32_t mode) {
 ZRV_FUNC void func_8003F6A0(uint8_t* rdram, zrv_context* ctx) {
     const gpr p = current_process(rdram);
     switch (MEM_HU(0x38, current_owner(rdram))) {
-        case 12: MEM_H(kProcControlBits, p) = MEM_HU(kProcControlBits, p) | 0x0200; break;
+        case 12: MEM_H(GameProcess::control_bits, p) = MEM_HU(GameProcess::control_bits, p) | 0x0200; break;
         case 14:
             call1(rdram, ctx, func_8002A820, 31);
             func_8006CD44(rdram, ctx);
@@ -67,7 +67,7 @@ ZRV_FUNC void func_8003F6A0(uint8_t* rdram, zrv_context* ctx) {
             break;
         case 22: call1(rdram, ctx, func_8002A820, 31); break;
         case 27:
-            MEM_H(kProcControlBits, p) = MEM_HU(kProcControlBits, p) | 0x0800;
+            MEM_H(GameProcess::control_bits, p) = MEM_HU(GameProcess::control_bits, p) | 0x0800;
             start_process(rdram, ctx, 0x36, colour_process_entry, 0);
             break;
         default: break;
@@ -137,8 +137,8 @@ ZRV_FUNC void func_8003FC88(uint8_t* rdram, zrv_context* ctx) {
         MEM_W(kFormTimer, self) = MEM_W(kFormTimer, self) - 1;
         if (MEM_W(kFormTimer, self) == 0) {
             MEM_W(0, process_current) = S32(main);
-            call1(rdram, ctx, func_8003E07C, MEM_W(kProcOwner, main));
-            if (uint32_t(ctx->r2) == 0x8000 || (MEM_HU(kProcControlBits, main) & 0x0014) != 0) {
+            call1(rdram, ctx, func_8003E07C, MEM_W(GameProcess::owner, main));
+            if (uint32_t(ctx->r2) == 0x8000 || (MEM_HU(GameProcess::control_bits, main) & 0x0014) != 0) {
                 MEM_W(kFormTimer, self) = 1;
             } else {
                 MEM_W(kFormTimer, self) = S32(random(rdram, ctx, 64) + 63);
@@ -151,7 +151,7 @@ ZRV_FUNC void func_8003FC88(uint8_t* rdram, zrv_context* ctx) {
             MEM_W(0, process_current) = S32(self);
         }
         call1(rdram, ctx, func_8005A88C, 1);
-    } while ((MEM_HU(kProcControlBits, main) & 0x0800) != 0);
+    } while ((MEM_HU(GameProcess::control_bits, main) & 0x0800) != 0);
     MEM_H(0x50, own) = MEM_HU(0x50, own) & ~1u;
     func_8005A69C(rdram, ctx);
 }

@@ -84,7 +84,7 @@ ZRV_FUNC void func_8003B6AC(uint8_t* rdram, zrv_context* ctx) {
     call1(rdram, ctx, func_8006E490, 4);
     ctx->r16 = ADD32(S32(ctx->r2), -1);
     MEM_HU(0, announcing) += 0x100;
-    MEM_HU(kProcControlBits, current_process(rdram)) &= ~0x0800;
+    MEM_HU(GameProcess::control_bits, current_process(rdram)) &= ~0x0800;
     ctx->r17 = MEM_HU(8 * S32(ctx->r16), kAnnouncements);
     call3(rdram, ctx, func_8000EC54, S32(ctx->r17), 159, 6);
     ctx->r18 = ctx->r2;
@@ -101,7 +101,7 @@ ZRV_FUNC void func_8003B6AC(uint8_t* rdram, zrv_context* ctx) {
     call3(rdram, ctx, func_800043EC, line, 160, 160);
     sleep_ticks(rdram, ctx, 112);
     call2(rdram, ctx, func_8006D45C, kNewTextTag, 0xFFFF);
-    MEM_W(kProcOwner, current_process(rdram)) = S32(ctx->r18);
+    MEM_W(GameProcess::owner, current_process(rdram)) = S32(ctx->r18);
     sleep_ticks(rdram, ctx, 32);
     call2(rdram, ctx, func_8005A380, kFightTagged, kShineEntry);
     call1(rdram, ctx, func_8002A820, 30);
@@ -152,7 +152,7 @@ ZRV_FUNC void func_8003B928(uint8_t* rdram, zrv_context* ctx) {
     using Frame = StackFrame<0x28, 5>;
     Frame::enter(rdram, ctx);
     ctx->r16 = player;
-    MEM_HU(kProcKind, current_process(rdram)) = 7;
+    MEM_HU(GameProcess::kind, current_process(rdram)) = 7;
     MEM_HU(0, game_state) = 15;
     if (player != 0) {
         call3(rdram, ctx, func_80004220, int32_t(0x800A7D4C), 216, 64);

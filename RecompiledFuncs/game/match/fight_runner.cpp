@@ -132,14 +132,14 @@ ZRV_FUNC void func_80038C94(uint8_t* rdram, zrv_context* ctx) {
             return;
         }
         const uint16_t kind = MEM_HU(0, selection_mode);
-        MEM_W(kProcOwner, current_process(rdram)) = kind == 1 || kind == 4 ? 22 : 11;
-        while (MEM_W(kProcOwner, current_process(rdram)) > 0) {
+        MEM_W(GameProcess::owner, current_process(rdram)) = kind == 1 || kind == 4 ? 22 : 11;
+        while (MEM_W(GameProcess::owner, current_process(rdram)) > 0) {
             sleep_ticks(rdram, ctx, 3);
             if (MEM_HU(0, player_health_p1) == 0 || MEM_HU(0, player_health_p2) == 0) {
                 func_800390B8(rdram, ctx);
                 return;
             }
-            MEM_W(kProcOwner, current_process(rdram)) -= 1;
+            MEM_W(GameProcess::owner, current_process(rdram)) -= 1;
         }
         const bool frozen = MEM_HU(0, kClockFrozen) != 0;
         if (!frozen) {

@@ -35,7 +35,6 @@ constexpr Side kPlayer2{choice_p2, side_state_p2, fighter_object_p2, fighter_pro
 
 // Fighter process words: the input halfword's address, the opponent's
 // object and process.
-constexpr int32_t kProcInput = 0x3B8;
 // A character's data block: its second file, the animation data, lies here.
 constexpr int32_t kAnimationData = 0x100;
 // A fighter's own frame record, inside its object.
@@ -47,8 +46,8 @@ constexpr uint32_t kFighterStyle = 0x2;
 inline void link_opponents(uint8_t* rdram, const Side& side, const Side& other) {
     const int32_t p = MEM_W(0, side.process);
     if (p != 0) {
-        MEM_W(kProcOpponent, p) = MEM_W(0, other.fighter);
-        MEM_W(kProcOpponentProcess, p) = MEM_W(0, other.process);
+        MEM_W(GameProcess::opponent, p) = MEM_W(0, other.fighter);
+        MEM_W(GameProcess::opponent_process, p) = MEM_W(0, other.process);
     }
 }
 
@@ -69,8 +68,8 @@ inline void set_up_side(uint8_t* rdram, zrv_context* ctx, const Side& side) {
     ctx->r5 = MEM_H(0, side.state) == 1 ? kPlayerEntry : kComputerEntry;
     func_8005A380(rdram, ctx);
     MEM_W(0, side.process) = S32(ctx->r2);
-    MEM_W(kProcOwner, ctx->r2) = S32(ctx->r16);
-    MEM_W(kProcInput, ctx->r2) = side.input;
+    MEM_W(GameProcess::owner, ctx->r2) = S32(ctx->r16);
+    MEM_W(GameProcess::input_ptr, ctx->r2) = side.input;
     // No fighter when the object pool is empty: nothing to link.
     if (ctx->r16 != 0) {
         ctx->r4 = ctx->r16;
@@ -98,7 +97,7 @@ inline void start_opening(uint8_t* rdram, zrv_context* ctx, int32_t kind, int32_
     ctx->r5 = entry;
     func_8005A380(rdram, ctx);
     if (ctx->r2 != 0) {
-        MEM_W(kProcOwner, ctx->r2) = 0;
+        MEM_W(GameProcess::owner, ctx->r2) = 0;
     }
     StackFrame<0x18, 0>::leave(rdram, ctx);
 }
@@ -225,10 +224,10 @@ ZRV_FUNC void func_8000EF28(uint8_t* rdram, zrv_context* ctx) { set_up_side(rdra
 // word table at a0.
 ZRV_FUNC void func_8000F098(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
-    ctx->r8 = MEM_W(kProcOwner, MEM_W(0, process_current));
+    ctx->r8 = MEM_W(GameProcess::owner, MEM_W(0, process_current));
     ctx->r4 = MEM_W(0, ADD32(S32(ctx->r4), MEM_HU(0x38, ctx->r8) * 4));
     func_80002AD8(rdram, ctx);
-    ctx->r8 = MEM_W(kProcOwner, MEM_W(0, process_current));
+    ctx->r8 = MEM_W(GameProcess::owner, MEM_W(0, process_current));
     MEM_H(0x40, ctx->r8) = S32(ctx->r2);
     StackFrame<0x18, 0>::leave(rdram, ctx);
 }

@@ -118,10 +118,10 @@ void find_entering(uint8_t* rdram, zrv_context* ctx) {
         return;
     }
     MEM_W(kFound, p) = found;
-    if (MEM_HU(kProcWaitTag, found) != kSelecting) {
+    if (MEM_HU(GameProcess::wait_tag, found) != kSelecting) {
         return;
     }
-    MEM_W(kFoundRecord, p) = MEM_W(kProcSavedParamTable, found);
+    MEM_W(kFoundRecord, p) = MEM_W(GameProcess::saved_param_table, found);
     if (MEM_W(kValue, p) == MEM_HU(0, MEM_W(kFoundRecord, p)) && (MEM_W(0, input_p2) & MEM_W(kMask, p)) != 0) {
         call2(rdram, ctx, func_8006D3B4, found, kSelectionResume);
     }
@@ -234,7 +234,7 @@ ZRV_FUNC void func_800371C0(uint8_t* rdram, zrv_context* ctx) {
     ctx->r16 = ctx->r5 & 0xFFFF;
     for (;;) {
         MEM_W(0, frame_routine) = 0;
-        MEM_HU(kProcKind, current_process(rdram)) = kFlowProcess;
+        MEM_HU(GameProcess::kind, current_process(rdram)) = kFlowProcess;
         if (ctx->r16 == 0) {
             MEM_HU(0, rounds_since_entry_p1) = 0;
             MEM_HU(0, side_counter_p1) = 0;

@@ -76,7 +76,7 @@ void after_round(uint8_t* rdram, zrv_context* ctx) {
 // Match start: the flow process is 7, phase 4, the entering players play,
 // and a one-player match uses a continue (never below 0).
 ZRV_FUNC void func_800372EC(uint8_t* rdram, zrv_context* ctx) {
-    MEM_HU(kProcKind, current_process(rdram)) = kFlowProcess;
+    MEM_HU(GameProcess::kind, current_process(rdram)) = kFlowProcess;
     MEM_HU(0, game_state) = 4;
     func_80031314(rdram, ctx);
     func_80039784(rdram, ctx);
@@ -250,7 +250,7 @@ ZRV_FUNC void func_80038688(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_80038744(uint8_t* rdram, zrv_context* ctx) {
     const int32_t flow = current_process(rdram);
     MEM_W(kGroupMember, flow) &= 0x7F;
-    MEM_W(kProcAttached, flow) += 1;
+    MEM_W(GameProcess::attached, flow) += 1;
     const int32_t group = MEM_W(kGroupMember, flow);
-    ctx->r2 = MEM_HU(2 * MEM_W(kProcAttached, flow), MEM_W(4 * group, group_lists));
+    ctx->r2 = MEM_HU(2 * MEM_W(GameProcess::attached, flow), MEM_W(4 * group, group_lists));
 }

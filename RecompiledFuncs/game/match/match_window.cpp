@@ -78,9 +78,9 @@ ZRV_FUNC void func_8003A424(uint8_t* rdram, zrv_context* ctx) {
     const int32_t left = 0x10;
     MEM_HU(left, ctx->r29) = uint16_t(ctx->r4);
     for (;;) {
-        MEM_HU(kProcWaitTag, current_process(rdram)) = kWindowMark;
+        MEM_HU(GameProcess::wait_tag, current_process(rdram)) = kWindowMark;
         sleep_ticks(rdram, ctx, 1);
-        MEM_HU(kProcWaitTag, current_process(rdram)) = 0;
+        MEM_HU(GameProcess::wait_tag, current_process(rdram)) = 0;
         if (MEM_H(0, sequence_cue) != 0) {
             ctx->r2 = MEM_HU(left, ctx->r29);
             break;

@@ -62,7 +62,7 @@ ZRV_FUNC void func_8003A17C(uint8_t* rdram, zrv_context* ctx) {
         ctx->r2 = entry;
         return;
     }
-    MEM_W(kProcAttached, MEM_W(0, process_current)) = 0;
+    MEM_W(GameProcess::attached, MEM_W(0, process_current)) = 0;
     ctx->r2 = MEM_H(0, MEM_W(4 * (entry & 0x7F), group_lists));
 }
 

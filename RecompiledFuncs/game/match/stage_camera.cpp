@@ -84,7 +84,7 @@ void run_for_ever(uint8_t* rdram, zrv_context* ctx, Step step) {
 ZRV_FUNC void func_8000AF50(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     run_for_ever(rdram, ctx, [](uint8_t* rdram, zrv_context* ctx) {
-        ctx->r4 = MEM_H(kProcAnim + 2, current_block(rdram));
+        ctx->r4 = MEM_H(GameProcess::anim_cursor + 2, current_block(rdram));
         func_8000AFBC(rdram, ctx);
     });
 }
@@ -185,7 +185,7 @@ ZRV_FUNC void func_8000B600(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     for (;;) {
         ctx->r8 = current_block(rdram);
-        ctx->r9 = MEM_HU(kProcActionCode, MEM_W(kBlkWatched, ctx->r8));
+        ctx->r9 = MEM_HU(GameProcess::action_code, MEM_W(kBlkWatched, ctx->r8));
         if (U32(ctx->r9) != U32(MEM_W(kBlkWatchedCode, ctx->r8))) {
             restart_current_process(rdram, ctx, int32_t(0x8000B20C));
             return;

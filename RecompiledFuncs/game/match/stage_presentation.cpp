@@ -50,7 +50,7 @@ inline void link_first_list(uint8_t* rdram, zrv_context* ctx, gpr object) {
 // The stream of `block` set to script 0 of the first table of `object`.
 inline void first_script(uint8_t* rdram, gpr block, gpr object) {
     const gpr base = MEM_W(0x58, object);
-    MEM_W(kProcAnim, block) = ADD32(base, MEM_W(0, base));
+    MEM_W(GameProcess::anim_cursor, block) = ADD32(base, MEM_W(0, base));
 }
 
 // One coordinate of a map's origin as its selector applies it.
@@ -103,8 +103,8 @@ void spawn_sprites(uint8_t* rdram, zrv_context* ctx) {
         ctx->r5 = S64(int32_t(0x8000AE80));
         func_8005A380(rdram, ctx);
         if (ctx->r2 != 0) {
-            MEM_W(kProcOwner, ctx->r2) = S32(ctx->r20);
-            MEM_W(kProcAnim, ctx->r2) = S32(ctx->r21);
+            MEM_W(GameProcess::owner, ctx->r2) = S32(ctx->r20);
+            MEM_W(GameProcess::anim_cursor, ctx->r2) = S32(ctx->r21);
             MEM_W(kBlkParam, ctx->r2) = S32(DropMirror ? ctx->r19 & 0x7FFF : ctx->r19);
         }
     }
@@ -259,7 +259,7 @@ ZRV_FUNC void func_80009F94(uint8_t* rdram, zrv_context* ctx) {
         MEM_W(0x14, ctx->r18) = S32(ctx->r19 << 16);
         sleep_frames(rdram, ctx, 1);
     }
-    ctx->r4 = MEM_HU(kProcKind, current_block(rdram));
+    ctx->r4 = MEM_HU(GameProcess::kind, current_block(rdram));
     ctx->r5 = 0xFFFF;
     func_8005A570(rdram, ctx);
     ctx->r4 = kCameraKind;
@@ -299,12 +299,12 @@ ZRV_FUNC void func_8000A70C(uint8_t* rdram, zrv_context* ctx) {
     ctx->r4 = MEM_W(kBlkDescriptor1, current_block(rdram));
     func_8000A66C(rdram, ctx);
     ctx->r16 = ctx->r2;
-    MEM_W(kProcOwner, current_block(rdram)) = S32(ctx->r16);
+    MEM_W(GameProcess::owner, current_block(rdram)) = S32(ctx->r16);
     ctx->r4 = MEM_W(kBlkDescriptor2, current_block(rdram));
     func_8000A66C(rdram, ctx);
     ctx->r17 = ctx->r2;
     MEM_W(kBlkSecond, current_block(rdram)) = S32(ctx->r17);
-    MEM_W(kProcAnim, current_block(rdram)) = kRampScript;
+    MEM_W(GameProcess::anim_cursor, current_block(rdram)) = kRampScript;
     ctx->r4 = 10;
     func_8000E13C(rdram, ctx);
     ctx->r18 = 13926;  // value
@@ -343,7 +343,7 @@ ZRV_FUNC void func_8000A7E4(uint8_t* rdram, zrv_context* ctx) {
         ctx->r5 = ctx->r17;
         func_8005A380(rdram, ctx);
         if (ctx->r2 != 0) {
-            MEM_W(kProcAnim, ctx->r2) = MEM_W(0, ADD32(kActorScripts, S32(ctx->r19 << 2)));
+            MEM_W(GameProcess::anim_cursor, ctx->r2) = MEM_W(0, ADD32(kActorScripts, S32(ctx->r19 << 2)));
             MEM_W(kBlkSecond, ctx->r2) = S32(ctx->r18);
         }
         ctx->r19 = ADD32(ctx->r19, 1);
@@ -412,7 +412,7 @@ ZRV_FUNC void func_8000AC10(uint8_t* rdram, zrv_context* ctx) {
     }
     ctx->r4 = ctx->r16;
     func_8006E4DC(rdram, ctx);
-    MEM_W(0x0C, MEM_W(kProcOwner, current_block(rdram))) = S32(ctx->r2);
+    MEM_W(0x0C, MEM_W(GameProcess::owner, current_block(rdram))) = S32(ctx->r2);
     Frame::leave(rdram, ctx);
 }
 
@@ -424,7 +424,7 @@ ZRV_FUNC void func_8000ACA0(uint8_t* rdram, zrv_context* ctx) {
     ctx->r4 = MEM_W(kBlkSecond, current_block(rdram));
     func_8006DBC8(rdram, ctx);
     ctx->r16 = ctx->r2;
-    MEM_W(kProcOwner, current_block(rdram)) = S32(ctx->r16);
+    MEM_W(GameProcess::owner, current_block(rdram)) = S32(ctx->r16);
     MEM_W(0x14, ctx->r16) = S32(MEM_H(0, view_x) << 16);
     link_first_list(rdram, ctx, ctx->r16);
     Frame::leave(rdram, ctx);
@@ -434,7 +434,7 @@ ZRV_FUNC void func_8000ACA0(uint8_t* rdram, zrv_context* ctx) {
 // since the last move (kept at +0x438) added so that it stays in view.
 ZRV_FUNC void func_8000AD78(uint8_t* rdram, zrv_context* ctx) {
     ctx->r8 = current_block(rdram);
-    ctx->r9 = MEM_W(kProcOwner, ctx->r8);
+    ctx->r9 = MEM_W(GameProcess::owner, ctx->r8);
     ctx->r10 = S32(MEM_H(0, view_x) << 16);
     MEM_W(0x14, ctx->r9) = ADD32(ADD32(MEM_W(0x14, ctx->r9), MEM_W(0x0C, ctx->r9)),
                                  SUB32(ctx->r10, MEM_W(0x438, ctx->r8)));
@@ -445,7 +445,7 @@ ZRV_FUNC void func_8000AD78(uint8_t* rdram, zrv_context* ctx) {
 // since the last move (kept at +0x43C).
 ZRV_FUNC void func_8000ADD0(uint8_t* rdram, zrv_context* ctx) {
     ctx->r8 = current_block(rdram);
-    ctx->r9 = MEM_W(kProcOwner, ctx->r8);
+    ctx->r9 = MEM_W(GameProcess::owner, ctx->r8);
     ctx->r10 = MEM_W(0, view_y);
     MEM_W(0x18, ctx->r9) = ADD32(ADD32(MEM_W(0x18, ctx->r9), MEM_W(0x10, ctx->r9)),
                                  SUB32(ctx->r10, MEM_W(0x43C, ctx->r8)));
@@ -494,7 +494,7 @@ ZRV_FUNC void func_8000CCCC(uint8_t* rdram, zrv_context* ctx) {
     func_8006DBC8(rdram, ctx);
     ctx->r16 = ctx->r2;
     link_first_list(rdram, ctx, ctx->r16);
-    MEM_W(kProcOwner, current_block(rdram)) = S32(ctx->r16);
+    MEM_W(GameProcess::owner, current_block(rdram)) = S32(ctx->r16);
     first_script(rdram, current_block(rdram), ctx->r16);
     ctx->r4 = 1;
     func_8000E59C(rdram, ctx);
@@ -508,7 +508,7 @@ ZRV_FUNC void func_8000CCCC(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_8000CEB8(uint8_t* rdram, zrv_context* ctx) {
     using Frame = StackFrame<0x18, 0>;
     Frame::enter(rdram, ctx);
-    ctx->r5 = MEM_W(kProcOwner, current_block(rdram));
+    ctx->r5 = MEM_W(GameProcess::owner, current_block(rdram));
     ctx->r4 = MEM_W(0x58, ctx->r5);
     func_8006D5DC(rdram, ctx);
     ctx->r8 = current_block(rdram);
@@ -520,7 +520,7 @@ ZRV_FUNC void func_8000CEB8(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_8000CF40(uint8_t* rdram, zrv_context* ctx) {
     using Frame = StackFrame<0x18, 0>;
     Frame::enter(rdram, ctx);
-    ctx->r5 = MEM_W(kProcAttached, current_block(rdram));
+    ctx->r5 = MEM_W(GameProcess::attached, current_block(rdram));
     ctx->r4 = MEM_W(0x58, ctx->r5);
     func_8006D5DC(rdram, ctx);
     Frame::leave(rdram, ctx);
@@ -556,7 +556,7 @@ ZRV_FUNC void func_8000CFC8(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_8000E770(uint8_t* rdram, zrv_context* ctx) {
     using Frame = StackFrame<0x18, 0>;
     Frame::enter(rdram, ctx);
-    ctx->r5 = MEM_W(kProcOwner, current_block(rdram));
+    ctx->r5 = MEM_W(GameProcess::owner, current_block(rdram));
     ctx->r8 = MEM_W(0x58, ctx->r5);
     ctx->r9 = S32(MEM_H(0x38, ctx->r5) << 2);
     ctx->r4 = ADD32(ctx->r8, MEM_W(0, ADD32(ctx->r8, ctx->r9)));

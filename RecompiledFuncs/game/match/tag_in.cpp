@@ -33,7 +33,7 @@ constexpr uint16_t kSecondMember = 0x100;
 constexpr uint16_t kThirdMember = 0x400;
 
 int32_t own_object(uint8_t* rdram) {
-    return MEM_W(kProcOwner, current_process(rdram));
+    return MEM_W(GameProcess::owner, current_process(rdram));
 }
 
 }  // namespace
@@ -134,17 +134,17 @@ ZRV_FUNC void func_800394D4(uint8_t* rdram, zrv_context* ctx) {
     Frame::enter(rdram, ctx);
     ctx->r16 = ctx->r4;
     const int32_t old = S32(ctx->r16);
-    call3(rdram, ctx, func_8000ED20, S32(ctx->r5), 0, MEM_W(0x5C, MEM_W(kProcOwner, old)));
+    call3(rdram, ctx, func_8000ED20, S32(ctx->r5), 0, MEM_W(0x5C, MEM_W(GameProcess::owner, old)));
     ctx->r17 = ctx->r2;
     ctx->r18 = MEM_H(0, view_x);
     const int32_t flow = current_process(rdram);
-    MEM_W(kProcOpponentProcess, flow) = old;
-    MEM_W(kProcOpponent, flow) = MEM_W(kProcOwner, old);
-    MEM_HU(kProcControlBits, old) |= kBeingReplaced;
+    MEM_W(GameProcess::opponent_process, flow) = old;
+    MEM_W(GameProcess::opponent, flow) = MEM_W(GameProcess::owner, old);
+    MEM_HU(GameProcess::control_bits, old) |= kBeingReplaced;
     call2(rdram, ctx, func_8006D730, 0, knocked_out_entry);
     const int32_t object = S32(ctx->r17), camera = S32(ctx->r18);
     int32_t x = camera, speed = kEntrySpeed;
-    if (MEM_H(0x14, MEM_W(kProcOpponent, old)) - camera < 159) {
+    if (MEM_H(0x14, MEM_W(GameProcess::opponent, old)) - camera < 159) {
         x = camera + 319;
         speed = -kEntrySpeed;
         call1(rdram, ctx, func_8000E374, object);
@@ -157,18 +157,18 @@ ZRV_FUNC void func_800394D4(uint8_t* rdram, zrv_context* ctx) {
     call3(rdram, ctx, func_80082AE8, ADD32(S32(ctx->r19), 0x3B8), 0, 84);
     const int32_t np = S32(ctx->r19);
     MEM_W(kWork, current_process(rdram)) = np;
-    MEM_W(kProcAttached, np) = 0;
-    MEM_HU(kProcControlBits, np) |= kSecondMember;
-    if (MEM_HU(kProcControlBits, old) & kSecondMember) {
-        MEM_HU(kProcControlBits, np) |= kThirdMember;
+    MEM_W(GameProcess::attached, np) = 0;
+    MEM_HU(GameProcess::control_bits, np) |= kSecondMember;
+    if (MEM_HU(GameProcess::control_bits, old) & kSecondMember) {
+        MEM_HU(GameProcess::control_bits, np) |= kThirdMember;
     }
-    MEM_W(kProcOpponent, np) = MEM_W(kProcOpponent, old);
-    MEM_W(kProcOpponentProcess, np) = MEM_W(kProcOpponentProcess, old);
-    MEM_W(kProcInputPtr, np) = MEM_W(kProcInputPtr, old);
-    MEM_HU(kProcControlBits, old) |= kBeingReplaced;
-    MEM_HU(0x30, object) = MEM_HU(0x30, MEM_W(kProcOwner, old));
+    MEM_W(GameProcess::opponent, np) = MEM_W(GameProcess::opponent, old);
+    MEM_W(GameProcess::opponent_process, np) = MEM_W(GameProcess::opponent_process, old);
+    MEM_W(GameProcess::input_ptr, np) = MEM_W(GameProcess::input_ptr, old);
+    MEM_HU(GameProcess::control_bits, old) |= kBeingReplaced;
+    MEM_HU(0x30, object) = MEM_HU(0x30, MEM_W(GameProcess::owner, old));
     MEM_W(kReplaced, np) = old;
-    MEM_W(kReplacedObject, np) = MEM_W(kProcOwner, old);
+    MEM_W(kReplacedObject, np) = MEM_W(GameProcess::owner, old);
     ctx->r2 = np;
     Frame::leave(rdram, ctx);
 }

@@ -78,9 +78,9 @@ void team_loop(uint8_t* rdram, zrv_context* ctx, int members) {
         }
         const bool first_lost = r == 1;
         const int32_t process = MEM_W(0, first_lost ? fighter_process_p1 : fighter_process_p2);
-        const bool on_second = (MEM_HU(kProcControlBits, process) & kSecondMember) != 0;
+        const bool on_second = (MEM_HU(GameProcess::control_bits, process) & kSecondMember) != 0;
         const uint16_t last = members == 2 ? kSecondMember : kThirdMember;
-        if (MEM_HU(kProcControlBits, process) & last) {
+        if (MEM_HU(GameProcess::control_bits, process) & last) {
             break;
         }
         const bool third = members == 3 && on_second;
@@ -93,7 +93,7 @@ void team_loop(uint8_t* rdram, zrv_context* ctx, int members) {
         MEM_H(6, text_style) = 120;
         call2(rdram, ctx, func_80004790, kMessageFormat, message);
         call2(rdram, ctx, func_800394D4, process, MEM_HU(0, member));
-        MEM_HU(kProcControlBits, S32(ctx->r2)) |= kControlPlayer;
+        MEM_HU(GameProcess::control_bits, S32(ctx->r2)) |= kControlPlayer;
         call1(rdram, ctx, func_80039434, first_lost ? player_health_p1 : player_health_p2);
         call2(rdram, ctx, func_8006D45C, kNewTextTag, 0xFFFF);
         func_80038C94(rdram, ctx);

@@ -22,10 +22,10 @@ inline constexpr int32_t kKeep = 0x3CC;
 inline constexpr int32_t kFirstPiece = 0x3D0;
 
 inline gpr self(uint8_t* rdram) { return MEM_W(0, data::process_current); }
-inline gpr object(uint8_t* rdram) { return MEM_W(kProcOwner, self(rdram)); }
-inline void set_object(uint8_t* rdram, gpr o) { MEM_W(kProcOwner, self(rdram)) = S32(o); }
-inline gpr opponent(uint8_t* rdram) { return MEM_W(kProcOpponent, self(rdram)); }
-inline gpr opponent_process(uint8_t* rdram) { return MEM_W(kProcOpponentProcess, self(rdram)); }
+inline gpr object(uint8_t* rdram) { return MEM_W(data::GameProcess::owner, self(rdram)); }
+inline void set_object(uint8_t* rdram, gpr o) { MEM_W(data::GameProcess::owner, self(rdram)) = S32(o); }
+inline gpr opponent(uint8_t* rdram) { return MEM_W(data::GameProcess::opponent, self(rdram)); }
+inline gpr opponent_process(uint8_t* rdram) { return MEM_W(data::GameProcess::opponent_process, self(rdram)); }
 
 inline void sleep(uint8_t* rdram, zrv_context* ctx, int32_t n) { call1(rdram, ctx, func_8005A88C, n); }
 inline void animation(uint8_t* rdram, zrv_context* ctx, int32_t half, int32_t n) {
@@ -87,8 +87,8 @@ inline void floor_placement(uint8_t* rdram, zrv_context* ctx) { func_8001A08C(rd
 // The opponent's object and process given to a new process.
 inline void link(uint8_t* rdram, gpr process) {
     if (process != 0) {
-        MEM_W(kProcOpponent, process) = S32(opponent(rdram));
-        MEM_W(kProcOpponentProcess, process) = S32(opponent_process(rdram));
+        MEM_W(data::GameProcess::opponent, process) = S32(opponent(rdram));
+        MEM_W(data::GameProcess::opponent_process, process) = S32(opponent_process(rdram));
     }
 }
 // v0 of starting a process of `id` at `entry`.
@@ -114,7 +114,7 @@ inline void load_file(uint8_t* rdram, zrv_context* ctx, int32_t n) {
 // becomes the process's object. v0 = the copy.
 inline gpr copy_from_script(uint8_t* rdram, zrv_context* ctx) {
     const gpr o = object(rdram);
-    const gpr frame = ADD32(MEM_W(0x58, o), MEM_W(0, MEM_W(kProcAnim, self(rdram))));
+    const gpr frame = ADD32(MEM_W(0x58, o), MEM_W(0, MEM_W(data::GameProcess::anim_cursor, self(rdram))));
     steps::effect_from_frame(rdram, ctx, o, frame);
     return ctx->r2;
 }

@@ -21,11 +21,6 @@ constexpr int32_t kProcTickCountdown = 0x3F4;
 constexpr int32_t kProcGuardHalf = 0x404;
 constexpr int32_t kProcNextGuardLimit = 0x430;
 constexpr int32_t kProcPause = 0x440;
-constexpr int32_t kObjGravity = 0x08;
-constexpr int32_t kObjVy = 0x10;
-constexpr int32_t kObjY = 0x18;
-constexpr int32_t kObjFlagsWord = 0x24;
-constexpr int32_t kObjCharacterId = 0x38;
 constexpr int32_t kAirStamps = int32_t(0x80156AAC);
 constexpr int32_t kFirstButtons = int32_t(0x8012C670);
 constexpr int32_t kSecondButtons = int32_t(0x8012C680);
@@ -35,7 +30,7 @@ constexpr int32_t kGravity = 0x6CCC;
 // the floor.
 void fall(uint8_t* rdram, zrv_context* ctx, int32_t gravity) {
     MEM_W(kProcFlightHook, current(rdram)) = 0;
-    MEM_W(kObjGravity, own_object(rdram)) = gravity;
+    MEM_W(GameObject::accel_y, own_object(rdram)) = gravity;
     ctx->r4 = own_object(rdram);
     func_8006ED94(rdram, ctx);
 }
@@ -56,8 +51,8 @@ void attack(uint8_t* rdram, zrv_context* ctx, bool voice_first, int32_t state, i
         func_80004FE4(rdram, ctx);
     }
     ctx->r8 = current(rdram);
-    MEM_H(kProcActionCode, ctx->r8) = state;
-    MEM_H(kProcMoveSlot, ctx->r8) = move;
+    MEM_H(GameProcess::action_code, ctx->r8) = state;
+    MEM_H(GameProcess::move_slot, ctx->r8) = move;
     MEM_W(kProcNextGuardLimit, ctx->r8) = 4;
     ctx->r4 = move;
     ctx->r5 = limit;
@@ -80,7 +75,7 @@ ZRV_FUNC void func_800764A4(uint8_t* rdram, zrv_context* ctx) {
         ctx->r4 = 8;
         func_80076830(rdram, ctx);
         set_state(rdram, 1545);
-        MEM_W(kProcAnim, current(rdram)) = ADD32(MEM_W(kProcAnim, current(rdram)), 4);
+        MEM_W(GameProcess::anim_cursor, current(rdram)) = ADD32(MEM_W(GameProcess::anim_cursor, current(rdram)), 4);
         fall(rdram, ctx, 0xBE66);
     }
     func_80076E48(rdram, ctx);
@@ -130,7 +125,7 @@ ZRV_FUNC void func_800767C0(uint8_t* rdram, zrv_context* ctx) {
     }
     StackFrame<0x18, 0>::enter(rdram, ctx);
     ctx->r4 = S64(kAirStamps);
-    ctx->r5 = MEM_W(kProcOpponent, current(rdram));
+    ctx->r5 = MEM_W(GameProcess::opponent, current(rdram));
     func_8006D010(rdram, ctx);
     StackFrame<0x18, 0>::leave(rdram, ctx);
 }
@@ -172,7 +167,7 @@ ZRV_FUNC void func_80076830(uint8_t* rdram, zrv_context* ctx) {
         return;
     }
     // The side's button offset is kept in s2 across the sleeps.
-    ctx->r18 = MEM_W(kProcOwner, current(rdram)) == MEM_W(0, fighter_object_p1) ? 0 : 2;
+    ctx->r18 = MEM_W(GameProcess::owner, current(rdram)) == MEM_W(0, fighter_object_p1) ? 0 : 2;
     ctx->r17 = SUB32(ctx->r16, 4);
     if (S32(ctx->r17) <= 0) {
         ctx->r17 = 1;
@@ -231,10 +226,10 @@ ZRV_FUNC void func_80076A40(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     ctx->r8 = current(rdram);
     if (MEM_W(kProcGuardCopy, ctx->r8) == 0) {
-        ctx->r9 = MEM_W(kProcOpponent, ctx->r8);
-        MEM_W(kObjFlagsWord, ctx->r9) = MEM_W(kObjFlagsWord, ctx->r9) | 0x4;
+        ctx->r9 = MEM_W(GameProcess::opponent, ctx->r8);
+        MEM_W(GameObject::flags, ctx->r9) = MEM_W(GameObject::flags, ctx->r9) | 0x4;
     }
-    MEM_H(kObjY, own_object(rdram)) = MEM_H(kProcFloor, ctx->r8);
+    MEM_H(GameObject::pos_y, own_object(rdram)) = MEM_H(GameProcess::floor, ctx->r8);
     func_8006D9E8(rdram, ctx);
     ctx->r4 = own_object(rdram);
     func_8000E374(rdram, ctx);
@@ -254,7 +249,7 @@ ZRV_FUNC void func_80076ABC(uint8_t* rdram, zrv_context* ctx) {
     ctx->r16 = U32(ctx->r4) & 0xFFFF;
     ctx->r17 = U32(ctx->r5) & 0xFFFF;
     ctx->r8 = current(rdram);
-    MEM_W(kObjGravity, own_object(rdram)) = S32(ctx->r7);
+    MEM_W(GameObject::accel_y, own_object(rdram)) = S32(ctx->r7);
     MEM_W(kProcGuardLimit, ctx->r8) = MEM_W(kProcNextGuardLimit, ctx->r8);
     ctx->r4 = ctx->r6;
     func_8000E13C(rdram, ctx);
@@ -265,9 +260,9 @@ ZRV_FUNC void func_80076ABC(uint8_t* rdram, zrv_context* ctx) {
         sleep(rdram, ctx, 1);
         func_8000E184(rdram, ctx);
         ctx->r8 = current(rdram);
-        if (MEM_W(0, MEM_W(kProcAnim, ctx->r8)) == 0 &&
-            U32(MEM_HU(kProcGuardHalf, MEM_W(kProcOpponentProcess, ctx->r8))) < U32(MEM_W(kProcGuardLimit, ctx->r8))) {
-            ctx->r9 = MEM_W(0, ADD32(cpu_move_tables, MEM_HU(kObjCharacterId, own_object(rdram)) * 4));
+        if (MEM_W(0, MEM_W(GameProcess::anim_cursor, ctx->r8)) == 0 &&
+            U32(MEM_HU(kProcGuardHalf, MEM_W(GameProcess::opponent_process, ctx->r8))) < U32(MEM_W(kProcGuardLimit, ctx->r8))) {
+            ctx->r9 = MEM_W(0, ADD32(cpu_move_tables, MEM_HU(GameObject::character, own_object(rdram)) * 4));
             ctx->r4 = MEM_W(0, ADD32(ctx->r9, U32(ctx->r16) * 4));
             ctx->r5 = 0;
             func_8003E620(rdram, ctx);
@@ -278,7 +273,7 @@ ZRV_FUNC void func_80076ABC(uint8_t* rdram, zrv_context* ctx) {
         }
         ctx->r17 = ADD32(ctx->r17, -1) & 0xFFFF;
         if (ctx->r17 == 0) {
-            MEM_W(kProcAnim, current(rdram)) = ADD32(MEM_W(kProcAnim, current(rdram)), 4);
+            MEM_W(GameProcess::anim_cursor, current(rdram)) = ADD32(MEM_W(GameProcess::anim_cursor, current(rdram)), 4);
             set_state(rdram, 1290);
             MEM_W(kProcFlightHook, current(rdram)) = 0;
             ctx->r4 = own_object(rdram);
@@ -288,12 +283,12 @@ ZRV_FUNC void func_80076ABC(uint8_t* rdram, zrv_context* ctx) {
             return;
         }
         ctx->r8 = own_object(rdram);
-        if (S32(MEM_W(kObjVy, ctx->r8)) < 0 || MEM_H(kObjY, ctx->r8) < MEM_H(kProcFloor, current(rdram))) {
+        if (S32(MEM_W(GameObject::vel_y, ctx->r8)) < 0 || MEM_H(GameObject::pos_y, ctx->r8) < MEM_H(GameProcess::floor, current(rdram))) {
             continue;
         }
         ctx->r4 = ctx->r8;
         func_8003DB54(rdram, ctx);
-        MEM_H(kObjY, own_object(rdram)) = MEM_H(kProcFloor, current(rdram));
+        MEM_H(GameObject::pos_y, own_object(rdram)) = MEM_H(GameProcess::floor, current(rdram));
         ctx->r2 = kNo;
         Frame::leave(rdram, ctx);
         return;

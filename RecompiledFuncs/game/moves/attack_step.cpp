@@ -11,14 +11,7 @@ using namespace recompiled::game::data;
 
 namespace {
 
-constexpr int32_t kObjX = 0x14;
-constexpr int32_t kObjY = 0x18;
-constexpr int32_t kObjId = 0x30;
-constexpr int32_t kObjCharacter = 0x38;
 constexpr int32_t kObjColour = 0x42;
-constexpr int32_t kObjHeight = 0x48;
-constexpr int32_t kObjWidth = 0x4A;
-constexpr int32_t kObjDrawFlags = 0x50;
 constexpr int32_t kCharScripts = int32_t(0x800A8F28);  // word per character
 constexpr int32_t kDebugBoxes = int32_t(0x8014C390);
 constexpr uint32_t kBoxId = 0x800;
@@ -32,7 +25,7 @@ constexpr uint32_t kFightMode = 2;
 ZRV_FUNC void func_8005CC80(uint8_t* rdram, zrv_context* ctx) {
     using Frame = StackFrame<0x28, 3>;
     Frame::enter(rdram, ctx);
-    ctx->r16 = MEM_W(kProcOwner, MEM_W(0, process_current));
+    ctx->r16 = MEM_W(GameProcess::owner, MEM_W(0, process_current));
     ctx->r4 = ctx->r16;
     func_80050420(rdram, ctx);
     ctx->r17 = S32(ctx->r16) == MEM_W(0, fighter_object_p1) ? MEM_HU(0, script_mode_p1) : MEM_HU(0, script_mode_p2);
@@ -44,14 +37,14 @@ ZRV_FUNC void func_8005CC80(uint8_t* rdram, zrv_context* ctx) {
     MEM_W(0x14, ctx->r29) = 14;
     func_8003F298(rdram, ctx);
     ctx->r18 = ctx->r2;
-    ctx->r8 = MEM_W(0, ADD32(kCharScripts, S32(MEM_HU(kObjCharacter, ctx->r16) << 2)));
+    ctx->r8 = MEM_W(0, ADD32(kCharScripts, S32(MEM_HU(GameObject::character, ctx->r16) << 2)));
     if (ctx->r8 != 0 && MEM_H(0, script_block) == 0 && ctx->r17 != 0) {
         ctx->r16 = ctx->r8;
         func_8003E170(rdram, ctx);
         ctx->r4 = ctx->r16;
         func_8005CFBC(rdram, ctx);
     }
-    MEM_H(kProcActionCode, MEM_W(0, process_current)) = 0x601;
+    MEM_H(GameProcess::action_code, MEM_W(0, process_current)) = 0x601;
     if (U32(ctx->r18) == 0x8000) {
         ctx->r4 = 15;
         func_8005A88C(rdram, ctx);
@@ -80,13 +73,13 @@ ZRV_FUNC void func_8005B8C0(uint8_t* rdram, zrv_context* ctx) {
         }
         func_80001208(rdram, ctx);
         if (ctx->r2 != 0) {
-            MEM_H(kObjId, ctx->r2) = kBoxId;
-            MEM_H(kObjY, ctx->r2) = MEM_H(0, ctx->r16);
-            MEM_H(kObjHeight, ctx->r2) = S32(abs32(SUB32(MEM_H(0, ctx->r16), MEM_H(0, ctx->r17))));
-            MEM_H(kObjX, ctx->r2) = MEM_H(2, ctx->r16);
-            MEM_H(kObjWidth, ctx->r2) = S32(abs32(SUB32(MEM_H(2, ctx->r16), MEM_H(2, ctx->r17))));
-            MEM_H(kObjDrawFlags, ctx->r2) = S32(MEM_HU(kObjDrawFlags, ctx->r2) | 0x3);
-            MEM_H(kObjDrawFlags, ctx->r2) = S32(MEM_HU(kObjDrawFlags, ctx->r2) | 0x8000);
+            MEM_H(GameObject::id, ctx->r2) = kBoxId;
+            MEM_H(GameObject::pos_y, ctx->r2) = MEM_H(0, ctx->r16);
+            MEM_H(GameObject::frame_height, ctx->r2) = S32(abs32(SUB32(MEM_H(0, ctx->r16), MEM_H(0, ctx->r17))));
+            MEM_H(GameObject::pos_x, ctx->r2) = MEM_H(2, ctx->r16);
+            MEM_H(GameObject::frame_width, ctx->r2) = S32(abs32(SUB32(MEM_H(2, ctx->r16), MEM_H(2, ctx->r17))));
+            MEM_H(GameObject::draw_flags, ctx->r2) = S32(MEM_HU(GameObject::draw_flags, ctx->r2) | 0x3);
+            MEM_H(GameObject::draw_flags, ctx->r2) = S32(MEM_HU(GameObject::draw_flags, ctx->r2) | 0x8000);
             MEM_H(kObjColour, ctx->r2) = ctx->r18 != 0 ? 0xF800 : 0x3C;
             ctx->r4 = ctx->r2;
             ctx->r5 = S64(text_list);

@@ -28,7 +28,7 @@ constexpr int32_t kYes = 0x8000;
 constexpr int32_t kNo = 0x4000;
 
 inline gpr current(uint8_t* rdram) { return MEM_W(0, process_current); }
-inline gpr own_object(uint8_t* rdram) { return MEM_W(kProcOwner, current(rdram)); }
+inline gpr own_object(uint8_t* rdram) { return MEM_W(GameProcess::owner, current(rdram)); }
 inline bool suspended(uint8_t* rdram) { return MEM_HU(0, kSuspendA) != 0 || MEM_HU(0, kSuspendB) != 0; }
 
 }  // namespace
@@ -165,7 +165,7 @@ ZRV_FUNC void func_8003F5BC(uint8_t* rdram, zrv_context* ctx) {
 // and +0x438.
 ZRV_FUNC void func_8003F640(uint8_t* rdram, zrv_context* ctx) {
     ctx->r8 = current(rdram);
-    ctx->r9 = MEM_W(kProcOwner, ctx->r8) == MEM_W(0, fighter_object_p1) ? 0 : 1;
+    ctx->r9 = MEM_W(GameProcess::owner, ctx->r8) == MEM_W(0, fighter_object_p1) ? 0 : 1;
     MEM_W(kBlkDashCounter, ctx->r8) = kCounters[ctx->r9];
     MEM_W(kBlkDashTimer, ctx->r8) = kTimers[ctx->r9];
 }

@@ -22,17 +22,7 @@ constexpr int32_t kProcBounceSound = 0x420;
 constexpr int32_t kProcBounceSoundLow = 0x422;
 constexpr int32_t kProcBombCount = 0x42C;
 constexpr int32_t kProcArc = 0x444;  // throws: 1 = high arc; bomb: life counter
-constexpr int32_t kObjVx = 0x0C;
-constexpr int32_t kObjVy = 0x10;
-constexpr int32_t kObjX = 0x14;
-constexpr int32_t kObjY = 0x18;
-constexpr int32_t kObjPriority = 0x1C;
-constexpr int32_t kObjFlags = 0x24;
 constexpr int32_t kObjKind = 0x30;
-constexpr int32_t kObjFrame = 0x3C;
-constexpr int32_t kObjDisplay = 0x50;
-constexpr int32_t kObjTable = 0x58;
-constexpr int32_t kObjGraphics = 0x5C;
 constexpr int32_t kBombKind = 36;
 constexpr int32_t kAfterImageKind = 269;
 constexpr int32_t kDashScript = int32_t(0x800CC7A4);
@@ -98,7 +88,7 @@ ZRV_FUNC void func_8007B1D4(uint8_t* rdram, zrv_context* ctx) {
     // The walk starts at the list head word itself, tested as a record.
     MEM_W(kProcBombCount, current(rdram)) = 0;
     for (gpr p = S64(process_active_list); p != 0; p = MEM_W(0, p)) {
-        if (MEM_HU(kProcKind, p) == kBombKind) {
+        if (MEM_HU(GameProcess::kind, p) == kBombKind) {
             MEM_W(kProcBombCount, current(rdram)) = ADD32(MEM_W(kProcBombCount, current(rdram)), 1);
         }
     }
@@ -112,11 +102,11 @@ ZRV_FUNC void func_8007B1D4(uint8_t* rdram, zrv_context* ctx) {
     }
     if (!blocked) {
         select_animation(rdram, ctx, 1, 4);
-        MEM_W(kProcArc, current(rdram)) = MEM_W(kProcAnim, current(rdram));
+        MEM_W(kProcArc, current(rdram)) = MEM_W(GameProcess::anim_cursor, current(rdram));
         ctx->r4 = own_object(rdram);
         func_8007F9E8(rdram, ctx);
         const gpr bomb = ctx->r2;
-        MEM_H(kObjPriority, bomb) = 81;
+        MEM_H(GameObject::sort_key, bomb) = 81;
         to_draw_list(rdram, ctx, bomb);
         move_by(rdram, ctx, bomb, 0, 34);
         spawn_driver(rdram, ctx, S32(ctx->r16));
@@ -147,7 +137,7 @@ ZRV_FUNC void func_8007BBB8(uint8_t* rdram, zrv_context* ctx) {
 // v0 = the speed (16.16) that covers the horizontal distance to the
 // opponent in 32 ticks; the life counter +0x444 = 32.
 ZRV_FUNC void func_8007BEE0(uint8_t* rdram, zrv_context* ctx) {
-    const int32_t d = MEM_H(kObjX, opponent_object(rdram)) - MEM_H(kObjX, own_object(rdram));
+    const int32_t d = MEM_H(GameObject::pos_x, opponent_object(rdram)) - MEM_H(GameObject::pos_x, own_object(rdram));
     const uint32_t distance = uint32_t(d < 0 ? -d : d) & 0xFFFF;
     const int32_t scaled = int32_t(distance << 16);
     ctx->r2 = (scaled < 0 ? scaled + 31 : scaled) >> 5;
@@ -160,13 +150,13 @@ ZRV_FUNC void func_8007BBE0(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x20, 2>::enter(rdram, ctx);
     ctx->r17 = ctx->r4;
     ctx->r16 = own_object(rdram);
-    MEM_H(kProcKind, current(rdram)) = kBombKind;
+    MEM_H(GameProcess::kind, current(rdram)) = kBombKind;
     // The push's frame delay is replaced right after.
     push(rdram, ctx, ctx->r16, S32(ctx->r17), 3);
     MEM_H(kProcLanding, current(rdram)) = MEM_H(0, floor_y) - 17;
     frame_delay(rdram, ctx, 3);
     select_animation(rdram, ctx, 1, 4);
-    MEM_W(kObjVy, ctx->r16) = 0;
+    MEM_W(GameObject::vel_y, ctx->r16) = 0;
     call1(rdram, ctx, func_8007BCC4, S32(ctx->r16));
     call2(rdram, ctx, func_8007BC84, S32(ctx->r16), -0x44000);
     call2(rdram, ctx, func_8007BC84, S32(ctx->r16), -167116);
@@ -177,8 +167,8 @@ ZRV_FUNC void func_8007BBE0(uint8_t* rdram, zrv_context* ctx) {
 // speed, the life counter doubled, then the fall.
 ZRV_FUNC void func_8007BC84(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
-    MEM_W(kObjVy, ctx->r4) = S32(ctx->r5);
-    MEM_W(kObjVx, ctx->r4) = S32(MEM_W(kObjVx, ctx->r4)) >> 1;
+    MEM_W(GameObject::vel_y, ctx->r4) = S32(ctx->r5);
+    MEM_W(GameObject::vel_x, ctx->r4) = S32(MEM_W(GameObject::vel_x, ctx->r4)) >> 1;
     ctx->r8 = current(rdram);
     MEM_W(kProcArc, ctx->r8) = S32(U32(MEM_W(kProcArc, ctx->r8)) << 1);
     func_8007BCC4(rdram, ctx);
@@ -196,8 +186,8 @@ ZRV_FUNC void func_8007BCC4(uint8_t* rdram, zrv_context* ctx) {
         anim_tick(rdram, ctx);
         ctx->r8 = current(rdram);
         MEM_W(kProcArc, ctx->r8) = ADD32(MEM_W(kProcArc, ctx->r8), -1);
-        MEM_W(kObjVy, ctx->r16) = ADD32(MEM_W(kObjVy, ctx->r16), kBombGravity);
-    } while (S32(MEM_W(kObjVy, ctx->r16)) < 0 || MEM_H(kObjY, ctx->r16) < MEM_H(kProcLanding, current(rdram)));
+        MEM_W(GameObject::vel_y, ctx->r16) = ADD32(MEM_W(GameObject::vel_y, ctx->r16), kBombGravity);
+    } while (S32(MEM_W(GameObject::vel_y, ctx->r16)) < 0 || MEM_H(GameObject::pos_y, ctx->r16) < MEM_H(kProcLanding, current(rdram)));
     ctx->r8 = current(rdram);
     MEM_W(kProcBounceSound, ctx->r8) = 8;
     MEM_W(kProcToggle, ctx->r8) = S32(U32(MEM_W(kProcToggle, ctx->r8)) ^ 1);
@@ -231,8 +221,8 @@ ZRV_FUNC void func_8007BD90(uint8_t* rdram, zrv_context* ctx) {
     if (U32(ctx->r2) != kYes) {
         helper(rdram, ctx, 10);
         own_sound(rdram, ctx, 10);
-        MEM_W(kObjFlags, ctx->r16) = S32((U32(MEM_W(kObjFlags, ctx->r16)) & ~0x10u) | 0x20u);
-        MEM_H(kObjCharacterNumber, ctx->r16) = 8;
+        MEM_W(GameObject::flags, ctx->r16) = S32((U32(MEM_W(GameObject::flags, ctx->r16)) & ~0x10u) | 0x20u);
+        MEM_H(GameObject::character, ctx->r16) = 8;
         // Each tick: the test, then a wait.
         for (ctx->r17 = 0; S32(ctx->r17) < 5; ctx->r17 = ADD32(ctx->r17, 1)) {
             ctx->r4 = move_entry(rdram, ctx->r16, 21 * 4);
@@ -298,14 +288,14 @@ ZRV_FUNC void func_8007B5C4(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_8007B360(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x20, 2>::enter(rdram, ctx);
     ctx->r16 = ctx->r4;
-    ctx->r17 = MEM_W(kProcAnim, current(rdram));
+    ctx->r17 = MEM_W(GameProcess::anim_cursor, current(rdram));
     call1(rdram, ctx, func_8000D0B4, 0);
     ctx->r4 = ctx->r16;
     func_8007F9E8(rdram, ctx);
     ctx->r16 = ctx->r2;
     move_by(rdram, ctx, ctx->r16, 25, 27);
     to_draw_list(rdram, ctx, ctx->r16);
-    MEM_W(kProcAnim, current(rdram)) = S32(ctx->r17);
+    MEM_W(GameProcess::anim_cursor, current(rdram)) = S32(ctx->r17);
     spawn_driver(rdram, ctx, kThrownObject);
     StackFrame<0x20, 2>::leave(rdram, ctx);
 }
@@ -315,8 +305,8 @@ ZRV_FUNC void func_8007B360(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_8007B710(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 1>::enter(rdram, ctx);
     ctx->r16 = own_object(rdram);
-    MEM_W(kObjVy, ctx->r16) = MEM_W(kProcArc, current(rdram)) != 0 ? -334233 : -167116;
-    MEM_W(kProcTickHook, current(rdram)) = kThrownGravity;
+    MEM_W(GameObject::vel_y, ctx->r16) = MEM_W(kProcArc, current(rdram)) != 0 ? -334233 : -167116;
+    MEM_W(GameProcess::tick_hook, current(rdram)) = kThrownGravity;
     push(rdram, ctx, ctx->r16, 419430, 4);
     fly(rdram, ctx, ctx->r16, 16, kThrownGravity);
     call3(rdram, ctx, func_8007B7F4, S32(ctx->r16), 0, 0);
@@ -327,7 +317,7 @@ ZRV_FUNC void func_8007B710(uint8_t* rdram, zrv_context* ctx) {
 // Per tick: the thrown object's gravity.
 ZRV_FUNC void func_8007B7D4(uint8_t* rdram, zrv_context* ctx) {
     ctx->r8 = own_object(rdram);
-    MEM_W(kObjVy, ctx->r8) = ADD32(MEM_W(kObjVy, ctx->r8), kThrowGravity);
+    MEM_W(GameObject::vel_y, ctx->r8) = ADD32(MEM_W(GameObject::vel_y, ctx->r8), kThrowGravity);
 }
 
 // ---- The dash ----
@@ -351,10 +341,10 @@ ZRV_FUNC void func_8007B880(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_8007B900(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 1>::enter(rdram, ctx);
     ctx->r16 = own_object(rdram);
-    MEM_W(kObjFlags, ctx->r16) = S32(((U32(MEM_W(kObjFlags, ctx->r16)) & ~0x10u) | 0x20u) & ~0x2u);
-    MEM_W(kProcAnim, current(rdram)) = kDashScript;
-    MEM_W(kObjGraphics, ctx->r16) = spark_image_word;
-    MEM_W(kObjTable, ctx->r16) = 0;
+    MEM_W(GameObject::flags, ctx->r16) = S32(((U32(MEM_W(GameObject::flags, ctx->r16)) & ~0x10u) | 0x20u) & ~0x2u);
+    MEM_W(GameProcess::anim_cursor, current(rdram)) = kDashScript;
+    MEM_W(GameObject::create_param, ctx->r16) = spark_image_word;
+    MEM_W(GameObject::anim_base, ctx->r16) = 0;
     call2(rdram, ctx, func_8006D5DC, spark_image_word, S32(ctx->r16));
     set_state(rdram, 23);
     move_by(rdram, ctx, ctx->r16, 38, 40);
@@ -381,15 +371,15 @@ ZRV_FUNC void func_8007BA5C(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x20, 2>::enter(rdram, ctx);
     ctx->r16 = own_object(rdram);
     MEM_W(kProcArc, current(rdram)) = S32(ctx->r16);
-    ctx->r17 = pieces::object_from_frame(rdram, ctx, MEM_W(kObjFrame, ctx->r16), spark_image_word,
-                                         MEM_W(kObjTable, ctx->r16));
+    ctx->r17 = pieces::object_from_frame(rdram, ctx, MEM_W(GameObject::frame, ctx->r16), spark_image_word,
+                                         MEM_W(GameObject::anim_base, ctx->r16));
     call2(rdram, ctx, func_8006E02C, S32(ctx->r17), S32(ctx->r16));
-    MEM_H(kObjDisplay, ctx->r17) = MEM_HU(kObjDisplay, ctx->r17) | 0xBF01;
-    MEM_H(kObjPriority, ctx->r17) = 1;
+    MEM_H(GameObject::draw_flags, ctx->r17) = MEM_HU(GameObject::draw_flags, ctx->r17) | 0xBF01;
+    MEM_H(GameObject::sort_key, ctx->r17) = 1;
     to_draw_list(rdram, ctx, ctx->r17);
     call1(rdram, ctx, func_8000E20C, S32(ctx->r17));
     sleep(rdram, ctx, 2);
-    MEM_H(kObjPriority, ctx->r17) = 0;
+    MEM_H(GameObject::sort_key, ctx->r17) = 0;
     run_at(rdram, ctx, 2);
     remove_sprite(rdram, ctx, ctx->r17);
     func_8005A69C(rdram, ctx);

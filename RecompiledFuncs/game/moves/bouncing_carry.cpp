@@ -1,10 +1,12 @@
 // The bouncing carry: the fighter seizes the opponent and bounces with it
 // across the floor seven times, each bounce higher and faster, then drops
 // it; and the hook that lets a companion follow the fighter's speeds.
+#include "game/common/game_data.h"
 #include "game/moves/action_steps.h"
 
 using namespace recompiled::game;
 using namespace recompiled::game::act;
+using namespace recompiled::game::data;
 
 namespace {
 
@@ -30,7 +32,7 @@ ZRV_FUNC void func_8001B23C(uint8_t* rdram, zrv_context* ctx) {
     helper(rdram, ctx, 24);
     pieces::set_flags(rdram, object(rdram), 0, 0x100);
     sleep(rdram, ctx, 8);
-    MEM_H(0x18, object(rdram)) = MEM_H(kProcFloor, self(rdram));
+    MEM_H(0x18, object(rdram)) = MEM_H(GameProcess::floor, self(rdram));
     idle(rdram, ctx);
 }
 
@@ -74,14 +76,14 @@ ZRV_FUNC void func_8001B338(uint8_t* rdram, zrv_context* ctx) {
             MEM_W(0x10, ctx->r16) = MEM_W(0x10, f);
             sleep(rdram, ctx, 1);
             f = object(rdram);
-        } while (!(MEM_H(kProcFloor, self(rdram)) < MEM_H(0x18, f) && SIGNED(S32(MEM_W(0x10, f))) > 0));
+        } while (!(MEM_H(GameProcess::floor, self(rdram)) < MEM_H(0x18, f) && SIGNED(S32(MEM_W(0x10, f))) > 0));
         sound(rdram, ctx, 129);
         ctx->r20 = ADD32(ctx->r20, S32(ctx->r20) >> 1);
         ctx->r19 = ADD32(ctx->r19, S32(ctx->r19) >> 2);
     }
     opponent_runs(rdram, ctx, int32_t(0x8001B23C));
     stop(rdram, ctx, object(rdram));
-    MEM_H(0x18, object(rdram)) = MEM_H(kProcFloor, self(rdram));
+    MEM_H(0x18, object(rdram)) = MEM_H(GameProcess::floor, self(rdram));
     func_80026FC4(rdram, ctx);
     restart_base(rdram, ctx);
 }

@@ -15,8 +15,6 @@ using namespace recompiled::game::data;
 namespace {
 
 constexpr int32_t kProcTicksLeft = 0x444;
-constexpr int32_t kObjPriority = 0x1C;
-constexpr int32_t kObjSide = 0x30;
 constexpr int32_t kHazardStamps = int32_t(0x80156ABC);
 constexpr uint32_t kStunned = 0x507;
 constexpr uint32_t kReacting = 0x628;
@@ -30,7 +28,7 @@ constexpr int32_t kAirToss = int32_t(0x8007893C);
 // The tossed object's process with the fighter as its own object.
 void spawn_toss(uint8_t* rdram, zrv_context* ctx, int32_t routine) {
     spawn_driver(rdram, ctx, routine);
-    MEM_W(kProcOwner, ctx->r2) = own_object(rdram);
+    MEM_W(GameProcess::owner, ctx->r2) = own_object(rdram);
 }
 
 }  // namespace
@@ -81,7 +79,7 @@ ZRV_FUNC void func_80078498(uint8_t* rdram, zrv_context* ctx) {
     own_sound(rdram, ctx, 14);
     play_set1(rdram, ctx, 3, 16);
     spawn_driver(rdram, ctx, kHazardWatch);
-    MEM_H(kProcKind, ctx->r2) = MEM_HU(kObjSide, own_object(rdram)) == 2 ? 0x807 : 0x707;
+    MEM_H(GameProcess::kind, ctx->r2) = MEM_HU(GameObject::id, own_object(rdram)) == 2 ? 0x807 : 0x707;
     stamp(rdram, ctx, kHazardStamps);
     wind_down(rdram, ctx, 32);
     end_action(rdram, ctx);
@@ -94,7 +92,7 @@ ZRV_FUNC void func_80078538(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 1>::enter(rdram, ctx);
     set_state(rdram, 0);
     ctx->r16 = own_object(rdram);
-    MEM_H(kObjPriority, ctx->r16) = 78;
+    MEM_H(GameObject::sort_key, ctx->r16) = 78;
     select_segment(rdram, ctx, 1, 16, 3);
     play_to_end(rdram, ctx, 3);
     MEM_W(kProcTicksLeft, current(rdram)) = 80;
@@ -125,13 +123,13 @@ ZRV_FUNC void func_80078688(uint8_t* rdram, zrv_context* ctx) {
     ctx->r16 = opponent_process(rdram);
     ctx->r4 = own_object(rdram);
     func_8000DEE4(rdram, ctx);
-    MEM_W(kProcBudget, ctx->r16) = S32(ctx->r2);
+    MEM_W(GameProcess::budget, ctx->r16) = S32(ctx->r2);
     ctx->r4 = own_object(rdram);
     func_8000DF14(rdram, ctx);
-    MEM_W(kProcParamTable, ctx->r16) = S32(ctx->r2);
+    MEM_W(GameProcess::param_table, ctx->r16) = S32(ctx->r2);
     do {
         sleep(rdram, ctx, 6);
-    } while (MEM_HU(kProcActionCode, ctx->r16) == kReacting);
+    } while (MEM_HU(GameProcess::action_code, ctx->r16) == kReacting);
     restart_current_process(rdram, ctx, kHazardClose);
 }
 
@@ -214,11 +212,11 @@ ZRV_FUNC void func_80078984(uint8_t* rdram, zrv_context* ctx) {
     ctx->r4 = own_object(rdram);
     func_8007F9E8(rdram, ctx);
     ctx->r16 = ctx->r2;
-    MEM_W(kProcOwner, current(rdram)) = S32(ctx->r16);
+    MEM_W(GameProcess::owner, current(rdram)) = S32(ctx->r16);
     move_by(rdram, ctx, ctx->r16, S32(ctx->r17), S32(ctx->r18));
     to_draw_list(rdram, ctx, ctx->r16);
     push(rdram, ctx, ctx->r16, 0x8CCCC, 4);
-    MEM_W(kProcBudget, current(rdram)) = 3;
+    MEM_W(GameProcess::budget, current(rdram)) = 3;
     fly(rdram, ctx, ctx->r16, 23);
     stop_object(rdram, ctx->r16);
     ctx->r4 = 21;

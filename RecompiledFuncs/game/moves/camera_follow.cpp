@@ -23,7 +23,7 @@ ZRV_FUNC void func_80046EEC(uint8_t* rdram, zrv_context* ctx) {
     ctx->r4 = kCameraProcess;
     func_8006CA1C(rdram, ctx);
     ctx->r8 = MEM_W(0, process_current);
-    MEM_W(kProcCameraTarget, ctx->r2) = MEM_W(kProcOpponent, ctx->r8);
+    MEM_W(kProcCameraTarget, ctx->r2) = MEM_W(GameProcess::opponent, ctx->r8);
     MEM_W(kProcCameraMover, ctx->r2) = S32(ctx->r8);
     ctx->r4 = ctx->r2;
     ctx->r5 = ctx->r16;

@@ -18,9 +18,6 @@ constexpr int32_t kProcDropVy = 0x424;
 constexpr int32_t kProcDropGravity = 0x428;
 constexpr int32_t kProcCounter = 0x440;
 constexpr int32_t kProcTicks = 0x444;
-constexpr int32_t kObjGravity = 0x08;
-constexpr int32_t kObjVy = 0x10;
-constexpr int32_t kObjFlagsWord = 0x24;
 constexpr int32_t kRushStamps = int32_t(0x80156AB4);
 constexpr int32_t kRushFollowUp = int32_t(0x80046150);
 constexpr int32_t kBounceOff = int32_t(0x800461CC);
@@ -32,7 +29,7 @@ void flight_start(uint8_t* rdram, zrv_context* ctx, int32_t code) {
     set_state(rdram, code);
     start_action(rdram, ctx);
     own_sound(rdram, ctx, 4);
-    MEM_W(kObjFlagsWord, own_object(rdram)) = MEM_W(kObjFlagsWord, own_object(rdram)) | 0x0008;
+    MEM_W(GameObject::flags, own_object(rdram)) = MEM_W(GameObject::flags, own_object(rdram)) | 0x0008;
 }
 
 // The hit ending of both flights: the arc of (h, v) for a clean or a
@@ -54,15 +51,15 @@ void flight_hit(uint8_t* rdram, zrv_context* ctx, int32_t clean_h, int32_t clean
 // ground level, the landing and the end of the move.
 void flight_descent(uint8_t* rdram, zrv_context* ctx) {
     set_state(rdram, 0x62D);
-    MEM_W(kObjGravity, own_object(rdram)) = 0x14666;
+    MEM_W(GameObject::accel_y, own_object(rdram)) = 0x14666;
     do {
         sleep(rdram, ctx, 1);
         ctx->r4 = own_object(rdram);
         func_80045B60(rdram, ctx);
         anim_tick(rdram, ctx);
-    } while (S32(MEM_W(kObjVy, own_object(rdram))) < 0);
+    } while (S32(MEM_W(GameObject::vel_y, own_object(rdram))) < 0);
     side_speed(rdram, ctx, own_object(rdram), 0);
-    MEM_W(kObjGravity, own_object(rdram)) = 0x4400;
+    MEM_W(GameObject::accel_y, own_object(rdram)) = 0x4400;
     own_arc(rdram, ctx, kKeep, kKeep, kKeep, 2);
     func_80076D70(rdram, ctx);
 }
@@ -90,8 +87,8 @@ ZRV_FUNC void func_800458AC(uint8_t* rdram, zrv_context* ctx) {
     ctx->r16 = own_object(rdram);
     func_8006CDCC(rdram, ctx);
     toward(rdram, ctx, U32(ctx->r2) == kNo ? 0x59999 : 0x73333);
-    MEM_W(kObjVy, ctx->r16) = -0x28CCC;
-    MEM_W(kObjGravity, ctx->r16) = -0xD999;
+    MEM_W(GameObject::vel_y, ctx->r16) = -0x28CCC;
+    MEM_W(GameObject::accel_y, ctx->r16) = -0xD999;
     move_by(rdram, ctx, ctx->r16, 0, 14);
     select_past_first(rdram, ctx, 0, 26);
     frame_ticks(rdram, ctx, 3);
@@ -130,8 +127,8 @@ ZRV_FUNC void func_80045B88(uint8_t* rdram, zrv_context* ctx) {
     func_80046EEC(rdram, ctx);
     ctx->r17 = random_speed(rdram, ctx, 500, 0xA6666);  // s
     side_speed(rdram, ctx, ctx->r16, S32(ctx->r17));
-    MEM_W(kObjVy, ctx->r16) = random_speed(rdram, ctx, 400, 0x88000);
-    MEM_W(kObjGravity, ctx->r16) = 0;
+    MEM_W(GameObject::vel_y, ctx->r16) = random_speed(rdram, ctx, 400, 0x88000);
+    MEM_W(GameObject::accel_y, ctx->r16) = 0;
     ctx->r4 = 30;
     func_8006E490(rdram, ctx);
     MEM_W(kProcTicks, current(rdram)) = ADD32(ctx->r2, 29);
@@ -143,13 +140,13 @@ ZRV_FUNC void func_80045B88(uint8_t* rdram, zrv_context* ctx) {
             ctx->r17 = SUB32(0, ctx->r17);
             side_speed(rdram, ctx, ctx->r16, S32(ctx->r17));
         }
-        const int32_t band = S32(MEM_HU(kProcFloor, current(rdram))) + 48;
+        const int32_t band = S32(MEM_HU(GameProcess::floor, current(rdram))) + 48;
         if (MEM_H(0x18, ctx->r16) > band) {
             MEM_H(0x18, ctx->r16) = band;
-            MEM_W(kObjVy, ctx->r16) = -S32(MEM_W(kObjVy, ctx->r16));
+            MEM_W(GameObject::vel_y, ctx->r16) = -S32(MEM_W(GameObject::vel_y, ctx->r16));
         }
         if (MEM_H(0x18, ctx->r16) < MEM_H(0, view_y)) {
-            MEM_W(kObjVy, ctx->r16) = -S32(MEM_W(kObjVy, ctx->r16));
+            MEM_W(GameObject::vel_y, ctx->r16) = -S32(MEM_W(GameObject::vel_y, ctx->r16));
         }
         hit_test(rdram, ctx, 19);
         if (connected(ctx)) {
@@ -225,7 +222,7 @@ ZRV_FUNC void func_80046150(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 1>::enter(rdram, ctx);
     ctx->r16 = own_object(rdram);
     clear_motion(rdram, ctx, ctx->r16);
-    MEM_H(0x18, ctx->r16) = MEM_H(kProcFloor, current(rdram));
+    MEM_H(0x18, ctx->r16) = MEM_H(GameProcess::floor, current(rdram));
     face_opponent(rdram, ctx);
     stamp(rdram, ctx, kRushStamps);
     func_8003DC90(rdram, ctx);
@@ -246,14 +243,14 @@ ZRV_FUNC void func_800461CC(uint8_t* rdram, zrv_context* ctx) {
     face_opponent(rdram, ctx);
     MEM_W(0x18, ctx->r16) = MEM_W(kProcTicks, current(rdram));
     select_past_first(rdram, ctx, 0, 26);
-    MEM_W(kObjVy, ctx->r16) = -0x95999;
-    MEM_W(kObjGravity, ctx->r16) = 0x5199;
+    MEM_W(GameObject::vel_y, ctx->r16) = -0x95999;
+    MEM_W(GameObject::accel_y, ctx->r16) = 0x5199;
     frame_ticks(rdram, ctx, 2);
     away(rdram, ctx, 0x8000);
     do {
         sleep(rdram, ctx, 1);
         anim_tick(rdram, ctx);
-    } while (MEM_H(0x18, ctx->r16) > S32(MEM_HU(kProcFloor, current(rdram))));
+    } while (MEM_H(0x18, ctx->r16) > S32(MEM_HU(GameProcess::floor, current(rdram))));
     own_arc(rdram, ctx, kKeep, kKeep, kKeep, 2);
     func_80076D70(rdram, ctx);
 }
@@ -271,10 +268,10 @@ ZRV_FUNC void func_800462DC(uint8_t* rdram, zrv_context* ctx) {
     own_sound(rdram, ctx, 7);
     select_animation(rdram, ctx, 0, 18);
     show_frame(rdram, ctx);
-    MEM_W(kObjVy, ctx->r16) = 0x44000;
+    MEM_W(GameObject::vel_y, ctx->r16) = 0x44000;
     sleep(rdram, ctx, 1);
     while (MEM_H(0x18, ctx->r16) <= S32(ctx->r17) + 212) {
-        MEM_W(kObjVy, ctx->r16) = ADD32(MEM_W(kObjVy, ctx->r16), 0x5199);
+        MEM_W(GameObject::vel_y, ctx->r16) = ADD32(MEM_W(GameObject::vel_y, ctx->r16), 0x5199);
         sleep(rdram, ctx, 1);
     }
     func_8006D9E8(rdram, ctx);
@@ -285,7 +282,7 @@ ZRV_FUNC void func_800462DC(uint8_t* rdram, zrv_context* ctx) {
     select_animation(rdram, ctx, 0, 25);
     func_8000D244(rdram, ctx);
     show_frame(rdram, ctx);
-    MEM_W(kProcTickHook, current(rdram)) = kDropHook;
+    MEM_W(GameProcess::tick_hook, current(rdram)) = kDropHook;
     toward(rdram, ctx, 0x33333);
     arc(rdram, ctx, ctx->r16, kKeep, kKeep, 0x8800, 0xFFF);
     ctx->r4 = 3;

@@ -31,7 +31,7 @@ void rise_and_approach(uint8_t* rdram, zrv_context* ctx, int32_t rise, int32_t r
     do {
         sleep(rdram, ctx, 1);
         func_8000E184(rdram, ctx);
-    } while (int32_t(MEM_H(kProcFloor, self(rdram))) - int32_t(MEM_H(0x18, object(rdram))) < rise);
+    } while (int32_t(MEM_H(GameProcess::floor, self(rdram))) - int32_t(MEM_H(0x18, object(rdram))) < rise);
     stop(rdram, ctx, object(rdram));
     do {
         sleep(rdram, ctx, 1);
@@ -92,7 +92,7 @@ ZRV_FUNC void func_80018D94(uint8_t* rdram, zrv_context* ctx) {
     func_800053E4(rdram, ctx);
     push_away(rdram, ctx, self(rdram), object(rdram), 0xF3333);
     MEM_W(0x0C, object(rdram)) = MEM_W(0, side(rdram, object(rdram)) == 0 ? fighter_speed_p1 : fighter_speed_p2);
-    MEM_W(kProcTickHook, self(rdram)) = 0;
+    MEM_W(GameProcess::tick_hook, self(rdram)) = 0;
     leap(rdram, ctx, object(rdram), 13, int32_t(0xFFF93334), 0x5199, 4, 30);
     func_80058BA0(rdram, ctx);
     call2(rdram, ctx, func_80058C78, 3, 1);
@@ -194,7 +194,7 @@ ZRV_FUNC void func_8001925C(uint8_t* rdram, zrv_context* ctx) {
     push_self_toward(rdram, ctx, 0x19999);
     run(rdram, ctx, 5);
     hold_opponent(rdram, ctx);
-    MEM_H(0x18, object(rdram)) = MEM_H(kProcFloor, self(rdram));
+    MEM_H(0x18, object(rdram)) = MEM_H(GameProcess::floor, self(rdram));
     put_base_back(rdram, ctx);
     close_and_restart(rdram, ctx);
 }
@@ -309,8 +309,8 @@ ZRV_FUNC void func_80019520(uint8_t* rdram, zrv_context* ctx) {
     call1(rdram, ctx, func_80019D48, 27);
     const gpr effect = ctx->r2;
     if (effect != 0) {
-        MEM_W(kProcOpponent, effect) = S32(object(rdram));
-        MEM_W(kProcOpponentProcess, effect) = S32(self(rdram));
+        MEM_W(GameProcess::opponent, effect) = S32(object(rdram));
+        MEM_W(GameProcess::opponent_process, effect) = S32(self(rdram));
     }
     view_shake(rdram, ctx, 8, 12);
     sounds_36_37(rdram, ctx);

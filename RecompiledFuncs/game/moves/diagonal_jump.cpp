@@ -28,7 +28,7 @@ constexpr int32_t kGravity = 0x6CCC;
 constexpr int32_t kYes = 0x8000;
 
 inline gpr current(uint8_t* rdram) { return MEM_W(0, process_current); }
-inline gpr own_object(uint8_t* rdram) { return MEM_W(kProcOwner, current(rdram)); }
+inline gpr own_object(uint8_t* rdram) { return MEM_W(GameProcess::owner, current(rdram)); }
 
 }  // namespace
 
@@ -44,7 +44,7 @@ ZRV_FUNC void func_8003DD84(uint8_t* rdram, zrv_context* ctx) {
     ctx->r18 = ctx->r6;
     ctx->r19 = ctx->r7;
     ctx->r20 = own_object(rdram);
-    MEM_W(kBlkOldCursor, current(rdram)) = MEM_W(kProcAnim, current(rdram));
+    MEM_W(kBlkOldCursor, current(rdram)) = MEM_W(GameProcess::anim_cursor, current(rdram));
     func_8006168C(rdram, ctx);
     ctx->r21 = ctx->r2;  // 0x8000 for characters 30 and 31
     if (ctx->r21 != kYes) {

@@ -13,14 +13,11 @@ using namespace recompiled::game::data;
 
 namespace {
 
-constexpr int32_t kObjGravity = 0x08;
-constexpr int32_t kObjVy = 0x10;
 constexpr int32_t kDiveHook = int32_t(0x800477D4);
 constexpr int32_t kRiseVy = int32_t(0xFFF93334);
 constexpr int32_t kRiseGravity = int32_t(0xFFFF2667);
 constexpr int32_t kProcDiveAttack = 0x420;
 constexpr int32_t kProcStartX = 0x444;
-constexpr int32_t kObjFlagsWord = 0x24;
 constexpr int32_t kDiveFromAboveHook = int32_t(0x8004A8E8);
 constexpr int32_t kCarryHook = int32_t(0x8004AAC8);
 constexpr int32_t kBouncedOpponent = int32_t(0x80055238);
@@ -32,7 +29,7 @@ void climb(uint8_t* rdram, zrv_context* ctx) {
     do {
         sleep(rdram, ctx, 1);
         anim_tick(rdram, ctx);
-    } while (S32(MEM_HU(kProcFloor, current(rdram))) - MEM_H(0x18, ctx->r16) < 197);
+    } while (S32(MEM_HU(GameProcess::floor, current(rdram))) - MEM_H(0x18, ctx->r16) < 197);
 }
 
 // The hold countdown set as the carried dive's ending does (s1 = 1).
@@ -48,9 +45,9 @@ void carried_countdown(uint8_t* rdram, zrv_context* ctx, int32_t value) {
 // against characters 30 and 31. Never returns.
 // Reading: the carried dive's countdown of 0 comes before either end.
 void dive_ending(uint8_t* rdram, zrv_context* ctx) {
-    if (MEM_HU(kProcActionCode, opponent_process(rdram)) != kDownOpponent) {
+    if (MEM_HU(GameProcess::action_code, opponent_process(rdram)) != kDownOpponent) {
         set_state(rdram, 0x20F);
-        MEM_W(kObjFlagsWord, ctx->r16) = MEM_W(kObjFlagsWord, ctx->r16) | 0x0004;
+        MEM_W(GameObject::flags, ctx->r16) = MEM_W(GameObject::flags, ctx->r16) | 0x0004;
         sleep(rdram, ctx, 12);
         show_frame(rdram, ctx);
         sleep(rdram, ctx, 4);
@@ -64,7 +61,7 @@ void dive_ending(uint8_t* rdram, zrv_context* ctx) {
     }
     show_frame(rdram, ctx);
     sleep(rdram, ctx, 4);
-    MEM_W(kObjFlagsWord, ctx->r16) = MEM_W(kObjFlagsWord, ctx->r16) | 0x0080;
+    MEM_W(GameObject::flags, ctx->r16) = MEM_W(GameObject::flags, ctx->r16) | 0x0080;
     ctx->r4 = ctx->r16;
     func_8004AB2C(rdram, ctx);
     carried_countdown(rdram, ctx, 10);
@@ -97,7 +94,7 @@ ZRV_FUNC void func_80047734(uint8_t* rdram, zrv_context* ctx) {
     ctx->r4 = 0;
     func_80004FE4(rdram, ctx);
     own_sound(rdram, ctx, 0);
-    MEM_W(kProcTickHook, current(rdram)) = kDiveHook;
+    MEM_W(GameProcess::tick_hook, current(rdram)) = kDiveHook;
     arc(rdram, ctx, own_object(rdram), int32_t(0xFFF9999A), 0x28CCC, 0x3666, 2, 25);
     func_80076E48(rdram, ctx);
     end_action(rdram, ctx);
@@ -108,7 +105,7 @@ ZRV_FUNC void func_80047734(uint8_t* rdram, zrv_context* ctx) {
 // 6 ticks. Returns while nothing connects.
 ZRV_FUNC void func_800477D4(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x20, 0>::enter(rdram, ctx);
-    if (MEM_W(0, MEM_W(kProcAnim, current(rdram))) != 0) {
+    if (MEM_W(0, MEM_W(GameProcess::anim_cursor, current(rdram))) != 0) {
         StackFrame<0x20, 0>::leave(rdram, ctx);
         return;
     }
@@ -157,23 +154,23 @@ ZRV_FUNC void func_80047918(uint8_t* rdram, zrv_context* ctx) {
     select_animation(rdram, ctx, 1, 0);
     show_frame(rdram, ctx);
     frame_ticks(rdram, ctx, 2);
-    MEM_W(kObjVy, ctx->r16) = kRiseVy;
-    MEM_W(kObjGravity, ctx->r16) = kRiseGravity;
+    MEM_W(GameObject::vel_y, ctx->r16) = kRiseVy;
+    MEM_W(GameObject::accel_y, ctx->r16) = kRiseGravity;
     climb(rdram, ctx);
     if (U32(ctx->r17) == 1) {
         MEM_H(0x18, ctx->r16) = MEM_H(0, floor_y) - 81;
-        MEM_W(kObjVy, ctx->r16) = kRiseVy;
-        MEM_W(kObjGravity, ctx->r16) = kRiseGravity;
+        MEM_W(GameObject::vel_y, ctx->r16) = kRiseVy;
+        MEM_W(GameObject::accel_y, ctx->r16) = kRiseGravity;
         climb(rdram, ctx);
     }
     func_80049910(rdram, ctx);
     face_opponent(rdram, ctx);
     MEM_H(0x18, ctx->r16) = MEM_H(0, floor_y) - 81;
-    MEM_W(kObjGravity, ctx->r16) = 0x6CCC;
-    MEM_W(kObjVy, ctx->r16) = int32_t(0xFFF78000);
+    MEM_W(GameObject::accel_y, ctx->r16) = 0x6CCC;
+    MEM_W(GameObject::vel_y, ctx->r16) = int32_t(0xFFF78000);
     do {
         sleep(rdram, ctx, 1);
-    } while (MEM_H(0x18, ctx->r16) - 13 > S32(MEM_HU(kProcFloor, current(rdram))));
+    } while (MEM_H(0x18, ctx->r16) - 13 > S32(MEM_HU(GameProcess::floor, current(rdram))));
     func_8006CD44(rdram, ctx);
     if (!connected(ctx)) {
         ctx->r4 = S32(MEM_W(0, rng_word)) >= 0 ? 1 : 0;
@@ -185,7 +182,7 @@ ZRV_FUNC void func_80047918(uint8_t* rdram, zrv_context* ctx) {
     func_8003DA3C(rdram, ctx);
     ctx->r4 = 0;
     func_8000D0B4(rdram, ctx);
-    own_arc(rdram, ctx, 0, S32(MEM_W(kObjVy, ctx->r16)), S32(MEM_W(kObjGravity, ctx->r16)), 5);
+    own_arc(rdram, ctx, 0, S32(MEM_W(GameObject::vel_y, ctx->r16)), S32(MEM_W(GameObject::accel_y, ctx->r16)), 5);
     end_action(rdram, ctx);
 }
 
@@ -201,15 +198,15 @@ ZRV_FUNC void func_8004A5FC(uint8_t* rdram, zrv_context* ctx) {
     select_animation(rdram, ctx, 1, 0);
     show_frame(rdram, ctx);
     MEM_W(kProcStartX, current(rdram)) = MEM_W(0x14, opponent_object(rdram));
-    MEM_W(kObjVy, ctx->r16) = kRiseVy;
-    MEM_W(kObjGravity, ctx->r16) = kRiseGravity;
+    MEM_W(GameObject::vel_y, ctx->r16) = kRiseVy;
+    MEM_W(GameObject::accel_y, ctx->r16) = kRiseGravity;
     do {
         sleep(rdram, ctx, 1);
-    } while (S32(MEM_HU(kProcFloor, current(rdram))) - MEM_H(0x18, ctx->r16) < 197);
+    } while (S32(MEM_HU(GameProcess::floor, current(rdram))) - MEM_H(0x18, ctx->r16) < 197);
     MEM_W(0x14, ctx->r16) = MEM_W(kProcStartX, current(rdram));
     select_animation(rdram, ctx, 1, 0);
-    MEM_W(kProcAnim, current(rdram)) = ADD32(MEM_W(kProcAnim, current(rdram)), 8);
-    MEM_W(kProcTickHook, current(rdram)) = kDiveFromAboveHook;
+    MEM_W(GameProcess::anim_cursor, current(rdram)) = ADD32(MEM_W(GameProcess::anim_cursor, current(rdram)), 8);
+    MEM_W(GameProcess::tick_hook, current(rdram)) = kDiveFromAboveHook;
     arc(rdram, ctx, ctx->r16, 0, 0x51999, 0x6CCC, 2);
     func_8004A890(rdram, ctx);
     ctx->r17 = 0;
@@ -268,7 +265,7 @@ ZRV_FUNC void func_8004A8E8(uint8_t* rdram, zrv_context* ctx) {
         return;
     }
     ctx->r16 = own_object(rdram);
-    MEM_W(kProcTickHook, current(rdram)) = kCarryHook;
+    MEM_W(GameProcess::tick_hook, current(rdram)) = kCarryHook;
     arc(rdram, ctx, ctx->r16, 0, kKeep, kKeep, kKeep);
     func_8004A890(rdram, ctx);
     ctx->r17 = 1;
@@ -300,6 +297,6 @@ ZRV_FUNC void func_8004AB2C(uint8_t* rdram, zrv_context* ctx) {
     clear_motion(rdram, ctx, opponent_object(rdram));
     ctx->r8 = opponent_object(rdram);
     MEM_W(0x14, ctx->r8) = MEM_W(0x14, ctx->r16);
-    MEM_H(0x18, ctx->r8) = MEM_H(kProcFloor, opponent_process(rdram));
+    MEM_H(0x18, ctx->r8) = MEM_H(GameProcess::floor, opponent_process(rdram));
     StackFrame<0x18, 1>::leave(rdram, ctx);
 }

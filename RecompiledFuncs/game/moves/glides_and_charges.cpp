@@ -23,10 +23,6 @@ constexpr int32_t kProcStartSign = 0x434;
 constexpr int32_t kProcSign = 0x438;
 constexpr int32_t kProcTarget = 0x440;
 constexpr int32_t kProcScriptStart = 0x440;
-constexpr int32_t kObjGravity = 0x08;
-constexpr int32_t kObjVx = 0x0C;
-constexpr int32_t kObjVy = 0x10;
-constexpr int32_t kObjFlagsWord = 0x24;
 constexpr int32_t kRisingStrikeHook = int32_t(0x80048564);
 
 // 12 x (n / d) with the guest's divide checks.
@@ -76,10 +72,10 @@ ZRV_FUNC void func_8004812C(uint8_t* rdram, zrv_context* ctx) {
         func_8006C9C0(rdram, ctx);
         const int32_t d = S32(ctx->r2) >> 16;
         if (d != 0) {
-            MEM_W(kObjVx, ctx->r16) = twelve_times(dx, d, 0x8004812C);
-            MEM_W(kObjVy, ctx->r16) = twelve_times(dy, d, 0x8004812C);
+            MEM_W(GameObject::vel_x, ctx->r16) = twelve_times(dx, d, 0x8004812C);
+            MEM_W(GameObject::vel_y, ctx->r16) = twelve_times(dy, d, 0x8004812C);
         }
-        side_speed(rdram, ctx, ctx->r16, S32(MEM_W(kObjVx, ctx->r16)));
+        side_speed(rdram, ctx, ctx->r16, S32(MEM_W(GameObject::vel_x, ctx->r16)));
         func_8006CDCC(rdram, ctx);
         if (U32(ctx->r2) == kNo) {
             break;
@@ -113,18 +109,18 @@ ZRV_FUNC void func_80048368(uint8_t* rdram, zrv_context* ctx) {
     select_animation(rdram, ctx, 0, 13);
     func_8000D244(rdram, ctx);
     show_frame(rdram, ctx);
-    MEM_W(kObjVy, ctx->r16) = 0x5F333;
-    MEM_W(kObjGravity, ctx->r16) = 0x9599;
+    MEM_W(GameObject::vel_y, ctx->r16) = 0x5F333;
+    MEM_W(GameObject::accel_y, ctx->r16) = 0x9599;
     do {
         sleep(rdram, ctx, 1);
     } while (MEM_H(0x18, ctx->r16) < MEM_H(0, floor_y));
     func_8006D9E8(rdram, ctx);
     ctx->r8 = current(rdram);
-    MEM_W(kProcOpponentTravel, ctx->r8) = S32(U32(MEM_W(kObjVx, opponent_object(rdram))) << 4) >> 16;
+    MEM_W(kProcOpponentTravel, ctx->r8) = S32(U32(MEM_W(GameObject::vel_x, opponent_object(rdram))) << 4) >> 16;
     move_by(rdram, ctx, ctx->r16, S32(MEM_W(kProcOpponentTravel, ctx->r8)) - 12, 0);
     face_opponent(rdram, ctx);
-    MEM_W(kObjVy, ctx->r16) = int32_t(0xFFF8599A);
-    MEM_W(kObjGravity, ctx->r16) = int32_t(0xFFFFAE67);
+    MEM_W(GameObject::vel_y, ctx->r16) = int32_t(0xFFF8599A);
+    MEM_W(GameObject::accel_y, ctx->r16) = int32_t(0xFFFFAE67);
     MEM_H(0x18, ctx->r16) = MEM_H(0, floor_y);
     select_animation(rdram, ctx, 1, 3);
     frame_ticks(rdram, ctx, 5);
@@ -133,13 +129,13 @@ ZRV_FUNC void func_80048368(uint8_t* rdram, zrv_context* ctx) {
     do {
         sleep(rdram, ctx, 1);
         anim_tick(rdram, ctx);
-        if (MEM_H(0x18, ctx->r16) - S32(MEM_HU(kProcFloor, current(rdram))) <= 40) {
+        if (MEM_H(0x18, ctx->r16) - S32(MEM_HU(GameProcess::floor, current(rdram))) <= 40) {
             func_8004859C(rdram, ctx);
         }
-    } while (MEM_H(0x18, ctx->r16) > S32(MEM_HU(kProcFloor, current(rdram))));
-    MEM_W(kObjGravity, ctx->r16) = MEM_W(kProcGuardedAtConnect, current(rdram)) != 0 ? 0xB000 : 0xF000;
-    MEM_W(kProcTickHook, current(rdram)) = kRisingStrikeHook;
-    arc(rdram, ctx, ctx->r16, 0, kKeep, kKeep, MEM_HU(kProcAnimPeriod, current(rdram)));
+    } while (MEM_H(0x18, ctx->r16) > S32(MEM_HU(GameProcess::floor, current(rdram))));
+    MEM_W(GameObject::accel_y, ctx->r16) = MEM_W(kProcGuardedAtConnect, current(rdram)) != 0 ? 0xB000 : 0xF000;
+    MEM_W(GameProcess::tick_hook, current(rdram)) = kRisingStrikeHook;
+    arc(rdram, ctx, ctx->r16, 0, kKeep, kKeep, MEM_HU(GameProcess::anim_period, current(rdram)));
     func_80076E48(rdram, ctx);
     end_action(rdram, ctx);
 }
@@ -147,7 +143,7 @@ ZRV_FUNC void func_80048368(uint8_t* rdram, zrv_context* ctx) {
 // The burrowing strike's hook: the strike while the fighter still rises.
 ZRV_FUNC void func_80048564(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
-    if (S32(MEM_W(kObjVy, own_object(rdram))) < 0) {
+    if (S32(MEM_W(GameObject::vel_y, own_object(rdram))) < 0) {
         func_8004859C(rdram, ctx);
     }
     StackFrame<0x18, 0>::leave(rdram, ctx);
@@ -175,7 +171,7 @@ ZRV_FUNC void func_80048628(uint8_t* rdram, zrv_context* ctx) {
     ctx->r16 = own_object(rdram);
     start_action(rdram, ctx);
     own_sound(rdram, ctx, 4);
-    MEM_W(kObjFlagsWord, ctx->r16) = MEM_W(kObjFlagsWord, ctx->r16) | 0x0008;
+    MEM_W(GameObject::flags, ctx->r16) = MEM_W(GameObject::flags, ctx->r16) | 0x0008;
     set_state(rdram, 0x20B);
     toward(rdram, ctx, 0x80000);
     move_by(rdram, ctx, ctx->r16, 0, 13);
@@ -196,7 +192,7 @@ ZRV_FUNC void func_80048628(uint8_t* rdram, zrv_context* ctx) {
         ctx->r17 = ADD32(ctx->r17, -1);
     } while (ctx->r17 != 0);
     clear_motion(rdram, ctx, ctx->r16);
-    MEM_H(0x18, ctx->r16) = MEM_H(kProcFloor, current(rdram));
+    MEM_H(0x18, ctx->r16) = MEM_H(GameProcess::floor, current(rdram));
     end_action(rdram, ctx);
 }
 
@@ -210,7 +206,7 @@ ZRV_FUNC void func_80048764(uint8_t* rdram, zrv_context* ctx) {
     ctx->r4 = 6;
     ctx->r5 = 7;
     func_80005708(rdram, ctx);
-    MEM_W(kProcTickHook, current(rdram)) = 0;
+    MEM_W(GameProcess::tick_hook, current(rdram)) = 0;
     arc(rdram, ctx, ctx->r16, guard_flag(rdram) != 0 ? 0xCCCC : 0x40000, int32_t(0xFFF93334), 0x5199, 2);
     func_80076E48(rdram, ctx);
     ctx->r4 = ctx->r16;
@@ -246,7 +242,7 @@ ZRV_FUNC void func_80048868(uint8_t* rdram, zrv_context* ctx) {
     func_8002A820(rdram, ctx);
     MEM_W(0x444, ctx->r2) = S32(ctx->r18);
     ctx->r8 = own_object(rdram);
-    MEM_W(kObjFlagsWord, ctx->r8) = MEM_W(kObjFlagsWord, ctx->r8) & ~0x0010;
+    MEM_W(GameObject::flags, ctx->r8) = MEM_W(GameObject::flags, ctx->r8) & ~0x0010;
     toward(rdram, ctx, 1);
     show_frame(rdram, ctx);
     sleep(rdram, ctx, 2);
@@ -293,7 +289,7 @@ ZRV_FUNC void func_80048A20(uint8_t* rdram, zrv_context* ctx) {
     start_action(rdram, ctx);
     own_sound(rdram, ctx, 3);
     select_animation(rdram, ctx, 1, 2);
-    MEM_W(kProcScriptStart, current(rdram)) = MEM_W(kProcAnim, current(rdram));
+    MEM_W(kProcScriptStart, current(rdram)) = MEM_W(GameProcess::anim_cursor, current(rdram));
     ctx->r4 = 3;
     ctx->r5 = 2;
     func_8000E0C0(rdram, ctx);
@@ -310,12 +306,12 @@ ZRV_FUNC void func_80048A20(uint8_t* rdram, zrv_context* ctx) {
         }
         ctx->r17 = ADD32(ctx->r17, -1);
     } while (ctx->r17 != 0);
-    MEM_W(kProcStartVx, current(rdram)) = MEM_W(kObjVx, ctx->r16);
+    MEM_W(kProcStartVx, current(rdram)) = MEM_W(GameObject::vel_x, ctx->r16);
     ctx->r17 = 16;  // n
     do {
         sleep(rdram, ctx, 1);
         ctx->r8 = current(rdram);
-        MEM_W(kProcVx, ctx->r8) = MEM_W(kObjVx, ctx->r16);
+        MEM_W(kProcVx, ctx->r8) = MEM_W(GameObject::vel_x, ctx->r16);
         MEM_W(kProcSign, ctx->r8) = S32(MEM_W(kProcVx, ctx->r8)) >> 31;
         MEM_W(kProcStartSign, ctx->r8) = S32(MEM_W(kProcStartVx, ctx->r8)) >> 31;
         if (MEM_W(kProcSign, ctx->r8) != MEM_W(kProcStartSign, ctx->r8)) {
@@ -349,7 +345,7 @@ ZRV_FUNC void func_80048BE8(uint8_t* rdram, zrv_context* ctx) {
         set_state(rdram, 0x605);
         clear_motion(rdram, ctx, ctx->r16);
     } else {
-        const int32_t v = S32(MEM_W(kObjVx, ctx->r16));
+        const int32_t v = S32(MEM_W(GameObject::vel_x, ctx->r16));
         if ((v < 0 ? -v : v) > 0x33333) {
             toward(rdram, ctx, 0x33333);
         }

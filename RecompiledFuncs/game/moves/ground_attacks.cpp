@@ -15,8 +15,6 @@ namespace {
 
 constexpr int32_t kProcLastHitBy = 0x400;  // on the opponent: state code of the last attack that hit it
 constexpr int32_t kProcHitResult = 0x420;
-constexpr int32_t kObjY = 0x18;
-constexpr int32_t kObjCharacterId = 0x38;
 constexpr int32_t kModeFlag = int32_t(0x80156A6C);
 constexpr int32_t kStrongStamps = int32_t(0x80156C30);
 
@@ -32,7 +30,7 @@ void finish(uint8_t* rdram, zrv_context* ctx, int32_t state, int32_t ticks) {
     func_800762E0(rdram, ctx);
 }
 void set_move(uint8_t* rdram, int32_t move) {
-    MEM_H(kProcMoveSlot, current(rdram)) = move;
+    MEM_H(GameProcess::move_slot, current(rdram)) = move;
 }
 // The shared hit window (func_8003F298); v0 = 0x8000 on a hit. Needs the
 // caller's frame for the two stack words.
@@ -94,12 +92,12 @@ ZRV_FUNC void func_80074260(uint8_t* rdram, zrv_context* ctx) {
     func_800054A8(rdram, ctx);
     voice0(rdram, ctx);
     bool strong = false;
-    if (MEM_HU(kObjCharacterId, own_object(rdram)) == 26) {
+    if (MEM_HU(GameObject::character, own_object(rdram)) == 26) {
         ctx->r4 = S64(kStrongStamps);
         ctx->r5 = own_object(rdram);
         func_8006D7E0(rdram, ctx);
         strong = S32(ctx->r2) > 80 ||
-                 MEM_HU(kProcLastHitBy, MEM_W(kProcOpponentProcess, current(rdram))) != 261;
+                 MEM_HU(kProcLastHitBy, MEM_W(GameProcess::opponent_process, current(rdram))) != 261;
     }
     if (strong) {
         ctx->r4 = S64(kStrongStamps);
@@ -170,7 +168,7 @@ ZRV_FUNC void func_800745C4(uint8_t* rdram, zrv_context* ctx) {
     set_move(rdram, 8);
     hit_window(rdram, ctx, 0, 2, 270, 11, 1, 8);
     ctx->r8 = ctx->r2;
-    MEM_H(kProcActionCode, current(rdram)) = 1539;
+    MEM_H(GameProcess::action_code, current(rdram)) = 1539;
     if (U32(ctx->r8) != kYes) {
         sleep(rdram, ctx, 10);
     } else if (MEM_HU(0, alt_sound_switch) == 1) {
@@ -181,15 +179,15 @@ ZRV_FUNC void func_800745C4(uint8_t* rdram, zrv_context* ctx) {
     if (MEM_HU(0, round_result) == 0) {
         for (;;) {
             sleep(rdram, ctx, 1);
-            ctx->r8 = MEM_W(kProcOpponentProcess, current(rdram));
-            ctx->r9 = MEM_HU(kProcActionCode, ctx->r8);
-            const int32_t height = SUB32(MEM_H(kProcFloor, ctx->r8), MEM_H(kObjY, MEM_W(kProcOpponent, current(rdram))));
+            ctx->r8 = MEM_W(GameProcess::opponent_process, current(rdram));
+            ctx->r9 = MEM_HU(GameProcess::action_code, ctx->r8);
+            const int32_t height = SUB32(MEM_H(GameProcess::floor, ctx->r8), MEM_H(GameObject::pos_y, MEM_W(GameProcess::opponent, current(rdram))));
             if (ctx->r9 == 1552 || ctx->r9 == 515 || MEM_HU(0, kModeFlag) != 0 || height <= 68) {
                 break;
             }
         }
     }
-    MEM_H(kProcActionCode, current(rdram)) = 1539;
+    MEM_H(GameProcess::action_code, current(rdram)) = 1539;
     ctx->r4 = 4;
     func_8000DB98(rdram, ctx);
     func_8006C3B0(rdram, ctx);

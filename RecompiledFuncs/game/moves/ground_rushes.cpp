@@ -15,7 +15,6 @@ namespace {
 
 constexpr int32_t kProcConnected = 0x3CC;
 constexpr int32_t kProcCounter = 0x440;
-constexpr int32_t kObjFlagsWord = 0x24;
 constexpr int32_t kProcHurt = 0x444;
 constexpr int32_t kRushPalette = int32_t(0x800BFF24);
 constexpr int32_t kRushEndStamps = int32_t(0x80156A48);
@@ -45,7 +44,7 @@ ZRV_FUNC void func_80046538(uint8_t* rdram, zrv_context* ctx) {
     ctx->r4 = kRushPalette;
     ctx->r5 = ctx->r16;
     func_8006D5DC(rdram, ctx);
-    MEM_H(kProcControlBits, current(rdram)) = MEM_HU(kProcControlBits, current(rdram)) | 0x0020;
+    MEM_H(GameProcess::control_bits, current(rdram)) = MEM_HU(GameProcess::control_bits, current(rdram)) | 0x0020;
     own_sound(rdram, ctx, 6);
     ctx->r4 = 48;
     func_8002A820(rdram, ctx);
@@ -210,7 +209,7 @@ ZRV_FUNC void func_800470A0(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 1>::enter(rdram, ctx);
     ctx->r16 = ctx->r4;
     func_8004716C(rdram, ctx);
-    if (MEM_W(0, MEM_W(kProcAnim, current(rdram))) != 0) {
+    if (MEM_W(0, MEM_W(GameProcess::anim_cursor, current(rdram))) != 0) {
         play_to_end(rdram, ctx, 1);
     }
     ctx->r4 = 1;
@@ -241,7 +240,7 @@ ZRV_FUNC void func_8004716C(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 1>::enter(rdram, ctx);
     ctx->r16 = own_object(rdram);
     set_state(rdram, 0x61F);
-    MEM_W(kObjFlagsWord, ctx->r16) = MEM_W(kObjFlagsWord, ctx->r16) | 0x0004;
+    MEM_W(GameObject::flags, ctx->r16) = MEM_W(GameObject::flags, ctx->r16) | 0x0004;
     clear_motion(rdram, ctx, ctx->r16);
     StackFrame<0x18, 1>::leave(rdram, ctx);
 }
@@ -282,7 +281,7 @@ ZRV_FUNC void func_8004A294(uint8_t* rdram, zrv_context* ctx) {
     ctx->r16 = own_object(rdram);
     set_state(rdram, 0x210);
     start_action(rdram, ctx);
-    toward(rdram, ctx, MEM_HU(kObjCharacterNumber, ctx->r16) == 21 ? 0x8CCCC : 0x66666);
+    toward(rdram, ctx, MEM_HU(GameObject::character, ctx->r16) == 21 ? 0x8CCCC : 0x66666);
     select_animation(rdram, ctx, 1, 2);
     frame_ticks(rdram, ctx, 4);
     own_sound(rdram, ctx, 6);
@@ -310,7 +309,7 @@ ZRV_FUNC void func_8004A294(uint8_t* rdram, zrv_context* ctx) {
         }
     } while (ticks_left(rdram, kProcCounter));
     clear_motion(rdram, ctx, ctx->r16);
-    MEM_W(kObjFlagsWord, ctx->r16) = S32((U32(MEM_W(kObjFlagsWord, ctx->r16)) & ~0x0008u) | 0x0004u);
+    MEM_W(GameObject::flags, ctx->r16) = S32((U32(MEM_W(GameObject::flags, ctx->r16)) & ~0x0008u) | 0x0004u);
     set_state(rdram, 0x613);
     sleep(rdram, ctx, 22);
     ctx->r4 = ctx->r16;

@@ -31,7 +31,7 @@ ZRV_FUNC void func_8001C5CC(uint8_t* rdram, zrv_context* ctx) {
     const gpr flasher = helper(rdram, ctx, 20);
     if (flasher != 0) {
         MEM_W(kWord440, flasher) = 1;
-        MEM_W(kProcOwner, flasher) = S32(opponent(rdram));
+        MEM_W(GameProcess::owner, flasher) = S32(opponent(rdram));
     }
     MEM_W(kSoundCountdown, self(rdram)) = 2;
     call1(rdram, ctx, func_80005760, 1);

@@ -1,12 +1,14 @@
 // The leaping strike whose length follows the distance to the opponent,
 // and the low leaping grab that seizes the opponent and carries it along.
 #include "game/common/game_addresses.h"
+#include "game/common/game_data.h"
 #include "game/common/stack_frame.h"
 #include "game/moves/move_steps.h"
 #include "recompiled/funcs.h"
 
 using namespace recompiled::game;
 using namespace recompiled::game::steps;
+using namespace recompiled::game::data;
 
 namespace {
 
@@ -21,8 +23,6 @@ constexpr int32_t kProcVariantIn = 0x444;
 constexpr int32_t kProcLeapTicks = 0x444;
 constexpr int32_t kProcHookDelay = 0x444;
 constexpr int32_t kProcHeldCursor = 0x444;
-constexpr int32_t kObjVx = 0x0C;
-constexpr int32_t kObjFlagsWord = 0x24;
 constexpr int32_t kGrabBody = int32_t(0x8004AF04);
 constexpr int32_t kLeapHook = int32_t(0x8004B02C);
 constexpr int32_t kSeizedOpponent = int32_t(0x8004B42C);
@@ -84,7 +84,7 @@ ZRV_FUNC void func_8004AB84(uint8_t* rdram, zrv_context* ctx) {
                     func_8004AE34(rdram, ctx);
                     ctx->r4 = 0;
                     func_8000D3C8(rdram, ctx);
-                    MEM_W(kObjFlagsWord, ctx->r16) = MEM_W(kObjFlagsWord, ctx->r16) | 0x0004;
+                    MEM_W(GameObject::flags, ctx->r16) = MEM_W(GameObject::flags, ctx->r16) | 0x0004;
                     sleep(rdram, ctx, 10);
                 } else {
                     ctx->r4 = ctx->r16;
@@ -154,7 +154,7 @@ ZRV_FUNC void func_8004AF04(uint8_t* rdram, zrv_context* ctx) {
     away(rdram, ctx, S32(ctx->r17));
     ctx->r8 = current(rdram);
     MEM_W(kProcVariant, ctx->r8) = S32(ctx->r16);
-    MEM_W(kProcTickHook, ctx->r8) = kLeapHook;
+    MEM_W(GameProcess::tick_hook, ctx->r8) = kLeapHook;
     MEM_W(kProcHookDelay, ctx->r8) = ctx->r16 == 1 ? 4 : 6;
     arc(rdram, ctx, own_object(rdram), S32(ctx->r17), int32_t(0xFFFD0667), 0x28CC, 4, kLeapScript);
     end_action(rdram, ctx);
@@ -183,14 +183,14 @@ ZRV_FUNC void func_8004B02C(uint8_t* rdram, zrv_context* ctx) {
     func_800704D8(rdram, ctx);
     if (guard_flag(rdram) != 0) {
         set_state(rdram, 0x61D);
-        MEM_W(kProcAnim, current(rdram)) = ADD32(MEM_W(kProcAnim, current(rdram)), 4);
+        MEM_W(GameProcess::anim_cursor, current(rdram)) = ADD32(MEM_W(GameProcess::anim_cursor, current(rdram)), 4);
         own_arc(rdram, ctx, 0xCCCC, int32_t(0xFFFBC000), 0x3666, 4, kLeapScript);
         func_80076D70(rdram, ctx);
         return;
     }
     ctx->r4 = 0x20D;
     func_8005769C(rdram, ctx);
-    MEM_W(kObjFlagsWord, ctx->r17) = MEM_W(kObjFlagsWord, ctx->r17) & ~0x0020;
+    MEM_W(GameObject::flags, ctx->r17) = MEM_W(GameObject::flags, ctx->r17) & ~0x0020;
     ctx->r4 = 0;
     ctx->r5 = kSeizedOpponent;
     func_8006D730(rdram, ctx);
@@ -213,7 +213,7 @@ ZRV_FUNC void func_8004B02C(uint8_t* rdram, zrv_context* ctx) {
         }
     } else {
         func_8006D980(rdram, ctx);
-        MEM_H(0x18, ctx->r17) = MEM_H(kProcFloor, opponent_process(rdram));
+        MEM_H(0x18, ctx->r17) = MEM_H(GameProcess::floor, opponent_process(rdram));
         ctx->r4 = -25;
         ctx->r5 = 0;
         func_8006D940(rdram, ctx);
@@ -221,9 +221,9 @@ ZRV_FUNC void func_8004B02C(uint8_t* rdram, zrv_context* ctx) {
     ctx->r4 = 0;
     ctx->r5 = 32;
     func_8006D8D0(rdram, ctx);
-    MEM_W(kProcAnim, current(rdram)) = S32(ctx->r2);
+    MEM_W(GameProcess::anim_cursor, current(rdram)) = S32(ctx->r2);
     func_8000D1A4(rdram, ctx);
-    MEM_W(kProcHeldCursor, current(rdram)) = MEM_W(kProcAnim, current(rdram));
+    MEM_W(kProcHeldCursor, current(rdram)) = MEM_W(GameProcess::anim_cursor, current(rdram));
     away(rdram, ctx, int32_t(0xFFFC0000));
     ctx->r4 = opponent_process(rdram);
     ctx->r5 = ctx->r17;
@@ -246,15 +246,15 @@ ZRV_FUNC void func_8004B02C(uint8_t* rdram, zrv_context* ctx) {
             ctx->r5 = 3;
             func_8002A750(rdram, ctx);
             ctx->r8 = current(rdram);
-            ctx->r18 = MEM_W(kProcAnim, ctx->r8);
-            MEM_W(kProcAnim, ctx->r8) = MEM_W(kProcHeldCursor, ctx->r8);
+            ctx->r18 = MEM_W(GameProcess::anim_cursor, ctx->r8);
+            MEM_W(GameProcess::anim_cursor, ctx->r8) = MEM_W(kProcHeldCursor, ctx->r8);
             ctx->r4 = ctx->r17;
             func_8000D408(rdram, ctx);
             ctx->r8 = current(rdram);
-            MEM_W(kProcHeldCursor, ctx->r8) = MEM_W(kProcAnim, ctx->r8);
-            MEM_W(kProcAnim, ctx->r8) = S32(ctx->r18);
+            MEM_W(kProcHeldCursor, ctx->r8) = MEM_W(GameProcess::anim_cursor, ctx->r8);
+            MEM_W(GameProcess::anim_cursor, ctx->r8) = S32(ctx->r18);
         }
-        if (MEM_W(kObjVx, ctx->r17) == 0 && apart(rdram, ctx->r17, ctx->r16) < 39) {
+        if (MEM_W(GameObject::vel_x, ctx->r17) == 0 && apart(rdram, ctx->r17, ctx->r16) < 39) {
             clear_motion(rdram, ctx, ctx->r16);
         }
         sleep(rdram, ctx, 1);
@@ -279,6 +279,6 @@ ZRV_FUNC void func_8004B02C(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_8004B42C(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     func_8006C684(rdram, ctx);
-    MEM_H(kProcMoveId, current(rdram)) = 0x20D;
+    MEM_H(GameProcess::move_id, current(rdram)) = 0x20D;
     func_8005A1B8(rdram, ctx);
 }

@@ -23,18 +23,13 @@ constexpr int32_t kProcPause = 0x440;
 constexpr int32_t kProcFallGravity = 0x444;
 constexpr int32_t kProcJointObject = 0x440;
 constexpr int32_t kProcJointCursor = 0x444;
-constexpr int32_t kObjGravity = 0x08;
-constexpr int32_t kObjVx = 0x0C;
-constexpr int32_t kObjVy = 0x10;
-constexpr int32_t kObjFlagsWord = 0x24;
-constexpr int32_t kObjDisplayFlags = 0x50;
 constexpr int32_t kLeapAway = int32_t(0x80046BD8);
 constexpr int32_t kEdgeHook = int32_t(0x80046CAC);
 constexpr int32_t kStrikeHook = int32_t(0x80046DB4);
 constexpr int32_t kOpponentFall = int32_t(0x80054EC8);
 
 void set_flags(uint8_t* rdram, gpr object, uint32_t set, uint32_t clear) {
-    MEM_W(kObjFlagsWord, object) = S32((U32(MEM_W(kObjFlagsWord, object)) & ~clear) | set);
+    MEM_W(GameObject::flags, object) = S32((U32(MEM_W(GameObject::flags, object)) & ~clear) | set);
 }
 
 // The leap's start: action code 0x215, preamble on the spot, stamp, sound.
@@ -79,7 +74,7 @@ ZRV_FUNC void func_80046B14(uint8_t* rdram, zrv_context* ctx) {
     leap_start(rdram, ctx);
     face_opponent(rdram, ctx);
     MEM_W(kProcStrikeDelay, current(rdram)) = 6;
-    MEM_W(kProcTickHook, current(rdram)) = kStrikeHook;
+    MEM_W(GameProcess::tick_hook, current(rdram)) = kStrikeHook;
     leap_flight(rdram, ctx, -0x80000);
 }
 
@@ -95,7 +90,7 @@ ZRV_FUNC void func_80046BD8(uint8_t* rdram, zrv_context* ctx) {
     ctx->r4 = own_object(rdram);
     func_8000E374(rdram, ctx);
     set_flags(rdram, own_object(rdram), 0x0400, 0);
-    MEM_W(kProcTickHook, current(rdram)) = kEdgeHook;
+    MEM_W(GameProcess::tick_hook, current(rdram)) = kEdgeHook;
     leap_flight(rdram, ctx, 0x80000);
 }
 
@@ -105,7 +100,7 @@ ZRV_FUNC void func_80046CAC(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 1>::enter(rdram, ctx);
     func_8006C7FC(rdram, ctx);
     ctx->r16 = own_object(rdram);
-    const int32_t v = S32(MEM_W(kObjVx, ctx->r16));
+    const int32_t v = S32(MEM_W(GameObject::vel_x, ctx->r16));
     if (v != 0) {
         const int32_t x = MEM_H(0x14, ctx->r16);
         const int32_t c = MEM_H(0, view_x);
@@ -121,7 +116,7 @@ ZRV_FUNC void func_80046CAC(uint8_t* rdram, zrv_context* ctx) {
         }
         if (S32(MEM_W(kProcEdgeRight, ctx->r8)) >= S32(MEM_W(kProcEdgeLeft, ctx->r8))) {
             MEM_H(0x14, ctx->r16) = MEM_W(kProcWrapX, ctx->r8);
-            MEM_W(kProcTickRoutine, ctx->r8) = kStrikeHook;
+            MEM_W(GameProcess::tick_routine, ctx->r8) = kStrikeHook;
             MEM_W(kProcStrikeDelay, ctx->r8) = 0;
             set_flags(rdram, ctx->r16, 0, 0x0420);
         }
@@ -177,8 +172,8 @@ ZRV_FUNC void func_800472B8(uint8_t* rdram, zrv_context* ctx) {
     show_frame(rdram, ctx);
     own_sound(rdram, ctx, 2);
     toward(rdram, ctx, 0x99999);
-    MEM_W(kObjVy, ctx->r16) = int32_t(0xFFFE4CCD);
-    MEM_W(kObjGravity, ctx->r16) = 0x1E99;
+    MEM_W(GameObject::vel_y, ctx->r16) = int32_t(0xFFFE4CCD);
+    MEM_W(GameObject::accel_y, ctx->r16) = 0x1E99;
     func_8006C7FC(rdram, ctx);
     MEM_W(kProcCleared, current(rdram)) = 0;
     do {
@@ -199,9 +194,9 @@ ZRV_FUNC void func_800472B8(uint8_t* rdram, zrv_context* ctx) {
                 return;
             }
         }
-    } while (MEM_H(0x18, ctx->r16) <= S32(MEM_HU(kProcFloor, current(rdram))));
+    } while (MEM_H(0x18, ctx->r16) <= S32(MEM_HU(GameProcess::floor, current(rdram))));
     clear_motion(rdram, ctx, ctx->r16);
-    MEM_H(0x18, ctx->r16) = MEM_H(kProcFloor, current(rdram));
+    MEM_H(0x18, ctx->r16) = MEM_H(GameProcess::floor, current(rdram));
     end_action(rdram, ctx);
 }
 
@@ -240,7 +235,7 @@ ZRV_FUNC void func_80047434(uint8_t* rdram, zrv_context* ctx) {
     ctx->r5 = 0;
     func_8006D940(rdram, ctx);
     clear_motion(rdram, ctx, ctx->r16);
-    MEM_H(0x18, ctx->r16) = MEM_H(kProcFloor, current(rdram));
+    MEM_H(0x18, ctx->r16) = MEM_H(GameProcess::floor, current(rdram));
     clear_motion(rdram, ctx, ctx->r17);
     ctx->r4 = 0;
     ctx->r5 = 70;
@@ -255,7 +250,7 @@ ZRV_FUNC void func_80047434(uint8_t* rdram, zrv_context* ctx) {
     ctx->r4 = 3;
     func_8000DC24(rdram, ctx);
     ctx->r8 = opponent_process(rdram);
-    MEM_W(kProcAnim, ctx->r8) = MEM_W(kProcJointCursor, current(rdram));
+    MEM_W(GameProcess::anim_cursor, ctx->r8) = MEM_W(kProcJointCursor, current(rdram));
     ctx->r4 = ctx->r8;
     ctx->r5 = kOpponentFall;
     func_8006D3B4(rdram, ctx);
@@ -274,8 +269,8 @@ ZRV_FUNC void func_800475D4(uint8_t* rdram, zrv_context* ctx) {
     ctx->r16 = ctx->r4;
     set_state(rdram, 0x61E);
     func_8006D9E8(rdram, ctx);
-    MEM_H(kObjDisplayFlags, ctx->r16) = MEM_HU(kObjDisplayFlags, ctx->r16) & ~0x0010;
-    move_by(rdram, ctx, ctx->r16, S32(MEM_W(kObjVx, ctx->r16)) < 0 ? 12 : -12, 0);
+    MEM_H(GameObject::draw_flags, ctx->r16) = MEM_HU(GameObject::draw_flags, ctx->r16) & ~0x0010;
+    move_by(rdram, ctx, ctx->r16, S32(MEM_W(GameObject::vel_x, ctx->r16)) < 0 ? 12 : -12, 0);
     face_opponent(rdram, ctx);
     select_past_first(rdram, ctx, 0, 26);
     own_arc(rdram, ctx, 0xCCCC, int32_t(0xFFF93334), 0x5199, 2);
@@ -285,7 +280,7 @@ ZRV_FUNC void func_800475D4(uint8_t* rdram, zrv_context* ctx) {
 // a0 = display object: its side speed word = 63/64 of its velocity.
 ZRV_FUNC void func_800476D0(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
-    const int32_t v = S32(MEM_W(kObjVx, ctx->r4));
+    const int32_t v = S32(MEM_W(GameObject::vel_x, ctx->r4));
     side_speed(rdram, ctx, ctx->r4, v - (v >> 6));
     StackFrame<0x18, 0>::leave(rdram, ctx);
 }
@@ -293,10 +288,10 @@ ZRV_FUNC void func_800476D0(uint8_t* rdram, zrv_context* ctx) {
 // a0 = own: once it has come down to the ground level it stands on it,
 // without gravity, and the opponent stops falling.
 ZRV_FUNC void func_800476F8(uint8_t* rdram, zrv_context* ctx) {
-    const int32_t floor = MEM_HU(kProcFloor, current(rdram));
+    const int32_t floor = MEM_HU(GameProcess::floor, current(rdram));
     if (MEM_H(0x18, ctx->r4) >= floor) {
         MEM_H(0x18, ctx->r4) = floor;
-        MEM_W(kObjGravity, ctx->r4) = 0;
-        MEM_W(kObjVy, opponent_object(rdram)) = 0;
+        MEM_W(GameObject::accel_y, ctx->r4) = 0;
+        MEM_W(GameObject::vel_y, opponent_object(rdram)) = 0;
     }
 }

@@ -19,8 +19,6 @@ constexpr int32_t kProcOwnSpeedWord = 0x420;
 constexpr int32_t kProcOtherSpeedWord = 0x424;
 constexpr int32_t kProcSaved = 0x440;
 constexpr int32_t kProcTicks = 0x444;
-constexpr int32_t kObjVx = 0x0C;
-constexpr int32_t kObjFlagsWord = 0x24;
 constexpr int32_t kSeizedPoseWords = int32_t(0x800A8170);
 constexpr int32_t kSeizedOffsets = int32_t(0x800A81B8);
 constexpr int32_t kJumpBack = int32_t(0x8004558C);
@@ -37,7 +35,7 @@ ZRV_FUNC void func_800450D4(uint8_t* rdram, zrv_context* ctx) {
     ctx->r16 = own_object(rdram);
     ctx->r4 = ctx->r16;
     func_800504A0(rdram, ctx);
-    MEM_W(kObjFlagsWord, ctx->r16) = MEM_W(kObjFlagsWord, ctx->r16) | 0x0008;
+    MEM_W(GameObject::flags, ctx->r16) = MEM_W(GameObject::flags, ctx->r16) | 0x0008;
     set_state(rdram, 0x21E);
     ctx->r4 = 3;
     func_8006E490(rdram, ctx);
@@ -52,7 +50,7 @@ ZRV_FUNC void func_800450D4(uint8_t* rdram, zrv_context* ctx) {
     MEM_W(kProcTicks, current(rdram)) = 26;
     do {
         sleep(rdram, ctx, 1);
-        MEM_H(kProcMoveSlot, current(rdram)) = 20;
+        MEM_H(GameProcess::move_slot, current(rdram)) = 20;
         hit_test(rdram, ctx, 20);
         if (connected(ctx)) {
             func_800452C4(rdram, ctx);
@@ -79,7 +77,7 @@ ZRV_FUNC void func_800452C4(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x20, 3>::enter(rdram, ctx);
     ctx->r16 = own_object(rdram);
     ctx->r17 = opponent_object(rdram);
-    MEM_W(kObjFlagsWord, ctx->r17) = MEM_W(kObjFlagsWord, ctx->r17) & ~0x0020;
+    MEM_W(GameObject::flags, ctx->r17) = MEM_W(GameObject::flags, ctx->r17) & ~0x0020;
     clear_motion(rdram, ctx, ctx->r17);
     if (guard_flag(rdram) != 0) {
         restart_current_process(rdram, ctx, kJumpBack);
@@ -89,12 +87,12 @@ ZRV_FUNC void func_800452C4(uint8_t* rdram, zrv_context* ctx) {
     ctx->r4 = 0;
     ctx->r5 = 30;
     func_8006D8D0(rdram, ctx);
-    ctx->r8 = MEM_HU(kObjCharacterNumber, ctx->r17);
-    MEM_W(kProcAnim, current(rdram)) = ADD32(ctx->r2, MEM_HU(0, ADD32(kSeizedPoseWords, ctx->r8 * 2)) * 4);
+    ctx->r8 = MEM_HU(GameObject::character, ctx->r17);
+    MEM_W(GameProcess::anim_cursor, current(rdram)) = ADD32(ctx->r2, MEM_HU(0, ADD32(kSeizedPoseWords, ctx->r8 * 2)) * 4);
     ctx->r4 = ctx->r17;
     func_8000D408(rdram, ctx);
     func_8006D980(rdram, ctx);
-    ctx->r8 = ADD32(kSeizedOffsets, MEM_HU(kObjCharacterNumber, ctx->r17) * 4);
+    ctx->r8 = ADD32(kSeizedOffsets, MEM_HU(GameObject::character, ctx->r17) * 4);
     ctx->r4 = MEM_H(0, ctx->r8);
     ctx->r5 = MEM_H(2, ctx->r8);
     func_8006D940(rdram, ctx);
@@ -105,16 +103,16 @@ ZRV_FUNC void func_800452C4(uint8_t* rdram, zrv_context* ctx) {
     MEM_W(kProcOtherSpeedWord, ctx->r8) = U32(ctx->r16) == U32(MEM_W(0, fighter_object_p1)) ? fighter_speed_p2 : fighter_speed_p1;
     MEM_W(0, MEM_W(kProcOwnSpeedWord, ctx->r8)) = S32(ctx->r18);
     MEM_W(0, MEM_W(kProcOtherSpeedWord, ctx->r8)) = S32(ctx->r18);
-    MEM_W(kObjVx, ctx->r16) = S32(ctx->r18);
-    MEM_W(kObjVx, ctx->r17) = S32(ctx->r18);
+    MEM_W(GameObject::vel_x, ctx->r16) = S32(ctx->r18);
+    MEM_W(GameObject::vel_x, ctx->r17) = S32(ctx->r18);
     MEM_W(kProcTicks, ctx->r8) = 32;
     for (;;) {
         MEM_H(0, hold_countdown) = 2;
         MEM_H(kProcState, current(rdram)) = 24;
         sleep(rdram, ctx, 1);
         MEM_H(kProcState, current(rdram)) = 0;
-        if (MEM_W(0, fighter_speed_p1) == 0 || MEM_W(0, fighter_speed_p2) == 0 || MEM_W(kObjVx, ctx->r16) == 0 ||
-            MEM_W(kObjVx, ctx->r17) == 0 || !ticks_left(rdram, kProcTicks)) {
+        if (MEM_W(0, fighter_speed_p1) == 0 || MEM_W(0, fighter_speed_p2) == 0 || MEM_W(GameObject::vel_x, ctx->r16) == 0 ||
+            MEM_W(GameObject::vel_x, ctx->r17) == 0 || !ticks_left(rdram, kProcTicks)) {
             break;
         }
     }
@@ -122,7 +120,7 @@ ZRV_FUNC void func_800452C4(uint8_t* rdram, zrv_context* ctx) {
     ctx->r5 = 6;
     func_8002A750(rdram, ctx);
     own_sound(rdram, ctx, 13);
-    if ((MEM_HU(kProcControlBits, opponent_process(rdram)) & 0x40) == 0) {
+    if ((MEM_HU(GameProcess::control_bits, opponent_process(rdram)) & 0x40) == 0) {
         ctx->r4 = opponent_process(rdram);
         ctx->r5 = kReleasedOpponent;
         func_8006D3B4(rdram, ctx);
@@ -156,7 +154,7 @@ ZRV_FUNC void func_80045624(uint8_t* rdram, zrv_context* ctx) {
     ctx->r5 = MEM_W(0x58, ctx->r16);
     func_8006DA14(rdram, ctx);
     ctx->r17 = ctx->r2;  // the image
-    MEM_H(kObjCharacterNumber, ctx->r17) = 24;
+    MEM_H(GameObject::character, ctx->r17) = 24;
     ctx->r4 = 0;
     ctx->r5 = 1;
     func_8000DAC4(rdram, ctx);
@@ -169,12 +167,12 @@ ZRV_FUNC void func_80045624(uint8_t* rdram, zrv_context* ctx) {
     if (ctx->r2 != 0) {
         MEM_W(kProcTicks, ctx->r2) = S32(ctx->r17);
     }
-    MEM_W(kProcOwner, current(rdram)) = S32(ctx->r16);
+    MEM_W(GameProcess::owner, current(rdram)) = S32(ctx->r16);
     ctx->r4 = ctx->r16;
     ctx->r5 = ctx->r17;
     func_8000DD94(rdram, ctx);
     func_80045780(rdram, ctx);
-    MEM_H(0x18, ctx->r16) = MEM_H(kProcFloor, current(rdram));
+    MEM_H(0x18, ctx->r16) = MEM_H(GameProcess::floor, current(rdram));
     face_opponent(rdram, ctx);
     func_80053AE8(rdram, ctx);
     select_animation(rdram, ctx, 0, 34);

@@ -143,17 +143,17 @@ ZRV_FUNC void func_8001559C(uint8_t* rdram, zrv_context* ctx) {
         end_process(rdram, ctx);
         return;
     }
-    MEM_W(kProcOpponent, self) = opponent_object;
-    MEM_W(kProcOpponentProcess, self) = opponent_process;
+    MEM_W(GameProcess::opponent, self) = opponent_object;
+    MEM_W(GameProcess::opponent_process, self) = opponent_process;
     MEM_W(kProcFighter, self) = fighter_process;
-    MEM_W(kProcInputPtr, self) = MEM_W(kProcInputPtr, fighter_process);
-    MEM_W(kProcOwner, self) = fighter_object;
+    MEM_W(GameProcess::input_ptr, self) = MEM_W(GameProcess::input_ptr, fighter_process);
+    MEM_W(GameProcess::owner, self) = fighter_object;
 
     if (mode == 1) {
         const gpr values = MEM_W(0, side != 0 ? player_data2 : player_data1);
         const uint32_t value = MEM_HU(0, ADD32(values, id * 2));
         if (value != 0) {
-            MEM_H(kProcResumeCode, fighter_process) = value;
+            MEM_H(GameProcess::resume_code, fighter_process) = value;
             ctx->r4 = fighter_process;
             ctx->r5 = player_routine;
             func_8006D3B4(rdram, ctx);

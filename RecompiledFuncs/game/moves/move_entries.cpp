@@ -2,11 +2,13 @@
 // that each pass one constant to a routine dispatcher: the address a
 // command action restarts a fighter at is one of these.
 #include "game/common/game_addresses.h"
+#include "game/common/game_data.h"
 #include "game/common/process_restart.h"
 #include "game/fighters/fighter_access.h"
 #include "recompiled/funcs.h"
 
 using namespace recompiled::game;
+using namespace recompiled::game::data;
 
 namespace {
 
@@ -187,7 +189,7 @@ ZRV_MOVE_ENTRIES(X)
 
 // Entry 30 of the table with the opponent object marked (flag 0x0800).
 ZRV_FUNC void func_8004F3C0(uint8_t* rdram, zrv_context* ctx) {
-    const gpr opponent = MEM_W(kProcOpponent, current_process(rdram));
+    const gpr opponent = MEM_W(GameProcess::opponent, current_process(rdram));
     MEM_W(0x24, opponent) = MEM_W(0x24, opponent) | 0x0800;
     ctx->r4 = 30;
     func_80045050(rdram, ctx);

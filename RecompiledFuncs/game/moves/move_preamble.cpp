@@ -19,7 +19,7 @@ constexpr int32_t kBlkFlowProcess = 0x420;
 constexpr int32_t kCompanionEntry = 31;
 
 inline gpr current(uint8_t* rdram) { return MEM_W(0, process_current); }
-inline gpr own_object(uint8_t* rdram) { return MEM_W(kProcOwner, current(rdram)); }
+inline gpr own_object(uint8_t* rdram) { return MEM_W(GameProcess::owner, current(rdram)); }
 
 // The preamble on object a0; `ground` puts it on the ground level.
 inline void preamble(uint8_t* rdram, zrv_context* ctx, bool ground) {

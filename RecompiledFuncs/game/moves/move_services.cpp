@@ -18,24 +18,15 @@ constexpr int32_t kProcState = 0x3F6;
 constexpr int32_t kProcMade = 0x440;
 constexpr int32_t kProcChildWord = 0x444;
 constexpr int32_t kObjDriver = 0x04;
-constexpr int32_t kObjVx = 0x0C;
-constexpr int32_t kObjX = 0x14;
-constexpr int32_t kObjY = 0x18;
-constexpr int32_t kObjPriority = 0x1C;
 constexpr int32_t kObjKind = 0x30;
-constexpr int32_t kObjCharacter = 0x38;
-constexpr int32_t kObjPalette = 0x40;
-constexpr int32_t kObjDisplay = 0x50;
-constexpr int32_t kObjAnimations = 0x58;
-constexpr int32_t kObjGraphics = 0x5C;
 constexpr uint32_t kMirrored = 0x10;
 constexpr int32_t kWindingDown = 0x604;
 constexpr int32_t kPlayer1Made = 0x700;
 constexpr int32_t kPlayer2Made = 0x800;
 
 inline gpr current(uint8_t* rdram) { return MEM_W(0, process_current); }
-inline gpr own_object(uint8_t* rdram) { return MEM_W(kProcOwner, current(rdram)); }
-inline bool mirrored(uint8_t* rdram, gpr object) { return (MEM_HU(kObjDisplay, object) & kMirrored) != 0; }
+inline gpr own_object(uint8_t* rdram) { return MEM_W(GameProcess::owner, current(rdram)); }
+inline bool mirrored(uint8_t* rdram, gpr object) { return (MEM_HU(GameObject::draw_flags, object) & kMirrored) != 0; }
 
 }  // namespace
 
@@ -86,11 +77,11 @@ ZRV_FUNC void func_8007F014(uint8_t* rdram, zrv_context* ctx) {
     ctx->r4 = MEM_HU(kObjKind, own_object(rdram)) == 2 ? kPlayer2Made : kPlayer1Made;
     func_8005A380(rdram, ctx);
     ctx->r8 = current(rdram);
-    MEM_W(kProcOpponent, ctx->r2) = MEM_W(kProcOpponent, ctx->r8);
-    MEM_W(kProcOpponentProcess, ctx->r2) = MEM_W(kProcOpponentProcess, ctx->r8);
+    MEM_W(GameProcess::opponent, ctx->r2) = MEM_W(GameProcess::opponent, ctx->r8);
+    MEM_W(GameProcess::opponent_process, ctx->r2) = MEM_W(GameProcess::opponent_process, ctx->r8);
     MEM_W(kProcEntry, ctx->r2) = 0;
-    MEM_W(kProcOwner, ctx->r2) = MEM_W(kProcMade, ctx->r8);
-    MEM_W(kProcAttached, ctx->r8) = 0;
+    MEM_W(GameProcess::owner, ctx->r2) = MEM_W(kProcMade, ctx->r8);
+    MEM_W(GameProcess::attached, ctx->r8) = 0;
     StackFrame<0x18, 0>::leave(rdram, ctx);
 }
 
@@ -99,7 +90,7 @@ ZRV_FUNC void func_8007F014(uint8_t* rdram, zrv_context* ctx) {
 // the current process's frame delay.
 ZRV_FUNC void func_8007F27C(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
-    MEM_W(kObjVx, ctx->r4) = mirrored(rdram, ctx->r4) ? SUB32(0, ctx->r5) : S32(ctx->r5);
+    MEM_W(GameObject::vel_x, ctx->r4) = mirrored(rdram, ctx->r4) ? SUB32(0, ctx->r5) : S32(ctx->r5);
     ctx->r4 = U32(ctx->r6) & 0xFFFF;
     func_8000E13C(rdram, ctx);
     StackFrame<0x18, 0>::leave(rdram, ctx);
@@ -109,7 +100,7 @@ ZRV_FUNC void func_8007F27C(uint8_t* rdram, zrv_context* ctx) {
 // character.
 ZRV_FUNC void func_8007F7A8(uint8_t* rdram, zrv_context* ctx) {
     ctx->r8 = current(rdram);
-    ctx->r9 = MEM_W(0, ADD32(cpu_move_tables, MEM_HU(kObjCharacter, MEM_W(kProcOwner, ctx->r8)) * 4));
+    ctx->r9 = MEM_W(0, ADD32(cpu_move_tables, MEM_HU(GameObject::character, MEM_W(GameProcess::owner, ctx->r8)) * 4));
     MEM_W(kProcEntry, ctx->r8) = MEM_W(0, ADD32(ctx->r9, (U32(ctx->r4) & 0xFFFF) * 4));
 }
 
@@ -121,17 +112,17 @@ ZRV_FUNC void func_8007F9E8(uint8_t* rdram, zrv_context* ctx) {
     using Frame = StackFrame<0x20, 2>;
     Frame::enter(rdram, ctx);
     ctx->r16 = ctx->r4;
-    ctx->r4 = MEM_W(kObjGraphics, ctx->r16);
-    ctx->r5 = MEM_W(kObjAnimations, ctx->r16);
+    ctx->r4 = MEM_W(GameObject::create_param, ctx->r16);
+    ctx->r5 = MEM_W(GameObject::anim_base, ctx->r16);
     func_8006DA14(rdram, ctx);
     ctx->r8 = current(rdram);
-    ctx->r17 = MEM_W(kProcOwner, ctx->r8);
+    ctx->r17 = MEM_W(GameProcess::owner, ctx->r8);
     MEM_W(kProcMade, ctx->r8) = S32(ctx->r17);
     MEM_W(kObjDriver, ctx->r17) = 0;
-    MEM_W(kProcOwner, ctx->r8) = S32(ctx->r16);
-    MEM_H(kObjCharacter, ctx->r17) = MEM_HU(kObjCharacter, ctx->r16);
-    MEM_W(kProcAttached, ctx->r8) = S32(ctx->r17);
-    MEM_H(kObjPriority, ctx->r17) = 81;
+    MEM_W(GameProcess::owner, ctx->r8) = S32(ctx->r16);
+    MEM_H(GameObject::character, ctx->r17) = MEM_HU(GameObject::character, ctx->r16);
+    MEM_W(GameProcess::attached, ctx->r8) = S32(ctx->r17);
+    MEM_H(GameObject::sort_key, ctx->r17) = 81;
     MEM_H(kObjKind, ctx->r17) = MEM_HU(kObjKind, ctx->r16) == 1 ? kPlayer1Made : kPlayer2Made;
     ctx->r4 = ctx->r16;
     ctx->r5 = ctx->r17;
@@ -148,18 +139,18 @@ ZRV_FUNC void func_8007F7EC(uint8_t* rdram, zrv_context* ctx) {
     using Frame = StackFrame<0x20, 2>;
     Frame::enter(rdram, ctx);
     ctx->r16 = ctx->r4;
-    ctx->r17 = MEM_W(kProcAnim, current(rdram));
+    ctx->r17 = MEM_W(GameProcess::anim_cursor, current(rdram));
     ctx->r4 = 0;
     ctx->r5 = 67;
     func_8000F910(rdram, ctx);
     ctx->r8 = current(rdram);
-    MEM_W(kProcChildWord, ctx->r8) = MEM_W(kProcAnim, ctx->r8);
+    MEM_W(kProcChildWord, ctx->r8) = MEM_W(GameProcess::anim_cursor, ctx->r8);
     ctx->r4 = ctx->r16;
     func_8007F9E8(rdram, ctx);
     ctx->r4 = ctx->r2;
     ctx->r5 = S64(object_list);
     func_8000126C(rdram, ctx);
-    MEM_W(kProcAnim, current(rdram)) = S32(ctx->r17);
+    MEM_W(GameProcess::anim_cursor, current(rdram)) = S32(ctx->r17);
     Frame::leave(rdram, ctx);
 }
 
@@ -171,7 +162,7 @@ ZRV_FUNC void func_8007F75C(uint8_t* rdram, zrv_context* ctx) {
     ctx->r16 = ctx->r4;
     ctx->r4 = MEM_W(kObjDriver, ctx->r16);
     func_8005A488(rdram, ctx);
-    ctx->r4 = MEM_HU(kObjPalette, ctx->r16);
+    ctx->r4 = MEM_HU(GameObject::palette, ctx->r16);
     func_80002C14(rdram, ctx);
     ctx->r4 = ctx->r16;
     ctx->r5 = S64(object_list);
@@ -190,7 +181,7 @@ ZRV_FUNC void func_8007B7F4(uint8_t* rdram, zrv_context* ctx) {
     }
     ctx->r8 = current(rdram);
     MEM_W(kProcChildWord, ctx->r8) = S32((U32(ctx->r6) << 16) | (U32(ctx->r5) & 0xFFFF));
-    MEM_W(kProcMade, ctx->r8) = S32((U32(MEM_HU(kObjY, ctx->r4)) << 16) | MEM_HU(kObjX, ctx->r4));
+    MEM_W(kProcMade, ctx->r8) = S32((U32(MEM_HU(GameObject::pos_y, ctx->r4)) << 16) | MEM_HU(GameObject::pos_x, ctx->r4));
     ctx->r4 = 16;
     func_8002A820(rdram, ctx);
     StackFrame<0x18, 0>::leave(rdram, ctx);
@@ -219,10 +210,10 @@ ZRV_FUNC void func_8007FA98(uint8_t* rdram, zrv_context* ctx) {
     using Frame = StackFrame<0x20, 2>;
     Frame::enter(rdram, ctx);
     ctx->r16 = ctx->r4;
-    ctx->r17 = MEM_H(kObjY, ctx->r16);
+    ctx->r17 = MEM_H(GameObject::pos_y, ctx->r16);
     ctx->r6 = 0;
     func_8007FAD8(rdram, ctx);
-    MEM_H(kObjY, ctx->r16) = S32(ctx->r17);
+    MEM_H(GameObject::pos_y, ctx->r16) = S32(ctx->r17);
     Frame::leave(rdram, ctx);
 }
 

@@ -12,18 +12,17 @@ namespace recompiled::game::steps {
 
 inline constexpr uint32_t kYes = 0x8000;
 inline constexpr uint32_t kNo = 0x4000;
-inline constexpr int32_t kObjCharacterNumber = 0x38;
 
 inline gpr current(uint8_t* rdram) { return MEM_W(0, data::process_current); }
-inline gpr own_object(uint8_t* rdram) { return MEM_W(kProcOwner, current(rdram)); }
-inline gpr opponent_object(uint8_t* rdram) { return MEM_W(kProcOpponent, current(rdram)); }
-inline gpr opponent_process(uint8_t* rdram) { return MEM_W(kProcOpponentProcess, current(rdram)); }
+inline gpr own_object(uint8_t* rdram) { return MEM_W(data::GameProcess::owner, current(rdram)); }
+inline gpr opponent_object(uint8_t* rdram) { return MEM_W(data::GameProcess::opponent, current(rdram)); }
+inline gpr opponent_process(uint8_t* rdram) { return MEM_W(data::GameProcess::opponent_process, current(rdram)); }
 // The opponent has broken free of a hold (bit 0x40 of its process flags).
 inline bool opponent_broke_free(uint8_t* rdram) {
-    return (MEM_HU(kProcControlBits, opponent_process(rdram)) & 0x40) != 0;
+    return (MEM_HU(data::GameProcess::control_bits, opponent_process(rdram)) & 0x40) != 0;
 }
 
-inline void set_state(uint8_t* rdram, int32_t state) { MEM_H(kProcActionCode, current(rdram)) = state; }
+inline void set_state(uint8_t* rdram, int32_t state) { MEM_H(data::GameProcess::action_code, current(rdram)) = state; }
 
 // func_80050420 with the own object: the action starts on the floor line.
 inline void start_action(uint8_t* rdram, zrv_context* ctx) {
@@ -67,7 +66,7 @@ inline void stamp(uint8_t* rdram, zrv_context* ctx, int32_t pair) {
 // The word at `offset` of the move property array of `object`'s character
 // (move n is at 4n).
 inline gpr move_entry(uint8_t* rdram, gpr object, int32_t offset) {
-    return MEM_W(offset, MEM_W(0, ADD32(data::cpu_move_tables, MEM_HU(kObjCharacterNumber, object) * 4)));
+    return MEM_W(offset, MEM_W(0, ADD32(data::cpu_move_tables, MEM_HU(data::GameObject::character, object) * 4)));
 }
 // v0 of func_8003E620 for move `move` of the own character.
 inline void hit_test(uint8_t* rdram, zrv_context* ctx, int32_t move) {
@@ -80,7 +79,7 @@ inline void hit_test(uint8_t* rdram, zrv_context* ctx, int32_t move) {
 // two ticks at a time, while the holder's state code is `state`; then the
 // end of its action. Never returns.
 inline void held_while_holder_in(uint8_t* rdram, zrv_context* ctx, uint32_t state) {
-    while (MEM_HU(kProcActionCode, opponent_process(rdram)) == state) {
+    while (MEM_HU(data::GameProcess::action_code, opponent_process(rdram)) == state) {
         MEM_H(0, data::hold_countdown) = 4;
         sleep(rdram, ctx, 2);
     }
@@ -172,7 +171,7 @@ inline void frame_delay(uint8_t* rdram, zrv_context* ctx, int32_t delay) {
 // The flight loop with no per-tick routine of its own (+0x438 = 0 unless
 // `routine` is given); returns at the hit.
 inline void fly(uint8_t* rdram, zrv_context* ctx, gpr object, int32_t move, int32_t routine = 0) {
-    MEM_W(kProcTickHook, current(rdram)) = routine;
+    MEM_W(data::GameProcess::tick_hook, current(rdram)) = routine;
     ctx->r4 = object;
     ctx->r5 = move;
     func_8007F2C8(rdram, ctx);
@@ -227,8 +226,8 @@ inline void move_hits(uint8_t* rdram, zrv_context* ctx, gpr object, int32_t move
     ctx->r5 = move;
     func_8007F878(rdram, ctx);
 }
-inline gpr opponent_state(uint8_t* rdram) { return MEM_HU(kProcActionCode, opponent_process(rdram)); }
-inline bool has_broken_free(uint8_t* rdram, gpr process) { return (MEM_HU(kProcControlBits, process) & 0x40) != 0; }
+inline gpr opponent_state(uint8_t* rdram) { return MEM_HU(data::GameProcess::action_code, opponent_process(rdram)); }
+inline bool has_broken_free(uint8_t* rdram, gpr process) { return (MEM_HU(data::GameProcess::control_bits, process) & 0x40) != 0; }
 // The sprite's palette slot freed and its place in the draw list given up.
 inline void remove_sprite(uint8_t* rdram, zrv_context* ctx, gpr object) {
     ctx->r4 = MEM_HU(0x40, object);
@@ -262,12 +261,12 @@ inline void box_test(uint8_t* rdram, zrv_context* ctx, gpr move) {
 // and the process end.
 inline void effect5_ahead_then_destroy(uint8_t* rdram, zrv_context* ctx, gpr object) {
     ctx->r8 = current(rdram);
-    MEM_W(kProcLastStep, ctx->r8) = MEM_H(0x14, object);
+    MEM_W(data::GameProcess::last_step, ctx->r8) = MEM_H(0x14, object);
     move_by(rdram, ctx, object, 76, 0);
     ctx->r8 = current(rdram);
-    MEM_W(kProcBudget, ctx->r8) = MEM_H(0x14, object);
-    MEM_H(0x14, object) = MEM_W(kProcLastStep, ctx->r8);
-    MEM_W(kProcParamTable, ctx->r8) = ADD32(MEM_H(0x18, object), 54);
+    MEM_W(data::GameProcess::budget, ctx->r8) = MEM_H(0x14, object);
+    MEM_H(0x14, object) = MEM_W(data::GameProcess::last_step, ctx->r8);
+    MEM_W(data::GameProcess::param_table, ctx->r8) = ADD32(MEM_H(0x18, object), 54);
     ctx->r4 = 5;
     func_8002A820(rdram, ctx);
     destroy(rdram, ctx, object);
@@ -275,7 +274,7 @@ inline void effect5_ahead_then_destroy(uint8_t* rdram, zrv_context* ctx, gpr obj
 // The reaching strike's start after its animation: the attached effect
 // object moved by (38, 47), then the process restarts at the reach.
 inline void reach_on(uint8_t* rdram, zrv_context* ctx) {
-    move_by(rdram, ctx, MEM_W(kProcAttached, current(rdram)), 38, 47);
+    move_by(rdram, ctx, MEM_W(data::GameProcess::attached, current(rdram)), 38, 47);
     restart_current_process(rdram, ctx, int32_t(0x8007AE38));
 }
 
@@ -331,7 +330,7 @@ inline gpr load_block(uint8_t* rdram, zrv_context* ctx, int32_t n) {
 // The frame record at the script position of the own object's animation.
 inline gpr script_frame(uint8_t* rdram) {
     const gpr object = own_object(rdram);
-    return ADD32(MEM_W(0x58, object), MEM_W(0, MEM_W(kProcAnim, current(rdram))));
+    return ADD32(MEM_W(0x58, object), MEM_W(0, MEM_W(data::GameProcess::anim_cursor, current(rdram))));
 }
 
 // The special moves' motion and script steps.
@@ -392,7 +391,7 @@ inline void frame_ticks(uint8_t* rdram, zrv_context* ctx, int32_t ticks) {
 // Script `number` of bank `set` with its first word skipped.
 inline void select_past_first(uint8_t* rdram, zrv_context* ctx, int32_t set, int32_t number) {
     select_animation(rdram, ctx, set, number);
-    MEM_W(kProcAnim, current(rdram)) = ADD32(MEM_W(kProcAnim, current(rdram)), 4);
+    MEM_W(data::GameProcess::anim_cursor, current(rdram)) = ADD32(MEM_W(data::GameProcess::anim_cursor, current(rdram)), 4);
 }
 // The current process's word at `offset` less one; true while not 0.
 inline bool ticks_left(uint8_t* rdram, int32_t offset) {
@@ -415,7 +414,7 @@ inline void arc(uint8_t* rdram, zrv_context* ctx, gpr object, int32_t h, int32_t
 // The same on the own object with the per-tick hook cleared first.
 inline void own_arc(uint8_t* rdram, zrv_context* ctx, int32_t h, int32_t v, int32_t g, int32_t period,
                     int32_t script = kKeepScript) {
-    MEM_W(kProcTickHook, current(rdram)) = 0;
+    MEM_W(data::GameProcess::tick_hook, current(rdram)) = 0;
     arc(rdram, ctx, own_object(rdram), h, v, g, period, script);
 }
 

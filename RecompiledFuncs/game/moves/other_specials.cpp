@@ -21,10 +21,6 @@ constexpr int32_t kProcSoundTicks = 0x3D4;
 constexpr int32_t kProcGuardHalf = 0x404;
 constexpr int32_t kProcTickMark = 0x414;
 constexpr int32_t kProcCounter = 0x440;
-constexpr int32_t kObjFlagsWord = 0x24;
-constexpr int32_t kObjCharacterId = 0x38;
-constexpr int32_t kObjAnimations = 0x58;
-constexpr int32_t kObjGraphics = 0x5C;
 constexpr uint32_t kShown = 0x10;
 constexpr uint32_t kHidden = 0x20;
 constexpr int32_t kSustainedRefused = int32_t(0x8005559C);
@@ -54,7 +50,7 @@ ZRV_FUNC void func_8007487C(uint8_t* rdram, zrv_context* ctx) {
     start_action(rdram, ctx);
     own_sound(rdram, ctx, 0);
     set_guard_half(rdram, 4);
-    MEM_H(kProcMoveSlot, current(rdram)) = 18;
+    MEM_H(GameProcess::move_slot, current(rdram)) = 18;
     play_set1(rdram, ctx, 2, 1);
     hit_test(rdram, ctx, 18);  // registers a hit by itself; the answer is not used
     set_state(rdram, 1560);
@@ -76,11 +72,11 @@ ZRV_FUNC void func_80074CA4(uint8_t* rdram, zrv_context* ctx) {
     func_8002A820(rdram, ctx);
     sleep(rdram, ctx, 6);
     ctx->r8 = own_object(rdram);
-    if ((MEM_W(kObjFlagsWord, ctx->r8) & kHidden) != 0) {
+    if ((MEM_W(GameObject::flags, ctx->r8) & kHidden) != 0) {
         func_80074D68(rdram, ctx);
         return;
     }
-    MEM_W(kObjFlagsWord, ctx->r8) = (MEM_W(kObjFlagsWord, ctx->r8) & ~kShown) | kHidden;
+    MEM_W(GameObject::flags, ctx->r8) = (MEM_W(GameObject::flags, ctx->r8) & ~kShown) | kHidden;
     end_action(rdram, ctx);
 }
 
@@ -88,7 +84,7 @@ ZRV_FUNC void func_80074CA4(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_80074D68(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     ctx->r8 = own_object(rdram);
-    MEM_W(kObjFlagsWord, ctx->r8) = (MEM_W(kObjFlagsWord, ctx->r8) & ~kHidden) | kShown;
+    MEM_W(GameObject::flags, ctx->r8) = (MEM_W(GameObject::flags, ctx->r8) & ~kHidden) | kShown;
     end_action(rdram, ctx);
 }
 
@@ -112,7 +108,7 @@ ZRV_FUNC void func_80074DC0(uint8_t* rdram, zrv_context* ctx) {
         func_80061654(rdram, ctx);
         if (U32(ctx->r2) != kYes) {
             ctx->r4 = 21;
-            ctx->r5 = MEM_W(kProcOpponent, current(rdram));
+            ctx->r5 = MEM_W(GameProcess::opponent, current(rdram));
             func_8006D824(rdram, ctx);
             ctx->r4 = 0;
             ctx->r5 = S64(stomp_reaction_entry);
@@ -139,7 +135,7 @@ ZRV_FUNC void func_80075D18(uint8_t* rdram, zrv_context* ctx) {
     set_state(rdram, 271);
     start_action(rdram, ctx);
     play_set1(rdram, ctx, 3, 0);
-    if (MEM_HU(kProcActionCode, MEM_W(kProcOpponentProcess, current(rdram))) == 1557) {
+    if (MEM_HU(GameProcess::action_code, MEM_W(GameProcess::opponent_process, current(rdram))) == 1557) {
         restart_current_process(rdram, ctx, kSustainedRefused);
         return;
     }
@@ -168,7 +164,7 @@ ZRV_FUNC void func_80075D18(uint8_t* rdram, zrv_context* ctx) {
             if (U32(ctx->r2) == kYes) {
                 if (MEM_HU(0, alt_sound_switch) != 0) {
                     ctx->r8 = own_object(rdram);
-                    MEM_W(kObjFlagsWord, ctx->r8) = MEM_W(kObjFlagsWord, ctx->r8) | 0x4;
+                    MEM_W(GameObject::flags, ctx->r8) = MEM_W(GameObject::flags, ctx->r8) | 0x4;
                     // Reading: this tick's spawn step is skipped; the tail's
                     // steps go on counting.
                     MEM_W(kProcCounter, current(rdram)) = 40;
@@ -181,7 +177,7 @@ ZRV_FUNC void func_80075D18(uint8_t* rdram, zrv_context* ctx) {
                 }
                 ctx->r17 = 32;
                 MEM_W(kProcSustainedHit, current(rdram)) = 1;
-                ctx->r4 = MEM_W(kProcOpponentProcess, current(rdram));
+                ctx->r4 = MEM_W(GameProcess::opponent_process, current(rdram));
                 func_8006C568(rdram, ctx);
             }
         }
@@ -202,11 +198,11 @@ ZRV_FUNC void func_80075D18(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_80075FA0(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     ctx->r8 = current(rdram);
-    MEM_W(kProcCounter, ctx->r8) = MEM_W(kProcOwner, ctx->r8);
+    MEM_W(kProcCounter, ctx->r8) = MEM_W(GameProcess::owner, ctx->r8);
     select_animation(rdram, ctx, 1, 1);
     ctx->r8 = MEM_W(kProcCounter, current(rdram));
-    ctx->r4 = MEM_W(kObjGraphics, ctx->r8);
-    ctx->r5 = MEM_W(kObjAnimations, ctx->r8);
+    ctx->r4 = MEM_W(GameObject::create_param, ctx->r8);
+    ctx->r5 = MEM_W(GameObject::anim_base, ctx->r8);
     func_8006DA14(rdram, ctx);
     ctx->r4 = MEM_W(kProcCounter, current(rdram));
     ctx->r5 = own_object(rdram);
@@ -223,8 +219,8 @@ ZRV_FUNC void func_80075FA0(uint8_t* rdram, zrv_context* ctx) {
 // then the sweep at 2 ticks per frame with animation 2 and a pause of 4.
 ZRV_FUNC void func_80076040(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
-    ctx->r8 = MEM_W(kProcOpponent, current(rdram));
-    MEM_W(kObjFlagsWord, ctx->r8) = MEM_W(kObjFlagsWord, ctx->r8) | 0x800;
+    ctx->r8 = MEM_W(GameProcess::opponent, current(rdram));
+    MEM_W(GameObject::flags, ctx->r8) = MEM_W(GameObject::flags, ctx->r8) | 0x800;
     MEM_W(kProcSweepHit, current(rdram)) = 1;
     ctx->r4 = 2;
     ctx->r5 = 2;
@@ -259,7 +255,7 @@ ZRV_FUNC void func_800760C4(uint8_t* rdram, zrv_context* ctx) {
     MEM_W(kProcSweepHit, current(rdram)) = 0;
     ctx->r4 = 3;
     func_8000E13C(rdram, ctx);
-    while (MEM_W(0, MEM_W(kProcAnim, current(rdram))) != 0) {
+    while (MEM_W(0, MEM_W(GameProcess::anim_cursor, current(rdram))) != 0) {
         sleep(rdram, ctx, 1);
         if (MEM_W(kProcSweepHit, current(rdram)) == 0) {
             hit_test(rdram, ctx, 21);
@@ -273,7 +269,7 @@ ZRV_FUNC void func_800760C4(uint8_t* rdram, zrv_context* ctx) {
     set_guard_half(rdram, 0);
     sleep(rdram, ctx, S32(ctx->r18));
     func_8006D288(rdram, ctx);
-    MEM_W(kProcAnim, current(rdram)) = ADD32(MEM_W(kProcAnim, current(rdram)), 4);
+    MEM_W(GameProcess::anim_cursor, current(rdram)) = ADD32(MEM_W(GameProcess::anim_cursor, current(rdram)), 4);
     play_to_end(rdram, ctx, 2);
     end_action(rdram, ctx);
 }

@@ -12,7 +12,6 @@ namespace {
 
 constexpr int32_t kStrikeId = 11;
 
-
 }  // namespace
 
 ZRV_FUNC void func_80017DC8(uint8_t* rdram, zrv_context* ctx) {
@@ -31,7 +30,7 @@ ZRV_FUNC void func_80017DC8(uint8_t* rdram, zrv_context* ctx) {
     sound(rdram, ctx, 146);
     stop(rdram, ctx, object(rdram));
     func_8006D9E8(rdram, ctx);
-    MEM_H(0x18, object(rdram)) = MEM_H(kProcFloor, self(rdram));
+    MEM_H(0x18, object(rdram)) = MEM_H(GameProcess::floor, self(rdram));
     sort_key(rdram, object(rdram), 78);
     run(rdram, ctx, 7);
     opponent_runs(rdram, ctx, int32_t(0x80017F78));
@@ -175,7 +174,7 @@ ZRV_FUNC void func_80018524(uint8_t* rdram, zrv_context* ctx) {
     view_shake(rdram, ctx, 6, 6);
     voice(rdram, ctx, 9);
     func_800053E4(rdram, ctx);
-    MEM_W(kProcTickHook, self(rdram)) = 0;
+    MEM_W(GameProcess::tick_hook, self(rdram)) = 0;
     leap(rdram, ctx, object(rdram), 0x26666, int32_t(0xFFEE2667), 0x4400, 4, 30);
     func_800587C0(rdram, ctx);
     LeapFrame::leave(rdram, ctx);

@@ -18,10 +18,6 @@ constexpr int32_t kProcHit = 0x3CC;
 constexpr int32_t kProcHeld = 0x414;
 constexpr int32_t kProcStep = 0x440;  // pillar spawner: x step; grab: the opponent's object
 constexpr int32_t kProcNextX = 0x444;
-constexpr int32_t kObjVy = 0x10;
-constexpr int32_t kObjX = 0x14;
-constexpr int32_t kObjY = 0x18;
-constexpr int32_t kObjPriority = 0x1C;
 constexpr int32_t kGrabStamps = int32_t(0x80156A58);
 constexpr int32_t kPillarKind = 515;
 constexpr uint32_t kHeldByGrab = 9;
@@ -45,10 +41,10 @@ inline bool airborne(uint8_t* rdram, zrv_context* ctx) {
 // answer.
 inline void attached_box_test(uint8_t* rdram, zrv_context* ctx) {
     ctx->r8 = current(rdram);
-    ctx->r20 = MEM_W(kProcOwner, ctx->r8);
-    MEM_W(kProcOwner, ctx->r8) = MEM_W(kProcAttached, ctx->r8);
+    ctx->r20 = MEM_W(GameProcess::owner, ctx->r8);
+    MEM_W(GameProcess::owner, ctx->r8) = MEM_W(GameProcess::attached, ctx->r8);
     box_test(rdram, ctx, 17);
-    MEM_W(kProcOwner, current(rdram)) = S32(ctx->r20);
+    MEM_W(GameProcess::owner, current(rdram)) = S32(ctx->r20);
 }
 
 inline void volley_shot(uint8_t* rdram, zrv_context* ctx, int32_t start_word) {
@@ -104,7 +100,7 @@ ZRV_FUNC void func_8007CC0C(uint8_t* rdram, zrv_context* ctx) {
     select_animation(rdram, ctx, 1, 1);
     call1(rdram, ctx, func_8007F9E8, S32(own_object(rdram)));
     ctx->r16 = ctx->r2;
-    MEM_H(kObjPriority, ctx->r16) = 81;
+    MEM_H(GameObject::sort_key, ctx->r16) = 81;
     to_draw_list(rdram, ctx, ctx->r16);
     move_by(rdram, ctx, ctx->r16, -19, 40);
     spawn_driver(rdram, ctx, kGrabObject);
@@ -120,13 +116,13 @@ ZRV_FUNC void func_8007CD18(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 1>::enter(rdram, ctx);
     ctx->r16 = own_object(rdram);
     select_animation(rdram, ctx, 1, 1);
-    MEM_W(kObjVy, ctx->r16) = 27852;
+    MEM_W(GameObject::vel_y, ctx->r16) = 27852;
     push(rdram, ctx, ctx->r16, 0x4CCCC, 2);
     fly(rdram, ctx, ctx->r16, 17);
     stop_object(rdram, ctx->r16);
     select_segment(rdram, ctx, 1, 1, 2);
     frame_delay(rdram, ctx, 4);
-    MEM_W(kProcStep, current(rdram)) = MEM_W(kProcOpponent, current(rdram));
+    MEM_W(kProcStep, current(rdram)) = MEM_W(GameProcess::opponent, current(rdram));
     do {
         call2(rdram, ctx, func_8000DD94, MEM_W(kProcStep, current(rdram)), S32(ctx->r16));
         turn(rdram, ctx, ctx->r16);
@@ -134,7 +130,7 @@ ZRV_FUNC void func_8007CD18(uint8_t* rdram, zrv_context* ctx) {
         sleep(rdram, ctx, 1);
         anim_tick(rdram, ctx);
     } while (MEM_HU(kProcHeld, opponent_process(rdram)) == kHeldByGrab);
-    call2(rdram, ctx, func_8000507C, 8, MEM_W(kProcOpponent, current(rdram)));
+    call2(rdram, ctx, func_8000507C, 8, MEM_W(GameProcess::opponent, current(rdram)));
     own_sound(rdram, ctx, 21);
     select_segment(rdram, ctx, 1, 1, 3);
     play_to_end(rdram, ctx, 2);
@@ -219,10 +215,10 @@ ZRV_FUNC void func_8007D274(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_8007D2F0(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 1>::enter(rdram, ctx);
     ctx->r8 = current(rdram);
-    ctx->r16 = MEM_W(kProcOwner, ctx->r8);
-    MEM_W(kProcOwner, ctx->r8) = MEM_W(kProcBudget, ctx->r8);
+    ctx->r16 = MEM_W(GameProcess::owner, ctx->r8);
+    MEM_W(GameProcess::owner, ctx->r8) = MEM_W(GameProcess::budget, ctx->r8);
     func_8007D338(rdram, ctx);
-    MEM_W(kProcOwner, current(rdram)) = S32(ctx->r16);
+    MEM_W(GameProcess::owner, current(rdram)) = S32(ctx->r16);
     func_8006D288(rdram, ctx);
     StackFrame<0x18, 1>::leave(rdram, ctx);
 }
@@ -281,7 +277,7 @@ ZRV_FUNC void func_8007D454(uint8_t* rdram, zrv_context* ctx) {
     call2(rdram, ctx, func_8000DA0C, 1, 36);
     sleep(rdram, ctx, 4);
     ctx->r8 = current(rdram);
-    MEM_W(kProcAnim, ctx->r8) = ADD32(MEM_W(kProcAnim, ctx->r8), -8);
+    MEM_W(GameProcess::anim_cursor, ctx->r8) = ADD32(MEM_W(GameProcess::anim_cursor, ctx->r8), -8);
     one_step(rdram, ctx, own_object(rdram));
     sleep(rdram, ctx, 4);
     end_action(rdram, ctx);
@@ -295,7 +291,7 @@ ZRV_FUNC void func_8007D558(uint8_t* rdram, zrv_context* ctx) {
     own_sound(rdram, ctx, 3);
     select_animation(rdram, ctx, 0, 36);
     ctx->r8 = current(rdram);
-    MEM_W(kProcAnim, ctx->r8) = ADD32(MEM_W(kProcAnim, ctx->r8), S32(U32(ctx->r16) << 2));
+    MEM_W(GameProcess::anim_cursor, ctx->r8) = ADD32(MEM_W(GameProcess::anim_cursor, ctx->r8), S32(U32(ctx->r16) << 2));
     play_to_end(rdram, ctx, 3);
     spawn_driver(rdram, ctx, kVolleyShot);
     stamp(rdram, ctx, shot_stamps);
@@ -311,7 +307,7 @@ ZRV_FUNC void func_8007D5D0(uint8_t* rdram, zrv_context* ctx) {
     select_animation(rdram, ctx, 0, 67);
     property(rdram, ctx, 17);
     bool close = false;
-    if (MEM_HU(kObjCharacterNumber, opponent_object(rdram)) != kReflector && opponent_state(rdram) != kReflectingState) {
+    if (MEM_HU(GameObject::character, opponent_object(rdram)) != kReflector && opponent_state(rdram) != kReflectingState) {
         ctx->r4 = 17;
         ctx->r5 = 69;
         ctx->r6 = 17;
@@ -350,8 +346,8 @@ ZRV_FUNC void func_8007D6E8(uint8_t* rdram, zrv_context* ctx) {
 // a0 = process: the current process's opponent links copied to it.
 ZRV_FUNC void func_8007D76C(uint8_t* rdram, zrv_context* ctx) {
     ctx->r8 = current(rdram);
-    MEM_W(kProcOpponent, ctx->r4) = MEM_W(kProcOpponent, ctx->r8);
-    MEM_W(kProcOpponentProcess, ctx->r4) = MEM_W(kProcOpponentProcess, ctx->r8);
+    MEM_W(GameProcess::opponent, ctx->r4) = MEM_W(GameProcess::opponent, ctx->r8);
+    MEM_W(GameProcess::opponent_process, ctx->r4) = MEM_W(GameProcess::opponent_process, ctx->r8);
 }
 
 // The spawner: three pillars 18 ticks apart, from 230 ahead toward the
@@ -360,7 +356,7 @@ ZRV_FUNC void func_8007D794(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     call1(rdram, ctx, func_8006D228, S32(current(rdram)));
     ctx->r8 = current(rdram);
-    const int32_t x = MEM_H(kObjX, own_object(rdram));
+    const int32_t x = MEM_H(GameObject::pos_x, own_object(rdram));
     if (U32(ctx->r2) == kYes) {
         MEM_W(kProcNextX, ctx->r8) = x + 230;
         MEM_W(kProcStep, ctx->r8) = -76;
@@ -392,10 +388,10 @@ ZRV_FUNC void func_8007D880(uint8_t* rdram, zrv_context* ctx) {
     select_animation(rdram, ctx, 1, 31);
     call1(rdram, ctx, func_8007F9E8, S32(own_object(rdram)));
     ctx->r16 = ctx->r2;
-    MEM_H(kObjX, ctx->r16) = MEM_W(kProcNextX, current(rdram));
-    MEM_H(kObjY, ctx->r16) = MEM_H(0, floor_y) - 13;
+    MEM_H(GameObject::pos_x, ctx->r16) = MEM_W(kProcNextX, current(rdram));
+    MEM_H(GameObject::pos_y, ctx->r16) = MEM_H(0, floor_y) - 13;
     to_draw_list(rdram, ctx, ctx->r16);
-    MEM_W(kProcOwner, current(rdram)) = S32(ctx->r16);
+    MEM_W(GameProcess::owner, current(rdram)) = S32(ctx->r16);
     play_to_end(rdram, ctx, 4);
     start_process(rdram, ctx, kPillarKind, kWarningMark);
     select_animation(rdram, ctx, 1, 31);
@@ -403,9 +399,9 @@ ZRV_FUNC void func_8007D880(uint8_t* rdram, zrv_context* ctx) {
     ctx->r16 = ctx->r2;
     to_draw_list(rdram, ctx, ctx->r16);
     call1(rdram, ctx, func_8000D1F4, 3);
-    MEM_W(kProcOwner, current(rdram)) = S32(ctx->r16);
+    MEM_W(GameProcess::owner, current(rdram)) = S32(ctx->r16);
     set_state(rdram, 15);
-    MEM_W(kObjVy, ctx->r16) = -445644;
+    MEM_W(GameObject::vel_y, ctx->r16) = -445644;
     frame_delay(rdram, ctx, 4);
     MEM_W(kProcHit, current(rdram)) = 0;
     do {
@@ -430,7 +426,7 @@ ZRV_FUNC void func_8007D880(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_8007DA88(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 1>::enter(rdram, ctx);
     ctx->r16 = own_object(rdram);
-    MEM_H(kObjCharacterNumber, ctx->r16) = 12;
+    MEM_H(GameObject::character, ctx->r16) = 12;
     own_sound(rdram, ctx, 0);
     view_shake(rdram, ctx, 6, 6);
     play_to_end(rdram, ctx, 4);

@@ -15,10 +15,6 @@ namespace {
 
 constexpr int32_t kProcSoundTicks = 0x3D0;
 constexpr int32_t kProcHeld = 0x440;
-constexpr int32_t kObjGravity = 0x08;
-constexpr int32_t kObjVx = 0x0C;
-constexpr int32_t kObjVy = 0x10;
-constexpr int32_t kObjFlagsWord = 0x24;
 constexpr int32_t kFallHook = int32_t(0x80049124);
 
 // The fall after the move (s0 = own): the arc from rest with gravity
@@ -36,8 +32,8 @@ inline int32_t height_above_floor(uint8_t* rdram, gpr object) {
 
 // Both the fighter and the held object given the vertical speed `vy`.
 void both_vy(uint8_t* rdram, gpr own, int32_t vy) {
-    MEM_W(kObjVy, own) = vy;
-    MEM_W(kObjVy, MEM_W(kProcHeld, current(rdram))) = vy;
+    MEM_W(GameObject::vel_y, own) = vy;
+    MEM_W(GameObject::vel_y, MEM_W(kProcHeld, current(rdram))) = vy;
 }
 
 // The end of the carry: the third part of script 1 of bank 1, the frame
@@ -70,13 +66,13 @@ ZRV_FUNC void func_80048CD8(uint8_t* rdram, zrv_context* ctx) {
     play_set1(rdram, ctx, 2, 1);
     frame_ticks(rdram, ctx, 4);
     toward(rdram, ctx, 0x33333);
-    MEM_W(kObjFlagsWord, ctx->r16) = MEM_W(kObjFlagsWord, ctx->r16) | 0x0100;
-    MEM_W(kObjVy, ctx->r16) = int32_t(0xFFFE4CCD);
-    MEM_W(kObjGravity, ctx->r16) = int32_t(0xFFFF5CCD);
+    MEM_W(GameObject::flags, ctx->r16) = MEM_W(GameObject::flags, ctx->r16) | 0x0100;
+    MEM_W(GameObject::vel_y, ctx->r16) = int32_t(0xFFFE4CCD);
+    MEM_W(GameObject::accel_y, ctx->r16) = int32_t(0xFFFF5CCD);
     do {
         sleep(rdram, ctx, 1);
         func_8006C7FC(rdram, ctx);
-        const uint32_t code = MEM_HU(kProcActionCode, opponent_process(rdram));
+        const uint32_t code = MEM_HU(GameProcess::action_code, opponent_process(rdram));
         if (code != 0x302 && code != 0x701) {
             hit_test(rdram, ctx, 20);
             if (connected(ctx)) {
@@ -88,8 +84,8 @@ ZRV_FUNC void func_80048CD8(uint8_t* rdram, zrv_context* ctx) {
         anim_tick(rdram, ctx);
     } while (height_above_floor(rdram, ctx->r16) < 163);
     set_state(rdram, 0x611);
-    MEM_W(kObjFlagsWord, ctx->r16) = MEM_W(kObjFlagsWord, ctx->r16) & ~0x0100;
-    MEM_W(kProcTickHook, current(rdram)) = kFallHook;
+    MEM_W(GameObject::flags, ctx->r16) = MEM_W(GameObject::flags, ctx->r16) & ~0x0100;
+    MEM_W(GameProcess::tick_hook, current(rdram)) = kFallHook;
     arc(rdram, ctx, ctx->r16, kKeep, kKeep, 0x8800, 4);
     end_action(rdram, ctx);
 }
@@ -104,7 +100,7 @@ ZRV_FUNC void func_80048E8C(uint8_t* rdram, zrv_context* ctx) {
     ctx->r16 = ctx->r4;
     set_state(rdram, 0x611);
     ctx->r8 = opponent_object(rdram);
-    MEM_W(kObjFlagsWord, ctx->r8) = MEM_W(kObjFlagsWord, ctx->r8) & ~0x0020;
+    MEM_W(GameObject::flags, ctx->r8) = MEM_W(GameObject::flags, ctx->r8) & ~0x0020;
     if (guard_flag(rdram) == 1) {
         fall(rdram, ctx, int32_t(0xFFFAE667), 4);
         return;
@@ -155,7 +151,7 @@ ZRV_FUNC void func_80048E8C(uint8_t* rdram, zrv_context* ctx) {
     func_8005A570(rdram, ctx);
     ctx->r4 = 1;
     func_800762A0(rdram, ctx);
-    MEM_H(kProcActionCode, opponent_process(rdram)) = 0x61A;
+    MEM_H(GameProcess::action_code, opponent_process(rdram)) = 0x61A;
     release_fall(rdram, ctx);
 }
 
@@ -183,12 +179,12 @@ ZRV_FUNC void func_80049138(uint8_t* rdram, zrv_context* ctx) {
     ctx->r5 = -32;
     func_8006D940(rdram, ctx);
     ctx->r8 = MEM_W(kProcHeld, current(rdram));
-    MEM_W(kObjGravity, ctx->r8) = MEM_W(kObjGravity, ctx->r16);
-    MEM_W(kObjVx, ctx->r8) = MEM_W(kObjVx, ctx->r16);
-    MEM_W(kObjVy, ctx->r8) = MEM_W(kObjVy, ctx->r16);
-    ctx->r17 = MEM_W(kProcAnim, current(rdram));
+    MEM_W(GameObject::accel_y, ctx->r8) = MEM_W(GameObject::accel_y, ctx->r16);
+    MEM_W(GameObject::vel_x, ctx->r8) = MEM_W(GameObject::vel_x, ctx->r16);
+    MEM_W(GameObject::vel_y, ctx->r8) = MEM_W(GameObject::vel_y, ctx->r16);
+    ctx->r17 = MEM_W(GameProcess::anim_cursor, current(rdram));
     anim_tick(rdram, ctx);
-    if (U32(MEM_W(kProcAnim, current(rdram))) != U32(ctx->r17)) {
+    if (U32(MEM_W(GameProcess::anim_cursor, current(rdram))) != U32(ctx->r17)) {
         func_8006C4D4(rdram, ctx);
     }
     StackFrame<0x20, 2>::leave(rdram, ctx);

@@ -14,13 +14,7 @@ namespace {
 
 constexpr int32_t kProcConnected = 0x3CC;
 constexpr int32_t kProcFinisher = 0x3CC;
-constexpr int32_t kProcComboDamageWord = 0x402;
-constexpr int32_t kProcComboCount = 0x408;
 constexpr int32_t kProcSlideTicks = 0x444;
-constexpr int32_t kObjGravity = 0x08;
-constexpr int32_t kObjVx = 0x0C;
-constexpr int32_t kObjVy = 0x10;
-constexpr int32_t kObjFlagsWord = 0x24;
 constexpr int32_t kThrownImpact = int32_t(0x8004B938);
 constexpr int32_t kUp68 = int32_t(0xFFF93334);
 constexpr uint32_t kCrouching = 0x302;
@@ -32,13 +26,13 @@ void effect_1(uint8_t* rdram, zrv_context* ctx, int32_t value) {
     MEM_W(0x444, ctx->r2) = value;
 }
 inline int32_t above_ground(uint8_t* rdram, gpr object) {
-    return S32(MEM_HU(kProcFloor, current(rdram))) - MEM_H(0x18, object);
+    return S32(MEM_HU(GameProcess::floor, current(rdram))) - MEM_H(0x18, object);
 }
 // The opponent object takes `own`'s velocities.
 void carry_along(uint8_t* rdram, gpr own) {
     const gpr opp = opponent_object(rdram);
-    MEM_W(kObjVx, opp) = MEM_W(kObjVx, own);
-    MEM_W(kObjVy, opp) = MEM_W(kObjVy, own);
+    MEM_W(GameObject::vel_x, opp) = MEM_W(GameObject::vel_x, own);
+    MEM_W(GameObject::vel_y, opp) = MEM_W(GameObject::vel_y, own);
 }
 
 }  // namespace
@@ -54,8 +48,8 @@ ZRV_FUNC void func_8004B460(uint8_t* rdram, zrv_context* ctx) {
     start_action(rdram, ctx);
     own_sound(rdram, ctx, 4);
     play_set1(rdram, ctx, 4, 0);
-    MEM_W(kObjVy, ctx->r16) = int32_t(0xFFF5CCCD);
-    MEM_W(kObjGravity, ctx->r16) = 0x9599;
+    MEM_W(GameObject::vel_y, ctx->r16) = int32_t(0xFFF5CCCD);
+    MEM_W(GameObject::accel_y, ctx->r16) = 0x9599;
     away(rdram, ctx, int32_t(0xFFF80000));
     MEM_W(kProcConnected, current(rdram)) = 0;
     effect_1(rdram, ctx, 0);
@@ -63,33 +57,33 @@ ZRV_FUNC void func_8004B460(uint8_t* rdram, zrv_context* ctx) {
         sleep(rdram, ctx, 1);
         MEM_H(0, hold_countdown) = 3;
         if (MEM_W(kProcConnected, current(rdram)) == 0 &&
-            MEM_HU(kProcActionCode, opponent_process(rdram)) != kCrouching) {
+            MEM_HU(GameProcess::action_code, opponent_process(rdram)) != kCrouching) {
             hit_test(rdram, ctx, 17);
             if (connected(ctx)) {
                 MEM_W(kProcConnected, current(rdram)) = 1;
-                ctx->r19 = MEM_W(kObjVx, ctx->r16);  // v
+                ctx->r19 = MEM_W(GameObject::vel_x, ctx->r16);  // v
                 if (guard_flag(rdram) != 0) {
                     clear_motion(rdram, ctx, ctx->r16);
                     away(rdram, ctx, S32(ctx->r19) / 8);
                 } else {
-                    ctx->r17 = MEM_W(kObjVy, ctx->r16);
-                    ctx->r18 = MEM_W(kObjGravity, ctx->r16);
+                    ctx->r17 = MEM_W(GameObject::vel_y, ctx->r16);
+                    ctx->r18 = MEM_W(GameObject::accel_y, ctx->r16);
                     clear_motion(rdram, ctx, ctx->r16);
                     away(rdram, ctx, 1);
                     MEM_H(0, hold_countdown) = 8;
                     sleep(rdram, ctx, 6);
-                    MEM_W(kObjVy, ctx->r16) = S32(ctx->r17);
-                    MEM_W(kObjGravity, ctx->r16) = S32(ctx->r18);
+                    MEM_W(GameObject::vel_y, ctx->r16) = S32(ctx->r17);
+                    MEM_W(GameObject::accel_y, ctx->r16) = S32(ctx->r18);
                     away(rdram, ctx, SIGNED(ctx->r19) < 0 ? S32(ctx->r19) : -S32(ctx->r19));
                 }
             }
         }
-        MEM_W(kObjGravity, ctx->r16) = ADD32(MEM_W(kObjGravity, ctx->r16), -0x1B33);
+        MEM_W(GameObject::accel_y, ctx->r16) = ADD32(MEM_W(GameObject::accel_y, ctx->r16), -0x1B33);
     } while (above_ground(rdram, ctx->r16) < 80);
     set_state(rdram, 0x637);
-    MEM_W(kObjGravity, ctx->r16) = 0x14666;
-    while (S32(MEM_W(kObjVy, ctx->r16)) <= 0) {
-        away(rdram, ctx, -(S32(MEM_W(kObjVx, ctx->r16)) >> 1));
+    MEM_W(GameObject::accel_y, ctx->r16) = 0x14666;
+    while (S32(MEM_W(GameObject::vel_y, ctx->r16)) <= 0) {
+        away(rdram, ctx, -(S32(MEM_W(GameObject::vel_x, ctx->r16)) >> 1));
         MEM_H(0, hold_countdown) = 3;
         sleep(rdram, ctx, 1);
     }
@@ -174,7 +168,7 @@ ZRV_FUNC void func_8004B8F4(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_8004B938(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x20, 1>::enter(rdram, ctx);
     ctx->r16 = own_object(rdram);
-    MEM_H(0x18, ctx->r16) = MEM_H(kProcFloor, current(rdram));
+    MEM_H(0x18, ctx->r16) = MEM_H(GameProcess::floor, current(rdram));
     ctx->r4 = 30;
     func_8000D12C(rdram, ctx);
     show_frame(rdram, ctx);
@@ -189,7 +183,7 @@ ZRV_FUNC void func_8004B938(uint8_t* rdram, zrv_context* ctx) {
     ctx->r5 = ctx->r16;
     func_8006D824(rdram, ctx);
     func_8006C684(rdram, ctx);
-    MEM_W(kObjFlagsWord, ctx->r16) = MEM_W(kObjFlagsWord, ctx->r16) | 0x1000;
+    MEM_W(GameObject::flags, ctx->r16) = MEM_W(GameObject::flags, ctx->r16) | 0x1000;
     own_arc(rdram, ctx, 0x19999, int32_t(0xFFF6A667), 0x6CCC, 4);
     func_800587C0(rdram, ctx);
 }
@@ -208,31 +202,31 @@ ZRV_FUNC void func_8004BA08(uint8_t* rdram, zrv_context* ctx) {
     ctx->r4 = 0;
     ctx->r5 = 35;
     func_8000DA0C(rdram, ctx);
-    ctx->r19 = MEM_HU(kProcComboCount, ctx->r17);
-    ctx->r20 = MEM_HU(kProcComboDamageWord, ctx->r17);
-    MEM_H(kProcComboCount, ctx->r17) = 0;
-    MEM_H(kProcComboDamageWord, ctx->r17) = 0;
+    ctx->r19 = MEM_HU(GameProcess::combo_hits, ctx->r17);
+    ctx->r20 = MEM_HU(GameProcess::combo_damage, ctx->r17);
+    MEM_H(GameProcess::combo_hits, ctx->r17) = 0;
+    MEM_H(GameProcess::combo_damage, ctx->r17) = 0;
     ctx->r4 = ctx->r16;
     func_80042698(rdram, ctx);
-    MEM_H(kProcComboCount, ctx->r17) = S32(ctx->r19);
-    MEM_H(kProcComboDamageWord, ctx->r17) = ADD32(ctx->r20, 15);
-    MEM_W(kObjVy, ctx->r16) = kUp68;
-    MEM_W(kObjVy, opponent_object(rdram)) = kUp68;
+    MEM_H(GameProcess::combo_hits, ctx->r17) = S32(ctx->r19);
+    MEM_H(GameProcess::combo_damage, ctx->r17) = ADD32(ctx->r20, 15);
+    MEM_W(GameObject::vel_y, ctx->r16) = kUp68;
+    MEM_W(GameObject::vel_y, opponent_object(rdram)) = kUp68;
     select_animation(rdram, ctx, 0, 35);
     play_to_end(rdram, ctx, 1);
     func_8000E3CC(rdram, ctx);
     sleep(rdram, ctx, 2);
     func_8000E3CC(rdram, ctx);
     sleep(rdram, ctx, 2);
-    MEM_W(kObjGravity, ctx->r16) = 0x11000;
-    MEM_W(kObjGravity, opponent_object(rdram)) = 0x11000;
+    MEM_W(GameObject::accel_y, ctx->r16) = 0x11000;
+    MEM_W(GameObject::accel_y, opponent_object(rdram)) = 0x11000;
     for (;;) {
         sleep(rdram, ctx, 1);
         func_8006C7FC(rdram, ctx);
-        if (S32(MEM_W(kObjVy, ctx->r16)) >= 0) {
+        if (S32(MEM_W(GameObject::vel_y, ctx->r16)) >= 0) {
             carry_along(rdram, ctx->r16);
         }
-        const int32_t d = MEM_H(0x18, ctx->r16) - S32(MEM_HU(kProcFloor, current(rdram)));
+        const int32_t d = MEM_H(0x18, ctx->r16) - S32(MEM_HU(GameProcess::floor, current(rdram)));
         if ((d < 0 ? -d : d) >= 68) {
             break;
         }
@@ -244,7 +238,7 @@ ZRV_FUNC void func_8004BA08(uint8_t* rdram, zrv_context* ctx) {
         sleep(rdram, ctx, 1);
         func_8006C7FC(rdram, ctx);
         carry_along(rdram, ctx->r16);
-    } while (MEM_H(0x18, ctx->r16) < S32(MEM_HU(kProcFloor, current(rdram))));
+    } while (MEM_H(0x18, ctx->r16) < S32(MEM_HU(GameProcess::floor, current(rdram))));
     if (ctx->r18 == 1) {
         ctx->r4 = opponent_object(rdram);
         func_8001B338(rdram, ctx);
@@ -255,7 +249,7 @@ ZRV_FUNC void func_8004BA08(uint8_t* rdram, zrv_context* ctx) {
     ctx->r5 = kThrownImpact;
     func_8006D730(rdram, ctx);
     clear_motion(rdram, ctx, ctx->r16);
-    MEM_H(0x18, ctx->r16) = MEM_H(kProcFloor, current(rdram));
+    MEM_H(0x18, ctx->r16) = MEM_H(GameProcess::floor, current(rdram));
     end_action(rdram, ctx);
 }
 
@@ -276,8 +270,8 @@ ZRV_FUNC void func_8004BBF0(uint8_t* rdram, zrv_context* ctx) {
     select_animation(rdram, ctx, 0, 13);
     show_frame(rdram, ctx);
     frame_ticks(rdram, ctx, 2);
-    MEM_W(kObjVy, ctx->r16) = kUp68;
-    MEM_W(kObjGravity, ctx->r16) = int32_t(0xFFFF2667);
+    MEM_W(GameObject::vel_y, ctx->r16) = kUp68;
+    MEM_W(GameObject::accel_y, ctx->r16) = int32_t(0xFFFF2667);
     away(rdram, ctx, 1);
     do {
         sleep(rdram, ctx, 1);
@@ -286,12 +280,12 @@ ZRV_FUNC void func_8004BBF0(uint8_t* rdram, zrv_context* ctx) {
     func_80049910(rdram, ctx);
     face_opponent(rdram, ctx);
     MEM_H(0x18, ctx->r16) = MEM_H(0, floor_y) - 81;
-    MEM_W(kObjGravity, ctx->r16) = 0x6CCC;
-    MEM_W(kObjVy, ctx->r16) = int32_t(0xFFF78000);
+    MEM_W(GameObject::accel_y, ctx->r16) = 0x6CCC;
+    MEM_W(GameObject::vel_y, ctx->r16) = int32_t(0xFFF78000);
     away(rdram, ctx, 0);
     do {
         sleep(rdram, ctx, 1);
-    } while (MEM_H(0x18, ctx->r16) - 13 > S32(MEM_HU(kProcFloor, current(rdram))));
+    } while (MEM_H(0x18, ctx->r16) - 13 > S32(MEM_HU(GameProcess::floor, current(rdram))));
     select_animation(rdram, ctx, 0, 13);
     face_opponent(rdram, ctx);
     ctx->r4 = 0;
@@ -300,8 +294,8 @@ ZRV_FUNC void func_8004BBF0(uint8_t* rdram, zrv_context* ctx) {
     away(rdram, ctx, -1);
     for (;;) {
         sleep(rdram, ctx, 1);
-        const uint32_t character = MEM_HU(kObjCharacterNumber, opponent_object(rdram));
-        if (S32(MEM_W(kObjVy, ctx->r16)) < 0 && character != 30 && character != 31) {
+        const uint32_t character = MEM_HU(GameObject::character, opponent_object(rdram));
+        if (S32(MEM_W(GameObject::vel_y, ctx->r16)) < 0 && character != 30 && character != 31) {
             hit_test(rdram, ctx, 32);
             if (connected(ctx)) {
                 const gpr health = U32(opponent_object(rdram)) == U32(MEM_W(0, fighter_object_p1)) ? S64(player_health_p1)
@@ -315,11 +309,11 @@ ZRV_FUNC void func_8004BBF0(uint8_t* rdram, zrv_context* ctx) {
                 return;
             }
         }
-        if (S32(MEM_W(kObjVy, ctx->r16)) >= 0 && MEM_H(0x18, ctx->r16) >= S32(MEM_HU(kProcFloor, current(rdram)))) {
+        if (S32(MEM_W(GameObject::vel_y, ctx->r16)) >= 0 && MEM_H(0x18, ctx->r16) >= S32(MEM_HU(GameProcess::floor, current(rdram)))) {
             break;
         }
     }
     clear_motion(rdram, ctx, ctx->r16);
-    MEM_H(0x18, ctx->r16) = MEM_H(kProcFloor, current(rdram));
+    MEM_H(0x18, ctx->r16) = MEM_H(GameProcess::floor, current(rdram));
     end_action(rdram, ctx);
 }

@@ -19,10 +19,10 @@ ZRV_FUNC void func_8001CCE0(uint8_t* rdram, zrv_context* ctx) {
     call2(rdram, ctx, func_8000D9CC, 6, 6);
     sound(rdram, ctx, 96);
     for_opponent(rdram, ctx, func_8000F9B0);
-    const gpr kept = MEM_W(kProcAnim, self(rdram));
+    const gpr kept = MEM_W(GameProcess::anim_cursor, self(rdram));
     const uint32_t kind = MEM_HU(0x38, opponent(rdram));
     call2(rdram, ctx, func_8000DA70, kind == 7 || kind == 8 || kind == 14 ? 7 : 0, 37);
-    MEM_W(kProcAnim, self(rdram)) = S32(kept);
+    MEM_W(GameProcess::anim_cursor, self(rdram)) = S32(kept);
     opponent_runs(rdram, ctx, idle_entry);
     sleep(rdram, ctx, 64);
     opponent_runs(rdram, ctx, int32_t(0x8001CE18));
@@ -54,7 +54,7 @@ ZRV_FUNC void func_8001CE98(uint8_t* rdram, zrv_context* ctx) {
     }
     pieces::set_flags(rdram, object(rdram), 0, 0x100);
     sleep(rdram, ctx, 3);
-    MEM_H(0x18, object(rdram)) = MEM_H(kProcFloor, self(rdram));
+    MEM_H(0x18, object(rdram)) = MEM_H(GameProcess::floor, self(rdram));
     pieces::set_flags(rdram, object(rdram), 0, 0x8000);
     idle(rdram, ctx);
 }

@@ -46,13 +46,13 @@ ZRV_FUNC void func_8001C0DC(uint8_t* rdram, zrv_context* ctx) {
     opponent_voice(rdram, ctx, 9);
     func_8003E1A0(rdram, ctx);
     opponent_runs(rdram, ctx, idle_entry);
-    const gpr kept = MEM_W(kProcAnim, self(rdram));
+    const gpr kept = MEM_W(GameProcess::anim_cursor, self(rdram));
     call2(rdram, ctx, func_8006D8D0, 0, 73);
-    MEM_W(kProcAnim, self(rdram)) = S32(ctx->r2);
+    MEM_W(GameProcess::anim_cursor, self(rdram)) = S32(ctx->r2);
     MEM_W(kWord444, self(rdram)) = S32(ctx->r2);
     func_8000D1A4(rdram, ctx);
-    MEM_W(kKeep, self(rdram)) = MEM_W(kProcAnim, self(rdram));
-    MEM_W(kProcAnim, self(rdram)) = S32(kept);
+    MEM_W(kKeep, self(rdram)) = MEM_W(GameProcess::anim_cursor, self(rdram));
+    MEM_W(GameProcess::anim_cursor, self(rdram)) = S32(kept);
     MEM_W(kWord440, self(rdram)) = S32(opponent(rdram));
     func_8006D980(rdram, ctx);
     call1(rdram, ctx, func_8000DC24, 6);

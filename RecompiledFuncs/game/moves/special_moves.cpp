@@ -16,31 +16,19 @@ namespace {
 
 constexpr int32_t kProcOwnerProcess = 0x3CC;  // in the catcher; the frame counter of the stance strike
 constexpr int32_t kProcResult = 0x3E8;        // the floor strike child's result; the thrown one's speed
-constexpr int32_t kProcFlags = 0x3FA;
 constexpr int32_t kProcEdgeLeft = 0x434;
 constexpr int32_t kProcEdgeRight = 0x438;
 constexpr int32_t kProcHookToInstall = 0x438;
 constexpr int32_t kProcCounter = 0x440;
 constexpr int32_t kProcParameter = 0x444;
 constexpr uint32_t kStopDrag = 0x40;
-constexpr int32_t kObjVx = 0x0C;
-constexpr int32_t kObjVy = 0x10;
-constexpr int32_t kObjX = 0x14;
-constexpr int32_t kObjY = 0x18;
-constexpr int32_t kObjPriority = 0x1C;
-constexpr int32_t kObjFlagsWord = 0x24;
-constexpr int32_t kObjPlayer = 0x30;
-constexpr int32_t kObjCharacterId = 0x38;
-constexpr int32_t kObjPalette = 0x40;
-constexpr int32_t kObjAnimations = 0x58;
-constexpr int32_t kObjGraphics = 0x5C;
 constexpr int32_t kMoveRoutines = int32_t(0x800AAF00);
 constexpr int32_t kFloorChild = int32_t(0x80072190);
 constexpr int32_t kCatcher = int32_t(0x80072580);
 constexpr int32_t kThrown = int32_t(0x80072794);
 constexpr int32_t kHeldAside = int32_t(0x80072838);
 
-inline bool drag_stopped(uint8_t* rdram) { return (MEM_HU(kProcFlags, current(rdram)) & kStopDrag) != 0; }
+inline bool drag_stopped(uint8_t* rdram) { return (MEM_HU(GameProcess::control_bits, current(rdram)) & kStopDrag) != 0; }
 
 void run_script(uint8_t* rdram, zrv_context* ctx, gpr object) {
     ctx->r4 = object;
@@ -54,7 +42,7 @@ void character_sound(uint8_t* rdram, zrv_context* ctx, int32_t n, int32_t charac
 // v0 of the hit test of the entry at `offset` of `object`'s character's
 // move properties.
 void hit_test_entry(uint8_t* rdram, zrv_context* ctx, gpr object, int32_t offset) {
-    ctx->r8 = MEM_W(0, ADD32(cpu_move_tables, MEM_HU(kObjCharacterId, object) * 4));
+    ctx->r8 = MEM_W(0, ADD32(cpu_move_tables, MEM_HU(GameObject::character, object) * 4));
     ctx->r4 = MEM_W(offset, ctx->r8);
     ctx->r5 = 0;
     func_8003E620(rdram, ctx);
@@ -62,7 +50,7 @@ void hit_test_entry(uint8_t* rdram, zrv_context* ctx, gpr object, int32_t offset
 // The catcher's object leaves: its palette slot and its place in the main
 // display list go, two ticks, the process ends.
 void remove_and_end(uint8_t* rdram, zrv_context* ctx, gpr object) {
-    ctx->r4 = MEM_HU(kObjPalette, object);
+    ctx->r4 = MEM_HU(GameObject::palette, object);
     func_80002C14(rdram, ctx);
     ctx->r4 = object;
     ctx->r5 = S64(object_list);
@@ -97,7 +85,7 @@ ZRV_FUNC void func_8007207C(uint8_t* rdram, zrv_context* ctx) {
     ctx->r4 = own_object(rdram);
     func_80050420(rdram, ctx);
     stamp(rdram, ctx, shot_stamps);
-    ctx->r16 = MEM_H(kObjX, opponent_object(rdram));
+    ctx->r16 = MEM_H(GameObject::pos_x, opponent_object(rdram));
     ctx->r4 = 2;
     ctx->r5 = 12;
     func_8000D9CC(rdram, ctx);
@@ -108,8 +96,8 @@ ZRV_FUNC void func_8007207C(uint8_t* rdram, zrv_context* ctx) {
     ctx->r4 = ctx->r17;
     ctx->r5 = S64(object_list);
     func_8000126C(rdram, ctx);
-    MEM_H(kObjX, ctx->r17) = S32(ctx->r16);
-    MEM_H(kObjY, ctx->r17) = MEM_H(kProcFloor, opponent_process(rdram));
+    MEM_H(GameObject::pos_x, ctx->r17) = S32(ctx->r16);
+    MEM_H(GameObject::pos_y, ctx->r17) = MEM_H(GameProcess::floor, opponent_process(rdram));
     ctx->r4 = S64(kFloorChild);
     func_8007F014(rdram, ctx);
     ctx->r16 = ctx->r2;
@@ -133,7 +121,7 @@ ZRV_FUNC void func_8007207C(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_80072190(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 1>::enter(rdram, ctx);
     ctx->r16 = own_object(rdram);
-    MEM_H(kObjPriority, ctx->r16) = 130;
+    MEM_H(GameObject::sort_key, ctx->r16) = 130;
     ctx->r4 = ctx->r16;
     func_8000E374(rdram, ctx);
     ctx->r4 = ctx->r16;
@@ -150,14 +138,14 @@ ZRV_FUNC void func_80072190(uint8_t* rdram, zrv_context* ctx) {
     for (;;) {
         sleep(rdram, ctx, 1);
         func_8000E184(rdram, ctx);
-        if (MEM_HU(kObjCharacterId, opponent_object(rdram)) != 30) {
+        if (MEM_HU(GameObject::character, opponent_object(rdram)) != 30) {
             hit_test_entry(rdram, ctx, ctx->r16, 0x70);
             if (U32(ctx->r2) == kYes) {
                 MEM_W(kProcResult, current(rdram)) = MEM_HU(0, alt_sound_switch) != 0 ? 2 : 1;
                 break;
             }
         }
-        if (MEM_W(0, MEM_W(kProcAnim, current(rdram))) == 0) {
+        if (MEM_W(0, MEM_W(GameProcess::anim_cursor, current(rdram))) == 0) {
             MEM_W(kProcResult, current(rdram)) = 2;
             break;
         }
@@ -193,10 +181,10 @@ ZRV_FUNC void func_80072320(uint8_t* rdram, zrv_context* ctx) {
     func_8005A380(rdram, ctx);
     ctx->r8 = current(rdram);
     MEM_W(kProcOwnerProcess, ctx->r2) = S32(ctx->r8);
-    MEM_W(kProcOpponent, ctx->r2) = MEM_W(kProcOpponent, ctx->r8);
-    MEM_W(kProcOpponentProcess, ctx->r2) = MEM_W(kProcOpponentProcess, ctx->r8);
-    MEM_H(kProcFloor, ctx->r2) = MEM_H(kProcFloor, ctx->r8);
-    MEM_H(kProcKind, ctx->r2) = MEM_HU(kObjPlayer, own_object(rdram)) == 2 ? 297 : 296;
+    MEM_W(GameProcess::opponent, ctx->r2) = MEM_W(GameProcess::opponent, ctx->r8);
+    MEM_W(GameProcess::opponent_process, ctx->r2) = MEM_W(GameProcess::opponent_process, ctx->r8);
+    MEM_H(GameProcess::floor, ctx->r2) = MEM_H(GameProcess::floor, ctx->r8);
+    MEM_H(GameProcess::kind, ctx->r2) = MEM_HU(GameObject::id, own_object(rdram)) == 2 ? 297 : 296;
     set_state(rdram, 1588);
     ctx->r4 = own_object(rdram);
     func_8003DB54(rdram, ctx);
@@ -211,21 +199,21 @@ ZRV_FUNC void func_80072320(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_80072580(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x28, 2>::enter(rdram, ctx);
     ctx->r16 = own_object(rdram);  // the fighter's object
-    MEM_H(kProcKind, current(rdram)) = MEM_HU(kObjPlayer, ctx->r16) == 2 ? 297 : 296;
+    MEM_H(GameProcess::kind, current(rdram)) = MEM_HU(GameObject::id, ctx->r16) == 2 ? 297 : 296;
     character_sound(rdram, ctx, 1, 12);
     select_animation(rdram, ctx, 0, 74);
-    ctx->r4 = MEM_W(kObjGraphics, ctx->r16);
-    ctx->r5 = MEM_W(kObjAnimations, ctx->r16);
+    ctx->r4 = MEM_W(GameObject::create_param, ctx->r16);
+    ctx->r5 = MEM_W(GameObject::anim_base, ctx->r16);
     MEM_W(0x10, ctx->r29) = 1;
     func_8006DA5C(rdram, ctx);
     ctx->r17 = ctx->r2;  // the catcher object O
-    MEM_H(kObjCharacterId, ctx->r17) = 23;
+    MEM_H(GameObject::character, ctx->r17) = 23;
     func_8000F978(rdram, ctx);
     ctx->r4 = ctx->r16;
     ctx->r5 = ctx->r17;
     func_8000DD94(rdram, ctx);
-    MEM_H(kObjPriority, ctx->r17) = ADD32(MEM_H(kObjPriority, ctx->r16), 20);
-    MEM_H(kProcFlags, current(rdram)) = MEM_HU(kProcFlags, current(rdram)) | 0x20;
+    MEM_H(GameObject::sort_key, ctx->r17) = ADD32(MEM_H(GameObject::sort_key, ctx->r16), 20);
+    MEM_H(GameProcess::control_bits, current(rdram)) = MEM_HU(GameProcess::control_bits, current(rdram)) | 0x20;
     func_8000F9B0(rdram, ctx);
     ctx->r4 = ctx->r17;
     ctx->r5 = S64(object_list);
@@ -250,10 +238,10 @@ ZRV_FUNC void func_80072580(uint8_t* rdram, zrv_context* ctx) {
                 func_8007F69C(rdram, ctx);
                 refused = U32(ctx->r2) == kNo;
             }
-            if (refused || (MEM_HU(kProcFlags, opponent_process(rdram)) & kStopDrag) != 0) {
+            if (refused || (MEM_HU(GameProcess::control_bits, opponent_process(rdram)) & kStopDrag) != 0) {
                 break;
             }
-            MEM_W(kProcOwner, current(rdram)) = S32(ctx->r17);
+            MEM_W(GameProcess::owner, current(rdram)) = S32(ctx->r17);
             func_80072868(rdram, ctx);
             return;
         }
@@ -269,9 +257,9 @@ ZRV_FUNC void func_80072580(uint8_t* rdram, zrv_context* ctx) {
             break;
         }
     }
-    MEM_W(kObjVy, ctx->r17) = 0;
-    MEM_W(kObjFlagsWord, ctx->r17) = (MEM_W(kObjFlagsWord, ctx->r17) & ~0x10) | 0x20;
-    MEM_W(kObjVx, ctx->r17) = 0;
+    MEM_W(GameObject::vel_y, ctx->r17) = 0;
+    MEM_W(GameObject::flags, ctx->r17) = (MEM_W(GameObject::flags, ctx->r17) & ~0x10) | 0x20;
+    MEM_W(GameObject::vel_x, ctx->r17) = 0;
     ctx->r4 = 53;
     func_8002A820(rdram, ctx);
     sleep(rdram, ctx, 1);
@@ -287,15 +275,15 @@ ZRV_FUNC void func_80072414(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     ctx->r2 = kNo;
     func_80061654(rdram, ctx);
-    if (U32(ctx->r2) == kYes || (MEM_W(kObjFlagsWord, opponent_object(rdram)) & 0x8) != 0) {
+    if (U32(ctx->r2) == kYes || (MEM_W(GameObject::flags, opponent_object(rdram)) & 0x8) != 0) {
         ctx->r2 = kNo;
         StackFrame<0x18, 0>::leave(rdram, ctx);
         return;
     }
     func_8006CDCC(rdram, ctx);
-    const int32_t dx = SUB32(MEM_H(kObjX, own_object(rdram)), MEM_H(kObjX, opponent_object(rdram)));
+    const int32_t dx = SUB32(MEM_H(GameObject::pos_x, own_object(rdram)), MEM_H(GameObject::pos_x, opponent_object(rdram)));
     if (U32(ctx->r2) == kYes || (dx < 0 ? -dx : dx) >= 49 ||
-        MEM_HU(kProcActionCode, opponent_process(rdram)) == 772) {
+        MEM_HU(GameProcess::action_code, opponent_process(rdram)) == 772) {
         ctx->r2 = kNo;
         StackFrame<0x18, 0>::leave(rdram, ctx);
         return;
@@ -308,7 +296,7 @@ ZRV_FUNC void func_80072414(uint8_t* rdram, zrv_context* ctx) {
     }
     ctx->r4 = current(rdram);
     func_8006D228(rdram, ctx);
-    const int32_t x = MEM_H(kObjX, own_object(rdram));
+    const int32_t x = MEM_H(GameObject::pos_x, own_object(rdram));
     const int32_t behind = U32(ctx->r2) == kYes ? x - MEM_H(0, arena_left) : MEM_H(0, arena_right) + 319 - x;
     ctx->r2 = behind <= 90 ? kNo : kYes;
     StackFrame<0x18, 0>::leave(rdram, ctx);
@@ -321,7 +309,7 @@ ZRV_FUNC void func_80072414(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_80072868(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x38, 4>::enter(rdram, ctx);
     ctx->r16 = own_object(rdram);                  // O
-    ctx->r17 = MEM_W(kObjVx, ctx->r16);            // v
+    ctx->r17 = MEM_W(GameObject::vel_x, ctx->r16);            // v
     ctx->r18 = opponent_object(rdram);             // the seized object
     ctx->r4 = ctx->r16;
     func_8003DB54(rdram, ctx);
@@ -334,36 +322,36 @@ ZRV_FUNC void func_80072868(uint8_t* rdram, zrv_context* ctx) {
     ctx->r5 = S64(held_hit_areas);
     func_8003DA3C(rdram, ctx);
     ctx->r8 = current(rdram);
-    MEM_W(kProcParameter, ctx->r8) = MEM_HU(kProcActionCode, ctx->r8);
-    MEM_H(kProcFlags, ctx->r8) = MEM_HU(kProcFlags, ctx->r8) | 0x4;
+    MEM_W(kProcParameter, ctx->r8) = MEM_HU(GameProcess::action_code, ctx->r8);
+    MEM_H(GameProcess::control_bits, ctx->r8) = MEM_HU(GameProcess::control_bits, ctx->r8) | 0x4;
     ctx->r4 = 1;  // reading: the seized opponent waits aside in its pause routine
     ctx->r5 = S64(kHeldAside);
     func_8006D730(rdram, ctx);
     select_animation(rdram, ctx, 0, 35);
     run_script(rdram, ctx, ctx->r16);
 
-    MEM_W(kObjFlagsWord, ctx->r18) = MEM_W(kObjFlagsWord, ctx->r18) | 0x400;
-    MEM_W(kObjVx, ctx->r16) = SUB32(ctx->r17, S32(ctx->r17) >> 2);
-    ctx->r19 = SUB32(MEM_H(kObjX, ctx->r16), MEM_H(kObjX, ctx->r18));  // d
+    MEM_W(GameObject::flags, ctx->r18) = MEM_W(GameObject::flags, ctx->r18) | 0x400;
+    MEM_W(GameObject::vel_x, ctx->r16) = SUB32(ctx->r17, S32(ctx->r17) >> 2);
+    ctx->r19 = SUB32(MEM_H(GameObject::pos_x, ctx->r16), MEM_H(GameObject::pos_x, ctx->r18));  // d
     for (;;) {
-        MEM_H(kObjX, ctx->r18) = SUB32(MEM_H(kObjX, ctx->r16), ctx->r19);
+        MEM_H(GameObject::pos_x, ctx->r18) = SUB32(MEM_H(GameObject::pos_x, ctx->r16), ctx->r19);
         sleep(rdram, ctx, 1);
         if (drag_stopped(rdram)) break;
         func_8006CB44(rdram, ctx);
         ctx->r8 = current(rdram);
-        if (S32(MEM_W(kObjVx, ctx->r16)) < 0 ? U32(MEM_W(kProcEdgeLeft, ctx->r8)) < 80
+        if (S32(MEM_W(GameObject::vel_x, ctx->r16)) < 0 ? U32(MEM_W(kProcEdgeLeft, ctx->r8)) < 80
                                             : U32(MEM_W(kProcEdgeRight, ctx->r8)) < 80) {
             break;
         }
-        ctx->r9 = MEM_W(kProcOpponent, ctx->r8);
+        ctx->r9 = MEM_W(GameProcess::opponent, ctx->r8);
         if (S32(ctx->r9) != S32(ctx->r18)) {
-            const int32_t apart = SUB32(MEM_H(kObjX, ctx->r9), MEM_H(kObjX, ctx->r18));
+            const int32_t apart = SUB32(MEM_H(GameObject::pos_x, ctx->r9), MEM_H(GameObject::pos_x, ctx->r18));
             if ((apart < 0 ? -apart : apart) > 210) break;
         }
     }
     ctx->r4 = ctx->r16;
     func_8003DB54(rdram, ctx);
-    MEM_W(kObjFlagsWord, ctx->r18) = MEM_W(kObjFlagsWord, ctx->r18) & ~0x400;
+    MEM_W(GameObject::flags, ctx->r18) = MEM_W(GameObject::flags, ctx->r18) & ~0x400;
     MEM_H(0, hold_countdown) = 32;
 
     if (!drag_stopped(rdram)) {
@@ -374,17 +362,17 @@ ZRV_FUNC void func_80072868(uint8_t* rdram, zrv_context* ctx) {
     if (!drag_stopped(rdram)) func_80042898(rdram, ctx);
     while (!drag_stopped(rdram)) {
         ctx->r8 = current(rdram);
-        ctx->r9 = MEM_W(kProcOpponentProcess, ctx->r8);
-        ctx->r10 = MEM_W(kProcOpponent, ctx->r8);
-        ctx->r11 = MEM_W(kProcOpponentProcess, ctx->r9);
-        MEM_W(kProcOpponent, ctx->r8) = S32(ctx->r16);
-        MEM_W(kProcOpponentProcess, ctx->r9) = S32(ctx->r8);
+        ctx->r9 = MEM_W(GameProcess::opponent_process, ctx->r8);
+        ctx->r10 = MEM_W(GameProcess::opponent, ctx->r8);
+        ctx->r11 = MEM_W(GameProcess::opponent_process, ctx->r9);
+        MEM_W(GameProcess::opponent, ctx->r8) = S32(ctx->r16);
+        MEM_W(GameProcess::opponent_process, ctx->r9) = S32(ctx->r8);
         MEM_W(0x18, ctx->r29) = S32(ctx->r10);
         MEM_W(0x1C, ctx->r29) = S32(ctx->r11);
         func_8000E3CC(rdram, ctx);
         ctx->r8 = current(rdram);
-        MEM_W(kProcOpponent, ctx->r8) = MEM_W(0x18, ctx->r29);
-        MEM_W(kProcOpponentProcess, MEM_W(kProcOpponentProcess, ctx->r8)) = MEM_W(0x1C, ctx->r29);
+        MEM_W(GameProcess::opponent, ctx->r8) = MEM_W(0x18, ctx->r29);
+        MEM_W(GameProcess::opponent_process, MEM_W(GameProcess::opponent_process, ctx->r8)) = MEM_W(0x1C, ctx->r29);
         if ((U32(ctx->r2) & 3) == 2) {
             MEM_H(0, hold_countdown) = 32;
             if (!drag_stopped(rdram)) {
@@ -401,7 +389,7 @@ ZRV_FUNC void func_80072868(uint8_t* rdram, zrv_context* ctx) {
     }
 
     play_to_end(rdram, ctx, 3);
-    MEM_W(kObjVx, ctx->r16) = S32(ctx->r17);
+    MEM_W(GameObject::vel_x, ctx->r16) = S32(ctx->r17);
     select_animation(rdram, ctx, 0, 74);
     do {
         run_script(rdram, ctx, ctx->r16);
@@ -454,8 +442,8 @@ ZRV_FUNC void func_80072BB8(uint8_t* rdram, zrv_context* ctx) {
     select_animation(rdram, ctx, 1, 0);
     play_to_end(rdram, ctx, 4);
     ctx->r8 = current(rdram);
-    MEM_H(kProcActionCode, ctx->r8) = 289;
-    MEM_H(kProcMoveSlot, ctx->r8) = 20;
+    MEM_H(GameProcess::action_code, ctx->r8) = 289;
+    MEM_H(GameProcess::move_slot, ctx->r8) = 20;
     MEM_W(kProcOwnerProcess, ctx->r8) = 0;
     ctx->r4 = 2;
     func_8000E13C(rdram, ctx);

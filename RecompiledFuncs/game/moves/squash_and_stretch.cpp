@@ -1,11 +1,13 @@
 // Squash and stretch: a shower of spark pieces, then the opponent's figure
 // wobbles, squeezed, stretched and released in width and in height, kept
 // centred and on its bottom line.
+#include "game/common/game_data.h"
 #include "game/common/stack_frame.h"
 #include "game/moves/action_steps.h"
 
 using namespace recompiled::game;
 using namespace recompiled::game::act;
+using namespace recompiled::game::data;
 
 namespace {
 
@@ -37,7 +39,7 @@ void wobble_tick(uint8_t* rdram, zrv_context* ctx) {
     const gpr o = object(rdram);
     const int32_t pair = MEM_W(kPair, ctx->r29);
     MEM_W(kScale, o) = pair;
-    MEM_W(kProcAnim, self(rdram)) = pair;
+    MEM_W(GameProcess::anim_cursor, self(rdram)) = pair;
     const gpr frame = ctx->r18;
     call1(rdram, ctx, func_80023F2C, S32(frame));
     MEM_H(0x14, object(rdram)) = S32(ctx->r16) - (int16_t(ctx->r2) - MEM_H(6, frame)) / 2;
@@ -126,11 +128,11 @@ ZRV_FUNC void func_8001BBD8(uint8_t* rdram, zrv_context* ctx) {
     const uint32_t kind = MEM_HU(0x38, object(rdram));
     if (kind == 7 || kind == 8 || kind == 14) {
         call2(rdram, ctx, func_8000DA0C, 7, 37);
-        MEM_W(kProcAnim, self(rdram)) = ADD32(MEM_W(kProcAnim, self(rdram)), -4);
+        MEM_W(GameProcess::anim_cursor, self(rdram)) = ADD32(MEM_W(GameProcess::anim_cursor, self(rdram)), -4);
     } else {
         call2(rdram, ctx, func_8000DA0C, 0, 37);
     }
-    ctx->r18 = ADD32(MEM_W(0x58, object(rdram)), MEM_W(0, MEM_W(kProcAnim, self(rdram))));
+    ctx->r18 = ADD32(MEM_W(0x58, object(rdram)), MEM_W(0, MEM_W(GameProcess::anim_cursor, self(rdram))));
     wobble_call(rdram, ctx, func_8001B604, 2, 96, 5);
     wobble_call(rdram, ctx, func_8001B8F0, 2, 96, 5);
     wobble_call(rdram, ctx, func_8001B604, 1, 128, 12);

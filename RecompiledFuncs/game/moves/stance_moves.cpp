@@ -18,8 +18,6 @@ namespace {
 constexpr int32_t kProcMoveEntry = 0x3B8;
 constexpr int32_t kProcSoundTicks = 0x440;
 constexpr int32_t kProcPhaseTicks = 0x444;
-constexpr int32_t kObjFlagsWord = 0x24;
-constexpr int32_t kObjCharacterId = 0x38;
 constexpr uint32_t kInStance = 0x4;
 constexpr int32_t kStance281Stamps = int32_t(0x8012C660);
 constexpr int32_t kClosedStamps = int32_t(0x8012C66C);
@@ -35,7 +33,7 @@ void frames(uint8_t* rdram, zrv_context* ctx, int32_t ticks, int32_t limit) {
 }
 // v0 of the hit test of move `move` of the own character.
 void set_in_stance(uint8_t* rdram) {
-    MEM_W(kObjFlagsWord, own_object(rdram)) = MEM_W(kObjFlagsWord, own_object(rdram)) | kInStance;
+    MEM_W(GameObject::flags, own_object(rdram)) = MEM_W(GameObject::flags, own_object(rdram)) | kInStance;
 }
 // One pass of the stance of state code 281: a tick, the walk, the tick's
 // animation and sound.
@@ -50,7 +48,7 @@ void stance_pass(uint8_t* rdram, zrv_context* ctx) {
 // The stance of state code 288. Never returns.
 ZRV_FUNC void func_80072E9C(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
-    MEM_H(kProcActionCode, current(rdram)) = 288;
+    MEM_H(GameProcess::action_code, current(rdram)) = 288;
     ctx->r4 = own_object(rdram);
     func_80050420(rdram, ctx);
     stamp(rdram, ctx, stamps_a);
@@ -108,7 +106,7 @@ ZRV_FUNC void func_80072FEC(uint8_t* rdram, zrv_context* ctx) {
 // end of the action. Never returns.
 ZRV_FUNC void func_8007309C(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
-    MEM_H(kProcActionCode, current(rdram)) = 1549;
+    MEM_H(GameProcess::action_code, current(rdram)) = 1549;
     ctx->r4 = own_object(rdram);
     func_8003DB54(rdram, ctx);
     frames(rdram, ctx, 2, 3);
@@ -138,7 +136,7 @@ ZRV_FUNC void func_80073128(uint8_t* rdram, zrv_context* ctx) {
 // passes; the end of the action. Never returns.
 ZRV_FUNC void func_80075A74(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 1>::enter(rdram, ctx);
-    MEM_H(kProcActionCode, current(rdram)) = 281;
+    MEM_H(GameProcess::action_code, current(rdram)) = 281;
     ctx->r4 = own_object(rdram);
     func_80050420(rdram, ctx);
     ctx->r4 = 1;
@@ -190,7 +188,7 @@ ZRV_FUNC void func_80075C18(uint8_t* rdram, zrv_context* ctx) {
         ctx->r4 = 6;
         ctx->r5 = 9;
         func_800058B0(rdram, ctx);
-        MEM_W(kProcSoundTicks, current(rdram)) = MEM_HU(kObjCharacterId, own_object(rdram)) == 9 ? 50 : 30;
+        MEM_W(kProcSoundTicks, current(rdram)) = MEM_HU(GameObject::character, own_object(rdram)) == 9 ? 50 : 30;
     }
     StackFrame<0x18, 0>::leave(rdram, ctx);
 }

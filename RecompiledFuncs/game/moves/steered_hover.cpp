@@ -21,10 +21,6 @@ constexpr int32_t kProcHeight = 0x434;
 constexpr int32_t kProcAcceleration = 0x438;
 constexpr int32_t kProcRiseSpeed = 0x440;
 constexpr int32_t kProcPush = 0x444;
-constexpr int32_t kObjGravity = 0x08;
-constexpr int32_t kObjVx = 0x0C;
-constexpr int32_t kObjVy = 0x10;
-constexpr int32_t kObjFlagsWord = 0x24;
 constexpr int32_t kStanceTicks = int32_t(0x800A8270);
 constexpr uint32_t kTowardLargerX = 0x2000;
 constexpr uint32_t kTowardSmallerX = 0x8000;
@@ -70,10 +66,10 @@ ZRV_FUNC void func_800499C4(uint8_t* rdram, zrv_context* ctx) {
     set_state(rdram, 0x203);
     start_action(rdram, ctx);
     select_animation(rdram, ctx, 1, 2);
-    MEM_W(kObjFlagsWord, ctx->r16) = MEM_W(kObjFlagsWord, ctx->r16) | 0x0080;
+    MEM_W(GameObject::flags, ctx->r16) = MEM_W(GameObject::flags, ctx->r16) | 0x0080;
     stance(rdram, ctx, 0);
     own_sound(rdram, ctx, 5);
-    MEM_W(kObjGravity, ctx->r16) = int32_t(0xFFFFAE67);
+    MEM_W(GameObject::accel_y, ctx->r16) = int32_t(0xFFFFAE67);
     MEM_W(kProcRiseSpeed, current(rdram)) = 0x51999;
     MEM_W(kProcPush, current(rdram)) = 166;
     do {
@@ -83,7 +79,7 @@ ZRV_FUNC void func_800499C4(uint8_t* rdram, zrv_context* ctx) {
     set_state(rdram, 0x203);
     stance(rdram, ctx, 0);
     func_8000D1A4(rdram, ctx);
-    MEM_W(kObjGravity, ctx->r16) = 0x4400;
+    MEM_W(GameObject::accel_y, ctx->r16) = 0x4400;
     ctx->r4 = ctx->r16;
     func_80049D70(rdram, ctx);
     func_80049B28(rdram, ctx);
@@ -96,7 +92,7 @@ ZRV_FUNC void func_80049AC0(uint8_t* rdram, zrv_context* ctx) {
     func_800504A0(rdram, ctx);
     select_animation(rdram, ctx, 1, 2);
     func_8000D1A4(rdram, ctx);
-    MEM_W(kProcAnim, current(rdram)) = ADD32(MEM_W(kProcAnim, current(rdram)), 24);
+    MEM_W(GameProcess::anim_cursor, current(rdram)) = ADD32(MEM_W(GameProcess::anim_cursor, current(rdram)), 24);
     func_8006C3B0(rdram, ctx);
     set_state(rdram, 0x203);
     func_80049B28(rdram, ctx);
@@ -117,7 +113,7 @@ ZRV_FUNC void func_80049B28(uint8_t* rdram, zrv_context* ctx) {
         } else if (held(rdram, ctx, kTowardSmallerX)) {
             steer(rdram, ctx, -0x6666);
         } else {
-            const int32_t v = S32(MEM_W(kObjVx, ctx->r16));
+            const int32_t v = S32(MEM_W(GameObject::vel_x, ctx->r16));
             if (v != 0) {
                 MEM_W(kProcShiftedVx, current(rdram)) = v >> 4;
                 const int32_t shifted = v >> 4;
@@ -142,9 +138,9 @@ ZRV_FUNC void func_80049B28(uint8_t* rdram, zrv_context* ctx) {
             acceleration = height > 190 ? 0x1B33 : int32_t(0xFFFF5CCD);
         }
         MEM_W(kProcAcceleration, current(rdram)) = acceleration;
-        MEM_W(kObjGravity, ctx->r16) = acceleration;
-        const int32_t vy = S32(MEM_W(kObjVy, ctx->r16));
-        MEM_W(kObjVy, ctx->r16) = vy < -kMaxRise ? -kMaxRise : vy > kMaxRise ? kMaxRise : vy;
+        MEM_W(GameObject::accel_y, ctx->r16) = acceleration;
+        const int32_t vy = S32(MEM_W(GameObject::vel_y, ctx->r16));
+        MEM_W(GameObject::vel_y, ctx->r16) = vy < -kMaxRise ? -kMaxRise : vy > kMaxRise ? kMaxRise : vy;
         hover_tick(rdram, ctx);
     }
 }
@@ -155,12 +151,12 @@ ZRV_FUNC void func_80049B28(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_80049D70(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 1>::enter(rdram, ctx);
     ctx->r16 = ctx->r4;
-    while (S32(MEM_W(kObjVy, ctx->r16)) < 0 || height_above_floor(rdram, ctx->r16) > 190) {
+    while (S32(MEM_W(GameObject::vel_y, ctx->r16)) < 0 || height_above_floor(rdram, ctx->r16) > 190) {
         hover_tick(rdram, ctx);
     }
-    MEM_W(kObjGravity, ctx->r16) = int32_t(0xFFFFAE67);
+    MEM_W(GameObject::accel_y, ctx->r16) = int32_t(0xFFFFAE67);
     for (;;) {
-        const int32_t vy = S32(MEM_W(kObjVy, ctx->r16));
+        const int32_t vy = S32(MEM_W(GameObject::vel_y, ctx->r16));
         if ((vy < 0 ? -vy : vy) < 0xD99A) {
             break;
         }
@@ -174,7 +170,7 @@ ZRV_FUNC void func_80049D70(uint8_t* rdram, zrv_context* ctx) {
 // pushes toward it, 2 when away.
 ZRV_FUNC void func_80049E00(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
-    const int32_t v = S32(MEM_W(kObjVx, ctx->r4));
+    const int32_t v = S32(MEM_W(GameObject::vel_x, ctx->r4));
     const int32_t n = S32(MEM_W(kProcStance, current(rdram)));
     if ((v < 0 ? -v : v) >= 0x4CCCD && n != 1 && n != 2) {
         MEM_W(kProcTurnStance, current(rdram)) = 1;
@@ -197,7 +193,7 @@ ZRV_FUNC void func_80049E00(uint8_t* rdram, zrv_context* ctx) {
 // a tick either way.
 ZRV_FUNC void func_80049EE8(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
-    const int32_t s = S32(ADD32(MEM_W(kObjVx, ctx->r4), ctx->r5));
+    const int32_t s = S32(ADD32(MEM_W(GameObject::vel_x, ctx->r4), ctx->r5));
     side_speed(rdram, ctx, ctx->r4, s < -kMaxPush ? -kMaxPush : s > kMaxPush ? kMaxPush : s);
     StackFrame<0x18, 0>::leave(rdram, ctx);
 }
@@ -236,16 +232,16 @@ ZRV_FUNC void func_80049FF8(uint8_t* rdram, zrv_context* ctx) {
     ctx->r16 = ctx->r4;
     stance(rdram, ctx, 0);
     face_opponent(rdram, ctx);
-    MEM_W(kProcTickHook, current(rdram)) = 0;
+    MEM_W(GameProcess::tick_hook, current(rdram)) = 0;
     arc(rdram, ctx, ctx->r16, kKeep, kKeep, 0x8800, 4);
-    MEM_W(kObjFlagsWord, ctx->r16) = MEM_W(kObjFlagsWord, ctx->r16) & ~0x0080;
+    MEM_W(GameObject::flags, ctx->r16) = MEM_W(GameObject::flags, ctx->r16) & ~0x0080;
     restart_current_process(rdram, ctx, landing_and_end_entry);
 }
 
 // Stance 0 at 6 ticks a step.
 ZRV_FUNC void func_8004A0A4(uint8_t* rdram, zrv_context* ctx) {
     MEM_W(kProcStance, current(rdram)) = 0;
-    MEM_H(kProcAnimPeriod, current(rdram)) = 6;
+    MEM_H(GameProcess::anim_period, current(rdram)) = 6;
 }
 
 // The rising rush strike (action code 0x207): straight up until 81 pixels
@@ -260,13 +256,13 @@ ZRV_FUNC void func_8004A0C8(uint8_t* rdram, zrv_context* ctx) {
     select_animation(rdram, ctx, 0, 22);
     func_8000D244(rdram, ctx);
     show_frame(rdram, ctx);
-    MEM_W(kObjVy, ctx->r16) = int32_t(0xFFF5CCCD);
+    MEM_W(GameObject::vel_y, ctx->r16) = int32_t(0xFFF5CCCD);
     do {
         sleep(rdram, ctx, 1);
-    } while (S32(MEM_HU(kProcFloor, current(rdram))) - MEM_H(0x18, ctx->r16) < 81);
+    } while (S32(MEM_HU(GameProcess::floor, current(rdram))) - MEM_H(0x18, ctx->r16) < 81);
     ctx->r4 = 0;
     func_80004FE4(rdram, ctx);
-    MEM_W(kObjVy, ctx->r16) = 0;
+    MEM_W(GameObject::vel_y, ctx->r16) = 0;
     select_animation(rdram, ctx, 1, 3);
     frame_ticks(rdram, ctx, 3);
     toward(rdram, ctx, 0x80000);

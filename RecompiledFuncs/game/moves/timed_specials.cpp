@@ -14,17 +14,10 @@ using namespace recompiled::game::data;
 
 namespace {
 
-constexpr int32_t kProcFlags = 0x3FA;
 constexpr int32_t kProcCounter = 0x440;  // in the effect processes: the spawner
 constexpr int32_t kProcSecond = 0x444;   // in the effect process of 283: the fighter's object
 constexpr uint32_t kForced = 0x4;
 constexpr uint32_t kAlternateBank = 0x20;
-constexpr int32_t kObjFlagsWord = 0x24;
-constexpr int32_t kObjCharacterId = 0x38;
-constexpr int32_t kObjPalette = 0x40;
-constexpr int32_t kObjSlot = 0x52;
-constexpr int32_t kObjAnimations = 0x58;
-constexpr int32_t kObjGraphics = 0x5C;
 constexpr int32_t kFirstFormStamps = int32_t(0x80156B10);
 constexpr int32_t kSecondFormStamps = int32_t(0x80156ACC);
 constexpr int32_t kFlashStamps = int32_t(0x80156A9C);
@@ -105,7 +98,7 @@ ZRV_FUNC void func_80073778(uint8_t* rdram, zrv_context* ctx) {
     for (;;) {
         sleep(rdram, ctx, 1);
         func_8000E184(rdram, ctx);
-        if (MEM_HU(kObjCharacterId, MEM_W(kProcOpponent, current(rdram))) != 30) {
+        if (MEM_HU(GameObject::character, MEM_W(GameProcess::opponent, current(rdram))) != 30) {
             hit_test(rdram, ctx, 24);
             if (U32(ctx->r2) == kYes) {
                 set_state(rdram, 1577);
@@ -146,7 +139,7 @@ ZRV_FUNC void func_80073918(uint8_t* rdram, zrv_context* ctx) {
     own_sound(rdram, ctx, 9);
     sleep(rdram, ctx, 10);
     ctx->r8 = own_object(rdram);
-    MEM_W(kObjFlagsWord, ctx->r8) = (MEM_W(kObjFlagsWord, ctx->r8) & ~0x10) | 0x20;
+    MEM_W(GameObject::flags, ctx->r8) = (MEM_W(GameObject::flags, ctx->r8) & ~0x10) | 0x20;
     end_action(rdram, ctx);
 }
 
@@ -171,7 +164,7 @@ ZRV_FUNC void func_80073A10(uint8_t* rdram, zrv_context* ctx) {
         ctx->r5 = own_object(rdram);
         func_8006D5DC(rdram, ctx);
         ctx->r8 = MEM_W(kProcCounter, current(rdram));
-        MEM_H(kProcFlags, ctx->r8) = MEM_HU(kProcFlags, ctx->r8) | kAlternateBank;
+        MEM_H(GameProcess::control_bits, ctx->r8) = MEM_HU(GameProcess::control_bits, ctx->r8) | kAlternateBank;
         func_80073AAC(rdram, ctx);
         func_80073AF8(rdram, ctx);
         func_80073AAC(rdram, ctx);
@@ -185,7 +178,7 @@ ZRV_FUNC void func_80073A10(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_80073AAC(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     sleep(rdram, ctx, 3);
-    if ((MEM_HU(kProcFlags, MEM_W(kProcCounter, current(rdram))) & kForced) != 0) {
+    if ((MEM_HU(GameProcess::control_bits, MEM_W(kProcCounter, current(rdram))) & kForced) != 0) {
         func_80073AF8(rdram, ctx);
         func_8005A69C(rdram, ctx);
         return;
@@ -214,7 +207,7 @@ ZRV_FUNC void func_80073B34(uint8_t* rdram, zrv_context* ctx) {
     ctx->r4 = 1;
     func_8000E13C(rdram, ctx);
     ctx->r8 = own_object(rdram);
-    MEM_W(kObjFlagsWord, ctx->r8) = MEM_W(kObjFlagsWord, ctx->r8) | 0x4;
+    MEM_W(GameObject::flags, ctx->r8) = MEM_W(GameObject::flags, ctx->r8) | 0x4;
     own_sound(rdram, ctx, 2);
     MEM_W(kProcCounter, current(rdram)) = 192;
     MEM_W(kProcSecond, current(rdram)) = 1;
@@ -262,7 +255,7 @@ ZRV_FUNC void func_80073D38(uint8_t* rdram, zrv_context* ctx) {
     func_8000F910(rdram, ctx);
     ctx->r4 = 4;
     func_8000D1F4(rdram, ctx);
-    ctx->r17 = ADD32(MEM_W(kObjAnimations, ctx->r16), MEM_W(0, MEM_W(kProcAnim, current(rdram))));  // frame
+    ctx->r17 = ADD32(MEM_W(GameObject::anim_base, ctx->r16), MEM_W(0, MEM_W(GameProcess::anim_cursor, current(rdram))));  // frame
     effect_from_frame(rdram, ctx, ctx->r16, ctx->r17);
     ctx->r17 = ctx->r2;  // the effect object from here on
     ctx->r4 = ctx->r17;
@@ -273,7 +266,7 @@ ZRV_FUNC void func_80073D38(uint8_t* rdram, zrv_context* ctx) {
     func_8000126C(rdram, ctx);
     ctx->r4 = 4;
     func_8000E59C(rdram, ctx);
-    ctx->r4 = MEM_HU(kObjPalette, ctx->r17);
+    ctx->r4 = MEM_HU(GameObject::palette, ctx->r17);
     func_80002C14(rdram, ctx);
     ctx->r4 = ctx->r17;
     ctx->r5 = S64(object_list);

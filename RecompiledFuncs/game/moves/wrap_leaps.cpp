@@ -29,7 +29,7 @@ ZRV_FUNC void func_8001AB24(uint8_t* rdram, zrv_context* ctx) {
     turn_to_opponent(rdram, ctx, object(rdram));
     flip(rdram, ctx, object(rdram));
     pieces::set_flags(rdram, object(rdram), 0, 0x400);
-    MEM_W(kProcTickHook, self(rdram)) = int32_t(0x8001AC08);
+    MEM_W(GameProcess::tick_hook, self(rdram)) = int32_t(0x8001AC08);
     leap(rdram, ctx, object(rdram), 0x80000, -0x36666, 0x4400, 3, 0x10008);
     func_80026FC4(rdram, ctx);
     restart_base(rdram, ctx);
@@ -84,7 +84,7 @@ ZRV_FUNC void func_8001AD08(uint8_t* rdram, zrv_context* ctx) {
     opponent_runs(rdram, ctx, int32_t(0x8001AE04));
     MEM_W(kWord444, self(rdram)) = kDropAccel;
     sleep(rdram, ctx, 4);
-    MEM_W(kProcTickHook, self(rdram)) = 0;
+    MEM_W(GameProcess::tick_hook, self(rdram)) = 0;
     leap(rdram, ctx, object(rdram), 0, 55705, MEM_W(kWord444, self(rdram)), 30, -1);
     func_80026FC4(rdram, ctx);
     restart_base(rdram, ctx);

@@ -65,11 +65,11 @@ ZRV_FUNC void func_80071D14(uint8_t* rdram, zrv_context* ctx) {
     Frame::enter(rdram, ctx);
     ctx->r16 = current_process(rdram);
     MEM_H(0, selection_mode) = 0;
-    MEM_H(kProcComboHits, ctx->r16) = 4;
+    MEM_H(GameProcess::combo_hits, ctx->r16) = 4;
     MEM_H(0, int32_t(0x80257700)) = 0;
-    MEM_H(kProcKind, ctx->r16) = 21;
+    MEM_H(GameProcess::kind, ctx->r16) = 21;
     call1(rdram, ctx, func_8006E490, 7);
-    MEM_H(kProcActionCode, ctx->r16) = SUB32(ctx->r2, 1);
+    MEM_H(GameProcess::action_code, ctx->r16) = SUB32(ctx->r2, 1);
     func_800035EC(rdram, ctx);
     MEM_H(0, int32_t(0x80169928)) = 0;
     for (int32_t a : kWordArrays) {
@@ -85,7 +85,7 @@ ZRV_FUNC void func_80071D14(uint8_t* rdram, zrv_context* ctx) {
 // switched on, the state reset, and the process continues as the loop.
 ZRV_FUNC void func_80071F0C(uint8_t* rdram, zrv_context* ctx) {
     start_process(rdram, ctx, 257, int32_t(0x80002708));
-    MEM_W(kProcAnim, ctx->r2) = 2048;
+    MEM_W(GameProcess::anim_cursor, ctx->r2) = 2048;
     func_80071F8C(rdram, ctx);
     func_80071D14(rdram, ctx);
     MEM_H(0, game_state) = 1;
@@ -264,12 +264,12 @@ ZRV_FUNC void func_800715A4(uint8_t* rdram, zrv_context* ctx) {
         set_characters(rdram, S32(ctx->r16));
         func_8000E7D4(rdram, ctx);
         func_8000419C(rdram, ctx);
-        MEM_H(kObjX, MEM_W(0, kFighterObject[0])) = ADD32(MEM_H(0, view_x), MEM_H(6, ctx->r16));
-        MEM_H(kObjX, MEM_W(0, kFighterObject[1])) = ADD32(MEM_H(8, ctx->r16), MEM_H(0, view_x));
+        MEM_H(GameObject::pos_x, MEM_W(0, kFighterObject[0])) = ADD32(MEM_H(0, view_x), MEM_H(6, ctx->r16));
+        MEM_H(GameObject::pos_x, MEM_W(0, kFighterObject[1])) = ADD32(MEM_H(8, ctx->r16), MEM_H(0, view_x));
         for (int32_t p = 0; p < 2; ++p) {
             const int32_t routine = MEM_W(0xC + 4 * p, ctx->r16);
             if (routine != 0) {
-                MEM_W(kProcRa, MEM_W(0, kFighterProcess[p])) = routine;
+                MEM_W(GameProcess::block_ra, MEM_W(0, kFighterProcess[p])) = routine;
             }
         }
         start_process(rdram, ctx, 11, int32_t(0x80070A08));
@@ -327,7 +327,7 @@ ZRV_FUNC void func_80070F9C(uint8_t* rdram, zrv_context* ctx) {
     sleep_ticks(rdram, ctx, 26);
     MEM_H(0, countdown_done) = 1;
     for (gpr o = MEM_W(0, object_list); o != 0; o = MEM_W(0, o)) {
-        MEM_W(kObjVelX, o) = 0;
+        MEM_W(GameObject::vel_x, o) = 0;
     }
     call2(rdram, ctx, func_800054A8, S32(ctx->r16), 1);
     Frame::leave(rdram, ctx);
@@ -448,14 +448,14 @@ ZRV_FUNC void func_800717AC(uint8_t* rdram, zrv_context* ctx) {
     ctx->r16 = ctx->r2;
     MEM_H(0x28, ctx->r16) = MEM_HU(6, framebuffer_end);
     MEM_H(0x2A, ctx->r16) = MEM_HU(4, framebuffer_end);
-    ctx->r6 = MEM_HU(kObjResource, ctx->r16);
+    ctx->r6 = MEM_HU(GameObject::resource, ctx->r16);
     ctx->r7 = 1;
-    call2(rdram, ctx, func_80080538, MEM_W(kObjCreateParam, ctx->r16), MEM_W(0, framebuffer_end));
-    MEM_H(kObjResource, ctx->r16) = S32(ctx->r2);
-    MEM_H(kObjX, ctx->r16) = 72;
-    MEM_H(kObjY, ctx->r16) = 13;
-    MEM_W(kObjFlags, ctx->r16) = MEM_W(kObjFlags, ctx->r16) | 1;
-    MEM_H(kObjSortKey, ctx->r16) = 50;
+    call2(rdram, ctx, func_80080538, MEM_W(GameObject::create_param, ctx->r16), MEM_W(0, framebuffer_end));
+    MEM_H(GameObject::resource, ctx->r16) = S32(ctx->r2);
+    MEM_H(GameObject::pos_x, ctx->r16) = 72;
+    MEM_H(GameObject::pos_y, ctx->r16) = 13;
+    MEM_W(GameObject::flags, ctx->r16) = MEM_W(GameObject::flags, ctx->r16) | 1;
+    MEM_H(GameObject::sort_key, ctx->r16) = 50;
     call2(rdram, ctx, func_8000126C, S32(ctx->r16), object_list);
     ctx->r2 = ctx->r16;
     Frame::leave(rdram, ctx);

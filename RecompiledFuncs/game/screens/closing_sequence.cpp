@@ -59,7 +59,7 @@ void shake_and_sleep(uint8_t* rdram, zrv_context* ctx, int32_t amplitude, int32_
 
 // Fighter flags after the flashes: bit 0x10 off, bit 0x20 on.
 void fade_flags(uint8_t* rdram, int32_t object) {
-    MEM_W(kObjFlags, object) = (MEM_W(kObjFlags, object) & ~0x10) | 0x20;
+    MEM_W(GameObject::flags, object) = (MEM_W(GameObject::flags, object) & ~0x10) | 0x20;
 }
 
 void start_process(uint8_t* rdram, zrv_context* ctx, int32_t entry) {
@@ -67,7 +67,7 @@ void start_process(uint8_t* rdram, zrv_context* ctx, int32_t entry) {
 }
 
 int32_t own_object(uint8_t* rdram) {
-    return MEM_W(kProcOwner, current_process(rdram));
+    return MEM_W(GameProcess::owner, current_process(rdram));
 }
 
 int32_t loop_count(uint8_t* rdram) {
@@ -86,47 +86,47 @@ void count_loop(uint8_t* rdram) {
 // with an effect and is released.
 ZRV_FUNC void func_80033670(uint8_t* rdram, zrv_context* ctx) {
     int32_t o = own_object(rdram);
-    MEM_H(kObjX, o) = ADD32(MEM_H(0, view_x), 159);
-    MEM_H(kObjY, o) = ADD32(MEM_H(0, view_y), 50);
-    MEM_H(kObjSortKey, o) = 0;
+    MEM_H(GameObject::pos_x, o) = ADD32(MEM_H(0, view_x), 159);
+    MEM_H(GameObject::pos_y, o) = ADD32(MEM_H(0, view_y), 50);
+    MEM_H(GameObject::sort_key, o) = 0;
     call1(rdram, ctx, func_8006E490, 104857);
-    MEM_W(kObjVelX, own_object(rdram)) = ADD32(ctx->r2, 78642);
+    MEM_W(GameObject::vel_x, own_object(rdram)) = ADD32(ctx->r2, 78642);
     call1(rdram, ctx, func_8006E50C, 500);
     if (S32(ctx->r2) == 0x8000) {
         o = own_object(rdram);
-        MEM_W(kObjVelX, o) = -MEM_W(kObjVelX, o);
+        MEM_W(GameObject::vel_x, o) = -MEM_W(GameObject::vel_x, o);
     }
-    MEM_W(kObjVelY, own_object(rdram)) = S32(0xFFF56000);
+    MEM_W(GameObject::vel_y, own_object(rdram)) = S32(0xFFF56000);
     call1(rdram, ctx, func_8006E490, 38297);
-    MEM_W(kObjAccelY, own_object(rdram)) = ADD32(ctx->r2, 17407);
+    MEM_W(GameObject::accel_y, own_object(rdram)) = ADD32(ctx->r2, 17407);
     call1(rdram, ctx, func_80004FE4, 9);
     call2(rdram, ctx, func_8000F910, 0, 30);
     func_8000D244(rdram, ctx);
     call1(rdram, ctx, func_8000D408, own_object(rdram));
-    if (MEM_W(kObjVelX, own_object(rdram)) > 0) {
+    if (MEM_W(GameObject::vel_x, own_object(rdram)) > 0) {
         call1(rdram, ctx, func_8000E374, own_object(rdram));
     }
     o = own_object(rdram);
-    MEM_H(kObjDrawFlags, o) = MEM_HU(kObjDrawFlags, o) | 0xFF01;
-    MEM_W(kObjFlags, o) = MEM_W(kObjFlags, o) | 0x80;
-    MEM_H(kProcFloor, current_process(rdram)) = SUB32(SUB32(MEM_H(0, floor_y), MEM_H(kObjHeight, o)), 64);
-    while (MEM_H(kObjY, own_object(rdram)) < MEM_H(kProcFloor, current_process(rdram))) {
+    MEM_H(GameObject::draw_flags, o) = MEM_HU(GameObject::draw_flags, o) | 0xFF01;
+    MEM_W(GameObject::flags, o) = MEM_W(GameObject::flags, o) | 0x80;
+    MEM_H(GameProcess::floor, current_process(rdram)) = SUB32(SUB32(MEM_H(0, floor_y), MEM_H(GameObject::frame_height, o)), 64);
+    while (MEM_H(GameObject::pos_y, own_object(rdram)) < MEM_H(GameProcess::floor, current_process(rdram))) {
         o = own_object(rdram);
-        MEM_W(kObjVelY, o) = ADD32(MEM_W(kObjVelY, o), MEM_W(kObjAccelY, o));
+        MEM_W(GameObject::vel_y, o) = ADD32(MEM_W(GameObject::vel_y, o), MEM_W(GameObject::accel_y, o));
         sleep_ticks(rdram, ctx, 1);
         o = own_object(rdram);
-        MEM_H(kObjDrawFlags, o) = SUB32(MEM_HU(kObjDrawFlags, o), 0x400);
+        MEM_H(GameObject::draw_flags, o) = SUB32(MEM_HU(GameObject::draw_flags, o), 0x400);
     }
     call1(rdram, ctx, func_8003DB54, own_object(rdram));
     if (MEM_W(kNumber, current_process(rdram)) & 1) {
         sound(rdram, ctx, 129);
     }
-    MEM_H(kObjY, own_object(rdram)) = SUB32(MEM_H(0, floor_y), 132);
+    MEM_H(GameObject::pos_y, own_object(rdram)) = SUB32(MEM_H(0, floor_y), 132);
     call1(rdram, ctx, func_8002A820, 57);
     sleep_ticks(rdram, ctx, 3);
     fade_flags(rdram, own_object(rdram));
-    call1(rdram, ctx, func_8000F3D8, MEM_HU(kObjKind, own_object(rdram)));
-    call1(rdram, ctx, func_80002C14, MEM_HU(kObjPalette, own_object(rdram)));
+    call1(rdram, ctx, func_8000F3D8, MEM_HU(GameObject::character, own_object(rdram)));
+    call1(rdram, ctx, func_80002C14, MEM_HU(GameObject::palette, own_object(rdram)));
     call2(rdram, ctx, func_80001730, own_object(rdram), object_list);
     func_8005A69C(rdram, ctx);
 }
@@ -152,9 +152,9 @@ ZRV_FUNC void func_80033858(uint8_t* rdram, zrv_context* ctx) {
         ctx->r19 = S32(ctx->r2);
         start_process(rdram, ctx, kThrownFigure);
         MEM_W(kNumber, ctx->r2) = S32(ctx->r16);
-        MEM_W(kProcOwner, ctx->r2) = S32(ctx->r19);
+        MEM_W(GameProcess::owner, ctx->r2) = S32(ctx->r19);
         ctx->r16 = ADD32(ctx->r16, 1);
-        MEM_W(kProcOwner, current_process(rdram)) = 0;
+        MEM_W(GameProcess::owner, current_process(rdram)) = 0;
         const uint16_t wait = uint16_t(MEM_HU(2, ctx->r17) - MEM_HU(0, ctx->r17));
         ctx->r17 = ADD32(ctx->r17, 2);
         sleep_ticks(rdram, ctx, wait);
@@ -167,7 +167,7 @@ ZRV_FUNC void func_80033988(uint8_t* rdram, zrv_context* ctx) {
     SequenceFrame::enter(rdram, ctx);
     const int32_t objects[] = {MEM_W(0, fighter_object_p1), MEM_W(0, fighter_object_p2)};
     for (int32_t o : objects) {
-        MEM_H(kObjId, o) = MEM_HU(kObjId, o) | kProtected;
+        MEM_H(GameObject::id, o) = MEM_HU(GameObject::id, o) | kProtected;
     }
     call2(rdram, ctx, func_8006D45C, 0, kProtected);
 
@@ -177,9 +177,9 @@ ZRV_FUNC void func_80033988(uint8_t* rdram, zrv_context* ctx) {
     const int32_t characters[] = {choice_p1, choice_p2};
     const int32_t object_words[] = {fighter_object_p1, fighter_object_p2};
     const int32_t special = MEM_W(0, fighters[ctx->r16]);
-    MEM_H(kProcKind, special) = MEM_HU(kProcKind, special) | kProtected;
+    MEM_H(GameProcess::kind, special) = MEM_HU(GameProcess::kind, special) | kProtected;
     call2(rdram, ctx, func_8005A570, 0, kProtected);
-    MEM_H(kProcKind, special) = MEM_HU(kProcKind, special) & ~kProtected;
+    MEM_H(GameProcess::kind, special) = MEM_HU(GameProcess::kind, special) & ~kProtected;
     call2(rdram, ctx, func_8006D3B4, special, idle_entry);
     ctx->r17 = MEM_HU(0, characters[1 - ctx->r16]);
 
@@ -207,8 +207,8 @@ ZRV_FUNC void func_80033988(uint8_t* rdram, zrv_context* ctx) {
 
     const int32_t other = MEM_W(0, object_words[1 - ctx->r16]);
     fade_flags(rdram, other);
-    call1(rdram, ctx, func_800806E8, MEM_HU(kObjResource, other));
-    MEM_H(kObjResource, MEM_W(0, object_words[1 - ctx->r16])) = -1;
+    call1(rdram, ctx, func_800806E8, MEM_HU(GameObject::resource, other));
+    MEM_H(GameObject::resource, MEM_W(0, object_words[1 - ctx->r16])) = -1;
     func_80005630(rdram, ctx);
     sleep_ticks(rdram, ctx, 1);
     sounds(rdram, ctx, 0, 1);
@@ -279,9 +279,9 @@ ZRV_FUNC void func_80033F50(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_80033F94(uint8_t* rdram, zrv_context* ctx) {
     func_80034238(rdram, ctx);
     const int32_t p = current_process(rdram);
-    MEM_H(kProcControlBits, p) = MEM_HU(kProcControlBits, p) | 0x20;
+    MEM_H(GameProcess::control_bits, p) = MEM_HU(GameProcess::control_bits, p) | 0x20;
     func_8000F9B0(rdram, ctx);
-    MEM_H(kObjY, own_object(rdram)) = MEM_HU(kProcFloor, current_process(rdram));
+    MEM_H(GameObject::pos_y, own_object(rdram)) = MEM_HU(GameProcess::floor, current_process(rdram));
     call2(rdram, ctx, func_8000F910, 0, 6);
     call2(rdram, ctx, func_8000E0C0, 5, 7);
     call1(rdram, ctx, func_8000D12C, 6);
@@ -293,22 +293,22 @@ ZRV_FUNC void func_80033F94(uint8_t* rdram, zrv_context* ctx) {
 // animated, then parked.
 ZRV_FUNC void func_80034010(uint8_t* rdram, zrv_context* ctx) {
     call1(rdram, ctx, func_800061DC, 14);
-    MEM_W(kProcAnim, current_process(rdram)) = framebuffer_end;
+    MEM_W(GameProcess::anim_cursor, current_process(rdram)) = framebuffer_end;
     call2(rdram, ctx, func_8006DA14, 0, 0);
     int32_t figure = S32(ctx->r2);
-    call1(rdram, ctx, func_800806E8, MEM_HU(kObjResource, figure));
+    call1(rdram, ctx, func_800806E8, MEM_HU(GameObject::resource, figure));
     figure = own_object(rdram);
-    MEM_H(kObjResource, figure) = -1;
-    MEM_H(kObjKind, figure) = kSpecial;
+    MEM_H(GameObject::resource, figure) = -1;
+    MEM_H(GameObject::character, figure) = kSpecial;
     func_8000F978(rdram, ctx);
     int32_t p = current_process(rdram);
-    MEM_H(kProcControlBits, p) = MEM_HU(kProcControlBits, p) | 0x20;
+    MEM_H(GameProcess::control_bits, p) = MEM_HU(GameProcess::control_bits, p) | 0x20;
     func_8000F9B0(rdram, ctx);
     p = current_process(rdram);
     figure = own_object(rdram);
-    MEM_H(kProcKind, p) = 1;
-    MEM_H(kProcFloor, p) = MEM_H(kObjY, figure);
-    MEM_H(kObjSortKey, figure) = 10;
+    MEM_H(GameProcess::kind, p) = 1;
+    MEM_H(GameProcess::floor, p) = MEM_H(GameObject::pos_y, figure);
+    MEM_H(GameObject::sort_key, figure) = 10;
     call2(rdram, ctx, func_8000126C, figure, object_list);
     call2(rdram, ctx, func_8005A570, 1, 0xFFFF);
     call2(rdram, ctx, func_8005A570, 2, 0xFFFF);
@@ -321,12 +321,12 @@ ZRV_FUNC void func_80034010(uint8_t* rdram, zrv_context* ctx) {
     // figure stays the owner.
     p = current_process(rdram);
     MEM_W(kFigure, p) = own_object(rdram);
-    MEM_W(kProcAnim, p) = kFigureParts;
+    MEM_W(GameProcess::anim_cursor, p) = kFigureParts;
     ctx->r16 = kPartOffsets;
-    while (MEM_W(0, MEM_W(kProcAnim, current_process(rdram))) != 0) {
+    while (MEM_W(0, MEM_W(GameProcess::anim_cursor, current_process(rdram))) != 0) {
         p = current_process(rdram);
-        const int32_t block = MEM_W(0, MEM_W(kProcAnim, p));
-        MEM_W(kProcAnim, p) = ADD32(MEM_W(kProcAnim, p), 4);
+        const int32_t block = MEM_W(0, MEM_W(GameProcess::anim_cursor, p));
+        MEM_W(GameProcess::anim_cursor, p) = ADD32(MEM_W(GameProcess::anim_cursor, p), 4);
         ctx->r29 = ADD32(ctx->r29, -0x18);
         MEM_W(0x10, ctx->r29) = 1;
         ctx->r4 = block;
@@ -336,23 +336,23 @@ ZRV_FUNC void func_80034010(uint8_t* rdram, zrv_context* ctx) {
         func_8006DBC8(rdram, ctx);
         ctx->r29 = ADD32(ctx->r29, 0x18);
         const int32_t part = S32(ctx->r2);
-        ctx->r4 = MEM_W(kObjCreateParam, part);
+        ctx->r4 = MEM_W(GameObject::create_param, part);
         ctx->r5 = MEM_W(0, block);
-        ctx->r6 = MEM_HU(kObjResource, part);
+        ctx->r6 = MEM_HU(GameObject::resource, part);
         ctx->r7 = 1;
         func_80080538(rdram, ctx);
-        MEM_H(kObjResource, part) = S32(ctx->r2);
+        MEM_H(GameObject::resource, part) = S32(ctx->r2);
         figure = MEM_W(kFigure, current_process(rdram));
-        MEM_H(kObjSortKey, part) = MEM_H(kObjSortKey, figure);
-        MEM_H(kObjX, part) = ADD32(MEM_H(kObjX, figure), MEM_H(0, ctx->r16) - 158);
-        MEM_H(kObjY, part) = ADD32(MEM_H(kObjY, figure), MEM_H(2, ctx->r16) - 89);
+        MEM_H(GameObject::sort_key, part) = MEM_H(GameObject::sort_key, figure);
+        MEM_H(GameObject::pos_x, part) = ADD32(MEM_H(GameObject::pos_x, figure), MEM_H(0, ctx->r16) - 158);
+        MEM_H(GameObject::pos_y, part) = ADD32(MEM_H(GameObject::pos_y, figure), MEM_H(2, ctx->r16) - 89);
         ctx->r16 = ADD32(ctx->r16, 4);
         call2(rdram, ctx, func_8000126C, part, object_list);
-        MEM_W(kProcOwner, current_process(rdram)) = MEM_W(kFigure, current_process(rdram));
+        MEM_W(GameProcess::owner, current_process(rdram)) = MEM_W(kFigure, current_process(rdram));
     }
 
     // The figure's script from its start again, run to its end.
-    MEM_W(kProcAnim, current_process(rdram)) = framebuffer_end;
+    MEM_W(GameProcess::anim_cursor, current_process(rdram)) = framebuffer_end;
     for (int i = 0; i < 2; ++i) {
         call1(rdram, ctx, func_8000D408, own_object(rdram));
     }
@@ -363,8 +363,8 @@ ZRV_FUNC void func_80034010(uint8_t* rdram, zrv_context* ctx) {
 // The own object in the middle of the screen, its bit 0x20 cleared.
 ZRV_FUNC void func_80034238(uint8_t* rdram, zrv_context* ctx) {
     const int32_t o = own_object(rdram);
-    MEM_W(kObjFlags, o) = MEM_W(kObjFlags, o) & ~0x20;
-    MEM_H(kObjX, o) = ADD32(MEM_H(0, view_x), 159);
+    MEM_W(GameObject::flags, o) = MEM_W(GameObject::flags, o) & ~0x20;
+    MEM_H(GameObject::pos_x, o) = ADD32(MEM_H(0, view_x), 159);
 }
 
 // a0 = tint, a1 = palette: the tint, the palette on both fighters, 4 ticks.

@@ -81,13 +81,13 @@ ZRV_FUNC void func_80036878(uint8_t* rdram, zrv_context* ctx) {
     ctx->r17 = ctx->r4;  // y
     call3(rdram, ctx, func_8006EFA0, 31, 116, 18);
     ctx->r16 = ctx->r2;  // the frame
-    MEM_H(kObjY, ctx->r16) = S32(ctx->r17);
+    MEM_H(GameObject::pos_y, ctx->r16) = S32(ctx->r17);
     call2(rdram, ctx, func_8006C9F8, S32(ctx->r16), 159);
     call2(rdram, ctx, func_8000126C, S32(ctx->r16), object_list);
     int32_t p = current_process(rdram);
     MEM_W(kCountdown, p) = S32(ctx->r16);
     MEM_W(kLast, p) = S32(ctx->r16);
-    MEM_W(kNextX, p) = ADD32(MEM_H(kObjX, ctx->r16), 2);
+    MEM_W(kNextX, p) = ADD32(MEM_H(GameObject::pos_x, ctx->r16), 2);
     MEM_H(kToCreate, p) = kSlotCount;
     do {
         const int32_t record = MEM_W(0, digit_images);
@@ -99,22 +99,22 @@ ZRV_FUNC void func_80036878(uint8_t* rdram, zrv_context* ctx) {
         func_8006DBC8(rdram, ctx);
         ctx->r18 = ctx->r2;  // the slot
         const int32_t image = MEM_W(0, digit_images);
-        MEM_W(kObjFlags, ctx->r18) = MEM_W(kObjFlags, ctx->r18) | 1;
+        MEM_W(GameObject::flags, ctx->r18) = MEM_W(GameObject::flags, ctx->r18) | 1;
         MEM_H(0x28, ctx->r18) = MEM_H(6, image);
         MEM_H(0x2A, ctx->r18) = MEM_H(4, image);
-        ctx->r4 = MEM_W(kObjCreateParam, ctx->r18);
+        ctx->r4 = MEM_W(GameObject::create_param, ctx->r18);
         ctx->r5 = MEM_W(0, image);
-        ctx->r6 = MEM_HU(kObjResource, ctx->r18);
+        ctx->r6 = MEM_HU(GameObject::resource, ctx->r18);
         ctx->r7 = 1;
         func_80080538(rdram, ctx);
-        MEM_H(kObjResource, ctx->r18) = S32(ctx->r2);
+        MEM_H(GameObject::resource, ctx->r18) = S32(ctx->r2);
         call2(rdram, ctx, func_8000126C, S32(ctx->r18), object_list);
         p = current_process(rdram);
-        MEM_H(kObjX, ctx->r18) = MEM_W(kNextX, p);
+        MEM_H(GameObject::pos_x, ctx->r18) = MEM_W(kNextX, p);
         MEM_W(kRowNext, MEM_W(kLast, p)) = S32(ctx->r18);
         MEM_W(kLast, p) = S32(ctx->r18);
         MEM_W(kRowNext, ctx->r18) = 0;
-        MEM_W(kNextX, p) = ADD32(MEM_W(kNextX, p), MEM_H(kObjWidth, ctx->r18) + 2);
+        MEM_W(kNextX, p) = ADD32(MEM_W(kNextX, p), MEM_H(GameObject::frame_width, ctx->r18) + 2);
         MEM_H(kSymbol, ctx->r18) = 0;
         MEM_H(kToCreate, p) = MEM_HU(kToCreate, p) - 1;
     } while (MEM_H(kToCreate, current_process(rdram)) != 0);

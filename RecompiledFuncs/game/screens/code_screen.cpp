@@ -96,7 +96,7 @@ ZRV_FUNC void func_80036054(uint8_t* rdram, zrv_context* ctx) {
     }
     call3(rdram, ctx, func_800043EC, int32_t(0x800A7458), 160, 206);
     sleep_ticks(rdram, ctx, 32);
-    MEM_W(kProcOwner, current_process(rdram)) = S32(ctx->r16);
+    MEM_W(GameProcess::owner, current_process(rdram)) = S32(ctx->r16);
     func_800051B4(rdram, ctx);
     sleep_ticks(rdram, ctx, 118);
     func_80036324(rdram, ctx);

@@ -60,7 +60,7 @@ inline void call3(uint8_t* rdram, zrv_context* ctx, zrv_func_t* f, int32_t a0, i
 void split_list(uint8_t* rdram, int32_t from, int32_t to) {
     int32_t link = from;
     for (int32_t o = MEM_W(0, link); o != 0; link = o, o = MEM_W(0, o)) {
-        if (MEM_HU(kObjSortKey, o) == kSplitKey) {
+        if (MEM_HU(GameObject::sort_key, o) == kSplitKey) {
             MEM_W(0, link) = 0;
             MEM_W(0, to) = o;
             return;
@@ -89,12 +89,12 @@ ZRV_FUNC void func_80031494(uint8_t* rdram, zrv_context* ctx) {
         call1(rdram, ctx, func_80082B24, kStopNoObject);
         return;
     }
-    MEM_W(kObjFrameSize, ctx->r16) = 0x000A000A;
+    MEM_W(GameObject::frame_size, ctx->r16) = 0x000A000A;
     call1(rdram, ctx, func_80002AD8, digit_palette);
-    MEM_H(kObjPalette, ctx->r16) = S32(ctx->r2);
-    MEM_W(kObjCreateParam, ctx->r16) = digit_param;
-    MEM_H(kObjSortKey, ctx->r16) = 2;
-    call2(rdram, ctx, func_8003153C, ADD32(ctx->r16, kObjX), ADD32(ctx->r16, kObjY));
+    MEM_H(GameObject::palette, ctx->r16) = S32(ctx->r2);
+    MEM_W(GameObject::create_param, ctx->r16) = digit_param;
+    MEM_H(GameObject::sort_key, ctx->r16) = 2;
+    call2(rdram, ctx, func_8003153C, ADD32(ctx->r16, GameObject::pos_x), ADD32(ctx->r16, GameObject::pos_y));
     call2(rdram, ctx, func_8000126C, S32(ctx->r16), text_list);
     call2(rdram, ctx, func_80031578, 9, S32(ctx->r16));
     MEM_W(kDigitObject, current_process(rdram)) = S32(ctx->r16);
@@ -128,9 +128,9 @@ ZRV_FUNC void func_800313A4(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_80031268(uint8_t* rdram, zrv_context* ctx) {
     const bool rise = (ctx->r4 & 0xFFFF) == 0;
     for (ctx->r8 = MEM_W(0, ctx->r5); ctx->r8 != 0; ctx->r8 = MEM_W(0, ctx->r8)) {
-        MEM_W(kObjVelY, ctx->r8) = rise ? -0x30000 : 0x30000;
-        MEM_W(kObjFlags, ctx->r8) = MEM_W(kObjFlags, ctx->r8) & ~1;
-        MEM_H(kObjY, ctx->r8) = ADD32(MEM_H(kObjY, ctx->r8), rise ? 192 : -191);
+        MEM_W(GameObject::vel_y, ctx->r8) = rise ? -0x30000 : 0x30000;
+        MEM_W(GameObject::flags, ctx->r8) = MEM_W(GameObject::flags, ctx->r8) & ~1;
+        MEM_H(GameObject::pos_y, ctx->r8) = ADD32(MEM_H(GameObject::pos_y, ctx->r8), rise ? 192 : -191);
     }
 }
 
@@ -222,7 +222,7 @@ ZRV_FUNC void func_80030DA0(uint8_t* rdram, zrv_context* ctx) {
         func_8003122C(rdram, ctx);
     }
     call2(rdram, ctx, func_8005A380, 256, int32_t(0x8006C850));
-    MEM_W(kProcPalette, ctx->r2) = kCyclerRecord;
+    MEM_W(GameProcess::palette, ctx->r2) = kCyclerRecord;
     split_list(rdram, object_list_c8, object_list_b8);
     split_list(rdram, object_list_c0, object_list_b0);
     call2(rdram, ctx, func_80031268, 1, object_list_c8);

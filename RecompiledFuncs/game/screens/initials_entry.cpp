@@ -60,7 +60,7 @@ void move_cursor(uint8_t* rdram, zrv_context* ctx, int32_t dx, int32_t dy, int32
 
 // Takes a shown letter away (palette and object).
 void remove_letter(uint8_t* rdram, zrv_context* ctx, int32_t letter) {
-    call1(rdram, ctx, func_80002C14, MEM_HU(kObjPalette, letter));
+    call1(rdram, ctx, func_80002C14, MEM_HU(GameObject::palette, letter));
     call2(rdram, ctx, func_80001730, letter, object_list);
 }
 
@@ -80,9 +80,9 @@ ZRV_FUNC void func_8005AC10(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_8005B4CC(uint8_t* rdram, zrv_context* ctx) {
     using Frame = StackFrame<0x20, 1>;
     Frame::enter(rdram, ctx);
-    for (ctx->r16 = MEM_W(kProcOwner, current_process(rdram)); ctx->r16 != 0;) {
+    for (ctx->r16 = MEM_W(GameProcess::owner, current_process(rdram)); ctx->r16 != 0;) {
         const int32_t o = S32(ctx->r16);
-        ctx->r16 = MEM_W(kObjProcess, o);
+        ctx->r16 = MEM_W(GameObject::owner, o);
         call2(rdram, ctx, func_80001730, o, object_list);
     }
     Frame::leave(rdram, ctx);
@@ -105,7 +105,7 @@ ZRV_FUNC void func_8005B2E0(uint8_t* rdram, zrv_context* ctx) {
     Frame::enter(rdram, ctx);
     ctx->r16 = ctx->r4;
     ctx->r17 = 0;
-    MEM_W(kProcOwner, current_process(rdram)) = 0;
+    MEM_W(GameProcess::owner, current_process(rdram)) = 0;
     for (ctx->r18 = 0; ctx->r18 < 4; ctx->r18 = ctx->r18 + 1) {
         func_80001208(rdram, ctx);
         const int32_t o = S32(ctx->r2);
@@ -116,18 +116,18 @@ ZRV_FUNC void func_8005B2E0(uint8_t* rdram, zrv_context* ctx) {
         const int32_t w = MEM_HU(4, ctx->r16), h = MEM_HU(6, ctx->r16);
         const int32_t edges[4][4] = {{x, y, w, 3}, {x, y + h, w, 3}, {x + w, y, 3, h + 3}, {x, y, 3, h}};
         const int32_t* e = edges[ctx->r18];
-        MEM_H(kObjId, o) = kBoxKind;
+        MEM_H(GameObject::id, o) = kBoxKind;
         MEM_H(0x42, o) = 255;
-        MEM_H(kObjDrawFlags, o) = MEM_HU(kObjDrawFlags, o) | 0x2;
-        MEM_H(kObjX, o) = e[0];
-        MEM_H(kObjY, o) = e[1];
-        MEM_H(kObjWidth, o) = e[2];
-        MEM_H(kObjHeight, o) = e[3];
-        MEM_W(kObjProcess, o) = 0;
+        MEM_H(GameObject::draw_flags, o) = MEM_HU(GameObject::draw_flags, o) | 0x2;
+        MEM_H(GameObject::pos_x, o) = e[0];
+        MEM_H(GameObject::pos_y, o) = e[1];
+        MEM_H(GameObject::frame_width, o) = e[2];
+        MEM_H(GameObject::frame_height, o) = e[3];
+        MEM_W(GameObject::owner, o) = 0;
         if (ctx->r17 == 0) {
-            MEM_W(kProcOwner, current_process(rdram)) = o;
+            MEM_W(GameProcess::owner, current_process(rdram)) = o;
         } else {
-            MEM_W(kObjProcess, ctx->r17) = o;
+            MEM_W(GameObject::owner, ctx->r17) = o;
         }
         ctx->r17 = o;
         call2(rdram, ctx, func_8000126C, o, object_list);
@@ -217,9 +217,9 @@ ZRV_FUNC void func_8005AE70(uint8_t* rdram, zrv_context* ctx) {
             MEM_H(0, ctx->r16) = SUB32(MEM_H(0, ctx->r16), kLetterStep);
         }
     } else if (MEM_W(0, object_free_list) != 0) {
-        ctx->r19 = MEM_W(kProcOwner, current_process(rdram));
+        ctx->r19 = MEM_W(GameProcess::owner, current_process(rdram));
         call3(rdram, ctx, func_8005AC10, 65 + cell(rdram), MEM_H(0, ctx->r16), MEM_H(0, ctx->r17));
-        MEM_W(kProcOwner, current_process(rdram)) = S32(ctx->r19);
+        MEM_W(GameProcess::owner, current_process(rdram)) = S32(ctx->r19);
         ctx->r20 = MEM_W(0, text_list);
         call2(rdram, ctx, func_8006DF8C, text_list, object_list);
     }
@@ -244,7 +244,7 @@ ZRV_FUNC void func_8005AC58(uint8_t* rdram, zrv_context* ctx) {
     MEM_W(kCell, cur) = 0;
     ctx->r16 = 0;
     ctx->r17 = 0;
-    MEM_W(kProcOwner, cur) = 0;
+    MEM_W(GameProcess::owner, cur) = 0;
     MEM_H(0, kRect) = 62;
     MEM_H(2, kRect) = 74;
     MEM_H(4, kRect) = 20;
@@ -279,7 +279,7 @@ ZRV_FUNC void func_8005AC58(uint8_t* rdram, zrv_context* ctx) {
     }
     for (;;) {
         cur = current_process(rdram);
-        MEM_H(kProcWaitTag, cur) = kCursorDone;
+        MEM_H(GameProcess::wait_tag, cur) = kCursorDone;
         sleep_ticks(rdram, ctx, 64);
     }
 }
@@ -339,7 +339,7 @@ ZRV_FUNC void func_8005A910(uint8_t* rdram, zrv_context* ctx) {
         sleep_ticks(rdram, ctx, 2);
         const int32_t cur = current_process(rdram);
         const int32_t cursor = MEM_W(kCursor, cur);
-        if (MEM_HU(kProcWaitTag, cursor) == kCursorDone) {
+        if (MEM_HU(GameProcess::wait_tag, cursor) == kCursorDone) {
             for (int32_t i = 0; i < 3; ++i) {
                 MEM_W(kChosen + 4 * i, cur) = MEM_W(kPicked + 4 * i, cursor);
             }

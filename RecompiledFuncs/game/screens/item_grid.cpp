@@ -55,7 +55,7 @@ int32_t holder(uint8_t* rdram) {
 }
 
 int32_t own_object(uint8_t* rdram) {
-    return MEM_W(kProcOwner, current_process(rdram));
+    return MEM_W(GameProcess::owner, current_process(rdram));
 }
 
 void insert(uint8_t* rdram, zrv_context* ctx, int32_t object) {
@@ -76,7 +76,7 @@ void start_process(uint8_t* rdram, zrv_context* ctx, int32_t kind, int32_t entry
 ZRV_FUNC void func_80034580(uint8_t* rdram, zrv_context* ctx) {
     using Frame = StackFrame<0x20, 1>;
     Frame::enter(rdram, ctx);
-    MEM_H(kProcKind, current_process(rdram)) = kScreenKind;
+    MEM_H(GameProcess::kind, current_process(rdram)) = kScreenKind;
     if (MEM_HU(0, selection_mode) == kBracket) {
         const bool first = MEM_HU(0, round_result) == 1;
         MEM_H(0, side_state_p1) = first ? 1 : 0;
@@ -98,16 +98,16 @@ ZRV_FUNC void func_80034580(uint8_t* rdram, zrv_context* ctx) {
     // The playing side's portrait on a frame.
     const int32_t character = MEM_HU(0, player1_plays(rdram) ? choice_p1 : choice_p2);
     int32_t portrait = screen_sprites::create(rdram, ctx, MEM_W(0, ADD32(kPortraits, character * 4)), 0);
-    MEM_H(kObjX, portrait) = 140;
-    MEM_H(kObjY, portrait) = 13;
-    MEM_H(kObjSortKey, portrait) = 1;
+    MEM_H(GameObject::pos_x, portrait) = 140;
+    MEM_H(GameObject::pos_y, portrait) = 13;
+    MEM_H(GameObject::sort_key, portrait) = 1;
     insert(rdram, ctx, portrait);
     ctx->r16 = portrait;
     call3(rdram, ctx, func_8006EFA0, 0xF801, 40, 51);
     const int32_t frame = S32(ctx->r2);
-    MEM_H(kObjX, frame) = SUB32(MEM_H(kObjX, ctx->r16), 3);
-    MEM_H(kObjY, frame) = SUB32(MEM_H(kObjY, ctx->r16), 3);
-    MEM_H(kObjSortKey, frame) = 0;
+    MEM_H(GameObject::pos_x, frame) = SUB32(MEM_H(GameObject::pos_x, ctx->r16), 3);
+    MEM_H(GameObject::pos_y, frame) = SUB32(MEM_H(GameObject::pos_y, ctx->r16), 3);
+    MEM_H(GameObject::sort_key, frame) = 0;
     insert(rdram, ctx, frame);
 
     sleep_ticks(rdram, ctx, 1);
@@ -119,12 +119,12 @@ ZRV_FUNC void func_80034580(uint8_t* rdram, zrv_context* ctx) {
     for (int32_t y : {75, 139}) {
         func_80035A90(rdram, ctx);
         int32_t panel = own_object(rdram);
-        MEM_H(kObjX, panel) = SUB32(160, MEM_H(kObjWidth, panel));
-        MEM_H(kObjY, panel) = y;
+        MEM_H(GameObject::pos_x, panel) = SUB32(160, MEM_H(GameObject::frame_width, panel));
+        MEM_H(GameObject::pos_y, panel) = y;
         func_80035A90(rdram, ctx);
         panel = own_object(rdram);
-        MEM_H(kObjX, panel) = 158;
-        MEM_H(kObjY, panel) = y;
+        MEM_H(GameObject::pos_x, panel) = 158;
+        MEM_H(GameObject::pos_y, panel) = y;
     }
 
     // The holder: no entry, and a sleep count that never runs out.
@@ -134,7 +134,7 @@ ZRV_FUNC void func_80034580(uint8_t* rdram, zrv_context* ctx) {
         call1(rdram, ctx, func_80082B24, kStopPoolExhausted);
         return;
     }
-    MEM_H(kProcWait, ctx->r2) = kNeverRuns;
+    MEM_H(GameProcess::wait, ctx->r2) = kNeverRuns;
     MEM_W(kHolder, current_process(rdram)) = S32(ctx->r2);
     MEM_W(kNextSlot, current_process(rdram)) = ADD32(ctx->r2, kHolderItems);
 
@@ -159,7 +159,7 @@ ZRV_FUNC void func_80034580(uint8_t* rdram, zrv_context* ctx) {
     }
 
     for (;;) {
-        MEM_H(kProcWait, holder(rdram)) = kNeverRuns;
+        MEM_H(GameProcess::wait, holder(rdram)) = kNeverRuns;
         sleep_ticks(rdram, ctx, 10);
         const int32_t p = current_process(rdram);
         MEM_W(kButtonsRead, p) = MEM_HU(0, player1_plays(rdram) ? input_p1 : input_p2);
@@ -205,9 +205,9 @@ ZRV_FUNC void func_8003587C(uint8_t* rdram, zrv_context* ctx) {
     ctx->r19 = int16_t(ctx->r7);
     for (int32_t i = S32(ctx->r18); i < S32(ctx->r17); ++i) {
         const int32_t item = screen_sprites::create(rdram, ctx, MEM_W(0, ADD32(digit_images, i * 4)), digit_graphics);
-        MEM_H(kObjX, item) = ADD32(ctx->r16, 19 * (i - S32(ctx->r18)));
-        MEM_H(kObjY, item) = ADD32(ctx->r19, 77);
-        MEM_H(kObjSortKey, item) = 10;
+        MEM_H(GameObject::pos_x, item) = ADD32(ctx->r16, 19 * (i - S32(ctx->r18)));
+        MEM_H(GameObject::pos_y, item) = ADD32(ctx->r19, 77);
+        MEM_H(GameObject::sort_key, item) = 10;
         insert(rdram, ctx, item);
         const int32_t p = current_process(rdram);
         const int32_t slot = MEM_W(kNextSlot, p);
@@ -224,7 +224,7 @@ ZRV_FUNC void func_800359E4(uint8_t* rdram, zrv_context* ctx) {
     ctx->r16 = ctx->r4 & 0xFFFF;
     start_process(rdram, ctx, kBlinkKind, kBlinker);
     const int32_t blink = S32(ctx->r2);
-    MEM_W(kProcOwner, blink) = MEM_W(kHolderItems + 4 * S32(ctx->r16), holder(rdram));
+    MEM_W(GameProcess::owner, blink) = MEM_W(kHolderItems + 4 * S32(ctx->r16), holder(rdram));
     MEM_W(kSelected, blink) = S32(ctx->r16);
     // The blink goes on while this word is 1.
     MEM_W(kBlinking, blink) = 1;
@@ -238,8 +238,8 @@ ZRV_FUNC void func_80035A28(uint8_t* rdram, zrv_context* ctx) {
     func_80035B38(rdram, ctx);
     call2(rdram, ctx, func_8006E02C, own_object(rdram), S32(ctx->r2));
     const int32_t marker = own_object(rdram);
-    MEM_H(kObjX, marker) = SUB32(MEM_H(kObjX, marker), 8);
-    MEM_H(kObjY, marker) = 102;
+    MEM_H(GameObject::pos_x, marker) = SUB32(MEM_H(GameObject::pos_x, marker), 8);
+    MEM_H(GameObject::pos_y, marker) = 102;
     StackFrame<0x18, 0>::leave(rdram, ctx);
 }
 
@@ -247,8 +247,8 @@ ZRV_FUNC void func_80035A28(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_80035A90(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     const int32_t panel = screen_sprites::create(rdram, ctx, panel_block, panel_graphics);
-    MEM_H(kObjSortKey, panel) = 1;
-    MEM_H(kObjY, panel) = 75;
+    MEM_H(GameObject::sort_key, panel) = 1;
+    MEM_H(GameObject::pos_y, panel) = 75;
     insert(rdram, ctx, panel);
     StackFrame<0x18, 0>::leave(rdram, ctx);
 }
@@ -256,7 +256,7 @@ ZRV_FUNC void func_80035A90(uint8_t* rdram, zrv_context* ctx) {
 // a0 = item: v0 = its object; the process word +0x424 = its centre x.
 ZRV_FUNC void func_80035B38(uint8_t* rdram, zrv_context* ctx) {
     const int32_t item = MEM_W(kHolderItems + 4 * S32(ctx->r4 & 0xFFFF), holder(rdram));
-    MEM_W(kCentreX, current_process(rdram)) = ADD32(MEM_H(kObjX, item), MEM_H(kObjWidth, item) >> 1);
+    MEM_W(kCentreX, current_process(rdram)) = ADD32(MEM_H(GameObject::pos_x, item), MEM_H(GameObject::frame_width, item) >> 1);
     ctx->r2 = item;
 }
 
@@ -280,7 +280,7 @@ ZRV_FUNC void func_80035BA8(uint8_t* rdram, zrv_context* ctx) {
 // a0 = y: the owner's y, then 6 ticks.
 ZRV_FUNC void func_80035C30(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
-    MEM_H(kObjY, own_object(rdram)) = S32(ctx->r4);
+    MEM_H(GameObject::pos_y, own_object(rdram)) = S32(ctx->r4);
     sleep_ticks(rdram, ctx, 6);
     StackFrame<0x18, 0>::leave(rdram, ctx);
 }

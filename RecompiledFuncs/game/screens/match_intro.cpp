@@ -161,7 +161,7 @@ ZRV_FUNC void func_8003283C(uint8_t* rdram, zrv_context* ctx) {
     for (int k = 0; k < n; ++k) {
         call1(rdram, ctx, func_80032B00, digits[3 - n + k]);
         p = current_process(rdram);
-        objects[k] = MEM_W(kProcOwner, p);
+        objects[k] = MEM_W(GameProcess::owner, p);
         MEM_W(kDigitSlots[k], p) = objects[k];
         width += MEM_H(0x4A, objects[k]);
     }

@@ -32,7 +32,6 @@ constexpr int32_t kStartSpeed = 0x42C;
 
 // Object fields.
 constexpr int32_t kObjStartSpeed = 0x04;
-constexpr int32_t kObjTag = 0x30;
 
 // The banner objects of the current process: panel, ones and, when it is
 // another object, tens.
@@ -48,7 +47,7 @@ inline void set_speeds(uint8_t* rdram, int32_t speed) {
     int32_t o[3];
     const int32_t n = banner_objects(rdram, o);
     for (int32_t i = 0; i < n; ++i) {
-        MEM_W(kObjVelX, o[i]) = speed;
+        MEM_W(GameObject::vel_x, o[i]) = speed;
     }
 }
 
@@ -61,9 +60,9 @@ inline void fixed_object(uint8_t* rdram, zrv_context* ctx, uint64_t frame, int32
     ctx->r7 = 0;
     MEM_W(0x10, ctx->r29) = 1;
     func_8006DBC8(rdram, ctx);
-    MEM_H(kObjX, ctx->r2) = S32(x);
-    MEM_W(kObjFlags, ctx->r2) = MEM_W(kObjFlags, ctx->r2) | 1;
-    MEM_H(kObjY, ctx->r2) = S32(y);
+    MEM_H(GameObject::pos_x, ctx->r2) = S32(x);
+    MEM_W(GameObject::flags, ctx->r2) = MEM_W(GameObject::flags, ctx->r2) | 1;
+    MEM_H(GameObject::pos_y, ctx->r2) = S32(y);
 }
 
 }  // namespace
@@ -80,16 +79,16 @@ ZRV_FUNC void func_8002D4EC(uint8_t* rdram, zrv_context* ctx) {
     fixed_object(rdram, ctx, ctx->r7, digit_param, ctx->r17, ctx->r18);
     ctx->r19 = ctx->r2;
     ctx->r20 = MEM_W(0, ADD32(ADD32(MEM_W(0, kGlyphTable), 0x3C), S32(ctx->r16 << 2)));
-    MEM_W(kObjImage, ctx->r19) = S32(ctx->r20);
-    MEM_W(kObjFrame, ctx->r19) = S32(ctx->r20);
+    MEM_W(GameObject::image, ctx->r19) = S32(ctx->r20);
+    MEM_W(GameObject::frame, ctx->r19) = S32(ctx->r20);
     ctx->r8 = current_process(rdram);
-    ctx->r16 = MEM_W(kProcOwner, ctx->r8);
-    MEM_W(kProcOwner, ctx->r8) = S32(ctx->r19);
+    ctx->r16 = MEM_W(GameProcess::owner, ctx->r8);
+    MEM_W(GameProcess::owner, ctx->r8) = S32(ctx->r19);
     ctx->r4 = 0;
     ctx->r5 = ctx->r20;
-    ctx->r6 = MEM_HU(kObjDrawFlags, ctx->r19);
+    ctx->r6 = MEM_HU(GameObject::draw_flags, ctx->r19);
     func_8000E61C(rdram, ctx);
-    MEM_W(kProcOwner, current_process(rdram)) = S32(ctx->r16);
+    MEM_W(GameProcess::owner, current_process(rdram)) = S32(ctx->r16);
     ctx->r2 = ctx->r19;
     Frame::leave(rdram, ctx);
 }
@@ -129,37 +128,37 @@ ZRV_FUNC void func_8002D25C(uint8_t* rdram, zrv_context* ctx) {
     ctx->r21 = ctx->r2;
     MEM_H(0x28, ctx->r21) = MEM_H(6, ctx->r18);
     MEM_H(0x2A, ctx->r21) = MEM_H(4, ctx->r18);
-    ctx->r4 = MEM_W(kObjCreateParam, ctx->r21);
+    ctx->r4 = MEM_W(GameObject::create_param, ctx->r21);
     ctx->r5 = MEM_W(0, ctx->r18);
-    ctx->r6 = MEM_HU(kObjResource, ctx->r21);
+    ctx->r6 = MEM_HU(GameObject::resource, ctx->r21);
     ctx->r7 = 1;
     func_80080538(rdram, ctx);
-    MEM_H(kObjResource, ctx->r21) = S32(ctx->r2);
-    ctx->r4 = MEM_HU(kObjPalette, ctx->r21);
+    MEM_H(GameObject::resource, ctx->r21) = S32(ctx->r2);
+    ctx->r4 = MEM_HU(GameObject::palette, ctx->r21);
     func_80002C14(rdram, ctx);
     ctx->r4 = S64(kPanelPalette);
     func_80002AD8(rdram, ctx);
-    MEM_H(kObjPalette, ctx->r21) = S32(ctx->r2);
+    MEM_H(GameObject::palette, ctx->r21) = S32(ctx->r2);
     MEM_W(kPanel, current_process(rdram)) = S32(ctx->r21);
     int32_t o[3];
     int32_t n = banner_objects(rdram, o);
     for (int32_t i = 0; i < 3; ++i) {
-        MEM_H(kObjTag, o[i]) = kBannerTag;
+        MEM_H(GameObject::id, o[i]) = kBannerTag;
     }
     ctx->r8 = kSpeed;
     if (MEM_W(kSide, current_process(rdram)) == 2) {
-        MEM_H(kObjX, ctx->r21) = -MEM_H(kObjWidth, ctx->r21);
+        MEM_H(GameObject::pos_x, ctx->r21) = -MEM_H(GameObject::frame_width, ctx->r21);
     } else {
-        MEM_H(kObjX, ctx->r21) = 319;
+        MEM_H(GameObject::pos_x, ctx->r21) = 319;
         ctx->r8 = -kSpeed;
     }
     MEM_W(kStartSpeed, current_process(rdram)) = S32(ctx->r8);
-    MEM_H(kObjX, o[1]) = MEM_H(kObjX, ctx->r21) - MEM_H(kObjWidth, o[1]) - S32(ctx->r19);
+    MEM_H(GameObject::pos_x, o[1]) = MEM_H(GameObject::pos_x, ctx->r21) - MEM_H(GameObject::frame_width, o[1]) - S32(ctx->r19);
     if (n == 3) {
-        MEM_H(kObjX, o[2]) = MEM_H(kObjX, o[1]) - MEM_H(kObjWidth, o[2]);
+        MEM_H(GameObject::pos_x, o[2]) = MEM_H(GameObject::pos_x, o[1]) - MEM_H(GameObject::frame_width, o[2]);
     }
     for (int32_t i = 0; i < n; ++i) {
-        MEM_W(kObjVelX, o[i]) = S32(ctx->r8);
+        MEM_W(GameObject::vel_x, o[i]) = S32(ctx->r8);
         MEM_W(kObjStartSpeed, o[i]) = S32(ctx->r8);
     }
     for (int32_t i = 0; i < n; ++i) {
@@ -180,14 +179,14 @@ ZRV_FUNC void func_8002D098(uint8_t* rdram, zrv_context* ctx) {
         return;
     }
     ctx->r8 = current_process(rdram);
-    MEM_W(kSide, ctx->r8) = MEM_HU(kObjTag, MEM_W(kProcOwner, ctx->r8));
+    MEM_W(kSide, ctx->r8) = MEM_HU(GameObject::id, MEM_W(GameProcess::owner, ctx->r8));
     ctx->r4 = kBannerTag;
     ctx->r5 = 0xFFFF;
     func_8005A570(rdram, ctx);
     ctx->r4 = kBannerTag;
     ctx->r5 = 0xFFFF;
     func_8006D45C(rdram, ctx);
-    MEM_H(kProcKind, current_process(rdram)) = kBannerTag;
+    MEM_H(GameProcess::kind, current_process(rdram)) = kBannerTag;
     ctx->r4 = kBannerTag;
     ctx->r5 = S64(S32(0x8002D188));
     func_8005A380(rdram, ctx);
@@ -217,7 +216,7 @@ ZRV_FUNC void func_8002D188(uint8_t* rdram, zrv_context* ctx) {
         int32_t o[3];
         const int32_t n = banner_objects(rdram, o);
         for (int32_t i = 0; i < n; ++i) {
-            MEM_H(kObjX, o[i]) = MEM_H(kObjX, o[i]) + 38;
+            MEM_H(GameObject::pos_x, o[i]) = MEM_H(GameObject::pos_x, o[i]) + 38;
         }
     }
     restart_current_process(rdram, ctx, kSlide);
@@ -232,7 +231,7 @@ ZRV_FUNC void func_8002D5A4(uint8_t* rdram, zrv_context* ctx) {
     for (ctx->r16 = 0; S32(ctx->r16) < 31; ctx->r16 = ADD32(ctx->r16, 1)) {
         sleep_ticks(rdram, ctx, 1);
         ctx->r8 = MEM_W(kPanel, current_process(rdram));
-        ctx->r9 = MEM_W(kObjVelX, ctx->r8);
+        ctx->r9 = MEM_W(GameObject::vel_x, ctx->r8);
         set_speeds(rdram, SUB32(ctx->r9, S32(ctx->r9) >> 3));
     }
     sleep_ticks(rdram, ctx, 2);
@@ -243,7 +242,7 @@ ZRV_FUNC void func_8002D5A4(uint8_t* rdram, zrv_context* ctx) {
     int32_t o[3];
     const int32_t n = banner_objects(rdram, o);
     for (int32_t i = 0; i < n; ++i) {
-        ctx->r4 = MEM_HU(kObjPalette, o[i]);
+        ctx->r4 = MEM_HU(GameObject::palette, o[i]);
         func_80002C14(rdram, ctx);
         ctx->r4 = o[i];
         ctx->r5 = S64(object_list);

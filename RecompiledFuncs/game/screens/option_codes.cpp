@@ -277,7 +277,7 @@ ZRV_FUNC void func_8006FCC8(uint8_t* rdram, zrv_context* ctx) {
     Frame::enter(rdram, ctx);
     const int32_t text = S32(ctx->r4);
     call2(rdram, ctx, func_8005A380, kMessageKind, kMessageEntry);
-    MEM_W(kProcOwner, ctx->r2) = text;
+    MEM_W(GameProcess::owner, ctx->r2) = text;
     Frame::leave(rdram, ctx);
 }
 
@@ -286,8 +286,8 @@ ZRV_FUNC void func_8006FCC8(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_8006FCF8(uint8_t* rdram, zrv_context* ctx) {
     const int32_t dy = S32(ctx->r4) == 1 ? kOutOfSight : -kOutOfSight;
     for (ctx->r8 = MEM_W(0, text_list); ctx->r8 != 0; ctx->r8 = MEM_W(0, ctx->r8)) {
-        if (MEM_HU(kObjId, ctx->r8) == kMessageKind) {
-            MEM_H(kObjY, ctx->r8) = ADD32(MEM_H(kObjY, ctx->r8), dy);
+        if (MEM_HU(GameObject::id, ctx->r8) == kMessageKind) {
+            MEM_H(GameObject::pos_y, ctx->r8) = ADD32(MEM_H(GameObject::pos_y, ctx->r8), dy);
         }
     }
 }
@@ -300,10 +300,10 @@ ZRV_FUNC void func_8006FD58(uint8_t* rdram, zrv_context* ctx) {
     using Frame = StackFrame<0x20, 1>;
     Frame::enter(rdram, ctx);
     sleep_ticks(rdram, ctx, 2);
-    call3(rdram, ctx, func_80004334, MEM_W(kProcOwner, current_process(rdram)), kMessageX, kMessageY);
+    call3(rdram, ctx, func_80004334, MEM_W(GameProcess::owner, current_process(rdram)), kMessageX, kMessageY);
     for (ctx->r8 = MEM_W(0, text_list); ctx->r8 != 0; ctx->r8 = MEM_W(0, ctx->r8)) {
-        if (MEM_HU(kObjId, ctx->r8) == match::kNewTextTag) {
-            MEM_H(kObjId, ctx->r8) = kMessageKind;
+        if (MEM_HU(GameObject::id, ctx->r8) == match::kNewTextTag) {
+            MEM_H(GameObject::id, ctx->r8) = kMessageKind;
         }
     }
     call1(rdram, ctx, func_8006FCF8, 1);

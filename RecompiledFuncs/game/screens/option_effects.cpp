@@ -32,9 +32,6 @@ constexpr int32_t kProcFighter = 0x434;
 constexpr int32_t kProcSavedPass = 0x440;
 constexpr uint32_t kStatusBlocksChange = 0x10 | 0x4;
 
-// Object fields.
-constexpr int32_t kObjVx = 0x0C, kObjVy = 0x10, kObjX = 0x14, kObjY = 0x18;
-
 bool energies_left(uint8_t* rdram) {
     return MEM_HU(0, player_health_p1) != 0 && MEM_HU(0, player_health_p2) != 0;
 }
@@ -129,7 +126,7 @@ ZRV_FUNC void func_8006FE28(uint8_t* rdram, zrv_context* ctx) {
             const int32_t fighters[] = {fighter_process_p1, fighter_process_p2};
             for (int i = 0; i < 2; ++i) {
                 const int32_t self = current_process(rdram);
-                MEM_W(kProcOwner, self) = MEM_W(0, objects[i]);
+                MEM_W(GameProcess::owner, self) = MEM_W(0, objects[i]);
                 MEM_W(kProcFighter, self) = MEM_W(0, fighters[i]);
                 call2(rdram, ctx, func_8007000C, ADD32(self, kProcCountdowns[i]),
                       MEM_W(kProcCountdowns[1 - i], self));
@@ -156,7 +153,7 @@ ZRV_FUNC void func_8007000C(uint8_t* rdram, zrv_context* ctx) {
     const int32_t caller = current_process(rdram);
     const int32_t fighter = MEM_W(kProcFighter, caller);
     MEM_W(0, process_current) = fighter;
-    call1(rdram, ctx, func_8003E07C, MEM_W(kProcOwner, caller));
+    call1(rdram, ctx, func_8003E07C, MEM_W(GameProcess::owner, caller));
     bool refused = U32(ctx->r2) == match::kYes || (MEM_HU(kProcStatus, fighter) & kStatusBlocksChange) != 0;
     if (!refused) {
         func_8006E5CC(rdram, ctx);
@@ -259,8 +256,8 @@ ZRV_FUNC void func_8007042C(uint8_t* rdram, zrv_context* ctx) {
             continue;
         }
         for (gpr o = MEM_W(0, head); o != 0; o = MEM_W(0, o)) {
-            MEM_W(kObjX, o) = ADD32(MEM_W(kObjX, o), MEM_W(kObjVx, o));
-            MEM_W(kObjY, o) = ADD32(MEM_W(kObjY, o), MEM_W(kObjVy, o));
+            MEM_W(GameObject::pos_x, o) = ADD32(MEM_W(GameObject::pos_x, o), MEM_W(GameObject::vel_x, o));
+            MEM_W(GameObject::pos_y, o) = ADD32(MEM_W(GameObject::pos_y, o), MEM_W(GameObject::vel_y, o));
         }
         entry = ADD32(entry, 8);
     }

@@ -49,7 +49,7 @@ void centre_on_159(uint8_t* rdram, zrv_context* ctx, gpr object) {
 }
 
 void step_script(uint8_t* rdram, zrv_context* ctx, int32_t script) {
-    MEM_W(kProcAnim, current(rdram)) = script;
+    MEM_W(GameProcess::anim_cursor, current(rdram)) = script;
     call1(rdram, ctx, func_8000E59C, 4);
 }
 
@@ -77,7 +77,7 @@ void tile_sequence(uint8_t* rdram, zrv_context* ctx, int32_t overlay, int32_t la
 
 gpr tile_frame(uint8_t* rdram, int32_t k) {
     const gpr frame = MEM_W(0, ADD32(framebuffer_end, k * 4));
-    MEM_W(kProcAnim, current(rdram)) = frame;
+    MEM_W(GameProcess::anim_cursor, current(rdram)) = frame;
     return frame;
 }
 
@@ -139,7 +139,7 @@ ZRV_FUNC void func_8002B33C(uint8_t* rdram, zrv_context* ctx) {
 
 // a0 = script: its picture played once in the middle of the screen.
 ZRV_FUNC void func_8002B378(uint8_t* rdram, zrv_context* ctx) {
-    MEM_W(kProcAnim, current(rdram)) = S32(ctx->r4);
+    MEM_W(GameProcess::anim_cursor, current(rdram)) = S32(ctx->r4);
     call2(rdram, ctx, func_8006DA14, int32_t(0x803E66D8), 0);
     const gpr object = own_object(rdram);
     MEM_H(0x1C, object) = 256;
@@ -165,7 +165,7 @@ ZRV_FUNC void func_8002B404(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_8002BDF4(uint8_t* rdram, zrv_context* ctx) {
     // The picture is kept in s0 across the sleeps.
     StackFrame<0x20, 1>::enter(rdram, ctx);
-    MEM_H(kProcKind, current(rdram)) = 284;
+    MEM_H(GameProcess::kind, current(rdram)) = 284;
     start(rdram, ctx, 284, int32_t(0x80026F7C));
     start(rdram, ctx, 257, int32_t(0x8002C004));
     wait_and_load_overlay(rdram, ctx, 7);
@@ -179,7 +179,7 @@ ZRV_FUNC void func_8002BDF4(uint8_t* rdram, zrv_context* ctx) {
     call1(rdram, ctx, func_8000E59C, 4);
     func_8002BFC4(rdram, ctx);
     call1(rdram, ctx, func_8000E59C, 4);
-    MEM_H(kProcWaitTag, current(rdram)) = 999;
+    MEM_H(GameProcess::wait_tag, current(rdram)) = 999;
     call2(rdram, ctx, func_800054A8, ADD32(MEM_W(kTileNumber, current(rdram)), 64), 1);
     sleep(rdram, ctx, 8);
     call1(rdram, ctx, func_80002C14, MEM_HU(0x40, ctx->r16));
@@ -194,17 +194,17 @@ ZRV_FUNC void func_8002BDF4(uint8_t* rdram, zrv_context* ctx) {
 // script position.
 ZRV_FUNC void func_8002BFC4(uint8_t* rdram, zrv_context* ctx) {
     const gpr object = own_object(rdram);
-    const gpr frame = ADD32(MEM_W(0x58, object), MEM_W(0, MEM_W(kProcAnim, current(rdram))));
+    const gpr frame = ADD32(MEM_W(0x58, object), MEM_W(0, MEM_W(GameProcess::anim_cursor, current(rdram))));
     call2(rdram, ctx, func_8006D5DC, MEM_W(0x0C, frame), object);
 }
 
 // Cue process 257: the cue marker restarted with 1024 in its +0x41C.
 ZRV_FUNC void func_8002C004(uint8_t* rdram, zrv_context* ctx) {
     call2(rdram, ctx, func_8005A570, 22, 0xFFFF);
-    const int32_t kept = MEM_W(kProcAnim, current(rdram));
-    MEM_W(kProcAnim, current(rdram)) = 1024;
+    const int32_t kept = MEM_W(GameProcess::anim_cursor, current(rdram));
+    MEM_W(GameProcess::anim_cursor, current(rdram)) = 1024;
     start(rdram, ctx, 257, int32_t(0x800027B0));
-    MEM_W(kProcAnim, current(rdram)) = kept;
+    MEM_W(GameProcess::anim_cursor, current(rdram)) = kept;
     call1(rdram, ctx, func_80002070, int32_t(0x800A1730));
     end_process(rdram, ctx);
 }

@@ -92,7 +92,7 @@ ZRV_FUNC void func_8003AE74(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_8003ACD8(uint8_t* rdram, zrv_context* ctx) {
     MEM_H(0, freeze_level) = (ctx->r4 & 0xFFFF) != 0 ? 6 : 5;
     call2(rdram, ctx, func_8005A570, kTextProcess, 0xFFFF);
-    MEM_HU(kProcKind, current_process(rdram)) = kPausedProcess;
+    MEM_HU(GameProcess::kind, current_process(rdram)) = kPausedProcess;
     ctx->r4 = 1;
     ctx->r5 = 160;
     ctx->r6 = 56;
@@ -111,8 +111,8 @@ ZRV_FUNC void func_8003ACD8(uint8_t* rdram, zrv_context* ctx) {
     ctx->r6 = 65;
     func_80004220(rdram, ctx);
     for (int32_t p = MEM_W(0, process_active_list); p != 0; p = MEM_W(0, p)) {
-        if (MEM_HU(kProcKind, p) == kTextProcess) {
-            MEM_HU(kProcKind, p) = kPausedText;
+        if (MEM_HU(GameProcess::kind, p) == kTextProcess) {
+            MEM_HU(GameProcess::kind, p) = kPausedText;
         }
     }
 }

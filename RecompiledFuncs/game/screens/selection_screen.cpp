@@ -65,14 +65,14 @@ void make_object(uint8_t* rdram, zrv_context* ctx, int32_t frame, int32_t word, 
 // The object's size from its frame record and its image slot for the
 // record's image.
 void take_frame_image(uint8_t* rdram, zrv_context* ctx, gpr object, gpr frame) {
-    MEM_H(kObjFullWidth, object) = MEM_H(6, frame);
-    MEM_H(kObjFullHeight, object) = MEM_H(4, frame);
-    ctx->r4 = MEM_W(kObjCreateParam, object);
+    MEM_H(GameObject::width, object) = MEM_H(6, frame);
+    MEM_H(GameObject::height, object) = MEM_H(4, frame);
+    ctx->r4 = MEM_W(GameObject::create_param, object);
     ctx->r5 = MEM_W(0, frame);
-    ctx->r6 = MEM_HU(kObjResource, object);
+    ctx->r6 = MEM_HU(GameObject::resource, object);
     ctx->r7 = 1;
     func_80080538(rdram, ctx);
-    MEM_H(kObjResource, object) = S32(ctx->r2);
+    MEM_H(GameObject::resource, object) = S32(ctx->r2);
 }
 
 bool any_selector(uint8_t* rdram, zrv_context* ctx) {
@@ -134,19 +134,19 @@ ZRV_FUNC void func_80006720(uint8_t* rdram, zrv_context* ctx) {
     sleep_ticks(rdram, ctx, 32);
 
     // The logo zooms out from its centre.
-    ctx->r17 = ADD32(MEM_W(kObjX, ctx->r16), int32_t(uint32_t(MEM_HU(kObjFullWidth, ctx->r16)) << 16) / 2);
-    ctx->r18 = ADD32(MEM_W(kObjY, ctx->r16), int32_t(uint32_t(MEM_HU(kObjFullHeight, ctx->r16)) << 16) / 2);
+    ctx->r17 = ADD32(MEM_W(GameObject::pos_x, ctx->r16), int32_t(uint32_t(MEM_HU(GameObject::width, ctx->r16)) << 16) / 2);
+    ctx->r18 = ADD32(MEM_W(GameObject::pos_y, ctx->r16), int32_t(uint32_t(MEM_HU(GameObject::height, ctx->r16)) << 16) / 2);
     ctx->r19 = 256;
     do {
         sleep_ticks(rdram, ctx, 1);
         ctx->r19 = ADD32(ctx->r19, 48);
         const int32_t s = S32(ctx->r19);
-        MEM_W(kObjX, ctx->r16) = zoom_corner(S32(ctx->r17), MEM_HU(kObjFullWidth, ctx->r16), s);
-        MEM_W(kObjY, ctx->r16) = zoom_corner(S32(ctx->r18), MEM_HU(kObjFullHeight, ctx->r16), s);
-        MEM_W(kObjMode, ctx->r16) = S32((uint32_t(s) << 16) | (uint32_t(s) & 0xFFFF));
+        MEM_W(GameObject::pos_x, ctx->r16) = zoom_corner(S32(ctx->r17), MEM_HU(GameObject::width, ctx->r16), s);
+        MEM_W(GameObject::pos_y, ctx->r16) = zoom_corner(S32(ctx->r18), MEM_HU(GameObject::height, ctx->r16), s);
+        MEM_W(GameObject::scale, ctx->r16) = S32((uint32_t(s) << 16) | (uint32_t(s) & 0xFFFF));
     } while (S32(ctx->r19) < 1280);
 
-    call1(rdram, ctx, func_80002C14, MEM_HU(kObjPalette, ctx->r16));
+    call1(rdram, ctx, func_80002C14, MEM_HU(GameObject::palette, ctx->r16));
     call2(rdram, ctx, func_80001730, S32(ctx->r16), object_list);
     sleep_ticks(rdram, ctx, 1);
 
@@ -166,18 +166,18 @@ ZRV_FUNC void func_80006720(uint8_t* rdram, zrv_context* ctx) {
         }
         make_object(rdram, ctx, S32(ctx->r17), 0, 0);
         ctx->r18 = ctx->r2;
-        MEM_W(kObjFlags, ctx->r18) = S32(MEM_W(kObjFlags, ctx->r18) | 1);
-        MEM_W(kObjChain, MEM_W(kGridTail, ctx->r19)) = S32(ctx->r18);
+        MEM_W(GameObject::flags, ctx->r18) = S32(MEM_W(GameObject::flags, ctx->r18) | 1);
+        MEM_W(GameObject::owner, MEM_W(kGridTail, ctx->r19)) = S32(ctx->r18);
         MEM_W(kGridTail, ctx->r19) = S32(ctx->r18);
-        MEM_H(kObjX, ctx->r18) = MEM_H(4, ctx->r16);
-        MEM_H(kObjY, ctx->r18) = MEM_H(6, ctx->r16);
+        MEM_H(GameObject::pos_x, ctx->r18) = MEM_H(4, ctx->r16);
+        MEM_H(GameObject::pos_y, ctx->r18) = MEM_H(6, ctx->r16);
         MEM_W(kObjCellValue, ctx->r18) = MEM_HU(kCellValue, ctx->r16);
         take_frame_image(rdram, ctx, ctx->r18, ctx->r17);
-        MEM_W(kObjFlags, ctx->r18) = S32((MEM_W(kObjFlags, ctx->r18) & ~0x10u) | 0x20u);
-        MEM_H(kObjKind, ctx->r18) = MEM_HU(kCellValue, ctx->r16);
+        MEM_W(GameObject::flags, ctx->r18) = S32((MEM_W(GameObject::flags, ctx->r18) & ~0x10u) | 0x20u);
+        MEM_H(GameObject::character, ctx->r18) = MEM_HU(kCellValue, ctx->r16);
         call2(rdram, ctx, func_8000126C, S32(ctx->r18), object_list_b0);
     }
-    MEM_W(kObjChain, MEM_W(kGridTail, ctx->r19)) = 0;
+    MEM_W(GameObject::owner, MEM_W(kGridTail, ctx->r19)) = 0;
 
     MEM_H(0, kActive) = 1;
     func_80006EB4(rdram, ctx);
@@ -186,9 +186,9 @@ ZRV_FUNC void func_80006720(uint8_t* rdram, zrv_context* ctx) {
     for (ctx->r16 = kFrameRects; S32(ctx->r16) != kFrameRects + 8 * kFrameRectCount;
          ctx->r16 = ADD32(ctx->r16, 8)) {
         call3(rdram, ctx, func_8006EFA0, kFrameColour, MEM_HU(4, ctx->r16), MEM_HU(6, ctx->r16));
-        MEM_H(kObjX, ctx->r2) = MEM_HU(0, ctx->r16);
-        MEM_H(kObjY, ctx->r2) = MEM_HU(2, ctx->r16);
-        MEM_H(kObjSortKey, ctx->r2) = 1000;
+        MEM_H(GameObject::pos_x, ctx->r2) = MEM_HU(0, ctx->r16);
+        MEM_H(GameObject::pos_y, ctx->r2) = MEM_HU(2, ctx->r16);
+        MEM_H(GameObject::sort_key, ctx->r2) = 1000;
         call2(rdram, ctx, func_8000126C, S32(ctx->r2), object_list_b0);
     }
 
@@ -332,16 +332,16 @@ ZRV_FUNC void func_80007140(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_80006644(uint8_t* rdram, zrv_context* ctx) {
     ctx->r16 = MEM_W(0, object_list_c0);
     ctx->r17 = MEM_W(0, object_list_b8);
-    ctx->r18 = MEM_H(kObjX, ctx->r16);
-    MEM_H(kObjX, ctx->r16) = MEM_H(kObjX, ctx->r16) - 76;
-    MEM_H(kObjX, ctx->r17) = MEM_H(kObjX, ctx->r17) + 76;
+    ctx->r18 = MEM_H(GameObject::pos_x, ctx->r16);
+    MEM_H(GameObject::pos_x, ctx->r16) = MEM_H(GameObject::pos_x, ctx->r16) - 76;
+    MEM_H(GameObject::pos_x, ctx->r17) = MEM_H(GameObject::pos_x, ctx->r17) + 76;
     while (MEM_H(0, kActive) == 0) {
         sleep_ticks(rdram, ctx, 1);
     }
-    while (MEM_H(kObjX, ctx->r16) < S32(ctx->r18)) {
+    while (MEM_H(GameObject::pos_x, ctx->r16) < S32(ctx->r18)) {
         sleep_ticks(rdram, ctx, 1);
-        MEM_W(kObjX, ctx->r16) = ADD32(MEM_W(kObjX, ctx->r16), 0x30000);
-        MEM_W(kObjX, ctx->r17) = SUB32(MEM_W(kObjX, ctx->r17), 0x30000);
+        MEM_W(GameObject::pos_x, ctx->r16) = ADD32(MEM_W(GameObject::pos_x, ctx->r16), 0x30000);
+        MEM_W(GameObject::pos_x, ctx->r17) = SUB32(MEM_W(GameObject::pos_x, ctx->r17), 0x30000);
     }
     func_8005A69C(rdram, ctx);
 }
@@ -356,17 +356,17 @@ ZRV_FUNC void func_80006428(uint8_t* rdram, zrv_context* ctx) {
         const float f = float(t);
         ctx->r18 = int32_t(832.0f - 576.0f * f);
         for (ctx->r17 = MEM_W(kGridHead, current_process(rdram)); ctx->r17 != 0;
-             ctx->r17 = MEM_W(kObjChain, ctx->r17)) {
-            MEM_W(kObjFlags, ctx->r17) = S32(MEM_W(kObjFlags, ctx->r17) & ~0x20u);
-            call1(rdram, ctx, func_80007E44, MEM_HU(kObjKind, ctx->r17));
+             ctx->r17 = MEM_W(GameObject::owner, ctx->r17)) {
+            MEM_W(GameObject::flags, ctx->r17) = S32(MEM_W(GameObject::flags, ctx->r17) & ~0x20u);
+            call1(rdram, ctx, func_80007E44, MEM_HU(GameObject::character, ctx->r17));
             const int32_t s = S32(ctx->r18);
-            MEM_H(kObjMode, ctx->r17) = s;
-            MEM_H(kObjMode + 2, ctx->r17) = s;
+            MEM_H(GameObject::scale, ctx->r17) = s;
+            MEM_H(GameObject::scale + 2, ctx->r17) = s;
             const int32_t at = ADD32(kZoomOffsets, 4 * S32(ctx->r2 & 0xFFFF));
             const int32_t dx = MEM_H(0, at);
             const int32_t dy = MEM_H(2, at) + (S32(ctx->r16) == 32 ? 0 : 2);
-            MEM_H(kObjX, ctx->r17) = int32_t(float(int32_t(uint32_t(dx) << 16)) / float(s) / 256.0f) + 160;
-            MEM_H(kObjY, ctx->r17) = int32_t(float(int32_t(uint32_t(dy) << 16)) / float(s) / 256.0f) + 110;
+            MEM_H(GameObject::pos_x, ctx->r17) = int32_t(float(int32_t(uint32_t(dx) << 16)) / float(s) / 256.0f) + 160;
+            MEM_H(GameObject::pos_y, ctx->r17) = int32_t(float(int32_t(uint32_t(dy) << 16)) / float(s) / 256.0f) + 110;
         }
         sleep_ticks(rdram, ctx, 1);
     }
@@ -388,36 +388,36 @@ ZRV_FUNC void func_80008B54(uint8_t* rdram, zrv_context* ctx) {
     call3(rdram, ctx, func_8006EFA0, 1, 220, 56);
     ctx->r18 = ctx->r2;
     call1(rdram, ctx, func_80002AD8, digit_palette);
-    MEM_H(kObjPalette, ctx->r18) = S32(ctx->r2);
-    MEM_H(kObjX, ctx->r18) = MEM_H(0, view_x) + 50;
-    MEM_H(kObjY, ctx->r18) = MEM_H(0, view_y);
-    MEM_H(kObjDrawFlags, ctx->r18) = MEM_HU(kObjDrawFlags, ctx->r18) | 0xE001;
-    MEM_H(kObjId, ctx->r18) = 0x805;
-    MEM_H(kObjSortKey, ctx->r18) = 1;
+    MEM_H(GameObject::palette, ctx->r18) = S32(ctx->r2);
+    MEM_H(GameObject::pos_x, ctx->r18) = MEM_H(0, view_x) + 50;
+    MEM_H(GameObject::pos_y, ctx->r18) = MEM_H(0, view_y);
+    MEM_H(GameObject::draw_flags, ctx->r18) = MEM_HU(GameObject::draw_flags, ctx->r18) | 0xE001;
+    MEM_H(GameObject::id, ctx->r18) = 0x805;
+    MEM_H(GameObject::sort_key, ctx->r18) = 1;
     call2(rdram, ctx, func_8000126C, S32(ctx->r18), text_list);
     call3(rdram, ctx, func_80004220, kExtraTitle, 160, 20);
     for (gpr o = MEM_W(0, text_list); o != 0; o = MEM_W(0, o)) {
-        MEM_H(kObjId, o) = 0x23;
+        MEM_H(GameObject::id, o) = 0x23;
     }
 
     ctx->r16 = current_process(rdram);
-    MEM_W(kProcBudget, ctx->r16) = 0;
+    MEM_W(GameProcess::budget, ctx->r16) = 0;
     MEM_W(kExtraTimeout, ctx->r16) = 0x300;
     ctx->r18 = kNone;  // the name shown
     for (;;) {
         const uint32_t input = MEM_HU(0, input_p2) | MEM_HU(0, input_p1);
-        if (MEM_W(kProcBudget, ctx->r16) != 0) {
-            MEM_W(kProcBudget, ctx->r16) = SUB32(MEM_W(kProcBudget, ctx->r16), 1);
+        if (MEM_W(GameProcess::budget, ctx->r16) != 0) {
+            MEM_W(GameProcess::budget, ctx->r16) = SUB32(MEM_W(GameProcess::budget, ctx->r16), 1);
         }
-        if (MEM_W(kProcBudget, ctx->r16) == 0) {
+        if (MEM_W(GameProcess::budget, ctx->r16) == 0) {
             if ((input & 0x8000) != 0) {
                 const int32_t i = MEM_H(0, rotation_position) - 1;
                 MEM_H(0, rotation_position) = i < 0 ? 28 : i;
-                MEM_W(kProcBudget, ctx->r16) = S32(ctx->r17);
+                MEM_W(GameProcess::budget, ctx->r16) = S32(ctx->r17);
             } else if ((input & 0x2000) != 0) {
                 const int32_t i = MEM_H(0, rotation_position) + 1;
                 MEM_H(0, rotation_position) = i >= 29 ? 0 : i;
-                MEM_W(kProcBudget, ctx->r16) = S32(ctx->r17);
+                MEM_W(GameProcess::budget, ctx->r16) = S32(ctx->r17);
             }
         }
         MEM_H(0, arena_id) = MEM_HU(0, ADD32(rotation, 2 * MEM_H(0, rotation_position)));
@@ -441,9 +441,9 @@ ZRV_FUNC void func_80008B54(uint8_t* rdram, zrv_context* ctx) {
 
 // Script routine (a1 = object): drawn with flag 0x80, value 0x500, 5 lower.
 ZRV_FUNC void func_80006E88(uint8_t* rdram, zrv_context* ctx) {
-    MEM_H(kObjDrawFlags, ctx->r5) = MEM_HU(kObjDrawFlags, ctx->r5) | 0x80;
+    MEM_H(GameObject::draw_flags, ctx->r5) = MEM_HU(GameObject::draw_flags, ctx->r5) | 0x80;
     MEM_H(0x44, ctx->r5) = 0x500;
-    MEM_H(kObjFullHeight, ctx->r5) = MEM_HU(kObjFullHeight, ctx->r5) - 5;
+    MEM_H(GameObject::height, ctx->r5) = MEM_HU(GameObject::height, ctx->r5) - 5;
 }
 
 // Script routine: a marker over the side named by 0x802576A8 while that
@@ -462,9 +462,9 @@ ZRV_FUNC void func_800089D8(uint8_t* rdram, zrv_context* ctx) {
         ctx->r16 = x;
         make_object(rdram, ctx, marker_block, marker_graphics, 0);
         const gpr o = ctx->r2;
-        MEM_W(kObjFlags, o) = S32(MEM_W(kObjFlags, o) | 1);
-        MEM_H(kObjX, o) = S32(ctx->r16);
-        MEM_H(kObjY, o) = 19;
+        MEM_W(GameObject::flags, o) = S32(MEM_W(GameObject::flags, o) | 1);
+        MEM_H(GameObject::pos_x, o) = S32(ctx->r16);
+        MEM_H(GameObject::pos_y, o) = 19;
         ctx->r16 = o;
         take_frame_image(rdram, ctx, o, marker_block);
         call2(rdram, ctx, func_8000126C, S32(ctx->r16), object_list);
@@ -475,7 +475,7 @@ ZRV_FUNC void func_800089D8(uint8_t* rdram, zrv_context* ctx) {
 
 // The marker's process: its script once at 5 ticks a frame, then idle.
 ZRV_FUNC void func_80008B18(uint8_t* rdram, zrv_context* ctx) {
-    MEM_W(kProcAnim, current_process(rdram)) = kMarkerScript;
+    MEM_W(GameProcess::anim_cursor, current_process(rdram)) = kMarkerScript;
     call1(rdram, ctx, func_8000E59C, 5);
     func_8006D628(rdram, ctx);
 }

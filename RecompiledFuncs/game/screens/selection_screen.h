@@ -28,10 +28,7 @@ inline constexpr int32_t kJoined = 0x438;
 inline constexpr int32_t kTimeout = 0x444;
 
 // Grid object fields.
-inline constexpr int32_t kObjChain = 0x04;
 inline constexpr int32_t kObjCellValue = 0x34;
-inline constexpr int32_t kObjFullWidth = 0x28;
-inline constexpr int32_t kObjFullHeight = 0x2A;
 
 // Selector process fields.
 inline constexpr int32_t kSelInput = 0x3B8;
@@ -71,7 +68,7 @@ inline constexpr int32_t kEntryPreviewDy = 0x2E;
 // in the object list. A preview that made none keeps the word its creator
 // had (an object of another list, or 0).
 inline gpr preview_object(uint8_t* rdram, gpr preview) {
-    const gpr o = MEM_W(kProcOwner, preview);
+    const gpr o = MEM_W(data::GameProcess::owner, preview);
     for (gpr r = MEM_W(0, data::object_list); r != 0; r = MEM_W(0, r)) {
         if (r == o) {
             return o;

@@ -75,22 +75,22 @@ void stop_missing(uint8_t* rdram, zrv_context* ctx, const char* where, uint32_t 
 
 // The cursor's two objects at column c, row r of the start record.
 void place_cursor(uint8_t* rdram, gpr object, gpr start, int32_t dx, int32_t dy) {
-    MEM_H(kObjX, object) = 34 * MEM_H(4, start) + dx;
-    MEM_H(kObjY, object) = 45 * MEM_H(6, start) + dy;
+    MEM_H(GameObject::pos_x, object) = 34 * MEM_H(4, start) + dx;
+    MEM_H(GameObject::pos_y, object) = 45 * MEM_H(6, start) + dy;
 }
 
 void tagged_grid_objects_shown(uint8_t* rdram, bool also_front) {
     const uint32_t tag = U32(MEM_W(kSelTag, current_process(rdram)));
     for (gpr o = MEM_W(0, object_list_b0); o != 0; o = MEM_W(0, o)) {
-        if (MEM_HU(kObjId, o) == tag) {
-            uint32_t f = U32(MEM_W(kObjFlags, o));
+        if (MEM_HU(GameObject::id, o) == tag) {
+            uint32_t f = U32(MEM_W(GameObject::flags, o));
             if (also_front) {
                 f &= ~0x10u;
                 f |= 0x20u;
             } else {
                 f &= ~0x20u;
             }
-            MEM_W(kObjFlags, o) = S32(f);
+            MEM_W(GameObject::flags, o) = S32(f);
         }
     }
 }
@@ -137,7 +137,7 @@ ZRV_FUNC void func_80007180(uint8_t* rdram, zrv_context* ctx) {
     MEM_W(kSelChoice, ctx->r16) = MEM_W(kEntryChoice, ctx->r17);
     MEM_W(kSel3C0, ctx->r16) = MEM_W(kEntry3C0, ctx->r17);
     call2(rdram, ctx, func_8005A380, 256, kCycler);
-    MEM_W(kProcPalette, ctx->r2) = MEM_W(kEntryCycle, ctx->r17);
+    MEM_W(GameProcess::palette, ctx->r2) = MEM_W(kEntryCycle, ctx->r17);
     MEM_W(kSelCycler, ctx->r16) = S32(ctx->r2);
     MEM_W(kSelCycler2, ctx->r16) = S32(ctx->r2);
     call1(rdram, ctx, func_80007D74, MEM_HU(kSelSide, ctx->r16));
@@ -172,17 +172,17 @@ ZRV_FUNC void func_800072F4(uint8_t* rdram, zrv_context* ctx) {
     func_8006DBC8(rdram, ctx);
     {
         const gpr a = ctx->r2;
-        MEM_H(kObjFullWidth, a) = MEM_H(0, kCursorFrame + 6);
-        MEM_H(kObjFullHeight, a) = MEM_H(0, kCursorFrame + 4);
-        ctx->r4 = MEM_W(kObjCreateParam, a);
+        MEM_H(GameObject::width, a) = MEM_H(0, kCursorFrame + 6);
+        MEM_H(GameObject::height, a) = MEM_H(0, kCursorFrame + 4);
+        ctx->r4 = MEM_W(GameObject::create_param, a);
         ctx->r5 = MEM_W(0, kCursorFrame);
-        ctx->r6 = MEM_HU(kObjResource, a);
+        ctx->r6 = MEM_HU(GameObject::resource, a);
         ctx->r7 = 1;
         func_80080538(rdram, ctx);
-        MEM_H(kObjResource, a) = S32(ctx->r2);
-        MEM_W(kObjMode, a) = 0x01000100;
-        MEM_H(kObjId, a) = MEM_W(kSelTag, ctx->r16);
-        MEM_H(kObjSortKey, a) = kCursorDepth;
+        MEM_H(GameObject::resource, a) = S32(ctx->r2);
+        MEM_W(GameObject::scale, a) = 0x01000100;
+        MEM_H(GameObject::id, a) = MEM_W(kSelTag, ctx->r16);
+        MEM_H(GameObject::sort_key, a) = kCursorDepth;
         place_cursor(rdram, a, MEM_W(kEntryStart, ctx->r17), 57, 14);
         call2(rdram, ctx, func_8000126C, S32(a), object_list_b0);
         MEM_W(kGridTail, ctx->r16) = S32(a);
@@ -196,24 +196,24 @@ ZRV_FUNC void func_800072F4(uint8_t* rdram, zrv_context* ctx) {
     }
     {
         const gpr b = ctx->r2;
-        MEM_W(kObjFrameSize, b) = 0x000A000A;
+        MEM_W(GameObject::frame_size, b) = 0x000A000A;
         call1(rdram, ctx, func_80002AD8, digit_palette);
-        MEM_H(kObjPalette, b) = S32(ctx->r2);
-        MEM_H(kObjSortKey, b) = 3;
-        MEM_H(kObjId, b) = MEM_W(kSelTag, ctx->r16);
+        MEM_H(GameObject::palette, b) = S32(ctx->r2);
+        MEM_H(GameObject::sort_key, b) = 3;
+        MEM_H(GameObject::id, b) = MEM_W(kSelTag, ctx->r16);
         MEM_W(kSelMarkDy, ctx->r16) = SUB32(MEM_HU(kEntryCursorDy, ctx->r17), 6);
-        MEM_W(kObjFrameOffset, b) = 0;
-        MEM_W(kObjCreateParam, b) = digit_param;
+        MEM_W(GameObject::anim_base, b) = 0;
+        MEM_W(GameObject::create_param, b) = digit_param;
         const int32_t mark = MEM_W(ADD32(4 * S32(MEM_W(kSelSlot, ctx->r16)), 60), MEM_W(0, font_table));
-        MEM_W(kObjImage, b) = mark;
-        MEM_W(kObjFrame, b) = mark;
-        MEM_W(kProcOwner, ctx->r16) = S32(b);
-        call3(rdram, ctx, func_8000E61C, 0, mark, MEM_HU(kObjDrawFlags, b));
-        MEM_W(kObjChain, MEM_W(kGridTail, ctx->r16)) = S32(b);
+        MEM_W(GameObject::image, b) = mark;
+        MEM_W(GameObject::frame, b) = mark;
+        MEM_W(GameProcess::owner, ctx->r16) = S32(b);
+        call3(rdram, ctx, func_8000E61C, 0, mark, MEM_HU(GameObject::draw_flags, b));
+        MEM_W(GameObject::owner, MEM_W(kGridTail, ctx->r16)) = S32(b);
         place_cursor(rdram, b, MEM_W(kEntryStart, ctx->r17), 69,
                      S32(MEM_W(kSelMarkDy, ctx->r16)) + 14);
         call2(rdram, ctx, func_8000126C, S32(b), object_list_b0);
-        MEM_W(kObjChain, b) = 0;
+        MEM_W(GameObject::owner, b) = 0;
     }
     MEM_W(kSelCursor, ctx->r16) = MEM_W(kGridTail, ctx->r16);
     tagged_grid_objects_shown(rdram, true);
@@ -221,7 +221,7 @@ ZRV_FUNC void func_800072F4(uint8_t* rdram, zrv_context* ctx) {
     // In modes 1 and 4 a selector waits for the one before it.
     int32_t before = 0;
     if (quick_modes(rdram)) {
-        switch (MEM_HU(kProcKind, ctx->r16)) {
+        switch (MEM_HU(GameProcess::kind, ctx->r16)) {
             case 14: before = 13; break;
             case 17: before = 14; break;
             case 16: before = 15; break;
@@ -295,7 +295,7 @@ ZRV_FUNC void func_80007928(uint8_t* rdram, zrv_context* ctx) {
     Frame::enter(rdram, ctx);
     ctx->r16 = current_process(rdram);
     ctx->r17 = choice(rdram);
-    ctx->r18 = MEM_HU(0, ADD32(kAnnounceBits, 2 * MEM_HU(kProcKind, ctx->r16)));
+    ctx->r18 = MEM_HU(0, ADD32(kAnnounceBits, 2 * MEM_HU(GameProcess::kind, ctx->r16)));
     if ((MEM_HU(0, kAnnounced) & U32(ctx->r18)) == 0) {
         call2(rdram, ctx, func_8005A380, kAnnouncer, int32_t(0x800085C8));
         MEM_W(kAnnouncerValue, ctx->r2) = S32(ctx->r17);
@@ -306,7 +306,7 @@ ZRV_FUNC void func_80007928(uint8_t* rdram, zrv_context* ctx) {
     call1(rdram, ctx, func_8006CA1C, kScreenProcess);
     gpr o = MEM_W(kGridHead, ctx->r2);
     while (o != 0 && U32(MEM_W(kObjCellValue, o)) != U32(ctx->r17)) {
-        o = MEM_W(kObjChain, o);
+        o = MEM_W(GameObject::owner, o);
     }
     if (o == 0) {
         stop_missing(rdram, ctx, "grid", U32(ctx->r17));
@@ -326,7 +326,7 @@ ZRV_FUNC void func_80007928(uint8_t* rdram, zrv_context* ctx) {
     for (ctx->r17 = 0; S32(ctx->r17) < 6; ctx->r17 = ADD32(ctx->r17, 1)) {
         call1(rdram, ctx, func_80007D98, flash_palette);
         const gpr cell = MEM_W(kSelCursor, ctx->r16);
-        call1(rdram, ctx, func_80007D98, MEM_W(12, MEM_W(kObjFrame, cell)));
+        call1(rdram, ctx, func_80007D98, MEM_W(12, MEM_W(GameObject::frame, cell)));
     }
     ctx->r17 = MEM_W(kSelChosen, ctx->r16);
     call2(rdram, ctx, func_8006D5DC, MEM_W(0, ADD32(kChosenPalettes, 4 * S32(ctx->r17))),
@@ -336,7 +336,7 @@ ZRV_FUNC void func_80007928(uint8_t* rdram, zrv_context* ctx) {
         call1(rdram, ctx, func_8005A488, MEM_W(kSelCycler2, ctx->r16));
     }
 
-    const uint32_t id = MEM_HU(kProcKind, ctx->r16);
+    const uint32_t id = MEM_HU(GameProcess::kind, ctx->r16);
     switch (mode(rdram)) {
         case 0:
             MEM_H(0, id == 13 ? side_state_p1 : side_state_p2) = 4;
@@ -416,9 +416,9 @@ ZRV_FUNC void func_80007EA8(uint8_t* rdram, zrv_context* ctx) {
     ctx->r17 = mx;
     ctx->r18 = my;
     call2(rdram, ctx, func_80008698, 12, 13);
-    for (gpr o = MEM_W(kSelCursor, current_process(rdram)); o != 0; o = MEM_W(kObjChain, o)) {
-        MEM_H(kObjX, o) = MEM_H(kObjX, o) + S32(ctx->r17);
-        MEM_H(kObjY, o) = MEM_H(kObjY, o) + S32(ctx->r18);
+    for (gpr o = MEM_W(kSelCursor, current_process(rdram)); o != 0; o = MEM_W(GameObject::owner, o)) {
+        MEM_H(GameObject::pos_x, o) = MEM_H(GameObject::pos_x, o) + S32(ctx->r17);
+        MEM_H(GameObject::pos_y, o) = MEM_H(GameObject::pos_y, o) + S32(ctx->r18);
     }
     n = S32(ctx->r19);
     if (!((n == 8 && MEM_H(0, code_flag_c) != 1) || (n == 9 && MEM_H(0, code_flag_b) != 1))) {
@@ -477,7 +477,7 @@ ZRV_FUNC void func_80007D98(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_80008698(uint8_t* rdram, zrv_context* ctx) {
     using Frame = StackFrame<0x18, 0>;
     Frame::enter(rdram, ctx);
-    sound(rdram, ctx, MEM_HU(kProcKind, current_process(rdram)) == 13 ? S32(ctx->r4) : S32(ctx->r5));
+    sound(rdram, ctx, MEM_HU(GameProcess::kind, current_process(rdram)) == 13 ? S32(ctx->r4) : S32(ctx->r5));
     Frame::leave(rdram, ctx);
 }
 
@@ -532,11 +532,11 @@ ZRV_FUNC void func_800086F8(uint8_t* rdram, zrv_context* ctx) {
     find(rdram, ctx, 32);
     if (ctx->r2 == 0) {
         call2(rdram, ctx, func_8005A380, 32, kCycler);
-        MEM_W(kProcPalette, ctx->r2) = kWalkCycle;
+        MEM_W(GameProcess::palette, ctx->r2) = kWalkCycle;
     }
-    ctx->r17 = MEM_W(kProcOwner, ctx->r16);
+    ctx->r17 = MEM_W(GameProcess::owner, ctx->r16);
     call1(rdram, ctx, func_80004614, choice(rdram) == 23 ? kWalkText23 : kWalkText);
-    MEM_W(kProcOwner, ctx->r16) = S32(ctx->r17);
+    MEM_W(GameProcess::owner, ctx->r16) = S32(ctx->r17);
     sleep_ticks(rdram, ctx, 4);
     for (;;) {
         call1(rdram, ctx, func_8006E490, 28);

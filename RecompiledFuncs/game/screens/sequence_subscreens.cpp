@@ -21,7 +21,7 @@ constexpr int32_t kSequenceFrames = 64;
 // Starts a process of the calling process's kind at entry a1.
 inline void start_sibling(uint8_t* rdram, zrv_context* ctx) {
     ctx->r8 = MEM_W(0, process_current);
-    ctx->r4 = MEM_HU(kProcKind, ctx->r8);
+    ctx->r4 = MEM_HU(GameProcess::kind, ctx->r8);
     func_8005A380(rdram, ctx);
 }
 

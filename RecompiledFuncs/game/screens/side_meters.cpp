@@ -65,8 +65,8 @@ ZRV_FUNC void func_800039D0(uint8_t* rdram, zrv_context* ctx) {
         MEM_W(kProcSide, ctx->r2) = S32(ctx->r16);
         ctx->r4 = kBurstRoutine;
         func_8002A820(rdram, ctx);
-        MEM_W(kProcPalette, ctx->r2) = S32(ctx->r16);
-        MEM_W(kProcOwner, ctx->r2) = MEM_W(0, kSideObject[ctx->r16]);
+        MEM_W(GameProcess::palette, ctx->r2) = S32(ctx->r16);
+        MEM_W(GameProcess::owner, ctx->r2) = MEM_W(0, kSideObject[ctx->r16]);
     }
     ctx->r8 = MEM_H(0, at(kDrawn, ctx->r16));
     if (SIGNED(ctx->r8) >= 256) {
@@ -99,7 +99,7 @@ ZRV_FUNC void func_800037B8(uint8_t* rdram, zrv_context* ctx) {
     ctx->r16 = MEM_W(kProcSide, MEM_W(0, process_current));
     MEM_H(0, at(kDrawn, ctx->r16)) = 0;
     ctx->r17 = MEM_HU(0, cpu_level);
-    if ((MEM_HU(kProcControlBits, MEM_W(0, kSideProcess[ctx->r16])) & kNoLevelRaise) == 0) {
+    if ((MEM_HU(GameProcess::control_bits, MEM_W(0, kSideProcess[ctx->r16])) & kNoLevelRaise) == 0) {
         ctx->r4 = ADD32(ctx->r17, 2);
         func_8003A9EC(rdram, ctx);
     }
@@ -132,8 +132,8 @@ ZRV_FUNC void func_800037B8(uint8_t* rdram, zrv_context* ctx) {
          MEM_W(kProcSide, MEM_W(0, process_current)) = SUB32(MEM_W(kProcSide, MEM_W(0, process_current)), 1)) {
         ctx->r4 = 8;
         func_8000E13C(rdram, ctx);
-        MEM_W(kProcAnim, MEM_W(0, process_current)) = kBurstScript;
-        while (MEM_W(0, MEM_W(kProcAnim, MEM_W(0, process_current))) != 0) {
+        MEM_W(GameProcess::anim_cursor, MEM_W(0, process_current)) = kBurstScript;
+        while (MEM_W(0, MEM_W(GameProcess::anim_cursor, MEM_W(0, process_current))) != 0) {
             MEM_H(0, at(meter_busy, ctx->r16)) = 1;
             func_8000E184(rdram, ctx);
             sleep_ticks(rdram, ctx, 1);

@@ -30,8 +30,8 @@ ZRV_FUNC void func_80071074(uint8_t* rdram, zrv_context* ctx) {
     ctx->r16 = 0;
     int32_t best = -9999;
     for (gpr o = MEM_W(0, object_list); o != 0; o = MEM_W(0, o)) {
-        if (MEM_HU(kObjId, o) == ctx->r17 && MEM_H(kObjX, o) > best) {
-            best = MEM_H(kObjX, o);
+        if (MEM_HU(GameObject::id, o) == ctx->r17 && MEM_H(GameObject::pos_x, o) > best) {
+            best = MEM_H(GameObject::pos_x, o);
             ctx->r16 = o;
         }
     }
@@ -41,17 +41,17 @@ ZRV_FUNC void func_80071074(uint8_t* rdram, zrv_context* ctx) {
     }
     for (;;) {
         sleep_ticks(rdram, ctx, 1);
-        const int32_t v = MEM_W(kObjVelX, ctx->r16);
-        const int32_t x = MEM_H(kObjX, ctx->r16);
+        const int32_t v = MEM_W(GameObject::vel_x, ctx->r16);
+        const int32_t x = MEM_H(GameObject::pos_x, ctx->r16);
         if ((v > 0 && x >= kStopX) || (v < 0 && x < kStopX + 1)) {
             break;
         }
     }
-    const int32_t dx = kStopX - MEM_H(kObjX, ctx->r16);
+    const int32_t dx = kStopX - MEM_H(GameObject::pos_x, ctx->r16);
     for (gpr o = MEM_W(0, object_list); o != 0; o = MEM_W(0, o)) {
-        if (MEM_HU(kObjId, o) == ctx->r17) {
-            MEM_W(kObjVelX, o) = 0;
-            MEM_H(kObjX, o) = ADD32(MEM_H(kObjX, o), dx);
+        if (MEM_HU(GameObject::id, o) == ctx->r17) {
+            MEM_W(GameObject::vel_x, o) = 0;
+            MEM_H(GameObject::pos_x, o) = ADD32(MEM_H(GameObject::pos_x, o), dx);
         }
     }
     func_8005A69C(rdram, ctx);
@@ -69,10 +69,10 @@ ZRV_FUNC void func_80071180(uint8_t* rdram, zrv_context* ctx) {
     const int32_t taken = MEM_W(0, text_list);
     MEM_W(0, text_list) = 0;
     for (gpr o = taken; o != 0; o = MEM_W(0, o)) {
-        MEM_H(kObjSortKey, o) = 100;
-        MEM_H(kObjId, o) = line;
+        MEM_H(GameObject::sort_key, o) = 100;
+        MEM_H(GameObject::id, o) = line;
         if (line != kFirstLine) {
-            MEM_W(kObjVelX, o) = speed;
+            MEM_W(GameObject::vel_x, o) = speed;
         }
     }
     gpr link = object_list;

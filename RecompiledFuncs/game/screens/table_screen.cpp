@@ -28,8 +28,8 @@ constexpr int32_t kBlinkEntry = int32_t(0x800324DC);
 
 void bar(uint8_t* rdram, zrv_context* ctx, int32_t y) {
     call3(rdram, ctx, func_8006EFA0, 0xF800, 320, 29);
-    MEM_H(kObjX, ctx->r2) = 0;
-    MEM_H(kObjY, ctx->r2) = y;
+    MEM_H(GameObject::pos_x, ctx->r2) = 0;
+    MEM_H(GameObject::pos_y, ctx->r2) = y;
     call2(rdram, ctx, func_8000126C, S32(ctx->r2), object_list);
 }
 

@@ -96,8 +96,8 @@ ZRV_FUNC void func_8003436C(uint8_t* rdram, zrv_context* ctx) {
             if (control == kHold) {
                 ctx->r16 = ADD32(ctx->r16, 1);
                 int32_t p = current_process(rdram);
-                MEM_W(kProcOwner, p) = MEM_W(kPageFirst, p);
-                while (MEM_H(kObjY, MEM_W(kProcOwner, current_process(rdram))) > kHoldY) {
+                MEM_W(GameProcess::owner, p) = MEM_W(kPageFirst, p);
+                while (MEM_H(GameObject::pos_y, MEM_W(GameProcess::owner, current_process(rdram))) > kHoldY) {
                     sleep_ticks(rdram, ctx, 1);
                 }
                 MEM_H(0, countdown_done) = 1;
@@ -207,7 +207,7 @@ ZRV_FUNC void func_80034DB4(uint8_t* rdram, zrv_context* ctx) {
         MEM_W(kCounter, p) = ADD32(MEM_W(kCounter, p), 1);
     }
     const int32_t p = current_process(rdram);
-    ctx->r3 = ADD32(p, kProcStackTop);
+    ctx->r3 = ADD32(p, GameProcess::stack_top);
     restart_current_process(rdram, ctx, beaten_entry, S32(ctx->r3));
 }
 
@@ -266,8 +266,8 @@ ZRV_FUNC void func_80035F54(uint8_t* rdram, zrv_context* ctx) {
     const int32_t head = MEM_W(0, text_list);
     if (head != 0) {
         for (int32_t o = head; o != 0; o = MEM_W(0, o)) {
-            MEM_W(kObjVelY, o) = kScrollUp;
-            MEM_H(kObjSortKey, o) = 100;
+            MEM_W(GameObject::vel_y, o) = kScrollUp;
+            MEM_H(GameObject::sort_key, o) = 100;
         }
         MEM_W(0, text_list) = 0;
         int32_t link = object_list;
@@ -287,8 +287,8 @@ ZRV_FUNC void func_80035FD4(uint8_t* rdram, zrv_context* ctx) {
         for (ctx->r16 = MEM_W(0, object_list); ctx->r16 != 0;) {
             const int32_t o = S32(ctx->r16);
             ctx->r16 = MEM_W(0, o);
-            if (MEM_H(kObjY, o) < kGoneY) {
-                call1(rdram, ctx, func_80002C14, MEM_HU(kObjPalette, o));
+            if (MEM_H(GameObject::pos_y, o) < kGoneY) {
+                call1(rdram, ctx, func_80002C14, MEM_HU(GameObject::palette, o));
                 call2(rdram, ctx, func_80001730, o, object_list);
             }
         }

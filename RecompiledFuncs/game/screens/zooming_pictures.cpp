@@ -74,7 +74,7 @@ ZRV_FUNC void func_8002DD38(uint8_t* rdram, zrv_context* ctx) {
     const gpr frame = ctx->r5;
     ctx->r16 = S32(ctx->r6);
     const gpr object_word = ctx->r7;
-    MEM_H(kProcKind, current(rdram)) = kPictureProcess;
+    MEM_H(GameProcess::kind, current(rdram)) = kPictureProcess;
     MEM_W(kProcWidth, current(rdram)) = MEM_HU(6, frame) << 8;
     MEM_W(kProcHeight, current(rdram)) = MEM_HU(4, frame) << 8;
     ctx->r17 = object_from_frame(rdram, ctx, frame, object_word, 0);
@@ -99,7 +99,7 @@ ZRV_FUNC void func_8002DD38(uint8_t* rdram, zrv_context* ctx) {
         sleep(rdram, ctx, 4);
     }
     MEM_H(0, fighters_ready) = 1;
-    MEM_W(kProcAnim, current(rdram)) = S32(ctx->r16);
+    MEM_W(GameProcess::anim_cursor, current(rdram)) = S32(ctx->r16);
     call1(rdram, ctx, func_8000E59C, 3);
     call1(rdram, ctx, func_80002C14, MEM_HU(0x40, ctx->r17));
     call2(rdram, ctx, func_80001730, ctx->r17, object_list);

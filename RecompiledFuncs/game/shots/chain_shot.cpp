@@ -3,6 +3,7 @@
 // reflector turns the chain back, a hit removes the segments and plays the
 // lead out.
 #include "game/common/game_addresses.h"
+#include "game/common/game_data.h"
 #include "game/common/guest_calls.h"
 #include "game/common/stack_frame.h"
 #include "game/moves/move_steps.h"
@@ -10,6 +11,7 @@
 
 using namespace recompiled::game;
 using namespace recompiled::game::steps;
+using namespace recompiled::game::data;
 
 namespace {
 
@@ -19,17 +21,7 @@ constexpr int32_t kProcToBuild = 0x438;
 constexpr int32_t kProcPrevious = 0x43C;
 constexpr int32_t kProcLead = 0x440;  // at the start: the initial vertical velocity
 constexpr int32_t kProcWork = 0x444;  // horizontal speed, the segment kind, then gravity
-constexpr int32_t kObjNext = 0x04;
-constexpr int32_t kObjVx = 0x0C;
-constexpr int32_t kObjVy = 0x10;
-constexpr int32_t kObjX = 0x14;
-constexpr int32_t kObjY = 0x18;
-constexpr int32_t kObjPriority = 0x1C;
 constexpr int32_t kObjKind = 0x30;
-constexpr int32_t kObjFrame = 0x3C;
-constexpr int32_t kObjWidth = 0x4A;
-constexpr int32_t kObjDisplay = 0x50;
-constexpr int32_t kObjTable = 0x58;
 constexpr uint32_t kMirrored = 0x10;
 constexpr uint32_t kReflector = 30;
 constexpr uint32_t kReflectingState = 0x402;
@@ -70,8 +62,8 @@ ZRV_FUNC void func_8007FC90(uint8_t* rdram, zrv_context* ctx) {
     const gpr lead = ctx->r2;
     to_draw_list(rdram, ctx, lead);
     ctx->r8 = current(rdram);
-    MEM_W(kProcWork, ctx->r8) = MEM_W(kProcAnim, ctx->r8);
-    MEM_H(kObjPriority, lead) = MEM_H(kObjPriority, own_object(rdram)) + 1;
+    MEM_W(kProcWork, ctx->r8) = MEM_W(GameProcess::anim_cursor, ctx->r8);
+    MEM_H(GameObject::sort_key, lead) = MEM_H(GameObject::sort_key, own_object(rdram)) + 1;
     own_sound(rdram, ctx, 2);
     select_animation(rdram, ctx, 0, 36);
     func_8000E3CC(rdram, ctx);
@@ -81,7 +73,7 @@ ZRV_FUNC void func_8007FC90(uint8_t* rdram, zrv_context* ctx) {
     spawn_driver(rdram, ctx, kChain);
     MEM_W(kProcLead, ctx->r2) = S32(ctx->r16);
     MEM_W(kProcWork, ctx->r2) = S32(ctx->r17);
-    MEM_W(kProcAnim, ctx->r2) = S32(ctx->r18);
+    MEM_W(GameProcess::anim_cursor, ctx->r2) = S32(ctx->r18);
     play_to_end(rdram, ctx, 4);
     wind_down(rdram, ctx, 32);
     end_action(rdram, ctx);
@@ -93,7 +85,7 @@ ZRV_FUNC void func_8007FC90(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_8007FD8C(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x30, 5>::enter(rdram, ctx);
     ctx->r8 = current(rdram);
-    ctx->r18 = MEM_W(kProcAnim, ctx->r8);  // gravity
+    ctx->r18 = MEM_W(GameProcess::anim_cursor, ctx->r8);  // gravity
     ctx->r17 = MEM_W(kProcLead, ctx->r8);  // initial vertical velocity
     ctx->r19 = MEM_W(kProcWork, ctx->r8);  // horizontal speed
     ctx->r16 = own_object(rdram);
@@ -103,20 +95,20 @@ ZRV_FUNC void func_8007FD8C(uint8_t* rdram, zrv_context* ctx) {
     move_by(rdram, ctx, ctx->r16, 25, 54);
     select_animation(rdram, ctx, 0, 67);
     ctx->r8 = current(rdram);
-    MEM_W(kProcLead, ctx->r8) = MEM_W(kProcAnim, ctx->r8);
+    MEM_W(kProcLead, ctx->r8) = MEM_W(GameProcess::anim_cursor, ctx->r8);
     func_8000D1A4(rdram, ctx);
     func_8000D1A4(rdram, ctx);
     // Reading: the segments' frame record F = A + word[A + word[start]],
     // A the lead's animation table and start the animation's first word.
     {
-        const gpr table = MEM_W(kObjTable, ctx->r16);
+        const gpr table = MEM_W(GameObject::anim_base, ctx->r16);
         ctx->r20 = ADD32(table, MEM_W(0, ADD32(table, MEM_W(0, MEM_W(kProcLead, current(rdram))))));
     }
     func_800802F4(rdram, ctx);
     ctx->r8 = current(rdram);
     MEM_W(kProcWork, ctx->r8) = S32(ctx->r2);
     MEM_W(kProcLead, ctx->r8) = S32(ctx->r16);
-    MEM_W(kProcLeadLink, ctx->r8) = MEM_W(kObjNext, ctx->r16);
+    MEM_W(kProcLeadLink, ctx->r8) = MEM_W(GameObject::owner, ctx->r16);
     MEM_W(kProcToBuild, ctx->r8) = 6;
     while (MEM_W(kProcToBuild, current(rdram)) != 0) {
         MEM_W(kProcPrevious, current(rdram)) = own_object(rdram);
@@ -124,42 +116,42 @@ ZRV_FUNC void func_8007FD8C(uint8_t* rdram, zrv_context* ctx) {
         const gpr segment = ctx->r2;
         ctx->r8 = current(rdram);
         ctx->r4 = 0;
-        ctx->r5 = ADD32(MEM_W(kObjTable, segment), MEM_W(0, MEM_W(kProcAnim, ctx->r8)));
-        ctx->r6 = MEM_HU(kObjDisplay, segment);
+        ctx->r5 = ADD32(MEM_W(GameObject::anim_base, segment), MEM_W(0, MEM_W(GameProcess::anim_cursor, ctx->r8)));
+        ctx->r6 = MEM_HU(GameObject::draw_flags, segment);
         func_8000E61C(rdram, ctx);
         ctx->r8 = current(rdram);
-        MEM_W(kProcAnim, ctx->r8) = ADD32(MEM_W(kProcAnim, ctx->r8), 4);
+        MEM_W(GameProcess::anim_cursor, ctx->r8) = ADD32(MEM_W(GameProcess::anim_cursor, ctx->r8), 4);
         MEM_H(kObjKind, segment) = MEM_W(kProcWork, ctx->r8);
-        const gpr frame = MEM_W(kObjFrame, segment);
-        if ((MEM_HU(kObjDisplay, ctx->r16) & kMirrored) != 0) {
-            MEM_H(kObjX, segment) = MEM_H(kObjX, ctx->r16) + MEM_H(8, frame) - MEM_H(kObjWidth, segment);
+        const gpr frame = MEM_W(GameObject::frame, segment);
+        if ((MEM_HU(GameObject::draw_flags, ctx->r16) & kMirrored) != 0) {
+            MEM_H(GameObject::pos_x, segment) = MEM_H(GameObject::pos_x, ctx->r16) + MEM_H(8, frame) - MEM_H(GameObject::frame_width, segment);
         } else {
-            MEM_H(kObjX, segment) = MEM_H(kObjX, ctx->r16) - MEM_H(8, frame);
+            MEM_H(GameObject::pos_x, segment) = MEM_H(GameObject::pos_x, ctx->r16) - MEM_H(8, frame);
         }
-        MEM_H(kObjY, segment) = MEM_H(kObjY, ctx->r16) - MEM_H(10, frame);
+        MEM_H(GameObject::pos_y, segment) = MEM_H(GameObject::pos_y, ctx->r16) - MEM_H(10, frame);
         const gpr previous = MEM_W(kProcPrevious, ctx->r8);
-        MEM_H(kObjPriority, segment) = MEM_H(kObjPriority, previous) - 1;
+        MEM_H(GameObject::sort_key, segment) = MEM_H(GameObject::sort_key, previous) - 1;
         to_draw_list(rdram, ctx, segment);
-        MEM_W(kObjNext, previous) = S32(segment);
+        MEM_W(GameObject::owner, previous) = S32(segment);
         ctx->r8 = current(rdram);
         MEM_W(kProcToBuild, ctx->r8) = ADD32(MEM_W(kProcToBuild, ctx->r8), -1);
     }
     ctx->r8 = current(rdram);
-    MEM_W(kObjNext, MEM_W(kProcOwner, ctx->r8)) = 0;
-    MEM_W(kProcOwner, ctx->r8) = S32(ctx->r16);
+    MEM_W(GameObject::owner, MEM_W(GameProcess::owner, ctx->r8)) = 0;
+    MEM_W(GameProcess::owner, ctx->r8) = S32(ctx->r16);
     MEM_W(kProcWork, ctx->r8) = S32(ctx->r18);
-    MEM_W(kObjVy, ctx->r16) = S32(ctx->r17);
+    MEM_W(GameObject::vel_y, ctx->r16) = S32(ctx->r17);
     push(rdram, ctx, ctx->r16, S32(ctx->r19), 3);
     do {
         property(rdram, ctx, 18);
         ctx->r8 = current(rdram);
         bool turned = false;
-        if (MEM_HU(kObjCharacterNumber, MEM_W(kProcOpponent, ctx->r8)) == kReflector ||
-            MEM_HU(kProcActionCode, MEM_W(kProcOpponentProcess, ctx->r8)) == kReflectingState) {
+        if (MEM_HU(GameObject::character, MEM_W(GameProcess::opponent, ctx->r8)) == kReflector ||
+            MEM_HU(GameProcess::action_code, MEM_W(GameProcess::opponent_process, ctx->r8)) == kReflectingState) {
             call2(rdram, ctx, func_8003E620, MEM_W(kProcEntry, current(rdram)), 1);
             if (U32(ctx->r2) == kYes) {
                 func_80080238(rdram, ctx);
-                MEM_W(kObjVy, ctx->r16) = S32(ctx->r17) / 2;
+                MEM_W(GameObject::vel_y, ctx->r16) = S32(ctx->r17) / 2;
                 turned = true;
             }
         }
@@ -172,7 +164,7 @@ ZRV_FUNC void func_8007FD8C(uint8_t* rdram, zrv_context* ctx) {
                 return;
             }
         }
-        MEM_W(kObjVy, ctx->r16) = ADD32(MEM_W(kObjVy, ctx->r16), MEM_W(kProcWork, current(rdram)));
+        MEM_W(GameObject::vel_y, ctx->r16) = ADD32(MEM_W(GameObject::vel_y, ctx->r16), MEM_W(kProcWork, current(rdram)));
         sleep(rdram, ctx, 1);
         func_800801F4(rdram, ctx);
         ctx->r4 = ctx->r16;
@@ -186,13 +178,13 @@ ZRV_FUNC void func_8007FD8C(uint8_t* rdram, zrv_context* ctx) {
 // (the first one the lead's).
 ZRV_FUNC void func_800801F4(uint8_t* rdram, zrv_context* ctx) {
     ctx->r8 = MEM_W(kProcLead, current(rdram));
-    ctx->r10 = MEM_W(kObjVx, ctx->r8);
-    ctx->r11 = MEM_W(kObjVy, ctx->r8);
-    for (ctx->r9 = MEM_W(kObjNext, ctx->r8); ctx->r9 != 0; ctx->r9 = MEM_W(kObjNext, ctx->r9)) {
-        ctx->r12 = MEM_W(kObjVx, ctx->r9);
-        ctx->r13 = MEM_W(kObjVy, ctx->r9);
-        MEM_W(kObjVx, ctx->r9) = S32(ctx->r10);
-        MEM_W(kObjVy, ctx->r9) = S32(ctx->r11);
+    ctx->r10 = MEM_W(GameObject::vel_x, ctx->r8);
+    ctx->r11 = MEM_W(GameObject::vel_y, ctx->r8);
+    for (ctx->r9 = MEM_W(GameObject::owner, ctx->r8); ctx->r9 != 0; ctx->r9 = MEM_W(GameObject::owner, ctx->r9)) {
+        ctx->r12 = MEM_W(GameObject::vel_x, ctx->r9);
+        ctx->r13 = MEM_W(GameObject::vel_y, ctx->r9);
+        MEM_W(GameObject::vel_x, ctx->r9) = S32(ctx->r10);
+        MEM_W(GameObject::vel_y, ctx->r9) = S32(ctx->r11);
         ctx->r10 = ctx->r12;
         ctx->r11 = ctx->r13;
     }
@@ -207,7 +199,7 @@ ZRV_FUNC void func_80080108(uint8_t* rdram, zrv_context* ctx) {
     remove_segments(rdram, ctx);
     ctx->r8 = current(rdram);
     ctx->r16 = MEM_W(kProcLead, ctx->r8);
-    MEM_W(kProcOwner, ctx->r8) = S32(ctx->r16);
+    MEM_W(GameProcess::owner, ctx->r8) = S32(ctx->r16);
     select_segment(rdram, ctx, 0, 67, 4);
     stop_object(rdram, ctx->r16);
     play_to_end(rdram, ctx, 3);
@@ -220,6 +212,6 @@ ZRV_FUNC void func_800801B8(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     ctx->r8 = current(rdram);
     ctx->r4 = MEM_W(kProcLead, ctx->r8);
-    MEM_W(kObjNext, ctx->r4) = MEM_W(kProcLeadLink, ctx->r8);
+    MEM_W(GameObject::owner, ctx->r4) = MEM_W(kProcLeadLink, ctx->r8);
     func_8007F75C(rdram, ctx);
 }

@@ -17,12 +17,6 @@ namespace {
 constexpr int32_t kProcRunnerFighter = 0x3CC;
 constexpr int32_t kProcSavedY = 0x424;
 constexpr int32_t kProcTicks = 0x440;
-constexpr int32_t kObjVx = 0x0C;
-constexpr int32_t kObjVy = 0x10;
-constexpr int32_t kObjX = 0x14;
-constexpr int32_t kObjY = 0x18;
-constexpr int32_t kObjPriority = 0x1C;
-constexpr int32_t kObjSide = 0x30;
 constexpr uint32_t kClinging = 12;
 constexpr int32_t kClingObject = int32_t(0x8007A2B4);
 constexpr int32_t kDropObject = int32_t(0x8007A4DC);
@@ -34,9 +28,9 @@ constexpr int32_t kRunner = int32_t(0x8007A7E8);
 // clinging shot's process.
 void launch_cling(uint8_t* rdram, zrv_context* ctx, gpr fighter) {
     ctx->r4 = fighter;
-    ctx->r5 = MEM_W(kProcAttached, current(rdram));
+    ctx->r5 = MEM_W(GameProcess::attached, current(rdram));
     func_8000DD94(rdram, ctx);
-    move_by(rdram, ctx, MEM_W(kProcAttached, current(rdram)), 0, 20);
+    move_by(rdram, ctx, MEM_W(GameProcess::attached, current(rdram)), 0, 20);
     spawn_driver(rdram, ctx, kClingObject);
     play_to_end(rdram, ctx, 3);
 }
@@ -76,31 +70,31 @@ ZRV_FUNC void func_8007A14C(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_8007A2B4(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 1>::enter(rdram, ctx);
     ctx->r16 = own_object(rdram);
-    MEM_H(kProcKind, current(rdram)) = MEM_HU(kObjSide, ctx->r16) == 2 ? 0x806 : 0x706;
+    MEM_H(GameProcess::kind, current(rdram)) = MEM_HU(GameObject::id, ctx->r16) == 2 ? 0x806 : 0x706;
     select_segment(rdram, ctx, 0, 36, 4);
     push(rdram, ctx, ctx->r16, 0x66666, 2);
     fly(rdram, ctx, ctx->r16, 19);
     set_state(rdram, kHitState);
-    MEM_H(kObjPriority, ctx->r16) = 80;
+    MEM_H(GameObject::sort_key, ctx->r16) = 80;
     if (!guarded(rdram)) {
         own_sound(rdram, ctx, 1);
         stop_object(rdram, ctx->r16);
         do {
-            MEM_W(kProcSavedY, current(rdram)) = MEM_W(kObjY, ctx->r16);
+            MEM_W(kProcSavedY, current(rdram)) = MEM_W(GameObject::pos_y, ctx->r16);
             func_8006D9E8(rdram, ctx);
             turn(rdram, ctx, ctx->r16);
-            MEM_W(kObjY, ctx->r16) = MEM_W(kProcSavedY, current(rdram));
+            MEM_W(GameObject::pos_y, ctx->r16) = MEM_W(kProcSavedY, current(rdram));
             move_by(rdram, ctx, ctx->r16, -38, 0);
             one_step(rdram, ctx, ctx->r16);
             one_step(rdram, ctx, ctx->r16);
             sleep(rdram, ctx, 1);
-        } while (MEM_HU(kProcWaitTag, opponent_process(rdram)) == kClinging);
+        } while (MEM_HU(GameProcess::wait_tag, opponent_process(rdram)) == kClinging);
         push(rdram, ctx, ctx->r16, 0x8CCCC, 5);
     }
     own_sound(rdram, ctx, 3);
     frame_delay(rdram, ctx, 2);
-    MEM_W(kObjVy, ctx->r16) = -0x44000;
-    MEM_W(kObjVx, ctx->r16) = SUB32(0, MEM_W(kObjVx, ctx->r16));
+    MEM_W(GameObject::vel_y, ctx->r16) = -0x44000;
+    MEM_W(GameObject::vel_x, ctx->r16) = SUB32(0, MEM_W(GameObject::vel_x, ctx->r16));
     tick_until_off_screen(rdram, ctx, ctx->r16);
     destroy(rdram, ctx, ctx->r16);
 }
@@ -113,11 +107,11 @@ ZRV_FUNC void func_8007A44C(uint8_t* rdram, zrv_context* ctx) {
     begin_move(rdram, ctx, 1, 41);
     play_set0(rdram, ctx, 4, 6);
     sleep(rdram, ctx, 4);
-    ctx->r16 = MEM_W(kProcAnim, current(rdram));
+    ctx->r16 = MEM_W(GameProcess::anim_cursor, current(rdram));
     func_8000D1A4(rdram, ctx);
     own_sound(rdram, ctx, 5);
     spawn_driver(rdram, ctx, kDropObject);
-    MEM_W(kProcAnim, current(rdram)) = S32(ctx->r16);
+    MEM_W(GameProcess::anim_cursor, current(rdram)) = S32(ctx->r16);
     play_to_end(rdram, ctx, 5);
     Frame::leave(rdram, ctx);
 }
@@ -139,7 +133,7 @@ ZRV_FUNC void func_8007A4DC(uint8_t* rdram, zrv_context* ctx) {
 // Per tick of the drop: the vertical velocity grows by 0x4400.
 ZRV_FUNC void func_8007A550(uint8_t* rdram, zrv_context* ctx) {
     ctx->r8 = own_object(rdram);
-    MEM_W(kObjVy, ctx->r8) = ADD32(MEM_W(kObjVy, ctx->r8), 0x4400);
+    MEM_W(GameObject::vel_y, ctx->r8) = ADD32(MEM_W(GameObject::vel_y, ctx->r8), 0x4400);
 }
 
 // The close burst move (state code 40): the burst object's process, then
@@ -150,8 +144,8 @@ ZRV_FUNC void func_8007A570(uint8_t* rdram, zrv_context* ctx) {
     begin_move(rdram, ctx, 1, 40);
     play_set0(rdram, ctx, 3, 36);
     ctx->r8 = current(rdram);
-    ctx->r16 = MEM_W(kProcAnim, ctx->r8);
-    ctx->r17 = MEM_W(kProcAttached, ctx->r8);
+    ctx->r16 = MEM_W(GameProcess::anim_cursor, ctx->r8);
+    ctx->r17 = MEM_W(GameProcess::attached, ctx->r8);
     own_sound(rdram, ctx, 1);
     select_animation(rdram, ctx, 0, 23);
     ctx->r4 = own_object(rdram);
@@ -162,8 +156,8 @@ ZRV_FUNC void func_8007A570(uint8_t* rdram, zrv_context* ctx) {
     spawn_driver(rdram, ctx, kBurstObject);
     sleep(rdram, ctx, 32);
     ctx->r8 = current(rdram);
-    MEM_W(kProcAnim, ctx->r8) = S32(ctx->r16);
-    MEM_W(kProcAttached, ctx->r8) = S32(ctx->r17);
+    MEM_W(GameProcess::anim_cursor, ctx->r8) = S32(ctx->r16);
+    MEM_W(GameProcess::attached, ctx->r8) = S32(ctx->r17);
     func_8006D288(rdram, ctx);
     play_to_end(rdram, ctx, 4);
     Frame::leave(rdram, ctx);
@@ -189,19 +183,19 @@ ZRV_FUNC void func_8007A704(uint8_t* rdram, zrv_context* ctx) {
     play_set1(rdram, ctx, 4, 3);
     sleep(rdram, ctx, 8);
     ctx->r8 = current(rdram);
-    ctx->r16 = MEM_W(kProcAnim, ctx->r8);
-    ctx->r17 = MEM_W(kProcAttached, ctx->r8);
-    MEM_W(kProcBudget, ctx->r8) = S32(ctx->r17);
-    MEM_W(kProcAttached, ctx->r8) = 0;
+    ctx->r16 = MEM_W(GameProcess::anim_cursor, ctx->r8);
+    ctx->r17 = MEM_W(GameProcess::attached, ctx->r8);
+    MEM_W(GameProcess::budget, ctx->r8) = S32(ctx->r17);
+    MEM_W(GameProcess::attached, ctx->r8) = 0;
     select_animation(rdram, ctx, 1, 2);
     ctx->r4 = own_object(rdram);
     func_8007F9E8(rdram, ctx);
     spawn_driver(rdram, ctx, kRunner);
     MEM_W(kProcRunnerFighter, ctx->r2) = S32(current(rdram));
     ctx->r8 = current(rdram);
-    MEM_W(kProcAnim, ctx->r8) = S32(ctx->r16);
-    MEM_W(kProcBudget, ctx->r8) = S32(ctx->r17);
-    MEM_W(kProcAttached, ctx->r8) = S32(ctx->r17);
+    MEM_W(GameProcess::anim_cursor, ctx->r8) = S32(ctx->r16);
+    MEM_W(GameProcess::budget, ctx->r8) = S32(ctx->r17);
+    MEM_W(GameProcess::attached, ctx->r8) = S32(ctx->r17);
     sleep(rdram, ctx, 24);
     play_to_end(rdram, ctx, 3);
     end_action(rdram, ctx);
@@ -213,10 +207,10 @@ ZRV_FUNC void func_8007A704(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_8007A7E8(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 1>::enter(rdram, ctx);
     ctx->r16 = own_object(rdram);
-    MEM_H(kProcKind, current(rdram)) = 0x206;
-    MEM_H(kObjY, ctx->r16) = MEM_H(0, floor_y);
+    MEM_H(GameProcess::kind, current(rdram)) = 0x206;
+    MEM_H(GameObject::pos_y, ctx->r16) = MEM_H(0, floor_y);
     turn(rdram, ctx, ctx->r16);
-    MEM_H(kObjX, ctx->r16) = ADD32(MEM_H(0, view_x), 159);
+    MEM_H(GameObject::pos_x, ctx->r16) = ADD32(MEM_H(0, view_x), 159);
     move_by(rdram, ctx, ctx->r16, -153, 0);
     to_draw_list(rdram, ctx, ctx->r16);
     select_animation(rdram, ctx, 1, 2);
@@ -256,7 +250,7 @@ ZRV_FUNC void func_8007A910(uint8_t* rdram, zrv_context* ctx) {
         Frame::leave(rdram, ctx);
         return;
     }
-    if ((MEM_HU(kProcControlBits, MEM_W(kProcRunnerFighter, current(rdram))) & 0x04) != 0) {
+    if ((MEM_HU(GameProcess::control_bits, MEM_W(kProcRunnerFighter, current(rdram))) & 0x04) != 0) {
         destroy(rdram, ctx, ctx->r16);
         return;
     }
@@ -265,14 +259,14 @@ ZRV_FUNC void func_8007A910(uint8_t* rdram, zrv_context* ctx) {
         Frame::leave(rdram, ctx);
         return;
     }
-    MEM_H(kProcKind, current(rdram)) = 0x207;
+    MEM_H(GameProcess::kind, current(rdram)) = 0x207;
     own_sound(rdram, ctx, 5);
     stop_object(rdram, ctx->r16);
-    ctx->r17 = MEM_H(kObjY, ctx->r16);
+    ctx->r17 = MEM_H(GameObject::pos_y, ctx->r16);
     ctx->r4 = opponent_object(rdram);
     ctx->r5 = ctx->r16;
     func_8000DD94(rdram, ctx);
-    MEM_H(kObjY, ctx->r16) = S32(ctx->r17);
+    MEM_H(GameObject::pos_y, ctx->r16) = S32(ctx->r17);
     for (;;) {
         sleep(rdram, ctx, 1);
         func_8000E184(rdram, ctx);

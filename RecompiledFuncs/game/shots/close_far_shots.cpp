@@ -23,11 +23,6 @@ constexpr int32_t kProcHeld = 0x414;
 constexpr int32_t kProcTraced = 0x440;
 constexpr int32_t kProcOffset = 0x444;
 constexpr int32_t kProcOffsetLow = 0x446;
-constexpr int32_t kObjVx = 0x0C;
-constexpr int32_t kObjVy = 0x10;
-constexpr int32_t kObjX = 0x14;
-constexpr int32_t kObjY = 0x18;
-constexpr int32_t kObjPriority = 0x1C;
 constexpr int32_t kShotPalette = int32_t(0x800BB2DC);
 constexpr int32_t kThrowStamps = int32_t(0x80156A84);
 constexpr uint32_t kHeldByThrow = 12;
@@ -162,15 +157,15 @@ ZRV_FUNC void func_8007E5FC(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x20, 2>::enter(rdram, ctx);
     ctx->r16 = own_object(rdram);
     select_segment(rdram, ctx, 0, 36, 4);
-    ctx->r17 = MEM_W(kProcAnim, current(rdram));
+    ctx->r17 = MEM_W(GameProcess::anim_cursor, current(rdram));
     one_step(rdram, ctx, ctx->r16);
-    MEM_W(kProcAnim, current(rdram)) = S32(ctx->r17);
-    MEM_W(kObjVy, ctx->r16) = -111411;
+    MEM_W(GameProcess::anim_cursor, current(rdram)) = S32(ctx->r17);
+    MEM_W(GameObject::vel_y, ctx->r16) = -111411;
     push(rdram, ctx, ctx->r16, 419430, 4);
     MEM_W(kProcImageTicks, current(rdram)) = 1;
     fly(rdram, ctx, ctx->r16, 17, kHoldingTick);
     set_state(rdram, kHitState);
-    MEM_H(kObjPriority, ctx->r16) = 80;
+    MEM_H(GameObject::sort_key, ctx->r16) = 80;
     if (!guarded(rdram)) {
         own_sound(rdram, ctx, 2);
         stop_object(rdram, ctx->r16);
@@ -184,10 +179,10 @@ ZRV_FUNC void func_8007E5FC(uint8_t* rdram, zrv_context* ctx) {
     own_sound(rdram, ctx, 3);
     select_segment(rdram, ctx, 0, 36, 5);
     frame_delay(rdram, ctx, 4);
-    MEM_W(kObjVy, ctx->r16) = -0x44000;
+    MEM_W(GameObject::vel_y, ctx->r16) = -0x44000;
     turn(rdram, ctx, ctx->r16);
     move_by(rdram, ctx, ctx->r16, -128, -6);
-    MEM_W(kObjVx, ctx->r16) = SUB32(0, MEM_W(kObjVx, ctx->r16));
+    MEM_W(GameObject::vel_x, ctx->r16) = SUB32(0, MEM_W(GameObject::vel_x, ctx->r16));
     tick_until_off_screen(rdram, ctx, ctx->r16);
     destroy(rdram, ctx, ctx->r16);
 }
@@ -201,7 +196,7 @@ ZRV_FUNC void func_8007E468(uint8_t* rdram, zrv_context* ctx) {
         MEM_W(kProcImageTicks, current(rdram)) = 2;
     }
     ctx->r8 = own_object(rdram);
-    MEM_W(kObjVy, ctx->r8) = ADD32(MEM_W(kObjVy, ctx->r8), 10444);
+    MEM_W(GameObject::vel_y, ctx->r8) = ADD32(MEM_W(GameObject::vel_y, ctx->r8), 10444);
     StackFrame<0x18, 0>::leave(rdram, ctx);
 }
 
@@ -212,7 +207,7 @@ ZRV_FUNC void func_8007E4DC(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x20, 2>::enter(rdram, ctx);
     ctx->r16 = own_object(rdram);
     MEM_W(kProcTraced, current(rdram)) = S32(ctx->r16);
-    MEM_H(kObjCharacterNumber, ctx->r16) = 9;
+    MEM_H(GameObject::character, ctx->r16) = 9;
     select_animation(rdram, ctx, 1, 1);
     effect_from_frame(rdram, ctx, ctx->r16, script_frame(rdram));
     ctx->r17 = ctx->r2;
@@ -361,24 +356,24 @@ ZRV_FUNC void func_8007ED1C(uint8_t* rdram, zrv_context* ctx) {
     ctx->r16 = own_object(rdram);
     property(rdram, ctx, 30);
     func_8000D1A4(rdram, ctx);
-    MEM_H(kObjX, ctx->r16) = MEM_H(kObjX, opponent_object(rdram)) + MEM_H(kProcOffsetLow, current(rdram));
+    MEM_H(GameObject::pos_x, ctx->r16) = MEM_H(GameObject::pos_x, opponent_object(rdram)) + MEM_H(kProcOffsetLow, current(rdram));
     one_step(rdram, ctx, ctx->r16);
-    MEM_H(kObjY, ctx->r16) = MEM_H(0, second_line) - 367;
+    MEM_H(GameObject::pos_y, ctx->r16) = MEM_H(0, second_line) - 367;
     sleep(rdram, ctx, 8);
     own_sound(rdram, ctx, 20);
-    MEM_H(kObjY, ctx->r16) = MEM_H(kObjY, ctx->r16) + 217;
-    MEM_W(kObjVy, ctx->r16) = 612761;
+    MEM_H(GameObject::pos_y, ctx->r16) = MEM_H(GameObject::pos_y, ctx->r16) + 217;
+    MEM_W(GameObject::vel_y, ctx->r16) = 612761;
     for (;;) {
         sleep(rdram, ctx, 1);
         if (close_hit(rdram, ctx, ctx->r16, 30)) {
             call2(rdram, ctx, func_800056B0, 21, 22);
-            MEM_W(kObjVy, ctx->r16) = 222822;
+            MEM_W(GameObject::vel_y, ctx->r16) = 222822;
             break;
         }
         const int32_t stop_line = MEM_H(0, floor_y) - 163;
-        if (MEM_H(kObjY, ctx->r16) >= stop_line) {
+        if (MEM_H(GameObject::pos_y, ctx->r16) >= stop_line) {
             stop_object(rdram, ctx->r16);
-            MEM_H(kObjY, ctx->r16) = stop_line;
+            MEM_H(GameObject::pos_y, ctx->r16) = stop_line;
             break;
         }
     }

@@ -16,10 +16,6 @@ using namespace recompiled::game::data;
 namespace {
 
 constexpr int32_t kProcHandOver = 0x444;
-constexpr int32_t kObjVy = 0x10;
-constexpr int32_t kObjX = 0x14;
-constexpr int32_t kObjY = 0x18;
-constexpr int32_t kObjDisplay = 0x50;
 constexpr uint32_t kMirrored = 0x10;
 constexpr int32_t kReleaseStamps = int32_t(0x80156A50);
 constexpr int32_t kFastPalette = int32_t(0x800BB6B8);
@@ -30,7 +26,7 @@ constexpr int32_t kHover = int32_t(0x8007E11C);
 constexpr int32_t kDiveTick = int32_t(0x8007E1FC);
 constexpr uint32_t kLandedFromHover = 515;
 
-inline gpr made(uint8_t* rdram) { return MEM_W(kProcBudget, current(rdram)); }
+inline gpr made(uint8_t* rdram) { return MEM_W(GameProcess::budget, current(rdram)); }
 
 inline void effect_object(uint8_t* rdram, zrv_context* ctx) {
     call1(rdram, ctx, func_8007F7EC, S32(own_object(rdram)));
@@ -85,8 +81,8 @@ ZRV_FUNC void func_8007DC50(uint8_t* rdram, zrv_context* ctx) {
     push(rdram, ctx, ctx->r16, 0x80000, 3);
     fly(rdram, ctx, ctx->r16, 17);
     ctx->r8 = current(rdram);
-    MEM_W(kProcBudget, ctx->r8) = MEM_H(kObjX, ctx->r16);
-    MEM_W(kProcHandOver, ctx->r8) = MEM_H(kObjY, ctx->r16);
+    MEM_W(GameProcess::budget, ctx->r8) = MEM_H(GameObject::pos_x, ctx->r16);
+    MEM_W(kProcHandOver, ctx->r8) = MEM_H(GameObject::pos_y, ctx->r16);
     helper(rdram, ctx, 5);
     destroy(rdram, ctx, ctx->r16);
 }
@@ -148,16 +144,16 @@ ZRV_FUNC void func_8007DE78(uint8_t* rdram, zrv_context* ctx) {
     ctx->r16 = U32(ctx->r2) == kYes ? 1 : 0;
     play_set0(rdram, ctx, ctx->r16 ? 1 : 3, 36);
     ctx->r8 = current(rdram);
-    ctx->r17 = MEM_W(kProcAttached, ctx->r8);
-    ctx->r18 = MEM_W(kProcBudget, ctx->r8);
+    ctx->r17 = MEM_W(GameProcess::attached, ctx->r8);
+    ctx->r18 = MEM_W(GameProcess::budget, ctx->r8);
     effect_object(rdram, ctx);
     if (ctx->r16) {
         call2(rdram, ctx, func_8006D5DC, kFastPalette, S32(made(rdram)));
     }
     spawn_driver(rdram, ctx, kPaletteShot);
     ctx->r8 = current(rdram);
-    MEM_W(kProcBudget, ctx->r8) = S32(ctx->r18);
-    MEM_W(kProcAttached, ctx->r8) = S32(ctx->r17);
+    MEM_W(GameProcess::budget, ctx->r8) = S32(ctx->r18);
+    MEM_W(GameProcess::attached, ctx->r8) = S32(ctx->r17);
     func_8007F860(rdram, ctx);
     play_to_end(rdram, ctx, 3);
     wind_down(rdram, ctx, 1);
@@ -185,22 +181,22 @@ ZRV_FUNC void func_8007DF70(uint8_t* rdram, zrv_context* ctx) {
 // returns.
 ZRV_FUNC void func_8007E020(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 1>::enter(rdram, ctx);
-    ctx->r16 = MEM_HU(kProcActionCode, current(rdram));
+    ctx->r16 = MEM_HU(GameProcess::action_code, current(rdram));
     begin_move(rdram, ctx, 0, 11);
     own_sound(rdram, ctx, 2);
     play_set1(rdram, ctx, 2, 7);
     set_state(rdram, 11);
     ctx->r8 = current(rdram);
-    MEM_W(kProcHandOver, ctx->r8) = MEM_W(kProcAttached, ctx->r8);
+    MEM_W(kProcHandOver, ctx->r8) = MEM_W(GameProcess::attached, ctx->r8);
     spawn_driver(rdram, ctx, kHover);
     ctx->r8 = current(rdram);
-    MEM_W(kProcAttached, ctx->r8) = MEM_W(kProcHandOver, ctx->r8);
+    MEM_W(GameProcess::attached, ctx->r8) = MEM_W(kProcHandOver, ctx->r8);
     stamp(rdram, ctx, kReleaseStamps);
     func_8007F860(rdram, ctx);
     play_to_end(rdram, ctx, 5);
     func_8006D288(rdram, ctx);
     play_to_end(rdram, ctx, 2);
-    MEM_W(kObjVy, own_object(rdram)) = 55705;
+    MEM_W(GameObject::vel_y, own_object(rdram)) = 55705;
     if (ctx->r16 == kLandedFromHover) {
         call1(rdram, ctx, func_80045050, 11);
         return;
@@ -215,14 +211,14 @@ ZRV_FUNC void func_8007E11C(uint8_t* rdram, zrv_context* ctx) {
     property(rdram, ctx, 18);
     effect_object(rdram, ctx);
     ctx->r16 = made(rdram);
-    MEM_W(kProcOwner, current(rdram)) = S32(ctx->r16);
+    MEM_W(GameProcess::owner, current(rdram)) = S32(ctx->r16);
     select_animation(rdram, ctx, 0, 67);
     hover_check(rdram, ctx, ctx->r16, 18);
     hover_check(rdram, ctx, ctx->r16, 18);
     hover_check(rdram, ctx, ctx->r16, 19);
     move_by(rdram, ctx, ctx->r16, 7, 7);
     hover_check(rdram, ctx, ctx->r16, 19);
-    MEM_W(kObjVy, ctx->r16) = 445644;
+    MEM_W(GameObject::vel_y, ctx->r16) = 445644;
     push(rdram, ctx, ctx->r16, 419430, 4);
     fly(rdram, ctx, ctx->r16, 20, kDiveTick);
     call1(rdram, ctx, func_8007E35C, S32(ctx->r16));
@@ -252,8 +248,8 @@ ZRV_FUNC void func_8007E1FC(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 1>::enter(rdram, ctx);
     ctx->r16 = own_object(rdram);
     const int32_t floor = MEM_H(0, floor_y);
-    if (floor - MEM_H(kObjY, ctx->r16) <= 115) {
-        MEM_H(kObjY, ctx->r16) = floor - 113;
+    if (floor - MEM_H(GameObject::pos_y, ctx->r16) <= 115) {
+        MEM_H(GameObject::pos_y, ctx->r16) = floor - 113;
         own_sound(rdram, ctx, 3);
         call1(rdram, ctx, func_8007E258, S32(ctx->r16));
         return;
@@ -281,14 +277,14 @@ ZRV_FUNC void func_8007E35C(uint8_t* rdram, zrv_context* ctx) {
     ctx->r16 = ctx->r4;
     own_sound(rdram, ctx, guarded(rdram) ? 4 : 3);
     ctx->r4 = ctx->r16;
-    if ((MEM_HU(kObjDisplay, ctx->r16) & kMirrored) != 0) {
+    if ((MEM_HU(GameObject::draw_flags, ctx->r16) & kMirrored) != 0) {
         func_8000DEE4(rdram, ctx);
     } else {
         func_8000DF14(rdram, ctx);
     }
-    MEM_H(kObjX, ctx->r16) = S32(ctx->r2);
+    MEM_H(GameObject::pos_x, ctx->r16) = S32(ctx->r2);
     call1(rdram, ctx, func_8000DEB0, S32(ctx->r16));
-    MEM_H(kObjY, ctx->r16) = S32(ctx->r2);
+    MEM_H(GameObject::pos_y, ctx->r16) = S32(ctx->r2);
     move_by(rdram, ctx, ctx->r16, -102, -108);
     call1(rdram, ctx, func_8007E258, S32(ctx->r16));
 }

@@ -32,13 +32,7 @@ constexpr int32_t kProcDirectionLow = 0x436;
 constexpr int32_t kProcNewScript = 0x43C;
 constexpr int32_t kProcShownScript = 0x440;
 constexpr int32_t kProcParameter = 0x444;
-constexpr int32_t kObjVx = 0x0C;
-constexpr int32_t kObjVy = 0x10;
-constexpr int32_t kObjX = 0x14;
-constexpr int32_t kObjY = 0x18;
-constexpr int32_t kObjPriority = 0x1C;
 constexpr int32_t kObjKind = 0x30;
-constexpr int32_t kObjDisplay = 0x50;
 constexpr uint32_t kMirrored = 0x10;
 constexpr int32_t kStepTable = int32_t(0x800AB220);
 constexpr int32_t kStraight = int32_t(0x8007C100);
@@ -57,7 +51,7 @@ inline int32_t projectile_kind(uint8_t* rdram, int32_t low) {
     return (MEM_HU(kObjKind, own_object(rdram)) == 2 ? 0x800 : 0x700) | low;
 }
 
-inline bool opponent_fast(uint8_t* rdram) { return (MEM_HU(kProcControlBits, opponent_process(rdram)) & 0x4) != 0; }
+inline bool opponent_fast(uint8_t* rdram) { return (MEM_HU(GameProcess::control_bits, opponent_process(rdram)) & 0x4) != 0; }
 
 // n / d with the guest's divide-by-zero and overflow traps.
 int32_t divide(int32_t n, int32_t d, uint32_t zero_trap, uint32_t overflow_trap) {
@@ -140,8 +134,8 @@ ZRV_FUNC void func_8007C00C(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 1>::enter(rdram, ctx);
     ctx->r16 = ctx->r4;
     call1(rdram, ctx, func_8007F7EC, S32(own_object(rdram)));
-    ctx->r8 = MEM_W(kProcBudget, current(rdram));
-    MEM_H(kObjPriority, ctx->r8) = 0;
+    ctx->r8 = MEM_W(GameProcess::budget, current(rdram));
+    MEM_H(GameObject::sort_key, ctx->r8) = 0;
     move_by(rdram, ctx, ctx->r8, 5, 38);
     spawn_driver(rdram, ctx, S32(ctx->r16));
     StackFrame<0x18, 1>::leave(rdram, ctx);
@@ -164,7 +158,7 @@ ZRV_FUNC void func_8007CE70(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_8007C100(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 1>::enter(rdram, ctx);
     ctx->r16 = own_object(rdram);
-    MEM_H(kProcKind, current(rdram)) = projectile_kind(rdram, 0x05);
+    MEM_H(GameProcess::kind, current(rdram)) = projectile_kind(rdram, 0x05);
     own_sound(rdram, ctx, 3);
     select_segment(rdram, ctx, 0, 67, 4);
     func_8007FB4C(rdram, ctx);
@@ -180,7 +174,7 @@ ZRV_FUNC void func_8007C1E0(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     call1(rdram, ctx, func_8007C7C8, 3);
     const gpr projectile = own_object(rdram);
-    const int32_t v = S32(MEM_W(kObjVx, projectile));
+    const int32_t v = S32(MEM_W(GameObject::vel_x, projectile));
     int32_t speed = S32(ADD32(v, v >> 4));
     speed = speed < 0 ? S32(SUB32(0, speed)) : speed;
     if (speed > kTopSpeed || speed < 0) {
@@ -211,32 +205,32 @@ ZRV_FUNC void func_8007C7C8(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_8007C25C(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x20, 2>::enter(rdram, ctx);
     ctx->r16 = own_object(rdram);
-    MEM_H(kProcKind, current(rdram)) = projectile_kind(rdram, 0x04);
+    MEM_H(GameProcess::kind, current(rdram)) = projectile_kind(rdram, 0x04);
     own_sound(rdram, ctx, 4);
     MEM_W(kProcTimeOut, current(rdram)) = 128;
     push(rdram, ctx, ctx->r16, 314572, 3);
     ctx->r8 = current(rdram);
     MEM_W(kProcShownScript, ctx->r8) = 0;
-    MEM_W(kProcAnim, ctx->r8) = 0;
+    MEM_W(GameProcess::anim_cursor, ctx->r8) = 0;
     MEM_W(kProcParameter, ctx->r8) = 18;
     property(rdram, ctx, 18);
     ctx->r8 = current(rdram);
     MEM_W(kProcPuff, ctx->r8) = 0;
     MEM_W(kProcStepIndex, ctx->r8) = 0;
     MEM_W(kProcStepTicks, ctx->r8) = MEM_HU(6, step_entry(0));
-    MEM_H(kObjPriority, ctx->r16) = 81;
+    MEM_H(GameObject::sort_key, ctx->r16) = 81;
     // The marker: the first frame of set-1 animation 5, a sprite of the
     // projectile's graphics (the sprite is the own object only while made).
     select_animation(rdram, ctx, 1, 5);
     effect_from_frame(rdram, ctx, ctx->r16, script_frame(rdram));
     ctx->r17 = ctx->r2;
-    MEM_W(kProcOwner, current(rdram)) = S32(ctx->r16);
+    MEM_W(GameProcess::owner, current(rdram)) = S32(ctx->r16);
     to_draw_list(rdram, ctx, ctx->r17);
     ctx->r8 = current(rdram);
     MEM_W(kProcMarkerTicks, ctx->r8) = 5;
     MEM_W(kProcMarker, ctx->r8) = S32(ctx->r17);
-    MEM_W(kProcMarkerScript, ctx->r8) = MEM_W(kProcAnim, ctx->r8);
-    MEM_H(kObjPriority, ctx->r17) = 81;
+    MEM_W(kProcMarkerScript, ctx->r8) = MEM_W(GameProcess::anim_cursor, ctx->r8);
+    MEM_H(GameObject::sort_key, ctx->r17) = 81;
     func_8007C6F0(rdram, ctx);
     for (;;) {
         sleep(rdram, ctx, 1);
@@ -263,8 +257,8 @@ ZRV_FUNC void func_8007C4AC(uint8_t* rdram, zrv_context* ctx) {
     ctx->r16 = own_object(rdram);
     for (;;) {
         const gpr target = opponent_object(rdram);
-        const int32_t dx = MEM_H(kObjX, target) - MEM_H(kObjX, ctx->r16);
-        const int32_t dy = MEM_H(kObjY, target) - MEM_H(kObjY, ctx->r16) + 54;
+        const int32_t dx = MEM_H(GameObject::pos_x, target) - MEM_H(GameObject::pos_x, ctx->r16);
+        const int32_t dy = MEM_H(GameObject::pos_y, target) - MEM_H(GameObject::pos_y, ctx->r16) + 54;
         if (length(rdram, ctx, dx, dy) < 6) {
             break;
         }
@@ -273,13 +267,13 @@ ZRV_FUNC void func_8007C4AC(uint8_t* rdram, zrv_context* ctx) {
         int32_t l = length(rdram, ctx, a, b) >> 16;
         const int32_t ux = divide(a, l, 0x8007C570, 0x8007C588);
         const int32_t uy = divide(b, l, 0x8007C5A4, 0x8007C5BC);
-        const int32_t vx = S32(MEM_W(kObjVx, ctx->r16));
-        const int32_t vy = S32(MEM_W(kObjVy, ctx->r16));
+        const int32_t vx = S32(MEM_W(GameObject::vel_x, ctx->r16));
+        const int32_t vy = S32(MEM_W(GameObject::vel_y, ctx->r16));
         const int32_t nx = S32(SUB32(ADD32(vx, ux), vx >> 4));
         const int32_t ny = S32(SUB32(ADD32(vy, uy), vy >> 4));
         l = length(rdram, ctx, nx, ny) >> 16;
-        MEM_W(kObjVx, ctx->r16) = S32(U32(divide(nx, l, 0x8007C600, 0x8007C618)) * 5);
-        MEM_W(kObjVy, ctx->r16) = S32(U32(divide(ny, l, 0x8007C63C, 0x8007C654)) * 5);
+        MEM_W(GameObject::vel_x, ctx->r16) = S32(U32(divide(nx, l, 0x8007C600, 0x8007C618)) * 5);
+        MEM_W(GameObject::vel_y, ctx->r16) = S32(U32(divide(ny, l, 0x8007C63C, 0x8007C654)) * 5);
         sleep(rdram, ctx, 1);
         homing_tick(rdram, ctx, ctx->r16);
         if (MEM_HU(0, sequence_cue) != 0 || !ticks_left(rdram, kProcTimeOut)) {
@@ -295,35 +289,35 @@ ZRV_FUNC void func_8007C4AC(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_8007C6F0(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x20, 3>::enter(rdram, ctx);
     ctx->r8 = current(rdram);
-    MEM_W(kProcShownScript, ctx->r8) = MEM_W(kProcOpponent, ctx->r8);
-    ctx->r16 = MEM_W(kProcOwner, ctx->r8);
-    ctx->r17 = MEM_W(kProcAnim, ctx->r8);
+    MEM_W(kProcShownScript, ctx->r8) = MEM_W(GameProcess::opponent, ctx->r8);
+    ctx->r16 = MEM_W(GameProcess::owner, ctx->r8);
+    ctx->r17 = MEM_W(GameProcess::anim_cursor, ctx->r8);
     ctx->r18 = MEM_W(kProcMarker, ctx->r8);
-    MEM_W(kProcOwner, ctx->r8) = S32(ctx->r18);
-    MEM_W(kProcAnim, ctx->r8) = MEM_W(kProcMarkerScript, ctx->r8);
+    MEM_W(GameProcess::owner, ctx->r8) = S32(ctx->r18);
+    MEM_W(GameProcess::anim_cursor, ctx->r8) = MEM_W(kProcMarkerScript, ctx->r8);
     if (!ticks_left(rdram, kProcMarkerTicks)) {
         MEM_W(kProcMarkerTicks, current(rdram)) = 5;
         call1(rdram, ctx, func_8000E20C, S32(ctx->r18));
     }
-    call2(rdram, ctx, func_8006E02C, S32(ctx->r18), MEM_W(kProcOpponent, current(rdram)));
+    call2(rdram, ctx, func_8006E02C, S32(ctx->r18), MEM_W(GameProcess::opponent, current(rdram)));
     move_by(rdram, ctx, ctx->r18, -12, 27);
     ctx->r8 = current(rdram);
-    MEM_W(kProcMarkerScript, ctx->r8) = MEM_W(kProcAnim, ctx->r8);
-    MEM_W(kProcOwner, ctx->r8) = S32(ctx->r16);
-    MEM_W(kProcAnim, ctx->r8) = S32(ctx->r17);
+    MEM_W(kProcMarkerScript, ctx->r8) = MEM_W(GameProcess::anim_cursor, ctx->r8);
+    MEM_W(GameProcess::owner, ctx->r8) = S32(ctx->r16);
+    MEM_W(GameProcess::anim_cursor, ctx->r8) = S32(ctx->r17);
     StackFrame<0x20, 3>::leave(rdram, ctx);
 }
 
 // Step routine: vertical velocity less the step's parameter.
 ZRV_FUNC void func_8007C81C(uint8_t* rdram, zrv_context* ctx) {
     ctx->r8 = own_object(rdram);
-    MEM_W(kObjVy, ctx->r8) = SUB32(MEM_W(kObjVy, ctx->r8), MEM_H(4, current_step(rdram)));
+    MEM_W(GameObject::vel_y, ctx->r8) = SUB32(MEM_W(GameObject::vel_y, ctx->r8), MEM_H(4, current_step(rdram)));
 }
 
 // Step routine: vertical velocity plus the step's parameter.
 ZRV_FUNC void func_8007C854(uint8_t* rdram, zrv_context* ctx) {
     ctx->r8 = own_object(rdram);
-    MEM_W(kObjVy, ctx->r8) = ADD32(MEM_W(kObjVy, ctx->r8), MEM_H(4, current_step(rdram)));
+    MEM_W(GameObject::vel_y, ctx->r8) = ADD32(MEM_W(GameObject::vel_y, ctx->r8), MEM_H(4, current_step(rdram)));
 }
 
 // Step routine that does nothing.
@@ -335,12 +329,12 @@ ZRV_FUNC void func_8007C88C(uint8_t*, zrv_context*) {}
 ZRV_FUNC void func_8007CA34(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 1>::enter(rdram, ctx);
     ctx->r16 = ctx->r4;
-    const int32_t vx = S32(MEM_W(kObjVx, ctx->r16));
-    const bool mirrored = (MEM_HU(kObjDisplay, ctx->r16) & kMirrored) != 0;
+    const int32_t vx = S32(MEM_W(GameObject::vel_x, ctx->r16));
+    const bool mirrored = (MEM_HU(GameObject::draw_flags, ctx->r16) & kMirrored) != 0;
     if ((vx > 0) == mirrored) {
         turn(rdram, ctx, ctx->r16);
     }
-    const int32_t vy = S32(MEM_W(kObjVy, ctx->r16));
+    const int32_t vy = S32(MEM_W(GameObject::vel_y, ctx->r16));
     const int32_t ax = vx < 0 ? S32(SUB32(0, vx)) : vx;
     const int32_t ay = vy < 0 ? S32(SUB32(0, vy)) : vy;
     ctx->r8 = current(rdram);
@@ -360,13 +354,13 @@ ZRV_FUNC void func_8007CA34(uint8_t* rdram, zrv_context* ctx) {
         index += 4;
     }
     MEM_W(kProcDirection, ctx->r8) = index;
-    ctx->r16 = MEM_W(kProcAnim, ctx->r8);
+    ctx->r16 = MEM_W(GameProcess::anim_cursor, ctx->r8);
     select_segment(rdram, ctx, 0, 67, index + 1);
     ctx->r8 = current(rdram);
-    MEM_W(kProcNewScript, ctx->r8) = MEM_W(kProcAnim, ctx->r8);
-    MEM_W(kProcAnim, ctx->r8) = S32(ctx->r16);
+    MEM_W(kProcNewScript, ctx->r8) = MEM_W(GameProcess::anim_cursor, ctx->r8);
+    MEM_W(GameProcess::anim_cursor, ctx->r8) = S32(ctx->r16);
     if (MEM_W(kProcNewScript, ctx->r8) != MEM_W(kProcShownScript, ctx->r8)) {
-        MEM_W(kProcAnim, ctx->r8) = MEM_W(kProcNewScript, ctx->r8);
+        MEM_W(GameProcess::anim_cursor, ctx->r8) = MEM_W(kProcNewScript, ctx->r8);
         MEM_W(kProcShownScript, ctx->r8) = MEM_W(kProcNewScript, ctx->r8);
     }
     ctx->r2 = MEM_HU(kProcDirectionLow, ctx->r8);
@@ -380,20 +374,20 @@ ZRV_FUNC void func_8007C894(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x20, 3>::enter(rdram, ctx);
     ctx->r16 = ctx->r4;
     ctx->r8 = current(rdram);
-    if (MEM_HU(kObjCharacterNumber, MEM_W(kProcOpponent, ctx->r8)) == kReflector ||
-        MEM_HU(kProcActionCode, MEM_W(kProcOpponentProcess, ctx->r8)) == kReflectingState) {
+    if (MEM_HU(GameObject::character, MEM_W(GameProcess::opponent, ctx->r8)) == kReflector ||
+        MEM_HU(GameProcess::action_code, MEM_W(GameProcess::opponent_process, ctx->r8)) == kReflectingState) {
         ctx->r4 = move_entry(rdram, ctx->r16, 18 * 4);
         ctx->r5 = 1;
         func_8003E620(rdram, ctx);
         if (U32(ctx->r2) == kYes) {
             func_8007C988(rdram, ctx);
-            call1(rdram, ctx, func_8007F488, MEM_W(kProcOpponent, current(rdram)));
+            call1(rdram, ctx, func_8007F488, MEM_W(GameProcess::opponent, current(rdram)));
             // The new target's facing; the projectile keeps its place.
-            ctx->r17 = MEM_W(kObjX, ctx->r16);
-            ctx->r18 = MEM_W(kObjY, ctx->r16);
-            call2(rdram, ctx, func_8000DD94, MEM_W(kProcOpponent, current(rdram)), S32(ctx->r16));
-            MEM_W(kObjX, ctx->r16) = S32(ctx->r17);
-            MEM_W(kObjY, ctx->r16) = S32(ctx->r18);
+            ctx->r17 = MEM_W(GameObject::pos_x, ctx->r16);
+            ctx->r18 = MEM_W(GameObject::pos_y, ctx->r16);
+            call2(rdram, ctx, func_8000DD94, MEM_W(GameProcess::opponent, current(rdram)), S32(ctx->r16));
+            MEM_W(GameObject::pos_x, ctx->r16) = S32(ctx->r17);
+            MEM_W(GameObject::pos_y, ctx->r16) = S32(ctx->r18);
             func_8007C25C(rdram, ctx);
             return;
         }
@@ -417,8 +411,8 @@ ZRV_FUNC void func_8007C9F0(uint8_t* rdram, zrv_context* ctx) {
     ctx->r16 = ctx->r4;
     own_sound(rdram, ctx, 10);
     ctx->r8 = current(rdram);
-    MEM_W(kProcBudget, ctx->r8) = MEM_H(kObjX, ctx->r16);
-    MEM_W(kProcParameter, ctx->r8) = MEM_H(kObjY, ctx->r16);
+    MEM_W(GameProcess::budget, ctx->r8) = MEM_H(GameObject::pos_x, ctx->r16);
+    MEM_W(kProcParameter, ctx->r8) = MEM_H(GameObject::pos_y, ctx->r16);
     helper(rdram, ctx, 5);
     destroy(rdram, ctx, ctx->r16);
 }

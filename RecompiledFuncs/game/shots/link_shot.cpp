@@ -18,16 +18,7 @@ constexpr int32_t kProcFighter = 0x3DC;  // head: the fighter's process
 constexpr int32_t kProcSavedY = 0x43C;
 constexpr int32_t kProcLink = 0x440;
 constexpr int32_t kProcSecond = 0x444;  // fighter: script, then the opponent's object; head: fighter object
-constexpr int32_t kObjVx = 0x0C;
-constexpr int32_t kObjVy = 0x10;
-constexpr int32_t kObjX = 0x14;
-constexpr int32_t kObjY = 0x18;
-constexpr int32_t kObjPriority = 0x1C;
-constexpr int32_t kObjFlags = 0x24;
 constexpr int32_t kObjLength = 0x44;
-constexpr int32_t kObjWidth = 0x4A;
-constexpr int32_t kObjDisplay = 0x50;
-constexpr int32_t kObjAnimations = 0x58;
 constexpr uint32_t kMirrored = 0x10;
 constexpr int32_t kPullStamps = int32_t(0x80156AA4);
 constexpr int32_t kOwnData18 = int32_t(0x800BEC38);
@@ -42,14 +33,14 @@ constexpr uint32_t kPulledState = 0x623;
 constexpr int32_t kReach = 51;
 
 inline int32_t distance(uint8_t* rdram, gpr a, gpr b) {
-    const int32_t d = MEM_H(kObjX, a) - MEM_H(kObjX, b);
+    const int32_t d = MEM_H(GameObject::pos_x, a) - MEM_H(GameObject::pos_x, b);
     return d < 0 ? -d : d;
 }
 
 // The pull's end: the link gone, the stamp, the fighter's default routine.
 void end_pull(uint8_t* rdram, zrv_context* ctx) {
     remove_sprite(rdram, ctx, MEM_W(kProcLink, current(rdram)));
-    MEM_W(kProcAttached, current(rdram)) = 0;
+    MEM_W(GameProcess::attached, current(rdram)) = 0;
     stamp(rdram, ctx, kPullStamps);
     end_action(rdram, ctx);
 }
@@ -78,7 +69,7 @@ ZRV_FUNC void func_80078AA0(uint8_t* rdram, zrv_context* ctx) {
     ctx->r17 = own_object(rdram);
     begin_move(rdram, ctx, 1, 29);
     select_segment(rdram, ctx, 1, 9, 3);
-    MEM_W(kProcSecond, current(rdram)) = MEM_W(kProcAnim, current(rdram));
+    MEM_W(kProcSecond, current(rdram)) = MEM_W(GameProcess::anim_cursor, current(rdram));
     ctx->r8 = opponent_state(rdram);
     play_set1(rdram, ctx, ctx->r8 == 0x503 || ctx->r8 == 0x507 ? 1 : 2, 9);
     func_8007956C(rdram, ctx);
@@ -87,9 +78,9 @@ ZRV_FUNC void func_80078AA0(uint8_t* rdram, zrv_context* ctx) {
     MEM_W(kProcFighter, ctx->r2) = S32(current(rdram));
     push(rdram, ctx, MEM_W(kProcLink, current(rdram)), 0x80000, 4095);
     set_state(rdram, kWindingDownState);
-    MEM_H(kProcWaitTag, current(rdram)) = kWaitingForHead;
+    MEM_H(GameProcess::wait_tag, current(rdram)) = kWaitingForHead;
     sleep(rdram, ctx, 48);
-    MEM_H(kProcWaitTag, current(rdram)) = 0;
+    MEM_H(GameProcess::wait_tag, current(rdram)) = 0;
     ctx->r4 = 2;
     ctx->r5 = 9;
     func_8000DFA8(rdram, ctx);
@@ -122,7 +113,7 @@ ZRV_FUNC void func_80078C04(uint8_t* rdram, zrv_context* ctx) {
     ctx->r19 = int16_t(ctx->r5);
     ctx->r16 = own_object(rdram);  // the link
     property(rdram, ctx, 20);
-    MEM_W(kProcOwner, current(rdram)) = MEM_W(kProcSecond, current(rdram));
+    MEM_W(GameProcess::owner, current(rdram)) = MEM_W(kProcSecond, current(rdram));
     select_segment(rdram, ctx, 1, 9, 4);
     ctx->r4 = MEM_W(kProcSecond, current(rdram));
     func_8007F9E8(rdram, ctx);
@@ -131,17 +122,17 @@ ZRV_FUNC void func_80078C04(uint8_t* rdram, zrv_context* ctx) {
     MEM_H(0x2A, ctx->r17) = 0;
     to_draw_list(rdram, ctx, ctx->r17);
     ctx->r9 = MEM_W(kProcSecond, current(rdram));
-    MEM_H(kObjCharacterNumber, ctx->r17) = MEM_HU(kObjCharacterNumber, ctx->r9);
-    MEM_W(kObjVx, ctx->r17) = MEM_W(kObjVx, ctx->r16);
+    MEM_H(GameObject::character, ctx->r17) = MEM_HU(GameObject::character, ctx->r9);
+    MEM_W(GameObject::vel_x, ctx->r17) = MEM_W(GameObject::vel_x, ctx->r16);
     ctx->r4 = ctx->r9;
     ctx->r5 = ctx->r17;
     func_8000DD94(rdram, ctx);
-    MEM_W(kProcOwner, current(rdram)) = S32(ctx->r17);
+    MEM_W(GameProcess::owner, current(rdram)) = S32(ctx->r17);
     MEM_W(kProcLink, current(rdram)) = S32(ctx->r16);
     move_by(rdram, ctx, ctx->r16, S32(ctx->r18), S32(ctx->r19));
     do {
         ctx->r9 = MEM_W(kProcSecond, current(rdram));
-        const int32_t reference = MEM_HU(kObjCharacterNumber, ctx->r9) == 18 ? 234 : 250;
+        const int32_t reference = MEM_HU(GameObject::character, ctx->r9) == 18 ? 234 : 250;
         int32_t n = reference - distance(rdram, ctx->r17, ctx->r9);
         n = n < 0 ? -n : n;
         move_by(rdram, ctx, ctx->r16, n - MEM_HU(kObjLength, ctx->r16), 0);
@@ -172,10 +163,10 @@ ZRV_FUNC void func_80078E80(uint8_t* rdram, zrv_context* ctx) {
     remove_sprite(rdram, ctx, ctx->r16);
     ctx->r8 = current(rdram);
     ctx->r16 = MEM_W(kProcLink, ctx->r8);
-    MEM_W(kProcOwner, ctx->r8) = S32(ctx->r16);
+    MEM_W(GameProcess::owner, ctx->r8) = S32(ctx->r16);
     stop_object(rdram, ctx->r16);
     ctx->r9 = MEM_W(kProcFighter, ctx->r8);
-    if (MEM_HU(kProcWaitTag, ctx->r9) != kWaitingForHead) {
+    if (MEM_HU(GameProcess::wait_tag, ctx->r9) != kWaitingForHead) {
         func_80078F6C(rdram, ctx);
         return;
     }
@@ -188,7 +179,7 @@ ZRV_FUNC void func_80078E80(uint8_t* rdram, zrv_context* ctx) {
     func_8006D3B4(rdram, ctx);
     ctx->r9 = MEM_W(kProcFighter, current(rdram));
     MEM_W(kProcLink, ctx->r9) = S32(ctx->r16);
-    MEM_W(kProcAttached, ctx->r9) = S32(ctx->r16);
+    MEM_W(GameProcess::attached, ctx->r9) = S32(ctx->r16);
     func_8005A69C(rdram, ctx);
 }
 
@@ -225,7 +216,7 @@ ZRV_FUNC void func_80079068(uint8_t* rdram, zrv_context* ctx) {
     if ((U32(ctx->r4) & 0xFFFF) == 1) {
         ctx->r4 = flash_palette;
     } else {
-        ctx->r4 = MEM_HU(kObjCharacterNumber, ctx->r5) == 18 ? kOwnData18 : kOwnData;
+        ctx->r4 = MEM_HU(GameObject::character, ctx->r5) == 18 ? kOwnData18 : kOwnData;
     }
     func_8006D5DC(rdram, ctx);
     sleep(rdram, ctx, 3);
@@ -237,23 +228,23 @@ ZRV_FUNC void func_80079068(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_80079104(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x28, 5>::enter(rdram, ctx);
     ctx->r8 = current(rdram);
-    ctx->r16 = MEM_W(kProcOwner, ctx->r8);
+    ctx->r16 = MEM_W(GameProcess::owner, ctx->r8);
     ctx->r17 = MEM_W(kProcLink, ctx->r8);
-    ctx->r18 = MEM_W(kProcOpponentProcess, ctx->r8);
-    ctx->r19 = MEM_W(kProcOpponent, ctx->r8);
+    ctx->r18 = MEM_W(GameProcess::opponent_process, ctx->r8);
+    ctx->r19 = MEM_W(GameProcess::opponent, ctx->r8);
     set_state(rdram, 282);
     select_segment(rdram, ctx, 1, 9, 3);
     ctx->r8 = current(rdram);
-    MEM_W(kProcAnim, ctx->r8) = ADD32(MEM_W(kProcAnim, ctx->r8), 8);
+    MEM_W(GameProcess::anim_cursor, ctx->r8) = ADD32(MEM_W(GameProcess::anim_cursor, ctx->r8), 8);
     // Reading: the link shows the frame with itself as the own object, as
     // the frame setter works on the own object.
-    MEM_W(kProcOwner, ctx->r8) = S32(ctx->r17);
+    MEM_W(GameProcess::owner, ctx->r8) = S32(ctx->r17);
     ctx->r4 = 0;
-    ctx->r5 = ADD32(MEM_W(kObjAnimations, ctx->r17), MEM_W(0, MEM_W(kProcAnim, ctx->r8)));
-    ctx->r6 = MEM_HU(kObjDisplay, ctx->r17);
+    ctx->r5 = ADD32(MEM_W(GameObject::anim_base, ctx->r17), MEM_W(0, MEM_W(GameProcess::anim_cursor, ctx->r8)));
+    ctx->r6 = MEM_HU(GameObject::draw_flags, ctx->r17);
     func_8000E61C(rdram, ctx);
-    MEM_W(kProcOwner, current(rdram)) = S32(ctx->r16);
-    if (MEM_HU(kProcWaitTag, ctx->r18) != kPullable || has_broken_free(rdram, ctx->r18)) {
+    MEM_W(GameProcess::owner, current(rdram)) = S32(ctx->r16);
+    if (MEM_HU(GameProcess::wait_tag, ctx->r18) != kPullable || has_broken_free(rdram, ctx->r18)) {
         end_pull(rdram, ctx);
         return;
     }
@@ -262,11 +253,11 @@ ZRV_FUNC void func_80079104(uint8_t* rdram, zrv_context* ctx) {
     MEM_W(kProcSecond, current(rdram)) = S32(ctx->r19);
     ctx->r4 = ctx->r19;
     func_8003DB54(rdram, ctx);
-    MEM_H(kObjY, ctx->r19) = MEM_H(kProcFloor, ctx->r18);
-    MEM_H(kObjPriority, ctx->r19) = 78;
-    MEM_H(kObjPriority, ctx->r17) = 79;
-    MEM_H(kObjPriority, ctx->r16) = 80;
-    MEM_H(kProcActionCode, ctx->r18) = kPulledState;
+    MEM_H(GameObject::pos_y, ctx->r19) = MEM_H(GameProcess::floor, ctx->r18);
+    MEM_H(GameObject::sort_key, ctx->r19) = 78;
+    MEM_H(GameObject::sort_key, ctx->r17) = 79;
+    MEM_H(GameObject::sort_key, ctx->r16) = 80;
+    MEM_H(GameProcess::action_code, ctx->r18) = kPulledState;
     func_800794F0(rdram, ctx);
     func_800793CC(rdram, ctx);
     sleep(rdram, ctx, 2);
@@ -312,10 +303,10 @@ ZRV_FUNC void func_80079104(uint8_t* rdram, zrv_context* ctx) {
         func_8000E184(rdram, ctx);
         func_800794F0(rdram, ctx);
         func_800793CC(rdram, ctx);
-        if ((MEM_HU(kObjDisplay, ctx->r17) & kMirrored) == 0) {
-            MEM_H(kObjX, ctx->r17) = MEM_H(kObjX, ctx->r16);
+        if ((MEM_HU(GameObject::draw_flags, ctx->r17) & kMirrored) == 0) {
+            MEM_H(GameObject::pos_x, ctx->r17) = MEM_H(GameObject::pos_x, ctx->r16);
         }
-        if (MEM_W(kObjVx, ctx->r19) == 0) {
+        if (MEM_W(GameObject::vel_x, ctx->r19) == 0) {
             break;
         }
     }
@@ -326,15 +317,15 @@ ZRV_FUNC void func_80079104(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_800793CC(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 1>::enter(rdram, ctx);
     ctx->r8 = current(rdram);
-    ctx->r16 = MEM_W(kProcOwner, ctx->r8);
+    ctx->r16 = MEM_W(GameProcess::owner, ctx->r8);
     ctx->r9 = MEM_W(kProcLink, ctx->r8);
-    int32_t a = distance(rdram, ctx->r16, MEM_W(kProcOpponent, ctx->r8)) - MEM_H(kObjWidth, ctx->r9);
+    int32_t a = distance(rdram, ctx->r16, MEM_W(GameProcess::opponent, ctx->r8)) - MEM_H(GameObject::frame_width, ctx->r9);
     a = a < 0 ? -a : a;
-    MEM_W(kProcOwner, ctx->r8) = S32(ctx->r9);
+    MEM_W(GameProcess::owner, ctx->r8) = S32(ctx->r9);
     ctx->r4 = 0;
     ctx->r5 = a;
     func_80079484(rdram, ctx);
-    MEM_W(kProcOwner, current(rdram)) = S32(ctx->r16);
+    MEM_W(GameProcess::owner, current(rdram)) = S32(ctx->r16);
     StackFrame<0x18, 1>::leave(rdram, ctx);
 }
 
@@ -344,10 +335,10 @@ ZRV_FUNC void func_80079484(uint8_t* rdram, zrv_context* ctx) {
     ctx->r8 = own_object(rdram);
     ctx->r9 = int16_t(ctx->r4);
     ctx->r10 = int16_t(ctx->r5);
-    if ((MEM_HU(kObjDisplay, ctx->r8) & kMirrored) != 0) {
-        MEM_H(kObjX, ctx->r8) = ADD32(MEM_H(kObjX, ctx->r8), SUB32(ctx->r9, ctx->r10));
+    if ((MEM_HU(GameObject::draw_flags, ctx->r8) & kMirrored) != 0) {
+        MEM_H(GameObject::pos_x, ctx->r8) = ADD32(MEM_H(GameObject::pos_x, ctx->r8), SUB32(ctx->r9, ctx->r10));
     } else {
-        MEM_H(kObjX, ctx->r8) = ADD32(MEM_H(kObjX, ctx->r8), SUB32(ctx->r10, ctx->r9));
+        MEM_H(GameObject::pos_x, ctx->r8) = ADD32(MEM_H(GameObject::pos_x, ctx->r8), SUB32(ctx->r10, ctx->r9));
     }
     MEM_H(kObjLength, ctx->r8) = U32(ctx->r10) & 0xFF;
 }
@@ -357,13 +348,13 @@ ZRV_FUNC void func_800794F0(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 1>::enter(rdram, ctx);
     ctx->r8 = current(rdram);
     ctx->r16 = MEM_W(kProcLink, ctx->r8);
-    MEM_W(kProcSavedY, ctx->r8) = MEM_H(kObjY, ctx->r16);
+    MEM_W(kProcSavedY, ctx->r8) = MEM_H(GameObject::pos_y, ctx->r16);
     ctx->r4 = ctx->r16;
-    ctx->r5 = MEM_W(kProcOpponent, ctx->r8);
+    ctx->r5 = MEM_W(GameProcess::opponent, ctx->r8);
     func_8006E02C(rdram, ctx);
     ctx->r4 = ctx->r16;
     func_8000E564(rdram, ctx);
-    MEM_H(kObjY, ctx->r16) = MEM_W(kProcSavedY, current(rdram));
+    MEM_H(GameObject::pos_y, ctx->r16) = MEM_W(kProcSavedY, current(rdram));
     StackFrame<0x18, 1>::leave(rdram, ctx);
 }
 
@@ -373,15 +364,15 @@ ZRV_FUNC void func_8007956C(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x20, 2>::enter(rdram, ctx);
     own_sound(rdram, ctx, 2);
     ctx->r16 = own_object(rdram);
-    ctx->r8 = ADD32(MEM_W(kObjAnimations, ctx->r16), MEM_W(0, MEM_W(kProcSecond, current(rdram))));
+    ctx->r8 = ADD32(MEM_W(GameObject::anim_base, ctx->r16), MEM_W(0, MEM_W(kProcSecond, current(rdram))));
     effect_from_frame(rdram, ctx, ctx->r16, ctx->r8);
     ctx->r17 = ctx->r2;
     // The sprite maker leaves the link as the own object: the fighter's
     // object is put back.
-    MEM_W(kProcOwner, current(rdram)) = S32(ctx->r16);
+    MEM_W(GameProcess::owner, current(rdram)) = S32(ctx->r16);
     MEM_W(kProcLink, current(rdram)) = S32(ctx->r17);
     MEM_H(kObjLength, ctx->r17) = 0;
-    MEM_H(kObjDisplay, ctx->r17) = MEM_HU(kObjDisplay, ctx->r17) | 0x80;
+    MEM_H(GameObject::draw_flags, ctx->r17) = MEM_HU(GameObject::draw_flags, ctx->r17) | 0x80;
     to_draw_list(rdram, ctx, ctx->r17);
     ctx->r4 = ctx->r17;
     ctx->r5 = ctx->r16;
@@ -410,7 +401,7 @@ ZRV_FUNC void func_800796E0(uint8_t* rdram, zrv_context* ctx) {
     ctx->r5 = ctx->r16;
     ctx->r6 = 0x66666;
     func_8006EC00(rdram, ctx);
-    MEM_W(kObjFlags, ctx->r16) = MEM_W(kObjFlags, ctx->r16) | 4;
+    MEM_W(GameObject::flags, ctx->r16) = MEM_W(GameObject::flags, ctx->r16) | 4;
     do {
         sleep(rdram, ctx, 1);
     } while (distance(rdram, ctx->r16, opponent_object(rdram)) > kReach);

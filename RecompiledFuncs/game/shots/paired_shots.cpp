@@ -15,7 +15,6 @@ using namespace recompiled::game::data;
 namespace {
 
 constexpr int32_t kProcFast = 0x444;  // fighter: 1 after a 0x507 start; shot: its speed
-constexpr int32_t kObjY = 0x18;
 constexpr uint32_t kStunned = 0x507;
 constexpr int32_t kShotObject = int32_t(0x8007AC30);
 constexpr int32_t kTip = int32_t(0x8007B000);
@@ -45,7 +44,7 @@ void reach_step(uint8_t* rdram, zrv_context* ctx, int32_t x, int32_t w) {
 // Character 21's segment of its own animation (17 of set 1), the others'
 // of animation 36 of set 0.
 void reach_segment(uint8_t* rdram, zrv_context* ctx, int32_t own_k, int32_t other_k) {
-    if (MEM_HU(kObjCharacterNumber, own_object(rdram)) == kSecondForm) {
+    if (MEM_HU(GameObject::character, own_object(rdram)) == kSecondForm) {
         select_segment(rdram, ctx, 1, 17, own_k);
     } else {
         select_segment(rdram, ctx, 0, 36, other_k);
@@ -130,7 +129,7 @@ ZRV_FUNC void func_8007AC30(uint8_t* rdram, zrv_context* ctx) {
     func_8000DD94(rdram, ctx);
     turn(rdram, ctx, ctx->r16);
     move_by(rdram, ctx, ctx->r16, -102, 0);
-    MEM_H(kObjY, ctx->r16) = ADD32(MEM_H(0, floor_y), -190);
+    MEM_H(GameObject::pos_y, ctx->r16) = ADD32(MEM_H(0, floor_y), -190);
     ctx->r4 = 4;
     ctx->r5 = 8;
     func_8002A750(rdram, ctx);
@@ -138,7 +137,7 @@ ZRV_FUNC void func_8007AC30(uint8_t* rdram, zrv_context* ctx) {
     ctx->r4 = 67;
     func_8000D12C(rdram, ctx);
     ctx->r8 = current(rdram);
-    MEM_W(kProcAnim, ctx->r8) = ADD32(MEM_W(kProcAnim, ctx->r8), 12);
+    MEM_W(GameProcess::anim_cursor, ctx->r8) = ADD32(MEM_W(GameProcess::anim_cursor, ctx->r8), 12);
     play_to_end(rdram, ctx, 2);
     destroy(rdram, ctx, ctx->r16);
 }
@@ -183,11 +182,11 @@ ZRV_FUNC void func_8007AF4C(uint8_t* rdram, zrv_context* ctx) {
     Frame::enter(rdram, ctx);
     keep_box(ctx);
     ctx->r8 = current(rdram);
-    ctx->r9 = MEM_W(kProcOwner, ctx->r8);
-    MEM_W(kProcOwner, ctx->r8) = MEM_W(kProcBudget, ctx->r8);
+    ctx->r9 = MEM_W(GameProcess::owner, ctx->r8);
+    MEM_W(GameProcess::owner, ctx->r8) = MEM_W(GameProcess::budget, ctx->r8);
     MEM_W(0x18, ctx->r29) = S32(ctx->r9);
-    one_step(rdram, ctx, MEM_W(kProcBudget, ctx->r8));
-    MEM_W(kProcOwner, current(rdram)) = MEM_W(0x18, ctx->r29);
+    one_step(rdram, ctx, MEM_W(GameProcess::budget, ctx->r8));
+    MEM_W(GameProcess::owner, current(rdram)) = MEM_W(0x18, ctx->r29);
     box_test(rdram, ctx, 19);
     if (U32(ctx->r2) == kNo) {
         sleep(rdram, ctx, 3);
@@ -218,9 +217,9 @@ ZRV_FUNC void func_8007B094(uint8_t* rdram, zrv_context* ctx) {
     hit_sound(rdram, ctx);
     set_state(rdram, kHitState);
     stop_object(rdram, ctx->r16);
-    ctx->r17 = MEM_H(kObjY, ctx->r16);
+    ctx->r17 = MEM_H(GameObject::pos_y, ctx->r16);
     onto_opponent_turned(rdram, ctx, ctx->r16, -115);
-    MEM_H(kObjY, ctx->r16) = S32(ctx->r17);
+    MEM_H(GameObject::pos_y, ctx->r16) = S32(ctx->r17);
     reach_segment(rdram, ctx, 5, 3);
     play_to_end(rdram, ctx, 4);
     destroy(rdram, ctx, ctx->r16);

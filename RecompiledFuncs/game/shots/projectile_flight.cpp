@@ -14,18 +14,10 @@ using namespace recompiled::game::data;
 namespace {
 
 constexpr int32_t kProcFlightRoutine = 0x3CC;
-constexpr int32_t kProcFrameDelay = 0x3F2;
 constexpr int32_t kProcState = 0x3F6;
-constexpr int32_t kProcFlags = 0x3FA;
 constexpr int32_t kProcMarker = 0x420;
 constexpr int32_t kProcEdge = 0x430;
 constexpr int32_t kProcRoutineToInstall = 0x438;
-constexpr int32_t kObjVx = 0x0C;
-constexpr int32_t kObjX = 0x14;
-constexpr int32_t kObjFlags = 0x24;
-constexpr int32_t kObjCharacter = 0x38;
-constexpr int32_t kObjWidth = 0x4A;
-constexpr int32_t kObjDisplay = 0x50;
 constexpr int32_t kScreenWidth = 320;
 constexpr uint32_t kFrameBox = 0x2;
 constexpr uint32_t kMirrored = 0x10;
@@ -37,12 +29,12 @@ constexpr int32_t kYes = 0x8000;
 constexpr int32_t kNo = 0x4000;
 
 inline gpr current(uint8_t* rdram) { return MEM_W(0, process_current); }
-inline gpr own_object(uint8_t* rdram) { return MEM_W(kProcOwner, current(rdram)); }
-inline gpr opponent(uint8_t* rdram) { return MEM_W(kProcOpponent, current(rdram)); }
+inline gpr own_object(uint8_t* rdram) { return MEM_W(GameProcess::owner, current(rdram)); }
+inline gpr opponent(uint8_t* rdram) { return MEM_W(GameProcess::opponent, current(rdram)); }
 
 // The property entry of move `move` of `object`'s character.
 inline gpr property_entry(uint8_t* rdram, gpr object, gpr move) {
-    const gpr table = MEM_W(0, ADD32(cpu_move_tables, MEM_HU(kObjCharacter, object) * 4));
+    const gpr table = MEM_W(0, ADD32(cpu_move_tables, MEM_HU(GameObject::character, object) * 4));
     return MEM_W(0, ADD32(table, (U32(move) & 0xFFFF) * 4));
 }
 
@@ -65,7 +57,7 @@ void find_marker(uint8_t* rdram, zrv_context* ctx, gpr object) {
     ctx->r4 = S32(object) == MEM_W(0, fighter_object_p1) ? 293 : 294;
     ctx->r5 = 0xFFFF;
     func_8005A614(rdram, ctx);
-    if (ctx->r2 != 0 && MEM_W(kProcOwner, ctx->r2) == S32(ctx->r16)) {
+    if (ctx->r2 != 0 && MEM_W(GameProcess::owner, ctx->r2) == S32(ctx->r16)) {
         MEM_W(kProcMarker, current(rdram)) = S32(ctx->r2);
         ctx->r2 = kYes;
     } else {
@@ -106,8 +98,8 @@ ZRV_FUNC void func_8007F2C8(uint8_t* rdram, zrv_context* ctx) {
             return;
         }
         ctx->r8 = current(rdram);
-        if (MEM_HU(kObjCharacter, MEM_W(kProcOpponent, ctx->r8)) == kReflector ||
-            MEM_HU(kProcState, MEM_W(kProcOpponentProcess, ctx->r8)) == kReflectingState) {
+        if (MEM_HU(GameObject::character, MEM_W(GameProcess::opponent, ctx->r8)) == kReflector ||
+            MEM_HU(kProcState, MEM_W(GameProcess::opponent_process, ctx->r8)) == kReflectingState) {
             ctx->r4 = property_entry(rdram, ctx->r16, ctx->r17);
             ctx->r5 = 1;
             func_8003E620(rdram, ctx);
@@ -135,11 +127,11 @@ ZRV_FUNC void func_8007F440(uint8_t* rdram, zrv_context* ctx) {
     ctx->r16 = ctx->r4;
     func_8007F488(rdram, ctx);
     ctx->r4 = ctx->r16;
-    ctx->r5 = MEM_W(kObjVx, ctx->r16);
+    ctx->r5 = MEM_W(GameObject::vel_x, ctx->r16);
     if (S32(ctx->r5) < 0) {
         ctx->r5 = SUB32(0, ctx->r5);
     }
-    ctx->r6 = MEM_HU(kProcFrameDelay, current(rdram));
+    ctx->r6 = MEM_HU(GameProcess::anim_period, current(rdram));
     func_8007F27C(rdram, ctx);
     StackFrame<0x18, 1>::leave(rdram, ctx);
 }
@@ -152,15 +144,15 @@ ZRV_FUNC void func_8007F488(uint8_t* rdram, zrv_context* ctx) {
     Frame::enter(rdram, ctx);
     ctx->r16 = ctx->r4;
     ctx->r8 = current(rdram);
-    ctx->r9 = MEM_W(kProcOpponentProcess, ctx->r8);
-    ctx->r10 = MEM_W(kProcOpponentProcess, ctx->r9);
-    MEM_W(kProcOpponent, ctx->r8) = MEM_W(kProcOpponent, ctx->r9);
-    MEM_W(kProcOpponentProcess, ctx->r8) = S32(ctx->r10);
+    ctx->r9 = MEM_W(GameProcess::opponent_process, ctx->r8);
+    ctx->r10 = MEM_W(GameProcess::opponent_process, ctx->r9);
+    MEM_W(GameProcess::opponent, ctx->r8) = MEM_W(GameProcess::opponent, ctx->r9);
+    MEM_W(GameProcess::opponent_process, ctx->r8) = S32(ctx->r10);
     ctx->r4 = ctx->r16;
     func_8007F710(rdram, ctx);
     ctx->r17 = ctx->r2;  // front edge before the turn
     ctx->r4 = ctx->r16;
-    if ((MEM_W(kObjFlags, ctx->r16) & kFrameBox) != 0) {
+    if ((MEM_W(GameObject::flags, ctx->r16) & kFrameBox) != 0) {
         func_8000E374(rdram, ctx);
     } else {
         func_8000E564(rdram, ctx);
@@ -191,7 +183,7 @@ ZRV_FUNC void func_8007F488(uint8_t* rdram, zrv_context* ctx) {
 // a0 = object: v0 = its front edge (left when mirrored, else right).
 ZRV_FUNC void func_8007F710(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
-    if ((MEM_HU(kObjDisplay, ctx->r4) & kMirrored) != 0) {
+    if ((MEM_HU(GameObject::draw_flags, ctx->r4) & kMirrored) != 0) {
         func_8000DEE4(rdram, ctx);
     } else {
         func_8000DF14(rdram, ctx);
@@ -207,9 +199,9 @@ ZRV_FUNC void func_8007F8F4(uint8_t* rdram, zrv_context* ctx) {
     ctx->r16 = ctx->r4;
     const int32_t left = MEM_H(0, view_x);
     const int32_t right = left + kScreenWidth - 1;
-    const bool moving_left = S32(MEM_W(kObjVx, ctx->r16)) < 0;
+    const bool moving_left = S32(MEM_W(GameObject::vel_x, ctx->r16)) < 0;
     bool on_screen;
-    if ((MEM_W(kObjFlags, ctx->r16) & kFrameBox) != 0) {
+    if ((MEM_W(GameObject::flags, ctx->r16) & kFrameBox) != 0) {
         if (moving_left) {
             func_8000DF14(rdram, ctx);
             on_screen = S32(ctx->r2) > left;
@@ -218,8 +210,8 @@ ZRV_FUNC void func_8007F8F4(uint8_t* rdram, zrv_context* ctx) {
             on_screen = S32(ctx->r2) <= right;
         }
     } else {
-        const int32_t x = MEM_H(kObjX, ctx->r16);
-        on_screen = moving_left ? x + MEM_H(kObjWidth, ctx->r16) >= left : x <= right;
+        const int32_t x = MEM_H(GameObject::pos_x, ctx->r16);
+        on_screen = moving_left ? x + MEM_H(GameObject::frame_width, ctx->r16) >= left : x <= right;
     }
     ctx->r2 = on_screen ? kYes : kNo;
     StackFrame<0x18, 1>::leave(rdram, ctx);
@@ -267,7 +259,7 @@ ZRV_FUNC void func_8007FB7C(uint8_t* rdram, zrv_context* ctx) {
 
 // v0 = 0x8000 when the opponent's object is character 30.
 ZRV_FUNC void func_8007FB1C(uint8_t* rdram, zrv_context* ctx) {
-    ctx->r2 = MEM_HU(kObjCharacter, opponent(rdram)) == kReflector ? kYes : kNo;
+    ctx->r2 = MEM_HU(GameObject::character, opponent(rdram)) == kReflector ? kYes : kNo;
 }
 
 // v0 = 0x8000 when the opponent's object is character 16 and a guard
@@ -275,11 +267,11 @@ ZRV_FUNC void func_8007FB1C(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_8007F5C0(uint8_t* rdram, zrv_context* ctx) {
     ctx->r8 = opponent(rdram);
     ctx->r2 = kNo;
-    if (MEM_HU(kObjCharacter, ctx->r8) != kGuardedCharacter) {
+    if (MEM_HU(GameObject::character, ctx->r8) != kGuardedCharacter) {
         return;
     }
     for (ctx->r9 = MEM_W(0, process_active_list); ctx->r9 != 0; ctx->r9 = MEM_W(0, ctx->r9)) {
-        if (MEM_HU(kProcKind, ctx->r9) == kGuardKind && MEM_W(kProcOwner, ctx->r9) == S32(ctx->r8)) {
+        if (MEM_HU(GameProcess::kind, ctx->r9) == kGuardKind && MEM_W(GameProcess::owner, ctx->r9) == S32(ctx->r8)) {
             ctx->r2 = kYes;
             return;
         }
@@ -288,7 +280,7 @@ ZRV_FUNC void func_8007F5C0(uint8_t* rdram, zrv_context* ctx) {
 
 // v0 = 0x8000 when the opponent process's flags have 0x4.
 ZRV_FUNC void func_8007FB4C(uint8_t* rdram, zrv_context* ctx) {
-    ctx->r2 = (MEM_HU(kProcFlags, MEM_W(kProcOpponentProcess, current(rdram))) & 0x4) != 0 ? kYes : kNo;
+    ctx->r2 = (MEM_HU(GameProcess::control_bits, MEM_W(GameProcess::opponent_process, current(rdram))) & 0x4) != 0 ? kYes : kNo;
 }
 
 // The own object's marker process: v0 = 0x8000 and +0x420 when found.

@@ -17,11 +17,6 @@ constexpr int32_t kProcFlightRoutine = 0x3CC;
 constexpr int32_t kProcGuardTime = 0x3E8;
 constexpr int32_t kProcVariant = 0x442;  // low half of +0x440
 constexpr int32_t kProcChildScript = 0x444;
-constexpr int32_t kObjVx = 0x0C;
-constexpr int32_t kObjVy = 0x10;
-constexpr int32_t kObjX = 0x14;
-constexpr int32_t kObjPriority = 0x1C;
-constexpr int32_t kObjWidth = 0x4A;
 constexpr int32_t kRecoilingObject = int32_t(0x800779CC);
 constexpr int32_t kHighObject = int32_t(0x80077C74);
 constexpr int32_t kShotObject = int32_t(0x80077F2C);
@@ -45,12 +40,12 @@ void recoil_box_test(uint8_t* rdram, zrv_context* ctx, int32_t x) {
 // The animation-67 effect object N of the own object (+0x440), its script
 // at +0x444; the fighter's script pointer is kept.
 void make_effect_object(uint8_t* rdram, zrv_context* ctx, gpr fighter) {
-    ctx->r18 = MEM_W(kProcAnim, current(rdram));
+    ctx->r18 = MEM_W(GameProcess::anim_cursor, current(rdram));
     select_animation(rdram, ctx, 0, 67);
-    MEM_W(kProcChildScript, current(rdram)) = MEM_W(kProcAnim, current(rdram));
+    MEM_W(kProcChildScript, current(rdram)) = MEM_W(GameProcess::anim_cursor, current(rdram));
     ctx->r4 = fighter;
     func_8007F9E8(rdram, ctx);
-    MEM_W(kProcAnim, current(rdram)) = S32(ctx->r18);
+    MEM_W(GameProcess::anim_cursor, current(rdram)) = S32(ctx->r18);
 }
 
 }  // namespace
@@ -84,15 +79,15 @@ ZRV_FUNC void func_800779CC(uint8_t* rdram, zrv_context* ctx) {
     }
     push(rdram, ctx, ctx->r16, 0x80000, 3);
     set_state(rdram, kHitState);
-    MEM_H(kObjPriority, ctx->r16) = 80;
+    MEM_H(GameObject::sort_key, ctx->r16) = 80;
     if (guarded(rdram)) {
         character_sound(rdram, ctx, 4, 6);
         select_segment(rdram, ctx, 1, 28, 3);
         frame_delay(rdram, ctx, 4);
-        MEM_W(kObjVy, ctx->r16) = -0x44000;
+        MEM_W(GameObject::vel_y, ctx->r16) = -0x44000;
         turn(rdram, ctx, ctx->r16);
         move_by(rdram, ctx, ctx->r16, -128, -6);
-        MEM_W(kObjVx, ctx->r16) = SUB32(0, MEM_W(kObjVx, ctx->r16));
+        MEM_W(GameObject::vel_x, ctx->r16) = SUB32(0, MEM_W(GameObject::vel_x, ctx->r16));
         tick_until_off_screen(rdram, ctx, ctx->r16);
     } else {
         character_sound(rdram, ctx, 3, 6);
@@ -130,7 +125,7 @@ ZRV_FUNC void func_80077C74(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 1>::enter(rdram, ctx);
     ctx->r16 = own_object(rdram);
     property(rdram, ctx, 22);
-    MEM_H(kObjPriority, ctx->r16) = 80;
+    MEM_H(GameObject::sort_key, ctx->r16) = 80;
     ctx->r4 = 67;
     func_8000D12C(rdram, ctx);
     one_step(rdram, ctx, ctx->r16);
@@ -147,7 +142,7 @@ ZRV_FUNC void func_80077C74(uint8_t* rdram, zrv_context* ctx) {
     }
     set_state(rdram, kHitState);
     own_sound(rdram, ctx, guarded(rdram) ? 4 : 3);
-    MEM_H(kObjPriority, ctx->r16) = 80;
+    MEM_H(GameObject::sort_key, ctx->r16) = 80;
     stop_object(rdram, ctx->r16);
     onto_opponent_turned(rdram, ctx, ctx->r16, -102);
     select_segment(rdram, ctx, 0, 67, 3);
@@ -187,14 +182,14 @@ ZRV_FUNC void func_80077DF8(uint8_t* rdram, zrv_context* ctx) {
     func_8007F9E8(rdram, ctx);
     ctx->r18 = ctx->r2;
     to_draw_list(rdram, ctx, ctx->r18);
-    MEM_W(kProcChildScript, current(rdram)) = MEM_W(kProcAnim, current(rdram));
-    MEM_H(kObjPriority, ctx->r18) = ADD32(MEM_HU(kObjPriority, ctx->r17), 1);
+    MEM_W(kProcChildScript, current(rdram)) = MEM_W(GameProcess::anim_cursor, current(rdram));
+    MEM_H(GameObject::sort_key, ctx->r18) = ADD32(MEM_HU(GameObject::sort_key, ctx->r17), 1);
     own_sound(rdram, ctx, 2);
     select_animation(rdram, ctx, 0, 36);
     ctx->r4 = 3;
     func_8000DC24(rdram, ctx);
     spawn_driver(rdram, ctx, kShotObject);
-    MEM_W(kProcBudget, ctx->r2) = S32(ctx->r16);
+    MEM_W(GameProcess::budget, ctx->r2) = S32(ctx->r16);
     if (ctx->r16 == 1) {
         sleep(rdram, ctx, 48);
         ctx->r4 = ctx->r17;
@@ -247,8 +242,8 @@ ZRV_FUNC void func_80078070(uint8_t* rdram, zrv_context* ctx) {
         func_8007F8F4(rdram, ctx);
         if (U32(ctx->r2) == kNo) {
             const int32_t left = MEM_H(0, view_x);
-            const int32_t width = MEM_H(kObjWidth, ctx->r16);
-            MEM_H(kObjX, ctx->r16) = S32(MEM_W(kObjVx, ctx->r16)) > 0 ? left - width : left + width + 319;
+            const int32_t width = MEM_H(GameObject::frame_width, ctx->r16);
+            MEM_H(GameObject::pos_x, ctx->r16) = S32(MEM_W(GameObject::vel_x, ctx->r16)) > 0 ? left - width : left + width + 319;
             MEM_W(kProcGuardTime, current(rdram)) = 10;
         }
     }
@@ -278,11 +273,11 @@ ZRV_FUNC void func_80078124(uint8_t* rdram, zrv_context* ctx) {
     for (;;) {
         sleep(rdram, ctx, 1);
         func_8000E184(rdram, ctx);
-        if (MEM_W(0, MEM_W(kProcAnim, current(rdram))) == 0) {
+        if (MEM_W(0, MEM_W(GameProcess::anim_cursor, current(rdram))) == 0) {
             break;
         }
-        MEM_W(kObjVx, ctx->r16) = MEM_W(kObjVx, ctx->r18);
-        MEM_W(kObjVy, ctx->r16) = MEM_W(kObjVy, ctx->r18);
+        MEM_W(GameObject::vel_x, ctx->r16) = MEM_W(GameObject::vel_x, ctx->r18);
+        MEM_W(GameObject::vel_y, ctx->r16) = MEM_W(GameObject::vel_y, ctx->r18);
     }
     destroy(rdram, ctx, ctx->r16);
 }

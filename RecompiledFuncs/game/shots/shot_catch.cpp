@@ -17,9 +17,6 @@ constexpr int32_t kProcSteering = 0x3B8;  // holder: address of the steering hal
 constexpr int32_t kProcHolder = 0x3DC;    // carry process: the holder
 constexpr int32_t kProcHeartbeat = 0x414;
 constexpr int32_t kProcLink = 0x440;  // holder: the carry; carry: cool-down; caught: 2 while shaking
-constexpr int32_t kObjFlags = 0x24;
-constexpr int32_t kObjX = 0x14;
-constexpr int32_t kObjY = 0x18;
 constexpr int32_t kCaught = 0x50B;
 constexpr int32_t kReleased = 0x636;
 constexpr int32_t kHolding = 0x30E;
@@ -108,11 +105,11 @@ ZRV_FUNC void func_80077064(uint8_t* rdram, zrv_context* ctx) {
     own_sound(rdram, ctx, 13);
     sleep(rdram, ctx, 2);
     ctx->r8 = opponent_process(rdram);
-    if (!has_broken_free(rdram, ctx->r8) && MEM_HU(kProcActionCode, ctx->r8) == kCaught) {
+    if (!has_broken_free(rdram, ctx->r8) && MEM_HU(GameProcess::action_code, ctx->r8) == kCaught) {
         ctx->r4 = kCarryKind;
         ctx->r5 = kCarry;
         func_8005A380(rdram, ctx);
-        MEM_W(kProcHolder, ctx->r2) = MEM_W(kProcOpponentProcess, opponent_process(rdram));
+        MEM_W(kProcHolder, ctx->r2) = MEM_W(GameProcess::opponent_process, opponent_process(rdram));
     }
     push(rdram, ctx, ctx->r17, 0x19999, 0);
     select_segment(rdram, ctx, 1, 29, 4);
@@ -149,7 +146,7 @@ ZRV_FUNC void func_8007741C(uint8_t* rdram, zrv_context* ctx) {
     select_animation(rdram, ctx, 0, 30);
     one_step(rdram, ctx, ctx->r16);
     func_80005394(rdram, ctx);
-    MEM_W(kObjFlags, ctx->r16) = MEM_W(kObjFlags, ctx->r16) | 0x800;
+    MEM_W(GameObject::flags, ctx->r16) = MEM_W(GameObject::flags, ctx->r16) | 0x800;
     ctx->r4 = ctx->r16;
     ctx->r5 = 5;
     ctx->r6 = 5;
@@ -173,7 +170,7 @@ ZRV_FUNC void func_8007741C(uint8_t* rdram, zrv_context* ctx) {
             ctx->r4 = ctx->r16;
             func_8003E07C(rdram, ctx);
             if (U32(ctx->r2) == kYes) {
-                MEM_W(kProcTickHook, current(rdram)) = 0;
+                MEM_W(GameProcess::tick_hook, current(rdram)) = 0;
                 ctx->r4 = ctx->r16;
                 ctx->r5 = 0;
                 ctx->r6 = 0;
@@ -183,7 +180,7 @@ ZRV_FUNC void func_8007741C(uint8_t* rdram, zrv_context* ctx) {
                 func_8006EC50(rdram, ctx);
                 func_800587C0(rdram, ctx);
             } else {
-                MEM_H(kObjY, ctx->r16) = MEM_H(kProcFloor, current(rdram));
+                MEM_H(GameObject::pos_y, ctx->r16) = MEM_H(GameProcess::floor, current(rdram));
             }
         }
     }
@@ -202,8 +199,8 @@ ZRV_FUNC void func_800772E0(uint8_t* rdram, zrv_context* ctx) {
     ctx->r18 = U32(ctx->r6) & 0xFFFF;
     ctx->r19 = U32(ctx->r7) & 0xFFFF;
     for (ctx->r20 = 0; ctx->r20 < ctx->r18; ++ctx->r20) {
-        MEM_H(kObjX, ctx->r16) = ADD32(MEM_H(kObjX, ctx->r16), ctx->r17);
-        MEM_H(kObjY, ctx->r16) = ADD32(MEM_H(kObjY, ctx->r16), ctx->r17);
+        MEM_H(GameObject::pos_x, ctx->r16) = ADD32(MEM_H(GameObject::pos_x, ctx->r16), ctx->r17);
+        MEM_H(GameObject::pos_y, ctx->r16) = ADD32(MEM_H(GameObject::pos_y, ctx->r16), ctx->r17);
         if (waited_out_of_hold(rdram, ctx, ctx->r19)) {
             ctx->r2 = kYes;
             Frame::leave(rdram, ctx);
@@ -212,8 +209,8 @@ ZRV_FUNC void func_800772E0(uint8_t* rdram, zrv_context* ctx) {
         ctx->r4 = 12;
         ctx->r5 = 16;
         func_800058B0(rdram, ctx);
-        MEM_H(kObjX, ctx->r16) = SUB32(MEM_H(kObjX, ctx->r16), ctx->r17);
-        MEM_H(kObjY, ctx->r16) = SUB32(MEM_H(kObjY, ctx->r16), ctx->r17);
+        MEM_H(GameObject::pos_x, ctx->r16) = SUB32(MEM_H(GameObject::pos_x, ctx->r16), ctx->r17);
+        MEM_H(GameObject::pos_y, ctx->r16) = SUB32(MEM_H(GameObject::pos_y, ctx->r16), ctx->r17);
         if (waited_out_of_hold(rdram, ctx, ctx->r19)) {
             ctx->r2 = kYes;
             Frame::leave(rdram, ctx);
@@ -231,8 +228,8 @@ ZRV_FUNC void func_80077690(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x28, 4>::enter(rdram, ctx);
     ctx->r8 = current(rdram);
     ctx->r16 = MEM_W(kProcHolder, ctx->r8);
-    MEM_W(kProcOpponent, ctx->r8) = MEM_W(kProcOpponent, ctx->r16);
-    MEM_W(kProcOpponentProcess, ctx->r8) = MEM_W(kProcOpponentProcess, ctx->r16);
+    MEM_W(GameProcess::opponent, ctx->r8) = MEM_W(GameProcess::opponent, ctx->r16);
+    MEM_W(GameProcess::opponent_process, ctx->r8) = MEM_W(GameProcess::opponent_process, ctx->r16);
     func_800704EC(rdram, ctx);
     ctx->r17 = opponent_object(rdram);
     ctx->r4 = ctx->r16;
@@ -245,7 +242,7 @@ ZRV_FUNC void func_80077690(uint8_t* rdram, zrv_context* ctx) {
     MEM_H(kProcHeartbeat, current(rdram)) = 0;
     ctx->r18 = 0;  // sound countdown
     for (;;) {
-        if (opponent_broke_free(rdram) || MEM_HU(kProcActionCode, ctx->r16) != kHolding) {
+        if (opponent_broke_free(rdram) || MEM_HU(GameProcess::action_code, ctx->r16) != kHolding) {
             break;
         }
         ctx->r19 = MEM_W(kProcLink, current(rdram));  // g
@@ -263,7 +260,7 @@ ZRV_FUNC void func_80077690(uint8_t* rdram, zrv_context* ctx) {
         bool rise = false;
         if (ctx->r19 == 0) {
             rise = (ctx->r10 & 0x1000) != 0;
-            if (!rise && (MEM_HU(kProcControlBits, ctx->r16) & 1) == 0) {
+            if (!rise && (MEM_HU(GameProcess::control_bits, ctx->r16) & 1) == 0) {
                 ctx->r4 = 500;
                 func_8006E50C(rdram, ctx);
                 rise = U32(ctx->r2) == kYes;
@@ -272,24 +269,24 @@ ZRV_FUNC void func_80077690(uint8_t* rdram, zrv_context* ctx) {
         ctx->r9 = ctx->r19;  // the new cool-down
         if (rise) {
             const int32_t top = MEM_H(0, view_y) - 32;
-            const int32_t y = MEM_H(kObjY, ctx->r17) - kStep;
-            MEM_H(kObjY, ctx->r17) = y < top ? top : y;
+            const int32_t y = MEM_H(GameObject::pos_y, ctx->r17) - kStep;
+            MEM_H(GameObject::pos_y, ctx->r17) = y < top ? top : y;
             ctx->r9 = kCoolDown;
         } else if ((MEM_HU(0, MEM_W(kProcSteering, ctx->r16)) & 0x4000) != 0 && ctx->r19 == 0) {
-            const int32_t floor = MEM_H(kProcFloor, MEM_W(kProcOpponentProcess, ctx->r16));
-            const int32_t y = MEM_H(kObjY, ctx->r17) + kStep;
-            MEM_H(kObjY, ctx->r17) = y > floor ? floor : y;
+            const int32_t floor = MEM_H(GameProcess::floor, MEM_W(GameProcess::opponent_process, ctx->r16));
+            const int32_t y = MEM_H(GameObject::pos_y, ctx->r17) + kStep;
+            MEM_H(GameObject::pos_y, ctx->r17) = y > floor ? floor : y;
             ctx->r9 = kCoolDown;
         }
         ctx->r10 = MEM_HU(0, MEM_W(kProcSteering, ctx->r16));
         const int32_t left = MEM_H(0, view_x);
         if ((ctx->r10 & 0x2000) != 0 && ctx->r19 == 0) {
-            const int32_t x = MEM_H(kObjX, ctx->r17) + kStep;
-            MEM_H(kObjX, ctx->r17) = x > left + 287 ? left + 287 : x;
+            const int32_t x = MEM_H(GameObject::pos_x, ctx->r17) + kStep;
+            MEM_H(GameObject::pos_x, ctx->r17) = x > left + 287 ? left + 287 : x;
             ctx->r9 = kCoolDown;
         } else if ((ctx->r10 & 0x8000) != 0 && ctx->r19 == 0) {
-            const int32_t x = MEM_H(kObjX, ctx->r17) - kStep;
-            MEM_H(kObjX, ctx->r17) = x < left + 32 ? left + 32 : x;
+            const int32_t x = MEM_H(GameObject::pos_x, ctx->r17) - kStep;
+            MEM_H(GameObject::pos_x, ctx->r17) = x < left + 32 ? left + 32 : x;
             ctx->r9 = kCoolDown;
         }
         MEM_W(kProcLink, current(rdram)) = S32(ctx->r9);

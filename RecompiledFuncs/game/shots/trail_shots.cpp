@@ -17,10 +17,6 @@ constexpr int32_t kProcFlightRoutine = 0x3CC;
 constexpr int32_t kProcTrailCountdown = 0x3D0;
 constexpr int32_t kProcMode = 0x3E8;
 constexpr int32_t kProcCountdown = 0x440;  // ticking shot: the speed, then the sound countdown
-constexpr int32_t kObjVx = 0x0C;
-constexpr int32_t kObjVy = 0x10;
-constexpr int32_t kObjPriority = 0x1C;
-constexpr int32_t kObjAnimations = 0x58;
 constexpr int32_t kStrikeObject = int32_t(0x80079880);
 constexpr int32_t kTickingObject = int32_t(0x80079B68);
 constexpr int32_t kTicking = int32_t(0x80079C30);
@@ -87,7 +83,7 @@ ZRV_FUNC void func_80079920(uint8_t* rdram, zrv_context* ctx) {
     set_state(rdram, kHitState);
     ctx->r16 = own_object(rdram);
     stop_object(rdram, ctx->r16);
-    MEM_W(kProcBudget, current(rdram)) = opponent_object(rdram);
+    MEM_W(GameProcess::budget, current(rdram)) = opponent_object(rdram);
     select_animation(rdram, ctx, 1, 7);
     ctx->r4 = 47;
     func_8002A820(rdram, ctx);
@@ -157,8 +153,8 @@ ZRV_FUNC void func_80079B68(uint8_t* rdram, zrv_context* ctx) {
     push(rdram, ctx, ctx->r16, MEM_W(kProcCountdown, current(rdram)), 3);
     MEM_W(kProcCountdown, current(rdram)) = 3;
     fly(rdram, ctx, ctx->r16, 17, kTicking);
-    MEM_W(kObjVy, ctx->r16) = 0;
-    MEM_W(kObjVx, ctx->r16) = MEM_W(kObjVy, ctx->r16);
+    MEM_W(GameObject::vel_y, ctx->r16) = 0;
+    MEM_W(GameObject::vel_x, ctx->r16) = MEM_W(GameObject::vel_y, ctx->r16);
     own_sound(rdram, ctx, 5);
     select_segment(rdram, ctx, 1, 5, 4);
     play_to_end(rdram, ctx, 3);
@@ -215,7 +211,7 @@ ZRV_FUNC void func_80079D04(uint8_t* rdram, zrv_context* ctx) {
     func_8000DAC4(rdram, ctx);
     sleep(rdram, ctx, 6);
     play_to_end(rdram, ctx, 4);
-    push(rdram, ctx, MEM_W(kProcAttached, current(rdram)), 0x73333, 0xFFFF);
+    push(rdram, ctx, MEM_W(GameProcess::attached, current(rdram)), 0x73333, 0xFFFF);
     spawn_driver(rdram, ctx, kTrailObject);
     MEM_W(kProcMode, ctx->r2) = S32(ctx->r16);
     set_state(rdram, kWindingDownState);
@@ -236,11 +232,11 @@ ZRV_FUNC void func_80079DE0(uint8_t* rdram, zrv_context* ctx) {
     fly(rdram, ctx, ctx->r16, 20, kTrailFlight);
     if (MEM_HU(0, alt_sound_switch) == 1) {
         frame_delay(rdram, ctx, 2);
-        MEM_W(kObjVy, ctx->r16) = kRecoil;
-        MEM_W(kObjVx, ctx->r16) = SUB32(0, MEM_W(kObjVx, ctx->r16));
+        MEM_W(GameObject::vel_y, ctx->r16) = kRecoil;
+        MEM_W(GameObject::vel_x, ctx->r16) = SUB32(0, MEM_W(GameObject::vel_x, ctx->r16));
     } else {
         set_state(rdram, kHitState);
-        MEM_H(kObjPriority, ctx->r16) = 80;
+        MEM_H(GameObject::sort_key, ctx->r16) = 80;
     }
     tick_until_off_screen(rdram, ctx, ctx->r16);
     destroy(rdram, ctx, ctx->r16);
@@ -257,12 +253,12 @@ ZRV_FUNC void func_80079EF4(uint8_t* rdram, zrv_context* ctx) {
         func_8007F8F4(rdram, ctx);
         if (U32(ctx->r2) != kYes) {
             ctx->r8 = own_object(rdram);
-            MEM_W(kObjVx, ctx->r8) = SUB32(0, MEM_W(kObjVx, ctx->r8));
+            MEM_W(GameObject::vel_x, ctx->r8) = SUB32(0, MEM_W(GameObject::vel_x, ctx->r8));
             MEM_W(kProcFlightRoutine, current(rdram)) = kTrail;
         }
     } else if (ctx->r16 != 0) {
         ctx->r8 = own_object(rdram);
-        MEM_W(kObjVy, ctx->r8) = ADD32(MEM_W(kObjVy, ctx->r8), ctx->r16);
+        MEM_W(GameObject::vel_y, ctx->r8) = ADD32(MEM_W(GameObject::vel_y, ctx->r8), ctx->r16);
     }
     StackFrame<0x18, 1>::leave(rdram, ctx);
 }
@@ -286,14 +282,14 @@ ZRV_FUNC void func_80079F88(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_80079FEC(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x20, 2>::enter(rdram, ctx);
     ctx->r16 = own_object(rdram);  // the shot
-    MEM_W(kProcBudget, current(rdram)) = S32(ctx->r16);
-    MEM_H(kObjCharacterNumber, ctx->r16) = 16;
+    MEM_W(GameProcess::budget, current(rdram)) = S32(ctx->r16);
+    MEM_H(GameObject::character, ctx->r16) = 16;
     select_segment(rdram, ctx, 1, 4, 2);
-    ctx->r8 = ADD32(MEM_W(kObjAnimations, ctx->r16), MEM_W(0, MEM_W(kProcAnim, current(rdram))));
+    ctx->r8 = ADD32(MEM_W(GameObject::anim_base, ctx->r16), MEM_W(0, MEM_W(GameProcess::anim_cursor, current(rdram))));
     effect_from_frame(rdram, ctx, ctx->r16, ctx->r8);
     ctx->r17 = ctx->r2;
     ctx->r8 = current(rdram);
-    MEM_W(kProcAnim, ctx->r8) = ADD32(MEM_W(kProcAnim, ctx->r8), 4);
+    MEM_W(GameProcess::anim_cursor, ctx->r8) = ADD32(MEM_W(GameProcess::anim_cursor, ctx->r8), 4);
     ctx->r4 = ctx->r17;
     ctx->r5 = ctx->r16;
     func_8006E02C(rdram, ctx);

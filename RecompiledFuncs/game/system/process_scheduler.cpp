@@ -17,7 +17,7 @@ namespace {
 // (kind AND mask) == (key AND mask), all 16-bit: the match of the kind
 // selections.
 inline bool kind_matches(uint8_t* rdram, gpr record, gpr key, gpr mask) {
-    return ((MEM_HU(kProcKind, record) ^ U32(key)) & U32(mask) & 0xFFFF) == 0;
+    return ((MEM_HU(GameProcess::kind, record) ^ U32(key)) & U32(mask) & 0xFFFF) == 0;
 }
 
 // Unlinks `record` behind `pred` and pushes it on the free list.
@@ -35,7 +35,7 @@ ZRV_FUNC void func_8005A2C0(uint8_t* rdram, zrv_context* ctx) {
     ctx->r8 = S64(process_pool);
     MEM_W(0, process_free_list) = S32(ctx->r8);
     for (ctx->r9 = 0; S32(ctx->r9) < kProcessCount - 1; ctx->r9 = ADD32(ctx->r9, 1)) {
-        ctx->r10 = ADD32(ctx->r8, kProcessSize);
+        ctx->r10 = ADD32(ctx->r8, GameProcess::size);
         MEM_W(0, ctx->r8) = S32(ctx->r10);
         ctx->r8 = ctx->r10;
     }
@@ -63,23 +63,23 @@ ZRV_FUNC void func_8005A380(uint8_t* rdram, zrv_context* ctx) {
     ctx->r9 = MEM_W(0, process_current);
     MEM_W(0, ctx->r2) = MEM_W(0, ctx->r9);
     MEM_W(0, ctx->r9) = S32(ctx->r2);
-    MEM_H(kProcWait, ctx->r2) = 1;
-    MEM_H(kProcKind, ctx->r2) = S32(ctx->r4);
-    MEM_W(kProcRa, ctx->r2) = S32(ctx->r5);
-    ctx->r10 = ADD32(ctx->r2, kProcStackTop);
-    MEM_W(kProcSp, ctx->r2) = S32(ctx->r10);
-    MEM_W(kProcFp, ctx->r2) = S32(ctx->r10);
-    MEM_W(kProcGp, ctx->r2) = MEM_W(0, scheduler_gp);
-    MEM_H(kProcBusy, ctx->r2) = 0;
-    MEM_H(kProcFlag, ctx->r2) = 0;
-    MEM_H(kProcWaitTag, ctx->r2) = 0;
-    MEM_W(kProcAttached, ctx->r2) = 0;
+    MEM_H(GameProcess::wait, ctx->r2) = 1;
+    MEM_H(GameProcess::kind, ctx->r2) = S32(ctx->r4);
+    MEM_W(GameProcess::block_ra, ctx->r2) = S32(ctx->r5);
+    ctx->r10 = ADD32(ctx->r2, GameProcess::stack_top);
+    MEM_W(GameProcess::block_sp, ctx->r2) = S32(ctx->r10);
+    MEM_W(GameProcess::block_fp, ctx->r2) = S32(ctx->r10);
+    MEM_W(GameProcess::block_gp, ctx->r2) = MEM_W(0, scheduler_gp);
+    MEM_H(GameProcess::busy, ctx->r2) = 0;
+    MEM_H(GameProcess::resume_code, ctx->r2) = 0;
+    MEM_H(GameProcess::wait_tag, ctx->r2) = 0;
+    MEM_W(GameProcess::attached, ctx->r2) = 0;
     MEM_W(0x038, ctx->r2) = 0;
     MEM_W(0x03C, ctx->r2) = 0x12345678;
-    MEM_W(kProcOwner, ctx->r2) = MEM_W(kProcOwner, ctx->r9);
-    MEM_W(kProcAnim, ctx->r2) = MEM_W(kProcAnim, ctx->r9);
+    MEM_W(GameProcess::owner, ctx->r2) = MEM_W(GameProcess::owner, ctx->r9);
+    MEM_W(GameProcess::anim_cursor, ctx->r2) = MEM_W(GameProcess::anim_cursor, ctx->r9);
     MEM_W(0x440, ctx->r2) = MEM_W(0x440, ctx->r9);
-    MEM_W(kProcPalette, ctx->r2) = MEM_W(kProcPalette, ctx->r9);
+    MEM_W(GameProcess::palette, ctx->r2) = MEM_W(GameProcess::palette, ctx->r9);
 }
 
 // Frees one process: a0 = record; 0, the running process and records not
@@ -187,11 +187,11 @@ ZRV_FUNC void func_8005A758(uint8_t* rdram, zrv_context* ctx) {
         MEM_W(0, process_current) = S32(ctx->r8);
         for (;;) {
             ctx->r8 = MEM_W(0, process_current);
-            if (ctx->r16 != 0 || (MEM_HU(kProcKind, ctx->r8) & 0xFF00) == 0x0400) {
-                ctx->r9 = (MEM_HU(kProcWait, ctx->r8) - 1) & 0xFFFF;
-                MEM_H(kProcWait, ctx->r8) = S32(ctx->r9);
+            if (ctx->r16 != 0 || (MEM_HU(GameProcess::kind, ctx->r8) & 0xFF00) == 0x0400) {
+                ctx->r9 = (MEM_HU(GameProcess::wait, ctx->r8) - 1) & 0xFFFF;
+                MEM_H(GameProcess::wait, ctx->r8) = S32(ctx->r9);
                 if (ctx->r9 == 0) {
-                    ctx->r4 = ADD32(ctx->r8, kProcBlock);
+                    ctx->r4 = ADD32(ctx->r8, GameProcess::block);
                     ctx->r5 = S64(scheduler_block);
                     process_switch(rdram, ctx);
                 }
@@ -225,10 +225,10 @@ ZRV_FUNC void func_8005A88C(uint8_t* rdram, zrv_context* ctx) {
         func_80082B24(rdram, ctx);
         return;
     }
-    MEM_H(kProcWait, ctx->r8) = S32(ctx->r4);
-    MEM_H(kProcBusy, ctx->r8) = 0;
+    MEM_H(GameProcess::wait, ctx->r8) = S32(ctx->r4);
+    MEM_H(GameProcess::busy, ctx->r8) = 0;
     ctx->r4 = S64(scheduler_block);
-    ctx->r5 = ADD32(ctx->r8, kProcBlock);
+    ctx->r5 = ADD32(ctx->r8, GameProcess::block);
     process_switch(rdram, ctx);
     ctx->r31 = MEM_W(0x14, ctx->r29);
     ctx->r29 = ADD32(ctx->r29, 0x18);

@@ -38,12 +38,12 @@ inline void free_kind(uint8_t* rdram, zrv_context* ctx, int32_t kind) {
 // Restarts the process a0 at the routine a1 on its next turn, with an empty
 // stack.
 ZRV_FUNC void func_8006D3B4(uint8_t* rdram, zrv_context* ctx) {
-    MEM_H(kProcWait, ctx->r4) = 1;
-    ctx->r8 = ADD32(ctx->r4, kProcStackTop);
-    MEM_W(kProcSp, ctx->r4) = S32(ctx->r8);
-    MEM_W(kProcFp, ctx->r4) = S32(ctx->r8);
-    MEM_W(kProcRa, ctx->r4) = S32(ctx->r5);
-    MEM_H(kProcWaitTag, ctx->r4) = 0;
+    MEM_H(GameProcess::wait, ctx->r4) = 1;
+    ctx->r8 = ADD32(ctx->r4, GameProcess::stack_top);
+    MEM_W(GameProcess::block_sp, ctx->r4) = S32(ctx->r8);
+    MEM_W(GameProcess::block_fp, ctx->r4) = S32(ctx->r8);
+    MEM_W(GameProcess::block_ra, ctx->r4) = S32(ctx->r5);
+    MEM_H(GameProcess::wait_tag, ctx->r4) = 0;
 }
 
 // Replaces the processes of kind a0 with a new one at a1; v0 = the new one.
@@ -91,11 +91,11 @@ ZRV_FUNC void func_8006D628(uint8_t* rdram, zrv_context* ctx) {
     frame_enter(rdram, ctx);
     for (;;) {
         ctx->r8 = MEM_W(0, process_current);
-        MEM_H(kProcWaitTag, ctx->r8) = 15;
+        MEM_H(GameProcess::wait_tag, ctx->r8) = 15;
         ctx->r4 = 64;
         func_8005A88C(rdram, ctx);
         ctx->r8 = MEM_W(0, process_current);
-        MEM_H(kProcWaitTag, ctx->r8) = 0;
+        MEM_H(GameProcess::wait_tag, ctx->r8) = 0;
     }
 }
 
@@ -104,7 +104,7 @@ ZRV_FUNC void func_8006DAAC(uint8_t* rdram, zrv_context* ctx) {
     frame_enter(rdram, ctx);
     for (;;) {
         ctx->r8 = MEM_W(0, process_current);
-        MEM_H(kProcWaitTag, ctx->r8) = 23;
+        MEM_H(GameProcess::wait_tag, ctx->r8) = 23;
         ctx->r4 = 4096;
         func_8005A88C(rdram, ctx);
     }
@@ -136,7 +136,7 @@ ZRV_FUNC void func_8006E0B4(uint8_t* rdram, zrv_context* ctx) {
     ctx->r4 = 8;
     ctx->r5 = S64(int32_t(0x8000AF50));
     func_8005A380(rdram, ctx);
-    MEM_W(kProcAnim, ctx->r2) = S32(ctx->r16);
+    MEM_W(GameProcess::anim_cursor, ctx->r2) = S32(ctx->r16);
     frame_leave(rdram, ctx);
 }
 

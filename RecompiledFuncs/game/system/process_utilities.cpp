@@ -15,16 +15,8 @@ using namespace recompiled::game::data;
 namespace {
 
 constexpr int32_t kProcChain = 0x440;
-constexpr int32_t kObjLink = 0x04;
-constexpr int32_t kObjX = 0x14;
-constexpr int32_t kObjY = 0x18;
-constexpr int32_t kObjPriority = 0x1C;
-constexpr int32_t kObjFlags = 0x24;
 constexpr int32_t kObjKind = 0x30;
 constexpr int32_t kObjColour = 0x42;
-constexpr int32_t kObjHeight = 0x48;
-constexpr int32_t kObjWidth = 0x4A;
-constexpr int32_t kObjDisplay = 0x50;
 constexpr uint32_t kKeptKind = 265;
 constexpr uint32_t kKeepBit = 0x8000;
 constexpr uint32_t kEndOfTable = 0xFFFF;
@@ -34,7 +26,7 @@ inline gpr current(uint8_t* rdram) { return MEM_W(0, process_current); }
 // The player 1 rounds when the current process's own object is player 1's
 // object, else player 2's; `own` false swaps them.
 void rounds_won(uint8_t* rdram, zrv_context* ctx, bool own) {
-    const bool player1 = MEM_W(kProcOwner, current(rdram)) == MEM_W(0, fighter_object_p1);
+    const bool player1 = MEM_W(GameProcess::owner, current(rdram)) == MEM_W(0, fighter_object_p1);
     ctx->r2 = MEM_HU(0, player1 == own ? rounds_won_p1 : rounds_won_p2);
 }
 
@@ -60,8 +52,8 @@ ZRV_FUNC void func_8006EE58(uint8_t* rdram, zrv_context* ctx) {
 
 // Draw priority of the current process's second object := 100.
 ZRV_FUNC void func_8006EEB0(uint8_t* rdram, zrv_context* ctx) {
-    ctx->r8 = MEM_W(kProcAttached, current(rdram));
-    MEM_H(kObjPriority, ctx->r8) = 100;
+    ctx->r8 = MEM_W(GameProcess::attached, current(rdram));
+    MEM_H(GameObject::sort_key, ctx->r8) = 100;
 }
 
 // Every process of kind 265 (bit 15 either way) becomes plain 265 again.
@@ -69,8 +61,8 @@ ZRV_FUNC void func_8006EEB0(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_8006EECC(uint8_t* rdram, zrv_context* ctx) {
     ctx->r8 = S64(process_active_list);
     do {
-        if ((MEM_HU(kProcKind, ctx->r8) & 0x7FFF) == kKeptKind) {
-            MEM_H(kProcKind, ctx->r8) = kKeptKind;
+        if ((MEM_HU(GameProcess::kind, ctx->r8) & 0x7FFF) == kKeptKind) {
+            MEM_H(GameProcess::kind, ctx->r8) = kKeptKind;
         }
         ctx->r8 = MEM_W(0, ctx->r8);
     } while (ctx->r8 != 0);
@@ -80,8 +72,8 @@ ZRV_FUNC void func_8006EECC(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_8006EF00(uint8_t* rdram, zrv_context* ctx) {
     ctx->r8 = S64(process_active_list);
     do {
-        if (MEM_HU(kProcKind, ctx->r8) == kKeptKind) {
-            MEM_H(kProcKind, ctx->r8) = kKeptKind | kKeepBit;
+        if (MEM_HU(GameProcess::kind, ctx->r8) == kKeptKind) {
+            MEM_H(GameProcess::kind, ctx->r8) = kKeptKind | kKeepBit;
         }
         ctx->r8 = MEM_W(0, ctx->r8);
     } while (ctx->r8 != 0);
@@ -113,11 +105,11 @@ ZRV_FUNC void func_8006EFA0(uint8_t* rdram, zrv_context* ctx) {
         func_80082B24(rdram, ctx);
         return;
     }
-    MEM_H(kObjDisplay, ctx->r2) = MEM_HU(kObjDisplay, ctx->r2) | 0x2;
+    MEM_H(GameObject::draw_flags, ctx->r2) = MEM_HU(GameObject::draw_flags, ctx->r2) | 0x2;
     MEM_H(kObjColour, ctx->r2) = S32(ctx->r16);
-    MEM_H(kObjWidth, ctx->r2) = S32(ctx->r17);
-    MEM_H(kObjHeight, ctx->r2) = S32(ctx->r18);
-    MEM_W(kProcOwner, current(rdram)) = S32(ctx->r2);
+    MEM_H(GameObject::frame_width, ctx->r2) = S32(ctx->r17);
+    MEM_H(GameObject::frame_height, ctx->r2) = S32(ctx->r18);
+    MEM_W(GameProcess::owner, current(rdram)) = S32(ctx->r2);
     Frame::leave(rdram, ctx);
 }
 
@@ -141,13 +133,13 @@ ZRV_FUNC void func_8006EFF8(uint8_t* rdram, zrv_context* ctx) {
         func_8006EFA0(rdram, ctx);
         ctx->r20 = ctx->r2;
         MEM_H(kObjKind, ctx->r20) = S32(ctx->r17);
-        MEM_W(kObjFlags, ctx->r20) = MEM_W(kObjFlags, ctx->r20) | 0x1;
-        MEM_H(kObjWidth, ctx->r20) = MEM_H(0, ctx->r16);
-        MEM_H(kObjHeight, ctx->r20) = MEM_H(2, ctx->r16);
-        MEM_H(kObjX, ctx->r20) = MEM_H(4, ctx->r16);
-        MEM_H(kObjY, ctx->r20) = MEM_H(6, ctx->r16);
+        MEM_W(GameObject::flags, ctx->r20) = MEM_W(GameObject::flags, ctx->r20) | 0x1;
+        MEM_H(GameObject::frame_width, ctx->r20) = MEM_H(0, ctx->r16);
+        MEM_H(GameObject::frame_height, ctx->r20) = MEM_H(2, ctx->r16);
+        MEM_H(GameObject::pos_x, ctx->r20) = MEM_H(4, ctx->r16);
+        MEM_H(GameObject::pos_y, ctx->r20) = MEM_H(6, ctx->r16);
         if (ctx->r19 != 0) {
-            MEM_W(kObjLink, ctx->r19) = S32(ctx->r20);
+            MEM_W(GameObject::owner, ctx->r19) = S32(ctx->r20);
         }
         ctx->r19 = ctx->r20;
         ctx->r4 = ctx->r20;
@@ -155,6 +147,6 @@ ZRV_FUNC void func_8006EFF8(uint8_t* rdram, zrv_context* ctx) {
         func_8000126C(rdram, ctx);
         ctx->r16 = ADD32(ctx->r16, 8);
     } while (MEM_HU(0, ctx->r16) != kEndOfTable);
-    MEM_W(kObjLink, ctx->r19) = 0;
+    MEM_W(GameObject::owner, ctx->r19) = 0;
     Frame::leave(rdram, ctx);
 }

@@ -159,7 +159,7 @@ ZRV_FUNC void func_80080238(uint8_t* rdram, zrv_context* ctx) {
     MEM_W(0x18, ctx->r29) = S32(ctx->r16);
     ctx->r8 = MEM_W(0, process_current);
     ctx->r16 = MEM_W(0x440, ctx->r8);
-    ctx->r4 = MEM_W(kProcOwner, ctx->r8);
+    ctx->r4 = MEM_W(GameProcess::owner, ctx->r8);
     func_8007F440(rdram, ctx);
     for (ctx->r16 = MEM_W(0x04, ctx->r16); ctx->r16 != 0; ctx->r16 = MEM_W(0x04, ctx->r16)) {
         ctx->r8 = MEM_W(0x440, MEM_W(0, process_current));  // lead

@@ -12,15 +12,13 @@ using namespace recompiled::game::data;
 
 namespace {
 
-constexpr int32_t kObjVerticalSpeed = 0x10;
-constexpr int32_t kObjFlags = 0x24;
 constexpr int32_t kOpponentScript = 0x3DC;
 constexpr int32_t kCarryCode = 0x403;
 constexpr int32_t kCarried = int32_t(0x80042040);
 constexpr int32_t kLetFly = int32_t(0x80042060);
 
 void clear_flags(uint8_t* rdram, gpr object, uint32_t bits) {
-    MEM_W(kObjFlags, object) = S32(U32(MEM_W(kObjFlags, object)) & ~bits);
+    MEM_W(GameObject::flags, object) = S32(U32(MEM_W(GameObject::flags, object)) & ~bits);
 }
 void stop(uint8_t* rdram, zrv_context* ctx, gpr object) {
     ctx->r4 = object;
@@ -40,19 +38,19 @@ void own_frame(uint8_t* rdram, zrv_context* ctx) {
 void set_down_and_strike(uint8_t* rdram, zrv_context* ctx) {
     if (opponent_broke_free(rdram)) return;
     select_animation(rdram, ctx, 1, 5);
-    MEM_W(kProcAnim, current(rdram)) = ADD32(MEM_W(kProcAnim, current(rdram)), 4);
+    MEM_W(GameProcess::anim_cursor, current(rdram)) = ADD32(MEM_W(GameProcess::anim_cursor, current(rdram)), 4);
     own_frame(rdram, ctx);
     move_opponent(rdram, ctx, 0, 95);
     ctx->r4 = 0;
     ctx->r5 = 77;
     func_8006D8D0(rdram, ctx);
     const gpr self = current(rdram);
-    MEM_W(kProcAnim, self) = S32(ctx->r2);
+    MEM_W(GameProcess::anim_cursor, self) = S32(ctx->r2);
     MEM_W(kOpponentScript, self) = S32(ctx->r2);
-    const gpr held = MEM_W(kProcOpponentProcess, self);
+    const gpr held = MEM_W(GameProcess::opponent_process, self);
     MEM_W(0, process_current) = S32(held);
-    MEM_W(kProcAnim, held) = MEM_W(kOpponentScript, self);
-    ctx->r4 = MEM_W(kProcOwner, held);
+    MEM_W(GameProcess::anim_cursor, held) = MEM_W(kOpponentScript, self);
+    ctx->r4 = MEM_W(GameProcess::owner, held);
     func_8000D408(rdram, ctx);
     MEM_W(0, process_current) = S32(self);
     sleep(rdram, ctx, 3);
@@ -88,14 +86,14 @@ bool carry(uint8_t* rdram, zrv_context* ctx) {
     ctx->r4 = 1;
     ctx->r5 = S64(hold_loop_entry);
     func_8006D730(rdram, ctx);
-    MEM_H(kProcActionCode, current(rdram)) = kCarryCode;
-    MEM_W(kProcParamTable, opponent_process(rdram)) = kCarryCode;
+    MEM_H(GameProcess::action_code, current(rdram)) = kCarryCode;
+    MEM_W(GameProcess::param_table, opponent_process(rdram)) = kCarryCode;
     own_sound(rdram, ctx, 6);
     func_8003E170(rdram, ctx);
     select_animation(rdram, ctx, 1, 5);
     own_frame(rdram, ctx);
     const gpr self = current(rdram);
-    MEM_W(0, process_current) = MEM_W(kProcOpponentProcess, self);
+    MEM_W(0, process_current) = MEM_W(GameProcess::opponent_process, self);
     func_8000F9B0(rdram, ctx);
     func_800420C0(rdram, ctx);
     MEM_W(0, process_current) = S32(self);
@@ -103,7 +101,7 @@ bool carry(uint8_t* rdram, zrv_context* ctx) {
     move_opponent(rdram, ctx, 8, -90);
     sleep(rdram, ctx, 6);
     if (opponent_broke_free(rdram)) return false;
-    MEM_W(kProcTickHook, current(rdram)) = kCarried;
+    MEM_W(GameProcess::tick_hook, current(rdram)) = kCarried;
     ctx->r4 = own_object(rdram);
     ctx->r5 = 0;
     ctx->r6 = 0x1B333;
@@ -127,7 +125,7 @@ ZRV_FUNC void func_80041D6C(uint8_t* rdram, zrv_context* ctx) {
 
 // The flight hook: the carried opponent falls with the thrower.
 ZRV_FUNC void func_80042040(uint8_t* rdram, zrv_context* ctx) {
-    MEM_W(kObjVerticalSpeed, opponent_object(rdram)) = MEM_W(kObjVerticalSpeed, own_object(rdram));
+    MEM_W(GameObject::vel_y, opponent_object(rdram)) = MEM_W(GameObject::vel_y, own_object(rdram));
 }
 
 // The current process's fighter on the last frame of its script 30.

@@ -14,14 +14,9 @@ using namespace recompiled::game::data;
 
 namespace {
 
-constexpr int32_t kProcComboDamage402 = 0x402;
-constexpr int32_t kProcComboHits408 = 0x408;
 constexpr int32_t kProcFlightHook = 0x438;
 constexpr int32_t kProcHeldObject = 0x440;
 constexpr int32_t kProcHeldScript = 0x444;
-constexpr int32_t kObjY = 0x18;
-constexpr int32_t kObjFlagsWord = 0x24;
-constexpr int32_t kObjCharacterId = 0x38;
 constexpr uint32_t kHidden = 0x20;
 constexpr int32_t kThrown = int32_t(0x80074B90);
 constexpr uint32_t kState = 272;
@@ -37,11 +32,11 @@ void recoil(uint8_t* rdram, zrv_context* ctx, int32_t ticks) {
 // The move. Never returns.
 ZRV_FUNC void func_8007494C(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x20, 1>::enter(rdram, ctx);
-    MEM_H(kProcActionCode, current(rdram)) = kState;
+    MEM_H(GameProcess::action_code, current(rdram)) = kState;
     ctx->r4 = own_object(rdram);
     func_80050420(rdram, ctx);
     func_8000536C(rdram, ctx);
-    MEM_H(kProcMoveSlot, current(rdram)) = kMove;
+    MEM_H(GameProcess::move_slot, current(rdram)) = kMove;
     ctx->r4 = 1;
     ctx->r5 = 0;
     func_8000F910(rdram, ctx);
@@ -56,7 +51,7 @@ ZRV_FUNC void func_8007494C(uint8_t* rdram, zrv_context* ctx) {
         recoil(rdram, ctx, 16);
         return;
     }
-    ctx->r8 = MEM_W(0, ADD32(cpu_move_tables, MEM_HU(kObjCharacterId, own_object(rdram)) * 4));
+    ctx->r8 = MEM_W(0, ADD32(cpu_move_tables, MEM_HU(GameObject::character, own_object(rdram)) * 4));
     ctx->r4 = MEM_W(kMove * 4, ctx->r8);
     ctx->r5 = 0;
     func_8003E620(rdram, ctx);
@@ -65,9 +60,9 @@ ZRV_FUNC void func_8007494C(uint8_t* rdram, zrv_context* ctx) {
         return;
     }
 
-    MEM_H(kProcActionCode, current(rdram)) = 1544;
+    MEM_H(GameProcess::action_code, current(rdram)) = 1544;
     ctx->r8 = opponent_object(rdram);
-    MEM_W(kObjFlagsWord, ctx->r8) = MEM_W(kObjFlagsWord, ctx->r8) & ~kHidden;
+    MEM_W(GameObject::flags, ctx->r8) = MEM_W(GameObject::flags, ctx->r8) & ~kHidden;
     if (MEM_HU(0, alt_sound_switch) != 0) {
         func_800051DC(rdram, ctx);
         recoil(rdram, ctx, 24);
@@ -77,8 +72,8 @@ ZRV_FUNC void func_8007494C(uint8_t* rdram, zrv_context* ctx) {
     ctx->r4 = kState;
     func_8005769C(rdram, ctx);
     ctx->r16 = current(rdram);
-    MEM_W(0, process_current) = MEM_W(kProcOpponentProcess, ctx->r16);
-    ctx->r4 = MEM_W(kProcOwner, current(rdram));
+    MEM_W(0, process_current) = MEM_W(GameProcess::opponent_process, ctx->r16);
+    ctx->r4 = MEM_W(GameProcess::owner, current(rdram));
     func_8006D1CC(rdram, ctx);
     MEM_W(0, process_current) = S32(ctx->r16);
 
@@ -95,7 +90,7 @@ ZRV_FUNC void func_8007494C(uint8_t* rdram, zrv_context* ctx) {
     func_8006D8D0(rdram, ctx);
     ctx->r8 = current(rdram);
     MEM_W(kProcHeldScript, ctx->r8) = S32(ctx->r2);
-    MEM_W(kProcHeldObject, ctx->r8) = MEM_W(kProcOpponent, ctx->r8);
+    MEM_W(kProcHeldObject, ctx->r8) = MEM_W(GameProcess::opponent, ctx->r8);
 
     ctx->r4 = 1;
     ctx->r5 = 0;
@@ -126,7 +121,7 @@ ZRV_FUNC void func_8007494C(uint8_t* rdram, zrv_context* ctx) {
 // then the end of the action. Never returns.
 ZRV_FUNC void func_80074B24(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
-    MEM_H(kProcActionCode, current(rdram)) = 1544;
+    MEM_H(GameProcess::action_code, current(rdram)) = 1544;
     func_8005A88C(rdram, ctx);
     ctx->r4 = 1;
     ctx->r5 = 0;
@@ -147,8 +142,8 @@ ZRV_FUNC void func_80074B90(uint8_t* rdram, zrv_context* ctx) {
     using Frame = StackFrame<0x28, 1>;
     Frame::enter(rdram, ctx);
     ctx->r8 = current(rdram);
-    MEM_H(kProcActionCode, ctx->r8) = 1286;
-    MEM_H(kObjY, own_object(rdram)) = MEM_H(kProcFloor, ctx->r8);
+    MEM_H(GameProcess::action_code, ctx->r8) = 1286;
+    MEM_H(GameObject::pos_y, own_object(rdram)) = MEM_H(GameProcess::floor, ctx->r8);
     ctx->r4 = 30;
     func_8000D12C(rdram, ctx);
     ctx->r4 = own_object(rdram);
@@ -158,15 +153,15 @@ ZRV_FUNC void func_80074B90(uint8_t* rdram, zrv_context* ctx) {
     func_80058BA0(rdram, ctx);
 
     ctx->r8 = current(rdram);
-    ctx->r16 = MEM_HU(kProcComboHits408, ctx->r8) < 4 ? 35 : 8;
+    ctx->r16 = MEM_HU(GameProcess::combo_hits, ctx->r8) < 4 ? 35 : 8;
     MEM_H(0x18, ctx->r29) = S32(ctx->r16);
-    ctx->r4 = MEM_W(kProcOwner, ctx->r8) == MEM_W(0, fighter_object_p1) ? 0 : 1;
+    ctx->r4 = MEM_W(GameProcess::owner, ctx->r8) == MEM_W(0, fighter_object_p1) ? 0 : 1;
     ctx->r5 = ADD32(ctx->r29, 0x18);
     func_8003EB54(rdram, ctx);
     // Reading: the combo damage takes the amount as the damage routine left
     // it in the halfword whose address it was given.
     ctx->r8 = current(rdram);
-    MEM_H(kProcComboDamage402, ctx->r8) = ADD32(MEM_HU(kProcComboDamage402, ctx->r8), MEM_HU(0x18, ctx->r29));
+    MEM_H(GameProcess::combo_damage, ctx->r8) = ADD32(MEM_HU(GameProcess::combo_damage, ctx->r8), MEM_HU(0x18, ctx->r29));
 
     MEM_W(kProcFlightHook, ctx->r8) = 0;
     ctx->r4 = own_object(rdram);

@@ -27,7 +27,7 @@ inline int32_t abs32(int32_t v) { return v < 0 ? -v : v; }
 // |own x - opponent x| of the current process's fighters.
 inline int32_t distance(uint8_t* rdram) {
     const gpr p = current(rdram);
-    return abs32(MEM_H(0x14, MEM_W(kProcOwner, p)) - MEM_H(0x14, MEM_W(kBlkOpponent, p)));
+    return abs32(MEM_H(0x14, MEM_W(GameProcess::owner, p)) - MEM_H(0x14, MEM_W(kBlkOpponent, p)));
 }
 
 // The opponent is idle and less than 60 pixels away.
@@ -80,7 +80,7 @@ ZRV_FUNC void func_8003EF9C(uint8_t* rdram, zrv_context* ctx) {
         }
         func_8006CD14(rdram, ctx);
         if (ctx->r2 == kNo) {
-            ctx->r4 = MEM_W(kProcOwner, current(rdram));
+            ctx->r4 = MEM_W(GameProcess::owner, current(rdram));
             func_8003F1CC(rdram, ctx);
         }
         func_8006CD44(rdram, ctx);
@@ -132,6 +132,6 @@ ZRV_FUNC void func_8003F1CC(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_8003F268(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     func_8003FF90(rdram, ctx);
-    ctx->r4 = MEM_W(kProcOwner, current(rdram));
+    ctx->r4 = MEM_W(GameProcess::owner, current(rdram));
     func_8004C13C(rdram, ctx);
 }

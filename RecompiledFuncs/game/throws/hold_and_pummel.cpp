@@ -18,10 +18,7 @@ namespace {
 constexpr int32_t kProcStale = 0x3CC;
 constexpr int32_t kProcBlows = 0x3F4;
 constexpr int32_t kProcHeldScript = 0x444;
-constexpr int32_t kProcFlags = 0x3FA;
 constexpr uint32_t kBrokenFree = 0x40;
-constexpr int32_t kObjX = 0x14;
-constexpr int32_t kObjCharacterId = 0x38;
 constexpr int32_t kHoldOffsets = int32_t(0x800AB0C0);
 constexpr int32_t kHeldRoutine = int32_t(0x800753FC);
 constexpr int32_t kBlowProcess = int32_t(0x800754B0);
@@ -54,17 +51,17 @@ ZRV_FUNC void func_80074EB8(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 1>::enter(rdram, ctx);
     ctx->r4 = own_object(rdram);
     func_80050420(rdram, ctx);
-    MEM_H(kProcMoveSlot, current(rdram)) = kMove;
+    MEM_H(GameProcess::move_slot, current(rdram)) = kMove;
     ctx->r4 = 1;
     func_80004FE4(rdram, ctx);
     ctx->r4 = 1;
     ctx->r5 = 1;
     func_8000F910(rdram, ctx);
-    MEM_H(kProcActionCode, current(rdram)) = kState;
+    MEM_H(GameProcess::action_code, current(rdram)) = kState;
     ctx->r4 = 3;
     func_8000DB98(rdram, ctx);
     for (ctx->r16 = 0; S32(ctx->r16) < 6; ctx->r16 = ADD32(ctx->r16, 1)) {
-        ctx->r8 = MEM_W(0, ADD32(cpu_move_tables, MEM_HU(kObjCharacterId, own_object(rdram)) * 4));
+        ctx->r8 = MEM_W(0, ADD32(cpu_move_tables, MEM_HU(GameObject::character, own_object(rdram)) * 4));
         ctx->r4 = MEM_W(kMove * 4, ctx->r8);
         ctx->r5 = 0;
         func_8003E620(rdram, ctx);
@@ -88,7 +85,7 @@ ZRV_FUNC void func_80074EB8(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_80074FBC(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 1>::enter(rdram, ctx);
     ctx->r16 = ctx->r4;
-    MEM_H(kProcActionCode, current(rdram)) = 1563;
+    MEM_H(GameProcess::action_code, current(rdram)) = 1563;
     ctx->r4 = 1;
     ctx->r5 = 1;
     func_8000F910(rdram, ctx);
@@ -122,14 +119,14 @@ ZRV_FUNC void func_80075060(uint8_t* rdram, zrv_context* ctx) {
     func_8006D8D0(rdram, ctx);
     ctx->r8 = current(rdram);
     MEM_W(kProcHeldScript, ctx->r8) = S32(ctx->r2);
-    ctx->r18 = MEM_W(kProcAnim, ctx->r8);
-    MEM_W(kProcAnim, ctx->r8) = ADD32(ctx->r2, 4);
-    draw(rdram, ctx, MEM_W(kProcOpponent, ctx->r8));
-    MEM_W(kProcAnim, current(rdram)) = S32(ctx->r18);
+    ctx->r18 = MEM_W(GameProcess::anim_cursor, ctx->r8);
+    MEM_W(GameProcess::anim_cursor, ctx->r8) = ADD32(ctx->r2, 4);
+    draw(rdram, ctx, MEM_W(GameProcess::opponent, ctx->r8));
+    MEM_W(GameProcess::anim_cursor, current(rdram)) = S32(ctx->r18);
 
     ctx->r4 = S64(kPlaceHeld);
     func_80075570(rdram, ctx);
-    shake(rdram, ctx, MEM_W(kProcOpponent, current(rdram)), 3, 3, 3, 3);
+    shake(rdram, ctx, MEM_W(GameProcess::opponent, current(rdram)), 3, 3, 3, 3);
 
     ctx->r4 = 9;
     ctx->r5 = 0;
@@ -160,7 +157,7 @@ ZRV_FUNC void func_80075060(uint8_t* rdram, zrv_context* ctx) {
         ctx->r4 = 7;
         func_8006C53C(rdram, ctx);
         ctx->r4 = 7;
-        ctx->r5 = MEM_W(kProcOpponent, current(rdram));
+        ctx->r5 = MEM_W(GameProcess::opponent, current(rdram));
         func_8006D824(rdram, ctx);
         func_8006C5C0(rdram, ctx);
         ctx->r4 = 2;
@@ -178,8 +175,8 @@ ZRV_FUNC void func_80075060(uint8_t* rdram, zrv_context* ctx) {
         ctx->r5 = S64(kBlowProcess);
         func_8005A380(rdram, ctx);
         ctx->r8 = current(rdram);
-        MEM_W(kProcOpponent, ctx->r2) = MEM_W(kProcOpponent, ctx->r8);
-        MEM_W(kProcOpponentProcess, ctx->r2) = MEM_W(kProcOpponentProcess, ctx->r8);
+        MEM_W(GameProcess::opponent, ctx->r2) = MEM_W(GameProcess::opponent, ctx->r8);
+        MEM_W(GameProcess::opponent_process, ctx->r2) = MEM_W(GameProcess::opponent_process, ctx->r8);
 
         if (MEM_HU(kProcBlows, ctx->r8) == 1 || MEM_W(kProcStale, ctx->r8) != 0) {
             if (!opponent_broke_free(rdram)) {
@@ -191,18 +188,18 @@ ZRV_FUNC void func_80075060(uint8_t* rdram, zrv_context* ctx) {
         }
 
         // The opponent's held animation, a frame every 2 ticks.
-        ctx->r18 = MEM_W(kProcAnim, ctx->r8);
-        MEM_W(kProcAnim, ctx->r8) = MEM_W(kProcHeldScript, ctx->r8);
+        ctx->r18 = MEM_W(GameProcess::anim_cursor, ctx->r8);
+        MEM_W(GameProcess::anim_cursor, ctx->r8) = MEM_W(kProcHeldScript, ctx->r8);
         bool freed = false;
-        while (MEM_W(0, MEM_W(kProcAnim, current(rdram))) != 0) {
-            draw(rdram, ctx, MEM_W(kProcOpponent, current(rdram)));
+        while (MEM_W(0, MEM_W(GameProcess::anim_cursor, current(rdram))) != 0) {
+            draw(rdram, ctx, MEM_W(GameProcess::opponent, current(rdram)));
             sleep(rdram, ctx, 2);
             if (opponent_broke_free(rdram)) {
                 freed = true;
                 break;
             }
         }
-        MEM_W(kProcAnim, current(rdram)) = S32(ctx->r18);
+        MEM_W(GameProcess::anim_cursor, current(rdram)) = S32(ctx->r18);
         if (freed) break;
 
         ctx->r4 = ctx->r16;
@@ -264,7 +261,7 @@ ZRV_FUNC void func_800754B0(uint8_t* rdram, zrv_context* ctx) {
         ctx->r4 = 9;
         ctx->r5 = 6;
         func_8002A750(rdram, ctx);
-        shake(rdram, ctx, MEM_W(kProcOpponent, current(rdram)), 5, 0, 4, 3);
+        shake(rdram, ctx, MEM_W(GameProcess::opponent, current(rdram)), 5, 0, 4, 3);
     }
     func_8005A69C(rdram, ctx);
 }
@@ -274,7 +271,7 @@ ZRV_FUNC void func_800754B0(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_80075524(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     func_8006D980(rdram, ctx);
-    ctx->r8 = ADD32(kHoldOffsets, MEM_HU(kObjCharacterId, own_object(rdram)) * 4);
+    ctx->r8 = ADD32(kHoldOffsets, MEM_HU(GameObject::character, own_object(rdram)) * 4);
     ctx->r4 = MEM_H(2, ctx->r8);
     ctx->r5 = MEM_H(0, ctx->r8);
     func_8006D940(rdram, ctx);
@@ -288,7 +285,7 @@ ZRV_FUNC void func_80075570(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x20, 2>::enter(rdram, ctx);
     ctx->r16 = ctx->r4;
     LOOKUP_FUNC(ctx->r16)(rdram, ctx);
-    const int32_t x = MEM_H(kObjX, MEM_W(kProcOpponent, current(rdram)));
+    const int32_t x = MEM_H(GameObject::pos_x, MEM_W(GameProcess::opponent, current(rdram)));
     const int32_t first = x - MEM_H(0, arena_left);
     const int32_t second = x - MEM_H(0, arena_right) - 319;
     if ((first < 0 ? -first : first) <= 50 || (second < 0 ? -second : second) <= 50) {

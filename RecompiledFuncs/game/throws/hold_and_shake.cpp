@@ -14,10 +14,7 @@ using namespace recompiled::game::data;
 
 namespace {
 
-constexpr int32_t kProcFlags = 0x3FA;
 constexpr uint32_t kBrokenFree = 0x40;
-constexpr int32_t kObjX = 0x14;
-constexpr int32_t kObjCharacterId = 0x38;
 constexpr int32_t kHoldTable = int32_t(0x800AAF8C);  // per character: frame, dx, dy (halfwords)
 constexpr int32_t kSeizedRoutine = int32_t(0x8005A1B8);
 constexpr int32_t kDropped = int32_t(0x800734CC);
@@ -56,7 +53,7 @@ ZRV_FUNC void func_80073228(uint8_t* rdram, zrv_context* ctx) {
         func_800734F8(rdram, ctx);
         return;
     }
-    const int32_t dx = SUB32(MEM_H(kObjX, own_object(rdram)), MEM_H(kObjX, opponent_object(rdram)));
+    const int32_t dx = SUB32(MEM_H(GameObject::pos_x, own_object(rdram)), MEM_H(GameObject::pos_x, opponent_object(rdram)));
     if ((dx < 0 ? -dx : dx) > kReach) {
         func_800734F8(rdram, ctx);
         return;
@@ -66,7 +63,7 @@ ZRV_FUNC void func_80073228(uint8_t* rdram, zrv_context* ctx) {
         func_800734F8(rdram, ctx);
         return;
     }
-    MEM_H(kProcActionCode, current(rdram)) = 290;
+    MEM_H(GameProcess::action_code, current(rdram)) = 290;
     ctx->r4 = 2;
     func_80005140(rdram, ctx);
     ctx->r4 = 5;
@@ -81,7 +78,7 @@ ZRV_FUNC void func_80073228(uint8_t* rdram, zrv_context* ctx) {
     set1_animation2(rdram, ctx);
     draw_own(rdram, ctx);
     sleep(rdram, ctx, 3);
-    if ((MEM_HU(kProcFlags, MEM_W(kProcOpponentProcess, current(rdram))) & kBrokenFree) == 0) {
+    if ((MEM_HU(GameProcess::control_bits, MEM_W(GameProcess::opponent_process, current(rdram))) & kBrokenFree) == 0) {
         func_800733F8(rdram, ctx);
         ctx->r4 = 8;
         func_80073378(rdram, ctx);
@@ -114,17 +111,17 @@ ZRV_FUNC void func_80073378(uint8_t* rdram, zrv_context* ctx) {
 // (dx, dy - 8) of the opponent's character.
 ZRV_FUNC void func_800733F8(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x20, 2>::enter(rdram, ctx);
-    ctx->r16 = MEM_W(kProcAnim, current(rdram));
-    ctx->r17 = ADD32(kHoldTable, MEM_HU(kObjCharacterId, opponent_object(rdram)) * 6);
+    ctx->r16 = MEM_W(GameProcess::anim_cursor, current(rdram));
+    ctx->r17 = ADD32(kHoldTable, MEM_HU(GameObject::character, opponent_object(rdram)) * 6);
     ctx->r4 = 0;
     ctx->r5 = 32;
     func_8006D8D0(rdram, ctx);
-    MEM_W(kProcAnim, current(rdram)) = ADD32(ctx->r2, MEM_H(0, ctx->r17) * 4);  // a signed word count
+    MEM_W(GameProcess::anim_cursor, current(rdram)) = ADD32(ctx->r2, MEM_H(0, ctx->r17) * 4);  // a signed word count
     ctx->r4 = opponent_object(rdram);
     func_8000D408(rdram, ctx);
     func_8006D980(rdram, ctx);
     move_opponent(rdram, ctx, MEM_H(2, ctx->r17), SUB32(MEM_H(4, ctx->r17), 8));
-    MEM_W(kProcAnim, current(rdram)) = S32(ctx->r16);
+    MEM_W(GameProcess::anim_cursor, current(rdram)) = S32(ctx->r16);
     StackFrame<0x20, 2>::leave(rdram, ctx);
 }
 
@@ -132,7 +129,7 @@ ZRV_FUNC void func_800733F8(uint8_t* rdram, zrv_context* ctx) {
 // until it lands. Does not come back.
 ZRV_FUNC void func_800734CC(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
-    MEM_H(kProcActionCode, current(rdram)) = 1587;
+    MEM_H(GameProcess::action_code, current(rdram)) = 1587;
     func_80058728(rdram, ctx);
 }
 
@@ -142,10 +139,10 @@ ZRV_FUNC void func_800734CC(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_800734F8(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 1>::enter(rdram, ctx);
     ctx->r16 = current(rdram);
-    MEM_W(0, process_current) = MEM_W(kProcOpponentProcess, ctx->r16);
+    MEM_W(0, process_current) = MEM_W(GameProcess::opponent_process, ctx->r16);
     func_8006C740(rdram, ctx);
     MEM_W(0, process_current) = S32(ctx->r16);
-    MEM_H(kProcActionCode, current(rdram)) = 1587;
+    MEM_H(GameProcess::action_code, current(rdram)) = 1587;
     set1_animation2(rdram, ctx);
     ctx->r4 = 3;
     ctx->r5 = 15;
@@ -159,7 +156,7 @@ ZRV_FUNC void func_800734F8(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_80073580(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 1>::enter(rdram, ctx);
     ctx->r16 = current(rdram);
-    MEM_W(0, process_current) = MEM_W(kProcOpponentProcess, ctx->r16);
+    MEM_W(0, process_current) = MEM_W(GameProcess::opponent_process, ctx->r16);
     LOOKUP_FUNC(ctx->r4)(rdram, ctx);
     MEM_W(0, process_current) = S32(ctx->r16);
     StackFrame<0x18, 1>::leave(rdram, ctx);

@@ -14,11 +14,9 @@ using namespace recompiled::game::data;
 
 namespace {
 
-constexpr int32_t kProcFlags = 0x3FA;
 constexpr int32_t kProcHeldScript = 0x444;
 constexpr int32_t kProcReleaseIndex = 0x440;
 constexpr uint32_t kBrokenFree = 0x40;
-constexpr int32_t kObjCharacterId = 0x38;
 constexpr int32_t kHeldRoutine = int32_t(0x80075A00);
 constexpr int32_t kReleaseRoutine = int32_t(0x800571D4);
 constexpr uint32_t kState = 273;
@@ -43,17 +41,17 @@ void close_and_end(uint8_t* rdram, zrv_context* ctx, gpr own, int32_t ticks) {
 // starts the hold, a guarded one or none the recoil. Never returns.
 ZRV_FUNC void func_80075650(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 1>::enter(rdram, ctx);
-    MEM_H(kProcActionCode, current(rdram)) = kState;
+    MEM_H(GameProcess::action_code, current(rdram)) = kState;
     ctx->r4 = own_object(rdram);
     func_80050420(rdram, ctx);
-    MEM_H(kProcMoveSlot, current(rdram)) = kMove;
+    MEM_H(GameProcess::move_slot, current(rdram)) = kMove;
     ctx->r4 = 3;
     ctx->r5 = 2;
     func_8000D9CC(rdram, ctx);
     for (ctx->r16 = 0; S32(ctx->r16) < 6; ctx->r16 = ADD32(ctx->r16, 1)) {
         func_80061654(rdram, ctx);
         if (U32(ctx->r2) != kYes) {
-            ctx->r8 = MEM_W(0, ADD32(cpu_move_tables, MEM_HU(kObjCharacterId, own_object(rdram)) * 4));
+            ctx->r8 = MEM_W(0, ADD32(cpu_move_tables, MEM_HU(GameObject::character, own_object(rdram)) * 4));
             ctx->r4 = MEM_W(kMove * 4, ctx->r8);
             ctx->r5 = 0;
             func_8003E620(rdram, ctx);
@@ -120,16 +118,16 @@ ZRV_FUNC void func_80075810(uint8_t* rdram, zrv_context* ctx) {
 
     for (ctx->r17 = 0; S32(ctx->r17) < 4; ctx->r17 = ADD32(ctx->r17, 1)) {
         ctx->r8 = current(rdram);
-        ctx->r18 = MEM_W(kProcAnim, ctx->r8);
+        ctx->r18 = MEM_W(GameProcess::anim_cursor, ctx->r8);
         ctx->r19 = MEM_W(kProcHeldScript, ctx->r8);
         ctx->r4 = 3;
         func_80075774(rdram, ctx);
         ctx->r8 = current(rdram);
-        MEM_W(kProcAnim, ctx->r8) = S32(ctx->r18);
+        MEM_W(GameProcess::anim_cursor, ctx->r8) = S32(ctx->r18);
         MEM_W(kProcHeldScript, ctx->r8) = S32(ctx->r19);
         if (opponent_broke_free(rdram)) goto hold_end;
         ctx->r4 = 8;
-        ctx->r5 = MEM_W(kProcOpponent, current(rdram));
+        ctx->r5 = MEM_W(GameProcess::opponent, current(rdram));
         func_8006D824(rdram, ctx);
     }
     func_8000E3CC(rdram, ctx);

@@ -12,10 +12,6 @@ using namespace recompiled::game::data;
 
 namespace {
 
-constexpr int32_t kObjFall = 0x08;
-constexpr int32_t kObjHorizontalSpeed = 0x0C;
-constexpr int32_t kObjVerticalSpeed = 0x10;
-constexpr int32_t kObjY = 0x18;
 constexpr int32_t kSlam = int32_t(0x80041448);
 constexpr int32_t kPastGround = 13;
 
@@ -44,21 +40,21 @@ ZRV_FUNC void func_800422A4(uint8_t* rdram, zrv_context* ctx) {
     ctx->r5 = own_object(rdram);
     ctx->r6 = 0x19999;
     func_8006EBB0(rdram, ctx);
-    MEM_W(kObjVerticalSpeed, own_object(rdram)) = int32_t(0xFFEB999A);
-    MEM_W(kObjFall, own_object(rdram)) = 0x16199;
+    MEM_W(GameObject::vel_y, own_object(rdram)) = int32_t(0xFFEB999A);
+    MEM_W(GameObject::accel_y, own_object(rdram)) = 0x16199;
     follow(rdram, ctx);
     do {
         sleep(rdram, ctx, 1);
         if (!opponent_broke_free(rdram)) {
             follow(rdram, ctx);
             const gpr p = current(rdram);
-            MEM_H(kProcFrameCountdown, p) = ADD32(MEM_HU(kProcFrameCountdown, p), -1);
-            if (MEM_HU(kProcFrameCountdown, p) == 0) {
-                MEM_H(kProcFrameCountdown, p) = MEM_H(kProcAnimPeriod, p);
-                if (MEM_W(0, MEM_W(kProcAnim, p)) != 0) func_8000E3CC(rdram, ctx);
+            MEM_H(GameProcess::frame_countdown, p) = ADD32(MEM_HU(GameProcess::frame_countdown, p), -1);
+            if (MEM_HU(GameProcess::frame_countdown, p) == 0) {
+                MEM_H(GameProcess::frame_countdown, p) = MEM_H(GameProcess::anim_period, p);
+                if (MEM_W(0, MEM_W(GameProcess::anim_cursor, p)) != 0) func_8000E3CC(rdram, ctx);
             }
         }
-    } while (MEM_H(kObjY, own_object(rdram)) < ADD32(MEM_H(kProcFloor, current(rdram)), kPastGround));
+    } while (MEM_H(GameObject::pos_y, own_object(rdram)) < ADD32(MEM_H(GameProcess::floor, current(rdram)), kPastGround));
     MEM_H(0, hold_countdown) = 64;
     ctx->r4 = 8;
     ctx->r5 = 8;
@@ -75,7 +71,7 @@ ZRV_FUNC void func_800422A4(uint8_t* rdram, zrv_context* ctx) {
     sleep(rdram, ctx, 14);
     ctx->r4 = own_object(rdram);
     func_8006D1CC(rdram, ctx);
-    MEM_H(kObjY, own_object(rdram)) = MEM_H(kProcFloor, current(rdram));
+    MEM_H(GameObject::pos_y, own_object(rdram)) = MEM_H(GameProcess::floor, current(rdram));
     func_8003DC90(rdram, ctx);
     end_action(rdram, ctx);
 }
@@ -84,10 +80,10 @@ ZRV_FUNC void func_800422A4(uint8_t* rdram, zrv_context* ctx) {
 // player's push word the horizontal one.
 ZRV_FUNC void func_80042444(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
-    const gpr held = MEM_W(kProcBudget, current(rdram));
-    MEM_W(kObjHorizontalSpeed, held) = MEM_W(kObjHorizontalSpeed, ctx->r4);
-    MEM_W(kObjVerticalSpeed, held) = MEM_W(kObjVerticalSpeed, ctx->r4);
-    ctx->r5 = MEM_W(kObjHorizontalSpeed, ctx->r4);
+    const gpr held = MEM_W(GameProcess::budget, current(rdram));
+    MEM_W(GameObject::vel_x, held) = MEM_W(GameObject::vel_x, ctx->r4);
+    MEM_W(GameObject::vel_y, held) = MEM_W(GameObject::vel_y, ctx->r4);
+    ctx->r5 = MEM_W(GameObject::vel_x, ctx->r4);
     ctx->r4 = held;
     func_8003DB80(rdram, ctx);
     StackFrame<0x18, 0>::leave(rdram, ctx);

@@ -16,8 +16,6 @@ namespace {
 constexpr int32_t kStartStamp = 0x3CC;
 constexpr int32_t kStopped = 0x3D0;
 constexpr int32_t kStrikesLeft = 0x3D4;
-constexpr int32_t kObjPlayer = 0x30;
-constexpr int32_t kObjFlags = 0x24;
 constexpr int32_t kFresh = 13;
 
 void strike_frame(uint8_t* rdram, zrv_context* ctx, int32_t phase) {
@@ -39,7 +37,7 @@ bool strikes(uint8_t* rdram, zrv_context* ctx) {
     ctx->r4 = own;
     func_80042698(rdram, ctx);
     const gpr opponent = opponent_object(rdram);
-    MEM_W(kObjFlags, opponent) = S32(U32(MEM_W(kObjFlags, opponent)) | 0x80);
+    MEM_W(GameObject::flags, opponent) = S32(U32(MEM_W(GameObject::flags, opponent)) | 0x80);
     ctx->r4 = 3;
     func_80042668(rdram, ctx);
     if (opponent_broke_free(rdram)) return false;
@@ -55,7 +53,7 @@ bool strikes(uint8_t* rdram, zrv_context* ctx) {
         func_8000E3CC(rdram, ctx);
         press_check(rdram, ctx, 3);
         if (opponent_broke_free(rdram)) return false;
-        if (MEM_W(0, MEM_W(kProcAnim, current(rdram))) != 0) continue;
+        if (MEM_W(0, MEM_W(GameProcess::anim_cursor, current(rdram))) != 0) continue;
         own_sound(rdram, ctx, 5);
         ctx->r4 = 2;
         func_80005140(rdram, ctx);
@@ -85,7 +83,7 @@ bool strikes(uint8_t* rdram, zrv_context* ctx) {
         ctx->r5 = -12;
         ctx->r6 = 0;
         func_8000DD3C(rdram, ctx);
-        flip(rdram, ctx, MEM_W(kProcBudget, current(rdram)));
+        flip(rdram, ctx, MEM_W(GameProcess::budget, current(rdram)));
         strike_frame(rdram, ctx, 2);
         if (opponent_broke_free(rdram)) return false;
     }
@@ -116,13 +114,13 @@ ZRV_FUNC void func_800412E8(uint8_t* rdram, zrv_context* ctx) {
     ctx->r4 = 0;
     ctx->r5 = 40;
     func_8006D8D0(rdram, ctx);
-    MEM_W(kProcParamTable, current(rdram)) = S32(ctx->r2);
-    MEM_W(kProcBudget, current(rdram)) = MEM_W(kProcOpponent, current(rdram));
+    MEM_W(GameProcess::param_table, current(rdram)) = S32(ctx->r2);
+    MEM_W(GameProcess::budget, current(rdram)) = MEM_W(GameProcess::opponent, current(rdram));
     ctx->r4 = 35;
     func_8000D12C(rdram, ctx);
     const gpr p = current(rdram);
-    MEM_W(kProcAnim, p) = ADD32(MEM_W(kProcAnim, p), ctx->r16 * 4);
-    MEM_W(kProcParamTable, p) = ADD32(MEM_W(kProcParamTable, p), ctx->r16 * 12);
+    MEM_W(GameProcess::anim_cursor, p) = ADD32(MEM_W(GameProcess::anim_cursor, p), ctx->r16 * 4);
+    MEM_W(GameProcess::param_table, p) = ADD32(MEM_W(GameProcess::param_table, p), ctx->r16 * 12);
     func_8000E3CC(rdram, ctx);
     press_check(rdram, ctx, 3);
     StackFrame<0x18, 1>::leave(rdram, ctx);
@@ -148,6 +146,6 @@ ZRV_FUNC void func_8004137C(uint8_t* rdram, zrv_context* ctx) {
 
 // a0 = fighter object: v0 = its player's second stamp.
 ZRV_FUNC void func_800413F8(uint8_t* rdram, zrv_context* ctx) {
-    const int32_t player = MEM_HU(kObjPlayer, ctx->r4) == 1 ? 0 : 1;
+    const int32_t player = MEM_HU(GameObject::id, ctx->r4) == 1 ? 0 : 1;
     ctx->r2 = MEM_HU(0, ADD32(second_stamps, player * 2));
 }

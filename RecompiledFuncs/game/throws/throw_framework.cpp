@@ -19,8 +19,6 @@ constexpr int32_t kBonusGate = int32_t(0x80169A18);     // u16 per player
 constexpr int32_t kHoldCode = 0x504;
 constexpr int32_t kSeizeBonus = 1164;
 constexpr int32_t kGrabScript = 35;
-constexpr int32_t kObjY = 0x18;
-constexpr int32_t kObjFlags = 0x24;
 
 // +0x444 = the address of script `number` of the opponent's character,
 // +0x440 = the opponent's object.
@@ -28,8 +26,8 @@ void note_opponent_script(uint8_t* rdram, zrv_context* ctx, gpr number) {
     ctx->r4 = 0;
     ctx->r5 = number;
     func_8006D8D0(rdram, ctx);
-    MEM_W(kProcParamTable, current(rdram)) = S32(ctx->r2);
-    MEM_W(kProcBudget, current(rdram)) = MEM_W(kProcOpponent, current(rdram));
+    MEM_W(GameProcess::param_table, current(rdram)) = S32(ctx->r2);
+    MEM_W(GameProcess::budget, current(rdram)) = MEM_W(GameProcess::opponent, current(rdram));
 }
 
 }  // namespace
@@ -41,7 +39,7 @@ ZRV_FUNC void func_80042580(uint8_t* rdram, zrv_context* ctx) {
     ctx->r5 = S32(ctx->r4);
     ctx->r4 = 0;
     func_8006D730(rdram, ctx);
-    MEM_W(kProcAnim, opponent_process(rdram)) = MEM_W(kProcParamTable, current(rdram));
+    MEM_W(GameProcess::anim_cursor, opponent_process(rdram)) = MEM_W(GameProcess::param_table, current(rdram));
     StackFrame<0x18, 0>::leave(rdram, ctx);
 }
 
@@ -50,11 +48,11 @@ ZRV_FUNC void func_80042580(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_800425B4(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 1>::enter(rdram, ctx);
     ctx->r16 = U32(ctx->r4) & 0xFFFF;
-    MEM_H(kProcActionCode, current(rdram)) = S32(ctx->r16);
+    MEM_H(GameProcess::action_code, current(rdram)) = S32(ctx->r16);
     ctx->r4 = 1;
     ctx->r5 = S64(hold_loop_entry);
     func_8006D730(rdram, ctx);
-    MEM_W(kProcParamTable, opponent_process(rdram)) = S32(ctx->r16);
+    MEM_W(GameProcess::param_table, opponent_process(rdram)) = S32(ctx->r16);
     StackFrame<0x18, 1>::leave(rdram, ctx);
 }
 
@@ -66,8 +64,8 @@ ZRV_FUNC void func_80042600(uint8_t* rdram, zrv_context* ctx) {
     func_800704EC(rdram, ctx);
     do {
         sleep(rdram, ctx, 1);
-    } while (MEM_HU(kProcActionCode, opponent_process(rdram)) == U32(MEM_W(kProcParamTable, current(rdram))));
-    MEM_H(kObjY, own_object(rdram)) = MEM_H(kProcFloor, current(rdram));
+    } while (MEM_HU(GameProcess::action_code, opponent_process(rdram)) == U32(MEM_W(GameProcess::param_table, current(rdram))));
+    MEM_H(GameObject::pos_y, own_object(rdram)) = MEM_H(GameProcess::floor, current(rdram));
     end_action(rdram, ctx);
 }
 
@@ -96,15 +94,15 @@ ZRV_FUNC void func_80042698(uint8_t* rdram, zrv_context* ctx) {
         func_8006C580(rdram, ctx);
     }
     func_8006D288(rdram, ctx);
-    note_opponent_script(rdram, ctx, MEM_HU(0, ADD32(kThrowScripts, MEM_HU(kObjCharacterNumber, ctx->r16) * 2)));
+    note_opponent_script(rdram, ctx, MEM_HU(0, ADD32(kThrowScripts, MEM_HU(GameObject::character, ctx->r16) * 2)));
     select_animation(rdram, ctx, 0, kGrabScript);
     ctx->r17 = current(rdram);
-    const gpr opponent = MEM_W(kProcOpponent, ctx->r17);
-    MEM_W(0, process_current) = MEM_W(kProcOpponentProcess, ctx->r17);
+    const gpr opponent = MEM_W(GameProcess::opponent, ctx->r17);
+    MEM_W(0, process_current) = MEM_W(GameProcess::opponent_process, ctx->r17);
     ctx->r4 = opponent;
     func_8006D1CC(rdram, ctx);
     func_8006C3B0(rdram, ctx);
-    MEM_W(kObjFlags, MEM_W(kProcOpponent, ctx->r17)) = S32(U32(MEM_W(kObjFlags, MEM_W(kProcOpponent, ctx->r17))) & ~0x20u);
+    MEM_W(GameObject::flags, MEM_W(GameProcess::opponent, ctx->r17)) = S32(U32(MEM_W(GameObject::flags, MEM_W(GameProcess::opponent, ctx->r17))) & ~0x20u);
     MEM_W(0, process_current) = S32(ctx->r17);
     ctx->r4 = kHoldCode;
     func_800425B4(rdram, ctx);

@@ -14,8 +14,6 @@ using namespace recompiled::game::data;
 
 namespace {
 
-constexpr int32_t kObjFall = 0x08;
-
 // Room for the flight runner's two stack words.
 using Frame = StackFrame<0x20, 0>;
 
@@ -56,7 +54,7 @@ void fall(uint8_t* rdram, zrv_context* ctx, int32_t h, int32_t v, uint32_t ticks
     func_8006EC50(rdram, ctx);
 }
 void hop(uint8_t* rdram, zrv_context* ctx) {
-    MEM_W(kProcTickHook, current(rdram)) = 0;
+    MEM_W(GameProcess::tick_hook, current(rdram)) = 0;
     fall(rdram, ctx, 0, 0x14666, 0xFFF);
 }
 bool aborted(uint8_t* rdram) { return opponent_broke_free(rdram); }
@@ -348,10 +346,10 @@ ZRV_FUNC void func_80040234(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_800401C8(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x20, 1>::enter(rdram, ctx);
     const gpr own = own_object(rdram);
-    ctx->r16 = MEM_HU(kObjCharacterNumber, own);
-    MEM_H(kObjCharacterNumber, own) = 18;
+    ctx->r16 = MEM_HU(GameObject::character, own);
+    MEM_H(GameObject::character, own) = 18;
     seize(rdram, ctx);
-    MEM_H(kObjCharacterNumber, own_object(rdram)) = S32(ctx->r16);
+    MEM_H(GameObject::character, own_object(rdram)) = S32(ctx->r16);
     func_80040274(rdram, ctx);
     end_action(rdram, ctx);
 }
@@ -362,8 +360,8 @@ ZRV_FUNC void func_800403CC(uint8_t* rdram, zrv_context* ctx) {
         if (aborted(rdram)) return;
         seize_with(rdram, ctx, 6, 69);
         ctx->r16 = current(rdram);
-        MEM_W(0, process_current) = MEM_W(kProcOpponentProcess, ctx->r16);
-        ctx->r4 = MEM_W(kProcOpponent, ctx->r16);
+        MEM_W(0, process_current) = MEM_W(GameProcess::opponent_process, ctx->r16);
+        ctx->r4 = MEM_W(GameProcess::opponent, ctx->r16);
         func_8006D1CC(rdram, ctx);
         MEM_W(0, process_current) = S32(ctx->r16);
         grab(rdram, ctx, 4);
@@ -423,8 +421,8 @@ ZRV_FUNC void func_800400D0(uint8_t* rdram, zrv_context* ctx) {
         func_80042898(rdram, ctx);
         func_8006D980(rdram, ctx);
         func_8000D1A4(rdram, ctx);
-        MEM_W(kObjFall, own_object(rdram)) = 0x3666;
-        MEM_W(kObjFall, MEM_W(kProcBudget, current(rdram))) = 0x3666;
+        MEM_W(GameObject::accel_y, own_object(rdram)) = 0x3666;
+        MEM_W(GameObject::accel_y, MEM_W(GameProcess::budget, current(rdram))) = 0x3666;
         both(rdram, ctx, 3);
         if (aborted(rdram)) return;
         release(rdram, ctx, kFlyFarther);

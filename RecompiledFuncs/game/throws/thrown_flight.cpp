@@ -2,19 +2,18 @@
 // release: one or two arcs, the throw's damage and bonus, the impact and
 // the knockdown; and the thrower's own hop back to the ground.
 #include "game/common/game_addresses.h"
+#include "game/common/game_data.h"
 #include "game/common/stack_frame.h"
 #include "game/moves/move_steps.h"
 #include "recompiled/funcs.h"
 
 using namespace recompiled::game;
 using namespace recompiled::game::steps;
+using namespace recompiled::game::data;
 
 namespace {
 
 constexpr int32_t kThrowDamage = int32_t(0x800A7F50);  // u16 per thrower's character
-constexpr int32_t kObjY = 0x18;
-constexpr int32_t kObjFlags = 0x24;
-constexpr int32_t kObjDisplayFlags = 0x50;
 constexpr uint32_t kSlammed = 0x0800;
 constexpr uint32_t kFrozen = 0xFFF;
 constexpr int32_t kFall = 0x6CCC;
@@ -30,7 +29,7 @@ using Frame = StackFrame<0x20, 0>;
 // v, fall g, f ticks per frame, the current script kept. Needs the
 // caller's frame.
 void fly(uint8_t* rdram, zrv_context* ctx, int32_t h, int32_t v, int32_t g, uint32_t f) {
-    MEM_W(kProcTickHook, current(rdram)) = 0;
+    MEM_W(GameProcess::tick_hook, current(rdram)) = 0;
     ctx->r4 = own_object(rdram);
     ctx->r5 = h;
     ctx->r6 = v;
@@ -46,7 +45,7 @@ void damage(uint8_t* rdram, zrv_context* ctx, gpr amount) {
 }
 // The thrower character's entry of the throw damage table.
 gpr table_damage(uint8_t* rdram) {
-    return MEM_HU(0, ADD32(kThrowDamage, MEM_HU(kObjCharacterNumber, opponent_object(rdram)) * 2));
+    return MEM_HU(0, ADD32(kThrowDamage, MEM_HU(GameObject::character, opponent_object(rdram)) * 2));
 }
 void sound_group(uint8_t* rdram, zrv_context* ctx, int32_t group) {
     ctx->r4 = group;
@@ -65,11 +64,11 @@ void show_script(uint8_t* rdram, zrv_context* ctx, int32_t number) {
     func_8000D408(rdram, ctx);
 }
 void on_ground(uint8_t* rdram) {
-    MEM_H(kObjY, own_object(rdram)) = MEM_H(kProcFloor, current(rdram));
+    MEM_H(GameObject::pos_y, own_object(rdram)) = MEM_H(GameProcess::floor, current(rdram));
 }
 void set_object_flags(uint8_t* rdram, uint32_t bits) {
     const gpr own = own_object(rdram);
-    MEM_W(kObjFlags, own) = S32(U32(MEM_W(kObjFlags, own)) | bits);
+    MEM_W(GameObject::flags, own) = S32(U32(MEM_W(GameObject::flags, own)) | bits);
 }
 void play_script30_once(uint8_t* rdram, zrv_context* ctx) {
     ctx->r4 = 3;
@@ -156,8 +155,8 @@ ZRV_FUNC void func_80041448(uint8_t* rdram, zrv_context* ctx) {
     func_8000531C(rdram, ctx);
     shake(rdram, ctx, 8, 8);
     set_object_flags(rdram, kSlammed);
-    MEM_H(kProcActionCode, current(rdram)) = 0x62E;
-    MEM_H(kProcComboDamage, current(rdram)) = 26;
+    MEM_H(GameProcess::action_code, current(rdram)) = 0x62E;
+    MEM_H(GameProcess::combo_damage, current(rdram)) = 26;
     damage(rdram, ctx, 26);
     func_8006C684(rdram, ctx);
     fly(rdram, ctx, int32_t(0xFFFD999A), kHighUp, kFall, 4);
@@ -169,7 +168,7 @@ ZRV_FUNC void func_80041528(uint8_t* rdram, zrv_context* ctx) {
     Frame::enter(rdram, ctx);
     func_80041948(rdram, ctx);
     func_8006C684(rdram, ctx);
-    MEM_H(kProcComboDamage, current(rdram)) = ADD32(MEM_HU(kProcComboDamage, current(rdram)), 35);
+    MEM_H(GameProcess::combo_damage, current(rdram)) = ADD32(MEM_HU(GameProcess::combo_damage, current(rdram)), 35);
     damage(rdram, ctx, 35);
     set_object_flags(rdram, kSlammed);
     sleep(rdram, ctx, 3);
@@ -195,7 +194,7 @@ ZRV_FUNC void func_80041600(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_800416E4(uint8_t* rdram, zrv_context* ctx) {
     Frame::enter(rdram, ctx);
     const gpr own = own_object(rdram);
-    MEM_H(kObjDisplayFlags, own) = S32(MEM_HU(kObjDisplayFlags, own) & ~0x20u);
+    MEM_H(GameObject::draw_flags, own) = S32(MEM_HU(GameObject::draw_flags, own) & ~0x20u);
     damage(rdram, ctx, 20);
     show_script(rdram, ctx, 63);
     shake(rdram, ctx, 8, 8);
