@@ -35,6 +35,20 @@ public:
     std::vector<Rml::String> lines;
 };
 
+// Answers the theme's name PrimaryL (the scroll bars' colour in the UI's
+// base sheet) on top of the engine's colour parser.
+class ThemeColours : public Rml::PropertyParserColour {
+public:
+    bool ParseValue(Rml::Property& property, const Rml::String& value,
+                    const Rml::ParameterMap& parameters) const override {
+        if (value == "PrimaryL" || value == "primaryl") {
+            property = Rml::Property(Rml::Colourb{167, 191, 241, 255}, Rml::Unit::COLOUR);
+            return true;
+        }
+        return PropertyParserColour::ParseValue(property, value, parameters);
+    }
+};
+
 class EngineTest : public ::testing::Test {
 protected:
     void SetUp() override {

@@ -4,20 +4,9 @@
 using namespace Rml;
 using zrvtest::EngineTest;
 using zrvtest::LogCapture;
+using zrvtest::ThemeColours;
 
 namespace {
-
-// Answers theme-like names on top of the engine's colour parser.
-class ThemeColours : public PropertyParserColour {
-public:
-    bool ParseValue(Property& property, const String& value, const ParameterMap& parameters) const override {
-        if (value == "PrimaryL" || value == "primaryl") {
-            property = Property(Colourb{167, 191, 241, 255}, Unit::COLOUR);
-            return true;
-        }
-        return PropertyParserColour::ParseValue(property, value, parameters);
-    }
-};
 
 float opacity(const Element* e) { return e->GetProperty(PropertyId::Opacity)->Get<float>(); }
 

@@ -26,7 +26,12 @@ Element* hit(Element& e, Vector2f p) {
     }
     Vector2f size = e.layout.box.GetSize(BoxArea::Border);
     bool inside = local.x >= 0 && local.y >= 0 && local.x < size.x && local.y < size.y;
-    if (inside || !LayoutEngine::IsScrollContainer(e)) {
+    // A scroll container clips what it holds to its padding box.
+    bool clips = LayoutEngine::IsScrollContainer(e);
+    Vector2f corner = e.layout.box.GetPosition(BoxArea::Padding), padding = e.layout.box.GetSize(BoxArea::Padding);
+    bool in_padding = local.x >= corner.x && local.y >= corner.y && local.x < corner.x + padding.x &&
+                      local.y < corner.y + padding.y;
+    if (!clips || in_padding) {
         // Paint order, topmost first: the engine's own children, then
         // positioned boxes, then the rest, later siblings above earlier ones.
         for (int i = e.GetNumChildren(true) - 1; i >= e.GetNumChildren(); --i)

@@ -99,14 +99,17 @@ public:
             Vector2f padding = box.GetPosition(BoxArea::Padding);
             clip_to({corner.x + padding.x, corner.y + padding.y}, box.GetSize(BoxArea::Padding), transform);
         }
-        // Boxes in flow first, then positioned ones: later ones paint above.
-        int count = e.GetNumChildren(true);
+        // Boxes in flow first, then positioned ones: later ones paint
+        // above; the engine's own children (scroll bars) above them all.
+        int count = e.GetNumChildren();
         for (int pass = 0; pass < 2; ++pass)
             for (int i = 0; i < count; ++i) {
                 Element& child = *e.GetChild(i);
                 int position = child.GetPropertyKeyword(PropertyId::Position);
                 if ((position > 0) == (pass == 1)) paint(child, own_opacity, transform, corner, e.layout.scroll);
             }
+        for (int i = count; i < e.GetNumChildren(true); ++i)
+            paint(*e.GetChild(i), own_opacity, transform, corner, e.layout.scroll);
         if (clips) apply_scissor(saved);
         apply_transform(parent_transform);
     }

@@ -118,30 +118,44 @@ void Element::SetScrollTop(float value) {
 void Element::ScrollIntoView(const ScrollIntoViewOptions& options) {
     ensure_layout(*this);
     auto target_for = [](ScrollAlignment align, float start, float size, float scroll, float client) {
+        float end = start + size;
         switch (align) {
         case ScrollAlignment::Start: return start;
-        case ScrollAlignment::End: return start + size - client;
+        case ScrollAlignment::End: return end - client;
         case ScrollAlignment::Center: return start + size / 2 - client / 2;
         case ScrollAlignment::Nearest:
-            if (start < scroll || size > client) return start;
-            if (start + size > scroll + client) return start + size - client;
+            // The edge nearest to the view's; a box already in view, or
+            // covering all of it, stays.
+            if (start < scroll && end > scroll + client) return scroll;
+            if (start < scroll) return size <= client ? start : end - client;
+            if (end > scroll + client) return size <= client ? end - client : start;
             return scroll;
         }
         return scroll;
     };
     Vector2f size = layout.box.GetSize(BoxArea::Border);
+    // How far the box moves in outer containers once the inner ones have
+    // reached their targets (smooth scrolls get there later).
+    Vector2f pending{0, 0};
     for (Element* container = parent; container; container = container->parent) {
         if (!LayoutEngine::IsScrollContainer(*container)) continue;
         Vector2f own = GetAbsoluteOffset(BoxArea::Border);
+        own = {own.x - pending.x, own.y - pending.y};
         Vector2f area = container->GetAbsoluteOffset(BoxArea::Padding);
         Vector2f scroll = container->layout.scroll;
         Vector2f start{own.x - area.x + scroll.x, own.y - area.y + scroll.y};
         Vector2f client = container->layout.client_size;
-        Vector2f target{target_for(options.horizontal, start.x, size.x, scroll.x, client.x),
-                        target_for(options.vertical, start.y, size.y, scroll.y, client.y)};
+        Vector2f range{std::max(0.0f, container->layout.scroll_size.x - client.x),
+                       std::max(0.0f, container->layout.scroll_size.y - client.y)};
+        Vector2f target{std::clamp(target_for(options.horizontal, start.x, size.x, scroll.x, client.x), 0.0f, range.x),
+                        std::clamp(target_for(options.vertical, start.y, size.y, scroll.y, client.y), 0.0f, range.y)};
         Context* context = GetContext();
-        if (options.behavior == ScrollBehavior::Smooth && context) context->ScrollSmoothly(container, target);
-        else set_scroll(*container, target);
+        if (options.behavior == ScrollBehavior::Smooth && context) {
+            context->ScrollSmoothly(container, target);
+            pending = {pending.x + target.x - scroll.x, pending.y + target.y - scroll.y};
+        } else {
+            set_scroll(*container, target);
+        }
     }
 }
 

@@ -407,14 +407,35 @@ void LayoutEngine::hide_subtree(Element& e) {
     for (int i = 0; i < e.GetNumChildren(true); ++i) hide_subtree(*e.GetChild(i));
 }
 
+namespace {
+
+void collect_scrolled(Element& e, std::vector<std::pair<Element*, Vector2f>>& out) {
+    if (e.layout.scroll.x != 0 || e.layout.scroll.y != 0) out.push_back({&e, e.layout.scroll});
+    for (int i = 0; i < e.GetNumChildren(true); ++i) collect_scrolled(*e.GetChild(i), out);
+}
+
+}  // namespace
+
 void LayoutEngine::Run() {
     Context* context = document.GetContext();
     Vector2i size = context ? context->GetDimensions() : Vector2i{0, 0};
+    // Measuring passes lay scroll containers out at sizes they do not keep,
+    // clamping their scroll there: each one's scroll is clamped again to
+    // its final range once the layout is done.
+    std::vector<std::pair<Element*, Vector2f>> scrolled;
+    collect_scrolled(document, scrolled);
     absolute_frames.push_back({&document, {}});
     layout_box(document, static_cast<float>(size.x), static_cast<float>(size.y), -1, -1, false);
     document.layout.origin = {};
     layout_absolute(0);
     absolute_frames.clear();
+    for (auto [e, scroll] : scrolled) {
+        if (!IsScrollContainer(*e)) continue;
+        Vector2f range{std::max(0.0f, e->layout.scroll_size.x - e->layout.client_size.x),
+                       std::max(0.0f, e->layout.scroll_size.y - e->layout.client_size.y)};
+        e->layout.scroll = {std::clamp(scroll.x, 0.0f, range.x), std::clamp(scroll.y, 0.0f, range.y)};
+        PlaceScrollbars(*e);
+    }
 }
 
 // Lays out e and its subtree for a containing block of cb_width x cb_height
@@ -482,6 +503,9 @@ void LayoutEngine::layout_box(Element& e, float cb_width, float cb_height, float
     if (positioned) absolute_frames.push_back({&e, {}});
 
     float used_height = layout_children(e, content_width, content_height);
+    // What a scroll container holds scrolls: it does not hold up the
+    // automatic minimum of the flex items around it.
+    if (scrollers_collapse > 0 && content_height < 0 && IsScrollContainer(e)) used_height = 0;
     if (content_height < 0 && intrinsic_size(e, intrinsic, ratio)) {
         used_height = std::max(used_height, ratio > 0 && !is_auto(width) ? content_width / ratio : intrinsic.y);
     }
@@ -968,20 +992,23 @@ float LayoutEngine::max_content_width(Element& e, float cb_width, float cb_heigh
 }
 
 // The automatic minimum main size of a flex item (border box): its
-// min-content width in a row, its content height in a column.
+// min-content width in a row, its content height in a column, where scroll
+// containers inside it count at their own minimum (their content scrolls).
 float LayoutEngine::automatic_minimum(Element& item, bool row, float line_width) {
     Edges edges = resolve_edges(item, line_width);
     if (!row) {
+        ++probe_depth;
+        ++scrollers_collapse;
         layout_box(item, line_width, -1, -1, -1, false);
-        const Property* height = item.GetProperty(PropertyId::Height);
-        if (!is_auto(height)) {
+        float used = item.layout.box.GetSize(BoxArea::Border).y;
+        if (!is_auto(item.GetProperty(PropertyId::Height))) {
             // Content height, not the specified one.
-            ++probe_depth;
-            float used = layout_children(item, item.layout.box.content.x, -1);
-            --probe_depth;
-            return used + edges.border[T] + edges.border[B] + edges.padding[T] + edges.padding[B];
+            used = layout_children(item, item.layout.box.content.x, -1) + edges.border[T] + edges.border[B] +
+                   edges.padding[T] + edges.padding[B];
         }
-        return item.layout.box.GetSize(BoxArea::Border).y;
+        --scrollers_collapse;
+        --probe_depth;
+        return used;
     }
     Box saved = item.layout.box;
     for (int i = 0; i < 4; ++i) {

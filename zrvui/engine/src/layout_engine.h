@@ -58,6 +58,7 @@ private:
     std::vector<AbsoluteFrame> absolute_frames;
     const Element* block_flow_child = nullptr;  // the block being laid out by a block flow
     int probe_depth = 0;  // inside a max-content measurement
+    int scrollers_collapse = 0;  // inside a column item's automatic minimum
 };
 
 }  // namespace Rml
