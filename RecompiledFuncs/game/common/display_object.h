@@ -34,5 +34,6 @@ struct GameObject {
     static constexpr int32_t create_param = 0x5C;  // word given at creation
     static constexpr int32_t own_frame = 0x60;  // a frame record inside the object
 };
+using DisplayObject = GameObject;
 
 }  // namespace recompiled::game::data

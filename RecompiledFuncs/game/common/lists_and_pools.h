@@ -7,9 +7,11 @@ namespace recompiled::game::data {
 
 inline constexpr int32_t pass_ticks = int32_t(0x8012C69C);  // u16
 inline constexpr int32_t frame_stamp = int32_t(0x8012C6A4);  // u16
+inline constexpr int32_t game_clock = frame_stamp;
 inline constexpr int32_t process_pool = int32_t(0x8012D328);
 inline constexpr int32_t process_current = int32_t(0x8014C31C);
 inline constexpr int32_t process_active_list = int32_t(0x8014C324);  // also "no process runs"
+inline constexpr int32_t process_list_head = process_active_list;
 inline constexpr int32_t comeback_flag = int32_t(0x8014C328);
 inline constexpr int32_t process_free_list = int32_t(0x8014C32C);
 inline constexpr int32_t ladder_losses = int32_t(0x8014C330);

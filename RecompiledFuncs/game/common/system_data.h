@@ -43,6 +43,7 @@ inline constexpr int32_t gfx_dl_start = int32_t(0x801B3D20);
 inline constexpr int32_t gfx_heap_start = int32_t(0x801D7D28);
 inline constexpr int32_t gfx_heap_end = int32_t(0x80257528);
 inline constexpr int32_t alloc_top = int32_t(0x802575E0);
+inline constexpr int32_t work_heap_cursor = alloc_top;
 inline constexpr int32_t setting648 = int32_t(0x80257648);
 inline constexpr int32_t setting652 = int32_t(0x80257652);
 inline constexpr int32_t idle_thread = int32_t(0x802578C0);
