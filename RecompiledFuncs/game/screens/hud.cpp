@@ -12,9 +12,16 @@ using namespace recompiled::game::data;
 
 namespace {
 
-constexpr int32_t kLayout = int32_t(0x80169B48);  // 22 records of 6 bytes
+constexpr int32_t hud_layout = int32_t(0x80169B48);  // 22 HudRecords
 constexpr int32_t kRecords = 22;
-constexpr int32_t kRecX = 0, kRecY = 2, kRecKind = 4, kRecVisible = 5;
+// One element of the HUD's layout.
+struct HudRecord {
+    static constexpr int32_t x = 0;        // s16
+    static constexpr int32_t y = 2;        // s16
+    static constexpr int32_t kind = 4;     // u8
+    static constexpr int32_t visible = 5;  // u8
+    static constexpr int32_t size = 6;
+};
 constexpr int32_t kCounterDigits = int32_t(0x800A1870);  // image number per digit
 constexpr int32_t kMiddleDigits = int32_t(0x800A187C);
 constexpr int32_t kImages = int32_t(0x800F0764);      // image record per image number
@@ -46,26 +53,26 @@ constexpr int32_t kSprPalette = 0x00, kSprImage = 0x04, kSprX = 0x08, kSprY = 0x
 constexpr int32_t kSprScaleX = 0x10, kSprScaleY = 0x12, kSpr14 = 0x14, kSprFirstRow = 0x16, kSprFlags = 0x18;
 
 constexpr int32_t record(int32_t k) {
-    return kLayout + 6 * k;
+    return hud_layout + HudRecord::size * k;
 }
 
 inline void set_record(uint8_t* rdram, int32_t k, int32_t x, int32_t y, int32_t kind, int32_t visible) {
-    MEM_H(kRecX, record(k)) = x;
-    MEM_H(kRecY, record(k)) = y;
-    MEM_B(kRecKind, record(k)) = kind;
-    MEM_B(kRecVisible, record(k)) = visible;
+    MEM_H(HudRecord::x, record(k)) = x;
+    MEM_H(HudRecord::y, record(k)) = y;
+    MEM_B(HudRecord::kind, record(k)) = kind;
+    MEM_B(HudRecord::visible, record(k)) = visible;
 }
 
 inline void show(uint8_t* rdram, int32_t k, int32_t visible) {
-    MEM_B(kRecVisible, record(k)) = visible;
+    MEM_B(HudRecord::visible, record(k)) = visible;
 }
 
 // A digit record at (x, y): a 1 two pixels right, the digit's image.
 inline void digit_record(uint8_t* rdram, int32_t rec, int32_t x, int32_t y, uint32_t digit, int32_t images) {
-    MEM_H(kRecX, rec) = digit == 1 ? x + 2 : x;
-    MEM_H(kRecY, rec) = y;
-    MEM_B(kRecKind, rec) = MEM_BU(0, ADD32(images, S32(digit)));
-    MEM_B(kRecVisible, rec) = 1;
+    MEM_H(HudRecord::x, rec) = digit == 1 ? x + 2 : x;
+    MEM_H(HudRecord::y, rec) = y;
+    MEM_B(HudRecord::kind, rec) = MEM_BU(0, ADD32(images, S32(digit)));
+    MEM_B(HudRecord::visible, rec) = 1;
 }
 
 inline void call_rect(uint8_t* rdram, zrv_context* ctx, zrv_func_t* f, int32_t x, int32_t y, int32_t w, int32_t h,
@@ -204,7 +211,7 @@ ZRV_FUNC void func_800032F8(uint8_t* rdram, zrv_context* ctx) {
     int32_t rec = S32(ctx->r5), x = S32(ctx->r6);
     const int32_t y = S32(ctx->r7);
     for (int32_t i = 0; i < 3; ++i) {
-        MEM_B(kRecVisible + 6 * i, rec) = 0;
+        MEM_B(HudRecord::visible + HudRecord::size * i, rec) = 0;
     }
     if (value >= 100) {
         digit_record(rdram, rec, x, y, value / 100, kCounterDigits);
@@ -229,8 +236,8 @@ ZRV_FUNC void func_80003238(uint8_t* rdram, zrv_context* ctx) {
         ctx->r7 = 26;
         func_800032F8(rdram, ctx);
         const int32_t label = record(side ? 4 : 5);
-        MEM_H(kRecY, label) = 26;
-        MEM_H(kRecX, label) = side == 0 ? 18 : MEM_HU(0, kSideCounter[1]) > 100 ? 226 : 236;
+        MEM_H(HudRecord::y, label) = 26;
+        MEM_H(HudRecord::x, label) = side == 0 ? 18 : MEM_HU(0, kSideCounter[1]) > 100 ? 226 : 236;
     }
     Frame::leave(rdram, ctx);
 }
@@ -292,10 +299,10 @@ ZRV_FUNC void func_80003BE4(uint8_t* rdram, zrv_context* ctx) {
     MEM_H(kSprFirstRow, hud_sprite) = 0;
     for (ctx->r16 = 0; S32(ctx->r16) < kRecords; ctx->r16 = ADD32(ctx->r16, 1)) {
         const int32_t rec = record(S32(ctx->r16));
-        if (MEM_BU(kRecVisible, rec) == 0) {
+        if (MEM_BU(HudRecord::visible, rec) == 0) {
             continue;
         }
-        const int32_t x = MEM_H(kRecX, rec), y = MEM_H(kRecY, rec), kind = MEM_BU(kRecKind, rec);
+        const int32_t x = MEM_H(HudRecord::x, rec), y = MEM_H(HudRecord::y, rec), kind = MEM_BU(HudRecord::kind, rec);
         MEM_H(kSprX, hud_sprite) = x;
         MEM_H(kSprY, hud_sprite) = y;
         MEM_W(kSprPalette, hud_sprite) = ADD32(palette_buffers, MEM_HU(0, hud_palette_slot) << 9);
@@ -313,7 +320,7 @@ ZRV_FUNC void func_80003BE4(uint8_t* rdram, zrv_context* ctx) {
         MEM_W(kSprImage, hud_sprite) = S32(ctx->r2);
         MEM_H(kSprW, hud_sprite) = MEM_H(6, ctx->r17);
         MEM_H(kSprH, hud_sprite) = MEM_H(4, ctx->r17);
-        MEM_H(kSprFlags, hud_sprite) = MEM_BU(kRecKind, record(S32(ctx->r16))) == 3 ? 16 : 0;
+        MEM_H(kSprFlags, hud_sprite) = MEM_BU(HudRecord::kind, record(S32(ctx->r16))) == 3 ? 16 : 0;
         func_80085FA0(rdram, ctx);
     }
     if (MEM_HU(0, gfx_heap_end) != 0 && MEM_HU(0, kMeterSwitchB) != 0 && MEM_HU(0, mode_flag) == 0) {

@@ -12,13 +12,17 @@ using namespace recompiled::game::data;
 
 namespace {
 
-constexpr int32_t kOverlayRecords = int32_t(0x800A1F60);  // 24 bytes each
-constexpr int32_t kRecRomStart = 0x00;
-constexpr int32_t kRecRomEnd = 0x04;
-constexpr int32_t kRecLoad = 0x08;
-constexpr int32_t kRecZeroStart = 0x10;
-constexpr int32_t kRecZeroEnd = 0x14;
-constexpr int32_t kOverlayOfId = int32_t(0x800A2024);  // u16 per id
+constexpr int32_t kOverlayRecords = int32_t(0x800A1F60);  // OverlayRecords
+// One overlay's place in the cartridge and in memory (guest addresses).
+struct OverlayRecord {
+    static constexpr int32_t rom_start = 0x00;
+    static constexpr int32_t rom_end = 0x04;
+    static constexpr int32_t load = 0x08;
+    static constexpr int32_t zero_start = 0x10;  // zero-filled up to zero_end
+    static constexpr int32_t zero_end = 0x14;
+    static constexpr int32_t size = 24;
+};
+constexpr int32_t overlay_of_id = int32_t(0x800A2024);  // u16 per id
 constexpr int32_t kLastId = 42;
 constexpr int32_t kNoOverlay = 0xFFFF;
 constexpr int32_t kBlockLists = int32_t(0x800A2378);
@@ -66,14 +70,14 @@ ZRV_FUNC void func_80005C48(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_80005BD0(uint8_t* rdram, zrv_context* ctx) {
     using Frame = StackFrame<0x20, 1>;
     Frame::enter(rdram, ctx);
-    ctx->r16 = ADD32(kOverlayRecords, S32((ctx->r4 & 0xFFFF) * 24));
-    ctx->r4 = MEM_W(kRecRomStart, ctx->r16);
-    ctx->r5 = MEM_W(kRecLoad, ctx->r16);
-    ctx->r6 = SUB32(MEM_W(kRecRomEnd, ctx->r16), ctx->r4);
+    ctx->r16 = ADD32(kOverlayRecords, S32((ctx->r4 & 0xFFFF) * OverlayRecord::size));
+    ctx->r4 = MEM_W(OverlayRecord::rom_start, ctx->r16);
+    ctx->r5 = MEM_W(OverlayRecord::load, ctx->r16);
+    ctx->r6 = SUB32(MEM_W(OverlayRecord::rom_end, ctx->r16), ctx->r4);
     ctx->r7 = kDmaMode;
     func_80082EE0(rdram, ctx);
-    ctx->r4 = MEM_W(kRecZeroStart, ctx->r16);
-    ctx->r5 = S32(SUB32(MEM_W(kRecZeroEnd, ctx->r16), ctx->r4)) >> 2;
+    ctx->r4 = MEM_W(OverlayRecord::zero_start, ctx->r16);
+    ctx->r5 = S32(SUB32(MEM_W(OverlayRecord::zero_end, ctx->r16), ctx->r4)) >> 2;
     func_80005BB0(rdram, ctx);
     Frame::leave(rdram, ctx);
 }
@@ -86,7 +90,7 @@ ZRV_FUNC void func_80005DC8(uint8_t* rdram, zrv_context* ctx) {
         ctx->r2 = -1;
         return;
     }
-    ctx->r4 = MEM_HU(0, ADD32(kOverlayOfId, S32(ctx->r4 << 1)));
+    ctx->r4 = MEM_HU(0, ADD32(overlay_of_id, S32(ctx->r4 << 1)));
     if (ctx->r4 != kNoOverlay) {
         func_80005BD0(rdram, ctx);
     }
