@@ -357,42 +357,9 @@ void WorkloadFrameRenderer::renderWorkload(const WorkloadFrame &frame, uint32_t 
         framebuffers.recordOperations(worker, w.changePool, &w.ramSnapshot, library, palettes, pair.startOperations, targets,
                                       snapshotId, w.id);
         if (fitted) {
-            // Brings a target up to its framebuffer: another usage's content
-            // converted, or the rows guest memory holds.
             auto prepare = [&](Framebuffer &fb, RenderTarget &target, uint32_t usage, uint8_t fmt) {
-                bool converted = false;
-                if (fb.isLastWriteDifferent(int32_t(usage))) {
-                    RenderTarget *source =
-                        targets.get(RenderTargetKey(fb.address, fb.width, fb.siz, uint32_t(fb.lastWriteUsage)), true);
-                    if (!source->isEmpty()) {
-                        const FixedRect &area = fb.modifiedArea;
-                        target.copyFromTarget(worker, *source, uint32_t(std::max(0, area.left(false))),
-                                              uint32_t(std::max(0, area.top(false))),
-                                              uint32_t(std::max(0, area.width(false, true))),
-                                              uint32_t(std::max(0, area.height(false, true))), library);
-                        converted = true;
-                    }
-                    fb.resetModifiedArea();
-                }
-                if (!converted && fb.loadedHeight == 0) {
-                    if (usage == 1) {
-                        target.clearColorTarget(worker);
-                    } else {
-                        target.clearDepthTarget(worker);
-                    }
-                }
-                bool fromRAM = false;
-                if (fb.height > fb.loadedHeight) {
-                    const uint32_t rows = fb.height - fb.loadedHeight;
-                    FramebufferChange *change = fb.copyRAMSnapshotToChangePool(worker, w.ramSnapshot, changePool, usage, fmt,
-                                                                               snapshotId, fb.loadedHeight, rows, library);
-                    if (change != nullptr) {
-                        target.copyFromChanges(worker, *change, fb.width, rows, fb.loadedHeight, library);
-                        fromRAM = true;
-                    }
-                    fb.loadedHeight = fb.height;
-                }
-                return fromRAM;
+                return prepareTargetForDrawing(worker, fb, target, usage, fmt, targets, w.ramSnapshot, changePool,
+                                               snapshotId, library);
             };
             if (t.colorFramebuffer != nullptr && t.colorTarget != nullptr) {
                 prepare(*t.colorFramebuffer, *t.colorTarget, 1, pair.colorFormat);

@@ -451,6 +451,7 @@ void State::fullSync() {
     displayListCpuTimer.log();
     screenUpdateCpuTimer.log();
     screenUpdateCpuTimer.reset();
+    syncWorkloadCursor = context.workloadQueue->writeCursor();
 
     finishMaterials(w);
     stampWorkload(w, false);

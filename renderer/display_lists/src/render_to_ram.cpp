@@ -274,41 +274,17 @@ void State::renderPairs(Workload &w, uint32_t first, uint32_t end, bool &firstSu
                                                 fullSyncCount);
             const PairTargets &targets = pairTargets[p];
             if (targets.colorTarget != nullptr) {
-                // Brings a target up to its framebuffer: the content of a
-                // target of the other usage, or the rows RDRAM holds.
-                auto prepare = [&](Framebuffer &fb, RenderTarget &target, uint32_t usage, uint8_t fmt,
-                                   RenderTarget *otherUsage) {
-                    bool copied = false;
-                    if (fb.isLastWriteDifferent(int32_t(usage)) && otherUsage != nullptr) {
-                        target.copyFromTarget(worker, *otherUsage, 0, 0, target.width, target.height, library);
-                        copied = true;
-                    }
-                    if (!copied && fb.loadedHeight == 0) {
-                        if (usage == 1) {
-                            target.clearColorTarget(worker);
-                        } else {
-                            target.clearDepthTarget(worker);
-                        }
-                    }
-                    bool uploaded = false;
-                    if (fb.loadedHeight < fb.height) {
-                        const uint32_t rows = fb.height - fb.loadedHeight;
-                        FramebufferChange *change = fb.copyRAMSnapshotToChangePool(
-                            worker, w.ramSnapshot, framebufferChangePool, usage, fmt, uint32_t(w.id), fb.loadedHeight,
-                            rows, library);
-                        if (change != nullptr) {
-                            target.copyFromChanges(worker, *change, fb.width, rows, fb.loadedHeight, library);
-                            uploaded = true;
-                        }
-                        fb.loadedHeight = fb.height;
-                    }
-                    return uploaded;
+                // A depth image an earlier pair filled as colour (or the
+                // reverse) is copied from that pair's target.
+                auto prepare = [&](Framebuffer &fb, RenderTarget &target, uint32_t usage, uint8_t fmt) {
+                    return prepareTargetForDrawing(worker, fb, target, usage, fmt, renderTargetManager, w.ramSnapshot,
+                                                   framebufferChangePool, uint32_t(w.id), library);
                 };
-                prepare(*targets.color, *targets.colorTarget, 1, pair.colorFormat, nullptr);
+                prepare(*targets.color, *targets.colorTarget, 1, pair.colorFormat);
                 bool depthUploaded = false;
                 const bool depthWasColor = targets.depth != nullptr && targets.depth->isLastWriteDifferent(2);
                 if (targets.depth != nullptr) {
-                    depthUploaded = prepare(*targets.depth, *targets.depthTarget, 2, 5, nullptr);
+                    depthUploaded = prepare(*targets.depth, *targets.depthTarget, 2, 5);
                 }
                 framebufferRenderer->recordFramebuffer(worker, entry++);
                 targets.color->modifiedArea.merge(pair.drawColorArea);

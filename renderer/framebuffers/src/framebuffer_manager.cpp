@@ -138,4 +138,40 @@ void FramebufferManager::uploadRAMChanges(RenderWorker *worker, Framebuffer *con
     }
 }
 
+bool prepareTargetForDrawing(RenderWorker *worker, Framebuffer &fb, RenderTarget &target, uint32_t usage, uint8_t fmt,
+                             RenderTargetManager &targets, const RAMSnapshot &snapshot,
+                             FramebufferChangePool &changePool, uint32_t snapshotId, const ShaderLibrary &library) {
+    bool converted = false;
+    if (fb.isLastWriteDifferent(int32_t(usage))) {
+        RenderTarget *source = targets.get(RenderTargetKey(fb.address, fb.width, fb.siz, uint32_t(fb.lastWriteUsage)), true);
+        if (!source->isEmpty()) {
+            const FixedRect &area = fb.modifiedArea;
+            target.copyFromTarget(worker, *source, uint32_t(std::max(0, area.left(false))),
+                                  uint32_t(std::max(0, area.top(false))), uint32_t(std::max(0, area.width(false, true))),
+                                  uint32_t(std::max(0, area.height(false, true))), library);
+            converted = true;
+        }
+        fb.resetModifiedArea();
+    }
+    if (!converted && fb.loadedHeight == 0) {
+        if (usage == 1) {
+            target.clearColorTarget(worker);
+        } else {
+            target.clearDepthTarget(worker);
+        }
+    }
+    bool fromRAM = false;
+    if (fb.height > fb.loadedHeight) {
+        const uint32_t rows = fb.height - fb.loadedHeight;
+        FramebufferChange *change = fb.copyRAMSnapshotToChangePool(worker, snapshot, changePool, usage, fmt, snapshotId,
+                                                                   fb.loadedHeight, rows, library);
+        if (change != nullptr) {
+            target.copyFromChanges(worker, *change, fb.width, rows, fb.loadedHeight, library);
+            fromRAM = true;
+        }
+        fb.loadedHeight = fb.height;
+    }
+    return fromRAM;
+}
+
 }  // namespace DLR

@@ -88,6 +88,11 @@ struct Scene {
     // The scene's display list through processDisplayLists.
     void drawFrame(DLR::Application &app) {
         writeFillAndTriangles(memory.rdram(), ListAddress, ColorImage, DepthImage, FillWord);
+        runList(app);
+    }
+
+    // The display list at ListAddress as one graphics task.
+    void runList(DLR::Application &app) {
         app.state->rsp->reset();
         app.interpreter->loadMicrocode(F3DEX2Text, F3DEX2Data, true);
         app.processDisplayLists(memory.rdram(), ListAddress, 0, true);

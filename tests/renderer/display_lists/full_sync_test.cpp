@@ -68,6 +68,7 @@ protected:
 TEST_F(FullSyncTest, AnEmptyFrameIsStampedAndHandedOver) {
     state.fullSync();
     EXPECT_EQ(queue.advances, 1u);
+    EXPECT_EQ(state.syncWorkloadCursor, 0u) << "the slot handed over";
     const DLR::Workload &handed = queue.previousWorkload();
     EXPECT_EQ(handed.framebufferPairCount, 0u);
     EXPECT_EQ(handed.workloadId, 1u);
@@ -78,6 +79,7 @@ TEST_F(FullSyncTest, AnEmptyFrameIsStampedAndHandedOver) {
     EXPECT_EQ(workload().id, 0u);
     state.fullSync();
     EXPECT_EQ(queue.advances, 2u);
+    EXPECT_EQ(state.syncWorkloadCursor, 1u);
     EXPECT_EQ(queue.previousWorkload().workloadId, 2u);
     EXPECT_EQ(workload().id, 1u);
 }

@@ -19,6 +19,7 @@ struct OneWorkload : DLR::WorkloadProducer {
     DLR::Workload next;
     uint32_t advances = 0;
     DLR::Workload &writeWorkload() override { return advances % 2 == 0 ? workload : next; }
+    uint32_t writeCursor() const override { return advances % 2; }
     DLR::Workload &previousWorkload() { return advances % 2 == 0 ? next : workload; }
     void advanceWriteCursor() override { advances++; }
 };

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "dlr/framebuffers/framebuffer_manager.h"
+#include "dlr/gpu_core/texture_desc.h"
 #include "gpu_fixture.h"
 #include "read_ranges.h"
 
@@ -140,6 +141,93 @@ TEST_F(FramebufferOperationsGpuTest, TileCopiesCopyTheScaledReadRange) {
     }
     const TileCopy &d = manager.tileCopies.at(2);
     EXPECT_EQ(readTexture(d.texture.get(), rhi::RenderFormat::R8G8B8A8_UNORM, 4, d.width, d.height), copied);
+}
+
+// The texture memory a palette lives in, as the texture cache keeps it: a
+// 4096-byte one-dimensional texture of bytes, here with RGBA16 entry k (at
+// 0x800 + 8k, high byte first) made of k.
+class PaletteInTMEM : public PaletteTextures {
+public:
+    static uint16_t entry(uint32_t k) { return uint16_t(k * 0x0301u ^ 0xA5C3u); }
+
+    PaletteInTMEM(RenderWorker *worker, rhi::RenderBuffer *upload) {
+        rhi::RenderTextureDesc desc = texture2DDesc(4096, 1, rhi::RenderFormat::R8_UINT, rhi::RenderTextureFlag::NONE);
+        desc.dimension = rhi::RenderTextureDimension::TEXTURE_1D;
+        texture = worker->device->createTexture(desc);
+        auto *bytes = static_cast<uint8_t *>(upload->map());
+        std::memset(bytes, 0, 4096);
+        for (uint32_t k = 0; k < 256; k++) {
+            bytes[0x800 + 8 * k] = uint8_t(entry(k) >> 8);
+            bytes[0x800 + 8 * k + 1] = uint8_t(entry(k));
+        }
+        upload->unmap();
+        RenderWorkerExecution execution(worker);
+        const rhi::RenderTextureBarrier toCopy(texture.get(), rhi::RenderTextureLayout::COPY_DEST);
+        worker->commandList->barriers(rhi::RenderBarrierStage::COPY, nullptr, 0, &toCopy, 1);
+        rhi::RenderTextureCopyLocation src;
+        src.buffer = upload;
+        src.type = rhi::RenderTextureCopyType::PLACED_FOOTPRINT;
+        src.placedFootprint.format = rhi::RenderFormat::R8_UINT;
+        src.placedFootprint.width = 4096;
+        src.placedFootprint.height = 1;
+        src.placedFootprint.depth = 1;
+        src.placedFootprint.rowWidth = 4096;
+        rhi::RenderTextureCopyLocation dst;
+        dst.texture = texture.get();
+        dst.type = rhi::RenderTextureCopyType::SUBRESOURCE;
+        dst.subresource.index = 0;
+        dst.subresource.arrayIndex = 0;
+        worker->commandList->copyTextureRegion(dst, src, 0, 0, 0, nullptr);
+        const rhi::RenderTextureBarrier toRead(texture.get(), rhi::RenderTextureLayout::SHADER_READ);
+        worker->commandList->barriers(rhi::RenderBarrierStage::COMPUTE, nullptr, 0, &toRead, 1);
+    }
+
+    const rhi::RenderTexture *usePaletteTexture(uint64_t tlutHash, uint64_t) override {
+        return tlutHash == Hash ? texture.get() : nullptr;
+    }
+
+    static constexpr uint64_t Hash = 0xAB;
+    std::unique_ptr<rhi::RenderTexture> texture;
+};
+
+// A 16-bit colour framebuffer read as 8-bit colour indices into an RGBA16
+// palette (the reinterpretation a tile of another pixel size and format
+// asks for): texel x of a row takes the high byte of pixel x / 2 when x is
+// even and its low byte when odd, and shows that palette entry.
+TEST_F(FramebufferOperationsGpuTest, ReinterpretedCopiesReadTheFramebufferAsPaletteIndices) {
+    const uint32_t address = 0x1000, width = 16, height = 4;
+    const std::vector<uint8_t> image = guestImage(width, height);
+    RAMSnapshot snapshot;
+    snapshot.add(3, address, image.data(), uint32_t(image.size()));
+    Framebuffer &fb = manager.get(address, 2, width, height);
+    fb.lastWriteUsage = 1;
+    fb.ramTrackedBytes = uint32_t(image.size());
+    auto upload = buffer(rhi::RenderHeapType::UPLOAD, 4096);
+    PaletteInTMEM palette(worker.get(), upload.get());
+
+    constexpr uint32_t NoDither = 3, CI = 2, RGBA16Palette = 0x8000;
+    const std::vector<FramebufferOperation> operations = {
+        createTileCopy(1, dlr_test::readRange16(address, 0, 0, width, height, NoDither)),
+        reinterpretTile(1, 2, 0, 2, 1, CI, false, false, 0, 0, 0xFFFFFFFF, 0xFFFFFFFF, PaletteInTMEM::Hash,
+                        RGBA16Palette)};
+    {
+        RenderWorkerExecution execution(worker.get());
+        manager.performOperations(worker.get(), pool, &snapshot, *library, &palette, operations, targets, {1.0f, 1.0f},
+                                  3, 0, nullptr);
+    }
+    const TileCopy &d = manager.tileCopies.at(2);
+    ASSERT_EQ(d.width, 2 * width);
+    ASSERT_EQ(d.height, height);
+    const std::vector<uint8_t> texels = readTexture(d.texture.get(), rhi::RenderFormat::R8G8B8A8_UNORM, 4, d.width, d.height);
+    for (uint32_t y = 0; y < height; y++) {
+        for (uint32_t x = 0; x < d.width; x++) {
+            const uint16_t word = guestWord(image, y * width + x / 2);
+            const uint32_t index = (x & 1) == 0 ? word >> 8 : word & 0xFF;
+            const auto expected = texelOf(PaletteInTMEM::entry(index));
+            ASSERT_EQ(0, std::memcmp(&texels[(y * d.width + x) * 4], expected.data(), 4))
+                << x << "," << y << ": index " << index;
+        }
+    }
 }
 
 // A read range outside the framebuffer's target copies nothing; the

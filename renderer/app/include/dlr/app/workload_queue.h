@@ -134,6 +134,7 @@ struct WorkloadQueue final : WorkloadProducer {
     // thread cannot be started.
     void setup(const External &external);
     Workload &writeWorkload() override { return workloads[ring.writeCursor]; }
+    uint32_t writeCursor() const override { return uint32_t(ring.writeCursor); }
     // Publishes the slot at writeCursor; polls while the ring is full.
     void advanceWriteCursor() override { ring.advanceWriteCursor(); }
     int32_t previousCursor() const { return ring.previousCursor(); }

@@ -478,6 +478,8 @@ struct DrawDataUpload {
 struct WorkloadProducer {
     virtual ~WorkloadProducer() = default;
     virtual Workload &writeWorkload() = 0;
+    // The ring index of the slot writeWorkload gives (a ring of one: 0).
+    virtual uint32_t writeCursor() const { return 0; }
     virtual void advanceWriteCursor() = 0;
     // A paused frame shown again: once the consumer has finished the
     // workload of id lastId and is between two, the slot handed over last,
