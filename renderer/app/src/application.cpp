@@ -412,13 +412,15 @@ void Application::processDisplayLists(uint8_t *rdram, uint32_t startAddress, uin
             state->raiseSPInterrupt();
         }
     } else {
+        const uint64_t fullSyncs = state->fullSyncCount;
         if (isHLE) {
             interpreter->processDisplayLists(startAddress, start);
             state->raiseSPInterrupt();
         } else {
             interpreter->processRDPLists(startAddress, start, stop);
         }
-        if (userConfig.developerMode) {
+        // A full sync built the developer window's frame already.
+        if (userConfig.developerMode && state->fullSyncCount == fullSyncs) {
             state->inspect();
         }
     }

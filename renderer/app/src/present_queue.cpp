@@ -360,11 +360,12 @@ void PresentQueue::present(Present &record, bool &swapChainValid) {
                 if (RenderHookDraw *draw = getRenderHookDraw()) {
                     draw(list, framebuffer);
                 }
-                {
-                    std::lock_guard lock(inspectorMutex);
-                    if (inspector != nullptr) {
-                        inspector->draw(list);
-                    }
+                // The inspector stays until the GPU has drawn it: F1 may
+                // destroy it, with the buffers the list reads, on another
+                // thread.
+                std::unique_lock inspectorLock(inspectorMutex);
+                if (inspector != nullptr) {
+                    inspector->draw(list);
                 }
                 const rhi::RenderTextureBarrier toPresent(texture, rhi::RenderTextureLayout::PRESENT);
                 list->barriers(rhi::RenderBarrierStage::GRAPHICS, nullptr, 0, &toPresent, 1);
@@ -374,6 +375,7 @@ void PresentQueue::present(Present &record, bool &swapChainValid) {
                 rhi::RenderCommandSemaphore *signal = releaseSemaphores[index].get();
                 ext.worker->commandQueue->executeCommandLists(&lists, 1, &wait, 1, &signal, 1, ext.worker->commandFence.get());
                 ext.worker->wait();
+                inspectorLock.unlock();
                 drawn = true;
             }
         }

@@ -452,6 +452,9 @@ void State::fullSync() {
     screenUpdateCpuTimer.log();
     screenUpdateCpuTimer.reset();
     syncWorkloadCursor = context.workloadQueue->writeCursor();
+    if (developerMode) {
+        inspect();
+    }
 
     finishMaterials(w);
     stampWorkload(w, false);

@@ -17,11 +17,20 @@ void State::updateScreen(const VI &vi, bool forced) {
         return;
     }
     PresentProducer &presents = *context.presentQueue;
+    const bool developerMode = context.userConfig != nullptr && context.userConfig->developerMode;
     if (debugger.paused && !forced) {
         // The game's new registers wait; the last frame is shown again with
         // the debugger's current views.
-        rerenderPaused(context.userConfig != nullptr && context.userConfig->developerMode);
+        rerenderPaused(developerMode);
         return;
+    }
+    // The developer window answers while no display list comes.
+    const bool toolsShown = developerMode && context.developerUI != nullptr && context.developerUI->isShown();
+    if (!forced) {
+        if (toolsShown && !developerFrameBuilt) {
+            inspect();
+        }
+        developerFrameBuilt = false;
     }
     PresentRecord &slot = presents.writePresent();
     slot.operations.clear();
@@ -48,7 +57,7 @@ void State::updateScreen(const VI &vi, bool forced) {
                 unchangedScreenCount++;
             }
         }
-        if (instant) {
+        if (instant && !toolsShown) {
             return;
         }
     }
@@ -104,7 +113,7 @@ void State::updateScreen(const VI &vi, bool forced) {
     }
 
     const bool present = forced || changed || imageChanged;
-    if (present || ramChanged) {
+    if (present || ramChanged || toolsShown) {
         slot.vi = vi;
         stampPresent(slot, false);
         presents.advanceWriteCursor();
@@ -143,6 +152,7 @@ void State::rerenderPaused(bool developerMode) {
 void State::inspect() {
     if (context.developerUI != nullptr) {
         context.developerUI->inspect(*this);
+        developerFrameBuilt = true;
     }
 }
 

@@ -105,6 +105,11 @@ void DeveloperWindow::inspect(State &state) {
     handOn(state, changes, sampleCount);
 }
 
+bool DeveloperWindow::isShown() {
+    std::lock_guard presentLock(*host.presentLock);
+    return *host.inspector != nullptr;
+}
+
 DeveloperWindow::Changes DeveloperWindow::buildFrame(State &state, UserConfiguration::GraphicsAPI graphicsAPI) {
     Changes changes;
     DebuggerInspector &debugger = state.debugger;

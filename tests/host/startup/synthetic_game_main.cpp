@@ -4,7 +4,9 @@
 // reads the ROM through DMA, writes a save, runs an audio task, queues a
 // sound buffer and then submits a display list every retrace, reading
 // controller 0 each frame. Built with SYNTHETIC_SCHEDULED_PAD it also
-// drives a virtual pad on its test's schedule.
+// drives a virtual pad on its test's schedule; built with
+// SYNTHETIC_SCRIPTED_DISPLAY_LIST its display list draws a picture the
+// renderer knows how to read, into the image a full video mode shows.
 #include <cstdio>
 
 #include "guestos/audio.h"
@@ -21,6 +23,9 @@
 #include "zrv/pi.h"
 #ifdef SYNTHETIC_SCHEDULED_PAD
 #include "scheduled_pad.h"
+#endif
+#ifdef SYNTHETIC_SCRIPTED_DISPLAY_LIST
+#include "scripted_display_list.h"
 #endif
 
 namespace {
@@ -112,6 +117,15 @@ extern "C" void synthetic_main(uint8_t* rdram, zrv_context*) {
     for (uint32_t i = 0; i < guestos::vi_mode_field::size; i += 4) zrv::mem_w(rdram, kViMode + i) = 0;
     zrv::mem_w(rdram, kViMode + guestos::vi_mode_field::control) = 0x311E;
     zrv::mem_w(rdram, kViMode + guestos::vi_mode_field::width) = 320;
+#ifdef SYNTHETIC_SCRIPTED_DISPLAY_LIST
+    scripted_display_list::write(rdram);
+    zrv::mem_w(rdram, kGfxTask + 0x10) = int32_t(scripted_display_list::kText);
+    zrv::mem_w(rdram, kGfxTask + 0x18) = int32_t(scripted_display_list::kData);
+    zrv::mem_w(rdram, kGfxTask + 0x30) = int32_t(scripted_display_list::kList);
+    for (uint32_t i = 0; i < guestos::vi_mode_field::size; i += 4) {
+        zrv::mem_w(rdram, kViMode + i) = int32_t(scripted_display_list::kVideoMode[i / 4]);
+    }
+#endif
     guestos::set_vi_mode(rdram, kViMode);
     guestos::set_next_framebuffer(0x80400000);
     guestos::set_vi_event(kQueueVi, 3, 1);
@@ -166,6 +180,9 @@ void register_sections() {
 int main(int argc, char** argv) {
 #ifdef SYNTHETIC_SCHEDULED_PAD
     scheduled_pad::start();
+#endif
+#ifdef SYNTHETIC_SCRIPTED_DISPLAY_LIST
+    scripted_display_list::registerMicrocode();
 #endif
     host::GameRegistration g = test_game::registration(synthetic::make_rom(),
                                 {synthetic::kInternalName, "Synthetic Test Game", synthetic::kGameId,

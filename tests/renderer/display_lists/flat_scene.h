@@ -38,19 +38,28 @@ constexpr uint32_t ShadeCombine0 = 0xFC000000u | 15u << 20 | 31u << 15 | 7u << 1
 constexpr uint32_t ShadeCombine1 =
     15u << 28 | 15u << 24 | 7u << 21 | 7u << 18 | 4u << 15 | 7u << 12 | 4u << 9 | 4u << 6 | 7u << 3 | 4u;
 
-// Fills the microcode segments, writes the viewport and the identity matrix
-// and gives an interpreter that knows the microcode.
-inline std::unique_ptr<DLR::Interpreter> setUp(uint8_t *rdram) {
+// The rows that identify the seeded segments as F3DEX2.fifo 2.08.
+struct MicrocodeRows {
+    DLR::GBISegmentHash text, data;
+};
+
+// Fills the microcode segments and writes the viewport and the identity
+// matrix; gives the rows that know the microcode.
+inline MicrocodeRows writeMicrocodeAndMatrices(uint8_t *rdram) {
     const uint64_t text = fillSegment(rdram, F3DEX2Text, 0x1400, 1, 0x1390);
     const uint64_t data = fillSegment(rdram, F3DEX2Data, 0x800, 2, 0x420);
-    auto interpreter = std::make_unique<DLR::Interpreter>(std::vector{row(0x1390, text, {62})},
-                                                          std::vector{row(0x420, data, {62})});
     writeConsoleHalfwords(rdram, ViewportAddress, {640, 480, 511, 0, 640, 480, 511, 0});
     for (int e = 0; e < 16; e++) {
         writeConsoleHalfwords(rdram, MatrixAddress + 2 * e, {int16_t(e % 5 == 0 ? 1 : 0)});
         writeConsoleHalfwords(rdram, MatrixAddress + 32 + 2 * e, {0});
     }
-    return interpreter;
+    return {row(0x1390, text, {62}), row(0x420, data, {62})};
+}
+
+// The same, with an interpreter that knows the microcode.
+inline std::unique_ptr<DLR::Interpreter> setUp(uint8_t *rdram) {
+    MicrocodeRows rows = writeMicrocodeAndMatrices(rdram);
+    return std::make_unique<DLR::Interpreter>(std::vector{rows.text}, std::vector{rows.data});
 }
 
 inline void writeVertex(uint8_t *rdram, uint32_t index, int16_t x, int16_t y, const uint8_t (&rgba)[4]) {

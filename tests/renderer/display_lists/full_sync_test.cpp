@@ -84,6 +84,24 @@ TEST_F(FullSyncTest, AnEmptyFrameIsStampedAndHandedOver) {
     EXPECT_EQ(workload().id, 1u);
 }
 
+// In developer mode each full sync builds a frame of the developer window,
+// so the launcher's dummy workloads, which come without display lists,
+// build one each.
+TEST_F(FullSyncTest, InDeveloperModeEachFullSyncBuildsTheDeveloperWindow) {
+    struct Window : DLR::DeveloperUI {
+        int frames = 0;
+        void inspect(DLR::State &) override { frames++; }
+    } window;
+    state.context.developerUI = &window;
+    state.sendDummyWorkload(ColorImage);
+    EXPECT_EQ(window.frames, 0);
+    user.developerMode = true;
+    state.sendDummyWorkload(ColorImage);
+    state.fullSync();
+    EXPECT_EQ(window.frames, 2);
+    EXPECT_TRUE(state.developerFrameBuilt) << "the next screen update need not build one";
+}
+
 TEST_F(FullSyncTest, PendingChangesWithoutAPairGetOneFromTheColourImage) {
     state.rdp->setColorImage(0, 2, 320, 0x180000);
     state.rdp->setDepthImage(0x280000);

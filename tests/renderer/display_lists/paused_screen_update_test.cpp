@@ -1,7 +1,11 @@
-// A screen update while the debugger is paused: the new video registers
-// wait, the developer window is built first in developer mode, and the last
-// workload and present go round once more with the debugger's views.
+// Screen updates and the developer window. While the debugger is paused
+// the new video registers wait, the developer window is built first in
+// developer mode, and the last workload and present go round once more with
+// the debugger's views. While the window is shown every screen update
+// presents, so that it is drawn over a picture that stands still.
 #include <gtest/gtest.h>
+
+#include <string>
 
 #include "state_fixture.h"
 
@@ -37,6 +41,8 @@ struct LastPresent : DLR::PresentProducer {
 // Counts its frames and notes the workload they showed and whether the
 // waits came first.
 struct CountingWindow : DLR::DeveloperUI {
+    bool open = false;
+    bool isShown() override { return open; }
     int frames = 0;
     const DLR::Workload *shown = nullptr;
     size_t waitsBefore = 0;
@@ -124,6 +130,39 @@ TEST_F(PausedScreenUpdate, TheFullSyncsOwnPresentIsNotHeldBack) {
     state.updateScreen(DLR::VI(), true);
     EXPECT_EQ(workloads.repeats, 0);
     EXPECT_EQ(presents.advances, 1);
+}
+
+// The same VI twice, with no display list between: presented only while the
+// window is shown, and then with a frame of the window built for it unless
+// a display list built one, and in developer mode only.
+TEST_F(PausedScreenUpdate, AShownDeveloperWindowIsPresentedOverAStillPicture) {
+    state.debugger.paused = false;
+    DLR::VI vi;
+    vi.status = 2;
+    vi.origin = 0x1000;
+    vi.hRegion = 0x006C02EC;
+    state.updateScreen(vi, false);
+    const int first = presents.advances;
+    state.updateScreen(vi, false);
+    EXPECT_EQ(presents.advances, first) << "a picture that stands still is not presented again";
+
+    struct Case {
+        bool developerMode, open, frameBuilt;
+        int presents, frames;
+    };
+    for (const Case c : {Case{true, true, false, 1, 1}, Case{true, true, true, 1, 0}, Case{true, false, false, 0, 0},
+                         Case{false, true, false, 0, 0}}) {
+        SCOPED_TRACE(std::string(c.developerMode ? "developer mode" : "no developer mode") +
+                     (c.open ? ", shown" : ", not shown") + (c.frameBuilt ? ", a frame built" : ""));
+        user.developerMode = c.developerMode;
+        window.open = c.open;
+        state.developerFrameBuilt = c.frameBuilt;
+        const int advances = presents.advances, frames = window.frames;
+        state.updateScreen(vi, false);
+        EXPECT_EQ(presents.advances - advances, c.presents);
+        EXPECT_EQ(window.frames - frames, c.frames);
+        EXPECT_FALSE(state.developerFrameBuilt) << "the next screen update builds again";
+    }
 }
 
 }  // namespace

@@ -45,12 +45,16 @@ struct Interpreter;
 
 struct State;
 
-// The developer tools' window, which the layer above builds; the state calls
-// it at the end of each display list in developer mode and on each paused
-// screen update.
+// The developer tools' window, which the layer above builds; in developer
+// mode the state calls it at each full sync (or at the end of a display list
+// without one), on each paused screen update, and on a screen update that no
+// display list came before while the window is shown.
 struct DeveloperUI {
     virtual ~DeveloperUI() = default;
     virtual void inspect(State &state) = 0;
+    // Whether the window is shown: every screen update then presents, so
+    // that it is drawn while the game's picture stands still.
+    virtual bool isShown() { return false; }
 };
 
 // References to the renderer's GPU-side objects, copied in whole by setup;
@@ -177,6 +181,8 @@ struct State {
     // The last workload handed over, once a paused screen update has waited
     // for it; cleared when the next one is handed over.
     Workload *pausedWorkload = nullptr;
+    // A frame of the developer window was built since the last screen update.
+    bool developerFrameBuilt = false;
     // The developer tools' preset libraries, empty until a panel loads or
     // makes presets, and the panels' own state. Every call of a closing
     // frame is matched against the draw-call presets.

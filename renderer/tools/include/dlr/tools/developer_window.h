@@ -51,6 +51,8 @@ struct DeveloperWindow final : DeveloperUI {
 
     // The whole call: nothing while no inspector exists.
     void inspect(State &state) override;
+    // Whether an inspector exists.
+    bool isShown() override;
 
     // The frame's content inside an open UI frame: camera drags, picking and
     // the popup of picked calls, and the window with its four tabs.

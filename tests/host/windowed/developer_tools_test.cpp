@@ -1,0 +1,151 @@
+// The renderer's developer tools in the windowed program: the synthetic test
+// game in developer mode draws a scripted display list (two overlapping
+// quads over a grey fill) under Xvfb on lavapipe; F1 shows the developer
+// window over the picture and F1 again removes it, also where the picture
+// stands still.
+// With ZRV_KEEP_SCREENSHOTS the three pictures are kept.
+#include <X11/keysym.h>
+
+#include <functional>
+
+#include "windowed_fixture.h"
+
+namespace {
+using namespace windowed_test;
+
+bool near(const uint8_t* p, int r, int g, int b) {
+    return std::abs(p[0] - r) <= 8 && std::abs(p[1] - g) <= 8 && std::abs(p[2] - b) <= 8;
+}
+
+// Pixels of the scene's colours: the grey fill, red A and blue B.
+struct Colours {
+    size_t grey = 0, red = 0, blue = 0;
+};
+Colours count(const rhi_test::Screenshot& s) {
+    Colours c;
+    for (uint32_t y = 0; y < s.height; y++) {
+        for (uint32_t x = 0; x < s.width; x++) {
+            const uint8_t* p = s.at(x, y);
+            // The fill's grey, whatever the window's colour curve makes of it.
+            c.grey += near(p, p[1], p[1], p[1]) && p[1] > 40 && p[1] < 200;
+            c.red += near(p, 255, 0, 0);
+            c.blue += near(p, 0, 0, 255);
+        }
+    }
+    return c;
+}
+
+// Pixels that differ between two shots inside [x0, x1) x [y0, y1).
+size_t changed(const rhi_test::Screenshot& a, const rhi_test::Screenshot& b, uint32_t x0, uint32_t y0, uint32_t x1,
+               uint32_t y1) {
+    size_t n = 0;
+    for (uint32_t y = y0; y < std::min({y1, a.height, b.height}); y++) {
+        for (uint32_t x = x0; x < std::min({x1, a.width, b.width}); x++) {
+            n += std::memcmp(a.at(x, y), b.at(x, y), 3) != 0;
+        }
+    }
+    return n;
+}
+
+// The synthetic game built with the scripted display list (the test may
+// put the plain one in its place).
+class DeveloperTools : public WindowedProgram {
+protected:
+    void SetUp() override {
+        WindowedProgram::SetUp();
+        fs::copy_file(SCRIPTED_DL_GAME_PATH, exe_, fs::copy_options::overwrite_existing);
+    }
+    void TearDown() override {
+        if (game_ > 0 && waitpid(game_, nullptr, WNOHANG) == 0) {
+            kill(game_, SIGKILL);
+            waitpid(game_, nullptr, 0);
+        }
+        WindowedProgram::TearDown();
+    }
+
+    // The first screenshot within the time that passes the check; the last
+    // one taken otherwise (or none).
+    bool shot_where(XServer& x, const std::function<bool(const rhi_test::Screenshot&)>& check,
+                    rhi_test::Screenshot& shot, std::chrono::seconds within = 60s) {
+        std::string error;
+        for (auto deadline = std::chrono::steady_clock::now() + within; std::chrono::steady_clock::now() < deadline;
+             std::this_thread::sleep_for(200ms)) {
+            if (x.screenshot(kTitle, shot, error, 5s) && check(shot)) return true;
+        }
+        return false;
+    }
+
+    // The program in developer mode on the display; its window, or 0.
+    Window start_in_developer_mode(XServer& x) {
+        game_ = start({"--rom", "synthetic.z64", "--seconds", "90"}, env({{"DISPLAY", x.name()}, {"ZRV_DEV_MODE", "1"}}));
+        return game_ > 0 ? x.wait_for(kTitle) : 0;
+    }
+
+    // F1 shows the developer window at the top left over the picture, the
+    // rest of which stays; F1 again gives the picture back as it was. The
+    // game runs on until the fixture ends it.
+    void toggle_developer_window(XServer& x, Window w, const rhi_test::Screenshot& picture) {
+        const uint32_t wide = picture.width, high = picture.height;
+        x.key(w, XK_F1);
+        rhi_test::Screenshot tools;
+        const bool shown = shot_where(x, [&](const rhi_test::Screenshot& s) {
+            return changed(picture, s, 0, 0, wide / 3, high / 3) > 20000;
+        }, tools);
+        keep(tools, "developer-window");
+        ASSERT_TRUE(shown) << "the developer window never showed\n" << read_text(dir_ / "stderr.txt");
+        EXPECT_EQ(changed(picture, tools, wide / 2, 0, wide, high), 0u) << "the picture right of it";
+
+        x.key(w, XK_F1);
+        rhi_test::Screenshot closed;
+        const bool gone = shot_where(x, [&](const rhi_test::Screenshot& s) {
+            return changed(picture, s, 0, 0, wide, high) == 0;
+        }, closed);
+        keep(closed, "closed");
+        EXPECT_TRUE(gone) << "the developer window stayed";
+    }
+
+    pid_t game_ = -1;
+};
+
+TEST_F(DeveloperTools, F1ShowsTheDeveloperWindowOverThePictureAndF1HidesIt) {
+    XServer x(dir_);
+    ASSERT_NE(x.display(), nullptr) << "no X server could be started";
+    const Window w = start_in_developer_mode(x);
+    ASSERT_NE(w, 0u) << read_text(dir_ / "stderr.txt");
+
+    // The scene: a grey fill with the red quad and the blue one, A over B.
+    rhi_test::Screenshot picture;
+    const bool drawn = shot_where(x, [](const rhi_test::Screenshot& s) {
+        const Colours c = count(s);
+        return c.grey > 100000 && c.red > 10000 && c.blue > 10000;
+    }, picture);
+    keep(picture, "picture");
+    ASSERT_TRUE(drawn) << read_text(dir_ / "stderr.txt");
+    toggle_developer_window(x, w, picture);
+}
+
+// The case: the plain synthetic game's display list draws nothing
+// the renderer knows, so its picture stands still and no full sync presents
+// early; the developer window is drawn all the same.
+TEST_F(DeveloperTools, TheDeveloperWindowIsDrawnOverAPictureThatStandsStill) {
+    fs::copy_file(SYNTHETIC_GAME_PATH, exe_, fs::copy_options::overwrite_existing);
+    XServer x(dir_);
+    ASSERT_NE(x.display(), nullptr) << "no X server could be started";
+    const Window w = start_in_developer_mode(x);
+    ASSERT_NE(w, 0u) << read_text(dir_ / "stderr.txt");
+    rhi_test::Screenshot first, picture;
+    std::string error;
+    ASSERT_TRUE(x.screenshot(kTitle, first, error)) << error;
+    // Two shots a second apart that agree: the picture stands still.
+    const bool still = shot_where(x, [&](const rhi_test::Screenshot& s) {
+        const bool same = changed(first, s, 0, 0, s.width, s.height) == 0;
+        first = s;
+        std::this_thread::sleep_for(1s);
+        return same;
+    }, picture);
+    keep(picture, "picture");
+    ASSERT_TRUE(still);
+    toggle_developer_window(x, w, picture);
+}
+
+}  // namespace
