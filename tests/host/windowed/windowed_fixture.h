@@ -239,15 +239,29 @@ protected:
         const std::vector<uint8_t> rom = synthetic::make_rom();
         std::ofstream(dir_ / "synthetic.z64", std::ios::binary)
             .write(reinterpret_cast<const char*>(rom.data()), std::streamsize(rom.size()));
+        // The validation layer writes every error, warning and performance
+        // note of the program's Vulkan use into a file of the test's own.
+        std::ofstream(dir_ / "vk_layer_settings.txt")
+            << "khronos_validation.report_flags = error,warn,perf\n"
+            << "khronos_validation.debug_action = VK_DBG_LAYER_ACTION_LOG_MSG\n"
+            << "khronos_validation.log_filename = " << validation_log().string() << "\n";
     }
-    void TearDown() override { fs::remove_all(dir_); }
+    // Any message of the validation layer fails the test.
+    void TearDown() override {
+        const std::string validation = read_text(validation_log());
+        EXPECT_EQ(validation, "") << "the validation layer reported on the program's Vulkan use";
+        fs::remove_all(dir_);
+    }
+    fs::path validation_log() const { return dir_ / "validation.txt"; }
 
     std::map<std::string, std::string> env(const std::map<std::string, std::string>& extra = {}) const {
-        // Windows are drawn on lavapipe.
+        // Windows are drawn on lavapipe, under the validation layer.
         std::map<std::string, std::string> e = {{"XDG_DATA_HOME", (dir_ / "xdg").string()},
                                                 {"SDL_AUDIODRIVER", "dummy"},
                                                 {"VK_ICD_FILENAMES", kLavapipe},
-                                                {"VK_DRIVER_FILES", kLavapipe}};
+                                                {"VK_DRIVER_FILES", kLavapipe},
+                                                {"VK_INSTANCE_LAYERS", "VK_LAYER_KHRONOS_validation"},
+                                                {"VK_LAYER_SETTINGS_PATH", (dir_ / "vk_layer_settings.txt").string()}};
         e.insert(extra.begin(), extra.end());
         return e;
     }
