@@ -24,13 +24,16 @@ void State::updateScreen(const VI &vi, bool forced) {
         rerenderPaused(developerMode);
         return;
     }
-    // The developer window answers while no display list comes.
+    // The developer window answers while no display list comes; once it is
+    // closed, the picture is presented once more without it.
     const bool toolsShown = developerMode && context.developerUI != nullptr && context.developerUI->isShown();
+    const bool presentForTools = toolsShown || developerWindowPresented;
     if (!forced) {
         if (toolsShown && !developerFrameBuilt) {
             inspect();
         }
         developerFrameBuilt = false;
+        developerWindowPresented = toolsShown;
     }
     PresentRecord &slot = presents.writePresent();
     slot.operations.clear();
@@ -57,7 +60,7 @@ void State::updateScreen(const VI &vi, bool forced) {
                 unchangedScreenCount++;
             }
         }
-        if (instant && !toolsShown) {
+        if (instant && !presentForTools) {
             return;
         }
     }
@@ -113,7 +116,7 @@ void State::updateScreen(const VI &vi, bool forced) {
     }
 
     const bool present = forced || changed || imageChanged;
-    if (present || ramChanged || toolsShown) {
+    if (present || ramChanged || presentForTools) {
         slot.vi = vi;
         stampPresent(slot, false);
         presents.advanceWriteCursor();

@@ -132,9 +132,10 @@ TEST_F(PausedScreenUpdate, TheFullSyncsOwnPresentIsNotHeldBack) {
     EXPECT_EQ(presents.advances, 1);
 }
 
-// The same VI twice, with no display list between: presented only while the
-// window is shown, and then with a frame of the window built for it unless
-// a display list built one, and in developer mode only.
+// The same VI again and again, with no display list between: presented only
+// while the window is shown and once after it closed, with a frame of the
+// window built for it unless a display list built one, and in developer mode
+// only.
 TEST_F(PausedScreenUpdate, AShownDeveloperWindowIsPresentedOverAStillPicture) {
     state.debugger.paused = false;
     DLR::VI vi;
@@ -146,12 +147,13 @@ TEST_F(PausedScreenUpdate, AShownDeveloperWindowIsPresentedOverAStillPicture) {
     state.updateScreen(vi, false);
     EXPECT_EQ(presents.advances, first) << "a picture that stands still is not presented again";
 
+    // Closing the window presents the picture once more, without it.
     struct Case {
         bool developerMode, open, frameBuilt;
         int presents, frames;
     };
-    for (const Case c : {Case{true, true, false, 1, 1}, Case{true, true, true, 1, 0}, Case{true, false, false, 0, 0},
-                         Case{false, true, false, 0, 0}}) {
+    for (const Case c : {Case{true, true, false, 1, 1}, Case{true, true, true, 1, 0}, Case{true, false, false, 1, 0},
+                         Case{true, false, false, 0, 0}, Case{false, true, false, 0, 0}}) {
         SCOPED_TRACE(std::string(c.developerMode ? "developer mode" : "no developer mode") +
                      (c.open ? ", shown" : ", not shown") + (c.frameBuilt ? ", a frame built" : ""));
         user.developerMode = c.developerMode;

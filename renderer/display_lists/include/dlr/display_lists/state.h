@@ -181,8 +181,10 @@ struct State {
     // The last workload handed over, once a paused screen update has waited
     // for it; cleared when the next one is handed over.
     Workload *pausedWorkload = nullptr;
-    // A frame of the developer window was built since the last screen update.
+    // A frame of the developer window was built since the last screen update;
+    // the last screen update presented the window.
     bool developerFrameBuilt = false;
+    bool developerWindowPresented = false;
     // The developer tools' preset libraries, empty until a panel loads or
     // makes presets, and the panels' own state. Every call of a closing
     // frame is matched against the draw-call presets.
