@@ -371,7 +371,14 @@ LiveGeneratorOutput LiveGenerator::finish() {
     const size_t size = c.code.codeSize();
     void* rx = nullptr;
     void* rw = nullptr;
-    if (c.errors.failed || size == 0 || jit_allocator().alloc(&rx, &rw, size) != asmjit::kErrorOk) {
+    if (size == 0 && !c.errors.failed) {
+        // No functions: nothing to run, and nothing failed.
+        out.functions.assign(c.func_labels.size(), nullptr);
+        out.good = true;
+        errored_ = false;
+        return out;
+    }
+    if (c.errors.failed || jit_allocator().alloc(&rx, &rw, size) != asmjit::kErrorOk) {
         out.string_literals.clear();
         return out;  // no executable memory: not good
     }

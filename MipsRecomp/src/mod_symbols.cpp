@@ -157,6 +157,10 @@ bool parse_v1(std::span<const uint8_t> data, const std::unordered_map<uint32_t, 
             std::printf("A globally loaded section must have a fixed address\n");
             return false;
         }
+        if (section.fixed_address && section.ram_addr % 4 != 0) {
+            std::printf("Section %zu has a fixed address of 0x%X, which is not a multiple of 4\n", i, section.ram_addr);
+            return false;
+        }
         Records funcs, relocs;
         if (!reader.take(num_funcs, kFuncSize, funcs)) {
             std::printf("Failed to read funcs (count: %d)\n", static_cast<int>(num_funcs));
@@ -198,6 +202,12 @@ bool parse_v1(std::span<const uint8_t> data, const std::unordered_map<uint32_t, 
             if (uint64_t(offset) + 4 > section.size) {
                 std::printf("Reloc %zu in section %zu has an offset of 0x%X, beyond the section's size of 0x%X\n", k, i,
                             offset, section.size);
+                return false;
+            }
+            // A relocated word is a whole guest word (sections land on 16s).
+            if (offset % 4 != 0) {
+                std::printf("Reloc %zu in section %zu has an offset of 0x%X, which is not a multiple of 4\n", k, i,
+                            offset);
                 return false;
             }
             reloc.address = section.ram_addr + offset;

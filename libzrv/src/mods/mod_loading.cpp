@@ -298,6 +298,11 @@ CodeModLoadError ModContext::load_mod_code(uint8_t* rdram, const std::unordered_
     for (size_t i = 0; i < context.sections.size(); ++i) {
         const MipsRecomp::Section& section = context.sections[i];
         if (section.fixed_address) {
+            // Its relocations are applied where it stands, in guest memory.
+            if (section.ram_addr < kGuestBase ||
+                uint64_t(section.ram_addr) + section.size > uint64_t(kGuestBase) + kGuestMemorySize) {
+                return CodeModLoadError::FailedToParseSyms;
+            }
             mod.section_load_addresses[i] = section.ram_addr;
             continue;
         }

@@ -177,6 +177,19 @@ std::vector<ModLoadErrorDetails> ModContext::regenerate_hooked_functions(std::ve
                                                                          std::span<const uint8_t> rom) {
     const std::vector<ModLoadErrorDetails> internal_error = {
         {"", ModLoadError::FailedToLoadCode, error_to_string(CodeModLoadError::InternalError)}};
+    // The first mod in load order that hooks the place of a slot.
+    auto hooking_mod = [&](size_t slot) -> std::string {
+        for (size_t index : loaded_code_mods_) {
+            const ModHandle& mod = opened_mods_[index];
+            for (const MipsRecomp::FunctionHook& hook : mod.recompiler_context->hooks) {
+                const HookDefinition definition{hook.section_vrom, hook.vram,
+                                                (hook.flags & MipsRecomp::HookAtReturn) != 0};
+                auto found = hook_slots_.find(definition);
+                if (found != hook_slots_.end() && found->second == slot) return mod.manifest.mod_id;
+            }
+        }
+        return "";
+    };
     // Recompiles one gathered set and redirects its functions there.
     auto regenerate = [&](const std::vector<RegeneratedHook>& list, const std::map<uint32_t, uint16_t>& sections,
                           const PatchFunctionMap& patches, bool patch_sections, std::span<const uint8_t> image,
@@ -186,7 +199,7 @@ std::vector<ModLoadErrorDetails> ModContext::regenerate_hooked_functions(std::ve
         const CodeModLoadError error =
             gather_regeneration_info(list, sections, patches, patch_sections, image, info, failed);
         if (error != CodeModLoadError::Good) {
-            return {{"", ModLoadError::FailedToLoadCode,
+            return {{hooking_mod(failed->slot), ModLoadError::FailedToLoadCode,
                      error_to_string(error) + ":" + place_text(failed->section_rom, failed->function_vram)}};
         }
         if (info.functions.empty()) return {};

@@ -28,7 +28,7 @@ zrv_func_t* lookup_function(uint32_t vram);
 // lwr: with s = 8 * (3 - k), s = 0 loads the word sign-extended; otherwise
 // the low word's bits below 32 - s come from the memory word and the rest of
 // the register stays, its upper 32 bits included.
-inline uint64_t recomp_do_lwr(uint8_t* rdram, uint64_t initial, int64_t offset, uint64_t reg) {
+inline uint64_t lwr_keeping_upper(uint8_t* rdram, uint64_t initial, int64_t offset, uint64_t reg) {
     const uint64_t a = ::zrv::forms::address(offset, reg);
     const uint32_t w = ::zrv::mem_wu(rdram, a & ~uint64_t(3));
     const unsigned s = 8 * (3 - unsigned(a & 3));
@@ -39,7 +39,7 @@ inline uint64_t recomp_do_lwr(uint8_t* rdram, uint64_t initial, int64_t offset, 
 
 }  // namespace mips_test
 
-#define do_lwr ::mips_test::recomp_do_lwr
+#define do_lwr ::mips_test::lwr_keeping_upper
 
 #define MIPS_TEST_HI16(address) ((uint16_t)(((address) + 0x8000u) >> 16))
 #define MIPS_TEST_LO16(address) ((uint16_t)((address) & 0xFFFFu))

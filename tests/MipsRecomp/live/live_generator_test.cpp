@@ -84,6 +84,15 @@ TEST(LiveGenerator, FailedRunsGiveNoCode) {
     EXPECT_TRUE(later.jump_tables.empty());
 }
 
+// A mod whose code has no functions recompiles to nothing, which is no failure.
+TEST(LiveGenerator, ARunWithoutFunctionsIsGoodAndHasNoCode) {
+    LiveGenerator gen(0, LiveStubs::inputs());
+    const LiveGeneratorOutput out = gen.finish();
+    EXPECT_TRUE(out.good);
+    EXPECT_EQ(out.code, nullptr);
+    EXPECT_TRUE(out.functions.empty());
+}
+
 TEST(LiveGenerator, EventsHooksAndStatusRegister) {
     LiveGeneratorInputs in = LiveStubs::inputs();
     in.base_event_index = 40;

@@ -214,6 +214,11 @@ TEST(ModSymbols, CorruptFilesAreRefusedWithTheirMessage) {
          "Function 1 in section 0 size is not a multiple of 4\n"},
         {"relocation outside its section", [](SymbolFile& f) { f.sections[0].relocs[2].offset = 0x1D; },
          "Reloc 2 in section 0 has an offset of 0x1D, beyond the section's size of 0x20\n"},
+        // Applied as a host word, it would patch bytes of two guest words.
+        {"relocation off a whole word", [](SymbolFile& f) { f.sections[0].relocs[0].offset = 0x6; },
+         "Reloc 0 in section 0 has an offset of 0x6, which is not a multiple of 4\n"},
+        {"fixed address off a whole word", [](SymbolFile& f) { f.sections[1].ram_addr = 0x81000002; },
+         "Section 1 has a fixed address of 0x81000002, which is not a multiple of 4\n"},
         {"relocation to a missing local section", [](SymbolFile& f) { f.sections[0].relocs[0].target_section = 0x80000002; },
          "Reloc 0 in section 0 references local section 2, but only 2 exist\n"},
         {"relocation to an unknown game section", [](SymbolFile& f) { f.sections[0].relocs[3].target_section = 0x1004; },

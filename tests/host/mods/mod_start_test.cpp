@@ -6,11 +6,13 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 #include <unordered_set>
 #include <vector>
 
+#include "bps_writer.h"
 #include "mod_code_fixture.h"
 #include "mod_game.h"
 #include "child_program.h"
@@ -21,6 +23,7 @@ namespace {
 namespace fs = std::filesystem;
 using zrv::mods::test::ModCode;
 using zrv::mods::test::text_of;
+using zrv::mods::test::Bytes;
 
 std::string manifest(const std::string& id) {
     return R"({"game_id": "modgame", "id": ")" + id + R"(", "display_name": "Mod )" + id +
@@ -111,6 +114,58 @@ TEST_F(ModGameStart, BrokenModsStopTheStartWithOneLineEach) {
               std::string::npos)
         << r.err;
     EXPECT_EQ(r.out.find("[game] entry"), std::string::npos) << r.out;
+}
+
+// Hostile packages beside the good mods: the process lives, and the message
+// names the failing mod.
+TEST_F(ModGameStart, HostilePackagesAreNamedAndTheProgramGoesOn) {
+    ModCode fixed = ModCode::hooks();
+    fixed.fixed_section(0x00001000);
+    ModCode native = ModCode::hooks();
+    native.replace(native.function(0x60, 8, "native_add"), 0x1000, mod_game::kDouble);
+    ModCode missing_hook = ModCode::hooks();
+    missing_hook.hook(missing_hook.function(0x00, 0x14), 0x1000, mod_game::kAdd + 4, false);
+    const Bytes patch = zrv::mods::test::bps_one_byte(mod_game::make_rom(), 0x2000, 0xAB);
+    struct Case {
+        const char* name;
+        std::map<std::string, std::string> files;
+        std::string package, manifest_extra;
+        bool truncated_library;  // the first third of the native mod beside the package
+        std::string line;
+    };
+    const Case cases[] = {
+        {"fixed section outside guest memory", fixed.files(), "Hostile.zrm", "", false,
+         "Mod hostile: Failed to load mod code (Failed to parse mod symbol file)\n"},
+        {"truncated offline library", native.files(), "Hostile.offline.zrm", "", true,
+         "Mod hostile: Failed to load mod code (Failed to load offline mod library:"},
+        {"hook on a missing function", missing_hook.files(), "Hostile.zrm", "", false,
+         "Mod hostile: Failed to load mod code (Function to be hooked does not exist:section: 0x1000 func: "
+         "0x80001004)\n"},
+        {"truncated ROM patch", {{"patch.bps", text_of(Bytes(patch.begin(), patch.begin() + patch.size() / 2))}},
+         "Hostile.zrm", "", false, "Mod hostile: Invalid ROM patch\n"},
+        {"no functions and a library outside", ModCode::hooks().files(), "Hostile.zrm",
+         R"(, "native_libraries": {"../helper": []})", false,
+         "Mod hostile: Failed to load mod code (Failed to load mod library:../helper.so)\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char* old : {"Hostile.zrm", "Hostile.offline.zrm", "Hostile.offline.so"}) fs::remove(mods() / old);
+        auto files = c.files;
+        std::string json = manifest("hostile");
+        json.insert(json.size() - 1, c.manifest_extra);
+        files["mod.json"] = json;
+        write_zip(mods() / c.package, files);
+        if (c.truncated_library) {
+            const Bytes whole = zrv::mods::test::read_file(ZRV_TEST_NATIVE_MOD);
+            std::ofstream(mods() / "Hostile.offline.so", std::ios::binary)
+                .write(reinterpret_cast<const char*>(whole.data()), std::streamsize(whole.size() / 3));
+        }
+        enable({"native", "hooks", "hostile"});
+        const child_program::RunResult r = game_.run({"--headless", "--seconds", "1"});
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_NE(r.err.find("Error loading mods:\n\n" + c.line), std::string::npos) << r.err;
+        EXPECT_EQ(r.out.find("[game] entry"), std::string::npos) << r.out;
+    }
 }
 
 }  // namespace

@@ -63,6 +63,15 @@ struct VirtualPad {
     std::atomic<int> last_low{-1};
     bool refuse = false;
 
+    VirtualPad() = default;
+    VirtualPad(const VirtualPad&) = delete;
+    VirtualPad& operator=(const VirtualPad&) = delete;
+    // SDL calls back into the pad until it is detached (closing stops its
+    // rumble), so a pad leaves no device behind that points at it.
+    ~VirtualPad() {
+        if (joystick != nullptr && SDL_WasInit(SDL_INIT_JOYSTICK) != 0) detach();
+    }
+
     static int on_rumble(void* self, Uint16 low, Uint16 high) {
         auto* pad = static_cast<VirtualPad*>(self);
         pad->rumble_calls++;

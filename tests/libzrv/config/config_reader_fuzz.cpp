@@ -32,8 +32,11 @@ void add_options(Config& c) {
     c.add_bool_option("rumble", "Rumble", "", true, true);
     c.add_enum_option("ds", "Downsampling", "", {{1, "Off", ""}, {2, "X2", ""}}, 1);
     c.set_option_value_reader("ds", [](const json& j) -> ConfigValue {
-        if (j.is_number()) return static_cast<uint32_t>(j.get<double>());
-        throw std::runtime_error("expected a number");
+        // A double outside uint32_t's range has no conversion.
+        if (j.is_number() && j.get<double>() >= 0 && j.get<double>() < 4294967296.0) {
+            return static_cast<uint32_t>(j.get<double>());
+        }
+        throw std::runtime_error("expected a number of 32 bits");
     });
     c.set_option_value_writer("ds", [](const ConfigValue& v) { return json(std::get<uint32_t>(v)); });
     c.add_option_disable_dependency("gamma", "mode", {ConfigValue(uint32_t{0})});

@@ -45,15 +45,18 @@ struct Patch {
         put_number(bytes, ((length - 1) << 2) | kind);
         return *this;
     }
-    // Wrong CRC-32 values: they are not checked.
-    Bytes done(size_t extra = 0) {
-        Bytes out = bytes;
-        out.insert(out.end(), 12 + extra, 0xEE);
-        return out;
-    }
+    // The footer of a patch from `source` to `result`, then extra bytes.
+    Bytes done(const Bytes& result = {}, size_t extra = 0) const;
 };
 
 const Bytes kSource{1, 2, 3, 4, 5, 6, 7, 8};
+
+Bytes Patch::done(const Bytes& result, size_t extra) const {
+    Bytes out = bytes;
+    test::put_footer(out, kSource, result);
+    out.insert(out.end(), extra, 0xEE);
+    return out;
+}
 
 TEST(BpsPatch, AppliesEachAction) {
     struct Case {
@@ -61,14 +64,15 @@ TEST(BpsPatch, AppliesEachAction) {
         Bytes patch;
         Bytes expected;
     };
+    const Bytes copies{9, 8, 7, 8, 5};
+    const Bytes repeat{0xAB, 0xCD, 0xCD, 0xCD, 0xCD, 0xCD};
     const Case cases[] = {
-        {"whole source", Patch(8, 8, "meta").source_read(8).done(), kSource},
-        {"target read and copies", Patch(8, 9).target_read({9, 8}).source_copy(2, 6).source_copy(1, -4).done(),
-         {9, 8, 7, 8, 5}},
+        {"whole source", Patch(8, 8, "meta").source_read(8).done(kSource), kSource},
+        {"target read and copies", Patch(8, 9).target_read({9, 8}).source_copy(2, 6).source_copy(1, -4).done(copies),
+         copies},
         // A copy overlapping its own output repeats the last byte.
-        {"repeat", Patch(8, 1).target_read({0xAB, 0xCD}).target_copy(4, 1).done(),
-         {0xAB, 0xCD, 0xCD, 0xCD, 0xCD, 0xCD}},
-        {"more than declared", Patch(8, 1).source_read(3).done(), {1, 2, 3}},
+        {"repeat", Patch(8, 1).target_read({0xAB, 0xCD}).target_copy(4, 1).done(repeat), repeat},
+        {"more than declared", Patch(8, 1).source_read(3).done({1, 2, 3}), {1, 2, 3}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -90,7 +94,7 @@ TEST(BpsPatch, RejectsBadPatches) {
     Bytes endless_number{'B', 'P', 'S', '1'};
     endless_number.insert(endless_number.end(), 20, 0x00);  // never a final byte, past 64 bits
     endless_number.insert(endless_number.end(), 12, 0x80);
-    Bytes cut_footer = Patch(8, 8).source_read(8).done();
+    Bytes cut_footer = Patch(8, 8).source_read(8).done(kSource);
     cut_footer.resize(cut_footer.size() - 2);  // the footer two bytes short
     struct Case {
         const char* name;
@@ -107,7 +111,7 @@ TEST(BpsPatch, RejectsBadPatches) {
         {"source copy before the start", Patch(8, 1).source_copy(1, -1).done(), 1},
         {"target copy of nothing", Patch(8, 1).target_copy(1, 0).done(), 1},
         {"target read past the end", Patch(8, 1).action(1, 100).done(), 1},
-        {"bytes after the footer", Patch(8, 8).source_read(8).done(1), 1},
+        {"bytes after the footer", Patch(8, 8).source_read(8).done(kSource, 1), 1},
         {"footer cut short", cut_footer, 1},
         {"huge target copy", huge_copy, 1},
         {"offset overflow", overflow_offset, 1},
@@ -122,11 +126,42 @@ TEST(BpsPatch, RejectsBadPatches) {
     }
 }
 
+// The footer's CRC-32 values guard the patch: one cut short anywhere, or
+// made from or for other bytes, is refused and nothing is replaced.
+TEST(BpsPatch, FooterChecksumsMustMatch) {
+    const Bytes result{1, 2, 0x5A, 0x5B, 5, 6, 7, 8, 1, 2};
+    const Bytes good = Patch(8, 10).source_read(2).target_read({0x5A, 0x5B}).source_read(4).target_copy(2, 0).done(result);
+    Bytes applied;
+    ASSERT_EQ(apply_bps_patch(kSource, good, applied), 0);
+    ASSERT_EQ(applied, result);
+    for (size_t size = 0; size < good.size(); ++size) {
+        Bytes out{42};
+        EXPECT_NE(apply_bps_patch(kSource, std::span(good).first(size), out), 0) << "cut to " << size;
+        EXPECT_EQ(out, Bytes{42});
+    }
+    // Each value wrong on its own (the patch's own CRC made to match).
+    const size_t footer = good.size() - 12;
+    for (size_t crc = 0; crc < 3; ++crc) {
+        Bytes wrong = good;
+        wrong[footer + crc * 4] ^= 0x01;
+        if (crc < 2) {
+            wrong.resize(wrong.size() - 4);
+            test::put_crc(wrong, Bytes(wrong));
+        }
+        Bytes out{42};
+        EXPECT_EQ(apply_bps_patch(kSource, wrong, out), 1) << "CRC " << crc;
+        EXPECT_EQ(out, Bytes{42});
+    }
+    // Another source of the same size.
+    Bytes out{42};
+    EXPECT_EQ(apply_bps_patch(Bytes{8, 7, 6, 5, 4, 3, 2, 1}, good, out), 1);
+}
+
 // A declared result size far past any cartridge only limits the
 // reservation; the patch still applies.
 TEST(BpsPatch, HugeDeclaredResultSizeIsOnlyAHint) {
     Bytes result;
-    EXPECT_EQ(apply_bps_patch(kSource, Patch(8, ~uint64_t(0) >> 1).source_read(2).done(), result), 0);
+    EXPECT_EQ(apply_bps_patch(kSource, Patch(8, ~uint64_t(0) >> 1).source_read(2).done({1, 2}), result), 0);
     EXPECT_EQ(result, (Bytes{1, 2}));
 }
 

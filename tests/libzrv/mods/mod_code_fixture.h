@@ -97,6 +97,26 @@ struct ModCode {
         context.add_callback(index, function);
         return *this;
     }
+    // A data word of section `section` at `offset` that points into the
+    // first section, which the loader relocates by that section's move.
+    ModCode& data_word(uint32_t offset, size_t section = 0) {
+        MipsRecomp::Reloc word;
+        word.address = context.sections[section].ram_addr + offset;
+        word.type = MipsRecomp::RelocType::R_MIPS_32;
+        word.target_section = 0;
+        context.sections[section].relocs.push_back(word);
+        return *this;
+    }
+    // A second section of 8 bytes at a fixed address, with a data word.
+    ModCode& fixed_section(uint32_t ram) {
+        MipsRecomp::Section fixed;
+        fixed.ram_addr = ram;
+        fixed.size = 8;
+        fixed.fixed_address = fixed.globally_loaded = true;
+        context.sections.push_back(fixed);
+        context.section_functions.resize(context.sections.size());
+        return data_word(4, context.sections.size() - 1);
+    }
     ModCode& import_return_value() { return import_call("*", "zrvhook_get_return_s32"); }
     std::map<std::string, std::string> files() const {
         const Bytes syms = MipsRecomp::write_mod_symbols(context);

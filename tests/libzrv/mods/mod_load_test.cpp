@@ -4,6 +4,7 @@
 // native stand-ins over a ROM holding the same functions in MIPS.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -45,7 +46,7 @@ using test::ModCode;
 using test::kModRam;
 using test::read_file;
 using test::text_of;
-using test::put_number;
+using test::bps_one_byte;
 
 constexpr uint32_t kLoad = 0x81000000u;
 constexpr uint32_t kAdd = 0x80001000u, kDouble = 0x80001010u, kLoadFn = 0x80001020u, kNegate = 0x80001030u,
@@ -78,21 +79,6 @@ std::array<uint8_t, 16> first_bytes(zrv_func_t* f) {
 std::string manifest(const std::string& id, const std::string& version = "1.0.0", const std::string& extra = "") {
     return R"({"game_id": "synth", "id": ")" + id + R"(", "display_name": "Mod )" + id + R"(", "version": ")" +
            version + R"(", "authors": ["me"], "minimum_zrv_version": "0.1.0")" + extra + "}";
-}
-
-// A BPS patch that keeps the source but for one byte (CRC-32 values are
-// not checked).
-Bytes bps_one_byte(size_t size, size_t at, uint8_t value) {
-    Bytes p = {'B', 'P', 'S', '1'};
-    put_number(p, size);
-    put_number(p, size);
-    put_number(p, 0);
-    put_number(p, ((at - 1) << 2) | 0);  // source read
-    put_number(p, (0 << 2) | 1);         // target read of one byte
-    p.push_back(value);
-    put_number(p, ((size - at - 2) << 2) | 0);
-    p.resize(p.size() + 12, 0);
-    return p;
 }
 
 class ModLoad : public test::PackageFolder {
@@ -161,11 +147,7 @@ TEST_F(ModLoad, CodeIsPlacedOneModAfterAnotherWithItsDataRelocated) {
     // The second holds a word that points at its own start.
     ModCode second(Bytes{0x03, 0xE0, 0x00, 0x08, 0, 0, 0, 0, 0x80, 0xF0, 0x00, 0x00});
     second.function(0, 8);
-    MipsRecomp::Reloc word;
-    word.address = kModRam + 8;
-    word.type = MipsRecomp::RelocType::R_MIPS_32;
-    word.target_section = 0;
-    second.context.sections[0].relocs.push_back(word);
+    second.data_word(8);
     auto files = first.files();
     files["mod.json"] = manifest("place_a");
     add_mod("a.zrm", files);
@@ -185,7 +167,7 @@ TEST_F(ModLoad, CodeIsPlacedOneModAfterAnotherWithItsDataRelocated) {
 }
 
 TEST_F(ModLoad, OnlyOneRomPatchAndItReplacesTheRom) {
-    const Bytes patch = bps_one_byte(0x4000, 0x20, 0xAB);
+    const Bytes patch = bps_one_byte(make_rom(), 0x20, 0xAB);
     for (const char* id : {"p1", "p2", "p3"}) {
         add_mod(std::string(id) + ".zrm", {{"mod.json", manifest(id)}, {"patch.bps", text_of(patch)}});
     }
@@ -206,7 +188,7 @@ TEST_F(ModLoad, OnlyOneRomPatchAndItReplacesTheRom) {
     set_rom_contents(make_rom());
     context_.clear_mods();
     fs::remove(dir_ / "p1.zrm");
-    add_mod("p4.zrm", {{"mod.json", manifest("p4")}, {"patch.bps", text_of(bps_one_byte(0x3000, 0x20, 0xAB))}});
+    add_mod("p4.zrm", {{"mod.json", manifest("p4")}, {"patch.bps", text_of(bps_one_byte(Bytes(0x3000), 0x20, 0xAB))}});
     EXPECT_EQ(describe(load({"p4"})), "p4|Invalid ROM patch|\n");
     EXPECT_EQ(get_rom()[0x20], 0);
 }
@@ -377,10 +359,17 @@ TEST_F(ModLoad, HooksThatCanNotBeRecompiledFailTheLoad) {
         std::string record;
     };
     const Case cases[] = {
-        {0x80001004, "|Failed to load mod code|Function to be hooked does not exist:section: 0x1000 func: 0x80001004\n"},
-        {kHost, "|Failed to load mod code|Function is not hookable:section: 0x1000 func: 0x80001040\n"},
+        {0x80001004, "hooker|Failed to load mod code|Function to be hooked does not exist:section: 0x1000 func: 0x80001004\n"},
+        {kHost, "hooker|Failed to load mod code|Function is not hookable:section: 0x1000 func: 0x80001040\n"},
     };
     const auto before_add = first_bytes(test_game_add);
+    // A mod loaded first hooks the same good place: the record names the
+    // mod whose hook fails.
+    ModCode fine = ModCode::hooks();
+    fine.hook(fine.function(0x00, 0x14), 0x1000, kAdd, false);
+    auto fine_files = fine.files();
+    fine_files["mod.json"] = manifest("fine");
+    add_mod("a.zrm", fine_files);
     for (const Case& c : cases) {
         ModCode m = ModCode::hooks();
         const size_t cb = m.function(0x00, 0x14);
@@ -389,7 +378,7 @@ TEST_F(ModLoad, HooksThatCanNotBeRecompiledFailTheLoad) {
         files["mod.json"] = manifest("hooker");
         add_mod("h.zrm", files);
         context_.clear_mods();
-        EXPECT_EQ(describe(load({"hooker"})), c.record);
+        EXPECT_EQ(describe(load({"fine", "hooker"})), c.record);
         EXPECT_EQ(first_bytes(test_game_add), before_add);
         EXPECT_EQ(hook_slot_count(), 0u);
     }
@@ -553,6 +542,75 @@ TEST_F(ModLoad, BrokenCodeFilesAreRefused) {
     add_mod("broken.zrm", files);
     context_.clear_mods();
     EXPECT_EQ(describe(load({"broken"})), "broken|Failed to load mod code|Failed to parse mod symbol file\n");
+}
+
+// The first third of a library: its segments reach past the file's end.
+void write_truncated(const char* library, const fs::path& to) {
+    const Bytes whole = read_file(library);
+    std::ofstream(to, std::ios::binary).write(reinterpret_cast<const char*>(whole.data()), whole.size() / 3);
+}
+
+// Hostile packages are refused with their record, the process unharmed.
+TEST_F(ModLoad, HostilePackagesAreRefusedWithTheirRecord) {
+    // A section at a fixed address outside guest memory, with a data word
+    // that the loader would relocate there.
+    auto fixed_at = [](uint32_t ram) { return ModCode::hooks().fixed_section(ram).files(); };
+    ModCode misaligned = ModCode::hooks();
+    misaligned.data_word(0x42);
+    ModCode no_functions = ModCode::hooks();
+    ModCode native_add = ModCode::hooks();
+    native_add.replace(native_add.function(0x60, 8, "native_add"), 0x1000, kAdd);
+    const std::string parse_error = "hostile|Failed to load mod code|Failed to parse mod symbol file\n";
+    struct Case {
+        const char* name;
+        std::map<std::string, std::string> files;
+        std::string package, manifest_extra;
+        const char* truncated;  // a library cut to a third beside the package
+        std::string library_name;
+        std::string record;  // "@" stands for the library's path
+    };
+    const Case cases[] = {
+        {"fixed section below guest memory", fixed_at(0x00001000), "hostile.zrm", "", nullptr, "", parse_error},
+        {"fixed section past guest memory", fixed_at(0xFFFFFF00), "hostile.zrm", "", nullptr, "", parse_error},
+        {"data word off a whole word", misaligned.files(), "hostile.zrm", "", nullptr, "", parse_error},
+        {"truncated offline library", native_add.files(), "hostile.offline.zrm", "", ZRV_TEST_NATIVE_MOD, "hostile.offline.so",
+         "hostile|Failed to load mod code|Failed to load offline mod library:@\n"},
+        {"truncated native library", no_functions.files(), "hostile.zrm", R"(, "native_libraries": {"helper": []})",
+         ZRV_TEST_NATIVE_MOD, "helper.so", "hostile|Failed to load mod code|Failed to load mod library:helper.so\n"},
+        // Code without functions recompiles, so later checks are reached.
+        {"no functions", no_functions.files(), "hostile.zrm", "", nullptr, "", ""},
+        {"no functions and a library outside", no_functions.files(), "hostile.zrm",
+         R"(, "native_libraries": {"../helper": []})", nullptr, "",
+         "hostile|Failed to load mod code|Failed to load mod library:../helper.so\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        auto files = c.files;
+        files["mod.json"] = manifest("hostile", "1.0.0", c.manifest_extra);
+        add_mod(c.package, files);
+        if (c.truncated != nullptr) write_truncated(c.truncated, dir_ / c.library_name);
+        context_.clear_mods();
+        std::string expected = c.record;
+        if (auto at = expected.find('@'); at != std::string::npos) expected.replace(at, 1, (dir_ / c.library_name).string());
+        EXPECT_EQ(describe(load({"hostile"})), expected);
+        EXPECT_EQ(call(test_game_add, 3, 4), 7);
+        context_.unload_mods();
+    }
+}
+
+// Every truncation of a valid ROM patch is refused and the ROM kept.
+TEST_F(ModLoad, TruncatedRomPatchesAreRefused) {
+    const Bytes patch = bps_one_byte(make_rom(), 0x20, 0xAB);
+    for (size_t size = 0; size < patch.size(); ++size) {
+        add_mod("patch.zrm", {{"mod.json", manifest("patch")},
+                              {"patch.bps", text_of(Bytes(patch.begin(), patch.begin() + size))}});
+        context_.clear_mods();
+        EXPECT_EQ(describe(load({"patch"})), "patch|Invalid ROM patch|\n") << size;
+        const Bytes rom = make_rom();
+        EXPECT_TRUE(std::ranges::equal(get_rom(), rom)) << size;
+    }
 }
 
 TEST(EntryJump, StaysWithinTheShortFunction) {

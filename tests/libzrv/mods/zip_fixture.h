@@ -32,9 +32,14 @@ protected:
         zip_t* z = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);
         ASSERT_NE(z, nullptr);
         for (const auto& [entry, text] : entries) {
-            char* copy = static_cast<char*>(std::malloc(text.size() + 1));
-            std::memcpy(copy, text.data(), text.size());
-            const zip_int64_t index = zip_file_add(z, entry.c_str(), zip_source_buffer(z, copy, text.size(), 1), 0);
+            // libzip takes no ownership of the buffer of an empty entry.
+            char* copy = nullptr;
+            if (!text.empty()) {
+                copy = static_cast<char*>(std::malloc(text.size()));
+                std::memcpy(copy, text.data(), text.size());
+            }
+            const zip_int64_t index =
+                zip_file_add(z, entry.c_str(), zip_source_buffer(z, copy, text.size(), copy != nullptr), 0);
             ASSERT_GE(index, 0);
             if (stored) zip_set_file_compression(z, zip_uint64_t(index), ZIP_CM_STORE, 0);
         }

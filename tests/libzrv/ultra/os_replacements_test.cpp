@@ -110,7 +110,7 @@ TEST_F(OsReplacements, PiDmaReadsTheCartridgeWithStackArguments) {
     GuestCall(rdram()).args({kQueue, kQueueBuffer, 4}).call(osCreateMesgQueue_zrv);
     const uint32_t dest = 0x80200000;
     // a3 carries a cartridge address without the ROM base; it is added.
-    const zrv_context& c =
+    const zrv_context c =
         GuestCall(rdram()).args({0x80300000, 0, 0, 0xB0002000}, {dest, 0x40, kQueue}).call(osPiStartDma_zrv);
     EXPECT_EQ(c.r2, 0u);
     for (uint32_t k = 0; k < 0x40; ++k) ASSERT_EQ(zrv::mem_bu(rdram(), dest + k), uint8_t((0x2000 + k) ^ 0x5C)) << k;
@@ -120,7 +120,7 @@ TEST_F(OsReplacements, PiDmaReadsTheCartridgeWithStackArguments) {
 
 TEST_F(OsReplacements, SetTimerReadsItsSixtyFourBitStackPair) {
     const uint32_t timer = 0x80110000;
-    const zrv_context& c = GuestCall(rdram())
+    const zrv_context c = GuestCall(rdram())
                                .args({timer, 0, 0x00000002, 0x00000010}, {0x00000003, 0x00000020, kQueue, 0x77})
                                .call(osSetTimer_zrv);
     EXPECT_EQ(c.r2, 0u);

@@ -9,8 +9,8 @@ namespace zrv::mods {
 // No patch result may exceed this: the largest cartridge image (64 MiB).
 inline constexpr uint64_t kMaxBpsResultSize = 64ull * 1024 * 1024;
 
-// 0 applied (result replaced), 1 invalid patch, 2 the patch is for a source
-// of another size. The footer's CRC-32 values are read but not checked.
+// 0 applied (result replaced), 1 invalid patch (or a footer CRC-32 that does
+// not match), 2 the patch is for a source of another size.
 int apply_bps_patch(std::span<const uint8_t> source, std::span<const uint8_t> patch, std::vector<uint8_t>& result);
 
 }  // namespace zrv::mods
