@@ -20,6 +20,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
@@ -351,6 +352,41 @@ protected:
     pid_t game_ = -1;
     int pad_ = -1;
     size_t pad_reports_ = 0;
+};
+
+// The pad program probed in screenshots of its window.
+class ShotProgram : public PadProgram {
+protected:
+    // The build's assets beside the program, all but the one named skip.
+    void link_assets(const std::string& skip = "") {
+        const fs::path assets = dir_ / "bin" / "assets";
+        fs::create_directories(assets);
+        for (const auto& entry : fs::directory_iterator(ZRV_TEST_ASSETS))
+            if (entry.path().filename() != skip) fs::create_symlink(entry.path(), assets / entry.path().filename());
+    }
+
+    // Screenshots until the probe finds nothing wrong (it returns what is
+    // wrong) within the time; the last one is kept in shot.
+    void wait_for_shot(const std::string& what, const std::function<std::string(const rhi_test::Screenshot&)>& probe,
+                       std::chrono::seconds within = 60s) {
+        std::string fault, error;
+        for (auto deadline = std::chrono::steady_clock::now() + within; std::chrono::steady_clock::now() < deadline;
+             std::this_thread::sleep_for(100ms)) {
+            if (!x_->screenshot(title_, shot, error)) {
+                fault = error;
+                continue;
+            }
+            fault = probe(shot);
+            if (fault.empty()) break;
+        }
+        keep(shot, std::to_string(++shots_) + "-" + what);
+        ASSERT_EQ(fault, "") << what << "\n" << read_text(dir_ / "stderr.txt");
+    }
+
+    XServer* x_ = nullptr;
+    std::string title_;
+    int shots_ = 0;
+    rhi_test::Screenshot shot;
 };
 
 }  // namespace windowed_test

@@ -107,19 +107,14 @@ std::string launcher_fault(const rhi_test::Screenshot& s) {
     return "";
 }
 
-class WindowedUi : public PadProgram {
+class WindowedUi : public ShotProgram {
 protected:
     void SetUp() override {
-        PadProgram::SetUp();
+        ShotProgram::SetUp();
         if (HasFatalFailure()) return;
         // The program's assets beside it, with a thumbnail of the test's.
-        const fs::path assets = dir_ / "bin" / "assets";
-        fs::create_directories(assets);
-        for (const auto& entry : fs::directory_iterator(ZRV_TEST_ASSETS)) {
-            if (entry.path().filename() != "thumbnail.png")
-                fs::create_symlink(entry.path(), assets / entry.path().filename());
-        }
-        write_png(assets / "thumbnail.png", kGameThumbnail);
+        link_assets("thumbnail.png");
+        write_png(dir_ / "bin" / "assets" / "thumbnail.png", kGameThumbnail);
         // Two mods whose load order is not their files' order.
         fs::create_directories(data() / "mods");
         write_mod("a.zrm", "second_mod", kSecondMod);
@@ -146,24 +141,6 @@ protected:
                         {"thumb.png", read_text(png)}});
     }
 
-    // Screenshots until the probe finds nothing wrong (it returns what is
-    // wrong) within the time; the last one is kept in shot.
-    void wait_for_shot(const std::string& what, const std::function<std::string(const rhi_test::Screenshot&)>& probe,
-                       std::chrono::seconds within = 60s) {
-        std::string fault, error;
-        for (auto deadline = std::chrono::steady_clock::now() + within; std::chrono::steady_clock::now() < deadline;
-             std::this_thread::sleep_for(100ms)) {
-            if (!x_->screenshot(title_, shot, error)) {
-                fault = error;
-                continue;
-            }
-            fault = probe(shot);
-            if (fault.empty()) break;
-        }
-        keep(shot, std::to_string(++shots_) + "-" + what);
-        ASSERT_EQ(fault, "") << what << "\n" << read_text(dir_ / "stderr.txt");
-    }
-
     // The program on an X server of its own, the pointer away from where
     // the window opens (it hovers nothing), its window shown.
     void start_shown(XServer& x, const std::vector<std::string>& args, const std::string& title) {
@@ -175,10 +152,6 @@ protected:
         ASSERT_NE(x.wait_for(title_, 60s), 0u) << read_text(dir_ / "stderr.txt");
     }
 
-    XServer* x_ = nullptr;
-    std::string title_;
-    int shots_ = 0;
-    rhi_test::Screenshot shot;
 };
 
 // The launcher, the settings modal from its keys, the mod menu from the

@@ -237,26 +237,29 @@ std::string solid_png(uint8_t r, uint8_t g, uint8_t b) {
     return out;
 }
 
-TEST_F(LauncherTest, ChooserListsTheGameModeModsWithTheirThumbnails) {
+// A game-mode mod's package in the mods folder.
+void write_mode_mod(const fs::path& file, const std::string& id, const std::string& name, const std::string& png) {
     struct Zip : zrv::mods::test::PackageFolder {
         using PackageFolder::write_zip;
     };
-    auto manifest = [](const char* id, const char* name) {
-        return std::string(R"({"game_id": "synth", "id": ")") + id + R"(", "display_name": ")" + name +
-               R"(", "version": "1.0.0", "authors": ["me"], "minimum_zrv_version": "0.1.0", )"
-               R"("custom_gamemode": true})";
-    };
-    Zip::write_zip(folder / "mods" / "red.zrm", {{"mod.json", manifest("red_mode", "Red Mode")},
-                                                 {"thumb.png", solid_png(255, 0, 0)}});
-    Zip::write_zip(folder / "mods" / "green.zrm", {{"mod.json", manifest("green_mode", "Green Mode")},
-                                                   {"thumb.png", solid_png(0, 255, 0)}});
-    {
-        std::lock_guard lock(zrv::mods::mod_context_mutex());
-        testing::internal::CaptureStdout();
-        const auto failures = zrv::mods::mod_context().scan_mod_folder(folder / "mods");
-        testing::internal::GetCapturedStdout();
-        ASSERT_TRUE(failures.empty());
-    }
+    Zip::write_zip(file, {{"mod.json", R"({"game_id": "synth", "id": ")" + id + R"(", "display_name": ")" + name +
+                                           R"(", "version": "1.0.0", "authors": ["me"], "minimum_zrv_version": )"
+                                           R"("0.1.0", "custom_gamemode": true})"},
+                          {"thumb.png", png}});
+}
+
+void scan_mods(const fs::path& folder) {
+    std::lock_guard lock(zrv::mods::mod_context_mutex());
+    testing::internal::CaptureStdout();
+    const auto failures = zrv::mods::mod_context().scan_mod_folder(folder);
+    testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(failures.empty());
+}
+
+TEST_F(LauncherTest, ChooserListsTheGameModeModsWithTheirThumbnails) {
+    write_mode_mod(folder / "mods" / "red.zrm", "red_mode", "Red Mode", solid_png(255, 0, 0));
+    write_mode_mod(folder / "mods" / "green.zrm", "green_mode", "Green Mode", solid_png(0, 255, 0));
+    ASSERT_NO_FATAL_FAILURE(scan_mods(folder / "mods"));
     zrv::mods::enable_mod("red_mode", true);
     zrv::mods::enable_mod("green_mode", true);
     zrv::mods::set_latest_game_mode_id("green_mode");
@@ -299,6 +302,42 @@ TEST_F(LauncherTest, ChooserListsTheGameModeModsWithTheirThumbnails) {
         EXPECT_TRUE(focused(list()->start_option));
     }
     EXPECT_FALSE(zrv::is_game_started());
+}
+
+// Eight game-mode mods, the one started last at the end of the list: the
+// chooser's 612 dp scroll area holds fewer rows, and it scrolls the latest
+// mode's row, which has focus, into its view.
+TEST_F(LauncherTest, TheChooserScrollsTheLatestModeIntoView) {
+    constexpr int kModes = 8;
+    for (int i = 0; i < kModes; i++)
+        write_mode_mod(folder / "mods" / ("m" + std::to_string(i) + ".zrm"), "mode_" + std::to_string(i),
+                       "Mode " + std::to_string(i), solid_png(0, uint8_t(30 * i), 255));
+    ASSERT_NO_FATAL_FAILURE(scan_mods(folder / "mods"));
+    for (int i = 0; i < kModes; i++) zrv::mods::enable_mod("mode_" + std::to_string(i), true);
+    zrv::mods::set_latest_game_mode_id("mode_7");
+    choose_rom(write_rom(synthetic::make_rom()));
+    enter();
+    for (int i = 0; i < 4; i++) frame();
+    zrvui::GameModeMenu* chooser = launcher()->game_mode_menu;
+    ASSERT_NE(chooser, nullptr);
+    ASSERT_EQ(chooser->options.size(), size_t(kModes + 1));
+    zrvui::GameModeOption* latest = chooser->options.back();
+    EXPECT_EQ(latest->mode_id, "mode_7");
+    EXPECT_TRUE(focused(latest));
+    {
+        std::lock_guard lock(zrvui::ui_mutex());
+        Rml::Element* area = chooser->options_container->get_rml_element()->GetParentNode();
+        Rml::Element* row = latest->get_rml_element();
+        EXPECT_GT(area->GetScrollTop(), 0);
+        EXPECT_LT(area->GetClientHeight(), area->GetScrollHeight()) << "the rows overflow the area";
+        const float top = area->GetAbsoluteOffset(Rml::BoxArea::Padding).y;
+        const float row_top = row->GetAbsoluteOffset(Rml::BoxArea::Border).y;
+        const float row_bottom = row_top + row->GetBox().GetSize(Rml::BoxArea::Border).y;
+        EXPECT_GE(row_top, top - 0.5f);
+        EXPECT_LE(row_bottom, top + area->GetClientHeight() + 0.5f);
+    }
+    tap(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE);
+    frame();
 }
 
 // The launcher's Mods entry over the program's settings modal with its mods
