@@ -37,7 +37,25 @@ struct Retrace {
 };
 inline std::mutex g_retrace_mutex;
 inline std::vector<Retrace> g_retraces;
+inline std::mutex g_on_retrace_mutex;
 inline std::function<void(size_t pass)> g_on_retrace;  // on the VI thread, pass from 1
+
+// g_on_retrace for the scope of a test body: declared after the locals the
+// function refers to, it is gone (and no call of it under way) before they
+// are, though the VI thread runs on until the fixture's TearDown.
+class OnRetrace {
+public:
+    explicit OnRetrace(std::function<void(size_t pass)> f) {
+        std::lock_guard lock(g_on_retrace_mutex);
+        g_on_retrace = std::move(f);
+    }
+    ~OnRetrace() {
+        std::lock_guard lock(g_on_retrace_mutex);
+        g_on_retrace = nullptr;
+    }
+    OnRetrace(const OnRetrace&) = delete;
+    OnRetrace& operator=(const OnRetrace&) = delete;
+};
 
 inline std::atomic<int> g_gfx_init_calls{0};
 inline std::atomic<int> g_rsp_init_calls{0};
@@ -148,6 +166,7 @@ private:
             g_retraces.push_back({std::chrono::steady_clock::now(), get_retrace_count()});
             pass = g_retraces.size();
         }
+        std::lock_guard lock(g_on_retrace_mutex);
         if (g_on_retrace) g_on_retrace(pass);
     }
     static void on_gfx_init() { g_gfx_init_calls++; }

@@ -69,7 +69,7 @@ TEST_P(RetraceMessageTest, OneMessageEveryCountRetracesAndAnAudioMessageOnEach) 
     set_next_framebuffer(kFb1);
     std::atomic<size_t> set_at{0};
     const int32_t count = GetParam().retrace_count;
-    g_on_retrace = [&](size_t pass) {
+    const OnRetrace on_retrace([&](size_t pass) {
         if (pass == 3) {
             // Before this the game has no retrace queue: nothing is posted.
             set_vi_event(queue_addr(0), 0x7700, count);
@@ -79,7 +79,7 @@ TEST_P(RetraceMessageTest, OneMessageEveryCountRetracesAndAnAudioMessageOnEach) 
             send_queued_message(queue_addr(0), kMarker, false, MessageSource::VI);
             send_queued_message(queue_addr(1), kMarker, false, MessageSource::AI);
         }
-    };
+    });
     start();
     auto count_until_marker = [&](int q, uint32_t msg) {
         int n = 0;
@@ -105,7 +105,7 @@ TEST_F(GameEventsTest, FramebufferSwapShowsFromTheSecondRetraceAfterIt) {
     set_next_framebuffer(kFb1);
     std::atomic<size_t> swap_pass{0};
     std::atomic<uint32_t> seen_right_after{0}, seen_next_retrace{0};
-    g_on_retrace = [&](size_t pass) {
+    const OnRetrace on_retrace([&](size_t pass) {
         if (pass == 4) {
             set_next_framebuffer(kFb2);
             seen_right_after = get_current_framebuffer();
@@ -113,7 +113,7 @@ TEST_F(GameEventsTest, FramebufferSwapShowsFromTheSecondRetraceAfterIt) {
         } else if (pass == 5) {
             seen_next_retrace = get_current_framebuffer();
         }
-    };
+    });
     start();
     ASSERT_TRUE(g_renderer_log.wait_for("update_screen", 8));
     EXPECT_EQ(seen_right_after.load(), kFb1);
