@@ -308,7 +308,11 @@ TEST_F(OnlineBoot, AByteChangedOnOneSideIsADesyncAtTheNextCheckedTick) {
 // its run ends. Neither data folder has a file changed or broken.
 TEST_F(OnlineBoot, TheJoiningSideKilledMidFightLeavesTheHostPlayingAlone) {
     start(44, kHostScript, std::string(kGuestScript) + ",1000-9999:DL");
-    ASSERT_TRUE(wait_for_fight(guest_, 60));
+    if (!wait_for_fight(guest_, 60)) {
+        const std::vector<Tick> ticks = read_ticks(guest_.tick_file());
+        FAIL() << "the guest's round did not come; its last tick: " << (ticks.empty() ? "none" : ticks.back().line)
+               << "\n" << child_program::read_text(guest_.run.err);
+    }
     kill(guest_.run.pid, SIGKILL);
     finish();
     expect_clean_run(host_, 1);
