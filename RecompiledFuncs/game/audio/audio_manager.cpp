@@ -215,7 +215,7 @@ ZRV_FUNC void func_800889F0(uint8_t* rdram, zrv_context* ctx) {
 
     const int32_t requests = MEM_W(0, fetch_request_count);
     MEM_W(0, fetch_requests) =
-        take_cleared(rdram, ctx, heap, requests * kFetchRequestSize, "the sample-fetch requests");
+        take_cleared(rdram, ctx, heap, requests * FetchRequest::size, "the sample-fetch requests");
     MEM_W(0, fetch_messages) = take_cleared(rdram, ctx, heap, requests * 4, "the sample-fetch messages");
     ctx->r4 = fetch_queue;
     ctx->r5 = MEM_W(0, fetch_messages);

@@ -33,6 +33,12 @@ constexpr TuningChange kTuningChanges[] = {
 };
 constexpr int32_t kTuningMask = 0x16F;
 
+// The mask word, then tuning value i at +4 + 4i.
+struct AudioTuningRequest {
+    static constexpr int32_t mask = 0;
+    static constexpr int32_t value(int i) { return 4 + 4 * i; }
+};
+
 // Frame of the start-up: the tuning request at sp + 0x18 (0x3C bytes), the
 // start record at sp + 0x58 (0x1C bytes).
 using StartFrame = StackFrame<0x78, 0>;
@@ -60,10 +66,10 @@ ZRV_FUNC void func_80082CA4(uint8_t* rdram, zrv_context* ctx) {
     ctx->r4 = request;
     func_80089728(rdram, ctx);
     for (const TuningChange& c : kTuningChanges) {
-        const int32_t at = 4 + 4 * c.bit;
+        const int32_t at = AudioTuningRequest::value(c.bit);
         MEM_W(at, request) = c.set ? c.value : ADD32(MEM_W(at, request), c.value);
     }
-    MEM_W(0, request) = kTuningMask;
+    MEM_W(AudioTuningRequest::mask, request) = kTuningMask;
     ctx->r4 = request;
     func_80089560(rdram, ctx);
 

@@ -133,7 +133,7 @@ ZRV_FUNC void func_8008914C(uint8_t* rdram, zrv_context* ctx) {
 
     const int32_t n = MEM_W(0, fetch_dma_count);
     MEM_W(0, fetch_dma_count) = ADD32(n, 1);
-    start_dma(rdram, ctx, ADD32(MEM_W(0, fetch_requests), n * kFetchRequestSize), SUB32(addr, odd),
+    start_dma(rdram, ctx, ADD32(MEM_W(0, fetch_requests), n * FetchRequest::size), SUB32(addr, odd),
               MEM_W(kBufData, d), size, fetch_queue);
     ctx->r2 = ADD32(physical(rdram, ctx, MEM_W(kBufData, d)), odd);
     DmaFrame::leave(rdram, ctx);

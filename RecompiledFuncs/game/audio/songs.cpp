@@ -11,7 +11,7 @@ using namespace recompiled::game::data;
 
 namespace {
 
-constexpr int32_t kSongPlaying = int32_t(0x800FA600);
+constexpr int32_t song_playing = int32_t(0x800FA600);
 constexpr int32_t kSongRequest = int32_t(0x800FA604);
 constexpr int32_t kSettingA = int32_t(0x8025763D);
 constexpr int32_t kSettingB = int32_t(0x80257649);
@@ -24,7 +24,7 @@ using Frame = StackFrame<0x20, 1>;
 
 // Stops the current song's voices, if a song was started.
 inline void stop_song(uint8_t* rdram, zrv_context* ctx) {
-    ctx->r4 = MEM_W(0, kSongPlaying);
+    ctx->r4 = MEM_W(0, song_playing);
     if (SIGNED(ctx->r4) >= 0) {
         func_8008AC9C(rdram, ctx);
     }
@@ -64,13 +64,13 @@ ZRV_FUNC void func_800059D0(uint8_t* rdram, zrv_context* ctx) {
     if (SIGNED(MEM_W(0, kSongRequest)) < 0) {
         return;
     }
-    ctx->r4 = MEM_W(0, kSongPlaying);
+    ctx->r4 = MEM_W(0, song_playing);
     if (SIGNED(ctx->r4) >= 0) {
         func_8008AAA0(rdram, ctx);
         if (S32(ctx->r2) == kReleasing) {
             return;
         }
-        ctx->r4 = MEM_W(0, kSongPlaying);
+        ctx->r4 = MEM_W(0, song_playing);
         func_80093940(rdram, ctx);
     }
     ctx->r4 = MEM_W(0, kSongRequest);
@@ -79,14 +79,14 @@ ZRV_FUNC void func_800059D0(uint8_t* rdram, zrv_context* ctx) {
     ctx->r4 = MEM_W(0, kSongRequest);
     ctx->r5 = kSong;
     func_8008C520(rdram, ctx);
-    MEM_W(0, kSongPlaying) = MEM_W(0, kSongRequest);
+    MEM_W(0, song_playing) = MEM_W(0, kSongRequest);
     MEM_W(0, kSongRequest) = -1;
 }
 
 // No song and no request (game start and sound reset).
 ZRV_FUNC void func_80004FA0(uint8_t* rdram, zrv_context* ctx) {
     func_80084440(rdram, ctx);
-    MEM_W(0, kSongPlaying) = -1;
+    MEM_W(0, song_playing) = -1;
     MEM_W(0, kSongRequest) = -1;
     func_80084460(rdram, ctx);
 }

@@ -12,8 +12,8 @@ using namespace recompiled::game::data;
 
 namespace {
 
-constexpr int32_t kVoiceGroups = int32_t(0x800A19D4);  // words: group records
-constexpr int32_t kVoiceRows = int32_t(0x800A19FC);    // s16 per kind
+constexpr int32_t voice_group_table = int32_t(0x800A19D4);  // words: group records
+constexpr int32_t voice_row_table = int32_t(0x800A19FC);    // s16 per kind
 constexpr int32_t kGroupCount = 0x428;                 // process scratch words
 constexpr int32_t kStopsLeft = 0x42C;
 
@@ -22,12 +22,12 @@ using OneSaved = StackFrame<0x20, 1>;
 // The voice group record a0 in s0 (its count in both scratch words of the
 // current process) and the row of the kind of the object in a1, in v0.
 inline void voice_row(uint8_t* rdram, zrv_context* ctx) {
-    ctx->r16 = MEM_W(0, ADD32(kVoiceGroups, S32((ctx->r4 & 0xFFFF) << 2)));
+    ctx->r16 = MEM_W(0, ADD32(voice_group_table, S32((ctx->r4 & 0xFFFF) << 2)));
     ctx->r8 = MEM_HU(0, ctx->r16);
     ctx->r9 = MEM_W(0, process_current);
     MEM_W(kGroupCount, ctx->r9) = S32(ctx->r8);
     MEM_W(kStopsLeft, ctx->r9) = S32(ctx->r8);
-    ctx->r2 = MEM_H(0, ADD32(kVoiceRows, S32(MEM_HU(GameObject::character, ctx->r5) << 1)));
+    ctx->r2 = MEM_H(0, ADD32(voice_row_table, S32(MEM_HU(GameObject::character, ctx->r5) << 1)));
 }
 
 // The address of the first entry of row v0 of the group in s0, in t0.

@@ -12,11 +12,11 @@ using namespace recompiled::game::data;
 
 namespace {
 
-constexpr int32_t kMainTable = int32_t(0x800A1AA8);
+constexpr int32_t main_sound_table = int32_t(0x800A1AA8);
 constexpr int32_t kMainTableEnd = int32_t(0x800A1CE0);
-constexpr int32_t kSecondTable = int32_t(0x800A1C20);
+constexpr int32_t second_sound_table = int32_t(0x800A1C20);
 constexpr int32_t kSecondTableEnd = int32_t(0x800A1CE4);
-constexpr int32_t kKindSoundLists = int32_t(0x800A1ED4);
+constexpr int32_t kind_sound_lists = int32_t(0x800A1ED4);
 constexpr int32_t kPositional = 0x8000;
 constexpr int32_t kCentre = 64;
 constexpr int32_t kSelectPan = 2;  // SoundParams select bit of the pan byte +5
@@ -32,7 +32,7 @@ inline int32_t current_object(uint8_t* rdram) {
 // The address of entry a0 of the current object's kind list, in s0.
 inline void kind_entry(uint8_t* rdram, zrv_context* ctx) {
     ctx->r8 = current_object(rdram);
-    ctx->r9 = MEM_W(0, ADD32(kKindSoundLists, S32(MEM_HU(GameObject::character, ctx->r8) << 2)));
+    ctx->r9 = MEM_W(0, ADD32(kind_sound_lists, S32(MEM_HU(GameObject::character, ctx->r8) << 2)));
     ctx->r16 = ADD32(ctx->r9, S32((ctx->r4 & 0xFFFF) << 1));
 }
 
@@ -75,7 +75,7 @@ ZRV_FUNC void func_8000590C(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_800054A8(uint8_t* rdram, zrv_context* ctx) {
     OneSaved::enter(rdram, ctx);
     const bool main = (ctx->r5 & 0xFFFF) == 0;
-    ctx->r8 = S64(main ? kMainTable : kSecondTable);
+    ctx->r8 = S64(main ? main_sound_table : second_sound_table);
     ctx->r9 = MEM_W(0, main ? kMainTableEnd : kSecondTableEnd);
     ctx->r16 = ADD32(ctx->r8, S32((ctx->r4 & 0xFFFF) << 1));
     if (U32(ctx->r16) < U32(ctx->r9)) {

@@ -24,7 +24,7 @@ inline constexpr int32_t kFrameSamples = 0x04;
 inline constexpr int32_t kFrameTask = 0x08;
 
 // The fetch cache and its queues.
-inline constexpr int32_t kFetchRequestSize = 0x14;
+struct FetchRequest { static constexpr int32_t size = 0x14; };
 
 // FetchBuffer (0x14 bytes).
 inline constexpr int32_t kBufNext = 0x00;

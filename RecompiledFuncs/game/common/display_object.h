@@ -31,6 +31,7 @@ struct GameObject {
     static constexpr int32_t resource = 0x52;  // u16 image slot (0xFFFF: none)
     static constexpr int32_t image = 0x54;  // image word from the frame descriptor
     static constexpr int32_t anim_base = 0x58;  // animation base
+    static constexpr int32_t frame_offset = anim_base;
     static constexpr int32_t create_param = 0x5C;  // word given at creation
     static constexpr int32_t own_frame = 0x60;  // a frame record inside the object
 };

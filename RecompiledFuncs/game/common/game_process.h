@@ -8,6 +8,7 @@ namespace recompiled::game::data {
 struct GameProcess {
     static constexpr int32_t size = 0x450;  // the record's size
     static constexpr int32_t block = 0x08;  // ProcessBlock: ra, sp, fp, gp, s0-s7
+    static constexpr int32_t stack_guard = 0x03C;  // 0x12345678, below the stack
     static constexpr int32_t stack_top = 0x3A0;  // top of the process stack
     static constexpr int32_t input_ptr = 0x3B8;  // address of the u16 buttons
     static constexpr int32_t opponent = 0x3BC;  // the opponent's object
@@ -32,6 +33,7 @@ struct GameProcess {
     static constexpr int32_t kind = 0x40C;  // u16 process id
     static constexpr int32_t wait = 0x40E;  // u16 ticks left to sleep
     static constexpr int32_t busy = 0x410;  // u16
+    static constexpr int32_t busy_count = busy;
     static constexpr int32_t resume_code = 0x412;  // u16
     static constexpr int32_t wait_tag = 0x414;  // u16
     static constexpr int32_t owner = 0x418;  // the object the process drives

@@ -7,10 +7,12 @@
 namespace recompiled::game::input {
 
 // Raw records per player (16 bytes): buttons, stick x, stick y, new flag.
-inline constexpr int32_t kRawSize = 0x10;
-inline constexpr int32_t kRawNew = 0xC;
+struct RawPadInput {
+    static constexpr int32_t size = 0x10;
+    static constexpr int32_t new_flag = 0xC;
+};
 
 // Per-frame input.
-inline constexpr int32_t kPlayerInputSize = 20;
+struct PlayerInput { static constexpr int32_t size = 20; };
 
 }  // namespace recompiled::game::input

@@ -21,6 +21,7 @@ inline constexpr int32_t tick_cycle = int32_t(0x8014C3DC);
 inline constexpr int32_t object_pool = int32_t(0x8014C3F0);
 inline constexpr int32_t object_free_list = int32_t(0x80156A68);
 inline constexpr int32_t object_list = int32_t(0x80156A70);  // 12 heads, 8 bytes apart
+inline constexpr int32_t object_lists = object_list;
 inline constexpr int32_t text_list = int32_t(0x80156A78);
 inline constexpr int32_t object_list_88 = int32_t(0x80156A88);
 inline constexpr int32_t object_list_90 = int32_t(0x80156A90);

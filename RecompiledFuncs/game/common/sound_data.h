@@ -28,6 +28,7 @@ inline constexpr int32_t audio_heap_base = int32_t(0x80257A70);
 inline constexpr int32_t command_lists = int32_t(0x802AFD80);  // 2 words
 inline constexpr int32_t audio_frames = int32_t(0x802AFD88);  // 3 words
 inline constexpr int32_t synth_record = int32_t(0x802AFD94);
+// FetchCache, the sample-fetch cache's state.
 inline constexpr int32_t cache_started = int32_t(0x802AFDE0);
 inline constexpr int32_t cache_in_use = int32_t(0x802AFDE4);
 inline constexpr int32_t cache_free = int32_t(0x802AFDE8);

@@ -12,8 +12,8 @@ using namespace recompiled::game::data;
 
 namespace {
 
-constexpr int32_t kHistoryLimits = int32_t(0x800A98E0);  // byte per level
-constexpr int32_t kCharacterSpecials = int32_t(0x800A9A04);
+constexpr int32_t history_limits = int32_t(0x800A98E0);  // byte per level
+constexpr int32_t character_specials_a = int32_t(0x800A9A04);
 constexpr int32_t kRiseTest = int32_t(0x800662C8);
 constexpr int32_t kAttackJump = int32_t(0x8005F2CC);
 constexpr uint32_t kHistoryCode = 531;
@@ -91,7 +91,7 @@ ZRV_FUNC void func_80065E34(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     func_8007F628(rdram, ctx);
     if (ctx->r2 != kYes) {
-        LOOKUP_FUNC(MEM_W(0, ADD32(kCharacterSpecials, S32(own_character(rdram) << 2))))(rdram, ctx);
+        LOOKUP_FUNC(MEM_W(0, ADD32(character_specials_a, S32(own_character(rdram) << 2))))(rdram, ctx);
     }
     StackFrame<0x18, 0>::leave(rdram, ctx);
 }
@@ -104,7 +104,7 @@ ZRV_FUNC void func_80063F1C(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     ctx->r4 = kHistoryCode;
     func_80068520(rdram, ctx);
-    if (U32(ctx->r2 & 0xFFFF) >= MEM_BU(0, ADD32(kHistoryLimits, level(rdram)))) {
+    if (U32(ctx->r2 & 0xFFFF) >= MEM_BU(0, ADD32(history_limits, level(rdram)))) {
         func_80061204(rdram, ctx);
         return;
     }

@@ -16,10 +16,10 @@ using namespace recompiled::game::data;
 
 namespace {
 
-constexpr int32_t kReactionTables = int32_t(0x800A96D4);  // word per character
-constexpr int32_t kReactionEndHooks = int32_t(0x800A9754);
-constexpr int32_t kRoutineTable = int32_t(0x800A9264);
-constexpr int32_t kLevelRange = int32_t(0x800A989C);      // u16 per level
+constexpr int32_t cpu_reaction_tables = int32_t(0x800A96D4);  // word per character
+constexpr int32_t cpu_reaction_end_hooks = int32_t(0x800A9754);
+constexpr int32_t cpu_routine_table = int32_t(0x800A9264);
+constexpr int32_t cpu_level_range = int32_t(0x800A989C);      // u16 per level
 constexpr int32_t kFacingTest = int32_t(0x8006CD70);
 constexpr uint32_t kYes = 0x8000;
 constexpr uint32_t kNo = 0x4000;
@@ -175,7 +175,7 @@ ZRV_FUNC void func_80061144(uint8_t* rdram, zrv_context* ctx) {
 
 // The process continues as routine a0 of the CPU routine table.
 ZRV_FUNC void func_80061B5C(uint8_t* rdram, zrv_context* ctx) {
-    restart_current_process(rdram, ctx, MEM_W(0, ADD32(kRoutineTable, S32((ctx->r4 & 0xFFFF) << 2))));
+    restart_current_process(rdram, ctx, MEM_W(0, ADD32(cpu_routine_table, S32((ctx->r4 & 0xFFFF) << 2))));
 }
 
 ZRV_FUNC void func_800625FC(uint8_t* rdram, zrv_context* ctx) {
@@ -213,7 +213,7 @@ ZRV_FUNC void func_80062714(uint8_t* rdram, zrv_context* ctx) {
         return;
     }
     MEM_H(GameProcess::last_reaction_code, ctx->r16) = S32(ctx->r8);
-    ctx->r9 = MEM_W(0, ADD32(kReactionTables, S32(own_character(rdram) << 2)));
+    ctx->r9 = MEM_W(0, ADD32(cpu_reaction_tables, S32(own_character(rdram) << 2)));
     ctx->r9 = MEM_W(0, ADD32(ctx->r9, S32((ctx->r8 >> 8) << 2)));
     if (ctx->r9 == 0) {
         Frame::leave(rdram, ctx);
@@ -236,7 +236,7 @@ ZRV_FUNC void func_80062674(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     func_80068428(rdram, ctx);
     if (ctx->r2 == kYes) {
-        ctx->r8 = MEM_W(0, ADD32(kReactionEndHooks, S32(own_character(rdram) << 2)));
+        ctx->r8 = MEM_W(0, ADD32(cpu_reaction_end_hooks, S32(own_character(rdram) << 2)));
         if (ctx->r8 != 0) {
             LOOKUP_FUNC(ctx->r8)(rdram, ctx);
         }
@@ -284,5 +284,5 @@ ZRV_FUNC void func_80061604(uint8_t* rdram, zrv_context* ctx) {
 
 // v0 = the level's distance (the level unclamped).
 ZRV_FUNC void func_800639FC(uint8_t* rdram, zrv_context* ctx) {
-    ctx->r2 = MEM_HU(0, ADD32(kLevelRange, S32(MEM_H(0, cpu_level) << 1)));
+    ctx->r2 = MEM_HU(0, ADD32(cpu_level_range, S32(MEM_H(0, cpu_level) << 1)));
 }

@@ -19,7 +19,7 @@ constexpr int32_t kSlotChance = int32_t(0x800A98CC);
 constexpr int32_t kAnswerChance = int32_t(0x800A9BBC);
 constexpr int32_t kCloseChance = int32_t(0x800A9B68);
 constexpr int32_t kDispatchList = int32_t(0x800A99A4);
-constexpr int32_t kSpecials = int32_t(0x800A9A7C);  // word per character
+constexpr int32_t character_specials_b = int32_t(0x800A9A7C);  // word per character
 
 constexpr int32_t kLimitTest = int32_t(0x80063E78);
 constexpr int32_t kOpponentLanded = int32_t(0x80061740);
@@ -175,7 +175,7 @@ ZRV_FUNC void func_80066334(uint8_t* rdram, zrv_context* ctx) {
 // The owner character's special response.
 ZRV_FUNC void func_800663A0(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
-    ctx->r8 = MEM_W(0, ADD32(kSpecials, S32(own_character(rdram) << 2)));
+    ctx->r8 = MEM_W(0, ADD32(character_specials_b, S32(own_character(rdram) << 2)));
     LOOKUP_FUNC(ctx->r8)(rdram, ctx);
     StackFrame<0x18, 0>::leave(rdram, ctx);
 }

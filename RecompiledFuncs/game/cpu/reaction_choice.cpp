@@ -16,8 +16,8 @@ using namespace recompiled::game::data;
 namespace {
 
 constexpr int32_t kHistoryMatches = 0x42C;
-constexpr int32_t kRepeatLimits = int32_t(0x800A9BF8);
-constexpr int32_t kReactionChances = int32_t(0x800A9BE4);
+constexpr int32_t repeat_limits = int32_t(0x800A9BF8);
+constexpr int32_t reaction_chances = int32_t(0x800A9BE4);
 constexpr int32_t kHistoryLength = 6;
 constexpr uint32_t kYes = 0x8000;
 constexpr uint32_t kNo = 0x4000;
@@ -41,8 +41,8 @@ ZRV_FUNC void func_8006844C(uint8_t* rdram, zrv_context* ctx) {
     ctx->r4 = ctx->r16;
     func_80068520(rdram, ctx);
     ctx->r16 = MEM_W(kHistoryMatches, current_process(rdram));
-    if (U32(ctx->r16) < U32(level_entry(rdram, kRepeatLimits))) {
-        ctx->r4 = level_entry(rdram, kReactionChances);
+    if (U32(ctx->r16) < U32(level_entry(rdram, repeat_limits))) {
+        ctx->r4 = level_entry(rdram, reaction_chances);
         func_8006E50C(rdram, ctx);
         if (ctx->r2 == kNo) {
             cpu::decline(rdram);

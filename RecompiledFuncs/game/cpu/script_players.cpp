@@ -12,14 +12,24 @@ using namespace recompiled::game::data;
 
 namespace {
 
-constexpr int32_t kScriptConditions = int32_t(0x800A9044);
-constexpr int32_t kScriptMoves = int32_t(0x800B1C4C);
-constexpr int32_t kCharScriptA = int32_t(0x800A8EB0);
-constexpr int32_t kCharChain = int32_t(0x800A8FA0);
-constexpr int32_t kCharIntroAnim = int32_t(0x800A9024);
-constexpr int32_t kPressLatches[5] = {int32_t(0x8012C670), int32_t(0x8012C674), int32_t(0x8012C678),
+// One step of a move script (16 bytes); its alternatives lie back to back.
+struct ScriptStep {
+    static constexpr int32_t window = 0x0;  // bits 0-7 input window, bit 15 last alternative
+    static constexpr int32_t pose = 0x2;
+    static constexpr int32_t input = 0x4;  // bits 0-3 input code, 8-15 ticks per frame
+    static constexpr int32_t fail_pose = 0x6;
+    static constexpr int32_t condition = 0x8;  // bits 0-7 condition + 1, 8-15 move index
+    static constexpr int32_t next = 0xC;
+};
+
+constexpr int32_t script_conditions = int32_t(0x800A9044);
+constexpr int32_t script_moves = int32_t(0x800B1C4C);
+constexpr int32_t char_script_a = int32_t(0x800A8EB0);
+constexpr int32_t char_chain = int32_t(0x800A8FA0);
+constexpr int32_t char_intro_anim = int32_t(0x800A9024);
+constexpr int32_t press_latches[5] = {int32_t(0x8012C670), int32_t(0x8012C674), int32_t(0x8012C678),
                                       int32_t(0x8012C680), int32_t(0x8012C684)};
-constexpr int32_t kScriptNoInput = int32_t(0x80169F68);
+constexpr int32_t script_no_input = int32_t(0x80169F68);
 
 // Process words of the players.
 constexpr int32_t kWindow = GameProcess::frame_countdown;  // u16 input window countdown
@@ -66,7 +76,7 @@ inline bool input_given(uint8_t* rdram, gpr code) {
     MEM_W(kPlayerIndex, p) = S32(player_index(rdram));
     const int32_t offset = MEM_W(kPlayerIndex, p) << 1;
     for (uint32_t k = 0; k < 5; ++k) {
-        if (MEM_HU(offset, kPressLatches[k]) != 0 && k != U32(MEM_W(kPreviousButton, p))) {
+        if (MEM_HU(offset, press_latches[k]) != 0 && k != U32(MEM_W(kPreviousButton, p))) {
             MEM_W(kStrayCount, p) = ADD32(MEM_W(kStrayCount, p), 1);
         }
     }
@@ -75,7 +85,7 @@ inline bool input_given(uint8_t* rdram, gpr code) {
 
 // The move record of index `index` tested; true when it connects.
 inline bool move_fits(uint8_t* rdram, zrv_context* ctx, gpr index) {
-    ctx->r4 = MEM_W(0, ADD32(kScriptMoves, S32(index << 2)));
+    ctx->r4 = MEM_W(0, ADD32(script_moves, S32(index << 2)));
     ctx->r5 = 0;
     func_8003E620(rdram, ctx);
     return ctx->r2 == kYes;
@@ -162,7 +172,7 @@ ZRV_FUNC void func_8005D57C(uint8_t* rdram, zrv_context* ctx) {
     const gpr p = current_process(rdram);
     MEM_W(kScratch, p) = S32(player_index(rdram));
     const int32_t offset = MEM_W(kScratch, p) << 1;
-    for (int32_t latch : kPressLatches) {
+    for (int32_t latch : press_latches) {
         MEM_H(offset, latch) = 0;
     }
 }
@@ -184,12 +194,12 @@ ZRV_FUNC void func_8005D230(uint8_t* rdram, zrv_context* ctx) {
     ctx->r16 = ctx->r4;
     ctx->r17 = MEM_W(0, ctx->r16);
     for (;;) {
-        if (input_given(rdram, MEM_HU(4, ctx->r17) & 0xF)) {
-            const gpr c = MEM_HU(8, ctx->r17) & 0xFF;
+        if (input_given(rdram, MEM_HU(ScriptStep::input, ctx->r17) & 0xF)) {
+            const gpr c = MEM_HU(ScriptStep::condition, ctx->r17) & 0xFF;
             MEM_W(kScratch, current_process(rdram)) = S32(c);
             bool match = c == 0;
             if (!match) {
-                LOOKUP_FUNC(MEM_W(0, ADD32(kScriptConditions, S32((c - 1) << 2))))(rdram, ctx);
+                LOOKUP_FUNC(MEM_W(0, ADD32(script_conditions, S32((c - 1) << 2))))(rdram, ctx);
                 match = ctx->r2 != kNo;
             }
             if (match) {
@@ -198,7 +208,7 @@ ZRV_FUNC void func_8005D230(uint8_t* rdram, zrv_context* ctx) {
                 break;
             }
         }
-        if ((MEM_HU(0, ctx->r17) & kLastAlternative) != 0) {
+        if ((MEM_HU(ScriptStep::window, ctx->r17) & kLastAlternative) != 0) {
             ctx->r2 = kNo;
             break;
         }
@@ -226,7 +236,7 @@ ZRV_FUNC void func_8005CFBC(uint8_t* rdram, zrv_context* ctx) {
     clear_latches(rdram, ctx);
     for (;;) {
         gpr step = MEM_W(0x18, ctx->r29);
-        MEM_W(kScratch, current_process(rdram)) = MEM_HU(0, step) & 0xFF;
+        MEM_W(kScratch, current_process(rdram)) = MEM_HU(ScriptStep::window, step) & 0xFF;
         bool failed = false;
         if (!played_by_person(rdram, ctx)) {
             sleep(rdram, ctx, 4);
@@ -234,7 +244,7 @@ ZRV_FUNC void func_8005CFBC(uint8_t* rdram, zrv_context* ctx) {
                 Frame::leave(rdram, ctx);
                 return;
             }
-        } else if (MEM_H(0, kScriptNoInput) == 0 && S32(ctx->r16) != S32(kNoWindows)) {
+        } else if (MEM_H(0, script_no_input) == 0 && S32(ctx->r16) != S32(kNoWindows)) {
             failed = !window(rdram, ctx, MEM_W(kScratch, current_process(rdram)), [&] {
                 ctx->r4 = ADD32(ctx->r29, 0x18);
                 func_8005D230(rdram, ctx);
@@ -244,26 +254,26 @@ ZRV_FUNC void func_8005CFBC(uint8_t* rdram, zrv_context* ctx) {
         if (!failed) {
             begin_step(rdram, ctx);
             step = MEM_W(0x18, ctx->r29);
-            if (MEM_HU(2, step) == kCallFirst) {
-                LOOKUP_FUNC(MEM_W(0xC, step))(rdram, ctx);
+            if (MEM_HU(ScriptStep::pose, step) == kCallFirst) {
+                LOOKUP_FUNC(MEM_W(ScriptStep::next, step))(rdram, ctx);
                 step = MEM_W(0x18, ctx->r29);
             }
-            show_pose(rdram, ctx, MEM_HU(2, step));
-            play_to_end(rdram, ctx, MEM_HU(4, MEM_W(0x18, ctx->r29)) >> 8);
-            if (!move_fits(rdram, ctx, MEM_HU(8, MEM_W(0x18, ctx->r29)) >> 8)) {
+            show_pose(rdram, ctx, MEM_HU(ScriptStep::pose, step));
+            play_to_end(rdram, ctx, MEM_HU(ScriptStep::input, MEM_W(0x18, ctx->r29)) >> 8);
+            if (!move_fits(rdram, ctx, MEM_HU(ScriptStep::condition, MEM_W(0x18, ctx->r29)) >> 8)) {
                 sleep(rdram, ctx, 16);
                 failed = true;
             }
         }
         if (failed) {
             sleep(rdram, ctx, 5);
-            show_pose(rdram, ctx, MEM_HU(6, MEM_W(0x18, ctx->r29)));
+            show_pose(rdram, ctx, MEM_HU(ScriptStep::fail_pose, MEM_W(0x18, ctx->r29)));
             break;
         }
         func_8003F558(rdram, ctx);
         step = MEM_W(0x18, ctx->r29);
         MEM_W(GameProcess::last_step, current_process(rdram)) = S32(step);
-        const gpr next = MEM_W(0xC, step);
+        const gpr next = MEM_W(ScriptStep::next, step);
         if (U32(next) < 0x80000000u) {
             sleep(rdram, ctx, S32(next & 0xFFFF));
             break;
@@ -367,7 +377,7 @@ ZRV_FUNC void func_8005CDBC(uint8_t* rdram, zrv_context* ctx) {
     ctx->r4 = current_owner(rdram);
     func_80050420(rdram, ctx);
     ctx->r16 = S32(script_mode(rdram));
-    const gpr intro = MEM_BU(0, ADD32(kCharIntroAnim, S32(own_character(rdram))));
+    const gpr intro = MEM_BU(0, ADD32(char_intro_anim, S32(own_character(rdram))));
     select_animation(rdram, ctx, S32(intro >> 7), S32(intro & 0x7F));
     ctx->r4 = 2;
     ctx->r5 = 1;
@@ -381,14 +391,14 @@ ZRV_FUNC void func_8005CDBC(uint8_t* rdram, zrv_context* ctx) {
     if (ctx->r2 == kYes) {
         func_8003E170(rdram, ctx);
         if (MEM_HU(0, round_result) == 3 && played_by_person(rdram, ctx)) {
-            const gpr chain = MEM_W(0, ADD32(kCharChain, S32(own_character(rdram) << 2)));
+            const gpr chain = MEM_W(0, ADD32(char_chain, S32(own_character(rdram) << 2)));
             if (chain != 0) {
                 ctx->r4 = chain;
                 func_8005D9A0(rdram, ctx);
                 return;
             }
         } else {
-            const gpr script = MEM_W(0, ADD32(kCharScriptA, S32(own_character(rdram) << 2)));
+            const gpr script = MEM_W(0, ADD32(char_script_a, S32(own_character(rdram) << 2)));
             if (script != 0 && MEM_H(0, script_block) == 0 && ctx->r16 != 0) {
                 ctx->r4 = script;
                 func_8005CFBC(rdram, ctx);
@@ -406,7 +416,7 @@ ZRV_FUNC void func_8005CDBC(uint8_t* rdram, zrv_context* ctx) {
 
 ZRV_FUNC void func_8005CF6C(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
-    const gpr chain = MEM_W(0, ADD32(kCharChain, S32(own_character(rdram) << 2)));
+    const gpr chain = MEM_W(0, ADD32(char_chain, S32(own_character(rdram) << 2)));
     if (chain != 0) {
         ctx->r4 = chain;
         func_8005D9A0(rdram, ctx);

@@ -13,7 +13,7 @@ using namespace recompiled::game::data;
 
 namespace {
 
-constexpr int32_t kFrameW = 0x6;
+constexpr int32_t frame_w = 0x6;
 constexpr int32_t kFrameHotX = 0x8;
 constexpr int32_t kFrameHotY = 0xA;
 constexpr uint32_t kMirrored = 0x10;
@@ -58,7 +58,7 @@ ZRV_FUNC void func_8006E02C(uint8_t* rdram, zrv_context* ctx) {
     ctx->r10 = MEM_H(kFrameHotX, ctx->r9);
     ctx->r11 = MEM_H(kFrameHotY, ctx->r9);
     if ((ctx->r8 & kMirrored) != 0) {
-        ctx->r10 = SUB32(MEM_HU(kFrameW, ctx->r9), ctx->r10);
+        ctx->r10 = SUB32(MEM_HU(frame_w, ctx->r9), ctx->r10);
     }
     if ((ctx->r8 & kFlipped) != 0) {
         ctx->r11 = SUB32(0, ctx->r11);

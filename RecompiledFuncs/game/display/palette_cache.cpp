@@ -17,16 +17,31 @@ using namespace recompiled::game::data;
 namespace {
 
 constexpr int32_t kSlotCount = 94;
-constexpr int32_t kSlotKey = 0;
-constexpr int32_t kSlotRefs = 4;
-constexpr int32_t kSlotStamp = 6;
+struct PaletteSlot {
+    static constexpr int32_t key = 0;
+    static constexpr int32_t refs = 4;
+    static constexpr int32_t stamp = 6;
+};
 constexpr int32_t kNoSlot = 0xFFFF;
-constexpr int32_t kRing = int32_t(0x8015D6F0);      // 8 bytes: u16 slot, u16 count, source
+constexpr int32_t palette_upload_ring = int32_t(0x8015D6F0);      // 8 bytes: u16 slot, u16 count, source
 constexpr int32_t kRingEnd = int32_t(0x8015D9E0);
 constexpr int32_t kRingRead = int32_t(0x8015D9E4);
 constexpr int32_t kRingWrite = int32_t(0x8015D9EC);
 constexpr int32_t kFull = 0x10000;
 constexpr int32_t kMaxColours = 256;
+
+// A palette: a word whose low 16 bits count the colours, then the colours.
+struct PaletteResource {
+    static constexpr int32_t count = 2;
+    static constexpr int32_t colours = 4;
+};
+
+// A queued copy into a slot's buffer.
+struct PaletteUpload {
+    static constexpr int32_t slot = 0;
+    static constexpr int32_t count = 2;
+    static constexpr int32_t source = 4;
+};
 
 // Process words of the effects.
 constexpr int32_t kFadeStep = 0x41C;
@@ -40,7 +55,7 @@ inline int32_t slot_address(uint64_t slot) {
 
 inline int32_t ring_next(uint8_t*, int32_t record) {
     record = ADD32(record, 8);
-    return record == kRingEnd ? kRing : record;
+    return record == kRingEnd ? palette_upload_ring : record;
 }
 
 // A broken invariant of the cache stops the calling process for good.
@@ -53,9 +68,9 @@ inline int32_t ring_next(uint8_t*, int32_t record) {
 // the read pointer on.
 inline void perform_oldest(uint8_t* rdram, zrv_context* ctx) {
     ctx->r8 = MEM_W(0, kRingRead);
-    ctx->r4 = ADD32(palette_buffers, S32(U32(MEM_HU(0, ctx->r8)) << 9));
-    ctx->r5 = MEM_W(4, ctx->r8);
-    ctx->r6 = S32(U32(MEM_HU(2, ctx->r8)) << 1);
+    ctx->r4 = ADD32(palette_buffers, S32(U32(MEM_HU(PaletteUpload::slot, ctx->r8)) << 9));
+    ctx->r5 = MEM_W(PaletteUpload::source, ctx->r8);
+    ctx->r6 = S32(U32(MEM_HU(PaletteUpload::count, ctx->r8)) << 1);
     func_80093D50(rdram, ctx);
     MEM_W(0, kRingRead) = ring_next(rdram, MEM_W(0, kRingRead));
 }
@@ -79,14 +94,14 @@ bool g_ring_overflow_reported = false;
 
 // Both ring pointers at the ring's first record: nothing pending.
 ZRV_FUNC void func_80002980(uint8_t* rdram, zrv_context* ctx) {
-    MEM_W(0, kRingRead) = kRing;
-    MEM_W(0, kRingWrite) = kRing;
+    MEM_W(0, kRingRead) = palette_upload_ring;
+    MEM_W(0, kRingWrite) = palette_upload_ring;
 }
 
 // v0 = the slot holding resource a0 (references unchanged), or 0xFFFF.
 ZRV_FUNC void func_800029A4(uint8_t* rdram, zrv_context* ctx) {
     for (ctx->r2 = 0; S32(ctx->r2) < kSlotCount; ctx->r2 = ADD32(ctx->r2, 1)) {
-        if (MEM_W(kSlotKey, slot_address(ctx->r2)) == S32(ctx->r4)) {
+        if (MEM_W(PaletteSlot::key, slot_address(ctx->r2)) == S32(ctx->r4)) {
             return;
         }
     }
@@ -119,8 +134,8 @@ ZRV_FUNC void func_80002AD8(uint8_t* rdram, zrv_context* ctx) {
     ctx->r16 = ctx->r4;
     for (ctx->r17 = 0; S32(ctx->r17) < kSlotCount; ctx->r17 = ADD32(ctx->r17, 1)) {
         ctx->r8 = slot_address(ctx->r17);
-        if (MEM_W(kSlotKey, ctx->r8) == S32(ctx->r16)) {
-            MEM_H(kSlotRefs, ctx->r8) = ADD32(MEM_H(kSlotRefs, ctx->r8), 1);
+        if (MEM_W(PaletteSlot::key, ctx->r8) == S32(ctx->r16)) {
+            MEM_H(PaletteSlot::refs, ctx->r8) = ADD32(MEM_H(PaletteSlot::refs, ctx->r8), 1);
             ctx->r2 = ctx->r17;
             Frame::leave(rdram, ctx);
             return;
@@ -128,8 +143,8 @@ ZRV_FUNC void func_80002AD8(uint8_t* rdram, zrv_context* ctx) {
     }
     for (ctx->r17 = 0; S32(ctx->r17) < kSlotCount; ctx->r17 = ADD32(ctx->r17, 1)) {
         ctx->r8 = slot_address(ctx->r17);
-        ctx->r9 = MEM_HU(kSlotStamp, ctx->r8);
-        if (MEM_H(kSlotRefs, ctx->r8) == 0 && (ctx->r9 == 0 || ctx->r9 != MEM_HU(0, frame_stamp))) {
+        ctx->r9 = MEM_HU(PaletteSlot::stamp, ctx->r8);
+        if (MEM_H(PaletteSlot::refs, ctx->r8) == 0 && (ctx->r9 == 0 || ctx->r9 != MEM_HU(0, frame_stamp))) {
             break;
         }
     }
@@ -140,8 +155,8 @@ ZRV_FUNC void func_80002AD8(uint8_t* rdram, zrv_context* ctx) {
     ctx->r5 = ctx->r16;
     func_80002EA8(rdram, ctx);
     ctx->r8 = slot_address(ctx->r17);
-    MEM_W(kSlotKey, ctx->r8) = S32(ctx->r16);
-    MEM_H(kSlotRefs, ctx->r8) = ADD32(MEM_H(kSlotRefs, ctx->r8), 1);
+    MEM_W(PaletteSlot::key, ctx->r8) = S32(ctx->r16);
+    MEM_H(PaletteSlot::refs, ctx->r8) = ADD32(MEM_H(PaletteSlot::refs, ctx->r8), 1);
     ctx->r2 = ctx->r17;
     Frame::leave(rdram, ctx);
 }
@@ -157,14 +172,14 @@ ZRV_FUNC void func_80002C14(uint8_t* rdram, zrv_context* ctx) {
         stop_process(rdram, "release of a palette slot number that is not a slot", U32(ctx->r4));
     }
     ctx->r8 = slot_address(ctx->r4);
-    ctx->r9 = MEM_H(kSlotRefs, ctx->r8);
+    ctx->r9 = MEM_H(PaletteSlot::refs, ctx->r8);
     if (SIGNED(ctx->r9) <= 0) {
         stop_process(rdram, "release of a palette slot that holds no reference", U32(ctx->r4));
     }
     if (ctx->r9 == 1) {
-        MEM_H(kSlotStamp, ctx->r8) = MEM_HU(0, frame_stamp);
+        MEM_H(PaletteSlot::stamp, ctx->r8) = MEM_HU(0, frame_stamp);
     }
-    MEM_H(kSlotRefs, ctx->r8) = SUB32(ctx->r9, 1);
+    MEM_H(PaletteSlot::refs, ctx->r8) = SUB32(ctx->r9, 1);
 }
 
 // Object a0 draws with slot a1 instead of its own: its old slot released,
@@ -182,7 +197,7 @@ ZRV_FUNC void func_80002BC4(uint8_t* rdram, zrv_context* ctx) {
             stop_process(rdram, "reference to a palette slot number that is not a slot", U32(ctx->r17));
         }
         ctx->r8 = slot_address(ctx->r17);
-        MEM_H(kSlotRefs, ctx->r8) = ADD32(MEM_H(kSlotRefs, ctx->r8), 1);
+        MEM_H(PaletteSlot::refs, ctx->r8) = ADD32(MEM_H(PaletteSlot::refs, ctx->r8), 1);
     }
     Frame::leave(rdram, ctx);
 }
@@ -202,9 +217,9 @@ ZRV_FUNC void func_80002EA8(uint8_t* rdram, zrv_context* ctx) {
         perform_oldest(rdram, ctx);
     }
     ctx->r8 = MEM_W(0, kRingWrite);
-    MEM_H(0, ctx->r8) = S32(ctx->r16);
-    MEM_H(2, ctx->r8) = MEM_HU(2, ctx->r17);
-    MEM_W(4, ctx->r8) = ADD32(ctx->r17, 4);
+    MEM_H(PaletteUpload::slot, ctx->r8) = S32(ctx->r16);
+    MEM_H(PaletteUpload::count, ctx->r8) = MEM_HU(PaletteResource::count, ctx->r17);
+    MEM_W(PaletteUpload::source, ctx->r8) = ADD32(ctx->r17, PaletteResource::colours);
     MEM_W(0, kRingWrite) = ring_next(rdram, ctx->r8);
     Frame::leave(rdram, ctx);
 }
@@ -273,7 +288,7 @@ ZRV_FUNC void func_80002C9C(uint8_t* rdram, zrv_context* ctx) {
     ctx->r18 = ctx->r2;
     // The copy holds at most 256 colours (a longer one would run over the
     // process record).
-    ctx->r6 = MEM_HU(2, ctx->r16);
+    ctx->r6 = MEM_HU(PaletteResource::count, ctx->r16);
     if (S32(ctx->r6) > kMaxColours) {
         ctx->r6 = kMaxColours;
     }

@@ -11,15 +11,17 @@ using namespace recompiled::game::data;
 namespace {
 
 constexpr int32_t kSlotCount = 200;
-constexpr int32_t kSlotSize = 16;
 constexpr int32_t kTakenCount = int32_t(0x802577B0);
 
-// Slot fields.
-constexpr int32_t kKey = 0x0;
-constexpr int32_t kData = 0x4;
-constexpr int32_t kRefs = 0x8;
-constexpr int32_t kMode = 0xA;
-constexpr int32_t kParam = 0xC;
+// One slot: key, data, reference count, mode, parameter.
+struct ResourceSlot {
+    static constexpr int32_t size = 16;
+    static constexpr int32_t key = 0x0;
+    static constexpr int32_t data = 0x4;
+    static constexpr int32_t refs = 0x8;
+    static constexpr int32_t mode = 0xA;
+    static constexpr int32_t param = 0xC;
+};
 constexpr uint32_t kPermanent = 0xFFFF;
 constexpr uint32_t kNone = 0xFFFF;
 constexpr int32_t kStopTableFull = 0xF;
@@ -53,11 +55,11 @@ inline void find(uint8_t* rdram, zrv_context* ctx, gpr key, Match match) {
     ctx->r3 = -1;
     for (ctx->r8 = 0; S32(ctx->r8) < kSlotCount; ctx->r8 = ADD32(ctx->r8, 1)) {
         ctx->r9 = slot(ctx->r8);
-        ctx->r10 = MEM_HU(kRefs, ctx->r9);
+        ctx->r10 = MEM_HU(ResourceSlot::refs, ctx->r9);
         if (ctx->r10 == 0 && SIGNED(ctx->r3) < 0) {
             ctx->r3 = ctx->r8;
         }
-        if (MEM_W(kKey, ctx->r9) == S32(key) && match(U32(ctx->r10))) {
+        if (MEM_W(ResourceSlot::key, ctx->r9) == S32(key) && match(U32(ctx->r10))) {
             ctx->r2 = ctx->r8;
             return;
         }
@@ -66,9 +68,9 @@ inline void find(uint8_t* rdram, zrv_context* ctx, gpr key, Match match) {
 
 // Clears a counted slot's key, data and mode and uncounts it.
 inline void forget(uint8_t* rdram, gpr at) {
-    MEM_W(kKey, at) = 0;
-    MEM_W(kData, at) = 0;
-    MEM_H(kMode, at) = 0;
+    MEM_W(ResourceSlot::key, at) = 0;
+    MEM_W(ResourceSlot::data, at) = 0;
+    MEM_H(ResourceSlot::mode, at) = 0;
     MEM_H(0, kTakenCount) = ADD32(MEM_HU(0, kTakenCount), -1);
 }
 
@@ -80,7 +82,7 @@ ZRV_FUNC void func_80080330(uint8_t* rdram, zrv_context* ctx) {
     for (ctx->r16 = 0; S32(ctx->r16) < kSlotCount; ctx->r16 = ADD32(ctx->r16, 1)) {
         ctx->r4 = slot(ctx->r16);
         ctx->r5 = 0;
-        ctx->r6 = kSlotSize;
+        ctx->r6 = ResourceSlot::size;
         func_80082AE8(rdram, ctx);
     }
     MEM_H(0, kTakenCount) = 0;
@@ -91,8 +93,8 @@ ZRV_FUNC void func_80080330(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_80080394(uint8_t* rdram, zrv_context* ctx) {
     for (ctx->r8 = 0; S32(ctx->r8) < kSlotCount; ctx->r8 = ADD32(ctx->r8, 1)) {
         ctx->r9 = slot(ctx->r8);
-        if (MEM_HU(kMode, ctx->r9) == 1) {
-            MEM_W(kData, ctx->r9) = 0;
+        if (MEM_HU(ResourceSlot::mode, ctx->r9) == 1) {
+            MEM_W(ResourceSlot::data, ctx->r9) = 0;
         }
     }
 }
@@ -102,11 +104,11 @@ ZRV_FUNC void func_80080420(uint8_t* rdram, zrv_context* ctx) {
     frame_enter(rdram, ctx);
     for (ctx->r16 = 0; S32(ctx->r16) < kSlotCount; ctx->r16 = ADD32(ctx->r16, 1)) {
         ctx->r17 = slot(ctx->r16);
-        if (MEM_W(kData, ctx->r17) == 0 && MEM_HU(kMode, ctx->r17) == 1) {
-            ctx->r4 = MEM_W(kKey, ctx->r17);
-            ctx->r5 = MEM_W(kParam, ctx->r17);
+        if (MEM_W(ResourceSlot::data, ctx->r17) == 0 && MEM_HU(ResourceSlot::mode, ctx->r17) == 1) {
+            ctx->r4 = MEM_W(ResourceSlot::key, ctx->r17);
+            ctx->r5 = MEM_W(ResourceSlot::param, ctx->r17);
             func_80081C4C(rdram, ctx);
-            MEM_W(kData, ctx->r17) = S32(ctx->r2);
+            MEM_W(ResourceSlot::data, ctx->r17) = S32(ctx->r2);
         }
     }
     frame_leave(rdram, ctx);
@@ -117,14 +119,14 @@ ZRV_FUNC void func_80080420(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_800804AC(uint8_t* rdram, zrv_context* ctx) {
     frame_enter(rdram, ctx);
     ctx->r16 = slot(ctx->r5 & 0xFFFF);
-    if (MEM_W(kData, ctx->r16) == 0 && MEM_HU(kMode, ctx->r16) == 1) {
-        MEM_H(kMode, ctx->r16) = 0;
+    if (MEM_W(ResourceSlot::data, ctx->r16) == 0 && MEM_HU(ResourceSlot::mode, ctx->r16) == 1) {
+        MEM_H(ResourceSlot::mode, ctx->r16) = 0;
         ctx->r17 = MEM_W(0, alloc_top);
         MEM_W(0, alloc_top) = S32(ctx->r4);
-        ctx->r4 = MEM_W(kKey, ctx->r16);
-        ctx->r5 = MEM_W(kParam, ctx->r16);
+        ctx->r4 = MEM_W(ResourceSlot::key, ctx->r16);
+        ctx->r5 = MEM_W(ResourceSlot::param, ctx->r16);
         func_80081C4C(rdram, ctx);
-        MEM_W(kData, ctx->r16) = S32(ctx->r2);
+        MEM_W(ResourceSlot::data, ctx->r16) = S32(ctx->r2);
         MEM_W(0, alloc_top) = S32(ctx->r17);
     }
     frame_leave(rdram, ctx);
@@ -160,11 +162,11 @@ ZRV_FUNC void func_80080538(uint8_t* rdram, zrv_context* ctx) {
     MEM_H(0, kTakenCount) = ADD32(MEM_HU(0, kTakenCount), 1);
     ctx->r2 = MEM_W(0x10, ctx->r29);
     ctx->r8 = slot(ctx->r2);
-    MEM_H(kRefs, ctx->r8) = 1;
-    MEM_W(kKey, ctx->r8) = S32(ctx->r17);
-    MEM_W(kData, ctx->r8) = ctx->r19 == 0 ? S32(ctx->r17) : 0;
-    MEM_H(kMode, ctx->r8) = S32(ctx->r19);
-    MEM_W(kParam, ctx->r8) = S32(ctx->r16);
+    MEM_H(ResourceSlot::refs, ctx->r8) = 1;
+    MEM_W(ResourceSlot::key, ctx->r8) = S32(ctx->r17);
+    MEM_W(ResourceSlot::data, ctx->r8) = ctx->r19 == 0 ? S32(ctx->r17) : 0;
+    MEM_H(ResourceSlot::mode, ctx->r8) = S32(ctx->r19);
+    MEM_W(ResourceSlot::param, ctx->r8) = S32(ctx->r16);
     frame_leave(rdram, ctx);
 }
 
@@ -175,9 +177,9 @@ ZRV_FUNC void func_800806AC(uint8_t* rdram, zrv_context* ctx) {
         return;
     }
     ctx->r9 = slot(ctx->r8);
-    ctx->r10 = MEM_HU(kRefs, ctx->r9);
+    ctx->r10 = MEM_HU(ResourceSlot::refs, ctx->r9);
     if (ctx->r10 != kPermanent) {
-        MEM_H(kRefs, ctx->r9) = ADD32(ctx->r10, 1);
+        MEM_H(ResourceSlot::refs, ctx->r9) = ADD32(ctx->r10, 1);
     }
 }
 
@@ -188,12 +190,12 @@ ZRV_FUNC void func_800806E8(uint8_t* rdram, zrv_context* ctx) {
         return;
     }
     ctx->r9 = slot(ctx->r8);
-    ctx->r10 = MEM_HU(kRefs, ctx->r9);
+    ctx->r10 = MEM_HU(ResourceSlot::refs, ctx->r9);
     if (ctx->r10 == kPermanent) {
         return;
     }
     ctx->r10 = ADD32(ctx->r10, -1);
-    MEM_H(kRefs, ctx->r9) = S32(ctx->r10);
+    MEM_H(ResourceSlot::refs, ctx->r9) = S32(ctx->r10);
     if ((ctx->r10 & 0xFFFF) == 0) {
         forget(rdram, ctx->r9);
     }
@@ -203,7 +205,7 @@ ZRV_FUNC void func_800806E8(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_8008074C(uint8_t* rdram, zrv_context* ctx) {
     for (ctx->r8 = 0; S32(ctx->r8) < kSlotCount; ctx->r8 = ADD32(ctx->r8, 1)) {
         ctx->r9 = slot(ctx->r8);
-        ctx->r10 = MEM_HU(kRefs, ctx->r9);
+        ctx->r10 = MEM_HU(ResourceSlot::refs, ctx->r9);
         if (ctx->r10 != 0 && ctx->r10 != kPermanent) {
             forget(rdram, ctx->r9);
         }
@@ -252,14 +254,14 @@ ZRV_FUNC void func_80080860(uint8_t* rdram, zrv_context* ctx) {
     }
     ctx->r18 = ctx->r3;
     ctx->r19 = slot(ctx->r18);
-    MEM_H(kRefs, ctx->r19) = S32(kPermanent);
-    MEM_W(kKey, ctx->r19) = S32(ctx->r16);
-    MEM_W(kParam, ctx->r19) = S32(ctx->r17);
-    MEM_H(kMode, ctx->r19) = 0;
+    MEM_H(ResourceSlot::refs, ctx->r19) = S32(kPermanent);
+    MEM_W(ResourceSlot::key, ctx->r19) = S32(ctx->r16);
+    MEM_W(ResourceSlot::param, ctx->r19) = S32(ctx->r17);
+    MEM_H(ResourceSlot::mode, ctx->r19) = 0;
     ctx->r4 = ctx->r16;
     ctx->r5 = ctx->r17;
     func_80081C4C(rdram, ctx);
-    MEM_W(kData, ctx->r19) = S32(ctx->r2);
+    MEM_W(ResourceSlot::data, ctx->r19) = S32(ctx->r2);
     ctx->r2 = ctx->r18;
     frame_leave(rdram, ctx);
 }

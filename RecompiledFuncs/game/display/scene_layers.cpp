@@ -13,8 +13,8 @@ using namespace recompiled::game::data;
 
 namespace {
 
-constexpr int32_t kLayerTable = int32_t(0x800A3280);  // 20-byte entries
-constexpr int32_t kLayerEntrySize = 20;
+constexpr int32_t layer_table = int32_t(0x800A3280);  // 20-byte entries
+struct LayerEntry { static constexpr int32_t size = 20; };
 constexpr int32_t kMapEnd = -1;
 constexpr int32_t kLayerOff = 1;
 
@@ -22,8 +22,8 @@ constexpr int32_t kLayerOff = 1;
 constexpr int32_t kObjMask = 0x04;
 constexpr int32_t kObjBits = 0x20;
 
-constexpr int32_t kScriptPointer = int32_t(0x8014C3CC);
-constexpr int32_t kScriptValue = int32_t(0x8014C3C4);
+constexpr int32_t script_pointer = int32_t(0x8014C3CC);
+constexpr int32_t script_value = int32_t(0x8014C3C4);
 constexpr int32_t kScriptJumpFlag = int32_t(0x802576CA);
 constexpr int32_t kScriptJumpTarget = int32_t(0x803F7A08);
 
@@ -40,7 +40,7 @@ using CullFrame = StackFrame<0x28, 4>;
 
 ZRV_FUNC void func_800097A4(uint8_t* rdram, zrv_context* ctx) {
     PassFrame::enter(rdram, ctx);
-    for (ctx->r16 = kLayerTable; S32(ctx->r16) != layer_table_end; ctx->r16 = ADD32(ctx->r16, kLayerEntrySize)) {
+    for (ctx->r16 = layer_table; S32(ctx->r16) != layer_table_end; ctx->r16 = ADD32(ctx->r16, LayerEntry::size)) {
         ctx->r8 = MEM_W(0, MEM_W(16, ctx->r16));
         if (S32(ctx->r8) == kMapEnd) {
             break;
@@ -112,13 +112,13 @@ ZRV_FUNC void func_80009748(uint8_t* rdram, zrv_context* ctx) {
 }
 
 ZRV_FUNC void func_80009688(uint8_t* rdram, zrv_context* ctx) {
-    ctx->r8 = MEM_W(0, kScriptPointer);
-    MEM_W(0, kScriptPointer) = ADD32(ctx->r8, 4);
-    MEM_H(0, kScriptValue) = MEM_H(0, MEM_W(0, ctx->r8));
+    ctx->r8 = MEM_W(0, script_pointer);
+    MEM_W(0, script_pointer) = ADD32(ctx->r8, 4);
+    MEM_H(0, script_value) = MEM_H(0, MEM_W(0, ctx->r8));
 }
 
 ZRV_FUNC void func_800096B4(uint8_t* rdram, zrv_context*) {
-    MEM_H(0, kScriptValue) = MEM_H(0, view_y);
+    MEM_H(0, script_value) = MEM_H(0, view_y);
 }
 
 ZRV_FUNC void func_800096CC(uint8_t* rdram, zrv_context*) {
@@ -126,11 +126,11 @@ ZRV_FUNC void func_800096CC(uint8_t* rdram, zrv_context*) {
     if (s < 3 || s == 5 || s == 6) {
         MEM_H(0, shake_follower) = S32(MEM_H(0, shake_follower)) + S32(MEM_H(0, scroll_speeds));
     }
-    MEM_H(0, kScriptValue) = MEM_H(0, shake_follower);
+    MEM_H(0, script_value) = MEM_H(0, shake_follower);
 }
 
 ZRV_FUNC void func_80009724(uint8_t* rdram, zrv_context*) {
     if (MEM_H(0, kScriptJumpFlag) != 0) {
-        MEM_W(0, kScriptPointer) = kScriptJumpTarget;
+        MEM_W(0, script_pointer) = kScriptJumpTarget;
     }
 }

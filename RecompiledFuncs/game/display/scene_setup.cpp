@@ -15,10 +15,34 @@ using namespace recompiled::game::data;
 
 namespace {
 
-constexpr int32_t kSceneBank = int32_t(0x80257668);
+constexpr int32_t scene_bank = int32_t(0x80257668);
 constexpr int32_t kSceneBanks = int32_t(0x800A2260);     // byte per scene, 0xFF = none
 constexpr int32_t kSceneMirrored = int32_t(0x800A3260);  // byte per scene
 constexpr uint32_t kNoBank = 0xFF;
+
+// What a scene descriptor holds; the entry lists and the graphics block follow it.
+struct SceneDescriptor {
+    static constexpr int32_t colour = 0;
+    static constexpr int32_t view_v = 2;
+    static constexpr int32_t floor_add = 4;
+    static constexpr int32_t view_h = 6;
+    static constexpr int32_t arena_left = 8;
+    static constexpr int32_t arena_right = 10;
+    static constexpr int32_t setup = 12;
+    static constexpr int32_t word16 = 16;
+    static constexpr int32_t word20 = 20;
+    static constexpr int32_t output = 24;
+    static constexpr int32_t entries = 28;
+};
+
+struct SceneGraphicsBlock {
+    static constexpr int32_t rom_start = 0;
+    static constexpr int32_t rom_end = 4;
+    static constexpr int32_t palette = 8;
+    static constexpr int32_t rows = 12;
+    static constexpr int32_t word16 = 16;
+    static constexpr int32_t word20 = 20;
+};
 
 constexpr uint32_t kKeepColour = 444;
 constexpr int32_t kViewWordCount = 9;
@@ -58,8 +82,8 @@ void unpack_into(uint8_t* rdram, zrv_context* ctx, int32_t packed, int32_t dest)
 
 // The cartridge copy of a graphics block's ROM range to `dest`.
 void copy_block(uint8_t* rdram, zrv_context* ctx, int32_t block, int32_t dest) {
-    ctx->r4 = MEM_W(0, block);
-    ctx->r5 = SUB32(MEM_W(4, block), MEM_W(0, block));
+    ctx->r4 = MEM_W(SceneGraphicsBlock::rom_start, block);
+    ctx->r5 = SUB32(MEM_W(SceneGraphicsBlock::rom_end, block), MEM_W(SceneGraphicsBlock::rom_start, block));
     ctx->r6 = dest;
     func_80005C48(rdram, ctx);
 }
@@ -69,7 +93,7 @@ void copy_block(uint8_t* rdram, zrv_context* ctx, int32_t block, int32_t dest) {
 ZRV_FUNC void func_80009080(uint8_t* rdram, zrv_context* ctx) {
     using Frame = StackFrame<0x18, 0>;
     Frame::enter(rdram, ctx);
-    if (scene_bank_byte(rdram) != MEM_BU(0, kSceneBank)) {
+    if (scene_bank_byte(rdram) != MEM_BU(0, scene_bank)) {
         ctx->r4 = scene_bank_byte(rdram);
         func_80005DC8(rdram, ctx);
         func_80080330(rdram, ctx);
@@ -81,12 +105,12 @@ ZRV_FUNC void func_80009364(uint8_t* rdram, zrv_context* ctx) {
     using Frame = StackFrame<0x20, 1>;
     Frame::enter(rdram, ctx);
     ctx->r16 = scene_bank_byte(rdram);
-    if (ctx->r16 != MEM_BU(0, kSceneBank) && ctx->r16 != kNoBank) {
+    if (ctx->r16 != MEM_BU(0, scene_bank) && ctx->r16 != kNoBank) {
         ctx->r4 = ctx->r16;
         ctx->r5 = 0;
         func_80005CAC(rdram, ctx);
     }
-    MEM_B(0, kSceneBank) = S32(ctx->r16);
+    MEM_B(0, scene_bank) = S32(ctx->r16);
     Frame::leave(rdram, ctx);
 }
 
@@ -102,15 +126,15 @@ ZRV_FUNC void func_80009434(uint8_t* rdram, zrv_context* ctx) {
     using Frame = StackFrame<0x28, 5>;
     Frame::enter(rdram, ctx);
     ctx->r16 = ctx->r4;  // G
-    ctx->r4 = MEM_W(8, ctx->r16);
+    ctx->r4 = MEM_W(SceneGraphicsBlock::palette, ctx->r16);
     func_80002AD8(rdram, ctx);
     MEM_H(0, back_palette) = S32(ctx->r2);
     MEM_W(0, scroll_offset) = 0;
-    MEM_H(0, back_rows) = MEM_W(12, ctx->r16);
+    MEM_H(0, back_rows) = MEM_W(SceneGraphicsBlock::rows, ctx->r16);
     ctx->r19 = MEM_H(0, back_rows);  // r
     MEM_H(0, back_top) = S32(MEM_H(0, view_y)) - S32(ctx->r19) + 230;
-    MEM_W(0, back_word16) = MEM_W(16, ctx->r16);
-    MEM_W(0, back_word20) = MEM_W(20, ctx->r16);
+    MEM_W(0, back_word16) = MEM_W(SceneGraphicsBlock::word16, ctx->r16);
+    MEM_W(0, back_word20) = MEM_W(SceneGraphicsBlock::word20, ctx->r16);
     ctx->r17 = MEM_W(0, back_buffer);                                               // B
     ctx->r18 = MEM_W(0, ADD32(MEM_W(0, decode_buffers), S32(20 * MEM_W(0, building_buffer))));  // W
     if (MEM_BU(0, ADD32(kSceneMirrored, MEM_HU(0, scene_number))) != 0) {
@@ -145,29 +169,29 @@ ZRV_FUNC void func_800090CC(uint8_t* rdram, zrv_context* ctx) {
         MEM_W(k * kLayerRecordSize, kLayerRecords) = 0;
         MEM_W(4 * k, kLayerWords) = 1;
     }
-    const uint32_t c = MEM_HU(0, ctx->r16);
+    const uint32_t c = MEM_HU(SceneDescriptor::colour, ctx->r16);
     if (c != kKeepColour) {
         MEM_H(0, fade_colour) = S32(((c & 0x7C00) >> 9) | ((c & 0x3E0) << 1) | (c << 11) | 1);
     }
     MEM_W(0, fade_level) = 0x10000;
-    MEM_H(0, second_line) = MEM_HU(2, ctx->r16);
+    MEM_H(0, second_line) = MEM_HU(SceneDescriptor::view_v, ctx->r16);
     const int32_t v = MEM_H(0, second_line);
     MEM_W(0, view_y) = S32(U32(v) << 16);
-    MEM_H(0, floor_y) = v + S32(MEM_HU(4, ctx->r16));
-    const int32_t h = MEM_H(6, ctx->r16);
+    MEM_H(0, floor_y) = v + S32(MEM_HU(SceneDescriptor::floor_add, ctx->r16));
+    const int32_t h = MEM_H(SceneDescriptor::view_h, ctx->r16);
     if (h != kKeepView) {
         for (int32_t k = 0; k < kViewWordCount; ++k) {
             MEM_W(4 * k, view_words) = S32(U32(h) << 16);
         }
     }
-    MEM_H(0, arena_left) = MEM_HU(8, ctx->r16);
-    MEM_H(0, arena_right) = MEM_HU(10, ctx->r16);
-    ctx->r4 = ADD32(ctx->r16, 16);
-    LOOKUP_FUNC(MEM_W(12, ctx->r16))(rdram, ctx);
-    MEM_W(0, scene_word16) = MEM_W(16, ctx->r16);
-    MEM_W(0, backdrop) = MEM_W(20, ctx->r16);
-    ctx->r17 = MEM_W(24, ctx->r16);      // O
-    ctx->r18 = ADD32(ctx->r16, 28);      // p
+    MEM_H(0, arena_left) = MEM_HU(SceneDescriptor::arena_left, ctx->r16);
+    MEM_H(0, arena_right) = MEM_HU(SceneDescriptor::arena_right, ctx->r16);
+    ctx->r4 = ADD32(ctx->r16, SceneDescriptor::word16);
+    LOOKUP_FUNC(MEM_W(SceneDescriptor::setup, ctx->r16))(rdram, ctx);
+    MEM_W(0, scene_word16) = MEM_W(SceneDescriptor::word16, ctx->r16);
+    MEM_W(0, backdrop) = MEM_W(SceneDescriptor::word20, ctx->r16);
+    ctx->r17 = MEM_W(SceneDescriptor::output, ctx->r16);      // O
+    ctx->r18 = ADD32(ctx->r16, SceneDescriptor::entries);      // p
     bool centring = false;
     for (;;) {
         const int32_t word = MEM_W(0, ctx->r18);

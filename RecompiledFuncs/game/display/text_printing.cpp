@@ -16,7 +16,7 @@ using namespace recompiled::game::data;
 namespace {
 
 // The current text style (16 bytes) and its fields.
-constexpr int32_t kStyleSize = 16;
+struct TextStyle { static constexpr int32_t size = 16; };
 constexpr int32_t kFont = text_style + 0x0;
 constexpr int32_t kSpacing = text_style + 0x2;
 constexpr int32_t kPenX = text_style + 0x4;
@@ -26,8 +26,8 @@ constexpr int32_t kKind = text_style + 0xC;
 constexpr int32_t kDelay = text_style + 0xE;
 
 constexpr int32_t kArgumentLengths = int32_t(0x800A189C);
-constexpr int32_t kSpaceAdvance = int32_t(0x80169D66);
-constexpr int32_t kShadowOn = int32_t(0x80169CF4);
+constexpr int32_t space_advance = int32_t(0x80169D66);
+constexpr int32_t text_shadow_on = int32_t(0x80169CF4);
 constexpr int32_t kGlyphTag = 0x801;
 
 // Glyph record fields.
@@ -67,7 +67,7 @@ inline void add_pen(uint8_t* rdram, int32_t field, uint64_t amount) {
 }
 
 inline void copy_style(uint8_t* rdram, uint64_t from) {
-    for (int32_t i = 0; i < kStyleSize; i += 4) {
+    for (int32_t i = 0; i < TextStyle::size; i += 4) {
         MEM_W(i, text_style) = MEM_W(i, from);
     }
 }
@@ -124,7 +124,7 @@ void draw_glyph(uint8_t* rdram, zrv_context* ctx) {
     ctx->r4 = ctx->r22;
     ctx->r5 = S64(text_list);
     func_8000126C(rdram, ctx);
-    if (MEM_HU(0, kShadowOn) == 0 || MEM_HU(0, shadows_off) == 1) {
+    if (MEM_HU(0, text_shadow_on) == 0 || MEM_HU(0, shadows_off) == 1) {
         return;
     }
     func_80001208(rdram, ctx);
@@ -156,12 +156,12 @@ using OneSaved = StackFrame<0x20, 1>;
 // The current font's space advance and line height.
 ZRV_FUNC void func_80004D64(uint8_t* rdram, zrv_context* ctx) {
     if (MEM_HU(0, kFont) == 0) {
-        MEM_H(0, kSpaceAdvance) = 8;
+        MEM_H(0, space_advance) = 8;
         MEM_H(0, line_height) = 16;
         return;
     }
     ctx->r8 = glyph_of(rdram, 33);
-    MEM_H(0, kSpaceAdvance) = MEM_H(0x1DA, ctx->r8) >> 1;
+    MEM_H(0, space_advance) = MEM_H(0x1DA, ctx->r8) >> 1;
     ctx->r9 = MEM_H(0x1D8, ctx->r8);
     MEM_H(0, line_height) = ADD32(ctx->r9, SIGNED(ctx->r9) >> 1);
 }
@@ -182,7 +182,7 @@ ZRV_FUNC void func_80004E5C(uint8_t* rdram, zrv_context* ctx) {
             continue;
         }
         if (ctx->r9 == kSpace) {
-            ctx->r10 = MEM_H(0, kSpaceAdvance);
+            ctx->r10 = MEM_H(0, space_advance);
         } else {
             ctx->r11 = ctx->r9 == kOne ? glyph_of(rdram, '2') : glyph_of(rdram, ctx->r9);
             ctx->r10 = MEM_H(kGlyphAdvance, ctx->r11);
@@ -214,7 +214,7 @@ ZRV_FUNC void func_80004858(uint8_t* rdram, zrv_context* ctx) {
     const KindLook look = kKinds[MEM_HU(0, kKind) % std::size(kKinds)];
     ctx->r16 = look.align;
     ctx->r17 = look.fixed;
-    MEM_H(0, kShadowOn) = look.shadow;
+    MEM_H(0, text_shadow_on) = look.shadow;
     set_cursor(rdram, MEM_W(0, alloc_top));
     func_80004D64(rdram, ctx);
     ctx->r18 = MEM_H(0, kPenX);
@@ -251,7 +251,7 @@ ZRV_FUNC void func_80004858(uint8_t* rdram, zrv_context* ctx) {
                 func_80004DD0(rdram, ctx);
                 continue;
             case kSpace:
-                add_pen(rdram, kPenX, ADD32(MEM_H(0, kSpaceAdvance), MEM_H(0, kSpacing)));
+                add_pen(rdram, kPenX, ADD32(MEM_H(0, space_advance), MEM_H(0, kSpacing)));
                 continue;
             default:
                 break;
@@ -288,14 +288,14 @@ ZRV_FUNC void func_80004808(uint8_t* rdram, zrv_context* ctx) {
 // The 16-byte style at a0, then the string that follows it.
 ZRV_FUNC void func_80004614(uint8_t* rdram, zrv_context* ctx) {
     copy_style(rdram, ctx->r4);
-    ctx->r4 = ADD32(ctx->r4, kStyleSize);
+    ctx->r4 = ADD32(ctx->r4, TextStyle::size);
     func_80004808(rdram, ctx);
 }
 
 // The 16-byte style at a0, then the format that follows it with the u16 a1.
 ZRV_FUNC void func_80004650(uint8_t* rdram, zrv_context* ctx) {
     copy_style(rdram, ctx->r4);
-    ctx->r4 = ADD32(ctx->r4, kStyleSize);
+    ctx->r4 = ADD32(ctx->r4, TextStyle::size);
     ctx->r5 &= 0xFFFF;
     format(rdram, ctx);
     func_80004858(rdram, ctx);

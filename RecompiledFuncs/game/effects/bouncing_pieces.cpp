@@ -20,8 +20,8 @@ constexpr int32_t kProcGravity = 0x444;
 constexpr int32_t kKeepSpeed = 13;
 constexpr int32_t kGravity = 0x4000;
 constexpr int32_t kVanishScript = int32_t(0x800EB360);
-constexpr int32_t kScatterTable = int32_t(0x800A5C80);
-constexpr int32_t kScatterScripts = int32_t(0x800A5D08);
+constexpr int32_t scatter_table = int32_t(0x800A5C80);
+constexpr int32_t scatter_script_table = int32_t(0x800A5D08);
 
 gpr random_upto(uint8_t* rdram, zrv_context* ctx, int32_t n) {
     call1(rdram, ctx, func_8006E490, n);
@@ -185,7 +185,7 @@ ZRV_FUNC void func_80030300(uint8_t* rdram, zrv_context* ctx) {
     Frame::enter(rdram, ctx);
     call2(rdram, ctx, func_8002A750, 9, 9);
     MEM_W(kProcWord440, current(rdram)) = S32(own(rdram));
-    for (ctx->r16 = kScatterTable; MEM_H(0, ctx->r16) != -1; ctx->r16 = ADD32(ctx->r16, 8)) {
+    for (ctx->r16 = scatter_table; MEM_H(0, ctx->r16) != -1; ctx->r16 = ADD32(ctx->r16, 8)) {
         call1(rdram, ctx, func_80030548, MEM_H(0, ctx->r16));
         const gpr p = ctx->r2;
         call2(rdram, ctx, func_8000DD94, MEM_W(kProcWord440, current(rdram)), p);
@@ -238,7 +238,7 @@ ZRV_FUNC void func_80030450(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_80030548(uint8_t* rdram, zrv_context* ctx) {
     using Frame = StackFrame<0x20, 0>;
     Frame::enter(rdram, ctx);
-    const gpr script = MEM_W(0, ADD32(kScatterScripts, 4 * S32(ctx->r4)));
+    const gpr script = MEM_W(0, ADD32(scatter_script_table, 4 * S32(ctx->r4)));
     MEM_W(GameProcess::anim_cursor, current(rdram)) = S32(script);
     const gpr p = object_from_frame(rdram, ctx, MEM_W(0, script), scatter_image_word, 0);
     MEM_H(GameObject::sort_key, p) = 82;

@@ -24,8 +24,8 @@ constexpr int32_t kProcWord440 = 0x440;
 constexpr int32_t kProcWord444 = 0x444;
 constexpr int32_t kRingId = 268;
 constexpr int32_t kRingTag = 768;
-constexpr int32_t kRingOffsets = int32_t(0x800A5BDC);
-constexpr int32_t kBurstDirections = int32_t(0x800A5D2C);
+constexpr int32_t ring_offset_table = int32_t(0x800A5BDC);
+constexpr int32_t burst_direction_table = int32_t(0x800A5D2C);
 constexpr uint32_t kYes = 0x8000;
 constexpr uint32_t kNo = 0x4000;
 
@@ -110,7 +110,7 @@ ZRV_FUNC void func_8002E6C8(uint8_t* rdram, zrv_context* ctx) {
     MEM_H(GameObject::sort_key, ctx->r16) = 81;
     insert(rdram, ctx, ctx->r16);
     do {
-        const gpr offset = ADD32(kRingOffsets, 4 * (MEM_HU(kProcWord444 + 2, current(rdram)) - 1));
+        const gpr offset = ADD32(ring_offset_table, 4 * (MEM_HU(kProcWord444 + 2, current(rdram)) - 1));
         call2(rdram, ctx, func_8006E02C, ctx->r16, MEM_W(kProcWord440, current(rdram)));
         ctx->r4 = ctx->r16;
         ctx->r5 = MEM_H(0, offset);
@@ -239,7 +239,7 @@ ZRV_FUNC void func_80030668(uint8_t* rdram, zrv_context* ctx) {
     MEM_W(kProcWord440, current(rdram)) = S32(own(rdram));
     func_8003073C(rdram, ctx);
     ctx->r16 = ctx->r2;
-    const int32_t direction = ADD32(kBurstDirections, 8 * int32_t(n % 24));
+    const int32_t direction = ADD32(burst_direction_table, 8 * int32_t(n % 24));
     const gpr s = ADD32(0x5FFFF, random_upto(rdram, ctx, 0x40000));
     MEM_W(GameObject::vel_x, ctx->r16) = scaled(s, direction, rdram);
     MEM_H(GameProcess::floor, current(rdram)) = ADD32(MEM_H(0, floor_y), 90);

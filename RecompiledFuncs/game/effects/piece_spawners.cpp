@@ -19,7 +19,7 @@ namespace {
 constexpr int32_t kSpawnerId = 28;
 constexpr int32_t kPieceId = 29;
 constexpr int32_t kPieceFrame = int32_t(0x800CC840);
-constexpr int32_t kOffsetTable = int32_t(0x800A5BB8);
+constexpr int32_t piece_offset_table = int32_t(0x800A5BB8);
 constexpr int32_t kClosingEntry = int32_t(0x8002CFC4);
 constexpr int32_t kProcLeftInWave = 0x434;
 constexpr int32_t kProcWaves = 0x440;
@@ -139,7 +139,7 @@ ZRV_FUNC void func_8002E3C4(uint8_t* rdram, zrv_context* ctx) {
 // A piece at entry +0x444 of the offset table (dx shifted by -24).
 ZRV_FUNC void func_8002E448(uint8_t* rdram, zrv_context* ctx) {
     const gpr piece = make_piece(rdram, ctx, 0);
-    const gpr entry = ADD32(kOffsetTable, MEM_W(kProcOffsetIndex, current(rdram)) << 2);
+    const gpr entry = ADD32(piece_offset_table, MEM_W(kProcOffsetIndex, current(rdram)) << 2);
     MEM_H(0x1C, piece) = 0;
     move_and_insert(rdram, ctx, piece, MEM_H(0, entry) - 24, MEM_H(2, entry));
     func_8002CFC4(rdram, ctx);

@@ -14,6 +14,7 @@ namespace recompiled::game::sparks {
 inline constexpr int32_t kSparkProcess = 513;
 inline constexpr int32_t kSparkEntry = int32_t(0x8002FFDC);
 inline constexpr int32_t kProcOffset = 0x440;
+inline constexpr int32_t spark_palette_table = int32_t(0x800A5490);
 
 inline gpr current(uint8_t* rdram) { return MEM_W(0, data::process_current); }
 inline gpr own_object(uint8_t* rdram) { return MEM_W(data::GameProcess::owner, current(rdram)); }
@@ -110,7 +111,7 @@ inline void play_spark(uint8_t* rdram, zrv_context* ctx) {
     MEM_H(0x1C, spark) = 100;
     MEM_H(0x18, spark) = MEM_H(0x18, object) + (S32(offset) >> 16);
     call2(rdram, ctx, func_8000126C, spark, data::object_list);
-    kind_palette(rdram, ctx, object, spark, int32_t(0x800A5490), int32_t(0x800B9998));
+    kind_palette(rdram, ctx, object, spark, spark_palette_table, int32_t(0x800B9998));
     ctx->r4 = 5;
     func_8000DB98(rdram, ctx);
     call1(rdram, ctx, func_80002C14, MEM_HU(0x40, spark));

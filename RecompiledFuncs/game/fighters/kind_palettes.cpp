@@ -10,7 +10,7 @@ using namespace recompiled::game::data;
 
 namespace {
 
-constexpr int32_t kPaletteKeys = int32_t(0x800A4F58);
+constexpr int32_t palette_key_table = int32_t(0x800A4F58);
 constexpr int32_t kSharedPalette = int32_t(0x800B9BE4);
 constexpr int32_t kEndKey = -1;
 constexpr int32_t kSharedKey = 27;
@@ -84,6 +84,6 @@ ZRV_FUNC void func_8001A2B0(uint8_t* rdram, zrv_context* ctx) {
         }
     }
     ctx->r4 = kind;
-    ctx->r5 = kPaletteKeys;
+    ctx->r5 = palette_key_table;
     func_8001A1F8(rdram, ctx);
 }

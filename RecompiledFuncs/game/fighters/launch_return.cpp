@@ -16,7 +16,7 @@ namespace st = recompiled::game::steps;
 
 namespace {
 
-constexpr int32_t kLaunchXTable = int32_t(0x800A4FDC);
+constexpr int32_t launch_x_table = int32_t(0x800A4FDC);
 
 // How far the own object is above the floor.
 int32_t height(uint8_t* rdram) {
@@ -88,7 +88,7 @@ void bring_back(uint8_t* rdram, zrv_context* ctx) {
         st::move_by(rdram, ctx, object, -104, -231);
         st::select_animation(rdram, ctx, 0, 77);
     } else {
-        const int32_t dx = MEM_H(0, ADD32(kLaunchXTable, 2 * MEM_HU(0x38, object)));
+        const int32_t dx = MEM_H(0, ADD32(launch_x_table, 2 * MEM_HU(0x38, object)));
         st::move_by(rdram, ctx, object, dx, -231);
         call1(rdram, ctx, func_8000D12C, 30);
     }

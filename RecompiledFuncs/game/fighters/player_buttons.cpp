@@ -3,6 +3,7 @@
 // history rings of each player.
 #include "game/common/game_addresses.h"
 #include "game/common/game_data.h"
+#include "game/common/input_ring.h"
 #include "game/fighters/fighter_access.h"
 #include "recompiled/funcs.h"
 
@@ -54,10 +55,10 @@ ZRV_FUNC void func_8004EAC4(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_8004FF24(uint8_t* rdram, zrv_context* ctx) {
     int32_t cursor = MEM_W(0, ctx->r4) - 1;
     if (cursor == 0) {
-        cursor = 20;
+        cursor = InputRing::slots;
     }
     MEM_W(0, ctx->r4) = cursor;
-    ctx->r2 = MEM_W(cursor * 4, ctx->r5);
+    ctx->r2 = MEM_W(InputRing::slot(cursor), ctx->r5);
 }
 
 // a0 = a word that receives ring 1 of the current player; v0 = its index.

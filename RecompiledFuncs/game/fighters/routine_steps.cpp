@@ -21,8 +21,8 @@ namespace {
 
 constexpr int32_t kCueMarker = int32_t(0x80002708);
 constexpr int32_t kCueMarkerScript = int32_t(0x800A1730);
-constexpr int32_t kHelperRoutines = int32_t(0x800A5590);
-constexpr int32_t kKindRoutines = int32_t(0x800A53C0);
+constexpr int32_t helper_routine_table = int32_t(0x800A5590);
+constexpr int32_t kind_routine_table = int32_t(0x800A53C0);
 constexpr int32_t kProcParam = 0x440;
 constexpr int32_t kProcAmplitude = 0x444;
 
@@ -174,7 +174,7 @@ ZRV_FUNC void func_80028B84(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_80028ED8(uint8_t* rdram, zrv_context* ctx) {
     func_80028F30(rdram, ctx);
     call1(rdram, ctx, func_80050420, own_object(rdram));
-    const gpr routine = MEM_W(0, ADD32(kKindRoutines, MEM_HU(GameObject::character, own_object(rdram)) * 4));
+    const gpr routine = MEM_W(0, ADD32(kind_routine_table, MEM_HU(GameObject::character, own_object(rdram)) * 4));
     LOOKUP_FUNC(routine)(rdram, ctx);
 }
 
@@ -228,7 +228,7 @@ ZRV_FUNC void func_8002A78C(uint8_t* rdram, zrv_context* ctx) {
 // a0 = helper number: a process of id 256 at the helper table's routine,
 // with the caller's opponent words; v0 = the process.
 ZRV_FUNC void func_8002A820(uint8_t* rdram, zrv_context* ctx) {
-    const gpr entry = MEM_W(0, ADD32(kHelperRoutines, (S32(ctx->r4) & 0xFFFF) * 4));
+    const gpr entry = MEM_W(0, ADD32(helper_routine_table, (S32(ctx->r4) & 0xFFFF) * 4));
     start_process(rdram, ctx, 256, S32(entry));
     const gpr self = current(rdram);
     MEM_W(GameProcess::opponent_process, ctx->r2) = MEM_W(GameProcess::opponent_process, self);

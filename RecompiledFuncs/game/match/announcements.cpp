@@ -18,7 +18,7 @@ constexpr int32_t kHealth[] = {player_health_p1, player_health_p2};
 constexpr int32_t kShownHealth[] = {int32_t(0x8014C3BC), int32_t(0x8014C3C0)};
 constexpr int32_t kFullHealth = 166;
 constexpr int32_t kChoice[] = {choice_p1, choice_p2};
-constexpr int32_t kAnnounceSounds = int32_t(0x800A5BB0);
+constexpr int32_t announce_sound_table = int32_t(0x800A5BB0);
 constexpr int32_t kAnnounceFrame = int32_t(0x800F07F8);
 constexpr int32_t kSideBannerFrame = int32_t(0x800F07E8);
 constexpr int32_t kRefillTargets[] = {0x440, 0x444};  // process words
@@ -132,7 +132,7 @@ ZRV_FUNC void func_8002D810(uint8_t* rdram, zrv_context* ctx) {
     }
     ctx->r4 = 6;
     func_8006E490(rdram, ctx);
-    play(rdram, ctx, MEM_BU(-1, ADD32(kAnnounceSounds, ctx->r2)));
+    play(rdram, ctx, MEM_BU(-1, ADD32(announce_sound_table, ctx->r2)));
     end_process(rdram, ctx);
 }
 

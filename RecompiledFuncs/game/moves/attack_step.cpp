@@ -12,7 +12,7 @@ using namespace recompiled::game::data;
 namespace {
 
 constexpr int32_t kObjColour = 0x42;
-constexpr int32_t kCharScripts = int32_t(0x800A8F28);  // word per character
+constexpr int32_t char_script_b = int32_t(0x800A8F28);  // word per character
 constexpr int32_t kDebugBoxes = int32_t(0x8014C390);
 constexpr uint32_t kBoxId = 0x800;
 constexpr uint32_t kFightMode = 2;
@@ -37,7 +37,7 @@ ZRV_FUNC void func_8005CC80(uint8_t* rdram, zrv_context* ctx) {
     MEM_W(0x14, ctx->r29) = 14;
     func_8003F298(rdram, ctx);
     ctx->r18 = ctx->r2;
-    ctx->r8 = MEM_W(0, ADD32(kCharScripts, S32(MEM_HU(GameObject::character, ctx->r16) << 2)));
+    ctx->r8 = MEM_W(0, ADD32(char_script_b, S32(MEM_HU(GameObject::character, ctx->r16) << 2)));
     if (ctx->r8 != 0 && MEM_H(0, script_block) == 0 && ctx->r17 != 0) {
         ctx->r16 = ctx->r8;
         func_8003E170(rdram, ctx);

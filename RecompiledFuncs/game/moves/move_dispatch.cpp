@@ -4,6 +4,7 @@
 // control entries of the two sides and the entries that only end.
 #include "game/common/game_addresses.h"
 #include "game/common/game_data.h"
+#include "game/common/input_ring.h"
 #include "game/moves/move_steps.h"
 #include "recompiled/funcs.h"
 
@@ -14,18 +15,17 @@ using recompiled::game::steps::current;
 namespace {
 
 constexpr int32_t kRoutinesOff = int32_t(0x80169FA2);
-constexpr int32_t kTablesMode1 = int32_t(0x800A8780);
-constexpr int32_t kTablesOther = int32_t(0x800A8AB8);
+constexpr int32_t dispatch_tables_1 = int32_t(0x800A8780);
+constexpr int32_t dispatch_tables_0 = int32_t(0x800A8AB8);
 constexpr int32_t kProcFighter = 0x3D8;
 constexpr int32_t kProcDispatchId = 0x420;
 constexpr int32_t kProcDispatchSide = 0x428;
-constexpr int32_t kRingSlots = 20;
 
 constexpr int32_t kRingP1Mode0 = int32_t(0x80169E08);
-constexpr int32_t kRingP1 = int32_t(0x801699C8);
-constexpr int32_t kRingP2 = int32_t(0x80169CA0);
-constexpr int32_t kRingP1Extra = int32_t(0x80169A28);
-constexpr int32_t kRingP2Extra = int32_t(0x80169D10);
+constexpr int32_t button_ring_p1 = int32_t(0x801699C8);
+constexpr int32_t button_ring_p2 = int32_t(0x80169CA0);
+constexpr int32_t code_ring_p1 = int32_t(0x80169A28);
+constexpr int32_t code_ring_p2 = int32_t(0x80169D10);
 
 void end_process(uint8_t* rdram, zrv_context* ctx) {
     func_8005A69C(rdram, ctx);
@@ -84,29 +84,29 @@ ZRV_FUNC void func_80014CE0(uint8_t* rdram, zrv_context* ctx) { enter(rdram, ctx
 ZRV_FUNC void func_80014D18(uint8_t* rdram, zrv_context* ctx) { enter(rdram, ctx, 4, kRingP1Mode0, 1, 0); }
 ZRV_FUNC void func_80014D50(uint8_t* rdram, zrv_context* ctx) { enter(rdram, ctx, 5, kRingP1Mode0, 1, 0); }
 // Side 0, mode 1, ids 0-5.
-ZRV_FUNC void func_80014D88(uint8_t* rdram, zrv_context* ctx) { enter(rdram, ctx, 0, kRingP1, 0, 1); }
-ZRV_FUNC void func_80014DE0(uint8_t* rdram, zrv_context* ctx) { enter(rdram, ctx, 1, kRingP1, 0, 1); }
-ZRV_FUNC void func_80014E38(uint8_t* rdram, zrv_context* ctx) { enter(rdram, ctx, 2, kRingP1, 0, 1); }
-ZRV_FUNC void func_80014E90(uint8_t* rdram, zrv_context* ctx) { enter(rdram, ctx, 3, kRingP1, 0, 1); }
-ZRV_FUNC void func_80014EE8(uint8_t* rdram, zrv_context* ctx) { enter(rdram, ctx, 4, kRingP1, 0, 1); }
-ZRV_FUNC void func_80014F40(uint8_t* rdram, zrv_context* ctx) { enter(rdram, ctx, 5, kRingP1, 0, 1); }
+ZRV_FUNC void func_80014D88(uint8_t* rdram, zrv_context* ctx) { enter(rdram, ctx, 0, button_ring_p1, 0, 1); }
+ZRV_FUNC void func_80014DE0(uint8_t* rdram, zrv_context* ctx) { enter(rdram, ctx, 1, button_ring_p1, 0, 1); }
+ZRV_FUNC void func_80014E38(uint8_t* rdram, zrv_context* ctx) { enter(rdram, ctx, 2, button_ring_p1, 0, 1); }
+ZRV_FUNC void func_80014E90(uint8_t* rdram, zrv_context* ctx) { enter(rdram, ctx, 3, button_ring_p1, 0, 1); }
+ZRV_FUNC void func_80014EE8(uint8_t* rdram, zrv_context* ctx) { enter(rdram, ctx, 4, button_ring_p1, 0, 1); }
+ZRV_FUNC void func_80014F40(uint8_t* rdram, zrv_context* ctx) { enter(rdram, ctx, 5, button_ring_p1, 0, 1); }
 // Side 1, mode 1, ids 0-5.
-ZRV_FUNC void func_80014F98(uint8_t* rdram, zrv_context* ctx) { enter(rdram, ctx, 0, kRingP2, 1, 1); }
-ZRV_FUNC void func_80014FF0(uint8_t* rdram, zrv_context* ctx) { enter(rdram, ctx, 1, kRingP2, 1, 1); }
-ZRV_FUNC void func_80015048(uint8_t* rdram, zrv_context* ctx) { enter(rdram, ctx, 2, kRingP2, 1, 1); }
-ZRV_FUNC void func_800150A0(uint8_t* rdram, zrv_context* ctx) { enter(rdram, ctx, 3, kRingP2, 1, 1); }
-ZRV_FUNC void func_800150F8(uint8_t* rdram, zrv_context* ctx) { enter(rdram, ctx, 4, kRingP2, 1, 1); }
-ZRV_FUNC void func_80015150(uint8_t* rdram, zrv_context* ctx) { enter(rdram, ctx, 5, kRingP2, 1, 1); }
+ZRV_FUNC void func_80014F98(uint8_t* rdram, zrv_context* ctx) { enter(rdram, ctx, 0, button_ring_p2, 1, 1); }
+ZRV_FUNC void func_80014FF0(uint8_t* rdram, zrv_context* ctx) { enter(rdram, ctx, 1, button_ring_p2, 1, 1); }
+ZRV_FUNC void func_80015048(uint8_t* rdram, zrv_context* ctx) { enter(rdram, ctx, 2, button_ring_p2, 1, 1); }
+ZRV_FUNC void func_800150A0(uint8_t* rdram, zrv_context* ctx) { enter(rdram, ctx, 3, button_ring_p2, 1, 1); }
+ZRV_FUNC void func_800150F8(uint8_t* rdram, zrv_context* ctx) { enter(rdram, ctx, 4, button_ring_p2, 1, 1); }
+ZRV_FUNC void func_80015150(uint8_t* rdram, zrv_context* ctx) { enter(rdram, ctx, 5, button_ring_p2, 1, 1); }
 // Side 0, mode 1, ids 6, 9, 7, 8.
-ZRV_FUNC void func_800151F0(uint8_t* rdram, zrv_context* ctx) { enter(rdram, ctx, 6, kRingP1Extra, 0, 1); }
-ZRV_FUNC void func_80015240(uint8_t* rdram, zrv_context* ctx) { enter(rdram, ctx, 9, kRingP1Extra, 0, 1); }
-ZRV_FUNC void func_80015290(uint8_t* rdram, zrv_context* ctx) { enter(rdram, ctx, 7, kRingP1Extra, 0, 1); }
-ZRV_FUNC void func_800152E0(uint8_t* rdram, zrv_context* ctx) { enter(rdram, ctx, 8, kRingP1Extra, 0, 1); }
+ZRV_FUNC void func_800151F0(uint8_t* rdram, zrv_context* ctx) { enter(rdram, ctx, 6, code_ring_p1, 0, 1); }
+ZRV_FUNC void func_80015240(uint8_t* rdram, zrv_context* ctx) { enter(rdram, ctx, 9, code_ring_p1, 0, 1); }
+ZRV_FUNC void func_80015290(uint8_t* rdram, zrv_context* ctx) { enter(rdram, ctx, 7, code_ring_p1, 0, 1); }
+ZRV_FUNC void func_800152E0(uint8_t* rdram, zrv_context* ctx) { enter(rdram, ctx, 8, code_ring_p1, 0, 1); }
 // Side 1, mode 1, ids 6, 9, 7, 8.
-ZRV_FUNC void func_80015378(uint8_t* rdram, zrv_context* ctx) { enter(rdram, ctx, 6, kRingP2Extra, 1, 1); }
-ZRV_FUNC void func_800153C8(uint8_t* rdram, zrv_context* ctx) { enter(rdram, ctx, 9, kRingP2Extra, 1, 1); }
-ZRV_FUNC void func_80015418(uint8_t* rdram, zrv_context* ctx) { enter(rdram, ctx, 7, kRingP2Extra, 1, 1); }
-ZRV_FUNC void func_80015468(uint8_t* rdram, zrv_context* ctx) { enter(rdram, ctx, 8, kRingP2Extra, 1, 1); }
+ZRV_FUNC void func_80015378(uint8_t* rdram, zrv_context* ctx) { enter(rdram, ctx, 6, code_ring_p2, 1, 1); }
+ZRV_FUNC void func_800153C8(uint8_t* rdram, zrv_context* ctx) { enter(rdram, ctx, 9, code_ring_p2, 1, 1); }
+ZRV_FUNC void func_80015418(uint8_t* rdram, zrv_context* ctx) { enter(rdram, ctx, 7, code_ring_p2, 1, 1); }
+ZRV_FUNC void func_80015468(uint8_t* rdram, zrv_context* ctx) { enter(rdram, ctx, 8, code_ring_p2, 1, 1); }
 
 ZRV_FUNC void func_800151A8(uint8_t* rdram, zrv_context* ctx) { control(rdram, ctx, 0); }
 ZRV_FUNC void func_80015330(uint8_t* rdram, zrv_context* ctx) { control(rdram, ctx, 1); }
@@ -164,7 +164,7 @@ ZRV_FUNC void func_8001559C(uint8_t* rdram, zrv_context* ctx) {
     }
 
     if (MEM_H(0, kRoutinesOff) == 0) {
-        const gpr table = MEM_W(0, ADD32(mode == 1 ? kTablesMode1 : kTablesOther, id * 4));
+        const gpr table = MEM_W(0, ADD32(mode == 1 ? dispatch_tables_1 : dispatch_tables_0, id * 4));
         const gpr routine = MEM_W(0, ADD32(table, MEM_HU(0x38, fighter_object) * 4));
         if (routine != 0) {
             LOOKUP_FUNC(routine)(rdram, ctx);
@@ -176,13 +176,13 @@ ZRV_FUNC void func_8001559C(uint8_t* rdram, zrv_context* ctx) {
 // a0 = id, a1 = ring: (id << 16 | frame stamp) logged; v0 = the new index.
 ZRV_FUNC void func_80015844(uint8_t* rdram, zrv_context* ctx) {
     const gpr ring = ctx->r5;
-    int32_t index = MEM_W(0, ring);
-    MEM_W(0, ADD32(ring, index * 4)) = S32((uint32_t(ctx->r4) << 16) | MEM_HU(0, frame_stamp));
+    int32_t index = MEM_W(DispatchRing::next, ring);
+    MEM_W(0, ADD32(ring, DispatchRing::slot(index))) = S32((uint32_t(ctx->r4) << 16) | MEM_HU(0, frame_stamp));
     index += 1;
-    if (index > kRingSlots) {
+    if (index > DispatchRing::slots) {
         index = 1;
     }
-    MEM_W(0, ring) = index;
+    MEM_W(DispatchRing::next, ring) = index;
     ctx->r2 = index;
 }
 

@@ -13,8 +13,16 @@ using namespace recompiled::game::data;
 
 namespace {
 
-constexpr int32_t kCodeTable = int32_t(0x800ABB38);
-constexpr int32_t kEntrySize = 0x2C;
+constexpr int32_t code_table = int32_t(0x800ABB38);
+// One entry of a code table; the codes follow the window, a 0 code ends them.
+struct CodeEntry {
+    static constexpr int32_t size = 0x2C;
+    static constexpr int32_t held_mask_p1 = 0x00;  // 0 ends the table
+    static constexpr int32_t held_mask_p2 = 0x02;
+    static constexpr int32_t test = 0x08;
+    static constexpr int32_t action = 0x0C;
+    static constexpr int32_t window = 0x10;
+};
 constexpr int32_t kHeld[] = {input_p1, input_p2};
 constexpr int32_t kButtonRing[] = {int32_t(0x801699C8), int32_t(0x80169CA0)};
 constexpr int32_t kCodeRing[] = {int32_t(0x80169A28), int32_t(0x80169D10)};
@@ -42,8 +50,8 @@ void raise_level(uint8_t* rdram, zrv_context* ctx, int32_t level, int32_t sound)
 // ends the calling process.
 ZRV_FUNC void func_800529A8(uint8_t* rdram, zrv_context* ctx) {
     call2(rdram, ctx, func_80015844, S32(ctx->r4 & 0xFFFF), S32(ctx->r5));
-    call2(rdram, ctx, func_800529FC, 0, kCodeTable);
-    call2(rdram, ctx, func_800529FC, 1, kCodeTable);
+    call2(rdram, ctx, func_800529FC, 0, code_table);
+    call2(rdram, ctx, func_800529FC, 1, code_table);
     func_8005A69C(rdram, ctx);
 }
 
@@ -54,20 +62,20 @@ ZRV_FUNC void func_800529FC(uint8_t* rdram, zrv_context* ctx) {
     using Frame = StackFrame<0x20, 2>;
     Frame::enter(rdram, ctx);
     ctx->r17 = ctx->r4 & 0xFFFF;
-    for (ctx->r16 = ctx->r5; MEM_HU(0, ctx->r16) != 0; ctx->r16 = ADD32(ctx->r16, kEntrySize)) {
-        call3(rdram, ctx, func_80052AC0, S32(ctx->r17), MEM_HU(2 * S32(ctx->r17), ctx->r16),
-              ADD32(ctx->r16, 0x10));
+    for (ctx->r16 = ctx->r5; MEM_HU(CodeEntry::held_mask_p1, ctx->r16) != 0; ctx->r16 = ADD32(ctx->r16, CodeEntry::size)) {
+        call3(rdram, ctx, func_80052AC0, S32(ctx->r17), MEM_HU(CodeEntry::held_mask_p1 + 2 * S32(ctx->r17), ctx->r16),
+              ADD32(ctx->r16, CodeEntry::window));
         if (ctx->r2 != kYes) {
             continue;
         }
-        if (MEM_W(8, ctx->r16) != 0) {
-            LOOKUP_FUNC(MEM_W(8, ctx->r16))(rdram, ctx);
+        if (MEM_W(CodeEntry::test, ctx->r16) != 0) {
+            LOOKUP_FUNC(MEM_W(CodeEntry::test, ctx->r16))(rdram, ctx);
             if (S32(ctx->r2) == kNo) {
                 func_8005A69C(rdram, ctx);
                 return;
             }
         }
-        LOOKUP_FUNC(MEM_W(0xC, ctx->r16))(rdram, ctx);
+        LOOKUP_FUNC(MEM_W(CodeEntry::action, ctx->r16))(rdram, ctx);
         break;
     }
     Frame::leave(rdram, ctx);

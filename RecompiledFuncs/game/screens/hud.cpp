@@ -22,14 +22,14 @@ struct HudRecord {
     static constexpr int32_t visible = 5;  // u8
     static constexpr int32_t size = 6;
 };
-constexpr int32_t kCounterDigits = int32_t(0x800A1870);  // image number per digit
+constexpr int32_t hud_digit_glyphs = int32_t(0x800A1870);  // image number per digit
 constexpr int32_t kMiddleDigits = int32_t(0x800A187C);
 constexpr int32_t kImages = int32_t(0x800F0764);      // image record per image number
 constexpr int32_t kSideImages = int32_t(0x800F06E4);  // image record per side image number
 constexpr int32_t kSide2ImageX = int32_t(0x800A1830);
 constexpr int32_t kSideState[] = {side_state_p1, side_state_p2};
 constexpr int32_t kSideCounter[] = {side_counter_p1, side_counter_p2};
-constexpr int32_t kMarkerCount[] = {rounds_won_p1, rounds_won_p2};
+constexpr int32_t marker_count[] = {rounds_won_p1, rounds_won_p2};
 constexpr int32_t kHealth[] = {player_health_p1, player_health_p2};
 constexpr int32_t kShownHealth[] = {int32_t(0x8014C3BC), int32_t(0x8014C3C0)};
 constexpr int32_t kSecondBar[] = {int32_t(0x8014C3D0), int32_t(0x8014C3D2)};
@@ -160,7 +160,7 @@ ZRV_FUNC void func_80002FE0(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_80003520(uint8_t* rdram, zrv_context* ctx) {
     for (int32_t side = 0; side < 2; ++side) {
         const int32_t first = 2 * side;
-        switch (MEM_HU(0, kMarkerCount[side])) {
+        switch (MEM_HU(0, marker_count[side])) {
             case 0: show(rdram, first, 0); show(rdram, first + 1, 0); break;
             case 1: show(rdram, first, 1); show(rdram, first + 1, 0); break;
             case 2: show(rdram, first, 1); show(rdram, first + 1, 1); break;
@@ -214,12 +214,12 @@ ZRV_FUNC void func_800032F8(uint8_t* rdram, zrv_context* ctx) {
         MEM_B(HudRecord::visible + HudRecord::size * i, rec) = 0;
     }
     if (value >= 100) {
-        digit_record(rdram, rec, x, y, value / 100, kCounterDigits);
+        digit_record(rdram, rec, x, y, value / 100, hud_digit_glyphs);
         x += 10;
     }
     rec = ADD32(rec, 6);
-    digit_record(rdram, rec, x, y, value / 10 % 10, kCounterDigits);
-    digit_record(rdram, ADD32(rec, 6), x + 10, y, value % 10, kCounterDigits);
+    digit_record(rdram, rec, x, y, value / 10 % 10, hud_digit_glyphs);
+    digit_record(rdram, ADD32(rec, 6), x + 10, y, value % 10, hud_digit_glyphs);
 }
 
 // Counters of the played sides, and their labels' positions.

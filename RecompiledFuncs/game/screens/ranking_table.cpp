@@ -15,10 +15,10 @@ using namespace recompiled::game::data;
 
 namespace {
 
-constexpr int32_t kTable = int32_t(0x800A7530);
+constexpr int32_t ranking_table = int32_t(0x800A7530);
 constexpr int32_t kEntrySize = 6;
 constexpr int32_t kEntries = 10;
-constexpr int32_t kLastScore = kTable + 9 * kEntrySize + 4;
+constexpr int32_t kLastScore = ranking_table + 9 * kEntrySize + 4;
 constexpr int32_t kNumberStyle = int32_t(0x800B42BC);
 constexpr int32_t kInitialsStyle = int32_t(0x800B42D0);
 
@@ -27,7 +27,7 @@ constexpr int32_t kCells[] = {0x420, 0x424, 0x428};
 constexpr int32_t kScore = 0x42C;
 
 int32_t entry(int32_t n) {
-    return kTable + kEntrySize * n;
+    return ranking_table + kEntrySize * n;
 }
 
 void set_style(uint8_t* rdram, zrv_context* ctx, int32_t style, int32_t x, int32_t y) {

@@ -107,8 +107,8 @@ ZRV_FUNC void func_80006720(uint8_t* rdram, zrv_context* ctx) {
     using Frame = StackFrame<0x30, 4>;
     Frame::enter(rdram, ctx);
     func_8006D380(rdram, ctx);
-    MEM_H(0, kAnnounced) = 0;
-    MEM_H(0, kExtraScreen) = 0;
+    MEM_H(0, announced_mask) = 0;
+    MEM_H(0, extra_screen_flag) = 0;
     MEM_H(0, hud_ready) = 0;
     MEM_H(0, entering) = 0;
     func_800389FC(rdram, ctx);
@@ -157,7 +157,7 @@ ZRV_FUNC void func_80006720(uint8_t* rdram, zrv_context* ctx) {
     ctx->r19 = current_process(rdram);
     MEM_W(kGridTail, ctx->r19) = MEM_W(0, object_free_list);
     MEM_W(kGridHead, ctx->r19) = MEM_W(0, object_free_list);
-    for (ctx->r16 = kCellTable; MEM_W(0, ctx->r16) != 0; ctx->r16 = ADD32(ctx->r16, kCellSize)) {
+    for (ctx->r16 = cell_table; MEM_W(0, ctx->r16) != 0; ctx->r16 = ADD32(ctx->r16, CellEntry::size)) {
         ctx->r17 = MEM_W(0, ctx->r16);
         if (S32(ctx->r17) == 1 || S32(ctx->r17) == 2) {
             // Entry n of the small descriptors, at 8n.
@@ -171,10 +171,10 @@ ZRV_FUNC void func_80006720(uint8_t* rdram, zrv_context* ctx) {
         MEM_W(kGridTail, ctx->r19) = S32(ctx->r18);
         MEM_H(GameObject::pos_x, ctx->r18) = MEM_H(4, ctx->r16);
         MEM_H(GameObject::pos_y, ctx->r18) = MEM_H(6, ctx->r16);
-        MEM_W(kObjCellValue, ctx->r18) = MEM_HU(kCellValue, ctx->r16);
+        MEM_W(kObjCellValue, ctx->r18) = MEM_HU(CellEntry::value, ctx->r16);
         take_frame_image(rdram, ctx, ctx->r18, ctx->r17);
         MEM_W(GameObject::flags, ctx->r18) = S32((MEM_W(GameObject::flags, ctx->r18) & ~0x10u) | 0x20u);
-        MEM_H(GameObject::character, ctx->r18) = MEM_HU(kCellValue, ctx->r16);
+        MEM_H(GameObject::character, ctx->r18) = MEM_HU(CellEntry::value, ctx->r16);
         call2(rdram, ctx, func_8000126C, S32(ctx->r18), object_list_b0);
     }
     MEM_W(GameObject::owner, MEM_W(kGridTail, ctx->r19)) = 0;
@@ -231,7 +231,7 @@ ZRV_FUNC void func_80006BB4(uint8_t* rdram, zrv_context* ctx) {
     sleep_ticks(rdram, ctx, 32);
     remove_tagged(rdram, ctx, 0x802);
     remove_tagged(rdram, ctx, 0x803);
-    if (MEM_H(0, kExtraToo) != 0 || MEM_H(0, kExtraScreen) == 1) {
+    if (MEM_H(0, kExtraToo) != 0 || MEM_H(0, extra_screen_flag) == 1) {
         func_80008B54(rdram, ctx);
     } else {
         sleep_ticks(rdram, ctx, 48);

@@ -7,14 +7,16 @@
 namespace recompiled::game::selection {
 
 inline constexpr int32_t kActive = int32_t(0x800FA612);       // 1 while the grid is up
-inline constexpr int32_t kExtraScreen = int32_t(0x800FA610);  // 1 opens the extra screen
+inline constexpr int32_t extra_screen_flag = int32_t(0x800FA610);  // 1 opens the extra screen
 // The second hidden input's flag. Its place in the game is not known; it
 // is kept here, next to the other two flags.
-inline constexpr int32_t kSecondExtra = int32_t(0x800FA614);
-inline constexpr int32_t kAnnounced = int32_t(0x80169C52);
-inline constexpr int32_t kCellTable = int32_t(0x800A2940);  // 12-byte cells, zero word ends
-inline constexpr int32_t kCellSize = 12;
-inline constexpr int32_t kCellValue = 8;
+inline constexpr int32_t second_extra_flag = int32_t(0x800FA614);
+inline constexpr int32_t announced_mask = int32_t(0x80169C52);
+inline constexpr int32_t cell_table = int32_t(0x800A2940);  // 12-byte cells, zero word ends
+struct CellEntry {
+    static constexpr int32_t size = 12;
+    static constexpr int32_t value = 8;
+};
 
 inline constexpr int32_t kScreenProcess = 7;
 inline constexpr int32_t kFirstSelector = 13;

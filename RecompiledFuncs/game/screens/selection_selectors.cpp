@@ -261,11 +261,11 @@ ZRV_FUNC void func_800072F4(uint8_t* rdram, zrv_context* ctx) {
         MEM_W(kSelRepeat, ctx->r16) = quick_modes(rdram) ? 10 : 12;
         MEM_W(kSelBefore, ctx->r16) = S32(choice(rdram));
         const uint32_t in = U32(ctx->r17);
-        if ((in & 0x1800) == 0x1800 && MEM_H(0, kExtraScreen) == 0 && choice(rdram) == 1) {
-            MEM_H(0, kExtraScreen) = 1;
+        if ((in & 0x1800) == 0x1800 && MEM_H(0, extra_screen_flag) == 0 && choice(rdram) == 1) {
+            MEM_H(0, extra_screen_flag) = 1;
             call2(rdram, ctx, func_8005A380, 12, int32_t(0x80006320));
         }
-        if ((U32(ctx->r17) & 0x4800) == 0x4800 && MEM_H(0, kSecondExtra) == 0 && choice(rdram) == 0) {
+        if ((U32(ctx->r17) & 0x4800) == 0x4800 && MEM_H(0, second_extra_flag) == 0 && choice(rdram) == 0) {
             call2(rdram, ctx, func_8005A380, 12, int32_t(0x80006364));
         }
         if ((U32(ctx->r17) & 0x1000) != 0 && try_move(rdram, ctx, kEdgeUp, kMoveUp, 0, -45)) {
@@ -296,10 +296,10 @@ ZRV_FUNC void func_80007928(uint8_t* rdram, zrv_context* ctx) {
     ctx->r16 = current_process(rdram);
     ctx->r17 = choice(rdram);
     ctx->r18 = MEM_HU(0, ADD32(kAnnounceBits, 2 * MEM_HU(GameProcess::kind, ctx->r16)));
-    if ((MEM_HU(0, kAnnounced) & U32(ctx->r18)) == 0) {
+    if ((MEM_HU(0, announced_mask) & U32(ctx->r18)) == 0) {
         call2(rdram, ctx, func_8005A380, kAnnouncer, int32_t(0x800085C8));
         MEM_W(kAnnouncerValue, ctx->r2) = S32(ctx->r17);
-        MEM_H(0, kAnnounced) = MEM_HU(0, kAnnounced) | U32(ctx->r18);
+        MEM_H(0, announced_mask) = MEM_HU(0, announced_mask) | U32(ctx->r18);
     }
 
     // The chosen cell's grid object.
@@ -346,7 +346,7 @@ ZRV_FUNC void func_80007928(uint8_t* rdram, zrv_context* ctx) {
             if (id == 16) MEM_H(0, side_state_p2) = 4;
             break;
         case 2: {
-            MEM_H(0, kAnnounced) = MEM_HU(0, kAnnounced) & ~U32(ctx->r18);
+            MEM_H(0, announced_mask) = MEM_HU(0, announced_mask) & ~U32(ctx->r18);
             const uint32_t slot = MEM_HU(kSelSide, ctx->r16);
             MEM_H(0, ADD32(entrants, 2 * slot)) = choice(rdram);
             const uint32_t next = slot + 2;
@@ -412,7 +412,7 @@ ZRV_FUNC void func_80007EA8(uint8_t* rdram, zrv_context* ctx) {
         }
     }
     ctx->r19 = n;
-    MEM_H(0, MEM_W(kSelChoice, current_process(rdram))) = MEM_HU(kCellValue, ADD32(kCellTable, kCellSize * n));
+    MEM_H(0, MEM_W(kSelChoice, current_process(rdram))) = MEM_HU(CellEntry::value, ADD32(cell_table, CellEntry::size * n));
     ctx->r17 = mx;
     ctx->r18 = my;
     call2(rdram, ctx, func_80008698, 12, 13);
@@ -432,12 +432,12 @@ ZRV_FUNC void func_80007EA8(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_80007E44(uint8_t* rdram, zrv_context* ctx) {
     const uint32_t value = U32(ctx->r4) & 0xFFFF;
     for (int32_t i = 0;; ++i) {
-        const int32_t e = kCellTable + kCellSize * i;
+        const int32_t e = cell_table + CellEntry::size * i;
         if (MEM_W(0, e) == 0) {
             stop_missing(rdram, ctx, "cell table", value);
             return;
         }
-        if (MEM_HU(kCellValue, e) == value) {
+        if (MEM_HU(CellEntry::value, e) == value) {
             ctx->r2 = i & 0xFFFF;
             return;
         }
@@ -576,7 +576,7 @@ ZRV_FUNC void func_80008958(uint8_t* rdram, zrv_context* ctx) {
 
 // Hidden input 1 (process 12): the extra screen is on.
 ZRV_FUNC void func_80006320(uint8_t* rdram, zrv_context* ctx) {
-    MEM_H(0, kExtraScreen) = 1;
+    MEM_H(0, extra_screen_flag) = 1;
     sound(rdram, ctx, 1);
     call2(rdram, ctx, func_8002A750, 8, 8);
     end_process(rdram, ctx);
@@ -584,7 +584,7 @@ ZRV_FUNC void func_80006320(uint8_t* rdram, zrv_context* ctx) {
 
 // Hidden input 2 (process 12).
 ZRV_FUNC void func_80006364(uint8_t* rdram, zrv_context* ctx) {
-    MEM_H(0, kSecondExtra) = 1;
+    MEM_H(0, second_extra_flag) = 1;
     sound(rdram, ctx, 125);
     call2(rdram, ctx, func_8002A750, 7, 6);
     end_process(rdram, ctx);

@@ -233,12 +233,12 @@ ZRV_FUNC void func_80083DD8(uint8_t* rdram, zrv_context* ctx) {
             MEM_W(0, ctx->r15) = S32(MEM_HU(0, ctx->r13));
             MEM_W(4, ctx->r15) = S32(MEM_B(2, ctx->r13));
             MEM_W(8, ctx->r15) = S32(MEM_B(3, ctx->r13));
-            MEM_W(kRawNew, ctx->r15) = 1;
+            MEM_W(RawPadInput::new_flag, ctx->r15) = 1;
         } else if (ctx->r14 == 8) {
             MEM_W(0, ctx->r15) = 0;
             MEM_W(4, ctx->r15) = 0;
             MEM_W(8, ctx->r15) = 0;
-            MEM_W(kRawNew, ctx->r15) = 1;
+            MEM_W(RawPadInput::new_flag, ctx->r15) = 1;
             ctx->r9 = ADD32(ctx->r9, 1);
         } else {
             ctx->r9 = ADD32(ctx->r9, 1);

@@ -71,12 +71,12 @@ ZRV_FUNC void func_80083370(uint8_t* rdram, zrv_context* ctx) {
             break;
         }
         ctx->r9 = ADD32(S32(ctx->r8 << 4), raw_pads);
-        ctx->r10 = MEM_W(kRawNew, ctx->r9);
+        ctx->r10 = MEM_W(RawPadInput::new_flag, ctx->r9);
         if (ctx->r10 == 0) {
             continue;  // not renewed: last frame's record stays
         }
         ctx->r3 = MEM_W(0, ctx->r9);  // buttons
-        MEM_W(kRawNew, ctx->r9) = 0;
+        MEM_W(RawPadInput::new_flag, ctx->r9) = 0;
 
         ctx->r4 = 0;
         stick_axis(rdram, ctx);

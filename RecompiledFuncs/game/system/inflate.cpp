@@ -22,6 +22,15 @@
 namespace {
 
 // Decoder state words.
+// One decoding-table entry (8 bytes): op, bits used at this level, then the
+// sub-table of a link or the value of a code.
+struct HuffEntry {
+    static constexpr int32_t op = 0;
+    static constexpr int32_t bits = 1;
+    static constexpr int32_t link = 4;
+    static constexpr int32_t value = 4;
+};
+
 constexpr int32_t kInCursor = int32_t(0x802AFD38);
 constexpr int32_t kOutCursor = int32_t(0x802AFD3C);
 constexpr int32_t kCartCursor = int32_t(0x802AFD40);
@@ -165,23 +174,23 @@ inline bool put_byte(uint8_t* rdram, zrv_context* ctx, gpr value) {
 // From the entry at t0 through its links to the code's own entry (t0,
 // op in t1), its bits dropped; false on an invalid code or input end.
 inline bool follow_links(uint8_t* rdram, zrv_context* ctx) {
-    ctx->r9 = MEM_BU(0, ctx->r8);
+    ctx->r9 = MEM_BU(HuffEntry::op, ctx->r8);
     while (U32(ctx->r9) > 16) {
         if (U32(ctx->r9) == kInvalid) {
             return false;
         }
-        drop(ctx, MEM_BU(1, ctx->r8));
+        drop(ctx, MEM_BU(HuffEntry::bits, ctx->r8));
         ctx->r9 = SUB32(ctx->r9, 16);
         MEM_W(0x18, ctx->r29) = S32(ctx->r8);
         if (!need(rdram, ctx, ctx->r9)) {
             return false;
         }
         ctx->r8 = MEM_W(0x18, ctx->r29);
-        ctx->r9 = SUB32(MEM_BU(0, ctx->r8), 16);
-        ctx->r8 = ADD32(MEM_W(4, ctx->r8), S32((ctx->r16 & mask(rdram, ctx->r9)) << 3));
-        ctx->r9 = MEM_BU(0, ctx->r8);
+        ctx->r9 = SUB32(MEM_BU(HuffEntry::op, ctx->r8), 16);
+        ctx->r8 = ADD32(MEM_W(HuffEntry::link, ctx->r8), S32((ctx->r16 & mask(rdram, ctx->r9)) << 3));
+        ctx->r9 = MEM_BU(HuffEntry::op, ctx->r8);
     }
-    drop(ctx, MEM_BU(1, ctx->r8));
+    drop(ctx, MEM_BU(HuffEntry::bits, ctx->r8));
     return true;
 }
 
@@ -447,7 +456,7 @@ ZRV_FUNC void func_80086E0C(uint8_t* rdram, zrv_context* ctx) {
             goto bad;
         }
         if (ctx->r9 == 16) {
-            if (!put_byte(rdram, ctx, MEM_HU(4, ctx->r8))) {
+            if (!put_byte(rdram, ctx, MEM_HU(HuffEntry::value, ctx->r8))) {
                 ctx->r2 = kResultBudget;
                 goto done;
             }
@@ -463,8 +472,8 @@ ZRV_FUNC void func_80086E0C(uint8_t* rdram, zrv_context* ctx) {
             goto bad;
         }
         ctx->r8 = MEM_W(0x18, ctx->r29);
-        ctx->r9 = MEM_BU(0, ctx->r8);
-        MEM_W(0x1C, ctx->r29) = ADD32(MEM_HU(4, ctx->r8), ctx->r16 & mask(rdram, ctx->r9));
+        ctx->r9 = MEM_BU(HuffEntry::op, ctx->r8);
+        MEM_W(0x1C, ctx->r29) = ADD32(MEM_HU(HuffEntry::value, ctx->r8), ctx->r16 & mask(rdram, ctx->r9));
         drop(ctx, ctx->r9);
         // a block without distance codes has no lengths either
         if (ctx->r20 == 0) {
@@ -482,8 +491,8 @@ ZRV_FUNC void func_80086E0C(uint8_t* rdram, zrv_context* ctx) {
             goto bad;
         }
         ctx->r8 = MEM_W(0x18, ctx->r29);
-        ctx->r9 = MEM_BU(0, ctx->r8);
-        ctx->r10 = ADD32(MEM_HU(4, ctx->r8), ctx->r16 & mask(rdram, ctx->r9));  // distance
+        ctx->r9 = MEM_BU(HuffEntry::op, ctx->r8);
+        ctx->r10 = ADD32(MEM_HU(HuffEntry::value, ctx->r8), ctx->r16 & mask(rdram, ctx->r9));  // distance
         drop(ctx, ctx->r9);
         // nothing before the output's start
         if (U32(SUB32(ctx->r23, ctx->r30)) < U32(ctx->r10)) {

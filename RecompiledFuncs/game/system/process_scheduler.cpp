@@ -75,7 +75,7 @@ ZRV_FUNC void func_8005A380(uint8_t* rdram, zrv_context* ctx) {
     MEM_H(GameProcess::wait_tag, ctx->r2) = 0;
     MEM_W(GameProcess::attached, ctx->r2) = 0;
     MEM_W(0x038, ctx->r2) = 0;
-    MEM_W(0x03C, ctx->r2) = 0x12345678;
+    MEM_W(GameProcess::stack_guard, ctx->r2) = 0x12345678;
     MEM_W(GameProcess::owner, ctx->r2) = MEM_W(GameProcess::owner, ctx->r9);
     MEM_W(GameProcess::anim_cursor, ctx->r2) = MEM_W(GameProcess::anim_cursor, ctx->r9);
     MEM_W(0x440, ctx->r2) = MEM_W(0x440, ctx->r9);

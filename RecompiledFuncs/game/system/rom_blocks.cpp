@@ -25,10 +25,10 @@ struct OverlayRecord {
 constexpr int32_t overlay_of_id = int32_t(0x800A2024);  // u16 per id
 constexpr int32_t kLastId = 42;
 constexpr int32_t kNoOverlay = 0xFFFF;
-constexpr int32_t kBlockLists = int32_t(0x800A2378);
+constexpr int32_t unpack_list_table = int32_t(0x800A2378);
 constexpr int32_t kUnpackArea = int32_t(0x8016A028);
-constexpr int32_t kUnpackDest = int32_t(0x801B3D04);
-constexpr int32_t kUnpackStart = int32_t(0x801B3D10);
+constexpr int32_t unpack_dest = int32_t(0x801B3D04);
+constexpr int32_t unpack_starts = int32_t(0x801B3D10);
 constexpr int32_t kImageSources = int32_t(0x800A267C);  // 8 bytes per image
 constexpr int32_t kDecodeSize = 0x16800;
 constexpr int32_t kDmaMode = 6;
@@ -100,9 +100,9 @@ ZRV_FUNC void func_80005DC8(uint8_t* rdram, zrv_context* ctx) {
 // No unpacked block yet: its start and end cleared, the next one at the
 // area's start.
 ZRV_FUNC void func_80005C78(uint8_t* rdram, zrv_context* ctx) {
-    MEM_W(0, kUnpackStart) = 0;
+    MEM_W(0, unpack_starts) = 0;
     MEM_W(0, back_buffer) = 0;
-    MEM_W(0, kUnpackDest) = kUnpackArea;
+    MEM_W(0, unpack_dest) = kUnpackArea;
 }
 
 // Reads ROM block a0 into the staging buffer and unpacks it at the unpack
@@ -113,24 +113,24 @@ ZRV_FUNC void func_80005CAC(uint8_t* rdram, zrv_context* ctx) {
     Frame::enter(rdram, ctx);
     ctx->r16 = ctx->r4 & 0xFFFF;
     func_80005C78(rdram, ctx);
-    ctx->r16 = MEM_W(0, ADD32(kBlockLists, S32(ctx->r16 << 2)));
+    ctx->r16 = MEM_W(0, ADD32(unpack_list_table, S32(ctx->r16 << 2)));
     if (ctx->r16 != 0) {
         ctx->r17 = MEM_W(0, alloc_top);
         if (MEM_W(4, ctx->r16) == 0) {
-            MEM_W(0, kUnpackStart) = MEM_W(0, kUnpackDest);
+            MEM_W(0, unpack_starts) = MEM_W(0, unpack_dest);
         } else {
             ctx->r4 = MEM_W(0, ctx->r16);
             ctx->r5 = SUB32(MEM_W(4, ctx->r16), ctx->r4);
             ctx->r6 = S64(staging);
             func_80005C48(rdram, ctx);
-            MEM_W(0, kUnpackStart) = MEM_W(0, kUnpackDest);
-            MEM_W(0, alloc_top) = MEM_W(0, kUnpackDest);
+            MEM_W(0, unpack_starts) = MEM_W(0, unpack_dest);
+            MEM_W(0, alloc_top) = MEM_W(0, unpack_dest);
             ctx->r4 = S64(staging);
             ctx->r5 = 0;
             func_80081C4C(rdram, ctx);
-            MEM_W(0, kUnpackDest) = MEM_W(0, alloc_top);
+            MEM_W(0, unpack_dest) = MEM_W(0, alloc_top);
         }
-        MEM_W(0, back_buffer) = MEM_W(0, kUnpackDest);
+        MEM_W(0, back_buffer) = MEM_W(0, unpack_dest);
         MEM_W(0, alloc_top) = S32(ctx->r17);
     }
     ctx->r2 = 0;

@@ -11,7 +11,20 @@ using namespace recompiled::game::data;
 
 namespace {
 
-constexpr int32_t kSideFiles = int32_t(0x800A270C);  // {ROM start, ROM end}
+struct RomFileEntry {
+    static constexpr int32_t size = 8;
+    static constexpr int32_t rom_start = 0;
+    static constexpr int32_t rom_end = 4;  // exclusive
+};
+
+struct OverlayEntry {
+    static constexpr int32_t size = 24;
+    static constexpr int32_t rom_start = 0;
+    static constexpr int32_t rom_end = 4;
+    static constexpr int32_t dest = 8;
+};
+
+constexpr int32_t kSideFiles = int32_t(0x800A270C);
 constexpr int32_t kFirstFiles = int32_t(0x800A257C);
 constexpr int32_t kSecondFiles = int32_t(0x800A247C);
 constexpr int32_t kPackedData = int32_t(0x800A260C);
@@ -57,9 +70,9 @@ ZRV_FUNC void func_80006138(uint8_t* rdram, zrv_context* ctx) {
     using Frame = StackFrame<0x20, 1>;
     Frame::enter(rdram, ctx);
     ctx->r9 = S64(kSideAreaEnd[(ctx->r5 & 0xFFFF) == 0 ? 0 : 1]);
-    ctx->r8 = entry(kSideFiles, ctx->r4, 8);
-    ctx->r4 = MEM_W(0, ctx->r8);
-    ctx->r5 = SUB32(MEM_W(4, ctx->r8), ctx->r4);
+    ctx->r8 = entry(kSideFiles, ctx->r4, RomFileEntry::size);
+    ctx->r4 = MEM_W(RomFileEntry::rom_start, ctx->r8);
+    ctx->r5 = SUB32(MEM_W(RomFileEntry::rom_end, ctx->r8), ctx->r4);
     ctx->r16 = SUB32(ctx->r9, ctx->r5) & ~7;
     ctx->r6 = ctx->r16;
     func_80005C48(rdram, ctx);
@@ -103,10 +116,10 @@ ZRV_FUNC void func_800061DC(uint8_t* rdram, zrv_context* ctx) {
     if (record) {
         MEM_B(0, overlay_in_use) = S32(ctx->r16);
     }
-    ctx->r8 = entry(kOverlays, ctx->r16, 24);
-    ctx->r4 = MEM_W(0, ctx->r8);
-    ctx->r5 = MEM_W(8, ctx->r8);
-    ctx->r6 = SUB32(MEM_W(4, ctx->r8), ctx->r4);
+    ctx->r8 = entry(kOverlays, ctx->r16, OverlayEntry::size);
+    ctx->r4 = MEM_W(OverlayEntry::rom_start, ctx->r8);
+    ctx->r5 = MEM_W(OverlayEntry::dest, ctx->r8);
+    ctx->r6 = SUB32(MEM_W(OverlayEntry::rom_end, ctx->r8), ctx->r4);
     ctx->r7 = kDmaMode;
     func_80082EE0(rdram, ctx);
     ctx->r2 = 0;
@@ -124,14 +137,14 @@ ZRV_FUNC void func_80005E94(uint8_t* rdram, zrv_context* ctx) {
     ctx->r16 = ctx->r4 & 0xFFFF;
     ctx->r17 = ctx->r5 & 0xFFFF;
     ctx->r18 = ctx->r6;
-    ctx->r8 = entry(kFirstFiles, ctx->r16, 8);
-    ctx->r4 = MEM_W(0, ctx->r8);
-    ctx->r5 = SUB32(MEM_W(4, ctx->r8), ctx->r4);
+    ctx->r8 = entry(kFirstFiles, ctx->r16, RomFileEntry::size);
+    ctx->r4 = MEM_W(RomFileEntry::rom_start, ctx->r8);
+    ctx->r5 = SUB32(MEM_W(RomFileEntry::rom_end, ctx->r8), ctx->r4);
     ctx->r6 = ctx->r18;
     func_80005C48(rdram, ctx);
-    ctx->r8 = entry(kSecondFiles, ctx->r16, 8);
-    ctx->r4 = MEM_W(0, ctx->r8);
-    ctx->r5 = limited(SUB32(MEM_W(4, ctx->r8), ctx->r4), U32(ctx->r17));
+    ctx->r8 = entry(kSecondFiles, ctx->r16, RomFileEntry::size);
+    ctx->r4 = MEM_W(RomFileEntry::rom_start, ctx->r8);
+    ctx->r5 = limited(SUB32(MEM_W(RomFileEntry::rom_end, ctx->r8), ctx->r4), U32(ctx->r17));
     ctx->r6 = ADD32(ctx->r18, kSecondOffset);
     MEM_W(0x18, ctx->r29) = ADD32(ctx->r6, ctx->r5);
     func_80005C48(rdram, ctx);

@@ -11,11 +11,13 @@ using namespace recompiled::game::data;
 
 namespace {
 
-constexpr int32_t kStart = 0x00;
-constexpr int32_t kTotal = 0x08;
-constexpr int32_t kExtra = 0x10;
-constexpr int32_t kStops = 0x18;
-constexpr int32_t kFlags = 0x1C;
+struct Stopwatch {
+    static constexpr int32_t start = 0x00;
+    static constexpr int32_t total = 0x08;
+    static constexpr int32_t extra = 0x10;
+    static constexpr int32_t stops = 0x18;
+    static constexpr int32_t flags = 0x1C;
+};
 constexpr uint32_t kRunning = 1;
 constexpr uint32_t kResetPending = 2;
 
@@ -43,22 +45,22 @@ inline void frame_leave(uint8_t* rdram, zrv_context* ctx) {
 
 // Reset: total, extra and stops to 0, the pending reset cleared.
 ZRV_FUNC void func_80086628(uint8_t* rdram, zrv_context* ctx) {
-    SD(0, kTotal, ctx->r4);
-    SD(0, kExtra, ctx->r4);
-    MEM_W(kStops, ctx->r4) = 0;
-    ctx->r8 = MEM_W(kFlags, ctx->r4);
-    MEM_W(kFlags, ctx->r4) = S32(ctx->r8 & ~uint64_t(kResetPending));
+    SD(0, Stopwatch::total, ctx->r4);
+    SD(0, Stopwatch::extra, ctx->r4);
+    MEM_W(Stopwatch::stops, ctx->r4) = 0;
+    ctx->r8 = MEM_W(Stopwatch::flags, ctx->r4);
+    MEM_W(Stopwatch::flags, ctx->r4) = S32(ctx->r8 & ~uint64_t(kResetPending));
 }
 
 // Reset request: at once when stopped, at the next stop when running.
 ZRV_FUNC void func_800862D0(uint8_t* rdram, zrv_context* ctx) {
     frame_enter(rdram, ctx);
-    ctx->r8 = MEM_W(kFlags, ctx->r16);
+    ctx->r8 = MEM_W(Stopwatch::flags, ctx->r16);
     if ((ctx->r8 & kRunning) == 0) {
         ctx->r4 = ctx->r16;
         func_80086628(rdram, ctx);
     } else {
-        MEM_W(kFlags, ctx->r16) = S32(ctx->r8 | kResetPending);
+        MEM_W(Stopwatch::flags, ctx->r16) = S32(ctx->r8 | kResetPending);
     }
     frame_leave(rdram, ctx);
 }
@@ -67,13 +69,13 @@ ZRV_FUNC void func_800862D0(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_80086324(uint8_t* rdram, zrv_context* ctx) {
     frame_enter(rdram, ctx);
     osGetTime_zrv(rdram, ctx);
-    MEM_W(kStart, ctx->r16) = S32(ctx->r2);
-    MEM_W(kStart + 4, ctx->r16) = S32(ctx->r3);
-    ctx->r8 = MEM_W(kFlags, ctx->r16);
+    MEM_W(Stopwatch::start, ctx->r16) = S32(ctx->r2);
+    MEM_W(Stopwatch::start + 4, ctx->r16) = S32(ctx->r3);
+    ctx->r8 = MEM_W(Stopwatch::flags, ctx->r16);
     if ((ctx->r8 & kRunning) != 0) {
-        SD(0, kExtra, ctx->r16);
+        SD(0, Stopwatch::extra, ctx->r16);
     }
-    MEM_W(kFlags, ctx->r16) = S32(ctx->r8 | kRunning);
+    MEM_W(Stopwatch::flags, ctx->r16) = S32(ctx->r8 | kRunning);
     frame_leave(rdram, ctx);
 }
 
@@ -81,29 +83,29 @@ ZRV_FUNC void func_80086324(uint8_t* rdram, zrv_context* ctx) {
 // plus the extra time goes to the total and the stop is counted.
 ZRV_FUNC void func_80086390(uint8_t* rdram, zrv_context* ctx) {
     frame_enter(rdram, ctx);
-    ctx->r8 = MEM_W(kFlags, ctx->r16);
+    ctx->r8 = MEM_W(Stopwatch::flags, ctx->r16);
     if ((ctx->r8 & kResetPending) != 0) {
         ctx->r4 = ctx->r16;
         func_80086628(rdram, ctx);
     }
-    ctx->r8 = MEM_W(kFlags, ctx->r16);
+    ctx->r8 = MEM_W(Stopwatch::flags, ctx->r16);
     if ((ctx->r8 & kRunning) == 0) {
         goto L_return;
     }
     osGetTime_zrv(rdram, ctx);
     ctx->r8 = v0v1(ctx);
-    ctx->r9 = LD(kStart, ctx->r16);
+    ctx->r9 = LD(Stopwatch::start, ctx->r16);
     ctx->r8 = ctx->r8 - ctx->r9;
-    ctx->r9 = LD(kExtra, ctx->r16);
+    ctx->r9 = LD(Stopwatch::extra, ctx->r16);
     ctx->r8 = ctx->r8 + ctx->r9;
-    ctx->r9 = LD(kTotal, ctx->r16);
+    ctx->r9 = LD(Stopwatch::total, ctx->r16);
     ctx->r8 = ctx->r8 + ctx->r9;
-    SD(ctx->r8, kTotal, ctx->r16);
-    ctx->r10 = MEM_W(kStops, ctx->r16);
-    MEM_W(kStops, ctx->r16) = ADD32(ctx->r10, 1);
-    SD(0, kExtra, ctx->r16);
-    ctx->r8 = MEM_W(kFlags, ctx->r16);
-    MEM_W(kFlags, ctx->r16) = S32(ctx->r8 & ~uint64_t(kRunning));
+    SD(ctx->r8, Stopwatch::total, ctx->r16);
+    ctx->r10 = MEM_W(Stopwatch::stops, ctx->r16);
+    MEM_W(Stopwatch::stops, ctx->r16) = ADD32(ctx->r10, 1);
+    SD(0, Stopwatch::extra, ctx->r16);
+    ctx->r8 = MEM_W(Stopwatch::flags, ctx->r16);
+    MEM_W(Stopwatch::flags, ctx->r16) = S32(ctx->r8 & ~uint64_t(kRunning));
 L_return:
     frame_leave(rdram, ctx);
 }
@@ -111,14 +113,14 @@ L_return:
 // When running, the time since the start is added to the extra time.
 ZRV_FUNC void func_80086478(uint8_t* rdram, zrv_context* ctx) {
     frame_enter(rdram, ctx);
-    ctx->r8 = MEM_W(kFlags, ctx->r16);
+    ctx->r8 = MEM_W(Stopwatch::flags, ctx->r16);
     if ((ctx->r8 & kRunning) != 0) {
         osGetTime_zrv(rdram, ctx);
         ctx->r8 = v0v1(ctx);
-        ctx->r9 = LD(kStart, ctx->r16);
+        ctx->r9 = LD(Stopwatch::start, ctx->r16);
         ctx->r8 = ctx->r8 - ctx->r9;
-        ctx->r9 = LD(kExtra, ctx->r16);
-        SD(ctx->r8 + ctx->r9, kExtra, ctx->r16);
+        ctx->r9 = LD(Stopwatch::extra, ctx->r16);
+        SD(ctx->r8 + ctx->r9, Stopwatch::extra, ctx->r16);
     }
     frame_leave(rdram, ctx);
 }
@@ -137,15 +139,15 @@ ZRV_FUNC void func_80086508(uint8_t* rdram, zrv_context* ctx) {
 // 0.0 with no stops.
 ZRV_FUNC void func_80086548(uint8_t* rdram, zrv_context* ctx) {
     frame_enter(rdram, ctx);
-    ctx->r8 = MEM_W(kStops, ctx->r16);
+    ctx->r8 = MEM_W(Stopwatch::stops, ctx->r16);
     if (ctx->r8 == 0) {
         ctx->f0.d = 0.0;
         goto L_return;
     }
-    ctx->r4 = MEM_W(kTotal, ctx->r16);
-    ctx->r5 = MEM_W(kTotal + 4, ctx->r16);
+    ctx->r4 = MEM_W(Stopwatch::total, ctx->r16);
+    ctx->r5 = MEM_W(Stopwatch::total + 4, ctx->r16);
     __ull_to_d_zrv(rdram, ctx);
-    ctx->r8 = MEM_W(kStops, ctx->r16);
+    ctx->r8 = MEM_W(Stopwatch::stops, ctx->r16);
     ctx->f4.d = CVT_D_W(U32(ctx->r8));
     if (SIGNED(ctx->r8) < 0) {
         ctx->f4.d = ctx->f4.d + 4294967296.0;

@@ -15,7 +15,7 @@ using namespace recompiled::game::data;
 namespace {
 
 constexpr uint32_t kBrokenFree = 0x40;
-constexpr int32_t kHoldTable = int32_t(0x800AAF8C);  // per character: frame, dx, dy (halfwords)
+constexpr int32_t held_pose_table = int32_t(0x800AAF8C);  // per character: frame, dx, dy (halfwords)
 constexpr int32_t kSeizedRoutine = int32_t(0x8005A1B8);
 constexpr int32_t kDropped = int32_t(0x800734CC);
 constexpr int32_t kAlternateBank = int32_t(0x8000FD28);
@@ -112,7 +112,7 @@ ZRV_FUNC void func_80073378(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_800733F8(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x20, 2>::enter(rdram, ctx);
     ctx->r16 = MEM_W(GameProcess::anim_cursor, current(rdram));
-    ctx->r17 = ADD32(kHoldTable, MEM_HU(GameObject::character, opponent_object(rdram)) * 6);
+    ctx->r17 = ADD32(held_pose_table, MEM_HU(GameObject::character, opponent_object(rdram)) * 6);
     ctx->r4 = 0;
     ctx->r5 = 32;
     func_8006D8D0(rdram, ctx);
