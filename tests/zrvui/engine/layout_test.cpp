@@ -87,6 +87,45 @@ TEST_F(LayoutTest, FlexCasesAgainstHandComputedBoxes) {
     }
 }
 
+// A flex item of auto width is as wide as what it holds, whatever its own
+// justification, alignment or growing children: in a row of 1000 px an
+// item holding one 100 px box (two for space-between) takes 100 px (200),
+// and the fixed sibling after it starts there.
+TEST_F(LayoutTest, AnAutoWidthFlexItemTakesItsContentsWidth) {
+    struct Case {
+        const char* item;
+        const char* inside;
+        int copies;
+        float width;
+    };
+    const char* fixed = "width: 100px; height: 50px;";
+    const Case cases[] = {
+        {"display: flex; justify-content: flex-end;", fixed, 1, 100},
+        {"display: flex; justify-content: center;", fixed, 1, 100},
+        {"display: flex; justify-content: space-between;", fixed, 2, 200},
+        {"display: flex; justify-content: space-evenly; column-gap: 10px;", fixed, 2, 210},
+        {"display: flex; flex-direction: row-reverse;", fixed, 2, 200},
+        {"display: flex;", "flex-grow: 1; min-width: 100px; height: 50px;", 1, 100},
+        {"display: flex; flex-direction: column;", "height: 50px;", 1, 100},
+        {"display: flex; flex-direction: column; align-items: center;", fixed, 1, 100},
+        {"display: flex; flex-direction: column; align-items: flex-end;", fixed, 1, 100},
+    };
+    for (const Case& c : cases) {
+        Element* row = box(document, "display: flex; width: 1000px; align-items: flex-start;");
+        Element* item = box(row, c.item);
+        for (int i = 0; i < c.copies; ++i) {
+            Element* inner = box(item, c.inside);
+            // An auto-width box holds a fixed one of its own.
+            if (String(c.inside).find("width") == String::npos) box(inner, fixed);
+        }
+        Element* after = box(row, fixed);
+        Vector2f origin = row->GetAbsoluteOffset();
+        EXPECT_NEAR(border_box(item).w, c.width, 0.01f) << c.item;
+        EXPECT_NEAR(border_box(after).x, origin.x + c.width, 0.01f) << c.item;
+        document->RemoveChild(row);
+    }
+}
+
 TEST_F(LayoutTest, PercentInsetsWithTranslateCentreAnyBox) {
     Element* frame = box(document, "position: relative; width: 800px; height: 600px;");
     for (const char* size : {"width: 100px; height: 40px;", "width: 333px; height: 7px;"}) {

@@ -138,6 +138,38 @@ TEST_F(LauncherTest, EntriesVersionAndNavigation) {
     EXPECT_TRUE(focused(list()->start_option));
 }
 
+// After the pointer (which leaves nothing focused), the first arrow key
+// moves on from the start entry: at a fresh start, and once the settings
+// the pointer was last used in have closed.
+TEST_F(LauncherTest, TheFirstArrowKeyAfterThePointerMovesOnFromTheStartEntry) {
+    frame();
+    ASSERT_TRUE(focused(list()->start_option));
+    pump({ui_test::mouse(SDL_MOUSEMOTION, 1500, 100)});
+    frame();
+    ASSERT_TRUE(zrvui::is_mouse_mode_active());
+    ASSERT_FALSE(focused(list()->start_option));
+    down();
+    frame();
+    EXPECT_TRUE(focused(list()->options[1]));
+
+    down();
+    enter();
+    frame();
+    ASSERT_TRUE(zrvui::is_context_shown(zrvui::config::get_modal_context_id()));
+    pump({ui_test::mouse(SDL_MOUSEMOTION, 200, 900)});
+    frame();
+    ASSERT_TRUE(zrvui::is_mouse_mode_active());
+    ASSERT_TRUE(zrvui::is_context_shown(zrvui::config::get_modal_context_id()));
+    // What its Escape does.
+    EXPECT_TRUE(zrvui::config::close_modal());
+    frame();
+    frame();
+    ASSERT_TRUE(zrvui::is_context_shown(zrvui::get_launcher_context_id()));
+    down();
+    frame();
+    EXPECT_TRUE(focused(list()->options[1]));
+}
+
 // A second list takes the place of the first in the document too.
 TEST_F(LauncherTest, ASecondOptionListReplacesTheFirst) {
     frame();

@@ -418,6 +418,66 @@ TEST_F(ModMenuTest, TheSubModalSavesOnTheSecondBackAndQueuesTheTexturePack) {
     EXPECT_FALSE(renderer::texture_pack_action_queue.try_dequeue(action));
 }
 
+struct Rect {
+    float x, y, w, h;
+    float right() const { return x + w; }
+};
+Rect rect(Element* e) {
+    const Rml::Vector2f at = e->get_rml_element()->GetAbsoluteOffset(Rml::BoxArea::Border);
+    const Rml::Vector2f size = e->get_rml_element()->GetBox().GetSize(Rml::BoxArea::Border);
+    return {at.x, at.y, size.x, size.y};
+}
+
+// The menu at its sizes: the footer's text buttons as wide as their texts,
+// the filler pushing the refresh button and "Open Mods Folder" to the right
+// end; the details' switch clear of "Configure"; in the sub-modal "Back" as
+// wide as its text and the mod's name on one line just after it.
+TEST_F(ModMenuTest, ButtonsAreAsWideAsTheirTextsAndTheFillerTakesTheRest) {
+    add_mod("a.zrm", "alpha", R"(, "config_schema": {"options": [)"
+                              R"({"id": "speed", "name": "Speed", "type": "Bool", "default": false}]})");
+    ModMenu* menu = open_menu();
+    // A button of height 72 is its text and, a side, 24 dp less one border
+    // width of padding and the border.
+    auto text_wide = [](Button* b, float side) { return rect(b->get_label()).w + 2 * (side - theme::border_width()); };
+    in_modal([&] {
+        engine->Update();
+        const Rect footer = rect(menu->footer_container), install = rect(menu->install_mods_button),
+                   filler = rect(menu->footer_container->get_children().at(1)), refresh = rect(menu->refresh_button),
+                   folder_button = rect(menu->mods_folder_button);
+        EXPECT_NEAR(install.w, text_wide(menu->install_mods_button, 24), 0.5f);
+        EXPECT_NEAR(folder_button.w, text_wide(menu->mods_folder_button, 24), 0.5f);
+        EXPECT_NEAR(install.x, footer.x + 20, 0.5f);
+        EXPECT_NEAR(filler.x, install.right() + 20, 0.5f);
+        EXPECT_NEAR(refresh.x, filler.right() + 20, 0.5f);
+        EXPECT_NEAR(folder_button.x, refresh.right() + 20, 0.5f);
+        EXPECT_NEAR(folder_button.right(), footer.right() - 20, 0.5f);
+
+        ModDetailsPanel* panel = menu->mod_details_panel;
+        const Rect buttons = rect(panel->buttons_container), toggle = rect(panel->enable_toggle),
+                   configure = rect(panel->configure_button);
+        EXPECT_NEAR(configure.w, text_wide(panel->configure_button, 24), 0.5f);
+        EXPECT_NEAR(configure.right(), buttons.right() - 16, 0.5f);
+        EXPECT_LE(toggle.right(), configure.x);
+    });
+
+    get_mod_config_modal()->context.get_rml_document()->Show(Rml::ModalFlag::None, Rml::FocusFlag::None);
+    in_modal([&] { menu->mod_details_panel->configure_button->handle_event(Event::click(0, 0)); });
+    Modal* sub = get_mod_config_modal();
+    sub->context.open();
+    sub->context.process_updates();
+    engine->Update();
+    auto* back = dynamic_cast<Button*>(sub->header->left->get_children().at(0));
+    Element* name = sub->header->left->get_children().at(1);
+    ASSERT_NE(back, nullptr);
+    // Height 48: 12 dp.
+    const Rect back_box = rect(back), name_box = rect(name);
+    EXPECT_NEAR(back_box.w, text_wide(back, 12), 0.5f);
+    EXPECT_NEAR(name_box.x, back_box.right() + 24, 0.5f);
+    EXPECT_LT(name_box.h, back_box.h) << "one line";
+    sub->close();
+    sub->context.close();
+}
+
 TEST(TexturePackToggle, TheSpecialIdOnABoolOrATwoChoiceEnum) {
     platform::set_headless_message_boxes(true);
     using zrv::config::ConfigOption;

@@ -80,6 +80,13 @@ protected:
             }
         return sum;
     }
+    // A click at the centre of the element's box.
+    void click(zrvui::ContextId context, zrvui::Element* element) {
+        const Box b = box_of(context, element);
+        const int x = int(b.x0 + b.x1) / 2, y = int(b.y0 + b.y1) / 2;
+        pump({ui_test::mouse(SDL_MOUSEMOTION, x, y)});
+        pump({ui_test::mouse(SDL_MOUSEBUTTONDOWN, x, y), ui_test::mouse(SDL_MOUSEBUTTONUP, x, y)});
+    }
     // Gives the element the keyboard focus in its own context.
     static void focus(zrvui::ContextId context, zrvui::Element* element) {
         const bool opened = context.open_if_not_already();
@@ -163,6 +170,52 @@ TEST_F(SettingsEndToEnd, TabsMoveByKeyAndPadAndAPendingResolutionAsksOnEscape) {
     // The host's one-time frame-rate reset reached both too.
     EXPECT_NE(graphics_file().find("\"rr_option\": \"Original\""), std::string::npos);
     EXPECT_EQ(guestos::renderer::get_graphics_config().rr_option, 0);
+}
+
+// A click at the centre of each tab header switches to that tab, the
+// headers at the right end of the row included.
+TEST_F(SettingsEndToEnd, AClickOnEachTabHeadersCentreSwitchesToItsTab) {
+    zrvui::update_game_mod_id("sfs");
+    zrvui::TabbedModal* modal = zrvui::config::get_modal();
+    zrvui::config::open_tab("general");
+    zrvui::hide_all_contexts();
+    zrvui::config::open_modal();
+    frames();
+    ASSERT_EQ(modal->tab_set->tabs.size(), 5u);
+    for (int index : {4, 0, 3, 1, 2, 3, 4}) {
+        click(modal->context, modal->tab_set->tabs[size_t(index)]);
+        frames();
+        EXPECT_EQ(modal->current_tab_index, index) << modal->tabs[size_t(index)].label;
+    }
+}
+
+// The apply-or-discard prompt opened by a click and answered by key: the
+// key finds Discard focused, as when keys opened it.
+TEST_F(SettingsEndToEnd, APromptOpenedByAClickTakesItsAnswerByKeyOnDiscard) {
+    zrvui::TabbedModal* modal = zrvui::config::get_modal();
+    zrv::config::Config& graphics = zrvui::config::get_graphics_config();
+    zrvui::config::open_tab("graphics");
+    zrvui::hide_all_contexts();
+    zrvui::config::open_modal();
+    frames();
+    // Resolution one to the left, pending.
+    for (SDL_Keycode k : {SDLK_DOWN, SDLK_LEFT, SDLK_RETURN}) {
+        tap(k, SDL_GetScancodeFromKey(k));
+        frame();
+    }
+    ASSERT_EQ(graphics.get_temp_option_value("res_option"), zrv::config::ConfigValue(uint32_t(1)));
+
+    // A click on another header asks; Return answers.
+    zrvui::PromptContext& prompt = zrvui::get_prompt_context();
+    click(modal->context, modal->tab_set->tabs[3]);
+    frames();
+    ASSERT_TRUE(zrvui::is_context_shown(prompt.ui_context));
+    ASSERT_TRUE(zrvui::is_mouse_mode_active());
+    tap(SDLK_RETURN, SDL_SCANCODE_RETURN);
+    frames();
+    EXPECT_FALSE(zrvui::is_context_shown(prompt.ui_context));
+    EXPECT_EQ(graphics.get_temp_option_value("res_option"), zrv::config::ConfigValue(uint32_t(2)));
+    EXPECT_EQ(modal->current_tab_index, 1);
 }
 
 TEST_F(SettingsEndToEnd, AControllerButtonRecordedOnTheControlsTabShowsItsGlyph) {

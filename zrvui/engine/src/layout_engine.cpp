@@ -756,6 +756,12 @@ float LayoutEngine::layout_flex(Element& e, float content_width, float content_h
     bool reverse = dir == 1 || dir == 3;
     float main_size = row ? content_width : content_height;
     float cross_size = row ? content_height : content_width;
+    // Laid out at the probe's huge width for its max-content width: that
+    // width is no space to fill, so nothing grows, is justified or is
+    // aligned into it, and the items keep their own sizes.
+    if (main_size >= huge_width) main_size = -1;
+    const bool fit_cross = cross_size >= huge_width;
+    if (fit_cross) cross_size = -1;
     float gap = ResolveLength(e, row ? PropertyId::ColumnGap : PropertyId::RowGap, std::max(0.0f, main_size), 0);
     e.layout.baseline = -1;
 
@@ -886,7 +892,7 @@ float LayoutEngine::layout_flex(Element& e, float content_width, float content_h
             continue;
         }
         if (row) layout_box(child, content_width, content_height, item.size, -1, false);
-        else layout_box(child, content_width, content_height, -1, item.size, false);
+        else layout_box(child, content_width, content_height, -1, item.size, fit_cross);
         item.cross = row ? child.layout.box.GetSize(BoxArea::Margin).y : child.layout.box.GetSize(BoxArea::Margin).x;
         line_cross = std::max(line_cross, item.cross);
     }

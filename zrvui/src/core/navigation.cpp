@@ -82,6 +82,29 @@ bool toggle_menu_bound(const SDL_Event& event) {
     return binds_button(profile, zrvinput::GameInput::TOGGLE_MENU, event.cbutton.button);
 }
 
+// The topmost context that captures the mouse gets its focus back when it
+// has no focusable focused element: its autofocus element when that can
+// take focus, otherwise the first element in tab order.
+void restore_keyboard_focus(UIState& state) {
+    Rml::ElementDocument* top = state.get_top_input_document();
+    if (top == nullptr) return;
+    for (auto it = state.shown_contexts.rbegin(); it != state.shown_contexts.rend(); ++it) {
+        if (!it->context.captures_mouse()) continue;
+        it->context.open();
+        Element* focused = it->context.get_focused_element();
+        if (focused == nullptr || focused->is_focusable() != 1) {
+            Element* autofocus = it->context.get_autofocus_element();
+            if (autofocus != nullptr && autofocus->is_focusable() == 1) {
+                autofocus->focus();
+            } else if (Rml::Element* first = find_autofocus_element(top)) {
+                first->Focus(false);
+            }
+        }
+        it->context.close();
+        break;
+    }
+}
+
 }  // namespace
 
 void set_repeat_clock_for_testing(std::function<int64_t()> clock) { repeat_clock = std::move(clock); }
@@ -101,6 +124,9 @@ void handle_ui_event(UIState& state, const SDL_Event& event, bool input_layer_ca
                     frame.keyboard_or_controller = true;
                     if (event.key.keysym.scancode == SDL_SCANCODE_F8 && config::get_debug_mode())
                         Rml::Debugger::SetVisible(!Rml::Debugger::IsVisible());
+                    // The key acts from the focus it brings back (after the
+                    // pointer, nothing has it).
+                    if (input) restore_keyboard_focus(state);
                 }
                 pass_if(input);
                 break;
@@ -136,6 +162,7 @@ void handle_ui_event(UIState& state, const SDL_Event& event, bool input_layer_ca
                     if (std::fabs(value) > 0.5f) {
                         if (!held) {
                             held = true;
+                            if (input) restore_keyboard_focus(state);
                             press_key(state, map_axis_to_key(event, value), input);
                         }
                         frame.controller = true;
@@ -148,6 +175,7 @@ void handle_ui_event(UIState& state, const SDL_Event& event, bool input_layer_ca
                 pass_if(input);
                 break;
             case SDL_CONTROLLERBUTTONDOWN:
+                if (input) restore_keyboard_focus(state);
                 press_key(state, map_button_to_key(event), input);
                 frame.controller = true;
                 frame.keyboard_or_controller = true;
@@ -206,17 +234,7 @@ void UIState::update_focus(bool, bool keyboard_or_controller) {
     Rml::ElementDocument* top = get_top_input_document();
     if (top == nullptr) return;
     if (keyboard_or_controller) {
-        for (auto it = shown_contexts.rbegin(); it != shown_contexts.rend(); ++it) {
-            if (!it->context.captures_mouse()) continue;
-            it->context.open();
-            Element* focused = it->context.get_focused_element();
-            if (focused == nullptr || focused->is_focusable() != 1) {
-                Rml::Element* autofocus = find_autofocus_element(top);
-                if (autofocus != nullptr) autofocus->Focus(false);
-            }
-            it->context.close();
-            break;
-        }
+        restore_keyboard_focus(*this);
     } else if (zrvui::last_input_was_controller()) {
         return;
     } else if (mouse_mode && mode_changed) {
