@@ -34,6 +34,7 @@
 #include "zrvinput/players.h"
 #include "zrvinput/rumble.h"
 #include "zrvinput/ui_hooks.h"
+#include "platform/message_box.h"
 #include "platform/thread.h"
 
 // Last: the X11 headers it brings define macros such as None.
@@ -112,6 +113,7 @@ void build_launcher_menu(zrvui::LauncherMenu& menu) {
     zrvui::GameOptionsMenu* options =
         menu.init_game_options_menu(game.game_id, game.mod_game_id, game.display_name, g_thumbnail,
                                     zrvui::GameOptionsMenuLayout::Center);
+    if (game.rom_hash == 0) options->set_no_rom_check_text(no_hash_text(game));
     options->add_start_game_or_load_rom_option("Load ROM", "Start Game");
     options->add_setup_controls_option("Controls");
     options->add_settings_option("Settings");
@@ -329,6 +331,7 @@ guestos::renderer::WindowHandle frontend_create_window(void*) {
     SDL_VERSION(&info.version);
     if (SDL_GetWindowWMInfo(window, &info) == SDL_TRUE && info.subsystem == SDL_SYSWM_X11) {
         handle.window = reinterpret_cast<void*>(info.info.x11.window);
+        platform::set_message_box_parent(uint64_t(info.info.x11.window));
     } else {
         handle.window = window;
     }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <filesystem>
 #include <mutex>
 
 #include "guestos/error_handling.h"
@@ -108,6 +109,18 @@ void connect_game_hooks() {
 
 uint8_t* guest_memory_base() {
     return g_rdram.load();
+}
+
+std::string no_hash_text(const zrv::GameEntry& entry) {
+    std::string text = "This build has no ROM hash for " + entry.display_name +
+                       ", so no ROM can be checked: configure it with -DZRV_ROM_XXH3=<hash> (and "
+                       "-DZRV_ROM_SHA1=<digest>), see the README.";
+    std::error_code ec;
+    const std::filesystem::path stored = zrv::stored_rom_path(entry.game_id);
+    if (std::filesystem::is_regular_file(stored, ec)) {
+        text += " The stored ROM " + stored.string() + " is left as it is.";
+    }
+    return text;
 }
 
 std::string rom_error_text(zrv::RomValidationError code, const std::string& sha1) {

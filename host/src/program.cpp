@@ -49,20 +49,6 @@ void watchdog_thread(int32_t seconds) {
     zrv::quit();
 }
 
-// A build without the ROM hash, on one line: nothing can be checked and how
-// to give the hash; the stored ROM it leaves alone is named when there is one.
-std::string no_hash_text(const zrv::GameEntry& entry) {
-    std::string text = "This build has no ROM hash for " + entry.display_name +
-                       ", so no ROM can be checked: configure it with -DZRV_ROM_XXH3=<hash> (and "
-                       "-DZRV_ROM_SHA1=<digest>), see the README.";
-    std::error_code ec;
-    const fs::path stored = zrv::stored_rom_path(entry.game_id);
-    if (fs::is_regular_file(stored, ec)) {
-        text += " The stored ROM " + stored.string() + " is left as it is.";
-    }
-    return text;
-}
-
 zrv::Configuration headless_configuration() {
     zrv::Configuration c;
     zrv::Version::from_string(ZRV_PROJECT_VERSION, c.project_version);
@@ -134,10 +120,29 @@ int program_main(int argc, char** argv, const GameRegistration& game) {
         data_folder = zrvui::programconfig::get_app_folder_path();
     }
     zrv::set_app_folder_path(data_folder);
-    if (fs::create_directories(data_folder, ec); ec || !fs::is_directory(data_folder)) {
-        print_host_error("Can't create the data folder " + data_folder.string() + ": " +
-                         (ec ? ec.message() : "a file of that name is in the way"));
+    // A start that can't go on: one line, and in a windowed run one message
+    // box whose copy on stderr is that line.
+    auto fail_to_start = [&](const std::string& text) {
+        if (cl.headless || !cl.import_path.empty()) {
+            print_host_error(text);
+        } else {
+            platform::show_message_box(platform::MessageBoxKind::Error, game.entry.display_name, text);
+        }
         return 1;
+    };
+    if (fs::create_directories(data_folder, ec); ec || !fs::is_directory(data_folder)) {
+        return fail_to_start("Can't create the data folder " + data_folder.string() + ": " +
+                             (ec ? ec.message() : "a file of that name is in the way"));
+    }
+
+    // A run makes the runtime's folders first, before anything else is
+    // written into the data folder; an import only stores the ROM.
+    for (const char* sub : {"mods", "mod_config"}) {
+        if (!cl.import_path.empty()) break;
+        if (fs::create_directories(data_folder / sub, ec); ec || !fs::is_directory(data_folder / sub)) {
+            return fail_to_start("Can't create the folder " + (data_folder / sub).string() + " in the data folder: " +
+                                 (ec ? ec.message() : "a file of that name is in the way"));
+        }
     }
 
     zrv::GameEntry entry = game.entry;
@@ -206,10 +211,11 @@ int program_main(int argc, char** argv, const GameRegistration& game) {
         return 1;
     }
     if (!cl.headless && !rom_stored) {
-        // No launcher yet to pick a ROM in: the window and the console say what to do.
+        // The window's title and the console say where a ROM comes from: the
+        // launcher's "Load ROM" or the command line.
         const std::string text = !game.rom_hash_known ? no_hash_text(entry)
                                                       : "No ROM is stored in " + data_folder.string() +
-                                                            ": start with --rom <file>.";
+                                                            ": choose Load ROM, or start with --rom <file>.";
         std::printf("[host] %s\n", text.c_str());
         set_window_notice(text);
     }

@@ -3,17 +3,22 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
+
 namespace zrv {
 namespace fs = std::filesystem;
 
 namespace {
 
 // Makes the sibling `part` durable and renames it over dst, then makes the
-// rename durable too; on failure part is removed and dst is untouched.
-bool commit_part(const fs::path& part, const fs::path& dst) {
+// rename durable too; on failure part is removed, dst is untouched and
+// reason (when given) says why.
+bool commit_part(const fs::path& part, const fs::path& dst, std::string* reason = nullptr) {
     std::error_code ec;
     int fd = ::open(part.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0 || ::fsync(fd) != 0) {
+        if (reason != nullptr) *reason = std::strerror(errno);
         if (fd >= 0) ::close(fd);
         fs::remove(part, ec);
         return false;
@@ -21,6 +26,7 @@ bool commit_part(const fs::path& part, const fs::path& dst) {
     ::close(fd);
     fs::rename(part, dst, ec);
     if (ec) {
+        if (reason != nullptr) *reason = ec.message();
         fs::remove(part, ec);
         return false;
     }
@@ -92,19 +98,31 @@ bool commit_temp_output_file(const fs::path& path) {
     return true;
 }
 
-bool write_file_durably(const fs::path& path, std::span<const uint8_t> data) {
-    fs::path part = with_suffix(path, ".part");
-    {
-        std::ofstream out(part, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(data.data()), std::streamsize(data.size()));
-        out.close();
-        if (!out) {
-            std::error_code ec;
+bool write_file_durably(const fs::path& path, std::span<const uint8_t> data, std::string* reason) {
+    const fs::path part = with_suffix(path, ".part");
+    std::error_code ec;
+    const int fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        if (reason != nullptr) *reason = std::strerror(errno);
+        return false;
+    }
+    for (size_t done = 0; done < data.size();) {
+        const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            if (reason != nullptr) *reason = n < 0 ? std::strerror(errno) : "nothing could be written";
+            ::close(fd);
             fs::remove(part, ec);
             return false;
         }
+        done += size_t(n);
     }
-    return commit_part(part, path);
+    if (::close(fd) != 0) {
+        if (reason != nullptr) *reason = std::strerror(errno);
+        fs::remove(part, ec);
+        return false;
+    }
+    return commit_part(part, path, reason);
 }
 
 std::ifstream open_backup_input_file(const fs::path& path, std::ios_base::openmode mode) {

@@ -279,9 +279,11 @@ RomValidationError select_rom(const fs::path& rom_path, const std::string& game_
     }
     image.resize((image.size() + 3) & ~size_t(3), 0);
     if (fix_byte_order_and_hash(image, order) == game->rom_hash) {
-        if (!write_file_durably(stored_rom_path(game_id), image)) {
+        std::string failure;
+        if (!write_file_durably(stored_rom_path(game_id), image, &failure)) {
             // Not a success: nothing usable was stored.
-            std::fprintf(stderr, "Failed to write the stored ROM %s\n", stored_rom_path(game_id).c_str());
+            std::fprintf(stderr, "Failed to write the stored ROM %s: %s\n", stored_rom_path(game_id).c_str(),
+                         failure.c_str());
             return RomValidationError::OtherError;
         }
         return RomValidationError::Good;

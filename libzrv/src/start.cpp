@@ -232,8 +232,14 @@ void start(const Configuration& config) {
     guestos::set_message_queue_control(config.message_queue_control);
 
     const fs::path app = get_app_folder_path();
-    fs::create_directories(app / "mods");
-    fs::create_directories(app / "mod_config");
+    for (const char* sub : {"mods", "mod_config"}) {
+        std::error_code ec;
+        if (fs::create_directories(app / sub, ec); ec) {
+            guestos::error_handling::show_error_message("Can't create the folder " + (app / sub).string() + ": " +
+                                                        ec.message());
+            return;
+        }
+    }
     {
         std::lock_guard lock(mods::mod_context_mutex());
         mods::mod_context().set_mods_config_path(app / "mods.json");

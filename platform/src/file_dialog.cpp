@@ -4,15 +4,14 @@
 
 #include <algorithm>
 #include <chrono>
-#include <clocale>
 #include <cstdio>
 #include <mutex>
+
+#include "gtk_session.h"
 
 namespace platform {
 namespace {
 
-// GTK is used from one thread at a time.
-std::mutex g_gtk_mutex;
 std::mutex g_seam_mutex;
 std::function<FileDialogResult(bool)> g_test_answer;
 std::function<FileDialogResult(const FileDialogRequest&)> g_provider;
@@ -21,15 +20,6 @@ std::function<void(ShownFileDialog&)> g_shown_hook;
 constexpr int kPollMs = 20;
 constexpr int kAppearPolls = 250;  // 5 s for the chooser to come up
 constexpr auto kChooseLimit = std::chrono::seconds(5);
-
-// GTK sets the process's locale from the environment when it starts; the
-// program's own (number formats above all) is put back.
-bool gtk_ready() {
-    const std::string locale = std::setlocale(LC_ALL, nullptr);
-    const bool ok = gtk_init_check(nullptr, nullptr);
-    std::setlocale(LC_ALL, locale.c_str());
-    return ok;
-}
 
 // "dlz" as a pattern of any case: "*.[dD][lL][zZ]".
 std::string any_case_pattern(const std::string& extension) {
@@ -175,9 +165,9 @@ gboolean poll_for_chooser(gpointer data) {
 }
 
 FileDialogResult run_chooser(FileDialogKind kind, const std::vector<FileDialogFilter>& filters) {
-    std::lock_guard gtk_lock(g_gtk_mutex);
+    std::lock_guard gtk_lock(gtk::mutex());
     FileDialogResult result;
-    if (!gtk_ready()) {
+    if (!gtk::ready()) {
         std::fprintf(stderr, "[dialog] No file dialog: there is no display to show it on.\n");
         return result;
     }

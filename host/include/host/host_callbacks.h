@@ -27,6 +27,10 @@ void connect_game_hooks();
 // The guest memory base once a game has started; null before.
 uint8_t* guest_memory_base();
 
+// A build without the ROM hash, on one line: nothing can be checked and how
+// to give the hash; the stored ROM it leaves alone is named when there is one.
+std::string no_hash_text(const zrv::GameEntry& entry);
+
 // The message for a result of zrv::select_rom; sha1 is the supported
 // image's digest as 40 lower-case hex digits (or empty when unknown).
 std::string rom_error_text(zrv::RomValidationError code, const std::string& sha1);

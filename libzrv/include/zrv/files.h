@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <span>
+#include <string>
 
 namespace zrv {
 
@@ -18,8 +19,10 @@ std::ofstream open_temp_output_file(const std::filesystem::path& path,
 bool commit_temp_output_file(const std::filesystem::path& path);
 
 // Writes data over path durably: to a ".part" sibling that is fsynced and
-// renamed over it. A failed or interrupted write leaves the old file.
-bool write_file_durably(const std::filesystem::path& path, std::span<const uint8_t> data);
+// renamed over it. A failed or interrupted write leaves the old file, and
+// reason (when given) says why.
+bool write_file_durably(const std::filesystem::path& path, std::span<const uint8_t> data,
+                        std::string* reason = nullptr);
 
 std::ifstream open_backup_input_file(const std::filesystem::path& path,
                                      std::ios_base::openmode mode = std::ios_base::binary);

@@ -8,6 +8,8 @@
 //                     shows it down
 //   release <button>  let go until the state shows it up
 //   tap <button>      both
+//   choose <path>     the next file chooser the program opens picks the
+//                     path (as its user would) and closes
 // Each finished command is reported on the standard output as
 // "[pad] <command>"; one that fails as "[pad] failed: <command>: <reason>".
 #include "scheduled_pad.h"
@@ -22,6 +24,8 @@
 #include <initializer_list>
 #include <string>
 #include <thread>
+
+#include "platform/file_dialog.h"
 
 namespace scheduled_pad {
 namespace {
@@ -83,6 +87,14 @@ void run(const std::string& fifo) {
             failure = set_button(pad, line.substr(8), {0});
         } else if (line.rfind("tap ", 0) == 0) {
             failure = set_button(pad, line.substr(4), {1, 0});
+        } else if (line.rfind("choose ", 0) == 0) {
+            platform::set_file_dialog_shown_hook([path = line.substr(7)](platform::ShownFileDialog& dialog) {
+                platform::set_file_dialog_shown_hook({});
+                if (!dialog.choose(path)) {
+                    std::printf("[chooser] did not take %s\n", path.c_str());
+                    std::fflush(stdout);
+                }
+            });
         } else {
             failure = "unknown command";
         }

@@ -1,6 +1,10 @@
 // The windowed program with the synthetic test game: its window on an X
 // server of the test's own, a screenshot of it, closing it, the settings
 // files of a first and a second start, and a pad attached while it runs.
+#include <X11/keysym.h>
+
+#include <algorithm>
+
 #include "windowed_fixture.h"
 
 namespace {
@@ -82,7 +86,8 @@ TEST_F(WindowedProgram, WithoutRomReachesTheLauncherAndEndsWhenTheWindowCloses) 
     const pid_t game = start({}, env({{"DISPLAY", x.name()}, {"ZRV_TEST_OFFSCREEN", "1"}}));
     ASSERT_GT(game, 0);
     // No launcher yet: the title and the console say what to do.
-    const std::string advice = "No ROM is stored in " + data().string() + ": start with --rom <file>.";
+    const std::string advice =
+        "No ROM is stored in " + data().string() + ": choose Load ROM, or start with --rom <file>.";
     const Window w = x.wait_for("Steel Fist Saga PC - " + advice);
     ASSERT_NE(w, 0u) << read_text(dir_ / "stderr.txt");
     XWindowAttributes attributes{};
@@ -125,6 +130,51 @@ TEST_F(WindowedProgram, ReadOnlyDataFolderSaysWhySettingsAreNotSaved) {
         EXPECT_NE(entry.path().extension(), ".temp") << entry.path();
     }
     EXPECT_FALSE(fs::exists(data() / "zrv_framerate_v1"));
+}
+
+// A data folder that can't be written, without its "mods" folder yet: the
+// run ends with status 1 and one line that names the folder and the
+// reason; a windowed run shows it in one message box too, which Enter
+// closes. The runs drop root's rights, which ignore modes.
+TEST_F(WindowedProgram, ADataFolderThatCanNotBeWrittenEndsTheRunWithItsReason) {
+    XServer x(dir_);
+    ASSERT_NE(x.display(), nullptr) << "no X server could be started";
+    for (const bool headless : {true, false}) {
+        SCOPED_TRACE(headless ? "headless" : "windowed");
+        const fs::path folder = headless ? dir_ / "bin" / "zrv_data" : data();
+        fs::create_directories(folder);
+        fs::create_directories(dir_ / "xdg");
+        for (const fs::path& p : {dir_, dir_ / "bin", dir_ / "xdg"}) fs::permissions(p, fs::perms::all);
+        fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                    fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+        std::vector<std::string> args = {exe_.string(), "--seconds", "5"};
+        if (headless) args.push_back("--headless");
+        if (geteuid() == 0) args.insert(args.begin(), {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
+        const pid_t game = spawn(args, env({{"DISPLAY", x.name()}}), dir_, dir_ / "stdout.txt", dir_ / "stderr.txt");
+        ASSERT_GT(game, 0);
+        if (!headless) {
+            const Window box = x.wait_for("Synthetic Test Game", 60s);
+            ASSERT_NE(box, 0u) << read_text(dir_ / "stderr.txt");
+            rhi_test::Screenshot shot;
+            std::string error;
+            EXPECT_TRUE(x.screenshot("Synthetic Test Game", shot, error)) << error;
+            keep(shot, "box");
+            x.key(box, XK_Return);
+        }
+        const int status = wait_status(game);
+        fs::permissions(folder, fs::perms::all);
+        const std::string err = read_text(dir_ / "stderr.txt");
+        EXPECT_EQ(status, 1) << err;
+        const std::string text = "Can't create the folder " + (folder / "mods").string() +
+                                 " in the data folder: Permission denied\n";
+        const std::string line = (headless ? "[host] " : "Synthetic Test Game: ") + text;
+        const size_t at = err.find(line);
+        EXPECT_NE(at, std::string::npos) << err;
+        EXPECT_EQ(err.find("Can't", at + line.size()), std::string::npos) << err;
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+        EXPECT_EQ(err.find("exception"), std::string::npos) << err;
+        EXPECT_FALSE(fs::exists(folder / "mods"));
+    }
 }
 
 // Without a display nothing would be seen: the program says so and ends.

@@ -5,6 +5,7 @@
 // writes.
 #include <X11/keysym.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 
@@ -85,10 +86,10 @@ Highlight tab_highlight(const rhi_test::Screenshot& s) {
     return out;
 }
 
-// What the launcher's probes find wrong with the shot; empty when they
-// all hold.
-std::string launcher_fault(const rhi_test::Screenshot& s) {
-    if (s.width != 1600 || s.height != 900)
+// What the launcher's probes find wrong with the shot of a window of the
+// size; empty when they all hold.
+std::string launcher_fault_at(const rhi_test::Screenshot& s, uint32_t width, uint32_t height) {
+    if (s.width != width || s.height != height)
         return "the window is " + std::to_string(s.width) + "x" + std::to_string(s.height);
     size_t background = 0, text = 0, other_colour = 0;
     const Rgb first{s.rgb[0], s.rgb[1], s.rgb[2]};
@@ -105,6 +106,37 @@ std::string launcher_fault(const rhi_test::Screenshot& s) {
     });
     if (text < 500) return "the entry column shows no text";
     return "";
+}
+std::string launcher_fault(const rhi_test::Screenshot& s) { return launcher_fault_at(s, 1600, 900); }
+
+// The tab headers' labels, left to right: runs of columns in the header's
+// band that hold light text, apart by more than a letter's gap; the
+// brightest is the active tab's (white or the focus pulse's warm colour at
+// full strength, the others white at 60 %).
+struct Label {
+    uint32_t x0, x1;
+    int brightest;
+};
+std::vector<Label> header_labels(const rhi_test::Screenshot& s) {
+    std::vector<Label> labels;
+    const uint32_t y0 = uint32_t(kTabHeader.y0 * s.height), y1 = uint32_t(kTabHeader.y1 * s.height);
+    for (uint32_t x = 0; x < s.width; x++) {
+        int light = 0;
+        for (uint32_t y = y0; y < y1; y++) light = std::max(light, int(*std::max_element(s.at(x, y), s.at(x, y) + 3)));
+        if (light < 100) continue;
+        if (labels.empty() || x > labels.back().x1 + 12) labels.push_back({x, x, 0});
+        labels.back().x1 = x;
+        labels.back().brightest = std::max(labels.back().brightest, light);
+    }
+    // The modal's border is a line, no label.
+    std::erase_if(labels, [](const Label& l) { return l.x1 - l.x0 < 4; });
+    return labels;
+}
+int active_label(const std::vector<Label>& labels, size_t count) {
+    int active = -1;
+    for (size_t i = 0; i < labels.size() && i < count; i++)
+        if (active < 0 || labels[i].brightest > labels[size_t(active)].brightest) active = int(i);
+    return active;
 }
 
 class WindowedUi : public ShotProgram {
@@ -152,6 +184,19 @@ protected:
         ASSERT_NE(x.wait_for(title_, 60s), 0u) << read_text(dir_ / "stderr.txt");
     }
 
+    // A click of the left button at the point of the window, the pointer
+    // then away again.
+    void click(Window w, int x, int y) {
+        Display* d = x_->display();
+        int left = 0, top = 0;
+        Window child = 0;
+        XTranslateCoordinates(d, w, DefaultRootWindow(d), 0, 0, &left, &top, &child);
+        XTestFakeMotionEvent(d, -1, left + x, top + y, CurrentTime);
+        XTestFakeButtonEvent(d, 1, True, CurrentTime);
+        XTestFakeButtonEvent(d, 1, False, CurrentTime);
+        XTestFakeMotionEvent(d, -1, 2, 2, CurrentTime);
+        XSync(d, False);
+    }
 };
 
 // The launcher, the settings modal from its keys, the mod menu from the
@@ -161,7 +206,9 @@ TEST_F(WindowedUi, LauncherSettingsAndModMenu) {
     ASSERT_NE(x.display(), nullptr) << "no X server could be started";
     // Without a stored ROM.
     ASSERT_NO_FATAL_FAILURE(start_shown(
-        x, {}, std::string(kTitle) + " - No ROM is stored in " + data().string() + ": start with --rom <file>."));
+        x, {},
+        std::string(kTitle) + " - No ROM is stored in " + data().string() +
+            ": choose Load ROM, or start with --rom <file>."));
     ASSERT_NO_FATAL_FAILURE(wait_for_shot("launcher", launcher_fault));
     const rhi_test::Screenshot launcher = shot;
 
@@ -239,6 +286,115 @@ TEST_F(WindowedUi, TheGameModeChooserShowsTheGamesThumbnail) {
     ASSERT_NO_FATAL_FAILURE(wait_for_shot("launcher again", launcher_fault));
     x.request_close(w);
     EXPECT_EQ(wait_for_exit(), 0) << read_text(dir_ / "stderr.txt");
+}
+
+// The settings modal on a small screen: a click at the centre of each tab
+// header switches to that tab, the last two at the row's right end too.
+TEST_F(WindowedUi, AClickOnEachTabHeaderSwitchesToItsTab) {
+    XServer x(dir_, "1280x800x24");
+    ASSERT_NE(x.display(), nullptr) << "no X server could be started";
+    ASSERT_NO_FATAL_FAILURE(start_shown(
+        x, {},
+        std::string(kTitle) + " - No ROM is stored in " + data().string() +
+            ": choose Load ROM, or start with --rom <file>."));
+    auto launcher = [](const rhi_test::Screenshot& s) { return launcher_fault_at(s, 1280, 720); };
+    ASSERT_NO_FATAL_FAILURE(wait_for_shot("launcher", launcher));
+    const Window w = x.find(title_);
+    for (KeySym k : {XK_Down, XK_Down, XK_Return}) x.key(w, k);
+    std::vector<Label> labels;
+    ASSERT_NO_FATAL_FAILURE(wait_for_shot("general", [&](const rhi_test::Screenshot& s) -> std::string {
+        labels = header_labels(s);
+        if (labels.size() < 5) return std::to_string(labels.size()) + " labels in the header";
+        return active_label(labels, 5) == 0 ? "" : "the first tab is not the active one";
+    }));
+    const int y = int((kTabHeader.y0 + kTabHeader.y1) / 2 * shot.height);
+    for (int tab : {4, 3, 1, 0, 2}) {
+        click(w, int(labels[size_t(tab)].x0 + labels[size_t(tab)].x1) / 2, y);
+        ASSERT_NO_FATAL_FAILURE(
+            wait_for_shot("tab " + std::to_string(tab), [&](const rhi_test::Screenshot& s) -> std::string {
+                const int active = active_label(header_labels(s), 5);
+                return active == tab ? "" : "the active tab is " + std::to_string(active);
+            }));
+    }
+    x.request_close(w);
+    EXPECT_EQ(wait_for_exit(), 0) << read_text(dir_ / "stderr.txt");
+}
+
+// "Load ROM" with a file of another game shows one GTK message box over
+// the window with the launcher's text, and Enter closes it; a build
+// without the ROM hash says instead that it can't check a ROM. The file is
+// chosen in the real file chooser.
+TEST_F(WindowedUi, LoadRomWithAWrongFileShowsOneMessageBox) {
+    std::vector<uint8_t> other = synthetic::make_rom("ANOTHER GAME");
+    std::ofstream(dir_ / "other.z64", std::ios::binary)
+        .write(reinterpret_cast<const char*>(other.data()), std::streamsize(other.size()));
+    struct Case {
+        const char* program;
+        std::string notice, text;
+    };
+    const std::string no_hash =
+        "This build has no ROM hash for Synthetic Test Game, so no ROM can be checked: configure it with "
+        "-DZRV_ROM_XXH3=<hash> (and -DZRV_ROM_SHA1=<digest>), see the README.";
+    const Case cases[] = {
+        {PAD_GAME_PATH, "No ROM is stored in " + data().string() + ": choose Load ROM, or start with --rom <file>.",
+         "This ROM is not the correct game."},
+        {PAD_GAME_UNHASHED_PATH, no_hash, no_hash},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.program);
+        fs::copy_file(c.program, exe_, fs::copy_options::overwrite_existing);
+        XServer x(dir_);
+        ASSERT_NE(x.display(), nullptr) << "no X server could be started";
+        ASSERT_NO_FATAL_FAILURE(start_shown(x, {}, std::string(kTitle) + " - " + c.notice));
+        ASSERT_NO_FATAL_FAILURE(wait_for_shot("launcher", launcher_fault));
+        const rhi_test::Screenshot launcher = shot;
+        const Window w = x.find(title_);
+        ASSERT_NO_FATAL_FAILURE(pad("choose " + (dir_ / "other.z64").string()));
+        x.key(w, XK_Return);
+
+        // The box has the program's name for its title.
+        const Window box = x.wait_for(kTitle, 60s);
+        ASSERT_NE(box, 0u) << read_text(dir_ / "stdout.txt") << read_text(dir_ / "stderr.txt");
+        rhi_test::Screenshot screen, seen;
+        std::string error;
+        ASSERT_TRUE(rhi_test::screenshotWindow(x.name(), DefaultRootWindow(x.display()), screen, error)) << error;
+        keep(screen, std::string("box over the window ") + (c.text == no_hash ? "unhashed" : "hashed"));
+        ASSERT_TRUE(x.screenshot(kTitle, seen, error)) << error;
+        // GTK's light box with dark text, over the window's middle.
+        size_t light = 0, dark = 0;
+        for_each_pixel(seen, kWhole, [&](uint32_t, uint32_t, const uint8_t* p) {
+            light += p[0] > 200 && p[1] > 200 && p[2] > 200;
+            dark += p[0] < 80 && p[1] < 80 && p[2] < 80;
+        });
+        EXPECT_GT(light, seen.width * seen.height / 2);
+        EXPECT_GT(dark, 200u);
+        XWindowAttributes a{};
+        XGetWindowAttributes(x.display(), box, &a);
+        int left = 0, top = 0;
+        Window child = 0;
+        XTranslateCoordinates(x.display(), box, DefaultRootWindow(x.display()), 0, 0, &left, &top, &child);
+        EXPECT_NEAR(left + a.width / 2, 1920 / 2, 40);
+        EXPECT_NEAR(top + a.height / 2, 1080 / 2, 40);
+
+        // Enter closes it; the launcher stays, and no second box comes.
+        x.key(box, XK_Return);
+        for (auto deadline = std::chrono::steady_clock::now() + 20s;
+             x.find(kTitle) != 0 && std::chrono::steady_clock::now() < deadline;)
+            std::this_thread::sleep_for(100ms);
+        EXPECT_EQ(x.find(kTitle), 0u) << "the box is still there";
+        std::this_thread::sleep_for(1s);
+        EXPECT_EQ(x.find(kTitle), 0u) << "a second box";
+        const std::string err = read_text(dir_ / "stderr.txt"), copy = std::string(kTitle) + ": " + c.text + "\n";
+        const size_t at = err.find(copy);
+        EXPECT_NE(at, std::string::npos) << err;
+        EXPECT_EQ(err.find(copy, at + 1), std::string::npos) << err;
+        ASSERT_NO_FATAL_FAILURE(wait_for_shot("launcher after the box", launcher_fault));
+        x.request_close(w);
+        EXPECT_EQ(wait_for_exit(), 0) << read_text(dir_ / "stderr.txt");
+        close(pad_);
+        pad_ = -1;
+        pad_reports_ = 0;
+    }
 }
 
 }  // namespace

@@ -189,6 +189,25 @@ TEST_F(Registry, StoredRomsThatCanNotBeReadOrRemoved) {
     });
 }
 
+// A good ROM that can't be stored (a data folder without write rights) is
+// no success, and the line names the file and the reason.
+TEST_F(Registry, AStoreThatFailsSaysWhy) {
+    const fs::path in = put("in.rom", make_rom(kInternalName, 1));
+    fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::others_read |
+                              fs::perms::others_exec);
+    const std::string expected =
+        "Failed to write the stored ROM " + zrv::stored_rom_path("sfs.test").string() + ": Permission denied\n";
+    const int status = unprivileged([&] {
+        testing::internal::CaptureStderr();
+        const zrv::RomValidationError result = zrv::select_rom(in, "sfs.test");
+        const std::string err = testing::internal::GetCapturedStderr();
+        return result == zrv::RomValidationError::OtherError && err == expected ? 0 : 1;
+    });
+    fs::permissions(dir_, fs::perms::all);
+    EXPECT_EQ(status, 0);
+    EXPECT_FALSE(fs::exists(zrv::stored_rom_path("sfs.test")));
+}
+
 // A build without the ROM digest can't check: it leaves the stored ROM that
 // another build imported and never uses it. The program says why (it knows
 // what to do about it); the runtime adds no line of its own.

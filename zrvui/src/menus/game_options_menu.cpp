@@ -145,6 +145,11 @@ void GameOptionsMenu::select_rom(std::function<void(bool)> completion) {
             completion(false);
             return;
         }
+        if (!no_rom_check_text.empty()) {
+            message_box(no_rom_check_text);
+            completion(false);
+            return;
+        }
         const RomCheck& check = rom_check_for_testing();
         const zrv::RomValidationError result = check ? check(path, game_id) : zrv::select_rom(path, game_id);
         if (result == zrv::RomValidationError::Good) {

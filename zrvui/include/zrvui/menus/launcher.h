@@ -66,6 +66,9 @@ public:
     GameOption* add_mods_option(const std::string& title);
     GameOption* add_exit_option(const std::string& title);
     void add_default_options();
+    // A build that cannot check a ROM: a chosen file is not read, and the
+    // text says why. Empty (the default): the ROM check runs.
+    void set_no_rom_check_text(std::string text) { no_rom_check_text = std::move(text); }
 
     std::vector<GameOption*> options;
     GameOption* start_option = nullptr;
@@ -75,6 +78,7 @@ public:
     ThumbnailView thumbnail;
     bool rom_valid = false;
     GameOptionsMenuLayout layout;
+    std::string no_rom_check_text;
 
 private:
     GameOption* add_tab_option(const std::string& title, const char* tab_id);
