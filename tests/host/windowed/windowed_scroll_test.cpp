@@ -295,7 +295,8 @@ TEST_F(WindowedScroll, TheControlsPageScrollsInItsBox) {
     click(x, w, trash.first, trash.second);
     pointer_to(x, w, kWidth - 200, middle);
     ASSERT_NO_FATAL_FAILURE(wait_for_shot("cleared", cleared));
-    click(x, w, int(kWidth * 0.55), page.footer_y);
+    // The button sits at the footer's right end, as wide as its text.
+    click(x, w, int(kWidth * 0.87), page.footer_y);
     pointer_to(x, w, kWidth - 200, middle);
     ASSERT_NO_FATAL_FAILURE(wait_for_shot("reset by a click", [&](const rhi_test::Screenshot& s) -> std::string {
         return differing(end, s, list_x0, page.bar.top, list_x1, page.bar.bottom) == 0 ? "" : "not reset";
