@@ -1,5 +1,5 @@
 // Drawing of display-object records: the walk of a display list, one record
-// through the sprite parameter block, and the full-width background band.
+// through the sprite request, and the full-width background band.
 #include "game/common/game_data.h"
 #include "game/common/stack_frame.h"
 #include "recompiled/funcs.h"
@@ -9,29 +9,42 @@ using namespace recompiled::game::data;
 
 namespace {
 
-// The sprite parameter block, read as position, palette and texture
-// addresses, size and flags in that order.
-constexpr int32_t kBlockX = 0x00;
-constexpr int32_t kBlockY = 0x02;
-constexpr int32_t kBlockPalette = 0x04;
-constexpr int32_t kBlockTexture = 0x08;
+// The sprite request that func_80085FA0 draws (hud_sprite): palette and
+// image addresses, position, size, the two 8.8 scales, the first column and
+// the columns left out, and the flags.
+constexpr int32_t kBlockPalette = 0x00;
+constexpr int32_t kBlockTexture = 0x04;
+constexpr int32_t kBlockX = 0x08;
+constexpr int32_t kBlockY = 0x0A;
 constexpr int32_t kBlockWidth = 0x0C;
 constexpr int32_t kBlockHeight = 0x0E;
-constexpr int32_t kBlockFlags = 0x10;
+constexpr int32_t kBlockXScale = 0x10;
+constexpr int32_t kBlockYScale = 0x12;
+constexpr int32_t kBlockFirstColumn = 0x14;
+constexpr int32_t kBlockColumnsLeftOut = 0x16;
+constexpr int32_t kBlockFlags = 0x18;
+// A record's drawing scale (+0x4C): vertical in the high half, horizontal
+// in the low half; the background band is drawn one to one.
+constexpr int32_t kRecordScale = 0x4C;
+constexpr uint32_t kOneToOne = 0x01000100;
 
 // Draw flags (+0x26) that choose the routine.
 constexpr int32_t kFlagParamBlock = 0x10;
 constexpr int32_t kFlagSecondRoutine = 0x20;
 
-// Fills the parameter block (x in a0, y in a1, palette a2, texture a3,
-// width t0, height t1, flags t2) and draws it.
+// Fills the sprite request (x in a0, y in a1, palette a2, texture a3,
+// width t0, height t1, flags t2, the scales in t6) and draws it.
 void draw_block(uint8_t* rdram, zrv_context* ctx) {
-    MEM_H(kBlockX, hud_sprite) = ctx->r4;
-    MEM_H(kBlockY, hud_sprite) = ctx->r5;
     MEM_W(kBlockPalette, hud_sprite) = S32(ctx->r6);
     MEM_W(kBlockTexture, hud_sprite) = S32(ctx->r7);
+    MEM_H(kBlockX, hud_sprite) = ctx->r4;
+    MEM_H(kBlockY, hud_sprite) = ctx->r5;
     MEM_H(kBlockWidth, hud_sprite) = ctx->r8;
     MEM_H(kBlockHeight, hud_sprite) = ctx->r9;
+    MEM_H(kBlockXScale, hud_sprite) = ctx->r14;
+    MEM_H(kBlockYScale, hud_sprite) = S32(U32(ctx->r14) >> 16);
+    MEM_H(kBlockFirstColumn, hud_sprite) = 0;
+    MEM_H(kBlockColumnsLeftOut, hud_sprite) = 0;
     MEM_H(kBlockFlags, hud_sprite) = ctx->r10;
     func_80085FA0(rdram, ctx);
 }
@@ -49,7 +62,7 @@ void record_graphics(uint8_t* rdram, zrv_context* ctx, gpr record) {
 }  // namespace
 
 // Draws the list at a1 relative to the camera at a0 (x and y halfwords at
-// +0 and +2). Flag 0x10 draws through the parameter block, flag 0x20
+// +0 and +2). Flag 0x10 draws through the sprite request, flag 0x20
 // through 0x800849E8, other records through 0x800847D0; those two take
 // (x, y, width, height) in a0-a3 and the palette and texture on the stack.
 ZRV_FUNC void func_80001498(uint8_t* rdram, zrv_context* ctx) {
@@ -75,6 +88,7 @@ ZRV_FUNC void func_80001498(uint8_t* rdram, zrv_context* ctx) {
         record_graphics(rdram, ctx, ctx->r17);
         ctx->r11 = MEM_HU(0x26, ctx->r17);
         if (ctx->r11 & kFlagParamBlock) {
+            ctx->r14 = MEM_W(kRecordScale, ctx->r17);
             draw_block(rdram, ctx);
             continue;
         }
@@ -105,6 +119,7 @@ ZRV_FUNC void func_80001A20(uint8_t* rdram, zrv_context* ctx) {
     record_graphics(rdram, ctx, ctx->r12);
     ctx->r4 = SUB32(MEM_H(0x14, ctx->r12), MEM_H(0, view_x));
     ctx->r5 = SUB32(ADD32(MEM_H(0, floor_y), S32(int16_t(ctx->r13))), MEM_H(0, view_y));
+    ctx->r14 = MEM_W(kRecordScale, ctx->r12);
     draw_block(rdram, ctx);
     Frame::leave(rdram, ctx);
 }
@@ -121,6 +136,7 @@ ZRV_FUNC void func_80001C3C(uint8_t* rdram, zrv_context* ctx) {
     ctx->r7 = S64(row_buffer);
     ctx->r8 = 320;
     ctx->r10 = 0;
+    ctx->r14 = S32(kOneToOne);
     draw_block(rdram, ctx);
     Frame::leave(rdram, ctx);
 }

@@ -1,5 +1,5 @@
 // The list walk's movement, screen-x culling and choice of routine, and
-// the parameter block of the single-record and band drawing.
+// the sprite request of the single-record and band drawing.
 #include <gtest/gtest.h>
 
 #include "call.h"
@@ -15,11 +15,12 @@ constexpr uint32_t kList = 0x80380100;
 constexpr uint32_t kRec = 0x80381000;  // records 0x70 apart
 constexpr uint32_t kBlock = 0x80169960;
 
+// The sprite request as func_80085FA0 reads it.
 struct Param {
     int16_t x, y;
     uint32_t palette, texture;
     int16_t width, height;
-    uint16_t flags;
+    uint16_t flags, x_scale, y_scale, first_column, left_out;
 };
 std::vector<Param> blocks;
 
@@ -29,9 +30,11 @@ ZRV_FAKE(func_800847D0)
 ZRV_FAKE(func_800849E8)
 extern "C" void func_80085FA0(uint8_t* rdram, zrv_context* ctx) {
     kit::fakes().enter("func_80085FA0", rdram, ctx);
-    blocks.push_back({zrv::mem_h(rdram, kBlock), zrv::mem_h(rdram, kBlock + 2), zrv::mem_wu(rdram, kBlock + 4),
-                      zrv::mem_wu(rdram, kBlock + 8), zrv::mem_h(rdram, kBlock + 0xC),
-                      zrv::mem_h(rdram, kBlock + 0xE), zrv::mem_hu(rdram, kBlock + 0x10)});
+    blocks.push_back({zrv::mem_h(rdram, kBlock + 8), zrv::mem_h(rdram, kBlock + 0xA), zrv::mem_wu(rdram, kBlock),
+                      zrv::mem_wu(rdram, kBlock + 4), zrv::mem_h(rdram, kBlock + 0xC),
+                      zrv::mem_h(rdram, kBlock + 0xE), zrv::mem_hu(rdram, kBlock + 0x18),
+                      zrv::mem_hu(rdram, kBlock + 0x10), zrv::mem_hu(rdram, kBlock + 0x12),
+                      zrv::mem_hu(rdram, kBlock + 0x14), zrv::mem_hu(rdram, kBlock + 0x16)});
     kit::fakes().leave("func_80085FA0", ctx);
 }
 
@@ -58,6 +61,7 @@ protected:
         m.h(r + 0x4A) = 32;
         m.h(r + 0x48) = 48;
         m.hu(r + 0x50) = 0x30;
+        m.w(r + 0x4C) = 0x02000180;  // scales: vertical 2, horizontal 1.5
         return r;
     }
     void link(std::initializer_list<uint32_t> records) {
@@ -87,6 +91,13 @@ TEST_F(Drawing, RoutineChosenByDrawFlagsWithPaletteAndTexture) {
     EXPECT_EQ(p.width, 32);
     EXPECT_EQ(p.height, 48);
     EXPECT_EQ(p.flags, 0x30);
+    // The record's drawing scale: horizontal from its low half, vertical
+    // from its high half (a request without scales traps in the drawing's
+    // divisions).
+    EXPECT_EQ(p.x_scale, 0x180);
+    EXPECT_EQ(p.y_scale, 0x200);
+    EXPECT_EQ(p.first_column, 0);
+    EXPECT_EQ(p.left_out, 0);
     for (int k = 1; k <= 2; ++k) {
         const FakeCall& f = fakes().calls[k];
         EXPECT_EQ(f.a[0], uint32_t(10 + 10 * k));
@@ -137,7 +148,10 @@ TEST_F(Drawing, FloorImageRelativeToTheViewAndBand) {
     EXPECT_EQ(blocks[0].x, 150);
     EXPECT_EQ(blocks[0].y, 180 - 3 - 20);
     EXPECT_EQ(blocks[0].palette, 0x8015DCF0u + 2 * 512);
+    EXPECT_EQ(blocks[0].x_scale, 0x180);
+    EXPECT_EQ(blocks[0].y_scale, 0x200);
 
+    m.hu(kBlock + 0x14) = 7;  // left from an earlier sprite
     c.call(func_80001C3C, {100, 16});
     ASSERT_EQ(blocks.size(), 2u);
     const Param& b = blocks[1];
@@ -147,6 +161,9 @@ TEST_F(Drawing, FloorImageRelativeToTheViewAndBand) {
     EXPECT_EQ(b.height, 16);
     EXPECT_EQ(b.palette, 0x8015DCF0u);
     EXPECT_EQ(b.texture, 0x80156D10u);
+    EXPECT_EQ(b.x_scale, 0x100);
+    EXPECT_EQ(b.y_scale, 0x100);
+    EXPECT_EQ(b.first_column, 0);
 }
 
 }  // namespace
