@@ -1,7 +1,8 @@
 // The boot program: the host's real entry and runtime with the whole game
 // code, the main loop included. A reporter thread prints, once a second,
 // the game phase, the counters, the side states and choices the test
-// follows, and the game's threads at the first report.
+// follows, and the game's threads at the first report; during a fight,
+// every 50 ms, the fighters' positions, energies and actions.
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -34,13 +35,67 @@ void report_threads(const uint8_t* rdram) {
     }
 }
 
-// Reports until shortly before the run's end (guest memory goes with it).
+bool guest_address(uint32_t a) {
+    return a >= 0x80000000u && a < 0x80800000u;
+}
+
+// The fight, every 50 ms while a fighter exists: each fighter's x and y
+// (integer parts), energy, the action code and command of its main
+// process, the rounds each side has won, the winner code and the round
+// result.
+void report_fight(const uint8_t* rdram, uint32_t ms) {
+    const uint32_t objects[2] = {word(rdram, 0x8016994C), word(rdram, 0x80169BF4)};
+    if (!guest_address(objects[0]) && !guest_address(objects[1])) {
+        return;
+    }
+    const uint32_t processes[2] = {word(rdram, 0x80169958), word(rdram, 0x80169C08)};
+    int x[2] = {0, 0}, y[2] = {0, 0};
+    unsigned action[2] = {0, 0};
+    for (int p = 0; p < 2; ++p) {
+        if (guest_address(objects[p])) {
+            x[p] = int16_t(half(rdram, objects[p] + 0x14));
+            y[p] = int16_t(half(rdram, objects[p] + 0x18));
+        }
+        if (guest_address(processes[p])) {
+            action[p] = half(rdram, processes[p] + 0x3F6);
+        }
+    }
+    std::printf("[boot] fight %u ms: phase %u, x %d %d, y %d %d, energy %u %u, action 0x%04X 0x%04X, rounds %u %u, "
+                "winner %u, result %u\n",
+                ms, half(rdram, 0x80169924), x[0], x[1], y[0], y[1], half(rdram, 0x8016998C), half(rdram, 0x80169C60),
+                action[0], action[1], half(rdram, 0x801699B8), half(rdram, 0x80169C8A), half(rdram, 0x802576A8),
+                half(rdram, 0x80169ADC));
+}
+
+void report_second(const uint8_t* rdram, uint32_t n) {
+    if (n == 1) {
+        report_threads(rdram);
+        std::printf("[boot] sound banks %d, %d sounds\n", int32_t(word(rdram, 0x800F7AB8)),
+                    int32_t(word(rdram, 0x802B25B8)));
+    }
+    // The fighters' x (0 without a fighter object).
+    int fighter_x[2] = {0, 0};
+    for (int p = 0; p < 2; ++p) {
+        if (const uint32_t f = word(rdram, p == 0 ? 0x8016994C : 0x80169BF4); guest_address(f)) {
+            fighter_x[p] = int16_t(half(rdram, f + 0x14));
+        }
+    }
+    std::printf("[boot] second %u: phase %u, arena %d, retrace %u, game clock %u, players %u, round clock %u%u, "
+                "sides %u %u, choices %d %d, fighters %d %d\n",
+                n, half(rdram, 0x80169924), int16_t(half(rdram, 0x802576C6)), word(rdram, 0x80169C5C),
+                half(rdram, 0x8012C6A4), word(rdram, 0x802AECFC), half(rdram, 0x8014C3D6), half(rdram, 0x8014C3D8),
+                half(rdram, 0x80169938), half(rdram, 0x80169BD0), int16_t(half(rdram, 0x8016997C)),
+                int16_t(half(rdram, 0x80169C20)), fighter_x[0], fighter_x[1]);
+}
+
+// Reports until shortly before the run's end (guest memory goes with it):
+// the second lines once a second, the fight lines every 50 ms.
 void reporter(double seconds) {
     using Clock = std::chrono::steady_clock;
     const Clock::time_point start = Clock::now();
     const Clock::time_point stop = start + std::chrono::milliseconds(int64_t(seconds * 1000) - 500);
-    for (uint32_t n = 1;; ++n) {
-        const Clock::time_point at = start + std::chrono::seconds(n);
+    for (uint32_t ms = 50;; ms += 50) {
+        const Clock::time_point at = start + std::chrono::milliseconds(ms);
         if (at > stop) {
             return;
         }
@@ -49,24 +104,10 @@ void reporter(double seconds) {
         if (rdram == nullptr) {
             continue;
         }
-        if (n == 1) {
-            report_threads(rdram);
-            std::printf("[boot] sound banks %d, %d sounds\n", int32_t(word(rdram, 0x800F7AB8)),
-                        int32_t(word(rdram, 0x802B25B8)));
+        report_fight(rdram, ms);
+        if (ms % 1000 == 0) {
+            report_second(rdram, ms / 1000);
         }
-        // The fighters' x (0 without a fighter object).
-        int fighter_x[2] = {0, 0};
-        for (int p = 0; p < 2; ++p) {
-            if (const uint32_t f = word(rdram, p == 0 ? 0x8016994C : 0x80169BF4); f >= 0x80000000u && f < 0x80800000u) {
-                fighter_x[p] = int16_t(half(rdram, f + 0x14));
-            }
-        }
-        std::printf("[boot] second %u: phase %u, arena %d, retrace %u, game clock %u, players %u, round clock %u%u, "
-                    "sides %u %u, choices %d %d, fighters %d %d\n",
-                    n, half(rdram, 0x80169924), int16_t(half(rdram, 0x802576C6)), word(rdram, 0x80169C5C),
-                    half(rdram, 0x8012C6A4), word(rdram, 0x802AECFC), half(rdram, 0x8014C3D6),
-                    half(rdram, 0x8014C3D8), half(rdram, 0x80169938), half(rdram, 0x80169BD0),
-                    int16_t(half(rdram, 0x8016997C)), int16_t(half(rdram, 0x80169C20)), fighter_x[0], fighter_x[1]);
         std::fflush(stdout);
     }
 }

@@ -6,8 +6,10 @@
 #include <vector>
 
 #include "game_image_fight.h"
+#include "game_image_input.h"
 #include "game_image_records.h"
 #include "game_image_selection.h"
+#include "game_image_stage.h"
 #include "sound_game.h"
 
 namespace game_image {
@@ -19,13 +21,7 @@ inline std::vector<uint8_t> make_rom() {
     using W = sound_game::Writer;
     // The sound commands' parameter write position starts at its buffer.
     o.w(W::g(0x800F7BD0), 0x802AFF50);
-    // Controllers: the stick's full travel; the buttons keep their bits and
-    // the stick's directions stand for the pad's (up, down, left, right).
-    o.w(W::g(0x800F7820), 80);
-    o.w(W::g(0x800F7824), 80);
-    for (uint32_t n = 0; n < 16; ++n) o.h(W::g(0x800CA6F0 + 2 * (n + 1)), 1u << n);
-    const uint32_t directions[4] = {0x800, 0x400, 0x200, 0x100};
-    for (uint32_t n = 16; n < 20; ++n) o.h(W::g(0x800CA6F0 + 2 * (n + 1)), directions[n - 16]);
+    write_input(o);
     // The scene's eight layers: record, list head, positions, map word.
     for (uint32_t k = 0; k < 8; ++k) {
         const uint32_t e = W::g(0x800A3280 + 20 * k);
@@ -37,12 +33,15 @@ inline std::vector<uint8_t> make_rom() {
     }
     // The first title screen's scrolling text: an empty line, then the end.
     o.b(W::g(0x800B4D51), 0xFF);
-    // Every arena's scene.
+    // Every arena's scene; the fight arenas are stages.
     uint32_t next = kRecords;
     for (uint32_t arena = 0; arena < 64; ++arena) {
         o.w(W::g(0x800F94A0 + 4 * arena), next);
-        next = write_scene(o, W::g(next), next);
+        const uint32_t after = write_scene(o, W::g(next), next);
+        if (is_fight_arena(arena)) write_stage(o, W::g(next));
+        next = after;
     }
+    write_frame_commands(o);
     // Overlay 0: ROM start, end and load address; no zero fill.
     o.w(W::g(0x800A1F60), kSceneSetRom);
     o.w(W::g(0x800A1F64), kSceneSetRom + kSceneSetSize);
@@ -65,12 +64,6 @@ inline std::vector<uint8_t> make_rom() {
         o.w(W::g(0x800A60F8 + 4 * c), next);
     }
     next += 16;
-    // Button events: start pressed by player 1 (code 32 + 12) or player 2
-    // (48 + 12) starts the player's start process.
-    o.h(W::g(0x800A4AD0 + 8 * 44), 48);
-    o.w(W::g(0x800A4AD0 + 8 * 44 + 4), 0x800151A8);
-    o.h(W::g(0x800A4AD0 + 8 * 60), 49);
-    o.w(W::g(0x800A4AD0 + 8 * 60 + 4), 0x80015330);
     // The select menu: a cursor frame of four sides around the first item,
     // and the match kind of each choice (one-on-one first).
     const uint16_t frame[4][4] = {{64, 2, 16, 98}, {64, 2, 16, 130}, {2, 34, 16, 98}, {2, 34, 78, 98}};

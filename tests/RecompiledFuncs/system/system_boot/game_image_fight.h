@@ -16,46 +16,73 @@ inline constexpr uint32_t kNoReactions = kFightRecords + 0x400;
 // Every character's data block (one for all of them), as it lies in ROM and
 // in its cache slot: the character's two files, the image data (0x100 bytes,
 // empty) and at block + 0x100 the animation data: the two animation tables
-// (script offsets from the animation data), one script of eight one-frame
-// segments, the frame reference they name, its frame record and an empty
-// image.
+// of 90 script offsets each (from the animation data), the scripts, the
+// frame references they name, the frame records and an empty image.
 inline constexpr uint32_t kFighterRom = 0xB00000;
 inline constexpr uint32_t kFighterFirstFile = 0x100;
 inline constexpr uint32_t kFighterSize = kFighterFirstFile + 0x500;
 inline constexpr uint32_t kSecondTable = 0x168;
 inline constexpr uint32_t kTableEntries = 90;
-inline constexpr uint32_t kFighterScript = 0x400;
-inline constexpr uint32_t kFighterReference = 0x460;
-inline constexpr uint32_t kFighterFrame = 0x480;
-inline constexpr uint32_t kFighterImage = 0x4C0;
 inline constexpr uint32_t kCharacters = 32;
 
-inline void write_fighter_block(sound_game::Writer& o) {
-    const uint32_t d = kFighterRom + kFighterFirstFile;
-    for (uint32_t n = 0; n < kTableEntries; ++n) {
-        o.w(d + 4 * n, kFighterScript);
-        o.w(d + kSecondTable + 4 * n, kFighterScript);
+namespace fighter {
+// The scripts: standing (four frames, then a jump back to its start);
+// segments (six one-frame segments, each ended by the end word, for the
+// moves that run a script to its end or skip segments); the turn (a flip,
+// then one frame); the crouch (three crouched frames).
+inline constexpr uint32_t kStand = 0x300, kSegments = 0x320, kTurn = 0x360, kCrouch = 0x370;
+// Frame references and frame records: standing 64 high, crouched 40 high,
+// both 48 wide with the anchor at the feet's middle.
+inline constexpr uint32_t kStandReference = 0x390, kCrouchReference = 0x394;
+inline constexpr uint32_t kStandFrame = 0x3A0, kCrouchFrame = 0x3C0;
+inline constexpr uint32_t kImage = 0x400;
+// Script numbers of the first table: standing, the two walks, the turn,
+// the crouch, the turn while crouched, the crouch guard.
+inline constexpr uint32_t kStandScript = 0, kForwardScript = 1, kBackScript = 2, kTurnScript = 3, kCrouchScript = 4,
+                          kCrouchTurnScript = 5, kCrouchGuardScript = 6;
+
+inline uint32_t script_of(uint32_t n) {
+    switch (n) {
+        case kStandScript:
+        case kForwardScript:
+        case kBackScript: return kStand;
+        case kTurnScript:
+        case kCrouchTurnScript: return kTurn;
+        case kCrouchScript:
+        case kCrouchGuardScript: return kCrouch;
+        default: return kSegments;
     }
-    // Eight segments of one frame each, then a jump back to the start.
-    uint32_t s = d + kFighterScript;
-    for (uint32_t n = 0; n < 8; ++n, s += 8) {
-        o.w(s, kFighterReference);
-        o.w(s + 4, 0);
-    }
-    o.w(s, 1);
-    o.w(s + 4, kFighterScript);
-    // The frame reference the script's words name.
-    o.w(d + kFighterReference, kFighterFrame);
-    // The frame: the image, 64 high and 48 wide, its anchor at the feet's
-    // middle (as a record's offsets and as the frame's anchor words).
-    const uint32_t f = d + kFighterFrame;
-    o.w(f, kFighterImage);
-    o.h(f + 4, 64);
+}
+
+inline void write_frame(sound_game::Writer& o, uint32_t f, uint32_t height) {
+    o.w(f, kImage);
+    o.h(f + 4, height);
     o.h(f + 6, 48);
     o.h(f + 8, 24);
-    o.h(f + 10, 64);
-    o.h(f + 12, 64);
+    o.h(f + 10, height);
+    o.h(f + 12, height);
     o.h(f + 14, 24);
+}
+}  // namespace fighter
+
+inline void write_fighter_block(sound_game::Writer& o) {
+    using namespace fighter;
+    const uint32_t d = kFighterRom + kFighterFirstFile;
+    for (uint32_t n = 0; n < kTableEntries; ++n) {
+        o.w(d + 4 * n, script_of(n));
+        o.w(d + kSecondTable + 4 * n, script_of(n));
+    }
+    for (uint32_t n = 0; n < 4; ++n) o.w(d + kStand + 4 * n, kStandReference);
+    o.w(d + kStand + 16, 1);
+    o.w(d + kStand + 20, kStand);
+    for (uint32_t n = 0; n < 6; ++n) o.w(d + kSegments + 8 * n, kStandReference);
+    o.w(d + kTurn, 2);
+    o.w(d + kTurn + 4, kStandReference);
+    for (uint32_t n = 0; n < 3; ++n) o.w(d + kCrouch + 4 * n, kCrouchReference);
+    o.w(d + kStandReference, kStandFrame);
+    o.w(d + kCrouchReference, kCrouchFrame);
+    write_frame(o, d + kStandFrame, 64);
+    write_frame(o, d + kCrouchFrame, 40);
 }
 
 // The match intro's pictures and scripts in the scene data set (the intro
@@ -104,9 +131,110 @@ inline void write_start_picture(sound_game::Writer& o) {
     o.w(W::g(0x800A5590 + 4 * 11), 0x8002DBAC);
 }
 
+// The fighters' controls and attacks.
+namespace moves {
+// This part's tables.
+inline constexpr uint32_t kTables = kFightRecords + 0x1000;
+// A routine table of no routine for any character (32 zero words): what
+// every command process calls after its command.
+inline constexpr uint32_t kNoRoutines = kTables;
+// The command processes' stamp pairs (the input codes' flags): two
+// halfword pairs per id, 16 ids.
+inline constexpr uint32_t kStamps = kTables + 0x80;
+// The attacks: one list of descriptor addresses for every character, by
+// attack index, and the descriptors.
+inline constexpr uint32_t kAttackList = kTables + 0x100;
+inline constexpr uint32_t kPunch = kTables + 0x180;
+inline constexpr uint32_t kKick = kTables + 0x190;
+// One voice group record for every group: one alternative a row.
+inline constexpr uint32_t kVoiceGroup = kTables + 0x1A0;
+// Every character's name (shown for the winner of a round and of a
+// match): an empty text.
+inline constexpr uint32_t kName = kTables + 0x1B0;
+
+// Walking: the animation speed (ticks a frame) and the speed in 1/4096
+// pixels a tick, forward and back.
+inline constexpr uint16_t kWalkFrames = 4;
+inline constexpr uint16_t kWalkSpeed = 0x1800;  // 1.5 pixels a tick
+// The status records: per command process id (0-9) the command of the
+// fighter's control routine (0: none). In the idle loop a punch (id 0,
+// the attack bit 0x4) starts attack chain A, a kick (id 2, 0x10) chain B.
+inline constexpr uint32_t kIdleStatus = 0x800A7DCC;
+inline constexpr uint16_t kPunchCommand = 9, kKickCommand = 10;
+// Damage: high byte clean, low byte guarded.
+inline constexpr uint16_t kPunchDamage = 0x0C00, kKickDamage = 0x1000;
+// The clean-hit reaction (the standing hit: push-back and recoil) and
+// the guard reaction (the push-back and recoil alone).
+inline constexpr uint32_t kStandingHit = 0x80057AC0;
+inline constexpr uint32_t kGuardRecoil = 0x80057F94;
+
+// An attack box: x offset from the attacker (toward the opponent), y
+// offset from its feet, width and height (in descriptor units: 80/100 of
+// them horizontally, 85/100 vertically), reactions 0, the damage, no hit
+// flags.
+inline void write_attack(sound_game::Writer& o, uint32_t at, int16_t x, int16_t y, int16_t w, int16_t h,
+                         uint16_t damage) {
+    using W = sound_game::Writer;
+    o.h(W::g(at), uint16_t(x));
+    o.h(W::g(at + 2), uint16_t(y));
+    o.h(W::g(at + 4), uint16_t(w));
+    o.h(W::g(at + 6), uint16_t(h));
+    o.h(W::g(at + 8), 0);
+    o.h(W::g(at + 10), damage);
+    o.h(W::g(at + 12), 0);
+}
+}  // namespace moves
+
+inline void write_moves(sound_game::Writer& o) {
+    using W = sound_game::Writer;
+    using namespace moves;
+    for (uint32_t c = 0; c < kCharacters; ++c) {
+        for (uint32_t table : {0x800A37B0u, 0x800A3830u}) {
+            o.h(W::g(table + 4 * c), kWalkFrames);
+            o.h(W::g(table + 4 * c + 2), kWalkSpeed);
+        }
+        o.w(W::g(0x800AFDB0 + 4 * c), kAttackList);
+    }
+    o.h(W::g(kIdleStatus + 2 * 0), kPunchCommand);
+    o.h(W::g(kIdleStatus + 2 * 2), kKickCommand);
+    for (uint32_t id = 0; id < 10; ++id) {
+        o.w(W::g(0x800A8780 + 4 * id), kNoRoutines);
+        o.w(W::g(0x800A8AB8 + 4 * id), kNoRoutines);
+    }
+    for (uint32_t id = 0; id < 16; ++id) {
+        o.w(W::g(0x800A4CF4 + 8 * id), kStamps + 8 * id);
+        o.w(W::g(0x800A4CF4 + 8 * id + 4), kStamps + 8 * id + 4);
+    }
+    // Attack indexes 2 (chain A) and 3 (chain B); the others punch.
+    for (uint32_t i = 0; i < 32; ++i) o.w(W::g(kAttackList + 4 * i), i == 3 ? kKick : kPunch);
+    // The punch reaches from 26 to 74 pixels ahead at chest height, the
+    // kick from 32 to 88 lower down.
+    write_attack(o, kPunch, 92, -60, 60, 30, kPunchDamage);
+    write_attack(o, kKick, 110, -40, 70, 30, kKickDamage);
+    // The streak a match's loser must have had for the streak screen.
+    o.h(W::g(0x800A756A), 3);
+    // The names' two rows of pages, 32 characters each (the words of
+    // characters 30 and 31 of the first row hold the first title screen's
+    // scrolling text).
+    for (uint32_t c = 0; c < 30; ++c) {
+        o.w(W::g(0x800B4CD8 + 4 * c), kName);
+        o.w(W::g(0x800B4CD8 + 4 * (kCharacters + c)), kName);
+    }
+    // The voice groups: no object kind has a row (the fighters are
+    // silent).
+    o.h(W::g(kVoiceGroup), 1);
+    for (uint32_t g = 0; g < 10; ++g) o.w(W::g(0x800A19D4 + 4 * g), kVoiceGroup);
+    for (uint32_t a = 0x800A19FC; a < 0x800A1AA8; a += 2) o.h(W::g(a), 0xFFFF);
+    for (uint32_t n = 0; n < 16; ++n) {
+        o.w(W::g(0x800A8AE0 + 4 * n), kStandingHit);
+        o.w(W::g(0x800A8D28 + 4 * n), kGuardRecoil);
+    }
+}
+
 inline void write_fight(sound_game::Writer& o) {
     using W = sound_game::Writer;
     write_fighter_block(o);
+    write_moves(o);
     write_intro(o);
     for (uint32_t c = 0; c < kCharacters; ++c) {
         o.w(W::g(0x800A257C + 8 * c), kFighterRom);

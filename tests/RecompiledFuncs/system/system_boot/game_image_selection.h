@@ -160,8 +160,10 @@ inline void write_grid(W& o) {
     o.w(W::g(kMarkFrame), kEmptyImage);
     o.h(W::g(kMarkFrame + 4), 10);
     o.h(W::g(kMarkFrame + 6), 10);
-    o.w(W::g(0x800A1890), kMarkTable);
-    for (uint32_t k = 0; k < 8; ++k) o.w(W::g(kMarkTable + 0x3C + 4 * k), kMarkFrame);
+    // The table is also the texts' font 0 (characters from 33 up): every
+    // glyph of it, and of fonts 1 and 2, is that frame.
+    for (uint32_t font = 0; font < 3; ++font) o.w(W::g(0x800A1890 + 4 * font), kMarkTable);
+    for (uint32_t c = 33; c < 127; ++c) o.w(W::g(kMarkTable + 4 * (c - 33)), kMarkFrame);
 }
 
 // The two selectors of a one-on-one: player 1 starts on the first cell,

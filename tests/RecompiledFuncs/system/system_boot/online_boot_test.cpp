@@ -31,8 +31,8 @@ constexpr uint32_t kHashInterval = 120;
 // Each side's own player on its first controller: the host opens the select
 // menu, confirms the one-on-one, moves right and confirms; the guest joins
 // on the selection screen, moves left and confirms.
-constexpr const char* kHostScript = "240:START,420-440:DU,700:Z,730:L";
-constexpr const char* kGuestScript = "600:START,760:A,790:L";
+constexpr const char* kHostScript = "240:START,420-440:A,700:DR,730:L";
+constexpr const char* kGuestScript = "600:START,760:DL,790:L";
 
 struct Tick {
     unsigned n = 0, local = 0, p1 = 0, p2 = 0, phase = 0, tens = 0, units = 0, hash = 0;
@@ -243,7 +243,8 @@ TEST_F(OnlineBoot, FromThePowerOnIntoTheFirstRoundBothGamesAgreeOnEveryTick) {
         }
     }
     // Both sides' presses were played (the guest's start press among them).
-    EXPECT_TRUE(std::any_of(ticks.begin(), ticks.begin() + both, [](const Tick& t) { return t.p2 == 0x1000; }));
+    EXPECT_TRUE(std::any_of(ticks.begin(), ticks.begin() + both,
+                            [](const Tick& t) { return t.p2 == game_image::input::kStart; }));
 
     std::vector<int> passed;
     for (int phase : first_shown({ticks.begin(), ticks.begin() + both}, [](const Tick& t) { return int(t.phase); })) {
@@ -333,7 +334,8 @@ TEST_F(OnlineBoot, TheJoiningSideKilledMidFightLeavesTheHostPlayingAlone) {
         ++same;
     }
     EXPECT_GE(same + 2 * kDelay, both) << ticks[same].line << "\n" << guest_.ticks[same].line;
-    EXPECT_TRUE(std::any_of(ticks.begin(), ticks.begin() + same, [](const Tick& t) { return t.p2 == 0x0200; }));
+    EXPECT_TRUE(std::any_of(ticks.begin(), ticks.begin() + same,
+                            [](const Tick& t) { return t.p2 == game_image::input::kLeft; }));
     ASSERT_GT(ticks.size(), both + 120) << "the host stopped with its partner";
     // Inputs the guest sent ahead may still come after its last tick.
     for (size_t t = same; t < ticks.size(); ++t) {

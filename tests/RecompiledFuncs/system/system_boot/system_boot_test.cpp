@@ -2,7 +2,7 @@
 // imports its cartridge image and runs headless with one scripted
 // controller. It comes up with the game's six threads on their queues, the
 // sound banks read by DMA and the power-on screen's controller message,
-// which a press of the pad's up answers, then the title screens and the
+// which a press of A answers, then the title screens and the
 // attract loop on the image's scenes, and a start press opens the select
 // menu, the selection screen, the match intro and a two-player fight; the
 // frame scheduler hands the headless renderer one display list per retrace
@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -42,6 +44,53 @@ std::vector<Second> seconds(const std::string& out) {
     }
     return all;
 }
+
+// The fight lines, every 50 ms while a fighter exists.
+struct FightLine {
+    unsigned ms = 0, phase = 0, winner = 0, result = 0;
+    int x[2] = {0, 0}, y[2] = {0, 0};
+    unsigned energy[2] = {0, 0}, action[2] = {0, 0}, rounds[2] = {0, 0};
+};
+
+std::vector<FightLine> fight_lines(const std::string& out) {
+    std::vector<FightLine> all;
+    for (size_t p = out.find("[boot] fight "); p != std::string::npos; p = out.find("[boot] fight ", p + 1)) {
+        FightLine f;
+        if (std::sscanf(out.c_str() + p,
+                        "[boot] fight %u ms: phase %u, x %d %d, y %d %d, energy %u %u, action 0x%X 0x%X, rounds %u %u, "
+                        "winner %u, result %u",
+                        &f.ms, &f.phase, &f.x[0], &f.x[1], &f.y[0], &f.y[1], &f.energy[0], &f.energy[1], &f.action[0],
+                        &f.action[1], &f.rounds[0], &f.rounds[1], &f.winner, &f.result) == 14) {
+            all.push_back(f);
+        }
+    }
+    return all;
+}
+
+// The lines of the running round (phase 2).
+std::vector<FightLine> round_lines(const std::string& out) {
+    std::vector<FightLine> all = fight_lines(out);
+    all.erase(std::remove_if(all.begin(), all.end(), [](const FightLine& f) { return f.phase != 2; }), all.end());
+    return all;
+}
+
+// The index of the first line from `from` on for which `holds` is true,
+// or the number of lines.
+template <typename F>
+size_t first_from(const std::vector<FightLine>& all, size_t from, F holds) {
+    while (from < all.size() && !holds(all[from])) {
+        ++from;
+    }
+    return from;
+}
+
+// From two controllers into a two-player round: player 1's start press
+// opens the select menu, A confirms the one-on-one, player 2 joins
+// on the selection screen, player 1 chooses the cell right of its start
+// (value 1) and player 2 the cell left of its start (value 4); the match
+// intro follows, and the round's clock starts about retrace 1330. Both
+// fighters start 24 pixels either side of the stage's middle.
+const std::string kIntoTheFight = "0-1:P2,240:P1+START,420-440:P1+A,600:P2+START,700:P1+DR,730:P1+L,760:P2+DL,790:P2+L";
 
 class SystemBoot : public testing::Test {
 protected:
@@ -82,7 +131,7 @@ protected:
 child_program::Folder* SystemBoot::folder_ = nullptr;
 
 TEST_F(SystemBoot, PowerOnScreenWaitsForTheControllerAndGoesOnToTheTitle) {
-    const RunResult r = run(5, "120:P1+DU");
+    const RunResult r = run(5, "120:P1+A");
     expect_clean_run(r);
     // Each thread waits on its queue unless it runs as the report is taken
     // (the idle thread is ready, below everything).
@@ -137,7 +186,7 @@ std::vector<int> first_shown(const std::vector<Second>& all, F value) {
 // starts after about 26 seconds and lasts about 12, so 32 seconds leave
 // room for a loaded machine.
 TEST_F(SystemBoot, AttractLoopRunsTheTitleScreensUpToTheFirstPresentation) {
-    const RunResult r = run(32, "120:P1+DU");
+    const RunResult r = run(32, "120:P1+A");
     expect_clean_run(r);
     const std::vector<Second> s = seconds(r.out);
     ASSERT_GE(s.size(), 24u) << r.out;
@@ -152,7 +201,7 @@ TEST_F(SystemBoot, AttractLoopRunsTheTitleScreensUpToTheFirstPresentation) {
 // by their processes and the spacing process for the scene's 150 ticks;
 // then the ranking screen.
 TEST_F(SystemBoot, DemonstrationScriptRunsBothFighters) {
-    const RunResult r = run(20, "120:P1+DU");
+    const RunResult r = run(20, "120:P1+A");
     expect_clean_run(r);
     const std::vector<Second> s = seconds(r.out);
     ASSERT_GE(s.size(), 16u) << r.out;
@@ -162,8 +211,8 @@ TEST_F(SystemBoot, DemonstrationScriptRunsBothFighters) {
     for (const Second& x : s) {
         if (x.arena == 0) {
             ++scene;
-            EXPECT_EQ(x.fighter_x[0], 100) << x.n;
-            EXPECT_EQ(x.fighter_x[1], 220) << x.n;
+            EXPECT_EQ(x.fighter_x[0], game_image::kStageView + 100) << x.n;
+            EXPECT_EQ(x.fighter_x[1], game_image::kStageView + 220) << x.n;
         }
     }
     EXPECT_GE(scene, 2u) << r.out;
@@ -183,13 +232,13 @@ TEST_F(SystemBoot, StartPressOpensTheSelectMenu) {
     EXPECT_EQ(s.back().arena, 42);
 }
 
-// The pad's up confirms the first choice of the select menu (the
+// A press of A confirms the first choice of the select menu (the
 // one-on-one) for player 1; the selection screen then opens on its scene
 // and its grid, player 2 joins with a start press, and each side's
 // selector waits on its start cell (player 1 on value 0, player 2 on
 // value 5), both sides selecting (state 3).
 TEST_F(SystemBoot, ConfirmedSelectMenuOpensTheSelectionScreen) {
-    const RunResult r = run(15, "0-1:P2,240:P1+START,420-440:P1+DU,640:P2+START");
+    const RunResult r = run(15, "0-1:P2,240:P1+START,420-440:P1+A,640:P2+START");
     expect_clean_run(r);
     const std::vector<Second> s = seconds(r.out);
     ASSERT_GE(s.size(), 13u) << r.out;
@@ -208,7 +257,7 @@ TEST_F(SystemBoot, ConfirmedSelectMenuOpensTheSelectionScreen) {
 // the match intro (phase 9).
 TEST_F(SystemBoot, BothPlayersChooseAndTheMatchIntroOpens) {
     const RunResult r =
-        run(20, "0-1:P2,240:P1+START,420-440:P1+DU,600:P2+START,700:P1+Z,730:P1+L,760:P2+A,790:P2+L");
+        run(20, "0-1:P2,240:P1+START,420-440:P1+A,600:P2+START,700:P1+DR,730:P1+L,760:P2+DL,790:P2+L");
     expect_clean_run(r);
     const std::vector<Second> s = seconds(r.out);
     ASSERT_GE(s.size(), 18u) << r.out;
@@ -226,13 +275,13 @@ TEST_F(SystemBoot, BothPlayersChooseAndTheMatchIntroOpens) {
 }
 
 // The whole path: the attract loop up to the first fighter presentation,
-// then player 1's start press opens the select menu, the pad's up confirms,
+// then player 1's start press opens the select menu, A confirms,
 // player 2 joins, both choose and confirm, the match intro plays and the
 // two players' first round runs until its clock has counted down 5
 // seconds. The phase passes 1 (demonstration), 4 (match flow) and 2 (fight).
 TEST_F(SystemBoot, FromTheAttractLoopIntoTheFirstRoundOfATwoPlayerFight) {
     const RunResult r =
-        run(60, "0-1:P2,1500:P1+START,1680-1700:P1+DU,1860:P2+START,1960:P1+Z,1990:P1+L,2020:P2+A,2050:P2+L");
+        run(60, "0-1:P2,1500:P1+START,1680-1700:P1+A,1860:P2+START,1960:P1+DR,1990:P1+L,2020:P2+DL,2050:P2+L");
     expect_clean_run(r);
     const std::vector<Second> s = seconds(r.out);
     ASSERT_GE(s.size(), 50u) << r.out;
@@ -261,11 +310,77 @@ TEST_F(SystemBoot, FromTheAttractLoopIntoTheFirstRoundOfATwoPlayerFight) {
 }
 
 TEST_F(SystemBoot, WithoutAPressThePowerOnMessageStays) {
-    const RunResult r = run(4, "1000:P1+DU");
+    const RunResult r = run(4, "1000:P1+A");
     expect_clean_run(r);
     const std::vector<Second> s = seconds(r.out);
     ASSERT_GE(s.size(), 3u) << r.out;
     EXPECT_EQ(s.back().arena, -1);
+}
+
+
+
+// Player 1's pad in the first round: left walks its fighter toward smaller
+// x, right walks it back, up jumps it (y rises above the floor and comes
+// back), down crouches it (action 0x0302) until the release stands it up.
+// Player 2's fighter stays where the spacing process put it.
+TEST_F(SystemBoot, PlayerOnesPadWalksJumpsAndCrouchesItsFighter) {
+    const RunResult r = run(30, kIntoTheFight + ",1400-1430:P1+DL,1460-1480:P1+DR,1530:P1+DU,1620-1680:P1+DD");
+    expect_clean_run(r);
+    const std::vector<FightLine> f = round_lines(r.out);
+    ASSERT_GE(f.size(), 100u) << r.out;
+    EXPECT_EQ(f[0].x[0], -24);
+    EXPECT_EQ(f[0].x[1], 24);
+    const size_t left = first_from(f, 0, [](const FightLine& l) { return l.x[0] <= -60; });
+    ASSERT_LT(left, f.size()) << r.out;
+    EXPECT_EQ(first_from(f, 0, [](const FightLine& l) { return l.action[0] == 0; }) < left, true) << "walking";
+    const size_t right = first_from(f, left, [&](const FightLine& l) { return l.x[0] >= f[left].x[0] + 20; });
+    ASSERT_LT(right, f.size()) << r.out;
+    const size_t up = first_from(f, right, [](const FightLine& l) { return l.y[0] <= -40; });
+    ASSERT_LT(up, f.size()) << r.out;
+    const size_t landed = first_from(f, up, [](const FightLine& l) { return l.y[0] == 0; });
+    ASSERT_LT(landed, f.size()) << r.out;
+    const size_t crouched = first_from(f, landed, [](const FightLine& l) { return l.action[0] == 0x0302; });
+    ASSERT_LT(crouched, f.size()) << r.out;
+    EXPECT_EQ(f[crouched].y[0], 0);
+    EXPECT_LT(first_from(f, crouched, [](const FightLine& l) { return l.action[0] != 0x0302; }), f.size())
+        << "stood up";
+    for (const FightLine& l : f) {
+        EXPECT_EQ(l.x[1], 24) << l.ms;
+        EXPECT_EQ(l.y[1], 0) << l.ms;
+    }
+}
+
+// A punch in range: player 1 steps back to 78 pixels from player 2 (closer
+// than 60 the same button grabs) and presses A (attack chain A, action
+// 0x0101): player 2's energy falls by the punch's clean damage and its
+// fighter plays the standing hit (action 0x0503) and is pushed away. Then
+// player 2 holds R (the standing guard, 0x0700): a second punch pushes it
+// away again but takes no energy.
+TEST_F(SystemBoot, PunchInRangeTakesEnergyUnlessGuarded) {
+    const RunResult r = run(28, kIntoTheFight + ",1400-1420:P1+DL,1450:P1+A,1550-1650:P2+R,1590:P1+A");
+    expect_clean_run(r);
+    const std::vector<FightLine> f = round_lines(r.out);
+    ASSERT_GE(f.size(), 80u) << r.out;
+    const unsigned full = f[0].energy[1], damage = game_image::moves::kPunchDamage >> 8;
+    EXPECT_EQ(full, 166u);
+    const size_t punch = first_from(f, 0, [](const FightLine& l) { return l.action[0] == 0x0101; });
+    const size_t hit = first_from(f, 0, [&](const FightLine& l) { return l.energy[1] < full; });
+    ASSERT_LT(hit, f.size()) << r.out;
+    EXPECT_LE(punch, hit);
+    EXPECT_EQ(f[hit].energy[1], full - damage);
+    const size_t reaction = first_from(f, punch, [](const FightLine& l) { return l.action[1] == 0x0503; });
+    EXPECT_LE(reaction, hit + 2) << r.out;
+    const size_t guard = first_from(f, hit, [](const FightLine& l) { return l.action[1] == 0x0700; });
+    ASSERT_LT(guard, f.size()) << r.out;
+    const size_t second = first_from(f, guard, [](const FightLine& l) { return l.action[0] == 0x0101; });
+    ASSERT_LT(second, f.size()) << r.out;
+    EXPECT_GT(f.back().x[1], f[second].x[1]) << "the guarded punch pushes";
+    for (size_t i = hit; i < f.size(); ++i) {
+        EXPECT_EQ(f[i].energy[1], full - damage) << f[i].ms;
+    }
+    for (const FightLine& l : f) {
+        EXPECT_EQ(l.energy[0], full) << l.ms;
+    }
 }
 
 }  // namespace
