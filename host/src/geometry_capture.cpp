@@ -12,6 +12,8 @@ namespace {
 constexpr uint32_t kAddrMask = 0xFFFFFF;
 constexpr uint64_t kCaptureLimit = 400'000;
 constexpr uint64_t kStatsLimit = 2'000'000;
+// The renderer's own limit on nested calls.
+constexpr size_t kMaxCallDepth = 1024;
 
 uint32_t read_word(const uint8_t* rdram, uint32_t address) {
     uint32_t v;
@@ -55,28 +57,35 @@ Matrix read_matrix(const uint8_t* rdram, uint32_t address) {
     return m;
 }
 
-// The command stream shared by both walkers: segments and calls.
+// The command stream shared by both walkers: segments and calls, in the
+// flow-control commands of the list's family.
 struct Stream {
     const uint8_t* rdram;
+    ListFamily family = ListFamily::F3DEX2;
     uint32_t segments[16] = {};
     std::vector<uint32_t> returns{};
     uint32_t pc = 0;
 
     uint32_t resolve(uint32_t w) const { return (segments[(w >> 24) & 0xF] + w) & kAddrMask; }
 
-    // Segment, call/branch and end commands; false when the walk ends.
+    // Segment, call/branch and end commands; false when the walk ends: at
+    // the outermost list's end, or at a call deeper than the interpreter's.
     bool control(uint32_t op, uint32_t w0, uint32_t w1, bool& handled) {
         handled = true;
-        if (op == 0xDB) {
-            if (((w0 >> 16) & 0xFF) == 6) {
-                segments[(w0 >> 2) & 0xF] = w1 & kAddrMask;
+        const bool f3d = family == ListFamily::F3D;
+        if (op == (f3d ? 0xBC : 0xDB)) {
+            if ((f3d ? w0 & 0xFF : (w0 >> 16) & 0xFF) == 6) {
+                segments[f3d ? (w0 >> 10) & 0xF : (w0 >> 2) & 0xF] = w1 & kAddrMask;
             }
-        } else if (op == 0xDE) {
+        } else if (op == (f3d ? 0x06 : 0xDE)) {
             if (((w0 >> 16) & 0xFF) == 0) {
+                if (returns.size() >= kMaxCallDepth) {
+                    return false;
+                }
                 returns.push_back(pc);
             }
             pc = resolve(w1);
-        } else if (op == 0xDF) {
+        } else if (op == (f3d ? 0xB8 : 0xDF)) {
             if (returns.empty()) {
                 return false;
             }
@@ -98,7 +107,7 @@ struct CaptureWalk {
     };
 
     static void run(GeometryCapture& cap, uint32_t display_list) {
-        Stream s{cap.rdram};
+        Stream s{cap.rdram, cap.family};
         s.pc = display_list & kAddrMask;
         std::vector<Matrix> stack{kIdentity};
         Slot slots[64] = {};
@@ -112,7 +121,7 @@ struct CaptureWalk {
             if (!s.control(op, w0, w1, handled)) {
                 return;
             }
-            if (handled) {
+            if (handled || s.family != ListFamily::F3DEX2) {
                 continue;
             }
             switch (op) {
@@ -252,8 +261,8 @@ GeometryCapture& geometry_capture() {
     return capture;
 }
 
-std::string display_list_stats(const uint8_t* rdram, uint32_t display_list) {
-    Stream s{rdram};
+std::string display_list_stats(const uint8_t* rdram, uint32_t display_list, ListFamily family) {
+    Stream s{rdram, family};
     s.pc = display_list & kAddrMask;
     std::map<uint32_t, int> ops, targets, textures;
     int commands = 0;

@@ -60,7 +60,7 @@ void NullRenderer::send_dl(const guestos::OSTask* task) {
     if (stats && !g_stats_printed.load() && capture.rdram != nullptr) {
         const uint32_t from = *stats;
         if (get_vi_count() >= from && !g_stats_printed.exchange(true)) {
-            std::fputs(display_list_stats(capture.rdram, dl).c_str(), stdout);
+            std::fputs(display_list_stats(capture.rdram, dl, capture.family).c_str(), stdout);
         }
     }
     if (!capture.obj_path.empty()) {

@@ -15,6 +15,11 @@
 
 namespace host {
 
+// The display-list families whose flow-control commands the walkers follow:
+// F3DEX2 (segment DB, call/branch DE, end DF) and F3D (BC, 06, B8). Only
+// F3DEX2 lists give the capture their triangles.
+enum class ListFamily { F3DEX2, F3D };
+
 struct Vec3 {
     float x, y, z;
 };
@@ -33,6 +38,9 @@ public:
 
     const uint8_t* rdram = nullptr;
     std::string obj_path;
+    // The family of the lists both walks read; the program that knows its
+    // game's microcode sets it before the renderer starts.
+    ListFamily family = ListFamily::F3DEX2;
 
     const std::vector<Vec3>& vertices() const { return vertices_; }
     const std::map<uint64_t, std::set<Triangle>>& groups() const { return groups_; }
@@ -54,6 +62,7 @@ private:
 GeometryCapture& geometry_capture();
 
 // The statistics of one display list, as the "[dlstats]" lines.
-std::string display_list_stats(const uint8_t* rdram, uint32_t display_list);
+std::string display_list_stats(const uint8_t* rdram, uint32_t display_list,
+                               ListFamily family = ListFamily::F3DEX2);
 
 }  // namespace host

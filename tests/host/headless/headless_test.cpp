@@ -206,6 +206,33 @@ TEST_F(Headless, StatisticsOfADisplayList) {
               "[dlstats] 1 render targets: 200000(x2)\n[dlstats] 1 distinct texture images\n");
 }
 
+// The game's lists are F3D: segments by BC, calls and branches by 06, the
+// end by B8; the walk stops there instead of running on into memory. A list
+// that calls itself stops at the renderer's call depth.
+TEST_F(Headless, StatisticsOfAnF3DDisplayList) {
+    const auto f3d = host::ListFamily::F3D;
+    b.cmd(0xBC000406, 0x00200000);  // segment 1
+    b.cmd(0xFF10013F, 0x01000000);  // colour image via segment 1
+    b.cmd(0x06000000, 0x80100100);  // call
+    b.cmd(0xDF000000, 0);           // no end in this family
+    b.cmd(0xB8000000, 0);
+    b.at(0x80100100);
+    b.cmd(0xFD100000, 0x01000040);
+    b.cmd(0x06010000, 0x80100200);  // branch: its end returns from the call
+    b.at(0x80100200);
+    b.cmd(0xB8000000, 0);
+    EXPECT_EQ(host::display_list_stats(rdram, kDl, f3d),
+              "[dlstats] 7 commands\n[dlstats]   op 06 x 2\n[dlstats]   op B8 x 2\n[dlstats]   op BC x 1\n"
+              "[dlstats]   op DF x 1\n[dlstats]   op FD x 1\n[dlstats]   op FF x 1\n"
+              "[dlstats] 1 render targets: 200000(x1)\n[dlstats] 1 distinct texture images\n");
+
+    b.at(0x80100300);
+    b.cmd(0x06000000, 0x80100300);
+    EXPECT_EQ(host::display_list_stats(rdram, 0x80100300, f3d),
+              "[dlstats] 1024 commands\n[dlstats]   op 06 x 1025\n[dlstats] 0 render targets:\n"
+              "[dlstats] 0 distinct texture images\n");
+}
+
 TEST(NullRenderer, SlotsCountersAndProgressLines) {
     for (uint32_t n : {1u, 2u, 3u, 120u, 240u, 1200u}) EXPECT_TRUE(host::is_progress_display_list(n)) << n;
     for (uint32_t n : {0u, 4u, 119u, 121u, 239u}) EXPECT_FALSE(host::is_progress_display_list(n)) << n;

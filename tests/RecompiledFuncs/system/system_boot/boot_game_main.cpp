@@ -12,6 +12,7 @@
 
 #include "empty_frames.h"
 #include "game_image.h"
+#include "host/geometry_capture.h"
 #include "host/host_callbacks.h"
 #include "host/program.h"
 #include "online_boot.h"
@@ -129,6 +130,8 @@ int main(int argc, char** argv) {
         {boot_game::kInternalName, "System Layer Boot", boot_game::kGameId, boot_game::kShortId, ""}, func_80001000,
         boot_game::register_function_table);
     g.audio_microcode = aspMain;
+    // The game's display-list code writes F3D lists.
+    host::geometry_capture().family = host::ListFamily::F3D;
     online_boot::install(g);
     std::thread report;
     if (const double seconds = run_seconds(argc, argv); seconds > 1) {
