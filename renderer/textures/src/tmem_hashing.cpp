@@ -15,26 +15,31 @@ namespace {
 constexpr uint32_t HalfTMEM = TMEMBytes / 2;
 constexpr uint32_t PaletteEntryBytes = 8;
 
-// One streaming XXH3 state over TMEM ranges; with marking on, every hashed
-// byte also marks the palette entries it can select.
+// One streaming XXH3 state over TMEM ranges; a marking pass instead notes
+// the byte values of the same ranges.
 class TMEMHasher {
 public:
-    TMEMHasher(const uint8_t *tmem, bool mark, bool fourBit) : tmem(tmem), mark(mark), fourBit(fourBit) {
-        XXH3_64bits_reset(&state);
+    TMEMHasher(const uint8_t *tmem, bool mark) : tmem(tmem), mark(mark) {
+        if (mark) {
+            std::fill(seen, seen + 256, uint8_t(0));
+        } else {
+            XXH3_64bits_reset(&state);
+        }
     }
 
     // Every range lies inside the image: callers keep addresses below the
     // end of their area.
     void range(uint32_t address, uint32_t count) {
-        XXH3_64bits_update(&state, tmem + address, count);
-        if (mark) {
-            // Plain stores through locals (a byte store could alias the
-            // members), turned into bits once at the end.
-            const uint8_t *bytes = tmem + address;
-            uint8_t *marks = seen;
-            for (uint32_t i = 0; i < count; i++) {
-                marks[bytes[i]] = 1;
-            }
+        if (!mark) {
+            XXH3_64bits_update(&state, tmem + address, count);
+            return;
+        }
+        // Plain stores through locals (a byte store could alias the
+        // members), turned into bits once at the end.
+        const uint8_t *bytes = tmem + address;
+        uint8_t *marks = seen;
+        for (uint32_t i = 0; i < count; i++) {
+            marks[bytes[i]] = 1;
         }
     }
 
@@ -61,33 +66,19 @@ public:
         }
     }
 
+    // The hash of the bytes so far; the state goes on.
+    uint64_t partialDigest() const { return XXH3_64bits_digest(&state); }
+
     uint64_t digest() {
         XXH3_64bits_update(&state, tail, tailSize);
         return XXH3_64bits_digest(&state);
     }
 
-    // The palette entries the hashed bytes select: for 4-bit texels both
-    // nibbles of a byte, else its value. Ends the marking.
-    void usedEntries(uint64_t used[4]) {
-        mark = false;
-        uint64_t bits[4];
+    // Of a marking pass: bit v of the set when a byte of value v was seen.
+    void seenValues(uint64_t values[4]) const {
         for (uint32_t w = 0; w < 4; w++) {
-            bits[w] = seenBits(seen + 64 * w);
+            values[w] = seenBits(seen + 64 * w);
         }
-        if (!fourBit) {
-            std::copy(bits, bits + 4, used);
-            return;
-        }
-        // A byte selects its low and its high nibble's entry.
-        uint64_t low = 0;
-        uint64_t high = 0;
-        for (uint32_t h = 0; h < 16; h++) {
-            const uint64_t row = (bits[h >> 2] >> (16 * (h & 3))) & 0xFFFF;
-            low |= row;
-            high |= row != 0 ? uint64_t(1) << h : 0;
-        }
-        used[0] = low | high;
-        used[1] = used[2] = used[3] = 0;
     }
 
 private:
@@ -113,12 +104,30 @@ private:
 
     const uint8_t *tmem;
     bool mark;
-    bool fourBit;
-    uint8_t seen[256] = {};
+    uint8_t seen[256];
     uint8_t tail[16];
     size_t tailSize = 0;
     XXH3_state_t state;
 };
+
+// The palette entries that texels of these byte values select: for 4-bit
+// texels both nibbles of a byte, else its value.
+void usedEntries(const uint64_t values[4], bool fourBit, uint64_t used[4]) {
+    if (!fourBit) {
+        std::copy(values, values + 4, used);
+        return;
+    }
+    // A byte selects its low and its high nibble's entry.
+    uint64_t low = 0;
+    uint64_t high = 0;
+    for (uint32_t h = 0; h < 16; h++) {
+        const uint64_t row = (values[h >> 2] >> (16 * (h & 3))) & 0xFFFF;
+        low |= row;
+        high |= row != 0 ? uint64_t(1) << h : 0;
+    }
+    used[0] = low | high;
+    used[1] = used[2] = used[3] = 0;
+}
 
 struct TexelLayout {
     uint32_t areaSize;
@@ -166,15 +175,75 @@ void hashPass(TMEMHasher &hasher, const TexelLayout &layout, uint32_t orBits) {
     }
 }
 
-void hashPalette(TMEMHasher &hasher, const LoadTile &tile, uint32_t version) {
+// The byte values in the texel ranges of recent palette textures, under the
+// hash of those bytes and the layout that read them, so that a texture hashed
+// again every frame skips the marking pass. Direct-mapped, one per thread.
+class SeenValuesCache {
+public:
+    struct Key {
+        uint64_t digest = 0;
+        uint32_t words[6] = {};
+        bool operator==(const Key &) const = default;
+    };
+
+    bool find(const Key &key, uint64_t values[4]) const {
+        const Entry &entry = entries[key.digest % EntryCount];
+        if (!entry.valid || !(entry.key == key)) {
+            return false;
+        }
+        std::copy(entry.values, entry.values + 4, values);
+        return true;
+    }
+
+    void store(const Key &key, const uint64_t values[4]) {
+        Entry &entry = entries[key.digest % EntryCount];
+        entry.key = key;
+        std::copy(values, values + 4, entry.values);
+        entry.valid = true;
+    }
+
+private:
+    static constexpr uint32_t EntryCount = 256;
+    struct Entry {
+        Key key;
+        uint64_t values[4] = {};
+        bool valid = false;
+    };
+    Entry entries[EntryCount];
+};
+
+// The byte values of the texel ranges that hasher has hashed (both passes
+// for 32-bit RGBA).
+void seenTexelValues(const TMEMHasher &hasher, const uint8_t *tmem, const TexelLayout &layout, bool bothPasses,
+                     uint64_t values[4]) {
+    thread_local constinit SeenValuesCache cache;
+    const uint32_t flags = uint32_t(layout.byRows) | uint32_t(layout.swapOddRows) << 1 | uint32_t(bothPasses) << 2;
+    const SeenValuesCache::Key key{hasher.partialDigest(),
+                                   {layout.start, layout.stride, layout.rowBytes, layout.height, layout.areaSize, flags}};
+    if (cache.find(key, values)) {
+        return;
+    }
+    TMEMHasher marker(tmem, true);
+    hashPass(marker, layout, 0);
+    if (bothPasses) {
+        hashPass(marker, layout, HalfTMEM);
+    }
+    marker.seenValues(values);
+    cache.store(key, values);
+}
+
+void hashPalette(TMEMHasher &hasher, const uint8_t *tmem, const TexelLayout &layout, const LoadTile &tile,
+                 bool bothPasses, uint32_t version) {
     const bool fourBit = tile.siz == 0;
     const uint32_t base = HalfTMEM + (fourBit ? uint32_t(tile.palette & 15) * 128 : 0);
     if (version < 5) {
         hasher.range(base, fourBit ? 128 : HalfTMEM);
         return;
     }
+    uint64_t values[4];
+    seenTexelValues(hasher, tmem, layout, bothPasses, values);
     uint64_t used[4];
-    hasher.usedEntries(used);
+    usedEntries(values, fourBit, used);
     if (fourBit && used[0] == 0xFFFF) {
         hasher.range(base, 128);
         return;
@@ -212,13 +281,13 @@ uint64_t hashTMEM(const uint8_t *tmem, const LoadTile &tile, uint16_t width, uin
     layout.byRows = version >= 2 && layout.stride > layout.rowBytes;
     layout.swapOddRows = version >= 4;
 
-    TMEMHasher hasher(tmem, hasTLUT && version >= 5, tile.siz == 0);
+    TMEMHasher hasher(tmem, false);
     hashPass(hasher, layout, 0);
     if (isRGBA32) {
         hashPass(hasher, layout, HalfTMEM);
     }
     if (hasTLUT) {
-        hashPalette(hasher, tile, version);
+        hashPalette(hasher, tmem, layout, tile, isRGBA32, version);
     }
     hasher.value(width);
     hasher.value(height);

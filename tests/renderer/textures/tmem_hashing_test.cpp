@@ -134,6 +134,35 @@ TEST_F(TMEMHashing, VersionFiveHashesOnlyTheUsedPaletteEntries) {
     EXPECT_EQ(hashTMEM(tmem, rgba16, 9, 5, 0, 2), hashTMEM(tmem, rgba16, 9, 5, 0, 3));
 }
 
+// Textures hashed again (their selections then come from the cache) keep
+// their keys, and a texel changed since selects its new entry.
+TEST_F(TMEMHashing, VersionFiveKeysStayWhenTexturesAreHashedAgain) {
+    const LoadTile ci4 = tileOf(2, 0, 1, 0, 2), ci8 = tileOf(2, 1, 2, 64), rgba32 = tileOf(0, 3, 2, 128);
+    const uint8_t texels[4] = {0x03, 0x30, 0x00, 0x33};
+    std::copy(texels, texels + 4, tmem);
+    for (int i = 0; i < 32; i++) tmem[512 + i] = uint8_t(i % 5);
+    struct Case {
+        LoadTile tile;
+        uint16_t width, height;
+    };
+    const Case cases[] = {{ci4, 8, 1}, {ci8, 16, 2}, {rgba32, 4, 2}, {ci8, 8, 4}};
+    auto expectReference = [&](const char *round) {
+        for (const Case &c : cases) {
+            EXPECT_EQ(hashTMEM(tmem, c.tile, c.width, c.height, 0x8000, 5),
+                      tmem_reference::hashTMEM(tmem, c.tile, c.width, c.height, 0x8000, 5))
+                << round << " width " << c.width;
+        }
+    };
+    expectReference("first");
+    expectReference("again");
+    const uint32_t base = 2048 + 2 * 128;
+    tmem[1] = 0x35;
+    EXPECT_EQ(hashTMEM(tmem, ci4, 8, 1, 0x8000, 5),
+              sequence().range(0, 4).range(base, 8).range(base + 24, 8).range(base + 40, 8).tail(ci4, 8, 1, 0x8000));
+    tmem[520] = 200;
+    expectReference("changed");
+}
+
 // The raw range is read only inside the image: palette 15 of a 4-bit
 // framebuffer texture asks 128 bytes past its end.
 TEST_F(TMEMHashing, RawRangesStopAtTheImageEnd) {
