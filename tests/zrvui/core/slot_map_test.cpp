@@ -89,3 +89,36 @@ TEST(SlotMapTest, IterationInIndexOrderAndFullMapRefused) {
     for (uint32_t i = 0; i < 256u * 4096u; ++i) full.insert('x');
     EXPECT_THROW(full.insert('y'), std::length_error) << "a 257th page would alias page 0";
 }
+
+// Every slot of page 0 used 1023 times: the last retirement releases the
+// page, its keys stop resolving, and the map goes on in a new page.
+TEST(SlotMapTest, AFullyRetiredPageIsReleased) {
+    SlotMap<int> map;
+    std::vector<uint32_t> live;
+    for (int i = 0; i < 4096; ++i) live.push_back(map.insert(i));
+    size_t queued = 0;  // freed slots that wait in the map's queue
+    std::vector<uint32_t> retired;
+    while (retired.size() < 4096) {
+        for (uint32_t key : live) {
+            const bool last_use = ((key >> 20) & 0x3FF) == 1023;
+            ASSERT_EQ(map.erase(key), last_use && retired.size() == 4095 ? 2 : 1) << std::hex << key;
+            if (last_use) retired.push_back(key);
+            else ++queued;
+        }
+        live.clear();
+        if (queued <= 64) {
+            // Push the last waiting keys out with fresh slots of page 1.
+            std::vector<uint32_t> fresh;
+            for (int i = 0; i < 65; ++i) fresh.push_back(map.insert(2));
+            for (uint32_t key : fresh) map.erase(key);
+            queued += fresh.size();
+        }
+        for (; queued > 64; --queued) {
+            const uint32_t key = map.insert(1);
+            if ((key & 0xFFFFF) < 4096) live.push_back(key);
+        }
+    }
+    for (uint32_t key : retired) ASSERT_EQ(map.get(key), nullptr) << std::hex << key;
+    EXPECT_EQ(map.erase(retired.back()), 0);
+    EXPECT_GE(map.insert(3) & 0xFFFFF, 4096u) << "new slots come from the pages after it";
+}

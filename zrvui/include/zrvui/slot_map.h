@@ -2,9 +2,11 @@
 // A store of values in fixed pages of 4096 slots, handing out 32-bit keys:
 // slot in bits 0-11, page in 12-19, generation in 20-29; bits 30-31 are the
 // owner's and ignored here. A key stops resolving once its value is erased.
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <deque>
+#include <iterator>
 #include <memory>
 #include <new>
 #include <optional>
@@ -23,7 +25,7 @@ public:
     // Freed slots wait until more than this many are queued.
     static constexpr size_t reuse_after = 64;
 
-    SlotMap() = default;
+    SlotMap() { std::fill(std::begin(meta_table), std::end(meta_table), free_page.meta); }
     SlotMap(const SlotMap&) = delete;
     SlotMap& operator=(const SlotMap&) = delete;
     ~SlotMap() { destroy_all(); }
@@ -47,6 +49,7 @@ public:
             if (pages.size() == max_pages)
                 throw std::length_error("zrvui::SlotMap is full: all 256 pages of 4096 slots are in use");
             pages.emplace_back();
+            meta_table[pages.size() - 1] = pages.back().meta_start;
         }
         Page& page = pages.back();
         uint32_t slot = page.used_count;
@@ -55,22 +58,21 @@ public:
         ++page.used_count;
         page.meta()[slot] = {1, 0, 0};
         if (index > max_used_index) max_used_index = index;
-        lookup_limit = max_used_index + 1;
         ++item_count;
         return (1u << 20) | index;
     }
 
     T* get(uint32_t key) {
-        // An index up to the highest used one always lies in an existing page.
+        // Pages not made or released read as all free, so a key resolves
+        // exactly when its slot's meta is {generation, not free, not retired}.
         uint32_t index = key & 0xFFFFF;
-        if (index >= lookup_limit) return nullptr;
-        const Page& page = pages[index >> 12];
-        if (!page.meta_start) return nullptr;
-        // A live slot's meta is exactly {generation, not free, not retired}.
+        const Meta* meta = meta_table[index >> 12];
         uint32_t slot = index & 0xFFF;
-        Meta wanted{static_cast<uint16_t>((key >> 20) & 0x3FF), 0, 0};
-        if (std::bit_cast<uint32_t>(page.meta_start[slot]) != std::bit_cast<uint32_t>(wanted)) return nullptr;
-        return &page.value_start[slot];
+        if (std::bit_cast<uint32_t>(meta[slot]) != ((key >> 20) & 0x3FF)) return nullptr;
+        // The values lie right before the meta entries of their page.
+        return std::launder(reinterpret_cast<T*>(const_cast<unsigned char*>(
+                   reinterpret_cast<const unsigned char*>(meta) - Page::value_bytes))) +
+               slot;
     }
     const T* get(uint32_t key) const { return const_cast<SlotMap*>(this)->get(key); }
 
@@ -96,10 +98,10 @@ public:
     void clear() {
         destroy_all();
         pages.clear();
+        std::fill(std::begin(meta_table), std::end(meta_table), free_page.meta);
         free_keys.clear();
         item_count = 0;
         max_used_index = 0;
-        lookup_limit = 0;
     }
 
     uint32_t size() const { return item_count; }
@@ -174,6 +176,7 @@ private:
         if (retired) {
             if (++page.retired_count == page_slots) {
                 page.release();
+                meta_table[index / page_slots] = free_page.meta;
                 return 2;
             }
             return 1;
@@ -190,11 +193,22 @@ private:
         }
     }
 
+    // The meta entries of 4096 slots that hold nothing.
+    struct FreePage {
+        Meta meta[page_slots];
+        constexpr FreePage() {
+            for (Meta& m : meta) m = {0, 1, 0};
+        }
+    };
+    static constexpr FreePage free_page{};
+
     std::vector<Page> pages;
+    // Each page's meta entries by page number, flat, so a lookup takes one
+    // pointer; the free page stands for pages not made or released.
+    const Meta* meta_table[max_pages];
     std::deque<uint32_t> free_keys;
     uint32_t item_count = 0;
     uint32_t max_used_index = 0;
-    uint32_t lookup_limit = 0;  // max_used_index + 1, or 0 while there are no pages
 };
 
 }  // namespace zrvui
