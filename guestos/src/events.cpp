@@ -12,6 +12,7 @@
 #include <concurrentqueue/lightweightsemaphore.h>
 
 #include "events_internal.h"
+#include "internal.h"
 #include "guestos/error_handling.h"
 #include "guestos/message_queue.h"
 #include "guestos/threads.h"
@@ -34,7 +35,9 @@ struct UpdateConfigAction {};
 struct DummyWorkloadAction {
     uint32_t framebuffer;
 };
-using Action = std::variant<SpTaskAction, ScreenUpdateAction, UpdateConfigAction, DummyWorkloadAction>;
+// Nothing to do: wakes the graphics thread to look at its stop flags.
+struct WakeAction {};
+using Action = std::variant<SpTaskAction, ScreenUpdateAction, UpdateConfigAction, DummyWorkloadAction, WakeAction>;
 
 struct EventPair {
     uint32_t mq = 0;
@@ -60,8 +63,8 @@ struct EventsContext {
     std::atomic<int32_t> chosen_api{0};
     uint8_t* rdram = nullptr;
 
-    moodycamel::BlockingConcurrentQueue<Action> actions{192};
-    moodycamel::BlockingConcurrentQueue<OSTask*> tasks{192};
+    detail::SleepingQueue<Action> actions{192};
+    detail::SleepingQueue<OSTask*> tasks{192};
     std::thread gfx_thread, task_thread, vi_thread;
     // Set by events_shutdown beside the runtime's exit flag.
     std::atomic<bool> stop{false};
@@ -148,12 +151,13 @@ void gfx_thread_func(uint8_t* rdram, moodycamel::LightweightSemaphore* ready, re
     rsp::init();
     ready->signal();
 
+    // The loop ends on the exit flag or the stop: both come with a wake
+    // (notify_main_loop_exited, events_shutdown), so it sleeps until an
+    // action comes instead of looking at them every millisecond.
     moodycamel::ConsumerToken token(c.actions);
     Action action;
     while (!stopping()) {
-        if (!c.actions.wait_dequeue_timed(token, action, std::chrono::milliseconds(1))) {
-            continue;
-        }
+        c.actions.wait_dequeue(token, action);
         if (auto* task = std::get_if<SpTaskAction>(&action)) {
             // The game may queue further tasks from here on.
             sp_complete();
@@ -355,6 +359,7 @@ void events_init(uint8_t* rdram, renderer::WindowHandle window) {
 void events_shutdown() {
     EventsContext& c = ctx();
     c.stop.store(true);
+    queue_action(WakeAction{});
     if (c.gfx_thread.joinable()) {
         c.gfx_thread.join();
     }
@@ -370,6 +375,7 @@ void events_shutdown() {
 
 void notify_main_loop_exited() {
     main_loop_exited().signal();
+    queue_action(WakeAction{});
 }
 
 // ---- guest-facing operations ----

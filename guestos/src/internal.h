@@ -8,8 +8,17 @@
 
 namespace guestos::detail {
 
+// The layer's queues between host threads wake their consumers a few hundred
+// times a second, mostly after long waits: a waiting consumer sleeps at once
+// instead of spinning first.
+struct SleepingQueueTraits : moodycamel::ConcurrentQueueDefaultTraits {
+    static const int MAX_SEMA_SPINS = 0;
+};
+template <typename T>
+using SleepingQueue = moodycamel::BlockingConcurrentQueue<T, SleepingQueueTraits>;
+
 // The process-wide queue of messages from host threads.
-moodycamel::BlockingConcurrentQueue<QueuedMessage>& external_queue();
+SleepingQueue<QueuedMessage>& external_queue();
 
 // A wait asked of a thread that runs no guest thread: fatal.
 [[noreturn]] void fatal_wait_without_thread();

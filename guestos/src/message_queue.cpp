@@ -67,9 +67,9 @@ int32_t guest_send(uint8_t* rdram, uint32_t mq, uint32_t message, bool jam, int3
 }  // namespace
 
 namespace detail {
-moodycamel::BlockingConcurrentQueue<QueuedMessage>& external_queue() {
+SleepingQueue<QueuedMessage>& external_queue() {
     // Never destroyed: host threads may post until the process ends.
-    static auto* queue = new moodycamel::BlockingConcurrentQueue<QueuedMessage>();
+    static auto* queue = new SleepingQueue<QueuedMessage>();
     return *queue;
 }
 }  // namespace detail

@@ -42,7 +42,7 @@ alignas(64) std::atomic<bool> g_stopping{false};
 alignas(64) std::atomic<int> g_turns{0};
 
 struct Cleaner {
-    moodycamel::BlockingConcurrentQueue<UltraThreadContext*> queue;
+    detail::SleepingQueue<UltraThreadContext*> queue;
     std::thread thread;
     std::mutex mutex;  // running and the choice between cleaner and detaching
     bool running = false;
@@ -154,6 +154,45 @@ uint32_t& head_word(uint8_t* rdram, uint32_t queue) {
     return queue == kReadyQueue ? g_ready_queue_head : zrv::mem_wu(rdram, queue);
 }
 
+// A turn that comes back within this long is waited for by spinning: a
+// quick hand-over between guest threads then needs no sleep in the OS,
+// which costs more processor time than the spin on both sides.
+constexpr auto kTurnSpin = std::chrono::microseconds(4);
+// Waits that spin after one turn came back while spinning; a thread whose
+// turns come back late (at a retrace, a timer) halves them on every miss.
+constexpr int kSpinCredit = 8;
+// A thread that no longer spins tries again on every this many waits.
+constexpr uint32_t kSpinProbe = 32;
+
+inline void cpu_relax() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+}
+
+// Takes one count of the thread's run semaphore: spins for it first while
+// its turns have been coming back quickly, else sleeps at once.
+void wait_for_turn(UltraThreadContext* c) {
+    if (c->running.tryWait()) {
+        return;
+    }
+    if (c->spin_credit > 0 || ++c->waits_since_spin >= kSpinProbe) {
+        c->waits_since_spin = 0;
+        const auto until = std::chrono::steady_clock::now() + kTurnSpin;
+        do {
+            for (int i = 0; i < 16; ++i) {
+                cpu_relax();
+                if (c->running.tryWait()) {
+                    c->spin_credit = kSpinCredit;
+                    return;
+                }
+            }
+        } while (std::chrono::steady_clock::now() < until);
+        c->spin_credit /= 2;
+    }
+    c->running.wait();
+}
+
 // The turn leaves this thread for next: this thread touches guest memory no
 // more until resumed.
 void give_turn(UltraThreadContext* next) {
@@ -238,13 +277,18 @@ void thread_cleaner_func() {
         }
         delete ctx;
     };
+    // The stop comes with a null context as its wake, so the cleaner sleeps
+    // until there is something to reap instead of looking every 10 ms.
     while (!c.stop.load()) {
-        if (c.queue.wait_dequeue_timed(ctx, 10000)) {
+        c.queue.wait_dequeue(ctx);
+        if (ctx != nullptr) {
             reap(ctx);
         }
     }
     while (c.queue.try_dequeue(ctx)) {
-        reap(ctx);
+        if (ctx != nullptr) {
+            reap(ctx);
+        }
     }
 }
 
@@ -387,7 +431,7 @@ void run_next_thread_and_wait(uint8_t* rdram) {
 }
 
 void wait_for_resumed(uint8_t* rdram, UltraThreadContext* context) {
-    context->running.wait();
+    wait_for_turn(context);
     if (context->destroyed.load(std::memory_order_relaxed)) {
         // Woken without the turn: the destroyer still holds it.
         throw thread_terminated();
@@ -541,6 +585,7 @@ void join_thread_cleaner_thread() {
         c.running = false;
         c.stop.store(true);
     }
+    c.queue.enqueue(nullptr);
     c.thread.join();
 }
 

@@ -14,6 +14,7 @@
 #include "guestos/threads.h"
 #include "platform/faults.h"
 #include "guestmem/guest_memory.h"
+#include "internal.h"
 
 namespace guestos {
 namespace {
@@ -38,7 +39,7 @@ struct RemoveTimerAction {
 using TimerAction = std::variant<AddTimerAction, RemoveTimerAction>;
 
 struct TimerThread {
-    moodycamel::BlockingConcurrentQueue<TimerAction> actions;
+    detail::SleepingQueue<TimerAction> actions;
     std::thread thread;
     std::atomic<bool> stop{false};
 };

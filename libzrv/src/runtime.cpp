@@ -54,8 +54,13 @@ void start_game(const std::string& game_id, const std::string& game_mode_id) {
     mods::set_latest_game_mode_id(game_mode_id);
 }
 
+void wait_for_exit() {
+    g_exit.wait(false);
+}
+
 void quit() {
     g_exit.store(true);
+    g_exit.notify_all();
     uint32_t expected = uint32_t(GameStartState::Waiting);
     g_game_start_state.compare_exchange_strong(expected, uint32_t(GameStartState::Quitting));
     g_game_start_state.notify_all();

@@ -34,9 +34,10 @@ struct SaveContext {
     fs::path save_file_path;
     std::vector<uint8_t> buffer;
     std::mutex mutex;
-    moodycamel::LightweightSemaphore write_sempahore;
-    moodycamel::LightweightSemaphore swap_pending;
-    moodycamel::LightweightSemaphore swap_ready;
+    // Waited on with time-outs a hundred times a second: no spin first.
+    moodycamel::LightweightSemaphore write_sempahore{0, 0};
+    moodycamel::LightweightSemaphore swap_pending{0, 0};
+    moodycamel::LightweightSemaphore swap_ready{0, 0};
     std::thread writer;
     std::atomic<bool> writer_running{false};
     std::atomic<uint64_t> writes{0};

@@ -265,6 +265,11 @@ void start(const Configuration& config) {
     std::thread game_thread(game_start_thread, rdram, window);
     read_runtime_options(config.argc, config.argv);
 
+    if (config.gfx.update == nullptr) {
+        // Without a per-frame update the loop only looks for the exit flag:
+        // sleep until it is set instead of every millisecond.
+        wait_for_exit();
+    }
     while (!exit_requested()) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
         if (config.gfx.update != nullptr) {

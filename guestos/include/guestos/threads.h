@@ -37,12 +37,19 @@ inline constexpr uint32_t kReadyQueue = 0xFFFFFFFFu;
 // Host side of a guest thread.
 struct UltraThreadContext {
     std::thread host_thread;
-    // On a cache line of its own: the waiting thread spins on it while the
-    // thread holding the turn works on other threads' data.
-    alignas(64) moodycamel::LightweightSemaphore running{0, 10000};  // one count per turn given
-    alignas(64) moodycamel::LightweightSemaphore initialized{0, 10000};  // released once set up
+    // On a cache line of its own: the waiting thread may spin on it while
+    // the thread holding the turn works on other threads' data. Its own
+    // waits never spin: the thread spins first only while its turns come
+    // back quickly (spin_credit).
+    alignas(64) moodycamel::LightweightSemaphore running{0, 0};  // one count per turn given
+    alignas(64) moodycamel::LightweightSemaphore initialized{0, 0};  // released once set up
     // Set by another thread that destroys this one, before it wakes it.
     std::atomic<bool> destroyed{false};
+    // The thread's own: how many more waits spin before sleeping, raised by
+    // a turn that came back while spinning; waits_since_spin counts waits
+    // that slept, so that every so often one tries the spin again.
+    int spin_credit = 0;
+    uint32_t waits_since_spin = 0;
 };
 
 // Unwinds a guest thread's host thread.

@@ -30,6 +30,8 @@ GameStartState game_start_state();
 // Blocks while the state is Waiting; returns the state then seen.
 GameStartState wait_for_game_start();
 bool exit_requested();
+// Blocks until quit has set the exit flag.
+void wait_for_exit();
 
 // The current game's id and mode; the id is empty when no game is current.
 std::string current_game_id();
