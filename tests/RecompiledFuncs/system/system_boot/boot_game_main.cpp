@@ -12,6 +12,7 @@
 
 #include "empty_frames.h"
 #include "game_image.h"
+#include "game_image_microcode.h"
 #include "host/geometry_capture.h"
 #include "host/host_callbacks.h"
 #include "host/program.h"
@@ -122,16 +123,31 @@ double run_seconds(int argc, char** argv) {
     return 0;
 }
 
+// The game's entry: its zero fill (which takes in the task's microcode
+// address), then the boot routine on its stack. Between the two the entry
+// puts the image's microcode in place, as the console's loader would.
+void entry_with_microcode(uint8_t* rdram, zrv_context* ctx) {
+    constexpr uint32_t kZeroFill = 0x800FA5F0, kZeroFillSize = 0x1BB168 + 8;
+    std::memset(rdram + zrv::guest_offset(kZeroFill), 0, kZeroFillSize);
+    game_image_graphics::write_microcode(rdram);
+    ctx->r8 = int64_t(int32_t(kZeroFill + kZeroFillSize));
+    ctx->r10 = int64_t(int32_t(0x80080B1C));
+    ctx->r29 = int64_t(int32_t(0x802578C0));
+    func_80080B1C(rdram, ctx);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     host::GameRegistration g = test_game::registration(
         game_image::make_rom(),
-        {boot_game::kInternalName, "System Layer Boot", boot_game::kGameId, boot_game::kShortId, ""}, func_80001000,
+        {boot_game::kInternalName, "System Layer Boot", boot_game::kGameId, boot_game::kShortId, ""},
+        entry_with_microcode,
         boot_game::register_function_table);
     g.audio_microcode = aspMain;
     // The game's display-list code writes F3D lists.
     host::geometry_capture().family = host::ListFamily::F3D;
+    game_image_graphics::register_rows();
     online_boot::install(g);
     std::thread report;
     if (const double seconds = run_seconds(argc, argv); seconds > 1) {

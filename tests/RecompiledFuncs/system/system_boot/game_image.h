@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "game_image_fight.h"
+#include "game_image_graphics.h"
 #include "game_image_input.h"
 #include "game_image_records.h"
 #include "game_image_selection.h"
@@ -18,6 +19,7 @@ inline std::vector<uint8_t> make_rom() {
     std::vector<uint8_t> rom = sound_game::make_rom();
     rom.resize(kRomSize, 0);
     sound_game::Writer o{rom};
+    game_image_graphics::write_task(rom);
     using W = sound_game::Writer;
     // The sound commands' parameter write position starts at its buffer.
     o.w(W::g(0x800F7BD0), 0x802AFF50);
