@@ -211,11 +211,13 @@ protected:
 };
 
 // From the power-on through the menus and the selection screen into the
-// first round, whose clock counts down. Every tick's
+// first round, whose clock counts down; in the round player 2 walks left,
+// scripted on the guest, and its fighter moves on both sides by the same
+// amount on the same ticks, from the tick the walk is played on. Every tick's
 // buttons are each side's local buttons of 3 ticks before, and the two
 // games pass the same phases with the same state on every tick.
 TEST_F(OnlineBoot, FromThePowerOnIntoTheFirstRoundBothGamesAgreeOnEveryTick) {
-    start(40, kHostScript, kGuestScript);
+    start(40, kHostScript, std::string(kGuestScript) + ",1400-1440:DL");
     finish();
     expect_clean_run(host_, 1);
     expect_clean_run(guest_, 2);
@@ -261,6 +263,16 @@ TEST_F(OnlineBoot, FromThePowerOnIntoTheFirstRoundBothGamesAgreeOnEveryTick) {
         }
     }
     EXPECT_GE(first_clock - last_clock, 3) << ticks[both - 1].line;
+
+    const auto round = std::find_if(ticks.begin(), ticks.begin() + both, [](const Tick& t) { return t.phase == 2; });
+    const auto walk = std::find_if(round, ticks.begin() + both, [](const Tick& t) { return t.p2 != 0; });
+    ASSERT_NE(walk, ticks.begin() + both) << "no walk in the round";
+    const auto moved = std::find_if(round, ticks.begin() + both, [&](const Tick& t) { return t.x2 != round->x2; });
+    ASSERT_NE(moved, ticks.begin() + both) << "player 2's fighter stood";
+    EXPECT_GE(moved - walk, 0) << moved->line;
+    EXPECT_LE(moved - walk, 2) << moved->line;
+    EXPECT_LT(moved->x2, round->x2);
+    EXPECT_LT(ticks[both - 1].x2, round->x2 - 10) << ticks[both - 1].line;
 }
 
 // The host changes one byte of the state it hashes after tick 300: the
