@@ -232,7 +232,7 @@ ZRV_FUNC void func_803F0F8C_s20(uint8_t* rdram, zrv_context* ctx) {
     if (U32(SUB32(ctx->r8, 362)) < 32764u) {
         MEM_H(GameObject::pos_y, ctx->r5) = int16_t(ctx->r9);
         MEM_H(0x44, ctx->r5) = 0;
-        MEM_H(GameObject::pos_x, ctx->r5) = int16_t(ctx->r8 - MEM_H(GameObject::frame_width, ctx->r5));
+        MEM_H(GameObject::pos_x, ctx->r5) = int16_t(ctx->r8 - MEM_H(GameObject::frame_w, ctx->r5));
     } else {
         MEM_H(GameObject::pos_y, ctx->r5) = int16_t(ctx->r9 + 0x4000);
     }

@@ -111,7 +111,7 @@ ZRV_FUNC void func_803F102C_s04(uint8_t* rdram, zrv_context* ctx) {
     MEM_W(kPieceY, ctx->r18) = 0;
     for (ctx->r8 = MEM_W(0, object_list_90); ctx->r8 != 0; ctx->r8 = MEM_W(0, ctx->r8)) {
         MEM_H(GameObject::pos_y, ctx->r8) = int16_t(MEM_H(GameObject::pos_y, ctx->r8) + kDrop);
-        ctx->r9 = ADD32(MEM_H(GameObject::pos_y, ctx->r8), MEM_H(GameObject::frame_height, ctx->r8));
+        ctx->r9 = ADD32(MEM_H(GameObject::pos_y, ctx->r8), MEM_H(GameObject::frame_h, ctx->r8));
         if (S32(ctx->r9) > MEM_W(kPieceY, ctx->r18)) {
             MEM_W(kPieceY, ctx->r18) = S32(ctx->r9);
         }
@@ -249,7 +249,7 @@ ZRV_FUNC void func_803F1664_s04(uint8_t* rdram, zrv_context* ctx) {
             }
             MEM_H(GameObject::pos_x, ctx->r16) = int16_t(MEM_W(kPieceX, ctx->r18));
             MEM_H(GameObject::pos_y, ctx->r16) = int16_t(MEM_W(kPieceY, ctx->r18));
-            MEM_W(kPieceX, ctx->r18) = ADD32(MEM_W(kPieceX, ctx->r18), MEM_H(GameObject::frame_width, ctx->r16));
+            MEM_W(kPieceX, ctx->r18) = ADD32(MEM_W(kPieceX, ctx->r18), MEM_H(GameObject::frame_w, ctx->r16));
             MEM_W(kNextX, ctx->r18) = MEM_W(kNextX, ctx->r18) == 0 ? 1 : 0;
             ctx->r16 = MEM_W(0, ctx->r16);
         }
@@ -292,7 +292,7 @@ ZRV_FUNC void func_803F184C_s04(uint8_t* rdram, zrv_context* ctx) {
     MEM_H(GameObject::pos_y, ctx->r16) = int16_t(MEM_W(kPieceY, ctx->r17));
     MEM_H(GameObject::sort_key, ctx->r16) = kBackdropLayer;
     call2(rdram, ctx, func_8000126C, S32(ctx->r16), object_list_90);
-    MEM_W(kPieceX, ctx->r17) = ADD32(MEM_W(kPieceX, ctx->r17), MEM_H(GameObject::frame_width, ctx->r16));
+    MEM_W(kPieceX, ctx->r17) = ADD32(MEM_W(kPieceX, ctx->r17), MEM_H(GameObject::frame_w, ctx->r16));
     ctx->r2 = ctx->r16;
     StackFrame<0x20, 2>::leave(rdram, ctx);
 }

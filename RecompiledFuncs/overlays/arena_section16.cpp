@@ -95,7 +95,7 @@ ZRV_FUNC void func_803F1124_s16(uint8_t* rdram, zrv_context* ctx) {
     call1(rdram, ctx, func_8000E564, MEM_W(0x10, ctx->r29));
     ctx->r8 = MEM_W(0x10, ctx->r29);
     MEM_W(GameObject::flags, ctx->r8) = S32(U32(MEM_W(GameObject::flags, ctx->r8)) | 0x1);
-    MEM_H(GameObject::pos_x, ctx->r8) = int16_t(MEM_H(GameObject::pos_x, ctx->r17) + MEM_H(GameObject::frame_width, ctx->r17));
+    MEM_H(GameObject::pos_x, ctx->r8) = int16_t(MEM_H(GameObject::pos_x, ctx->r17) + MEM_H(GameObject::frame_w, ctx->r17));
     MEM_H(GameObject::pos_y, ctx->r8) = MEM_H(GameObject::pos_y, ctx->r17);
     call2(rdram, ctx, func_8000126C, S32(ctx->r8), object_list_b0);
     ctx->r8 = MEM_W(0x10, ctx->r29);

@@ -223,7 +223,7 @@ ZRV_FUNC void func_803F1780_s17(uint8_t* rdram, zrv_context* ctx) {
     func_80058BA0(rdram, ctx);
     call1(rdram, ctx, func_8003DB54, S32(ctx->r16));
     wait(rdram, ctx, 24);
-    MEM_H(GameObject::pos_y, ctx->r16) = int16_t(197 - MEM_H(GameObject::frame_height, ctx->r16));
+    MEM_H(GameObject::pos_y, ctx->r16) = int16_t(197 - MEM_H(GameObject::frame_h, ctx->r16));
     call2(rdram, ctx, func_8000DA0C, 0, 37);
     MEM_W(GameObject::vel_y, ctx->r16) = int32_t(0xFFFD7334);
     while (MEM_H(GameObject::pos_y, ctx->r16) > 87) {

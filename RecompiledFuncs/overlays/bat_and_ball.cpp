@@ -149,9 +149,9 @@ ZRV_FUNC void func_802B5C60_s23(uint8_t* rdram, zrv_context* ctx) {
     ctx->r19 = ctx->r7;
     func_80001208(rdram, ctx);
     const gpr object = ctx->r2;
-    MEM_H(GameObject::frame_width, object) = int16_t(ctx->r16);
+    MEM_H(GameObject::frame_w, object) = int16_t(ctx->r16);
     MEM_H(0x28, object) = int16_t(ctx->r16);
-    MEM_H(GameObject::frame_height, object) = int16_t(ctx->r17);
+    MEM_H(GameObject::frame_h, object) = int16_t(ctx->r17);
     MEM_H(0x2A, object) = int16_t(ctx->r17);
     MEM_H(GameObject::pos_x, object) = int16_t(ctx->r18);
     MEM_H(GameObject::pos_y, object) = int16_t(ADD32(ctx->r19, 16));

@@ -96,13 +96,13 @@ void sprite(uint8_t* rdram, zrv_context* ctx, int32_t descriptor, int32_t size_f
     MEM_W(0x10, ctx->r29) = 1;
     func_8006DBC8(rdram, ctx);
     gpr o = ctx->r2;
-    MEM_H(0x28, o) = MEM_H(6, size_from);
-    MEM_H(0x2A, o) = MEM_H(4, size_from);
+    MEM_H(GameObject::width, o) = MEM_H(SpriteFrame::width, size_from);
+    MEM_H(GameObject::height, o) = MEM_H(SpriteFrame::height, size_from);
     if (formation) {
         MEM_W(GameObject::flags, o) = MEM_W(GameObject::flags, o) | 1;
     }
-    ctx->r4 = MEM_W(0x5C, o);
-    ctx->r5 = MEM_W(0, descriptor);
+    ctx->r4 = MEM_W(GameObject::create_param, o);
+    ctx->r5 = MEM_W(SpriteFrame::image, descriptor);
     ctx->r6 = MEM_HU(GameObject::resource, o);
     ctx->r7 = 1;
     func_80080538(rdram, ctx);
@@ -590,8 +590,8 @@ ZRV_FUNC void func_803E2758_s24(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_803E27AC_s24(uint8_t* rdram, zrv_context* ctx) {
     const gpr a = ctx->r4, b = own_object(rdram);
     const int32_t ax = MEM_H(GameObject::pos_x, a), ay = MEM_H(GameObject::pos_y, a), bx = MEM_H(GameObject::pos_x, b), by = MEM_H(GameObject::pos_y, b);
-    const bool overlap = ax + MEM_H(GameObject::frame_width, a) - 1 >= bx && bx + MEM_H(GameObject::frame_width, b) - 1 >= ax &&
-                         ay + MEM_H(GameObject::frame_height, a) - 1 >= by && by + MEM_H(GameObject::frame_height, b) - 1 >= ay;
+    const bool overlap = ax + MEM_H(GameObject::frame_w, a) - 1 >= bx && bx + MEM_H(GameObject::frame_w, b) - 1 >= ax &&
+                         ay + MEM_H(GameObject::frame_h, a) - 1 >= by && by + MEM_H(GameObject::frame_h, b) - 1 >= ay;
     ctx->r2 = overlap ? kYes : kNo;
 }
 

@@ -108,7 +108,7 @@ bool in_window(uint8_t* rdram, zrv_context* ctx) {
 // first halfword, any other side the second); else the winner code.
 void side_stamp_clear(uint8_t* rdram, zrv_context* ctx) {
     const bool side1 = MEM_HU(GameObject::id, current_owner(rdram)) == 1;
-    if (MEM_HU(0, side1 ? stamps_a : stamps_a + 2) != 0) {
+    if (MEM_HU(use_stamps::player1, side1 ? stamps_a : stamps_a + use_stamps::player2) != 0) {
         ctx->r2 = kNo;
         return;
     }

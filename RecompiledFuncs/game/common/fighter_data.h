@@ -49,4 +49,13 @@ inline constexpr int32_t rng_x = int32_t(0x80257790);
 inline constexpr int32_t rng_y = int32_t(0x80257792);
 inline constexpr int32_t rng_n = int32_t(0x80257794);
 
+// The form of the *_stamps pairs above (use_stamps): the game_clock at the
+// last use by player 1 and by player 2, 0 while never stamped; the fighter
+// object's id chooses the slot (func_8006D010, func_8006D7E0).
+struct use_stamps {
+    static constexpr int32_t size = 4;  // the pair's size
+    static constexpr int32_t player1 = 0;  // u16
+    static constexpr int32_t player2 = 2;  // u16
+};
+
 }  // namespace recompiled::game::data

@@ -2,6 +2,7 @@
 // The game's data: every guest address more than one file of the game code
 // uses, by topic, and the records they share.
 #include "game/common/data_tables.h"
+#include "game/common/debris_descriptor.h"
 #include "game/common/display_object.h"
 #include "game/common/display_data.h"
 #include "game/common/fighter_data.h"

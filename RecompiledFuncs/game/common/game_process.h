@@ -56,5 +56,6 @@ struct GameProcess {
     static constexpr int32_t block_fp = block + 8;
     static constexpr int32_t block_gp = block + 12;
 };
+using GameProcessRecord = GameProcess;  // the overlays' name of the record
 
 }  // namespace recompiled::game::data

@@ -33,16 +33,6 @@ constexpr int32_t kObjResource = 0x5C;
 constexpr uint32_t kFlipH = 0x10;
 constexpr uint32_t kFlipV = 0x20;
 
-// Frame data (at object + 0x3C's address).
-constexpr int32_t kFdImage = 0;
-constexpr int32_t kFdHeight = 4;
-constexpr int32_t kFdWidth = 6;
-constexpr int32_t kFdAnchorY = 12;
-constexpr int32_t kFdAnchorX = 14;
-// Hot spot of a frame record that is an object's own frame data.
-constexpr int32_t kFdHotX = 8;
-constexpr int32_t kFdHotY = 10;
-
 constexpr int32_t kSecondTable = 360;
 constexpr int32_t kCallbacks = int32_t(0x800A3530);
 
@@ -97,10 +87,10 @@ inline void take_image(uint8_t* rdram, zrv_context* ctx, gpr object, gpr image) 
 // graphics slot.
 inline void apply_frame_record(uint8_t* rdram, zrv_context* ctx, gpr object, gpr record) {
     const gpr fd = MEM_W(GameObject::frame, object);
-    const int32_t height = MEM_H(4, record);
-    const int32_t width = MEM_H(6, record);
-    int32_t ax = MEM_H(8, record);
-    int32_t ay = MEM_H(10, record);
+    const int32_t height = MEM_H(SpriteFrame::height, record);
+    const int32_t width = MEM_H(SpriteFrame::width, record);
+    int32_t ax = MEM_H(SpriteFrame::hot_x, record);
+    int32_t ay = MEM_H(SpriteFrame::hot_y, record);
     const uint32_t flips = MEM_HU(GameObject::draw_flags, object) & (kFlipH | kFlipV);
     if ((flips & kFlipH) != 0) {
         ax = width - ax;
@@ -108,13 +98,13 @@ inline void apply_frame_record(uint8_t* rdram, zrv_context* ctx, gpr object, gpr
     if ((flips & kFlipV) != 0) {
         ay = height - ay;
     }
-    MEM_W(kFdImage, fd) = ADD32(MEM_W(GameObject::anim_base, object), MEM_W(0, record));
-    MEM_H(kFdHeight, fd) = height;
-    MEM_H(kFdWidth, fd) = width;
-    MEM_H(kFdAnchorY, fd) = ay;
-    MEM_H(kFdAnchorX, fd) = ax;
-    MEM_W(GameObject::frame_size, object) = MEM_W(4, record);
-    take_image(rdram, ctx, object, MEM_W(kFdImage, fd));
+    MEM_W(SpriteFrame::image, fd) = ADD32(MEM_W(GameObject::anim_base, object), MEM_W(SpriteFrame::image, record));
+    MEM_H(SpriteFrame::height, fd) = height;
+    MEM_H(SpriteFrame::width, fd) = width;
+    MEM_H(SpriteFrame::anchor_y, fd) = ay;
+    MEM_H(SpriteFrame::anchor_x, fd) = ax;
+    MEM_W(GameObject::frame_size, object) = MEM_W(SpriteFrame::size, record);
+    take_image(rdram, ctx, object, MEM_W(SpriteFrame::image, fd));
 }
 
 // Object a0 placed at object a1's position.
@@ -552,11 +542,11 @@ ZRV_FUNC void func_8000DD94(uint8_t* rdram, zrv_context* ctx) {
     ctx->r8 = MEM_HU(GameObject::draw_flags, ctx->r5) & ~gpr(kFlipH);
     MEM_H(GameObject::draw_flags, ctx->r5) = S32(ctx->r8 | (MEM_HU(GameObject::draw_flags, ctx->r4) & kFlipH));
     ctx->r9 = MEM_W(GameObject::frame, ctx->r5);
-    ctx->r10 = MEM_H(kFdHotX, ctx->r9);
+    ctx->r10 = MEM_H(SpriteFrame::hot_x, ctx->r9);
     if (flipped_h(rdram, ctx->r5)) {
-        ctx->r10 = SUB32(MEM_H(kFdWidth, ctx->r9), ctx->r10);
+        ctx->r10 = SUB32(MEM_H(SpriteFrame::width, ctx->r9), ctx->r10);
     }
-    ctx->r11 = MEM_H(kFdHotY, ctx->r9);
+    ctx->r11 = MEM_H(SpriteFrame::hot_y, ctx->r9);
     if ((MEM_HU(GameObject::draw_flags, ctx->r5) & kFlipV) != 0) {
         ctx->r11 = SUB32(0, ctx->r11);
     }
@@ -568,22 +558,22 @@ ZRV_FUNC void func_8000DD94(uint8_t* rdram, zrv_context* ctx) {
 // anchor, at most 0x7FFF), bottom (at least 0) and right (at least -5000).
 ZRV_FUNC void func_8000DE80(uint8_t* rdram, zrv_context* ctx) {
     ctx->r8 = MEM_W(GameObject::frame, ctx->r4);
-    ctx->r2 = SUB32(MEM_H(GameObject::pos_y, ctx->r4), MEM_H(kFdAnchorY, ctx->r8));
+    ctx->r2 = SUB32(MEM_H(GameObject::pos_y, ctx->r4), MEM_H(SpriteFrame::anchor_y, ctx->r8));
     ctx->r2 = SIGNED(ctx->r2) > 0x7FFF ? 0x7FFF : ctx->r2;
 }
 ZRV_FUNC void func_8000DEB0(uint8_t* rdram, zrv_context* ctx) {
     ctx->r9 = MEM_W(GameObject::frame, ctx->r4);
-    ctx->r2 = SUB32(ADD32(MEM_H(GameObject::pos_y, ctx->r4), MEM_HU(kFdHeight, ctx->r9)), MEM_H(kFdAnchorY, ctx->r9));
+    ctx->r2 = SUB32(ADD32(MEM_H(GameObject::pos_y, ctx->r4), MEM_HU(SpriteFrame::height, ctx->r9)), MEM_H(SpriteFrame::anchor_y, ctx->r9));
     ctx->r2 = SIGNED(ctx->r2) < 0 ? 0 : ctx->r2;
 }
 ZRV_FUNC void func_8000DEE4(uint8_t* rdram, zrv_context* ctx) {
     ctx->r8 = MEM_W(GameObject::frame, ctx->r4);
-    ctx->r2 = SUB32(MEM_H(GameObject::pos_x, ctx->r4), MEM_H(kFdAnchorX, ctx->r8));
+    ctx->r2 = SUB32(MEM_H(GameObject::pos_x, ctx->r4), MEM_H(SpriteFrame::anchor_x, ctx->r8));
     ctx->r2 = SIGNED(ctx->r2) > 0x7FFF ? 0x7FFF : ctx->r2;
 }
 ZRV_FUNC void func_8000DF14(uint8_t* rdram, zrv_context* ctx) {
     ctx->r9 = MEM_W(GameObject::frame, ctx->r4);
-    ctx->r2 = SUB32(ADD32(MEM_H(GameObject::pos_x, ctx->r4), MEM_H(kFdWidth, ctx->r9)), MEM_H(kFdAnchorX, ctx->r9));
+    ctx->r2 = SUB32(ADD32(MEM_H(GameObject::pos_x, ctx->r4), MEM_H(SpriteFrame::width, ctx->r9)), MEM_H(SpriteFrame::anchor_x, ctx->r9));
     ctx->r2 = SIGNED(ctx->r2) < -5000 ? gpr(S64(-5000)) : ctx->r2;
 }
 
@@ -756,8 +746,8 @@ ZRV_FUNC void func_8000E3CC(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_8000E448(uint8_t* rdram, zrv_context* ctx) {
     ctx->r8 = MEM_W(GameObject::frame, ctx->r4);
     ctx->r9 = current_block(rdram);
-    MEM_W(kBlkAnchorX, ctx->r9) = S32(U32(MEM_H(kFdAnchorX, ctx->r8)) << 16);
-    MEM_W(kBlkAnchorY, ctx->r9) = S32(U32(MEM_H(kFdAnchorY, ctx->r8)) << 16);
+    MEM_W(kBlkAnchorX, ctx->r9) = S32(U32(MEM_H(SpriteFrame::anchor_x, ctx->r8)) << 16);
+    MEM_W(kBlkAnchorY, ctx->r9) = S32(U32(MEM_H(SpriteFrame::anchor_y, ctx->r8)) << 16);
 }
 
 // Flips object a0 horizontally and shows its frame record again:
@@ -805,7 +795,7 @@ ZRV_FUNC void func_8000E61C(uint8_t* rdram, zrv_context* ctx) {
     ctx->r18 = MEM_W(kBlkAnchorX, ctx->r8);
     ctx->r19 = MEM_W(kBlkAnchorY, ctx->r8);
     MEM_W(GameObject::frame, ctx->r16) = S32(ctx->r17);
-    take_image(rdram, ctx, ctx->r16, ADD32(MEM_W(GameObject::anim_base, ctx->r16), MEM_W(kFdImage, ctx->r17)));
+    take_image(rdram, ctx, ctx->r16, ADD32(MEM_W(GameObject::anim_base, ctx->r16), MEM_W(SpriteFrame::image, ctx->r17)));
     ctx->r4 = ctx->r16;
     func_8000E448(rdram, ctx);
     ctx->r8 = current_block(rdram);

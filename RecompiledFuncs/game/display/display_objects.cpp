@@ -245,8 +245,8 @@ ZRV_FUNC void func_80001894(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_80001CE0(uint8_t* rdram, zrv_context* ctx) {
     ctx->r8 = SUB32(MEM_H(GameObject::pos_x, ctx->r4), MEM_H(0, view_x));
     ctx->r9 = SUB32(MEM_H(GameObject::pos_y, ctx->r4), MEM_H(0, view_y));
-    ctx->r10 = ADD32(ctx->r8, MEM_HU(GameObject::frame_width, ctx->r4));
-    ctx->r11 = ADD32(ctx->r9, MEM_HU(GameObject::frame_height, ctx->r4));
+    ctx->r10 = ADD32(ctx->r8, MEM_HU(GameObject::frame_w, ctx->r4));
+    ctx->r11 = ADD32(ctx->r9, MEM_HU(GameObject::frame_h, ctx->r4));
     const bool overlaps = SIGNED(ctx->r10) > MEM_H(0, screen_left) && SIGNED(ctx->r8) <= MEM_H(0, screen_right) &&
                           SIGNED(ctx->r11) > MEM_H(0, screen_top) && SIGNED(ctx->r9) <= MEM_H(0, screen_bottom);
     ctx->r2 = overlaps ? 2 : 1;

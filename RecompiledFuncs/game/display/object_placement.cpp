@@ -13,9 +13,6 @@ using namespace recompiled::game::data;
 
 namespace {
 
-constexpr int32_t frame_w = 0x6;
-constexpr int32_t kFrameHotX = 0x8;
-constexpr int32_t kFrameHotY = 0xA;
 constexpr uint32_t kMirrored = 0x10;
 constexpr uint32_t kFlipped = 0x20;
 constexpr uint32_t kFighterStyle = 0x2;
@@ -55,10 +52,10 @@ ZRV_FUNC void func_8006E02C(uint8_t* rdram, zrv_context* ctx) {
     ctx->r8 = (MEM_HU(GameObject::draw_flags, ctx->r4) & 0xFFEF) | (MEM_HU(GameObject::draw_flags, ctx->r5) & kMirrored);
     MEM_H(GameObject::draw_flags, ctx->r4) = S32(ctx->r8);
     ctx->r9 = MEM_W(GameObject::frame, ctx->r4);
-    ctx->r10 = MEM_H(kFrameHotX, ctx->r9);
-    ctx->r11 = MEM_H(kFrameHotY, ctx->r9);
+    ctx->r10 = MEM_H(SpriteFrame::hot_x, ctx->r9);
+    ctx->r11 = MEM_H(SpriteFrame::hot_y, ctx->r9);
     if ((ctx->r8 & kMirrored) != 0) {
-        ctx->r10 = SUB32(MEM_HU(frame_w, ctx->r9), ctx->r10);
+        ctx->r10 = SUB32(MEM_HU(SpriteFrame::width, ctx->r9), ctx->r10);
     }
     if ((ctx->r8 & kFlipped) != 0) {
         ctx->r11 = SUB32(0, ctx->r11);
@@ -69,7 +66,7 @@ ZRV_FUNC void func_8006E02C(uint8_t* rdram, zrv_context* ctx) {
 
 // a0 centred on the x a1 by its frame width.
 ZRV_FUNC void func_8006C9F8(uint8_t* rdram, zrv_context* ctx) {
-    MEM_H(GameObject::pos_x, ctx->r4) = SUB32(S32(int16_t(ctx->r5)), SIGNED(MEM_H(GameObject::frame_width, ctx->r4)) >> 1);
+    MEM_H(GameObject::pos_x, ctx->r4) = SUB32(S32(int16_t(ctx->r5)), SIGNED(MEM_H(GameObject::frame_w, ctx->r4)) >> 1);
 }
 
 // ---- Screen and world ----
@@ -210,7 +207,7 @@ ZRV_FUNC void func_8006E1AC(uint8_t* rdram, zrv_context* ctx) {
 // a0 = object: 0x4000 while its foot (y + frame_h) is more than 8 above
 // the current process's floor, else 0x8000.
 ZRV_FUNC void func_8006E348(uint8_t* rdram, zrv_context* ctx) {
-    ctx->r8 = ADD32(MEM_H(GameObject::pos_y, ctx->r4), MEM_H(GameObject::frame_height, ctx->r4));
+    ctx->r8 = ADD32(MEM_H(GameObject::pos_y, ctx->r4), MEM_H(GameObject::frame_h, ctx->r4));
     ctx->r9 = SUB32(MEM_H(GameProcess::floor, current_process(rdram)), 8);
     ctx->r2 = SIGNED(ctx->r8) < SIGNED(ctx->r9) ? 0x4000 : 0x8000;
 }

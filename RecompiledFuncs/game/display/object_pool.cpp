@@ -37,10 +37,10 @@ inline gpr fifth_argument_low(uint8_t* rdram, zrv_context* ctx) {
     return MEM_HU(0x30 + 0x12, ctx->r29);
 }
 
-// The palette source for a new object: a frame's word +0xC when it holds an
-// address from 0x80000000 to 0x80400000, else `fallback`.
+// The palette source for a new object: the frame's palette source when it
+// holds an address from 0x80000000 to 0x80400000, else `fallback`.
 inline gpr palette_source(uint8_t* rdram, gpr frame, gpr fallback) {
-    const uint32_t w = MEM_WU(0xC, frame);
+    const uint32_t w = MEM_WU(SpriteFrame::palette_source, frame);
     return (w >= 0x80000000u && w <= 0x80400000u) ? gpr(S64(S32(w))) : fallback;
 }
 
@@ -120,8 +120,8 @@ ZRV_FUNC void func_8006DBC8(uint8_t* rdram, zrv_context* ctx) {
     MEM_W(GameObject::anim_base, ctx->r2) = S32(ctx->r18);
     MEM_W(GameObject::create_param, ctx->r2) = S32(ctx->r17);
     MEM_W(GameObject::frame, ctx->r2) = S32(ctx->r16);
-    MEM_W(GameObject::image, ctx->r2) = MEM_W(0, ctx->r16);
-    MEM_W(GameObject::frame_size, ctx->r2) = MEM_W(4, ctx->r16);
+    MEM_W(GameObject::image, ctx->r2) = MEM_W(SpriteFrame::image, ctx->r16);
+    MEM_W(GameObject::frame_size, ctx->r2) = MEM_W(SpriteFrame::size, ctx->r16);
     frame_leave(rdram, ctx);
 }
 
@@ -143,9 +143,9 @@ ZRV_FUNC void func_8006DCD8(uint8_t* rdram, zrv_context* ctx) {
     MEM_H(GameObject::palette, ctx->r19) = S32(ctx->r2);
     MEM_H(GameObject::sort_key, ctx->r19) = 0;
     MEM_W(GameObject::frame, ctx->r19) = S32(ctx->r16);
-    MEM_W(GameObject::image, ctx->r19) = MEM_W(0, ctx->r16);
+    MEM_W(GameObject::image, ctx->r19) = MEM_W(SpriteFrame::image, ctx->r16);
     MEM_H(GameObject::draw_flags, ctx->r19) = MEM_HU(GameObject::draw_flags, ctx->r19) & 0xFFF0;
-    MEM_W(GameObject::frame_size, ctx->r19) = MEM_W(4, ctx->r16);
+    MEM_W(GameObject::frame_size, ctx->r19) = MEM_W(SpriteFrame::size, ctx->r16);
     ctx->r2 = ctx->r19;
     frame_leave(rdram, ctx);
 }

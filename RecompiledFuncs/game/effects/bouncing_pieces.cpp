@@ -219,7 +219,7 @@ ZRV_FUNC void func_80030450(uint8_t* rdram, zrv_context* ctx) {
     func_8007F27C(rdram, ctx);
     MEM_W(kProcBounces, current(rdram)) = 3;
     MEM_W(kProcGravity, current(rdram)) = ADD32(6962, random_upto(rdram, ctx, 13926));
-    MEM_H(GameProcess::floor, current(rdram)) = ADD32(SUB32(MEM_H(0, floor_y), MEM_H(GameObject::frame_height, own(rdram))), 27);
+    MEM_H(GameProcess::floor, current(rdram)) = ADD32(SUB32(MEM_H(0, floor_y), MEM_H(GameObject::frame_h, own(rdram))), 27);
     call1(rdram, ctx, func_8000E13C, 3);
     fall(rdram, ctx);
     call1(rdram, ctx, func_8006D870, own(rdram));

@@ -22,8 +22,7 @@ constexpr int32_t kPieceProcess = 276;
 constexpr int32_t kPieceEntry = int32_t(0x8002F5D0);
 constexpr int32_t kShakeProcess = 259;
 constexpr int32_t kShakeEntry = int32_t(0x8002F6F0);
-constexpr int32_t kRoutineTable = int32_t(0x800A5C64);
-constexpr int32_t kDescriptorSize = 28;
+constexpr int32_t debris_routine_table = int32_t(0x800A5C64);
 constexpr int32_t kKeepSpeed = 13;
 constexpr int32_t kProcRoutineIndex = 0x3CC;
 constexpr int32_t kProcPieceWord = 0x440;
@@ -54,13 +53,13 @@ ZRV_FUNC void func_8002F358(uint8_t* rdram, zrv_context* ctx) {
     const int32_t base = S32(ctx->r6);
     Frame::enter(rdram, ctx);
     const gpr centre = MEM_W(GameProcess::anim_cursor, current(rdram));
-    for (; MEM_H(0, descriptor) != 0; descriptor = ADD32(descriptor, kDescriptorSize)) {
-        const int32_t x = int16_t(MEM_H(0x14, centre) + MEM_H(2, descriptor));
-        const int32_t y = int16_t(MEM_H(0x18, centre) + MEM_H(4, descriptor));
-        const int32_t count = MEM_H(0, descriptor) < 0 ? 1 : MEM_H(0, descriptor);
+    for (; MEM_H(DebrisDescriptor::count, descriptor) != 0; descriptor = ADD32(descriptor, DebrisDescriptor::size)) {
+        const int32_t x = int16_t(MEM_H(GameObject::pos_x, centre) + MEM_H(DebrisDescriptor::dx, descriptor));
+        const int32_t y = int16_t(MEM_H(GameObject::pos_y, centre) + MEM_H(DebrisDescriptor::dy, descriptor));
+        const int32_t count = MEM_H(DebrisDescriptor::count, descriptor) < 0 ? 1 : MEM_H(DebrisDescriptor::count, descriptor);
         for (int32_t i = 0; i < count; ++i) {
             for (int32_t mirrored = 0; mirrored < 2; ++mirrored) {
-                if (mirrored && (MEM_HU(0x10, descriptor) & 1) == 0) {
+                if (mirrored && (MEM_HU(DebrisDescriptor::spread_x, descriptor) & 1) == 0) {
                     break;
                 }
                 ctx->r4 = descriptor;
@@ -92,7 +91,7 @@ ZRV_FUNC void func_8002F474(uint8_t* rdram, zrv_context* ctx) {
         Frame::leave(rdram, ctx);
         return;
     }
-    const gpr frame = MEM_W(8, descriptor);
+    const gpr frame = MEM_W(DebrisDescriptor::frame, descriptor);
     ctx->r4 = frame;
     ctx->r5 = object_word;
     ctx->r6 = base;
@@ -103,20 +102,20 @@ ZRV_FUNC void func_8002F474(uint8_t* rdram, zrv_context* ctx) {
     steps::take_frame_image(rdram, ctx, object, frame, base);
     MEM_W(GameProcess::owner, piece) = object;
 
-    ctx->r4 = (MEM_HU(0x10, descriptor) & 0xFFFE) << 8;
+    ctx->r4 = (MEM_HU(DebrisDescriptor::spread_x, descriptor) & 0xFFFE) << 8;
     func_8006E490(rdram, ctx);
-    int32_t across = ADD32(ctx->r2, MEM_H(0x12, descriptor) << 7);
-    MEM_W(0x0C, object) = mirrored ? -across : across;
-    ctx->r4 = MEM_H(0x14, descriptor) << 8;
+    int32_t across = ADD32(ctx->r2, MEM_H(DebrisDescriptor::speed_x, descriptor) << 7);
+    MEM_W(GameObject::vel_x, object) = mirrored ? -across : across;
+    ctx->r4 = MEM_H(DebrisDescriptor::spread_up, descriptor) << 8;
     func_8006E490(rdram, ctx);
-    MEM_W(0x10, object) = -S32(ADD32(ctx->r2, MEM_H(0x16, descriptor) << 7));
-    MEM_H(0x14, object) = x;
-    MEM_H(0x18, object) = y;
+    MEM_W(GameObject::vel_y, object) = -S32(ADD32(ctx->r2, MEM_H(DebrisDescriptor::speed_up, descriptor) << 7));
+    MEM_H(GameObject::pos_x, object) = x;
+    MEM_H(GameObject::pos_y, object) = y;
 
-    MEM_W(kProcRoutineIndex, piece) = MEM_HU(0x1A, descriptor);
-    MEM_W(GameProcess::anim_cursor, piece) = MEM_W(0x0C, descriptor);
-    MEM_H(kProcPieceWord, piece) = MEM_HU(0x18, descriptor);
-    MEM_W(kProcGravity, piece) = MEM_H(0x06, descriptor);
+    MEM_W(kProcRoutineIndex, piece) = MEM_HU(DebrisDescriptor::routine, descriptor);
+    MEM_W(GameProcess::anim_cursor, piece) = MEM_W(DebrisDescriptor::animation, descriptor);
+    MEM_H(kProcPieceWord, piece) = MEM_HU(DebrisDescriptor::piece_word, descriptor);
+    MEM_W(kProcGravity, piece) = MEM_H(DebrisDescriptor::gravity, descriptor);
     call2(rdram, ctx, func_8000126C, object, object_list);
     Frame::leave(rdram, ctx);
 }
@@ -134,7 +133,7 @@ ZRV_FUNC void func_8002F5D0(uint8_t* rdram, zrv_context* ctx) {
 // debris_routine_table gives for its +0x3CC. Never returns.
 ZRV_FUNC void func_8002F61C(uint8_t* rdram, zrv_context* ctx) {
     const gpr index = MEM_W(kProcRoutineIndex, current(rdram));
-    restart_current_process(rdram, ctx, MEM_W(0, ADD32(kRoutineTable, index << 2)));
+    restart_current_process(rdram, ctx, MEM_W(0, ADD32(debris_routine_table, index << 2)));
 }
 
 // Falls a tick at a time under the gravity in +0x444 until the object is
@@ -144,8 +143,8 @@ ZRV_FUNC void func_8002F678(uint8_t* rdram, zrv_context* ctx) {
         sleep(rdram, ctx, 1);
         func_8000E184(rdram, ctx);
         const gpr object = MEM_W(GameProcess::owner, current(rdram));
-        MEM_W(0x10, object) = ADD32(MEM_W(0x10, object), MEM_W(kProcGravity, current(rdram)));
-        if (MEM_W(0x10, object) < 0) {
+        MEM_W(GameObject::vel_y, object) = ADD32(MEM_W(GameObject::vel_y, object), MEM_W(kProcGravity, current(rdram)));
+        if (MEM_W(GameObject::vel_y, object) < 0) {
             continue;
         }
         call1(rdram, ctx, func_8006E348, object);
@@ -166,10 +165,10 @@ ZRV_FUNC void func_8002FC54(uint8_t* rdram, zrv_context* ctx) {
     const int32_t period = S32(ctx->r7) & 0xFFFF;
     gpr object = MEM_W(GameProcess::owner, current(rdram));
     if (across != kKeepSpeed) {
-        MEM_W(0x0C, object) = across;
+        MEM_W(GameObject::vel_x, object) = across;
     }
     if (down != kKeepSpeed) {
-        MEM_W(0x10, object) = down;
+        MEM_W(GameObject::vel_y, object) = down;
     }
     call1(rdram, ctx, func_8000E13C, period);
     MEM_W(kProcGravity, current(rdram)) = gravity;
@@ -177,9 +176,9 @@ ZRV_FUNC void func_8002FC54(uint8_t* rdram, zrv_context* ctx) {
         call2(rdram, ctx, func_8000F910, 0, MEM_W(GameProcess::anim_cursor, current(rdram)));
     }
     object = MEM_W(GameProcess::owner, current(rdram));
-    const int32_t line = int16_t(MEM_H(GameProcess::floor, current(rdram)) + MEM_H(0x48, object));
-    if (line < MEM_H(0x18, object)) {
-        MEM_H(0x18, object) = line;
+    const int32_t line = int16_t(MEM_H(GameProcess::floor, current(rdram)) + MEM_H(GameObject::frame_h, object));
+    if (line < MEM_H(GameObject::pos_y, object)) {
+        MEM_H(GameObject::pos_y, object) = line;
     }
     func_8002F678(rdram, ctx);
 }

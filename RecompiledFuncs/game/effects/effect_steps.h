@@ -66,17 +66,17 @@ inline void create_coloured_object(uint8_t* rdram, zrv_context* ctx, gpr t) {
     func_8006DBC8(rdram, ctx);
     ctx->r29 = ADD32(ctx->r29, 0x18);
     const gpr o = MEM_W(data::GameProcess::owner, p);
-    MEM_H(0x28, o) = MEM_HU(6, t);
-    MEM_H(0x2A, o) = MEM_HU(4, t);
-    ctx->r4 = MEM_W(0x5C, o);
-    ctx->r5 = MEM_W(0, t);
-    ctx->r6 = MEM_HU(0x52, o);
+    MEM_H(data::GameObject::width, o) = MEM_HU(data::SpriteFrame::width, t);
+    MEM_H(data::GameObject::height, o) = MEM_HU(data::SpriteFrame::height, t);
+    ctx->r4 = MEM_W(data::GameObject::create_param, o);
+    ctx->r5 = MEM_W(data::SpriteFrame::image, t);
+    ctx->r6 = MEM_HU(data::GameObject::resource, o);
     ctx->r7 = 1;
     func_80080538(rdram, ctx);
-    MEM_H(0x52, o) = S32(ctx->r2);
-    MEM_H(0x50, o) = MEM_HU(0x50, o) | 0x0001;
-    MEM_H(0x50, o) = MEM_HU(0x50, o) | 0xA000;
-    const uint32_t c = MEM_HU(0x38, previous);
+    MEM_H(data::GameObject::resource, o) = S32(ctx->r2);
+    MEM_H(data::GameObject::draw_flags, o) = MEM_HU(data::GameObject::draw_flags, o) | 0x0001;
+    MEM_H(data::GameObject::draw_flags, o) = MEM_HU(data::GameObject::draw_flags, o) | 0xA000;
+    const uint32_t c = MEM_HU(data::GameObject::character, previous);
     const int32_t palette = MEM_W(0, ADD32(kCharacterPalettes, c < 32 ? 4 * c : 0));
     MEM_W(kFlightPeriod, p) = palette;
     if (palette != kKeepPalette) {

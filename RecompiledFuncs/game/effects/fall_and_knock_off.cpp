@@ -56,7 +56,7 @@ ZRV_FUNC void func_80022F98(uint8_t* rdram, zrv_context* ctx) {
         sleep(rdram, ctx, 1);
         MEM_W(GameObject::vel_y, ctx->r16) = ADD32(MEM_W(GameObject::vel_y, ctx->r16), ctx->r17);
         if (MEM_W(GameObject::vel_y, ctx->r16) < 0) continue;
-        if (MEM_H(GameObject::pos_y, ctx->r16) + MEM_H(GameObject::frame_height, ctx->r16) >= MEM_H(0, floor_y)) break;
+        if (MEM_H(GameObject::pos_y, ctx->r16) + MEM_H(GameObject::frame_h, ctx->r16) >= MEM_H(0, floor_y)) break;
     }
     MEM_W(GameObject::vel_y, ctx->r16) = 0;
     MEM_W(GameObject::vel_x, ctx->r16) = 0;

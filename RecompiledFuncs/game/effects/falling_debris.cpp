@@ -143,7 +143,7 @@ ZRV_FUNC void func_800278BC(uint8_t* rdram, zrv_context* ctx) {
     insert(rdram, ctx, piece);
     call3(rdram, ctx, func_8000E61C, 0, record, MEM_HU(kObjFacing, piece));
     MEM_H(GameProcess::floor, self(rdram)) =
-        MEM_H(0, floor_y) - MEM_H(GameObject::frame_height, piece) - MEM_H(2, ADD32(kOffsets, k * 4));
+        MEM_H(0, floor_y) - MEM_H(GameObject::frame_h, piece) - MEM_H(2, ADD32(kOffsets, k * 4));
     sleep(rdram, ctx, random(rdram, ctx, 8));
     MEM_W(GameObject::vel_y, obj(rdram)) = 0;
     MEM_W(GameObject::accel_y, obj(rdram)) = kFallSpeed;

@@ -15,7 +15,7 @@ inline gpr own(uint8_t* rdram) { return MEM_W(data::GameProcess::owner, current(
 
 // The object made from frame record `frame` with `image_word` for +0x5C and
 // `base` for +0x58 (func_8006DBC8 with a palette; it becomes the process's
-// object): its sizes from the record's halfwords 6 and 4 and its image slot
+// object): its width and height from the record's and its image slot
 // for the record's image. Needs the caller's frame for the stack word.
 inline gpr object_from_frame(uint8_t* rdram, zrv_context* ctx, gpr frame, gpr image_word, gpr base) {
     ctx->r4 = frame;
@@ -25,10 +25,10 @@ inline gpr object_from_frame(uint8_t* rdram, zrv_context* ctx, gpr frame, gpr im
     MEM_W(0x10, ctx->r29) = 1;
     func_8006DBC8(rdram, ctx);
     const gpr object = ctx->r2;
-    MEM_H(0x28, object) = MEM_H(6, frame);
-    MEM_H(0x2A, object) = MEM_H(4, frame);
+    MEM_H(data::GameObject::width, object) = MEM_H(data::SpriteFrame::width, frame);
+    MEM_H(data::GameObject::height, object) = MEM_H(data::SpriteFrame::height, frame);
     ctx->r4 = MEM_W(data::GameObject::create_param, object);
-    ctx->r5 = ADD32(MEM_W(data::GameObject::anim_base, object), MEM_W(0, frame));
+    ctx->r5 = ADD32(MEM_W(data::GameObject::anim_base, object), MEM_W(data::SpriteFrame::image, frame));
     ctx->r6 = MEM_HU(data::GameObject::resource, object);
     ctx->r7 = 1;
     func_80080538(rdram, ctx);

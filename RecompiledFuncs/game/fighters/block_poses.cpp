@@ -93,7 +93,7 @@ ZRV_FUNC void func_800287BC(uint8_t* rdram, zrv_context* ctx) {
         sleep(rdram, ctx, 1);
         MEM_W(GameObject::vel_y, ctx->r19) = ADD32(MEM_W(GameObject::vel_y, ctx->r19), MEM_W(GameObject::accel_y, ctx->r19));
         MEM_W(GameObject::pos_y, ctx->r19) = ADD32(MEM_W(GameObject::pos_y, ctx->r19), MEM_W(GameObject::vel_y, ctx->r19));
-    } while (MEM_H(GameObject::pos_y, ctx->r19) < MEM_H(0, floor_y) - MEM_H(GameObject::frame_height, ctx->r19));
+    } while (MEM_H(GameObject::pos_y, ctx->r19) < MEM_H(0, floor_y) - MEM_H(GameObject::frame_h, ctx->r19));
     MEM_W(GameObject::vel_y, ctx->r19) = 0;
     MEM_W(GameObject::vel_x, ctx->r19) = 0;
     func_800051DC(rdram, ctx);

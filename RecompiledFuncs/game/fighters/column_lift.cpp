@@ -60,11 +60,11 @@ ZRV_FUNC void func_80026B04(uint8_t* rdram, zrv_context* ctx) {
     const gpr top = word(rdram, kTop);
     const gpr bottom = word(rdram, kBottom);
     MEM_H(GameObject::pos_y, middle) = MEM_H(GameObject::pos_y, top);
-    int32_t height = int16_t(MEM_H(GameObject::pos_y, bottom) + MEM_H(GameObject::frame_height, bottom) - MEM_H(GameObject::pos_y, top));
+    int32_t height = int16_t(MEM_H(GameObject::pos_y, bottom) + MEM_H(GameObject::frame_h, bottom) - MEM_H(GameObject::pos_y, top));
     if (height < 2) {
         height = 2;
     }
-    MEM_H(GameObject::frame_height, middle) = height;
+    MEM_H(GameObject::frame_h, middle) = height;
     MEM_H(0x2A, middle) = height;
     sleep(rdram, ctx, 4);
 }

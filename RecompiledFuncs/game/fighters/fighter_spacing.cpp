@@ -72,8 +72,8 @@ ZRV_FUNC void func_80070870(uint8_t* rdram, zrv_context* ctx) {
 // bottom into +0x43C of the current process.
 ZRV_FUNC void func_80070DE0(uint8_t* rdram, zrv_context* ctx) {
     ctx->r8 = MEM_W(GameObject::frame, ctx->r4);
-    ctx->r9 = SUB32(MEM_H(GameObject::pos_y, ctx->r4), MEM_H(0x0C, ctx->r8));  // top
-    ctx->r10 = ADD32(ctx->r9, MEM_H(0x04, ctx->r8));                // bottom
+    ctx->r9 = SUB32(MEM_H(GameObject::pos_y, ctx->r4), MEM_H(SpriteFrame::anchor_y, ctx->r8));  // top
+    ctx->r10 = ADD32(ctx->r9, MEM_H(SpriteFrame::height, ctx->r8));  // bottom
     if (S32(ctx->r9) < 0x7FFFFFFF) {
         set_v1(rdram, S32(ctx->r9));
     }

@@ -102,7 +102,7 @@ ZRV_FUNC void func_80073F5C(uint8_t* rdram, zrv_context* ctx) {
     ctx->r5 = S64(kBankTable);
     func_8001A1F8(rdram, ctx);
     MEM_H(GameObject::pos_x, ctx->r17) = MEM_H(GameObject::pos_x, ctx->r16);
-    MEM_H(GameObject::pos_y, ctx->r17) = SUB32(MEM_H(0, floor_y), MEM_H(GameObject::frame_height, ctx->r17));
+    MEM_H(GameObject::pos_y, ctx->r17) = SUB32(MEM_H(0, floor_y), MEM_H(GameObject::frame_h, ctx->r17));
     ctx->r4 = ctx->r17;
     ctx->r5 = S64(object_list);
     func_8000126C(rdram, ctx);

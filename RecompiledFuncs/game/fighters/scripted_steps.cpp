@@ -42,7 +42,7 @@ void lead_in(uint8_t* rdram, zrv_context* ctx, bool extra_pause) {
     start_flash(rdram, ctx, object);
     const gpr base = MEM_W(GameObject::anim_base, object);
     const gpr record = ADD32(base, MEM_W(0, ADD32(base, MEM_W(0, MEM_W(GameProcess::anim_cursor, current(rdram))))));
-    ctx->r4 = MEM_W(12, record);
+    ctx->r4 = MEM_W(SpriteFrame::palette_source, record);
     ctx->r5 = object;
     ctx->r6 = base;
     func_8006D5DC(rdram, ctx);
@@ -185,7 +185,7 @@ ZRV_FUNC void func_8001A050(uint8_t* rdram, zrv_context* ctx) {
 // The object set on the floor line; v0 = the object.
 ZRV_FUNC void func_8001A08C(uint8_t* rdram, zrv_context* ctx) {
     const gpr object = own_object(rdram);
-    MEM_H(0x18, object) = MEM_H(0, floor_y) - MEM_H(GameObject::frame_height, object) - 7;
+    MEM_H(0x18, object) = MEM_H(0, floor_y) - MEM_H(GameObject::frame_h, object) - 7;
     ctx->r2 = object;
 }
 

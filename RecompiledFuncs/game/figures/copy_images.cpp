@@ -30,7 +30,7 @@ void sound(uint8_t* rdram, zrv_context* ctx, int32_t n) {
     call2(rdram, ctx, func_800054A8, n, 0);
 }
 int16_t bottom(uint8_t* rdram, gpr piece) {
-    return int16_t(MEM_H(GameObject::pos_y, piece) + MEM_H(GameObject::frame_height, piece));
+    return int16_t(MEM_H(GameObject::pos_y, piece) + MEM_H(GameObject::frame_h, piece));
 }
 
 }  // namespace
@@ -134,7 +134,7 @@ ZRV_FUNC void func_8001A7A0(uint8_t* rdram, zrv_context* ctx) {
     for (gpr piece = first; piece != 0; piece = MEM_W(GameObject::owner, piece)) {
         call2(rdram, ctx, func_8005A380, kPieceId, int32_t(0x8001A8EC));
         const gpr process = ctx->r2;
-        line = int16_t(line + overlap - MEM_H(GameObject::frame_height, piece));
+        line = int16_t(line + overlap - MEM_H(GameObject::frame_h, piece));
         if (process != 0) {
             MEM_W(GameProcess::owner, process) = piece;
             MEM_W(kProcParam, process) = index;

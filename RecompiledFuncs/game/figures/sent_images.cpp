@@ -135,7 +135,7 @@ ZRV_FUNC void func_8002595C(uint8_t* rdram, zrv_context* ctx) {
     func_80025D1C(rdram, ctx);
     const gpr thrown = word(rdram, kProcWord440);
     const gpr record = ADD32(MEM_W(GameObject::anim_base, thrown), MEM_W(0, word(rdram, kProcWord444)));
-    call2(rdram, ctx, func_8006D5DC, MEM_W(12, record), thrown);
+    call2(rdram, ctx, func_8006D5DC, MEM_W(SpriteFrame::palette_source, record), thrown);
     do {
         func_80025D1C(rdram, ctx);
     } while (MEM_W(0, script(rdram)) != 0);

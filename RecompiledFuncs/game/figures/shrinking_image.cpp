@@ -28,18 +28,18 @@ int32_t scaled(uint8_t* rdram, gpr frame, int32_t size_at, int32_t factor_at, ui
 
 // a0 = frame record: its width scaled by the horizontal factor.
 ZRV_FUNC void func_80023F2C(uint8_t* rdram, zrv_context* ctx) {
-    ctx->r2 = int16_t(scaled(rdram, ctx->r4, 6, 0x41E, kWidthBreak));
+    ctx->r2 = int16_t(scaled(rdram, ctx->r4, SpriteFrame::width, 0x41E, kWidthBreak));
 }
 
 // a0 = frame record: its height scaled by the vertical factor.
 ZRV_FUNC void func_80023F8C(uint8_t* rdram, zrv_context* ctx) {
-    ctx->r2 = int16_t(scaled(rdram, ctx->r4, 4, 0x41C, kHeightBreak));
+    ctx->r2 = int16_t(scaled(rdram, ctx->r4, SpriteFrame::height, 0x41C, kHeightBreak));
 }
 
 // a0 = frame record: the object stands on the floor line at its scaled
 // height.
 ZRV_FUNC void func_80023EB8(uint8_t* rdram, zrv_context* ctx) {
-    const int32_t height = scaled(rdram, ctx->r4, 4, 0x41C, kPlaceBreak);
+    const int32_t height = scaled(rdram, ctx->r4, SpriteFrame::height, 0x41C, kPlaceBreak);
     MEM_H(GameObject::pos_y, obj(rdram)) = int16_t(MEM_H(0, floor_y) - height + 24);
 }
 
@@ -52,7 +52,7 @@ ZRV_FUNC void func_80023A84(uint8_t* rdram, zrv_context* ctx) {
     select(rdram, ctx, 1, 4);
     ctx->r16 = frame_at_script(rdram, ctx->r18);  // s0: the first frame record
     step(rdram, ctx);
-    const int32_t width = MEM_H(6, ctx->r16);
+    const int32_t width = MEM_H(SpriteFrame::width, ctx->r16);
     const int32_t x = MEM_H(GameObject::pos_x, ctx->r18);
     set_word(rdram, kAnchor, mirrored(rdram, ctx->r18) ? x + width : x + 2 * width);
     char_sound(rdram, ctx, 10);
@@ -83,7 +83,7 @@ ZRV_FUNC void func_80023A84(uint8_t* rdram, zrv_context* ctx) {
     place_with(rdram, ctx, ctx->r17, opp_obj(rdram));
     move_by(rdram, ctx, ctx->r17, -25, 0);
 
-    ctx->r16 = int16_t(MEM_H(0, floor_y) - MEM_H(GameObject::frame_height, ctx->r17));  // s0: the target line
+    ctx->r16 = int16_t(MEM_H(0, floor_y) - MEM_H(GameObject::frame_h, ctx->r17));  // s0: the target line
     MEM_H(GameObject::pos_y, ctx->r17) = ctx->r16 - 180;
     react(rdram, ctx, int32_t(0x80023D58));
     MEM_W(GameObject::vel_y, ctx->r17) = 0x110000;

@@ -116,10 +116,10 @@ ZRV_FUNC void func_80052FA0(uint8_t* rdram, zrv_context* ctx) {
     ctx->r7 = 0;
     func_8006DBC8(rdram, ctx);
     gpr o = ctx->r2;
-    MEM_HU(0x28, o) = MEM_HU(0, image_frame + 6);
-    MEM_HU(0x2A, o) = MEM_HU(0, image_frame + 4);
-    ctx->r4 = S64(MEM_W(0x5C, o));
-    ctx->r5 = S64(MEM_W(0, image_frame));
+    MEM_HU(GameObject::width, o) = MEM_HU(SpriteFrame::width, image_frame);
+    MEM_HU(GameObject::height, o) = MEM_HU(SpriteFrame::height, image_frame);
+    ctx->r4 = S64(MEM_W(GameObject::create_param, o));
+    ctx->r5 = S64(MEM_W(SpriteFrame::image, image_frame));
     ctx->r6 = MEM_HU(kObjPaletteSlot, o);
     ctx->r7 = 1;
     func_80080538(rdram, ctx);

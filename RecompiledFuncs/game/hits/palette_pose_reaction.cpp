@@ -55,7 +55,7 @@ ZRV_FUNC void func_800248D0(uint8_t* rdram, zrv_context* ctx) {
 // kind's palette, kind 6's special one against kind 6, and one step.
 ZRV_FUNC void func_800249EC(uint8_t* rdram, zrv_context* ctx) {
     const gpr object = obj(rdram);
-    const uint32_t named = U32(MEM_W(12, frame_at_script(rdram, object)));
+    const uint32_t named = U32(MEM_W(SpriteFrame::palette_source, frame_at_script(rdram, object)));
     if (named >= kPaletteLow && named <= kPaletteHigh) {
         call2(rdram, ctx, func_8006D5DC, S32(named), object);
         MEM_H(GameProcess::control_bits, self(rdram)) = MEM_HU(GameProcess::control_bits, self(rdram)) | 0x20;

@@ -51,10 +51,10 @@ void make_banner(uint8_t* rdram, zrv_context* ctx, int32_t frame) {
     func_8006DBC8(rdram, ctx);
     ctx->r16 = ctx->r2;
     MEM_W(GameObject::flags, ctx->r16) = MEM_W(GameObject::flags, ctx->r16) | 1;
-    MEM_H(0x28, ctx->r16) = MEM_H(6, frame);
-    MEM_H(0x2A, ctx->r16) = MEM_H(4, frame);
+    MEM_H(GameObject::width, ctx->r16) = MEM_H(SpriteFrame::width, frame);
+    MEM_H(GameObject::height, ctx->r16) = MEM_H(SpriteFrame::height, frame);
     ctx->r4 = MEM_W(GameObject::create_param, ctx->r16);
-    ctx->r5 = MEM_W(0, frame);
+    ctx->r5 = MEM_W(SpriteFrame::image, frame);
     ctx->r6 = MEM_HU(GameObject::resource, ctx->r16);
     ctx->r7 = 1;
     func_80080538(rdram, ctx);

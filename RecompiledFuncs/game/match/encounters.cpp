@@ -184,8 +184,8 @@ ZRV_FUNC void func_8003B928(uint8_t* rdram, zrv_context* ctx) {
 
     // The picture: centred, faded in and out around three swaps.
     int32_t p = current_process(rdram);
-    MEM_W(kHeight, p) = MEM_HU(4, kPicture) << 8;
-    MEM_W(kWidth, p) = MEM_HU(6, kPicture) << 8;
+    MEM_W(kHeight, p) = MEM_HU(SpriteFrame::height, kPicture) << 8;
+    MEM_W(kWidth, p) = MEM_HU(SpriteFrame::width, kPicture) << 8;
     ctx->r29 = ADD32(ctx->r29, -0x18);
     MEM_W(0x10, ctx->r29) = 0;
     ctx->r4 = kPicture;

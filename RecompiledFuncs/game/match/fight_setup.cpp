@@ -37,8 +37,6 @@ constexpr Side kPlayer2{choice_p2, side_state_p2, fighter_object_p2, fighter_pro
 // object and process.
 // A character's data block: its second file, the animation data, lies here.
 constexpr int32_t kAnimationData = 0x100;
-// A fighter's own frame record, inside its object.
-constexpr int32_t kOwnFrame = 0x60;
 // The state bit of an object whose frames are shown in its own record.
 constexpr uint32_t kFighterStyle = 0x2;
 
@@ -195,19 +193,19 @@ ZRV_FUNC void func_8000ED20(uint8_t* rdram, zrv_context* ctx) {
     ctx->r16 = ctx->r4;
     ctx->r17 = ctx->r6;
     if (new_object(rdram, ctx)) {
-        MEM_W(0x5C, ctx->r2) = S32(ctx->r17);
+        MEM_W(GameObject::create_param, ctx->r2) = S32(ctx->r17);
         ctx->r17 = ADD32(S32(ctx->r17), kAnimationData);
-        MEM_W(0x58, ctx->r2) = S32(ctx->r17);
+        MEM_W(GameObject::anim_base, ctx->r2) = S32(ctx->r17);
         ctx->r8 = ADD32(S32(ctx->r17), MEM_W(0, ctx->r17));
         ctx->r9 = MEM_W(0, ctx->r8);
         ctx->r17 = ctx->r2;
         // Stepped as a fighter-style object (through its own record).
-        MEM_W(0x24, ctx->r2) = MEM_W(0x24, ctx->r2) | kFighterStyle;
+        MEM_W(GameObject::flags, ctx->r2) = MEM_W(GameObject::flags, ctx->r2) | kFighterStyle;
         if (U32(ctx->r9) >= 16) {
-            MEM_W(0x3C, ctx->r2) = ADD32(S32(ctx->r2), kOwnFrame);
+            MEM_W(GameObject::frame, ctx->r2) = ADD32(S32(ctx->r2), GameObject::own_frame);
             // As the script interpreter shows a frame reference.
             ctx->r4 = ctx->r2;
-            ctx->r5 = ADD32(MEM_W(0x58, ctx->r2), S32(ctx->r9));
+            ctx->r5 = ADD32(MEM_W(GameObject::anim_base, ctx->r2), S32(ctx->r9));
             func_8000D2A4(rdram, ctx);
         }
         ctx->r4 = ctx->r17;

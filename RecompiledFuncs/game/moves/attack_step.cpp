@@ -75,9 +75,9 @@ ZRV_FUNC void func_8005B8C0(uint8_t* rdram, zrv_context* ctx) {
         if (ctx->r2 != 0) {
             MEM_H(GameObject::id, ctx->r2) = kBoxId;
             MEM_H(GameObject::pos_y, ctx->r2) = MEM_H(0, ctx->r16);
-            MEM_H(GameObject::frame_height, ctx->r2) = S32(abs32(SUB32(MEM_H(0, ctx->r16), MEM_H(0, ctx->r17))));
+            MEM_H(GameObject::frame_h, ctx->r2) = S32(abs32(SUB32(MEM_H(0, ctx->r16), MEM_H(0, ctx->r17))));
             MEM_H(GameObject::pos_x, ctx->r2) = MEM_H(2, ctx->r16);
-            MEM_H(GameObject::frame_width, ctx->r2) = S32(abs32(SUB32(MEM_H(2, ctx->r16), MEM_H(2, ctx->r17))));
+            MEM_H(GameObject::frame_w, ctx->r2) = S32(abs32(SUB32(MEM_H(2, ctx->r16), MEM_H(2, ctx->r17))));
             MEM_H(GameObject::draw_flags, ctx->r2) = S32(MEM_HU(GameObject::draw_flags, ctx->r2) | 0x3);
             MEM_H(GameObject::draw_flags, ctx->r2) = S32(MEM_HU(GameObject::draw_flags, ctx->r2) | 0x8000);
             MEM_H(kObjColour, ctx->r2) = ctx->r18 != 0 ? 0xF800 : 0x3C;

@@ -86,18 +86,18 @@ inline void held_while_holder_in(uint8_t* rdram, zrv_context* ctx, uint32_t stat
     end_action(rdram, ctx);
 }
 
-// A new object made from the frame record at `frame`: its +0x28 and +0x2A
-// from the record's halfwords 6 and 4 and its image slot taken for the
-// frame's image at `base`. v0 = the object.
+// A new object made from the frame record at `frame`: its width and height
+// from the record's and its image slot taken for the frame's image at
+// `base`. v0 = the object.
 inline void take_frame_image(uint8_t* rdram, zrv_context* ctx, gpr object, gpr frame, gpr base) {
-    MEM_H(0x28, object) = MEM_HU(6, frame);
-    MEM_H(0x2A, object) = MEM_HU(4, frame);
-    ctx->r4 = MEM_W(0x5C, object);
-    ctx->r5 = ADD32(base, MEM_W(0, frame));
-    ctx->r6 = MEM_HU(0x52, object);
+    MEM_H(data::GameObject::width, object) = MEM_HU(data::SpriteFrame::width, frame);
+    MEM_H(data::GameObject::height, object) = MEM_HU(data::SpriteFrame::height, frame);
+    ctx->r4 = MEM_W(data::GameObject::create_param, object);
+    ctx->r5 = ADD32(base, MEM_W(data::SpriteFrame::image, frame));
+    ctx->r6 = MEM_HU(data::GameObject::resource, object);
     ctx->r7 = 1;
     func_80080538(rdram, ctx);
-    MEM_H(0x52, object) = S32(ctx->r2);
+    MEM_H(data::GameObject::resource, object) = S32(ctx->r2);
     ctx->r2 = object;
 }
 

@@ -42,9 +42,9 @@ void wobble_tick(uint8_t* rdram, zrv_context* ctx) {
     MEM_W(GameProcess::anim_cursor, self(rdram)) = pair;
     const gpr frame = ctx->r18;
     call1(rdram, ctx, func_80023F2C, S32(frame));
-    MEM_H(0x14, object(rdram)) = S32(ctx->r16) - (int16_t(ctx->r2) - MEM_H(6, frame)) / 2;
+    MEM_H(0x14, object(rdram)) = S32(ctx->r16) - (int16_t(ctx->r2) - MEM_H(SpriteFrame::width, frame)) / 2;
     call1(rdram, ctx, func_80023F8C, S32(frame));
-    MEM_H(0x18, object(rdram)) = S32(ctx->r17) + MEM_H(4, frame) - int16_t(ctx->r2);
+    MEM_H(0x18, object(rdram)) = S32(ctx->r17) + MEM_H(SpriteFrame::height, frame) - int16_t(ctx->r2);
     sleep(rdram, ctx, 1);
     set_half(rdram, ctx, vertical, half_of(rdram, ctx, vertical) + sign * S32(ctx->r22));
     ctx->r22 = ADD32(ctx->r22, ctx->r23);

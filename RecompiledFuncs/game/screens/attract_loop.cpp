@@ -446,11 +446,11 @@ ZRV_FUNC void func_800717AC(uint8_t* rdram, zrv_context* ctx) {
     ctx->r7 = 0;
     call3(rdram, ctx, func_8006DBC8, framebuffer_end, 0, 0);
     ctx->r16 = ctx->r2;
-    MEM_H(0x28, ctx->r16) = MEM_HU(6, framebuffer_end);
-    MEM_H(0x2A, ctx->r16) = MEM_HU(4, framebuffer_end);
+    MEM_H(GameObject::width, ctx->r16) = MEM_HU(SpriteFrame::width, framebuffer_end);
+    MEM_H(GameObject::height, ctx->r16) = MEM_HU(SpriteFrame::height, framebuffer_end);
     ctx->r6 = MEM_HU(GameObject::resource, ctx->r16);
     ctx->r7 = 1;
-    call2(rdram, ctx, func_80080538, MEM_W(GameObject::create_param, ctx->r16), MEM_W(0, framebuffer_end));
+    call2(rdram, ctx, func_80080538, MEM_W(GameObject::create_param, ctx->r16), MEM_W(SpriteFrame::image, framebuffer_end));
     MEM_H(GameObject::resource, ctx->r16) = S32(ctx->r2);
     MEM_H(GameObject::pos_x, ctx->r16) = 72;
     MEM_H(GameObject::pos_y, ctx->r16) = 13;

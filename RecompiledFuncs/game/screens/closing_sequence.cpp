@@ -109,7 +109,7 @@ ZRV_FUNC void func_80033670(uint8_t* rdram, zrv_context* ctx) {
     o = own_object(rdram);
     MEM_H(GameObject::draw_flags, o) = MEM_HU(GameObject::draw_flags, o) | 0xFF01;
     MEM_W(GameObject::flags, o) = MEM_W(GameObject::flags, o) | 0x80;
-    MEM_H(GameProcess::floor, current_process(rdram)) = SUB32(SUB32(MEM_H(0, floor_y), MEM_H(GameObject::frame_height, o)), 64);
+    MEM_H(GameProcess::floor, current_process(rdram)) = SUB32(SUB32(MEM_H(0, floor_y), MEM_H(GameObject::frame_h, o)), 64);
     while (MEM_H(GameObject::pos_y, own_object(rdram)) < MEM_H(GameProcess::floor, current_process(rdram))) {
         o = own_object(rdram);
         MEM_W(GameObject::vel_y, o) = ADD32(MEM_W(GameObject::vel_y, o), MEM_W(GameObject::accel_y, o));
@@ -337,7 +337,7 @@ ZRV_FUNC void func_80034010(uint8_t* rdram, zrv_context* ctx) {
         ctx->r29 = ADD32(ctx->r29, 0x18);
         const int32_t part = S32(ctx->r2);
         ctx->r4 = MEM_W(GameObject::create_param, part);
-        ctx->r5 = MEM_W(0, block);
+        ctx->r5 = MEM_W(SpriteFrame::image, block);
         ctx->r6 = MEM_HU(GameObject::resource, part);
         ctx->r7 = 1;
         func_80080538(rdram, ctx);

@@ -43,9 +43,9 @@ inline void take(uint8_t* rdram, zrv_context* ctx, int32_t object, int32_t i, in
     MEM_H(0, marker_at) = d;
     const int32_t image = MEM_W(4 * d, data::digit_images);
     MEM_W(kChosenImage, current_process(rdram)) = image;
-    call2(rdram, ctx, func_8006D5DC, MEM_W(0x0C, image), object);
+    call2(rdram, ctx, func_8006D5DC, MEM_W(data::SpriteFrame::palette_source, image), object);
     const int32_t chosen = MEM_W(kChosenImage, current_process(rdram));
-    call3(rdram, ctx, func_8000E61C, 1, chosen, MEM_HU(0x50, object));
+    call3(rdram, ctx, func_8000E61C, 1, chosen, MEM_HU(data::GameObject::draw_flags, object));
 }
 
 }  // namespace recompiled::game::code_digits

@@ -100,10 +100,10 @@ ZRV_FUNC void func_80036878(uint8_t* rdram, zrv_context* ctx) {
         ctx->r18 = ctx->r2;  // the slot
         const int32_t image = MEM_W(0, digit_images);
         MEM_W(GameObject::flags, ctx->r18) = MEM_W(GameObject::flags, ctx->r18) | 1;
-        MEM_H(0x28, ctx->r18) = MEM_H(6, image);
-        MEM_H(0x2A, ctx->r18) = MEM_H(4, image);
+        MEM_H(GameObject::width, ctx->r18) = MEM_H(SpriteFrame::width, image);
+        MEM_H(GameObject::height, ctx->r18) = MEM_H(SpriteFrame::height, image);
         ctx->r4 = MEM_W(GameObject::create_param, ctx->r18);
-        ctx->r5 = MEM_W(0, image);
+        ctx->r5 = MEM_W(SpriteFrame::image, image);
         ctx->r6 = MEM_HU(GameObject::resource, ctx->r18);
         ctx->r7 = 1;
         func_80080538(rdram, ctx);
@@ -114,7 +114,7 @@ ZRV_FUNC void func_80036878(uint8_t* rdram, zrv_context* ctx) {
         MEM_W(kRowNext, MEM_W(kLast, p)) = S32(ctx->r18);
         MEM_W(kLast, p) = S32(ctx->r18);
         MEM_W(kRowNext, ctx->r18) = 0;
-        MEM_W(kNextX, p) = ADD32(MEM_W(kNextX, p), MEM_H(GameObject::frame_width, ctx->r18) + 2);
+        MEM_W(kNextX, p) = ADD32(MEM_W(kNextX, p), MEM_H(GameObject::frame_w, ctx->r18) + 2);
         MEM_H(kSymbol, ctx->r18) = 0;
         MEM_H(kToCreate, p) = MEM_HU(kToCreate, p) - 1;
     } while (MEM_H(kToCreate, current_process(rdram)) != 0);

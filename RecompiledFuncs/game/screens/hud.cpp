@@ -314,12 +314,12 @@ ZRV_FUNC void func_80003BE4(uint8_t* rdram, zrv_context* ctx) {
             continue;
         }
         ctx->r17 = image_of(rdram, kind);
-        ctx->r4 = MEM_W(0, ctx->r17);
+        ctx->r4 = MEM_W(SpriteFrame::image, ctx->r17);
         ctx->r5 = S64(unpack_option);
         func_80081C4C(rdram, ctx);
         MEM_W(kSprImage, hud_sprite) = S32(ctx->r2);
-        MEM_H(kSprW, hud_sprite) = MEM_H(6, ctx->r17);
-        MEM_H(kSprH, hud_sprite) = MEM_H(4, ctx->r17);
+        MEM_H(kSprW, hud_sprite) = MEM_H(SpriteFrame::width, ctx->r17);
+        MEM_H(kSprH, hud_sprite) = MEM_H(SpriteFrame::height, ctx->r17);
         MEM_H(kSprFlags, hud_sprite) = MEM_BU(HudRecord::kind, record(S32(ctx->r16))) == 3 ? 16 : 0;
         func_80085FA0(rdram, ctx);
     }

@@ -121,8 +121,8 @@ ZRV_FUNC void func_8005B2E0(uint8_t* rdram, zrv_context* ctx) {
         MEM_H(GameObject::draw_flags, o) = MEM_HU(GameObject::draw_flags, o) | 0x2;
         MEM_H(GameObject::pos_x, o) = e[0];
         MEM_H(GameObject::pos_y, o) = e[1];
-        MEM_H(GameObject::frame_width, o) = e[2];
-        MEM_H(GameObject::frame_height, o) = e[3];
+        MEM_H(GameObject::frame_w, o) = e[2];
+        MEM_H(GameObject::frame_h, o) = e[3];
         MEM_W(GameObject::owner, o) = 0;
         if (ctx->r17 == 0) {
             MEM_W(GameProcess::owner, current_process(rdram)) = o;

@@ -119,7 +119,7 @@ ZRV_FUNC void func_80034580(uint8_t* rdram, zrv_context* ctx) {
     for (int32_t y : {75, 139}) {
         func_80035A90(rdram, ctx);
         int32_t panel = own_object(rdram);
-        MEM_H(GameObject::pos_x, panel) = SUB32(160, MEM_H(GameObject::frame_width, panel));
+        MEM_H(GameObject::pos_x, panel) = SUB32(160, MEM_H(GameObject::frame_w, panel));
         MEM_H(GameObject::pos_y, panel) = y;
         func_80035A90(rdram, ctx);
         panel = own_object(rdram);
@@ -256,7 +256,7 @@ ZRV_FUNC void func_80035A90(uint8_t* rdram, zrv_context* ctx) {
 // a0 = item: v0 = its object; the process word +0x424 = its centre x.
 ZRV_FUNC void func_80035B38(uint8_t* rdram, zrv_context* ctx) {
     const int32_t item = MEM_W(kHolderItems + 4 * S32(ctx->r4 & 0xFFFF), holder(rdram));
-    MEM_W(kCentreX, current_process(rdram)) = ADD32(MEM_H(GameObject::pos_x, item), MEM_H(GameObject::frame_width, item) >> 1);
+    MEM_W(kCentreX, current_process(rdram)) = ADD32(MEM_H(GameObject::pos_x, item), MEM_H(GameObject::frame_w, item) >> 1);
     ctx->r2 = item;
 }
 

@@ -91,13 +91,13 @@ ZRV_FUNC void func_80031578(uint8_t* rdram, zrv_context* ctx) {
     Frame::enter(rdram, ctx);
     const int32_t object = S32(ctx->r5);
     const int32_t entry = MEM_W(ADD32(0x3C, S32(4 * (ctx->r4 & 0xFFFF))), MEM_W(0, font_table));
-    MEM_W(0x58, object) = 0;
-    MEM_W(0x54, object) = entry;
-    MEM_W(0x3C, object) = entry;
+    MEM_W(GameObject::anim_base, object) = 0;
+    MEM_W(GameObject::image, object) = entry;
+    MEM_W(GameObject::frame, object) = entry;
     const int32_t p = current_process(rdram);
     ctx->r16 = MEM_W(kOwn, p);
     MEM_W(kOwn, p) = object;
-    call3(rdram, ctx, func_8000E61C, 0, entry, MEM_HU(0x50, object));
+    call3(rdram, ctx, func_8000E61C, 0, entry, MEM_HU(GameObject::draw_flags, object));
     MEM_W(kOwn, current_process(rdram)) = S32(ctx->r16);
     Frame::leave(rdram, ctx);
 }

@@ -126,10 +126,10 @@ ZRV_FUNC void func_8002D25C(uint8_t* rdram, zrv_context* ctx) {
     MEM_W(kOnes, current_process(rdram)) = S32(ctx->r2);
     fixed_object(rdram, ctx, ctx->r18, unpack_option, ctx->r16, ctx->r17);
     ctx->r21 = ctx->r2;
-    MEM_H(0x28, ctx->r21) = MEM_H(6, ctx->r18);
-    MEM_H(0x2A, ctx->r21) = MEM_H(4, ctx->r18);
+    MEM_H(GameObject::width, ctx->r21) = MEM_H(SpriteFrame::width, ctx->r18);
+    MEM_H(GameObject::height, ctx->r21) = MEM_H(SpriteFrame::height, ctx->r18);
     ctx->r4 = MEM_W(GameObject::create_param, ctx->r21);
-    ctx->r5 = MEM_W(0, ctx->r18);
+    ctx->r5 = MEM_W(SpriteFrame::image, ctx->r18);
     ctx->r6 = MEM_HU(GameObject::resource, ctx->r21);
     ctx->r7 = 1;
     func_80080538(rdram, ctx);
@@ -147,15 +147,15 @@ ZRV_FUNC void func_8002D25C(uint8_t* rdram, zrv_context* ctx) {
     }
     ctx->r8 = kSpeed;
     if (MEM_W(kSide, current_process(rdram)) == 2) {
-        MEM_H(GameObject::pos_x, ctx->r21) = -MEM_H(GameObject::frame_width, ctx->r21);
+        MEM_H(GameObject::pos_x, ctx->r21) = -MEM_H(GameObject::frame_w, ctx->r21);
     } else {
         MEM_H(GameObject::pos_x, ctx->r21) = 319;
         ctx->r8 = -kSpeed;
     }
     MEM_W(kStartSpeed, current_process(rdram)) = S32(ctx->r8);
-    MEM_H(GameObject::pos_x, o[1]) = MEM_H(GameObject::pos_x, ctx->r21) - MEM_H(GameObject::frame_width, o[1]) - S32(ctx->r19);
+    MEM_H(GameObject::pos_x, o[1]) = MEM_H(GameObject::pos_x, ctx->r21) - MEM_H(GameObject::frame_w, o[1]) - S32(ctx->r19);
     if (n == 3) {
-        MEM_H(GameObject::pos_x, o[2]) = MEM_H(GameObject::pos_x, o[1]) - MEM_H(GameObject::frame_width, o[2]);
+        MEM_H(GameObject::pos_x, o[2]) = MEM_H(GameObject::pos_x, o[1]) - MEM_H(GameObject::frame_w, o[2]);
     }
     for (int32_t i = 0; i < n; ++i) {
         MEM_W(GameObject::vel_x, o[i]) = S32(ctx->r8);

@@ -190,12 +190,12 @@ ZRV_FUNC void func_8002BDF4(uint8_t* rdram, zrv_context* ctx) {
     end_process(rdram, ctx);
 }
 
-// The own object takes the palette named by word +0x0C of the frame at its
-// script position.
+// The own object takes the palette source of the frame at its script
+// position.
 ZRV_FUNC void func_8002BFC4(uint8_t* rdram, zrv_context* ctx) {
     const gpr object = own_object(rdram);
-    const gpr frame = ADD32(MEM_W(0x58, object), MEM_W(0, MEM_W(GameProcess::anim_cursor, current(rdram))));
-    call2(rdram, ctx, func_8006D5DC, MEM_W(0x0C, frame), object);
+    const gpr frame = ADD32(MEM_W(GameObject::anim_base, object), MEM_W(0, MEM_W(GameProcess::anim_cursor, current(rdram))));
+    call2(rdram, ctx, func_8006D5DC, MEM_W(SpriteFrame::palette_source, frame), object);
 }
 
 // Cue process 257: the cue marker restarted with 1024 in its +0x41C.
@@ -229,7 +229,7 @@ ZRV_FUNC void func_8002C67C(uint8_t* rdram, zrv_context* ctx) {
     ctx->r16 = MEM_W(kTileNumber, current(rdram));
     sleep(rdram, ctx, S32(3 * ctx->r16 + 4));
     const gpr frame = tile_frame(rdram, S32(ctx->r16));
-    const gpr tile = picture(rdram, ctx, frame, int32_t(0x803E2BF8), MEM_H(0, view_x) + MEM_H(8, frame) + 51,
+    const gpr tile = picture(rdram, ctx, frame, int32_t(0x803E2BF8), MEM_H(0, view_x) + MEM_H(SpriteFrame::hot_x, frame) + 51,
                              MEM_H(0, view_y) + kTileFloor);
     MEM_H(0x1C, tile) = 800;
     insert(rdram, ctx, tile);

@@ -2,6 +2,7 @@
 // The picture objects of the menu, intro and code-entry screens: a
 // display object of the current process from a data block, fixed to the
 // screen, its image loaded, at (x, y) in a display list.
+#include "game/common/display_object.h"
 #include "game/common/guest_calls.h"
 #include "recompiled/funcs.h"
 
@@ -19,16 +20,16 @@ inline int32_t create(uint8_t* rdram, zrv_context* ctx, int32_t block, int32_t g
     func_8006DBC8(rdram, ctx);
     ctx->r29 = ADD32(ctx->r29, 0x18);
     const int32_t object = S32(ctx->r2);
-    MEM_W(0x24, object) |= 1;
-    MEM_H(0x28, object) = MEM_H(6, block);
-    MEM_H(0x2A, object) = MEM_H(4, block);
-    ctx->r4 = MEM_W(0x5C, object);
-    ctx->r5 = MEM_W(0, image_block != 0 ? image_block : block);
-    ctx->r6 = MEM_HU(0x52, object);
+    MEM_W(data::GameObject::flags, object) |= 1;
+    MEM_H(data::GameObject::width, object) = MEM_H(data::SpriteFrame::width, block);
+    MEM_H(data::GameObject::height, object) = MEM_H(data::SpriteFrame::height, block);
+    ctx->r4 = MEM_W(data::GameObject::create_param, object);
+    ctx->r5 = MEM_W(data::SpriteFrame::image, image_block != 0 ? image_block : block);
+    ctx->r6 = MEM_HU(data::GameObject::resource, object);
     ctx->r7 = 1;
     func_80080538(rdram, ctx);
-    MEM_H(0x52, object) = S32(ctx->r2);
-    MEM_H(0x1C, object) = 0;
+    MEM_H(data::GameObject::resource, object) = S32(ctx->r2);
+    MEM_H(data::GameObject::sort_key, object) = 0;
     return object;
 }
 

@@ -65,10 +65,10 @@ void make_object(uint8_t* rdram, zrv_context* ctx, int32_t frame, int32_t word, 
 // The object's size from its frame record and its image slot for the
 // record's image.
 void take_frame_image(uint8_t* rdram, zrv_context* ctx, gpr object, gpr frame) {
-    MEM_H(GameObject::width, object) = MEM_H(6, frame);
-    MEM_H(GameObject::height, object) = MEM_H(4, frame);
+    MEM_H(GameObject::width, object) = MEM_H(SpriteFrame::width, frame);
+    MEM_H(GameObject::height, object) = MEM_H(SpriteFrame::height, frame);
     ctx->r4 = MEM_W(GameObject::create_param, object);
-    ctx->r5 = MEM_W(0, frame);
+    ctx->r5 = MEM_W(SpriteFrame::image, frame);
     ctx->r6 = MEM_HU(GameObject::resource, object);
     ctx->r7 = 1;
     func_80080538(rdram, ctx);

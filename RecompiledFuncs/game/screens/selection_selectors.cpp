@@ -172,10 +172,10 @@ ZRV_FUNC void func_800072F4(uint8_t* rdram, zrv_context* ctx) {
     func_8006DBC8(rdram, ctx);
     {
         const gpr a = ctx->r2;
-        MEM_H(GameObject::width, a) = MEM_H(0, kCursorFrame + 6);
-        MEM_H(GameObject::height, a) = MEM_H(0, kCursorFrame + 4);
+        MEM_H(GameObject::width, a) = MEM_H(SpriteFrame::width, kCursorFrame);
+        MEM_H(GameObject::height, a) = MEM_H(SpriteFrame::height, kCursorFrame);
         ctx->r4 = MEM_W(GameObject::create_param, a);
-        ctx->r5 = MEM_W(0, kCursorFrame);
+        ctx->r5 = MEM_W(SpriteFrame::image, kCursorFrame);
         ctx->r6 = MEM_HU(GameObject::resource, a);
         ctx->r7 = 1;
         func_80080538(rdram, ctx);
@@ -326,7 +326,7 @@ ZRV_FUNC void func_80007928(uint8_t* rdram, zrv_context* ctx) {
     for (ctx->r17 = 0; S32(ctx->r17) < 6; ctx->r17 = ADD32(ctx->r17, 1)) {
         call1(rdram, ctx, func_80007D98, flash_palette);
         const gpr cell = MEM_W(kSelCursor, ctx->r16);
-        call1(rdram, ctx, func_80007D98, MEM_W(12, MEM_W(GameObject::frame, cell)));
+        call1(rdram, ctx, func_80007D98, MEM_W(SpriteFrame::palette_source, MEM_W(GameObject::frame, cell)));
     }
     ctx->r17 = MEM_W(kSelChosen, ctx->r16);
     call2(rdram, ctx, func_8006D5DC, MEM_W(0, ADD32(kChosenPalettes, 4 * S32(ctx->r17))),

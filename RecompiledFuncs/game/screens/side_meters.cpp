@@ -77,12 +77,12 @@ ZRV_FUNC void func_800039D0(uint8_t* rdram, zrv_context* ctx) {
         MEM_H(0x0A, hud_sprite) = MEM_H(0, at(kMeterY, ctx->r16));
         MEM_H(0x16, hud_sprite) = kRows - (S32(ctx->r8) >> 8);
         MEM_H(0x18, hud_sprite) = 0;
-        ctx->r4 = MEM_W(0, kMeterImage);
+        ctx->r4 = MEM_W(SpriteFrame::image, kMeterImage);
         ctx->r5 = S64(unpack_option);
         func_80081C4C(rdram, ctx);
         MEM_W(0x04, hud_sprite) = S32(ctx->r2);
-        MEM_H(0x0C, hud_sprite) = MEM_H(6, kMeterImage);
-        MEM_H(0x0E, hud_sprite) = MEM_H(4, kMeterImage);
+        MEM_H(0x0C, hud_sprite) = MEM_H(SpriteFrame::width, kMeterImage);
+        MEM_H(0x0E, hud_sprite) = MEM_H(SpriteFrame::height, kMeterImage);
         func_80085FA0(rdram, ctx);
     }
     Frame::leave(rdram, ctx);
@@ -110,14 +110,14 @@ ZRV_FUNC void func_800037B8(uint8_t* rdram, zrv_context* ctx) {
     MEM_W(0x10, ctx->r29) = 1;
     func_8006DBC8(rdram, ctx);
     ctx->r18 = ctx->r2;
-    MEM_H(0x28, ctx->r18) = MEM_H(6, kMeterImage);
-    MEM_H(0x2A, ctx->r18) = MEM_H(4, kMeterImage);
-    ctx->r4 = MEM_W(0x5C, ctx->r18);
-    ctx->r5 = MEM_W(0, kMeterImage);
-    ctx->r6 = MEM_HU(0x52, ctx->r18);
+    MEM_H(GameObject::width, ctx->r18) = MEM_H(SpriteFrame::width, kMeterImage);
+    MEM_H(GameObject::height, ctx->r18) = MEM_H(SpriteFrame::height, kMeterImage);
+    ctx->r4 = MEM_W(GameObject::create_param, ctx->r18);
+    ctx->r5 = MEM_W(SpriteFrame::image, kMeterImage);
+    ctx->r6 = MEM_HU(GameObject::resource, ctx->r18);
     ctx->r7 = 1;
     func_80080538(rdram, ctx);
-    MEM_H(0x52, ctx->r18) = S32(ctx->r2);
+    MEM_H(GameObject::resource, ctx->r18) = S32(ctx->r2);
     MEM_H(0x14, ctx->r18) = MEM_H(0, at(kMeterX, ctx->r16));
     MEM_H(0x18, ctx->r18) = MEM_H(0, at(kMeterY, ctx->r16));
     MEM_W(0x24, ctx->r18) = MEM_W(0x24, ctx->r18) | 1;

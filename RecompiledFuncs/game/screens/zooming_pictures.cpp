@@ -75,8 +75,8 @@ ZRV_FUNC void func_8002DD38(uint8_t* rdram, zrv_context* ctx) {
     ctx->r16 = S32(ctx->r6);
     const gpr object_word = ctx->r7;
     MEM_H(GameProcess::kind, current(rdram)) = kPictureProcess;
-    MEM_W(kProcWidth, current(rdram)) = MEM_HU(6, frame) << 8;
-    MEM_W(kProcHeight, current(rdram)) = MEM_HU(4, frame) << 8;
+    MEM_W(kProcWidth, current(rdram)) = MEM_HU(SpriteFrame::width, frame) << 8;
+    MEM_W(kProcHeight, current(rdram)) = MEM_HU(SpriteFrame::height, frame) << 8;
     ctx->r17 = object_from_frame(rdram, ctx, frame, object_word, 0);
     MEM_W(0x24, ctx->r17) = MEM_W(0x24, ctx->r17) | 1;
     MEM_H(0x18, ctx->r17) = 61;

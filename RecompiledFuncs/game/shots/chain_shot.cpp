@@ -124,11 +124,11 @@ ZRV_FUNC void func_8007FD8C(uint8_t* rdram, zrv_context* ctx) {
         MEM_H(kObjKind, segment) = MEM_W(kProcWork, ctx->r8);
         const gpr frame = MEM_W(GameObject::frame, segment);
         if ((MEM_HU(GameObject::draw_flags, ctx->r16) & kMirrored) != 0) {
-            MEM_H(GameObject::pos_x, segment) = MEM_H(GameObject::pos_x, ctx->r16) + MEM_H(8, frame) - MEM_H(GameObject::frame_width, segment);
+            MEM_H(GameObject::pos_x, segment) = MEM_H(GameObject::pos_x, ctx->r16) + MEM_H(SpriteFrame::hot_x, frame) - MEM_H(GameObject::frame_w, segment);
         } else {
-            MEM_H(GameObject::pos_x, segment) = MEM_H(GameObject::pos_x, ctx->r16) - MEM_H(8, frame);
+            MEM_H(GameObject::pos_x, segment) = MEM_H(GameObject::pos_x, ctx->r16) - MEM_H(SpriteFrame::hot_x, frame);
         }
-        MEM_H(GameObject::pos_y, segment) = MEM_H(GameObject::pos_y, ctx->r16) - MEM_H(10, frame);
+        MEM_H(GameObject::pos_y, segment) = MEM_H(GameObject::pos_y, ctx->r16) - MEM_H(SpriteFrame::hot_y, frame);
         const gpr previous = MEM_W(kProcPrevious, ctx->r8);
         MEM_H(GameObject::sort_key, segment) = MEM_H(GameObject::sort_key, previous) - 1;
         to_draw_list(rdram, ctx, segment);

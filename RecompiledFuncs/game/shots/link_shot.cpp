@@ -319,7 +319,7 @@ ZRV_FUNC void func_800793CC(uint8_t* rdram, zrv_context* ctx) {
     ctx->r8 = current(rdram);
     ctx->r16 = MEM_W(GameProcess::owner, ctx->r8);
     ctx->r9 = MEM_W(kProcLink, ctx->r8);
-    int32_t a = distance(rdram, ctx->r16, MEM_W(GameProcess::opponent, ctx->r8)) - MEM_H(GameObject::frame_width, ctx->r9);
+    int32_t a = distance(rdram, ctx->r16, MEM_W(GameProcess::opponent, ctx->r8)) - MEM_H(GameObject::frame_w, ctx->r9);
     a = a < 0 ? -a : a;
     MEM_W(GameProcess::owner, ctx->r8) = S32(ctx->r9);
     ctx->r4 = 0;

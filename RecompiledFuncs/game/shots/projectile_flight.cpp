@@ -211,7 +211,7 @@ ZRV_FUNC void func_8007F8F4(uint8_t* rdram, zrv_context* ctx) {
         }
     } else {
         const int32_t x = MEM_H(GameObject::pos_x, ctx->r16);
-        on_screen = moving_left ? x + MEM_H(GameObject::frame_width, ctx->r16) >= left : x <= right;
+        on_screen = moving_left ? x + MEM_H(GameObject::frame_w, ctx->r16) >= left : x <= right;
     }
     ctx->r2 = on_screen ? kYes : kNo;
     StackFrame<0x18, 1>::leave(rdram, ctx);

@@ -242,7 +242,7 @@ ZRV_FUNC void func_80078070(uint8_t* rdram, zrv_context* ctx) {
         func_8007F8F4(rdram, ctx);
         if (U32(ctx->r2) == kNo) {
             const int32_t left = MEM_H(0, view_x);
-            const int32_t width = MEM_H(GameObject::frame_width, ctx->r16);
+            const int32_t width = MEM_H(GameObject::frame_w, ctx->r16);
             MEM_H(GameObject::pos_x, ctx->r16) = S32(MEM_W(GameObject::vel_x, ctx->r16)) > 0 ? left - width : left + width + 319;
             MEM_W(kProcGuardTime, current(rdram)) = 10;
         }

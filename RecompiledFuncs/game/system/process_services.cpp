@@ -222,21 +222,21 @@ ZRV_FUNC void func_8006DF44(uint8_t* rdram, zrv_context* ctx) {
     }
 }
 
-// Stamps the game clock into the two-slot record a0: slot 0 for an object
-// a1 of id 1, else slot 1.
+// Stamps the game clock into the use_stamps pair a0: player 1's slot for
+// an object a1 of id 1, else player 2's.
 ZRV_FUNC void func_8006D010(uint8_t* rdram, zrv_context* ctx) {
     ctx->r8 = MEM_HU(0, frame_stamp);
-    if (MEM_HU(0x30, ctx->r5) == 1) {
-        MEM_H(0, ctx->r4) = S32(ctx->r8);
+    if (MEM_HU(GameObject::id, ctx->r5) == 1) {
+        MEM_H(use_stamps::player1, ctx->r4) = S32(ctx->r8);
     } else {
-        MEM_H(2, ctx->r4) = S32(ctx->r8);
+        MEM_H(use_stamps::player2, ctx->r4) = S32(ctx->r8);
     }
 }
 
-// v0 = passes since the stamp in the record a0 (slot 1 for an object of id 2,
-// else slot 0); 1920 for a slot never stamped.
+// v0 = passes since the stamp in the use_stamps pair a0 (player 2's slot
+// for an object of id 2, else player 1's); 1920 for a slot never stamped.
 ZRV_FUNC void func_8006D7E0(uint8_t* rdram, zrv_context* ctx) {
-    ctx->r8 = MEM_HU(0x30, ctx->r5) == 2 ? MEM_HU(2, ctx->r4) : MEM_HU(0, ctx->r4);
+    ctx->r8 = MEM_HU(GameObject::id, ctx->r5) == 2 ? MEM_HU(use_stamps::player2, ctx->r4) : MEM_HU(use_stamps::player1, ctx->r4);
     if (ctx->r8 == 0) {
         ctx->r2 = 1920;
         return;

@@ -107,8 +107,8 @@ ZRV_FUNC void func_8006EFA0(uint8_t* rdram, zrv_context* ctx) {
     }
     MEM_H(GameObject::draw_flags, ctx->r2) = MEM_HU(GameObject::draw_flags, ctx->r2) | 0x2;
     MEM_H(kObjColour, ctx->r2) = S32(ctx->r16);
-    MEM_H(GameObject::frame_width, ctx->r2) = S32(ctx->r17);
-    MEM_H(GameObject::frame_height, ctx->r2) = S32(ctx->r18);
+    MEM_H(GameObject::frame_w, ctx->r2) = S32(ctx->r17);
+    MEM_H(GameObject::frame_h, ctx->r2) = S32(ctx->r18);
     MEM_W(GameProcess::owner, current(rdram)) = S32(ctx->r2);
     Frame::leave(rdram, ctx);
 }
@@ -134,8 +134,8 @@ ZRV_FUNC void func_8006EFF8(uint8_t* rdram, zrv_context* ctx) {
         ctx->r20 = ctx->r2;
         MEM_H(kObjKind, ctx->r20) = S32(ctx->r17);
         MEM_W(GameObject::flags, ctx->r20) = MEM_W(GameObject::flags, ctx->r20) | 0x1;
-        MEM_H(GameObject::frame_width, ctx->r20) = MEM_H(0, ctx->r16);
-        MEM_H(GameObject::frame_height, ctx->r20) = MEM_H(2, ctx->r16);
+        MEM_H(GameObject::frame_w, ctx->r20) = MEM_H(0, ctx->r16);
+        MEM_H(GameObject::frame_h, ctx->r20) = MEM_H(2, ctx->r16);
         MEM_H(GameObject::pos_x, ctx->r20) = MEM_H(4, ctx->r16);
         MEM_H(GameObject::pos_y, ctx->r20) = MEM_H(6, ctx->r16);
         if (ctx->r19 != 0) {

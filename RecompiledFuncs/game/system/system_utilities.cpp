@@ -163,15 +163,16 @@ ZRV_FUNC void func_80080238(uint8_t* rdram, zrv_context* ctx) {
     func_8007F440(rdram, ctx);
     for (ctx->r16 = MEM_W(0x04, ctx->r16); ctx->r16 != 0; ctx->r16 = MEM_W(0x04, ctx->r16)) {
         ctx->r8 = MEM_W(0x440, MEM_W(0, process_current));  // lead
-        ctx->r9 = MEM_W(0x3C, ctx->r16);                    // frame header
-        if ((MEM_HU(0x50, ctx->r8) & 0x10) != 0) {
-            MEM_H(0x14, ctx->r16) = ADD32(SUB32(MEM_H(0x14, ctx->r8), MEM_H(0x4A, ctx->r16)), MEM_H(0x08, ctx->r9));
+        ctx->r9 = MEM_W(GameObject::frame, ctx->r16);
+        if ((MEM_HU(GameObject::draw_flags, ctx->r8) & 0x10) != 0) {
+            MEM_H(GameObject::pos_x, ctx->r16) =
+                ADD32(SUB32(MEM_H(GameObject::pos_x, ctx->r8), MEM_H(GameObject::frame_w, ctx->r16)), MEM_H(SpriteFrame::hot_x, ctx->r9));
         } else {
-            MEM_H(0x14, ctx->r16) = SUB32(MEM_H(0x14, ctx->r8), MEM_H(0x08, ctx->r9));
+            MEM_H(GameObject::pos_x, ctx->r16) = SUB32(MEM_H(GameObject::pos_x, ctx->r8), MEM_H(SpriteFrame::hot_x, ctx->r9));
         }
-        MEM_H(0x18, ctx->r16) = SUB32(MEM_H(0x18, ctx->r8), MEM_H(0x0A, ctx->r9));
-        MEM_W(0x0C, ctx->r16) = 0;
-        MEM_W(0x10, ctx->r16) = 0;
+        MEM_H(GameObject::pos_y, ctx->r16) = SUB32(MEM_H(GameObject::pos_y, ctx->r8), MEM_H(SpriteFrame::hot_y, ctx->r9));
+        MEM_W(GameObject::vel_x, ctx->r16) = 0;
+        MEM_W(GameObject::vel_y, ctx->r16) = 0;
     }
     ctx->r16 = MEM_W(0x18, ctx->r29);
     ctx->r31 = MEM_W(0x1C, ctx->r29);
