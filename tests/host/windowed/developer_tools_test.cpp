@@ -88,12 +88,16 @@ protected:
         const uint32_t wide = picture.width, high = picture.height;
         x.key(w, XK_F1);
         rhi_test::Screenshot tools;
-        const bool shown = shot_where(x, [&](const rhi_test::Screenshot& s) {
-            return changed(picture, s, 0, 0, wide / 3, high / 3) > 20000;
+        // A loaded machine may show a frame caught mid-way: the first shot
+        // with the window and the picture right of it whole counts.
+        bool shown = false;
+        const bool whole = shot_where(x, [&](const rhi_test::Screenshot& s) {
+            shown = shown || changed(picture, s, 0, 0, wide / 3, high / 3) > 20000;
+            return shown && changed(picture, s, wide / 2, 0, wide, high) == 0;
         }, tools);
         keep(tools, "developer-window");
         ASSERT_TRUE(shown) << "the developer window never showed\n" << read_text(dir_ / "stderr.txt");
-        EXPECT_EQ(changed(picture, tools, wide / 2, 0, wide, high), 0u) << "the picture right of it";
+        EXPECT_TRUE(whole) << "the picture right of it changed: " << changed(picture, tools, wide / 2, 0, wide, high);
 
         x.key(w, XK_F1);
         rhi_test::Screenshot closed;
@@ -114,10 +118,13 @@ TEST_F(DeveloperTools, F1ShowsTheDeveloperWindowOverThePictureAndF1HidesIt) {
     ASSERT_NE(w, 0u) << read_text(dir_ / "stderr.txt");
 
     // The scene: a grey fill with the red quad and the blue one, A over B.
-    rhi_test::Screenshot picture;
-    const bool drawn = shot_where(x, [](const rhi_test::Screenshot& s) {
+    // Two shots in a row that agree: the picture as it stays.
+    rhi_test::Screenshot picture, last;
+    const bool drawn = shot_where(x, [&](const rhi_test::Screenshot& s) {
         const Colours c = count(s);
-        return c.grey > 100000 && c.red > 10000 && c.blue > 10000;
+        const bool same = !last.rgb.empty() && changed(last, s, 0, 0, s.width, s.height) == 0;
+        last = s;
+        return same && c.grey > 100000 && c.red > 10000 && c.blue > 10000;
     }, picture);
     keep(picture, "picture");
     ASSERT_TRUE(drawn) << read_text(dir_ / "stderr.txt");

@@ -215,11 +215,22 @@ protected:
         title_ = kTitle;
     }
 
-    // A shot once two in a row agree: the window has settled.
-    void settled(const std::string& what) {
+    // A shot once two in a row agree: the window has settled. The focused
+    // tab's pulse above the list (page's bar top) never settles, so its
+    // columns of the header are left out.
+    void settled(const std::string& what, const Page& page) {
         rhi_test::Screenshot last;
         wait_for_shot(what, [&](const rhi_test::Screenshot& s) -> std::string {
-            const bool same_as_last = !last.rgb.empty() && differing(last, s, 0, 0, s.width, s.height, 0) == 0;
+            if (last.rgb.empty() || last.width != s.width || last.height != s.height) {
+                last = s;
+                return "still changing";
+            }
+            const uint32_t header = uint32_t(std::max(0, page.bar.top - 2));
+            const auto [a0, a1] = warm_columns(s, 0, header);
+            const auto [b0, b1] = warm_columns(last, 0, header);
+            const int x0 = std::min(a0, b0), x1 = std::max(a1, b1);
+            const size_t pulse = x0 < x1 ? differing(last, s, uint32_t(x0), 0, uint32_t(x1), header, 0) : 0;
+            const bool same_as_last = differing(last, s, 0, 0, s.width, s.height, 0) == pulse;
             last = s;
             return same_as_last ? "" : "still changing";
         });
@@ -254,7 +265,7 @@ TEST_F(WindowedScroll, TheControlsPageScrollsInItsBox) {
         if (!page.bar.found) return "no scroll bar";
         return page.bar.thumb_top == page.bar.top ? "" : "the list is not at its top";
     }));
-    ASSERT_NO_FATAL_FAILURE(settled("controls settled"));
+    ASSERT_NO_FATAL_FAILURE(settled("controls settled", page));
     const rhi_test::Screenshot top = shot;
     page = find_page(top);
     EXPECT_EQ(outside_fault(top, page), "");
@@ -271,7 +282,7 @@ TEST_F(WindowedScroll, TheControlsPageScrollsInItsBox) {
         const Page p = find_page(s);
         return p.bar.found && p.bar.thumb_bottom == p.bar.bottom ? "" : "the list is not at its end";
     }));
-    ASSERT_NO_FATAL_FAILURE(settled("end"));
+    ASSERT_NO_FATAL_FAILURE(settled("end", page));
     const rhi_test::Screenshot end = shot;
     EXPECT_EQ(outside_fault(end, page), "");
     EXPECT_GT(differing(top, end, list_x0, page.bar.top, list_x1, page.bar.bottom), 5000u) << "the rows moved";
