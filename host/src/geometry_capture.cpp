@@ -106,12 +106,164 @@ struct CaptureWalk {
         uint32_t load = 0;
     };
 
-    static void run(GeometryCapture& cap, uint32_t display_list) {
-        Stream s{cap.rdram, cap.family};
-        s.pc = display_list & kAddrMask;
+    struct Walk {
+        GeometryCapture& cap;
+        Stream s;
         std::vector<Matrix> stack{kIdentity};
         Slot slots[64] = {};
         uint32_t texture = 0;
+
+        // n vertices from the resolved address into slots first.., up to
+        // the last slot.
+        void load(uint32_t w1, uint32_t first, uint32_t n) {
+            const uint32_t base = s.resolve(w1);
+            const Matrix& m = stack.back();
+            for (uint32_t i = 0; i < n; ++i) {
+                const uint32_t slot = first + i;
+                if (slot >= 64) {
+                    break;
+                }
+                float x = int16_t(read_half(s.rdram, base + 16 * i));
+                float y = int16_t(read_half(s.rdram, base + 16 * i + 2));
+                float z = int16_t(read_half(s.rdram, base + 16 * i + 4));
+                slots[slot].pos = {x * m[0] + y * m[4] + z * m[8] + m[12], x * m[1] + y * m[5] + z * m[9] + m[13],
+                                   x * m[2] + y * m[6] + z * m[10] + m[14]};
+                slots[slot].load = base;
+            }
+        }
+
+        void matrix(uint32_t w1, bool load, bool push) {
+            Matrix m = read_matrix(s.rdram, s.resolve(w1));
+            Matrix r = load ? m : multiply(m, stack.back());
+            if (push) {
+                stack.push_back(r);
+            } else {
+                stack.back() = r;
+            }
+        }
+
+        void pop(uint32_t n) {
+            for (uint32_t i = 0; i < n && stack.size() > 1; ++i) {
+                stack.pop_back();
+            }
+        }
+
+        void triangle(uint32_t a, uint32_t b, uint32_t c) {
+            if (a >= 64 || b >= 64 || c >= 64) {
+                return;
+            }
+            Vec3 pos[3] = {slots[a].pos, slots[b].pos, slots[c].pos};
+            cap.add_triangle(pos, slots[a].load, texture);
+        }
+
+        // An F3DEX2 triangle's raw indices (twice the slot); ignored when
+        // one of them is 128 or more.
+        void raw_triangle(uint32_t w) {
+            uint32_t raw[3] = {(w >> 16) & 0xFF, (w >> 8) & 0xFF, w & 0xFF};
+            if (raw[0] >= 128 || raw[1] >= 128 || raw[2] >= 128) {
+                return;
+            }
+            triangle(raw[0] / 2, raw[1] / 2, raw[2] / 2);
+        }
+
+        // A texture rectangle as two triangles at depth 0 in screen pixels
+        // (its corners are 10.2 fixed point), in the group of its texture
+        // with no vertex load; the two commands that carry its texture
+        // coordinates are passed over.
+        void rectangle(uint32_t w0, uint32_t w1) {
+            const float ulx = float((w1 >> 12) & 0xFFF) / 4, uly = float(w1 & 0xFFF) / 4;
+            const float lrx = float((w0 >> 12) & 0xFFF) / 4, lry = float(w0 & 0xFFF) / 4;
+            const Vec3 ul{ulx, uly, 0}, ur{lrx, uly, 0}, lr{lrx, lry, 0}, ll{ulx, lry, 0};
+            const Vec3 first[3] = {ul, ur, lr}, second[3] = {ul, lr, ll};
+            cap.add_triangle(first, 0, texture);
+            cap.add_triangle(second, 0, texture);
+            s.pc = (s.pc + 16) & kAddrMask;
+        }
+
+        // False when the walk ends.
+        bool f3dex2(uint32_t op, uint32_t w0, uint32_t w1) {
+            switch (op) {
+            case 0x01: {
+                const uint32_t n = (w0 >> 12) & 0xFF;
+                load(w1, ((w0 >> 1) & 0x7F) - n, n);  // an underflow wraps past 64
+                break;
+            }
+            case 0x05:
+                raw_triangle(w0);
+                break;
+            case 0x06:
+            case 0x07:
+                raw_triangle(w0);
+                raw_triangle(w1);
+                break;
+            case 0xD8:
+                pop(w1 >> 6);
+                break;
+            case 0xDA: {
+                const uint32_t p = (w0 & 0xFF) ^ 1;
+                if ((p & 4) == 0) {
+                    matrix(w1, p & 2, p & 1);
+                }
+                break;
+            }
+            case 0xDD:
+                return false;
+            case 0xFD:
+                texture = s.resolve(w1);
+                break;
+            default:
+                break;
+            }
+            return true;
+        }
+
+        // F3D: matrices by 01 (projection 1, load 2, push 4), vertices by
+        // 04, triangles by BF and quadrangles by B5 (indices ten times the
+        // slot), pops by BD, and the sprites' texture rectangles E4 and E5.
+        void f3d(uint32_t op, uint32_t w0, uint32_t w1) {
+            switch (op) {
+            case 0x01: {
+                const uint32_t p = (w0 >> 16) & 0xFF;
+                if ((p & 1) == 0) {
+                    matrix(w1, p & 2, p & 4);
+                }
+                break;
+            }
+            case 0x04:
+                load(w1, (w0 >> 16) & 0xF, ((w0 >> 20) & 0xF) + 1);
+                break;
+            case 0xBF:
+                triangle(((w1 >> 16) & 0xFF) / 10, ((w1 >> 8) & 0xFF) / 10, (w1 & 0xFF) / 10);
+                break;
+            case 0xB5: {
+                const uint32_t i = (w1 >> 24) / 10, j = ((w1 >> 16) & 0xFF) / 10, k = ((w1 >> 8) & 0xFF) / 10,
+                               l = (w1 & 0xFF) / 10;
+                triangle(i, j, k);
+                triangle(i, k, l);
+                break;
+            }
+            case 0xBD:
+                if (w1 == 0) {
+                    pop(1);
+                }
+                break;
+            case 0xE4:
+            case 0xE5:
+                rectangle(w0, w1);
+                break;
+            case 0xFD:
+                texture = s.resolve(w1);
+                break;
+            default:
+                break;
+            }
+        }
+    };
+
+    static void run(GeometryCapture& cap, uint32_t display_list) {
+        Walk walk{cap, Stream{cap.rdram, cap.family}};
+        Stream& s = walk.s;
+        s.pc = display_list & kAddrMask;
         for (uint64_t count = 0; count < kCaptureLimit; ++count) {
             uint32_t w0 = read_word(s.rdram, s.pc);
             uint32_t w1 = read_word(s.rdram, s.pc + 4);
@@ -121,76 +273,15 @@ struct CaptureWalk {
             if (!s.control(op, w0, w1, handled)) {
                 return;
             }
-            if (handled || s.family != ListFamily::F3DEX2) {
+            if (handled) {
                 continue;
             }
-            switch (op) {
-            case 0x01: {
-                uint32_t n = (w0 >> 12) & 0xFF;
-                uint32_t last = (w0 >> 1) & 0x7F;
-                uint32_t first = last - n;  // an underflow wraps past 64
-                uint32_t base = s.resolve(w1);
-                const Matrix& m = stack.back();
-                for (uint32_t i = 0; i < n; ++i) {
-                    uint32_t slot = first + i;
-                    if (slot >= 64) {
-                        break;
-                    }
-                    float x = int16_t(read_half(s.rdram, base + 16 * i));
-                    float y = int16_t(read_half(s.rdram, base + 16 * i + 2));
-                    float z = int16_t(read_half(s.rdram, base + 16 * i + 4));
-                    slots[slot].pos = {x * m[0] + y * m[4] + z * m[8] + m[12],
-                                       x * m[1] + y * m[5] + z * m[9] + m[13],
-                                       x * m[2] + y * m[6] + z * m[10] + m[14]};
-                    slots[slot].load = base;
-                }
-                break;
-            }
-            case 0x05:
-                triangle(cap, slots, w0, texture);
-                break;
-            case 0x06:
-            case 0x07:
-                triangle(cap, slots, w0, texture);
-                triangle(cap, slots, w1, texture);
-                break;
-            case 0xD8:
-                for (uint32_t i = 0; i < (w1 >> 6) && stack.size() > 1; ++i) {
-                    stack.pop_back();
-                }
-                break;
-            case 0xDA: {
-                uint32_t p = (w0 & 0xFF) ^ 1;
-                if (p & 4) {
-                    break;
-                }
-                Matrix m = read_matrix(s.rdram, s.resolve(w1));
-                Matrix r = (p & 2) ? m : multiply(m, stack.back());
-                if (p & 1) {
-                    stack.push_back(r);
-                } else {
-                    stack.back() = r;
-                }
-                break;
-            }
-            case 0xDD:
+            if (s.family == ListFamily::F3D) {
+                walk.f3d(op, w0, w1);
+            } else if (!walk.f3dex2(op, w0, w1)) {
                 return;
-            case 0xFD:
-                texture = s.resolve(w1);
-                break;
-            default:
-                break;
             }
         }
-    }
-
-    static void triangle(GeometryCapture& cap, const Slot* slots, uint32_t w, uint32_t texture) {
-        uint32_t raw[3] = {(w >> 16) & 0xFF, (w >> 8) & 0xFF, w & 0xFF};
-        if (raw[0] >= 128 || raw[1] >= 128 || raw[2] >= 128) {
-            return;
-        }
-        Vec3 pos[3] = {slots[raw[0] / 2].pos, slots[raw[1] / 2].pos, slots[raw[2] / 2].pos};
-        cap.add_triangle(pos, slots[raw[0] / 2].load, texture);
     }
 };
 

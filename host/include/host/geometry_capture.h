@@ -16,8 +16,9 @@
 namespace host {
 
 // The display-list families whose flow-control commands the walkers follow:
-// F3DEX2 (segment DB, call/branch DE, end DF) and F3D (BC, 06, B8). Only
-// F3DEX2 lists give the capture their triangles.
+// F3DEX2 (segment DB, call/branch DE, end DF) and F3D (BC, 06, B8). The
+// capture takes each family's triangles, and of F3D lists also the texture
+// rectangles the game's sprites are drawn with.
 enum class ListFamily { F3DEX2, F3D };
 
 struct Vec3 {

@@ -184,6 +184,52 @@ TEST_F(Headless, CaptureFollowsCallsAndStopsAtTheLimit) {
     cap.capture(0x80100200);
 }
 
+// F3D lists: a pushed matrix by 01, vertices by 04, a triangle by BF and
+// a quadrangle by B5 (indices ten times the slot), a pop by BD; the game's
+// sprites are texture rectangles E4 whose coordinates ride in the B3 and B2
+// after them, captured as two triangles at depth 0 in screen pixels.
+TEST_F(Headless, CaptureOfAnF3DList) {
+    cap.family = host::ListFamily::F3D;
+    const float translate[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 10, 20, 30, 1};
+    b.matrix(kMatrix, translate);
+    b.vertex(kVerts, 0, 0, 0, 0);
+    b.vertex(kVerts, 1, 100, 0, 0);
+    b.vertex(kVerts, 2, 0, 100, 0);
+    b.vertex(kVerts, 3, 100, 100, 0);
+    b.cmd(0xBC000C06, kMatrix & 0xFFFFFF);  // segment 3
+    b.cmd(0x01060040, 0x03000000);          // model-view load, push
+    b.cmd(0x01010040, 0x03000000);          // projection: ignored
+    b.cmd(0x04300040, kVerts);              // four vertices into slots 0-3
+    b.cmd(0xFD100000, 0x00ABC000);
+    b.cmd(0xBF000000, (0 << 16) | (10 << 8) | 20);  // 0 1 2
+    b.cmd(0xB5000000, (10u << 24) | (30 << 16) | (20 << 8) | 0);  // 1 3 2 and 1 2 0
+    b.cmd(0xBD000000, 0);  // pop: the translation goes
+    b.cmd(0x04050010, kVerts + 16);  // vertex 1 into slot 5, untranslated
+    b.cmd(0xBF000000, (50 << 16) | (10 << 8) | 20);
+    // A sprite band: 48 x 18 at (100, 40); its B3/B2 are not commands.
+    b.cmd(0xFD480000, 0x00DEF000);
+    b.cmd(0xE4000000 | ((148 * 4) << 12) | (58 * 4), ((100 * 4) << 12) | (40 * 4));
+    b.cmd(0xB3000000, 0xBF000000);
+    b.cmd(0xB2000000, 0x04000400);
+    b.cmd(0xB8000000, 0);
+    b.cmd(0xBF000000, 0);  // past the end
+    cap.capture(kDl);
+    Obj obj = write_and_load();
+    ASSERT_EQ(obj.v.size(), 9u);
+    EXPECT_EQ(obj.v[0], "10.000 20.000 30.000");
+    EXPECT_EQ(obj.v[3], "110.000 120.000 30.000");
+    EXPECT_EQ(obj.v[4], "100.000 0.000 0.000");
+    EXPECT_EQ(obj.v[5], "100.000 40.000 0.000");
+    EXPECT_EQ(obj.v[7], "148.000 58.000 0.000");
+    ASSERT_EQ(obj.g.size(), 3u);
+    EXPECT_EQ(obj.g[0], "tex_ABC000_vtx_110000");
+    EXPECT_EQ(obj.g[1], "tex_ABC000_vtx_110010");  // slot 5's load
+    EXPECT_EQ(obj.g[2], "tex_DEF000_vtx_000000");  // the rectangle: no vertex load
+    ASSERT_EQ(obj.f.size(), 6u);
+    EXPECT_EQ(obj.f[4], "6 7 8");
+    EXPECT_EQ(obj.f[5], "6 8 9");
+}
+
 TEST_F(Headless, StatisticsOfADisplayList) {
     b.end();
     EXPECT_EQ(host::display_list_stats(rdram, kDl),

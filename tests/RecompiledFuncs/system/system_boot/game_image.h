@@ -10,6 +10,7 @@
 #include "game_image_input.h"
 #include "game_image_records.h"
 #include "game_image_selection.h"
+#include "game_image_sprites.h"
 #include "game_image_stage.h"
 #include "sound_game.h"
 
@@ -86,6 +87,7 @@ inline std::vector<uint8_t> make_rom() {
     o.h(W::g(0x800A9C0C), 0xFFFF);
     write_selection(o);
     write_fight(o);
+    write_sprites(o);
     return rom;
 }
 

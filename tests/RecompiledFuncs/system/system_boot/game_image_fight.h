@@ -17,10 +17,11 @@ inline constexpr uint32_t kNoReactions = kFightRecords + 0x400;
 // in its cache slot: the character's two files, the image data (0x100 bytes,
 // empty) and at block + 0x100 the animation data: the two animation tables
 // of 90 script offsets each (from the animation data), the scripts, the
-// frame references they name, the frame records and an empty image.
+// frame references they name, the frame records and their picture (its
+// pixels are the sprites part's).
 inline constexpr uint32_t kFighterRom = 0xB00000;
 inline constexpr uint32_t kFighterFirstFile = 0x100;
-inline constexpr uint32_t kFighterSize = kFighterFirstFile + 0x500;
+inline constexpr uint32_t kFighterSize = kFighterFirstFile + 0x1100;
 inline constexpr uint32_t kSecondTable = 0x168;
 inline constexpr uint32_t kTableEntries = 90;
 inline constexpr uint32_t kCharacters = 32;
@@ -111,7 +112,7 @@ inline void write_intro(sound_game::Writer& o) {
 // 0x803E1000) holds its frame record and its closing script (the frame and
 // its end); the start announcer's helper 11 is the routine that shows it
 // and lets the fighters start (func_8002DBAC).
-inline constexpr uint32_t kStartPictureRom = 0xB01000;
+inline constexpr uint32_t kStartPictureRom = 0xB02000;
 inline constexpr uint32_t kStartPictureRam = 0x803E1000;
 inline constexpr uint32_t kStartPictureSize = 0x1000;
 
