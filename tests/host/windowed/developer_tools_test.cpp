@@ -35,18 +35,6 @@ Colours count(const rhi_test::Screenshot& s) {
     return c;
 }
 
-// Pixels that differ between two shots inside [x0, x1) x [y0, y1).
-size_t changed(const rhi_test::Screenshot& a, const rhi_test::Screenshot& b, uint32_t x0, uint32_t y0, uint32_t x1,
-               uint32_t y1) {
-    size_t n = 0;
-    for (uint32_t y = y0; y < std::min({y1, a.height, b.height}); y++) {
-        for (uint32_t x = x0; x < std::min({x1, a.width, b.width}); x++) {
-            n += std::memcmp(a.at(x, y), b.at(x, y), 3) != 0;
-        }
-    }
-    return n;
-}
-
 // The synthetic game built with the scripted display list (the test may
 // put the plain one in its place).
 class DeveloperTools : public WindowedProgram {

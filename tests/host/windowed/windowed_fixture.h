@@ -15,6 +15,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -217,6 +218,18 @@ private:
 
 constexpr const char* kTitle = "Steel Fist Saga PC";
 constexpr const char* kLavapipe = "/usr/share/vulkan/icd.d/lvp_icd.x86_64.json";
+
+// Pixels that differ between two shots inside [x0, x1) x [y0, y1).
+inline size_t changed(const rhi_test::Screenshot& a, const rhi_test::Screenshot& b, uint32_t x0, uint32_t y0, uint32_t x1,
+               uint32_t y1) {
+    size_t n = 0;
+    for (uint32_t y = y0; y < std::min({y1, a.height, b.height}); y++) {
+        for (uint32_t x = x0; x < std::min({x1, a.width, b.width}); x++) {
+            n += std::memcmp(a.at(x, y), b.at(x, y), 3) != 0;
+        }
+    }
+    return n;
+}
 
 // With ZRV_KEEP_SCREENSHOTS naming a folder, the screenshots a test probes
 // are written there as PNG files, named by the test and the probe.
