@@ -88,14 +88,23 @@ ZRV_FUNC void func_8003B6AC(uint8_t* rdram, zrv_context* ctx) {
     ctx->r17 = MEM_HU(8 * S32(ctx->r16), kAnnouncements);
     call3(rdram, ctx, func_8000EC54, S32(ctx->r17), 159, 6);
     ctx->r18 = ctx->r2;
+    // The object is put on the list it is taken from at the end: taking an
+    // object from a list that does not hold it halts the game.
+    call2(rdram, ctx, func_8000126C, S32(ctx->r18), object_list);
     call2(rdram, ctx, func_8005A380, kFightTagged, kShineEntry);
     call1(rdram, ctx, func_8002A820, 30);
     if (ctx->r17 == kHidden) {
         call2(rdram, ctx, func_8005A380, kCompanion, colour_process_entry);
         MEM_W(0x444, S32(ctx->r2)) = 1;
     }
-    call2(rdram, ctx, func_8000F910, 0, 13);
-    call1(rdram, ctx, func_8000DB98, 4);
+    // Script 13 runs on the object the process was started with, which the
+    // fight set-up's scene reset may have released; one without animation
+    // data would read its script table through address 0, so it is skipped.
+    if (const int32_t figure = MEM_W(GameProcess::owner, current_process(rdram));
+        figure != 0 && MEM_W(GameObject::anim_base, figure) != 0) {
+        call2(rdram, ctx, func_8000F910, 0, 13);
+        call1(rdram, ctx, func_8000DB98, 4);
+    }
     call1(rdram, ctx, func_8006E490, 10);
     const int32_t line = MEM_W(4 * (S32(ctx->r2) - 1), MEM_W(8 * S32(ctx->r16) + 4, kAnnouncements));
     call3(rdram, ctx, func_800043EC, line, 160, 160);

@@ -18,7 +18,7 @@ ZRV_FAKE_NORETURN(process_exec)
 namespace {
 
 constexpr uint32_t kAnnouncing = 0x80169F18, kTable = 0x800A7D14;
-const uint32_t kProc = process_record(6), kPortrait = object_record(4);
+const uint32_t kProc = process_record(6), kPortrait = object_record(4), kFigure = object_record(2);
 
 class Encounters : public testing::Test {
 protected:
@@ -37,6 +37,8 @@ TEST_F(Encounters, TheAnnouncementShowsARandomEntrysLineAndCharacter27BringsItsC
         m.w(kTable + 8 * 2 + 4) = 0x80300000;
         m.w(0x80300000 + 4 * 6) = 0x80301000;  // line 7 of 10
         m.hu(kProc + 0x3FA) = 0x0801;
+        m.w(kProc + 0x418) = kFigure;
+        m.w(kFigure + 0x58) = 0x80310000;  // its animation data
         m.hu(kPortrait + 0x40) = 12;
         m.hu(0x80169C20) = 9;
         fakes().script("func_8006E490", {3, 7});
@@ -78,6 +80,11 @@ TEST_F(Encounters, TheAnnouncementShowsARandomEntrysLineAndCharacter27BringsItsC
         EXPECT_EQ(m.w(kProc + 0x418), kPortrait);
         EXPECT_EQ(m.hu(kProc + 0x3FA), 0x0001);
         EXPECT_EQ(fakes().calls_of("func_80002C14")[0].a[0], 12u);
+        // Shown on the list it is taken from.
+        const auto shown = fakes().calls_of("func_8000126C");
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].a[0], kPortrait);
+        EXPECT_EQ(shown[0].a[1], 0x80156A70u);
         EXPECT_EQ(fakes().calls_of("func_80001730")[0].a[0], kPortrait);
         EXPECT_EQ(fakes().calls_of("func_80001730")[0].a[1], 0x80156A70u);
         EXPECT_EQ(m.hu(kAnnouncing), 0);
@@ -86,6 +93,25 @@ TEST_F(Encounters, TheAnnouncementShowsARandomEntrysLineAndCharacter27BringsItsC
         EXPECT_EQ(load[0].a[0], 9u);
         EXPECT_EQ(load[0].a[2], 0x80326060u);
         EXPECT_EQ(fakes().ticks, 24u + 112 + 32 + 10 + 48);
+        EXPECT_EQ(fakes().names().back(), "func_8003B270");
+    }
+}
+
+// The process's object (here released, with its animation data word
+// cleared, or none) runs no script; the rest of the announcement goes on.
+TEST_F(Encounters, AnAnnouncementWhoseObjectHasNoAnimationDataRunsNoScript) {
+    for (uint32_t figure : {kFigure, 0u}) {
+        SetUp();
+        m.w(kProc + 0x418) = figure;
+        m.w(kTable + 4) = 0x80300000;
+        m.w(0x80300000) = 0x80301000;
+        fakes().script("func_8006E490", {1, 1});
+        fakes().script("func_8000EC54", {kPortrait});
+        c.call(func_8003B6AC);
+        EXPECT_TRUE(fakes().calls_of("func_8000F910").empty()) << figure;
+        EXPECT_TRUE(fakes().calls_of("func_8000DB98").empty()) << figure;
+        EXPECT_EQ(fakes().calls_of("func_800043EC")[0].a[0], 0x80301000u);
+        EXPECT_EQ(m.w(kProc + 0x418), kPortrait);
         EXPECT_EQ(fakes().names().back(), "func_8003B270");
     }
 }

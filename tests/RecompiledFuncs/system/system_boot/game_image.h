@@ -8,6 +8,7 @@
 #include "game_image_fight.h"
 #include "game_image_graphics.h"
 #include "game_image_input.h"
+#include "game_image_match.h"
 #include "game_image_records.h"
 #include "game_image_selection.h"
 #include "game_image_sprites.h"
@@ -85,6 +86,7 @@ inline std::vector<uint8_t> make_rom() {
     for (uint32_t i = 0; i < 5; ++i) o.h(W::g(0x800A5E58 + 2 * i), kinds[i]);
     // The demonstration script is empty.
     o.h(W::g(0x800A9C0C), 0xFFFF);
+    write_match(o);
     write_selection(o);
     write_fight(o);
     write_sprites(o);

@@ -28,11 +28,12 @@ inline uint32_t write_scene(sound_game::Writer& o, uint32_t d, uint32_t at) {
 }
 
 // The data set every scene names (set 0, overlay 0): a block loaded into
-// the overlay area with the scenes the screens name by address.
+// the overlay area with the scenes the screens name by address (the lowest
+// is the continue countdown's, at 0x803F0FE8).
 inline constexpr uint32_t kRomSize = 0xB10000;
 inline constexpr uint32_t kSceneSetRom = 0xAD0000;
-inline constexpr uint32_t kSceneSetRam = 0x803F1000;
-inline constexpr uint32_t kSceneSetSize = 0x9000;
+inline constexpr uint32_t kSceneSetRam = 0x803F0FE0;
+inline constexpr uint32_t kSceneSetSize = 0x9020;
 inline constexpr uint32_t kSecondTitleScene = 0x803F1194;
 inline constexpr uint32_t kCaptionScene = 0x803F94E4;
 inline constexpr uint32_t kSelectionScene = 0x803F63C8;

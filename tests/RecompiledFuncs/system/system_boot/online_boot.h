@@ -6,7 +6,12 @@
 //   read them, P1 P2 the two players' buttons the tick plays, H the state
 //   hash of the hashed ranges);
 // - ZRV_BOOT_POKE=<tick>:<address>:<value>: after that tick's hook, the
-//   guest byte at the address becomes the value (a desync made on purpose).
+//   guest byte at the address becomes the value (a desync made on purpose);
+// - ZRV_BOOT_P2_ENERGY=<n>: while both players play (state 1), player 2's
+//   energy above n becomes n at the start of each tick, so one hit of the
+//   first round knocks it out and the clock gives a later round to player 1
+//   (the match tests; a side of the computer keeps its energy).
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
@@ -28,6 +33,7 @@ struct Poke {
 
 struct State {
     void (*register_sections)() = nullptr;
+    int p2_energy = -1;  // -1: energies as the game keeps them
     std::FILE* ticks = nullptr;
     Poke poke;
     uint32_t tick = 0;  // logic ticks played since power-on
@@ -67,8 +73,17 @@ inline int fighter_x(uint8_t* rdram, int player) {
     return f >= zrv::kGuestBase && f < zrv::kGuestBase + zrv::kConsoleRamSize ? int16_t(half(rdram, f + 0x14)) : 0;
 }
 
+// Player 2's energy lowered to the switch's value while both players play.
+inline void lower_p2_energy(uint8_t* rdram, int most) {
+    constexpr uint32_t kStates[2] = {0x80169938, 0x80169BD0}, kEnergy = 0x80169C60;
+    if (most >= 0 && half(rdram, kStates[0]) == 1 && half(rdram, kStates[1]) == 1 && int(half(rdram, kEnergy)) > most) {
+        zrv::mem_hu(rdram, kEnergy) = uint16_t(most);
+    }
+}
+
 inline void exchange_inputs(uint8_t* rdram) {
     State& s = state();
+    lower_p2_energy(rdram, s.p2_energy);
     const uint32_t local = half(rdram, host::online_addr::kPlayer1Buttons);
     host::online_session().exchange_inputs(rdram);
     const uint32_t t = s.tick++;
@@ -103,6 +118,9 @@ inline void register_sections() {
     }
     if (const auto poke = hooks::env_value("ZRV_BOOT_POKE")) {
         s.poke = parse_poke(*poke);
+    }
+    if (const auto energy = hooks::env_value("ZRV_BOOT_P2_ENERGY")) {
+        s.p2_energy = std::clamp(std::atoi(energy->c_str()), 0, 166);
     }
     hooks::set_online_play({
         exchange_inputs,

@@ -383,4 +383,83 @@ TEST_F(SystemBoot, PunchInRangeTakesEnergyUnlessGuarded) {
     }
 }
 
+// A whole two-player match. Player 2's energy is lowered to one punch (the
+// boot program's ZRV_BOOT_P2_ENERGY, while both players play) and player 1's
+// kept full (ZRV_TEST_GOD). Round 1: player 1's punch knocks player 2 out
+// (result 0), and the round's end (phase 5) follows. Round 2: nobody moves,
+// the clock runs down to 00 (result 3, time over) and the energies give it
+// to player 1 (rounds 2 0, winner code 1): the match is over and the
+// winner's name shown (phase 5 with unequal energies). Player 2, beaten,
+// gets the continue countdown on scene 32 (phase 3, side states 1 2), which
+// its held A hurries; it does not come back (state 0), and player 1 plays on
+// alone against the computer (side states 1 0).
+TEST_F(SystemBoot, AMatchOfAKnockOutAndATimeOverEndsWithTheLosersCountdown) {
+    EXPECT_EQ(folder_->run({"--import", folder_->rom_path().string(), "--headless"}).status, 0);
+    const RunResult r = folder_->run(
+        {"--headless", "--seconds", "91"},
+        {"ZRV_INPUT_SCRIPT=" + kIntoTheFight + ",1400-1420:P1+DL,1450:P1+A,5200-6000:P2+A", "ZRV_BOOT_P2_ENERGY=12",
+         "ZRV_TEST_GOD=1"});
+    expect_clean_run(r);
+    const std::vector<FightLine> f = fight_lines(r.out);
+    const std::vector<Second> s = seconds(r.out);
+    ASSERT_GE(s.size(), 85u) << r.out;
+    const unsigned full = 166, lowered = 12;
+
+    // Round 1: the punch takes player 2's last 12.
+    const size_t round1 = first_from(f, 0, [](const FightLine& l) { return l.phase == 2; });
+    ASSERT_LT(round1, f.size()) << r.out;
+    EXPECT_EQ(f[round1].energy[0], full);
+    EXPECT_EQ(f[round1].energy[1], lowered);
+    const size_t ko = first_from(f, round1, [](const FightLine& l) { return l.energy[1] == 0; });
+    ASSERT_LT(ko, f.size()) << r.out;
+    EXPECT_EQ(f[ko].energy[0], full);
+    const size_t end1 = first_from(f, ko, [](const FightLine& l) { return l.phase == 5; });
+    ASSERT_LT(end1, f.size()) << r.out;
+    EXPECT_EQ(f[end1].result, 0u);
+    EXPECT_EQ(f[end1].rounds[0], 1u);
+    EXPECT_EQ(f[end1].rounds[1], 0u);
+
+    // Round 2: the clock runs out; player 1 has more energy.
+    const size_t round2 = first_from(f, end1, [](const FightLine& l) { return l.phase == 2; });
+    ASSERT_LT(round2, f.size()) << r.out;
+    EXPECT_EQ(f[round2].energy[1], lowered);
+    const size_t end2 = first_from(f, round2, [](const FightLine& l) { return l.phase != 2; });
+    ASSERT_LT(end2, f.size()) << r.out;
+    for (size_t i = round2; i < end2; ++i) {
+        ASSERT_EQ(f[i].energy[0], full) << f[i].ms;
+        ASSERT_EQ(f[i].energy[1], lowered) << f[i].ms;
+    }
+    const auto clock_at = [&](unsigned ms) {
+        const auto at = std::find_if(s.begin(), s.end(), [&](const Second& x) { return x.n * 1000 >= ms; });
+        return at == s.end() ? -1 : int(10 * at->tens + at->units);
+    };
+    EXPECT_GE(clock_at(f[round2].ms), 96);
+    EXPECT_EQ(clock_at(f[end2].ms), 0);
+    const size_t winner = first_from(f, end2, [](const FightLine& l) { return l.phase == 5; });
+    ASSERT_LT(winner, f.size()) << r.out;
+    EXPECT_EQ(f[winner].result, 3u);
+    EXPECT_EQ(f[winner].rounds[0], 2u);
+    EXPECT_EQ(f[winner].rounds[1], 0u);
+    EXPECT_EQ(f[winner].winner, 1u);
+    EXPECT_NE(f[winner].energy[0], f[winner].energy[1]) << "the winner's name is shown";
+
+    // The beaten player's countdown on scene 32, then the winner alone.
+    const size_t over = size_t(std::find_if(s.begin(), s.end(), [&](const Second& x) { return x.n * 1000 >= f[winner].ms; }) -
+                               s.begin());
+    std::vector<std::string> after;
+    for (size_t i = over; i < s.size(); ++i) {
+        const std::string state = "phase " + std::to_string(s[i].phase) +
+                                  (s[i].phase == 3 ? " arena " + std::to_string(s[i].arena) : "") + ", sides " +
+                                  std::to_string(s[i].side1) + " " + std::to_string(s[i].side2);
+        if (after.empty() || after.back() != state) {
+            after.push_back(state);
+        }
+    }
+    const auto countdown = std::find(after.begin(), after.end(), "phase 3 arena 32, sides 1 2");
+    ASSERT_NE(countdown, after.end()) << testing::PrintToString(after);
+    ASSERT_NE(countdown + 1, after.end()) << testing::PrintToString(after);
+    EXPECT_EQ(countdown[1].substr(countdown[1].find(", sides")), ", sides 1 0") << testing::PrintToString(after);
+    EXPECT_EQ(after.back().substr(after.back().find(", sides")), ", sides 1 0") << testing::PrintToString(after);
+}
+
 }  // namespace
