@@ -29,8 +29,21 @@ zrv_install_packages() {
     $sudo apt-get install -y -qq --no-install-recommends $missing
 }
 
+# zrv_configure BUILD_DIR BUILD_TYPE [extra cmake args...]
+zrv_configure() {
+    local dir="$1" type="$2"
+    shift 2
+    local launcher=()
+    if command -v ccache >/dev/null 2>&1; then
+        launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+    fi
+    cmake -S "$ZRV_ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="$type" \
+        -DCMAKE_EXPORT_COMPILE_COMMANDS=ON "${launcher[@]}" "$@" >/dev/null
+}
+
 # zrv_build BUILD_DIR BUILD_TYPE [extra cmake args...]; ZRV_BUILD_TARGET, when
-# set, builds only that target and what it links.
+# set, builds only that target and what it links; ZRV_BUILD_JOBS sets the
+# build's parallelism (all cores by default).
 zrv_build() {
     local dir="$1" type="$2"
     shift 2
@@ -38,11 +51,6 @@ zrv_build() {
     if [[ -n "${ZRV_BUILD_TARGET:-}" ]]; then
         target=(--target "$ZRV_BUILD_TARGET")
     fi
-    local launcher=()
-    if command -v ccache >/dev/null 2>&1; then
-        launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
-    fi
-    cmake -S "$ZRV_ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="$type" \
-        -DCMAKE_EXPORT_COMPILE_COMMANDS=ON "${launcher[@]}" "$@" >/dev/null
-    cmake --build "$dir" --parallel "$(nproc)" "${target[@]}"
+    zrv_configure "$dir" "$type" "$@"
+    cmake --build "$dir" --parallel "${ZRV_BUILD_JOBS:-$(nproc)}" "${target[@]}"
 }

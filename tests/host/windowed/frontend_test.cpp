@@ -95,6 +95,7 @@ protected:
         // The front end's asset folder is next to the test program.
         assets_ = platform::program_folder() / "assets";
         fs::remove_all(assets_);
+        z_description_before_ = zrvinput::get_input_description(zrvinput::GameInput::Z);
     }
     static void TearDownTestSuite() {
         fs::remove_all(data_);
@@ -112,7 +113,9 @@ protected:
         return SDL_JoystickAttachVirtualEx(&desc);
     }
     static inline fs::path data_, assets_;
-    static inline std::string z_description_before_ = zrvinput::get_input_description(zrvinput::GameInput::Z);
+    // Taken when the suite starts: the input layer's tables are made by its
+    // own static initialisers, which need not have run before this file's.
+    static inline std::string z_description_before_;
 };
 
 TEST_F(Frontend, PreInitLoadsTheDatabaseAndMapsUnknownPads) {

@@ -83,7 +83,7 @@ TEST_F(SampleFetch, TwoRequestsInOneWindowMakeOneDma) {
     EXPECT_EQ(fetch(0x2000, 0x100), kBuffers & 0x1FFFFFFF);
     EXPECT_EQ(fetch(0x2200, 0x80), (kBuffers + 0x200) & 0x1FFFFFFF);
     ASSERT_EQ(dmas().size(), 1u);
-    const FakeCall& d = dmas()[0];
+    const FakeCall d = dmas()[0];
     EXPECT_EQ(d.a[0], kRequests);
     EXPECT_EQ(d.a[1], 1u);
     EXPECT_EQ(d.a[2], 0u);

@@ -485,8 +485,10 @@ TEST_F(Decisions, NeverReturningRoutinesEndInAHandOver) {
             m.h(0x8014C3D6) = int16_t(rng() % 8);
             m.hu(0x80169FAC) = uint16_t(rng() % 2);
             m.hu(kOA + fobj::kCharacter) = uint16_t(rng() % 32);
-            m.hu(kA + 0x444) = 0x8039;  // param_table, whose low half is the target distance
-            m.h(kA + 0x446) = int16_t(rng() % 300);
+            // param_table, whose low half is the target distance: an even
+            // one, as the table's halfwords are read through it.
+            m.hu(kA + 0x444) = 0x8039;
+            m.h(kA + 0x446) = int16_t(2 * (rng() % 150));
             at(int16_t(rng() % 400) - 200);
             for (const char* t : tests) {
                 auto& q = fakes().results[t];

@@ -223,12 +223,12 @@ TEST_F(BouncingPieces, ScatterPlacesEachRecordsPiece) {
     for (uint32_t kind : {2u, 5u}) {
         const uint32_t script = 0x80480000 + 0x100 * kind;
         m.w(kScatterScripts + 4 * kind) = script;
-        m.w(script) = 0x80490000 + kind;
+        m.w(script) = 0x80490000 + 0x10 * kind;  // frame records are word-aligned
     }
     EXPECT_EQ(c.run_to_exit(func_80030300), "func_8005A69C");
     const auto makes = fakes().calls_of("func_8006DBC8");
     ASSERT_EQ(makes.size(), 2u);
-    EXPECT_EQ(makes[1].a[0], 0x80490005u);
+    EXPECT_EQ(makes[1].a[0], 0x80490050u);
     EXPECT_EQ(makes[1].a[1], 0x800DC324u);
     EXPECT_EQ(makes[1].a[2], 0u);
     EXPECT_EQ(makes[1].stack[0], 1u);

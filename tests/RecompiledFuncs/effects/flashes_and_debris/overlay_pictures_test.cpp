@@ -117,14 +117,14 @@ TEST_F(Pictures, FallingTilesTakeTheirPlaceAndTile7SortsFirst) {
     for (uint32_t k : {0u, 3u, 7u}) {
         SetUp();
         m.w(kProc + 0x440) = k;
-        m.w(0x803E1540 + 4 * k) = 0x803E2000 + k;
+        m.w(0x803E1540 + 4 * k) = 0x803E2000 + 0x10 * k;  // frame records are word-aligned
         // The object system moves the tile by its speed between ticks.
         fakes().on("func_8005A88C", [&](uint8_t*, zrv_context*) {
             m.h(kPicture + 0x18) = int16_t(m.h(kPicture + 0x18) + (int32_t(m.w(kPicture + 0x10)) >> 16));
         });
         EXPECT_EQ(c.run_to_exit(func_8002B0B0), "func_8005A69C");
         EXPECT_EQ(m.h(kPicture + 0x18), 73);
-        EXPECT_EQ(m.w(kProc + 0x41C), 0x803E2000 + k);
+        EXPECT_EQ(m.w(kProc + 0x41C), 0x803E2000 + 0x10 * k);
         EXPECT_EQ(fakes().calls_of("func_8006DBC8")[0].a[1], 0x803E2338u);
         EXPECT_EQ(m.h(kPicture + 0x14), int16_t(30 * k + 44));
         EXPECT_EQ(m.h(kPicture + 0x1C), k == 7 ? 0 : int16_t(500 + k));
