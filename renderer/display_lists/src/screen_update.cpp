@@ -106,8 +106,7 @@ void State::updateScreen(const VI &vi, bool forced) {
             // An image that leaves the guest memory is not captured.
             const uint8_t *image = bytes <= UINT32_MAX ? fromRDRAM(address, uint32_t(bytes)) : nullptr;
             if (image != nullptr) {
-                slot.ramImage.resize(bytes);
-                std::memcpy(slot.ramImage.data(), image, bytes);
+                slot.ramImage.assign(image, image + bytes);
                 const uint64_t imageHash = XXH3_64bits(slot.ramImage.data(), bytes);
                 ramChanged = imageHash != lastScreenHash;
                 lastScreenHash = imageHash;

@@ -205,7 +205,11 @@ protected:
         // Set 0.
         const rhi::RenderDeviceCapabilities &caps = dev->getCapabilities();
         DLR::RasterCommonDescriptorSet common(*shared->library, caps.raytracing, dev);
-        auto frame = buffer(&d.frame, 256, Kind::CONSTANT);
+        // The constant buffer's 256 bytes, the frame's parameters first.
+        std::array<uint8_t, 256> frameBytes{};
+        static_assert(sizeof(d.frame) <= sizeof(frameBytes));
+        std::memcpy(frameBytes.data(), &d.frame, sizeof(d.frame));
+        auto frame = buffer(frameBytes.data(), frameBytes.size(), Kind::CONSTANT);
         auto rdp = buffer(&d.rdp, sizeof(d.rdp), Kind::STORAGE);
         std::vector<DLR::RDPTile> tiles = d.tiles;
         std::vector<DLR::GPUTile> gpuTiles = d.gpuTiles;
