@@ -10,6 +10,7 @@
 #include <cstring>
 #include <thread>
 
+#include "boot_switches.h"
 #include "empty_frames.h"
 #include "game_image.h"
 #include "game_image_microcode.h"
@@ -130,6 +131,7 @@ void entry_with_microcode(uint8_t* rdram, zrv_context* ctx) {
     constexpr uint32_t kZeroFill = 0x800FA5F0, kZeroFillSize = 0x1BB168 + 8;
     std::memset(rdram + zrv::guest_offset(kZeroFill), 0, kZeroFillSize);
     game_image_graphics::write_microcode(rdram);
+    boot_switches::after_zero_fill(rdram);
     ctx->r8 = int64_t(int32_t(kZeroFill + kZeroFillSize));
     ctx->r10 = int64_t(int32_t(0x80080B1C));
     ctx->r29 = int64_t(int32_t(0x802578C0));
@@ -143,12 +145,13 @@ int main(int argc, char** argv) {
         game_image::make_rom(),
         {boot_game::kInternalName, "System Layer Boot", boot_game::kGameId, boot_game::kShortId, ""},
         entry_with_microcode,
-        boot_game::register_function_table);
+        [] { hooks::overlays::register_overlay_sections(boot_switches::sections(recompiled::function_lists())); });
     g.audio_microcode = aspMain;
     // The game's display-list code writes F3D lists.
     host::geometry_capture().family = host::ListFamily::F3D;
     game_image_graphics::register_rows();
     online_boot::install(g);
+    online_boot::state().after_tick = boot_switches::after_tick;
     std::thread report;
     if (const double seconds = run_seconds(argc, argv); seconds > 1) {
         report = std::thread(reporter, seconds);

@@ -1,6 +1,6 @@
 #pragma once
 // A test game program run as a child process in a temporary folder of its
-// own: the program copied in, its cartridge image written beside it, and
+// own: the program linked or copied in, its cartridge image written beside it, and
 // runs with arguments (no shell), without inherited ZRV_ switches but with
 // the ones a test gives, stdout and stderr kept.
 #include <gtest/gtest.h>
@@ -43,7 +43,13 @@ public:
         fs::remove_all(dir_);
         fs::create_directories(dir_ / "bin");
         exe_ = dir_ / "bin" / "game";
-        fs::copy_file(program, exe_);
+        // A link where the file system allows one (runs never change the
+        // program), a copy otherwise.
+        std::error_code linked;
+        fs::create_hard_link(program, exe_, linked);
+        if (linked) {
+            fs::copy_file(program, exe_);
+        }
         std::ofstream(rom_path(), std::ios::binary)
             .write(reinterpret_cast<const char*>(rom.data()), std::streamsize(rom.size()));
     }

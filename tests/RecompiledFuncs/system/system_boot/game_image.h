@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "game_image_computer.h"
 #include "game_image_fight.h"
 #include "game_image_graphics.h"
 #include "game_image_input.h"
@@ -89,6 +90,7 @@ inline std::vector<uint8_t> make_rom() {
     write_match(o);
     write_selection(o);
     write_fight(o);
+    write_computer(o);
     write_sprites(o);
     return rom;
 }

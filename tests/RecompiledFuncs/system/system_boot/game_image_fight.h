@@ -9,9 +9,6 @@ inline constexpr uint32_t kFightRecords = 0x80040000;
 // A palette of no colours (count word, 256 colours: all zero) for every
 // picture and fighter of this part.
 inline constexpr uint32_t kFightPalette = kFightRecords;
-// A table of no entries (256 zero words) for every character's computer
-// reactions (no reaction to any action).
-inline constexpr uint32_t kNoReactions = kFightRecords + 0x400;
 
 // Every character's data block (one for all of them), as it lies in ROM and
 // in its cache slot: the character's two files, the image data (0x100 bytes,
@@ -244,8 +241,13 @@ inline void write_fight(sound_game::Writer& o) {
         o.w(W::g(0x800A247C + 8 * c + 4), kFighterRom + kFighterSize);
         // Every character steps its animation every 4 ticks.
         o.b(W::g(0x800A3790 + c), 4);
+        // No Part places the fighters of a fight on the scene's floor line
+        // at its start: they stand at y 0, where the set-up makes them.
+        // What does place a fighter there (a character or form change)
+        // puts it at the floor line (200) less its character's height
+        // offset, so every offset is 200: such a fighter stays at y 0.
+        o.h(W::g(0x800A3620 + 2 * c), 200);
     }
-    for (uint32_t c = 0; c < kCharacters; ++c) o.w(W::g(0x800A96D4 + 4 * c), kNoReactions);
     // The fighters' helper processes (the table up to the message table
     // after it): each ends at once (func_8005A69C).
     for (uint32_t a = 0x800A5590; a < 0x800A56CC; a += 4) o.w(W::g(a), 0x8005A69C);

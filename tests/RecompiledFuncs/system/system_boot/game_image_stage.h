@@ -11,9 +11,13 @@ namespace game_image {
 // This part's records lie here in the empty code range.
 inline constexpr uint32_t kStageRecords = 0x80048000;
 
-// The arenas fights run on (the screens have the others).
+// The arenas fights run on: those the attract loop's demonstration fight
+// draws (0-28), but 24, the first title screen's (its scene stays the
+// screen's; a fight drawn on it holds both fighters at the screen's left
+// wall). The screens have the others.
+inline constexpr uint32_t kTitleArena = 24;
 inline bool is_fight_arena(uint32_t arena) {
-    return arena < 24 || arena == 26;
+    return arena <= 28 && arena != kTitleArena;
 }
 
 // A one-screen stage centred on x 0: no Part gives a versus fight's start

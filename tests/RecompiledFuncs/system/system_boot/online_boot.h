@@ -37,6 +37,7 @@ struct State {
     std::FILE* ticks = nullptr;
     Poke poke;
     uint32_t tick = 0;  // logic ticks played since power-on
+    void (*after_tick)(uint8_t* rdram) = nullptr;  // the boot program's own tick work
 };
 
 inline State& state() {
@@ -100,6 +101,9 @@ inline void exchange_inputs(uint8_t* rdram) {
     if (s.poke.on && t == s.poke.tick) {
         zrv::mem_bu(rdram, s.poke.address) = s.poke.value;
         std::printf("[boot] tick %u: the byte at 0x%08X is now 0x%02X\n", t, s.poke.address, s.poke.value);
+    }
+    if (s.after_tick != nullptr) {
+        s.after_tick(rdram);
     }
 }
 

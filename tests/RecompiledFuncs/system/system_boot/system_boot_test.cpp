@@ -13,76 +13,24 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "boot_report.h"
 #include "child_program.h"
 #include "game_image.h"
 
 namespace {
 
+using boot_report::first_from;
+using boot_report::fight_lines;
+using boot_report::first_shown;
+using boot_report::FightLine;
+using boot_report::round_lines;
+using boot_report::Second;
+using boot_report::seconds;
 using child_program::RunResult;
-
-struct Second {
-    unsigned n = 0, phase = 0, retrace = 0, clock = 0, players = 0, tens = 0, units = 0, side1 = 0, side2 = 0;
-    int arena = 0, choice1 = 0, choice2 = 0;
-    int fighter_x[2] = {0, 0};
-};
-
-// The reporter's lines, one a second.
-std::vector<Second> seconds(const std::string& out) {
-    std::vector<Second> all;
-    for (size_t p = out.find("[boot] second "); p != std::string::npos; p = out.find("[boot] second ", p + 1)) {
-        Second s;
-        if (std::sscanf(out.c_str() + p,
-                        "[boot] second %u: phase %u, arena %d, retrace %u, game clock %u, players %u, round clock "
-                        "%1u%1u, sides %u %u, choices %d %d, fighters %d %d",
-                        &s.n, &s.phase, &s.arena, &s.retrace, &s.clock, &s.players, &s.tens, &s.units, &s.side1,
-                        &s.side2, &s.choice1, &s.choice2, &s.fighter_x[0], &s.fighter_x[1]) == 14) {
-            all.push_back(s);
-        }
-    }
-    return all;
-}
-
-// The fight lines, every 50 ms while a fighter exists.
-struct FightLine {
-    unsigned ms = 0, phase = 0, winner = 0, result = 0;
-    int x[2] = {0, 0}, y[2] = {0, 0};
-    unsigned energy[2] = {0, 0}, action[2] = {0, 0}, rounds[2] = {0, 0};
-};
-
-std::vector<FightLine> fight_lines(const std::string& out) {
-    std::vector<FightLine> all;
-    for (size_t p = out.find("[boot] fight "); p != std::string::npos; p = out.find("[boot] fight ", p + 1)) {
-        FightLine f;
-        if (std::sscanf(out.c_str() + p,
-                        "[boot] fight %u ms: phase %u, x %d %d, y %d %d, energy %u %u, action 0x%X 0x%X, rounds %u %u, "
-                        "winner %u, result %u",
-                        &f.ms, &f.phase, &f.x[0], &f.x[1], &f.y[0], &f.y[1], &f.energy[0], &f.energy[1], &f.action[0],
-                        &f.action[1], &f.rounds[0], &f.rounds[1], &f.winner, &f.result) == 14) {
-            all.push_back(f);
-        }
-    }
-    return all;
-}
-
-// The lines of the running round (phase 2).
-std::vector<FightLine> round_lines(const std::string& out) {
-    std::vector<FightLine> all = fight_lines(out);
-    all.erase(std::remove_if(all.begin(), all.end(), [](const FightLine& f) { return f.phase != 2; }), all.end());
-    return all;
-}
-
-// The index of the first line from `from` on for which `holds` is true,
-// or the number of lines.
-template <typename F>
-size_t first_from(const std::vector<FightLine>& all, size_t from, F holds) {
-    while (from < all.size() && !holds(all[from])) {
-        ++from;
-    }
-    return from;
-}
 
 // From two controllers into a two-player round: player 1's start press
 // opens the select menu, A confirms the one-on-one, player 2 joins
@@ -102,28 +50,7 @@ protected:
         return folder_->run({"--headless", "--seconds", std::to_string(secs)}, {"ZRV_INPUT_SCRIPT=" + script});
     }
 
-    // No fault, nothing untranslated, one display list per retrace from
-    // the two buffers.
-    static void expect_clean_run(const RunResult& r) {
-        EXPECT_EQ(r.status, 0) << r.out << r.err;
-        EXPECT_EQ(r.err.find("not translated"), std::string::npos) << r.err;
-        EXPECT_EQ(r.err.find("[host] signal"), std::string::npos) << r.err;
-        EXPECT_EQ(r.err.find("Failed to find function"), std::string::npos) << r.err;
-        for (size_t p = r.out.find("data_ptr="); p != std::string::npos; p = r.out.find("data_ptr=", p + 1)) {
-            const std::string ptr = r.out.substr(p + 9, 10);
-            EXPECT_TRUE(ptr == "0x801B3D20" || ptr == "0x801C5D20") << ptr;
-        }
-        unsigned lists = 0, updates = 0;
-        const size_t at = r.out.find("[null renderer] shutdown after ");
-        ASSERT_NE(at, std::string::npos) << r.out;
-        ASSERT_EQ(std::sscanf(r.out.c_str() + at, "[null renderer] shutdown after %u display lists, %u screen updates",
-                              &lists, &updates),
-                  2);
-        // At most one a retrace, and one nearly every retrace once the game
-        // runs (a loaded machine drops a few).
-        EXPECT_LE(lists, updates);
-        EXPECT_GE(lists + 10, updates * 9 / 10) << lists << " display lists, " << updates << " retraces";
-    }
+    static void expect_clean_run(const RunResult& r) { boot_report::expect_clean_run(r); }
 
     static child_program::Folder* folder_;
 };
@@ -166,18 +93,6 @@ TEST_F(SystemBoot, PowerOnScreenWaitsForTheControllerAndGoesOnToTheTitle) {
     }
     // About one game tick per retrace (the clock runs at 55/60).
     EXPECT_GT(s.back().clock, s.back().retrace * 8 / 10);
-}
-
-// The order in which values first show in the reports.
-template <typename F>
-std::vector<int> first_shown(const std::vector<Second>& all, F value) {
-    std::vector<int> order;
-    for (const Second& x : all) {
-        if (order.empty() || order.back() != value(x)) {
-            order.push_back(value(x));
-        }
-    }
-    return order;
 }
 
 // Nobody presses start: the two title screens, the demonstration script's
@@ -460,6 +375,44 @@ TEST_F(SystemBoot, AMatchOfAKnockOutAndATimeOverEndsWithTheLosersCountdown) {
     ASSERT_NE(countdown + 1, after.end()) << testing::PrintToString(after);
     EXPECT_EQ(countdown[1].substr(countdown[1].find(", sides")), ", sides 1 0") << testing::PrintToString(after);
     EXPECT_EQ(after.back().substr(after.back().find(", sides")), ", sides 1 0") << testing::PrintToString(after);
+}
+
+// Each attack of the image's characters from 78 pixels (player 1 steps
+// back as in the punch test), one run per attack, all at once: its action,
+// then player 2's energy falls by the attack's clean damage and its fighter
+// plays the standing hit. (The special move and the throw are not in the
+// image yet.)
+TEST(SystemBootAttacks, EachAttackInRangeTakesItsDamage) {
+    const struct Case {
+        const char* button;
+        unsigned action;
+        uint16_t damage;
+    } cases[] = {{"A", 0x0101, game_image::moves::kPunchDamage}, {"B", 0x0102, game_image::moves::kKickDamage}};
+    std::vector<std::unique_ptr<child_program::Folder>> folders;
+    std::vector<child_program::Folder::Started> runs;
+    for (const Case& k : cases) {
+        folders.push_back(std::make_unique<child_program::Folder>(std::string("zrv_boot_attack_") + k.button,
+                                                                  BOOT_GAME_PATH, game_image::make_rom()));
+        child_program::Folder& f = *folders.back();
+        EXPECT_EQ(f.run({"--import", f.rom_path().string(), "--headless"}).status, 0);
+        runs.push_back(f.start({"--headless", "--seconds", "26"},
+                               {"ZRV_INPUT_SCRIPT=" + kIntoTheFight + ",1400-1420:P1+DL,1450:P1+" + k.button}));
+    }
+    for (size_t i = 0; i < runs.size(); ++i) {
+        const Case& k = cases[i];
+        SCOPED_TRACE(k.button);
+        const RunResult r = child_program::Folder::wait(runs[i]);
+        boot_report::expect_clean_run(r);
+        const std::vector<FightLine> f = round_lines(r.out);
+        ASSERT_GE(f.size(), 40u) << r.out;
+        const unsigned full = f[0].energy[1];
+        const size_t attack = first_from(f, 0, [&](const FightLine& l) { return l.action[0] == k.action; });
+        const size_t hit = first_from(f, 0, [&](const FightLine& l) { return l.energy[1] < full; });
+        ASSERT_LT(hit, f.size()) << r.out;
+        EXPECT_LE(attack, hit);
+        EXPECT_EQ(f[hit].energy[1], full - (k.damage >> 8));
+        EXPECT_LT(first_from(f, attack, [](const FightLine& l) { return l.action[1] == 0x0503; }), f.size());
+    }
 }
 
 }  // namespace

@@ -1,0 +1,171 @@
+// The computer fighter in the boot program (boot_game_main.cpp), headless
+// on the boot image: against player 1 in a one-player game, and against
+// another computer fighter in the attract loop's demonstration fights, on
+// every arena the loop draws.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "boot_report.h"
+#include "child_program.h"
+#include "game_image.h"
+
+namespace {
+
+using boot_report::FightLine;
+using boot_report::Second;
+using child_program::Folder;
+using child_program::RunResult;
+
+// The game's actions the checks read: the attack chain A and B steps, the
+// standing hit, the guard.
+constexpr unsigned kPunchAction = 0x0101, kKickAction = 0x0102, kHitAction = 0x0503, kGuardAction = 0x0700;
+
+std::unique_ptr<Folder> folder(const std::string& name) {
+    auto f = std::make_unique<Folder>(name, BOOT_GAME_PATH, game_image::make_rom());
+    EXPECT_EQ(f->run({"--import", f->rom_path().string(), "--headless"}).status, 0);
+    return f;
+}
+
+RunResult run(unsigned secs, const std::string& script, std::vector<std::string> switches = {}) {
+    const std::unique_ptr<Folder> f = folder("zrv_boot_computer");
+    switches.push_back("ZRV_INPUT_SCRIPT=" + script);
+    return f->run({"--headless", "--seconds", std::to_string(secs)}, switches);
+}
+
+// A one-player game: player 1 opens the select menu, confirms the
+// one-on-one, chooses the cell right of its start and confirms; nobody
+// joins, so the match flow takes the computer opponent from the image's
+// ladder (ZRV_BOOT_LADDER), its first character, 2. The first round starts
+// about retrace 1300 with the fighters 48 apart. Player 1 stands for 5
+// seconds, then every 40 retraces walks right for 16 and kicks (reaching
+// 32 to 88 pixels ahead); ZRV_TEST_GOD keeps its energy full and
+// ZRV_TEST_P2WEAK holds the computer's at 1, so a kick that lands clean
+// ends a round. In the rounds the computer walks (20 pixels nearer player
+// 1 while player 1 keeps its place), attacks (player 1 plays the standing
+// hit, which only the computer's attacks start) and guards an attack it
+// sees start (action 0x0700 while player 1 attacks, its energy kept); the
+// first round ends by knock-out, won by player 1.
+TEST(ComputerFights, OnePlayerRoundsAgainstTheComputer) {
+    std::string script = "120:P1+A,400:P1+START,580-600:P1+A,860:P1+DR,890:P1+L";
+    for (unsigned t = 1620; t <= 2340; t += 40) {
+        script += "," + std::to_string(t) + "-" + std::to_string(t + 16) + ":P1+DR," + std::to_string(t + 20) + ":P1+B";
+    }
+    const RunResult r = run(40, script, {"ZRV_BOOT_LADDER=1", "ZRV_TEST_GOD=1", "ZRV_TEST_P2WEAK=1"});
+    boot_report::expect_clean_run(r);
+    const std::vector<Second> s = boot_report::seconds(r.out);
+    ASSERT_GE(s.size(), 30u) << r.out;
+    EXPECT_EQ(s.back().players, 1u);
+    EXPECT_EQ(s.back().side1, 1u);
+    EXPECT_EQ(s.back().side2, 0u);
+    // The first round ends when a side has won it.
+    const std::vector<FightLine> all = boot_report::fight_lines(r.out);
+    const size_t start = boot_report::first_from(all, 0, [](const FightLine& l) { return l.phase == 2; });
+    const size_t end = boot_report::first_from(all, start, [](const FightLine& l) { return l.rounds[0] + l.rounds[1] > 0; });
+    ASSERT_LT(end, all.size()) << "the round did not end\n" << r.out;
+    EXPECT_EQ(all[end].rounds[0], 1u);
+    EXPECT_EQ(all[end].winner, 1u);
+    EXPECT_EQ(all[end].energy[1], 0u);
+    const std::vector<FightLine> rounds = boot_report::round_lines(r.out);
+    bool walked = false, attacked = false, guarded = false;
+    for (size_t i = 0; i < rounds.size(); ++i) {
+        const FightLine& l = rounds[i];
+        attacked = attacked || l.action[0] == kHitAction;
+        guarded = guarded || ((l.action[0] == kPunchAction || l.action[0] == kKickAction) &&
+                              l.action[1] == kGuardAction && l.energy[1] == 1);
+        for (size_t j = i + 1; j < rounds.size() && j < i + 20 && !walked; ++j) {
+            walked = rounds[j].rounds[0] == l.rounds[0] && std::abs(rounds[j].x[0] - l.x[0]) <= 4 &&
+                     std::abs(rounds[j].x[1] - rounds[j].x[0]) + 20 <= std::abs(l.x[1] - l.x[0]);
+        }
+    }
+    EXPECT_TRUE(walked) << r.out;
+    EXPECT_TRUE(attacked) << r.out;
+    EXPECT_TRUE(guarded) << r.out;
+}
+
+// The arenas the attract loop's demonstration fight draws from (0-28).
+constexpr int kLoopArenas = 29;
+
+// The demonstration fight on an arena in a run's reports: the seconds the
+// arena shows span at least 700 game ticks (the fight's 768 and the 48
+// after, sampled once a second), and the computer fighters move from where
+// the fight set them (but on the title screen's arena, which is no stage).
+void expect_demonstration_fight(const RunResult& r, int arena) {
+    // The fight: the longest run of seconds the arena shows (the scripted
+    // demonstration's arena 0 shows for two seconds too).
+    const std::vector<Second> s = boot_report::seconds(r.out);
+    int first = -1, last = -1, first_tick = 0, last_tick = 0;
+    for (size_t i = 0, j = 0; i < s.size(); i = j) {
+        for (j = i + 1; j < s.size() && s[j].arena == s[i].arena; ++j) {
+        }
+        if (s[i].arena == arena && int(s[j - 1].clock - s[i].clock) > last_tick - first_tick) {
+            first = int(s[i].n), last = int(s[j - 1].n);
+            first_tick = int(s[i].clock), last_tick = int(s[j - 1].clock);
+        }
+    }
+    ASSERT_GE(first, 0) << r.out;
+    EXPECT_GE(last_tick - first_tick, 700) << r.out;
+    bool moved = false;
+    const FightLine* set = nullptr;
+    for (const FightLine& l : boot_report::fight_lines(r.out)) {
+        if (int(l.ms) > 1000 * first && int(l.ms) < 1000 * last) {
+            set = set == nullptr ? &l : set;
+            moved = moved || l.x[0] != set->x[0] || l.x[1] != set->x[1];
+        }
+    }
+    EXPECT_EQ(moved, arena != int(game_image::kTitleArena)) << r.out;
+}
+
+// The game's own demonstration fight (ZRV_BOOT_DEMO_ARENAS, one run per
+// arena, all at once): after the power-on screen the fight's match intro
+// (arena 35), then the fight on the arena for its whole length (768 ticks
+// and the 48 after), the two computer fighters moving, and then the next
+// demonstration fight starts; no fault on any arena. About 19 seconds a
+// run at full speed. (With zero held-button combinations, the image's
+// data before, arenas 4, 10, 13, 14, 18 and 19 sent both fighters'
+// processes to address 0 before the fight.)
+TEST(ComputerFights, DemonstrationFightRunsOnEveryArena) {
+    std::vector<std::unique_ptr<Folder>> folders;
+    std::vector<Folder::Started> runs;
+    for (int arena = 0; arena < kLoopArenas; ++arena) {
+        folders.push_back(folder("zrv_boot_arena" + std::to_string(arena)));
+        runs.push_back(folders.back()->start({"--headless", "--seconds", "26"},
+                                             {"ZRV_INPUT_SCRIPT=0-1:P2",
+                                              "ZRV_BOOT_DEMO_ARENAS=" + std::to_string(arena)}));
+    }
+    for (int arena = 0; arena < kLoopArenas; ++arena) {
+        SCOPED_TRACE("arena " + std::to_string(arena));
+        const RunResult r = Folder::wait(runs[arena]);
+        boot_report::expect_clean_run(r);
+        const std::string next = "[boot] demonstration fight 1 on arena " + std::to_string(arena);
+        EXPECT_NE(r.out.find(next), std::string::npos) << "the first fight did not end\n" << r.out;
+        expect_demonstration_fight(r, arena);
+    }
+}
+
+// The attract loop as the game runs it, from the power-on with two
+// controllers: the title screens, the scripted demonstration, the ranking
+// screen and the first presentation, then the demonstration fight (its match
+// intro on arena 35, the fight on the arena it drew, 0-28) and the ranking
+// screen again. About 54 seconds at full speed.
+TEST(ComputerFights, AttractLoopRunsItsDemonstrationFight) {
+    const RunResult r = run(60, "0-1:P2");
+    boot_report::expect_clean_run(r);
+    const std::vector<Second> s = boot_report::seconds(r.out);
+    ASSERT_GE(s.size(), 50u) << r.out;
+    const std::vector<int> arenas = boot_report::first_shown(s, [](const Second& x) { return x.arena; });
+    ASSERT_GE(arenas.size(), 8u) << r.out;
+    EXPECT_EQ(std::vector<int>(arenas.begin(), arenas.begin() + 6), (std::vector<int>{24, 43, 0, 33, 37, 35}))
+        << r.out;
+    const int drawn = arenas[6];
+    EXPECT_GE(drawn, 0);
+    EXPECT_LT(drawn, kLoopArenas);
+    EXPECT_EQ(arenas[7], 33) << r.out;
+    expect_demonstration_fight(r, drawn);
+    EXPECT_EQ(boot_report::first_shown(s, [](const Second& x) { return int(x.phase); }), std::vector<int>{1});
+}
+
+}  // namespace
