@@ -7,10 +7,11 @@
 //   hash of the hashed ranges);
 // - ZRV_BOOT_POKE=<tick>:<address>:<value>: after that tick's hook, the
 //   guest byte at the address becomes the value (a desync made on purpose);
-// - ZRV_BOOT_P2_ENERGY=<n>: while both players play (state 1), player 2's
-//   energy above n becomes n at the start of each tick, so one hit of the
-//   first round knocks it out and the clock gives a later round to player 1
-//   (the match tests; a side of the computer keeps its energy).
+// - ZRV_BOOT_P2_ENERGY=<n>: in the first round of a match between two
+//   players (round counter 1, both in state 1), player 2's energy above n
+//   becomes n at the start of each tick, so that one hit knocks it out (the
+//   match tests; later rounds and a side of the computer keep the game's
+//   energies).
 #include <algorithm>
 #include <cinttypes>
 #include <cstdio>
@@ -74,10 +75,12 @@ inline int fighter_x(uint8_t* rdram, int player) {
     return f >= zrv::kGuestBase && f < zrv::kGuestBase + zrv::kConsoleRamSize ? int16_t(half(rdram, f + 0x14)) : 0;
 }
 
-// Player 2's energy lowered to the switch's value while both players play.
+// Player 2's energy lowered to the switch's value in a two-player match's
+// first round.
 inline void lower_p2_energy(uint8_t* rdram, int most) {
-    constexpr uint32_t kStates[2] = {0x80169938, 0x80169BD0}, kEnergy = 0x80169C60;
-    if (most >= 0 && half(rdram, kStates[0]) == 1 && half(rdram, kStates[1]) == 1 && int(half(rdram, kEnergy)) > most) {
+    constexpr uint32_t kStates[2] = {0x80169938, 0x80169BD0}, kEnergy = 0x80169C60, kRound = 0x802576A4;
+    if (most >= 0 && half(rdram, kRound) == 1 && half(rdram, kStates[0]) == 1 && half(rdram, kStates[1]) == 1 &&
+        int(half(rdram, kEnergy)) > most) {
         zrv::mem_hu(rdram, kEnergy) = uint16_t(most);
     }
 }

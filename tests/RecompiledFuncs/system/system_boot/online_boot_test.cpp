@@ -131,7 +131,8 @@ protected:
 
     // Starts the host on a free loopback port, then the guest on it.
     void start(unsigned seconds, const std::string& host_script, const std::string& guest_script,
-               const std::vector<std::string>& host_switches = {}) {
+               const std::vector<std::string>& host_switches = {},
+               const std::vector<std::string>& guest_switches = {}) {
         std::vector<std::string> switches = host_switches;
         switches.push_back("ZRV_INPUT_SCRIPT=" + host_script);
         switches.push_back("ZRV_BOOT_TICKS=" + host_.tick_file().string());
@@ -144,9 +145,14 @@ protected:
         // The guest runs a little longer, so it sees the host leave.
         guest_.run = guest_.folder->start({"--headless", "--seconds", std::to_string(seconds + 2), "--join",
                                            "127.0.0.1:" + port},
-                                          {"ZRV_INPUT_SCRIPT=" + guest_script,
-                                           "ZRV_BOOT_TICKS=" + guest_.tick_file().string()});
+                                          with(guest_switches, {"ZRV_INPUT_SCRIPT=" + guest_script,
+                                                                "ZRV_BOOT_TICKS=" + guest_.tick_file().string()}));
         ASSERT_GT(guest_.run.pid, 0);
+    }
+
+    static std::vector<std::string> with(std::vector<std::string> switches, const std::vector<std::string>& more) {
+        switches.insert(switches.end(), more.begin(), more.end());
+        return switches;
     }
 
     // The port from the host's "hosting on port" line.
@@ -365,6 +371,59 @@ TEST_F(OnlineBoot, TheJoiningSideKilledMidFightLeavesTheHostPlayingAlone) {
     EXPECT_EQ(files, host_.data_files());
     EXPECT_EQ(files.at("test.syslayer.z64"), guest_.stored.at("test.syslayer.z64"));
     EXPECT_EQ(files.size(), guest_.stored.size() + 1);
+}
+
+// A whole match online, from the power-on: both sides run with player 2's
+// energy in the first round lowered to one kick (the same switches on both,
+// so both games stay one). The host kicks every 30 retraces from about the
+// first round's start (reaching a start some 4 seconds later) and twice in
+// round 2. Round 1 ends by a knock-out, round 2 when its clock runs out (00)
+// with player 1 ahead; the round ends (phase 5) and the match with it; the
+// loser's continue countdown follows (phase 3), which the host's held A
+// hurries. Both games play every tick alike, phases and state hashes
+// included.
+TEST_F(OnlineBoot, AWholeMatchBothGamesAgreeOnEveryTick) {
+    const std::vector<std::string> switches = {"ZRV_BOOT_P2_ENERGY=16", "ZRV_TEST_GOD=1"};
+    std::string kicks;
+    for (unsigned at = 1400; at <= 1700; at += 30) {
+        kicks += "," + std::to_string(at) + ":B";
+    }
+    start(92, kHostScript + kicks + ",1900:B,1950:B,5350-6000:A", kGuestScript, switches, switches);
+    finish();
+    expect_clean_run(host_, 1);
+    expect_clean_run(guest_, 2);
+    for (const Side* side : {&host_, &guest_}) {
+        EXPECT_TRUE(lines_with(side->result.out, "DESYNC").empty()) << side->result.out;
+    }
+    const size_t both = expect_same_ticks();
+    const std::vector<Tick> ticks(host_.ticks.begin(), host_.ticks.begin() + both);
+    // The phases in the order they come, runs collapsed, from the first
+    // round on; the round clock at the end of each run of phase 2.
+    std::vector<int> phases;
+    std::vector<int> clocks_at_round_end;
+    std::string runs;  // "phase@tick" of each run, for the messages
+    for (size_t t = 0; t < ticks.size(); ++t) {
+        if (phases.empty() ? ticks[t].phase == 2 : phases.back() != int(ticks[t].phase)) {
+            if (!phases.empty() && phases.back() == 2) {
+                clocks_at_round_end.push_back(int(10 * ticks[t - 1].tens + ticks[t - 1].units));
+            }
+            phases.push_back(int(ticks[t].phase));
+            runs += " " + std::to_string(ticks[t].phase) + "@" + std::to_string(t);
+        }
+    }
+    const std::vector<int> match = {2, 5, 7, 2, 5, 3};
+    std::vector<int> passed;
+    for (int phase : phases) {
+        if (passed.size() < match.size() && phase == match[passed.size()]) {
+            passed.push_back(phase);
+        }
+    }
+    EXPECT_EQ(passed, match) << runs << "\n" << ticks.back().line;
+    ASSERT_GE(clocks_at_round_end.size(), 2u) << runs;
+    EXPECT_GT(clocks_at_round_end[0], 85) << "a knock-out";
+    EXPECT_EQ(clocks_at_round_end[1], 0) << "time over";
+    std::printf("[online boot] %zu ticks agree (%zu hashed ticks); phases from the first round:%s\n", both,
+                (both + kHashInterval - 1) / kHashInterval, runs.c_str());
 }
 
 }  // namespace

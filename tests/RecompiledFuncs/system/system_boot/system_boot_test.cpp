@@ -298,29 +298,38 @@ TEST_F(SystemBoot, PunchInRangeTakesEnergyUnlessGuarded) {
     }
 }
 
-// A whole two-player match. Player 2's energy is lowered to one punch (the
-// boot program's ZRV_BOOT_P2_ENERGY, while both players play) and player 1's
-// kept full (ZRV_TEST_GOD). Round 1: player 1's punch knocks player 2 out
-// (result 0), and the round's end (phase 5) follows. Round 2: nobody moves,
-// the clock runs down to 00 (result 3, time over) and the energies give it
-// to player 1 (rounds 2 0, winner code 1): the match is over and the
-// winner's name shown (phase 5 with unequal energies). Player 2, beaten,
-// gets the continue countdown on scene 32 (phase 3, side states 1 2), which
-// its held A hurries; it does not come back (state 0), and player 1 plays on
-// alone against the computer (side states 1 0).
+// A whole two-player match. Player 2's energy in the first round is lowered
+// to one kick (the boot program's ZRV_BOOT_P2_ENERGY); player 1 kicks every
+// 30 retraces from about the round's start, long enough to reach a round
+// that starts some 4 seconds later (the fight start's rare announcement),
+// and a few times later in round 2, where the kicks take energy but cannot
+// knock out. Round 1: the first kick knocks player 2 out (result 0) and the
+// round's end (phase 5) follows. Round 2: the clock runs down to 00 (result
+// 3, time over) and the energies give it to player 1 (rounds 2 0, winner code
+// 1): the match is over and the winner's name shown (phase 5 with unequal
+// energies). Player 2, beaten, gets the continue countdown on scene 32
+// (phase 3, side states 1 2), which its held A hurries; then it is out
+// (state 0) and player 1 plays on alone against the computer (side states
+// 1 0).
+std::string match_script() {
+    std::string script = kIntoTheFight;
+    for (unsigned at = 1400; at <= 1700; at += 30) {
+        script += "," + std::to_string(at) + ":P1+B";
+    }
+    return script + ",1900:P1+B,1950:P1+B,5350-6000:P2+A";
+}
+
 TEST_F(SystemBoot, AMatchOfAKnockOutAndATimeOverEndsWithTheLosersCountdown) {
     EXPECT_EQ(folder_->run({"--import", folder_->rom_path().string(), "--headless"}).status, 0);
-    const RunResult r = folder_->run(
-        {"--headless", "--seconds", "91"},
-        {"ZRV_INPUT_SCRIPT=" + kIntoTheFight + ",1400-1420:P1+DL,1450:P1+A,5200-6000:P2+A", "ZRV_BOOT_P2_ENERGY=12",
-         "ZRV_TEST_GOD=1"});
+    const RunResult r = folder_->run({"--headless", "--seconds", "91"},
+                                     {"ZRV_INPUT_SCRIPT=" + match_script(), "ZRV_BOOT_P2_ENERGY=16", "ZRV_TEST_GOD=1"});
     expect_clean_run(r);
     const std::vector<FightLine> f = fight_lines(r.out);
     const std::vector<Second> s = seconds(r.out);
     ASSERT_GE(s.size(), 85u) << r.out;
-    const unsigned full = 166, lowered = 12;
+    const unsigned full = 166, lowered = game_image::moves::kKickDamage >> 8;
 
-    // Round 1: the punch takes player 2's last 12.
+    // Round 1: a kick takes player 2's last 16.
     const size_t round1 = first_from(f, 0, [](const FightLine& l) { return l.phase == 2; });
     ASSERT_LT(round1, f.size()) << r.out;
     EXPECT_EQ(f[round1].energy[0], full);
@@ -337,13 +346,14 @@ TEST_F(SystemBoot, AMatchOfAKnockOutAndATimeOverEndsWithTheLosersCountdown) {
     // Round 2: the clock runs out; player 1 has more energy.
     const size_t round2 = first_from(f, end1, [](const FightLine& l) { return l.phase == 2; });
     ASSERT_LT(round2, f.size()) << r.out;
-    EXPECT_EQ(f[round2].energy[1], lowered);
+    EXPECT_EQ(f[round2].energy[1], full);
     const size_t end2 = first_from(f, round2, [](const FightLine& l) { return l.phase != 2; });
     ASSERT_LT(end2, f.size()) << r.out;
     for (size_t i = round2; i < end2; ++i) {
         ASSERT_EQ(f[i].energy[0], full) << f[i].ms;
-        ASSERT_EQ(f[i].energy[1], lowered) << f[i].ms;
+        ASSERT_GT(f[i].energy[1], 0u) << f[i].ms;
     }
+    EXPECT_LT(f[end2 - 1].energy[1], full) << "the kicks of round 2";
     const auto clock_at = [&](unsigned ms) {
         const auto at = std::find_if(s.begin(), s.end(), [&](const Second& x) { return x.n * 1000 >= ms; });
         return at == s.end() ? -1 : int(10 * at->tens + at->units);
@@ -370,11 +380,13 @@ TEST_F(SystemBoot, AMatchOfAKnockOutAndATimeOverEndsWithTheLosersCountdown) {
             after.push_back(state);
         }
     }
+    // (The run ends before the computer's round: a round 1 that started
+    // late may end it during the countdown.)
     const auto countdown = std::find(after.begin(), after.end(), "phase 3 arena 32, sides 1 2");
     ASSERT_NE(countdown, after.end()) << testing::PrintToString(after);
-    ASSERT_NE(countdown + 1, after.end()) << testing::PrintToString(after);
-    EXPECT_EQ(countdown[1].substr(countdown[1].find(", sides")), ", sides 1 0") << testing::PrintToString(after);
-    EXPECT_EQ(after.back().substr(after.back().find(", sides")), ", sides 1 0") << testing::PrintToString(after);
+    for (auto later = countdown + 1; later != after.end(); ++later) {
+        EXPECT_EQ(later->substr(later->find(", sides")), ", sides 1 0") << testing::PrintToString(after);
+    }
 }
 
 // Each attack of the image's characters from 78 pixels (player 1 steps
