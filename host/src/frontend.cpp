@@ -89,6 +89,13 @@ void load_controller_database() {
         }
         return;
     }
+    // SDL sizes a folder opened as a file as the largest offset and asks
+    // for that much memory.
+    if (!std::filesystem::is_regular_file(path, ec)) {
+        std::fprintf(stderr, "[controller] The controller database %s couldn't be read: it is not a file\n",
+                     path.c_str());
+        return;
+    }
     SDL_RWops* file = SDL_RWFromFile(path.c_str(), "rb");
     const int loaded = SDL_GameControllerAddMappingsFromRW(file, 1);
     if (loaded < 0) {
