@@ -158,6 +158,14 @@ protected:
         return result;
     }
 
+    // A constant buffer of 256 bytes, the value's bytes first.
+    template <typename T> std::unique_ptr<rhi::RenderBuffer> constants(const T &value) {
+        std::array<uint8_t, 256> bytes{};
+        static_assert(sizeof(T) <= sizeof(bytes));
+        std::memcpy(bytes.data(), &value, sizeof(T));
+        return buffer(bytes.data(), bytes.size(), rhi::RenderBufferFlag::CONSTANT);
+    }
+
     std::unique_ptr<rhi::RenderTexture> texture(rhi::RenderTextureDimension dimension, uint32_t width, uint32_t height,
                                                 rhi::RenderFormat format, rhi::RenderTextureFlags flags) {
         rhi::RenderTextureDesc desc = DLR::texture2DDesc(width, height, format, flags);
@@ -205,11 +213,7 @@ protected:
         // Set 0.
         const rhi::RenderDeviceCapabilities &caps = dev->getCapabilities();
         DLR::RasterCommonDescriptorSet common(*shared->library, caps.raytracing, dev);
-        // The constant buffer's 256 bytes, the frame's parameters first.
-        std::array<uint8_t, 256> frameBytes{};
-        static_assert(sizeof(d.frame) <= sizeof(frameBytes));
-        std::memcpy(frameBytes.data(), &d.frame, sizeof(d.frame));
-        auto frame = buffer(frameBytes.data(), frameBytes.size(), Kind::CONSTANT);
+        auto frame = constants(d.frame);
         auto rdp = buffer(&d.rdp, sizeof(d.rdp), Kind::STORAGE);
         std::vector<DLR::RDPTile> tiles = d.tiles;
         std::vector<DLR::GPUTile> gpuTiles = d.gpuTiles;
@@ -261,7 +265,7 @@ protected:
         DLR::RasterFramebufferDescriptorSet framebufferSet(dev);
         FramebufferParams fb;
         fb.resolution[0] = fb.resolution[1] = float(Size);
-        auto fbParams = buffer(&fb, 256, Kind::CONSTANT);
+        auto fbParams = constants(fb);
         framebufferSet.setBuffer(framebufferSet.FbParams, fbParams.get(), sizeof(fb), nullptr);
         auto background = texture(rhi::RenderTextureDimension::TEXTURE_2D, Size, Size, rhi::RenderFormat::R32_FLOAT,
                                   rhi::RenderTextureFlag::NONE);
