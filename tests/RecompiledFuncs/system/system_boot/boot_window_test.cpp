@@ -1,9 +1,9 @@
 // The boot program in its window: the game's own frames through the
 // renderer on lavapipe (with the validation layer) under Xvfb, read back
 // in screenshots. The title, the select menu and the selection screen show
-// their scenes' colours, probed at points of the game's 320 x 240 screen
-// mapped into the window; in developer mode F1 shows the developer window
-// over the game.
+// their scenes' colours, and the demonstration fight its arena's, probed at
+// points of the game's 320 x 240 screen mapped into the window; in
+// developer mode F1 shows the developer window over the game.
 // With ZRV_KEEP_SCREENSHOTS the screenshots probed are kept.
 #include <X11/keysym.h>
 
@@ -144,6 +144,19 @@ TEST_F(BootWindow, TheTitleTheSelectMenuAndTheSelectionScreenShowTheirColours) {
     });
     wait_for_shot(x, "selection", [](const rhi_test::Screenshot& s) {
         return probe(s, whole_screen(scene(sp::kSelectionColour), "the selection screen's colour"));
+    });
+}
+
+// The attract loop's demonstration is a fight of characters 0 and 1 on
+// arena 0: the arena's colour fills the screen while the fighters' sprites
+// are drawn over it (clear until the fighters take a palette slot).
+TEST_F(BootWindow, TheDemonstrationFightShowsItsArenasColour) {
+    XServer x(dir_);
+    ASSERT_NE(x.display(), nullptr) << "no X server could be started";
+    const Window w = start_game(x, "120:P1+A", 120);
+    ASSERT_NE(w, 0u) << read_text(dir_ / "stderr.txt");
+    wait_for_shot(x, "demonstration", [](const rhi_test::Screenshot& s) {
+        return probe(s, whole_screen(scene(0), "the demonstration arena's colour"));
     });
 }
 
