@@ -10,6 +10,18 @@
 #include "platform/memory.h"
 #include "zrv/forms.h"
 
+// Registers kept in the context, in a function of the translated form:
+// a0 = first word, a1 = word count.
+ZRV_FUNC void add_to_words(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
+    while (ctx->r5 != 0) {
+        ctx->r8 = MEM_W(0, ctx->r4);
+        ctx->r8 = ADD32(ctx->r8, 0x1234);
+        MEM_W(0, ctx->r4) = ctx->r8;
+        ctx->r4 = ADD32(ctx->r4, 4);
+        ctx->r5 = ADD32(ctx->r5, -1);
+    }
+}
+
 namespace {
 
 constexpr uint32_t kWords = 1u << 20;
@@ -89,22 +101,13 @@ void BM_GuestHalves(benchmark::State& state) {
 }
 BENCHMARK(BM_GuestHalves);
 
-// Registers kept in the context, as translated functions keep them.
 void BM_GuestWordsContextRegisters(benchmark::State& state) {
     uint8_t* rdram = guest().rdram;
     zrv_context c{};
-    zrv_context* ctx = &c;
     for (auto _ : state) {
-        ctx->r4 = 0xFFFFFFFF80100000ull;
-        ctx->r5 = kWords;
-        benchmark::DoNotOptimize(ctx);
-        while (ctx->r5 != 0) {
-            ctx->r8 = MEM_W(0, ctx->r4);
-            ctx->r8 = ADD32(ctx->r8, 0x1234);
-            MEM_W(0, ctx->r4) = ctx->r8;
-            ctx->r4 = ADD32(ctx->r4, 4);
-            ctx->r5 = ADD32(ctx->r5, -1);
-        }
+        c.r4 = 0xFFFFFFFF80100000ull;
+        c.r5 = kWords;
+        add_to_words(rdram, &c);
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * kWords);

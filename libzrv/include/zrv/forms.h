@@ -12,7 +12,11 @@
 #include "zrv/overlays.h"
 
 // Every translated function: a separate symbol that is never inlined,
-// cloned or merged, at a 16-byte-aligned address (mods patch its entry).
+// cloned or merged, at a 16-byte-aligned address (mods patch its entry),
+// written `ZRV_FUNC void f(uint8_t* __restrict rdram, zrv_context*
+// __restrict ctx)`. The context never lies in guest memory, so the memory
+// forms below (which may alias one another) leave context registers in host
+// registers across guest stores.
 #if defined(__clang__)
 // No noipa here; external linkage keeps the interprocedural passes away.
 #define ZRV_FUNC extern "C" __attribute__((noinline, used, aligned(16)))
