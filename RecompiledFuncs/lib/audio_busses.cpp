@@ -37,7 +37,7 @@ constexpr int32_t kTables[] = {int32_t(0x800F87C0), int32_t(0x800F8828), int32_t
                                int32_t(0x800F8900), int32_t(0x800F88B0)};
 constexpr int32_t kOtherTable = int32_t(0x800F8928);
 
-void header(uint8_t* rdram, zrv_context* ctx, int32_t node, uint32_t pull, uint32_t param, int32_t type) {
+void header(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t node, uint32_t pull, uint32_t param, int32_t type) {
     ctx->r4 = node;
     ctx->r5 = S32(pull);
     ctx->r6 = S32(param);
@@ -45,7 +45,7 @@ void header(uint8_t* rdram, zrv_context* ctx, int32_t node, uint32_t pull, uint3
     func_8009E3B0(rdram, ctx);
 }
 
-void init_bus(uint8_t* rdram, zrv_context* ctx, uint32_t pull, uint32_t param, int32_t type) {
+void init_bus(uint8_t* __restrict rdram, zrv_context* __restrict ctx, uint32_t pull, uint32_t param, int32_t type) {
     const int32_t bus = S32(ctx->r4), sources = S32(ctx->r5), capacity = S32(ctx->r6);
     header(rdram, ctx, bus, pull, param, type);
     MEM_W(kSourceCount, bus) = 0;
@@ -54,7 +54,7 @@ void init_bus(uint8_t* rdram, zrv_context* ctx, uint32_t pull, uint32_t param, i
 }
 
 // Command 2 appends a source; the caller adds no more than the capacity.
-void add_source(uint8_t* rdram, zrv_context* ctx) {
+void add_source(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     if (S32(ctx->r5) == 2) {
         const int32_t bus = S32(ctx->r4), count = MEM_W(kSourceCount, bus);
         MEM_W(4 * count, MEM_W(kSources, bus)) = S32(ctx->r6);
@@ -66,18 +66,18 @@ void add_source(uint8_t* rdram, zrv_context* ctx) {
 }  // namespace
 
 // Main bus a0 with source array a1 of capacity a2.
-ZRV_FUNC void func_8009A5E4(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8009A5E4(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     init_bus(rdram, ctx, 0x8009ADF0, 0x8009ADC0, 7);
 }
 
 // Main bus parameter routine: command 2 adds a source; v0 = 0.
-ZRV_FUNC void func_8009ADC0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8009ADC0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     add_source(rdram, ctx);
 }
 
 // Main bus pull: clears both dry buffers, then after each source's pull
 // adds the wet buffers into the dry ones at full gain.
-ZRV_FUNC void func_8009ADF0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8009ADF0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r29 = ADD32(ctx->r29, -0x20);
     const int32_t sp = S32(ctx->r29);
     MEM_W(0x1C, sp) = S32(ctx->r31);
@@ -98,17 +98,17 @@ ZRV_FUNC void func_8009ADF0(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // Aux bus a0 with source array a1 of capacity a2.
-ZRV_FUNC void func_8009A638(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8009A638(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     init_bus(rdram, ctx, 0x8009C9F0, 0x8009C9C0, 6);
 }
 
 // Aux bus parameter routine: command 2 adds a source; v0 = 0.
-ZRV_FUNC void func_8009C9C0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8009C9C0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     add_source(rdram, ctx);
 }
 
 // Output stage a0: no output address yet, first pass to come.
-ZRV_FUNC void func_8009A5A0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8009A5A0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const int32_t stage = S32(ctx->r4);
     header(rdram, ctx, stage, 0x8009CB04, 0x8009CAD0, 3);
     MEM_W(0x14, stage) = 0;
@@ -117,7 +117,7 @@ ZRV_FUNC void func_8009A5A0(uint8_t* rdram, zrv_context* ctx) {
 
 // Builds the reverb of aux bus a1 (s16) of driver a0 from configuration a2
 // and heap a3, fed by that bus and feeding the main bus; v0 = the effect.
-ZRV_FUNC void func_8009AD20(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8009AD20(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r29 = ADD32(ctx->r29, -0x20);
     const int32_t sp = S32(ctx->r29);
     MEM_W(0x1C, sp) = S32(ctx->r31);
@@ -137,7 +137,7 @@ ZRV_FUNC void func_8009AD20(uint8_t* rdram, zrv_context* ctx) {
 
 // Reverb a0 from the parameter table of configuration a1's effect type,
 // with its records taken from heap a2.
-ZRV_FUNC void alFxNew(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void alFxNew(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r29 = ADD32(ctx->r29, -0x20);
     const int32_t sp = S32(ctx->r29);
     MEM_W(0x1C, sp) = S32(ctx->r31);
@@ -214,7 +214,7 @@ ZRV_FUNC void alFxNew(uint8_t* rdram, zrv_context* ctx) {
 
 // Low-pass record a0 from its cutoff: h = half the cutoff, gain 0x4000 - h,
 // coefficient 8 = h and 8 + i = 16384 × (h / 16384)^(i + 1).
-ZRV_FUNC void func_8009A860(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8009A860(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const int32_t low_pass = S32(ctx->r4);
     const int32_t h = int16_t(S32(U32(MEM_H(kCutoff, low_pass)) << 14) >> 15);
     MEM_H(kLowPassGain, low_pass) = 0x4000 - h;

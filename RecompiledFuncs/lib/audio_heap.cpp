@@ -22,7 +22,7 @@ inline constexpr int32_t kNodePrev = 0x4;
 }  // namespace
 
 // Heap a0 over the block at a1 (rounded up to 16 bytes) of length a2.
-ZRV_FUNC void func_80095A80(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80095A80(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r8 = S32(ADD32(ctx->r5, 15) & ~uint64_t(15));
     MEM_W(kHeapBase, ctx->r4) = S32(ctx->r8);
     MEM_W(kHeapNext, ctx->r4) = S32(ctx->r8);
@@ -33,7 +33,7 @@ ZRV_FUNC void func_80095A80(uint8_t* rdram, zrv_context* ctx) {
 // Allocates a3 elements of the size at sp+0x10 from heap a2, in 16-byte
 // steps; v0 = the address, or 0 (heap unchanged) when it does not fit. a0
 // and a1 are ignored.
-ZRV_FUNC void func_80095AC0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80095AC0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     uint64_t hi = 0, lo = 0;
     MEM_W(0x0, ctx->r29) = S32(ctx->r4);
     MEM_W(0x4, ctx->r29) = S32(ctx->r5);
@@ -51,7 +51,7 @@ ZRV_FUNC void func_80095AC0(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // Removes node a0 from its list; its own links stay as they were.
-ZRV_FUNC void func_80096540(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80096540(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r8 = MEM_W(kNodeNext, ctx->r4);
     ctx->r9 = MEM_W(kNodePrev, ctx->r4);
     if (ctx->r8 != 0) {
@@ -63,7 +63,7 @@ ZRV_FUNC void func_80096540(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // Inserts node a0 after node a1.
-ZRV_FUNC void func_80096570(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80096570(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r8 = MEM_W(kNodeNext, ctx->r5);
     MEM_W(kNodeNext, ctx->r4) = S32(ctx->r8);
     MEM_W(kNodePrev, ctx->r4) = S32(ctx->r5);
@@ -74,7 +74,7 @@ ZRV_FUNC void func_80096570(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // Closes the synthesizer a0 when one is open.
-ZRV_FUNC void func_80096594(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80096594(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     if (MEM_W(0, kActiveSynth) == 0) {
         return;
     }
@@ -87,7 +87,7 @@ ZRV_FUNC void func_80096594(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // Opens the synthesizer a0 with the configuration a1 when none is open.
-ZRV_FUNC void func_800965CC(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800965CC(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     if (MEM_W(0, kActiveSynth) != 0) {
         return;
     }
@@ -102,7 +102,7 @@ ZRV_FUNC void func_800965CC(uint8_t* rdram, zrv_context* ctx) {
 // v0 = a1 microseconds in output samples of synthesizer a0, a multiple of
 // 16: rate x usec in single precision, over the double at 0x800F97F0, plus
 // one half, narrowed, truncated.
-ZRV_FUNC void func_800966C8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800966C8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->f4.fl = CVT_S_W(MEM_W(0x44, ctx->r4));
     ctx->f6.fl = CVT_S_W(U32(ctx->r5));
     ctx->f8.fl = MUL_S(ctx->f4.fl, ctx->f6.fl);
@@ -114,7 +114,7 @@ ZRV_FUNC void func_800966C8(uint8_t* rdram, zrv_context* ctx) {
 
 // Fills the header of audio graph node a0: no source, pull handler a1,
 // parameter handler a2, kind a3.
-ZRV_FUNC void func_8009E3B0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8009E3B0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     MEM_W(0x00, ctx->r4) = 0;
     MEM_W(0x04, ctx->r4) = S32(ctx->r5);
     MEM_W(0x08, ctx->r4) = S32(ctx->r6);

@@ -7,7 +7,7 @@ namespace audio_lib {
 
 // count × size bytes from the heap record; the caller's frame (at least
 // 0x18 bytes) takes the size argument and the heap routine's home slots.
-inline int32_t allocate(uint8_t* rdram, zrv_context* ctx, int32_t heap, int32_t count, int32_t size) {
+inline int32_t allocate(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t heap, int32_t count, int32_t size) {
     ctx->r4 = 0;
     ctx->r5 = 0;
     ctx->r6 = heap;
@@ -18,7 +18,7 @@ inline int32_t allocate(uint8_t* rdram, zrv_context* ctx, int32_t heap, int32_t 
 }
 
 // A node's parameter routine (its header's +0x08), through the lookup.
-inline void node_parameter(uint8_t* rdram, zrv_context* ctx, int32_t node, int32_t command, int32_t value) {
+inline void node_parameter(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t node, int32_t command, int32_t value) {
     ctx->r4 = node;
     ctx->r5 = command;
     ctx->r6 = value;
@@ -27,7 +27,7 @@ inline void node_parameter(uint8_t* rdram, zrv_context* ctx, int32_t node, int32
 
 // A node's pull routine (its header's +0x04) with the pull convention's
 // arguments, the list position as the stack argument; v0 = the new position.
-inline int32_t node_pull(uint8_t* rdram, zrv_context* ctx, int32_t node, int32_t out, int32_t count, int32_t offset,
+inline int32_t node_pull(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t node, int32_t out, int32_t count, int32_t offset,
                          int32_t at) {
     ctx->r4 = node;
     ctx->r5 = out;

@@ -32,29 +32,29 @@ int32_t entry(uint8_t* rdram, int32_t index) {
     return MEM_W(0x20, MEM_W(0x0C, MEM_W(0, kDescriptor))) + kEntrySize * index;
 }
 
-bool valid(uint8_t* rdram, zrv_context* ctx, int32_t index) {
+bool valid(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t index) {
     ctx->r4 = index;
     func_8009304C(rdram, ctx);
     return S32(ctx->r2) != 0;
 }
 
-void report(uint8_t* rdram, zrv_context* ctx, int32_t code) {
+void report(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t code) {
     ctx->r4 = code;
     func_80092FF0(rdram, ctx);
 }
 
-bool open(uint8_t* rdram, zrv_context* ctx) {
+bool open(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     func_80093078(rdram, ctx);
     return S32(ctx->r2) != 0;
 }
 
-void close(uint8_t* rdram, zrv_context* ctx) {
+void close(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     func_800930E8(rdram, ctx);
 }
 
 // Seeks the open stream to `offset` and reads `size` bytes to `to`;
 // false (the error reported) on a failed seek or a short read.
-bool read_at(uint8_t* rdram, zrv_context* ctx, int32_t offset, int32_t to, int32_t size) {
+bool read_at(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t offset, int32_t to, int32_t size) {
     ctx->r4 = MEM_W(0, kHandle);
     ctx->r5 = offset;
     ctx->r6 = 0;
@@ -75,7 +75,7 @@ bool read_at(uint8_t* rdram, zrv_context* ctx, int32_t offset, int32_t to, int32
 }
 
 // The loader hook's answer for (kind, ROM base, offset, destination, size).
-int32_t unpack(uint8_t* rdram, zrv_context* ctx, int32_t kind, int32_t offset, int32_t to, int32_t size) {
+int32_t unpack(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t kind, int32_t offset, int32_t to, int32_t size) {
     ctx->r29 = ADD32(ctx->r29, -0x18);
     MEM_W(0x10, ctx->r29) = size;
     ctx->r4 = kind;
@@ -92,7 +92,7 @@ int32_t refs_size(int32_t tracks) {
 }
 
 // Reads the header at ROM base into its copy; false after the error.
-bool read_header(uint8_t* rdram, zrv_context* ctx) {
+bool read_header(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     if (!open(rdram, ctx)) {
         return false;
     }
@@ -140,7 +140,7 @@ int32_t sum_over(zrv_context* ctx, Index index, Each each) {
 // Loads the entries one after the other from `to` under one counted open;
 // the total bytes.
 template <typename Index>
-int32_t load_all(uint8_t* rdram, zrv_context* ctx, int32_t to, Index index) {
+int32_t load_all(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t to, Index index) {
     if (!ready(rdram) || !open(rdram, ctx)) {
         return 0;
     }
@@ -153,19 +153,19 @@ int32_t load_all(uint8_t* rdram, zrv_context* ctx, int32_t to, Index index) {
 }
 
 template <typename Index>
-int32_t size_all(uint8_t* rdram, zrv_context* ctx, Index index) {
+int32_t size_all(uint8_t* __restrict rdram, zrv_context* __restrict ctx, Index index) {
     return sum_over(ctx, index, [&](int32_t) { func_800937F8(rdram, ctx); });
 }
 
 template <typename Index>
-void forget_all(uint8_t* rdram, zrv_context* ctx, Index index) {
+void forget_all(uint8_t* __restrict rdram, zrv_context* __restrict ctx, Index index) {
     sum_over(ctx, index, [&](int32_t) { func_80093940(rdram, ctx); });
 }
 
 }  // namespace
 
 // Reports error a0 to the registered callback (a0 its argument, a1 the code).
-ZRV_FUNC void func_80092FF0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80092FF0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const int32_t callback = MEM_W(0, kCallback);
     if (callback != 0) {
         ctx->r5 = ctx->r4;
@@ -175,22 +175,22 @@ ZRV_FUNC void func_80092FF0(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // Registers the error callback a0 with its argument a1.
-ZRV_FUNC void func_80093028(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80093028(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     MEM_W(0, kCallback) = S32(ctx->r4);
     MEM_W(0, kCallbackArgument) = S32(ctx->r5);
 }
 
-ZRV_FUNC void func_8009303C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8009303C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r2 = MEM_W(0, kEntryCount);
 }
 
 // v0 = 1 when 0 <= a0 < the number of entries.
-ZRV_FUNC void func_8009304C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8009304C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r2 = (S32(ctx->r4) >= 0 && S32(ctx->r4) < MEM_W(0, kEntryCount)) ? 1 : 0;
 }
 
 // Counted open of the bank file; v0 = 1, or 0 after reporting code 1.
-ZRV_FUNC void func_80093078(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80093078(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     if (MEM_W(0, kOpenCount) == 0) {
         ctx->r4 = MEM_W(0, kRomBase);
         func_8008F58C(rdram, ctx);
@@ -206,7 +206,7 @@ ZRV_FUNC void func_80093078(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // Counted close.
-ZRV_FUNC void func_800930E8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800930E8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const int32_t count = MEM_W(0, kOpenCount);
     if (count == 1) {
         ctx->r4 = MEM_W(0, kHandle);
@@ -220,7 +220,7 @@ ZRV_FUNC void func_800930E8(uint8_t* rdram, zrv_context* ctx) {
 // Loads entry a0 at a1: reference records, then the data from a1 + 12n
 // rounded up to 8; v0 = the bytes used, 0 on failure (the entry left not
 // loaded).
-ZRV_FUNC void func_8009313C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8009313C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const int32_t index = S32(ctx->r4), to = S32(ctx->r5);
     ctx->r2 = 0;
     if (!ready(rdram) || !valid(rdram, ctx, index)) {
@@ -269,7 +269,7 @@ ZRV_FUNC void func_8009313C(uint8_t* rdram, zrv_context* ctx) {
 
 // Reads the header of the bank at a1 for descriptor a0; v0 = the directory
 // size, 0 on failure.
-ZRV_FUNC void func_80093550(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80093550(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     MEM_W(0, kDescriptor) = S32(ctx->r4);
     MEM_W(0, kRomBase) = S32(ctx->r5);
     if (S32(ctx->r4) == 0 || !read_header(rdram, ctx)) {
@@ -283,7 +283,7 @@ ZRV_FUNC void func_80093550(uint8_t* rdram, zrv_context* ctx) {
 // Initialises the loader for descriptor a0 and the bank at a1, reading the
 // directory into a3 (kept open when a2 is 1); v0 = the directory size, 0
 // on failure.
-ZRV_FUNC void func_80093614(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80093614(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const int32_t descriptor = S32(ctx->r4), keep_open = S32(ctx->r6), directory = S32(ctx->r7);
     MEM_W(0, kLoaderReady) = 0;
     MEM_W(0, kDescriptor) = descriptor;
@@ -319,13 +319,13 @@ ZRV_FUNC void func_80093614(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // Ends the loader: the counted close, not initialised.
-ZRV_FUNC void func_800937D4(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800937D4(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     close(rdram, ctx);
     MEM_W(0, kLoaderReady) = 0;
 }
 
 // v0 = the bytes entry a0 needs; 0 when loaded, invalid or over the limit.
-ZRV_FUNC void func_800937F8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800937F8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const int32_t index = S32(ctx->r4);
     if (!ready(rdram) || !valid(rdram, ctx, index)) {
         ctx->r2 = 0;
@@ -341,7 +341,7 @@ ZRV_FUNC void func_800937F8(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // Loads entry a0 at a1 unless it is loaded; v0 = the bytes used.
-ZRV_FUNC void func_800938B4(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800938B4(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const int32_t index = S32(ctx->r4), to = S32(ctx->r5);
     if (!ready(rdram) || !valid(rdram, ctx, index) || MEM_W(kLoadedAt, entry(rdram, index)) != 0) {
         ctx->r2 = 0;
@@ -353,7 +353,7 @@ ZRV_FUNC void func_800938B4(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // Marks entry a0 not loaded; v0 = 1 when it was loaded.
-ZRV_FUNC void func_80093940(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80093940(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const int32_t index = S32(ctx->r4);
     if (!ready(rdram) || !valid(rdram, ctx, index)) {
         ctx->r2 = 0;
@@ -369,19 +369,19 @@ ZRV_FUNC void func_80093940(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // The sizes of the entries of list a0 (ended by -1).
-ZRV_FUNC void func_800939C0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800939C0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const int32_t list = S32(ctx->r4);
     ctx->r2 = ready(rdram) ? size_all(rdram, ctx, listed(rdram, list)) : 0;
 }
 
 // Loads the entries of list a0 one after the other from a1; v0 = total.
-ZRV_FUNC void func_80093A38(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80093A38(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const int32_t list = S32(ctx->r4);
     ctx->r2 = load_all(rdram, ctx, S32(ctx->r5), listed(rdram, list));
 }
 
 // Marks the entries of list a0 not loaded; v0 = 1 unless the list is empty.
-ZRV_FUNC void func_80093AE4(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80093AE4(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const int32_t list = S32(ctx->r4);
     if (!ready(rdram)) {
         ctx->r2 = 0;
@@ -392,17 +392,17 @@ ZRV_FUNC void func_80093AE4(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // The sizes of entries a0 .. a0 + a1 - 1.
-ZRV_FUNC void func_80093B60(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80093B60(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r2 = ready(rdram) ? size_all(rdram, ctx, range(S32(ctx->r4), S32(ctx->r5))) : 0;
 }
 
 // Loads entries a0 .. a0 + a1 - 1 one after the other from a2; v0 = total.
-ZRV_FUNC void func_80093BDC(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80093BDC(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r2 = load_all(rdram, ctx, S32(ctx->r6), range(S32(ctx->r4), S32(ctx->r5)));
 }
 
 // Marks entries a0 .. a0 + a1 - 1 not loaded; v0 = 1 when a1 > 0.
-ZRV_FUNC void func_80093C8C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80093C8C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const int32_t count = S32(ctx->r5);
     if (!ready(rdram)) {
         ctx->r2 = 0;

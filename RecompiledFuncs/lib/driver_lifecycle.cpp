@@ -25,14 +25,14 @@ inline int32_t round4(int32_t v) {
     return S32(ADD32(v, 3) & ~3);
 }
 
-void report(uint8_t* rdram, zrv_context* ctx, int32_t code) {
+void report(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t code) {
     ctx->r4 = code;
     func_800897E0(rdram, ctx);
 }
 
 // v0 of a read of `count` bytes of the open bank file into `to`; true
 // when all of them came.
-bool read_all(uint8_t* rdram, zrv_context* ctx, int32_t to, int32_t count) {
+bool read_all(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t to, int32_t count) {
     ctx->r4 = to;
     ctx->r5 = count;
     ctx->r6 = MEM_W(0, kBankFile);
@@ -40,7 +40,7 @@ bool read_all(uint8_t* rdram, zrv_context* ctx, int32_t to, int32_t count) {
     return S32(ctx->r2) >= count;
 }
 
-void close_file(uint8_t* rdram, zrv_context* ctx) {
+void close_file(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r4 = MEM_W(0, kBankFile);
     func_8008F63C(rdram, ctx);
 }
@@ -56,7 +56,7 @@ void point_at_instance(uint8_t* rdram) {
 
 // Opens the bank at `rom` and reads its header and information; 0 when
 // it is not a bank of this driver (codes 1 and 2 reported).
-bool read_bank_records(uint8_t* rdram, zrv_context* ctx, int32_t rom, int32_t magic) {
+bool read_bank_records(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t rom, int32_t magic) {
     ctx->r4 = rom;
     func_8008F58C(rdram, ctx);
     MEM_W(0, kBankFile) = S32(ctx->r2);
@@ -139,7 +139,7 @@ int32_t lay_out(uint8_t* rdram, int32_t data, bool fill) {
 }
 
 // Entry n of channel types 0 and 1 with a0 = the instance.
-void call_both_types(uint8_t* rdram, zrv_context* ctx, int n) {
+void call_both_types(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int n) {
     for (int type = 0; type < 2; ++type) {
         ctx->r4 = kDriverRecord;
         LOOKUP_FUNC(MEM_W(4 * n, MEM_W(4 * type, kClassTables)))(rdram, ctx);
@@ -149,7 +149,7 @@ void call_both_types(uint8_t* rdram, zrv_context* ctx, int n) {
 }  // namespace
 
 // Calls the error callback, when one is set, with its argument and code a0.
-ZRV_FUNC void func_800897E0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800897E0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const int32_t callback = MEM_W(0, kErrorCallback);
     if (callback == 0) {
         return;
@@ -160,26 +160,26 @@ ZRV_FUNC void func_800897E0(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // Clears a1 bytes from a0.
-ZRV_FUNC void func_80089818(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80089818(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     for (ctx->r8 = 0; U32(ctx->r8) < U32(ctx->r5); ctx->r8 = ADD32(ctx->r8, 1)) {
         MEM_B(0, ADD32(ctx->r4, ctx->r8)) = 0;
     }
 }
 
-ZRV_FUNC void func_80089854(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80089854(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r2 = MEM_W(0, kDriverPointer);
 }
 
-ZRV_FUNC void func_80089864(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80089864(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r2 = MEM_W(0, kDriverStarted) != 0 ? 1 : 0;
 }
 
-ZRV_FUNC void func_80089888(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80089888(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r2 = MEM_W(0, kInitialised) != 0 ? 1 : 0;
 }
 
 // v0 = 1 when a0 names a sound of the bank that has a track list.
-ZRV_FUNC void func_800898AC(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800898AC(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const int32_t number = S32(ctx->r4);
     ctx->r2 = 0;
     if (number < 0) {
@@ -194,22 +194,22 @@ ZRV_FUNC void func_800898AC(uint8_t* rdram, zrv_context* ctx) {
     ctx->r2 = MEM_W(SoundEntry::kTrackList, ADD32(table, number * SoundEntry::kSize)) != 0 ? 1 : 0;
 }
 
-ZRV_FUNC void func_80089920(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80089920(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     if (MEM_W(0, kOnceFlag) == 0) {
         MEM_W(0, kOnceFlag) = 1;
     }
 }
 
-ZRV_FUNC void func_80089944(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80089944(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     func_8008F55C(rdram, ctx);
 }
 
-ZRV_FUNC void func_80089964(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80089964(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     func_8008F574(rdram, ctx);
 }
 
 // Starts the driver system: v0 = v1 = 1 when started now, 0 when it ran.
-ZRV_FUNC void func_80089984(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80089984(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     if (MEM_W(0, kDriverStarted) != 0) {
         ctx->r2 = 0;
         ctx->r3 = 0;
@@ -227,7 +227,7 @@ ZRV_FUNC void func_80089984(uint8_t* rdram, zrv_context* ctx) {
 
 // Stops the driver system (a loaded bank unloaded first); the porting
 // layer stops too when it runs or a0 is not 0.
-ZRV_FUNC void func_800899E8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800899E8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     if (MEM_W(0, kDriverStarted) == 0) {
         return;
     }
@@ -242,16 +242,16 @@ ZRV_FUNC void func_800899E8(uint8_t* rdram, zrv_context* ctx) {
     }
 }
 
-ZRV_FUNC void func_80089A64(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80089A64(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r2 = MEM_W(0, kWorkMemory);
 }
 
-ZRV_FUNC void func_80089A74(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80089A74(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r2 = MEM_W(0, kWorkUsedEnd);
 }
 
 // Hands work memory the driver asked for itself back to the porting layer.
-ZRV_FUNC void func_80089A84(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80089A84(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     if (MEM_W(0, kOwnMemory) == 0) {
         return;
     }
@@ -265,7 +265,7 @@ ZRV_FUNC void func_80089A84(uint8_t* rdram, zrv_context* ctx) {
 
 // Unloads a loaded bank: every sound asked to stop, tick work off, the
 // channel types' bank ends, own memory released.
-ZRV_FUNC void func_80089AD4(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80089AD4(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     if (MEM_W(0, kInitialised) == 0) {
         return;
     }
@@ -278,7 +278,7 @@ ZRV_FUNC void func_80089AD4(uint8_t* rdram, zrv_context* ctx) {
 
 // v0 = the work memory bank a0 needs, its layout computed from offset 8
 // (the rounding of the memory's start); 0 for no bank or a bad one.
-ZRV_FUNC void func_80089B50(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80089B50(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const int32_t rom = S32(ctx->r4);
     if (rom == 0 || !read_bank_records(rdram, ctx, rom, kSizeMagic)) {
         ctx->r2 = 0;
@@ -291,7 +291,7 @@ ZRV_FUNC void func_80089B50(uint8_t* rdram, zrv_context* ctx) {
 // Loads bank a0 into work memory a1 of a2 bytes (0: asked of the porting
 // layer): its data, the driver's records laid out behind it, the channel
 // types' bank starts; v0 = 1, or 0 when it failed.
-ZRV_FUNC void func_80089E1C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80089E1C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     enter_frame(rdram, ctx, 0x20);
     const int32_t rom = S32(ctx->r4), size = S32(ctx->r6);
     int32_t memory = S32(ctx->r5);

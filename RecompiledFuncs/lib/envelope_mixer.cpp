@@ -39,12 +39,12 @@ int32_t right_target(uint8_t* rdram, int32_t mixer) {
 }
 
 // The mixer's own parameter routine (it passes what it does not handle on).
-void own_parameter(uint8_t* rdram, zrv_context* ctx, int32_t mixer, int32_t command, int32_t value) {
+void own_parameter(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t mixer, int32_t command, int32_t value) {
     audio_lib::node_parameter(rdram, ctx, mixer, command, value);
 }
 
 // The volume reached after `elapsed` samples of a channel's ramp.
-int32_t ramped(uint8_t* rdram, zrv_context* ctx, int32_t elapsed, int32_t rate, int32_t fraction, int32_t start) {
+int32_t ramped(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t elapsed, int32_t rate, int32_t fraction, int32_t start) {
     ctx->r4 = elapsed;
     ctx->r5 = rate;
     ctx->r6 = fraction;
@@ -55,7 +55,7 @@ int32_t ramped(uint8_t* rdram, zrv_context* ctx, int32_t elapsed, int32_t rate, 
 
 // A channel's ramp rate toward its target over the ramp length; the
 // fraction goes through s1 as the routine takes it.
-void ramp_rate(uint8_t* rdram, zrv_context* ctx, int32_t mixer, int current, int target, int rate, int fraction) {
+void ramp_rate(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t mixer, int current, int target, int rate, int fraction) {
     const gpr saved = ctx->r17;
     ctx->f16.d = CVT_D_W(U32(MEM_H(current, mixer)));
     ctx->f14.d = CVT_D_W(U32(MEM_H(target, mixer)));
@@ -69,7 +69,7 @@ void ramp_rate(uint8_t* rdram, zrv_context* ctx, int32_t mixer, int current, int
 }  // namespace
 
 // Envelope mixer a0 with its state from heap a1: stopped, volumes 1.
-ZRV_FUNC void func_8009A7BC(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8009A7BC(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r29 = ADD32(ctx->r29, -0x20);
     const int32_t sp = S32(ctx->r29);
     MEM_W(0x1C, sp) = S32(ctx->r31);
@@ -102,7 +102,7 @@ ZRV_FUNC void func_8009A7BC(uint8_t* rdram, zrv_context* ctx) {
 
 // Envelope mixer parameters: 1 source, 3 append an update, 4 reset and 9
 // start (both also go on to the source), others to the source. v0 = 0.
-ZRV_FUNC void func_8009BE74(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8009BE74(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r29 = ADD32(ctx->r29, -0x20);
     const int32_t sp = S32(ctx->r29);
     MEM_W(0x1C, sp) = S32(ctx->r31);
@@ -136,7 +136,7 @@ ZRV_FUNC void func_8009BE74(uint8_t* rdram, zrv_context* ctx) {
 
 // Pull: the due updates in order, each after a sub-frame of the samples up
 // to its time (none for frees and starts), then a sub-frame of the rest.
-ZRV_FUNC void alEnvmixerPull(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void alEnvmixerPull(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r29 = ADD32(ctx->r29, -0x48);
     const int32_t sp = S32(ctx->r29);
     MEM_W(0x44, sp) = S32(ctx->r31);
@@ -278,7 +278,7 @@ ZRV_FUNC void alEnvmixerPull(uint8_t* rdram, zrv_context* ctx) {
 // mix-offset halfword, a3 the pass's time, t0 the list position; v0 = the
 // new position. Pulls the source and mixes it, with new ramps and volume
 // commands after a change.
-ZRV_FUNC void func_8009C124(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8009C124(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r29 = ADD32(ctx->r29, -0x20);
     const int32_t sp = S32(ctx->r29);
     MEM_W(0x1C, sp) = S32(ctx->r31);
@@ -324,7 +324,7 @@ ZRV_FUNC void func_8009C124(uint8_t* rdram, zrv_context* ctx) {
 // Ramp rate from f16 (current) to f14 (target) over a0 samples: v0 = the
 // integer part, the halfword at s1 = the fraction of the factor applied
 // once per 8 samples.
-ZRV_FUNC void func_8009BF54(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8009BF54(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r29 = ADD32(ctx->r29, -0x20);
     const int32_t sp = S32(ctx->r29);
     MEM_W(0x1C, sp) = S32(ctx->r31);
@@ -366,7 +366,7 @@ ZRV_FUNC void func_8009BF54(uint8_t* rdram, zrv_context* ctx) {
 
 // f0 = start volume f12 after a0 samples of the ramp (a1 integer, a2
 // fraction), one factor per 8 samples.
-ZRV_FUNC void func_8009C3BC(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8009C3BC(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     int32_t steps = S32(ctx->r4) >> 3;
     if (steps == 0) {
         ctx->f0.fl = ctx->f12.fl;
@@ -385,7 +385,7 @@ ZRV_FUNC void func_8009C3BC(uint8_t* rdram, zrv_context* ctx) {
 
 // f0 = the mantissa of f12 in [0.5, 1) with its sign, the word at a2 = the
 // binary exponent; 0 for 0.
-ZRV_FUNC void func_8009BD88(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8009BD88(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const int32_t exponent = S32(ctx->r6);
     MEM_W(0, exponent) = 0;
     const double x = ctx->f12.d;
@@ -406,7 +406,7 @@ ZRV_FUNC void func_8009BD88(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // f0 = f12 × 2^n for a2 = n (taken modulo 32 as a word shift), f12 for 0.
-ZRV_FUNC void func_8009BD60(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8009BD60(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const int32_t n = S32(ctx->r6);
     ctx->f0.d = n != 0 ? MUL_D(ctx->f12.d, CVT_D_W(U32(1u << (U32(n) & 31)))) : ctx->f12.d;
 }

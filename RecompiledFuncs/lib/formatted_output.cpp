@@ -75,7 +75,7 @@ void append_prefix(uint8_t* rdram, int32_t rec, int32_t prefix, uint32_t c) {
 }
 
 // Integer conversions: the value by qualifier, then the digits.
-void integer(uint8_t* rdram, zrv_context* ctx, int32_t rec, int32_t args, int32_t prefix, uint32_t conv,
+void integer(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t rec, int32_t args, int32_t prefix, uint32_t conv,
              bool is_signed) {
     const uint32_t qualifier = MEM_BU(kQualifier, rec);
     uint64_t value;
@@ -111,7 +111,7 @@ void integer(uint8_t* rdram, zrv_context* ctx, int32_t rec, int32_t args, int32_
 // Formatted output (a0 output routine, a1 its argument, a2 format, a3
 // argument pointer); v0 = the characters written. The output routine takes
 // (argument, text, count) and answers the next argument; 0 stops the engine.
-ZRV_FUNC void func_80097570(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80097570(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r29 = ADD32(ctx->r29, -kFrame);
     const int32_t sp = S32(ctx->r29);
     MEM_W(kSavedRa, sp) = S32(ctx->r31);
@@ -245,7 +245,7 @@ ZRV_FUNC void func_80097570(uint8_t* rdram, zrv_context* ctx) {
 // One conversion (a0 field record, a1 address of the argument pointer, a2
 // prefix buffer, a3 conversion character): fills the record from the next
 // argument and moves the pointer past it.
-ZRV_FUNC void xprintf_text_082C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void xprintf_text_082C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r29 = ADD32(ctx->r29, -0x18);
     const int32_t sp = S32(ctx->r29);
     MEM_W(0x14, sp) = S32(ctx->r31);

@@ -51,7 +51,7 @@ void fill_width_with_zeros(uint8_t* rdram, int32_t rec) {
 // Integer conversion (a0 record, a1 conversion character): the record's
 // 64-bit value as digits of the conversion's base, written from the end of
 // a 24-character scratch buffer and copied to the record's text.
-ZRV_FUNC void func_8009CBF0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8009CBF0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r29 = ADD32(ctx->r29, -0x48);
     const int32_t sp = S32(ctx->r29);
     MEM_W(0x40, sp) = S32(ctx->r31);
@@ -112,7 +112,7 @@ ZRV_FUNC void func_8009CBF0(uint8_t* rdram, zrv_context* ctx) {
 // Floating-point conversion (a0 record, a1 conversion character): the
 // record's double as up to 24 decimal digits with the exponent of the first
 // one, rounded to the digits the conversion keeps, then laid out.
-ZRV_FUNC void func_8009CEF0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8009CEF0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r29 = ADD32(ctx->r29, -0x48);
     const int32_t sp = S32(ctx->r29);
     MEM_W(0x44, sp) = S32(ctx->r31);
@@ -225,7 +225,7 @@ ZRV_FUNC void func_8009CEF0(uint8_t* rdram, zrv_context* ctx) {
 // Classifies the double at a1 (v0: 2 not a number, 1 infinity, 0 zero or
 // denormal, -1 finite); a finite one gets the exponent field 0x3FF and a0's
 // halfword its binary exponent (field - 0x3FE), the others 0.
-ZRV_FUNC void func_8009D4F0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8009D4F0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const uint32_t high = MEM_HU(0, ctx->r5);
     const uint32_t field = (high >> 4) & 0x7FF;
     if (field == 0x7FF) {
@@ -245,7 +245,7 @@ ZRV_FUNC void func_8009D4F0(uint8_t* rdram, zrv_context* ctx) {
 // Lays out a digit string (a2, a3 significant digits, stack word the
 // decimal exponent of the first digit) for a1 in fixed or exponential form:
 // text and suffix into the record's text buffer, the zeros as counts.
-ZRV_FUNC void func_8009D5D0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8009D5D0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const int32_t rec = S32(ctx->r4);
     uint32_t conv = U32(ctx->r5) & 0xFF;
     int32_t digits = S32(ctx->r6);
@@ -326,7 +326,7 @@ ZRV_FUNC void func_8009D5D0(uint8_t* rdram, zrv_context* ctx) {
 
 // Quotient and remainder of the signed 64-bit a2:a3 by the stack's 64-bit
 // denominator, written at a0 (quotient first); v0 = a0.
-ZRV_FUNC void func_8009F060(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8009F060(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r29 = ADD32(ctx->r29, -0x20);
     const int32_t sp = S32(ctx->r29);
     MEM_W(0x1C, sp) = S32(ctx->r31);
@@ -347,7 +347,7 @@ ZRV_FUNC void func_8009F060(uint8_t* rdram, zrv_context* ctx) {
 
 // Quotient and remainder of the signed words a1 by a2, written at a0;
 // v0 = a0. A zero divisor and the one overflowing quotient trap.
-ZRV_FUNC void func_8009F160(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8009F160(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     uint64_t hi = 0, lo = 0;
     const int32_t result = S32(ctx->r4);
     if (S32(ctx->r6) == 0) {

@@ -16,7 +16,7 @@ inline constexpr int32_t kFixedWords = int32_t(0x802B54B1);
 inline constexpr int32_t kFixedBuffer = int32_t(0x802B55D0);
 
 // The word at `field` of the task copy, when non-zero, made physical.
-inline void make_physical(uint8_t* rdram, zrv_context* ctx, int32_t field) {
+inline void make_physical(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t field) {
     ctx->r4 = MEM_W(0, field);
     if (ctx->r4 != 0) {
         osVirtualToPhysical_zrv(rdram, ctx);
@@ -27,15 +27,15 @@ inline void make_physical(uint8_t* rdram, zrv_context* ctx, int32_t field) {
 }  // namespace
 
 // Enter routine of the sound driver's nesting lock: emitted empty.
-ZRV_FUNC void func_80093D10(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80093D10(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
 }
 
 // Leave routine of that lock: emitted empty.
-ZRV_FUNC void func_80093D30(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80093D30(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
 }
 
 // Byte copy forward (a0 destination, a1 source, a2 count); v0 = a0.
-ZRV_FUNC void func_80093D50(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80093D50(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r2 = ctx->r4;
     ctx->r8 = ctx->r4;
     ctx->r9 = ctx->r5;
@@ -47,7 +47,7 @@ ZRV_FUNC void func_80093D50(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // v0 = length of the string at a0.
-ZRV_FUNC void func_80093D7C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80093D7C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     for (ctx->r8 = ctx->r4; MEM_BU(0, ctx->r8) != 0; ctx->r8 = ADD32(ctx->r8, 1)) {
     }
     ctx->r2 = SUB32(ctx->r8, ctx->r4);
@@ -55,7 +55,7 @@ ZRV_FUNC void func_80093D7C(uint8_t* rdram, zrv_context* ctx) {
 
 // v0 = address of the first byte a1 (unsigned) in the string a0, tested
 // before the terminator; 0 when the terminator comes first.
-ZRV_FUNC void func_80093DA4(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80093DA4(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r5 = ctx->r5 & 0xFF;
     for (ctx->r2 = ctx->r4;; ctx->r2 = ADD32(ctx->r2, 1)) {
         ctx->r8 = MEM_BU(0, ctx->r2);
@@ -71,7 +71,7 @@ ZRV_FUNC void func_80093DA4(uint8_t* rdram, zrv_context* ctx) {
 
 // Sets (a0 low byte non-zero) or clears the black-screen bit 0x20 of the
 // pending video state, with interrupts masked.
-ZRV_FUNC void func_80093DF0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80093DF0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r29 = ADD32(ctx->r29, -0x20);
     MEM_W(0x1C, ctx->r29) = S32(ctx->r31);
     MEM_W(0x20, ctx->r29) = S32(ctx->r4);
@@ -93,7 +93,7 @@ ZRV_FUNC void func_80093DF0(uint8_t* rdram, zrv_context* ctx) {
 // Formatted print into the buffer a0 with the format a1 and the variable
 // arguments after it; the text is terminated unless the count is negative.
 // v0 = the count.
-ZRV_FUNC void func_80093E60(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80093E60(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r29 = ADD32(ctx->r29, -0x20);
     MEM_W(0x1C, ctx->r29) = S32(ctx->r31);
     MEM_W(0x20, ctx->r29) = S32(ctx->r4);
@@ -114,7 +114,7 @@ ZRV_FUNC void func_80093E60(uint8_t* rdram, zrv_context* ctx) {
 
 // Output routine of the buffer print: copies a2 bytes from a1 to a0; v0 =
 // a0 + a2.
-ZRV_FUNC void func_80093ECC(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80093ECC(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r29 = ADD32(ctx->r29, -0x20);
     MEM_W(0x1C, ctx->r29) = S32(ctx->r31);
     MEM_W(0x18, ctx->r29) = S32(ctx->r16);
@@ -129,7 +129,7 @@ ZRV_FUNC void func_80093ECC(uint8_t* rdram, zrv_context* ctx) {
 // Epilogue fragment after a replaced routine: restores ra and s0 and
 // releases a 56-byte frame. Nothing calls it; the slots are those of the
 // compiler's usual layout for such a frame.
-ZRV_FUNC void func_80094A20(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80094A20(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r31 = MEM_W(0x1C, ctx->r29);
     ctx->r16 = MEM_W(0x18, ctx->r29);
     ctx->r29 = ADD32(ctx->r29, 0x38);
@@ -137,7 +137,7 @@ ZRV_FUNC void func_80094A20(uint8_t* rdram, zrv_context* ctx) {
 
 // Unsigned 64-bit remainder of a0:a1 by a2:a3 into v0:v1; a zero divisor
 // gives the dividend.
-ZRV_FUNC void func_80094D40(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80094D40(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     uint64_t hi = 0, lo = 0;
     MEM_W(0x0, ctx->r29) = S32(ctx->r4);
     MEM_W(0x4, ctx->r29) = S32(ctx->r5);
@@ -150,7 +150,7 @@ ZRV_FUNC void func_80094D40(uint8_t* rdram, zrv_context* ctx) {
 
 // Copies the task record a0 to 0x802B53F0 and makes its addresses
 // physical; v0 = the copy.
-ZRV_FUNC void func_800957C0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800957C0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r29 = ADD32(ctx->r29, -0x20);
     MEM_W(0x1C, ctx->r29) = S32(ctx->r31);
     MEM_W(0x18, ctx->r29) = S32(ctx->r16);
@@ -172,7 +172,7 @@ ZRV_FUNC void func_800957C0(uint8_t* rdram, zrv_context* ctx) {
 
 // Builds the controller read request block: a read request per counted
 // controller, then the end byte.
-ZRV_FUNC void func_8009602C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8009602C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     for (ctx->r8 = 0; SIGNED(ctx->r8) < 0x40; ctx->r8 = ADD32(ctx->r8, 4)) {
         MEM_W(kContRequest, ctx->r8) = 0;
     }
@@ -189,7 +189,7 @@ ZRV_FUNC void func_8009602C(uint8_t* rdram, zrv_context* ctx) {
 // f12 (double) to an unsigned 64-bit integer, truncating, into v0:v1; a
 // result that comes out negative (negative input of magnitude 1 or more,
 // 2^63 or more, NaN) gives all ones.
-ZRV_FUNC void func_80096208(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80096208(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r8 = get_cop1_cs();
     set_cop1_cs(1);
     ctx->r9 = CVT_L_D(ctx->f12.d);
@@ -202,11 +202,11 @@ ZRV_FUNC void func_80096208(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // Returns at once.
-ZRV_FUNC void func_800966C0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800966C0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
 }
 
 // Stores a0 at a1 byte by byte, most significant first.
-ZRV_FUNC void func_8009DD00(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8009DD00(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     MEM_B(0, ctx->r5) = S32(U32(ctx->r4) >> 24);
     MEM_B(1, ctx->r5) = S32(U32(ctx->r4) >> 16);
     MEM_B(2, ctx->r5) = S32(U32(ctx->r4) >> 8);
@@ -214,23 +214,23 @@ ZRV_FUNC void func_8009DD00(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // v0 = the big-endian word at a0, read byte by byte (any alignment).
-ZRV_FUNC void func_8009DD30(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8009DD30(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r2 = S32((U32(MEM_BU(0, ctx->r4)) << 24) | (U32(MEM_BU(1, ctx->r4)) << 16) | (U32(MEM_BU(2, ctx->r4)) << 8) |
                   U32(MEM_BU(3, ctx->r4)));
 }
 
 // Emitted empty.
-ZRV_FUNC void func_8009DD88(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8009DD88(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
 }
 
 // Emitted empty.
-ZRV_FUNC void func_8009DE48(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8009DE48(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
 }
 
 // Loads a0 and a1 with the two unaligned words at 0x802B54B1 and
 // 0x802B54B5; the call that follows in the guest is to an emitted-empty
 // routine.
-ZRV_FUNC void func_8009DF20(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8009DF20(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r29 = ADD32(ctx->r29, -0x20);
     MEM_W(0x1C, ctx->r29) = S32(ctx->r31);
     ctx->r4 = S64(kFixedWords);
@@ -246,18 +246,18 @@ ZRV_FUNC void func_8009DF20(uint8_t* rdram, zrv_context* ctx) {
 
 // Loads a0 with the buffer 0x802B55D0 and a1 with 400; the call that
 // follows in the guest is to an emitted-empty routine.
-ZRV_FUNC void func_8009DF6C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8009DF6C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r4 = S64(kFixedBuffer);
     ctx->r5 = 400;
 }
 
 // Emitted empty.
-ZRV_FUNC void func_8009E180(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8009E180(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
 }
 
 // Byte copy forward (a0 source, a1 destination, a2 count): the count modulo
 // 4 first, then four at a time; nothing for a count of 0 or less.
-ZRV_FUNC void func_8009EFE0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8009EFE0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     if (SIGNED(S32(ctx->r6)) <= 0) {
         return;
     }
@@ -282,7 +282,7 @@ ZRV_FUNC void func_8009EFE0(uint8_t* rdram, zrv_context* ctx) {
 
 // With interrupts masked: decrements the counter at a0 when it is non-zero
 // (v0 = 1), else v0 = 0.
-ZRV_FUNC void func_8009F200(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8009F200(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r29 = ADD32(ctx->r29, -0x20);
     MEM_W(0x1C, ctx->r29) = S32(ctx->r31);
     MEM_W(0x20, ctx->r29) = S32(ctx->r4);

@@ -30,7 +30,7 @@ float load_float(uint8_t* rdram, int32_t address) { return std::bit_cast<float>(
 void store_float(uint8_t* rdram, int32_t address, float v) { MEM_W(0, address) = std::bit_cast<int32_t>(v); }
 
 // The game's transfer routine: v0 = where the bytes can be read.
-int32_t transfer(uint8_t* rdram, zrv_context* ctx, int32_t loader, int32_t from, int32_t bytes) {
+int32_t transfer(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t loader, int32_t from, int32_t bytes) {
     ctx->r4 = from;
     ctx->r5 = bytes;
     ctx->r6 = MEM_W(kTransferState, loader);
@@ -46,7 +46,7 @@ void load_pair(uint8_t* rdram, int32_t& at, uint32_t dmem, int32_t bytes, int32_
 
 // One compressed chunk through the translated routine, with its operands
 // in s0-s6 as it takes them; the caller's s-registers come back as they were.
-int32_t chunk(uint8_t* rdram, zrv_context* ctx, int32_t at, int32_t bytes, int32_t loader, int32_t input,
+int32_t chunk(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t at, int32_t bytes, int32_t loader, int32_t input,
               int32_t flags, int32_t output, int32_t samples) {
     const gpr saved[] = {ctx->r16, ctx->r17, ctx->r18, ctx->r19, ctx->r20, ctx->r21, ctx->r22};
     ctx->r16 = at;
@@ -67,7 +67,7 @@ bool counts_down(int32_t count) { return count != -1 && count != 0; }
 }  // namespace
 
 // Resampler a0 with its state from heap a1: stopped, first, ratio 1.0.
-ZRV_FUNC void func_8009A68C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8009A68C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r29 = ADD32(ctx->r29, -0x20);
     const int32_t sp = S32(ctx->r29);
     MEM_W(0x1C, sp) = S32(ctx->r31);
@@ -91,7 +91,7 @@ ZRV_FUNC void func_8009A68C(uint8_t* rdram, zrv_context* ctx) {
 // Resampler parameters (a1 command, a2 value): 1 source, 4 reset, 7 ratio,
 // 8 unity, 9 start; 4 and 9 go on to the source with 0, other commands with
 // their value. v0 = 0.
-ZRV_FUNC void alResampleParam(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void alResampleParam(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r29 = ADD32(ctx->r29, -0x20);
     const int32_t sp = S32(ctx->r29);
     MEM_W(0x1C, sp) = S32(ctx->r31);
@@ -140,7 +140,7 @@ ZRV_FUNC void alResampleParam(uint8_t* rdram, zrv_context* ctx) {
 
 // Resampler pull: the source pulled into DMEM 0x140, then moved (unity) or
 // resampled by the ratio in steps of 1/32768 to the node's output.
-ZRV_FUNC void func_8009BB4C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8009BB4C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r29 = ADD32(ctx->r29, -0x20);
     const int32_t sp = S32(ctx->r29);
     MEM_W(0x1C, sp) = S32(ctx->r31);
@@ -179,7 +179,7 @@ ZRV_FUNC void func_8009BB4C(uint8_t* rdram, zrv_context* ctx) {
 
 // Sample loader a0 with DMA-new callback a1 and heap a2: its states, and
 // the transfer routine the callback answers for its transfer state word.
-ZRV_FUNC void func_8009A714(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8009A714(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r29 = ADD32(ctx->r29, -0x20);
     const int32_t sp = S32(ctx->r29);
     MEM_W(0x1C, sp) = S32(ctx->r31);
@@ -202,7 +202,7 @@ ZRV_FUNC void func_8009A714(uint8_t* rdram, zrv_context* ctx) {
 
 // Sample loader parameters: 4 resets the playback, 5 sets the wave table
 // (its pull, loop and codebook size by its type). v0 = 0.
-ZRV_FUNC void func_8009AF10(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8009AF10(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r29 = ADD32(ctx->r29, -0x20);
     const int32_t sp = S32(ctx->r29);
     MEM_W(0x1C, sp) = S32(ctx->r31);
@@ -253,7 +253,7 @@ ZRV_FUNC void func_8009AF10(uint8_t* rdram, zrv_context* ctx) {
 // One compressed chunk; operands in s0 (list position), s1 (bytes), s2
 // (loader), s3 (input DMEM), s4 (flags), s5 (output DMEM), s6 (samples):
 // transfer and load, the loop state with flag 2, then the decode.
-ZRV_FUNC void func_8009B490(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8009B490(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r29 = ADD32(ctx->r29, -0x20);
     const int32_t sp = S32(ctx->r29);
     MEM_W(0x1C, sp) = S32(ctx->r31);
@@ -282,7 +282,7 @@ ZRV_FUNC void func_8009B490(uint8_t* rdram, zrv_context* ctx) {
 // Pull of a compressed wave: the codebook, then whole frames decoded up to
 // the loop end (and the loop again as often as the request needs), or up to
 // the end of the wave with silence after it.
-ZRV_FUNC void func_8009B5BC(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8009B5BC(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r29 = ADD32(ctx->r29, -0x20);
     const int32_t sp = S32(ctx->r29);
     MEM_W(0x1C, sp) = S32(ctx->r31);
@@ -358,7 +358,7 @@ ZRV_FUNC void func_8009B5BC(uint8_t* rdram, zrv_context* ctx) {
 
 // Pull of a raw 16-bit wave: the bytes loaded as they are, the loop loaded
 // again as often as the request needs, silence after the end.
-ZRV_FUNC void func_8009B0E4(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8009B0E4(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r29 = ADD32(ctx->r29, -0x20);
     const int32_t sp = S32(ctx->r29);
     MEM_W(0x1C, sp) = S32(ctx->r31);

@@ -43,7 +43,7 @@ struct Commands {
     void mix(int32_t gain, uint32_t in, uint32_t out) { put(0x0C000000 | (U32(gain) & 0xFFFF), (in << 16) | out); }
 };
 
-uint32_t physical(uint8_t* rdram, zrv_context* ctx, int32_t address) {
+uint32_t physical(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t address) {
     ctx->r4 = address;
     osVirtualToPhysical_zrv(rdram, ctx);
     return U32(ctx->r2);
@@ -52,7 +52,7 @@ uint32_t physical(uint8_t* rdram, zrv_context* ctx, int32_t address) {
 // Delay-line transfer (a0 effect, a1 position, a2 buffer, a3 count, stack:
 // position in the list) split at the end of the delay line.
 template <bool Save>
-void delay_transfer(uint8_t* rdram, zrv_context* ctx) {
+void delay_transfer(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r29 = ADD32(ctx->r29, -0x20);
     const int32_t sp = S32(ctx->r29);
     MEM_W(0x1C, sp) = S32(ctx->r31);
@@ -92,7 +92,7 @@ void delay_transfer(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // A delay-line save or load through the translated routine.
-int32_t delay(uint8_t* rdram, zrv_context* ctx, bool save, int32_t effect, int32_t position, uint32_t buffer,
+int32_t delay(uint8_t* __restrict rdram, zrv_context* __restrict ctx, bool save, int32_t effect, int32_t position, uint32_t buffer,
               int32_t count, int32_t at) {
     ctx->r4 = effect;
     ctx->r5 = position;
@@ -110,7 +110,7 @@ int32_t delay(uint8_t* rdram, zrv_context* ctx, bool save, int32_t effect, int32
 }  // namespace
 
 // Aux bus pull: clears both send buffers, then pulls every input.
-ZRV_FUNC void func_8009C9F0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8009C9F0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r29 = ADD32(ctx->r29, -0x20);
     const int32_t sp = S32(ctx->r29);
     MEM_W(0x1C, sp) = S32(ctx->r31);
@@ -128,7 +128,7 @@ ZRV_FUNC void func_8009C9F0(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // Output stage parameters: 1 the source, 6 the output address; v0 = 0.
-ZRV_FUNC void func_8009CAD0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8009CAD0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     if (S32(ctx->r5) == 1) {
         MEM_W(kSource, ctx->r4) = S32(ctx->r6);
     } else if (S32(ctx->r5) == 6) {
@@ -139,7 +139,7 @@ ZRV_FUNC void func_8009CAD0(uint8_t* rdram, zrv_context* ctx) {
 
 // Output stage pull: the source, then the dry buffers interleaved and saved
 // to the output address.
-ZRV_FUNC void func_8009CB04(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8009CB04(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r29 = ADD32(ctx->r29, -0x20);
     const int32_t sp = S32(ctx->r29);
     MEM_W(0x1C, sp) = S32(ctx->r31);
@@ -156,7 +156,7 @@ ZRV_FUNC void func_8009CB04(uint8_t* rdram, zrv_context* ctx) {
 
 // Modulation step of section a0 over a1 samples: f0 = a triangle between
 // -depth and +depth as the phase runs through (-2, 2].
-ZRV_FUNC void func_8009E3D0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8009E3D0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const int32_t section = S32(ctx->r4);
     float phase = load_float(rdram, section + kPhase) +
                   MUL_S(CVT_S_W(U32(ctx->r5)), load_float(rdram, section + kRate));
@@ -169,7 +169,7 @@ ZRV_FUNC void func_8009E3D0(uint8_t* rdram, zrv_context* ctx) {
 
 // Low-pass commands of filter a0 over DMEM buffer a1 for a2 samples at list
 // position a3; v0 = the new position.
-ZRV_FUNC void func_8009E478(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8009E478(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r29 = ADD32(ctx->r29, -0x20);
     const int32_t sp = S32(ctx->r29);
     MEM_W(0x1C, sp) = S32(ctx->r31);
@@ -189,19 +189,19 @@ ZRV_FUNC void func_8009E478(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // Delay-line save of DMEM buffer a2 (a3 samples) at position a1.
-ZRV_FUNC void func_8009E530(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8009E530(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     delay_transfer<true>(rdram, ctx);
 }
 
 // Delay-line load from position a1 into DMEM buffer a2.
-ZRV_FUNC void func_8009E6B8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8009E6B8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     delay_transfer<false>(rdram, ctx);
 }
 
 // Output tap of section a1 into DMEM buffer a2 for a3 samples: a plain
 // delay-line load, or with a modulator a load resampled by the oscillator's
 // pitch change, its fractional carry and drift kept in the records.
-ZRV_FUNC void func_8009E844(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8009E844(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r29 = ADD32(ctx->r29, -0x20);
     const int32_t sp = S32(ctx->r29);
     MEM_W(0x1C, sp) = S32(ctx->r31);
@@ -242,7 +242,7 @@ ZRV_FUNC void func_8009E844(uint8_t* rdram, zrv_context* ctx) {
 
 // Effect parameter a1 of reverb a0 to the word at a2: section (a1 - 2) / 8,
 // field (a1 - 2) & 7; v0 = 0.
-ZRV_FUNC void func_8009EA68(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8009EA68(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const int32_t effect = S32(ctx->r4), p = S32(ctx->r5) - 2;
     const int32_t value = MEM_W(0, ctx->r6);
     const int32_t section = MEM_W(kSections, effect) + kSectionSize * (p / 8);
@@ -273,7 +273,7 @@ ZRV_FUNC void func_8009EA68(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // Reverb node parameters: 1 sets the source; v0 = 0.
-ZRV_FUNC void func_8009EC80(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8009EC80(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     if (S32(ctx->r5) == 1) {
         MEM_W(kSource, ctx->r4) = S32(ctx->r6);
     }
@@ -283,7 +283,7 @@ ZRV_FUNC void func_8009EC80(uint8_t* rdram, zrv_context* ctx) {
 // Reverb pull: the sends mixed to mono into the delay line, every section's
 // taps, feed-forward, feedback, filter and gain into the wet output, which
 // replaces the send buffer.
-ZRV_FUNC void func_8009EC98(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8009EC98(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r29 = ADD32(ctx->r29, -0x20);
     const int32_t sp = S32(ctx->r29);
     MEM_W(0x1C, sp) = S32(ctx->r31);

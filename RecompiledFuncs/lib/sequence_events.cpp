@@ -81,7 +81,7 @@ int32_t pop_return(uint8_t* rdram, int32_t channel) {
     return MEM_W(-4, top);
 }
 
-void set_tempo(uint8_t* rdram, zrv_context* ctx, int32_t channel, int32_t tempo) {
+void set_tempo(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t channel, int32_t tempo) {
     MEM_H(kTempo, channel) = int16_t(tempo);
     ctx->r4 = 120;
     ctx->r5 = MEM_H(kTimebase, channel);
@@ -130,7 +130,7 @@ void reset_entries(uint8_t* rdram, int32_t array, int32_t count_word, int32_t wh
 
 // 0x13 marker: the enabled entry with id operand 1 gets the 16-bit value
 // at +2 and its routine is called with (id, value).
-ZRV_FUNC void func_8008FCA4(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8008FCA4(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const int32_t channel = S32(ctx->r4);
     const int32_t d = driver(rdram);
     const int32_t enabled = MEM_BU(SoundDriver::kMarkersEnabled, d);
@@ -159,7 +159,7 @@ ZRV_FUNC void func_8008FCA4(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // 0x14 conditional jump on switch operand 1 (unset: set to operand 2 first).
-ZRV_FUNC void func_8008FDC8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8008FDC8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const int32_t channel = S32(ctx->r4);
     const int32_t at = MEM_W(SeqPlayer::kSwitches, player_of(rdram, channel)) + operand(rdram, channel, 1);
     if (MEM_BU(0, at) == 0) {
@@ -173,7 +173,7 @@ ZRV_FUNC void func_8008FDC8(uint8_t* rdram, zrv_context* ctx) {
 
 // 0x15 counted loop on counter operand 1 (unset: set to operand 2, else
 // counted down).
-ZRV_FUNC void func_8008FEA8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8008FEA8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const int32_t channel = S32(ctx->r4);
     const int32_t at = MEM_W(SeqPlayer::kCounters, player_of(rdram, channel)) + operand(rdram, channel, 1);
     const int32_t counter = MEM_BU(0, at);
@@ -185,28 +185,28 @@ ZRV_FUNC void func_8008FEA8(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // 0x16 reset switches (operand 1 = 0xFF: all of them).
-ZRV_FUNC void func_8008FF94(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8008FF94(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const int32_t channel = S32(ctx->r4);
     reset_entries(rdram, MEM_W(SeqPlayer::kSwitches, player_of(rdram, channel)), kSwitchCount,
                   operand(rdram, channel, 1));
 }
 
 // 0x17 reset counters.
-ZRV_FUNC void func_80090060(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80090060(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const int32_t channel = S32(ctx->r4);
     reset_entries(rdram, MEM_W(SeqPlayer::kCounters, player_of(rdram, channel)), kCounterCount,
                   operand(rdram, channel, 1));
 }
 
 // 0x18 set counter operand 1 to operand 2.
-ZRV_FUNC void func_8009012C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8009012C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const int32_t channel = S32(ctx->r4);
     const int32_t counters = MEM_W(SeqPlayer::kCounters, player_of(rdram, channel));
     MEM_B(operand(rdram, channel, 1), counters) = int8_t(operand(rdram, channel, 2));
 }
 
 // 0x19 tempo of every channel of the player.
-ZRV_FUNC void func_8009016C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8009016C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const int32_t channel = S32(ctx->r4);
     const int32_t tempo = operand16(rdram, channel, 1);
     each_channel(rdram, channel, track_count(rdram, channel),
@@ -214,7 +214,7 @@ ZRV_FUNC void func_8009016C(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // 0x1A call on every channel of the player, each in its own label table.
-ZRV_FUNC void func_80090308(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80090308(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const int32_t channel = S32(ctx->r4);
     const int32_t label = label_at(rdram, channel, 1);
     if (!valid_label(rdram, channel, label)) {
@@ -224,7 +224,7 @@ ZRV_FUNC void func_80090308(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // 0x1B jump on every channel of the player.
-ZRV_FUNC void func_800904C0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800904C0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const int32_t channel = S32(ctx->r4);
     const int32_t label = label_at(rdram, channel, 1);
     if (!valid_label(rdram, channel, label)) {
@@ -234,7 +234,7 @@ ZRV_FUNC void func_800904C0(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // 0x1C return on every channel of the player, at the popped address as it is.
-ZRV_FUNC void func_80090650(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80090650(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const int32_t channel = S32(ctx->r4);
     each_channel(rdram, channel, track_count(rdram, channel), [&](int32_t each) {
         const int32_t to = pop_return(rdram, each);
@@ -245,7 +245,7 @@ ZRV_FUNC void func_80090650(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // 0x1D (and every unknown code) stops every channel of the player.
-ZRV_FUNC void func_80090788(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80090788(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const int32_t channel = S32(ctx->r4);
     each_channel(rdram, channel, MEM_BU(SoundDriver::kPositions, driver(rdram)),
                  [&](int32_t each) { call_class(rdram, ctx, each, ChannelClass::kStop); });
@@ -255,26 +255,26 @@ ZRV_FUNC void func_80090788(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // 0x1E tempo of this channel.
-ZRV_FUNC void func_80090A18(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80090A18(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const int32_t channel = S32(ctx->r4);
     set_tempo(rdram, ctx, channel, operand16(rdram, channel, 1));
 }
 
 // 0x1F call on this channel.
-ZRV_FUNC void func_80090A7C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80090A7C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const int32_t channel = S32(ctx->r4);
     call(rdram, channel, label_at(rdram, channel, 1));
 }
 
 // 0x20 jump on this channel.
-ZRV_FUNC void func_80090B04(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80090B04(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const int32_t channel = S32(ctx->r4);
     jump(rdram, channel, label_at(rdram, channel, 1));
 }
 
 // 0x21 return on this channel: on at the event after the delta stored at
 // the return address.
-ZRV_FUNC void func_80090B70(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80090B70(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const int32_t channel = S32(ctx->r4);
     const int32_t to = pop_return(rdram, channel);
     if (to != 0) {
@@ -285,7 +285,7 @@ ZRV_FUNC void func_80090B70(uint8_t* rdram, zrv_context* ctx) {
 
 // 0x22 end of track: a looping channel past its first 16 ticks starts
 // again; any other stops.
-ZRV_FUNC void func_80090BCC(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80090BCC(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const int32_t channel = S32(ctx->r4);
     if ((MEM_BU(kFlags, channel) & kLoops) != 0 && U32(MEM_W(kTick, channel)) >= 16) {
         set_flags(rdram, channel, kMoved);
@@ -299,12 +299,12 @@ ZRV_FUNC void func_80090BCC(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // 0x23: nothing.
-ZRV_FUNC void func_80090CE4(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80090CE4(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
 }
 
 // Class 0, entry 0: keeps the driver record, its arrays and the channel
 // record count.
-ZRV_FUNC void func_8008FA04(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8008FA04(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const int32_t d = S32(ctx->r4);
     MEM_W(0, kClass0Driver) = d;
     MEM_W(0, kClass0Channels) = MEM_W(SoundDriver::kChannels, d);
@@ -312,21 +312,21 @@ ZRV_FUNC void func_8008FA04(uint8_t* rdram, zrv_context* ctx) {
     MEM_B(0, kClass0ChannelCount) = int8_t(MEM_W(0, kChannelCount));
 }
 
-ZRV_FUNC void func_8008FA3C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8008FA3C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
 }
 
-ZRV_FUNC void func_8008FA44(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8008FA44(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
 }
 
-ZRV_FUNC void func_8008FA4C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8008FA4C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
 }
 
-ZRV_FUNC void func_8008FA54(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8008FA54(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
 }
 
 // Class 0, entry 5: stops the channel and, when its player let it go,
 // frees it.
-ZRV_FUNC void func_8008FA5C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8008FA5C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const int32_t channel = S32(ctx->r4);
     const int32_t player = player_of(rdram, channel);
     const int32_t d = driver(rdram);
@@ -360,55 +360,55 @@ ZRV_FUNC void func_8008FA5C(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // Class 0, entry 6 (silence): nothing.
-ZRV_FUNC void func_8008FBD8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8008FBD8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
 }
 
 // Class 0, event 0x07 program: the low byte of the operand is kept; v0 =
 // the 16-bit operand.
-ZRV_FUNC void func_8008FBE0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8008FBE0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const int32_t channel = S32(ctx->r4);
     MEM_H(kProgram, channel) = int16_t(operand(rdram, channel, 1));
     ctx->r2 = operand16(rdram, channel, 1);
 }
 
-ZRV_FUNC void func_8008FC08(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8008FC08(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
 }
 
 // Class 0, event 0x09 pitch bend.
-ZRV_FUNC void func_8008FC10(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8008FC10(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const int32_t channel = S32(ctx->r4);
     MEM_H(kBend, channel) = int16_t(operand16(rdram, channel, 1));
 }
 
-ZRV_FUNC void func_8008FC34(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8008FC34(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
 }
 
-ZRV_FUNC void func_8008FC3C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8008FC3C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
 }
 
 // Class 0, event 0x0C volume.
-ZRV_FUNC void func_8008FC44(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8008FC44(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const int32_t channel = S32(ctx->r4);
     MEM_B(kVolume, channel) = int8_t(operand(rdram, channel, 1));
 }
 
 // Class 0, event 0x0D pan.
-ZRV_FUNC void func_8008FC60(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8008FC60(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const int32_t channel = S32(ctx->r4);
     MEM_B(kPan, channel) = int8_t(operand(rdram, channel, 1));
 }
 
-ZRV_FUNC void func_8008FC7C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8008FC7C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
 }
 
-ZRV_FUNC void func_8008FC84(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8008FC84(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
 }
 
-ZRV_FUNC void func_8008FC8C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8008FC8C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
 }
 
-ZRV_FUNC void func_8008FC94(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8008FC94(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
 }
 
-ZRV_FUNC void func_8008FC9C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8008FC9C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
 }

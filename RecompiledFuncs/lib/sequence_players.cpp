@@ -35,20 +35,20 @@ void clear_flags(uint8_t* rdram, int32_t channel, uint8_t bits) {
     MEM_B(kFlags, channel) = int8_t(MEM_BU(kFlags, channel) & ~bits);
 }
 
-int32_t find_player(uint8_t* rdram, zrv_context* ctx, int32_t handle) {
+int32_t find_player(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t handle) {
     ctx->r4 = handle;
     func_8008CEE0(rdram, ctx);
     return S32(ctx->r2);
 }
 
-void scratch(uint8_t* rdram, zrv_context* ctx, int32_t channel, int32_t value, int32_t operation) {
+void scratch(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t channel, int32_t value, int32_t operation) {
     ctx->r4 = channel;
     ctx->r5 = value;
     ctx->r6 = operation;
     func_8008E2B8(rdram, ctx);
 }
 
-int32_t rate_of(uint8_t* rdram, zrv_context* ctx, int32_t timebase, int32_t tempo) {
+int32_t rate_of(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t timebase, int32_t tempo) {
     ctx->r4 = 120;
     ctx->r5 = timebase;
     ctx->r6 = tempo;
@@ -59,7 +59,7 @@ int32_t rate_of(uint8_t* rdram, zrv_context* ctx, int32_t timebase, int32_t temp
 // Visits the channels of player `handle` under the lock, when the driver is
 // initialised and the handle is valid; false when it visited nothing.
 template <typename Each>
-bool each_channel(uint8_t* rdram, zrv_context* ctx, int32_t handle, Each each) {
+bool each_channel(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t handle, Each each) {
     if (!initialised(rdram)) {
         return false;
     }
@@ -86,7 +86,7 @@ bool each_channel(uint8_t* rdram, zrv_context* ctx, int32_t handle, Each each) {
 
 // Writes an immediate event (code and operand bytes) at the script pointer
 // and runs the class's handler for it.
-void immediate(uint8_t* rdram, zrv_context* ctx, int32_t code, bool wide) {
+void immediate(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t code, bool wide) {
     const int32_t channel = S32(ctx->r4), value = S32(ctx->r5);
     const int32_t at = MEM_W(kScript, channel);
     MEM_B(0, at) = int8_t(code);
@@ -139,7 +139,7 @@ void take_channel(uint8_t* rdram, int32_t channel, int32_t player_index, int32_t
 }  // namespace
 
 // Stores the player layout: a0 label words, a1-a3 channels of kinds 0-2.
-ZRV_FUNC void func_8008EE10(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8008EE10(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     MEM_W(0, sound_driver::kLabelWords) = S32(ctx->r4);
     MEM_W(0, kKindQuotas) = S32(ctx->r5);
     MEM_W(4, kKindQuotas) = S32(ctx->r6);
@@ -149,7 +149,7 @@ ZRV_FUNC void func_8008EE10(uint8_t* rdram, zrv_context* ctx) {
 // Opens a player over work buffer a0 (0: the driver's allocator) with a1
 // bytes per channel and a2 in all; v0 = its handle, or 0 with the player
 // and channel records as they were.
-ZRV_FUNC void func_8008EE34(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8008EE34(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const int32_t per_channel = S32(ctx->r5), total = S32(ctx->r6);
     ctx->r2 = 0;
     if (!initialised(rdram)) {
@@ -217,7 +217,7 @@ ZRV_FUNC void func_8008EE34(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // Releases a work buffer that the driver allocated.
-ZRV_FUNC void func_8008EDA0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8008EDA0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     if (MEM_W(0, kBufferOwned) != 0) {
         ctx->r4 = MEM_W(0, kBuffer);
         func_8008F3B8(rdram, ctx);
@@ -226,22 +226,22 @@ ZRV_FUNC void func_8008EDA0(uint8_t* rdram, zrv_context* ctx) {
     }
 }
 
-ZRV_FUNC void func_8008EDF0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8008EDF0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r2 = MEM_W(0, kBuffer);
 }
 
-ZRV_FUNC void func_8008EE00(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8008EE00(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r2 = MEM_W(0, kBufferSize);
 }
 
 // Starts player a0 with no parameter block.
-ZRV_FUNC void func_8008D2F8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8008D2F8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r5 = 0;
     func_8008D1E0(rdram, ctx);
 }
 
 // Starts channel a1 of player a0 with parameter block a2 (or 0).
-ZRV_FUNC void func_8008D318(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8008D318(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     if (!initialised(rdram)) {
         return;
     }
@@ -263,13 +263,13 @@ ZRV_FUNC void func_8008D318(uint8_t* rdram, zrv_context* ctx) {
     unlock(rdram, ctx);
 }
 
-ZRV_FUNC void func_8008D3A4(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8008D3A4(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r6 = 0;
     func_8008D318(rdram, ctx);
 }
 
 // Reads every channel's parameters into block a1 (the last one's remain).
-ZRV_FUNC void func_8008D3C4(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8008D3C4(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const int32_t params = S32(ctx->r5);
     each_channel(rdram, ctx, S32(ctx->r4), [&](int32_t channel) {
         ctx->r4 = channel;
@@ -279,7 +279,7 @@ ZRV_FUNC void func_8008D3C4(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // Applies block a1 to every channel.
-ZRV_FUNC void func_8008D4B4(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8008D4B4(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const int32_t params = S32(ctx->r5);
     each_channel(rdram, ctx, S32(ctx->r4), [&](int32_t channel) {
         ctx->r4 = channel;
@@ -289,14 +289,14 @@ ZRV_FUNC void func_8008D4B4(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // Stops every channel.
-ZRV_FUNC void func_8008D5A4(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8008D5A4(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     each_channel(rdram, ctx, S32(ctx->r4),
                  [&](int32_t channel) { call_class(rdram, ctx, channel, ChannelClass::kStop); });
 }
 
 // Tempo a1 on every channel; the rate comes from the first channel's
 // timebase, and from a following one's only while it is 0.
-ZRV_FUNC void func_8008D6B8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8008D6B8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const int32_t tempo = int16_t(ctx->r5);
     int32_t rate = 0;
     each_channel(rdram, ctx, S32(ctx->r4), [&](int32_t channel) {
@@ -308,12 +308,12 @@ ZRV_FUNC void func_8008D6B8(uint8_t* rdram, zrv_context* ctx) {
     });
 }
 
-ZRV_FUNC void func_8008D7E8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8008D7E8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r2 = MEM_W(0, kInitialised);
 }
 
 // Rewinds every channel to its script start, silenced; v0 = 0.
-ZRV_FUNC void func_8008D810(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8008D810(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     each_channel(rdram, ctx, S32(ctx->r4), [&](int32_t channel) {
         call_class(rdram, ctx, channel, ChannelClass::kSilence);
         MEM_W(kFraction, channel) = 0;
@@ -328,7 +328,7 @@ namespace {
 // Silences every channel and moves it with `seek` (a0 channel, a1 tick of
 // `target`, a2 result word); v0 = the player's largest tick.
 template <typename Target>
-void seek_player(uint8_t* rdram, zrv_context* ctx, zrv_func_t* seek, Target target) {
+void seek_player(uint8_t* __restrict rdram, zrv_context* __restrict ctx, zrv_func_t* seek, Target target) {
     ctx->r29 = ADD32(ctx->r29, -0x20);
     const int32_t sp = S32(ctx->r29);
     const int32_t handle = S32(ctx->r4);
@@ -350,20 +350,20 @@ void seek_player(uint8_t* rdram, zrv_context* ctx, zrv_func_t* seek, Target targ
 }  // namespace
 
 // Advances every channel by a1 ticks; v0 = the largest tick reached.
-ZRV_FUNC void func_8008DDB8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8008DDB8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const int32_t ticks = S32(ctx->r5);
     seek_player(rdram, ctx, func_8008D950,
                 [&](int32_t channel) { return ADD32(MEM_W(kTick, channel), ticks); });
 }
 
 // Seeks every channel to tick a1 from its start; v0 = the largest tick.
-ZRV_FUNC void func_8008DF18(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8008DF18(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const int32_t tick = S32(ctx->r5);
     seek_player(rdram, ctx, func_8008DB84, [&](int32_t) { return tick; });
 }
 
 // v0 = the largest current tick of the player's channels (0 with none).
-ZRV_FUNC void func_8008E070(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8008E070(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     uint32_t largest = 0;
     each_channel(rdram, ctx, S32(ctx->r4),
                  [&](int32_t channel) { largest = std::max(largest, U32(MEM_W(kTick, channel))); });
@@ -371,18 +371,18 @@ ZRV_FUNC void func_8008E070(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // v0 = 1 when bank entry a0 is loaded.
-ZRV_FUNC void func_8008F840(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8008F840(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     func_800898AC(rdram, ctx);
     ctx->r2 = S32(ctx->r2) != 0 ? 1 : 0;
 }
 
 // v0 = the driver's initialised check.
-ZRV_FUNC void func_8008F864(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8008F864(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     func_80089888(rdram, ctx);
 }
 
 // v0 = 1 when bank entries a0 and a1 are both loaded.
-ZRV_FUNC void func_8008F888(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8008F888(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const int32_t second = S32(ctx->r5);
     func_800898AC(rdram, ctx);
     if (S32(ctx->r2) != 0) {
@@ -393,7 +393,7 @@ ZRV_FUNC void func_8008F888(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // Applies parameter block a1 (or none) to channel a0.
-ZRV_FUNC void func_8008E2FC(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8008E2FC(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const int32_t channel = S32(ctx->r4), params = S32(ctx->r5);
     clear_flags(rdram, channel, kEndSet | kLoops);
     if (params == 0) {
@@ -445,7 +445,7 @@ ZRV_FUNC void func_8008E2FC(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // Reads the items that block a1's mask names from channel a0.
-ZRV_FUNC void func_8008E568(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8008E568(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const int32_t channel = S32(ctx->r4), params = S32(ctx->r5);
     const uint32_t mask = U32(MEM_W(kMask, params));
     for (int item = 0; item < kItems && (mask >> item) != 0; ++item) {
@@ -490,7 +490,7 @@ ZRV_FUNC void func_8008E568(uint8_t* rdram, zrv_context* ctx) {
 
 // Runs operation a2 (a0 channel, a1 value) on the scratch event buffer,
 // the script pointer kept.
-ZRV_FUNC void func_8008E2B8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8008E2B8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const int32_t channel = S32(ctx->r4);
     const int32_t saved = MEM_W(kScript, channel);
     MEM_W(kScript, channel) = kScratchEvent;
@@ -499,42 +499,42 @@ ZRV_FUNC void func_8008E2B8(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // The immediate operations: a0 channel, a1 value.
-ZRV_FUNC void func_8008E140(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8008E140(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     immediate(rdram, ctx, 0x07, true);
 }
 
-ZRV_FUNC void func_8008E1A4(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8008E1A4(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     immediate(rdram, ctx, 0x09, true);
 }
 
-ZRV_FUNC void func_8008E944(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8008E944(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     immediate(rdram, ctx, 0x0A, false);
 }
 
-ZRV_FUNC void func_8008E9C8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8008E9C8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     immediate(rdram, ctx, 0x0B, false);
 }
 
-ZRV_FUNC void func_8008E208(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8008E208(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     immediate(rdram, ctx, 0x0C, false);
 }
 
-ZRV_FUNC void func_8008E260(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8008E260(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     immediate(rdram, ctx, 0x0D, false);
 }
 
-ZRV_FUNC void func_8008EAA4(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8008EAA4(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     immediate(rdram, ctx, 0x0E, false);
 }
 
-ZRV_FUNC void func_8008EB28(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8008EB28(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     immediate(rdram, ctx, 0x0F, false);
 }
 
-ZRV_FUNC void func_8008EBAC(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8008EBAC(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     immediate(rdram, ctx, 0x10, false);
 }
 
-ZRV_FUNC void func_8008E890(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8008E890(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     immediate(rdram, ctx, 0x12, false);
 }

@@ -27,7 +27,7 @@ void clear_moved(uint8_t* rdram, int32_t channel) {
 }
 
 // The events that are due on the channel this tick.
-void play_channel(uint8_t* rdram, zrv_context* ctx, int32_t channel) {
+void play_channel(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t channel) {
     const uint32_t clock = U32(MEM_W(kFraction, channel)) + U32(MEM_W(kRate, channel));
     MEM_W(kTick, channel) = ADD32(MEM_W(kTick, channel), S32(clock >> 16));
     MEM_W(kSinceEvent, channel) = ADD32(MEM_W(kSinceEvent, channel), S32(clock >> 16));
@@ -66,7 +66,7 @@ void play_channel(uint8_t* rdram, zrv_context* ctx, int32_t channel) {
 // The seek loop from tick t with the delta `pending` (a word on the guest
 // stack) before the event at the script pointer; `position` is what the
 // result word receives. v0 = the tick reached.
-void seek(uint8_t* rdram, zrv_context* ctx, int32_t channel, uint32_t target, int32_t result, uint32_t t,
+void seek(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t channel, uint32_t target, int32_t result, uint32_t t,
           int32_t pending, int32_t position) {
     for (;;) {
         t += U32(MEM_W(0, pending));
@@ -113,7 +113,7 @@ void seek(uint8_t* rdram, zrv_context* ctx, int32_t channel, uint32_t target, in
 }  // namespace
 
 // Reads the delta at a0 into the word at a1; v0 = the address after it.
-ZRV_FUNC void func_8008F8C0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8008F8C0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     int32_t at = S32(ctx->r4);
     uint32_t value = 0;
     uint8_t byte = MEM_BU(0, at);
@@ -133,7 +133,7 @@ ZRV_FUNC void func_8008F8C0(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // Writes a1 as a delta at a0; v0 = the address after it.
-ZRV_FUNC void func_8008F914(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8008F914(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r29 = ADD32(ctx->r29, -0x10);
     const int32_t sp = S32(ctx->r29);
     uint32_t value = U32(ctx->r5);
@@ -153,7 +153,7 @@ ZRV_FUNC void func_8008F914(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // v0 = the bytes (1-5) of a0 as a delta.
-ZRV_FUNC void func_8008F984(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8008F984(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     uint32_t value = U32(ctx->r4) >> 7;
     int32_t bytes = 1;
     while (value != 0) {
@@ -165,7 +165,7 @@ ZRV_FUNC void func_8008F984(uint8_t* rdram, zrv_context* ctx) {
 
 // The real-time step of every channel in use and not stopped, then the
 // per-tick hook of channel 0's class.
-ZRV_FUNC void func_80090CEC(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80090CEC(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const int32_t driver = MEM_W(0, kClass0Driver);
     const int32_t channels = MEM_W(0, kClass0Channels);
     int32_t in_use = MEM_BU(SoundDriver::kChannelsInUse, driver);
@@ -190,7 +190,7 @@ ZRV_FUNC void func_80090CEC(uint8_t* rdram, zrv_context* ctx) {
 
 // Seek of channel a0 to tick a1 from its current position; the position
 // reached goes to the word at a2; v0 = the tick reached.
-ZRV_FUNC void func_8008D950(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8008D950(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r29 = ADD32(ctx->r29, -0x20);
     const int32_t sp = S32(ctx->r29);
     const int32_t channel = S32(ctx->r4), result = S32(ctx->r6);
@@ -201,7 +201,7 @@ ZRV_FUNC void func_8008D950(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // The same seek from the channel's script start at tick 0.
-ZRV_FUNC void func_8008DB84(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8008DB84(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r29 = ADD32(ctx->r29, -0x20);
     const int32_t sp = S32(ctx->r29);
     const int32_t channel = S32(ctx->r4), result = S32(ctx->r6);

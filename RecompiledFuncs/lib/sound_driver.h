@@ -169,26 +169,26 @@ inline int32_t operand(uint8_t* rdram, int32_t channel, int n) {
 }
 
 // a0 = the synthesizer, a1 = the slot's synthesizer voice.
-inline void voice_args(uint8_t* rdram, zrv_context* ctx, int32_t slot) {
+inline void voice_args(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t slot) {
     ctx->r4 = MEM_W(0, kSynth);
     ctx->r5 = MEM_W(0, kSynthVoices) + 28 * MEM_BU(VoiceSlot::kVoice, slot);
 }
 }  // namespace class1
 
-inline void lock(uint8_t* rdram, zrv_context* ctx) {
+inline void lock(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     func_8008F3DC(rdram, ctx);
 }
-inline void unlock(uint8_t* rdram, zrv_context* ctx) {
+inline void unlock(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     func_8008F41C(rdram, ctx);
 }
 
 // A guest stack frame for calls with stack arguments: sp lowered by `size`
 // (a multiple of 8, at least 0x18) and ra kept in its top word.
-inline void enter_frame(uint8_t* rdram, zrv_context* ctx, int32_t size) {
+inline void enter_frame(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t size) {
     ctx->r29 = ADD32(ctx->r29, -size);
     MEM_W(size - 4, ctx->r29) = S32(ctx->r31);
 }
-inline void leave_frame(uint8_t* rdram, zrv_context* ctx, int32_t size) {
+inline void leave_frame(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t size) {
     ctx->r31 = MEM_W(size - 4, ctx->r29);
     ctx->r29 = ADD32(ctx->r29, size);
 }
@@ -206,14 +206,14 @@ inline int32_t event_length(uint8_t* rdram, int32_t code) {
 }
 
 // Calls entry n of the channel's class table with a0 = channel.
-inline void call_class(uint8_t* rdram, zrv_context* ctx, int32_t channel, int n) {
+inline void call_class(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t channel, int n) {
     const int32_t table = MEM_W(4 * MEM_BU(SeqChannel::kClass, channel), kClassTables);
     ctx->r4 = channel;
     LOOKUP_FUNC(MEM_W(4 * n, table))(rdram, ctx);
 }
 
 // Calls the common handler of event code (0x13-0x23) with a0 = channel.
-inline void call_common(uint8_t* rdram, zrv_context* ctx, int32_t channel, int32_t code) {
+inline void call_common(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t channel, int32_t code) {
     ctx->r4 = channel;
     LOOKUP_FUNC(MEM_W(4 * (code - 0x13), kCommonHandlers))(rdram, ctx);
 }
@@ -268,7 +268,7 @@ inline int32_t sound_entry(uint8_t* rdram, int32_t number) {
     return ADD32(table, number * SoundEntry::kSize);
 }
 
-inline bool valid_sound(uint8_t* rdram, zrv_context* ctx, int32_t number) {
+inline bool valid_sound(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t number) {
     ctx->r4 = number;
     func_800898AC(rdram, ctx);
     return ctx->r2 != 0;
@@ -277,7 +277,7 @@ inline bool valid_sound(uint8_t* rdram, zrv_context* ctx, int32_t number) {
 // Hands the channel the event `bytes` (code first) through its handler
 // entry: its stream position pointed at the event on the stack (a delta
 // of 0 behind it) for the call, then restored.
-inline void hand_event(uint8_t* rdram, zrv_context* ctx, int32_t channel, int entry, int32_t b0, int32_t b1,
+inline void hand_event(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t channel, int entry, int32_t b0, int32_t b1,
                        int32_t b2 = 0) {
     enter_frame(rdram, ctx, 0x20);
     const int32_t event = ADD32(ctx->r29, 0x10);
@@ -295,17 +295,17 @@ inline void hand_event(uint8_t* rdram, zrv_context* ctx, int32_t channel, int en
 
 // The command queue as the driver's operations use it: an opcode, then its
 // arguments as they lie in guest memory; replays take them back in order.
-inline void post_command(uint8_t* rdram, zrv_context* ctx, int32_t code) {
+inline void post_command(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t code) {
     ctx->r4 = code;
     func_8008F6B0(rdram, ctx);
 }
-inline void post_bytes(uint8_t* rdram, zrv_context* ctx, int32_t from, int32_t count) {
+inline void post_bytes(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t from, int32_t count) {
     ctx->r4 = from;
     ctx->r5 = count;
     func_8008F6EC(rdram, ctx);
 }
 // A word (or the low byte of it, count 1) through a stack slot.
-inline void post_value(uint8_t* rdram, zrv_context* ctx, int32_t value, int32_t count = 4) {
+inline void post_value(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t value, int32_t count = 4) {
     enter_frame(rdram, ctx, 0x18);
     const int32_t at = ADD32(ctx->r29, 0x10);
     if (count == 1) {
@@ -316,12 +316,12 @@ inline void post_value(uint8_t* rdram, zrv_context* ctx, int32_t value, int32_t 
     post_bytes(rdram, ctx, at, count);
     leave_frame(rdram, ctx, 0x18);
 }
-inline void take_bytes(uint8_t* rdram, zrv_context* ctx, int32_t to, int32_t count) {
+inline void take_bytes(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t to, int32_t count) {
     ctx->r4 = to;
     ctx->r5 = count;
     func_8008F738(rdram, ctx);
 }
-inline int32_t take_value(uint8_t* rdram, zrv_context* ctx, int32_t count = 4) {
+inline int32_t take_value(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t count = 4) {
     enter_frame(rdram, ctx, 0x18);
     const int32_t at = ADD32(ctx->r29, 0x10);
     take_bytes(rdram, ctx, at, count);
@@ -331,7 +331,7 @@ inline int32_t take_value(uint8_t* rdram, zrv_context* ctx, int32_t count = 4) {
 }
 
 // Reads the delta at `at` into the word at `result`; the address after it.
-inline int32_t read_delta(uint8_t* rdram, zrv_context* ctx, int32_t at, int32_t result) {
+inline int32_t read_delta(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t at, int32_t result) {
     ctx->r4 = at;
     ctx->r5 = result;
     func_8008F8C0(rdram, ctx);
@@ -340,7 +340,7 @@ inline int32_t read_delta(uint8_t* rdram, zrv_context* ctx, int32_t at, int32_t 
 
 // Steps over the event at the channel's script pointer and reads the next
 // delta into the pending delta.
-inline void step_event(uint8_t* rdram, zrv_context* ctx, int32_t channel) {
+inline void step_event(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t channel) {
     const int32_t script = MEM_W(SeqChannel::kScript, channel);
     const int32_t next = script + event_length(rdram, MEM_BU(0, script));
     MEM_W(SeqChannel::kScript, channel) = read_delta(rdram, ctx, next, channel + SeqChannel::kDelta);

@@ -19,7 +19,7 @@ constexpr uint8_t kHeld = C::kMuted, kPaused = C::kStopped;
 constexpr int32_t kMarkerSize = 8;
 constexpr int32_t kMarkerUsed = 0x00, kMarkerKey = 0x01, kMarkerZero = 0x02, kMarkerValue = 0x04;
 
-void mark(uint8_t* rdram, zrv_context* ctx, bool all, int32_t number, uint8_t flag) {
+void mark(uint8_t* __restrict rdram, zrv_context* __restrict ctx, bool all, int32_t number, uint8_t flag) {
     lock(rdram, ctx);
     for_each_slot(rdram, [&](int32_t slot) {
         if (all || MEM_H(S::kNumber, slot) == number) {
@@ -32,7 +32,7 @@ void mark(uint8_t* rdram, zrv_context* ctx, bool all, int32_t number, uint8_t fl
 // Calls f(slot) for the matching in-use slots carrying `flag`, which is
 // cleared first; under the lock, when slots are in use.
 template <typename F>
-void take_marked(uint8_t* rdram, zrv_context* ctx, bool all, int32_t number, uint8_t flag, F f) {
+void take_marked(uint8_t* __restrict rdram, zrv_context* __restrict ctx, bool all, int32_t number, uint8_t flag, F f) {
     lock(rdram, ctx);
     if (MEM_BU(SoundDriver::kPlayersInUse, driver_instance(rdram)) != 0) {
         for_each_slot(rdram, [&](int32_t slot) {
@@ -45,20 +45,20 @@ void take_marked(uint8_t* rdram, zrv_context* ctx, bool all, int32_t number, uin
     unlock(rdram, ctx);
 }
 
-void pause_channel(uint8_t* rdram, zrv_context* ctx, int32_t channel, int32_t slot) {
+void pause_channel(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t channel, int32_t slot) {
     ctx->r4 = channel;
     ctx->r5 = slot;
     func_8008BA60(rdram, ctx);
 }
 
-void resume_channel(uint8_t* rdram, zrv_context* ctx, int32_t channel, int32_t slot) {
+void resume_channel(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t channel, int32_t slot) {
     ctx->r4 = channel;
     ctx->r5 = slot;
     func_8008BA10(rdram, ctx);
 }
 
 // 2 held, 3 playing for the last matching slot; 1 when none matches.
-int32_t status(uint8_t* rdram, zrv_context* ctx, bool by_user, int32_t value) {
+int32_t status(uint8_t* __restrict rdram, zrv_context* __restrict ctx, bool by_user, int32_t value) {
     int32_t answer = 1;
     lock(rdram, ctx);
     for_each_slot(rdram, [&](int32_t slot) {
@@ -74,7 +74,7 @@ int32_t status(uint8_t* rdram, zrv_context* ctx, bool by_user, int32_t value) {
 
 // Stores the master level of a class and hands every channel of that
 // class its own volume again (event 12), so the handler combines the two.
-void set_master(uint8_t* rdram, zrv_context* ctx, int32_t level, int32_t global, int32_t kind) {
+void set_master(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t level, int32_t global, int32_t kind) {
     if (!initialised(rdram)) {
         return;
     }
@@ -98,20 +98,20 @@ int32_t master_or_zero(uint8_t* rdram, int32_t global) {
 
 // v0 = status of sound number a0: 0 invalid, 1 not playing, 2 held,
 // 3 playing.
-ZRV_FUNC void func_8008AAA0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8008AAA0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const int32_t number = S32(ctx->r4);
     ctx->r2 = valid_sound(rdram, ctx, number) ? status(rdram, ctx, false, number) : 0;
 }
 
 // v0 = status of the sounds of user value a0: 1 no bank or not playing,
 // 2 held, 3 playing.
-ZRV_FUNC void func_8008CA20(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8008CA20(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const int32_t user = S32(ctx->r4);
     ctx->r2 = initialised(rdram) ? status(rdram, ctx, true, user) : 1;
 }
 
 // Resumes paused channel a0 of slot a1.
-ZRV_FUNC void func_8008BA10(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8008BA10(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const int32_t channel = S32(ctx->r4), slot = S32(ctx->r5);
     if ((MEM_BU(C::kFlags, channel) & kPaused) == 0) {
         return;
@@ -125,7 +125,7 @@ ZRV_FUNC void func_8008BA10(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // Pauses running channel a0 of slot a1; the slot is held once none runs.
-ZRV_FUNC void func_8008BA60(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8008BA60(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const int32_t channel = S32(ctx->r4), slot = S32(ctx->r5);
     if ((MEM_BU(C::kFlags, channel) & kPaused) != 0) {
         return;
@@ -139,7 +139,7 @@ ZRV_FUNC void func_8008BA60(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // Pause request for sound number a0 (mode a1).
-ZRV_FUNC void func_8008BAB0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8008BAB0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const int32_t number = S32(ctx->r4), mode = S32(ctx->r5);
     if (!valid_sound(rdram, ctx, number)) {
         return;
@@ -150,7 +150,7 @@ ZRV_FUNC void func_8008BAB0(uint8_t* rdram, zrv_context* ctx) {
     post_value(rdram, ctx, mode);
 }
 
-ZRV_FUNC void func_8008BB78(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8008BB78(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const int32_t number = take_value(rdram, ctx);
     ctx->r5 = take_value(rdram, ctx);
     ctx->r4 = number;
@@ -159,7 +159,7 @@ ZRV_FUNC void func_8008BB78(uint8_t* rdram, zrv_context* ctx) {
 
 // Pause executor by number: every listed channel paused, its state saved
 // when a1 is 1.
-ZRV_FUNC void func_8008BBB8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8008BBB8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const int32_t number = S32(ctx->r4), mode = S32(ctx->r5);
     if (!valid_sound(rdram, ctx, number)) {
         return;
@@ -175,7 +175,7 @@ ZRV_FUNC void func_8008BBB8(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // Resume request for sound number a0.
-ZRV_FUNC void func_8008BD84(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8008BD84(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const int32_t number = S32(ctx->r4);
     if (!valid_sound(rdram, ctx, number)) {
         return;
@@ -185,13 +185,13 @@ ZRV_FUNC void func_8008BD84(uint8_t* rdram, zrv_context* ctx) {
     post_value(rdram, ctx, number);
 }
 
-ZRV_FUNC void func_8008BE3C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8008BE3C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r4 = take_value(rdram, ctx);
     func_8008BE6C(rdram, ctx);
 }
 
 // Resume executor by number.
-ZRV_FUNC void func_8008BE6C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8008BE6C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const int32_t number = S32(ctx->r4);
     if (!valid_sound(rdram, ctx, number)) {
         return;
@@ -202,7 +202,7 @@ ZRV_FUNC void func_8008BE6C(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // Pause request for every sound (a0 mode, a1 value).
-ZRV_FUNC void func_8008BFD4(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8008BFD4(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const int32_t mode = S32(ctx->r4), value = S32(ctx->r5);
     if (!initialised(rdram)) {
         return;
@@ -213,7 +213,7 @@ ZRV_FUNC void func_8008BFD4(uint8_t* rdram, zrv_context* ctx) {
     post_value(rdram, ctx, value);
 }
 
-ZRV_FUNC void func_8008C08C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8008C08C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const int32_t mode = take_value(rdram, ctx);
     ctx->r5 = take_value(rdram, ctx);
     ctx->r4 = mode;
@@ -222,7 +222,7 @@ ZRV_FUNC void func_8008C08C(uint8_t* rdram, zrv_context* ctx) {
 
 // Pause executor for every sound: with mode 1 the channels' states are
 // saved (into a save started with a1) before they pause.
-ZRV_FUNC void func_8008C0CC(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8008C0CC(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const int32_t mode = S32(ctx->r4), value = S32(ctx->r5);
     if (!initialised(rdram)) {
         return;
@@ -253,7 +253,7 @@ ZRV_FUNC void func_8008C0CC(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // Resume request for every sound (a0 mode).
-ZRV_FUNC void func_8008C2B4(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8008C2B4(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const int32_t mode = S32(ctx->r4);
     if (!initialised(rdram)) {
         return;
@@ -263,7 +263,7 @@ ZRV_FUNC void func_8008C2B4(uint8_t* rdram, zrv_context* ctx) {
     post_value(rdram, ctx, mode);
 }
 
-ZRV_FUNC void func_8008C35C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8008C35C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r4 = take_value(rdram, ctx);
     func_8008C38C(rdram, ctx);
 }
@@ -271,7 +271,7 @@ ZRV_FUNC void func_8008C35C(uint8_t* rdram, zrv_context* ctx) {
 // Resume executor for every sound; with a0 not 0 each channel's saved
 // state is restored, found by the slot's sound number and the channel's
 // index (read: the index the slot's list holds, as the save recorded it).
-ZRV_FUNC void func_8008C38C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8008C38C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const int32_t mode = S32(ctx->r4);
     if (!initialised(rdram)) {
         return;
@@ -291,47 +291,47 @@ ZRV_FUNC void func_8008C38C(uint8_t* rdram, zrv_context* ctx) {
 
 // Master level A (class 0) and B (class 1): queued as a byte, set by the
 // executor.
-ZRV_FUNC void func_8008B570(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8008B570(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const int32_t level = S32(ctx->r4);
     post_command(rdram, ctx, kSetLevelA);
     post_value(rdram, ctx, level, 1);
 }
 
-ZRV_FUNC void func_8008B5A0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8008B5A0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r4 = take_value(rdram, ctx, 1);
     func_8008B5D0(rdram, ctx);
 }
 
-ZRV_FUNC void func_8008B5D0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8008B5D0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     set_master(rdram, ctx, S32(ctx->r4 & 0xFF), class1::kMasterKind0, 0);
 }
 
-ZRV_FUNC void func_8008B7B0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8008B7B0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const int32_t level = S32(ctx->r4);
     post_command(rdram, ctx, kSetLevelB);
     post_value(rdram, ctx, level, 1);
 }
 
-ZRV_FUNC void func_8008B7E0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8008B7E0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r4 = take_value(rdram, ctx, 1);
     func_8008B810(rdram, ctx);
 }
 
-ZRV_FUNC void func_8008B810(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8008B810(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     set_master(rdram, ctx, S32(ctx->r4 & 0xFF), class1::kMasterOther, 1);
 }
 
-ZRV_FUNC void func_8008B500(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8008B500(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r2 = master_or_zero(rdram, class1::kMasterKind0);
 }
 
-ZRV_FUNC void func_8008B538(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8008B538(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r2 = master_or_zero(rdram, class1::kMasterOther);
 }
 
 // Adds marker (key a0, value a1) in the first unused entry while the
 // table is not counted full.
-ZRV_FUNC void func_8008B2D0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8008B2D0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const int32_t key = S32(ctx->r4 & 0xFF), value = S32(ctx->r5);
     if (!initialised(rdram)) {
         return;
@@ -354,7 +354,7 @@ ZRV_FUNC void func_8008B2D0(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // Removes the first used marker with key a0.
-ZRV_FUNC void func_8008B3D0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8008B3D0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const int32_t key = S32(ctx->r4 & 0xFF);
     if (!initialised(rdram)) {
         return;
@@ -377,10 +377,10 @@ ZRV_FUNC void func_8008B3D0(uint8_t* rdram, zrv_context* ctx) {
     unlock(rdram, ctx);
 }
 
-ZRV_FUNC void func_8008B9EC(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8008B9EC(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r2 = MEM_BU(0, kOptionByte);
 }
 
-ZRV_FUNC void func_8008B9FC(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8008B9FC(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     MEM_B(0, kOptionByte) = S32(ctx->r4);
 }

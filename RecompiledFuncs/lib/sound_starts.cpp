@@ -33,7 +33,7 @@ void set_limit(uint8_t* rdram, int32_t channel, int32_t params) {
 }
 
 // The event step per tick from the channel's rate factors.
-void set_step(uint8_t* rdram, zrv_context* ctx, int32_t channel) {
+void set_step(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t channel) {
     func_8008F45C(rdram, ctx);
     ctx->r4 = ctx->r2;
     ctx->r5 = MEM_H(C::kTimebase, channel);
@@ -43,7 +43,7 @@ void set_step(uint8_t* rdram, zrv_context* ctx, int32_t channel) {
 }
 
 // func_8008A74C(entry, number, user, prepare, params on the stack).
-int32_t start(uint8_t* rdram, zrv_context* ctx, int32_t number, int32_t user, int32_t prepare, int32_t params) {
+int32_t start(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t number, int32_t user, int32_t prepare, int32_t params) {
     enter_frame(rdram, ctx, 0x18);
     ctx->r4 = sound_entry(rdram, number);
     ctx->r5 = number;
@@ -56,7 +56,7 @@ int32_t start(uint8_t* rdram, zrv_context* ctx, int32_t number, int32_t user, in
 }
 
 // The prepared slot of a handle, or 0.
-int32_t prepared_slot(uint8_t* rdram, zrv_context* ctx, int32_t handle) {
+int32_t prepared_slot(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t handle) {
     ctx->r4 = handle;
     func_8008CEE0(rdram, ctx);
     return S32(ctx->r2);
@@ -67,7 +67,7 @@ int32_t prepared_slot(uint8_t* rdram, zrv_context* ctx, int32_t handle) {
 // Starts (a3 = 0) or prepares sound a1 of entry a0 with user value a2 and
 // the parameter block at sp + 0x10 (or 0); v0 = slot index + 1, or 0 for
 // an invalid number, an entry without tracks, or no free slot or channel.
-ZRV_FUNC void func_8008A74C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8008A74C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const int32_t entry = S32(ctx->r4), number = S32(ctx->r5), user = S32(ctx->r6), prepare = S32(ctx->r7);
     const int32_t params = MEM_W(0x10, ctx->r29);
     int32_t handle = 0;
@@ -136,7 +136,7 @@ ZRV_FUNC void func_8008A74C(uint8_t* rdram, zrv_context* ctx) {
 
 // Sets channel a0 up from track a1's header, with the fields of the
 // parameter block a2 (or 0) that its mask selects.
-ZRV_FUNC void func_8008A40C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8008A40C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const int32_t channel = S32(ctx->r4), track = S32(ctx->r5), params = S32(ctx->r6);
     const int32_t h = MEM_W(TrackRecord::kHeader, track);
     const uint8_t flags = MEM_BU(C::kFlags, channel);
@@ -196,7 +196,7 @@ ZRV_FUNC void func_8008A40C(uint8_t* rdram, zrv_context* ctx) {
 
 // The channel's stream from track a1: its start, the first delta read and
 // the position after it, the label word.
-ZRV_FUNC void func_8008A6D8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8008A6D8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const int32_t channel = S32(ctx->r4), track = S32(ctx->r5);
     const int32_t h = MEM_W(TrackRecord::kHeader, track);
     MEM_W(C::kScriptBytes, channel) = MEM_W(0x10, h);
@@ -207,31 +207,31 @@ ZRV_FUNC void func_8008A6D8(uint8_t* rdram, zrv_context* ctx) {
     MEM_W(C::kLabels, channel) = MEM_W(TrackRecord::kLabels, track);
 }
 
-ZRV_FUNC void func_8008AA30(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8008AA30(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r5 = 0;
     func_8008C520(rdram, ctx);
 }
 
-ZRV_FUNC void func_8008AA50(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8008AA50(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r2 = start(rdram, ctx, S32(ctx->r4), 0, 0, S32(ctx->r5));
 }
 
-ZRV_FUNC void func_8008C520(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8008C520(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r2 = start(rdram, ctx, S32(ctx->r4), S32(ctx->r5), 0, 0);
 }
 
-ZRV_FUNC void func_8008C568(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8008C568(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r2 = start(rdram, ctx, S32(ctx->r4), S32(ctx->r5), 0, S32(ctx->r6));
 }
 
 // Prepares sound a0 (held until started); v0 = the handle or 0.
-ZRV_FUNC void func_8008CFE0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8008CFE0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const int32_t number = S32(ctx->r4);
     ctx->r2 = valid_sound(rdram, ctx, number) ? start(rdram, ctx, number, 0, 1, 0) : 0;
 }
 
 // v0 = the slot of handle a0 when it is in range and prepared, else 0.
-ZRV_FUNC void func_8008CEE0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8008CEE0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const int32_t handle = S32(ctx->r4);
     ctx->r2 = 0;
     if (handle < 1 || handle > MEM_W(0, kPlayerCount)) {
@@ -245,7 +245,7 @@ ZRV_FUNC void func_8008CEE0(uint8_t* rdram, zrv_context* ctx) {
 
 // v0 = the channel at list position a1 of prepared handle a0, when that
 // entry names one started through the prepare path, else 0.
-ZRV_FUNC void func_8008CF40(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8008CF40(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const int32_t position = S32(ctx->r5);
     const int32_t slot = prepared_slot(rdram, ctx, S32(ctx->r4));
     ctx->r2 = 0;
@@ -263,7 +263,7 @@ ZRV_FUNC void func_8008CF40(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // v0 = 1 for a prepared sound waiting, 2 once started, else 0.
-ZRV_FUNC void func_8008D038(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8008D038(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const int32_t handle = S32(ctx->r4);
     ctx->r2 = 0;
     if (!initialised(rdram)) {
@@ -279,7 +279,7 @@ ZRV_FUNC void func_8008D038(uint8_t* rdram, zrv_context* ctx) {
 
 // Cancels prepared handle a0: its channels stopped through their handlers,
 // the slot no longer prepared (it stays in use).
-ZRV_FUNC void func_8008D0A8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8008D0A8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const int32_t handle = S32(ctx->r4);
     if (!initialised(rdram)) {
         return;
@@ -298,7 +298,7 @@ ZRV_FUNC void func_8008D0A8(uint8_t* rdram, zrv_context* ctx) {
 
 // Starts prepared handle a0: every channel resumed and given the block a1
 // (or 0); the slot plays.
-ZRV_FUNC void func_8008D1E0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8008D1E0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const int32_t handle = S32(ctx->r4), params = S32(ctx->r5);
     if (!initialised(rdram)) {
         return;
@@ -321,7 +321,7 @@ ZRV_FUNC void func_8008D1E0(uint8_t* rdram, zrv_context* ctx) {
 
 // Applies the block a1 to playing channel a0: the interpreter's fields
 // through events 12, 13 and 9 handed to its handlers, the rest directly.
-ZRV_FUNC void func_8008C5BC(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8008C5BC(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const int32_t channel = S32(ctx->r4), params = S32(ctx->r5);
     if (params == 0) {
         return;

@@ -24,7 +24,7 @@ bool matches(uint8_t* rdram, int32_t slot, Match by, int32_t value) {
 }
 
 // Marks the matching in-use slots: stop asked, pause and resume not.
-void ask_stop(uint8_t* rdram, zrv_context* ctx, Match by, int32_t value) {
+void ask_stop(uint8_t* __restrict rdram, zrv_context* __restrict ctx, Match by, int32_t value) {
     lock(rdram, ctx);
     for_each_slot(rdram, [&](int32_t slot) {
         if (matches(rdram, slot, by, value)) {
@@ -36,7 +36,7 @@ void ask_stop(uint8_t* rdram, zrv_context* ctx, Match by, int32_t value) {
 
 // Mode 0: the short opcode with the value; else the long one with the fade
 // first.
-void queue_stop(uint8_t* rdram, zrv_context* ctx, int32_t mode, int32_t fade, int32_t short_code,
+void queue_stop(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t mode, int32_t fade, int32_t short_code,
                 int32_t long_code, const int32_t* value) {
     post_command(rdram, ctx, mode == 0 ? short_code : long_code);
     if (mode != 0) {
@@ -49,7 +49,7 @@ void queue_stop(uint8_t* rdram, zrv_context* ctx, int32_t mode, int32_t fade, in
 
 // Stops the channels of the matching slots that were asked to stop, with
 // the fade time set for them when mode is not 0.
-void stop_marked(uint8_t* rdram, zrv_context* ctx, Match by, int32_t value, int32_t mode, int32_t fade) {
+void stop_marked(uint8_t* __restrict rdram, zrv_context* __restrict ctx, Match by, int32_t value, int32_t mode, int32_t fade) {
     lock(rdram, ctx);
     if (MEM_BU(SoundDriver::kPlayersInUse, driver_instance(rdram)) != 0) {
         int32_t saved = 0;
@@ -76,20 +76,20 @@ void stop_marked(uint8_t* rdram, zrv_context* ctx, Match by, int32_t value, int3
     unlock(rdram, ctx);
 }
 
-void stop_by_number(uint8_t* rdram, zrv_context* ctx, int32_t number, int32_t mode, int32_t fade) {
+void stop_by_number(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t number, int32_t mode, int32_t fade) {
     ctx->r4 = number;
     ctx->r5 = mode;
     ctx->r6 = fade;
     func_8008AD58(rdram, ctx);
 }
 
-void stop_all(uint8_t* rdram, zrv_context* ctx, int32_t mode, int32_t fade) {
+void stop_all(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t mode, int32_t fade) {
     ctx->r4 = mode;
     ctx->r5 = fade;
     func_8008B0E4(rdram, ctx);
 }
 
-void stop_by_user(uint8_t* rdram, zrv_context* ctx, int32_t user, int32_t mode, int32_t fade) {
+void stop_by_user(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t user, int32_t mode, int32_t fade) {
     ctx->r4 = user;
     ctx->r5 = mode;
     ctx->r6 = fade;
@@ -100,7 +100,7 @@ void stop_by_user(uint8_t* rdram, zrv_context* ctx, int32_t user, int32_t mode, 
 
 // Stop request for sound number a0 (mode a1, fade a2); nothing for an
 // invalid number.
-ZRV_FUNC void func_8008AB8C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8008AB8C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const int32_t number = S32(ctx->r4), mode = S32(ctx->r5), fade = S32(ctx->r6);
     if (!valid_sound(rdram, ctx, number)) {
         return;
@@ -109,31 +109,31 @@ ZRV_FUNC void func_8008AB8C(uint8_t* rdram, zrv_context* ctx) {
     queue_stop(rdram, ctx, mode, fade, kStopNumber, kFadeNumber, &number);
 }
 
-ZRV_FUNC void func_8008AC9C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8008AC9C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r5 = 0;
     ctx->r6 = 0;
     func_8008AB8C(rdram, ctx);
 }
 
-ZRV_FUNC void func_8008ACC0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8008ACC0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r6 = ctx->r5;
     ctx->r5 = 1;
     func_8008AB8C(rdram, ctx);
 }
 
-ZRV_FUNC void func_8008ACE4(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8008ACE4(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const int32_t number = take_value(rdram, ctx);
     stop_by_number(rdram, ctx, number, 0, 0);
 }
 
-ZRV_FUNC void func_8008AD18(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8008AD18(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const int32_t fade = take_value(rdram, ctx);
     const int32_t number = take_value(rdram, ctx);
     stop_by_number(rdram, ctx, number, 1, fade);
 }
 
 // Stop executor by number (a0 number, a1 mode, a2 fade).
-ZRV_FUNC void func_8008AD58(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8008AD58(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const int32_t number = S32(ctx->r4), mode = S32(ctx->r5), fade = S32(ctx->r6);
     if (valid_sound(rdram, ctx, number)) {
         stop_marked(rdram, ctx, Match::number, number, mode, fade);
@@ -141,7 +141,7 @@ ZRV_FUNC void func_8008AD58(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // Stop request for every sound (a0 mode, a1 fade), with a bank loaded.
-ZRV_FUNC void func_8008AF58(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8008AF58(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const int32_t mode = S32(ctx->r4), fade = S32(ctx->r5);
     if (!initialised(rdram)) {
         return;
@@ -150,28 +150,28 @@ ZRV_FUNC void func_8008AF58(uint8_t* rdram, zrv_context* ctx) {
     queue_stop(rdram, ctx, mode, fade, kStopAll, kFadeAll, nullptr);
 }
 
-ZRV_FUNC void func_8008B048(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8008B048(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r4 = 0;
     ctx->r5 = 0;
     func_8008AF58(rdram, ctx);
 }
 
-ZRV_FUNC void func_8008B06C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8008B06C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r5 = ctx->r4;
     ctx->r4 = 1;
     func_8008AF58(rdram, ctx);
 }
 
-ZRV_FUNC void func_8008B090(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8008B090(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     stop_all(rdram, ctx, 0, 0);
 }
 
-ZRV_FUNC void func_8008B0B4(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8008B0B4(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     stop_all(rdram, ctx, 1, take_value(rdram, ctx));
 }
 
 // Stop executor for every sound (a0 mode, a1 fade).
-ZRV_FUNC void func_8008B0E4(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8008B0E4(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const int32_t mode = S32(ctx->r4), fade = S32(ctx->r5);
     if (initialised(rdram)) {
         stop_marked(rdram, ctx, Match::all, 0, mode, fade);
@@ -179,7 +179,7 @@ ZRV_FUNC void func_8008B0E4(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // Stop request by user value a0 (mode a1, fade a2), with a bank loaded.
-ZRV_FUNC void func_8008CB0C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8008CB0C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const int32_t user = S32(ctx->r4), mode = S32(ctx->r5), fade = S32(ctx->r6);
     if (!initialised(rdram)) {
         return;
@@ -188,31 +188,31 @@ ZRV_FUNC void func_8008CB0C(uint8_t* rdram, zrv_context* ctx) {
     queue_stop(rdram, ctx, mode, fade, kStopUser, kFadeUser, &user);
 }
 
-ZRV_FUNC void func_8008CC1C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8008CC1C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r5 = 0;
     ctx->r6 = 0;
     func_8008CB0C(rdram, ctx);
 }
 
-ZRV_FUNC void func_8008CC40(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8008CC40(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r6 = ctx->r5;
     ctx->r5 = 1;
     func_8008CB0C(rdram, ctx);
 }
 
-ZRV_FUNC void func_8008CC64(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8008CC64(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const int32_t user = take_value(rdram, ctx);
     stop_by_user(rdram, ctx, user, 0, 0);
 }
 
-ZRV_FUNC void func_8008CC98(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8008CC98(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const int32_t fade = take_value(rdram, ctx);
     const int32_t user = take_value(rdram, ctx);
     stop_by_user(rdram, ctx, user, 1, fade);
 }
 
 // Stop executor by user value (a0 user, a1 mode, a2 fade).
-ZRV_FUNC void func_8008CCD8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8008CCD8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const int32_t user = S32(ctx->r4), mode = S32(ctx->r5), fade = S32(ctx->r6);
     if (initialised(rdram)) {
         stop_marked(rdram, ctx, Match::user, user, mode, fade);
@@ -220,7 +220,7 @@ ZRV_FUNC void func_8008CCD8(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // Queues the parameter block a1 for the sounds of user value a0.
-ZRV_FUNC void func_8008C820(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8008C820(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const int32_t user = S32(ctx->r4), params = S32(ctx->r5);
     post_command(rdram, ctx, kUpdate);
     post_value(rdram, ctx, user);
@@ -228,7 +228,7 @@ ZRV_FUNC void func_8008C820(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // Replay of opcode 11: the user value and a copy of the block on the stack.
-ZRV_FUNC void func_8008C860(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8008C860(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     enter_frame(rdram, ctx, 0x30);
     const int32_t block = ADD32(ctx->r29, 0x18);
     const int32_t user = take_value(rdram, ctx);
@@ -240,7 +240,7 @@ ZRV_FUNC void func_8008C860(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // Applies the block a1 to every channel of the sounds of user value a0.
-ZRV_FUNC void func_8008C89C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8008C89C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const int32_t user = S32(ctx->r4), params = S32(ctx->r5);
     if (!initialised(rdram)) {
         return;

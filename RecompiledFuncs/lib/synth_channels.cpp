@@ -46,7 +46,7 @@ int32_t round8(int32_t a) {
     return ADD32(a, 7) & ~7;
 }
 
-void slot_call(uint8_t* rdram, zrv_context* ctx, zrv_func_t* call, int32_t slot) {
+void slot_call(uint8_t* __restrict rdram, zrv_context* __restrict ctx, zrv_func_t* call, int32_t slot) {
     ctx->r4 = slot;
     call(rdram, ctx);
 }
@@ -86,7 +86,7 @@ int32_t slot_volume(uint8_t* rdram, int32_t slot) {
 
 // The pitch ratio (float bits) of the slot's key with the channel's bend
 // scaled by the double at `up` (positive bends) or `down`.
-int32_t slot_pitch(uint8_t* rdram, zrv_context* ctx, int32_t slot, int32_t up, int32_t down) {
+int32_t slot_pitch(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t slot, int32_t up, int32_t down) {
     const int32_t channel = channel_of(rdram, slot), layer = MEM_W(VoiceSlot::kLayer, slot);
     const int32_t bend = MEM_H(SeqChannel::kBend, channel);
     int32_t cents = 0;
@@ -107,12 +107,12 @@ int32_t player_of(uint8_t* rdram, int32_t channel) {
 }  // namespace
 
 // Pitch factor = the game's numerator / output rate a0 (unsigned).
-ZRV_FUNC void func_80091090(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80091090(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     MEM_W(0, kPitchFactor) = std::bit_cast<int32_t>(guest_float(rdram, kPitchNumerator) / float(U32(ctx->r4)));
 }
 
 // f0 = pitch factor × base^|a0| by square-and-multiply in single precision.
-ZRV_FUNC void func_80091340(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80091340(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const int32_t cents = S32(ctx->r4);
     float base = guest_float(rdram, cents >= 0 ? kCentUp : kCentDown);
     float power = 1.0f;
@@ -125,33 +125,33 @@ ZRV_FUNC void func_80091340(uint8_t* rdram, zrv_context* ctx) {
     ctx->f0.fl = guest_float(rdram, kPitchFactor) * power;
 }
 
-ZRV_FUNC void func_800910C8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800910C8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     MEM_W(0, kSampleBase) = S32(ctx->r4);
 }
 
 // Cut-note recording on for the kinds of mask a0, the list emptied.
-ZRV_FUNC void func_800910D4(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800910D4(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     MEM_W(0, kCutList) = kCutNotes;
     MEM_W(0, kCutNotes) = 0;
     MEM_W(4, kCutNotes) = S32(ctx->r4);
 }
 
-ZRV_FUNC void func_80091104(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80091104(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     MEM_W(0, kCutList) = 0;
 }
 
-ZRV_FUNC void func_80091324(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80091324(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     MEM_W(0, kCutFade) = S32(ctx->r4);
 }
 
-ZRV_FUNC void func_80091330(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80091330(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r2 = MEM_W(0, kCutFade);
 }
 
 // Records a cut note (a0 channel, a1 bank entry, a2 channel index, a3 key;
 // stack: velocity, layer, wave) while recording takes its kind and the
 // list holds fewer than 32.
-ZRV_FUNC void func_800911E8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800911E8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const int32_t list = MEM_W(0, kCutList), sp = S32(ctx->r29);
     if (list == 0) {
         return;
@@ -174,7 +174,7 @@ ZRV_FUNC void func_800911E8(uint8_t* rdram, zrv_context* ctx) {
 
 // Starts again on channel a2 the cut notes of bank entry a0 and channel
 // index a1 that are not consumed yet.
-ZRV_FUNC void func_80091110(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80091110(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const int32_t bank_entry = int16_t(ctx->r4), index = S32(ctx->r5) & 0xFF, channel = S32(ctx->r6);
     ctx->r29 = ADD32(ctx->r29, -0x18);
     for (int32_t k = 0; k < MEM_W(0, kCutNotes); ++k) {
@@ -194,7 +194,7 @@ ZRV_FUNC void func_80091110(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // Starts slot a0's synthesizer voice with its pan, volume and pitch.
-ZRV_FUNC void func_800913A4(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800913A4(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const int32_t slot = S32(ctx->r4);
     const int32_t channel = channel_of(rdram, slot), layer = MEM_W(VoiceSlot::kLayer, slot);
     const int32_t pan = slot_pan(rdram, slot);
@@ -221,7 +221,7 @@ ZRV_FUNC void func_800913A4(uint8_t* rdram, zrv_context* ctx) {
 
 // Class 1, entry 0: the copies and the bank's arrays, and every wave made
 // ready (sample base added, tuning kept, its loop record and block).
-ZRV_FUNC void func_800916D8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800916D8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const int32_t d = S32(ctx->r4);
     MEM_W(0, kDriver) = d;
     MEM_W(0, kPlayers) = MEM_W(SoundDriver::kPlayers, d);
@@ -265,12 +265,12 @@ ZRV_FUNC void func_800916D8(uint8_t* rdram, zrv_context* ctx) {
     MEM_W(0, kWavesSetUp) = waves;
 }
 
-ZRV_FUNC void func_8009199C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8009199C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
 }
 
 // Class 1, entry 2: slots past their fade end; slots past their attack
 // get their sustain volume.
-ZRV_FUNC void func_800919A4(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800919A4(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     int32_t remaining = MEM_BU(SoundDriver::kSlotsInUse, MEM_W(0, kDriver));
     if (remaining == 0) {
         return;
@@ -294,15 +294,15 @@ ZRV_FUNC void func_800919A4(uint8_t* rdram, zrv_context* ctx) {
     }
 }
 
-ZRV_FUNC void func_80091ADC(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80091ADC(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
 }
 
-ZRV_FUNC void func_80091AE4(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80091AE4(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
 }
 
 // Class 1, entry 5: silenced; freed at once without active slots, else
 // marked stopped for the last slot to free it.
-ZRV_FUNC void func_80091AEC(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80091AEC(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const int32_t channel = S32(ctx->r4);
     func_80091B84(rdram, ctx);
     if (MEM_BU(SeqChannel::kActiveSlots, channel) == 0) {
@@ -325,7 +325,7 @@ ZRV_FUNC void func_80091AEC(uint8_t* rdram, zrv_context* ctx) {
 
 // Class 1, entry 6: the channel's notes fade out over the cut-note fade
 // time, recorded first while recording is on.
-ZRV_FUNC void func_80091B84(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80091B84(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const int32_t channel = S32(ctx->r4);
     ctx->r29 = ADD32(ctx->r29, -0x20);
     const int32_t sp = S32(ctx->r29);
@@ -349,16 +349,16 @@ ZRV_FUNC void func_80091B84(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // Class 1, event 0x07: program = the 16-bit operand.
-ZRV_FUNC void func_80091D28(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80091D28(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const int32_t channel = S32(ctx->r4);
     MEM_H(SeqChannel::kProgram, channel) = int16_t(operand(rdram, channel, 1) + 256 * operand(rdram, channel, 2));
 }
 
-ZRV_FUNC void func_80091D4C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80091D4C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
 }
 
 // Class 1, event 0x09: a new bend re-pitches the channel's sounding slots.
-ZRV_FUNC void func_80091D54(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80091D54(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const int32_t channel = S32(ctx->r4);
     const int32_t bend = int16_t(operand(rdram, channel, 1) + 256 * operand(rdram, channel, 2));
     if (bend == MEM_H(SeqChannel::kBend, channel)) {
@@ -373,14 +373,14 @@ ZRV_FUNC void func_80091D54(uint8_t* rdram, zrv_context* ctx) {
     });
 }
 
-ZRV_FUNC void func_80091FF8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80091FF8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
 }
 
-ZRV_FUNC void func_80092000(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80092000(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
 }
 
 // Class 1, event 0x0C: a new volume is ramped on the sounding slots.
-ZRV_FUNC void func_80092008(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80092008(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const int32_t channel = S32(ctx->r4);
     const int32_t volume = operand(rdram, channel, 1);
     if (volume == MEM_BU(SeqChannel::kVolume, channel)) {
@@ -397,7 +397,7 @@ ZRV_FUNC void func_80092008(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // Class 1, event 0x0D: a new pan reaches the sounding slots with stereo on.
-ZRV_FUNC void func_8009223C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8009223C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const int32_t channel = S32(ctx->r4);
     const int32_t pan = operand(rdram, channel, 1);
     if (pan == MEM_BU(SeqChannel::kPan, channel)) {
@@ -417,7 +417,7 @@ ZRV_FUNC void func_8009223C(uint8_t* rdram, zrv_context* ctx) {
 
 // Class 1, event 0x0E: operand 0 ends the hold and releases the held
 // notes; any other value holds.
-ZRV_FUNC void func_800923E0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800923E0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const int32_t channel = S32(ctx->r4);
     const uint8_t flags = MEM_BU(SeqChannel::kFlags, channel);
     if (operand(rdram, channel, 1) != 0) {

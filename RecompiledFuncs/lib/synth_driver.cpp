@@ -52,7 +52,7 @@ int32_t soonest_client(uint8_t* rdram, int32_t driver) {
 
 // Set-up of driver a0 from configuration a1. Allocations are not checked:
 // the game's heap is sized for them.
-ZRV_FUNC void func_80096A90(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80096A90(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r29 = ADD32(ctx->r29, -0x20);
     const int32_t sp = S32(ctx->r29);
     MEM_W(0x1C, sp) = S32(ctx->r31);
@@ -145,7 +145,7 @@ ZRV_FUNC void func_80096A90(uint8_t* rdram, zrv_context* ctx) {
 // buffer, a3 samples): the clients due within the frame run at their
 // times, then the output stage is pulled pass by pass; v0 = the position
 // after the last command.
-ZRV_FUNC void func_80096808(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80096808(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r29 = ADD32(ctx->r29, -0x28);
     const int32_t sp = S32(ctx->r29);
     MEM_W(0x24, sp) = S32(ctx->r31);
@@ -199,7 +199,7 @@ ZRV_FUNC void func_80096808(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // Registers client a1 with driver a0: it runs first in the next frame.
-ZRV_FUNC void func_80096D90(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80096D90(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r29 = ADD32(ctx->r29, -0x20);
     const int32_t sp = S32(ctx->r29);
     MEM_W(0x1C, sp) = S32(ctx->r31);
@@ -217,7 +217,7 @@ ZRV_FUNC void func_80096D90(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // Moves every physical voice freed during the frame to the free list.
-ZRV_FUNC void func_80096758(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80096758(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r29 = ADD32(ctx->r29, -0x20);
     const int32_t sp = S32(ctx->r29);
     MEM_W(0x1C, sp) = S32(ctx->r31);
@@ -234,6 +234,6 @@ ZRV_FUNC void func_80096758(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // Clears the first word of a0 (the driver's client list, at its close).
-ZRV_FUNC void func_8009A560(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8009A560(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     MEM_W(0, ctx->r4) = 0;
 }

@@ -23,13 +23,13 @@ constexpr int kRamp = 0x10, kStartPan = 0x12, kStartMix = 0x13, kStartRamp = 0x1
 constexpr int32_t kStealOffset = 512, kStealRamp = 448;
 
 // A record from the pool, or 0.
-int32_t take_update(uint8_t* rdram, zrv_context* ctx) {
+int32_t take_update(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     func_800967D0(rdram, ctx);
     return S32(ctx->r2);
 }
 
 // Appends the record (type and time set) to the physical voice's mixer.
-void post(uint8_t* rdram, zrv_context* ctx, int32_t physical, int32_t update, int32_t type, int32_t time) {
+void post(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t physical, int32_t update, int32_t type, int32_t time) {
     MEM_W(kNext, update) = 0;
     MEM_W(kTime, update) = time;
     MEM_H(kType, update) = type;
@@ -43,7 +43,7 @@ int32_t update_time(uint8_t* rdram, int32_t driver, int32_t physical) {
 // The common form of the setters: nothing for an unbound voice or an
 // empty pool; else `fill` writes the type's fields before the post.
 template <typename Fill>
-void post_for_voice(uint8_t* rdram, zrv_context* ctx, int32_t type, Fill fill) {
+void post_for_voice(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t type, Fill fill) {
     ctx->r29 = ADD32(ctx->r29, -0x20);
     const int32_t sp = S32(ctx->r29);
     MEM_W(0x1C, sp) = S32(ctx->r31);
@@ -61,14 +61,14 @@ void post_for_voice(uint8_t* rdram, zrv_context* ctx, int32_t type, Fill fill) {
 }
 
 // Ramp microseconds in samples (a multiple of 16).
-int32_t ramp_samples(uint8_t* rdram, zrv_context* ctx, int32_t driver, int32_t usec) {
+int32_t ramp_samples(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t driver, int32_t usec) {
     ctx->r4 = driver;
     ctx->r5 = usec;
     func_800966C8(rdram, ctx);
     return S32(ctx->r2);
 }
 
-void relink(uint8_t* rdram, zrv_context* ctx, int32_t node, int32_t after) {
+void relink(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t node, int32_t after) {
     ctx->r4 = node;
     func_80096540(rdram, ctx);
     ctx->r4 = node;
@@ -80,7 +80,7 @@ void relink(uint8_t* rdram, zrv_context* ctx, int32_t node, int32_t after) {
 
 // v0 = an update record from the pool of the active driver (next cleared),
 // or 0 when the pool is empty.
-ZRV_FUNC void func_800967D0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800967D0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const int32_t driver = MEM_W(0, kActiveSynth);
     const int32_t update = MEM_W(kUpdatePool, driver);
     if (update != 0) {
@@ -91,14 +91,14 @@ ZRV_FUNC void func_800967D0(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // Returns update record a0 to the pool.
-ZRV_FUNC void func_800967B8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800967B8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const int32_t driver = MEM_W(0, kActiveSynth);
     MEM_W(kNext, ctx->r4) = MEM_W(kUpdatePool, driver);
     MEM_W(kUpdatePool, driver) = S32(ctx->r4);
 }
 
 // Physical voice a1 goes to driver a0's freed-during-frame list.
-ZRV_FUNC void func_80096720(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80096720(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r29 = ADD32(ctx->r29, -0x18);
     MEM_W(0x14, ctx->r29) = S32(ctx->r31);
     relink(rdram, ctx, S32(ctx->r5), S32(ctx->r4) + kFreedVoices);
@@ -110,7 +110,7 @@ ZRV_FUNC void func_80096720(uint8_t* rdram, zrv_context* ctx) {
 // one (v0 = 0), else the lowest-priority one not being stolen already, the
 // last of equals in the allocated list (v0 = 1). The word stays untouched
 // when there is none.
-ZRV_FUNC void func_80096DE0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80096DE0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r29 = ADD32(ctx->r29, -0x18);
     MEM_W(0x14, ctx->r29) = S32(ctx->r31);
     const int32_t driver = S32(ctx->r4), result = S32(ctx->r5);
@@ -145,7 +145,7 @@ ZRV_FUNC void func_80096DE0(uint8_t* rdram, zrv_context* ctx) {
 // Allocates voice a1 of driver a0 with configuration a2; v0 = 1 when a
 // physical voice was bound. A stolen one fades out over 448 samples and
 // stops 512 samples on; the new owner's updates follow it.
-ZRV_FUNC void func_80096EC8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80096EC8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r29 = ADD32(ctx->r29, -0x20);
     const int32_t sp = S32(ctx->r29);
     MEM_W(0x1C, sp) = S32(ctx->r31);
@@ -192,7 +192,7 @@ ZRV_FUNC void func_80096EC8(uint8_t* rdram, zrv_context* ctx) {
 // Frees voice a1: its physical voice is released at once, or after its
 // pending fade through a type-0 update (with no record left the voice
 // stays bound).
-ZRV_FUNC void func_80097340(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80097340(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r29 = ADD32(ctx->r29, -0x20);
     const int32_t sp = S32(ctx->r29);
     MEM_W(0x1C, sp) = S32(ctx->r31);
@@ -223,7 +223,7 @@ ZRV_FUNC void func_80097340(uint8_t* rdram, zrv_context* ctx) {
 
 // Start (a2 wave table, a3 pitch ratio bits; stack: volume, pan, effect
 // mix, ramp microseconds): a type-13 update.
-ZRV_FUNC void func_80097010(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80097010(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const int32_t wave = S32(ctx->r6), pitch = S32(ctx->r7);
     const int32_t args = S32(ctx->r29) + 0x10;
     const int32_t volume = int16_t(MEM_W(0x0, args)), pan = MEM_W(0x4, args) & 0xFF;
@@ -240,13 +240,13 @@ ZRV_FUNC void func_80097010(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // Pitch ratio a2 (float bits): a type-7 update.
-ZRV_FUNC void func_80097100(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80097100(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const int32_t pitch = S32(ctx->r6);
     post_for_voice(rdram, ctx, 7, [&](int32_t, int32_t, int32_t update) { MEM_W(kUpdateValue, update) = pitch; });
 }
 
 // Volume a2 (s16) reached over a3 microseconds: a type-11 update.
-ZRV_FUNC void func_80097190(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80097190(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const int32_t volume = int16_t(ctx->r6), usec = S32(ctx->r7);
     post_for_voice(rdram, ctx, 11, [&](int32_t driver, int32_t, int32_t update) {
         MEM_W(kUpdateValue, update) = volume;
@@ -255,17 +255,17 @@ ZRV_FUNC void func_80097190(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // Pan a2 (low byte): a type-12 update.
-ZRV_FUNC void func_80097230(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80097230(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const int32_t pan = S32(ctx->r6) & 0xFF;
     post_for_voice(rdram, ctx, 12, [&](int32_t, int32_t, int32_t update) { MEM_W(kUpdateValue, update) = pan; });
 }
 
 // Stop: a type-15 update.
-ZRV_FUNC void func_800972C0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800972C0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     post_for_voice(rdram, ctx, 15, [](int32_t, int32_t, int32_t) {});
 }
 
 // Priority a2 (s16) of voice a1; nothing is posted.
-ZRV_FUNC void func_800973F0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800973F0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     MEM_H(kPriority, ctx->r5) = S32(ctx->r6);
 }

@@ -25,7 +25,7 @@ void add_byte(uint8_t* rdram, int offset, int32_t record, int32_t delta) {
 }
 
 // a0 = the synthesizer, a1 = the slot's synthesizer voice.
-void voice_call(uint8_t* rdram, zrv_context* ctx, zrv_func_t* call, int32_t slot, int32_t a2 = 0, int32_t a3 = 0) {
+void voice_call(uint8_t* __restrict rdram, zrv_context* __restrict ctx, zrv_func_t* call, int32_t slot, int32_t a2 = 0, int32_t a3 = 0) {
     voice_args(rdram, ctx, slot);
     ctx->r6 = a2;
     ctx->r7 = a3;
@@ -34,7 +34,7 @@ void voice_call(uint8_t* rdram, zrv_context* ctx, zrv_func_t* call, int32_t slot
 
 // Fades the slot to silence over `ms` milliseconds; it ends when the
 // driver time passes the end time.
-void fade(uint8_t* rdram, zrv_context* ctx, int32_t slot, int32_t ms) {
+void fade(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t slot, int32_t ms) {
     voice_call(rdram, ctx, func_800973F0, slot, 0);
     voice_call(rdram, ctx, func_80097190, slot, 0, ms * 1000);
     MEM_B(VoiceSlot::kFlags, slot) = int8_t((slot_flags(rdram, slot) | kReleasing) & ~kSustainPending);
@@ -42,7 +42,7 @@ void fade(uint8_t* rdram, zrv_context* ctx, int32_t slot, int32_t ms) {
 }
 
 // Starts the slot with the stack arguments of its start routine.
-void start(uint8_t* rdram, zrv_context* ctx, int32_t slot, int32_t channel, int32_t layer, int32_t wave, int32_t key,
+void start(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t slot, int32_t channel, int32_t layer, int32_t wave, int32_t key,
            int32_t velocity) {
     ctx->r29 = ADD32(ctx->r29, -0x18);
     MEM_W(0x10, ctx->r29) = key;
@@ -59,7 +59,7 @@ void start(uint8_t* rdram, zrv_context* ctx, int32_t slot, int32_t channel, int3
 
 // Starts slot a0 for channel a1 with layer a2, wave a3, key and velocity
 // (stack); the voice starts last.
-ZRV_FUNC void func_80092674(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80092674(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const int32_t sp = S32(ctx->r29);
     const int32_t slot = S32(ctx->r4), channel = S32(ctx->r5), layer = S32(ctx->r6);
     MEM_B(VoiceSlot::kFlags, slot) = int8_t((slot_flags(rdram, slot) & 0x1F) + kSlotInUse + kSustainPending);
@@ -79,7 +79,7 @@ ZRV_FUNC void func_80092674(uint8_t* rdram, zrv_context* ctx) {
 
 // Ends slot a0: its voice stopped and freed; a stopped channel whose last
 // slot this was is freed.
-ZRV_FUNC void func_80092724(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80092724(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const int32_t slot = S32(ctx->r4);
     voice_call(rdram, ctx, func_800972C0, slot);
     voice_call(rdram, ctx, func_80097340, slot);
@@ -96,18 +96,18 @@ ZRV_FUNC void func_80092724(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // Fades slot a0 out over a1 milliseconds.
-ZRV_FUNC void func_80092838(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80092838(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     fade(rdram, ctx, S32(ctx->r4), S32(ctx->r5));
 }
 
 // Releases slot a0 over its layer's release time.
-ZRV_FUNC void func_800928FC(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800928FC(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const int32_t slot = S32(ctx->r4);
     fade(rdram, ctx, slot, MEM_HU(kRelease, MEM_W(VoiceSlot::kLayer, slot)));
 }
 
 // Ramps slot a0 to its sustain volume over the layer's decay time.
-ZRV_FUNC void func_800929C4(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800929C4(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const int32_t slot = S32(ctx->r4);
     const int32_t channel = channel_of(rdram, slot), layer = MEM_W(VoiceSlot::kLayer, slot);
     const int32_t v = (MEM_BU(VoiceSlot::kVelocity, slot) * MEM_BU(kLayerVolume, layer) *
@@ -120,7 +120,7 @@ ZRV_FUNC void func_800929C4(uint8_t* rdram, zrv_context* ctx) {
 // A slot for (a0 channel, a1 layer, a2 wave, a3 key, velocity on the
 // stack): the first free one, else the best candidate of the layer's
 // priority or lower is stolen; with none the note is dropped.
-ZRV_FUNC void func_80092B2C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80092B2C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const int32_t channel = S32(ctx->r4), layer = S32(ctx->r5), wave = S32(ctx->r6), key = S32(ctx->r7);
     const int32_t velocity = MEM_W(0x10, ctx->r29);
     const int32_t priority = MEM_BU(kLayerPriority, layer);
@@ -156,7 +156,7 @@ ZRV_FUNC void func_80092B2C(uint8_t* rdram, zrv_context* ctx) {
 
 // Class 1, note on (key, velocity): a slot for every layer of the
 // channel's program whose key range holds the key.
-ZRV_FUNC void func_80092D68(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80092D68(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const int32_t channel = S32(ctx->r4);
     const int32_t key = operand(rdram, channel, 1), velocity = operand(rdram, channel, 2);
     const int32_t program = MEM_W(0, kPrograms) + kProgramSize * MEM_H(SeqChannel::kProgram, channel);
@@ -179,7 +179,7 @@ ZRV_FUNC void func_80092D68(uint8_t* rdram, zrv_context* ctx) {
 
 // Class 1, note off (key): the channel's sounding slots of that key are
 // released, or marked held while the hold is on.
-ZRV_FUNC void func_80092EE8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80092EE8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const int32_t channel = S32(ctx->r4);
     const int32_t key = operand(rdram, channel, 1), index = MEM_BU(SeqChannel::kIndex, channel);
     for (int32_t i = 0; i < MEM_W(0, kSlotCount); ++i) {
@@ -199,7 +199,7 @@ ZRV_FUNC void func_80092EE8(uint8_t* rdram, zrv_context* ctx) {
 
 // Class 1, the effect-send byte: a new value is kept and posted to the
 // channel's sounding voices.
-ZRV_FUNC void func_80092518(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80092518(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const int32_t channel = S32(ctx->r4);
     const int32_t value = operand(rdram, channel, 1);
     if (value == MEM_BU(SeqChannel::kSend, channel)) {
@@ -218,5 +218,5 @@ ZRV_FUNC void func_80092518(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // Class 1's empty event handler.
-ZRV_FUNC void func_8009266C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8009266C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
 }

@@ -15,7 +15,7 @@ constexpr int32_t kSoundGroundBase = 184;  // + random 1..2: sound 185 or 186
 constexpr int32_t kParked = 4095;
 
 // Sound 185 or 186.
-void random_sound(uint8_t* rdram, zrv_context* ctx) {
+void random_sound(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     call1(rdram, ctx, func_8006E490, 2);
     call2(rdram, ctx, func_800054A8, ADD32(ctx->r2, kSoundGroundBase), 0);
 }
@@ -24,7 +24,7 @@ void random_sound(uint8_t* rdram, zrv_context* ctx) {
 
 // Section 1: the image list into the window, a group-10 process at section
 // 0's 0x8000CCCC and the spawn table's objects.
-ZRV_FUNC void func_803F0F30_s01(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_803F0F30_s01(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     load_images(rdram, ctx, int32_t(0x803F0F90), int32_t(0x803F1A9C), int32_t(0x803F1FD0), 0xDC00);
     start_process(rdram, ctx, kBackdropGroup, int32_t(0x8000CCCC));
@@ -33,7 +33,7 @@ ZRV_FUNC void func_803F0F30_s01(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // Section 3: the text panel process; never returns.
-ZRV_FUNC void func_803F0F30_s03(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_803F0F30_s03(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     call1(rdram, ctx, func_8005A88C, 24);
     MEM_W(GameProcess::palette, MEM_W(0, process_current)) = kTextColour03;
@@ -41,7 +41,7 @@ ZRV_FUNC void func_803F0F30_s03(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::leave(rdram, ctx);
 }
 
-ZRV_FUNC void func_803F0F7C_s03(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_803F0F7C_s03(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     start_process(rdram, ctx, 22, int32_t(0x803F0F30));
     StackFrame<0x18, 0>::leave(rdram, ctx);
@@ -49,7 +49,7 @@ ZRV_FUNC void func_803F0F7C_s03(uint8_t* rdram, zrv_context* ctx) {
 
 // Section 5: section 0's images and backdrop, with a group-10 process at
 // 0x8000AE28.
-ZRV_FUNC void func_803F0F30_s05(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_803F0F30_s05(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     load_images(rdram, ctx, int32_t(0x800F688C), int32_t(0x800F6B78), int32_t(0x803F1360), 0x12C00);
     start_process(rdram, ctx, kBackdropGroup, int32_t(0x8000AE28));
@@ -60,7 +60,7 @@ ZRV_FUNC void func_803F0F30_s05(uint8_t* rdram, zrv_context* ctx) {
 ZRV_FUNC void func_803F0F30_s07(uint8_t*, zrv_context*) {}
 
 // Section 10: the image list and the objects of a 20-byte spawn table.
-ZRV_FUNC void func_803F0F30_s10(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_803F0F30_s10(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     load_images(rdram, ctx, int32_t(0x803F0F90), int32_t(0x803F19BC), int32_t(0x803F1D70), 0x12C00);
     call3(rdram, ctx, func_8000CA4C, int32_t(0x803F1D40), int32_t(0x803F19BC), 0);
@@ -72,7 +72,7 @@ ZRV_FUNC void func_803F0F30_s10(uint8_t* rdram, zrv_context* ctx) {
 // Readings: the random index 1..6 picks the word 0x803FC4DC + 4 * index; the
 // screen-fixed object goes into the same list as the four, at the position
 // the maker gives it.
-ZRV_FUNC void func_803F0F30_s11(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_803F0F30_s11(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     constexpr int32_t kImages = int32_t(0x803FBA94);
     StackFrame<0x28, 3>::enter(rdram, ctx);
     load_images(rdram, ctx, int32_t(0x803F1380), kImages, int32_t(0x803FC510), 0x6000);
@@ -94,7 +94,7 @@ ZRV_FUNC void func_803F0F30_s11(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // Forever: 63 + 1..64 frames, then the script at 8 frames a step.
-ZRV_FUNC void func_803F1180_s11(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_803F1180_s11(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     for (;;) {
         call1(rdram, ctx, func_8006E490, 64);
@@ -103,7 +103,7 @@ ZRV_FUNC void func_803F1180_s11(uint8_t* rdram, zrv_context* ctx) {
     }
 }
 
-ZRV_FUNC void func_803F0F30_s12(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_803F0F30_s12(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     load_images(rdram, ctx, int32_t(0x803F1090), int32_t(0x803F1BA0), int32_t(0x803F1F10), 0x19000);
     start_process(rdram, ctx, kBackdropGroup, int32_t(0x803F0F7C));
@@ -112,7 +112,7 @@ ZRV_FUNC void func_803F0F30_s12(uint8_t* rdram, zrv_context* ctx) {
 
 // An object at height 74 that plays its script after a sound, then hides
 // (height 13926) for 48 frames.
-ZRV_FUNC void func_803F0F7C_s12(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_803F0F7C_s12(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x20, 1>::enter(rdram, ctx);
     make_object(rdram, ctx, int32_t(0x803F10CC), int32_t(0x803F1BA0));
     ctx->r16 = ctx->r2;
@@ -129,7 +129,7 @@ ZRV_FUNC void func_803F0F7C_s12(uint8_t* rdram, zrv_context* ctx) {
 
 // Section 13: the backdrop only with the chance 222 in 1000. Reading: its
 // spawn table has the 16-byte rows.
-ZRV_FUNC void func_803F0F30_s13(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_803F0F30_s13(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     constexpr int32_t kStart = int32_t(0x803F1AB0);
     constexpr int32_t kImages = int32_t(0x803F1854);
     StackFrame<0x18, 0>::enter(rdram, ctx);
@@ -143,7 +143,7 @@ ZRV_FUNC void func_803F0F30_s13(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // Section 14: two lists into one window and the spawn table's objects.
-ZRV_FUNC void func_803F0F30_s14(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_803F0F30_s14(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     constexpr int32_t kStart = int32_t(0x803F2210);
     constexpr int32_t kImages = int32_t(0x803F1844);
     StackFrame<0x18, 0>::enter(rdram, ctx);
@@ -161,7 +161,7 @@ constexpr int32_t kImages15 = int32_t(0x803F1DB0);
 
 // Section 15: an object by the layer that hides for 112 frames, sounds,
 // comes back and plays its script twice.
-ZRV_FUNC void func_803F0F30_s15(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_803F0F30_s15(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x28, 3>::enter(rdram, ctx);
     make_object(rdram, ctx, int32_t(0x803F137C), kImages15);
     ctx->r16 = ctx->r2;
@@ -184,7 +184,7 @@ ZRV_FUNC void func_803F0F30_s15(uint8_t* rdram, zrv_context* ctx) {
 
 // (a0 descriptor, a1 x, a2 y, a3 layer): an object at (layer position
 // 0x8015D6C4 + x, y) in the list 0x80156AB0; v0 the object.
-ZRV_FUNC void func_803F10B4_s15(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_803F10B4_s15(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x28, 3>::enter(rdram, ctx);
     ctx->r16 = ctx->r5;
     ctx->r17 = ctx->r6;
@@ -199,7 +199,7 @@ ZRV_FUNC void func_803F10B4_s15(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x28, 3>::leave(rdram, ctx);
 }
 
-ZRV_FUNC void func_803F1160_s15(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_803F1160_s15(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x20, 2>::enter(rdram, ctx);
     for (;;) {
         play_script(rdram, ctx, int32_t(0x803F135C), 6);
@@ -207,13 +207,13 @@ ZRV_FUNC void func_803F1160_s15(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // The epilogue after the endless loop above; nothing jumps here.
-ZRV_FUNC void func_803F11B0_s15(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_803F11B0_s15(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x20, 2>::leave(rdram, ctx);
 }
 
 namespace {
 
-void object15(uint8_t* rdram, zrv_context* ctx, int32_t descriptor, int32_t x, int32_t y, int32_t layer) {
+void object15(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t descriptor, int32_t x, int32_t y, int32_t layer) {
     ctx->r4 = descriptor;
     ctx->r5 = x;
     ctx->r6 = y;
@@ -221,7 +221,7 @@ void object15(uint8_t* rdram, zrv_context* ctx, int32_t descriptor, int32_t x, i
     func_803F10B4_s15(rdram, ctx);
 }
 
-void scroller15(uint8_t* rdram, zrv_context* ctx, int32_t w3cc, int32_t w3d0) {
+void scroller15(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t w3cc, int32_t w3d0) {
     start_process(rdram, ctx, kBackdropGroup, int32_t(0x8000A70C));
     MEM_W(0x3CC, ctx->r2) = w3cc;
     MEM_W(0x3D0, ctx->r2) = w3d0;
@@ -233,7 +233,7 @@ void scroller15(uint8_t* rdram, zrv_context* ctx, int32_t w3cc, int32_t w3d0) {
 // Section 15's setup: three lists into one window, two section-0 background
 // processes, three objects and the looping processes. Reading: the
 // processes are started after all three objects, in the order listed.
-ZRV_FUNC void func_803F11C4_s15(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_803F11C4_s15(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     constexpr int32_t kStart = int32_t(0x803F2370);
     constexpr int32_t kEnd = kStart + 0x17C00;
     StackFrame<0x18, 0>::enter(rdram, ctx);

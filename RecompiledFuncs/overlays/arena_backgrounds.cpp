@@ -20,7 +20,7 @@ void place(uint8_t* rdram, gpr object, int32_t x, int32_t y) {
 }  // namespace
 
 // Section 18: one sprite at (587, 78) with its animation process.
-ZRV_FUNC void func_803F0F30_s18(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_803F0F30_s18(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     make_object(rdram, ctx, int32_t(0x803F10B8), int32_t(0x803F8050));
     place(rdram, ctx->r2, 587, 78);
@@ -29,14 +29,14 @@ ZRV_FUNC void func_803F0F30_s18(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::leave(rdram, ctx);
 }
 
-ZRV_FUNC void func_803F0FD8_s18(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_803F0FD8_s18(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     for (;;) {
         play_script(rdram, ctx, int32_t(0x803F1060), 4);
     }
 }
 
-ZRV_FUNC void func_803F1024_s18(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_803F1024_s18(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     call3(rdram, ctx, func_8000CB70, int32_t(0x803F9010), int32_t(0x803F8050), 0);
     StackFrame<0x18, 0>::leave(rdram, ctx);
@@ -44,7 +44,7 @@ ZRV_FUNC void func_803F1024_s18(uint8_t* rdram, zrv_context* ctx) {
 
 // Section 19: ten sprite pairs 120 apart from x 9, each with a process that
 // plays the second sprite's script once.
-ZRV_FUNC void func_803F0F30_s19(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_803F0F30_s19(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     constexpr int32_t kImages = int32_t(0x803F1FCC);
     StackFrame<0x20, 1>::enter(rdram, ctx);
     load_images(rdram, ctx, int32_t(0x803F11D0), kImages, int32_t(0x803F2428), 0x12800);
@@ -67,7 +67,7 @@ ZRV_FUNC void func_803F0F30_s19(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // After 1..10 frames the script once at 4 or 5 frames a step, then idle.
-ZRV_FUNC void func_803F1168_s19(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_803F1168_s19(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     call1(rdram, ctx, func_8006E490, 10);
     call1(rdram, ctx, func_8005A88C, S32(ctx->r2));
@@ -79,7 +79,7 @@ ZRV_FUNC void func_803F1168_s19(uint8_t* rdram, zrv_context* ctx) {
 
 // Section 21 (a0 frames per step): the script stepped on the three sprites
 // in step; only the first sprite's step ends it.
-ZRV_FUNC void func_803F6470_s21(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_803F6470_s21(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x20, 2>::enter(rdram, ctx);
     ctx->r16 = ctx->r4;
     for (;;) {
@@ -99,7 +99,7 @@ ZRV_FUNC void func_803F6470_s21(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // (a0 x, a1 y): a sprite of the section in the list 0x80156AC8; v0 it.
-ZRV_FUNC void func_803F6548_s21(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_803F6548_s21(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x20, 2>::enter(rdram, ctx);
     ctx->r16 = ctx->r4;
     ctx->r17 = ctx->r5;
@@ -113,7 +113,7 @@ ZRV_FUNC void func_803F6548_s21(uint8_t* rdram, zrv_context* ctx) {
 
 // Three sprites that every 129 to 320 frames play their animation with
 // sound 181.
-ZRV_FUNC void func_803F65E8_s21(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_803F65E8_s21(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     call2(rdram, ctx, func_803F6548_s21, 295, 85);
     MEM_W(0x444, current(rdram)) = S32(ctx->r2);
@@ -129,7 +129,7 @@ ZRV_FUNC void func_803F65E8_s21(uint8_t* rdram, zrv_context* ctx) {
     }
 }
 
-ZRV_FUNC void func_803F668C_s21(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_803F668C_s21(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     load_images(rdram, ctx, int32_t(0x803F0F30), int32_t(0x803F5B34), int32_t(0x803F66E0), 0x10400);
     start_process(rdram, ctx, kBackdropGroup, int32_t(0x803F65E8));
@@ -137,7 +137,7 @@ ZRV_FUNC void func_803F668C_s21(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // Section 22.
-ZRV_FUNC void func_803FC120_s22(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_803FC120_s22(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     start_process(rdram, ctx, kBackdropGroup, int32_t(0x803FC148));
     StackFrame<0x18, 0>::leave(rdram, ctx);
@@ -147,7 +147,7 @@ namespace {
 
 // Every object of a list takes the image memory; the two layers given take
 // images of the row.
-void reimage(uint8_t* rdram, zrv_context* ctx, int32_t list, int32_t layer_a, int32_t image_a, int32_t layer_b,
+void reimage(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t list, int32_t layer_a, int32_t image_a, int32_t layer_b,
              int32_t image_b) {
     for (ctx->r17 = MEM_W(0, list); ctx->r17 != 0; ctx->r17 = MEM_W(0, ctx->r17)) {
         MEM_W(GameObject::anim_base, ctx->r17) = 0;
@@ -165,7 +165,7 @@ void reimage(uint8_t* rdram, zrv_context* ctx, int32_t list, int32_t layer_a, in
 
 // Cycles the objects of the lists 0x80156AB8 and 0x80156AB0 through the
 // frame table, 8 frames a row, back to the first row after the last.
-ZRV_FUNC void func_803FC148_s22(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_803FC148_s22(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     constexpr int32_t kFrames = int32_t(0x803F0F30);
     StackFrame<0x20, 2>::enter(rdram, ctx);
     ctx->r16 = kFrames;
@@ -182,7 +182,7 @@ ZRV_FUNC void func_803FC148_s22(uint8_t* rdram, zrv_context* ctx) {
 
 // (a0 image descriptor, a1 object): the object's new image, at its old
 // place. Reading: the drawing flags passed are the object's own.
-ZRV_FUNC void func_803FC290_s22(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_803FC290_s22(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x20, 2>::enter(rdram, ctx);
     ctx->r16 = ctx->r5;
     ctx->r17 = MEM_W(GameObject::pos_x, ctx->r16);
@@ -204,7 +204,7 @@ constexpr int32_t kPieceTable = int32_t(0x803F3D00);
 constexpr int32_t kWrapTable = int32_t(0x803F3CEC);
 constexpr int32_t kChainImages = int32_t(0x803F377C);
 
-void chain_keeper(uint8_t* rdram, zrv_context* ctx, int32_t words) {
+void chain_keeper(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t words) {
     ctx->r4 = words;
     ctx->r5 = words + 4;
     ctx->r6 = words + 8;
@@ -214,7 +214,7 @@ void chain_keeper(uint8_t* rdram, zrv_context* ctx, int32_t words) {
 
 }  // namespace
 
-ZRV_FUNC void func_803F0F30_s20(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_803F0F30_s20(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     start_process(rdram, ctx, kBackdropGroup, int32_t(0x803F13CC));
     start_process(rdram, ctx, kBackdropGroup, int32_t(0x8000A70C));
@@ -226,7 +226,7 @@ ZRV_FUNC void func_803F0F30_s20(uint8_t* rdram, zrv_context* ctx) {
 
 // (a0 reference piece, a1 piece): the piece just left of the reference when
 // that is from x 362 on, else hidden far below.
-ZRV_FUNC void func_803F0F8C_s20(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_803F0F8C_s20(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r8 = MEM_HU(GameObject::pos_x, ctx->r4);
     ctx->r9 = MEM_HU(GameObject::pos_y, ctx->r5) & 0xFFF;
     if (U32(SUB32(ctx->r8, 362)) < 32764u) {
@@ -240,7 +240,7 @@ ZRV_FUNC void func_803F0F8C_s20(uint8_t* rdram, zrv_context* ctx) {
 
 // (a0-a3 addresses of the chain's four piece words): a fourth piece past x
 // 556 wraps to the first's place and becomes the first; the rest follow.
-ZRV_FUNC void func_803F0FEC_s20(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_803F0FEC_s20(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x28, 4>::enter(rdram, ctx);
     ctx->r16 = ctx->r4;
     ctx->r17 = ctx->r5;
@@ -266,7 +266,7 @@ ZRV_FUNC void func_803F0FEC_s20(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // (a0 speed, a1 x, a2 y, a3 index): one chain piece, not yet in a list.
-ZRV_FUNC void func_803F10E4_s20(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_803F10E4_s20(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x30, 4>::enter(rdram, ctx);
     ctx->r16 = ctx->r4;
     ctx->r17 = ctx->r5;
@@ -284,7 +284,7 @@ ZRV_FUNC void func_803F10E4_s20(uint8_t* rdram, zrv_context* ctx) {
 // from the previous one by its piece-table row; left in +0x418, +0x41C,
 // +0x440 and +0x444, first to last. Reading: the image is set with the
 // piece's own drawing flags.
-ZRV_FUNC void func_803F1194_s20(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_803F1194_s20(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     constexpr int32_t kFrame = 0x40;
     StackFrame<kFrame, 5>::enter(rdram, ctx);
     ctx->r16 = ctx->r4;
@@ -326,7 +326,7 @@ ZRV_FUNC void func_803F1194_s20(uint8_t* rdram, zrv_context* ctx) {
 // The chains' process: the images, chain 1 (the list 0x80156A98) and chain
 // 2 (0x80156A90), chain 1 advanced 200 steps, then both kept every 2 frames.
 // The chains' piece words live in this frame.
-ZRV_FUNC void func_803F13CC_s20(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_803F13CC_s20(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     constexpr int32_t kFrame = 0x48;
     constexpr int32_t kChain1 = 0x18;
     constexpr int32_t kChain2 = 0x28;

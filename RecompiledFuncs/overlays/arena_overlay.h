@@ -23,7 +23,7 @@ inline constexpr int32_t kLayerD4 = int32_t(0x8015D6D4);
 inline constexpr int32_t kBackdropGroup = 10;
 
 // func_800807B4(list, base, start, size): v0 the end of what it loaded.
-inline void load_images(uint8_t* rdram, zrv_context* ctx, int32_t list, int32_t base, int32_t start, int32_t size) {
+inline void load_images(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t list, int32_t base, int32_t start, int32_t size) {
     ctx->r4 = list;
     ctx->r5 = base;
     ctx->r6 = start;
@@ -33,14 +33,14 @@ inline void load_images(uint8_t* rdram, zrv_context* ctx, int32_t list, int32_t 
 
 // Two or more lists into one window: each next list starts at the end the
 // previous one returned, with what is left of the window.
-inline void load_next_images(uint8_t* rdram, zrv_context* ctx, int32_t list, int32_t base, int32_t window_end) {
+inline void load_next_images(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t list, int32_t base, int32_t window_end) {
     const int32_t start = int32_t(ctx->r2);
     load_images(rdram, ctx, list, base, start, window_end - start);
 }
 
 // func_8006DBC8(descriptor, image memory, 0, 0, [sp+0x10] 1): the new
 // object, also the current process's. The caller's frame holds sp+0x10.
-inline void make_object(uint8_t* rdram, zrv_context* ctx, int32_t descriptor, int32_t images) {
+inline void make_object(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t descriptor, int32_t images) {
     ctx->r4 = descriptor;
     ctx->r5 = images;
     ctx->r6 = 0;
@@ -49,13 +49,13 @@ inline void make_object(uint8_t* rdram, zrv_context* ctx, int32_t descriptor, in
     func_8006DBC8(rdram, ctx);
 }
 
-inline void start_process(uint8_t* rdram, zrv_context* ctx, int32_t group, int32_t entry) {
+inline void start_process(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t group, int32_t entry) {
     call2(rdram, ctx, func_8005A380, group, entry);
 }
 
 // The current process's script plays on its object at `period` frames a
 // step (func_8000E59C).
-inline void play_script(uint8_t* rdram, zrv_context* ctx, int32_t script, int32_t period) {
+inline void play_script(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t script, int32_t period) {
     MEM_W(recompiled::game::data::GameProcess::anim_cursor, MEM_W(0, recompiled::game::data::process_current)) = script;
     call1(rdram, ctx, func_8000E59C, period);
 }
@@ -64,7 +64,7 @@ inline void play_script(uint8_t* rdram, zrv_context* ctx, int32_t script, int32_
 // layer position + 159 scrolling stops; right of it the layers scroll with
 // direction 0 up to the right limit, left of it with direction 1 down to
 // the left limit.
-inline void follow_sideways(uint8_t* rdram, zrv_context* ctx, gpr fighter) {
+inline void follow_sideways(uint8_t* __restrict rdram, zrv_context* __restrict ctx, gpr fighter) {
     ctx->r8 = SUB32(MEM_H(recompiled::game::data::GameObject::pos_x, fighter), ADD32(MEM_H(0, recompiled::game::data::view_x), 159));
     if (S32(ctx->r8) > -6 && S32(ctx->r8) < 6) {
         func_8000AEE4(rdram, ctx);
@@ -86,7 +86,7 @@ inline void follow_sideways(uint8_t* rdram, zrv_context* ctx, gpr fighter) {
 // (the object the free list gets back is taken off it again); its player
 // word holds it again and its palette is renewed. The caller puts it into
 // its layer.
-inline void lift_fighter(uint8_t* rdram, zrv_context* ctx) {
+inline void lift_fighter(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const auto current = [rdram] { return MEM_W(0, recompiled::game::data::process_current); };
     const auto wait1 = [rdram, ctx](int32_t n) { call1(rdram, ctx, func_8005A88C, n); };
     MEM_W(0x3E0, current()) = MEM_W(recompiled::game::data::GameObject::pos_x, ctx->r16);

@@ -25,12 +25,12 @@ int32_t current(uint8_t* rdram) {
     return MEM_W(0, process_current);
 }
 
-void insert(uint8_t* rdram, zrv_context* ctx, gpr object, int32_t list) {
+void insert(uint8_t* __restrict rdram, zrv_context* __restrict ctx, gpr object, int32_t list) {
     call2(rdram, ctx, func_8000126C, S32(object), list);
 }
 
 // A 2 by 2 rectangle of colour 0xFFFF fixed to the screen, layer 999.
-void blink_rectangle(uint8_t* rdram, zrv_context* ctx, int32_t x, int32_t y) {
+void blink_rectangle(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t x, int32_t y) {
     call3(rdram, ctx, func_8006EFA0, 0xFFFF, 2, 2);
     ctx->r8 = MEM_W(GameObject::flags, ctx->r2);
     MEM_W(GameObject::flags, ctx->r2) = S32((U32(ctx->r8) | 0x21) & ~0x10u);
@@ -43,7 +43,7 @@ void blink_rectangle(uint8_t* rdram, zrv_context* ctx, int32_t x, int32_t y) {
 // there with its script, stepped every 6 frames until `done` holds, and
 // paused. s0 the object, s1 and s2 the place.
 template <typename Done>
-void walk(uint8_t* rdram, zrv_context* ctx, int32_t speed, int32_t x, int32_t y, int32_t script, bool turn,
+void walk(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t speed, int32_t x, int32_t y, int32_t script, bool turn,
           Done done) {
     StackFrame<0x28, 3>::enter(rdram, ctx);
     ctx->r17 = x;
@@ -68,7 +68,7 @@ void walk(uint8_t* rdram, zrv_context* ctx, int32_t speed, int32_t x, int32_t y,
 }  // namespace
 
 // The text panel process; never returns.
-ZRV_FUNC void func_803F0F30_s02(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_803F0F30_s02(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     call1(rdram, ctx, func_8005A88C, 24);
     MEM_W(GameProcess::palette, current(rdram)) = 0x2D0B0600;
@@ -76,7 +76,7 @@ ZRV_FUNC void func_803F0F30_s02(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::leave(rdram, ctx);
 }
 
-ZRV_FUNC void func_803F0F7C_s02(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_803F0F7C_s02(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     start_process(rdram, ctx, 22, int32_t(0x803F0F30));
     call3(rdram, ctx, func_8000CB70, int32_t(0x803F5C30), kImages, 0);
@@ -85,7 +85,7 @@ ZRV_FUNC void func_803F0F7C_s02(uint8_t* rdram, zrv_context* ctx) {
 
 // The blinking pair at the table entry of the process's +0x444, then
 // forever: a random pause and eight colours two frames each.
-ZRV_FUNC void func_803F0FBC_s02(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_803F0FBC_s02(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x20, 2>::enter(rdram, ctx);
     ctx->r8 = ADD32(kBlinkPositions, MEM_W(kWork, current(rdram)) * 4);
     ctx->r9 = MEM_H(0, ctx->r8);                                    // x
@@ -116,14 +116,14 @@ ZRV_FUNC void func_803F1194_s02(uint8_t*, zrv_context*) {}
 
 // (a0, a1): the current process's object at (layer position + a0, camera
 // height + a1).
-ZRV_FUNC void func_803F119C_s02(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_803F119C_s02(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r8 = MEM_W(GameProcess::owner, current(rdram));
     MEM_H(GameObject::pos_x, ctx->r8) = int16_t(ADD32(MEM_H(0, kLayerC8), ctx->r4));
     MEM_H(GameObject::pos_y, ctx->r8) = int16_t(ADD32(MEM_H(0, view_y), ctx->r5));
 }
 
 // (a0 speed, a1, a2): the process's walker, placed and in its list.
-ZRV_FUNC void func_803F11F4_s02(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_803F11F4_s02(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x28, 3>::enter(rdram, ctx);
     ctx->r16 = ctx->r4;
     ctx->r17 = ctx->r5;
@@ -137,7 +137,7 @@ ZRV_FUNC void func_803F11F4_s02(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // The walker stands still for 96 frames, then walks on.
-ZRV_FUNC void func_803F129C_s02(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_803F129C_s02(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x20, 2>::enter(rdram, ctx);
     ctx->r16 = MEM_W(GameProcess::owner, current(rdram));
     ctx->r17 = MEM_W(GameObject::vel_x, ctx->r16);
@@ -150,26 +150,26 @@ ZRV_FUNC void func_803F129C_s02(uint8_t* rdram, zrv_context* ctx) {
 
 // Walker going left at -1.6 a frame from (320, 68) until it is 83 behind
 // the layer.
-ZRV_FUNC void func_803F12F8_s02(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_803F12F8_s02(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     walk(rdram, ctx, int32_t(0xFFFE6667), 320, 68, int32_t(0x803F19C4), false,
          [](int32_t layer, int32_t x) { return layer - x >= 83; });
 }
 
 // The epilogue after the endless loop above; nothing jumps here.
-ZRV_FUNC void func_803F13B0_s02(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_803F13B0_s02(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x28, 3>::leave(rdram, ctx);
 }
 
 // Walker going right at 0.8 a frame from (-51, 81), turned, until it is
 // 370 beyond the layer.
-ZRV_FUNC void func_803F13C8_s02(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_803F13C8_s02(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     walk(rdram, ctx, 0xCCCC, -51, 81, int32_t(0x803F19EC), true,
          [](int32_t layer, int32_t x) { return x - layer >= 370; });
 }
 
 // The restarted group-8 process: the camera climbs until it is 40 from
 // the base height, then stops, and the process parks.
-ZRV_FUNC void func_803F1488_s02(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_803F1488_s02(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     func_8000AEE4(rdram, ctx);
     for (;;) {
@@ -186,7 +186,7 @@ ZRV_FUNC void func_803F1488_s02(uint8_t* rdram, zrv_context* ctx) {
 
 // (a0 x): a column piece, its top on layer 0 of the list 0x80156AC8 and its
 // foot on layer 130 of the list 0x80156A70 moved with the fighters' layer.
-ZRV_FUNC void func_803F1524_s02(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_803F1524_s02(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x20, 2>::enter(rdram, ctx);
     ctx->r16 = ctx->r4;
     make_object(rdram, ctx, int32_t(0x803F1AEC), kImages);
@@ -206,7 +206,7 @@ ZRV_FUNC void func_803F1524_s02(uint8_t* rdram, zrv_context* ctx) {
 
 // Seven column pieces from the first x of 324, 368, ... not below the layer
 // position - 44, 56 apart; the per-frame list installed.
-ZRV_FUNC void func_803F1674_s02(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_803F1674_s02(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x28, 3>::enter(rdram, ctx);
     MEM_H(0, hud_ready) = 0;
     MEM_W(0, backdrop) = int32_t(0x803F5AB0);
@@ -225,7 +225,7 @@ ZRV_FUNC void func_803F1674_s02(uint8_t* rdram, zrv_context* ctx) {
 // The sequence's per-frame hook: once the fighter is above base height - 39
 // it is caught at the top, then (always with both players' 0x4000 held, else
 // with the chance 150 in 1000) dropped again; otherwise effect 14.
-ZRV_FUNC void func_803F1744_s02(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_803F1744_s02(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x20, 1>::enter(rdram, ctx);
     ctx->r16 = MEM_W(GameProcess::owner, current(rdram));
     if (!(MEM_H(GameObject::pos_y, ctx->r16) < MEM_H(0, second_line) - 39)) {
@@ -272,7 +272,7 @@ ZRV_FUNC void func_803F1744_s02(uint8_t* rdram, zrv_context* ctx) {
 
 // Arena 25's special sequence, run by the fighter's process. The group-8
 // process is restarted as the camera only when there is one.
-ZRV_FUNC void func_803F18B4_s02(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_803F18B4_s02(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x20, 1>::enter(rdram, ctx);
     func_803F1674_s02(rdram, ctx);
     call2(rdram, ctx, func_8005A614, 8, 0xFFFF);
@@ -293,7 +293,7 @@ ZRV_FUNC void func_803F18B4_s02(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // The two walkers.
-ZRV_FUNC void func_803F1950_s02(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_803F1950_s02(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     start_process(rdram, ctx, kBackdropGroup, int32_t(0x803F12F8));
     start_process(rdram, ctx, kBackdropGroup, int32_t(0x803F13C8));

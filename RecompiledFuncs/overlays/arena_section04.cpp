@@ -30,7 +30,7 @@ int32_t current(uint8_t* rdram) {
     return MEM_W(0, process_current);
 }
 
-void wait(uint8_t* rdram, zrv_context* ctx, int32_t frames) {
+void wait(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t frames) {
     call1(rdram, ctx, func_8005A88C, frames);
 }
 
@@ -44,7 +44,7 @@ ZRV_FUNC void func_803F0F30_s04(uint8_t*, zrv_context*) {}
 
 // Arena 7's special sequence: the fighter is thrown to reach x 480 in 80
 // frames while the hook takes over the fall.
-ZRV_FUNC void func_803F0F38_s04(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_803F0F38_s04(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x20, 1>::enter(rdram, ctx);
     ctx->r16 = MEM_W(GameProcess::owner, current(rdram));
     MEM_W(kThrown, current(rdram)) = S32(ctx->r16);
@@ -70,7 +70,7 @@ ZRV_FUNC void func_803F0F38_s04(uint8_t* rdram, zrv_context* ctx) {
 
 // The hook of the throw: from 225 above the floor on, the whole fall past
 // the lower backdrop and the landing; it ends by parking.
-ZRV_FUNC void func_803F102C_s04(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_803F102C_s04(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     constexpr int32_t kFrame = 0x48;
     constexpr int32_t kSavedLayers = 0x18;  // eight words
     StackFrame<kFrame, 3>::enter(rdram, ctx);
@@ -213,7 +213,7 @@ ZRV_FUNC void func_803F102C_s04(uint8_t* rdram, zrv_context* ctx) {
 
 // (a0 layer): one floor piece at (+0x42C, 2296) in the list 0x80156A70;
 // +0x42C grows by 12.
-ZRV_FUNC void func_803F15A8_s04(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_803F15A8_s04(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x20, 1>::enter(rdram, ctx);
     ctx->r16 = ctx->r4;
     make_object(rdram, ctx, kFloorPiece, kImages);
@@ -229,7 +229,7 @@ ZRV_FUNC void func_803F15A8_s04(uint8_t* rdram, zrv_context* ctx) {
 // (a0 list head): from the first object of layer 1000 up to four objects
 // become lower-backdrop pieces side by side. Nothing changes without such an
 // object or without one two links after it, which gives the height.
-ZRV_FUNC void func_803F1664_s04(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_803F1664_s04(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x28, 3>::enter(rdram, ctx);
     for (ctx->r16 = MEM_W(0, ctx->r4); ctx->r16 != 0; ctx->r16 = MEM_W(0, ctx->r16)) {
         if (MEM_H(GameObject::sort_key, ctx->r16) == kBackdropLayer) {
@@ -257,20 +257,20 @@ ZRV_FUNC void func_803F1664_s04(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x28, 3>::leave(rdram, ctx);
 }
 
-ZRV_FUNC void func_803F1798_s04(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_803F1798_s04(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     call1(rdram, ctx, func_803F184C_s04, kPieceA);
     StackFrame<0x18, 0>::leave(rdram, ctx);
 }
 
-ZRV_FUNC void func_803F17BC_s04(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_803F17BC_s04(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     call1(rdram, ctx, func_803F184C_s04, kPieceB);
     MEM_H(GameObject::pos_y, ctx->r2) = int16_t(MEM_H(GameObject::pos_y, ctx->r2) - 21);
     StackFrame<0x18, 0>::leave(rdram, ctx);
 }
 
-ZRV_FUNC void func_803F1804_s04(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_803F1804_s04(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     call1(rdram, ctx, func_803F184C_s04, kPieceC);
     MEM_H(GameObject::pos_y, ctx->r2) = int16_t(MEM_H(GameObject::pos_y, ctx->r2) - 21);
@@ -280,7 +280,7 @@ ZRV_FUNC void func_803F1804_s04(uint8_t* rdram, zrv_context* ctx) {
 // (a0 image descriptor): a lower-backdrop piece at (+0x438, +0x43C), layer
 // 1000, turned when +0x42C is set; +0x438 advances by its width. v0 the
 // object.
-ZRV_FUNC void func_803F184C_s04(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_803F184C_s04(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x20, 2>::enter(rdram, ctx);
     make_object(rdram, ctx, S32(ctx->r4), kImages);
     ctx->r16 = ctx->r2;
@@ -298,7 +298,7 @@ ZRV_FUNC void func_803F184C_s04(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // (a0 list head): every object of the list 728 down.
-ZRV_FUNC void func_803F192C_s04(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_803F192C_s04(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     for (ctx->r8 = MEM_W(0, ctx->r4); ctx->r8 != 0; ctx->r8 = MEM_W(0, ctx->r8)) {
         MEM_H(GameObject::pos_y, ctx->r8) = int16_t(MEM_H(GameObject::pos_y, ctx->r8) + 2 * kDrop);
     }
@@ -306,7 +306,7 @@ ZRV_FUNC void func_803F192C_s04(uint8_t* rdram, zrv_context* ctx) {
 
 // Waits until the camera is 364 below the mark in +0x440, then moves the
 // mark on by 364. Reading: the mark advances by the step, not to the camera.
-ZRV_FUNC void func_803F1958_s04(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_803F1958_s04(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     while (MEM_H(0, view_y) - MEM_W(kCounter, current(rdram)) < kDrop) {
         wait(rdram, ctx, 1);
@@ -316,7 +316,7 @@ ZRV_FUNC void func_803F1958_s04(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // Six flashes with sounds 35 frames apart, a last sound, and the end.
-ZRV_FUNC void func_803F19B4_s04(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_803F19B4_s04(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     wait(rdram, ctx, 3);
     MEM_W(kCounter, current(rdram)) = 6;

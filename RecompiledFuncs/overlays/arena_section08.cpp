@@ -21,7 +21,7 @@ int32_t current(uint8_t* rdram) {
     return MEM_W(0, process_current);
 }
 
-void wait(uint8_t* rdram, zrv_context* ctx, int32_t frames) {
+void wait(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t frames) {
     call1(rdram, ctx, func_8005A88C, frames);
 }
 
@@ -29,7 +29,7 @@ void wait(uint8_t* rdram, zrv_context* ctx, int32_t frames) {
 
 // The flying object: twice across the screen at 1.6 a frame; while it is
 // 21 to 239 into the screen a press of 0x100 sets it off once.
-ZRV_FUNC void func_803F0F30_s08(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_803F0F30_s08(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x20, 1>::enter(rdram, ctx);
     wait(rdram, ctx, 32);
     call1(rdram, ctx, func_8006E490, 4);
@@ -66,7 +66,7 @@ ZRV_FUNC void func_803F0F30_s08(uint8_t* rdram, zrv_context* ctx) {
 
 // The backdrop, and with the chance 100 in 1000 in a two-player match
 // before round 2 the flying object.
-ZRV_FUNC void func_803F118C_s08(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_803F118C_s08(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     load_images(rdram, ctx, int32_t(0x803F1680), kImages, int32_t(0x803F33E0), 0x14000);
     call3(rdram, ctx, func_8000CB70, int32_t(0x803F3390), kImages, 0);
@@ -85,7 +85,7 @@ ZRV_FUNC void func_803F118C_s08(uint8_t* rdram, zrv_context* ctx) {
 // sideways within the limits and, after 8 frames, down with the fighter
 // until it is 378 below the reference height; then it signals 20 for good.
 // The group-9 process's words are set only when there is one.
-ZRV_FUNC void func_803F1230_s08(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_803F1230_s08(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x20, 1>::enter(rdram, ctx);
     ctx->r16 = MEM_W(GameProcess::palette, current(rdram));
     func_8000AEE4(rdram, ctx);
@@ -118,7 +118,7 @@ ZRV_FUNC void func_803F1230_s08(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // The throw's hook: keeps the horizontal speed in +0x444 and caps the fall.
-ZRV_FUNC void func_803F1410_s08(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_803F1410_s08(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r8 = MEM_W(GameProcess::owner, current(rdram));
     MEM_W(GameProcess::palette, current(rdram)) = MEM_W(GameObject::vel_x, ctx->r8);
     if (MEM_W(GameObject::vel_y, ctx->r8) >= 0x6CCCC) {
@@ -129,7 +129,7 @@ ZRV_FUNC void func_803F1410_s08(uint8_t* rdram, zrv_context* ctx) {
 
 // Arena 3's special sequence. Without a group-8 process there is no camera
 // to restart or wait for; the fall goes on.
-ZRV_FUNC void func_803F1468_s08(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_803F1468_s08(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x28, 2>::enter(rdram, ctx);
     ctx->r16 = MEM_W(GameProcess::owner, current(rdram));
     call1(rdram, ctx, func_80026E84, 2);

@@ -16,7 +16,7 @@ int32_t current(uint8_t* rdram) {
     return MEM_W(0, process_current);
 }
 
-void wait(uint8_t* rdram, zrv_context* ctx, int32_t frames) {
+void wait(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t frames) {
     call1(rdram, ctx, func_8005A88C, frames);
 }
 
@@ -27,7 +27,7 @@ void hide_opponent(uint8_t* rdram) {
 }
 
 // A process that plays a sound every 16 frames a number of times, then ends.
-void sound_process(uint8_t* rdram, zrv_context* ctx, int32_t sound, int32_t times) {
+void sound_process(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t sound, int32_t times) {
     StackFrame<0x20, 1>::enter(rdram, ctx);
     for (ctx->r16 = times; S32(ctx->r16) > 0; ctx->r16 = SUB32(ctx->r16, 1)) {
         call2(rdram, ctx, func_800054A8, sound, 0);
@@ -43,7 +43,7 @@ ZRV_FUNC void func_803F0F30_s16(uint8_t*, zrv_context*) {}
 // The row of three animated objects on the lowered floor, 118 apart; the
 // first x by the limit the fighter is near. The group-8 process gets the
 // last object.
-ZRV_FUNC void func_803F0F38_s16(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_803F0F38_s16(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x20, 2>::enter(rdram, ctx);
     MEM_W(0x440, current(rdram)) = MEM_W(GameProcess::owner, current(rdram));
     func_8006CAD4(rdram, ctx);
@@ -69,7 +69,7 @@ ZRV_FUNC void func_803F0F38_s16(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x20, 2>::leave(rdram, ctx);
 }
 
-ZRV_FUNC void func_803F10D8_s16(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_803F10D8_s16(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     for (;;) {
         play_script(rdram, ctx, int32_t(0x803F1960), 3);
@@ -77,7 +77,7 @@ ZRV_FUNC void func_803F10D8_s16(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // The restarted group-8 process (the fighter in +0x444).
-ZRV_FUNC void func_803F1124_s16(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_803F1124_s16(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x20, 2>::enter(rdram, ctx);
     ctx->r16 = MEM_W(GameProcess::palette, current(rdram));
     func_8000AEE4(rdram, ctx);
@@ -146,7 +146,7 @@ ZRV_FUNC void func_803F1124_s16(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // (a0 list head, a1 value): every object's vertical speed word.
-ZRV_FUNC void func_803F14F8_s16(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_803F14F8_s16(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     for (ctx->r8 = MEM_W(0, ctx->r4); ctx->r8 != 0; ctx->r8 = MEM_W(0, ctx->r8)) {
         MEM_W(GameObject::vel_y, ctx->r8) = S32(ctx->r5);
     }
@@ -154,7 +154,7 @@ ZRV_FUNC void func_803F14F8_s16(uint8_t* rdram, zrv_context* ctx) {
 
 // (a0 list head, a1 layer position): every object fixed to the screen where
 // it shows now.
-ZRV_FUNC void func_803F1520_s16(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_803F1520_s16(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     for (ctx->r8 = MEM_W(0, ctx->r4); ctx->r8 != 0; ctx->r8 = MEM_W(0, ctx->r8)) {
         MEM_H(GameObject::pos_x, ctx->r8) = int16_t(MEM_H(GameObject::pos_x, ctx->r8) - S32(ctx->r5));
         MEM_H(GameObject::pos_y, ctx->r8) = int16_t(MEM_H(GameObject::pos_y, ctx->r8) - MEM_H(0, view_y));
@@ -164,7 +164,7 @@ ZRV_FUNC void func_803F1520_s16(uint8_t* rdram, zrv_context* ctx) {
 
 // Arena 10's special sequence. Without a group-8 process there is no camera
 // to restart or wait for; the fall goes on.
-ZRV_FUNC void func_803F157C_s16(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_803F157C_s16(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x28, 2>::enter(rdram, ctx);
     ctx->r16 = MEM_W(GameProcess::owner, current(rdram));
     call1(rdram, ctx, func_80004FE4, 9);
@@ -229,17 +229,17 @@ ZRV_FUNC void func_803F157C_s16(uint8_t* rdram, zrv_context* ctx) {
     func_8006D628(rdram, ctx);
 }
 
-ZRV_FUNC void func_803F1830_s16(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_803F1830_s16(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     sound_process(rdram, ctx, 34, 6);
 }
 
-ZRV_FUNC void func_803F18A0_s16(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_803F18A0_s16(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     sound_process(rdram, ctx, 35, 3);
 }
 
 // The fall's hook: keeps the horizontal speed in +0x444 and caps the fall
 // at 0x102666.
-ZRV_FUNC void func_803F1910_s16(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_803F1910_s16(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r8 = MEM_W(GameProcess::owner, current(rdram));
     MEM_W(GameProcess::palette, current(rdram)) = MEM_W(GameObject::vel_x, ctx->r8);
     if (MEM_W(GameObject::vel_y, ctx->r8) >= 0x102666) {

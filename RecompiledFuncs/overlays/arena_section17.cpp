@@ -17,13 +17,13 @@ int32_t current(uint8_t* rdram) {
     return MEM_W(0, process_current);
 }
 
-void wait(uint8_t* rdram, zrv_context* ctx, int32_t frames) {
+void wait(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t frames) {
     call1(rdram, ctx, func_8005A88C, frames);
 }
 
 // func_8006DCD8(descriptor, image memory, 0, 0, [sp+0x10] 1): an object with
 // the descriptor's palette.
-void make_palette_object(uint8_t* rdram, zrv_context* ctx, int32_t descriptor) {
+void make_palette_object(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t descriptor) {
     ctx->r4 = descriptor;
     ctx->r5 = kImages;
     ctx->r6 = 0;
@@ -37,7 +37,7 @@ void place(uint8_t* rdram, gpr object, int32_t x, int32_t y) {
     MEM_H(GameObject::pos_y, object) = int16_t(y);
 }
 
-void random_wait(uint8_t* rdram, zrv_context* ctx, int32_t base, int32_t n) {
+void random_wait(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t base, int32_t n) {
     call1(rdram, ctx, func_8006E490, n);
     wait(rdram, ctx, ADD32(ctx->r2, base));
 }
@@ -46,7 +46,7 @@ void random_wait(uint8_t* rdram, zrv_context* ctx, int32_t base, int32_t n) {
 
 // The backdrop: four palette objects, the piece rows, the two chains and
 // the flicker process.
-ZRV_FUNC void func_803F0F30_s17(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_803F0F30_s17(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x20, 1>::enter(rdram, ctx);
     const int32_t objects[4][3] = {{int32_t(0x803F1BB0), 480, 176}, {int32_t(0x803F1BB0), 641, 176},
                                    {int32_t(0x803F1BC0), 480, 195}, {int32_t(0x803F1BC0), 641, 195}};
@@ -70,7 +70,7 @@ ZRV_FUNC void func_803F0F30_s17(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // (a0 list head, a1 x, a2 height): one backdrop piece.
-ZRV_FUNC void func_803F11FC_s17(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_803F11FC_s17(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x28, 3>::enter(rdram, ctx);
     ctx->r16 = ctx->r4;
     ctx->r17 = ctx->r5;
@@ -83,7 +83,7 @@ ZRV_FUNC void func_803F11FC_s17(uint8_t* rdram, zrv_context* ctx) {
 
 // Forever: five quick swaps between chain A and chain B, then chain A shown
 // with the list 0x80156AC8 restored for 33 to 64 frames.
-ZRV_FUNC void func_803F128C_s17(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_803F128C_s17(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x30, 5>::enter(rdram, ctx);
     wait(rdram, ctx, 64);
     ctx->r16 = MEM_W(0, object_list_c8);
@@ -99,13 +99,13 @@ ZRV_FUNC void func_803F128C_s17(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // The epilogue after the endless loop above; nothing jumps here.
-ZRV_FUNC void func_803F1350_s17(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_803F1350_s17(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x30, 5>::leave(rdram, ctx);
 }
 
 // (a0 chain, a1 head for the list 0x80156AC8): one flicker step of 3 to 7
 // frames.
-ZRV_FUNC void func_803F1370_s17(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_803F1370_s17(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     MEM_W(0, object_list_b0) = S32(ctx->r4);
     MEM_W(0, object_list_c8) = S32(ctx->r5);
@@ -115,7 +115,7 @@ ZRV_FUNC void func_803F1370_s17(uint8_t* rdram, zrv_context* ctx) {
 
 // (a0 chain table): the chain's objects linked in table order, in no
 // display list; v0 the first, or 0 for an empty table.
-ZRV_FUNC void func_803F13D4_s17(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_803F13D4_s17(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x28, 3>::enter(rdram, ctx);
     ctx->r16 = ctx->r4;  // entry
     ctx->r17 = 0;        // previous object
@@ -147,7 +147,7 @@ ZRV_FUNC void func_803F13D4_s17(uint8_t* rdram, zrv_context* ctx) {
 namespace {
 
 // One procession object from the entry at s0, `x` far; the newest in s1.
-void procession_object(uint8_t* rdram, zrv_context* ctx, int32_t x) {
+void procession_object(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t x) {
     ctx->r8 = MEM_HU(0, ctx->r16);
     make_palette_object(rdram, ctx, MEM_W(0, ADD32(int32_t(0x803F7D1C), SUB32(ctx->r8, 1) * 4)));
     ctx->r17 = ctx->r2;
@@ -167,7 +167,7 @@ void procession_object(uint8_t* rdram, zrv_context* ctx, int32_t x) {
 // The procession: objects from the list 0x803F7CD0 walk right in the list
 // 0x80156AA0, each the entry's distance behind the one before; the last
 // leaves beyond 318 past the layer; the process ends with the list empty.
-ZRV_FUNC void func_803F1508_s17(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_803F1508_s17(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x28, 2>::enter(rdram, ctx);
     ctx->r16 = int32_t(0x803F7CD0);
     ctx->r17 = 0;
@@ -195,7 +195,7 @@ ZRV_FUNC void func_803F1508_s17(uint8_t* rdram, zrv_context* ctx) {
     }
 }
 
-ZRV_FUNC void func_803F1740_s17(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_803F1740_s17(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     start_process(rdram, ctx, kBackdropGroup, int32_t(0x8000CCCC));
     start_process(rdram, ctx, kBackdropGroup, int32_t(0x8000AE28));
@@ -206,7 +206,7 @@ ZRV_FUNC void func_803F1740_s17(uint8_t* rdram, zrv_context* ctx) {
 // Arena 0's special sequence: lifted into the layer of the list 0x80156AA0,
 // the fighter drops, rises again while the procession starts, and is thrown
 // out.
-ZRV_FUNC void func_803F1780_s17(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_803F1780_s17(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x20, 1>::enter(rdram, ctx);
     ctx->r16 = MEM_W(GameProcess::owner, current(rdram));
     lift_fighter(rdram, ctx);
@@ -260,7 +260,7 @@ ZRV_FUNC void func_803F1780_s17(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // Sound 132, four times sound 133 56 frames apart, sound 134, and the end.
-ZRV_FUNC void func_803F1B20_s17(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_803F1B20_s17(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x20, 1>::enter(rdram, ctx);
     call2(rdram, ctx, func_800054A8, 132, 0);
     wait(rdram, ctx, 16);

@@ -16,7 +16,7 @@ int32_t current(uint8_t* rdram) {
     return MEM_W(0, process_current);
 }
 
-void wait(uint8_t* rdram, zrv_context* ctx, int32_t frames) {
+void wait(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t frames) {
     call1(rdram, ctx, func_8005A88C, frames);
 }
 
@@ -29,7 +29,7 @@ bool both_hold(uint8_t* rdram, uint32_t bits) {
 }
 
 // The text panel of a section: 24 frames, then the panel in its colour.
-void text_panel(uint8_t* rdram, zrv_context* ctx, int32_t colour, int32_t text) {
+void text_panel(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t colour, int32_t text) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     wait(rdram, ctx, 24);
     MEM_W(GameProcess::palette, current(rdram)) = colour;
@@ -39,7 +39,7 @@ void text_panel(uint8_t* rdram, zrv_context* ctx, int32_t colour, int32_t text) 
 
 }  // namespace
 
-ZRV_FUNC void func_803F0F30_s06(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_803F0F30_s06(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     call3(rdram, ctx, func_8000CA4C, int32_t(0x803F3B00), int32_t(0x803F3320), 0);
     StackFrame<0x18, 0>::leave(rdram, ctx);
@@ -47,7 +47,7 @@ ZRV_FUNC void func_803F0F30_s06(uint8_t* rdram, zrv_context* ctx) {
 
 // Forever: the cycling palette slot moves to the next key of the list, 3 +
 // 1..9 frames apart, back to the first after the last.
-ZRV_FUNC void func_803F0F60_s06(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_803F0F60_s06(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     constexpr int32_t kKeys = int32_t(0x803F3B6C);
     StackFrame<0x20, 1>::enter(rdram, ctx);
     ctx->r16 = kKeys;
@@ -64,7 +64,7 @@ ZRV_FUNC void func_803F0F60_s06(uint8_t* rdram, zrv_context* ctx) {
     }
 }
 
-ZRV_FUNC void func_803F0FE8_s06(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_803F0FE8_s06(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     start_process(rdram, ctx, 22, int32_t(0x803F0F60));
     call3(rdram, ctx, func_8000CB70, int32_t(0x803F3B3C), int32_t(0x803F3320), 0);
@@ -74,7 +74,7 @@ ZRV_FUNC void func_803F0FE8_s06(uint8_t* rdram, zrv_context* ctx) {
 // Arena 12's special sequence: the fighter flies up, is moved onto a
 // screen-fixed list, drops to height 127 beside the opponent and plays its
 // script; the button pairs add a sound and a routine.
-ZRV_FUNC void func_803F1028_s06(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_803F1028_s06(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x20, 1>::enter(rdram, ctx);
     MEM_H(0, floor_images) = 0;
     ctx->r16 = MEM_W(GameProcess::owner, current(rdram));
@@ -134,11 +134,11 @@ ZRV_FUNC void func_803F1028_s06(uint8_t* rdram, zrv_context* ctx) {
     func_8006D628(rdram, ctx);
 }
 
-ZRV_FUNC void func_803F0F30_s09(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_803F0F30_s09(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     text_panel(rdram, ctx, 0x010F0600, int32_t(0x800C7A28));
 }
 
-ZRV_FUNC void func_803F0F7C_s09(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_803F0F7C_s09(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     start_process(rdram, ctx, 22, int32_t(0x803F0F30));
     StackFrame<0x18, 0>::leave(rdram, ctx);
@@ -146,7 +146,7 @@ ZRV_FUNC void func_803F0F7C_s09(uint8_t* rdram, zrv_context* ctx) {
 
 // The landing object: its script once with sound 182, then freed; the
 // process ends.
-ZRV_FUNC void func_803F0FA4_s09(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_803F0FA4_s09(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     call2(rdram, ctx, func_800054A8, 182, 0);
     play_script(rdram, ctx, int32_t(0x803F1400), 4);
@@ -157,7 +157,7 @@ ZRV_FUNC void func_803F0FA4_s09(uint8_t* rdram, zrv_context* ctx) {
 
 // (a0 n): for n - 1 frames the fighter (+0x440) stops whenever it is less
 // than 48 from either arena limit.
-ZRV_FUNC void func_803F1018_s09(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_803F1018_s09(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x20, 1>::enter(rdram, ctx);
     ctx->r16 = SUB32(ctx->r4, 1);
     while (S32(ctx->r16) > 0) {
@@ -175,7 +175,7 @@ ZRV_FUNC void func_803F1018_s09(uint8_t* rdram, zrv_context* ctx) {
 // Arena 17's special sequence: the fighter is thrown back from the limit it
 // faces, a landing object plays where it falls, and a second object drifts
 // towards the nearer limit.
-ZRV_FUNC void func_803F1098_s09(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_803F1098_s09(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     constexpr int32_t kImages = int32_t(0x803F475C);
     StackFrame<0x28, 3>::enter(rdram, ctx);
     MEM_H(0, floor_images) = 0;

@@ -34,11 +34,11 @@ constexpr int32_t kCentreLine = int32_t(0x802B6900);
 constexpr int32_t kYes = 0x8000;
 constexpr int32_t kNo = 0x4000;
 
-void wait(uint8_t* rdram, zrv_context* ctx, int32_t frames) {
+void wait(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t frames) {
     call1(rdram, ctx, func_8005A88C, frames);
 }
 
-void rectangle(uint8_t* rdram, zrv_context* ctx, int32_t width, int32_t height, int32_t x, int32_t y) {
+void rectangle(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t width, int32_t height, int32_t x, int32_t y) {
     ctx->r4 = width;
     ctx->r5 = height;
     ctx->r6 = x;
@@ -46,7 +46,7 @@ void rectangle(uint8_t* rdram, zrv_context* ctx, int32_t width, int32_t height, 
     func_802B5C60_s23(rdram, ctx);
 }
 
-void sound(uint8_t* rdram, zrv_context* ctx, int32_t number) {
+void sound(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t number) {
     call2(rdram, ctx, func_800054A8, number, 0);
 }
 
@@ -61,7 +61,7 @@ void serve(uint8_t* rdram, int32_t x, int32_t y, int32_t across) {
 }
 
 // The game is over at the seventh point; otherwise the loser serves.
-void point(uint8_t* rdram, zrv_context* ctx, int32_t points, zrv_func_t* serve_routine) {
+void point(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t points, zrv_func_t* serve_routine) {
     const uint16_t before = MEM_HU(0, points);
     MEM_H(0, points) = int16_t(before + 1);
     if (before == 6) {
@@ -75,7 +75,7 @@ void point(uint8_t* rdram, zrv_context* ctx, int32_t points, zrv_func_t* serve_r
 
 // The return off a bat: the base by where the ball met it and a small
 // random part.
-void bat_hit(uint8_t* rdram, zrv_context* ctx, int32_t dy, int32_t across) {
+void bat_hit(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t dy, int32_t across) {
     MEM_W(0, kSpeedX) = across;
     int32_t base;
     if (dy <= 0x60000) {
@@ -110,7 +110,7 @@ int32_t times_nine_eighths(int32_t v) {
 }  // namespace
 
 // Draws the object (a0) as a filled white rectangle unless it is hidden.
-ZRV_FUNC void func_802B5B80_s23(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_802B5B80_s23(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const gpr object = ctx->r4;
     if ((MEM_W(GameObject::flags, object) & 0x20) != 0) {
         return;
@@ -126,7 +126,7 @@ ZRV_FUNC void func_802B5B80_s23(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // Draws the whole court directly: the lines, the segments, the bats, the ball.
-ZRV_FUNC void func_802B5BD0_s23(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_802B5BD0_s23(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x20, 1>::enter(rdram, ctx);
     call1(rdram, ctx, func_802B5B80_s23, MEM_W(0, kTopLine));
     call1(rdram, ctx, func_802B5B80_s23, MEM_W(0, kBottomLine));
@@ -141,7 +141,7 @@ ZRV_FUNC void func_802B5BD0_s23(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // A white filled rectangle a0 x a1 at (a2, a3 + 16) in the main list; v0.
-ZRV_FUNC void func_802B5C60_s23(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_802B5C60_s23(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x28, 4>::enter(rdram, ctx);
     ctx->r16 = ctx->r4;
     ctx->r17 = ctx->r5;
@@ -165,7 +165,7 @@ ZRV_FUNC void func_802B5C60_s23(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // One player's score (a0) on its fourteen segments from a1 on.
-ZRV_FUNC void func_802B5CEC_s23(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_802B5CEC_s23(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const uint32_t pattern = MEM_HU(ADD32(kPatterns, S32(ctx->r4) * 2), 0);
     for (int32_t k = 0; k < 14; ++k) {
         const gpr segment = MEM_W(ADD32(ctx->r5, 4 * k), 0);
@@ -173,13 +173,13 @@ ZRV_FUNC void func_802B5CEC_s23(uint8_t* rdram, zrv_context* ctx) {
     }
 }
 
-ZRV_FUNC void func_802B5E10_s23(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_802B5E10_s23(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     call2(rdram, ctx, func_802B5CEC_s23, MEM_HU(0, kLeftPoints), kSegments);
     call2(rdram, ctx, func_802B5CEC_s23, MEM_HU(0, kRightPoints), kRightSegments);
 }
 
 // After a point: a cheer, the scores, and every speed about 1/16 up, capped.
-ZRV_FUNC void func_802B5E50_s23(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_802B5E50_s23(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     call1(rdram, ctx, func_8006E490, 3);
     sound(rdram, ctx, ADD32(ctx->r2, 26));
     func_802B5E10_s23(rdram, ctx);
@@ -188,24 +188,24 @@ ZRV_FUNC void func_802B5E50_s23(uint8_t* rdram, zrv_context* ctx) {
     MEM_W(0, kSteepSpeed) = faster(MEM_W(0, kSteepSpeed), 0x6FFFF);
 }
 
-ZRV_FUNC void func_802B5F38_s23(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_802B5F38_s23(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     serve(rdram, 270, 33, -MEM_W(0, kServeSpeed));
 }
 
-ZRV_FUNC void func_802B5F94_s23(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_802B5F94_s23(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     serve(rdram, 36, 33, MEM_W(0, kServeSpeed));
 }
 
-ZRV_FUNC void func_802B5FEC_s23(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_802B5FEC_s23(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     point(rdram, ctx, kLeftPoints, func_802B5F94_s23);
 }
 
-ZRV_FUNC void func_802B6040_s23(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_802B6040_s23(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     point(rdram, ctx, kRightPoints, func_802B5F38_s23);
 }
 
 // One frame of the ball; v0 0x8000 once the game is over, else 0x4000.
-ZRV_FUNC void func_802B6094_s23(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_802B6094_s23(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const gpr ball = MEM_W(0, kBall);
     MEM_W(GameObject::pos_x, ball) = ADD32(MEM_W(GameObject::pos_x, ball), MEM_W(0, kSpeedX));
     if (MEM_H(GameObject::pos_x, ball) < -12) {
@@ -234,18 +234,18 @@ ZRV_FUNC void func_802B6094_s23(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // The bat (a0) 3 up, not above 23.
-ZRV_FUNC void func_802B6348_s23(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_802B6348_s23(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const int32_t y = MEM_H(GameObject::pos_y, ctx->r4) - 3;
     MEM_H(GameObject::pos_y, ctx->r4) = int16_t(y < 23 ? 23 : y);
 }
 
 // The bat (a0) 3 down, not below 186.
-ZRV_FUNC void func_802B6374_s23(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_802B6374_s23(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const int32_t y = MEM_H(GameObject::pos_y, ctx->r4) + 3;
     MEM_H(GameObject::pos_y, ctx->r4) = int16_t(y > 186 ? 186 : y);
 }
 
-ZRV_FUNC void func_802B63A0_s23(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_802B63A0_s23(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const int32_t pads[2][2] = {{input_p1, kLeftBat}, {input_p2, kRightBat}};
     for (const auto& pad : pads) {
         if ((MEM_HU(0, pad[0]) & 0x1000) != 0) {
@@ -258,13 +258,13 @@ ZRV_FUNC void func_802B63A0_s23(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // The ball, served at once from the left.
-ZRV_FUNC void func_802B6448_s23(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_802B6448_s23(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     rectangle(rdram, ctx, 5, 5, 90, 10);
     MEM_W(0, kBall) = S32(ctx->r2);
     func_802B5F94_s23(rdram, ctx);
 }
 
-ZRV_FUNC void func_802B6480_s23(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_802B6480_s23(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     MEM_W(0, kServeSpeed) = 0x38000;
     MEM_W(0, kShallowSpeed) = 0x12AAA;
     MEM_W(0, kSteepSpeed) = 0x25555;
@@ -272,7 +272,7 @@ ZRV_FUNC void func_802B6480_s23(uint8_t* rdram, zrv_context* ctx) {
 
 // The timed speed-up: after 500 frames, every 400 frames six times, each
 // speed x 1.125 (no cap).
-ZRV_FUNC void func_802B64B8_s23(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_802B64B8_s23(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     wait(rdram, ctx, 500);
     for (ctx->r16 = 0; S32(ctx->r16) < 6; ctx->r16 = ADD32(ctx->r16, 1)) {
         wait(rdram, ctx, 400);
@@ -284,7 +284,7 @@ ZRV_FUNC void func_802B64B8_s23(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // The court, the bats and the 28 score segments.
-ZRV_FUNC void func_802B6578_s23(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_802B6578_s23(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x28, 2>::enter(rdram, ctx);
     func_8006D2FC(rdram, ctx);
     MEM_H(0, scene_number) = -1;
@@ -313,7 +313,7 @@ ZRV_FUNC void func_802B6578_s23(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // The game: build, serve, play a frame at a time until a player has 7.
-ZRV_FUNC void func_802B6718_s23(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_802B6718_s23(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x20, 1>::enter(rdram, ctx);
     call1(rdram, ctx, func_80005650, 0);
     func_802B6578_s23(rdram, ctx);

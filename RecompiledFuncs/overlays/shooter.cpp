@@ -62,19 +62,19 @@ gpr own_object(uint8_t* rdram) {
     return MEM_W(GameProcess::owner, current(rdram));
 }
 
-void wait(uint8_t* rdram, zrv_context* ctx, int32_t frames) {
+void wait(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t frames) {
     call1(rdram, ctx, func_8005A88C, frames);
 }
 
-void start(uint8_t* rdram, zrv_context* ctx, int32_t group, int32_t entry) {
+void start(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t group, int32_t entry) {
     call2(rdram, ctx, func_8005A380, group, entry);
 }
 
-void sound(uint8_t* rdram, zrv_context* ctx, int32_t number) {
+void sound(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t number) {
     call2(rdram, ctx, func_800054A8, number, 0);
 }
 
-void release(uint8_t* rdram, zrv_context* ctx, int32_t object) {
+void release(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t object) {
     call2(rdram, ctx, func_80001730, object, object_list);
 }
 
@@ -85,7 +85,7 @@ void in_flight(uint8_t* rdram, int32_t change) {
 // A sprite of `descriptor` sized as `size_from`, textured and placed at
 // (x, y) in the main list; v0 the object, also the current process's. The
 // caller's frame holds sp + 0x10; x and y are taken before the calls.
-void sprite(uint8_t* rdram, zrv_context* ctx, int32_t descriptor, int32_t size_from, int32_t x, int32_t y,
+void sprite(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t descriptor, int32_t size_from, int32_t x, int32_t y,
             bool formation) {
     MEM_W(0x14, ctx->r29) = x;
     MEM_W(0x18, ctx->r29) = y;
@@ -132,14 +132,14 @@ void reset_game(uint8_t* rdram, int32_t invaders, int32_t one_player) {
 }
 
 // Music, scene reset and the mini-game's arena 37.
-void prepare_arena(uint8_t* rdram, zrv_context* ctx) {
+void prepare_arena(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     call1(rdram, ctx, func_80005A90, 617);
     func_8006D2FC(rdram, ctx);
     MEM_H(0, scene_number) = 37;
     call1(rdram, ctx, func_800090CC, MEM_W(0, int32_t(0x800F94A0 + 4 * 37)));
 }
 
-void teardown(uint8_t* rdram, zrv_context* ctx) {
+void teardown(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     func_8006D2FC(rdram, ctx);
     MEM_W(0, backdrop) = plain_backdrop;
     MEM_H(0, sound_off) = 0;
@@ -149,7 +149,7 @@ void teardown(uint8_t* rdram, zrv_context* ctx) {
 // a wave step after each, then the closing fanfare unless an end was asked
 // for, and the teardown.
 template <typename Frame>
-void run_round(uint8_t* rdram, zrv_context* ctx, Frame frame) {
+void run_round(uint8_t* __restrict rdram, zrv_context* __restrict ctx, Frame frame) {
     for (ctx->r16 = 0; S32(ctx->r16) < 1800 && MEM_HU(0, kEndRequest) == 0; ctx->r16 = ADD32(ctx->r16, 1)) {
         for (ctx->r17 = 0; S32(ctx->r17) < 3; ctx->r17 = ADD32(ctx->r17, 1)) {
             frame();
@@ -169,19 +169,19 @@ void run_round(uint8_t* rdram, zrv_context* ctx, Frame frame) {
     teardown(rdram, ctx);
 }
 
-bool hit_by_shot(uint8_t* rdram, zrv_context* ctx) {
+bool hit_by_shot(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     func_803E2528_s24(rdram, ctx);
     return S32(ctx->r2) == kYes;
 }
 
-bool touches_ship(uint8_t* rdram, zrv_context* ctx) {
+bool touches_ship(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     func_803E2274_s24(rdram, ctx);
     return ctx->r2 != 0;
 }
 
 // One player's firing: the first free slot, and only then the ship and the
 // button; a press fires once until it is released.
-void fire(uint8_t* rdram, zrv_context* ctx, const int32_t* slots, int n, int32_t ship, int32_t latch,
+void fire(uint8_t* __restrict rdram, zrv_context* __restrict ctx, const int32_t* slots, int n, int32_t ship, int32_t latch,
           zrv_func_t* button, zrv_func_t* shot) {
     int32_t free_slot = 0;
     for (int i = 0; i < n && free_slot == 0; ++i) {
@@ -201,7 +201,7 @@ void fire(uint8_t* rdram, zrv_context* ctx, const int32_t* slots, int n, int32_t
     }
 }
 
-void retire(uint8_t* rdram, zrv_context* ctx, const int32_t* slots, int n) {
+void retire(uint8_t* __restrict rdram, zrv_context* __restrict ctx, const int32_t* slots, int n) {
     for (int i = 0; i < n; ++i) {
         if (MEM_W(0, slots[i]) != 0) {
             call1(rdram, ctx, func_803E1E7C_s24, slots[i]);
@@ -216,7 +216,7 @@ int32_t direction(uint8_t* rdram, int32_t buttons) {
 }
 
 // The shot test over four slots of one player.
-void test_slots(uint8_t* rdram, zrv_context* ctx, const int32_t* slots) {
+void test_slots(uint8_t* __restrict rdram, zrv_context* __restrict ctx, const int32_t* slots) {
     for (int i = 0; i < 4; ++i) {
         MEM_W(kSlotUnderTest, current(rdram)) = slots[i];
         func_803E26F4_s24(rdram, ctx);
@@ -227,14 +227,14 @@ void test_slots(uint8_t* rdram, zrv_context* ctx, const int32_t* slots) {
     ctx->r2 = kNo;
 }
 
-void start_explosion(uint8_t* rdram, zrv_context* ctx, int32_t entry) {
+void start_explosion(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t entry) {
     const int32_t packed = S32((U32(ctx->r5) << 16) | (U32(ctx->r4) & 0xFFFF));
     MEM_W(kPosition, current(rdram)) = packed;  // inherited by the new process
     start(rdram, ctx, kGroup, entry);
     MEM_W(kPosition, ctx->r2) = packed;
 }
 
-void show_images(uint8_t* rdram, zrv_context* ctx, const int32_t* images, int n) {
+void show_images(uint8_t* __restrict rdram, zrv_context* __restrict ctx, const int32_t* images, int n) {
     for (int i = 0; i < n; ++i) {
         call3(rdram, ctx, func_8000E61C, 1, images[i], MEM_HU(GameObject::draw_flags, own_object(rdram)));
         wait(rdram, ctx, 2);
@@ -242,7 +242,7 @@ void show_images(uint8_t* rdram, zrv_context* ctx, const int32_t* images, int n)
 }
 
 // A text in the text box for 256 frames, then its objects removed.
-void show_text(uint8_t* rdram, zrv_context* ctx, int32_t text) {
+void show_text(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t text) {
     MEM_W(kContact, current(rdram)) = text;
     MEM_W(kHold, current(rdram)) = 26;
     func_80035DA8(rdram, ctx);
@@ -253,7 +253,7 @@ void show_text(uint8_t* rdram, zrv_context* ctx, int32_t text) {
 
 // The invader of formation row `row` at its slot, its object the current
 // process's (and so the next started process's).
-void place_invader(uint8_t* rdram, zrv_context* ctx, int32_t row) {
+void place_invader(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t row) {
     const int32_t descriptor = MEM_W(4, row);
     const int16_t home_x = MEM_H(0, row), home_y = MEM_H(2, row);
     sprite(rdram, ctx, descriptor, descriptor, MEM_H(0, kFleetX) + home_x, MEM_H(0, kFleetY) + home_y, true);
@@ -261,7 +261,7 @@ void place_invader(uint8_t* rdram, zrv_context* ctx, int32_t row) {
     MEM_H(0x30, ctx->r2) = home_y;
 }
 
-void end_sequence(uint8_t* rdram, zrv_context* ctx, int32_t tune) {
+void end_sequence(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t tune) {
     func_80005630(rdram, ctx);
     wait(rdram, ctx, 2);
     sound(rdram, ctx, tune);
@@ -271,7 +271,7 @@ void end_sequence(uint8_t* rdram, zrv_context* ctx, int32_t tune) {
 }  // namespace
 
 // The two-player game: setup, 1800 passes of 3 frames, teardown.
-ZRV_FUNC void func_803E1540_s24(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_803E1540_s24(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x20, 2>::enter(rdram, ctx);
     prepare_arena(rdram, ctx);
     func_8006D2FC(rdram, ctx);
@@ -291,36 +291,36 @@ ZRV_FUNC void func_803E1540_s24(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x20, 2>::leave(rdram, ctx);
 }
 
-ZRV_FUNC void func_803E1738_s24(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_803E1738_s24(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     start(rdram, ctx, kGroup, int32_t(0x803E1760));
 }
 
-ZRV_FUNC void func_803E1760_s24(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_803E1760_s24(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     end_sequence(rdram, ctx, 109);
 }
 
-ZRV_FUNC void func_803E17CC_s24(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_803E17CC_s24(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     start(rdram, ctx, kGroup, int32_t(0x803E17F4));
 }
 
-ZRV_FUNC void func_803E17F4_s24(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_803E17F4_s24(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     end_sequence(rdram, ctx, 130);
 }
 
 // Both sequences end here on a fresh stack: the lock, 192 frames, the end.
-ZRV_FUNC void func_803E1860_s24(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_803E1860_s24(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     MEM_H(0, sound_off) = 1;
     wait(rdram, ctx, 192);
     func_803E189C_s24(rdram, ctx);
     func_8005A69C(rdram, ctx);
 }
 
-ZRV_FUNC void func_803E189C_s24(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_803E189C_s24(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     MEM_H(0, kEndRequest) = 1;
 }
 
 // Each existing ship takes its other image.
-ZRV_FUNC void func_803E18B0_s24(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_803E18B0_s24(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const int32_t ships[2][3] = {{kShip1, int32_t(0x803F34F0), int32_t(0x803F3500)},
                                  {kShip2, int32_t(0x803F3510), int32_t(0x803F3520)}};
     for (const auto& s : ships) {
@@ -334,21 +334,21 @@ ZRV_FUNC void func_803E18B0_s24(uint8_t* rdram, zrv_context* ctx) {
     }
 }
 
-ZRV_FUNC void func_803E1998_s24(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_803E1998_s24(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     MEM_H(0, kLives1) = 3;
     MEM_H(0, kLives2) = 3;
     func_803E1A78_s24(rdram, ctx);
     func_803E19D4_s24(rdram, ctx);
 }
 
-ZRV_FUNC void func_803E19D4_s24(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_803E19D4_s24(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x28, 0>::enter(rdram, ctx);
     sprite(rdram, ctx, int32_t(0x803F3510), int32_t(0x803F3510), 256, 190, false);
     MEM_W(0, kShip2) = S32(ctx->r2);
     StackFrame<0x28, 0>::leave(rdram, ctx);
 }
 
-ZRV_FUNC void func_803E1A78_s24(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_803E1A78_s24(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x28, 0>::enter(rdram, ctx);
     const bool one = MEM_H(0, kOnePlayer) != 0;
     sprite(rdram, ctx, int32_t(0x803F34F0), int32_t(0x803F34F0), one ? 160 : 64, one ? 206 : 190, false);
@@ -356,7 +356,7 @@ ZRV_FUNC void func_803E1A78_s24(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x28, 0>::leave(rdram, ctx);
 }
 
-ZRV_FUNC void func_803E1B4C_s24(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_803E1B4C_s24(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     if (MEM_W(0, kShip1) != 0) {
         func_803E218C_s24(rdram, ctx);
         call2(rdram, ctx, func_803E1BB4_s24, 2 * S32(ctx->r2), MEM_W(0, kShip1));
@@ -368,13 +368,13 @@ ZRV_FUNC void func_803E1B4C_s24(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // Speed a0 into the ship's (a1) sideways speed, 0 at the screen edges.
-ZRV_FUNC void func_803E1BB4_s24(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_803E1BB4_s24(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const int32_t speed = S32(ctx->r4);
     const int32_t x = MEM_H(GameObject::pos_x, ctx->r5);
     MEM_H(GameObject::vel_x, ctx->r5) = int16_t((x <= 5 && speed < 0) || (x > 291 && speed > 0) ? 0 : speed);
 }
 
-ZRV_FUNC void func_803E1C00_s24(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_803E1C00_s24(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     retire(rdram, ctx, kShots1, 4);
     retire(rdram, ctx, kShots2, 4);
     fire(rdram, ctx, kShots1, 4, kShip1, kLatch1, func_803E221C_s24, func_803E2060_s24);
@@ -382,7 +382,7 @@ ZRV_FUNC void func_803E1C00_s24(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // The shot in slot a0 retired once it is above the screen.
-ZRV_FUNC void func_803E1E7C_s24(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_803E1E7C_s24(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const gpr slot = ctx->r4;
     const gpr shot = MEM_W(0, slot);
     if (MEM_H(GameObject::pos_y, shot) >= 0) {
@@ -397,7 +397,7 @@ ZRV_FUNC void func_803E1E7C_s24(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // A bomb from the current invader, in a process of its own.
-ZRV_FUNC void func_803E1ECC_s24(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_803E1ECC_s24(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x20, 2>::enter(rdram, ctx);
     ctx->r16 = own_object(rdram);
     call3(rdram, ctx, func_8006EFA0, MEM_H(0, kOnePlayer) != 0 ? 0xE011 : 0xE001, 3, 6);
@@ -413,7 +413,7 @@ ZRV_FUNC void func_803E1ECC_s24(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // The bomb: falls until it meets a ship or passes y 221.
-ZRV_FUNC void func_803E1FA0_s24(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_803E1FA0_s24(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     while (MEM_H(GameObject::pos_y, own_object(rdram)) <= 221) {
         if (touches_ship(rdram, ctx)) {
             func_803E22F4_s24(rdram, ctx);
@@ -426,7 +426,7 @@ ZRV_FUNC void func_803E1FA0_s24(uint8_t* rdram, zrv_context* ctx) {
     func_8005A69C(rdram, ctx);
 }
 
-ZRV_FUNC void func_803E2060_s24(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_803E2060_s24(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x20, 1>::enter(rdram, ctx);
     ctx->r16 = ctx->r4;
     sound(rdram, ctx, 128);
@@ -436,7 +436,7 @@ ZRV_FUNC void func_803E2060_s24(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x20, 1>::leave(rdram, ctx);
 }
 
-ZRV_FUNC void func_803E20B4_s24(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_803E20B4_s24(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x20, 1>::enter(rdram, ctx);
     ctx->r16 = ctx->r4;
     sound(rdram, ctx, 128);
@@ -447,7 +447,7 @@ ZRV_FUNC void func_803E20B4_s24(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // The shot a0 at the ship a1, rising 5 a frame; v0 the shot.
-ZRV_FUNC void func_803E2108_s24(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_803E2108_s24(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x20, 1>::enter(rdram, ctx);
     ctx->r16 = ctx->r4;
     MEM_H(GameObject::pos_x, ctx->r16) = int16_t(MEM_H(GameObject::pos_x, ctx->r5) + 3);
@@ -459,25 +459,25 @@ ZRV_FUNC void func_803E2108_s24(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x20, 1>::leave(rdram, ctx);
 }
 
-ZRV_FUNC void func_803E218C_s24(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_803E218C_s24(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r2 = direction(rdram, input_p1);
 }
 
-ZRV_FUNC void func_803E21D4_s24(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_803E21D4_s24(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r2 = direction(rdram, input_p2);
 }
 
-ZRV_FUNC void func_803E221C_s24(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_803E221C_s24(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r2 = MEM_HU(0, input_p1) & 0x10;
 }
 
-ZRV_FUNC void func_803E2248_s24(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_803E2248_s24(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r2 = MEM_HU(0, input_p2) & 0x10;
 }
 
 // Which existing ships the current process's object touches: mask 1 the
 // first, 2 the second, kept in +0x420.
-ZRV_FUNC void func_803E2274_s24(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_803E2274_s24(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x20, 1>::enter(rdram, ctx);
     ctx->r16 = 0;
     if (MEM_W(0, kShip1) != 0) {
@@ -495,7 +495,7 @@ ZRV_FUNC void func_803E2274_s24(uint8_t* rdram, zrv_context* ctx) {
 
 // The ships in the mask at +0x420 are hit: sounds, explosion, a life, the
 // respawn; the lose sequence once a player has no lives.
-ZRV_FUNC void func_803E22F4_s24(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_803E22F4_s24(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const int32_t ships[2][4] = {{1, kShip1, kLives1, int32_t(0x803E24AC)}, {2, kShip2, kLives2, int32_t(0x803E24F8)}};
     for (const auto& s : ships) {
         if ((MEM_W(kContact, current(rdram)) & s[0]) == 0) {
@@ -517,7 +517,7 @@ ZRV_FUNC void func_803E22F4_s24(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // The ship whose word is at a0 explodes and is released.
-ZRV_FUNC void func_803E2438_s24(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_803E2438_s24(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x20, 1>::enter(rdram, ctx);
     ctx->r16 = ctx->r4;
     const gpr ship = MEM_W(0, ctx->r16);
@@ -527,42 +527,42 @@ ZRV_FUNC void func_803E2438_s24(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x20, 1>::leave(rdram, ctx);
 }
 
-ZRV_FUNC void func_803E2478_s24(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_803E2478_s24(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     wait(rdram, ctx, 48);
     sound(rdram, ctx, 27);
     func_8005A69C(rdram, ctx);
 }
 
-ZRV_FUNC void func_803E24AC_s24(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_803E24AC_s24(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     wait(rdram, ctx, MEM_H(0, kOnePlayer) != 0 ? 50 : 100);
     func_803E1A78_s24(rdram, ctx);
     func_8005A69C(rdram, ctx);
 }
 
-ZRV_FUNC void func_803E24F8_s24(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_803E24F8_s24(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     wait(rdram, ctx, 100);
     func_803E19D4_s24(rdram, ctx);
     func_8005A69C(rdram, ctx);
 }
 
 // v0 0x8000 when a shot of either player hits the current invader.
-ZRV_FUNC void func_803E2528_s24(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_803E2528_s24(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     func_803E2574_s24(rdram, ctx);
     if (S32(ctx->r2) != kYes) {
         func_803E2634_s24(rdram, ctx);
     }
 }
 
-ZRV_FUNC void func_803E2574_s24(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_803E2574_s24(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     test_slots(rdram, ctx, kShots1);
 }
 
-ZRV_FUNC void func_803E2634_s24(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_803E2634_s24(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     test_slots(rdram, ctx, kShots2);
 }
 
 // The slot at +0x440 against the current invader.
-ZRV_FUNC void func_803E26F4_s24(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_803E26F4_s24(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const gpr shot = MEM_W(0, MEM_W(kSlotUnderTest, current(rdram)));
     if (shot == 0) {
         ctx->r2 = kNo;
@@ -576,7 +576,7 @@ ZRV_FUNC void func_803E26F4_s24(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // The invader explodes; the shot in the slot at +0x440 is released.
-ZRV_FUNC void func_803E2758_s24(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_803E2758_s24(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const gpr invader = own_object(rdram);
     call2(rdram, ctx, func_803E321C_s24, MEM_H(GameObject::pos_x, invader), MEM_H(GameObject::pos_y, invader));
     const gpr slot = MEM_W(kSlotUnderTest, current(rdram));
@@ -587,7 +587,7 @@ ZRV_FUNC void func_803E2758_s24(uint8_t* rdram, zrv_context* ctx) {
 
 // Whether the object a0 and the current process's object overlap, edges
 // included; v0 0x8000 or 0x4000.
-ZRV_FUNC void func_803E27AC_s24(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_803E27AC_s24(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const gpr a = ctx->r4, b = own_object(rdram);
     const int32_t ax = MEM_H(GameObject::pos_x, a), ay = MEM_H(GameObject::pos_y, a), bx = MEM_H(GameObject::pos_x, b), by = MEM_H(GameObject::pos_y, b);
     const bool overlap = ax + MEM_H(GameObject::frame_w, a) - 1 >= bx && bx + MEM_H(GameObject::frame_w, b) - 1 >= ax &&
@@ -595,14 +595,14 @@ ZRV_FUNC void func_803E27AC_s24(uint8_t* rdram, zrv_context* ctx) {
     ctx->r2 = overlap ? kYes : kNo;
 }
 
-ZRV_FUNC void func_803E284C_s24(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_803E284C_s24(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     func_803E2B74_s24(rdram, ctx);
     start(rdram, ctx, kGroup, int32_t(0x803E287C));
 }
 
 // The two-player fleet sways 0 to 125 and back, one step per 2 frames; at
 // the right end the chances rise.
-ZRV_FUNC void func_803E287C_s24(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_803E287C_s24(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     for (;;) {
         while (MEM_H(0, kFleetX) < 125) {
             MEM_H(0, kFleetX) = int16_t(MEM_H(0, kFleetX) + 1);
@@ -623,7 +623,7 @@ ZRV_FUNC void func_803E287C_s24(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // The path a0 at unit scale.
-ZRV_FUNC void func_803E293C_s24(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_803E293C_s24(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r6 = ctx->r4;
     ctx->r4 = 0x10000;
     ctx->r5 = 0x10000;
@@ -633,7 +633,7 @@ ZRV_FUNC void func_803E293C_s24(uint8_t* rdram, zrv_context* ctx) {
 // The current invader dives along the path a2 with the speed factors a0
 // (sideways) and a1 (down); v0 0x8000 when it was hit on the way (its
 // object released), 0x4000 at the path's end.
-ZRV_FUNC void func_803E2964_s24(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_803E2964_s24(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x28, 3>::enter(rdram, ctx);
     ctx->r16 = ctx->r4;
     ctx->r17 = ctx->r5;
@@ -681,14 +681,14 @@ ZRV_FUNC void func_803E2964_s24(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x28, 3>::leave(rdram, ctx);
 }
 
-ZRV_FUNC void func_803E2B40_s24(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_803E2B40_s24(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     release(rdram, ctx, S32(own_object(rdram)));
     ctx->r2 = kYes;
 }
 
 // The two-player formation: a sprite and an invader process for every row
 // up to one with a negative home y.
-ZRV_FUNC void func_803E2B74_s24(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_803E2B74_s24(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x28, 1>::enter(rdram, ctx);
     for (ctx->r16 = kFormation; MEM_H(2, ctx->r16) >= 0; ctx->r16 = ADD32(ctx->r16, 8)) {
         place_invader(rdram, ctx, S32(ctx->r16));
@@ -699,7 +699,7 @@ ZRV_FUNC void func_803E2B74_s24(uint8_t* rdram, zrv_context* ctx) {
 
 // A two-player invader: in formation with the fleet, rolling a dive every
 // fourth frame; after a dive it flies back to its slot from the top.
-ZRV_FUNC void func_803E2CA8_s24(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_803E2CA8_s24(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     for (ctx->r16 = 1;; ctx->r16 = ADD32(ctx->r16, 1)) {
         gpr o = own_object(rdram);
         MEM_H(GameObject::pos_x, o) = int16_t(MEM_H(0, kFleetX) + MEM_H(0x38, o));
@@ -756,7 +756,7 @@ ZRV_FUNC void func_803E2CA8_s24(uint8_t* rdram, zrv_context* ctx) {
 // The current invader is done (a0 = mode: 2 speeds the one-player fleet
 // up, any but 0 plays the sound and releases its object); the last one
 // starts the win sequence. Never returns.
-ZRV_FUNC void func_803E2EA4_s24(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_803E2EA4_s24(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r16 = ctx->r4;
     if (S32(ctx->r16) == 2) {
         MEM_W(0, kFleetSpeed) = ADD32(MEM_W(0, kFleetSpeed), 0x1000);
@@ -775,7 +775,7 @@ ZRV_FUNC void func_803E2EA4_s24(uint8_t* rdram, zrv_context* ctx) {
 
 // One step of at most a2 pixels per axis towards (a0, a1); v0 what is
 // left of |dx| + |dy|.
-ZRV_FUNC void func_803E2F3C_s24(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_803E2F3C_s24(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const gpr o = own_object(rdram);
     const int32_t step = S32(ctx->r6);
     auto towards = [step](int32_t d) { return d > step ? step : d < -step ? -step : d; };
@@ -787,12 +787,12 @@ ZRV_FUNC void func_803E2F3C_s24(uint8_t* rdram, zrv_context* ctx) {
     ctx->r2 = (rx < 0 ? -rx : rx) + (ry < 0 ? -ry : ry);
 }
 
-ZRV_FUNC void func_803E307C_s24(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_803E307C_s24(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     start_explosion(rdram, ctx, int32_t(0x803E30C0));
 }
 
 // The ship explosion at the packed position: five images, 2 frames each.
-ZRV_FUNC void func_803E30C0_s24(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_803E30C0_s24(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     static constexpr int32_t kImages[4] = {int32_t(0x803F3480), int32_t(0x803F3490), int32_t(0x803F34A0),
                                            int32_t(0x803F34B0)};
     StackFrame<0x28, 0>::enter(rdram, ctx);
@@ -804,12 +804,12 @@ ZRV_FUNC void func_803E30C0_s24(uint8_t* rdram, zrv_context* ctx) {
     func_8005A69C(rdram, ctx);
 }
 
-ZRV_FUNC void func_803E321C_s24(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_803E321C_s24(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     start_explosion(rdram, ctx, int32_t(0x803E3260));
 }
 
 // The invader explosion: the explosion's size with its own three images.
-ZRV_FUNC void func_803E3260_s24(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_803E3260_s24(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     static constexpr int32_t kImages[2] = {int32_t(0x803F34D0), int32_t(0x803F34E0)};
     StackFrame<0x28, 0>::enter(rdram, ctx);
     const int32_t packed = MEM_W(kPosition, current(rdram));
@@ -821,7 +821,7 @@ ZRV_FUNC void func_803E3260_s24(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // a0 x a1 in 16.16 from the magnitudes' halves, truncated towards zero.
-ZRV_FUNC void func_803E3360_s24(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_803E3360_s24(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const int32_t a = S32(ctx->r4), b = S32(ctx->r5);
     const uint32_t ua = a < 0 ? 0u - U32(a) : U32(a), ub = b < 0 ? 0u - U32(b) : U32(b);
     const uint32_t ahi = ua >> 16, alo = ua & 0xFFFF, bhi = ub >> 16, blo = ub & 0xFFFF;
@@ -830,7 +830,7 @@ ZRV_FUNC void func_803E3360_s24(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // The star field: 101 falling stars, each back to the top past y 221.
-ZRV_FUNC void func_803E33F4_s24(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_803E33F4_s24(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     MEM_W(0, kStars) = 0;
     for (ctx->r16 = 0; S32(ctx->r16) < 101; ctx->r16 = ADD32(ctx->r16, 1)) {
         func_803E34BC_s24(rdram, ctx);
@@ -848,7 +848,7 @@ ZRV_FUNC void func_803E33F4_s24(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // One star, put at the head of the star list.
-ZRV_FUNC void func_803E34BC_s24(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_803E34BC_s24(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x20, 1>::enter(rdram, ctx);
     call3(rdram, ctx, func_8006EFA0, 0x39CF, 2, 2);
     ctx->r16 = ctx->r2;
@@ -866,7 +866,7 @@ ZRV_FUNC void func_803E34BC_s24(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // The text at a0 (ended by 0xFF) unscrambled into the text buffer.
-ZRV_FUNC void func_803E3544_s24(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_803E3544_s24(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     int32_t i = 0;
     for (; MEM_BU(i, ctx->r4) != 0xFF; ++i) {
         MEM_B(i, kText) = int8_t(MEM_BU(i, ctx->r4) ^ uint8_t(i + 1));
@@ -877,7 +877,7 @@ ZRV_FUNC void func_803E3544_s24(uint8_t* rdram, zrv_context* ctx) {
 // The reveal screen: a0 texts picked at random from the first a1 of the
 // table, each shown once over the star field. The count is kept within
 // the pool and the 24-entry pick list, so the picks always end.
-ZRV_FUNC void func_803E3588_s24(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_803E3588_s24(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     constexpr int32_t kPicks = 0x18;
     StackFrame<0x60, 3>::enter(rdram, ctx);
     ctx->r16 = ctx->r4;
@@ -931,7 +931,7 @@ ZRV_FUNC void func_803E3588_s24(uint8_t* rdram, zrv_context* ctx) {
 
 // The one-player game (a0 = 0: the first player's buttons, else the
 // second's); v0 0x8000 when the ship still has lives at the end.
-ZRV_FUNC void func_803E37A4_s24(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_803E37A4_s24(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x28, 3>::enter(rdram, ctx);
     ctx->r18 = ctx->r4;
     prepare_arena(rdram, ctx);
@@ -966,7 +966,7 @@ ZRV_FUNC void func_803E37A4_s24(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // The one-player formation: as many invaders as remain.
-ZRV_FUNC void func_803E3A44_s24(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_803E3A44_s24(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x28, 1>::enter(rdram, ctx);
     for (ctx->r16 = 0; S32(ctx->r16) < S32(MEM_HU(0, kRemaining)); ctx->r16 = ADD32(ctx->r16, 1)) {
         place_invader(rdram, ctx, ADD32(kFormation, 8 * S32(ctx->r16)));
@@ -977,7 +977,7 @@ ZRV_FUNC void func_803E3A44_s24(uint8_t* rdram, zrv_context* ctx) {
 
 // A one-player invader: follows the fleet, asks for the turn past an edge
 // on the moving side, stops the fleet when it lands, and drops bombs.
-ZRV_FUNC void func_803E3B98_s24(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_803E3B98_s24(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     MEM_W(kBombCountdown, current(rdram)) = 1;
     for (;;) {
         const gpr o = own_object(rdram);
@@ -1017,7 +1017,7 @@ ZRV_FUNC void func_803E3B98_s24(uint8_t* rdram, zrv_context* ctx) {
 
 // The one-player fleet mover: turns once per request, drops 12, and moves
 // by the fleet speed; a landed invader (speed 0) loses the game.
-ZRV_FUNC void func_803E3D3C_s24(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_803E3D3C_s24(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     for (;;) {
         wait(rdram, ctx, 1);
         const int32_t speed = MEM_W(0, kFleetSpeed);
@@ -1044,7 +1044,7 @@ ZRV_FUNC void func_803E3D3C_s24(uint8_t* rdram, zrv_context* ctx) {
 
 // One-player shots: two slots, the first ship, the selected player's fire
 // button (a0 as for the game).
-ZRV_FUNC void func_803E3E70_s24(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_803E3E70_s24(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x20, 1>::enter(rdram, ctx);
     ctx->r16 = ctx->r4;
     retire(rdram, ctx, kShots1, 2);

@@ -45,7 +45,7 @@ def main():
         h.write("#include \"zrv/os_replacements.h\"\n#include \"zrv/forms.h\"\n\n")
         h.write("extern \"C\" {\n")
         for e in translated:
-            h.write(f"void {e[2]}(uint8_t* rdram, zrv_context* ctx);\n")
+            h.write(f"void {e[2]}(uint8_t* __restrict rdram, zrv_context* __restrict ctx);\n")
         h.write("}\n")
 
     with open(table_path, "w", encoding="utf-8") as t:

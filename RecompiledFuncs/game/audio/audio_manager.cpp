@@ -62,7 +62,7 @@ float u32_to_f32(int32_t v) {
 }
 
 // Clears a fresh block of the heap.
-int32_t take_cleared(uint8_t* rdram, zrv_context* ctx, int32_t heap, int32_t size, const char* what) {
+int32_t take_cleared(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t heap, int32_t size, const char* what) {
     const int32_t block = take_from_heap(rdram, ctx, heap, size, what);
     ctx->r4 = block;
     ctx->r5 = 0;
@@ -78,7 +78,7 @@ using AudioFrameFrame = StackFrame<0x20, 0>;  // command count at sp + 0x18
 }  // namespace
 
 // Stores the low byte of a1 into a2 bytes from a0.
-ZRV_FUNC void func_800886E0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800886E0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     for (ctx->r8 = 0; U32(ctx->r8) != U32(ctx->r6); ctx->r8 = ADD32(ctx->r8, 1)) {
         MEM_B(0, ADD32(ctx->r4, ctx->r8)) = S32(ctx->r5);
     }
@@ -86,7 +86,7 @@ ZRV_FUNC void func_800886E0(uint8_t* rdram, zrv_context* ctx) {
 
 // a0 milliseconds at the rate in a1 (f32 bits) as samples, truncated
 // toward zero and rounded down to a multiple of 8.
-ZRV_FUNC void func_800887B0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800887B0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const float q = float(S32(ctx->r4)) * (f32_of(S32(ctx->r5)) / 1000.0f);
     ctx->r8 = get_cop1_cs();
     set_cop1_cs(1);
@@ -98,7 +98,7 @@ ZRV_FUNC void func_800887B0(uint8_t* rdram, zrv_context* ctx) {
 // Audio start-up from the AudioStartConfig at a0: the read queue, the
 // synthesizer's start record, the output rate, the effect's durations in
 // samples, the sizes and allocations, the driver's client, the driver.
-ZRV_FUNC void func_800887FC(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800887FC(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StartFrame::enter(rdram, ctx);
     const int32_t c = S32(ctx->r4);
     const int32_t s = ADD32(ctx->r29, 0x18);
@@ -155,7 +155,7 @@ ZRV_FUNC void func_800887FC(uint8_t* rdram, zrv_context* ctx) {
 // Frame sizes from the rate actually set (a0 SynthStartConfig) and the
 // frames per second (a1 AudioStartConfig), every block the synthesizer and
 // the fetch cache use, then the synthesizer's start.
-ZRV_FUNC void func_800889F0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800889F0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     SizesFrame::enter(rdram, ctx);
     const int32_t s = S32(ctx->r4), c = S32(ctx->r5);
     const int32_t heap = MEM_W(kSynthHeap, s);
@@ -231,7 +231,7 @@ ZRV_FUNC void func_800889F0(uint8_t* rdram, zrv_context* ctx) {
 // The retrace's audio: v0 = the task of the next AudioFrame, 0 before the
 // start-up has finished. Frames rotate 0, 1, 2; the command lists alternate
 // on retraces that produced a task.
-ZRV_FUNC void func_80088F04(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80088F04(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     if (MEM_W(0, manager_active) == 0) {
         ctx->r2 = 0;
         return;
@@ -250,7 +250,7 @@ ZRV_FUNC void func_80088F04(uint8_t* rdram, zrv_context* ctx) {
 // One audio frame into the AudioFrame at a0: the cache aged, the previous
 // frame queued for output, the sample count from the output's backlog, the
 // command list built and the task filled; v0 = the task (a0 + 8).
-ZRV_FUNC void func_80088FB0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80088FB0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     AudioFrameFrame::enter(rdram, ctx);
     const int32_t f = S32(ctx->r4);
     func_80089354(rdram, ctx);
@@ -310,13 +310,13 @@ ZRV_FUNC void func_80088FB0(uint8_t* rdram, zrv_context* ctx) {
 
 // Does nothing with its two arguments but keep them in the caller's
 // argument area.
-ZRV_FUNC void func_800894A4(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800894A4(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     MEM_W(0x0, ctx->r29) = S32(ctx->r4);
     MEM_W(0x4, ctx->r29) = S32(ctx->r5);
 }
 
 // Audio shut-down: the driver system stopped, then the synthesizer closed.
-ZRV_FUNC void func_800894B0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800894B0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r4 = 1;
     func_800899E8(rdram, ctx);
     ctx->r4 = synth_record;
@@ -325,7 +325,7 @@ ZRV_FUNC void func_800894B0(uint8_t* rdram, zrv_context* ctx) {
 
 // Registers the sound driver's client (timer 0x80089534) with the
 // synthesizer.
-ZRV_FUNC void func_800894E0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800894E0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     MEM_W(0x00, client_record) = 0;
     MEM_W(0x04, client_record) = MEM_W(0, client_data);
     MEM_W(0x08, client_record) = kClientTimer;
@@ -337,13 +337,13 @@ ZRV_FUNC void func_800894E0(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // The client's timer: one driver tick; v0 = 8333 microseconds to the next.
-ZRV_FUNC void func_80089534(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80089534(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     func_8008F4D8(rdram, ctx);
     ctx->r2 = 8333;
 }
 
 // Sets the tuning values whose mask bits (request word 0) are set.
-ZRV_FUNC void func_80089560(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80089560(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const uint32_t mask = U32(MEM_W(0, ctx->r4));
     for (int i = 0; i < kTuningCount; ++i) {
         if ((mask & (1u << i)) != 0) {
@@ -353,7 +353,7 @@ ZRV_FUNC void func_80089560(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // Fills the request at a0: mask 0 and all fourteen tuning values.
-ZRV_FUNC void func_80089728(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80089728(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     MEM_W(0, ctx->r4) = 0;
     for (int i = 0; i < kTuningCount; ++i) {
         MEM_W(4 + 4 * i, ctx->r4) = MEM_W(4 * i, tuning);

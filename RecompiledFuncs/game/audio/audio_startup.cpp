@@ -52,7 +52,7 @@ using BankFrame = StackFrame<0x20, 0>;
 // Audio off, the audio heap over its block, the message callback, the
 // seven tuning changes written back under mask 0x16F, then the manager's
 // start-up with 60 frames a second at 22050 Hz.
-ZRV_FUNC void func_80082CA4(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80082CA4(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StartFrame::enter(rdram, ctx);
     MEM_W(0, audio_on) = 0;
     ctx->r4 = audio_heap;
@@ -88,7 +88,7 @@ ZRV_FUNC void func_80082CA4(uint8_t* rdram, zrv_context* ctx) {
 
 // The sound bank, the sequence bank and its first 0x248 entries, and a
 // 20,000-byte block, each from the audio heap.
-ZRV_FUNC void func_80082D94(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80082D94(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     BankFrame::enter(rdram, ctx);
     ctx->r4 = kInflateCallback;
     func_8008F348(rdram, ctx);
@@ -135,7 +135,7 @@ ZRV_FUNC void func_80082D94(uint8_t* rdram, zrv_context* ctx) {
 // destination): inflates the stream over the work heap of the frame being
 // built, or of the first buffer when none is; v0 = -1 when the inflate's
 // low 16 bits report an error, else its result.
-ZRV_FUNC void func_80082C0C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80082C0C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     BankFrame::enter(rdram, ctx);
     // The destination word is a3's home slot in the caller's argument area.
     MEM_W(0x20 + 0x0C, ctx->r29) = S32(ctx->r7);

@@ -22,7 +22,7 @@ using DmaFrame = StackFrame<0x40, 0>;
 constexpr int32_t kRecordAt = 0x20;
 constexpr int32_t kMessageAt = 0x38;
 
-void start_dma(uint8_t* rdram, zrv_context* ctx, int32_t record, int32_t rom, int32_t ram, int32_t size,
+void start_dma(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t record, int32_t rom, int32_t ram, int32_t size,
                int32_t queue) {
     ctx->r4 = record;
     ctx->r5 = 1;
@@ -34,13 +34,13 @@ void start_dma(uint8_t* rdram, zrv_context* ctx, int32_t record, int32_t rom, in
     osPiStartDma_zrv(rdram, ctx);
 }
 
-int32_t physical(uint8_t* rdram, zrv_context* ctx, int32_t address) {
+int32_t physical(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t address) {
     ctx->r4 = address;
     osVirtualToPhysical_zrv(rdram, ctx);
     return S32(ctx->r2);
 }
 
-void print(uint8_t* rdram, zrv_context* ctx, int32_t message) {
+void print(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t message) {
     ctx->r4 = message;
     ctx->r5 = 0;
     ctx->r6 = 0;
@@ -51,7 +51,7 @@ void print(uint8_t* rdram, zrv_context* ctx, int32_t message) {
 
 // Reads a2 bytes of ROM at a0 into a1 and waits for them; v0 = a2, or 0
 // (nothing read) for 0 bytes or before the audio start-up has finished.
-ZRV_FUNC void func_80088714(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80088714(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const int32_t rom = S32(ctx->r4), ram = S32(ctx->r5), count = S32(ctx->r6);
     if (MEM_W(0, manager_active) == 0 || count == 0) {
         ctx->r2 = 0;
@@ -72,7 +72,7 @@ ZRV_FUNC void func_80088714(uint8_t* rdram, zrv_context* ctx) {
 
 // The synthesizer's fetch set-up: the first call puts every buffer on the
 // free list; v0 = the fetch routine.
-ZRV_FUNC void func_80089320(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80089320(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     if (MEM_BU(0, cache_started) == 0) {
         MEM_W(0, cache_in_use) = 0;
         MEM_W(0, cache_free) = MEM_W(0, cache_descriptors);
@@ -84,7 +84,7 @@ ZRV_FUNC void func_80089320(uint8_t* rdram, zrv_context* ctx) {
 // v0 = the physical address of a1 bytes of ROM at a0: from a loaded window
 // that holds them, else from a buffer loaded now with the window at the
 // even address at or below a0.
-ZRV_FUNC void func_8008914C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8008914C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const int32_t addr = S32(ctx->r4), len = S32(ctx->r5);
     const int32_t size = MEM_W(0, fetch_buffer_size);
     int32_t after = 0;
@@ -142,7 +142,7 @@ ZRV_FUNC void func_8008914C(uint8_t* rdram, zrv_context* ctx) {
 // Ageing at the start of every audio frame: the last frame's DMA
 // completions taken, windows unused for longer than the keep-frames back on
 // the free list, the frame counted.
-ZRV_FUNC void func_80089354(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80089354(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     DmaFrame::enter(rdram, ctx);
     for (int32_t i = 0; i < MEM_W(0, fetch_dma_count); ++i) {
         ctx->r4 = fetch_queue;

@@ -23,14 +23,14 @@ constexpr int32_t kSong = 5;
 using Frame = StackFrame<0x20, 1>;
 
 // Stops the current song's voices, if a song was started.
-inline void stop_song(uint8_t* rdram, zrv_context* ctx) {
+inline void stop_song(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r4 = MEM_W(0, song_playing);
     if (SIGNED(ctx->r4) >= 0) {
         func_8008AC9C(rdram, ctx);
     }
 }
 
-inline void stop_category(uint8_t* rdram, zrv_context* ctx, int32_t category) {
+inline void stop_category(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t category) {
     ctx->r4 = category;
     func_8008CC1C(rdram, ctx);
 }
@@ -39,7 +39,7 @@ inline void stop_category(uint8_t* rdram, zrv_context* ctx, int32_t category) {
 
 // Asks for song a0 and stops the current one at once; ignored while
 // sounds are off.
-ZRV_FUNC void func_80005A90(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80005A90(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     if (MEM_HU(0, sound_off) != 0) {
         return;
     }
@@ -53,14 +53,14 @@ ZRV_FUNC void func_80005A90(uint8_t* rdram, zrv_context* ctx) {
 
 // Drops any request and stops the current song; the song's number stays,
 // so that the next change releases its data.
-ZRV_FUNC void func_80005AF4(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80005AF4(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     MEM_W(0, kSongRequest) = -1;
     stop_song(rdram, ctx);
 }
 
 // The song updater: while the driver still holds the old song the request
 // waits; then the old data is released, the new song loaded and started.
-ZRV_FUNC void func_800059D0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800059D0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     if (SIGNED(MEM_W(0, kSongRequest)) < 0) {
         return;
     }
@@ -84,7 +84,7 @@ ZRV_FUNC void func_800059D0(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // No song and no request (game start and sound reset).
-ZRV_FUNC void func_80004FA0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80004FA0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     func_80084440(rdram, ctx);
     MEM_W(0, song_playing) = -1;
     MEM_W(0, kSongRequest) = -1;
@@ -94,7 +94,7 @@ ZRV_FUNC void func_80004FA0(uint8_t* rdram, zrv_context* ctx) {
 // a0 != 0 starts sound a0 among the effects; 0 silences the effects and,
 // unless the mode flag is 1, the song.
 // a0 is a 16-bit sound number: its upper bits are not looked at.
-ZRV_FUNC void func_80005650(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80005650(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r4 = ctx->r4 & 0xFFFF;
     if (ctx->r4 != 0) {
         func_8008AA30(rdram, ctx);
@@ -106,13 +106,13 @@ ZRV_FUNC void func_80005650(uint8_t* rdram, zrv_context* ctx) {
     }
 }
 
-ZRV_FUNC void func_80005630(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80005630(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r4 = 0;
     func_80005650(rdram, ctx);
 }
 
 // Hands the three sound settings to the driver, in this order.
-ZRV_FUNC void func_80005994(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80005994(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r4 = MEM_BU(0, kSettingA);
     func_8008B9FC(rdram, ctx);
     ctx->r4 = MEM_BU(0, kSettingB);

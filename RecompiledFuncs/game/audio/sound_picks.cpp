@@ -21,7 +21,7 @@ using OneSaved = StackFrame<0x20, 1>;
 
 // The voice group record a0 in s0 (its count in both scratch words of the
 // current process) and the row of the kind of the object in a1, in v0.
-inline void voice_row(uint8_t* rdram, zrv_context* ctx) {
+inline void voice_row(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r16 = MEM_W(0, ADD32(voice_group_table, S32((ctx->r4 & 0xFFFF) << 2)));
     ctx->r8 = MEM_HU(0, ctx->r16);
     ctx->r9 = MEM_W(0, process_current);
@@ -31,12 +31,12 @@ inline void voice_row(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // The address of the first entry of row v0 of the group in s0, in t0.
-inline void row_start(uint8_t* rdram, zrv_context* ctx) {
+inline void row_start(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r8 = S64(S32(MEM_HU(0, ctx->r16)) * S32(ctx->r2));
     ctx->r8 = ADD32(ADD32(ctx->r16, 2), S32(ctx->r8 << 1));
 }
 
-inline void pick(uint8_t* rdram, zrv_context* ctx, int32_t list, int32_t n) {
+inline void pick(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t list, int32_t n) {
     ctx->r4 = n;
     ctx->r5 = S64(list);
     func_80005454(rdram, ctx);
@@ -46,7 +46,7 @@ inline void pick(uint8_t* rdram, zrv_context* ctx, int32_t list, int32_t n) {
 
 // Plays list a1[r - 1], r one of 1..a0 at random, panned by the current
 // object; there is no end check.
-ZRV_FUNC void func_80005454(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80005454(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     OneSaved::enter(rdram, ctx);
     ctx->r16 = ctx->r5;
     ctx->r4 &= 0xFFFF;
@@ -61,7 +61,7 @@ ZRV_FUNC void func_80005454(uint8_t* rdram, zrv_context* ctx) {
 
 // One random voice of group a0 of the current object's row; nothing for a
 // kind without voices.
-ZRV_FUNC void func_80004FE4(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80004FE4(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     OneSaved::enter(rdram, ctx);
     ctx->r5 = MEM_W(GameProcess::owner, MEM_W(0, process_current));
     voice_row(rdram, ctx);
@@ -75,7 +75,7 @@ ZRV_FUNC void func_80004FE4(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // A voice of group a0 as the opponent's object makes it.
-ZRV_FUNC void func_80005140(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80005140(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x20, 2>;
     Frame::enter(rdram, ctx);
     ctx->r16 = MEM_W(0, process_current);
@@ -88,7 +88,7 @@ ZRV_FUNC void func_80005140(uint8_t* rdram, zrv_context* ctx) {
 
 // Stops every entry of object a1's row of group a0, in order; the count
 // runs down in the current process's scratch word.
-ZRV_FUNC void func_8000507C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8000507C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     OneSaved::enter(rdram, ctx);
     voice_row(rdram, ctx);
     if (SIGNED(ctx->r2) >= 0) {
@@ -105,20 +105,20 @@ ZRV_FUNC void func_8000507C(uint8_t* rdram, zrv_context* ctx) {
     OneSaved::leave(rdram, ctx);
 }
 
-ZRV_FUNC void func_800052CC(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800052CC(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     func_8000536C(rdram, ctx);
     ctx->r4 = 0;
     func_80004FE4(rdram, ctx);
 }
 
-ZRV_FUNC void func_80005434(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80005434(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r4 = 6;
     func_80004FE4(rdram, ctx);
 }
 
 // The fixed lists of alternatives: address and length of each.
 #define ZRV_FIXED_PICK(name, list, n)                          \
-    ZRV_FUNC void name(uint8_t* rdram, zrv_context* ctx) {     \
+    ZRV_FUNC void name(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {     \
         pick(rdram, ctx, int32_t(list), n);                    \
     }
 ZRV_FIXED_PICK(func_8000518C, 0x800A1A3C, 4)

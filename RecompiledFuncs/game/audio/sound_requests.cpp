@@ -30,7 +30,7 @@ inline int32_t current_object(uint8_t* rdram) {
 }
 
 // The address of entry a0 of the current object's kind list, in s0.
-inline void kind_entry(uint8_t* rdram, zrv_context* ctx) {
+inline void kind_entry(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r8 = current_object(rdram);
     ctx->r9 = MEM_W(0, ADD32(kind_sound_lists, S32(MEM_HU(GameObject::character, ctx->r8) << 2)));
     ctx->r16 = ADD32(ctx->r9, S32((ctx->r4 & 0xFFFF) << 1));
@@ -39,7 +39,7 @@ inline void kind_entry(uint8_t* rdram, zrv_context* ctx) {
 }  // namespace
 
 // Hands the entry at a0 to the driver with pan a1, unless sounds are off.
-ZRV_FUNC void func_80005590(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80005590(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x28, 0>;
     if (MEM_HU(0, sound_off) != 0) {
         return;
@@ -56,7 +56,7 @@ ZRV_FUNC void func_80005590(uint8_t* rdram, zrv_context* ctx) {
 
 // v0 = the pan of the current object: 32 at the screen's left edge, 64 at
 // x 160 and 96 at its right edge (the divisor is 159).
-ZRV_FUNC void func_8000590C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8000590C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r8 = current_object(rdram);
     ctx->r9 = MEM_H(GameObject::pos_x, ctx->r8);
     if ((MEM_W(GameObject::flags, ctx->r8) & 1) == 0) {
@@ -72,7 +72,7 @@ ZRV_FUNC void func_8000590C(uint8_t* rdram, zrv_context* ctx) {
 
 // Plays entry a0 of the main (a1 = 0) or second table when it lies before
 // the table's end; v0 = the entry's sound number in every case.
-ZRV_FUNC void func_800054A8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800054A8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     OneSaved::enter(rdram, ctx);
     const bool main = (ctx->r5 & 0xFFFF) == 0;
     ctx->r8 = S64(main ? main_sound_table : second_sound_table);
@@ -93,7 +93,7 @@ ZRV_FUNC void func_800054A8(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // Plays entry a0 of the current object's kind list, always panned.
-ZRV_FUNC void func_80005760(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80005760(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     OneSaved::enter(rdram, ctx);
     kind_entry(rdram, ctx);
     func_8000590C(rdram, ctx);
@@ -105,7 +105,7 @@ ZRV_FUNC void func_80005760(uint8_t* rdram, zrv_context* ctx) {
 
 // Stops every voice of entry a0 of the current object's kind list, whether
 // sounds are off or not.
-ZRV_FUNC void func_800057C0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800057C0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     OneSaved::enter(rdram, ctx);
     kind_entry(rdram, ctx);
     ctx->r4 = MEM_H(0, ctx->r16);
@@ -114,7 +114,7 @@ ZRV_FUNC void func_800057C0(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // Kind sound a0 with the current object's kind taken as a1 for the call.
-ZRV_FUNC void func_800058B0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800058B0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     TwoSaved::enter(rdram, ctx);
     ctx->r16 = current_object(rdram);
     ctx->r17 = MEM_HU(GameObject::character, ctx->r16);
@@ -125,7 +125,7 @@ ZRV_FUNC void func_800058B0(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // Kind sound a0 of the opponent's kind, panned by the current object.
-ZRV_FUNC void func_80005810(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80005810(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     TwoSaved::enter(rdram, ctx);
     ctx->r8 = MEM_W(0, process_current);
     ctx->r16 = MEM_W(GameProcess::owner, ctx->r8);
@@ -137,7 +137,7 @@ ZRV_FUNC void func_80005810(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // One of the a0 kind sounds from index a1 on, at random.
-ZRV_FUNC void func_80005868(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80005868(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     OneSaved::enter(rdram, ctx);
     ctx->r16 = ctx->r5 & 0xFFFF;
     ctx->r4 &= 0xFFFF;
@@ -148,7 +148,7 @@ ZRV_FUNC void func_80005868(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // Main-table sound a1 when the alternative switch is set, else a0.
-ZRV_FUNC void func_80005708(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80005708(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     if (MEM_HU(0, alt_sound_switch) != 0) {
         ctx->r4 = ctx->r5;
     }
@@ -157,7 +157,7 @@ ZRV_FUNC void func_80005708(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // Kind sound a1 when the alternative switch is set, else a0.
-ZRV_FUNC void func_800056B0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800056B0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     if (MEM_HU(0, alt_sound_switch) != 0) {
         ctx->r4 = ctx->r5;
     }
@@ -165,7 +165,7 @@ ZRV_FUNC void func_800056B0(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // Main-table sound a0 as the opponent's process: its object pans it.
-ZRV_FUNC void func_800055E4(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800055E4(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     OneSaved::enter(rdram, ctx);
     ctx->r16 = MEM_W(0, process_current);
     MEM_W(0, process_current) = MEM_W(GameProcess::opponent_process, ctx->r16);

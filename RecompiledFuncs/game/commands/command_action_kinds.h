@@ -7,7 +7,7 @@ namespace recompiled::game {
 
 // Calls the action of `kind` (0-7) with `routine`; other kinds fall to the
 // jump table's guard with the caller's name, jump and table.
-inline void perform_action(uint8_t* rdram, zrv_context* ctx, uint32_t kind, int32_t routine, const char* func,
+inline void perform_action(uint8_t* __restrict rdram, zrv_context* __restrict ctx, uint32_t kind, int32_t routine, const char* func,
                            uint32_t jump, uint32_t table) {
     switch (kind) {
         case 0:

@@ -14,7 +14,7 @@ namespace {
 
 constexpr int32_t kControlled = 0x3D8;
 
-void end_process(uint8_t* rdram, zrv_context* ctx) {
+void end_process(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     func_8005A69C(rdram, ctx);
 }
 
@@ -27,7 +27,7 @@ int32_t distance(uint8_t* rdram) {
 
 // The finishing-window test (the effects-off halfword only when asked),
 // then kind 0.
-void finishing_window(uint8_t* rdram, zrv_context* ctx, bool effects_off_test) {
+void finishing_window(uint8_t* __restrict rdram, zrv_context* __restrict ctx, bool effects_off_test) {
     const int32_t routine = S32(ctx->r4);
     const gpr k = current_process(rdram);
     if (effects_off_test && MEM_H(0, effects_off) != 0) {
@@ -53,7 +53,7 @@ void finishing_window(uint8_t* rdram, zrv_context* ctx, bool effects_off_test) {
 // a0 = kind, a1 = routine, a2 = stamp pair, a3 = frames: returns (v0 = the
 // frames elapsed) until more than a3 frames have passed since the side's
 // stamp; then performs the kind's action (8 and above as 0).
-ZRV_FUNC void func_8004E964(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8004E964(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     uint32_t kind = uint32_t(ctx->r4) & 0xFFFF;
     const int32_t routine = S32(ctx->r5);
     const int32_t frames = S32(ctx->r7) & 0xFFFF;
@@ -71,7 +71,7 @@ ZRV_FUNC void func_8004E964(uint8_t* rdram, zrv_context* ctx) {
 
 // a0 = smallest, a1 = largest distance, a2 = routine: within the window,
 // as kind 2.
-ZRV_FUNC void func_8004FB64(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8004FB64(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const int32_t d = distance(rdram);
     if (d < int16_t(ctx->r4) || d > int16_t(ctx->r5)) {
         end_process(rdram, ctx);
@@ -82,7 +82,7 @@ ZRV_FUNC void func_8004FB64(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // Kind 5: at most 64 apart with the hand-over flag set, then as kind 2.
-ZRV_FUNC void func_8004FBF8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8004FBF8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const gpr routine = ctx->r4;
     if (distance(rdram) > 64) {
         end_process(rdram, ctx);
@@ -98,24 +98,24 @@ ZRV_FUNC void func_8004FBF8(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // Kind 4: as kind 2.
-ZRV_FUNC void func_8004FC78(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8004FC78(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     func_8004FCB4(rdram, ctx);
 }
 
 // Kind 2: the finishing-window test, then kind 0.
-ZRV_FUNC void func_8004FCB4(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8004FCB4(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     finishing_window(rdram, ctx, true);
 }
 
 // Kinds 3, 6 and 7: the test without the effects-off halfword.
-ZRV_FUNC void func_8004FD50(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8004FD50(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     finishing_window(rdram, ctx, false);
 }
 
 // a0 = mode, a1 = routine: kind 0 (at rest, free, standing), kind 1 (free,
 // standing) or any other mode (standing) restarts the fighter's main
 // process at the routine; the command process ends.
-ZRV_FUNC void func_8004FDDC(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8004FDDC(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const uint32_t mode = uint32_t(ctx->r4) & 0xFFFF;
     const int32_t routine = S32(ctx->r5);
     const gpr k = current_process(rdram);
@@ -144,6 +144,6 @@ ZRV_FUNC void func_8004FDDC(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // v0 = 0x8000 while the hand-over flag 0x80156A34 is set.
-ZRV_FUNC void func_80051D18(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80051D18(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r2 = MEM_HU(0, hand_over_flag) != 0 ? 0x8000 : 0x4000;
 }

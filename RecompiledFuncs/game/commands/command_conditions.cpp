@@ -25,7 +25,7 @@ constexpr int32_t kDamageBoost1 = meter_busy;
 constexpr int32_t kDamageBoost2 = meter_busy + 2;
 constexpr int32_t kProcStateNumber = 0x414;
 
-uint32_t ask(uint8_t* rdram, zrv_context* ctx, zrv_func_t* f) {
+uint32_t ask(uint8_t* __restrict rdram, zrv_context* __restrict ctx, zrv_func_t* f) {
     f(rdram, ctx);
     return uint32_t(ctx->r2);
 }
@@ -35,14 +35,14 @@ bool side2(uint8_t* rdram) { return MEM_HU(GameObject::id, current_owner(rdram))
 gpr opponent_process(uint8_t* rdram) { return MEM_W(GameProcess::opponent_process, current_process(rdram)); }
 
 // Frames since the own side stamped the pair at `pair`.
-int32_t since_stamp(uint8_t* rdram, zrv_context* ctx, uint32_t pair) {
+int32_t since_stamp(uint8_t* __restrict rdram, zrv_context* __restrict ctx, uint32_t pair) {
     ctx->r4 = int32_t(pair);
     ctx->r5 = current_owner(rdram);
     func_8006D7E0(rdram, ctx);
     return S32(ctx->r2);
 }
 
-bool passes(uint8_t* rdram, zrv_context* ctx, const Step& s) {
+bool passes(uint8_t* __restrict rdram, zrv_context* __restrict ctx, const Step& s) {
     switch (s.check) {
         case Check::kComboAtMost: return MEM_HU(GameProcess::combo_hits, opponent_process(rdram)) <= s.a;
         case Check::kActionNot: return MEM_HU(GameProcess::action_code, opponent_process(rdram)) != s.a;
@@ -80,7 +80,7 @@ bool passes(uint8_t* rdram, zrv_context* ctx, const Step& s) {
 
 // The tests in order, the first failing one answering no; then the tail.
 template <size_t N>
-void run_row(uint8_t* rdram, zrv_context* ctx, const Step (&steps)[N], const Tail& tail) {
+void run_row(uint8_t* __restrict rdram, zrv_context* __restrict ctx, const Step (&steps)[N], const Tail& tail) {
     for (const Step& s : steps) {
         if (!passes(rdram, ctx, s)) {
             ctx->r2 = kNo;
@@ -99,14 +99,14 @@ void run_row(uint8_t* rdram, zrv_context* ctx, const Step (&steps)[N], const Tai
 }
 
 // Whether the distance lies in the window of a0/a1 (s16, both ends in).
-bool in_window(uint8_t* rdram, zrv_context* ctx) {
+bool in_window(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const int64_t d = SIGNED(S32(fighter_distance(rdram)));
     return d >= int16_t(ctx->r4) && d <= int16_t(ctx->r5);
 }
 
 // No while the side's stamp in the pair 0x80257748 is set (side 1 the
 // first halfword, any other side the second); else the winner code.
-void side_stamp_clear(uint8_t* rdram, zrv_context* ctx) {
+void side_stamp_clear(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const bool side1 = MEM_HU(GameObject::id, current_owner(rdram)) == 1;
     if (MEM_HU(use_stamps::player1, side1 ? stamps_a : stamps_a + use_stamps::player2) != 0) {
         ctx->r2 = kNo;
@@ -118,12 +118,12 @@ void side_stamp_clear(uint8_t* rdram, zrv_context* ctx) {
 }  // namespace
 
 // Yes while the window after a decided match is open (winner code 3).
-ZRV_FUNC void func_80050B74(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80050B74(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r2 = MEM_HU(0, round_result) == 3 ? kYes : kNo;
 }
 
 // a0/a1 = the window: no outside it, else the winner code.
-ZRV_FUNC void func_80050AE0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80050AE0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     if (!in_window(rdram, ctx)) {
         ctx->r2 = kNo;
         return;
@@ -132,7 +132,7 @@ ZRV_FUNC void func_80050AE0(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // a0/a1 = the window: no outside it, else func_80051CDC.
-ZRV_FUNC void func_80051878(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80051878(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     if (!in_window(rdram, ctx)) {
         ctx->r2 = kNo;
         return;
@@ -141,7 +141,7 @@ ZRV_FUNC void func_80051878(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // The hand-over flag set, then the winner code.
-ZRV_FUNC void func_80051CDC(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80051CDC(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     if (ask(rdram, ctx, func_80051D18) == kNo) {
         ctx->r2 = kNo;
         return;
@@ -149,18 +149,18 @@ ZRV_FUNC void func_80051CDC(uint8_t* rdram, zrv_context* ctx) {
     func_80050B74(rdram, ctx);
 }
 
-ZRV_FUNC void func_80051BAC(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80051BAC(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     side_stamp_clear(rdram, ctx);
 }
 
 // A second copy of func_80051BAC.
-ZRV_FUNC void func_80051C74(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80051C74(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     side_stamp_clear(rdram, ctx);
 }
 
 // Stages 0, 7, 10, 12, 17 and 25 with the effects-off halfword clear: the
 // window 4-56 for the characters 7, 8 and 14, else 25-57.
-ZRV_FUNC void func_80051484(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80051484(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const uint32_t stage = MEM_HU(0, arena_id);
     const bool stage_ok = stage == 0 || stage == 7 || stage == 10 || stage == 12 || stage == 17 || stage == 25;
     if (!stage_ok || MEM_H(0, effects_off) != 0) {
@@ -178,13 +178,13 @@ ZRV_FUNC void func_80051484(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // Yes when a process 0x700 (side 1) / 0x800 (side 2) exists.
-ZRV_FUNC void func_8004FECC(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8004FECC(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r2 = find_other_process(rdram, ctx, side2(rdram) ? 0x800 : 0x700) != 0 ? kYes : kNo;
 }
 
 // The character change may go ahead: no process 0x203, no process
 // 0x700 / 0x800 of the side, and the player's damage boost clear.
-ZRV_FUNC void func_80050834(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80050834(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     if (find_other_process(rdram, ctx, 0x203) != 0 || find_other_process(rdram, ctx, side2(rdram) ? 0x800 : 0x700) != 0) {
         ctx->r2 = kNo;
         return;
@@ -195,7 +195,7 @@ ZRV_FUNC void func_80050834(uint8_t* rdram, zrv_context* ctx) {
 
 // The flow process (id 7), kept in +0x420 when it exists; yes when its
 // state number is 19.
-ZRV_FUNC void func_80051DD0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80051DD0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const gpr flow = find_other_process(rdram, ctx, 7);
     if (flow == 0) {
         ctx->r2 = kNo;
@@ -208,7 +208,7 @@ ZRV_FUNC void func_80051DD0(uint8_t* rdram, zrv_context* ctx) {
 // The hand-over to the final sequence: the flow process in state 19, the
 // flag clear, at least 128 apart, 0x80169922 not 1, both players with a
 // round won, 48 frames since the pair 0x8012C660; then the winner code.
-ZRV_FUNC void func_8005190C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8005190C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     if (ask(rdram, ctx, func_80051DD0) != kYes || MEM_HU(0, hand_over_flag) != 0 ||
         SIGNED(S32(fighter_distance(rdram))) < 128 || MEM_HU(0, reset_entries) == 1 ||
         MEM_HU(0, rounds_won_p1) == 0 || MEM_HU(0, rounds_won_p2) == 0 ||
@@ -220,7 +220,7 @@ ZRV_FUNC void func_8005190C(uint8_t* rdram, zrv_context* ctx) {
 }
 
 #define X(name, base, min, max)                            \
-    ZRV_FUNC void name(uint8_t* rdram, zrv_context* ctx) { \
+    ZRV_FUNC void name(uint8_t* __restrict rdram, zrv_context* __restrict ctx) { \
         ctx->r4 = min;                                     \
         ctx->r5 = max;                                     \
         base(rdram, ctx);                                  \
@@ -229,7 +229,7 @@ ZRV_WINDOW_CONDITIONS(X)
 #undef X
 
 #define X(name, constant)                                  \
-    ZRV_FUNC void name(uint8_t* rdram, zrv_context* ctx) { \
+    ZRV_FUNC void name(uint8_t* __restrict rdram, zrv_context* __restrict ctx) { \
         ctx->r4 = constant;                                \
         func_80050834(rdram, ctx);                         \
     }
@@ -237,7 +237,7 @@ ZRV_GATE_CONDITIONS(X)
 #undef X
 
 #define X(name, tail, ...)                                 \
-    ZRV_FUNC void name(uint8_t* rdram, zrv_context* ctx) { \
+    ZRV_FUNC void name(uint8_t* __restrict rdram, zrv_context* __restrict ctx) { \
         static constexpr Step kSteps[] = {__VA_ARGS__};    \
         run_row(rdram, ctx, kSteps, tail);                 \
     }

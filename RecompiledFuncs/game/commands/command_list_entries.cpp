@@ -10,7 +10,7 @@ using namespace recompiled::game;
 namespace {
 
 // Runs `list`, unless the fixed command holds; never returns.
-void fixed_command_or_list(uint8_t* rdram, zrv_context* ctx, int32_t list) {
+void fixed_command_or_list(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t list) {
     func_8004D6B0(rdram, ctx);
     if (uint32_t(ctx->r2) == 0x8000) {
         func_8004CEE8(rdram, ctx);
@@ -183,44 +183,44 @@ void fixed_command_or_list(uint8_t* rdram, zrv_context* ctx, int32_t list) {
     X(func_8004E940, 0x800AD0A0)
 
 #define X(name, list)                                      \
-    ZRV_FUNC void name(uint8_t* rdram, zrv_context* ctx) { \
+    ZRV_FUNC void name(uint8_t* __restrict rdram, zrv_context* __restrict ctx) { \
         ctx->r4 = int32_t(list);                           \
         func_8004BEB0(rdram, ctx);                         \
     }
 ZRV_COMMAND_LISTS(X)
 #undef X
 
-ZRV_FUNC void func_8004CE04(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8004CE04(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     fixed_command_or_list(rdram, ctx, int32_t(0x800AE44C));
 }
 
-ZRV_FUNC void func_8004CE44(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8004CE44(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     fixed_command_or_list(rdram, ctx, int32_t(0x800AE6C8));
 }
 
-ZRV_FUNC void func_8004CE84(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8004CE84(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     fixed_command_or_list(rdram, ctx, int32_t(0x800AE7A8));
 }
 
 // The fixed move: routine 0x8004FFF8 through action kind 0.
-ZRV_FUNC void func_8004CEE8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8004CEE8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r4 = 0;
     ctx->r5 = int32_t(0x8004FFF8);
     func_8004FDDC(rdram, ctx);
 }
 
 // Command processes that end at once.
-ZRV_FUNC void func_8004CFC4(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8004CFC4(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     func_8005A69C(rdram, ctx);
 }
 
-ZRV_FUNC void func_8004DC88(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8004DC88(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     func_8005A69C(rdram, ctx);
 }
 
 // The fixed command: exactly the buttons 0x8C, no process in the way, and
 // crouch held (v0 of that last test).
-ZRV_FUNC void func_8004D6B0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8004D6B0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r4 = current_owner(rdram);
     ctx->r5 = 0x8C;
     ctx->r6 = 0x8C;

@@ -27,7 +27,7 @@ constexpr int32_t kRing = 0x1C;
 
 // a0 = command list: the first entry whose input matches and whose
 // condition agrees performs its action; never returns.
-ZRV_FUNC void func_8004BEB0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8004BEB0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     for (gpr entry = ctx->r4; MEM_HU(0, entry) != 0; entry = ADD32(entry, kEntrySize)) {
         ctx->r4 = MEM_HU(0, entry);
         ctx->r5 = MEM_HU(2, entry);
@@ -54,7 +54,7 @@ ZRV_FUNC void func_8004BEB0(uint8_t* rdram, zrv_context* ctx) {
 
 // a0/a1 = the button masks of player 1/2, a2 = input part (window,
 // sequence A, sequence B): v0 = 0x8000 when the input matches.
-ZRV_FUNC void func_8004BFD4(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8004BFD4(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     InputFrame::enter(rdram, ctx);
     const gpr part = ctx->r6;
     const int32_t now = MEM_HU(0, frame_stamp);

@@ -39,7 +39,7 @@ inline constexpr int32_t kBufDescriptorSize = 0x14;
 // The allocator answers 0 when the heap is exhausted: the game would then
 // store at guest address 0, so the game stops with a message naming the
 // block instead.
-inline int32_t take_from_heap(uint8_t* rdram, zrv_context* ctx, int32_t heap, int32_t size, const char* what) {
+inline int32_t take_from_heap(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t heap, int32_t size, const char* what) {
     ctx->r4 = 0;
     ctx->r5 = 0;
     ctx->r6 = heap;

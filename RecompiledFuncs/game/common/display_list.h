@@ -7,7 +7,7 @@
 
 namespace recompiled::game {
 
-inline void append_command(uint8_t* rdram, zrv_context* ctx, uint32_t w0, uint32_t w1) {
+inline void append_command(uint8_t* __restrict rdram, zrv_context* __restrict ctx, uint32_t w0, uint32_t w1) {
     ctx->r8 = MEM_W(0, data::dl_cursor);
     MEM_W(0, data::dl_cursor) = ADD32(ctx->r8, 8);
     MEM_W(0, ctx->r8) = S32(w0);

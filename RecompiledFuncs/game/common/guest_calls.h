@@ -4,16 +4,16 @@
 
 namespace recompiled::game {
 
-inline void call1(uint8_t* rdram, zrv_context* ctx, zrv_func_t* f, int32_t a0) {
+inline void call1(uint8_t* __restrict rdram, zrv_context* __restrict ctx, zrv_func_t* f, int32_t a0) {
     ctx->r4 = a0;
     f(rdram, ctx);
 }
-inline void call2(uint8_t* rdram, zrv_context* ctx, zrv_func_t* f, int32_t a0, int32_t a1) {
+inline void call2(uint8_t* __restrict rdram, zrv_context* __restrict ctx, zrv_func_t* f, int32_t a0, int32_t a1) {
     ctx->r4 = a0;
     ctx->r5 = a1;
     f(rdram, ctx);
 }
-inline void call3(uint8_t* rdram, zrv_context* ctx, zrv_func_t* f, int32_t a0, int32_t a1, int32_t a2) {
+inline void call3(uint8_t* __restrict rdram, zrv_context* __restrict ctx, zrv_func_t* f, int32_t a0, int32_t a1, int32_t a2) {
     ctx->r4 = a0;
     ctx->r5 = a1;
     ctx->r6 = a2;

@@ -22,7 +22,7 @@ inline constexpr int32_t kNo = 0x4000;
 
 // Nobody plays any more: phase 11 (match over), the match not running,
 // no ladder, level 0 and both players out.
-inline void leave_match(uint8_t* rdram, zrv_context* ctx) {
+inline void leave_match(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     MEM_HU(0, data::game_state) = 11;
     MEM_HU(0, data::hud_ready) = 0;
     func_8003A770(rdram, ctx);

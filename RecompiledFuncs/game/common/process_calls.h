@@ -11,7 +11,7 @@ inline int32_t current_process(uint8_t* rdram) {
     return MEM_W(0, data::process_current);
 }
 
-inline void sleep_ticks(uint8_t* rdram, zrv_context* ctx, uint64_t ticks) {
+inline void sleep_ticks(uint8_t* __restrict rdram, zrv_context* __restrict ctx, uint64_t ticks) {
     ctx->r4 = ticks;
     func_8005A88C(rdram, ctx);
 }

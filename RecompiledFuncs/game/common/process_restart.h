@@ -9,7 +9,7 @@
 
 namespace recompiled::game {
 
-inline void restart_current_process(uint8_t* rdram, zrv_context* ctx, int32_t entry) {
+inline void restart_current_process(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t entry) {
     const gpr record = MEM_W(0, data::process_current);
     MEM_W(data::GameProcess::block_ra, record) = entry;
     MEM_W(data::GameProcess::block_sp, record) = ADD32(record, data::GameProcess::stack_top);
@@ -20,7 +20,7 @@ inline void restart_current_process(uint8_t* rdram, zrv_context* ctx, int32_t en
 
 // The same with the block's third word (saved fp) set to `fp`, as a few
 // screens do with a value a call left in a register.
-inline void restart_current_process(uint8_t* rdram, zrv_context* ctx, int32_t entry, int32_t fp) {
+inline void restart_current_process(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t entry, int32_t fp) {
     const gpr record = MEM_W(0, data::process_current);
     MEM_W(data::GameProcess::block_ra, record) = entry;
     MEM_W(data::GameProcess::block_sp, record) = ADD32(record, data::GameProcess::stack_top);

@@ -14,14 +14,14 @@ inline gpr& saved_register(zrv_context* ctx, int i) {
 template <int Size, int Saved>
 struct StackFrame {
     static_assert(Size % 8 == 0 && Size >= 4 * (Saved + 1) + 0x10, "frame too small");
-    static void enter(uint8_t* rdram, zrv_context* ctx) {
+    static void enter(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
         ctx->r29 = ADD32(ctx->r29, -Size);
         MEM_W(Size - 4, ctx->r29) = S32(ctx->r31);
         for (int i = 0; i < Saved; ++i) {
             MEM_W(Size - 8 - 4 * i, ctx->r29) = S32(saved_register(ctx, i));
         }
     }
-    static void leave(uint8_t* rdram, zrv_context* ctx) {
+    static void leave(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
         for (int i = 0; i < Saved; ++i) {
             saved_register(ctx, i) = MEM_W(Size - 8 - 4 * i, ctx->r29);
         }

@@ -19,17 +19,17 @@ constexpr int32_t kAttackJump = int32_t(0x8005F2CC);
 constexpr uint32_t kHistoryCode = 531;
 
 // The alternative chance's draw says yes.
-inline bool alternative(uint8_t* rdram, zrv_context* ctx) {
+inline bool alternative(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     return yes(rdram, ctx, func_80068428);
 }
 
 // Its negation says yes (the reaction declines).
-inline bool not_alternative(uint8_t* rdram, zrv_context* ctx) {
+inline bool not_alternative(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     return yes(rdram, ctx, func_80066304);
 }
 
 // Move slot 8, move slot 4, then attack choice B when far; the action ends.
-inline void move_tests_then_end(uint8_t* rdram, zrv_context* ctx) {
+inline void move_tests_then_end(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     if (not_alternative(rdram, ctx)) {
         decline_and_leave(rdram, ctx);
@@ -44,7 +44,7 @@ inline void move_tests_then_end(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // Move slot 8, then `answer`.
-inline void slot8_then(uint8_t* rdram, zrv_context* ctx, zrv_func_t* answer) {
+inline void slot8_then(uint8_t* __restrict rdram, zrv_context* __restrict ctx, zrv_func_t* answer) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     if (not_alternative(rdram, ctx)) {
         decline_and_leave(rdram, ctx);
@@ -56,7 +56,7 @@ inline void slot8_then(uint8_t* rdram, zrv_context* ctx, zrv_func_t* answer) {
 }
 
 // The special response when near, then `answer`.
-inline void special_then(uint8_t* rdram, zrv_context* ctx, zrv_func_t* answer) {
+inline void special_then(uint8_t* __restrict rdram, zrv_context* __restrict ctx, zrv_func_t* answer) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     if (!alternative(rdram, ctx)) {
         decline_and_leave(rdram, ctx);
@@ -73,7 +73,7 @@ inline void special_then(uint8_t* rdram, zrv_context* ctx, zrv_func_t* answer) {
 
 // ---- Gates and tests ----
 
-ZRV_FUNC void func_80066304(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80066304(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     func_80068428(rdram, ctx);
     ctx->r2 = ctx->r2 == kNo ? kYes : kNo;
@@ -81,13 +81,13 @@ ZRV_FUNC void func_80066304(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // 0x8000 while the opponent is less than 55 above its floor line.
-ZRV_FUNC void func_800662C8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800662C8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r2 = opponent_rise(rdram) < 55 ? kYes : kNo;
 }
 
 // The character's special response, unless its projectile is out; a
 // response that returns lets the calling reaction go on.
-ZRV_FUNC void func_80065E34(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80065E34(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     func_8007F628(rdram, ctx);
     if (ctx->r2 != kYes) {
@@ -100,7 +100,7 @@ ZRV_FUNC void func_80065E34(uint8_t* rdram, zrv_context* ctx) {
 
 // The history of code 531 against the level's limit, then the alternative
 // chance; either answers with the pose, else the reaction declines.
-ZRV_FUNC void func_80063F1C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80063F1C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     ctx->r4 = kHistoryCode;
     func_80068520(rdram, ctx);
@@ -115,27 +115,27 @@ ZRV_FUNC void func_80063F1C(uint8_t* rdram, zrv_context* ctx) {
     decline_and_leave(rdram, ctx);
 }
 
-ZRV_FUNC void func_80064FE8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80064FE8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     move_tests_then_end(rdram, ctx);
 }
 
-ZRV_FUNC void func_80065A4C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80065A4C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     move_tests_then_end(rdram, ctx);
 }
 
-ZRV_FUNC void func_800659F0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800659F0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     slot8_then(rdram, ctx, func_8006070C);
 }
 
-ZRV_FUNC void func_80065AF8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80065AF8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     slot8_then(rdram, ctx, func_8006070C);
 }
 
-ZRV_FUNC void func_80065B54(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80065B54(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     slot8_then(rdram, ctx, func_80061008);
 }
 
-ZRV_FUNC void func_80065BB0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80065BB0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     if (!alternative(rdram, ctx)) {
         decline_and_leave(rdram, ctx);
@@ -148,17 +148,17 @@ ZRV_FUNC void func_80065BB0(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::leave(rdram, ctx);
 }
 
-ZRV_FUNC void func_80065CC8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80065CC8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     special_then(rdram, ctx, func_8005F11C);
 }
 
-ZRV_FUNC void func_80065D60(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80065D60(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     special_then(rdram, ctx, func_80065DF8);
 }
 
 // Approach with 48 frames until nearer than 51, then the air answer or the
 // close attack.
-ZRV_FUNC void func_80065EEC(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80065EEC(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x20, 0>;
     Frame::enter(rdram, ctx);
     if (!alternative(rdram, ctx)) {
@@ -174,7 +174,7 @@ ZRV_FUNC void func_80065EEC(uint8_t* rdram, zrv_context* ctx) {
     Frame::leave(rdram, ctx);
 }
 
-ZRV_FUNC void func_80066038(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80066038(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     if (not_alternative(rdram, ctx)) {
         decline_and_leave(rdram, ctx);
@@ -183,7 +183,7 @@ ZRV_FUNC void func_80066038(uint8_t* rdram, zrv_context* ctx) {
     continue_as(rdram, ctx, distance(rdram) < 167 ? jump_at_near_entry : attack_choice_b_entry);
 }
 
-ZRV_FUNC void func_8006611C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8006611C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     if (not_alternative(rdram, ctx)) {
         decline_and_leave(rdram, ctx);
@@ -193,7 +193,7 @@ ZRV_FUNC void func_8006611C(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::leave(rdram, ctx);
 }
 
-ZRV_FUNC void func_80066170(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80066170(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     if (not_alternative(rdram, ctx)) {
         decline_and_leave(rdram, ctx);
@@ -204,7 +204,7 @@ ZRV_FUNC void func_80066170(uint8_t* rdram, zrv_context* ctx) {
 
 // ---- Answers ----
 
-ZRV_FUNC void func_80065DF8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80065DF8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     func_8006111C(rdram, ctx);
     decline_and_leave(rdram, ctx);
@@ -212,7 +212,7 @@ ZRV_FUNC void func_80065DF8(uint8_t* rdram, zrv_context* ctx) {
 
 // Approach with 48 frames, step up to 48 frames until the opponent is low,
 // then common routine 22.
-ZRV_FUNC void func_80066254(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80066254(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x20, 0>::enter(rdram, ctx);
     approach_with_budget(rdram, ctx, 48, 51);
     ctx->r4 = 48;

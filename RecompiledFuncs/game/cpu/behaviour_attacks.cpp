@@ -21,10 +21,10 @@ constexpr uint32_t kInAir = 0x100;
 constexpr uint32_t kFlag10 = 0x10;
 constexpr uint32_t kFlag20 = 0x20;
 
-inline bool person_plays(uint8_t* rdram, zrv_context* ctx) { return yes(rdram, ctx, func_8006CD44); }
+inline bool person_plays(uint8_t* __restrict rdram, zrv_context* __restrict ctx) { return yes(rdram, ctx, func_8006CD44); }
 
 // An attack of the table: code, then the attack step; true on a hit.
-inline bool coded_attack(uint8_t* rdram, zrv_context* ctx, int32_t code, int32_t pause, int32_t animation,
+inline bool coded_attack(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t code, int32_t pause, int32_t animation,
                          int32_t frames, int32_t slot) {
     set_action(rdram, code);
     return attack_step(rdram, ctx, pause, animation, frames, slot);
@@ -32,7 +32,7 @@ inline bool coded_attack(uint8_t* rdram, zrv_context* ctx, int32_t code, int32_t
 
 // Set-up and sound group 0 with code, animation and slot; on a hit the
 // signal and 14 frames; then the common end.
-inline void grouped_attack(uint8_t* rdram, zrv_context* ctx, int32_t code, int32_t pause, int32_t animation,
+inline void grouped_attack(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t code, int32_t pause, int32_t animation,
                            int32_t frames, int32_t slot) {
     if (coded_attack(rdram, ctx, code, pause, animation, frames, slot)) {
         signal(rdram, ctx);
@@ -42,12 +42,12 @@ inline void grouped_attack(uint8_t* rdram, zrv_context* ctx, int32_t code, int32
 }
 
 // The 0x10D attack (animation 20, slot 2) after its sound.
-inline bool attack_10d(uint8_t* rdram, zrv_context* ctx) {
+inline bool attack_10d(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     own_sound(rdram, ctx, 2);
     return coded_attack(rdram, ctx, 0x10D, 3, 20, 2, 2);
 }
 
-inline void missed_10d(uint8_t* rdram, zrv_context* ctx) {
+inline void missed_10d(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     play_to_end(rdram, ctx, 4);
     play_to_end(rdram, ctx, 4);
     end_action(rdram, ctx);
@@ -55,7 +55,7 @@ inline void missed_10d(uint8_t* rdram, zrv_context* ctx) {
 
 }  // namespace
 
-ZRV_FUNC void func_80069380(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80069380(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     set_up(rdram, ctx);
     call2(rdram, ctx, func_8006D010, decoy_stamps, S32(current_owner(rdram)));
@@ -63,14 +63,14 @@ ZRV_FUNC void func_80069380(uint8_t* rdram, zrv_context* ctx) {
     grouped_attack(rdram, ctx, 0x11E, 1, 26, 2, 2);
 }
 
-ZRV_FUNC void func_80069430(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80069430(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     set_up(rdram, ctx);
     voice(rdram, ctx, 0);
     grouped_attack(rdram, ctx, 0x103, 2, 17, 2, 1);
 }
 
-ZRV_FUNC void func_800694C8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800694C8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     set_up(rdram, ctx);
     voice(rdram, ctx, 0);
@@ -78,7 +78,7 @@ ZRV_FUNC void func_800694C8(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // The attack of the record at 0x800A9F34 (animation, slot, pause).
-ZRV_FUNC void func_8006A5E0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8006A5E0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     own_sound(rdram, ctx, 2);
     if (coded_attack(rdram, ctx, 0x101, MEM_HU(4, kAttackRecord), MEM_HU(0, kAttackRecord), 3,
@@ -89,7 +89,7 @@ ZRV_FUNC void func_8006A5E0(uint8_t* rdram, zrv_context* ctx) {
     func_8006A660(rdram, ctx);
 }
 
-ZRV_FUNC void func_80069CAC(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80069CAC(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     if (!attack_10d(rdram, ctx)) {
         missed_10d(rdram, ctx);
@@ -104,7 +104,7 @@ ZRV_FUNC void func_80069CAC(uint8_t* rdram, zrv_context* ctx) {
 
 // The 0x10D attack with a leap after a hit: the short one near the edge in
 // front (or by chance), else the long one.
-ZRV_FUNC void func_80069BC0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80069BC0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     if (!attack_10d(rdram, ctx)) {
         missed_10d(rdram, ctx);
@@ -123,14 +123,14 @@ ZRV_FUNC void func_80069BC0(uint8_t* rdram, zrv_context* ctx) {
     call3(rdram, ctx, func_80069FF0, int32_t(0xFFF80000), int32_t(0xFFF6A667), 26);
 }
 
-ZRV_FUNC void func_8006A660(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8006A660(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     sleep(rdram, ctx, 8);
     play_to_end(rdram, ctx, 3);
     end_action(rdram, ctx);
 }
 
-ZRV_FUNC void func_80069148(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80069148(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     set_action(rdram, 0x30D);
     set_up(rdram, ctx);
@@ -142,7 +142,7 @@ ZRV_FUNC void func_80069148(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // Animation 24 struck twice with random pauses, then its second part.
-ZRV_FUNC void func_80069AA8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80069AA8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     if (person_plays(rdram, ctx)) {
         set_action(rdram, 0x30D);
@@ -168,7 +168,7 @@ ZRV_FUNC void func_80069AA8(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // The guarded advance: code 0x103, animation 17, slot 1 tested 4 frames.
-ZRV_FUNC void func_8006A128(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8006A128(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     set_action(rdram, 0x103);
     select_animation(rdram, ctx, 0, 17);
@@ -205,7 +205,7 @@ ZRV_FUNC void func_8006A128(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // Code 0x21D: the owner jumps onto the opponent and lands 89 behind.
-ZRV_FUNC void func_80068D34(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80068D34(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     set_action(rdram, 0x21D);
     set_up(rdram, ctx);
@@ -231,7 +231,7 @@ ZRV_FUNC void func_80068D34(uint8_t* rdram, zrv_context* ctx) {
     end_action(rdram, ctx);
 }
 
-ZRV_FUNC void func_80069350(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80069350(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     voice(rdram, ctx, 0);
     func_8007A570(rdram, ctx);
@@ -239,7 +239,7 @@ ZRV_FUNC void func_80069350(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // Walks toward the opponent for up to 96 frames while within 204.
-ZRV_FUNC void func_80069DE4(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80069DE4(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     func_8000FC90(rdram, ctx);
     MEM_W(GameProcess::anim_cursor, current_process(rdram)) = S32(ctx->r2);
@@ -268,20 +268,20 @@ ZRV_FUNC void func_80069DE4(uint8_t* rdram, zrv_context* ctx) {
     func_80069F20(rdram, ctx);
 }
 
-ZRV_FUNC void func_80069F20(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80069F20(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     stand(rdram, ctx, 15 + random_upto(rdram, ctx, 16));
     end_action(rdram, ctx);
 }
 
-ZRV_FUNC void func_80068718(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80068718(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     call2(rdram, ctx, func_8005EC4C, 64, 51);
     func_8006028C(rdram, ctx);
     func_8006D628(rdram, ctx);
 }
 
-ZRV_FUNC void func_8006874C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8006874C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     select_animation(rdram, ctx, 0, 37);
     play_to_end(rdram, ctx, 6);

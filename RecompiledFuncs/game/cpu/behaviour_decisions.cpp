@@ -39,12 +39,12 @@ constexpr uint32_t kCloseCode = 0x620;
 constexpr uint32_t kGroundCode = 0x308;
 
 // The entry of a u16 table for the difficulty selector.
-inline int32_t by_selector(uint8_t* rdram, zrv_context* ctx, int32_t table, int32_t width) {
+inline int32_t by_selector(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t table, int32_t width) {
     func_8003A818(rdram, ctx);
     return ADD32(table, S32((ctx->r2 & 0xFFFF) * width));
 }
 
-inline void draw_or_pick(uint8_t* rdram, zrv_context* ctx, int32_t per_mille, int32_t list) {
+inline void draw_or_pick(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t per_mille, int32_t list) {
     if (draw(rdram, ctx, per_mille)) {
         continue_as(rdram, ctx, kPauseAttack);
         return;
@@ -56,24 +56,24 @@ inline void draw_or_pick(uint8_t* rdram, zrv_context* ctx, int32_t per_mille, in
 
 // ---- Tests and draws ----
 
-ZRV_FUNC void func_8006AC34(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8006AC34(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r2 = opponent_code(rdram) == kCloseCode ? kYes : kNo;
 }
 
-ZRV_FUNC void func_8006AC64(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8006AC64(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     call1(rdram, ctx, func_8006E50C, 75);
     StackFrame<0x18, 0>::leave(rdram, ctx);
 }
 
-ZRV_FUNC void func_8006AC84(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8006AC84(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     call1(rdram, ctx, func_8006E50C, 75);
     StackFrame<0x18, 0>::leave(rdram, ctx);
 }
 
 // Ahead on health and rounds: the chance 75, else the difficulty's.
-ZRV_FUNC void func_8006ACA4(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8006ACA4(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     if (yes(rdram, ctx, func_8006AD30)) {
         func_8006AC84(rdram, ctx);
@@ -83,7 +83,7 @@ ZRV_FUNC void func_8006ACA4(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::leave(rdram, ctx);
 }
 
-ZRV_FUNC void func_8006ACFC(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8006ACFC(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     call1(rdram, ctx, func_8006E50C, MEM_HU(0, by_selector(rdram, ctx, kChancesB, 2)));
     StackFrame<0x18, 0>::leave(rdram, ctx);
@@ -91,7 +91,7 @@ ZRV_FUNC void func_8006ACFC(uint8_t* rdram, zrv_context* ctx) {
 
 // 0x8000 when the owner has won a round and the opponent none, and the
 // owner's health is at least the opponent's, which is below 84.
-ZRV_FUNC void func_8006AD30(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8006AD30(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     ctx->r2 = kNo;
     func_8006EF30(rdram, ctx);
@@ -107,13 +107,13 @@ ZRV_FUNC void func_8006AD30(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::leave(rdram, ctx);
 }
 
-ZRV_FUNC void func_8006AEA0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8006AEA0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const gpr p = current_process(rdram);
     ctx->r2 = health_of(rdram, MEM_W(GameProcess::owner, p)) < health_of(rdram, MEM_W(GameProcess::opponent, p)) ? kNo : kYes;
 }
 
 // func_8006AE4C from the opponent's side.
-ZRV_FUNC void func_8006AE10(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8006AE10(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x18, 1>;
     Frame::enter(rdram, ctx);
     ctx->r16 = current_process(rdram);
@@ -125,7 +125,7 @@ ZRV_FUNC void func_8006AE10(uint8_t* rdram, zrv_context* ctx) {
 
 // Reads the rounds won and answers 0x4000 whatever they are: the game's
 // own body, whose yes-case is never reached.
-ZRV_FUNC void func_8006AE4C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8006AE4C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     func_8006EF30(rdram, ctx);
     ctx->r2 = kNo;
@@ -134,7 +134,7 @@ ZRV_FUNC void func_8006AE4C(uint8_t* rdram, zrv_context* ctx) {
 
 // ---- The decision chain ----
 
-ZRV_FUNC void func_80068780(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80068780(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     if (yes(rdram, ctx, func_8006BFD8)) {
         if (draw(rdram, ctx, 300)) {
@@ -152,7 +152,7 @@ ZRV_FUNC void func_80068780(uint8_t* rdram, zrv_context* ctx) {
 // The main decision: the leap attack in the middle range, the close-range
 // sequence below 128, else a pick or the difficulty's routine (which may
 // return, and then this returns).
-ZRV_FUNC void func_80068880(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80068880(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     if (yes(rdram, ctx, func_8006BC24) && draw(rdram, ctx, 300)) {
         continue_as(rdram, ctx, kLeapAttack);
@@ -171,22 +171,22 @@ ZRV_FUNC void func_80068880(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::leave(rdram, ctx);
 }
 
-ZRV_FUNC void func_8006897C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8006897C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     draw_or_pick(rdram, ctx, 333, kListA);
 }
 
-ZRV_FUNC void func_800689F0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800689F0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     draw_or_pick(rdram, ctx, 500, kListB);
 }
 
-ZRV_FUNC void func_80068A64(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80068A64(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     draw_or_pick(rdram, ctx, 100, kListC);
 }
 
-ZRV_FUNC void func_80068AD8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80068AD8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x20, 0>::enter(rdram, ctx);
     if (yes(rdram, ctx, func_8006AD30) && draw(rdram, ctx, 500)) {
         continue_as(rdram, ctx, kTimedStand);
@@ -213,18 +213,18 @@ ZRV_FUNC void func_80068AD8(uint8_t* rdram, zrv_context* ctx) {
     func_80068C48(rdram, ctx);
 }
 
-ZRV_FUNC void func_80068C48(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80068C48(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     func_800667D4(rdram, ctx);
     continue_as(rdram, ctx, kMainDecision);
 }
 
-ZRV_FUNC void func_80068CA0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80068CA0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     pick(rdram, ctx, kGroundList);
 }
 
-ZRV_FUNC void func_80068CC4(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80068CC4(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     func_8007A44C(rdram, ctx);
     if (!yes(rdram, ctx, func_8006AE10) && !draw(rdram, ctx, 100)) {
@@ -234,7 +234,7 @@ ZRV_FUNC void func_80068CC4(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // The distance bands; each routine named ends the action.
-ZRV_FUNC void func_80068EA8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80068EA8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x20, 0>::enter(rdram, ctx);
     if (yes(rdram, ctx, func_8006AC64)) {
         func_80069A84(rdram, ctx);
@@ -270,7 +270,7 @@ ZRV_FUNC void func_80068EA8(uint8_t* rdram, zrv_context* ctx) {
     func_80069038(rdram, ctx);
 }
 
-ZRV_FUNC void func_80069038(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80069038(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     if (yes(rdram, ctx, func_8006BFD8) && draw(rdram, ctx, 700)) {
         continue_as(rdram, ctx, kWalk);
@@ -279,24 +279,24 @@ ZRV_FUNC void func_80069038(uint8_t* rdram, zrv_context* ctx) {
     pick(rdram, ctx, kNearList);
 }
 
-ZRV_FUNC void func_800690C0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800690C0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     func_8006EF68(rdram, ctx);
     pick(rdram, ctx, (ctx->r2 & 0xFFFF) != 0 ? kFarListWon : kFarList);
 }
 
-ZRV_FUNC void func_80069104(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80069104(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     func_8006EF68(rdram, ctx);
     pick(rdram, ctx, (ctx->r2 & 0xFFFF) != 0 ? kMidListWon : kMidList);
 }
 
-ZRV_FUNC void func_80069A84(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80069A84(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     pick(rdram, ctx, kChanceList);
 }
 
-ZRV_FUNC void func_80069D54(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80069D54(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     if (!(yes(rdram, ctx, func_80061878) && draw(rdram, ctx, 350))) {
         func_80068C48(rdram, ctx);
@@ -311,13 +311,13 @@ ZRV_FUNC void func_80069D54(uint8_t* rdram, zrv_context* ctx) {
 
 // ---- Standing waits ----
 
-ZRV_FUNC void func_800691B4(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800691B4(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     MEM_W(GameProcess::budget, current_process(rdram)) = 192;
     continue_as(rdram, ctx, yes(rdram, ctx, func_8006AD30) ? kStandFacing : kTimedStand);
 }
 
-ZRV_FUNC void func_8006925C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8006925C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     const int32_t frames = 47 + random_upto(rdram, ctx, 48);
     MEM_W(GameProcess::budget, current_process(rdram)) = frames;
@@ -325,7 +325,7 @@ ZRV_FUNC void func_8006925C(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // Stands facing the opponent for `budget` frames, then ends the action.
-ZRV_FUNC void func_800692C0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800692C0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     func_8000FAC0(rdram, ctx);
     do {

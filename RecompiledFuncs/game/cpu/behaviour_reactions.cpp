@@ -21,7 +21,7 @@ constexpr int32_t kCloseCodeTest = int32_t(0x8006AC34);
 
 // The chance `per_mille`; then the stance-and-watch action when the chance
 // table answers no, and the rush 0x21C within 89, else `far`.
-inline void rush_or(uint8_t* rdram, zrv_context* ctx, int32_t per_mille, int32_t far) {
+inline void rush_or(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t per_mille, int32_t far) {
     if (!draw(rdram, ctx, per_mille)) {
         decline_and_leave(rdram, ctx);
         return;
@@ -35,7 +35,7 @@ inline void rush_or(uint8_t* rdram, zrv_context* ctx, int32_t per_mille, int32_t
 
 }  // namespace
 
-ZRV_FUNC void func_8006A690(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8006A690(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     if (distance(rdram) < 115) {
         func_80061204(rdram, ctx);
@@ -45,22 +45,22 @@ ZRV_FUNC void func_8006A690(uint8_t* rdram, zrv_context* ctx) {
     decline_and_leave(rdram, ctx);
 }
 
-ZRV_FUNC void func_8006A710(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8006A710(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     continue_as(rdram, ctx, distance(rdram) < 89 ? kRush21C : kRush21B);
 }
 
-ZRV_FUNC void func_8006A7C0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8006A7C0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     rush_or(rdram, ctx, 800, int32_t(0x80069350));
 }
 
-ZRV_FUNC void func_8006A8C4(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8006A8C4(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     rush_or(rdram, ctx, 870, kRush21B);
 }
 
-ZRV_FUNC void func_8006AA10(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8006AA10(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     if (!yes(rdram, ctx, func_8006ACA4)) {
         decline_and_leave(rdram, ctx);
@@ -74,7 +74,7 @@ ZRV_FUNC void func_8006AA10(uint8_t* rdram, zrv_context* ctx) {
     decline_and_leave(rdram, ctx);
 }
 
-ZRV_FUNC void func_8006AAC0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8006AAC0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     if (!yes(rdram, ctx, func_8006ACA4)) {
         decline_and_leave(rdram, ctx);
@@ -87,7 +87,7 @@ ZRV_FUNC void func_8006AAC0(uint8_t* rdram, zrv_context* ctx) {
     func_80061204(rdram, ctx);
 }
 
-ZRV_FUNC void func_8006AB58(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8006AB58(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     if (!draw(rdram, ctx, 700)) {
         decline_and_leave(rdram, ctx);
@@ -96,7 +96,7 @@ ZRV_FUNC void func_8006AB58(uint8_t* rdram, zrv_context* ctx) {
     func_80069430(rdram, ctx);
 }
 
-ZRV_FUNC void func_8006ABAC(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8006ABAC(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     if (draw(rdram, ctx, 500)) {
         decline_and_leave(rdram, ctx);
@@ -111,7 +111,7 @@ ZRV_FUNC void func_8006ABAC(uint8_t* rdram, zrv_context* ctx) {
     end_action(rdram, ctx);
 }
 
-ZRV_FUNC void func_8006AF08(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8006AF08(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     if (draw(rdram, ctx, 500) && distance(rdram) < 116) {
         wait_on(rdram, ctx, func_8005FEB4, 64, air_test_entry);
@@ -121,7 +121,7 @@ ZRV_FUNC void func_8006AF08(uint8_t* rdram, zrv_context* ctx) {
     decline_and_leave(rdram, ctx);
 }
 
-ZRV_FUNC void func_8006AFD4(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8006AFD4(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     if (draw(rdram, ctx, 500)) {
         decline_and_leave(rdram, ctx);
@@ -131,7 +131,7 @@ ZRV_FUNC void func_8006AFD4(uint8_t* rdram, zrv_context* ctx) {
     end_action(rdram, ctx);
 }
 
-ZRV_FUNC void func_8006B030(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8006B030(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     if (yes(rdram, ctx, func_80061878) && draw(rdram, ctx, 350) && distance(rdram) < 103) {
         continue_as(rdram, ctx, int32_t(0x8006A5E0));
@@ -142,7 +142,7 @@ ZRV_FUNC void func_8006B030(uint8_t* rdram, zrv_context* ctx) {
 
 // Within 116: the guarded advance beyond 89, else 8 frames facing the
 // opponent and a random attack or throw.
-ZRV_FUNC void func_8006B0F4(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8006B0F4(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     if (!draw(rdram, ctx, 750) || distance(rdram) >= 116) {
         decline_and_leave(rdram, ctx);
@@ -167,7 +167,7 @@ ZRV_FUNC void func_8006B0F4(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // Faces the opponent in the stance, watches for projectiles, ends.
-ZRV_FUNC void func_8006A9C8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8006A9C8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     face_opponent(rdram, ctx);
     func_800763C0(rdram, ctx);

@@ -48,7 +48,7 @@ inline bool opponent_protected(uint8_t* rdram) {
 
 // From the frame counter on: the tests, the end code, the braking and the
 // end routine. Never returns.
-void run_rush(uint8_t* rdram, zrv_context* ctx, const Rush& r) {
+void run_rush(uint8_t* __restrict rdram, zrv_context* __restrict ctx, const Rush& r) {
     MEM_W(kFrames, current_process(rdram)) = r.frames;
     MEM_W(GameProcess::budget, current_process(rdram)) = r.first_test;
     do {
@@ -97,7 +97,7 @@ void run_rush(uint8_t* rdram, zrv_context* ctx, const Rush& r) {
 constexpr Rush kRush21C{0x21C, 20, 6, 3, 25, 32, 0x631, false, func_800697A0};
 constexpr Rush kRush21B{0x21B, 16, 4, 5, 20, 24, 0x630, true, func_80069A4C};
 
-inline void rush_start(uint8_t* rdram, zrv_context* ctx, int32_t code) {
+inline void rush_start(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t code) {
     set_action(rdram, code);
     set_up(rdram, ctx);
     voice(rdram, ctx, 0);
@@ -108,7 +108,7 @@ inline void rush_start(uint8_t* rdram, zrv_context* ctx, int32_t code) {
 
 // Rush 0x21C: animation 25 at 6.4 toward the opponent, slot 3 tested from
 // the 6th of 20 frames.
-ZRV_FUNC void func_8006955C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8006955C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     rush_start(rdram, ctx, kRush21C.code);
     select_animation(rdram, ctx, 0, 25);
@@ -119,7 +119,7 @@ ZRV_FUNC void func_8006955C(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // Rush 0x21B: a low flight at 8.0, slot 5 tested from the 4th of 16 frames.
-ZRV_FUNC void func_800697D0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800697D0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     rush_start(rdram, ctx, kRush21B.code);
     owner_flags(rdram, kInAir, 0);
@@ -135,14 +135,14 @@ ZRV_FUNC void func_800697D0(uint8_t* rdram, zrv_context* ctx) {
     run_rush(rdram, ctx, kRush21B);
 }
 
-ZRV_FUNC void func_800697A0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800697A0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     call1(rdram, ctx, func_8000D12C, 25);
     play_to_end(rdram, ctx, 3);
     end_action(rdram, ctx);
 }
 
-ZRV_FUNC void func_80069A4C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80069A4C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     call1(rdram, ctx, func_8000D12C, 20);
     step_owner(rdram, ctx);
@@ -153,7 +153,7 @@ ZRV_FUNC void func_80069A4C(uint8_t* rdram, zrv_context* ctx) {
 
 // a0 = horizontal speed, a1 = vertical speed, a2 = animation (negative
 // keeps the current one).
-ZRV_FUNC void func_80069FF0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80069FF0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     const int32_t h = S32(ctx->r4), v = S32(ctx->r5), animation = int16_t(ctx->r6);
     leap(rdram, ctx, h, v, kLeapGravity, 4, animation);
@@ -164,7 +164,7 @@ ZRV_FUNC void func_80069FF0(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // The long leap from a run-up, or from two steps in place within 178.
-ZRV_FUNC void func_80069F58(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80069F58(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     own_sound(rdram, ctx, 2);
     if (distance(rdram) > 178) {
@@ -176,7 +176,7 @@ ZRV_FUNC void func_80069F58(uint8_t* rdram, zrv_context* ctx) {
     call3(rdram, ctx, func_80069FF0, kLongLeapX, kLongLeapY, -1);
 }
 
-ZRV_FUNC void func_8006A06C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8006A06C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     func_8003DACC(rdram, ctx);
     func_8006A09C(rdram, ctx);
@@ -184,7 +184,7 @@ ZRV_FUNC void func_8006A06C(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // The short leap; returns once landed and played out.
-ZRV_FUNC void func_8006A09C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8006A09C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     own_sound(rdram, ctx, 0);
     select_animation(rdram, ctx, 0, 26);
@@ -198,7 +198,7 @@ ZRV_FUNC void func_8006A09C(uint8_t* rdram, zrv_context* ctx) {
 
 // ---- The throw ----
 
-ZRV_FUNC void func_8006A270(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8006A270(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     set_up(rdram, ctx);
     if (distance(rdram) < 128 && MEM_HU(GameObject::character, opponent_object(rdram)) != 30) {
@@ -208,7 +208,7 @@ ZRV_FUNC void func_8006A270(uint8_t* rdram, zrv_context* ctx) {
     func_8006A5E0(rdram, ctx);
 }
 
-ZRV_FUNC void func_8006A2F0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8006A2F0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     if (yes(rdram, ctx, func_8006CDCC)) {
         func_8006A5E0(rdram, ctx);
@@ -219,7 +219,7 @@ ZRV_FUNC void func_8006A2F0(uint8_t* rdram, zrv_context* ctx) {
 
 // The throw, code 0x112: the opponent parked, carried 6 frames and thrown
 // while it stays parked and unprotected.
-ZRV_FUNC void func_8006A32C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8006A32C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     own_sound(rdram, ctx, 2);
     signal(rdram, ctx);
@@ -275,7 +275,7 @@ ZRV_FUNC void func_8006A32C(uint8_t* rdram, zrv_context* ctx) {
 
 // a0, a1: the opponent moved along its facing and down; one step of the
 // owner's animation; 6 frames.
-ZRV_FUNC void func_8006A590(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8006A590(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     call2(rdram, ctx, func_8006D940, int16_t(ctx->r4), int16_t(ctx->r5));
     step_owner(rdram, ctx);

@@ -11,19 +11,19 @@
 namespace recompiled::game::cpu::behaviour {
 
 // Draw(p): 0x8000 with the chance p per mille.
-inline bool draw(uint8_t* rdram, zrv_context* ctx, int32_t per_mille) {
+inline bool draw(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t per_mille) {
     call1(rdram, ctx, func_8006E50C, per_mille);
     return U32(ctx->r2) == kYes;
 }
 
 // 1 + random mod n.
-inline int32_t random_upto(uint8_t* rdram, zrv_context* ctx, int32_t n) {
+inline int32_t random_upto(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t n) {
     call1(rdram, ctx, func_8006E490, n);
     return S32(ctx->r2);
 }
 
 // The random word of the generator.
-inline int32_t random_word(uint8_t* rdram, zrv_context* ctx) {
+inline int32_t random_word(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     func_8006E454(rdram, ctx);
     return S32(ctx->r2);
 }
@@ -32,10 +32,10 @@ inline void clear_last_reaction(uint8_t* rdram) {
     MEM_H(data::GameProcess::last_reaction_code, current_process(rdram)) = 0;
 }
 
-inline void stand(uint8_t* rdram, zrv_context* ctx, int32_t frames) { call1(rdram, ctx, func_8005FD70, frames); }
+inline void stand(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t frames) { call1(rdram, ctx, func_8005FD70, frames); }
 
 // v0 of a wait primitive (func_8005FE30, func_8005FEB4) on a test routine.
-inline uint32_t wait_on(uint8_t* rdram, zrv_context* ctx, zrv_func_t* wait, int32_t frames, int32_t test) {
+inline uint32_t wait_on(uint8_t* __restrict rdram, zrv_context* __restrict ctx, zrv_func_t* wait, int32_t frames, int32_t test) {
     call2(rdram, ctx, wait, frames, test);
     return U32(ctx->r2);
 }
@@ -46,19 +46,19 @@ inline gpr opponent_process_of(uint8_t* rdram) { return MEM_W(data::GameProcess:
 inline gpr opponent_object(uint8_t* rdram) { return MEM_W(data::GameProcess::opponent, current_process(rdram)); }
 
 // The owner stopped on its floor, facing the opponent, ready for an action.
-inline void set_up(uint8_t* rdram, zrv_context* ctx) { call1(rdram, ctx, func_80050420, S32(current_owner(rdram))); }
+inline void set_up(uint8_t* __restrict rdram, zrv_context* __restrict ctx) { call1(rdram, ctx, func_80050420, S32(current_owner(rdram))); }
 
-inline void signal(uint8_t* rdram, zrv_context* ctx) { func_800704D8(rdram, ctx); }
-inline void own_sound(uint8_t* rdram, zrv_context* ctx, int32_t n) { call1(rdram, ctx, func_80005760, n); }
-inline void voice(uint8_t* rdram, zrv_context* ctx, int32_t group) { call1(rdram, ctx, func_80004FE4, group); }
-inline void random_sound(uint8_t* rdram, zrv_context* ctx, int32_t base, int32_t range) {
+inline void signal(uint8_t* __restrict rdram, zrv_context* __restrict ctx) { func_800704D8(rdram, ctx); }
+inline void own_sound(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t n) { call1(rdram, ctx, func_80005760, n); }
+inline void voice(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t group) { call1(rdram, ctx, func_80004FE4, group); }
+inline void random_sound(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t base, int32_t range) {
     call2(rdram, ctx, func_80005868, base, range);
 }
 
 // The attack step in mode 2 with code 0: the owner's animation played out
 // at `pause`, then the move of `slot` tested for up to `frames` frames.
 // Needs the caller's frame (0x18 bytes or more). True on a hit.
-inline bool attack_step(uint8_t* rdram, zrv_context* ctx, int32_t pause, int32_t animation, int32_t frames,
+inline bool attack_step(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t pause, int32_t animation, int32_t frames,
                         int32_t slot) {
     ctx->r4 = 2;
     ctx->r5 = pause;
@@ -76,28 +76,28 @@ inline gpr own_move(uint8_t* rdram, int32_t slot) {
 }
 
 // v0 of the hit test with the owner's move of `slot`: true when it connected.
-inline bool hit_test(uint8_t* rdram, zrv_context* ctx, int32_t slot) {
+inline bool hit_test(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t slot) {
     call2(rdram, ctx, func_8003E620, S32(own_move(rdram, slot)), 0);
     return U32(ctx->r2) == kYes;
 }
 
 // func_8006D730(0, routine): the opponent reset and restarted there.
-inline void opponent_restarts(uint8_t* rdram, zrv_context* ctx, int32_t routine) {
+inline void opponent_restarts(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t routine) {
     call2(rdram, ctx, func_8006D730, 0, routine);
 }
 
 // func_8006EBB0(process, object, speed): the object's speed away from the
 // opponent of `process`.
-inline void away(uint8_t* rdram, zrv_context* ctx, gpr process, gpr object, int32_t speed) {
+inline void away(uint8_t* __restrict rdram, zrv_context* __restrict ctx, gpr process, gpr object, int32_t speed) {
     call3(rdram, ctx, func_8006EBB0, S32(process), S32(object), speed);
 }
-inline void toward(uint8_t* rdram, zrv_context* ctx, int32_t speed) {
+inline void toward(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t speed) {
     call3(rdram, ctx, func_8006EC00, S32(current_process(rdram)), S32(current_owner(rdram)), speed);
 }
 
 // func_8006EC50 on the owner (frame period and animation on the stack):
 // returns once it has landed. Needs the caller's frame.
-inline void leap(uint8_t* rdram, zrv_context* ctx, int32_t h, int32_t v, int32_t g, int32_t period,
+inline void leap(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t h, int32_t v, int32_t g, int32_t period,
                  int32_t animation) {
     MEM_W(data::GameProcess::tick_hook, current_process(rdram)) = 0;
     MEM_W(0x10, ctx->r29) = period;

@@ -24,17 +24,17 @@ constexpr int32_t kWithin140 = int32_t(0x800634EC);
 constexpr int32_t kWithin103 = int32_t(0x80063788);
 constexpr int32_t kNearFloor = int32_t(0x80063918);
 
-inline void walk_back(uint8_t* rdram, zrv_context* ctx, int32_t test) {
+inline void walk_back(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t test) {
     call2(rdram, ctx, func_8005FC5C, 64, test);
 }
 
-inline void walk_forward(uint8_t* rdram, zrv_context* ctx, int32_t test) {
+inline void walk_forward(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t test) {
     call2(rdram, ctx, func_8005FBA8, 64, test);
 }
 
 // The owner turns into another character when it may now; else it backs
 // off first.
-inline void transform(uint8_t* rdram, zrv_context* ctx, zrv_func_t* into) {
+inline void transform(uint8_t* __restrict rdram, zrv_context* __restrict ctx, zrv_func_t* into) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     func_80050834(rdram, ctx);
     if (ctx->r2 == kYes) {
@@ -48,41 +48,41 @@ inline void transform(uint8_t* rdram, zrv_context* ctx, zrv_func_t* into) {
 
 // ---- Transformations ----
 
-ZRV_FUNC void func_80063018(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80063018(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     transform(rdram, ctx, func_80050038);
 }
 
-ZRV_FUNC void func_80063064(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80063064(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     transform(rdram, ctx, func_8004FFF8);
 }
 
-ZRV_FUNC void func_800630B0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800630B0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     transform(rdram, ctx, func_800502D8);
 }
 
-ZRV_FUNC void func_800630FC(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800630FC(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     transform(rdram, ctx, func_80050118);
 }
 
-ZRV_FUNC void func_80063148(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80063148(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     transform(rdram, ctx, func_80050098);
 }
 
 // ---- Walks and stands until a test holds, then a move ----
 
-ZRV_FUNC void func_800633E4(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800633E4(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     walk_back(rdram, ctx, kNotRisingLow);
     continue_as(rdram, ctx, attack_choice_b_entry);
 }
 
-ZRV_FUNC void func_8006332C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8006332C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     walk_back(rdram, ctx, kSlowVertical);
     continue_as(rdram, ctx, attack_choice_b_entry);
 }
 
-ZRV_FUNC void func_80063194(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80063194(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     walk_back(rdram, ctx, kNotRising);
     if (distance(rdram) < 153) {
@@ -93,7 +93,7 @@ ZRV_FUNC void func_80063194(uint8_t* rdram, zrv_context* ctx) {
     call1(rdram, ctx, func_80045050, 20);
 }
 
-ZRV_FUNC void func_80063604(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80063604(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     walk_back(rdram, ctx, kNotRising);
     if (distance(rdram) >= 140) {
@@ -102,14 +102,14 @@ ZRV_FUNC void func_80063604(uint8_t* rdram, zrv_context* ctx) {
     end_action(rdram, ctx);
 }
 
-ZRV_FUNC void func_80063584(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80063584(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     walk_forward(rdram, ctx, kWithin90);
     func_8004EEC0(rdram, ctx);
     end_action(rdram, ctx);
 }
 
-ZRV_FUNC void func_800634A0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800634A0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     walk_forward(rdram, ctx, kWithin140);
     func_8007F628(rdram, ctx);
@@ -119,21 +119,21 @@ ZRV_FUNC void func_800634A0(uint8_t* rdram, zrv_context* ctx) {
     end_action(rdram, ctx);
 }
 
-ZRV_FUNC void func_800636D0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800636D0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     walk_forward(rdram, ctx, kWithin103);
     call1(rdram, ctx, func_80045050, 28);
     end_action(rdram, ctx);
 }
 
-ZRV_FUNC void func_80063750(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80063750(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     walk_forward(rdram, ctx, kWithin103);
     call1(rdram, ctx, func_80045050, 1);
     end_action(rdram, ctx);
 }
 
-ZRV_FUNC void func_80063288(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80063288(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     call1(rdram, ctx, func_80076DA0, kHeightFollowUp);
     end_action(rdram, ctx);
@@ -141,7 +141,7 @@ ZRV_FUNC void func_80063288(uint8_t* rdram, zrv_context* ctx) {
 
 // The jump's follow-up: high enough above the floor, the close attack;
 // else v0 = 0x4000.
-ZRV_FUNC void func_800632B4(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800632B4(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const gpr p = current_process(rdram);
     if (SIGNED(SUB32(MEM_H(GameProcess::floor, p), MEM_H(0x18, MEM_W(GameProcess::owner, p)))) > 50) {
         StackFrame<0x18, 0>::enter(rdram, ctx);
@@ -153,31 +153,31 @@ ZRV_FUNC void func_800632B4(uint8_t* rdram, zrv_context* ctx) {
 
 // ---- Single move starters ----
 
-ZRV_FUNC void func_80063534(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80063534(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     call1(rdram, ctx, func_80076F70, 49);
     end_action(rdram, ctx);
 }
 
-ZRV_FUNC void func_8006355C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8006355C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     call1(rdram, ctx, func_80076F70, 7);
     end_action(rdram, ctx);
 }
 
-ZRV_FUNC void func_8006367C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8006367C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     func_8004EE20(rdram, ctx);
     end_action(rdram, ctx);
 }
 
-ZRV_FUNC void func_80063708(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80063708(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     call1(rdram, ctx, func_80045050, 26);
     end_action(rdram, ctx);
 }
 
-ZRV_FUNC void func_80063730(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80063730(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     call1(rdram, ctx, func_80072020, 31);
 }
@@ -186,7 +186,7 @@ ZRV_FUNC void func_80063730(uint8_t* rdram, zrv_context* ctx) {
 
 // Within the level's distance the throw answer; then, farther than 76,
 // the attack choice; then the stance and the wait.
-ZRV_FUNC void func_80063838(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80063838(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x18, 1>;
     Frame::enter(rdram, ctx);
     ctx->r16 = distance(rdram);
@@ -201,7 +201,7 @@ ZRV_FUNC void func_80063838(uint8_t* rdram, zrv_context* ctx) {
     Frame::leave(rdram, ctx);
 }
 
-ZRV_FUNC void func_80063954(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80063954(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     if (!yes(rdram, ctx, func_80063D60)) {
         decline_and_leave(rdram, ctx);
@@ -215,7 +215,7 @@ ZRV_FUNC void func_80063954(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::leave(rdram, ctx);
 }
 
-ZRV_FUNC void func_80063A50(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80063A50(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     if (distance(rdram) >= 160) {
         decline_and_leave(rdram, ctx);
@@ -233,7 +233,7 @@ ZRV_FUNC void func_80063A50(uint8_t* rdram, zrv_context* ctx) {
     decline_and_leave(rdram, ctx);
 }
 
-ZRV_FUNC void func_80063B78(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80063B78(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     if (distance(rdram) > 102) {
         func_8005F478(rdram, ctx);

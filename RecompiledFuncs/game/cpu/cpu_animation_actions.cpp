@@ -31,7 +31,7 @@ inline void move_cursor(uint8_t* rdram, int32_t bytes) {
 }
 
 // Frames of (sleep 1, tick, sequence step) until the script's end word.
-inline void play_out(uint8_t* rdram, zrv_context* ctx) {
+inline void play_out(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     do {
         sleep(rdram, ctx, 1);
         func_80062714(rdram, ctx);
@@ -40,7 +40,7 @@ inline void play_out(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // Three frames of (sleep 1, tick).
-inline void three_frames(uint8_t* rdram, zrv_context* ctx) {
+inline void three_frames(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     sleep(rdram, ctx, 1);
     func_80062714(rdram, ctx);
     sleep(rdram, ctx, 1);
@@ -50,14 +50,14 @@ inline void three_frames(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // Stop, face the opponent, animation `number`.
-inline void stop_face_select(uint8_t* rdram, zrv_context* ctx, int32_t number) {
+inline void stop_face_select(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t number) {
     stop_owner(rdram, ctx);
     face_opponent(rdram, ctx);
     select_animation(rdram, ctx, 0, number);
 }
 
 // The walk prepared in +0x420-+0x42A started.
-inline void start_walk(uint8_t* rdram, zrv_context* ctx) {
+inline void start_walk(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r4 = MEM_HU(kWalkPeriod, current_process(rdram));
     func_8000E13C(rdram, ctx);
     ctx->r4 = current_owner(rdram);
@@ -73,7 +73,7 @@ inline void start_walk(uint8_t* rdram, zrv_context* ctx) {
 // a0 = tries, a1 = period, a2 = move slot, a3 = animation: the move tested
 // after each playing of the animation while it fits, at most a0 times;
 // the end script depends on the parity of the tests made.
-ZRV_FUNC void func_8006079C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8006079C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x28, 4>;
     Frame::enter(rdram, ctx);
     ctx->r16 = ctx->r4 & 0xFFFF;
@@ -111,7 +111,7 @@ ZRV_FUNC void func_8006079C(uint8_t* rdram, zrv_context* ctx) {
     Frame::leave(rdram, ctx);
 }
 
-ZRV_FUNC void func_80060734(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80060734(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     ctx->r4 = 7;
     ctx->r5 = 2;
@@ -121,7 +121,7 @@ ZRV_FUNC void func_80060734(uint8_t* rdram, zrv_context* ctx) {
     end_action(rdram, ctx);
 }
 
-ZRV_FUNC void func_80060768(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80060768(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     ctx->r4 = 7;
     ctx->r5 = 2;
@@ -134,7 +134,7 @@ ZRV_FUNC void func_80060768(uint8_t* rdram, zrv_context* ctx) {
 // ---- Waiting and poses ----
 
 // Waits out a busy opponent, then holds one script step twice.
-ZRV_FUNC void func_80060B64(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80060B64(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     if (yes(rdram, ctx, func_80061808)) {
         set_action(rdram, 0x700);
@@ -161,7 +161,7 @@ ZRV_FUNC void func_80060B64(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // Turns towards the opponent when facing away.
-ZRV_FUNC void func_80060D08(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80060D08(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     func_8006CD70(rdram, ctx);
     if (ctx->r2 != kYes) {
@@ -174,13 +174,13 @@ ZRV_FUNC void func_80060D08(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::leave(rdram, ctx);
 }
 
-ZRV_FUNC void func_80060CE0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80060CE0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     func_80060D08(rdram, ctx);
     end_action(rdram, ctx);
 }
 
-ZRV_FUNC void func_80060D8C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80060D8C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     set_action(rdram, 0x309);
     MEM_H(GameProcess::last_reaction_code, current_process(rdram)) = 0;
@@ -194,7 +194,7 @@ ZRV_FUNC void func_80060D8C(uint8_t* rdram, zrv_context* ctx) {
     end_action(rdram, ctx);
 }
 
-ZRV_FUNC void func_80061098(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80061098(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     set_action(rdram, 0x302);
     stop_face_select(rdram, ctx, 4);
@@ -203,7 +203,7 @@ ZRV_FUNC void func_80061098(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // The pose of animation 4, then 192 frames of the move test of slot 4.
-ZRV_FUNC void func_80063BE0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80063BE0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     set_action(rdram, 0x302);
     stop_face_select(rdram, ctx, 4);
@@ -218,7 +218,7 @@ ZRV_FUNC void func_80063BE0(uint8_t* rdram, zrv_context* ctx) {
     end_action(rdram, ctx);
 }
 
-ZRV_FUNC void func_80061244(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80061244(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     stop_face_select(rdram, ctx, 6);
     set_action(rdram, 0x701);
@@ -230,7 +230,7 @@ ZRV_FUNC void func_80061244(uint8_t* rdram, zrv_context* ctx) {
 
 // The stance animation, kept where it was when the fighter already stands
 // inside its loop.
-ZRV_FUNC void func_80061320(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80061320(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     stop_owner(rdram, ctx);
     gpr p = current_process(rdram);
@@ -260,14 +260,14 @@ ZRV_FUNC void func_80061320(uint8_t* rdram, zrv_context* ctx) {
 
 // ---- Walking ----
 
-ZRV_FUNC void func_80061484(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80061484(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     func_8000FBF8(rdram, ctx);
     start_walk(rdram, ctx);
     StackFrame<0x18, 0>::leave(rdram, ctx);
 }
 
-ZRV_FUNC void func_8006142C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8006142C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     func_8000FC90(rdram, ctx);
     start_walk(rdram, ctx);
@@ -276,7 +276,7 @@ ZRV_FUNC void func_8006142C(uint8_t* rdram, zrv_context* ctx) {
 
 // a0 = frames, a1 = distance: walks in until nearer than a1 (0x8000) or
 // the frames ran out (0x4000). Facing away turns and ends the action.
-ZRV_FUNC void func_800623B4(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800623B4(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x20, 2>;
     Frame::enter(rdram, ctx);
     ctx->r16 = ctx->r4 & 0xFFFF;
@@ -307,7 +307,7 @@ ZRV_FUNC void func_800623B4(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // Walks away until farther than the target at +0x446.
-ZRV_FUNC void func_800624A0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800624A0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     MEM_W(GameProcess::budget, current_process(rdram)) = 128;
     if (yes(rdram, ctx, func_80061B2C)) {
@@ -339,7 +339,7 @@ ZRV_FUNC void func_800624A0(uint8_t* rdram, zrv_context* ctx) {
 
 // ---- Get-up and the end of a reaction ----
 
-ZRV_FUNC void func_80061E78(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80061E78(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     face_opponent(rdram, ctx);
     func_80061320(rdram, ctx);
@@ -353,7 +353,7 @@ ZRV_FUNC void func_80061E78(uint8_t* rdram, zrv_context* ctx) {
     continue_as(rdram, ctx, kGetUpEnd);
 }
 
-ZRV_FUNC void func_800612F8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800612F8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     func_8006C3B0(rdram, ctx);
     MEM_H(GameProcess::last_reaction_code, current_process(rdram)) = 0;

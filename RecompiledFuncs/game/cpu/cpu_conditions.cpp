@@ -49,7 +49,7 @@ inline bool is_boss(gpr character) {
 }
 
 // The opponent's vertical speed through func_800615E8.
-inline int32_t measured_vel_y(uint8_t* rdram, zrv_context* ctx) {
+inline int32_t measured_vel_y(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     func_800615E8(rdram, ctx);
     return SIGNED(ctx->r2);
 }
@@ -60,7 +60,7 @@ inline int32_t abs_signed(int32_t v) {
 
 // Body of a test built on callees: the frame around it, v0 from `yes`.
 template <typename F>
-inline void framed_test(uint8_t* rdram, zrv_context* ctx, F yes) {
+inline void framed_test(uint8_t* __restrict rdram, zrv_context* __restrict ctx, F yes) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     const bool r = yes();
     ctx->r2 = answer(r);
@@ -71,7 +71,7 @@ inline void framed_test(uint8_t* rdram, zrv_context* ctx, F yes) {
 
 // ---- Edge distances ----
 
-ZRV_FUNC void func_800614DC(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800614DC(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     func_8006CAD4(rdram, ctx);
     const gpr p = current_process(rdram);
@@ -83,7 +83,7 @@ ZRV_FUNC void func_800614DC(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // The edge in front of the owner.
-ZRV_FUNC void func_8006152C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8006152C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     func_8006CAD4(rdram, ctx);
     const gpr p = current_process(rdram);
@@ -98,7 +98,7 @@ ZRV_FUNC void func_8006152C(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // The edge behind the owner.
-ZRV_FUNC void func_80061598(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80061598(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     func_8006CAD4(rdram, ctx);
     const gpr p = current_process(rdram);
@@ -109,7 +109,7 @@ ZRV_FUNC void func_80061598(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::leave(rdram, ctx);
 }
 
-ZRV_FUNC void func_80061B2C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80061B2C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     framed_test(rdram, ctx, [&] {
         func_80061598(rdram, ctx);
         return U32(ctx->r2) < 116;
@@ -118,51 +118,51 @@ ZRV_FUNC void func_80061B2C(uint8_t* rdram, zrv_context* ctx) {
 
 // ---- The opponent's vertical speed and rise ----
 
-ZRV_FUNC void func_800615E8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800615E8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r2 = MEM_W(GameObject::vel_y, opponent(rdram));
     MEM_W(GameProcess::scratch_value, current_process(rdram)) = S32(ctx->r2);
 }
 
-ZRV_FUNC void func_80061628(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80061628(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r2 = answer(MEM_W(GameObject::vel_y, opponent(rdram)) > 0);
 }
 
-ZRV_FUNC void func_800636A4(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800636A4(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     framed_test(rdram, ctx, [&] { return measured_vel_y(rdram, ctx) >= 0; });
 }
 
-ZRV_FUNC void func_80062F98(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80062F98(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     framed_test(rdram, ctx, [&] { return abs_signed(measured_vel_y(rdram, ctx)) < 111412; });
 }
 
-ZRV_FUNC void func_8006338C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8006338C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     framed_test(rdram, ctx, [&] { return abs_signed(measured_vel_y(rdram, ctx)) < 55706; });
 }
 
 // a0 = height: falling or still, and no higher than a0 above the floor.
-ZRV_FUNC void func_800616E4(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800616E4(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const int32_t height = int16_t(ctx->r4);
     ctx->r2 = answer(MEM_W(GameObject::vel_y, opponent(rdram)) >= 0 && opponent_rise(rdram) <= height);
 }
 
-ZRV_FUNC void func_800616C4(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800616C4(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     ctx->r4 = 68;
     func_800616E4(rdram, ctx);
     StackFrame<0x18, 0>::leave(rdram, ctx);
 }
 
-ZRV_FUNC void func_80063444(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80063444(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     framed_test(rdram, ctx, [&] { return measured_vel_y(rdram, ctx) >= 0 && opponent_rise(rdram) < 96; });
 }
 
-ZRV_FUNC void func_80063918(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80063918(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r2 = answer(opponent_rise(rdram) < 69);
 }
 
 // The opponent below its floor line; both read values stay in +0x420 and
 // +0x424 for the caller.
-ZRV_FUNC void func_80061740(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80061740(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const gpr p = current_process(rdram);
     MEM_W(GameProcess::scratch_value, p) = MEM_H(GameObject::pos_y, opponent(rdram));
     if (MEM_W(GameProcess::scratch_value, p) < 0) {
@@ -175,41 +175,41 @@ ZRV_FUNC void func_80061740(uint8_t* rdram, zrv_context* ctx) {
 
 // ---- Characters ----
 
-ZRV_FUNC void func_80061654(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80061654(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r2 = answer(is_boss(MEM_HU(GameObject::character, opponent(rdram))));
 }
 
-ZRV_FUNC void func_8006168C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8006168C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r2 = answer(is_boss(MEM_HU(GameObject::character, current_owner(rdram))));
 }
 
-ZRV_FUNC void func_80061840(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80061840(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r2 = answer(MEM_HU(GameObject::character, opponent(rdram)) == (ctx->r4 & 0xFFFF));
 }
 
 // ---- The opponent's announced action ----
 
-ZRV_FUNC void func_800617A8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800617A8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r2 = answer(opponent_action(rdram) == 0x503);
 }
 
-ZRV_FUNC void func_80061AD0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80061AD0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r2 = answer(opponent_action(rdram) == 0);
 }
 
 // The opponent is busy: action category 1 or 2.
-ZRV_FUNC void func_80061808(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80061808(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const gpr category = opponent_action(rdram) & 0xFF00;
     ctx->r2 = answer(category == 0x100 || category == 0x200);
 }
 
 // The opponent waits dazed.
-ZRV_FUNC void func_800617D8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800617D8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r2 = answer(MEM_HU(GameProcess::wait_tag, opponent_process(rdram)) == 2);
 }
 
 // The opponent player's horizontal speed points at the owner.
-ZRV_FUNC void func_80061878(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80061878(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     const int32_t speed = MEM_W(0, S32(opponent(rdram)) == MEM_W(0, fighter_object_p1) ? fighter_speed_p1 : fighter_speed_p2);
     if (speed == 0) {
@@ -224,14 +224,14 @@ ZRV_FUNC void func_80061878(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::leave(rdram, ctx);
 }
 
-ZRV_FUNC void func_800619A4(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800619A4(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     framed_test(rdram, ctx, [&] {
         func_800671D0(rdram, ctx);
         return ctx->r2 == kNo || SIGNED(fighter_distance(rdram)) < 99;
     });
 }
 
-ZRV_FUNC void func_80061A10(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80061A10(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     framed_test(rdram, ctx, [&] {
         func_800671D0(rdram, ctx);
         return ctx->r2 == kNo || SIGNED(fighter_distance(rdram)) < 102;
@@ -240,14 +240,14 @@ ZRV_FUNC void func_80061A10(uint8_t* rdram, zrv_context* ctx) {
 
 // ---- Distances to the opponent ----
 
-ZRV_FUNC void func_800634EC(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800634EC(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r2 = answer(SIGNED(fighter_distance(rdram)) <= 140);
 }
 
-ZRV_FUNC void func_800635BC(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800635BC(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r2 = answer(SIGNED(fighter_distance(rdram)) < 90);
 }
 
-ZRV_FUNC void func_80063788(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80063788(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r2 = answer(SIGNED(fighter_distance(rdram)) < 103);
 }

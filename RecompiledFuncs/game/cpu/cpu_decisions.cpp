@@ -51,12 +51,12 @@ constexpr int32_t kBandLow = 166;
 constexpr int32_t kBandHigh = 204;
 constexpr uint32_t kWallNear = 64;
 
-inline bool wall_near(uint8_t* rdram, zrv_context* ctx) {
+inline bool wall_near(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     func_800614DC(rdram, ctx);
     return U32(ctx->r2) < kWallNear;
 }
 
-inline bool draw(uint8_t* rdram, zrv_context* ctx, int32_t per_mille) {
+inline bool draw(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t per_mille) {
     ctx->r4 = per_mille;
     func_8006E50C(rdram, ctx);
     return ctx->r2 == kYes;
@@ -64,7 +64,7 @@ inline bool draw(uint8_t* rdram, zrv_context* ctx, int32_t per_mille) {
 
 // A frame `skip` bytes past the kept cursor, held two passes; the cursor
 // back at the kept value after.
-inline void pose_frame(uint8_t* rdram, zrv_context* ctx, int32_t skip) {
+inline void pose_frame(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t skip) {
     gpr p = current_process(rdram);
     MEM_W(GameProcess::anim_cursor, p) = ADD32(MEM_W(GameProcess::anim_cursor, p), skip);
     step_owner(rdram, ctx);
@@ -78,7 +78,7 @@ inline void pose_frame(uint8_t* rdram, zrv_context* ctx, int32_t skip) {
 
 // ---- Entry and the default decision ----
 
-ZRV_FUNC void func_8005DD70(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8005DD70(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     func_8003F6A0(rdram, ctx);
     continue_as(rdram, ctx, kWaitForFight);
@@ -86,7 +86,7 @@ ZRV_FUNC void func_8005DD70(uint8_t* rdram, zrv_context* ctx) {
 
 // Waits for the fight to start; characters 14 and 19 may open with their
 // own routine.
-ZRV_FUNC void func_8005DDC8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8005DDC8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     func_8006264C(rdram, ctx);
     func_8006CEFC(rdram, ctx);
@@ -99,7 +99,7 @@ ZRV_FUNC void func_8005DDC8(uint8_t* rdram, zrv_context* ctx) {
     continue_as(rdram, ctx, default_decision_entry);
 }
 
-ZRV_FUNC void func_8005DEA8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8005DEA8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     func_800612F8(rdram, ctx);
     func_8003DACC(rdram, ctx);
@@ -122,14 +122,14 @@ ZRV_FUNC void func_8005DEA8(uint8_t* rdram, zrv_context* ctx) {
     func_8005E05C(rdram, ctx);
 }
 
-ZRV_FUNC void func_8005DFB8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8005DFB8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     continue_as(rdram, ctx, chance(rdram, ctx, step_in_chance) ? close_in_attack_entry : kApproach);
 }
 
 // ---- The distance bands ----
 
-ZRV_FUNC void func_8005E05C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8005E05C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     if (yes(rdram, ctx, func_80061B2C)) {
         func_8005DFB8(rdram, ctx);
@@ -141,7 +141,7 @@ ZRV_FUNC void func_8005E05C(uint8_t* rdram, zrv_context* ctx) {
     continue_as(rdram, ctx, d < 55 ? kNearBand : d < 96 ? kSecondBand : d < 192 ? kThirdBand : kFarBand);
 }
 
-ZRV_FUNC void func_8005E1BC(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8005E1BC(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     if (yes(rdram, ctx, func_8007F628)) {
         pick(rdram, ctx, kFarList);
@@ -160,13 +160,13 @@ ZRV_FUNC void func_8005E1BC(uint8_t* rdram, zrv_context* ctx) {
     func_8005F478(rdram, ctx);
 }
 
-ZRV_FUNC void func_8005E26C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8005E26C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     func_8005E594(rdram, ctx);
     pick(rdram, ctx, level(rdram) < 6 ? kFarList : kFarListHigh);
 }
 
-ZRV_FUNC void func_8005E2C0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8005E2C0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     if (yes(rdram, ctx, func_8007F628)) {
         continue_as(rdram, ctx, kJumpAttack);
@@ -181,7 +181,7 @@ ZRV_FUNC void func_8005E2C0(uint8_t* rdram, zrv_context* ctx) {
     continue_as(rdram, ctx, kJumpAttack);
 }
 
-ZRV_FUNC void func_8005E388(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8005E388(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     func_8005E558(rdram, ctx);
     if (ctx->r2 == kNo) {
@@ -195,7 +195,7 @@ ZRV_FUNC void func_8005E388(uint8_t* rdram, zrv_context* ctx) {
     continue_as(rdram, ctx, yes(rdram, ctx, func_80061878) ? jump_move_entry : jump_at_near_entry);
 }
 
-ZRV_FUNC void func_8005E4D4(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8005E4D4(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     func_8005E558(rdram, ctx);
     if (ctx->r2 == kNo) {
@@ -209,7 +209,7 @@ ZRV_FUNC void func_8005E4D4(uint8_t* rdram, zrv_context* ctx) {
 
 // React to a jump: only when the opponent is in the air, with the level's
 // chance.
-ZRV_FUNC void func_8005E558(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8005E558(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     func_8006CDCC(rdram, ctx);
     if (ctx->r2 != kNo) {
@@ -220,7 +220,7 @@ ZRV_FUNC void func_8005E558(uint8_t* rdram, zrv_context* ctx) {
 
 // Backs off late in the round, with a draw of 300 per mille; the draw is
 // made only then.
-ZRV_FUNC void func_8005E594(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8005E594(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     if (MEM_H(0, round_stage) > 3 && draw(rdram, ctx, 300)) {
         ctx->r4 = 192;
@@ -234,7 +234,7 @@ ZRV_FUNC void func_8005E594(uint8_t* rdram, zrv_context* ctx) {
 
 // ---- Holding the distance ----
 
-ZRV_FUNC void func_8005E614(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8005E614(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     ctx->r4 = 128;
     ctx->r5 = kBandTest;
@@ -245,14 +245,14 @@ ZRV_FUNC void func_8005E614(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // 0x8000 once the fighter leaves the band (or comes near the wall).
-ZRV_FUNC void func_8005E794(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8005E794(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     const bool out = wall_near(rdram, ctx) || distance(rdram) < kBandLow || distance(rdram) > kBandHigh;
     ctx->r2 = out ? kYes : kNo;
     StackFrame<0x18, 0>::leave(rdram, ctx);
 }
 
-ZRV_FUNC void func_8005E81C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8005E81C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     face_opponent(rdram, ctx);
     func_80061484(rdram, ctx);
@@ -267,7 +267,7 @@ ZRV_FUNC void func_8005E81C(uint8_t* rdram, zrv_context* ctx) {
     continue_as(rdram, ctx, hold_band_entry);
 }
 
-ZRV_FUNC void func_8005E920(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8005E920(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     face_opponent(rdram, ctx);
     func_8006142C(rdram, ctx);
@@ -293,7 +293,7 @@ ZRV_FUNC void func_8005E920(uint8_t* rdram, zrv_context* ctx) {
 // ---- Small actions of the tree ----
 
 // The opponent announces a throw: step back when near, else wait it out.
-ZRV_FUNC void func_8005EF68(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8005EF68(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     if (distance(rdram) < 76) {
         func_8005EFE0(rdram, ctx);
@@ -305,7 +305,7 @@ ZRV_FUNC void func_8005EF68(uint8_t* rdram, zrv_context* ctx) {
     end_action(rdram, ctx);
 }
 
-ZRV_FUNC void func_8005EFE0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8005EFE0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     ctx->r4 = 64;
     ctx->r5 = 102;
@@ -313,12 +313,12 @@ ZRV_FUNC void func_8005EFE0(uint8_t* rdram, zrv_context* ctx) {
     end_action(rdram, ctx);
 }
 
-ZRV_FUNC void func_8005F11C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8005F11C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     continue_as(rdram, ctx, level(rdram) < 2 ? kJumpInAttack : kCloseAttack);
 }
 
-ZRV_FUNC void func_8005F1C0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8005F1C0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     ctx->r4 = 64;
     ctx->r5 = 51;
@@ -339,13 +339,13 @@ ZRV_FUNC void func_8005F1C0(uint8_t* rdram, zrv_context* ctx) {
     pick(rdram, ctx, kCloseList);
 }
 
-ZRV_FUNC void func_8005F2A8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8005F2A8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     pick(rdram, ctx, kCloseListHigh);
 }
 
 // The extra attack draw of the lower levels; returns when it does not hit.
-ZRV_FUNC void func_800600B4(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800600B4(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     if (level(rdram) < 5 && MEM_HU(0, cpu_extra_attacks) != 0) {
         ctx->r4 = kExtraAttack;
@@ -354,7 +354,7 @@ ZRV_FUNC void func_800600B4(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::leave(rdram, ctx);
 }
 
-ZRV_FUNC void func_800600FC(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800600FC(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     func_80060124(rdram, ctx);
     end_action(rdram, ctx);
@@ -362,7 +362,7 @@ ZRV_FUNC void func_800600FC(uint8_t* rdram, zrv_context* ctx) {
 
 // The three-step pose: two frames shown from further into animation 4,
 // each held two passes, then its own frame.
-ZRV_FUNC void func_80060124(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80060124(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     MEM_H(GameProcess::action_code, current_process(rdram)) = 0x301;
     select_animation(rdram, ctx, 0, 4);
@@ -375,7 +375,7 @@ ZRV_FUNC void func_80060124(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::leave(rdram, ctx);
 }
 
-ZRV_FUNC void func_800601F4(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800601F4(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     if (yes(rdram, ctx, func_80061654) || yes(rdram, ctx, func_8006CDCC) || yes(rdram, ctx, func_8007F628)) {
         continue_as(rdram, ctx, kAirRepeatB);
@@ -385,7 +385,7 @@ ZRV_FUNC void func_800601F4(uint8_t* rdram, zrv_context* ctx) {
     end_action(rdram, ctx);
 }
 
-ZRV_FUNC void func_8006028C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8006028C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     if (yes(rdram, ctx, func_8006CDCC)) {
         continue_as(rdram, ctx, kAirRepeatA);
@@ -399,7 +399,7 @@ ZRV_FUNC void func_8006028C(uint8_t* rdram, zrv_context* ctx) {
     end_action(rdram, ctx);
 }
 
-ZRV_FUNC void func_80060344(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80060344(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     if (yes(rdram, ctx, func_8006CDCC)) {
         continue_as(rdram, ctx, kAirRepeatA);
@@ -409,7 +409,7 @@ ZRV_FUNC void func_80060344(uint8_t* rdram, zrv_context* ctx) {
     end_action(rdram, ctx);
 }
 
-ZRV_FUNC void func_800603B4(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800603B4(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     func_8004ED60(rdram, ctx);
     end_action(rdram, ctx);

@@ -41,7 +41,7 @@ inline void set_jump(uint8_t* rdram, bool positive) {
     MEM_W(kJumpAnimPlain, p) = positive ? kTowardsAnim : kAwayAnim;
 }
 
-inline bool owner_left_of_opponent(uint8_t* rdram, zrv_context* ctx) {
+inline bool owner_left_of_opponent(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r4 = current_process(rdram);
     func_8006D228(rdram, ctx);
     return ctx->r2 == kYes;
@@ -52,7 +52,7 @@ inline void set_follow_up(uint8_t* rdram, int32_t routine) {
 }
 
 // The jump with the prepared values; never returns.
-inline void jump(uint8_t* rdram, zrv_context* ctx) {
+inline void jump(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const gpr p = current_process(rdram);
     ctx->r4 = MEM_HU(kJumpAnimMirrored + 2, p);
     ctx->r5 = MEM_HU(kJumpAnimPlain + 2, p);
@@ -62,14 +62,14 @@ inline void jump(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // An air attack, then the end of the action.
-inline void attack_and_end(uint8_t* rdram, zrv_context* ctx, zrv_func_t* attack) {
+inline void attack_and_end(uint8_t* __restrict rdram, zrv_context* __restrict ctx, zrv_func_t* attack) {
     attack(rdram, ctx);
     end_action(rdram, ctx);
 }
 
 // The character's close-range attack from its code table and lists,
 // handed to `move` (never returns).
-inline void choose_attack(uint8_t* rdram, zrv_context* ctx, int32_t codes, int32_t lists, zrv_func_t* move) {
+inline void choose_attack(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t codes, int32_t lists, zrv_func_t* move) {
     ctx->r16 = S32(MEM_H(0, ADD32(codes, S32(own_character(rdram) << 1))));
     if (S32(ctx->r16) == -1) {
         func_8005F00C(rdram, ctx);
@@ -93,13 +93,13 @@ inline void choose_attack(uint8_t* rdram, zrv_context* ctx, int32_t codes, int32
 
 // ---- Jump set-ups ----
 
-ZRV_FUNC void func_8005FA50(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8005FA50(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     set_jump(rdram, owner_left_of_opponent(rdram, ctx));
     StackFrame<0x18, 0>::leave(rdram, ctx);
 }
 
-ZRV_FUNC void func_8005FAFC(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8005FAFC(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     set_jump(rdram, !owner_left_of_opponent(rdram, ctx));
     StackFrame<0x18, 0>::leave(rdram, ctx);
@@ -108,7 +108,7 @@ ZRV_FUNC void func_8005FAFC(uint8_t* rdram, zrv_context* ctx) {
 // ---- Jumps (none returns) ----
 
 // Towards, with the follow-up routine in +0x438 as the air routine.
-ZRV_FUNC void func_8005F850(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8005F850(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 1>::enter(rdram, ctx);
     ctx->r16 = MEM_W(kJumpFollowUp, current_process(rdram));
     func_8005FA50(rdram, ctx);
@@ -116,7 +116,7 @@ ZRV_FUNC void func_8005F850(uint8_t* rdram, zrv_context* ctx) {
     jump(rdram, ctx);
 }
 
-ZRV_FUNC void func_8005F828(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8005F828(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     set_follow_up(rdram, 0);
     func_8005F850(rdram, ctx);
@@ -124,7 +124,7 @@ ZRV_FUNC void func_8005F828(uint8_t* rdram, zrv_context* ctx) {
 
 // Away: the kept follow-up goes back into +0x438, so the jump's second
 // speed is the follow-up itself.
-ZRV_FUNC void func_8005F7C4(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8005F7C4(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 1>::enter(rdram, ctx);
     ctx->r16 = MEM_W(kJumpFollowUp, current_process(rdram));
     func_8005FAFC(rdram, ctx);
@@ -134,24 +134,24 @@ ZRV_FUNC void func_8005F7C4(uint8_t* rdram, zrv_context* ctx) {
     jump(rdram, ctx);
 }
 
-ZRV_FUNC void func_8005F79C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8005F79C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     set_follow_up(rdram, 0);
     func_8005F7C4(rdram, ctx);
 }
 
-ZRV_FUNC void func_8005F774(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8005F774(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     func_8005F850(rdram, ctx);
 }
 
-ZRV_FUNC void func_8005F8A8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8005F8A8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     func_8005F8D0(rdram, ctx);
 }
 
 // The jump attack: from level 4 on with the air follow-up.
-ZRV_FUNC void func_8005F8D0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8005F8D0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     func_8005FA50(rdram, ctx);
     if (level(rdram) < 4) {
@@ -163,7 +163,7 @@ ZRV_FUNC void func_8005F8D0(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // Jumps in from 144 to 192 away; otherwise walks in.
-ZRV_FUNC void func_8005F040(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8005F040(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     const int32_t d = distance(rdram);
     if (d < 144 || d > 192) {
@@ -175,27 +175,27 @@ ZRV_FUNC void func_8005F040(uint8_t* rdram, zrv_context* ctx) {
     func_8005F850(rdram, ctx);
 }
 
-ZRV_FUNC void func_8005F0DC(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8005F0DC(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     func_8005FA50(rdram, ctx);
     set_follow_up(rdram, near_air_follow_up_entry);
     func_8005F850(rdram, ctx);
 }
 
-ZRV_FUNC void func_80060424(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80060424(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     func_80068314(rdram, ctx);
     set_follow_up(rdram, kCrossOver);
     continue_as(rdram, ctx, jump_with_follow_up_entry);
 }
 
-ZRV_FUNC void func_8005F618(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8005F618(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     func_8005F640(rdram, ctx);
 }
 
 // Jumps away unless the edge behind is near.
-ZRV_FUNC void func_8005F640(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8005F640(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     func_80061598(rdram, ctx);
     if (U32(ctx->r2) < 90) {
@@ -206,13 +206,13 @@ ZRV_FUNC void func_8005F640(uint8_t* rdram, zrv_context* ctx) {
     func_8005F79C(rdram, ctx);
 }
 
-ZRV_FUNC void func_8005F6B8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8005F6B8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     MEM_W(kJumpSpeed, current_process(rdram)) = 0;
     continue_as(rdram, ctx, int32_t(0x8005F710));
 }
 
-ZRV_FUNC void func_8005F710(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8005F710(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     ctx->r4 = MEM_W(kJumpSpeed, current_process(rdram));
     func_80076DA0(rdram, ctx);
@@ -221,7 +221,7 @@ ZRV_FUNC void func_8005F710(uint8_t* rdram, zrv_context* ctx) {
 
 // ---- Air follow-ups: called each frame of the jump ----
 
-ZRV_FUNC void func_8005F92C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8005F92C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     if (distance(rdram) <= 128) {
         continue_as(rdram, ctx, yes(rdram, ctx, func_8006CDCC) ? kAirAttackHigh : kAirAttackLow);
@@ -230,17 +230,17 @@ ZRV_FUNC void func_8005F92C(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::leave(rdram, ctx);
 }
 
-ZRV_FUNC void func_8005FA00(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8005FA00(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     attack_and_end(rdram, ctx, func_800766E8);
 }
 
-ZRV_FUNC void func_8005FA28(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8005FA28(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     attack_and_end(rdram, ctx, func_80076608);
 }
 
-ZRV_FUNC void func_8005FFF4(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8005FFF4(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     if (distance(rdram) < 103) {
         attack_and_end(rdram, ctx, func_800766E8);
@@ -249,7 +249,7 @@ ZRV_FUNC void func_8005FFF4(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::leave(rdram, ctx);
 }
 
-ZRV_FUNC void func_80060054(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80060054(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     if (distance(rdram) < 103) {
         attack_and_end(rdram, ctx, func_80076608);
@@ -260,7 +260,7 @@ ZRV_FUNC void func_80060054(uint8_t* rdram, zrv_context* ctx) {
 
 // Attacks once the jump has carried the owner level with or past the
 // opponent.
-ZRV_FUNC void func_8006048C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8006048C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     const gpr p = current_process(rdram);
     const gpr own = current_owner(rdram);
@@ -278,7 +278,7 @@ ZRV_FUNC void func_8006048C(uint8_t* rdram, zrv_context* ctx) {
 
 // ---- Attack choices (none returns) ----
 
-ZRV_FUNC void func_8005F2CC(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8005F2CC(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     if (level(rdram) < 3 || yes(rdram, ctx, func_8007F628)) {
         func_8005F3F4(rdram, ctx);
@@ -287,7 +287,7 @@ ZRV_FUNC void func_8005F2CC(uint8_t* rdram, zrv_context* ctx) {
     func_8005F31C(rdram, ctx);
 }
 
-ZRV_FUNC void func_8005F478(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8005F478(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     func_8005F5F0(rdram, ctx);
     if (ctx->r2 == kNo || yes(rdram, ctx, func_8007F628)) {
@@ -297,7 +297,7 @@ ZRV_FUNC void func_8005F478(uint8_t* rdram, zrv_context* ctx) {
     func_8005F4C8(rdram, ctx);
 }
 
-ZRV_FUNC void func_8005F3F4(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8005F3F4(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     if (distance(rdram) < 57) {
         continue_as(rdram, ctx, ground_attack_entry);
@@ -306,7 +306,7 @@ ZRV_FUNC void func_8005F3F4(uint8_t* rdram, zrv_context* ctx) {
     func_8005F00C(rdram, ctx);
 }
 
-ZRV_FUNC void func_8005F31C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8005F31C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x20, 2>::enter(rdram, ctx);
     if (yes(rdram, ctx, func_8007F628)) {
         func_8005F3F4(rdram, ctx);
@@ -316,7 +316,7 @@ ZRV_FUNC void func_8005F31C(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // Reading: "the same" as func_8005F31C includes its first test.
-ZRV_FUNC void func_8005F4C8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8005F4C8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x20, 2>::enter(rdram, ctx);
     if (yes(rdram, ctx, func_8007F628)) {
         func_8005F3F4(rdram, ctx);
@@ -325,20 +325,20 @@ ZRV_FUNC void func_8005F4C8(uint8_t* rdram, zrv_context* ctx) {
     choose_attack(rdram, ctx, attack_codes_a, kCommonAttackLists, func_80076F70);
 }
 
-ZRV_FUNC void func_8005F5A0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8005F5A0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     ctx->r4 = 43;
     func_80076F70(rdram, ctx);
     end_action(rdram, ctx);
 }
 
-ZRV_FUNC void func_8005F5C8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8005F5C8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     ctx->r4 = 29;
     func_80045050(rdram, ctx);
     end_action(rdram, ctx);
 }
 
-ZRV_FUNC void func_8005F5F0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8005F5F0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r2 = level(rdram) < 2 ? kNo : kYes;
 }

@@ -42,7 +42,7 @@ inline gpr move_of(uint8_t* rdram, gpr character, gpr slot) {
 // One call with the opponent's process current; process_current and the
 // own owner word written back after.
 template <typename F>
-inline void from_opponents_side(uint8_t* rdram, zrv_context* ctx, F test) {
+inline void from_opponents_side(uint8_t* __restrict rdram, zrv_context* __restrict ctx, F test) {
     using Frame = StackFrame<0x20, 2>;
     Frame::enter(rdram, ctx);
     ctx->r16 = current_process(rdram);
@@ -60,7 +60,7 @@ inline void from_opponents_side(uint8_t* rdram, zrv_context* ctx, F test) {
 
 // a0 = a chance table: the draw at the current level's entry (levels of 10
 // and more use entry 7).
-ZRV_FUNC void func_80060930(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80060930(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     ctx->r8 = MEM_H(0, cpu_level);
     if (SIGNED(ctx->r8) >= 10) {
@@ -73,7 +73,7 @@ ZRV_FUNC void func_80060930(uint8_t* rdram, zrv_context* ctx) {
 
 // a0 = a routine list: one of its routines at random (the first for a
 // count of 0), called with a0 = its number; then the action ends.
-ZRV_FUNC void func_8006097C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8006097C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x18, 1>;
     Frame::enter(rdram, ctx);
     ctx->r16 = ctx->r4;
@@ -87,7 +87,7 @@ ZRV_FUNC void func_8006097C(uint8_t* rdram, zrv_context* ctx) {
 
 // a0 = a routine list: with its chance the process continues as its first
 // routine; returns when the draw fails.
-ZRV_FUNC void func_800609E4(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800609E4(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x18, 1>;
     Frame::enter(rdram, ctx);
     ctx->r16 = ctx->r4;
@@ -101,7 +101,7 @@ ZRV_FUNC void func_800609E4(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // a0 = a character dispatch list (8-byte entries, character -1 ends it).
-ZRV_FUNC void func_80060A4C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80060A4C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     for (ctx->r8 = ctx->r4; MEM_H(0, ctx->r8) != -1; ctx->r8 = ADD32(ctx->r8, 8)) {
         if (MEM_H(0, ctx->r8) == S32(own_character(rdram))) {
             restart_current_process(rdram, ctx, MEM_W(4, ctx->r8));
@@ -112,7 +112,7 @@ ZRV_FUNC void func_80060A4C(uint8_t* rdram, zrv_context* ctx) {
 
 // Sleeps at least one pass and at most a0 (0: 65536) while the opponent's
 // action category is 1 or 2.
-ZRV_FUNC void func_80060B0C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80060B0C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x18, 1>;
     Frame::enter(rdram, ctx);
     ctx->r16 = ctx->r4 & 0xFFFF;
@@ -135,7 +135,7 @@ ZRV_FUNC void func_80060B0C(uint8_t* rdram, zrv_context* ctx) {
 
 // a0 = a move slot, a1 = a routine: the process continues as a1 when the
 // owner's move there fits.
-ZRV_FUNC void func_8006116C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8006116C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x18, 1>;
     Frame::enter(rdram, ctx);
     ctx->r16 = ctx->r5;
@@ -149,7 +149,7 @@ ZRV_FUNC void func_8006116C(uint8_t* rdram, zrv_context* ctx) {
     Frame::leave(rdram, ctx);
 }
 
-ZRV_FUNC void func_800610F4(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800610F4(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     ctx->r4 = 0;
     ctx->r5 = S64(close_move_entry);
@@ -157,7 +157,7 @@ ZRV_FUNC void func_800610F4(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::leave(rdram, ctx);
 }
 
-ZRV_FUNC void func_8006111C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8006111C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     ctx->r4 = 4;
     ctx->r5 = S64(throw_answer_entry);
@@ -165,7 +165,7 @@ ZRV_FUNC void func_8006111C(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::leave(rdram, ctx);
 }
 
-ZRV_FUNC void func_80061144(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80061144(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     ctx->r4 = 8;
     ctx->r5 = S64(common_routine22_entry);
@@ -174,11 +174,11 @@ ZRV_FUNC void func_80061144(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // The process continues as routine a0 of the CPU routine table.
-ZRV_FUNC void func_80061B5C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80061B5C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     restart_current_process(rdram, ctx, MEM_W(0, ADD32(cpu_routine_table, S32((ctx->r4 & 0xFFFF) << 2))));
 }
 
-ZRV_FUNC void func_800625FC(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800625FC(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     restart_current_process(rdram, ctx, base_routine);
 }
 
@@ -187,7 +187,7 @@ ZRV_FUNC void func_800625FC(uint8_t* rdram, zrv_context* ctx) {
 // Once per frame of an action: after 10 calls without a sleep the sounds
 // and a sleep; then, unless the round is decided, the reaction routine of
 // the opponent's newly announced action code.
-ZRV_FUNC void func_80062714(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80062714(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x18, 1>;
     Frame::enter(rdram, ctx);
     ctx->r16 = current_process(rdram);
@@ -232,7 +232,7 @@ ZRV_FUNC void func_80062714(uint8_t* rdram, zrv_context* ctx) {
 
 // The end of a reaction: the character's end hook with the alternative
 // chance, and budget and param_table back as they were saved.
-ZRV_FUNC void func_80062674(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80062674(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     func_80068428(rdram, ctx);
     if (ctx->r2 == kYes) {
@@ -245,7 +245,7 @@ ZRV_FUNC void func_80062674(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::leave(rdram, ctx);
 }
 
-ZRV_FUNC void func_8006264C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8006264C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const gpr p = current_process(rdram);
     MEM_H(GameProcess::control_bits, p) = S32(MEM_HU(GameProcess::control_bits, p) & ~kControlPlayer);
     MEM_H(0, cpu_extra_attacks) = 2;
@@ -254,7 +254,7 @@ ZRV_FUNC void func_8006264C(uint8_t* rdram, zrv_context* ctx) {
 // ---- Tests from the opponent's side ----
 
 // The opponent's current move tested as the opponent.
-ZRV_FUNC void func_8006191C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8006191C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     from_opponents_side(rdram, ctx, [&] {
         const gpr opp = current_process(rdram);
         ctx->r4 = move_of(rdram, character_of(rdram, MEM_W(GameProcess::owner, opp)), MEM_HU(GameProcess::move_slot, opp));
@@ -263,19 +263,19 @@ ZRV_FUNC void func_8006191C(uint8_t* rdram, zrv_context* ctx) {
     });
 }
 
-ZRV_FUNC void func_80061A7C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80061A7C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     from_opponents_side(rdram, ctx, [&] { func_80061B2C(rdram, ctx); });
 }
 
 // a0 = a test routine: its answer negated.
-ZRV_FUNC void func_80061AFC(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80061AFC(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     LOOKUP_FUNC(ctx->r4)(rdram, ctx);
     ctx->r2 = ctx->r2 == kYes ? kNo : kYes;
     StackFrame<0x18, 0>::leave(rdram, ctx);
 }
 
-ZRV_FUNC void func_80061604(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80061604(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     ctx->r4 = S64(kFacingTest);
     func_80061AFC(rdram, ctx);
@@ -283,6 +283,6 @@ ZRV_FUNC void func_80061604(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // v0 = the level's distance (the level unclamped).
-ZRV_FUNC void func_800639FC(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800639FC(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r2 = MEM_HU(0, ADD32(cpu_level_range, S32(MEM_H(0, cpu_level) << 1)));
 }

@@ -39,12 +39,12 @@ inline bool arena_with_sequence(uint32_t arena) {
 }
 
 // Up to 64 frames for the opponent's dazed wait: true when it came.
-inline bool opponent_dazed(uint8_t* rdram, zrv_context* ctx) {
+inline bool opponent_dazed(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     return wait_on(rdram, ctx, func_8005FE30, 64, kDazedTest) == kYes;
 }
 
 // The wait; without the dazed opponent the victory pose, else `then`.
-inline void wait_then(uint8_t* rdram, zrv_context* ctx, int32_t then) {
+inline void wait_then(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t then) {
     if (!opponent_dazed(rdram, ctx)) {
         func_800625FC(rdram, ctx);
         return;
@@ -58,7 +58,7 @@ inline int32_t character_entry(uint8_t* rdram, int32_t table, int32_t width) {
 
 }  // namespace
 
-ZRV_FUNC void func_80061BBC(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80061BBC(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     call1(rdram, ctx, func_80068650, 17);
     const bool free = MEM_H(0, effects_off) == 0 &&
@@ -76,7 +76,7 @@ ZRV_FUNC void func_80061BBC(uint8_t* rdram, zrv_context* ctx) {
     continue_as(rdram, ctx, kPlainPlan);
 }
 
-ZRV_FUNC void func_80061D1C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80061D1C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     func_8006226C(rdram, ctx);
     if (!opponent_dazed(rdram, ctx)) {
@@ -86,13 +86,13 @@ ZRV_FUNC void func_80061D1C(uint8_t* rdram, zrv_context* ctx) {
     pick(rdram, ctx, kFinishList);
 }
 
-ZRV_FUNC void func_80061DF8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80061DF8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     func_8006226C(rdram, ctx);
     wait_then(rdram, ctx, kArenaHit);
 }
 
-ZRV_FUNC void func_80061D70(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80061D70(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     stand(rdram, ctx, 16);
     func_8003DCC4(rdram, ctx);
@@ -104,20 +104,20 @@ ZRV_FUNC void func_80061D70(uint8_t* rdram, zrv_context* ctx) {
     continue_as(rdram, ctx, common_routine22_entry);
 }
 
-ZRV_FUNC void func_80061F1C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80061F1C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     call1(rdram, ctx, func_800622E8, character_entry(rdram, kTargets1, 2));
     continue_as(rdram, ctx, kCloseMove);
 }
 
 // Reading: "the wait of func_80061D1C" with its victory pose on 0x4000.
-ZRV_FUNC void func_80061F94(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80061F94(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     call1(rdram, ctx, func_800622E8, character_entry(rdram, kTargets2, 2));
     wait_then(rdram, ctx, kSpecialMove);
 }
 
-ZRV_FUNC void func_80062034(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80062034(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     call1(rdram, ctx, func_800622E8, 64);
     wait_then(rdram, ctx, kScriptedMove);
@@ -125,7 +125,7 @@ ZRV_FUNC void func_80062034(uint8_t* rdram, zrv_context* ctx) {
 
 // The mixed plan; the last random word's sign (kept in s0) chooses the
 // target distance and the move.
-ZRV_FUNC void func_800620B4(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800620B4(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     if (draw(rdram, ctx, 180)) {
         if (random_word(rdram, ctx) < 0) {
@@ -151,7 +151,7 @@ ZRV_FUNC void func_800620B4(uint8_t* rdram, zrv_context* ctx) {
 
 // Jumps in from beyond 203, then walks in until nearer than 50 (a budget
 // of 32000 frames in the halfword at budget). Returns.
-ZRV_FUNC void func_8006226C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8006226C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     if (distance(rdram) > 203) {
         func_8005F8D0(rdram, ctx);
@@ -164,7 +164,7 @@ ZRV_FUNC void func_8006226C(uint8_t* rdram, zrv_context* ctx) {
 
 // a0 = target distance: walks in to it (jumping in from beyond 203; the
 // victory pose when the walk runs out), or away when not nearer. Returns.
-ZRV_FUNC void func_800622E8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800622E8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     MEM_H(kTargetDistance, current_process(rdram)) = S32(ctx->r4);
     if (MEM_H(kTargetDistance, current_process(rdram)) < distance(rdram)) {
@@ -184,7 +184,7 @@ ZRV_FUNC void func_800622E8(uint8_t* rdram, zrv_context* ctx) {
 
 // The nearer arena edge behind the owner: the edge jump, else the jump
 // back.
-ZRV_FUNC void func_80060E38(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80060E38(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     const int32_t x = MEM_H(GameObject::pos_x, current_owner(rdram));
     const int32_t l = int16_t(x - MEM_H(0, arena_left));
@@ -196,7 +196,7 @@ ZRV_FUNC void func_80060E38(uint8_t* rdram, zrv_context* ctx) {
     continue_as(rdram, ctx, U32(ctx->r2) == behind ? kEdgeJump : jump_away_entry);
 }
 
-ZRV_FUNC void func_80060FD8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80060FD8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     func_8005F8D0(rdram, ctx);
     func_8003DACC(rdram, ctx);

@@ -28,7 +28,7 @@ constexpr int32_t kProjectileGuard = int32_t(0x80065200);
 constexpr int32_t kThrowAnswer = int32_t(0x800601F4);
 
 // The frame is left when the draw fails: the reaction is declined.
-inline bool drawn(uint8_t* rdram, zrv_context* ctx, int32_t table) {
+inline bool drawn(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t table) {
     if (chance(rdram, ctx, table)) {
         return true;
     }
@@ -38,13 +38,13 @@ inline bool drawn(uint8_t* rdram, zrv_context* ctx, int32_t table) {
 
 }  // namespace
 
-ZRV_FUNC void func_80063D60(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80063D60(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     chance(rdram, ctx, kSlotChance);
     StackFrame<0x18, 0>::leave(rdram, ctx);
 }
 
-ZRV_FUNC void func_80063D84(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80063D84(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     if (yes(rdram, ctx, func_80063D60)) {
         func_8006111C(rdram, ctx);
@@ -53,7 +53,7 @@ ZRV_FUNC void func_80063D84(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // Steps in place until the opponent is at least a random 65-112 away.
-ZRV_FUNC void func_80063DF8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80063DF8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     if (!yes(rdram, ctx, func_80063D60)) {
         decline_and_leave(rdram, ctx);
@@ -65,11 +65,11 @@ ZRV_FUNC void func_80063DF8(uint8_t* rdram, zrv_context* ctx) {
     func_8005F478(rdram, ctx);
 }
 
-ZRV_FUNC void func_80063E78(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80063E78(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r2 = U32(distance(rdram)) >= U32(MEM_W(kLimit, current_process(rdram))) ? kYes : kNo;
 }
 
-ZRV_FUNC void func_800648B0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800648B0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     if (!drawn(rdram, ctx, kAnswerChance)) {
         return;
@@ -81,7 +81,7 @@ ZRV_FUNC void func_800648B0(uint8_t* rdram, zrv_context* ctx) {
     continue_as(rdram, ctx, hold_band_entry);
 }
 
-ZRV_FUNC void func_80064D6C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80064D6C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     if (!drawn(rdram, ctx, kAnswerChance)) {
         return;
@@ -94,7 +94,7 @@ ZRV_FUNC void func_80064D6C(uint8_t* rdram, zrv_context* ctx) {
 
 namespace {
 
-inline void near_then_close(uint8_t* rdram, zrv_context* ctx) {
+inline void near_then_close(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     if (!drawn(rdram, ctx, kAnswerChance)) {
         return;
@@ -110,16 +110,16 @@ inline void near_then_close(uint8_t* rdram, zrv_context* ctx) {
 
 }  // namespace
 
-ZRV_FUNC void func_80064E30(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80064E30(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     near_then_close(rdram, ctx);
 }
 
 // A second entry of the same code.
-ZRV_FUNC void func_80064F0C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80064F0C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     near_then_close(rdram, ctx);
 }
 
-ZRV_FUNC void func_80065094(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80065094(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     if (!drawn(rdram, ctx, kAnswerChance)) {
         return;
@@ -137,13 +137,13 @@ ZRV_FUNC void func_80065094(uint8_t* rdram, zrv_context* ctx) {
     continue_as(rdram, ctx, kProjectileGuard);
 }
 
-ZRV_FUNC void func_80065250(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80065250(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     call2(rdram, ctx, func_8005EC4C, 64, 166);
     func_80060520(rdram, ctx);
 }
 
-ZRV_FUNC void func_8006527C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8006527C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     if (distance(rdram) < 140) {
         func_8006531C(rdram, ctx);
@@ -154,7 +154,7 @@ ZRV_FUNC void func_8006527C(uint8_t* rdram, zrv_context* ctx) {
     func_80065200(rdram, ctx);
 }
 
-ZRV_FUNC void func_8006531C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8006531C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     call2(rdram, ctx, func_8005EC4C, 64, 51);
     func_800601F4(rdram, ctx);
@@ -162,7 +162,7 @@ ZRV_FUNC void func_8006531C(uint8_t* rdram, zrv_context* ctx) {
 
 // Below level 3 the alternative chance decides; from level 3 on the
 // special response always runs, without a draw.
-ZRV_FUNC void func_80066334(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80066334(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     if (level(rdram) < 3 && !chance(rdram, ctx, alternative_chances)) {
         decline_and_leave(rdram, ctx);
@@ -173,14 +173,14 @@ ZRV_FUNC void func_80066334(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // The owner character's special response.
-ZRV_FUNC void func_800663A0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800663A0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     ctx->r8 = MEM_W(0, ADD32(character_specials_b, S32(own_character(rdram) << 2)));
     LOOKUP_FUNC(ctx->r8)(rdram, ctx);
     StackFrame<0x18, 0>::leave(rdram, ctx);
 }
 
-ZRV_FUNC void func_800664B8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800664B8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     if (!drawn(rdram, ctx, alternative_chances)) {
         return;
@@ -192,7 +192,7 @@ ZRV_FUNC void func_800664B8(uint8_t* rdram, zrv_context* ctx) {
     continue_as(rdram, ctx, level(rdram) > 4 ? common_routine22_entry : ground_attack_entry);
 }
 
-ZRV_FUNC void func_80066CC4(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80066CC4(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     func_8003DCC4(rdram, ctx);
     call1(rdram, ctx, func_80060B0C, 64);
@@ -208,7 +208,7 @@ ZRV_FUNC void func_80066CC4(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // Never declines: a failed draw goes to the stance and the wait too.
-ZRV_FUNC void func_800675C0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800675C0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     if (chance(rdram, ctx, kCloseChance) && distance(rdram) < 59) {
         continue_as(rdram, ctx, kThrowAnswer);
@@ -217,7 +217,7 @@ ZRV_FUNC void func_800675C0(uint8_t* rdram, zrv_context* ctx) {
     continue_as(rdram, ctx, pose_entry);
 }
 
-ZRV_FUNC void func_80067884(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80067884(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     if (!drawn(rdram, ctx, alternative_chances)) {
         return;

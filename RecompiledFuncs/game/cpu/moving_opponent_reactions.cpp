@@ -27,7 +27,7 @@ inline gpr opponent_character(uint8_t* rdram) {
 
 }  // namespace
 
-ZRV_FUNC void func_8006282C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8006282C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     const bool act = (level(rdram) != 0 && MEM_HU(0, repeat_counter) > 10) || chance(rdram, ctx, kReactChance);
     if (!act) {
@@ -62,7 +62,7 @@ ZRV_FUNC void func_8006282C(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // The owner character's opener.
-ZRV_FUNC void func_800629E4(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800629E4(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     func_80062B68(rdram, ctx);
     switch (own_character(rdram)) {
@@ -82,7 +82,7 @@ ZRV_FUNC void func_800629E4(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // Opponents 17, 18, 20 and 23 get the close-in attack.
-ZRV_FUNC void func_80062B68(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80062B68(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const gpr character = opponent_character(rdram);
     if (character == 17 || character == 18 || character == 20 || character == 23) {
         continue_as(rdram, ctx, close_in_attack_entry);
@@ -90,20 +90,20 @@ ZRV_FUNC void func_80062B68(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // a0 = a common routine number: that routine, then the end of the action.
-ZRV_FUNC void func_80062B34(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80062B34(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     ctx->r4 = ctx->r4 & 0xFFFF;
     func_80076F70(rdram, ctx);
     end_action(rdram, ctx);
 }
 
-ZRV_FUNC void func_80062B08(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80062B08(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     call1(rdram, ctx, func_80076F70, 22);
     end_action(rdram, ctx);
 }
 
-ZRV_FUNC void func_80062AE0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80062AE0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     call1(rdram, ctx, func_80076F70, 40);
     end_action(rdram, ctx);
@@ -111,7 +111,7 @@ ZRV_FUNC void func_80062AE0(uint8_t* rdram, zrv_context* ctx) {
 
 // Unless the opponent falls: a close move, a jump move, or the character's
 // own routine (the reaction ends when it returns or there is none).
-ZRV_FUNC void func_80062C04(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80062C04(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     func_800615E8(rdram, ctx);
     if (SIGNED(S32(ctx->r2)) > 0) {
@@ -133,7 +133,7 @@ ZRV_FUNC void func_80062C04(uint8_t* rdram, zrv_context* ctx) {
     decline_and_leave(rdram, ctx);
 }
 
-ZRV_FUNC void func_80062DC4(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80062DC4(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x20, 0>::enter(rdram, ctx);
     if (distance(rdram) < 57) {
         continue_as(rdram, ctx, common_routine22_entry);
@@ -157,19 +157,19 @@ ZRV_FUNC void func_80062DC4(uint8_t* rdram, zrv_context* ctx) {
     continue_as(rdram, ctx, attack_choice_b_entry);
 }
 
-ZRV_FUNC void func_80062D90(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80062D90(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     call2(rdram, ctx, func_8005EC4C, 48, 89);
     func_80060608(rdram, ctx);
     end_action(rdram, ctx);
 }
 
-ZRV_FUNC void func_80062FF4(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80062FF4(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     pick(rdram, ctx, kRandomList);
 }
 
-ZRV_FUNC void func_80062BE4(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80062BE4(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     call1(rdram, ctx, func_80045050, 37);
 }

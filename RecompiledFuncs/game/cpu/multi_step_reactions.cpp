@@ -26,7 +26,7 @@ constexpr int32_t kFacingTest = int32_t(0x800671A0);
 constexpr int32_t kHighAnswer = int32_t(0x80067140);
 
 // a0 frames of one of the waiting loops with the test at `test`.
-inline void wait_with(uint8_t* rdram, zrv_context* ctx, zrv_func_t* loop, int32_t frames, int32_t test) {
+inline void wait_with(uint8_t* __restrict rdram, zrv_context* __restrict ctx, zrv_func_t* loop, int32_t frames, int32_t test) {
     ctx->r4 = frames;
     ctx->r5 = test;
     loop(rdram, ctx);
@@ -44,12 +44,12 @@ inline gpr answer(bool yes) {
 
 // ---- Tests ----
 
-ZRV_FUNC void func_80066884(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80066884(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r2 = answer(!(opponent_code(rdram) == kDashCode && distance(rdram) >= 89));
 }
 
 // 0x8000 once the opponent has landed (code 1290) or is not in the air.
-ZRV_FUNC void func_800670E4(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800670E4(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     if (opponent_code(rdram) == kLandedCode) {
         ctx->r2 = kYes;
@@ -60,7 +60,7 @@ ZRV_FUNC void func_800670E4(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::leave(rdram, ctx);
 }
 
-ZRV_FUNC void func_800671A0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800671A0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     func_8006CD70(rdram, ctx);
     ctx->r2 = answer(ctx->r2 != kYes);
@@ -68,7 +68,7 @@ ZRV_FUNC void func_800671A0(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // Opponent action category 2 (codes 512 to 767).
-ZRV_FUNC void func_800671D0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800671D0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r2 = answer((opponent_code(rdram) >> 8) == 2);
 }
 
@@ -76,7 +76,7 @@ ZRV_FUNC void func_800671D0(uint8_t* rdram, zrv_context* ctx) {
 
 // A 16-frame walk at the opponent counted in budget, then a stop, a turn,
 // the wait for its landing and the close attack.
-ZRV_FUNC void func_80066610(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80066610(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     func_8003F4E0(rdram, ctx);
     face_opponent(rdram, ctx);
@@ -97,7 +97,7 @@ ZRV_FUNC void func_80066610(uint8_t* rdram, zrv_context* ctx) {
 
 // Guard until the opponent is no longer busy; facing away first turns and
 // waits.
-ZRV_FUNC void func_800666E4(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800666E4(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     if (distance(rdram) > 88) {
         func_800667A4(rdram, ctx);
@@ -120,20 +120,20 @@ ZRV_FUNC void func_800666E4(uint8_t* rdram, zrv_context* ctx) {
     }
 }
 
-ZRV_FUNC void func_800667A4(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800667A4(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     wait_with(rdram, ctx, func_8005FEB4, 64, kBusyTest);
     end_action(rdram, ctx);
 }
 
 // Up to 64 frames until the opponent is out of the air; returns.
-ZRV_FUNC void func_800667D4(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800667D4(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     wait_with(rdram, ctx, func_8005FEB4, 64, air_test_entry);
     StackFrame<0x18, 0>::leave(rdram, ctx);
 }
 
-ZRV_FUNC void func_80066830(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80066830(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     wait_with(rdram, ctx, func_8005FE30, 48, kDashTest);
     if (opponent_code(rdram) != kDashCode) {
@@ -144,7 +144,7 @@ ZRV_FUNC void func_80066830(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::leave(rdram, ctx);
 }
 
-ZRV_FUNC void func_8006691C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8006691C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     wait_with(rdram, ctx, func_8005FE30, 16, kFacesAwayTest);
     if (faces_away(rdram, ctx)) {
@@ -156,7 +156,7 @@ ZRV_FUNC void func_8006691C(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // The landing ladder, the distance measured afresh at each step.
-ZRV_FUNC void func_80066A84(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80066A84(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     if (distance(rdram) < 202) {
         wait_with(rdram, ctx, func_8005FE30, 64, kFacesAwayTest);
@@ -172,14 +172,14 @@ ZRV_FUNC void func_80066A84(uint8_t* rdram, zrv_context* ctx) {
     continue_as(rdram, ctx, attack_choice_b_entry);
 }
 
-ZRV_FUNC void func_80066C30(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80066C30(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     wait_with(rdram, ctx, func_8005FE30, 48, kNearTest);
     continue_as(rdram, ctx, pose_entry);
 }
 
 // The approach-answer ladder.
-ZRV_FUNC void func_80066DF4(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80066DF4(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     if (!yes(rdram, ctx, func_80061878)) {
         if (distance(rdram) <= 50) {
@@ -213,7 +213,7 @@ ZRV_FUNC void func_80066DF4(uint8_t* rdram, zrv_context* ctx) {
     continue_as(rdram, ctx, pose_entry);
 }
 
-ZRV_FUNC void func_8006704C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8006704C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     if (opponent_rise(rdram) >= 48) {
         continue_as(rdram, ctx, kHighAnswer);
@@ -226,13 +226,13 @@ ZRV_FUNC void func_8006704C(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::leave(rdram, ctx);
 }
 
-ZRV_FUNC void func_80067140(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80067140(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     wait_with(rdram, ctx, func_8005ED68, 48, kFacingTest);
     continue_as(rdram, ctx, step_attack_entry);
 }
 
-ZRV_FUNC void func_8006739C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8006739C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     func_80061098(rdram, ctx);
     ctx->r4 = 128;

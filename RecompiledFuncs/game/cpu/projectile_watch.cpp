@@ -28,7 +28,7 @@ constexpr int32_t kWithin192 = int32_t(0x80064B5C);
 constexpr int32_t kWithin140OrProjectile = int32_t(0x80064BD4);
 constexpr int32_t kInReach = int32_t(0x8006580C);
 
-inline gpr projectile(uint8_t* rdram, zrv_context* ctx) {
+inline gpr projectile(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     func_8006565C(rdram, ctx);
     return ctx->r2;
 }
@@ -56,7 +56,7 @@ inline void read_projectile(uint8_t* rdram, gpr proj) {
     }
 }
 
-inline void guard_stance(uint8_t* rdram, zrv_context* ctx) {
+inline void guard_stance(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     func_8003DCC4(rdram, ctx);
     func_80065454(rdram, ctx);
 }
@@ -66,7 +66,7 @@ inline void guard_stance(uint8_t* rdram, zrv_context* ctx) {
 // ---- Search, prediction and tests ----
 
 // v0 = the first active process of the opponent's projectile class, or 0.
-ZRV_FUNC void func_8006565C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8006565C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const gpr p = current_process(rdram);
     ctx->r8 = MEM_HU(GameObject::id, current_owner(rdram)) == 2 ? 0x700 : 0x800;
     MEM_W(kWord424, p) = S32(ctx->r8);
@@ -78,7 +78,7 @@ ZRV_FUNC void func_8006565C(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // v0 = where the projectile will be (s16), 10000 with none.
-ZRV_FUNC void func_800658DC(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800658DC(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     const gpr proj = projectile(rdram, ctx);
     if (proj == 0) {
@@ -95,7 +95,7 @@ ZRV_FUNC void func_800658DC(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // 0x8000 when the predicted x lies within the owner's reach.
-ZRV_FUNC void func_8006580C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8006580C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x18, 1>;
     Frame::enter(rdram, ctx);
     const gpr character = own_character(rdram);
@@ -108,20 +108,20 @@ ZRV_FUNC void func_8006580C(uint8_t* rdram, zrv_context* ctx) {
     Frame::leave(rdram, ctx);
 }
 
-ZRV_FUNC void func_80065428(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80065428(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     ctx->r2 = projectile(rdram, ctx) != 0 ? kNo : kYes;
     StackFrame<0x18, 0>::leave(rdram, ctx);
 }
 
-ZRV_FUNC void func_800657E0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800657E0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     ctx->r2 = projectile(rdram, ctx) != 0 ? kYes : kNo;
     StackFrame<0x18, 0>::leave(rdram, ctx);
 }
 
 // 0x8000 with no projectile or one within 89 of the owner.
-ZRV_FUNC void func_800643EC(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800643EC(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     const gpr proj = projectile(rdram, ctx);
     ctx->r2 = kYes;
@@ -132,11 +132,11 @@ ZRV_FUNC void func_800643EC(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::leave(rdram, ctx);
 }
 
-ZRV_FUNC void func_80064B5C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80064B5C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r2 = distance(rdram) < 192 ? kYes : kNo;
 }
 
-ZRV_FUNC void func_80064BD4(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80064BD4(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     if (distance(rdram) < 140) {
         ctx->r2 = kYes;
         return;
@@ -150,7 +150,7 @@ ZRV_FUNC void func_80064BD4(uint8_t* rdram, zrv_context* ctx) {
 
 // At most 32 frames: ends early when a process of the searched class
 // exists or the opponent's code is 0 or 256 and more.
-ZRV_FUNC void func_80065454(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80065454(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     MEM_W(GameProcess::budget, current_process(rdram)) = 32;
     for (;;) {
@@ -177,7 +177,7 @@ ZRV_FUNC void func_80065454(uint8_t* rdram, zrv_context* ctx) {
 
 // Once a frame until the projectile's leading point reaches the owner,
 // which marks it 0x505; returns at once when there is none.
-ZRV_FUNC void func_80065524(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80065524(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x18, 1>;
     Frame::enter(rdram, ctx);
     for (;;) {
@@ -204,21 +204,21 @@ ZRV_FUNC void func_80065524(uint8_t* rdram, zrv_context* ctx) {
     Frame::leave(rdram, ctx);
 }
 
-ZRV_FUNC void func_80064AF4(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80064AF4(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     guard_stance(rdram, ctx);
     func_80065524(rdram, ctx);
     func_800600FC(rdram, ctx);
 }
 
-ZRV_FUNC void func_800653E8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800653E8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     guard_stance(rdram, ctx);
     call2(rdram, ctx, func_8005FF88, 80, opponent_busy_test_entry);
     func_800600FC(rdram, ctx);
 }
 
-ZRV_FUNC void func_80065200(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80065200(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     face_opponent(rdram, ctx);
     func_800763C0(rdram, ctx);
@@ -227,7 +227,7 @@ ZRV_FUNC void func_80065200(uint8_t* rdram, zrv_context* ctx) {
     end_action(rdram, ctx);
 }
 
-ZRV_FUNC void func_80064004(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80064004(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     func_8006111C(rdram, ctx);
     func_800653E8(rdram, ctx);
@@ -235,7 +235,7 @@ ZRV_FUNC void func_80064004(uint8_t* rdram, zrv_context* ctx) {
 
 // ---- Responses that lead to the watch ----
 
-ZRV_FUNC void func_800645A0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800645A0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     func_8006111C(rdram, ctx);
     if (distance(rdram) < 140) {
@@ -245,7 +245,7 @@ ZRV_FUNC void func_800645A0(uint8_t* rdram, zrv_context* ctx) {
     func_80060520(rdram, ctx);
 }
 
-ZRV_FUNC void func_8006466C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8006466C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     func_8006111C(rdram, ctx);
     if (distance(rdram) < 217) {
@@ -255,14 +255,14 @@ ZRV_FUNC void func_8006466C(uint8_t* rdram, zrv_context* ctx) {
     func_8005F11C(rdram, ctx);
 }
 
-ZRV_FUNC void func_80064710(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80064710(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     func_8006111C(rdram, ctx);
     call2(rdram, ctx, func_8005FEB4, 48, opponent_busy_test_entry);
     func_8005F11C(rdram, ctx);
 }
 
-ZRV_FUNC void func_80064314(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80064314(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     func_8006111C(rdram, ctx);
     if (distance(rdram) >= 179) {
@@ -273,7 +273,7 @@ ZRV_FUNC void func_80064314(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // The opponent's x (not its y) against ground_y, as the game does.
-ZRV_FUNC void func_80065348(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80065348(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     const gpr x = MEM_H(GameObject::pos_x, MEM_W(GameProcess::opponent, current_process(rdram)));
     if (SIGNED(SUB32(MEM_H(0, floor_y), x)) > 128) {
@@ -282,7 +282,7 @@ ZRV_FUNC void func_80065348(uint8_t* rdram, zrv_context* ctx) {
     func_80064AF4(rdram, ctx);
 }
 
-ZRV_FUNC void func_80065398(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80065398(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     const gpr p = current_process(rdram);
     const gpr rise = SUB32(MEM_H(GameProcess::floor, MEM_W(GameProcess::opponent_process, p)), MEM_H(GameObject::pos_y, MEM_W(GameProcess::opponent, p)));
@@ -292,7 +292,7 @@ ZRV_FUNC void func_80065398(uint8_t* rdram, zrv_context* ctx) {
     func_80064AF4(rdram, ctx);
 }
 
-ZRV_FUNC void func_800649A8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800649A8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     call1(rdram, ctx, func_80060A4C, kDispatchList);
     if (MEM_HU(GameObject::character, MEM_W(GameProcess::opponent, current_process(rdram))) == 8) {
@@ -312,19 +312,19 @@ ZRV_FUNC void func_800649A8(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::leave(rdram, ctx);
 }
 
-ZRV_FUNC void func_80064B2C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80064B2C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     call2(rdram, ctx, func_8005ED68, 48, kWithin192);
     func_80060520(rdram, ctx);
 }
 
-ZRV_FUNC void func_80064BA4(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80064BA4(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     call2(rdram, ctx, func_8005ED68, 48, kWithin140OrProjectile);
     func_80064AF4(rdram, ctx);
 }
 
-ZRV_FUNC void func_800656D0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800656D0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     if (distance(rdram) <= 145) {
         return;
     }
@@ -336,7 +336,7 @@ ZRV_FUNC void func_800656D0(uint8_t* rdram, zrv_context* ctx) {
     continue_as(rdram, ctx, projectile_guard_entry);
 }
 
-ZRV_FUNC void func_80065778(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80065778(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     func_8005FF38(rdram, ctx);
     call2(rdram, ctx, func_8005FE30, 32, kInReach);

@@ -33,7 +33,7 @@ inline gpr level_entry(uint8_t* rdram, int32_t table) {
 // a0 = the opponent's code, a1 = a choice pair {A, B}: B when the history
 // holds the code at least the level's limit; else, with the level's
 // chance, B or A by the alternative chance, or a decline.
-ZRV_FUNC void func_8006844C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8006844C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x20, 2>;
     Frame::enter(rdram, ctx);
     ctx->r16 = ctx->r4 & 0xFFFF;
@@ -61,7 +61,7 @@ ZRV_FUNC void func_8006844C(uint8_t* rdram, zrv_context* ctx) {
 
 // a0 = a code: v0 = 1 when the owner's history holds it, 2 when not; the
 // number of entries that do is left in +0x42C.
-ZRV_FUNC void func_80068520(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80068520(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x20, 2>;
     Frame::enter(rdram, ctx);
     ctx->r16 = ctx->r4 & 0xFFFF;
@@ -77,7 +77,7 @@ ZRV_FUNC void func_80068520(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // One step of the scan at scratch_value.
-ZRV_FUNC void func_800685B0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800685B0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const gpr p = current_process(rdram);
     ctx->r8 = MEM_W(GameProcess::scratch_value, p);
     if (MEM_HU(0, ctx->r8) == (ctx->r4 & 0xFFFF)) {
@@ -86,7 +86,7 @@ ZRV_FUNC void func_800685B0(uint8_t* rdram, zrv_context* ctx) {
     MEM_W(GameProcess::scratch_value, p) = ADD32(ctx->r8, 2);
 }
 
-ZRV_FUNC void func_80068428(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80068428(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     ctx->r4 = S64(alternative_chances);
     func_80060930(rdram, ctx);
@@ -95,19 +95,19 @@ ZRV_FUNC void func_80068428(uint8_t* rdram, zrv_context* ctx) {
 
 // ---- The end of an action ----
 
-ZRV_FUNC void func_80068628(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80068628(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     ctx->r4 = current_owner(rdram);
     func_8004C13C(rdram, ctx);
 }
 
-ZRV_FUNC void func_800685FC(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800685FC(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     func_80076608(rdram, ctx);
     func_80068628(rdram, ctx);
 }
 
-ZRV_FUNC void func_80068278(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80068278(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     ctx->r4 = 2;
     func_800682A0(rdram, ctx);
@@ -115,7 +115,7 @@ ZRV_FUNC void func_80068278(uint8_t* rdram, zrv_context* ctx) {
 
 // a0 = frame period: the owner's animation played to its end marker with
 // the per-frame tick (at least one frame), then the action ends.
-ZRV_FUNC void func_800682A0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800682A0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     MEM_H(GameProcess::last_reaction_code, current_process(rdram)) = 0;
     ctx->r4 = ctx->r4 & 0xFFFF;
@@ -132,7 +132,7 @@ ZRV_FUNC void func_800682A0(uint8_t* rdram, zrv_context* ctx) {
 
 // a0 = an index: characters 30 and 31 continue as their own routine there;
 // any other character returns.
-ZRV_FUNC void func_80068650(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80068650(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r8 = MEM_H(GameObject::character, current_owner(rdram));
     ctx->r9 = S32((ctx->r4 & 0xFFFF) << 2);
     if (SIGNED(ctx->r8) == 30) {
@@ -145,13 +145,13 @@ ZRV_FUNC void func_80068650(uint8_t* rdram, zrv_context* ctx) {
 // ---- Tests ----
 
 // 0x4000 within 128 of the opponent, else 0x8000.
-ZRV_FUNC void func_800679E4(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800679E4(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r2 = SIGNED(fighter_distance(rdram)) <= 128 ? kNo : kYes;
 }
 
 // 0x8000 when the opponent is character 0, the owner's player holds button
 // 0x40 and the opponent's stamp is at least 72 passes old.
-ZRV_FUNC void func_8006835C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8006835C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     const gpr p = current_process(rdram);
     ctx->r2 = kNo;
@@ -167,7 +167,7 @@ ZRV_FUNC void func_8006835C(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // a0 = a fighter object: v0 = the age of its stamp in the pair 0x80257758.
-ZRV_FUNC void func_80068400(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80068400(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     ctx->r5 = ctx->r4;
     ctx->r4 = S64(stamps_b);
@@ -175,7 +175,7 @@ ZRV_FUNC void func_80068400(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::leave(rdram, ctx);
 }
 
-ZRV_FUNC void func_80068314(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80068314(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     func_8006835C(rdram, ctx);
     if (ctx->r2 == kYes) {

@@ -21,7 +21,7 @@ constexpr int32_t kRollAway = int32_t(0x80061244);
 constexpr uint32_t kThrowCode = 777;
 constexpr uint32_t kLandedCode = 1287;
 
-inline void entry(uint8_t* rdram, zrv_context* ctx, int32_t pair) {
+inline void entry(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t pair) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     choose(rdram, ctx, pair);
     StackFrame<0x18, 0>::leave(rdram, ctx);
@@ -32,7 +32,7 @@ inline gpr own_code(uint8_t* rdram) {
 }
 
 // The opponent's current move, judged from its side, fits.
-inline bool opponent_move_fits(uint8_t* rdram, zrv_context* ctx) {
+inline bool opponent_move_fits(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     func_8006191C(rdram, ctx);
     return ctx->r2 != kNo;
 }
@@ -57,7 +57,7 @@ inline bool opponent_move_fits(uint8_t* rdram, zrv_context* ctx) {
     X(func_80063A1C, 0x800A98B4) X(func_80063B44, 0x800A98BC)
 
 #define ZRV_DEFINE_ENTRY(name, pair)                          \
-    ZRV_FUNC void name(uint8_t* rdram, zrv_context* ctx) {     \
+    ZRV_FUNC void name(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {     \
         entry(rdram, ctx, int32_t(pair));                      \
     }
 ZRV_PLAIN_REACTION_ENTRIES(ZRV_DEFINE_ENTRY)
@@ -65,7 +65,7 @@ ZRV_PLAIN_REACTION_ENTRIES(ZRV_DEFINE_ENTRY)
 
 // ---- Entries with a test of their own ----
 
-ZRV_FUNC void func_80067330(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80067330(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     if (opponent_move_fits(rdram, ctx)) {
         choose(rdram, ctx, kMoveChoice);
@@ -76,7 +76,7 @@ ZRV_FUNC void func_80067330(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // Near the opponent the choice; a choice that returns is declined too.
-ZRV_FUNC void func_800673DC(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800673DC(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     if (distance(rdram) < 77) {
         choose(rdram, ctx, kShortChoice);
@@ -85,7 +85,7 @@ ZRV_FUNC void func_800673DC(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // An opponent with its back near an edge gets the jump at it.
-ZRV_FUNC void func_8006745C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8006745C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     if (!opponent_move_fits(rdram, ctx)) {
         decline_and_leave(rdram, ctx);
@@ -99,7 +99,7 @@ ZRV_FUNC void func_8006745C(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::leave(rdram, ctx);
 }
 
-ZRV_FUNC void func_80067584(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80067584(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     func_800676BC(rdram, ctx);
     choose(rdram, ctx, kCodeChoice);
@@ -108,7 +108,7 @@ ZRV_FUNC void func_80067584(uint8_t* rdram, zrv_context* ctx) {
 
 // Above level 1, while the own code is a throw's, the throw's answer by
 // distance (neither returns); otherwise returns at once.
-ZRV_FUNC void func_800676BC(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800676BC(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     if (level(rdram) <= 1 || own_code(rdram) != kThrowCode) {
         return;
     }
@@ -123,7 +123,7 @@ ZRV_FUNC void func_800676BC(uint8_t* rdram, zrv_context* ctx) {
 
 // Above level 2, while landing or throwing, away from the edge; then the
 // choice when the opponent's move fits; a choice that returns is declined.
-ZRV_FUNC void func_80067748(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80067748(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     if (level(rdram) > 2 && (own_code(rdram) == kLandedCode || own_code(rdram) == kThrowCode)) {
         func_800677E4(rdram, ctx);
@@ -135,7 +135,7 @@ ZRV_FUNC void func_80067748(uint8_t* rdram, zrv_context* ctx) {
     decline_and_leave(rdram, ctx);
 }
 
-ZRV_FUNC void func_800677E4(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800677E4(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     func_80061B2C(rdram, ctx);
     continue_as(rdram, ctx, ctx->r2 == kYes ? kRollAway : jump_away_entry);

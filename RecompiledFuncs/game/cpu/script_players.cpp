@@ -54,7 +54,7 @@ inline int32_t script_mode(uint8_t* rdram) {
     return MEM_H(0, S32(current_owner(rdram)) == MEM_W(0, fighter_object_p1) ? script_mode_p1 : script_mode_p2);
 }
 
-inline bool played_by_person(uint8_t* rdram, zrv_context* ctx) {
+inline bool played_by_person(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     return yes(rdram, ctx, func_8006CD44);
 }
 
@@ -84,25 +84,25 @@ inline bool input_given(uint8_t* rdram, gpr code) {
 }
 
 // The move record of index `index` tested; true when it connects.
-inline bool move_fits(uint8_t* rdram, zrv_context* ctx, gpr index) {
+inline bool move_fits(uint8_t* __restrict rdram, zrv_context* __restrict ctx, gpr index) {
     ctx->r4 = MEM_W(0, ADD32(script_moves, S32(index << 2)));
     ctx->r5 = 0;
     func_8003E620(rdram, ctx);
     return ctx->r2 == kYes;
 }
 
-inline void show_pose(uint8_t* rdram, zrv_context* ctx, gpr pose) {
+inline void show_pose(uint8_t* __restrict rdram, zrv_context* __restrict ctx, gpr pose) {
     ctx->r4 = pose & 0xFFFF;
     func_8005D4F8(rdram, ctx);
 }
 
-inline void clear_latches(uint8_t* rdram, zrv_context* ctx) {
+inline void clear_latches(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     func_8005D57C(rdram, ctx);
 }
 
 // Before a step's pose: an opponent on the ground stops, the latches
 // clear and the step's button becomes the previous one.
-inline void begin_step(uint8_t* rdram, zrv_context* ctx) {
+inline void begin_step(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     func_8006CDCC(rdram, ctx);
     if (ctx->r2 == kNo) {
         ctx->r4 = MEM_W(GameProcess::opponent, current_process(rdram));
@@ -116,7 +116,7 @@ inline void begin_step(uint8_t* rdram, zrv_context* ctx) {
 // The input window: `matcher` once per pass after three passes; true when
 // it matched, false when the window ran out.
 template <typename F>
-inline bool window(uint8_t* rdram, zrv_context* ctx, gpr frames, F matcher) {
+inline bool window(uint8_t* __restrict rdram, zrv_context* __restrict ctx, gpr frames, F matcher) {
     MEM_H(kWindow, current_process(rdram)) = S32(frames);
     sleep(rdram, ctx, 3);
     gpr p = current_process(rdram);
@@ -134,14 +134,14 @@ inline bool window(uint8_t* rdram, zrv_context* ctx, gpr frames, F matcher) {
     }
 }
 
-inline void closing_pose(uint8_t* rdram, zrv_context* ctx) {
+inline void closing_pose(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r4 = own_character(rdram);
     func_8005D754(rdram, ctx);
     show_pose(rdram, ctx, ctx->r2);
     play_to_end(rdram, ctx, 4);
 }
 
-inline void opponent_into(uint8_t* rdram, zrv_context* ctx, int32_t routine) {
+inline void opponent_into(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t routine) {
     ctx->r4 = 0;
     ctx->r5 = routine;
     func_8006D730(rdram, ctx);
@@ -158,7 +158,7 @@ inline void move_owner(uint8_t* rdram, int32_t dx) {
 
 // a0 = pose code: bit 15 the table half, bits 8-14 the animation, bits
 // 0-7 the frame to start from.
-ZRV_FUNC void func_8005D4F8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8005D4F8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x18, 1>;
     Frame::enter(rdram, ctx);
     ctx->r16 = ctx->r4 & 0xFFFF;
@@ -168,7 +168,7 @@ ZRV_FUNC void func_8005D4F8(uint8_t* rdram, zrv_context* ctx) {
     Frame::leave(rdram, ctx);
 }
 
-ZRV_FUNC void func_8005D57C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8005D57C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const gpr p = current_process(rdram);
     MEM_W(kScratch, p) = S32(player_index(rdram));
     const int32_t offset = MEM_W(kScratch, p) << 1;
@@ -178,7 +178,7 @@ ZRV_FUNC void func_8005D57C(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // a0 = the character: its closing pose.
-ZRV_FUNC void func_8005D754(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8005D754(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     switch (ctx->r4 & 0xFFFF) {
     case 17: ctx->r2 = 0x9302; break;
     case 19: case 20: case 21: case 23: case 26: ctx->r2 = 0x8002; break;
@@ -188,7 +188,7 @@ ZRV_FUNC void func_8005D754(uint8_t* rdram, zrv_context* ctx) {
 
 // a0 = address of the word holding the current step: the first matching
 // alternative of its group goes into the word (0x8000), else 0x4000.
-ZRV_FUNC void func_8005D230(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8005D230(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x20, 2>;
     Frame::enter(rdram, ctx);
     ctx->r16 = ctx->r4;
@@ -218,14 +218,14 @@ ZRV_FUNC void func_8005D230(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // a0 = a chain step: its input given now.
-ZRV_FUNC void func_8005D7A4(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8005D7A4(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r2 = input_given(rdram, MEM_HU(2, ctx->r4) & 0xF) ? kYes : kNo;
 }
 
 // ---- The script player ----
 
 // a0 = the first step. A computer fighter below level 2 performs none.
-ZRV_FUNC void func_8005CFBC(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8005CFBC(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     // sp+0x18: the current step; s0: the script mode.
     using Frame = StackFrame<0x28, 1>;
     Frame::enter(rdram, ctx);
@@ -290,7 +290,7 @@ ZRV_FUNC void func_8005CFBC(uint8_t* rdram, zrv_context* ctx) {
 // a0 = the first chain step: two passes over the chain (the second without
 // input windows, at half the ticks), then the finale; a failed step ends
 // with the opponent falling. Never returns.
-ZRV_FUNC void func_8005D9A0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8005D9A0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     // s0: the first step, s1: the current step, s2: the pass, s3: x0.
     using Frame = StackFrame<0x28, 4>;
     Frame::enter(rdram, ctx);
@@ -370,7 +370,7 @@ ZRV_FUNC void func_8005D9A0(uint8_t* rdram, zrv_context* ctx) {
 
 // ---- The character's scripted moves ----
 
-ZRV_FUNC void func_8005CDBC(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8005CDBC(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     // s0: the script mode.
     using Frame = StackFrame<0x20, 1>;
     Frame::enter(rdram, ctx);
@@ -414,7 +414,7 @@ ZRV_FUNC void func_8005CDBC(uint8_t* rdram, zrv_context* ctx) {
     Frame::leave(rdram, ctx);
 }
 
-ZRV_FUNC void func_8005CF6C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8005CF6C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     const gpr chain = MEM_W(0, ADD32(char_chain, S32(own_character(rdram) << 2)));
     if (chain != 0) {
@@ -426,7 +426,7 @@ ZRV_FUNC void func_8005CF6C(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // a0 = ticks per frame.
-ZRV_FUNC void func_8005CD8C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8005CD8C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x18, 1>;
     Frame::enter(rdram, ctx);
     ctx->r16 = ctx->r4 & 0xFFFF;
@@ -439,7 +439,7 @@ ZRV_FUNC void func_8005CD8C(uint8_t* rdram, zrv_context* ctx) {
 
 // ---- Conditions named by scripts ----
 
-ZRV_FUNC void func_8005D61C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8005D61C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     MEM_W(GameProcess::tick_routine, current_process(rdram)) = S32(current_process(rdram));
     ctx->r4 = 16;
@@ -449,25 +449,25 @@ ZRV_FUNC void func_8005D61C(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::leave(rdram, ctx);
 }
 
-ZRV_FUNC void func_8005D654(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8005D654(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r2 = kNo;
 }
 
-ZRV_FUNC void func_8005D660(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8005D660(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     ctx->r4 = current_process(rdram);
     func_8003E0F8(rdram, ctx);
     StackFrame<0x18, 0>::leave(rdram, ctx);
 }
 
-ZRV_FUNC void func_8005D6D4(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8005D6D4(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     ctx->r4 = current_process(rdram);
     func_8003E0B4(rdram, ctx);
     StackFrame<0x18, 0>::leave(rdram, ctx);
 }
 
-ZRV_FUNC void func_8005D684(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8005D684(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     ctx->r4 = current_process(rdram);
     ctx->r5 = 0x1000;
@@ -475,7 +475,7 @@ ZRV_FUNC void func_8005D684(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::leave(rdram, ctx);
 }
 
-ZRV_FUNC void func_8005D6AC(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8005D6AC(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     ctx->r4 = current_process(rdram);
     ctx->r5 = 0x4000;
@@ -484,7 +484,7 @@ ZRV_FUNC void func_8005D6AC(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // Marks the opponent (flags bit 0x800) once it has taken more than two hits.
-ZRV_FUNC void func_8005D6F8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8005D6F8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const gpr p = current_process(rdram);
     if (MEM_HU(GameProcess::combo_hits, MEM_W(GameProcess::opponent_process, p)) > 2) {
         const gpr opp = MEM_W(GameProcess::opponent, p);
@@ -493,7 +493,7 @@ ZRV_FUNC void func_8005D6F8(uint8_t* rdram, zrv_context* ctx) {
     ctx->r2 = kYes;
 }
 
-ZRV_FUNC void func_8005D730(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8005D730(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const gpr opp = MEM_W(GameProcess::opponent, current_process(rdram));
     MEM_W(0x24, opp) = MEM_W(0x24, opp) | 0x800;
     ctx->r2 = kYes;

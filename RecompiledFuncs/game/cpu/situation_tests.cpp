@@ -29,14 +29,14 @@ inline gpr opponent_character(uint8_t* rdram) {
 }
 
 // Ticks since the owner's player stamped the pair.
-inline gpr ticks_since(uint8_t* rdram, zrv_context* ctx, int32_t pair) {
+inline gpr ticks_since(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t pair) {
     ctx->r4 = pair;
     ctx->r5 = current_owner(rdram);
     func_8006D7E0(rdram, ctx);
     return U32(ctx->r2);
 }
 
-inline bool holds_exactly(uint8_t* rdram, zrv_context* ctx, int32_t buttons) {
+inline bool holds_exactly(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t buttons) {
     ctx->r4 = current_owner(rdram);
     ctx->r5 = buttons;
     ctx->r6 = buttons;
@@ -50,7 +50,7 @@ inline bool yes_from(zrv_context* ctx) {
 
 // The frame around a test; v0 from `holds`.
 template <typename F>
-inline void test(uint8_t* rdram, zrv_context* ctx, F holds) {
+inline void test(uint8_t* __restrict rdram, zrv_context* __restrict ctx, F holds) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     const bool r = holds();
     ctx->r2 = r ? kYes : kNo;
@@ -59,15 +59,15 @@ inline void test(uint8_t* rdram, zrv_context* ctx, F holds) {
 
 }  // namespace
 
-ZRV_FUNC void func_80052908(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80052908(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     test(rdram, ctx, [&] { return holds_exactly(rdram, ctx, 0x90); });
 }
 
-ZRV_FUNC void func_80052978(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80052978(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     test(rdram, ctx, [&] { return holds_exactly(rdram, ctx, 0xC8); });
 }
 
-ZRV_FUNC void func_80052938(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80052938(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     test(rdram, ctx, [&] {
         ctx->r4 = current_process(rdram);
         func_8003E0F8(rdram, ctx);
@@ -79,7 +79,7 @@ ZRV_FUNC void func_80052938(uint8_t* rdram, zrv_context* ctx) {
     });
 }
 
-ZRV_FUNC void func_80052780(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80052780(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     test(rdram, ctx, [&] {
         func_80052908(rdram, ctx);
         return yes_from(ctx) && ticks_since(rdram, ctx, cling_stamps) >= 160;
@@ -87,7 +87,7 @@ ZRV_FUNC void func_80052780(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // a0 = a stamp pair.
-ZRV_FUNC void func_8005281C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8005281C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     test(rdram, ctx, [&] {
         if (ticks_since(rdram, ctx, S32(ctx->r4)) < 96 || opponent_character(rdram) == 31 ||
             opponent_hits(rdram) > 3) {
@@ -98,21 +98,21 @@ ZRV_FUNC void func_8005281C(uint8_t* rdram, zrv_context* ctx) {
     });
 }
 
-ZRV_FUNC void func_800527D4(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800527D4(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     ctx->r4 = fast_stamps;
     func_8005281C(rdram, ctx);
     StackFrame<0x18, 0>::leave(rdram, ctx);
 }
 
-ZRV_FUNC void func_800527F8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800527F8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     ctx->r4 = slow_stamps;
     func_8005281C(rdram, ctx);
     StackFrame<0x18, 0>::leave(rdram, ctx);
 }
 
-ZRV_FUNC void func_80052894(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80052894(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     test(rdram, ctx, [&] {
         const gpr c = opponent_character(rdram);
         return c != 30 && c != 31 && opponent_hits(rdram) <= 2 && ticks_since(rdram, ctx, shot_stamps) >= 112;
@@ -120,7 +120,7 @@ ZRV_FUNC void func_80052894(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // High above the ground, close under an airborne opponent.
-ZRV_FUNC void func_80052690(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80052690(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     test(rdram, ctx, [&] {
         func_80061654(rdram, ctx);
         if (yes_from(ctx)) {

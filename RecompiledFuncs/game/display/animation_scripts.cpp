@@ -58,7 +58,7 @@ inline gpr read_word(uint8_t* rdram) {
     return MEM_W(0, p);
 }
 
-inline void sleep_frames(uint8_t* rdram, zrv_context* ctx, gpr frames) {
+inline void sleep_frames(uint8_t* __restrict rdram, zrv_context* __restrict ctx, gpr frames) {
     ctx->r4 = frames;
     func_8005A88C(rdram, ctx);
 }
@@ -74,7 +74,7 @@ inline int32_t scale_y(int32_t v) { return (v * 85) / 100; }
 // The image at `image` for object's graphics: the resource cache keeps the
 // object's graphics data (+0x5C) with a new entry and releases the slot
 // the object held (+0x52) when the image lives in another.
-inline void take_image(uint8_t* rdram, zrv_context* ctx, gpr object, gpr image) {
+inline void take_image(uint8_t* __restrict rdram, zrv_context* __restrict ctx, gpr object, gpr image) {
     ctx->r4 = MEM_W(kObjResource, object);
     ctx->r5 = image;
     ctx->r6 = MEM_HU(GameObject::resource, object);
@@ -85,7 +85,7 @@ inline void take_image(uint8_t* rdram, zrv_context* ctx, gpr object, gpr image) 
 
 // Fills object a0's frame data from the frame record a1 and takes its
 // graphics slot.
-inline void apply_frame_record(uint8_t* rdram, zrv_context* ctx, gpr object, gpr record) {
+inline void apply_frame_record(uint8_t* __restrict rdram, zrv_context* __restrict ctx, gpr object, gpr record) {
     const gpr fd = MEM_W(GameObject::frame, object);
     const int32_t height = MEM_H(SpriteFrame::height, record);
     const int32_t width = MEM_H(SpriteFrame::width, record);
@@ -114,14 +114,14 @@ inline void place_at(uint8_t* rdram, gpr object, gpr at) {
 }
 
 // a0, a1 for func_8000F910, then the call.
-inline void select_script(uint8_t* rdram, zrv_context* ctx, int32_t table, gpr index) {
+inline void select_script(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t table, gpr index) {
     ctx->r4 = table;
     ctx->r5 = index;
     func_8000F910(rdram, ctx);
 }
 
 // One interpreter step for the current process's animated object.
-inline void step(uint8_t* rdram, zrv_context* ctx) {
+inline void step(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r4 = animated_object(rdram);
     func_8000D408(rdram, ctx);
 }
@@ -132,7 +132,7 @@ inline bool frame_shown(gpr status) { return (status & 0xC000) == 0x4000; }
 // Runs steps until the script ends, sleeping `frames` after every step
 // that shows a frame; `one_step` runs a step and leaves its status in v0.
 template <typename OneStep>
-inline void run_to_end(uint8_t* rdram, zrv_context* ctx, OneStep one_step) {
+inline void run_to_end(uint8_t* __restrict rdram, zrv_context* __restrict ctx, OneStep one_step) {
     for (;;) {
         one_step();
         if (script_ended(ctx->r2)) {
@@ -146,7 +146,7 @@ inline void run_to_end(uint8_t* rdram, zrv_context* ctx, OneStep one_step) {
 
 // The current process is the linked one for `body`.
 template <typename Body>
-inline void with_linked_process(uint8_t* rdram, zrv_context* ctx, Body body) {
+inline void with_linked_process(uint8_t* __restrict rdram, zrv_context* __restrict ctx, Body body) {
     ctx->r17 = current_block(rdram);
     MEM_W(0, process_current) = MEM_W(kBlkLinked, ctx->r17);
     body();
@@ -156,7 +156,7 @@ inline void with_linked_process(uint8_t* rdram, zrv_context* ctx, Body body) {
 using Frame = StackFrame<0x28, 4>;
 
 // Script a1 of `table` selected, then func_8000DB98(a0).
-inline void select_and_play(uint8_t* rdram, zrv_context* ctx, int32_t table) {
+inline void select_and_play(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t table) {
     Frame::enter(rdram, ctx);
     ctx->r16 = ctx->r4;
     select_script(rdram, ctx, table, ctx->r5);
@@ -167,7 +167,7 @@ inline void select_and_play(uint8_t* rdram, zrv_context* ctx, int32_t table) {
 
 // Script a1 of `table` selected unless a1 (signed 16 bits) is negative, then
 // func_8000E004(the animated object, a0).
-inline void select_and_play_backwards(uint8_t* rdram, zrv_context* ctx, int32_t table) {
+inline void select_and_play_backwards(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t table) {
     Frame::enter(rdram, ctx);
     ctx->r16 = ctx->r4;
     if (int16_t(ctx->r5) >= 0) {
@@ -181,7 +181,7 @@ inline void select_and_play_backwards(uint8_t* rdram, zrv_context* ctx, int32_t 
 
 // Script a1 of `table`, a0 (low 16 bits) words skipped, one step; v0 = its
 // status.
-inline void select_skip_step(uint8_t* rdram, zrv_context* ctx, int32_t table) {
+inline void select_skip_step(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t table) {
     Frame::enter(rdram, ctx);
     ctx->r16 = ctx->r4;
     select_script(rdram, ctx, table, ctx->r5);
@@ -196,7 +196,7 @@ inline void select_skip_step(uint8_t* rdram, zrv_context* ctx, int32_t table) {
 // Selects the current process's animation: a0 (low 16 bits) = 0 for the
 // first table of the animated object's animation data, else the second;
 // a1 = the script's index (signed 16 bits). v0 = the new stream.
-ZRV_FUNC void func_8000F910(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8000F910(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r8 = current_block(rdram);
     ctx->r9 = MEM_W(GameObject::anim_base, MEM_W(kBlkObject, ctx->r8));
     ctx->r10 = ADD32(ctx->r9, (ctx->r4 & 0xFFFF) != 0 ? kSecondTable : 0);
@@ -206,7 +206,7 @@ ZRV_FUNC void func_8000F910(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // Script a0 of the second table, past its first list.
-ZRV_FUNC void func_8000D0B4(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8000D0B4(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     select_script(rdram, ctx, 1, ctx->r4);
     func_8000D1A4(rdram, ctx);
@@ -214,7 +214,7 @@ ZRV_FUNC void func_8000D0B4(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // Script a0 of the first table, past its first list.
-ZRV_FUNC void func_8000D12C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8000D12C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     select_script(rdram, ctx, 0, ctx->r4);
     func_8000D1A4(rdram, ctx);
@@ -222,7 +222,7 @@ ZRV_FUNC void func_8000D12C(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // Skips the stream past the next 0 word; v0 = 0.
-ZRV_FUNC void func_8000D1A4(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8000D1A4(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r8 = current_block(rdram);
     ctx->r9 = MEM_W(kBlkStream, ctx->r8);
     while (MEM_W(0, ctx->r9) != 0) {
@@ -233,7 +233,7 @@ ZRV_FUNC void func_8000D1A4(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // Skips k - 1 zero-terminated lists, k = a0's low 16 bits (0 gives 65535).
-ZRV_FUNC void func_8000D1F4(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8000D1F4(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     for (ctx->r16 = ADD32(ctx->r4, -1) & 0xFFFF; ctx->r16 != 0; ctx->r16 = ADD32(ctx->r16, -1)) {
         func_8000D1A4(rdram, ctx);
@@ -243,7 +243,7 @@ ZRV_FUNC void func_8000D1F4(uint8_t* rdram, zrv_context* ctx) {
 
 // Moves the stream past the current list's 0 word and back 8 bytes, onto
 // the list's last entry; v0 = the new stream.
-ZRV_FUNC void func_8000D244(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8000D244(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r8 = current_block(rdram);
     ctx->r9 = MEM_W(kBlkStream, ctx->r8);
     while (MEM_W(0, ctx->r9) != 0) {
@@ -254,7 +254,7 @@ ZRV_FUNC void func_8000D244(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // Applies the frame whose reference address is a1 to object a0.
-ZRV_FUNC void func_8000D2A4(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8000D2A4(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     ctx->r16 = ctx->r4;
     MEM_W(kObjRef, ctx->r16) = S32(ctx->r5);
@@ -264,7 +264,7 @@ ZRV_FUNC void func_8000D2A4(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // Script a0 of the first table and one interpreter step; v0 = its status.
-ZRV_FUNC void func_8000D3C8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8000D3C8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     select_script(rdram, ctx, 0, ctx->r4);
     step(rdram, ctx);
@@ -273,7 +273,7 @@ ZRV_FUNC void func_8000D3C8(uint8_t* rdram, zrv_context* ctx) {
 
 // The script interpreter for object a0: reads the current process's script
 // words until a step ends; v0 = the step's status.
-ZRV_FUNC void func_8000D408(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8000D408(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using InterpreterFrame = StackFrame<0x30, 7>;
     InterpreterFrame::enter(rdram, ctx);
     ctx->r16 = ctx->r4;
@@ -416,28 +416,28 @@ ZRV_FUNC void func_8000D408(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // Script a1 of the first table to its end, a0 frames per step.
-ZRV_FUNC void func_8000D98C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8000D98C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     select_and_play(rdram, ctx, 0);
 }
 
 // Script a1 of the second table to its end, a0 frames per step.
-ZRV_FUNC void func_8000D9CC(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8000D9CC(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     select_and_play(rdram, ctx, 1);
 }
 
 // Script a1 of the first table, a0 words skipped, one step; v0 = status.
-ZRV_FUNC void func_8000DA0C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8000DA0C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     select_skip_step(rdram, ctx, 0);
 }
 
 // As func_8000DA0C with the second table.
-ZRV_FUNC void func_8000DAC4(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8000DAC4(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     select_skip_step(rdram, ctx, 1);
 }
 
 // func_8000DA0C(a0, a1) for the linked process (the opponent's, +0x3C0),
 // made current for the call; v0 = the step's status.
-ZRV_FUNC void func_8000DA70(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8000DA70(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     with_linked_process(rdram, ctx, [&] { func_8000DA0C(rdram, ctx); });
     Frame::leave(rdram, ctx);
@@ -446,7 +446,7 @@ ZRV_FUNC void func_8000DA70(uint8_t* rdram, zrv_context* ctx) {
 // For the linked process, made current for the call: script a0 of its first
 // table unless a0 (signed 16 bits) is negative, then one step of its
 // object; v0 = the step's status.
-ZRV_FUNC void func_8000DB28(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8000DB28(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     ctx->r16 = ctx->r4;
     with_linked_process(rdram, ctx, [&] {
@@ -460,7 +460,7 @@ ZRV_FUNC void func_8000DB28(uint8_t* rdram, zrv_context* ctx) {
 
 // Runs the current process's script to its end, sleeping a0 frames after
 // every step that shows a frame.
-ZRV_FUNC void func_8000DB98(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8000DB98(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     ctx->r16 = ctx->r4;
     run_to_end(rdram, ctx, [&] { step(rdram, ctx); });
@@ -469,7 +469,7 @@ ZRV_FUNC void func_8000DB98(uint8_t* rdram, zrv_context* ctx) {
 
 // Steps the process's script and the effect object's script together
 // (func_8000E3CC), sleeping a0 frames between, until the effect script ends.
-ZRV_FUNC void func_8000DC24(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8000DC24(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     ctx->r16 = ctx->r4;
     for (;;) {
@@ -485,7 +485,7 @@ ZRV_FUNC void func_8000DC24(uint8_t* rdram, zrv_context* ctx) {
 // Plays the script kept at +0x444 on the second object (+0x3BC) to its end,
 // a0 frames per step (func_8000DB98); the advanced stream goes back to
 // +0x444 and the process's own object and stream are put back.
-ZRV_FUNC void func_8000DC84(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8000DC84(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     ctx->r16 = current_block(rdram);
     ctx->r17 = MEM_W(kBlkObject, ctx->r16);
@@ -501,7 +501,7 @@ ZRV_FUNC void func_8000DC84(uint8_t* rdram, zrv_context* ctx) {
 
 // Object a0 moved vertically so that its bottom edge lies on ground_y (the
 // halfword at 0x802576CE).
-ZRV_FUNC void func_8000DD04(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8000DD04(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     ctx->r16 = ctx->r4;
     func_8000DEB0(rdram, ctx);
@@ -513,7 +513,7 @@ ZRV_FUNC void func_8000DD04(uint8_t* rdram, zrv_context* ctx) {
 // Object a0 moved by (a1, a2) pixels (signed 16 bits), a1 negated when it
 // is flipped horizontally. a1 and a2 go to the caller's argument slots, as
 // the guest's leaf does; v0 = the new y.
-ZRV_FUNC void func_8000DD3C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8000DD3C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     MEM_W(4, ctx->r29) = S32(ctx->r5);
     MEM_W(8, ctx->r29) = S32(ctx->r6);
     ctx->r8 = S32(int16_t(ctx->r5));
@@ -530,7 +530,7 @@ ZRV_FUNC void func_8000DD3C(uint8_t* rdram, zrv_context* ctx) {
 // other takes a0's mirror bit and is aligned by the hot spot of its frame
 // record (x less hot x, or less width - hot x when mirrored; y plus hot y,
 // or less it when flipped vertically).
-ZRV_FUNC void func_8000DD94(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8000DD94(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     place_at(rdram, ctx->r5, ctx->r4);
     if ((MEM_W(GameObject::flags, ctx->r5) & kScriptDriven) != 0) {
         if (((MEM_HU(GameObject::draw_flags, ctx->r4) ^ MEM_HU(GameObject::draw_flags, ctx->r5)) & kFlipH) != 0) {
@@ -556,22 +556,22 @@ ZRV_FUNC void func_8000DD94(uint8_t* rdram, zrv_context* ctx) {
 
 // Edge queries of object a0's current frame: top and left (y or x less the
 // anchor, at most 0x7FFF), bottom (at least 0) and right (at least -5000).
-ZRV_FUNC void func_8000DE80(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8000DE80(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r8 = MEM_W(GameObject::frame, ctx->r4);
     ctx->r2 = SUB32(MEM_H(GameObject::pos_y, ctx->r4), MEM_H(SpriteFrame::anchor_y, ctx->r8));
     ctx->r2 = SIGNED(ctx->r2) > 0x7FFF ? 0x7FFF : ctx->r2;
 }
-ZRV_FUNC void func_8000DEB0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8000DEB0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r9 = MEM_W(GameObject::frame, ctx->r4);
     ctx->r2 = SUB32(ADD32(MEM_H(GameObject::pos_y, ctx->r4), MEM_HU(SpriteFrame::height, ctx->r9)), MEM_H(SpriteFrame::anchor_y, ctx->r9));
     ctx->r2 = SIGNED(ctx->r2) < 0 ? 0 : ctx->r2;
 }
-ZRV_FUNC void func_8000DEE4(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8000DEE4(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r8 = MEM_W(GameObject::frame, ctx->r4);
     ctx->r2 = SUB32(MEM_H(GameObject::pos_x, ctx->r4), MEM_H(SpriteFrame::anchor_x, ctx->r8));
     ctx->r2 = SIGNED(ctx->r2) > 0x7FFF ? 0x7FFF : ctx->r2;
 }
-ZRV_FUNC void func_8000DF14(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8000DF14(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r9 = MEM_W(GameObject::frame, ctx->r4);
     ctx->r2 = SUB32(ADD32(MEM_H(GameObject::pos_x, ctx->r4), MEM_H(SpriteFrame::width, ctx->r9)), MEM_H(SpriteFrame::anchor_x, ctx->r9));
     ctx->r2 = SIGNED(ctx->r2) < -5000 ? gpr(S64(-5000)) : ctx->r2;
@@ -579,10 +579,10 @@ ZRV_FUNC void func_8000DF14(uint8_t* rdram, zrv_context* ctx) {
 
 // Script a1 of the first or second table (kept when a1 is negative) played
 // backwards on the animated object, a0 frames per frame.
-ZRV_FUNC void func_8000DF4C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8000DF4C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     select_and_play_backwards(rdram, ctx, 0);
 }
-ZRV_FUNC void func_8000DFA8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8000DFA8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     select_and_play_backwards(rdram, ctx, 1);
 }
 
@@ -590,7 +590,7 @@ ZRV_FUNC void func_8000DFA8(uint8_t* rdram, zrv_context* ctx) {
 // 0 word, one frame reference after another, each held a1 frames, back to
 // the script's start (kept at +0x440); returns after the first frame's
 // frames.
-ZRV_FUNC void func_8000E004(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8000E004(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     ctx->r16 = ctx->r4;
     ctx->r17 = ctx->r5;
@@ -614,7 +614,7 @@ ZRV_FUNC void func_8000E004(uint8_t* rdram, zrv_context* ctx) {
 
 // At most k steps, k = a1's low 16 bits (0 gives 65536), each followed by a
 // sleep of a0 frames; a status of exactly 2 stops it.
-ZRV_FUNC void func_8000E0C0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8000E0C0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     ctx->r16 = ctx->r4;
     ctx->r17 = ctx->r5 & 0xFFFF;
@@ -631,7 +631,7 @@ ZRV_FUNC void func_8000E0C0(uint8_t* rdram, zrv_context* ctx) {
 
 // The current process's animation period (+0x3F2) = a0; its countdown
 // (+0x3F4) = 1, or 4095 when a0 is 4095.
-ZRV_FUNC void func_8000E13C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8000E13C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r8 = current_block(rdram);
     MEM_H(kBlkAnimPeriod, ctx->r8) = S32(ctx->r4);
     MEM_H(kBlkCountdown, ctx->r8) = (ctx->r4 & 0xFFFF) == 4095 ? 4095 : 1;
@@ -641,7 +641,7 @@ ZRV_FUNC void func_8000E13C(uint8_t* rdram, zrv_context* ctx) {
 // period and runs one step (the interpreter when bit 2 of the object's
 // flags is set, else the simple frame-script step) unless the stream is at
 // a 0 word.
-ZRV_FUNC void func_8000E184(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8000E184(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     ctx->r8 = current_block(rdram);
     ctx->r9 = ADD32(MEM_HU(kBlkCountdown, ctx->r8), -1);
@@ -663,7 +663,7 @@ ZRV_FUNC void func_8000E184(uint8_t* rdram, zrv_context* ctx) {
 // Simple frame-script step for object a0; v0 = 0x8000 at the end of the
 // script (the stream stays on its 0 word) or 0x4000 after a frame. Words 4
 // to 12, 14 and 15 are not commands of this form and are read over.
-ZRV_FUNC void func_8000E20C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8000E20C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     ctx->r16 = ctx->r4;
     for (;;) {
@@ -710,12 +710,12 @@ ZRV_FUNC void func_8000E20C(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // Horizontal and vertical flips of object a0, its frame applied again.
-ZRV_FUNC void func_8000E374(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8000E374(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     MEM_H(GameObject::draw_flags, ctx->r4) = MEM_HU(GameObject::draw_flags, ctx->r4) ^ kFlipH;
     ctx->r5 = MEM_W(kObjRef, ctx->r4);
     func_8000D2A4(rdram, ctx);
 }
-ZRV_FUNC void func_8000E3A0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8000E3A0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     MEM_H(GameObject::draw_flags, ctx->r4) = MEM_HU(GameObject::draw_flags, ctx->r4) ^ kFlipV;
     ctx->r5 = MEM_W(kObjRef, ctx->r4);
     func_8000D2A4(rdram, ctx);
@@ -725,7 +725,7 @@ ZRV_FUNC void func_8000E3A0(uint8_t* rdram, zrv_context* ctx) {
 // the process's +0x444 on the effect object at +0x440, with the opponent's
 // process (+0x3C0) current and its stream standing in for +0x444; the
 // advanced stream goes back to +0x444. v0 = the second step's status.
-ZRV_FUNC void func_8000E3CC(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8000E3CC(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     step(rdram, ctx);
     ctx->r16 = current_block(rdram);
@@ -743,7 +743,7 @@ ZRV_FUNC void func_8000E3CC(uint8_t* rdram, zrv_context* ctx) {
 
 // The anchor of object a0's current frame as 16.16 values at the current
 // process's +0x438 (x) and +0x43C (y).
-ZRV_FUNC void func_8000E448(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8000E448(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r8 = MEM_W(GameObject::frame, ctx->r4);
     ctx->r9 = current_block(rdram);
     MEM_W(kBlkAnchorX, ctx->r9) = S32(U32(MEM_H(SpriteFrame::anchor_x, ctx->r8)) << 16);
@@ -752,7 +752,7 @@ ZRV_FUNC void func_8000E448(uint8_t* rdram, zrv_context* ctx) {
 
 // Flips object a0 horizontally and shows its frame record again:
 // func_8000E61C(0, +0x3C, the new display flags, the object).
-ZRV_FUNC void func_8000E564(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8000E564(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r7 = ctx->r4;
     ctx->r6 = MEM_HU(GameObject::draw_flags, ctx->r7) ^ kFlipH;
     MEM_H(GameObject::draw_flags, ctx->r7) = S32(ctx->r6);
@@ -763,7 +763,7 @@ ZRV_FUNC void func_8000E564(uint8_t* rdram, zrv_context* ctx) {
 
 // Plays the current frame script to its end, a0 frames per step, then
 // moves past its 0 word and sleeps once more.
-ZRV_FUNC void func_8000E59C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8000E59C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     ctx->r16 = ctx->r4;
     for (;;) {
@@ -784,7 +784,7 @@ ZRV_FUNC void func_8000E59C(uint8_t* rdram, zrv_context* ctx) {
 // (+0x3C), with the display flags a2 and its image from the cache, and
 // shifts the object so that its anchor stays in place. Reading: a0 (0 or 1)
 // selects nothing that a caller relies on and is not used.
-ZRV_FUNC void func_8000E61C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8000E61C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     ctx->r16 = animated_object(rdram);
     ctx->r17 = ctx->r5;

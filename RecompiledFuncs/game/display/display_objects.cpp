@@ -39,7 +39,7 @@ inline bool stands_behind(uint8_t* rdram, gpr a, gpr b) {
 // Game-state reset: working variables, input edges, the display setting (1:
 // the main loop clears the background), screen rectangle, the ten standard
 // palettes and the pool of display-object records.
-ZRV_FUNC void func_80001050(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80001050(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     func_800012C8(rdram, ctx);
     func_80001340(rdram, ctx);
@@ -73,7 +73,7 @@ ZRV_FUNC void func_80001050(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // Clears the twelve display-list heads.
-ZRV_FUNC void func_800012C8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800012C8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     for (ctx->r8 = 0; S32(ctx->r8) < 12 * 8; ctx->r8 = ADD32(ctx->r8, 8)) {
         MEM_W(0, ADD32(object_list, ctx->r8)) = 0;
     }
@@ -81,7 +81,7 @@ ZRV_FUNC void func_800012C8(uint8_t* rdram, zrv_context* ctx) {
 
 // Clears the camera, the scroll state and the per-frame speeds and sums
 // (0x8015D650-0x8015D6D7 and the camera's x halfword).
-ZRV_FUNC void func_80001340(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80001340(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     for (ctx->r8 = S64(scroll_speeds); S32(ctx->r8) < ADD32(view_x, 4); ctx->r8 = ADD32(ctx->r8, 4)) {
         MEM_W(0, ctx->r8) = 0;
     }
@@ -91,7 +91,7 @@ ZRV_FUNC void func_80001340(uint8_t* rdram, zrv_context* ctx) {
 
 // v0 = a record from the free list, zero-filled, with no palette and no
 // resource and the drawing mode 0x01000100; 0 when the pool is exhausted.
-ZRV_FUNC void func_80001208(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80001208(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     ctx->r16 = MEM_W(0, object_free_list);
     if (ctx->r16 != 0) {
@@ -110,7 +110,7 @@ ZRV_FUNC void func_80001208(uint8_t* rdram, zrv_context* ctx) {
 
 // Inserts record a0 into the list at a1 before the first record that stands
 // behind it.
-ZRV_FUNC void func_8000126C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8000126C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r8 = ctx->r5;
     ctx->r9 = MEM_W(0, ctx->r8);
     while (ctx->r9 != 0 && !stands_behind(rdram, ctx->r9, ctx->r4)) {
@@ -122,7 +122,7 @@ ZRV_FUNC void func_8000126C(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // Removes record a0 from the list at a1, releasing its sprite resource.
-ZRV_FUNC void func_80001730(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80001730(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     ctx->r16 = ctx->r4;
     ctx->r17 = ctx->r5;
@@ -136,7 +136,7 @@ ZRV_FUNC void func_80001730(uint8_t* rdram, zrv_context* ctx) {
 
 // Unlinks record a0 from the list at a1 and frees it; a record that is not
 // in the list halts the game with code 14.
-ZRV_FUNC void func_80001768(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80001768(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r8 = ctx->r5;
     ctx->r9 = MEM_W(0, ctx->r8);
     while (ctx->r9 != ctx->r4) {
@@ -155,7 +155,7 @@ ZRV_FUNC void func_80001768(uint8_t* rdram, zrv_context* ctx) {
 
 // Frees every record of the list at a2 whose group flags masked with a1
 // equal a0 masked with a1, releasing their resources.
-ZRV_FUNC void func_800017D4(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800017D4(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     ctx->r16 = ctx->r4 & ctx->r5 & 0xFFFF;
     ctx->r17 = ctx->r5 & 0xFFFF;
@@ -180,7 +180,7 @@ ZRV_FUNC void func_800017D4(uint8_t* rdram, zrv_context* ctx) {
 
 // One ordering pass over each of the first three display lists; v0 = the
 // number of lists that changed.
-ZRV_FUNC void func_8000192C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8000192C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     ctx->r17 = 0;
     for (ctx->r16 = 0; S32(ctx->r16) < 3 * 8; ctx->r16 = ADD32(ctx->r16, 8)) {
@@ -194,7 +194,7 @@ ZRV_FUNC void func_8000192C(uint8_t* rdram, zrv_context* ctx) {
 
 // One ordering pass over the list at a0: a record standing before one with
 // a smaller key moves behind it. v0 = 1 when the list changed, else 0.
-ZRV_FUNC void func_80001980(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80001980(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r2 = 0;
     ctx->r8 = ctx->r4;
     for (;;) {
@@ -221,7 +221,7 @@ ZRV_FUNC void func_80001980(uint8_t* rdram, zrv_context* ctx) {
 // Keeps record a0's x between a1 and a2 (unless flag 0x400 of +0x24 is
 // set), clearing an outward x velocity at a bound; then applies the y
 // acceleration.
-ZRV_FUNC void func_80001894(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80001894(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     if ((MEM_W(GameObject::flags, ctx->r4) & 0x400) == 0) {
         ctx->r8 = MEM_H(GameObject::pos_x, ctx->r4);
         ctx->r9 = MEM_W(GameObject::vel_x, ctx->r4);
@@ -242,7 +242,7 @@ ZRV_FUNC void func_80001894(uint8_t* rdram, zrv_context* ctx) {
 
 // Visibility: v0 = 2 when record a0's box, relative to the camera,
 // overlaps the screen rectangle, else 1.
-ZRV_FUNC void func_80001CE0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80001CE0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r8 = SUB32(MEM_H(GameObject::pos_x, ctx->r4), MEM_H(0, view_x));
     ctx->r9 = SUB32(MEM_H(GameObject::pos_y, ctx->r4), MEM_H(0, view_y));
     ctx->r10 = ADD32(ctx->r8, MEM_HU(GameObject::frame_w, ctx->r4));

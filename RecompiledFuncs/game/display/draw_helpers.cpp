@@ -34,7 +34,7 @@ constexpr int32_t kFlagSecondRoutine = 0x20;
 
 // Fills the sprite request (x in a0, y in a1, palette a2, texture a3,
 // width t0, height t1, flags t2, the scales in t6) and draws it.
-void draw_block(uint8_t* rdram, zrv_context* ctx) {
+void draw_block(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     MEM_W(kBlockPalette, hud_sprite) = S32(ctx->r6);
     MEM_W(kBlockTexture, hud_sprite) = S32(ctx->r7);
     MEM_H(kBlockX, hud_sprite) = ctx->r4;
@@ -51,7 +51,7 @@ void draw_block(uint8_t* rdram, zrv_context* ctx) {
 
 // a2 = the record's palette data, a3 = its resource's texture (word 0 of
 // the resource entry), t0/t1 = width and height, t2 = its flags at +0x50.
-void record_graphics(uint8_t* rdram, zrv_context* ctx, gpr record) {
+void record_graphics(uint8_t* __restrict rdram, zrv_context* __restrict ctx, gpr record) {
     ctx->r6 = ADD32(palette_buffers, S32(MEM_HU(0x40, record) << 9));
     ctx->r7 = MEM_W(0, ADD32(image_slot_table, S32(MEM_HU(0x52, record) << 4)));
     ctx->r8 = MEM_H(0x4A, record);
@@ -65,7 +65,7 @@ void record_graphics(uint8_t* rdram, zrv_context* ctx, gpr record) {
 // +0 and +2). Flag 0x10 draws through the sprite request, flag 0x20
 // through 0x800849E8, other records through 0x800847D0; those two take
 // (x, y, width, height) in a0-a3 and the palette and texture on the stack.
-ZRV_FUNC void func_80001498(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80001498(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x28, 3>;
     Frame::enter(rdram, ctx);
     ctx->r16 = ctx->r4;
@@ -108,7 +108,7 @@ ZRV_FUNC void func_80001498(uint8_t* rdram, zrv_context* ctx) {
 // Draws the floor image of record a0 when its draw flag 0x10 is set: x
 // less the view's x; y on the floor line (floor_y) plus a1 (signed), less
 // the view's y. Reading: the floor image takes its y from the floor line.
-ZRV_FUNC void func_80001A20(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80001A20(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x18, 0>;
     if ((MEM_HU(0x26, ctx->r4) & kFlagParamBlock) == 0) {
         return;
@@ -126,7 +126,7 @@ ZRV_FUNC void func_80001A20(uint8_t* rdram, zrv_context* ctx) {
 
 // Draws a 320-wide band of a1 lines at y = a0 from the background's row
 // buffer, with the palette of slot 0 as the background palette.
-ZRV_FUNC void func_80001C3C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80001C3C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x18, 0>;
     Frame::enter(rdram, ctx);
     ctx->r9 = S64(int16_t(ctx->r5));

@@ -14,7 +14,7 @@ constexpr int32_t kResourceTable = int32_t(0x800A4D44);
 constexpr int32_t kWorkArea = int32_t(0x800FA640);
 constexpr uint32_t kWorkAreaSize = 0x32000;
 
-void floor_image(uint8_t* rdram, zrv_context* ctx, int32_t player) {
+void floor_image(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t player) {
     const gpr object = MEM_W(0, player);
     ctx->r4 = object;
     ctx->r5 = MEM_H(0, ADD32(other_banks, MEM_HU(0x38, object) * 2));
@@ -24,7 +24,7 @@ void floor_image(uint8_t* rdram, zrv_context* ctx, int32_t player) {
 }  // namespace
 
 // Both floor images, black at alpha 0xA4, when 0x80257634 is 1.
-ZRV_FUNC void func_80015890(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80015890(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     if (MEM_H(0, floor_images) != 1) {
         return;
     }
@@ -40,7 +40,7 @@ ZRV_FUNC void func_80015890(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // Every list of the resource table that fits, one after another.
-ZRV_FUNC void func_80015A98(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80015A98(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     gpr dest = kWorkArea;
     uint32_t space = kWorkAreaSize;
     for (gpr entry = kResourceTable; MEM_W(0, entry) != 0; entry = ADD32(entry, 12)) {
@@ -58,7 +58,7 @@ ZRV_FUNC void func_80015A98(uint8_t* rdram, zrv_context* ctx) {
 
 // a0 = list, a1 = parameter, a2 = destination, a3 = space: each resource
 // of the list prepared at a2 behind two zero words; v0 = the end.
-ZRV_FUNC void func_80015B40(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80015B40(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const gpr kept = MEM_W(0, alloc_top);
     const gpr parameter = ctx->r5;
     MEM_W(0, alloc_top) = S32(ctx->r6);

@@ -13,7 +13,7 @@ namespace {
 
 // Pipe sync, the default colour combine and a primitive colour of 0: the
 // set-up the sprite drawer leaves when its combiner state is 0.
-inline void restore_default_combiner(uint8_t* rdram, zrv_context* ctx) {
+inline void restore_default_combiner(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     append_command(rdram, ctx, 0xE7000000, 0);
     append_command(rdram, ctx, 0xFCFFFFFF, 0xFFFCF279);
     append_command(rdram, ctx, 0xFA000000, 0);
@@ -25,7 +25,7 @@ inline void restore_default_combiner(uint8_t* rdram, zrv_context* ctx) {
 // Background clear: the whole frame in the background colour that the
 // arena's set-up left at 0x8025772A. Nothing is cleared while a reset is
 // pending (the word at 0x80169C04 is 1).
-ZRV_FUNC void func_80013D80(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80013D80(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x18, 0>;
     Frame::enter(rdram, ctx);
     if (MEM_W(0, reset_pending) != 1) {
@@ -39,19 +39,19 @@ ZRV_FUNC void func_80013D80(uint8_t* rdram, zrv_context* ctx) {
 
 // Combiner reset (reached by address). The commands are fixed; the combine
 // and colour words are read as the sprite drawer's default set-up.
-ZRV_FUNC void func_80014580(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80014580(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     restore_default_combiner(rdram, ctx);
 }
 
 // The second combiner reset (reached by address), read as the same set-up.
-ZRV_FUNC void func_800145F0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800145F0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     restore_default_combiner(rdram, ctx);
 }
 
 // The frame's command list at the word 0x802576FC (0: none): pairs of words
 // {kind, value} up to kind 0. Kind -1 calls the routine at value; any other
 // kind draws the display list at value with kind as its camera.
-ZRV_FUNC void func_8001465C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8001465C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x20, 1>;
     Frame::enter(rdram, ctx);
     ctx->r16 = MEM_W(0, backdrop);

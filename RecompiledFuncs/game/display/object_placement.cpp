@@ -23,14 +23,14 @@ inline void set_flags(uint8_t* rdram, gpr object, uint32_t set, uint32_t clear) 
     MEM_W(GameObject::flags, object) = S32((U32(MEM_W(GameObject::flags, object)) & ~clear) | set);
 }
 
-inline void sleep_one(uint8_t* rdram, zrv_context* ctx) {
+inline void sleep_one(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r4 = 1;
     func_8005A88C(rdram, ctx);
 }
 
 // The object's frame counts once more, and its vertical speed grows by the
 // gravity; true once it no longer rises and the landing test says landed.
-inline bool fall_step(uint8_t* rdram, zrv_context* ctx, gpr object, gpr gravity) {
+inline bool fall_step(uint8_t* __restrict rdram, zrv_context* __restrict ctx, gpr object, gpr gravity) {
     MEM_W(GameObject::vel_y, object) = ADD32(MEM_W(GameObject::vel_y, object), gravity);
     if (SIGNED(MEM_W(GameObject::vel_y, object)) < 0) {
         return false;
@@ -46,7 +46,7 @@ inline bool fall_step(uint8_t* rdram, zrv_context* ctx, gpr object, gpr gravity)
 
 // a0 on the reference a1: its position words and mirrored bit, less the
 // frame's hot spot (mirrored: width - x; flipped: -y).
-ZRV_FUNC void func_8006E02C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8006E02C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     MEM_W(GameObject::pos_x, ctx->r4) = MEM_W(GameObject::pos_x, ctx->r5);
     MEM_W(GameObject::pos_y, ctx->r4) = MEM_W(GameObject::pos_y, ctx->r5);
     ctx->r8 = (MEM_HU(GameObject::draw_flags, ctx->r4) & 0xFFEF) | (MEM_HU(GameObject::draw_flags, ctx->r5) & kMirrored);
@@ -65,24 +65,24 @@ ZRV_FUNC void func_8006E02C(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // a0 centred on the x a1 by its frame width.
-ZRV_FUNC void func_8006C9F8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8006C9F8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     MEM_H(GameObject::pos_x, ctx->r4) = SUB32(S32(int16_t(ctx->r5)), SIGNED(MEM_H(GameObject::frame_w, ctx->r4)) >> 1);
 }
 
 // ---- Screen and world ----
 
 // *a1, *a2 = the object's screen position.
-ZRV_FUNC void func_8006CE0C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8006CE0C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     MEM_H(0, ctx->r5) = SUB32(MEM_H(GameObject::pos_x, ctx->r4), MEM_H(0, view_x));
     MEM_H(0, ctx->r6) = SUB32(MEM_H(GameObject::pos_y, ctx->r4), MEM_H(0, view_y));
 }
 
-ZRV_FUNC void func_8006CE3C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8006CE3C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     MEM_H(GameObject::pos_x, ctx->r4) = ADD32(MEM_H(GameObject::pos_x, ctx->r4), MEM_H(0, view_x));
     MEM_H(GameObject::pos_y, ctx->r4) = ADD32(MEM_H(GameObject::pos_y, ctx->r4), MEM_H(0, view_y));
 }
 
-ZRV_FUNC void func_8006CE6C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8006CE6C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     MEM_H(GameObject::pos_x, ctx->r4) = SUB32(MEM_H(GameObject::pos_x, ctx->r4), MEM_H(0, view_x));
     MEM_H(GameObject::pos_y, ctx->r4) = SUB32(MEM_H(GameObject::pos_y, ctx->r4), MEM_H(0, view_y));
 }
@@ -91,7 +91,7 @@ ZRV_FUNC void func_8006CE6C(uint8_t* rdram, zrv_context* ctx) {
 
 // a0 = object, moved by (a1, a2) and back a3 times (0: 65536), sleeping
 // the 5th argument's frames after each move.
-ZRV_FUNC void func_8006D674(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8006D674(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x28, 5>;
     Frame::enter(rdram, ctx);
     ctx->r16 = ctx->r4;
@@ -115,7 +115,7 @@ ZRV_FUNC void func_8006D674(uint8_t* rdram, zrv_context* ctx) {
 
 // The horizontal speed of a0 halved (the player's speed word for a fighter
 // object); v0 = the new value.
-ZRV_FUNC void func_8006D870(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8006D870(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     if (S32(ctx->r4) == MEM_W(0, fighter_object_p1)) {
         ctx->r8 = S64(fighter_speed_p1);
     } else if (S32(ctx->r4) == MEM_W(0, fighter_object_p2)) {
@@ -129,20 +129,20 @@ ZRV_FUNC void func_8006D870(uint8_t* rdram, zrv_context* ctx) {
 
 // ---- Marker bits ----
 
-ZRV_FUNC void func_8006C960(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8006C960(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     set_flags(rdram, MEM_W(GameProcess::attached, current_process(rdram)), 0, 0x20);
 }
 
-ZRV_FUNC void func_8006C984(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8006C984(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     set_flags(rdram, MEM_W(GameProcess::attached, current_process(rdram)), 0x20, 0x10);
 }
 
-ZRV_FUNC void func_8006CECC(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8006CECC(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     set_flags(rdram, MEM_W(0, fighter_object_p1), 0x400, 0);
     set_flags(rdram, MEM_W(0, fighter_object_p2), 0x400, 0);
 }
 
-ZRV_FUNC void func_8006E14C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8006E14C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     MEM_H(0, floor_images) = 1;
     set_flags(rdram, MEM_W(0, fighter_object_p1), 0x10, 0);
@@ -158,7 +158,7 @@ ZRV_FUNC void func_8006E14C(uint8_t* rdram, zrv_context* ctx) {
 // a0 = frame period, a1 = starting vertical speed, a2 = gravity a frame:
 // the current owner rises and falls until it lands on its floor. A plain
 // object treats 22 as "keep it".
-ZRV_FUNC void func_8006E1AC(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8006E1AC(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x20, 3>;
     Frame::enter(rdram, ctx);
     ctx->r16 = MEM_W(GameProcess::owner, current_process(rdram));
@@ -206,7 +206,7 @@ ZRV_FUNC void func_8006E1AC(uint8_t* rdram, zrv_context* ctx) {
 
 // a0 = object: 0x4000 while its foot (y + frame_h) is more than 8 above
 // the current process's floor, else 0x8000.
-ZRV_FUNC void func_8006E348(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8006E348(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r8 = ADD32(MEM_H(GameObject::pos_y, ctx->r4), MEM_H(GameObject::frame_h, ctx->r4));
     ctx->r9 = SUB32(MEM_H(GameProcess::floor, current_process(rdram)), 8);
     ctx->r2 = SIGNED(ctx->r8) < SIGNED(ctx->r9) ? 0x4000 : 0x8000;

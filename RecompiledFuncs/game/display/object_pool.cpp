@@ -14,7 +14,7 @@ namespace {
 
 // A frame of 0x30 bytes keeping ra and s0-s4; sp + 0x10 holds a fifth
 // argument for a callee.
-inline void frame_enter(uint8_t* rdram, zrv_context* ctx) {
+inline void frame_enter(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r29 = ADD32(ctx->r29, -0x30);
     MEM_W(0x2C, ctx->r29) = S32(ctx->r31);
     MEM_W(0x28, ctx->r29) = S32(ctx->r20);
@@ -23,7 +23,7 @@ inline void frame_enter(uint8_t* rdram, zrv_context* ctx) {
     MEM_W(0x1C, ctx->r29) = S32(ctx->r17);
     MEM_W(0x18, ctx->r29) = S32(ctx->r16);
 }
-inline void frame_leave(uint8_t* rdram, zrv_context* ctx) {
+inline void frame_leave(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r16 = MEM_W(0x18, ctx->r29);
     ctx->r17 = MEM_W(0x1C, ctx->r29);
     ctx->r18 = MEM_W(0x20, ctx->r29);
@@ -33,7 +33,7 @@ inline void frame_leave(uint8_t* rdram, zrv_context* ctx) {
     ctx->r29 = ADD32(ctx->r29, 0x30);
 }
 // The caller's fifth argument word, inside frame_enter's frame.
-inline gpr fifth_argument_low(uint8_t* rdram, zrv_context* ctx) {
+inline gpr fifth_argument_low(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     return MEM_HU(0x30 + 0x12, ctx->r29);
 }
 
@@ -45,7 +45,7 @@ inline gpr palette_source(uint8_t* rdram, gpr frame, gpr fallback) {
 }
 
 // Releases a record's image resource and palette.
-inline void release_image_and_palette(uint8_t* rdram, zrv_context* ctx, gpr record) {
+inline void release_image_and_palette(uint8_t* __restrict rdram, zrv_context* __restrict ctx, gpr record) {
     ctx->r4 = MEM_HU(GameObject::resource, record);
     func_800806E8(rdram, ctx);
     ctx->r4 = MEM_HU(GameObject::palette, record);
@@ -54,7 +54,7 @@ inline void release_image_and_palette(uint8_t* rdram, zrv_context* ctx, gpr reco
 
 // Allocates an object into s3 and makes it the running process's owner
 // (also when there is none); none stops the game, and false is returned.
-inline bool allocate_owned_object(uint8_t* rdram, zrv_context* ctx) {
+inline bool allocate_owned_object(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     func_80001208(rdram, ctx);
     ctx->r19 = ctx->r2;
     ctx->r8 = MEM_W(0, process_current);
@@ -70,7 +70,7 @@ inline bool allocate_owned_object(uint8_t* rdram, zrv_context* ctx) {
 }  // namespace
 
 // Pool reset: the twelve lists empty, every record free in address order.
-ZRV_FUNC void func_8006DE14(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8006DE14(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     MEM_H(0, draw_setting) = 0;
     for (ctx->r8 = 0; S32(ctx->r8) < 12 * 8; ctx->r8 = ADD32(ctx->r8, 8)) {
         MEM_W(0, ADD32(object_list, ctx->r8)) = 0;
@@ -87,7 +87,7 @@ ZRV_FUNC void func_8006DE14(uint8_t* rdram, zrv_context* ctx) {
 
 // a0 = frame, a1 = palette source, a2 = load a palette when its low
 // halfword is non-zero; v0 = a new object, made the running process's owner.
-ZRV_FUNC void func_8006DC34(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8006DC34(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     frame_enter(rdram, ctx);
     ctx->r16 = ctx->r4;
     ctx->r17 = ctx->r5;
@@ -108,7 +108,7 @@ ZRV_FUNC void func_8006DC34(uint8_t* rdram, zrv_context* ctx) {
 // A plain sprite object: a0 = frame, or an offset added to a2 when below
 // 0x80000000; a1 kept; a2 = base; a3 = palette source; fifth argument
 // bit 0 = load a palette. v0 = the object.
-ZRV_FUNC void func_8006DBC8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8006DBC8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     frame_enter(rdram, ctx);
     ctx->r16 = U32(ctx->r4) < 0x80000000u ? gpr(ADD32(ctx->r4, ctx->r6)) : ctx->r4;
     ctx->r17 = ctx->r5;
@@ -127,7 +127,7 @@ ZRV_FUNC void func_8006DBC8(uint8_t* rdram, zrv_context* ctx) {
 
 // A sprite object that always gets a palette: a0 = frame, a1 and a2 kept,
 // a3 = palette source. v0 = the object.
-ZRV_FUNC void func_8006DCD8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8006DCD8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     frame_enter(rdram, ctx);
     ctx->r16 = ctx->r4;
     ctx->r17 = ctx->r5;
@@ -153,7 +153,7 @@ ZRV_FUNC void func_8006DCD8(uint8_t* rdram, zrv_context* ctx) {
 // A fighter-style object: a0 = address of the animation table's base word,
 // a1 = palette source, a2 kept, a3 = offset; fifth argument: bit 0 load a
 // palette, bit 1 player fighter, bit 2 player 2. v0 = the object.
-ZRV_FUNC void func_8006DAF4(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8006DAF4(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     frame_enter(rdram, ctx);
     ctx->r16 = ctx->r4;
     ctx->r17 = ctx->r6;
@@ -184,7 +184,7 @@ namespace {
 
 // func_8006DAF4(W + a1, 0, a0, a1, fifth) with W the word at the address in
 // the running process's word +0x41C; v0 = 0.
-inline void rebuild_fighter_object(uint8_t* rdram, zrv_context* ctx, gpr fifth) {
+inline void rebuild_fighter_object(uint8_t* __restrict rdram, zrv_context* __restrict ctx, gpr fifth) {
     ctx->r29 = ADD32(ctx->r29, -0x18);
     MEM_W(0x14, ctx->r29) = S32(ctx->r31);
     MEM_W(0x10, ctx->r29) = S32(fifth);
@@ -202,17 +202,17 @@ inline void rebuild_fighter_object(uint8_t* rdram, zrv_context* ctx, gpr fifth) 
 
 }  // namespace
 
-ZRV_FUNC void func_8006DA14(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8006DA14(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     rebuild_fighter_object(rdram, ctx, 1);
 }
 
-ZRV_FUNC void func_8006DA5C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8006DA5C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     rebuild_fighter_object(rdram, ctx, ctx->r6);
 }
 
 // Deletes the objects of the list at a0 whose id under the mask a2 equals
 // the key a1 (compared as given).
-ZRV_FUNC void func_8006D4B8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8006D4B8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     frame_enter(rdram, ctx);
     ctx->r16 = ctx->r4;             // predecessor's link
     ctx->r18 = ctx->r5 & 0xFFFF;    // key
@@ -237,7 +237,7 @@ ZRV_FUNC void func_8006D4B8(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // func_8006D4B8 on object lists 0, 1 and 2.
-ZRV_FUNC void func_8006D45C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8006D45C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     frame_enter(rdram, ctx);
     ctx->r16 = ctx->r4;
     ctx->r17 = ctx->r5;
@@ -251,7 +251,7 @@ ZRV_FUNC void func_8006D45C(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // Frees every object of the list at a0; the list becomes empty.
-ZRV_FUNC void func_8006DFC4(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8006DFC4(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     frame_enter(rdram, ctx);
     ctx->r16 = MEM_W(0, ctx->r4);
     MEM_W(0, ctx->r4) = 0;
@@ -266,7 +266,7 @@ ZRV_FUNC void func_8006DFC4(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // Appends the list at a0 to the end of the list at a1; a0's becomes empty.
-ZRV_FUNC void func_8006DF8C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8006DF8C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r8 = MEM_W(0, ctx->r4);
     ctx->r9 = ctx->r5;
     while (MEM_W(0, ctx->r9) != 0) {
@@ -277,7 +277,7 @@ ZRV_FUNC void func_8006DF8C(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // Every object of the list at a0 with id a1 gets id a2.
-ZRV_FUNC void func_8006D588(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8006D588(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     for (ctx->r8 = MEM_W(0, ctx->r4); ctx->r8 != 0; ctx->r8 = MEM_W(0, ctx->r8)) {
         if (MEM_HU(GameObject::id, ctx->r8) == (ctx->r5 & 0xFFFF)) {
             MEM_H(GameObject::id, ctx->r8) = S32(ctx->r6);
@@ -286,7 +286,7 @@ ZRV_FUNC void func_8006D588(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // Replaces the palette of the object a1 with the source a0; v0 = the slot.
-ZRV_FUNC void func_8006D5DC(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8006D5DC(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     frame_enter(rdram, ctx);
     ctx->r16 = ctx->r4;
     ctx->r17 = ctx->r5;
@@ -300,7 +300,7 @@ ZRV_FUNC void func_8006D5DC(uint8_t* rdram, zrv_context* ctx) {
 
 // Deletes the object attached to the running process (its word +0x3C4),
 // with the object's process when it is a fighter-style object.
-ZRV_FUNC void func_8006D288(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8006D288(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     frame_enter(rdram, ctx);
     ctx->r8 = MEM_W(0, process_current);
     ctx->r16 = MEM_W(GameProcess::attached, ctx->r8);
@@ -323,7 +323,7 @@ ZRV_FUNC void func_8006D288(uint8_t* rdram, zrv_context* ctx) {
 // Process entry: cycles colours 1 to 25 of a loaded palette through the
 // record in the process's word +0x444, a step every few passes. Never
 // returns.
-ZRV_FUNC void func_8006C850(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8006C850(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     frame_enter(rdram, ctx);
     ctx->r8 = MEM_W(0, process_current);
     ctx->r16 = MEM_W(GameProcess::palette, ctx->r8);   // the cycle record

@@ -66,7 +66,7 @@ inline int32_t ring_next(uint8_t*, int32_t record) {
 
 // Copies the upload at the read pointer into its slot's buffer and moves
 // the read pointer on.
-inline void perform_oldest(uint8_t* rdram, zrv_context* ctx) {
+inline void perform_oldest(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r8 = MEM_W(0, kRingRead);
     ctx->r4 = ADD32(palette_buffers, S32(U32(MEM_HU(PaletteUpload::slot, ctx->r8)) << 9));
     ctx->r5 = MEM_W(PaletteUpload::source, ctx->r8);
@@ -76,7 +76,7 @@ inline void perform_oldest(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // Slots from..to-1 cleared, 8 bytes each, through the system memset.
-void clear_slots(uint8_t* rdram, zrv_context* ctx, int32_t from, int32_t to) {
+void clear_slots(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t from, int32_t to) {
     using Frame = StackFrame<0x20, 1>;
     Frame::enter(rdram, ctx);
     for (ctx->r16 = from; S32(ctx->r16) < to; ctx->r16 = ADD32(ctx->r16, 1)) {
@@ -93,13 +93,13 @@ bool g_ring_overflow_reported = false;
 }  // namespace
 
 // Both ring pointers at the ring's first record: nothing pending.
-ZRV_FUNC void func_80002980(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80002980(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     MEM_W(0, kRingRead) = palette_upload_ring;
     MEM_W(0, kRingWrite) = palette_upload_ring;
 }
 
 // v0 = the slot holding resource a0 (references unchanged), or 0xFFFF.
-ZRV_FUNC void func_800029A4(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800029A4(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     for (ctx->r2 = 0; S32(ctx->r2) < kSlotCount; ctx->r2 = ADD32(ctx->r2, 1)) {
         if (MEM_W(PaletteSlot::key, slot_address(ctx->r2)) == S32(ctx->r4)) {
             return;
@@ -109,17 +109,17 @@ ZRV_FUNC void func_800029A4(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // Slots 0-46 cleared.
-ZRV_FUNC void func_80002A1C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80002A1C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     clear_slots(rdram, ctx, 0, kSlotCount / 2);
 }
 
 // Slots 47-93 cleared.
-ZRV_FUNC void func_80002A78(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80002A78(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     clear_slots(rdram, ctx, kSlotCount / 2, kSlotCount);
 }
 
 // The cache reset at game start: an empty ring and 94 unused slots.
-ZRV_FUNC void func_800029EC(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800029EC(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     func_80002980(rdram, ctx);
     func_80002A1C(rdram, ctx);
     func_80002A78(rdram, ctx);
@@ -128,7 +128,7 @@ ZRV_FUNC void func_800029EC(uint8_t* rdram, zrv_context* ctx) {
 // v0 = a slot holding resource a0, with one more reference. A miss takes
 // the first slot without references that was not released in this frame
 // and queues the resource's upload into it.
-ZRV_FUNC void func_80002AD8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80002AD8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x20, 2>;
     Frame::enter(rdram, ctx);
     ctx->r16 = ctx->r4;
@@ -163,7 +163,7 @@ ZRV_FUNC void func_80002AD8(uint8_t* rdram, zrv_context* ctx) {
 
 // Drops one reference of slot a0 (0xFFFF: none); the last one stamps the
 // slot with the frame, so that it is not reused before the next frame.
-ZRV_FUNC void func_80002C14(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80002C14(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r4 &= 0xFFFF;
     if (ctx->r4 == kNoSlot) {
         return;
@@ -184,7 +184,7 @@ ZRV_FUNC void func_80002C14(uint8_t* rdram, zrv_context* ctx) {
 
 // Object a0 draws with slot a1 instead of its own: its old slot released,
 // a reference added to a1.
-ZRV_FUNC void func_80002BC4(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80002BC4(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x20, 2>;
     Frame::enter(rdram, ctx);
     ctx->r16 = ctx->r4;
@@ -204,7 +204,7 @@ ZRV_FUNC void func_80002BC4(uint8_t* rdram, zrv_context* ctx) {
 
 // Queues the upload of resource a1's colours into slot a0's buffer. A full
 // ring first performs its oldest upload, so that none is lost.
-ZRV_FUNC void func_80002EA8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80002EA8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x20, 2>;
     Frame::enter(rdram, ctx);
     ctx->r16 = ctx->r4;
@@ -225,7 +225,7 @@ ZRV_FUNC void func_80002EA8(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // Performs every queued upload, oldest first (the main loop, once a pass).
-ZRV_FUNC void func_80002F10(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80002F10(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x18, 0>;
     Frame::enter(rdram, ctx);
     while (MEM_W(0, kRingRead) != MEM_W(0, kRingWrite)) {
@@ -236,7 +236,7 @@ ZRV_FUNC void func_80002F10(uint8_t* rdram, zrv_context* ctx) {
 
 // v0 = colour a0 with each channel scaled by the 16.16 factor a1 (the
 // products truncated), the alpha bit set.
-ZRV_FUNC void func_80002914(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80002914(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const uint32_t c = U32(ctx->r4) & 0xFFFF;
     const uint32_t f = U32(ctx->r5);
     const uint32_t red = ((c & 0xF800) * f) & 0xF8000000u;
@@ -247,7 +247,7 @@ ZRV_FUNC void func_80002914(uint8_t* rdram, zrv_context* ctx) {
 
 // The fade process: the target colour of +0x440 shown from black upward by
 // the step at +0x41C each tick, then exactly; then the process ends.
-ZRV_FUNC void func_80002868(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80002868(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x20, 2>;
     Frame::enter(rdram, ctx);
     MEM_W(0, fade_level) = 0;
@@ -274,7 +274,7 @@ ZRV_FUNC void func_80002868(uint8_t* rdram, zrv_context* ctx) {
 // The palette cycling process for resource a0, which must be cached: its
 // colours copied into the process record, then forever one range rotated
 // by one place (a1 = 0: upward), uploaded, and the step's ticks slept.
-ZRV_FUNC void func_80002C9C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80002C9C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x20, 3>;
     Frame::enter(rdram, ctx);
     ctx->r16 = ctx->r4;

@@ -30,7 +30,7 @@ inline gpr slot(gpr i) {
     return ADD32(image_slot_table, S32(i << 4));
 }
 
-inline void frame_enter(uint8_t* rdram, zrv_context* ctx) {
+inline void frame_enter(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r29 = ADD32(ctx->r29, -0x28);
     MEM_W(0x24, ctx->r29) = S32(ctx->r31);
     MEM_W(0x20, ctx->r29) = S32(ctx->r19);
@@ -38,7 +38,7 @@ inline void frame_enter(uint8_t* rdram, zrv_context* ctx) {
     MEM_W(0x18, ctx->r29) = S32(ctx->r17);
     MEM_W(0x14, ctx->r29) = S32(ctx->r16);
 }
-inline void frame_leave(uint8_t* rdram, zrv_context* ctx) {
+inline void frame_leave(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r16 = MEM_W(0x14, ctx->r29);
     ctx->r17 = MEM_W(0x18, ctx->r29);
     ctx->r18 = MEM_W(0x1C, ctx->r29);
@@ -50,7 +50,7 @@ inline void frame_leave(uint8_t* rdram, zrv_context* ctx) {
 // Walks the slots for `key` whose references pass `match`: v0 = the slot
 // found or -1, v1 = the first free slot or -1.
 template <typename Match>
-inline void find(uint8_t* rdram, zrv_context* ctx, gpr key, Match match) {
+inline void find(uint8_t* __restrict rdram, zrv_context* __restrict ctx, gpr key, Match match) {
     ctx->r2 = -1;
     ctx->r3 = -1;
     for (ctx->r8 = 0; S32(ctx->r8) < kSlotCount; ctx->r8 = ADD32(ctx->r8, 1)) {
@@ -77,7 +77,7 @@ inline void forget(uint8_t* rdram, gpr at) {
 }  // namespace
 
 // Clears all 200 slots and the count.
-ZRV_FUNC void func_80080330(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80080330(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     frame_enter(rdram, ctx);
     for (ctx->r16 = 0; S32(ctx->r16) < kSlotCount; ctx->r16 = ADD32(ctx->r16, 1)) {
         ctx->r4 = slot(ctx->r16);
@@ -90,7 +90,7 @@ ZRV_FUNC void func_80080330(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // Frame start: every slot of mode 1 loses its expanded data.
-ZRV_FUNC void func_80080394(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80080394(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     for (ctx->r8 = 0; S32(ctx->r8) < kSlotCount; ctx->r8 = ADD32(ctx->r8, 1)) {
         ctx->r9 = slot(ctx->r8);
         if (MEM_HU(ResourceSlot::mode, ctx->r9) == 1) {
@@ -100,7 +100,7 @@ ZRV_FUNC void func_80080394(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // Expands every slot of mode 1 that has no data.
-ZRV_FUNC void func_80080420(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80080420(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     frame_enter(rdram, ctx);
     for (ctx->r16 = 0; S32(ctx->r16) < kSlotCount; ctx->r16 = ADD32(ctx->r16, 1)) {
         ctx->r17 = slot(ctx->r16);
@@ -116,7 +116,7 @@ ZRV_FUNC void func_80080420(uint8_t* rdram, zrv_context* ctx) {
 
 // a0 = destination, a1 = slot: expands a mode-1 slot without data once
 // into the destination and makes it mode 0.
-ZRV_FUNC void func_800804AC(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800804AC(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     frame_enter(rdram, ctx);
     ctx->r16 = slot(ctx->r5 & 0xFFFF);
     if (MEM_W(ResourceSlot::data, ctx->r16) == 0 && MEM_HU(ResourceSlot::mode, ctx->r16) == 1) {
@@ -134,7 +134,7 @@ ZRV_FUNC void func_800804AC(uint8_t* rdram, zrv_context* ctx) {
 
 // Acquire: a0 = parameter, a1 = key, a2 = slot held so far (0xFFFF none),
 // a3 = mode. v0 = the slot of the key; a full table stops the thread.
-ZRV_FUNC void func_80080538(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80080538(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     frame_enter(rdram, ctx);
     ctx->r16 = ctx->r4;
     ctx->r17 = ctx->r5;
@@ -171,7 +171,7 @@ ZRV_FUNC void func_80080538(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // Adds a reference to slot a0 (not to none or a permanent slot).
-ZRV_FUNC void func_800806AC(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800806AC(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r8 = ctx->r4 & 0xFFFF;
     if (ctx->r8 == kNone) {
         return;
@@ -184,7 +184,7 @@ ZRV_FUNC void func_800806AC(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // Releases a reference to slot a0; the last one frees the slot.
-ZRV_FUNC void func_800806E8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800806E8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r8 = ctx->r4 & 0xFFFF;
     if (ctx->r8 == kNone) {
         return;
@@ -202,7 +202,7 @@ ZRV_FUNC void func_800806E8(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // Forgets every counted slot (their references stay as they are).
-ZRV_FUNC void func_8008074C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8008074C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     for (ctx->r8 = 0; S32(ctx->r8) < kSlotCount; ctx->r8 = ADD32(ctx->r8, 1)) {
         ctx->r9 = slot(ctx->r8);
         ctx->r10 = MEM_HU(ResourceSlot::refs, ctx->r9);
@@ -215,7 +215,7 @@ ZRV_FUNC void func_8008074C(uint8_t* rdram, zrv_context* ctx) {
 // Loads a list permanently: a0 = zero-terminated list of pointers to keys,
 // a1 = parameter, a2 = destination. v0 = the end of the loaded data (the
 // destination when the game mode loads nothing).
-ZRV_FUNC void func_800807B4(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800807B4(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r8 = MEM_HU(0, game_state);
     if (ctx->r8 == 1 || ctx->r8 == 11) {
         ctx->r2 = ctx->r6;
@@ -238,7 +238,7 @@ ZRV_FUNC void func_800807B4(uint8_t* rdram, zrv_context* ctx) {
 
 // Loads one asset permanently at the work heap's cursor: a0 = key, a1 =
 // parameter. v0 = its slot; a full table is the game's halt 0xF.
-ZRV_FUNC void func_80080860(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80080860(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     frame_enter(rdram, ctx);
     ctx->r16 = ctx->r4;
     ctx->r17 = ctx->r5;

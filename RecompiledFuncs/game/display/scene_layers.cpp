@@ -38,7 +38,7 @@ using CullFrame = StackFrame<0x28, 4>;
 
 }  // namespace
 
-ZRV_FUNC void func_800097A4(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800097A4(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     PassFrame::enter(rdram, ctx);
     for (ctx->r16 = layer_table; S32(ctx->r16) != layer_table_end; ctx->r16 = ADD32(ctx->r16, LayerEntry::size)) {
         ctx->r8 = MEM_W(0, MEM_W(16, ctx->r16));
@@ -68,7 +68,7 @@ ZRV_FUNC void func_800097A4(uint8_t* rdram, zrv_context* ctx) {
     PassFrame::leave(rdram, ctx);
 }
 
-ZRV_FUNC void func_800098EC(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800098EC(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     CullFrame::enter(rdram, ctx);
     ctx->r16 = ctx->r4;  // the predecessor's link word
     ctx->r18 = ctx->r5;
@@ -103,7 +103,7 @@ ZRV_FUNC void func_800098EC(uint8_t* rdram, zrv_context* ctx) {
     CullFrame::leave(rdram, ctx);
 }
 
-ZRV_FUNC void func_80009748(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80009748(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     MEM_W(0x440, current_process(rdram)) = 8;
     for (;;) {
         func_800097A4(rdram, ctx);
@@ -111,7 +111,7 @@ ZRV_FUNC void func_80009748(uint8_t* rdram, zrv_context* ctx) {
     }
 }
 
-ZRV_FUNC void func_80009688(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80009688(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r8 = MEM_W(0, script_pointer);
     MEM_W(0, script_pointer) = ADD32(ctx->r8, 4);
     MEM_H(0, script_value) = MEM_H(0, MEM_W(0, ctx->r8));

@@ -68,7 +68,7 @@ inline uint32_t scene_bank_byte(uint8_t* rdram) {
 
 // Unpacks `packed` into `dest` by pointing the unpacker's output word at it
 // for the call.
-void unpack_into(uint8_t* rdram, zrv_context* ctx, int32_t packed, int32_t dest) {
+void unpack_into(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t packed, int32_t dest) {
     using Frame = StackFrame<0x20, 1>;
     Frame::enter(rdram, ctx);
     ctx->r16 = MEM_W(0, alloc_top);
@@ -81,7 +81,7 @@ void unpack_into(uint8_t* rdram, zrv_context* ctx, int32_t packed, int32_t dest)
 }
 
 // The cartridge copy of a graphics block's ROM range to `dest`.
-void copy_block(uint8_t* rdram, zrv_context* ctx, int32_t block, int32_t dest) {
+void copy_block(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t block, int32_t dest) {
     ctx->r4 = MEM_W(SceneGraphicsBlock::rom_start, block);
     ctx->r5 = SUB32(MEM_W(SceneGraphicsBlock::rom_end, block), MEM_W(SceneGraphicsBlock::rom_start, block));
     ctx->r6 = dest;
@@ -90,7 +90,7 @@ void copy_block(uint8_t* rdram, zrv_context* ctx, int32_t block, int32_t dest) {
 
 }  // namespace
 
-ZRV_FUNC void func_80009080(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80009080(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x18, 0>;
     Frame::enter(rdram, ctx);
     if (scene_bank_byte(rdram) != MEM_BU(0, scene_bank)) {
@@ -101,7 +101,7 @@ ZRV_FUNC void func_80009080(uint8_t* rdram, zrv_context* ctx) {
     Frame::leave(rdram, ctx);
 }
 
-ZRV_FUNC void func_80009364(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80009364(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x20, 1>;
     Frame::enter(rdram, ctx);
     ctx->r16 = scene_bank_byte(rdram);
@@ -114,7 +114,7 @@ ZRV_FUNC void func_80009364(uint8_t* rdram, zrv_context* ctx) {
     Frame::leave(rdram, ctx);
 }
 
-ZRV_FUNC void func_800093C8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800093C8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const int32_t n = S32(ctx->r6);
     for (int32_t i = 0; i < n; ++i) {
         MEM_B(i, ctx->r4) = MEM_BU(-1 - i, ctx->r5);
@@ -122,7 +122,7 @@ ZRV_FUNC void func_800093C8(uint8_t* rdram, zrv_context* ctx) {
     ctx->r2 = n > 0 ? n : 0;
 }
 
-ZRV_FUNC void func_80009434(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80009434(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x28, 5>;
     Frame::enter(rdram, ctx);
     ctx->r16 = ctx->r4;  // G
@@ -160,7 +160,7 @@ ZRV_FUNC void func_80009434(uint8_t* rdram, zrv_context* ctx) {
     Frame::leave(rdram, ctx);
 }
 
-ZRV_FUNC void func_800090CC(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800090CC(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x20, 3>;
     Frame::enter(rdram, ctx);
     ctx->r16 = ctx->r4;  // D
@@ -231,7 +231,7 @@ ZRV_FUNC void func_800090CC(uint8_t* rdram, zrv_context* ctx) {
     Frame::leave(rdram, ctx);
 }
 
-ZRV_FUNC void func_80008E30(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80008E30(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x20, 1>;
     Frame::enter(rdram, ctx);
     ctx->r4 = filter_arena_choice(rdram, U32(ctx->r4));
@@ -247,7 +247,7 @@ ZRV_FUNC void func_80008E30(uint8_t* rdram, zrv_context* ctx) {
     Frame::leave(rdram, ctx);
 }
 
-ZRV_FUNC void func_80008E94(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80008E94(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x18, 0>;
     Frame::enter(rdram, ctx);
     for (int32_t k = 0; k < kLayerCount; ++k) {

@@ -80,7 +80,7 @@ constexpr int32_t kFrame = 0x58;
 constexpr int32_t H = 0x10, ENDCOL = 0x14, PW = 0x18, BOTTOM = 0x1C, RIGHT0 = 0x20, DS = 0x24, DT = 0x28;
 
 template <bool MirrorX, bool MirrorY>
-inline void bands(uint8_t* rdram, zrv_context* ctx, const Traps& t) {
+inline void bands(uint8_t* __restrict rdram, zrv_context* __restrict ctx, const Traps& t) {
     // s0 row, s1 col, s2 rows, s3 cols, s4 top, s5 left, s6 band height,
     // s7 piece width, fp right edge
     ctx->r29 = ADD32(ctx->r29, -kFrame);
@@ -219,7 +219,7 @@ done:
 
 // Filled rectangle: a0 = x, a1 = y (s16), a2 = width, a3 = height; stack:
 // colour (5-5-5-1), alpha.
-ZRV_FUNC void func_800849E8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800849E8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r29 = ADD32(ctx->r29, -0x28);
     MEM_W(0x24, ctx->r29) = S32(ctx->r31);
     MEM_W(0x20, ctx->r29) = S32(ctx->r17);
@@ -260,28 +260,28 @@ ZRV_FUNC void func_800849E8(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // Bands, upright.
-ZRV_FUNC void func_80084C6C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80084C6C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     static constexpr Traps t{{0, 0}, {0, 0}, {0x80084D30, 0x80084D48}, {0x80084D90, 0x80084DA8},
                              {0x80084F60, 0x80084F78}, {0x80084F9C, 0x80084FB4}};
     bands<false, false>(rdram, ctx, t);
 }
 
 // Bands, mirrored left-right.
-ZRV_FUNC void func_800850C8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800850C8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     static constexpr Traps t{{0x80085170, 0x80085188}, {0, 0}, {0x800851DC, 0x800851F4}, {0x80085238, 0x80085250},
                              {0x8008540C, 0x80085424}, {0x80085448, 0x80085460}};
     bands<true, false>(rdram, ctx, t);
 }
 
 // Bands, mirrored top-bottom.
-ZRV_FUNC void func_80085594(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80085594(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     static constexpr Traps t{{0, 0}, {0x8008561C, 0x80085634}, {0x800856A4, 0x800856BC}, {0x80085704, 0x8008571C},
                              {0x800858DC, 0x800858F4}, {0x80085918, 0x80085930}};
     bands<false, true>(rdram, ctx, t);
 }
 
 // Bands, mirrored both ways.
-ZRV_FUNC void func_80085A4C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80085A4C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     static constexpr Traps t{{0x80085B6C, 0x80085B84}, {0x80085AE4, 0x80085AFC}, {0x80085BD0, 0x80085BE8},
                              {0x80085C34, 0x80085C4C}, {0x80085E14, 0x80085E2C}, {0x80085E50, 0x80085E68}};
     bands<true, true>(rdram, ctx, t);
@@ -289,7 +289,7 @@ ZRV_FUNC void func_80085A4C(uint8_t* rdram, zrv_context* ctx) {
 
 // Draws the sprite request at 0x80169960: palette load when it changed,
 // the colour-combine set-up its flags ask for, then its bands.
-ZRV_FUNC void func_80085FA0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80085FA0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r29 = ADD32(ctx->r29, -0x18);
     MEM_W(0x14, ctx->r29) = S32(ctx->r31);
     ctx->r8 = hud_sprite;

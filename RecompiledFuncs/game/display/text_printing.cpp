@@ -73,7 +73,7 @@ inline void copy_style(uint8_t* rdram, uint64_t from) {
 }
 
 // Formats the format a0 with the value a1 into the text buffer.
-inline void format(uint8_t* rdram, zrv_context* ctx) {
+inline void format(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r6 = ctx->r5;
     ctx->r5 = ctx->r4;
     ctx->r4 = MEM_W(0, alloc_top);
@@ -81,7 +81,7 @@ inline void format(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // The preset a0's style with the pen at (a1, a2).
-inline void use_preset(uint8_t* rdram, zrv_context* ctx, int32_t preset) {
+inline void use_preset(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t preset) {
     copy_style(rdram, S64(preset));
     MEM_H(0, kPenX) = S32(ctx->r5);
     MEM_H(0, kPenY) = S32(ctx->r6);
@@ -90,7 +90,7 @@ inline void use_preset(uint8_t* rdram, zrv_context* ctx, int32_t preset) {
 // Draws glyph s5 (character s4) at the pen: a glyph object on the text
 // list, and its shadow when the print has one. Without free objects the
 // glyph (or its shadow) is skipped.
-void draw_glyph(uint8_t* rdram, zrv_context* ctx) {
+void draw_glyph(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     func_80001208(rdram, ctx);
     ctx->r22 = ctx->r2;
     if (ctx->r22 == 0) {
@@ -154,7 +154,7 @@ using OneSaved = StackFrame<0x20, 1>;
 }  // namespace
 
 // The current font's space advance and line height.
-ZRV_FUNC void func_80004D64(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80004D64(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     if (MEM_HU(0, kFont) == 0) {
         MEM_H(0, space_advance) = 8;
         MEM_H(0, line_height) = 16;
@@ -168,7 +168,7 @@ ZRV_FUNC void func_80004D64(uint8_t* rdram, zrv_context* ctx) {
 
 // v0 = the width of the line at the cursor, up to a zero or a newline;
 // the character 1 measures as the character 2, so that digits line up.
-ZRV_FUNC void func_80004E5C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80004E5C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r2 = 0;
     ctx->r8 = cursor(rdram);
     for (;;) {
@@ -193,7 +193,7 @@ ZRV_FUNC void func_80004E5C(uint8_t* rdram, zrv_context* ctx) {
 
 // Moves the pen for the line at the cursor: a0 = 0 left (no move), 1
 // centred (half the width back, truncated), 2 right (the whole width back).
-ZRV_FUNC void func_80004DD0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80004DD0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x20, 1>;
     ctx->r4 &= 0xFFFF;
     if (ctx->r4 == 0) {
@@ -209,7 +209,7 @@ ZRV_FUNC void func_80004DD0(uint8_t* rdram, zrv_context* ctx) {
 
 // Prints the text buffer with the current style. The process's +0x418 is
 // the cursor; it is left on the terminating zero.
-ZRV_FUNC void func_80004858(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80004858(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     PrintFrame::enter(rdram, ctx);
     const KindLook look = kKinds[MEM_HU(0, kKind) % std::size(kKinds)];
     ctx->r16 = look.align;
@@ -272,7 +272,7 @@ ZRV_FUNC void func_80004858(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // Copies string a0 with its zero into the text buffer and prints it.
-ZRV_FUNC void func_80004808(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80004808(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     OneSaved::enter(rdram, ctx);
     ctx->r16 = ctx->r4;
     func_80093D7C(rdram, ctx);
@@ -286,14 +286,14 @@ ZRV_FUNC void func_80004808(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // The 16-byte style at a0, then the string that follows it.
-ZRV_FUNC void func_80004614(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80004614(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     copy_style(rdram, ctx->r4);
     ctx->r4 = ADD32(ctx->r4, TextStyle::size);
     func_80004808(rdram, ctx);
 }
 
 // The 16-byte style at a0, then the format that follows it with the u16 a1.
-ZRV_FUNC void func_80004650(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80004650(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     copy_style(rdram, ctx->r4);
     ctx->r4 = ADD32(ctx->r4, TextStyle::size);
     ctx->r5 &= 0xFFFF;
@@ -302,21 +302,21 @@ ZRV_FUNC void func_80004650(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // Format a0 with the u16 a1, in the current style.
-ZRV_FUNC void func_80004790(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80004790(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r5 &= 0xFFFF;
     format(rdram, ctx);
     func_80004858(rdram, ctx);
 }
 
 // Format a0 with the word a1, in the current style.
-ZRV_FUNC void func_800047D0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800047D0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     format(rdram, ctx);
     func_80004858(rdram, ctx);
 }
 
 // Clones object a0 into a1 (+0x08 on): a1 is chained nowhere and holds one
 // more reference to the graphics record; the palette slot is copied without.
-ZRV_FUNC void func_80004F50(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80004F50(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     for (int32_t i = 0x08; i < 0x08 + 100; i += 4) {
         MEM_W(i, ctx->r5) = MEM_W(i, ctx->r4);
     }
@@ -327,7 +327,7 @@ ZRV_FUNC void func_80004F50(uint8_t* rdram, zrv_context* ctx) {
 
 // String prints in a preset style with the pen at (a1, a2).
 #define ZRV_PRESET_PRINT(name, preset)                       \
-    ZRV_FUNC void name(uint8_t* rdram, zrv_context* ctx) {   \
+    ZRV_FUNC void name(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {   \
         use_preset(rdram, ctx, int32_t(preset));             \
         func_80004808(rdram, ctx);                           \
     }
@@ -347,7 +347,7 @@ ZRV_PRESET_PRINT(func_800045B8, 0x800B42F8)
 // Number prints in a preset style: format a0 with the u16 a3, the pen at
 // (a1, a2).
 #define ZRV_PRESET_FORMAT(name, preset)                      \
-    ZRV_FUNC void name(uint8_t* rdram, zrv_context* ctx) {   \
+    ZRV_FUNC void name(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {   \
         use_preset(rdram, ctx, int32_t(preset));             \
         ctx->r5 = ctx->r7 & 0xFFFF;                          \
         format(rdram, ctx);                                  \

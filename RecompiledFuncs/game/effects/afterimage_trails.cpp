@@ -28,14 +28,14 @@ int32_t trail_id(uint8_t* rdram, gpr o) { return side1(rdram, o) ? 260 : 285; }
 int32_t copy_tag(uint8_t* rdram, gpr o) { return side1(rdram, o) ? 262 : 263; }
 
 // The side's running trail ended, this process its new one, its copies gone.
-void replace_trail(uint8_t* rdram, zrv_context* ctx, gpr o) {
+void replace_trail(uint8_t* __restrict rdram, zrv_context* __restrict ctx, gpr o) {
     call2(rdram, ctx, func_8005A570, trail_id(rdram, o), 0xFFFF);
     MEM_H(GameProcess::kind, current(rdram)) = trail_id(rdram, o);
     call2(rdram, ctx, func_8006D45C, copy_tag(rdram, o), 0xFFFF);
 }
 
 // Steps 1 to 3 of a copy: P shows O's current frame at O's place. v0 = P.
-gpr make_copy(uint8_t* rdram, zrv_context* ctx, gpr o) {
+gpr make_copy(uint8_t* __restrict rdram, zrv_context* __restrict ctx, gpr o) {
     MEM_W(kProcKindWord, current(rdram)) = MEM_HU(GameObject::character, o);
     MEM_W(GameProcess::owner, current(rdram)) = S32(o);
     call2(rdram, ctx, func_8000F910, 0, 0);
@@ -56,7 +56,7 @@ gpr make_copy(uint8_t* rdram, zrv_context* ctx, gpr o) {
     return copy;
 }
 // Step 4: numbered, marked and inserted.
-void number_copy(uint8_t* rdram, zrv_context* ctx, gpr copy) {
+void number_copy(uint8_t* __restrict rdram, zrv_context* __restrict ctx, gpr copy) {
     const gpr p = current(rdram);
     MEM_W(kProcCopies, p) = ADD32(MEM_W(kProcCopies, p), 1);
     MEM_H(GameObject::sort_key, copy) = MEM_W(kProcCopies, p);
@@ -82,7 +82,7 @@ int32_t short_copy_palette(uint8_t* rdram, gpr o, bool variant) {
 }
 
 // The copies from the oldest on, released one every 2 ticks.
-void remove_copies(uint8_t* rdram, zrv_context* ctx) {
+void remove_copies(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     for (gpr c = MEM_W(kProcOldest, current(rdram)); c != 0;) {
         release(rdram, ctx, c);
         c = MEM_W(GameObject::owner, c);
@@ -93,17 +93,17 @@ void remove_copies(uint8_t* rdram, zrv_context* ctx) {
 
 }  // namespace
 
-ZRV_FUNC void func_8002F2B0(uint8_t* rdram, zrv_context* ctx) { ctx->r2 = trail_id(rdram, ctx->r4); }
+ZRV_FUNC void func_8002F2B0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) { ctx->r2 = trail_id(rdram, ctx->r4); }
 
-ZRV_FUNC void func_8002F2D4(uint8_t* rdram, zrv_context* ctx) { ctx->r2 = copy_tag(rdram, ctx->r4); }
+ZRV_FUNC void func_8002F2D4(uint8_t* __restrict rdram, zrv_context* __restrict ctx) { ctx->r2 = copy_tag(rdram, ctx->r4); }
 
-ZRV_FUNC void func_80030904(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80030904(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const int32_t process = side1(rdram, ctx->r4) ? fighter_process_p1 : fighter_process_p2;
     ctx->r2 = MEM_HU(GameProcess::action_code, MEM_W(0, process));
 }
 
 // The side's running trail ended and its copies removed, if it has one.
-ZRV_FUNC void func_80030D40(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80030D40(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x20, 1>;
     Frame::enter(rdram, ctx);
     ctx->r16 = ctx->r4;
@@ -116,7 +116,7 @@ ZRV_FUNC void func_80030D40(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // A short trail: up to 5 copies (12 for kind 13) while the fighter moves.
-ZRV_FUNC void func_8002EE3C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8002EE3C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x28, 0>::enter(rdram, ctx);
     const gpr self = current(rdram);
     const gpr o = own(rdram);
@@ -152,7 +152,7 @@ ZRV_FUNC void func_8002EE3C(uint8_t* rdram, zrv_context* ctx) {
 
 // A long trail: a copy every 8 ticks (20 with both meters busy) while the
 // side's meter is busy, each removed when 16 frames old.
-ZRV_FUNC void func_80030934(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80030934(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x28, 0>::enter(rdram, ctx);
     const gpr self = current(rdram);
     const gpr o = own(rdram);

@@ -23,13 +23,13 @@ constexpr int32_t kVanishScript = int32_t(0x800EB360);
 constexpr int32_t scatter_table = int32_t(0x800A5C80);
 constexpr int32_t scatter_script_table = int32_t(0x800A5D08);
 
-gpr random_upto(uint8_t* rdram, zrv_context* ctx, int32_t n) {
+gpr random_upto(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t n) {
     call1(rdram, ctx, func_8006E490, n);
     return ctx->r2;
 }
 // The debris launch (func_8002FC54): horizontal speed kept, vertical speed `rise`,
 // gravity 0x4000, animation period 2; returns when landed.
-void launch(uint8_t* rdram, zrv_context* ctx, gpr rise) {
+void launch(uint8_t* __restrict rdram, zrv_context* __restrict ctx, gpr rise) {
     ctx->r4 = kKeepSpeed;
     ctx->r5 = rise;
     ctx->r6 = kGravity;
@@ -37,7 +37,7 @@ void launch(uint8_t* rdram, zrv_context* ctx, gpr rise) {
     func_8002FC54(rdram, ctx);
 }
 // Upward at a random 3.4 to 6.8 pixels a tick.
-void high_launch(uint8_t* rdram, zrv_context* ctx) {
+void high_launch(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     launch(rdram, ctx, SUB32(0, ADD32(222821, random_upto(rdram, ctx, 222822))));
 }
 void stop_own(uint8_t* rdram) {
@@ -45,22 +45,22 @@ void stop_own(uint8_t* rdram) {
     MEM_W(GameObject::vel_x, own(rdram)) = 0;
 }
 // The piece released and taken out of the list; its process ends.
-void vanish(uint8_t* rdram, zrv_context* ctx) {
+void vanish(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     release(rdram, ctx, own(rdram));
     func_8005A69C(rdram, ctx);
 }
 // The closing animation at 3 ticks a frame, then vanish.
-void close_and_vanish(uint8_t* rdram, zrv_context* ctx) {
+void close_and_vanish(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     MEM_W(GameProcess::anim_cursor, current(rdram)) = kVanishScript;
     call1(rdram, ctx, func_8000E59C, 3);
     vanish(rdram, ctx);
 }
-void fall(uint8_t* rdram, zrv_context* ctx) { func_8002F678(rdram, ctx); }
+void fall(uint8_t* __restrict rdram, zrv_context* __restrict ctx) { func_8002F678(rdram, ctx); }
 
 // The bounce of a0 = spread, a1 = base: upward speed base .. base +
 // spread/2 - 1, landing with no vertical speed. Uses s0, which each caller's
 // frame saves.
-void bounce(uint8_t* rdram, zrv_context* ctx) {
+void bounce(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r16 = ctx->r5;
     const gpr r = random_upto(rdram, ctx, S32(U32(ctx->r4) >> 1));
     launch(rdram, ctx, SUB32(SUB32(1, ctx->r16), r));
@@ -70,7 +70,7 @@ void bounce(uint8_t* rdram, zrv_context* ctx) {
 }  // namespace
 
 // A bounce with a random sound of the fixed list.
-ZRV_FUNC void func_8002FA30(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8002FA30(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x20, 2>;
     Frame::enter(rdram, ctx);
     ctx->r16 = ctx->r4;
@@ -83,21 +83,21 @@ ZRV_FUNC void func_8002FA30(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // The same bounce without the sound.
-ZRV_FUNC void func_8002FA94(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8002FA94(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x20, 1>;
     Frame::enter(rdram, ctx);
     bounce(rdram, ctx);
     Frame::leave(rdram, ctx);
 }
 
-ZRV_FUNC void func_8002F7C0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8002F7C0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     stop_own(rdram);
     func_800052A4(rdram, ctx);
     close_and_vanish(rdram, ctx);
 }
 
-ZRV_FUNC void func_8002F780(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8002F780(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     call2(rdram, ctx, func_8002FA30, 222822, 222822);
     call2(rdram, ctx, func_8002FA30, 167116, 167116);
@@ -105,7 +105,7 @@ ZRV_FUNC void func_8002F780(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // The piece makes two more, each in its own process, then bounces on.
-ZRV_FUNC void func_8002F850(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8002F850(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     call2(rdram, ctx, func_8002FA30, 209715, 222822);
     MEM_W(kProcWord440, current(rdram)) = S32(own(rdram));
@@ -115,14 +115,14 @@ ZRV_FUNC void func_8002F850(uint8_t* rdram, zrv_context* ctx) {
     func_8002F8AC(rdram, ctx);
 }
 
-ZRV_FUNC void func_8002F8AC(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8002F8AC(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     call2(rdram, ctx, func_8002FA30, 209715, 222822);
     func_8002F7C0(rdram, ctx);
 }
 
 // A second bouncing piece in process 275, on the object in +0x440.
-ZRV_FUNC void func_8002F8E0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8002F8E0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x20, 1>;
     Frame::enter(rdram, ctx);
     call2(rdram, ctx, func_8005A380, 275, int32_t(0x8002F8AC));
@@ -146,7 +146,7 @@ ZRV_FUNC void func_8002F8E0(uint8_t* rdram, zrv_context* ctx) {
     Frame::leave(rdram, ctx);
 }
 
-ZRV_FUNC void func_8002F998(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8002F998(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     call2(rdram, ctx, func_8002FA94, 111411, 111411);
     stop_own(rdram);
@@ -154,7 +154,7 @@ ZRV_FUNC void func_8002F998(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // Thrown up once; the piece stays lying in the list.
-ZRV_FUNC void func_8002FAE8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8002FAE8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     high_launch(rdram, ctx);
     stop_own(rdram);
@@ -162,14 +162,14 @@ ZRV_FUNC void func_8002FAE8(uint8_t* rdram, zrv_context* ctx) {
     func_8005A69C(rdram, ctx);
 }
 
-ZRV_FUNC void func_8002FBD8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8002FBD8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     func_800053BC(rdram, ctx);
     high_launch(rdram, ctx);
     vanish(rdram, ctx);
 }
 
-ZRV_FUNC void func_8002FB60(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8002FB60(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     const gpr o = own(rdram);
     MEM_W(GameObject::vel_x, o) = 0;
@@ -180,7 +180,7 @@ ZRV_FUNC void func_8002FB60(uint8_t* rdram, zrv_context* ctx) {
 
 // The row of the scatter table around the owner, each piece in its own
 // process; the table ends at kind -1.
-ZRV_FUNC void func_80030300(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80030300(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x20, 1>;
     Frame::enter(rdram, ctx);
     call2(rdram, ctx, func_8002A750, 9, 9);
@@ -199,19 +199,19 @@ ZRV_FUNC void func_80030300(uint8_t* rdram, zrv_context* ctx) {
     func_8005A69C(rdram, ctx);
 }
 
-ZRV_FUNC void func_800303F4(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800303F4(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     call1(rdram, ctx, func_80030450, ADD32(52427, random_upto(rdram, ctx, 52428)));
 }
 
-ZRV_FUNC void func_80030420(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80030420(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     call1(rdram, ctx, func_80030450, SUB32(0, ADD32(52427, random_upto(rdram, ctx, 52428))));
 }
 
 // A scattered piece: one bounce, one more one time in two, then it rests
 // where it landed.
-ZRV_FUNC void func_80030450(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80030450(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     ctx->r5 = ctx->r4;
     ctx->r4 = own(rdram);
@@ -235,7 +235,7 @@ ZRV_FUNC void func_80030450(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // A scattered piece of kind a0 from the scatter scripts, keyed 82. v0 = it.
-ZRV_FUNC void func_80030548(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80030548(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x20, 0>;
     Frame::enter(rdram, ctx);
     const gpr script = MEM_W(0, ADD32(scatter_script_table, 4 * S32(ctx->r4)));

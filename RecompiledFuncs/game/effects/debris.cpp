@@ -35,7 +35,7 @@ using Frame = StackFrame<0x20, 0>;
 
 // The opening of the two burst routines: sounds, shake (12, 18) and the
 // burst at the own object, which is then made the own object again.
-void shaken_burst(uint8_t* rdram, zrv_context* ctx) {
+void shaken_burst(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     sparks::sounds(rdram, ctx, 0, 1);
     sparks::shake(rdram, ctx, 12, 18);
     sparks::burst_at(rdram, ctx, sparks::own_object(rdram), kBurstTable);
@@ -47,7 +47,7 @@ void shaken_burst(uint8_t* rdram, zrv_context* ctx) {
 // a0 = first descriptor, a1 = the pieces' +0x5C word, a2 = their animation
 // base: a burst centred on the record in +0x41C. A negative count makes one
 // piece (or one pair).
-ZRV_FUNC void func_8002F358(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8002F358(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     gpr descriptor = ctx->r4;
     const int32_t object_word = S32(ctx->r5);
     const int32_t base = S32(ctx->r6);
@@ -77,7 +77,7 @@ ZRV_FUNC void func_8002F358(uint8_t* rdram, zrv_context* ctx) {
 
 // One piece of a burst: a process of id 276 with its object, speeds and
 // descriptor words. No free process record: no piece.
-ZRV_FUNC void func_8002F474(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8002F474(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const gpr descriptor = ctx->r4;
     const int32_t x = S32(ctx->r5);
     const int32_t y = S32(ctx->r6);
@@ -122,7 +122,7 @@ ZRV_FUNC void func_8002F474(uint8_t* rdram, zrv_context* ctx) {
 
 // Piece process 276: falls from where the burst put it onto the floor line,
 // then continues in its routine.
-ZRV_FUNC void func_8002F5D0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8002F5D0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     MEM_H(GameProcess::floor, current(rdram)) = MEM_H(0, floor_y);
     call1(rdram, ctx, func_8000E13C, MEM_HU(kProcPeriod, current(rdram)));
     func_8002F678(rdram, ctx);
@@ -131,14 +131,14 @@ ZRV_FUNC void func_8002F5D0(uint8_t* rdram, zrv_context* ctx) {
 
 // Restarts the current process on a fresh stack at the routine that
 // debris_routine_table gives for its +0x3CC. Never returns.
-ZRV_FUNC void func_8002F61C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8002F61C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const gpr index = MEM_W(kProcRoutineIndex, current(rdram));
     restart_current_process(rdram, ctx, MEM_W(0, ADD32(debris_routine_table, index << 2)));
 }
 
 // Falls a tick at a time under the gravity in +0x444 until the object is
 // no longer rising and has reached the floor line.
-ZRV_FUNC void func_8002F678(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8002F678(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     for (;;) {
         sleep(rdram, ctx, 1);
         func_8000E184(rdram, ctx);
@@ -158,7 +158,7 @@ ZRV_FUNC void func_8002F678(uint8_t* rdram, zrv_context* ctx) {
 // a2 = gravity, a3 = animation period: launches the own object and falls
 // until it has landed. A positive +0x41C is an animation index of the
 // first table.
-ZRV_FUNC void func_8002FC54(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8002FC54(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const int32_t across = S32(ctx->r4);
     const int32_t down = S32(ctx->r5);
     const int32_t gravity = S32(ctx->r6);
@@ -185,7 +185,7 @@ ZRV_FUNC void func_8002FC54(uint8_t* rdram, zrv_context* ctx) {
 
 // Sounds, shake process 259 and a burst at the record the creator left in
 // +0x41C.
-ZRV_FUNC void func_8002F2F8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8002F2F8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     sparks::sounds(rdram, ctx, 0, 1);
     call2(rdram, ctx, func_8006D3D8, kShakeProcess, kShakeEntry);
     sparks::burst_at(rdram, ctx, MEM_W(GameProcess::anim_cursor, current(rdram)), int32_t(0x800A5BF4), drop_object_word);
@@ -193,13 +193,13 @@ ZRV_FUNC void func_8002F2F8(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // A shaken burst that continues in the row of three sparks.
-ZRV_FUNC void func_8002C9D0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8002C9D0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     shaken_burst(rdram, ctx);
     func_8002BC44(rdram, ctx);
 }
 
 // A shaken burst followed by the screen flash.
-ZRV_FUNC void func_8002CA48(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8002CA48(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     shaken_burst(rdram, ctx);
     sleep(rdram, ctx, 2);
     func_8002FDD4(rdram, ctx);

@@ -27,7 +27,7 @@ int32_t raise(uint8_t* rdram) {
 
 // A burst piece: the piece object placed at (dx, dy) from the source,
 // mirrored for the burst's own piece, then the piece routine.
-void piece(uint8_t* rdram, zrv_context* ctx, int32_t dx, int32_t dy, bool toggle, int32_t routine) {
+void piece(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t dx, int32_t dy, bool toggle, int32_t routine) {
     call1(rdram, ctx, func_80044A84, kPieceTemplate);
     call2(rdram, ctx, func_80043FE0, int16_t(dx), int16_t(dy));
     if (toggle) {
@@ -48,7 +48,7 @@ struct Burst {
 // A burst: its particle pairs, the partner piece if the budget allows,
 // and its own mirrored piece. `keep_raise` stores the raise again before
 // the partner is spawned.
-void burst(uint8_t* rdram, zrv_context* ctx, const Burst& b, bool keep_raise) {
+void burst(uint8_t* __restrict rdram, zrv_context* __restrict ctx, const Burst& b, bool keep_raise) {
     gpr p = current_process(rdram);
     MEM_W(kSource, p) = MEM_W(GameProcess::owner, p);
     MEM_W(0x420, p) = 0x19999;
@@ -69,7 +69,7 @@ void burst(uint8_t* rdram, zrv_context* ctx, const Burst& b, bool keep_raise) {
 }
 
 // The burst piece routine: linked, its frames at 3 ticks a step, removed.
-void burst_piece(uint8_t* rdram, zrv_context* ctx) {
+void burst_piece(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     call2(rdram, ctx, func_8000126C, S32(own_object(rdram)), object_list);
     MEM_W(GameProcess::anim_cursor, current_process(rdram)) = kPieceScript;
     call1(rdram, ctx, func_8000E59C, 3);
@@ -78,7 +78,7 @@ void burst_piece(uint8_t* rdram, zrv_context* ctx) {
 
 // A burst emitter: `count` bursts of func_80043120, budget permitting,
 // `gap` ticks apart; +0x440 (the raise) cleared before each when `clear`.
-void burst_emitter(uint8_t* rdram, zrv_context* ctx, int32_t count, int32_t gap, bool clear) {
+void burst_emitter(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t count, int32_t gap, bool clear) {
     MEM_W(kCounter, current_process(rdram)) = count;
     do {
         if (clear) {
@@ -96,7 +96,7 @@ void burst_emitter(uint8_t* rdram, zrv_context* ctx, int32_t count, int32_t gap,
 }  // namespace
 
 // Burst emitter: three bursts 10 ticks apart, then a fourth as itself.
-ZRV_FUNC void func_80043064(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80043064(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     burst_emitter(rdram, ctx, 3, 10, true);
     MEM_W(kGravity, current_process(rdram)) = 0;
     restart_current_process(rdram, ctx, int32_t(0x80043120));
@@ -104,18 +104,18 @@ ZRV_FUNC void func_80043064(uint8_t* rdram, zrv_context* ctx) {
 
 // Burst raised by e (the low halfword of +0x440): pieces at dy 115 - e,
 // particles from dy 129 - e, two pairs.
-ZRV_FUNC void func_80043120(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80043120(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const int32_t e = raise(rdram);
     burst(rdram, ctx, {2, 1, 0x81 - e, 4, 0x73 - e, int32_t(0x80043250), int32_t(0x80043F60)}, true);
 }
 
 // Unmirrored piece of that burst.
-ZRV_FUNC void func_80043250(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80043250(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     piece(rdram, ctx, 0, 0x73 - raise(rdram), false, int32_t(0x80043F60));
 }
 
 // Spawns the burst func_8004335C, waits 8 ticks and becomes that burst.
-ZRV_FUNC void func_800432DC(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800432DC(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     if (budget_allows(rdram, ctx)) {
         spawn(rdram, ctx, int32_t(0x8004335C));
     }
@@ -124,65 +124,65 @@ ZRV_FUNC void func_800432DC(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // Burst with pieces at dy 61, three pairs.
-ZRV_FUNC void func_8004335C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8004335C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     burst(rdram, ctx, {3, 1, 0x41, 4, 61, int32_t(0x80043464), int32_t(0x80043F60)}, false);
 }
 
-ZRV_FUNC void func_80043464(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80043464(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     piece(rdram, ctx, 0, 61, false, int32_t(0x80043F60));
 }
 
 // Burst with pieces at dy 102, three pairs.
-ZRV_FUNC void func_800434CC(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800434CC(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     burst(rdram, ctx, {3, 1, 0x71, 4, 102, int32_t(0x800435D4), int32_t(0x80043F60)}, false);
 }
 
-ZRV_FUNC void func_800435D4(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800435D4(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     piece(rdram, ctx, 0, 102, false, int32_t(0x80043F60));
 }
 
 // Four bursts at e = 0, 8 ticks apart.
-ZRV_FUNC void func_80043CB8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80043CB8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     burst_emitter(rdram, ctx, 4, 8, true);
     func_8005A69C(rdram, ctx);
 }
 
 // Four bursts raised by 43, 8 ticks apart.
-ZRV_FUNC void func_80043D50(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80043D50(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     MEM_W(kGravity, current_process(rdram)) = 43;
     burst_emitter(rdram, ctx, 4, 8, false);
     func_8005A69C(rdram, ctx);
 }
 
 // Burst with pieces at dy 20, three pairs.
-ZRV_FUNC void func_80043DF0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80043DF0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     burst(rdram, ctx, {3, 1, 1, 4, 20, int32_t(0x80043EF8), int32_t(0x80043F60)}, false);
 }
 
-ZRV_FUNC void func_80043EF8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80043EF8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     piece(rdram, ctx, 0, 20, false, int32_t(0x80043F60));
 }
 
-ZRV_FUNC void func_80043F60(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80043F60(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     burst_piece(rdram, ctx);
 }
 
 // Burst with pieces at (-8, 20) and (-12, 20), three pairs.
-ZRV_FUNC void func_8004402C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8004402C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     burst(rdram, ctx, {3, 0, -13, -8, 20, int32_t(0x80044148), int32_t(0x800441B0)}, false);
 }
 
-ZRV_FUNC void func_80044148(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80044148(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     piece(rdram, ctx, -12, 20, false, int32_t(0x800441B0));
 }
 
-ZRV_FUNC void func_800441B0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800441B0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     burst_piece(rdram, ctx);
 }
 
 // Sequence: effects 0, 1 and 5 four times, 28 ticks apart, with its sound
 // process; characters 14 and 22 get effect 0 only on odd counts.
-ZRV_FUNC void func_8004363C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8004363C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     call2(rdram, ctx, func_8005A380, 0x100, int32_t(0x80043730));
     MEM_W(kCounter, current_process(rdram)) = 4;
     do {
@@ -201,7 +201,7 @@ ZRV_FUNC void func_8004363C(uint8_t* rdram, zrv_context* ctx) {
 
 // Sound sequence: a sound of group 9, then sounds 36 and 37, 16 ticks
 // apart, four times.
-ZRV_FUNC void func_80043730(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80043730(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     call1(rdram, ctx, func_80004FE4, 9);
     MEM_W(kCounter, current_process(rdram)) = 4;
     for (;;) {
@@ -219,7 +219,7 @@ ZRV_FUNC void func_80043730(uint8_t* rdram, zrv_context* ctx) {
 
 // Shower: after 64 ticks one falling piece per entry of the offset list
 // up to its first 0, 10 ticks apart.
-ZRV_FUNC void func_80044DC0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80044DC0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     sleep_ticks(rdram, ctx, 64);
     for (int32_t at = kShowerOffsets; MEM_H(0, at) != 0; at = ADD32(at, 2)) {
         const gpr child = spawn(rdram, ctx, int32_t(0x80044E3C));
@@ -233,7 +233,7 @@ ZRV_FUNC void func_80044DC0(uint8_t* rdram, zrv_context* ctx) {
 
 // Shower piece: appears 115 below the source at x offset +0x440, plays
 // its air frames, falls to the floor line and lands with a sound.
-ZRV_FUNC void func_80044E3C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80044E3C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     gpr p = current_process(rdram);
     const gpr s = MEM_W(GameProcess::owner, p);
     MEM_W(kSource, p) = S32(s);

@@ -21,12 +21,12 @@ void set_word(uint8_t* rdram, int32_t field, int32_t value) {
     MEM_W(field, current_process(rdram)) = value;
 }
 
-void place(uint8_t* rdram, zrv_context* ctx, zrv_func_t* placement, int32_t dx, int32_t dy) {
+void place(uint8_t* __restrict rdram, zrv_context* __restrict ctx, zrv_func_t* placement, int32_t dx, int32_t dy) {
     call2(rdram, ctx, placement, dx, dy);
 }
 
 // The particle's horizontal speed, negated when it is mirrored.
-void set_speed(uint8_t* rdram, zrv_context* ctx, gpr speed) {
+void set_speed(uint8_t* __restrict rdram, zrv_context* __restrict ctx, gpr speed) {
     ctx->r4 = own_object(rdram);
     ctx->r5 = speed;
     ctx->r6 = 0xFFFF;
@@ -37,36 +37,36 @@ void set_rise(uint8_t* rdram, gpr vy) {
     MEM_W(0x10, own_object(rdram)) = S32(vy);
 }
 
-void toggle(uint8_t* rdram, zrv_context* ctx) {
+void toggle(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r4 = own_object(rdram);
     func_8000E564(rdram, ctx);
 }
 
-void link(uint8_t* rdram, zrv_context* ctx) {
+void link(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     call2(rdram, ctx, func_8000126C, S32(own_object(rdram)), object_list);
 }
 
 // A particle's object from the template, its source the inherited object.
-void create_on_own(uint8_t* rdram, zrv_context* ctx) {
+void create_on_own(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     set_word(rdram, kSource, MEM_W(GameProcess::owner, current_process(rdram)));
     call1(rdram, ctx, func_80044A84, kParticleTemplate);
 }
 
 // -(0x28CCC + random 1..0x36666): the falling particles' throw upwards.
-gpr falling_rise(uint8_t* rdram, zrv_context* ctx) {
+gpr falling_rise(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     return SUB32(0, ADD32(0x28CCC, random(rdram, ctx, 0x36666)));
 }
 
 // The drifting particles' velocities: vertical -0xD998..0xD999, horizontal
 // 0xCCCC + random 1..0x19999.
-void drift_speeds(uint8_t* rdram, zrv_context* ctx) {
+void drift_speeds(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     call1(rdram, ctx, func_8006E4DC, 0xD999);
     set_rise(rdram, ctx->r2);
     set_speed(rdram, ctx, ADD32(0xCCCC, random(rdram, ctx, 0x19999)));
 }
 
 // The drifting particle's frames at 6 ticks a step, then its removal.
-void drifting_finish(uint8_t* rdram, zrv_context* ctx) {
+void drifting_finish(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     set_word(rdram, GameProcess::anim_cursor, kDriftScript);
     call1(rdram, ctx, func_8000E59C, 6);
     remove_particle(rdram, ctx);
@@ -74,7 +74,7 @@ void drifting_finish(uint8_t* rdram, zrv_context* ctx) {
 
 // Period 8, the falling frames, gravity 0x5199, then the fall and landing
 // with a sound.
-void falling_finish(uint8_t* rdram, zrv_context* ctx) {
+void falling_finish(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     set_word(rdram, kFlightPeriod, 8);
     set_word(rdram, GameProcess::anim_cursor, kLandingScript);
     set_word(rdram, kGravity, 0x5199);
@@ -83,7 +83,7 @@ void falling_finish(uint8_t* rdram, zrv_context* ctx) {
 
 // A pair emitter: `cycles` cycles of one tick, each spawning both entries
 // when the budget allows (tested once for the pair).
-void pair_emitter(uint8_t* rdram, zrv_context* ctx, int32_t cycles, int32_t first, int32_t second) {
+void pair_emitter(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t cycles, int32_t first, int32_t second) {
     set_word(rdram, kCounter, cycles);
     do {
         if (budget_allows(rdram, ctx)) {
@@ -98,7 +98,7 @@ void pair_emitter(uint8_t* rdram, zrv_context* ctx, int32_t cycles, int32_t firs
 
 // A scatter: `count` drifting particles at once, budget permitting, then
 // `count` parameterised particles.
-void scatter(uint8_t* rdram, zrv_context* ctx, int32_t count) {
+void scatter(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t count) {
     gpr p = current_process(rdram);
     MEM_W(kSource, p) = MEM_W(GameProcess::owner, p);
     MEM_W(kScatterCounter, p) = count;
@@ -126,7 +126,7 @@ void scatter(uint8_t* rdram, zrv_context* ctx, int32_t count) {
 
 // Fountain: two bursts of 20 falling particles, 32 ticks apart, at the
 // object its creator passed in +0x440.
-ZRV_FUNC void func_800429F4(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800429F4(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const gpr p = current_process(rdram);
     MEM_W(GameProcess::owner, p) = MEM_W(kGravity, p);
     MEM_W(kSource, p) = MEM_W(kGravity, p);
@@ -137,7 +137,7 @@ ZRV_FUNC void func_800429F4(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // One fountain burst: 20 particles, unbudgeted, 2 or 3 ticks apart.
-ZRV_FUNC void func_80042A48(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80042A48(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     set_word(rdram, kGravity, 20);
     do {
         spawn(rdram, ctx, int32_t(0x80042AE4));
@@ -152,7 +152,7 @@ ZRV_FUNC void func_80042A48(uint8_t* rdram, zrv_context* ctx) {
 
 // Fountain particle: thrown up and sideways from the source, then falls
 // and lands.
-ZRV_FUNC void func_80042AE4(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80042AE4(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     call1(rdram, ctx, func_80044A84, kParticleTemplate);
     place(rdram, ctx, func_80044CD0, 0, 47);
     set_rise(rdram, SUB32(0, ADD32(0x28CCC, random(rdram, ctx, 0x28CCC))));
@@ -163,7 +163,7 @@ ZRV_FUNC void func_80042AE4(uint8_t* rdram, zrv_context* ctx) {
 
 // Trail: 6 particles every 5 ticks at the object the watched process
 // (+0x440) had at the start, while that process keeps action code 0x121.
-ZRV_FUNC void func_80042BB0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80042BB0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x20, 2>::enter(rdram, ctx);
     ctx->r16 = MEM_W(kGravity, current_process(rdram));  // watched and source in s0, s1 across the sleeps
     ctx->r17 = MEM_W(GameProcess::opponent, ctx->r16);
@@ -182,7 +182,7 @@ ZRV_FUNC void func_80042BB0(uint8_t* rdram, zrv_context* ctx) {
 
 // Trail particle: 38 pixels behind the source's facing side, up to 40
 // below it, thrown up and mostly forward; falls, lands and is removed.
-ZRV_FUNC void func_80042C7C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80042C7C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     call1(rdram, ctx, func_80044A84, kParticleTemplate);
     const gpr s = MEM_W(kSource, current_process(rdram));
     const gpr o = own_object(rdram);
@@ -208,12 +208,12 @@ ZRV_FUNC void func_80042C7C(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // Pair emitter of 7 cycles.
-ZRV_FUNC void func_80042DE8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80042DE8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     pair_emitter(rdram, ctx, 7, int32_t(0x80042E98), int32_t(0x80042F80));
 }
 
 // Drifting particle at (0, 27).
-ZRV_FUNC void func_80042E98(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80042E98(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     create_on_own(rdram, ctx);
     place(rdram, ctx, func_80044CD0, 0, 27);
     drift_speeds(rdram, ctx);
@@ -223,7 +223,7 @@ ZRV_FUNC void func_80042E98(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // Falling particle at (0, 68).
-ZRV_FUNC void func_80042F80(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80042F80(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     create_on_own(rdram, ctx);
     place(rdram, ctx, func_80044CD0, 0, 68);
     set_rise(rdram, falling_rise(rdram, ctx));
@@ -234,31 +234,31 @@ ZRV_FUNC void func_80042F80(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // Pair emitter of 12 cycles.
-ZRV_FUNC void func_800437B4(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800437B4(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     pair_emitter(rdram, ctx, 12, int32_t(0x80043914), int32_t(0x80043AD0));
 }
 
 // Pair emitter of 2 cycles.
-ZRV_FUNC void func_80043864(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80043864(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     pair_emitter(rdram, ctx, 2, int32_t(0x80043990), int32_t(0x80043B74));
 }
 
 // Drifting particle at (12, 20).
-ZRV_FUNC void func_80043914(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80043914(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     create_on_own(rdram, ctx);
     place(rdram, ctx, func_80044CD0, 12, 20);
     restart_current_process(rdram, ctx, int32_t(0x80043A0C));
 }
 
 // Drifting particle at (12, 47).
-ZRV_FUNC void func_80043990(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80043990(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     create_on_own(rdram, ctx);
     place(rdram, ctx, func_80044CD0, 12, 47);
     restart_current_process(rdram, ctx, int32_t(0x80043A0C));
 }
 
 // The drifting particle's velocities, toggle, link and finish.
-ZRV_FUNC void func_80043A0C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80043A0C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     drift_speeds(rdram, ctx);
     toggle(rdram, ctx);
     link(rdram, ctx);
@@ -266,7 +266,7 @@ ZRV_FUNC void func_80043A0C(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // Falling particle at (12, 40).
-ZRV_FUNC void func_80043AD0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80043AD0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     create_on_own(rdram, ctx);
     place(rdram, ctx, func_80044CD0, 12, 40);
     set_speed(rdram, ctx, ADD32(0x19999, random(rdram, ctx, 0x4CCCC)));
@@ -274,7 +274,7 @@ ZRV_FUNC void func_80043AD0(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // Falling particle at (12, 81).
-ZRV_FUNC void func_80043B74(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80043B74(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     create_on_own(rdram, ctx);
     place(rdram, ctx, func_80044CD0, 12, 81);
     set_speed(rdram, ctx, ADD32(0x19999, random(rdram, ctx, 0x4CCCC)));
@@ -282,7 +282,7 @@ ZRV_FUNC void func_80043B74(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // The falling particle's rise, toggle, link and finish.
-ZRV_FUNC void func_80043C18(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80043C18(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     set_rise(rdram, falling_rise(rdram, ctx));
     toggle(rdram, ctx);
     link(rdram, ctx);
@@ -290,17 +290,17 @@ ZRV_FUNC void func_80043C18(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // Scatter of 2.
-ZRV_FUNC void func_80044230(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80044230(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     scatter(rdram, ctx, 2);
 }
 
 // Scatter of 4.
-ZRV_FUNC void func_80044344(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80044344(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     scatter(rdram, ctx, 4);
 }
 
 // Scatter particle: drifts up and backwards from (0, -13).
-ZRV_FUNC void func_80044470(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80044470(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     call1(rdram, ctx, func_80044A84, kParticleTemplate);
     place(rdram, ctx, func_80043FE0, 0, -13);
     set_rise(rdram, SUB32(0, random(rdram, ctx, 0xF4CC)));
@@ -311,7 +311,7 @@ ZRV_FUNC void func_80044470(uint8_t* rdram, zrv_context* ctx) {
 
 // Single piece on the source, with a parameterised particle for a strictly
 // positive random draw.
-ZRV_FUNC void func_80044548(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80044548(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     gpr p = current_process(rdram);
     const gpr s = MEM_W(GameProcess::owner, p);
     MEM_W(kSource, p) = S32(s);

@@ -18,7 +18,7 @@ constexpr uint32_t kEffectCount = 17;
 constexpr int32_t kBudget = 39;
 
 // One effect process at `entry`; the new record takes the caller's +0x3BC.
-void create_effect(uint8_t* rdram, zrv_context* ctx, int32_t entry) {
+void create_effect(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t entry) {
     call2(rdram, ctx, func_8005A380, 0x201, entry);
     if (ctx->r2 != 0) {
         MEM_W(GameProcess::opponent, ctx->r2) = MEM_W(GameProcess::opponent, MEM_W(0, process_current));
@@ -28,7 +28,7 @@ void create_effect(uint8_t* rdram, zrv_context* ctx, int32_t entry) {
 }  // namespace
 
 // v0 = 0x8000 while fewer than 39 effect processes are active, else 0x4000.
-ZRV_FUNC void func_800428C0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800428C0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     int16_t count = 0;
     for (gpr r = MEM_W(0, process_active_list); r != 0; r = MEM_W(0, r)) {
         const uint32_t id = MEM_HU(GameProcess::kind, r);
@@ -41,7 +41,7 @@ ZRV_FUNC void func_800428C0(uint8_t* rdram, zrv_context* ctx) {
 
 // Starts effect a0 (low halfword, 0-16), twice while a doubling halfword is
 // 1; the second copy is not budgeted.
-ZRV_FUNC void func_80042934(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80042934(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const uint32_t n = uint32_t(ctx->r4) & 0xFFFF;
     if (MEM_H(0, effects_off) != 0 || n >= kEffectCount) {
         return;

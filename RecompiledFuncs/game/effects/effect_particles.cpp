@@ -17,7 +17,7 @@ constexpr int32_t kParticleScripts = int32_t(0x800A8024);
 constexpr int32_t kChildEntry = 0x43C;
 constexpr int32_t kChildParams = 0x3CC;  // +0x3CC..+0x3E0: the spawner's +0x420..+0x434
 
-void move_by(uint8_t* rdram, zrv_context* ctx, gpr object, int32_t dx, int32_t dy) {
+void move_by(uint8_t* __restrict rdram, zrv_context* __restrict ctx, gpr object, int32_t dx, int32_t dy) {
     ctx->r4 = object;
     ctx->r5 = dx;
     ctx->r6 = dy;
@@ -26,7 +26,7 @@ void move_by(uint8_t* rdram, zrv_context* ctx, gpr object, int32_t dx, int32_t d
 
 // A child of a pair: its object set up from the parameter block, its drawn
 // speed (negated for `reverse`) set, then its flight.
-void pair_child(uint8_t* rdram, zrv_context* ctx, bool reverse) {
+void pair_child(uint8_t* __restrict rdram, zrv_context* __restrict ctx, bool reverse) {
     func_80044954(rdram, ctx);
     const gpr p = current_process(rdram);
     ctx->r4 = own_object(rdram);
@@ -41,7 +41,7 @@ void pair_child(uint8_t* rdram, zrv_context* ctx, bool reverse) {
 
 // Places the particle on the source object, frame-corrected, then moves it
 // by (a0, a1).
-ZRV_FUNC void func_80043FE0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80043FE0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const int32_t dx = int16_t(ctx->r4);
     const int32_t dy = int16_t(ctx->r5);
     const gpr p = current_process(rdram);
@@ -51,7 +51,7 @@ ZRV_FUNC void func_80043FE0(uint8_t* rdram, zrv_context* ctx) {
 
 // Places the particle on the source's integer position (fractions and
 // mirror bit untouched), then moves it by (a0, a1).
-ZRV_FUNC void func_80044CD0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80044CD0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const int32_t dx = int16_t(ctx->r4);
     const int32_t dy = int16_t(ctx->r5);
     const gpr p = current_process(rdram);
@@ -64,7 +64,7 @@ ZRV_FUNC void func_80044CD0(uint8_t* rdram, zrv_context* ctx) {
 
 // Falls under the process's gravity, one animation tick a pass, until the
 // particle no longer rises and has reached the floor line (floor - 17).
-ZRV_FUNC void func_800449EC(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800449EC(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     call1(rdram, ctx, func_8000E13C, MEM_HU(0x422, current_process(rdram)));
     gpr o;
     do {
@@ -82,7 +82,7 @@ ZRV_FUNC void func_800449EC(uint8_t* rdram, zrv_context* ctx) {
 // Creates the particle's object from template a0 as the process's own
 // object, coloured after the character of the object it replaces and
 // mirrored like the source object.
-ZRV_FUNC void func_80044A84(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80044A84(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     create_coloured_object(rdram, ctx, ctx->r4);
     const gpr p = current_process(rdram);
     const gpr o = MEM_W(GameProcess::owner, p);
@@ -91,7 +91,7 @@ ZRV_FUNC void func_80044A84(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // Flight period 6, the landing script and gravity 0x5199, then the landing.
-ZRV_FUNC void func_80044BAC(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80044BAC(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const gpr p = current_process(rdram);
     MEM_W(kFlightPeriod, p) = 6;
     MEM_W(GameProcess::anim_cursor, p) = kLandingScript;
@@ -101,7 +101,7 @@ ZRV_FUNC void func_80044BAC(uint8_t* rdram, zrv_context* ctx) {
 
 // Falls, lands (order 78), plays the landing frames and, with a source
 // object, rests 12 ticks and is removed; without one the object stays.
-ZRV_FUNC void func_80044C24(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80044C24(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     func_800449EC(rdram, ctx);
     MEM_H(0x1C, own_object(rdram)) = 78;
     MEM_W(GameProcess::anim_cursor, current_process(rdram)) = kLandingScript;
@@ -117,7 +117,7 @@ ZRV_FUNC void func_80044C24(uint8_t* rdram, zrv_context* ctx) {
 
 // Falls, lands with a random landing sound, plays the landing frames,
 // rests 12 ticks and is removed.
-ZRV_FUNC void func_80044D3C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80044D3C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     func_800449EC(rdram, ctx);
     MEM_W(GameProcess::anim_cursor, current_process(rdram)) = kLandingScript;
     func_8000D1A4(rdram, ctx);
@@ -129,7 +129,7 @@ ZRV_FUNC void func_80044D3C(uint8_t* rdram, zrv_context* ctx) {
 
 // One child at the entry +0x43C, budget permitting, with a copy of the
 // parameter block +0x420..+0x434 in its +0x3CC..+0x3E0.
-ZRV_FUNC void func_80044758(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80044758(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     if (!budget_allows(rdram, ctx)) {
         return;
     }
@@ -144,7 +144,7 @@ ZRV_FUNC void func_80044758(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // a0 pairs of children, one flying each way; each child is budgeted alone.
-ZRV_FUNC void func_800446DC(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800446DC(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     uint16_t n = uint16_t(ctx->r4);
     do {
         MEM_W(kChildEntry, current_process(rdram)) = int32_t(0x80044860);
@@ -157,7 +157,7 @@ ZRV_FUNC void func_800446DC(uint8_t* rdram, zrv_context* ctx) {
 
 // A child's object from its parameter block: placed at (dx, dy) of
 // +0x3DC, rising at base + random, its horizontal speed drawn into +0x420.
-ZRV_FUNC void func_80044954(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80044954(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     call1(rdram, ctx, func_80044A84, kPieceTemplate);
     gpr p = current_process(rdram);
     call2(rdram, ctx, func_80043FE0, MEM_H(0x3DE, p), MEM_H(0x3DC, p));
@@ -169,18 +169,18 @@ ZRV_FUNC void func_80044954(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // A child flying toward +x when unmirrored.
-ZRV_FUNC void func_80044860(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80044860(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     pair_child(rdram, ctx, false);
 }
 
 // A child flying the other way.
-ZRV_FUNC void func_800447E8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800447E8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     pair_child(rdram, ctx, true);
 }
 
 // A child's flight: linked into the main list, its period and script from
 // +0x3E0, gravity 0x3666, then the landing.
-ZRV_FUNC void func_800448D4(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800448D4(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const gpr p = current_process(rdram);
     call2(rdram, ctx, func_8000126C, MEM_W(GameProcess::owner, p), object_list);
     MEM_W(kFlightPeriod, p) = MEM_HU(0x3E0, p);

@@ -22,26 +22,26 @@ inline gpr own_object(uint8_t* rdram) {
 }
 
 // Random 1..n.
-inline gpr random(uint8_t* rdram, zrv_context* ctx, int32_t n) {
+inline gpr random(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t n) {
     call1(rdram, ctx, func_8006E490, n);
     return ctx->r2;
 }
 
 // Whether the effect budget allows one more process.
-inline bool budget_allows(uint8_t* rdram, zrv_context* ctx) {
+inline bool budget_allows(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     func_800428C0(rdram, ctx);
     return uint32_t(ctx->r2) == 0x8000;
 }
 
 // A new process of id 0x201 at `entry`; its record or 0.
-inline gpr spawn(uint8_t* rdram, zrv_context* ctx, int32_t entry) {
+inline gpr spawn(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t entry) {
     call2(rdram, ctx, func_8005A380, 0x201, entry);
     return ctx->r2;
 }
 
 // Releases the particle's palette slot, unlinks and frees its object and
 // ends the process.
-inline void remove_particle(uint8_t* rdram, zrv_context* ctx) {
+inline void remove_particle(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const gpr o = own_object(rdram);
     call1(rdram, ctx, func_80002C14, MEM_HU(0x40, o));
     call2(rdram, ctx, func_80001730, S32(o), data::object_list);
@@ -52,7 +52,7 @@ inline void remove_particle(uint8_t* rdram, zrv_context* ctx) {
 // template halfwords, image slot, flags 0xA001, and the palette of the
 // replaced object's character (entry 0 past 31; the keep word leaves the
 // template's), whose address stays in +0x420.
-inline void create_coloured_object(uint8_t* rdram, zrv_context* ctx, gpr t) {
+inline void create_coloured_object(uint8_t* __restrict rdram, zrv_context* __restrict ctx, gpr t) {
     constexpr int32_t kCharacterPalettes = int32_t(0x800A8034);
     constexpr int32_t kKeepPalette = int32_t(0x800B971C);
     const gpr p = current_process(rdram);

@@ -24,11 +24,11 @@ constexpr int32_t kKeyTable = int32_t(0x800A5030);
 constexpr int32_t kPassSpeed = 681574;  // 10.4 pixels per tick
 constexpr int32_t kPieceGravity = 20889;
 
-void sleep(uint8_t* rdram, zrv_context* ctx, int32_t ticks) { call1(rdram, ctx, func_8005A88C, ticks); }
-void select_animation(uint8_t* rdram, zrv_context* ctx, int32_t set, int32_t n) {
+void sleep(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t ticks) { call1(rdram, ctx, func_8005A88C, ticks); }
+void select_animation(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t set, int32_t n) {
     call2(rdram, ctx, func_8000F910, set, n);
 }
-void run_to_end(uint8_t* rdram, zrv_context* ctx, int32_t ticks) { call1(rdram, ctx, func_8000E59C, ticks); }
+void run_to_end(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t ticks) { call1(rdram, ctx, func_8000E59C, ticks); }
 void add_to_script(uint8_t* rdram, int32_t delta) {
     MEM_W(GameProcess::anim_cursor, current(rdram)) = ADD32(MEM_W(GameProcess::anim_cursor, current(rdram)), delta);
 }
@@ -36,7 +36,7 @@ gpr opponent_object(uint8_t* rdram) { return MEM_W(GameProcess::opponent, curren
 gpr opponent_process(uint8_t* rdram) { return MEM_W(GameProcess::opponent_process, current(rdram)); }
 
 // Load block n for the side (0 for player 1's object) into the object's base.
-void load_block(uint8_t* rdram, zrv_context* ctx, int32_t n) {
+void load_block(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t n) {
     const gpr o = own(rdram);
     call2(rdram, ctx, func_80006138, n, U32(o) == U32(MEM_W(0, fighter_object_p1)) ? 0 : 1);
     MEM_W(GameObject::anim_base, own(rdram)) = S32(ctx->r2);
@@ -46,7 +46,7 @@ void load_block(uint8_t* rdram, zrv_context* ctx, int32_t n) {
 
 // O falls from speed a0 with a1 added every tick until, falling, its bottom
 // (y + height) reaches floor_y; then both its speeds are 0.
-ZRV_FUNC void func_80022F98(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80022F98(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x20, 2>;
     Frame::enter(rdram, ctx);
     ctx->r16 = own(rdram);
@@ -63,7 +63,7 @@ ZRV_FUNC void func_80022F98(uint8_t* rdram, zrv_context* ctx) {
     Frame::leave(rdram, ctx);
 }
 
-ZRV_FUNC void func_800225D8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800225D8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x20, 0>;
     Frame::enter(rdram, ctx);
     func_80026E34(rdram, ctx);
@@ -89,7 +89,7 @@ ZRV_FUNC void func_800225D8(uint8_t* rdram, zrv_context* ctx) {
 
 // The opponent's side: a partner object from its animation 79 played
 // forward and back, then the opponent rises with it for 62 ticks.
-ZRV_FUNC void func_8002271C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8002271C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     // The objects and the first frame are kept in s0-s2 across the sleeps.
     using Frame = StackFrame<0x28, 3>;
     Frame::enter(rdram, ctx);
@@ -146,7 +146,7 @@ ZRV_FUNC void func_8002271C(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // The fighter sends a copy of itself across the view three times.
-ZRV_FUNC void func_800229C8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800229C8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x18, 0>;
     Frame::enter(rdram, ctx);
     for_opponent(rdram, ctx, func_8006E0EC);
@@ -172,7 +172,7 @@ ZRV_FUNC void func_800229C8(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // The copy's process: three passes, then it ends.
-ZRV_FUNC void func_80022AD8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80022AD8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     func_80022B20(rdram, ctx);
     func_80022BB4(rdram, ctx);
@@ -182,7 +182,7 @@ ZRV_FUNC void func_80022AD8(uint8_t* rdram, zrv_context* ctx) {
     func_8005A69C(rdram, ctx);
 }
 
-ZRV_FUNC void func_80022B20(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80022B20(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x18, 0>;
     Frame::enter(rdram, ctx);
     ctx->r4 = own(rdram);
@@ -193,7 +193,7 @@ ZRV_FUNC void func_80022B20(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // A pass back the other way at height n below the opponent's top edge.
-ZRV_FUNC void func_80022B54(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80022B54(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x20, 1>;
     Frame::enter(rdram, ctx);
     ctx->r16 = ctx->r4 & 0xFFFF;
@@ -206,7 +206,7 @@ ZRV_FUNC void func_80022B54(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // Until the copy is within 8 of the opponent; then the contact.
-ZRV_FUNC void func_80022BB4(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80022BB4(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x18, 0>;
     Frame::enter(rdram, ctx);
     do {
@@ -222,7 +222,7 @@ ZRV_FUNC void func_80022BB4(uint8_t* rdram, zrv_context* ctx) {
 
 // The contact: the opponent breaks or loses a piece; the copy flies on
 // out of the view and stops there.
-ZRV_FUNC void func_80022C3C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80022C3C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x18, 0>;
     Frame::enter(rdram, ctx);
     call2(rdram, ctx, func_8006D730, 0, int32_t(0x80022CD8));
@@ -240,7 +240,7 @@ ZRV_FUNC void func_80022C3C(uint8_t* rdram, zrv_context* ctx) {
 
 // The opponent's image broken into the pieces of its animation 81, keyed
 // 10, 9, ...; a later visit knocks a piece off instead.
-ZRV_FUNC void func_80022CD8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80022CD8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x28, 2>;
     Frame::enter(rdram, ctx);
     const gpr p = current(rdram);
@@ -273,7 +273,7 @@ ZRV_FUNC void func_80022CD8(uint8_t* rdram, zrv_context* ctx) {
 
 // The next piece of the chain knocked off by its own process; with no piece
 // left the opponent only idles.
-ZRV_FUNC void func_80022EA4(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80022EA4(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     const gpr p = current(rdram);
     const gpr piece = MEM_W(kProcNextPiece, p);
@@ -287,7 +287,7 @@ ZRV_FUNC void func_80022EA4(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // A knocked-off piece: half the pass speed, then a quarter, in two falls.
-ZRV_FUNC void func_80022F04(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80022F04(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x20, 1>;
     Frame::enter(rdram, ctx);
     ctx->r16 = S32(MEM_W(kProcWord444, current(rdram))) >> 1;

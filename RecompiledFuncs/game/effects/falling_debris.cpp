@@ -16,7 +16,7 @@ constexpr int32_t kFallSpeed = 0x6000;
 constexpr int32_t kOffsets = int32_t(0x800A5438);
 using StreamFrame = Keep<2>;
 
-void start_at(uint8_t* rdram, zrv_context* ctx, int32_t entry, int32_t x) {
+void start_at(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t entry, int32_t x) {
     const gpr child = start(rdram, ctx, kSideProcess, entry);
     if (S32(child) != 0) {
         MEM_W(kPoint, child) = x;
@@ -24,7 +24,7 @@ void start_at(uint8_t* rdram, zrv_context* ctx, int32_t entry, int32_t x) {
 }
 
 // The piece falls under its own acceleration +0x08 until the landing test.
-bool landed(uint8_t* rdram, zrv_context* ctx, gpr piece) {
+bool landed(uint8_t* __restrict rdram, zrv_context* __restrict ctx, gpr piece) {
     call1(rdram, ctx, func_8006E348, piece);
     return (S32(ctx->r2) & 0xFFFF) == 0x8000;
 }
@@ -35,7 +35,7 @@ void accelerate(uint8_t* rdram, gpr piece) {
 
 }  // namespace
 
-ZRV_FUNC void func_800277C4(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800277C4(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Keep<1>::enter(rdram, ctx);
     call2(rdram, ctx, func_8000D9CC, 2, 12);
     ctx->r16 = MEM_H(GameObject::pos_x, opp_obj(rdram));  // s0: x0
@@ -53,7 +53,7 @@ ZRV_FUNC void func_800277C4(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // The stream: a falling piece every 4 to 9 ticks until ended from outside.
-ZRV_FUNC void func_8002772C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8002772C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StreamFrame::enter(rdram, ctx);
     set_word(rdram, kProcWord440, obj(rdram));
     for (;;) {
@@ -64,11 +64,11 @@ ZRV_FUNC void func_8002772C(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // The stream's return sequence, which its endless loop never reaches.
-ZRV_FUNC void func_800277B0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800277B0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StreamFrame::leave(rdram, ctx);
 }
 
-ZRV_FUNC void func_80027554(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80027554(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const gpr source = obj(rdram);
     set_word(rdram, kProcWord440, source);
     select(rdram, ctx, 0, 36);
@@ -104,7 +104,7 @@ ZRV_FUNC void func_80027554(uint8_t* rdram, zrv_context* ctx) {
     end_process(rdram, ctx);
 }
 
-ZRV_FUNC void func_8002741C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8002741C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     sleep(rdram, ctx, 3 + random(rdram, ctx, 10));
     select(rdram, ctx, 1, 20);
     const gpr piece = frame_object(rdram, ctx, 0);
@@ -120,7 +120,7 @@ ZRV_FUNC void func_8002741C(uint8_t* rdram, zrv_context* ctx) {
 
 // The boulder: index k in +0x442, point m in +0x446; released by +0x3CC
 // (never for the keys 186 and 189).
-ZRV_FUNC void func_800278BC(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800278BC(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Keep<4>::enter(rdram, ctx);
     const int32_t k = MEM_H(0x442, self(rdram));
     const int32_t m = MEM_H(0x446, self(rdram));

@@ -30,7 +30,7 @@ void move_view(uint8_t* rdram, int32_t dy, bool with_follower) {
 
 // Shake process 259: ten moves of 6 alternating up and down, 3 ticks
 // apart, so that the view ends where it started.
-ZRV_FUNC void func_8002F6F0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8002F6F0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x20, 2>::enter(rdram, ctx);
     ctx->r16 = -6;  // the move, kept in s0 and the count in s1 across the sleeps
     for (ctx->r17 = 0; ctx->r17 < 10; ctx->r17 = ctx->r17 + 1) {
@@ -43,7 +43,7 @@ ZRV_FUNC void func_8002F6F0(uint8_t* rdram, zrv_context* ctx) {
 
 // Shakes the view while the process in +0x440 stays in state 4; ends
 // where the last move left it.
-ZRV_FUNC void func_8002FD24(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8002FD24(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 1>::enter(rdram, ctx);
     ctx->r16 = -6;  // the move, kept in s0 across the sleeps
     for (;;) {
@@ -58,14 +58,14 @@ ZRV_FUNC void func_8002FD24(uint8_t* rdram, zrv_context* ctx) {
     }
 }
 
-ZRV_FUNC void func_8002FDAC(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8002FDAC(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     func_8002FDD4(rdram, ctx);
     end_process(rdram, ctx);
 }
 
 // Six ticks of white fill; the colour kept is whatever was set on entry,
 // so a flash inside a flash restores white.
-ZRV_FUNC void func_8002FDD4(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8002FDD4(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x18, 1>;
     Frame::enter(rdram, ctx);
     ctx->r16 = MEM_HU(0, fade_colour);  // kept in s0 across the sleep
@@ -79,6 +79,6 @@ ZRV_FUNC void func_8002FDD4(uint8_t* rdram, zrv_context* ctx) {
 
 // Spark process 513: the spark script played once at the inherited
 // object's position plus the packed offset in +0x440.
-ZRV_FUNC void func_8002FFDC(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8002FFDC(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     recompiled::game::sparks::play_spark(rdram, ctx);
 }

@@ -29,30 +29,30 @@ constexpr int32_t burst_direction_table = int32_t(0x800A5D2C);
 constexpr uint32_t kYes = 0x8000;
 constexpr uint32_t kNo = 0x4000;
 
-void sleep(uint8_t* rdram, zrv_context* ctx, gpr ticks) { call1(rdram, ctx, func_8005A88C, S32(ticks)); }
-gpr random_upto(uint8_t* rdram, zrv_context* ctx, int32_t n) {
+void sleep(uint8_t* __restrict rdram, zrv_context* __restrict ctx, gpr ticks) { call1(rdram, ctx, func_8005A88C, S32(ticks)); }
+gpr random_upto(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t n) {
     call1(rdram, ctx, func_8006E490, n);
     return ctx->r2;
 }
-bool ring_alive(uint8_t* rdram, zrv_context* ctx) {
+bool ring_alive(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     func_8002E920(rdram, ctx);
     return U32(ctx->r2) == kYes;
 }
-gpr start(uint8_t* rdram, zrv_context* ctx, int32_t id, int32_t routine) {
+gpr start(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t id, int32_t routine) {
     call2(rdram, ctx, func_8005A380, id, routine);
     return ctx->r2;
 }
 // The piece of the owner's frame at the script position.
-gpr piece_at_script(uint8_t* rdram, zrv_context* ctx, gpr owner) {
+gpr piece_at_script(uint8_t* __restrict rdram, zrv_context* __restrict ctx, gpr owner) {
     return piece_of(rdram, ctx, owner, MEM_W(0, MEM_W(GameProcess::anim_cursor, current(rdram))));
 }
 // Turned to face the way it moves.
-void face_motion(uint8_t* rdram, zrv_context* ctx, gpr p) {
+void face_motion(uint8_t* __restrict rdram, zrv_context* __restrict ctx, gpr p) {
     const bool left = (MEM_HU(kObjFacing, p) & 0x10) != 0;
     if ((MEM_W(GameObject::vel_x, p) >= 0) == left) call1(rdram, ctx, func_8000E564, p);
 }
 // Released, out of the list, and the process ends.
-void free_and_end(uint8_t* rdram, zrv_context* ctx, gpr p) {
+void free_and_end(uint8_t* __restrict rdram, zrv_context* __restrict ctx, gpr p) {
     release(rdram, ctx, p);
     func_8005A69C(rdram, ctx);
 }
@@ -64,19 +64,19 @@ int32_t scaled(gpr speed, int32_t factor_address, uint8_t* rdram) {
 
 }  // namespace
 
-ZRV_FUNC void func_8002E920(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8002E920(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r2 = MEM_HU(GameProcess::wait_tag, MEM_W(kProcWatched, current(rdram))) == 2 ? kYes : kNo;
 }
 
 // The whole ring ends: its processes, its pieces, and the caller.
-ZRV_FUNC void func_8002E8E8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8002E8E8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     call2(rdram, ctx, func_8005A570, kRingId, 0xFFFF);
     call2(rdram, ctx, func_8006D45C, kRingTag, 0xFFFF);
     func_8005A69C(rdram, ctx);
 }
 
-ZRV_FUNC void func_8002E5D4(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8002E5D4(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     MEM_W(kProcWord440, current(rdram)) = S32(own(rdram));
     for (int32_t k = 1; k <= 6; ++k) {
@@ -94,7 +94,7 @@ ZRV_FUNC void func_8002E5D4(uint8_t* rdram, zrv_context* ctx) {
 
 // Ring piece i (u16 +0x446): appears at its offset from the owner again
 // and again while the watched process stays in state 2.
-ZRV_FUNC void func_8002E6C8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8002E6C8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     // The piece is kept in s0 across the sleeps.
     StackFrame<0x20, 1>::enter(rdram, ctx);
     sleep(rdram, ctx, random_upto(rdram, ctx, 30));
@@ -124,7 +124,7 @@ ZRV_FUNC void func_8002E6C8(uint8_t* rdram, zrv_context* ctx) {
     free_and_end(rdram, ctx, ctx->r16);
 }
 
-ZRV_FUNC void func_8002EAF0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8002EAF0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     for (int i = 0; i < 8; ++i) start(rdram, ctx, 522, int32_t(0x8002EBF4));
     for (int i = 0; i < 8; ++i) start(rdram, ctx, 522, int32_t(0x8002EB74));
@@ -132,7 +132,7 @@ ZRV_FUNC void func_8002EAF0(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // A spray piece from (range, base) of its horizontal and its upward speed.
-ZRV_FUNC void func_8002ED14(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8002ED14(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x28, 4>;
     Frame::enter(rdram, ctx);
     ctx->r16 = ctx->r4;
@@ -164,7 +164,7 @@ ZRV_FUNC void func_8002ED14(uint8_t* rdram, zrv_context* ctx) {
 }
 
 namespace {
-void spray_piece(uint8_t* rdram, zrv_context* ctx, bool negate) {
+void spray_piece(uint8_t* __restrict rdram, zrv_context* __restrict ctx, bool negate) {
     ctx->r4 = 314572;
     ctx->r5 = 104857;
     ctx->r6 = 445644;
@@ -177,18 +177,18 @@ void spray_piece(uint8_t* rdram, zrv_context* ctx, bool negate) {
 }
 }  // namespace
 
-ZRV_FUNC void func_8002EBF4(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8002EBF4(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     spray_piece(rdram, ctx, false);
 }
 
-ZRV_FUNC void func_8002EB74(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8002EB74(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     spray_piece(rdram, ctx, true);
 }
 
 // The spray piece falls to the floor line and closes on animation 36.
-ZRV_FUNC void func_8002EC5C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8002EC5C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     const gpr p = own(rdram);
     face_motion(rdram, ctx, p);
@@ -204,7 +204,7 @@ ZRV_FUNC void func_8002EC5C(uint8_t* rdram, zrv_context* ctx) {
     free_and_end(rdram, ctx, own(rdram));
 }
 
-ZRV_FUNC void func_800305FC(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800305FC(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     call2(rdram, ctx, func_8002A750, 10, 10);
     for (int32_t n = 0; n < 36; ++n) {
@@ -216,7 +216,7 @@ ZRV_FUNC void func_800305FC(uint8_t* rdram, zrv_context* ctx) {
 
 // A radial piece: animation 7 of the owner's second table with the burst
 // palette, placed on the owner and inserted. v0 = the piece.
-ZRV_FUNC void func_8003073C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8003073C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x20, 0>;
     Frame::enter(rdram, ctx);
     const gpr o = MEM_W(kProcWord440, current(rdram));
@@ -232,7 +232,7 @@ ZRV_FUNC void func_8003073C(uint8_t* rdram, zrv_context* ctx) {
 
 // Radial piece n flies in direction n mod 24 until it leaves the view or
 // the band 1..288 below view_y; no gravity.
-ZRV_FUNC void func_80030668(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80030668(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     // The piece is kept in s0 across the sleeps.
     StackFrame<0x20, 1>::enter(rdram, ctx);
     const uint32_t n = U32(MEM_W(kProcWord440, current(rdram))) & 0xFFFF;

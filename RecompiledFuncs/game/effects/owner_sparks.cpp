@@ -24,7 +24,7 @@ constexpr uint16_t kSparkDrawFlags = 0xBF01;
 void set_id(uint8_t* rdram, int32_t id) { MEM_H(GameProcess::kind, current(rdram)) = id; }
 
 // Steps 1 and 2: S from the spark script, unlinked, with its sort key.
-gpr make_spark(uint8_t* rdram, zrv_context* ctx, int32_t script, int32_t key) {
+gpr make_spark(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t script, int32_t key) {
     MEM_W(GameProcess::anim_cursor, current(rdram)) = script;
     call2(rdram, ctx, func_8006DA14, spark_image_word, 0);
     const gpr s = ctx->r2;
@@ -33,7 +33,7 @@ gpr make_spark(uint8_t* rdram, zrv_context* ctx, int32_t script, int32_t key) {
     return s;
 }
 // S on the object `on`, then `down` lower.
-void place_on(uint8_t* rdram, zrv_context* ctx, gpr s, gpr on, int32_t down) {
+void place_on(uint8_t* __restrict rdram, zrv_context* __restrict ctx, gpr s, gpr on, int32_t down) {
     call2(rdram, ctx, func_8000DD94, on, s);
     ctx->r4 = s;
     ctx->r5 = 0;
@@ -41,12 +41,12 @@ void place_on(uint8_t* rdram, zrv_context* ctx, gpr s, gpr on, int32_t down) {
     func_8000DD3C(rdram, ctx);
 }
 // Step 3's end: S inserted and drawn at its fading level.
-void show(uint8_t* rdram, zrv_context* ctx, gpr s) {
+void show(uint8_t* __restrict rdram, zrv_context* __restrict ctx, gpr s) {
     insert(rdram, ctx, s);
     MEM_HU(kObjFacing, s) = MEM_HU(kObjFacing, s) | kSparkDrawFlags;
 }
 // Step 4: the animation played out, then S and the process end.
-void play_and_free(uint8_t* rdram, zrv_context* ctx, int32_t ticks) {
+void play_and_free(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t ticks) {
     call1(rdram, ctx, func_8000DB98, ticks);
     call1(rdram, ctx, func_8007F75C, own(rdram));
 }
@@ -63,13 +63,13 @@ int16_t high_half(gpr w) { return int16_t(U32(w) >> 16); }
 
 }  // namespace
 
-ZRV_FUNC void func_8002DFF4(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8002DFF4(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     call2(rdram, ctx, func_8002A750, 8, 8);
     restart_current_process(rdram, ctx, int32_t(0x8002E050));
 }
 
-ZRV_FUNC void func_8002E050(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8002E050(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     const gpr owner = own(rdram);
     MEM_W(kProcWord440, current(rdram)) = S32(owner);
@@ -80,7 +80,7 @@ ZRV_FUNC void func_8002E050(uint8_t* rdram, zrv_context* ctx) {
     play_and_free(rdram, ctx, 3);
 }
 
-ZRV_FUNC void func_8002E168(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8002E168(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     call2(rdram, ctx, func_8002A750, 8, 8);
     const gpr owner = own(rdram);
@@ -95,7 +95,7 @@ ZRV_FUNC void func_8002E168(uint8_t* rdram, zrv_context* ctx) {
 
 // A spark on the object in +0x440, left shown; it is the process's object
 // and +0x444 when this returns.
-ZRV_FUNC void func_8002E308(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8002E308(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x18, 0>;
     Frame::enter(rdram, ctx);
     set_id(rdram, 267);
@@ -111,7 +111,7 @@ ZRV_FUNC void func_8002E308(uint8_t* rdram, zrv_context* ctx) {
     Frame::leave(rdram, ctx);
 }
 
-ZRV_FUNC void func_8002E254(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8002E254(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     MEM_W(kProcWord440, current(rdram)) = S32(own(rdram));
     call2(rdram, ctx, func_8002A750, 8, 8);
@@ -120,7 +120,7 @@ ZRV_FUNC void func_8002E254(uint8_t* rdram, zrv_context* ctx) {
     play_and_free(rdram, ctx, 4);
 }
 
-ZRV_FUNC void func_8002E2B0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8002E2B0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     MEM_W(kProcWord440, current(rdram)) = S32(own(rdram));
     call1(rdram, ctx, func_80005760, 14);
@@ -130,7 +130,7 @@ ZRV_FUNC void func_8002E2B0(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // A spark at the packed position in +0x440, moved by the packed offset in +0x444.
-ZRV_FUNC void func_8002E950(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8002E950(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     set_id(rdram, 267);
     const gpr s = make_spark(rdram, ctx, kSmallSpark, 81);
@@ -147,7 +147,7 @@ ZRV_FUNC void func_8002E950(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // A spark at x = low half of +0x440, y = low half of +0x444.
-ZRV_FUNC void func_8002EA38(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8002EA38(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     set_id(rdram, 267);
     const gpr s = make_spark(rdram, ctx, kSmallSpark, 81);
@@ -159,7 +159,7 @@ ZRV_FUNC void func_8002EA38(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // A glow of kind 21's animation 33 centred on the owner's current frame.
-ZRV_FUNC void func_8002FE28(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8002FE28(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     set_id(rdram, 283);
     const gpr o = own(rdram);

@@ -33,20 +33,20 @@ gpr dx_to_opponent(uint8_t* rdram) {
 }
 uint32_t wait_while(bool wait) { return wait ? kNo : kYes; }
 
-void push_toward_opponent(uint8_t* rdram, zrv_context* ctx, int32_t amount) {
+void push_toward_opponent(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t amount) {
     ctx->r4 = current_process(rdram);
     ctx->r5 = current_owner(rdram);
     ctx->r6 = amount;
     func_8006EC00(rdram, ctx);
 }
-void move_own(uint8_t* rdram, zrv_context* ctx, int32_t dx, int32_t dy) {
+void move_own(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t dx, int32_t dy) {
     ctx->r4 = current_owner(rdram);
     ctx->r5 = dx;
     ctx->r6 = dy;
     func_8000DD3C(rdram, ctx);
 }
 // The object on the opponent's place, turned round and moved by (dx, dy).
-void behind_opponent(uint8_t* rdram, zrv_context* ctx, int32_t dx, int32_t dy) {
+void behind_opponent(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t dx, int32_t dy) {
     func_8006D9E8(rdram, ctx);
     call1(rdram, ctx, func_8000E374, current_owner(rdram));
     move_own(rdram, ctx, dx, dy);
@@ -54,7 +54,7 @@ void behind_opponent(uint8_t* rdram, zrv_context* ctx, int32_t dx, int32_t dy) {
 
 // Both burst routines: shake, sound, particle effect 1, the burst and its
 // flight with the first vertical speed `rise`.
-void burst_routine(uint8_t* rdram, zrv_context* ctx, int32_t shake, zrv_func_t* sound, int32_t rise) {
+void burst_routine(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t shake, zrv_func_t* sound, int32_t rise) {
     call2(rdram, ctx, func_8002A750, shake, 8);
     sound(rdram, ctx);
     call1(rdram, ctx, func_80042934, 1);
@@ -64,7 +64,7 @@ void burst_routine(uint8_t* rdram, zrv_context* ctx, int32_t shake, zrv_func_t* 
 
 }  // namespace
 
-ZRV_FUNC void func_800185A8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800185A8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x20, 0>;
     Frame::enter(rdram, ctx);
     func_80019F40(rdram, ctx);
@@ -101,37 +101,37 @@ ZRV_FUNC void func_800185A8(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // Within 3 of the standing line.
-ZRV_FUNC void func_800187A0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800187A0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const gpr p = current_process(rdram);
     const gpr above = SUB32(MEM_H(GameProcess::floor, p), MEM_H(GameObject::pos_y, MEM_W(GameProcess::owner, p)));
     ctx->r2 = wait_while(SIGNED(above) > 3);
 }
 
-ZRV_FUNC void func_800187D8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800187D8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r2 = wait_while(SIGNED(abs32(dx_to_opponent(rdram))) < 239);
 }
 
-ZRV_FUNC void func_80018820(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80018820(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r2 = wait_while(SIGNED(abs32(dx_to_opponent(rdram))) >= 26);
 }
 
-ZRV_FUNC void func_80018868(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80018868(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r2 = wait_while(SIGNED(abs32(dx_to_opponent(rdram))) < 229);
 }
 
-ZRV_FUNC void func_800188B0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800188B0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     burst_routine(rdram, ctx, 8, func_8000527C, int32_t(0xFFF93334));
 }
 
-ZRV_FUNC void func_800188FC(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800188FC(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     burst_routine(rdram, ctx, 6, func_800053E4, kSecondArc);
 }
 
 // The object's figure becomes the pieces of its animation 81; the first
 // piece is the head of the free list now, kept in +0x3D0.
-ZRV_FUNC void func_80018948(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80018948(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x18, 0>;
     Frame::enter(rdram, ctx);
     call1(rdram, ctx, func_80004FE4, 9);
@@ -146,7 +146,7 @@ ZRV_FUNC void func_80018948(uint8_t* rdram, zrv_context* ctx) {
 
 // One piece per entry of the script, keyed 10, 9, ... after insertion and
 // chained through +4 in creation order.
-ZRV_FUNC void func_800189D0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800189D0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x28, 2>;
     Frame::enter(rdram, ctx);
     ctx->r16 = MEM_W(0, object_free_list);  // prev
@@ -173,7 +173,7 @@ ZRV_FUNC void func_800189D0(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // The first piece flies in a high and a low arc, mirrored by its own facing.
-ZRV_FUNC void func_80018AF8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80018AF8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x20, 0>::enter(rdram, ctx);
     const gpr p = current_process(rdram);
     const gpr piece = MEM_W(kProcFirstPiece, p);
@@ -189,7 +189,7 @@ ZRV_FUNC void func_80018AF8(uint8_t* rdram, zrv_context* ctx) {
 
 // Each tick: sleep 1, the animation tick and the test at a0, while it
 // answers 0x4000.
-ZRV_FUNC void func_80018BC4(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80018BC4(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x20, 1>;
     Frame::enter(rdram, ctx);
     ctx->r16 = ctx->r4;
@@ -201,7 +201,7 @@ ZRV_FUNC void func_80018BC4(uint8_t* rdram, zrv_context* ctx) {
     Frame::leave(rdram, ctx);
 }
 
-ZRV_FUNC void func_80018B94(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80018B94(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x18, 0>;
     Frame::enter(rdram, ctx);
     func_80018BC4(rdram, ctx);

@@ -25,7 +25,7 @@ constexpr int32_t kHopPieces = int32_t(0x800A56E8);
 constexpr int32_t kProcCounter = 0x438;
 constexpr int32_t kHopGravity = 27852;
 
-void launch(uint8_t* rdram, zrv_context* ctx, int32_t down) {
+void launch(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t down) {
     ctx->r4 = 13;
     ctx->r5 = down;
     ctx->r6 = kHopGravity;
@@ -33,7 +33,7 @@ void launch(uint8_t* rdram, zrv_context* ctx, int32_t down) {
     func_8002FC54(rdram, ctx);
 }
 
-void push_back(uint8_t* rdram, zrv_context* ctx, gpr piece, int32_t speed) {
+void push_back(uint8_t* __restrict rdram, zrv_context* __restrict ctx, gpr piece, int32_t speed) {
     ctx->r4 = piece;
     ctx->r5 = -speed;
     ctx->r6 = 0xFFFF;
@@ -44,7 +44,7 @@ void push_back(uint8_t* rdram, zrv_context* ctx, gpr piece, int32_t speed) {
 
 // One of five messages, chosen once for text and sound, shown on top of
 // everything for 64 ticks.
-ZRV_FUNC void func_8002A874(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8002A874(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     MEM_H(GameProcess::kind, current(rdram)) = kMessageTag;
     sleep(rdram, ctx, 69);
     const int32_t k = random_up_to(rdram, ctx, 5) - 1;
@@ -77,7 +77,7 @@ ZRV_FUNC void func_8002A874(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // 21 falling pieces started in one tick.
-ZRV_FUNC void func_8002A980(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8002A980(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     MEM_W(kProcCounter, current(rdram)) = 21;
     do {
         start(rdram, ctx, kRainProcess, kRainEntry);
@@ -89,7 +89,7 @@ ZRV_FUNC void func_8002A980(uint8_t* rdram, zrv_context* ctx) {
 // One piece of the rain: made from the frame at the script position above
 // the floor, thrown up with a sideways speed of its own, played out on its
 // landing line and released.
-ZRV_FUNC void func_8002A9F4(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8002A9F4(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const gpr object = own_object(rdram);
     const gpr base = MEM_W(0x58, object);
     const gpr frame = ADD32(base, MEM_W(0, MEM_W(GameProcess::anim_cursor, current(rdram))));
@@ -115,7 +115,7 @@ ZRV_FUNC void func_8002A9F4(uint8_t* rdram, zrv_context* ctx) {
 
 // The pieces of the list at 0x800A56E8 laid out around the fighter, one a
 // tick, each hopping away in a process 513 of its own.
-ZRV_FUNC void func_8002AB70(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8002AB70(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const gpr fighter = own_object(rdram);
     MEM_W(kProcOffset, current(rdram)) = fighter;
     for (gpr entry_at = kHopPieces; MEM_W(0, entry_at) != 0; entry_at = ADD32(entry_at, 4)) {
@@ -138,7 +138,7 @@ ZRV_FUNC void func_8002AB70(uint8_t* rdram, zrv_context* ctx) {
 
 // A hopping piece: a drop to its landing line (the line's own number as a
 // tiny starting speed), a low hop and a high hop, then it stays put.
-ZRV_FUNC void func_8002ACBC(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8002ACBC(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const gpr piece = own_object(rdram);
     MEM_H(GameProcess::floor, current(rdram)) = MEM_H(0, floor_y) - random_up_to(rdram, ctx, 6) + 6;
     push_back(rdram, ctx, piece, 0x8000 + random_up_to(rdram, ctx, 0x26666));

@@ -25,12 +25,12 @@ constexpr int32_t kProcLeftInWave = 0x434;
 constexpr int32_t kProcWaves = 0x440;
 constexpr int32_t kProcOffsetIndex = 0x444;
 
-gpr make_piece(uint8_t* rdram, zrv_context* ctx, int32_t sort_key) {
+gpr make_piece(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t sort_key) {
     call1(rdram, ctx, func_8002E4FC, sort_key);
     return ctx->r2;
 }
 
-void move_and_insert(uint8_t* rdram, zrv_context* ctx, gpr piece, int32_t dx, int32_t dy) {
+void move_and_insert(uint8_t* __restrict rdram, zrv_context* __restrict ctx, gpr piece, int32_t dx, int32_t dy) {
     ctx->r4 = piece;
     ctx->r5 = dx;
     ctx->r6 = dy;
@@ -38,21 +38,21 @@ void move_and_insert(uint8_t* rdram, zrv_context* ctx, gpr piece, int32_t dx, in
     call2(rdram, ctx, func_8000126C, piece, object_list);
 }
 
-int32_t random_around(uint8_t* rdram, zrv_context* ctx, int32_t n) {
+int32_t random_around(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t n) {
     call1(rdram, ctx, func_8006E4DC, n);
     return S32(ctx->r2);
 }
 
 // Thrown upwards at 0.85 to 3.4 pixels per tick; the sideways speed is
 // drawn after the upward one.
-void throw_up(uint8_t* rdram, zrv_context* ctx, gpr piece, int32_t across_range, int32_t extra) {
+void throw_up(uint8_t* __restrict rdram, zrv_context* __restrict ctx, gpr piece, int32_t across_range, int32_t extra) {
     MEM_W(0x10, piece) = -(55704 + random_up_to(rdram, ctx, 167116));
     MEM_W(0x0C, piece) = ADD32(random_around(rdram, ctx, across_range), extra);
 }
 
 // One wave: `count` piece processes at `entry`, back to back, counted
 // down in +0x434.
-void wave(uint8_t* rdram, zrv_context* ctx, gpr count, int32_t entry) {
+void wave(uint8_t* __restrict rdram, zrv_context* __restrict ctx, gpr count, int32_t entry) {
     MEM_W(kProcLeftInWave, current(rdram)) = count;
     do {
         start(rdram, ctx, kPieceId, entry);
@@ -61,7 +61,7 @@ void wave(uint8_t* rdram, zrv_context* ctx, gpr count, int32_t entry) {
 }
 
 // `waves` waves of `count` pieces, `pause` ticks apart, then the end.
-void counted_waves(uint8_t* rdram, zrv_context* ctx, int32_t waves, int32_t count, int32_t entry, int32_t pause) {
+void counted_waves(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t waves, int32_t count, int32_t entry, int32_t pause) {
     MEM_H(GameProcess::kind, current(rdram)) = kSpawnerId;
     MEM_W(kProcWaves, current(rdram)) = waves;
     do {
@@ -76,7 +76,7 @@ void counted_waves(uint8_t* rdram, zrv_context* ctx, int32_t waves, int32_t coun
 
 // a0 = sort key: the piece of the current process, made from the fixed
 // frame and placed on the owner, who is kept in +0x440. v0 = the piece.
-ZRV_FUNC void func_8002E4FC(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8002E4FC(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const int32_t sort_key = S32(ctx->r4);
     MEM_H(GameProcess::kind, current(rdram)) = kPieceId;
     const gpr owner = own_object(rdram);
@@ -90,7 +90,7 @@ ZRV_FUNC void func_8002E4FC(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // A piece at -24..25 across and 0..94 down from the owner.
-ZRV_FUNC void func_8002D02C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8002D02C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const gpr piece = make_piece(rdram, ctx, 81);
     set_own_object(rdram, piece);
     const int32_t dx = random_around(rdram, ctx, 25);
@@ -99,7 +99,7 @@ ZRV_FUNC void func_8002D02C(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // The closing of every piece: its script played out, then released.
-ZRV_FUNC void func_8002CFC4(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8002CFC4(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     MEM_W(GameProcess::anim_cursor, current(rdram)) = piece_script;
     call1(rdram, ctx, func_8000E59C, 4);
     const gpr piece = own_object(rdram);
@@ -108,12 +108,12 @@ ZRV_FUNC void func_8002CFC4(uint8_t* rdram, zrv_context* ctx) {
     end_process(rdram, ctx);
 }
 
-ZRV_FUNC void func_8002CD5C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8002CD5C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     func_8002D02C(rdram, ctx);
     func_8002CFC4(rdram, ctx);
 }
 
-ZRV_FUNC void func_8002CF24(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8002CF24(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     func_8002D02C(rdram, ctx);
     throw_up(rdram, ctx, own_object(rdram), 104857, 0);
     restart_current_process(rdram, ctx, kClosingEntry);
@@ -121,7 +121,7 @@ ZRV_FUNC void func_8002CF24(uint8_t* rdram, zrv_context* ctx) {
 
 // A thrown piece that drifts right while the setting at 0x80257684 is 5
 // or 1.
-ZRV_FUNC void func_8002CBA8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8002CBA8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const gpr piece = make_piece(rdram, ctx, 81);
     const int32_t dx = random_around(rdram, ctx, 19);
     const int32_t dy = random_up_to(rdram, ctx, 54) + 26;
@@ -131,13 +131,13 @@ ZRV_FUNC void func_8002CBA8(uint8_t* rdram, zrv_context* ctx) {
     restart_current_process(rdram, ctx, kClosingEntry);
 }
 
-ZRV_FUNC void func_8002E3C4(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8002E3C4(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     move_and_insert(rdram, ctx, make_piece(rdram, ctx, 81), 38, 54);
     func_8002CFC4(rdram, ctx);
 }
 
 // A piece at entry +0x444 of the offset table (dx shifted by -24).
-ZRV_FUNC void func_8002E448(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8002E448(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const gpr piece = make_piece(rdram, ctx, 0);
     const gpr entry = ADD32(piece_offset_table, MEM_W(kProcOffsetIndex, current(rdram)) << 2);
     MEM_H(0x1C, piece) = 0;
@@ -147,7 +147,7 @@ ZRV_FUNC void func_8002E448(uint8_t* rdram, zrv_context* ctx) {
 
 // Waves of two thrown pieces, each followed by 9-tick sleeps until the
 // object is of kind 22 or 14 with bit 0x20 of +0x24 clear. Never ends.
-ZRV_FUNC void func_8002CAD4(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8002CAD4(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     MEM_H(GameProcess::kind, current(rdram)) = kSpawnerId;
     for (;;) {
         wave(rdram, ctx, 2, int32_t(0x8002CBA8));
@@ -162,17 +162,17 @@ ZRV_FUNC void func_8002CAD4(uint8_t* rdram, zrv_context* ctx) {
     }
 }
 
-ZRV_FUNC void func_8002CCA0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8002CCA0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     counted_waves(rdram, ctx, 6, 4, int32_t(0x8002CD5C), 5);
 }
 
-ZRV_FUNC void func_8002CE68(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8002CE68(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     counted_waves(rdram, ctx, 3, 2, int32_t(0x8002CF24), 5);
 }
 
 // Waves of +0x440 thrown pieces (set by the creator, at least 1), 4 ticks
 // apart, until another process ends it.
-ZRV_FUNC void func_8002CDCC(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8002CDCC(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     for (;;) {
         MEM_H(GameProcess::kind, current(rdram)) = kSpawnerId;
         wave(rdram, ctx, MEM_W(kProcWaves, current(rdram)), int32_t(0x8002CF24));

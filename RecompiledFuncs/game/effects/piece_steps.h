@@ -17,7 +17,7 @@ inline gpr own(uint8_t* rdram) { return MEM_W(data::GameProcess::owner, current(
 // `base` for +0x58 (func_8006DBC8 with a palette; it becomes the process's
 // object): its width and height from the record's and its image slot
 // for the record's image. Needs the caller's frame for the stack word.
-inline gpr object_from_frame(uint8_t* rdram, zrv_context* ctx, gpr frame, gpr image_word, gpr base) {
+inline gpr object_from_frame(uint8_t* __restrict rdram, zrv_context* __restrict ctx, gpr frame, gpr image_word, gpr base) {
     ctx->r4 = frame;
     ctx->r5 = image_word;
     ctx->r6 = base;
@@ -38,19 +38,19 @@ inline gpr object_from_frame(uint8_t* rdram, zrv_context* ctx, gpr frame, gpr im
 
 // A piece of `source`'s animation data: the frame record at offset `offset`
 // from its base, with its base and image word.
-inline gpr piece_of(uint8_t* rdram, zrv_context* ctx, gpr source, gpr offset) {
+inline gpr piece_of(uint8_t* __restrict rdram, zrv_context* __restrict ctx, gpr source, gpr offset) {
     return object_from_frame(rdram, ctx, ADD32(MEM_W(data::GameObject::anim_base, source), offset), MEM_W(data::GameObject::create_param, source),
                              MEM_W(data::GameObject::anim_base, source));
 }
 
-inline void insert(uint8_t* rdram, zrv_context* ctx, gpr object) {
+inline void insert(uint8_t* __restrict rdram, zrv_context* __restrict ctx, gpr object) {
     ctx->r4 = object;
     ctx->r5 = data::object_list;
     func_8000126C(rdram, ctx);
 }
 
 // The palette slot released and the object taken out of the object list.
-inline void release(uint8_t* rdram, zrv_context* ctx, gpr object) {
+inline void release(uint8_t* __restrict rdram, zrv_context* __restrict ctx, gpr object) {
     ctx->r4 = MEM_HU(data::GameObject::palette, object);
     func_80002C14(rdram, ctx);
     ctx->r4 = object;
@@ -60,7 +60,7 @@ inline void release(uint8_t* rdram, zrv_context* ctx, gpr object) {
 
 // count times: moved by (dx, dy) and back, `ticks` each way (func_8006D674).
 // Needs the caller's frame for the stack word.
-inline void shake(uint8_t* rdram, zrv_context* ctx, gpr object, int32_t dx, int32_t dy, int32_t count, int32_t ticks) {
+inline void shake(uint8_t* __restrict rdram, zrv_context* __restrict ctx, gpr object, int32_t dx, int32_t dy, int32_t count, int32_t ticks) {
     ctx->r4 = object;
     ctx->r5 = dx;
     ctx->r6 = dy;
@@ -74,7 +74,7 @@ inline void set_flags(uint8_t* rdram, gpr object, uint32_t clear, uint32_t set) 
 }
 
 // `f` run with the opponent's process as the current process.
-inline void for_opponent(uint8_t* rdram, zrv_context* ctx, zrv_func_t* f) {
+inline void for_opponent(uint8_t* __restrict rdram, zrv_context* __restrict ctx, zrv_func_t* f) {
     const gpr self = current(rdram);
     MEM_W(0, data::process_current) = MEM_W(data::GameProcess::opponent_process, self);
     f(rdram, ctx);

@@ -26,7 +26,7 @@ constexpr int32_t kSlideOwnPalette = int32_t(0x800B96F8);
 constexpr int32_t kProcRoutineIndex = 0x3CC;
 constexpr int32_t kProcSecondOffset = 0x444;
 
-void ring_spark(uint8_t* rdram, zrv_context* ctx, int32_t offset) {
+void ring_spark(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t offset) {
     MEM_W(kProcOffset, current(rdram)) = offset;
     func_8002C1C0(rdram, ctx);
 }
@@ -35,7 +35,7 @@ void ring_spark(uint8_t* rdram, zrv_context* ctx, int32_t offset) {
 
 // Dropped pieces: 18 pieces from three frames at the fighter, all going on
 // in routine 5 once landed.
-ZRV_FUNC void func_8002B458(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8002B458(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     MEM_W(kProcOffset, current(rdram)) = own_object(rdram);
     sounds(rdram, ctx, 0, 1);
     shake(rdram, ctx, 10, 16);
@@ -54,7 +54,7 @@ ZRV_FUNC void func_8002B458(uint8_t* rdram, zrv_context* ctx) {
 // a0 = count n (at least 1: it is counted down before it is tested),
 // a1 = routine number, a2 = holder of the frame record: n pieces at the
 // object in +0x440, each with a process 513 of its own.
-ZRV_FUNC void func_8002B4E8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8002B4E8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     uint16_t count = uint16_t(ctx->r4);
     const int32_t routine = S32(ctx->r5) & 0xFFFF;
     const int32_t holder = S32(ctx->r6);
@@ -74,7 +74,7 @@ ZRV_FUNC void func_8002B4E8(uint8_t* rdram, zrv_context* ctx) {
 
 // Dropped piece: a short wait, a drift sideways and the fall to a line a
 // little above the floor, then its routine.
-ZRV_FUNC void func_8002B618(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8002B618(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     sleep(rdram, ctx, random_up_to(rdram, ctx, 8));
     MEM_H(GameProcess::floor, current(rdram)) = MEM_H(0, floor_y) - random_up_to(rdram, ctx, 5) - 17;
     call1(rdram, ctx, func_8006E4DC, 0x19999);
@@ -85,7 +85,7 @@ ZRV_FUNC void func_8002B618(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // Spark ring: four sparks and two bursts 33 ticks apart.
-ZRV_FUNC void func_8002C0F8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8002C0F8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     shake(rdram, ctx, 6, 10);
     start(rdram, ctx, kRingProcess, kRingBurstEntry);
     ring_spark(rdram, ctx, 0x400000);
@@ -97,24 +97,24 @@ ZRV_FUNC void func_8002C0F8(uint8_t* rdram, zrv_context* ctx) {
     end_process(rdram, ctx);
 }
 
-ZRV_FUNC void func_8002C1C0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8002C1C0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     start(rdram, ctx, kRingProcess, kRingSparkEntry);
     sleep(rdram, ctx, 7);
 }
 
 // The spark of the ring, made as the spark process makes its own.
-ZRV_FUNC void func_8002C1F0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8002C1F0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     play_spark(rdram, ctx);
 }
 
-ZRV_FUNC void func_8002C320(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8002C320(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     burst_at(rdram, ctx, own_object(rdram), int32_t(0x800A5B24));
     end_process(rdram, ctx);
 }
 
 // Sliding drop: after a short wait a piece placed on the object at the
 // offset in +0x444 slides down until it is within 10 of the floor.
-ZRV_FUNC void func_8002C368(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8002C368(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     // The piece is kept in s0 across the sleeps.
     StackFrame<0x20, 1>::enter(rdram, ctx);
     MEM_H(GameProcess::kind, current(rdram)) = kSparkProcess;

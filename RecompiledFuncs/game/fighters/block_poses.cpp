@@ -15,7 +15,7 @@ constexpr int32_t kCyclePalettes = int32_t(0x800A5460);
 constexpr int32_t kKeptScript = 0x434;
 using LeapFrame = Keep<2>;
 
-void pose(uint8_t* rdram, zrv_context* ctx, int32_t animation) {
+void pose(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t animation) {
     func_80028720(rdram, ctx);
     select(rdram, ctx, 0, animation);
     set_word(rdram, kKeptScript, script(rdram));
@@ -25,7 +25,7 @@ void pose(uint8_t* rdram, zrv_context* ctx, int32_t animation) {
 }  // namespace
 
 // Block 11 as the animation base (kept), then animation 1 played at 6.
-ZRV_FUNC void func_80028720(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80028720(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     load_file(rdram, ctx, 11);
     func_8006E0EC(rdram, ctx);
     select(rdram, ctx, 0, 1);
@@ -35,22 +35,22 @@ ZRV_FUNC void func_80028720(uint8_t* rdram, zrv_context* ctx) {
     run(rdram, ctx, 6);
 }
 
-ZRV_FUNC void func_800284A8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800284A8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     pose(rdram, ctx, 3);
 }
 
-ZRV_FUNC void func_80028518(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80028518(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     pose(rdram, ctx, 2);
 }
 
-ZRV_FUNC void func_80028588(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80028588(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     set_flags(rdram, obj(rdram), 0x20, 0);
     pose(rdram, ctx, 0);
 }
 
 // The selected pose as a frame object on the fighter while the opponent
 // runs its copy-and-leap routine.
-ZRV_FUNC void func_80028614(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80028614(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     main_sound(rdram, ctx, 146);
     view_shake(rdram, ctx, 6, 6);
     react(rdram, ctx, int32_t(0x800169DC));
@@ -63,7 +63,7 @@ ZRV_FUNC void func_80028614(uint8_t* rdram, zrv_context* ctx) {
     idle(rdram, ctx);
 }
 
-ZRV_FUNC void func_80028988(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80028988(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     view_shake(rdram, ctx, 6, 16);
     sleep(rdram, ctx, 32);
     start(rdram, ctx, kSideProcess, int32_t(0x800287BC));
@@ -76,7 +76,7 @@ ZRV_FUNC void func_80028988(uint8_t* rdram, zrv_context* ctx) {
 
 // Block 11's animation 5 dropped from above the view centre onto the floor,
 // its palette cycling through the list at 0x800A5460 every 13 ticks.
-ZRV_FUNC void func_800287BC(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800287BC(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Keep<4>::enter(rdram, ctx);
     ctx->r16 = obj(rdram);                 // s0: O
     ctx->r17 = MEM_W(GameObject::anim_base, ctx->r16);  // s1: O's base
@@ -112,7 +112,7 @@ ZRV_FUNC void func_800287BC(uint8_t* rdram, zrv_context* ctx) {
 
 // Block 15's leaps, for good, with animation 0's frames before and after
 // each.
-ZRV_FUNC void func_80028A24(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80028A24(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     LeapFrame::enter(rdram, ctx);
     load_file(rdram, ctx, 15);
     func_8001A020(rdram, ctx);
@@ -142,17 +142,17 @@ ZRV_FUNC void func_80028A24(uint8_t* rdram, zrv_context* ctx) {
 
 // The leap routine's return sequence, which its endless loop never
 // reaches.
-ZRV_FUNC void func_80028B70(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80028B70(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     LeapFrame::leave(rdram, ctx);
 }
 
-ZRV_FUNC void func_80028BB4(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80028BB4(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     sleep(rdram, ctx, 128);
     func_80026FC4(rdram, ctx);
     restart(rdram, ctx, kClosingRoutine);
 }
 
-ZRV_FUNC void func_80028C14(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80028C14(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     pieces::for_opponent(rdram, ctx, func_8006E0EC);
     call2(rdram, ctx, func_8000D9CC, 5, 8);
     sleep(rdram, ctx, 112);
@@ -162,12 +162,12 @@ ZRV_FUNC void func_80028C14(uint8_t* rdram, zrv_context* ctx) {
     restart(rdram, ctx, kClosingRoutine);
 }
 
-ZRV_FUNC void func_80028CB4(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80028CB4(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     start(rdram, ctx, kSideProcess, int32_t(0x80028CDC));
 }
 
 // 40 scattering objects, one every 3 ticks, counted down in +0x440.
-ZRV_FUNC void func_80028CDC(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80028CDC(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     set_word(rdram, kProcWord440, 40);
     do {
         start(rdram, ctx, 256, int32_t(0x80028D58));
@@ -179,7 +179,7 @@ ZRV_FUNC void func_80028CDC(uint8_t* rdram, zrv_context* ctx) {
 
 // One scattering object: a frame of animation 8 thrown at a random speed
 // ahead and up or down, played out after 21 to 50 ticks and released.
-ZRV_FUNC void func_80028D58(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80028D58(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Keep<1>::enter(rdram, ctx);
     const gpr fighter = obj(rdram);
     call1(rdram, ctx, func_8000D0B4, 8);

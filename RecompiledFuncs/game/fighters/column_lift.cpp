@@ -23,7 +23,7 @@ void add_y(uint8_t* rdram, gpr object, int32_t dy) {
     MEM_H(GameObject::pos_y, object) = MEM_H(GameObject::pos_y, object) + dy;
 }
 
-void piece_step(uint8_t* rdram, zrv_context* ctx, int32_t slot) {
+void piece_step(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t slot) {
     set_obj(rdram, word(rdram, slot));
     call1(rdram, ctx, func_8000E20C, obj(rdram));
 }
@@ -32,7 +32,7 @@ void piece_step(uint8_t* rdram, zrv_context* ctx, int32_t slot) {
 
 // A piece from the first frame of animation 2 of the process's object O,
 // placed on O; O's script position stays.
-ZRV_FUNC void func_80026B80(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80026B80(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const gpr source = obj(rdram);
     set_word(rdram, kProcWord440, source);
     const gpr kept = script(rdram);
@@ -47,7 +47,7 @@ ZRV_FUNC void func_80026B80(uint8_t* rdram, zrv_context* ctx) {
     set_obj(rdram, source);
 }
 
-ZRV_FUNC void func_80026C74(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80026C74(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const gpr piece = word(rdram, kProcWord440);
     MEM_H(GameObject::sort_key, piece) = 78;
     call1(rdram, ctx, func_8000E20C, piece);
@@ -55,7 +55,7 @@ ZRV_FUNC void func_80026C74(uint8_t* rdram, zrv_context* ctx) {
 
 // The middle piece from the top piece's y down to the bottom piece's foot,
 // at least 2 high.
-ZRV_FUNC void func_80026B04(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80026B04(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const gpr middle = word(rdram, kMiddle);
     const gpr top = word(rdram, kTop);
     const gpr bottom = word(rdram, kBottom);
@@ -70,14 +70,14 @@ ZRV_FUNC void func_80026B04(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // a0 = dy of the bottom piece, a1 = dy of the top piece.
-ZRV_FUNC void func_80026A08(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80026A08(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     add_y(rdram, word(rdram, kBottom), int16_t(ctx->r4));
     add_y(rdram, word(rdram, kTop), int16_t(ctx->r5));
 }
 
 // a0 = dy, a1 = frame, a2 = animation: the column stretched by dy with the
 // opponent lifted; its pose set only while +0x41C is not 0.
-ZRV_FUNC void func_80026A58(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80026A58(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const int32_t dy = int16_t(ctx->r4);
     const int32_t frame = S32(ctx->r5);
     const int32_t animation = S32(ctx->r6);
@@ -94,7 +94,7 @@ ZRV_FUNC void func_80026A58(uint8_t* rdram, zrv_context* ctx) {
     func_80026B04(rdram, ctx);
 }
 
-ZRV_FUNC void func_800265B0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800265B0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Keep<1>::enter(rdram, ctx);
     func_80026E34(rdram, ctx);
     call1(rdram, ctx, func_8007CE38, obj(rdram));

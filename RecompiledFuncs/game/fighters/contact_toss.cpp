@@ -25,7 +25,7 @@ constexpr int32_t kProcSpeed = 0x3E8;
 constexpr int32_t kProcHeight = 0x440;
 constexpr int32_t kProcParam = 0x444;
 
-void push(uint8_t* rdram, zrv_context* ctx, int32_t amount) {
+void push(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t amount) {
     const gpr self = st::current(rdram);
     ctx->r4 = self;
     ctx->r5 = st::own_object(rdram);
@@ -34,7 +34,7 @@ void push(uint8_t* rdram, zrv_context* ctx, int32_t amount) {
     func_8006EBB0(rdram, ctx);
 }
 
-gpr start_piece(uint8_t* rdram, zrv_context* ctx, int32_t entry, gpr piece, int32_t param) {
+gpr start_piece(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t entry, gpr piece, int32_t param) {
     const gpr process = st::start_process(rdram, ctx, 513, entry);
     if (process != 0) {
         MEM_W(GameProcess::owner, process) = piece;
@@ -45,7 +45,7 @@ gpr start_piece(uint8_t* rdram, zrv_context* ctx, int32_t entry, gpr piece, int3
 
 }  // namespace
 
-ZRV_FUNC void func_8001F668(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8001F668(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     func_80026E34(rdram, ctx);
     st::play_set1(rdram, ctx, 2, 12);
     st::opponent_runs(rdram, ctx, int32_t(0x80053E30));
@@ -56,7 +56,7 @@ ZRV_FUNC void func_8001F668(uint8_t* rdram, zrv_context* ctx) {
     restart_current_process(rdram, ctx, base_routine);
 }
 
-ZRV_FUNC void func_8001F700(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8001F700(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     func_80026E34(rdram, ctx);
     func_8003DCC4(rdram, ctx);
     st::sleep(rdram, ctx, 8);
@@ -69,7 +69,7 @@ ZRV_FUNC void func_8001F700(uint8_t* rdram, zrv_context* ctx) {
 
 // Runs forward until the contact test of the own kind's box succeeds (no
 // time limit), then the opponent breaks apart and the fighter stops.
-ZRV_FUNC void func_8001FA50(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8001FA50(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     func_80026E34(rdram, ctx);
     st::helper(rdram, ctx, 48);
     call2(rdram, ctx, func_800058B0, 6, 16);
@@ -109,7 +109,7 @@ ZRV_FUNC void func_8001FA50(uint8_t* rdram, zrv_context* ctx) {
 // flies off with the fighter's speed, P0 and P1 drop by its height. A
 // chain of one piece has no second piece to drop and takes P0 as the one
 // that flies.
-ZRV_FUNC void func_8001F91C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8001F91C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const gpr speed = MEM_W(kProcSpeed, st::current(rdram));
     st::voice(rdram, ctx, 9);
     gpr o = st::own_object(rdram);
@@ -145,7 +145,7 @@ ZRV_FUNC void func_8001F91C(uint8_t* rdram, zrv_context* ctx) {
 
 // The piece before the last flies off at 6.4 a tick in the direction of
 // the fighter's speed and falls until its bottom reaches floor_y - 6.
-ZRV_FUNC void func_8001F794(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8001F794(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     MEM_W(sparks::kProcOffset, st::current(rdram)) = 16;
     const gpr s = MEM_W(kProcParam, st::current(rdram));
     sparks::spark(rdram, ctx);
@@ -165,7 +165,7 @@ ZRV_FUNC void func_8001F794(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // A piece shakes, then drops by the height in +0x440 and ends exactly there.
-ZRV_FUNC void func_8001F868(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8001F868(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     // s0 = the target y.
     using Frame = StackFrame<0x20, 1>;
     Frame::enter(rdram, ctx);

@@ -20,7 +20,7 @@ constexpr uint32_t kFlagPlayer = 0x0001;
 }  // namespace
 
 // a0 = the fighter's object; never returns.
-ZRV_FUNC void func_8004C13C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8004C13C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 1>::enter(rdram, ctx);
     ctx->r16 = ctx->r4;
     func_8003E07C(rdram, ctx);

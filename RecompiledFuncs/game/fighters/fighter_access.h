@@ -30,7 +30,7 @@ inline gpr fighter_distance(uint8_t* rdram) {
 
 // Another process with exactly `id` (func_8005A614 with the mask 0xFFFF),
 // or 0.
-inline gpr find_other_process(uint8_t* rdram, zrv_context* ctx, uint32_t id) {
+inline gpr find_other_process(uint8_t* __restrict rdram, zrv_context* __restrict ctx, uint32_t id) {
     ctx->r4 = id;
     ctx->r5 = 0xFFFF;
     func_8005A614(rdram, ctx);

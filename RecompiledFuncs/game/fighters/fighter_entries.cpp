@@ -14,7 +14,7 @@ using namespace recompiled::game::data;
 
 namespace {
 
-void to_control_routine(uint8_t* rdram, zrv_context* ctx) {
+void to_control_routine(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     MEM_H(GameProcess::resume_code, current_process(rdram)) = 0;
     restart_current_process(rdram, ctx, player_routine);
 }
@@ -32,7 +32,7 @@ bool process_of(uint8_t* rdram, uint32_t id, gpr object) {
 }  // namespace
 
 // Start of a controller-steered fighter's process.
-ZRV_FUNC void func_8003C010(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8003C010(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const gpr p = current_process(rdram);
     MEM_H(GameProcess::control_bits, p) = MEM_HU(GameProcess::control_bits, p) | kControlPlayer;
     func_8003F6A0(rdram, ctx);
@@ -40,7 +40,7 @@ ZRV_FUNC void func_8003C010(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // The pre-fight wait: turned away from the opponent until control is on.
-ZRV_FUNC void func_8003C084(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8003C084(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     func_8006C3B0(rdram, ctx);
     call2(rdram, ctx, func_8003DA3C, current_owner(rdram), held_hit_areas);
     for (;;) {
@@ -62,7 +62,7 @@ ZRV_FUNC void func_8003C084(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // The change into a random other character (0-25).
-ZRV_FUNC void func_8003C16C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8003C16C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const gpr own = current_owner(rdram);
     uint32_t n;
     do {

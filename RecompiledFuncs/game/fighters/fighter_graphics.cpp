@@ -21,7 +21,7 @@ inline gpr owner(uint8_t* rdram) { return MEM_W(GameProcess::owner, block(rdram)
 inline int32_t character(uint8_t* rdram, gpr object) { return MEM_HU(0x38, object); }
 
 // func_8006D5DC(the owner's entry of `table`, owner).
-inline void give_bank(uint8_t* rdram, zrv_context* ctx, int32_t table) {
+inline void give_bank(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t table) {
     ctx->r5 = owner(rdram);
     ctx->r4 = MEM_W(0, ADD32(table, character(rdram, ctx->r5) * 4));
     func_8006D5DC(rdram, ctx);
@@ -34,7 +34,7 @@ inline void clear_bank_flag(uint8_t* rdram) {
 }  // namespace
 
 // Flag 0x200 of object a0's word +0x24 is set for characters above 10.
-ZRV_FUNC void func_8000F8D8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8000F8D8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r8 = MEM_W(0x24, ctx->r4);
     if (MEM_HU(0x38, ctx->r4) > 10) {
         MEM_W(0x24, ctx->r4) = S32(ctx->r8 | 0x200);
@@ -46,7 +46,7 @@ ZRV_FUNC void func_8000F8D8(uint8_t* rdram, zrv_context* ctx) {
 // While flag 0x20 is set: the bank at 0x800A36CC for flag 0x800 (flag 0x20
 // kept); otherwise the bank that func_8000FD74 chooses (0x4000: the other
 // bank, func_8000FA5C), else the base bank with +0x24 bit 0x40 cleared.
-ZRV_FUNC void func_8000F9B0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8000F9B0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const uint32_t flags = MEM_HU(GameProcess::control_bits, block(rdram));
     if ((flags & kBankChosen) == 0) {
         return;
@@ -71,7 +71,7 @@ ZRV_FUNC void func_8000F9B0(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // The other bank (0x800A36E0) with +0x24 bit 0x40 set; flag 0x20 cleared.
-ZRV_FUNC void func_8000FA5C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8000FA5C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     ctx->r8 = owner(rdram);
     MEM_W(0x24, ctx->r8) = S32(MEM_W(0x24, ctx->r8) | 0x40);
@@ -85,7 +85,7 @@ ZRV_FUNC void func_8000FA5C(uint8_t* rdram, zrv_context* ctx) {
 // stops on the jump (1) or the end word (0) (read: other words are one
 // word each). The old cursor is kept when it lies between the new one and
 // the end of the scan.
-ZRV_FUNC void func_8000FAC0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8000FAC0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     ctx->r8 = block(rdram);
     MEM_H(GameProcess::action_code, ctx->r8) = 771;

@@ -29,7 +29,7 @@ inline int32_t character(uint8_t* rdram, gpr object) {
 // +0x420, 16 times the second to +0x424 (negated when the fighter faces
 // the other way, by `facing_negates`), and `kind` to +0x428; v0 = `kind`,
 // the walk animation its callers select.
-inline void set_up_move(uint8_t* rdram, zrv_context* ctx, int32_t table, bool facing_negates, int32_t kind) {
+inline void set_up_move(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t table, bool facing_negates, int32_t kind) {
     const gpr block = MEM_W(0, process_current);
     const gpr f = fighter(rdram);
     const gpr entry = ADD32(table, character(rdram, f) * 4);
@@ -49,7 +49,7 @@ inline void set_up_move(uint8_t* rdram, zrv_context* ctx, int32_t table, bool fa
 // Flag 1 of the current fighter's word +0x24: set when a0 (low 16 bits)
 // is not 0, cleared when it is (read: the flag the range names, set and
 // cleared by one helper).
-ZRV_FUNC void func_8000F880(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8000F880(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r8 = fighter(rdram);
     ctx->r9 = MEM_W(0x24, ctx->r8);
     if ((ctx->r4 & 0xFFFF) != 0) {
@@ -61,7 +61,7 @@ ZRV_FUNC void func_8000F880(uint8_t* rdram, zrv_context* ctx) {
 
 // The current fighter stands on the floor: floor level less the
 // character's offset.
-ZRV_FUNC void func_8000F978(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8000F978(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r8 = fighter(rdram);
     ctx->r9 = MEM_H(0, ADD32(floor_offsets, character(rdram, ctx->r8) * 2));
     MEM_H(0x18, ctx->r8) = SUB32(MEM_H(0, floor_y), ctx->r9);
@@ -69,7 +69,7 @@ ZRV_FUNC void func_8000F978(uint8_t* rdram, zrv_context* ctx) {
 
 // Starts the character's sequence (graphics data from the table at
 // 0x800A38B0) and sets flag 0x20 of the current process.
-ZRV_FUNC void func_8000FD28(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8000FD28(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     ctx->r5 = fighter(rdram);
     ctx->r4 = MEM_W(0, ADD32(alt_palettes, character(rdram, ctx->r5) * 4));
@@ -81,8 +81,8 @@ ZRV_FUNC void func_8000FD28(uint8_t* rdram, zrv_context* ctx) {
 
 // Move set-ups from the two tables (read: one table each, two halfwords
 // per character), opposite signs, kinds 1 and 2.
-ZRV_FUNC void func_8000FBF8(uint8_t* rdram, zrv_context* ctx) { set_up_move(rdram, ctx, kMovesForward, true, 1); }
-ZRV_FUNC void func_8000FC90(uint8_t* rdram, zrv_context* ctx) { set_up_move(rdram, ctx, kMovesBack, false, 2); }
+ZRV_FUNC void func_8000FBF8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) { set_up_move(rdram, ctx, kMovesForward, true, 1); }
+ZRV_FUNC void func_8000FC90(uint8_t* __restrict rdram, zrv_context* __restrict ctx) { set_up_move(rdram, ctx, kMovesBack, false, 2); }
 
 // v0 = 0x4000 when the current fighter is to show the other bank: its
 // opponent (process word +0x3BC) is the same character and does not show
@@ -90,7 +90,7 @@ ZRV_FUNC void func_8000FC90(uint8_t* rdram, zrv_context* ctx) { set_up_move(rdra
 // no opponent. Read: the choice that keeps two equal characters apart. A
 // word that is no guest memory address (a preview's, left from its record's
 // last use before the preview sets it) is no opponent.
-ZRV_FUNC void func_8000FD74(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8000FD74(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r8 = MEM_W(0, process_current);
     ctx->r9 = MEM_W(GameProcess::owner, ctx->r8);
     ctx->r10 = MEM_W(GameProcess::opponent, ctx->r8);
@@ -106,7 +106,7 @@ ZRV_FUNC void func_8000FD74(uint8_t* rdram, zrv_context* ctx) {
 // character (func_800106B8) at 0x800B4CD8, in the first row of 32 pages
 // (one per character) in most modes and in the second in mode 11, the
 // closing sequence's. Read: one row per use.
-ZRV_FUNC void func_80010640(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80010640(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     func_800106B8(rdram, ctx);
     ctx->r8 = MEM_H(0, game_state) == kModeMatchOver ? kCharacters : 0;
@@ -117,7 +117,7 @@ ZRV_FUNC void func_80010640(uint8_t* rdram, zrv_context* ctx) {
 
 // v0 = the winning character: player 1's when 0x802576A8 is 1, else
 // player 2's; 12 or 27 when that player's process has flag 0x200 or 0x800.
-ZRV_FUNC void func_800106B8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800106B8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const bool first = MEM_H(0, round_result) == 1;
     ctx->r8 = MEM_W(0, first ? fighter_object_p1 : fighter_object_p2);
     ctx->r9 = MEM_W(0, first ? fighter_process_p1 : fighter_process_p2);
@@ -133,7 +133,7 @@ ZRV_FUNC void func_800106B8(uint8_t* rdram, zrv_context* ctx) {
 
 // func_8001559C(k, 0x80169A88, 0, 0) for k = 0 to 5.
 #define ZRV_SLOT_ENTRY(name, k)                           \
-    ZRV_FUNC void name(uint8_t* rdram, zrv_context* ctx) { \
+    ZRV_FUNC void name(uint8_t* __restrict rdram, zrv_context* __restrict ctx) { \
         StackFrame<0x18, 0>::enter(rdram, ctx);            \
         ctx->r4 = (k);                                     \
         ctx->r5 = S64(S32(0x80169A88));                    \

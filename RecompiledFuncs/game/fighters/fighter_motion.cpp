@@ -20,7 +20,7 @@ constexpr uint32_t kYes = 0x8000;
 inline gpr current(uint8_t* rdram) { return MEM_W(0, process_current); }
 
 // dx, dy of the current process's second object, in its facing direction.
-void move_second_object(uint8_t* rdram, zrv_context* ctx, int32_t dx, int32_t dy) {
+void move_second_object(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t dx, int32_t dy) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     ctx->r4 = MEM_W(GameProcess::attached, current(rdram));
     ctx->r5 = dx;
@@ -31,7 +31,7 @@ void move_second_object(uint8_t* rdram, zrv_context* ctx, int32_t dx, int32_t dy
 
 // The player speed of a1 := a2, negated when func_8006D228(a0) answers
 // `negate_on`.
-void push_player(uint8_t* rdram, zrv_context* ctx, uint32_t negate_on) {
+void push_player(uint8_t* __restrict rdram, zrv_context* __restrict ctx, uint32_t negate_on) {
     StackFrame<0x20, 2>::enter(rdram, ctx);
     ctx->r16 = ctx->r5;
     ctx->r17 = ctx->r6;
@@ -45,7 +45,7 @@ void push_player(uint8_t* rdram, zrv_context* ctx, uint32_t negate_on) {
 // The landing loop of s0's flight: one pass at least (sleep a tick, the
 // per-tick hook, an animation tick) while s0 is above the floor line, then
 // gravity off, the object stopped and put on the line.
-void fly_until_landing(uint8_t* rdram, zrv_context* ctx) {
+void fly_until_landing(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     do {
         ctx->r4 = 1;
         func_8005A88C(rdram, ctx);
@@ -64,24 +64,24 @@ void fly_until_landing(uint8_t* rdram, zrv_context* ctx) {
 }  // namespace
 
 // The second object (+0x3C4) by (32, -34) in its facing direction.
-ZRV_FUNC void func_8006EB50(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8006EB50(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     move_second_object(rdram, ctx, 32, -34);
 }
 
 // The second object (+0x3C4) by (23, 40) in its facing direction.
-ZRV_FUNC void func_8006EB80(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8006EB80(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     move_second_object(rdram, ctx, 23, 40);
 }
 
 // a0 = process, a1 = object, a2 = speed: a positive speed moves a1 away
 // from a0's opponent. Objects of neither player are left alone (by
 // func_8003DB80).
-ZRV_FUNC void func_8006EBB0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8006EBB0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     push_player(rdram, ctx, kYes);
 }
 
 // The same, a positive speed moving toward the opponent.
-ZRV_FUNC void func_8006EC00(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8006EC00(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     push_player(rdram, ctx, 0x4000);
 }
 
@@ -89,7 +89,7 @@ ZRV_FUNC void func_8006EC00(uint8_t* rdram, zrv_context* ctx) {
 // = frame delay (low half), sp+0x14 = animation (negative: keep; high half
 // set: set 1 with the low half, else set 0 with the low 12 bits). 13 keeps
 // a value. Runs the flight until the object lands on the floor line.
-ZRV_FUNC void func_8006EC50(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8006EC50(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x28, 4>;
     Frame::enter(rdram, ctx);
     ctx->r16 = ctx->r4;
@@ -132,7 +132,7 @@ ZRV_FUNC void func_8006EC50(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // a0 = object: runs a motion already under way until it lands.
-ZRV_FUNC void func_8006ED94(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8006ED94(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 1>::enter(rdram, ctx);
     ctx->r16 = ctx->r4;
     fly_until_landing(rdram, ctx);
@@ -141,7 +141,7 @@ ZRV_FUNC void func_8006ED94(uint8_t* rdram, zrv_context* ctx) {
 
 // v0 = 0x8000 when the opponent faces the current fighter: its facing test
 // asked with the opponent's process made current for the call.
-ZRV_FUNC void func_8006EE1C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8006EE1C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 1>::enter(rdram, ctx);
     ctx->r16 = current(rdram);
     MEM_W(0, process_current) = MEM_W(GameProcess::opponent_process, ctx->r16);

@@ -34,7 +34,7 @@ constexpr int32_t kOutgoingProcess = 0x3CC;
 constexpr int32_t kFollowUp = 0x438;
 constexpr int32_t kFigureOpponent = 0x420;
 
-void jump(uint8_t* rdram, zrv_context* ctx) {
+void jump(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     call3(rdram, ctx, func_8006E1AC, 3, -0x88000, 0x6CCC);
 }
 
@@ -45,7 +45,7 @@ int32_t owner(uint8_t* rdram) {
 }  // namespace
 
 // The incoming fighter (owner B) replacing A (+0x444), driven by P (+0x440).
-ZRV_FUNC void func_8005B9F0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8005B9F0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     // s0 B, s1 A, s2 the opponent's object.
     int32_t cur = current_process(rdram);
     ctx->r16 = MEM_W(GameProcess::owner, cur);
@@ -138,7 +138,7 @@ ZRV_FUNC void func_8005B9F0(uint8_t* rdram, zrv_context* ctx) {
 // A leaving figure: 64 passes of its animation, a jump off with speed a0,
 // then removed and counted out of side a1's byte of the exit counter; the
 // side's last figure loads that side's next character.
-ZRV_FUNC void func_8005CAF8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8005CAF8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     // s0 the speed, s1 the side.
     // A figure process started without its figure ends at once: every
     // step below works on the figure.
@@ -178,11 +178,11 @@ ZRV_FUNC void func_8005CAF8(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // The kind-40 figures leave to the left, counted in the low byte.
-ZRV_FUNC void func_8005CAB0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8005CAB0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     call2(rdram, ctx, func_8005CAF8, -0x40000, 0);
 }
 
 // The kind-41 figures leave to the right, counted in the high byte.
-ZRV_FUNC void func_8005CAD4(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8005CAD4(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     call2(rdram, ctx, func_8005CAF8, 0x40000, 1);
 }

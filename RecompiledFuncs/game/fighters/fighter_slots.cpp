@@ -37,7 +37,7 @@ inline int32_t find_group(uint8_t* rdram, int32_t slots, uint32_t value) {
 }  // namespace
 
 // Empties the cache and selects the 8 large slots.
-ZRV_FUNC void func_8000F318(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8000F318(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     for (int32_t i = 0; i < kEntryCount; ++i) {
         ctx->r8 = entry(i);
         MEM_H(0, ctx->r8) = kNoValue;
@@ -49,7 +49,7 @@ ZRV_FUNC void func_8000F318(uint8_t* rdram, zrv_context* ctx) {
 
 // Drops one reference of the block of a0's group; the entry keeps its
 // value, so the block is found again while it is not overwritten.
-ZRV_FUNC void func_8000F3D8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8000F3D8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const int32_t i = find_group(rdram, kEntryCount, U32(ctx->r4) & 0xFFFF);
     if (i >= 0 && MEM_HU(2, entry(i)) != 0) {
         MEM_H(2, entry(i)) = MEM_HU(2, entry(i)) - 1;
@@ -60,7 +60,7 @@ ZRV_FUNC void func_8000F3D8(uint8_t* rdram, zrv_context* ctx) {
 // reference; otherwise a free slot (slot a1 first when it is free, read:
 // the hint names the slot to try first) is loaded from the cartridge with
 // class 1 (large slots) or 4 (small slots). v0 = 0 when every slot is held.
-ZRV_FUNC void func_8000F52C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8000F52C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x20, 1>::enter(rdram, ctx);
     const bool small = MEM_HU(0, small_slots) != 0;
     const int32_t slots = small ? 20 : 8;
@@ -103,7 +103,7 @@ ZRV_FUNC void func_8000F52C(uint8_t* rdram, zrv_context* ctx) {
 // Loads character a0's graphics for player a1 (0 or 1) into the player's
 // small slot of the area from 0x80326060 (read: one 0xB400-byte slot per
 // player, class 4).
-ZRV_FUNC void func_8000F6DC(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8000F6DC(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r6 = ADD32(colour_area, S32(ctx->r5 & 1) * kSmallSlot);
     ctx->r4 = U32(ctx->r4) & 0xFFFF;
     ctx->r5 = 4;

@@ -39,7 +39,7 @@ inline void set_v2(uint8_t* rdram, int32_t v) { MEM_W(kProcV2, current(rdram)) =
 // both fighters are pulled in by half of it; then +0x438 and +0x43C become
 // player 1's and player 2's x velocities. Flag 0x400 on either object
 // exempts both.
-ZRV_FUNC void func_80070870(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80070870(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r8 = current(rdram);
     ctx->r9 = player1(rdram);
     ctx->r10 = player2(rdram);
@@ -70,7 +70,7 @@ ZRV_FUNC void func_80070870(uint8_t* rdram, zrv_context* ctx) {
 
 // a0 = object: its vertical extent from its frame, top into +0x438 and
 // bottom into +0x43C of the current process.
-ZRV_FUNC void func_80070DE0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80070DE0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r8 = MEM_W(GameObject::frame, ctx->r4);
     ctx->r9 = SUB32(MEM_H(GameObject::pos_y, ctx->r4), MEM_H(SpriteFrame::anchor_y, ctx->r8));  // top
     ctx->r10 = ADD32(ctx->r9, MEM_H(SpriteFrame::height, ctx->r8));  // bottom
@@ -83,7 +83,7 @@ ZRV_FUNC void func_80070DE0(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // The fighters' distances: vertical into +0x430, horizontal into +0x434.
-ZRV_FUNC void func_80070E50(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80070E50(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const int32_t dy = SUB32(MEM_H(GameObject::pos_y, player1(rdram)), MEM_H(GameObject::pos_y, player2(rdram)));
     const int32_t dx = SUB32(MEM_H(GameObject::pos_x, player1(rdram)), MEM_H(GameObject::pos_x, player2(rdram)));
     MEM_W(kProcVertical, current(rdram)) = dy < 0 ? -dy : dy;
@@ -91,7 +91,7 @@ ZRV_FUNC void func_80070E50(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // The spacing process (kind 11): one pass per tick, for ever.
-ZRV_FUNC void func_80070A08(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80070A08(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     for (;;) {
         ctx->r4 = 1;

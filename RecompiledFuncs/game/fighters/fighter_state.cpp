@@ -32,7 +32,7 @@ inline gpr own_object(uint8_t* rdram) { return MEM_W(GameProcess::owner, current
 inline gpr controller(uint8_t* rdram, gpr process) { return MEM_HU(0, MEM_W(kBlkController, process)); }
 inline gpr yes_no(bool yes) { return yes ? kYes : kNo; }
 
-inline void sleep_ticks(uint8_t* rdram, zrv_context* ctx, int32_t n) {
+inline void sleep_ticks(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t n) {
     ctx->r4 = n;
     func_8005A88C(rdram, ctx);
 }
@@ -45,7 +45,7 @@ inline gpr jump_combination(gpr c) {
 
 // Crouch (script 4, action 0x0302, 2 ticks) and crouch guard (script 6,
 // palette back, action 0x0701, 3 ticks).
-inline void crouch(uint8_t* rdram, zrv_context* ctx, int32_t script, bool guard, int32_t action, int32_t ticks) {
+inline void crouch(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t script, bool guard, int32_t action, int32_t ticks) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     ctx->r4 = own_object(rdram);
     func_8003DB54(rdram, ctx);
@@ -65,7 +65,7 @@ inline void crouch(uint8_t* rdram, zrv_context* ctx, int32_t script, bool guard,
 
 // Process a0's controller holds `left_of` when its object lies left of its
 // opponent's (func_8006D228), else `right_of`.
-inline void direction_held(uint8_t* rdram, zrv_context* ctx, uint32_t left_of, uint32_t right_of) {
+inline void direction_held(uint8_t* __restrict rdram, zrv_context* __restrict ctx, uint32_t left_of, uint32_t right_of) {
     StackFrame<0x18, 1>::enter(rdram, ctx);
     ctx->r16 = ctx->r4;
     func_8006D228(rdram, ctx);
@@ -84,7 +84,7 @@ inline void depth_order(uint8_t* rdram, int32_t opponent, int32_t own) {
 
 // Counts quick repeats: fewer than 65 frames since the side's last stamp
 // add one to the halfword 0x80156A66; the stamp is renewed.
-ZRV_FUNC void func_8003D948(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8003D948(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     ctx->r4 = S64(kRepeatStamps);
     ctx->r5 = own_object(rdram);
@@ -99,13 +99,13 @@ ZRV_FUNC void func_8003D948(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // The own fighter has the character number a0.
-ZRV_FUNC void func_8003D9AC(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8003D9AC(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r2 = yes_no(MEM_HU(0x38, own_object(rdram)) == (ctx->r4 & 0xFFFF));
 }
 
 // Hit test (mode 0) with attack a0 of the own character's list; v0 = -1
 // when it connected, else a0.
-ZRV_FUNC void func_8003D9D8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8003D9D8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 1>::enter(rdram, ctx);
     ctx->r16 = ctx->r4 & 0xFFFF;
     ctx->r8 = MEM_W(0, ADD32(cpu_move_tables, S32(MEM_HU(0x38, own_object(rdram)) << 2)));
@@ -118,20 +118,20 @@ ZRV_FUNC void func_8003D9D8(uint8_t* rdram, zrv_context* ctx) {
 
 // The side's status word = a1: player 1's for the player-1 object, player
 // 2's for any other.
-ZRV_FUNC void func_8003DA3C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8003DA3C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     MEM_W(0, ctx->r4 == gpr(MEM_W(0, fighter_object_p1)) ? player_data1 : player_data2) = S32(ctx->r5);
 }
 
 // The own controller / the opponent's controller holds guard.
-ZRV_FUNC void func_8003DA68(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8003DA68(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r2 = yes_no((controller(rdram, current(rdram)) & kGuardBit) != 0);
 }
-ZRV_FUNC void func_8003DA98(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8003DA98(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r2 = yes_no((controller(rdram, MEM_W(kBlkOpponentProcess, current(rdram))) & kGuardBit) != 0);
 }
 
 // The per-tick handler of the winner code; 5 or more stops the game.
-ZRV_FUNC void func_8003DACC(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8003DACC(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     ctx->r8 = MEM_HU(0, round_result);
     if (U32(ctx->r8) >= 5) {
@@ -155,7 +155,7 @@ ZRV_FUNC void func_8003DACC(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // Clears the fighter a0's gravity and velocities and its side's push word.
-ZRV_FUNC void func_8003DB54(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8003DB54(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     MEM_W(0x08, ctx->r4) = 0;
     MEM_W(0x0C, ctx->r4) = 0;
     MEM_W(0x10, ctx->r4) = 0;
@@ -164,7 +164,7 @@ ZRV_FUNC void func_8003DB54(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // The push word of fighter a0's side = a1; nothing for another object.
-ZRV_FUNC void func_8003DB80(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8003DB80(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     if (ctx->r4 == gpr(MEM_W(0, fighter_object_p1))) {
         MEM_W(0, fighter_speed_p1) = S32(ctx->r5);
     } else if (ctx->r4 == gpr(MEM_W(0, fighter_object_p2))) {
@@ -173,14 +173,14 @@ ZRV_FUNC void func_8003DB80(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // The jump combination of the own controller: 1 (0x3000), 2 (0x9000) or 0.
-ZRV_FUNC void func_8003DBBC(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8003DBBC(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r2 = jump_combination(controller(rdram, current(rdram)));
 }
 
 // Waits up to 3 ticks for a jump combination: the 0x3000 test at entry and
 // after each sleep, the 0x9000 test before each sleep; 0 after the third.
 // Reading: the 0x3000 test after the third sleep still answers 1.
-ZRV_FUNC void func_8003DC00(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8003DC00(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 1>::enter(rdram, ctx);
     for (ctx->r16 = 0;; ctx->r16 = ADD32(ctx->r16, 1)) {
         ctx->r8 = controller(rdram, current(rdram));
@@ -202,7 +202,7 @@ ZRV_FUNC void func_8003DC00(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // Stand up: action 0x0301, script 4 backwards at 2 ticks a frame.
-ZRV_FUNC void func_8003DC90(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8003DC90(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     MEM_H(kBlkAction, current(rdram)) = 0x0301;
     ctx->r4 = 2;
@@ -211,34 +211,34 @@ ZRV_FUNC void func_8003DC90(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::leave(rdram, ctx);
 }
 
-ZRV_FUNC void func_8003DCC4(uint8_t* rdram, zrv_context* ctx) { crouch(rdram, ctx, 4, false, 0x0302, 2); }
-ZRV_FUNC void func_8003DD20(uint8_t* rdram, zrv_context* ctx) { crouch(rdram, ctx, 6, true, 0x0701, 3); }
+ZRV_FUNC void func_8003DCC4(uint8_t* __restrict rdram, zrv_context* __restrict ctx) { crouch(rdram, ctx, 4, false, 0x0302, 2); }
+ZRV_FUNC void func_8003DD20(uint8_t* __restrict rdram, zrv_context* __restrict ctx) { crouch(rdram, ctx, 6, true, 0x0701, 3); }
 
 // Fighter a0 is off the ground or moving vertically: vertical velocity not
 // 0, or y not the current process's ground level.
-ZRV_FUNC void func_8003E07C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8003E07C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r2 = yes_no(MEM_W(0x10, ctx->r4) != 0 || MEM_HU(0x18, ctx->r4) != MEM_HU(kBlkGround, current(rdram)));
 }
 
 // Process a0's controller holds the direction toward / away from its
 // opponent (func_8006D228: its object left of the opponent's).
-ZRV_FUNC void func_8003E0B4(uint8_t* rdram, zrv_context* ctx) { direction_held(rdram, ctx, 0x2000, 0x8000); }
-ZRV_FUNC void func_8003E0F8(uint8_t* rdram, zrv_context* ctx) { direction_held(rdram, ctx, 0x8000, 0x2000); }
+ZRV_FUNC void func_8003E0B4(uint8_t* __restrict rdram, zrv_context* __restrict ctx) { direction_held(rdram, ctx, 0x2000, 0x8000); }
+ZRV_FUNC void func_8003E0F8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) { direction_held(rdram, ctx, 0x8000, 0x2000); }
 
 // Process a0's controller AND a1 (low 16 bits) is not 0.
-ZRV_FUNC void func_8003E13C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8003E13C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r2 = yes_no((controller(rdram, ctx->r4) & ctx->r5 & 0xFFFF) != 0);
 }
 
 // Depth: opponent 79 and own 80, or the reverse.
-ZRV_FUNC void func_8003E170(uint8_t* rdram, zrv_context* ctx) { depth_order(rdram, 79, 80); }
-ZRV_FUNC void func_8003E1A0(uint8_t* rdram, zrv_context* ctx) { depth_order(rdram, 80, 79); }
+ZRV_FUNC void func_8003E170(uint8_t* __restrict rdram, zrv_context* __restrict ctx) { depth_order(rdram, 79, 80); }
+ZRV_FUNC void func_8003E1A0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) { depth_order(rdram, 80, 79); }
 
 // The active window of an attack: a0 ticks (0 gives 65536), each a sleep,
 // a test of attack a1 while it has not connected (negative: none), and the
 // side's latest input into +0x420; a new input (not the one kept at +0x3D4)
 // answers func_8006CD70 at once. After the window v0 = 0x4000.
-ZRV_FUNC void func_8003E1D0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8003E1D0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x20, 2>::enter(rdram, ctx);
     ctx->r16 = ctx->r4 & 0xFFFF;
     ctx->r17 = ctx->r5;
@@ -268,7 +268,7 @@ ZRV_FUNC void func_8003E1D0(uint8_t* rdram, zrv_context* ctx) {
 // v0 = the side's latest entry of input ring 1: func_8004FF50 names the
 // ring and its write index, func_8004FF24 steps a copy of the index back
 // (1 wraps to 20) and reads that entry; the ring is not changed.
-ZRV_FUNC void func_8003E270(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8003E270(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x20, 0>;
     constexpr int32_t kRing = 0x18;
     constexpr int32_t kCursor = 0x14;

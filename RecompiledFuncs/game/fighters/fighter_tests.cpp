@@ -32,7 +32,7 @@ inline void wall_distances(uint8_t* rdram, gpr object) {
 }
 
 // The back-wall test once the distances are in place.
-inline void back_wall(uint8_t* rdram, zrv_context* ctx) {
+inline void back_wall(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     func_8006D228(rdram, ctx);
     const gpr p = current_process(rdram);
     if (ctx->r2 == kNo) {
@@ -47,13 +47,13 @@ inline void back_wall(uint8_t* rdram, zrv_context* ctx) {
 // ---- Sides and facing ----
 
 // a0 = a process: 0x8000 when its owner's x word is below its opponent's.
-ZRV_FUNC void func_8006D228(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8006D228(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r8 = MEM_W(GameObject::pos_x, MEM_W(GameProcess::owner, ctx->r4));
     ctx->r9 = MEM_W(GameObject::pos_x, MEM_W(GameProcess::opponent, ctx->r4));
     ctx->r2 = answer(SIGNED(ctx->r8) < SIGNED(ctx->r9));
 }
 
-ZRV_FUNC void func_8006D258(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8006D258(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r8 = MEM_W(GameObject::pos_x, MEM_W(GameProcess::owner, ctx->r4));
     ctx->r9 = MEM_W(GameObject::pos_x, MEM_W(GameProcess::opponent, ctx->r4));
     ctx->r2 = answer(!(SIGNED(ctx->r8) < SIGNED(ctx->r9)));
@@ -61,7 +61,7 @@ ZRV_FUNC void func_8006D258(uint8_t* rdram, zrv_context* ctx) {
 
 // 0x8000 when the current owner's mirrored bit is the one that faces the
 // opponent (clear with the opponent to the right, set otherwise).
-ZRV_FUNC void func_8006CD70(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8006CD70(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     ctx->r4 = current_process(rdram);
     func_8006D228(rdram, ctx);
@@ -72,7 +72,7 @@ ZRV_FUNC void func_8006CD70(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // a0 = an object, turned toward the current process's opponent.
-ZRV_FUNC void func_8006D1CC(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8006D1CC(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x18, 1>;
     Frame::enter(rdram, ctx);
     ctx->r16 = ctx->r4;
@@ -89,7 +89,7 @@ ZRV_FUNC void func_8006D1CC(uint8_t* rdram, zrv_context* ctx) {
 // ---- The opponent's state ----
 
 // 0x8000 when the opponent moves vertically or stands off its floor.
-ZRV_FUNC void func_8006CDCC(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8006CDCC(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const gpr p = current_process(rdram);
     ctx->r8 = MEM_W(GameProcess::opponent, p);
     ctx->r9 = MEM_HU(GameObject::pos_y, ctx->r8);
@@ -98,25 +98,25 @@ ZRV_FUNC void func_8006CDCC(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // 0x4000 only while the opponent rises (negative vertical speed).
-ZRV_FUNC void func_8006B318(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8006B318(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r8 = MEM_W(GameObject::vel_y, MEM_W(GameProcess::opponent, current_process(rdram)));
     ctx->r2 = answer(SIGNED(ctx->r8) >= 0);
 }
 
 // 0x8000 when a person plays the current fighter.
-ZRV_FUNC void func_8006CD44(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8006CD44(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r2 = answer((MEM_HU(GameProcess::control_bits, current_process(rdram)) & kControlPlayer) != 0);
 }
 
 // 0x8000 when a person plays the opponent.
-ZRV_FUNC void func_8006CD14(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8006CD14(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r8 = MEM_W(GameProcess::opponent_process, current_process(rdram));
     ctx->r2 = answer((MEM_HU(GameProcess::control_bits, ctx->r8) & kControlPlayer) != 0);
 }
 
 // 0x8000 when the fighters stand 102 to 166 apart with the opponent on the
 // ground.
-ZRV_FUNC void func_8006BC24(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8006BC24(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x18, 1>;
     Frame::enter(rdram, ctx);
     ctx->r16 = fighter_distance(rdram);
@@ -129,7 +129,7 @@ ZRV_FUNC void func_8006BC24(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // 0x8000 when both func_80061A7C and then func_800617A8 answer 0x8000.
-ZRV_FUNC void func_8006BFD8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8006BFD8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     func_80061A7C(rdram, ctx);
     if (ctx->r2 == kYes) {
@@ -143,7 +143,7 @@ ZRV_FUNC void func_8006BFD8(uint8_t* rdram, zrv_context* ctx) {
 
 // Opponent readiness: a0 = address of a u16 flag (cleared, set to 1 for a
 // low guard), a1 = options (bit 1: a standing guard does not count).
-ZRV_FUNC void func_8006CBE4(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8006CBE4(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x20, 2>;
     Frame::enter(rdram, ctx);
     ctx->r16 = ctx->r4;
@@ -188,7 +188,7 @@ ZRV_FUNC void func_8006CBE4(uint8_t* rdram, zrv_context* ctx) {
 // ---- Height above the ground line ----
 
 // v0 = the ground line less the top of the current owner's frame.
-ZRV_FUNC void func_8006CE9C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8006CE9C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     ctx->r4 = MEM_W(GameProcess::owner, current_process(rdram));
     func_8000DE80(rdram, ctx);
@@ -196,7 +196,7 @@ ZRV_FUNC void func_8006CE9C(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::leave(rdram, ctx);
 }
 
-ZRV_FUNC void func_8006D038(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8006D038(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     func_8006CE9C(rdram, ctx);
     ctx->r2 = answer(SIGNED(ctx->r2) < 87);
@@ -205,7 +205,7 @@ ZRV_FUNC void func_8006D038(uint8_t* rdram, zrv_context* ctx) {
 
 // As func_8006D038; process_current and the current owner are written back
 // as they were.
-ZRV_FUNC void func_8006D068(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8006D068(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x20, 2>;
     Frame::enter(rdram, ctx);
     ctx->r16 = current_process(rdram);
@@ -218,21 +218,21 @@ ZRV_FUNC void func_8006D068(uint8_t* rdram, zrv_context* ctx) {
 
 // ---- Walls ----
 
-ZRV_FUNC void func_8006CA64(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8006CA64(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     MEM_H(0, arena_left) = -1280;
     MEM_H(0, arena_right) = 1280;
 }
 
-ZRV_FUNC void func_8006CAD4(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8006CAD4(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     wall_distances(rdram, MEM_W(GameProcess::owner, current_process(rdram)));
 }
 
-ZRV_FUNC void func_8006CB44(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8006CB44(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     wall_distances(rdram, MEM_W(GameProcess::opponent, current_process(rdram)));
 }
 
 // v0 = the nearer wall's distance (also left in edge_dist_left), 16 bits.
-ZRV_FUNC void func_8006CA84(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8006CA84(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     func_8006CAD4(rdram, ctx);
     const gpr p = current_process(rdram);
@@ -247,7 +247,7 @@ ZRV_FUNC void func_8006CA84(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // v0 = a0 nearer the left wall, else -a0.
-ZRV_FUNC void func_8006CBB4(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8006CBB4(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const gpr p = current_process(rdram);
     const bool left = U32(MEM_W(GameProcess::edge_dist_left, p)) < U32(MEM_W(GameProcess::edge_dist_right, p));
     ctx->r2 = left ? S64(S32(ctx->r4)) : SUB32(0, ctx->r4);
@@ -255,7 +255,7 @@ ZRV_FUNC void func_8006CBB4(uint8_t* rdram, zrv_context* ctx) {
 
 // a0 = a process (the current one): 0x8000 when the current owner stands
 // within 83 of the wall behind it.
-ZRV_FUNC void func_8006D0AC(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8006D0AC(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     wall_distances(rdram, MEM_W(GameProcess::owner, current_process(rdram)));
     back_wall(rdram, ctx);
@@ -263,7 +263,7 @@ ZRV_FUNC void func_8006D0AC(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // a0 = a process (the opponent's): the same for the opponent object.
-ZRV_FUNC void func_8006D124(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8006D124(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     wall_distances(rdram, MEM_W(GameProcess::opponent, current_process(rdram)));
     back_wall(rdram, ctx);

@@ -24,7 +24,7 @@ constexpr uint32_t kHidden = 0x20;
 constexpr int32_t kBankTable = int32_t(0x800AB060);
 constexpr uint32_t kFourButtons = 0xF0;
 
-void bank0_sound(uint8_t* rdram, zrv_context* ctx, int32_t n) {
+void bank0_sound(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t n) {
     ctx->r4 = n;
     ctx->r5 = 0;
     func_800054A8(rdram, ctx);
@@ -32,7 +32,7 @@ void bank0_sound(uint8_t* rdram, zrv_context* ctx, int32_t n) {
 void hide(uint8_t* rdram, gpr object) {
     MEM_W(GameObject::flags, object) = (MEM_W(GameObject::flags, object) & ~kShown) | kHidden;
 }
-void park(uint8_t* rdram, zrv_context* ctx) {
+void park(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     func_8006D628(rdram, ctx);
 }
 
@@ -41,7 +41,7 @@ void park(uint8_t* rdram, zrv_context* ctx) {
 // The winner: marks the opponent's marker process, the result pose, the
 // beaten opponent's routine, the announcement; then the process continues
 // at 0x8005C300. Never returns.
-ZRV_FUNC void func_80073E58(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80073E58(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     ctx->r4 = own_object(rdram);
     func_80050420(rdram, ctx);
@@ -63,7 +63,7 @@ ZRV_FUNC void func_80073E58(uint8_t* rdram, zrv_context* ctx) {
 
 // Result code 5 and the pose: the first frame of animation 0 of set 0 for
 // 32 ticks.
-ZRV_FUNC void func_80073F28(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80073F28(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     ctx->r4 = 5;
     func_80026E84(rdram, ctx);
@@ -80,7 +80,7 @@ ZRV_FUNC void func_80073F28(uint8_t* rdram, zrv_context* ctx) {
 // of 15 %) and the result is still 5; otherwise parks for good. Reading:
 // the process's own object is the effect object from its creation until
 // the comeback, which gives it back the fighter. Never returns.
-ZRV_FUNC void func_80073F5C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80073F5C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x20, 2>::enter(rdram, ctx);
     ctx->r16 = own_object(rdram);  // the fighter's object
     bank0_sound(rdram, ctx, 140);

@@ -37,7 +37,7 @@ int32_t fighter(uint8_t* rdram) {
 
 // Whether another process of one of the kinds lives.
 template <size_t N>
-bool any_process(uint8_t* rdram, zrv_context* ctx, const KindTest (&kinds)[N]) {
+bool any_process(uint8_t* __restrict rdram, zrv_context* __restrict ctx, const KindTest (&kinds)[N]) {
     for (const KindTest& k : kinds) {
         call2(rdram, ctx, func_8005A614, k.kind, k.mask);
         if (ctx->r2 != 0) {
@@ -54,14 +54,14 @@ int32_t opponent_state(uint8_t* rdram) {
 }  // namespace
 
 // v0 0x8000 when the current fighter is in a borrowed form, else 0x4000.
-ZRV_FUNC void func_8006E8F4(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8006E8F4(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r2 = (MEM_HU(GameProcess::control_bits, current_process(rdram)) & kBorrowedForm) != 0 ? kYes : kNo;
 }
 
 // v0 0x8000 when the current fighter may change form now: its player not
 // barred, no process of the blocking kinds, the opponent in neither state
 // 1559 nor 274.
-ZRV_FUNC void func_8006E5CC(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8006E5CC(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x18, 0>;
     Frame::enter(rdram, ctx);
     const int32_t barred = fighter(rdram) == MEM_W(0, fighter_object_p1) ? kNoChange[0] : kNoChange[1];
@@ -78,7 +78,7 @@ ZRV_FUNC void func_8006E5CC(uint8_t* rdram, zrv_context* ctx) {
 
 // The automatic change back: a borrowed form held 512 ticks or more, when
 // a change is allowed.
-ZRV_FUNC void func_8006E554(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8006E554(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x18, 0>;
     Frame::enter(rdram, ctx);
     func_8006E8F4(rdram, ctx);
@@ -96,7 +96,7 @@ ZRV_FUNC void func_8006E554(uint8_t* rdram, zrv_context* ctx) {
 
 // One frame of the fighter's script shown, the script pointer one entry
 // back, 4 ticks.
-ZRV_FUNC void func_8006E920(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8006E920(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x18, 0>;
     Frame::enter(rdram, ctx);
     call1(rdram, ctx, func_8000D408, fighter(rdram));
@@ -108,7 +108,7 @@ ZRV_FUNC void func_8006E920(uint8_t* rdram, zrv_context* ctx) {
 
 // Changes the current fighter back into character 12 (mode a0; 3 is quiet:
 // no transition frames, and the stance is left to the caller).
-ZRV_FUNC void func_8006E964(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8006E964(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     // s0 the mode, s1 the object, s2 the old character.
     using Frame = StackFrame<0x28, 3>;
     Frame::enter(rdram, ctx);

@@ -17,13 +17,13 @@ constexpr int32_t kKind24Palette = int32_t(0x800B9A24);
 constexpr int32_t kMessage = int32_t(0x800B41B0);
 constexpr int32_t kPaletteParams = int32_t(0x800A532C);
 
-void restart_opponent(uint8_t* rdram, zrv_context* ctx, int32_t routine) {
+void restart_opponent(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t routine) {
     call2(rdram, ctx, func_8006D3B4, opp_proc(rdram), routine);
 }
 
 }  // namespace
 
-ZRV_FUNC void func_800260FC(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800260FC(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     func_80026E34(rdram, ctx);
     func_80026E20(rdram, ctx);
     select(rdram, ctx, 1, 4);
@@ -52,12 +52,12 @@ ZRV_FUNC void func_800260FC(uint8_t* rdram, zrv_context* ctx) {
     idle(rdram, ctx);
 }
 
-ZRV_FUNC void func_800262DC(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800262DC(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     shake_object(rdram, ctx, obj(rdram), 3, 0, 4, 3);
     idle(rdram, ctx);
 }
 
-ZRV_FUNC void func_8002626C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8002626C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     set_script(rdram, word(rdram, kProcWord444));
     call2(rdram, ctx, func_8000E0C0, 8, 2);
     shake_object(rdram, ctx, obj(rdram), 3, 0, 10, 3);
@@ -66,7 +66,7 @@ ZRV_FUNC void func_8002626C(uint8_t* rdram, zrv_context* ctx) {
     idle(rdram, ctx);
 }
 
-ZRV_FUNC void func_80026320(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80026320(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Keep<2>::enter(rdram, ctx);
     ctx->r16 = obj(rdram);  // s0: k
     func_80026E34(rdram, ctx);
@@ -97,7 +97,7 @@ ZRV_FUNC void func_80026320(uint8_t* rdram, zrv_context* ctx) {
 // The opponent's long shake: posed on its attacker with a palette process,
 // then shaken vertically in cycles of 6 ticks until its process is ended
 // or restarted from outside.
-ZRV_FUNC void func_80026480(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80026480(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Keep<1>::enter(rdram, ctx);
     ctx->r16 = obj(rdram);  // s0
     voice(rdram, ctx, 9);
@@ -123,7 +123,7 @@ ZRV_FUNC void func_80026480(uint8_t* rdram, zrv_context* ctx) {
     }
 }
 
-ZRV_FUNC void func_800272F0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800272F0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Keep<2>::enter(rdram, ctx);
     ctx->r16 = obj(rdram);  // s0: k
     select(rdram, ctx, 1, 4);
@@ -149,7 +149,7 @@ ZRV_FUNC void func_800272F0(uint8_t* rdram, zrv_context* ctx) {
 
 // The copy image's process: kind 24 with its palette, the message and a
 // sound of character 24.
-ZRV_FUNC void func_80027230(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80027230(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Keep<1>::enter(rdram, ctx);
     ctx->r16 = word(rdram, kProcWord440);  // s0: the copy
     set_obj(rdram, ctx->r16);

@@ -21,7 +21,7 @@ bool shared_palette(uint8_t* rdram, int32_t kind) {
     return kind >= 15 && kind <= 17 && (MEM_HU(GameProcess::control_bits, current(rdram)) & 0x800) != 0;
 }
 
-void give_palette(uint8_t* rdram, zrv_context* ctx, gpr palette) {
+void give_palette(uint8_t* __restrict rdram, zrv_context* __restrict ctx, gpr palette) {
     ctx->r4 = palette;
     ctx->r5 = MEM_W(GameProcess::owner, current(rdram));
     func_8006D5DC(rdram, ctx);
@@ -44,7 +44,7 @@ int32_t same_kind_palette(int32_t kind) {
 
 // a0 = key (s16), a1 = key table: the entry's palette for the object.
 // Without a key-27 entry behind a shared kind's entry nothing changes.
-ZRV_FUNC void func_8001A1F8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8001A1F8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const int32_t key = int16_t(ctx->r4);
     gpr entry = ctx->r5;
     while (MEM_H(0, entry) != kEndKey && MEM_H(0, entry) != key) {
@@ -65,7 +65,7 @@ ZRV_FUNC void func_8001A1F8(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // The palette chosen by the kind of the object in +0x440.
-ZRV_FUNC void func_8001A2B0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8001A2B0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const gpr object = MEM_W(0x440, current(rdram));
     const int32_t kind = MEM_HU(0x38, object);
     if (shared_palette(rdram, kind)) {

@@ -66,7 +66,7 @@ void launch(zrv_context* ctx, uint8_t* rdram, int32_t velocity, int32_t delay) {
 
 // a0 = state code, a1 = ticks per frame: the state code, the current
 // animation played to its end, the combo state cleared.
-ZRV_FUNC void func_800762E0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800762E0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     MEM_H(kProcState, current(rdram)) = S32(ctx->r4);
     ctx->r4 = ctx->r5;
@@ -77,7 +77,7 @@ ZRV_FUNC void func_800762E0(uint8_t* rdram, zrv_context* ctx) {
 
 // The pose of animation 12: the frame before the last of its first
 // segment, then the one before that, 4 ticks each (state code 0).
-ZRV_FUNC void func_80076328(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80076328(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 1>::enter(rdram, ctx);
     set_state(rdram, 0);
     select_animation(ctx, rdram, 0, 12);
@@ -94,7 +94,7 @@ ZRV_FUNC void func_80076328(uint8_t* rdram, zrv_context* ctx) {
 
 // Stopped, animation 12 in the own graphics, state code 1792, played to
 // its end at 3 ticks per frame.
-ZRV_FUNC void func_800763C0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800763C0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     stop_own_object(ctx, rdram);
     select_animation(ctx, rdram, 0, 12);
@@ -106,7 +106,7 @@ ZRV_FUNC void func_800763C0(uint8_t* rdram, zrv_context* ctx) {
 
 // The turn: stopped, the ground hit table, animation 3 in the own
 // graphics, played to its end at 2 ticks per frame.
-ZRV_FUNC void func_80076414(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80076414(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     stop_own_object(ctx, rdram);
     ctx->r4 = own_object(rdram);
@@ -119,7 +119,7 @@ ZRV_FUNC void func_80076414(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // Animation 5 in the own graphics, played to its end at 2 ticks per frame.
-ZRV_FUNC void func_80076470(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80076470(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     select_animation(ctx, rdram, 0, 5);
     func_8000F9B0(rdram, ctx);
@@ -129,7 +129,7 @@ ZRV_FUNC void func_80076470(uint8_t* rdram, zrv_context* ctx) {
 
 // The landing pose: state code 772, facing the opponent, sound 24,
 // animation 26 shown for 3 ticks.
-ZRV_FUNC void func_80076C78(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80076C78(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     set_state(rdram, kLandingState);
     func_8006D1CC(rdram, ctx);
@@ -145,7 +145,7 @@ ZRV_FUNC void func_80076C78(uint8_t* rdram, zrv_context* ctx) {
 
 // A fall from rest at the present height, the frame held; the process
 // then starts afresh in the bounce-and-land routine. Never returns.
-ZRV_FUNC void func_80076CE8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80076CE8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x20, 0>::enter(rdram, ctx);
     MEM_W(kProcHookToInstall, current(rdram)) = 0;
     launch(ctx, rdram, 0, kFrozen);
@@ -153,7 +153,7 @@ ZRV_FUNC void func_80076CE8(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // The bounce on landing, then the end of the action. Never returns.
-ZRV_FUNC void func_80076D70(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80076D70(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     func_80076E48(rdram, ctx);
     ctx->r4 = own_object(rdram);
@@ -163,7 +163,7 @@ ZRV_FUNC void func_80076D70(uint8_t* rdram, zrv_context* ctx) {
 // a0 = per-tick routine of the flight (or 0): the upward launch at -8.5
 // with voice 1 and animation 22, the bounce on landing and the end of the
 // action. Never returns.
-ZRV_FUNC void func_80076DA0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80076DA0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x20, 1>::enter(rdram, ctx);
     ctx->r16 = ctx->r4;
     ctx->r4 = 1;
@@ -181,7 +181,7 @@ ZRV_FUNC void func_80076DA0(uint8_t* rdram, zrv_context* ctx) {
 // The bounce on landing (state code 772, sound 24, animation 22): two
 // frames 3 ticks each for a player-driven fighter, the script pointer put
 // back; a computer-driven fighter's process continues at 0x80068278.
-ZRV_FUNC void func_80076E48(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80076E48(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     set_state(rdram, kLandingState);
     ctx->r4 = 24;
@@ -206,7 +206,7 @@ ZRV_FUNC void func_80076E48(uint8_t* rdram, zrv_context* ctx) {
 
 // The standing hit table for the own fighter, then the combo state
 // cleared.
-ZRV_FUNC void func_80076F30(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80076F30(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     ctx->r4 = own_object(rdram);
     ctx->r5 = S64(stand_table);

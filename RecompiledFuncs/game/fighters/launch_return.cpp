@@ -25,7 +25,7 @@ int32_t height(uint8_t* rdram) {
 
 // The common start; false when the opponent was out of range and the
 // fighter has been restarted.
-bool open_launch(uint8_t* rdram, zrv_context* ctx, int32_t reaction) {
+bool open_launch(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t reaction) {
     func_80026E34(rdram, ctx);
     func_8003DCC4(rdram, ctx);
     st::sleep(rdram, ctx, 8);
@@ -40,7 +40,7 @@ bool open_launch(uint8_t* rdram, zrv_context* ctx, int32_t reaction) {
 }
 
 // The reaction of both twins: the launch with the twin's hook.
-void launched(uint8_t* rdram, zrv_context* ctx, int32_t hook, int32_t speed) {
+void launched(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t hook, int32_t speed) {
     using Frame = StackFrame<0x20, 0>;
     Frame::enter(rdram, ctx);
     func_8000F9B0(rdram, ctx);
@@ -72,7 +72,7 @@ constexpr Return kReturnB{false, 258, 10};
 // The hook once it fires: stop, turn back over the fighter, fall from the
 // return place, brake and lie; idle.
 template <const Return& r>
-void bring_back(uint8_t* rdram, zrv_context* ctx) {
+void bring_back(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     gpr object = st::own_object(rdram);
     call1(rdram, ctx, func_8003DB54, object);
     st::sleep(rdram, ctx, 64);
@@ -113,7 +113,7 @@ void bring_back(uint8_t* rdram, zrv_context* ctx) {
 }  // namespace
 
 // The copy process of the first twin: the second part of animation 26; idle.
-ZRV_FUNC void func_8001D06C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8001D06C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     MEM_H(GameObject::sort_key, st::own_object(rdram)) = 0;
     st::select_animation(rdram, ctx, 1, 26);
     func_8000D1A4(rdram, ctx);
@@ -122,7 +122,7 @@ ZRV_FUNC void func_8001D06C(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // The first twin: strike, launch, a copy image that finishes the animation.
-ZRV_FUNC void func_8001D0B8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8001D0B8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     if (!open_launch(rdram, ctx, int32_t(0x8001D248))) {
         return;
     }
@@ -144,12 +144,12 @@ ZRV_FUNC void func_8001D0B8(uint8_t* rdram, zrv_context* ctx) {
     restart_current_process(rdram, ctx, base_routine);
 }
 
-ZRV_FUNC void func_8001D248(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8001D248(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     launched(rdram, ctx, int32_t(0x8001D2DC), 0x2CCCC);
 }
 
 // Fires above a height of 352.
-ZRV_FUNC void func_8001D2DC(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8001D2DC(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     if (height(rdram) <= 352) {
         return;
     }
@@ -157,7 +157,7 @@ ZRV_FUNC void func_8001D2DC(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // The second twin: strike and launch; idle.
-ZRV_FUNC void func_8001D3FC(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8001D3FC(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     if (!open_launch(rdram, ctx, int32_t(0x8001D508))) {
         return;
     }
@@ -172,12 +172,12 @@ ZRV_FUNC void func_8001D3FC(uint8_t* rdram, zrv_context* ctx) {
     func_8006D628(rdram, ctx);
 }
 
-ZRV_FUNC void func_8001D508(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8001D508(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     launched(rdram, ctx, int32_t(0x8001D59C), 0x19999);
 }
 
 // Fires at a height of 374 or more.
-ZRV_FUNC void func_8001D59C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8001D59C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     if (height(rdram) < 374) {
         return;
     }
@@ -185,7 +185,7 @@ ZRV_FUNC void func_8001D59C(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // The vertical speed halved (arithmetically); one tick.
-ZRV_FUNC void func_8001D6B4(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8001D6B4(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const gpr object = st::own_object(rdram);
     MEM_W(GameObject::vel_y, object) = MEM_W(GameObject::vel_y, object) >> 1;
     st::sleep(rdram, ctx, 1);

@@ -8,7 +8,7 @@ using namespace recompiled::game::rsteps;
 using namespace recompiled::game::data;
 
 // a0 = ticks: the section kept in +0x444 played again.
-ZRV_FUNC void func_80023A4C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80023A4C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const int32_t ticks = S32(ctx->r4);
     set_script(rdram, word(rdram, kProcWord444));
     run(rdram, ctx, ticks);
@@ -16,7 +16,7 @@ ZRV_FUNC void func_80023A4C(uint8_t* rdram, zrv_context* ctx) {
 
 // File 6's animation 0 replayed section by section; the opponent is left
 // idle.
-ZRV_FUNC void func_80023878(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80023878(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Keep<1>::enter(rdram, ctx);
     func_80026E34(rdram, ctx);
     ctx->r16 = MEM_W(GameObject::anim_base, obj(rdram));  // s0: the kept base
@@ -54,7 +54,7 @@ ZRV_FUNC void func_80023878(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // The extra image of the current frame put on the opponent (+0x440).
-ZRV_FUNC void func_80024FBC(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80024FBC(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const gpr kept = obj(rdram);
     const gpr image = image_from_script(rdram, ctx, kept);
     place_on(rdram, ctx, opp_obj(rdram), image);
@@ -64,7 +64,7 @@ ZRV_FUNC void func_80024FBC(uint8_t* rdram, zrv_context* ctx) {
     set_obj(rdram, kept);
 }
 
-ZRV_FUNC void func_80024D38(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80024D38(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Keep<2>::enter(rdram, ctx);
     ctx->r17 = obj(rdram);  // s1: the fighter's object
     func_80026E34(rdram, ctx);
@@ -118,7 +118,7 @@ ZRV_FUNC void func_80024D38(uint8_t* rdram, zrv_context* ctx) {
     restart(rdram, ctx, base_routine);
 }
 
-ZRV_FUNC void func_80025314(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80025314(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Keep<3>::enter(rdram, ctx);
     ctx->r18 = obj(rdram);  // s2: k
     func_80026E34(rdram, ctx);
@@ -152,7 +152,7 @@ ZRV_FUNC void func_80025314(uint8_t* rdram, zrv_context* ctx) {
     restart(rdram, ctx, base_routine);
 }
 
-ZRV_FUNC void func_8002550C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8002550C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     run(rdram, ctx, 6);
     release(rdram, ctx, obj(rdram));
     end_process(rdram, ctx);

@@ -28,7 +28,7 @@ void set_word(uint8_t* rdram, int32_t offset, gpr value) { MEM_W(offset, st::cur
 
 // Partner N stepped with `step` on its own script position; s0 and s1 keep
 // the current object and script position across the step's sleeps.
-void step_partner(uint8_t* rdram, zrv_context* ctx, zrv_func_t* step, int32_t a0) {
+void step_partner(uint8_t* __restrict rdram, zrv_context* __restrict ctx, zrv_func_t* step, int32_t a0) {
     using Frame = StackFrame<0x20, 2>;
     Frame::enter(rdram, ctx);
     ctx->r16 = word(rdram, GameProcess::owner);
@@ -43,7 +43,7 @@ void step_partner(uint8_t* rdram, zrv_context* ctx, zrv_func_t* step, int32_t a0
     Frame::leave(rdram, ctx);
 }
 
-void three_steps(uint8_t* rdram, zrv_context* ctx) {
+void three_steps(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     func_800222C8(rdram, ctx);
     func_800222C8(rdram, ctx);
     func_800222C8(rdram, ctx);
@@ -51,7 +51,7 @@ void three_steps(uint8_t* rdram, zrv_context* ctx) {
 
 }  // namespace
 
-ZRV_FUNC void func_80021C74(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80021C74(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     func_80026E34(rdram, ctx);
     st::opponent_runs(rdram, ctx, int32_t(0x80021D70));
     func_80026E20(rdram, ctx);
@@ -70,7 +70,7 @@ ZRV_FUNC void func_80021C74(uint8_t* rdram, zrv_context* ctx) {
     restart_current_process(rdram, ctx, base_routine);
 }
 
-ZRV_FUNC void func_80021D70(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80021D70(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     call1(rdram, ctx, func_8006D1CC, st::own_object(rdram));
     func_8006C3B0(rdram, ctx);
     call2(rdram, ctx, func_8000DA0C, 0, 37);
@@ -78,7 +78,7 @@ ZRV_FUNC void func_80021D70(uint8_t* rdram, zrv_context* ctx) {
     func_8006D628(rdram, ctx);
 }
 
-ZRV_FUNC void func_80021DC4(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80021DC4(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     st::voice(rdram, ctx, 9);
     call1(rdram, ctx, func_8006D1CC, st::own_object(rdram));
     st::start_process(rdram, ctx, 513, int32_t(0x80021E34));
@@ -90,7 +90,7 @@ ZRV_FUNC void func_80021DC4(uint8_t* rdram, zrv_context* ctx) {
 
 // The overlay image beside the opponent: script 0x803EB6E0 for kind 11,
 // 0x803EB6D0 for the others; then the sparks; idle.
-ZRV_FUNC void func_80021E34(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80021E34(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     call1(rdram, ctx, func_800061DC, 11);
     const gpr p = st::own_object(rdram);
     const uint32_t kind = MEM_HU(0x38, p);
@@ -112,7 +112,7 @@ ZRV_FUNC void func_80021E34(uint8_t* rdram, zrv_context* ctx) {
     func_8006D628(rdram, ctx);
 }
 
-ZRV_FUNC void func_80021F68(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80021F68(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     func_80026E34(rdram, ctx);
     st::select_animation(rdram, ctx, 1, 6);
@@ -163,7 +163,7 @@ ZRV_FUNC void func_80021F68(uint8_t* rdram, zrv_context* ctx) {
 
 // The opponent's reaction: the sliding copy started, pushed back and
 // shaken; restarts at the flash sequences' routine.
-ZRV_FUNC void func_800221E4(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800221E4(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     func_8006E0EC(rdram, ctx);
     call2(rdram, ctx, func_8000DA0C, 0, 76);
@@ -185,25 +185,25 @@ ZRV_FUNC void func_800221E4(uint8_t* rdram, zrv_context* ctx) {
     restart_current_process(rdram, ctx, stand_routine);
 }
 
-ZRV_FUNC void func_800222C8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800222C8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     func_8002238C(rdram, ctx);
     call1(rdram, ctx, func_8000D408, st::own_object(rdram));
     st::sleep(rdram, ctx, 4);
 }
 
 // a0 = t: N's script run to its end at t ticks a frame.
-ZRV_FUNC void func_80022300(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80022300(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     step_partner(rdram, ctx, func_8000E59C, S32(ctx->r4));
 }
 
-ZRV_FUNC void func_8002238C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8002238C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     step_partner(rdram, ctx, func_8000E20C, word(rdram, kProcPartner));
 }
 
 // The sliding copy of the opponent in its kind's palette: shaken, then
 // sliding at 8 a tick; it stops once more than 700 pixels from the fighter
 // either way and ticks its animation until its process is ended.
-ZRV_FUNC void func_80022414(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80022414(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     const gpr o = st::own_object(rdram);
     set_word(rdram, 0x440, o);

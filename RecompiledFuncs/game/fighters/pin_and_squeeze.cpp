@@ -25,7 +25,7 @@ void set_word(uint8_t* rdram, int32_t offset, gpr value) { MEM_W(offset, st::cur
 
 // The opponent's object given the first frame of its animation 83, placed
 // in front of the fighter F and stood on the floor; v0 = its kind.
-uint32_t take_opponent(uint8_t* rdram, zrv_context* ctx, gpr f, gpr kept_script) {
+uint32_t take_opponent(uint8_t* __restrict rdram, zrv_context* __restrict ctx, gpr f, gpr kept_script) {
     const gpr o = st::opponent_object(rdram);
     set_word(rdram, GameProcess::owner, o);
     st::select_animation(rdram, ctx, 0, 83);
@@ -44,13 +44,13 @@ uint32_t take_opponent(uint8_t* rdram, zrv_context* ctx, gpr f, gpr kept_script)
     return kind;
 }
 
-void move_opponent(uint8_t* rdram, zrv_context* ctx, int32_t dx) {
+void move_opponent(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t dx) {
     call2(rdram, ctx, func_8006D940, dx, 0);
 }
 
 }  // namespace
 
-ZRV_FUNC void func_80021360(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80021360(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     func_80026E34(rdram, ctx);
     func_80026E20(rdram, ctx);
     st::opponent_runs(rdram, ctx, idle_entry);
@@ -82,7 +82,7 @@ ZRV_FUNC void func_80021360(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // A copy of frame 33 around the scene, at depth 1111 with flag 1, else 0.
-ZRV_FUNC void func_8002157C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8002157C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     st::view_shake(rdram, ctx, 3, 3);
     st::own_sound(rdram, ctx, 7);
@@ -99,7 +99,7 @@ ZRV_FUNC void func_8002157C(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // The opponent's pose on its landing line, at the last frame; idle.
-ZRV_FUNC void func_800214C8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800214C8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     st::helper(rdram, ctx, 40);
     st::view_shake(rdram, ctx, 6, 6);
     st::voice(rdram, ctx, 9);
@@ -114,7 +114,7 @@ ZRV_FUNC void func_800214C8(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // The first squeeze: the opponent moved by -24 for kinds 18 to 26, else -40.
-ZRV_FUNC void func_800216C4(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800216C4(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     // s0 = the fighter's object, s1 = the kept script position.
     using Frame = StackFrame<0x20, 2>;
     Frame::enter(rdram, ctx);
@@ -150,7 +150,7 @@ ZRV_FUNC void func_800216C4(uint8_t* rdram, zrv_context* ctx) {
 
 // The second squeeze: the opponent moved by -100 for kind 4 and kinds 18
 // to 26, else -76; it ends with the opponent's reaction.
-ZRV_FUNC void func_80021980(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80021980(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     // s0 = the fighter's object, s1 = the kept script position.
     using Frame = StackFrame<0x20, 2>;
     Frame::enter(rdram, ctx);
@@ -192,7 +192,7 @@ ZRV_FUNC void func_80021980(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // a0 = n: the opponent pressed down by n from the top; 16 ticks.
-ZRV_FUNC void func_80021BD4(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80021BD4(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const int32_t n = int16_t(ctx->r4);
     const gpr o = st::opponent_object(rdram);
     MEM_H(0x18, o) = MEM_H(0x18, o) + n;
@@ -208,7 +208,7 @@ ZRV_FUNC void func_80021BD4(uint8_t* rdram, zrv_context* ctx) {
 
 // The squeezed opponent's end: sounds, a view shake, helper 36 with the
 // packed offset (16, 16), shown; idle.
-ZRV_FUNC void func_800218E8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800218E8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     st::sound(rdram, ctx, 0);
     st::sound(rdram, ctx, 1);
     st::view_shake(rdram, ctx, 6, 8);

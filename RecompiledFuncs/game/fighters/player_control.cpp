@@ -48,50 +48,50 @@ gpr own(uint8_t* rdram) { return current_owner(rdram); }
 uint32_t buttons(uint8_t* rdram) { return MEM_HU(0, MEM_W(GameProcess::input_ptr, self(rdram))); }
 uint32_t character(uint8_t* rdram) { return MEM_HU(0x38, own(rdram)); }
 
-uint32_t ask(uint8_t* rdram, zrv_context* ctx, zrv_func_t* f) {
+uint32_t ask(uint8_t* __restrict rdram, zrv_context* __restrict ctx, zrv_func_t* f) {
     f(rdram, ctx);
     return uint32_t(ctx->r2);
 }
-void status(uint8_t* rdram, zrv_context* ctx, int32_t record) {
+void status(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t record) {
     ctx->r4 = own(rdram);
     ctx->r5 = record;
     func_8003DA3C(rdram, ctx);
 }
-void sleep1(uint8_t* rdram, zrv_context* ctx) {
+void sleep1(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r4 = 1;
     func_8005A88C(rdram, ctx);
 }
-void with_own(uint8_t* rdram, zrv_context* ctx, zrv_func_t* f) {
+void with_own(uint8_t* __restrict rdram, zrv_context* __restrict ctx, zrv_func_t* f) {
     ctx->r4 = own(rdram);
     f(rdram, ctx);
 }
-void call1(uint8_t* rdram, zrv_context* ctx, zrv_func_t* f, int32_t a0) {
+void call1(uint8_t* __restrict rdram, zrv_context* __restrict ctx, zrv_func_t* f, int32_t a0) {
     ctx->r4 = a0;
     f(rdram, ctx);
 }
-void call2(uint8_t* rdram, zrv_context* ctx, zrv_func_t* f, int32_t a0, int32_t a1) {
+void call2(uint8_t* __restrict rdram, zrv_context* __restrict ctx, zrv_func_t* f, int32_t a0, int32_t a1) {
     ctx->r4 = a0;
     ctx->r5 = a1;
     f(rdram, ctx);
 }
 void set_action(uint8_t* rdram, int32_t code) { MEM_H(GameProcess::action_code, self(rdram)) = code; }
-bool not_facing(uint8_t* rdram, zrv_context* ctx) { return ask(rdram, ctx, func_8006CD70) == kNo; }
-bool guard_held(uint8_t* rdram, zrv_context* ctx) { return ask(rdram, ctx, func_8003DA68) == kYes; }
-bool holds_away(uint8_t* rdram, zrv_context* ctx) {
+bool not_facing(uint8_t* __restrict rdram, zrv_context* __restrict ctx) { return ask(rdram, ctx, func_8006CD70) == kNo; }
+bool guard_held(uint8_t* __restrict rdram, zrv_context* __restrict ctx) { return ask(rdram, ctx, func_8003DA68) == kYes; }
+bool holds_away(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r4 = self(rdram);
     return ask(rdram, ctx, func_8003E0F8) == kYes;
 }
-bool dash_allowed(uint8_t* rdram, zrv_context* ctx) {
+bool dash_allowed(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r4 = own(rdram);
     return ask(rdram, ctx, func_8003F43C) == kYes;
 }
-void face_opponent(uint8_t* rdram, zrv_context* ctx) { with_own(rdram, ctx, func_8006D1CC); }
-void select_script(uint8_t* rdram, zrv_context* ctx, int32_t n) { call2(rdram, ctx, func_8000F910, 0, n); }
+void face_opponent(uint8_t* __restrict rdram, zrv_context* __restrict ctx) { with_own(rdram, ctx, func_8006D1CC); }
+void select_script(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t n) { call2(rdram, ctx, func_8000F910, 0, n); }
 
-void leave(uint8_t* rdram, zrv_context* ctx) { with_own(rdram, ctx, func_8004C13C); }
+void leave(uint8_t* __restrict rdram, zrv_context* __restrict ctx) { with_own(rdram, ctx, func_8004C13C); }
 
 // A neutral jump: the height above the floor kept for the jump routine.
-void neutral_jump(uint8_t* rdram, zrv_context* ctx) {
+void neutral_jump(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     status(rdram, ctx, stand_status);
     MEM_W(kJumpDrop, self(rdram)) = SUB32(MEM_H(0, floor_y), MEM_H(0x18, own(rdram)));
     call1(rdram, ctx, func_80076DA0, 0);
@@ -100,7 +100,7 @@ void neutral_jump(uint8_t* rdram, zrv_context* ctx) {
 // The diagonal jump of a jump combination (1 toward larger x, 2 toward
 // smaller x): the scripts swap and the speeds turn with the direction;
 // never returns.
-void launch_diagonal(uint8_t* rdram, zrv_context* ctx, uint32_t combination, int32_t script_a, int32_t script_b) {
+void launch_diagonal(uint8_t* __restrict rdram, zrv_context* __restrict ctx, uint32_t combination, int32_t script_a, int32_t script_b) {
     const bool right = combination == 1;
     ctx->r4 = right ? script_a : script_b;
     ctx->r5 = right ? script_b : script_a;
@@ -111,7 +111,7 @@ void launch_diagonal(uint8_t* rdram, zrv_context* ctx, uint32_t combination, int
 
 // The walk's set-up (direction in +0x3D8, backward flag in +0x430): the
 // walk script chosen and started, or Dash for a dash forward.
-Next walk_setup(uint8_t* rdram, zrv_context* ctx, bool dash) {
+Next walk_setup(uint8_t* __restrict rdram, zrv_context* __restrict ctx, bool dash) {
     const gpr p = self(rdram);
     set_action(rdram, 0);
     MEM_W(GameProcess::anim_cursor, p) = 1;
@@ -133,7 +133,7 @@ Next walk_setup(uint8_t* rdram, zrv_context* ctx, bool dash) {
 }
 
 // The walk ended by releasing its direction: the script words walked.
-void walk_released(uint8_t* rdram, zrv_context* ctx) {
+void walk_released(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const gpr p = self(rdram);
     MEM_W(kLatestEntry, p) = abs32(gpr(int64_t(S32(SUB32(MEM_W(kWalkCursor, p), MEM_W(GameProcess::anim_cursor, p)))) >> 2));
     with_own(rdram, ctx, func_8003DB54);
@@ -146,7 +146,7 @@ void set_walk(uint8_t* rdram, uint32_t bit) {
     MEM_W(kBackward, p) = bit == kRight ? facing : facing ^ 0x10;
 }
 
-void first_entry(uint8_t* rdram, zrv_context* ctx) {
+void first_entry(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     status(rdram, ctx, stand_table);
     MEM_H(GameProcess::control_bits, self(rdram)) = MEM_HU(GameProcess::control_bits, self(rdram)) | kControlPlayer;
     sleep1(rdram, ctx);
@@ -157,7 +157,7 @@ void first_entry(uint8_t* rdram, zrv_context* ctx) {
 
 // The jump combinations of characters 30 and 31: character 30 has its own
 // jump toward its opponent's side.
-void reduced_diagonal(uint8_t* rdram, zrv_context* ctx, uint32_t c) {
+void reduced_diagonal(uint8_t* __restrict rdram, zrv_context* __restrict ctx, uint32_t c) {
     func_8003D948(rdram, ctx);
     if (character(rdram) == 30) {
         ctx->r4 = self(rdram);
@@ -174,7 +174,7 @@ void reduced_diagonal(uint8_t* rdram, zrv_context* ctx, uint32_t c) {
 
 // A jump combination (1 or 2) held: the quick repeats counted, then the
 // diagonal jump of the routine; never returns.
-void combination_jump(uint8_t* rdram, zrv_context* ctx, uint32_t c, bool reduced) {
+void combination_jump(uint8_t* __restrict rdram, zrv_context* __restrict ctx, uint32_t c, bool reduced) {
     if (reduced) {
         reduced_diagonal(rdram, ctx, c);
     } else {
@@ -185,7 +185,7 @@ void combination_jump(uint8_t* rdram, zrv_context* ctx, uint32_t c, bool reduced
 
 // The idle loop: the stance until a button starts something. Characters 30
 // and 31 have no crouch.
-Next idle(uint8_t* rdram, zrv_context* ctx, bool reduced) {
+Next idle(uint8_t* __restrict rdram, zrv_context* __restrict ctx, bool reduced) {
     status(rdram, ctx, stand_table);
     if (!reduced && (buttons(rdram) & kCrouch) != 0) {
         if (S32(ask(rdram, ctx, func_8006CE9C)) < 82) {
@@ -236,7 +236,7 @@ Next idle(uint8_t* rdram, zrv_context* ctx, bool reduced) {
 }
 
 // The walk; characters 30 and 31 cannot dash.
-Next walk(uint8_t* rdram, zrv_context* ctx, bool reduced) {
+Next walk(uint8_t* __restrict rdram, zrv_context* __restrict ctx, bool reduced) {
     const gpr p = self(rdram);
     do {
         sleep1(rdram, ctx);
@@ -259,7 +259,7 @@ Next walk(uint8_t* rdram, zrv_context* ctx, bool reduced) {
     return Next::Leave;
 }
 
-Next dash(uint8_t* rdram, zrv_context* ctx) {
+Next dash(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const gpr p = self(rdram);
     func_8003F4E0(rdram, ctx);
     do {
@@ -290,7 +290,7 @@ Next dash(uint8_t* rdram, zrv_context* ctx) {
     return Next::Leave;
 }
 
-Next crouch_loop(uint8_t* rdram, zrv_context* ctx) {
+Next crouch_loop(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     set_action(rdram, 0x0302);
     status(rdram, ctx, kStatusCrouch);
     for (;;) {
@@ -310,7 +310,7 @@ Next crouch_loop(uint8_t* rdram, zrv_context* ctx) {
     }
 }
 
-Next crouch_guard_loop(uint8_t* rdram, zrv_context* ctx) {
+Next crouch_guard_loop(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     for (;;) {
         sleep1(rdram, ctx);
         if (not_facing(rdram, ctx)) {
@@ -334,7 +334,7 @@ Next crouch_guard_loop(uint8_t* rdram, zrv_context* ctx) {
     }
 }
 
-Next standing_guard_loop(uint8_t* rdram, zrv_context* ctx, bool crouch_breaks) {
+Next standing_guard_loop(uint8_t* __restrict rdram, zrv_context* __restrict ctx, bool crouch_breaks) {
     for (;;) {
         sleep1(rdram, ctx);
         if (crouch_breaks && (buttons(rdram) & kCrouch) != 0) {
@@ -374,7 +374,7 @@ constexpr ChainStep kChainSteps[] = {
     {3, 0x0102, 2, -1, {kA1, kB1}, {15, 0}, {5, 0}, 15, 3},
 };
 
-void rebase_and_skip(uint8_t* rdram, zrv_context* ctx, int32_t script, int skips) {
+void rebase_and_skip(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t script, int skips) {
     call1(rdram, ctx, func_8000D12C, script);
     for (int i = 0; i < skips; ++i) {
         func_8000D1A4(rdram, ctx);
@@ -382,7 +382,7 @@ void rebase_and_skip(uint8_t* rdram, zrv_context* ctx, int32_t script, int skips
 }
 
 // Runs the chain from `step` until no step follows; then its end.
-void attack_chain(uint8_t* rdram, zrv_context* ctx, uint8_t step) {
+void attack_chain(uint8_t* __restrict rdram, zrv_context* __restrict ctx, uint8_t step) {
     const gpr p = self(rdram);
     for (;;) {
         const ChainStep& s = kChainSteps[step];
@@ -429,7 +429,7 @@ void attack_chain(uint8_t* rdram, zrv_context* ctx, uint8_t step) {
 }
 
 // Commands 9 and 10: chain A and chain B, or the grab that replaces them.
-Next chain_a(uint8_t* rdram, zrv_context* ctx) {
+Next chain_a(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     status(rdram, ctx, held_hit_areas);
     func_8003E170(rdram, ctx);
     if (character(rdram) == 25 && holds_away(rdram, ctx)) {
@@ -446,7 +446,7 @@ Next chain_a(uint8_t* rdram, zrv_context* ctx) {
     return Next::Leave;
 }
 
-Next chain_b(uint8_t* rdram, zrv_context* ctx) {
+Next chain_b(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     with_own(rdram, ctx, func_8003DB54);
     status(rdram, ctx, held_hit_areas);
     call2(rdram, ctx, func_8003EF9C, own(rdram), 51);
@@ -460,7 +460,7 @@ Next chain_b(uint8_t* rdram, zrv_context* ctx) {
     return Next::Leave;
 }
 
-Next jump(uint8_t* rdram, zrv_context* ctx, bool reduced) {
+Next jump(uint8_t* __restrict rdram, zrv_context* __restrict ctx, bool reduced) {
     face_opponent(rdram, ctx);
     status(rdram, ctx, held_hit_areas);
     const uint32_t c = ask(rdram, ctx, func_8003DBBC);
@@ -473,7 +473,7 @@ Next jump(uint8_t* rdram, zrv_context* ctx, bool reduced) {
 }
 
 // A command that starts one move and leaves.
-Next start_move(uint8_t* rdram, zrv_context* ctx, zrv_func_t* move, bool with_status) {
+Next start_move(uint8_t* __restrict rdram, zrv_context* __restrict ctx, zrv_func_t* move, bool with_status) {
     if (with_status) {
         status(rdram, ctx, held_hit_areas);
     }
@@ -481,7 +481,7 @@ Next start_move(uint8_t* rdram, zrv_context* ctx, zrv_func_t* move, bool with_st
     return Next::Done;
 }
 
-Next command(uint8_t* rdram, zrv_context* ctx, uint32_t n) {
+Next command(uint8_t* __restrict rdram, zrv_context* __restrict ctx, uint32_t n) {
     switch (n) {
         case 0: return Next::FirstEntry;
         case 1: return Next::Idle;
@@ -542,7 +542,7 @@ uint32_t take_command(uint8_t* rdram) {
 
 bool is_31(uint8_t* rdram) { return character(rdram) == 31; }
 
-Next reduced_command(uint8_t* rdram, zrv_context* ctx, uint32_t n) {
+Next reduced_command(uint8_t* __restrict rdram, zrv_context* __restrict ctx, uint32_t n) {
     switch (n) {
         case 0: case 2: case 3: case 5: case 6: case 7: case 8:
         case 14: case 15: case 17: case 18: case 19:
@@ -582,7 +582,7 @@ Next reduced_command(uint8_t* rdram, zrv_context* ctx, uint32_t n) {
 }  // namespace
 
 // The control routine of a controller-steered fighter; never returns.
-ZRV_FUNC void func_8003C45C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8003C45C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     if (ask(rdram, ctx, func_8006168C) == kYes) {
         restart_current_process(rdram, ctx, kReducedControl);
         return;
@@ -627,7 +627,7 @@ ZRV_FUNC void func_8003C45C(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // The control routine of characters 30 and 31; never returns.
-ZRV_FUNC void func_8003D384(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8003D384(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Next next = reduced_command(rdram, ctx, take_command(rdram));
     for (;;) {
         switch (next) {

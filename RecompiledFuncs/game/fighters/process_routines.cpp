@@ -20,7 +20,7 @@ constexpr uint32_t kForm27 = 0x800;
 inline gpr block(uint8_t* rdram) { return MEM_W(0, process_current); }
 
 // +0x3FA = (+0x3FA & ~clear) | set.
-inline void change_flags(uint8_t* rdram, zrv_context* ctx, uint32_t set, uint32_t clear) {
+inline void change_flags(uint8_t* __restrict rdram, zrv_context* __restrict ctx, uint32_t set, uint32_t clear) {
     ctx->r8 = block(rdram);
     ctx->r9 = MEM_HU(GameProcess::control_bits, ctx->r8);
     MEM_H(GameProcess::control_bits, ctx->r8) = S32((ctx->r9 & ~gpr(clear)) | set);
@@ -28,7 +28,7 @@ inline void change_flags(uint8_t* rdram, zrv_context* ctx, uint32_t set, uint32_
 
 // A walk: the set-up `set_up` answers the walk animation, which is
 // selected in the first table; the step period of +0x420 drives it.
-inline void start_walk(uint8_t* rdram, zrv_context* ctx, zrv_func_t* set_up) {
+inline void start_walk(uint8_t* __restrict rdram, zrv_context* __restrict ctx, zrv_func_t* set_up) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     set_up(rdram, ctx);
     ctx->r5 = ctx->r2;
@@ -43,7 +43,7 @@ inline void start_walk(uint8_t* rdram, zrv_context* ctx, zrv_func_t* set_up) {
 
 // Own form back (read): flag 0x20 set, 0x800 and 0x200 cleared, then the
 // palette by the flags (func_8000F9B0).
-ZRV_FUNC void func_8000FF5C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8000FF5C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     change_flags(rdram, ctx, kPaletteDue, kForm27 | kForm12);
     func_8000F9B0(rdram, ctx);
@@ -51,31 +51,31 @@ ZRV_FUNC void func_8000FF5C(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // Animation period 3 (read).
-ZRV_FUNC void func_8000FF94(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8000FF94(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     MEM_H(GameProcess::anim_period, block(rdram)) = 3;
 }
 
 // Forward walk (read): func_8000FBF8, its animation, its step period.
-ZRV_FUNC void func_8000FFAC(uint8_t* rdram, zrv_context* ctx) { start_walk(rdram, ctx, func_8000FBF8); }
+ZRV_FUNC void func_8000FFAC(uint8_t* __restrict rdram, zrv_context* __restrict ctx) { start_walk(rdram, ctx, func_8000FBF8); }
 
 // Form flag 0x200 set, 0x800 cleared (read).
-ZRV_FUNC void func_80010028(uint8_t* rdram, zrv_context* ctx) { change_flags(rdram, ctx, kForm12, kForm27); }
+ZRV_FUNC void func_80010028(uint8_t* __restrict rdram, zrv_context* __restrict ctx) { change_flags(rdram, ctx, kForm12, kForm27); }
 
 // Form flag 0x800 set, 0x200 cleared (read).
-ZRV_FUNC void func_80010054(uint8_t* rdram, zrv_context* ctx) { change_flags(rdram, ctx, kForm27, kForm12); }
+ZRV_FUNC void func_80010054(uint8_t* __restrict rdram, zrv_context* __restrict ctx) { change_flags(rdram, ctx, kForm27, kForm12); }
 
 // Animation period 5 (read).
-ZRV_FUNC void func_80010080(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80010080(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     MEM_H(GameProcess::anim_period, block(rdram)) = 5;
 }
 
 // No walk (read): the walk kind +0x428 of the move set-ups is 0.
-ZRV_FUNC void func_80010098(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80010098(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     MEM_W(kProcWalkKind, block(rdram)) = 0;
 }
 
 // Palette by the flags (read): flag 0x20 set, then func_8000F9B0.
-ZRV_FUNC void func_800100B0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800100B0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     change_flags(rdram, ctx, kPaletteDue, 0);
     func_8000F9B0(rdram, ctx);
@@ -83,4 +83,4 @@ ZRV_FUNC void func_800100B0(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // Backward walk (read): func_8000FC90, its animation, its step period.
-ZRV_FUNC void func_800100E0(uint8_t* rdram, zrv_context* ctx) { start_walk(rdram, ctx, func_8000FC90); }
+ZRV_FUNC void func_800100E0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) { start_walk(rdram, ctx, func_8000FC90); }

@@ -31,7 +31,7 @@ bool counted_out(uint8_t* rdram) {
 
 }  // namespace
 
-ZRV_FUNC void func_8001DBE8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8001DBE8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     // The kept animation base in s0, the script word in s1.
     using Frame = StackFrame<0x20, 2>;
     Frame::enter(rdram, ctx);
@@ -65,7 +65,7 @@ ZRV_FUNC void func_8001DBE8(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // The volley: thirty rounds of two projectiles a tick apart and a sound.
-ZRV_FUNC void func_8001DD64(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8001DD64(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     MEM_W(kProcParam, st::current(rdram)) = 30;
     do {
         st::start_process(rdram, ctx, 513, kProjectileEntry);
@@ -82,7 +82,7 @@ ZRV_FUNC void func_8001DD64(uint8_t* rdram, zrv_context* ctx) {
 // random downward slant until it is within 10 pixels of its target's x,
 // clings there for ten ticks and is removed. One that never comes that
 // close keeps flying.
-ZRV_FUNC void func_8001DDFC(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8001DDFC(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     const gpr fighter = st::own_object(rdram);
     MEM_W(kProcParam, st::current(rdram)) = fighter;
@@ -126,7 +126,7 @@ ZRV_FUNC void func_8001DDFC(uint8_t* rdram, zrv_context* ctx) {
 
 // The opponent's reaction: shaken, a pulse process and a view shake,
 // pushed back and stopped; idle.
-ZRV_FUNC void func_8001DFE4(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8001DFE4(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     func_800271E8(rdram, ctx);
     pieces::shake(rdram, ctx, st::own_object(rdram), 7, 7, 8, 3);
@@ -143,7 +143,7 @@ ZRV_FUNC void func_8001DFE4(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // The pulse: ten effects, 2 ticks apart.
-ZRV_FUNC void func_8001E0D0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8001E0D0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     MEM_W(kProcParam, st::current(rdram)) = 10;
     do {
         st::sleep(rdram, ctx, 2);

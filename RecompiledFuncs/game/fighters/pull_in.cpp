@@ -21,7 +21,7 @@ constexpr int32_t kProcSpeed = 0x440;
 
 }  // namespace
 
-ZRV_FUNC void func_8002301C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8002301C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     // s0 = the sound process.
     using Frame = StackFrame<0x20, 1>;
     Frame::enter(rdram, ctx);
@@ -45,7 +45,7 @@ ZRV_FUNC void func_8002301C(uint8_t* rdram, zrv_context* ctx) {
 
 // The opponent pulled in, its speed growing by 0.1 a tick from 0.2, until
 // it is within 6 pixels of the fighter's x; idle.
-ZRV_FUNC void func_80023104(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80023104(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     func_8000F9B0(rdram, ctx);
     func_8003E1A0(rdram, ctx);
     MEM_W(kProcSpeed, st::current(rdram)) = 13107;
@@ -67,13 +67,13 @@ ZRV_FUNC void func_80023104(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // Up to 32 steps of animation 2 of the second table, a tick apart.
-ZRV_FUNC void func_800231F8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800231F8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     st::select_animation(rdram, ctx, 1, 2);
     call2(rdram, ctx, func_8000E0C0, 1, 32);
 }
 
 // The two character sounds at once and every 64 ticks, until ended.
-ZRV_FUNC void func_80023228(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80023228(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     for (;;) {
         st::own_sound(rdram, ctx, 6);
         st::own_sound(rdram, ctx, 7);

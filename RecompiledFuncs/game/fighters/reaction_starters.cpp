@@ -10,14 +10,14 @@ using namespace recompiled::game::data;
 
 namespace {
 
-void close_and_restart(uint8_t* rdram, zrv_context* ctx) {
+void close_and_restart(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     func_80026FC4(rdram, ctx);
     restart(rdram, ctx, base_routine);
 }
 
 }  // namespace
 
-ZRV_FUNC void func_80023FF4(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80023FF4(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     func_80026E34(rdram, ctx);
     char_sound(rdram, ctx, 7);
     call2(rdram, ctx, func_8000D9CC, 5, 3);
@@ -37,7 +37,7 @@ ZRV_FUNC void func_80023FF4(uint8_t* rdram, zrv_context* ctx) {
     close_and_restart(rdram, ctx);
 }
 
-ZRV_FUNC void func_800245D4(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800245D4(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     func_80026E34(rdram, ctx);
     select(rdram, ctx, 1, 10);
     react(rdram, ctx, int32_t(0x80024680));
@@ -49,7 +49,7 @@ ZRV_FUNC void func_800245D4(uint8_t* rdram, zrv_context* ctx) {
     close_and_restart(rdram, ctx);
 }
 
-ZRV_FUNC void func_80024824(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80024824(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     func_80026E34(rdram, ctx);
     call2(rdram, ctx, func_8000D9CC, 4, 0);
     char_sound(rdram, ctx, 8);
@@ -63,7 +63,7 @@ ZRV_FUNC void func_80024824(uint8_t* rdram, zrv_context* ctx) {
 
 // Eighteen passes of sound 6 and animation 3 from its second section,
 // counted down in +0x440.
-ZRV_FUNC void func_80025044(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80025044(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     func_80026E34(rdram, ctx);
     select(rdram, ctx, 1, 3);
     run(rdram, ctx, 5);
@@ -82,7 +82,7 @@ ZRV_FUNC void func_80025044(uint8_t* rdram, zrv_context* ctx) {
     close_and_restart(rdram, ctx);
 }
 
-ZRV_FUNC void func_800251D4(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800251D4(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     func_80026E34(rdram, ctx);
     select(rdram, ctx, 1, 7);
     run(rdram, ctx, 5);
@@ -95,7 +95,7 @@ ZRV_FUNC void func_800251D4(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // With file 5 as the animation base until just before the restart.
-ZRV_FUNC void func_800244D0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800244D0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Keep<1>::enter(rdram, ctx);
     func_80026E34(rdram, ctx);
     ctx->r16 = MEM_W(GameObject::anim_base, obj(rdram));  // s0: the kept base

@@ -13,7 +13,7 @@ using namespace recompiled::game;
 using namespace recompiled::game::data;
 namespace st = recompiled::game::steps;
 
-ZRV_FUNC void func_8001DA00(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8001DA00(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     func_80026E34(rdram, ctx);
     func_80026E20(rdram, ctx);
     st::play_set1(rdram, ctx, 6, 6);
@@ -29,7 +29,7 @@ ZRV_FUNC void func_8001DA00(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // The salvo: eight rounds of a helper effect and two sounds, 6 ticks each.
-ZRV_FUNC void func_8001DAC8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8001DAC8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     MEM_W(0x440, st::current(rdram)) = 8;
     do {
         st::helper(rdram, ctx, 49);
@@ -45,7 +45,7 @@ ZRV_FUNC void func_8001DAC8(uint8_t* rdram, zrv_context* ctx) {
 
 // The opponent shudders, turns away (the move follows the new facing) and
 // recoils; idle.
-ZRV_FUNC void func_8001DB4C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8001DB4C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     func_80026E20(rdram, ctx);
     call1(rdram, ctx, func_8006D1CC, st::own_object(rdram));

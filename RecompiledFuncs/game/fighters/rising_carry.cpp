@@ -21,7 +21,7 @@ int32_t above_level_line(uint8_t* rdram) {
 
 // One tick of the carry: the attached object follows, the sound pair every
 // 32 ticks, an animation tick.
-ZRV_FUNC void func_800237E0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800237E0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     place_on(rdram, ctx, obj(rdram), word(rdram, GameProcess::attached));
     sleep(rdram, ctx, 1);
     set_word(rdram, kProcWord440, SUB32(word(rdram, kProcWord440), 1));
@@ -32,12 +32,12 @@ ZRV_FUNC void func_800237E0(uint8_t* rdram, zrv_context* ctx) {
     func_8000E184(rdram, ctx);
 }
 
-ZRV_FUNC void func_80023850(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80023850(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     char_sound(rdram, ctx, 29);
     char_sound(rdram, ctx, 30);
 }
 
-ZRV_FUNC void func_80023270(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80023270(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Keep<2>::enter(rdram, ctx);
     ctx->r17 = obj(rdram);  // s1: the object
     func_80026E34(rdram, ctx);
@@ -106,7 +106,7 @@ ZRV_FUNC void func_80023270(uint8_t* rdram, zrv_context* ctx) {
 
 // The opponent bursts into the pieces of animation 81, each a process
 // living 10 ticks longer than the one before, and sinks in steps of 8.
-ZRV_FUNC void func_8002353C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8002353C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Keep<1>::enter(rdram, ctx);
     view_shake(rdram, ctx, 6, 32);
     func_8006C3B0(rdram, ctx);
@@ -145,7 +145,7 @@ ZRV_FUNC void func_8002353C(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // One piece of the burst, for the ticks in +0x446.
-ZRV_FUNC void func_80023758(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80023758(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     place_with(rdram, ctx, obj(rdram), word(rdram, kProcWord440));
     insert(rdram, ctx, obj(rdram));
     sleep(rdram, ctx, MEM_HU(0x446, self(rdram)));

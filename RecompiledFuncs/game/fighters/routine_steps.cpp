@@ -26,17 +26,17 @@ constexpr int32_t kind_routine_table = int32_t(0x800A53C0);
 constexpr int32_t kProcParam = 0x440;
 constexpr int32_t kProcAmplitude = 0x444;
 
-void start_process(uint8_t* rdram, zrv_context* ctx, int32_t id, int32_t entry) {
+void start_process(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t id, int32_t entry) {
     ctx->r4 = id;
     ctx->r5 = entry;
     func_8005A380(rdram, ctx);
 }
-void end_process(uint8_t* rdram, zrv_context* ctx) {
+void end_process(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     func_8005A69C(rdram, ctx);
 }
 
 // The still pose with the vertical shake of two endings.
-void shaken_pose(uint8_t* rdram, zrv_context* ctx) {
+void shaken_pose(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     func_800271E8(rdram, ctx);
     StackFrame<0x18, 0>::enter(rdram, ctx);
     ctx->r4 = own_object(rdram);
@@ -49,7 +49,7 @@ void shaken_pose(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // A closing process: a pause, the closing step, the end.
-void close_after(uint8_t* rdram, zrv_context* ctx, int32_t ticks) {
+void close_after(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t ticks) {
     sleep(rdram, ctx, ticks);
     func_80026FC4(rdram, ctx);
     end_process(rdram, ctx);
@@ -57,13 +57,13 @@ void close_after(uint8_t* rdram, zrv_context* ctx, int32_t ticks) {
 
 }  // namespace
 
-ZRV_FUNC void func_80026E20(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80026E20(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     MEM_H(0, hold_countdown) = 0x500;
 }
 
 // The opening step: cue 1, frame 0 of animation 0, a pause of 32; in game
 // state 1 only the floor images are turned off.
-ZRV_FUNC void func_80026E34(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80026E34(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     if (MEM_HU(0, game_state) == 1) {
         MEM_H(0, floor_images) = 0;
         return;
@@ -74,7 +74,7 @@ ZRV_FUNC void func_80026E34(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // a0 = code: posts it and starts the cue processes (257 not for 2 and 6).
-ZRV_FUNC void func_80026E84(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80026E84(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const int32_t code = S32(ctx->r4);
     MEM_H(0, comeback_flag) = code;
     MEM_H(0, sequence_cue) = code;
@@ -88,7 +88,7 @@ ZRV_FUNC void func_80026E84(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // Cue process 257: the cue marker shown for seven ticks.
-ZRV_FUNC void func_80026F08(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80026F08(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     call2(rdram, ctx, func_8005A570, 22, 0xFFFF);
     MEM_H(0, cue_shown) = 1;
     start_process(rdram, ctx, 257, kCueMarker);
@@ -101,7 +101,7 @@ ZRV_FUNC void func_80026F08(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // Cue process 256: the song stopped and the cue sound after two ticks.
-ZRV_FUNC void func_80026F7C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80026F7C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     sleep(rdram, ctx, 2);
     func_80005AF4(rdram, ctx);
     if (MEM_HU(0, sound_off) == 0) {
@@ -111,7 +111,7 @@ ZRV_FUNC void func_80026F7C(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // The closing step: the posted cue taken and its music call made.
-ZRV_FUNC void func_80026FC4(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80026FC4(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const uint32_t cue = MEM_HU(0, sequence_cue);
     MEM_H(0, sequence_cue) = 0xFFFF;
     if (cue == 4) {
@@ -126,7 +126,7 @@ ZRV_FUNC void func_80026FC4(uint8_t* rdram, zrv_context* ctx) {
 
 // Entered by a restart: cue 2, the opponent's parameter set, animation 11
 // from its second section, then the base routine.
-ZRV_FUNC void func_8002701C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8002701C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     call1(rdram, ctx, func_80050420, own_object(rdram));
     start_process(rdram, ctx, 256, int32_t(0x80026F7C));
     MEM_H(0, sequence_cue) = 2;
@@ -140,7 +140,7 @@ ZRV_FUNC void func_8002701C(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // The opponent turned toward its own opponent, on the opponent's process.
-ZRV_FUNC void func_800270D4(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800270D4(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const gpr kept = current(rdram);
     const gpr opponent = MEM_W(GameProcess::opponent_process, kept);
     MEM_W(0, process_current) = opponent;
@@ -148,37 +148,37 @@ ZRV_FUNC void func_800270D4(uint8_t* rdram, zrv_context* ctx) {
     MEM_W(0, process_current) = kept;
 }
 
-ZRV_FUNC void func_8002711C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8002711C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     shaken_pose(rdram, ctx);
     restart_current_process(rdram, ctx, stand_routine);
 }
 
-ZRV_FUNC void func_8002719C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8002719C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     shaken_pose(rdram, ctx);
     func_8006D628(rdram, ctx);
 }
 
 // Frame 0 of animation 76 facing the opponent, with voice group 9.
-ZRV_FUNC void func_800271E8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800271E8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     call2(rdram, ctx, func_8000DA0C, 0, 76);
     call1(rdram, ctx, func_8006D1CC, own_object(rdram));
     call1(rdram, ctx, func_80004FE4, 9);
 }
 
-ZRV_FUNC void func_80028B84(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80028B84(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     close_after(rdram, ctx, 160);
 }
 
 // Entered from the process system: cue 4 and song 588, then the routine
 // of the object's kind.
-ZRV_FUNC void func_80028ED8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80028ED8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     func_80028F30(rdram, ctx);
     call1(rdram, ctx, func_80050420, own_object(rdram));
     const gpr routine = MEM_W(0, ADD32(kind_routine_table, MEM_HU(GameObject::character, own_object(rdram)) * 4));
     LOOKUP_FUNC(routine)(rdram, ctx);
 }
 
-ZRV_FUNC void func_80028F30(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80028F30(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     call1(rdram, ctx, func_80026E84, 4);
     sleep(rdram, ctx, 32);
     func_80005630(rdram, ctx);
@@ -186,23 +186,23 @@ ZRV_FUNC void func_80028F30(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // The common closing routine: the closing step, then idle.
-ZRV_FUNC void func_80028F68(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80028F68(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     func_80026FC4(rdram, ctx);
     func_8000F9B0(rdram, ctx);
     func_8006D628(rdram, ctx);
 }
 
-ZRV_FUNC void func_8002926C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8002926C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     close_after(rdram, ctx, 128);
 }
 
-ZRV_FUNC void func_80029688(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80029688(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     close_after(rdram, ctx, 160);
 }
 
 // a0 = amplitude, a1 = steps: the running shake ended and a new one
 // started; v0 = its process.
-ZRV_FUNC void func_8002A750(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8002A750(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const int32_t amplitude = S32(ctx->r4) & 0xFFFF;
     const int32_t steps = S32(ctx->r5) & 0xFFFF;
     call2(rdram, ctx, func_8006D3D8, 259, int32_t(0x8002A78C));
@@ -211,7 +211,7 @@ ZRV_FUNC void func_8002A750(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // The view-shake process: view_y moved by -A, +A, ... every 3 ticks.
-ZRV_FUNC void func_8002A78C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8002A78C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     for (;;) {
         MEM_H(0, view_y) = SUB32(MEM_H(0, view_y), MEM_W(kProcAmplitude, current(rdram)));
         sleep(rdram, ctx, 3);
@@ -227,7 +227,7 @@ ZRV_FUNC void func_8002A78C(uint8_t* rdram, zrv_context* ctx) {
 
 // a0 = helper number: a process of id 256 at the helper table's routine,
 // with the caller's opponent words; v0 = the process.
-ZRV_FUNC void func_8002A820(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8002A820(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const gpr entry = MEM_W(0, ADD32(helper_routine_table, (S32(ctx->r4) & 0xFFFF) * 4));
     start_process(rdram, ctx, 256, S32(entry));
     const gpr self = current(rdram);

@@ -13,13 +13,13 @@ constexpr int32_t kCloser = int32_t(0x8002926C);
 constexpr int32_t kRunnerSpeed = 314572;
 constexpr int32_t kRunnerRange = 700;
 
-void closer(uint8_t* rdram, zrv_context* ctx) {
+void closer(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     start(rdram, ctx, 10, kCloser);
 }
 
 // A copy of the frame at the script position put on the fighter in +0x440
 // and moved by (dx, dy); it becomes the process's object.
-gpr copy_on_fighter(uint8_t* rdram, zrv_context* ctx, int32_t dx, int32_t dy) {
+gpr copy_on_fighter(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t dx, int32_t dy) {
     const gpr fighter = word(rdram, kProcWord440);
     const gpr copy = image_from_script(rdram, ctx, fighter);
     place_on(rdram, ctx, word(rdram, kProcWord440), copy);
@@ -32,7 +32,7 @@ gpr copy_on_fighter(uint8_t* rdram, zrv_context* ctx, int32_t dx, int32_t dy) {
 
 }  // namespace
 
-ZRV_FUNC void func_80029B4C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80029B4C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     load_file(rdram, ctx, 13);
     start(rdram, ctx, 10, int32_t(0x80029C18));
     select(rdram, ctx, 0, 0);
@@ -42,7 +42,7 @@ ZRV_FUNC void func_80029B4C(uint8_t* rdram, zrv_context* ctx) {
     restart(rdram, ctx, kClosingRoutine);
 }
 
-ZRV_FUNC void func_80029C18(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80029C18(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     char_sound(rdram, ctx, 33);
     set_word(rdram, kProcWord440, obj(rdram));
     select(rdram, ctx, 0, 1);
@@ -53,7 +53,7 @@ ZRV_FUNC void func_80029C18(uint8_t* rdram, zrv_context* ctx) {
     end_process(rdram, ctx);
 }
 
-ZRV_FUNC void func_80029CB8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80029CB8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     load_file(rdram, ctx, 13);
     closer(rdram, ctx);
     select(rdram, ctx, 0, 2);
@@ -61,7 +61,7 @@ ZRV_FUNC void func_80029CB8(uint8_t* rdram, zrv_context* ctx) {
     restart(rdram, ctx, kClosingRoutine);
 }
 
-ZRV_FUNC void func_80029D70(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80029D70(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     closer(rdram, ctx);
     start(rdram, ctx, 10, int32_t(0x80029EB8));
     start(rdram, ctx, 10, int32_t(0x80029E40));
@@ -76,7 +76,7 @@ ZRV_FUNC void func_80029D70(uint8_t* rdram, zrv_context* ctx) {
     restart(rdram, ctx, kClosingRoutine);
 }
 
-ZRV_FUNC void func_80029E40(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80029E40(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Keep<1>::enter(rdram, ctx);
     sleep(rdram, ctx, 8);
     for (ctx->r16 = 5; ctx->r16 != 0; ctx->r16 = ctx->r16 - 1) {  // s0 counts the sounds
@@ -88,7 +88,7 @@ ZRV_FUNC void func_80029E40(uint8_t* rdram, zrv_context* ctx) {
 
 // A runner across the view in the fighter's facing direction, from just
 // outside the edge it faces away from, until 700 or more from view_x.
-ZRV_FUNC void func_80029EB8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80029EB8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Keep<1>::enter(rdram, ctx);
     set_word(rdram, kProcWord440, obj(rdram));
     select(rdram, ctx, 1, 9);
@@ -120,7 +120,7 @@ ZRV_FUNC void func_80029EB8(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // A runner thrown up and ahead from the fighter; it keeps moving.
-ZRV_FUNC void func_8002A074(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8002A074(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     set_word(rdram, kProcWord440, obj(rdram));
     select(rdram, ctx, 1, 10);
     const gpr runner = frame_object(rdram, ctx, 0);
@@ -132,14 +132,14 @@ ZRV_FUNC void func_8002A074(uint8_t* rdram, zrv_context* ctx) {
     end_process(rdram, ctx);
 }
 
-ZRV_FUNC void func_8002A19C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8002A19C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     closer(rdram, ctx);
     select(rdram, ctx, 1, 13);
     run(rdram, ctx, 5);
     restart(rdram, ctx, kClosingRoutine);
 }
 
-ZRV_FUNC void func_8002A210(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8002A210(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     closer(rdram, ctx);
     select(rdram, ctx, 1, 5);
     run(rdram, ctx, 5);
@@ -150,7 +150,7 @@ ZRV_FUNC void func_8002A210(uint8_t* rdram, zrv_context* ctx) {
 
 // An object at the fighter's x on the floor line that bounces twice in
 // place and five times moving on.
-ZRV_FUNC void func_8002A294(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8002A294(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Keep<1>::enter(rdram, ctx);
     closer(rdram, ctx);
     main_sound(rdram, ctx, 140);
@@ -179,7 +179,7 @@ ZRV_FUNC void func_8002A294(uint8_t* rdram, zrv_context* ctx) {
 
 // One bounce of the process's object: up at 3.4 to 6.8 pixels a tick, the
 // speed of the step before stored each tick, until y + 27 reaches the floor.
-ZRV_FUNC void func_8002A444(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8002A444(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = Keep<1>;
     Frame::enter(rdram, ctx);
     ctx->r16 = gpr(int64_t(-(random(rdram, ctx, 222822) + 222821)));  // s0: v
@@ -194,7 +194,7 @@ ZRV_FUNC void func_8002A444(uint8_t* rdram, zrv_context* ctx) {
     Frame::leave(rdram, ctx);
 }
 
-ZRV_FUNC void func_8002A4F0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8002A4F0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     start(rdram, ctx, 10, int32_t(0x8002A58C));
     select(rdram, ctx, 1, 12);
     run(rdram, ctx, 5);
@@ -206,7 +206,7 @@ ZRV_FUNC void func_8002A4F0(uint8_t* rdram, zrv_context* ctx) {
     restart(rdram, ctx, kClosingRoutine);
 }
 
-ZRV_FUNC void func_8002A58C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8002A58C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     set_word(rdram, kProcWord440, obj(rdram));
     select(rdram, ctx, 1, 13);
     copy_on_fighter(rdram, ctx, 0, -40);
@@ -216,7 +216,7 @@ ZRV_FUNC void func_8002A58C(uint8_t* rdram, zrv_context* ctx) {
     end_process(rdram, ctx);
 }
 
-ZRV_FUNC void func_8002A63C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8002A63C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Keep<1>::enter(rdram, ctx);
     closer(rdram, ctx);
     call1(rdram, ctx, func_8007CE38, obj(rdram));

@@ -18,7 +18,7 @@ constexpr uint32_t kStateCount = 56;
 }  // namespace
 
 // a0 = state number (low 16 bits). Never returns.
-ZRV_FUNC void func_80076F70(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80076F70(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     ctx->r4 = U32(ctx->r4) & 0xFFFF;
     if (U32(ctx->r4) < kStateCount) {

@@ -23,13 +23,13 @@ constexpr int32_t kProcKeptX = 0x3D8;
 gpr word(uint8_t* rdram, int32_t offset) { return MEM_W(offset, st::current(rdram)); }
 void set_word(uint8_t* rdram, int32_t offset, gpr value) { MEM_W(offset, st::current(rdram)) = S32(value); }
 
-void play_backwards(uint8_t* rdram, zrv_context* ctx, int32_t number) {
+void play_backwards(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t number) {
     call2(rdram, ctx, func_8000DFA8, 4, number);
 }
 
 }  // namespace
 
-ZRV_FUNC void func_80020BE0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80020BE0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     func_80026E34(rdram, ctx);
     st::own_sound(rdram, ctx, 6);
     play_backwards(rdram, ctx, 6);
@@ -45,7 +45,7 @@ ZRV_FUNC void func_80020BE0(uint8_t* rdram, zrv_context* ctx) {
 
 // The dropped object: centred on the opponent's x, 367 above the floor, it
 // falls until its bottom reaches the floor.
-ZRV_FUNC void func_80020CB8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80020CB8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     st::select_animation(rdram, ctx, 1, 10);
     st::effect_from_frame(rdram, ctx, st::own_object(rdram), st::script_frame(rdram));
@@ -63,7 +63,7 @@ ZRV_FUNC void func_80020CB8(uint8_t* rdram, zrv_context* ctx) {
     func_8005A69C(rdram, ctx);
 }
 
-ZRV_FUNC void func_80020DDC(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80020DDC(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     func_8006E0EC(rdram, ctx);
     st::sleep(rdram, ctx, 20);
     st::voice(rdram, ctx, 9);
@@ -72,7 +72,7 @@ ZRV_FUNC void func_80020DDC(uint8_t* rdram, zrv_context* ctx) {
 
 // The swap: the fighter plays at the opponent's place and comes back to
 // its own x (its y is not restored).
-ZRV_FUNC void func_80020E44(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80020E44(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     func_80026E34(rdram, ctx);
     set_word(rdram, kProcKeptX, MEM_H(0x14, st::own_object(rdram)));
     func_80026E20(rdram, ctx);
@@ -91,14 +91,14 @@ ZRV_FUNC void func_80020E44(uint8_t* rdram, zrv_context* ctx) {
     restart_current_process(rdram, ctx, kComeBack);
 }
 
-ZRV_FUNC void func_80020FD4(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80020FD4(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     func_8006E0EC(rdram, ctx);
     st::sleep(rdram, ctx, 10);
     restart_current_process(rdram, ctx, int32_t(0x80025ED8));
 }
 
 // The fighter comes back into view with animation 6.
-ZRV_FUNC void func_80020F48(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80020F48(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const gpr object = st::own_object(rdram);
     MEM_W(0x24, object) = MEM_W(0x24, object) & ~0x20;
     func_8000F9B0(rdram, ctx);
@@ -108,7 +108,7 @@ ZRV_FUNC void func_80020F48(uint8_t* rdram, zrv_context* ctx) {
     restart_current_process(rdram, ctx, base_routine);
 }
 
-ZRV_FUNC void func_80021034(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80021034(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     func_80026E34(rdram, ctx);
     st::select_animation(rdram, ctx, 1, 32);
     call1(rdram, ctx, func_8000D408, st::own_object(rdram));
@@ -124,7 +124,7 @@ ZRV_FUNC void func_80021034(uint8_t* rdram, zrv_context* ctx) {
 // The floated opponent: lifted, its rise damped by an eighth a tick until
 // its speed is at most 1740 either way, given the fighter's tables with a
 // rising copy, and launched down again; idle.
-ZRV_FUNC void func_800210EC(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800210EC(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x20, 0>::enter(rdram, ctx);
     call2(rdram, ctx, func_8000DA0C, 0, 37);
     MEM_W(0x08, st::own_object(rdram)) = -3481;
@@ -176,7 +176,7 @@ ZRV_FUNC void func_800210EC(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // The rising copy of the object it was started with; ends after 64 ticks.
-ZRV_FUNC void func_80021290(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80021290(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const gpr o = st::own_object(rdram);
     call2(rdram, ctx, func_8006DA14, MEM_W(0x5C, o), MEM_W(0x58, o));
     const gpr n = st::own_object(rdram);

@@ -19,7 +19,7 @@ bool is_player1(uint8_t* rdram, gpr object) {
 }
 
 // The companion effect, the sound, 16 ticks, then the transformation.
-void transformation_move(uint8_t* rdram, zrv_context* ctx, uint32_t character, bool extra_sound) {
+void transformation_move(uint8_t* __restrict rdram, zrv_context* __restrict ctx, uint32_t character, bool extra_sound) {
     call1(rdram, ctx, func_8002A820, 30);
     call2(rdram, ctx, func_800054A8, 129, 0);
     call1(rdram, ctx, func_8005A88C, 16);
@@ -30,27 +30,27 @@ void transformation_move(uint8_t* rdram, zrv_context* ctx, uint32_t character, b
 }
 
 // Restart at the word of `table` for the own character.
-void per_character_restart(uint8_t* rdram, zrv_context* ctx, int32_t table) {
+void per_character_restart(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t table) {
     const int32_t entry = MEM_W(0, ADD32(table, MEM_HU(0x38, current_owner(rdram)) * 4));
     restart_current_process(rdram, ctx, entry);
 }
 
 }  // namespace
 
-ZRV_FUNC void func_8003F944(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8003F944(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     transformation_move(rdram, ctx, 22, true);
 }
 
-ZRV_FUNC void func_8003F98C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8003F98C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     transformation_move(rdram, ctx, 31, false);
 }
 
-ZRV_FUNC void func_8003F9C8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8003F9C8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     transformation_move(rdram, ctx, 30, false);
 }
 
 // a0 = the new character; never returns (the control routine starts again).
-ZRV_FUNC void func_8003FA04(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8003FA04(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const uint32_t c = uint32_t(ctx->r4) & 0xFFFF;
     const gpr p = current_process(rdram);
     const gpr own = current_owner(rdram);
@@ -93,7 +93,7 @@ ZRV_FUNC void func_8003FA04(uint8_t* rdram, zrv_context* ctx) {
 
 // a0 = character, a1 = graphics variant (3: the shifted buffer): loads the
 // character's graphics and records it in the player's halfwords.
-ZRV_FUNC void func_8003FBDC(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8003FBDC(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const uint32_t c = uint32_t(ctx->r4) & 0xFFFF;
     const uint32_t variant = uint32_t(ctx->r5) & 0xFFFF;
     const gpr own = current_owner(rdram);
@@ -114,11 +114,11 @@ ZRV_FUNC void func_8003FBDC(uint8_t* rdram, zrv_context* ctx) {
 
 // Restart at the own character's entry of the table 0x800A7E60. It holds
 // characters 0-29; for 30 and 31 the words past it are read as they are.
-ZRV_FUNC void func_8003FF30(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8003FF30(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     per_character_restart(rdram, ctx, int32_t(0x800A7E60));
 }
 
 // Restart at the own character's entry of the table 0x800A7ED8.
-ZRV_FUNC void func_8003FF90(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8003FF90(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     per_character_restart(rdram, ctx, int32_t(0x800A7ED8));
 }

@@ -34,26 +34,26 @@ inline void owner_flags(uint8_t* rdram, uint32_t set, uint32_t clear) {
     MEM_W(GameObject::flags, o) = S32((U32(MEM_W(GameObject::flags, o)) & ~clear) | set);
 }
 
-inline void play_animation(uint8_t* rdram, zrv_context* ctx, int32_t ticks, int32_t animation) {
+inline void play_animation(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t ticks, int32_t animation) {
     ctx->r4 = ticks;
     ctx->r5 = animation;
     func_8000D98C(rdram, ctx);
 }
 
-inline void start_process(uint8_t* rdram, zrv_context* ctx, int32_t kind, int32_t routine) {
+inline void start_process(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t kind, int32_t routine) {
     ctx->r4 = kind;
     ctx->r5 = S64(routine);
     func_8005A380(rdram, ctx);
 }
 
 // The victory animation to its end at `ticks`, then parked for good.
-inline void pose_and_park(uint8_t* rdram, zrv_context* ctx, int32_t ticks) {
+inline void pose_and_park(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t ticks) {
     steps::play_to_end(rdram, ctx, ticks);
     func_8006D628(rdram, ctx);
 }
 
 // Character 6's hover, for good.
-inline void hover(uint8_t* rdram, zrv_context* ctx) {
+inline void hover(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     MEM_W(GameObject::accel_y, current_owner(rdram)) = -0x3666;
     for (int32_t pause = 12;; pause = 13) {
         steps::sleep(rdram, ctx, pause);
@@ -76,7 +76,7 @@ inline void hover(uint8_t* rdram, zrv_context* ctx) {
 // ---- The results ----
 
 // a0 = result 1 or 2: the victory for the fighter it names, else the defeat.
-ZRV_FUNC void func_8005C130(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8005C130(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     if (MEM_HU(GameProcess::kind, current_process(rdram)) == (ctx->r4 & 0xFFFF)) {
         func_8005C300(rdram, ctx);
@@ -90,7 +90,7 @@ ZRV_FUNC void func_8005C130(uint8_t* rdram, zrv_context* ctx) {
 
 // Result 3: the fighter behind in rounds stands dazed; the other goes back
 // to its control (once: bit 0x2 of control_bits marks it done).
-ZRV_FUNC void func_8005BDC4(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8005BDC4(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     const gpr p = current_process(rdram);
     if ((MEM_HU(GameProcess::control_bits, p) & 0x2) != 0) {
@@ -116,7 +116,7 @@ ZRV_FUNC void func_8005BDC4(uint8_t* rdram, zrv_context* ctx) {
 
 // The dazed fighter: faces the opponent and sways until the result is no
 // longer 3 and no scripted sequence runs; then the defeat.
-ZRV_FUNC void func_8005BEFC(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8005BEFC(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     ctx->r4 = current_owner(rdram);
     ctx->r5 = S64(held_hit_areas);
@@ -156,7 +156,7 @@ ZRV_FUNC void func_8005BEFC(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // Side process 7 with +0x3CC = the current process.
-ZRV_FUNC void func_8005C064(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8005C064(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     ctx->r4 = 7;
     func_8002A820(rdram, ctx);
@@ -165,7 +165,7 @@ ZRV_FUNC void func_8005C064(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // Result 4: a fighter without health is defeated; any other continues.
-ZRV_FUNC void func_8005C08C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8005C08C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     const gpr o = current_owner(rdram);
     if ((S32(o) == MEM_W(0, fighter_object_p1) && MEM_HU(0, player_health_p1) == 0) ||
@@ -179,7 +179,7 @@ ZRV_FUNC void func_8005C08C(uint8_t* rdram, zrv_context* ctx) {
 // ---- Into the victory ----
 
 // The owner stopped on its floor, then the victory.
-inline void stop_then_victory(uint8_t* rdram, zrv_context* ctx) {
+inline void stop_then_victory(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const gpr p = current_process(rdram);
     const gpr o = current_owner(rdram);
     MEM_W(GameObject::vel_y, o) = 0;
@@ -192,19 +192,19 @@ inline void stop_then_victory(uint8_t* rdram, zrv_context* ctx) {
 
 // From a routine table: the animation position from the owner's word +4,
 // then as func_8005C268.
-ZRV_FUNC void func_8005C190(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8005C190(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const gpr p = current_process(rdram);
     MEM_H(GameProcess::control_bits, p) = S32(MEM_HU(GameProcess::control_bits, p) & ~0x20u);
     MEM_W(GameProcess::anim_cursor, p) = MEM_W(kObjWord4, current_owner(rdram));
     stop_then_victory(rdram, ctx);
 }
 
-ZRV_FUNC void func_8005C268(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8005C268(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     stop_then_victory(rdram, ctx);
 }
 
 // The victory pose of the owner's character; parks in it for good.
-ZRV_FUNC void func_8005C300(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8005C300(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x18, 1>;
     Frame::enter(rdram, ctx);
     ctx->r16 = MEM_HU(GameObject::character, current_owner(rdram));  // C0
@@ -356,7 +356,7 @@ ZRV_FUNC void func_8005C300(uint8_t* rdram, zrv_context* ctx) {
 
 // ---- Side processes of a victory ----
 
-ZRV_FUNC void func_8005C7E8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8005C7E8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     ctx->r4 = 22;
     ctx->r5 = 0xFFFF;
@@ -369,7 +369,7 @@ ZRV_FUNC void func_8005C7E8(uint8_t* rdram, zrv_context* ctx) {
 
 // Two after-images of the winner W (the owner): one on it, one turned and
 // 6 behind, played to their end with the winner's animation; then removed.
-ZRV_FUNC void func_8005C82C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8005C82C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x20, 3>;
     Frame::enter(rdram, ctx);
     ctx->r16 = MEM_W(GameProcess::opponent_process, current_process(rdram));
@@ -419,7 +419,7 @@ ZRV_FUNC void func_8005C82C(uint8_t* rdram, zrv_context* ctx) {
 // ---- The defeat ----
 
 // The loser falls, lies still with its character's shift and parks, frozen.
-ZRV_FUNC void func_8005C9F8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8005C9F8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     func_8000F9B0(rdram, ctx);
     owner_flags(rdram, 0x400, 0);

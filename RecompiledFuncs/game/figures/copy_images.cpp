@@ -23,10 +23,10 @@ constexpr int32_t kProcLanding = 0x444;
 constexpr int32_t kProcFirstPiece = 0x3D0;
 constexpr int32_t kPieceId = 513;
 
-void shake(uint8_t* rdram, zrv_context* ctx, int32_t amplitude, int32_t steps) {
+void shake(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t amplitude, int32_t steps) {
     call2(rdram, ctx, func_8002A750, amplitude, steps);
 }
-void sound(uint8_t* rdram, zrv_context* ctx, int32_t n) {
+void sound(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t n) {
     call2(rdram, ctx, func_800054A8, n, 0);
 }
 int16_t bottom(uint8_t* rdram, gpr piece) {
@@ -36,7 +36,7 @@ int16_t bottom(uint8_t* rdram, gpr piece) {
 }  // namespace
 
 // The copy-image action: 14 copies at the opponent, then the base routine.
-ZRV_FUNC void func_8001A4A8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8001A4A8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 1>::enter(rdram, ctx);
     func_80026E34(rdram, ctx);
     call2(rdram, ctx, func_8000D9CC, 2, 12);
@@ -55,7 +55,7 @@ ZRV_FUNC void func_8001A4A8(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // a0 = n: one copy image at the opponent's position and its process.
-ZRV_FUNC void func_8001A598(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8001A598(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const int32_t n = S32(ctx->r4) & 0xFFFF;
     call2(rdram, ctx, func_8000F910, 1, 31);
     call1(rdram, ctx, func_8007F9E8, own_object(rdram));
@@ -68,7 +68,7 @@ ZRV_FUNC void func_8001A598(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // The opponent's reaction to the copies: shakes, flashes, voices; idle.
-ZRV_FUNC void func_8001A630(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8001A630(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     shake(rdram, ctx, 10, 16);
     sound(rdram, ctx, 30);
     call1(rdram, ctx, func_80004FE4, 9);
@@ -84,7 +84,7 @@ ZRV_FUNC void func_8001A630(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // A copy process: the copy flies in, strikes with a shake and is removed.
-ZRV_FUNC void func_8001A6D4(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8001A6D4(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     // The copy is kept in s0 across the sleeps.
     StackFrame<0x20, 1>::enter(rdram, ctx);
     ctx->r16 = own_object(rdram);
@@ -114,7 +114,7 @@ ZRV_FUNC void func_8001A6D4(uint8_t* rdram, zrv_context* ctx) {
 
 // The opponent taken apart: its pieces, each with a process and a
 // landing line that stacks them from the chain's bottom upward; idle.
-ZRV_FUNC void func_8001A7A0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8001A7A0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     call1(rdram, ctx, func_80004FE4, 9);
     const gpr figure = own_object(rdram);
     MEM_W(0x24, figure) = MEM_W(0x24, figure) | 0x80;
@@ -151,7 +151,7 @@ ZRV_FUNC void func_8001A7A0(uint8_t* rdram, zrv_context* ctx) {
 
 // A piece process: the piece flies off the top, turns over and falls back
 // to its landing line.
-ZRV_FUNC void func_8001A8EC(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8001A8EC(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     // The index, landing height, piece and speed are kept in s0-s3 across the sleeps.
     StackFrame<0x30, 4>::enter(rdram, ctx);
     ctx->r16 = MEM_W(kProcParam, current(rdram));
@@ -194,7 +194,7 @@ ZRV_FUNC void func_8001A8EC(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // The piece-stack action: the opponent taken apart, then the base routine.
-ZRV_FUNC void func_8001AA60(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8001AA60(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     func_80026E34(rdram, ctx);
     func_8003DCC4(rdram, ctx);
     sleep(rdram, ctx, 24);

@@ -16,19 +16,19 @@ constexpr int32_t kCopyKey = 81;
 gpr script(uint8_t* rdram) { return MEM_W(GameProcess::anim_cursor, self(rdram)); }
 void set_script(uint8_t* rdram, gpr position) { MEM_W(GameProcess::anim_cursor, self(rdram)) = S32(position); }
 // The copy: made from the script, placed on the fighter kept in +0x444.
-gpr placed_copy(uint8_t* rdram, zrv_context* ctx) {
+gpr placed_copy(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const gpr copy = copy_from_script(rdram, ctx);
     place_on(rdram, ctx, copy, MEM_W(kWord444, self(rdram)));
     return copy;
 }
 // The script position back at the keep word, then to the next marker.
-void replay(uint8_t* rdram, zrv_context* ctx, int32_t k) {
+void replay(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t k) {
     set_script(rdram, MEM_W(kKeep, self(rdram)));
     to_marker(rdram, ctx, k);
 }
 
 // Moved by (4, 0) and back, 3 ticks each way.
-void jolt(uint8_t* rdram, zrv_context* ctx) {
+void jolt(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     move_by(rdram, ctx, object(rdram), 4, 0);
     sleep(rdram, ctx, 3);
     move_by(rdram, ctx, object(rdram), -4, 0);
@@ -38,7 +38,7 @@ void jolt(uint8_t* rdram, zrv_context* ctx) {
 }  // namespace
 
 // The sliding copy.
-ZRV_FUNC void func_800167C8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800167C8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     load_file(rdram, ctx, 10);
     func_80016F44(rdram, ctx);
@@ -54,7 +54,7 @@ ZRV_FUNC void func_800167C8(uint8_t* rdram, zrv_context* ctx) {
     call1(rdram, ctx, func_800169B0, 0x33333);
     animation(rdram, ctx, 0, 0);
     sound(rdram, ctx, 179);
-    const auto slide = [](uint8_t* rdram, zrv_context* ctx) {
+    const auto slide = [](uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
         frame_step(rdram, ctx, object(rdram));
         sleep(rdram, ctx, 4);
     };
@@ -65,7 +65,7 @@ ZRV_FUNC void func_800167C8(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // The opponent's reaction to the sliding copy: shaken, then pushed away.
-ZRV_FUNC void func_800169DC(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800169DC(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     func_8006E0EC(rdram, ctx);
     voice(rdram, ctx, 9);
@@ -80,7 +80,7 @@ ZRV_FUNC void func_800169DC(uint8_t* rdram, zrv_context* ctx) {
     push_away(rdram, ctx, self(rdram), object(rdram), 0x66666);
     animation(rdram, ctx, 0, 74);
     period(rdram, ctx, 3);
-    count_down(rdram, ctx, kWord440, 80, [](uint8_t* rdram, zrv_context* ctx) {
+    count_down(rdram, ctx, kWord440, 80, [](uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
         sleep(rdram, ctx, 1);
         func_8000E184(rdram, ctx);
     });
@@ -89,7 +89,7 @@ ZRV_FUNC void func_800169DC(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // The copy with a looping sound: it replays its kept section for good.
-ZRV_FUNC void func_80016AF0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80016AF0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     load_file(rdram, ctx, 10);
     func_80026E20(rdram, ctx);
@@ -125,12 +125,12 @@ ZRV_FUNC void func_80016AF0(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // The return tail of func_80016AF0, behind its endless loop.
-ZRV_FUNC void func_80016D40(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80016D40(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::leave(rdram, ctx);
 }
 
 // The copy with a recoil of the opponent.
-ZRV_FUNC void func_80016D54(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80016D54(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     func_80026E20(rdram, ctx);
     func_80016F44(rdram, ctx);
@@ -161,14 +161,14 @@ ZRV_FUNC void func_80016D54(uint8_t* rdram, zrv_context* ctx) {
     }
 }
 
-ZRV_FUNC void func_80016F14(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80016F14(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     set_script(rdram, MEM_W(kWord444, self(rdram)));
     to_marker(rdram, ctx, 5);
 }
 
 // The opponent's reaction to the debris: shaken under a view shake, then
 // marked and left idle.
-ZRV_FUNC void func_80016FD8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80016FD8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     func_800271E8(rdram, ctx);
     sleep(rdram, ctx, 10);
@@ -186,7 +186,7 @@ ZRV_FUNC void func_80016FD8(uint8_t* rdram, zrv_context* ctx) {
 
 // One piece of debris: flies back from the emitter's copy until it is
 // within 12 of the opponent, then lies for 20 ticks.
-ZRV_FUNC void func_800170EC(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800170EC(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     MEM_W(kWord440, self(rdram)) = S32(object(rdram));
     animation(rdram, ctx, 0, 7);
@@ -208,13 +208,13 @@ ZRV_FUNC void func_800170EC(uint8_t* rdram, zrv_context* ctx) {
         func_800053E4(rdram, ctx);
     }
     set_speeds(rdram, object(rdram), 0, 0);
-    count_down(rdram, ctx, kWord440, 20, [](uint8_t* rdram, zrv_context* ctx) { sleep(rdram, ctx, 1); });
+    count_down(rdram, ctx, kWord440, 20, [](uint8_t* __restrict rdram, zrv_context* __restrict ctx) { sleep(rdram, ctx, 1); });
     remove(rdram, ctx, object(rdram));
     end_process(rdram, ctx);
 }
 
 // The debris emitter: 60 pieces of debris, two a tick, and 30 sounds.
-ZRV_FUNC void func_800172E4(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800172E4(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     MEM_W(kWord440, self(rdram)) = 30;
     start(rdram, ctx, kSideId, int32_t(0x800170EC));
     sleep(rdram, ctx, 1);
@@ -233,7 +233,7 @@ ZRV_FUNC void func_800172E4(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // The copy that throws debris.
-ZRV_FUNC void func_8001737C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8001737C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     load_file(rdram, ctx, 10);
     func_80026E20(rdram, ctx);
@@ -264,7 +264,7 @@ ZRV_FUNC void func_8001737C(uint8_t* rdram, zrv_context* ctx) {
 
 // The opponent's reaction to the jumping copy: 14 shakes with flashes,
 // then its process restarts at its recovery.
-ZRV_FUNC void func_80017538(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80017538(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     voice(rdram, ctx, 9);
     animation(rdram, ctx, 0, 76);
@@ -281,7 +281,7 @@ ZRV_FUNC void func_80017538(uint8_t* rdram, zrv_context* ctx) {
 
 // The jumping copy: it jumps at the opponent, lands on it with an offset
 // by the opponent's character and strikes three times.
-ZRV_FUNC void func_80017658(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80017658(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     ctx->r17 = MEM_HU(0x38, opponent(rdram));  // the opponent's character, kept in s1
     func_80026E20(rdram, ctx);
@@ -341,7 +341,7 @@ ZRV_FUNC void func_80017658(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // The leaping copy that rides the opponent for 192 ticks.
-ZRV_FUNC void func_80017A1C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80017A1C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     func_80026E20(rdram, ctx);
     func_80016F44(rdram, ctx);
@@ -363,7 +363,7 @@ ZRV_FUNC void func_80017A1C(uint8_t* rdram, zrv_context* ctx) {
     opponent_runs(rdram, ctx, int32_t(0x80017C34));
     period(rdram, ctx, 4);
     MEM_W(kWord440, self(rdram)) = S32(opponent(rdram));
-    count_down(rdram, ctx, kWord444, 192, [](uint8_t* rdram, zrv_context* ctx) {
+    count_down(rdram, ctx, kWord444, 192, [](uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
         sleep(rdram, ctx, 1);
         MEM_W(0x0C, ctx->r16) = MEM_W(0x0C, MEM_W(kWord440, self(rdram)));
         func_8000E184(rdram, ctx);
@@ -380,7 +380,7 @@ ZRV_FUNC void func_80017A1C(uint8_t* rdram, zrv_context* ctx) {
 
 // The opponent's reaction to the riding copy: pushed away for 320 ticks
 // with a particle effect every 5, under a sound process.
-ZRV_FUNC void func_80017C34(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80017C34(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     call1(rdram, ctx, func_8000D12C, 32);
     period(rdram, ctx, 4);
     voice(rdram, ctx, 9);
@@ -388,7 +388,7 @@ ZRV_FUNC void func_80017C34(uint8_t* rdram, zrv_context* ctx) {
     push_away(rdram, ctx, self(rdram), object(rdram), 0x26666);
     start(rdram, ctx, 256, int32_t(0x80017D4C));
     MEM_W(kKeep, self(rdram)) = 1;
-    count_down(rdram, ctx, kWord440, 320, [](uint8_t* rdram, zrv_context* ctx) {
+    count_down(rdram, ctx, kWord440, 320, [](uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
         sleep(rdram, ctx, 1);
         func_8000E184(rdram, ctx);
         MEM_W(kKeep, self(rdram)) = ADD32(MEM_W(kKeep, self(rdram)), -1);
@@ -402,8 +402,8 @@ ZRV_FUNC void func_80017C34(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // The sound process of the riding copy: six pairs of sounds.
-ZRV_FUNC void func_80017D4C(uint8_t* rdram, zrv_context* ctx) {
-    count_down(rdram, ctx, kWord440, 6, [](uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80017D4C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
+    count_down(rdram, ctx, kWord440, 6, [](uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
         sound(rdram, ctx, 36);
         sound(rdram, ctx, 37);
         sleep(rdram, ctx, 16);

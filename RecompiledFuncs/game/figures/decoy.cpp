@@ -30,7 +30,7 @@ constexpr int32_t kBodyBox = 0x20;
 constexpr int32_t kLowGuard = 0x28;
 
 // The four edges of `object`'s body box into the halfwords at sp + at.
-void body_box(uint8_t* rdram, zrv_context* ctx, gpr object, int32_t at) {
+void body_box(uint8_t* __restrict rdram, zrv_context* __restrict ctx, gpr object, int32_t at) {
     zrv_func_t* const edges[] = {func_8000DE80, func_8000DEE4, func_8000DEB0, func_8000DF14};
     for (int i = 0; i < 4; ++i) {
         ctx->r4 = object;
@@ -38,7 +38,7 @@ void body_box(uint8_t* rdram, zrv_context* ctx, gpr object, int32_t at) {
         MEM_H(at + 2 * i, ctx->r29) = S32(ctx->r2);
     }
 }
-void show_box(uint8_t* rdram, zrv_context* ctx, int32_t at, int32_t kind) {
+void show_box(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t at, int32_t kind) {
     ctx->r4 = ADD32(ctx->r29, at);
     ctx->r5 = ADD32(ctx->r29, at + 4);
     ctx->r6 = kind;
@@ -56,7 +56,7 @@ void shrink(uint8_t* rdram, gpr sp, int32_t low, int32_t high) {
 
 // The decoy's ticks with a test each; a strike restarts the process at the
 // vanishing.
-bool test_and_vanish(uint8_t* rdram, zrv_context* ctx) {
+bool test_and_vanish(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     func_80049704(rdram, ctx);
     if (!connected(ctx)) {
         return false;
@@ -67,7 +67,7 @@ bool test_and_vanish(uint8_t* rdram, zrv_context* ctx) {
 
 // The decoy moved `step` pixels along x, then three tested ticks; true
 // when it struck (the process then vanishes).
-bool jitter_half(uint8_t* rdram, zrv_context* ctx, int32_t step) {
+bool jitter_half(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t step) {
     ctx->r8 = own_object(rdram);
     MEM_H(0x14, ctx->r8) = MEM_H(0x14, ctx->r8) + step;
     ctx->r17 = 3;
@@ -86,7 +86,7 @@ bool jitter_half(uint8_t* rdram, zrv_context* ctx, int32_t step) {
 // The decoy move (action code 0x202): the decoy's process starts, the
 // fighter hops back 4.8 pixels a tick and lands facing the opponent.
 // Never returns.
-ZRV_FUNC void func_80049218(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80049218(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x20, 1>::enter(rdram, ctx);
     ctx->r16 = own_object(rdram);
     ctx->r4 = ctx->r16;
@@ -116,7 +116,7 @@ ZRV_FUNC void func_80049218(uint8_t* rdram, zrv_context* ctx) {
 // pixels; else a copy of the fighter's frame drifts back 30 pixels, tests
 // the opponent for 32 ticks (42 against a player), jitters and vanishes.
 // Never returns.
-ZRV_FUNC void func_80049378(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80049378(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x20, 2>::enter(rdram, ctx);
     if (S32(MEM_W(kProcDistance, current(rdram))) < 64) {
         ctx->r4 = 3;
@@ -175,7 +175,7 @@ ZRV_FUNC void func_80049378(uint8_t* rdram, zrv_context* ctx) {
 
 // The decoy vanishes: sound 23, the effect, its object freed, the process
 // (and the one in +0x3D4) ended.
-ZRV_FUNC void func_800495A0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800495A0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 1>::enter(rdram, ctx);
     ctx->r16 = own_object(rdram);
     own_sound(rdram, ctx, 23);
@@ -194,7 +194,7 @@ ZRV_FUNC void func_800495A0(uint8_t* rdram, zrv_context* ctx) {
 
 // a0 = n: n times the decoy 3 pixels right for three tested ticks and
 // back for three; a strike vanishes it (no return).
-ZRV_FUNC void func_80049614(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80049614(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x20, 2>::enter(rdram, ctx);
     ctx->r16 = int16_t(ctx->r4);
     while (SIGNED(ctx->r16) > 0) {
@@ -209,7 +209,7 @@ ZRV_FUNC void func_80049614(uint8_t* rdram, zrv_context* ctx) {
 // One decoy test: v0 = 0x8000 when the opponent, neither guarding nor
 // character 16 with its partner, touches the middle of the decoy's frame;
 // it is then struck (its status and a restart of its process).
-ZRV_FUNC void func_80049704(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80049704(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<kTestFrame, 2>::enter(rdram, ctx);
     MEM_H(0, alt_sound_switch) = 0;
     ctx->r2 = kNo;
@@ -250,7 +250,7 @@ ZRV_FUNC void func_80049704(uint8_t* rdram, zrv_context* ctx) {
 
 // The own object 67 pixels behind the opponent, or in front of it when
 // the opponent stands within 102 pixels of a stage wall.
-ZRV_FUNC void func_80049910(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80049910(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 1>::enter(rdram, ctx);
     ctx->r16 = reappear_offset(rdram);
     func_8006D9E8(rdram, ctx);

@@ -15,7 +15,7 @@ bool above(uint8_t* rdram, gpr o, int32_t line) { return MEM_H(0x18, o) <= int16
 
 }  // namespace
 
-ZRV_FUNC void func_8001B534(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8001B534(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     func_80026E34(rdram, ctx);
     sound(rdram, ctx, 135);
     view_shake(rdram, ctx, 12, 12);
@@ -29,7 +29,7 @@ ZRV_FUNC void func_8001B534(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // The figure process: descent, hold, lift with the opponent, release.
-ZRV_FUNC void func_8001AFC0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8001AFC0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     const gpr figure = pieces::object_from_frame(rdram, ctx, image_frame, image_param, 0);
     sort_key(rdram, figure, 85);
@@ -75,7 +75,7 @@ ZRV_FUNC void func_8001AFC0(uint8_t* rdram, zrv_context* ctx) {
 
 // The sound process: sound 7 on its first tick and every 14 after, until
 // its stop flag is set.
-ZRV_FUNC void func_8001AF28(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8001AF28(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     MEM_W(kWord440, self(rdram)) = 0;
     MEM_W(kWord444, self(rdram)) = 1;
     do {
@@ -90,9 +90,9 @@ ZRV_FUNC void func_8001AF28(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // a0 = ticks a frame: 20 animation ticks, one a tick.
-ZRV_FUNC void func_8001AEB8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8001AEB8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     period(rdram, ctx, S32(ctx->r4) & 0xFFFF);
-    count_down(rdram, ctx, kWord444, 20, [](uint8_t* rdram, zrv_context* ctx) {
+    count_down(rdram, ctx, kWord444, 20, [](uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
         sleep(rdram, ctx, 1);
         func_8000E184(rdram, ctx);
     });

@@ -15,7 +15,7 @@ constexpr int32_t kBoulderProcess = 1792;
 
 }  // namespace
 
-ZRV_FUNC void func_80027DE0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80027DE0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Keep<1>::enter(rdram, ctx);
     ctx->r16 = obj(rdram);  // s0: O
     const gpr child = start(rdram, ctx, kSideProcess, int32_t(0x80027B60));
@@ -43,7 +43,7 @@ ZRV_FUNC void func_80027DE0(uint8_t* rdram, zrv_context* ctx) {
 
 // Block 11 for the object's side while ten boulders of id 1792 start at
 // the opponent's x.
-ZRV_FUNC void func_80027B60(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80027B60(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Keep<2>::enter(rdram, ctx);
     ctx->r16 = obj(rdram);                   // s0: O
     ctx->r17 = MEM_W(GameObject::anim_base, ctx->r16);    // s1: O's base
@@ -65,7 +65,7 @@ ZRV_FUNC void func_80027B60(uint8_t* rdram, zrv_context* ctx) {
 // The flying copy K: across the view at 7.2 pixels a tick; the first tick
 // within reach of the opponent's starting x sets the hit flag here and in
 // every process of id 1792.
-ZRV_FUNC void func_80027C3C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80027C3C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Keep<3>::enter(rdram, ctx);
     ctx->r18 = obj(rdram);                          // s2: K
     ctx->r16 = MEM_H(GameObject::pos_x, opp_obj(rdram));        // s0: T, read once
@@ -100,7 +100,7 @@ ZRV_FUNC void func_80027C3C(uint8_t* rdram, zrv_context* ctx) {
 
 // The takeover: kinds 19 and 20 for the fighter, the opponent lifted and
 // swayed, then covered by the attacker's frame object.
-ZRV_FUNC void func_800281EC(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800281EC(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     MEM_H(GameObject::character, obj(rdram)) = 19;
     select(rdram, ctx, 0, 13);
     view_shake(rdram, ctx, 6, 8);
@@ -116,7 +116,7 @@ ZRV_FUNC void func_800281EC(uint8_t* rdram, zrv_context* ctx) {
     restart(rdram, ctx, kClosingRoutine);
 }
 
-ZRV_FUNC void func_80027F84(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80027F84(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Keep<2>::enter(rdram, ctx);
     ctx->r16 = obj(rdram);  // s0: P
     call1(rdram, ctx, func_8000D12C, 30);
@@ -140,7 +140,7 @@ ZRV_FUNC void func_80027F84(uint8_t* rdram, zrv_context* ctx) {
     idle(rdram, ctx);
 }
 
-ZRV_FUNC void func_80027F04(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80027F04(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     set_word(rdram, kProcWord440, obj(rdram));
     call2(rdram, ctx, func_800058B0, 13, 7);
     func_8002E308(rdram, ctx);
@@ -151,7 +151,7 @@ ZRV_FUNC void func_80027F04(uint8_t* rdram, zrv_context* ctx) {
     call1(rdram, ctx, func_8007F75C, obj(rdram));
 }
 
-ZRV_FUNC void func_800280B0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800280B0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const gpr attacker = opp_obj(rdram);
     set_obj(rdram, attacker);
     main_sound(rdram, ctx, 140);
@@ -169,7 +169,7 @@ ZRV_FUNC void func_800280B0(uint8_t* rdram, zrv_context* ctx) {
     idle(rdram, ctx);
 }
 
-ZRV_FUNC void func_800282CC(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800282CC(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Keep<2>::enter(rdram, ctx);
     ctx->r16 = obj(rdram);  // s0: O
     select(rdram, ctx, 1, 4);
@@ -187,7 +187,7 @@ ZRV_FUNC void func_800282CC(uint8_t* rdram, zrv_context* ctx) {
     restart(rdram, ctx, kClosingRoutine);
 }
 
-ZRV_FUNC void func_800283B0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800283B0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Keep<1>::enter(rdram, ctx);
     ctx->r16 = MEM_W(GameObject::anim_base, obj(rdram));  // s0: the kept base
     load_file(rdram, ctx, 15);

@@ -22,7 +22,7 @@ constexpr int32_t kProcRoot = 0x3CC;
 constexpr int32_t kProcPlace = 0x440;
 constexpr int32_t kProcRound = 0x444;
 
-void start_figure(uint8_t* rdram, zrv_context* ctx) {
+void start_figure(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const gpr figure = st::start_process(rdram, ctx, 513, kFigureEntry);
     if (figure != 0) {
         MEM_W(kProcRoot, figure) = st::current(rdram);
@@ -38,7 +38,7 @@ void fighter_ids(uint8_t* rdram, uint32_t set, uint32_t keep) {
 
 }  // namespace
 
-ZRV_FUNC void func_8001E13C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8001E13C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     // s0 counts the repeated steps.
     using Frame = StackFrame<0x20, 1>;
     Frame::enter(rdram, ctx);
@@ -106,7 +106,7 @@ ZRV_FUNC void func_8001E13C(uint8_t* rdram, zrv_context* ctx) {
 
 // A figure: it leaps up from its place, lands on its standing line, waits
 // for the go signal and runs to the middle of the view; idle.
-ZRV_FUNC void func_8001E444(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8001E444(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const gpr self = st::current(rdram);
     const int32_t x = int16_t(MEM_W(kProcPlace, self));
     const gpr source = MEM_W(GameProcess::owner, self);

@@ -34,7 +34,7 @@ void count_down(uint8_t* rdram, int32_t offset) {
 
 // A frame object from the first frame of the selected script of the
 // current object, which it replaces as the current object.
-gpr frame_object(uint8_t* rdram, zrv_context* ctx) {
+gpr frame_object(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x18, 0>;
     Frame::enter(rdram, ctx);
     st::effect_from_frame(rdram, ctx, st::own_object(rdram), st::script_frame(rdram));
@@ -43,7 +43,7 @@ gpr frame_object(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // The companion's script stepped once on it with its own script position.
-void step_companion(uint8_t* rdram, zrv_context* ctx, zrv_func_t* step) {
+void step_companion(uint8_t* __restrict rdram, zrv_context* __restrict ctx, zrv_func_t* step) {
     const gpr self = st::current(rdram);
     const gpr kept_object = MEM_W(GameProcess::owner, self), kept_script = MEM_W(GameProcess::anim_cursor, self);
     const gpr h = MEM_W(kProcCompanion, self);
@@ -59,7 +59,7 @@ void step_companion(uint8_t* rdram, zrv_context* ctx, zrv_func_t* step) {
 
 // a0 = i: frame object N of animation i of the first table, placed
 // relative to the object in +0x444; neither given a depth nor inserted.
-ZRV_FUNC void func_8001EFE8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8001EFE8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     st::select_animation(rdram, ctx, 0, S32(ctx->r4));
     const gpr n = frame_object(rdram, ctx);
     call2(rdram, ctx, func_8006E02C, n, word(rdram, kProcRef));
@@ -68,7 +68,7 @@ ZRV_FUNC void func_8001EFE8(uint8_t* rdram, zrv_context* ctx) {
 // a0 = block b: companion H made from animation 3 of block b for the
 // fighter's side. v0 = the fighter's animation base before the block,
 // which stays its base.
-ZRV_FUNC void func_8001F29C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8001F29C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     // s0 = the old base, s1 = the block, s2 = the fighter's object, s3 =
     // its script position.
     using Frame = StackFrame<0x28, 4>;
@@ -102,7 +102,7 @@ ZRV_FUNC void func_8001F29C(uint8_t* rdram, zrv_context* ctx) {
 
 // The companion maker without a block: H from animation 14 of the second
 // table, placed relative to +0x444.
-ZRV_FUNC void func_8001F158(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8001F158(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     st::select_animation(rdram, ctx, 1, 13);
     call2(rdram, ctx, func_8000E0C0, 5, 2);
     const gpr kept_object = word(rdram, GameProcess::owner), kept_script = word(rdram, GameProcess::anim_cursor);
@@ -120,7 +120,7 @@ ZRV_FUNC void func_8001F158(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // H's script run to its end at 4 ticks a frame; H stays the current object.
-ZRV_FUNC void func_8001ED00(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8001ED00(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const gpr h = word(rdram, kProcCompanion);
     set_word(rdram, GameProcess::owner, h);
     set_word(rdram, GameProcess::anim_cursor, MEM_W(GameObject::owner, h));
@@ -128,11 +128,11 @@ ZRV_FUNC void func_8001ED00(uint8_t* rdram, zrv_context* ctx) {
     MEM_W(GameObject::owner, word(rdram, kProcCompanion)) = word(rdram, GameProcess::anim_cursor);
 }
 
-ZRV_FUNC void func_8001EECC(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8001EECC(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     step_companion(rdram, ctx, func_8000E20C);
 }
 
-ZRV_FUNC void func_8001EEA4(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8001EEA4(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     func_8001EECC(rdram, ctx);
     st::sleep(rdram, ctx, 2);
 }
@@ -140,7 +140,7 @@ ZRV_FUNC void func_8001EEA4(uint8_t* rdram, zrv_context* ctx) {
 // One step of the current object M and the held piece in +0x440 put at its
 // front edge (x + width unless M is mirrored), centred on its height; 2
 // ticks. With no piece held only M steps.
-ZRV_FUNC void func_8001EF50(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8001EF50(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const gpr m = st::own_object(rdram);
     call1(rdram, ctx, func_8000E20C, m);
     const gpr p = word(rdram, kProcHeld);
@@ -157,7 +157,7 @@ ZRV_FUNC void func_8001EF50(uint8_t* rdram, zrv_context* ctx) {
 
 // One piece taken, held, dropped and released; G hidden at y 0x4400 with
 // its y kept in its word +4. A chain that has run out holds nothing.
-ZRV_FUNC void func_8001ED54(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8001ED54(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     // s0 counts the four holds.
     using Frame = StackFrame<0x20, 1>;
     Frame::enter(rdram, ctx);
@@ -193,7 +193,7 @@ ZRV_FUNC void func_8001ED54(uint8_t* rdram, zrv_context* ctx) {
 
 // a0 = k: H plays animation 3 to its end, G comes back to its kept y with
 // animation k and the next piece is taken.
-ZRV_FUNC void func_8001EC48(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8001EC48(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     // s0 = the kept script position, s1 = k.
     using Frame = StackFrame<0x20, 2>;
     Frame::enter(rdram, ctx);
@@ -218,7 +218,7 @@ ZRV_FUNC void func_8001EC48(uint8_t* rdram, zrv_context* ctx) {
 
 // Companions H and G, the opponent broken into pieces, three of them taken
 // and released; idle.
-ZRV_FUNC void func_8001EB38(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8001EB38(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     func_80026E34(rdram, ctx);
     call1(rdram, ctx, func_8001F29C, 19);
     func_8001ED00(rdram, ctx);
@@ -247,7 +247,7 @@ ZRV_FUNC void func_8001EB38(uint8_t* rdram, zrv_context* ctx) {
 
 // The opponent put behind the attacker at its own height and broken into
 // pieces; +0x3CC names the first piece. Idle.
-ZRV_FUNC void func_8001F0A8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8001F0A8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     gpr o = st::own_object(rdram);
     set_word(rdram, kProcRef, MEM_H(0x18, o));
     func_8006D9E8(rdram, ctx);
@@ -265,7 +265,7 @@ ZRV_FUNC void func_8001F0A8(uint8_t* rdram, zrv_context* ctx) {
 
 // Companion H, object K of block 20 beside the fighter, and two short
 // reactions of the opponent; idle.
-ZRV_FUNC void func_8001F3E8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8001F3E8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     // s0 = the fighter's object, s1 = its script position, s2 = its old base.
     using Frame = StackFrame<0x20, 3>;
     Frame::enter(rdram, ctx);
@@ -300,7 +300,7 @@ ZRV_FUNC void func_8001F3E8(uint8_t* rdram, zrv_context* ctx) {
 
 // The opponent put in front of the attacker at its own height; two sounds
 // of the attacker's character; idle.
-ZRV_FUNC void func_8001F564(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8001F564(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     gpr o = st::own_object(rdram);
     const int32_t y = MEM_H(0x18, o);
     func_8006D9E8(rdram, ctx);
@@ -314,7 +314,7 @@ ZRV_FUNC void func_8001F564(uint8_t* rdram, zrv_context* ctx) {
     func_8006D628(rdram, ctx);
 }
 
-ZRV_FUNC void func_8001F5F0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8001F5F0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     pieces::set_flags(rdram, st::own_object(rdram), 0x10, 0x20);
     set_word(rdram, kProcHeld, 5);
     st::helper(rdram, ctx, 20);

@@ -29,7 +29,7 @@ constexpr uint32_t kSplitFlags = 0x0120;
 // Images 2 to 8, each from its part of script 7 of bank 1, placed on the
 // fighter and run by a process of id 0x112 at `entry`; +0x420 = the last
 // process. Needs the caller's frame for the stack word.
-void make_images(uint8_t* rdram, zrv_context* ctx, int32_t entry) {
+void make_images(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t entry) {
     ctx->r16 = own_object(rdram);
     MEM_W(kProcSource, current(rdram)) = S32(ctx->r16);
     MEM_W(kProcImageNumber, current(rdram)) = 2;
@@ -78,7 +78,7 @@ void image_speed(uint8_t* rdram, int32_t& dx, int32_t& dy) {
 
 // The image's palette slot released, the image unlinked and freed, the
 // process ended.
-void free_image(uint8_t* rdram, zrv_context* ctx, gpr image) {
+void free_image(uint8_t* __restrict rdram, zrv_context* __restrict ctx, gpr image) {
     ctx->r4 = MEM_HU(0x40, image);
     func_80002C14(rdram, ctx);
     ctx->r4 = image;
@@ -93,7 +93,7 @@ void free_image(uint8_t* rdram, zrv_context* ctx, gpr image) {
 // preamble, plays script 7 of bank 1, sends seven images flying apart,
 // turns untouchable and moves beside the opponent, then reassembles.
 // Never returns.
-ZRV_FUNC void func_80047B0C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80047B0C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x20, 2>::enter(rdram, ctx);
     ctx->r16 = own_object(rdram);
     ctx->r8 = current(rdram);
@@ -123,7 +123,7 @@ ZRV_FUNC void func_80047B0C(uint8_t* rdram, zrv_context* ctx) {
 // The reassembly: seven images fly together onto the fighter; once the
 // last has arrived the fighter can be hit again and shows script 7 of
 // bank 1 backwards.
-ZRV_FUNC void func_80047D50(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80047D50(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x20, 2>::enter(rdram, ctx);
     make_images(rdram, ctx, kFlyTogether);
     ctx->r8 = current(rdram);
@@ -144,7 +144,7 @@ ZRV_FUNC void func_80047D50(uint8_t* rdram, zrv_context* ctx) {
 // A converging image's process: it starts 24 ticks of travel out along its
 // table direction and flies back at 1.5 times the speed for 16 ticks,
 // marks its arrival, and is freed 3 ticks later.
-ZRV_FUNC void func_80047F20(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80047F20(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x20, 2>::enter(rdram, ctx);
     ctx->r16 = own_object(rdram);
     MEM_W(kProcSavedCursor, current(rdram)) = MEM_W(GameProcess::anim_cursor, current(rdram));
@@ -175,7 +175,7 @@ ZRV_FUNC void func_80047F20(uint8_t* rdram, zrv_context* ctx) {
 
 // An image's process flying apart: at its table speed until it has left
 // the visible window, then freed.
-ZRV_FUNC void func_80048074(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80048074(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 1>::enter(rdram, ctx);
     ctx->r16 = own_object(rdram);
     int32_t dx = 0;

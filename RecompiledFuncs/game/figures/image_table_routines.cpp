@@ -14,14 +14,14 @@ constexpr int32_t kSparkPalette = int32_t(0x800BF1E4);
 constexpr int32_t kLoadedTable = int32_t(0x80257670);
 constexpr int32_t kCopyKey = 81;
 
-void walk_tick(uint8_t* rdram, zrv_context* ctx) {
+void walk_tick(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     sleep(rdram, ctx, 1);
     func_80016710(rdram, ctx);
 }
 
 }  // namespace
 
-ZRV_FUNC void func_80015CB0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80015CB0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     song(rdram, ctx);
     load_file(rdram, ctx, 10);
     func_80026E20(rdram, ctx);
@@ -42,7 +42,7 @@ ZRV_FUNC void func_80015CB0(uint8_t* rdram, zrv_context* ctx) {
     close_and_stay(rdram, ctx);
 }
 
-ZRV_FUNC void func_80015DC8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80015DC8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     song(rdram, ctx);
     animation(rdram, ctx, 1, 5);
     func_80019E74(rdram, ctx);
@@ -60,7 +60,7 @@ ZRV_FUNC void func_80015DC8(uint8_t* rdram, zrv_context* ctx) {
     idle(rdram, ctx);
 }
 
-ZRV_FUNC void func_80015E80(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80015E80(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     song(rdram, ctx);
     load_file(rdram, ctx, 10);
     func_80026E20(rdram, ctx);
@@ -81,7 +81,7 @@ ZRV_FUNC void func_80015E80(uint8_t* rdram, zrv_context* ctx) {
 
 // The copy with sparks: the copy replays one section of its script while a
 // side process throws sparks.
-ZRV_FUNC void func_80015F6C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80015F6C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     func_80016F44(rdram, ctx);
     MEM_W(kWord444, self(rdram)) = S32(object(rdram));
@@ -108,8 +108,8 @@ ZRV_FUNC void func_80015F6C(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // The spark emitter: 60 sparks, 2 ticks apart.
-ZRV_FUNC void func_80016140(uint8_t* rdram, zrv_context* ctx) {
-    count_down(rdram, ctx, kWord444, 60, [](uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80016140(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
+    count_down(rdram, ctx, kWord444, 60, [](uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
         sleep(rdram, ctx, 2);
         start_linked(rdram, ctx, kSideId, int32_t(0x800161D4));
     });
@@ -118,7 +118,7 @@ ZRV_FUNC void func_80016140(uint8_t* rdram, zrv_context* ctx) {
 
 // One spark: thrown up and forward from the copy, removed 12 ticks after
 // its marker frame.
-ZRV_FUNC void func_800161D4(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800161D4(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     MEM_W(kWord444, self(rdram)) = S32(object(rdram));
     MEM_W(GameProcess::anim_cursor, self(rdram)) = piece_script;
@@ -145,7 +145,7 @@ ZRV_FUNC void func_800161D4(uint8_t* rdram, zrv_context* ctx) {
 
 // The walking copy: it walks up to the opponent, a side process shows the
 // finish, and it walks on.
-ZRV_FUNC void func_80016358(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80016358(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     load_file(rdram, ctx, 10);
     func_80016F44(rdram, ctx);
@@ -180,7 +180,7 @@ ZRV_FUNC void func_80016358(uint8_t* rdram, zrv_context* ctx) {
 
 // The finish of the walking copy: a second copy on its x hands the
 // opponent its reaction.
-ZRV_FUNC void func_800165E0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800165E0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     MEM_W(kWord444, self(rdram)) = S32(object(rdram));
     animation(rdram, ctx, 0, 3);
@@ -198,7 +198,7 @@ ZRV_FUNC void func_800165E0(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // The opponent's reaction to the walking copy.
-ZRV_FUNC void func_80016750(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80016750(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     voice(rdram, ctx, 9);
     mark_hit(rdram, object(rdram));
     helper(rdram, ctx, 24);

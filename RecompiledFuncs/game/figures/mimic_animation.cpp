@@ -17,16 +17,16 @@ namespace st = recompiled::game::steps;
 
 namespace {
 
-void opponent_voice(uint8_t* rdram, zrv_context* ctx, int32_t group) {
+void opponent_voice(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t group) {
     call1(rdram, ctx, func_80005140, group);
 }
-void both_step(uint8_t* rdram, zrv_context* ctx, int32_t steps, int32_t ticks) {
+void both_step(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t steps, int32_t ticks) {
     call2(rdram, ctx, func_8001D930, steps, ticks);
 }
 
 }  // namespace
 
-ZRV_FUNC void func_8001D6EC(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8001D6EC(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x18, 0>;
     Frame::enter(rdram, ctx);
     func_80026E34(rdram, ctx);
@@ -72,7 +72,7 @@ ZRV_FUNC void func_8001D6EC(uint8_t* rdram, zrv_context* ctx) {
 
 // a0 = steps, a1 = ticks: one step of both figures and a sleep, a0 times;
 // the count is tested after it is decreased, so 0 runs 65536 times.
-ZRV_FUNC void func_8001D930(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8001D930(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x20, 2>;
     Frame::enter(rdram, ctx);
     ctx->r16 = S32(ctx->r4) & 0xFFFF;
@@ -86,7 +86,7 @@ ZRV_FUNC void func_8001D930(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // On the current process: its object shown, moved by (102, 0), helper 24.
-ZRV_FUNC void func_8001D8C8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8001D8C8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const gpr object = st::own_object(rdram);
     pieces::set_flags(rdram, object, 0x10, 0x20);
     st::move_by(rdram, ctx, object, 102, 0);
@@ -94,7 +94,7 @@ ZRV_FUNC void func_8001D8C8(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // The opponent's reaction: a sound, a voice and six effects 4 ticks apart.
-ZRV_FUNC void func_8001D984(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8001D984(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     func_800053E4(rdram, ctx);
     st::voice(rdram, ctx, 9);
     MEM_W(0x440, st::current(rdram)) = 6;

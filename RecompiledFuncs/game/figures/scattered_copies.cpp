@@ -25,7 +25,7 @@ constexpr int32_t kProcCount = 0x444;
 gpr word(uint8_t* rdram, int32_t offset) { return MEM_W(offset, st::current(rdram)); }
 void set_word(uint8_t* rdram, int32_t offset, gpr value) { MEM_W(offset, st::current(rdram)) = S32(value); }
 
-gpr new_object(uint8_t* rdram, zrv_context* ctx) {
+gpr new_object(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     func_80001208(rdram, ctx);
     return ctx->r2;
 }
@@ -34,7 +34,7 @@ gpr new_object(uint8_t* rdram, zrv_context* ctx) {
 
 // The reset of every process whose id lacks bit 0x8000, the process of
 // id 7 kept through it when there is one.
-ZRV_FUNC void func_800209C8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800209C8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const gpr kept = find_other_process(rdram, ctx, 7);
     if (kept != 0) {
         MEM_H(GameProcess::kind, kept) = MEM_HU(GameProcess::kind, kept) | 0x8000;
@@ -45,7 +45,7 @@ ZRV_FUNC void func_800209C8(uint8_t* rdram, zrv_context* ctx) {
     }
 }
 
-ZRV_FUNC void func_800205F0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800205F0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     // s0 = +0x444 on entry, s1 = the fighter's object F, s2 = its script
     // position (later a kept one), s3 = F's base, s4 = F's +0x5C, s5 counts.
     using Frame = StackFrame<0x38, 6>;
@@ -136,7 +136,7 @@ ZRV_FUNC void func_800205F0(uint8_t* rdram, zrv_context* ctx) {
 
 // A copy thrown in its facing direction at 0.4 to 7.6 a tick: a first
 // landing and two bounces on floor_y - 17, halving its speed each time.
-ZRV_FUNC void func_80020A08(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80020A08(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const gpr x = word(rdram, kProcCopy);
     set_word(rdram, GameProcess::owner, x);
     call1(rdram, ctx, func_8006E490, 471859);
@@ -155,7 +155,7 @@ ZRV_FUNC void func_80020A08(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // a0 = X, a1 = v: a bounce at vertical speed v until X lands again.
-ZRV_FUNC void func_80020AE4(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80020AE4(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     // s0 = X.
     using Frame = StackFrame<0x20, 1>;
     Frame::enter(rdram, ctx);
@@ -168,7 +168,7 @@ ZRV_FUNC void func_80020AE4(uint8_t* rdram, zrv_context* ctx) {
 
 // a0 = X: ticks of fall until X, no longer rising, reaches the landing
 // line; the landing sound and X's horizontal speed halved.
-ZRV_FUNC void func_80020B18(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80020B18(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     // s0 = X.
     using Frame = StackFrame<0x20, 1>;
     Frame::enter(rdram, ctx);

@@ -13,7 +13,7 @@ namespace {
 constexpr int32_t kCrossSpeed = 0x26666;
 constexpr int32_t kCrossRange = 700;
 
-void frame_step(uint8_t* rdram, zrv_context* ctx, gpr& object, gpr& position) {
+void frame_step(uint8_t* __restrict rdram, zrv_context* __restrict ctx, gpr& object, gpr& position) {
     set_obj(rdram, object);
     set_script(rdram, position);
     call1(rdram, ctx, func_8000E20C, object);
@@ -22,13 +22,13 @@ void frame_step(uint8_t* rdram, zrv_context* ctx, gpr& object, gpr& position) {
 
 }  // namespace
 
-ZRV_FUNC void func_80028F98(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80028F98(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     select(rdram, ctx, 1, 6);
     run(rdram, ctx, 5);
     restart(rdram, ctx, kClosingRoutine);
 }
 
-ZRV_FUNC void func_800291E0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800291E0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     start(rdram, ctx, 10, int32_t(0x8002926C));
     select(rdram, ctx, 1, 11);
     step(rdram, ctx);
@@ -37,7 +37,7 @@ ZRV_FUNC void func_800291E0(uint8_t* rdram, zrv_context* ctx) {
     restart(rdram, ctx, kClosingRoutine);
 }
 
-ZRV_FUNC void func_8002929C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8002929C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     load_file(rdram, ctx, 0);
     select(rdram, ctx, 0, 0);
     char_sound(rdram, ctx, 0);
@@ -47,7 +47,7 @@ ZRV_FUNC void func_8002929C(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // a0 = sound, a1 = kind: a character sound of another kind.
-ZRV_FUNC void func_8002932C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8002932C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const int32_t sound = S32(ctx->r4) & 0xFFFF;
     const int32_t kind = S32(ctx->r5) & 0xFFFF;
     const gpr object = obj(rdram);
@@ -58,7 +58,7 @@ ZRV_FUNC void func_8002932C(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // 25 scatter processes in one tick.
-ZRV_FUNC void func_80028FFC(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80028FFC(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     set_word(rdram, kProcWord440, 25);
     do {
         start(rdram, ctx, kSideProcess, int32_t(0x800290B0));
@@ -72,7 +72,7 @@ ZRV_FUNC void func_80028FFC(uint8_t* rdram, zrv_context* ctx) {
 
 // One scattered piece at a random x of the screen (not of the stage) on the
 // floor line; it stays.
-ZRV_FUNC void func_800290B0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800290B0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     sleep(rdram, ctx, 20 + random(rdram, ctx, 10));
     select(rdram, ctx, 1, 7);
     const gpr piece = frame_object(rdram, ctx, 81);
@@ -87,7 +87,7 @@ ZRV_FUNC void func_800290B0(uint8_t* rdram, zrv_context* ctx) {
     end_process(rdram, ctx);
 }
 
-ZRV_FUNC void func_80029388(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80029388(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     select(rdram, ctx, 1, 2);
     run(rdram, ctx, 8);
     start(rdram, ctx, 273, int32_t(0x80029430));
@@ -101,7 +101,7 @@ ZRV_FUNC void func_80029388(uint8_t* rdram, zrv_context* ctx) {
 
 // An object dropped from below the fighter, then posed at (134, 247) and
 // raised; it stays.
-ZRV_FUNC void func_80029430(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80029430(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Keep<1>::enter(rdram, ctx);
     const gpr fighter = obj(rdram);
     char_sound(rdram, ctx, 0);
@@ -131,7 +131,7 @@ ZRV_FUNC void func_80029430(uint8_t* rdram, zrv_context* ctx) {
     end_process(rdram, ctx);
 }
 
-ZRV_FUNC void func_800295B8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800295B8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     start(rdram, ctx, 10, int32_t(0x80029688));
     start(rdram, ctx, 10, int32_t(0x800296B8));
     select(rdram, ctx, 1, 7);
@@ -148,7 +148,7 @@ ZRV_FUNC void func_800295B8(uint8_t* rdram, zrv_context* ctx) {
 
 // Two objects crossing the view from its left edge, stepped every 3 ticks,
 // until the first is 700 or more from view_x.
-ZRV_FUNC void func_800296B8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800296B8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Keep<4>::enter(rdram, ctx);
     set_word(rdram, GameProcess::opponent, obj(rdram));
     sleep(rdram, ctx, 80);
@@ -180,7 +180,7 @@ ZRV_FUNC void func_800296B8(uint8_t* rdram, zrv_context* ctx) {
     end_process(rdram, ctx);
 }
 
-ZRV_FUNC void func_8002997C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8002997C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     select(rdram, ctx, 1, 11);
     run(rdram, ctx, 5);
     func_800051DC(rdram, ctx);
@@ -199,7 +199,7 @@ ZRV_FUNC void func_8002997C(uint8_t* rdram, zrv_context* ctx) {
 
 // The thrown copy K (+0x41C): ahead and up out of the view, released 100
 // pixels above it. Without a copy the process only ends.
-ZRV_FUNC void func_80029A54(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80029A54(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Keep<1>::enter(rdram, ctx);
     ctx->r16 = script(rdram);  // s0: K
     if (ctx->r16 == 0) {

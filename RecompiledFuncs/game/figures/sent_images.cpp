@@ -27,7 +27,7 @@ void add_word(uint8_t* rdram, gpr object, int32_t offset, int32_t amount) {
 
 }  // namespace
 
-ZRV_FUNC void func_80025560(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80025560(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Keep<2>::enter(rdram, ctx);
     ctx->r17 = obj(rdram);  // s1
     func_80026E34(rdram, ctx);
@@ -52,7 +52,7 @@ ZRV_FUNC void func_80025560(uint8_t* rdram, zrv_context* ctx) {
 
 // The slide: toward the opponent until 141 or less from it, set exactly
 // 141 off, then the two reactions and the image's last sections.
-ZRV_FUNC void func_800256AC(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800256AC(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Keep<1>::enter(rdram, ctx);
     ctx->r16 = word(rdram, kProcWord440);  // s0: the image
     set_obj(rdram, ctx->r16);
@@ -84,7 +84,7 @@ ZRV_FUNC void func_800256AC(uint8_t* rdram, zrv_context* ctx) {
     idle(rdram, ctx);
 }
 
-ZRV_FUNC void func_800257F0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800257F0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     turn_to_opponent(rdram, ctx);
     voice(rdram, ctx, 9);
     call1(rdram, ctx, func_8000D12C, 32);
@@ -94,7 +94,7 @@ ZRV_FUNC void func_800257F0(uint8_t* rdram, zrv_context* ctx) {
 
 // The opponent in the attacker's animation table, put below its floor
 // pose.
-ZRV_FUNC void func_80025870(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80025870(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Keep<1>::enter(rdram, ctx);
     start(rdram, ctx, kSideProcess, int32_t(0x80025838));
     ctx->r16 = MEM_W(GameObject::anim_base, opp_obj(rdram));  // s0: the attacker's base
@@ -112,14 +112,14 @@ ZRV_FUNC void func_80025870(uint8_t* rdram, zrv_context* ctx) {
     idle(rdram, ctx);
 }
 
-ZRV_FUNC void func_80025838(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80025838(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     call1(rdram, ctx, func_80042934, 1);
     sleep(rdram, ctx, 4);
     call1(rdram, ctx, func_80042934, 1);
     end_process(rdram, ctx);
 }
 
-ZRV_FUNC void func_8002595C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8002595C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Keep<4>::enter(rdram, ctx);
     ctx->r19 = obj(rdram);  // s3
     func_80026E34(rdram, ctx);
@@ -150,7 +150,7 @@ ZRV_FUNC void func_8002595C(uint8_t* rdram, zrv_context* ctx) {
 // its own script in +0x444, then 4 ticks. The fighter keeps the position
 // its step reached (read: kept after that step, else the loop of its
 // caller could not end).
-ZRV_FUNC void func_80025D1C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80025D1C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     step(rdram, ctx);
     const gpr fighter = obj(rdram);
     const gpr position = script(rdram);
@@ -165,7 +165,7 @@ ZRV_FUNC void func_80025D1C(uint8_t* rdram, zrv_context* ctx) {
 
 // The throw: up in an arc with a pull back, a slowing fall, then 16 ticks
 // homing onto the opponent's x, 74 above the floor line.
-ZRV_FUNC void func_80025B10(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80025B10(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Keep<2>::enter(rdram, ctx);
     ctx->r16 = word(rdram, kProcWord440);  // s0: the piece
     set_obj(rdram, ctx->r16);
@@ -211,7 +211,7 @@ ZRV_FUNC void func_80025B10(uint8_t* rdram, zrv_context* ctx) {
     end_process(rdram, ctx);
 }
 
-ZRV_FUNC void func_80025DB4(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80025DB4(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     func_8000E184(rdram, ctx);
     sleep(rdram, ctx, 1);
 }

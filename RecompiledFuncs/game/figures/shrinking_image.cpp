@@ -27,23 +27,23 @@ int32_t scaled(uint8_t* rdram, gpr frame, int32_t size_at, int32_t factor_at, ui
 }  // namespace
 
 // a0 = frame record: its width scaled by the horizontal factor.
-ZRV_FUNC void func_80023F2C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80023F2C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r2 = int16_t(scaled(rdram, ctx->r4, SpriteFrame::width, 0x41E, kWidthBreak));
 }
 
 // a0 = frame record: its height scaled by the vertical factor.
-ZRV_FUNC void func_80023F8C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80023F8C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r2 = int16_t(scaled(rdram, ctx->r4, SpriteFrame::height, 0x41C, kHeightBreak));
 }
 
 // a0 = frame record: the object stands on the floor line at its scaled
 // height.
-ZRV_FUNC void func_80023EB8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80023EB8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const int32_t height = scaled(rdram, ctx->r4, SpriteFrame::height, 0x41C, kPlaceBreak);
     MEM_H(GameObject::pos_y, obj(rdram)) = int16_t(MEM_H(0, floor_y) - height + 24);
 }
 
-ZRV_FUNC void func_80023A84(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80023A84(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Keep<3>::enter(rdram, ctx);
     ctx->r18 = obj(rdram);  // s2: the fighter's first object
     func_80026E34(rdram, ctx);
@@ -104,7 +104,7 @@ ZRV_FUNC void func_80023A84(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // The opponent turned, the view scrolled to it, then posed and shaken.
-ZRV_FUNC void func_80023DC8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80023DC8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     sleep(rdram, ctx, 6);
     turn_to_opponent(rdram, ctx);
     const gpr object = obj(rdram);
@@ -121,7 +121,7 @@ ZRV_FUNC void func_80023DC8(uint8_t* rdram, zrv_context* ctx) {
     idle(rdram, ctx);
 }
 
-ZRV_FUNC void func_80023D58(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80023D58(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     select(rdram, ctx, 0, 4);
     run(rdram, ctx, 3);
     hide(rdram, obj(rdram));

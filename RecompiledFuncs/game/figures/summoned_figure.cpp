@@ -22,7 +22,7 @@ void jolt_all(uint8_t* rdram, gpr figure, gpr target, int32_t d) {
 
 }  // namespace
 
-ZRV_FUNC void func_8001C8C4(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8001C8C4(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     func_80026E34(rdram, ctx);
     call2(rdram, ctx, func_8000D9CC, 2, 12);
@@ -51,7 +51,7 @@ ZRV_FUNC void func_8001C8C4(uint8_t* rdram, zrv_context* ctx) {
 
 // The figure process: the figure seizes the opponent, jolts it seven
 // times and is taken away.
-ZRV_FUNC void func_8001CA60(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8001CA60(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     set_object(rdram, MEM_W(kWord440, self(rdram)));
     sound(rdram, ctx, 135);
@@ -81,7 +81,7 @@ ZRV_FUNC void func_8001CA60(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // The opponent's held pose: still, facing the fighter, shaken diagonally.
-ZRV_FUNC void func_8001CC78(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8001CC78(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     func_8006E0EC(rdram, ctx);
     func_800271E8(rdram, ctx);

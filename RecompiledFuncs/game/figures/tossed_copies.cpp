@@ -34,7 +34,7 @@ gpr word(uint8_t* rdram, int32_t offset) { return MEM_W(offset, st::current(rdra
 void set_word(uint8_t* rdram, int32_t offset, gpr value) { MEM_W(offset, st::current(rdram)) = S32(value); }
 
 // The toss process of `object`, number n; 0 when no record was free.
-gpr start_toss(uint8_t* rdram, zrv_context* ctx, gpr object, int32_t go, int32_t insert, int32_t n) {
+gpr start_toss(uint8_t* __restrict rdram, zrv_context* __restrict ctx, gpr object, int32_t go, int32_t insert, int32_t n) {
     const gpr process = st::start_process(rdram, ctx, 513, kTossEntry);
     if (process != 0) {
         MEM_W(kProcGo, process) = go;
@@ -46,7 +46,7 @@ gpr start_toss(uint8_t* rdram, zrv_context* ctx, gpr object, int32_t go, int32_t
 }
 
 // A copy of the first piece with its waiting toss process.
-gpr copy_and_toss(uint8_t* rdram, zrv_context* ctx, gpr first, int32_t n) {
+gpr copy_and_toss(uint8_t* __restrict rdram, zrv_context* __restrict ctx, gpr first, int32_t n) {
     func_80001208(rdram, ctx);
     const gpr copy = ctx->r2;
     call2(rdram, ctx, func_80004F50, first, copy);
@@ -62,7 +62,7 @@ void release_toss(uint8_t* rdram, gpr process) {
 }
 
 // The extension test of the first repetitions.
-bool extension_test(uint8_t* rdram, zrv_context* ctx) {
+bool extension_test(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     func_8006CD44(rdram, ctx);
     if (U32(ctx->r2) == st::kNo) {
         call2(rdram, ctx, func_8006E50C, 30, 0x4000);
@@ -80,7 +80,7 @@ bool extension_test(uint8_t* rdram, zrv_context* ctx) {
 
 // The repeated attack: once, or three times after a successful extension
 // test in a repetition; each repetition past the first releases a copy.
-ZRV_FUNC void func_8001FBF4(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8001FBF4(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     func_80026E34(rdram, ctx);
     set_word(rdram, kProcRepeats, 1);
     set_word(rdram, kProcExtended, 0);
@@ -115,7 +115,7 @@ ZRV_FUNC void func_8001FBF4(uint8_t* rdram, zrv_context* ctx) {
 
 // The opponent broken into pieces: the first piece tossed at once, two
 // copies of it waiting for their release; idle.
-ZRV_FUNC void func_8001FEB8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8001FEB8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     call1(rdram, ctx, func_80042934, 1);
     func_80018948(rdram, ctx);
     const gpr first = word(rdram, kProcTossed);
@@ -127,7 +127,7 @@ ZRV_FUNC void func_8001FEB8(uint8_t* rdram, zrv_context* ctx) {
 
 // A toss: it waits for its go, is inserted when asked and thrown at 0.8,
 // 1.1 or 1.4 a tick with a first vertical speed of -6.8; never returns.
-ZRV_FUNC void func_8001FE0C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8001FE0C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     while (word(rdram, kProcGo) == 0) {
         st::sleep(rdram, ctx, 1);
     }
@@ -141,7 +141,7 @@ ZRV_FUNC void func_8001FE0C(uint8_t* rdram, zrv_context* ctx) {
 
 // The scene clear: the opponent posed, the scene's objects of tag 2060
 // released and the scene rebuilt; idle.
-ZRV_FUNC void func_8001FFB4(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8001FFB4(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     func_80026E34(rdram, ctx);
     st::select_animation(rdram, ctx, 0, 14);
     st::play_to_end(rdram, ctx, 6);
@@ -171,7 +171,7 @@ ZRV_FUNC void func_8001FFB4(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // The opponent's pose at the attacker, moved by its kind's offsets; idle.
-ZRV_FUNC void func_80020124(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80020124(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     func_8006D9E8(rdram, ctx);
     st::select_animation(rdram, ctx, 0, 37);
@@ -187,7 +187,7 @@ ZRV_FUNC void func_80020124(uint8_t* rdram, zrv_context* ctx) {
 
 // The drop: an object of block 9 dropped from the fighter towards the
 // floor by its own process; the opponent reacts twice.
-ZRV_FUNC void func_800201D8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800201D8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     // s0 = the fighter's animation base before the block.
     using Frame = StackFrame<0x20, 1>;
     Frame::enter(rdram, ctx);
@@ -231,7 +231,7 @@ ZRV_FUNC void func_800201D8(uint8_t* rdram, zrv_context* ctx) {
 
 // The opponent's first reaction: a frame of animation 84, turned back at
 // the attacker by its kind's distance; idle.
-ZRV_FUNC void func_800203EC(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800203EC(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     func_8000F9B0(rdram, ctx);
     call1(rdram, ctx, func_8006D1CC, st::own_object(rdram));
     st::select_animation(rdram, ctx, 0, 84);
@@ -247,7 +247,7 @@ ZRV_FUNC void func_800203EC(uint8_t* rdram, zrv_context* ctx) {
 
 // The dropped object falls until it is within 108 pixels of floor_y on
 // either side; the opponent then reacts and the object goes.
-ZRV_FUNC void func_800204A8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800204A8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     MEM_W(0x10, st::own_object(rdram)) = 111411;
     for (;;) {
         st::sleep(rdram, ctx, 1);
@@ -264,7 +264,7 @@ ZRV_FUNC void func_800204A8(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // The opponent's second reaction: shaken, shown, a helper and a flash; idle.
-ZRV_FUNC void func_80020558(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80020558(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     func_800051DC(rdram, ctx);
     pieces::shake(rdram, ctx, st::own_object(rdram), 0, 2, 4, 2);

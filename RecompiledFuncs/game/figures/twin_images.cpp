@@ -19,13 +19,13 @@ constexpr int32_t kProcFirstImage = 0x3D4;
 constexpr int32_t kProcSecondImage = 0x440;
 constexpr int32_t kProcFighter = 0x444;
 
-void step_object(uint8_t* rdram, zrv_context* ctx, gpr object) {
+void step_object(uint8_t* __restrict rdram, zrv_context* __restrict ctx, gpr object) {
     call1(rdram, ctx, func_8000E20C, object);
 }
 
 }  // namespace
 
-ZRV_FUNC void func_8001E664(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8001E664(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     func_80026E34(rdram, ctx);
     st::own_sound(rdram, ctx, 10);
     MEM_W(kProcFighter, st::current(rdram)) = st::own_object(rdram);
@@ -59,7 +59,7 @@ ZRV_FUNC void func_8001E664(uint8_t* rdram, zrv_context* ctx) {
 // file 24. The object maker makes each new image the process's object, so
 // B is the one placed and nudged; A is then laid over B and both show the
 // same frame until the section ends.
-ZRV_FUNC void func_8001E788(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8001E788(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x18, 0>;
     Frame::enter(rdram, ctx);
     const gpr fighter = st::own_object(rdram);
@@ -111,7 +111,7 @@ ZRV_FUNC void func_8001E788(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // a0 = dx, a1 = dy: the process's object moved and stepped; 4 ticks.
-ZRV_FUNC void func_8001EA74(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8001EA74(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const int32_t dx = int16_t(ctx->r4), dy = int16_t(ctx->r5);
     st::move_by(rdram, ctx, st::own_object(rdram), dx, dy);
     step_object(rdram, ctx, st::own_object(rdram));
@@ -120,7 +120,7 @@ ZRV_FUNC void func_8001EA74(uint8_t* rdram, zrv_context* ctx) {
 
 // One frame step of the process's object, and the same frame on the
 // object in +0x440.
-ZRV_FUNC void func_8001EACC(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8001EACC(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     step_object(rdram, ctx, st::own_object(rdram));
     const gpr self = st::current(rdram);
     MEM_W(GameProcess::anim_cursor, self) = ADD32(MEM_W(GameProcess::anim_cursor, self), -4);

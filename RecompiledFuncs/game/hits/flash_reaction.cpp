@@ -28,7 +28,7 @@ constexpr int32_t kObjPaletteSlot = 0x52;
 
 inline void set_tag(uint8_t* rdram, uint16_t tag) { MEM_HU(GameProcess::wait_tag, current_process(rdram)) = tag; }
 // Sleeps n with the flashing tag shown.
-inline void flash_sleep(uint8_t* rdram, zrv_context* ctx, int32_t n) {
+inline void flash_sleep(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t n) {
     set_tag(rdram, kFlashTag);
     sleep(rdram, ctx, n);
     set_tag(rdram, 0);
@@ -45,7 +45,7 @@ using Frame = StackFrame<0x20, 1>;
 // The reaction: starts the companion, or when one serves the fighter
 // already, shortens it to its running cycle and restarts the opponent at
 // this routine. Never returns.
-ZRV_FUNC void func_80052EE0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80052EE0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     call2(rdram, ctx, func_800054A8, 1, 0);
     entry(rdram, ctx, 0, 0, 0, 0);
@@ -64,7 +64,7 @@ ZRV_FUNC void func_80052EE0(uint8_t* rdram, zrv_context* ctx) {
 
 // The companion: 20 or 40 cycles of the flash palette and the own one,
 // three ticks each. Ends its process.
-ZRV_FUNC void func_80053164(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80053164(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     const uint16_t kind = S32(current_owner(rdram)) == MEM_W(0, fighter_object_p1) ? 293 : 294;
     const gpr other = find_other_process(rdram, ctx, kind);
@@ -105,7 +105,7 @@ ZRV_FUNC void func_80053164(uint8_t* rdram, zrv_context* ctx) {
 
 // The image beside the fighter while its companion flashes, then its
 // closing animation. Ends its process.
-ZRV_FUNC void func_80052FA0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80052FA0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     // s0: the fighter object, the owner before the image takes its place.
     ctx->r16 = current_owner(rdram);

@@ -40,18 +40,18 @@ inline uint16_t floor_y(uint8_t* rdram) { return MEM_HU(GameProcess::floor, curr
 // The ground line less the owner's integer y.
 inline int32_t height(uint8_t* rdram) { return MEM_H(0, recompiled::game::data::floor_y) - MEM_H(GameObject::pos_y, owner(rdram)); }
 inline void set_vel_y(uint8_t* rdram, int32_t v) { MEM_W(GameObject::vel_y, owner(rdram)) = v; }
-inline void owner_moved(uint8_t* rdram, zrv_context* ctx, int32_t dx, int32_t dy) {
+inline void owner_moved(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t dx, int32_t dy) {
     call3(rdram, ctx, func_8000DD3C, S32(owner(rdram)), dx, dy);
 }
-inline void damage(uint8_t* rdram, zrv_context* ctx, int32_t d) {
+inline void damage(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t d) {
     call2(rdram, ctx, func_8006D824, d, S32(owner(rdram)));
 }
 // The animation of the held fighter: 7 for character 31, else 89.
-inline void held_animation(uint8_t* rdram, zrv_context* ctx) {
+inline void held_animation(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     call2(rdram, ctx, func_8000F910, 0, character(rdram) == 31 ? 7 : 89);
 }
 // The flight at the end of both holds, into the bounce knockdown.
-inline void let_go(uint8_t* rdram, zrv_context* ctx) {
+inline void let_go(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     plain_flight(rdram, ctx, kHeldFlightVx, kHeldFlightVy, 0x6CCC, 5, 30);
     func_800587C0(rdram, ctx);
 }
@@ -64,7 +64,7 @@ using Frame = StackFrame<0x20, 0>;
 
 // Damage 1 every two ticks while the opponent's action is 288; the effect
 // and sounds on the first pass and every eighth after it.
-ZRV_FUNC void func_80053554(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80053554(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     set_move(rdram, 288);
     entry(rdram, ctx, 0, 0, 0, 0);
@@ -89,7 +89,7 @@ ZRV_FUNC void func_80053554(uint8_t* rdram, zrv_context* ctx) {
 
 // Carried down to height 150 while the opponent's action is 289, turned
 // and set off when it started closer than 64.
-ZRV_FUNC void func_800536D0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800536D0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     func_80058014(rdram, ctx);
     func_8006168C(rdram, ctx);
@@ -115,7 +115,7 @@ ZRV_FUNC void func_800536D0(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // Held at most 96 checks of two ticks while the opponent's tag is 24.
-ZRV_FUNC void func_80053884(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80053884(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     func_8006C684(rdram, ctx);
     func_8006D288(rdram, ctx);
@@ -132,7 +132,7 @@ ZRV_FUNC void func_80053884(uint8_t* rdram, zrv_context* ctx) {
 
 // a0 = the opponent's sound; waits with tag 27 while the opponent's action
 // is 282.
-ZRV_FUNC void func_80054D3C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80054D3C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     opponent_sound(rdram, ctx, S32(ctx->r4 & 0xFFFF));
     set_move(rdram, 29);
@@ -147,12 +147,12 @@ ZRV_FUNC void func_80054D3C(uint8_t* rdram, zrv_context* ctx) {
     control(rdram, ctx);
 }
 
-ZRV_FUNC void func_80054CFC(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80054CFC(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     call1(rdram, ctx, func_80054D3C, 17);
 }
 
-ZRV_FUNC void func_80054D1C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80054D1C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     call1(rdram, ctx, func_80054D3C, 31);
 }
@@ -163,7 +163,7 @@ namespace {
 
 // The flash reaction pushed away (or toward) the opponent: the character's
 // alternate palette kept in +0x440, two flashing animations.
-inline void palette_flashes(uint8_t* rdram, zrv_context* ctx, bool away) {
+inline void palette_flashes(uint8_t* __restrict rdram, zrv_context* __restrict ctx, bool away) {
     set_move(rdram, 43);
     entry(rdram, ctx, 0, airborne_b_entry, 2, 0);
     if (away) {
@@ -180,19 +180,19 @@ inline void palette_flashes(uint8_t* rdram, zrv_context* ctx, bool away) {
 
 }  // namespace
 
-ZRV_FUNC void func_800539A8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800539A8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     palette_flashes(rdram, ctx, true);
 }
 
-ZRV_FUNC void func_80053A48(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80053A48(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     palette_flashes(rdram, ctx, false);
 }
 
 // Animation 32 to its end (a zero word at the cursor), the palette
 // swapped after 3 ticks and then every 5; the own palette at the end.
-ZRV_FUNC void func_80053B5C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80053B5C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     call2(rdram, ctx, func_8000F910, 0, 32);
     frame_period(rdram, ctx, 2);
@@ -217,7 +217,7 @@ ZRV_FUNC void func_80053B5C(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // 48 ticks of spin with an effect and a sound every 6.
-ZRV_FUNC void func_80054200(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80054200(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     entry(rdram, ctx, 0, 0, 0, 0);
     func_80054320(rdram, ctx);
@@ -242,7 +242,7 @@ ZRV_FUNC void func_80054200(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // The owner no lower than its floor.
-ZRV_FUNC void func_80054320(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80054320(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const gpr o = owner(rdram);
     if (int32_t(floor_y(rdram)) < MEM_H(GameObject::pos_y, o)) {
         MEM_H(GameObject::pos_y, o) = floor_y(rdram);
@@ -251,7 +251,7 @@ ZRV_FUNC void func_80054320(uint8_t* rdram, zrv_context* ctx) {
 
 // Rises to height 205 shaking, drifts 1.6 the way the opponent faces, and
 // jitters by (-4, -4) and (4, 4) every 3 ticks for 64 ticks.
-ZRV_FUNC void func_8005494C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8005494C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Hover = StackFrame<0x20, 1>;
     Hover::enter(rdram, ctx);
     entry(rdram, ctx, 0, 0, 0, 0);
@@ -286,13 +286,13 @@ ZRV_FUNC void func_8005494C(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // 0x8000 when the opponent is drawn mirrored.
-ZRV_FUNC void func_80054B58(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80054B58(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r2 = (MEM_HU(GameObject::draw_flags, opponent(rdram)) & 0x10) != 0 ? kYes : kNo;
 }
 
 // Pushed away on animation 32 at 6 ticks a frame for 36 ticks, tag 12
 // while it sleeps; an effect each time a frame is due.
-ZRV_FUNC void func_80054B88(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80054B88(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     call1(rdram, ctx, func_80055154, 1);
     entry(rdram, ctx, 0, 0, S32(ctx->r2), 0);
@@ -322,7 +322,7 @@ ZRV_FUNC void func_80054B88(uint8_t* rdram, zrv_context* ctx) {
 // A push away from 2.3 that loses 0.1 a tick (turning toward the opponent
 // after 23), for at most 80 ticks; from the 42nd on it stops as soon as the
 // opponent is closer than 53. The counter is +0x440, the speed +0x444.
-ZRV_FUNC void func_80054F7C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80054F7C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     set_move(rdram, 10);
     call1(rdram, ctx, func_80055154, 1);
@@ -360,7 +360,7 @@ ZRV_FUNC void func_80054F7C(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // One tick with wait tag 9.
-ZRV_FUNC void func_80055114(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80055114(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     set_tag(rdram, 9);
     sleep(rdram, ctx, 1);
@@ -372,7 +372,7 @@ ZRV_FUNC void func_80055114(uint8_t* rdram, zrv_context* ctx) {
 // Pinned against the opponent and shaken by 4 for 42 passes of 3 ticks,
 // moving toward it along the floor until they touch; ends as soon as the
 // opponent leaves the floor or is pinned itself.
-ZRV_FUNC void func_8005559C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8005559C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     entry(rdram, ctx, 0, 0, 0, 0);
     set_flags(rdram, 0x4);

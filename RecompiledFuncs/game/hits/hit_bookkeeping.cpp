@@ -29,7 +29,7 @@ inline gpr player_of(uint8_t* rdram, gpr object) {
 // player (the other one than the victim's object) credited by the
 // victim's move_id with the amounts {257/258, 278, other}; 292 credits
 // nothing, nor does the attacker's non-zero hit_tally_block entry.
-inline void take_hit(uint8_t* rdram, zrv_context* ctx, gpr victim, int32_t counter, gpr victim_object,
+inline void take_hit(uint8_t* __restrict rdram, zrv_context* __restrict ctx, gpr victim, int32_t counter, gpr victim_object,
                      const int32_t (&amounts)[3]) {
     MEM_H(counter, victim) = ADD32(MEM_HU(counter, victim), 1);
     const gpr attacker = player_of(rdram, victim_object) ^ 1;
@@ -44,7 +44,7 @@ inline void take_hit(uint8_t* rdram, zrv_context* ctx, gpr victim, int32_t count
 
 // One call with the opponent's process current; process_current back after.
 template <typename F>
-inline void as_opponent(uint8_t* rdram, zrv_context* ctx, F call) {
+inline void as_opponent(uint8_t* __restrict rdram, zrv_context* __restrict ctx, F call) {
     const gpr self = current_process(rdram);
     MEM_W(0, process_current) = MEM_W(GameProcess::opponent_process, self);
     call();
@@ -55,7 +55,7 @@ inline void as_opponent(uint8_t* rdram, zrv_context* ctx, F call) {
 
 // ---- A hit sequence ----
 
-ZRV_FUNC void func_8006C380(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8006C380(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     ctx->r4 = ADD32(current_process(rdram), kLocalArea);
     ctx->r5 = 0;
@@ -66,7 +66,7 @@ ZRV_FUNC void func_8006C380(uint8_t* rdram, zrv_context* ctx) {
 
 // End of a hit sequence: the report process for two hits or more, the
 // counters, the action and move cleared, the owner's state restored.
-ZRV_FUNC void func_8006C3B0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8006C3B0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x20, 2>;
     Frame::enter(rdram, ctx);
     ctx->r16 = current_process(rdram);
@@ -104,14 +104,14 @@ ZRV_FUNC void func_8006C3B0(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // The opponent's combo_damage += a0; v0 = the new value.
-ZRV_FUNC void func_8006C53C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8006C53C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r8 = MEM_W(GameProcess::opponent_process, current_process(rdram));
     ctx->r2 = ADD32(MEM_HU(GameProcess::combo_damage, ctx->r8), ctx->r4) & 0xFFFF;
     MEM_H(GameProcess::combo_damage, ctx->r8) = S32(ctx->r2);
 }
 
 // a0 = a process: v0 = its combo_hits, one less afterwards unless 0.
-ZRV_FUNC void func_8006C568(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8006C568(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r2 = MEM_HU(GameProcess::combo_hits, ctx->r4);
     if (ctx->r2 != 0) {
         MEM_H(GameProcess::combo_hits, ctx->r4) = SUB32(ctx->r2, 1);
@@ -119,14 +119,14 @@ ZRV_FUNC void func_8006C568(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // hit_tally[a1] += a0 (16 bits); v0 = the new value.
-ZRV_FUNC void func_8006C580(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8006C580(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r8 = ADD32(meter_value, S32((ctx->r5 & 0xFFFF) << 1));
     ctx->r2 = S32(int16_t(ADD32(MEM_H(0, ctx->r8), ctx->r4)));
     MEM_H(0, ctx->r8) = S32(ctx->r2);
 }
 
 // The opponent takes a hit.
-ZRV_FUNC void func_8006C5C0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8006C5C0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     const gpr p = current_process(rdram);
     take_hit(rdram, ctx, MEM_W(GameProcess::opponent_process, p), GameProcess::combo_hits, MEM_W(GameProcess::opponent, p), {291, 582, 1164});
@@ -134,7 +134,7 @@ ZRV_FUNC void func_8006C5C0(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // The current fighter takes a hit.
-ZRV_FUNC void func_8006C684(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8006C684(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     const gpr p = current_process(rdram);
     take_hit(rdram, ctx, p, GameProcess::combo_hits, MEM_W(GameProcess::owner, p), {291, 582, 1164});
@@ -142,7 +142,7 @@ ZRV_FUNC void func_8006C684(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // The current fighter takes a hit of the second kind.
-ZRV_FUNC void func_8006C740(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8006C740(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     const gpr p = current_process(rdram);
     take_hit(rdram, ctx, p, GameProcess::second_hits, MEM_W(GameProcess::owner, p), {582, 776, 2328});
@@ -150,7 +150,7 @@ ZRV_FUNC void func_8006C740(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // a0 = damage, a1 = an object: the damage dealt to that object's player.
-ZRV_FUNC void func_8006D824(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8006D824(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x20, 0>;
     Frame::enter(rdram, ctx);
     MEM_H(0x18, ctx->r29) = S32(ctx->r4);
@@ -164,7 +164,7 @@ ZRV_FUNC void func_8006D824(uint8_t* rdram, zrv_context* ctx) {
 
 // a0 = 1 also starts the hold countdown; the opponent is stopped, given the
 // held hit areas, reset and restarted at the routine a1 on its next turn.
-ZRV_FUNC void func_8006D730(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8006D730(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x20, 2>;
     Frame::enter(rdram, ctx);
     ctx->r16 = ctx->r5;
@@ -192,7 +192,7 @@ ZRV_FUNC void func_8006D730(uint8_t* rdram, zrv_context* ctx) {
 
 // v0 = the cursor func_8000F910(a0, a1) gives the opponent's process; its
 // own cursor stays as it was.
-ZRV_FUNC void func_8006D8D0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8006D8D0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x20, 3>;
     Frame::enter(rdram, ctx);
     ctx->r16 = current_process(rdram);
@@ -208,7 +208,7 @@ ZRV_FUNC void func_8006D8D0(uint8_t* rdram, zrv_context* ctx) {
 
 // a0 = an animation: +0x444 = its script for the opponent, +0x440 = the
 // opponent's object; the own cursor stays.
-ZRV_FUNC void func_8006DDA8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8006DDA8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x20, 2>;
     Frame::enter(rdram, ctx);
     ctx->r16 = current_process(rdram);
@@ -224,7 +224,7 @@ ZRV_FUNC void func_8006DDA8(uint8_t* rdram, zrv_context* ctx) {
 
 // One step of the script in +0x444 on the object in +0x440, run as the
 // opponent; +0x444 advances, and so does the opponent's own cursor.
-ZRV_FUNC void func_8006C4D4(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8006C4D4(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x20, 2>;
     Frame::enter(rdram, ctx);
     ctx->r16 = current_process(rdram);
@@ -244,7 +244,7 @@ ZRV_FUNC void func_8006C4D4(uint8_t* rdram, zrv_context* ctx) {
 // ---- The two objects on each other ----
 
 // The opponent's object moved by (a0, a1), a0 along its facing.
-ZRV_FUNC void func_8006D940(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8006D940(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     ctx->r6 = S64(S32(int16_t(ctx->r5)));
     ctx->r5 = S64(S32(int16_t(ctx->r4)));
@@ -254,7 +254,7 @@ ZRV_FUNC void func_8006D940(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // The opponent's object on the owner's place.
-ZRV_FUNC void func_8006D9BC(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8006D9BC(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     const gpr p = current_process(rdram);
     ctx->r4 = MEM_W(GameProcess::owner, p);
@@ -264,7 +264,7 @@ ZRV_FUNC void func_8006D9BC(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // The same, and the opponent's object turned round.
-ZRV_FUNC void func_8006D980(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8006D980(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     func_8006D9BC(rdram, ctx);
     ctx->r4 = MEM_W(GameProcess::opponent, current_process(rdram));
@@ -273,7 +273,7 @@ ZRV_FUNC void func_8006D980(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // The owner on the opponent's place.
-ZRV_FUNC void func_8006D9E8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8006D9E8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     const gpr p = current_process(rdram);
     ctx->r4 = MEM_W(GameProcess::opponent, p);
@@ -285,7 +285,7 @@ ZRV_FUNC void func_8006D9E8(uint8_t* rdram, zrv_context* ctx) {
 // ---- Waits for the opponent ----
 
 // A pass at a time until the opponent's action is 1552 or it is down.
-ZRV_FUNC void func_8006CF48(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8006CF48(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     for (;;) {
         ctx->r4 = 1;
@@ -305,7 +305,7 @@ ZRV_FUNC void func_8006CF48(uint8_t* rdram, zrv_context* ctx) {
 // A pass at a time until the opponent stands no more than a0 above its
 // floor. Reading: the opponent's process and object are taken once, their
 // floor and y read each pass.
-ZRV_FUNC void func_8006CFB0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8006CFB0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x20, 3>;
     Frame::enter(rdram, ctx);
     ctx->r16 = S64(S32(ctx->r4));

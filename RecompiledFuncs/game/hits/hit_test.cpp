@@ -48,14 +48,14 @@ constexpr int32_t kLowGuard = 0x2A;
 inline gpr current(uint8_t* rdram) { return MEM_W(0, process_current); }
 
 // The attack box from its top, left, width and height.
-inline void set_attack_box(uint8_t* rdram, zrv_context* ctx, int32_t top, int32_t left, int32_t width, int32_t height) {
+inline void set_attack_box(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t top, int32_t left, int32_t width, int32_t height) {
     MEM_H(0, ADD32(ctx->r29, kAttackTopLeft)) = top;
     MEM_H(2, ADD32(ctx->r29, kAttackTopLeft)) = left;
     MEM_H(0, ADD32(ctx->r29, kAttackBottomRight)) = S32(int16_t(top + height));
     MEM_H(2, ADD32(ctx->r29, kAttackBottomRight)) = S32(int16_t(left + width));
 }
 
-inline void show_box(uint8_t* rdram, zrv_context* ctx, int32_t top_left, int32_t bottom_right, int32_t body) {
+inline void show_box(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t top_left, int32_t bottom_right, int32_t body) {
     ctx->r4 = ADD32(ctx->r29, top_left);
     ctx->r5 = ADD32(ctx->r29, bottom_right);
     ctx->r6 = body;
@@ -64,7 +64,7 @@ inline void show_box(uint8_t* rdram, zrv_context* ctx, int32_t top_left, int32_t
 
 // Steps 2 and 3: a defender that cannot be hit, or an attacker with a
 // partner process, is missed before any box is built.
-inline bool untouchable(uint8_t* rdram, zrv_context* ctx) {
+inline bool untouchable(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     if ((MEM_W(0x24, MEM_W(kBlkOpponent, current(rdram))) & kCannotBeHit) != 0) {
         return true;
     }
@@ -74,7 +74,7 @@ inline bool untouchable(uint8_t* rdram, zrv_context* ctx) {
 
 // Applies damage `amount` to side s4 through the frame's amount halfword
 // and adds what was dealt to the defender's damage taken.
-inline void deal(uint8_t* rdram, zrv_context* ctx, gpr amount) {
+inline void deal(uint8_t* __restrict rdram, zrv_context* __restrict ctx, gpr amount) {
     MEM_H(kAmount, ctx->r29) = S32(amount);
     ctx->r4 = ctx->r20;
     ctx->r5 = ADD32(ctx->r29, kAmount);
@@ -86,7 +86,7 @@ inline void deal(uint8_t* rdram, zrv_context* ctx, gpr amount) {
 // Steps 6 to 10 with the attack box in the frame, the descriptor in s0 and
 // the mode in s1: the body box, the overlap, the guard decision, damage
 // and reaction; v0 = 0x8000 on a connect, else 0x4000.
-inline void test_against_body(uint8_t* rdram, zrv_context* ctx) {
+inline void test_against_body(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r18 = MEM_W(kBlkOpponent, current(rdram));
     ctx->r4 = ctx->r18;
     func_8000DE80(rdram, ctx);
@@ -162,7 +162,7 @@ inline void test_against_body(uint8_t* rdram, zrv_context* ctx) {
 // carrier's character list, the box at (a2, a3) pixels from the carrier
 // with the width and height at sp+0x10 and sp+0x14 (low halfwords, signed),
 // mirrored by the carrier's facing. v0 = 0x8000 on a connect, else 0x4000.
-ZRV_FUNC void func_8003E2A0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8003E2A0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     MEM_H(0, alt_sound_switch) = 0;
     Frame::enter(rdram, ctx);
     ctx->r21 = ctx->r4;
@@ -191,7 +191,7 @@ ZRV_FUNC void func_8003E2A0(uint8_t* rdram, zrv_context* ctx) {
 // box scaled (x by 80 / 100, y by 85 / 100) and mirrored by its facing.
 // Mode a1: 0 normal and the attack box shown, 1 test only, others normal.
 // v0 = 0x8000 on a connect, else 0x4000.
-ZRV_FUNC void func_8003E620(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8003E620(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     MEM_H(0, alt_sound_switch) = 0;
     Frame::enter(rdram, ctx);
     ctx->r16 = ctx->r4;
@@ -218,7 +218,7 @@ ZRV_FUNC void func_8003E620(uint8_t* rdram, zrv_context* ctx) {
 // The defender's clean-hit reaction a0: its companion processes (0x300 for
 // process id 1, else 0x301) ended, its process restarted at a0 on its next
 // turn, and its flag 0x0004 set.
-ZRV_FUNC void func_8003EAD4(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8003EAD4(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x20, 2>::enter(rdram, ctx);
     ctx->r16 = ctx->r4;
     ctx->r17 = MEM_W(kBlkOpponentProcess, current(rdram));
@@ -236,7 +236,7 @@ ZRV_FUNC void func_8003EAD4(uint8_t* rdram, zrv_context* ctx) {
 // when hit-flags a3 have bit 0x0001: character 30 is shrunk vertically and
 // shifted (64 when busy, else 29, by its facing); every defender keeps a
 // quarter of its width unless 0x802575D8 is 2.
-ZRV_FUNC void func_8003ED78(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8003ED78(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     if ((ctx->r7 & 1) == 0) {
         return;
     }

@@ -24,7 +24,7 @@ inline void stand_on_floor(uint8_t* rdram) {
     MEM_H(GameObject::pos_y, owner(rdram)) = MEM_H(GameProcess::floor, current_process(rdram));
 }
 // The horizontal speed of the owner's player.
-inline void drift(uint8_t* rdram, zrv_context* ctx, int32_t s) {
+inline void drift(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t s) {
     call2(rdram, ctx, func_8003DB80, S32(owner(rdram)), s);
 }
 // The owner's x less the mark in word `mark`, unsigned.
@@ -32,7 +32,7 @@ inline uint32_t x_less(uint8_t* rdram, int32_t mark) {
     return uint32_t(SUB32(MEM_H(GameObject::pos_x, owner(rdram)), word(rdram, mark)));
 }
 // One bounce: up for eight ticks, down to the floor, the landing.
-inline void bounce(uint8_t* rdram, zrv_context* ctx) {
+inline void bounce(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     call1(rdram, ctx, func_8005411C, 8);
     func_8005418C(rdram, ctx);
 }
@@ -43,14 +43,14 @@ using Frame = StackFrame<0x20, 0>;
 
 // ---- Bounce steps (all return) ----
 
-ZRV_FUNC void func_800540F0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800540F0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     call2(rdram, ctx, func_8000DA0C, 0, 32);
     voice(rdram, ctx, 2);
     Frame::leave(rdram, ctx);
 }
 
-ZRV_FUNC void func_80054094(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80054094(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     func_800540F0(rdram, ctx);
     MEM_W(GameObject::vel_y, owner(rdram)) = int32_t(0xFFFE4CCD);
@@ -64,7 +64,7 @@ ZRV_FUNC void func_80054094(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // The rise: a0 = ticks.
-ZRV_FUNC void func_8005411C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8005411C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     const gpr o = owner(rdram);
     MEM_W(GameObject::vel_y, o) = int32_t(0xFFFC999A);
@@ -76,7 +76,7 @@ ZRV_FUNC void func_8005411C(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // The drop: a tick at a time until the owner reaches its floor.
-ZRV_FUNC void func_8005418C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8005418C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     MEM_W(GameObject::accel_y, owner(rdram)) = 0x6CCCC;
     do {
@@ -87,7 +87,7 @@ ZRV_FUNC void func_8005418C(uint8_t* rdram, zrv_context* ctx) {
     Frame::leave(rdram, ctx);
 }
 
-ZRV_FUNC void func_80053F2C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80053F2C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     voice(rdram, ctx, 9);
     call1(rdram, ctx, func_8000D12C, 30);
@@ -102,7 +102,7 @@ ZRV_FUNC void func_80053F2C(uint8_t* rdram, zrv_context* ctx) {
 
 // ---- Juggles (neither returns) ----
 
-ZRV_FUNC void func_80053E30(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80053E30(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Juggle = StackFrame<0x20, 1>;
     Juggle::enter(rdram, ctx);
     func_8006E0EC(rdram, ctx);
@@ -120,7 +120,7 @@ ZRV_FUNC void func_80053E30(uint8_t* rdram, zrv_context* ctx) {
     func_8006D628(rdram, ctx);
 }
 
-ZRV_FUNC void func_80053F94(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80053F94(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     entry(rdram, ctx, 0, 0, 0, 0);
     func_80054094(rdram, ctx);
@@ -142,14 +142,14 @@ ZRV_FUNC void func_80053F94(uint8_t* rdram, zrv_context* ctx) {
 // ---- Hover ----
 
 // v0 = the fighter's hover process (kind 2055 for player 1's, else 1799).
-ZRV_FUNC void func_8005453C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8005453C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     find_other_process(rdram, ctx, MEM_HU(GameObject::id, owner(rdram)) == 1 ? 2055 : 1799);
     Frame::leave(rdram, ctx);
 }
 
 // One hover tick; control once the ticks run out.
-ZRV_FUNC void func_800544E4(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800544E4(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     sleep(rdram, ctx, 1);
     tick(rdram, ctx);
@@ -163,7 +163,7 @@ ZRV_FUNC void func_800544E4(uint8_t* rdram, zrv_context* ctx) {
 // Drifts at 0.8 toward mark B, then back and forth: both phases end when
 // 0 <= x - B <= 4, so once there it swings around B a tick each way (the
 // game's own way).
-ZRV_FUNC void func_8005434C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8005434C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Hover = StackFrame<0x20, 1>;
     Hover::enter(rdram, ctx);
     entry(rdram, ctx, 0, 0, 0, 0);

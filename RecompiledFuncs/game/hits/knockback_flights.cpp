@@ -53,15 +53,15 @@ constexpr Flight kFlights[] = {
 };
 
 // The entry of kind 0.
-inline void entry(uint8_t* rdram, zrv_context* ctx, int32_t airborne, int32_t index, int32_t pre) {
+inline void entry(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t airborne, int32_t index, int32_t pre) {
     reaction::entry(rdram, ctx, 0, airborne, index, pre);
 }
 
 // The flight of row `f` under whatever tick_hook is installed.
-inline void fly(uint8_t* rdram, zrv_context* ctx, const Flight& f) { reaction::fly(rdram, ctx, f.vx, f.vy, f.g); }
+inline void fly(uint8_t* __restrict rdram, zrv_context* __restrict ctx, const Flight& f) { reaction::fly(rdram, ctx, f.vx, f.vy, f.g); }
 
 // Clears tick_hook, flies row `row` and ends in its tail; never returns.
-inline void flight(uint8_t* rdram, zrv_context* ctx, int row) {
+inline void flight(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int row) {
     MEM_W(GameProcess::tick_hook, current_process(rdram)) = 0;
     fly(rdram, ctx, kFlights[row]);
     if (kFlights[row].tail == Tail::Knockdown) {
@@ -72,7 +72,7 @@ inline void flight(uint8_t* rdram, zrv_context* ctx, int row) {
 }
 
 // func_8003F558 with the opponent's process as the current one.
-inline void as_opponent(uint8_t* rdram, zrv_context* ctx) {
+inline void as_opponent(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const gpr self = current_process(rdram);
     MEM_W(0x18, ctx->r29) = S32(self);
     MEM_W(0, process_current) = MEM_W(GameProcess::opponent_process, self);
@@ -81,7 +81,7 @@ inline void as_opponent(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // The steps after the entry of the two heavy flights 55FE8 and 560A0.
-inline void heavy_steps(uint8_t* rdram, zrv_context* ctx) {
+inline void heavy_steps(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     effect(rdram, ctx, 1);
     shake(rdram, ctx, 6, 6);
     func_8000527C(rdram, ctx);
@@ -90,7 +90,7 @@ inline void heavy_steps(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // The three throws that differ only by their row.
-inline void throw_steps(uint8_t* rdram, zrv_context* ctx, int row) {
+inline void throw_steps(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int row) {
     entry(rdram, ctx, 0, 3, 0);
     shake(rdram, ctx, 6, 6);
     voice(rdram, ctx, 2);
@@ -100,7 +100,7 @@ inline void throw_steps(uint8_t* rdram, zrv_context* ctx, int row) {
 
 // The recoil on the spot after the entry: animation 28 at 4 ticks a frame,
 // then the fighter's routine; never returns.
-inline void recoil_on_the_spot(uint8_t* rdram, zrv_context* ctx) {
+inline void recoil_on_the_spot(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     set_flags(rdram, 0x4);
     speed(rdram, ctx, 0xCCCC);
     ctx->r4 = 4;
@@ -115,7 +115,7 @@ using Frame = StackFrame<0x20, 0>;
 
 // ---- Flights (none returns) ----
 
-ZRV_FUNC void func_80055E6C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80055E6C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     voice(rdram, ctx, 2);
     func_8000527C(rdram, ctx);
@@ -127,7 +127,7 @@ ZRV_FUNC void func_80055E6C(uint8_t* rdram, zrv_context* ctx) {
     flight(rdram, ctx, 0);
 }
 
-ZRV_FUNC void func_80055F38(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80055F38(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     entry(rdram, ctx, 0, 1, 0);
     voice(rdram, ctx, 2);
@@ -138,7 +138,7 @@ ZRV_FUNC void func_80055F38(uint8_t* rdram, zrv_context* ctx) {
     flight(rdram, ctx, 1);
 }
 
-ZRV_FUNC void func_80055FE8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80055FE8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     set_flags(rdram, 0x800);
     entry(rdram, ctx, 0, 4, corner_push_entry);
@@ -146,7 +146,7 @@ ZRV_FUNC void func_80055FE8(uint8_t* rdram, zrv_context* ctx) {
     flight(rdram, ctx, 2);
 }
 
-ZRV_FUNC void func_800560A0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800560A0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     const uint16_t foe = MEM_HU(GameObject::character, MEM_W(GameProcess::opponent, current_process(rdram)));
     set_flags(rdram, foe == 13 || foe == 4 ? 0x1000 : 0x800);
@@ -155,7 +155,7 @@ ZRV_FUNC void func_800560A0(uint8_t* rdram, zrv_context* ctx) {
     flight(rdram, ctx, 3);
 }
 
-ZRV_FUNC void func_800561B0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800561B0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     entry(rdram, ctx, 0, 4, 0);
     set_flags(rdram, 0x800);
@@ -167,22 +167,22 @@ ZRV_FUNC void func_800561B0(uint8_t* rdram, zrv_context* ctx) {
     flight(rdram, ctx, 4);
 }
 
-ZRV_FUNC void func_80056C80(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80056C80(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     throw_steps(rdram, ctx, 5);
 }
 
-ZRV_FUNC void func_80056D10(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80056D10(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     throw_steps(rdram, ctx, 6);
 }
 
-ZRV_FUNC void func_80056DA0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80056DA0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     throw_steps(rdram, ctx, 7);
 }
 
-ZRV_FUNC void func_80056E30(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80056E30(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     effect(rdram, ctx, 0);
     voice(rdram, ctx, 2);
@@ -194,7 +194,7 @@ ZRV_FUNC void func_80056E30(uint8_t* rdram, zrv_context* ctx) {
 
 // The flight that wraps around the screen edges; a share of the health
 // above 30 percent marks the owner with bit 0x800.
-ZRV_FUNC void func_80056ECC(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80056ECC(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     const int32_t damage = int32_t(uint32_t(MEM_HU(GameProcess::combo_damage, current_process(rdram))) << 16);
     const int32_t share = ((damage / kFullHealth) * 100) >> 16;
@@ -216,7 +216,7 @@ ZRV_FUNC void func_80056ECC(uint8_t* rdram, zrv_context* ctx) {
 
 // The wrap-around flight's tick: once the owner has left the screen on the
 // side it moves to, it reappears at the other edge and the hook goes.
-ZRV_FUNC void func_80056FEC(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80056FEC(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const gpr p = current_process(rdram);
     const gpr o = current_owner(rdram);
     const int32_t v = MEM_W(GameObject::vel_x, o);
@@ -242,7 +242,7 @@ ZRV_FUNC void func_80056FEC(uint8_t* rdram, zrv_context* ctx) {
     clear_flags(rdram, 0x20 | 0x400);
 }
 
-ZRV_FUNC void func_800570B8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800570B8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     voice(rdram, ctx, 2);
     func_8000527C(rdram, ctx);
@@ -251,7 +251,7 @@ ZRV_FUNC void func_800570B8(uint8_t* rdram, zrv_context* ctx) {
     flight(rdram, ctx, 10);
 }
 
-ZRV_FUNC void func_80056B74(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80056B74(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     func_80005254(rdram, ctx);
     func_80005434(rdram, ctx);
@@ -261,7 +261,7 @@ ZRV_FUNC void func_80056B74(uint8_t* rdram, zrv_context* ctx) {
     flight(rdram, ctx, 11);
 }
 
-ZRV_FUNC void func_800576F0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800576F0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     voice(rdram, ctx, 2);
     func_8000527C(rdram, ctx);
@@ -269,29 +269,29 @@ ZRV_FUNC void func_800576F0(uint8_t* rdram, zrv_context* ctx) {
     flight(rdram, ctx, 12);
 }
 
-ZRV_FUNC void func_80057790(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80057790(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     func_80005254(rdram, ctx);
     voice(rdram, ctx, 6);
     func_800577C0(rdram, ctx);
 }
 
-ZRV_FUNC void func_800577C0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800577C0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     flight(rdram, ctx, 13);
 }
 
-ZRV_FUNC void func_80057D08(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80057D08(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     flight(rdram, ctx, 14);
 }
 
-ZRV_FUNC void func_80057D68(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80057D68(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     flight(rdram, ctx, 15);
 }
 
-ZRV_FUNC void func_80059608(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80059608(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     effect(rdram, ctx, 4);
     set_flags(rdram, 0x800);
@@ -301,7 +301,7 @@ ZRV_FUNC void func_80059608(uint8_t* rdram, zrv_context* ctx) {
 
 // ---- Floor reactions (none returns) ----
 
-ZRV_FUNC void func_80055D6C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80055D6C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     entry(rdram, ctx, int32_t(0x80057768), 1, corner_push_entry);
     func_8000522C(rdram, ctx);
@@ -319,7 +319,7 @@ ZRV_FUNC void func_80055D6C(uint8_t* rdram, zrv_context* ctx) {
     owner_call(rdram, ctx, func_8004C13C);
 }
 
-ZRV_FUNC void func_800565F0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800565F0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     effect(rdram, ctx, 4);
     voice(rdram, ctx, 6);
@@ -328,7 +328,7 @@ ZRV_FUNC void func_800565F0(uint8_t* rdram, zrv_context* ctx) {
     recoil_on_the_spot(rdram, ctx);
 }
 
-ZRV_FUNC void func_80056590(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80056590(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     effect(rdram, ctx, 4);
     effect(rdram, ctx, 4);
@@ -336,13 +336,13 @@ ZRV_FUNC void func_80056590(uint8_t* rdram, zrv_context* ctx) {
     func_800565F0(rdram, ctx);
 }
 
-ZRV_FUNC void func_800565C8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800565C8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     func_80005254(rdram, ctx);
     func_800565F0(rdram, ctx);
 }
 
-ZRV_FUNC void func_80056684(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80056684(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     voice(rdram, ctx, 6);
     shake(rdram, ctx, 4, 4);
@@ -351,7 +351,7 @@ ZRV_FUNC void func_80056684(uint8_t* rdram, zrv_context* ctx) {
     recoil_on_the_spot(rdram, ctx);
 }
 
-ZRV_FUNC void func_80056718(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80056718(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     entry(rdram, ctx, 0, 1, 0);
     func_800052F4(rdram, ctx);
@@ -360,7 +360,7 @@ ZRV_FUNC void func_80056718(uint8_t* rdram, zrv_context* ctx) {
     restart_current_process(rdram, ctx, int32_t(0x80056814));
 }
 
-ZRV_FUNC void func_8005679C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8005679C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     entry(rdram, ctx, airborne_a_entry, 1, 0);
     func_800052F4(rdram, ctx);
@@ -369,7 +369,7 @@ ZRV_FUNC void func_8005679C(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // The crumple: a computer fighter hands over, a player gets up.
-ZRV_FUNC void func_80056814(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80056814(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     ctx->r4 = 5;
     ctx->r5 = 31;
@@ -384,7 +384,7 @@ ZRV_FUNC void func_80056814(uint8_t* rdram, zrv_context* ctx) {
     call1(rdram, ctx, func_800587FC, 34);
 }
 
-ZRV_FUNC void func_800568B4(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800568B4(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     func_80005254(rdram, ctx);
     call1(rdram, ctx, func_80055154, 8);
@@ -394,7 +394,7 @@ ZRV_FUNC void func_800568B4(uint8_t* rdram, zrv_context* ctx) {
     func_80056960(rdram, ctx);
 }
 
-ZRV_FUNC void func_80056920(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80056920(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     func_80005254(rdram, ctx);
     entry(rdram, ctx, airborne_a_entry, 1, 0);
@@ -403,7 +403,7 @@ ZRV_FUNC void func_80056920(uint8_t* rdram, zrv_context* ctx) {
 
 // The fall and rise: a short flight, the impact, then a player gets up and
 // a computer fighter hands over.
-ZRV_FUNC void func_80056960(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80056960(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     voice(rdram, ctx, 6);
     effect(rdram, ctx, 2);
@@ -420,7 +420,7 @@ ZRV_FUNC void func_80056960(uint8_t* rdram, zrv_context* ctx) {
     call1(rdram, ctx, func_800587FC, 33);
 }
 
-ZRV_FUNC void func_80056A44(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80056A44(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     func_8006C740(rdram, ctx);
     entry(rdram, ctx, int32_t(0x80056B74), 1, int32_t(0x80057210));
@@ -435,7 +435,7 @@ ZRV_FUNC void func_80056A44(uint8_t* rdram, zrv_context* ctx) {
     owner_call(rdram, ctx, func_8004C13C);
 }
 
-ZRV_FUNC void func_80056AD0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80056AD0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     func_8006C740(rdram, ctx);
     entry(rdram, ctx, int32_t(0x80056B74), 1, int32_t(0x80057234));

@@ -23,37 +23,37 @@ constexpr uint16_t kHeavyLanding = 0x610;
 constexpr int32_t kDazedTag = 28;
 constexpr int32_t kSideWord = 0x444;  // of the side process started at a low health
 
-inline void stagger_entry(uint8_t* rdram, zrv_context* ctx, int32_t airborne, int32_t pre) {
+inline void stagger_entry(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t airborne, int32_t pre) {
     entry(rdram, ctx, 1, airborne, 0, pre);
 }
 
 // Speed s away from the opponent, then the stagger (rocks, ticks).
-inline void stagger(uint8_t* rdram, zrv_context* ctx, int32_t s, int32_t rocks, int32_t ticks) {
+inline void stagger(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t s, int32_t rocks, int32_t ticks) {
     speed(rdram, ctx, s);
     call2(rdram, ctx, func_800583F8, rocks, ticks);
 }
 
-inline void airborne_stagger(uint8_t* rdram, zrv_context* ctx) {
+inline void airborne_stagger(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     stagger_entry(rdram, ctx, airborne_a_entry, corner_push_a_entry);
     func_80005204(rdram, ctx);
     stagger(rdram, ctx, 0x19999, 3, 2);
 }
 
 // The two side effects every launch starts.
-inline void launch_effects(uint8_t* rdram, zrv_context* ctx) {
+inline void launch_effects(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     effect(rdram, ctx, 4);
     effect(rdram, ctx, 1);
 }
 
 // The impact sounds and the big shake of a launch.
-inline void launch_sounds(uint8_t* rdram, zrv_context* ctx) {
+inline void launch_sounds(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     voice(rdram, ctx, 2);
     func_8000527C(rdram, ctx);
     shake(rdram, ctx, 10, 10);
 }
 
 // func_8006D674(owner, 3, 0, cycles, 3): the owner shaken sideways.
-inline void shake_owner(uint8_t* rdram, zrv_context* ctx, int32_t cycles) {
+inline void shake_owner(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t cycles) {
     MEM_W(0x10, ctx->r29) = 3;
     ctx->r4 = S64(S32(current_owner(rdram)));
     ctx->r5 = 3;
@@ -73,7 +73,7 @@ using FlightFrame = StackFrame<0x20, 0>;
 
 // ---- Launches, push-backs and falls (none returns but func_80059908) ----
 
-ZRV_FUNC void func_80059690(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80059690(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     FlightFrame::enter(rdram, ctx);
     func_80059908(rdram, ctx);
     entry(rdram, ctx, 0, airborne_flight_entry, 9, 0);
@@ -86,20 +86,20 @@ ZRV_FUNC void func_80059690(uint8_t* rdram, zrv_context* ctx) {
     func_800587C0(rdram, ctx);
 }
 
-ZRV_FUNC void func_80059754(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80059754(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     launch_effects(rdram, ctx);
     restart_current_process(rdram, ctx, int32_t(0x80059818));
 }
 
-ZRV_FUNC void func_800597B4(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800597B4(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     set_flags(rdram, 0x800);
     restart_current_process(rdram, ctx, int32_t(0x80059818));
 }
 
 // Characters 30 and 31 played by a person take no special slot.
-ZRV_FUNC void func_80059818(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80059818(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     FlightFrame::enter(rdram, ctx);
     int32_t special = 9;
     const uint16_t who = character(rdram);
@@ -120,14 +120,14 @@ ZRV_FUNC void func_80059818(uint8_t* rdram, zrv_context* ctx) {
     func_800587C0(rdram, ctx);
 }
 
-ZRV_FUNC void func_80059908(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80059908(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     voice(rdram, ctx, 2);
     shake(rdram, ctx, 6, 6);
     Frame::leave(rdram, ctx);
 }
 
-ZRV_FUNC void func_80059934(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80059934(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     call2(rdram, ctx, func_8000F910, 0, 28);
     move_cursor(rdram, 4);
@@ -136,7 +136,7 @@ ZRV_FUNC void func_80059934(uint8_t* rdram, zrv_context* ctx) {
     control(rdram, ctx);
 }
 
-ZRV_FUNC void func_8005998C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8005998C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     entry(rdram, ctx, 0, int32_t(0x80059AE4), 1, 0);
     opponent_sound(rdram, ctx, 2);
@@ -149,7 +149,7 @@ ZRV_FUNC void func_8005998C(uint8_t* rdram, zrv_context* ctx) {
     func_80059BC4(rdram, ctx);
 }
 
-ZRV_FUNC void func_80059A24(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80059A24(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     FlightFrame::enter(rdram, ctx);
     entry(rdram, ctx, 0, 0, 1, 0);
     launch_effects(rdram, ctx);
@@ -162,7 +162,7 @@ ZRV_FUNC void func_80059A24(uint8_t* rdram, zrv_context* ctx) {
     call1(rdram, ctx, func_800587FC, 33);
 }
 
-ZRV_FUNC void func_80059AE4(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80059AE4(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     FlightFrame::enter(rdram, ctx);
     launch_effects(rdram, ctx);
     entry(rdram, ctx, 0, 0, 1, 0);
@@ -177,7 +177,7 @@ ZRV_FUNC void func_80059AE4(uint8_t* rdram, zrv_context* ctx) {
     control(rdram, ctx);
 }
 
-ZRV_FUNC void func_80059BC4(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80059BC4(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     set_action(rdram, 0x620);
     call2(rdram, ctx, func_8000F910, 0, 37);
@@ -185,7 +185,7 @@ ZRV_FUNC void func_80059BC4(uint8_t* rdram, zrv_context* ctx) {
     control(rdram, ctx);
 }
 
-ZRV_FUNC void func_80059C14(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80059C14(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     side_process(rdram, ctx, 3);
     opponent_sound(rdram, ctx, 5);
@@ -194,7 +194,7 @@ ZRV_FUNC void func_80059C14(uint8_t* rdram, zrv_context* ctx) {
 
 // The heavy-hit landing: a second entry while it runs hands the opponent
 // the same landing and skips it here.
-ZRV_FUNC void func_80059C44(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80059C44(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Landing = StackFrame<0x20, 1>;
     Landing::enter(rdram, ctx);
     func_800704EC(rdram, ctx);
@@ -239,7 +239,7 @@ ZRV_FUNC void func_80059C44(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // Back to the fighter's routine on the floor, or a fall to it first.
-ZRV_FUNC void func_80059E10(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80059E10(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     FlightFrame::enter(rdram, ctx);
     func_8000F9B0(rdram, ctx);
     owner_call(rdram, ctx, func_8003E07C);
@@ -253,20 +253,20 @@ ZRV_FUNC void func_80059E10(uint8_t* rdram, zrv_context* ctx) {
 
 // ---- Staggers, the split push, the waits and the park ----
 
-ZRV_FUNC void func_80059EA0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80059EA0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     shake(rdram, ctx, 4, 4);
     restart_current_process(rdram, ctx, int32_t(0x80059EFC));
 }
 
-ZRV_FUNC void func_80059EFC(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80059EFC(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     stagger_entry(rdram, ctx, 0, corner_push_a_entry);
     func_800051DC(rdram, ctx);
     stagger(rdram, ctx, 0x30000, 3, 2);
 }
 
-ZRV_FUNC void func_80059F54(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80059F54(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     shake(rdram, ctx, 4, 4);
     stagger_entry(rdram, ctx, 0, corner_push_a_entry);
@@ -274,18 +274,18 @@ ZRV_FUNC void func_80059F54(uint8_t* rdram, zrv_context* ctx) {
     stagger(rdram, ctx, 0x3CCCC, 4, 3);
 }
 
-ZRV_FUNC void func_80059FBC(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80059FBC(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     airborne_stagger(rdram, ctx);
 }
 
 // The same script as func_80059FBC under an entry of its own.
-ZRV_FUNC void func_8005A01C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8005A01C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     airborne_stagger(rdram, ctx);
 }
 
-ZRV_FUNC void func_8005A07C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8005A07C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     func_80005204(rdram, ctx);
     stagger_entry(rdram, ctx, 0, kSplitPush);
@@ -293,14 +293,14 @@ ZRV_FUNC void func_8005A07C(uint8_t* rdram, zrv_context* ctx) {
     stagger(rdram, ctx, ctx->r2 == 0x8000 ? 0x40000 : 0x26666, 2, 3);
 }
 
-ZRV_FUNC void func_8005A0F0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8005A0F0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     func_80005204(rdram, ctx);
     stagger_entry(rdram, ctx, 0, kSplitPush);
     stagger(rdram, ctx, 0x19999, 3, 2);
 }
 
-ZRV_FUNC void func_8005A14C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8005A14C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     ctx->r4 = 3;
     func_8005A16C(rdram, ctx);
@@ -308,7 +308,7 @@ ZRV_FUNC void func_8005A14C(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // The corner push (threshold a0) counted on the second hit counter.
-ZRV_FUNC void func_8005A16C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8005A16C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x20, 1>::enter(rdram, ctx);
     ctx->r16 = MEM_HU(GameProcess::combo_hits, current_process(rdram));
     MEM_HU(GameProcess::combo_hits, current_process(rdram)) = MEM_HU(GameProcess::second_hits, current_process(rdram));
@@ -318,7 +318,7 @@ ZRV_FUNC void func_8005A16C(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x20, 1>::leave(rdram, ctx);
 }
 
-ZRV_FUNC void func_8005A1B8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8005A1B8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     func_8005A1E8(rdram, ctx);
     ctx->r4 = S64(S32(current_owner(rdram)));
@@ -327,7 +327,7 @@ ZRV_FUNC void func_8005A1B8(uint8_t* rdram, zrv_context* ctx) {
 
 // Returns after a pass in which the opponent's action code differs from
 // the one seen first.
-ZRV_FUNC void func_8005A1E8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8005A1E8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     const gpr p = current_process(rdram);
     MEM_W(kWatchedCode, p) = MEM_HU(GameProcess::action_code, MEM_W(GameProcess::opponent_process, p));
@@ -342,12 +342,12 @@ ZRV_FUNC void func_8005A1E8(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // a0 = a fighter object: its move-history buffer into +0x420.
-ZRV_FUNC void func_8005A260(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8005A260(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     MEM_W(GameProcess::scratch_value, current_process(rdram)) =
         S32(ctx->r4) == MEM_W(0, fighter_object_p1) ? move_history_p1 : move_history_p2;
 }
 
-ZRV_FUNC void func_8005A2A0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8005A2A0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     func_8006D628(rdram, ctx);
 }

@@ -21,7 +21,7 @@ constexpr uint32_t kButtonDown = 0x4000;
 constexpr uint32_t kButtonUp = 0x1000;
 constexpr int32_t kComputerGetUp = int32_t(0x80060D8C);
 
-inline void sleep_frames(uint8_t* rdram, zrv_context* ctx, int32_t n) {
+inline void sleep_frames(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t n) {
     ctx->r4 = n;
     func_8005A88C(rdram, ctx);
 }
@@ -30,14 +30,14 @@ inline gpr buttons(uint8_t* rdram) {
     return MEM_HU(0, MEM_W(GameProcess::input_ptr, current_process(rdram)));
 }
 
-inline void select_animation(uint8_t* rdram, zrv_context* ctx, gpr animation) {
+inline void select_animation(uint8_t* __restrict rdram, zrv_context* __restrict ctx, gpr animation) {
     ctx->r4 = 0;
     ctx->r5 = animation;
     func_8000F910(rdram, ctx);
 }
 
 // Back to the player's routine with the resume code; never returns.
-inline void resume_player(uint8_t* rdram, zrv_context* ctx, int32_t code) {
+inline void resume_player(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t code) {
     MEM_H(GameProcess::resume_code, current_process(rdram)) = code;
     restart_current_process(rdram, ctx, player_routine);
 }
@@ -45,7 +45,7 @@ inline void resume_player(uint8_t* rdram, zrv_context* ctx, int32_t code) {
 }  // namespace
 
 // Straight down to the floor, then the plain knockdown.
-ZRV_FUNC void func_80058728(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80058728(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x20, 0>::enter(rdram, ctx);
     MEM_W(GameProcess::tick_hook, current_process(rdram)) = 0;
     ctx->r4 = MEM_W(GameProcess::owner, current_process(rdram));
@@ -59,7 +59,7 @@ ZRV_FUNC void func_80058728(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // Impact, the landing segment at 4 ticks a frame, 3 passes, get-up 33.
-ZRV_FUNC void func_80058780(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80058780(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     func_80058BA0(rdram, ctx);
     ctx->r4 = kFallAnimation;
@@ -72,7 +72,7 @@ ZRV_FUNC void func_80058780(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // Impact, the landing once at 3 ticks a frame, 4 passes, get-up 33.
-ZRV_FUNC void func_800587C0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800587C0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     func_80058BA0(rdram, ctx);
     ctx->r4 = 3;
@@ -85,7 +85,7 @@ ZRV_FUNC void func_800587C0(uint8_t* rdram, zrv_context* ctx) {
 
 // a0 = ticks a frame, a1 = repeats (0: 65536): the landing segment of
 // animation 30 played a1 times.
-ZRV_FUNC void func_80058C78(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80058C78(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x20, 2>;
     Frame::enter(rdram, ctx);
     ctx->r16 = ctx->r4 & 0xFFFF;
@@ -105,7 +105,7 @@ ZRV_FUNC void func_80058C78(uint8_t* rdram, zrv_context* ctx) {
 // a0 = the get-up animation (33, or 34 that no button cuts short). A
 // computer fighter goes to its own get-up; a player holding down rises at
 // once; else the animation plays, cut short by down or up.
-ZRV_FUNC void func_800587FC(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800587FC(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x18, 1>;
     Frame::enter(rdram, ctx);
     ctx->r16 = ctx->r4 & 0xFFFF;
@@ -155,7 +155,7 @@ ZRV_FUNC void func_800587FC(uint8_t* rdram, zrv_context* ctx) {
 
 // a0 = ticks a frame, a1 = animation: its first segment played backwards
 // from the second-to-last frame to the first.
-ZRV_FUNC void func_80058BCC(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80058BCC(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x18, 1>;
     Frame::enter(rdram, ctx);
     ctx->r16 = ctx->r4 & 0xFFFF;

@@ -22,14 +22,14 @@ constexpr int32_t kDamageDealt = 0x440;
 constexpr int32_t kBackLaunchVx = int32_t(0xFFFD3334);
 constexpr int32_t kBackLaunchVy = int32_t(0xFFF93334);
 
-inline void bounce_knockdown(uint8_t* rdram, zrv_context* ctx) { func_800587C0(rdram, ctx); }
-inline void knockdown(uint8_t* rdram, zrv_context* ctx) { func_80058780(rdram, ctx); }
+inline void bounce_knockdown(uint8_t* __restrict rdram, zrv_context* __restrict ctx) { func_800587C0(rdram, ctx); }
+inline void knockdown(uint8_t* __restrict rdram, zrv_context* __restrict ctx) { func_80058780(rdram, ctx); }
 
 using Frame = StackFrame<0x20, 0>;
 
 }  // namespace
 
-ZRV_FUNC void func_80052E20(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80052E20(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     set_move(rdram, 1573);
     entry(rdram, ctx, 0, 0, 0, 0);
@@ -42,7 +42,7 @@ ZRV_FUNC void func_80052E20(uint8_t* rdram, zrv_context* ctx) {
     bounce_knockdown(rdram, ctx);
 }
 
-ZRV_FUNC void func_80054830(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80054830(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     set_move(rdram, 1573);
     entry(rdram, ctx, 0, 0, 0, 0);
@@ -53,7 +53,7 @@ ZRV_FUNC void func_80054830(uint8_t* rdram, zrv_context* ctx) {
     bounce_knockdown(rdram, ctx);
 }
 
-ZRV_FUNC void func_80054588(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80054588(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     set_action(rdram, 537);
     entry(rdram, ctx, 0, 0, 1, 0);
@@ -65,7 +65,7 @@ ZRV_FUNC void func_80054588(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // A high launch that lands on its back and gets up.
-ZRV_FUNC void func_80053374(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80053374(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     func_8000527C(rdram, ctx);
     entry(rdram, ctx, 0, 0, 4, 0);
@@ -79,7 +79,7 @@ ZRV_FUNC void func_80053374(uint8_t* rdram, zrv_context* ctx) {
     call1(rdram, ctx, func_800587FC, 33);
 }
 
-ZRV_FUNC void func_80055190(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80055190(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     entry(rdram, ctx, 0, 0, 7, 0);
     voice(rdram, ctx, 5);
@@ -88,7 +88,7 @@ ZRV_FUNC void func_80055190(uint8_t* rdram, zrv_context* ctx) {
     bounce_knockdown(rdram, ctx);
 }
 
-ZRV_FUNC void func_800553C8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800553C8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     entry(rdram, ctx, 0, 0, 1, 0);
     func_80005254(rdram, ctx);
@@ -99,7 +99,7 @@ ZRV_FUNC void func_800553C8(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // Turned to the opponent and about again, so it flies the other way.
-ZRV_FUNC void func_80055508(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80055508(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     entry(rdram, ctx, 0, 0, 1, 0);
     voice(rdram, ctx, 2);
@@ -109,7 +109,7 @@ ZRV_FUNC void func_80055508(uint8_t* rdram, zrv_context* ctx) {
     knockdown(rdram, ctx);
 }
 
-ZRV_FUNC void func_80055838(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80055838(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     entry(rdram, ctx, 0, 0, 2, 0);
     voice(rdram, ctx, 2);
@@ -119,7 +119,7 @@ ZRV_FUNC void func_80055838(uint8_t* rdram, zrv_context* ctx) {
     knockdown(rdram, ctx);
 }
 
-ZRV_FUNC void func_800558C8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800558C8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     effect(rdram, ctx, 1);
     opponent_sound(rdram, ctx, 9);
@@ -131,7 +131,7 @@ ZRV_FUNC void func_800558C8(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // The launch out of a corner push.
-ZRV_FUNC void func_80055C48(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80055C48(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     func_80005254(rdram, ctx);
     voice(rdram, ctx, 6);
@@ -142,7 +142,7 @@ ZRV_FUNC void func_80055C48(uint8_t* rdram, zrv_context* ctx) {
 
 // A recoil on the floor by the height of the frame; in the air the entry
 // runs the corner launch instead and this never goes on.
-ZRV_FUNC void func_80055B48(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80055B48(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     entry(rdram, ctx, 0, kCornerLaunch, 1, corner_push_entry);
     func_8000522C(rdram, ctx);
@@ -160,7 +160,7 @@ ZRV_FUNC void func_80055B48(uint8_t* rdram, zrv_context* ctx) {
 
 // The knock-away with the animation kept: 32 damage for the first four
 // hits of a combo, 8 after.
-ZRV_FUNC void func_80054EC8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80054EC8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     plain_flight(rdram, ctx, int32_t(0xFFF9999A), int32_t(0xFFFAE667), 0x6CCC, 4, -1);
     const gpr p = current_process(rdram);

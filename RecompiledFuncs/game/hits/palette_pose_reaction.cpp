@@ -16,14 +16,14 @@ constexpr int32_t kKindPaletteKeys = int32_t(0x800A4FC8);
 constexpr int32_t kKind6Palette = int32_t(0x800B9CF4);
 constexpr int32_t kEffectImageWord = int32_t(0x803EEED4);
 
-void wave(uint8_t* rdram, zrv_context* ctx, uint32_t offset) {
+void wave(uint8_t* __restrict rdram, zrv_context* __restrict ctx, uint32_t offset) {
     set_word(rdram, kProcWord444, S32(offset));
     helper(rdram, ctx, 25);
 }
 
 }  // namespace
 
-ZRV_FUNC void func_80024910(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80024910(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Keep<1>::enter(rdram, ctx);
     ctx->r16 = obj(rdram);  // s0
     start(rdram, ctx, kSideProcess, int32_t(0x800248D0));
@@ -44,7 +44,7 @@ ZRV_FUNC void func_80024910(uint8_t* rdram, zrv_context* ctx) {
     idle(rdram, ctx);
 }
 
-ZRV_FUNC void func_800248D0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800248D0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     main_sound(rdram, ctx, 112);
     sleep(rdram, ctx, 64);
     main_sound(rdram, ctx, 112);
@@ -53,7 +53,7 @@ ZRV_FUNC void func_800248D0(uint8_t* rdram, zrv_context* ctx) {
 
 // The palette the current frame names (when it is a palette address), the
 // kind's palette, kind 6's special one against kind 6, and one step.
-ZRV_FUNC void func_800249EC(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800249EC(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const gpr object = obj(rdram);
     const uint32_t named = U32(MEM_W(SpriteFrame::palette_source, frame_at_script(rdram, object)));
     if (named >= kPaletteLow && named <= kPaletteHigh) {
@@ -68,14 +68,14 @@ ZRV_FUNC void func_800249EC(uint8_t* rdram, zrv_context* ctx) {
     step(rdram, ctx);
 }
 
-ZRV_FUNC void func_80024AF0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80024AF0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     call3(rdram, ctx, func_8006EBB0, self(rdram), obj(rdram), 26214);
     shake_object(rdram, ctx, obj(rdram), 3, 0, 6, 3);
 }
 
 // The effect object of overlay 11 on the reacting fighter, shaken and
 // played, then four waves of effect 25.
-ZRV_FUNC void func_80024B40(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80024B40(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const gpr fighter = obj(rdram);
     call1(rdram, ctx, func_800061DC, 11);
     const uint32_t kind = MEM_HU(GameObject::character, fighter);
@@ -97,7 +97,7 @@ ZRV_FUNC void func_80024B40(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // Seven effects 25 at fixed offsets in three groups 16 ticks apart.
-ZRV_FUNC void func_80024C50(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80024C50(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     wave(rdram, ctx, 0x0010FFF0);
     wave(rdram, ctx, 0x0020FFFC);
     wave(rdram, ctx, 0x0030FFF8);

@@ -22,34 +22,34 @@ constexpr uint16_t kOpponentFlurry = 527;
 constexpr uint16_t kOpponentHolds = 288;
 constexpr int32_t kCloseRange = 90;
 
-inline void push_back(uint8_t* rdram, zrv_context* ctx, int32_t s) {
+inline void push_back(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t s) {
     MEM_W(GameProcess::push_speed, current_process(rdram)) = s;
     func_80057F94(rdram, ctx);
 }
 
-inline void get_up(uint8_t* rdram, zrv_context* ctx) { call1(rdram, ctx, func_800587FC, 33); }
+inline void get_up(uint8_t* __restrict rdram, zrv_context* __restrict ctx) { call1(rdram, ctx, func_800587FC, 33); }
 
 // Plays the selected animation's first segment twice at `ticks` a frame.
-inline void play_twice(uint8_t* rdram, zrv_context* ctx, int32_t ticks) {
+inline void play_twice(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t ticks) {
     call1(rdram, ctx, func_8000DB98, ticks);
     call1(rdram, ctx, func_8000DB98, ticks);
 }
 
 // The get-up, after the opponent's flurry (action 527) has changed.
-inline void get_up_after_flurry(uint8_t* rdram, zrv_context* ctx) {
+inline void get_up_after_flurry(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     if (opponent_action(rdram) == kOpponentFlurry) {
         func_8005A1E8(rdram, ctx);
     }
     get_up(rdram, ctx);
 }
 
-inline void standing_hit(uint8_t* rdram, zrv_context* ctx, uint16_t move) {
+inline void standing_hit(uint8_t* __restrict rdram, zrv_context* __restrict ctx, uint16_t move) {
     set_move(rdram, move);
     func_80057BEC(rdram, ctx);
 }
 
 // The two-way choice of the ending animation: 7 when `close`, else 29.
-inline void recoil_by(uint8_t* rdram, zrv_context* ctx, int32_t ticks, bool close) {
+inline void recoil_by(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t ticks, bool close) {
     call2(rdram, ctx, func_8000D98C, ticks, close ? 7 : 29);
 }
 
@@ -59,23 +59,23 @@ using Frame = StackFrame<0x18, 0>;
 
 // ---- Standing hits and push-backs (none returns) ----
 
-ZRV_FUNC void func_8005331C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8005331C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     standing_hit(rdram, ctx, 42);
 }
 
-ZRV_FUNC void func_80053348(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80053348(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     standing_hit(rdram, ctx, 48);
 }
 
-ZRV_FUNC void func_80054CB8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80054CB8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     entry(rdram, ctx, 0, 0, 0, 0);
     push_back(rdram, ctx, 0x33333);
 }
 
-ZRV_FUNC void func_80054630(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80054630(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     set_move(rdram, 536);
     func_8000527C(rdram, ctx);
@@ -85,7 +85,7 @@ ZRV_FUNC void func_80054630(uint8_t* rdram, zrv_context* ctx) {
     push_back(rdram, ctx, 0x26666);
 }
 
-ZRV_FUNC void func_8005474C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8005474C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     func_8000527C(rdram, ctx);
     set_flags(rdram, 0x800);
@@ -95,7 +95,7 @@ ZRV_FUNC void func_8005474C(uint8_t* rdram, zrv_context* ctx) {
     push_back(rdram, ctx, 0x26666);
 }
 
-ZRV_FUNC void func_800547C8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800547C8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     set_move(rdram, 1574);
     opponent_sound(rdram, ctx, 16);
@@ -104,7 +104,7 @@ ZRV_FUNC void func_800547C8(uint8_t* rdram, zrv_context* ctx) {
     push_back(rdram, ctx, 0x26666);
 }
 
-ZRV_FUNC void func_800548E0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800548E0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     shake(rdram, ctx, 4, 6);
     voice(rdram, ctx, 2);
@@ -115,7 +115,7 @@ ZRV_FUNC void func_800548E0(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // A push-back on the floor, a fall from the air.
-ZRV_FUNC void func_800554B8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800554B8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     if (!airborne(rdram, ctx)) {
         push_back(rdram, ctx, 0x26666);
@@ -124,7 +124,7 @@ ZRV_FUNC void func_800554B8(uint8_t* rdram, zrv_context* ctx) {
     func_80058728(rdram, ctx);
 }
 
-ZRV_FUNC void func_80055460(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80055460(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     sleep(rdram, ctx, 128);
     restart_current_process(rdram, ctx, int32_t(0x800554B8));
@@ -132,7 +132,7 @@ ZRV_FUNC void func_80055460(uint8_t* rdram, zrv_context* ctx) {
 
 // ---- Recoils handing back control (none returns) ----
 
-ZRV_FUNC void func_800534C8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800534C8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     set_move(rdram, 287);
     effect(rdram, ctx, 2);
@@ -144,7 +144,7 @@ ZRV_FUNC void func_800534C8(uint8_t* rdram, zrv_context* ctx) {
     control(rdram, ctx);
 }
 
-ZRV_FUNC void func_80055AB0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80055AB0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     func_800052F4(rdram, ctx);
     voice(rdram, ctx, 6);
@@ -155,7 +155,7 @@ ZRV_FUNC void func_80055AB0(uint8_t* rdram, zrv_context* ctx) {
     control(rdram, ctx);
 }
 
-ZRV_FUNC void func_80055CC0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80055CC0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     entry(rdram, ctx, 0, airborne_a_entry, 1, corner_push_entry);
     func_8000522C(rdram, ctx);
@@ -167,7 +167,7 @@ ZRV_FUNC void func_80055CC0(uint8_t* rdram, zrv_context* ctx) {
     control(rdram, ctx);
 }
 
-ZRV_FUNC void func_80054DF8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80054DF8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     entry(rdram, ctx, 0, 0, 0, 0);
     effect(rdram, ctx, 9);
@@ -179,7 +179,7 @@ ZRV_FUNC void func_80054DF8(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // Twenty animation ticks on the spot; an airborne owner only hands back.
-ZRV_FUNC void func_800546A0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800546A0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     if (airborne(rdram, ctx)) {
         control(rdram, ctx);
@@ -196,20 +196,20 @@ ZRV_FUNC void func_800546A0(uint8_t* rdram, zrv_context* ctx) {
     control(rdram, ctx);
 }
 
-ZRV_FUNC void func_80054E64(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80054E64(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     entry(rdram, ctx, 0, 0, 1, 0);
     restart_current_process(rdram, ctx, int32_t(0x8005A1B8));
 }
 
-ZRV_FUNC void func_80054C98(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80054C98(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     func_8006D628(rdram, ctx);
 }
 
 // ---- Get-ups (none returns) ----
 
-ZRV_FUNC void func_80053424(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80053424(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     entry(rdram, ctx, 0, airborne_a_entry, 1, 0);
     func_8000527C(rdram, ctx);
@@ -224,7 +224,7 @@ ZRV_FUNC void func_80053424(uint8_t* rdram, zrv_context* ctx) {
     get_up(rdram, ctx);
 }
 
-ZRV_FUNC void func_8005391C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8005391C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     stop(rdram, ctx);
     MEM_H(GameObject::pos_y, current_owner(rdram)) = MEM_H(GameProcess::floor, current_process(rdram));
@@ -236,7 +236,7 @@ ZRV_FUNC void func_8005391C(uint8_t* rdram, zrv_context* ctx) {
     get_up(rdram, ctx);
 }
 
-ZRV_FUNC void func_80055334(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80055334(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     call1(rdram, ctx, func_80055154, 1);
     entry(rdram, ctx, 0, 0, S32(ctx->r2), 0);
@@ -249,7 +249,7 @@ ZRV_FUNC void func_80055334(uint8_t* rdram, zrv_context* ctx) {
 
 // Three shakes of the lying fighter between the end of animation 30 and
 // the frame before it, stood on the ground for the first.
-ZRV_FUNC void func_80055238(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80055238(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     voice(rdram, ctx, 2);
     MEM_W(kCounter2, current_process(rdram)) = 3;
@@ -270,7 +270,7 @@ ZRV_FUNC void func_80055238(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // A slide at 3.6 that loses 1/64 of its speed each of ten ticks.
-ZRV_FUNC void func_8005596C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8005596C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Slide = StackFrame<0x20, 1>;
     Slide::enter(rdram, ctx);
     effect(rdram, ctx, 3);
@@ -297,7 +297,7 @@ ZRV_FUNC void func_8005596C(uint8_t* rdram, zrv_context* ctx) {
 
 // ---- Staggers (none returns) ----
 
-ZRV_FUNC void func_80053C2C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80053C2C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     entry(rdram, ctx, 1, 0, 0, 0);
     func_80005204(rdram, ctx);
@@ -307,7 +307,7 @@ ZRV_FUNC void func_80053C2C(uint8_t* rdram, zrv_context* ctx) {
 
 // Rocks between the second and third frames of animation 12 while the
 // opponent stays closer than 90, for at most 12 rocks.
-ZRV_FUNC void func_80053C74(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80053C74(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     entry(rdram, ctx, 1, 0, 0, 0);
     speed(rdram, ctx, 0x19999);
@@ -334,7 +334,7 @@ ZRV_FUNC void func_80053C74(uint8_t* rdram, zrv_context* ctx) {
 
 // Three points of damage, then rocks while the opponent holds on (action
 // 288), then the slide back.
-ZRV_FUNC void func_80053D8C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80053D8C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     entry(rdram, ctx, 1, 0, 2, 0);
     call2(rdram, ctx, func_8006D824, 3, S32(current_owner(rdram)));
@@ -353,12 +353,12 @@ ZRV_FUNC void func_80053D8C(uint8_t* rdram, zrv_context* ctx) {
 // ---- Shared pieces (both return) ----
 
 // v0 = a0 (low 16 bits), or 0 for character 31.
-ZRV_FUNC void func_80055154(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80055154(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r2 = character(rdram) == 31 ? 0 : (ctx->r4 & 0xFFFF);
 }
 
 // The character-24 get-up variant: its own animation, palette and sound.
-ZRV_FUNC void func_80053AE8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80053AE8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     if (character(rdram) == 24) {
         call2(rdram, ctx, func_8000F910, 0, 33);

@@ -16,7 +16,7 @@ constexpr uint32_t kFrozen = 0x8000;
 constexpr int32_t kReactionRoutines = int32_t(0x800A8D94);
 constexpr int32_t kHistoryLength = 6;
 
-inline void call_at(uint8_t* rdram, zrv_context* ctx, gpr routine) {
+inline void call_at(uint8_t* __restrict rdram, zrv_context* __restrict ctx, gpr routine) {
     LOOKUP_FUNC(routine)(rdram, ctx);
 }
 
@@ -26,7 +26,7 @@ inline void call_at(uint8_t* rdram, zrv_context* ctx, gpr routine) {
 
 // a0 = kind (0 and 1 run the set-up), a1 = airborne routine or 0, a2 =
 // reaction index, a3 = pre-routine or 0. A frozen fighter parks for good.
-ZRV_FUNC void func_80057538(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80057538(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x28, 4>;
     Frame::enter(rdram, ctx);
     ctx->r16 = ctx->r4 & 0xFFFF;
@@ -71,7 +71,7 @@ ZRV_FUNC void func_80057538(uint8_t* rdram, zrv_context* ctx) {
 
 // The reaction set-up: the hit counted, the fighter stopped, turned to its
 // opponent and its move pushed into its history.
-ZRV_FUNC void func_80058014(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80058014(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x18, 1>;
     Frame::enter(rdram, ctx);
     func_8006C684(rdram, ctx);
@@ -99,7 +99,7 @@ ZRV_FUNC void func_80058014(uint8_t* rdram, zrv_context* ctx) {
 // ---- Move history ----
 
 // The current move_id pushed into its fighter's history, newest first.
-ZRV_FUNC void func_800580D8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800580D8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const gpr p = current_process(rdram);
     ctx->r8 = MEM_W(GameProcess::owner, p) == MEM_W(0, fighter_object_p1) ? S64(move_history_p1) : S64(move_history_p2);
     for (int32_t i = kHistoryLength - 1; i > 0; --i) {
@@ -109,7 +109,7 @@ ZRV_FUNC void func_800580D8(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // a0 = a move code, recorded as the opponent's move and in its history.
-ZRV_FUNC void func_8005769C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8005769C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x18, 1>;
     Frame::enter(rdram, ctx);
     ctx->r16 = current_process(rdram);
@@ -122,7 +122,7 @@ ZRV_FUNC void func_8005769C(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // The reaction routine of the table at 0x800A8D94 that +0x440 names.
-ZRV_FUNC void func_800571D4(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800571D4(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     ctx->r8 = MEM_W(GameProcess::budget, current_process(rdram));
     call_at(rdram, ctx, MEM_W(0, ADD32(kReactionRoutines, S32(ctx->r8 << 2))));
@@ -133,7 +133,7 @@ ZRV_FUNC void func_800571D4(uint8_t* rdram, zrv_context* ctx) {
 
 // a0 = threshold: cornered with at least that many hits in the sequence,
 // the attacker slides back.
-ZRV_FUNC void func_80056C24(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80056C24(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x18, 1>;
     Frame::enter(rdram, ctx);
     ctx->r16 = ctx->r4 & 0xFFFF;
@@ -147,14 +147,14 @@ ZRV_FUNC void func_80056C24(uint8_t* rdram, zrv_context* ctx) {
     Frame::leave(rdram, ctx);
 }
 
-ZRV_FUNC void func_80057350(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80057350(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     ctx->r4 = 1;
     func_80056C24(rdram, ctx);
     StackFrame<0x18, 0>::leave(rdram, ctx);
 }
 
-ZRV_FUNC void func_80057370(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80057370(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     ctx->r4 = 0;
     func_80056C24(rdram, ctx);
@@ -162,14 +162,14 @@ ZRV_FUNC void func_80057370(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // The corner push, then the airborne reaction; never returns.
-ZRV_FUNC void func_80057768(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80057768(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     ctx->r4 = 1;
     func_80056C24(rdram, ctx);
     func_80057790(rdram, ctx);
 }
 
-ZRV_FUNC void func_80057330(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80057330(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     ctx->r4 = 1;
     func_8005A16C(rdram, ctx);
@@ -178,7 +178,7 @@ ZRV_FUNC void func_80057330(uint8_t* rdram, zrv_context* ctx) {
 
 // a0 = the victim's speed, a1 = the attacker's, a2 = attacker routine or
 // 0: cornered, the attacker (reset into a2 when given) is pushed instead.
-ZRV_FUNC void func_80058A94(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80058A94(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x20, 3>;
     Frame::enter(rdram, ctx);
     ctx->r16 = ctx->r4;
@@ -204,7 +204,7 @@ ZRV_FUNC void func_80058A94(uint8_t* rdram, zrv_context* ctx) {
     Frame::leave(rdram, ctx);
 }
 
-ZRV_FUNC void func_80057308(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80057308(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     ctx->r4 = 0x30000;
     ctx->r5 = 0x30000;
@@ -218,7 +218,7 @@ ZRV_FUNC void func_80057308(uint8_t* rdram, zrv_context* ctx) {
 // Returns while the round goes on (result 0 or 3, or this fighter's own
 // kind) and bit 0x40 of control_bits is clear; else the fighter freezes
 // and parks for good.
-ZRV_FUNC void func_80058B18(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80058B18(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     const gpr p = current_process(rdram);
     if ((MEM_HU(GameProcess::control_bits, p) & 0x40) == 0) {
@@ -233,7 +233,7 @@ ZRV_FUNC void func_80058B18(uint8_t* rdram, zrv_context* ctx) {
     func_8006D628(rdram, ctx);
 }
 
-ZRV_FUNC void func_80058BA0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80058BA0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     ctx->r4 = 6;
     ctx->r5 = 6;

@@ -21,7 +21,7 @@ int32_t above_level_line(uint8_t* rdram) {
 // Rising hold: up at 1.7 pixels a tick to 54 above the level line, with
 // effect 32 every 30 ticks and a clip every 9; replaced by the next
 // reaction.
-ZRV_FUNC void func_800240EC(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800240EC(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     voice(rdram, ctx, 9);
     set_flags(rdram, obj(rdram), 0, 0x80);
     view_shake(rdram, ctx, 4, 14);
@@ -50,7 +50,7 @@ ZRV_FUNC void func_800240EC(uint8_t* rdram, zrv_context* ctx) {
 
 // Burst: a piece object and a flying-piece process for every entry of
 // animation 81's piece list, sort keys 90, 89, ...
-ZRV_FUNC void func_80024240(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80024240(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Keep<1>::enter(rdram, ctx);
     set_word(rdram, kProcWord440, obj(rdram));
     hide(rdram, obj(rdram));
@@ -69,7 +69,7 @@ ZRV_FUNC void func_80024240(uint8_t* rdram, zrv_context* ctx) {
 
 // One flying piece: a drop onto the floor line, a bounce sideways with a
 // random speed and direction, then it lies still.
-ZRV_FUNC void func_80024398(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80024398(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     place_with(rdram, ctx, obj(rdram), word(rdram, kProcWord440));
     insert(rdram, ctx, obj(rdram));
     sleep(rdram, ctx, 31 + random(rdram, ctx, 32));
@@ -90,7 +90,7 @@ ZRV_FUNC void func_80024398(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // Push-back at 3.2 pixels a tick until more than 120 from the opponent.
-ZRV_FUNC void func_80024680(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80024680(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     call3(rdram, ctx, func_8006EBB0, self(rdram), obj(rdram), 209715);
     for (;;) {
         const int32_t dx = MEM_H(GameObject::pos_x, obj(rdram)) - MEM_H(GameObject::pos_x, opp_obj(rdram));
@@ -105,7 +105,7 @@ ZRV_FUNC void func_80024680(uint8_t* rdram, zrv_context* ctx) {
 
 // The pose of overlay 9's script: 48 steps two ticks apart, then its next
 // section.
-ZRV_FUNC void func_80024708(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80024708(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     voice(rdram, ctx, 9);
     func_8006E0EC(rdram, ctx);
     call2(rdram, ctx, func_800058B0, 7, 6);

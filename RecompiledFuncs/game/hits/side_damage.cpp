@@ -37,7 +37,7 @@ inline gpr reduce(gpr amount, int shift) {
 // side a0 (0: player 1, else player 2). v0 = 0x8000 when a health was
 // already 0 (nothing changes) or the damage took the health below 0 (then
 // 0); else 0x4000.
-ZRV_FUNC void func_8003EB54(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8003EB54(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x20, 2>;
     if (MEM_HU(0, kSides[0].health) == 0 || MEM_HU(0, kSides[1].health) == 0) {
         ctx->r2 = kYes;
@@ -84,7 +84,7 @@ ZRV_FUNC void func_8003EB54(uint8_t* rdram, zrv_context* ctx) {
 
 // Characters 30 and 31 take 3/4 of the damage at a1: (amount >> 1) +
 // (amount >> 2); other characters all of it.
-ZRV_FUNC void func_8003ED38(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8003ED38(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r8 = ctx->r4 & 0xFFFF;
     if (ctx->r8 == 30 || ctx->r8 == 31) {
         ctx->r9 = MEM_HU(0, ctx->r5);

@@ -53,7 +53,7 @@ inline uint16_t victim_health(uint8_t* rdram) {
 inline void keep(uint8_t* rdram, gpr p, bool on) {
     MEM_HU(GameProcess::kind, p) = on ? uint16_t(MEM_HU(GameProcess::kind, p) | kKept) : uint16_t(MEM_HU(GameProcess::kind, p) & 0x7FFF);
 }
-inline void keep_found(uint8_t* rdram, zrv_context* ctx, uint32_t kind, bool on) {
+inline void keep_found(uint8_t* __restrict rdram, zrv_context* __restrict ctx, uint32_t kind, bool on) {
     const gpr p = find_other_process(rdram, ctx, kind);
     if (p != 0) {
         keep(rdram, p, on);
@@ -61,18 +61,18 @@ inline void keep_found(uint8_t* rdram, zrv_context* ctx, uint32_t kind, bool on)
 }
 
 // The flight with the speeds kept (13) at gravity g and period p.
-inline void kept_flight(uint8_t* rdram, zrv_context* ctx, int32_t vx, int32_t vy, int32_t g, int32_t period) {
+inline void kept_flight(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t vx, int32_t vy, int32_t g, int32_t period) {
     plain_flight(rdram, ctx, vx, vy, g, period, -1);
     func_8000F978(rdram, ctx);
 }
 
 // The low recoil's opening: voice and shake, the entry.
-inline void recoil_opening(uint8_t* rdram, zrv_context* ctx, int32_t index) {
+inline void recoil_opening(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t index) {
     func_80059908(rdram, ctx);
     entry(rdram, ctx, 0, airborne_flight_entry, index, 0);
 }
 // The opening, flag 0x4 and the sound.
-inline void recoil(uint8_t* rdram, zrv_context* ctx, int32_t index, zrv_func_t* sound) {
+inline void recoil(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t index, zrv_func_t* sound) {
     recoil_opening(rdram, ctx, index);
     set_flags(rdram, 0x4);
     sound(rdram, ctx);
@@ -86,7 +86,7 @@ using Frame = StackFrame<0x20, 0>;
 
 // ---- The heavy hit (never returns) ----
 
-ZRV_FUNC void func_80056270(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80056270(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     const uint32_t marker = uint32_t(MEM_W(kMarker, current_process(rdram)));
     const bool special = marker == kArenaHit || marker == kPlainHit;
@@ -148,7 +148,7 @@ ZRV_FUNC void func_80056270(uint8_t* rdram, zrv_context* ctx) {
 
 // The victim's side: the freeze, a rise and a fall into the new arena, the
 // attacker sent to re-enter; ends in the get-up. Never returns.
-ZRV_FUNC void func_80058CF4(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80058CF4(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Victim = StackFrame<0x20, 1>;
     Victim::enter(rdram, ctx);
     ctx->r16 = owner(rdram);
@@ -181,7 +181,7 @@ ZRV_FUNC void func_80058CF4(uint8_t* rdram, zrv_context* ctx) {
 // fighters, the flow process (kind 7), the first of kinds 55 and 56, those
 // of kind 265 and the running one is freed, then the process of kind 272
 // starts.
-ZRV_FUNC void func_80058EA4(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80058EA4(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Freeze = StackFrame<0x28, 4>;
     Freeze::enter(rdram, ctx);
     ctx->r16 = ctx->r4;
@@ -216,7 +216,7 @@ ZRV_FUNC void func_80058EA4(uint8_t* rdram, zrv_context* ctx) {
 
 // The attacker comes back from the screen edge away from its victim and
 // drops to its floor. Never returns.
-ZRV_FUNC void func_80059014(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80059014(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     call3(rdram, ctx, func_8006CE0C, MEM_W(GameProcess::opponent, current_process(rdram)), S32(ADD32(ctx->r29, 0x18)),
           S32(ADD32(ctx->r29, 0x1A)));
@@ -243,7 +243,7 @@ ZRV_FUNC void func_80059014(uint8_t* rdram, zrv_context* ctx) {
 
 // The landing extras: character 14's effect process, the kind-54 process
 // when control bit 0x800 is set.
-ZRV_FUNC void func_80058E3C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80058E3C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     if (character(rdram) == 14) {
         side_process(rdram, ctx, 31);
@@ -263,7 +263,7 @@ namespace {
 // animation sources switched to the overlay's for one step, the cursor the
 // step leaves kept at sp+0x18, the fighter's animation 0 selected again.
 // The list is taken in its order: +0x34 is put back after the selection.
-inline void overlay_frame(uint8_t* rdram, zrv_context* ctx, int32_t from) {
+inline void overlay_frame(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t from) {
     set_word(rdram, GameProcess::anim_cursor, from);
     const gpr o = owner(rdram);
     const int32_t s0 = MEM_W(kObjSource0, o), s1 = MEM_W(kObjSource1, o), w34 = MEM_W(kObjWord34, o);
@@ -279,7 +279,7 @@ inline void overlay_frame(uint8_t* rdram, zrv_context* ctx, int32_t from) {
 
 }  // namespace
 
-ZRV_FUNC void func_80057820(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80057820(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     call1(rdram, ctx, func_80055154, 1);
     entry(rdram, ctx, 0, 0, S32(ctx->r2), 0);
@@ -327,7 +327,7 @@ namespace {
 
 // The bow from its animation on: animation 28's frame at +12 shown for 3
 // ticks, then played to its end at 4; parks while the finish runs.
-inline void bow_pose(uint8_t* rdram, zrv_context* ctx) {
+inline void bow_pose(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     call2(rdram, ctx, func_8000F910, 0, 28);
     set_word(rdram, kMarker, S32(word(rdram, GameProcess::anim_cursor)));
     move_cursor(rdram, 12);
@@ -344,26 +344,26 @@ inline void bow_pose(uint8_t* rdram, zrv_context* ctx) {
 
 }  // namespace
 
-ZRV_FUNC void func_8005914C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8005914C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     effect(rdram, ctx, 4);
     recoil(rdram, ctx, 5, func_8000527C);
     bow_pose(rdram, ctx);
 }
 
-ZRV_FUNC void func_80059234(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80059234(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     recoil(rdram, ctx, 5, func_800053E4);
     func_800593EC(rdram, ctx);
 }
 
-ZRV_FUNC void func_800592C4(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800592C4(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     recoil(rdram, ctx, 5, func_800053E4);
     func_800593EC(rdram, ctx);
 }
 
-ZRV_FUNC void func_80059354(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80059354(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     recoil_opening(rdram, ctx, 5);
     effect(rdram, ctx, 4);
@@ -372,20 +372,20 @@ ZRV_FUNC void func_80059354(uint8_t* rdram, zrv_context* ctx) {
     func_800593EC(rdram, ctx);
 }
 
-ZRV_FUNC void func_800593EC(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800593EC(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     effect(rdram, ctx, 4);
     speed(rdram, ctx, finishing(rdram) ? 0xCCCC : 0x19999);
     bow_pose(rdram, ctx);
 }
 
-ZRV_FUNC void func_800594E8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800594E8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     recoil(rdram, ctx, 9, func_800053E4);
     func_80059608(rdram, ctx);
 }
 
-ZRV_FUNC void func_80059578(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80059578(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     recoil(rdram, ctx, 9, func_8000527C);
     func_80059608(rdram, ctx);

@@ -19,7 +19,7 @@ constexpr int32_t kCpuRoutine = int32_t(0x80060B64);
 constexpr int32_t kRockingTag = 18;
 
 // The reaction entry of kind 1 with no airborne routine.
-inline void entry(uint8_t* rdram, zrv_context* ctx, gpr pre) {
+inline void entry(uint8_t* __restrict rdram, zrv_context* __restrict ctx, gpr pre) {
     ctx->r4 = 1;
     ctx->r5 = 0;
     ctx->r6 = 0;
@@ -27,20 +27,20 @@ inline void entry(uint8_t* rdram, zrv_context* ctx, gpr pre) {
     func_80057538(rdram, ctx);
 }
 
-inline void shake(uint8_t* rdram, zrv_context* ctx) {
+inline void shake(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r4 = 4;
     ctx->r5 = 4;
     func_8002A750(rdram, ctx);
 }
 
-inline void speed(uint8_t* rdram, zrv_context* ctx, int32_t s) {
+inline void speed(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t s) {
     ctx->r4 = S64(S32(current_process(rdram)));
     ctx->r5 = S64(S32(current_owner(rdram)));
     ctx->r6 = s;
     func_8006EBB0(rdram, ctx);
 }
 
-inline void stagger(uint8_t* rdram, zrv_context* ctx, int32_t rocks, int32_t ticks) {
+inline void stagger(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t rocks, int32_t ticks) {
     ctx->r4 = rocks;
     ctx->r5 = ticks;
     func_800583F8(rdram, ctx);
@@ -51,7 +51,7 @@ inline void move_cursor(uint8_t* rdram, int32_t by) {
     MEM_W(GameProcess::anim_cursor, p) = ADD32(MEM_W(GameProcess::anim_cursor, p), by);
 }
 
-inline void two_frames(uint8_t* rdram, zrv_context* ctx, gpr ticks) {
+inline void two_frames(uint8_t* __restrict rdram, zrv_context* __restrict ctx, gpr ticks) {
     for (int i = 0; i < 2; ++i) {
         ctx->r4 = ticks;
         func_800586DC(rdram, ctx);
@@ -62,7 +62,7 @@ inline void two_frames(uint8_t* rdram, zrv_context* ctx, gpr ticks) {
 
 // ---- The stagger core ----
 
-ZRV_FUNC void func_800583F8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800583F8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x20, 2>::enter(rdram, ctx);
     ctx->r16 = ctx->r4 & 0xFFFF;
     ctx->r17 = ctx->r5 & 0xFFFF;
@@ -76,7 +76,7 @@ ZRV_FUNC void func_800583F8(uint8_t* rdram, zrv_context* ctx) {
 
 // v0 = 6 or 12: character 11 by where its cursor stood within the first
 // segment of animation 6, the others by func_8006D038.
-ZRV_FUNC void func_80058554(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80058554(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x20, 2>::enter(rdram, ctx);
     if (MEM_HU(GameObject::character, current_owner(rdram)) == 11) {
         ctx->r16 = MEM_W(GameProcess::anim_cursor, current_process(rdram));
@@ -98,7 +98,7 @@ ZRV_FUNC void func_80058554(uint8_t* rdram, zrv_context* ctx) {
 
 // Rocks n times (0 counts as 65536) between the second and third frame of
 // animation a, t ticks a frame, then stops the owner.
-ZRV_FUNC void func_80058628(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80058628(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x20, 3>::enter(rdram, ctx);
     ctx->r16 = current_owner(rdram);
     ctx->r17 = ctx->r5 & 0xFFFF;
@@ -119,7 +119,7 @@ ZRV_FUNC void func_80058628(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // One rocking frame held for a0 ticks.
-ZRV_FUNC void func_800586DC(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800586DC(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 1>::enter(rdram, ctx);
     ctx->r16 = ctx->r4 & 0xFFFF;
     ctx->r4 = S64(S32(current_owner(rdram)));
@@ -133,7 +133,7 @@ ZRV_FUNC void func_800586DC(uint8_t* rdram, zrv_context* ctx) {
 
 // The end of a stagger: the hit sequence ends and control goes back to the
 // computer's routine or the player's.
-ZRV_FUNC void func_80058438(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80058438(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     MEM_HU(GameProcess::combo_hits, current_process(rdram)) = 0;
     MEM_HU(GameProcess::second_hits, current_process(rdram)) = 0;
@@ -150,7 +150,7 @@ ZRV_FUNC void func_80058438(uint8_t* rdram, zrv_context* ctx) {
 
 // ---- The stagger entries (none returns) ----
 
-ZRV_FUNC void func_80058148(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80058148(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     func_800051DC(rdram, ctx);
     shake(rdram, ctx);
@@ -159,7 +159,7 @@ ZRV_FUNC void func_80058148(uint8_t* rdram, zrv_context* ctx) {
     stagger(rdram, ctx, 4, 2);
 }
 
-ZRV_FUNC void func_800581B0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800581B0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     entry(rdram, ctx, 0);
     func_800051DC(rdram, ctx);
@@ -173,7 +173,7 @@ ZRV_FUNC void func_800581B0(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // a0 = the pre-routine of the entry.
-ZRV_FUNC void func_80058298(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80058298(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     entry(rdram, ctx, ctx->r4);
     shake(rdram, ctx);
@@ -181,46 +181,46 @@ ZRV_FUNC void func_80058298(uint8_t* rdram, zrv_context* ctx) {
     stagger(rdram, ctx, 3, 2);
 }
 
-ZRV_FUNC void func_80058224(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80058224(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     func_800051DC(rdram, ctx);
     ctx->r4 = S64(corner_push_a_entry);
     func_80058298(rdram, ctx);
 }
 
-ZRV_FUNC void func_80058278(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80058278(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     ctx->r4 = 0;
     func_80058298(rdram, ctx);
 }
 
-ZRV_FUNC void func_80058250(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80058250(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     func_800051DC(rdram, ctx);
     func_80058278(rdram, ctx);
 }
 
-ZRV_FUNC void func_800582F4(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800582F4(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     func_80005204(rdram, ctx);
     entry(rdram, ctx, 0);
     stagger(rdram, ctx, 3, 2);
 }
 
-ZRV_FUNC void func_80058334(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80058334(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     func_80005204(rdram, ctx);
     entry(rdram, ctx, corner_push_entry);
     stagger(rdram, ctx, 3, 2);
 }
 
-ZRV_FUNC void func_80058378(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80058378(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     entry(rdram, ctx, corner_push_entry);
     stagger(rdram, ctx, 3, 2);
 }
 
-ZRV_FUNC void func_800583B4(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800583B4(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     func_80005204(rdram, ctx);
     entry(rdram, ctx, kPushSplit);

@@ -18,7 +18,7 @@ constexpr int32_t kRecoil = 32;
 constexpr int32_t kPush = 0x33333;
 
 // The reaction entry of kind 0 with no pre-routine.
-inline void entry(uint8_t* rdram, zrv_context* ctx, int32_t airborne, int32_t index) {
+inline void entry(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t airborne, int32_t index) {
     ctx->r4 = 0;
     ctx->r5 = S64(airborne);
     ctx->r6 = index;
@@ -26,44 +26,44 @@ inline void entry(uint8_t* rdram, zrv_context* ctx, int32_t airborne, int32_t in
     func_80057538(rdram, ctx);
 }
 
-inline void shake(uint8_t* rdram, zrv_context* ctx) {
+inline void shake(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r4 = 6;
     ctx->r5 = 6;
     func_8002A750(rdram, ctx);
 }
 
-inline void voice(uint8_t* rdram, zrv_context* ctx, int32_t n) {
+inline void voice(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t n) {
     ctx->r4 = n;
     func_80004FE4(rdram, ctx);
 }
 
-inline void sound(uint8_t* rdram, zrv_context* ctx, int32_t n) {
+inline void sound(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t n) {
     ctx->r4 = n;
     func_80005810(rdram, ctx);
 }
 
 // The owner's horizontal speed s, away from the opponent.
-inline void speed(uint8_t* rdram, zrv_context* ctx, gpr s) {
+inline void speed(uint8_t* __restrict rdram, zrv_context* __restrict ctx, gpr s) {
     ctx->r4 = current_process(rdram);
     ctx->r5 = current_owner(rdram);
     ctx->r6 = S64(S32(s));
     func_8006EBB0(rdram, ctx);
 }
 
-inline void sleep_frames(uint8_t* rdram, zrv_context* ctx, int32_t n) {
+inline void sleep_frames(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t n) {
     ctx->r4 = n;
     func_8005A88C(rdram, ctx);
 }
 
 // The push-back tail at `s`; never returns.
-inline void push_back(uint8_t* rdram, zrv_context* ctx, int32_t s) {
+inline void push_back(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t s) {
     MEM_W(GameProcess::push_speed, current_process(rdram)) = s;
     func_80057F94(rdram, ctx);
 }
 
 // Animation `a` played to its end at t ticks a frame, then back to the
 // fighter's routine; never returns.
-inline void recoil_and_back(uint8_t* rdram, zrv_context* ctx, int32_t t) {
+inline void recoil_and_back(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t t) {
     ctx->r4 = t;
     ctx->r5 = kRecoil;
     func_8000D98C(rdram, ctx);
@@ -75,44 +75,44 @@ inline void recoil_and_back(uint8_t* rdram, zrv_context* ctx, int32_t t) {
 
 // ---- The standing-hit family (none returns) ----
 
-ZRV_FUNC void func_80057BEC(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80057BEC(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     entry(rdram, ctx, airborne_a_entry, 6);
     shake(rdram, ctx);
     push_back(rdram, ctx, kPush);
 }
 
-ZRV_FUNC void func_80057AC0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80057AC0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     func_80057BEC(rdram, ctx);
 }
 
-ZRV_FUNC void func_80057AE0(uint8_t* rdram, zrv_context* ctx) {
-    StackFrame<0x18, 0>::enter(rdram, ctx);
-    sound(rdram, ctx, 2);
-    func_80057BEC(rdram, ctx);
-}
-
-ZRV_FUNC void func_80057B34(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80057AE0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     sound(rdram, ctx, 2);
     func_80057BEC(rdram, ctx);
 }
 
-ZRV_FUNC void func_80057BC4(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80057B34(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
+    StackFrame<0x18, 0>::enter(rdram, ctx);
+    sound(rdram, ctx, 2);
+    func_80057BEC(rdram, ctx);
+}
+
+ZRV_FUNC void func_80057BC4(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     sound(rdram, ctx, 1);
     func_80057BEC(rdram, ctx);
 }
 
-ZRV_FUNC void func_80057B88(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80057B88(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     sound(rdram, ctx, 9);
     MEM_W(GameObject::flags, current_owner(rdram)) = S32(MEM_W(GameObject::flags, current_owner(rdram)) | 0x800);
     func_80057BEC(rdram, ctx);
 }
 
-ZRV_FUNC void func_80057B5C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80057B5C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     ctx->r4 = 2;
     ctx->r5 = 11;
@@ -120,13 +120,13 @@ ZRV_FUNC void func_80057B5C(uint8_t* rdram, zrv_context* ctx) {
     func_80057BEC(rdram, ctx);
 }
 
-ZRV_FUNC void func_80057B08(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80057B08(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     shake(rdram, ctx);
     func_80057BEC(rdram, ctx);
 }
 
-ZRV_FUNC void func_80057A64(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80057A64(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     shake(rdram, ctx);
     entry(rdram, ctx, airborne_a_entry, 1);
@@ -134,14 +134,14 @@ ZRV_FUNC void func_80057A64(uint8_t* rdram, zrv_context* ctx) {
     push_back(rdram, ctx, kPush);
 }
 
-ZRV_FUNC void func_80057C40(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80057C40(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     voice(rdram, ctx, 2);
     entry(rdram, ctx, airborne_a_entry, 1);
     push_back(rdram, ctx, kPush);
 }
 
-ZRV_FUNC void func_80057E44(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80057E44(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     voice(rdram, ctx, 2);
     shake(rdram, ctx);
@@ -149,7 +149,7 @@ ZRV_FUNC void func_80057E44(uint8_t* rdram, zrv_context* ctx) {
     push_back(rdram, ctx, kPush);
 }
 
-ZRV_FUNC void func_80057C90(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80057C90(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     MEM_H(GameProcess::action_code, current_process(rdram)) = 275;
     entry(rdram, ctx, airborne_a_entry, 6);
@@ -158,7 +158,7 @@ ZRV_FUNC void func_80057C90(uint8_t* rdram, zrv_context* ctx) {
     recoil_and_back(rdram, ctx, 4);
 }
 
-ZRV_FUNC void func_80057DC8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80057DC8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     func_8000527C(rdram, ctx);
     voice(rdram, ctx, 2);
@@ -168,7 +168,7 @@ ZRV_FUNC void func_80057DC8(uint8_t* rdram, zrv_context* ctx) {
     recoil_and_back(rdram, ctx, 3);
 }
 
-ZRV_FUNC void func_80057144(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80057144(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     voice(rdram, ctx, 2);
     ctx->r4 = 15;
@@ -189,7 +189,7 @@ ZRV_FUNC void func_80057144(uint8_t* rdram, zrv_context* ctx) {
 
 // Pushed away at push_speed, the recoil played (a computer fighter through
 // its per-tick step), then back to the fighter's routine.
-ZRV_FUNC void func_80057F94(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80057F94(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     speed(rdram, ctx, MEM_W(GameProcess::push_speed, current_process(rdram)));
     func_8006CD44(rdram, ctx);
@@ -209,7 +209,7 @@ ZRV_FUNC void func_80057F94(uint8_t* rdram, zrv_context* ctx) {
 
 // The stun: a slow push and 36 passes of the recoil (wait_tag 12 while
 // asleep), then back to the fighter's routine.
-ZRV_FUNC void func_80057EA0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80057EA0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     ctx->r4 = 1;
     func_80055154(rdram, ctx);
@@ -245,7 +245,7 @@ ZRV_FUNC void func_80057EA0(uint8_t* rdram, zrv_context* ctx) {
 // a0 = threshold for a player not holding back, a1 = the threshold
 // otherwise: from that many second-kind hits on, the victim is pushed out
 // (or, cornered, the attacker slides back). Returns below the threshold.
-ZRV_FUNC void func_80057258(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80057258(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x20, 2>;
     Frame::enter(rdram, ctx);
     ctx->r16 = ctx->r5 & 0xFFFF;
@@ -275,7 +275,7 @@ ZRV_FUNC void func_80057258(uint8_t* rdram, zrv_context* ctx) {
     Frame::leave(rdram, ctx);
 }
 
-ZRV_FUNC void func_80057210(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80057210(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     ctx->r4 = 6;
     ctx->r5 = 4;
@@ -283,7 +283,7 @@ ZRV_FUNC void func_80057210(uint8_t* rdram, zrv_context* ctx) {
     StackFrame<0x18, 0>::leave(rdram, ctx);
 }
 
-ZRV_FUNC void func_80057234(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80057234(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     ctx->r4 = 5;
     ctx->r5 = 3;
@@ -297,7 +297,7 @@ ZRV_FUNC void func_80057234(uint8_t* rdram, zrv_context* ctx) {
 // passes at 0x59999, then the speed halved each pass while half of it is
 // above 0x1000; then it waits for the opponent to come down and goes back
 // to its routine. The attached object follows throughout.
-ZRV_FUNC void func_80057390(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80057390(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x20, 0>::enter(rdram, ctx);
     ctx->r4 = current_owner(rdram);
     func_8003E07C(rdram, ctx);
@@ -337,7 +337,7 @@ ZRV_FUNC void func_80057390(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // The attached object, if any, takes the owner's speeds and place.
-ZRV_FUNC void func_800574E0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800574E0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     ctx->r5 = MEM_W(GameProcess::attached, current_process(rdram));
     if (ctx->r5 != 0) {

@@ -30,11 +30,11 @@ constexpr int32_t kBannerId = 271;
 constexpr int32_t kBigChance = 27;
 constexpr int32_t kSlideSpeed = 419430;  // 6.4 pixels a tick
 
-inline void end_process(uint8_t* rdram, zrv_context* ctx) {
+inline void end_process(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     func_8005A69C(rdram, ctx);
 }
 
-inline void play(uint8_t* rdram, zrv_context* ctx, uint64_t sound) {
+inline void play(uint8_t* __restrict rdram, zrv_context* __restrict ctx, uint64_t sound) {
     ctx->r4 = sound & 0xFFFF;
     ctx->r5 = 0;
     func_800054A8(rdram, ctx);
@@ -42,7 +42,7 @@ inline void play(uint8_t* rdram, zrv_context* ctx, uint64_t sound) {
 
 // A screen-fixed banner object of frame record `frame` with its size and
 // image slot, left in s0 (and as the current object).
-void make_banner(uint8_t* rdram, zrv_context* ctx, int32_t frame) {
+void make_banner(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t frame) {
     ctx->r4 = frame;
     ctx->r5 = S64(unpack_option);
     ctx->r6 = 0;
@@ -62,7 +62,7 @@ void make_banner(uint8_t* rdram, zrv_context* ctx, int32_t frame) {
 }
 
 // Banner s0 leaves: its palette slot released, out of `list`, the process ended.
-void drop_banner(uint8_t* rdram, zrv_context* ctx, int32_t list) {
+void drop_banner(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t list) {
     ctx->r4 = MEM_HU(GameObject::palette, ctx->r16);
     func_80002C14(rdram, ctx);
     ctx->r4 = ctx->r16;
@@ -78,7 +78,7 @@ using Frame = StackFrame<0x20, 1>;
 
 // Both sides' health and shown health: the running value, at most the
 // side's target.
-ZRV_FUNC void func_8002D788(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8002D788(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r8 = current_process(rdram);
     ctx->r9 = MEM_W(kRefillValue, ctx->r8);
     for (int32_t side = 0; side < 2; ++side) {
@@ -91,7 +91,7 @@ ZRV_FUNC void func_8002D788(uint8_t* rdram, zrv_context* ctx) {
 
 // The refill: both bars rise 2 a tick from 4 to 166 (81 ticks), then the
 // process ends.
-ZRV_FUNC void func_8002D6C4(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8002D6C4(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     ctx->r8 = current_process(rdram);
     MEM_W(kRefillTargets[0], ctx->r8) = kFullHealth;
@@ -109,7 +109,7 @@ ZRV_FUNC void func_8002D6C4(uint8_t* rdram, zrv_context* ctx) {
 
 // A random announcement unless a side chose 30 or 31: the banner with
 // sound 27 by chance (160 or 64 per 1000), else one sound of the list.
-ZRV_FUNC void func_8002D810(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8002D810(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     for (int32_t side = 0; side < 2; ++side) {
         ctx->r8 = MEM_HU(0, kChoice[side]);
@@ -138,7 +138,7 @@ ZRV_FUNC void func_8002D810(uint8_t* rdram, zrv_context* ctx) {
 
 // After 19 ticks the banner announcement with the sound in +0x444, unless
 // the game is in state 1.
-ZRV_FUNC void func_8002D908(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8002D908(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     if (MEM_HU(0, game_state) == 1) {
         end_process(rdram, ctx);
@@ -151,7 +151,7 @@ ZRV_FUNC void func_8002D908(uint8_t* rdram, zrv_context* ctx) {
 
 // Starts the banner announcement with sound a0 in the calling process;
 // none in state 1 or while a side has no health.
-ZRV_FUNC void func_8002D954(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8002D954(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     if (MEM_HU(0, game_state) == 1 || MEM_HU(0, kHealth[0]) == 0 || MEM_HU(0, kHealth[1]) == 0) {
         end_process(rdram, ctx);
         return;
@@ -165,7 +165,7 @@ ZRV_FUNC void func_8002D954(uint8_t* rdram, zrv_context* ctx) {
 
 // The banner announcement: slides in from the right for 6 ticks, plays its
 // sound, waits 32 ticks, slides out for 16 and goes.
-ZRV_FUNC void func_8002DA18(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8002DA18(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     ctx->r8 = current_process(rdram);
     MEM_W(kKeptSound, ctx->r8) = MEM_W(kSound, ctx->r8);
@@ -189,7 +189,7 @@ ZRV_FUNC void func_8002DA18(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // Moves the current object's y by a0 and sleeps 6.
-ZRV_FUNC void func_800302B8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800302B8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     ctx->r8 = MEM_W(GameProcess::owner, current_process(rdram));
     MEM_H(GameObject::pos_y, ctx->r8) = ADD32(MEM_H(GameObject::pos_y, ctx->r8), ctx->r4);
@@ -199,7 +199,7 @@ ZRV_FUNC void func_800302B8(uint8_t* rdram, zrv_context* ctx) {
 
 // The side banner of side +0x444 (1: left, else right), blinking for 144
 // ticks with sound 113; not in state 1.
-ZRV_FUNC void func_8003010C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8003010C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Loop = StackFrame<0x20, 2>;
     Loop::enter(rdram, ctx);
     if (MEM_HU(0, game_state) == 1) {

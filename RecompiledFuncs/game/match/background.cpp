@@ -19,7 +19,7 @@ constexpr int32_t kSourceRowBytes = 960;
 // as a test once per frame: the step runs when it is set. No rows are
 // copied while no background image is loaded (source word 0, as from power
 // on until the first scene set-up): they would be read through address 0.
-ZRV_FUNC void func_80001B40(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80001B40(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x30, 5>;
     Frame::enter(rdram, ctx);
     if (MEM_H(0, scroll_on) != 0) {

@@ -19,7 +19,7 @@ constexpr int32_t kMode = 0x444;
 constexpr int32_t kFormTimer = 0x3CC;
 constexpr int32_t kLevelHold = 0x3D0;
 
-gpr start_process(uint8_t* rdram, zrv_context* ctx, int32_t id, int32_t entry, int32_t mode) {
+gpr start_process(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t id, int32_t entry, int32_t mode) {
     call2(rdram, ctx, func_8005A380, id, entry);
     const gpr record = ctx->r2;
     MEM_W(kMode, record) = mode;
@@ -27,7 +27,7 @@ gpr start_process(uint8_t* rdram, zrv_context* ctx, int32_t id, int32_t entry, i
 }
 
 // A stage's combination process, unless one player plays `character` alone.
-void stage_combination(uint8_t* rdram, zrv_context* ctx, uint32_t character, int32_t mode) {
+void stage_combination(uint8_t* __restrict rdram, zrv_context* __restrict ctx, uint32_t character, int32_t mode) {
     if (MEM_HU(0, choice_p1) == character || MEM_HU(0, choice_p2) == character) {
         func_8003A09C(rdram, ctx);
         if (ctx->r2 == 1) {
@@ -41,20 +41,20 @@ bool is_player1(uint8_t* rdram, gpr object) {
     return MEM_W(0, fighter_object_p1) == S32(object);
 }
 
-uint32_t random(uint8_t* rdram, zrv_context* ctx, int32_t n) {
+uint32_t random(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t n) {
     call1(rdram, ctx, func_8006E490, n);
     return uint32_t(ctx->r2);
 }
 
 // A colour level target: 0x0800-0x8700, or 0x4800-0xC700 in mode 1.
-int16_t level_target(uint8_t* rdram, zrv_context* ctx, uint32_t mode) {
+int16_t level_target(uint8_t* __restrict rdram, zrv_context* __restrict ctx, uint32_t mode) {
     return int16_t((random(rdram, ctx, 128) + (mode == 1 ? 0x47 : 7)) * 256);
 }
 
 }  // namespace
 
 // Start-of-fight set-up of the calling fighter by character and stage.
-ZRV_FUNC void func_8003F6A0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8003F6A0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const gpr p = current_process(rdram);
     switch (MEM_HU(0x38, current_owner(rdram))) {
         case 12: MEM_H(GameProcess::control_bits, p) = MEM_HU(GameProcess::control_bits, p) | 0x0200; break;
@@ -86,7 +86,7 @@ ZRV_FUNC void func_8003F6A0(uint8_t* rdram, zrv_context* ctx) {
 
 // Process 0x33: a combination held for 32 ticks before control is given
 // redirects the player's main process to the combination's entry.
-ZRV_FUNC void func_8003F828(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8003F828(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const gpr self = current_process(rdram);
     const bool player1 = is_player1(rdram, current_owner(rdram));
     const gpr entry = ADD32(kCombinations, MEM_W(kMode, self) * 16 + (player1 ? 0 : 8));
@@ -110,7 +110,7 @@ ZRV_FUNC void func_8003F828(uint8_t* rdram, zrv_context* ctx) {
 // Process 0x36: the fighter's colour level drifts between random targets,
 // and now and then a fighter standing idle takes form 15, 16 or 17, while
 // its main process keeps flag 0x0800.
-ZRV_FUNC void func_8003FC88(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8003FC88(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const gpr self = current_process(rdram);
     const gpr own = current_owner(rdram);
     const gpr main = MEM_W(0, is_player1(rdram, own) ? fighter_process_p1 : fighter_process_p2);

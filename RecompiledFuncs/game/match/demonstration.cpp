@@ -24,7 +24,7 @@ constexpr int32_t kBlinkTicks = 14;
 
 // Process 21: a computer-against-computer fight at level 6 in the arena
 // chosen before it, with the mute kept; idles if the fight runner returns.
-ZRV_FUNC void func_8003AA24(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8003AA24(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x20, 2>;
     Frame::enter(rdram, ctx);
     ctx->r16 = MEM_HU(0, sound_off);
@@ -45,7 +45,7 @@ ZRV_FUNC void func_8003AA24(uint8_t* rdram, zrv_context* ctx) {
 
 // Process 12: waits, 3 ticks at a time, until both indicators are hidden,
 // then blinks.
-ZRV_FUNC void func_8003AAD4(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8003AAD4(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     while (MEM_BU(0, kVisible2) != 0 || MEM_BU(0, kVisible1) != 0) {
         sleep_ticks(rdram, ctx, 3);
@@ -57,7 +57,7 @@ ZRV_FUNC void func_8003AAD4(uint8_t* rdram, zrv_context* ctx) {
 // then its remembered value comes back unless other code set it meanwhile.
 // The frame (ra at +0x2C, s5 down to s0 at +0x28..+0x14) is the one that
 // func_8003ABF0 releases.
-ZRV_FUNC void func_8003AB3C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8003AB3C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r29 = ADD32(ctx->r29, -0x30);
     MEM_W(0x2C, ctx->r29) = S32(ctx->r31);
     for (int i = 0; i < 6; ++i) {

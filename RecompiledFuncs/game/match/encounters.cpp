@@ -39,11 +39,11 @@ constexpr int32_t kWidth = 0x444;
 constexpr int32_t kPage = 0x420;
 constexpr int32_t kSlide = 0x424;
 
-void sound(uint8_t* rdram, zrv_context* ctx, int32_t n) {
+void sound(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t n) {
     call2(rdram, ctx, func_800054A8, n, 0);
 }
 
-void sound_and_flash(uint8_t* rdram, zrv_context* ctx, int32_t n) {
+void sound_and_flash(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t n) {
     sound(rdram, ctx, n);
     func_8002FDD4(rdram, ctx);
 }
@@ -57,7 +57,7 @@ bool triggered(uint8_t* rdram, uint32_t player) {
 }
 
 // The picture (s1)'s colour word steps by 0x00100010 a tick to `end`.
-void fade_picture(uint8_t* rdram, zrv_context* ctx, int32_t end) {
+void fade_picture(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t end) {
     const int32_t step = MEM_W(0x4C, S32(ctx->r17)) > end ? -0x00100010 : 0x00100010;
     while (MEM_W(0x4C, S32(ctx->r17)) != end) {
         MEM_W(0x4C, S32(ctx->r17)) = ADD32(MEM_W(0x4C, S32(ctx->r17)), step);
@@ -75,7 +75,7 @@ constexpr Page kPages[5] = {{2, 26, 112}, {3, 21, 272}, {4, 28, 160}, {5, 16, 96
 
 // The announcement: one of four characters and one of its ten lines, two
 // shine processes (and companion 54 for character 27), then the music.
-ZRV_FUNC void func_8003B6AC(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8003B6AC(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     // s0 = the entry, s1 = its character, s2 = the display object.
     using Frame = StackFrame<0x20, 3>;
     Frame::enter(rdram, ctx);
@@ -135,7 +135,7 @@ ZRV_FUNC void func_8003B6AC(uint8_t* rdram, zrv_context* ctx) {
 
 // The swap effect: a white flash over the swap backdrop for 6 ticks, then
 // 6 ticks more with both put back.
-ZRV_FUNC void func_8003B8B4(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8003B8B4(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x20, 2>;
     Frame::enter(rdram, ctx);
     ctx->r16 = MEM_HU(0, fade_colour);
@@ -151,7 +151,7 @@ ZRV_FUNC void func_8003B8B4(uint8_t* rdram, zrv_context* ctx) {
 
 // a0 = player: when the trigger holds, the hidden encounter (never
 // returns); otherwise returns at once.
-ZRV_FUNC void func_8003B928(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8003B928(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const uint32_t player = ctx->r4 & 0xFFFF;
     if (!triggered(rdram, player)) {
         return;

@@ -35,45 +35,45 @@ constexpr int32_t kFadeList = 0x444;      // fade list or palette script
 using ColourFrame = StackFrame<0x228, 2>;
 constexpr int32_t kColourBuffer = 0x18;
 
-inline void sleep_frames(uint8_t* rdram, zrv_context* ctx, int32_t frames) {
+inline void sleep_frames(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t frames) {
     ctx->r4 = frames;
     func_8005A88C(rdram, ctx);
 }
 
-inline void start_process(uint8_t* rdram, zrv_context* ctx, int32_t kind, uint32_t routine) {
+inline void start_process(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t kind, uint32_t routine) {
     ctx->r4 = kind;
     ctx->r5 = S64(S32(routine));
     func_8005A380(rdram, ctx);
 }
 
 // The palette script a1 over every palette in use but the listed ones.
-inline void palette_script(uint8_t* rdram, zrv_context* ctx, int32_t exceptions, uint32_t script) {
+inline void palette_script(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t exceptions, uint32_t script) {
     ctx->r4 = S64(exceptions);
     ctx->r5 = S64(S32(script));
     func_80002498(rdram, ctx);
 }
 
-inline void show_screen(uint8_t* rdram, zrv_context* ctx) {
+inline void show_screen(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     MEM_H(0, screen_ready) = 1;
     ctx->r4 = 0;
     func_80093DF0(rdram, ctx);
 }
 
 // The brightness process with the step 2048.
-inline void start_brightness(uint8_t* rdram, zrv_context* ctx) {
+inline void start_brightness(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     start_process(rdram, ctx, kKindPalette, 0x80002708);
     MEM_W(kFadeStep, ctx->r2) = 2048;
 }
 
 // The process 0x80002868 with the step 2048 and the current fade colour.
-inline void start_brightening(uint8_t* rdram, zrv_context* ctx) {
+inline void start_brightening(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     start_process(rdram, ctx, kKindPalette, 0x80002868);
     MEM_W(kFadeStep, ctx->r2) = 2048;
     MEM_H(kFadeValue, ctx->r2) = MEM_HU(0, fade_colour);
 }
 
 // a0 frames, then the caller's epilogue.
-inline void wait_then_return(uint8_t* rdram, zrv_context* ctx, gpr frames) {
+inline void wait_then_return(uint8_t* __restrict rdram, zrv_context* __restrict ctx, gpr frames) {
     ctx->r4 = frames;
     func_80002200(rdram, ctx);
 }
@@ -86,7 +86,7 @@ inline uint32_t clamp_channel(int32_t c) {
 // is, each 5-bit channel of the 256 colours through `op` and clamped to
 // 0..31, the flag bit kept.
 template <typename Op>
-inline void map_channels(uint8_t* rdram, zrv_context* ctx, Op op) {
+inline void map_channels(uint8_t* __restrict rdram, zrv_context* __restrict ctx, Op op) {
     MEM_W(0, ctx->r4) = MEM_W(0, ctx->r5);
     for (ctx->r10 = 4; S32(ctx->r10) < 4 + kColours * 2; ctx->r10 = ADD32(ctx->r10, 2)) {
         const uint32_t c = MEM_HU(0, ADD32(ctx->r5, ctx->r10));
@@ -102,7 +102,7 @@ inline void map_channels(uint8_t* rdram, zrv_context* ctx, Op op) {
 // Starts a palette fade for slot a0: a1 frames per step, the value a2 (all
 // three low 16 bits) and the fade list a3, in the block's words +0x41C,
 // +0x418, +0x440 and +0x444. v0 = the process's block.
-ZRV_FUNC void func_80001DA0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80001DA0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x28, 4>;
     Frame::enter(rdram, ctx);
     ctx->r16 = ctx->r4;
@@ -119,7 +119,7 @@ ZRV_FUNC void func_80001DA0(uint8_t* rdram, zrv_context* ctx) {
 
 // Fade process: one faded copy of the slot's palette per step of its fade
 // list, queued for the slot, then its frames per step; ends at the end mark.
-ZRV_FUNC void func_80001DF4(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80001DF4(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ColourFrame::enter(rdram, ctx);
     ctx->r16 = MEM_W(0, process_current);
     ctx->r17 = MEM_W(kFadeSlot, ctx->r16);
@@ -150,7 +150,7 @@ ZRV_FUNC void func_80001DF4(uint8_t* rdram, zrv_context* ctx) {
 // the fade-list pointer. Each channel of the 256 colours moves by the
 // list's next (signed) amount, clamped to 0..31, the flag bit kept; the
 // pointer advances.
-ZRV_FUNC void func_80001EA0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80001EA0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r8 = MEM_W(0, ctx->r6);
     ctx->r9 = MEM_H(0, ctx->r8);
     MEM_W(0, ctx->r6) = ADD32(ctx->r8, 2);
@@ -160,7 +160,7 @@ ZRV_FUNC void func_80001EA0(uint8_t* rdram, zrv_context* ctx) {
 
 // Fade-in: the two white palette scripts with the screen shown between
 // them, the white fade colour process, then 3 frames.
-ZRV_FUNC void func_80001F64(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80001F64(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     palette_script(rdram, ctx, kExceptions, 0x800A1728);
     show_screen(rdram, ctx);
@@ -172,7 +172,7 @@ ZRV_FUNC void func_80001F64(uint8_t* rdram, zrv_context* ctx) {
 
 // Process: the fade colour white, then the greys 29, 27, ... 1, then 0,
 // one per frame.
-ZRV_FUNC void func_80001FC0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80001FC0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x18, 1>;
     Frame::enter(rdram, ctx);
     MEM_H(0, fade_colour) = 0x7FFF;
@@ -188,7 +188,7 @@ ZRV_FUNC void func_80001FC0(uint8_t* rdram, zrv_context* ctx) {
 
 // Palette processes for every slot in use whose palette is not in the
 // zero-terminated list a0 (0: none), each with the script a1.
-ZRV_FUNC void func_80002498(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80002498(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x28, 4>;
     Frame::enter(rdram, ctx);
     ctx->r16 = ctx->r4;
@@ -221,7 +221,7 @@ ZRV_FUNC void func_80002498(uint8_t* rdram, zrv_context* ctx) {
 
 // Palette process: the slot's palette scaled by each factor of its script,
 // queued for the slot, one per frame; one more frame after the end mark.
-ZRV_FUNC void func_80002578(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80002578(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ColourFrame::enter(rdram, ctx);
     for (;;) {
         ctx->r16 = MEM_W(0, process_current);
@@ -248,7 +248,7 @@ ZRV_FUNC void func_80002578(uint8_t* rdram, zrv_context* ctx) {
 // a0 = destination, a1 = source palette, a2 = factor (8.8, 0x100 keeps
 // the colour): every channel of the 256 colours scaled and clamped to 31,
 // the flag bit kept.
-ZRV_FUNC void func_80002624(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80002624(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const int32_t factor = int32_t(U32(ctx->r6) & 0xFFFF);
     map_channels(rdram, ctx, [factor](int32_t c) { return (c * factor) >> 8; });
 }
@@ -256,7 +256,7 @@ ZRV_FUNC void func_80002624(uint8_t* rdram, zrv_context* ctx) {
 // Brightness process: the factor falls from 0x10000 by the block's step a
 // frame; half of it and the starting fade colour scaled by it are
 // published; at 0 both are cleared and the process ends.
-ZRV_FUNC void func_80002708(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80002708(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x20, 2>;
     Frame::enter(rdram, ctx);
     ctx->r16 = 0x10000;
@@ -283,7 +283,7 @@ ZRV_FUNC void func_80002708(uint8_t* rdram, zrv_context* ctx) {
 // Flicker process: for each value of the list at 0x800A15BC, one per
 // frame, the starting fade colour at full (above 96), half (64) or three
 // quarters (others) brightness.
-ZRV_FUNC void func_800027B0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800027B0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x20, 2>;
     Frame::enter(rdram, ctx);
     ctx->r16 = S64(kFlickerList);
@@ -306,7 +306,7 @@ ZRV_FUNC void func_800027B0(uint8_t* rdram, zrv_context* ctx) {
 
 // Fade-out: the brightness process, after 5 frames the dark palette
 // script (func_8000241C), then a0 frames.
-ZRV_FUNC void func_80002094(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80002094(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x20, 1>;
     Frame::enter(rdram, ctx);
     ctx->r16 = ctx->r4;
@@ -319,7 +319,7 @@ ZRV_FUNC void func_80002094(uint8_t* rdram, zrv_context* ctx) {
 
 // The brightness process and the palette script 0x800A1598, then a0
 // frames.
-ZRV_FUNC void func_800020E0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800020E0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x20, 1>;
     Frame::enter(rdram, ctx);
     ctx->r16 = ctx->r4;
@@ -330,7 +330,7 @@ ZRV_FUNC void func_800020E0(uint8_t* rdram, zrv_context* ctx) {
 
 // The brightness process and the palette script 0x800A1598
 // (func_80002474 with the exceptions 0x800A172C).
-ZRV_FUNC void func_80002234(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80002234(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     start_brightness(rdram, ctx);
     ctx->r4 = S64(kExceptions);
@@ -341,7 +341,7 @@ ZRV_FUNC void func_80002234(uint8_t* rdram, zrv_context* ctx) {
 // Cross-fade: palette script 0x800A1678 (func_8000233C), the brightening
 // process, after 5 frames the script 0x800A1690 (func_800023F0) and the
 // screen shown; then a0 frames.
-ZRV_FUNC void func_8000210C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8000210C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x20, 1>;
     Frame::enter(rdram, ctx);
     ctx->r16 = ctx->r4;
@@ -358,7 +358,7 @@ ZRV_FUNC void func_8000210C(uint8_t* rdram, zrv_context* ctx) {
 // Cross-fade: palette script 0x800A1678 (func_8000233C), after 5 frames
 // the screen shown, the script 0x800A1570 (func_80002384) and the
 // brightening process; then a0 frames.
-ZRV_FUNC void func_80002184(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80002184(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x20, 1>;
     Frame::enter(rdram, ctx);
     ctx->r16 = ctx->r4;
@@ -374,7 +374,7 @@ ZRV_FUNC void func_80002184(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // Sleeps a0 frames when a0 is not 0.
-ZRV_FUNC void func_80002200(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80002200(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     if (ctx->r4 == 0) {
         return;
     }
@@ -386,7 +386,7 @@ ZRV_FUNC void func_80002200(uint8_t* rdram, zrv_context* ctx) {
 // Script starters: one fixed palette script each, with the caller's a0 as
 // the exception list unless they name their own.
 #define ZRV_SCRIPT_STARTER(name, script, exceptions)          \
-    ZRV_FUNC void name(uint8_t* rdram, zrv_context* ctx) {     \
+    ZRV_FUNC void name(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {     \
         ctx->r4 = (exceptions);                                \
         ctx->r5 = S64(S32(script));                            \
         func_80002498(rdram, ctx);                             \

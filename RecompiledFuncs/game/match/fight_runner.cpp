@@ -25,11 +25,11 @@ bool demonstration(uint8_t* rdram) {
     return MEM_HU(0, game_state) == kDemonstration;
 }
 
-void start_process(uint8_t* rdram, zrv_context* ctx, int32_t id, uint32_t entry) {
+void start_process(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t id, uint32_t entry) {
     call2(rdram, ctx, func_8005A380, id, int32_t(entry));
 }
 
-void draw_digit(uint8_t* rdram, zrv_context* ctx, int32_t record, int32_t x, int32_t digit) {
+void draw_digit(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t record, int32_t x, int32_t digit) {
     ctx->r4 = record;
     ctx->r5 = x;
     ctx->r6 = 23;
@@ -37,15 +37,15 @@ void draw_digit(uint8_t* rdram, zrv_context* ctx, int32_t record, int32_t x, int
     func_800034BC(rdram, ctx);
 }
 
-void draw_units(uint8_t* rdram, zrv_context* ctx) {
+void draw_units(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     draw_digit(rdram, ctx, kUnitsRecord, 160, MEM_H(0, clock_units));
 }
 
-void draw_tens(uint8_t* rdram, zrv_context* ctx) {
+void draw_tens(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     draw_digit(rdram, ctx, kTensRecord, 149, MEM_H(0, round_stage));
 }
 
-void sleep_while_set(uint8_t* rdram, zrv_context* ctx, int32_t flag, bool set) {
+void sleep_while_set(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t flag, bool set) {
     while ((MEM_HU(0, flag) != 0) == set) {
         sleep_ticks(rdram, ctx, 1);
     }
@@ -55,7 +55,7 @@ void sleep_while_set(uint8_t* rdram, zrv_context* ctx, int32_t flag, bool set) {
 
 // Sets up one fight, starts its processes and fighters, waits for them and
 // for the announcement, then runs the round; v0 = the round's result.
-ZRV_FUNC void func_80038A48(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80038A48(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     MEM_HU(0, int32_t(0x80169980)) = MEM_HU(0, choice_p1);
     MEM_HU(0, int32_t(0x80169C50)) = MEM_HU(0, choice_p2);
     call1(rdram, ctx, func_80005650, 0);
@@ -107,7 +107,7 @@ ZRV_FUNC void func_80038A48(uint8_t* rdram, zrv_context* ctx) {
 // kinds 1 and 4), sound 23 under 20, a knock-out ends the round at the next
 // step; v0 = 0, 1 or 2 by the healths, or 3 at time over. The
 // demonstration's process ends here.
-ZRV_FUNC void func_80038C94(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80038C94(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     MEM_HU(0, selection_active) = 1;
     if (demonstration(rdram)) {
         func_8005A69C(rdram, ctx);
@@ -158,7 +158,7 @@ ZRV_FUNC void func_80038C94(uint8_t* rdram, zrv_context* ctx) {
 // Accounts a round (a0): time over is first decided by the healths; a win
 // adds to the winner's rounds; a human's second round against the last
 // opponent of the ladder goes on to the closing sequence.
-ZRV_FUNC void func_80038ED4(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80038ED4(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     int32_t result = S32(ctx->r4 & 0xFFFF);
     if (result == kTimeOver) {
         MEM_HU(0, round_over) = 1;
@@ -203,7 +203,7 @@ ZRV_FUNC void func_80038ED4(uint8_t* rdram, zrv_context* ctx) {
 // v0 = the round's result by the healths: 2 equal, 1 player 2's greater,
 // else 0; first the fight-start process ends and an idle round ends the
 // match.
-ZRV_FUNC void func_800390B8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800390B8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     func_8006D19C(rdram, ctx);
     func_80039E78(rdram, ctx);
     const uint16_t h1 = MEM_HU(0, player_health_p1);
@@ -213,7 +213,7 @@ ZRV_FUNC void func_800390B8(uint8_t* rdram, zrv_context* ctx) {
 
 // Ends the match (restart at its end) after an idle round (both healths
 // full) or from the fifth round on.
-ZRV_FUNC void func_80039E78(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80039E78(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     if (MEM_HU(0, player_health_p1) + MEM_HU(0, player_health_p2) == 2 * kFullHealth || MEM_HU(0, round_counter) >= 5) {
         restart_current_process(rdram, ctx, match_over_entry);
     }

@@ -52,7 +52,7 @@ inline void link_opponents(uint8_t* rdram, const Side& side, const Side& other) 
 // Loads the side's data, creates its fighter (func_8000ED20 with the
 // loaded block as the image key) and starts its main process, which gets
 // the fighter at +0x418; the fighter goes into the list at 0x80156A70.
-inline void set_up_side(uint8_t* rdram, zrv_context* ctx, const Side& side) {
+inline void set_up_side(uint8_t* __restrict rdram, zrv_context* __restrict ctx, const Side& side) {
     using Frame = StackFrame<0x20, 1>;
     Frame::enter(rdram, ctx);
     side.load(rdram, ctx);
@@ -78,7 +78,7 @@ inline void set_up_side(uint8_t* rdram, zrv_context* ctx, const Side& side) {
 }
 
 // A new display object from the pool with its number at +0x38, or 0.
-inline bool new_object(uint8_t* rdram, zrv_context* ctx) {
+inline bool new_object(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     func_80001208(rdram, ctx);
     if (ctx->r2 == 0) {
         return false;
@@ -89,7 +89,7 @@ inline bool new_object(uint8_t* rdram, zrv_context* ctx) {
 
 // The set-up names no figure for the process (read: it starts without one,
 // rather than with the creator's owner, which is no figure).
-inline void start_opening(uint8_t* rdram, zrv_context* ctx, int32_t kind, int32_t entry) {
+inline void start_opening(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t kind, int32_t entry) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     ctx->r4 = kind;
     ctx->r5 = entry;
@@ -100,7 +100,7 @@ inline void start_opening(uint8_t* rdram, zrv_context* ctx, int32_t kind, int32_
     StackFrame<0x18, 0>::leave(rdram, ctx);
 }
 
-inline void call_in_frame(uint8_t* rdram, zrv_context* ctx, std::initializer_list<zrv_func_t*> funcs) {
+inline void call_in_frame(uint8_t* __restrict rdram, zrv_context* __restrict ctx, std::initializer_list<zrv_func_t*> funcs) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     for (zrv_func_t* f : funcs) {
         f(rdram, ctx);
@@ -108,7 +108,7 @@ inline void call_in_frame(uint8_t* rdram, zrv_context* ctx, std::initializer_lis
     StackFrame<0x18, 0>::leave(rdram, ctx);
 }
 
-inline void load_character(uint8_t* rdram, zrv_context* ctx, int32_t character, int32_t slot) {
+inline void load_character(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t character, int32_t slot) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     ctx->r4 = MEM_HU(0, character);
     ctx->r5 = slot;
@@ -120,7 +120,7 @@ inline void load_character(uint8_t* rdram, zrv_context* ctx, int32_t character, 
 
 // Both sides, player 1 first unless the random word is negative, each
 // process linked to the other side, then the opening arrangement.
-ZRV_FUNC void func_8000E7D4(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8000E7D4(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     func_8006E454(rdram, ctx);
     if (S32(ctx->r2) < 0) {
@@ -140,7 +140,7 @@ ZRV_FUNC void func_8000E7D4(uint8_t* rdram, zrv_context* ctx) {
 // is 0; otherwise func_8000EA58 when 0x8015D610 is 0, else func_8000EAB4
 // (read: the first round has its own arrangement, later rounds one per
 // result choice).
-ZRV_FUNC void func_8000E870(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8000E870(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const int32_t result = MEM_H(0, selection_mode);
     if (result == 2) {
         return;
@@ -156,17 +156,17 @@ ZRV_FUNC void func_8000E870(uint8_t* rdram, zrv_context* ctx) {
 
 // The three arrangements start the opening processes (both, the first,
 // the second). The texts they draw at x 160 are not named, so none is drawn.
-ZRV_FUNC void func_8000E94C(uint8_t* rdram, zrv_context* ctx) { call_in_frame(rdram, ctx, {func_8000EB60, func_8000EBDC}); }
-ZRV_FUNC void func_8000EA58(uint8_t* rdram, zrv_context* ctx) { call_in_frame(rdram, ctx, {func_8000EB60}); }
-ZRV_FUNC void func_8000EAB4(uint8_t* rdram, zrv_context* ctx) { call_in_frame(rdram, ctx, {func_8000EBDC}); }
+ZRV_FUNC void func_8000E94C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) { call_in_frame(rdram, ctx, {func_8000EB60, func_8000EBDC}); }
+ZRV_FUNC void func_8000EA58(uint8_t* __restrict rdram, zrv_context* __restrict ctx) { call_in_frame(rdram, ctx, {func_8000EB60}); }
+ZRV_FUNC void func_8000EAB4(uint8_t* __restrict rdram, zrv_context* __restrict ctx) { call_in_frame(rdram, ctx, {func_8000EBDC}); }
 
 // v0 = a new leaving figure's process: kind 41 at 0x8005CAD4, kind 40 at
 // 0x8005CAB0.
-ZRV_FUNC void func_8000EB60(uint8_t* rdram, zrv_context* ctx) { start_opening(rdram, ctx, kOpeningKindA, kOpeningEntryA); }
-ZRV_FUNC void func_8000EBDC(uint8_t* rdram, zrv_context* ctx) { start_opening(rdram, ctx, kOpeningKindB, kOpeningEntryB); }
+ZRV_FUNC void func_8000EB60(uint8_t* __restrict rdram, zrv_context* __restrict ctx) { start_opening(rdram, ctx, kOpeningKindA, kOpeningEntryA); }
+ZRV_FUNC void func_8000EBDC(uint8_t* __restrict rdram, zrv_context* __restrict ctx) { start_opening(rdram, ctx, kOpeningKindB, kOpeningEntryB); }
 
 // v0 = a portrait object for portrait a0 at (a1, a2), or 0.
-ZRV_FUNC void func_8000EC54(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8000EC54(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x20, 3>;
     Frame::enter(rdram, ctx);
     ctx->r16 = ctx->r4;
@@ -187,7 +187,7 @@ ZRV_FUNC void func_8000EC54(uint8_t* rdram, zrv_context* ctx) {
 // inside the object (+0x60), showing the frame that the first word of its
 // standing script (script 0 of the first table) references, so that the
 // fighter has an extent and an anchor before its process first runs.
-ZRV_FUNC void func_8000ED20(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8000ED20(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x20, 2>;
     Frame::enter(rdram, ctx);
     ctx->r16 = ctx->r4;
@@ -215,12 +215,12 @@ ZRV_FUNC void func_8000ED20(uint8_t* rdram, zrv_context* ctx) {
     Frame::leave(rdram, ctx);
 }
 
-ZRV_FUNC void func_8000EE04(uint8_t* rdram, zrv_context* ctx) { set_up_side(rdram, ctx, kPlayer1); }
-ZRV_FUNC void func_8000EF28(uint8_t* rdram, zrv_context* ctx) { set_up_side(rdram, ctx, kPlayer2); }
+ZRV_FUNC void func_8000EE04(uint8_t* __restrict rdram, zrv_context* __restrict ctx) { set_up_side(rdram, ctx, kPlayer1); }
+ZRV_FUNC void func_8000EF28(uint8_t* __restrict rdram, zrv_context* __restrict ctx) { set_up_side(rdram, ctx, kPlayer2); }
 
 // The current owner's palette slot (+0x40) for its character's key in the
 // word table at a0.
-ZRV_FUNC void func_8000F098(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8000F098(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     ctx->r8 = MEM_W(GameProcess::owner, MEM_W(0, process_current));
     ctx->r4 = MEM_W(0, ADD32(S32(ctx->r4), MEM_HU(0x38, ctx->r8) * 4));
@@ -232,5 +232,5 @@ ZRV_FUNC void func_8000F098(uint8_t* rdram, zrv_context* ctx) {
 
 // v0 = the data block of player 1's / player 2's character, from the cache
 // with the player's slot as the hint.
-ZRV_FUNC void func_8000F0DC(uint8_t* rdram, zrv_context* ctx) { load_character(rdram, ctx, kPlayer1.character, 0); }
-ZRV_FUNC void func_8000F18C(uint8_t* rdram, zrv_context* ctx) { load_character(rdram, ctx, kPlayer2.character, 1); }
+ZRV_FUNC void func_8000F0DC(uint8_t* __restrict rdram, zrv_context* __restrict ctx) { load_character(rdram, ctx, kPlayer1.character, 0); }
+ZRV_FUNC void func_8000F18C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) { load_character(rdram, ctx, kPlayer2.character, 1); }

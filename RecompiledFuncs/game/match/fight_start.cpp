@@ -26,7 +26,7 @@ constexpr int32_t kHiddenChance = 40;  // in 1000
 constexpr int32_t kBracketKind = 4;
 constexpr int32_t kTitlePhase = 1;
 
-void play(uint8_t* rdram, zrv_context* ctx, int32_t sound) {
+void play(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t sound) {
     call2(rdram, ctx, func_800054A8, sound, 0);
 }
 
@@ -36,18 +36,18 @@ using EventFrame = StackFrame<0x20, 0>;
 constexpr int32_t kSavedState1 = 0x18;
 constexpr int32_t kSavedState2 = 0x1A;
 
-void save_states(uint8_t* rdram, zrv_context* ctx) {
+void save_states(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     MEM_H(kSavedState1, ctx->r29) = MEM_H(0, side_state_p1);
     MEM_H(kSavedState2, ctx->r29) = MEM_H(0, side_state_p2);
 }
 
-void restore_states(uint8_t* rdram, zrv_context* ctx) {
+void restore_states(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     MEM_H(0, side_state_p1) = MEM_H(kSavedState1, ctx->r29);
     MEM_H(0, side_state_p2) = MEM_H(kSavedState2, ctx->r29);
 }
 
 // The special mode start `start` with the player states kept around it.
-void special_mode(uint8_t* rdram, zrv_context* ctx, zrv_func_t* start) {
+void special_mode(uint8_t* __restrict rdram, zrv_context* __restrict ctx, zrv_func_t* start) {
     save_states(rdram, ctx);
     start(rdram, ctx);
     func_8006D380(rdram, ctx);
@@ -56,7 +56,7 @@ void special_mode(uint8_t* rdram, zrv_context* ctx, zrv_func_t* start) {
 
 // v0 = 0x8000 when the streak at `streak` reaches the threshold; then the
 // streak screen runs for `side`.
-bool streak_screen(uint8_t* rdram, zrv_context* ctx, int32_t side, int32_t streak) {
+bool streak_screen(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t side, int32_t streak) {
     call1(rdram, ctx, func_8005B7A0, MEM_HU(0, streak));
     if (S32(ctx->r2) != kYes) {
         return false;
@@ -71,7 +71,7 @@ bool streak_screen(uint8_t* rdram, zrv_context* ctx, int32_t side, int32_t strea
 }  // namespace
 
 // Ended-streak check when both players have a state.
-ZRV_FUNC void func_80039650(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80039650(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     if (MEM_H(0, side_state_p1) == 0 || MEM_H(0, side_state_p2) == 0) {
         return;
     }
@@ -83,7 +83,7 @@ ZRV_FUNC void func_80039650(uint8_t* rdram, zrv_context* ctx) {
 // The streak screen for player 1 when its streak reaches the threshold,
 // else for player 2; a side that won against a player who is out (state 2)
 // is not tested.
-ZRV_FUNC void func_80039690(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80039690(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const int32_t s1 = MEM_H(0, side_state_p1), s2 = MEM_H(0, side_state_p2);
     if (s1 == 0 && s2 == 0) {
         return;
@@ -100,7 +100,7 @@ ZRV_FUNC void func_80039690(uint8_t* rdram, zrv_context* ctx) {
 // Process 256: by chance the hidden encounter before the first round, the
 // round announcement, the process of table entry 11, then sound 16 and
 // the end.
-ZRV_FUNC void func_80039B78(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80039B78(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     call1(rdram, ctx, func_8002A820, 19);
     const int32_t c1 = MEM_HU(0, choice_p1), c2 = MEM_HU(0, choice_p2);
@@ -121,7 +121,7 @@ ZRV_FUNC void func_80039B78(uint8_t* rdram, zrv_context* ctx) {
 
 // The round's number sound (rounds 1 to 4: 17 to 20; none from round 5)
 // and text, shown for 48 ticks.
-ZRV_FUNC void func_80039C54(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80039C54(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     const int32_t round = MEM_HU(0, round_counter);
     if (round < 5) {
@@ -141,7 +141,7 @@ ZRV_FUNC void func_80039C54(uint8_t* rdram, zrv_context* ctx) {
 
 // Before a round between two humans: the special modes of the versus
 // counter 100 and 50 at a match opening, and of the trigger halfword.
-ZRV_FUNC void func_80039CFC(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80039CFC(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     EventFrame::enter(rdram, ctx);
     trace_match_check(rdram);
     func_8003A09C(rdram, ctx);

@@ -23,7 +23,7 @@ void clear_wins(uint8_t* rdram) {
     MEM_H(0, kWins[0]) = 0;
 }
 
-void decide(uint8_t* rdram, zrv_context* ctx) {
+void decide(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     MEM_H(0, round_over) = 1;
     func_80010160(rdram, ctx);
 }
@@ -31,7 +31,7 @@ void decide(uint8_t* rdram, zrv_context* ctx) {
 }  // namespace
 
 // The set-up with hidden character a0; never returns to its caller.
-ZRV_FUNC void func_80070638(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80070638(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     // s0 the character, s1 the setting kept.
     ctx->r16 = ctx->r4 & 0xFFFF;
     call1(rdram, ctx, func_80038ED4, MEM_HU(0, last_round));
@@ -69,7 +69,7 @@ ZRV_FUNC void func_80070638(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // func_80038914 with both players' mode halfwords kept.
-ZRV_FUNC void func_800707F4(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800707F4(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x20, 2>;
     Frame::enter(rdram, ctx);
     ctx->r16 = MEM_HU(0, kMode[0]);
@@ -81,7 +81,7 @@ ZRV_FUNC void func_800707F4(uint8_t* rdram, zrv_context* ctx) {
 }
 
 #define HIDDEN_FIGHT(name, character)                 \
-    ZRV_FUNC void name(uint8_t* rdram, zrv_context* ctx) { \
+    ZRV_FUNC void name(uint8_t* __restrict rdram, zrv_context* __restrict ctx) { \
         using Frame = StackFrame<0x18, 0>;              \
         Frame::enter(rdram, ctx);                       \
         call1(rdram, ctx, func_80070638, character);    \

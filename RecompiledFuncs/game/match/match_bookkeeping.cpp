@@ -22,7 +22,7 @@ constexpr int32_t kLossLimits = int32_t(0x800A7698);  // - 2u
 constexpr int32_t kArenaList = int32_t(0x800A762C);
 constexpr int32_t kTimeOverText = int32_t(0x800A7620);
 
-void set_level(uint8_t* rdram, zrv_context* ctx, int32_t level) {
+void set_level(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t level) {
     call1(rdram, ctx, func_8003A9EC, level);
 }
 
@@ -30,7 +30,7 @@ void set_level(uint8_t* rdram, zrv_context* ctx, int32_t level) {
 
 // Next stage, one more versus match, the match's counters cleared, then the
 // ladder step and the level adjustment.
-ZRV_FUNC void func_8003A568(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8003A568(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     func_8003AC90(rdram, ctx);
     MEM_HU(0, versus_counter) += 1;
     MEM_HU(0, hand_over_flag) = 0;
@@ -47,7 +47,7 @@ ZRV_FUNC void func_8003A568(uint8_t* rdram, zrv_context* ctx) {
 
 // Time over: the music stops, motion and sounds hold, the other processes
 // end and the text shows for 80 ticks.
-ZRV_FUNC void func_8003A640(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8003A640(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     call1(rdram, ctx, func_80005650, 0);
     MEM_HU(0, int32_t(0x801B3D18)) = 1;
     MEM_HU(0, countdown_done) = 1;
@@ -64,7 +64,7 @@ ZRV_FUNC void func_8003A640(uint8_t* rdram, zrv_context* ctx) {
 
 // The arena of the first list entry naming a computer side's character;
 // nothing between two humans or with an empty list.
-ZRV_FUNC void func_8003A6BC(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8003A6BC(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const bool human1 = MEM_HU(0, side_state_p1) == kPlaying;
     const bool human2 = MEM_HU(0, side_state_p2) == kPlaying;
     if (human1 && human2) {
@@ -83,7 +83,7 @@ ZRV_FUNC void func_8003A6BC(uint8_t* rdram, zrv_context* ctx) {
 // raises the level by the table's step, or sets the threshold's level at
 // once; a loss counts down and lowers it by one, or to 0 past the limit;
 // the floor applies except at the threshold.
-ZRV_FUNC void func_8003A844(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8003A844(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const bool human1 = MEM_HU(0, side_state_p1) == kPlaying;
     const bool human2 = MEM_HU(0, side_state_p2) == kPlaying;
     const bool human_won = MEM_HU(0, round_result) == 1 ? human1 : human2;
@@ -115,7 +115,7 @@ ZRV_FUNC void func_8003A844(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // The level = a0 (signed 16 bits) clamped to 0-9; v0 = the stored level.
-ZRV_FUNC void func_8003A9EC(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8003A9EC(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     int32_t level = int16_t(ctx->r4);
     level = level < 0 ? 0 : level > 9 ? 9 : level;
     MEM_H(0, cpu_level) = int16_t(level);

@@ -42,7 +42,7 @@ using EntryFrame = StackFrame<0x20, 2>;
 int32_t record(zrv_context* ctx) { return S32(ctx->r16); }
 int32_t index(zrv_context* ctx) { return S32(ctx->r17); }
 
-[[noreturn]] void end_process(uint8_t* rdram, zrv_context* ctx) {
+[[noreturn]] void end_process(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     func_8005A69C(rdram, ctx);
     pause_self(rdram);  // not reached: the process has ended
 }
@@ -54,19 +54,19 @@ int32_t index(zrv_context* ctx) { return S32(ctx->r17); }
     pause_self(rdram);
 }
 
-void reset_entries_if_asked(uint8_t* rdram, zrv_context* ctx) {
+void reset_entries_if_asked(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     if (MEM_HU(0, reset_entries) == 1) {
         func_8003A770(rdram, ctx);
     }
 }
 
-void select(uint8_t* rdram, zrv_context* ctx) {
+void select(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     call2(rdram, ctx, func_800371C0, record(ctx), index(ctx));
 }
 
 // A newcomer during or around a fight: the stage moves on, the match is
 // reset with both players' states kept, and the newcomer selects.
-void challenger(uint8_t* rdram, zrv_context* ctx) {
+void challenger(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     if (MEM_HU(0, record(ctx)) == kPlaying || MEM_H(0, sequence_cue) > 0) {
         end_process(rdram, ctx);
     }
@@ -87,7 +87,7 @@ void challenger(uint8_t* rdram, zrv_context* ctx) {
 
 // The player's selection process (ids by match kind and player) resumes
 // when it shows the player's value and the player's start bit is held.
-void find_entering(uint8_t* rdram, zrv_context* ctx) {
+void find_entering(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const int32_t p = current_process(rdram);
     const bool second = index(ctx) != 0;
     int32_t ids[3] = {0, 0, 0};
@@ -128,7 +128,7 @@ void find_entering(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // What the player's state asks for in the phases 1, 3, 4 and 11.
-void by_state(uint8_t* rdram, zrv_context* ctx, uint32_t phase) {
+void by_state(uint8_t* __restrict rdram, zrv_context* __restrict ctx, uint32_t phase) {
     const uint32_t state = MEM_HU(0, record(ctx));
     if (state >= 6) {
         switch_error("func_80036AB8", 0x80036B90, 0x800F9008);
@@ -171,7 +171,7 @@ void by_state(uint8_t* rdram, zrv_context* ctx, uint32_t phase) {
 }
 
 // The title sequence or the match-over screens give way to a new match.
-void start_from_title(uint8_t* rdram, zrv_context* ctx) {
+void start_from_title(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     func_8008B048(rdram, ctx);
     MEM_HU(0, mode_flag) = 0;
     MEM_HU(0, title_shown) = 0;
@@ -186,7 +186,7 @@ void start_from_title(uint8_t* rdram, zrv_context* ctx) {
 
 // a0 = player record, a1 = player index: the start request in the game's
 // phase; never returns.
-ZRV_FUNC void func_80036AB8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80036AB8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     EntryFrame::enter(rdram, ctx);
     ctx->r16 = ctx->r4;
     ctx->r17 = ctx->r5;
@@ -228,7 +228,7 @@ ZRV_FUNC void func_80036AB8(uint8_t* rdram, zrv_context* ctx) {
 
 // a0 = player record, a1 = player index: the selection (options screens
 // send it round again), then the match flow from its start as process 7.
-ZRV_FUNC void func_800371C0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800371C0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x18, 1>;
     Frame::enter(rdram, ctx);
     ctx->r16 = ctx->r5 & 0xFFFF;

@@ -24,7 +24,7 @@ constexpr int32_t kHumanSide = 0x448;
 constexpr int32_t kKindFlow = int32_t(0x8003745C);
 constexpr int32_t kReEnter = int32_t(0x80037904);
 
-int32_t players(uint8_t* rdram, zrv_context* ctx) {
+int32_t players(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     func_8003A09C(rdram, ctx);
     return S32(ctx->r2);
 }
@@ -33,14 +33,14 @@ bool match_won(uint8_t* rdram) {
     return MEM_HU(0, rounds_won_p1) == 2 || MEM_HU(0, rounds_won_p2) == 2;
 }
 
-void play_round(uint8_t* rdram, zrv_context* ctx) {
+void play_round(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     func_80038A48(rdram, ctx);
     MEM_HU(0, last_round) = uint16_t(ctx->r2);
 }
 
 // While the human has just beaten a group entry, the group's next member
 // comes in; the group's end stops it.
-void group_tag_ins(uint8_t* rdram, zrv_context* ctx) {
+void group_tag_ins(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     for (;;) {
         func_80038688(rdram, ctx);
         if (ctx->r2 != kYes) {
@@ -57,7 +57,7 @@ void group_tag_ins(uint8_t* rdram, zrv_context* ctx) {
 
 // A side has won the match: the streaks, the status display and, unless
 // the clock ran out, the window after the match with its winner code.
-void decided(uint8_t* rdram, zrv_context* ctx) {
+void decided(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     func_8003A240(rdram, ctx);
     func_80003238(rdram, ctx);
     if (MEM_H(0, round_stage) != 0 || MEM_H(0, clock_units) != 0) {
@@ -66,7 +66,7 @@ void decided(uint8_t* rdram, zrv_context* ctx) {
     }
 }
 
-void after_round(uint8_t* rdram, zrv_context* ctx) {
+void after_round(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     MEM_HU(0, round_over) = 1;
     func_80010160(rdram, ctx);
 }
@@ -75,7 +75,7 @@ void after_round(uint8_t* rdram, zrv_context* ctx) {
 
 // Match start: the flow process is 7, phase 4, the entering players play,
 // and a one-player match uses a continue (never below 0).
-ZRV_FUNC void func_800372EC(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800372EC(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     MEM_HU(GameProcess::kind, current_process(rdram)) = kFlowProcess;
     MEM_HU(0, game_state) = 4;
     func_80031314(rdram, ctx);
@@ -93,19 +93,19 @@ ZRV_FUNC void func_800372EC(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // The match is over when nobody plays, else the match kind's flow.
-ZRV_FUNC void func_800373C8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800373C8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     restart_current_process(rdram, ctx, players(rdram, ctx) == 0 ? match_over_entry : kKindFlow);
 }
 
 // Goes on at the flow of the match kind (game data).
-ZRV_FUNC void func_8003745C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8003745C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     restart_current_process(rdram, ctx, MEM_W(4 * MEM_HU(0, selection_mode), kKindFlows));
 }
 
 // Kind 0: the opening checks, the next ladder opponent for one player, one
 // round with the group tag-ins, then the accounting (or the routine the
 // fighters' code left for after the round).
-ZRV_FUNC void func_800374BC(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800374BC(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     func_80038410(rdram, ctx);
     func_80039CFC(rdram, ctx);
     const int32_t n = players(rdram, ctx);
@@ -133,7 +133,7 @@ ZRV_FUNC void func_800374BC(uint8_t* rdram, zrv_context* ctx) {
 // Kind 0 after a round: the round accounted; unless a side has two rounds,
 // the next round; else the match's end, the loser out, the after-match
 // screens, and the next match (or its end when nobody can go on).
-ZRV_FUNC void func_80037684(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80037684(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     call1(rdram, ctx, func_80038ED4, MEM_HU(0, last_round));
     MEM_HU(0, kind_round_runs) = 0;
     if (match_won(rdram)) {
@@ -173,7 +173,7 @@ ZRV_FUNC void func_80037684(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // Both players enter again for a new match (after team kinds).
-ZRV_FUNC void func_80037904(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80037904(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     MEM_HU(0, side_counter_p2) = 0;
     MEM_HU(0, side_counter_p1) = 0;
     MEM_HU(0, rounds_since_entry_p2) = 0;
@@ -185,7 +185,7 @@ ZRV_FUNC void func_80037904(uint8_t* rdram, zrv_context* ctx) {
 
 // Before a match's first round: the intro screen and the per-player
 // halfwords of a new match.
-ZRV_FUNC void func_80038410(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80038410(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     if (MEM_HU(0, round_counter) != 0) {
         return;
     }
@@ -196,12 +196,12 @@ ZRV_FUNC void func_80038410(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // Winner code 1 while player 1 has health, else 2.
-ZRV_FUNC void func_8003846C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8003846C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     MEM_HU(0, round_result) = MEM_HU(0, player_health_p1) != 0 ? 1 : 2;
 }
 
 // A best-of-three match in one call: rounds until a side has two.
-ZRV_FUNC void func_8003849C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8003849C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     do {
         MEM_HU(0, kind_round_runs) = 0;
         play_round(rdram, ctx);
@@ -218,7 +218,7 @@ ZRV_FUNC void func_8003849C(uint8_t* rdram, zrv_context* ctx) {
 
 // Character a0 comes in for the side that lost the last round; the round
 // goes on to its result.
-ZRV_FUNC void func_8003860C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8003860C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const bool first_lost = MEM_HU(0, last_round) == 1;
     const int32_t character = S32(ctx->r4);
     call2(rdram, ctx, func_800394D4, MEM_W(0, first_lost ? fighter_process_p1 : fighter_process_p2), character);
@@ -229,7 +229,7 @@ ZRV_FUNC void func_8003860C(uint8_t* rdram, zrv_context* ctx) {
 
 // v0 = 0x8000 when the one human has just beaten the current ladder entry
 // and it is an opponent group, else 0x4000.
-ZRV_FUNC void func_80038688(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80038688(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const int32_t ladder = MEM_W(0, ladder_table);
     if (players(rdram, ctx) != 1 || ladder == 0) {
         ctx->r2 = kNo;
@@ -247,7 +247,7 @@ ZRV_FUNC void func_80038688(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // v0 = the next member of the current opponent group (0xFFFF at its end).
-ZRV_FUNC void func_80038744(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80038744(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const int32_t flow = current_process(rdram);
     MEM_W(kGroupMember, flow) &= 0x7F;
     MEM_W(GameProcess::attached, flow) += 1;

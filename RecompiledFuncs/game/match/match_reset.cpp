@@ -33,7 +33,7 @@ void clear_words(uint8_t* rdram, std::initializer_list<uint32_t> addresses) {
     }
 }
 
-void end_ordinary_processes(uint8_t* rdram, zrv_context* ctx) {
+void end_ordinary_processes(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     call2(rdram, ctx, func_8005A570, 0, 0x8000);
 }
 
@@ -42,7 +42,7 @@ void end_ordinary_processes(uint8_t* rdram, zrv_context* ctx) {
 // Match over: phase 11, nobody plays, the screen and sounds wind down, then
 // the short ending (both unlock flags) or the code screen, and the process
 // goes on as the title sequence.
-ZRV_FUNC void func_800387B8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800387B8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     leave_match(rdram, ctx);
     func_8006EF00(rdram, ctx);
     end_ordinary_processes(rdram, ctx);
@@ -68,7 +68,7 @@ ZRV_FUNC void func_800387B8(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // Clears the six entered code symbols.
-ZRV_FUNC void func_800388EC(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800388EC(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     for (int32_t i = 0; i < 6; ++i) {
         MEM_HU(2 * i, code_symbols) = 0;
     }
@@ -76,7 +76,7 @@ ZRV_FUNC void func_800388EC(uint8_t* rdram, zrv_context* ctx) {
 
 // Everything of a match back to its start: stage rotation (next is stage
 // 0), versus and loss counters at 1, the players and their counters out.
-ZRV_FUNC void func_80038914(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80038914(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     MEM_HU(0, rotation_position) = 0xFFFF;
     func_8003AC90(rdram, ctx);
     MEM_HU(0, versus_counter) = 1;
@@ -90,21 +90,21 @@ ZRV_FUNC void func_80038914(uint8_t* rdram, zrv_context* ctx) {
 
 // Rounds won and two per-player halfwords cleared; the per-player code
 // words set.
-ZRV_FUNC void func_800389FC(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800389FC(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     clear_halfwords(rdram, {0x80169C8A, 0x801699B8, 0x80169C70, 0x801699B0});
     MEM_W(0, player_data2) = held_hit_areas;
     MEM_W(0, player_data1) = held_hit_areas;
 }
 
 // The code symbols and the word 0x80156AC4 cleared.
-ZRV_FUNC void func_80039784(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80039784(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     func_800388EC(rdram, ctx);
     MEM_W(0, option_flags) = 0;
 }
 
 // One fight's reset: the round counter up, 0x802576F2 cycling 1-3, empty
 // input rings, the clock at 99, the fight globals cleared, and process 12.
-ZRV_FUNC void func_800397AC(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800397AC(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     MEM_HU(0, round_counter) += 1;
     MEM_HU(0, int32_t(0x802576F2)) += 1;
     if (MEM_HU(0, int32_t(0x802576F2)) >= 4) {
@@ -142,7 +142,7 @@ ZRV_FUNC void func_800397AC(uint8_t* rdram, zrv_context* ctx) {
 
 // Clears the first list of fight globals (the frame counter, the pause
 // level, the winner code among them).
-ZRV_FUNC void func_80039EF4(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80039EF4(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     MEM_W(0, frame_stamp) = 0;
     clear_halfwords(rdram, {0x8014C318, 0x8014C328, 0x8014C3E8, 0x80156A30, 0x80156CC0, 0x80169F48, 0x80169F68,
                             0x80169FA0, 0x80169FA2, 0x80169FA6, 0x80169FA8, 0x801B3D00, 0x801B3D18, 0x802575D8,
@@ -153,7 +153,7 @@ ZRV_FUNC void func_80039EF4(uint8_t* rdram, zrv_context* ctx) {
 
 // Clears the second list: move histories, push words and the per-player
 // halfwords of the fighters.
-ZRV_FUNC void func_80039FD0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80039FD0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     clear_words(rdram, {0x802576D0, 0x802576E0, 0x80169984, 0x80169C58});
     clear_halfwords(rdram, {0x802576D4, 0x802576D6, 0x802576D8, 0x802576DA, 0x802576E4, 0x802576E6, 0x802576E8,
                             0x802576EA, 0x80257738, 0x8025773A, 0x80257740, 0x80257742, 0x80257748, 0x8025774A,

@@ -25,7 +25,7 @@ bool special(uint16_t character) {
 // v0 = 0x8000 when the window opens: a winning 30 or 31 against an ordinary
 // character, any win of 30 or 31 on player 2's side, else a match not
 // decided at time over.
-ZRV_FUNC void func_8003A2A0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8003A2A0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     bool open;
     if (special(MEM_HU(0, choice_p1))) {
         open = MEM_HU(0, player_health_p1) != 0 && !special(MEM_HU(0, choice_p2));
@@ -40,7 +40,7 @@ ZRV_FUNC void func_8003A2A0(uint8_t* rdram, zrv_context* ctx) {
 // Opens the window when it is due: winner code 3, the after-fight track and
 // routine, 48 ticks, then 176 unless the round is over, and up to 576 more
 // for a finishing action that started in them.
-ZRV_FUNC void func_8003A370(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8003A370(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     func_8003A2A0(rdram, ctx);
     if (ctx->r2 != kYes) {
         return;
@@ -73,7 +73,7 @@ ZRV_FUNC void func_8003A370(uint8_t* rdram, zrv_context* ctx) {
 // Waits up to a0 ticks, marking the flow process with 19 during each; v0 =
 // the ticks left when a finishing action started, else 0. A knock-out while
 // the fighters' hold flag is up keeps the wait at 20.
-ZRV_FUNC void func_8003A424(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8003A424(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r29 = ADD32(ctx->r29, -0x18);
     const int32_t left = 0x10;
     MEM_HU(left, ctx->r29) = uint16_t(ctx->r4);

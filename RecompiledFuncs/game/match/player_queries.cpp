@@ -20,14 +20,14 @@ bool playing(uint8_t* rdram, int32_t state) {
 }  // namespace
 
 // v0 = the number of players in state 1 (states 2 and 3 do not count).
-ZRV_FUNC void func_8003A09C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8003A09C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r2 = int32_t(playing(rdram, side_state_p1)) + int32_t(playing(rdram, side_state_p2));
 }
 
 // Takes the next opponent into the computer side: v0 = 0x8000 when the
 // ladder is at its end, else 0x4000 (the characters stay when there is no
 // ladder).
-ZRV_FUNC void func_8003A0E0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8003A0E0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     func_8003A17C(rdram, ctx);
     // The end is the terminator's 16 bits, whatever the sign extension.
     if ((ctx->r2 & 0xFFFF) == 0xFFFF) {
@@ -43,7 +43,7 @@ ZRV_FUNC void func_8003A0E0(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // v0 = the computer side's character halfword.
-ZRV_FUNC void func_8003A144(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8003A144(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     func_8003A1E8(rdram, ctx);
     ctx->r2 = ctx->r2 == 1 ? choice_p2 : choice_p1;
 }
@@ -51,7 +51,7 @@ ZRV_FUNC void func_8003A144(uint8_t* rdram, zrv_context* ctx) {
 // v0 = the current ladder entry (0 without a ladder); a group entry (bit
 // 0x80, the terminator included) gives the group's first member and starts
 // the group at position 0 in the process word +0x3C4.
-ZRV_FUNC void func_8003A17C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8003A17C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const int32_t ladder = MEM_W(0, ladder_table);
     if (ladder == 0) {
         ctx->r2 = 0;
@@ -68,7 +68,7 @@ ZRV_FUNC void func_8003A17C(uint8_t* rdram, zrv_context* ctx) {
 
 // v0 = 2 when only player 2 plays, else 1; with both playing the caller
 // parks in the idle trap (no caller asks then), said once on stderr.
-ZRV_FUNC void func_8003A1E8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8003A1E8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const bool one = playing(rdram, side_state_p1);
     const bool two = playing(rdram, side_state_p2);
     if (one && two) {
@@ -79,7 +79,7 @@ ZRV_FUNC void func_8003A1E8(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // The winner's consecutive wins: one more for a playing winner, else 0.
-ZRV_FUNC void func_8003A240(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8003A240(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const bool first = MEM_HU(0, round_result) == 1;
     const int32_t counter = first ? side_counter_p1 : side_counter_p2;
     if (playing(rdram, first ? side_state_p1 : side_state_p2)) {
@@ -90,7 +90,7 @@ ZRV_FUNC void func_8003A240(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // The loser's state 1 becomes 2 (may come back).
-ZRV_FUNC void func_8003A600(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8003A600(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const int32_t loser = MEM_HU(0, round_result) == 1 ? side_state_p2 : side_state_p1;
     if (playing(rdram, loser)) {
         MEM_HU(0, loser) = 2;
@@ -98,7 +98,7 @@ ZRV_FUNC void func_8003A600(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // No ladder, position 0, level-change counter 0, five continues.
-ZRV_FUNC void func_8003A770(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8003A770(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     MEM_HU(0, ladder_position) = 0;
     MEM_W(0, ladder_table) = 0;
     MEM_H(0, level_counter) = 0;
@@ -107,7 +107,7 @@ ZRV_FUNC void func_8003A770(uint8_t* rdram, zrv_context* ctx) {
 
 // With one human: the ladder moves on when the human won, else the loss
 // count rises.
-ZRV_FUNC void func_8003A79C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8003A79C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     if (playing(rdram, side_state_p1) && playing(rdram, side_state_p2)) {
         return;
     }
@@ -120,7 +120,7 @@ ZRV_FUNC void func_8003A79C(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // v0 = the difficulty setting, 1 when above 3, as its low 16 bits.
-ZRV_FUNC void func_8003A818(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8003A818(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const int32_t setting = MEM_H(0, int32_t(0x802576BE));
     ctx->r2 = (setting > 3 ? 1 : setting) & 0xFFFF;
 }

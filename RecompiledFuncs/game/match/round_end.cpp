@@ -16,7 +16,7 @@ constexpr int32_t kFightObjectKinds[] = {26, 27, 256, 2049};
 // The masks are not given; read: the whole kind.
 constexpr int32_t kWholeKind = 0xFFFF;
 
-inline void call2(uint8_t* rdram, zrv_context* ctx, zrv_func_t* f, int32_t a0, int32_t a1) {
+inline void call2(uint8_t* __restrict rdram, zrv_context* __restrict ctx, zrv_func_t* f, int32_t a0, int32_t a1) {
     ctx->r4 = a0;
     ctx->r5 = a1;
     f(rdram, ctx);
@@ -29,7 +29,7 @@ inline void call2(uint8_t* rdram, zrv_context* ctx, zrv_func_t* f, int32_t a0, i
 // 2049 ended. Different energies: the winner's name at (160, 55), 64
 // frames, then effect 114 when either energy is full. Equal energies: the
 // text at 0x800A3940 at (160, 63) and 112 frames.
-ZRV_FUNC void func_80010160(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80010160(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     MEM_H(0, game_state) = 5;
     func_80003BA0(rdram, ctx);

@@ -29,7 +29,7 @@ bool music_off(uint8_t* rdram) {
 
 // The end of the blinking loop's frame: ra and s0-s5 come back from its 48
 // bytes and the frame is released (reached only by address lookup).
-ZRV_FUNC void func_8003ABF0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8003ABF0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r31 = MEM_W(0x2C, ctx->r29);
     ctx->r21 = MEM_W(0x28, ctx->r29);
     ctx->r20 = MEM_W(0x24, ctx->r29);
@@ -42,7 +42,7 @@ ZRV_FUNC void func_8003ABF0(uint8_t* rdram, zrv_context* ctx) {
 
 // The after-fight routine: entry 18 of the process table for a loser of
 // character 1, 6, 11, 15, 16, 17 or 27, else entry 17.
-ZRV_FUNC void func_8003AC14(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8003AC14(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const int32_t loser = MEM_HU(0, player_health_p1) != 0 ? MEM_W(0, fighter_object_p2) : MEM_W(0, fighter_object_p1);
     const uint32_t index = uint32_t(MEM_HU(0x38, loser)) - 1;
     int32_t entry = 17;
@@ -62,7 +62,7 @@ ZRV_FUNC void func_8003AC14(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // The next stage of the rotation (position 28 is followed by 0).
-ZRV_FUNC void func_8003AC90(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8003AC90(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     int32_t position = MEM_HU(0, rotation_position) + 1;
     if (position > kRotationLast) {
         position = 0;
@@ -72,12 +72,12 @@ ZRV_FUNC void func_8003AC90(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // v0 = the stage's fight track, 617 from stage 30 on.
-ZRV_FUNC void func_8003B240(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8003B240(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r2 = stage_track(rdram, int32_t(0x800A7718), 617);
 }
 
 // Plays the stage's fight track unless the music is off.
-ZRV_FUNC void func_8003B270(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8003B270(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     if (music_off(rdram)) {
         return;
     }
@@ -86,7 +86,7 @@ ZRV_FUNC void func_8003B270(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // Plays the stage's after-fight track (619 from stage 30 on).
-ZRV_FUNC void func_8003B2AC(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8003B2AC(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     if (music_off(rdram)) {
         return;
     }
@@ -95,7 +95,7 @@ ZRV_FUNC void func_8003B2AC(uint8_t* rdram, zrv_context* ctx) {
 
 // Plays the stage's third track (618 from stage 30 on), not while the
 // finishing marker is -1.
-ZRV_FUNC void func_8003B308(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8003B308(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     if (music_off(rdram) || MEM_H(0, sequence_cue) == -1) {
         return;
     }

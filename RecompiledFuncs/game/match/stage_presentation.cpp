@@ -36,12 +36,12 @@ inline gpr current_block(uint8_t* rdram) {
     return MEM_W(0, process_current);
 }
 
-inline void sleep_frames(uint8_t* rdram, zrv_context* ctx, int32_t n) {
+inline void sleep_frames(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t n) {
     ctx->r4 = n;
     func_8005A88C(rdram, ctx);
 }
 
-inline void link_first_list(uint8_t* rdram, zrv_context* ctx, gpr object) {
+inline void link_first_list(uint8_t* __restrict rdram, zrv_context* __restrict ctx, gpr object) {
     ctx->r4 = object;
     ctx->r5 = S64(object_list);
     func_8000126C(rdram, ctx);
@@ -72,7 +72,7 @@ inline gpr origin_offset(gpr origin, gpr selector) {
 // and a process (kind 10) at func_8000AE80 that plays the script on it with
 // the id (less bit 0x8000 when `DropMirror`) at +0x440.
 template <int RowSize, bool DropMirror>
-void spawn_sprites(uint8_t* rdram, zrv_context* ctx) {
+void spawn_sprites(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x30, 6>;
     Frame::enter(rdram, ctx);
     ctx->r16 = ctx->r4;
@@ -122,7 +122,7 @@ void spawn_sprites(uint8_t* rdram, zrv_context* ctx) {
 // words +8 (the layout records) and +12 (the map's mask words) are not
 // given; no extent of the map is given either, so the walk alone decides
 // which records are inside; the layer word is not used.
-ZRV_FUNC void func_80009A00(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80009A00(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x28, 0>;
     Frame::enter(rdram, ctx);
     ctx->r8 = MEM_W(0, ctx->r5);
@@ -147,7 +147,7 @@ ZRV_FUNC void func_80009A00(uint8_t* rdram, zrv_context* ctx) {
 // bit is clear; a built piece sets its bit and keeps the mask word's
 // address (+4) and its bit (+0x20), which the culling clears. A piece the
 // empty pool could not build keeps its bit clear, so it comes later.
-ZRV_FUNC void func_80009B3C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80009B3C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x38, 7>;
     Frame::enter(rdram, ctx);
     ctx->r16 = ctx->r4;
@@ -182,7 +182,7 @@ ZRV_FUNC void func_80009B3C(uint8_t* rdram, zrv_context* ctx) {
 // and links it into the list a3: the resource is the record's graphics
 // address, the palette the word at that address. v0 = the object, 0 when
 // the pool is empty.
-ZRV_FUNC void func_80009E6C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80009E6C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x28, 5>;
     Frame::enter(rdram, ctx);
     ctx->r16 = ctx->r4;
@@ -216,7 +216,7 @@ ZRV_FUNC void func_80009E6C(uint8_t* rdram, zrv_context* ctx) {
 
 // v0 = a sprite of the graphics data a0 with the presentation descriptor,
 // at x = a1, 69 pixels above the ground line, linked into the first list.
-ZRV_FUNC void func_8000A5A0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8000A5A0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x20, 2>;
     Frame::enter(rdram, ctx);
     ctx->r16 = ctx->r5;
@@ -237,7 +237,7 @@ ZRV_FUNC void func_8000A5A0(uint8_t* rdram, zrv_context* ctx) {
 // sprites are removed, the arena number becomes the block's +0x3E0 and the
 // process ends. Reading: the other parameters (+0x3DC, +0x3E4, +0x3E8), the
 // arena limits and the new arena's processes are not given and not built.
-ZRV_FUNC void func_80009F94(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80009F94(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x28, 4>;
     Frame::enter(rdram, ctx);
     static constexpr int32_t kData[3] = {int32_t(0x800EB5E4), int32_t(0x800EB5F4), int32_t(0x800EB604)};
@@ -278,7 +278,7 @@ ZRV_FUNC void func_80009F94(uint8_t* rdram, zrv_context* ctx) {
 
 // v0 = a sprite built from the descriptor a0 and linked into the list whose
 // head address the current process keeps at +0x3D4.
-ZRV_FUNC void func_8000A66C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8000A66C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x18, 1>;
     Frame::enter(rdram, ctx);
     func_8006DBC8(rdram, ctx);
@@ -293,7 +293,7 @@ ZRV_FUNC void func_8000A66C(uint8_t* rdram, zrv_context* ctx) {
 // Two sprites from the descriptors at +0x3CC and +0x3D0 (kept at +0x418
 // and +0x444), the script 0x800F5A5C with delay 10; then every frame the
 // animation tick and the word at 0x10 of both ramped 13926..27852 by 870.
-ZRV_FUNC void func_8000A70C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8000A70C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x28, 4>;
     Frame::enter(rdram, ctx);
     ctx->r4 = MEM_W(kBlkDescriptor1, current_block(rdram));
@@ -329,7 +329,7 @@ ZRV_FUNC void func_8000A70C(uint8_t* rdram, zrv_context* ctx) {
 // the k-th with script k of the table at 0x800F6944 and the descriptor a2
 // at +0x444; then the stage sprites of the spawn table 0x800A3438
 // (0x800A34B0 when the halfword at 0x80257684 is 1).
-ZRV_FUNC void func_8000A7E4(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8000A7E4(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x28, 4>;
     Frame::enter(rdram, ctx);
     ctx->r16 = ctx->r4;
@@ -358,7 +358,7 @@ ZRV_FUNC void func_8000A7E4(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // Actor: set up, then animation steps for ever.
-ZRV_FUNC void func_8000A924(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8000A924(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     func_8000ACA0(rdram, ctx);
     for (;;) {
@@ -368,7 +368,7 @@ ZRV_FUNC void func_8000A924(uint8_t* rdram, zrv_context* ctx) {
 
 // Actor: set up, then for ever a random pause followed by 32 frames of
 // moves and animation ticks.
-ZRV_FUNC void func_8000A970(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8000A970(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 1>::enter(rdram, ctx);
     func_8000ACA0(rdram, ctx);
     for (;;) {
@@ -383,7 +383,7 @@ ZRV_FUNC void func_8000A970(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // One animation tick and a frame's sleep.
-ZRV_FUNC void func_8000AAD8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8000AAD8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x18, 0>;
     Frame::enter(rdram, ctx);
     func_8000E184(rdram, ctx);
@@ -392,7 +392,7 @@ ZRV_FUNC void func_8000AAD8(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // One animation tick.
-ZRV_FUNC void func_8000AB90(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8000AB90(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x18, 0>;
     Frame::enter(rdram, ctx);
     func_8000E184(rdram, ctx);
@@ -401,7 +401,7 @@ ZRV_FUNC void func_8000AB90(uint8_t* rdram, zrv_context* ctx) {
 
 // Random pause: sleeps 1..n frames (n = the halfword at +0x440; none when
 // n is 0), then takes the actor's x velocity from func_8006E4DC(n).
-ZRV_FUNC void func_8000AC10(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8000AC10(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x18, 1>;
     Frame::enter(rdram, ctx);
     ctx->r16 = MEM_HU(kBlkParam, current_block(rdram));
@@ -418,7 +418,7 @@ ZRV_FUNC void func_8000AC10(uint8_t* rdram, zrv_context* ctx) {
 
 // Actor set-up: its sprite from the descriptor at +0x444, kept at +0x418,
 // placed at the camera's x, linked into the first list.
-ZRV_FUNC void func_8000ACA0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8000ACA0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x18, 1>;
     Frame::enter(rdram, ctx);
     ctx->r4 = MEM_W(kBlkSecond, current_block(rdram));
@@ -432,7 +432,7 @@ ZRV_FUNC void func_8000ACA0(uint8_t* rdram, zrv_context* ctx) {
 
 // The actor's x moved by its x velocity, with the camera's change of x
 // since the last move (kept at +0x438) added so that it stays in view.
-ZRV_FUNC void func_8000AD78(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8000AD78(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r8 = current_block(rdram);
     ctx->r9 = MEM_W(GameProcess::owner, ctx->r8);
     ctx->r10 = S32(MEM_H(0, view_x) << 16);
@@ -443,7 +443,7 @@ ZRV_FUNC void func_8000AD78(uint8_t* rdram, zrv_context* ctx) {
 
 // The actor's y moved by its y velocity, with the camera's change of y
 // since the last move (kept at +0x43C).
-ZRV_FUNC void func_8000ADD0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8000ADD0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r8 = current_block(rdram);
     ctx->r9 = MEM_W(GameProcess::owner, ctx->r8);
     ctx->r10 = MEM_W(0, view_y);
@@ -454,7 +454,7 @@ ZRV_FUNC void func_8000ADD0(uint8_t* rdram, zrv_context* ctx) {
 
 // Sleeps the halfword at +0x440 frames, starts effect number (halfword at
 // +0x442) of the first table, sleeps again and ends.
-ZRV_FUNC void func_8000AE28(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8000AE28(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     sleep_frames(rdram, ctx, MEM_HU(kBlkParam, current_block(rdram)));
     ctx->r4 = MEM_HU(kBlkParam + 2, current_block(rdram));
@@ -465,7 +465,7 @@ ZRV_FUNC void func_8000AE28(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // The epilogue after func_8000AE28's end call.
-ZRV_FUNC void func_8000AE70(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8000AE70(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::leave(rdram, ctx);
 }
 
@@ -473,20 +473,20 @@ ZRV_FUNC void func_8000AE70(uint8_t* rdram, zrv_context* ctx) {
 
 // The sprites of the spawn table a0 (20-byte rows), image memory a1, offset
 // a2. Reading: the rows start as func_8000CB70's; the last word is not read.
-ZRV_FUNC void func_8000CA4C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8000CA4C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     spawn_sprites<20, false>(rdram, ctx);
 }
 
 // The sprites of the spawn table a0 (16-byte rows), image memory a1, offset
 // a2; the processes get the ids without the mirror bit.
-ZRV_FUNC void func_8000CB70(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8000CB70(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     spawn_sprites<16, true>(rdram, ctx);
 }
 
 // Process: loads the data numbered by the word at +0x440 from the
 // cartridge, builds a sprite from the descriptor at +0x444, plays script 0
 // of its first table one frame a step and ends.
-ZRV_FUNC void func_8000CCCC(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8000CCCC(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 1>::enter(rdram, ctx);
     ctx->r4 = MEM_W(kBlkParam, current_block(rdram));
     func_80005BD0(rdram, ctx);
@@ -505,7 +505,7 @@ ZRV_FUNC void func_8000CCCC(uint8_t* rdram, zrv_context* ctx) {
 
 // The animated object given graphics data through its animation data, and
 // bit 0x20 of the process flags set.
-ZRV_FUNC void func_8000CEB8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8000CEB8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x18, 0>;
     Frame::enter(rdram, ctx);
     ctx->r5 = MEM_W(GameProcess::owner, current_block(rdram));
@@ -517,7 +517,7 @@ ZRV_FUNC void func_8000CEB8(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // The companion (+0x3C4) given graphics data through its animation data.
-ZRV_FUNC void func_8000CF40(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8000CF40(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x18, 0>;
     Frame::enter(rdram, ctx);
     ctx->r5 = MEM_W(GameProcess::attached, current_block(rdram));
@@ -527,7 +527,7 @@ ZRV_FUNC void func_8000CF40(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // Effect 2 of the first table when func_8007FB4C gives less than 0x8000.
-ZRV_FUNC void func_8000CF88(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8000CF88(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x18, 0>;
     Frame::enter(rdram, ctx);
     func_8007FB4C(rdram, ctx);
@@ -540,7 +540,7 @@ ZRV_FUNC void func_8000CF88(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // Effect 5 for the current object when func_8007FB4C gives 0x8000 or more.
-ZRV_FUNC void func_8000CFC8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8000CFC8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x18, 0>;
     Frame::enter(rdram, ctx);
     func_8007FB4C(rdram, ctx);
@@ -553,7 +553,7 @@ ZRV_FUNC void func_8000CFC8(uint8_t* rdram, zrv_context* ctx) {
 
 // The animated object given the graphics entry chosen by its index (+0x38)
 // in the table of offsets at the start of its animation data.
-ZRV_FUNC void func_8000E770(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8000E770(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x18, 0>;
     Frame::enter(rdram, ctx);
     ctx->r5 = MEM_W(GameProcess::owner, current_block(rdram));

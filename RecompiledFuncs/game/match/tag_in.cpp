@@ -41,7 +41,7 @@ int32_t own_object(uint8_t* rdram) {
 // The hand-over move's extra round: the knocked-out side gets 5 health,
 // the other side's rounds won drop to 1, the clock shows at least 40, both
 // fighters restart, and one more round goes on to the kind's accounting.
-ZRV_FUNC void func_80039110(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80039110(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     MEM_HU(0, round_over) = 0;
     MEM_HU(0, selection_active) = 0;
     const bool first_stands = MEM_HU(0, player_health_p1) != 0;
@@ -82,7 +82,7 @@ ZRV_FUNC void func_80039110(uint8_t* rdram, zrv_context* ctx) {
 
 // a0 = health, a1 = a halfword: a health of exactly 0 becomes 5 and the
 // halfword 1.
-ZRV_FUNC void func_800393B0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800393B0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     if (MEM_HU(0, S32(ctx->r4)) == 0) {
         MEM_HU(0, S32(ctx->r4)) = 5;
         MEM_HU(0, S32(ctx->r5)) = 1;
@@ -91,7 +91,7 @@ ZRV_FUNC void func_800393B0(uint8_t* rdram, zrv_context* ctx) {
 
 // A fighter after the extra round's restart: its move state reset, facing
 // the opponent with the neutral code, standing until the fight may go on.
-ZRV_FUNC void func_800393D4(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800393D4(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     func_8006C3B0(rdram, ctx);
     call1(rdram, ctx, func_8006D1CC, own_object(rdram));
     call2(rdram, ctx, func_8003DA3C, own_object(rdram), held_hit_areas);
@@ -101,7 +101,7 @@ ZRV_FUNC void func_800393D4(uint8_t* rdram, zrv_context* ctx) {
 
 // a0 = health: waits while the newcomer's health bar fills; ticks count
 // only while a newcomer is entering, 192 of them at most.
-ZRV_FUNC void func_80039434(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80039434(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x18, 1>;
     Frame::enter(rdram, ctx);
     ctx->r16 = ctx->r4;
@@ -127,7 +127,7 @@ ZRV_FUNC void func_80039434(uint8_t* rdram, zrv_context* ctx) {
 // a0 = the knocked-out fighter's process, a1 = the newcomer's character:
 // the newcomer's object enters from the edge away from the opponent in a
 // new process 42 that takes over the side; v0 = that process.
-ZRV_FUNC void func_800394D4(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800394D4(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     // s0 = the old process, s1 = the new object, s2 = the camera x, s3 =
     // the new process.
     using Frame = StackFrame<0x28, 4>;

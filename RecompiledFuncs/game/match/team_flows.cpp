@@ -52,7 +52,7 @@ void restore_slots(uint8_t* rdram, int n) {
 }
 
 // The first fight of a team fight; its result in 0x80169ADC.
-void first_fight(uint8_t* rdram, zrv_context* ctx) {
+void first_fight(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     func_80038410(rdram, ctx);
     MEM_HU(0, reset_entries) = 0;
     func_80038A48(rdram, ctx);
@@ -62,7 +62,7 @@ void first_fight(uint8_t* rdram, zrv_context* ctx) {
 // The tag-in loop of a team fight of `members` a side: each knocked-out
 // member's side brings its next member in until a side's last member
 // loses, the clock runs out or a draw ends the match.
-void team_loop(uint8_t* rdram, zrv_context* ctx, int members) {
+void team_loop(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int members) {
     for (;;) {
         uint32_t r = MEM_HU(0, last_round);
         if (r == 2) {
@@ -116,7 +116,7 @@ int32_t entrant(uint8_t* rdram, int32_t i, int side) {
 
 // Kind 1's team fight: the picks in fight order (swapped in the second
 // team fight), the first fight, then the tag-in loop.
-ZRV_FUNC void func_80037994(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80037994(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     save_slots(rdram, 4);
     if (MEM_HU(0, round_counter) == 1) {
         MEM_HU(0, kP1First) = saved(rdram, 1);
@@ -132,13 +132,13 @@ ZRV_FUNC void func_80037994(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // Kind 1's tag-in loop.
-ZRV_FUNC void func_80037AA8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80037AA8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     team_loop(rdram, ctx, 2);
 }
 
 // Kind 4's team fight: the picks in fight order (rotated by one and two in
 // the second and third team fights), the first fight, the tag-in loop.
-ZRV_FUNC void func_80037CF8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80037CF8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     save_slots(rdram, 6);
     // Fight order of the slots 997C, 9930, 9934, 9C20, 9932, 9936 by S.
     static constexpr int orders[2][6] = {{1, 4, 0, 3, 5, 2}, {4, 0, 1, 5, 2, 3}};
@@ -158,14 +158,14 @@ ZRV_FUNC void func_80037CF8(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // Kind 4's tag-in loop.
-ZRV_FUNC void func_80037E88(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80037E88(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     team_loop(rdram, ctx, 3);
 }
 
 // The bracket: seven fights between the entrants its table names, each
 // winner kept for the later fights; a draw ends the match; the champion
 // on both sides, its text, then the item grid.
-ZRV_FUNC void func_80038138(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80038138(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     MEM_W(kFightIndex, current_process(rdram)) = 0;
     for (int i = 0; i < 7; ++i) {
         MEM_HU(2 * i, kBracketWinners) = 0;
@@ -214,10 +214,10 @@ ZRV_FUNC void func_80038138(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // A path the game does not take: the caller parks for good.
-ZRV_FUNC void func_8003879C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8003879C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     std::fprintf(stderr, "func_8003879C: the flow reached its idle trap; the process parks\n");
     pause_self(rdram);
 }
 
 // Returns at once.
-ZRV_FUNC void func_800387B0(uint8_t* rdram, zrv_context* ctx) {}
+ZRV_FUNC void func_800387B0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {}

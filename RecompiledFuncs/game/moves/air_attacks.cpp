@@ -28,7 +28,7 @@ constexpr int32_t kGravity = 0x6CCC;
 
 // The fall after the attack: no per-tick routine, the gravity given, to
 // the floor.
-void fall(uint8_t* rdram, zrv_context* ctx, int32_t gravity) {
+void fall(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t gravity) {
     MEM_W(kProcFlightHook, current(rdram)) = 0;
     MEM_W(GameObject::accel_y, own_object(rdram)) = gravity;
     ctx->r4 = own_object(rdram);
@@ -37,7 +37,7 @@ void fall(uint8_t* rdram, zrv_context* ctx, int32_t gravity) {
 // The common start of an attack and its flight; v0 of func_80076ABC.
 // `voice_first` orders the voice and the random sound. Needs the caller's
 // frame for the stack word.
-void attack(uint8_t* rdram, zrv_context* ctx, bool voice_first, int32_t state, int32_t move, int32_t limit,
+void attack(uint8_t* __restrict rdram, zrv_context* __restrict ctx, bool voice_first, int32_t state, int32_t move, int32_t limit,
             int32_t animation) {
     ctx->r4 = own_object(rdram);
     func_8006D1CC(rdram, ctx);
@@ -67,7 +67,7 @@ void attack(uint8_t* rdram, zrv_context* ctx, bool voice_first, int32_t state, i
 // a0 = variant: air attack of state code 268 with move 9 (0) or 267 with
 // move 10 (1); after a hit the pause and the fall; the bounce on landing
 // and the end of the action. Never returns.
-ZRV_FUNC void func_800764A4(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800764A4(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x20, 0>::enter(rdram, ctx);
     const bool second = (U32(ctx->r4) & 0xFFFF) != 0;
     attack(rdram, ctx, true, second ? 267 : 268, second ? 10 : 9, second ? 16 : 15, second ? 23 : 24);
@@ -85,7 +85,7 @@ ZRV_FUNC void func_800764A4(uint8_t* rdram, zrv_context* ctx) {
 
 // Air attack of state code 512 with move 11; after a hit the fighter stops
 // for 8 ticks and falls; the landing pose.
-ZRV_FUNC void func_80076608(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80076608(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x20, 0>::enter(rdram, ctx);
     attack(rdram, ctx, false, 512, 11, 15, 25);
     if (U32(ctx->r2) == kYes) {
@@ -103,7 +103,7 @@ ZRV_FUNC void func_80076608(uint8_t* rdram, zrv_context* ctx) {
 
 // Air attack of state code 513 with move 12; after a hit the hit pause
 // with its follow-ups and the fall; state code 1548 and the landing pose.
-ZRV_FUNC void func_800766E8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800766E8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x20, 0>::enter(rdram, ctx);
     attack(rdram, ctx, false, 513, 12, 16, 24);
     if (U32(ctx->r2) == kYes) {
@@ -119,7 +119,7 @@ ZRV_FUNC void func_800766E8(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // A guarded hit stamps the pair 0x80156AAC for the opponent's player.
-ZRV_FUNC void func_800767C0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800767C0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     if (MEM_HU(0, alt_sound_switch) != 1) {
         return;
     }
@@ -131,7 +131,7 @@ ZRV_FUNC void func_800767C0(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // Stamps the pair 0x80156AAC for the own player.
-ZRV_FUNC void func_80076800(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80076800(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     ctx->r4 = S64(kAirStamps);
     ctx->r5 = own_object(rdram);
@@ -143,7 +143,7 @@ ZRV_FUNC void func_80076800(uint8_t* rdram, zrv_context* ctx) {
 // off the floor ends the pause after the rest of it, a computer-driven
 // fighter takes the first follow-up, a player-driven one watches its two
 // follow-up buttons for the rest (at least one tick).
-ZRV_FUNC void func_80076830(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80076830(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x28, 3>::enter(rdram, ctx);
     ctx->r16 = U32(ctx->r4) & 0xFFFF;
     ctx->r8 = current(rdram);
@@ -188,7 +188,7 @@ ZRV_FUNC void func_80076830(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // The first follow-up: the set-up, the move, the end of the action.
-ZRV_FUNC void func_80076988(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80076988(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     func_80076A40(rdram, ctx);
     func_8005CDBC(rdram, ctx);
@@ -197,7 +197,7 @@ ZRV_FUNC void func_80076988(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // The second follow-up: the set-up, the move, the end of the action.
-ZRV_FUNC void func_800769C0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800769C0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     func_80076A40(rdram, ctx);
     func_8005CC80(rdram, ctx);
@@ -207,7 +207,7 @@ ZRV_FUNC void func_800769C0(uint8_t* rdram, zrv_context* ctx) {
 
 // The rest of the pause: the low half of +0x440 minus 4 ticks (at least
 // 1), kept in +0x440.
-ZRV_FUNC void func_800769F8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800769F8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     ctx->r8 = current(rdram);
     ctx->r4 = SUB32(MEM_HU(kProcPause + 2, ctx->r8), 4);
@@ -222,7 +222,7 @@ ZRV_FUNC void func_800769F8(uint8_t* rdram, zrv_context* ctx) {
 // The follow-up set-up: on the floor line at the opponent's place, turned
 // around and moved by -51 in the new facing; the opponent marked (flag 0x4)
 // unless the hit was guarded.
-ZRV_FUNC void func_80076A40(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80076A40(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     ctx->r8 = current(rdram);
     if (MEM_W(kProcGuardCopy, ctx->r8) == 0) {
@@ -243,7 +243,7 @@ ZRV_FUNC void func_80076A40(uint8_t* rdram, zrv_context* ctx) {
 // a0 = move, a1 = tick limit, a2 = frame delay, a3 = gravity, sp+0x10 =
 // animation of set 0: the attack's flight. v0 = 0x8000 on a hit; 0x4000
 // after landing, or after the fall that follows the tick limit.
-ZRV_FUNC void func_80076ABC(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80076ABC(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x20, 2>;
     Frame::enter(rdram, ctx);
     ctx->r16 = U32(ctx->r4) & 0xFFFF;
@@ -296,7 +296,7 @@ ZRV_FUNC void func_80076ABC(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // a0 = object, a1 = ticks: stopped, then a wait.
-ZRV_FUNC void func_80076C4C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80076C4C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 1>::enter(rdram, ctx);
     ctx->r16 = ctx->r5;
     func_8003DB54(rdram, ctx);

@@ -22,7 +22,7 @@ constexpr uint32_t kFightMode = 2;
 // The attack step: the attack with its hit test, the character's script
 // when it is enabled, action 0x601 (15 passes more after a hit), then the
 // animation to its end and the state reset.
-ZRV_FUNC void func_8005CC80(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8005CC80(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x28, 3>;
     Frame::enter(rdram, ctx);
     ctx->r16 = MEM_W(GameProcess::owner, MEM_W(0, process_current));
@@ -58,7 +58,7 @@ ZRV_FUNC void func_8005CC80(uint8_t* rdram, zrv_context* ctx) {
 // One hit box between the corners a0 and a1 ({s16 y, s16 x}) while the
 // debug switch is on in a fight; a2 = 0 first deletes the boxes drawn
 // before. With no object free the box is skipped.
-ZRV_FUNC void func_8005B8C0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8005B8C0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x20, 3>;
     Frame::enter(rdram, ctx);
     if (MEM_HU(0, kDebugBoxes) != 0 && MEM_HU(0, game_state) == kFightMode) {
@@ -89,6 +89,6 @@ ZRV_FUNC void func_8005B8C0(uint8_t* rdram, zrv_context* ctx) {
     Frame::leave(rdram, ctx);
 }
 
-ZRV_FUNC void func_8005B8B0(uint8_t* rdram, zrv_context* ctx) {}
+ZRV_FUNC void func_8005B8B0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {}
 
-ZRV_FUNC void func_8005B8B8(uint8_t* rdram, zrv_context* ctx) {}
+ZRV_FUNC void func_8005B8B8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {}

@@ -39,7 +39,7 @@ inline bool suspended(uint8_t* rdram) { return MEM_HU(0, kSuspendA) != 0 || MEM_
 // table; 4 and above: none), the action code a2, the lead-in script played
 // at a1 ticks a frame, then for the window length (sp+0x10, 0 gives 65536)
 // one test a tick of attack sp+0x14. v0 = 0x8000 on a connect, else 0x4000.
-ZRV_FUNC void func_8003F298(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8003F298(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x28, 4>;
     Frame::enter(rdram, ctx);
     ctx->r16 = ctx->r4 & 0xFFFF;
@@ -89,7 +89,7 @@ ZRV_FUNC void func_8003F298(uint8_t* rdram, zrv_context* ctx) {
 // The dash gate for fighter a0: the controller of the calling process (id
 // 1: player 1's) holds bit 0x0004 and a0's player has dash units left; a
 // held bit with an empty counter rearms that player's timer.
-ZRV_FUNC void func_8003F43C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8003F43C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r8 = MEM_HU(0, MEM_HU(kBlkId, current(rdram)) == 1 ? input_p1 : input_p2);
     if ((ctx->r8 & 0x0004) == 0) {
         ctx->r2 = kNo;
@@ -106,7 +106,7 @@ ZRV_FUNC void func_8003F43C(uint8_t* rdram, zrv_context* ctx) {
 
 // Starts the calling fighter's dash toward its opponent: script 74, the
 // character's dash period, the push word, the dash sounds.
-ZRV_FUNC void func_8003F4E0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8003F4E0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     ctx->r4 = 0;
     ctx->r5 = kDashScript;
@@ -126,7 +126,7 @@ ZRV_FUNC void func_8003F4E0(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // The calling fighter's dash counter 0 and timer 40, unless suspended.
-ZRV_FUNC void func_8003F558(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8003F558(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     if (suspended(rdram)) {
         return;
     }
@@ -141,7 +141,7 @@ ZRV_FUNC void func_8003F558(uint8_t* rdram, zrv_context* ctx) {
 // One dash unit of the calling fighter: v0 = 1 when one was taken (or the
 // counters are suspended, then nothing changes), 2 when none was left; the
 // timer is rearmed either way.
-ZRV_FUNC void func_8003F5BC(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8003F5BC(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     if (suspended(rdram)) {
         ctx->r2 = 1;
         return;
@@ -163,7 +163,7 @@ ZRV_FUNC void func_8003F5BC(uint8_t* rdram, zrv_context* ctx) {
 
 // The addresses of the calling fighter's dash counter and timer at +0x434
 // and +0x438.
-ZRV_FUNC void func_8003F640(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8003F640(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r8 = current(rdram);
     ctx->r9 = MEM_W(GameProcess::owner, ctx->r8) == MEM_W(0, fighter_object_p1) ? 0 : 1;
     MEM_W(kBlkDashCounter, ctx->r8) = kCounters[ctx->r9];

@@ -38,7 +38,7 @@ constexpr int32_t kAfterImage = int32_t(0x8007BA5C);
 constexpr int32_t kShortBomb = int32_t(0x8007BB90);
 constexpr int32_t kLongBomb = int32_t(0x8007BBB8);
 
-inline void toss(uint8_t* rdram, zrv_context* ctx, int32_t bomb_routine) {
+inline void toss(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t bomb_routine) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     ctx->r4 = bomb_routine;
     func_8007B1D4(rdram, ctx);
@@ -46,7 +46,7 @@ inline void toss(uint8_t* rdram, zrv_context* ctx, int32_t bomb_routine) {
 
 // One of the throws' restarts: the state code and the arc, then the
 // process starts afresh at `entry`.
-inline void restart_as(uint8_t* rdram, zrv_context* ctx, int32_t state, int32_t arc, int32_t entry) {
+inline void restart_as(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t state, int32_t arc, int32_t entry) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     begin_move(rdram, ctx, 1, state);
     MEM_W(kProcArc, current(rdram)) = arc;
@@ -55,14 +55,14 @@ inline void restart_as(uint8_t* rdram, zrv_context* ctx, int32_t state, int32_t 
 
 // The throws' start: set-1 animation 0 stepped three times 3 ticks apart,
 // voice sequence 0 and sound 1.
-inline void throw_wind_up(uint8_t* rdram, zrv_context* ctx) {
+inline void throw_wind_up(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     select_animation(rdram, ctx, 1, 0);
     call2(rdram, ctx, func_8000E0C0, 3, 3);
     voice(rdram, ctx, 0);
     own_sound(rdram, ctx, 1);
 }
 
-inline void thrown_object(uint8_t* rdram, zrv_context* ctx) {
+inline void thrown_object(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r4 = own_object(rdram);
     func_8007B360(rdram, ctx);
 }
@@ -72,15 +72,15 @@ inline void thrown_object(uint8_t* rdram, zrv_context* ctx) {
 // ---- The tossed bomb ----
 
 // The toss at half the distance speed. Never returns.
-ZRV_FUNC void func_8007B18C(uint8_t* rdram, zrv_context* ctx) { toss(rdram, ctx, kShortBomb); }
+ZRV_FUNC void func_8007B18C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) { toss(rdram, ctx, kShortBomb); }
 
 // The toss at the full distance speed. Never returns.
-ZRV_FUNC void func_8007B1B0(uint8_t* rdram, zrv_context* ctx) { toss(rdram, ctx, kLongBomb); }
+ZRV_FUNC void func_8007B1B0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) { toss(rdram, ctx, kLongBomb); }
 
 // a0 = the bomb's routine: the toss pose, and the bomb with its process
 // unless two bombs fly already or a child of the own fighter is about.
 // Never returns.
-ZRV_FUNC void func_8007B1D4(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8007B1D4(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x20, 2>::enter(rdram, ctx);
     ctx->r16 = ctx->r4;
     begin_move(rdram, ctx, 1, 13);
@@ -119,7 +119,7 @@ ZRV_FUNC void func_8007B1D4(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // The bomb at half the distance speed. Never returns.
-ZRV_FUNC void func_8007BB90(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8007BB90(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     func_8007BEE0(rdram, ctx);
     ctx->r4 = S32(ctx->r2) >> 1;
@@ -127,7 +127,7 @@ ZRV_FUNC void func_8007BB90(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // The bomb at the distance speed. Never returns.
-ZRV_FUNC void func_8007BBB8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8007BBB8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     func_8007BEE0(rdram, ctx);
     ctx->r4 = ctx->r2;
@@ -136,7 +136,7 @@ ZRV_FUNC void func_8007BBB8(uint8_t* rdram, zrv_context* ctx) {
 
 // v0 = the speed (16.16) that covers the horizontal distance to the
 // opponent in 32 ticks; the life counter +0x444 = 32.
-ZRV_FUNC void func_8007BEE0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8007BEE0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const int32_t d = MEM_H(GameObject::pos_x, opponent_object(rdram)) - MEM_H(GameObject::pos_x, own_object(rdram));
     const uint32_t distance = uint32_t(d < 0 ? -d : d) & 0xFFFF;
     const int32_t scaled = int32_t(distance << 16);
@@ -146,7 +146,7 @@ ZRV_FUNC void func_8007BEE0(uint8_t* rdram, zrv_context* ctx) {
 
 // a0 = speed: the bomb's flight, a fall, two bounces, the rest and the
 // explosion. Never returns.
-ZRV_FUNC void func_8007BBE0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8007BBE0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x20, 2>::enter(rdram, ctx);
     ctx->r17 = ctx->r4;
     ctx->r16 = own_object(rdram);
@@ -165,7 +165,7 @@ ZRV_FUNC void func_8007BBE0(uint8_t* rdram, zrv_context* ctx) {
 
 // a0 = bomb, a1 = vertical velocity: the bounce, half the horizontal
 // speed, the life counter doubled, then the fall.
-ZRV_FUNC void func_8007BC84(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8007BC84(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     MEM_W(GameObject::vel_y, ctx->r4) = S32(ctx->r5);
     MEM_W(GameObject::vel_x, ctx->r4) = S32(MEM_W(GameObject::vel_x, ctx->r4)) >> 1;
@@ -178,7 +178,7 @@ ZRV_FUNC void func_8007BC84(uint8_t* rdram, zrv_context* ctx) {
 // a0 = bomb: falls under gravity until it is on its way down at the
 // landing line, then the bounce sound (8 and 9 in turn); a spent life
 // counter explodes it at once.
-ZRV_FUNC void func_8007BCC4(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8007BCC4(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 1>::enter(rdram, ctx);
     ctx->r16 = ctx->r4;
     do {
@@ -205,7 +205,7 @@ ZRV_FUNC void func_8007BCC4(uint8_t* rdram, zrv_context* ctx) {
 // a0 = bomb: 64 ticks at rest, then the explosion (effect 10, sound 10)
 // that tests move 21 of character 8 for up to 5 ticks; the bomb goes. The
 // stop flag ends the process without it. Never returns.
-ZRV_FUNC void func_8007BD90(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8007BD90(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x20, 2>::enter(rdram, ctx);
     ctx->r16 = ctx->r4;
     stop_object(rdram, ctx->r16);
@@ -240,19 +240,19 @@ ZRV_FUNC void func_8007BD90(uint8_t* rdram, zrv_context* ctx) {
 // ---- The arcing throws ----
 
 // Single throw, low arc (state code 25). Never returns.
-ZRV_FUNC void func_8007B3DC(uint8_t* rdram, zrv_context* ctx) { restart_as(rdram, ctx, 25, 0, kSingleThrow); }
+ZRV_FUNC void func_8007B3DC(uint8_t* __restrict rdram, zrv_context* __restrict ctx) { restart_as(rdram, ctx, 25, 0, kSingleThrow); }
 
 // Single throw, high arc (state code 24). Never returns.
-ZRV_FUNC void func_8007B454(uint8_t* rdram, zrv_context* ctx) { restart_as(rdram, ctx, 24, 1, kSingleThrow); }
+ZRV_FUNC void func_8007B454(uint8_t* __restrict rdram, zrv_context* __restrict ctx) { restart_as(rdram, ctx, 24, 1, kSingleThrow); }
 
 // Double throw, high arc first (state code 50). Never returns.
-ZRV_FUNC void func_8007B4D0(uint8_t* rdram, zrv_context* ctx) { restart_as(rdram, ctx, 50, 1, kDoubleThrow); }
+ZRV_FUNC void func_8007B4D0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) { restart_as(rdram, ctx, 50, 1, kDoubleThrow); }
 
 // Double throw, low arc first (state code 50). Never returns.
-ZRV_FUNC void func_8007B54C(uint8_t* rdram, zrv_context* ctx) { restart_as(rdram, ctx, 50, 0, kDoubleThrow); }
+ZRV_FUNC void func_8007B54C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) { restart_as(rdram, ctx, 50, 0, kDoubleThrow); }
 
 // One object thrown in the arc of +0x444. Never returns.
-ZRV_FUNC void func_8007B68C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8007B68C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     throw_wind_up(rdram, ctx);
     thrown_object(rdram, ctx);
@@ -265,7 +265,7 @@ ZRV_FUNC void func_8007B68C(uint8_t* rdram, zrv_context* ctx) {
 
 // Two objects, the arc of +0x444 first (10 ticks before the second when
 // that is the high arc), then the other arc. Never returns.
-ZRV_FUNC void func_8007B5C4(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8007B5C4(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     throw_wind_up(rdram, ctx);
     thrown_object(rdram, ctx);
@@ -285,7 +285,7 @@ ZRV_FUNC void func_8007B5C4(uint8_t* rdram, zrv_context* ctx) {
 // a0 = fighter: a thrown object at (25, 27) from it, in the draw list, and
 // its driver; the fighter's script pointer is put back before the driver
 // starts.
-ZRV_FUNC void func_8007B360(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8007B360(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x20, 2>::enter(rdram, ctx);
     ctx->r16 = ctx->r4;
     ctx->r17 = MEM_W(GameProcess::anim_cursor, current(rdram));
@@ -302,7 +302,7 @@ ZRV_FUNC void func_8007B360(uint8_t* rdram, zrv_context* ctx) {
 
 // The thrown object: the arc (high when +0x444 is set) with gravity, move
 // 16, and effect 16 with sound 0 at the hit. Never returns.
-ZRV_FUNC void func_8007B710(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8007B710(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 1>::enter(rdram, ctx);
     ctx->r16 = own_object(rdram);
     MEM_W(GameObject::vel_y, ctx->r16) = MEM_W(kProcArc, current(rdram)) != 0 ? -334233 : -167116;
@@ -315,7 +315,7 @@ ZRV_FUNC void func_8007B710(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // Per tick: the thrown object's gravity.
-ZRV_FUNC void func_8007B7D4(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8007B7D4(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r8 = own_object(rdram);
     MEM_W(GameObject::vel_y, ctx->r8) = ADD32(MEM_W(GameObject::vel_y, ctx->r8), kThrowGravity);
 }
@@ -324,7 +324,7 @@ ZRV_FUNC void func_8007B7D4(uint8_t* rdram, zrv_context* ctx) {
 
 // The dash move (state code 23): the pose and the dashing copy. Never
 // returns.
-ZRV_FUNC void func_8007B880(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8007B880(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     begin_move(rdram, ctx, 1, 23);
     own_sound(rdram, ctx, 4);
@@ -338,7 +338,7 @@ ZRV_FUNC void func_8007B880(uint8_t* rdram, zrv_context* ctx) {
 
 // The dashing copy: the dash sprite at 8.0 with the animation frozen,
 // after-images every 4 ticks, move 17. Never returns.
-ZRV_FUNC void func_8007B900(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8007B900(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 1>::enter(rdram, ctx);
     ctx->r16 = own_object(rdram);
     MEM_W(GameObject::flags, ctx->r16) = S32(((U32(MEM_W(GameObject::flags, ctx->r16)) & ~0x10u) | 0x20u) & ~0x2u);
@@ -356,7 +356,7 @@ ZRV_FUNC void func_8007B900(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // Per tick of the dash: every 4th tick an after-image process.
-ZRV_FUNC void func_8007BA04(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8007BA04(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     if (!ticks_left(rdram, kProcToggle)) {
         MEM_W(kProcToggle, current(rdram)) = 4;
@@ -367,7 +367,7 @@ ZRV_FUNC void func_8007BA04(uint8_t* rdram, zrv_context* ctx) {
 
 // An after-image: a sprite of the dashing object's frame on it for 2
 // ticks, then its frames played out and removed. Never returns.
-ZRV_FUNC void func_8007BA5C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8007BA5C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x20, 2>::enter(rdram, ctx);
     ctx->r16 = own_object(rdram);
     MEM_W(kProcArc, current(rdram)) = S32(ctx->r16);

@@ -16,7 +16,7 @@ constexpr int32_t kFirstGravity = 0x8800;
 
 }  // namespace
 
-ZRV_FUNC void func_8001B200(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8001B200(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     func_80026E34(rdram, ctx);
     MEM_W(kKeep, self(rdram)) = 1;
     func_8004BBF0(rdram, ctx);
@@ -24,7 +24,7 @@ ZRV_FUNC void func_8001B200(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // The dropped opponent.
-ZRV_FUNC void func_8001B23C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8001B23C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const gpr o = object(rdram);
     MEM_W(0x10, o) = 0;
     MEM_W(0x0C, o) = MEM_W(0x10, o);
@@ -37,7 +37,7 @@ ZRV_FUNC void func_8001B23C(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // The follow hook: the companion in +0x440 takes the object's speeds.
-ZRV_FUNC void func_8001B2EC(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8001B2EC(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     func_8006C7FC(rdram, ctx);
     const gpr companion = MEM_W(kWord440, self(rdram));
     MEM_W(0x10, companion) = MEM_W(0x10, object(rdram));
@@ -45,7 +45,7 @@ ZRV_FUNC void func_8001B2EC(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // a0 = the seized object Q: seven bounces with Q held at its offset.
-ZRV_FUNC void func_8001B338(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8001B338(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     // Q, the offset, the launch speed, the gravity and the count live in
     // s0-s5 for the whole carry.
     StackFrame<0x38, 6>::enter(rdram, ctx);

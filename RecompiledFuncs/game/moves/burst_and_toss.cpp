@@ -26,7 +26,7 @@ constexpr int32_t kGroundToss = int32_t(0x80078960);
 constexpr int32_t kAirToss = int32_t(0x8007893C);
 
 // The tossed object's process with the fighter as its own object.
-void spawn_toss(uint8_t* rdram, zrv_context* ctx, int32_t routine) {
+void spawn_toss(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t routine) {
     spawn_driver(rdram, ctx, routine);
     MEM_W(GameProcess::owner, ctx->r2) = own_object(rdram);
 }
@@ -34,7 +34,7 @@ void spawn_toss(uint8_t* rdram, zrv_context* ctx, int32_t routine) {
 }  // namespace
 
 // The burst shot move (state code 39). Never returns.
-ZRV_FUNC void func_800782C0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800782C0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 1>::enter(rdram, ctx);
     begin_move(rdram, ctx, 1, 39);
     select_animation(rdram, ctx, 1, 27);
@@ -55,13 +55,13 @@ ZRV_FUNC void func_800782C0(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // v0 = 0x8000 when the opponent's state code is 0x507, else 0x4000.
-ZRV_FUNC void func_8007839C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8007839C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r2 = opponent_state(rdram) == kStunned ? kYes : kNo;
 }
 
 // The burst object: the flight with move 25 (faster against a stunned
 // opponent), then effect 5 ahead of it. Never returns.
-ZRV_FUNC void func_800783CC(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800783CC(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 1>::enter(rdram, ctx);
     ctx->r16 = own_object(rdram);
     func_8007839C(rdram, ctx);
@@ -73,7 +73,7 @@ ZRV_FUNC void func_800783CC(uint8_t* rdram, zrv_context* ctx) {
 
 // The hazard move (state code 38): the watch process, kind 0x707 (0x807
 // for side 2). Never returns.
-ZRV_FUNC void func_80078498(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80078498(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     begin_move(rdram, ctx, 1, 38);
     own_sound(rdram, ctx, 14);
@@ -88,7 +88,7 @@ ZRV_FUNC void func_80078498(uint8_t* rdram, zrv_context* ctx) {
 // The hazard's watch: a move-24 test each tick for 80 ticks (none against
 // characters 30 and 31; cut short by the flag at 0x802576A8). Never
 // returns.
-ZRV_FUNC void func_80078538(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80078538(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 1>::enter(rdram, ctx);
     set_state(rdram, 0);
     ctx->r16 = own_object(rdram);
@@ -118,7 +118,7 @@ ZRV_FUNC void func_80078538(uint8_t* rdram, zrv_context* ctx) {
 // The hazard's hit: its edges handed to the opponent (+0x440 left, +0x444
 // right), then 6-tick waits while the opponent reacts (state 0x628).
 // Never returns.
-ZRV_FUNC void func_80078688(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80078688(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 1>::enter(rdram, ctx);
     ctx->r16 = opponent_process(rdram);
     ctx->r4 = own_object(rdram);
@@ -134,7 +134,7 @@ ZRV_FUNC void func_80078688(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // The hazard's close (state code 0x500). Never returns.
-ZRV_FUNC void func_80078730(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80078730(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     set_state(rdram, kHitState);
     select_segment(rdram, ctx, 1, 16, 4);
@@ -143,7 +143,7 @@ ZRV_FUNC void func_80078730(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // The reaching strike, first start (state code 26). Never returns.
-ZRV_FUNC void func_80078784(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80078784(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     begin_move(rdram, ctx, 1, 26);
     own_sound(rdram, ctx, 11);
@@ -153,7 +153,7 @@ ZRV_FUNC void func_80078784(uint8_t* rdram, zrv_context* ctx) {
 
 // The toss: in the air (state code 37) it falls after the throw, on the
 // ground (36) it winds down for 37 ticks. Never returns.
-ZRV_FUNC void func_8007881C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8007881C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 1>::enter(rdram, ctx);
     ctx->r16 = own_object(rdram);
     own_sound(rdram, ctx, 8);
@@ -186,7 +186,7 @@ ZRV_FUNC void func_8007881C(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // The object tossed in the air.
-ZRV_FUNC void func_8007893C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8007893C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     ctx->r4 = 20;
     ctx->r5 = 13;
@@ -194,7 +194,7 @@ ZRV_FUNC void func_8007893C(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // The object tossed on the ground.
-ZRV_FUNC void func_80078960(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80078960(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     ctx->r4 = 46;
     ctx->r5 = 18;
@@ -204,7 +204,7 @@ ZRV_FUNC void func_80078960(uint8_t* rdram, zrv_context* ctx) {
 // a0 = dx, a1 = dy: the tossed object made from the fighter (the process's
 // own object at the start) at that offset, flying with move 23 until it
 // hits. Never returns.
-ZRV_FUNC void func_80078984(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80078984(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x20, 3>::enter(rdram, ctx);
     ctx->r17 = int16_t(ctx->r4);
     ctx->r18 = int16_t(ctx->r5);

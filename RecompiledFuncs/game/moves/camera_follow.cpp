@@ -17,7 +17,7 @@ constexpr int32_t kCameraProcess = 8;
 
 // a0 = entry: the camera process (id 8) restarts there on its next turn,
 // following this process's opponent.
-ZRV_FUNC void func_80046EEC(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80046EEC(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 1>::enter(rdram, ctx);
     ctx->r16 = ctx->r4;
     ctx->r4 = kCameraProcess;

@@ -25,7 +25,7 @@ constexpr int32_t kDropHook = int32_t(0x80046430);
 
 // The start of both flights: action code, preamble, sound 4, and the
 // fighter cannot be grabbed.
-void flight_start(uint8_t* rdram, zrv_context* ctx, int32_t code) {
+void flight_start(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t code) {
     set_state(rdram, code);
     start_action(rdram, ctx);
     own_sound(rdram, ctx, 4);
@@ -34,7 +34,7 @@ void flight_start(uint8_t* rdram, zrv_context* ctx, int32_t code) {
 
 // The hit ending of both flights: the arc of (h, v) for a clean or a
 // guarded hit, the landing and the end of the move.
-void flight_hit(uint8_t* rdram, zrv_context* ctx, int32_t clean_h, int32_t clean_v, int32_t guarded_h,
+void flight_hit(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t clean_h, int32_t clean_v, int32_t guarded_h,
                 int32_t guarded_v) {
     set_state(rdram, 0x602);
     ctx->r4 = 7;
@@ -49,7 +49,7 @@ void flight_hit(uint8_t* rdram, zrv_context* ctx, int32_t clean_h, int32_t clean
 // The descent after a flight without a connect: gravity 1.27 down with
 // the side speed decaying until the fall begins, then the fall to the
 // ground level, the landing and the end of the move.
-void flight_descent(uint8_t* rdram, zrv_context* ctx) {
+void flight_descent(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     set_state(rdram, 0x62D);
     MEM_W(GameObject::accel_y, own_object(rdram)) = 0x14666;
     do {
@@ -66,7 +66,7 @@ void flight_descent(uint8_t* rdram, zrv_context* ctx) {
 
 // A random 16.16 speed base + (1..10 pixels), negated unless `chance`
 // thousandths came up.
-int32_t random_speed(uint8_t* rdram, zrv_context* ctx, int32_t chance, int32_t base) {
+int32_t random_speed(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t chance, int32_t base) {
     ctx->r4 = chance;
     func_8006E50C(rdram, ctx);
     const bool positive = connected(ctx);
@@ -81,7 +81,7 @@ int32_t random_speed(uint8_t* rdram, zrv_context* ctx, int32_t chance, int32_t b
 // The rising charge (action code 0x21A): toward the opponent, faster at
 // one that is moving, rising ever faster for 10 ticks of attack 19.
 // Never returns.
-ZRV_FUNC void func_800458AC(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800458AC(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x20, 1>::enter(rdram, ctx);
     flight_start(rdram, ctx, 0x21A);
     ctx->r16 = own_object(rdram);
@@ -107,7 +107,7 @@ ZRV_FUNC void func_800458AC(uint8_t* rdram, zrv_context* ctx) {
 
 // a0 = display object: its side speed word = seven eighths of its
 // velocity.
-ZRV_FUNC void func_80045B60(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80045B60(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     decay_side_speed(rdram, ctx, ctx->r4);
     StackFrame<0x18, 0>::leave(rdram, ctx);
@@ -116,7 +116,7 @@ ZRV_FUNC void func_80045B60(uint8_t* rdram, zrv_context* ctx) {
 // The bouncing flight (action code 0x20B): 30 to 59 ticks of attack 19 at
 // a random speed and direction, turning at the side margins, the floor
 // band and the top of the screen. Never returns.
-ZRV_FUNC void func_80045B88(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80045B88(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x20, 2>::enter(rdram, ctx);
     flight_start(rdram, ctx, 0x20B);
     ctx->r16 = own_object(rdram);
@@ -161,7 +161,7 @@ ZRV_FUNC void func_80045B88(uint8_t* rdram, zrv_context* ctx) {
 // The rush strike (action code 0x219): 8 pixels a tick at the opponent
 // for 28 ticks of attack 22, each tested before the tick's sleep. Never
 // returns.
-ZRV_FUNC void func_80045EF4(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80045EF4(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     set_state(rdram, 0x219);
     start_action(rdram, ctx);
@@ -197,7 +197,7 @@ ZRV_FUNC void func_80045EF4(uint8_t* rdram, zrv_context* ctx) {
 // After a connect of the rush: a guarded one (guard flag exactly 1) or
 // one against characters 30 and 31 bounces off; otherwise 11 ticks of
 // follow-through and the finish. Never returns.
-ZRV_FUNC void func_80046064(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80046064(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     if (guard_flag(rdram) == 1) {
         restart_current_process(rdram, ctx, kBounceOff);
@@ -218,7 +218,7 @@ ZRV_FUNC void func_80046064(uint8_t* rdram, zrv_context* ctx) {
 
 // The finish of the rush: motion cleared, back on the ground level facing
 // the opponent, the stamp, stand up, end of the move. Never returns.
-ZRV_FUNC void func_80046150(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80046150(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 1>::enter(rdram, ctx);
     ctx->r16 = own_object(rdram);
     clear_motion(rdram, ctx, ctx->r16);
@@ -233,7 +233,7 @@ ZRV_FUNC void func_80046150(uint8_t* rdram, zrv_context* ctx) {
 // height it had, up at 9.35 pixels a tick and slowly away until it is
 // back above the ground level, then the fall and the landing. Never
 // returns.
-ZRV_FUNC void func_800461CC(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800461CC(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x20, 1>::enter(rdram, ctx);
     ctx->r16 = own_object(rdram);
     set_state(rdram, 0x61E);
@@ -259,7 +259,7 @@ ZRV_FUNC void func_800461CC(uint8_t* rdram, zrv_context* ctx) {
 // more than 212 pixels below the top of the screen, reappears 27 pixels
 // above it beside the opponent and comes down with attack 21 tested by the
 // arc's hook. Never returns.
-ZRV_FUNC void func_800462DC(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800462DC(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x20, 2>::enter(rdram, ctx);
     ctx->r16 = own_object(rdram);
     ctx->r17 = MEM_H(0, view_y);  // T
@@ -295,7 +295,7 @@ ZRV_FUNC void func_800462DC(uint8_t* rdram, zrv_context* ctx) {
 // The drop's per-tick hook: attack 21; a connect rebounds away from the
 // opponent (higher and lighter when guarded), lands and ends the move
 // without returning. Returns when nothing connected.
-ZRV_FUNC void func_80046430(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80046430(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x20, 0>::enter(rdram, ctx);
     hit_test(rdram, ctx, 21);
     if (!connected(ctx)) {

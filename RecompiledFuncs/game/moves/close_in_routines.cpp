@@ -11,12 +11,12 @@ namespace {
 
 constexpr int32_t kStrikeId = 11;
 
-void sounds_36_37(uint8_t* rdram, zrv_context* ctx) {
+void sounds_36_37(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     sound(rdram, ctx, 36);
     sound(rdram, ctx, 37);
 }
 // The opponent held: both stopped after the push, played and left idle.
-void hold_opponent(uint8_t* rdram, zrv_context* ctx) {
+void hold_opponent(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     opponent_runs(rdram, ctx, int32_t(0x80019AC8));
     stop(rdram, ctx, object(rdram));
     stop(rdram, ctx, opponent(rdram));
@@ -26,7 +26,7 @@ void hold_opponent(uint8_t* rdram, zrv_context* ctx) {
 }
 // The lift: a rise until the object is `rise` above its standing line and
 // an approach to within `reach` of the opponent, each at least a tick.
-void rise_and_approach(uint8_t* rdram, zrv_context* ctx, int32_t rise, int32_t reach) {
+void rise_and_approach(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t rise, int32_t reach) {
     MEM_W(0x08, object(rdram)) = int32_t(0xFFFFE4CD);
     do {
         sleep(rdram, ctx, 1);
@@ -43,7 +43,7 @@ void rise_and_approach(uint8_t* rdram, zrv_context* ctx, int32_t rise, int32_t r
     MEM_W(0x08, object(rdram)) = int32_t(0xFFFF2667);
     MEM_W(0x08, opponent(rdram)) = int32_t(0xFFFF2667);
 }
-void stop_both(uint8_t* rdram, zrv_context* ctx) {
+void stop_both(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     stop(rdram, ctx, object(rdram));
     stop(rdram, ctx, opponent(rdram));
 }
@@ -54,7 +54,7 @@ gpr second_piece(uint8_t* rdram, gpr first) { return first != 0 ? gpr(MEM_W(4, f
 }  // namespace
 
 // Closes in at a run and strikes within 76.
-ZRV_FUNC void func_80018C10(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80018C10(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     song(rdram, ctx);
     load_keeping_base(rdram, ctx, 3);
@@ -84,7 +84,7 @@ ZRV_FUNC void func_80018C10(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // The opponent knocked away in a leap with the push speed of its side.
-ZRV_FUNC void func_80018D94(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80018D94(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     particle(rdram, ctx, 1);
     view_shake(rdram, ctx, 6, 6);
@@ -101,7 +101,7 @@ ZRV_FUNC void func_80018D94(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // The lift over the shoulder.
-ZRV_FUNC void func_80018E90(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80018E90(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     song(rdram, ctx);
     load_keeping_base(rdram, ctx, 18);
@@ -138,7 +138,7 @@ ZRV_FUNC void func_80018E90(uint8_t* rdram, zrv_context* ctx) {
     restart_base(rdram, ctx);
 }
 
-ZRV_FUNC void func_800190BC(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800190BC(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     sleep(rdram, ctx, 8);
     voice(rdram, ctx, 9);
     for (;;) {
@@ -146,7 +146,7 @@ ZRV_FUNC void func_800190BC(uint8_t* rdram, zrv_context* ctx) {
     }
 }
 
-ZRV_FUNC void func_800190F8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800190F8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     song(rdram, ctx);
     animation(rdram, ctx, 1, 6);
     lead_in(rdram, ctx, 18);
@@ -163,7 +163,7 @@ ZRV_FUNC void func_800190F8(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // The opponent bursts into pieces; the first two are marked.
-ZRV_FUNC void func_800191B0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800191B0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     view_shake(rdram, ctx, 6, 6);
     voice(rdram, ctx, 9);
     func_800053E4(rdram, ctx);
@@ -179,7 +179,7 @@ ZRV_FUNC void func_800191B0(uint8_t* rdram, zrv_context* ctx) {
     idle(rdram, ctx);
 }
 
-ZRV_FUNC void func_8001925C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8001925C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     song(rdram, ctx);
     load_keeping_base(rdram, ctx, 10);
@@ -199,7 +199,7 @@ ZRV_FUNC void func_8001925C(uint8_t* rdram, zrv_context* ctx) {
     close_and_restart(rdram, ctx);
 }
 
-ZRV_FUNC void func_80019A08(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80019A08(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     song(rdram, ctx);
     animation(rdram, ctx, 1, 10);
     lead_in(rdram, ctx, 18);
@@ -211,7 +211,7 @@ ZRV_FUNC void func_80019A08(uint8_t* rdram, zrv_context* ctx) {
     close_and_restart(rdram, ctx);
 }
 
-ZRV_FUNC void func_80019B90(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80019B90(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     song(rdram, ctx);
     load_keeping_base(rdram, ctx, 1);
@@ -239,7 +239,7 @@ ZRV_FUNC void func_80019B90(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // The held opponent: posed, then shaken with sparks for good.
-ZRV_FUNC void func_80019AC8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80019AC8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     voice(rdram, ctx, 9);
     turn_to_opponent(rdram, ctx, object(rdram));
@@ -256,7 +256,7 @@ ZRV_FUNC void func_80019AC8(uint8_t* rdram, zrv_context* ctx) {
     }
 }
 
-ZRV_FUNC void func_800193AC(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800193AC(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     opponent_runs(rdram, ctx, idle_entry);
     call2(rdram, ctx, func_8000DA70, 0, 76);
     func_80019FD8(rdram, ctx);
@@ -281,12 +281,12 @@ ZRV_FUNC void func_800193AC(uint8_t* rdram, zrv_context* ctx) {
     close_and_stay(rdram, ctx);
 }
 
-ZRV_FUNC void func_800194BC(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800194BC(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     func_800194E4(rdram, ctx);
     idle(rdram, ctx);
 }
 
-ZRV_FUNC void func_800194E4(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800194E4(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using ShakeFrame = StackFrame<0x18, 0>;
     ShakeFrame::enter(rdram, ctx);
     shake_object(rdram, ctx, 6, 0, 16);
@@ -295,7 +295,7 @@ ZRV_FUNC void func_800194E4(uint8_t* rdram, zrv_context* ctx) {
 
 // The lift and hold: the fighter rises, closes in, lifts the opponent with
 // it and lets an effect finish it.
-ZRV_FUNC void func_80019520(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80019520(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     song(rdram, ctx);
     animation(rdram, ctx, 1, 6);
     lead_in(rdram, ctx, 1);
@@ -322,7 +322,7 @@ ZRV_FUNC void func_80019520(uint8_t* rdram, zrv_context* ctx) {
 
 // The opponent breaks while lifted: its first two pieces rise with the
 // attacker until it lets go, then the first bounces on a lowered floor.
-ZRV_FUNC void func_800196FC(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800196FC(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     view_shake(rdram, ctx, 6, 6);
     voice(rdram, ctx, 9);
@@ -359,7 +359,7 @@ ZRV_FUNC void func_800196FC(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // The lift and break.
-ZRV_FUNC void func_80019874(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80019874(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     song(rdram, ctx);
     animation(rdram, ctx, 1, 6);
     func_8000D1A4(rdram, ctx);

@@ -36,7 +36,7 @@ inline gpr own_object(uint8_t* rdram) { return MEM_W(GameProcess::owner, current
 // script otherwise, a2 = horizontal speed, a3 = the speed of a jump started
 // from within the jump script (while 0x80169FA6 is set). Never returns.
 // Reading: +0x3E8 takes the integer x.
-ZRV_FUNC void func_8003DD84(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8003DD84(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x30, 6>;
     Frame::enter(rdram, ctx);
     ctx->r16 = ctx->r4;
@@ -96,7 +96,7 @@ ZRV_FUNC void func_8003DD84(uint8_t* rdram, zrv_context* ctx) {
 // Per tick in the air: a computer-steered fighter's own routine (+0x3CC);
 // a human-steered one's jump sounds and, falling within 20 pixels of the
 // ground, the status back and the hook cleared.
-ZRV_FUNC void func_8003DF50(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8003DF50(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 1>::enter(rdram, ctx);
     func_8006CD44(rdram, ctx);
     if (ctx->r2 != kYes) {
@@ -120,7 +120,7 @@ ZRV_FUNC void func_8003DF50(uint8_t* rdram, zrv_context* ctx) {
 
 // The jump sound timer: every 12 ticks (the first after 4) sound 7 of the
 // first table for side 1, else 6.
-ZRV_FUNC void func_8003DFFC(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8003DFFC(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r8 = current(rdram);
     ctx->r9 = ADD32(MEM_W(kBlkSoundTicks, ctx->r8), -1);
     MEM_W(kBlkSoundTicks, ctx->r8) = S32(ctx->r9);

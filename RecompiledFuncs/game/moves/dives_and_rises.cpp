@@ -25,7 +25,7 @@ constexpr uint32_t kDownOpponent = 0x30B;
 
 // The climb (s0 = own): sleep and animate until the fighter is 197 or
 // more pixels above its ground level.
-void climb(uint8_t* rdram, zrv_context* ctx) {
+void climb(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     do {
         sleep(rdram, ctx, 1);
         anim_tick(rdram, ctx);
@@ -33,7 +33,7 @@ void climb(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // The hold countdown set as the carried dive's ending does (s1 = 1).
-void carried_countdown(uint8_t* rdram, zrv_context* ctx, int32_t value) {
+void carried_countdown(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t value) {
     if (ctx->r17 != 0) {
         MEM_H(0, hold_countdown) = value;
     }
@@ -44,7 +44,7 @@ void carried_countdown(uint8_t* rdram, zrv_context* ctx, int32_t value) {
 // the first sending it to its bounce routine; else a rest, 8 ticks longer
 // against characters 30 and 31. Never returns.
 // Reading: the carried dive's countdown of 0 comes before either end.
-void dive_ending(uint8_t* rdram, zrv_context* ctx) {
+void dive_ending(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     if (MEM_HU(GameProcess::action_code, opponent_process(rdram)) != kDownOpponent) {
         set_state(rdram, 0x20F);
         MEM_W(GameObject::flags, ctx->r16) = MEM_W(GameObject::flags, ctx->r16) | 0x0004;
@@ -86,7 +86,7 @@ void dive_ending(uint8_t* rdram, zrv_context* ctx) {
 
 // The dive strike (action code 0x20C): down at the opponent with the dive
 // hook testing once the script has ended, then the landing. Never returns.
-ZRV_FUNC void func_80047734(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80047734(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x20, 0>::enter(rdram, ctx);
     set_state(rdram, 0x20C);
     ctx->r4 = own_object(rdram);
@@ -103,7 +103,7 @@ ZRV_FUNC void func_80047734(uint8_t* rdram, zrv_context* ctx) {
 // The dive's hook: attack 18 once the script shows its last frame; a
 // guarded connect bounces up and away, a clean one drops from rest after
 // 6 ticks. Returns while nothing connects.
-ZRV_FUNC void func_800477D4(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800477D4(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x20, 0>::enter(rdram, ctx);
     if (MEM_W(0, MEM_W(GameProcess::anim_cursor, current(rdram))) != 0) {
         StackFrame<0x20, 0>::leave(rdram, ctx);
@@ -127,14 +127,14 @@ ZRV_FUNC void func_800477D4(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // The rising flight, leaving the screen once.
-ZRV_FUNC void func_800478D8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800478D8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     ctx->r4 = 0;
     func_80047918(rdram, ctx);
 }
 
 // The rising flight, leaving the screen twice.
-ZRV_FUNC void func_800478F8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800478F8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     ctx->r4 = 1;
     func_80047918(rdram, ctx);
@@ -144,7 +144,7 @@ ZRV_FUNC void func_800478F8(uint8_t* rdram, zrv_context* ctx) {
 // screen, back from below beside the opponent up to 13 pixels under the
 // ground level; a player's fighter then lands, a computer's goes on in a
 // follow-up attack. Never returns.
-ZRV_FUNC void func_80047918(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80047918(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x20, 2>::enter(rdram, ctx);
     ctx->r17 = ctx->r4;  // v
     ctx->r16 = own_object(rdram);
@@ -189,7 +189,7 @@ ZRV_FUNC void func_80047918(uint8_t* rdram, zrv_context* ctx) {
 // The dive from above (action code 0x20F): up at least 197 pixels above the
 // ground level, over the x the opponent had when the move began, and down
 // with the dive hook testing every tick. Never returns.
-ZRV_FUNC void func_8004A5FC(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8004A5FC(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x20, 2>::enter(rdram, ctx);
     ctx->r16 = own_object(rdram);
     set_state(rdram, 0x20F);
@@ -216,7 +216,7 @@ ZRV_FUNC void func_8004A5FC(uint8_t* rdram, zrv_context* ctx) {
 // a0 = side speed, a1 = entry or 0: one bounce: the shake, a frame, the
 // jump of 8.5 pixels a tick up; the opponent's process restarted at the
 // entry; the landing effects.
-ZRV_FUNC void func_8004A7E4(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8004A7E4(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x28, 3>::enter(rdram, ctx);
     ctx->r16 = ctx->r4;
     ctx->r17 = ctx->r5;
@@ -238,7 +238,7 @@ ZRV_FUNC void func_8004A7E4(uint8_t* rdram, zrv_context* ctx) {
 
 // The dive's landing effects: sound 1, a shake, the hold countdown at 18
 // and the second part of script 0 of bank 1 at 3 ticks a frame.
-ZRV_FUNC void func_8004A890(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8004A890(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     own_sound(rdram, ctx, 1);
     ctx->r4 = 7;
@@ -254,7 +254,7 @@ ZRV_FUNC void func_8004A890(uint8_t* rdram, zrv_context* ctx) {
 // The dive's hook: attack 18 (19 against characters 30 and 31) each tick;
 // a connect carries the opponent down and ends the move. Returns while
 // nothing connects.
-ZRV_FUNC void func_8004A8E8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8004A8E8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x20, 2>::enter(rdram, ctx);
     func_8006C7FC(rdram, ctx);
     func_80061654(rdram, ctx);
@@ -274,7 +274,7 @@ ZRV_FUNC void func_8004A8E8(uint8_t* rdram, zrv_context* ctx) {
 
 // The carried fall's hook: an airborne opponent hangs 20 pixels below the
 // fighter; one on the ground stands at the fighter's x.
-ZRV_FUNC void func_8004AAC8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8004AAC8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     func_8006CDCC(rdram, ctx);
     if (connected(ctx)) {
@@ -291,7 +291,7 @@ ZRV_FUNC void func_8004AAC8(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // a0 = own: the opponent stops and stands at own's x on its ground level.
-ZRV_FUNC void func_8004AB2C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8004AB2C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 1>::enter(rdram, ctx);
     ctx->r16 = ctx->r4;
     clear_motion(rdram, ctx, opponent_object(rdram));

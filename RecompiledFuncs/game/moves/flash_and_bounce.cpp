@@ -15,7 +15,7 @@ constexpr int32_t kLineAboveFloor = 17;
 }  // namespace
 
 // a0 = long form (low 16 bits non-zero).
-ZRV_FUNC void func_8001C3A4(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8001C3A4(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     ctx->r16 = S32(ctx->r4) & 0xFFFF;  // the flag, kept in s0
     func_8002FDD4(rdram, ctx);
@@ -46,7 +46,7 @@ ZRV_FUNC void func_8001C3A4(uint8_t* rdram, zrv_context* ctx) {
 
 // a0 = first vertical speed, a1 = horizontal speed: the process's object
 // falls to the landing line, at least one tick.
-ZRV_FUNC void func_8001C540(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8001C540(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     set_speeds(rdram, object(rdram), S32(ctx->r5), S32(ctx->r4));
     int16_t y;
     do {

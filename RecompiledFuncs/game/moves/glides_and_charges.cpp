@@ -45,7 +45,7 @@ int32_t twelve_times(int32_t n, int32_t d, uint32_t trap) {
 // is on the ground or six ticks within 56 pixels of it; then the drop.
 // On the opponent's very spot the glide keeps the velocities it had.
 // Never returns.
-ZRV_FUNC void func_8004812C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8004812C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x28, 3>::enter(rdram, ctx);
     ctx->r16 = own_object(rdram);
     set_state(rdram, 0x209);
@@ -99,7 +99,7 @@ ZRV_FUNC void func_8004812C(uint8_t* rdram, zrv_context* ctx) {
 // The burrowing strike (action code 0x208): down through the floor, up
 // again under where the opponent is heading, with one strike tried near
 // the ground level and while still rising. Never returns.
-ZRV_FUNC void func_80048368(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80048368(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x20, 1>::enter(rdram, ctx);
     ctx->r16 = own_object(rdram);
     set_state(rdram, 0x208);
@@ -141,7 +141,7 @@ ZRV_FUNC void func_80048368(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // The burrowing strike's hook: the strike while the fighter still rises.
-ZRV_FUNC void func_80048564(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80048564(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     if (S32(MEM_W(GameObject::vel_y, own_object(rdram))) < 0) {
         func_8004859C(rdram, ctx);
@@ -151,7 +151,7 @@ ZRV_FUNC void func_80048564(uint8_t* rdram, zrv_context* ctx) {
 
 // The burrowing strike's one connect: attack 19 (action code 0x622) until
 // it connects; then +0x3CC = 1 and +0x3D0 = the guard flag.
-ZRV_FUNC void func_8004859C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8004859C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     if (MEM_W(kProcConnected, current(rdram)) == 0) {
         set_state(rdram, 0x622);
@@ -166,7 +166,7 @@ ZRV_FUNC void func_8004859C(uint8_t* rdram, zrv_context* ctx) {
 
 // The low slide (action code 0x20B): 13 pixels low at 8 pixels a tick for
 // 26 ticks, attack 19 from the seventh. Never returns.
-ZRV_FUNC void func_80048628(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80048628(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x20, 2>::enter(rdram, ctx);
     ctx->r16 = own_object(rdram);
     start_action(rdram, ctx);
@@ -199,7 +199,7 @@ ZRV_FUNC void func_80048628(uint8_t* rdram, zrv_context* ctx) {
 // a0 = own: the slide's bounce (action code 0x602): back from the opponent
 // at 4.0 pixels a tick after a clean hit, 0.8 after a guarded one, 6.8 up.
 // Never returns.
-ZRV_FUNC void func_80048764(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80048764(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x20, 1>::enter(rdram, ctx);
     ctx->r16 = ctx->r4;
     set_state(rdram, 0x602);
@@ -214,14 +214,14 @@ ZRV_FUNC void func_80048764(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // The weak charge.
-ZRV_FUNC void func_80048828(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80048828(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     ctx->r4 = 0;
     func_80048868(rdram, ctx);
 }
 
 // The strong charge.
-ZRV_FUNC void func_80048848(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80048848(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     ctx->r4 = 1;
     func_80048868(rdram, ctx);
@@ -230,7 +230,7 @@ ZRV_FUNC void func_80048848(uint8_t* rdram, zrv_context* ctx) {
 // a0 = form: the charge (action code 0x214) after two wind-up frames: 9.0
 // pixels a tick for 24 ticks of attack 22 (strong) or 7.2 for 20 ticks of
 // attack 17 (weak). Never returns.
-ZRV_FUNC void func_80048868(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80048868(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x20, 3>::enter(rdram, ctx);
     ctx->r17 = ctx->r4 != 0 ? 1 : 0;  // strong
     ctx->r18 = ctx->r4;
@@ -266,7 +266,7 @@ ZRV_FUNC void func_80048868(uint8_t* rdram, zrv_context* ctx) {
 
 // a0 = own: the charge's connect: stop, 16 ticks, the second part of
 // script 4 of bank 1, the end of the move. Never returns.
-ZRV_FUNC void func_800489CC(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800489CC(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 1>::enter(rdram, ctx);
     ctx->r16 = ctx->r4;
     clear_motion(rdram, ctx, ctx->r16);
@@ -282,7 +282,7 @@ ZRV_FUNC void func_800489CC(uint8_t* rdram, zrv_context* ctx) {
 // The long rush (action code 0x205): 8 pixels a tick at the opponent for
 // 8 ticks of attack 16, then 16 ticks of a speed decaying by 1/32 that
 // never reverses, attack 16 on the first 12 of them. Never returns.
-ZRV_FUNC void func_80048A20(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80048A20(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x20, 2>::enter(rdram, ctx);
     ctx->r16 = own_object(rdram);
     set_state(rdram, 0x205);
@@ -338,7 +338,7 @@ ZRV_FUNC void func_80048A20(uint8_t* rdram, zrv_context* ctx) {
 // a0 = own: the long rush's connect: a guarded one stops the fighter; a
 // clean one caps the speed at 3.2 pixels a tick and holds the opponent
 // 32 ticks; then 4 ticks and the ending. Never returns.
-ZRV_FUNC void func_80048BE8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80048BE8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 1>::enter(rdram, ctx);
     ctx->r16 = ctx->r4;
     if (guard_flag(rdram) != 0) {
@@ -359,7 +359,7 @@ ZRV_FUNC void func_80048BE8(uint8_t* rdram, zrv_context* ctx) {
 // a0 = own: the long rush's ending: action code 0x605, the second part of
 // script 2 of bank 1 at 5 ticks a frame, the end of the move. Never
 // returns.
-ZRV_FUNC void func_80048C94(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80048C94(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 1>::enter(rdram, ctx);
     ctx->r16 = ctx->r4;
     set_state(rdram, 0x605);

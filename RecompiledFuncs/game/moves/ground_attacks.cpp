@@ -20,11 +20,11 @@ constexpr int32_t kStrongStamps = int32_t(0x80156C30);
 
 using Frame = StackFrame<0x20, 0>;
 
-void voice0(uint8_t* rdram, zrv_context* ctx) {
+void voice0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r4 = 0;
     func_80004FE4(rdram, ctx);
 }
-void finish(uint8_t* rdram, zrv_context* ctx, int32_t state, int32_t ticks) {
+void finish(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t state, int32_t ticks) {
     ctx->r4 = state;
     ctx->r5 = ticks;
     func_800762E0(rdram, ctx);
@@ -34,7 +34,7 @@ void set_move(uint8_t* rdram, int32_t move) {
 }
 // The shared hit window (func_8003F298); v0 = 0x8000 on a hit. Needs the
 // caller's frame for the two stack words.
-void hit_window(uint8_t* rdram, zrv_context* ctx, int32_t mode, gpr ticks, gpr state, gpr animation, int32_t window,
+void hit_window(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t mode, gpr ticks, gpr state, gpr animation, int32_t window,
                 gpr move) {
     ctx->r4 = mode;
     ctx->r5 = ticks;
@@ -47,7 +47,7 @@ void hit_window(uint8_t* rdram, zrv_context* ctx, int32_t mode, gpr ticks, gpr s
 
 // The attacks of voice 0, a random one of four sounds, then the window of
 // mode 2 at 3 ticks per frame, finished at (0, 3).
-void voiced_attack(uint8_t* rdram, zrv_context* ctx, int32_t state, int32_t animation, int32_t window, int32_t move) {
+void voiced_attack(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t state, int32_t animation, int32_t window, int32_t move) {
     Frame::enter(rdram, ctx);
     voice0(rdram, ctx);
     func_80005344(rdram, ctx);
@@ -66,7 +66,7 @@ void voiced_attack(uint8_t* rdram, zrv_context* ctx, int32_t state, int32_t anim
 
 // Attack of state code 287 with move 18; 10 ticks held, hit or not, then
 // the end of the action. Never returns.
-ZRV_FUNC void func_80073194(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80073194(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     start_action(rdram, ctx);
     voice0(rdram, ctx);
@@ -84,7 +84,7 @@ ZRV_FUNC void func_80073194(uint8_t* rdram, zrv_context* ctx) {
 // Attack of state code 261 with move 13; for character 26 the stronger
 // form (move 31) unless the opponent was just hit by this attack and the
 // player's stamp is at most 80 ticks old.
-ZRV_FUNC void func_80074260(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80074260(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     start_action(rdram, ctx);
     ctx->r4 = 2;
@@ -121,7 +121,7 @@ ZRV_FUNC void func_80074260(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // Attack of state code 269 with move 4, closing state code 1536.
-ZRV_FUNC void func_800743AC(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800743AC(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     start_action(rdram, ctx);
     set_move(rdram, 4);
@@ -136,18 +136,18 @@ ZRV_FUNC void func_800743AC(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // Attack of state code 264 with move 5.
-ZRV_FUNC void func_80074438(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80074438(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     voiced_attack(rdram, ctx, 264, 8, 1, 5);
 }
 
 // Attack of state code 262 with move 6; the window's answer stays in
 // +0x420.
-ZRV_FUNC void func_800744B8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800744B8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     voiced_attack(rdram, ctx, 262, 9, 5, 6);
 }
 
 // Attack of state code 263 with move 7.
-ZRV_FUNC void func_80074544(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80074544(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     voiced_attack(rdram, ctx, 263, 10, 2, 7);
 }
 
@@ -155,7 +155,7 @@ ZRV_FUNC void func_80074544(uint8_t* rdram, zrv_context* ctx) {
 // held by the hit and the guard, then (unless 0x802576A8 is set) until the
 // opponent is down, recovering, or no more than 68 above its floor line;
 // closing state code 1539.
-ZRV_FUNC void func_800745C4(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800745C4(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     start_action(rdram, ctx);
     func_8000536C(rdram, ctx);
@@ -195,7 +195,7 @@ ZRV_FUNC void func_800745C4(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // Attack of state code 260 with move 1.
-ZRV_FUNC void func_80074760(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80074760(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     start_action(rdram, ctx);
     func_8000536C(rdram, ctx);
@@ -212,7 +212,7 @@ ZRV_FUNC void func_80074760(uint8_t* rdram, zrv_context* ctx) {
 // a0 = ticks per frame, a1 = state code, a2 = animation, a3 = move: the
 // window of mode 2 for 6 ticks, 12 held after a hit, closing state code
 // 1547.
-ZRV_FUNC void func_800747BC(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800747BC(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     hit_window(rdram, ctx, 2, ctx->r4, ctx->r5, ctx->r6, 6, ctx->r7);
     if (U32(ctx->r2) == kYes) {
@@ -223,7 +223,7 @@ ZRV_FUNC void func_800747BC(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // Attack of state code 259 with move 0.
-ZRV_FUNC void func_80074828(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80074828(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     start_action(rdram, ctx);
     set_move(rdram, 0);

@@ -21,7 +21,7 @@ constexpr int32_t kRushEndStamps = int32_t(0x80156A48);
 
 // The guarded endings' shake: four times 4 pixels along x for 3 ticks and
 // back. Needs the caller's frame for the stack word.
-void guarded_shake(uint8_t* rdram, zrv_context* ctx, gpr object) {
+void guarded_shake(uint8_t* __restrict rdram, zrv_context* __restrict ctx, gpr object) {
     MEM_W(0x10, ctx->r29) = 3;
     ctx->r4 = object;
     ctx->r5 = 4;
@@ -36,7 +36,7 @@ void guarded_shake(uint8_t* rdram, zrv_context* ctx, gpr object) {
 // with attack 16 tested once after six ticks and then on seven ticks while
 // the speed decays, eight ticks of slowing down and 32 of rest. Never
 // returns.
-ZRV_FUNC void func_80046538(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80046538(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 1>::enter(rdram, ctx);
     ctx->r16 = own_object(rdram);
     set_state(rdram, 0x217);
@@ -86,7 +86,7 @@ ZRV_FUNC void func_80046538(uint8_t* rdram, zrv_context* ctx) {
 
 // A connect of move 0x217: the script's last frame, motion cleared, 32
 // ticks after a guarded connect or 16 after a clean one. Never returns.
-ZRV_FUNC void func_8004672C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8004672C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     ctx->r4 = 18;
     func_8000D3C8(rdram, ctx);
@@ -99,7 +99,7 @@ ZRV_FUNC void func_8004672C(uint8_t* rdram, zrv_context* ctx) {
 
 // a0 = display object: its side speed word = seven eighths of its
 // velocity.
-ZRV_FUNC void func_800467A8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800467A8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     decay_side_speed(rdram, ctx, ctx->r4);
     StackFrame<0x18, 0>::leave(rdram, ctx);
@@ -108,7 +108,7 @@ ZRV_FUNC void func_800467A8(uint8_t* rdram, zrv_context* ctx) {
 // Move 0x216: a fast rush of 16 ticks, a frame a tick, with attack 21
 // tested only against an opponent on the ground; a clean hit chains into
 // the second rush, a guarded one into its shake ending. Never returns.
-ZRV_FUNC void func_800467D0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800467D0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     set_state(rdram, 0x216);
     start_action(rdram, ctx);
@@ -139,7 +139,7 @@ ZRV_FUNC void func_800467D0(uint8_t* rdram, zrv_context* ctx) {
 // The clean hit of move 0x216: 14 more ticks of the rush, a pause, a turn,
 // script 11 of bank 1 and a second rush of up to 20 ticks of attack 22.
 // Never returns.
-ZRV_FUNC void func_80046910(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80046910(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     MEM_W(kProcCounter, current(rdram)) = 14;
     do {
@@ -169,7 +169,7 @@ ZRV_FUNC void func_80046910(uint8_t* rdram, zrv_context* ctx) {
 
 // Move 0x213: a rush of 26 ticks with one connect of attack 18; a guarded
 // connect leaves for the shake ending. Never returns.
-ZRV_FUNC void func_80046F38(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80046F38(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     set_state(rdram, 0x213);
     start_action(rdram, ctx);
@@ -205,7 +205,7 @@ ZRV_FUNC void func_80046F38(uint8_t* rdram, zrv_context* ctx) {
 // a0 = own: the guarded ending of move 0x213: the current script and the
 // second part of script 1 of bank 1 at one tick a frame, the shake, the
 // end of the move. Never returns.
-ZRV_FUNC void func_800470A0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800470A0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 1>::enter(rdram, ctx);
     ctx->r16 = ctx->r4;
     func_8004716C(rdram, ctx);
@@ -222,7 +222,7 @@ ZRV_FUNC void func_800470A0(uint8_t* rdram, zrv_context* ctx) {
 
 // a0 = own: the guarded ending of move 0x216: the frame 3 words into
 // script 74, the shake, the end of the move. Never returns.
-ZRV_FUNC void func_80047118(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80047118(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 1>::enter(rdram, ctx);
     ctx->r16 = ctx->r4;
     func_8004716C(rdram, ctx);
@@ -236,7 +236,7 @@ ZRV_FUNC void func_80047118(uint8_t* rdram, zrv_context* ctx) {
 
 // The start of a guarded ending: action code 0x61F, flag 0x0004 of the own
 // object, its motion cleared.
-ZRV_FUNC void func_8004716C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8004716C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 1>::enter(rdram, ctx);
     ctx->r16 = own_object(rdram);
     set_state(rdram, 0x61F);
@@ -248,7 +248,7 @@ ZRV_FUNC void func_8004716C(uint8_t* rdram, zrv_context* ctx) {
 // Move 0x212: a slow rush that plays script 2 of bank 1 to its end and
 // strikes once with attack 23; a miss or a guarded hit rests 32 ticks.
 // Never returns.
-ZRV_FUNC void func_800471B8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800471B8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     set_state(rdram, 0x212);
     start_action(rdram, ctx);
@@ -276,7 +276,7 @@ ZRV_FUNC void func_800471B8(uint8_t* rdram, zrv_context* ctx) {
 // 6.4 for the others) with attack 16 in the last 20; a clean hit slides on
 // at half speed and waits for the opponent to come down; a guarded one or
 // none rests 22 ticks under the recovery code 0x613. Never returns.
-ZRV_FUNC void func_8004A294(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8004A294(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 1>::enter(rdram, ctx);
     ctx->r16 = own_object(rdram);
     set_state(rdram, 0x210);
@@ -319,7 +319,7 @@ ZRV_FUNC void func_8004A294(uint8_t* rdram, zrv_context* ctx) {
 // a0 = own: the close of move 0x210: the frames 1 and 0 words into script
 // 2 of bank 1, 4 ticks each, the stamp, the end of the move. Never
 // returns.
-ZRV_FUNC void func_8004A444(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8004A444(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 1>::enter(rdram, ctx);
     ctx->r16 = ctx->r4;
     ctx->r4 = 1;
@@ -339,7 +339,7 @@ ZRV_FUNC void func_8004A444(uint8_t* rdram, zrv_context* ctx) {
 // shake; an opponent standing on its ground (not characters 30 and 31)
 // takes 25 points and is knocked into its reaction; the fighter rests 16
 // ticks after a hurt, 28 otherwise. Never returns.
-ZRV_FUNC void func_8004A4A0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8004A4A0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x20, 1>::enter(rdram, ctx);
     ctx->r16 = own_object(rdram);
     set_state(rdram, 0x118);

@@ -13,14 +13,14 @@ namespace {
 constexpr int32_t kSoundCountdown = 0x3E8;
 constexpr int32_t kMaxAge = 10;
 
-gpr stamp_age(uint8_t* rdram, zrv_context* ctx, int32_t pair) {
+gpr stamp_age(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t pair) {
     call2(rdram, ctx, func_8006D7E0, pair, S32(object(rdram)));
     return U32(ctx->r2);
 }
 
 }  // namespace
 
-ZRV_FUNC void func_8001C5CC(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8001C5CC(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     func_80026E34(rdram, ctx);
     animation(rdram, ctx, 1, 3);
@@ -59,7 +59,7 @@ ZRV_FUNC void func_8001C5CC(uint8_t* rdram, zrv_context* ctx) {
     restart_base(rdram, ctx);
 }
 
-ZRV_FUNC void func_8001C7B4(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8001C7B4(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     animation(rdram, ctx, 1, 3);
     run(rdram, ctx, 4);
     sleep(rdram, ctx, 48);
@@ -67,7 +67,7 @@ ZRV_FUNC void func_8001C7B4(uint8_t* rdram, zrv_context* ctx) {
 
 // The break-off: the opponent hops away and the fighter restarts at its
 // base routine without the closing step.
-ZRV_FUNC void func_8001C7E8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8001C7E8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     opponent_runs(rdram, ctx, fall_and_park_entry);
     call2(rdram, ctx, func_8005A570, 28, 0xFFFF);
     MEM_H(0, sequence_cue) = 0xFFFF;
@@ -76,12 +76,12 @@ ZRV_FUNC void func_8001C7E8(uint8_t* rdram, zrv_context* ctx) {
     restart_base(rdram, ctx);
 }
 
-ZRV_FUNC void func_8001C870(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8001C870(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     func_80058728(rdram, ctx);
     idle(rdram, ctx);
 }
 
-ZRV_FUNC void func_8001C898(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8001C898(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     sound(rdram, ctx, 1);
     call1(rdram, ctx, func_8001C3A4, 0);
 }

@@ -49,7 +49,7 @@ inline int32_t apart(uint8_t* rdram, gpr a, gpr b) {
 // The leaping strike (action code 0x20E): 8 pixels a tick at the opponent
 // for m = (distance - 8) / 8 ticks, rising at 27.2 / m (at most 3.4)
 // pixels a tick, attack 19 from the eighth tick on. Never returns.
-ZRV_FUNC void func_8004AB84(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8004AB84(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x20, 1>::enter(rdram, ctx);
     ctx->r16 = own_object(rdram);
     set_state(rdram, 0x20E);
@@ -105,7 +105,7 @@ ZRV_FUNC void func_8004AB84(uint8_t* rdram, zrv_context* ctx) {
 
 // a0 = own: the landing after a connect of the leaping strike: 20 ticks
 // in the air at rest, the fall, the second part of script 3 of bank 1.
-ZRV_FUNC void func_8004AE34(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8004AE34(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x20, 1>::enter(rdram, ctx);
     ctx->r16 = ctx->r4;
     set_state(rdram, 0x612);
@@ -119,14 +119,14 @@ ZRV_FUNC void func_8004AE34(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // The leaping grab, variant 0.
-ZRV_FUNC void func_8004AEB0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8004AEB0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     MEM_W(kProcVariantIn, current(rdram)) = 0;
     func_8004AF04(rdram, ctx);
 }
 
 // The leaping grab, variant 1.
-ZRV_FUNC void func_8004AED8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8004AED8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     MEM_W(kProcVariantIn, current(rdram)) = 1;
     func_8004AF04(rdram, ctx);
@@ -135,7 +135,7 @@ ZRV_FUNC void func_8004AED8(uint8_t* rdram, zrv_context* ctx) {
 // The leaping grab (action code 0x20D; variant in +0x444): a low leap at
 // 7.2 (variant 0) or 8.8 (variant 1, with a voice and an effect) pixels a
 // tick with the grab hook. Never returns.
-ZRV_FUNC void func_8004AF04(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8004AF04(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x20, 2>::enter(rdram, ctx);
     ctx->r16 = MEM_W(kProcVariantIn, current(rdram));  // v
     set_state(rdram, 0x20D);
@@ -164,7 +164,7 @@ ZRV_FUNC void func_8004AF04(uint8_t* rdram, zrv_context* ctx) {
 // a guarded connect bounces back, a clean one seizes the opponent and
 // carries it for 48 ticks (less when it breaks free), then sends it
 // flying. Returns while nothing connects.
-ZRV_FUNC void func_8004B02C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8004B02C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x28, 3>::enter(rdram, ctx);
     ctx->r8 = current(rdram);
     if (MEM_W(kProcHookDelay, ctx->r8) != 0) {
@@ -276,7 +276,7 @@ ZRV_FUNC void func_8004B02C(uint8_t* rdram, zrv_context* ctx) {
 
 // The seized opponent's process during the carry: the hit counted, its
 // attacker's move noted, then waiting until the carrier's action changes.
-ZRV_FUNC void func_8004B42C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8004B42C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     func_8006C684(rdram, ctx);
     MEM_H(GameProcess::move_id, current(rdram)) = 0x20D;

@@ -33,7 +33,7 @@ void set_flags(uint8_t* rdram, gpr object, uint32_t set, uint32_t clear) {
 }
 
 // The leap's start: action code 0x215, preamble on the spot, stamp, sound.
-void leap_start(uint8_t* rdram, zrv_context* ctx) {
+void leap_start(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     set_state(rdram, 0x215);
     ctx->r4 = own_object(rdram);
     func_800504A0(rdram, ctx);
@@ -43,7 +43,7 @@ void leap_start(uint8_t* rdram, zrv_context* ctx) {
 
 // The leap's flight at 8 pixels a tick (`h` -0x80000 toward the opponent,
 // +0x80000 away), script 8 of bank 1, then the end of the move.
-void leap_flight(uint8_t* rdram, zrv_context* ctx, int32_t h) {
+void leap_flight(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t h) {
     arc(rdram, ctx, own_object(rdram), h, int32_t(0xFFFD7334), 0x4400, 3, 0x10008);
     set_flags(rdram, own_object(rdram), 0, 0x0020);
     end_action(rdram, ctx);
@@ -53,7 +53,7 @@ void leap_flight(uint8_t* rdram, zrv_context* ctx, int32_t h) {
 
 // The wrapping leap's entry: start sound and effect when standing still on
 // the ground, then the leap away. Never returns.
-ZRV_FUNC void func_80046A6C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80046A6C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 1>::enter(rdram, ctx);
     ctx->r16 = own_object(rdram);
     ctx->r4 = ctx->r16;
@@ -69,7 +69,7 @@ ZRV_FUNC void func_80046A6C(uint8_t* rdram, zrv_context* ctx) {
 
 // The leap at the opponent (action code 0x215): the strike hook tests from
 // the seventh tick of the flight. Never returns.
-ZRV_FUNC void func_80046B14(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80046B14(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x20, 0>::enter(rdram, ctx);
     leap_start(rdram, ctx);
     face_opponent(rdram, ctx);
@@ -81,7 +81,7 @@ ZRV_FUNC void func_80046B14(uint8_t* rdram, zrv_context* ctx) {
 // The leap away (action code 0x215): the camera follows the opponent and
 // the fighter flies off with its back turned until the edge hook wraps it
 // to the other screen edge. Never returns.
-ZRV_FUNC void func_80046BD8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80046BD8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x20, 0>::enter(rdram, ctx);
     leap_start(rdram, ctx);
     ctx->r4 = camera_follows_opponent_entry;
@@ -96,7 +96,7 @@ ZRV_FUNC void func_80046BD8(uint8_t* rdram, zrv_context* ctx) {
 
 // The edge hook: once the fighter reaches the screen edge it flies toward
 // it reappears at the other edge and the strike hook takes over.
-ZRV_FUNC void func_80046CAC(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80046CAC(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 1>::enter(rdram, ctx);
     func_8006C7FC(rdram, ctx);
     ctx->r16 = own_object(rdram);
@@ -128,7 +128,7 @@ ZRV_FUNC void func_80046CAC(uint8_t* rdram, zrv_context* ctx) {
 // the script's last frame, rebounds when guarded, else pauses (4 ticks
 // against an airborne opponent, 6 against a grounded one) and drops. Never
 // returns after a connect.
-ZRV_FUNC void func_80046DB4(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80046DB4(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x20, 1>::enter(rdram, ctx);
     ctx->r8 = current(rdram);
     if (MEM_W(kProcStrikeDelay, ctx->r8) != 0) {
@@ -163,7 +163,7 @@ ZRV_FUNC void func_80046DB4(uint8_t* rdram, zrv_context* ctx) {
 // Move 0x211: a low fast flight at the opponent with attack 21 each tick
 // (none against characters 30 and 31) until the fighter is below the
 // ground level. Never returns.
-ZRV_FUNC void func_800472B8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800472B8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 1>::enter(rdram, ctx);
     ctx->r16 = own_object(rdram);
     set_state(rdram, 0x211);
@@ -203,7 +203,7 @@ ZRV_FUNC void func_800472B8(uint8_t* rdram, zrv_context* ctx) {
 // a0 = own: the clean hit of move 0x211: the opponent is carried toward
 // the wall, both play the joint script and the opponent's process falls
 // from where the script left it. Never returns.
-ZRV_FUNC void func_80047434(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80047434(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x20, 2>::enter(rdram, ctx);
     ctx->r16 = ctx->r4;
     ctx->r17 = opponent_object(rdram);
@@ -264,7 +264,7 @@ ZRV_FUNC void func_80047434(uint8_t* rdram, zrv_context* ctx) {
 // a0 = own: the rebound after a guarded flying strike: off the opponent's
 // place 12 pixels back against the flight, up 6.8 and away 0.8 pixels a
 // tick, then the landing routine. Never returns.
-ZRV_FUNC void func_800475D4(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800475D4(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x20, 1>::enter(rdram, ctx);
     ctx->r16 = ctx->r4;
     set_state(rdram, 0x61E);
@@ -278,7 +278,7 @@ ZRV_FUNC void func_800475D4(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // a0 = display object: its side speed word = 63/64 of its velocity.
-ZRV_FUNC void func_800476D0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800476D0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     const int32_t v = S32(MEM_W(GameObject::vel_x, ctx->r4));
     side_speed(rdram, ctx, ctx->r4, v - (v >> 6));
@@ -287,7 +287,7 @@ ZRV_FUNC void func_800476D0(uint8_t* rdram, zrv_context* ctx) {
 
 // a0 = own: once it has come down to the ground level it stands on it,
 // without gravity, and the opponent stops falling.
-ZRV_FUNC void func_800476F8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800476F8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const int32_t floor = MEM_HU(GameProcess::floor, current(rdram));
     if (MEM_H(0x18, ctx->r4) >= floor) {
         MEM_H(0x18, ctx->r4) = floor;

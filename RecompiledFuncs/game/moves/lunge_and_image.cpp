@@ -30,7 +30,7 @@ constexpr int32_t kImageEntry = int32_t(0x80045854);
 // The lunge (action code 0x21E): 8 pixels a tick at the opponent after
 // the lead-in script, 26 ticks of attack 20; a connect goes on to the
 // seizure; a miss falls to the ground level when airborne. Never returns.
-ZRV_FUNC void func_800450D4(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800450D4(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x20, 1>::enter(rdram, ctx);
     ctx->r16 = own_object(rdram);
     ctx->r4 = ctx->r16;
@@ -73,7 +73,7 @@ ZRV_FUNC void func_800450D4(uint8_t* rdram, zrv_context* ctx) {
 // a guarded connect jumps back at once; otherwise the opponent is posed
 // in front of the fighter and both ride at s until a speed is 0 or 32
 // ticks have passed, then the opponent is let go. Never returns.
-ZRV_FUNC void func_800452C4(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800452C4(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x20, 3>::enter(rdram, ctx);
     ctx->r16 = own_object(rdram);
     ctx->r17 = opponent_object(rdram);
@@ -130,7 +130,7 @@ ZRV_FUNC void func_800452C4(uint8_t* rdram, zrv_context* ctx) {
 
 // The jump back (action code 0x632): 3.2 pixels a tick away from the
 // opponent and 6.8 up, then the end of the move. Never returns.
-ZRV_FUNC void func_8004558C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8004558C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     set_state(rdram, 0x632);
     select_past_first(rdram, ctx, 0, 26);
@@ -141,7 +141,7 @@ ZRV_FUNC void func_8004558C(uint8_t* rdram, zrv_context* ctx) {
 // The move that leaves an image (action code 0x21F): an image of the
 // fighter stays where it stood and fades in a process of its own; the
 // fighter reappears beside the opponent. Never returns.
-ZRV_FUNC void func_80045624(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80045624(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x20, 2>::enter(rdram, ctx);
     ctx->r16 = own_object(rdram);
     set_state(rdram, 0x21F);
@@ -188,7 +188,7 @@ ZRV_FUNC void func_80045624(uint8_t* rdram, zrv_context* ctx) {
 // The own object onto the opponent's place with its mirror bit and 67
 // pixels to one side: +67 when the opponent is within 102 pixels of the
 // right reference (0x802576F0 + 319) or of the left one, else -67.
-ZRV_FUNC void func_80045780(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80045780(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 1>::enter(rdram, ctx);
     ctx->r16 = reappear_offset(rdram);
     func_8006D9E8(rdram, ctx);
@@ -198,7 +198,7 @@ ZRV_FUNC void func_80045780(uint8_t* rdram, zrv_context* ctx) {
 
 // The left image's process (id 0x208): its script 1 of bank 1 played to
 // its end, then its palette and object released and the process ended.
-ZRV_FUNC void func_80045854(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80045854(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 1>::enter(rdram, ctx);
     ctx->r16 = own_object(rdram);
     play_set1(rdram, ctx, 2, 1);

@@ -27,13 +27,13 @@ constexpr int32_t button_ring_p2 = int32_t(0x80169CA0);
 constexpr int32_t code_ring_p1 = int32_t(0x80169A28);
 constexpr int32_t code_ring_p2 = int32_t(0x80169D10);
 
-void end_process(uint8_t* rdram, zrv_context* ctx) {
+void end_process(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     func_8005A69C(rdram, ctx);
 }
 
 // An entry: in game state 1 the mode-1 entries only log (func_800529A8
 // ends the process); otherwise the dispatcher.
-void enter(uint8_t* rdram, zrv_context* ctx, int32_t id, int32_t ring, int32_t side, int32_t mode) {
+void enter(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t id, int32_t ring, int32_t side, int32_t mode) {
     if (mode == 1 && MEM_HU(0, game_state) == 1) {
         ctx->r4 = id;
         ctx->r5 = ring;
@@ -54,7 +54,7 @@ gpr stamp_slot(uint8_t* rdram, int32_t id, int32_t side, int32_t which) {
 }
 
 // The control routine of a side, when control is on.
-void control(uint8_t* rdram, zrv_context* ctx, int32_t side) {
+void control(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t side) {
     if (MEM_H(0, control_on) == 0) {
         end_process(rdram, ctx);
         return;
@@ -67,7 +67,7 @@ void control(uint8_t* rdram, zrv_context* ctx, int32_t side) {
 }
 
 // The freeze level cleared when it equals `level`; the process ends.
-void clear_level_and_end(uint8_t* rdram, zrv_context* ctx, uint32_t level) {
+void clear_level_and_end(uint8_t* __restrict rdram, zrv_context* __restrict ctx, uint32_t level) {
     if (MEM_HU(0, freeze_level) == level) {
         MEM_H(0, freeze_level) = 0;
     }
@@ -77,48 +77,48 @@ void clear_level_and_end(uint8_t* rdram, zrv_context* ctx, uint32_t level) {
 }  // namespace
 
 // Side 1, mode 0, ids 0-5.
-ZRV_FUNC void func_80014C38(uint8_t* rdram, zrv_context* ctx) { enter(rdram, ctx, 0, kRingP1Mode0, 1, 0); }
-ZRV_FUNC void func_80014C70(uint8_t* rdram, zrv_context* ctx) { enter(rdram, ctx, 1, kRingP1Mode0, 1, 0); }
-ZRV_FUNC void func_80014CA8(uint8_t* rdram, zrv_context* ctx) { enter(rdram, ctx, 2, kRingP1Mode0, 1, 0); }
-ZRV_FUNC void func_80014CE0(uint8_t* rdram, zrv_context* ctx) { enter(rdram, ctx, 3, kRingP1Mode0, 1, 0); }
-ZRV_FUNC void func_80014D18(uint8_t* rdram, zrv_context* ctx) { enter(rdram, ctx, 4, kRingP1Mode0, 1, 0); }
-ZRV_FUNC void func_80014D50(uint8_t* rdram, zrv_context* ctx) { enter(rdram, ctx, 5, kRingP1Mode0, 1, 0); }
+ZRV_FUNC void func_80014C38(uint8_t* __restrict rdram, zrv_context* __restrict ctx) { enter(rdram, ctx, 0, kRingP1Mode0, 1, 0); }
+ZRV_FUNC void func_80014C70(uint8_t* __restrict rdram, zrv_context* __restrict ctx) { enter(rdram, ctx, 1, kRingP1Mode0, 1, 0); }
+ZRV_FUNC void func_80014CA8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) { enter(rdram, ctx, 2, kRingP1Mode0, 1, 0); }
+ZRV_FUNC void func_80014CE0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) { enter(rdram, ctx, 3, kRingP1Mode0, 1, 0); }
+ZRV_FUNC void func_80014D18(uint8_t* __restrict rdram, zrv_context* __restrict ctx) { enter(rdram, ctx, 4, kRingP1Mode0, 1, 0); }
+ZRV_FUNC void func_80014D50(uint8_t* __restrict rdram, zrv_context* __restrict ctx) { enter(rdram, ctx, 5, kRingP1Mode0, 1, 0); }
 // Side 0, mode 1, ids 0-5.
-ZRV_FUNC void func_80014D88(uint8_t* rdram, zrv_context* ctx) { enter(rdram, ctx, 0, button_ring_p1, 0, 1); }
-ZRV_FUNC void func_80014DE0(uint8_t* rdram, zrv_context* ctx) { enter(rdram, ctx, 1, button_ring_p1, 0, 1); }
-ZRV_FUNC void func_80014E38(uint8_t* rdram, zrv_context* ctx) { enter(rdram, ctx, 2, button_ring_p1, 0, 1); }
-ZRV_FUNC void func_80014E90(uint8_t* rdram, zrv_context* ctx) { enter(rdram, ctx, 3, button_ring_p1, 0, 1); }
-ZRV_FUNC void func_80014EE8(uint8_t* rdram, zrv_context* ctx) { enter(rdram, ctx, 4, button_ring_p1, 0, 1); }
-ZRV_FUNC void func_80014F40(uint8_t* rdram, zrv_context* ctx) { enter(rdram, ctx, 5, button_ring_p1, 0, 1); }
+ZRV_FUNC void func_80014D88(uint8_t* __restrict rdram, zrv_context* __restrict ctx) { enter(rdram, ctx, 0, button_ring_p1, 0, 1); }
+ZRV_FUNC void func_80014DE0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) { enter(rdram, ctx, 1, button_ring_p1, 0, 1); }
+ZRV_FUNC void func_80014E38(uint8_t* __restrict rdram, zrv_context* __restrict ctx) { enter(rdram, ctx, 2, button_ring_p1, 0, 1); }
+ZRV_FUNC void func_80014E90(uint8_t* __restrict rdram, zrv_context* __restrict ctx) { enter(rdram, ctx, 3, button_ring_p1, 0, 1); }
+ZRV_FUNC void func_80014EE8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) { enter(rdram, ctx, 4, button_ring_p1, 0, 1); }
+ZRV_FUNC void func_80014F40(uint8_t* __restrict rdram, zrv_context* __restrict ctx) { enter(rdram, ctx, 5, button_ring_p1, 0, 1); }
 // Side 1, mode 1, ids 0-5.
-ZRV_FUNC void func_80014F98(uint8_t* rdram, zrv_context* ctx) { enter(rdram, ctx, 0, button_ring_p2, 1, 1); }
-ZRV_FUNC void func_80014FF0(uint8_t* rdram, zrv_context* ctx) { enter(rdram, ctx, 1, button_ring_p2, 1, 1); }
-ZRV_FUNC void func_80015048(uint8_t* rdram, zrv_context* ctx) { enter(rdram, ctx, 2, button_ring_p2, 1, 1); }
-ZRV_FUNC void func_800150A0(uint8_t* rdram, zrv_context* ctx) { enter(rdram, ctx, 3, button_ring_p2, 1, 1); }
-ZRV_FUNC void func_800150F8(uint8_t* rdram, zrv_context* ctx) { enter(rdram, ctx, 4, button_ring_p2, 1, 1); }
-ZRV_FUNC void func_80015150(uint8_t* rdram, zrv_context* ctx) { enter(rdram, ctx, 5, button_ring_p2, 1, 1); }
+ZRV_FUNC void func_80014F98(uint8_t* __restrict rdram, zrv_context* __restrict ctx) { enter(rdram, ctx, 0, button_ring_p2, 1, 1); }
+ZRV_FUNC void func_80014FF0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) { enter(rdram, ctx, 1, button_ring_p2, 1, 1); }
+ZRV_FUNC void func_80015048(uint8_t* __restrict rdram, zrv_context* __restrict ctx) { enter(rdram, ctx, 2, button_ring_p2, 1, 1); }
+ZRV_FUNC void func_800150A0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) { enter(rdram, ctx, 3, button_ring_p2, 1, 1); }
+ZRV_FUNC void func_800150F8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) { enter(rdram, ctx, 4, button_ring_p2, 1, 1); }
+ZRV_FUNC void func_80015150(uint8_t* __restrict rdram, zrv_context* __restrict ctx) { enter(rdram, ctx, 5, button_ring_p2, 1, 1); }
 // Side 0, mode 1, ids 6, 9, 7, 8.
-ZRV_FUNC void func_800151F0(uint8_t* rdram, zrv_context* ctx) { enter(rdram, ctx, 6, code_ring_p1, 0, 1); }
-ZRV_FUNC void func_80015240(uint8_t* rdram, zrv_context* ctx) { enter(rdram, ctx, 9, code_ring_p1, 0, 1); }
-ZRV_FUNC void func_80015290(uint8_t* rdram, zrv_context* ctx) { enter(rdram, ctx, 7, code_ring_p1, 0, 1); }
-ZRV_FUNC void func_800152E0(uint8_t* rdram, zrv_context* ctx) { enter(rdram, ctx, 8, code_ring_p1, 0, 1); }
+ZRV_FUNC void func_800151F0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) { enter(rdram, ctx, 6, code_ring_p1, 0, 1); }
+ZRV_FUNC void func_80015240(uint8_t* __restrict rdram, zrv_context* __restrict ctx) { enter(rdram, ctx, 9, code_ring_p1, 0, 1); }
+ZRV_FUNC void func_80015290(uint8_t* __restrict rdram, zrv_context* __restrict ctx) { enter(rdram, ctx, 7, code_ring_p1, 0, 1); }
+ZRV_FUNC void func_800152E0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) { enter(rdram, ctx, 8, code_ring_p1, 0, 1); }
 // Side 1, mode 1, ids 6, 9, 7, 8.
-ZRV_FUNC void func_80015378(uint8_t* rdram, zrv_context* ctx) { enter(rdram, ctx, 6, code_ring_p2, 1, 1); }
-ZRV_FUNC void func_800153C8(uint8_t* rdram, zrv_context* ctx) { enter(rdram, ctx, 9, code_ring_p2, 1, 1); }
-ZRV_FUNC void func_80015418(uint8_t* rdram, zrv_context* ctx) { enter(rdram, ctx, 7, code_ring_p2, 1, 1); }
-ZRV_FUNC void func_80015468(uint8_t* rdram, zrv_context* ctx) { enter(rdram, ctx, 8, code_ring_p2, 1, 1); }
+ZRV_FUNC void func_80015378(uint8_t* __restrict rdram, zrv_context* __restrict ctx) { enter(rdram, ctx, 6, code_ring_p2, 1, 1); }
+ZRV_FUNC void func_800153C8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) { enter(rdram, ctx, 9, code_ring_p2, 1, 1); }
+ZRV_FUNC void func_80015418(uint8_t* __restrict rdram, zrv_context* __restrict ctx) { enter(rdram, ctx, 7, code_ring_p2, 1, 1); }
+ZRV_FUNC void func_80015468(uint8_t* __restrict rdram, zrv_context* __restrict ctx) { enter(rdram, ctx, 8, code_ring_p2, 1, 1); }
 
-ZRV_FUNC void func_800151A8(uint8_t* rdram, zrv_context* ctx) { control(rdram, ctx, 0); }
-ZRV_FUNC void func_80015330(uint8_t* rdram, zrv_context* ctx) { control(rdram, ctx, 1); }
+ZRV_FUNC void func_800151A8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) { control(rdram, ctx, 0); }
+ZRV_FUNC void func_80015330(uint8_t* __restrict rdram, zrv_context* __restrict ctx) { control(rdram, ctx, 1); }
 
-ZRV_FUNC void func_800154B8(uint8_t* rdram, zrv_context* ctx) { clear_level_and_end(rdram, ctx, 1); }
-ZRV_FUNC void func_800154F4(uint8_t* rdram, zrv_context* ctx) { clear_level_and_end(rdram, ctx, 2); }
-ZRV_FUNC void func_80015530(uint8_t* rdram, zrv_context* ctx) { end_process(rdram, ctx); }
-ZRV_FUNC void func_8001555C(uint8_t* rdram, zrv_context* ctx) { end_process(rdram, ctx); }
-ZRV_FUNC void func_8001557C(uint8_t* rdram, zrv_context* ctx) { end_process(rdram, ctx); }
+ZRV_FUNC void func_800154B8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) { clear_level_and_end(rdram, ctx, 1); }
+ZRV_FUNC void func_800154F4(uint8_t* __restrict rdram, zrv_context* __restrict ctx) { clear_level_and_end(rdram, ctx, 2); }
+ZRV_FUNC void func_80015530(uint8_t* __restrict rdram, zrv_context* __restrict ctx) { end_process(rdram, ctx); }
+ZRV_FUNC void func_8001555C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) { end_process(rdram, ctx); }
+ZRV_FUNC void func_8001557C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) { end_process(rdram, ctx); }
 
 // a0 = id, a1 = ring, a2 = side, a3 = mode. Ends its process.
-ZRV_FUNC void func_8001559C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8001559C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const int32_t id = S32(ctx->r4) & 0xFFFF;
     const int32_t ring = S32(ctx->r5);
     const int32_t side = S32(ctx->r6) & 0xFFFF;
@@ -174,7 +174,7 @@ ZRV_FUNC void func_8001559C(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // a0 = id, a1 = ring: (id << 16 | frame stamp) logged; v0 = the new index.
-ZRV_FUNC void func_80015844(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80015844(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const gpr ring = ctx->r5;
     int32_t index = MEM_W(DispatchRing::next, ring);
     MEM_W(0, ADD32(ring, DispatchRing::slot(index))) = S32((uint32_t(ctx->r4) << 16) | MEM_HU(0, frame_stamp));
@@ -188,7 +188,7 @@ ZRV_FUNC void func_80015844(uint8_t* rdram, zrv_context* ctx) {
 
 // a0 = side state, a1 = side, a2 = mode, a3 = id: returns only when the
 // dispatch goes on (game state 2 with the side state 1).
-ZRV_FUNC void func_800159BC(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800159BC(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const uint32_t value = uint32_t(ctx->r4) & 0xFFFF;
     const int32_t side = S32(ctx->r5) & 0xFFFF;
     const int32_t mode = S32(ctx->r6) & 0xFFFF;

@@ -19,7 +19,7 @@ constexpr uint32_t kMoveRoutineCount = 40;
 
 // a0 = routine number (low 16 bits): the process starts afresh at that
 // routine of the table, or ends its move for numbers of 40 or more.
-ZRV_FUNC void func_80045050(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80045050(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const uint32_t n = uint32_t(ctx->r4) & 0xFFFF;
     if (n < kMoveRoutineCount) {
         restart_current_process(rdram, ctx, MEM_W(0, ADD32(kMoveRoutines, n * 4)));
@@ -180,7 +180,7 @@ ZRV_FUNC void func_80045050(uint8_t* rdram, zrv_context* ctx) {
     X(func_800502F8, 25, func_80050318)
 
 #define X(name, constant, dispatcher)                          \
-    ZRV_FUNC void name(uint8_t* rdram, zrv_context* ctx) {     \
+    ZRV_FUNC void name(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {     \
         ctx->r4 = constant;                                    \
         dispatcher(rdram, ctx);                                \
     }
@@ -188,7 +188,7 @@ ZRV_MOVE_ENTRIES(X)
 #undef X
 
 // Entry 30 of the table with the opponent object marked (flag 0x0800).
-ZRV_FUNC void func_8004F3C0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8004F3C0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const gpr opponent = MEM_W(GameProcess::opponent, current_process(rdram));
     MEM_W(0x24, opponent) = MEM_W(0x24, opponent) | 0x0800;
     ctx->r4 = 30;
@@ -196,7 +196,7 @@ ZRV_FUNC void func_8004F3C0(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // Entry 31 of the table with the process word +0x3CC cleared first.
-ZRV_FUNC void func_8004F418(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8004F418(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     MEM_W(0x3CC, current_process(rdram)) = 0;
     ctx->r4 = 31;
     func_80045050(rdram, ctx);

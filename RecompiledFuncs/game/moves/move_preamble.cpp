@@ -22,7 +22,7 @@ inline gpr current(uint8_t* rdram) { return MEM_W(0, process_current); }
 inline gpr own_object(uint8_t* rdram) { return MEM_W(GameProcess::owner, current(rdram)); }
 
 // The preamble on object a0; `ground` puts it on the ground level.
-inline void preamble(uint8_t* rdram, zrv_context* ctx, bool ground) {
+inline void preamble(uint8_t* __restrict rdram, zrv_context* __restrict ctx, bool ground) {
     StackFrame<0x18, 1>::enter(rdram, ctx);
     ctx->r16 = ctx->r4;
     func_8003DB54(rdram, ctx);
@@ -43,7 +43,7 @@ inline void preamble(uint8_t* rdram, zrv_context* ctx, bool ground) {
 }
 
 // Preamble, the attack routine, the end of the move.
-inline void attack_entry(uint8_t* rdram, zrv_context* ctx, zrv_func_t* attack) {
+inline void attack_entry(uint8_t* __restrict rdram, zrv_context* __restrict ctx, zrv_func_t* attack) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     ctx->r4 = own_object(rdram);
     func_80050420(rdram, ctx);
@@ -57,18 +57,18 @@ inline void attack_entry(uint8_t* rdram, zrv_context* ctx, zrv_func_t* attack) {
 // Attack-start preamble for the fighter a0: motion stopped, on the ground
 // level, turned to the opponent, flag 0x0004, the higher display order, the
 // palette, the process's attack flag 0x0010 and the side's status record.
-ZRV_FUNC void func_80050420(uint8_t* rdram, zrv_context* ctx) { preamble(rdram, ctx, true); }
+ZRV_FUNC void func_80050420(uint8_t* __restrict rdram, zrv_context* __restrict ctx) { preamble(rdram, ctx, true); }
 // The same with the fighter's y kept.
-ZRV_FUNC void func_800504A0(uint8_t* rdram, zrv_context* ctx) { preamble(rdram, ctx, false); }
+ZRV_FUNC void func_800504A0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) { preamble(rdram, ctx, false); }
 
-ZRV_FUNC void func_8004FAE4(uint8_t* rdram, zrv_context* ctx) { attack_entry(rdram, ctx, func_8007A44C); }
-ZRV_FUNC void func_8004FB24(uint8_t* rdram, zrv_context* ctx) { attack_entry(rdram, ctx, func_8007A570); }
+ZRV_FUNC void func_8004FAE4(uint8_t* __restrict rdram, zrv_context* __restrict ctx) { attack_entry(rdram, ctx, func_8007A44C); }
+ZRV_FUNC void func_8004FB24(uint8_t* __restrict rdram, zrv_context* __restrict ctx) { attack_entry(rdram, ctx, func_8007A570); }
 
 // The character change into a0 (u16): the change script of the present
 // character, then the fighter becomes a0 on its floor, with its graphics,
 // the status records, its first frame and the side's change stamp; 14 and
 // 22 get their companion process. Ends in the end of the move.
-ZRV_FUNC void func_80050318(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80050318(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x20, 2>::enter(rdram, ctx);
     ctx->r16 = ctx->r4 & 0xFFFF;
     ctx->r17 = own_object(rdram);
@@ -114,7 +114,7 @@ ZRV_FUNC void func_80050318(uint8_t* rdram, zrv_context* ctx) {
 // Hand-over: with the flow process (id 7) in state 19 it restarts at
 // func_80039110, the winner code becomes 3 and this process continues at
 // func_800393D4; otherwise this process restarts at 0x8005C300.
-ZRV_FUNC void func_80052044(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80052044(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     func_80051DD0(rdram, ctx);
     if (ctx->r2 == 0x4000) {

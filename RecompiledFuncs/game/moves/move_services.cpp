@@ -33,7 +33,7 @@ inline bool mirrored(uint8_t* rdram, gpr object) { return (MEM_HU(GameObject::dr
 // a0 = mode (1: state code a1 and onto the ground line; 2: the ground line
 // alone; 0: keeping the height; else nothing), a1 = state code, a2 = 1 to
 // turn around, a3 = object.
-ZRV_FUNC void func_8007EEB4(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8007EEB4(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x20, 2>;
     Frame::enter(rdram, ctx);
     ctx->r16 = ctx->r7;
@@ -56,7 +56,7 @@ ZRV_FUNC void func_8007EEB4(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // a0 = ticks: the winding-down state code, then a wait.
-ZRV_FUNC void func_8007EFDC(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8007EFDC(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     MEM_H(kProcState, current(rdram)) = kWindingDown;
     func_8005A88C(rdram, ctx);
@@ -64,14 +64,14 @@ ZRV_FUNC void func_8007EFDC(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // The winding-down state code.
-ZRV_FUNC void func_8007F860(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8007F860(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     MEM_H(kProcState, current(rdram)) = kWindingDown;
 }
 
 // a0 = routine: v0 = a child process (kind 0x700, 0x800 for player 2's
 // fighter) that runs it and drives the object made last (+0x440), with the
 // caller's opponent. The caller's attached effect is cleared.
-ZRV_FUNC void func_8007F014(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8007F014(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     ctx->r5 = ctx->r4;
     ctx->r4 = MEM_HU(kObjKind, own_object(rdram)) == 2 ? kPlayer2Made : kPlayer1Made;
@@ -88,7 +88,7 @@ ZRV_FUNC void func_8007F014(uint8_t* rdram, zrv_context* ctx) {
 // a0 = object, a1 = speed, a2 = frame delay: the speed in the object's
 // facing direction (a mirrored object moves left at a positive speed) and
 // the current process's frame delay.
-ZRV_FUNC void func_8007F27C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8007F27C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     MEM_W(GameObject::vel_x, ctx->r4) = mirrored(rdram, ctx->r4) ? SUB32(0, ctx->r5) : S32(ctx->r5);
     ctx->r4 = U32(ctx->r6) & 0xFFFF;
@@ -98,7 +98,7 @@ ZRV_FUNC void func_8007F27C(uint8_t* rdram, zrv_context* ctx) {
 
 // a0 = move number: +0x3B8 = that move's property entry of the own
 // character.
-ZRV_FUNC void func_8007F7A8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8007F7A8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r8 = current(rdram);
     ctx->r9 = MEM_W(0, ADD32(cpu_move_tables, MEM_HU(GameObject::character, MEM_W(GameProcess::owner, ctx->r8)) * 4));
     MEM_W(kProcEntry, ctx->r8) = MEM_W(0, ADD32(ctx->r9, (U32(ctx->r4) & 0xFFFF) * 4));
@@ -108,7 +108,7 @@ ZRV_FUNC void func_8007F7A8(uint8_t* rdram, zrv_context* ctx) {
 // animations at its place and facing, draw priority 81, kind 0x700 (0x800
 // for any template but player 1's fighter); it is also the current
 // process's attached effect and +0x440. The own object stays as it was.
-ZRV_FUNC void func_8007F9E8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8007F9E8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x20, 2>;
     Frame::enter(rdram, ctx);
     ctx->r16 = ctx->r4;
@@ -135,7 +135,7 @@ ZRV_FUNC void func_8007F9E8(uint8_t* rdram, zrv_context* ctx) {
 // a0 = template: the move's effect object from animation 67 (its script at
 // +0x444 for the child), in the main draw list; the current animation is
 // kept.
-ZRV_FUNC void func_8007F7EC(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8007F7EC(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x20, 2>;
     Frame::enter(rdram, ctx);
     ctx->r16 = ctx->r4;
@@ -157,7 +157,7 @@ ZRV_FUNC void func_8007F7EC(uint8_t* rdram, zrv_context* ctx) {
 // a0 = object: ends the process that drives it (not the current one), its
 // palette slot and its place in the main draw list go, then the current
 // process ends. Never returns.
-ZRV_FUNC void func_8007F75C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8007F75C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 1>::enter(rdram, ctx);
     ctx->r16 = ctx->r4;
     ctx->r4 = MEM_W(kObjDriver, ctx->r16);
@@ -173,7 +173,7 @@ ZRV_FUNC void func_8007F75C(uint8_t* rdram, zrv_context* ctx) {
 // a0 = object, a1 = dx, a2 = dy: v0 = effect process 16 started at the
 // object's position plus the offset (dx in the facing direction), handed
 // over in +0x440 (y:x) and +0x444 (dy:dx).
-ZRV_FUNC void func_8007B7F4(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8007B7F4(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     ctx->r5 = int16_t(ctx->r5);
     if (mirrored(rdram, ctx->r4)) {
@@ -189,7 +189,7 @@ ZRV_FUNC void func_8007B7F4(uint8_t* rdram, zrv_context* ctx) {
 
 // a0 = own object, a1 = dx, a2 = dy: onto the opponent's object, turned
 // around, then moved by (dx, dy) in the new facing direction.
-ZRV_FUNC void func_8007FAD8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8007FAD8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x20, 3>;
     Frame::enter(rdram, ctx);
     ctx->r16 = ctx->r4;
@@ -206,7 +206,7 @@ ZRV_FUNC void func_8007FAD8(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // a0 = own object, a1 = dx: the same with dy 0, at the object's own height.
-ZRV_FUNC void func_8007FA98(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8007FA98(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x20, 2>;
     Frame::enter(rdram, ctx);
     ctx->r16 = ctx->r4;
@@ -219,7 +219,7 @@ ZRV_FUNC void func_8007FA98(uint8_t* rdram, zrv_context* ctx) {
 
 // The recovery pose with sound 11: set-1 animation 0 played to its end at
 // 4 ticks per frame. a0 is not used.
-ZRV_FUNC void func_8007CE38(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8007CE38(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     ctx->r4 = 11;
     func_80005760(rdram, ctx);
@@ -233,7 +233,7 @@ ZRV_FUNC void func_8007CE38(uint8_t* rdram, zrv_context* ctx) {
 
 // The recovery pose without sound: set-1 animation 0 run at 4 ticks per
 // frame, no new animation chosen by the runner. a0 is not used.
-ZRV_FUNC void func_8007CECC(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8007CECC(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     ctx->r4 = 1;
     ctx->r5 = 0;

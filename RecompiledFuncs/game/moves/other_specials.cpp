@@ -30,7 +30,7 @@ void set_guard_half(uint8_t* rdram, int32_t value) { MEM_H(kProcGuardHalf, curre
 // v0 of the hit test of move `move` of the own character.
 // The sustained attack's spawn step over the counter in s0: every 16th
 // call from the first a process of kind 261.
-void spawn_step(uint8_t* rdram, zrv_context* ctx) {
+void spawn_step(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r16 = ADD32(ctx->r16, -1);
     if (ctx->r16 == 0) {
         ctx->r4 = 261;
@@ -44,7 +44,7 @@ void spawn_step(uint8_t* rdram, zrv_context* ctx) {
 
 // The strike of state code 279 with move 18, not to be hit by air attacks
 // while it runs; closing state code 1560. Never returns.
-ZRV_FUNC void func_8007487C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8007487C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     set_state(rdram, 279);
     start_action(rdram, ctx);
@@ -63,7 +63,7 @@ ZRV_FUNC void func_8007487C(uint8_t* rdram, zrv_context* ctx) {
 
 // The visibility toggle: a hidden fighter is shown, a shown one hidden.
 // Never returns.
-ZRV_FUNC void func_80074CA4(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80074CA4(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     start_action(rdram, ctx);
     play_set1(rdram, ctx, 2, 11);
@@ -81,7 +81,7 @@ ZRV_FUNC void func_80074CA4(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // Shows the fighter again and ends the action. Never returns.
-ZRV_FUNC void func_80074D68(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80074D68(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     ctx->r8 = own_object(rdram);
     MEM_W(GameObject::flags, ctx->r8) = (MEM_W(GameObject::flags, ctx->r8) & ~kHidden) | kShown;
@@ -91,7 +91,7 @@ ZRV_FUNC void func_80074D68(uint8_t* rdram, zrv_context* ctx) {
 // The stomp (state code 275): 21 damage to an opponent on the floor
 // anywhere, characters 30 and 31 excepted, without a hit test; closing
 // state code 1540. Never returns.
-ZRV_FUNC void func_80074DC0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80074DC0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     set_state(rdram, 275);
     start_action(rdram, ctx);
@@ -130,7 +130,7 @@ ZRV_FUNC void func_80074DC0(uint8_t* rdram, zrv_context* ctx) {
 // 17, at most one hit (then 31 more ticks without tests; 40 when guarded),
 // an effect process from the first tick every 16. Against an opponent in
 // state 1557 the process continues at 0x8005559C. Never returns.
-ZRV_FUNC void func_80075D18(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80075D18(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x20, 2>::enter(rdram, ctx);
     set_state(rdram, 271);
     start_action(rdram, ctx);
@@ -195,7 +195,7 @@ ZRV_FUNC void func_80075D18(uint8_t* rdram, zrv_context* ctx) {
 // The sustained attack's effect process (kind 261): one effect object from
 // the fighter's animation 1 of set 1 at the fighter, played once, then
 // destroyed with its process. Never returns.
-ZRV_FUNC void func_80075FA0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80075FA0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     ctx->r8 = current(rdram);
     MEM_W(kProcCounter, ctx->r8) = MEM_W(GameProcess::owner, ctx->r8);
@@ -217,7 +217,7 @@ ZRV_FUNC void func_80075FA0(uint8_t* rdram, zrv_context* ctx) {
 
 // The sweeping attack, first variant: the opponent's object marked 0x800,
 // then the sweep at 2 ticks per frame with animation 2 and a pause of 4.
-ZRV_FUNC void func_80076040(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80076040(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     ctx->r8 = MEM_W(GameProcess::opponent, current(rdram));
     MEM_W(GameObject::flags, ctx->r8) = MEM_W(GameObject::flags, ctx->r8) | 0x800;
@@ -230,7 +230,7 @@ ZRV_FUNC void func_80076040(uint8_t* rdram, zrv_context* ctx) {
 
 // The sweeping attack, second variant: at 3 ticks per frame with
 // animation 2 and a pause of 10.
-ZRV_FUNC void func_80076090(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80076090(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     MEM_W(kProcSweepHit, current(rdram)) = 0;
     ctx->r4 = 3;
@@ -242,7 +242,7 @@ ZRV_FUNC void func_80076090(uint8_t* rdram, zrv_context* ctx) {
 // a0 = ticks per frame, a1 = animation of set 1, a2 = closing pause: the
 // sweep (state code 277) with move 21 hitting at most once while its
 // animation runs; closing state code 1564. Never returns.
-ZRV_FUNC void func_800760C4(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800760C4(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x20, 3>::enter(rdram, ctx);
     ctx->r16 = ctx->r4;
     ctx->r17 = ctx->r5;
@@ -277,7 +277,7 @@ ZRV_FUNC void func_800760C4(uint8_t* rdram, zrv_context* ctx) {
 // The two-part swing: state code 1026, animation 3 of set 1 played out
 // twice at 5, then state code 1550 and its next segments at 4. Never
 // returns.
-ZRV_FUNC void func_80076214(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80076214(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     set_state(rdram, 1026);
     start_action(rdram, ctx);

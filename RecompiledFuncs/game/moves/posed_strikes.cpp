@@ -14,7 +14,7 @@ constexpr int32_t kStrikeId = 11;
 
 }  // namespace
 
-ZRV_FUNC void func_80017DC8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80017DC8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     song(rdram, ctx);
     load_keeping_base(rdram, ctx, 14);
@@ -44,7 +44,7 @@ ZRV_FUNC void func_80017DC8(uint8_t* rdram, zrv_context* ctx) {
     close_and_restart(rdram, ctx);
 }
 
-ZRV_FUNC void func_80017F78(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80017F78(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     voice(rdram, ctx, 9);
     for (ctx->r16 = 3; ctx->r16 != 0; ctx->r16 = ctx->r16 - 1) {  // s0 counts across the sleeps
@@ -54,7 +54,7 @@ ZRV_FUNC void func_80017F78(uint8_t* rdram, zrv_context* ctx) {
     func_80017FD0(rdram, ctx);
 }
 
-ZRV_FUNC void func_80017FD0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80017FD0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     sound(rdram, ctx, 36);
     sound(rdram, ctx, 37);
     view_shake(rdram, ctx, 10, 10);
@@ -62,7 +62,7 @@ ZRV_FUNC void func_80017FD0(uint8_t* rdram, zrv_context* ctx) {
     idle(rdram, ctx);
 }
 
-ZRV_FUNC void func_80018044(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80018044(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     song(rdram, ctx);
     animation(rdram, ctx, 1, 7);
     lead_in(rdram, ctx, 18);
@@ -86,7 +86,7 @@ ZRV_FUNC void func_80018044(uint8_t* rdram, zrv_context* ctx) {
     close_and_restart(rdram, ctx);
 }
 
-ZRV_FUNC void func_80018164(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80018164(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     song(rdram, ctx);
     animation(rdram, ctx, 1, 11);
     lead_in(rdram, ctx, 18);
@@ -101,7 +101,7 @@ ZRV_FUNC void func_80018164(uint8_t* rdram, zrv_context* ctx) {
     close_and_stay(rdram, ctx);
 }
 
-ZRV_FUNC void func_800181F0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800181F0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     song(rdram, ctx);
     load_keeping_base(rdram, ctx, 21);
@@ -117,7 +117,7 @@ ZRV_FUNC void func_800181F0(uint8_t* rdram, zrv_context* ctx) {
     close_and_stay(rdram, ctx);
 }
 
-ZRV_FUNC void func_800182D8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800182D8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     song(rdram, ctx);
     animation(rdram, ctx, 1, 4);
     lead_in(rdram, ctx, 18);
@@ -128,7 +128,7 @@ ZRV_FUNC void func_800182D8(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // The opponent pushed away, posed and shaken with a colour effect.
-ZRV_FUNC void func_80018334(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80018334(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     turn_to_opponent(rdram, ctx, object(rdram));
     push_away(rdram, ctx, self(rdram), object(rdram), 0x33333);
@@ -149,7 +149,7 @@ ZRV_FUNC void func_80018334(uint8_t* rdram, zrv_context* ctx) {
     idle(rdram, ctx);
 }
 
-ZRV_FUNC void func_80018434(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80018434(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     song(rdram, ctx);
     load_keeping_base(rdram, ctx, 22);
@@ -167,7 +167,7 @@ ZRV_FUNC void func_80018434(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // The opponent thrown up in a leap and landed.
-ZRV_FUNC void func_80018524(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80018524(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using LeapFrame = StackFrame<0x18, 0>;
     LeapFrame::enter(rdram, ctx);
     particle(rdram, ctx, 1);

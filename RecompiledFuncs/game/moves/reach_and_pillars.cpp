@@ -31,7 +31,7 @@ constexpr int32_t kPillarSpawner = int32_t(0x8007D794);
 constexpr int32_t kPillar = int32_t(0x8007D880);
 constexpr int32_t kWarningMark = int32_t(0x8007DA88);
 
-inline bool airborne(uint8_t* rdram, zrv_context* ctx) {
+inline bool airborne(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     call1(rdram, ctx, func_8003E07C, S32(own_object(rdram)));
     return U32(ctx->r2) == kYes;
 }
@@ -39,7 +39,7 @@ inline bool airborne(uint8_t* rdram, zrv_context* ctx) {
 // func_8007FB7C of move 17 with the box kept in s0-s3, the attached
 // object standing in as the own object (the own one kept in s4). v0 = its
 // answer.
-inline void attached_box_test(uint8_t* rdram, zrv_context* ctx) {
+inline void attached_box_test(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r8 = current(rdram);
     ctx->r20 = MEM_W(GameProcess::owner, ctx->r8);
     MEM_W(GameProcess::owner, ctx->r8) = MEM_W(GameProcess::attached, ctx->r8);
@@ -47,17 +47,17 @@ inline void attached_box_test(uint8_t* rdram, zrv_context* ctx) {
     MEM_W(GameProcess::owner, current(rdram)) = S32(ctx->r20);
 }
 
-inline void volley_shot(uint8_t* rdram, zrv_context* ctx, int32_t start_word) {
+inline void volley_shot(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t start_word) {
     call1(rdram, ctx, func_8007D558, start_word);
 }
 
-inline gpr pillar_process(uint8_t* rdram, zrv_context* ctx, int32_t entry) {
+inline gpr pillar_process(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t entry) {
     const gpr p = start_process(rdram, ctx, kPillarKind, entry);
     call1(rdram, ctx, func_8007D76C, S32(p));
     return p;
 }
 
-inline void reach_test(uint8_t* rdram, zrv_context* ctx, int32_t x, int32_t y, int32_t w, int32_t h) {
+inline void reach_test(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t x, int32_t y, int32_t w, int32_t h) {
     ctx->r4 = x;
     ctx->r5 = y;
     ctx->r6 = w;
@@ -65,7 +65,7 @@ inline void reach_test(uint8_t* rdram, zrv_context* ctx, int32_t x, int32_t y, i
     func_8007D274(rdram, ctx);
 }
 
-inline void reach_on_ground(uint8_t* rdram, zrv_context* ctx, int32_t state, bool set1) {
+inline void reach_on_ground(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t state, bool set1) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     if (airborne(rdram, ctx)) {
         func_8007CF00(rdram, ctx);
@@ -81,7 +81,7 @@ inline void reach_on_ground(uint8_t* rdram, zrv_context* ctx, int32_t state, boo
     func_8007D048(rdram, ctx);
 }
 
-inline void volley(uint8_t* rdram, zrv_context* ctx, int32_t state, int32_t count) {
+inline void volley(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t state, int32_t count) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     call2(rdram, ctx, func_8007D454, state, count);
 }
@@ -91,7 +91,7 @@ inline void volley(uint8_t* rdram, zrv_context* ctx, int32_t state, int32_t coun
 // ---- The thrown grab ----
 
 // The thrown grab move (state code 10). Never returns.
-ZRV_FUNC void func_8007CC0C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8007CC0C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 1>::enter(rdram, ctx);
     begin_move(rdram, ctx, 1, 10);
     func_8007CE38(rdram, ctx);
@@ -112,7 +112,7 @@ ZRV_FUNC void func_8007CC0C(uint8_t* rdram, zrv_context* ctx) {
 
 // The grab object: flies with move 17, then sticks to the opponent while
 // the opponent's +0x414 is 9 (checked after each tick). Never returns.
-ZRV_FUNC void func_8007CD18(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8007CD18(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 1>::enter(rdram, ctx);
     ctx->r16 = own_object(rdram);
     select_animation(rdram, ctx, 1, 1);
@@ -140,7 +140,7 @@ ZRV_FUNC void func_8007CD18(uint8_t* rdram, zrv_context* ctx) {
 // ---- The reaching strike ----
 
 // The reaching strike in the air (state code 21). Never returns.
-ZRV_FUNC void func_8007CF00(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8007CF00(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     begin_move(rdram, ctx, 0, 21);
     set_state(rdram, 21);
@@ -151,15 +151,15 @@ ZRV_FUNC void func_8007CF00(uint8_t* rdram, zrv_context* ctx) {
 
 // The reaching strike from set-1 animation 0 (state code 20), or in the
 // air. Never returns.
-ZRV_FUNC void func_8007CF68(uint8_t* rdram, zrv_context* ctx) { reach_on_ground(rdram, ctx, 20, true); }
+ZRV_FUNC void func_8007CF68(uint8_t* __restrict rdram, zrv_context* __restrict ctx) { reach_on_ground(rdram, ctx, 20, true); }
 
 // The reaching strike from set-0 animation 36 (state code 19), or in the
 // air. Never returns.
-ZRV_FUNC void func_8007CFD8(uint8_t* rdram, zrv_context* ctx) { reach_on_ground(rdram, ctx, 19, false); }
+ZRV_FUNC void func_8007CFD8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) { reach_on_ground(rdram, ctx, 19, false); }
 
 // The four boxes of growing reach, stopping at the first hit; the hit or
 // the flight of the reaching object; the recovery. Never returns.
-ZRV_FUNC void func_8007D048(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8007D048(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x30, 5>::enter(rdram, ctx);
     ctx->r16 = 45;
     ctx->r17 = 7;
@@ -201,7 +201,7 @@ ZRV_FUNC void func_8007D048(uint8_t* rdram, zrv_context* ctx) {
 
 // a0-a3 = box: one animation step, a wait of 4, the box test of move 17
 // from the attached object. v0 = 0x8000 on a hit, else 0x4000.
-ZRV_FUNC void func_8007D274(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8007D274(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x30, 5>::enter(rdram, ctx);
     keep_box(ctx);
     one_step(rdram, ctx, own_object(rdram));
@@ -212,7 +212,7 @@ ZRV_FUNC void func_8007D274(uint8_t* rdram, zrv_context* ctx) {
 
 // The reach hit: the impact effect at the reaching object (+0x440), then
 // the attached object goes.
-ZRV_FUNC void func_8007D2F0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8007D2F0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 1>::enter(rdram, ctx);
     ctx->r8 = current(rdram);
     ctx->r16 = MEM_W(GameProcess::owner, ctx->r8);
@@ -225,7 +225,7 @@ ZRV_FUNC void func_8007D2F0(uint8_t* rdram, zrv_context* ctx) {
 
 // The reach missed: the reaching object flies on at 6.4 with move 17; at
 // its hit sound 1 or 3 and the impact effect. Never returns.
-ZRV_FUNC void func_8007D1FC(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8007D1FC(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 1>::enter(rdram, ctx);
     ctx->r16 = own_object(rdram);
     push(rdram, ctx, ctx->r16, 419430, 4);
@@ -237,7 +237,7 @@ ZRV_FUNC void func_8007D1FC(uint8_t* rdram, zrv_context* ctx) {
 
 // Sound 1 and effect 16 at (width, 13) from the own object. v0 = the
 // effect process.
-ZRV_FUNC void func_8007D338(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8007D338(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 1>::enter(rdram, ctx);
     own_sound(rdram, ctx, 1);
     call1(rdram, ctx, func_8000DF14, S32(own_object(rdram)));
@@ -252,16 +252,16 @@ ZRV_FUNC void func_8007D338(uint8_t* rdram, zrv_context* ctx) {
 // ---- The volleys ----
 
 // A volley of one shot (state code 16). Never returns.
-ZRV_FUNC void func_8007D3E8(uint8_t* rdram, zrv_context* ctx) { volley(rdram, ctx, 16, 1); }
+ZRV_FUNC void func_8007D3E8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) { volley(rdram, ctx, 16, 1); }
 // A volley of two shots (state code 17). Never returns.
-ZRV_FUNC void func_8007D40C(uint8_t* rdram, zrv_context* ctx) { volley(rdram, ctx, 17, 2); }
+ZRV_FUNC void func_8007D40C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) { volley(rdram, ctx, 17, 2); }
 // A volley of three shots (state code 18). Never returns.
-ZRV_FUNC void func_8007D430(uint8_t* rdram, zrv_context* ctx) { volley(rdram, ctx, 18, 3); }
+ZRV_FUNC void func_8007D430(uint8_t* __restrict rdram, zrv_context* __restrict ctx) { volley(rdram, ctx, 18, 3); }
 
 // a0 = state code, a1 = shot count (1 to 3): the shots 8 ticks apart, the
 // first from the animation's start, the others from its word 3; the
 // recovery steps and the end of the move. Never returns.
-ZRV_FUNC void func_8007D454(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8007D454(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x20, 1>::enter(rdram, ctx);
     // The further shots: at most two.
     ctx->r16 = S32(ctx->r5) > 3 ? 2 : ADD32(ctx->r5, -1);
@@ -285,7 +285,7 @@ ZRV_FUNC void func_8007D454(uint8_t* rdram, zrv_context* ctx) {
 
 // a0 = start word: sound 3, set-0 animation 36 from that word played at
 // 3, the shot's process and the shot stamp.
-ZRV_FUNC void func_8007D558(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8007D558(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 1>::enter(rdram, ctx);
     ctx->r16 = ctx->r4;
     own_sound(rdram, ctx, 3);
@@ -301,7 +301,7 @@ ZRV_FUNC void func_8007D558(uint8_t* rdram, zrv_context* ctx) {
 // The volley shot: a point-blank box of move 17 (not against a reflector,
 // nor when the opponent has broken free), else the flight; the impact
 // effect at (52, 29) or (116, 29). Never returns.
-ZRV_FUNC void func_8007D5D0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8007D5D0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 1>::enter(rdram, ctx);
     ctx->r16 = own_object(rdram);
     select_animation(rdram, ctx, 0, 67);
@@ -331,7 +331,7 @@ ZRV_FUNC void func_8007D5D0(uint8_t* rdram, zrv_context* ctx) {
 
 // The pillar move (state code 15): the spawner with the opponent links.
 // Never returns.
-ZRV_FUNC void func_8007D6E8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8007D6E8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     begin_move(rdram, ctx, 1, 15);
     play_set1(rdram, ctx, 3, 30);
@@ -344,7 +344,7 @@ ZRV_FUNC void func_8007D6E8(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // a0 = process: the current process's opponent links copied to it.
-ZRV_FUNC void func_8007D76C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8007D76C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r8 = current(rdram);
     MEM_W(GameProcess::opponent, ctx->r4) = MEM_W(GameProcess::opponent, ctx->r8);
     MEM_W(GameProcess::opponent_process, ctx->r4) = MEM_W(GameProcess::opponent_process, ctx->r8);
@@ -352,7 +352,7 @@ ZRV_FUNC void func_8007D76C(uint8_t* rdram, zrv_context* ctx) {
 
 // The spawner: three pillars 18 ticks apart, from 230 ahead toward the
 // opponent and 76 nearer each. Never returns.
-ZRV_FUNC void func_8007D794(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8007D794(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     call1(rdram, ctx, func_8006D228, S32(current(rdram)));
     ctx->r8 = current(rdram);
@@ -371,7 +371,7 @@ ZRV_FUNC void func_8007D794(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // One pillar's process at +0x444, then after 18 ticks the x steps on.
-ZRV_FUNC void func_8007D834(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8007D834(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     pillar_process(rdram, ctx, kPillar);
     sleep(rdram, ctx, 18);
@@ -383,7 +383,7 @@ ZRV_FUNC void func_8007D834(uint8_t* rdram, zrv_context* ctx) {
 // A pillar: the warning mark 13 above the floor line at x = +0x444, then
 // the pillar rising from it, testing move 18 until it has hit once, until
 // it has left the top of the screen. Never returns.
-ZRV_FUNC void func_8007D880(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8007D880(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 1>::enter(rdram, ctx);
     select_animation(rdram, ctx, 1, 31);
     call1(rdram, ctx, func_8007F9E8, S32(own_object(rdram)));
@@ -423,7 +423,7 @@ ZRV_FUNC void func_8007D880(uint8_t* rdram, zrv_context* ctx) {
 
 // The warning mark: character 12, sound 0, a shake, its animation played
 // out, then it goes. Never returns.
-ZRV_FUNC void func_8007DA88(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8007DA88(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 1>::enter(rdram, ctx);
     ctx->r16 = own_object(rdram);
     MEM_H(GameObject::character, ctx->r16) = 12;

@@ -19,7 +19,7 @@ constexpr int32_t kFallHook = int32_t(0x80049124);
 
 // The fall after the move (s0 = own): the arc from rest with gravity
 // 0x6CCC, the landing and the end of the move.
-void fall(uint8_t* rdram, zrv_context* ctx, int32_t vy, int32_t period) {
+void fall(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t vy, int32_t period) {
     own_arc(rdram, ctx, 0, vy, 0x6CCC, period);
     func_80076E48(rdram, ctx);
     ctx->r4 = ctx->r16;
@@ -38,7 +38,7 @@ void both_vy(uint8_t* rdram, gpr own, int32_t vy) {
 
 // The end of the carry: the third part of script 1 of bank 1, the frame
 // one word into script 22, a turn to the opponent, the fall (s0 = own).
-void release_fall(uint8_t* rdram, zrv_context* ctx) {
+void release_fall(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     select_animation(rdram, ctx, 1, 1);
     ctx->r4 = 3;
     func_8000D1F4(rdram, ctx);
@@ -56,7 +56,7 @@ void release_fall(uint8_t* rdram, zrv_context* ctx) {
 // at the opponent with attack 20 each tick (none while the opponent
 // crouches or crouch-guards) until 163 pixels above the floor, then the
 // fall. Never returns.
-ZRV_FUNC void func_80048CD8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80048CD8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x20, 1>::enter(rdram, ctx);
     ctx->r16 = own_object(rdram);
     set_state(rdram, 0x204);
@@ -95,7 +95,7 @@ ZRV_FUNC void func_80048CD8(uint8_t* rdram, zrv_context* ctx) {
 // above the floor), 16 ticks of slowing, the release, then the fall; the
 // opponent breaking free (flag 0x40) goes straight to the fall. Never
 // returns.
-ZRV_FUNC void func_80048E8C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80048E8C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x20, 2>::enter(rdram, ctx);
     ctx->r16 = ctx->r4;
     set_state(rdram, 0x611);
@@ -156,7 +156,7 @@ ZRV_FUNC void func_80048E8C(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // The fall's hook: the hold countdown kept at 3.
-ZRV_FUNC void func_80049124(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80049124(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     MEM_H(0, hold_countdown) = 3;
 }
 
@@ -164,7 +164,7 @@ ZRV_FUNC void func_80049124(uint8_t* rdram, zrv_context* ctx) {
 // first at once), the opponent held 48 pixels in front and 32 up with the
 // fighter's motion, its script stepped whenever the fighter's shows a new
 // frame.
-ZRV_FUNC void func_80049138(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80049138(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x20, 2>::enter(rdram, ctx);
     ctx->r16 = ctx->r4;
     MEM_H(0, hold_countdown) = 3;

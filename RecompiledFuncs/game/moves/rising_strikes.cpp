@@ -20,7 +20,7 @@ constexpr int32_t kUp68 = int32_t(0xFFF93334);
 constexpr uint32_t kCrouching = 0x302;
 
 // The effect of entry 1 with +0x444 = `value`.
-void effect_1(uint8_t* rdram, zrv_context* ctx, int32_t value) {
+void effect_1(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t value) {
     ctx->r4 = 1;
     func_8002A820(rdram, ctx);
     MEM_W(0x444, ctx->r2) = value;
@@ -41,7 +41,7 @@ void carry_along(uint8_t* rdram, gpr own) {
 // 17 until it connects once (never against a crouching opponent); a clean
 // hit freezes the fighter 6 ticks, a guarded one keeps an eighth of its
 // speed; from 80 pixels up it falls and lands. Never returns.
-ZRV_FUNC void func_8004B460(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8004B460(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x28, 4>::enter(rdram, ctx);
     ctx->r16 = own_object(rdram);
     set_state(rdram, 0x221);
@@ -96,14 +96,14 @@ ZRV_FUNC void func_8004B460(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // The sliding strike at 4.8 pixels a tick for 20 ticks.
-ZRV_FUNC void func_8004B6DC(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8004B6DC(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     ctx->r4 = 0;
     func_8004B71C(rdram, ctx);
 }
 
 // The sliding strike at 6.0 pixels a tick for 24 ticks.
-ZRV_FUNC void func_8004B6FC(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8004B6FC(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     ctx->r4 = 1;
     func_8004B71C(rdram, ctx);
@@ -111,7 +111,7 @@ ZRV_FUNC void func_8004B6FC(uint8_t* rdram, zrv_context* ctx) {
 
 // a0 = variant: the sliding strike (action code 0x222) with attack 16 in
 // its last 13 ticks. Never returns.
-ZRV_FUNC void func_8004B71C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8004B71C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 1>::enter(rdram, ctx);
     ctx->r16 = U32(ctx->r4) & 0xFFFF;  // variant
     set_state(rdram, 0x222);
@@ -142,7 +142,7 @@ ZRV_FUNC void func_8004B71C(uint8_t* rdram, zrv_context* ctx) {
 
 // The slide's connect: its last frame held 20 ticks, then the close.
 // Never returns.
-ZRV_FUNC void func_8004B888(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8004B888(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     select_animation(rdram, ctx, 1, 1);
     func_8000D244(rdram, ctx);
@@ -155,7 +155,7 @@ ZRV_FUNC void func_8004B888(uint8_t* rdram, zrv_context* ctx) {
 
 // The slide's close: the second part of script 1 of bank 1 at 3 ticks a
 // frame, the end of the move. Never returns.
-ZRV_FUNC void func_8004B8F4(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8004B8F4(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     ctx->r4 = 1;
     func_8000D0B4(rdram, ctx);
@@ -165,7 +165,7 @@ ZRV_FUNC void func_8004B8F4(uint8_t* rdram, zrv_context* ctx) {
 
 // The drop-thrown fighter's process: the impact on its ground level, 15
 // points of damage, a bounce and the knockdown. Never returns.
-ZRV_FUNC void func_8004B938(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8004B938(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x20, 1>::enter(rdram, ctx);
     ctx->r16 = own_object(rdram);
     MEM_H(0x18, ctx->r16) = MEM_H(GameProcess::floor, current(rdram));
@@ -193,7 +193,7 @@ ZRV_FUNC void func_8004B938(uint8_t* rdram, zrv_context* ctx) {
 // 293 pixels higher again and down to the ground, where the opponent's
 // process takes the impact (or the finishing sequence when +0x3CC is 1).
 // Never returns.
-ZRV_FUNC void func_8004BA08(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8004BA08(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x30, 5>::enter(rdram, ctx);
     ctx->r16 = own_object(rdram);
     ctx->r17 = opponent_process(rdram);  // O
@@ -258,7 +258,7 @@ ZRV_FUNC void func_8004BA08(uint8_t* rdram, zrv_context* ctx) {
 // attack 32 (never against characters 30 and 31): a clean hit, or a
 // guarded one against an opponent with 3 health points or fewer, becomes
 // the drop throw; another guarded one rebounds. Never returns.
-ZRV_FUNC void func_8004BBF0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8004BBF0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x20, 1>::enter(rdram, ctx);
     ctx->r16 = own_object(rdram);
     set_state(rdram, 0x220);

@@ -12,7 +12,7 @@ namespace {
 
 }  // namespace
 
-ZRV_FUNC void func_8001CCE0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8001CCE0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     func_80026E34(rdram, ctx);
     func_80026E20(rdram, ctx);
@@ -33,7 +33,7 @@ ZRV_FUNC void func_8001CCE0(uint8_t* rdram, zrv_context* ctx) {
     restart_base(rdram, ctx);
 }
 
-ZRV_FUNC void func_8001CE18(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8001CE18(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     animation(rdram, ctx, 0, 86);
     func_8001CF50(rdram, ctx);
     func_8001CF50(rdram, ctx);
@@ -45,7 +45,7 @@ ZRV_FUNC void func_8001CE18(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // The figure's image slot released; it lies on its standing line.
-ZRV_FUNC void func_8001CE98(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8001CE98(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     mark_hit(rdram, object(rdram));
     call1(rdram, ctx, func_800806E8, MEM_HU(0x52, object(rdram)));
     const gpr p = helper(rdram, ctx, 51);
@@ -60,7 +60,7 @@ ZRV_FUNC void func_8001CE98(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // One shake: sounds, a voice, a step and eight diagonal shakes.
-ZRV_FUNC void func_8001CF50(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8001CF50(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using ShakeFrame = StackFrame<0x18, 0>;
     ShakeFrame::enter(rdram, ctx);
     sound(rdram, ctx, 36);
@@ -71,7 +71,7 @@ ZRV_FUNC void func_8001CF50(uint8_t* rdram, zrv_context* ctx) {
     ShakeFrame::leave(rdram, ctx);
 }
 
-ZRV_FUNC void func_8001CFBC(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8001CFBC(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     func_80026E34(rdram, ctx);
     call2(rdram, ctx, func_8000DAC4, 0, 5);
     func_80026E20(rdram, ctx);

@@ -10,11 +10,11 @@ using namespace recompiled::game::data;
 
 namespace {
 
-void opponent_voice(uint8_t* rdram, zrv_context* ctx, int32_t g) { call1(rdram, ctx, func_80005140, g); }
+void opponent_voice(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t g) { call1(rdram, ctx, func_80005140, g); }
 
 }  // namespace
 
-ZRV_FUNC void func_8001C038(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8001C038(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     func_80026E34(rdram, ctx);
     animation(rdram, ctx, 1, 1);
     step(rdram, ctx, object(rdram));
@@ -33,7 +33,7 @@ ZRV_FUNC void func_8001C038(uint8_t* rdram, zrv_context* ctx) {
 
 // The opponent's figure plays a section of its own animation 73 in step
 // with the fighter, slower each time, and is pushed off.
-ZRV_FUNC void func_8001C0DC(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8001C0DC(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     ctx->r16 = object(rdram);  // kept in s0
     func_80026E34(rdram, ctx);
@@ -77,13 +77,13 @@ ZRV_FUNC void func_8001C0DC(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // a0 = ticks a frame: the kept section replayed on the opponent's figure.
-ZRV_FUNC void func_8001C290(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8001C290(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     MEM_W(kWord444, self(rdram)) = MEM_W(kKeep, self(rdram));
     ctx->r4 = S32(ctx->r4) & 0xFFFF;
     func_8000DC84(rdram, ctx);
 }
 
-ZRV_FUNC void func_8001C2C8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8001C2C8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     func_80026E34(rdram, ctx);
     func_8003DCC4(rdram, ctx);
     sleep(rdram, ctx, 48);
@@ -97,7 +97,7 @@ ZRV_FUNC void func_8001C2C8(uint8_t* rdram, zrv_context* ctx) {
     restart_base(rdram, ctx);
 }
 
-ZRV_FUNC void func_8001C378(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8001C378(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     sound(rdram, ctx, 1);
     call1(rdram, ctx, func_8001C3A4, 1);
 }

@@ -30,18 +30,18 @@ constexpr int32_t kHeldAside = int32_t(0x80072838);
 
 inline bool drag_stopped(uint8_t* rdram) { return (MEM_HU(GameProcess::control_bits, current(rdram)) & kStopDrag) != 0; }
 
-void run_script(uint8_t* rdram, zrv_context* ctx, gpr object) {
+void run_script(uint8_t* __restrict rdram, zrv_context* __restrict ctx, gpr object) {
     ctx->r4 = object;
     func_8000D408(rdram, ctx);
 }
-void character_sound(uint8_t* rdram, zrv_context* ctx, int32_t n, int32_t character) {
+void character_sound(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t n, int32_t character) {
     ctx->r4 = n;
     ctx->r5 = character;
     func_800058B0(rdram, ctx);
 }
 // v0 of the hit test of the entry at `offset` of `object`'s character's
 // move properties.
-void hit_test_entry(uint8_t* rdram, zrv_context* ctx, gpr object, int32_t offset) {
+void hit_test_entry(uint8_t* __restrict rdram, zrv_context* __restrict ctx, gpr object, int32_t offset) {
     ctx->r8 = MEM_W(0, ADD32(cpu_move_tables, MEM_HU(GameObject::character, object) * 4));
     ctx->r4 = MEM_W(offset, ctx->r8);
     ctx->r5 = 0;
@@ -49,7 +49,7 @@ void hit_test_entry(uint8_t* rdram, zrv_context* ctx, gpr object, int32_t offset
 }
 // The catcher's object leaves: its palette slot and its place in the main
 // display list go, two ticks, the process ends.
-void remove_and_end(uint8_t* rdram, zrv_context* ctx, gpr object) {
+void remove_and_end(uint8_t* __restrict rdram, zrv_context* __restrict ctx, gpr object) {
     ctx->r4 = MEM_HU(GameObject::palette, object);
     func_80002C14(rdram, ctx);
     ctx->r4 = object;
@@ -64,7 +64,7 @@ void remove_and_end(uint8_t* rdram, zrv_context* ctx, gpr object) {
 // a0 = move number: the special move's routine from the table at
 // 0x800AAF00 (a0 still the number), then the end of the action; a zero
 // routine word stops the thread for good. Never returns.
-ZRV_FUNC void func_80072020(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80072020(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     ctx->r4 = U32(ctx->r4) & 0xFFFF;
     ctx->r8 = MEM_W(0, ADD32(kMoveRoutines, U32(ctx->r4) * 4));
@@ -79,7 +79,7 @@ ZRV_FUNC void func_80072020(uint8_t* rdram, zrv_context* ctx) {
 // The floor strike (state code 291): an object made from the fighter rises
 // at the opponent's place, driven by its own process; 32 more ticks of
 // recovery unless it hit clean. Never returns.
-ZRV_FUNC void func_8007207C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8007207C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x20, 2>::enter(rdram, ctx);
     set_state(rdram, 291);
     ctx->r4 = own_object(rdram);
@@ -118,7 +118,7 @@ ZRV_FUNC void func_8007207C(uint8_t* rdram, zrv_context* ctx) {
 // with a hit test each tick (none against character 30) until it hits or
 // the animation ends; +0x3E8 = 1 for a clean hit, 2 otherwise. Never
 // returns.
-ZRV_FUNC void func_80072190(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80072190(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 1>::enter(rdram, ctx);
     ctx->r16 = own_object(rdram);
     MEM_H(GameObject::sort_key, ctx->r16) = 130;
@@ -166,7 +166,7 @@ ZRV_FUNC void func_80072190(uint8_t* rdram, zrv_context* ctx) {
 
 // The sliding catch (state code 45): starts the catcher process with this
 // fighter's opponent and floor line, then recovers. Never returns.
-ZRV_FUNC void func_80072320(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80072320(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     set_state(rdram, 45);
     ctx->r4 = own_object(rdram);
@@ -196,7 +196,7 @@ ZRV_FUNC void func_80072320(uint8_t* rdram, zrv_context* ctx) {
 // fighter for up to 32 ticks; seizing the opponent begins the drag.
 // Reading: the object func_8006DA5C makes stays the process's own object.
 // Never returns.
-ZRV_FUNC void func_80072580(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80072580(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x28, 2>::enter(rdram, ctx);
     ctx->r16 = own_object(rdram);  // the fighter's object
     MEM_H(GameProcess::kind, current(rdram)) = MEM_HU(GameObject::id, ctx->r16) == 2 ? 297 : 296;
@@ -271,7 +271,7 @@ ZRV_FUNC void func_80072580(uint8_t* rdram, zrv_context* ctx) {
 // 30 and 31, not flagged 0x8, on the floor, less than 49 apart, not in
 // state 772; a player-driven catcher also needs more than 90 pixels to the
 // screen edge behind it.
-ZRV_FUNC void func_80072414(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80072414(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     ctx->r2 = kNo;
     func_80061654(rdram, ctx);
@@ -306,7 +306,7 @@ ZRV_FUNC void func_80072414(uint8_t* rdram, zrv_context* ctx) {
 // is dragged along at three quarters of the slide until near a screen edge
 // (or the drag is stopped), then thrown with the held pair's animation.
 // Never returns.
-ZRV_FUNC void func_80072868(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80072868(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x38, 4>::enter(rdram, ctx);
     ctx->r16 = own_object(rdram);                  // O
     ctx->r17 = MEM_W(GameObject::vel_x, ctx->r16);            // v
@@ -402,7 +402,7 @@ ZRV_FUNC void func_80072868(uint8_t* rdram, zrv_context* ctx) {
 
 // The thrown opponent (in its own process): 2.8 away along the catcher's
 // slide, a high flight with animation 26, 8 damage and the knock-down.
-ZRV_FUNC void func_80072794(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80072794(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x20, 0>::enter(rdram, ctx);
     ctx->r4 = own_object(rdram);
     ctx->r5 = S32(MEM_W(kProcResult, current(rdram))) < 0 ? 183500 : -183500;
@@ -424,7 +424,7 @@ ZRV_FUNC void func_80072794(uint8_t* rdram, zrv_context* ctx) {
 
 // The seized opponent's wait: a 56-tick pause request, then asleep for
 // good (until another process restarts it).
-ZRV_FUNC void func_80072838(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80072838(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     func_800704EC(rdram, ctx);
     for (;;) {
@@ -435,7 +435,7 @@ ZRV_FUNC void func_80072838(uint8_t* rdram, zrv_context* ctx) {
 // The stance strike (state code 289): 128 ticks of stance with the hit
 // test of the entry at +0x50 each tick; a hit starts the follow-up. Never
 // returns.
-ZRV_FUNC void func_80072BB8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80072BB8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     ctx->r4 = own_object(rdram);
     func_80050420(rdram, ctx);
@@ -469,7 +469,7 @@ ZRV_FUNC void func_80072BB8(uint8_t* rdram, zrv_context* ctx) {
 
 // a1 = modulus, a2 = period: every period-th call the counter at +0x3CC
 // steps on (wrapping at the modulus) with a random sound.
-ZRV_FUNC void func_80072CD8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80072CD8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r8 = current(rdram);
     MEM_W(kProcCounter, ctx->r8) = ADD32(MEM_W(kProcCounter, ctx->r8), -1);
     if (MEM_W(kProcCounter, ctx->r8) != 0) {
@@ -485,7 +485,7 @@ ZRV_FUNC void func_80072CD8(uint8_t* rdram, zrv_context* ctx) {
 
 // The stance strike's follow-up after a hit: 48 ticks of cycling, the
 // push back when the opponent is at an edge, the end. Never returns.
-ZRV_FUNC void func_80072D68(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80072D68(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 1>::enter(rdram, ctx);
     if (MEM_HU(0, alt_sound_switch) == 0) {
         MEM_W(kProcCounter, current(rdram)) = S32(current(rdram));
@@ -515,7 +515,7 @@ ZRV_FUNC void func_80072D68(uint8_t* rdram, zrv_context* ctx) {
 
 // The end of the stance strike: state code 0, the first frame of set-1
 // animation 0, 6 ticks, the end of the action. Never returns.
-ZRV_FUNC void func_80072E44(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80072E44(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     set_state(rdram, 0);
     select_animation(rdram, ctx, 1, 0);

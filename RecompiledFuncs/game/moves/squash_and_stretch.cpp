@@ -23,11 +23,11 @@ constexpr int32_t kSparkPiece = int32_t(0x8002CF24);
 using WobbleFrame = StackFrame<0x40, 8>;
 constexpr int32_t kPair = 0x18;
 
-int16_t half_of(uint8_t* rdram, zrv_context* ctx, bool vertical) {
+int16_t half_of(uint8_t* __restrict rdram, zrv_context* __restrict ctx, bool vertical) {
     const uint32_t pair = U32(MEM_W(kPair, ctx->r29));
     return int16_t(vertical ? pair >> 16 : pair);
 }
-void set_half(uint8_t* rdram, zrv_context* ctx, bool vertical, int32_t c) {
+void set_half(uint8_t* __restrict rdram, zrv_context* __restrict ctx, bool vertical, int32_t c) {
     const uint32_t pair = U32(MEM_W(kPair, ctx->r29));
     MEM_W(kPair, ctx->r29) = S32(vertical ? (pair & 0xFFFF) | (uint32_t(c) << 16) : (pair & 0xFFFF0000u) | (uint32_t(c) & 0xFFFF));
 }
@@ -35,7 +35,7 @@ void set_half(uint8_t* rdram, zrv_context* ctx, bool vertical, int32_t c) {
 // One wobble tick: the pair stored, the image kept centred and on its
 // bottom line, a sleep; then c moved by the step and the step grown.
 template <bool vertical, int sign>
-void wobble_tick(uint8_t* rdram, zrv_context* ctx) {
+void wobble_tick(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const gpr o = object(rdram);
     const int32_t pair = MEM_W(kPair, ctx->r29);
     MEM_W(kScale, o) = pair;
@@ -50,13 +50,13 @@ void wobble_tick(uint8_t* rdram, zrv_context* ctx) {
     ctx->r22 = ADD32(ctx->r22, ctx->r23);
 }
 
-void shakes(uint8_t* rdram, zrv_context* ctx, bool vertical, int32_t amount, int32_t count) {
+void shakes(uint8_t* __restrict rdram, zrv_context* __restrict ctx, bool vertical, int32_t amount, int32_t count) {
     pieces::shake(rdram, ctx, object(rdram), vertical ? 0 : amount, vertical ? amount : 0, count,
                   S32(ctx->r19) & 0xFFFF);
 }
 
 template <bool vertical>
-void wobble(uint8_t* rdram, zrv_context* ctx) {
+void wobble(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     WobbleFrame::enter(rdram, ctx);
     ctx->r16 = int16_t(ctx->r4);
     ctx->r17 = int16_t(ctx->r5);
@@ -92,7 +92,7 @@ void wobble(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // A wobble of the figure kept in s0-s2 (x0, y0, R).
-void wobble_call(uint8_t* rdram, zrv_context* ctx, zrv_func_t* f, int32_t ticks, int32_t depth, int32_t increment) {
+void wobble_call(uint8_t* __restrict rdram, zrv_context* __restrict ctx, zrv_func_t* f, int32_t ticks, int32_t depth, int32_t increment) {
     ctx->r4 = S32(ctx->r16);
     ctx->r5 = S32(ctx->r17);
     ctx->r6 = S32(ctx->r18);
@@ -106,17 +106,17 @@ void wobble_call(uint8_t* rdram, zrv_context* ctx, zrv_func_t* f, int32_t ticks,
 
 // a0 = x0, a1 = y0, a2 = frame record, a3 = shake ticks, sp+0x10 = depth,
 // sp+0x14 = increment: the wobble of the horizontal scale.
-ZRV_FUNC void func_8001B604(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8001B604(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     wobble<false>(rdram, ctx);
 }
 
 // The same for the vertical scale; its release grows the step by 2.
-ZRV_FUNC void func_8001B8F0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8001B8F0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     wobble<true>(rdram, ctx);
 }
 
 // The opponent wobbles seven times with decreasing strength.
-ZRV_FUNC void func_8001BBD8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8001BBD8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     // x0, y0 and R are kept in s0-s2 across the wobbles.
     Frame::enter(rdram, ctx);
     func_8006E0EC(rdram, ctx);
@@ -149,7 +149,7 @@ ZRV_FUNC void func_8001BBD8(uint8_t* rdram, zrv_context* ctx) {
 
 // The spark shower: 30 rounds of nine spark pieces, then the opponent's
 // wobble.
-ZRV_FUNC void func_8001BE70(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8001BE70(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     ctx->r16 = object(rdram);  // kept in s0
     func_80026E34(rdram, ctx);

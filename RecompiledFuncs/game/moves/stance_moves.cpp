@@ -26,7 +26,7 @@ constexpr int32_t kPlayer2Tested = int32_t(0x8012C6A2);
 constexpr int32_t kClosingMove = int32_t(0x8007309C);
 constexpr int32_t kWalkSpeed = 0x33333;
 
-void frames(uint8_t* rdram, zrv_context* ctx, int32_t ticks, int32_t limit) {
+void frames(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t ticks, int32_t limit) {
     ctx->r4 = ticks;
     ctx->r5 = limit;
     func_8000E0C0(rdram, ctx);
@@ -37,7 +37,7 @@ void set_in_stance(uint8_t* rdram) {
 }
 // One pass of the stance of state code 281: a tick, the walk, the tick's
 // animation and sound.
-void stance_pass(uint8_t* rdram, zrv_context* ctx) {
+void stance_pass(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     sleep(rdram, ctx, 1);
     func_80075CA0(rdram, ctx);
     func_80075C18(rdram, ctx);
@@ -46,7 +46,7 @@ void stance_pass(uint8_t* rdram, zrv_context* ctx) {
 }  // namespace
 
 // The stance of state code 288. Never returns.
-ZRV_FUNC void func_80072E9C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80072E9C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     MEM_H(GameProcess::action_code, current(rdram)) = 288;
     ctx->r4 = own_object(rdram);
@@ -82,7 +82,7 @@ ZRV_FUNC void func_80072E9C(uint8_t* rdram, zrv_context* ctx) {
 
 // The hold-on after a hit: at most 64 more ticks of stance, fewer when the
 // stamp goes stale; then the closing move. Never returns.
-ZRV_FUNC void func_80072FEC(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80072FEC(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     MEM_W(kProcPhaseTicks, current(rdram)) = 64;
     for (;;) {
@@ -104,7 +104,7 @@ ZRV_FUNC void func_80072FEC(uint8_t* rdram, zrv_context* ctx) {
 // The closing move (state code 1549): stopped, the animation run out at 2,
 // 3 and 4 ticks per frame, the sound request 295, the closing stamp, the
 // end of the action. Never returns.
-ZRV_FUNC void func_8007309C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8007309C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     MEM_H(GameProcess::action_code, current(rdram)) = 1549;
     ctx->r4 = own_object(rdram);
@@ -121,7 +121,7 @@ ZRV_FUNC void func_8007309C(uint8_t* rdram, zrv_context* ctx) {
 
 // v0 = 0x4000 while the own stamp in 0x80257748 is at most 10 ticks old,
 // else 0x8000; the player's tested halfword is cleared.
-ZRV_FUNC void func_80073128(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80073128(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     ctx->r5 = own_object(rdram);
     MEM_H(0, ctx->r5 == gpr(S64(MEM_W(0, fighter_object_p1))) ? kPlayer1Tested : kPlayer2Tested) = 0;
@@ -134,7 +134,7 @@ ZRV_FUNC void func_80073128(uint8_t* rdram, zrv_context* ctx) {
 // The stance of state code 281: six passes, then passes while its stamp is
 // at most 14 ticks old and move 19 misses, then 32 (48 when guarded) more
 // passes; the end of the action. Never returns.
-ZRV_FUNC void func_80075A74(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80075A74(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 1>::enter(rdram, ctx);
     MEM_H(GameProcess::action_code, current(rdram)) = 281;
     ctx->r4 = own_object(rdram);
@@ -179,7 +179,7 @@ ZRV_FUNC void func_80075A74(uint8_t* rdram, zrv_context* ctx) {
 
 // The stance tick: one animation tick; every 50 ticks for character 9,
 // every 30 for the others, sound 6 of character 9.
-ZRV_FUNC void func_80075C18(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80075C18(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     func_8000E184(rdram, ctx);
     ctx->r8 = current(rdram);
@@ -195,7 +195,7 @@ ZRV_FUNC void func_80075C18(uint8_t* rdram, zrv_context* ctx) {
 
 // The stance walk of a player-driven fighter: 3.2 in +x with the move's
 // flag 0x2000, in -x with 0x8000 (0x2000 wins), else standing.
-ZRV_FUNC void func_80075CA0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80075CA0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     func_8006CD44(rdram, ctx);
     if (U32(ctx->r2) == kYes) {

@@ -28,7 +28,7 @@ constexpr uint32_t kHigher = 0x1000;
 constexpr int32_t kMaxPush = 0x66666;
 constexpr int32_t kMaxRise = 0x28CCC;
 
-bool held(uint8_t* rdram, zrv_context* ctx, uint32_t mask) {
+bool held(uint8_t* __restrict rdram, zrv_context* __restrict ctx, uint32_t mask) {
     ctx->r4 = current(rdram);
     ctx->r5 = mask;
     func_8003E13C(rdram, ctx);
@@ -37,16 +37,16 @@ bool held(uint8_t* rdram, zrv_context* ctx, uint32_t mask) {
 inline int32_t height_above_floor(uint8_t* rdram, gpr object) {
     return MEM_H(0, floor_y) - MEM_H(0x18, object);
 }
-void stance(uint8_t* rdram, zrv_context* ctx, int32_t n) {
+void stance(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t n) {
     ctx->r4 = n;
     func_80049F9C(rdram, ctx);
 }
-void hover_tick(uint8_t* rdram, zrv_context* ctx) {
+void hover_tick(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r4 = ctx->r16;
     func_80049F48(rdram, ctx);
 }
 // A push of `push` into the speed, then the turn test (s0 = own).
-void steer(uint8_t* rdram, zrv_context* ctx, int32_t push) {
+void steer(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t push) {
     MEM_W(kProcPush, current(rdram)) = push;
     ctx->r4 = ctx->r16;
     ctx->r5 = push;
@@ -60,7 +60,7 @@ void steer(uint8_t* rdram, zrv_context* ctx, int32_t push) {
 // The hover's rising entry (action code 0x203): up at an ever faster rise
 // until 163 pixels above the floor, then the settling and the hover.
 // Never returns.
-ZRV_FUNC void func_800499C4(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800499C4(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 1>::enter(rdram, ctx);
     ctx->r16 = own_object(rdram);
     set_state(rdram, 0x203);
@@ -86,7 +86,7 @@ ZRV_FUNC void func_800499C4(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // The hover's direct entry (action code 0x203). Never returns.
-ZRV_FUNC void func_80049AC0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80049AC0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     ctx->r4 = own_object(rdram);
     func_800504A0(rdram, ctx);
@@ -103,7 +103,7 @@ ZRV_FUNC void func_80049AC0(uint8_t* rdram, zrv_context* ctx) {
 // 182 pixels above the floor (191 with the jump bit) at a rise of at most
 // 2.55 pixels a tick; the guard bit ends it on a hover tick. Never
 // returns.
-ZRV_FUNC void func_80049B28(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80049B28(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 1>::enter(rdram, ctx);
     ctx->r16 = own_object(rdram);
     for (;;) {
@@ -148,7 +148,7 @@ ZRV_FUNC void func_80049B28(uint8_t* rdram, zrv_context* ctx) {
 // a0 = own: hover ticks until the rise has topped out within 190 pixels of
 // the floor, then a slight upward pull until the float is slower than
 // 0.85 pixels a tick.
-ZRV_FUNC void func_80049D70(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80049D70(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 1>::enter(rdram, ctx);
     ctx->r16 = ctx->r4;
     while (S32(MEM_W(GameObject::vel_y, ctx->r16)) < 0 || height_above_floor(rdram, ctx->r16) > 190) {
@@ -168,7 +168,7 @@ ZRV_FUNC void func_80049D70(uint8_t* rdram, zrv_context* ctx) {
 // a0 = own: the turn test: moving faster than 4.8 pixels a tick outside a
 // fast stance, the fighter faces the opponent and takes stance 1 when it
 // pushes toward it, 2 when away.
-ZRV_FUNC void func_80049E00(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80049E00(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     const int32_t v = S32(MEM_W(GameObject::vel_x, ctx->r4));
     const int32_t n = S32(MEM_W(kProcStance, current(rdram)));
@@ -191,7 +191,7 @@ ZRV_FUNC void func_80049E00(uint8_t* rdram, zrv_context* ctx) {
 
 // a0 = own, a1 = push: the side speed = velocity + push, within 6.4 pixels
 // a tick either way.
-ZRV_FUNC void func_80049EE8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80049EE8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     const int32_t s = S32(ADD32(MEM_W(GameObject::vel_x, ctx->r4), ctx->r5));
     side_speed(rdram, ctx, ctx->r4, s < -kMaxPush ? -kMaxPush : s > kMaxPush ? kMaxPush : s);
@@ -199,7 +199,7 @@ ZRV_FUNC void func_80049EE8(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // a0 = own: one hover tick; the guard bit leaves the hover (no return).
-ZRV_FUNC void func_80049F48(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80049F48(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 1>::enter(rdram, ctx);
     ctx->r16 = ctx->r4;
     MEM_H(0, hold_countdown) = 2;
@@ -216,7 +216,7 @@ ZRV_FUNC void func_80049F48(uint8_t* rdram, zrv_context* ctx) {
 
 // a0 = stance n: +0x3D4 = n, script n + 2 of bank 1 at the stance's ticks
 // per step.
-ZRV_FUNC void func_80049F9C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80049F9C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 1>::enter(rdram, ctx);
     ctx->r16 = U32(ctx->r4) & 0xFFFF;
     MEM_W(kProcStance, current(rdram)) = S32(ctx->r16);
@@ -227,7 +227,7 @@ ZRV_FUNC void func_80049F9C(uint8_t* rdram, zrv_context* ctx) {
 
 // a0 = own: out of the hover: stance 0 facing the opponent, the drop to
 // the ground and the landing routine. Never returns.
-ZRV_FUNC void func_80049FF8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80049FF8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x20, 1>::enter(rdram, ctx);
     ctx->r16 = ctx->r4;
     stance(rdram, ctx, 0);
@@ -239,7 +239,7 @@ ZRV_FUNC void func_80049FF8(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // Stance 0 at 6 ticks a step.
-ZRV_FUNC void func_8004A0A4(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8004A0A4(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     MEM_W(kProcStance, current(rdram)) = 0;
     MEM_H(GameProcess::anim_period, current(rdram)) = 6;
 }
@@ -247,7 +247,7 @@ ZRV_FUNC void func_8004A0A4(uint8_t* rdram, zrv_context* ctx) {
 // The rising rush strike (action code 0x207): straight up until 81 pixels
 // above the ground level, then 8 pixels a tick at the opponent for up to
 // 26 ticks of attack 17, and the drop. Never returns.
-ZRV_FUNC void func_8004A0C8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8004A0C8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x20, 2>::enter(rdram, ctx);
     ctx->r16 = own_object(rdram);
     set_state(rdram, 0x207);

@@ -30,7 +30,7 @@ bool count_down(uint8_t* rdram, int32_t field) {
 }
 // The sustained attack's spawn step: +0x444 counted down, at 0 reloaded
 // with 12 and an effect process (kind 270) started.
-void spawn_step(uint8_t* rdram, zrv_context* ctx) {
+void spawn_step(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     if (count_down(rdram, kProcSecond)) {
         MEM_W(kProcSecond, current(rdram)) = 12;
         ctx->r4 = 270;
@@ -44,7 +44,7 @@ void spawn_step(uint8_t* rdram, zrv_context* ctx) {
 // State code 285, first form: up to 16 ticks of hit tests with move 26
 // (none against characters 30 and 31); a clean hit recovers after 8 ticks,
 // a guarded hit or none with state code 1578 after 48. Never returns.
-ZRV_FUNC void func_80073628(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80073628(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 1>::enter(rdram, ctx);
     set_state(rdram, 285);
     start_action(rdram, ctx);
@@ -87,7 +87,7 @@ ZRV_FUNC void func_80073628(uint8_t* rdram, zrv_context* ctx) {
 // (none against character 30); after a hit (state code 1577) 32 more ticks
 // against an opponent on the floor, 8 against one in the air. Never
 // returns.
-ZRV_FUNC void func_80073778(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80073778(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     set_state(rdram, 285);
     start_action(rdram, ctx);
@@ -129,7 +129,7 @@ ZRV_FUNC void func_80073778(uint8_t* rdram, zrv_context* ctx) {
 
 // The vanishing move (state code 780): the fighter's object is hidden
 // after 10 ticks. Never returns.
-ZRV_FUNC void func_80073918(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80073918(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     set_state(rdram, 780);
     start_action(rdram, ctx);
@@ -144,7 +144,7 @@ ZRV_FUNC void func_80073918(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // Starts the flashing process (kind 287) for the current fighter.
-ZRV_FUNC void func_800739B4(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800739B4(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     start_action(rdram, ctx);
     ctx->r4 = 287;
@@ -157,7 +157,7 @@ ZRV_FUNC void func_800739B4(uint8_t* rdram, zrv_context* ctx) {
 
 // The flashing process: ten 6-tick flashes between the flash bank and the
 // fighter's own; it ends early once its fighter is forced elsewhere.
-ZRV_FUNC void func_80073A10(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80073A10(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 1>::enter(rdram, ctx);
     for (ctx->r16 = 10; ctx->r16 != 0; ctx->r16 = ADD32(ctx->r16, -1) & 0xFFFF) {
         ctx->r4 = S64(flash_palette);
@@ -175,7 +175,7 @@ ZRV_FUNC void func_80073A10(uint8_t* rdram, zrv_context* ctx) {
 
 // Three ticks; a spawner forced into another routine gets its own graphics
 // back and this process ends.
-ZRV_FUNC void func_80073AAC(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80073AAC(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     sleep(rdram, ctx, 3);
     if ((MEM_HU(GameProcess::control_bits, MEM_W(kProcCounter, current(rdram))) & kForced) != 0) {
@@ -187,7 +187,7 @@ ZRV_FUNC void func_80073AAC(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // The spawner's own graphics bank back, run as the spawner.
-ZRV_FUNC void func_80073AF8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80073AF8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 1>::enter(rdram, ctx);
     ctx->r16 = current(rdram);
     MEM_W(0, process_current) = MEM_W(kProcCounter, ctx->r16);
@@ -199,7 +199,7 @@ ZRV_FUNC void func_80073AF8(uint8_t* rdram, zrv_context* ctx) {
 // The sustained attack (state code 283): up to 192 ticks of hit tests with
 // move 18, then 16 more ticks (80 after a guarded hit); an effect process
 // from the first tick, then every 12, in both phases. Never returns.
-ZRV_FUNC void func_80073B34(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80073B34(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     set_state(rdram, 283);
     start_action(rdram, ctx);
@@ -246,7 +246,7 @@ ZRV_FUNC void func_80073B34(uint8_t* rdram, zrv_context* ctx) {
 // frame is the animation data plus the offset word at the script pointer,
 // created with flag 1, and its graphics slot keyed by the frame's image
 // as an animation step takes it. Never returns.
-ZRV_FUNC void func_80073D38(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80073D38(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x20, 2>::enter(rdram, ctx);
     ctx->r16 = own_object(rdram);  // the fighter's object
     MEM_W(kProcSecond, current(rdram)) = S32(ctx->r16);

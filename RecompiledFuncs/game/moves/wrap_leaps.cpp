@@ -20,7 +20,7 @@ constexpr int32_t kViewWidth = 319;
 
 }  // namespace
 
-ZRV_FUNC void func_8001AB24(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8001AB24(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     func_80026E34(rdram, ctx);
     sleep(rdram, ctx, 16);
@@ -37,7 +37,7 @@ ZRV_FUNC void func_8001AB24(uint8_t* rdram, zrv_context* ctx) {
 
 // The wrap hook: at the edge the fighter comes back in at the other side,
 // once; then the contact hook takes over.
-ZRV_FUNC void func_8001AC08(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8001AC08(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     func_8006C7FC(rdram, ctx);
     const gpr p = self(rdram);
     const gpr o = object(rdram);
@@ -70,7 +70,7 @@ ZRV_FUNC void func_8001AC08(uint8_t* rdram, zrv_context* ctx) {
 
 // The contact hook: on contact the fighter drops on the opponent and the
 // action ends here.
-ZRV_FUNC void func_8001AD08(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8001AD08(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     func_8006C7FC(rdram, ctx);
     ctx->r4 = steps::move_entry(rdram, object(rdram), 0x5C);
@@ -91,7 +91,7 @@ ZRV_FUNC void func_8001AD08(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // The opponent bursts: its first piece gets a spark and is marked.
-ZRV_FUNC void func_8001AE04(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8001AE04(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     sound(rdram, ctx, 0);
     sound(rdram, ctx, 1);
     view_shake(rdram, ctx, 6, 8);

@@ -32,19 +32,19 @@ constexpr int32_t kWordArrays[] = {int32_t(0x801699C8), int32_t(0x80169A28), int
 constexpr int32_t kFull = 166;
 
 // Copies the default text style with x and y and prints a text with it.
-void print_styled(uint8_t* rdram, zrv_context* ctx, int32_t text, int32_t x, int32_t y) {
+void print_styled(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t text, int32_t x, int32_t y) {
     call3(rdram, ctx, func_80093D50, text_style, default_style, 16);
     MEM_H(0, text_x) = x;
     MEM_H(0, text_y) = y;
     call1(rdram, ctx, func_80004808, text);
 }
 
-void start_process(uint8_t* rdram, zrv_context* ctx, int32_t kind, int32_t routine) {
+void start_process(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t kind, int32_t routine) {
     call2(rdram, ctx, func_8005A380, kind, routine);
 }
 
 // Shows background n: the arena on screen and the table's descriptor.
-void load_background(uint8_t* rdram, zrv_context* ctx, int32_t n) {
+void load_background(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t n) {
     MEM_H(0, scene_number) = n;
     call1(rdram, ctx, func_800090CC, MEM_W(arena_scenes + 4 * (n & 0xFFFF), 0));
     func_800097A4(rdram, ctx);
@@ -60,7 +60,7 @@ void set_characters(uint8_t* rdram, int32_t entry) {
 
 // Resets the attract state of the current process (kind 21) and the
 // globals of the game flow.
-ZRV_FUNC void func_80071D14(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80071D14(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x20, 1>;
     Frame::enter(rdram, ctx);
     ctx->r16 = current_process(rdram);
@@ -83,7 +83,7 @@ ZRV_FUNC void func_80071D14(uint8_t* rdram, zrv_context* ctx) {
 
 // The attract entry: the brightness process (step 2048), the screen
 // switched on, the state reset, and the process continues as the loop.
-ZRV_FUNC void func_80071F0C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80071F0C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     start_process(rdram, ctx, 257, int32_t(0x80002708));
     MEM_W(GameProcess::anim_cursor, ctx->r2) = 2048;
     func_80071F8C(rdram, ctx);
@@ -93,7 +93,7 @@ ZRV_FUNC void func_80071F0C(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // The attract loop; it never ends by itself.
-ZRV_FUNC void func_800713F0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800713F0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     func_80071D14(rdram, ctx);
     MEM_H(0, game_state) = 1;
     for (;;) {
@@ -128,7 +128,7 @@ ZRV_FUNC void func_800713F0(uint8_t* rdram, zrv_context* ctx) {
 
 // The power-on screen: a message while the sound banks load, the audio
 // switched on, then the controller check.
-ZRV_FUNC void func_80071A44(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80071A44(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x18, 0>;
     Frame::enter(rdram, ctx);
     func_80001050(rdram, ctx);
@@ -154,7 +154,7 @@ ZRV_FUNC void func_80071A44(uint8_t* rdram, zrv_context* ctx) {
 
 // The controller check: with no controller the message stays for good;
 // with one the game waits for bit 0x800 of a player's game buttons.
-ZRV_FUNC void func_8007188C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8007188C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x18, 0>;
     Frame::enter(rdram, ctx);
     const uint32_t players = U32(MEM_W(0, read_count));
@@ -180,7 +180,7 @@ ZRV_FUNC void func_8007188C(uint8_t* rdram, zrv_context* ctx) {
     Frame::leave(rdram, ctx);
 }
 
-ZRV_FUNC void func_8007186C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8007186C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x18, 0>;
     Frame::enter(rdram, ctx);
     func_80071E40(rdram, ctx);
@@ -188,7 +188,7 @@ ZRV_FUNC void func_8007186C(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // The first title screen: arena 24 scrolled by 64, the title for 192 ticks.
-ZRV_FUNC void func_80071B80(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80071B80(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x18, 0>;
     Frame::enter(rdram, ctx);
     func_8006D2FC(rdram, ctx);
@@ -201,7 +201,7 @@ ZRV_FUNC void func_80071B80(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // The second title screen: background 43 with its sound and scroll.
-ZRV_FUNC void func_80071B24(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80071B24(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x18, 0>;
     Frame::enter(rdram, ctx);
     func_80001050(rdram, ctx);
@@ -216,7 +216,7 @@ ZRV_FUNC void func_80071B24(uint8_t* rdram, zrv_context* ctx) {
 
 // The demonstration: the script at 0x800A9C0C played with the energies full
 // and the flag at 0x801B3D08 raised for its length.
-ZRV_FUNC void func_80071514(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80071514(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x20, 1>;
     Frame::enter(rdram, ctx);
     MEM_H(0, selection_active) = 0;
@@ -237,7 +237,7 @@ ZRV_FUNC void func_80071514(uint8_t* rdram, zrv_context* ctx) {
 // set up on an arena with the two fighters placed and possibly sent into
 // given routines, run for its duration; 0xFFFF ends the script, a
 // duration of 0 leaves the last scene running.
-ZRV_FUNC void func_800715A4(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800715A4(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     // s0 the entry.
     using Frame = StackFrame<0x20, 1>;
     Frame::enter(rdram, ctx);
@@ -288,7 +288,7 @@ ZRV_FUNC void func_800715A4(uint8_t* rdram, zrv_context* ctx) {
 
 // A fighter presentation (a0): the next index advanced (27 only while the
 // hidden fighter is allowed), the scene, its text slid in, 690 ticks shown.
-ZRV_FUNC void func_80070ED0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80070ED0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     // s0 the presentation.
     using Frame = StackFrame<0x20, 1>;
     Frame::enter(rdram, ctx);
@@ -314,7 +314,7 @@ ZRV_FUNC void func_80070ED0(uint8_t* rdram, zrv_context* ctx) {
 
 // The presentation scene of character a0: arena 37, its picture objects
 // built and held still.
-ZRV_FUNC void func_80070F9C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80070F9C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x20, 1>;
     Frame::enter(rdram, ctx);
     ctx->r16 = ctx->r4;
@@ -334,7 +334,7 @@ ZRV_FUNC void func_80070F9C(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // Special background a0 + 39.
-ZRV_FUNC void func_80071024(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80071024(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x18, 0>;
     Frame::enter(rdram, ctx);
     load_background(rdram, ctx, ADD32(ctx->r4, 39) & 0xFFFF);
@@ -343,7 +343,7 @@ ZRV_FUNC void func_80071024(uint8_t* rdram, zrv_context* ctx) {
 
 // A demonstration fight of the next pair from the list on a random arena,
 // 774 ticks long, then the scene is cleared.
-ZRV_FUNC void func_80071BD8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80071BD8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x18, 0>;
     Frame::enter(rdram, ctx);
     func_80071E40(rdram, ctx);
@@ -374,7 +374,7 @@ ZRV_FUNC void func_80071BD8(uint8_t* rdram, zrv_context* ctx) {
     Frame::leave(rdram, ctx);
 }
 
-ZRV_FUNC void func_80071E40(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80071E40(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x18, 0>;
     Frame::enter(rdram, ctx);
     func_80071E68(rdram, ctx);
@@ -382,7 +382,7 @@ ZRV_FUNC void func_80071E40(uint8_t* rdram, zrv_context* ctx) {
     Frame::leave(rdram, ctx);
 }
 
-ZRV_FUNC void func_80071E68(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80071E68(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x18, 0>;
     Frame::enter(rdram, ctx);
     func_8006D2FC(rdram, ctx);
@@ -393,7 +393,7 @@ ZRV_FUNC void func_80071E68(uint8_t* rdram, zrv_context* ctx) {
     Frame::leave(rdram, ctx);
 }
 
-ZRV_FUNC void func_80071EB4(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80071EB4(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x18, 0>;
     Frame::enter(rdram, ctx);
     func_8006D2FC(rdram, ctx);
@@ -407,7 +407,7 @@ ZRV_FUNC void func_80071EB4(uint8_t* rdram, zrv_context* ctx) {
     Frame::leave(rdram, ctx);
 }
 
-ZRV_FUNC void func_80071F8C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80071F8C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x18, 0>;
     Frame::enter(rdram, ctx);
     call1(rdram, ctx, func_800020E0, 32);
@@ -415,7 +415,7 @@ ZRV_FUNC void func_80071F8C(uint8_t* rdram, zrv_context* ctx) {
     Frame::leave(rdram, ctx);
 }
 
-ZRV_FUNC void func_80071FB4(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80071FB4(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x18, 0>;
     Frame::enter(rdram, ctx);
     func_80071FDC(rdram, ctx);
@@ -423,7 +423,7 @@ ZRV_FUNC void func_80071FB4(uint8_t* rdram, zrv_context* ctx) {
     Frame::leave(rdram, ctx);
 }
 
-ZRV_FUNC void func_80071FDC(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80071FDC(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x18, 0>;
     Frame::enter(rdram, ctx);
     func_8006C810(rdram, ctx);
@@ -436,7 +436,7 @@ ZRV_FUNC void func_80071FDC(uint8_t* rdram, zrv_context* ctx) {
 // The picture object of the image descriptor at 0x803E1540 (overlay 12):
 // its frame size and graphics slot from the descriptor, at (72, 13),
 // priority 50, in the main list; v0 the object.
-ZRV_FUNC void func_800717AC(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800717AC(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     // s0 the object.
     using Frame = StackFrame<0x20, 1>;
     Frame::enter(rdram, ctx);

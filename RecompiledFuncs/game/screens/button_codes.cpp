@@ -29,7 +29,7 @@ constexpr int32_t kCodeRing[] = {int32_t(0x80169A28), int32_t(0x80169D10)};
 constexpr int32_t kYes = 0x8000, kNo = 0x4000;
 
 // Raises a flag halfword once, with its sound.
-void raise_flag(uint8_t* rdram, zrv_context* ctx, int32_t flag, int32_t sound, int32_t bank) {
+void raise_flag(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t flag, int32_t sound, int32_t bank) {
     if (MEM_HU(0, flag) == 0) {
         MEM_H(0, flag) = 1;
         call2(rdram, ctx, func_800054A8, sound, bank);
@@ -37,7 +37,7 @@ void raise_flag(uint8_t* rdram, zrv_context* ctx, int32_t flag, int32_t sound, i
 }
 
 // Raises the code level to `level`, with its sound, unless it is there.
-void raise_level(uint8_t* rdram, zrv_context* ctx, int32_t level, int32_t sound) {
+void raise_level(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t level, int32_t sound) {
     if (MEM_H(0, code_level) < level) {
         MEM_H(0, code_level) = level;
         call2(rdram, ctx, func_800054A8, sound, 0);
@@ -48,7 +48,7 @@ void raise_level(uint8_t* rdram, zrv_context* ctx, int32_t level, int32_t sound)
 
 // Records code a0 in ring a1, scans the code table for both players and
 // ends the calling process.
-ZRV_FUNC void func_800529A8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800529A8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     call2(rdram, ctx, func_80015844, S32(ctx->r4 & 0xFFFF), S32(ctx->r5));
     call2(rdram, ctx, func_800529FC, 0, code_table);
     call2(rdram, ctx, func_800529FC, 1, code_table);
@@ -57,7 +57,7 @@ ZRV_FUNC void func_800529A8(uint8_t* rdram, zrv_context* ctx) {
 
 // Runs the first entry of table a1 that matches for player a0: its test
 // (0x4000 ends the calling process at once), then its action.
-ZRV_FUNC void func_800529FC(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800529FC(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     // s0 the entry, s1 the player.
     using Frame = StackFrame<0x20, 2>;
     Frame::enter(rdram, ctx);
@@ -84,7 +84,7 @@ ZRV_FUNC void func_800529FC(uint8_t* rdram, zrv_context* ctx) {
 // v0 0x8000 when player a0 holds no button of bits 2..7 outside mask a1
 // and the codes from a2 + 2 are the latest inputs of one ring, all within
 // the window at a2 (0: no ring is read); else 0x4000.
-ZRV_FUNC void func_80052AC0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80052AC0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     // s0 the code address, s1 the ring, s2 the oldest stamp, s3 now;
     // the ring cursor lives at sp + 0x10.
     using Frame = StackFrame<0x28, 4>;
@@ -116,35 +116,35 @@ ZRV_FUNC void func_80052AC0(uint8_t* rdram, zrv_context* ctx) {
     Frame::leave(rdram, ctx);
 }
 
-ZRV_FUNC void func_80052CE4(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80052CE4(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x18, 0>;
     Frame::enter(rdram, ctx);
     raise_flag(rdram, ctx, code_flag_a, 147, 0);
     Frame::leave(rdram, ctx);
 }
 
-ZRV_FUNC void func_80052D20(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80052D20(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x18, 0>;
     Frame::enter(rdram, ctx);
     raise_flag(rdram, ctx, code_flag_b, 27, 1);
     Frame::leave(rdram, ctx);
 }
 
-ZRV_FUNC void func_80052D5C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80052D5C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x18, 0>;
     Frame::enter(rdram, ctx);
     raise_flag(rdram, ctx, code_flag_c, 22, 1);
     Frame::leave(rdram, ctx);
 }
 
-ZRV_FUNC void func_80052D98(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80052D98(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x18, 0>;
     Frame::enter(rdram, ctx);
     raise_level(rdram, ctx, 2, 126);
     Frame::leave(rdram, ctx);
 }
 
-ZRV_FUNC void func_80052DD8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80052DD8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x18, 0>;
     Frame::enter(rdram, ctx);
     raise_level(rdram, ctx, 4, 184);
@@ -153,7 +153,7 @@ ZRV_FUNC void func_80052DD8(uint8_t* rdram, zrv_context* ctx) {
 
 // While flag b or c is still 0 (and not in game mode 19), the process of
 // kind 21 is restarted at the code screen 0x80036054.
-ZRV_FUNC void func_80052C78(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80052C78(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x18, 0>;
     Frame::enter(rdram, ctx);
     if ((MEM_HU(0, code_flag_c) == 0 || MEM_HU(0, code_flag_b) == 0) && MEM_HU(0, game_state) != 19) {

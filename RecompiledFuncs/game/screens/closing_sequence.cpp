@@ -40,20 +40,20 @@ constexpr int32_t kFigure = 0x420;   // the large figure while its parts are mad
 using SequenceFrame = StackFrame<0x40, 3>;
 constexpr int32_t kSavedHeads = 0x10;
 
-void sound(uint8_t* rdram, zrv_context* ctx, int32_t n) {
+void sound(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t n) {
     call2(rdram, ctx, func_800054A8, n, 0);
 }
 
-void sounds(uint8_t* rdram, zrv_context* ctx, int32_t a, int32_t b) {
+void sounds(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t a, int32_t b) {
     sound(rdram, ctx, a);
     sound(rdram, ctx, b);
 }
 
-void shake(uint8_t* rdram, zrv_context* ctx, int32_t amplitude, int32_t count) {
+void shake(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t amplitude, int32_t count) {
     call2(rdram, ctx, func_8002A750, amplitude, count);
 }
 
-void shake_and_sleep(uint8_t* rdram, zrv_context* ctx, int32_t amplitude, int32_t count, int32_t ticks) {
+void shake_and_sleep(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t amplitude, int32_t count, int32_t ticks) {
     call3(rdram, ctx, func_80033F50, ticks, amplitude, count);
 }
 
@@ -62,7 +62,7 @@ void fade_flags(uint8_t* rdram, int32_t object) {
     MEM_W(GameObject::flags, object) = (MEM_W(GameObject::flags, object) & ~0x10) | 0x20;
 }
 
-void start_process(uint8_t* rdram, zrv_context* ctx, int32_t entry) {
+void start_process(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t entry) {
     call2(rdram, ctx, func_8005A380, kFigureKind, entry);
 }
 
@@ -84,7 +84,7 @@ void count_loop(uint8_t* rdram) {
 // Process 0x100, one thrown figure (own object, running number +0x444):
 // launched up from the middle, it falls with its own pull, fades, lands
 // with an effect and is released.
-ZRV_FUNC void func_80033670(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80033670(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     int32_t o = own_object(rdram);
     MEM_H(GameObject::pos_x, o) = ADD32(MEM_H(0, view_x), 159);
     MEM_H(GameObject::pos_y, o) = ADD32(MEM_H(0, view_y), 50);
@@ -133,7 +133,7 @@ ZRV_FUNC void func_80033670(uint8_t* rdram, zrv_context* ctx) {
 
 // Process 0x100, the thrower: a random figure at every mark of the
 // schedule but the last, then it ends.
-ZRV_FUNC void func_80033858(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80033858(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r16 = 0;          // running number
     ctx->r17 = kSchedule;  // the current mark
     func_8000F318(rdram, ctx);
@@ -163,7 +163,7 @@ ZRV_FUNC void func_80033858(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // The closing sequence; it never returns.
-ZRV_FUNC void func_80033988(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80033988(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     SequenceFrame::enter(rdram, ctx);
     const int32_t objects[] = {MEM_W(0, fighter_object_p1), MEM_W(0, fighter_object_p2)};
     for (int32_t o : objects) {
@@ -266,7 +266,7 @@ ZRV_FUNC void func_80033988(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // a0 = ticks, a1 = amplitude, a2 = swings: a screen shake, then the wait.
-ZRV_FUNC void func_80033F50(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80033F50(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x20, 1>;
     Frame::enter(rdram, ctx);
     ctx->r16 = ctx->r4 & 0xFFFF;
@@ -276,7 +276,7 @@ ZRV_FUNC void func_80033F50(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // The character-31 fighter's closing animation, then it parks.
-ZRV_FUNC void func_80033F94(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80033F94(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     func_80034238(rdram, ctx);
     const int32_t p = current_process(rdram);
     MEM_H(GameProcess::control_bits, p) = MEM_HU(GameProcess::control_bits, p) | 0x20;
@@ -291,7 +291,7 @@ ZRV_FUNC void func_80033F94(uint8_t* rdram, zrv_context* ctx) {
 
 // Process 0x100 renumbered 1: the large character-31 figure from its parts,
 // animated, then parked.
-ZRV_FUNC void func_80034010(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80034010(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     call1(rdram, ctx, func_800061DC, 14);
     MEM_W(GameProcess::anim_cursor, current_process(rdram)) = framebuffer_end;
     call2(rdram, ctx, func_8006DA14, 0, 0);
@@ -361,14 +361,14 @@ ZRV_FUNC void func_80034010(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // The own object in the middle of the screen, its bit 0x20 cleared.
-ZRV_FUNC void func_80034238(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80034238(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const int32_t o = own_object(rdram);
     MEM_W(GameObject::flags, o) = MEM_W(GameObject::flags, o) & ~0x20;
     MEM_H(GameObject::pos_x, o) = ADD32(MEM_H(0, view_x), 159);
 }
 
 // a0 = tint, a1 = palette: the tint, the palette on both fighters, 4 ticks.
-ZRV_FUNC void func_80034278(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80034278(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x20, 1>;
     Frame::enter(rdram, ctx);
     ctx->r16 = S32(ctx->r5);

@@ -24,7 +24,7 @@ using Frame = StackFrame<0x18, 0>;
 
 // The steps every special mode start shares up to its banner, with the
 // background value `background`.
-void prepare(uint8_t* rdram, zrv_context* ctx, int32_t background) {
+void prepare(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t background) {
     MEM_H(0, game_state) = kPhaseSpecial;
     func_80071E40(rdram, ctx);
     func_8006C810(rdram, ctx);
@@ -33,7 +33,7 @@ void prepare(uint8_t* rdram, zrv_context* ctx, int32_t background) {
 }
 
 // The steps after the banner, loading overlay `overlay`.
-void load(uint8_t* rdram, zrv_context* ctx, int32_t overlay) {
+void load(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t overlay) {
     MEM_H(0, screen_ready) = 1;
     call1(rdram, ctx, func_80093DF0, 0);
     call1(rdram, ctx, func_80002184, 384);
@@ -45,7 +45,7 @@ void load(uint8_t* rdram, zrv_context* ctx, int32_t overlay) {
 // A complete entry is packed (first symbol in the top 4 of 24 bits) and
 // looked up in the code list: 0x8014C3EA = its position or -1; the symbols
 // are cleared. The option codes follow. Nothing in game phase 1.
-ZRV_FUNC void func_8003B378(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8003B378(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     if (MEM_H(0, game_state) == kPhaseTitle) {
         return;
     }
@@ -72,7 +72,7 @@ ZRV_FUNC void func_8003B378(uint8_t* rdram, zrv_context* ctx) {
     Frame::leave(rdram, ctx);
 }
 
-ZRV_FUNC void func_8003B498(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8003B498(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     prepare(rdram, ctx, 1);
     call3(rdram, ctx, func_80004448, int32_t(0x800B4494), 160, 50);
@@ -83,7 +83,7 @@ ZRV_FUNC void func_8003B498(uint8_t* rdram, zrv_context* ctx) {
 
 // a0 = the player whose buttons the game reads (its low half), a1 = the
 // reveal's size (1: three texts of fourteen, else two of nine).
-ZRV_FUNC void func_8003B518(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8003B518(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame2 = StackFrame<0x20, 2>;
     Frame2::enter(rdram, ctx);
     ctx->r16 = U32(ctx->r4) & 0xFFFF;
@@ -102,7 +102,7 @@ ZRV_FUNC void func_8003B518(uint8_t* rdram, zrv_context* ctx) {
     Frame2::leave(rdram, ctx);
 }
 
-ZRV_FUNC void func_8003B5D4(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8003B5D4(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     prepare(rdram, ctx, 2);
     call3(rdram, ctx, func_80093D50, text_style, int32_t(0x800B42E4), 16);
@@ -116,7 +116,7 @@ ZRV_FUNC void func_8003B5D4(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // Process body: func_8002FDD4, then the process ends.
-ZRV_FUNC void func_8003B684(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8003B684(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     func_8002FDD4(rdram, ctx);
     func_8005A69C(rdram, ctx);

@@ -38,7 +38,7 @@ inline int32_t marker(int32_t d, const char* func, uint32_t at, uint32_t table) 
 
 // Position i takes digit d on `object`: the entered halfword, the marker,
 // the image record in the process's +0x424, its palette and its frame.
-inline void take(uint8_t* rdram, zrv_context* ctx, int32_t object, int32_t i, int32_t d, int32_t marker_at) {
+inline void take(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t object, int32_t i, int32_t d, int32_t marker_at) {
     MEM_H(2 * i, data::code_symbols) = d;
     MEM_H(0, marker_at) = d;
     const int32_t image = MEM_W(4 * d, data::digit_images);

@@ -32,7 +32,7 @@ constexpr int32_t kNextOffset = 0x438;
 constexpr int32_t kToBuild = 0x43C;
 
 // Steps the next three positions (the position counter goes on).
-void step_three(uint8_t* rdram, zrv_context* ctx) {
+void step_three(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     for (int k = 0; k < 3; ++k) {
         const int32_t p = current_process(rdram);
         call1(rdram, ctx, func_800334E8, MEM_W(kDigitObjects + 4 * MEM_W(code_digits::kPosition, p), p));
@@ -44,7 +44,7 @@ void step_three(uint8_t* rdram, zrv_context* ctx) {
 // Process 0x22: the panel with six digits at 0; outside the title
 // sequence each tick steps the positions whose flags are up, player 1 the
 // first three, player 2 the last three.
-ZRV_FUNC void func_8003312C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8003312C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const int32_t panel = screen_sprites::create(rdram, ctx, panel_block, panel_graphics);
     MEM_H(0x1C, panel) = 1;
     MEM_H(0x18, panel) = 210;
@@ -91,13 +91,13 @@ ZRV_FUNC void func_8003312C(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // Process word +0x42C = -1 when the buttons word has a bit of a0, else +1.
-ZRV_FUNC void func_80033480(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80033480(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const bool back = (MEM_W(0, input_p2) & S32(ctx->r4)) != 0;
     MEM_W(kStep, current_process(rdram)) = back ? -1 : 1;
 }
 
 // Inserts display object a0 into the main display list.
-ZRV_FUNC void func_800334C4(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800334C4(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     ctx->r5 = object_list;
     func_8000126C(rdram, ctx);
@@ -107,7 +107,7 @@ ZRV_FUNC void func_800334C4(uint8_t* rdram, zrv_context* ctx) {
 // a0 = the digit object of position +0x420: when that position's flag is
 // up its digit steps by +0x42C (wrapping 9 and 0), is stored and gets its
 // image; the position advances either way.
-ZRV_FUNC void func_800334E8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800334E8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x20, 2>;
     Frame::enter(rdram, ctx);
     ctx->r16 = ctx->r4;

@@ -35,7 +35,7 @@ constexpr int32_t kSymbol = 0x42;
 }  // namespace
 
 // Shows the low half of the current process's countdown word on object a0.
-ZRV_FUNC void func_800365B8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800365B8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     call2(rdram, ctx, func_80031578, MEM_HU(kCountdown + 2, current_process(rdram)), S32(ctx->r4));
     StackFrame<0x18, 0>::leave(rdram, ctx);
@@ -43,7 +43,7 @@ ZRV_FUNC void func_800365B8(uint8_t* rdram, zrv_context* ctx) {
 
 // a0 = current input word, a1 = previous: slot i's flag is raised when its
 // masked bits changed and were set in the previous word.
-ZRV_FUNC void func_800365E4(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800365E4(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const int32_t now = S32(ctx->r4), before = S32(ctx->r5);
     for (int32_t i = 0; i < kSlotCount; ++i) {
         const int32_t mask = MEM_W(4 * i, kSlotMasks);
@@ -56,7 +56,7 @@ ZRV_FUNC void func_800365E4(uint8_t* rdram, zrv_context* ctx) {
 // a0 = slot object: when the flag of slot +0x420 is up, its symbol steps by
 // +0x42C (wrapping 9 and 0), is stored and gets its image; the slot index
 // advances either way.
-ZRV_FUNC void func_800366F4(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800366F4(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x20, 2>;
     Frame::enter(rdram, ctx);
     ctx->r16 = ctx->r4;
@@ -75,7 +75,7 @@ ZRV_FUNC void func_800366F4(uint8_t* rdram, zrv_context* ctx) {
 
 // a0 = y: the row's frame (kind 31, 116 x 18, centred on x 159) and six
 // slots of symbol 0 behind it, 2 apart; v0 = the frame.
-ZRV_FUNC void func_80036878(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80036878(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x28, 3>;
     Frame::enter(rdram, ctx);
     ctx->r17 = ctx->r4;  // y
@@ -124,7 +124,7 @@ ZRV_FUNC void func_80036878(uint8_t* rdram, zrv_context* ctx) {
 
 // a0 = the row's frame or 0: the step from bit 0x1000 of either player,
 // then the six slots behind the frame in order.
-ZRV_FUNC void func_80036A2C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80036A2C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     if (ctx->r4 == 0) {
         return;
     }

@@ -36,7 +36,7 @@ constexpr int32_t kSlotFlags[10] = {frame_countdown, int32_t(0x8025773A), second
                                     int32_t(0x80257750), int32_t(0x80257752), stamps_b,
                                     int32_t(0x8025775A)};
 
-void sound(uint8_t* rdram, zrv_context* ctx, int32_t n) {
+void sound(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t n) {
     call2(rdram, ctx, func_800054A8, n, 0);
 }
 
@@ -44,7 +44,7 @@ void sound(uint8_t* rdram, zrv_context* ctx, int32_t n) {
 
 // The screen; returns only when the sequence was matched before, else
 // leaves through the celebration or the message to 0x800713F0.
-ZRV_FUNC void func_80036054(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80036054(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     if (MEM_HU(0, code_flag_c) == 1 && MEM_HU(0, code_flag_b) == 1) {
         StackFrame<0x18, 0>::enter(rdram, ctx);
         func_80036324(rdram, ctx);
@@ -104,7 +104,7 @@ ZRV_FUNC void func_80036054(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // Scene reset and a 3-tick wait.
-ZRV_FUNC void func_80036324(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80036324(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     func_8006D2FC(rdram, ctx);
     sleep_ticks(rdram, ctx, 3);
@@ -113,7 +113,7 @@ ZRV_FUNC void func_80036324(uint8_t* rdram, zrv_context* ctx) {
 
 // a0 = sequence ended by 0xFFFF, a1 = a row's frame or 0: v0 = 0x8000 when
 // the slots behind the frame show the sequence, else 0x4000.
-ZRV_FUNC void func_8003634C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8003634C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     int32_t sequence = S32(ctx->r4);
     int32_t slot = S32(ctx->r5);
     if (slot == 0) {
@@ -137,7 +137,7 @@ ZRV_FUNC void func_8003634C(uint8_t* rdram, zrv_context* ctx) {
 
 // After a match: both flags up, the celebration's sounds and flashes and
 // its two texts, then 0x800713F0.
-ZRV_FUNC void func_800363A0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800363A0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     MEM_HU(0, code_flag_c) = 1;
     MEM_HU(0, code_flag_b) = 1;
     sound(rdram, ctx, 126);
@@ -156,7 +156,7 @@ ZRV_FUNC void func_800363A0(uint8_t* rdram, zrv_context* ctx) {
 
 // Process 39: a countdown digit from 9 to 0, 64 ticks a step (4 while
 // either player holds 0x100), then the end.
-ZRV_FUNC void func_8003648C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8003648C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     func_80001208(rdram, ctx);
     ctx->r16 = ctx->r2;
     if (ctx->r16 == 0) {

@@ -32,7 +32,7 @@ constexpr uint32_t kButtonSelect = 0xFC;
 
 // Starts the cursor of player a1 (0 or 1) over a0 entries; the new block
 // comes back in v0.
-inline void start_cursor(uint8_t* rdram, zrv_context* ctx) {
+inline void start_cursor(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r16 = ctx->r4;
     ctx->r17 = ctx->r5;
     ctx->r4 = ADD32(kCursorKind, ctx->r17);
@@ -45,7 +45,7 @@ inline void start_cursor(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // Sleeps a frame at a time while a cursor of kind a0 is running.
-inline void wait_for_cursor(uint8_t* rdram, zrv_context* ctx) {
+inline void wait_for_cursor(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r18 = ctx->r4;
     for (;;) {
         ctx->r4 = 1;
@@ -65,7 +65,7 @@ inline void wait_for_cursor(uint8_t* rdram, zrv_context* ctx) {
 // in mode 21, requests 594, sets the arena to 37 and starts one entry
 // process per entry (5, 6 or 7 by the halfword at 0x8016A020), then runs
 // the two-player selection over them and ends the entries.
-ZRV_FUNC void func_80010830(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80010830(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     uint64_t hi = 0, lo = 0, result = 0;
     int c1cs = 0;
     gpr jr_addend_80010890;
@@ -107,7 +107,7 @@ ZRV_FUNC void func_80010830(uint8_t* rdram, zrv_context* ctx) {
 
 // Entry process (kind 52): holds its entry, a frame at a time, until the
 // screen ends it.
-ZRV_FUNC void func_80011014(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80011014(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     for (;;) {
         ctx->r4 = 1;
@@ -119,7 +119,7 @@ ZRV_FUNC void func_80011014(uint8_t* rdram, zrv_context* ctx) {
 // at +0x3E4, folded to 16 bits. A newly pressed down or up moves the cursor
 // round the entries (the count at +0x424 divides); a select button requests
 // 584 plus the entry's number and ends the process.
-ZRV_FUNC void func_80010DAC(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80010DAC(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     uint64_t hi = 0, lo = 0, result = 0;
     int c1cs = 0;
     (void)lo, (void)result, (void)c1cs;
@@ -156,7 +156,7 @@ ZRV_FUNC void func_80010DAC(uint8_t* rdram, zrv_context* ctx) {
 
 // Two-player selection over a0 entries: a cursor for each player, then a
 // frame at a time until both have ended.
-ZRV_FUNC void func_8001126C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8001126C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x28, 4>;
     Frame::enter(rdram, ctx);
     ctx->r19 = ctx->r4;
@@ -174,7 +174,7 @@ ZRV_FUNC void func_8001126C(uint8_t* rdram, zrv_context* ctx) {
 
 // One player's selection: a0 entries, a1 the player (0 or 1); a frame at
 // a time until the cursor has ended.
-ZRV_FUNC void func_80011680(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80011680(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x28, 3>;
     Frame::enter(rdram, ctx);
     start_cursor(rdram, ctx);
@@ -189,7 +189,7 @@ ZRV_FUNC void func_80011680(uint8_t* rdram, zrv_context* ctx) {
 
 // Selection process (a reading): the two-player selection over the number
 // of entries at +0x424, then the process ends.
-ZRV_FUNC void func_8001137C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8001137C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     ctx->r8 = MEM_W(0, process_current);
     ctx->r4 = MEM_W(kEntryCount, ctx->r8);
@@ -198,7 +198,7 @@ ZRV_FUNC void func_8001137C(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // Column end process (a reading): ends every entry process, then itself.
-ZRV_FUNC void func_800119E8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800119E8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     ctx->r4 = kEntryKind;
     ctx->r5 = 0xFFFF;
@@ -208,7 +208,7 @@ ZRV_FUNC void func_800119E8(uint8_t* rdram, zrv_context* ctx) {
 
 // Selection in turns (a reading): player 1's selection, then player 2's,
 // over the number of entries at +0x424; then the process ends.
-ZRV_FUNC void func_80011A24(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80011A24(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 1>::enter(rdram, ctx);
     ctx->r8 = MEM_W(0, process_current);
     ctx->r16 = MEM_W(kEntryCount, ctx->r8);
@@ -223,7 +223,7 @@ ZRV_FUNC void func_80011A24(uint8_t* rdram, zrv_context* ctx) {
 
 // Entry request process (a reading): requests 584 plus the entry's number
 // at +0x420, as a selection does, and ends.
-ZRV_FUNC void func_80011D28(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80011D28(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     ctx->r8 = MEM_W(0, process_current);
     ctx->r4 = ADD32(kSelectRequest, MEM_W(kEntryNumber, ctx->r8));
@@ -233,7 +233,7 @@ ZRV_FUNC void func_80011D28(uint8_t* rdram, zrv_context* ctx) {
 
 // The cursor process of player a0 (0 or 1) in v0 (a reading); the game
 // stops in the pause when that cursor is not running.
-ZRV_FUNC void func_80011D50(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80011D50(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x18, 0>;
     Frame::enter(rdram, ctx);
     ctx->r4 = ADD32(kCursorKind, ctx->r4);
@@ -247,7 +247,7 @@ ZRV_FUNC void func_80011D50(uint8_t* rdram, zrv_context* ctx) {
 
 // Selection watch process (a reading): a frame at a time until both
 // cursors have ended, then the process ends.
-ZRV_FUNC void func_80011E74(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80011E74(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x20, 3>::enter(rdram, ctx);
     ctx->r4 = kCursorKind;
     wait_for_cursor(rdram, ctx);

@@ -36,18 +36,18 @@ constexpr int32_t kDigitObject = 0x3CC;
 constexpr int32_t kWatchedCopy = 0x3F2;
 constexpr int32_t kRestartsLeft = 0x3F4;
 
-inline void call1(uint8_t* rdram, zrv_context* ctx, zrv_func_t* f, int32_t a0) {
+inline void call1(uint8_t* __restrict rdram, zrv_context* __restrict ctx, zrv_func_t* f, int32_t a0) {
     ctx->r4 = a0;
     f(rdram, ctx);
 }
 
-inline void call2(uint8_t* rdram, zrv_context* ctx, zrv_func_t* f, int32_t a0, int32_t a1) {
+inline void call2(uint8_t* __restrict rdram, zrv_context* __restrict ctx, zrv_func_t* f, int32_t a0, int32_t a1) {
     ctx->r4 = a0;
     ctx->r5 = a1;
     f(rdram, ctx);
 }
 
-inline void call3(uint8_t* rdram, zrv_context* ctx, zrv_func_t* f, int32_t a0, int32_t a1, int32_t a2) {
+inline void call3(uint8_t* __restrict rdram, zrv_context* __restrict ctx, zrv_func_t* f, int32_t a0, int32_t a1, int32_t a2) {
     ctx->r4 = a0;
     ctx->r5 = a1;
     ctx->r6 = a2;
@@ -74,13 +74,13 @@ void split_list(uint8_t* rdram, int32_t from, int32_t to) {
 
 // Places at a0 and a1 (halfwords) the digit's position: x 77 when side 1
 // counts down, else 237; y 220.
-ZRV_FUNC void func_8003153C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8003153C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     MEM_H(0, ctx->r4) = MEM_HU(0, kSideState[0]) == 2 ? 77 : 237;
     MEM_H(0, ctx->r5) = 220;
 }
 
 // Makes the countdown digit (showing 9) on the text list; current +0x3CC.
-ZRV_FUNC void func_80031494(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80031494(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x20, 1>;
     Frame::enter(rdram, ctx);
     func_80001208(rdram, ctx);
@@ -103,7 +103,7 @@ ZRV_FUNC void func_80031494(uint8_t* rdram, zrv_context* ctx) {
 
 // Copies style a0 into the text style; v0 = the text for side state a1
 // (state 2 also makes the countdown digit).
-ZRV_FUNC void func_800313A4(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800313A4(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x20, 1>;
     Frame::enter(rdram, ctx);
     for (int32_t i = 0; i < 16; i += 4) {
@@ -125,7 +125,7 @@ ZRV_FUNC void func_800313A4(uint8_t* rdram, zrv_context* ctx) {
 
 // Mode 0 (a0) sends the objects of list a1 down 192 to rise back at 3 a
 // tick; mode 1 lifts them 191 to fall at 3 a tick. Neither is screen-fixed.
-ZRV_FUNC void func_80031268(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80031268(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const bool rise = (ctx->r4 & 0xFFFF) == 0;
     for (ctx->r8 = MEM_W(0, ctx->r5); ctx->r8 != 0; ctx->r8 = MEM_W(0, ctx->r8)) {
         MEM_W(GameObject::vel_y, ctx->r8) = rise ? -0x30000 : 0x30000;
@@ -135,7 +135,7 @@ ZRV_FUNC void func_80031268(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // The text list joins the object list, and all of it rises into place.
-ZRV_FUNC void func_8003122C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8003122C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x18, 0>;
     Frame::enter(rdram, ctx);
     call2(rdram, ctx, func_8006DF8C, text_list, object_list);
@@ -145,7 +145,7 @@ ZRV_FUNC void func_8003122C(uint8_t* rdram, zrv_context* ctx) {
 
 // The frame routine: the countdown's frames run down; the last one marks
 // it done.
-ZRV_FUNC void func_800312E4(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800312E4(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r8 = MEM_HU(0, frame_countdown);
     MEM_H(0, frame_countdown) = SUB32(ctx->r8, 1);
     if (ctx->r8 == 1) {
@@ -154,7 +154,7 @@ ZRV_FUNC void func_800312E4(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // A side in state 2 goes to state 0 with its counter cleared.
-ZRV_FUNC void func_80031384(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80031384(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     if (MEM_HU(0, ctx->r4) == 2) {
         MEM_H(0, ctx->r4) = 0;
         MEM_H(0, ctx->r5) = 0;
@@ -163,7 +163,7 @@ ZRV_FUNC void func_80031384(uint8_t* rdram, zrv_context* ctx) {
 
 // Resets the side states: both 1 in selection modes 1 and 4, else the
 // sides in state 2 to 0.
-ZRV_FUNC void func_80031314(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80031314(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x18, 0>;
     Frame::enter(rdram, ctx);
     ctx->r8 = MEM_HU(0, selection_mode);
@@ -179,7 +179,7 @@ ZRV_FUNC void func_80031314(uint8_t* rdram, zrv_context* ctx) {
 
 // The countdown screen (see the file's head); returns at once when no side
 // is in state 2.
-ZRV_FUNC void func_80030DA0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80030DA0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     // s0 digit, s1 steps left of the digit.
     using Frame = StackFrame<0x20, 2>;
     if (MEM_HU(0, kSideState[0]) == 2) {

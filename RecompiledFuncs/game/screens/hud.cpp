@@ -75,7 +75,7 @@ inline void digit_record(uint8_t* rdram, int32_t rec, int32_t x, int32_t y, uint
     MEM_B(HudRecord::visible, rec) = 1;
 }
 
-inline void call_rect(uint8_t* rdram, zrv_context* ctx, zrv_func_t* f, int32_t x, int32_t y, int32_t w, int32_t h,
+inline void call_rect(uint8_t* __restrict rdram, zrv_context* __restrict ctx, zrv_func_t* f, int32_t x, int32_t y, int32_t w, int32_t h,
                       int32_t colour, int32_t extra) {
     ctx->r4 = x;
     ctx->r5 = y;
@@ -89,7 +89,7 @@ inline void call_rect(uint8_t* rdram, zrv_context* ctx, zrv_func_t* f, int32_t x
 // A second bar (38 x 4 frame, fill of second_bar * 80 / 100) or a health
 // bar (132 x 8 frame, fill of shown_health * 80 / 100); side 2's grow
 // leftward from x.
-void draw_bar(uint8_t* rdram, zrv_context* ctx, int32_t x, int32_t y, int32_t kind) {
+void draw_bar(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t x, int32_t y, int32_t kind) {
     const bool health = kind >= 254;
     const int32_t side = (kind & 1) ? 0 : 1;
     const int32_t v = MEM_HU(0, health ? kShownHealth[side] : kSecondBar[side]);
@@ -130,7 +130,7 @@ int32_t image_of(uint8_t* rdram, int32_t kind) {
 
 // Fills the layout table with its fixed positions; the HUD is not ready
 // during the fill.
-ZRV_FUNC void func_80002FE0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80002FE0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     MEM_H(0, hud_ready) = 0;
     set_record(rdram, 0, 21, 53, 1, 0);
     set_record(rdram, 1, 36, 53, 1, 0);
@@ -157,7 +157,7 @@ ZRV_FUNC void func_80002FE0(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // Markers: a count of 0 hides both of a side's, 1 shows the first, 2 both.
-ZRV_FUNC void func_80003520(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80003520(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     for (int32_t side = 0; side < 2; ++side) {
         const int32_t first = 2 * side;
         switch (MEM_HU(0, marker_count[side])) {
@@ -169,16 +169,16 @@ ZRV_FUNC void func_80003520(uint8_t* rdram, zrv_context* ctx) {
     }
 }
 
-ZRV_FUNC void func_80003700(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80003700(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r2 = 5;
 }
 
-ZRV_FUNC void func_800035E4(uint8_t* rdram, zrv_context* ctx) {}
+ZRV_FUNC void func_800035E4(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {}
 
 // Counter labels: a played side's label beside its counter, another side's
 // fixed label in place of its hidden digits; then process 12, when there
 // is one, restarts at 0x8003AB3C.
-ZRV_FUNC void func_800035EC(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800035EC(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x18, 0>;
     Frame::enter(rdram, ctx);
     for (int32_t side = 0; side < 2; ++side) {
@@ -206,7 +206,7 @@ ZRV_FUNC void func_800035EC(uint8_t* rdram, zrv_context* ctx) {
 
 // Writes a0 (0..999) into the three records at a1 from x a2 at y a3: the
 // hundreds only from 100 on, the tens always, then the units, 10 apart.
-ZRV_FUNC void func_800032F8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800032F8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const uint32_t value = U32(ctx->r4) & 0xFFFF;
     int32_t rec = S32(ctx->r5), x = S32(ctx->r6);
     const int32_t y = S32(ctx->r7);
@@ -223,7 +223,7 @@ ZRV_FUNC void func_800032F8(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // Counters of the played sides, and their labels' positions.
-ZRV_FUNC void func_80003238(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80003238(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x18, 0>;
     Frame::enter(rdram, ctx);
     for (int32_t side = 0; side < 2; ++side) {
@@ -243,18 +243,18 @@ ZRV_FUNC void func_80003238(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // Record a0 shows middle digit a3 at (a1, a2).
-ZRV_FUNC void func_800034BC(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800034BC(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     digit_record(rdram, S32(ctx->r4), S32(ctx->r5), S32(ctx->r6), U32(ctx->r7) & 0xFFFF, kMiddleDigits);
 }
 
 // The bar edges of side 2.
-ZRV_FUNC void func_80003780(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80003780(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     MEM_H(0, kHealthEdge) = 332 - MEM_HU(0, kShownHealth[1]);
     MEM_H(0, kSecondEdge) = 308 - MEM_HU(0, kSecondBar[1]);
 }
 
 // Full health and second bars on both sides.
-ZRV_FUNC void func_8000370C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8000370C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     for (int32_t side = 0; side < 2; ++side) {
         MEM_H(0, kHealth[side]) = kFullHealth;
         MEM_H(0, kShownHealth[side]) = kFullHealth;
@@ -266,7 +266,7 @@ ZRV_FUNC void func_8000370C(uint8_t* rdram, zrv_context* ctx) {
 
 // The HUD's set-up: the layout, markers, labels, counters and the middle
 // display's two digits.
-ZRV_FUNC void func_8000419C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8000419C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x18, 0>;
     Frame::enter(rdram, ctx);
     func_80002FE0(rdram, ctx);
@@ -290,7 +290,7 @@ ZRV_FUNC void func_8000419C(uint8_t* rdram, zrv_context* ctx) {
 // Draws every visible record (images through the HUD sprite, bars as
 // frames and fills), then steps the side meters when the game state lets
 // them run, else clears them.
-ZRV_FUNC void func_80003BE4(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80003BE4(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x28, 2>;
     Frame::enter(rdram, ctx);
     MEM_H(kSprScaleX, hud_sprite) = 256;

@@ -50,7 +50,7 @@ int32_t cell(uint8_t* rdram) {
 
 // One cursor move: the box taken away (with sound 12), the rectangle and
 // the cell moved, the box drawn again.
-void move_cursor(uint8_t* rdram, zrv_context* ctx, int32_t dx, int32_t dy, int32_t dcell) {
+void move_cursor(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t dx, int32_t dy, int32_t dcell) {
     func_8005B4A0(rdram, ctx);
     MEM_H(0, kRect) = ADD32(MEM_HU(0, kRect), dx);
     MEM_H(2, kRect) = ADD32(MEM_HU(2, kRect), dy);
@@ -59,7 +59,7 @@ void move_cursor(uint8_t* rdram, zrv_context* ctx, int32_t dx, int32_t dy, int32
 }
 
 // Takes a shown letter away (palette and object).
-void remove_letter(uint8_t* rdram, zrv_context* ctx, int32_t letter) {
+void remove_letter(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t letter) {
     call1(rdram, ctx, func_80002C14, MEM_HU(GameObject::palette, letter));
     call2(rdram, ctx, func_80001730, letter, object_list);
 }
@@ -67,7 +67,7 @@ void remove_letter(uint8_t* rdram, zrv_context* ctx, int32_t letter) {
 }  // namespace
 
 // Draws character a0 at (a1, a2) as a one-character text.
-ZRV_FUNC void func_8005AC10(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8005AC10(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x20, 0>;
     Frame::enter(rdram, ctx);
     MEM_B(0x18, ctx->r29) = S32(ctx->r4);
@@ -77,7 +77,7 @@ ZRV_FUNC void func_8005AC10(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // Removes the cursor box: the objects chained from the owner through +0x4.
-ZRV_FUNC void func_8005B4CC(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8005B4CC(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x20, 1>;
     Frame::enter(rdram, ctx);
     for (ctx->r16 = MEM_W(GameProcess::owner, current_process(rdram)); ctx->r16 != 0;) {
@@ -89,7 +89,7 @@ ZRV_FUNC void func_8005B4CC(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // Sound 12 and the box removed.
-ZRV_FUNC void func_8005B4A0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8005B4A0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x18, 0>;
     Frame::enter(rdram, ctx);
     call2(rdram, ctx, func_800054A8, 12, 0);
@@ -99,7 +99,7 @@ ZRV_FUNC void func_8005B4A0(uint8_t* rdram, zrv_context* ctx) {
 
 // Draws the cursor box of the rectangle a0: four edges 3 wide, chained
 // from the owner. An edge is left out when no object is free.
-ZRV_FUNC void func_8005B2E0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8005B2E0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     // s0 the rectangle, s1 the last edge made, s2 the edge number.
     using Frame = StackFrame<0x28, 3>;
     Frame::enter(rdram, ctx);
@@ -137,7 +137,7 @@ ZRV_FUNC void func_8005B2E0(uint8_t* rdram, zrv_context* ctx) {
 
 // v0 0x8000 (with sound 28) when the cursor is on the back cell, else
 // 0x4000.
-ZRV_FUNC void func_8005AF8C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8005AF8C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x18, 0>;
     Frame::enter(rdram, ctx);
     if (cell(rdram) == kBackCell) {
@@ -150,7 +150,7 @@ ZRV_FUNC void func_8005AF8C(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // Waits out a held select button, then removes the box.
-ZRV_FUNC void func_8005AF38(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8005AF38(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x18, 0>;
     Frame::enter(rdram, ctx);
     while ((input(rdram) & MEM_W(kSelectMask, current_process(rdram))) != 0) {
@@ -162,7 +162,7 @@ ZRV_FUNC void func_8005AF38(uint8_t* rdram, zrv_context* ctx) {
 
 // Moves the cursor until a cell is picked; a held direction repeats every
 // 8 passes.
-ZRV_FUNC void func_8005AFD4(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8005AFD4(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     // s0 the repeat delay.
     using Frame = StackFrame<0x20, 1>;
     Frame::enter(rdram, ctx);
@@ -203,7 +203,7 @@ ZRV_FUNC void func_8005AFD4(uint8_t* rdram, zrv_context* ctx) {
 // at a0 and a1; the back cell draws nothing and, past slot 0, moves x back
 // by one letter. v0 the letter's object, 0 for the back cell or when no
 // object is free for the letter.
-ZRV_FUNC void func_8005AE70(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8005AE70(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     // s0 &x, s1 &y, s2 the slot, s3 the owner kept, s4 the letter.
     using Frame = StackFrame<0x30, 5>;
     Frame::enter(rdram, ctx);
@@ -235,7 +235,7 @@ constexpr int32_t kLetterX = 0x18, kLetterY = 0x1A;  // s16 on the cursor's fram
 
 // The cursor process: three letters picked, the back cell taking the one
 // before back; then it waits with its tag at 21 until it is freed.
-ZRV_FUNC void func_8005AC58(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8005AC58(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     // s0 letter 1's object, s1 letter 2's.
     CursorFrame::enter(rdram, ctx);
     int32_t cur = current_process(rdram);
@@ -286,13 +286,13 @@ ZRV_FUNC void func_8005AC58(uint8_t* rdram, zrv_context* ctx) {
 
 // The return path of the cursor process's frame; the process never
 // returns, so nothing reaches it.
-ZRV_FUNC void func_8005AE50(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8005AE50(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     CursorFrame::leave(rdram, ctx);
 }
 
 // The initials entry of the current process's player (+0x3FA) for its
 // score (+0x3C8); returns once the entry is in the ranking table.
-ZRV_FUNC void func_8005A910(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8005A910(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     // s0 x, s1 y, s2 the letter code.
     using Frame = StackFrame<0x28, 3>;
     Frame::enter(rdram, ctx);

@@ -58,7 +58,7 @@ int32_t own_object(uint8_t* rdram) {
     return MEM_W(GameProcess::owner, current_process(rdram));
 }
 
-void insert(uint8_t* rdram, zrv_context* ctx, int32_t object) {
+void insert(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t object) {
     call2(rdram, ctx, func_8000126C, object, object_list);
 }
 
@@ -66,14 +66,14 @@ bool player1_plays(uint8_t* rdram) {
     return MEM_HU(0, side_state_p1) == match::kPlaying;
 }
 
-void start_process(uint8_t* rdram, zrv_context* ctx, int32_t kind, int32_t entry) {
+void start_process(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t kind, int32_t entry) {
     call2(rdram, ctx, func_8005A380, kind, entry);
 }
 
 }  // namespace
 
 // The grid screen; it leaves through a restart at the chosen item's entry.
-ZRV_FUNC void func_80034580(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80034580(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x20, 1>;
     Frame::enter(rdram, ctx);
     MEM_H(GameProcess::kind, current_process(rdram)) = kScreenKind;
@@ -196,7 +196,7 @@ ZRV_FUNC void func_80034580(uint8_t* rdram, zrv_context* ctx) {
 
 // a0 = x of the first item, a1 = end index, a2 = first index, a3 = dy: the
 // items a2 .. a1 - 1, 19 pixels apart, each into the holder's next slot.
-ZRV_FUNC void func_8003587C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8003587C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x30, 4>;
     Frame::enter(rdram, ctx);
     ctx->r16 = int16_t(ctx->r4);
@@ -218,7 +218,7 @@ ZRV_FUNC void func_8003587C(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // a0 = item: its blink process (id 0x32) and its centre.
-ZRV_FUNC void func_800359E4(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800359E4(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x20, 1>;
     Frame::enter(rdram, ctx);
     ctx->r16 = ctx->r4 & 0xFFFF;
@@ -233,7 +233,7 @@ ZRV_FUNC void func_800359E4(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // a0 = item: the selection marker (the own object) beside it.
-ZRV_FUNC void func_80035A28(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80035A28(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     func_80035B38(rdram, ctx);
     call2(rdram, ctx, func_8006E02C, own_object(rdram), S32(ctx->r2));
@@ -244,7 +244,7 @@ ZRV_FUNC void func_80035A28(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // One panel at y = 75 in the main list; it becomes the owner.
-ZRV_FUNC void func_80035A90(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80035A90(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     const int32_t panel = screen_sprites::create(rdram, ctx, panel_block, panel_graphics);
     MEM_H(GameObject::sort_key, panel) = 1;
@@ -254,14 +254,14 @@ ZRV_FUNC void func_80035A90(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // a0 = item: v0 = its object; the process word +0x424 = its centre x.
-ZRV_FUNC void func_80035B38(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80035B38(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const int32_t item = MEM_W(kHolderItems + 4 * S32(ctx->r4 & 0xFFFF), holder(rdram));
     MEM_W(kCentreX, current_process(rdram)) = ADD32(MEM_H(GameObject::pos_x, item), MEM_H(GameObject::frame_w, item) >> 1);
     ctx->r2 = item;
 }
 
 // Ends the blinking: the blink process finishes its cycle and ends.
-ZRV_FUNC void func_80035B78(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80035B78(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     call2(rdram, ctx, func_8005A614, kBlinkKind, 0xFFFF);
     MEM_W(kBlinking, ctx->r2) = 0;
@@ -269,7 +269,7 @@ ZRV_FUNC void func_80035B78(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // Process 0x32: the owner item out of sight and back every 6 ticks.
-ZRV_FUNC void func_80035BA8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80035BA8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     while (MEM_W(kBlinking, current_process(rdram)) == 1) {
         call1(rdram, ctx, func_80035C30, kOutOfSight);
         call1(rdram, ctx, func_80035C30, MEM_W(kSelected, current_process(rdram)) < 12 ? 77 : 141);
@@ -278,7 +278,7 @@ ZRV_FUNC void func_80035BA8(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // a0 = y: the owner's y, then 6 ticks.
-ZRV_FUNC void func_80035C30(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80035C30(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     MEM_H(GameObject::pos_y, own_object(rdram)) = S32(ctx->r4);
     sleep_ticks(rdram, ctx, 6);
@@ -286,7 +286,7 @@ ZRV_FUNC void func_80035C30(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // The grid, then the title loop.
-ZRV_FUNC void func_80035C70(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80035C70(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     func_80034580(rdram, ctx);
     restart_current_process(rdram, ctx, title_restart_entry, S32(ctx->r2));

@@ -45,16 +45,16 @@ int32_t divide(int32_t a, int32_t b, uint32_t at) {
     return a / b;
 }
 
-void sound(uint8_t* rdram, zrv_context* ctx, int32_t n) {
+void sound(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t n) {
     call2(rdram, ctx, func_800054A8, n, 0);
 }
 
-void start(uint8_t* rdram, zrv_context* ctx, int32_t id, int32_t entry) {
+void start(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t id, int32_t entry) {
     call2(rdram, ctx, func_8005A380, id, entry);
 }
 
 // A sprite of the screen in the main list; it is the process's owner.
-int32_t sprite(uint8_t* rdram, zrv_context* ctx, int32_t block, int32_t x, int32_t y, int32_t image = 0) {
+int32_t sprite(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t block, int32_t x, int32_t y, int32_t image = 0) {
     const int32_t o = screen_sprites::create(rdram, ctx, block, panel_graphics, image);
     MEM_H(0x14, o) = x;
     MEM_H(0x18, o) = y;
@@ -63,13 +63,13 @@ int32_t sprite(uint8_t* rdram, zrv_context* ctx, int32_t block, int32_t x, int32
 }
 
 // The own script at `script` runs to its end, `ticks` a step.
-void run_script(uint8_t* rdram, zrv_context* ctx, int32_t script, int32_t ticks) {
+void run_script(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t script, int32_t ticks) {
     MEM_W(kScript, current_process(rdram)) = script;
     call1(rdram, ctx, func_8000E59C, ticks);
 }
 
 // The picture parts of character c for `side` from bank `bank`.
-void picture(uint8_t* rdram, zrv_context* ctx, int32_t c, int32_t bank, int32_t side) {
+void picture(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t c, int32_t bank, int32_t side) {
     const int32_t record = MEM_W(4 * c, kPictures);
     const int32_t graphics = MEM_W(4 * c, kPictureGraphics);
     for (int32_t e = ADD32(record, 8); MEM_W(0, e) != 0; e = ADD32(e, 8)) {
@@ -93,7 +93,7 @@ uint32_t bank_number(uint8_t* rdram, int32_t c) {
 
 // The intro screen; when one player plays outside the title sequence the
 // one-player screen stands in for it.
-ZRV_FUNC void func_80032550(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80032550(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     if (MEM_HU(0, game_state) != 1) {
         func_8003A09C(rdram, ctx);
@@ -133,7 +133,7 @@ ZRV_FUNC void func_80032550(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // Process 0x100: the two title parts, each animated to its end.
-ZRV_FUNC void func_800326D0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800326D0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     sprite(rdram, ctx, int32_t(0x803F1718), 136, 72);
     run_script(rdram, ctx, int32_t(0x803F161C), 2);
     sprite(rdram, ctx, int32_t(0x803F17B8), 168, 72);
@@ -143,7 +143,7 @@ ZRV_FUNC void func_800326D0(uint8_t* rdram, zrv_context* ctx) {
 
 // Process 0x100: the caption and the versus counter (999 at most) in
 // centred digits, the leading zeros left out.
-ZRV_FUNC void func_8003283C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8003283C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const int32_t caption = screen_sprites::create(rdram, ctx, kCaptionBlock, panel_graphics);
     MEM_H(0x18, caption) = 14;
     call2(rdram, ctx, func_8006C9F8, caption, 159);
@@ -175,7 +175,7 @@ ZRV_FUNC void func_8003283C(uint8_t* rdram, zrv_context* ctx) {
 
 // a0 = digit: a digit object at (160, 34) showing its frame; it is the
 // process's owner.
-ZRV_FUNC void func_80032B00(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80032B00(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x20, 1>;
     Frame::enter(rdram, ctx);
     ctx->r16 = ctx->r4 & 0xFFFF;
@@ -185,7 +185,7 @@ ZRV_FUNC void func_80032B00(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // Process 0x100: the right emblem, mirrored, animated to its end.
-ZRV_FUNC void func_80032BC8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80032BC8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     call2(rdram, ctx, func_80032C60, 253, 4);
     call1(rdram, ctx, func_8000E564, S32(ctx->r2));
     run_script(rdram, ctx, kEmblemScript, 6);
@@ -193,14 +193,14 @@ ZRV_FUNC void func_80032BC8(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // Process 0x100: the left emblem, animated to its end.
-ZRV_FUNC void func_80032C18(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80032C18(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     call2(rdram, ctx, func_80032C60, -2, 4);
     run_script(rdram, ctx, kEmblemScript, 6);
     func_8005A69C(rdram, ctx);
 }
 
 // a0 = x, a1 = y: an emblem object there; v0 = the object.
-ZRV_FUNC void func_80032C60(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80032C60(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x20, 2>;
     Frame::enter(rdram, ctx);
     ctx->r16 = int16_t(ctx->r4);
@@ -211,7 +211,7 @@ ZRV_FUNC void func_80032C60(uint8_t* rdram, zrv_context* ctx) {
 
 // Both players' pictures (one bank load when their banks agree), sliding
 // for 27 ticks.
-ZRV_FUNC void func_80032D08(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80032D08(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     call1(rdram, ctx, func_80005650, 387);
     MEM_HU(0, countdown_done) = 1;
@@ -230,7 +230,7 @@ ZRV_FUNC void func_80032D08(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // a0 = character: player 1's picture from the first bank.
-ZRV_FUNC void func_80032E38(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80032E38(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x20, 1>;
     Frame::enter(rdram, ctx);
     ctx->r16 = ctx->r4 & 0xFFFF;
@@ -243,7 +243,7 @@ ZRV_FUNC void func_80032E38(uint8_t* rdram, zrv_context* ctx) {
 // y parameter, sp+0x14 = side: one picture part, placed, moving in from
 // its side (player 2's mirrored, with the alternate palette when both
 // play the same character).
-ZRV_FUNC void func_80032EEC(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80032EEC(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     // s0 = the entry, s1 = x, s2 = y, s3 = side.
     using Frame = StackFrame<0x28, 4>;
     const int32_t y = MEM_W(0x10, ctx->r29), side = MEM_W(0x14, ctx->r29);

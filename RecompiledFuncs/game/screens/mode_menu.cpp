@@ -65,12 +65,12 @@ int32_t group_list(uint8_t* rdram, const char* func, uint32_t at, uint32_t table
     return int32_t(0x80156AC0 - 8 * k);
 }
 
-void tick(uint8_t* rdram, zrv_context* ctx) {
+void tick(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     func_800315F0(rdram, ctx);
     sleep_ticks(rdram, ctx, 1);
 }
 
-void move_cursor(uint8_t* rdram, zrv_context* ctx, int32_t by) {
+void move_cursor(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t by) {
     call1(rdram, ctx, func_80031A74, kNormal);
     MEM_W(kCursor, current_process(rdram)) += by;
     call1(rdram, ctx, func_80031A74, kHighlight);
@@ -86,7 +86,7 @@ void hide_text_list(uint8_t* rdram) {
 
 // a0 = entry, a1 = object: the object shows entry a0 of the animation
 // table, made the process's owner for the call.
-ZRV_FUNC void func_80031578(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80031578(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x20, 1>;
     Frame::enter(rdram, ctx);
     const int32_t object = S32(ctx->r5);
@@ -104,7 +104,7 @@ ZRV_FUNC void func_80031578(uint8_t* rdram, zrv_context* ctx) {
 
 // The cursor frame (own object and its chain) takes the colour that
 // process 0x15 cycles in its palette slot.
-ZRV_FUNC void func_800315F0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800315F0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     call1(rdram, ctx, func_800029A4, kCycledKey);
     const int32_t slot = S32(ctx->r2 & 0xFFFF);
@@ -117,7 +117,7 @@ ZRV_FUNC void func_800315F0(uint8_t* rdram, zrv_context* ctx) {
 
 // The menu: returns with the choice in +0x444 and its match kind in
 // 0x8015D610; the time limit leaves through func_800319C0 instead.
-ZRV_FUNC void func_80031644(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80031644(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     // s0 = the state halfword of the side that confirmed.
     using Frame = StackFrame<0x20, 1>;
     Frame::enter(rdram, ctx);
@@ -191,14 +191,14 @@ ZRV_FUNC void func_80031644(uint8_t* rdram, zrv_context* ctx) {
 
 // Time limit: no ladder, the scene reset, and the process starts afresh
 // at 0x800713F0 (its third block word is the reset's v0).
-ZRV_FUNC void func_800319C0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800319C0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     MEM_W(0, ladder_table) = 0;
     func_8006D2FC(rdram, ctx);
     restart_current_process(rdram, ctx, after_screen_entry, S32(ctx->r2));
 }
 
 // a0 = dx, a1 = sound table: the cursor frame moves by dx; sound 110.
-ZRV_FUNC void func_80031A1C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80031A1C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     const int16_t dx = int16_t(ctx->r4);
     for (int32_t o = MEM_W(kOwn, current_process(rdram)); o != 0; o = MEM_W(kChain, o)) {
@@ -210,7 +210,7 @@ ZRV_FUNC void func_80031A1C(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // a0 = palette: every object of the cursor's item group loads it.
-ZRV_FUNC void func_80031A74(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80031A74(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     // s0 = palette, s1 = the saved owner, s2 = the object.
     using Frame = StackFrame<0x20, 3>;
     Frame::enter(rdram, ctx);
@@ -226,7 +226,7 @@ ZRV_FUNC void func_80031A74(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // a0 = dx: every object of the cursor's item group moves by dx.
-ZRV_FUNC void func_80031B70(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80031B70(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const int16_t dx = int16_t(ctx->r4);
     const int32_t p = current_process(rdram);
     const int32_t owner = MEM_W(kOwn, p);
@@ -238,14 +238,14 @@ ZRV_FUNC void func_80031B70(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // Process 0x31 after the choice: a screen shake, then the end.
-ZRV_FUNC void func_80031C50(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80031C50(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     call2(rdram, ctx, func_8002A750, 8, 8);
     func_8005A69C(rdram, ctx);
 }
 
 // Process 0x31 while the menu waits: its music, and one of the four
 // announcements in turn every 192 ticks.
-ZRV_FUNC void func_80031C7C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80031C7C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     call1(rdram, ctx, func_80005A90, kMusic);
     MEM_W(kCounter, current_process(rdram)) = 0;
     for (;;) {
@@ -261,7 +261,7 @@ ZRV_FUNC void func_80031C7C(uint8_t* rdram, zrv_context* ctx) {
 
 // a0 = list head to receive the glyphs, a1 = string, a2 = x, a3 = y: the
 // string drawn in the default style, its glyphs moved to that list.
-ZRV_FUNC void func_80031D1C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80031D1C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     // s0 = the receiving head, s1 = the string, s2 = x, s3 = y, s4 = the
     // text list's saved head.
     using Frame = StackFrame<0x28, 5>;
@@ -283,7 +283,7 @@ ZRV_FUNC void func_80031D1C(uint8_t* rdram, zrv_context* ctx) {
 
 // The menu screen: no music, the scene reset, stage 42, two pictures for
 // each of items 0 to 3 and the fifth item's text.
-ZRV_FUNC void func_80031DA8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80031DA8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     call1(rdram, ctx, func_80005650, 0);
     func_8006D2FC(rdram, ctx);

@@ -53,7 +53,7 @@ inline void set_speeds(uint8_t* rdram, int32_t speed) {
 
 // v0 = a screen-fixed object of frame record `frame` with +0x5C `param`
 // at (x, y).
-inline void fixed_object(uint8_t* rdram, zrv_context* ctx, uint64_t frame, int32_t param, uint64_t x, uint64_t y) {
+inline void fixed_object(uint8_t* __restrict rdram, zrv_context* __restrict ctx, uint64_t frame, int32_t param, uint64_t x, uint64_t y) {
     ctx->r4 = frame;
     ctx->r5 = S64(param);
     ctx->r6 = 0;
@@ -69,7 +69,7 @@ inline void fixed_object(uint8_t* rdram, zrv_context* ctx, uint64_t frame, int32
 
 // v0 = a screen-fixed object at (a1, a2) from frame record a3, showing
 // digit a0's glyph.
-ZRV_FUNC void func_8002D4EC(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8002D4EC(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     // s0 digit, s1 x, s2 y, s3 the object, s4 the glyph.
     using Frame = StackFrame<0x30, 5>;
     Frame::enter(rdram, ctx);
@@ -96,7 +96,7 @@ ZRV_FUNC void func_8002D4EC(uint8_t* rdram, zrv_context* ctx) {
 // Builds a banner at (a0, a1) from panel frame a2 with the digits a3 apart
 // from it, showing the stack word at sp + 0x10 (at most 99), at the edge it
 // slides in from.
-ZRV_FUNC void func_8002D25C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8002D25C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     // s0 x, s1 y, s2 frame, s3 gap, s4 number, s5 panel.
     using Frame = StackFrame<0x38, 6>;
     const int32_t number = MEM_W(0x10, ctx->r29);
@@ -171,7 +171,7 @@ ZRV_FUNC void func_8002D25C(uint8_t* rdram, zrv_context* ctx) {
 
 // The first banner of a pair: the old pair gone, the second banner's
 // process started, its own banner after 10 ticks, then the slide.
-ZRV_FUNC void func_8002D098(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8002D098(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x20, 0>;
     Frame::enter(rdram, ctx);
     if (MEM_HU(0, script_block) != 0) {
@@ -203,7 +203,7 @@ ZRV_FUNC void func_8002D098(uint8_t* rdram, zrv_context* ctx) {
 
 // The second banner: its number from +0x444, moved 38 right unless it
 // comes from side 2, then the slide.
-ZRV_FUNC void func_8002D188(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8002D188(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x20, 0>;
     Frame::enter(rdram, ctx);
     ctx->r4 = 0;
@@ -225,7 +225,7 @@ ZRV_FUNC void func_8002D188(uint8_t* rdram, zrv_context* ctx) {
 // The slide: 31 ticks slowing by an eighth a tick, a stop of 77 ticks, 10
 // ticks out at the start speed reversed, then the objects and the process
 // gone.
-ZRV_FUNC void func_8002D5A4(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8002D5A4(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x20, 1>;
     Frame::enter(rdram, ctx);
     for (ctx->r16 = 0; S32(ctx->r16) < 31; ctx->r16 = ADD32(ctx->r16, 1)) {

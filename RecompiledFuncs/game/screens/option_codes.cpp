@@ -46,11 +46,11 @@ constexpr Effect kHandOver2_83 = {kHandOverKind, int32_t(0x8006FBDC)};
 constexpr Effect kHandOver1_1 = {kHandOverKind, int32_t(0x8006FC00)};
 constexpr Effect kHandOver2_1 = {kHandOverKind, int32_t(0x8006FC24)};
 
-void start(uint8_t* rdram, zrv_context* ctx, const Effect& e) {
+void start(uint8_t* __restrict rdram, zrv_context* __restrict ctx, const Effect& e) {
     call2(rdram, ctx, func_8005A380, e.kind, e.entry);
 }
 
-void message(uint8_t* rdram, zrv_context* ctx, uint32_t text) {
+void message(uint8_t* __restrict rdram, zrv_context* __restrict ctx, uint32_t text) {
     call1(rdram, ctx, func_8006FCC8, int32_t(text));
 }
 
@@ -62,11 +62,11 @@ void set_bits(uint8_t* rdram, int32_t bits) {
     MEM_W(0, option_flags) = MEM_W(0, option_flags) | bits;
 }
 
-void arena(uint8_t* rdram, zrv_context* ctx, uint32_t text, int32_t number) {
+void arena(uint8_t* __restrict rdram, zrv_context* __restrict ctx, uint32_t text, int32_t number) {
     call2(rdram, ctx, func_80070840, int32_t(text), number);
 }
 
-void hidden_fight(uint8_t* rdram, zrv_context* ctx, uint32_t text, uint32_t routine) {
+void hidden_fight(uint8_t* __restrict rdram, zrv_context* __restrict ctx, uint32_t text, uint32_t routine) {
     call2(rdram, ctx, func_8006FB20, int32_t(text), int32_t(routine));
 }
 
@@ -80,7 +80,7 @@ bool mode_takes_codes(uint8_t* rdram) {
 // Dispatches the code at 0x8014C3EA; -1 or an index of 78 or more does
 // nothing. The index stays set, except where a hidden-character fight
 // clears it.
-ZRV_FUNC void func_8006F0F0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8006F0F0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x18, 0>;
     const int32_t code = MEM_H(0, matched_code);
     if (U32(code) >= U32(kCodeCount)) {
@@ -216,7 +216,7 @@ ZRV_FUNC void func_8006F0F0(uint8_t* rdram, zrv_context* ctx) {
 
 // Arms the hidden-character fight routine a1 with message a0, only while
 // the fight flow accepts one (0x80169A1C non-zero).
-ZRV_FUNC void func_8006FB20(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8006FB20(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     // s0 the text, s1 the routine.
     using Frame = StackFrame<0x20, 2>;
     Frame::enter(rdram, ctx);
@@ -233,7 +233,7 @@ ZRV_FUNC void func_8006FB20(uint8_t* rdram, zrv_context* ctx) {
 
 // Hand-over entries: each gives one value to the process of kind 282.
 #define HAND_OVER(name, side, value)                          \
-    ZRV_FUNC void name(uint8_t* rdram, zrv_context* ctx) {     \
+    ZRV_FUNC void name(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {     \
         StackFrame<0x18, 0>::enter(rdram, ctx);                \
         call2(rdram, ctx, func_8006FC48, side, value);         \
     }
@@ -247,7 +247,7 @@ HAND_OVER(func_8006FC24, 1, 1)
 
 // Stores the low half of a1 in the kind-282 process's +0x440 (a0 = 0) or
 // +0x444 (a0 = 1), once that process exists, and ends the caller.
-ZRV_FUNC void func_8006FC48(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8006FC48(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     // s0 the side, s1 the value.
     using Frame = StackFrame<0x20, 2>;
     Frame::enter(rdram, ctx);
@@ -260,7 +260,7 @@ ZRV_FUNC void func_8006FC48(uint8_t* rdram, zrv_context* ctx) {
 
 // v0 the process of kind 282: sleeps 5 ticks before every look, until one
 // exists.
-ZRV_FUNC void func_8006FC94(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8006FC94(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x18, 0>;
     Frame::enter(rdram, ctx);
     do {
@@ -272,7 +272,7 @@ ZRV_FUNC void func_8006FC94(uint8_t* rdram, zrv_context* ctx) {
 
 // Starts a flashing message of the text a0: a process of kind 35 that
 // keeps the text in its +0x418.
-ZRV_FUNC void func_8006FCC8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8006FCC8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x18, 0>;
     Frame::enter(rdram, ctx);
     const int32_t text = S32(ctx->r4);
@@ -283,7 +283,7 @@ ZRV_FUNC void func_8006FCC8(uint8_t* rdram, zrv_context* ctx) {
 
 // Moves every message text object (kind 35 in the text list) 600 rows
 // down, out of sight (a0 = 1), or back up (any other a0).
-ZRV_FUNC void func_8006FCF8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8006FCF8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const int32_t dy = S32(ctx->r4) == 1 ? kOutOfSight : -kOutOfSight;
     for (ctx->r8 = MEM_W(0, text_list); ctx->r8 != 0; ctx->r8 = MEM_W(0, ctx->r8)) {
         if (MEM_HU(GameObject::id, ctx->r8) == kMessageKind) {
@@ -295,7 +295,7 @@ ZRV_FUNC void func_8006FCF8(uint8_t* rdram, zrv_context* ctx) {
 // The flashing message process: prints its text at (160, 212) after 2
 // ticks, shows it 8 ticks in every 16, ten times, then removes every
 // message text and every other message process and ends.
-ZRV_FUNC void func_8006FD58(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8006FD58(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     // s0 the flashes left.
     using Frame = StackFrame<0x20, 1>;
     Frame::enter(rdram, ctx);
@@ -319,7 +319,7 @@ ZRV_FUNC void func_8006FD58(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // The next fight's arena := a1, then the flashing message a0.
-ZRV_FUNC void func_80070840(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80070840(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x18, 0>;
     Frame::enter(rdram, ctx);
     MEM_H(0, arena_id) = S32(ctx->r5);

@@ -40,18 +40,18 @@ bool fight_goes_on(uint8_t* rdram) {
     return energies_left(rdram) && MEM_HU(0, round_over) == 0;
 }
 
-void wait_for_fight(uint8_t* rdram, zrv_context* ctx) {
+void wait_for_fight(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     while (MEM_HU(0, selection_active) == 0) {
         sleep_ticks(rdram, ctx, 1);
     }
 }
 
-void end_process(uint8_t* rdram, zrv_context* ctx) {
+void end_process(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     func_8005A69C(rdram, ctx);
 }
 
 // v0 = func_8006E490(n) + 1: a random value 1..n, plus one.
-gpr random_plus_one(uint8_t* rdram, zrv_context* ctx, int32_t n) {
+gpr random_plus_one(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t n) {
     call1(rdram, ctx, func_8006E490, n);
     return ADD32(ctx->r2, 1);
 }
@@ -62,7 +62,7 @@ uint16_t grown_energy(uint16_t e) {
 
 // After 128 ticks: the special screen, the screen reset and the process
 // that leads back to the attract loop; the sound switched back on.
-void delayed_special_screen(uint8_t* rdram, zrv_context* ctx, zrv_func_t* screen) {
+void delayed_special_screen(uint8_t* __restrict rdram, zrv_context* __restrict ctx, zrv_func_t* screen) {
     sleep_ticks(rdram, ctx, 128);
     screen(rdram, ctx);
     func_8006D2FC(rdram, ctx);
@@ -75,7 +75,7 @@ void delayed_special_screen(uint8_t* rdram, zrv_context* ctx, zrv_func_t* screen
 
 // The flicker: the flag at 0x801D7D20 off and on for random spans until the
 // round has a winner.
-ZRV_FUNC void func_8006FA7C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8006FA7C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     for (;;) {
         MEM_H(0, hud_ready) = 0;
         func_8006FAD4(rdram, ctx);
@@ -88,7 +88,7 @@ ZRV_FUNC void func_8006FA7C(uint8_t* rdram, zrv_context* ctx) {
 
 // v0: the span of the flicker's next phase, 32..63 ticks; once the round
 // has a winner the process ends with the flag on.
-ZRV_FUNC void func_8006FAD4(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8006FAD4(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     if (MEM_HU(0, round_result) != 0) {
         MEM_H(0, hud_ready) = 1;
         end_process(rdram, ctx);
@@ -101,7 +101,7 @@ ZRV_FUNC void func_8006FAD4(uint8_t* rdram, zrv_context* ctx) {
 // Random form changes of both fighters, fight after fight: two countdowns
 // of 1..16 ticks (apart when they draw alike), counted down by 2 every 2
 // ticks while both fighters have energy. Never returns.
-ZRV_FUNC void func_8006FE28(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8006FE28(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     for (;;) {
         do {
             sleep_ticks(rdram, ctx, 8);
@@ -140,7 +140,7 @@ ZRV_FUNC void func_8006FE28(uint8_t* rdram, zrv_context* ctx) {
 // object the caller's +0x418) changes form unless it is airborne, its
 // status blocks it or a change is not allowed now; then the countdown is
 // 256..319 ticks, kept 4 or more above the other's value a1.
-ZRV_FUNC void func_8007000C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8007000C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const gpr countdown = ctx->r4, other = ctx->r5;
     gpr c = MEM_W(0, countdown);
     if (c != 0) {
@@ -174,7 +174,7 @@ ZRV_FUNC void func_8007000C(uint8_t* rdram, zrv_context* ctx) {
 // Energy regeneration: once a fight runs, both energies grow by 2 (up to
 // 166) every 30 ticks until one is 0 or the fight is decided; then the
 // process ends.
-ZRV_FUNC void func_80070150(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80070150(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     wait_for_fight(rdram, ctx);
     while (fight_goes_on(rdram)) {
         MEM_HU(0, player_health_p1) = grown_energy(MEM_HU(0, player_health_p1));
@@ -187,7 +187,7 @@ ZRV_FUNC void func_80070150(uint8_t* rdram, zrv_context* ctx) {
 // The object mover's controller: once a fight runs, the mover replaces the
 // main loop's object pass, which comes back for the ticks of each pause
 // request. Never returns; the process ends with the pass restored.
-ZRV_FUNC void func_80070240(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80070240(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     wait_for_fight(rdram, ctx);
     MEM_H(0, kPauseRequest) = 0;
     const int32_t table = MEM_W(0, backdrop);
@@ -214,7 +214,7 @@ ZRV_FUNC void func_80070240(uint8_t* rdram, zrv_context* ctx) {
 
 // The mover's ticks: +0x420 counted down a tick at a time while the fight
 // goes on; when it is over the mover is switched off and the process ends.
-ZRV_FUNC void func_80070328(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80070328(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     for (;;) {
         sleep_ticks(rdram, ctx, 1);
         if (!fight_goes_on(rdram)) {
@@ -231,14 +231,14 @@ ZRV_FUNC void func_80070328(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // The mover on: it runs each frame in place of the object pass.
-ZRV_FUNC void func_800703D8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800703D8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     MEM_W(0, frame_routine) = kMover;
     MEM_H(0, kPauseRequest) = 0;
     MEM_W(0, backdrop) = 0;
 }
 
 // The mover off: the empty frame routine and the saved object pass back.
-ZRV_FUNC void func_80070400(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80070400(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     MEM_W(0, frame_routine) = kEmptyRoutine;
     MEM_W(0, backdrop) = MEM_W(kProcSavedPass, current_process(rdram));
 }
@@ -247,7 +247,7 @@ ZRV_FUNC void func_80070400(uint8_t* rdram, zrv_context* ctx) {
 // names moves by its velocity. Entries of -1 are skipped (12 bytes with the
 // script step routine, else 8); a word of 0 ends the table, and a saved
 // table of 0 (no object pass) has nothing to walk.
-ZRV_FUNC void func_8007042C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8007042C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     gpr entry = MEM_W(0, kMoverTable);
     while (entry != 0 && MEM_W(0, entry) != 0) {
         const int32_t head = MEM_W(0, entry);
@@ -266,21 +266,21 @@ ZRV_FUNC void func_8007042C(uint8_t* rdram, zrv_context* ctx) {
 
 // A pause of the mover for 24 ticks; a later request replaces one not
 // taken yet.
-ZRV_FUNC void func_800704D8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800704D8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     MEM_H(0, kPauseRequest) = 24;
 }
 
 // A pause of the mover for 56 ticks.
-ZRV_FUNC void func_800704EC(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800704EC(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     MEM_H(0, kPauseRequest) = 56;
 }
 
 // Delayed special screen 1 (overlay section 24). Never returns.
-ZRV_FUNC void func_80070500(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80070500(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     delayed_special_screen(rdram, ctx, func_8003B498);
 }
 
 // Delayed special screen 2 (overlay section 23). Never returns.
-ZRV_FUNC void func_8007054C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8007054C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     delayed_special_screen(rdram, ctx, func_8003B5D4);
 }

@@ -13,7 +13,7 @@ namespace recompiled::game {
 
 inline constexpr uint32_t kOverlayFree = 255;
 
-inline void wait_and_load_overlay(uint8_t* rdram, zrv_context* ctx, int32_t overlay) {
+inline void wait_and_load_overlay(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t overlay) {
     while (MEM_BU(0, data::overlay_in_use) != kOverlayFree) {
         sleep_ticks(rdram, ctx, 1);
     }

@@ -21,18 +21,18 @@ constexpr int32_t kTileProcess = 256;
 constexpr int32_t kTileNumber = 0x440;
 constexpr int32_t kTileFloor = 73;
 
-void sound(uint8_t* rdram, zrv_context* ctx, int32_t n) {
+void sound(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t n) {
     call2(rdram, ctx, func_800054A8, n, 0);
 }
 
-void free_area_and_end(uint8_t* rdram, zrv_context* ctx) {
+void free_area_and_end(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     free_overlay_area(rdram);
     end_process(rdram, ctx);
 }
 
 // A picture from the fixed frame record `frame` with base word `word`, at
 // (x, y); it becomes the own object. Not yet inserted.
-gpr picture(uint8_t* rdram, zrv_context* ctx, gpr frame, int32_t word, int32_t x, int32_t y) {
+gpr picture(uint8_t* __restrict rdram, zrv_context* __restrict ctx, gpr frame, int32_t word, int32_t x, int32_t y) {
     const gpr object = object_from_frame(rdram, ctx, frame, word, 0);
     MEM_W(0x24, object) = MEM_W(0x24, object) | 1;
     MEM_H(0x14, object) = x;
@@ -40,22 +40,22 @@ gpr picture(uint8_t* rdram, zrv_context* ctx, gpr frame, int32_t word, int32_t x
     return object;
 }
 
-void insert(uint8_t* rdram, zrv_context* ctx, gpr object) {
+void insert(uint8_t* __restrict rdram, zrv_context* __restrict ctx, gpr object) {
     call2(rdram, ctx, func_8000126C, object, object_list);
 }
 
-void centre_on_159(uint8_t* rdram, zrv_context* ctx, gpr object) {
+void centre_on_159(uint8_t* __restrict rdram, zrv_context* __restrict ctx, gpr object) {
     call2(rdram, ctx, func_8006C9F8, object, 159);
 }
 
-void step_script(uint8_t* rdram, zrv_context* ctx, int32_t script) {
+void step_script(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t script) {
     MEM_W(GameProcess::anim_cursor, current(rdram)) = script;
     call1(rdram, ctx, func_8000E59C, 4);
 }
 
 // Children numbered from `last` down to 0 in +0x440, all in one tick: the
 // last one is started after the counter has reached 0.
-void start_tiles(uint8_t* rdram, zrv_context* ctx, int32_t last, int32_t entry) {
+void start_tiles(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t last, int32_t entry) {
     MEM_W(kTileNumber, current(rdram)) = last;
     while (MEM_W(kTileNumber, current(rdram)) != 0) {
         start(rdram, ctx, kTileProcess, entry);
@@ -66,7 +66,7 @@ void start_tiles(uint8_t* rdram, zrv_context* ctx, int32_t last, int32_t entry) 
 
 // The overlay's tiles numbered `last` down to 0, held on screen for 96
 // ticks, then `sound` and the area freed.
-void tile_sequence(uint8_t* rdram, zrv_context* ctx, int32_t overlay, int32_t last, int32_t entry, int32_t closing) {
+void tile_sequence(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t overlay, int32_t last, int32_t entry, int32_t closing) {
     wait_and_load_overlay(rdram, ctx, overlay);
     sleep(rdram, ctx, 4);
     start_tiles(rdram, ctx, last, entry);
@@ -84,14 +84,14 @@ gpr tile_frame(uint8_t* rdram, int32_t k) {
 }  // namespace
 
 // Eight falling tiles of overlay 3 to song 586.
-ZRV_FUNC void func_8002AFCC(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8002AFCC(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     call1(rdram, ctx, func_80005A90, 586);
     tile_sequence(rdram, ctx, 3, 7, int32_t(0x8002B0B0), 101);
 }
 
 // Falling tile k (+0x440): dropped from above the screen, then two hops;
 // it stays where it lands. Tile 7 sorts first.
-ZRV_FUNC void func_8002B0B0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8002B0B0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     sleep(rdram, ctx, 15 + random_up_to(rdram, ctx, 16));
     const int32_t k = MEM_W(kTileNumber, current(rdram));
     const gpr tile = picture(rdram, ctx, tile_frame(rdram, k), int32_t(0x803E2338), 30 * k + 44, -40);
@@ -105,7 +105,7 @@ ZRV_FUNC void func_8002B0B0(uint8_t* rdram, zrv_context* ctx) {
 
 // a0 = starting vertical speed: the own object falls under 0.159 a tick
 // and, once no longer rising, stops at y 73.
-ZRV_FUNC void func_8002B22C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8002B22C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 1>::enter(rdram, ctx);
     // The object is kept in s0 across the sleeps.
     ctx->r16 = own_object(rdram);
@@ -126,19 +126,19 @@ ZRV_FUNC void func_8002B22C(uint8_t* rdram, zrv_context* ctx) {
 
 // Two pictures of overlay 2 with their sounds; the first to finish frees
 // the area.
-ZRV_FUNC void func_8002B2A0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8002B2A0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     wait_and_load_overlay(rdram, ctx, 2);
     start(rdram, ctx, kTileProcess, int32_t(0x8002B404));
     start(rdram, ctx, kTileProcess, int32_t(0x8002B33C));
     call1(rdram, ctx, func_8002B378, framebuffer_end);
 }
 
-ZRV_FUNC void func_8002B33C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8002B33C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     call1(rdram, ctx, func_8002B378, int32_t(0x803E1598));
 }
 
 // a0 = script: its picture played once in the middle of the screen.
-ZRV_FUNC void func_8002B378(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8002B378(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     MEM_W(GameProcess::anim_cursor, current(rdram)) = S32(ctx->r4);
     call2(rdram, ctx, func_8006DA14, int32_t(0x803E66D8), 0);
     const gpr object = own_object(rdram);
@@ -151,7 +151,7 @@ ZRV_FUNC void func_8002B378(uint8_t* rdram, zrv_context* ctx) {
     free_area_and_end(rdram, ctx);
 }
 
-ZRV_FUNC void func_8002B404(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8002B404(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     sound(rdram, ctx, 104);
     sleep(rdram, ctx, 64);
     sound(rdram, ctx, 105);
@@ -162,7 +162,7 @@ ZRV_FUNC void func_8002B404(uint8_t* rdram, zrv_context* ctx) {
 
 // The overlay-7 picture with its cue processes, two palette changes from
 // its frames and a voice of the second table; the scene's song after.
-ZRV_FUNC void func_8002BDF4(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8002BDF4(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     // The picture is kept in s0 across the sleeps.
     StackFrame<0x20, 1>::enter(rdram, ctx);
     MEM_H(GameProcess::kind, current(rdram)) = 284;
@@ -192,14 +192,14 @@ ZRV_FUNC void func_8002BDF4(uint8_t* rdram, zrv_context* ctx) {
 
 // The own object takes the palette source of the frame at its script
 // position.
-ZRV_FUNC void func_8002BFC4(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8002BFC4(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const gpr object = own_object(rdram);
     const gpr frame = ADD32(MEM_W(GameObject::anim_base, object), MEM_W(0, MEM_W(GameProcess::anim_cursor, current(rdram))));
     call2(rdram, ctx, func_8006D5DC, MEM_W(SpriteFrame::palette_source, frame), object);
 }
 
 // Cue process 257: the cue marker restarted with 1024 in its +0x41C.
-ZRV_FUNC void func_8002C004(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8002C004(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     call2(rdram, ctx, func_8005A570, 22, 0xFFFF);
     const int32_t kept = MEM_W(GameProcess::anim_cursor, current(rdram));
     MEM_W(GameProcess::anim_cursor, current(rdram)) = 1024;
@@ -210,7 +210,7 @@ ZRV_FUNC void func_8002C004(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // The overlay-0 picture, played once; it stays.
-ZRV_FUNC void func_8002C55C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8002C55C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     sound(rdram, ctx, 98);
     wait_and_load_overlay(rdram, ctx, 0);
     const gpr object = picture(rdram, ctx, int32_t(0x803E1584), int32_t(0x803E62D4), 0, 72);
@@ -223,7 +223,7 @@ ZRV_FUNC void func_8002C55C(uint8_t* rdram, zrv_context* ctx) {
 
 // Tile k (+0x440) of overlay 13, 3k + 4 ticks after its parent; odd tiles
 // add particle effect 1.
-ZRV_FUNC void func_8002C67C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8002C67C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     // The tile number is kept in s0 across the sleep.
     StackFrame<0x20, 1>::enter(rdram, ctx);
     ctx->r16 = MEM_W(kTileNumber, current(rdram));
@@ -242,12 +242,12 @@ ZRV_FUNC void func_8002C67C(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // Nine tiles of overlay 13.
-ZRV_FUNC void func_8002C7C8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8002C7C8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     tile_sequence(rdram, ctx, 13, 8, int32_t(0x8002C67C), 150);
 }
 
 // The overlay-1 picture, played once, then sound 100; it stays.
-ZRV_FUNC void func_8002C8A4(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8002C8A4(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     sound(rdram, ctx, 149);
     wait_and_load_overlay(rdram, ctx, 1);
     const gpr object = picture(rdram, ctx, int32_t(0x803E1574), int32_t(0x803E82E0), 64, 72);

@@ -35,7 +35,7 @@ constexpr int32_t kSelection = 0x14;
 constexpr int32_t kScreen = 0x18;
 constexpr int32_t kWaitTicks = 0x1C;
 
-void show_text(uint8_t* rdram, zrv_context* ctx, int32_t text, int32_t y, int32_t tag) {
+void show_text(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t text, int32_t y, int32_t tag) {
     ctx->r4 = text;
     ctx->r5 = 160;
     ctx->r6 = y;
@@ -43,14 +43,14 @@ void show_text(uint8_t* rdram, zrv_context* ctx, int32_t text, int32_t y, int32_
     call1(rdram, ctx, func_8003AE74, tag);
 }
 
-void select_line(uint8_t* rdram, zrv_context* ctx, int32_t line) {
+void select_line(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t line) {
     call2(rdram, ctx, func_8003AE00, line == 1 ? kLine1Tag : kLine2Tag, kHighlight);
     call2(rdram, ctx, func_8003AE00, line == 1 ? kLine2Tag : kLine1Tag, digit_palette);
     MEM_W(kSelection, ctx->r29) = line;
 }
 
 // Title and two lines (line 1 highlighted) on a screen of the menu.
-void show_screen(uint8_t* rdram, zrv_context* ctx, int32_t title, int32_t line1, int32_t line2) {
+void show_screen(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t title, int32_t line1, int32_t line2) {
     if (title != 0) {
         show_text(rdram, ctx, title, 65, kTitleTag);
     } else {
@@ -61,14 +61,14 @@ void show_screen(uint8_t* rdram, zrv_context* ctx, int32_t title, int32_t line1,
     select_line(rdram, ctx, 1);
 }
 
-uint16_t buttons(uint8_t* rdram, zrv_context* ctx) {
+uint16_t buttons(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     return MEM_HU(0, MEM_W(kPlayer, ctx->r29) != 0 ? input_p2 : input_p1);
 }
 
 }  // namespace
 
 // Gives every object of the text list tagged a0 the palette a1.
-ZRV_FUNC void func_8003AE00(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8003AE00(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const uint16_t tag = uint16_t(ctx->r4);
     const int32_t palette = S32(ctx->r5);
     for (int32_t o = MEM_W(0, text_list); o != 0; o = MEM_W(0, o)) {
@@ -79,7 +79,7 @@ ZRV_FUNC void func_8003AE00(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // Re-tags the new texts (2049) of the text list with a0.
-ZRV_FUNC void func_8003AE74(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8003AE74(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     for (int32_t o = MEM_W(0, text_list); o != 0; o = MEM_W(0, o)) {
         if (MEM_HU(0x30, o) == kNewTextTag) {
             MEM_HU(0x30, o) = uint16_t(ctx->r4);
@@ -89,7 +89,7 @@ ZRV_FUNC void func_8003AE74(uint8_t* rdram, zrv_context* ctx) {
 
 // Opens the pause: level 6 (player 2) or 5, the caller keeps running as
 // 0x0400, the banner and the title, and the text processes run on as 0x0401.
-ZRV_FUNC void func_8003ACD8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8003ACD8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     MEM_H(0, freeze_level) = (ctx->r4 & 0xFFFF) != 0 ? 6 : 5;
     call2(rdram, ctx, func_8005A570, kTextProcess, 0xFFFF);
     MEM_HU(GameProcess::kind, current_process(rdram)) = kPausedProcess;
@@ -119,7 +119,7 @@ ZRV_FUNC void func_8003ACD8(uint8_t* rdram, zrv_context* ctx) {
 
 // The pause menu of player a0: returns when it closes (level lowered by 2
 // twice in all), or restarts the caller at the title sequence on quit.
-ZRV_FUNC void func_8003AEB8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8003AEB8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r29 = ADD32(ctx->r29, -kFrame);
     MEM_W(kPlayer, ctx->r29) = S32(ctx->r4 & 0xFFFF);
     func_800704D8(rdram, ctx);

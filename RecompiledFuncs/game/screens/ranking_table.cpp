@@ -30,7 +30,7 @@ int32_t entry(int32_t n) {
     return ranking_table + kEntrySize * n;
 }
 
-void set_style(uint8_t* rdram, zrv_context* ctx, int32_t style, int32_t x, int32_t y) {
+void set_style(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t style, int32_t x, int32_t y) {
     call3(rdram, ctx, func_80093D50, text_style, style, 16);
     MEM_H(0, text_x) = x;
     MEM_H(0, text_y) = y;
@@ -39,14 +39,14 @@ void set_style(uint8_t* rdram, zrv_context* ctx, int32_t style, int32_t x, int32
 }  // namespace
 
 // v0 0x8000 when the score a0 is at least the last entry's, else 0x4000.
-ZRV_FUNC void func_8005B7A0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8005B7A0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r2 = (ctx->r4 & 0xFFFF) >= MEM_HU(0, kLastScore) ? 0x8000 : 0x4000;
 }
 
 // Inserts the current process's initials and score in front of the first
 // entry whose score is not above it; the last entry drops out. A score
 // below every entry is not inserted (the search stops at the table's end).
-ZRV_FUNC void func_8005B7D4(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8005B7D4(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const int32_t cur = current_process(rdram);
     const uint32_t s = U32(MEM_W(kScore, cur));
     int32_t i = 0;
@@ -69,7 +69,7 @@ ZRV_FUNC void func_8005B7D4(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // Scene 33.
-ZRV_FUNC void func_8005B5C4(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8005B5C4(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x18, 0>;
     Frame::enter(rdram, ctx);
     MEM_H(0, scene_number) = 33;
@@ -79,7 +79,7 @@ ZRV_FUNC void func_8005B5C4(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // Row a0: its rank, initials and score.
-ZRV_FUNC void func_8005B66C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8005B66C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     // s0 the row, s1 y.
     using Frame = StackFrame<0x20, 2>;
     Frame::enter(rdram, ctx);
@@ -95,7 +95,7 @@ ZRV_FUNC void func_8005B66C(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // The title and the ten rows.
-ZRV_FUNC void func_8005B60C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8005B60C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x20, 1>;
     Frame::enter(rdram, ctx);
     call3(rdram, ctx, func_80004448, int32_t(0x800A8DF0), 160, 16);
@@ -107,7 +107,7 @@ ZRV_FUNC void func_8005B60C(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // The ranking screen, shown for 640 passes.
-ZRV_FUNC void func_8005B520(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8005B520(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x18, 0>;
     Frame::enter(rdram, ctx);
     func_8006D2FC(rdram, ctx);

@@ -14,7 +14,7 @@ namespace {
 
 // The screen sequence: arena 34, request 592 unless a ladder is set, the
 // sub-screens in address order, request 593 and 64 frames.
-ZRV_FUNC void func_80012300(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80012300(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x18, 0>;
     Frame::enter(rdram, ctx);
     MEM_H(0, scene_number) = 34;
@@ -36,11 +36,11 @@ ZRV_FUNC void func_80012300(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // Sub-screen: installs the sequence's per-frame callback.
-ZRV_FUNC void func_800127E0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800127E0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     MEM_W(0, frame_routine) = sequence_callback_entry;
 }
 
 // Sub-screen: removes the per-frame callback.
-ZRV_FUNC void func_80013094(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80013094(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     MEM_W(0, frame_routine) = 0;
 }

@@ -10,7 +10,7 @@ namespace recompiled::game::screen_sprites {
 
 // The object, before it is placed and listed; its image key is the first
 // word of `image_block` (the data block itself unless named).
-inline int32_t create(uint8_t* rdram, zrv_context* ctx, int32_t block, int32_t graphics, int32_t image_block = 0) {
+inline int32_t create(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t block, int32_t graphics, int32_t image_block = 0) {
     ctx->r29 = ADD32(ctx->r29, -0x18);
     MEM_W(0x10, ctx->r29) = 1;
     ctx->r4 = block;
@@ -34,7 +34,7 @@ inline int32_t create(uint8_t* rdram, zrv_context* ctx, int32_t block, int32_t g
 }
 
 // The object at (x, y) in the list whose head word is at `list`.
-inline int32_t place(uint8_t* rdram, zrv_context* ctx, int32_t block, int32_t graphics, int32_t x, int32_t y,
+inline int32_t place(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t block, int32_t graphics, int32_t x, int32_t y,
                      int32_t list) {
     const int32_t object = create(rdram, ctx, block, graphics);
     MEM_H(0x14, object) = x;

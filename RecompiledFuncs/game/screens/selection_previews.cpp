@@ -33,7 +33,7 @@ using PreviewFrame = StackFrame<0x28, 3>;
 
 // Replaces the selector's preview: the old one's object and block go, a
 // new preview process starts for the selector's entry.
-ZRV_FUNC void func_800081A8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800081A8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x20, 3>;
     Frame::enter(rdram, ctx);
     ctx->r16 = MEM_W(kSelPreview, current_process(rdram));
@@ -60,7 +60,7 @@ ZRV_FUNC void func_800081A8(uint8_t* rdram, zrv_context* ctx) {
 
 // Preview process: the object of the value under the cursor, slid in
 // while the screen opens, then the palette watch.
-ZRV_FUNC void func_80008258(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80008258(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     PreviewFrame::enter(rdram, ctx);
     ctx->r16 = current_process(rdram);
     ctx->r18 = MEM_W(kSelEntry, ctx->r16);
@@ -135,13 +135,13 @@ ZRV_FUNC void func_80008258(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // The preview process's epilogue, which no path reaches.
-ZRV_FUNC void func_800084C0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800084C0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     PreviewFrame::leave(rdram, ctx);
 }
 
 // v0 = the preview object of value a0 at view_x + a1 (s16) in the current
 // process, or 0 when the value's data block cannot be had.
-ZRV_FUNC void func_800084E8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800084E8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x20, 3>;
     Frame::enter(rdram, ctx);
     ctx->r16 = ctx->r4 & 0xFFFF;

@@ -43,17 +43,17 @@ constexpr int32_t kTextTag = 0x801;
 constexpr int32_t kWhole = 0xFFFF;
 constexpr int32_t kNone = 0xFFFF;
 
-void sound(uint8_t* rdram, zrv_context* ctx, int32_t n) {
+void sound(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t n) {
     call2(rdram, ctx, func_800054A8, n, 0);
 }
 
-void remove_tagged(uint8_t* rdram, zrv_context* ctx, int32_t tag) {
+void remove_tagged(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t tag) {
     call2(rdram, ctx, func_8006D45C, tag, kWhole);
 }
 
 // An object from a frame record with a palette: func_8006DBC8(frame, word,
 // 0, palette, 1) from a frame whose stack word sits at sp + 0x10.
-void make_object(uint8_t* rdram, zrv_context* ctx, int32_t frame, int32_t word, int32_t palette) {
+void make_object(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t frame, int32_t word, int32_t palette) {
     ctx->r4 = frame;
     ctx->r5 = word;
     ctx->r6 = 0;
@@ -64,7 +64,7 @@ void make_object(uint8_t* rdram, zrv_context* ctx, int32_t frame, int32_t word, 
 
 // The object's size from its frame record and its image slot for the
 // record's image.
-void take_frame_image(uint8_t* rdram, zrv_context* ctx, gpr object, gpr frame) {
+void take_frame_image(uint8_t* __restrict rdram, zrv_context* __restrict ctx, gpr object, gpr frame) {
     MEM_H(GameObject::width, object) = MEM_H(SpriteFrame::width, frame);
     MEM_H(GameObject::height, object) = MEM_H(SpriteFrame::height, frame);
     ctx->r4 = MEM_W(GameObject::create_param, object);
@@ -75,7 +75,7 @@ void take_frame_image(uint8_t* rdram, zrv_context* ctx, gpr object, gpr frame) {
     MEM_H(GameObject::resource, object) = S32(ctx->r2);
 }
 
-bool any_selector(uint8_t* rdram, zrv_context* ctx) {
+bool any_selector(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     for (int32_t id = kFirstSelector; id <= kLastSelector; ++id) {
         call2(rdram, ctx, func_8005A614, id, kWhole);
         if (ctx->r2 != 0) {
@@ -91,7 +91,7 @@ int32_t zoom_corner(int32_t centre, uint32_t size, int32_t s) {
 }
 
 // A selector: (id, side, state halfword, entry) at the selector entry.
-void start_selector(uint8_t* rdram, zrv_context* ctx, int32_t id, int32_t side, int32_t state, int32_t entry) {
+void start_selector(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t id, int32_t side, int32_t state, int32_t entry) {
     ctx->r4 = id;
     ctx->r5 = side;
     ctx->r6 = state;
@@ -103,7 +103,7 @@ void start_selector(uint8_t* rdram, zrv_context* ctx, int32_t id, int32_t side, 
 }  // namespace
 
 // The whole screen; returns when it is closed.
-ZRV_FUNC void func_80006720(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80006720(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x30, 4>;
     Frame::enter(rdram, ctx);
     func_8006D380(rdram, ctx);
@@ -200,7 +200,7 @@ ZRV_FUNC void func_80006720(uint8_t* rdram, zrv_context* ctx) {
 
 // Waits until no selector is left (a join restarts the missing ones and
 // gives 320 more steps; the timeout makes every one confirm), then closes.
-ZRV_FUNC void func_80006BB4(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80006BB4(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x20, 2>;
     Frame::enter(rdram, ctx);
     ctx->r16 = current_process(rdram);
@@ -245,7 +245,7 @@ ZRV_FUNC void func_80006BB4(uint8_t* rdram, zrv_context* ctx) {
 
 // A side joins once the grid is up: its state becomes 3, the screen is told
 // and the missing selectors start; the calling process ends.
-ZRV_FUNC void func_800063A8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800063A8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x18, 1>;
     Frame::enter(rdram, ctx);
     ctx->r16 = ctx->r4;
@@ -260,7 +260,7 @@ ZRV_FUNC void func_800063A8(uint8_t* rdram, zrv_context* ctx) {
     func_8005A69C(rdram, ctx);
 }
 
-ZRV_FUNC void func_80006B94(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80006B94(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x18, 0>;
     Frame::enter(rdram, ctx);
     func_80006EB4(rdram, ctx);
@@ -268,7 +268,7 @@ ZRV_FUNC void func_80006B94(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // The selectors of the sides that are selecting, by the selection mode.
-ZRV_FUNC void func_80006EB4(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80006EB4(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x18, 0>;
     Frame::enter(rdram, ctx);
     const int32_t p1 = side_state_p1, p2 = side_state_p2;
@@ -299,7 +299,7 @@ ZRV_FUNC void func_80006EB4(uint8_t* rdram, zrv_context* ctx) {
 // One selector (a0 id, a1 side, a2 state halfword, a3 entry, routine at
 // sp + 0x10): a side that is selecting (1 becomes 3) gets the process of
 // that id, the one there or a new one.
-ZRV_FUNC void func_800070DC(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800070DC(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x20, 2>;
     const int32_t routine = MEM_W(0x10, ctx->r29);
     Frame::enter(rdram, ctx);
@@ -317,7 +317,7 @@ ZRV_FUNC void func_800070DC(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // The selector of id a0, when there is one, confirms on its next turn.
-ZRV_FUNC void func_80007140(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80007140(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x18, 0>;
     Frame::enter(rdram, ctx);
     call2(rdram, ctx, func_8005A614, S32(ctx->r4) & 0xFFFF, kWhole);
@@ -329,7 +329,7 @@ ZRV_FUNC void func_80007140(uint8_t* rdram, zrv_context* ctx) {
 
 // Process 10: the first objects of two scene lists stand 76 pixels apart
 // and slide back, 3 pixels a frame, once the grid is up.
-ZRV_FUNC void func_80006644(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80006644(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r16 = MEM_W(0, object_list_c0);
     ctx->r17 = MEM_W(0, object_list_b8);
     ctx->r18 = MEM_H(GameObject::pos_x, ctx->r16);
@@ -347,7 +347,7 @@ ZRV_FUNC void func_80006644(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // The grid zooms in over 33 frames, scale 832 down to 256.
-ZRV_FUNC void func_80006428(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80006428(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x20, 3>;
     Frame::enter(rdram, ctx);
     sound(rdram, ctx, 152);
@@ -376,7 +376,7 @@ ZRV_FUNC void func_80006428(uint8_t* rdram, zrv_context* ctx) {
 // The extra screen: a box, its title, and a list of 29 names stepped with
 // left and right (repeat delay 6 in modes 1 and 4, else 12); the name's
 // arena is the one to play. Any other button or 768 frames end it.
-ZRV_FUNC void func_80008B54(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80008B54(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x20, 3>;
     Frame::enter(rdram, ctx);
     sound(rdram, ctx, 0);
@@ -440,7 +440,7 @@ ZRV_FUNC void func_80008B54(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // Script routine (a1 = object): drawn with flag 0x80, value 0x500, 5 lower.
-ZRV_FUNC void func_80006E88(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80006E88(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     MEM_H(GameObject::draw_flags, ctx->r5) = MEM_HU(GameObject::draw_flags, ctx->r5) | 0x80;
     MEM_H(0x44, ctx->r5) = 0x500;
     MEM_H(GameObject::height, ctx->r5) = MEM_HU(GameObject::height, ctx->r5) - 5;
@@ -448,7 +448,7 @@ ZRV_FUNC void func_80006E88(uint8_t* rdram, zrv_context* ctx) {
 
 // Script routine: a marker over the side named by 0x802576A8 while that
 // side is selecting, animated by process 10.
-ZRV_FUNC void func_800089D8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800089D8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x20, 1>;
     Frame::enter(rdram, ctx);
     const int32_t side = MEM_H(0, round_result);
@@ -474,7 +474,7 @@ ZRV_FUNC void func_800089D8(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // The marker's process: its script once at 5 ticks a frame, then idle.
-ZRV_FUNC void func_80008B18(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80008B18(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     MEM_W(GameProcess::anim_cursor, current_process(rdram)) = kMarkerScript;
     call1(rdram, ctx, func_8000E59C, 5);
     func_8006D628(rdram, ctx);

@@ -63,12 +63,12 @@ bool quick_modes(uint8_t* rdram) {
     return mode(rdram) == 1 || mode(rdram) == 4;
 }
 
-void sound(uint8_t* rdram, zrv_context* ctx, int32_t n) {
+void sound(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t n) {
     call2(rdram, ctx, func_800054A8, n, 0);
 }
 
 // The selector stops for good: something it must find is not there.
-void stop_missing(uint8_t* rdram, zrv_context* ctx, const char* where, uint32_t value) {
+void stop_missing(uint8_t* __restrict rdram, zrv_context* __restrict ctx, const char* where, uint32_t value) {
     std::fprintf(stderr, "selection screen: value %u is not in the %s; the selector stops\n", value, where);
     func_8006D628(rdram, ctx);
 }
@@ -96,13 +96,13 @@ void tagged_grid_objects_shown(uint8_t* rdram, bool also_front) {
 }
 
 // v0 of a lookup of the other process of that id.
-void find(uint8_t* rdram, zrv_context* ctx, int32_t id) {
+void find(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t id) {
     call2(rdram, ctx, func_8005A614, id, kWhole);
 }
 
 // A move through table a0 by (a1, a2), unless the side's edge list a3
 // holds the current cell.
-bool try_move(uint8_t* rdram, zrv_context* ctx, int32_t edge, int32_t table, int32_t dx, int32_t dy) {
+bool try_move(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t edge, int32_t table, int32_t dx, int32_t dy) {
     call1(rdram, ctx, func_80007DE0, edge);
     if (S32(ctx->r2) == kNo) {
         return false;
@@ -115,7 +115,7 @@ bool try_move(uint8_t* rdram, zrv_context* ctx, int32_t edge, int32_t table, int
     return true;
 }
 
-void end_process(uint8_t* rdram, zrv_context* ctx) {
+void end_process(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     func_8005A69C(rdram, ctx);
 }
 
@@ -125,7 +125,7 @@ using LoopFrame = StackFrame<0x30, 2>;
 
 // Selector entry: its preview and palette cycler, its input, choice and
 // slot, then the main loop afresh.
-ZRV_FUNC void func_80007180(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80007180(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x20, 2>;
     Frame::enter(rdram, ctx);
     ctx->r16 = current_process(rdram);
@@ -144,14 +144,14 @@ ZRV_FUNC void func_80007180(uint8_t* rdram, zrv_context* ctx) {
     restart_current_process(rdram, ctx, kSelectorLoop);
 }
 
-ZRV_FUNC void func_80007D74(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80007D74(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     MEM_W(kSelSlot, current_process(rdram)) = ADD32(ctx->r4 & 0xFFFF, 1);
 }
 
 // Selector main loop: the cursor on the start cell, the wait for the
 // screen (and in modes 1 and 4 for the selector before it), then the
 // side's input every step.
-ZRV_FUNC void func_800072F4(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800072F4(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     LoopFrame::enter(rdram, ctx);
     ctx->r16 = current_process(rdram);
     ctx->r17 = MEM_W(kSelEntry, ctx->r16);
@@ -284,13 +284,13 @@ ZRV_FUNC void func_800072F4(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // The main loop's epilogue, which no path reaches.
-ZRV_FUNC void func_80007900(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80007900(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     LoopFrame::leave(rdram, ctx);
 }
 
 // Confirm: the choice is announced, the chosen cell flashes and takes its
 // palette, the cursor goes, and the side is done (mode 2: the next pick).
-ZRV_FUNC void func_80007928(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80007928(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x20, 3>;
     Frame::enter(rdram, ctx);
     ctx->r16 = current_process(rdram);
@@ -371,7 +371,7 @@ ZRV_FUNC void func_80007928(uint8_t* rdram, zrv_context* ctx) {
 
 // One cursor move through table a0 by (a1, a2); a3 = 1 moves onto cells 8
 // and 9 even when they are disabled.
-ZRV_FUNC void func_80007EA8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80007EA8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x28, 4>;
     Frame::enter(rdram, ctx);
     ctx->r16 = ctx->r4;
@@ -429,7 +429,7 @@ ZRV_FUNC void func_80007EA8(uint8_t* rdram, zrv_context* ctx) {
 
 // v0 = the index of the cell of value a0. A value that is not in the table
 // stops the calling process.
-ZRV_FUNC void func_80007E44(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80007E44(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const uint32_t value = U32(ctx->r4) & 0xFFFF;
     for (int32_t i = 0;; ++i) {
         const int32_t e = cell_table + CellEntry::size * i;
@@ -445,7 +445,7 @@ ZRV_FUNC void func_80007E44(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // v0 = 0x4000 when the cell under the cursor is in the edge list a0.
-ZRV_FUNC void func_80007DE0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80007DE0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x18, 1>;
     Frame::enter(rdram, ctx);
     ctx->r16 = ctx->r4;
@@ -463,7 +463,7 @@ ZRV_FUNC void func_80007DE0(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // The selector's object takes palette a0 for two ticks (state 6).
-ZRV_FUNC void func_80007D98(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80007D98(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x18, 0>;
     Frame::enter(rdram, ctx);
     call2(rdram, ctx, func_8006D5DC, S32(ctx->r4), MEM_W(kSelCursor, current_process(rdram)));
@@ -474,7 +474,7 @@ ZRV_FUNC void func_80007D98(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // Sound a0 for selector 13, a1 for the others.
-ZRV_FUNC void func_80008698(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80008698(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x18, 0>;
     Frame::enter(rdram, ctx);
     sound(rdram, ctx, MEM_HU(GameProcess::kind, current_process(rdram)) == 13 ? S32(ctx->r4) : S32(ctx->r5));
@@ -483,7 +483,7 @@ ZRV_FUNC void func_80008698(uint8_t* rdram, zrv_context* ctx) {
 
 // Waits for the screen's wait loop, then brings the selector's tagged grid
 // objects to the front.
-ZRV_FUNC void func_8000725C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8000725C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x18, 0>;
     Frame::enter(rdram, ctx);
     while (MEM_H(0, entering) == 0) {
@@ -495,7 +495,7 @@ ZRV_FUNC void func_8000725C(uint8_t* rdram, zrv_context* ctx) {
 
 // Announcer (id 264, value in +0x440): after the announcers before it, the
 // value's voice of the second table, to its end.
-ZRV_FUNC void func_800085C8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800085C8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r16 = current_process(rdram);
     MEM_H(kScreenState, ctx->r16) = 7;
     sleep_ticks(rdram, ctx, 8);
@@ -523,7 +523,7 @@ ZRV_FUNC void func_800085C8(uint8_t* rdram, zrv_context* ctx) {
 // Random walk of a selector: the screen's timeout held, a palette cycler,
 // a message, then a walk script of the game data to a random cell and a
 // confirm.
-ZRV_FUNC void func_800086F8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800086F8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r16 = current_process(rdram);
     find(rdram, ctx, kScreenProcess);
     if (ctx->r2 != 0 && MEM_HU(kScreenState, ctx->r2) == 13) {
@@ -564,7 +564,7 @@ ZRV_FUNC void func_800086F8(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // One walk step (table a0, a1 dx, a2 dy), onto disabled cells too.
-ZRV_FUNC void func_80008958(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80008958(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x18, 0>;
     Frame::enter(rdram, ctx);
     MEM_W(kSelBefore, current_process(rdram)) = S32(choice(rdram));
@@ -575,7 +575,7 @@ ZRV_FUNC void func_80008958(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // Hidden input 1 (process 12): the extra screen is on.
-ZRV_FUNC void func_80006320(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80006320(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     MEM_H(0, extra_screen_flag) = 1;
     sound(rdram, ctx, 1);
     call2(rdram, ctx, func_8002A750, 8, 8);
@@ -583,7 +583,7 @@ ZRV_FUNC void func_80006320(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // Hidden input 2 (process 12).
-ZRV_FUNC void func_80006364(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80006364(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     MEM_H(0, second_extra_flag) = 1;
     sound(rdram, ctx, 125);
     call2(rdram, ctx, func_8002A750, 7, 6);

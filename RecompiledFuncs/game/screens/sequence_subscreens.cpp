@@ -19,7 +19,7 @@ constexpr int32_t kSequenceArena = 34;
 constexpr int32_t kSequenceFrames = 64;
 
 // Starts a process of the calling process's kind at entry a1.
-inline void start_sibling(uint8_t* rdram, zrv_context* ctx) {
+inline void start_sibling(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r8 = MEM_W(0, process_current);
     ctx->r4 = MEM_HU(GameProcess::kind, ctx->r8);
     func_8005A380(rdram, ctx);
@@ -44,7 +44,7 @@ inline void level_table(uint8_t* rdram, const char* func, uint32_t entry) {
 // Sub-screen (a reading): the level's cases 0 to 4 share one path; it
 // installs the sequence's per-frame callback and starts the process that
 // lasts while a callback is installed.
-ZRV_FUNC void func_800124BC(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800124BC(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x18, 0>;
     Frame::enter(rdram, ctx);
     level_table(rdram, __func__, 0x800124BC);
@@ -56,7 +56,7 @@ ZRV_FUNC void func_800124BC(uint8_t* rdram, zrv_context* ctx) {
 
 // Process (a reading): a frame at a time while a per-frame callback is
 // installed, then it ends.
-ZRV_FUNC void func_800127A4(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800127A4(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     while (MEM_W(0, frame_routine) != 0) {
         ctx->r4 = 1;
@@ -67,7 +67,7 @@ ZRV_FUNC void func_800127A4(uint8_t* rdram, zrv_context* ctx) {
 
 // Process (a reading): a frame at a time while the arena is the
 // sequence's, then it ends.
-ZRV_FUNC void func_80012DC8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80012DC8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     while (MEM_H(0, scene_number) == kSequenceArena) {
         ctx->r4 = 1;
@@ -78,7 +78,7 @@ ZRV_FUNC void func_80012DC8(uint8_t* rdram, zrv_context* ctx) {
 
 // Sub-screen (a reading): the level's cases 0 to 4 share one path; it
 // starts the process that lasts while the sequence's arena is set.
-ZRV_FUNC void func_80012F10(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80012F10(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x18, 0>;
     Frame::enter(rdram, ctx);
     level_table(rdram, __func__, 0x80012F10);
@@ -89,7 +89,7 @@ ZRV_FUNC void func_80012F10(uint8_t* rdram, zrv_context* ctx) {
 
 // Sub-screen (a reading): the level's cases 0 to 4 share one path; it
 // sets the sequence's arena again.
-ZRV_FUNC void func_80013390(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80013390(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     level_table(rdram, __func__, 0x80013390);
     MEM_H(0, scene_number) = kSequenceArena;
 }
@@ -97,7 +97,7 @@ ZRV_FUNC void func_80013390(uint8_t* rdram, zrv_context* ctx) {
 // The sequence's per-frame callback (a reading): v0 is the game clock
 // divided by the level; a level of 0 reaches the division's break, whose
 // guest address is not known (the entry stands for it).
-ZRV_FUNC void func_800136F4(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800136F4(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     uint64_t hi = 0, lo = 0;
     ctx->r8 = MEM_HU(0, frame_stamp);
     ctx->r9 = MEM_H(0, code_level);
@@ -111,7 +111,7 @@ ZRV_FUNC void func_800136F4(uint8_t* rdram, zrv_context* ctx) {
 // Closing sub-screen (a reading): holds for the sequence's 64 frames
 // divided by the level; a level of 0 reaches the division's break (the
 // entry stands for its guest address).
-ZRV_FUNC void func_800139C8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800139C8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     uint64_t hi = 0, lo = 0;
     using Frame = StackFrame<0x18, 0>;
     Frame::enter(rdram, ctx);

@@ -31,17 +31,17 @@ constexpr int32_t kArenas = 28;
 
 // The caption screen on the caption stage; the frame has room for its
 // stack argument.
-void caption(uint8_t* rdram, zrv_context* ctx, int32_t text1, int32_t text2, int32_t y) {
+void caption(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t text1, int32_t text2, int32_t y) {
     MEM_W(0x10, ctx->r29) = kCaptionStage;
     ctx->r7 = y;
     call3(rdram, ctx, func_800357D0, text1, text2, 160);
 }
 
-void restart_at_title(uint8_t* rdram, zrv_context* ctx) {
+void restart_at_title(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     restart_current_process(rdram, ctx, title_restart_entry, S32(ctx->r2));
 }
 
-void fight(uint8_t* rdram, zrv_context* ctx, int32_t record) {
+void fight(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t record) {
     call1(rdram, ctx, func_800715A4, record);
 }
 
@@ -56,7 +56,7 @@ constexpr int32_t kFightsAfter[] = {int32_t(0x800A6E24), int32_t(0x800A6EFC), in
 
 // a0 = fight record, a1 = caption, a2 = heading: the caption, then the
 // fight with the demonstration flag up, then the title loop.
-ZRV_FUNC void func_80034BD8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80034BD8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x28, 3>::enter(rdram, ctx);
     ctx->r16 = S32(ctx->r4);
     ctx->r17 = S32(ctx->r5);
@@ -72,7 +72,7 @@ ZRV_FUNC void func_80034BD8(uint8_t* rdram, zrv_context* ctx) {
 }
 
 #define X(name, record, text, heading)                                                  \
-    ZRV_FUNC void name(uint8_t* rdram, zrv_context* ctx) {                              \
+    ZRV_FUNC void name(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {        \
         StackFrame<0x18, 0>::enter(rdram, ctx);                                         \
         call3(rdram, ctx, func_80034BD8, int32_t(record), int32_t(text), int32_t(heading)); \
     }
@@ -80,7 +80,7 @@ ZRV_DEMONSTRATION_SHOWS(X)
 #undef X
 
 #define X(name, text, first, last)                                 \
-    ZRV_FUNC void name(uint8_t* rdram, zrv_context* ctx) {         \
+    ZRV_FUNC void name(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {         \
         StackFrame<0x18, 0>::enter(rdram, ctx);                    \
         func_8006D2FC(rdram, ctx);                                 \
         caption(rdram, ctx, int32_t(text), kSeriesHeading, 68);    \
@@ -92,7 +92,7 @@ ZRV_SERIES_SHOWS(X)
 
 // a0 = first, a1 = last character: one fight per character of the range
 // against a drawn opponent on a drawn stage, both stepping by one.
-ZRV_FUNC void func_800352DC(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800352DC(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x28, 4>;
     Frame::enter(rdram, ctx);
     ctx->r16 = ctx->r4 & 0xFFFF;  // the character
@@ -126,7 +126,7 @@ ZRV_FUNC void func_800352DC(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // Show entry: the long sequence of fights with the whole series between.
-ZRV_FUNC void func_800353C8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800353C8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x20, 1>::enter(rdram, ctx);
     func_8006D2FC(rdram, ctx);
     caption(rdram, ctx, int32_t(0x800A62F8), int32_t(0x800A6310), 40);
@@ -141,13 +141,13 @@ ZRV_FUNC void func_800353C8(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // a0 = fight table of the one-player game, a1 = its start halfword.
-ZRV_FUNC void func_80035858(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80035858(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     MEM_W(0, ladder_table) = S32(ctx->r4);
     MEM_H(0, ladder_position) = S32(ctx->r5);
 }
 
 #define X(name, table, level)                                  \
-    ZRV_FUNC void name(uint8_t* rdram, zrv_context* ctx) {     \
+    ZRV_FUNC void name(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {     \
         StackFrame<0x18, 0>::enter(rdram, ctx);                \
         call2(rdram, ctx, func_80035858, int32_t(table), 0);   \
         func_8003A0E0(rdram, ctx);                             \
@@ -159,7 +159,7 @@ ZRV_PRESET_STARTS(X)
 
 // The one-player game from its reset, with a drawn arena; then the title
 // loop.
-ZRV_FUNC void func_8003566C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8003566C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     func_800397AC(rdram, ctx);
     MEM_H(0, rounds_won_p2) = 0;
@@ -176,7 +176,7 @@ ZRV_FUNC void func_8003566C(uint8_t* rdram, zrv_context* ctx) {
 }
 
 #define X(name, character)                                 \
-    ZRV_FUNC void name(uint8_t* rdram, zrv_context* ctx) { \
+    ZRV_FUNC void name(uint8_t* __restrict rdram, zrv_context* __restrict ctx) { \
         StackFrame<0x18, 0>::enter(rdram, ctx);            \
         call1(rdram, ctx, func_80035750, character);       \
     }
@@ -184,7 +184,7 @@ ZRV_FIXED_OPPONENT_STARTS(X)
 #undef X
 
 // a0 = character: the opponent of the playing side, at level 9.
-ZRV_FUNC void func_80035750(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80035750(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x20, 1>::enter(rdram, ctx);
     ctx->r16 = ctx->r4 & 0xFFFF;
     func_8006D2FC(rdram, ctx);

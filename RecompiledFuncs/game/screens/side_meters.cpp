@@ -35,7 +35,7 @@ inline int32_t at(int32_t base, uint64_t side) {
 }  // namespace
 
 // Both sides idle and empty.
-ZRV_FUNC void func_80003BA0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80003BA0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     for (int32_t side = 0; side < 2; ++side) {
         MEM_H(0, at(meter_busy, side)) = 0;
         MEM_H(0, at(kDrawn, side)) = 0;
@@ -46,7 +46,7 @@ ZRV_FUNC void func_80003BA0(uint8_t* rdram, zrv_context* ctx) {
 // One meter step of side a0: unless a burst runs, the drawn value takes the
 // accumulated one; a full meter starts a burst unless bursts are blocked;
 // one of 256 or more is drawn with its top rows cut.
-ZRV_FUNC void func_800039D0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800039D0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x20, 1>;
     Frame::enter(rdram, ctx);
     ctx->r16 = ctx->r4 & 0xFFFF;
@@ -92,7 +92,7 @@ ZRV_FUNC void func_800039D0(uint8_t* rdram, zrv_context* ctx) {
 // side's process forbids it), a flying meter image with sound 153 and
 // seven runs of its animation, 15 ticks outward, then the level restored
 // and the object and process gone.
-ZRV_FUNC void func_800037B8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800037B8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     // s0 side, s1 remembered level, s2 object.
     using Frame = StackFrame<0x28, 3>;
     Frame::enter(rdram, ctx);

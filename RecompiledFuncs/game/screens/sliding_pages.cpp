@@ -21,12 +21,12 @@ constexpr int32_t kVelY = 0x10;
 
 using Frame = StackFrame<0x18, 0>;
 
-void set_glyph_speed(uint8_t* rdram, zrv_context* ctx, int32_t speed) {
+void set_glyph_speed(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t speed) {
     MEM_H(0, countdown_done) = 1;
     call1(rdram, ctx, func_80035E5C, speed);
 }
 
-void show_page(uint8_t* rdram, zrv_context* ctx, int32_t page, int32_t slide) {
+void show_page(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t page, int32_t slide) {
     const int32_t p = current_process(rdram);
     MEM_W(kPage, p) = page;
     MEM_W(kSlideTicks, p) = slide;
@@ -37,7 +37,7 @@ void show_page(uint8_t* rdram, zrv_context* ctx, int32_t page, int32_t slide) {
 
 // Three pages: the winner's text (25 slide ticks), then pages 0 and 1 of
 // the table (19 and 14), staying 160, 160 and 240 ticks.
-ZRV_FUNC void func_80035CC8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80035CC8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     func_80010640(rdram, ctx);
     const int32_t p = current_process(rdram);
@@ -53,7 +53,7 @@ ZRV_FUNC void func_80035CC8(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // The page whose number is the process word +0x420, with +0x424 slide ticks.
-ZRV_FUNC void func_80035D5C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80035D5C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     const int32_t p = current_process(rdram);
     MEM_W(kSlideWord, p) = MEM_W(kSlideTicks, p);
@@ -65,7 +65,7 @@ ZRV_FUNC void func_80035D5C(uint8_t* rdram, zrv_context* ctx) {
 // Prints the page string +0x420, slides its glyphs up for the low half of
 // +0x3CC ticks, stops them and puts the chain in front of the main list.
 // The motion switch stays 1 afterwards.
-ZRV_FUNC void func_80035DA8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80035DA8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     call3(rdram, ctx, func_80093D50, text_style, kPageStyle, 16);
     call1(rdram, ctx, func_80004808, MEM_W(kPage, current_process(rdram)));
@@ -88,7 +88,7 @@ ZRV_FUNC void func_80035DA8(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // Every object of the glyph list gets vertical speed a0 (16.16).
-ZRV_FUNC void func_80035E5C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80035E5C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     for (int32_t o = MEM_W(0, text_list); o != 0; o = MEM_W(0, o)) {
         MEM_W(kVelY, o) = S32(ctx->r4);
     }

@@ -24,7 +24,7 @@ constexpr int32_t kStopX = 284;
 // Line process: the line's rightmost glyph is followed until it reaches
 // x 284 (from the left) or passes below 285 (from the right); then the
 // whole line stops with that glyph at exactly 284.
-ZRV_FUNC void func_80071074(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80071074(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     // s0 the reference glyph, s1 the line number.
     ctx->r17 = MEM_HU(kLineNumber, current_process(rdram));
     ctx->r16 = 0;
@@ -60,7 +60,7 @@ ZRV_FUNC void func_80071074(uint8_t* rdram, zrv_context* ctx) {
 // Sets the line just printed (the text list) in motion: priority 100, kind
 // a0, x velocity +4.0 (a1 = 1) or -3.0 (a1 = 0) unless it is the first
 // line; appends it to the main list and starts its line process.
-ZRV_FUNC void func_80071180(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80071180(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x18, 0>;
     Frame::enter(rdram, ctx);
     const int32_t line = int16_t(ctx->r4);
@@ -90,7 +90,7 @@ ZRV_FUNC void func_80071180(uint8_t* rdram, zrv_context* ctx) {
 // at x 320 (sliding left) and even ones at x 0 (sliding right), each 2
 // above where the previous one left the printer's y. 0xFF after a string's
 // terminator ends the block.
-ZRV_FUNC void func_80071284(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80071284(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     // s0 the string, s1 y, s2 the line number.
     using Frame = StackFrame<0x28, 3>;
     Frame::enter(rdram, ctx);

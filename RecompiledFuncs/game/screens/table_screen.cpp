@@ -26,7 +26,7 @@ constexpr int32_t kHighlight = 0x3FA;  // process halfword
 constexpr int32_t kBlinkId = 0x100;
 constexpr int32_t kBlinkEntry = int32_t(0x800324DC);
 
-void bar(uint8_t* rdram, zrv_context* ctx, int32_t y) {
+void bar(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t y) {
     call3(rdram, ctx, func_8006EFA0, 0xF800, 320, 29);
     MEM_H(GameObject::pos_x, ctx->r2) = 0;
     MEM_H(GameObject::pos_y, ctx->r2) = y;
@@ -37,7 +37,7 @@ void bar(uint8_t* rdram, zrv_context* ctx, int32_t y) {
 
 // a0 = the line pair to highlight: the table screen on stage 35 with its
 // music, shown for 256 ticks; the screen stays up on return.
-ZRV_FUNC void func_80032268(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80032268(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     // s0 the line entry, s1 its index.
     using Frame = StackFrame<0x20, 2>;
     Frame::enter(rdram, ctx);
@@ -83,7 +83,7 @@ ZRV_FUNC void func_80032268(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // Process 0x100: the highlighted group shown and hidden 10 ticks each.
-ZRV_FUNC void func_800324DC(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800324DC(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 1>::enter(rdram, ctx);
     ctx->r16 = MEM_W(0, object_list_c0);
     for (;;) {
@@ -93,7 +93,7 @@ ZRV_FUNC void func_800324DC(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // The blinking group's head = a0, then 10 ticks.
-ZRV_FUNC void func_8003251C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8003251C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     MEM_W(0, object_list_c0) = S32(ctx->r4);
     sleep_ticks(rdram, ctx, 10);

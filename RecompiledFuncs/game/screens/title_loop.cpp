@@ -37,14 +37,14 @@ constexpr uint8_t kHold = 0xFE;
 constexpr uint8_t kWait = 0xFD;
 constexpr uint8_t kEnd = 0xFF;
 
-void print_line(uint8_t* rdram, zrv_context* ctx, int32_t text, int32_t x, int32_t y) {
+void print_line(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t text, int32_t x, int32_t y) {
     call3(rdram, ctx, func_80004448, text, x, y);
     func_80035F54(rdram, ctx);
 }
 
 // The restart of this module: the third block word is the v0 of the call
 // before it.
-void restart_with_v0(uint8_t* rdram, zrv_context* ctx, int32_t entry) {
+void restart_with_v0(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t entry) {
     restart_current_process(rdram, ctx, entry, S32(ctx->r2));
 }
 
@@ -52,7 +52,7 @@ void restart_with_v0(uint8_t* rdram, zrv_context* ctx, int32_t entry) {
 
 // Show entry: a character's closing picture, fixed on screen, with its
 // scrolling closing text.
-ZRV_FUNC void func_800342CC(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800342CC(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x20, 1>;
     Frame::enter(rdram, ctx);
     func_800106B8(rdram, ctx);
@@ -74,7 +74,7 @@ ZRV_FUNC void func_800342CC(uint8_t* rdram, zrv_context* ctx) {
 
 // a0 = text script: lines that scroll up from the bottom, with holds of a
 // page and waits; returns at the end byte.
-ZRV_FUNC void func_8003436C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8003436C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x20, 1>;
     Frame::enter(rdram, ctx);
     ctx->r16 = S32(ctx->r4);  // the script cursor
@@ -116,7 +116,7 @@ ZRV_FUNC void func_8003436C(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // The title loop's restart point: the title text, then the match reset.
-ZRV_FUNC void func_800344C0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800344C0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     func_8003A770(rdram, ctx);
     MEM_H(0, game_state) = kTitlePhase;
     func_80035E7C(rdram, ctx);
@@ -124,13 +124,13 @@ ZRV_FUNC void func_800344C0(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // Scene reset and back to the title loop.
-ZRV_FUNC void func_80034528(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80034528(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     func_8006D2FC(rdram, ctx);
     restart_with_v0(rdram, ctx, title_restart_entry);
 }
 
 // Show entry: one of the twelve entries of the table at random.
-ZRV_FUNC void func_80034B68(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80034B68(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     func_8006D2FC(rdram, ctx);
     call1(rdram, ctx, func_8006E490, 12);
     restart_with_v0(rdram, ctx, MEM_W(0, ADD32(kShowTable, S32(ctx->r2) * 4)));
@@ -140,7 +140,7 @@ namespace {
 
 // The special-mode starts: a pause, the fighter objects forgotten, the
 // mode, then the title loop.
-void special_mode_show(uint8_t* rdram, zrv_context* ctx, zrv_func_t* start) {
+void special_mode_show(uint8_t* __restrict rdram, zrv_context* __restrict ctx, zrv_func_t* start) {
     sleep_ticks(rdram, ctx, 128);
     MEM_W(0, fighter_object_p1) = 0;
     MEM_W(0, fighter_object_p2) = 0;
@@ -150,32 +150,32 @@ void special_mode_show(uint8_t* rdram, zrv_context* ctx, zrv_func_t* start) {
 
 }  // namespace
 
-ZRV_FUNC void func_80034C5C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80034C5C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     special_mode_show(rdram, ctx, func_8003B498);
 }
 
-ZRV_FUNC void func_80034C9C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80034C9C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     special_mode_show(rdram, ctx, func_8003B5D4);
 }
 
 namespace {
 
-void start_player_mode(uint8_t* rdram, zrv_context* ctx) {
+void start_player_mode(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     call2(rdram, ctx, func_8003B518, MEM_HU(0, side_state_p1) == match::kPlaying ? 0 : 1, 1);
 }
 
 }  // namespace
 
-ZRV_FUNC void func_80034CDC(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80034CDC(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     special_mode_show(rdram, ctx, start_player_mode);
 }
 
 namespace {
 
-void caption(uint8_t* rdram, zrv_context* ctx, int32_t text1, int32_t text2, int32_t x, int32_t y) {
+void caption(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t text1, int32_t text2, int32_t x, int32_t y) {
     MEM_W(0x10, ctx->r29) = kCaptionStage;
     ctx->r7 = y;
     call3(rdram, ctx, func_800357D0, text1, text2, x);
@@ -184,7 +184,7 @@ void caption(uint8_t* rdram, zrv_context* ctx, int32_t text1, int32_t text2, int
 }  // namespace
 
 // Show entry: a caption, then the routine of overlay section 24.
-ZRV_FUNC void func_80034D3C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80034D3C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     func_8006D2FC(rdram, ctx);
     MEM_W(0, player_data1) = held_hit_areas;
@@ -196,7 +196,7 @@ ZRV_FUNC void func_80034D3C(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // Show entry: 32 ticks of the owner's animation, then its end routine.
-ZRV_FUNC void func_80034DB4(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80034DB4(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     func_8000FAC0(rdram, ctx);
     MEM_W(kCounter, current_process(rdram)) = 0;
@@ -213,7 +213,7 @@ ZRV_FUNC void func_80034DB4(uint8_t* rdram, zrv_context* ctx) {
 
 // The caption screen: a0 = text 1, a1 = text 2 or 0 (printed above it),
 // a2 = x, a3 = y, sp+0x10 = stage; shown for 192 ticks.
-ZRV_FUNC void func_800357D0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800357D0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x28, 4>;
     Frame::enter(rdram, ctx);
     ctx->r16 = S32(ctx->r4);
@@ -234,7 +234,7 @@ ZRV_FUNC void func_800357D0(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // The title text: the lines of the title list scroll up on stage 9.
-ZRV_FUNC void func_80035E7C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80035E7C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x20, 1>;
     Frame::enter(rdram, ctx);
     func_8006C810(rdram, ctx);
@@ -261,7 +261,7 @@ ZRV_FUNC void func_80035E7C(uint8_t* rdram, zrv_context* ctx) {
 
 // The new text glyphs scroll up, 1 pixel a tick, at the end of the main
 // list; nothing moves while they are handed over.
-ZRV_FUNC void func_80035F54(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80035F54(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     MEM_H(0, countdown_done) = 1;
     const int32_t head = MEM_W(0, text_list);
     if (head != 0) {
@@ -281,7 +281,7 @@ ZRV_FUNC void func_80035F54(uint8_t* rdram, zrv_context* ctx) {
 
 // Process 0x100: every 8 ticks the objects of the main list that left the
 // top of the screen are released with their palettes.
-ZRV_FUNC void func_80035FD4(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80035FD4(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     for (;;) {
         sleep_ticks(rdram, ctx, 8);
         for (ctx->r16 = MEM_W(0, object_list); ctx->r16 != 0;) {

@@ -28,7 +28,7 @@ constexpr uint32_t kFullSize = 0x01000100;
 constexpr uint32_t kZoomStep = 0x00200020;
 constexpr uint32_t kCentringBreak = 0x8002DF2C;  // no address of its own: the function's
 
-void show_when_free(uint8_t* rdram, zrv_context* ctx, int32_t overlay, int32_t sound, int32_t object_word) {
+void show_when_free(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t overlay, int32_t sound, int32_t object_word) {
     wait_and_load_overlay(rdram, ctx, overlay);
     ctx->r4 = sound;
     ctx->r5 = kPictureFrame;
@@ -50,15 +50,15 @@ int16_t centring_quotient(gpr dividend, int16_t divisor) {
 
 }  // namespace
 
-ZRV_FUNC void func_8002DBAC(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8002DBAC(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     show_when_free(rdram, ctx, 4, 0, int32_t(0x803E3554));
 }
 
-ZRV_FUNC void func_8002DC30(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8002DC30(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     show_when_free(rdram, ctx, 5, 21, int32_t(0x803E461C));
 }
 
-ZRV_FUNC void func_8002DCB4(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8002DCB4(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     show_when_free(rdram, ctx, 6, 22, int32_t(0x803E489C));
 }
 
@@ -66,7 +66,7 @@ ZRV_FUNC void func_8002DCB4(uint8_t* rdram, zrv_context* ctx) {
 // for the picture's +0x5C: the zoom in 16 passes from 0x300 to 0x120, six
 // palette flashes, the closing animation; then the area is free. Never
 // returns.
-ZRV_FUNC void func_8002DD38(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8002DD38(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     // The closing script, the picture, the scale and the flash count are
     // kept in s0-s3 across the sleeps.
     StackFrame<0x30, 4>::enter(rdram, ctx);
@@ -109,7 +109,7 @@ ZRV_FUNC void func_8002DD38(uint8_t* rdram, zrv_context* ctx) {
 
 // a0 = object, a1 = scale word: the object centred on (159, 79) for the
 // picture size in +0x440 (height) and +0x444 (width).
-ZRV_FUNC void func_8002DF2C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8002DF2C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const gpr object = ctx->r4;
     const uint32_t scale = uint32_t(ctx->r5);
     const int16_t qx = centring_quotient(MEM_W(kProcWidth, current(rdram)), int16_t(scale));

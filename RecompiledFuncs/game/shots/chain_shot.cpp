@@ -27,14 +27,14 @@ constexpr uint32_t kReflector = 30;
 constexpr uint32_t kReflectingState = 0x402;
 constexpr int32_t kChain = int32_t(0x8007FD8C);
 
-inline void throw_chain(uint8_t* rdram, zrv_context* ctx, int32_t state, int32_t vy, int32_t vx, int32_t g) {
+inline void throw_chain(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t state, int32_t vy, int32_t vx, int32_t g) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     begin_move(rdram, ctx, 1, state);
     call3(rdram, ctx, func_8007FC90, vy, vx, g);
 }
 
 // Every segment (their kind, func_800802F4) out of the draw lists.
-inline void remove_segments(uint8_t* rdram, zrv_context* ctx) {
+inline void remove_segments(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     func_800802F4(rdram, ctx);
     call2(rdram, ctx, func_8006D45C, S32(ctx->r2), 0xFFFF);
 }
@@ -42,17 +42,17 @@ inline void remove_segments(uint8_t* rdram, zrv_context* ctx) {
 }  // namespace
 
 // The chain thrown high and slow (state code 47). Never returns.
-ZRV_FUNC void func_8007FBFC(uint8_t* rdram, zrv_context* ctx) { throw_chain(rdram, ctx, 47, -0x88000, 0x80000, 27852); }
+ZRV_FUNC void func_8007FBFC(uint8_t* __restrict rdram, zrv_context* __restrict ctx) { throw_chain(rdram, ctx, 47, -0x88000, 0x80000, 27852); }
 
 // The chain thrown flat and fast (state code 48). Never returns.
-ZRV_FUNC void func_8007FC44(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8007FC44(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     throw_chain(rdram, ctx, 48, -334233, 629145, 20889);
 }
 
 // a0 = initial vertical velocity, a1 = horizontal speed, a2 = gravity: the
 // lead object stepped with the wind-up, the chain's process with the
 // three values, the wind-down and the end of the move. Never returns.
-ZRV_FUNC void func_8007FC90(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8007FC90(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x20, 3>::enter(rdram, ctx);
     ctx->r16 = ctx->r4;
     ctx->r17 = ctx->r5;
@@ -82,7 +82,7 @@ ZRV_FUNC void func_8007FC90(uint8_t* rdram, zrv_context* ctx) {
 // The chain's process (own object = the lead): six segments built behind
 // the lead, then the arc until it hits or leaves the screen. Never
 // returns.
-ZRV_FUNC void func_8007FD8C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8007FD8C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x30, 5>::enter(rdram, ctx);
     ctx->r8 = current(rdram);
     ctx->r18 = MEM_W(GameProcess::anim_cursor, ctx->r8);  // gravity
@@ -176,7 +176,7 @@ ZRV_FUNC void func_8007FD8C(uint8_t* rdram, zrv_context* ctx) {
 
 // Each segment takes the velocity its predecessor had before this call
 // (the first one the lead's).
-ZRV_FUNC void func_800801F4(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800801F4(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r8 = MEM_W(kProcLead, current(rdram));
     ctx->r10 = MEM_W(GameObject::vel_x, ctx->r8);
     ctx->r11 = MEM_W(GameObject::vel_y, ctx->r8);
@@ -192,7 +192,7 @@ ZRV_FUNC void func_800801F4(uint8_t* rdram, zrv_context* ctx) {
 
 // The chain's hit: state code 0x500, sound 3 or 4, the segments removed,
 // the lead stopped and played out. Never returns.
-ZRV_FUNC void func_80080108(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80080108(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 1>::enter(rdram, ctx);
     set_state(rdram, kHitState);
     call2(rdram, ctx, func_800056B0, 3, 4);
@@ -208,7 +208,7 @@ ZRV_FUNC void func_80080108(uint8_t* rdram, zrv_context* ctx) {
 
 // The lead's +0x04 put back from +0x3CC, then the lead destroyed. Never
 // returns.
-ZRV_FUNC void func_800801B8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800801B8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     ctx->r8 = current(rdram);
     ctx->r4 = MEM_W(kProcLead, ctx->r8);

@@ -26,7 +26,7 @@ constexpr int32_t kRunner = int32_t(0x8007A7E8);
 
 // The attached effect object on the fighter, 20 pixels down, and the
 // clinging shot's process.
-void launch_cling(uint8_t* rdram, zrv_context* ctx, gpr fighter) {
+void launch_cling(uint8_t* __restrict rdram, zrv_context* __restrict ctx, gpr fighter) {
     ctx->r4 = fighter;
     ctx->r5 = MEM_W(GameProcess::attached, current(rdram));
     func_8000DD94(rdram, ctx);
@@ -39,7 +39,7 @@ void launch_cling(uint8_t* rdram, zrv_context* ctx, gpr fighter) {
 
 // The clinging shot move: state code 31 in the air (then the fall), 30 on
 // the ground. Never returns.
-ZRV_FUNC void func_8007A14C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8007A14C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 1>::enter(rdram, ctx);
     ctx->r16 = own_object(rdram);
     own_sound(rdram, ctx, 0);
@@ -67,7 +67,7 @@ ZRV_FUNC void func_8007A14C(uint8_t* rdram, zrv_context* ctx) {
 // move 19; after a clean hit it clings to the opponent while the
 // opponent's +0x414 is 12 (at least a tick), then it bounces off up and
 // back. Never returns.
-ZRV_FUNC void func_8007A2B4(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8007A2B4(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 1>::enter(rdram, ctx);
     ctx->r16 = own_object(rdram);
     MEM_H(GameProcess::kind, current(rdram)) = MEM_HU(GameObject::id, ctx->r16) == 2 ? 0x806 : 0x706;
@@ -101,7 +101,7 @@ ZRV_FUNC void func_8007A2B4(uint8_t* rdram, zrv_context* ctx) {
 
 // The arcing drop move (state code 41); the dropped object's process
 // inherits the script one segment on. Returns.
-ZRV_FUNC void func_8007A44C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8007A44C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x18, 1>;
     Frame::enter(rdram, ctx);
     begin_move(rdram, ctx, 1, 41);
@@ -118,7 +118,7 @@ ZRV_FUNC void func_8007A44C(uint8_t* rdram, zrv_context* ctx) {
 
 // The dropped object: the flight with move 3 under gravity, then effect 16
 // where it hit. Never returns.
-ZRV_FUNC void func_8007A4DC(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8007A4DC(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 1>::enter(rdram, ctx);
     ctx->r16 = own_object(rdram);
     push(rdram, ctx, ctx->r16, 0x80000, 3);
@@ -131,14 +131,14 @@ ZRV_FUNC void func_8007A4DC(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // Per tick of the drop: the vertical velocity grows by 0x4400.
-ZRV_FUNC void func_8007A550(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8007A550(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r8 = own_object(rdram);
     MEM_W(GameObject::vel_y, ctx->r8) = ADD32(MEM_W(GameObject::vel_y, ctx->r8), 0x4400);
 }
 
 // The close burst move (state code 40): the burst object's process, then
 // the effect object attached before the move is removed. Returns.
-ZRV_FUNC void func_8007A570(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8007A570(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x20, 3>;
     Frame::enter(rdram, ctx);
     begin_move(rdram, ctx, 1, 40);
@@ -165,7 +165,7 @@ ZRV_FUNC void func_8007A570(uint8_t* rdram, zrv_context* ctx) {
 
 // The burst object: the flight with move 4, then effect 5 ahead of it.
 // Never returns.
-ZRV_FUNC void func_8007A658(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8007A658(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 1>::enter(rdram, ctx);
     ctx->r16 = own_object(rdram);
     push(rdram, ctx, ctx->r16, 0x80000, 3);
@@ -175,7 +175,7 @@ ZRV_FUNC void func_8007A658(uint8_t* rdram, zrv_context* ctx) {
 
 // The runner move (state code 28): the runner made from the fighter, its
 // process told the fighter's process (+0x3CC). Never returns.
-ZRV_FUNC void func_8007A704(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8007A704(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x20, 2>::enter(rdram, ctx);
     set_state(rdram, 28);
     start_action(rdram, ctx);
@@ -204,7 +204,7 @@ ZRV_FUNC void func_8007A704(uint8_t* rdram, zrv_context* ctx) {
 // The runner (kind 0x206): it enters near one edge of the screen and
 // crosses it, testing for a catch each tick; it may leave the screen only
 // after its first 16 ticks. Never returns.
-ZRV_FUNC void func_8007A7E8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8007A7E8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 1>::enter(rdram, ctx);
     ctx->r16 = own_object(rdram);
     MEM_H(GameProcess::kind, current(rdram)) = 0x206;
@@ -241,7 +241,7 @@ ZRV_FUNC void func_8007A7E8(uint8_t* rdram, zrv_context* ctx) {
 // runner vanishes when its fighter has flag 0x04; on a catch with move 19
 // (kind 0x207) it rides the opponent while it reacts (state 0x503), then
 // leaves at 12.8 per tick. Returns when nothing is caught.
-ZRV_FUNC void func_8007A910(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8007A910(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x20, 2>;
     Frame::enter(rdram, ctx);
     ctx->r16 = own_object(rdram);

@@ -36,15 +36,15 @@ constexpr int32_t kPuffingShot = int32_t(0x8007F098);
 constexpr int32_t kPuffTick = int32_t(0x8007F220);
 constexpr int32_t kFallingObject = int32_t(0x8007ED1C);
 
-inline bool close_hit(uint8_t* rdram, zrv_context* ctx, gpr object, int32_t move) {
+inline bool close_hit(uint8_t* __restrict rdram, zrv_context* __restrict ctx, gpr object, int32_t move) {
     move_hits(rdram, ctx, object, move);
     return U32(ctx->r2) == kYes;
 }
 
 // Set-0 animation `number` and one interpreter step.
-inline void set0_step(uint8_t* rdram, zrv_context* ctx, int32_t number) { call1(rdram, ctx, func_8000D3C8, number); }
+inline void set0_step(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t number) { call1(rdram, ctx, func_8000D3C8, number); }
 
-inline void falling_strike(uint8_t* rdram, zrv_context* ctx, int32_t left_offset) {
+inline void falling_strike(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t left_offset) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     call1(rdram, ctx, func_8006D228, S32(current(rdram)));
     MEM_W(kProcOffset, current(rdram)) = U32(ctx->r2) == kYes ? left_offset : -left_offset;
@@ -56,7 +56,7 @@ inline void falling_strike(uint8_t* rdram, zrv_context* ctx, int32_t left_offset
 // ---- Close-or-far shots ----
 
 // The close-or-far shot move (state code 2). Never returns.
-ZRV_FUNC void func_8007E3F8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8007E3F8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     begin_move(rdram, ctx, 1, 2);
     own_sound(rdram, ctx, 0);
@@ -69,7 +69,7 @@ ZRV_FUNC void func_8007E3F8(uint8_t* rdram, zrv_context* ctx) {
 // The shot: the other palette, a close test of move 19, else the flight
 // with move 18; then effect 0 and a slow drift as it plays out. Never
 // returns.
-ZRV_FUNC void func_8007E848(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8007E848(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 1>::enter(rdram, ctx);
     ctx->r16 = own_object(rdram);
     call2(rdram, ctx, func_8006D5DC, kShotPalette, S32(ctx->r16));
@@ -92,7 +92,7 @@ ZRV_FUNC void func_8007E848(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // The second close-or-far move (state code 7). Never returns.
-ZRV_FUNC void func_8007E950(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8007E950(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     begin_move(rdram, ctx, 1, 7);
     play_set0(rdram, ctx, 3, 36);
@@ -103,7 +103,7 @@ ZRV_FUNC void func_8007E950(uint8_t* rdram, zrv_context* ctx) {
 
 // Three close tests (moves 19, 20, 20) a step and 3 ticks apart, else the
 // flight at 8.0 with move 18; then the end at the opponent. Never returns.
-ZRV_FUNC void func_8007E9B0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8007E9B0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 1>::enter(rdram, ctx);
     ctx->r16 = own_object(rdram);
     select_segment(rdram, ctx, 0, 36, 2);
@@ -126,7 +126,7 @@ ZRV_FUNC void func_8007E9B0(uint8_t* rdram, zrv_context* ctx) {
 
 // a0 = object: stopped, put 200 from the opponent facing it, played out,
 // destroyed. Never returns.
-ZRV_FUNC void func_8007EAA4(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8007EAA4(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 1>::enter(rdram, ctx);
     ctx->r16 = ctx->r4;
     stop_object(rdram, ctx->r16);
@@ -139,7 +139,7 @@ ZRV_FUNC void func_8007EAA4(uint8_t* rdram, zrv_context* ctx) {
 // ---- The holding throw ----
 
 // The holding throw move (state code 12). Never returns.
-ZRV_FUNC void func_8007E7D8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8007E7D8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     begin_move(rdram, ctx, 1, 12);
     own_sound(rdram, ctx, 1);
@@ -153,7 +153,7 @@ ZRV_FUNC void func_8007E7D8(uint8_t* rdram, zrv_context* ctx) {
 // The thrown object: the flight with after-images and move 17; at the hit
 // it holds on to the opponent while the opponent's +0x414 is 12 (not in
 // the global mode), then bounces back off the screen. Never returns.
-ZRV_FUNC void func_8007E5FC(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8007E5FC(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x20, 2>::enter(rdram, ctx);
     ctx->r16 = own_object(rdram);
     select_segment(rdram, ctx, 0, 36, 4);
@@ -189,7 +189,7 @@ ZRV_FUNC void func_8007E5FC(uint8_t* rdram, zrv_context* ctx) {
 
 // Per tick of the holding throw's flight: every 2nd tick an after-image
 // (the countdown starts at 1), and gravity 10444.
-ZRV_FUNC void func_8007E468(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8007E468(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     if (!ticks_left(rdram, kProcImageTicks)) {
         start_process(rdram, ctx, kAfterImageKind, kAfterImage);
@@ -203,7 +203,7 @@ ZRV_FUNC void func_8007E468(uint8_t* rdram, zrv_context* ctx) {
 // An after-image: a sprite of the traced object's set-1 animation 1 on it,
 // its frames 4 ticks each to the end of the segment, then removed. Never
 // returns.
-ZRV_FUNC void func_8007E4DC(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8007E4DC(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x20, 2>::enter(rdram, ctx);
     ctx->r16 = own_object(rdram);
     MEM_W(kProcTraced, current(rdram)) = S32(ctx->r16);
@@ -221,7 +221,7 @@ ZRV_FUNC void func_8007E4DC(uint8_t* rdram, zrv_context* ctx) {
 // ---- The puffing throws ----
 
 // The throw move (state code 3). Never returns.
-ZRV_FUNC void func_8007EE4C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8007EE4C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     begin_move(rdram, ctx, 1, 3);
     call1(rdram, ctx, func_8007EF58, S32(own_object(rdram)));
@@ -232,7 +232,7 @@ ZRV_FUNC void func_8007EE4C(uint8_t* rdram, zrv_context* ctx) {
 
 // The double throw move (state code 4): a second projectile (+0x3D8 = 1)
 // and a second push back. Never returns.
-ZRV_FUNC void func_8007EAF4(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8007EAF4(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     begin_move(rdram, ctx, 1, 4);
     call1(rdram, ctx, func_8007EF58, S32(own_object(rdram)));
@@ -252,7 +252,7 @@ ZRV_FUNC void func_8007EAF4(uint8_t* rdram, zrv_context* ctx) {
 
 // a0 = own object: the wind-up, the projectile (+0x3D8 = 0), the push back
 // at 3.2 while the animation plays out, then the fighter stops.
-ZRV_FUNC void func_8007EF58(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8007EF58(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 1>::enter(rdram, ctx);
     ctx->r16 = ctx->r4;
     set0_step(rdram, ctx, 36);
@@ -271,7 +271,7 @@ ZRV_FUNC void func_8007EF58(uint8_t* rdram, zrv_context* ctx) {
 // The projectile: a test of move 19 at once, else after 3 ticks the flight
 // at 6.4 with move 18 and a puff every 3 ticks; then its end. Never
 // returns.
-ZRV_FUNC void func_8007F098(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8007F098(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 1>::enter(rdram, ctx);
     ctx->r16 = own_object(rdram);
     set0_step(rdram, ctx, 67);
@@ -289,7 +289,7 @@ ZRV_FUNC void func_8007F098(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // Per tick of the projectile: every 3rd tick effect 15.
-ZRV_FUNC void func_8007F220(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8007F220(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     if (!ticks_left(rdram, kProcPuffTicks)) {
         MEM_W(kProcPuffTicks, current(rdram)) = 3;
@@ -301,7 +301,7 @@ ZRV_FUNC void func_8007F220(uint8_t* rdram, zrv_context* ctx) {
 // a0 = object: the projectile's end, a shake (not in the global mode), the
 // impact put on the opponent 143 back (and (-20, -31) more when the
 // process's +0x3D8 is 1), played out and destroyed. Never returns.
-ZRV_FUNC void func_8007F168(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8007F168(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 1>::enter(rdram, ctx);
     ctx->r16 = ctx->r4;
     if (!guarded(rdram)) {
@@ -322,12 +322,12 @@ ZRV_FUNC void func_8007F168(uint8_t* rdram, zrv_context* ctx) {
 // ---- The falling strike ----
 
 // Dropped 76 beyond the opponent (seen from the fighter). Never returns.
-ZRV_FUNC void func_8007EBC0(uint8_t* rdram, zrv_context* ctx) { falling_strike(rdram, ctx, 76); }
+ZRV_FUNC void func_8007EBC0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) { falling_strike(rdram, ctx, 76); }
 // Dropped 76 before the opponent. Never returns.
-ZRV_FUNC void func_8007EC18(uint8_t* rdram, zrv_context* ctx) { falling_strike(rdram, ctx, -76); }
+ZRV_FUNC void func_8007EC18(uint8_t* __restrict rdram, zrv_context* __restrict ctx) { falling_strike(rdram, ctx, -76); }
 
 // Dropped right onto the opponent. Never returns.
-ZRV_FUNC void func_8007EC70(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8007EC70(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     MEM_W(kProcOffset, current(rdram)) = 0;
     func_8007EC98(rdram, ctx);
@@ -335,7 +335,7 @@ ZRV_FUNC void func_8007EC70(uint8_t* rdram, zrv_context* ctx) {
 
 // The falling strike move (state code 6): the falling object's process
 // with the offset in +0x444. Never returns.
-ZRV_FUNC void func_8007EC98(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8007EC98(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     begin_move(rdram, ctx, 1, 6);
     own_sound(rdram, ctx, 19);
@@ -351,7 +351,7 @@ ZRV_FUNC void func_8007EC98(uint8_t* rdram, zrv_context* ctx) {
 // The falling object: at the opponent's x plus the offset, 367 above the
 // second stage line, it falls at 9.35 until move 30 hits (then slower) or
 // it reaches the floor line - 163; then played out. Never returns.
-ZRV_FUNC void func_8007ED1C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8007ED1C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 1>::enter(rdram, ctx);
     ctx->r16 = own_object(rdram);
     property(rdram, ctx, 30);

@@ -28,11 +28,11 @@ constexpr uint32_t kLandedFromHover = 515;
 
 inline gpr made(uint8_t* rdram) { return MEM_W(GameProcess::budget, current(rdram)); }
 
-inline void effect_object(uint8_t* rdram, zrv_context* ctx) {
+inline void effect_object(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     call1(rdram, ctx, func_8007F7EC, S32(own_object(rdram)));
 }
 
-inline void hover_check(uint8_t* rdram, zrv_context* ctx, gpr object, int32_t move) {
+inline void hover_check(uint8_t* __restrict rdram, zrv_context* __restrict ctx, gpr object, int32_t move) {
     call2(rdram, ctx, func_8007E2A4, S32(object), move);
 }
 
@@ -41,7 +41,7 @@ inline void hover_check(uint8_t* rdram, zrv_context* ctx, gpr object, int32_t mo
 // The shot with recoil: in the air (state code 22) the fighter is pushed
 // back at 4.8, then 3.2; on the ground (state code 14) it stands. Never
 // returns.
-ZRV_FUNC void func_8007DADC(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8007DADC(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     call1(rdram, ctx, func_8003E07C, S32(own_object(rdram)));
     if (U32(ctx->r2) == kYes) {
@@ -74,7 +74,7 @@ ZRV_FUNC void func_8007DADC(uint8_t* rdram, zrv_context* ctx) {
 
 // The recoil shot: 8.0 with move 17; effect 5 at its integer position at
 // the hit. Never returns.
-ZRV_FUNC void func_8007DC50(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8007DC50(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 1>::enter(rdram, ctx);
     ctx->r16 = own_object(rdram);
     select_animation(rdram, ctx, 0, 67);
@@ -89,7 +89,7 @@ ZRV_FUNC void func_8007DC50(uint8_t* rdram, zrv_context* ctx) {
 
 // The two-object shot (state code 1): the effect object stepped with the
 // fighter's animation, then its process. Never returns.
-ZRV_FUNC void func_8007DCE4(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8007DCE4(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     begin_move(rdram, ctx, 1, 1);
     own_sound(rdram, ctx, 1);
@@ -108,7 +108,7 @@ ZRV_FUNC void func_8007DCE4(uint8_t* rdram, zrv_context* ctx) {
 // The two-object shot: a point-blank box of move 21 (then moved by
 // (44, 27)), else the flight at 6.4 (then moved by (10, 0)); the impact
 // played out. Never returns.
-ZRV_FUNC void func_8007DD84(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8007DD84(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 1>::enter(rdram, ctx);
     ctx->r16 = own_object(rdram);
     ctx->r4 = 21;
@@ -136,7 +136,7 @@ ZRV_FUNC void func_8007DD84(uint8_t* rdram, zrv_context* ctx) {
 // The palette shot (state code 5): against a fast opponent (flag 0x4, read
 // once) the animation runs at 1 and the shot takes the other palette.
 // Never returns.
-ZRV_FUNC void func_8007DE78(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8007DE78(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x20, 3>::enter(rdram, ctx);
     begin_move(rdram, ctx, 1, 5);
     own_sound(rdram, ctx, 0);
@@ -161,7 +161,7 @@ ZRV_FUNC void func_8007DE78(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // The palette shot: 8.0 with move 18, then played out. Never returns.
-ZRV_FUNC void func_8007DF70(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8007DF70(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 1>::enter(rdram, ctx);
     ctx->r16 = own_object(rdram);
     select_segment(rdram, ctx, 0, 36, 3);
@@ -179,7 +179,7 @@ ZRV_FUNC void func_8007DF70(uint8_t* rdram, zrv_context* ctx) {
 // The jumping release (state code 11): the hovering object takes the
 // attached object through +0x444; then the fighter comes down. Never
 // returns.
-ZRV_FUNC void func_8007E020(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8007E020(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 1>::enter(rdram, ctx);
     ctx->r16 = MEM_HU(GameProcess::action_code, current(rdram));
     begin_move(rdram, ctx, 0, 11);
@@ -206,7 +206,7 @@ ZRV_FUNC void func_8007E020(uint8_t* rdram, zrv_context* ctx) {
 
 // The hovering object: four checks (moves 18, 18, 19, 19), then a
 // diagonal dive at 6.8 with move 20. Never returns.
-ZRV_FUNC void func_8007E11C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8007E11C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 1>::enter(rdram, ctx);
     property(rdram, ctx, 18);
     effect_object(rdram, ctx);
@@ -226,7 +226,7 @@ ZRV_FUNC void func_8007E11C(uint8_t* rdram, zrv_context* ctx) {
 
 // a0 = object, a1 = move: one animation step, then a tick and a hit test
 // of the move, four times; a hit ends the check in the dive hit.
-ZRV_FUNC void func_8007E2A4(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8007E2A4(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x20, 3>::enter(rdram, ctx);
     ctx->r16 = ctx->r4;
     ctx->r17 = ctx->r5;
@@ -244,7 +244,7 @@ ZRV_FUNC void func_8007E2A4(uint8_t* rdram, zrv_context* ctx) {
 
 // Per tick of the dive: within 115 of the floor line the object lands 113
 // above it.
-ZRV_FUNC void func_8007E1FC(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8007E1FC(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 1>::enter(rdram, ctx);
     ctx->r16 = own_object(rdram);
     const int32_t floor = MEM_H(0, floor_y);
@@ -259,7 +259,7 @@ ZRV_FUNC void func_8007E1FC(uint8_t* rdram, zrv_context* ctx) {
 
 // a0 = object: the landing, a shake (4, 8), then played out. Never
 // returns.
-ZRV_FUNC void func_8007E258(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8007E258(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 1>::enter(rdram, ctx);
     ctx->r16 = ctx->r4;
     view_shake(rdram, ctx, 4, 8);
@@ -272,7 +272,7 @@ ZRV_FUNC void func_8007E258(uint8_t* rdram, zrv_context* ctx) {
 // a0 = object: the dive hit, sound 3 (4 when guarded), the object put at
 // its front and bottom edges and moved by (-102, -108), then the landing.
 // Never returns.
-ZRV_FUNC void func_8007E35C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8007E35C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 1>::enter(rdram, ctx);
     ctx->r16 = ctx->r4;
     own_sound(rdram, ctx, guarded(rdram) ? 4 : 3);

@@ -66,21 +66,21 @@ int32_t divide(int32_t n, int32_t d, uint32_t zero_trap, uint32_t overflow_trap)
     return S32(lo);
 }
 
-inline int32_t length(uint8_t* rdram, zrv_context* ctx, int32_t a, int32_t b) {
+inline int32_t length(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t a, int32_t b) {
     call2(rdram, ctx, func_8006C9C0, a, b);
     return S32(ctx->r2);
 }
 
 // The per-tick steps of the homing flight: the marker, the direction
 // frame with its puff, the animation.
-inline void homing_tick(uint8_t* rdram, zrv_context* ctx, gpr projectile) {
+inline void homing_tick(uint8_t* __restrict rdram, zrv_context* __restrict ctx, gpr projectile) {
     func_8007C6F0(rdram, ctx);
     call1(rdram, ctx, func_8007CA34, S32(projectile));
     call1(rdram, ctx, func_8007C7C8, S32(ctx->r2) & 0xFFFF);
     anim_tick(rdram, ctx);
 }
 
-inline void launch_homing(uint8_t* rdram, zrv_context* ctx, int32_t routine, int32_t two) {
+inline void launch_homing(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t routine, int32_t two) {
     call2(rdram, ctx, func_8007C068, routine, two);
 }
 
@@ -89,7 +89,7 @@ inline void launch_homing(uint8_t* rdram, zrv_context* ctx, int32_t routine, int
 // ---- The launches ----
 
 // The homing projectile move (state code 8). Never returns.
-ZRV_FUNC void func_8007BF38(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8007BF38(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     begin_move(rdram, ctx, 1, 8);
     own_sound(rdram, ctx, 12);
@@ -97,14 +97,14 @@ ZRV_FUNC void func_8007BF38(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // One straight projectile (state code 9). Never returns.
-ZRV_FUNC void func_8007BF84(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8007BF84(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     begin_move(rdram, ctx, 1, 9);
     launch_homing(rdram, ctx, kStraight, 0);
 }
 
 // Two straight projectiles, 10 ticks apart (state code 9). Never returns.
-ZRV_FUNC void func_8007BFC8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8007BFC8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     begin_move(rdram, ctx, 1, 9);
     launch_homing(rdram, ctx, kStraight, 1);
@@ -113,7 +113,7 @@ ZRV_FUNC void func_8007BFC8(uint8_t* rdram, zrv_context* ctx) {
 // a0 = the shot's routine, a1 = 1 for two shots: the pose, the shots, the
 // wind-down (48 ticks after two, else 32) and the end of the move. Never
 // returns.
-ZRV_FUNC void func_8007C068(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8007C068(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x20, 2>::enter(rdram, ctx);
     ctx->r16 = ctx->r4;
     ctx->r17 = U32(ctx->r5) & 0xFFFF;
@@ -130,7 +130,7 @@ ZRV_FUNC void func_8007C068(uint8_t* rdram, zrv_context* ctx) {
 
 // a0 = routine: the move's effect object at (5, 38), priority 0, driven by
 // a child running the routine.
-ZRV_FUNC void func_8007C00C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8007C00C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 1>::enter(rdram, ctx);
     ctx->r16 = ctx->r4;
     call1(rdram, ctx, func_8007F7EC, S32(own_object(rdram)));
@@ -143,7 +143,7 @@ ZRV_FUNC void func_8007C00C(uint8_t* rdram, zrv_context* ctx) {
 
 // a0 = own object: the launch pose with sound 11, set-1 animation 0 at 2
 // ticks a frame against a fast opponent (flag 0x4), else at 4.
-ZRV_FUNC void func_8007CE70(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8007CE70(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     own_sound(rdram, ctx, 11);
     select_animation(rdram, ctx, 1, 0);
@@ -155,7 +155,7 @@ ZRV_FUNC void func_8007CE70(uint8_t* rdram, zrv_context* ctx) {
 
 // Speeds up by a sixteenth a tick with move 18; bursts at the hit. Never
 // returns.
-ZRV_FUNC void func_8007C100(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8007C100(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 1>::enter(rdram, ctx);
     ctx->r16 = own_object(rdram);
     MEM_H(GameProcess::kind, current(rdram)) = projectile_kind(rdram, 0x05);
@@ -170,7 +170,7 @@ ZRV_FUNC void func_8007C100(uint8_t* rdram, zrv_context* ctx) {
 
 // Per tick of the straight projectile: the puff, then the speed plus a
 // sixteenth, at most 734003 (the push takes v >> 4 as its frame delay).
-ZRV_FUNC void func_8007C1E0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8007C1E0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     call1(rdram, ctx, func_8007C7C8, 3);
     const gpr projectile = own_object(rdram);
@@ -186,7 +186,7 @@ ZRV_FUNC void func_8007C1E0(uint8_t* rdram, zrv_context* ctx) {
 
 // a0 = parameter: every second call a puff (effect 4, the parameter in its
 // +0x444).
-ZRV_FUNC void func_8007C7C8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8007C7C8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     ctx->r8 = current(rdram);
     MEM_W(kProcPuff, ctx->r8) = S32(U32(MEM_W(kProcPuff, ctx->r8)) ^ 1);
@@ -202,7 +202,7 @@ ZRV_FUNC void func_8007C7C8(uint8_t* rdram, zrv_context* ctx) {
 
 // The set-up, the lock-on marker, then a step of the table each tick; the
 // end of the table ends the flight. Never returns.
-ZRV_FUNC void func_8007C25C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8007C25C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x20, 2>::enter(rdram, ctx);
     ctx->r16 = own_object(rdram);
     MEM_H(GameProcess::kind, current(rdram)) = projectile_kind(rdram, 0x04);
@@ -252,7 +252,7 @@ ZRV_FUNC void func_8007C25C(uint8_t* rdram, zrv_context* ctx) {
 // A step: steering toward the opponent at 5 a tick until it is within 6,
 // the stop flag is set or the 128 ticks of the time-out are over; then the
 // end of the flight. Never returns.
-ZRV_FUNC void func_8007C4AC(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8007C4AC(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 1>::enter(rdram, ctx);
     ctx->r16 = own_object(rdram);
     for (;;) {
@@ -286,7 +286,7 @@ ZRV_FUNC void func_8007C4AC(uint8_t* rdram, zrv_context* ctx) {
 // Keeps the lock-on marker on the opponent (-12, 27 from it), its next
 // frame every 5th call; the own object and script are the marker's for
 // the while (its advanced script goes back to +0x3E4).
-ZRV_FUNC void func_8007C6F0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8007C6F0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x20, 3>::enter(rdram, ctx);
     ctx->r8 = current(rdram);
     MEM_W(kProcShownScript, ctx->r8) = MEM_W(GameProcess::opponent, ctx->r8);
@@ -309,13 +309,13 @@ ZRV_FUNC void func_8007C6F0(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // Step routine: vertical velocity less the step's parameter.
-ZRV_FUNC void func_8007C81C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8007C81C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r8 = own_object(rdram);
     MEM_W(GameObject::vel_y, ctx->r8) = SUB32(MEM_W(GameObject::vel_y, ctx->r8), MEM_H(4, current_step(rdram)));
 }
 
 // Step routine: vertical velocity plus the step's parameter.
-ZRV_FUNC void func_8007C854(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8007C854(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r8 = own_object(rdram);
     MEM_W(GameObject::vel_y, ctx->r8) = ADD32(MEM_W(GameObject::vel_y, ctx->r8), MEM_H(4, current_step(rdram)));
 }
@@ -326,7 +326,7 @@ ZRV_FUNC void func_8007C88C(uint8_t*, zrv_context*) {}
 // a0 = object: faces it along its velocity (right only when vx > 0) and
 // switches to the direction frame of set-0 animation 67: 0 up to 3 across
 // in steps of the slope, 4 more when it moves down. v0 = the index.
-ZRV_FUNC void func_8007CA34(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8007CA34(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 1>::enter(rdram, ctx);
     ctx->r16 = ctx->r4;
     const int32_t vx = S32(MEM_W(GameObject::vel_x, ctx->r16));
@@ -370,7 +370,7 @@ ZRV_FUNC void func_8007CA34(uint8_t* rdram, zrv_context* ctx) {
 // a0 = projectile: a reflecting opponent that connects sends it home to
 // its thrower (the homing starts again); else one hit test of move 18, the
 // marker goes and the projectile bursts. Never returns.
-ZRV_FUNC void func_8007C894(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8007C894(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x20, 3>::enter(rdram, ctx);
     ctx->r16 = ctx->r4;
     ctx->r8 = current(rdram);
@@ -398,7 +398,7 @@ ZRV_FUNC void func_8007C894(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // The lock-on marker sprite removed.
-ZRV_FUNC void func_8007C988(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8007C988(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     remove_sprite(rdram, ctx, MEM_W(kProcMarker, current(rdram)));
     StackFrame<0x18, 0>::leave(rdram, ctx);
@@ -406,7 +406,7 @@ ZRV_FUNC void func_8007C988(uint8_t* rdram, zrv_context* ctx) {
 
 // a0 = object: the burst, sound 10 and effect 5 at its integer position
 // (+0x440 x, +0x444 y), then the object goes. Never returns.
-ZRV_FUNC void func_8007C9F0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8007C9F0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 1>::enter(rdram, ctx);
     ctx->r16 = ctx->r4;
     own_sound(rdram, ctx, 10);

@@ -38,7 +38,7 @@ inline int32_t distance(uint8_t* rdram, gpr a, gpr b) {
 }
 
 // The pull's end: the link gone, the stamp, the fighter's default routine.
-void end_pull(uint8_t* rdram, zrv_context* ctx) {
+void end_pull(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     remove_sprite(rdram, ctx, MEM_W(kProcLink, current(rdram)));
     MEM_W(GameProcess::attached, current(rdram)) = 0;
     stamp(rdram, ctx, kPullStamps);
@@ -48,14 +48,14 @@ void end_pull(uint8_t* rdram, zrv_context* ctx) {
 }  // namespace
 
 // The link shot with the far head.
-ZRV_FUNC void func_80078A58(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80078A58(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     ctx->r4 = int32_t(0x80078BBC);
     func_80078AA0(rdram, ctx);
 }
 
 // The link shot with the near head.
-ZRV_FUNC void func_80078A7C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80078A7C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     ctx->r4 = int32_t(0x80078BE0);
     func_80078AA0(rdram, ctx);
@@ -63,7 +63,7 @@ ZRV_FUNC void func_80078A7C(uint8_t* rdram, zrv_context* ctx) {
 
 // a0 = head routine: the link shot (state code 29); the fighter waits 48
 // ticks for its head (+0x414 = 22 meanwhile). Never returns.
-ZRV_FUNC void func_80078AA0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80078AA0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x20, 2>::enter(rdram, ctx);
     ctx->r16 = ctx->r4;
     ctx->r17 = own_object(rdram);
@@ -89,7 +89,7 @@ ZRV_FUNC void func_80078AA0(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // The far head: offset (-73, 17).
-ZRV_FUNC void func_80078BBC(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80078BBC(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     ctx->r4 = -73;
     ctx->r5 = 17;
@@ -97,7 +97,7 @@ ZRV_FUNC void func_80078BBC(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // The near head: offset (-20, 0).
-ZRV_FUNC void func_80078BE0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80078BE0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     ctx->r4 = -20;
     ctx->r5 = 0;
@@ -107,7 +107,7 @@ ZRV_FUNC void func_80078BE0(uint8_t* rdram, zrv_context* ctx) {
 // a0 = dx, a1 = dy: the head process: the head made on the fighter, the
 // link moved by (dx, dy); each tick the link's length follows the head's
 // distance and move 20 is tested; off the screen both go. Never returns.
-ZRV_FUNC void func_80078C04(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80078C04(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x28, 4>::enter(rdram, ctx);
     ctx->r18 = int16_t(ctx->r4);
     ctx->r19 = int16_t(ctx->r5);
@@ -154,7 +154,7 @@ ZRV_FUNC void func_80078C04(uint8_t* rdram, zrv_context* ctx) {
 
 // The head's hit: the head goes; the fighter pulls while it still waits
 // and the hit was not guarded, else the link flashes. Never returns.
-ZRV_FUNC void func_80078E80(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80078E80(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 1>::enter(rdram, ctx);
     set_state(rdram, kHitState);
     ctx->r16 = own_object(rdram);  // the head
@@ -185,7 +185,7 @@ ZRV_FUNC void func_80078E80(uint8_t* rdram, zrv_context* ctx) {
 
 // A hit after the fighter's wait: the opponent reacts, then the link
 // flashes. Never returns.
-ZRV_FUNC void func_80078F6C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80078F6C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     ctx->r4 = 0;
     ctx->r5 = kLateReaction;
@@ -196,7 +196,7 @@ ZRV_FUNC void func_80078F6C(uint8_t* rdram, zrv_context* ctx) {
 
 // The link flashes three times (18 ticks), then goes with its process.
 // Never returns.
-ZRV_FUNC void func_80078FEC(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80078FEC(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 1>::enter(rdram, ctx);
     for (ctx->r16 = 0; ctx->r16 < 3; ++ctx->r16) {
         ctx->r4 = 1;
@@ -210,7 +210,7 @@ ZRV_FUNC void func_80078FEC(uint8_t* rdram, zrv_context* ctx) {
 
 // a0 = 1: the link (+0x440) in the flash palette, 0: in its own; then 3
 // ticks.
-ZRV_FUNC void func_80079068(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80079068(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     ctx->r5 = MEM_W(kProcLink, current(rdram));
     if ((U32(ctx->r4) & 0xFFFF) == 1) {
@@ -225,7 +225,7 @@ ZRV_FUNC void func_80079068(uint8_t* rdram, zrv_context* ctx) {
 
 // The fighter's pull (state code 282): the caught opponent held on the
 // link, jiggled six times, then pulled in. Never returns.
-ZRV_FUNC void func_80079104(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80079104(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x28, 5>::enter(rdram, ctx);
     ctx->r8 = current(rdram);
     ctx->r16 = MEM_W(GameProcess::owner, ctx->r8);
@@ -314,7 +314,7 @@ ZRV_FUNC void func_80079104(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // The link's length from the fighter-opponent distance less its width.
-ZRV_FUNC void func_800793CC(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800793CC(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 1>::enter(rdram, ctx);
     ctx->r8 = current(rdram);
     ctx->r16 = MEM_W(GameProcess::owner, ctx->r8);
@@ -331,7 +331,7 @@ ZRV_FUNC void func_800793CC(uint8_t* rdram, zrv_context* ctx) {
 
 // a0, a1: the own object moved by a1 - a0 in its facing direction; its
 // length (+0x44) = the low 8 bits of a1.
-ZRV_FUNC void func_80079484(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80079484(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r8 = own_object(rdram);
     ctx->r9 = int16_t(ctx->r4);
     ctx->r10 = int16_t(ctx->r5);
@@ -344,7 +344,7 @@ ZRV_FUNC void func_80079484(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // The link on the opponent's object, turned away, at its own height.
-ZRV_FUNC void func_800794F0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800794F0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 1>::enter(rdram, ctx);
     ctx->r8 = current(rdram);
     ctx->r16 = MEM_W(kProcLink, ctx->r8);
@@ -360,7 +360,7 @@ ZRV_FUNC void func_800794F0(uint8_t* rdram, zrv_context* ctx) {
 
 // The link (+0x440) made from the fighter's frame at the script of +0x444,
 // in the draw list and on the fighter, moved by (-166, 15).
-ZRV_FUNC void func_8007956C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8007956C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x20, 2>::enter(rdram, ctx);
     own_sound(rdram, ctx, 2);
     ctx->r16 = own_object(rdram);
@@ -383,7 +383,7 @@ ZRV_FUNC void func_8007956C(uint8_t* rdram, zrv_context* ctx) {
 
 // a0 = dy: the link and the held opponent's object moved by (0, dy), then
 // 2 ticks.
-ZRV_FUNC void func_8007968C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8007968C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 1>::enter(rdram, ctx);
     ctx->r16 = int16_t(ctx->r4);
     move_by(rdram, ctx, MEM_W(kProcLink, current(rdram)), 0, S32(ctx->r16));
@@ -394,7 +394,7 @@ ZRV_FUNC void func_8007968C(uint8_t* rdram, zrv_context* ctx) {
 
 // The pulled opponent (state code 0x623): pushed toward the fighter until
 // within 51 pixels, then a stand of 64 ticks. Never returns.
-ZRV_FUNC void func_800796E0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800796E0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 1>::enter(rdram, ctx);
     ctx->r16 = own_object(rdram);
     ctx->r4 = current(rdram);

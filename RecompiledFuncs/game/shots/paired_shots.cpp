@@ -24,7 +24,7 @@ constexpr int32_t kSlow = 0x66666;
 constexpr int32_t kFastSpeed = 0x80000;
 constexpr uint32_t kSecondForm = 21;
 
-void paired_shot(uint8_t* rdram, zrv_context* ctx) {
+void paired_shot(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r4 = 36;
     func_8000D12C(rdram, ctx);
     ctx->r4 = own_object(rdram);
@@ -33,7 +33,7 @@ void paired_shot(uint8_t* rdram, zrv_context* ctx) {
     MEM_W(kProcFast, ctx->r2) = MEM_W(kProcFast, current(rdram)) == 1 ? kFastSpeed : kSlow;
 }
 
-void reach_step(uint8_t* rdram, zrv_context* ctx, int32_t x, int32_t w) {
+void reach_step(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t x, int32_t w) {
     ctx->r4 = x;
     ctx->r5 = 38;
     ctx->r6 = w;
@@ -43,7 +43,7 @@ void reach_step(uint8_t* rdram, zrv_context* ctx, int32_t x, int32_t w) {
 
 // Character 21's segment of its own animation (17 of set 1), the others'
 // of animation 36 of set 0.
-void reach_segment(uint8_t* rdram, zrv_context* ctx, int32_t own_k, int32_t other_k) {
+void reach_segment(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t own_k, int32_t other_k) {
     if (MEM_HU(GameObject::character, own_object(rdram)) == kSecondForm) {
         select_segment(rdram, ctx, 1, 17, own_k);
     } else {
@@ -51,7 +51,7 @@ void reach_segment(uint8_t* rdram, zrv_context* ctx, int32_t own_k, int32_t othe
     }
 }
 
-inline void hit_sound(uint8_t* rdram, zrv_context* ctx) {
+inline void hit_sound(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r4 = 4;
     ctx->r5 = 3;
     func_800056B0(rdram, ctx);
@@ -60,14 +60,14 @@ inline void hit_sound(uint8_t* rdram, zrv_context* ctx) {
 }  // namespace
 
 // The paired shot, one shot.
-ZRV_FUNC void func_8007AA68(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8007AA68(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     ctx->r4 = 0;
     func_8007AAA8(rdram, ctx);
 }
 
 // The paired shot, two shots.
-ZRV_FUNC void func_8007AA88(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8007AA88(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     ctx->r4 = 1;
     func_8007AAA8(rdram, ctx);
@@ -75,7 +75,7 @@ ZRV_FUNC void func_8007AA88(uint8_t* rdram, zrv_context* ctx) {
 
 // a0 = 1 for two shots: the paired shot move (state code 27), faster
 // against an opponent in state 0x507. Never returns.
-ZRV_FUNC void func_8007AAA8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8007AAA8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 1>::enter(rdram, ctx);
     ctx->r16 = U32(ctx->r4) & 0xFFFF;
     begin_move(rdram, ctx, 1, 27);
@@ -102,7 +102,7 @@ ZRV_FUNC void func_8007AAA8(uint8_t* rdram, zrv_context* ctx) {
 
 // The paired shot object: a box test, else the flight with move 21; at the
 // hit its burst high over the opponent. Never returns.
-ZRV_FUNC void func_8007AC30(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8007AC30(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x20, 2>::enter(rdram, ctx);
     ctx->r16 = own_object(rdram);
     ctx->r17 = MEM_W(kProcFast, current(rdram));
@@ -143,7 +143,7 @@ ZRV_FUNC void func_8007AC30(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // The reaching strike, second start (state code 26). Never returns.
-ZRV_FUNC void func_8007ADA0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8007ADA0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     begin_move(rdram, ctx, 1, 26);
     own_sound(rdram, ctx, 0);
@@ -153,7 +153,7 @@ ZRV_FUNC void func_8007ADA0(uint8_t* rdram, zrv_context* ctx) {
 
 // The reach: five steps of growing boxes; when all miss, the tip flies on
 // and the fighter closes the move. Never returns.
-ZRV_FUNC void func_8007AE38(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8007AE38(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     reach_step(rdram, ctx, 76, 32);
     reach_step(rdram, ctx, 76, 32);
@@ -166,7 +166,7 @@ ZRV_FUNC void func_8007AE38(uint8_t* rdram, zrv_context* ctx) {
 
 // The reaching strike's close: 16 ticks, then the closing animation.
 // Never returns.
-ZRV_FUNC void func_8007AEC8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8007AEC8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     sleep(rdram, ctx, 16);
     reach_segment(rdram, ctx, 3, 4);
@@ -177,7 +177,7 @@ ZRV_FUNC void func_8007AEC8(uint8_t* rdram, zrv_context* ctx) {
 // a0-a3 = box (x, y, width, height): one animation step of the effect
 // object (+0x440), then the box test with move 19: 3 ticks and back on a
 // miss; on a hit the hit object and the close, never returning.
-ZRV_FUNC void func_8007AF4C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8007AF4C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x30, 4>;
     Frame::enter(rdram, ctx);
     keep_box(ctx);
@@ -199,7 +199,7 @@ ZRV_FUNC void func_8007AF4C(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // The tip: the flight with move 19, then the hit object. Never returns.
-ZRV_FUNC void func_8007B000(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8007B000(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 1>::enter(rdram, ctx);
     ctx->r16 = own_object(rdram);
     frame_delay(rdram, ctx, 4);
@@ -210,7 +210,7 @@ ZRV_FUNC void func_8007B000(uint8_t* rdram, zrv_context* ctx) {
 
 // The hit object on the opponent at its own height, its closing
 // animation, then the end of it. Never returns.
-ZRV_FUNC void func_8007B094(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8007B094(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x20, 2>::enter(rdram, ctx);
     ctx->r16 = own_object(rdram);
     property(rdram, ctx, 19);

@@ -40,7 +40,7 @@ inline gpr property_entry(uint8_t* rdram, gpr object, gpr move) {
 
 // The opponent cannot be hit: character 30, or character 16 under its
 // guard process.
-bool opponent_excluded(uint8_t* rdram, zrv_context* ctx) {
+bool opponent_excluded(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     func_8007FB1C(rdram, ctx);
     if (S32(ctx->r2) == kYes) {
         return true;
@@ -51,7 +51,7 @@ bool opponent_excluded(uint8_t* rdram, zrv_context* ctx) {
 
 // The marker process (kind 293 for player 1's object, else 294) whose own
 // object is `object`: into +0x420, v0 = 0x8000; else 0x4000.
-void find_marker(uint8_t* rdram, zrv_context* ctx, gpr object) {
+void find_marker(uint8_t* __restrict rdram, zrv_context* __restrict ctx, gpr object) {
     StackFrame<0x18, 1>::enter(rdram, ctx);
     ctx->r16 = object;
     ctx->r4 = S32(object) == MEM_W(0, fighter_object_p1) ? 293 : 294;
@@ -73,7 +73,7 @@ void find_marker(uint8_t* rdram, zrv_context* ctx, gpr object) {
 // hits (v0 = 0x8000). Off screen the object and its process end, unless
 // the per-tick routine is 0x80078070. Character 30 or an opponent in state
 // 0x402 turns a connecting projectile back.
-ZRV_FUNC void func_8007F2C8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8007F2C8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x20, 2>;
     Frame::enter(rdram, ctx);
     ctx->r16 = ctx->r4;
@@ -122,7 +122,7 @@ ZRV_FUNC void func_8007F2C8(uint8_t* rdram, zrv_context* ctx) {
 
 // a0 = object: the projectile turned back, flying on at the same speed in
 // its new facing direction.
-ZRV_FUNC void func_8007F440(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8007F440(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 1>::enter(rdram, ctx);
     ctx->r16 = ctx->r4;
     func_8007F488(rdram, ctx);
@@ -139,7 +139,7 @@ ZRV_FUNC void func_8007F440(uint8_t* rdram, zrv_context* ctx) {
 // a0 = object: the projectile goes over to the other side (the opponent
 // process's opponent links) and turns around in place, its front edge kept
 // where it was.
-ZRV_FUNC void func_8007F488(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8007F488(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x20, 3>;
     Frame::enter(rdram, ctx);
     ctx->r16 = ctx->r4;
@@ -181,7 +181,7 @@ ZRV_FUNC void func_8007F488(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // a0 = object: v0 = its front edge (left when mirrored, else right).
-ZRV_FUNC void func_8007F710(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8007F710(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     if ((MEM_HU(GameObject::draw_flags, ctx->r4) & kMirrored) != 0) {
         func_8000DEE4(rdram, ctx);
@@ -194,7 +194,7 @@ ZRV_FUNC void func_8007F710(uint8_t* rdram, zrv_context* ctx) {
 
 // a0 = object: v0 = 0x8000 while it is on screen in its direction of
 // travel (velocity 0 counts as right), 0x4000 once it has left.
-ZRV_FUNC void func_8007F8F4(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8007F8F4(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 1>::enter(rdram, ctx);
     ctx->r16 = ctx->r4;
     const int32_t left = MEM_H(0, view_x);
@@ -219,7 +219,7 @@ ZRV_FUNC void func_8007F8F4(uint8_t* rdram, zrv_context* ctx) {
 
 // a0 = object, a1 = move number: v0 = 0x8000 when the move connects with
 // the opponent (never for the opponents that cannot be hit).
-ZRV_FUNC void func_8007F878(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8007F878(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x20, 2>;
     Frame::enter(rdram, ctx);
     ctx->r16 = ctx->r4;
@@ -236,7 +236,7 @@ ZRV_FUNC void func_8007F878(uint8_t* rdram, zrv_context* ctx) {
 
 // a0 = move number, a1-a3 and sp+0x10 = the box (x, y, width, height):
 // v0 = 0x8000 when the own object's move connects through that box.
-ZRV_FUNC void func_8007FB7C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8007FB7C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x30, 4>;
     Frame::enter(rdram, ctx);
     ctx->r16 = int16_t(ctx->r4);
@@ -258,13 +258,13 @@ ZRV_FUNC void func_8007FB7C(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // v0 = 0x8000 when the opponent's object is character 30.
-ZRV_FUNC void func_8007FB1C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8007FB1C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r2 = MEM_HU(GameObject::character, opponent(rdram)) == kReflector ? kYes : kNo;
 }
 
 // v0 = 0x8000 when the opponent's object is character 16 and a guard
 // process (kind 287) drives it.
-ZRV_FUNC void func_8007F5C0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8007F5C0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r8 = opponent(rdram);
     ctx->r2 = kNo;
     if (MEM_HU(GameObject::character, ctx->r8) != kGuardedCharacter) {
@@ -279,16 +279,16 @@ ZRV_FUNC void func_8007F5C0(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // v0 = 0x8000 when the opponent process's flags have 0x4.
-ZRV_FUNC void func_8007FB4C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8007FB4C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r2 = (MEM_HU(GameProcess::control_bits, MEM_W(GameProcess::opponent_process, current(rdram))) & 0x4) != 0 ? kYes : kNo;
 }
 
 // The own object's marker process: v0 = 0x8000 and +0x420 when found.
-ZRV_FUNC void func_8007F628(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8007F628(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     find_marker(rdram, ctx, own_object(rdram));
 }
 
 // The opponent object's marker process: v0 = 0x8000 and +0x420 when found.
-ZRV_FUNC void func_8007F69C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8007F69C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     find_marker(rdram, ctx, opponent(rdram));
 }

@@ -21,14 +21,14 @@ constexpr int32_t kRecoilingObject = int32_t(0x800779CC);
 constexpr int32_t kHighObject = int32_t(0x80077C74);
 constexpr int32_t kShotObject = int32_t(0x80077F2C);
 
-inline void character_sound(uint8_t* rdram, zrv_context* ctx, int32_t n, int32_t character) {
+inline void character_sound(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t n, int32_t character) {
     ctx->r4 = n;
     ctx->r5 = character;
     func_800058B0(rdram, ctx);
 }
 // func_80077274 with move 27 and 3 ticks; the caller's frame holds the
 // stack words.
-void recoil_box_test(uint8_t* rdram, zrv_context* ctx, int32_t x) {
+void recoil_box_test(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t x) {
     ctx->r4 = x;
     ctx->r5 = 52;
     ctx->r6 = 41;
@@ -39,7 +39,7 @@ void recoil_box_test(uint8_t* rdram, zrv_context* ctx, int32_t x) {
 }
 // The animation-67 effect object N of the own object (+0x440), its script
 // at +0x444; the fighter's script pointer is kept.
-void make_effect_object(uint8_t* rdram, zrv_context* ctx, gpr fighter) {
+void make_effect_object(uint8_t* __restrict rdram, zrv_context* __restrict ctx, gpr fighter) {
     ctx->r18 = MEM_W(GameProcess::anim_cursor, current(rdram));
     select_animation(rdram, ctx, 0, 67);
     MEM_W(kProcChildScript, current(rdram)) = MEM_W(GameProcess::anim_cursor, current(rdram));
@@ -51,7 +51,7 @@ void make_effect_object(uint8_t* rdram, zrv_context* ctx, gpr fighter) {
 }  // namespace
 
 // The recoiling shot move (state code 44). Never returns.
-ZRV_FUNC void func_80077954(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80077954(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     begin_move(rdram, ctx, 1, 44);
     character_sound(rdram, ctx, 2, 6);
@@ -64,7 +64,7 @@ ZRV_FUNC void func_80077954(uint8_t* rdram, zrv_context* ctx) {
 
 // The recoiling shot: two box tests, the flight with move 27; a guarded
 // hit sends it up and back off the screen, else it closes. Never returns.
-ZRV_FUNC void func_800779CC(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800779CC(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x20, 1>::enter(rdram, ctx);
     ctx->r16 = own_object(rdram);
     select_segment(rdram, ctx, 1, 28, 3);
@@ -100,7 +100,7 @@ ZRV_FUNC void func_800779CC(uint8_t* rdram, zrv_context* ctx) {
 
 // The high shot move (state code 42): an effect object above the fighter,
 // stepped with the fighter's animation, then its process. Never returns.
-ZRV_FUNC void func_80077B84(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80077B84(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x20, 3>::enter(rdram, ctx);
     begin_move(rdram, ctx, 1, 42);
     own_sound(rdram, ctx, 2);
@@ -121,7 +121,7 @@ ZRV_FUNC void func_80077B84(uint8_t* rdram, zrv_context* ctx) {
 
 // The high shot object: two tests of move 22, the flight with move 23,
 // then its hit animation on the opponent. Never returns.
-ZRV_FUNC void func_80077C74(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80077C74(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 1>::enter(rdram, ctx);
     ctx->r16 = own_object(rdram);
     property(rdram, ctx, 22);
@@ -151,14 +151,14 @@ ZRV_FUNC void func_80077C74(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // The shot move, variant 0.
-ZRV_FUNC void func_80077DB8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80077DB8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     ctx->r4 = 0;
     func_80077DF8(rdram, ctx);
 }
 
 // The shot move, variant 1 (turned, wrapping).
-ZRV_FUNC void func_80077DD8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80077DD8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     ctx->r4 = 1;
     func_80077DF8(rdram, ctx);
@@ -167,7 +167,7 @@ ZRV_FUNC void func_80077DD8(uint8_t* rdram, zrv_context* ctx) {
 // a0 = variant: the shot move (state code 43; 49 turned around for
 // variant 1) with its effect object and the object's process. Never
 // returns.
-ZRV_FUNC void func_80077DF8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80077DF8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x20, 3>::enter(rdram, ctx);
     ctx->r16 = U32(ctx->r4) & 0xFFFF;
     ctx->r17 = own_object(rdram);
@@ -202,7 +202,7 @@ ZRV_FUNC void func_80077DF8(uint8_t* rdram, zrv_context* ctx) {
 
 // The shot object: two tests of move 16 (18 for variant 1), the flight
 // with move 17 (19, wrapping once), then the hit. Never returns.
-ZRV_FUNC void func_80077F2C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80077F2C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x20, 2>::enter(rdram, ctx);
     ctx->r16 = own_object(rdram);
     ctx->r17 = MEM_HU(kProcVariant, current(rdram));
@@ -228,7 +228,7 @@ ZRV_FUNC void func_80077F2C(uint8_t* rdram, zrv_context* ctx) {
 // Per tick in the flight of variant 1: the first exit from the screen puts
 // the shot just outside the opposite edge, then a 10-tick guard, after
 // which the routine removes itself.
-ZRV_FUNC void func_80078070(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80078070(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 1>::enter(rdram, ctx);
     ctx->r8 = current(rdram);
     if (MEM_W(kProcGuardTime, ctx->r8) != 0) {
@@ -252,7 +252,7 @@ ZRV_FUNC void func_80078070(uint8_t* rdram, zrv_context* ctx) {
 
 // a0 = variant: the shot's hit animation following the opponent's object
 // to the animation's end, then the end of the shot. Never returns.
-ZRV_FUNC void func_80078124(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80078124(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x20, 3>::enter(rdram, ctx);
     ctx->r17 = U32(ctx->r4) & 0xFFFF;
     ctx->r16 = own_object(rdram);
@@ -284,7 +284,7 @@ ZRV_FUNC void func_80078124(uint8_t* rdram, zrv_context* ctx) {
 
 // a0 = move: one animation step, then the move's hit test on each of the
 // next two ticks. v0 = 0x8000 on a hit, else 0x4000.
-ZRV_FUNC void func_80078230(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80078230(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x20, 1>::enter(rdram, ctx);
     ctx->r16 = U32(ctx->r4) & 0xFFFF;
     one_step(rdram, ctx, own_object(rdram));

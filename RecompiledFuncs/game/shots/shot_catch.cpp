@@ -30,7 +30,7 @@ constexpr int32_t kHold = int32_t(0x800775E0);
 
 // func_80077274 with its two stack words (move 29, 3 ticks); the frame's
 // stack words must be free.
-void close_test(uint8_t* rdram, zrv_context* ctx, int32_t x, int32_t w) {
+void close_test(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t x, int32_t w) {
     ctx->r4 = x;
     ctx->r5 = 45;
     ctx->r6 = w;
@@ -42,7 +42,7 @@ void close_test(uint8_t* rdram, zrv_context* ctx, int32_t x, int32_t w) {
 
 // `ticks` waits of one tick (the count in s5); true as soon as the
 // opponent has left its holding state.
-bool waited_out_of_hold(uint8_t* rdram, zrv_context* ctx, gpr ticks) {
+bool waited_out_of_hold(uint8_t* __restrict rdram, zrv_context* __restrict ctx, gpr ticks) {
     for (ctx->r21 = 0; ctx->r21 < ticks; ++ctx->r21) {
         sleep(rdram, ctx, 1);
         if (opponent_state(rdram) != kHolding) {
@@ -56,7 +56,7 @@ bool waited_out_of_hold(uint8_t* rdram, zrv_context* ctx, gpr ticks) {
 
 // The shot move (state code 46): the shot's process drives +0x440. Never
 // returns.
-ZRV_FUNC void func_80076FF4(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80076FF4(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     begin_move(rdram, ctx, 1, 46);
     own_sound(rdram, ctx, 9);
@@ -69,7 +69,7 @@ ZRV_FUNC void func_80076FF4(uint8_t* rdram, zrv_context* ctx) {
 
 // The shot: three growing close tests, else the flight; it steps back from
 // the hit and starts the carry against a caught opponent. Never returns.
-ZRV_FUNC void func_80077064(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80077064(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x28, 2>::enter(rdram, ctx);
     ctx->r17 = own_object(rdram);
     select_segment(rdram, ctx, 1, 29, 3);
@@ -120,7 +120,7 @@ ZRV_FUNC void func_80077064(uint8_t* rdram, zrv_context* ctx) {
 // a0-a3 = box (x, y, width, height), sp+0x10 = move, sp+0x14 = ticks: one
 // animation step, the wait, then the box test. v0 = 0x8000 on a hit, else
 // 0x4000.
-ZRV_FUNC void func_80077274(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80077274(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x30, 4>;
     Frame::enter(rdram, ctx);
     keep_box(ctx);
@@ -134,7 +134,7 @@ ZRV_FUNC void func_80077274(uint8_t* rdram, zrv_context* ctx) {
 // The caught reaction (state code 0x50B, then 0x636): a shake, a longer
 // one while the catcher holds, then the fall or the floor line. Never
 // returns.
-ZRV_FUNC void func_8007741C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8007741C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x20, 1>::enter(rdram, ctx);
     ctx->r4 = 0;
     ctx->r5 = 0;
@@ -191,7 +191,7 @@ ZRV_FUNC void func_8007741C(uint8_t* rdram, zrv_context* ctx) {
 // object shaken by (offset, offset) with sound 12 of character 16 while
 // the opponent holds. v0 = 0x4000 when all are done, 0x8000 as soon as
 // the hold is over.
-ZRV_FUNC void func_800772E0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800772E0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x30, 6>;
     Frame::enter(rdram, ctx);
     ctx->r16 = ctx->r4;
@@ -224,7 +224,7 @@ ZRV_FUNC void func_800772E0(uint8_t* rdram, zrv_context* ctx) {
 // The carry (kind 298): the holder switched to its holding routine, the
 // caught fighter's object steered 12 pixels at a time by the holder's
 // steering halfword, until either side lets go. Never returns.
-ZRV_FUNC void func_80077690(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80077690(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x28, 4>::enter(rdram, ctx);
     ctx->r8 = current(rdram);
     ctx->r16 = MEM_W(kProcHolder, ctx->r8);
@@ -303,7 +303,7 @@ ZRV_FUNC void func_80077690(uint8_t* rdram, zrv_context* ctx) {
 
 // The catcher's holding routine (state code 0x30E) while its carry lives.
 // Never returns.
-ZRV_FUNC void func_800775E0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800775E0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     ctx->r4 = own_object(rdram);
     func_8003DB54(rdram, ctx);

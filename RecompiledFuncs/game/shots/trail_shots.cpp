@@ -27,7 +27,7 @@ constexpr int32_t kAfterImage = int32_t(0x80079FEC);
 constexpr int32_t kAfterImageKind = 286;
 constexpr int32_t kRecoil = -167116;
 
-void strike_box(uint8_t* rdram, zrv_context* ctx, int32_t x) {
+void strike_box(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t x) {
     ctx->r4 = x;
     ctx->r5 = 23;
     ctx->r6 = 41;
@@ -35,14 +35,14 @@ void strike_box(uint8_t* rdram, zrv_context* ctx, int32_t x) {
     func_800799C8(rdram, ctx);
 }
 
-void ticking_shot(uint8_t* rdram, zrv_context* ctx, int32_t stamps, int32_t speed) {
+void ticking_shot(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t stamps, int32_t speed) {
     stamp(rdram, ctx, stamps);
     set_state(rdram, 34);
     ctx->r4 = speed;
     func_80079B0C(rdram, ctx);
 }
 
-void trail_shot(uint8_t* rdram, zrv_context* ctx, int32_t mode) {
+void trail_shot(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t mode) {
     ctx->r4 = mode;
     func_80079D04(rdram, ctx);
 }
@@ -50,7 +50,7 @@ void trail_shot(uint8_t* rdram, zrv_context* ctx, int32_t mode) {
 }  // namespace
 
 // The flying strike move (state code 35). Never returns.
-ZRV_FUNC void func_80079800(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80079800(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     begin_move(rdram, ctx, 1, 35);
     own_sound(rdram, ctx, 8);
@@ -64,7 +64,7 @@ ZRV_FUNC void func_80079800(uint8_t* rdram, zrv_context* ctx) {
 
 // The strike object: two box tests, then the flight with move 18. Never
 // returns.
-ZRV_FUNC void func_80079880(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80079880(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 1>::enter(rdram, ctx);
     ctx->r16 = own_object(rdram);
     property(rdram, ctx, 18);
@@ -78,7 +78,7 @@ ZRV_FUNC void func_80079880(uint8_t* rdram, zrv_context* ctx) {
 
 // The strike's end: effect 47 on the opponent, the pose, then the end of
 // the object. Never returns.
-ZRV_FUNC void func_80079920(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80079920(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 1>::enter(rdram, ctx);
     set_state(rdram, kHitState);
     ctx->r16 = own_object(rdram);
@@ -96,7 +96,7 @@ ZRV_FUNC void func_80079920(uint8_t* rdram, zrv_context* ctx) {
 // a0-a3 = box (x, y, width, height): one animation step, 2 ticks, then the
 // box test with move 18; a hit (not on character 16 under its guard) ends
 // the strike and does not return.
-ZRV_FUNC void func_800799C8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800799C8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x30, 4>;
     Frame::enter(rdram, ctx);
     keep_box(ctx);
@@ -120,20 +120,20 @@ ZRV_FUNC void func_800799C8(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // The fast ticking shot (5.6 per tick).
-ZRV_FUNC void func_80079A5C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80079A5C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     ticking_shot(rdram, ctx, fast_stamps, 0x59999);
 }
 
 // The slow ticking shot (2.4 per tick).
-ZRV_FUNC void func_80079AB4(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80079AB4(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     ticking_shot(rdram, ctx, slow_stamps, 0x26666);
 }
 
 // a0 = speed: the ticking shot's body; the object's process gets the
 // speed in +0x440. Never returns.
-ZRV_FUNC void func_80079B0C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80079B0C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 1>::enter(rdram, ctx);
     ctx->r16 = ctx->r4;
     play_set1(rdram, ctx, 3, 5);
@@ -146,7 +146,7 @@ ZRV_FUNC void func_80079B0C(uint8_t* rdram, zrv_context* ctx) {
 
 // The ticking shot object: the flight with move 17 and its sound every 3
 // ticks, then the closing animation. Never returns.
-ZRV_FUNC void func_80079B68(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80079B68(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 1>::enter(rdram, ctx);
     ctx->r16 = own_object(rdram);
     select_segment(rdram, ctx, 1, 5, 3);
@@ -162,7 +162,7 @@ ZRV_FUNC void func_80079B68(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // Per tick of the ticking shot: sound 18 every third tick.
-ZRV_FUNC void func_80079C30(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80079C30(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     ctx->r8 = current(rdram);
     MEM_W(kProcCountdown, ctx->r8) = ADD32(MEM_W(kProcCountdown, ctx->r8), -1);
@@ -174,32 +174,32 @@ ZRV_FUNC void func_80079C30(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // The trail shot that bounces once at the screen edge.
-ZRV_FUNC void func_80079C80(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80079C80(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     trail_shot(rdram, ctx, 1);
 }
 
 // The trail shot bending down.
-ZRV_FUNC void func_80079CA0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80079CA0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     trail_shot(rdram, ctx, 0x4400);
 }
 
 // The trail shot bending up.
-ZRV_FUNC void func_80079CC0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80079CC0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     trail_shot(rdram, ctx, int32_t(0xFFFF5CCD));
 }
 
 // The straight trail shot.
-ZRV_FUNC void func_80079CE4(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80079CE4(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     trail_shot(rdram, ctx, 0);
 }
 
 // a0 = flight mode: the trail shot move (state code 32); the object's
 // process gets the mode in +0x3E8. Never returns.
-ZRV_FUNC void func_80079D04(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80079D04(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 1>::enter(rdram, ctx);
     ctx->r16 = ctx->r4;
     begin_move(rdram, ctx, 1, 32);
@@ -223,7 +223,7 @@ ZRV_FUNC void func_80079D04(uint8_t* rdram, zrv_context* ctx) {
 // The trail shot object: the flight with move 20 and its per-tick routine;
 // after the hit it recoils up and back when guarded, else flies on
 // through, until it leaves the screen. Never returns.
-ZRV_FUNC void func_80079DE0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80079DE0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 1>::enter(rdram, ctx);
     ctx->r16 = own_object(rdram);
     MEM_W(kProcTrailCountdown, current(rdram)) = 2;
@@ -244,7 +244,7 @@ ZRV_FUNC void func_80079DE0(uint8_t* rdram, zrv_context* ctx) {
 
 // Per tick of the trail shot: the trail; mode 1 turns back once at the
 // screen edge (the trail stays), other modes bend the path by the mode.
-ZRV_FUNC void func_80079EF4(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80079EF4(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 1>::enter(rdram, ctx);
     func_80079F88(rdram, ctx);
     ctx->r16 = MEM_W(kProcMode, current(rdram));
@@ -264,7 +264,7 @@ ZRV_FUNC void func_80079EF4(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // The trail: every second tick an after-image process (kind 286).
-ZRV_FUNC void func_80079F88(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80079F88(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     ctx->r8 = current(rdram);
     MEM_W(kProcTrailCountdown, ctx->r8) = ADD32(MEM_W(kProcTrailCountdown, ctx->r8), -1);
@@ -279,7 +279,7 @@ ZRV_FUNC void func_80079F88(uint8_t* rdram, zrv_context* ctx) {
 
 // The after-image: a sprite of the shot's second animation segment on the
 // shot, played once, then gone with its process. Never returns.
-ZRV_FUNC void func_80079FEC(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80079FEC(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x20, 2>::enter(rdram, ctx);
     ctx->r16 = own_object(rdram);  // the shot
     MEM_W(GameProcess::budget, current(rdram)) = S32(ctx->r16);

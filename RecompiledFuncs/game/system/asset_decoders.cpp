@@ -11,22 +11,22 @@ namespace {
 constexpr int32_t kLargeWorkArea = int32_t(0x8034B540);
 
 // Output pointer in s1, end in s2 (sized formats), input in s0.
-inline void put(uint8_t* rdram, zrv_context* ctx, gpr value) {
+inline void put(uint8_t* __restrict rdram, zrv_context* __restrict ctx, gpr value) {
     MEM_B(0, ctx->r17) = S32(value);
     ctx->r17 = ADD32(ctx->r17, 1);
 }
-inline void run(uint8_t* rdram, zrv_context* ctx, gpr value, gpr count) {
+inline void run(uint8_t* __restrict rdram, zrv_context* __restrict ctx, gpr value, gpr count) {
     for (ctx->r9 = count; S32(ctx->r9) > 0; ctx->r9 = ADD32(ctx->r9, -1)) {
         put(rdram, ctx, value);
     }
 }
-inline gpr next(uint8_t* rdram, zrv_context* ctx) {
+inline gpr next(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const gpr v = MEM_BU(0, ctx->r16);
     ctx->r16 = ADD32(ctx->r16, 1);
     return v;
 }
 // Dictionary pair i (dictionary in s3), second byte first when swapped.
-inline void pair(uint8_t* rdram, zrv_context* ctx, gpr i, bool swapped) {
+inline void pair(uint8_t* __restrict rdram, zrv_context* __restrict ctx, gpr i, bool swapped) {
     ctx->r10 = ADD32(ctx->r19, S32(i << 1));
     if (swapped) {
         put(rdram, ctx, MEM_BU(1, ctx->r10));
@@ -37,7 +37,7 @@ inline void pair(uint8_t* rdram, zrv_context* ctx, gpr i, bool swapped) {
     }
 }
 // The flag-area length at s0: one byte below 0x80, else two, bit 15 clear.
-inline gpr flag_length(uint8_t* rdram, zrv_context* ctx) {
+inline gpr flag_length(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     gpr l = next(rdram, ctx);
     if (U32(l) >= 0x80) {
         l = ((l << 8) | next(rdram, ctx)) & 0x7FFF;
@@ -46,7 +46,7 @@ inline gpr flag_length(uint8_t* rdram, zrv_context* ctx) {
 }
 
 template <int Saved>
-inline void enter(uint8_t* rdram, zrv_context* ctx) {
+inline void enter(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     constexpr int Size = 0x40;
     ctx->r29 = ADD32(ctx->r29, -Size);
     MEM_W(Size - 4, ctx->r29) = S32(ctx->r31);
@@ -56,7 +56,7 @@ inline void enter(uint8_t* rdram, zrv_context* ctx) {
     }
 }
 template <int Saved>
-inline void leave(uint8_t* rdram, zrv_context* ctx) {
+inline void leave(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     constexpr int Size = 0x40;
     gpr* s[] = {&ctx->r16, &ctx->r17, &ctx->r18, &ctx->r19, &ctx->r20, &ctx->r21};
     for (int i = 0; i < Saved; ++i) {
@@ -67,14 +67,14 @@ inline void leave(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // A sized format's registers: input after the header, output a1, its end.
-inline void sized_start(uint8_t* rdram, zrv_context* ctx) {
+inline void sized_start(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r18 = ADD32(ctx->r5, MEM_W(0, ctx->r4) & 0xFFFFFF);
     ctx->r16 = ADD32(ctx->r4, 4);
     ctx->r17 = ctx->r5;
 }
 
 // The codes of types 7 and 13: op in the top two bits, a 6-bit value.
-inline void code_6bit(uint8_t* rdram, zrv_context* ctx, gpr c, bool counted) {
+inline void code_6bit(uint8_t* __restrict rdram, zrv_context* __restrict ctx, gpr c, bool counted) {
     ctx->r8 = c & 0x3F;
     switch (U32(c) >> 6) {
         case 0: put(rdram, ctx, ctx->r8); break;
@@ -92,7 +92,7 @@ inline void code_6bit(uint8_t* rdram, zrv_context* ctx, gpr c, bool counted) {
 
 // The 5-bit codes of types 8, 14 and 19 (dictionary pairs with bit 7);
 // op 2 writes `fill` v + 3 times.
-inline void code_5bit(uint8_t* rdram, zrv_context* ctx, gpr c, gpr fill, bool counted) {
+inline void code_5bit(uint8_t* __restrict rdram, zrv_context* __restrict ctx, gpr c, gpr fill, bool counted) {
     if (c & 0x80) {
         pair(rdram, ctx, c & 0x7F, false);
         return;
@@ -116,7 +116,7 @@ inline void code_5bit(uint8_t* rdram, zrv_context* ctx, gpr c, gpr fill, bool co
 
 // Type 7: a0 = asset, a1 = address of the output pointer, a2 = dictionary;
 // v0 = input count left minus 1.
-ZRV_FUNC void func_80082128(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80082128(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     enter<4>(rdram, ctx);
     ctx->r18 = ADD32(MEM_W(0, ctx->r4) & 0xFFFFFF, -4);
     ctx->r16 = ADD32(ctx->r4, 4);
@@ -133,7 +133,7 @@ ZRV_FUNC void func_80082128(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // Type 8: as type 7, with the 5-bit codes and zero runs.
-ZRV_FUNC void func_80082214(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80082214(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     enter<4>(rdram, ctx);
     ctx->r18 = ADD32(MEM_W(0, ctx->r4) & 0xFFFFFF, -4);
     ctx->r16 = ADD32(ctx->r4, 4);
@@ -151,7 +151,7 @@ ZRV_FUNC void func_80082214(uint8_t* rdram, zrv_context* ctx) {
 
 // Type 13: a0 = asset, a1 = output, a2 = dictionary; the codes of type 7
 // until the output reaches its size.
-ZRV_FUNC void func_80082744(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80082744(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     enter<4>(rdram, ctx);
     sized_start(rdram, ctx);
     ctx->r19 = ctx->r6;
@@ -163,7 +163,7 @@ ZRV_FUNC void func_80082744(uint8_t* rdram, zrv_context* ctx) {
 
 // Types 14 and 19 (a fill byte first): a0 = asset, a1 = output, a2 =
 // dictionary.
-ZRV_FUNC void func_80082594(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80082594(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     enter<5>(rdram, ctx);
     sized_start(rdram, ctx);
     ctx->r19 = ctx->r6;
@@ -175,7 +175,7 @@ ZRV_FUNC void func_80082594(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // Type 15, 3-bit values: a0 = asset, a1 = output.
-ZRV_FUNC void func_80082988(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80082988(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     enter<3>(rdram, ctx);
     sized_start(rdram, ctx);
     while (U32(ctx->r17) < U32(ctx->r18)) {
@@ -198,7 +198,7 @@ ZRV_FUNC void func_80082988(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // Type 16, 4-bit values: a0 = asset, a1 = output.
-ZRV_FUNC void func_80082820(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80082820(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     enter<3>(rdram, ctx);
     sized_start(rdram, ctx);
     while (U32(ctx->r17) < U32(ctx->r18)) {
@@ -237,7 +237,7 @@ ZRV_FUNC void func_80082820(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // Type 20, byte run-length: a0 = asset, a1 = output.
-ZRV_FUNC void func_8008209C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8008209C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     enter<3>(rdram, ctx);
     sized_start(rdram, ctx);
     while (U32(ctx->r17) < U32(ctx->r18)) {
@@ -256,7 +256,7 @@ ZRV_FUNC void func_8008209C(uint8_t* rdram, zrv_context* ctx) {
 
 // Types 22, 23 and 24 (flag-swapped dictionary pairs): a0 = asset, a1 =
 // output, a2 = dictionary.
-ZRV_FUNC void func_80082364(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80082364(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     // Frame: fill table, type, flag byte, pairs left of it.
     constexpr int32_t TABLE = 0x10, TYPE = 0x14, FLAG = 0x18, LEFT = 0x1C;
     enter<6>(rdram, ctx);
@@ -311,7 +311,7 @@ ZRV_FUNC void func_80082364(uint8_t* rdram, zrv_context* ctx) {
 
 // Type 25 (two flag bits per pair): a0 = asset, a1 = output, a2 =
 // dictionary.
-ZRV_FUNC void func_80081F28(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80081F28(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     constexpr int32_t FLAG = 0x18, LEFT = 0x1C;
     enter<6>(rdram, ctx);
     ctx->r18 = ADD32(ctx->r5, MEM_W(0, ctx->r4) & 0xFFFFFF);
@@ -353,7 +353,7 @@ ZRV_FUNC void func_80081F28(uint8_t* rdram, zrv_context* ctx) {
 // The dispatcher: a0 = asset, a1 = parameter (dictionary, or 1 for the
 // small inflate work area). v0 = the output's address; 0 for a type with no
 // decoder.
-ZRV_FUNC void func_80081C4C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80081C4C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     constexpr int32_t OUT = 0x10;
     enter<2>(rdram, ctx);
     ctx->r16 = ctx->r4;

@@ -14,7 +14,7 @@ namespace {
 
 // Creates thread `t` and starts it; the caller's frame holds the two stack
 // arguments (stack top at sp+0x10, priority at sp+0x14).
-inline void create_and_start(uint8_t* rdram, zrv_context* ctx, int32_t t, int32_t id, int32_t entry, int32_t stack,
+inline void create_and_start(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t t, int32_t id, int32_t entry, int32_t stack,
                              int32_t priority) {
     ctx->r4 = t;
     ctx->r5 = id;
@@ -27,14 +27,14 @@ inline void create_and_start(uint8_t* rdram, zrv_context* ctx, int32_t t, int32_
     osStartThread_zrv(rdram, ctx);
 }
 
-inline void create_queue(uint8_t* rdram, zrv_context* ctx, int32_t queue, int32_t buffer, int32_t count) {
+inline void create_queue(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t queue, int32_t buffer, int32_t count) {
     ctx->r4 = queue;
     ctx->r5 = buffer;
     ctx->r6 = count;
     osCreateMesgQueue_zrv(rdram, ctx);
 }
 
-inline void set_event(uint8_t* rdram, zrv_context* ctx, int32_t event, int32_t queue, int32_t message) {
+inline void set_event(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t event, int32_t queue, int32_t message) {
     ctx->r4 = event;
     ctx->r5 = queue;
     ctx->r6 = message;
@@ -44,7 +44,7 @@ inline void set_event(uint8_t* rdram, zrv_context* ctx, int32_t event, int32_t q
 // A button-remap table: 16 halfwords, entry i = the button bits that input
 // bit i stands for, stored in pairs; w1-w3 hold entries 2-7, where the
 // third table differs.
-inline void store_remap(uint8_t* rdram, zrv_context* ctx, int32_t table, uint32_t w1, uint32_t w2, uint32_t w3) {
+inline void store_remap(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t table, uint32_t w1, uint32_t w2, uint32_t w3) {
     ctx->r8 = table;
     MEM_W(0x00, ctx->r8) = 0x00040008;
     MEM_W(0x04, ctx->r8) = S32(w1);
@@ -59,7 +59,7 @@ inline void store_remap(uint8_t* rdram, zrv_context* ctx, int32_t table, uint32_
 }  // namespace
 
 // Boot: start the idle thread and return (the entry's call ends here).
-ZRV_FUNC void func_80080B1C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80080B1C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r29 = ADD32(ctx->r29, -0x20);
     MEM_W(0x1C, ctx->r29) = S32(ctx->r31);
     osInitialize_zrv(rdram, ctx);
@@ -69,7 +69,7 @@ ZRV_FUNC void func_80080B1C(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // Idle thread (priority 0): the main thread, then it stops for good.
-ZRV_FUNC void func_80080B74(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80080B74(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r29 = ADD32(ctx->r29, -0x20);
     MEM_W(0x1C, ctx->r29) = S32(ctx->r31);
     MEM_W(0x20, ctx->r29) = S32(ctx->r4);
@@ -84,7 +84,7 @@ ZRV_FUNC void func_80080B74(uint8_t* rdram, zrv_context* ctx) {
 
 // Main thread (priority 10): the dma thread, the game's initialisation, then
 // the main loop with the sign-extended halfword at 0x800CA6AA.
-ZRV_FUNC void func_80080BF0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80080BF0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     trace_point("main thread");
     ctx->r29 = ADD32(ctx->r29, -0x20);
     MEM_W(0x1C, ctx->r29) = S32(ctx->r31);
@@ -99,7 +99,7 @@ ZRV_FUNC void func_80080BF0(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // The game's initialisation, once, on the main thread.
-ZRV_FUNC void func_80080C74(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80080C74(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     trace_point("game init");
     ctx->r29 = ADD32(ctx->r29, -0x28);
     MEM_W(0x24, ctx->r29) = S32(ctx->r31);

@@ -14,7 +14,7 @@ using namespace recompiled::game::data;
 namespace {
 
 // v0:v1 = `us` microseconds in counter ticks: us x clock rate / 1,000,000.
-inline void us_to_ticks(uint8_t* rdram, zrv_context* ctx, int32_t us) {
+inline void us_to_ticks(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t us) {
     ctx->r4 = MEM_W(0, clock_rate);
     ctx->r5 = MEM_W(4, clock_rate);
     ctx->r6 = 0;
@@ -34,7 +34,7 @@ inline uint64_t v0v1(const zrv_context* ctx) {
 
 // One more failed read or query: the retry counter steps down, from 0 (or
 // below) to 3 first; r8 = the new count, 0 when the retries are used up.
-inline void count_retry(uint8_t* rdram, zrv_context* ctx) {
+inline void count_retry(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r8 = MEM_W(0, retries);
     ctx->r8 = ADD32(ctx->r8, -1);
     if (SIGNED(ctx->r8) < 0) {
@@ -47,7 +47,7 @@ inline void count_retry(uint8_t* rdram, zrv_context* ctx) {
 
 // Player assignment: the first two ports whose status error byte is 0, in
 // port order; the count at 0x802AEDD0.
-ZRV_FUNC void func_800832E8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800832E8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r8 = 0;  // count
     ctx->r9 = 0;  // port
     do {
@@ -68,7 +68,7 @@ ZRV_FUNC void func_800832E8(uint8_t* rdram, zrv_context* ctx) {
 
 // Steps the halfword at 0x800F7848 through 0..30, then back to 0. No
 // translated caller; read as a wrapping count (it has no direction flag).
-ZRV_FUNC void func_800838EC(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800838EC(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r8 = MEM_HU(0, S32(step_counter));
     ctx->r8 = ADD32(ctx->r8, 1);
     if (U32(ctx->r8 & 0xFFFF) > 30) {
@@ -79,7 +79,7 @@ ZRV_FUNC void func_800838EC(uint8_t* rdram, zrv_context* ctx) {
 
 // Retrace (scheduler thread): lengthen the delay after a read that ended
 // early, note a retrace that came during a read, and arm the next timer.
-ZRV_FUNC void func_80083944(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80083944(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r29 = ADD32(ctx->r29, -0x38);
     MEM_W(0x30, ctx->r29) = S32(ctx->r31);
     osGetTime_zrv(rdram, ctx);
@@ -135,7 +135,7 @@ L_arm:
 
 // Read-trigger thread (id 8): every timer message starts a read, unless a
 // read or query is under way.
-ZRV_FUNC void func_80083BE0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80083BE0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r29 = ADD32(ctx->r29, -0x20);
     MEM_W(0x18, ctx->r29) = S32(ctx->r31);
     MEM_W(0x20, ctx->r29) = S32(ctx->r4);
@@ -158,7 +158,7 @@ ZRV_FUNC void func_80083BE0(uint8_t* rdram, zrv_context* ctx) {
 
 // Completion thread (id 7): the controller event ends a read while reads
 // are left before the next query, else it ends a query.
-ZRV_FUNC void func_80083CA4(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80083CA4(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r29 = ADD32(ctx->r29, -0x20);
     MEM_W(0x18, ctx->r29) = S32(ctx->r31);
     MEM_W(0x20, ctx->r29) = S32(ctx->r4);
@@ -178,7 +178,7 @@ ZRV_FUNC void func_80083CA4(uint8_t* rdram, zrv_context* ctx) {
 
 // Query completion: retried on error code 4 (three times), then the reads
 // count restarts at 60 and the players are assigned again.
-ZRV_FUNC void func_80083D18(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80083D18(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r29 = ADD32(ctx->r29, -0x18);
     MEM_W(0x10, ctx->r29) = S32(ctx->r31);
     ctx->r4 = cont_status;
@@ -211,7 +211,7 @@ L_return:
 
 // Read completion: one raw record per player from its port's pad record;
 // a failed read is retried three times before it counts as finished.
-ZRV_FUNC void func_80083DD8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80083DD8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r29 = ADD32(ctx->r29, -0x18);
     MEM_W(0x10, ctx->r29) = S32(ctx->r31);
     ctx->r4 = cont_pads;
@@ -274,7 +274,7 @@ L_return:
 // After a read without errors: a retrace that came during the read shortens
 // the delay by the overrun plus 1 ms (not below 5 ms); otherwise the read's
 // end time is kept for the next retrace.
-ZRV_FUNC void func_80083FA8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80083FA8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r29 = ADD32(ctx->r29, -0x28);
     MEM_W(0x20, ctx->r29) = S32(ctx->r31);
     osGetTime_zrv(rdram, ctx);

@@ -11,7 +11,7 @@ using namespace recompiled::game::data;
 
 // Whole transfer (a0 cartridge, a1 RAM, a2 size, a3 flags); returns when its
 // last chunk is done.
-ZRV_FUNC void func_80082EE0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80082EE0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     on_rom_dma(U32(ctx->r4), U32(ctx->r5), U32(ctx->r6));
     ctx->r29 = ADD32(ctx->r29, -0x28);
     MEM_W(0x24, ctx->r29) = S32(ctx->r31);
@@ -73,7 +73,7 @@ ZRV_FUNC void func_80082EE0(uint8_t* rdram, zrv_context* ctx) {
 
 // Issues request a0 now when the dma thread is idle, else puts it on its
 // list (high-priority with flag 0x8; at the front with flag 0x10). v0 = a0.
-ZRV_FUNC void func_80082FDC(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80082FDC(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r29 = ADD32(ctx->r29, -0x18);
     MEM_W(0x14, ctx->r29) = S32(ctx->r31);
     MEM_W(0x18, ctx->r29) = S32(ctx->r4);
@@ -96,7 +96,7 @@ ZRV_FUNC void func_80082FDC(uint8_t* rdram, zrv_context* ctx) {
 
 // The dma thread: completes the current request at each completion message
 // and starts the next, high-priority list first.
-ZRV_FUNC void func_800830B0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800830B0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     trace_point("dma thread");
     ctx->r29 = ADD32(ctx->r29, -0x18);
     MEM_W(0x14, ctx->r29) = S32(ctx->r31);
@@ -122,7 +122,7 @@ ZRV_FUNC void func_800830B0(uint8_t* rdram, zrv_context* ctx) {
 
 // Makes request a0 current and starts its transfer; a0 = 0 leaves the dma
 // thread idle. No transfer starts while a reset is pending.
-ZRV_FUNC void func_80083190(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80083190(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r29 = ADD32(ctx->r29, -0x28);
     MEM_W(0x24, ctx->r29) = S32(ctx->r31);
     MEM_W(0x20, ctx->r29) = S32(ctx->r16);
@@ -166,7 +166,7 @@ done:
 }
 
 // Inserts node a1 at the front of list a0; v0 = a1.
-ZRV_FUNC void func_80084150(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80084150(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r2 = ctx->r5;
     if (ctx->r5 == 0) {
         return;
@@ -183,7 +183,7 @@ ZRV_FUNC void func_80084150(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // Appends node a1 to list a0; v0 = a1.
-ZRV_FUNC void func_800841C0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800841C0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r2 = ctx->r5;
     if (ctx->r5 == 0) {
         return;
@@ -201,7 +201,7 @@ ZRV_FUNC void func_800841C0(uint8_t* rdram, zrv_context* ctx) {
 
 // Unlinks node a1 from list a0, clearing its links; v0 = a1, or 0 when the
 // list is empty.
-ZRV_FUNC void func_80084230(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80084230(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     if (MEM_W(kListFirst, ctx->r4) == 0) {
         ctx->r2 = 0;
         return;
@@ -224,19 +224,19 @@ ZRV_FUNC void func_80084230(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // Removes and returns the first node of list a0 (0 when empty).
-ZRV_FUNC void func_800842CC(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800842CC(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r5 = MEM_W(kListFirst, ctx->r4);
     func_80084230(rdram, ctx);
 }
 
 // Removes and returns the last node of list a0 (0 when empty).
-ZRV_FUNC void func_80084310(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80084310(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r5 = MEM_W(kListLast, ctx->r4);
     func_80084230(rdram, ctx);
 }
 
 // Makes list a0 the chain of a3 nodes of a2 bytes each from the pool a1.
-ZRV_FUNC void func_80084354(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80084354(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     if (SIGNED(S32(ctx->r7)) <= 0) {
         MEM_W(kListFirst, ctx->r4) = 0;
         MEM_W(kListLast, ctx->r4) = 0;
@@ -256,7 +256,7 @@ ZRV_FUNC void func_80084354(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // A finished request with a callback goes on the callback list.
-ZRV_FUNC void func_80084480(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80084480(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     if (MEM_W(kReqCallback, ctx->r4) == 0) {
         return;
     }
@@ -267,7 +267,7 @@ ZRV_FUNC void func_80084480(uint8_t* rdram, zrv_context* ctx) {
 
 // Runs the callbacks of the callback list, front first, each with its
 // request in a0.
-ZRV_FUNC void func_800844B4(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800844B4(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r29 = ADD32(ctx->r29, -0x18);
     MEM_W(0x14, ctx->r29) = S32(ctx->r31);
     for (;;) {

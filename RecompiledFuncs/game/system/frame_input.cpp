@@ -16,7 +16,7 @@ namespace {
 // r8): a0 = axis (0 x, 1 y). The raw value is clamped to the axis's travel
 // and written back; f4 = the normalised value, f0 = the value after the dead
 // zone around the player's centre.
-inline void stick_axis(uint8_t* rdram, zrv_context* ctx) {
+inline void stick_axis(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r11 = S32(ctx->r4 << 2);
     ctx->r12 = ADD32(ctx->r11, stick_travel);
     ctx->r12 = MEM_W(0, ctx->r12);  // m
@@ -61,7 +61,7 @@ inline void stick_axis(uint8_t* rdram, zrv_context* ctx) {
 }  // namespace
 
 // Per-frame input: raw records marked new become the players' input records.
-ZRV_FUNC void func_80083370(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80083370(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     MEM_W(0, read_count) = MEM_W(0, player_count);
     MEM_W(0, read_ports) = MEM_W(0, player_ports);
     MEM_W(4, read_ports) = MEM_W(4, player_ports);
@@ -153,7 +153,7 @@ ZRV_FUNC void func_80083370(uint8_t* rdram, zrv_context* ctx) {
 
 // Consumes press events of player a0 in mask a1: the consumed bits are
 // disarmed until they are seen released again.
-ZRV_FUNC void func_800832A0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800832A0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r8 = S32(ctx->r4 << 2);
     ctx->r9 = ADD32(ctx->r8, press_events);
     ctx->r10 = ADD32(ctx->r8, armed_bits);
@@ -167,7 +167,7 @@ ZRV_FUNC void func_800832A0(uint8_t* rdram, zrv_context* ctx) {
 // Appends a1 + n to the input event list for every set bit n of a0, lowest
 // first, until the list is full; v0 = the bits looked at. The walk ends
 // after the highest set bit (read: the mask is shifted until it is 0).
-ZRV_FUNC void func_80081B6C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80081B6C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r2 = 0;
     ctx->r8 = MEM_W(0, event_list_top);
     while (ctx->r4 != 0 && U32(ctx->r8) < U32(alt_sound_switch)) {
@@ -182,7 +182,7 @@ ZRV_FUNC void func_80081B6C(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // v0 = the OR of table a1's halfwords over the set bits of a0's low 16.
-ZRV_FUNC void func_80081BE4(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80081BE4(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r2 = 0;
     for (ctx->r8 = 0; SIGNED(ctx->r8) < 16; ctx->r8 = ADD32(ctx->r8, 1)) {
         ctx->r9 = S32(1u << U32(ctx->r8));
@@ -197,7 +197,7 @@ ZRV_FUNC void func_80081BE4(uint8_t* rdram, zrv_context* ctx) {
 // The players' held bits (low 20 of the input record's buttons) mapped
 // through the table at 0x800CA6F0 (entries 1-20) into 0x8014C376 (player 1)
 // and 0x8014C374 (player 2). The player count is the input step's copy.
-ZRV_FUNC void func_80082B3C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80082B3C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     MEM_W(0, input_p2) = 0;
     for (ctx->r8 = 0; SIGNED(ctx->r8) < 2; ctx->r8 = ADD32(ctx->r8, 1)) {
         ctx->r9 = MEM_W(0, read_count);

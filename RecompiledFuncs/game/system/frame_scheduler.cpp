@@ -24,7 +24,7 @@ inline int32_t fb_slot(uint64_t index) {
 
 // Start of a frame: v0 = 1 when no buffer is prepared, else 0 with the
 // prepared buffer now being built.
-ZRV_FUNC void func_80081230(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80081230(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r8 = MEM_W(0, prepared_buffer);
     if (SIGNED(ctx->r8) < 0) {
         ctx->r2 = 1;
@@ -42,7 +42,7 @@ ZRV_FUNC void func_80081230(uint8_t* rdram, zrv_context* ctx) {
 
 // Submission of the finished frame; a frame still waiting for the signal
 // processor is dropped for it.
-ZRV_FUNC void func_800812D8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800812D8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r29 = ADD32(ctx->r29, -0x20);
     MEM_W(0x1C, ctx->r29) = S32(ctx->r31);
     func_80084440(rdram, ctx);
@@ -73,7 +73,7 @@ ZRV_FUNC void func_800812D8(uint8_t* rdram, zrv_context* ctx) {
 
 // Waits until no frame is queued, drawing or waiting to be shown; v0 =
 // `shown_framebuffer`.
-ZRV_FUNC void func_8008140C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8008140C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     while (SIGNED(MEM_W(0, queued_buffer)) >= 0 || SIGNED(MEM_W(0, rsp_buffer)) >= 0 ||
            SIGNED(MEM_W(0, drawing_fb)) >= 0 || SIGNED(MEM_W(0, finished_fb)) >= 0 ||
            SIGNED(MEM_W(0, swapped_framebuffer)) >= 0) {
@@ -85,7 +85,7 @@ ZRV_FUNC void func_8008140C(uint8_t* rdram, zrv_context* ctx) {
 
 // Scheduler thread (priority 90): messages 1-5 to their handlers through
 // the jump table at 0x800F96B4; other values are skipped.
-ZRV_FUNC void func_800814DC(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800814DC(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     uint64_t jr_addend_80081530 = 0;
     ctx->r29 = ADD32(ctx->r29, -0x20);
     MEM_W(0x18, ctx->r29) = S32(ctx->r31);
@@ -112,7 +112,7 @@ ZRV_FUNC void func_800814DC(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // Message 1: a signal-processor task has finished.
-ZRV_FUNC void func_8008159C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8008159C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     trace_point("sp done (msg 1)");
     ctx->r29 = ADD32(ctx->r29, -0x18);
     MEM_W(0x14, ctx->r29) = S32(ctx->r31);
@@ -143,7 +143,7 @@ ZRV_FUNC void func_8008159C(uint8_t* rdram, zrv_context* ctx) {
 
 // Message 2: the display processor has finished the frame; it goes to the
 // video output, or waits behind the one handed over and not yet shown.
-ZRV_FUNC void func_80081684(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80081684(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     trace_point("dp done (msg 2)");
     ctx->r29 = ADD32(ctx->r29, -0x18);
     MEM_W(0x14, ctx->r29) = S32(ctx->r31);
@@ -164,7 +164,7 @@ ZRV_FUNC void func_80081684(uint8_t* rdram, zrv_context* ctx) {
 // Message 3: the retrace. Ticks, the audio task built at the last retrace,
 // framebuffer bookkeeping, the next prepared buffer, the next audio task and
 // the controller timer.
-ZRV_FUNC void func_800816F0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800816F0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     uint64_t hi = 0, lo = 0;
     ctx->r29 = ADD32(ctx->r29, -0x18);
     MEM_W(0x14, ctx->r29) = S32(ctx->r31);
@@ -237,7 +237,7 @@ ZRV_FUNC void func_800816F0(uint8_t* rdram, zrv_context* ctx) {
 
 // Message 4: start what can start. The audio task first; the graphics task
 // when the display processor is idle and a framebuffer is free.
-ZRV_FUNC void func_800818E8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800818E8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r29 = ADD32(ctx->r29, -0x18);
     MEM_W(0x14, ctx->r29) = S32(ctx->r31);
     if (MEM_W(0, audio_active) != 0) {
@@ -287,13 +287,13 @@ done:
 }
 
 // Message 5: reset. No more cartridge transfers; every sound is stopped.
-ZRV_FUNC void func_80081A48(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80081A48(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     MEM_W(0, reset_pending) = 1;
     func_8008B048(rdram, ctx);
 }
 
 // Posts message 4 to the scheduler, blocking while its queue is full.
-ZRV_FUNC void func_80081A74(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80081A74(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r4 = sched_queue;
     ctx->r5 = 4;
     ctx->r6 = 1;
@@ -301,7 +301,7 @@ ZRV_FUNC void func_80081A74(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // Starts the signal-processor task a0.
-ZRV_FUNC void func_80081AA0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80081AA0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r29 = ADD32(ctx->r29, -0x18);
     MEM_W(0x14, ctx->r29) = S32(ctx->r31);
     MEM_W(0x18, ctx->r29) = S32(ctx->r4);
@@ -317,7 +317,7 @@ ZRV_FUNC void func_80081AA0(uint8_t* rdram, zrv_context* ctx) {
 
 // Fills in the graphics task for GfxBuffer a0: its first command sets
 // segment 2 to the framebuffer being drawn into.
-ZRV_FUNC void func_80081AD4(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80081AD4(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r8 = gfx_buffer(ctx->r4);
     ctx->r9 = MEM_W(kGfxDl, ctx->r8);
     MEM_W(0, ctx->r9) = S32(0xBC000806);

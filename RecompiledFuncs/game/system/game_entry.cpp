@@ -2,7 +2,7 @@
 // and goes on in the boot code through the function lookup.
 #include "recompiled/funcs.h"
 
-ZRV_FUNC void func_80001000(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80001000(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r8 = S64(S32(0x800FA5F0));
     ctx->r9 = 0x1BB168;
     MEM_W(0, ctx->r8) = 0;

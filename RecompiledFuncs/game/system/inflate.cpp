@@ -89,7 +89,7 @@ inline gpr mask(uint8_t* rdram, gpr n) {
 
 // The next input byte into v0; false once the input has run out (then
 // zero bytes stand in for it).
-inline bool take_byte(uint8_t* rdram, zrv_context* ctx) {
+inline bool take_byte(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     if (MEM_W(0, kSourceMode) != 0) {
         ctx->r8 = MEM_W(0, kInCursor);
         if (U32(ctx->r8) >= kGuestEnd) {
@@ -113,7 +113,7 @@ inline bool take_byte(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // Bit buffer in s0 (bits) and s1 (count).
-inline bool need(uint8_t* rdram, zrv_context* ctx, gpr n) {
+inline bool need(uint8_t* __restrict rdram, zrv_context* __restrict ctx, gpr n) {
     while (U32(ctx->r17) < U32(n)) {
         if (!take_byte(rdram, ctx)) {
             return false;
@@ -127,18 +127,18 @@ inline void drop(zrv_context* ctx, gpr n) {
     ctx->r16 = S32(U32(ctx->r16) >> U32(n));
     ctx->r17 = SUB32(ctx->r17, n);
 }
-inline void load_bits(uint8_t* rdram, zrv_context* ctx) {
+inline void load_bits(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r16 = MEM_W(0, kBitBuf);
     ctx->r17 = MEM_W(0, kBitCount);
 }
-inline void store_bits(uint8_t* rdram, zrv_context* ctx) {
+inline void store_bits(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     MEM_W(0, kBitBuf) = S32(ctx->r16);
     MEM_W(0, kBitCount) = S32(ctx->r17);
 }
 
 // Frames that keep ra and the registers from s0 up to `last`.
 template <int Size, int Saved>
-inline void enter(uint8_t* rdram, zrv_context* ctx) {
+inline void enter(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r29 = ADD32(ctx->r29, -Size);
     MEM_W(Size - 4, ctx->r29) = S32(ctx->r31);
     gpr* s[] = {&ctx->r16, &ctx->r17, &ctx->r18, &ctx->r19, &ctx->r20, &ctx->r21, &ctx->r22, &ctx->r23, &ctx->r30};
@@ -147,7 +147,7 @@ inline void enter(uint8_t* rdram, zrv_context* ctx) {
     }
 }
 template <int Size, int Saved>
-inline void leave(uint8_t* rdram, zrv_context* ctx) {
+inline void leave(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     gpr* s[] = {&ctx->r16, &ctx->r17, &ctx->r18, &ctx->r19, &ctx->r20, &ctx->r21, &ctx->r22, &ctx->r23, &ctx->r30};
     for (int i = 0; i < Saved; ++i) {
         *s[i] = MEM_W(Size - 8 - 4 * i, ctx->r29);
@@ -158,7 +158,7 @@ inline void leave(uint8_t* rdram, zrv_context* ctx) {
 
 // One output byte (a0) at the cursor in s7 with the window position in s2;
 // false when the budget is used up.
-inline bool put_byte(uint8_t* rdram, zrv_context* ctx, gpr value) {
+inline bool put_byte(uint8_t* __restrict rdram, zrv_context* __restrict ctx, gpr value) {
     MEM_B(0, ctx->r23) = S32(value);
     ctx->r23 = ADD32(ctx->r23, 1);
     ctx->r18 = ADD32(ctx->r18, 1);
@@ -173,7 +173,7 @@ inline bool put_byte(uint8_t* rdram, zrv_context* ctx, gpr value) {
 
 // From the entry at t0 through its links to the code's own entry (t0,
 // op in t1), its bits dropped; false on an invalid code or input end.
-inline bool follow_links(uint8_t* rdram, zrv_context* ctx) {
+inline bool follow_links(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r9 = MEM_BU(HuffEntry::op, ctx->r8);
     while (U32(ctx->r9) > 16) {
         if (U32(ctx->r9) == kInvalid) {
@@ -201,7 +201,7 @@ inline void put_entry(uint8_t* rdram, gpr at, gpr op, gpr bits, gpr value) {
 }
 
 // The builder's arguments, set before its call.
-inline void build(uint8_t* rdram, zrv_context* ctx, gpr lengths, gpr n, gpr s, gpr base, gpr extra, gpr handle,
+inline void build(uint8_t* __restrict rdram, zrv_context* __restrict ctx, gpr lengths, gpr n, gpr s, gpr base, gpr extra, gpr handle,
                   gpr bits) {
     ctx->r4 = lengths;
     ctx->r5 = n;
@@ -218,7 +218,7 @@ inline void build(uint8_t* rdram, zrv_context* ctx, gpr lengths, gpr n, gpr s, g
 // Table builder: a0 = code lengths (words), a1 = n, a2 = simple codes,
 // a3 = base values; stack: extra bits, handle word, lookup-bits word.
 // v0 = 0, 1 (out of pool), 2 (incomplete) or 6 (over-subscribed).
-ZRV_FUNC void func_80086670(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80086670(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     // Frame locals.
     constexpr int32_t H = 0x1C, W = 0x20, G = 0x24, EL = 0x28, Y = 0x2C, P = 0x30, PEND = 0x34, REM = 0x38,
                       L = 0x3C, Z = 0x40;
@@ -428,13 +428,13 @@ ZRV_FUNC void func_80086670(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // Release of a table list: the pool is released as a whole.
-ZRV_FUNC void func_80086E00(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80086E00(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     MEM_W(0, ctx->r29) = S32(ctx->r4);
 }
 
 // Code decoder: a0 = literal/length table, a1 = distance table, a2/a3 =
 // their lookup bits. v0 = 0 (end of block), 7 (bad code) or 9 (budget).
-ZRV_FUNC void func_80086E0C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80086E0C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     constexpr int Size = 0x48;
     enter<Size, 9>(rdram, ctx);
     ctx->r19 = ctx->r4;
@@ -546,7 +546,7 @@ bad:
 }
 
 // One stored block. v0 = 0, 3 (bad complement), 7 (input ran out) or 9.
-ZRV_FUNC void func_8008756C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8008756C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     constexpr int Size = 0x30;
     enter<Size, 8>(rdram, ctx);
     load_bits(rdram, ctx);
@@ -599,7 +599,7 @@ bad:
 }
 
 // Block with the fixed codes; the tables are built at the first one.
-ZRV_FUNC void func_8008781C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8008781C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     constexpr int Size = 0x28;
     enter<Size, 1>(rdram, ctx);
     if (MEM_W(0, kFixedLit) == 0) {
@@ -639,7 +639,7 @@ ZRV_FUNC void func_8008781C(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // Release of the fixed tables at the end of a decoder call.
-ZRV_FUNC void func_80087A08(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80087A08(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r29 = ADD32(ctx->r29, -0x18);
     MEM_W(0x14, ctx->r29) = S32(ctx->r31);
     ctx->r4 = MEM_W(0, kFixedLit);
@@ -653,7 +653,7 @@ ZRV_FUNC void func_80087A08(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // Block with dynamic codes.
-ZRV_FUNC void func_80087A54(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80087A54(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     // Frame: builder arguments at 0x10-0x18, tables and their bits at
     // 0x1C-0x28.
     constexpr int32_t TL = 0x1C, TD = 0x20, BL = 0x24, BD = 0x28;
@@ -804,7 +804,7 @@ out_stored:
 }
 
 // Set-up: a0 = work area, a1 = its size, a2 = source mode; v0 = 0 or 1.
-ZRV_FUNC void func_8008820C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8008820C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     if (ctx->r4 == 0) {
         ctx->r2 = 1;
         return;
@@ -829,7 +829,7 @@ ZRV_FUNC void func_8008820C(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // Pool allocation of a0 bytes; v0 = 0 when the work area has no room.
-ZRV_FUNC void func_800882D0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800882D0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r2 = MEM_W(0, kPoolCursor);
     ctx->r8 = S32((U32(ctx->r2) + U32(ctx->r4) + 7) & ~7u);
     if (U32(ctx->r8) > g_guards.pool_end || U32(ctx->r8) < U32(ctx->r2)) {
@@ -841,7 +841,7 @@ ZRV_FUNC void func_800882D0(uint8_t* rdram, zrv_context* ctx) {
 
 // The next 64 KiB of the stream from the cartridge (no further than the
 // image's end); v0 = the first byte.
-ZRV_FUNC void func_800882F8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800882F8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r29 = ADD32(ctx->r29, -0x20);
     MEM_W(0x1C, ctx->r29) = S32(ctx->r31);
     MEM_W(0x18, ctx->r29) = S32(ctx->r16);
@@ -874,7 +874,7 @@ ZRV_FUNC void func_800882F8(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // The decoder proper: a0 = destination word, a1 = work area, a2 = size.
-ZRV_FUNC void func_8008838C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8008838C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     constexpr int Size = 0x28;
     enter<Size, 3>(rdram, ctx);
     ctx->r18 = ctx->r4;
@@ -917,7 +917,7 @@ ZRV_FUNC void func_8008838C(uint8_t* rdram, zrv_context* ctx) {
 
 // Image in guest memory: a0 = image (its first four bytes skipped), a1 =
 // destination word, a2 = work area, a3 = its size.
-ZRV_FUNC void func_800885C8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800885C8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r29 = ADD32(ctx->r29, -0x18);
     MEM_W(0x14, ctx->r29) = S32(ctx->r31);
     MEM_W(0, kBudget) = -1;
@@ -933,7 +933,7 @@ ZRV_FUNC void func_800885C8(uint8_t* rdram, zrv_context* ctx) {
 
 // Stream on the cartridge: a0 = cartridge address, a1 = destination word,
 // a2 = work area, a3 = its size.
-ZRV_FUNC void func_80088624(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80088624(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r29 = ADD32(ctx->r29, -0x18);
     MEM_W(0x14, ctx->r29) = S32(ctx->r31);
     MEM_W(0, kBudget) = -1;
@@ -949,7 +949,7 @@ ZRV_FUNC void func_80088624(uint8_t* rdram, zrv_context* ctx) {
 
 // Stream on the cartridge with an output budget: a0 = cartridge address,
 // a1 = destination word, a2 = budget, a3 = work area, stack: its size.
-ZRV_FUNC void func_80088678(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80088678(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     MEM_W(0, kBudget) = S32(ctx->r6);
     if (ctx->r6 == 0) {
         ctx->r2 = 0;

@@ -32,7 +32,7 @@ inline bool game_state_moves(uint8_t* rdram) {
 
 // Starts processes for the waiting button events, newest first, while a
 // process block is free; events of state 3 and above are dropped.
-inline void dispatch_button_events(uint8_t* rdram, zrv_context* ctx) {
+inline void dispatch_button_events(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     for (;;) {
         ctx->r8 = MEM_W(0, event_list_top);
         if (S64(ctx->r8) == S64(kEventBottom) || MEM_W(0, process_free_list) == 0) {
@@ -52,7 +52,7 @@ inline void dispatch_button_events(uint8_t* rdram, zrv_context* ctx) {
 
 // The frame's display-list prologue: segments 2, 0, 1 and 3, the static
 // list at 0x800F7850 and the 320-wide colour image.
-inline void display_list_prologue(uint8_t* rdram, zrv_context* ctx) {
+inline void display_list_prologue(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     append_command(rdram, ctx, 0xBC000806, 0);
     append_command(rdram, ctx, 0xBC000006, 0);
     append_command(rdram, ctx, 0xBC000406, 0x1000);
@@ -63,7 +63,7 @@ inline void display_list_prologue(uint8_t* rdram, zrv_context* ctx) {
     append_command(rdram, ctx, 0xFF10013F, 0x02000000);
 }
 
-inline void main_loop_frame(uint8_t* rdram, zrv_context* ctx) {
+inline void main_loop_frame(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     // 1-2: a free frame slot, giving the turn away while there is none.
     for (;;) {
         func_80081230(rdram, ctx);
@@ -144,7 +144,7 @@ inline void main_loop_frame(uint8_t* rdram, zrv_context* ctx) {
 
 // The main loop: game start, the first process, then one frame per
 // iteration for ever.
-ZRV_FUNC void func_80013EB8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80013EB8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     trace_point("main loop");
     StackFrame<0x18, 0>::enter(rdram, ctx);
     MEM_W(0, kLoopMark) = 0;
@@ -167,7 +167,7 @@ ZRV_FUNC void func_80013EB8(uint8_t* rdram, zrv_context* ctx) {
 // One status bar: a0 value, a1 displayed value, a2 refill delay, a3 refill
 // flag. The refill raises the value by one a frame up to 48 once the delay
 // has counted down to 0; a value with bit 15 set is left alone.
-ZRV_FUNC void func_80014740(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80014740(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     if (MEM_H(0, freeze_level) > 2) {
         return;
     }
@@ -207,7 +207,7 @@ ZRV_FUNC void func_80014740(uint8_t* rdram, zrv_context* ctx) {
 
 // The input tick: the controllers, the online exchange, the random state,
 // the button tables, the edge words and the button events.
-ZRV_FUNC void func_80014450(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80014450(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x20, 2>;
     Frame::enter(rdram, ctx);
     func_80083370(rdram, ctx);
@@ -246,7 +246,7 @@ ZRV_FUNC void func_80014450(uint8_t* rdram, zrv_context* ctx) {
 // Game start: the event stack, fade and arena state, the random seed from
 // two readings of the clock, the presets, the process pool and the drawing
 // state.
-ZRV_FUNC void func_80014824(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80014824(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x20, 1>;
     Frame::enter(rdram, ctx);
     MEM_W(0, event_list_top) = kEventBottom;
@@ -288,7 +288,7 @@ ZRV_FUNC void func_80014824(uint8_t* rdram, zrv_context* ctx) {
 // Process: ends the other ordinary processes, resets the drawing state,
 // waits for the game clock to move, runs two one-frame steps and shows the
 // screen again. It then returns (nothing names an end).
-ZRV_FUNC void func_80014A48(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80014A48(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x20, 1>;
     Frame::enter(rdram, ctx);
     MEM_H(0, int32_t(0x80169928)) = 0;

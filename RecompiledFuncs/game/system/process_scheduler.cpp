@@ -31,7 +31,7 @@ inline void unlink_to_free_list(uint8_t* rdram, gpr pred, gpr record) {
 
 // Pool set-up: every record on the free list in address order, no active
 // process, and the scheduler's own block recorded.
-ZRV_FUNC void func_8005A2C0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8005A2C0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r8 = S64(process_pool);
     MEM_W(0, process_free_list) = S32(ctx->r8);
     for (ctx->r9 = 0; S32(ctx->r9) < kProcessCount - 1; ctx->r9 = ADD32(ctx->r9, 1)) {
@@ -48,7 +48,7 @@ ZRV_FUNC void func_8005A2C0(uint8_t* rdram, zrv_context* ctx) {
 
 // Creation: a0 = kind (low 16 bits), a1 = entry routine; v0 = the record,
 // placed right behind the running process.
-ZRV_FUNC void func_8005A380(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8005A380(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r2 = MEM_W(0, process_free_list);
     if (ctx->r2 == 0) {
         ctx->r8 = ctx->r4 & 0xFFFF;
@@ -84,7 +84,7 @@ ZRV_FUNC void func_8005A380(uint8_t* rdram, zrv_context* ctx) {
 
 // Frees one process: a0 = record; 0, the running process and records not
 // in the active list are left alone.
-ZRV_FUNC void func_8005A488(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8005A488(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     if (ctx->r4 == 0 || ctx->r4 == gpr(MEM_W(0, process_current))) {
         return;
     }
@@ -99,7 +99,7 @@ ZRV_FUNC void func_8005A488(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // v0 = number of records in the active list.
-ZRV_FUNC void func_8005A4F8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8005A4F8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r2 = 0;
     for (ctx->r8 = MEM_W(0, process_active_list); ctx->r8 != 0; ctx->r8 = MEM_W(0, ctx->r8)) {
         ctx->r2 = ADD32(ctx->r2, 1);
@@ -107,7 +107,7 @@ ZRV_FUNC void func_8005A4F8(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // v0 = number of records in the free list.
-ZRV_FUNC void func_8005A534(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8005A534(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r2 = 0;
     for (ctx->r8 = MEM_W(0, process_free_list); ctx->r8 != 0; ctx->r8 = MEM_W(0, ctx->r8)) {
         ctx->r2 = ADD32(ctx->r2, 1);
@@ -116,7 +116,7 @@ ZRV_FUNC void func_8005A534(uint8_t* rdram, zrv_context* ctx) {
 
 // Frees every active process but the running one whose kind matches a0
 // under the mask a1.
-ZRV_FUNC void func_8005A570(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8005A570(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r10 = MEM_W(0, process_current);
     ctx->r8 = S64(process_active_list);
     ctx->r9 = MEM_W(0, ctx->r8);
@@ -132,7 +132,7 @@ ZRV_FUNC void func_8005A570(uint8_t* rdram, zrv_context* ctx) {
 
 // v0 = the first active process but the running one whose kind matches a0
 // under the mask a1, or 0.
-ZRV_FUNC void func_8005A614(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8005A614(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r10 = MEM_W(0, process_current);
     for (ctx->r2 = MEM_W(0, process_active_list); ctx->r2 != 0; ctx->r2 = MEM_W(0, ctx->r2)) {
         if (kind_matches(rdram, ctx->r2, ctx->r4, ctx->r5) && ctx->r2 != ctx->r10) {
@@ -144,7 +144,7 @@ ZRV_FUNC void func_8005A614(uint8_t* rdram, zrv_context* ctx) {
 // Ends the running process: it goes to the free list, its predecessor
 // becomes the current record (the pass goes on behind it), and the turn goes
 // back to the scheduler. Never returns.
-ZRV_FUNC void func_8005A69C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8005A69C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r10 = MEM_W(0, process_current);
     ctx->r8 = S64(process_active_list);
     for (ctx->r9 = MEM_W(0, ctx->r8); ctx->r9 != 0; ctx->r9 = MEM_W(0, ctx->r9)) {
@@ -166,13 +166,13 @@ ZRV_FUNC void func_8005A69C(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // An empty routine.
-ZRV_FUNC void func_8005A750(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8005A750(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
 }
 
 // One scheduler pass: the tick step, then every active process in list
 // order has its wait counted down (only class 0x04 while the freeze level
 // is 3 or more) and runs when it reaches 0.
-ZRV_FUNC void func_8005A758(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8005A758(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     trace_point("process scheduler");
     ctx->r29 = ADD32(ctx->r29, -0x20);
     MEM_W(0x1C, ctx->r29) = S32(ctx->r31);
@@ -213,7 +213,7 @@ ZRV_FUNC void func_8005A758(uint8_t* rdram, zrv_context* ctx) {
 // Sleep: a0 = passes to wait (0 waits 65536). Returns when a later pass
 // brings the wait to 0. Its own frame tells a resumed process from one that
 // was restarted at its entry.
-ZRV_FUNC void func_8005A88C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8005A88C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r29 = ADD32(ctx->r29, -0x18);
     MEM_W(0x14, ctx->r29) = S32(ctx->r31);
     ctx->r8 = MEM_W(0, process_current);
@@ -236,7 +236,7 @@ ZRV_FUNC void func_8005A88C(uint8_t* rdram, zrv_context* ctx) {
 
 // The pass's tick step: tick_cycle sums pass_ticks and restarts at 0 once
 // the sum reaches 56.
-ZRV_FUNC void func_8005A8D8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8005A8D8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     online_mark_session(rdram);
     ctx->r8 = (MEM_HU(0, tick_cycle) + MEM_HU(0, pass_ticks)) & 0xFFFF;
     if (ctx->r8 >= 56) {

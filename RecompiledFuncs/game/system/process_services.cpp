@@ -13,13 +13,13 @@ using namespace recompiled::game::data;
 namespace {
 
 // A frame of 0x20 bytes that keeps ra and s0-s1 (restored by frame_leave).
-inline void frame_enter(uint8_t* rdram, zrv_context* ctx) {
+inline void frame_enter(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r29 = ADD32(ctx->r29, -0x20);
     MEM_W(0x1C, ctx->r29) = S32(ctx->r31);
     MEM_W(0x18, ctx->r29) = S32(ctx->r17);
     MEM_W(0x14, ctx->r29) = S32(ctx->r16);
 }
-inline void frame_leave(uint8_t* rdram, zrv_context* ctx) {
+inline void frame_leave(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r16 = MEM_W(0x14, ctx->r29);
     ctx->r17 = MEM_W(0x18, ctx->r29);
     ctx->r31 = MEM_W(0x1C, ctx->r29);
@@ -27,7 +27,7 @@ inline void frame_leave(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // Frees every process of the exact kind a0 but the running one.
-inline void free_kind(uint8_t* rdram, zrv_context* ctx, int32_t kind) {
+inline void free_kind(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t kind) {
     ctx->r4 = kind;
     ctx->r5 = 0xFFFF;
     func_8005A570(rdram, ctx);
@@ -37,7 +37,7 @@ inline void free_kind(uint8_t* rdram, zrv_context* ctx, int32_t kind) {
 
 // Restarts the process a0 at the routine a1 on its next turn, with an empty
 // stack.
-ZRV_FUNC void func_8006D3B4(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8006D3B4(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     MEM_H(GameProcess::wait, ctx->r4) = 1;
     ctx->r8 = ADD32(ctx->r4, GameProcess::stack_top);
     MEM_W(GameProcess::block_sp, ctx->r4) = S32(ctx->r8);
@@ -47,7 +47,7 @@ ZRV_FUNC void func_8006D3B4(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // Replaces the processes of kind a0 with a new one at a1; v0 = the new one.
-ZRV_FUNC void func_8006D3D8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8006D3D8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     frame_enter(rdram, ctx);
     ctx->r16 = ctx->r4;
     ctx->r17 = ctx->r5;
@@ -59,7 +59,7 @@ ZRV_FUNC void func_8006D3D8(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // v0 = a process of kind a0, created at a1 when there is none.
-ZRV_FUNC void func_8006D410(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8006D410(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     frame_enter(rdram, ctx);
     ctx->r16 = ctx->r4;
     ctx->r17 = ctx->r5;
@@ -74,7 +74,7 @@ ZRV_FUNC void func_8006D410(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // v0 = the process of kind a0; none stops the game (code 4).
-ZRV_FUNC void func_8006CA1C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8006CA1C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     frame_enter(rdram, ctx);
     ctx->r5 = 0xFFFF;
     func_8005A614(rdram, ctx);
@@ -87,7 +87,7 @@ ZRV_FUNC void func_8006CA1C(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // Parks the running process for good: sleeps of 64 passes with wait_tag 15.
-ZRV_FUNC void func_8006D628(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8006D628(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     frame_enter(rdram, ctx);
     for (;;) {
         ctx->r8 = MEM_W(0, process_current);
@@ -100,7 +100,7 @@ ZRV_FUNC void func_8006D628(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // Parks the running process for good: sleeps of 4096 passes with wait_tag 23.
-ZRV_FUNC void func_8006DAAC(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8006DAAC(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     frame_enter(rdram, ctx);
     for (;;) {
         ctx->r8 = MEM_W(0, process_current);
@@ -111,7 +111,7 @@ ZRV_FUNC void func_8006DAAC(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // Deletes the objects of id 256 and frees the processes of kind 256.
-ZRV_FUNC void func_8006D19C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8006D19C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     frame_enter(rdram, ctx);
     ctx->r4 = 256;
     ctx->r5 = 0xFFFF;
@@ -121,7 +121,7 @@ ZRV_FUNC void func_8006D19C(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // Frees the camera process (kind 8) and kind 259.
-ZRV_FUNC void func_8006E11C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8006E11C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     frame_enter(rdram, ctx);
     free_kind(rdram, ctx, 8);
     free_kind(rdram, ctx, 259);
@@ -129,7 +129,7 @@ ZRV_FUNC void func_8006E11C(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // A new camera process at 0x8000AF50 whose word +0x41C is a0 (s16).
-ZRV_FUNC void func_8006E0B4(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8006E0B4(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     frame_enter(rdram, ctx);
     ctx->r16 = S64(int16_t(ctx->r4));
     func_8006E11C(rdram, ctx);
@@ -141,7 +141,7 @@ ZRV_FUNC void func_8006E0B4(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // A new camera process at 0x8000B058.
-ZRV_FUNC void func_8006E0EC(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8006E0EC(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     frame_enter(rdram, ctx);
     func_8006E11C(rdram, ctx);
     ctx->r4 = 8;
@@ -152,7 +152,7 @@ ZRV_FUNC void func_8006E0EC(uint8_t* rdram, zrv_context* ctx) {
 
 // Releases the image resources, resets objects and palettes and frees every
 // process but the running one whose kind has bit 15 clear.
-ZRV_FUNC void func_8006D380(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8006D380(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     frame_enter(rdram, ctx);
     func_8008074C(rdram, ctx);
     func_80001050(rdram, ctx);
@@ -163,7 +163,7 @@ ZRV_FUNC void func_8006D380(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // Full reset, then the display records and five standard palettes.
-ZRV_FUNC void func_8006D2FC(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8006D2FC(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     static constexpr uint32_t kPalettes[5][2] = {
         {0x800B8E7C, 0x80169BD2}, {0x800B8E10, 0x80169BE2}, {0x800B8E34, 0x80169BEC},
         {0x800B8E58, 0x80169BF8}, {0x800B90AC, 0},
@@ -182,7 +182,7 @@ ZRV_FUNC void func_8006D2FC(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // Holds the setting at 0x802575F0 at 9 for three passes.
-ZRV_FUNC void func_8006C810(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8006C810(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     frame_enter(rdram, ctx);
     MEM_H(0x10, ctx->r29) = MEM_H(0, draw_setting);
     MEM_H(0, draw_setting) = 9;
@@ -192,13 +192,13 @@ ZRV_FUNC void func_8006C810(uint8_t* rdram, zrv_context* ctx) {
     frame_leave(rdram, ctx);
 }
 
-ZRV_FUNC void func_8006C7FC(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8006C7FC(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     MEM_H(0, S64(hold_countdown)) = 3;
 }
 
 // Back to the neutral script, then one animation tick a pass until the flag
 // at 0x802575EC is set.
-ZRV_FUNC void func_8006CEFC(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8006CEFC(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     frame_enter(rdram, ctx);
     func_8000FAC0(rdram, ctx);
     do {
@@ -210,7 +210,7 @@ ZRV_FUNC void func_8006CEFC(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // Waits for two changes of pass_ticks, giving the turn away between reads.
-ZRV_FUNC void func_8006DF44(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8006DF44(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r8 = MEM_HU(0, pass_ticks);
     for (int change = 0; change < 2; ++change) {
         ctx->r9 = MEM_HU(0, pass_ticks);
@@ -224,7 +224,7 @@ ZRV_FUNC void func_8006DF44(uint8_t* rdram, zrv_context* ctx) {
 
 // Stamps the game clock into the use_stamps pair a0: player 1's slot for
 // an object a1 of id 1, else player 2's.
-ZRV_FUNC void func_8006D010(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8006D010(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r8 = MEM_HU(0, frame_stamp);
     if (MEM_HU(GameObject::id, ctx->r5) == 1) {
         MEM_H(use_stamps::player1, ctx->r4) = S32(ctx->r8);
@@ -235,7 +235,7 @@ ZRV_FUNC void func_8006D010(uint8_t* rdram, zrv_context* ctx) {
 
 // v0 = passes since the stamp in the use_stamps pair a0 (player 2's slot
 // for an object of id 2, else player 1's); 1920 for a slot never stamped.
-ZRV_FUNC void func_8006D7E0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8006D7E0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r8 = MEM_HU(GameObject::id, ctx->r5) == 2 ? MEM_HU(use_stamps::player2, ctx->r4) : MEM_HU(use_stamps::player1, ctx->r4);
     if (ctx->r8 == 0) {
         ctx->r2 = 1920;
@@ -245,7 +245,7 @@ ZRV_FUNC void func_8006D7E0(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // v0 = approximate length of (a0, a1): the longer side plus half the other.
-ZRV_FUNC void func_8006C9C0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8006C9C0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r8 = S32(ctx->r4) < 0 ? SUB32(0, ctx->r4) : S32(ctx->r4);
     ctx->r9 = S32(ctx->r5) < 0 ? SUB32(0, ctx->r5) : S32(ctx->r5);
     if (SIGNED(ctx->r9) < SIGNED(ctx->r8)) {

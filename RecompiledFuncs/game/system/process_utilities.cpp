@@ -25,7 +25,7 @@ inline gpr current(uint8_t* rdram) { return MEM_W(0, process_current); }
 
 // The player 1 rounds when the current process's own object is player 1's
 // object, else player 2's; `own` false swaps them.
-void rounds_won(uint8_t* rdram, zrv_context* ctx, bool own) {
+void rounds_won(uint8_t* __restrict rdram, zrv_context* __restrict ctx, bool own) {
     const bool player1 = MEM_W(GameProcess::owner, current(rdram)) == MEM_W(0, fighter_object_p1);
     ctx->r2 = MEM_HU(0, player1 == own ? rounds_won_p1 : rounds_won_p2);
 }
@@ -35,7 +35,7 @@ void rounds_won(uint8_t* rdram, zrv_context* ctx, bool own) {
 // Blanks the screen and resets every display object: motion held, scroll
 // cleared, the display switched off, two frames waited out and the lists
 // emptied. At least 4 ticks.
-ZRV_FUNC void func_8006EE58(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8006EE58(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     MEM_H(0, countdown_done) = 1;
     MEM_W(0, scroll_speeds) = 0;
@@ -51,14 +51,14 @@ ZRV_FUNC void func_8006EE58(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // Draw priority of the current process's second object := 100.
-ZRV_FUNC void func_8006EEB0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8006EEB0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r8 = MEM_W(GameProcess::attached, current(rdram));
     MEM_H(GameObject::sort_key, ctx->r8) = 100;
 }
 
 // Every process of kind 265 (bit 15 either way) becomes plain 265 again.
 // The walk starts at the list head, read as a record.
-ZRV_FUNC void func_8006EECC(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8006EECC(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r8 = S64(process_active_list);
     do {
         if ((MEM_HU(GameProcess::kind, ctx->r8) & 0x7FFF) == kKeptKind) {
@@ -69,7 +69,7 @@ ZRV_FUNC void func_8006EECC(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // Every process of kind exactly 265 gets bit 15: it outlives screen resets.
-ZRV_FUNC void func_8006EF00(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8006EF00(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r8 = S64(process_active_list);
     do {
         if (MEM_HU(GameProcess::kind, ctx->r8) == kKeptKind) {
@@ -80,19 +80,19 @@ ZRV_FUNC void func_8006EF00(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // v0 = rounds won by the current fighter's player.
-ZRV_FUNC void func_8006EF30(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8006EF30(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     rounds_won(rdram, ctx, true);
 }
 
 // v0 = rounds won by the opponent's player.
-ZRV_FUNC void func_8006EF68(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8006EF68(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     rounds_won(rdram, ctx, false);
 }
 
 // a0 = colour, a1 = width, a2 = height: v0 = a new plain box object, also
 // the current process's own object; not in any list yet. An empty pool
 // stops the game (the guest would write through object 0).
-ZRV_FUNC void func_8006EFA0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8006EFA0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x20, 3>;
     Frame::enter(rdram, ctx);
     ctx->r16 = ctx->r4;
@@ -118,7 +118,7 @@ ZRV_FUNC void func_8006EFA0(uint8_t* rdram, zrv_context* ctx) {
 // each in the main display list; the first is at the current process's
 // +0x440. The end mark is tested on the entry after each box, so the
 // first entry always makes one.
-ZRV_FUNC void func_8006EFF8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8006EFF8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x28, 5>;
     Frame::enter(rdram, ctx);
     ctx->r16 = ctx->r4;   // entry

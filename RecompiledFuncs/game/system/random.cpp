@@ -10,7 +10,7 @@ using namespace recompiled::game::data;
 
 // Seed: a0 and a1 (low halfwords); the counter is their signed product over
 // 3, truncated toward zero.
-ZRV_FUNC void func_8006E384(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8006E384(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     uint64_t hi = 0, lo = 0;
     MEM_H(0, rng_x) = S32(ctx->r4);
     MEM_H(0, rng_y) = S32(ctx->r5);
@@ -23,7 +23,7 @@ ZRV_FUNC void func_8006E384(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // One step: v0 = the new signed 16-bit value.
-ZRV_FUNC void func_8006E3DC(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8006E3DC(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r8 = MEM_H(0, rng_x);
     ctx->r9 = MEM_H(0, rng_y);
     ctx->r10 = MEM_H(0, rng_n);
@@ -45,7 +45,7 @@ ZRV_FUNC void func_8006E3DC(uint8_t* rdram, zrv_context* ctx) {
 
 // v0 = the product of two steps (the first taken as 16 bits), also kept at
 // 0x8014C3E0.
-ZRV_FUNC void func_8006E454(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8006E454(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     uint64_t hi = 0, lo = 0;
     ctx->r29 = ADD32(ctx->r29, -0x18);
     MEM_W(0x14, ctx->r29) = S32(ctx->r31);
@@ -62,7 +62,7 @@ ZRV_FUNC void func_8006E454(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // a0 = n (unsigned 32 bits); v0 = 1..n, or 0 without a step for n = 0.
-ZRV_FUNC void func_8006E490(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8006E490(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     uint64_t hi = 0, lo = 0;
     if (U32(ctx->r4) == 0) {
         ctx->r2 = 0;
@@ -83,7 +83,7 @@ ZRV_FUNC void func_8006E490(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // a0 = n; v0 = a value in [1 - n, n] (0 without a step for n = 0).
-ZRV_FUNC void func_8006E4DC(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8006E4DC(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r29 = ADD32(ctx->r29, -0x18);
     MEM_W(0x14, ctx->r29) = S32(ctx->r31);
     MEM_W(0x18, ctx->r29) = S32(ctx->r4);
@@ -96,7 +96,7 @@ ZRV_FUNC void func_8006E4DC(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // a0 = chance in thousandths (low 16 bits); v0 = 0x8000 (yes) or 0x4000.
-ZRV_FUNC void func_8006E50C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8006E50C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     uint64_t hi = 0, lo = 0;
     ctx->r29 = ADD32(ctx->r29, -0x18);
     MEM_W(0x14, ctx->r29) = S32(ctx->r31);

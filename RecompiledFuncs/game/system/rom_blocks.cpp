@@ -36,7 +36,7 @@ constexpr int32_t kDmaMode = 6;
 }  // namespace
 
 // Stores a2 into the a1 words from a0 (none when a1 <= 0).
-ZRV_FUNC void func_80005B50(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80005B50(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     while (S32(ctx->r5) > 0) {
         MEM_W(0, ctx->r4) = S32(ctx->r6);
         ctx->r4 = ADD32(ctx->r4, 4);
@@ -45,20 +45,20 @@ ZRV_FUNC void func_80005B50(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // Clears the a1 words from a0.
-ZRV_FUNC void func_80005BB0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80005BB0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r6 = 0;
     func_80005B50(rdram, ctx);
 }
 
 // Keeps its three arguments in its caller's argument area; nothing else.
-ZRV_FUNC void func_80005B38(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80005B38(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     MEM_W(0, ctx->r29) = S32(ctx->r4);
     MEM_W(4, ctx->r29) = S32(ctx->r5);
     MEM_W(8, ctx->r29) = S32(ctx->r6);
 }
 
 // Cartridge DMA of a1 bytes from ROM a0 to a2.
-ZRV_FUNC void func_80005C48(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80005C48(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r8 = ctx->r5;
     ctx->r5 = ctx->r6;
     ctx->r6 = ctx->r8;
@@ -67,7 +67,7 @@ ZRV_FUNC void func_80005C48(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // Loads overlay a0 to its address and clears its zero-filled area.
-ZRV_FUNC void func_80005BD0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80005BD0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x20, 1>;
     Frame::enter(rdram, ctx);
     ctx->r16 = ADD32(kOverlayRecords, S32((ctx->r4 & 0xFFFF) * OverlayRecord::size));
@@ -84,7 +84,7 @@ ZRV_FUNC void func_80005BD0(uint8_t* rdram, zrv_context* ctx) {
 
 // v0 = -1 for an id past 42; else 0, with the id's overlay loaded when it
 // has one.
-ZRV_FUNC void func_80005DC8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80005DC8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r4 &= 0xFFFF;
     if (S32(ctx->r4) > kLastId) {
         ctx->r2 = -1;
@@ -99,7 +99,7 @@ ZRV_FUNC void func_80005DC8(uint8_t* rdram, zrv_context* ctx) {
 
 // No unpacked block yet: its start and end cleared, the next one at the
 // area's start.
-ZRV_FUNC void func_80005C78(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80005C78(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     MEM_W(0, unpack_starts) = 0;
     MEM_W(0, back_buffer) = 0;
     MEM_W(0, unpack_dest) = kUnpackArea;
@@ -108,7 +108,7 @@ ZRV_FUNC void func_80005C78(uint8_t* rdram, zrv_context* ctx) {
 // Reads ROM block a0 into the staging buffer and unpacks it at the unpack
 // area; the start and end words bracket the output, the allocation pointer
 // is left as it was. v0 = 0.
-ZRV_FUNC void func_80005CAC(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80005CAC(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x20, 2>;
     Frame::enter(rdram, ctx);
     ctx->r16 = ctx->r4 & 0xFFFF;
@@ -139,7 +139,7 @@ ZRV_FUNC void func_80005CAC(uint8_t* rdram, zrv_context* ctx) {
 
 // Decodes image a0 into the current decode buffer, with a1 in the word
 // whose address the decoder takes. v0 = 0.
-ZRV_FUNC void func_80005E28(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80005E28(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x20, 0>;
     Frame::enter(rdram, ctx);
     MEM_W(0x18, ctx->r29) = S32(ctx->r5);

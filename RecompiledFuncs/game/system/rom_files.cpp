@@ -53,7 +53,7 @@ inline int32_t limited(int32_t size, uint32_t c) {
 
 // Overlay 10 or 11 after overlay 7 ends the processes of id 0x11C and
 // frees the shared area.
-inline void leave_overlay_7(uint8_t* rdram, zrv_context* ctx) {
+inline void leave_overlay_7(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     if (MEM_BU(0, overlay_in_use) == 7) {
         ctx->r4 = 0x11C;
         ctx->r5 = 0xFFFF;
@@ -66,7 +66,7 @@ inline void leave_overlay_7(uint8_t* rdram, zrv_context* ctx) {
 
 // Loads side file a0 to the top of side a1's area, 8-aligned; v0 = its
 // address.
-ZRV_FUNC void func_80006138(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80006138(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x20, 1>;
     Frame::enter(rdram, ctx);
     ctx->r9 = S64(kSideAreaEnd[(ctx->r5 & 0xFFFF) == 0 ? 0 : 1]);
@@ -82,7 +82,7 @@ ZRV_FUNC void func_80006138(uint8_t* rdram, zrv_context* ctx) {
 
 // Loads overlay a0 at its address; overlays 7-14 keep the shared area's
 // record and flags. v0 = 0.
-ZRV_FUNC void func_800061DC(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800061DC(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x20, 1>;
     Frame::enter(rdram, ctx);
     ctx->r16 = ctx->r4 & 0xFFFF;
@@ -130,7 +130,7 @@ ZRV_FUNC void func_800061DC(uint8_t* rdram, zrv_context* ctx) {
 // size class a1), unpacks the packed data of ids 0x1E and 0x1F behind them,
 // and brings in overlay 9 for id 10 when it is not in and the game is not
 // in state 4 or 13. v0 = 0.
-ZRV_FUNC void func_80005E94(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80005E94(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     // s0 id, s1 class, s2 destination; sp + 0x18 the word P.
     using Frame = StackFrame<0x30, 3>;
     Frame::enter(rdram, ctx);

@@ -29,13 +29,13 @@ inline uint64_t v0v1(const zrv_context* ctx) {
 }
 
 // A frame of 0x20 bytes keeping ra and s0 (the record).
-inline void frame_enter(uint8_t* rdram, zrv_context* ctx) {
+inline void frame_enter(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r29 = ADD32(ctx->r29, -0x20);
     MEM_W(0x1C, ctx->r29) = S32(ctx->r31);
     MEM_W(0x18, ctx->r29) = S32(ctx->r16);
     ctx->r16 = ctx->r4;
 }
-inline void frame_leave(uint8_t* rdram, zrv_context* ctx) {
+inline void frame_leave(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r16 = MEM_W(0x18, ctx->r29);
     ctx->r31 = MEM_W(0x1C, ctx->r29);
     ctx->r29 = ADD32(ctx->r29, 0x20);
@@ -44,7 +44,7 @@ inline void frame_leave(uint8_t* rdram, zrv_context* ctx) {
 }  // namespace
 
 // Reset: total, extra and stops to 0, the pending reset cleared.
-ZRV_FUNC void func_80086628(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80086628(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     SD(0, Stopwatch::total, ctx->r4);
     SD(0, Stopwatch::extra, ctx->r4);
     MEM_W(Stopwatch::stops, ctx->r4) = 0;
@@ -53,7 +53,7 @@ ZRV_FUNC void func_80086628(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // Reset request: at once when stopped, at the next stop when running.
-ZRV_FUNC void func_800862D0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800862D0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     frame_enter(rdram, ctx);
     ctx->r8 = MEM_W(Stopwatch::flags, ctx->r16);
     if ((ctx->r8 & kRunning) == 0) {
@@ -66,7 +66,7 @@ ZRV_FUNC void func_800862D0(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // Start: a new start time; a running stopwatch also loses its extra time.
-ZRV_FUNC void func_80086324(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80086324(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     frame_enter(rdram, ctx);
     osGetTime_zrv(rdram, ctx);
     MEM_W(Stopwatch::start, ctx->r16) = S32(ctx->r2);
@@ -81,7 +81,7 @@ ZRV_FUNC void func_80086324(uint8_t* rdram, zrv_context* ctx) {
 
 // Stop: a pending reset first; then, when running, the time since the start
 // plus the extra time goes to the total and the stop is counted.
-ZRV_FUNC void func_80086390(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80086390(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     frame_enter(rdram, ctx);
     ctx->r8 = MEM_W(Stopwatch::flags, ctx->r16);
     if ((ctx->r8 & kResetPending) != 0) {
@@ -111,7 +111,7 @@ L_return:
 }
 
 // When running, the time since the start is added to the extra time.
-ZRV_FUNC void func_80086478(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80086478(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     frame_enter(rdram, ctx);
     ctx->r8 = MEM_W(Stopwatch::flags, ctx->r16);
     if ((ctx->r8 & kRunning) != 0) {
@@ -126,7 +126,7 @@ ZRV_FUNC void func_80086478(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // The current time into the 64-bit word at a0.
-ZRV_FUNC void func_80086508(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80086508(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     frame_enter(rdram, ctx);
     osGetTime_zrv(rdram, ctx);
     MEM_W(0, ctx->r16) = S32(ctx->r2);
@@ -137,7 +137,7 @@ ZRV_FUNC void func_80086508(uint8_t* rdram, zrv_context* ctx) {
 // f0 = the average per stop: total / stops, truncated to an integer by the
 // library's conversion, x 10^9 / clock rate, over the double at 0x800F9750;
 // 0.0 with no stops.
-ZRV_FUNC void func_80086548(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80086548(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     frame_enter(rdram, ctx);
     ctx->r8 = MEM_W(Stopwatch::stops, ctx->r16);
     if (ctx->r8 == 0) {

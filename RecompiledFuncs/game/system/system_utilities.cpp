@@ -18,7 +18,7 @@ inline constexpr int32_t kFillState = int32_t(0x802AEE10);
 inline constexpr int32_t kBracketWord = int32_t(0x802AC748);
 
 // Fill mode with colour c (16 bits, twice).
-inline void emit_fill_start(uint8_t* rdram, zrv_context* ctx, uint32_t c) {
+inline void emit_fill_start(uint8_t* __restrict rdram, zrv_context* __restrict ctx, uint32_t c) {
     recompiled::game::append_command(rdram, ctx, 0xE7000000, 0);
     recompiled::game::append_command(rdram, ctx, 0xBA001402, 0x00300000);
     recompiled::game::append_command(rdram, ctx, 0xB900031D, 0);
@@ -26,26 +26,26 @@ inline void emit_fill_start(uint8_t* rdram, zrv_context* ctx, uint32_t c) {
 }
 
 // Back to one-cycle mode.
-inline void emit_fill_end(uint8_t* rdram, zrv_context* ctx) {
+inline void emit_fill_end(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     recompiled::game::append_command(rdram, ctx, 0xE7000000, 0);
     recompiled::game::append_command(rdram, ctx, 0xB900031D, 0x00504240);
     recompiled::game::append_command(rdram, ctx, 0xBA001402, 0);
 }
 
 // Full-width fill rectangle over rows first..last.
-inline void emit_rows(uint8_t* rdram, zrv_context* ctx, uint32_t first, uint32_t last) {
+inline void emit_rows(uint8_t* __restrict rdram, zrv_context* __restrict ctx, uint32_t first, uint32_t last) {
     recompiled::game::append_command(rdram, ctx, 0xF64FC000 | ((last & 0x3FF) << 2), (first & 0x3FF) << 2);
 }
 
 }  // namespace
 
 // v0 = the current guest stack pointer.
-ZRV_FUNC void func_80080ABC(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80080ABC(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r2 = ctx->r29;
 }
 
 // Keeps v0, as the empty bracket leaves it, at 0x802AC748.
-ZRV_FUNC void func_80080AD0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80080AD0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r29 = ADD32(ctx->r29, -0x18);
     MEM_W(0x14, ctx->r29) = S32(ctx->r31);
     func_80084440(rdram, ctx);
@@ -55,7 +55,7 @@ ZRV_FUNC void func_80080AD0(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // Closes the bracket with the kept word in a0.
-ZRV_FUNC void func_80080AF8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80080AF8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r29 = ADD32(ctx->r29, -0x18);
     MEM_W(0x14, ctx->r29) = S32(ctx->r31);
     ctx->r4 = MEM_W(0, kBracketWord);
@@ -65,7 +65,7 @@ ZRV_FUNC void func_80080AF8(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // Byte fill: a2 (signed) bytes of value a1 from a0; v0 = a0.
-ZRV_FUNC void func_80082AE8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80082AE8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r2 = ctx->r4;
     for (ctx->r8 = 0; SIGNED(ctx->r8) < SIGNED(S32(ctx->r6)); ctx->r8 = ADD32(ctx->r8, 1)) {
         MEM_B(0, ADD32(ctx->r4, ctx->r8)) = S32(ctx->r5);
@@ -74,21 +74,21 @@ ZRV_FUNC void func_80082AE8(uint8_t* rdram, zrv_context* ctx) {
 
 // The game's halt (a0: its error code): the thread stops for good; the
 // runtime keeps delivering messages and running higher-priority threads.
-ZRV_FUNC void func_80082B24(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80082B24(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r2 = 0;
     pause_self(rdram);
 }
 
 // Empty; changes no register.
-ZRV_FUNC void func_80084440(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80084440(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
 }
 
 // Empty; changes no register.
-ZRV_FUNC void func_80084460(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80084460(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
 }
 
 // Fills a2 full-width rows from row a1 with the 16-bit colour a0.
-ZRV_FUNC void func_80084510(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80084510(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r4 = ctx->r4 & 0xFFFF;
     ctx->r5 = ctx->r5 & 0xFFFF;
     ctx->r6 = ctx->r6 & 0xFFFF;
@@ -103,7 +103,7 @@ ZRV_FUNC void func_80084510(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // Fills row a0 mod 240 with the colour a1 = 0x00RRGGBB.
-ZRV_FUNC void func_80084680(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80084680(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     uint64_t hi = 0, lo = 0;
     ctx->r9 = 240;
     DIVU(ctx->r4 & 0xFFFF, ctx->r9, &lo, &hi);
@@ -118,7 +118,7 @@ ZRV_FUNC void func_80084680(uint8_t* rdram, zrv_context* ctx) {
 // Fills the rectangle a0, a1 (signed, from the drawing origin), a2 x a3 with
 // the 16-bit colour at sp+0x10, scaled by the colour factor; clipped at the
 // top and left, nothing when it lies wholly left of or above the screen.
-ZRV_FUNC void func_800847D0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800847D0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r29 = ADD32(ctx->r29, -0x28);
     MEM_W(0x24, ctx->r29) = S32(ctx->r31);
     ctx->r8 = S64(int16_t(ADD32(ctx->r4, MEM_H(0, kOriginX))));  // X
@@ -153,7 +153,7 @@ done:
 
 // Re-anchors the segments of the current process's chain to its lead
 // object, after turning the process's own object back.
-ZRV_FUNC void func_80080238(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80080238(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r29 = ADD32(ctx->r29, -0x20);
     MEM_W(0x1C, ctx->r29) = S32(ctx->r31);
     MEM_W(0x18, ctx->r29) = S32(ctx->r16);
@@ -180,7 +180,7 @@ ZRV_FUNC void func_80080238(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // v0 = 0x70C when the opponent record's kind is 1, else 0x70B.
-ZRV_FUNC void func_800802F4(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800802F4(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r8 = MEM_W(0x3BC, MEM_W(0, process_current));
     ctx->r2 = MEM_H(0x30, ctx->r8) == 1 ? 0x70C : 0x70B;
 }

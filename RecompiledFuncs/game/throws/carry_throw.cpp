@@ -20,22 +20,22 @@ constexpr int32_t kLetFly = int32_t(0x80042060);
 void clear_flags(uint8_t* rdram, gpr object, uint32_t bits) {
     MEM_W(GameObject::flags, object) = S32(U32(MEM_W(GameObject::flags, object)) & ~bits);
 }
-void stop(uint8_t* rdram, zrv_context* ctx, gpr object) {
+void stop(uint8_t* __restrict rdram, zrv_context* __restrict ctx, gpr object) {
     ctx->r4 = object;
     func_8003DB54(rdram, ctx);
 }
-void move_opponent(uint8_t* rdram, zrv_context* ctx, int32_t dx, int32_t dy) {
+void move_opponent(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t dx, int32_t dy) {
     ctx->r4 = dx;
     ctx->r5 = dy;
     func_8006D940(rdram, ctx);
 }
-void own_frame(uint8_t* rdram, zrv_context* ctx) {
+void own_frame(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r4 = own_object(rdram);
     func_8000D408(rdram, ctx);
 }
 
 // Steps 10 to 12: the carried opponent set down, struck and let fly.
-void set_down_and_strike(uint8_t* rdram, zrv_context* ctx) {
+void set_down_and_strike(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     if (opponent_broke_free(rdram)) return;
     select_animation(rdram, ctx, 1, 5);
     MEM_W(GameProcess::anim_cursor, current(rdram)) = ADD32(MEM_W(GameProcess::anim_cursor, current(rdram)), 4);
@@ -73,7 +73,7 @@ void set_down_and_strike(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // Steps 1 to 13 before the end; false at an abort before the descent.
-bool carry(uint8_t* rdram, zrv_context* ctx) {
+bool carry(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     if (opponent_broke_free(rdram)) return false;
     const gpr own = own_object(rdram);
     ctx->r4 = own;
@@ -117,19 +117,19 @@ bool carry(uint8_t* rdram, zrv_context* ctx) {
 
 }  // namespace
 
-ZRV_FUNC void func_80041D6C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80041D6C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x20, 0>::enter(rdram, ctx);
     carry(rdram, ctx);
     end_action(rdram, ctx);
 }
 
 // The flight hook: the carried opponent falls with the thrower.
-ZRV_FUNC void func_80042040(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80042040(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     MEM_W(GameObject::vel_y, opponent_object(rdram)) = MEM_W(GameObject::vel_y, own_object(rdram));
 }
 
 // The current process's fighter on the last frame of its script 30.
-ZRV_FUNC void func_800420C0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800420C0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     select_animation(rdram, ctx, 0, 30);
     func_8000D244(rdram, ctx);

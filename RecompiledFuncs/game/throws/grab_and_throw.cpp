@@ -22,7 +22,7 @@ constexpr int32_t kThrown = int32_t(0x80074B90);
 constexpr uint32_t kState = 272;
 constexpr uint32_t kMove = 16;
 
-void recoil(uint8_t* rdram, zrv_context* ctx, int32_t ticks) {
+void recoil(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t ticks) {
     ctx->r4 = ticks;
     func_80074B24(rdram, ctx);
 }
@@ -30,7 +30,7 @@ void recoil(uint8_t* rdram, zrv_context* ctx, int32_t ticks) {
 }  // namespace
 
 // The move. Never returns.
-ZRV_FUNC void func_8007494C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8007494C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x20, 1>::enter(rdram, ctx);
     MEM_H(GameProcess::action_code, current(rdram)) = kState;
     ctx->r4 = own_object(rdram);
@@ -119,7 +119,7 @@ ZRV_FUNC void func_8007494C(uint8_t* rdram, zrv_context* ctx) {
 // a0 = ticks: the recoil (state code 1544), the wait, set-1 animation 0
 // after its first segment played to its end twice at 5 ticks per frame;
 // then the end of the action. Never returns.
-ZRV_FUNC void func_80074B24(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80074B24(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     MEM_H(GameProcess::action_code, current(rdram)) = 1544;
     func_8005A88C(rdram, ctx);
@@ -138,7 +138,7 @@ ZRV_FUNC void func_80074B24(uint8_t* rdram, zrv_context* ctx) {
 // The thrown fighter (state code 1286): on its floor line, the impact,
 // 35 damage (8 from its fourth combo hit on) to its own player and its
 // combo damage, then the flight away from the thrower and the knock-down.
-ZRV_FUNC void func_80074B90(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80074B90(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x28, 1>;
     Frame::enter(rdram, ctx);
     ctx->r8 = current(rdram);

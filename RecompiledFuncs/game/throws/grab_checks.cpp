@@ -31,7 +31,7 @@ inline int32_t distance(uint8_t* rdram) {
 }
 
 // The opponent is idle and less than 60 pixels away.
-inline void close_range(uint8_t* rdram, zrv_context* ctx) {
+inline void close_range(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     func_8006CDCC(rdram, ctx);
     ctx->r2 = ctx->r2 == kNo && distance(rdram) < kCloseRange ? kYes : kNo;
@@ -40,14 +40,14 @@ inline void close_range(uint8_t* rdram, zrv_context* ctx) {
 
 }  // namespace
 
-ZRV_FUNC void func_8003EED4(uint8_t* rdram, zrv_context* ctx) { close_range(rdram, ctx); }
-ZRV_FUNC void func_8003EF38(uint8_t* rdram, zrv_context* ctx) { close_range(rdram, ctx); }
+ZRV_FUNC void func_8003EED4(uint8_t* __restrict rdram, zrv_context* __restrict ctx) { close_range(rdram, ctx); }
+ZRV_FUNC void func_8003EF38(uint8_t* __restrict rdram, zrv_context* __restrict ctx) { close_range(rdram, ctx); }
 
 // The full grab test for the object a0 with the reach a1 (signed 16 bits):
 // v0 = 0x8000 when the grab may start, 0x4000 at the first test that fails.
 // A computer-steered opponent may break free on the way (func_8003F1CC),
 // which does not return here.
-ZRV_FUNC void func_8003EF9C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8003EF9C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x20, 2>::enter(rdram, ctx);
     ctx->r16 = ctx->r4;
     ctx->r17 = S32(int16_t(ctx->r5));
@@ -106,7 +106,7 @@ ZRV_FUNC void func_8003EF9C(uint8_t* rdram, zrv_context* ctx) {
 // while the winner code is 3, its action is 0x0610 or the grabber has a
 // partner process): it restarts at func_8003F268 and the grabber returns
 // to its control routine after 4 ticks. Otherwise returns.
-ZRV_FUNC void func_8003F1CC(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8003F1CC(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 1>::enter(rdram, ctx);
     ctx->r16 = ctx->r4;
     if (MEM_HU(0, round_result) != 3) {
@@ -129,7 +129,7 @@ ZRV_FUNC void func_8003F1CC(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // The escaping opponent: func_8003FF90, then the end of its move.
-ZRV_FUNC void func_8003F268(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8003F268(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     func_8003FF90(rdram, ctx);
     ctx->r4 = MEM_W(GameProcess::owner, current(rdram));

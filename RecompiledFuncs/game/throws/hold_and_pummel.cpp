@@ -27,13 +27,13 @@ constexpr int32_t kKnockDown = int32_t(0x80056920);
 constexpr uint32_t kState = 274;
 constexpr uint32_t kMove = 20;
 
-void draw(uint8_t* rdram, zrv_context* ctx, gpr object) {
+void draw(uint8_t* __restrict rdram, zrv_context* __restrict ctx, gpr object) {
     ctx->r4 = object;
     func_8000D408(rdram, ctx);
 }
 // a0 object shaken `count` times by (dx, dy), `ticks` each way; needs a
 // frame for the stack word.
-void shake(uint8_t* rdram, zrv_context* ctx, gpr object, int32_t dx, int32_t dy, int32_t count, int32_t ticks) {
+void shake(uint8_t* __restrict rdram, zrv_context* __restrict ctx, gpr object, int32_t dx, int32_t dy, int32_t count, int32_t ticks) {
     ctx->r4 = object;
     ctx->r5 = dx;
     ctx->r6 = dy;
@@ -47,7 +47,7 @@ void shake(uint8_t* rdram, zrv_context* ctx, gpr object, int32_t dx, int32_t dy,
 // The move: a grab window of 6 ticks with move 20 after animation 1 of
 // set 1; a clean hit starts the series, a guarded one or none the recoil.
 // Never returns.
-ZRV_FUNC void func_80074EB8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80074EB8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 1>::enter(rdram, ctx);
     ctx->r4 = own_object(rdram);
     func_80050420(rdram, ctx);
@@ -82,7 +82,7 @@ ZRV_FUNC void func_80074EB8(uint8_t* rdram, zrv_context* ctx) {
 
 // a0 = own object: the recoil, two frames of animation 1 of set 1 for 6
 // ticks each (state code 1563), then the end of the action.
-ZRV_FUNC void func_80074FBC(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80074FBC(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 1>::enter(rdram, ctx);
     ctx->r16 = ctx->r4;
     MEM_H(GameProcess::action_code, current(rdram)) = 1563;
@@ -101,7 +101,7 @@ ZRV_FUNC void func_80074FBC(uint8_t* rdram, zrv_context* ctx) {
 // the player's damage, a hit, sounds, the hit effect and a shake process
 // each); the last blow sends an opponent that is still held to its
 // knock-down at 0x80056920. Never returns.
-ZRV_FUNC void func_80075060(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80075060(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x28, 4>;
     Frame::enter(rdram, ctx);
     ctx->r16 = ctx->r4;                     // own object
@@ -225,7 +225,7 @@ series_end:
 }
 
 // The hit effect of the current fighter.
-ZRV_FUNC void func_800753DC(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800753DC(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     ctx->r4 = 1;
     func_80042934(rdram, ctx);
@@ -234,14 +234,14 @@ ZRV_FUNC void func_800753DC(uint8_t* rdram, zrv_context* ctx) {
 
 // The held opponent: the hold countdown kept at 4, two ticks at a time,
 // while the holder's state code is 274; then the end of its action.
-ZRV_FUNC void func_800753FC(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800753FC(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     held_while_holder_in(rdram, ctx, kState);
 }
 
 // a0 = object: more than 7 ticks since its player's stamp in 0x80257740
 // mark the series stale (+0x3CC = 1).
-ZRV_FUNC void func_80075470(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80075470(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     ctx->r5 = ctx->r4;
     ctx->r4 = S64(second_stamps);
@@ -255,7 +255,7 @@ ZRV_FUNC void func_80075470(uint8_t* rdram, zrv_context* ctx) {
 // The process of a blow (kind 256): unless the opponent has broken free,
 // the blow's effect and a shake of the opponent, 4 times by (5, 0), 3
 // ticks each way; then it ends.
-ZRV_FUNC void func_800754B0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800754B0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     if (!opponent_broke_free(rdram)) {
         ctx->r4 = 9;
@@ -268,7 +268,7 @@ ZRV_FUNC void func_800754B0(uint8_t* rdram, zrv_context* ctx) {
 
 // The held opponent onto the own object, facing the other way, moved by
 // the own character's hold offsets (vertical, then horizontal halfword).
-ZRV_FUNC void func_80075524(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80075524(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     func_8006D980(rdram, ctx);
     ctx->r8 = ADD32(kHoldOffsets, MEM_HU(GameObject::character, own_object(rdram)) * 4);
@@ -281,7 +281,7 @@ ZRV_FUNC void func_80075524(uint8_t* rdram, zrv_context* ctx) {
 // a0 = routine: runs it once; with the opponent within 50 of an edge bound
 // the attacker is pushed away from it for 8 ticks (the routine each tick),
 // stopped, and the routine runs once more.
-ZRV_FUNC void func_80075570(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80075570(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x20, 2>::enter(rdram, ctx);
     ctx->r16 = ctx->r4;
     LOOKUP_FUNC(ctx->r16)(rdram, ctx);

@@ -22,16 +22,16 @@ constexpr int32_t kAlternateBank = int32_t(0x8000FD28);
 constexpr int32_t kOwnBank = int32_t(0x8000F9B0);
 constexpr int32_t kReach = 54;
 
-void set1_animation2(uint8_t* rdram, zrv_context* ctx) {
+void set1_animation2(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r4 = 1;
     ctx->r5 = 2;
     func_8000F910(rdram, ctx);
 }
-void draw_own(uint8_t* rdram, zrv_context* ctx) {
+void draw_own(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r4 = own_object(rdram);
     func_8000D408(rdram, ctx);
 }
-void move_opponent(uint8_t* rdram, zrv_context* ctx, int32_t dx, int32_t dy) {
+void move_opponent(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t dx, int32_t dy) {
     ctx->r4 = dx;
     ctx->r5 = dy;
     func_8006D940(rdram, ctx);
@@ -40,7 +40,7 @@ void move_opponent(uint8_t* rdram, zrv_context* ctx, int32_t dx, int32_t dy) {
 }  // namespace
 
 // The move. Never returns.
-ZRV_FUNC void func_80073228(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80073228(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x20, 0>::enter(rdram, ctx);
     ctx->r4 = own_object(rdram);
     func_80050420(rdram, ctx);
@@ -91,7 +91,7 @@ ZRV_FUNC void func_80073228(uint8_t* rdram, zrv_context* ctx) {
 
 // a0 = count: that many 12-tick cycles (at least one) of a shake in the
 // opponent's alternate graphics bank and one in its own.
-ZRV_FUNC void func_80073378(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80073378(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 1>::enter(rdram, ctx);
     ctx->r16 = U32(ctx->r4) & 0xFFFF;
     do {
@@ -109,7 +109,7 @@ ZRV_FUNC void func_80073378(uint8_t* rdram, zrv_context* ctx) {
 // The hold pose: the opponent's object in frame f of its animation 32,
 // on the own object, facing the other way, offset by the hold table's
 // (dx, dy - 8) of the opponent's character.
-ZRV_FUNC void func_800733F8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800733F8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x20, 2>::enter(rdram, ctx);
     ctx->r16 = MEM_W(GameProcess::anim_cursor, current(rdram));
     ctx->r17 = ADD32(held_pose_table, MEM_HU(GameObject::character, opponent_object(rdram)) * 6);
@@ -127,7 +127,7 @@ ZRV_FUNC void func_800733F8(uint8_t* rdram, zrv_context* ctx) {
 
 // The released opponent (in its own process): state code 1587 and the fall
 // until it lands. Does not come back.
-ZRV_FUNC void func_800734CC(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800734CC(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     MEM_H(GameProcess::action_code, current(rdram)) = 1587;
     func_80058728(rdram, ctx);
@@ -136,7 +136,7 @@ ZRV_FUNC void func_800734CC(uint8_t* rdram, zrv_context* ctx) {
 // The recoil: the blocked move's bookkeeping as the opponent, state code
 // 1587, set-1 animation 2 for at most 15 frames at 3 ticks, one more
 // frame of it, the end of the action. Never returns.
-ZRV_FUNC void func_800734F8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800734F8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 1>::enter(rdram, ctx);
     ctx->r16 = current(rdram);
     MEM_W(0, process_current) = MEM_W(GameProcess::opponent_process, ctx->r16);
@@ -153,7 +153,7 @@ ZRV_FUNC void func_800734F8(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // a0 = routine: run with the opponent's process as the current process.
-ZRV_FUNC void func_80073580(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80073580(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 1>::enter(rdram, ctx);
     ctx->r16 = current(rdram);
     MEM_W(0, process_current) = MEM_W(GameProcess::opponent_process, ctx->r16);
@@ -164,7 +164,7 @@ ZRV_FUNC void func_80073580(uint8_t* rdram, zrv_context* ctx) {
 
 // One shake of 6 ticks: the hold countdown at 10, the opponent down by 4
 // and back, an own frame each way.
-ZRV_FUNC void func_800735BC(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800735BC(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     MEM_H(0, hold_countdown) = 10;
     draw_own(rdram, ctx);

@@ -23,7 +23,7 @@ constexpr uint32_t kState = 273;
 constexpr uint32_t kMove = 16;
 
 // Animation 2 of set 1 run at `ticks` per frame, then the end of the action.
-void close_and_end(uint8_t* rdram, zrv_context* ctx, gpr own, int32_t ticks) {
+void close_and_end(uint8_t* __restrict rdram, zrv_context* __restrict ctx, gpr own, int32_t ticks) {
     ctx->r4 = 1;
     ctx->r5 = 2;
     func_8000F910(rdram, ctx);
@@ -39,7 +39,7 @@ void close_and_end(uint8_t* rdram, zrv_context* ctx, gpr own, int32_t ticks) {
 // The move: a grab window of 6 ticks with move 16 after animation 2 of
 // set 1 (never connecting against characters 30 and 31); a clean hit
 // starts the hold, a guarded one or none the recoil. Never returns.
-ZRV_FUNC void func_80075650(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80075650(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 1>::enter(rdram, ctx);
     MEM_H(GameProcess::action_code, current(rdram)) = kState;
     ctx->r4 = own_object(rdram);
@@ -73,7 +73,7 @@ ZRV_FUNC void func_80075650(uint8_t* rdram, zrv_context* ctx) {
 
 // a0 = ticks per frame (a1-a3 passed on): the held pair advanced frame by
 // frame until the opponent's held script ends or the opponent breaks free.
-ZRV_FUNC void func_80075774(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80075774(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x28, 4>;
     Frame::enter(rdram, ctx);
     ctx->r16 = U32(ctx->r4) & 0xFFFF;
@@ -96,7 +96,7 @@ ZRV_FUNC void func_80075774(uint8_t* rdram, zrv_context* ctx) {
 
 // a0 = own object: the hold. Four squeezes of 8 damage, then the release
 // of the opponent; breaking free ends it at once. Never returns.
-ZRV_FUNC void func_80075810(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80075810(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x28, 4>;
     Frame::enter(rdram, ctx);
     ctx->r16 = ctx->r4;
@@ -145,14 +145,14 @@ hold_end:
 
 // The held opponent: the hold countdown kept at 4, two ticks at a time,
 // while the holder's state code is 273; then the end of its action.
-ZRV_FUNC void func_80075A00(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80075A00(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     held_while_holder_in(rdram, ctx, kState);
 }
 
 // a0 = value: the opponent's +0x440 := a0 and its process forced into the
 // release routine at 0x800571D4, which dispatches on it.
-ZRV_FUNC void func_800762A0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800762A0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     MEM_W(kProcReleaseIndex, opponent_process(rdram)) = U32(ctx->r4) & 0xFFFF;
     ctx->r4 = 0;

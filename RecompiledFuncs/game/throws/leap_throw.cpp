@@ -15,18 +15,18 @@ namespace {
 constexpr int32_t kSlam = int32_t(0x80041448);
 constexpr int32_t kPastGround = 13;
 
-void follow(uint8_t* rdram, zrv_context* ctx) {
+void follow(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r4 = own_object(rdram);
     func_80042444(rdram, ctx);
 }
-void stop(uint8_t* rdram, zrv_context* ctx, gpr object) {
+void stop(uint8_t* __restrict rdram, zrv_context* __restrict ctx, gpr object) {
     ctx->r4 = object;
     func_8003DB54(rdram, ctx);
 }
 
 }  // namespace
 
-ZRV_FUNC void func_800422A4(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800422A4(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     ctx->r4 = own_object(rdram);
     func_80042698(rdram, ctx);
@@ -78,7 +78,7 @@ ZRV_FUNC void func_800422A4(uint8_t* rdram, zrv_context* ctx) {
 
 // a0 = the thrower's object: the held opponent takes its speeds, and its
 // player's push word the horizontal one.
-ZRV_FUNC void func_80042444(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80042444(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     const gpr held = MEM_W(GameProcess::budget, current(rdram));
     MEM_W(GameObject::vel_x, held) = MEM_W(GameObject::vel_x, ctx->r4);

@@ -18,21 +18,21 @@ constexpr int32_t kStopped = 0x3D0;
 constexpr int32_t kStrikesLeft = 0x3D4;
 constexpr int32_t kFresh = 13;
 
-void strike_frame(uint8_t* rdram, zrv_context* ctx, int32_t phase) {
+void strike_frame(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t phase) {
     ctx->r4 = phase;
     func_800412E8(rdram, ctx);
 }
-void press_check(uint8_t* rdram, zrv_context* ctx, int32_t ticks) {
+void press_check(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t ticks) {
     ctx->r4 = ticks;
     func_8004137C(rdram, ctx);
 }
-void flip(uint8_t* rdram, zrv_context* ctx, gpr object) {
+void flip(uint8_t* __restrict rdram, zrv_context* __restrict ctx, gpr object) {
     ctx->r4 = object;
     func_8000E374(rdram, ctx);
 }
 
 // Steps 1 to 5 of the throw; false at an abort.
-bool strikes(uint8_t* rdram, zrv_context* ctx) {
+bool strikes(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const gpr own = own_object(rdram);
     ctx->r4 = own;
     func_80042698(rdram, ctx);
@@ -96,7 +96,7 @@ bool strikes(uint8_t* rdram, zrv_context* ctx) {
 
 }  // namespace
 
-ZRV_FUNC void func_80041040(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80041040(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     strikes(rdram, ctx);
     select_animation(rdram, ctx, 0, 35);
@@ -108,7 +108,7 @@ ZRV_FUNC void func_80041040(uint8_t* rdram, zrv_context* ctx) {
 
 // a0 = phase n: one strike frame, own script 35 from its word n + 1 and
 // the opponent's script 40 from its word 3n, then the press check.
-ZRV_FUNC void func_800412E8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800412E8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 1>::enter(rdram, ctx);
     ctx->r16 = U32(ctx->r4) & 0xFFFF;
     ctx->r4 = 0;
@@ -128,7 +128,7 @@ ZRV_FUNC void func_800412E8(uint8_t* rdram, zrv_context* ctx) {
 
 // a0 = ticks: a sleep, then +0x3D0 = 1 unless the player's first stamp is
 // fresh and its second unchanged.
-ZRV_FUNC void func_8004137C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8004137C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     sleep(rdram, ctx, U32(ctx->r4) & 0xFFFF);
     ctx->r4 = frame_countdown;
@@ -145,7 +145,7 @@ ZRV_FUNC void func_8004137C(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // a0 = fighter object: v0 = its player's second stamp.
-ZRV_FUNC void func_800413F8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800413F8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const int32_t player = MEM_HU(GameObject::id, ctx->r4) == 1 ? 0 : 1;
     ctx->r2 = MEM_HU(0, ADD32(second_stamps, player * 2));
 }

@@ -22,7 +22,7 @@ constexpr int32_t kGrabScript = 35;
 
 // +0x444 = the address of script `number` of the opponent's character,
 // +0x440 = the opponent's object.
-void note_opponent_script(uint8_t* rdram, zrv_context* ctx, gpr number) {
+void note_opponent_script(uint8_t* __restrict rdram, zrv_context* __restrict ctx, gpr number) {
     ctx->r4 = 0;
     ctx->r5 = number;
     func_8006D8D0(rdram, ctx);
@@ -34,7 +34,7 @@ void note_opponent_script(uint8_t* rdram, zrv_context* ctx, gpr number) {
 
 // a0 = flight routine: the opponent's process restarts there, its script
 // cursor at the noted script.
-ZRV_FUNC void func_80042580(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80042580(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     ctx->r5 = S32(ctx->r4);
     ctx->r4 = 0;
@@ -45,7 +45,7 @@ ZRV_FUNC void func_80042580(uint8_t* rdram, zrv_context* ctx) {
 
 // a0 = action code: the caller's code, and the opponent held in the hold
 // loop waiting on it.
-ZRV_FUNC void func_800425B4(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800425B4(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 1>::enter(rdram, ctx);
     ctx->r16 = U32(ctx->r4) & 0xFFFF;
     MEM_H(GameProcess::action_code, current(rdram)) = S32(ctx->r16);
@@ -59,7 +59,7 @@ ZRV_FUNC void func_800425B4(uint8_t* rdram, zrv_context* ctx) {
 // The seized opponent's process: once a tick, until the thrower's action
 // code is no longer the one held on; then back on its ground level and to
 // its neutral state. Never returns.
-ZRV_FUNC void func_80042600(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80042600(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     func_800704EC(rdram, ctx);
     do {
@@ -70,7 +70,7 @@ ZRV_FUNC void func_80042600(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // a0 = ticks per frame: the grab script run to its end.
-ZRV_FUNC void func_80042668(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80042668(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 1>::enter(rdram, ctx);
     ctx->r16 = U32(ctx->r4) & 0xFFFF;
     select_animation(rdram, ctx, 0, kGrabScript);
@@ -80,7 +80,7 @@ ZRV_FUNC void func_80042668(uint8_t* rdram, zrv_context* ctx) {
 
 // a0 = own object: the seizure with the thrower character's script for
 // the opponent, the bonus, the opponent turned and its combo ended.
-ZRV_FUNC void func_80042698(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80042698(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x20, 2>::enter(rdram, ctx);
     ctx->r16 = S32(ctx->r4);
     func_80042878(rdram, ctx);
@@ -115,7 +115,7 @@ ZRV_FUNC void func_80042698(uint8_t* rdram, zrv_context* ctx) {
 
 // a0 = own object, a1 = own script of the second table, a2 = the
 // opponent's script: the plain seizure (no sound, bonus or turn).
-ZRV_FUNC void func_800427D8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800427D8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x20, 2>::enter(rdram, ctx);
     ctx->r16 = int16_t(ctx->r5);
     ctx->r17 = int16_t(ctx->r6);
@@ -131,7 +131,7 @@ ZRV_FUNC void func_800427D8(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // A random sound of the own character's group 3.
-ZRV_FUNC void func_80042878(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80042878(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     ctx->r4 = 3;
     func_80004FE4(rdram, ctx);
@@ -139,7 +139,7 @@ ZRV_FUNC void func_80042878(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // A random sound of the own character's group 4.
-ZRV_FUNC void func_80042898(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80042898(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     ctx->r4 = 4;
     func_80004FE4(rdram, ctx);

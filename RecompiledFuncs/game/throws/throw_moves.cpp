@@ -17,34 +17,34 @@ namespace {
 // Room for the flight runner's two stack words.
 using Frame = StackFrame<0x20, 0>;
 
-void seize(uint8_t* rdram, zrv_context* ctx) {
+void seize(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r4 = own_object(rdram);
     func_80042698(rdram, ctx);
 }
-void seize_with(uint8_t* rdram, zrv_context* ctx, int32_t own_script, int32_t opponent_script) {
+void seize_with(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t own_script, int32_t opponent_script) {
     ctx->r4 = own_object(rdram);
     ctx->r5 = own_script;
     ctx->r6 = opponent_script;
     func_800427D8(rdram, ctx);
 }
-void grab(uint8_t* rdram, zrv_context* ctx, int32_t ticks) {
+void grab(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t ticks) {
     ctx->r4 = ticks;
     func_80042668(rdram, ctx);
 }
-void both(uint8_t* rdram, zrv_context* ctx, int32_t ticks) {
+void both(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t ticks) {
     ctx->r4 = ticks;
     func_80075774(rdram, ctx);
 }
-void own_frame(uint8_t* rdram, zrv_context* ctx) {
+void own_frame(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r4 = own_object(rdram);
     func_8000D408(rdram, ctx);
 }
-void release(uint8_t* rdram, zrv_context* ctx, uint32_t flight) {
+void release(uint8_t* __restrict rdram, zrv_context* __restrict ctx, uint32_t flight) {
     ctx->r4 = S64(int32_t(flight));
     func_80042580(rdram, ctx);
 }
 // The own object dropped back to the ground, the animation frozen.
-void fall(uint8_t* rdram, zrv_context* ctx, int32_t h, int32_t v, uint32_t ticks) {
+void fall(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t h, int32_t v, uint32_t ticks) {
     ctx->r4 = own_object(rdram);
     ctx->r5 = h;
     ctx->r6 = v;
@@ -53,7 +53,7 @@ void fall(uint8_t* rdram, zrv_context* ctx, int32_t h, int32_t v, uint32_t ticks
     MEM_W(0x14, ctx->r29) = -1;
     func_8006EC50(rdram, ctx);
 }
-void hop(uint8_t* rdram, zrv_context* ctx) {
+void hop(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     MEM_W(GameProcess::tick_hook, current(rdram)) = 0;
     fall(rdram, ctx, 0, 0x14666, 0xFFF);
 }
@@ -69,7 +69,7 @@ struct Plain {
     int32_t both;
     uint32_t flight;
 };
-bool plain_throw(uint8_t* rdram, zrv_context* ctx, const Plain& p) {
+bool plain_throw(uint8_t* __restrict rdram, zrv_context* __restrict ctx, const Plain& p) {
     seize(rdram, ctx);
     if (p.abort_after_seize && aborted(rdram)) return false;
     grab(rdram, ctx, p.grab);
@@ -84,7 +84,7 @@ bool plain_throw(uint8_t* rdram, zrv_context* ctx, const Plain& p) {
 }
 // After the release of a plain throw: wait w, the own script to its end
 // at f ticks per frame.
-void wait_and_finish(uint8_t* rdram, zrv_context* ctx, int32_t wait, int32_t finish) {
+void wait_and_finish(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t wait, int32_t finish) {
     sleep(rdram, ctx, wait);
     play_to_end(rdram, ctx, finish);
 }
@@ -96,19 +96,19 @@ constexpr uint32_t kFlyFarther = 0x80040FA0;
 
 }  // namespace
 
-ZRV_FUNC void func_800404A8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800404A8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     if (plain_throw(rdram, ctx, {false, 3, 3, true, 2, kBounce32})) wait_and_finish(rdram, ctx, 10, 2);
     end_action(rdram, ctx);
 }
 
-ZRV_FUNC void func_8004056C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8004056C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     if (plain_throw(rdram, ctx, {true, 3, 3, true, 2, kFlyFar})) wait_and_finish(rdram, ctx, 10, 2);
     end_action(rdram, ctx);
 }
 
-ZRV_FUNC void func_8004064C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8004064C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     if (plain_throw(rdram, ctx, {false, 3, 2, true, 2, kBounce32})) {
         own_frame(rdram, ctx);
@@ -119,7 +119,7 @@ ZRV_FUNC void func_8004064C(uint8_t* rdram, zrv_context* ctx) {
     end_action(rdram, ctx);
 }
 
-ZRV_FUNC void func_80040720(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80040720(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     if (plain_throw(rdram, ctx, {false, 4, 3, true, 3, kBounce32})) sleep(rdram, ctx, 10);
     ctx->r4 = own_object(rdram);
@@ -133,7 +133,7 @@ ZRV_FUNC void func_80040720(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // Tests the opponent only once, before the release.
-ZRV_FUNC void func_80040800(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80040800(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     seize(rdram, ctx);
     grab(rdram, ctx, 3);
@@ -148,7 +148,7 @@ ZRV_FUNC void func_80040800(uint8_t* rdram, zrv_context* ctx) {
 
 // Released, the thrower keeps its push and vertical speed on the way down
 // and lands.
-ZRV_FUNC void func_80040884(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80040884(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     seize(rdram, ctx);
     if (!aborted(rdram)) {
@@ -166,7 +166,7 @@ ZRV_FUNC void func_80040884(uint8_t* rdram, zrv_context* ctx) {
     end_action(rdram, ctx);
 }
 
-ZRV_FUNC void func_80040968(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80040968(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     seize(rdram, ctx);
     if (!aborted(rdram)) {
@@ -188,14 +188,14 @@ ZRV_FUNC void func_80040968(uint8_t* rdram, zrv_context* ctx) {
     end_action(rdram, ctx);
 }
 
-ZRV_FUNC void func_80040C68(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80040C68(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     if (plain_throw(rdram, ctx, {false, 3, 3, false, 3, kFlyFar})) wait_and_finish(rdram, ctx, 10, 3);
     end_action(rdram, ctx);
 }
 
 // Three single frames of both scripts before the throw.
-ZRV_FUNC void func_80040D10(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80040D10(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     [&] {
         seize(rdram, ctx);
@@ -220,37 +220,37 @@ ZRV_FUNC void func_80040D10(uint8_t* rdram, zrv_context* ctx) {
     end_action(rdram, ctx);
 }
 
-ZRV_FUNC void func_80040E84(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80040E84(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     if (plain_throw(rdram, ctx, {true, 3, 3, false, 4, kFlyFar})) wait_and_finish(rdram, ctx, 16, 8);
     end_action(rdram, ctx);
 }
 
-ZRV_FUNC void func_80041620(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80041620(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     if (plain_throw(rdram, ctx, {true, 4, 3, false, 3, 0x800416E4})) wait_and_finish(rdram, ctx, 10, 4);
     end_action(rdram, ctx);
 }
 
-ZRV_FUNC void func_80041868(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80041868(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     if (plain_throw(rdram, ctx, {true, 3, 3, true, 3, 0x800417CC})) wait_and_finish(rdram, ctx, 8, 4);
     end_action(rdram, ctx);
 }
 
-ZRV_FUNC void func_80041A28(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80041A28(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     if (plain_throw(rdram, ctx, {true, 3, 3, true, 3, kBounce32})) wait_and_finish(rdram, ctx, 10, 8);
     end_action(rdram, ctx);
 }
 
-ZRV_FUNC void func_80041B08(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80041B08(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     if (plain_throw(rdram, ctx, {true, 3, 3, true, 3, kBounce32})) wait_and_finish(rdram, ctx, 10, 8);
     end_action(rdram, ctx);
 }
 
-ZRV_FUNC void func_80041BE8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80041BE8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     [&] {
         seize(rdram, ctx);
@@ -274,13 +274,13 @@ ZRV_FUNC void func_80041BE8(uint8_t* rdram, zrv_context* ctx) {
     end_action(rdram, ctx);
 }
 
-ZRV_FUNC void func_800420FC(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800420FC(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     if (plain_throw(rdram, ctx, {false, 4, 2, true, 4, kBounce32})) wait_and_finish(rdram, ctx, 10, 8);
     end_action(rdram, ctx);
 }
 
-ZRV_FUNC void func_800421C0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800421C0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     [&] {
         own_sound(rdram, ctx, 0);
@@ -298,7 +298,7 @@ ZRV_FUNC void func_800421C0(uint8_t* rdram, zrv_context* ctx) {
     end_action(rdram, ctx);
 }
 
-ZRV_FUNC void func_80042498(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80042498(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     [&] {
         seize(rdram, ctx);
@@ -319,7 +319,7 @@ ZRV_FUNC void func_80042498(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // The throw after a seizure, shared by two moves; returns to its caller.
-ZRV_FUNC void func_80040274(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80040274(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     [&] {
         grab(rdram, ctx, 3);
@@ -335,7 +335,7 @@ ZRV_FUNC void func_80040274(uint8_t* rdram, zrv_context* ctx) {
     Frame::leave(rdram, ctx);
 }
 
-ZRV_FUNC void func_80040234(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80040234(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     seize(rdram, ctx);
     func_80040274(rdram, ctx);
@@ -343,7 +343,7 @@ ZRV_FUNC void func_80040234(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // The seizure looks up the opponent's script as character 18's.
-ZRV_FUNC void func_800401C8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800401C8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x20, 1>::enter(rdram, ctx);
     const gpr own = own_object(rdram);
     ctx->r16 = MEM_HU(GameObject::character, own);
@@ -354,7 +354,7 @@ ZRV_FUNC void func_800401C8(uint8_t* rdram, zrv_context* ctx) {
     end_action(rdram, ctx);
 }
 
-ZRV_FUNC void func_800403CC(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800403CC(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x20, 1>::enter(rdram, ctx);
     [&] {
         if (aborted(rdram)) return;
@@ -376,7 +376,7 @@ ZRV_FUNC void func_800403CC(uint8_t* rdram, zrv_context* ctx) {
     func_80040BFC(rdram, ctx);
 }
 
-ZRV_FUNC void func_80040AD8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80040AD8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     [&] {
         if (aborted(rdram)) return;
@@ -394,7 +394,7 @@ ZRV_FUNC void func_80040AD8(uint8_t* rdram, zrv_context* ctx) {
     end_action(rdram, ctx);
 }
 
-ZRV_FUNC void func_8003FFF0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8003FFF0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     [&] {
         if (aborted(rdram)) return;
@@ -413,7 +413,7 @@ ZRV_FUNC void func_8003FFF0(uint8_t* rdram, zrv_context* ctx) {
     end_action(rdram, ctx);
 }
 
-ZRV_FUNC void func_800400D0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800400D0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     [&] {
         if (aborted(rdram)) return;

@@ -28,7 +28,7 @@ using Frame = StackFrame<0x20, 0>;
 // The flight runner on the own object with the hook cleared: speeds h and
 // v, fall g, f ticks per frame, the current script kept. Needs the
 // caller's frame.
-void fly(uint8_t* rdram, zrv_context* ctx, int32_t h, int32_t v, int32_t g, uint32_t f) {
+void fly(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t h, int32_t v, int32_t g, uint32_t f) {
     MEM_W(GameProcess::tick_hook, current(rdram)) = 0;
     ctx->r4 = own_object(rdram);
     ctx->r5 = h;
@@ -38,7 +38,7 @@ void fly(uint8_t* rdram, zrv_context* ctx, int32_t h, int32_t v, int32_t g, uint
     MEM_W(0x14, ctx->r29) = -1;
     func_8006EC50(rdram, ctx);
 }
-void damage(uint8_t* rdram, zrv_context* ctx, gpr amount) {
+void damage(uint8_t* __restrict rdram, zrv_context* __restrict ctx, gpr amount) {
     ctx->r4 = amount;
     ctx->r5 = own_object(rdram);
     func_8006D824(rdram, ctx);
@@ -47,17 +47,17 @@ void damage(uint8_t* rdram, zrv_context* ctx, gpr amount) {
 gpr table_damage(uint8_t* rdram) {
     return MEM_HU(0, ADD32(kThrowDamage, MEM_HU(GameObject::character, opponent_object(rdram)) * 2));
 }
-void sound_group(uint8_t* rdram, zrv_context* ctx, int32_t group) {
+void sound_group(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t group) {
     ctx->r4 = group;
     func_80004FE4(rdram, ctx);
 }
-void shake(uint8_t* rdram, zrv_context* ctx, int32_t a, int32_t n) {
+void shake(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t a, int32_t n) {
     ctx->r4 = a;
     ctx->r5 = n;
     func_8002A750(rdram, ctx);
 }
 // Script `number` past its leading word list, one frame of it shown.
-void show_script(uint8_t* rdram, zrv_context* ctx, int32_t number) {
+void show_script(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t number) {
     ctx->r4 = number;
     func_8000D12C(rdram, ctx);
     ctx->r4 = own_object(rdram);
@@ -70,21 +70,21 @@ void set_object_flags(uint8_t* rdram, uint32_t bits) {
     const gpr own = own_object(rdram);
     MEM_W(GameObject::flags, own) = S32(U32(MEM_W(GameObject::flags, own)) | bits);
 }
-void play_script30_once(uint8_t* rdram, zrv_context* ctx) {
+void play_script30_once(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r4 = 3;
     ctx->r5 = 1;
     func_80058C78(rdram, ctx);
 }
 // The thrower's hop: down to the ground with the animation frozen, then
 // the landing (which restarts a computer-steered fighter's process).
-void hop_and_land(uint8_t* rdram, zrv_context* ctx) {
+void hop_and_land(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     fly(rdram, ctx, 0, 0x14666, kFall, kFrozen);
     func_80076E48(rdram, ctx);
 }
 
 }  // namespace
 
-ZRV_FUNC void func_8004031C(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_8004031C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     fly(rdram, ctx, 0x4CCCC, 0x28CCC, kFall, 4);
     sound_group(rdram, ctx, 2);
@@ -94,7 +94,7 @@ ZRV_FUNC void func_8004031C(uint8_t* rdram, zrv_context* ctx) {
     func_800587C0(rdram, ctx);
 }
 
-ZRV_FUNC void func_80040A58(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80040A58(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     fly(rdram, ctx, 0x80000, int32_t(0xFFFF2667), 0x5199, 6);
     damage(rdram, ctx, table_damage(rdram));
@@ -102,27 +102,27 @@ ZRV_FUNC void func_80040A58(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // The thrower's hop and landing; returns.
-ZRV_FUNC void func_80040BA0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80040BA0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     hop_and_land(rdram, ctx);
     Frame::leave(rdram, ctx);
 }
 
 // The thrower's hop and landing, then the end of the move.
-ZRV_FUNC void func_80040BFC(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80040BFC(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     hop_and_land(rdram, ctx);
     end_action(rdram, ctx);
 }
 
-ZRV_FUNC void func_80040F48(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80040F48(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     fly(rdram, ctx, 0x66666, 0, 0x5199, 6);
     ctx->r4 = own_object(rdram);
     func_80040FF8(rdram, ctx);
 }
 
-ZRV_FUNC void func_80040FA0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80040FA0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     fly(rdram, ctx, 0x73333, 0, 0x4400, 6);
     ctx->r4 = own_object(rdram);
@@ -130,7 +130,7 @@ ZRV_FUNC void func_80040FA0(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // a0 = own object: the table's damage, then the knockdown.
-ZRV_FUNC void func_80040FF8(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80040FF8(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     const gpr own = S32(ctx->r4);
     ctx->r4 = table_damage(rdram);
@@ -140,14 +140,14 @@ ZRV_FUNC void func_80040FF8(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // The bounce without damage or bonus.
-ZRV_FUNC void func_80041428(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80041428(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     ctx->r4 = 0;
     func_80041998(rdram, ctx);
 }
 
 // The slam: 26 as the combo's damage.
-ZRV_FUNC void func_80041448(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80041448(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     on_ground(rdram);
     show_script(rdram, ctx, 30);
@@ -164,7 +164,7 @@ ZRV_FUNC void func_80041448(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // The impact for 35 added to the combo's damage, then a bounce.
-ZRV_FUNC void func_80041528(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80041528(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     func_80041948(rdram, ctx);
     func_8006C684(rdram, ctx);
@@ -177,13 +177,13 @@ ZRV_FUNC void func_80041528(uint8_t* rdram, zrv_context* ctx) {
     func_80041998(rdram, ctx);
 }
 
-ZRV_FUNC void func_800415E0(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800415E0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     ctx->r4 = 25;
     func_80041998(rdram, ctx);
 }
 
-ZRV_FUNC void func_80041600(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80041600(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     ctx->r4 = 32;
     func_80041998(rdram, ctx);
@@ -191,7 +191,7 @@ ZRV_FUNC void func_80041600(uint8_t* rdram, zrv_context* ctx) {
 
 // The throw that lands on the back: script 63, a frozen bounce, a turn
 // and the get-up.
-ZRV_FUNC void func_800416E4(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800416E4(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     const gpr own = own_object(rdram);
     MEM_H(GameObject::draw_flags, own) = S32(MEM_HU(GameObject::draw_flags, own) & ~0x20u);
@@ -212,7 +212,7 @@ ZRV_FUNC void func_800416E4(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // A long flight on the last frame of script 30, no knockdown.
-ZRV_FUNC void func_800417CC(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_800417CC(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     ctx->r4 = 30;
     func_8000D12C(rdram, ctx);
@@ -227,7 +227,7 @@ ZRV_FUNC void func_800417CC(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // The impact: on the ground, a frame of script 30, a cry and the shake.
-ZRV_FUNC void func_80041948(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80041948(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x18, 0>::enter(rdram, ctx);
     on_ground(rdram);
     show_script(rdram, ctx, 30);
@@ -237,7 +237,7 @@ ZRV_FUNC void func_80041948(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // a0 = damage (0: none, and no bonus): the impact, a bounce, the knockdown.
-ZRV_FUNC void func_80041998(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80041998(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x20, 1>::enter(rdram, ctx);
     ctx->r16 = U32(ctx->r4) & 0xFFFF;
     func_80041948(rdram, ctx);
@@ -249,7 +249,7 @@ ZRV_FUNC void func_80041998(uint8_t* rdram, zrv_context* ctx) {
     func_800587C0(rdram, ctx);
 }
 
-ZRV_FUNC void func_80041D04(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80041D04(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     fly(rdram, ctx, 0x4CCCC, kBounceUp, kHeavyFall, kFrozen);
     damage(rdram, ctx, 25);
@@ -257,7 +257,7 @@ ZRV_FUNC void func_80041D04(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // The carry throw's flight: its damage was dealt by the thrower.
-ZRV_FUNC void func_80042060(uint8_t* rdram, zrv_context* ctx) {
+ZRV_FUNC void func_80042060(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     Frame::enter(rdram, ctx);
     fly(rdram, ctx, 0x2CCCC, int32_t(0xFFF93334), kHeavyFall, kFrozen);
     func_800587C0(rdram, ctx);
