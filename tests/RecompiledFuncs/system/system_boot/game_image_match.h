@@ -2,7 +2,8 @@
 // The boot image's part for a match's start and end: the announcement a
 // fight's start may show by chance, and the continue countdown's scene
 // (scene 32, whose descriptor the countdown names at 0x803F0FE8, in the
-// scene data set every scene uses), its texts and its colour cycle.
+// scene data set every scene uses), its texts and its colour cycle, and the
+// code screen the game shows when a match is over.
 #include <cstdint>
 
 #include "game_image_records.h"
@@ -39,6 +40,12 @@ inline constexpr uint32_t kCycle = 0x800B4198;
 inline constexpr uint32_t kAnnouncements = 0x800A7D14;
 inline constexpr uint32_t kAnnouncementLines = kMatchRecords + 0x100;
 inline constexpr uint32_t kEmptyLine = kMatchRecords + 0x140;
+// The code screen's six slots: the address of each slot's press flag (the
+// first six of the halfwords the screen clears every tick), the buttons
+// that step it (none: the image's row is not changed by the pads) and the
+// stored sequence, ended by 0xFFFF (the image's own: 1 to 6).
+inline constexpr uint32_t kSlotFlags = 0x800A74F0, kSlotMasks = 0x800A7518, kSequence = 0x800A74E0;
+inline constexpr uint32_t kFlags[6] = {0x80257738, 0x8025773A, 0x80257740, 0x80257742, 0x80257748, 0x8025774A};
 }  // namespace match
 
 inline void write_text_style(sound_game::Writer& o, uint32_t at) {
@@ -77,6 +84,12 @@ inline void write_match(sound_game::Writer& o) {
         o.w(W::g(kAnnouncements + 8 * e + 4), kAnnouncementLines);
     }
     for (uint32_t n = 0; n < 10; ++n) o.w(W::g(kAnnouncementLines + 4 * n), kEmptyLine);
+    for (uint32_t i = 0; i < 6; ++i) {
+        o.w(W::g(kSlotFlags + 4 * i), kFlags[i]);
+        o.w(W::g(kSlotMasks + 4 * i), 0);
+        o.h(W::g(kSequence + 2 * i), uint16_t(i + 1));
+    }
+    o.h(W::g(kSequence + 12), 0xFFFF);
     o.w(W::g(kCycle), kGlyphPalette);
     o.h(W::g(kCycle + 4), 4);
     o.h(W::g(kCycle + 6), 0x7801);

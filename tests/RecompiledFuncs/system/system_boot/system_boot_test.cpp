@@ -310,7 +310,10 @@ TEST_F(SystemBoot, PunchInRangeTakesEnergyUnlessGuarded) {
 // energies). Player 2, beaten, gets the continue countdown on scene 32
 // (phase 3, side states 1 2), which its held A hurries; then it is out
 // (state 0) and player 1 plays on alone against the computer (side states
-// 1 0).
+// 1 0). Player 1 does not attack and ZRV_TEST_GOD keeps its energy full, so
+// that round's clock runs out with both energies full, which ends the match
+// (phase 11, nobody playing); the code screen (phase 19) counts down and the
+// game is back in its attract loop (phase 1).
 std::string match_script() {
     std::string script = kIntoTheFight;
     for (unsigned at = 1400; at <= 1700; at += 30) {
@@ -319,14 +322,14 @@ std::string match_script() {
     return script + ",1900:P1+B,1950:P1+B,5350-6000:P2+A";
 }
 
-TEST_F(SystemBoot, AMatchOfAKnockOutAndATimeOverEndsWithTheLosersCountdown) {
+TEST_F(SystemBoot, AMatchOfAKnockOutAndATimeOverEndsAndTheGameGoesBackToItsAttractLoop) {
     EXPECT_EQ(folder_->run({"--import", folder_->rom_path().string(), "--headless"}).status, 0);
-    const RunResult r = folder_->run({"--headless", "--seconds", "91"},
+    const RunResult r = folder_->run({"--headless", "--seconds", "195"},
                                      {"ZRV_INPUT_SCRIPT=" + match_script(), "ZRV_BOOT_P2_ENERGY=16", "ZRV_TEST_GOD=1"});
     expect_clean_run(r);
     const std::vector<FightLine> f = fight_lines(r.out);
     const std::vector<Second> s = seconds(r.out);
-    ASSERT_GE(s.size(), 85u) << r.out;
+    ASSERT_GE(s.size(), 185u) << r.out;
     const unsigned full = 166, lowered = game_image::moves::kKickDamage >> 8;
 
     // Round 1: a kick takes player 2's last 16.
@@ -368,11 +371,12 @@ TEST_F(SystemBoot, AMatchOfAKnockOutAndATimeOverEndsWithTheLosersCountdown) {
     EXPECT_EQ(f[winner].winner, 1u);
     EXPECT_NE(f[winner].energy[0], f[winner].energy[1]) << "the winner's name is shown";
 
-    // The beaten player's countdown on scene 32, then the winner alone.
-    const size_t over = size_t(std::find_if(s.begin(), s.end(), [&](const Second& x) { return x.n * 1000 >= f[winner].ms; }) -
-                               s.begin());
+    // The beaten player's countdown on scene 32, the winner alone against the
+    // computer, the code screen and the attract loop.
+    const size_t match_over = size_t(
+        std::find_if(s.begin(), s.end(), [&](const Second& x) { return x.n * 1000 >= f[winner].ms; }) - s.begin());
     std::vector<std::string> after;
-    for (size_t i = over; i < s.size(); ++i) {
+    for (size_t i = match_over; i < s.size(); ++i) {
         const std::string state = "phase " + std::to_string(s[i].phase) +
                                   (s[i].phase == 3 ? " arena " + std::to_string(s[i].arena) : "") + ", sides " +
                                   std::to_string(s[i].side1) + " " + std::to_string(s[i].side2);
@@ -380,13 +384,19 @@ TEST_F(SystemBoot, AMatchOfAKnockOutAndATimeOverEndsWithTheLosersCountdown) {
             after.push_back(state);
         }
     }
-    // (The run ends before the computer's round: a round 1 that started
-    // late may end it during the countdown.)
-    const auto countdown = std::find(after.begin(), after.end(), "phase 3 arena 32, sides 1 2");
-    ASSERT_NE(countdown, after.end()) << testing::PrintToString(after);
-    for (auto later = countdown + 1; later != after.end(); ++later) {
-        EXPECT_EQ(later->substr(later->find(", sides")), ", sides 1 0") << testing::PrintToString(after);
-    }
+    const auto index = [&](const std::string& state) { return std::find(after.begin(), after.end(), state) - after.begin(); };
+    const long countdown = index("phase 3 arena 32, sides 1 2"), alone = index("phase 2, sides 1 0"),
+               code_screen = index("phase 19, sides 0 0");
+    EXPECT_LT(countdown, alone) << testing::PrintToString(after);
+    EXPECT_LT(alone, code_screen) << testing::PrintToString(after);
+    EXPECT_LT(code_screen, long(after.size())) << testing::PrintToString(after);
+    EXPECT_EQ(after.back(), "phase 1, sides 0 0") << testing::PrintToString(after);
+    // The computer's round: both energies full at its end.
+    const size_t computer = first_from(f, winner, [](const FightLine& l) { return l.phase == 2; });
+    const size_t computer_end = first_from(f, computer, [](const FightLine& l) { return l.phase != 2; });
+    ASSERT_LT(computer_end, f.size()) << r.out;
+    EXPECT_EQ(f[computer_end - 1].energy[0], full);
+    EXPECT_EQ(f[computer_end - 1].energy[1], full);
 }
 
 // Each attack of the image's characters from 78 pixels (player 1 steps
