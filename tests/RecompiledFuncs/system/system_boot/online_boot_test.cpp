@@ -388,7 +388,7 @@ TEST_F(OnlineBoot, AWholeMatchBothGamesAgreeOnEveryTick) {
     for (unsigned at = 1400; at <= 1700; at += 30) {
         kicks += "," + std::to_string(at) + ":B";
     }
-    start(92, kHostScript + kicks + ",1900:B,1950:B,5350-6000:A", kGuestScript, switches, switches);
+    start(92, kHostScript + kicks + ",1900:B,1950:B,5350-5450:A", kGuestScript, switches, switches);
     finish();
     expect_clean_run(host_, 1);
     expect_clean_run(guest_, 2);
