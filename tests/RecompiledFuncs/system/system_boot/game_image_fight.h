@@ -1,5 +1,7 @@
 #pragma once
 // The boot image's part for the fighters and the fight.
+#include <initializer_list>
+
 #include "game_image_records.h"
 
 namespace game_image {
@@ -149,6 +151,14 @@ inline constexpr uint32_t kVoiceGroup = kTables + 0x1A0;
 // Every character's name (shown for the winner of a round and of a
 // match): an empty text.
 inline constexpr uint32_t kName = kTables + 0x1B0;
+// The special move's descriptor and the routine table of its command
+// process (32 words, every character the same entry).
+inline constexpr uint32_t kRush = kTables + 0x1C0;
+inline constexpr uint32_t kSpecialRoutines = kTables + 0x200;
+// Every character's own sounds (16 entries: the driver's sound 0).
+inline constexpr uint32_t kOwnSounds = kTables + 0x280;
+// The throw's routine table of its command process.
+inline constexpr uint32_t kThrowRoutines = kTables + 0x2A0;
 
 // Walking: the animation speed (ticks a frame) and the speed in 1/4096
 // pixels a tick, forward and back.
@@ -165,21 +175,63 @@ inline constexpr uint16_t kPunchDamage = 0x0C00, kKickDamage = 0x1000;
 // the guard reaction (the push-back and recoil alone).
 inline constexpr uint32_t kStandingHit = 0x80057AC0;
 inline constexpr uint32_t kGuardRecoil = 0x80057F94;
+// The special move: C-up then L (the command processes of ids 4 and 3)
+// within half a second start the ground rush strike (action 0x210), whose
+// attack index 16 knocks the opponent back (clean-hit reaction 1).
+inline constexpr uint32_t kSpecialId = 3, kSpecialFirstId = 4;
+inline constexpr uint32_t kSpecialEntry = 0x8004C27C, kSpecialList = 0x800AB480;
+inline constexpr uint32_t kRushRoutine = 0x8004A294;
+inline constexpr uint32_t kRushAttack = 16;
+inline constexpr uint16_t kSpecialWindow = 30;
+inline constexpr uint16_t kRushDamage = 0x1400;
+inline constexpr uint16_t kRushReaction = 1;
+inline constexpr uint32_t kKnockBack = 0x80057C90;
+// The throw: A (the command process of id 0) while the opponent is free
+// and less than 60 pixels away (the grab check as the command's
+// condition) seizes it (action 0x504), holds it on script 7 of its first
+// table, releases it into a flight that lands it with the throw's damage
+// (per thrower's character) and knocks it down.
+inline constexpr uint32_t kThrowId = 0;
+inline constexpr uint32_t kThrowEntry = 0x8004C2A0, kThrowList = 0x800AB4B0;
+inline constexpr uint32_t kThrowRoutine = 0x80040E84;
+inline constexpr uint32_t kGrabCheck = 0x8003EED4;
+inline constexpr uint16_t kHeldScript = 7;
+inline constexpr uint16_t kThrowDamage = 28;
 
 // An attack box: x offset from the attacker (toward the opponent), y
 // offset from its feet, width and height (in descriptor units: 80/100 of
-// them horizontally, 85/100 vertically), reactions 0, the damage, no hit
-// flags.
+// them horizontally, 85/100 vertically), the reactions (clean, guarded),
+// the damage, no hit flags.
 inline void write_attack(sound_game::Writer& o, uint32_t at, int16_t x, int16_t y, int16_t w, int16_t h,
-                         uint16_t damage) {
+                         uint16_t damage, uint16_t reactions = 0) {
     using W = sound_game::Writer;
     o.h(W::g(at), uint16_t(x));
     o.h(W::g(at + 2), uint16_t(y));
     o.h(W::g(at + 4), uint16_t(w));
     o.h(W::g(at + 6), uint16_t(h));
-    o.h(W::g(at + 8), 0);
+    o.h(W::g(at + 8), reactions);
     o.h(W::g(at + 10), damage);
     o.h(W::g(at + 12), 0);
+}
+
+// A command entry: any held buttons, action kind 1 (the fighter free and
+// standing), the condition routine (0: none), the move routine, the window
+// and the one sequence of ids (newest first) on either side.
+inline void write_command(sound_game::Writer& o, uint32_t at, uint32_t routine, uint16_t window,
+                          std::initializer_list<uint16_t> ids, uint32_t condition = 0) {
+    using W = sound_game::Writer;
+    o.h(W::g(at), 0xFC);
+    o.h(W::g(at + 2), 0xFC);
+    o.w(W::g(at + 4), 1);
+    o.w(W::g(at + 8), condition);
+    o.w(W::g(at + 12), routine);
+    o.h(W::g(at + 16), window);
+    uint32_t n = 0;
+    for (uint16_t id : ids) {
+        o.h(W::g(at + 0x12 + 2 * n), id);
+        o.h(W::g(at + 0x1E + 2 * n), id);
+        ++n;
+    }
 }
 }  // namespace moves
 
@@ -192,11 +244,12 @@ inline void write_moves(sound_game::Writer& o) {
             o.h(W::g(table + 4 * c + 2), kWalkSpeed);
         }
         o.w(W::g(0x800AFDB0 + 4 * c), kAttackList);
+        o.w(W::g(0x800A1ED4 + 4 * c), kOwnSounds);
     }
     o.h(W::g(kIdleStatus + 2 * 0), kPunchCommand);
     o.h(W::g(kIdleStatus + 2 * 2), kKickCommand);
     for (uint32_t id = 0; id < 10; ++id) {
-        o.w(W::g(0x800A8780 + 4 * id), kNoRoutines);
+        if (id != kSpecialId && id != kThrowId) o.w(W::g(0x800A8780 + 4 * id), kNoRoutines);
         o.w(W::g(0x800A8AB8 + 4 * id), kNoRoutines);
     }
     for (uint32_t id = 0; id < 16; ++id) {
@@ -204,11 +257,26 @@ inline void write_moves(sound_game::Writer& o) {
         o.w(W::g(0x800A4CF4 + 8 * id + 4), kStamps + 8 * id + 4);
     }
     // Attack indexes 2 (chain A) and 3 (chain B); the others punch.
-    for (uint32_t i = 0; i < 32; ++i) o.w(W::g(kAttackList + 4 * i), i == 3 ? kKick : kPunch);
+    // Attack index 16: the rush.
+    for (uint32_t i = 0; i < 32; ++i)
+        o.w(W::g(kAttackList + 4 * i), i == 3 ? kKick : i == kRushAttack ? kRush : kPunch);
     // The punch reaches from 26 to 74 pixels ahead at chest height, the
-    // kick from 32 to 88 lower down.
+    // kick and the rush from 32 to 88 lower down.
     write_attack(o, kPunch, 92, -60, 60, 30, kPunchDamage);
     write_attack(o, kKick, 110, -40, 70, 30, kKickDamage);
+    write_attack(o, kRush, 110, -40, 70, 30, kRushDamage, kRushReaction << 8);
+    for (uint32_t c = 0; c < kCharacters; ++c) o.w(W::g(kSpecialRoutines + 4 * c), kSpecialEntry);
+    o.w(W::g(0x800A8780 + 4 * kSpecialId), kSpecialRoutines);
+    write_command(o, kSpecialList, kRushRoutine, kSpecialWindow, {uint16_t(kSpecialId), uint16_t(kSpecialFirstId)});
+    o.h(W::g(kSpecialList + 0x2C), 0);
+    for (uint32_t c = 0; c < kCharacters; ++c) {
+        o.w(W::g(kThrowRoutines + 4 * c), kThrowEntry);
+        o.h(W::g(0x800A7F98 + 2 * c), kHeldScript);
+        o.h(W::g(0x800A7F50 + 2 * c), kThrowDamage);
+    }
+    o.w(W::g(0x800A8780 + 4 * kThrowId), kThrowRoutines);
+    write_command(o, kThrowList, kThrowRoutine, 0, {}, kGrabCheck);
+    o.h(W::g(kThrowList + 0x2C), 0);
     // The streak a match's loser must have had for the streak screen.
     o.h(W::g(0x800A756A), 3);
     // The names' two rows of pages, 32 characters each (the words of
@@ -224,7 +292,7 @@ inline void write_moves(sound_game::Writer& o) {
     for (uint32_t g = 0; g < 10; ++g) o.w(W::g(0x800A19D4 + 4 * g), kVoiceGroup);
     for (uint32_t a = 0x800A19FC; a < 0x800A1AA8; a += 2) o.h(W::g(a), 0xFFFF);
     for (uint32_t n = 0; n < 16; ++n) {
-        o.w(W::g(0x800A8AE0 + 4 * n), kStandingHit);
+        o.w(W::g(0x800A8AE0 + 4 * n), n == kRushReaction ? kKnockBack : kStandingHit);
         o.w(W::g(0x800A8D28 + 4 * n), kGuardRecoil);
     }
 }

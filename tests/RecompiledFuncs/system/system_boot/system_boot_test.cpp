@@ -266,13 +266,17 @@ TEST_F(SystemBoot, PlayerOnesPadWalksJumpsAndCrouchesItsFighter) {
 }
 
 // A punch in range: player 1 steps back to 78 pixels from player 2 (closer
-// than 60 the same button grabs) and presses A (attack chain A, action
+// than 60 the same button throws) and presses A (attack chain A, action
 // 0x0101): player 2's energy falls by the punch's clean damage and its
 // fighter plays the standing hit (action 0x0503) and is pushed away. Then
 // player 2 holds R (the standing guard, 0x0700): a second punch pushes it
 // away again but takes no energy.
 TEST_F(SystemBoot, PunchInRangeTakesEnergyUnlessGuarded) {
-    const RunResult r = run(28, kIntoTheFight + ",1400-1420:P1+DL,1450:P1+A,1550-1650:P2+R,1590:P1+A");
+    // The presses again 260 retraces later, for a round that the fight
+    // start's rare announcement puts off by some 4 seconds.
+    const RunResult r = run(33, kIntoTheFight +
+                                    ",1400-1420:P1+DL,1450:P1+A,1550-1650:P2+R,1590:P1+A"
+                                    ",1660-1680:P1+DL,1710:P1+A,1810-1910:P2+R,1850:P1+A");
     expect_clean_run(r);
     const std::vector<FightLine> f = round_lines(r.out);
     ASSERT_GE(f.size(), 80u) << r.out;
@@ -399,30 +403,56 @@ TEST_F(SystemBoot, AMatchOfAKnockOutAndATimeOverEndsAndTheGameGoesBackToItsAttra
     EXPECT_EQ(f[computer_end - 1].energy[1], full);
 }
 
-// Each attack of the image's characters from 78 pixels (player 1 steps
-// back as in the punch test), one run per attack, all at once: its action,
-// then player 2's energy falls by the attack's clean damage and its fighter
-// plays the standing hit. (The special move and the throw are not in the
-// image yet.)
+// Each attack of the image's characters, one run per attack, all at once:
+// its action, then player 2's energy falls by the attack's damage and its
+// fighter plays its reaction. The punch, the kick and the special move (a
+// command of two presses, C-up then L: the ground rush strike) from 78
+// pixels (player 1 steps back as in the punch test) end in the standing
+// hit's code (the rush's knock-back too); A from the fight's start, 48
+// pixels apart, throws: player 2 is held (action 0) and lands with the
+// throw's damage.
 TEST(SystemBootAttacks, EachAttackInRangeTakesItsDamage) {
-    const struct Case {
+    using namespace game_image::moves;
+    struct Press {
+        unsigned from, to;
         const char* button;
+    };
+    const struct Case {
+        const char* name;
+        std::vector<Press> presses;
         unsigned action;
         uint16_t damage;
-    } cases[] = {{"A", 0x0101, game_image::moves::kPunchDamage}, {"B", 0x0102, game_image::moves::kKickDamage}};
+        unsigned reaction;
+    } cases[] = {{"punch", {{0, 20, "DL"}, {50, 50, "A"}}, 0x0101, kPunchDamage >> 8, 0x0503},
+                 {"kick", {{0, 20, "DL"}, {50, 50, "B"}}, 0x0102, kKickDamage >> 8, 0x0503},
+                 {"special", {{0, 20, "DL"}, {50, 50, "CU"}, {60, 60, "L"}}, 0x0210, kRushDamage >> 8, 0x0503},
+                 {"throw", {{50, 50, "A"}}, 0x0504, kThrowDamage, 0x0000}};
+    // Player 1's presses from retrace 1400, and again 260 retraces later
+    // for a round that the fight start's rare announcement puts off by some
+    // 4 seconds (the first ones are then lost in it).
+    const auto script = [](const Case& k) {
+        std::string s = kIntoTheFight;
+        for (unsigned from : {1400u, 1660u}) {
+            for (const Press& p : k.presses) {
+                s += "," + std::to_string(from + p.from);
+                if (p.to != p.from) s += "-" + std::to_string(from + p.to);
+                s += std::string(":P1+") + p.button;
+            }
+        }
+        return s;
+    };
     std::vector<std::unique_ptr<child_program::Folder>> folders;
     std::vector<child_program::Folder::Started> runs;
     for (const Case& k : cases) {
-        folders.push_back(std::make_unique<child_program::Folder>(std::string("zrv_boot_attack_") + k.button,
+        folders.push_back(std::make_unique<child_program::Folder>(std::string("zrv_boot_attack_") + k.name,
                                                                   BOOT_GAME_PATH, game_image::make_rom()));
         child_program::Folder& f = *folders.back();
         EXPECT_EQ(f.run({"--import", f.rom_path().string(), "--headless"}).status, 0);
-        runs.push_back(f.start({"--headless", "--seconds", "26"},
-                               {"ZRV_INPUT_SCRIPT=" + kIntoTheFight + ",1400-1420:P1+DL,1450:P1+" + k.button}));
+        runs.push_back(f.start({"--headless", "--seconds", "31"}, {"ZRV_INPUT_SCRIPT=" + script(k)}));
     }
     for (size_t i = 0; i < runs.size(); ++i) {
         const Case& k = cases[i];
-        SCOPED_TRACE(k.button);
+        SCOPED_TRACE(k.name);
         const RunResult r = child_program::Folder::wait(runs[i]);
         boot_report::expect_clean_run(r);
         const std::vector<FightLine> f = round_lines(r.out);
@@ -431,9 +461,10 @@ TEST(SystemBootAttacks, EachAttackInRangeTakesItsDamage) {
         const size_t attack = first_from(f, 0, [&](const FightLine& l) { return l.action[0] == k.action; });
         const size_t hit = first_from(f, 0, [&](const FightLine& l) { return l.energy[1] < full; });
         ASSERT_LT(hit, f.size()) << r.out;
-        EXPECT_LE(attack, hit);
-        EXPECT_EQ(f[hit].energy[1], full - (k.damage >> 8));
-        EXPECT_LT(first_from(f, attack, [](const FightLine& l) { return l.action[1] == 0x0503; }), f.size());
+        EXPECT_LE(attack, hit) << r.out;
+        EXPECT_EQ(f[hit].energy[1], full - k.damage);
+        EXPECT_LT(first_from(f, attack, [&](const FightLine& l) { return l.action[1] == k.reaction; }), f.size())
+            << r.out;
     }
 }
 
