@@ -105,7 +105,8 @@ TEST_F(Hud, DigitsOfACounter) {
     };
     for (const Case& k : cases) {
         for (uint32_t i = 0; i < 3; ++i) {
-            m.w(kLayout + 6 * i) = 0;
+            m.h(kLayout + 6 * i) = 0;  // the records are halfword-aligned
+            m.h(kLayout + 6 * i + 2) = 0;
             m.hu(kLayout + 6 * i + 4) = 0x0001;  // kind 0, visible
         }
         c.call(func_800032F8, {k.value, kLayout, 50, 20});
