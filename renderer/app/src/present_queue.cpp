@@ -99,9 +99,7 @@ void PresentQueue::threadLoop() {
         if (ext.appWindow != nullptr) {
             ext.appWindow->detectRefreshRate();
         }
-        const uint32_t rate = std::min(windowRate(), lastSwapChainRate);
-        std::lock_guard lock(shared.mutex);
-        shared.displayRefreshRate = rate;
+        shared.setRefreshRate(std::min(windowRate(), lastSwapChainRate));
     };
 
     while (running) {
@@ -131,11 +129,7 @@ void PresentQueue::threadLoop() {
                 rate = 0xFFFFFFFF;
             }
             if (rate != lastSwapChainRate) {
-                const uint32_t capped = std::min(rate, windowRate());
-                {
-                    std::lock_guard lock(shared.mutex);
-                    shared.displayRefreshRate = capped;
-                }
+                shared.setRefreshRate(std::min(rate, windowRate()));
                 lastSwapChainRate = rate;
             }
         }

@@ -185,9 +185,19 @@ WorkloadConfiguration WorkloadQueue::computeConfiguration(const SharedRenderStat
 
 void WorkloadQueue::updateConfiguration(WorkloadConfiguration &configuration, uint32_t viWidth, uint32_t viHeight) {
     SharedRenderState &shared = *ext.sharedRenderState;
+    // Nothing it is made of moved since the last workload: the same record.
+    const uint64_t version = shared.settingsVersion.load(std::memory_order_acquire);
+    if (configurationRead && version == configurationVersion && viWidth == configurationViWidth &&
+        viHeight == configurationViHeight) {
+        return;
+    }
     bool windowChanged, discard, configChanged, idleWork;
     {
         std::lock_guard lock(shared.mutex);
+        configurationRead = true;
+        configurationVersion = shared.settingsVersion.load(std::memory_order_relaxed);
+        configurationViWidth = viWidth;
+        configurationViHeight = viHeight;
         windowChanged = shared.windowSizeChanged;
         shared.windowSizeChanged = false;
         discard = shared.discardFramebuffers;
@@ -238,23 +248,39 @@ void WorkloadQueue::threadLoop() {
             break;
         }
         const uint32_t cursor = static_cast<uint32_t>(slot);
-        std::lock_guard workloadLock(workloadMutex);
-        if (ext.presentQueue != nullptr) {
-            ext.presentQueue->waitForPresentId(workloads[cursor].presentId);
+        uint64_t processedAfter = 0;
+        {
+            std::lock_guard workloadLock(workloadMutex);
+            if (ext.presentQueue != nullptr) {
+                ext.presentQueue->waitForPresentId(workloads[cursor].presentId);
+            }
+            if (!running) {
+                break;
+            }
+            processedAfter = processWorkload(cursor, configuration, schedule);
         }
-        if (!running) {
-            break;
+        // Published with workloadMutex free, so that a waiter's synchronize
+        // does not block on the workload that released it.
+        if (processedAfter != 0) {
+            processedWorkloadId.publish(processedAfter);
         }
-        processWorkload(cursor, configuration, schedule);
     }
 }
 
-void WorkloadQueue::processWorkload(uint32_t cursor, WorkloadConfiguration &configuration, Schedule &schedule) {
+uint64_t WorkloadQueue::processWorkload(uint32_t cursor, WorkloadConfiguration &configuration, Schedule &schedule) {
     SharedRenderState &shared = *ext.sharedRenderState;
     FrameClock &clock = *ext.clock;
     Workload &workload = workloads[cursor];
-    const int64_t timerStart = clock.nowMicroseconds();
-    workloadTimer.start();
+    // One reading of the clock starts both timers when the clock is the
+    // steady one (the workload timer's own).
+    const int64_t startNanoseconds = clock.nowNanoseconds();
+    const int64_t timerStart = startNanoseconds / 1000;
+    if (&clock == &FrameClock::steady()) {
+        workloadTimer.startAt(startNanoseconds);
+    } else {
+        workloadTimer.start();
+    }
+    uint64_t processedAfter = 0;
 
     updateConfiguration(configuration, workload.viewRect.x, workload.viewRect.y);
 
@@ -417,7 +443,11 @@ void WorkloadQueue::processWorkload(uint32_t cursor, WorkloadConfiguration &conf
                 std::lock_guard lock(workerMutex);
                 ext.renderer->renderFrame(frame);
             }
-            if (k == 0) {
+            // A single frame's id goes out once the workload is done; the
+            // first of several frames lets the present thread start at once.
+            if (k == 0 && n == 1) {
+                processedAfter = workload.workloadId;
+            } else if (k == 0) {
                 processedWorkloadId.publish(workload.workloadId);
             }
             if (interpolate && frame.target != nullptr) {
@@ -459,6 +489,7 @@ void WorkloadQueue::processWorkload(uint32_t cursor, WorkloadConfiguration &conf
     workloadTimer.end();
     workloadTimer.log();
     workloadTimer.reset();
+    return processedAfter;
 }
 
 void WorkloadQueue::idleThreadLoop() {

@@ -12,6 +12,7 @@ void SharedRenderState::setUserConfiguration(const UserConfiguration &configurat
     userConfigChanged = true;
     discardFramebuffers = discard;
     userConfigApplied = false;
+    settingsChanged();
 }
 
 void SharedRenderState::setEnhancementConfiguration(const EnhancementConfiguration &configuration) {
@@ -22,6 +23,7 @@ void SharedRenderState::setEnhancementConfiguration(const EnhancementConfigurati
 void SharedRenderState::setEmulatorConfiguration(const EmulatorConfiguration &configuration) {
     std::scoped_lock lock(mutex);
     emulatorConfig = configuration;
+    settingsChanged();
 }
 
 void SharedRenderState::setSwapChainSize(uint32_t width, uint32_t height) {
@@ -30,12 +32,16 @@ void SharedRenderState::setSwapChainSize(uint32_t width, uint32_t height) {
         swapChainWidth = width;
         swapChainHeight = height;
         windowSizeChanged = true;
+        settingsChanged();
     }
 }
 
 void SharedRenderState::setRefreshRate(uint32_t rate) {
     std::scoped_lock lock(mutex);
-    displayRefreshRate = rate;
+    if (rate != displayRefreshRate) {
+        displayRefreshRate = rate;
+        settingsChanged();
+    }
 }
 
 void SharedRenderState::updateMultisampling(const rhi::RenderMultisampling &multisampling) {

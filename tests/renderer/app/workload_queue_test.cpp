@@ -143,6 +143,7 @@ struct WorkloadThreadTest : ::testing::Test {
         std::lock_guard lock(shared.mutex);
         shared.userConfig.refreshRate = refresh;
         shared.userConfig.refreshRateTarget = target;
+        shared.settingsChanged();
     }
 };
 

@@ -174,8 +174,18 @@ struct WorkloadQueue final : WorkloadProducer {
 private:
     void threadLoop();
     void idleThreadLoop();
-    void processWorkload(uint32_t cursor, WorkloadConfiguration &configuration, Schedule &schedule);
+    // Returns the workload id to publish once workloadMutex is released (0:
+    // none, or already published).
+    uint64_t processWorkload(uint32_t cursor, WorkloadConfiguration &configuration, Schedule &schedule);
+    // Recomputes the configuration when the shared settings' version or the
+    // VI size moved since the last read.
     void updateConfiguration(WorkloadConfiguration &configuration, uint32_t viWidth, uint32_t viHeight);
+
+    // What the configuration was last made of (workload thread only).
+    bool configurationRead = false;
+    uint64_t configurationVersion = 0;
+    uint32_t configurationViWidth = 0;
+    uint32_t configurationViHeight = 0;
 
     std::thread workloadThread;
     std::thread idleThread;

@@ -28,6 +28,8 @@ struct ProfilingTimer {
     explicit ProfilingTimer(uint32_t sampleCount) : samples(sampleCount, 0.0) {}
 
     void start() { startTime = now(); }
+    // Starts at a steady-clock reading the caller already took.
+    void startAt(int64_t steadyNanoseconds) { startTime = steadyNanoseconds; }
     // Microseconds since start; adds them to accumulated.
     int64_t end();
     void log() { addValue(accumulated); }

@@ -2,6 +2,7 @@
 // Settings and per-frame facts shared by the graphics thread, the workload
 // thread and the present thread. Every member up to userConfigApplied is
 // guarded by `mutex`.
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
@@ -41,6 +42,12 @@ struct SharedRenderState {
     bool discardFramebuffers = true;
     bool userConfigApplied = false;
     std::mutex mutex;
+    // Raised under `mutex` by every change of the sizes, rates,
+    // configurations and flags above, so that the workload thread reads them
+    // only when it moved. The setters raise it; a direct writer of those
+    // fields calls settingsChanged while it holds `mutex`.
+    std::atomic<uint64_t> settingsVersion{0};
+    void settingsChanged() { settingsVersion.fetch_add(1, std::memory_order_release); }
 
     // Used by the workload and present threads.
     FramebufferManager framebufferManager;
