@@ -67,6 +67,9 @@ struct LiveThreads {
     std::mutex mutex;
     std::unordered_map<uint32_t, UltraThreadContext*> contexts;
     std::unordered_set<uint32_t> reported;
+    // Raised under the mutex by every change of the contexts; read at every
+    // hand-over, written only when threads come and go: its own line.
+    alignas(64) std::atomic<uint64_t> generation{0};
 
     // A direct-mapped copy of the recent lookups, so a switch between a few
     // threads reads one slot instead of the map; it follows every change.
@@ -90,6 +93,7 @@ struct LiveThreads {
         return live;
     }
     void update(uint32_t t, UltraThreadContext* ctx) {
+        generation.fetch_add(1, std::memory_order_release);
         if (ctx != nullptr) {
             contexts[t] = ctx;
         } else {
@@ -101,6 +105,7 @@ struct LiveThreads {
         }
     }
     void clear() {
+        generation.fetch_add(1, std::memory_order_release);
         contexts.clear();
         recent.fill(Recent{});
     }
@@ -109,6 +114,15 @@ LiveThreads& live_threads() {
     static LiveThreads* l = new LiveThreads();  // never destroyed, like the cleaner
     return *l;
 }
+
+// The context a host thread looked up last, good while no context changed
+// since: a steady hand-over between two threads then takes no lock.
+struct LastLookup {
+    uint32_t record = 0;
+    UltraThreadContext* context = nullptr;
+    uint64_t generation = 0;
+};
+thread_local LastLookup t_last_lookup;
 
 uint64_t record_context_word(uint8_t* rdram, uint32_t t) {
     uint64_t word;
@@ -122,8 +136,14 @@ uint64_t record_context_word(uint8_t* rdram, uint32_t t) {
 UltraThreadContext* context_of(uint8_t* rdram, uint32_t t) {
     const uint64_t stored = record_context_word(rdram, t);
     LiveThreads& l = live_threads();
+    LastLookup& last = t_last_lookup;
+    if (last.context != nullptr && t == last.record && stored == reinterpret_cast<uintptr_t>(last.context) &&
+        l.generation.load(std::memory_order_acquire) == last.generation) {
+        return last.context;
+    }
     std::lock_guard lock(l.mutex);
     UltraThreadContext* live = l.find(t);
+    last = {t, live, l.generation.load(std::memory_order_relaxed)};
     if (stored != reinterpret_cast<uintptr_t>(live) && l.reported.insert(t).second) {
         std::fprintf(stderr,
                      "[WARN] The guest thread record at 0x%08X holds a context the runtime did not make for it "
