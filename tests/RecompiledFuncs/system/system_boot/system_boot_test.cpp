@@ -239,13 +239,25 @@ TEST_F(SystemBoot, WithoutAPressThePowerOnMessageStays) {
 // back), down crouches it (action 0x0302) until the release stands it up.
 // Player 2's fighter stays where the spacing process put it.
 TEST_F(SystemBoot, PlayerOnesPadWalksJumpsAndCrouchesItsFighter) {
-    const RunResult r = run(30, kIntoTheFight + ",1400-1430:P1+DL,1460-1480:P1+DR,1530:P1+DU,1620-1680:P1+DD");
+    // The fight start's rare announcement (or a loaded machine) can put the
+    // round off past the first presses: then the run goes again with them
+    // 260 retraces later.
+    RunResult r;
+    std::vector<FightLine> f;
+    size_t left = 0;
+    for (const unsigned shift : {0u, 260u}) {
+        const auto at = [shift](unsigned vi) { return std::to_string(vi + shift); };
+        r = run(30 + shift / 60, kIntoTheFight + "," + at(1400) + "-" + at(1430) + ":P1+DL," + at(1460) + "-" +
+                                     at(1480) + ":P1+DR," + at(1530) + ":P1+DU," + at(1620) + "-" + at(1680) +
+                                     ":P1+DD");
+        f = round_lines(r.out);
+        left = first_from(f, 0, [](const FightLine& l) { return l.x[0] <= -60; });
+        if (left < f.size()) break;
+    }
     expect_clean_run(r);
-    const std::vector<FightLine> f = round_lines(r.out);
     ASSERT_GE(f.size(), 100u) << r.out;
     EXPECT_EQ(f[0].x[0], -24);
     EXPECT_EQ(f[0].x[1], 24);
-    const size_t left = first_from(f, 0, [](const FightLine& l) { return l.x[0] <= -60; });
     ASSERT_LT(left, f.size()) << r.out;
     EXPECT_EQ(first_from(f, 0, [](const FightLine& l) { return l.action[0] == 0; }) < left, true) << "walking";
     const size_t right = first_from(f, left, [&](const FightLine& l) { return l.x[0] >= f[left].x[0] + 20; });
