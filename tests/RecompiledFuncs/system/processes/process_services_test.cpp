@@ -92,7 +92,9 @@ TEST_F(Services, CallTraces) {
         const char* what;
         zrv_func_t* func;
         std::initializer_list<uint32_t> args;
-        std::vector<std::pair<std::string, std::initializer_list<uint32_t>>> script;
+        // Vectors: the arrays of lists nested in the table's vector end
+        // with the table's initialiser.
+        std::vector<std::pair<std::string, std::vector<uint32_t>>> script;
         std::vector<std::string> expect;
         uint32_t v0;
     };
@@ -120,7 +122,7 @@ TEST_F(Services, CallTraces) {
     for (const Case& k : cases) {
         fakes().reset();
         for (const auto& [name, values] : k.script) {
-            fakes().script(name, values);
+            for (uint32_t v : values) fakes().results[name].push_back(v);
         }
         const uint32_t v0 = c.call(k.func, k.args);
         const std::vector<std::string> t = trace();
