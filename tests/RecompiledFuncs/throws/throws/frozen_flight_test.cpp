@@ -62,7 +62,7 @@ TEST(FrozenFlight, FrameTicks0xFFFHoldTheFrameForTheWholeArc) {
         m.w(addr::kPlayer2Object) = kObject;
         m.w(kProc + proc::kAnim) = kScript;
         for (uint32_t i = 0; i < 64; ++i) {
-            m.w(kScript + 4 * i) = 0x100 + i;
+            m.w(kScript + 4 * i) = 0x100 + 0x10 * i;  // word-aligned frame records
         }
         m.w(kObject + 0x58) = kFrames;  // frame records of the script's frame words
         m.w(kObject + 0x3C) = kFrames;  // the frame shown
