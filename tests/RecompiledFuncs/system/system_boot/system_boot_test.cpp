@@ -241,18 +241,21 @@ TEST_F(SystemBoot, WithoutAPressThePowerOnMessageStays) {
 TEST_F(SystemBoot, PlayerOnesPadWalksJumpsAndCrouchesItsFighter) {
     // The fight start's rare announcement (or a loaded machine) can put the
     // round off past the first presses: then the run goes again with them
-    // 260 retraces later.
+    // 260 retraces later. The walks are held 40 retraces, room for a game
+    // that falls behind the retraces on a loaded machine.
     RunResult r;
     std::vector<FightLine> f;
     size_t left = 0;
     for (const unsigned shift : {0u, 260u}) {
         const auto at = [shift](unsigned vi) { return std::to_string(vi + shift); };
-        r = run(30 + shift / 60, kIntoTheFight + "," + at(1400) + "-" + at(1430) + ":P1+DL," + at(1460) + "-" +
-                                     at(1480) + ":P1+DR," + at(1530) + ":P1+DU," + at(1620) + "-" + at(1680) +
+        r = run(30 + shift / 60, kIntoTheFight + "," + at(1400) + "-" + at(1440) + ":P1+DL," + at(1460) + "-" +
+                                     at(1500) + ":P1+DR," + at(1530) + ":P1+DU," + at(1620) + "-" + at(1680) +
                                      ":P1+DD");
         f = round_lines(r.out);
         left = first_from(f, 0, [](const FightLine& l) { return l.x[0] <= -60; });
-        if (left < f.size()) break;
+        if (left < f.size() &&
+            first_from(f, left, [&](const FightLine& l) { return l.x[0] >= f[left].x[0] + 20; }) < f.size())
+            break;
     }
     expect_clean_run(r);
     ASSERT_GE(f.size(), 100u) << r.out;
