@@ -267,7 +267,7 @@ ProcessFiber* create_process_fiber(ProcessFiberTable& t, uint8_t* rdram, uint32_
         return;
     }
     t.current = record;
-    platform::switch_to_fiber(record->fiber);
+    platform::switch_to_fiber_paired(record->fiber);
     // Switched back to.
     delete_finished_fibers(t);
     if (t.carried && t.current->own) {
@@ -340,7 +340,35 @@ extern "C" void process_save(uint8_t* rdram, zrv_context* ctx) {
     save_process_registers(t, rdram, ctx, uint32_t(ctx->r4), get_current_process_fiber(t, ctx));
 }
 
+#if defined(__x86_64__)
+// process_switch returns to its caller by an indirect jump: the caller it
+// returns to is the resumed process's, which the processor's return
+// prediction (filled by the switching process's calls) would miss.
+extern "C" [[gnu::visibility("hidden")]] void process_switch_body(uint8_t* rdram, zrv_context* ctx);
+asm(R"(
+    .pushsection .text
+    .globl process_switch
+    .type process_switch, @function
+    .p2align 4
+process_switch:
+    .cfi_startproc
+    subq $8, %rsp
+    .cfi_adjust_cfa_offset 8
+    call process_switch_body
+    addq $8, %rsp
+    .cfi_adjust_cfa_offset -8
+    popq %rcx
+    .cfi_adjust_cfa_offset -8
+    .cfi_register rip, rcx
+    jmp *%rcx
+    .cfi_endproc
+    .size process_switch, .-process_switch
+    .popsection
+)");
+extern "C" void process_switch_body(uint8_t* rdram, zrv_context* ctx) {
+#else
 extern "C" void process_switch(uint8_t* rdram, zrv_context* ctx) {
+#endif
     ProcessFiberTable& t = table();
     const uint32_t target = uint32_t(ctx->r4);
     ProcessFiber* current = get_current_process_fiber(t, ctx);

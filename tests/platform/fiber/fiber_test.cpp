@@ -3,6 +3,7 @@
 #include <sys/resource.h>
 
 #include <cerrno>
+#include <cfenv>
 #include <string>
 #include <thread>
 #include <vector>
@@ -143,6 +144,57 @@ TEST(Fiber, ThreadsKeepTheirOwnFibers) {
     for (const auto& log : logs) {
         EXPECT_EQ(log, "a199b199A199");
     }
+}
+
+// The rounding mode is callee-saved state: each fiber keeps its own across
+// switches of either form, and either form resumes a fiber that the other
+// suspended.
+struct RoundingRun {
+    platform::Fiber main = nullptr;
+    int seen_again = -1;
+    double third_again = 0;
+};
+
+double third() {
+    volatile double one = 1.0;
+    volatile double three = 3.0;
+    return one / three;  // through SSE: the MXCSR's mode
+}
+
+[[noreturn]] void run_rounding(void* p) {
+    auto* r = static_cast<RoundingRun*>(p);
+    std::fesetround(FE_UPWARD);
+    platform::switch_to_fiber_paired(r->main);
+    r->seen_again = std::fegetround();  // the x87 control word's mode
+    r->third_again = third();
+    for (;;) {
+        platform::switch_to_fiber(r->main);
+    }
+}
+
+TEST(Fiber, EachFiberKeepsItsOwnRoundingMode) {
+    std::thread([] {
+        RoundingRun r;
+        r.main = platform::convert_thread_to_fiber();
+        platform::Fiber fiber = platform::create_fiber(kStack, run_rounding, &r);
+        std::fesetround(FE_TONEAREST);
+        const double nearest = third();
+        std::fesetround(FE_UPWARD);
+        const double upward = third();
+        std::fesetround(FE_DOWNWARD);
+        const double downward = third();
+        ASSERT_NE(upward, downward);
+        platform::switch_to_fiber(fiber);
+        EXPECT_EQ(std::fegetround(), FE_DOWNWARD);
+        EXPECT_EQ(third(), downward);
+        std::fesetround(FE_TONEAREST);
+        platform::switch_to_fiber_paired(fiber);
+        EXPECT_EQ(r.seen_again, FE_UPWARD);
+        EXPECT_EQ(r.third_again, upward);
+        EXPECT_EQ(std::fegetround(), FE_TONEAREST);
+        EXPECT_EQ(third(), nearest);
+        platform::delete_fiber(fiber);
+    }).join();
 }
 
 // Fiber-local values: a fiber's own, the thread's shared with its initial
