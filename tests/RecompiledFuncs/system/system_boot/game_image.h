@@ -27,14 +27,15 @@ inline std::vector<uint8_t> make_rom() {
     // The sound commands' parameter write position starts at its buffer.
     o.w(W::g(0x800F7BD0), 0x802AFF50);
     write_input(o);
-    // The scene's eight layers: record, list head, positions, map word.
+    // The scene's layers: record, list head, positions, map word. The last
+    // entry's map word is -1, which ends the pass: seven layers.
     for (uint32_t k = 0; k < 8; ++k) {
         const uint32_t e = W::g(0x800A3280 + 20 * k);
         o.w(e, 0x80156AD0 + 72 * k);
         o.w(e + 4, 0x80156A90 + 8 * k);
         o.w(e + 8, 0x8015D690);
         o.w(e + 12, 0x8015D6B8 + 4 * k);
-        o.w(e + 16, 0x80257708 + 4 * k);
+        o.w(e + 16, k < 7 ? 0x80257708 + 4 * k : selection::kLayersEnd);
     }
     // The first title screen's scrolling text: an empty line, then the end.
     o.b(W::g(0x800B4D51), 0xFF);

@@ -22,9 +22,11 @@ inline constexpr uint32_t kMaskWords6 = kSelectionRecords + 0x30;
 inline constexpr uint32_t kOrigin5 = kSelectionRecords + 0x40;
 inline constexpr uint32_t kLayout5 = kSelectionRecords + 0x50;
 inline constexpr uint32_t kLayout6 = kSelectionRecords + 0x70;
-// The entry list's end word read as a layout address: its records lie
-// right of every window.
-inline constexpr uint32_t kListEnd = 0x8003FFFF;
+// The entry list's end word.
+inline constexpr uint32_t kListEnd = 0xFFFF;
+// The word the layer table's last entry names as its map word: -1, so the
+// layer pass ends before layer 7 (see write_scene_layers).
+inline constexpr uint32_t kLayersEnd = kSelectionRecords + 0x90;
 
 // A layout record {x, y, graphics, depth}, then one right of every window.
 inline void write_layout(W& o, uint32_t at, uint32_t x, uint32_t y) {
@@ -39,21 +41,23 @@ inline void write_layout(W& o, uint32_t at, uint32_t x, uint32_t y) {
 // and 7. A map record is the entry's two words and the two words after it
 // (its layout records and its mask words), so each entry's first word is
 // also the layout address of the entry before it: the origin of layer 6's
-// map is layer 5's layout record, and so on. Layer 7's layout address is
-// the list's end word, which places nothing; the word after it says the
-// scene has no background image.
+// map is layer 5's layout record, and so on. The last entry's map then has
+// the list's end word as its layout address, which no list can make even
+// (an end word's low half is 0xFFFF), and the walk reads halfwords there:
+// that map lies in layer 7, which the pass never reaches (kLayersEnd). The
+// word after the end word says the scene has no background image.
 inline void write_scene_layers(W& o) {
     const uint32_t d = rom_of(kSelectionScene);
     o.w(d + 24, 0x80257708 + 4 * 5);
     const uint32_t entries[8] = {kOrigin5, 0, kLayout5, kMaskWords5, kLayout6, kMaskWords6, kListEnd, 0};
     for (uint32_t i = 0; i < 8; ++i) o.w(d + 28 + 4 * i, entries[i]);
+    o.w(W::g(kLayersEnd), 0xFFFFFFFF);
     o.w(W::g(kPieceGraphics), kPiecePalette);
     // Layer 5's piece at x 0, layer 6's at x 160 (both at y 0).
     o.h(W::g(kOrigin5), 0);
     o.h(W::g(kOrigin5 + 2), 0);
     write_layout(o, kLayout5, 0, 0);
     write_layout(o, kLayout6, 160, 0);
-    for (uint32_t a = kListEnd - 3; a <= kListEnd; ++a) o.b(W::g(a), 0x7F);
 }
 
 // Overlay 12 (the logo) and overlay 8 (the grid's and the marker's
