@@ -8,8 +8,13 @@
 namespace game_image {
 
 // Records of the path lie in the code's address range, which this image
-// leaves empty (the code is the translated functions).
-inline constexpr uint32_t kRecords = 0x80020000;
+// leaves empty (the code is the translated functions), above its first
+// 0x25800 bytes: a frame drawn with segment 2 at the prologue's 0 writes
+// its 320 x 240 16-bit pixels there, and a windowed run's renderer can
+// read a list the game has begun to rebuild.
+inline constexpr uint32_t kLowestRecord = 0x80025800;
+inline constexpr uint32_t kRecords = 0x80028000;
+static_assert(kRecords >= kLowestRecord);
 inline constexpr uint32_t kEmptyRoutine = 0x8000A624;
 inline constexpr uint32_t kAttractCommands = 0x800F9610;
 
@@ -48,7 +53,8 @@ inline uint32_t rom_of(uint32_t address) {
 }
 
 // An image of no pixels: a stored asset (type 0) at an empty word.
-inline constexpr uint32_t kEmptyImage = 0x8001FFF0;
+inline constexpr uint32_t kEmptyImage = kRecords - 0x10;
+static_assert(kEmptyImage >= kLowestRecord);
 
 // A picture's data block: the image, height and width.
 inline void write_picture(sound_game::Writer& o, uint32_t block) {
