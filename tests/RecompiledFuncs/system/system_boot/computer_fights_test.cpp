@@ -4,6 +4,7 @@
 // every arena the loop draws.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -84,6 +85,32 @@ TEST(ComputerFights, OnePlayerRoundsAgainstTheComputer) {
     EXPECT_TRUE(walked) << r.out;
     EXPECT_TRUE(attacked) << r.out;
     EXPECT_TRUE(guarded) << r.out;
+}
+
+// A one-player game that player 1 loses: it chooses and then never
+// presses; the computer knocks it out twice (its energy 0, the computer's
+// rounds 2), the winning computer plays its finishing plan on the dazed
+// fighter (one of its plans walks up and plays the image's finishing move;
+// with that list empty it went to address 0), the match is over, the code
+// screen counts down (phase 19; its slot flags once read address 2) and the
+// game is back in its attract loop (phase 1). About 50 seconds at full
+// speed.
+TEST(ComputerFights, APlayerBeatenByTheComputerSeesTheCodeScreenAndTheAttractLoop) {
+    const RunResult r = run(62, "120:P1+A,400:P1+START,580-600:P1+A,860:P1+DR,890:P1+L", {"ZRV_BOOT_LADDER=1"});
+    boot_report::expect_clean_run(r);
+    const std::vector<FightLine> f = boot_report::fight_lines(r.out);
+    const size_t beaten = boot_report::first_from(f, 0, [](const FightLine& l) { return l.rounds[1] == 2; });
+    ASSERT_LT(beaten, f.size()) << r.out;
+    EXPECT_EQ(f[beaten].rounds[0], 0u);
+    EXPECT_EQ(f[beaten].energy[0], 0u);
+    const std::vector<Second> s = boot_report::seconds(r.out);
+    const size_t at = size_t(
+        std::find_if(s.begin(), s.end(), [&](const Second& x) { return x.n * 1000 >= f[beaten].ms; }) - s.begin());
+    ASSERT_LT(at, s.size()) << r.out;
+    const std::vector<int> after = boot_report::first_shown(std::vector<Second>(s.begin() + long(at), s.end()),
+                                                            [](const Second& x) { return int(x.phase); });
+    EXPECT_NE(std::find(after.begin(), after.end(), 19), after.end()) << testing::PrintToString(after);
+    EXPECT_EQ(after.back(), 1) << testing::PrintToString(after);
 }
 
 // The arenas the attract loop's demonstration fight draws from (0-28).

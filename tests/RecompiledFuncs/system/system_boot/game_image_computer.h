@@ -79,6 +79,10 @@ inline void write_computer(sound_game::Writer& o) {
     write_list(o, 0x800A913C, {kPunch, kKick});
     write_list(o, 0x800A9150, {kPunch, kKick});
     write_list(o, 0x800A9258, {kPunch, kKick});
+    // The finishing plan's move once the round is won and the opponent
+    // stands dazed (the plan that walks up to it): the kick. Empty, the
+    // plan went to address 0.
+    write_list(o, 0x800A9284, {kKick});
     // The extra attack: chance 0, the punch.
     o.w(W::g(0x800A9254), kPunch);
     o.w(W::g(kReactionRows + 4 * 1), kAttackReactions);
