@@ -22,8 +22,36 @@ using child_program::Folder;
 using child_program::RunResult;
 
 // The game's actions the checks read: the attack chain A and B steps, the
-// standing hit, the guard.
+// standing hit, the guard; the scripted grab's reach and hit test, and its
+// close.
 constexpr unsigned kPunchAction = 0x0101, kKickAction = 0x0102, kHitAction = 0x0503, kGuardAction = 0x0700;
+constexpr unsigned kGrabAction = 0x010A, kGrabCloseAction = 0x060A;
+
+// The grabs in a run's fight lines (either side), and whether each ended:
+// the fighter shows another action within 2 seconds (40 lines) of the
+// grab's start, or the lines end first.
+struct Grabs {
+    unsigned seen = 0, ended = 0;
+};
+
+Grabs grabs_in(const std::vector<FightLine>& f) {
+    const auto grabbing = [](unsigned action) { return action == kGrabAction || action == kGrabCloseAction; };
+    Grabs g;
+    for (size_t i = 0; i < f.size(); ++i) {
+        for (int side = 0; side < 2; ++side) {
+            if (!grabbing(f[i].action[side]) || (i > 0 && grabbing(f[i - 1].action[side]))) {
+                continue;
+            }
+            ++g.seen;
+            bool ended = i + 40 >= f.size();
+            for (size_t j = i + 1; j < f.size() && j <= i + 40 && !ended; ++j) {
+                ended = !grabbing(f[j].action[side]);
+            }
+            g.ended += ended ? 1 : 0;
+        }
+    }
+    return g;
+}
 
 std::unique_ptr<Folder> folder(const std::string& name) {
     auto f = std::make_unique<Folder>(name, BOOT_GAME_PATH, game_image::make_rom());
@@ -153,7 +181,10 @@ void expect_demonstration_fight(const RunResult& r, int arena) {
 // demonstration fight starts; no fault on any arena. About 19 seconds a
 // run at full speed. (With zero held-button combinations, the image's
 // data before, arenas 4, 10, 13, 14, 18 and 19 sent both fighters'
-// processes to address 0 before the fight.)
+// processes to address 0 before the fight.) The computer grabs now and then
+// at close range (about one fight in three): every grab ends, its reach
+// played out (the image's opening animation of the grab once was the
+// looping standing script, and the grab never ended).
 TEST(ComputerFights, DemonstrationFightRunsOnEveryArena) {
     std::vector<std::unique_ptr<Folder>> folders;
     std::vector<Folder::Started> runs;
@@ -163,6 +194,7 @@ TEST(ComputerFights, DemonstrationFightRunsOnEveryArena) {
                                              {"ZRV_INPUT_SCRIPT=0-1:P2",
                                               "ZRV_BOOT_DEMO_ARENAS=" + std::to_string(arena)}));
     }
+    unsigned grabs = 0;
     for (int arena = 0; arena < kLoopArenas; ++arena) {
         SCOPED_TRACE("arena " + std::to_string(arena));
         const RunResult r = Folder::wait(runs[arena]);
@@ -170,7 +202,16 @@ TEST(ComputerFights, DemonstrationFightRunsOnEveryArena) {
         const std::string next = "[boot] demonstration fight 1 on arena " + std::to_string(arena);
         EXPECT_NE(r.out.find(next), std::string::npos) << "the first fight did not end\n" << r.out;
         expect_demonstration_fight(r, arena);
+        // On the title screen's arena, which is no stage, both fighters stand
+        // at one x and keep turning (the turn writes no action code), so a
+        // grab's code stays after its end.
+        if (arena != int(game_image::kTitleArena)) {
+            const Grabs g = grabs_in(boot_report::fight_lines(r.out));
+            EXPECT_EQ(g.ended, g.seen) << r.out;
+            grabs += g.seen;
+        }
     }
+    EXPECT_GT(grabs, 0u) << "no computer fighter grabbed";
 }
 
 // The attract loop as the game runs it, from the power-on with two

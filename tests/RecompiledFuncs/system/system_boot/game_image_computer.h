@@ -19,12 +19,15 @@ using W = sound_game::Writer;
 
 // The game's own computer actions the lists name (the image's choice: a
 // walk toward the opponent, a walk away, the two attacks of the attack
-// list and a guard).
+// list, a grab and a guard).
 // Walks toward the opponent, at most 48 frames, until nearer than 59.
 inline constexpr uint32_t kApproach = 0x8005EADC;
 // Walks toward the opponent until nearer than 51, then chooses again as at
 // middle distance.
 inline constexpr uint32_t kLongApproach = 0x8005F00C;
+// Walks toward the opponent, at most 48 frames, until nearer than 55, and
+// grabs it (the character's scripted grab: its reach, then its hit test).
+inline constexpr uint32_t kGrab = 0x80065C84;
 // Walks away, at most 64 frames, until farther than 102.
 inline constexpr uint32_t kRetreat = 0x8005EFE0;
 // The move of attack slot 2 (the punch) with script 14, and of slot 3 (the
@@ -73,8 +76,9 @@ inline void write_computer(sound_game::Writer& o) {
     // 55-95: attack or close in.
     write_list(o, 0x800A90C0, {kPunch, kKick, kApproach});
     write_list(o, 0x800A90DC, {kPunch, kKick, kApproach});
-    // Below 55: attack, walk away or guard.
-    write_list(o, 0x800A9108, {kPunch, kKick, kRetreat, kGuard});
+    // Below 55: punch, grab, walk away or guard (four: the chance table of
+    // the answer to a jump follows at 0x800A911C).
+    write_list(o, 0x800A9108, {kPunch, kGrab, kRetreat, kGuard});
     // The close attack choices and the answer to a hit opponent.
     write_list(o, 0x800A913C, {kPunch, kKick});
     write_list(o, 0x800A9150, {kPunch, kKick});

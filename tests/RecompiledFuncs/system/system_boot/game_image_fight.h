@@ -37,9 +37,11 @@ inline constexpr uint32_t kStandReference = 0x390, kCrouchReference = 0x394;
 inline constexpr uint32_t kStandFrame = 0x3A0, kCrouchFrame = 0x3C0;
 inline constexpr uint32_t kImage = 0x400;
 // Script numbers of the first table: standing, the two walks, the turn,
-// the crouch, the turn while crouched, the crouch guard.
+// the crouch, the turn while crouched, the crouch guard; the grab's reach
+// (a segment: one frame and its end), every character's opening animation
+// of its scripted grab, which plays it to its end before its hit test.
 inline constexpr uint32_t kStandScript = 0, kForwardScript = 1, kBackScript = 2, kTurnScript = 3, kCrouchScript = 4,
-                          kCrouchTurnScript = 5, kCrouchGuardScript = 6;
+                          kCrouchTurnScript = 5, kCrouchGuardScript = 6, kGrabScript = 8;
 
 inline uint32_t script_of(uint32_t n) {
     switch (n) {
@@ -315,6 +317,9 @@ inline void write_fight(sound_game::Writer& o) {
         // puts it at the floor line (200) less its character's height
         // offset, so every offset is 200: such a fighter stays at y 0.
         o.h(W::g(0x800A3620 + 2 * c), 200);
+        // The scripted grab's opening animation: the reach, which ends (the
+        // standing script of entry 0 loops, and the grab never ended).
+        o.b(W::g(0x800A9024 + c), uint8_t(fighter::kGrabScript));
     }
     // The fighters' helper processes (the table up to the message table
     // after it): each ends at once (func_8005A69C).
