@@ -69,19 +69,31 @@ RunResult run(unsigned secs, const std::string& script, std::vector<std::string>
 // one-on-one, chooses the cell right of its start and confirms; nobody
 // joins, so the match flow takes the computer opponent from the image's
 // ladder (ZRV_BOOT_LADDER), its first character, 2. The first round starts
-// about retrace 1300 with the fighters 48 apart. Player 1 stands for 5
-// seconds, then every 40 retraces walks right for 16 and kicks (reaching
-// 32 to 88 pixels ahead); ZRV_TEST_GOD keeps its energy full and
-// ZRV_TEST_P2WEAK holds the computer's at 1, so a kick that lands clean
-// ends a round. In the rounds the computer walks (20 pixels nearer player
-// 1 while player 1 keeps its place), attacks (player 1 plays the standing
-// hit, which only the computer's attacks start) and guards an attack it
-// sees start (action 0x0700 while player 1 attacks, its energy kept); the
-// first round ends by knock-out, won by player 1.
+// about retrace 1300 with the fighters 48 apart. ZRV_TEST_GOD keeps player
+// 1's energy full and ZRV_TEST_P2WEAK holds the computer's at 1, so an
+// attack that lands clean ends a round. In the rounds the computer walks
+// (20 pixels nearer player 1 while player 1 keeps its place), attacks
+// (player 1 plays the standing hit, which only the computer's attacks
+// start) and guards an attack it sees start (action 0x0700 while player 1
+// attacks, its energy kept); the first round ends by knock-out, won by
+// player 1.
+//
+// The presses are keyed to the host's retraces and the game's ticks drift
+// against them, so each run meets other random draws of the computer: its
+// repeated punches can hold player 1 in its hit reaction for seconds, and
+// it guards most kicks it sees start. So player 1 presses often enough that
+// a free moment is never far from a press: from retrace 1400 it kicks every
+// 24 retraces where it stands (the computer guards nearly every kick it
+// sees start), and from 1900 every 40 it walks right, kicks and presses A,
+// which near the computer throws or grabs (the computer guards neither).
 TEST(ComputerFights, OnePlayerRoundsAgainstTheComputer) {
     std::string script = "120:P1+A,400:P1+START,580-600:P1+A,860:P1+DR,890:P1+L";
-    for (unsigned t = 1620; t <= 2340; t += 40) {
-        script += "," + std::to_string(t) + "-" + std::to_string(t + 16) + ":P1+DR," + std::to_string(t + 20) + ":P1+B";
+    for (unsigned t = 1400; t < 1900; t += 24) {
+        script += "," + std::to_string(t) + ":P1+B";
+    }
+    for (unsigned t = 1900; t <= 2380; t += 40) {
+        script += "," + std::to_string(t) + "-" + std::to_string(t + 12) + ":P1+DR," + std::to_string(t + 14) +
+                  ":P1+B," + std::to_string(t + 32) + ":P1+A";
     }
     const RunResult r = run(40, script, {"ZRV_BOOT_LADDER=1", "ZRV_TEST_GOD=1", "ZRV_TEST_P2WEAK=1"});
     boot_report::expect_clean_run(r);
