@@ -7,6 +7,17 @@ function(zrv_rounding_math target)
     target_compile_options(${target} PRIVATE -frounding-math)
 endfunction()
 
+# The translated functions (game, libraries, overlays, microcode): the
+# rounding mode as above, and counted loops unrolled. A register that a loop
+# steps lives in the context as a sign-extended 32-bit value, and GCC keeps
+# the extension on the loop-carried chain of every iteration; in the
+# unrolled copies one step's extension and the next step's truncation fold
+# away, leaving one extension per unrolled pass.
+function(zrv_translated_code target)
+    zrv_rounding_math(${target})
+    target_compile_options(${target} PRIVATE -funroll-loops)
+endfunction()
+
 # zrv_add_test(NAME name SOURCES ... [LIBS ...] [LABELS ...] [TIMEOUT s] [RESOURCE_LOCK name] [RUN_SERIAL])
 # One GoogleTest executable; each test case becomes a ctest test.
 function(zrv_add_test)
