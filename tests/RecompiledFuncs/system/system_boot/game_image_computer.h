@@ -87,6 +87,10 @@ inline void write_computer(sound_game::Writer& o) {
     // stands dazed (the plan that walks up to it): the kick. Empty, the
     // plan went to address 0.
     write_list(o, 0x800A9284, {kKick});
+    // The finishing move's graphics banks by character (the beaten fighter
+    // is drawn with its character's bank): none, only the end key. Zero, the
+    // search ran past the table and read a bank through a stray word.
+    o.h(W::g(0x800AB060), 0xFFFF);
     // The extra attack: chance 0, the punch.
     o.w(W::g(0x800A9254), kPunch);
     o.w(W::g(kReactionRows + 4 * 1), kAttackReactions);

@@ -31,6 +31,11 @@ namespace fighter {
 // moves that run a script to its end or skip segments); the turn (a flip,
 // then one frame); the crouch (three crouched frames).
 inline constexpr uint32_t kStand = 0x300, kSegments = 0x320, kTurn = 0x360, kCrouch = 0x370;
+// The vanish: the finishing move shows the beaten fighter as an effect
+// object made from the record its script's first word names (not a frame
+// reference): 8 x 8 of the fighters' picture (its offset in the block, as
+// the frames give it) with their palette (an address).
+inline constexpr uint32_t kVanish = 0x380, kVanishFrame = 0x3E0;
 // Frame references and frame records: standing 64 high, crouched 40 high,
 // both 48 wide with the anchor at the feet's middle.
 inline constexpr uint32_t kStandReference = 0x390, kCrouchReference = 0x394;
@@ -41,7 +46,7 @@ inline constexpr uint32_t kImage = 0x400;
 // (a segment: one frame and its end), every character's opening animation
 // of its scripted grab, which plays it to its end before its hit test.
 inline constexpr uint32_t kStandScript = 0, kForwardScript = 1, kBackScript = 2, kTurnScript = 3, kCrouchScript = 4,
-                          kCrouchTurnScript = 5, kCrouchGuardScript = 6, kGrabScript = 8;
+                          kCrouchTurnScript = 5, kCrouchGuardScript = 6, kGrabScript = 8, kVanishScript = 78;
 
 inline uint32_t script_of(uint32_t n) {
     switch (n) {
@@ -52,6 +57,7 @@ inline uint32_t script_of(uint32_t n) {
         case kCrouchTurnScript: return kTurn;
         case kCrouchScript:
         case kCrouchGuardScript: return kCrouch;
+        case kVanishScript: return kVanish;
         default: return kSegments;
     }
 }
@@ -81,6 +87,11 @@ inline void write_fighter_block(sound_game::Writer& o) {
     o.w(d + kTurn, 2);
     o.w(d + kTurn + 4, kStandReference);
     for (uint32_t n = 0; n < 3; ++n) o.w(d + kCrouch + 4 * n, kCrouchReference);
+    o.w(d + kVanish, kVanishFrame);
+    o.w(d + kVanishFrame, kImage);
+    o.h(d + kVanishFrame + 4, 8);
+    o.h(d + kVanishFrame + 6, 8);
+    o.w(d + kVanishFrame + 12, kFightPalette);
     o.w(d + kStandReference, kStandFrame);
     o.w(d + kCrouchReference, kCrouchFrame);
     write_frame(o, d + kStandFrame, 64);
