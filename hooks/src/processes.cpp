@@ -267,7 +267,7 @@ ProcessFiber* create_process_fiber(ProcessFiberTable& t, uint8_t* rdram, uint32_
         return;
     }
     t.current = record;
-    platform::switch_to_fiber_paired(record->fiber);
+    platform::switch_to_fiber(record->fiber);
     // Switched back to.
     delete_finished_fibers(t);
     if (t.carried && t.current->own) {
@@ -340,61 +340,13 @@ extern "C" void process_save(uint8_t* rdram, zrv_context* ctx) {
     save_process_registers(t, rdram, ctx, uint32_t(ctx->r4), get_current_process_fiber(t, ctx));
 }
 
-// process_switch's work; true when the fiber that goes on is the thread's
-// own (the scheduler's).
-[[gnu::always_inline]] static inline bool switch_processes(uint8_t* rdram, zrv_context* ctx) {
+extern "C" void process_switch(uint8_t* rdram, zrv_context* ctx) {
     ProcessFiberTable& t = table();
     const uint32_t target = uint32_t(ctx->r4);
     ProcessFiber* current = get_current_process_fiber(t, ctx);
     save_process_registers(t, rdram, ctx, uint32_t(ctx->r5), current);
     switch_to_process_fiber(t, find_or_create_process_fiber(t, rdram, target, ctx));
-    return t.current->own;
 }
-
-#if defined(__x86_64__)
-// process_switch goes back to its caller by an indirect jump: that caller is
-// the resumed process's, which the processor's return prediction (filled by
-// the calls of the process that switched) would miss. One jump serves the
-// returns into the scheduler and one the returns into processes, each to
-// nearly always the same caller (the scheduler's loop; the processes' wait
-// routine), so that each is predicted from its own address.
-extern "C" [[gnu::visibility("hidden")]] bool process_switch_body(uint8_t* rdram, zrv_context* ctx) {
-    return switch_processes(rdram, ctx);
-}
-asm(R"(
-    .pushsection .text
-    .globl process_switch
-    .type process_switch, @function
-    .p2align 4
-process_switch:
-    .cfi_startproc
-    subq $8, %rsp
-    .cfi_adjust_cfa_offset 8
-    call process_switch_body
-    addq $8, %rsp
-    .cfi_adjust_cfa_offset -8
-    testb %al, %al
-    jnz 1f
-    .cfi_remember_state
-    popq %rcx
-    .cfi_adjust_cfa_offset -8
-    .cfi_register rip, rcx
-    jmp *%rcx
-1:
-    .cfi_restore_state
-    popq %rcx
-    .cfi_adjust_cfa_offset -8
-    .cfi_register rip, rcx
-    jmp *%rcx
-    .cfi_endproc
-    .size process_switch, .-process_switch
-    .popsection
-)");
-#else
-extern "C" void process_switch(uint8_t* rdram, zrv_context* ctx) {
-    switch_processes(rdram, ctx);
-}
-#endif
 
 extern "C" void process_end_and_switch(uint8_t* rdram, zrv_context* ctx) {
     ProcessFiberTable& t = table();

@@ -42,71 +42,7 @@ void __tsan_switch_to_fiber(void* fiber, unsigned flags);
 }
 #endif
 
-#if defined(__x86_64__)
-// zrv_fiber_jump and zrv_fiber_swap (save, to, data; System V): a suspended
-// stack holds, from its saved pointer up, MXCSR and the x87 control word
-// (8 bytes), r15, r14, r13, r12, rbx, rbp and the address it continues at.
-// A new fiber's stack continues at zrv_fiber_start, which calls
-// zrv_fiber_start_routine(data) with the stack aligned as at a call.
-#define ZRV_FIBER_SWITCH_STACKS \
-    "    pushq %rbp\n"          \
-    "    pushq %rbx\n"          \
-    "    pushq %r12\n"          \
-    "    pushq %r13\n"          \
-    "    pushq %r14\n"          \
-    "    pushq %r15\n"          \
-    "    subq $8, %rsp\n"       \
-    "    stmxcsr (%rsp)\n"      \
-    "    fnstcw 4(%rsp)\n"      \
-    "    movq %rsp, (%rdi)\n"   \
-    "    movq %rsi, %rsp\n"     \
-    "    ldmxcsr (%rsp)\n"      \
-    "    fldcw 4(%rsp)\n"       \
-    "    addq $8, %rsp\n"       \
-    "    popq %r15\n"           \
-    "    popq %r14\n"           \
-    "    popq %r13\n"           \
-    "    popq %r12\n"           \
-    "    popq %rbx\n"           \
-    "    popq %rbp\n"           \
-    "    movq %rdx, %rax\n"
-asm("    .pushsection .text\n"
-    "    .globl zrv_fiber_jump\n"
-    "    .hidden zrv_fiber_jump\n"
-    "    .type zrv_fiber_jump, @function\n"
-    "    .p2align 4\n"
-    "zrv_fiber_jump:\n"
-    ZRV_FIBER_SWITCH_STACKS
-    "    popq %rcx\n"
-    "    jmp *%rcx\n"
-    "    .size zrv_fiber_jump, .-zrv_fiber_jump\n"
-    "    .globl zrv_fiber_swap\n"
-    "    .hidden zrv_fiber_swap\n"
-    "    .type zrv_fiber_swap, @function\n"
-    "    .p2align 4\n"
-    "zrv_fiber_swap:\n"
-    ZRV_FIBER_SWITCH_STACKS
-    "    ret\n"
-    "    .size zrv_fiber_swap, .-zrv_fiber_swap\n"
-    "    .globl zrv_fiber_start\n"
-    "    .hidden zrv_fiber_start\n"
-    "    .type zrv_fiber_start, @function\n"
-    "    .p2align 4\n"
-    "zrv_fiber_start:\n"
-    "    .cfi_startproc\n"
-    "    .cfi_undefined rip\n"
-    "    movq %rax, %rdi\n"
-    "    call zrv_fiber_start_routine\n"
-    "    ud2\n"
-    "    .cfi_endproc\n"
-    "    .size zrv_fiber_start, .-zrv_fiber_start\n"
-    "    .popsection\n");
-#undef ZRV_FIBER_SWITCH_STACKS
-extern "C" [[gnu::visibility("hidden")]] void zrv_fiber_start();
-extern "C" [[gnu::visibility("hidden")]] [[noreturn]] void zrv_fiber_start_routine(void* from);
-#else
 namespace ctx = boost::context::detail;
-#endif
 
 namespace platform {
 
@@ -184,38 +120,15 @@ void fiber_detail::after_switch(FiberRecord* self_fake_stack_owner, FiberRecord*
 
 namespace {
 
-[[noreturn]] void fiber_start(FiberRecord* from) {
+void fiber_entry(ctx::transfer_t t) {
+    FiberRecord* from = static_cast<FiberRecord*>(t.data);
+    from->context = t.fctx;
     FiberRecord* self = t_current;
     fiber_detail::after_switch(self, from, true);
     self->start(self->param);
     std::fprintf(stderr, "fiber start routine returned\n");
     std::abort();
 }
-
-#if defined(__x86_64__)
-// The first stack of a new fiber: zero registers, the creating thread's
-// MXCSR and x87 control word (as a thread's new fiber takes them), and
-// zrv_fiber_start with the stack pointer 16-byte aligned above it.
-void* first_frame(void* top) {
-    auto* sp = reinterpret_cast<uint64_t*>(reinterpret_cast<uintptr_t>(top) & ~uintptr_t(15)) - 2;
-    *--sp = reinterpret_cast<uint64_t>(&zrv_fiber_start);
-    for (int i = 0; i < 6; ++i) {
-        *--sp = 0;
-    }
-    uint32_t mxcsr;
-    uint16_t fpu_control;
-    asm volatile("stmxcsr %0" : "=m"(mxcsr));
-    asm volatile("fnstcw %0" : "=m"(fpu_control));
-    *--sp = uint64_t(mxcsr) | (uint64_t(fpu_control) << 32);
-    return sp;
-}
-#else
-void fiber_entry(ctx::transfer_t t) {
-    auto* from = static_cast<FiberRecord*>(t.data);
-    from->context = t.fctx;
-    fiber_start(from);
-}
-#endif
 
 }  // namespace
 
@@ -257,11 +170,7 @@ Fiber create_fiber(size_t stack_size, FiberStart start, void* param) {
     fiber->stack_size = usable;
     fiber->start = start;
     fiber->param = param;
-#if defined(__x86_64__)
-    fiber->context = first_frame(static_cast<char*>(mapping) + total);
-#else
     fiber->context = ctx::make_fcontext(static_cast<char*>(mapping) + total, usable, fiber_entry);
-#endif
 #if defined(ZRV_FIBER_TSAN)
     fiber->tsan_fiber = __tsan_create_fiber(0);
 #endif
@@ -319,9 +228,3 @@ size_t live_fiber_count() {
 }
 
 }  // namespace platform
-
-#if defined(__x86_64__)
-extern "C" void zrv_fiber_start_routine(void* from) {
-    platform::fiber_start(static_cast<platform::FiberRecord*>(from));
-}
-#endif

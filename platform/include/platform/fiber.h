@@ -1,7 +1,6 @@
 #pragma once
 // Fibers (ConvertThreadToFiber, CreateFiber, SwitchToFiber, DeleteFiber)
-// come with the game's cooperative processes: on x86-64 a stack switch of
-// their own, elsewhere Boost.Context.
+// come with the game's cooperative processes, on Boost.Context.
 //
 // A fiber is a separately scheduled stack within one host thread. Switching
 // is symmetric: any fiber may switch to any other fiber of its thread. A
@@ -10,9 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#if !defined(__x86_64__)
 #include <boost/context/detail/fcontext.hpp>
-#endif
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 #define ZRV_FIBER_SANITIZED 1
@@ -31,7 +28,7 @@ inline constexpr uint32_t kFlsSlots = 8;
 inline constexpr uint32_t kFlsOutOfIndexes = 0xFFFFFFFFu;
 
 struct FiberRecord {
-    void* context = nullptr;  // where it continues while suspended
+    boost::context::detail::fcontext_t context = nullptr;  // where it continues while suspended
     void* mapping = nullptr;                                // guard page and stack
     size_t mapping_size = 0;
     const void* stack_bottom = nullptr;  // lowest usable byte (the initial fiber's once it left)
@@ -47,14 +44,6 @@ using Fiber = FiberRecord*;
 
 namespace fiber_detail {
 extern thread_local constinit FiberRecord* t_current;
-#if defined(__x86_64__)
-// Both save the callee-saved registers, MXCSR and the x87 control word on
-// the running stack, store its stack pointer at *save, continue the stack at
-// `to` and return `data` there. zrv_fiber_jump enters the resumed fiber by
-// an indirect jump, zrv_fiber_swap by a return.
-extern "C" [[gnu::visibility("hidden")]] void* zrv_fiber_jump(void** save, void* to, void* data);
-extern "C" [[gnu::visibility("hidden")]] void* zrv_fiber_swap(void** save, void* to, void* data);
-#endif
 // Sanitizer bookkeeping around a switch (sanitized builds only).
 void before_switch(FiberRecord* from, FiberRecord* to);
 void after_switch(FiberRecord* self, FiberRecord* from, bool fresh);
@@ -79,47 +68,21 @@ unsigned long last_fiber_error();
 // Suspends the running fiber and continues `fiber` where it last switched
 // away (or at its start routine). The calling thread must be a fiber.
 // Inline: the game's processes switch several times per frame.
-inline void switch_to_fiber(Fiber fiber);
-
-// The same for fibers that switch to one another from one place (the game's
-// process switch): the resumed fiber is entered by a return, which the
-// processor predicts when that fiber suspended itself at the same call, and
-// the calls and returns around the switch stay paired, so the returns that
-// follow it are predicted too.
-inline void switch_to_fiber_paired(Fiber fiber);
-
-namespace fiber_detail {
-template <bool Paired>
-inline void switch_fiber(Fiber fiber) {
-    FiberRecord* from = t_current;
+inline void switch_to_fiber(Fiber fiber) {
+    FiberRecord* from = fiber_detail::t_current;
     if (fiber == from) {
         return;
     }
-    t_current = fiber;
+    fiber_detail::t_current = fiber;
 #if defined(ZRV_FIBER_SANITIZED)
-    before_switch(from, fiber);
+    fiber_detail::before_switch(from, fiber);
 #endif
-#if defined(__x86_64__)
-    void* data = Paired ? zrv_fiber_swap(&from->context, fiber->context, from)
-                        : zrv_fiber_jump(&from->context, fiber->context, from);
-    [[maybe_unused]] auto* previous = static_cast<FiberRecord*>(data);
-#else
     const boost::context::detail::transfer_t t = boost::context::detail::jump_fcontext(fiber->context, from);
-    [[maybe_unused]] auto* previous = static_cast<FiberRecord*>(t.data);
+    auto* previous = static_cast<FiberRecord*>(t.data);
     previous->context = t.fctx;
-#endif
 #if defined(ZRV_FIBER_SANITIZED)
-    after_switch(from, previous, false);
+    fiber_detail::after_switch(from, previous, false);
 #endif
-}
-}  // namespace fiber_detail
-
-inline void switch_to_fiber(Fiber fiber) {
-    fiber_detail::switch_fiber<false>(fiber);
-}
-
-inline void switch_to_fiber_paired(Fiber fiber) {
-    fiber_detail::switch_fiber<true>(fiber);
 }
 
 // Releases a fiber made by create_fiber that is not running. Deleting the

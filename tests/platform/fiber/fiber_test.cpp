@@ -147,8 +147,7 @@ TEST(Fiber, ThreadsKeepTheirOwnFibers) {
 }
 
 // The rounding mode is callee-saved state: each fiber keeps its own across
-// switches of either form, and either form resumes a fiber that the other
-// suspended.
+// switches.
 struct RoundingRun {
     platform::Fiber main = nullptr;
     int seen_again = -1;
@@ -164,7 +163,7 @@ double third() {
 [[noreturn]] void run_rounding(void* p) {
     auto* r = static_cast<RoundingRun*>(p);
     std::fesetround(FE_UPWARD);
-    platform::switch_to_fiber_paired(r->main);
+    platform::switch_to_fiber(r->main);
     r->seen_again = std::fegetround();  // the x87 control word's mode
     r->third_again = third();
     for (;;) {
@@ -188,7 +187,7 @@ TEST(Fiber, EachFiberKeepsItsOwnRoundingMode) {
         EXPECT_EQ(std::fegetround(), FE_DOWNWARD);
         EXPECT_EQ(third(), downward);
         std::fesetround(FE_TONEAREST);
-        platform::switch_to_fiber_paired(fiber);
+        platform::switch_to_fiber(fiber);
         EXPECT_EQ(r.seen_again, FE_UPWARD);
         EXPECT_EQ(r.third_again, upward);
         EXPECT_EQ(std::fegetround(), FE_TONEAREST);
