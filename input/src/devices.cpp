@@ -179,6 +179,14 @@ bool handle_event(const SDL_Event& event) {
     case SDL_CONTROLLERBUTTONUP:
         ui::queue_event(event);
         break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+        // The window keeps the pointer while a button is held. SDL's mouse
+        // state belongs to this thread: captured from the UI's thread, its
+        // grab raced the pump's and left the next click at a stale position.
+        SDL_CaptureMouse(event.type == SDL_MOUSEBUTTONDOWN ? SDL_TRUE : SDL_FALSE);
+        forward_event_to_ui(event);
+        break;
     case SDL_CONTROLLERDEVICEADDED:
         controller_added(event.cdevice.which);
         break;

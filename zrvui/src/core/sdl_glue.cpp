@@ -134,13 +134,11 @@ bool process_sdl_event(Rml::Context* context, const SDL_Event& event) {
         return context->ProcessTextInput(event.text.text);
     case SDL_MOUSEMOTION:
         return context->ProcessMouseMove(event.motion.x, event.motion.y, sdl_key_modifier_state());
-    case SDL_MOUSEBUTTONDOWN: {
-        bool result = context->ProcessMouseButtonDown(sdl_mouse_button_to_rml(event.button.button), sdl_key_modifier_state());
-        SDL_CaptureMouse(SDL_TRUE);
-        return result;
-    }
+    // The pointer's capture while a button is held is set by the input
+    // layer on the main thread: SDL's mouse state is not safe to change here.
+    case SDL_MOUSEBUTTONDOWN:
+        return context->ProcessMouseButtonDown(sdl_mouse_button_to_rml(event.button.button), sdl_key_modifier_state());
     case SDL_MOUSEBUTTONUP:
-        SDL_CaptureMouse(SDL_FALSE);
         return context->ProcessMouseButtonUp(sdl_mouse_button_to_rml(event.button.button), sdl_key_modifier_state());
     case SDL_MOUSEWHEEL:
         return context->ProcessMouseWheel(static_cast<float>(-event.wheel.y), sdl_key_modifier_state());
