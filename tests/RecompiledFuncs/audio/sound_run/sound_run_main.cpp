@@ -4,11 +4,15 @@
 // power-on screen (the bank load, then audio on) and for the game's frames
 // (an empty display list whenever a buffer is prepared); it starts sound
 // 0 at frame 30 and asks it to stop at frame 90, and reports every audio
-// frame's sample count with the retrace it was seen at, and where in the
-// sample stream each request fell.
+// frame's sample count with the retrace its task started at, and where in
+// the sample stream each request fell.
 #include <cstdio>
+#include <mutex>
+#include <vector>
 
 #include "empty_frames.h"
+#include "hooks/handlers.h"
+#include "host/audio_output.h"
 #include "host/host_callbacks.h"
 #include "host/program.h"
 #include "recompiled/aspMain.h"
@@ -21,16 +25,58 @@ namespace {
 constexpr int32_t kFrames = int32_t(0x802AFD88), kFrameIndex = int32_t(0x800F7A9C);
 constexpr uint32_t kStartFrame = 30, kStopFrame = 90;
 
-// Reports the audio frames built since the last call; the samples built.
+// Every audio frame in the order of its task's start, noted by the buffer
+// hold's hook on the scheduler's thread (the main loop, which a loaded
+// machine holds up, sees the game's three frame slots too late): its
+// sample count, the retrace, and what went wrong with its task. A task
+// started once the next frame was built comes after its buffer went out;
+// a frame whose task never started is noted before the next one.
+struct StartedFrame {
+    int32_t count;
+    uint32_t retrace;
+    const char* note;
+};
+std::mutex g_started_mutex;
+std::vector<StartedFrame> g_started;
+int32_t g_last_slot = -1;
+
+void note_task_start(uint8_t* rdram, uint32_t task) {
+    if (task >= 0x80000008u && task <= 0x807FFFFFu && MEM_W(0, S32(task)) == 2) {
+        const int32_t frame = S32(task - 8);
+        int32_t slot = -1;
+        for (int32_t i = 0; i < 3; ++i) {
+            if (MEM_W(4 * i, kFrames) == frame) slot = i;
+        }
+        if (slot >= 0) {
+            const uint32_t vi = host::get_vi_count();
+            std::lock_guard lock(g_started_mutex);
+            for (int32_t s = (g_last_slot + 1) % 3; g_last_slot >= 0 && s != slot; s = (s + 1) % 3) {
+                g_started.push_back({MEM_H(4, MEM_W(4 * s, kFrames)), vi, ", never started"});
+            }
+            const bool late = MEM_W(0, kFrameIndex) != (slot + 1) % 3;
+            g_started.push_back({MEM_H(4, frame), vi, late ? ", started after its buffer went out" : ""});
+            g_last_slot = slot;
+        }
+    }
+    host::hold_audio_buffer(rdram, task);
+}
+
+// Reports the audio frames started since the last call; the samples of
+// the frames built (those started, and the one or two built since).
 struct AudioFrames {
-    int32_t next = 0;
+    size_t next = 0;
+    uint64_t started = 0;
     uint64_t samples = 0;
     void report(uint8_t* rdram) {
-        while (next != MEM_W(0, kFrameIndex)) {
-            const int32_t count = MEM_H(4, MEM_W(4 * next, kFrames));
-            std::printf("[sound] audio frame %d at retrace %u\n", count, host::get_vi_count());
-            samples += uint64_t(count);
-            next = next == 2 ? 0 : next + 1;
+        std::lock_guard lock(g_started_mutex);
+        for (; next < g_started.size(); ++next) {
+            const StartedFrame& f = g_started[next];
+            std::printf("[sound] audio frame %d at retrace %u%s\n", f.count, f.retrace, f.note);
+            started += uint64_t(f.count);
+        }
+        samples = started;
+        for (int32_t s = (g_last_slot + 1) % 3; g_last_slot >= 0 && s != MEM_W(0, kFrameIndex); s = (s + 1) % 3) {
+            samples += uint64_t(MEM_H(4, MEM_W(4 * s, kFrames)));
         }
     }
 };
@@ -39,6 +85,7 @@ struct AudioFrames {
 
 ZRV_FUNC void func_80013EB8(uint8_t* rdram, zrv_context* ctx) {
     func_80082D94(rdram, ctx);
+    hooks::set_audio_buffer_hold(note_task_start);
     MEM_W(0, S32(0x800CA6A0)) = 1;
     std::printf("[sound] banks loaded: %d, %d sounds\n", MEM_W(0, S32(0x800F7AB8)), MEM_W(0, S32(0x802B25B8)));
     std::fflush(stdout);

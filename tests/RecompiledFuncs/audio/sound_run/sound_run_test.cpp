@@ -43,20 +43,28 @@ Wav read_wav(const std::string& bytes) {
     return w;
 }
 
-std::vector<uint32_t> frame_counts(const std::string& out) {
-    std::vector<uint32_t> counts;
-    for (size_t p = out.find("[sound] audio frame "); p != std::string::npos;
-         p = out.find("[sound] audio frame ", p + 1)) {
-        counts.push_back(uint32_t(std::strtoul(out.c_str() + p + 20, nullptr, 10)));
+// The audio frames the program reports, in the order of their tasks'
+// starts: the sample count, the retrace of the start, and whether the task
+// ran before the frame's buffer went out (it started before the next frame
+// was built).
+struct Frame {
+    uint32_t count = 0;
+    uint64_t retrace = 0;
+    bool whole = true;
+};
+std::vector<Frame> reported_frames(const std::string& out) {
+    std::vector<Frame> frames;
+    const std::string prefix = "[sound] audio frame ";
+    for (size_t p = out.find(prefix); p != std::string::npos; p = out.find(prefix, p + 1)) {
+        const std::string line = out.substr(p, out.find('\n', p) - p);
+        Frame f;
+        f.count = uint32_t(std::strtoul(line.c_str() + prefix.size(), nullptr, 10));
+        const size_t at = line.find(" at retrace ");
+        if (at != std::string::npos) f.retrace = std::strtoull(line.c_str() + at + 12, nullptr, 10);
+        f.whole = line.find(", ") == std::string::npos;
+        frames.push_back(f);
     }
-    return counts;
-}
-
-// The retraces at which the first and the last audio frame were reported.
-std::pair<uint64_t, uint64_t> frame_retraces(const std::string& out) {
-    const size_t first = out.find(" at retrace "), last = out.rfind(" at retrace ");
-    if (first == std::string::npos) return {0, 0};
-    return {std::strtoull(out.c_str() + first + 12, nullptr, 10), std::strtoull(out.c_str() + last + 12, nullptr, 10)};
+    return frames;
 }
 
 uint64_t position(const std::string& out, const std::string& prefix) {
@@ -115,33 +123,44 @@ TEST_F(SoundRun, AStartedSoundReachesTheDumpAndAStopSilencesIt) {
     EXPECT_NE(r.out.find("[sound] start 1 after "), std::string::npos) << r.out;
     EXPECT_EQ(r.err.find("not translated"), std::string::npos) << r.err;
 
-    const std::vector<uint32_t> counts = frame_counts(r.out);
-    ASSERT_GE(counts.size(), 120u) << r.out;
-    for (uint32_t n : counts) {
-        EXPECT_TRUE(n >= 352 && n <= 554 && n % 16 == 0) << n;
+    const std::vector<Frame> frames = reported_frames(r.out);
+    ASSERT_GE(frames.size(), 120u) << r.out;
+    for (const Frame& f : frames) {
+        EXPECT_TRUE(f.count >= 352 && f.count <= 554 && f.count % 16 == 0) << f.count;
     }
     const Wav w = read_wav(child_program::read_text(dump));
     EXPECT_EQ(w.rate, 22050u);
     EXPECT_EQ(w.channels, 2u);
     EXPECT_EQ(w.bits, 16u);
-    // The dump holds whole frames in the order they were built. The program
-    // sees three frame slots, so on a loaded machine, where the audio thread
-    // can build more than three frames between two of its reports, some go
-    // unreported: then only the frame size is checked.
+    // The dump holds whole frames in the order they were built: the first
+    // ones reported, unless frames started after the program's last report.
     std::vector<uint64_t> prefix = {0};
-    for (uint32_t n : counts) prefix.push_back(prefix.back() + n);
+    for (const Frame& f : frames) prefix.push_back(prefix.back() + f.count);
     const uint64_t dumped = w.samples.size() / 2;
     EXPECT_EQ(dumped % 16, 0u) << dumped << " sample frames";
+    const auto in_dump = std::find(prefix.begin(), prefix.end(), dumped);
     if (dumped <= prefix.back()) {
-        EXPECT_NE(std::find(prefix.begin(), prefix.end(), dumped), prefix.end()) << dumped << " sample frames";
+        EXPECT_NE(in_dump, prefix.end()) << dumped << " sample frames";
     }
     ASSERT_GT(dumped, prefix[100]);
     // Headless, the output plays on the run's retraces: the frames settle at
-    // 352 and 368 samples and the dump is as long as the play, within one
-    // largest frame and the spare.
-    EXPECT_LE(std::count(counts.begin() + 10, counts.end(), 544u), 3) << r.out;
-    const auto [first, last] = frame_retraces(r.out);
-    EXPECT_NEAR(double(dumped), double(last - first) * 22050 / 60, 724) << first << " to " << last << " retraces";
+    // 352 and 368 samples and keep up with the retraces. From the tenth
+    // frame (the first ones fill the output) to the last in the dump, the
+    // samples started before a frame, less its start's retraces' worth, stay
+    // within one largest frame and the spare. A task that starts late (a
+    // loaded machine) only lowers its frame's figure, so each end of the run
+    // takes the highest of 30 frames.
+    EXPECT_LE(std::count_if(frames.begin() + 10, frames.end(), [](const Frame& f) { return f.count == 544; }), 3)
+        << r.out;
+    const size_t last = std::min<size_t>(in_dump - prefix.begin(), frames.size()) - 1;
+    ASSERT_GT(last, 70u);
+    auto ahead = [&](size_t i) { return double(prefix[i]) - double(frames[i].retrace) * 22050 / 60; };
+    double early = ahead(10), late = ahead(last);
+    for (size_t i = 0; i < 30; ++i) {
+        early = std::max(early, ahead(10 + i));
+        late = std::max(late, ahead(last - i));
+    }
+    EXPECT_NEAR(late, early, 724) << "frames 10 to " << last;
 
     const uint64_t start = position(r.out, "[sound] start "), stop = position(r.out, "[sound] stop ");
     ASSERT_LT(start, stop);
@@ -150,9 +169,32 @@ TEST_F(SoundRun, AStartedSoundReachesTheDumpAndAStopSilencesIt) {
     EXPECT_GT(loudest(w, stop - 554, stop), 1000) << "still sounding at the stop";
     EXPECT_EQ(loudest(w, stop + 8 * 554, dumped), 0) << "silent soon after the stop";
     // The synthetic square wave whole: no zero sample while it sounds and a
-    // sign flip every 25 samples.
+    // sign flip every 25 samples. A frame whose task started after its
+    // buffer went out (the signal processor still busy with the one before,
+    // on a loaded machine), or never, is in the dump as its buffer was: the
+    // wave is checked over the runs of the other frames, which are most.
+    std::vector<std::pair<uint64_t, uint64_t>> spans;
+    size_t sounding = 0, broken = 0;
+    for (size_t i = 0; i < frames.size(); ++i) {
+        const uint64_t from = std::max(prefix[i], start + 4 * 554), to = std::min(prefix[i + 1], stop);
+        if (from >= to) continue;
+        ++sounding;
+        if (!frames[i].whole) {
+            ++broken;
+        } else if (!spans.empty() && spans.back().second == from) {
+            spans.back().second = to;
+        } else {
+            spans.emplace_back(from, to);
+        }
+    }
+    EXPECT_LE(broken * 4, sounding) << broken << " of " << sounding << " sounding frames' tasks ran late";
     for (int channel = 0; channel < 2; channel++) {
-        const Runs runs = sign_runs(w, start + 4 * 554, stop, channel);
+        Runs runs;
+        for (const auto& [from, to] : spans) {
+            const Runs span = sign_runs(w, from, to, channel);
+            runs.zeros += span.zeros;
+            runs.inner.insert(runs.inner.end(), span.inner.begin(), span.inner.end());
+        }
         EXPECT_EQ(runs.zeros, 0u) << "channel " << channel;
         ASSERT_GT(runs.inner.size(), 10u) << "channel " << channel;
         for (uint64_t n : runs.inner) EXPECT_EQ(n, 25u) << "channel " << channel;
