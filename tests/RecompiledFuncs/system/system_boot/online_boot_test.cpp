@@ -223,7 +223,9 @@ protected:
 // buttons are each side's local buttons of 3 ticks before, and the two
 // games pass the same phases with the same state on every tick.
 TEST_F(OnlineBoot, FromThePowerOnIntoTheFirstRoundBothGamesAgreeOnEveryTick) {
-    start(40, kHostScript, std::string(kGuestScript) + ",1400-1440:DL");
+    // A second walk 300 retraces on, for a round that the fight start's rare
+    // announcement or a game behind the retraces puts off past the first.
+    start(40, kHostScript, std::string(kGuestScript) + ",1400-1440:DL,1700-1740:DL");
     finish();
     expect_clean_run(host_, 1);
     expect_clean_run(guest_, 2);
