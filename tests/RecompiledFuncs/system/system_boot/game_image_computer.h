@@ -43,9 +43,11 @@ inline constexpr uint32_t kGuard = 0x80061204;
 // and B, actions 0x0101 and 0x0102) are answered by the reaction entry
 // 0x80063C84: the reaction choice with the pair at 0x800A98C4, the guard
 // both times. At every level the choice reacts with a chance of 750 per
-// mille (the repeat limit 7 never forces it), so a computer fighter guards
-// about three in four of the attacks it sees start while it walks or
-// stands, and none while it attacks itself (its attack does not tick).
+// mille (the repeat limit 7 never forces it), and a decision clears the
+// code last reacted to, so it draws again while the attack runs: a computer
+// fighter guards about nine in ten of the attacks it sees start while it
+// walks or stands, and none while it attacks itself (its attack does not
+// tick).
 inline constexpr uint32_t kReactionEntry = 0x80063C84;
 inline constexpr uint32_t kGuardPair = 0x800A98C4;
 inline constexpr uint16_t kReactionChance = 750, kRepeatLimit = 7;
