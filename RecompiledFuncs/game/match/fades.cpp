@@ -27,7 +27,7 @@ constexpr int32_t kFadePalette = 0x418;   // palette processes: the slot's palet
 constexpr int32_t kFadeFrames = 0x418;    // the palette fade: frames per step
 constexpr int32_t kFadeSlot = 0x41C;
 constexpr int32_t kFadeStep = 0x41C;      // brightness processes: the step
-constexpr int32_t kFadeValue = 0x440;     // the fade's value; halfword: the colour of 0x80002868
+constexpr int32_t kFadeValue = 0x440;     // the fade's value; its low half: the colour of 0x80002868
 constexpr int32_t kFadeList = 0x444;      // fade list or palette script
 
 // The processes build a palette in their frame, in the form the update
@@ -65,11 +65,12 @@ inline void start_brightness(uint8_t* __restrict rdram, zrv_context* __restrict 
     MEM_W(kFadeStep, ctx->r2) = 2048;
 }
 
-// The process 0x80002868 with the step 2048 and the current fade colour.
+// The process 0x80002868 with the step 2048 and the current fade colour
+// as its word +0x440, whose low half is the colour it fades to.
 inline void start_brightening(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     start_process(rdram, ctx, kKindPalette, 0x80002868);
     MEM_W(kFadeStep, ctx->r2) = 2048;
-    MEM_H(kFadeValue, ctx->r2) = MEM_HU(0, fade_colour);
+    MEM_W(kFadeValue, ctx->r2) = S32(MEM_HU(0, fade_colour));
 }
 
 // a0 frames, then the caller's epilogue.

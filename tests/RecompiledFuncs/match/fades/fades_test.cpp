@@ -242,7 +242,7 @@ protected:
                 if (call.a[1] == 0x80002578) {
                     snprintf(text, sizeof text, "palette %08X slot %u", m.w(block + 0x444), m.w(block + 0x41C));
                 } else if (call.a[1] == 0x80002868) {
-                    snprintf(text, sizeof text, "brighten %u %04X", m.w(block + 0x41C), m.hu(block + 0x440));
+                    snprintf(text, sizeof text, "brighten %u %04X", m.w(block + 0x41C), m.w(block + 0x440));
                 } else if (call.a[1] == 0x80002708) {
                     snprintf(text, sizeof text, "brightness %u", m.w(block + 0x41C));
                 } else {
