@@ -223,6 +223,22 @@ TEST_F(Objects, RebuildingAFighterObjectReturnsZero) {
     }
 }
 
+// A word W that puts W + a1 past the console's memory (a selection
+// preview's cursor names its selector's cursor object, whose first word
+// links the other selector's) builds from a1, as a W of 0 does.
+TEST_F(Objects, RebuildingFromAWordThatPointsPastMemoryStartsAtTheAnimationData) {
+    m.w(running + proc::kAnim) = 0x80350000;
+    m.w(0x80350000) = 0x8014CA80;
+    m.w(0x802B5C80) = 0x40;
+    for (zrv_func_t* func : {func_8006DA14, func_8006DA5C}) {
+        fakes().reset();
+        EXPECT_EQ(c.call(func, {0x802B5B80, 0x802B5C80, 1}), 0u);
+        const auto setup = fakes().calls_of("func_8000D2A4");
+        ASSERT_EQ(setup.size(), 1u);
+        EXPECT_EQ(setup[0].a[1], 0x802B5C80u);
+    }
+}
+
 TEST_F(Objects, DeletingByKeyUnderAMask) {
     struct Case {
         uint16_t key, mask;
