@@ -2,7 +2,8 @@
 // The boot image's pictures as the game's drawing code reads them: the
 // frame's fixed drawing set-up, every scene's screen colour (a distinct one
 // for each arena and screen), each character's palette with a colour of its
-// own, and pixels for the fighters' frames and the selection grid's cells.
+// own and the entrance that gives it to the character's fighters, and pixels
+// for the fighters' frames and the selection grid's cells.
 // Pictures are stored assets (type 0: the pixels follow the type word) of
 // 8-bit colour indexes into 16-bit palettes; index 1 is the picture's
 // colour, index 0 is clear.
@@ -27,6 +28,8 @@ inline constexpr uint32_t kFrameSetup = 0x800F7850;
 // Each character's palette (a count word, then its colours).
 inline constexpr uint32_t kPalettes = kSpriteRecords;
 inline constexpr uint32_t kPaletteSize = 8;
+// Every character's flash palette (white), which its entrance shows first.
+inline constexpr uint32_t kFlashPalette = kSpriteRecords + 0x100;
 // The grid cells' palette and a solid picture for the cells.
 inline constexpr uint32_t kCellColourPalette = kSpriteRecords + 0x200;
 inline constexpr uint32_t kCellImage = kSpriteRecords + 0x210;
@@ -66,6 +69,30 @@ inline uint16_t screen_colour(uint16_t record) {
 }
 // The scenes of the data set take numbers past the 64 arenas.
 inline constexpr uint32_t kSecondTitleColour = 64, kCaptionColour = 65, kSelectionColour = 66;
+
+// A character's entrance: script 0 of its first table, which every
+// fighter runs as it takes its stance for the fight (and each preview on
+// the selection screen). After its first standing frame, script command 6
+// calls two entries of the scripts' callback table 0x800A3530: the flash
+// palette (func_8000FD28, which marks the palette for renewal) and the
+// character's own (func_8000F9B0); then it jumps into the standing script.
+// The game's own callbacks of that table are not named, so the image
+// chooses these two, as a fighter taking its place in an arena renews its
+// palette. The script lies in the animation data past the fighters'
+// picture.
+inline constexpr uint32_t kCallbacks = 0x800A3530;
+inline constexpr uint32_t kFlashCallback = 2, kOwnPaletteCallback = 3;
+inline constexpr uint32_t kEntrance = 0x1010;
+static_assert(fighter::kImage + 4 + 48 * 64 <= kEntrance && kEntrance + 28 <= kFighterSize - kFighterFirstFile);
+
+inline void write_entrance(W& o) {
+    o.w(W::g(kCallbacks + 4 * kFlashCallback), 0x8000FD28);
+    o.w(W::g(kCallbacks + 4 * kOwnPaletteCallback), 0x8000F9B0);
+    const uint32_t d = kFighterRom + kFighterFirstFile;
+    const uint32_t words[] = {fighter::kStandReference, 6, kFlashCallback, 6, kOwnPaletteCallback, 1, fighter::kStand};
+    for (uint32_t i = 0; i < 7; ++i) o.w(d + kEntrance + 4 * i, words[i]);
+    o.w(d + 4 * fighter::kStandScript, kEntrance);
+}
 
 inline void command(W& o, uint32_t& at, uint32_t w0, uint32_t w1) {
     o.w(W::g(at), w0);
@@ -113,13 +140,17 @@ inline void write_sprites(sound_game::Writer& o) {
     o.h(rom_of(kSecondTitleScene), scene_record_colour(kSecondTitleColour));
     o.h(rom_of(kCaptionScene), scene_record_colour(kCaptionColour));
     o.h(rom_of(kSelectionScene), scene_record_colour(kSelectionColour));
-    // The characters' palettes: the normal and the alternate one.
+    // The characters' palettes: the normal and the alternate one, and the
+    // flash palette their entrance shows first.
+    write_palette(o, kFlashPalette, rgba16(248, 248, 248));
     for (uint32_t c = 0; c < kCharacters; ++c) {
         const uint32_t palette = kPalettes + kPaletteSize * c;
         write_palette(o, palette, character_colour(c));
         o.w(W::g(0x800A3660 + 4 * c), palette);
         o.w(W::g(0x800A36E0 + 4 * c), palette);
+        o.w(W::g(0x800A38B0 + 4 * c), kFlashPalette);
     }
+    write_entrance(o);
     // The fighters' frames (48 wide, up to 64 high) share one picture.
     write_solid(o, kFighterRom + kFighterFirstFile + fighter::kImage, 48 * 64);
     // The grid's cells.
