@@ -1,9 +1,11 @@
 // The boot program in its window: the game's own frames through the
 // renderer on lavapipe (with the validation layer) under Xvfb, read back
 // in screenshots. The title, the select menu and the selection screen show
-// their scenes' colours, and the demonstration fight its arena's, probed at
-// points of the game's 320 x 240 screen mapped into the window; in
-// developer mode F1 shows the developer window over the game.
+// their scenes' colours, the demonstration fight its arena's, and a
+// two-player round its arena's and each fighter's, probed at points of the
+// game's 320 x 240 screen mapped into the window (the fighters' points from
+// the positions the game reports); player 1's walk moves its fighter on the
+// screen; in developer mode F1 shows the developer window over the game.
 // With ZRV_KEEP_SCREENSHOTS the screenshots probed are kept.
 #include <X11/keysym.h>
 
@@ -11,6 +13,7 @@
 #include <fstream>
 #include <functional>
 
+#include "boot_report.h"
 #include "game_image.h"
 #include "windowed_fixture.h"
 
@@ -69,53 +72,35 @@ std::string probe(const rhi_test::Screenshot& s, const std::vector<Point>& point
     return "";
 }
 
-class BootWindow : public WindowedProgram {
+// The boot program is the shot fixture's program (its pad's schedule is
+// not used: the game reads its input script).
+class BootWindow : public ShotProgram {
 protected:
     void SetUp() override {
-        WindowedProgram::SetUp();
+        ShotProgram::SetUp();
         const std::vector<uint8_t> rom = game_image::make_rom();
         std::ofstream(dir_ / "game.z64", std::ios::binary)
             .write(reinterpret_cast<const char*>(rom.data()), std::streamsize(rom.size()));
-    }
-    void TearDown() override {
-        if (game_ > 0 && waitpid(game_, nullptr, WNOHANG) == 0) {
-            kill(game_, SIGKILL);
-            waitpid(game_, nullptr, 0);
-        }
-        WindowedProgram::TearDown();
+        title_ = kTitle;
     }
 
     // The game on the display with the input script; its window, or 0.
     Window start_game(XServer& x, const std::string& script, unsigned seconds,
                       const std::map<std::string, std::string>& extra = {}) {
+        x_ = &x;
         std::map<std::string, std::string> e = {{"DISPLAY", x.name()}, {"ZRV_INPUT_SCRIPT", script}};
         e.insert(extra.begin(), extra.end());
         game_ = start({"--rom", "game.z64", "--seconds", std::to_string(seconds)}, env(e));
         return game_ > 0 ? x.wait_for(kTitle) : 0;
     }
 
-    // Screenshots until the probe finds nothing wrong within the time; the
-    // last one is kept in shot.
-    void wait_for_shot(XServer& x, const std::string& what,
-                       const std::function<std::string(const rhi_test::Screenshot&)>& check,
-                       std::chrono::seconds within = 30s) {
-        std::string fault, error;
-        for (auto deadline = std::chrono::steady_clock::now() + within; std::chrono::steady_clock::now() < deadline;
-             std::this_thread::sleep_for(100ms)) {
-            if (!x.screenshot(kTitle, shot, error, 5s)) {
-                fault = error;
-                continue;
-            }
-            fault = check(shot);
-            if (fault.empty()) break;
-        }
-        keep(shot, std::to_string(++shots_) + "-" + what);
-        ASSERT_EQ(fault, "") << what << "\n" << read_text(dir_ / "stderr.txt");
+    // The game's latest fight line, if it has reported one.
+    bool latest_fight(boot_report::FightLine& line) const {
+        const std::vector<boot_report::FightLine> all = boot_report::fight_lines(read_text(dir_ / "stdout.txt"));
+        if (all.empty()) return false;
+        line = all.back();
+        return true;
     }
-
-    pid_t game_ = -1;
-    int shots_ = 0;
-    rhi_test::Screenshot shot;
 };
 
 // From the title to the selection screen, as the headless boot test plays
@@ -136,28 +121,84 @@ TEST_F(BootWindow, TheTitleTheSelectMenuAndTheSelectionScreenShowTheirColours) {
     ASSERT_NE(w, 0u) << read_text(dir_ / "stderr.txt");
     // The title (arena 24), the select menu over arena 42, the selection
     // screen's scene.
-    wait_for_shot(x, "title", [](const rhi_test::Screenshot& s) {
+    wait_for_shot("title", [](const rhi_test::Screenshot& s) {
         return probe(s, whole_screen(scene(24), "the title's colour"));
     });
-    wait_for_shot(x, "select-menu", [](const rhi_test::Screenshot& s) {
+    wait_for_shot("select-menu", [](const rhi_test::Screenshot& s) {
         return probe(s, whole_screen(scene(42), "the select menu's colour"));
     });
-    wait_for_shot(x, "selection", [](const rhi_test::Screenshot& s) {
+    wait_for_shot("selection", [](const rhi_test::Screenshot& s) {
         return probe(s, whole_screen(scene(sp::kSelectionColour), "the selection screen's colour"));
     });
 }
 
 // The attract loop's demonstration is a fight of characters 0 and 1 on
-// arena 0: the arena's colour fills the screen while the fighters' sprites
-// are drawn over it (clear until the fighters take a palette slot).
+// arena 0: the arena's colour fills the screen around the fighters.
 TEST_F(BootWindow, TheDemonstrationFightShowsItsArenasColour) {
     XServer x(dir_);
     ASSERT_NE(x.display(), nullptr) << "no X server could be started";
     const Window w = start_game(x, "120:P1+A", 120);
     ASSERT_NE(w, 0u) << read_text(dir_ / "stderr.txt");
-    wait_for_shot(x, "demonstration", [](const rhi_test::Screenshot& s) {
+    wait_for_shot("demonstration", [](const rhi_test::Screenshot& s) {
         return probe(s, whole_screen(scene(0), "the demonstration arena's colour"));
     });
+}
+
+// A fighter's sprite on the screen: 48 wide and 64 high, its left edge the
+// fighter's x from the fixed camera's (the stage's view) and the drawing
+// origin's 2, hanging below y 0.
+double sprite_middle(int x) {
+    return x - game_image::kStageView + 2 + 24;
+}
+constexpr double kSpriteMiddleY = 32;
+
+// The round's probe at the game's latest positions: the arena's colour in
+// the corners and below the fighters, and at each fighter's point its
+// character's colour (with `colours`) or at least its sprite, neither the
+// arena's colour nor black. "" when all hold, else what is wrong.
+std::string round_probe(const rhi_test::Screenshot& s, const boot_report::FightLine& at, bool colours) {
+    const Rgb arena = scene(0);
+    std::vector<Point> points = {{1, 120, arena, "the arena's colour"},   {318, 120, arena, "the arena's colour"},
+                                 {1, 238, arena, "the arena's colour"},   {318, 238, arena, "the arena's colour"},
+                                 {160, 150, arena, "the arena's colour"}};
+    const uint32_t characters[2] = {1, 4};
+    const char* what[2] = {"player 1's fighter", "player 2's fighter"};
+    for (int p = 0; p < 2; ++p) {
+        if (colours) points.push_back({sprite_middle(at.x[p]), kSpriteMiddleY, rgb(sp::character_colour(characters[p])), what[p]});
+    }
+    if (std::string fault = probe(s, points); !fault.empty()) return fault;
+    const Mapping m(s);
+    for (int p = 0; p < 2; ++p) {
+        const uint8_t* px = m.at(s, sprite_middle(at.x[p]), kSpriteMiddleY);
+        if (near(px, arena) || near(px, {0, 0, 0})) return std::string(what[p]) + " is not drawn: " + text(px);
+    }
+    return "";
+}
+
+// A two-player round of characters 1 and 4 on arena 0 (the image's arena
+// for them): the arena's colour around both fighters, which are drawn where
+// the game places them. Then player 1 holds left (long enough to reach the
+// arena's wall however late the round starts): its fighter is drawn where
+// it has walked to and the arena shows where it stood.
+std::string kIntoTheRound = kToTheSelection + ",700:P1+DR,730:P1+L,760:P2+DL,790:P2+L";
+
+TEST_F(BootWindow, ATwoPlayerRoundShowsItsArenaAndFightersAndPlayerOnesWalk) {
+    XServer x(dir_);
+    ASSERT_NE(x.display(), nullptr) << "no X server could be started";
+    const Window w = start_game(x, kIntoTheRound + ",1600-1800:P1+DL", 90);
+    ASSERT_NE(w, 0u) << read_text(dir_ / "stderr.txt");
+    boot_report::FightLine start;
+    wait_for_shot("round", [&](const rhi_test::Screenshot& s) {
+        if (!latest_fight(start) || start.phase != 2) return std::string("the round has not started");
+        return round_probe(s, start, false);
+    }, 60s);
+    boot_report::FightLine walked;
+    wait_for_shot("walked", [&](const rhi_test::Screenshot& s) {
+        if (!latest_fight(walked) || walked.x[0] > start.x[0] - 40) return std::string("player 1 has not walked");
+        const std::string fault = round_probe(s, walked, false);
+        return fault.empty() ? probe(s, {{sprite_middle(start.x[0]), kSpriteMiddleY, scene(0), "where player 1 stood"}})
+                             : fault;
+    }, 40s);
 }
 
 // In developer mode F1 shows the developer window at the top left over the
@@ -168,19 +209,19 @@ TEST_F(BootWindow, InDeveloperModeF1ShowsTheDeveloperWindowOverTheGame) {
     ASSERT_NE(x.display(), nullptr) << "no X server could be started";
     const Window w = start_game(x, "0-1:P2,240:P1+START", 120, {{"ZRV_DEV_MODE", "1"}});
     ASSERT_NE(w, 0u) << read_text(dir_ / "stderr.txt");
-    wait_for_shot(x, "select-menu", [](const rhi_test::Screenshot& s) {
+    wait_for_shot("select-menu", [](const rhi_test::Screenshot& s) {
         return probe(s, whole_screen(scene(42), "the select menu's colour"));
     });
     const rhi_test::Screenshot before = shot;
     x.key(w, XK_F1);
-    wait_for_shot(x, "developer-window", [&](const rhi_test::Screenshot& s) {
+    wait_for_shot("developer-window", [&](const rhi_test::Screenshot& s) {
         return changed(before, s, 0, 0, s.width / 3, s.height / 3) > 20000 ? "" : "the developer window never showed";
     });
     EXPECT_EQ(probe(shot, {{300, 120, scene(42), "the menu right of the developer window"},
                            {300, 230, scene(42), "the menu right of the developer window"}}),
               "");
     x.key(w, XK_F1);
-    wait_for_shot(x, "closed", [&](const rhi_test::Screenshot& s) {
+    wait_for_shot("closed", [&](const rhi_test::Screenshot& s) {
         return changed(before, s, 0, 0, s.width, s.height) == 0 ? "" : "the developer window stayed";
     });
 }
