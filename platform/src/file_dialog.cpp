@@ -114,7 +114,14 @@ public:
             return false;
         }
         GtkFileChooser* chooser = GTK_FILE_CHOOSER(window_);
-        gtk_file_chooser_select_filename(chooser, path.c_str());
+        if (gtk_file_chooser_get_action(chooser) == GTK_FILE_CHOOSER_ACTION_SAVE) {
+            // A save chooser takes a file that need not exist: its folder,
+            // and its name typed into the name field.
+            gtk_file_chooser_set_current_folder(chooser, path.parent_path().c_str());
+            gtk_file_chooser_set_current_name(chooser, path.filename().c_str());
+        } else {
+            gtk_file_chooser_select_filename(chooser, path.c_str());
+        }
         // The chooser loads the folder before the selection shows in it; a
         // file its filter hides never does.
         const auto deadline = std::chrono::steady_clock::now() + kChooseLimit;

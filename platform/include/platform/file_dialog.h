@@ -57,8 +57,9 @@ public:
     virtual bool shows(const std::filesystem::path& file) const = 0;
     // Closes the chooser as its Cancel button does.
     virtual void cancel() = 0;
-    // Selects the path and closes the chooser as its Open button does;
-    // false when the chooser did not take it within a few seconds.
+    // Selects the path (a save chooser's names a file that need not exist)
+    // and closes the chooser as its Open or Save button does; false when
+    // the chooser did not take it within a few seconds.
     virtual bool choose(const std::filesystem::path& path) = 0;
 };
 

@@ -120,6 +120,14 @@ TEST_F(FileDialog, ChosenPathComesBackInTheAnswer) {
     EXPECT_TRUE(seen.chose);
     EXPECT_TRUE(r.ok);
     EXPECT_EQ(r.paths, std::vector<fs::path>{folder / "packs"});
+
+    // A save chooser takes a file that does not exist yet.
+    watch(seen, folder / "packs" / "new.png");
+    r = platform::save_file_dialog({{"PNG Files", "png"}});
+    EXPECT_TRUE(seen.chose);
+    EXPECT_TRUE(r.ok);
+    EXPECT_EQ(r.paths, std::vector<fs::path>{folder / "packs" / "new.png"});
+    EXPECT_FALSE(fs::exists(folder / "packs" / "new.png")) << "the chooser only names the file";
 }
 
 // A fresh process: GTK has never seen a display there.
