@@ -1,5 +1,6 @@
 // The screen update of each retrace: whether a new picture must be shown,
 // the capture of the guest image the VI shows, and the present record.
+#include <algorithm>
 #include <cstring>
 #include <mutex>
 
@@ -24,15 +25,17 @@ void State::updateScreen(const VI &vi, bool forced) {
         rerenderPaused(developerMode);
         return;
     }
-    // The developer window answers while no display list comes; once it is
-    // closed, the picture is presented once more without it.
+    // The developer window answers once display lists stopped coming (while
+    // they come, their frames show what they drew, and a frame built here
+    // would show the workload they handed over, emptied); once it is closed,
+    // the picture is presented once more without it.
     const bool toolsShown = developerMode && context.developerUI != nullptr && context.developerUI->isShown();
     const bool presentForTools = toolsShown || developerWindowPresented;
     if (!forced) {
-        if (toolsShown && !developerFrameBuilt) {
-            inspect();
+        if (toolsShown && screenUpdatesWithoutDeveloperFrame >= StillScreenUpdates) {
+            context.developerUI->inspect(*this);
         }
-        developerFrameBuilt = false;
+        screenUpdatesWithoutDeveloperFrame = std::min(screenUpdatesWithoutDeveloperFrame + 1, StillScreenUpdates);
         developerWindowPresented = toolsShown;
     }
     PresentRecord &slot = presents.writePresent();
@@ -154,7 +157,7 @@ void State::rerenderPaused(bool developerMode) {
 void State::inspect() {
     if (context.developerUI != nullptr) {
         context.developerUI->inspect(*this);
-        developerFrameBuilt = true;
+        screenUpdatesWithoutDeveloperFrame = 0;
     }
 }
 

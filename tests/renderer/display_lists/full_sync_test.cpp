@@ -99,7 +99,7 @@ TEST_F(FullSyncTest, InDeveloperModeEachFullSyncBuildsTheDeveloperWindow) {
     state.sendDummyWorkload(ColorImage);
     state.fullSync();
     EXPECT_EQ(window.frames, 2);
-    EXPECT_TRUE(state.developerFrameBuilt) << "the next screen update need not build one";
+    EXPECT_EQ(state.screenUpdatesWithoutDeveloperFrame, 0u) << "the next screen updates need not build one";
 }
 
 TEST_F(FullSyncTest, PendingChangesWithoutAPairGetOneFromTheColourImage) {

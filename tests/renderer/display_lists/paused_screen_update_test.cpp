@@ -134,8 +134,8 @@ TEST_F(PausedScreenUpdate, TheFullSyncsOwnPresentIsNotHeldBack) {
 
 // The same VI again and again, with no display list between: presented only
 // while the window is shown and once after it closed, with a frame of the
-// window built for it unless a display list built one, and in developer mode
-// only.
+// window built for it once no display list built one for a while, and in
+// developer mode only.
 TEST_F(PausedScreenUpdate, AShownDeveloperWindowIsPresentedOverAStillPicture) {
     state.debugger.paused = false;
     DLR::VI vi;
@@ -148,23 +148,47 @@ TEST_F(PausedScreenUpdate, AShownDeveloperWindowIsPresentedOverAStillPicture) {
     EXPECT_EQ(presents.advances, first) << "a picture that stands still is not presented again";
 
     // Closing the window presents the picture once more, without it.
+    constexpr uint32_t Still = DLR::State::StillScreenUpdates;
     struct Case {
-        bool developerMode, open, frameBuilt;
+        bool developerMode, open;
+        uint32_t withoutFrame;
         int presents, frames;
     };
-    for (const Case c : {Case{true, true, false, 1, 1}, Case{true, true, true, 1, 0}, Case{true, false, false, 1, 0},
-                         Case{true, false, false, 0, 0}, Case{false, true, false, 0, 0}}) {
+    for (const Case c : {Case{true, true, Still, 1, 1}, Case{true, true, Still - 1, 1, 0}, Case{true, true, 0, 1, 0},
+                         Case{true, false, Still, 1, 0}, Case{true, false, Still, 0, 0},
+                         Case{false, true, Still, 0, 0}}) {
         SCOPED_TRACE(std::string(c.developerMode ? "developer mode" : "no developer mode") +
-                     (c.open ? ", shown" : ", not shown") + (c.frameBuilt ? ", a frame built" : ""));
+                     (c.open ? ", shown" : ", not shown") + ", " + std::to_string(c.withoutFrame) +
+                     " screen updates without a frame");
         user.developerMode = c.developerMode;
         window.open = c.open;
-        state.developerFrameBuilt = c.frameBuilt;
+        state.screenUpdatesWithoutDeveloperFrame = c.withoutFrame;
         const int advances = presents.advances, frames = window.frames;
         state.updateScreen(vi, false);
         EXPECT_EQ(presents.advances - advances, c.presents);
         EXPECT_EQ(window.frames - frames, c.frames);
-        EXPECT_FALSE(state.developerFrameBuilt) << "the next screen update builds again";
+        EXPECT_EQ(state.screenUpdatesWithoutDeveloperFrame, std::min(c.withoutFrame + 1, Still));
     }
+}
+
+// While display lists build the window's frames, screen updates build none
+// (one would show the workload the last display list handed over, empty, so
+// that the debugger listed no draw call and picked nothing); once none came
+// for StillScreenUpdates screen updates, every screen update builds one.
+TEST_F(PausedScreenUpdate, TheWindowIsBuiltAtScreenUpdatesOnlyOnceDisplayListsStopped) {
+    state.debugger.paused = false;
+    user.developerMode = true;
+    window.open = true;
+    state.inspect();  // the end of a display list
+    const int frames = window.frames;
+    for (uint32_t i = 0; i < DLR::State::StillScreenUpdates; i++) state.updateScreen(DLR::VI(), false);
+    EXPECT_EQ(window.frames, frames);
+    state.updateScreen(DLR::VI(), false);
+    state.updateScreen(DLR::VI(), false);
+    EXPECT_EQ(window.frames, frames + 2);
+    state.inspect();
+    state.updateScreen(DLR::VI(), false);
+    EXPECT_EQ(window.frames, frames + 3);
 }
 
 }  // namespace

@@ -181,9 +181,13 @@ struct State {
     // The last workload handed over, once a paused screen update has waited
     // for it; cleared when the next one is handed over.
     Workload *pausedWorkload = nullptr;
-    // A frame of the developer window was built since the last screen update;
-    // the last screen update presented the window.
-    bool developerFrameBuilt = false;
+    // Screen updates since a display list (or a paused screen update) last
+    // built a frame of the developer window, up to StillScreenUpdates: from
+    // there on every screen update builds one, so that the window answers
+    // while the game draws nothing. The last screen update presented the
+    // window.
+    static constexpr uint32_t StillScreenUpdates = 30;
+    uint32_t screenUpdatesWithoutDeveloperFrame = StillScreenUpdates;
     bool developerWindowPresented = false;
     // The developer tools' preset libraries, empty until a panel loads or
     // makes presets, and the panels' own state. Every call of a closing
