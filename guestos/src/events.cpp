@@ -159,9 +159,10 @@ void gfx_thread_func(uint8_t* rdram, moodycamel::LightweightSemaphore* ready, re
     while (!stopping()) {
         c.actions.wait_dequeue(token, action);
         if (auto* task = std::get_if<SpTaskAction>(&action)) {
-            // The game may queue further tasks from here on.
-            sp_complete();
+            // The SP message frees the game's display-list buffer, so it
+            // waits until the renderer has read the list.
             context->send_dl(&task->task);
+            sp_complete();
             dp_complete();
         } else if (auto* update = std::get_if<ScreenUpdateAction>(&action)) {
             std::memcpy(g_renderer_vi_regs, update->regs, sizeof(g_renderer_vi_regs));

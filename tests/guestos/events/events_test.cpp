@@ -283,7 +283,9 @@ TEST_F(LauncherEventsTest, HostThatGivesNoContextIsAFailedSetUp) {
     EXPECT_EQ(retrace_count(), 0u);
 }
 
-TEST_F(LauncherEventsTest, GraphicsTaskPostsSpBeforeDisplayListAndDpAfter) {
+// The game frees and rewrites its display list on the SP message, so both
+// messages wait for the renderer to have read the list.
+TEST_F(LauncherEventsTest, GraphicsTaskPostsSpThenDpOnceTheRendererHasReadTheList) {
     make_queue(0);
     set_event_message(kEventSp, queue_addr(0), 0x5001);
     set_event_message(kEventDp, queue_addr(0), 0xD009);
@@ -292,10 +294,10 @@ TEST_F(LauncherEventsTest, GraphicsTaskPostsSpBeforeDisplayListAndDpAfter) {
     write_task(0, kGraphicsTask, 0x80123450);
     submit_rsp_task(rdram(), task_addr(0));
     ASSERT_TRUE(send_dl_entered_.try_acquire_for(5s));
-    EXPECT_EQ(receive(0), 0x5001u);  // already out while the renderer works
     std::this_thread::sleep_for(20ms);
-    EXPECT_EQ(try_receive(0), std::nullopt);
+    EXPECT_EQ(try_receive(0), std::nullopt);  // not while the renderer reads
     send_dl_release_.release();
+    EXPECT_EQ(receive(0), 0x5001u);
     EXPECT_EQ(receive(0), 0xD009u);
 
     auto dl = g_renderer_log.calls("send_dl");
