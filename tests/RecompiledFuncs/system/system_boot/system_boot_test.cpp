@@ -288,9 +288,11 @@ TEST_F(SystemBoot, PlayerOnesPadWalksJumpsAndCrouchesItsFighter) {
 // away again but takes no energy.
 TEST_F(SystemBoot, PunchInRangeTakesEnergyUnlessGuarded) {
     // The presses again 260 retraces later, for a round that the fight
-    // start's rare announcement puts off by some 4 seconds.
+    // start's rare announcement puts off by some 4 seconds (to about
+    // retrace 1555): the first ones end before it, so such a round meets
+    // none of them (a punch pressed at 48 pixels would throw).
     const RunResult r = run(33, kIntoTheFight +
-                                    ",1400-1420:P1+DL,1450:P1+A,1550-1650:P2+R,1590:P1+A"
+                                    ",1400-1420:P1+DL,1440:P1+A,1470-1530:P2+R,1490:P1+A"
                                     ",1660-1680:P1+DL,1710:P1+A,1810-1910:P2+R,1850:P1+A");
     expect_clean_run(r);
     const std::vector<FightLine> f = round_lines(r.out);
