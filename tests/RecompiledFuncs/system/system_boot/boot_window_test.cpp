@@ -177,15 +177,17 @@ std::string round_probe(const rhi_test::Screenshot& s, const boot_report::FightL
 
 // A two-player round of characters 1 and 4 on arena 0 (the image's arena
 // for them): the arena's colour around both fighters, which are drawn where
-// the game places them. Then player 1 holds left (long enough to reach the
-// arena's wall however late the round starts): its fighter is drawn where
-// it has walked to and the arena shows where it stood.
+// the game places them. Then player 1 holds left from retrace 1600 to 2800
+// (a loaded machine's game falls behind the retraces and starts its round
+// late): its fighter is drawn where it has walked to and the arena shows
+// where it stood at the round's start (24 pixels left of the middle; the
+// first shot may come after the walk began).
 std::string kIntoTheRound = kToTheSelection + ",700:P1+DR,730:P1+L,760:P2+DL,790:P2+L";
 
 TEST_F(BootWindow, ATwoPlayerRoundShowsItsArenaAndFightersAndPlayerOnesWalk) {
     XServer x(dir_);
     ASSERT_NE(x.display(), nullptr) << "no X server could be started";
-    const Window w = start_game(x, kIntoTheRound + ",1600-1800:P1+DL", 90);
+    const Window w = start_game(x, kIntoTheRound + ",1600-2800:P1+DL", 90);
     ASSERT_NE(w, 0u) << read_text(dir_ / "stderr.txt");
     boot_report::FightLine start;
     wait_for_shot("round", [&](const rhi_test::Screenshot& s) {
@@ -194,9 +196,13 @@ TEST_F(BootWindow, ATwoPlayerRoundShowsItsArenaAndFightersAndPlayerOnesWalk) {
     }, 60s);
     boot_report::FightLine walked;
     wait_for_shot("walked", [&](const rhi_test::Screenshot& s) {
-        if (!latest_fight(walked) || walked.x[0] > start.x[0] - 40) return std::string("player 1 has not walked");
+        constexpr int kStartX = -24;
+        if (!latest_fight(walked)) return std::string("no fight line");
+        if (walked.x[0] > kStartX - 40)
+            return "player 1 has not walked: x " + std::to_string(walked.x[0]) + ", phase " +
+                   std::to_string(walked.phase) + " at " + std::to_string(walked.ms) + " ms";
         const std::string fault = round_probe(s, walked, false);
-        return fault.empty() ? probe(s, {{sprite_middle(start.x[0]), kSpriteMiddleY, scene(0), "where player 1 stood"}})
+        return fault.empty() ? probe(s, {{sprite_middle(kStartX), kSpriteMiddleY, scene(0), "where player 1 stood"}})
                              : fault;
     }, 40s);
 }
