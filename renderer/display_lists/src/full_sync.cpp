@@ -508,6 +508,13 @@ void State::fullSync() {
     }
 
     workload().begin(fullSyncCount++);
+    // The draw call in progress holds no tiles of the new workload: its
+    // tile range would name the old one's (a call without tiles would set
+    // up tiles of later calls before their loads), so the next draw takes
+    // its tiles anew.
+    drawCall.tileIndex = 0;
+    drawCall.tileCount = 0;
+    updateDrawStatusAttribute(DrawAttribute::Texture);
     framebufferManager.nextFrame();
     framebufferManager.resetTracking();
     clearExtendedOpcode();

@@ -307,6 +307,64 @@ TEST_F(FullSyncGPUTest, WithoutCopyWithGPUEachPairIsItsOwnSubmission) {
     EXPECT_EQ(state->framebufferManager.find(0x300000), nullptr) << "a pair that drew nothing has no framebuffer";
 }
 
+// One picture of colour indexes drawn twice, each time through its own
+// palette, in two frames that both start with a fill: the second frame's
+// fill, a call without tiles, sets up none of the later calls' tiles, so
+// each rectangle shows its own palette's colour there too.
+TEST_F(FullSyncGPUTest, SameIndexesUnderTwoPalettesShowTwoColoursFrameAfterFrame) {
+    constexpr uint32_t Texels = 0x50000, Palettes[2] = {0x51000, 0x51200};
+    constexpr uint16_t Colours[2] = {Green, Blue};
+    const uint8_t ones[64] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1,
+                              1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1,
+                              1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
+    dlr_test::writeConsoleBytes(memory.rdram(), Texels, ones, sizeof(ones));
+    for (int p = 0; p < 2; p++) {
+        dlr_test::writeConsoleHalfwords(memory.rdram(), Palettes[p], {0, int16_t(Colours[p])});
+    }
+    ListWriter writer{memory.rdram(), ListAddress};
+    writer.cmd(dlr_test::imageW0(0xFF, 0, 2, Width), ColorImage)
+        .cmd(0xED000000, (Width * 4) << 12 | (Height * 4))
+        .cmd(0xE3000A01, 3u << 20)  // fill cycle
+        .cmd(0xF7000000, FillWord)
+        .cmd(0xF6000000 | (319u * 4) << 12 | (239u * 4), 0)
+        .cmd(0xE7000000)
+        .cmd(0xE3000A01, 0)             // one cycle
+        .cmd(0xE3001001, 0x8000)        // 16-bit palettes
+        .cmd(0xE3001201, 0)             // point sampling
+        .cmd(0xFCFFFFFF, 0xFFFCF279);   // the texel's colour and alpha
+    for (int p = 0; p < 2; p++) {
+        const uint32_t x = 10 + 20 * p;
+        // The palette into texture memory from word 0x100, then the 8 x 8
+        // picture through tile 7, drawn through tile 0.
+        writer.cmd(0xFD100000, Palettes[p])
+            .cmd(0xE8000000)
+            .cmd(0xF5000100, 0x07000000)
+            .cmd(0xE6000000)
+            .cmd(0xF0000000, 0x07000000 | (1u * 4) << 12)
+            .cmd(0xE7000000)
+            .cmd(0xFD480007, Texels)
+            .cmd(0xF5480200, 0x07000000)
+            .cmd(0xE6000000)
+            .cmd(0xF4000000, 0x07000000 | (7u * 4) << 12 | (7u * 4))
+            .cmd(0xE7000000)
+            .cmd(0xF5480200, 0)
+            .cmd(0xF2000000, (7u * 4) << 12 | (7u * 4))
+            .cmd(0xE4000000 | ((x + 8) * 4) << 12 | (18u * 4), (x * 4) << 12 | (10u * 4))
+            .cmd(0xE1000000, 0)
+            .cmd(0xF1000000, 0x04000400);
+    }
+    writer.cmd(0xE9000000).cmd(f3dex2::EndDisplayList);
+    state->rsp->reset();
+    interpreter->loadMicrocode(F3DEX2Text, F3DEX2Data, true);
+    for (int frame = 0; frame < 2; frame++) {
+        interpreter->processDisplayLists(ListAddress, reinterpret_cast<DLR::DisplayList *>(memory.rdram() + ListAddress));
+        for (int p = 0; p < 2; p++) {
+            EXPECT_EQ(pixel(ColorImage, 14 + 20 * p, 14), Colours[p]) << "frame " << frame << ", palette " << p;
+        }
+        EXPECT_EQ(pixel(ColorImage, 24, 14), FillWord & 0xFFFF) << "frame " << frame;
+    }
+}
+
 TEST_F(FullSyncGPUTest, ImagesPastTheGuestWindowAreNeitherWrittenNorCaptured) {
     // 100 rows of the 240 fit before the end of guest memory.
     const uint32_t nearEnd = zrv::kGuestMemorySize - 100 * Width * 2;
