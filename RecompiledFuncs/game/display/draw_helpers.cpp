@@ -49,11 +49,13 @@ void draw_block(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     func_80085FA0(rdram, ctx);
 }
 
-// a2 = the record's palette data, a3 = its resource's texture (word 0 of
-// the resource entry), t0/t1 = width and height, t2 = its flags at +0x50.
+// a2 = the record's palette data, a3 = its resource's texture (the slot's
+// data word +0x04: the asset as the frame's expansion left it, where the
+// key word +0x00 names the asset's header), t0/t1 = width and height, t2 =
+// its flags at +0x50.
 void record_graphics(uint8_t* __restrict rdram, zrv_context* __restrict ctx, gpr record) {
     ctx->r6 = ADD32(palette_buffers, S32(MEM_HU(0x40, record) << 9));
-    ctx->r7 = MEM_W(0, ADD32(image_slot_table, S32(MEM_HU(0x52, record) << 4)));
+    ctx->r7 = MEM_W(4, ADD32(image_slot_table, S32(MEM_HU(0x52, record) << 4)));
     ctx->r8 = MEM_H(0x4A, record);
     ctx->r9 = MEM_H(0x48, record);
     ctx->r10 = MEM_HU(0x50, record);

@@ -77,7 +77,10 @@ protected:
 };
 
 TEST_F(Drawing, RoutineChosenByDrawFlagsWithPaletteAndTexture) {
-    m.w(0x8012C6A8 + 3 * 16) = 0x80250000;  // texture of resource 3
+    // Resource 3: the asset's header (the slot's key) and its pixels as the
+    // frame's expansion left them (the slot's data), which are drawn.
+    m.w(0x8012C6A8 + 3 * 16) = 0x80250000;
+    m.w(0x8012C6A8 + 3 * 16 + 4) = 0x80250004;
     link({record(0, 110, 30, 0x10), record(1, 120, 40, 0x20), record(2, 130, 50, 0)});
     m.h(0x802575F4) = 1;  // paused: nothing moves
     c.call(func_80001498, {kCamera, kList});
@@ -87,7 +90,7 @@ TEST_F(Drawing, RoutineChosenByDrawFlagsWithPaletteAndTexture) {
     EXPECT_EQ(p.x, 10);
     EXPECT_EQ(p.y, 10);
     EXPECT_EQ(p.palette, 0x8015DCF0u + 2 * 512);
-    EXPECT_EQ(p.texture, 0x80250000u);
+    EXPECT_EQ(p.texture, 0x80250004u);
     EXPECT_EQ(p.width, 32);
     EXPECT_EQ(p.height, 48);
     EXPECT_EQ(p.flags, 0x30);
@@ -105,7 +108,7 @@ TEST_F(Drawing, RoutineChosenByDrawFlagsWithPaletteAndTexture) {
         EXPECT_EQ(f.a[2], 32u);
         EXPECT_EQ(f.a[3], 48u);
         EXPECT_EQ(f.stack[0], 0x8015DCF0u + 2 * 512);
-        EXPECT_EQ(f.stack[1], 0x80250000u);
+        EXPECT_EQ(f.stack[1], 0x80250004u);
     }
 }
 
