@@ -2,10 +2,10 @@
 // renderer on lavapipe (with the validation layer) under Xvfb, read back
 // in screenshots. The title, the select menu and the selection screen show
 // their scenes' colours, the demonstration fight its arena's, and a
-// two-player round its arena's and each fighter's, probed at points of the
-// game's 320 x 240 screen mapped into the window (the fighters' points from
-// the positions the game reports); player 1's walk moves its fighter on the
-// screen; in developer mode F1 shows the developer window over the game.
+// two-player round its arena's and each fighter's own, probed at points of
+// the game's 320 x 240 screen mapped into the window (the fighters' points
+// from the positions the game reports); player 1's walk moves its fighter
+// on the screen; in developer mode F1 shows the developer window over the game.
 // With ZRV_KEEP_SCREENSHOTS the screenshots probed are kept.
 #include <X11/keysym.h>
 
@@ -146,42 +146,51 @@ TEST_F(BootWindow, TheDemonstrationFightShowsItsArenasColour) {
 
 // A fighter's sprite on the screen: 48 wide and 64 high, its left edge the
 // fighter's x from the fixed camera's (the stage's view) and the drawing
-// origin's 2, hanging below y 0.
+// origin's 2, hanging below y 0; drawn in bands of 18 rows.
+double sprite_left(int x) {
+    return x - game_image::kStageView + 2;
+}
 double sprite_middle(int x) {
-    return x - game_image::kStageView + 2 + 24;
+    return sprite_left(x) + 24;
 }
 constexpr double kSpriteMiddleY = 32;
 
 // The round's probe at the game's latest positions: the arena's colour in
-// the corners and below the fighters, and at each fighter's point its
-// character's colour (with `colours`) or at least its sprite, neither the
-// arena's colour nor black. "" when all hold, else what is wrong.
-std::string round_probe(const rhi_test::Screenshot& s, const boot_report::FightLine& at, bool colours) {
+// the corners and below the fighters, and each fighter's colour (of the
+// characters chosen, as the game reports them) down its middle, inside its
+// bands and on both sides of each band's edge, and with `corners` at both
+// ends of its top row, the picture's first and last texels of a row. ""
+// when all hold, else what is wrong.
+std::string round_probe(const rhi_test::Screenshot& s, const boot_report::FightLine& at,
+                        const uint32_t (&characters)[2], bool corners) {
     const Rgb arena = scene(0);
     std::vector<Point> points = {{1, 120, arena, "the arena's colour"},   {318, 120, arena, "the arena's colour"},
                                  {1, 238, arena, "the arena's colour"},   {318, 238, arena, "the arena's colour"},
                                  {160, 150, arena, "the arena's colour"}};
-    const uint32_t characters[2] = {1, 4};
     const char* what[2] = {"player 1's fighter", "player 2's fighter"};
     for (int p = 0; p < 2; ++p) {
-        if (colours) points.push_back({sprite_middle(at.x[p]), kSpriteMiddleY, rgb(sp::character_colour(characters[p])), what[p]});
+        const Rgb colour = rgb(sp::character_colour(characters[p]));
+        for (double y : {0.0, 10.0, 17.0, 18.0, kSpriteMiddleY, 35.0, 36.0, 53.0, 54.0, 63.0}) {
+            points.push_back({sprite_middle(at.x[p]), y, colour, what[p]});
+        }
+        if (corners) {
+            points.push_back({sprite_left(at.x[p]) + 1, 0, colour, what[p]});
+            points.push_back({sprite_left(at.x[p]) + 46, 0, colour, what[p]});
+        }
     }
-    if (std::string fault = probe(s, points); !fault.empty()) return fault;
-    const Mapping m(s);
-    for (int p = 0; p < 2; ++p) {
-        const uint8_t* px = m.at(s, sprite_middle(at.x[p]), kSpriteMiddleY);
-        if (near(px, arena) || near(px, {0, 0, 0})) return std::string(what[p]) + " is not drawn: " + text(px);
-    }
-    return "";
+    return probe(s, points);
 }
 
-// A two-player round of characters 1 and 4 on arena 0 (the image's arena
-// for them): the arena's colour around both fighters, which are drawn where
-// the game places them. Then player 1 holds left from retrace 1600 to 2800
-// (a loaded machine's game falls behind the retraces and starts its round
-// late): its fighter is drawn where it has walked to and the arena shows
-// where it stood at the round's start (24 pixels left of the middle; the
-// first shot may come after the walk began).
+// A two-player round on arena 0 (the image's arena for them) of the
+// characters the players chose (1 and 4 as the script plays it; two others
+// when a loaded machine's selection screen misses a move, but never the
+// same two: the players start on cells 0 and 5): the arena's colour around
+// both fighters, each drawn in its own character's colour where the game
+// places it. Then player 1 holds left from retrace 1600 to 2800 (a loaded
+// machine's game falls behind the retraces and starts its round late): its
+// fighter is drawn where it has walked to and the arena shows where it
+// stood at the round's start (24 pixels left of the middle; the first shot
+// may come after the walk began).
 std::string kIntoTheRound = kToTheSelection + ",700:P1+DR,730:P1+L,760:P2+DL,790:P2+L";
 
 TEST_F(BootWindow, ATwoPlayerRoundShowsItsArenaAndFightersAndPlayerOnesWalk) {
@@ -190,10 +199,16 @@ TEST_F(BootWindow, ATwoPlayerRoundShowsItsArenaAndFightersAndPlayerOnesWalk) {
     const Window w = start_game(x, kIntoTheRound + ",1600-2800:P1+DL", 90);
     ASSERT_NE(w, 0u) << read_text(dir_ / "stderr.txt");
     boot_report::FightLine start;
+    uint32_t chosen[2] = {0, 0};
     wait_for_shot("round", [&](const rhi_test::Screenshot& s) {
         if (!latest_fight(start) || start.phase != 2) return std::string("the round has not started");
-        return round_probe(s, start, false);
+        const std::vector<boot_report::Second> seconds = boot_report::seconds(read_text(dir_ / "stdout.txt"));
+        if (seconds.empty() || seconds.back().phase != 2) return std::string("no second of the round reported");
+        chosen[0] = uint32_t(seconds.back().choice1);
+        chosen[1] = uint32_t(seconds.back().choice2);
+        return round_probe(s, start, chosen, true);
     }, 60s);
+    EXPECT_NE(chosen[0], chosen[1]) << "the fighters' colours would not tell their palettes apart";
     boot_report::FightLine walked;
     wait_for_shot("walked", [&](const rhi_test::Screenshot& s) {
         constexpr int kStartX = -24;
@@ -201,7 +216,7 @@ TEST_F(BootWindow, ATwoPlayerRoundShowsItsArenaAndFightersAndPlayerOnesWalk) {
         if (walked.x[0] > kStartX - 40)
             return "player 1 has not walked: x " + std::to_string(walked.x[0]) + ", phase " +
                    std::to_string(walked.phase) + " at " + std::to_string(walked.ms) + " ms";
-        const std::string fault = round_probe(s, walked, false);
+        const std::string fault = round_probe(s, walked, chosen, false);
         return fault.empty() ? probe(s, {{sprite_middle(kStartX), kSpriteMiddleY, scene(0), "where player 1 stood"}})
                              : fault;
     }, 40s);
