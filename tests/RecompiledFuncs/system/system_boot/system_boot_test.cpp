@@ -241,18 +241,26 @@ TEST_F(SystemBoot, WithoutAPressThePowerOnMessageStays) {
 TEST_F(SystemBoot, PlayerOnesPadWalksJumpsAndCrouchesItsFighter) {
     // The fight start's rare announcement (or a loaded machine) can put the
     // round off past the first presses: then the run goes again with them
-    // 260 retraces later. The walks are held 40 retraces, room for a game
-    // that falls behind the retraces on a loaded machine.
+    // 260 retraces later. The walk left is held 40 retraces, room for a game
+    // that falls behind the retraces on a loaded machine; the walk back 24,
+    // less than it takes to reach x -60, so that a round that starts during
+    // the walk left never brings player 1 back against player 2. The walk
+    // back counts from where the walk left ended.
     RunResult r;
     std::vector<FightLine> f;
     size_t left = 0;
+    const auto leftmost = [](const std::vector<FightLine>& lines) {
+        const auto at = std::min_element(lines.begin(), lines.end(),
+                                         [](const FightLine& a, const FightLine& b) { return a.x[0] < b.x[0]; });
+        return at != lines.end() && at->x[0] <= -60 ? size_t(at - lines.begin()) : lines.size();
+    };
     for (const unsigned shift : {0u, 260u}) {
         const auto at = [shift](unsigned vi) { return std::to_string(vi + shift); };
         r = run(30 + shift / 60, kIntoTheFight + "," + at(1400) + "-" + at(1440) + ":P1+DL," + at(1460) + "-" +
-                                     at(1500) + ":P1+DR," + at(1530) + ":P1+DU," + at(1620) + "-" + at(1680) +
+                                     at(1484) + ":P1+DR," + at(1530) + ":P1+DU," + at(1620) + "-" + at(1680) +
                                      ":P1+DD");
         f = round_lines(r.out);
-        left = first_from(f, 0, [](const FightLine& l) { return l.x[0] <= -60; });
+        left = leftmost(f);
         if (left < f.size() &&
             first_from(f, left, [&](const FightLine& l) { return l.x[0] >= f[left].x[0] + 20; }) < f.size())
             break;
