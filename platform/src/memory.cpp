@@ -132,6 +132,19 @@ bool release(void* base, size_t size) {
     return true;
 }
 
+void* reserve_zeroed(size_t size) {
+    void* p = mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    return p == MAP_FAILED ? nullptr : p;
+}
+
+bool reset_zeroed(void* base, size_t size) {
+    return mmap(base, size, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_FIXED, -1, 0) != MAP_FAILED;
+}
+
+bool unreserve(void* base, size_t size) {
+    return munmap(base, size) == 0;
+}
+
 bool query_region(const void* address, RegionInfo* out) {
     Range* r = find_range(address);
     if (r == nullptr) {

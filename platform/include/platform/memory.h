@@ -25,6 +25,16 @@ bool write_code(void* address, const void* bytes, size_t size);
 // later allocation. The pages themselves are given back to the system.
 bool release(void* base, size_t size);
 
+// A range that reads as zeros and takes no writes, holding no memory until
+// parts of it are made writable with protect_read_write. Unlike the ranges
+// above it is not known to query_region. Null on failure.
+void* reserve_zeroed(size_t size);
+// Gives back the pages of a page-aligned part of such a range, which reads
+// as zeros and takes no writes again.
+bool reset_zeroed(void* base, size_t size);
+// Frees the addresses of a range from reserve_zeroed.
+bool unreserve(void* base, size_t size);
+
 enum class RegionState : uint32_t {
     Free = 0x10000,      // MEM_FREE: released (or never ours)
     Reserved = 0x2000,   // MEM_RESERVE

@@ -2,17 +2,16 @@
 // A store of values in fixed pages of 4096 slots, handing out 32-bit keys:
 // slot in bits 0-11, page in 12-19, generation in 20-29; bits 30-31 are the
 // owner's and ignored here. A key stops resolving once its value is erased.
-#include <algorithm>
-#include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <deque>
-#include <iterator>
-#include <memory>
 #include <new>
 #include <optional>
 #include <stdexcept>
 #include <utility>
 #include <vector>
+
+#include "platform/memory.h"
 
 namespace zrvui {
 
@@ -25,10 +24,15 @@ public:
     // Freed slots wait until more than this many are queued.
     static constexpr size_t reuse_after = 64;
 
-    SlotMap() { std::fill(std::begin(meta_table), std::end(meta_table), free_page.meta); }
+    SlotMap() : slots(static_cast<unsigned char*>(platform::reserve_zeroed(reserved_bytes))) {
+        if (slots == nullptr) throw std::bad_alloc();
+    }
     SlotMap(const SlotMap&) = delete;
     SlotMap& operator=(const SlotMap&) = delete;
-    ~SlotMap() { destroy_all(); }
+    ~SlotMap() {
+        destroy_all();
+        platform::unreserve(slots, reserved_bytes);
+    }
 
     // Constructs a value in a slot and answers its key. A map whose 256
     // pages are full refuses the insert: a 257th page would alias page 0.
@@ -36,11 +40,9 @@ public:
     uint32_t insert(Args&&... args) {
         if (free_keys.size() > reuse_after) {
             uint32_t key = free_keys.front();
-            uint32_t index = key & 0xFFFFF;
-            Page& page = pages[index / page_slots];
-            uint32_t slot = index % page_slots;
-            new (&page.values()[slot]) T(std::forward<Args>(args)...);
-            page.meta()[slot].free = 0;
+            Slot& slot = slot_at(key & 0xFFFFF);
+            new (slot.value) T(std::forward<Args>(args)...);
+            slot.tag = live_tag(key);
             free_keys.pop_front();
             ++item_count;
             return key;
@@ -49,56 +51,55 @@ public:
             if (pages.size() == max_pages)
                 throw std::length_error("zrvui::SlotMap is full: all 256 pages of 4096 slots are in use");
             pages.emplace_back();
-            meta_table[pages.size() - 1] = pages.back().meta_start;
+            if (!platform::protect_read_write(slots + (pages.size() - 1) * page_bytes, page_bytes)) {
+                pages.pop_back();
+                throw std::bad_alloc();
+            }
         }
         Page& page = pages.back();
-        uint32_t slot = page.used_count;
-        uint32_t index = static_cast<uint32_t>(pages.size() - 1) * page_slots + slot;
-        new (&page.values()[slot]) T(std::forward<Args>(args)...);
+        uint32_t index = static_cast<uint32_t>(pages.size() - 1) * page_slots + page.used_count;
+        Slot& slot = slot_at(index);
+        new (slot.value) T(std::forward<Args>(args)...);
+        slot.tag = live_tag((1u << 20) | index);
         ++page.used_count;
-        page.meta()[slot] = {1, 0, 0};
         if (index > max_used_index) max_used_index = index;
         ++item_count;
         return (1u << 20) | index;
     }
 
     T* get(uint32_t key) {
-        // Pages not made or released read as all free, so a key resolves
-        // exactly when its slot's meta is {generation, not free, not retired}.
-        uint32_t index = key & 0xFFFFF;
-        const Meta* meta = meta_table[index >> 12];
-        uint32_t slot = index & 0xFFF;
-        if (std::bit_cast<uint32_t>(meta[slot]) != ((key >> 20) & 0x3FF)) return nullptr;
-        // The values lie right before the meta entries of their page.
-        return std::launder(reinterpret_cast<T*>(const_cast<unsigned char*>(
-                   reinterpret_cast<const unsigned char*>(meta) - Page::value_bytes))) +
-               slot;
+        // One slot record per index in one flat range; slots never handed
+        // out and pages not made or released read as zeros, which no key's
+        // tag matches.
+        const uint32_t tag = live_tag(key);
+        Slot* slot = reinterpret_cast<Slot*>(slots + size_t(tag & 0x3FFFFC) * (sizeof(Slot) / 4));
+        return slot->tag == tag ? value_of(*slot) : nullptr;
     }
     const T* get(uint32_t key) const { return const_cast<SlotMap*>(this)->get(key); }
 
     // 0: nothing there; 1: erased; 2: erased and its page released.
     int erase(uint32_t key) {
-        Meta* meta = resolve(key);
-        if (!meta || meta->generation == 0 || ((key >> 20) & 0x3FF) == 0) return 0;
-        value_at(key & 0xFFFFF).~T();
-        return free_slot(key, meta);
+        Slot* slot = resolve(key);
+        if (!slot) return 0;
+        value_of(*slot)->~T();
+        return free_slot(key, *slot);
     }
 
     // Moves the value out and frees its slot as erase does.
     std::optional<T> take(uint32_t key) {
-        Meta* meta = resolve(key);
-        if (!meta || meta->generation == 0 || ((key >> 20) & 0x3FF) == 0) return std::nullopt;
-        T& value = value_at(key & 0xFFFFF);
-        std::optional<T> out(std::move(value));
-        value.~T();
-        free_slot(key, meta);
+        Slot* slot = resolve(key);
+        if (!slot) return std::nullopt;
+        T* value = value_of(*slot);
+        std::optional<T> out(std::move(*value));
+        value->~T();
+        free_slot(key, *slot);
         return out;
     }
 
     void clear() {
         destroy_all();
+        if (!pages.empty()) platform::reset_zeroed(slots, pages.size() * page_bytes);
         pages.clear();
-        std::fill(std::begin(meta_table), std::end(meta_table), free_page.meta);
         free_keys.clear();
         item_count = 0;
         max_used_index = 0;
@@ -111,101 +112,70 @@ public:
     void for_each(F&& visit) {
         if (pages.empty()) return;
         for (uint32_t index = 0; index <= max_used_index; ++index) {
-            Page& page = pages[index / page_slots];
-            uint32_t slot = index % page_slots;
-            if (!page.block || slot >= page.used_count || page.meta()[slot].free) continue;
-            visit((static_cast<uint32_t>(page.meta()[slot].generation) << 20) | index, page.values()[slot]);
+            Slot& slot = slot_at(index);
+            if (slot.tag & live_bit) visit(slot.tag >> 2, *value_of(slot));
         }
     }
 
 private:
-    struct Meta {
-        uint16_t generation;
-        uint8_t free;
-        uint8_t retired;
+    // A slot's tag is its key times four, cut to 32 bits (so bits 30-31 of
+    // a key drop out), plus one while the slot is live: a live tag is odd,
+    // and a zeroed slot never matches. A freed slot keeps its next key's
+    // tag without the live bit; a retired one has bit 1 set instead.
+    static constexpr uint32_t live_bit = 1;
+    static constexpr uint32_t retired_bit = 2;
+    struct Slot {
+        uint32_t tag;
+        alignas(T) unsigned char value[sizeof(T)];
     };
+    static_assert(alignof(T) <= 4096, "slots are laid out from a page boundary");
     struct Page {
-        // 16-byte aligned room for the values followed by the meta entries.
-        struct alignas(16) Chunk {
-            unsigned char bytes[16];
-        };
-        static constexpr size_t value_bytes = (sizeof(T) * page_slots + 15) / 16 * 16;
-        std::unique_ptr<Chunk[]> block{new Chunk[(value_bytes + sizeof(Meta) * page_slots + 15) / 16]};
-        T* value_start = reinterpret_cast<T*>(block.get());
-        Meta* meta_start = reinterpret_cast<Meta*>(reinterpret_cast<unsigned char*>(block.get()) + value_bytes);
         uint32_t retired_count = 0;
         uint32_t used_count = 0;
-
-        // Slots not handed out yet read as free, so lookups need no count test.
-        Page() {
-            for (uint32_t i = 0; i < page_slots; ++i) meta_start[i] = {0, 1, 0};
-        }
-        void release() {
-            block.reset();
-            value_start = nullptr;
-            meta_start = nullptr;
-        }
-
-        T* values() { return std::launder(value_start); }
-        Meta* meta() { return meta_start; }
     };
+    static constexpr size_t page_bytes = sizeof(Slot) * page_slots;
+    static constexpr size_t reserved_bytes = page_bytes * max_pages;
 
-    T& value_at(uint32_t index) { return pages[index / page_slots].values()[index % page_slots]; }
+    static uint32_t live_tag(uint32_t key) { return key * 4 + live_bit; }
+    static T* value_of(Slot& slot) { return std::launder(reinterpret_cast<T*>(slot.value)); }
+    Slot& slot_at(uint32_t index) { return reinterpret_cast<Slot*>(slots)[index]; }
 
-    Meta* resolve(uint32_t key) {
-        uint32_t index = key & 0xFFFFF;
-        uint32_t page_number = (key >> 12) & 0xFF;
-        uint32_t slot = key & 0xFFF;
-        uint32_t generation = (key >> 20) & 0x3FF;
-        if (pages.empty() || index > max_used_index || page_number >= pages.size()) return nullptr;
-        Page& page = pages[page_number];
-        if (!page.block || slot >= page.used_count) return nullptr;
-        Meta* meta = &page.meta()[slot];
-        if (meta->free || meta->retired || meta->generation != generation) return nullptr;
-        return meta;
+    Slot* resolve(uint32_t key) {
+        Slot& slot = slot_at(key & 0xFFFFF);
+        return slot.tag == live_tag(key) ? &slot : nullptr;
     }
 
-    int free_slot(uint32_t key, Meta* meta) {
+    int free_slot(uint32_t key, Slot& slot) {
         uint32_t index = key & 0xFFFFF;
-        Page& page = pages[index / page_slots];
-        bool retired = meta->generation == max_generation;
-        if (retired) meta->retired = 1;
-        else ++meta->generation;
-        meta->free = 1;
+        uint32_t generation = (key >> 20) & 0x3FF;
         --item_count;
-        if (retired) {
+        if (generation == max_generation) {
+            slot.tag = live_tag(key) - live_bit + retired_bit;
+            Page& page = pages[index / page_slots];
             if (++page.retired_count == page_slots) {
-                page.release();
-                meta_table[index / page_slots] = free_page.meta;
+                platform::reset_zeroed(slots + size_t(index / page_slots) * page_bytes, page_bytes);
                 return 2;
             }
             return 1;
         }
-        free_keys.push_back((static_cast<uint32_t>(meta->generation & 0x3FF) << 20) | index);
+        uint32_t next = ((generation + 1) << 20) | index;
+        slot.tag = live_tag(next) - live_bit;
+        free_keys.push_back(next);
         return 1;
     }
 
     void destroy_all() {
-        for (Page& page : pages) {
-            if (!page.block) continue;
-            for (uint32_t slot = 0; slot < page.used_count; ++slot)
-                if (!page.meta()[slot].free) page.values()[slot].~T();
+        for (size_t p = 0; p < pages.size(); ++p) {
+            for (uint32_t slot = 0; slot < pages[p].used_count; ++slot) {
+                Slot& s = slot_at(static_cast<uint32_t>(p) * page_slots + slot);
+                if (s.tag & live_bit) value_of(s)->~T();
+            }
         }
     }
 
-    // The meta entries of 4096 slots that hold nothing.
-    struct FreePage {
-        Meta meta[page_slots];
-        constexpr FreePage() {
-            for (Meta& m : meta) m = {0, 1, 0};
-        }
-    };
-    static constexpr FreePage free_page{};
-
+    // Room for every slot of all 256 pages, read-only zeros until a page is made.
+    unsigned char* slots;
     std::vector<Page> pages;
-    // Each page's meta entries by page number, flat, so a lookup takes one
-    // pointer; the free page stands for pages not made or released.
-    const Meta* meta_table[max_pages];
     std::deque<uint32_t> free_keys;
     uint32_t item_count = 0;
     uint32_t max_used_index = 0;
