@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <thread>
 
@@ -34,6 +35,27 @@ TEST(PlatformMemory, GuestWindowStatesAndProtections) {
     // The addresses stay reserved: a new reservation does not reuse them.
     void* again = platform::reserve_no_access(4096);
     EXPECT_TRUE(again < base || again >= base + kWindow);
+}
+
+TEST(PlatformMemory, ZeroedRangeTakesWritesOnlyWhereMadeWritable) {
+    constexpr size_t kSize = size_t(64) << 20, kPart = 1 << 16;
+    auto* base = static_cast<uint8_t*>(platform::reserve_zeroed(kSize));
+    ASSERT_NE(base, nullptr);
+    EXPECT_EQ(base[0] | base[kSize / 2] | base[kSize - 1], 0);
+    ASSERT_TRUE(platform::protect_read_write(base + kPart, kPart));
+    base[kPart] = 5;
+    base[2 * kPart - 1] = 6;
+    EXPECT_EQ(base[kPart] + base[2 * kPart - 1], 11);
+    ASSERT_TRUE(platform::reset_zeroed(base + kPart, kPart));
+    EXPECT_EQ(base[kPart] | base[2 * kPart - 1], 0) << "given back, it reads as zeros again";
+    EXPECT_EXIT(
+        {
+            std::signal(SIGSEGV, SIG_DFL);  // not a fault handler another test left
+            *static_cast<volatile uint8_t*>(base + kPart) = 1;
+        },
+        testing::KilledBySignal(SIGSEGV), "")
+        << "and takes no writes";
+    EXPECT_TRUE(platform::unreserve(base, kSize));
 }
 
 TEST(PlatformPaths, SafePathComponents) {

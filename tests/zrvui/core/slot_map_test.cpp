@@ -22,6 +22,9 @@ TEST(SlotMapTest, KeysPagesAndReuse) {
 }
 
 TEST(SlotMapTest, KeysThatNeverResolve) {
+    SlotMap<int> empty;
+    for (uint32_t key : {0u, 0x00100000u, 0x3FFFFFFFu, 0xC0000000u})
+        EXPECT_EQ(empty.get(key), nullptr) << "an empty map, key " << std::hex << key;
     SlotMap<int> map;
     uint32_t key = map.insert(7);
     EXPECT_EQ(*map.get(key | 0x40000000u), 7) << "bits 30 and 31 are ignored";
