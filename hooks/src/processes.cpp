@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <unordered_map>
 #include <vector>
@@ -37,19 +40,32 @@ class BlockMap {
 public:
     ProcessFiber* find(uint32_t block) {
         Slot& slot = slot_of(block);
-        if (slot.block == block && block != 0) {
+        if (slot.block == block && block != 0) [[likely]] {
             return slot.record;
         }
         auto it = map_.find(block);
         if (it == map_.end()) {
             return nullptr;
         }
-        slot = {block, it->second};
+        slot = {block, it->second, it->second->fiber};
         return it->second;
+    }
+    // The cache's entry for the block: its record (null when the block is
+    // not cached) and that record's fiber, read without the record.
+    struct Cached {
+        ProcessFiber* record;
+        platform::Fiber fiber;
+    };
+    Cached cached(uint32_t block) {
+        const Slot& slot = slot_of(block);
+        if (slot.block == block && block != 0) {
+            return {slot.record, slot.fiber};
+        }
+        return {nullptr, nullptr};
     }
     void set(uint32_t block, ProcessFiber* record) {
         map_[block] = record;
-        slot_of(block) = {block, record};
+        slot_of(block) = {block, record, record->fiber};
     }
     void erase(uint32_t block) {
         map_.erase(block);
@@ -64,6 +80,7 @@ private:
     struct Slot {
         uint32_t block = 0;
         ProcessFiber* record = nullptr;
+        platform::Fiber fiber = nullptr;  // the record's, which never changes
     };
     Slot& slot_of(uint32_t block) { return cache_[(block * 2654435761u) >> 26]; }
 
@@ -193,25 +210,64 @@ void unmap(ProcessFiberTable& t, ProcessFiber* record) {
     return t.current;
 }
 
-[[gnu::always_inline]] inline void save_process_registers(ProcessFiberTable& t, uint8_t* rdram, zrv_context* ctx,
-                                                          uint32_t block, ProcessFiber* record) {
-    const uint32_t ra = uint32_t(ctx->r31);
-    const uint32_t sp = uint32_t(ctx->r29);
-    zrv::mem_wu(rdram, block + kBlockRa) = ra;
-    zrv::mem_wu(rdram, block + kBlockSp) = sp;
+using u32x4 = uint32_t __attribute__((vector_size(16)));
+
+// The low words of two neighbouring registers and of the two after them.
+inline u32x4 low_words(const gpr* first) {
+    u32x4 a, b;
+    std::memcpy(&a, first, sizeof(a));
+    std::memcpy(&b, first + 2, sizeof(b));
+    return __builtin_shufflevector(a, b, 0, 2, 4, 6);
+}
+
+static_assert(std::endian::native == std::endian::little, "a register's low word comes first");
+static_assert(offsetof(zrv_context, r23) - offsetof(zrv_context, r16) == 7 * sizeof(gpr) &&
+              offsetof(zrv_context, r31) - offsetof(zrv_context, r28) == 3 * sizeof(gpr));
+static_assert(kBlockRa == 0 && kBlockSp == 4 && kBlockFp == 8 && kBlockGp == 12 && kBlockS0 == 16);
+
+// Word by word through the guest window, for a block at its edge.
+[[gnu::noinline]] void store_block_words(uint8_t* rdram, const zrv_context* ctx, uint32_t block) {
+    const gpr* s = &ctx->r16;
+    zrv::mem_wu(rdram, block + kBlockRa) = uint32_t(ctx->r31);
+    zrv::mem_wu(rdram, block + kBlockSp) = uint32_t(ctx->r29);
     zrv::mem_wu(rdram, block + kBlockFp) = uint32_t(ctx->r30);
     zrv::mem_wu(rdram, block + kBlockGp) = uint32_t(ctx->r28);
-    // Written out: this runs on every switch.
-    zrv::mem_wu(rdram, block + kBlockS0 + 0x00) = uint32_t(ctx->r16);
-    zrv::mem_wu(rdram, block + kBlockS0 + 0x04) = uint32_t(ctx->r17);
-    zrv::mem_wu(rdram, block + kBlockS0 + 0x08) = uint32_t(ctx->r18);
-    zrv::mem_wu(rdram, block + kBlockS0 + 0x0C) = uint32_t(ctx->r19);
-    zrv::mem_wu(rdram, block + kBlockS0 + 0x10) = uint32_t(ctx->r20);
-    zrv::mem_wu(rdram, block + kBlockS0 + 0x14) = uint32_t(ctx->r21);
-    zrv::mem_wu(rdram, block + kBlockS0 + 0x18) = uint32_t(ctx->r22);
-    zrv::mem_wu(rdram, block + kBlockS0 + 0x1C) = uint32_t(ctx->r23);
-    record->saved_ra = ra;
-    record->saved_sp = sp;
+    for (uint32_t i = 0; i < 8; ++i) {
+        zrv::mem_wu(rdram, block + kBlockS0 + 4 * i) = uint32_t(s[i]);
+    }
+}
+
+// A block whose twelve words lie in the read/write part of guest memory.
+inline bool block_in_memory(uint32_t block) {
+    return zrv::guest_offset(block) <= zrv::kGuestMemorySize - 48;
+}
+
+// Writes ra, sp, fp, gp and s0 to s7 into a block in memory as three 16-byte
+// runs (this runs on every switch).
+[[gnu::always_inline]] inline void store_block_runs(uint8_t* rdram, const zrv_context* ctx, uint32_t block) {
+    uint8_t* at = rdram + zrv::guest_offset(block);
+    const u32x4 r28_r31 = low_words(&ctx->r28);
+    const u32x4 head = __builtin_shufflevector(r28_r31, r28_r31, 3, 1, 2, 0);  // ra, sp, fp, gp
+    const u32x4 s0_s3 = low_words(&ctx->r16);
+    const u32x4 s4_s7 = low_words(&ctx->r20);
+    std::memcpy(at, &head, 16);
+    std::memcpy(at + 16, &s0_s3, 16);
+    std::memcpy(at + 32, &s4_s7, 16);
+}
+
+[[gnu::always_inline]] inline void store_block_registers(uint8_t* rdram, const zrv_context* ctx, uint32_t block) {
+    if (block_in_memory(block)) [[likely]] {
+        store_block_runs(rdram, ctx, block);
+    } else {
+        store_block_words(rdram, ctx, block);
+    }
+}
+
+[[gnu::always_inline]] inline void save_process_registers(ProcessFiberTable& t, uint8_t* rdram, zrv_context* ctx,
+                                                          uint32_t block, ProcessFiber* record) {
+    store_block_registers(rdram, ctx, block);
+    record->saved_ra = uint32_t(ctx->r31);
+    record->saved_sp = uint32_t(ctx->r29);
     map_block(t, block, record);
 }
 
@@ -340,12 +396,63 @@ extern "C" void process_save(uint8_t* rdram, zrv_context* ctx) {
     save_process_registers(t, rdram, ctx, uint32_t(ctx->r4), get_current_process_fiber(t, ctx));
 }
 
-extern "C" void process_switch(uint8_t* rdram, zrv_context* ctx) {
+namespace {
+
+[[gnu::noinline]] void process_switch_full(uint8_t* rdram, zrv_context* ctx) {
     ProcessFiberTable& t = table();
     const uint32_t target = uint32_t(ctx->r4);
     ProcessFiber* current = get_current_process_fiber(t, ctx);
     save_process_registers(t, rdram, ctx, uint32_t(ctx->r5), current);
     switch_to_process_fiber(t, find_or_create_process_fiber(t, rdram, target, ctx));
+}
+
+[[gnu::noinline]] void after_switch_full(ProcessFiberTable& t) {
+    delete_finished_fibers(t);
+    if (t.carried && t.current->own) {
+        std::exception_ptr error = std::move(t.carried);
+        t.carried = nullptr;
+        std::rethrow_exception(error);
+    }
+}
+
+// The jump of a steady switch and what follows it, entered by a tail call:
+// it returns straight to process_switch's caller and holds nothing of it.
+[[gnu::noinline]] void steady_jump(platform::Fiber fiber) {
+    platform::switch_to_fiber(fiber);
+    // Switched back to; the table is this thread's again.
+    ProcessFiberTable* t = t_table;
+    if (!t->finished.empty() || t->carried) [[unlikely]] {
+        after_switch_full(*t);
+    }
+}
+
+}  // namespace
+
+// The steady switch on its own path, which holds nothing of its own across
+// the jump (the jump itself keeps the caller's registers): the caller's record
+// already stands for the block it saves into, and the target's record is in
+// the block cache and matches its block. Anything else goes the full way,
+// which stores the same words again.
+extern "C" void process_switch(uint8_t* rdram, zrv_context* ctx) {
+    ProcessFiberTable* t = t_table;
+    ProcessFiber* current = t != nullptr ? t->current : nullptr;
+    const uint32_t save = uint32_t(ctx->r5);
+    if (current == nullptr || current->block != save || !block_in_memory(save)) [[unlikely]] {
+        process_switch_full(rdram, ctx);
+        return;
+    }
+    const uint32_t target = uint32_t(ctx->r4);
+    store_block_runs(rdram, ctx, save);
+    current->saved_ra = uint32_t(ctx->r31);
+    current->saved_sp = uint32_t(ctx->r29);
+    const auto [record, fiber] = t->by_block.cached(target);
+    if (record == nullptr || record == current || record->saved_ra != word(rdram, target + kBlockRa) ||
+        record->saved_sp != word(rdram, target + kBlockSp)) [[unlikely]] {
+        process_switch_full(rdram, ctx);
+        return;
+    }
+    t->current = record;
+    steady_jump(fiber);
 }
 
 extern "C" void process_end_and_switch(uint8_t* rdram, zrv_context* ctx) {
