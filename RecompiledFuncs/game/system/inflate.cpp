@@ -173,7 +173,7 @@ inline bool put_byte(uint8_t* __restrict rdram, zrv_context* __restrict ctx, gpr
 
 // From the entry at t0 through its links to the code's own entry (t0,
 // op in t1), its bits dropped; false on an invalid code or input end.
-inline bool follow_links(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
+[[gnu::always_inline]] inline bool follow_links(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r9 = MEM_BU(HuffEntry::op, ctx->r8);
     while (U32(ctx->r9) > 16) {
         if (U32(ctx->r9) == kInvalid) {
