@@ -23,18 +23,21 @@ bool spinUntil(Changed changed) {
 
 }  // namespace
 
+// Publications are counted once the mutex is free again, so that a consumer
+// that spins on the count finds the mutex free when it sees the change
+// instead of sleeping on it.
 void FrameRing::advanceWriteCursor() {
     const int32_t next = (writeCursor + 1) & 3;
     for (;;) {
         std::unique_lock lock(cursorMutex);
         if (next != freeCursor) {
             writeCursor = next;
-            publications.fetch_add(1, std::memory_order_release);
             break;
         }
         lock.unlock();
         std::this_thread::yield();
     }
+    publications.fetch_add(1, std::memory_order_release);
     cursorCondition.notify_all();
 }
 
@@ -42,8 +45,8 @@ void FrameRing::repeatPrevious() {
     {
         std::lock_guard lock(cursorMutex);
         readCursor = previousCursor();
-        publications.fetch_add(1, std::memory_order_release);
     }
+    publications.fetch_add(1, std::memory_order_release);
     cursorCondition.notify_all();
 }
 
@@ -77,9 +80,15 @@ bool FrameRing::hasPending() {
     return readCursor != writeCursor;
 }
 
+// An id seen in latest is taken from there: the publisher may still hold the
+// mutex it wrote it under, and taking the mutex would sleep on it.
 void PublishedId::waitFor(uint64_t id, const std::atomic<bool> &running) {
-    if (latest.load(std::memory_order_acquire) < id && running) {
-        spinUntil([&] { return latest.load(std::memory_order_acquire) >= id || !running; });
+    if (latest.load(std::memory_order_acquire) >= id) {
+        return;
+    }
+    if (running && spinUntil([&] { return latest.load(std::memory_order_acquire) >= id || !running; }) &&
+        latest.load(std::memory_order_acquire) >= id) {
+        return;
     }
     std::unique_lock lock(mutex);
     condition.wait(lock, [&] { return value >= id || !running; });

@@ -15,8 +15,9 @@ struct FrameRing {
     int32_t freeCursor;
     std::mutex cursorMutex;
     std::condition_variable cursorCondition;
-    // Raised under the mutex by every publication, so a consumer can spin on
-    // it for a moment before it sleeps on the condition.
+    // Raised by every publication once the cursors are written and the mutex
+    // is free, so a consumer can spin on it for a moment before it sleeps on
+    // the condition.
     std::atomic<uint32_t> publications{0};
 
     explicit FrameRing(int32_t freeCursor_) : freeCursor(freeCursor_) {}
