@@ -34,8 +34,11 @@ TEST_F(OptionsPageThreads, AnotherThreadsChangesAllReachThePage) {
     show();
 
     constexpr int changes = 2000;
-    std::atomic<bool> done{false};
+    std::atomic<bool> done{false}, polling{false};
     std::thread other([&] {
+        // The changes start once the page is being updated, so that they
+        // meet its updates however the threads are scheduled.
+        while (!polling) std::this_thread::yield();
         for (int i = 1; i <= changes; i++) {
             store.set_option_value_and_refresh("level", double(i));
             store.set_enum_option_value_disabled("mode", 4, i % 2 == 1);
@@ -47,6 +50,7 @@ TEST_F(OptionsPageThreads, AnotherThreadsChangesAllReachThePage) {
         id.process_updates();
         engine->Update();
         ++updates;
+        polling = true;
     }
     other.join();
     id.process_updates();
