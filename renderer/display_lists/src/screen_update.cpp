@@ -38,6 +38,10 @@ void State::updateScreen(const VI &vi, bool forced) {
         screenUpdatesWithoutDeveloperFrame = std::min(screenUpdatesWithoutDeveloperFrame + 1, StillScreenUpdates);
         developerWindowPresented = toolsShown;
     }
+    if (repeatedPresentPending) {
+        presents.finishedPrevious(presentCount);
+        repeatedPresentPending = false;
+    }
     PresentRecord &slot = presents.writePresent();
     slot.operations.clear();
     slot.ramImage.clear();
@@ -152,6 +156,7 @@ void State::rerenderPaused(bool developerMode) {
     stampPresent(*present, true);
     context.workloadQueue->repeatPrevious();
     context.presentQueue->repeatPrevious();
+    repeatedPresentPending = true;
 }
 
 void State::inspect() {

@@ -29,7 +29,11 @@ struct LastPresent : DLR::PresentProducer {
     std::vector<uint64_t> waitedFor;
     int advances = 0;
     int repeats = 0;
-    DLR::PresentRecord &writePresent() override { return next; }
+    std::vector<size_t> waitsAtWrite;  // how many waits came before each write
+    DLR::PresentRecord &writePresent() override {
+        waitsAtWrite.push_back(waitedFor.size());
+        return next;
+    }
     void advanceWriteCursor() override { advances++; }
     DLR::PresentRecord *finishedPrevious(uint64_t lastId) override {
         waitedFor.push_back(lastId);
@@ -53,6 +57,15 @@ struct CountingWindow : DLR::DeveloperUI {
         waitsBefore = waits->size();
     }
 };
+
+// The registers of a 16-bit picture shown from the address.
+DLR::VI shownVI(uint32_t origin) {
+    DLR::VI vi;
+    vi.status = 2;
+    vi.origin = origin;
+    vi.hRegion = 0x006C02EC;
+    return vi;
+}
 
 class PausedScreenUpdate : public dlr_test::StateFixture {
 protected:
@@ -83,11 +96,7 @@ TEST_F(PausedScreenUpdate, ResubmitsTheLastFrameWithTheDebuggersViews) {
     state.debugger.camera.enabled = true;
     presents.previous.operations.resize(2);
     const DLR::VI before = state.lastScreenVI;
-    DLR::VI vi;
-    vi.status = 2;
-    vi.origin = 0x1000;
-    vi.hRegion = 0x006C02EC;
-    state.updateScreen(vi, false);
+    state.updateScreen(shownVI(0x1000), false);
 
     EXPECT_EQ(window.frames, 1);
     EXPECT_EQ(window.shown, &workloads.previous) << "the window shows the frame shown again";
@@ -132,16 +141,30 @@ TEST_F(PausedScreenUpdate, TheFullSyncsOwnPresentIsNotHeldBack) {
     EXPECT_EQ(presents.advances, 1);
 }
 
+// The present thread re-presents a paused record in its slot, into which
+// the ring lets the fourth record after it be filled: the first present
+// after the pause waits until the repeated one is done (else the record it
+// still presents is overwritten, seen as not paused and finished twice, so
+// that the ring stops taking presents and the game's picture stays).
+TEST_F(PausedScreenUpdate, TheFirstPresentAfterThePauseWaitsForTheRepeatedOne) {
+    state.updateScreen(DLR::VI(), false);
+    ASSERT_EQ(presents.repeats, 1);
+    ASSERT_EQ(presents.previous.presentId, 10u);
+    state.debugger.paused = false;
+    state.updateScreen(shownVI(0x1000), false);
+    state.updateScreen(shownVI(0x2000), true);
+    EXPECT_EQ(presents.waitedFor, (std::vector<uint64_t>{9, 10})) << "the paused one's and the repeated one's";
+    EXPECT_EQ(presents.waitsAtWrite, (std::vector<size_t>{2, 2})) << "the first write waited, the next did not";
+    EXPECT_EQ(presents.advances, 2);
+}
+
 // The same VI again and again, with no display list between: presented only
 // while the window is shown and once after it closed, with a frame of the
 // window built for it once no display list built one for a while, and in
 // developer mode only.
 TEST_F(PausedScreenUpdate, AShownDeveloperWindowIsPresentedOverAStillPicture) {
     state.debugger.paused = false;
-    DLR::VI vi;
-    vi.status = 2;
-    vi.origin = 0x1000;
-    vi.hRegion = 0x006C02EC;
+    const DLR::VI vi = shownVI(0x1000);
     state.updateScreen(vi, false);
     const int first = presents.advances;
     state.updateScreen(vi, false);

@@ -181,6 +181,10 @@ struct State {
     // The last workload handed over, once a paused screen update has waited
     // for it; cleared when the next one is handed over.
     Workload *pausedWorkload = nullptr;
+    // A paused present was handed over once more and the present thread
+    // may still hold it: the ring lets the fourth record after it be filled
+    // into its slot, so the first present after the pause waits for it.
+    bool repeatedPresentPending = false;
     // Screen updates since a display list (or a paused screen update) last
     // built a frame of the developer window, up to StillScreenUpdates: from
     // there on every screen update builds one, so that the window answers
