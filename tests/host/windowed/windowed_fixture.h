@@ -179,6 +179,21 @@ public:
         XSync(display_, False);
     }
 
+    // The pointer to the point of the window, through the test extension.
+    void pointer(Window w, int px, int py) {
+        Window child;
+        int rx = 0, ry = 0;
+        XTranslateCoordinates(display_, w, DefaultRootWindow(display_), px, py, &rx, &ry, &child);
+        XTestFakeMotionEvent(display_, DefaultScreen(display_), rx, ry, CurrentTime);
+        XSync(display_, False);
+    }
+    // A pointer button pressed or released: 1 left, 3 right, 4 and 5 the
+    // wheel up and down.
+    void button(unsigned number, bool down) {
+        XTestFakeButtonEvent(display_, number, down ? True : False, CurrentTime);
+        XSync(display_, False);
+    }
+
     Window find(const std::string& title) { return find_below(DefaultRootWindow(display_), title); }
 
     // The window manager's close request.

@@ -2,12 +2,18 @@
 // code, the main loop included. A reporter thread prints, once a second,
 // the game phase, the counters, the side states and choices the test
 // follows, and the game's threads at the first report; during a fight,
-// every 50 ms, the fighters' positions, energies and actions.
+// every 50 ms, the fighters' positions, energies and actions. With
+// ZRV_BOOT_SAVE_FOLDER naming a folder, every save dialog answers at once
+// with the next file of that folder, "save-1.png", "save-2.bin", ... (the
+// first extension of the dialog's first filter), so a test takes the
+// developer tools' dumps without a chooser on screen.
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <string>
 #include <thread>
 
 #include "boot_switches.h"
@@ -18,6 +24,7 @@
 #include "host/host_callbacks.h"
 #include "host/program.h"
 #include "online_boot.h"
+#include "platform/file_dialog.h"
 #include "recompiled/aspMain.h"
 #include "recompiled/funcs.h"
 #include "test_game_program.h"
@@ -124,6 +131,28 @@ double run_seconds(int argc, char** argv) {
     return 0;
 }
 
+// Save dialogs answered with the folder's next file; other dialogs are
+// cancelled.
+void answer_save_dialogs() {
+    const auto folder = hooks::env_value("ZRV_BOOT_SAVE_FOLDER");
+    if (!folder) {
+        return;
+    }
+    platform::set_file_dialog_provider([folder = std::filesystem::path(*folder)](
+                                           const platform::FileDialogRequest& request) {
+        static std::atomic<int> n{0};
+        platform::FileDialogResult result;
+        if (request.kind != platform::FileDialogKind::Save) {
+            return result;
+        }
+        std::string extension = request.filters.empty() ? "" : request.filters.front().extensions;
+        extension = extension.substr(0, extension.find(','));
+        result.ok = true;
+        result.paths.push_back(folder / ("save-" + std::to_string(++n) + (extension.empty() ? "" : "." + extension)));
+        return result;
+    });
+}
+
 // The game's entry: its zero fill (which takes in the task's microcode
 // address), then the boot routine on its stack. Between the two the entry
 // puts the image's microcode in place, as the console's loader would.
@@ -152,6 +181,7 @@ int main(int argc, char** argv) {
     game_image_graphics::register_rows();
     online_boot::install(g);
     online_boot::state().after_tick = boot_switches::after_tick;
+    answer_save_dialogs();
     std::thread report;
     if (const double seconds = run_seconds(argc, argv); seconds > 1) {
         report = std::thread(reporter, seconds);
