@@ -7,10 +7,11 @@
 // and counts the frame's draw calls; a right click on the fighter picks
 // the calls under it, the first opens its details: a rectangle of the
 // fighter's width around the point, whose texture tile is the fighters'
-// picture (8-bit colour indexes, 48 texels wide) and dumps as a PNG and as
-// the texture memory through the program's save dialogs; the picture stays
-// while paused, and after Resume the display lists reach the debugger
-// again. F1 at the launcher opens the developer window over it.
+// picture (8-bit colour indexes, 48 texels wide) and dumps as a PNG (in a
+// character's colour) and as the texture memory through the program's save
+// dialogs; the picture stays while paused, and after Resume the display
+// lists reach the debugger again. F1 at the launcher opens the developer
+// window over it.
 // With ZRV_KEEP_SCREENSHOTS the screenshots probed are kept.
 #include <X11/keysym.h>
 #include <imgui.h>
@@ -417,10 +418,13 @@ TEST_F(BootDebugger, TheDebuggerListsTheFightersDrawCallsAndDumpsTheirTexture) {
     ASSERT_TRUE(dumped) << "no PNG dump";
     EXPECT_EQ(w, width);
     EXPECT_EQ(h, height);
-    // The fighters' shared picture is not always drawn in its own
-    // fighter's palette here, so any one opaque colour counts.
+    // The picture's colour is a character's, from its palette: opaque.
     const auto most = std::max_element(colours.begin(), colours.end(),
                                        [](const auto& a, const auto& b) { return a.second < b.second; });
+    const uint8_t colour[3] = {uint8_t(most->first >> 24), uint8_t(most->first >> 16), uint8_t(most->first >> 8)};
+    bool a_character = false;
+    for (uint32_t c = 0; c < game_image::kCharacters; c++) a_character = a_character || near(colour, sp::character_colour(c));
+    EXPECT_TRUE(a_character) << "the picture's colour " << std::hex << most->first << " is no character's";
     EXPECT_EQ(most->first & 0xFF, 0xFFu) << "the picture's colour is opaque";
     EXPECT_GE(most->second, size_t(48 * (height - 1))) << "texels in the picture's colour";
     dumped = false;
