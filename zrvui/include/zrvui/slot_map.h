@@ -24,14 +24,15 @@ public:
     // Freed slots wait until more than this many are queued.
     static constexpr size_t reuse_after = 64;
 
-    SlotMap() : slots(static_cast<unsigned char*>(platform::reserve_zeroed(reserved_bytes))) {
-        if (slots == nullptr) throw std::bad_alloc();
+    SlotMap() : tags(static_cast<unsigned char*>(platform::reserve_zeroed(reserved_bytes))) {
+        if (tags == nullptr) throw std::bad_alloc();
+        values = tags + tag_bytes;
     }
     SlotMap(const SlotMap&) = delete;
     SlotMap& operator=(const SlotMap&) = delete;
     ~SlotMap() {
         destroy_all();
-        platform::unreserve(slots, reserved_bytes);
+        platform::unreserve(tags, reserved_bytes);
     }
 
     // Constructs a value in a slot and answers its key. A map whose 256
@@ -40,9 +41,9 @@ public:
     uint32_t insert(Args&&... args) {
         if (free_keys.size() > reuse_after) {
             uint32_t key = free_keys.front();
-            Slot& slot = slot_at(key & 0xFFFFF);
-            new (slot.value) T(std::forward<Args>(args)...);
-            slot.tag = live_tag(key);
+            uint32_t index = key & 0xFFFFF;
+            new (value_at(index)) T(std::forward<Args>(args)...);
+            tag_at(index) = live_tag(key);
             free_keys.pop_front();
             ++item_count;
             return key;
@@ -51,16 +52,17 @@ public:
             if (pages.size() == max_pages)
                 throw std::length_error("zrvui::SlotMap is full: all 256 pages of 4096 slots are in use");
             pages.emplace_back();
-            if (!platform::protect_read_write(slots + (pages.size() - 1) * page_bytes, page_bytes)) {
+            const size_t page = pages.size() - 1;
+            if (!platform::protect_read_write(tags + page * page_tag_bytes, page_tag_bytes) ||
+                !platform::protect_read_write(values + page * page_value_bytes, page_value_bytes)) {
                 pages.pop_back();
                 throw std::bad_alloc();
             }
         }
         Page& page = pages.back();
         uint32_t index = static_cast<uint32_t>(pages.size() - 1) * page_slots + page.used_count;
-        Slot& slot = slot_at(index);
-        new (slot.value) T(std::forward<Args>(args)...);
-        slot.tag = live_tag((1u << 20) | index);
+        new (value_at(index)) T(std::forward<Args>(args)...);
+        tag_at(index) = live_tag((1u << 20) | index);
         ++page.used_count;
         if (index > max_used_index) max_used_index = index;
         ++item_count;
@@ -68,37 +70,41 @@ public:
     }
 
     T* get(uint32_t key) {
-        // One slot record per index in one flat range; slots never handed
-        // out and pages not made or released read as zeros, which no key's
-        // tag matches.
+        // The tags and the values of all pages each lie in one flat run,
+        // so the tag's and the value's loads both follow from the key alone;
+        // slots never handed out and pages not made or released read as
+        // zeros, which no key's tag matches.
         const uint32_t tag = live_tag(key);
-        Slot* slot = reinterpret_cast<Slot*>(slots + size_t(tag & 0x3FFFFC) * (sizeof(Slot) / 4));
-        return slot->tag == tag ? value_of(*slot) : nullptr;
+        const size_t tag_offset = tag & 0x3FFFFC;  // the index times four
+        if (*reinterpret_cast<const uint32_t*>(tags + tag_offset) != tag) return nullptr;
+        return std::launder(reinterpret_cast<T*>(values + tag_offset / 4 * sizeof(T)));
     }
     const T* get(uint32_t key) const { return const_cast<SlotMap*>(this)->get(key); }
 
     // 0: nothing there; 1: erased; 2: erased and its page released.
     int erase(uint32_t key) {
-        Slot* slot = resolve(key);
-        if (!slot) return 0;
-        value_of(*slot)->~T();
-        return free_slot(key, *slot);
+        T* value = get(key);
+        if (!value) return 0;
+        value->~T();
+        return free_slot(key);
     }
 
     // Moves the value out and frees its slot as erase does.
     std::optional<T> take(uint32_t key) {
-        Slot* slot = resolve(key);
-        if (!slot) return std::nullopt;
-        T* value = value_of(*slot);
+        T* value = get(key);
+        if (!value) return std::nullopt;
         std::optional<T> out(std::move(*value));
         value->~T();
-        free_slot(key, *slot);
+        free_slot(key);
         return out;
     }
 
     void clear() {
         destroy_all();
-        if (!pages.empty()) platform::reset_zeroed(slots, pages.size() * page_bytes);
+        if (!pages.empty()) {
+            platform::reset_zeroed(tags, pages.size() * page_tag_bytes);
+            platform::reset_zeroed(values, pages.size() * page_value_bytes);
+        }
         pages.clear();
         free_keys.clear();
         item_count = 0;
@@ -112,54 +118,48 @@ public:
     void for_each(F&& visit) {
         if (pages.empty()) return;
         for (uint32_t index = 0; index <= max_used_index; ++index) {
-            Slot& slot = slot_at(index);
-            if (slot.tag & live_bit) visit(slot.tag >> 2, *value_of(slot));
+            const uint32_t tag = tag_at(index);
+            if (tag & live_bit) visit(tag >> 2, *value_at(index));
         }
     }
 
 private:
     // A slot's tag is its key times four, cut to 32 bits (so bits 30-31 of
     // a key drop out), plus one while the slot is live: a live tag is odd,
-    // and a zeroed slot never matches. A freed slot keeps its next key's
+    // and a zeroed tag never matches. A freed slot keeps its next key's
     // tag without the live bit; a retired one has bit 1 set instead.
     static constexpr uint32_t live_bit = 1;
     static constexpr uint32_t retired_bit = 2;
-    struct Slot {
-        uint32_t tag;
-        alignas(T) unsigned char value[sizeof(T)];
-    };
-    static_assert(alignof(T) <= 4096, "slots are laid out from a page boundary");
+    static_assert(alignof(T) <= 4096, "the values start on a page boundary");
     struct Page {
         uint32_t retired_count = 0;
         uint32_t used_count = 0;
     };
-    static constexpr size_t page_bytes = sizeof(Slot) * page_slots;
-    static constexpr size_t reserved_bytes = page_bytes * max_pages;
+    static constexpr size_t page_tag_bytes = sizeof(uint32_t) * page_slots;
+    static constexpr size_t page_value_bytes = sizeof(T) * page_slots;
+    static constexpr size_t tag_bytes = page_tag_bytes * max_pages;
+    static constexpr size_t reserved_bytes = tag_bytes + page_value_bytes * max_pages;
 
     static uint32_t live_tag(uint32_t key) { return key * 4 + live_bit; }
-    static T* value_of(Slot& slot) { return std::launder(reinterpret_cast<T*>(slot.value)); }
-    Slot& slot_at(uint32_t index) { return reinterpret_cast<Slot*>(slots)[index]; }
+    uint32_t& tag_at(uint32_t index) { return reinterpret_cast<uint32_t*>(tags)[index]; }
+    T* value_at(uint32_t index) { return std::launder(reinterpret_cast<T*>(values + size_t(index) * sizeof(T))); }
 
-    Slot* resolve(uint32_t key) {
-        Slot& slot = slot_at(key & 0xFFFFF);
-        return slot.tag == live_tag(key) ? &slot : nullptr;
-    }
-
-    int free_slot(uint32_t key, Slot& slot) {
+    int free_slot(uint32_t key) {
         uint32_t index = key & 0xFFFFF;
         uint32_t generation = (key >> 20) & 0x3FF;
         --item_count;
         if (generation == max_generation) {
-            slot.tag = live_tag(key) - live_bit + retired_bit;
-            Page& page = pages[index / page_slots];
-            if (++page.retired_count == page_slots) {
-                platform::reset_zeroed(slots + size_t(index / page_slots) * page_bytes, page_bytes);
+            tag_at(index) = live_tag(key) - live_bit + retired_bit;
+            const size_t page_number = index / page_slots;
+            if (++pages[page_number].retired_count == page_slots) {
+                platform::reset_zeroed(tags + page_number * page_tag_bytes, page_tag_bytes);
+                platform::reset_zeroed(values + page_number * page_value_bytes, page_value_bytes);
                 return 2;
             }
             return 1;
         }
         uint32_t next = ((generation + 1) << 20) | index;
-        slot.tag = live_tag(next) - live_bit;
+        tag_at(index) = live_tag(next) - live_bit;
         free_keys.push_back(next);
         return 1;
     }
@@ -167,14 +167,16 @@ private:
     void destroy_all() {
         for (size_t p = 0; p < pages.size(); ++p) {
             for (uint32_t slot = 0; slot < pages[p].used_count; ++slot) {
-                Slot& s = slot_at(static_cast<uint32_t>(p) * page_slots + slot);
-                if (s.tag & live_bit) value_of(s)->~T();
+                const uint32_t index = static_cast<uint32_t>(p) * page_slots + slot;
+                if (tag_at(index) & live_bit) value_at(index)->~T();
             }
         }
     }
 
-    // Room for every slot of all 256 pages, read-only zeros until a page is made.
-    unsigned char* slots;
+    // Room for the tags, then the values, of all 256 pages: read-only zeros
+    // until a page is made.
+    unsigned char* tags;
+    unsigned char* values;
     std::vector<Page> pages;
     std::deque<uint32_t> free_keys;
     uint32_t item_count = 0;
