@@ -231,6 +231,28 @@ private:
     std::string name_;
 };
 
+// A GTK message box as it is seen: light, with dark text, its middle at
+// the middle of the 1920 x 1080 screen.
+inline void expect_a_message_box(XServer& x, Window box, const rhi_test::Screenshot& seen) {
+    size_t light = 0, dark = 0;
+    for (uint32_t y = 0; y < seen.height; y++) {
+        for (uint32_t column = 0; column < seen.width; column++) {
+            const uint8_t* p = seen.at(column, y);
+            light += p[0] > 200 && p[1] > 200 && p[2] > 200;
+            dark += p[0] < 80 && p[1] < 80 && p[2] < 80;
+        }
+    }
+    EXPECT_GT(light, size_t(seen.width) * seen.height / 2);
+    EXPECT_GT(dark, 200u);
+    XWindowAttributes a{};
+    XGetWindowAttributes(x.display(), box, &a);
+    int left = 0, top = 0;
+    Window child = 0;
+    XTranslateCoordinates(x.display(), box, DefaultRootWindow(x.display()), 0, 0, &left, &top, &child);
+    EXPECT_NEAR(left + a.width / 2, 1920 / 2, 40);
+    EXPECT_NEAR(top + a.height / 2, 1080 / 2, 40);
+}
+
 constexpr const char* kTitle = "Steel Fist Saga PC";
 constexpr const char* kLavapipe = "/usr/share/vulkan/icd.d/lvp_icd.x86_64.json";
 

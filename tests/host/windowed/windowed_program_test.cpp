@@ -177,6 +177,37 @@ TEST_F(WindowedProgram, ADataFolderThatCanNotBeWrittenEndsTheRunWithItsReason) {
     }
 }
 
+// A timed windowed run starts the game at once, so without a stored ROM it
+// ends with status 1 after one warning box (titled with the game's name,
+// over the middle of the screen, before any window of the program's), whose
+// copy on stderr follows the two "No ROM yet" lines; Enter closes it. No
+// watchdog was started.
+TEST_F(WindowedProgram, ATimedRunWithoutAStoredRomShowsOneWarningBox) {
+    XServer x(dir_);
+    ASSERT_NE(x.display(), nullptr) << "no X server could be started";
+    const pid_t game = start({"--seconds", "5"}, env({{"DISPLAY", x.name()}}));
+    ASSERT_GT(game, 0);
+    const Window box = x.wait_for("Synthetic Test Game", 60s);
+    ASSERT_NE(box, 0u) << read_text(dir_ / "stderr.txt");
+    rhi_test::Screenshot seen;
+    std::string error;
+    ASSERT_TRUE(x.screenshot("Synthetic Test Game", seen, error)) << error;
+    keep(seen, "box");
+    expect_a_message_box(x, box, seen);
+    EXPECT_EQ(x.find(kTitle), 0u) << "the program's window came before the box";
+
+    x.key(box, XK_Return);
+    EXPECT_EQ(wait_status(game), 1);
+    EXPECT_EQ(x.find("Synthetic Test Game"), 0u) << "a box is still there";
+    const std::string looked = "Looked for a stored ROM in " + data().string() + ".";
+    EXPECT_EQ(read_text(dir_ / "stderr.txt"),
+              "[host] No ROM yet: run once with --rom <path to the Synthetic Test Game ROM>.\n"
+              "[host] " + looked + "\n"
+              "Synthetic Test Game: The game's ROM is not set up yet. Start Synthetic Test Game once and pick your ROM "
+              "in the launcher.\n" + looked + "\n");
+    EXPECT_EQ(read_text(dir_ / "stdout.txt").find("seconds elapsed"), std::string::npos);
+}
+
 // Without a display nothing would be seen: the program says so and ends.
 TEST_F(WindowedProgram, WithoutADisplaySaysSoAndEnds) {
     const pid_t game = start({"--rom", "synthetic.z64", "--seconds", "3"}, env());

@@ -361,20 +361,7 @@ TEST_F(WindowedUi, LoadRomWithAWrongFileShowsOneMessageBox) {
         keep(screen, std::string("box over the window ") + (c.text == no_hash ? "unhashed" : "hashed"));
         ASSERT_TRUE(x.screenshot(kTitle, seen, error)) << error;
         // GTK's light box with dark text, over the window's middle.
-        size_t light = 0, dark = 0;
-        for_each_pixel(seen, kWhole, [&](uint32_t, uint32_t, const uint8_t* p) {
-            light += p[0] > 200 && p[1] > 200 && p[2] > 200;
-            dark += p[0] < 80 && p[1] < 80 && p[2] < 80;
-        });
-        EXPECT_GT(light, seen.width * seen.height / 2);
-        EXPECT_GT(dark, 200u);
-        XWindowAttributes a{};
-        XGetWindowAttributes(x.display(), box, &a);
-        int left = 0, top = 0;
-        Window child = 0;
-        XTranslateCoordinates(x.display(), box, DefaultRootWindow(x.display()), 0, 0, &left, &top, &child);
-        EXPECT_NEAR(left + a.width / 2, 1920 / 2, 40);
-        EXPECT_NEAR(top + a.height / 2, 1080 / 2, 40);
+        expect_a_message_box(x, box, seen);
 
         // Enter closes it; the launcher stays, and no second box comes.
         x.key(box, XK_Return);

@@ -1,13 +1,17 @@
 // Overflow against boxes worked out by hand: the clip of hidden, auto and
 // scroll, the scroll offsets and bars under the UI's base sheet, the wheel,
 // a drag of the bar, scrolling into view, hit tests of what is clipped
-// away; and flex columns that leave their scroll containers room to scroll.
+// away; a scroll container inside another; and flex columns that leave
+// their scroll containers room to scroll.
+#include <algorithm>
+#include <cstdlib>
 #include <functional>
 
 #include "render_fixture.h"
 #include "zrvui/base_style_sheet.h"
 
 using namespace Rml;
+using zrvtest::RecordingListener;
 using zrvtest::RenderTest;
 using zrvtest::ThemeColours;
 
@@ -268,5 +272,135 @@ TEST_F(ScrollTest, AFlexColumnLeavesItsScrollContainerTheRoomThatIsLeft) {
         list->SetScrollTop(1000);
         EXPECT_FLOAT_EQ(list->GetScrollTop(), c.list_client < c.list_scroll ? 250 : 0);
         document->RemoveChild(frame);
+    }
+}
+
+// A scroll container in another, against boxes worked out by hand. The
+// outer list (200 x 100 at (100, 50), no border or padding) holds a 60 high
+// row, the inner list (80 high, five rows of 30) and another 60 high row:
+// 200 of content, so the outer top goes from 0 to 100. The inner list's 150
+// of content go from 0 to 70; with the outer at s and the inner at t, inner
+// row k starts at y 110 - s + 30 k - t. The wheel moves the innermost list
+// under the pointer that can still move and, at its end, the next one out;
+// scrolling an inner row into view scrolls both; what the outer clips away
+// takes no hit and no click, though the inner list would show it.
+TEST_F(ScrollTest, NestedScrollContainersShareTheWheelScrollingIntoViewAndTheClip) {
+    enum Named { kRow0, kRow1, kRow2, kRow3, kRow4, kFirst, kInner, kLast, kNone };
+    struct Case {
+        const char* what;
+        const char* inner_overflow;
+        std::function<void(Element* outer, Element* inner)> act;
+        float outer_scroll, inner_scroll;
+        Vector2f probe;
+        Named hit;
+    };
+    auto wheel_at = [this](int x, int y, int steps) {
+        return [this, x, y, steps](Element*, Element*) {
+            move(x, y);
+            for (int i = 0; i < std::abs(steps); ++i) wheel(0, steps > 0 ? 1 : -1);
+        };
+    };
+    const Case cases[] = {
+        {"the wheel over the inner list moves it alone", "overflow-y: auto;", wheel_at(150, 120, 1), 0, 40,
+         {150, 120}, kRow1},
+        {"at the inner list's end the wheel goes on to the outer", "overflow-y: auto;", wheel_at(150, 120, 3), 40, 70,
+         {150, 120}, kRow4},
+        {"over the outer's own row the outer moves", "overflow-y: auto;", wheel_at(150, 70, 1), 40, 0, {150, 70},
+         kRow0},
+        {"up at the inner list's start the outer moves", "overflow-y: auto;",
+         [&](Element* outer, Element* inner) {
+             outer->SetScrollTop(50);
+             wheel_at(150, 120, -1)(outer, inner);
+         },
+         10, 0, {150, 120}, kRow0},
+        {"a hidden inner list passes the wheel on", "overflow-y: hidden;", wheel_at(150, 120, 1), 40, 0,
+         {150, 120}, kRow1},
+        // Row 4 (120 to 150 in the inner list) ends at the inner view's
+        // bottom (t 70), which puts it at 110 to 140 in the outer's content:
+        // it ends at the outer view's bottom too (s 40).
+        {"an inner row scrolled into view scrolls both", "overflow-y: auto;",
+         [](Element*, Element* inner) { inner->GetChild(4)->ScrollIntoView({}); }, 40, 70, {150, 130}, kRow4},
+        {"smoothly too, the outer to where the inner's move takes the row", "overflow-y: auto;",
+         [&](Element*, Element* inner) {
+             inner->GetChild(4)->ScrollIntoView(
+                 {ScrollAlignment::Nearest, ScrollAlignment::Nearest, ScrollBehavior::Smooth});
+             clock.now = 1;
+             context->Update();
+         },
+         40, 70, {150, 130}, kRow4},
+        {"an inner row above the outer's view", "overflow-y: auto;",
+         [](Element* outer, Element* inner) {
+             outer->SetScrollTop(100);
+             inner->GetChild(0)->ScrollIntoView({});
+         },
+         60, 0, {150, 55}, kRow0},
+        // Inner row 2 lies at 170 to 200: in the inner view (110 to 190) but
+        // below the outer's (50 to 150).
+        {"an inner row below the outer's view takes no click", "overflow-y: auto;", [](Element*, Element*) {}, 0, 0,
+         {150, 170}, kNone},
+        // The outer at its end: the inner view is at 10 to 90, row 1 at 40.
+        {"nor one above it", "overflow-y: auto;", [](Element* outer, Element*) { outer->SetScrollTop(100); }, 100, 0,
+         {150, 40}, kNone},
+        {"the last row is the outer's", "overflow-y: auto;", [](Element* outer, Element*) { outer->SetScrollTop(100); },
+         100, 0, {150, 120}, kLast},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        clock.now = 0;
+        Element* outer =
+            box(document, "position: absolute; left: 100px; top: 50px; width: 200px; height: 100px; overflow-y: auto;");
+        std::vector<Element*> named(kNone, nullptr);
+        named[kFirst] = box(outer, "height: 60px; background-color: #00ff00;");
+        named[kInner] = box(outer, String("height: 80px; ") + c.inner_overflow);
+        for (int k = 0; k < 5; ++k) named[size_t(k)] = box(named[kInner], "height: 30px; background-color: #ff0000;");
+        named[kLast] = box(outer, "height: 60px; background-color: #0000ff;");
+        context->Update();
+        Element* inner = named[kInner];
+        c.act(outer, inner);
+        context->Update();
+        EXPECT_NEAR(outer->GetScrollTop(), c.outer_scroll, 0.01f);
+        EXPECT_NEAR(inner->GetScrollTop(), c.inner_scroll, 0.01f);
+
+        // The hit, and a click there, go to the named element alone.
+        Element* found = at(c.probe.x, c.probe.y);
+        if (c.hit == kNone) {
+            EXPECT_TRUE(found == nullptr || (found != outer && found->GetParentNode() != outer &&
+                                             found->GetParentNode() != inner))
+                << found->GetTagName();
+        } else {
+            EXPECT_EQ(found, named[c.hit]);
+        }
+        RecordingListener clicks;
+        outer->AddEventListener(EventId::Click, &clicks, true);
+        move(int(c.probe.x), int(c.probe.y));
+        context->ProcessMouseButtonDown(0, 0);
+        context->ProcessMouseButtonUp(0, 0);
+        if (c.hit == kNone) {
+            EXPECT_TRUE(clicks.heard.empty()) << "a click reached the lists";
+        } else {
+            ASSERT_EQ(clicks.heard.size(), 1u);
+            EXPECT_EQ(clicks.heard[0].target, named[c.hit]);
+        }
+        outer->RemoveEventListener(EventId::Click, &clicks, true);
+        EXPECT_NEAR(outer->GetScrollTop(), c.outer_scroll, 0.01f) << "the click scrolled";
+
+        // Drawn: the inner rows within both lists' padding boxes (the outer
+        // at x 100 to 300, the inner 188 wide beside the outer's bar).
+        context->ProcessMouseLeave();
+        render();
+        const float inner_top = 110 - c.outer_scroll;
+        const int clip_top = int(std::max(50.0f, inner_top)), clip_bottom = int(std::min(150.0f, inner_top + 80));
+        int row_draws = 0;
+        for (const auto& d : recorder.draws) {
+            const Colourb colour = d.vertices[0].colour;
+            if (colour.red != 255 || colour.green != 0) continue;
+            ASSERT_TRUE(d.scissor_on);
+            EXPECT_EQ((std::vector<int>{d.scissor, d.scissor + 4}),
+                      (std::vector<int>{100, clip_top, 188, clip_bottom - clip_top}));
+            EXPECT_NEAR(d.translation.y, inner_top + 30 * row_draws - c.inner_scroll, 0.01f);
+            row_draws++;
+        }
+        EXPECT_EQ(row_draws, 5);
+        document->RemoveChild(outer);
     }
 }
