@@ -137,11 +137,7 @@ bool State::setupPairFramebuffers(Workload &w, uint32_t pairIndex) {
         width = std::min<uint32_t>(width, uint32_t(std::max(0, pair.drawColorArea.right(true))));
     }
     targets.color = &framebufferManager.get(pair.colorAddress, pair.colorSiz, width, height);
-    // A colour image that is the depth image (a depth clear by a fill) takes
-    // the colour words alone: as its own depth image its target would be
-    // written back over them.
-    const bool colorIsDepth = pair.depthAddress == pair.colorAddress;
-    if ((pair.depthRead || pair.depthWrite) && !pair.drawDepthArea.isEmpty() && !colorIsDepth) {
+    if ((pair.depthRead || pair.depthWrite) && !pair.drawDepthArea.isEmpty()) {
         targets.depth = &framebufferManager.get(pair.depthAddress, 2, width, height);
         targets.depth->usedAsDepth = 1;
     }

@@ -145,19 +145,10 @@ bool prepareTargetForDrawing(RenderWorker *worker, Framebuffer &fb, RenderTarget
     if (fb.isLastWriteDifferent(int32_t(usage))) {
         RenderTarget *source = targets.get(RenderTargetKey(fb.address, fb.width, fb.siz, uint32_t(fb.lastWriteUsage)), true);
         if (!source->isEmpty()) {
-            if (!target.holdsFramebuffer) {
-                // A target that holds none of the framebuffer takes all of
-                // the other one: the rows from guest memory below only
-                // bring what changed since they were read.
-                target.copyFromTarget(worker, *source, 0, 0, std::min(target.width, source->width),
-                                      std::min(target.height, source->height), library);
-            } else {
-                const FixedRect &area = fb.modifiedArea;
-                target.copyFromTarget(worker, *source, uint32_t(std::max(0, area.left(false))),
-                                      uint32_t(std::max(0, area.top(false))),
-                                      uint32_t(std::max(0, area.width(false, true))),
-                                      uint32_t(std::max(0, area.height(false, true))), library);
-            }
+            const FixedRect &area = fb.modifiedArea;
+            target.copyFromTarget(worker, *source, uint32_t(std::max(0, area.left(false))),
+                                  uint32_t(std::max(0, area.top(false))), uint32_t(std::max(0, area.width(false, true))),
+                                  uint32_t(std::max(0, area.height(false, true))), library);
             converted = true;
         }
         fb.resetModifiedArea();
@@ -180,7 +171,6 @@ bool prepareTargetForDrawing(RenderWorker *worker, Framebuffer &fb, RenderTarget
         }
         fb.loadedHeight = fb.height;
     }
-    target.holdsFramebuffer = true;
     return fromRAM;
 }
 

@@ -119,7 +119,6 @@ bool RenderTarget::resize(RenderWorker *worker, uint32_t newWidth, uint32_t newH
     } else {
         setupColor(worker, w, h);
     }
-    holdsFramebuffer = false;
     return true;
 }
 

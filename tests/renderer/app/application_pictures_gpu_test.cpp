@@ -32,16 +32,11 @@ protected:
     }
 };
 
-// {depth cleared by a fill, by a fill while it is the depth image, by the
-// CPU} x {depth compare on, off} x {render to RAM on, off} x {the depth
-// image then drawn as colour: not, later in the list, in the next list},
-// each case a frame of its own images: red A is
-// nearer than blue B, so with compare the overlap stays A's and without it
-// B's, and the depth image holds the nearer (or the later) quad's depth
-// there. Drawn as colour (with another depth image), the depth image is a
-// fill's cyan patch over the depth words it held (the fill's or the CPU's
-// beside the quads) and is the picture shown. Without render to RAM guest
-// memory keeps what it held.
+// {depth cleared by a fill, by the CPU} x {depth compare on, off} x {render
+// to RAM on, off}, each case a frame of its own images: red A is nearer than
+// blue B, so with compare the overlap stays A's and without it B's, and the
+// depth image holds the nearer (or the later) quad's depth there. Without
+// render to RAM guest memory keeps what it held.
 TEST_F(PicturesGPUTest, DepthTestedQuadsOverAFilledOrCPUClearedDepthImage) {
     start();
     ASSERT_FALSE(HasFatalFailure());
@@ -50,63 +45,44 @@ TEST_F(PicturesGPUTest, DepthTestedQuadsOverAFilledOrCPUClearedDepthImage) {
     const uint16_t farDepth = px::depthWord(px::depthOfVertexZ(Q::FarZ));
     ASSERT_NE(nearDepth, farDepth);
     constexpr uint16_t Untouched = 0x1357;
-    enum class AsColour { Not, LaterInTheList, InTheNextList };
-    const char *const clearText[] = {"the CPU", "a fill", "a fill on the depth image"};
-    const char *const asColourText[] = {"not drawn as colour", "drawn as colour later in the list",
-                                        "drawn as colour in the next list"};
     uint32_t index = 0;
-    for (const AsColour asColour : {AsColour::Not, AsColour::LaterInTheList, AsColour::InTheNextList}) {
-        for (const px::DepthClear clear :
-             {px::DepthClear::ByFill, px::DepthClear::ByFillAsTheDepthImage, px::DepthClear::ByCPU}) {
-            const bool byFill = clear != px::DepthClear::ByCPU;
-            for (const bool compare : {true, false}) {
-                for (const bool toRAM : {true, false}) {
-                    SCOPED_TRACE(std::string("depth cleared by ") + clearText[int(clear)] + ", compare " +
-                                 (compare ? "on" : "off") + ", render to RAM " + (toRAM ? "on" : "off") + ", " +
-                                 asColourText[int(asColour)]);
-                    const uint32_t color = 0x400000 + index * 0x50000, depth = color + 0x28000;
-                    index++;
-                    fillGuestImage(color, Untouched);
-                    fillGuestImage(depth, byFill ? Untouched : px::FarDepth);
-                    app->emulatorConfig.framebuffer.renderToRAM = toRAM;
-                    px::writeDepthQuads(scene.memory.rdram(), ListAddress, color, depth, clear, compare,
-                                        asColour == AsColour::LaterInTheList ? DepthImage : 0);
-                    scene.showImage(asColour == AsColour::Not ? color : depth);
-                    scene.runList(*app);
-                    if (asColour == AsColour::InTheNextList) {
-                        px::writeDepthPatch(scene.memory.rdram(), ListAddress, depth, DepthImage);
-                        scene.runList(*app);
-                    }
-                    present();
-                    ASSERT_FALSE(HasFatalFailure());
-                    const std::vector<uint8_t> image = readPresented();
+    for (const bool byFill : {true, false}) {
+        for (const bool compare : {true, false}) {
+            for (const bool toRAM : {true, false}) {
+                SCOPED_TRACE(std::string("depth cleared by ") + (byFill ? "a fill" : "the CPU") + ", compare " +
+                             (compare ? "on" : "off") + ", render to RAM " + (toRAM ? "on" : "off"));
+                const uint32_t color = 0x400000 + index * 0x60000, depth = color + 0x30000;
+                index++;
+                fillGuestImage(color, Untouched);
+                fillGuestImage(depth, byFill ? Untouched : px::FarDepth);
+                app->emulatorConfig.framebuffer.renderToRAM = toRAM;
+                px::writeDepthQuads(scene.memory.rdram(), ListAddress, color, depth, byFill, compare);
+                scene.showImage(color);
+                scene.runList(*app);
+                present();
+                ASSERT_FALSE(HasFatalFailure());
+                const std::vector<uint8_t> image = readPresented();
 
-                    struct Expected {
-                        Q::Point point;
-                        uint16_t color, depth;
-                    };
-                    const Expected expected[] = {
-                        {Q::OnlyA, px::Red16, nearDepth},
-                        {Q::OnlyB, px::Blue16, farDepth},
-                        {Q::Overlap, compare ? px::Red16 : px::Blue16, compare ? nearDepth : farDepth},
-                        {Q::Beside, px::Grey16, px::FarDepth},
-                        {Q::Corner, px::Grey16, px::FarDepth},
-                        {Q::InPatch, px::Grey16, px::FarDepth},
-                    };
-                    for (const Expected &e : expected) {
-                        const uint32_t x = e.point.x, y = e.point.y;
-                        // The depth image's word once drawn as colour.
-                        const uint16_t depthAfter =
-                            asColour != AsColour::Not && Q::inPatch(e.point) ? px::Cyan16 : e.depth;
-                        const uint16_t shown = asColour == AsColour::Not ? e.color : depthAfter;
-                        EXPECT_EQ(picture(image)(x, y), pixelOf(shown)) << "presented, " << e.point.what;
-                        const uint16_t guestColor = scene.guestPixel(color, x, y);
-                        const uint16_t guestDepth = scene.guestPixel(depth, x, y);
-                        const uint16_t wantColor = toRAM ? e.color : Untouched;
-                        const uint16_t wantDepth = toRAM ? depthAfter : (byFill ? Untouched : px::FarDepth);
-                        EXPECT_EQ(guestColor, wantColor) << std::hex << "guest colour, " << e.point.what;
-                        EXPECT_EQ(guestDepth, wantDepth) << std::hex << "guest depth, " << e.point.what;
-                    }
+                struct Expected {
+                    Q::Point point;
+                    uint16_t color, depth;
+                };
+                const Expected expected[] = {
+                    {Q::OnlyA, px::Red16, nearDepth},
+                    {Q::OnlyB, px::Blue16, farDepth},
+                    {Q::Overlap, compare ? px::Red16 : px::Blue16, compare ? nearDepth : farDepth},
+                    {Q::Beside, px::Grey16, px::FarDepth},
+                    {Q::Corner, px::Grey16, px::FarDepth},
+                };
+                for (const Expected &e : expected) {
+                    const uint32_t x = e.point.x, y = e.point.y;
+                    EXPECT_EQ(picture(image)(x, y), pixelOf(e.color)) << "presented, " << e.point.what;
+                    const uint16_t guestColor = scene.guestPixel(color, x, y);
+                    const uint16_t guestDepth = scene.guestPixel(depth, x, y);
+                    const uint16_t wantColor = toRAM ? e.color : Untouched;
+                    const uint16_t wantDepth = toRAM ? e.depth : (byFill ? Untouched : px::FarDepth);
+                    EXPECT_EQ(guestColor, wantColor) << std::hex << "guest colour, " << e.point.what;
+                    EXPECT_EQ(guestDepth, wantDepth) << std::hex << "guest depth, " << e.point.what;
                 }
             }
         }

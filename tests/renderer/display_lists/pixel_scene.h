@@ -1,9 +1,7 @@
 // Scenes in console pixels for the tests that check pictures and guest
 // memory: a viewport and projection that place a vertex at (x, y) on pixel
 // (160 + x, 120 - y) with z halved; two overlapping depth-tested quads over
-// a depth image cleared by a fill (as the colour image, or as both images)
-// or left to the CPU, which may then be drawn as a colour image by a fill
-// of a patch; and a Gouraud-shaded
+// a depth image cleared by a fill or left to the CPU; and a Gouraud-shaded
 // strip textured with a 32 x 32 RGBA16 checker loaded by LoadBlock under the
 // (TEXEL0 - 0) x SHADE combiner. Each display list ends with a full sync.
 // The expected values are worked out here from the lists, so that a test
@@ -113,49 +111,15 @@ struct DepthQuads {
     };
     static constexpr Point OnlyA = {100, 90, "A alone"}, OnlyB = {220, 180, "B alone"},
                            Overlap = {160, 135, "the overlap"}, Beside = {30, 135, "beside the quads"},
-                           Corner = {300, 20, "above the quads"}, InPatch = {12, 135, "in the patch"};
-    // The patch that a fill draws cyan on the depth image as colour:
-    // [4, 24) x [80, 190), left of the quads in their rows.
-    static constexpr uint32_t PatchLeft = 4, PatchTop = 80, PatchRight = 24, PatchBottom = 190;
-    static constexpr bool inPatch(Point p) {
-        return p.x >= PatchLeft && p.x < PatchRight && p.y >= PatchTop && p.y < PatchBottom;
-    }
+                           Corner = {300, 20, "above the quads"};
 };
 
-// The patch on image as the colour image, with depth off and another depth
-// image (a colour image that is the depth image would be a depth clear). A
-// fill draws its rectangle's last column and row.
-inline ListWriter &fillPatch(ListWriter &writer, uint32_t image, uint32_t otherDepth) {
-    using Q = DepthQuads;
-    return writer.cmd(0xE7000000)
-        .cmd(DepthModes, 0)
-        .cmd(0xFE000000, otherDepth)
-        .cmd(imageW0(0xFF, 0, 2, Width), image)
-        .cmd(0xED000000, (Width * 4) << 12 | (Height * 4))
-        .cmd(CycleType, FillCycle)
-        .cmd(0xF7000000, uint32_t(Cyan16) << 16 | Cyan16)
-        .cmd(0xF6000000 | ((Q::PatchRight - 1) * 4) << 12 | ((Q::PatchBottom - 1) * 4),
-             (Q::PatchLeft * 4) << 12 | (Q::PatchTop * 4));
-}
-
-// A list of the patch alone on image.
-inline void writeDepthPatch(uint8_t *rdram, uint32_t listAddress, uint32_t image, uint32_t otherDepth) {
-    ListWriter writer{rdram, listAddress};
-    fillPatch(writer, image, otherDepth).cmd(0xE9000000).cmd(f3dex2::EndDisplayList);
-}
-
-// How the depth scene clears its depth image to the far depth: the CPU
-// (the caller's guest memory holds it), a fill of the depth image as the
-// colour image, or such a fill while the depth image is set to it and the
-// depth modes stay on, as a game clears its depth buffer.
-enum class DepthClear { ByCPU, ByFill, ByFillAsTheDepthImage };
-
-// Writes the depth scene: the depth image's clear, the colour image filled
-// grey, then A and B drawn with Z_UPD and, with compare, Z_CMP; with a
-// patch depth image the patch follows on the depth image, drawn with that
-// one.
+// Writes the depth scene: with depthByFill the depth image is cleared to the
+// far depth by a fill first (else the caller's guest memory holds it), the
+// colour image is filled grey, then A and B are drawn with Z_UPD and, with
+// compare, Z_CMP.
 inline void writeDepthQuads(uint8_t *rdram, uint32_t listAddress, uint32_t colorImage, uint32_t depthImage,
-                            DepthClear clear, bool compare, uint32_t patchDepth = 0) {
+                            bool depthByFill, bool compare) {
     const uint8_t red[4] = {255, 0, 0, 255}, blue[4] = {0, 0, 255, 255};
     auto quad = [](int16_t left, int16_t top, int16_t right, int16_t bottom, int16_t z, const uint8_t (&c)[4]) {
         return std::array<Vertex, 4>{Vertex{left, top, z, 0, 0, {c[0], c[1], c[2], c[3]}},
@@ -168,10 +132,7 @@ inline void writeDepthQuads(uint8_t *rdram, uint32_t listAddress, uint32_t color
     writeVertices(rdram, {a[0], a[1], a[2], a[3], b[0], b[1], b[2], b[3]});
     writePixelUnits(rdram);
     ListWriter writer{rdram, listAddress};
-    if (clear == DepthClear::ByFillAsTheDepthImage) {
-        writer.cmd(0xFE000000, depthImage).cmd(DepthModes, compare ? CompareAndUpdate : UpdateOnly);
-    }
-    if (clear != DepthClear::ByCPU) {
+    if (depthByFill) {
         fillImage(writer, depthImage, uint32_t(FarDepth) << 16 | FarDepth);
     }
     fillImage(writer, colorImage, uint32_t(Grey16) << 16 | Grey16).cmd(0xFE000000, depthImage);
@@ -182,17 +143,9 @@ inline void writeDepthQuads(uint8_t *rdram, uint32_t listAddress, uint32_t color
         .cmd(f3dex2::tri1(0, 1, 2))
         .cmd(f3dex2::tri1(2, 1, 3))
         .cmd(f3dex2::tri1(4, 5, 6))
-        .cmd(f3dex2::tri1(6, 5, 7));
-    if (patchDepth != 0) {
-        fillPatch(writer, depthImage, patchDepth);
-    }
-    writer.cmd(0xE9000000).cmd(f3dex2::EndDisplayList);
-}
-
-inline void writeDepthQuads(uint8_t *rdram, uint32_t listAddress, uint32_t colorImage, uint32_t depthImage,
-                            bool depthByFill, bool compare) {
-    writeDepthQuads(rdram, listAddress, colorImage, depthImage, depthByFill ? DepthClear::ByFill : DepthClear::ByCPU,
-                    compare);
+        .cmd(f3dex2::tri1(6, 5, 7))
+        .cmd(0xE9000000)
+        .cmd(f3dex2::EndDisplayList);
 }
 
 // The strip covers pixels [64, 192) x [56, 184), four pixels a texel; its

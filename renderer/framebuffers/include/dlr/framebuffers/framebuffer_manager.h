@@ -144,10 +144,9 @@ private:
 
 // Brings the framebuffer's target of one usage (1 colour, 2 depth) up to
 // the framebuffer before a pair draws into it: when the framebuffer was last
-// drawn in the other usage, that target's content over the modified area
-// (all of it while this target holds nothing of the framebuffer); else a
-// clear while the target holds no rows; then the rows it does not hold yet
-// from the RAM snapshot. True when rows came from guest memory.
+// drawn in the other usage, that target's content over the modified area;
+// else a clear while the target holds no rows; then the rows it does not
+// hold yet from the RAM snapshot. True when rows came from guest memory.
 bool prepareTargetForDrawing(RenderWorker *worker, Framebuffer &framebuffer, RenderTarget &target, uint32_t usage,
                              uint8_t fmt, RenderTargetManager &targets, const RAMSnapshot &snapshot,
                              FramebufferChangePool &changePool, uint32_t snapshotId, const ShaderLibrary &library);

@@ -52,9 +52,6 @@ struct RenderTarget {
     int32_t invMisalignX = 0;
     bool resolvedTextureDirty = false;
     bool usesHDR = false;
-    // Set once the target was made ready to draw its framebuffer; a resize
-    // that recreates the textures clears it.
-    bool holdsFramebuffer = false;
 
     // Creates no GPU object.
     RenderTarget(uint32_t addressForName, uint32_t usage, const rhi::RenderMultisampling &multisampling, bool usesHDR);
