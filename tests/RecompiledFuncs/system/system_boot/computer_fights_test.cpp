@@ -217,8 +217,11 @@ TEST(ComputerFights, DemonstrationFightRunsOnEveryArena) {
         // On the title screen's arena, which is no stage, both fighters stand
         // at one x and keep turning (the turn writes no action code), so a
         // grab's code stays after its end.
+        // The first fight's lines only: once it ends the reporter prints
+        // its fighters as they were left until the next fight's are made,
+        // so a grab the fight's end cut off would read as one held on.
         if (arena != int(game_image::kTitleArena)) {
-            const Grabs g = grabs_in(boot_report::fight_lines(r.out));
+            const Grabs g = grabs_in(boot_report::fight_lines(r.out.substr(0, r.out.find(next))));
             EXPECT_EQ(g.ended, g.seen) << r.out;
             grabs += g.seen;
         }
