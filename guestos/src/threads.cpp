@@ -176,13 +176,18 @@ uint32_t& head_word(uint8_t* rdram, uint32_t queue) {
 
 // A turn that comes back within this long is waited for by spinning: a
 // quick hand-over between guest threads then needs no sleep in the OS,
-// which costs more processor time than the spin on both sides.
-constexpr auto kTurnSpin = std::chrono::microseconds(4);
-// Waits that spin after one turn came back while spinning; a thread whose
-// turns come back late (at a retrace, a timer) halves them on every miss.
+// which costs more processor time than the spin on both sides. About as long
+// as the OS takes to wake a thread, so that a thread that gave the turn to a
+// sleeping one still catches it coming back.
+constexpr auto kTurnSpin = std::chrono::microseconds(8);
+// A turn that comes back within this long counts as quick even when the wait
+// slept: the thread that had it may have slept itself and woken late, and
+// while either of two threads passing the turn sleeps, neither's spin catches
+// it.
+constexpr auto kQuickTurn = std::chrono::microseconds(50);
+// Waits that spin after a quick turn; a thread whose turns come back late (at
+// a retrace, a timer) halves them on every late one.
 constexpr int kSpinCredit = 8;
-// A thread that no longer spins tries again on every this many waits.
-constexpr uint32_t kSpinProbe = 32;
 
 inline void cpu_relax() {
 #if defined(__x86_64__) || defined(__i386__)
@@ -196,9 +201,9 @@ void wait_for_turn(UltraThreadContext* c) {
     if (c->running.tryWait()) {
         return;
     }
-    if (c->spin_credit > 0 || ++c->waits_since_spin >= kSpinProbe) {
-        c->waits_since_spin = 0;
-        const auto until = std::chrono::steady_clock::now() + kTurnSpin;
+    const auto start = std::chrono::steady_clock::now();
+    if (c->spin_credit > 0) {
+        const auto until = start + kTurnSpin;
         do {
             for (int i = 0; i < 16; ++i) {
                 cpu_relax();
@@ -208,9 +213,13 @@ void wait_for_turn(UltraThreadContext* c) {
                 }
             }
         } while (std::chrono::steady_clock::now() < until);
-        c->spin_credit /= 2;
     }
     c->running.wait();
+    if (std::chrono::steady_clock::now() - start < kQuickTurn) {
+        c->spin_credit = kSpinCredit;
+    } else {
+        c->spin_credit /= 2;
+    }
 }
 
 // The turn leaves this thread for next: this thread touches guest memory no

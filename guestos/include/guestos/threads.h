@@ -46,10 +46,8 @@ struct UltraThreadContext {
     // Set by another thread that destroys this one, before it wakes it.
     std::atomic<bool> destroyed{false};
     // The thread's own: how many more waits spin before sleeping, raised by
-    // a turn that came back while spinning; waits_since_spin counts waits
-    // that slept, so that every so often one tries the spin again.
+    // every turn that came back quickly.
     int spin_credit = 0;
-    uint32_t waits_since_spin = 0;
 };
 
 // Unwinds a guest thread's host thread.
