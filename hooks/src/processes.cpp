@@ -119,8 +119,11 @@ struct ProcessFiberTable {
 };
 
 // The table, created at the thread's first use; reached through a plain
-// pointer so that its accesses need no thread-local initialisation check.
-thread_local ProcessFiberTable* t_table = nullptr;
+// pointer so that its accesses need no thread-local initialisation check,
+// and in the initial-exec model, whose accesses are no calls to the compiler:
+// process_switch then keeps its arguments in scratch registers and sets up
+// no frame.
+[[gnu::tls_model("initial-exec")]] thread_local ProcessFiberTable* t_table = nullptr;
 
 [[gnu::noinline]] ProcessFiberTable& make_table() {
     thread_local ProcessFiberTable t;
