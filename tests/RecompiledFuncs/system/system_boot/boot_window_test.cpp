@@ -78,6 +78,7 @@ class BootWindow : public ShotProgram {
 protected:
     void SetUp() override {
         ShotProgram::SetUp();
+        link_assets();
         const std::vector<uint8_t> rom = game_image::make_rom();
         std::ofstream(dir_ / "game.z64", std::ios::binary)
             .write(reinterpret_cast<const char*>(rom.data()), std::streamsize(rom.size()));
@@ -105,8 +106,11 @@ protected:
 
 // From the title to the selection screen, as the headless boot test plays
 // it: player 1 opens the select menu and confirms the one-on-one, player 2
-// joins on the selection screen.
-const std::string kToTheSelection = "0-1:P2,240:P1+START,420-440:P1+A,600:P2+START";
+// joins on the selection screen. The selection screen's presses come some
+// 100 retraces after the screen takes input at full speed: a game behind
+// its retraces (a sanitizer build, a loaded machine) takes it up to 200
+// retraces later.
+const std::string kToTheSelection = "0-1:P2,240:P1+START,420-440:P1+A,640:P2+START";
 
 // Each screen's colour over the whole game screen, corners and middle.
 std::vector<Point> whole_screen(Rgb colour, const char* what) {
@@ -186,17 +190,17 @@ std::string round_probe(const rhi_test::Screenshot& s, const boot_report::FightL
 // when a loaded machine's selection screen misses a move, but never the
 // same two: the players start on cells 0 and 5): the arena's colour around
 // both fighters, each drawn in its own character's colour where the game
-// places it. Then player 1 holds left from retrace 1600 to 2800 (a loaded
+// places it. Then player 1 holds left from retrace 1700 to 2900 (a loaded
 // machine's game falls behind the retraces and starts its round late): its
 // fighter is drawn where it has walked to and the arena shows where it
 // stood at the round's start (24 pixels left of the middle; the first shot
 // may come after the walk began).
-std::string kIntoTheRound = kToTheSelection + ",700:P1+DR,730:P1+L,760:P2+DL,790:P2+L";
+std::string kIntoTheRound = kToTheSelection + ",800:P1+DR,830:P1+L,860:P2+DL,890:P2+L";
 
 TEST_F(BootWindow, ATwoPlayerRoundShowsItsArenaAndFightersAndPlayerOnesWalk) {
     XServer x(dir_);
     ASSERT_NE(x.display(), nullptr) << "no X server could be started";
-    const Window w = start_game(x, kIntoTheRound + ",1600-2800:P1+DL", 90);
+    const Window w = start_game(x, kIntoTheRound + ",1700-2900:P1+DL", 90);
     ASSERT_NE(w, 0u) << read_text(dir_ / "stderr.txt");
     boot_report::FightLine start;
     uint32_t chosen[2] = {0, 0};
