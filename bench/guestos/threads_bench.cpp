@@ -1,6 +1,8 @@
 // Guest-thread hand-over against a bare semaphore ping-pong, and timer
 // lateness.
 #include <benchmark/benchmark.h>
+#include <pthread.h>
+#include <sched.h>
 
 #include <algorithm>
 #include <cstring>
@@ -75,6 +77,26 @@ void end_guest_threads() {
 
 // ---- hand-over ----
 
+// Both pairs run on the same two processors, the first two this process
+// may use: a hand-over's cost depends much on where its two threads run
+// (one core complex or two), which the ratio is not about.
+void pin_to(int which) {
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (sched_getaffinity(0, sizeof(allowed), &allowed) != 0) {
+        return;
+    }
+    for (int cpu = 0, seen = 0; cpu < CPU_SETSIZE; ++cpu) {
+        if (CPU_ISSET(cpu, &allowed) && seen++ == which) {
+            cpu_set_t one;
+            CPU_ZERO(&one);
+            CPU_SET(cpu, &one);
+            pthread_setaffinity_np(pthread_self(), sizeof(one), &one);
+            return;
+        }
+    }
+}
+
 std::atomic<bool> g_quit{false};
 
 // Two host threads passing the turn on two semaphores; run() does one batch
@@ -83,6 +105,7 @@ class BarePair {
 public:
     BarePair() {
         a_ = std::thread([this] {
+            pin_to(0);
             for (;;) {
                 go_.wait();
                 if (quit_.load()) {
@@ -96,6 +119,7 @@ public:
             }
         });
         b_ = std::thread([this] {
+            pin_to(1);
             for (;;) {
                 ping_.wait();
                 if (quit_.load()) {
@@ -128,6 +152,7 @@ LightweightSemaphore g_go, g_done;
 // Two guest threads of equal priority pass one message back and forth
 // through two queues of one slot.
 void pinger(uint8_t* rdram, zrv_context*) {
+    pin_to(0);
     guestos::start_thread(rdram, thread_at(0));
     guestos::start_thread(rdram, thread_at(2));
     for (;;) {
@@ -144,6 +169,7 @@ void pinger(uint8_t* rdram, zrv_context*) {
 }
 
 void ponger(uint8_t* rdram, zrv_context*) {
+    pin_to(1);
     for (;;) {
         guestos::receive_message(rdram, queue_at(0), out_at(1), guestos::kMesgBlock);
         guestos::send_message(rdram, queue_at(1), 2, guestos::kMesgBlock);

@@ -20,6 +20,17 @@ using SleepingQueue = moodycamel::BlockingConcurrentQueue<T, SleepingQueueTraits
 // The process-wide queue of messages from host threads.
 SleepingQueue<QueuedMessage>& external_queue();
 
+// Asks for the cache line at p in the state for writing, without waiting
+// for it: the turn's next holder fetches the lines the last one wrote all
+// at once, instead of one miss after another, each read then written.
+inline void prefetch_for_write(const void* p) {
+#if defined(__x86_64__)
+    asm volatile("prefetchw %0" : : "m"(*static_cast<const char*>(p)));
+#else
+    __builtin_prefetch(p, 1, 3);
+#endif
+}
+
 // A wait asked of a thread that runs no guest thread: fatal.
 [[noreturn]] void fatal_wait_without_thread();
 

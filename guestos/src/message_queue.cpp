@@ -12,6 +12,10 @@ namespace {
 
 std::atomic<uint32_t> g_requeue_mask{0};
 
+// The queue this host thread's guest thread sent to last: a thread that
+// answers requests sends there again soon after it wakes.
+thread_local uint32_t t_last_sent = 0;
+
 int32_t& field(uint8_t* rdram, uint32_t mq, uint32_t offset) {
     return zrv::mem_w(rdram, mq + offset);
 }
@@ -31,6 +35,11 @@ void wait_on(uint8_t* rdram, uint32_t waiters) {
     }
     thread_queue_insert(rdram, waiters, get_current_thread());
     run_next_thread_and_wait(rdram);
+    // Woken by a send or receive on the queue, which it reads and writes next.
+    detail::prefetch_for_write(rdram + zrv::guest_offset(waiters));
+    if (t_last_sent != 0) {
+        detail::prefetch_for_write(rdram + zrv::guest_offset(t_last_sent));
+    }
 }
 
 // Delivers one external message without blocking; false when it did not fit
@@ -59,6 +68,7 @@ int32_t guest_send(uint8_t* rdram, uint32_t mq, uint32_t message, bool jam, int3
         return 0;
     }
     deliver_external_messages(rdram);
+    t_last_sent = mq;
     bool done = message_queue_send(rdram, mq, message, jam, flag == kMesgBlock);
     check_running_queue(rdram);
     return done ? 0 : -1;
@@ -98,6 +108,10 @@ void create_message_queue(uint8_t* rdram, uint32_t mq, uint32_t buffer, int32_t 
 }
 
 bool message_queue_send(uint8_t* rdram, uint32_t mq, uint32_t message, bool jam, bool block) {
+    // A waiting receiver's record is written below: fetched beside the slot.
+    if (uint32_t receiver = field(rdram, mq, mesg_queue_field::recv_waiters); receiver != 0) {
+        detail::prefetch_for_write(rdram + zrv::guest_offset(receiver));
+    }
     while (queue_full(rdram, mq)) {
         if (!block) {
             return false;
@@ -129,7 +143,12 @@ bool message_queue_recv(uint8_t* rdram, uint32_t mq, uint32_t out, bool block) {
         if (!block) {
             return false;
         }
+        // The send that wakes this thread fills the slot at first: it comes
+        // beside the queue's record.
+        const uint32_t slot = zrv::mem_wu(rdram, mq + mesg_queue_field::msg_buffer) +
+                              4u * static_cast<uint32_t>(field(rdram, mq, mesg_queue_field::first));
         wait_on(rdram, mq + mesg_queue_field::recv_waiters);
+        __builtin_prefetch(rdram + zrv::guest_offset(slot), 0, 3);
     }
     int32_t& first = field(rdram, mq, mesg_queue_field::first);
     int32_t count = field(rdram, mq, mesg_queue_field::msg_count);

@@ -174,20 +174,28 @@ uint32_t& head_word(uint8_t* rdram, uint32_t queue) {
     return queue == kReadyQueue ? g_ready_queue_head : zrv::mem_wu(rdram, queue);
 }
 
-// A turn that comes back within this long is waited for by spinning: a
-// quick hand-over between guest threads then needs no sleep in the OS,
-// which costs more processor time than the spin on both sides. About as long
-// as the OS takes to wake a thread, so that a thread that gave the turn to a
-// sleeping one still catches it coming back.
+// A turn that comes back within this long is waited for by spinning while
+// most turns do: a quick hand-over between guest threads then needs no sleep
+// in the OS, which costs more processor time than the spin on both sides.
 constexpr auto kTurnSpin = std::chrono::microseconds(8);
-// A turn that comes back within this long counts as quick even when the wait
-// slept: the thread that had it may have slept itself and woken late, and
-// while either of two threads passing the turn sleeps, neither's spin catches
-// it.
-constexpr auto kQuickTurn = std::chrono::microseconds(50);
-// Waits that spin after a quick turn; a thread whose turns come back late (at
-// a retrace, a timer) halves them on every late one.
-constexpr int kSpinCredit = 8;
+// Two threads passing the turn while both sleep see it come back only after
+// the other's wake-up, never within a spin. Now and then a thread that does
+// not spin spins this long instead (about twice the OS's wake-up): when that
+// catches the turn it spins again, and so does its partner, whose turns then
+// come back quickly.
+constexpr auto kProbeSpin = std::chrono::microseconds(50);
+constexpr int kProbeEvery = 256;
+// The score rises by half the way to the top on every turn a spin would
+// have caught and falls by an eighth on every other: a thread spins while
+// at least some one in five of its turns come back within the spin.
+constexpr int kScoreTop = 256;
+constexpr int kSpinScore = 128;
+
+int64_t steady_ns() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 
 inline void cpu_relax() {
 #if defined(__x86_64__) || defined(__i386__)
@@ -195,37 +203,69 @@ inline void cpu_relax() {
 #endif
 }
 
+void score_turn(UltraThreadContext* c, bool quick) {
+    if (quick) {
+        c->spin_score += (kScoreTop - c->spin_score) / 2;
+    } else {
+        c->spin_score -= c->spin_score / 8;
+    }
+}
+
+// Spins until the turn comes or the deadline passes.
+bool spin_for_turn(UltraThreadContext* c, int64_t until_ns) {
+    do {
+        for (int i = 0; i < 16; ++i) {
+            cpu_relax();
+            if (c->running.tryWait()) {
+                return true;
+            }
+        }
+    } while (steady_ns() < until_ns);
+    return false;
+}
+
 // Takes one count of the thread's run semaphore: spins for it first while
-// its turns have been coming back quickly, else sleeps at once.
+// spins mostly catch its turns, else sleeps at once.
 void wait_for_turn(UltraThreadContext* c) {
     if (c->running.tryWait()) {
         return;
     }
-    const auto start = std::chrono::steady_clock::now();
-    if (c->spin_credit > 0) {
-        const auto until = start + kTurnSpin;
-        do {
-            for (int i = 0; i < 16; ++i) {
-                cpu_relax();
-                if (c->running.tryWait()) {
-                    c->spin_credit = kSpinCredit;
-                    return;
-                }
-            }
-        } while (std::chrono::steady_clock::now() < until);
+    const int64_t start = steady_ns();
+    if (c->spin_score >= kSpinScore) {
+        const bool caught = spin_for_turn(c, start + std::chrono::nanoseconds(kTurnSpin).count());
+        score_turn(c, caught);
+        if (!caught) {
+            c->running.wait();
+        }
+        return;
     }
+    if (++c->waits_since_probe >= kProbeEvery) {
+        c->waits_since_probe = 0;
+        if (spin_for_turn(c, start + std::chrono::nanoseconds(kProbeSpin).count())) {
+            c->spin_score = kScoreTop;
+            return;
+        }
+        c->running.wait();
+        return;
+    }
+    // A stamp of 0 after the wake: the turn came before the giver saw the
+    // request, at once.
+    c->given_at.store(0, std::memory_order_relaxed);
+    c->wants_stamp.store(true, std::memory_order_seq_cst);
     c->running.wait();
-    if (std::chrono::steady_clock::now() - start < kQuickTurn) {
-        c->spin_credit = kSpinCredit;
-    } else {
-        c->spin_credit /= 2;
-    }
+    c->wants_stamp.store(false, std::memory_order_relaxed);
+    const int64_t given = c->given_at.load(std::memory_order_relaxed);
+    score_turn(c, given == 0 || given - start < std::chrono::nanoseconds(kTurnSpin).count());
 }
 
 // The turn leaves this thread for next: this thread touches guest memory no
 // more until resumed.
 void give_turn(UltraThreadContext* next) {
     t_holds_turn = false;
+    // An exchange: the line comes for writing, and the signal finds it here.
+    if (next->wants_stamp.exchange(false, std::memory_order_seq_cst)) {
+        next->given_at.store(steady_ns(), std::memory_order_relaxed);
+    }
     next->running.signal();
 }
 
@@ -461,6 +501,11 @@ void run_next_thread_and_wait(uint8_t* rdram) {
 
 void wait_for_resumed(uint8_t* rdram, UltraThreadContext* context) {
     wait_for_turn(context);
+    // The run queue's head and the thread's own record come next.
+    detail::prefetch_for_write(&g_ready_queue_head);
+    if (t_current_thread != 0) {
+        detail::prefetch_for_write(rdram + zrv::guest_offset(t_current_thread));
+    }
     if (context->destroyed.load(std::memory_order_relaxed)) {
         // Woken without the turn: the destroyer still holds it.
         throw thread_terminated();

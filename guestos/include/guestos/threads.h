@@ -37,17 +37,23 @@ inline constexpr uint32_t kReadyQueue = 0xFFFFFFFFu;
 // Host side of a guest thread.
 struct UltraThreadContext {
     std::thread host_thread;
-    // On a cache line of its own: the waiting thread may spin on it while
-    // the thread holding the turn works on other threads' data. Its own
-    // waits never spin: the thread spins first only while its turns come
-    // back quickly (spin_credit).
+    // On a cache line of its own with the stamp beside it: the waiting
+    // thread may spin on it while the thread holding the turn works on other
+    // threads' data. Its own waits never spin: the thread spins first only
+    // while a spin would mostly catch its turn (spin_score).
     alignas(64) moodycamel::LightweightSemaphore running{0, 0};  // one count per turn given
+    // Set by the waiting thread when it sleeps without spinning: the thread
+    // that gives it the turn then leaves the time it gave it (steady clock,
+    // ns), so the waiter learns whether a spin would have caught the turn.
+    std::atomic<bool> wants_stamp{false};
+    std::atomic<int64_t> given_at{0};
     alignas(64) moodycamel::LightweightSemaphore initialized{0, 0};  // released once set up
     // Set by another thread that destroys this one, before it wakes it.
     std::atomic<bool> destroyed{false};
-    // The thread's own: how many more waits spin before sleeping, raised by
-    // every turn that came back quickly.
-    int spin_credit = 0;
+    // The thread's own: a running score (0-256) of how often its turn came
+    // back within a spin, and its waits since it last tried a long spin.
+    int spin_score = 256;
+    int waits_since_probe = 0;
 };
 
 // Unwinds a guest thread's host thread.
