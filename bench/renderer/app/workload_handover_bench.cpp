@@ -1,11 +1,19 @@
 // Median latency from advanceWriteCursor to the start of the workload's
 // processing on the "DLR Workload" thread, and, as the baseline, from a
-// LightweightSemaphore signal to the wake of a thread waiting on it.
+// LightweightSemaphore signal to the wake of a thread waiting on it. The
+// producer and the workload thread run on the same two processors as the
+// baseline's two threads: a hand-over's cost depends much on where its two
+// threads run (one core complex or two), which the ratio is not about.
 #include <benchmark/benchmark.h>
+#include <pthread.h>
+#include <sched.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -21,9 +29,57 @@ int64_t nowNanoseconds() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-void reportMedian(benchmark::State &state, std::vector<int64_t> &latencies) {
+double median(std::vector<int64_t> &latencies) {
     std::sort(latencies.begin(), latencies.end());
-    state.counters["median_ns"] = latencies.empty() ? 0.0 : static_cast<double>(latencies[latencies.size() / 2]);
+    return latencies.empty() ? 0.0 : static_cast<double>(latencies[latencies.size() / 2]);
+}
+
+void reportMedian(benchmark::State &state, std::vector<int64_t> &latencies) {
+    state.counters["median_ns"] = median(latencies);
+}
+
+// The processors the process may use at its start, before any binding.
+const cpu_set_t g_allowed = [] {
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    sched_getaffinity(0, sizeof(allowed), &allowed);
+    return allowed;
+}();
+
+// The which-th of them, or -1.
+int allowedCpu(int which) {
+    const cpu_set_t &allowed = g_allowed;
+    for (int cpu = 0, seen = 0; cpu < CPU_SETSIZE; ++cpu) {
+        if (CPU_ISSET(cpu, &allowed) && seen++ == which) {
+            return cpu;
+        }
+    }
+    return -1;
+}
+
+// Binds the thread with this kernel id (0: the caller) to one processor.
+void pinTo(pid_t tid, int which) {
+    const int cpu = allowedCpu(which);
+    if (cpu < 0) {
+        return;
+    }
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(cpu, &one);
+    sched_setaffinity(tid, sizeof(one), &one);
+}
+
+// The kernel id of the process's thread of this name, or 0.
+pid_t threadNamed(const std::string &name) {
+    std::error_code ec;
+    for (const auto &task : std::filesystem::directory_iterator("/proc/self/task", ec)) {
+        std::string comm;
+        std::getline(std::ifstream(task.path() / "comm"), comm);
+        if (comm == name) {
+            return static_cast<pid_t>(std::stol(task.path().filename().string()));
+        }
+    }
+    return 0;
 }
 
 // Notes when processing starts and renders nothing.
@@ -36,62 +92,120 @@ struct StartStamp : DLR::WorkloadRenderer {
     void updateMultisampling() override {}
 };
 
-void BM_WorkloadHandover(benchmark::State &state) {
-    rhi_test::RecordingDevice device;
-    DLR::SharedRenderState shared;
-    StartStamp renderer;
-    DLR::WorkloadQueue queue;
-    DLR::WorkloadQueue::External external;
-    external.device = &device;
-    external.sharedRenderState = &shared;
-    external.renderer = &renderer;
-    {
-        std::lock_guard lock(shared.mutex);
-        shared.userConfig.idleWorkActive = false;
+// A workload queue with a renderer that notes when processing starts; run()
+// hands over one workload and returns its latency.
+class WorkloadPair {
+public:
+    WorkloadPair() {
+        external.device = &device;
+        external.sharedRenderState = &shared;
+        external.renderer = &renderer;
+        {
+            std::lock_guard lock(shared.mutex);
+            shared.userConfig.idleWorkActive = false;
+        }
+        queue.setup(external);
+        // The thread names itself when it starts.
+        pid_t worker = 0;
+        for (int i = 0; i < 1000 && (worker = threadNamed("DLR Workload")) == 0; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        if (worker != 0) {
+            pinTo(worker, 1);
+        }
     }
-    queue.setup(external);
-    std::vector<int64_t> latencies;
-    uint64_t id = 0;
-    for (auto _ : state) {
+    int64_t run() {
         DLR::Workload &workload = queue.writeWorkload();
         workload.workloadId = ++id;
         workload.gameRate = 60;
         const int64_t published = nowNanoseconds();
         queue.advanceWriteCursor();
         queue.waitForWorkloadId(id);
-        latencies.push_back(renderer.started - published);
+        const int64_t latency = renderer.started - published;
         queue.synchronize();
+        return latency;
     }
-    reportMedian(state, latencies);
-}
-BENCHMARK(BM_WorkloadHandover)->Iterations(20000)->UseRealTime();
 
-void BM_SemaphorePingPong(benchmark::State &state) {
-    moodycamel::LightweightSemaphore ping, pong;
-    std::atomic<int64_t> signalled{0}, woken{0};
-    std::atomic<bool> running{true};
-    std::thread partner([&] {
-        while (true) {
-            ping.wait();
-            if (!running) {
-                break;
+private:
+    rhi_test::RecordingDevice device;
+    DLR::SharedRenderState shared;
+    StartStamp renderer;
+    DLR::WorkloadQueue queue;
+    DLR::WorkloadQueue::External external;
+    uint64_t id = 0;
+};
+
+// Two threads passing the turn on two semaphores; run() returns the latency
+// from a signal to the partner's wake.
+class SemaphorePair {
+public:
+    SemaphorePair() {
+        partner = std::thread([this] {
+            pinTo(0, 1);
+            while (true) {
+                ping.wait();
+                if (!running) {
+                    break;
+                }
+                woken = nowNanoseconds();
+                pong.signal();
             }
-            woken = nowNanoseconds();
-            pong.signal();
-        }
-    });
-    std::vector<int64_t> latencies;
-    for (auto _ : state) {
+        });
+    }
+    ~SemaphorePair() {
+        running = false;
+        ping.signal();
+        partner.join();
+    }
+    int64_t run() {
         signalled = nowNanoseconds();
         ping.signal();
         pong.wait();
-        latencies.push_back(woken - signalled);
+        return woken - signalled;
     }
-    running = false;
-    ping.signal();
-    partner.join();
+
+private:
+    moodycamel::LightweightSemaphore ping, pong;
+    std::atomic<int64_t> signalled{0}, woken{0};
+    std::atomic<bool> running{true};
+    std::thread partner;
+};
+
+// The median of one pair's latencies.
+template <typename Pair>
+void BM_MedianLatency(benchmark::State &state) {
+    pinTo(0, 0);
+    Pair pair;
+    std::vector<int64_t> latencies;
+    for (auto _ : state) {
+        latencies.push_back(pair.run());
+    }
     reportMedian(state, latencies);
 }
-BENCHMARK(BM_SemaphorePingPong)->Iterations(20000)->UseRealTime();
+BENCHMARK_TEMPLATE(BM_MedianLatency, WorkloadPair)->Name("BM_WorkloadHandover")->Iterations(20000)->UseRealTime();
+BENCHMARK_TEMPLATE(BM_MedianLatency, SemaphorePair)->Name("BM_SemaphorePingPong")->Iterations(20000)->UseRealTime();
+
+// Both in turns of 1,000 within one run, so that both see the same machine:
+// the workload hand-over's median against the semaphore's.
+void BM_HandOverRatio(benchmark::State &state) {
+    pinTo(0, 0);
+    WorkloadPair workload;
+    SemaphorePair semaphore;
+    std::vector<int64_t> workloadLatencies, semaphoreLatencies;
+    for (auto _ : state) {
+        for (int i = 0; i < 1000; ++i) {
+            workloadLatencies.push_back(workload.run());
+        }
+        for (int i = 0; i < 1000; ++i) {
+            semaphoreLatencies.push_back(semaphore.run());
+        }
+    }
+    const double workloadNs = median(workloadLatencies);
+    const double semaphoreNs = median(semaphoreLatencies);
+    state.counters["workload_ns"] = workloadNs;
+    state.counters["semaphore_ns"] = semaphoreNs;
+    state.counters["ratio"] = semaphoreNs > 0 ? workloadNs / semaphoreNs : 0.0;
+}
+BENCHMARK(BM_HandOverRatio)->Iterations(20)->UseRealTime();
 
 }  // namespace
