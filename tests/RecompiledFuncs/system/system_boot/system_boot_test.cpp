@@ -420,12 +420,18 @@ TEST_F(SystemBoot, AMatchOfAKnockOutAndATimeOverEndsAndTheGameGoesBackToItsAttra
     EXPECT_LT(alone, code_screen) << testing::PrintToString(after);
     EXPECT_LT(code_screen, long(after.size())) << testing::PrintToString(after);
     EXPECT_EQ(after.back(), "phase 1, sides 0 0") << testing::PrintToString(after);
-    // The computer's round: both energies full at its end.
+    // The computer's round: player 1 never attacks, so the computer stays
+    // full all through; its hits on player 1 show until the god switch fills
+    // player 1's energy at the next frame's start, and the 50 ms lines catch
+    // some of them (the round's last one too, now and then), so player 1 is
+    // seen full once the round is over.
     const size_t computer = first_from(f, winner, [](const FightLine& l) { return l.phase == 2; });
     const size_t computer_end = first_from(f, computer, [](const FightLine& l) { return l.phase != 2; });
-    ASSERT_LT(computer_end, f.size()) << r.out;
-    EXPECT_EQ(f[computer_end - 1].energy[0], full);
-    EXPECT_EQ(f[computer_end - 1].energy[1], full);
+    ASSERT_LT(computer_end + 2, f.size()) << r.out;
+    for (size_t i = computer; i < computer_end; ++i) {
+        ASSERT_EQ(f[i].energy[1], full) << f[i].ms;
+    }
+    EXPECT_EQ(f[computer_end + 2].energy[0], full);
 }
 
 // Each attack of the image's characters, one run per attack, all at once:
