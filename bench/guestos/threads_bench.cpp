@@ -1,8 +1,6 @@
 // Guest-thread hand-over against a bare semaphore ping-pong, and timer
 // lateness.
 #include <benchmark/benchmark.h>
-#include <pthread.h>
-#include <sched.h>
 
 #include <algorithm>
 #include <cstring>
@@ -12,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "cpu_pinning.h"
 #include "guestos/message_queue.h"
 #include "guestos/threads.h"
 #include "guestos/timers.h"
@@ -77,24 +76,9 @@ void end_guest_threads() {
 
 // ---- hand-over ----
 
-// Both pairs run on the same two processors, the first two this process
-// may use: a hand-over's cost depends much on where its two threads run
-// (one core complex or two), which the ratio is not about.
+// Both pairs run on the same two processors.
 void pin_to(int which) {
-    cpu_set_t allowed;
-    CPU_ZERO(&allowed);
-    if (sched_getaffinity(0, sizeof(allowed), &allowed) != 0) {
-        return;
-    }
-    for (int cpu = 0, seen = 0; cpu < CPU_SETSIZE; ++cpu) {
-        if (CPU_ISSET(cpu, &allowed) && seen++ == which) {
-            cpu_set_t one;
-            CPU_ZERO(&one);
-            CPU_SET(cpu, &one);
-            pthread_setaffinity_np(pthread_self(), sizeof(one), &one);
-            return;
-        }
-    }
+    bench_pinning::pin_to(0, which);
 }
 
 std::atomic<bool> g_quit{false};

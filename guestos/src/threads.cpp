@@ -13,6 +13,7 @@
 #include "guestos/message_queue.h"
 #include "guestos/timers.h"
 #include "internal.h"
+#include "platform/clock.h"
 #include "platform/faults.h"
 #include "platform/thread.h"
 #include "guestmem/guest_memory.h"
@@ -191,12 +192,6 @@ constexpr int kProbeEvery = 256;
 constexpr int kScoreTop = 256;
 constexpr int kSpinScore = 128;
 
-int64_t steady_ns() {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
 inline void cpu_relax() {
 #if defined(__x86_64__) || defined(__i386__)
     __builtin_ia32_pause();
@@ -220,7 +215,7 @@ bool spin_for_turn(UltraThreadContext* c, int64_t until_ns) {
                 return true;
             }
         }
-    } while (steady_ns() < until_ns);
+    } while (platform::steady_now_ns() < until_ns);
     return false;
 }
 
@@ -230,7 +225,7 @@ void wait_for_turn(UltraThreadContext* c) {
     if (c->running.tryWait()) {
         return;
     }
-    const int64_t start = steady_ns();
+    const int64_t start = platform::steady_now_ns();
     if (c->spin_score >= kSpinScore) {
         const bool caught = spin_for_turn(c, start + std::chrono::nanoseconds(kTurnSpin).count());
         score_turn(c, caught);
@@ -264,7 +259,7 @@ void give_turn(UltraThreadContext* next) {
     t_holds_turn = false;
     // An exchange: the line comes for writing, and the signal finds it here.
     if (next->wants_stamp.exchange(false, std::memory_order_seq_cst)) {
-        next->given_at.store(steady_ns(), std::memory_order_relaxed);
+        next->given_at.store(platform::steady_now_ns(), std::memory_order_relaxed);
     }
     next->running.signal();
 }

@@ -5,8 +5,6 @@
 // baseline's two threads: a hand-over's cost depends much on where its two
 // threads run (one core complex or two), which the ratio is not about.
 #include <benchmark/benchmark.h>
-#include <pthread.h>
-#include <sched.h>
 
 #include <algorithm>
 #include <atomic>
@@ -20,6 +18,7 @@
 #include <concurrentqueue/concurrentqueue.h>
 #include <concurrentqueue/lightweightsemaphore.h>
 
+#include "cpu_pinning.h"
 #include "dlr/app/workload_queue.h"
 #include "recording_render.h"
 
@@ -36,37 +35,6 @@ double median(std::vector<int64_t> &latencies) {
 
 void reportMedian(benchmark::State &state, std::vector<int64_t> &latencies) {
     state.counters["median_ns"] = median(latencies);
-}
-
-// The processors the process may use at its start, before any binding.
-const cpu_set_t g_allowed = [] {
-    cpu_set_t allowed;
-    CPU_ZERO(&allowed);
-    sched_getaffinity(0, sizeof(allowed), &allowed);
-    return allowed;
-}();
-
-// The which-th of them, or -1.
-int allowedCpu(int which) {
-    const cpu_set_t &allowed = g_allowed;
-    for (int cpu = 0, seen = 0; cpu < CPU_SETSIZE; ++cpu) {
-        if (CPU_ISSET(cpu, &allowed) && seen++ == which) {
-            return cpu;
-        }
-    }
-    return -1;
-}
-
-// Binds the thread with this kernel id (0: the caller) to one processor.
-void pinTo(pid_t tid, int which) {
-    const int cpu = allowedCpu(which);
-    if (cpu < 0) {
-        return;
-    }
-    cpu_set_t one;
-    CPU_ZERO(&one);
-    CPU_SET(cpu, &one);
-    sched_setaffinity(tid, sizeof(one), &one);
 }
 
 // The kernel id of the process's thread of this name, or 0.
@@ -111,7 +79,7 @@ public:
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         if (worker != 0) {
-            pinTo(worker, 1);
+            bench_pinning::pin_to(worker, 1);
         }
     }
     int64_t run() {
@@ -141,7 +109,7 @@ class SemaphorePair {
 public:
     SemaphorePair() {
         partner = std::thread([this] {
-            pinTo(0, 1);
+            bench_pinning::pin_to(0, 1);
             while (true) {
                 ping.wait();
                 if (!running) {
@@ -174,7 +142,7 @@ private:
 // The median of one pair's latencies.
 template <typename Pair>
 void BM_MedianLatency(benchmark::State &state) {
-    pinTo(0, 0);
+    bench_pinning::pin_to(0, 0);
     Pair pair;
     std::vector<int64_t> latencies;
     for (auto _ : state) {
@@ -188,7 +156,7 @@ BENCHMARK_TEMPLATE(BM_MedianLatency, SemaphorePair)->Name("BM_SemaphorePingPong"
 // Both in turns of 1,000 within one run, so that both see the same machine:
 // the workload hand-over's median against the semaphore's.
 void BM_HandOverRatio(benchmark::State &state) {
-    pinTo(0, 0);
+    bench_pinning::pin_to(0, 0);
     WorkloadPair workload;
     SemaphorePair semaphore;
     std::vector<int64_t> workloadLatencies, semaphoreLatencies;
