@@ -135,15 +135,6 @@ int program_main(int argc, char** argv, const GameRegistration& game) {
                              (ec ? ec.message() : "a file of that name is in the way"));
     }
 
-    // A run makes the runtime's folders first, before anything else is
-    // written into the data folder; an import only stores the ROM.
-    for (const char* sub : {"mods", "mod_config"}) {
-        if (!cl.import_path.empty()) break;
-        if (fs::create_directories(data_folder / sub, ec); ec || !fs::is_directory(data_folder / sub)) {
-            return fail_to_start("Can't create the folder " + (data_folder / sub).string() + " in the data folder: " +
-                                 (ec ? ec.message() : "a file of that name is in the way"));
-        }
-    }
 
     zrv::GameEntry entry = game.entry;
     entry.on_init_callback = on_game_init;
@@ -262,7 +253,17 @@ int program_main(int argc, char** argv, const GameRegistration& game) {
     if (cl.seconds > 0) {
         watchdog = std::thread(watchdog_thread, cl.seconds);
     }
-    zrv::start(config);
+    try {
+        zrv::start(config);
+    } catch (const fs::filesystem_error& e) {
+        // The runtime's own folders in the data folder could not be made.
+        if (e.path1().parent_path() != data_folder) throw;
+        if (watchdog.joinable()) watchdog.detach();
+        if (online) online_close();
+        const bool in_the_way = fs::exists(e.path1(), ec) && !fs::is_directory(e.path1(), ec);
+        return fail_to_start("Can't create the folder " + e.path1().string() + " in the data folder: " +
+                             (in_the_way ? "a file of that name is in the way" : e.code().message()));
+    }
     if (online) {
         std::printf("[online] %s, %u desyncs\n", online_status_text().c_str(), online_desync_count());
         online_close();

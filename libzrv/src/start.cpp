@@ -231,13 +231,16 @@ void start(const Configuration& config) {
     }
     guestos::set_message_queue_control(config.message_queue_control);
 
+    // A folder that can't be made leaves the start as the file-system error,
+    // before any thread is started; the host says why.
     const fs::path app = get_app_folder_path();
     for (const char* sub : {"mods", "mod_config"}) {
         std::error_code ec;
-        if (fs::create_directories(app / sub, ec); ec) {
-            guestos::error_handling::show_error_message("Can't create the folder " + (app / sub).string() + ": " +
-                                                        ec.message());
-            return;
+        if (fs::create_directories(app / sub, ec); !ec && !fs::is_directory(app / sub, ec)) {
+            ec = std::make_error_code(std::errc::not_a_directory);
+        }
+        if (ec) {
+            throw fs::filesystem_error("create_directories", app / sub, ec);
         }
     }
     {

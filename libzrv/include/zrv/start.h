@@ -35,7 +35,8 @@ struct Configuration {
 inline constexpr uint32_t kEntryCodeSize = 0x100000u;
 
 // Called once on the main thread; returns when the program is to end (or at
-// once when guest memory can't be had).
+// once when guest memory can't be had). A "mods" or "mod_config" folder that
+// can't be made leaves it as a std::filesystem::filesystem_error naming it.
 void start(const Configuration& config);
 
 // One round of the game entry thread: waits for a game start, then boots

@@ -74,7 +74,8 @@ protected:
         std::vector<char*> envp;
         for (auto& s : env_strings) envp.push_back(s.data());
         envp.push_back(nullptr);
-        std::vector<std::string> argv_strings{exe_.string()};
+        std::vector<std::string> argv_strings = prefix_;
+        argv_strings.push_back(exe_.string());
         argv_strings.insert(argv_strings.end(), args.begin(), args.end());
         std::vector<char*> argv;
         for (auto& s : argv_strings) argv.push_back(s.data());
@@ -89,7 +90,7 @@ protected:
         fs::path cwd = fs::current_path();
         fs::current_path(dir_);
         pid_t pid = 0;
-        int rc = posix_spawn(&pid, exe_.c_str(), &actions, nullptr, argv.data(), envp.data());
+        int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
         fs::current_path(cwd);
         posix_spawn_file_actions_destroy(&actions);
         RunResult r;
@@ -108,6 +109,7 @@ protected:
     fs::path data_folder() const { return dir_ / "bin" / "zrv_data"; }
 
     fs::path dir_, exe_, rom_;
+    std::vector<std::string> prefix_;  // a command the program runs under
 };
 
 TEST_F(Program, ImportStoresTheRomOrSaysWhyNot) {
@@ -209,6 +211,57 @@ TEST_F(Program, StoredRomThatDoesNotMatchIsRemovedAndTheStartSaysNoRomYet) {
     EXPECT_EQ(r.err, "[host] No ROM yet: run once with --rom <path to the Synthetic Test Game ROM>.\n"
                      "[host] Looked for a stored ROM in " + data_folder().string() + ".\n");
     EXPECT_FALSE(fs::exists(stored));
+}
+
+// The runtime makes "mods" and "mod_config" when it starts: a run that ends
+// at the ROM check leaves none behind.
+TEST_F(Program, TheRuntimesFoldersComeOnlyWithTheRuntime) {
+    write_bytes(dir_ / "garbage.bin", {9, 9, 9, 9});
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--headless"}, {"--headless", "--rom", "garbage.bin"}}) {
+        RunResult r = run(args);
+        EXPECT_EQ(r.status, 1) << r.err;
+        EXPECT_TRUE(fs::is_directory(data_folder()));
+        EXPECT_FALSE(fs::exists(data_folder() / "mods")) << args.back();
+        EXPECT_FALSE(fs::exists(data_folder() / "mod_config")) << args.back();
+    }
+    RunResult r = run({"--headless", "--seconds", "1", "--rom", "synthetic.z64"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(fs::is_directory(data_folder() / "mods"));
+    EXPECT_TRUE(fs::is_directory(data_folder() / "mod_config"));
+}
+
+// A runtime folder that can't be made ends a run that has its ROM with
+// status 1 and one line naming the folder and the reason, at once rather
+// than at the end of its time. The read-only run drops root's rights, which
+// ignore modes.
+TEST_F(Program, ARuntimeFolderThatCanNotBeMadeEndsTheRunWithALine) {
+    ASSERT_EQ(run({"--import", rom_.string(), "--headless"}).status, 0);
+    struct Case {
+        const char* folder;
+        bool read_only;  // else a file of that name stands in the way
+        const char* reason;
+    };
+    for (const Case& c : {Case{"mods", true, "Permission denied"},
+                          Case{"mod_config", false, "a file of that name is in the way"}}) {
+        SCOPED_TRACE(c.folder);
+        if (c.read_only) {
+            fs::permissions(data_folder(), fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                               fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+            for (const fs::path& p : {dir_, dir_ / "bin"}) fs::permissions(p, fs::perms::all);
+            if (geteuid() == 0) prefix_ = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+        } else {
+            fs::permissions(data_folder(), fs::perms::all);
+            prefix_.clear();
+            std::ofstream(data_folder() / c.folder) << "x";
+        }
+        RunResult r = run({"--headless", "--seconds", "30"});
+        EXPECT_EQ(r.status, 1) << r.err;
+        EXPECT_EQ(r.err, "[host] Can't create the folder " + (data_folder() / c.folder).string() +
+                             " in the data folder: " + c.reason + "\n");
+        EXPECT_EQ(r.out.find("seconds elapsed"), std::string::npos) << r.out;
+        EXPECT_FALSE(fs::is_directory(data_folder() / c.folder));
+    }
 }
 
 // A data folder that can't be made (a file stands where its parent should

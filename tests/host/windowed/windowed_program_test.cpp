@@ -132,10 +132,10 @@ TEST_F(WindowedProgram, ReadOnlyDataFolderSaysWhySettingsAreNotSaved) {
     EXPECT_FALSE(fs::exists(data() / "zrv_framerate_v1"));
 }
 
-// A data folder that can't be written, without its "mods" folder yet: the
-// run ends with status 1 and one line that names the folder and the
-// reason; a windowed run shows it in one message box too, which Enter
-// closes. The runs drop root's rights, which ignore modes.
+// A data folder that can't be written, with its stored ROM but without its
+// "mods" folder yet: the run ends with status 1 and one line that names the
+// folder and the reason; a windowed run shows it in one message box too,
+// which Enter closes. The runs drop root's rights, which ignore modes.
 TEST_F(WindowedProgram, ADataFolderThatCanNotBeWrittenEndsTheRunWithItsReason) {
     XServer x(dir_);
     ASSERT_NE(x.display(), nullptr) << "no X server could be started";
@@ -143,6 +143,8 @@ TEST_F(WindowedProgram, ADataFolderThatCanNotBeWrittenEndsTheRunWithItsReason) {
         SCOPED_TRACE(headless ? "headless" : "windowed");
         const fs::path folder = headless ? dir_ / "bin" / "zrv_data" : data();
         fs::create_directories(folder);
+        fs::copy_file(dir_ / "synthetic.z64", folder / (std::string(synthetic::kGameId) + ".z64"),
+                      fs::copy_options::overwrite_existing);
         fs::create_directories(dir_ / "xdg");
         for (const fs::path& p : {dir_, dir_ / "bin", dir_ / "xdg"}) fs::permissions(p, fs::perms::all);
         fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
@@ -171,7 +173,11 @@ TEST_F(WindowedProgram, ADataFolderThatCanNotBeWrittenEndsTheRunWithItsReason) {
         const size_t at = err.find(line);
         EXPECT_NE(at, std::string::npos) << err;
         EXPECT_EQ(err.find("Can't", at + line.size()), std::string::npos) << err;
-        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+        // A windowed run has its settings' failed saves said before.
+        std::istringstream lines(err);
+        int others = 0;
+        for (std::string l; std::getline(lines, l);) others += l.rfind("[config] Couldn't save ", 0) != 0;
+        EXPECT_EQ(others, 1) << err;
         EXPECT_EQ(err.find("exception"), std::string::npos) << err;
         EXPECT_FALSE(fs::exists(folder / "mods"));
     }
