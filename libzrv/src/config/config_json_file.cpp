@@ -13,6 +13,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// Commits after the first one interrupted by a signal.
+constexpr int kCommitAttempts = 100;
+
 // Parses one JSON value from an opened stream; text after it is ignored.
 bool parse_stream(std::ifstream& in, nlohmann::json& document, std::string& error) {
     try {
@@ -96,11 +99,17 @@ bool write_json_with_backup(const fs::path& path, const nlohmann::json& document
     if (out.fail()) {
         return fail("the new contents can't be written");
     }
-    errno = 0;
-    if (!commit_temp_output_file(path)) {
-        return fail("the file can't be replaced");
+    // A signal that lands during a copy interrupts it (EINTR) and the commit
+    // fails with the file and its ".temp" as they were, so it is tried again.
+    for (int attempt = 0;; attempt++) {
+        errno = 0;
+        if (commit_temp_output_file(path)) {
+            return true;
+        }
+        if (errno != EINTR || attempt == kCommitAttempts) {
+            return fail("the file can't be replaced");
+        }
     }
-    return true;
 }
 
 }  // namespace zrv::config
