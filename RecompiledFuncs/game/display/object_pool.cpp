@@ -184,17 +184,17 @@ namespace {
 
 // func_8006DAF4(W + a1, 0, a0, a1, fifth) with W the word at the address in
 // the running process's word +0x41C; v0 = 0. A W that puts W + a1 outside
-// the console's memory is taken as 0, the start of the animation data: a
-// selection preview's cursor is its selector's, which names the selector's
-// cursor object, and that object's first word is its list link; when the
-// other selector's cursor follows it, W + a1 would be read past the memory.
+// guest memory is taken as 0, the start of the animation data: a selection
+// preview's cursor is its selector's, which names the selector's cursor
+// object, and that object's first word is its list link; when the other
+// selector's cursor follows it, W + a1 would be read past the memory.
 inline void rebuild_fighter_object(uint8_t* __restrict rdram, zrv_context* __restrict ctx, gpr fifth) {
     ctx->r29 = ADD32(ctx->r29, -0x18);
     MEM_W(0x14, ctx->r29) = S32(ctx->r31);
     MEM_W(0x10, ctx->r29) = S32(fifth);
     ctx->r8 = MEM_W(0, process_current);
     ctx->r8 = MEM_W(0, MEM_W(GameProcess::anim_cursor, ctx->r8));
-    if (U32(ADD32(ctx->r8, ctx->r5)) - zrv::kGuestBase >= zrv::kConsoleRamSize) {
+    if (U32(ADD32(ctx->r8, ctx->r5)) - zrv::kGuestBase >= zrv::kGuestMemorySize) {
         ctx->r8 = 0;
     }
     ctx->r6 = ctx->r4;

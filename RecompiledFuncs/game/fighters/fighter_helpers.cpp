@@ -95,7 +95,7 @@ ZRV_FUNC void func_8000FD74(uint8_t* __restrict rdram, zrv_context* __restrict c
     ctx->r9 = MEM_W(GameProcess::owner, ctx->r8);
     ctx->r10 = MEM_W(GameProcess::opponent, ctx->r8);
     ctx->r2 = kOwnBank;
-    const bool in_memory = U32(ctx->r10) - zrv::kGuestBase < zrv::kConsoleRamSize;
+    const bool in_memory = U32(ctx->r10) - zrv::kGuestBase < zrv::kGuestMemorySize;
     if (in_memory && character(rdram, ctx->r10) == character(rdram, ctx->r9) &&
         (MEM_W(0x24, ctx->r10) & 0x40) == 0) {
         ctx->r2 = kOtherBank;

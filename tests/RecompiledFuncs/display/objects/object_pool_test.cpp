@@ -223,19 +223,29 @@ TEST_F(Objects, RebuildingAFighterObjectReturnsZero) {
     }
 }
 
-// A word W that puts W + a1 past the console's memory (a selection
-// preview's cursor names its selector's cursor object, whose first word
-// links the other selector's) builds from a1, as a W of 0 does.
-TEST_F(Objects, RebuildingFromAWordThatPointsPastMemoryStartsAtTheAnimationData) {
+// A word W that puts W + a1 outside guest memory (a selection preview's
+// cursor names its selector's cursor object, whose first word links the
+// other selector's) builds from a1, as a W of 0 does; anywhere in the
+// window, mod memory from 0x81000000 up to its end at 0xA0000000 included,
+// W + a1 is the table word's address.
+TEST_F(Objects, RebuildingTakesTheTableWordAnywhereInGuestMemory) {
+    struct Case { uint32_t w, a1, table; };
+    const Case cases[] = {
+        {0x8014CA80, 0x802B5C80, 0x802B5C80},  // wraps below the window
+        {0x40, 0x81000100, 0x81000140},        // a mod's animation data
+        {0xF0, 0x9FFFFF00, 0x9FFFFFF0},
+        {0x100, 0x9FFFFF00, 0x9FFFFF00},       // ends exactly at the window's end
+    };
     m.w(running + proc::kAnim) = 0x80350000;
-    m.w(0x80350000) = 0x8014CA80;
-    m.w(0x802B5C80) = 0x40;
-    for (zrv_func_t* func : {func_8006DA14, func_8006DA5C}) {
-        fakes().reset();
-        EXPECT_EQ(c.call(func, {0x802B5B80, 0x802B5C80, 1}), 0u);
-        const auto setup = fakes().calls_of("func_8000D2A4");
-        ASSERT_EQ(setup.size(), 1u);
-        EXPECT_EQ(setup[0].a[1], 0x802B5C80u);
+    for (const Case& k : cases) {
+        m.w(0x80350000) = k.w;
+        for (zrv_func_t* func : {func_8006DA14, func_8006DA5C}) {
+            fakes().reset();
+            EXPECT_EQ(c.call(func, {0x802B5B80, k.a1, 1}), 0u);
+            const auto setup = fakes().calls_of("func_8000D2A4");
+            ASSERT_EQ(setup.size(), 1u);
+            EXPECT_EQ(setup[0].a[1], k.table) << std::hex << k.w << " " << k.a1;
+        }
     }
 }
 

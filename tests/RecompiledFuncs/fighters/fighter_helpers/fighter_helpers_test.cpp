@@ -97,14 +97,18 @@ TEST_F(Fighter, FlagOneBySwitch) {
 // not show it already.
 TEST_F(Fighter, BankChoiceKeepsEqualCharactersApart) {
     constexpr uint32_t kOpponent = 0x80393000;
+    constexpr uint32_t kModOpponent = 0x81000200;  // an object in mod memory
     struct Case { uint32_t opponent; int16_t character; uint32_t flags; uint32_t v0; };
     const Case cases[] = {{kOpponent, 4, 0, 0x4000},    {kOpponent, 4, 0x40, 0x8000}, {kOpponent, 4, 0x201, 0x4000},
                           {kOpponent, 5, 0, 0x8000},    {kOpponent, 5, 0x40, 0x8000}, {0, 4, 0, 0x8000},
-                          {3, 4, 0, 0x8000}};  // a word left in the record: no opponent
+                          {kModOpponent, 4, 0, 0x4000}, {kModOpponent, 4, 0x40, 0x8000},
+                          {3, 4, 0, 0x8000}, {0xA0000000, 4, 0, 0x8000}};  // words left in the record: no opponent
     for (const Case& k : cases) {
         m.w(kBlock + 0x3BC) = k.opponent;
-        m.h(kOpponent + 0x38) = k.character;
-        m.w(kOpponent + 0x24) = k.flags;
+        for (uint32_t o : {kOpponent, kModOpponent}) {
+            m.h(o + 0x38) = k.character;
+            m.w(o + 0x24) = k.flags;
+        }
         EXPECT_EQ(c.call(func_8000FD74), k.v0) << k.opponent << " " << k.character << " " << k.flags;
     }
 }
