@@ -113,7 +113,8 @@ void Interpreter::processDisplayLists(uint32_t dlStartAddress, DisplayList *dl) 
             break;
         }
         if (++commands > MaxCommandsPerList) {
-            endRunaway(*state, "runs past 16777216 commands");
+            static const std::string why = "runs past " + std::to_string(MaxCommandsPerList) + " commands";
+            endRunaway(*state, why.c_str());
             break;
         }
         if (endAtWorkloadBound()) {

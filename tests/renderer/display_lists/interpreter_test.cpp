@@ -303,6 +303,23 @@ TEST_F(InterpreterTest, RunawayListsEndWithOneLine) {
     EXPECT_TRUE(state.displayListStack.empty());
 }
 
+// A list that loops over state commands alone ends at the command bound,
+// far below the console's million or so in a frame, with one line.
+TEST_F(InterpreterTest, ALoopOfStateCommandsEndsAtTheCommandBound) {
+    list().cmd(0xFA000000, 0x11223344)
+        .cmd(0xBB000001, 0xFFFFFFFF)
+        .cmd(f3d::matrix(f3d::Load), MatrixAddress)
+        .cmd(0xB9000000, 0)
+        .cmd(0xFB000000, 0x55667788)
+        .cmd(0xFC121824, 0xFF33FFFF)
+        .cmd(f3d::displayList(true), ListAddress);
+    testing::internal::CaptureStderr();
+    task(F3DText, F3DData);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err, "Display list at 0x00040000 runs past 524288 commands; the list ends here\n");
+    EXPECT_TRUE(state.displayListStack.empty());
+}
+
 // Lists that loop over a few commands forever end at the first bound of
 // their workload with one line, the workload within one command's growth of
 // it; the state serves the next task.
@@ -341,10 +358,15 @@ TEST_F(InterpreterTest, LoopingListsEndAtTheWorkloadBounds) {
             loop.cmd(w0, w1);
         }
         loop.cmd(f3dex2::displayList(true), Loop);
-        testing::internal::CaptureStderr();
-        task(F3DEX2Text, F3DEX2Data);
-        const std::string err = testing::internal::GetCapturedStderr();
-        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << c.name << ": " << err;
+        // A bound that one list's commands can't reach is reached by the
+        // lists of the same workload after it, each ending with its line.
+        std::string err;
+        for (int t = 0; t < 16 && err.find(c.bound) == std::string::npos; t++) {
+            testing::internal::CaptureStderr();
+            task(F3DEX2Text, F3DEX2Data);
+            err = testing::internal::GetCapturedStderr();
+            EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << c.name << ": " << err;
+        }
         EXPECT_NE(err.find(c.bound), std::string::npos) << c.name << ": " << err;
         EXPECT_GE(c.count(queue.workload), c.limit) << c.name;
         EXPECT_LE(c.count(queue.workload), c.limit + 32) << c.name;

@@ -12,8 +12,12 @@ namespace DLR {
 
 struct Interpreter {
     // A walk ends after this many commands, and a call deeper than this ends
-    // it too: a list that loops or calls itself would never end.
-    static constexpr uint64_t MaxCommandsPerList = 16u * 1024u * 1024u;
+    // it too: a list that loops or calls itself would never end. The
+    // console's signal processor walks at most about a million commands in
+    // a frame and a game's frame far fewer; at half that a runaway list of
+    // the costliest commands (vertex loads, full syncs) ends within about
+    // 100 ms.
+    static constexpr uint64_t MaxCommandsPerList = 1u << 19;
     static constexpr size_t MaxCallDepth = 1024;
 
     // What one workload may hold; a list that would grow it further ends
