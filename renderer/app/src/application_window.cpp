@@ -83,9 +83,9 @@ void ApplicationWindow::refreshDisplayCache() {
     if (display >= 0) {
         fresh.displayKnown = true;
         SDL_DisplayMode mode;
-        if (SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate > 0) {
+        if (SDL_GetCurrentDisplayMode(display, &mode) == 0) {
             fresh.modeKnown = true;
-            fresh.modeRate = static_cast<uint32_t>(mode.refresh_rate);
+            fresh.modeRate = mode.refresh_rate > 0 ? static_cast<uint32_t>(mode.refresh_rate) : 0;
         }
     }
     std::lock_guard lock(cacheMutex);
@@ -123,6 +123,10 @@ void ApplicationWindow::detectRefreshRate() {
     }
     if (!known.modeKnown) {
         fprintf(stderr, "EnumDisplaySettings failed.\n");
+        return;
+    }
+    // A mode that doesn't know its rate (Xvfb's) keeps the old one.
+    if (known.modeRate == 0) {
         return;
     }
     refreshRate = roundRefreshRate(known.modeRate, known.interlaced);

@@ -141,3 +141,23 @@ TEST_F(ApplicationWindowTest, TheSceneInAWindowOfItsOwnAcrossAResize) {
     EXPECT_EQ(app->presentQueue, nullptr);
     app.reset();
 }
+
+// Xvfb's display mode answers with a refresh rate of 0, "unknown": the old
+// rate stays and no failure is printed; a known rate is taken rounded.
+TEST_F(ApplicationWindowTest, AModeWithoutARateKeepsTheOldRateQuietly) {
+    DLR::ApplicationWindow window;
+    ASSERT_TRUE(window.setupOwnWindow("rate", nullptr));
+    pumpEvents();
+    const DLR::ApplicationWindow::DisplayCache known = window.displayCache();
+    ASSERT_TRUE(known.displayKnown);
+    window.refreshRate = 77;
+    testing::internal::CaptureStderr();
+    window.detectRefreshRate();
+    window.detectRefreshRate();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    if (known.modeRate == 0) {
+        EXPECT_EQ(window.refreshRate, 77u);
+    } else {
+        EXPECT_EQ(window.refreshRate, DLR::ApplicationWindow::roundRefreshRate(known.modeRate, known.interlaced));
+    }
+}
