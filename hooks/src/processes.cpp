@@ -418,31 +418,27 @@ namespace {
     }
 }
 
-// The jump of a steady switch and what follows it, entered by a tail call:
-// it returns straight to process_switch's caller and holds nothing of it.
-[[gnu::noinline]] void steady_jump(platform::Fiber fiber) {
-    platform::switch_to_fiber(fiber);
-    // Switched back to; the table is this thread's again.
+// What follows the jump of a steady switch, back on the switching fiber;
+// the table is this thread's again.
+[[gnu::always_inline]] inline void after_steady_jump() {
     ProcessFiberTable* t = t_table;
     if (!t->finished.empty() || t->carried) [[unlikely]] {
         after_switch_full(*t);
     }
 }
 
-}  // namespace
-
-// The steady switch on its own path, which holds nothing of its own across
-// the jump (the jump itself keeps the caller's registers): the caller's record
-// already stands for the block it saves into, and the target's record is in
-// the block cache and matches its block. Anything else goes the full way,
-// which stores the same words again.
-extern "C" void process_switch(uint8_t* rdram, zrv_context* ctx) {
+// The steady switch's checks and stores, holding nothing of its own across
+// the jump: the caller's record already stands for the block it saves into,
+// and the target's record is in the block cache and matches its block. The
+// fiber to jump to, or null when the switch went the full way (which stores
+// the same words again) and is over.
+[[gnu::always_inline]] inline platform::Fiber steady_switch(uint8_t* rdram, zrv_context* ctx) {
     ProcessFiberTable* t = t_table;
     ProcessFiber* current = t != nullptr ? t->current : nullptr;
     const uint32_t save = uint32_t(ctx->r5);
     if (current == nullptr || current->block != save || !block_in_memory(save)) [[unlikely]] {
         process_switch_full(rdram, ctx);
-        return;
+        return nullptr;
     }
     const uint32_t target = uint32_t(ctx->r4);
     store_block_runs(rdram, ctx, save);
@@ -452,11 +448,101 @@ extern "C" void process_switch(uint8_t* rdram, zrv_context* ctx) {
     if (record == nullptr || record == current || record->saved_ra != word(rdram, target + kBlockRa) ||
         record->saved_sp != word(rdram, target + kBlockSp)) [[unlikely]] {
         process_switch_full(rdram, ctx);
-        return;
+        return nullptr;
     }
     t->current = record;
-    steady_jump(fiber);
+    return fiber;
 }
+
+}  // namespace
+
+#if defined(__x86_64__) && !defined(ZRV_FIBER_SANITIZED)
+// process_switch returns to the caller of the fiber it resumes, whose return
+// address the processor's return prediction never saw: every return out of
+// a switch missed, twice per round trip and most of a switch's cost. So the
+// switch below makes no call it does not return from and goes back by an
+// indirect jump: it enters the context jump by a jump, with its own
+// resumption point pushed as the return address, and then takes its return
+// address off the stack itself. The jump keeps the same transfer as
+// platform::switch_to_fiber (the leaving fiber as its data, its context
+// stored on arrival), so either side may be suspended in either.
+namespace {
+struct SteadyJump {
+    boost::context::detail::fcontext_t to;
+    platform::FiberRecord* from;
+};
+static_assert(offsetof(platform::FiberRecord, context) == 0, "stored on arrival at the record's start");
+}  // namespace
+
+// The jump to make (no context when the switch is over).
+extern "C" [[gnu::visibility("hidden"), gnu::used]] SteadyJump process_switch_steady(uint8_t* rdram,
+                                                                                     zrv_context* ctx) {
+    const platform::Fiber fiber = steady_switch(rdram, ctx);
+    if (fiber == nullptr) {
+        return {nullptr, nullptr};
+    }
+    platform::FiberRecord* from = platform::fiber_detail::t_current;
+    if (fiber == from) {
+        after_steady_jump();
+        return {nullptr, nullptr};
+    }
+    platform::fiber_detail::t_current = fiber;
+    return {fiber->context, from};
+}
+
+extern "C" [[gnu::visibility("hidden"), gnu::used]] void process_switch_arrived() {
+    after_steady_jump();
+}
+
+asm(R"(
+    .pushsection .text
+    .globl process_switch
+    .type process_switch, @function
+    .p2align 4
+process_switch:
+    .cfi_startproc
+    subq $8, %rsp
+    .cfi_adjust_cfa_offset 8
+    call process_switch_steady
+    testq %rax, %rax
+    jz 1f
+    movq %rax, %rdi
+    movq %rdx, %rsi
+    leaq 2f(%rip), %rcx
+    pushq %rcx
+    .cfi_adjust_cfa_offset 8
+    jmp jump_fcontext@PLT
+    .cfi_adjust_cfa_offset -8
+2:
+    movq %rax, (%rdx)
+    call process_switch_arrived
+1:
+    addq $8, %rsp
+    .cfi_adjust_cfa_offset -8
+    popq %rcx
+    .cfi_adjust_cfa_offset -8
+    .cfi_register rip, rcx
+    jmp *%rcx
+    .cfi_endproc
+    .size process_switch, .-process_switch
+    .popsection
+)");
+#else
+namespace {
+// The jump, entered by a tail call: it returns straight to process_switch's
+// caller and holds nothing of it.
+[[gnu::noinline]] void steady_jump(platform::Fiber fiber) {
+    platform::switch_to_fiber(fiber);
+    after_steady_jump();
+}
+}  // namespace
+
+extern "C" void process_switch(uint8_t* rdram, zrv_context* ctx) {
+    if (const platform::Fiber fiber = steady_switch(rdram, ctx)) {
+        steady_jump(fiber);
+    }
+}
+#endif
 
 extern "C" void process_end_and_switch(uint8_t* rdram, zrv_context* ctx) {
     ProcessFiberTable& t = table();

@@ -280,6 +280,48 @@ TEST_F(Processes, ThreadTerminationIsRaisedOnTheThreadsOwnFiber) {
     });
 }
 
+// Yields three times, then raises: the resumes and the raise's way back to
+// the scheduler go through steady switches.
+ZRV_FUNC void proc_terminated_later(uint8_t* rdram, zrv_context* ctx) {
+    ctx->r16 = ctx->r4;
+    for (int i = 0; i < 3; ++i) {
+        yield_to_scheduler(rdram, ctx, U32(ctx->r16));
+        log("resume");
+    }
+    throw guestos::thread_terminated();
+}
+
+TEST_F(Processes, TerminationAfterSteadySwitchesIsRaisedOnTheThreadsOwnFiber) {
+    on_fresh_thread([this] {
+        zrv::overlays::add_loaded_function(S32(kFuncR), proc_terminated_later);
+        zrv_context ctx = fresh_context();
+        ctx.r4 = sx(kSchedulerBlock);
+        process_save(rdram(), &ctx);
+        const platform::Fiber own = platform::current_fiber();
+        write_block(rdram(), kBlockP, kFuncR, kStackP);
+        int runs = 0;
+        bool caught = false;
+        try {
+            for (; runs < 10; ++runs) {
+                run(ctx, kBlockP);
+            }
+        } catch (const guestos::thread_terminated&) {
+            caught = true;
+            EXPECT_EQ(platform::current_fiber(), own);
+        }
+        EXPECT_TRUE(caught);
+        EXPECT_EQ(runs, 3);
+        EXPECT_EQ(g_log, "resume resume resume ");
+        EXPECT_TRUE(process_stats().current_is_own);
+        // The thread goes on switching: a fresh process runs and comes back.
+        write_block(rdram(), kBlockP, kFuncP, kStackP);
+        run(ctx, kBlockP);
+        run(ctx, kBlockP);
+        EXPECT_EQ(g_log, "resume resume resume start resume ");
+        EXPECT_EQ(process_stats().fibers_deleted, 1u);
+    });
+}
+
 TEST_F(Processes, ThreadEndReleasesEveryProcessFiber) {
     const size_t before = platform::live_fiber_count();
     on_fresh_thread([this] {
