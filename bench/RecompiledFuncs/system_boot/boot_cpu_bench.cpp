@@ -4,8 +4,9 @@
 // its threads' CPU times come from the process's own scheduler counters
 // (/proc/<pid>/task/*/schedstat), read after its start-up and shortly before
 // its end. Emulated time is the game's retrace count over 60. Counters: the
-// total, each thread name's share, the emulated seconds and the machine's
-// load. BOOT_PROGRAM names another build of the boot program to measure
+// total, each thread name's share and wake-ups, the emulated seconds, the
+// machine's load, and the same run's wake floor (wake_floor.h) with the
+// ratio of the two totals. BOOT_PROGRAM names another build of the boot program to measure
 // (an earlier one, for a ratio in the same run).
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -25,6 +26,7 @@
 #include <vector>
 
 #include "game_image.h"
+#include "wake_floor.h"
 
 extern char** environ;
 
@@ -46,18 +48,78 @@ std::string read_text(const fs::path& p) {
     return ss.str();
 }
 
-// Thread id to (name, nanoseconds on a CPU) of a live process.
-std::map<int, std::pair<std::string, uint64_t>> thread_times(pid_t pid) {
-    std::map<int, std::pair<std::string, uint64_t>> times;
+struct ThreadTime {
+    std::string name;
+    uint64_t ns = 0;    // on a CPU
+    uint64_t runs = 0;  // times it was put on a CPU: its wake-ups
+};
+
+ThreadTime thread_time(const fs::path& task) {
+    ThreadTime t;
+    t.name = read_text(task / "comm");
+    while (!t.name.empty() && t.name.back() == '\n') t.name.pop_back();
+    uint64_t waited = 0;
+    std::istringstream(read_text(task / "schedstat")) >> t.ns >> waited >> t.runs;
+    return t;
+}
+
+// Thread id to its name and times, of a live process.
+std::map<int, ThreadTime> thread_times(pid_t pid) {
+    std::map<int, ThreadTime> times;
     std::error_code ec;
     for (const fs::directory_entry& e : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
-        std::string name = read_text(e.path() / "comm");
-        while (!name.empty() && name.back() == '\n') name.pop_back();
-        uint64_t ns = 0;
-        std::istringstream(read_text(e.path() / "schedstat")) >> ns;
-        times[std::stoi(e.path().filename().string())] = {name, ns};
+        times[std::stoi(e.path().filename().string())] = thread_time(e.path());
     }
     return times;
+}
+
+// CPU ms and wake-ups per second of each thread name between two readings.
+struct Reading {
+    double total_ms = 0;
+    std::map<std::string, double> ms, wakes;
+
+    void add(const std::map<int, ThreadTime>& first, const std::map<int, ThreadTime>& last, double seconds) {
+        for (const auto& [tid, entry] : last) {
+            const auto before = first.find(tid);
+            const ThreadTime start = before == first.end() ? ThreadTime{} : before->second;
+            const double thread_ms = double(entry.ns - start.ns) / 1e6 / seconds;
+            ms[entry.name] += thread_ms;
+            wakes[entry.name] += double(entry.runs - start.runs) / seconds;
+            total_ms += thread_ms;
+        }
+    }
+    void merge(const Reading& other) {
+        total_ms += other.total_ms;
+        for (const auto& [name, value] : other.ms) ms[name] += value;
+        for (const auto& [name, value] : other.wakes) wakes[name] += value;
+    }
+    void report(benchmark::State& state, const std::string& prefix, double n) const {
+        for (const auto& [name, value] : ms) state.counters[prefix + "ms_per_s " + name] = value / n;
+        for (const auto& [name, value] : wakes) state.counters[prefix + "wakes_per_s " + name] = value / n;
+    }
+};
+
+// The wake floor's threads over kFloorSeconds of wall time.
+constexpr int kFloorSeconds = 8;
+
+Reading floor_reading() {
+    wake_floor::Program program;
+    auto times = [&program] {
+        std::map<int, ThreadTime> out;
+        for (const wake_floor::Program::Thread& t : program.threads()) {
+            out[t.tid] = thread_time("/proc/self/task/" + std::to_string(t.tid));
+            out[t.tid].name = t.name;
+        }
+        return out;
+    };
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const auto first = times();
+    const Clock::time_point start = Clock::now();
+    std::this_thread::sleep_for(std::chrono::seconds(kFloorSeconds));
+    const auto last = times();
+    Reading r;
+    r.add(first, last, std::chrono::duration<double>(Clock::now() - start).count());
+    return r;
 }
 
 // The game's retrace count in the reporter's line for second n, or -1.
@@ -127,14 +189,16 @@ double load_average() {
     return one;
 }
 
+// Each iteration runs the boot program, then the wake floor: the ratio
+// of their totals is the boot's cost over the wake-ups it cannot avoid.
 void BM_BootCpuPerEmulatedSecond(benchmark::State& state) {
     BootFolder folder;
     if (BootFolder::wait(folder.start({"--import", folder.import_path(), "--headless"}, {})) != 0) {
         state.SkipWithError("the boot program did not import its image");
         return;
     }
-    std::map<std::string, double> per_thread;  // name -> ms per emulated second, summed over iterations
-    double total = 0, emulated = 0;
+    Reading boot, floor;
+    double emulated = 0;
     for (auto _ : state) {
         const Clock::time_point start = Clock::now();
         const pid_t pid = folder.start({"--headless", "--seconds", std::to_string(kRunSeconds)},
@@ -158,22 +222,31 @@ void BM_BootCpuPerEmulatedSecond(benchmark::State& state) {
         }
         const double seconds = double(r1 - r0) / 60.0;
         emulated += seconds;
-        for (const auto& [tid, entry] : last) {
-            const auto before = first.find(tid);
-            const uint64_t start_ns = before == first.end() ? 0 : before->second.second;
-            const double ms = double(entry.second - start_ns) / 1e6 / seconds;
-            per_thread[entry.first] += ms;
-            total += ms;
-        }
+        boot.add(first, last, seconds);
+        floor.merge(floor_reading());
     }
     const double n = double(state.iterations());
-    state.counters["total_ms_per_s"] = total / n;
+    state.counters["total_ms_per_s"] = boot.total_ms / n;
+    state.counters["floor_ms_per_s"] = floor.total_ms / n;
+    state.counters["ratio"] = floor.total_ms > 0 ? boot.total_ms / floor.total_ms : 0.0;
     state.counters["emulated_s"] = emulated / n;
     state.counters["load"] = load_average();
-    for (const auto& [name, ms] : per_thread) {
-        state.counters["ms_per_s " + name] = ms / n;
-    }
+    boot.report(state, "", n);
+    floor.report(state, "floor ", n);
 }
 BENCHMARK(BM_BootCpuPerEmulatedSecond)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+// The wake floor alone, per wall second.
+void BM_WakeFloor(benchmark::State& state) {
+    Reading floor;
+    for (auto _ : state) {
+        floor.merge(floor_reading());
+    }
+    const double n = double(state.iterations());
+    state.counters["total_ms_per_s"] = floor.total_ms / n;
+    state.counters["load"] = load_average();
+    floor.report(state, "", n);
+}
+BENCHMARK(BM_WakeFloor)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 }  // namespace
