@@ -2,8 +2,8 @@
 // The wake-ups a running game makes that are no work of its own, and
 // nothing else, on threads of this process: a guest thread's 1 ms yield
 // waits (1,000 a second), the save writer's 10 ms gathering wait (100), the
-// 60 Hz retrace, which wakes the game's scheduler thread, which arms the
-// controller timer, whose thread wakes for the arming and again when it
+// 60 Hz retrace, which wakes the graphics thread with a screen update and
+// the game's scheduler thread, which arms the controller timer, whose thread wakes for the arming and again when it
 // falls due and then wakes the read thread (60 each, the timer thread 120).
 // Every wait is the kernel's own (a POSIX semaphore or an absolute sleep),
 // without spinning: the machine's floor for those wake-ups.
@@ -50,7 +50,7 @@ public:
     };
 
     Program() {
-        for (sem_t* s : {&never_, &retrace_, &arm_, &timer_}) {
+        for (sem_t* s : {&never_, &retrace_, &screen_, &arm_, &timer_}) {
             sem_init(s, 0, 0);
         }
         threads_.reserve(kThreads);
@@ -65,8 +65,12 @@ public:
             for (int64_t n = 1; !stop_; ++n) {
                 const timespec due = after_ns(next, n * 1000000000 / 60);
                 clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &due, nullptr);
+                sem_post(&screen_);
                 sem_post(&retrace_);
             }
+        });
+        start("Graphics", [this] {
+            while (!stop_) sem_wait(&screen_);
         });
         start("Scheduler", [this] {
             while (!stop_) {
@@ -89,11 +93,11 @@ public:
 
     ~Program() {
         stop_ = true;
-        for (sem_t* s : {&retrace_, &arm_, &timer_}) {
+        for (sem_t* s : {&retrace_, &screen_, &arm_, &timer_}) {
             sem_post(s);
         }
         for (std::thread& t : running_) t.join();
-        for (sem_t* s : {&never_, &retrace_, &arm_, &timer_}) {
+        for (sem_t* s : {&never_, &retrace_, &screen_, &arm_, &timer_}) {
             sem_destroy(s);
         }
     }
@@ -101,7 +105,7 @@ public:
     const std::vector<Thread>& threads() const { return threads_; }
 
 private:
-    static constexpr size_t kThreads = 6;
+    static constexpr size_t kThreads = 7;
     // Between the game's shortest and longest controller delay.
     static constexpr int64_t kTimerDelayNs = 8000000;
 
@@ -118,7 +122,7 @@ private:
 
     std::atomic<bool> stop_{false};
     std::atomic<int> ready_{0};
-    sem_t never_, retrace_, arm_, timer_;
+    sem_t never_, retrace_, screen_, arm_, timer_;
     std::vector<Thread> threads_;
     std::vector<std::thread> running_;
 };
