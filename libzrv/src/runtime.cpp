@@ -70,6 +70,13 @@ void quit() {
 
 void abandon_game_start() {
     g_game_start_state.exchange(uint32_t(GameStartState::Waiting));
+    // A quit that came while the start was under way found it Started and
+    // left it so; the program is ending, so nothing is to wait for a start.
+    // Read after the store: a quit that comes later finds Waiting itself.
+    if (g_exit.load()) {
+        uint32_t expected = uint32_t(GameStartState::Waiting);
+        g_game_start_state.compare_exchange_strong(expected, uint32_t(GameStartState::Quitting));
+    }
     g_game_start_state.notify_all();
 }
 

@@ -41,7 +41,8 @@ std::string current_game_mode_id();
 void start_game(const std::string& game_id, const std::string& game_mode_id);
 void quit();
 bool is_game_started();
-// Back to Waiting after a start that could not go on (mod loading failed).
+// Back to Waiting after a start that could not go on (mod loading failed);
+// to Quitting when a quit has come meanwhile.
 void abandon_game_start();
 
 // Runs the translated function at a guest address on a fresh context; the

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <string>
 #include <vector>
 
 namespace mod_game {
@@ -17,6 +18,12 @@ inline constexpr const char* kSha1 = "00112233445566778899aabbccddeeff00112233";
 
 // Guest addresses of its functions.
 inline constexpr uint32_t kAdd = 0x80001000u, kDouble = 0x80001010u, kNegate = 0x80001030u;
+
+// A package's manifest for the mod test game.
+inline std::string manifest(const std::string& id) {
+    return R"({"game_id": "modgame", "id": ")" + id + R"(", "display_name": "Mod )" + id +
+           R"(", "version": "1.0.0", "authors": ["me"], "minimum_zrv_version": "0.0.1"})";
+}
 
 inline std::vector<uint8_t> make_rom() {
     std::vector<uint8_t> rom(0x104000, 0);

@@ -14,10 +14,7 @@
 
 #include "bps_writer.h"
 #include "mod_code_fixture.h"
-#include "mod_game.h"
-#include "child_program.h"
-#include "zip_fixture.h"
-#include "zrv/mods/mod_context.h"
+#include "mod_game_folder.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -25,17 +22,13 @@ using zrv::mods::test::ModCode;
 using zrv::mods::test::text_of;
 using zrv::mods::test::Bytes;
 
-std::string manifest(const std::string& id) {
-    return R"({"game_id": "modgame", "id": ")" + id + R"(", "display_name": "Mod )" + id +
-           R"(", "version": "1.0.0", "authors": ["me"], "minimum_zrv_version": "0.0.1"})";
-}
+using mod_game::manifest;
 
-class ModGameStart : public zrv::mods::test::PackageFolder {
+class ModGameStart : public mod_game::GameFolder {
 protected:
     void SetUp() override {
-        PackageFolder::SetUp();
-        ASSERT_EQ(game_.run({"--import", game_.rom_path().string(), "--headless"}).status, 0);
-        fs::create_directories(mods());
+        GameFolder::SetUp();
+        if (HasFatalFailure()) return;
 
         // Native: game_double becomes a0 * 100 + a1.
         ModCode native = ModCode::hooks();
@@ -56,12 +49,6 @@ protected:
         write_zip(mods() / "Hooks.zrm", files);
     }
 
-    fs::path mods() const { return game_.dir() / "bin" / "zrv_data" / "mods"; }
-    void enable(const std::unordered_set<std::string>& ids) {
-        ASSERT_TRUE(zrv::mods::write_mods_json(game_.dir() / "bin" / "zrv_data" / "mods.json", "", ids, {}));
-    }
-
-    child_program::Folder game_{"zrv_mod_game_start", MOD_GAME_PATH, mod_game::make_rom()};
 };
 
 int count(const std::string& text, const std::string& part) {

@@ -197,4 +197,18 @@ TEST(RunGame, QuitBeforeAnyStartEndsTheEntryThread) {
     });
 }
 
+// The quit found the start under way (Started); the failed start must not
+// leave the entry thread waiting for another.
+TEST(RunGame, QuitDuringAStartThatFailsEndsTheEntryThread) {
+    zrvtest::in_own_process([] {
+        zrv::start_game("test.any", "");
+        zrv::quit();
+        EXPECT_EQ(zrv::game_start_state(), zrv::GameStartState::Started);
+        zrv::abandon_game_start();
+        ASSERT_EQ(zrv::game_start_state(), zrv::GameStartState::Quitting);  // else the run below waits
+        zrv_context ctx{};
+        EXPECT_TRUE(zrv::run_game(nullptr, &ctx));
+    });
+}
+
 }  // namespace

@@ -1,0 +1,71 @@
+// Game starts with mods that hold the load: the program must still end. A
+// quit that comes while mods load ends the program once the load has
+// failed.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "mod_code_fixture.h"
+#include "mod_game_folder.h"
+
+namespace {
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using mod_game::manifest;
+using zrv::mods::test::ModCode;
+
+class ModStartEnds : public mod_game::GameFolder {
+protected:
+    // A package named `id` with the given manifest fields added.
+    void write_package(const std::string& file, const std::string& id, std::map<std::string, std::string> files,
+                       const std::string& manifest_extra = "") {
+        std::string json = manifest(id);
+        json.insert(json.size() - 1, manifest_extra);
+        files["mod.json"] = json;
+        write_zip(mods() / file, files);
+    }
+
+    // A headless run of one second; one that has not ended within the
+    // guard's time is killed and fails the test.
+    child_program::RunResult run_guarded() {
+        const child_program::Folder::Started started = game_.start({"--headless", "--seconds", "1"});
+        const auto deadline = std::chrono::steady_clock::now() + 45s;
+        siginfo_t info{};
+        while (waitid(P_PID, id_t(started.pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == 0) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                ADD_FAILURE() << "the program still runs 45 s after its start";
+                kill(started.pid, SIGKILL);
+                break;
+            }
+            std::this_thread::sleep_for(20ms);
+        }
+        return child_program::Folder::wait(started);
+    }
+};
+
+// The gate library's load lasts until the one-second quit; the mod then
+// fails, and the start must not wait for another game start.
+TEST_F(ModStartEnds, QuitDuringAModLoadThatFailsEndsTheProgram) {
+    write_package("Slow.zrm", "slow", ModCode::hooks().files(), R"(, "native_libraries": {"gate": ["not_there"]})");
+    fs::copy_file(ZRV_TEST_QUIT_GATE, mods() / "gate.so");
+    enable({"slow"});
+    const child_program::RunResult r = run_guarded();
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("[gate] the quit came during the load\n"), std::string::npos) << r.err;
+    EXPECT_NE(r.out.find("seconds elapsed"), std::string::npos) << r.out;
+    EXPECT_NE(r.err.find("Error loading mods:\n\nMod slow: Failed to load mod code (Failed to find native "
+                         "export:gate:not_there)\n"),
+              std::string::npos)
+        << r.err;
+}
+
+}  // namespace
