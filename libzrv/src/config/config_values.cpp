@@ -171,15 +171,13 @@ void Config::set_option_value(const std::string& option_id, const ConfigValue& v
     } else {
         notify_option_change(index, value, old_value, OptionChangeContext::Permanent);
     }
+    // An open page shows the value whoever set it (the window-mode key).
+    queue_option_update(index, ConfigOptionUpdateType::Value);
     update_option_dependencies(index);
 }
 
 void Config::set_option_value_and_refresh(const std::string& option_id, const ConfigValue& value) {
-    const StoreGuard guard(store_lock);
     set_option_value(option_id, value);
-    if (size_t index = 0; index_of(option_id, index)) {
-        queue_option_update(index, ConfigOptionUpdateType::Value);
-    }
 }
 
 void Config::commit_option_value(size_t index) {

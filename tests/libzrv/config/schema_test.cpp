@@ -228,12 +228,17 @@ TEST(ConfigSchema, RulesFollowTheEffectiveValue) {
         c.set_option_value("mode", uint32_t{0});
         EXPECT_FALSE(c.is_option_disabled(1));
 
+        // Each set redraws its option's value, then its dependents' state.
         auto updates = c.get_option_updates();
-        ASSERT_EQ(updates.size(), 2u);
-        EXPECT_EQ(updates[0].option_index, 1u);
-        EXPECT_EQ(updates[0].types, (std::vector<UT>{UT::Disabled, UT::Disabled}));
-        EXPECT_EQ(updates[1].option_index, 2u);
-        EXPECT_EQ(updates[1].types, (std::vector<UT>{UT::Hidden}));
+        ASSERT_EQ(updates.size(), 4u);
+        EXPECT_EQ(updates[0].option_index, 0u);
+        EXPECT_EQ(updates[0].types, (std::vector<UT>{UT::Value, UT::Value}));
+        EXPECT_EQ(updates[1].option_index, 1u);
+        EXPECT_EQ(updates[1].types, (std::vector<UT>{UT::Disabled, UT::Disabled}));
+        EXPECT_EQ(updates[2].option_index, 3u);
+        EXPECT_EQ(updates[2].types, (std::vector<UT>{UT::Value}));
+        EXPECT_EQ(updates[3].option_index, 2u);
+        EXPECT_EQ(updates[3].types, (std::vector<UT>{UT::Hidden}));
     }
 }
 

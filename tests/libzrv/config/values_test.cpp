@@ -50,6 +50,7 @@ TEST(ConfigValues, SettingAndBackLeavesNothingPending) {
     EXPECT_EQ(r.calls, (std::vector<Call>{{"volume", 50.0, 80.0, Ctx::Temporary},
                                           {"volume", 80.0, 50.0, Ctx::Temporary}}));
     r.calls.clear();
+    c.clear_option_updates();
     c.revert_temp_config();
     EXPECT_TRUE(r.calls.empty());
     // Revert asks for every option to be redrawn.
@@ -165,13 +166,26 @@ TEST(ConfigValues, CommitOfOneOptionAppliesOnlyThatOption) {
     EXPECT_FALSE(c.has_pending_changes());
 }
 
+// A value set by any caller (the page, the window-mode key) is redrawn by
+// an open page, pending or current; a refused set queues nothing.
 TEST(ConfigValues, RefreshQueuesTheValue) {
-    Config c = sound_store(false);
-    c.set_option_value_and_refresh("mute", true);
-    auto updates = c.get_option_updates();
-    ASSERT_EQ(updates.size(), 1u);
-    EXPECT_EQ(updates[0].option_index, 1u);
-    EXPECT_EQ(updates[0].types, (std::vector<UT>{UT::Value}));
+    for (bool confirm : {false, true}) {
+        for (bool refresh : {false, true}) {
+            SCOPED_TRACE(std::string(confirm ? "pending" : "current") + (refresh ? ", and refresh" : ""));
+            Config c = sound_store(confirm);
+            if (refresh) {
+                c.set_option_value_and_refresh("mute", true);
+            } else {
+                c.set_option_value("mute", true);
+            }
+            c.set_option_value("mute", 1.0);
+            c.set_option_value("nope", true);
+            auto updates = c.get_option_updates();
+            ASSERT_EQ(updates.size(), 1u);
+            EXPECT_EQ(updates[0].option_index, 1u);
+            EXPECT_EQ(updates[0].types, (std::vector<UT>{UT::Value}));
+        }
+    }
 }
 
 TEST(ConfigValues, CallbackMayReplaceItselfAndChangeOtherOptions) {

@@ -228,8 +228,10 @@ public:
     ConfigValue get_option_default_value(const std::string& id) const;
     // Pending in a store that requires confirmation, else current.
     ConfigValue get_effective_option_value(const std::string& id) const;
-    // A value of another kind than the option's is refused.
+    // A value of another kind than the option's is refused. A value set
+    // queues a Value update, so that an open page shows it.
     void set_option_value(const std::string& id, const ConfigValue& value);
+    // The same as set_option_value.
     void set_option_value_and_refresh(const std::string& id, const ConfigValue& value);
     bool has_pending_changes() const;
     void commit_temp_option_value(const std::string& id);
