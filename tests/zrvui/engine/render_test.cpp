@@ -67,6 +67,59 @@ TEST_F(RenderTest, RadiiLargerThanTheBoxAreScaledDownTogether) {
     EXPECT_EQ(image.at(20, 20)[3], 255);
 }
 
+// Thin lines at fractional places (what a 1.1 dp line comes to on a small
+// window): each still lights a whole row or column of device pixels, straight
+// or along a rounded box's straight edges, and a thicker one keeps its width.
+TEST_F(RenderTest, ABorderOfAnyWidthLightsWholeDevicePixels) {
+    struct Case {
+        float left, top, width;
+    };
+    // Each case in a band of 100 rows of its own.
+    const Case cases[] = {{10.4f, 20.3f, 0.73f}, {10.6f, 120.7f, 0.73f}, {10.5f, 220.5f, 0.92f},
+                          {10.2f, 320.2f, 0.3f}, {10.7f, 420.4f, 2.2f}};
+    for (Case c : cases) {
+        auto at = [&](float dy) {
+            return "position: absolute; left: " + std::to_string(c.left) + "px; top: " + std::to_string(c.top + dy) +
+                   "px; box-sizing: border-box; ";
+        };
+        const std::string line = std::to_string(c.width) + "px";
+        // An underline, and a capsule outlined all round 40 px lower.
+        box(document, at(0) + "width: 50.3px; height: 10.6px; border-bottom-width: " + line + "; border-bottom-color: #ffffff;");
+        box(document, at(40) + "width: 64.5px; height: 22.6px; border: " + line +
+                          " #ff0000; border-radius: 11.3px;");
+    }
+    render();
+    auto image = recorder.rasterise(120, 500);
+    // Lit pixels down a column, and along a row.
+    auto down = [&](int x, int y0, int y1) {
+        int n = 0;
+        for (int y = y0; y < y1; ++y) n += image.at(x, y)[3] == 255;
+        return n;
+    };
+    auto along = [&](int y, int x0, int x1) {
+        int n = 0;
+        for (int x = x0; x < x1; ++x) n += image.at(x, y)[3] == 255;
+        return n;
+    };
+    for (Case c : cases) {
+        SCOPED_TRACE(std::to_string(c.left) + "," + std::to_string(c.top) + " width " + std::to_string(c.width));
+        const int band = int(c.top) / 100 * 100, expected = std::max(1, int(std::lround(c.width)));
+        for (int x : {12, 35, 58}) EXPECT_EQ(down(x, band, band + 35), expected) << "the underline at column " << x;
+        // The underline's row is lit all along the box.
+        const int underline = int(std::lround(c.top + 10.6f)) - 1;
+        EXPECT_GE(along(underline, 0, 120), 49);
+        // The capsule's straight top and bottom edges, at several columns.
+        const int middle = int(c.top + 40 + 11.3f);
+        for (int x : {25, 40, 55}) {
+            EXPECT_EQ(down(x, band + 50, middle), expected) << "the capsule's top at column " << x;
+            EXPECT_EQ(down(x, middle, band + 100), expected) << "the capsule's bottom at column " << x;
+        }
+        // Its round ends: across the middle row, a line at each end.
+        EXPECT_EQ(along(middle, 0, 40), expected) << "the capsule's left end";
+        EXPECT_EQ(along(middle, 40, 120), expected) << "the capsule's right end";
+    }
+}
+
 TEST_F(RenderTest, TextIsDrawnFromAGlyphAtlasInItsColour) {
     Element* label = box(document, "position: absolute; left: 5px; top: 5px; color: #00ff00;");
     label->SetInnerRML("Hi");

@@ -110,4 +110,16 @@ void build_box_geometry(const BoxStyle& style, std::vector<Vertex>& vertices, st
     }
 }
 
+void snap_bordered_box(BoxStyle& style, Vector2f& corner) {
+    if (std::none_of(style.border, style.border + 4, [](float width) { return width > 0; })) return;
+    auto edges = [](float at, float length, float& snapped_at, float& snapped_length) {
+        snapped_at = std::round(at);
+        snapped_length = length > 0 ? std::max(1.0f, std::round(at + length) - snapped_at) : length;
+    };
+    edges(corner.x, style.size.x, corner.x, style.size.x);
+    edges(corner.y, style.size.y, corner.y, style.size.y);
+    for (float& width : style.border)
+        if (width > 0) width = std::max(1.0f, std::round(width));
+}
+
 }  // namespace Rml

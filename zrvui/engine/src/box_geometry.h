@@ -21,4 +21,10 @@ struct BoxStyle {
 // as quads. Colours with alpha 0 add nothing.
 void build_box_geometry(const BoxStyle& style, std::vector<Vertex>& vertices, std::vector<int>& indices);
 
+// Puts a box with a border on device pixels, corner being where its top-left
+// corner lands: its edges round to whole pixels and each non-zero border
+// width to a whole number of at least one, so that a thin line covers the
+// centres of a row of pixels wherever the box sits.
+void snap_bordered_box(BoxStyle& style, Vector2f& corner);
+
 }  // namespace Rml

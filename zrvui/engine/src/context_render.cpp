@@ -80,12 +80,14 @@ public:
             style.radius[i] = LayoutEngine::ResolveLength(e, radii[i], std::min(style.size.x, style.size.y), 0);
         }
         style.background = Fade(property_colour(e, PropertyId::BackgroundColor));
+        Vector2f box_corner = corner;
+        snap_bordered_box(style, box_corner);
         vertices.clear();
         indices.clear();
         build_box_geometry(style, vertices, indices);
         if (!indices.empty())
             target.RenderGeometry(vertices.data(), static_cast<int>(vertices.size()), indices.data(),
-                                  static_cast<int>(indices.size()), 0, corner);
+                                  static_cast<int>(indices.size()), 0, box_corner);
 
         if (auto* drawable = dynamic_cast<Drawable*>(&e)) {
             drawable->Draw(*this);
