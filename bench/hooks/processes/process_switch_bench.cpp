@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 #include <boost/context/detail/fcontext.hpp>
 
+#include "cpu_pinning.h"
 #include "hooks/hook_points.h"
 #include "platform/fiber.h"
 #include "platform/memory.h"
@@ -26,6 +27,7 @@ void bounce(fc::transfer_t t) {
 }
 
 void BM_BareJumpRoundTrip(benchmark::State& state) {
+    bench_pinning::pin_to(0, 0);
     constexpr size_t kStack = 0x40000;
     void* stack = mmap(nullptr, kStack, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     fc::fcontext_t other = fc::make_fcontext(static_cast<char*>(stack) + kStack, kStack, bounce);
@@ -45,6 +47,7 @@ platform::Fiber g_main_fiber = nullptr;
 }
 
 void BM_FiberRoundTrip(benchmark::State& state) {
+    bench_pinning::pin_to(0, 0);
     g_main_fiber = platform::convert_thread_to_fiber();
     platform::Fiber other = platform::create_fiber(0x40000, fiber_bounce, nullptr);
     for (auto _ : state) {
@@ -68,6 +71,7 @@ void ping(uint8_t* rdram, zrv_context* ctx) {
 }
 
 void BM_ProcessSwitchRoundTrip(benchmark::State& state) {
+    bench_pinning::pin_to(0, 0);
     auto* rdram = static_cast<uint8_t*>(platform::reserve_no_access(zrv::kGuestWindowSize));
     platform::protect_read_write(rdram, zrv::kGuestMemorySize);
     zrv::overlays::add_loaded_function(int32_t(kFunc), ping);
