@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <vector>
 
@@ -32,14 +33,21 @@ bool read_at(int fd, void* out, size_t size, uint64_t offset) {
 // The system loader maps a library's segments without looking at the
 // file's size, so one cut short faults the process when a page past its end
 // is touched. Empty when the file is a whole library of this machine.
+// Anything but a regular file is refused before it is opened: the open of a
+// FIFO waits for a writer, and that of a device may act on it. The open
+// itself does not wait, and the opened file is looked at again, in case
+// the path changed in between.
 std::string check_library_file(const std::filesystem::path& path) {
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return {};  // the loader says why
     struct stat st {};
+    if (stat(path.c_str(), &st) != 0) return {};  // the loader says why
+    if (!S_ISREG(st.st_mode)) return path.string() + ": not a regular file";
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return path.string() + ": " + std::strerror(errno);
     Elf64_Ehdr header{};
     std::string problem;
-    if (fstat(fd, &st) != 0 || !read_at(fd, &header, sizeof(header), 0) ||
-        std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0) {
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        problem = "not a regular file";
+    } else if (!read_at(fd, &header, sizeof(header), 0) || std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0) {
         problem = "not an ELF file";
     } else if (header.e_ident[EI_CLASS] != ELFCLASS64 || header.e_ident[EI_DATA] != ELFDATA2LSB ||
                header.e_machine != kMachine) {

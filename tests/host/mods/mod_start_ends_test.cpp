@@ -1,6 +1,6 @@
 // Game starts with mods that hold the load: the program must still end. A
 // quit that comes while mods load ends the program once the load has
-// failed.
+// failed, and a library path that is a FIFO is refused at once.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -66,6 +66,44 @@ TEST_F(ModStartEnds, QuitDuringAModLoadThatFailsEndsTheProgram) {
                          "export:gate:not_there)\n"),
               std::string::npos)
         << r.err;
+}
+
+// A FIFO where a library is looked for, which would hold the open until
+// something writes into it: the offline library beside a package and a
+// manifest's native library.
+TEST_F(ModStartEnds, LibrariesThatAreFifosAreRefused) {
+    ModCode offline = ModCode::hooks();
+    offline.replace(offline.function(0x60, 8, "native_add"), 0x1000, mod_game::kDouble);
+    const fs::path offline_library = mods() / "Hostile.offline.so";
+    const fs::path native_library = mods() / "helper.so";
+    struct Case {
+        const char* name;
+        bool offline;
+    };
+    const Case cases[] = {{"offline library", true}, {"native library", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const fs::path& old : {mods() / "Hostile.zrm", mods() / "Hostile.offline.zrm", offline_library,
+                                    native_library}) {
+            fs::remove(old);
+        }
+        if (c.offline) {
+            write_package("Hostile.offline.zrm", "hostile", offline.files());
+        } else {
+            write_package("Hostile.zrm", "hostile", ModCode::hooks().files(), R"(, "native_libraries": {"helper": []})");
+        }
+        const fs::path& fifo = c.offline ? offline_library : native_library;
+        ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0) << fifo;
+        enable({"hostile"});
+        const child_program::RunResult r = run_guarded();
+        EXPECT_EQ(r.status, 0) << r.err;
+        const std::string line = c.offline ? "Failed to load offline mod library:" + offline_library.string() + ")\n"
+                                           : std::string("Failed to load mod library:helper.so)\n");
+        EXPECT_NE(r.err.find("Error loading mods:\n\nMod hostile: Failed to load mod code (" + line),
+                  std::string::npos)
+            << r.err;
+        EXPECT_EQ(r.out.find("[game] entry"), std::string::npos) << r.out;
+    }
 }
 
 }  // namespace
