@@ -107,13 +107,15 @@ namespace {
 RenderHookInit *renderHookInit = nullptr;
 RenderHookDraw *renderHookDraw = nullptr;
 RenderHookDeinit *renderHookDeinit = nullptr;
+RenderHookCovers *renderHookCovers = nullptr;
 
 }  // namespace
 
-void setRenderHooks(RenderHookInit *init, RenderHookDraw *draw, RenderHookDeinit *deinit) {
+void setRenderHooks(RenderHookInit *init, RenderHookDraw *draw, RenderHookDeinit *deinit, RenderHookCovers *covers) {
     renderHookInit = init;
     renderHookDraw = draw;
     renderHookDeinit = deinit;
+    renderHookCovers = covers;
 }
 
 RenderHookInit *getRenderHookInit() {
@@ -126,6 +128,10 @@ RenderHookDraw *getRenderHookDraw() {
 
 RenderHookDeinit *getRenderHookDeinit() {
     return renderHookDeinit;
+}
+
+RenderHookCovers *getRenderHookCovers() {
+    return renderHookCovers;
 }
 
 }  // namespace DLR

@@ -300,6 +300,12 @@ void PresentQueue::present(Present &record, bool &swapChainValid) {
         }
     }
 
+    // Under a UI that covers the frame whole the picture is neither prepared
+    // nor drawn: on a software device its full-window pass is most of an idle
+    // launcher's cost.
+    RenderHookCovers *covers = getRenderHookCovers();
+    const bool covered = covers != nullptr && covers();
+
     rhi::RenderCommandList *list = ext.worker->commandList.get();
     for (uint32_t i = 0; i < frameCount; i++) {
         uint32_t d = 0;
@@ -340,7 +346,7 @@ void PresentQueue::present(Present &record, bool &swapChainValid) {
                 const rhi::RenderTextureBarrier toWrite(texture, rhi::RenderTextureLayout::COLOR_WRITE);
                 list->barriers(rhi::RenderBarrierStage::GRAPHICS, nullptr, 0, &toWrite, 1);
                 PresentImage image;
-                if (target != nullptr && ext.renderer != nullptr) {
+                if (target != nullptr && ext.renderer != nullptr && !covered) {
                     image = ext.renderer->prepareImage(list, target);
                 }
                 rhi::RenderFramebuffer *framebuffer = swapChainFramebuffers[index].get();

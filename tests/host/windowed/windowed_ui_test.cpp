@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 
 #include "windowed_fixture.h"
@@ -184,6 +185,13 @@ protected:
         ASSERT_NE(x.wait_for(title_, 60s), 0u) << read_text(dir_ / "stderr.txt");
     }
 
+    // The same without a stored ROM: the window's title says so.
+    void start_without_rom(XServer& x) {
+        start_shown(x, {},
+                    std::string(kTitle) + " - No ROM is stored in " + data().string() +
+                        ": choose Load ROM, or start with --rom <file>.");
+    }
+
     // A click of the left button at the point of the window, the pointer
     // then away again.
     void click(Window w, int x, int y) {
@@ -205,10 +213,7 @@ TEST_F(WindowedUi, LauncherSettingsAndModMenu) {
     XServer x(dir_);
     ASSERT_NE(x.display(), nullptr) << "no X server could be started";
     // Without a stored ROM.
-    ASSERT_NO_FATAL_FAILURE(start_shown(
-        x, {},
-        std::string(kTitle) + " - No ROM is stored in " + data().string() +
-            ": choose Load ROM, or start with --rom <file>."));
+    ASSERT_NO_FATAL_FAILURE(start_without_rom(x));
     ASSERT_NO_FATAL_FAILURE(wait_for_shot("launcher", launcher_fault));
     const rhi_test::Screenshot launcher = shot;
 
@@ -293,10 +298,7 @@ TEST_F(WindowedUi, TheGameModeChooserShowsTheGamesThumbnail) {
 TEST_F(WindowedUi, AClickOnEachTabHeaderSwitchesToItsTab) {
     XServer x(dir_, "1280x800x24");
     ASSERT_NE(x.display(), nullptr) << "no X server could be started";
-    ASSERT_NO_FATAL_FAILURE(start_shown(
-        x, {},
-        std::string(kTitle) + " - No ROM is stored in " + data().string() +
-            ": choose Load ROM, or start with --rom <file>."));
+    ASSERT_NO_FATAL_FAILURE(start_without_rom(x));
     auto launcher = [](const rhi_test::Screenshot& s) { return launcher_fault_at(s, 1280, 720); };
     ASSERT_NO_FATAL_FAILURE(wait_for_shot("launcher", launcher));
     const Window w = x.find(title_);
@@ -317,6 +319,56 @@ TEST_F(WindowedUi, AClickOnEachTabHeaderSwitchesToItsTab) {
             }));
     }
     x.request_close(w);
+    EXPECT_EQ(wait_for_exit(), 0) << read_text(dir_ / "stderr.txt");
+}
+
+// The focused entry's text pulses on an idle launcher at 1280 x 720: after
+// Down, "Controls" shows its warm text in several shades within a second,
+// and nothing else in the window changes from shot to shot.
+TEST_F(WindowedUi, TheFocusedEntrysPulseKeepsChangingAndNothingElse) {
+    XServer x(dir_, "1280x800x24");
+    ASSERT_NE(x.display(), nullptr) << "no X server could be started";
+    ASSERT_NO_FATAL_FAILURE(start_without_rom(x));
+    ASSERT_NO_FATAL_FAILURE(wait_for_shot("launcher", [](const rhi_test::Screenshot& s) {
+        return launcher_fault_at(s, 1280, 720);
+    }));
+    x.key(x.find(title_), XK_Down);
+    // The entry's text where it is strongest: the pixel of the most red.
+    constexpr Region kEntries{0.3, 0.45, 0.7, 0.8};
+    auto strongest = [&](const rhi_test::Screenshot& s) {
+        Rgb best{0, 0, 0};
+        for_each_pixel(s, kEntries, [&](uint32_t, uint32_t, const uint8_t* p) {
+            if (p[0] - p[2] >= 90 && p[0] > best.r) best = {p[0], p[1], p[2]};
+        });
+        return best;
+    };
+    ASSERT_NO_FATAL_FAILURE(wait_for_shot("pulse", [&](const rhi_test::Screenshot& s) -> std::string {
+        return strongest(s).r >= 240 ? "" : "no entry shows the warm text";
+    }));
+    const rhi_test::Screenshot first = shot;
+    std::vector<int> blues;
+    uint32_t x0 = first.width, y0 = first.height, x1 = 0, y1 = 0;
+    std::string error;
+    for (int i = 0; i < 10; i++) {
+        std::this_thread::sleep_for(90ms);
+        ASSERT_TRUE(x.screenshot(title_, shot, error)) << error;
+        ASSERT_EQ(shot.width, first.width);
+        blues.push_back(strongest(shot).b);
+        for_each_pixel(shot, kWhole, [&](uint32_t px, uint32_t py, const uint8_t* p) {
+            if (std::memcmp(p, first.at(px, py), 3) == 0) return;
+            x0 = std::min(x0, px), y0 = std::min(y0, py), x1 = std::max(x1, px), y1 = std::max(y1, py);
+        });
+    }
+    keep(shot, "pulse later");
+    std::sort(blues.begin(), blues.end());
+    EXPECT_GE(std::unique(blues.begin(), blues.end()) - blues.begin(), 3) << "the pulse's shades";
+    // What changed lies inside the "Controls" entry's row.
+    ASSERT_LE(x0, x1) << "nothing changed";
+    EXPECT_GE(x0, 1280u * 3 / 10);
+    EXPECT_LE(x1, 1280u * 7 / 10);
+    EXPECT_GE(y0, 720u * 45 / 100);
+    EXPECT_LE(y1, 720u * 55 / 100);
+    x.request_close(x.find(title_));
     EXPECT_EQ(wait_for_exit(), 0) << read_text(dir_ / "stderr.txt");
 }
 

@@ -20,6 +20,8 @@ struct HookLog {
     Gate gate;
 };
 HookLog *hookLog = nullptr;
+std::atomic<bool> uiCovers{false};
+bool coversHook() { return uiCovers; }
 
 void drawHook(rhi::RenderCommandList *list, rhi::RenderFramebuffer *) {
     hookLog->gate.pass();
@@ -122,6 +124,31 @@ TEST_F(PresentThreadTest, ShowsTheVIFramebufferAndPacesLaterPresents) {
     EXPECT_EQ(queue.viHistory.current().vi, visibleVI(0x100000));
     ASSERT_EQ(clock.waits.size(), 1u);
     EXPECT_EQ(clock.waits[0], 1000000000 + 16666666);
+}
+
+// Under a UI that covers the frame the picture is neither prepared nor drawn;
+// the UI is, and the frame is presented. Once the UI stops covering, the
+// picture is back.
+TEST_F(PresentThreadTest, AFrameTheUiCoversLeavesThePictureUndrawn) {
+    {
+        std::lock_guard lock(shared.framebufferMutex);
+        shared.framebufferManager.get(0x100000, 2, 320, 240);
+        giveTexture(shared.renderTargetManager.get(DLR::RenderTargetKey(0x100000, 320, 2, 1), true));
+    }
+    DLR::setRenderHooks(nullptr, drawHook, nullptr, coversHook);
+    uiCovers = true;
+    start();
+    for (const bool covers : {true, false}) {
+        uiCovers = covers;
+        const size_t prepared = renderer.preparedTargets().size();
+        const uint32_t drawn = renderer.viRenders, hooked = hook.calls, presented = swapChain.presentCount();
+        queue.waitForPresentId(publish(visibleVI(0x100000)));
+        queue.synchronize();
+        EXPECT_EQ(renderer.preparedTargets().size() - prepared, covers ? 0u : 1u) << covers;
+        EXPECT_EQ(renderer.viRenders - drawn, covers ? 0u : 1u) << covers;
+        EXPECT_EQ(hook.calls - hooked, 1u) << covers;
+        EXPECT_EQ(swapChain.presentCount() - presented, 1u) << covers;
+    }
 }
 
 // A shown framebuffer of a workload with three display frames: frame 0 shows

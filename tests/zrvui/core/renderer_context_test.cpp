@@ -189,6 +189,7 @@ TEST_F(RendererContextTest, ConstructionFillsTheRecordsRegistersTheHooksAndSetsU
     EXPECT_EQ(DLR::getRenderHookDraw(), &zrvui::draw_hook);
     EXPECT_EQ(DLR::getRenderHookInit(), &zrvui::init_hook);
     EXPECT_EQ(DLR::getRenderHookDeinit(), &zrvui::deinit_hook);
+    EXPECT_EQ(DLR::getRenderHookCovers(), &zrvui::covers_hook);
 
     const DLR::Application::Core& core = fake_->core;
     EXPECT_EQ(core.window.window, 0x4200005u);
@@ -424,9 +425,24 @@ TEST_F(RendererContextTest, DisplayListsAndTheDummyWorkloadReachTheRenderer) {
     // Actions wait for the next display list: a dummy workload leaves them.
     texture_pack_action_queue.enqueue(TexturePackDisableAction{"ghost"});
     context->send_dummy_workload(0x80200000);
+    context->send_dummy_workload(0x80200000);
     EXPECT_EQ(calls().front(), "begin timing");
     context->send_dl(&task);
     EXPECT_EQ(calls().front(), "clear packs");
+}
+
+// Each dummy workload draws and presents a frame: with no input waiting for
+// the UI, only every second one is drawn.
+TEST_F(RendererContextTest, DummyWorkloadsWithoutInputDrawEverySecondOne) {
+    ASSERT_FALSE(zrvui::has_queued_events());
+    create();
+    calls();
+    std::string drawn;
+    for (uint32_t i = 0; i < 6; i++) {
+        context->send_dummy_workload(0x80700000 + (i % 2) * 0x25800);
+        drawn += calls().empty() ? '-' : 'x';
+    }
+    EXPECT_EQ(drawn, "x-x-x-");
 }
 
 TEST_F(RendererContextTest, ScreenUpdatesKeepTheFrameRateTextsAndTheScale) {

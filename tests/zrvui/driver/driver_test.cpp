@@ -131,8 +131,10 @@ TEST_F(DriverTest, FirstFrameShowsTheLauncherAndSizesTheContext) {
     int updates = 0;
     zrvui::register_launcher_update_callback([&updates](zrvui::LauncherMenu&) { ++updates; });
     EXPECT_FALSE(zrvui::is_any_context_shown());
+    EXPECT_FALSE(DLR::getRenderHookCovers()()) << "nothing shown yet";
     frame();
     EXPECT_TRUE(zrvui::is_context_shown(zrvui::get_launcher_context_id()));
+    EXPECT_TRUE(DLR::getRenderHookCovers()()) << "the launcher covers the frame";
     EXPECT_EQ(updates, 1);
     zrvui::register_launcher_update_callback({});
     EXPECT_EQ(engine()->GetDimensions(), Rml::Vector2i(192, 108));
@@ -153,11 +155,14 @@ TEST_F(DriverTest, EventsQueuedBeforeInitReachTheFirstFrame) {
         zrvui::queue_event(key(SDLK_TAB, SDL_SCANCODE_TAB));
         zrvui::queue_event(key(SDLK_TAB, SDL_SCANCODE_TAB));
     }).join();
+    EXPECT_TRUE(zrvui::has_queued_events());
     DLR::getRenderHookInit()(renderInterface.get(), device.get());
     auto ctx = make_buttons();
     zrvui::show_context(ctx->id);
     EXPECT_TRUE(focused(ctx->buttons[0]));
     frame();
+    EXPECT_FALSE(zrvui::has_queued_events());
+    EXPECT_FALSE(DLR::getRenderHookCovers()()) << "another context than the launcher";
     EXPECT_TRUE(focused(ctx->buttons[2]));
     EXPECT_TRUE(zrvui::is_input_captured());
 }

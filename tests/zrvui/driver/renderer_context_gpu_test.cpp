@@ -109,14 +109,21 @@ protected:
         testing::internal::GetCapturedStdout();
     }
 
-    // A retrace without a game, as the runtime runs it: the screen update
-    // records the VI, and the dummy workload's full sync presents at once
-    // (the host asks to present early). Waits until the present thread
-    // showed the picture and reads it back.
+    // Two retraces without a game, as the runtime runs them: each screen
+    // update records the VI, and the dummy workload's full sync presents at
+    // once (the host asks to present early); without input the frame of
+    // only one of the two is drawn. Waits until the present thread showed
+    // the picture and reads it back.
     void retrace() {
         const uint32_t before = swap_chain->presents;
+        for (int i = 0; i < 2; i++) one_retrace();
+        wait_for_present(before);
+    }
+    void one_retrace() {
         context->update_screen();
         context->send_dummy_workload(kFramebuffer);
+    }
+    void wait_for_present(uint32_t before) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
         while (swap_chain->presents == before && std::chrono::steady_clock::now() < deadline) {
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -218,6 +225,21 @@ TEST_F(RendererContextGpuTest, TheDummyWorkloadDrawsTheFrameAndTheUiCompositesOv
     ASSERT_FALSE(HasFatalFailure());
     EXPECT_EQ(at(40, 400), (Pixel{255, 0, 0})) << "the picture where the bar was";
     EXPECT_EQ(at(uint32_t(left + width / 2), uint32_t(top + height / 2)), (Pixel{0, 255, 0})) << "the UI's box";
+
+    // Input waiting for the UI is drawn at the next retrace, even right after
+    // a drawn frame.
+    uint32_t before = swap_chain->presents;
+    one_retrace();
+    wait_for_present(before);
+    ASSERT_FALSE(HasFatalFailure());
+    SDL_Event input{};
+    input.type = SDL_USEREVENT;
+    zrvui::queue_event(input);
+    before = swap_chain->presents;
+    one_retrace();
+    wait_for_present(before);
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_FALSE(zrvui::has_queued_events()) << "the frame's draw took the event";
 }
 
 }  // namespace

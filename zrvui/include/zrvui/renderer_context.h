@@ -104,6 +104,7 @@ private:
     void check_display_refresh_rate();
 
     uint8_t* rdram_;
+    bool dummy_drawn_last_ = false;
 };
 
 std::unique_ptr<guestos::renderer::RendererContext> create_render_context(uint8_t* rdram,

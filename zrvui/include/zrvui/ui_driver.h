@@ -81,12 +81,16 @@ void set_render_hooks();
 void init_hook(rhi::RenderInterface* gpu, rhi::RenderDevice* device);
 void draw_hook(rhi::RenderCommandList* list, rhi::RenderFramebuffer* framebuffer);
 void deinit_hook();
+// True while the launcher is shown: it covers the whole frame.
+bool covers_hook();
 // Whether a UI state exists (between the init and the deinit hook).
 bool ui_state_exists();
 // Runs the function with the UI state under the UI mutex; false without one.
 bool with_ui_state(const std::function<void(UIState&)>& function);
 
 void queue_event(const SDL_Event& event);
+// Whether events wait for the next draw (from any thread).
+bool has_queued_events();
 
 // A further face; with a family it is found under that name (the static
 // faces of one family, each with its own weight), else under its own.

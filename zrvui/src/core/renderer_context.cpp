@@ -202,6 +202,14 @@ void DLRContext::send_dl(const guestos::OSTask* task) {
 }
 
 void DLRContext::send_dummy_workload(uint32_t framebuffer) {
+    // One comes with every retrace, and each draws and presents a frame: the
+    // launcher's frames, whose only motion is the focus pulse, are drawn on
+    // every second one, and at once while input waits for the UI.
+    if (dummy_drawn_last_ && !has_queued_events()) {
+        dummy_drawn_last_ = false;
+        return;
+    }
+    dummy_drawn_last_ = true;
     app->begin_display_list_timing();
     app->set_color_image(0, 2, 320, framebuffer);
     app->set_other_mode(0x00382C30, 0);

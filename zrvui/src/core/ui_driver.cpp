@@ -100,7 +100,7 @@ Rml::ElementDocument* UIState::get_top_input_document() {
 
 void set_ui_window(SDL_Window* window) { ui_window = window; }
 
-void set_render_hooks() { DLR::setRenderHooks(init_hook, draw_hook, deinit_hook); }
+void set_render_hooks() { DLR::setRenderHooks(init_hook, draw_hook, deinit_hook, covers_hook); }
 
 void init_hook(rhi::RenderInterface* gpu, rhi::RenderDevice* device) {
     {
@@ -165,6 +165,13 @@ void draw_hook(rhi::RenderCommandList* list, rhi::RenderFramebuffer* framebuffer
     state->render_interface->end(list, framebuffer);
 }
 
+// The launcher fills the window with its opaque background, and whatever
+// is shown with it lies over it.
+bool covers_hook() {
+    std::lock_guard lock(ui_mutex());
+    return ui_state != nullptr && is_context_shown(get_launcher_context_id());
+}
+
 void deinit_hook() {
     destroy_all_contexts();
     forget_launcher_menu();
@@ -196,6 +203,8 @@ bool with_ui_state(const std::function<void(UIState&)>& function) {
 }
 
 void queue_event(const SDL_Event& event) { event_queue().enqueue(event); }
+
+bool has_queued_events() { return event_queue().size_approx() != 0; }
 
 void register_font(const std::string& font_file, const std::string& family) {
     for (const FurtherFont& font : further_fonts)

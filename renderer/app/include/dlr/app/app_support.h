@@ -69,10 +69,15 @@ void preciseWaitUntil(std::chrono::steady_clock::time_point deadline);
 using RenderHookInit = void(rhi::RenderInterface *renderInterface, rhi::RenderDevice *device);
 using RenderHookDraw = void(rhi::RenderCommandList *commandList, rhi::RenderFramebuffer *framebuffer);
 using RenderHookDeinit = void();
+// Asked before each present: true when the draw hook will cover the whole
+// frame with opaque pixels, so that nothing of the picture under it shows.
+using RenderHookCovers = bool();
 
-void setRenderHooks(RenderHookInit *init, RenderHookDraw *draw, RenderHookDeinit *deinit);
+void setRenderHooks(RenderHookInit *init, RenderHookDraw *draw, RenderHookDeinit *deinit,
+                    RenderHookCovers *covers = nullptr);
 RenderHookInit *getRenderHookInit();
 RenderHookDraw *getRenderHookDraw();
 RenderHookDeinit *getRenderHookDeinit();
+RenderHookCovers *getRenderHookCovers();
 
 }  // namespace DLR
