@@ -76,7 +76,7 @@ constexpr Page kPages[5] = {{2, 26, 112}, {3, 21, 272}, {4, 28, 160}, {5, 16, 96
 // The announcement: one of four characters and one of its ten lines, two
 // shine processes (and companion 54 for character 27), then the music.
 ZRV_FUNC void func_8003B6AC(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
-    // s0 = the entry, s1 = its character, s2 = the display object.
+    // s0 = the entry, s1 = its character, s2 = the portrait.
     using Frame = StackFrame<0x20, 3>;
     Frame::enter(rdram, ctx);
     func_80005630(rdram, ctx);
@@ -88,20 +88,21 @@ ZRV_FUNC void func_8003B6AC(uint8_t* __restrict rdram, zrv_context* __restrict c
     ctx->r17 = MEM_HU(8 * S32(ctx->r16), kAnnouncements);
     call3(rdram, ctx, func_8000EC54, S32(ctx->r17), 159, 6);
     ctx->r18 = ctx->r2;
-    // The object is put on the list it is taken from at the end: taking an
-    // object from a list that does not hold it halts the game.
-    call2(rdram, ctx, func_8000126C, S32(ctx->r18), object_list);
+    // The portrait, now the process's own object, is put on the list it is
+    // taken from at the end (taking an object from a list that does not
+    // hold it halts the game). Without a free object there is none (read:
+    // then nothing is linked, run or released; the process's object may be
+    // a released one).
+    if (ctx->r18 != 0) {
+        call2(rdram, ctx, func_8000126C, S32(ctx->r18), object_list);
+    }
     call2(rdram, ctx, func_8005A380, kFightTagged, kShineEntry);
     call1(rdram, ctx, func_8002A820, 30);
     if (ctx->r17 == kHidden) {
         call2(rdram, ctx, func_8005A380, kCompanion, colour_process_entry);
         MEM_W(0x444, S32(ctx->r2)) = 1;
     }
-    // Script 13 runs on the object the process was started with, which the
-    // fight set-up's scene reset may have released; one without animation
-    // data would read its script table through address 0, so it is skipped.
-    if (const int32_t figure = MEM_W(GameProcess::owner, current_process(rdram));
-        figure != 0 && MEM_W(GameObject::anim_base, figure) != 0) {
+    if (ctx->r18 != 0) {
         call2(rdram, ctx, func_8000F910, 0, 13);
         call1(rdram, ctx, func_8000DB98, 4);
     }
@@ -115,8 +116,10 @@ ZRV_FUNC void func_8003B6AC(uint8_t* __restrict rdram, zrv_context* __restrict c
     call2(rdram, ctx, func_8005A380, kFightTagged, kShineEntry);
     call1(rdram, ctx, func_8002A820, 30);
     sleep_ticks(rdram, ctx, 10);
-    call1(rdram, ctx, func_80002C14, MEM_HU(0x40, S32(ctx->r18)));
-    call2(rdram, ctx, func_80001730, S32(ctx->r18), object_list);
+    if (ctx->r18 != 0) {
+        call1(rdram, ctx, func_80002C14, MEM_HU(0x40, S32(ctx->r18)));
+        call2(rdram, ctx, func_80001730, S32(ctx->r18), object_list);
+    }
     if (ctx->r17 == kHidden) {
         call2(rdram, ctx, func_8005A570, kCompanion, 0xFFFF);
     }

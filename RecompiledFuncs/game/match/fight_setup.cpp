@@ -165,16 +165,29 @@ ZRV_FUNC void func_8000EAB4(uint8_t* __restrict rdram, zrv_context* __restrict c
 ZRV_FUNC void func_8000EB60(uint8_t* __restrict rdram, zrv_context* __restrict ctx) { start_opening(rdram, ctx, kOpeningKindA, kOpeningEntryA); }
 ZRV_FUNC void func_8000EBDC(uint8_t* __restrict rdram, zrv_context* __restrict ctx) { start_opening(rdram, ctx, kOpeningKindB, kOpeningEntryB); }
 
-// v0 = a portrait object for portrait a0 at (a1, a2), or 0.
+// v0 = the portrait of character a0 at (a1, a2), or 0: the character's
+// data is loaded into the area from 0x80326060 (the second player's, which
+// the announcement loads again when it is done), and the fighter object of
+// that block (func_8000ED20) becomes the current process's own object, so
+// that its scripts run on it.
 ZRV_FUNC void func_8000EC54(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x20, 3>;
     Frame::enter(rdram, ctx);
     ctx->r16 = ctx->r4;
     ctx->r17 = ctx->r5;
     ctx->r18 = ctx->r6;
-    if (new_object(rdram, ctx)) {
+    ctx->r5 = 0;
+    ctx->r6 = colour_area;
+    ctx->r7 = 0;
+    func_80005E94(rdram, ctx);
+    ctx->r4 = ctx->r16;
+    ctx->r5 = 0;
+    ctx->r6 = colour_area;
+    func_8000ED20(rdram, ctx);
+    if (ctx->r2 != 0) {
         MEM_H(0x14, ctx->r2) = S32(ctx->r17);
         MEM_H(0x18, ctx->r2) = S32(ctx->r18);
+        MEM_W(GameProcess::owner, MEM_W(0, process_current)) = S32(ctx->r2);
     }
     Frame::leave(rdram, ctx);
 }

@@ -1,11 +1,10 @@
 #pragma once
 // Fakes of the sound, text, object, screen and fight services that the
-// announcement and the hidden encounter call.
+// announcement and the hidden encounter call, but the portrait's maker.
 #include "fakes.h"
 
 ZRV_FAKE(func_80005630)
 ZRV_FAKE(func_8006E490)
-ZRV_FAKE(func_8000EC54)
 ZRV_FAKE(func_8002A820)
 ZRV_FAKE(func_8000F910)
 ZRV_FAKE(func_8000DB98)

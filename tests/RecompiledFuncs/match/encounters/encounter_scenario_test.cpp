@@ -14,6 +14,7 @@
 
 using namespace kit;
 
+ZRV_FAKE(func_8000EC54)
 ZRV_FAKE_NORETURN(func_80082B24)
 ZRV_SCHEDULER_HOOK_STUBS()
 

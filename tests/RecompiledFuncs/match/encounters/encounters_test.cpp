@@ -10,6 +10,7 @@
 
 using namespace kit;
 
+ZRV_FAKE(func_8000EC54)
 ZRV_FAKE(func_8005A380)
 ZRV_FAKE(func_8005A570)
 ZRV_FAKE_SLEEP(func_8005A88C)
@@ -25,6 +26,12 @@ protected:
     void SetUp() override {
         fakes().reset();
         m.w(addr::kProcessCurrent) = kProc;
+        // The portrait's maker makes it the process's own object.
+        fakes().on("func_8000EC54", [this](uint8_t*, zrv_context*) {
+            if (!fakes().results["func_8000EC54"].empty()) {
+                m.w(kProc + 0x418) = fakes().results["func_8000EC54"].front();
+            }
+        });
     }
     GameMemory m;
     Caller c{m};
@@ -38,7 +45,6 @@ TEST_F(Encounters, TheAnnouncementShowsARandomEntrysLineAndCharacter27BringsItsC
         m.w(0x80300000 + 4 * 6) = 0x80301000;  // line 7 of 10
         m.hu(kProc + 0x3FA) = 0x0801;
         m.w(kProc + 0x418) = kFigure;
-        m.w(kFigure + 0x58) = 0x80310000;  // its animation data
         m.hu(kPortrait + 0x40) = 12;
         m.hu(0x80169C20) = 9;
         fakes().script("func_8006E490", {3, 7});
@@ -97,23 +103,20 @@ TEST_F(Encounters, TheAnnouncementShowsARandomEntrysLineAndCharacter27BringsItsC
     }
 }
 
-// The process's object (here released, with its animation data word
-// cleared, or none) runs no script; the rest of the announcement goes on.
-TEST_F(Encounters, AnAnnouncementWhoseObjectHasNoAnimationDataRunsNoScript) {
-    for (uint32_t figure : {kFigure, 0u}) {
-        SetUp();
-        m.w(kProc + 0x418) = figure;
-        m.w(kTable + 4) = 0x80300000;
-        m.w(0x80300000) = 0x80301000;
-        fakes().script("func_8006E490", {1, 1});
-        fakes().script("func_8000EC54", {kPortrait});
-        c.call(func_8003B6AC);
-        EXPECT_TRUE(fakes().calls_of("func_8000F910").empty()) << figure;
-        EXPECT_TRUE(fakes().calls_of("func_8000DB98").empty()) << figure;
-        EXPECT_EQ(fakes().calls_of("func_800043EC")[0].a[0], 0x80301000u);
-        EXPECT_EQ(m.w(kProc + 0x418), kPortrait);
-        EXPECT_EQ(fakes().names().back(), "func_8003B270");
+// Without a free object there is no portrait: nothing is linked, run or
+// released and the process keeps its object; the rest goes on.
+TEST_F(Encounters, AnAnnouncementWithoutAPortraitRunsNoScript) {
+    m.w(kProc + 0x418) = kFigure;
+    m.w(kTable + 4) = 0x80300000;
+    m.w(0x80300000) = 0x80301000;
+    fakes().script("func_8006E490", {1, 1});
+    c.call(func_8003B6AC);
+    for (const char* none : {"func_8000126C", "func_8000F910", "func_8000DB98", "func_80002C14", "func_80001730"}) {
+        EXPECT_TRUE(fakes().calls_of(none).empty()) << none;
     }
+    EXPECT_EQ(fakes().calls_of("func_800043EC")[0].a[0], 0x80301000u);
+    EXPECT_EQ(fakes().ticks, 24u + 112 + 32 + 10 + 48);
+    EXPECT_EQ(fakes().names().back(), "func_8003B270");
 }
 
 TEST_F(Encounters, OnlyTheOutermostAnnouncementReloadsPlayer2sCharacter) {

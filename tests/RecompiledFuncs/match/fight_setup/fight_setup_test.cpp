@@ -17,6 +17,7 @@ ZRV_FAKE(func_8005A380)
 ZRV_FAKE(func_8000126C)
 ZRV_FAKE(func_80002AD8)
 ZRV_FAKE(func_8000D2A4)
+ZRV_FAKE(func_80005E94)
 
 namespace {
 
@@ -126,13 +127,46 @@ TEST_F(FightSetup, OpeningByRoundAndResultChoice) {
     }
 }
 
-TEST_F(FightSetup, ObjectBuilders) {
-    fakes().script("func_80001208", {0x80393000, 0});
-    EXPECT_EQ(c.call(func_8000EC54, {7, 100, 0xFFFFFFF0}), 0x80393000u);
-    EXPECT_EQ(m.hu(0x80393000 + 0x38), 7u);
-    EXPECT_EQ(int16_t(m.hu(0x80393000 + 0x14)), 100);
-    EXPECT_EQ(int16_t(m.hu(0x80393000 + 0x18)), -16);
+// A portrait is the fighter of character a0 at (a1, a2), built from its
+// data loaded into the second player's area, and it becomes the current
+// process's own object; without a free object v0 is 0 and the process
+// keeps its object.
+TEST_F(FightSetup, APortraitIsTheCharactersFighterFromTheSecondPlayersArea) {
+    constexpr uint32_t kProc = 0x80380000, kOld = 0x80390000, kPortrait = 0x80393000;
+    constexpr uint32_t kArea = 0x80326060, kAnimation = kArea + 0x100;
+    m.w(addr::kProcessCurrent) = kProc;
+    m.w(kProc + 0x418) = kOld;
+    // The loader fills the area with the character's data: the standing
+    // script at +0x200 of the animation data starts with the frame
+    // reference at +0x300 of it.
+    fakes().on("func_80005E94", [&](uint8_t*, zrv_context* ctx) {
+        m.w(uint32_t(ctx->r6) + 0x100) = 0x200;
+        m.w(uint32_t(ctx->r6) + 0x300) = 0x300;
+    });
+    fakes().script("func_80001208", {kPortrait, 0});
+    EXPECT_EQ(c.call(func_8000EC54, {7, 100, 0xFFFFFFF0}), kPortrait);
+    const auto load = fakes().calls_of("func_80005E94");
+    ASSERT_EQ(load.size(), 1u);
+    EXPECT_EQ(load[0].a[0], 7u);
+    EXPECT_EQ(load[0].a[1], 0u);
+    EXPECT_EQ(load[0].a[2], kArea);
+    EXPECT_EQ(load[0].a[3], 0u);
+    EXPECT_EQ(fakes().names().front(), "func_80005E94");
+    EXPECT_EQ(m.w(kProc + 0x418), kPortrait);
+    EXPECT_EQ(m.hu(kPortrait + 0x38), 7u);
+    EXPECT_EQ(int16_t(m.hu(kPortrait + 0x14)), 100);
+    EXPECT_EQ(int16_t(m.hu(kPortrait + 0x18)), -16);
+    EXPECT_EQ(m.w(kPortrait + 0x5C), kArea);
+    EXPECT_EQ(m.w(kPortrait + 0x58), kAnimation);
+    EXPECT_EQ(m.w(kPortrait + 0x3C), kPortrait + 0x60);
+    ASSERT_EQ(fakes().calls_of("func_8000D2A4").size(), 1u);
+    EXPECT_EQ(fakes().calls_of("func_8000D2A4")[0].a[1], kAnimation + 0x300);
+    m.w(kProc + 0x418) = kOld;
     EXPECT_EQ(c.call(func_8000EC54, {7, 1, 2}), 0u);
+    EXPECT_EQ(m.w(kProc + 0x418), kOld);
+}
+
+TEST_F(FightSetup, ObjectBuilders) {
     // The block's animation data from +0x100: the standing script (at
     // +0x200 of it) starts with the frame reference at +0x300 of it, shown
     // as the script interpreter shows it, in the object's own record
