@@ -11,6 +11,7 @@
 #include "zrvinput/profiles.h"
 #include "zrvui/menus/binding_button.h"
 #include "zrvui/menus/config_page_controls.h"
+#include "zrvui/toggle.h"
 
 using namespace zrvui;
 using zrvinput::GameInput;
@@ -117,6 +118,39 @@ TEST_F(ControlsPageTest, ClearAndResetActOnTheShownProfile) {
     EXPECT_EQ(row_of(GameInput::Y_AXIS_POS)->binding_buttons[0]->get_binding_text(), "");
     page->reset_to_defaults();
     EXPECT_EQ(row_of(GameInput::Y_AXIS_POS)->binding_buttons[0]->get_binding_text(), up0.to_string());
+}
+
+// The description panel shows a shown row's text: a menu input's text
+// goes when the keyboard profile hides its row; a game input's stays.
+TEST_F(ControlsPageTest, TheDescriptionPanelKeepsNoTextOfAHiddenRow) {
+    // A game input with a text of its own (they have none by default),
+    // given back afterwards; the page built again to take it.
+    struct Described {
+        std::string before = zrvinput::get_input_description(GameInput::DPAD_RIGHT);
+        Described() { zrvinput::set_input_description(GameInput::DPAD_RIGHT, "Right on the cross."); }
+        ~Described() { zrvinput::set_input_description(GameInput::DPAD_RIGHT, before); }
+    } described;
+    page->request_update();
+    start();
+    // What the panel shows once the queued text is set.
+    auto panel = [&] {
+        id.process_updates();
+        return page->description_label->get_rml_element()->GetInnerRML();
+    };
+    const std::string tab_right = escape_text(zrvinput::get_input_description(GameInput::TAB_RIGHT_MENU));
+    ASSERT_NE(tab_right, "");
+    row_of(GameInput::TAB_RIGHT_MENU)->focus_first_binding();
+    ASSERT_EQ(panel(), tab_right);
+    page->device_toggle->focus();
+    page->device_toggle->handle_event(Event::click(0, 0));
+    ASSERT_TRUE(page->keyboard_selected);
+    EXPECT_EQ(panel(), "") << "the hidden row's text stays";
+
+    row_of(GameInput::DPAD_RIGHT)->focus_first_binding();
+    ASSERT_EQ(panel(), "Right on the cross.");
+    page->on_device_toggled(false);
+    page->on_device_toggled(true);
+    EXPECT_EQ(panel(), "Right on the cross.");
 }
 
 TEST_F(ControlsPageTest, OtherThreadsReachOnlyTheLivePage) {

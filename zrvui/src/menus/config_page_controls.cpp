@@ -188,6 +188,7 @@ void ConfigPageControls::render_body_mappings() {
     description_label->set_line_height(28, Unit::Dp);
     description_label->set_padding(8, Unit::Dp);
     description_label->set_text("");
+    described_input.reset();
 }
 
 void ConfigPageControls::render_control_mappings() {
@@ -260,10 +261,16 @@ void ConfigPageControls::update_control_mappings() {
         group->set_margin_top(0, Unit::Dp);
         group->set_margin_bottom(0, Unit::Dp);
         if (group->is_menu_group) {
-            if (get_input_device() == InputDevice::Keyboard)
+            if (get_input_device() == InputDevice::Keyboard) {
                 group->hide();
-            else
+                // The panel shows no text of a row that is not shown.
+                if (described_input && zrvinput::is_menu_input(*described_input)) {
+                    description_label->set_text("");
+                    described_input.reset();
+                }
+            } else {
                 group->show();
+            }
             break;
         }
     }
@@ -340,9 +347,11 @@ void ConfigPageControls::show_input_description(GameInput input) {
         for (const GameInputContext& context : group->contexts)
             if (context.input == input) {
                 description_label->set_text(context.description);
+                described_input = input;
                 return;
             }
     description_label->set_text("");
+    described_input.reset();
 }
 
 void ConfigPageControls::edit_player_profile(int player) {

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -87,6 +88,8 @@ public:
     std::vector<GameInputRow*> input_rows;
     IconToggle* device_toggle = nullptr;
     Element* description_label = nullptr;
+    // The input whose description the panel shows, if any.
+    std::optional<zrvinput::GameInput> described_input;
     Label* editing_label = nullptr;
     std::string editing_label_text;
     Button* back_button = nullptr;
