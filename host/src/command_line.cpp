@@ -99,6 +99,8 @@ std::string usage_text() {
            "  --mp <host|join>      show the online dialogs first\n"
            "  --loopback            with --host or --join: loopback only\n"
            "  --mp-selftest         build the online dialogs, print them, end\n"
+           "Developer mode (windowed): ZRV_DEV_MODE, or \"developer_mode\": true in graphics.json in\n"
+           "  the data folder; F1 then shows and hides the developer window.\n"
            + switch_list();
 }
 

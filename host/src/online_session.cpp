@@ -8,6 +8,7 @@
 #include "guestos/threads.h"
 #include "hooks/env_switches.h"
 #include "host/online.h"
+#include "host/program.h"
 #include "zrv/game.h"
 
 namespace host {
@@ -39,8 +40,9 @@ uint64_t registered_rom_id() {
     return games.empty() ? 0 : games.front().rom_hash;
 }
 
+// A relative folder is taken from where the program was started.
 const std::string& dump_folder_switch() {
-    static const std::string folder = hooks::env_value("ZRV_NET_DUMP").value_or("");
+    static const std::string folder = resolve_user_path(hooks::env_value("ZRV_NET_DUMP").value_or("")).string();
     return folder;
 }
 

@@ -1,7 +1,9 @@
 #include "host/program.h"
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <thread>
 #include <vector>
 
@@ -66,6 +68,39 @@ zrv::Configuration headless_configuration() {
     return c;
 }
 
+// Why the file can't be opened; empty when it can.
+std::string unopenable_reason(const fs::path& path) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (f == nullptr) {
+        return std::strerror(errno);
+    }
+    std::fclose(f);
+    return {};
+}
+
+// Validates and stores the ROM at `path`. A refusal goes to stderr under
+// `tag`: the result's text and the reason with the path, or, in a build
+// without the ROM hash, the no-hash text once the file opens.
+bool store_rom(const fs::path& path, const GameRegistration& game, const zrv::GameEntry& entry, const char* tag) {
+    auto say = [tag](const std::string& text) { std::fprintf(stderr, "%s %s\n", tag, text.c_str()); };
+    std::string reason;
+    zrv::RomValidationError result = zrv::RomValidationError::FailedToOpen;
+    if (game.rom_hash_known) {
+        result = zrv::select_rom(path, entry.game_id, &reason);
+    } else if (reason = unopenable_reason(path); reason.empty()) {
+        say(no_hash_text(entry));
+        return false;
+    }
+    if (result == zrv::RomValidationError::Good) {
+        return true;
+    }
+    say(rom_error_text(result, game.sha1));
+    if (!reason.empty()) {
+        say(path.string() + ": " + reason);
+    }
+    return false;
+}
+
 // The windowed set over the headless one.
 void use_windowed_callbacks(zrv::Configuration& c) {
     c.audio = {audio_queue_samples, audio_frames_remaining, audio_set_frequency};
@@ -126,7 +161,7 @@ int program_main(int argc, char** argv, const GameRegistration& game) {
         if (cl.headless || !cl.import_path.empty()) {
             print_host_error(text);
         } else {
-            platform::show_message_box(platform::MessageBoxKind::Error, game.entry.display_name, text);
+            platform::show_message_box(platform::MessageBoxKind::Error, kWindowTitle, text);
         }
         return 1;
     };
@@ -144,18 +179,11 @@ int program_main(int argc, char** argv, const GameRegistration& game) {
     zrv::register_game(entry);
 
     if (!cl.import_path.empty()) {
-        if (!game.rom_hash_known) {
-            std::printf("[import] %s\n", no_hash_text(entry).c_str());
+        if (!store_rom(cl.import_path, game, entry, "[import]")) {
             return 1;
         }
-        std::string reason;
-        zrv::RomValidationError result = zrv::select_rom(cl.import_path, entry.game_id, &reason);
-        bool ok = result == zrv::RomValidationError::Good;
-        std::printf("[import] %s\n", ok ? "ROM stored" : rom_error_text(result, game.sha1).c_str());
-        if (!reason.empty()) {
-            std::printf("[import] %s: %s\n", cl.import_path.c_str(), reason.c_str());
-        }
-        return ok ? 0 : 1;
+        std::printf("[import] ROM stored\n");
+        return 0;
     }
 
     if (game.register_sections != nullptr) {
@@ -165,37 +193,28 @@ int program_main(int argc, char** argv, const GameRegistration& game) {
         set_audio_microcode(game.audio_microcode);
     }
 
-    if (!cl.rom_path.empty()) {
-        if (!game.rom_hash_known) {
-            print_host_error(no_hash_text(entry));
-            return 1;
-        }
-        std::string reason;
-        zrv::RomValidationError result = zrv::select_rom(cl.rom_path, entry.game_id, &reason);
-        if (result != zrv::RomValidationError::Good) {
-            print_host_error(rom_error_text(result, game.sha1));
-            if (!reason.empty()) {
-                print_host_error(cl.rom_path.string() + ": " + reason);
-            }
-            return 1;
-        }
+    if (!cl.rom_path.empty() && !store_rom(cl.rom_path, game, entry, "[host]")) {
+        return 1;
     }
     zrv::check_all_stored_roms();
     const bool rom_stored = zrv::is_rom_valid(entry.game_id);
     if (cl.start_at_once() && !rom_stored) {
+        // Each text once on stderr: a box's copy there stands for its line.
         if (!game.rom_hash_known) {
             const std::string text = no_hash_text(entry);
-            print_host_error(text);
-            if (!cl.headless) {
-                platform::show_message_box(platform::MessageBoxKind::Warning, entry.display_name, text);
+            if (cl.headless) {
+                print_host_error(text);
+            } else {
+                platform::show_message_box(platform::MessageBoxKind::Warning, kWindowTitle, text);
             }
             return 1;
         }
         const std::string looked = "Looked for a stored ROM in " + data_folder.string() + ".";
         print_host_error("No ROM yet: run once with --rom <path to the " + entry.display_name + " ROM>.");
-        print_host_error(looked);
-        if (!cl.headless) {
-            platform::show_message_box(platform::MessageBoxKind::Warning, entry.display_name,
+        if (cl.headless) {
+            print_host_error(looked);
+        } else {
+            platform::show_message_box(platform::MessageBoxKind::Warning, kWindowTitle,
                                        "The game's ROM is not set up yet. Start " + entry.display_name +
                                            " once and pick your ROM in the launcher.\n" + looked);
         }

@@ -1,8 +1,11 @@
 // The program end to end: the synthetic test game's program is copied into
 // a fresh folder per test and run there as a child process, so that its
 // "zrv_data" folder next to the program is the test's own.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -63,9 +66,11 @@ protected:
     }
     void TearDown() override { fs::remove_all(dir_); }
 
-    // Runs the program from the test's folder with its arguments (no shell)
-    // and the environment without inherited ZRV_ switches, plus `env`.
-    RunResult run(const std::vector<std::string>& args, const std::map<std::string, std::string>& env = {}) {
+    // Starts the program (`exe`, by default the test's) from the test's
+    // folder with its arguments (no shell) and the environment without
+    // inherited ZRV_ switches, plus `env`; its output goes to `out` and `err`.
+    pid_t start(const std::vector<std::string>& args, const std::map<std::string, std::string>& env,
+                const fs::path& out, const fs::path& err, const fs::path& exe = {}) {
         std::vector<std::string> env_strings;
         for (char** e = environ; *e != nullptr; ++e) {
             if (std::strncmp(*e, "ZRV_", 4) != 0) env_strings.emplace_back(*e);
@@ -75,13 +80,12 @@ protected:
         for (auto& s : env_strings) envp.push_back(s.data());
         envp.push_back(nullptr);
         std::vector<std::string> argv_strings = prefix_;
-        argv_strings.push_back(exe_.string());
+        argv_strings.push_back(exe.empty() ? exe_.string() : exe.string());
         argv_strings.insert(argv_strings.end(), args.begin(), args.end());
         std::vector<char*> argv;
         for (auto& s : argv_strings) argv.push_back(s.data());
         argv.push_back(nullptr);
 
-        fs::path out = dir_ / "stdout.txt", err = dir_ / "stderr.txt";
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -93,17 +97,27 @@ protected:
         int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
         fs::current_path(cwd);
         posix_spawn_file_actions_destroy(&actions);
-        RunResult r;
         if (rc != 0) {
             ADD_FAILURE() << "posix_spawn failed: " << std::strerror(rc);
-            return r;
+            return -1;
         }
+        return pid;
+    }
+
+    RunResult finish(pid_t pid, const fs::path& out, const fs::path& err) {
+        RunResult r;
+        if (pid <= 0) return r;
         int status = 0;
         waitpid(pid, &status, 0);
         r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
         r.out = read_text(out);
         r.err = read_text(err);
         return r;
+    }
+
+    RunResult run(const std::vector<std::string>& args, const std::map<std::string, std::string>& env = {}) {
+        const fs::path out = dir_ / "stdout.txt", err = dir_ / "stderr.txt";
+        return finish(start(args, env, out, err), out, err);
     }
 
     fs::path data_folder() const { return dir_ / "bin" / "zrv_data"; }
@@ -135,10 +149,12 @@ TEST_F(Program, ImportStoresTheRomOrSaysWhyNot) {
              ").\n"},
         {"synthetic.z64", 0, "[import] ROM stored\n"},
     };
+    // A refusal goes to stderr, as --rom's does; only the stored ROM is said on stdout.
     for (const Case& c : cases) {
         RunResult r = run({"--import", c.file, "--headless"});
         EXPECT_EQ(r.status, c.status) << c.file;
-        EXPECT_EQ(r.out, c.line) << c.file;
+        EXPECT_EQ(c.status == 0 ? r.out : r.err, c.line) << c.file;
+        EXPECT_EQ(c.status == 0 ? r.err : r.out, "") << c.file;
     }
     fs::path stored = data_folder() / (std::string(synthetic::kGameId) + ".z64");
     ASSERT_TRUE(fs::exists(stored));
@@ -196,10 +212,19 @@ TEST_F(UnhashedProgram, StartWithoutUsableRomSaysSoOnce) {
     EXPECT_EQ(kept.status, 1);
     EXPECT_EQ(kept.err, no_hash + " The stored ROM " + stored.string() + " is left as it is.\n");
     EXPECT_TRUE(fs::exists(stored));
-    // --import and --rom refuse with the same line.
+    // --import and --rom refuse with the same line, on stderr; a file that
+    // can't be opened is said as such first.
     RunResult imp = run({"--headless", "--import", rom_.string()});
     EXPECT_EQ(imp.status, 1);
-    EXPECT_EQ(imp.out, "[import] " + no_hash.substr(7) + " The stored ROM " + stored.string() + " is left as it is.\n");
+    EXPECT_EQ(imp.out, "");
+    EXPECT_EQ(imp.err, "[import] " + no_hash.substr(7) + " The stored ROM " + stored.string() + " is left as it is.\n");
+    for (const char* option : {"--import", "--rom"}) {
+        RunResult missing = run({"--headless", option, "missing.z64"});
+        const std::string tag = option == std::string("--import") ? "[import] " : "[host] ";
+        EXPECT_EQ(missing.status, 1);
+        EXPECT_EQ(missing.err, tag + "The file couldn't be opened.\n" + tag + (dir_ / "missing.z64").string() +
+                                   ": No such file or directory\n");
+    }
 }
 
 TEST_F(Program, StoredRomThatDoesNotMatchIsRemovedAndTheStartSaysNoRomYet) {
@@ -335,6 +360,9 @@ TEST_F(Program, RefusedRomAndBadOptionsGiveClearMessages) {
     RunResult help = run({"--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.out.find("Usage: zrv"), std::string::npos);
+    EXPECT_NE(help.out.find("ZRV_DEV_MODE, or \"developer_mode\": true in graphics.json"), std::string::npos)
+        << help.out;
+    EXPECT_NE(help.out.find("F1 then shows and hides the developer window"), std::string::npos) << help.out;
 }
 
 TEST_F(Program, OnlineRunsEndWhenNoSessionConnects) {
@@ -356,6 +384,48 @@ TEST_F(Program, OnlineRunsEndWhenNoSessionConnects) {
         EXPECT_NE(r.err.find(c.line), std::string::npos) << r.err;
         EXPECT_EQ(r.out.find("[game] entry"), std::string::npos) << c.args[1];
     }
+}
+
+// A port nothing listens on now, for a session between two programs.
+int free_port() {
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof(a);
+    bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof(a));
+    getsockname(fd, reinterpret_cast<sockaddr*>(&a), &size);
+    close(fd);
+    return ntohs(a.sin_port);
+}
+
+// Two programs play online from the test's folder: a relative ZRV_NET_DUMP
+// is taken from there, not from the programs' own folders.
+TEST_F(Program, ARelativeNetDumpFolderIsTakenFromTheStartFolder) {
+    const fs::path guest_exe = dir_ / "bin2" / "game";
+    fs::create_directories(guest_exe.parent_path());
+    fs::copy_file(exe_, guest_exe);
+    fs::create_directories(dir_ / "netdump");
+    for (const fs::path& program : {exe_, guest_exe}) fs::create_directories(program.parent_path() / "netdump");
+    ASSERT_EQ(run({"--import", rom_.string(), "--headless"}).status, 0);
+    fs::copy(data_folder(), dir_ / "bin2" / "zrv_data", fs::copy_options::recursive);
+
+    const std::string port = std::to_string(free_port());
+    const std::map<std::string, std::string> env = {{"ZRV_NET_DUMP", "netdump"}};
+    const pid_t host = start({"--headless", "--seconds", "3", "--host", port, "--loopback", "--net-wait", "30"}, env,
+                             dir_ / "host.out", dir_ / "host.err");
+    const pid_t guest = start({"--headless", "--seconds", "3", "--join", "127.0.0.1:" + port, "--loopback"}, env,
+                              dir_ / "guest.out", dir_ / "guest.err", guest_exe);
+    const RunResult g = finish(guest, dir_ / "guest.out", dir_ / "guest.err");
+    const RunResult h = finish(host, dir_ / "host.out", dir_ / "host.err");
+    EXPECT_EQ(h.status, 0) << h.out << h.err;
+    EXPECT_EQ(g.status, 0) << g.out << g.err;
+    for (const char* role : {"host", "guest"}) {
+        const fs::path log = dir_ / "netdump" / (std::string(role) + "_inputs.txt");
+        EXPECT_TRUE(fs::exists(log)) << log;
+        EXPECT_FALSE(read_text(log).empty()) << log;
+    }
+    for (const fs::path& program : {exe_, guest_exe}) EXPECT_TRUE(fs::is_empty(program.parent_path() / "netdump"));
 }
 
 uint32_t le32(const std::string& s, size_t at) {
@@ -415,7 +485,7 @@ TEST_F(RealProgram, WithoutTheRomHashImportAndRomSaySo) {
     }
     RunResult imp = run({"--import", rom_.string()});
     EXPECT_EQ(imp.status, 1);
-    EXPECT_EQ(imp.out.rfind("[import] This build has no ROM hash for Steel Fist Saga", 0), 0u) << imp.out;
+    EXPECT_EQ(imp.err.rfind("[import] This build has no ROM hash for Steel Fist Saga", 0), 0u) << imp.err;
     RunResult rom = run({"--headless", rom_.string()});
     EXPECT_EQ(rom.status, 1);
     EXPECT_NE(rom.err.find("[host] This build has no ROM hash"), std::string::npos) << rom.err;

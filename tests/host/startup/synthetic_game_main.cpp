@@ -3,7 +3,8 @@
 // the main thread; the main thread exchanges messages with a third thread,
 // reads the ROM through DMA, writes a save, runs an audio task, queues a
 // sound buffer and then submits a display list every retrace, reading
-// controller 0 each frame. Built with SYNTHETIC_SCHEDULED_PAD it also
+// controller 0 each frame, exchanging inputs with an online partner when a
+// session runs. Built with SYNTHETIC_SCHEDULED_PAD it also
 // drives a virtual pad on its test's schedule; built with
 // SYNTHETIC_SCRIPTED_DISPLAY_LIST its display list draws a picture the
 // renderer knows how to read, into the image a full video mode shows.
@@ -14,6 +15,7 @@
 #include "guestos/input.h"
 #include "guestos/message_queue.h"
 #include "guestos/threads.h"
+#include "hooks/hook_points.h"
 #include "host/host_callbacks.h"
 #include "host/program.h"
 #include "synthetic_game.h"
@@ -135,6 +137,7 @@ extern "C" void synthetic_main(uint8_t* rdram, zrv_context*) {
         guestos::submit_rsp_task(rdram, kGfxTask);
         receive(rdram, kQueueSp);
         receive(rdram, kQueueDp);
+        online_exchange_inputs(rdram);  // a no-op unless a session runs
         guestos::start_controller_read();
         guestos::ControllerReadRecord pads[4];
         guestos::get_controller_read_data(pads);
