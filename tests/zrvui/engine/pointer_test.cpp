@@ -104,6 +104,33 @@ TEST_F(PointerTest, HoverChainAndActive) {
     EXPECT_FALSE(outer->IsPseudoClassSet("hover"));
 }
 
+// A still pointer over boxes that move (a new window size, a box shown
+// above): the hover follows the layout at the next update, as a moved
+// pointer would; the pointer that left the window hovers nothing after one.
+TEST_F(PointerTest, TheHoverFollowsTheLayoutUnderAStillPointer) {
+    Element* first = box(document, "width: 200px; height: 50px;");
+    Element* second = box(document, "width: 200px; height: 50px;");
+    RecordingListener on_second;
+    second->AddEventListener(EventId::Mouseover, &on_second);
+    move(10, 60);
+    ASSERT_TRUE(second->IsPseudoClassSet("hover"));
+    // The first box grows over the pointer.
+    first->SetAttribute("style", "width: 200px; height: 100px;");
+    context->Update();
+    EXPECT_TRUE(first->IsPseudoClassSet("hover"));
+    EXPECT_FALSE(second->IsPseudoClassSet("hover"));
+    EXPECT_EQ(context->GetHoverElement(), first);
+    // And shrinks back: the second box takes it again, with its event.
+    first->SetAttribute("style", "width: 200px; height: 50px;");
+    context->Update();
+    EXPECT_TRUE(second->IsPseudoClassSet("hover"));
+    EXPECT_EQ(on_second.heard.size(), 2u);
+    context->ProcessMouseLeave();
+    first->SetAttribute("style", "width: 200px; height: 100px;");
+    context->Update();
+    EXPECT_EQ(context->GetHoverElement(), nullptr);
+}
+
 TEST_F(PointerTest, DragEventsInOrderOnlyWithTheDragProperty) {
     Element* handle = box(document, "width: 100px; height: 100px; drag: drag;");
     Element* grip = box(handle, "width: 20px; height: 20px;");

@@ -150,6 +150,9 @@ bool Context::Update() {
     closed_documents.clear();
     for (int i = 0; i < GetNumDocuments(); ++i) GetDocument(i)->UpdateDocument();
     StepScrollAnimations();
+    // Boxes that moved under a still pointer take the hover from it, as if
+    // it had moved.
+    if (mouse_inside) UpdateHover(0);
     return true;
 }
 
