@@ -437,14 +437,14 @@ void Application::processDisplayLists(uint8_t *rdram, uint32_t startAddress, uin
     }
 }
 
-void Application::updateScreen() {
+void Application::updateScreen(bool forced) {
     appWindow->installSdlEventFilter();
     screenTimer.logAndRestart();
     uint32_t registers[VI::RegisterCount] = {};
     for (int i = 0; i < VI::RegisterCount; i++) {
         registers[i] = core.viRegisters[i] != nullptr ? *core.viRegisters[i] : 0;
     }
-    state->updateScreen(VI::fromRegisters(registers), false);
+    state->updateScreen(VI::fromRegisters(registers), forced);
 }
 
 void Application::setFullScreen(bool on) {

@@ -61,6 +61,7 @@ struct Fake final : RendererCalls {
     void update_enhancement_configuration() override { add("enhancement configuration"); }
     void update_multisampling() override { add("multisampling"); }
     void update_screen() override { add("update screen"); }
+    void present_screen() override { add("present screen"); }
     void process_display_lists(uint8_t* rdram, uint32_t start, uint32_t end, bool high_level) override {
         add("display lists " + hex(start) + " " + std::to_string(end) + " " + std::to_string(high_level) +
             (rdram == memory ? "" : " elsewhere"));

@@ -22,6 +22,7 @@
 #include "vulkan_test_env.h"
 #include "zrv/runtime.h"
 #include "zrvui/container.h"
+#include "zrvui/menus/launcher.h"
 #include "zrvui/menus/settings_modal.h"
 #include "zrvui/menus/settings_tabs.h"
 #include "zrvui/program_config.h"
@@ -37,6 +38,7 @@ using Pixel = std::array<int, 3>;
 constexpr uint32_t kWidth = 800, kHeight = 480;
 constexpr uint32_t kFramebuffer = 0x100000;
 constexpr uint32_t kRed = 0xF801F801u;
+constexpr uint32_t kBlue = 0x003F003Fu;
 
 class RendererContextGpuTest : public testing::Test {
 protected:
@@ -240,6 +242,26 @@ TEST_F(RendererContextGpuTest, TheDummyWorkloadDrawsTheFrameAndTheUiCompositesOv
     wait_for_present(before);
     ASSERT_FALSE(HasFatalFailure());
     EXPECT_FALSE(zrvui::has_queued_events()) << "the frame's draw took the event";
+
+    // Under the launcher, which covers the window, the filled framebuffer is
+    // not filled again: its frames are presented as they are, the
+    // launcher's background all over. Without it the fill is back.
+    app->state->rdp->setFillColor(kBlue);
+    zrvui::hide_all_contexts();
+    zrvui::show_context(zrvui::get_launcher_context_id());
+    for (int i = 0; i < 2; i++) {
+        retrace();
+        ASSERT_FALSE(HasFatalFailure());
+    }
+    EXPECT_EQ(guest_pixel(0, 0), kRed & 0xFFFF) << "not filled under the launcher";
+    for (const auto [x, y] : {std::pair{40u, 400u}, {100u, 400u}, {700u, 40u}})
+        EXPECT_EQ(at(x, y), (Pixel{2, 7, 18})) << x << "," << y;
+    zrvui::hide_all_contexts();
+    zrvui::show_context(test_context);
+    retrace();
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(guest_pixel(0, 0), kBlue & 0xFFFF) << "filled again";
+    EXPECT_EQ(at(100, 400), (Pixel{0, 0, 255}));
 }
 
 }  // namespace

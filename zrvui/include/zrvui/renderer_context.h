@@ -38,6 +38,9 @@ public:
     virtual void update_enhancement_configuration() = 0;
     virtual void update_multisampling() = 0;
     virtual void update_screen() = 0;
+    // Presents the frame the VI registers describe at once, with the last
+    // pictures drawn.
+    virtual void present_screen() = 0;
     virtual void process_display_lists(uint8_t* rdram, uint32_t start, uint32_t end, bool high_level) = 0;
     virtual void end() = 0;
     // What the renderer's threads keep: the window's display rate (0 until
@@ -105,6 +108,9 @@ private:
 
     uint8_t* rdram_;
     bool dummy_drawn_last_ = false;
+    // The framebuffers the dummy workload filled since the renderer's
+    // pictures were last discarded or a display list drew.
+    std::unordered_set<uint32_t> dummy_filled_;
 };
 
 std::unique_ptr<guestos::renderer::RendererContext> create_render_context(uint8_t* rdram,

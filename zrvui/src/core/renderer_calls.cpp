@@ -27,6 +27,7 @@ public:
     void update_enhancement_configuration() override { app.updateEnhancementConfiguration(); }
     void update_multisampling() override { app.updateMultisampling(); }
     void update_screen() override { app.updateScreen(); }
+    void present_screen() override { app.updateScreen(true); }
     void process_display_lists(uint8_t* rdram, uint32_t start, uint32_t end, bool high_level) override {
         app.processDisplayLists(rdram, start, end, high_level);
     }

@@ -186,6 +186,7 @@ bool DLRContext::update_config(const guestos::renderer::GraphicsConfig& old_conf
         app->update_user_configuration(true);
         if (old_config.msaa_option != new_config.msaa_option) app->update_multisampling();
     }
+    dummy_filled_.clear();
     return true;
 }
 
@@ -195,6 +196,7 @@ void DLRContext::enable_instant_present() {
 }
 
 void DLRContext::send_dl(const guestos::OSTask* task) {
+    dummy_filled_.clear();
     apply_texture_pack_actions(*this);
     app->reset_rsp();
     app->load_microcode(task->ucode & 0x3FFFFFF, task->ucode_data & 0x3FFFFFF, true);
@@ -210,6 +212,13 @@ void DLRContext::send_dummy_workload(uint32_t framebuffer) {
         return;
     }
     dummy_drawn_last_ = true;
+    // Under the launcher, which covers the window, a framebuffer filled
+    // before need not be filled again: the frame is presented as it is.
+    if (covers_hook() && dummy_filled_.count(framebuffer) != 0) {
+        app->present_screen();
+        return;
+    }
+    dummy_filled_.insert(framebuffer);
     app->begin_display_list_timing();
     app->set_color_image(0, 2, 320, framebuffer);
     app->set_other_mode(0x00382C30, 0);

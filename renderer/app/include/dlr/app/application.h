@@ -130,7 +130,10 @@ struct Application : ApplicationWindow::Listener {
 
     SetupResult setup(uint32_t threadId);
     void processDisplayLists(uint8_t *rdram, uint32_t startAddress, uint32_t endAddress, bool isHLE);
-    void updateScreen();
+    // A forced update presents the frame the registers describe at once,
+    // with the last workload's pictures, as a full sync does in the
+    // present-early mode.
+    void updateScreen(bool forced = false);
     void setFullScreen(bool on);
     void updateUserConfiguration(bool discardFramebuffers);
     void updateEnhancementConfiguration();
