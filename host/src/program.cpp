@@ -78,11 +78,12 @@ std::string unopenable_reason(const fs::path& path) {
     return {};
 }
 
-// Validates and stores the ROM at `path`. A refusal goes to stderr under
+// Validates and stores the ROM at `path`. A refusal goes to `out` under
 // `tag`: the result's text and the reason with the path, or, in a build
 // without the ROM hash, the no-hash text once the file opens.
-bool store_rom(const fs::path& path, const GameRegistration& game, const zrv::GameEntry& entry, const char* tag) {
-    auto say = [tag](const std::string& text) { std::fprintf(stderr, "%s %s\n", tag, text.c_str()); };
+bool store_rom(const fs::path& path, const GameRegistration& game, const zrv::GameEntry& entry, std::FILE* out,
+               const char* tag) {
+    auto say = [out, tag](const std::string& text) { std::fprintf(out, "%s %s\n", tag, text.c_str()); };
     std::string reason;
     zrv::RomValidationError result = zrv::RomValidationError::FailedToOpen;
     if (game.rom_hash_known) {
@@ -161,7 +162,7 @@ int program_main(int argc, char** argv, const GameRegistration& game) {
         if (cl.headless || !cl.import_path.empty()) {
             print_host_error(text);
         } else {
-            platform::show_message_box(platform::MessageBoxKind::Error, kWindowTitle, text);
+            platform::show_message_box(platform::MessageBoxKind::Error, game.entry.display_name, text);
         }
         return 1;
     };
@@ -179,7 +180,7 @@ int program_main(int argc, char** argv, const GameRegistration& game) {
     zrv::register_game(entry);
 
     if (!cl.import_path.empty()) {
-        if (!store_rom(cl.import_path, game, entry, "[import]")) {
+        if (!store_rom(cl.import_path, game, entry, stdout, "[import]")) {
             return 1;
         }
         std::printf("[import] ROM stored\n");
@@ -193,7 +194,7 @@ int program_main(int argc, char** argv, const GameRegistration& game) {
         set_audio_microcode(game.audio_microcode);
     }
 
-    if (!cl.rom_path.empty() && !store_rom(cl.rom_path, game, entry, "[host]")) {
+    if (!cl.rom_path.empty() && !store_rom(cl.rom_path, game, entry, stderr, "[host]")) {
         return 1;
     }
     zrv::check_all_stored_roms();
@@ -205,7 +206,7 @@ int program_main(int argc, char** argv, const GameRegistration& game) {
             if (cl.headless) {
                 print_host_error(text);
             } else {
-                platform::show_message_box(platform::MessageBoxKind::Warning, kWindowTitle, text);
+                platform::show_message_box(platform::MessageBoxKind::Warning, entry.display_name, text);
             }
             return 1;
         }
@@ -214,7 +215,7 @@ int program_main(int argc, char** argv, const GameRegistration& game) {
         if (cl.headless) {
             print_host_error(looked);
         } else {
-            platform::show_message_box(platform::MessageBoxKind::Warning, kWindowTitle,
+            platform::show_message_box(platform::MessageBoxKind::Warning, entry.display_name,
                                        "The game's ROM is not set up yet. Start " + entry.display_name +
                                            " once and pick your ROM in the launcher.\n" + looked);
         }

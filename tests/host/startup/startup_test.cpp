@@ -149,12 +149,12 @@ TEST_F(Program, ImportStoresTheRomOrSaysWhyNot) {
              ").\n"},
         {"synthetic.z64", 0, "[import] ROM stored\n"},
     };
-    // A refusal goes to stderr, as --rom's does; only the stored ROM is said on stdout.
+    // An import says its result on stdout, a refusal too.
     for (const Case& c : cases) {
         RunResult r = run({"--import", c.file, "--headless"});
         EXPECT_EQ(r.status, c.status) << c.file;
-        EXPECT_EQ(c.status == 0 ? r.out : r.err, c.line) << c.file;
-        EXPECT_EQ(c.status == 0 ? r.err : r.out, "") << c.file;
+        EXPECT_EQ(r.out, c.line) << c.file;
+        EXPECT_EQ(r.err, "") << c.file;
     }
     fs::path stored = data_folder() / (std::string(synthetic::kGameId) + ".z64");
     ASSERT_TRUE(fs::exists(stored));
@@ -212,18 +212,22 @@ TEST_F(UnhashedProgram, StartWithoutUsableRomSaysSoOnce) {
     EXPECT_EQ(kept.status, 1);
     EXPECT_EQ(kept.err, no_hash + " The stored ROM " + stored.string() + " is left as it is.\n");
     EXPECT_TRUE(fs::exists(stored));
-    // --import and --rom refuse with the same line, on stderr; a file that
-    // can't be opened is said as such first.
+    // --import and --rom refuse with the same line, the import on stdout and
+    // --rom on stderr; a file that can't be opened is said as such first.
     RunResult imp = run({"--headless", "--import", rom_.string()});
     EXPECT_EQ(imp.status, 1);
-    EXPECT_EQ(imp.out, "");
-    EXPECT_EQ(imp.err, "[import] " + no_hash.substr(7) + " The stored ROM " + stored.string() + " is left as it is.\n");
+    EXPECT_EQ(imp.err, "");
+    EXPECT_EQ(imp.out, "[import] " + no_hash.substr(7) + " The stored ROM " + stored.string() + " is left as it is.\n");
     for (const char* option : {"--import", "--rom"}) {
         RunResult missing = run({"--headless", option, "missing.z64"});
-        const std::string tag = option == std::string("--import") ? "[import] " : "[host] ";
+        const bool import = option == std::string("--import");
+        const std::string tag = import ? "[import] " : "[host] ";
         EXPECT_EQ(missing.status, 1);
-        EXPECT_EQ(missing.err, tag + "The file couldn't be opened.\n" + tag + (dir_ / "missing.z64").string() +
-                                   ": No such file or directory\n");
+        EXPECT_EQ(import ? missing.out : missing.err, tag + "The file couldn't be opened.\n" + tag +
+                                                          (dir_ / "missing.z64").string() + ": No such file or directory\n");
+        if (import) {
+            EXPECT_EQ(missing.err, "");
+        }
     }
 }
 
@@ -485,7 +489,7 @@ TEST_F(RealProgram, WithoutTheRomHashImportAndRomSaySo) {
     }
     RunResult imp = run({"--import", rom_.string()});
     EXPECT_EQ(imp.status, 1);
-    EXPECT_EQ(imp.err.rfind("[import] This build has no ROM hash for Steel Fist Saga", 0), 0u) << imp.err;
+    EXPECT_EQ(imp.out.rfind("[import] This build has no ROM hash for Steel Fist Saga", 0), 0u) << imp.out;
     RunResult rom = run({"--headless", rom_.string()});
     EXPECT_EQ(rom.status, 1);
     EXPECT_NE(rom.err.find("[host] This build has no ROM hash"), std::string::npos) << rom.err;

@@ -10,42 +10,6 @@
 namespace {
 using namespace windowed_test;
 
-// The shown top-level windows titled as the program's window (its message
-// boxes have that title too), each with the window it stands for (or 0).
-std::vector<std::pair<Window, Window>> program_titled_windows(XServer& x) {
-    Display* d = x.display();
-    std::vector<std::pair<Window, Window>> found;
-    Window root = 0, parent = 0, *children = nullptr;
-    unsigned count = 0;
-    if (XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &count) == 0) return found;
-    for (unsigned i = 0; i < count; ++i) {
-        char* name = nullptr;
-        Window owner = 0;
-        XWindowAttributes a{};
-        const bool titled = XFetchName(d, children[i], &name) != 0 && name != nullptr && std::string(name) == kTitle;
-        if (name != nullptr) XFree(name);
-        if (titled && XGetWindowAttributes(d, children[i], &a) != 0 && a.map_state == IsViewable) {
-            found.emplace_back(children[i], XGetTransientForHint(d, children[i], &owner) != 0 ? owner : 0);
-        }
-    }
-    if (children != nullptr) XFree(children);
-    return found;
-}
-
-// The program's message box over its window; 0 when none comes in time.
-Window wait_for_box_over_window(XServer& x, std::chrono::milliseconds within = 60s) {
-    for (auto deadline = std::chrono::steady_clock::now() + within; std::chrono::steady_clock::now() < deadline;
-         std::this_thread::sleep_for(100ms)) {
-        const auto windows = program_titled_windows(x);
-        for (const auto& [box, owner] : windows) {
-            for (const auto& [window, unused] : windows) {
-                if (owner == window && window != box) return box;
-            }
-        }
-    }
-    return 0;
-}
-
 // The run is long enough for a slow start on a loaded machine: the
 // screenshot is taken while the game still runs.
 TEST_F(WindowedProgram, ShowsItsWindowUnderXvfb) {
@@ -171,8 +135,7 @@ TEST_F(WindowedProgram, ReadOnlyDataFolderSaysWhySettingsAreNotSaved) {
 // A data folder that can't be written, with its stored ROM but without its
 // "mods" folder yet: the run ends with status 1 and one line that names the
 // folder and the reason; a windowed run shows it in one message box too,
-// which Enter closes, titled as the window it stands over. The runs drop
-// root's rights, which ignore modes.
+// which Enter closes. The runs drop root's rights, which ignore modes.
 TEST_F(WindowedProgram, ADataFolderThatCanNotBeWrittenEndsTheRunWithItsReason) {
     XServer x(dir_);
     ASSERT_NE(x.display(), nullptr) << "no X server could be started";
@@ -192,7 +155,7 @@ TEST_F(WindowedProgram, ADataFolderThatCanNotBeWrittenEndsTheRunWithItsReason) {
         const pid_t game = spawn(args, env({{"DISPLAY", x.name()}}), dir_, dir_ / "stdout.txt", dir_ / "stderr.txt");
         ASSERT_GT(game, 0);
         if (!headless) {
-            const Window box = wait_for_box_over_window(x);
+            const Window box = x.wait_for("Synthetic Test Game", 60s);
             ASSERT_NE(box, 0u) << read_text(dir_ / "stderr.txt");
             rhi_test::Screenshot shot;
             std::string error;
@@ -206,7 +169,7 @@ TEST_F(WindowedProgram, ADataFolderThatCanNotBeWrittenEndsTheRunWithItsReason) {
         EXPECT_EQ(status, 1) << err;
         const std::string text = "Can't create the folder " + (folder / "mods").string() +
                                  " in the data folder: Permission denied\n";
-        const std::string line = (headless ? "[host] " : std::string(kTitle) + ": ") + text;
+        const std::string line = (headless ? "[host] " : "Synthetic Test Game: ") + text;
         const size_t at = err.find(line);
         EXPECT_NE(at, std::string::npos) << err;
         EXPECT_EQ(err.find("Can't", at + line.size()), std::string::npos) << err;
@@ -221,7 +184,7 @@ TEST_F(WindowedProgram, ADataFolderThatCanNotBeWrittenEndsTheRunWithItsReason) {
 }
 
 // A timed windowed run starts the game at once, so without a stored ROM it
-// ends with status 1 after one warning box (titled as the program's window,
+// ends with status 1 after one warning box (titled with the game's name,
 // over the middle of the screen, before any window of the program's), whose
 // copy on stderr follows the "No ROM yet" line and names the folder looked
 // in, which stderr says once; Enter closes it. No watchdog was started. A
@@ -231,22 +194,22 @@ TEST_F(WindowedProgram, ATimedRunWithoutAStoredRomShowsOneWarningBox) {
     ASSERT_NE(x.display(), nullptr) << "no X server could be started";
     const pid_t game = start({"--seconds", "5"}, env({{"DISPLAY", x.name()}}));
     ASSERT_GT(game, 0);
-    const Window box = x.wait_for(kTitle, 60s);
+    const Window box = x.wait_for("Synthetic Test Game", 60s);
     ASSERT_NE(box, 0u) << read_text(dir_ / "stderr.txt");
     rhi_test::Screenshot seen;
     std::string error;
     ASSERT_TRUE(rhi_test::screenshotWindow(x.name(), box, seen, error)) << error;
     keep(seen, "box");
     expect_a_message_box(x, box, seen);
-    EXPECT_EQ(program_titled_windows(x).size(), 1u) << "the program's window came before the box";
+    EXPECT_EQ(x.find(kTitle), 0u) << "the program's window came before the box";
 
     x.key(box, XK_Return);
     EXPECT_EQ(wait_status(game), 1);
-    EXPECT_EQ(x.find(kTitle), 0u) << "a box is still there";
+    EXPECT_EQ(x.find("Synthetic Test Game"), 0u) << "a box is still there";
     const std::string looked = "Looked for a stored ROM in " + data().string() + ".";
     EXPECT_EQ(read_text(dir_ / "stderr.txt"),
               "[host] No ROM yet: run once with --rom <path to the Synthetic Test Game ROM>.\n"
-              "Steel Fist Saga PC: The game's ROM is not set up yet. Start Synthetic Test Game once and pick your ROM "
+              "Synthetic Test Game: The game's ROM is not set up yet. Start Synthetic Test Game once and pick your ROM "
               "in the launcher.\n" + looked + "\n");
     EXPECT_EQ(read_text(dir_ / "stdout.txt").find("seconds elapsed"), std::string::npos);
 
@@ -254,14 +217,13 @@ TEST_F(WindowedProgram, ATimedRunWithoutAStoredRomShowsOneWarningBox) {
     fs::copy_file(PAD_GAME_UNHASHED_PATH, exe_, fs::copy_options::overwrite_existing);
     const pid_t unhashed = start({"--seconds", "5"}, env({{"DISPLAY", x.name()}}));
     ASSERT_GT(unhashed, 0);
-    const Window no_hash_box = x.wait_for(kTitle, 60s);
+    const Window no_hash_box = x.wait_for("Synthetic Test Game", 60s);
     ASSERT_NE(no_hash_box, 0u) << read_text(dir_ / "stderr.txt");
     x.key(no_hash_box, XK_Return);
     EXPECT_EQ(wait_status(unhashed), 1);
     EXPECT_EQ(read_text(dir_ / "stderr.txt"),
-              std::string(kTitle) + ": This build has no ROM hash for Synthetic Test Game, so no ROM can be checked: "
-                                    "configure it with -DZRV_ROM_XXH3=<hash> (and -DZRV_ROM_SHA1=<digest>), see the "
-                                    "README.\n");
+              "Synthetic Test Game: This build has no ROM hash for Synthetic Test Game, so no ROM can be checked: "
+              "configure it with -DZRV_ROM_XXH3=<hash> (and -DZRV_ROM_SHA1=<digest>), see the README.\n");
 }
 
 // Without a display nothing would be seen: the program says so and ends.
