@@ -135,6 +135,7 @@ TEST_F(DriverTest, FirstFrameShowsTheLauncherAndSizesTheContext) {
     frame();
     EXPECT_TRUE(zrvui::is_context_shown(zrvui::get_launcher_context_id()));
     EXPECT_TRUE(DLR::getRenderHookCovers()()) << "the launcher covers the frame";
+    EXPECT_TRUE(zrvui::was_last_frame_covered());
     EXPECT_EQ(updates, 1);
     zrvui::register_launcher_update_callback({});
     EXPECT_EQ(engine()->GetDimensions(), Rml::Vector2i(192, 108));
@@ -163,6 +164,7 @@ TEST_F(DriverTest, EventsQueuedBeforeInitReachTheFirstFrame) {
     frame();
     EXPECT_FALSE(zrvui::has_queued_events());
     EXPECT_FALSE(DLR::getRenderHookCovers()()) << "another context than the launcher";
+    EXPECT_FALSE(zrvui::was_last_frame_covered());
     EXPECT_TRUE(focused(ctx->buttons[2]));
     EXPECT_TRUE(zrvui::is_input_captured());
 }

@@ -243,12 +243,14 @@ TEST_F(RendererContextGpuTest, TheDummyWorkloadDrawsTheFrameAndTheUiCompositesOv
     ASSERT_FALSE(HasFatalFailure());
     EXPECT_FALSE(zrvui::has_queued_events()) << "the frame's draw took the event";
 
-    // Under the launcher, which covers the window, the filled framebuffer is
-    // not filled again: its frames are presented as they are, the
-    // launcher's background all over. Without it the fill is back.
-    app->state->rdp->setFillColor(kBlue);
+    // Once a frame showed the launcher, which covers the window, the filled
+    // framebuffer is not filled again: its frames are presented as they
+    // are, the launcher's background all over. Without it the fill is back.
     zrvui::hide_all_contexts();
     zrvui::show_context(zrvui::get_launcher_context_id());
+    retrace();
+    ASSERT_FALSE(HasFatalFailure());
+    app->state->rdp->setFillColor(kBlue);
     for (int i = 0; i < 2; i++) {
         retrace();
         ASSERT_FALSE(HasFatalFailure());
@@ -258,8 +260,10 @@ TEST_F(RendererContextGpuTest, TheDummyWorkloadDrawsTheFrameAndTheUiCompositesOv
         EXPECT_EQ(at(x, y), (Pixel{2, 7, 18})) << x << "," << y;
     zrvui::hide_all_contexts();
     zrvui::show_context(test_context);
-    retrace();
-    ASSERT_FALSE(HasFatalFailure());
+    for (int i = 0; i < 2; i++) {
+        retrace();
+        ASSERT_FALSE(HasFatalFailure());
+    }
     EXPECT_EQ(guest_pixel(0, 0), kBlue & 0xFFFF) << "filled again";
     EXPECT_EQ(at(100, 400), (Pixel{0, 0, 255}));
 }

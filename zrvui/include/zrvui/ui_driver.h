@@ -83,6 +83,8 @@ void draw_hook(rhi::RenderCommandList* list, rhi::RenderFramebuffer* framebuffer
 void deinit_hook();
 // True while the launcher is shown: it covers the whole frame.
 bool covers_hook();
+// The covers hook's last answer, read without the UI mutex.
+bool was_last_frame_covered();
 // Whether a UI state exists (between the init and the deinit hook).
 bool ui_state_exists();
 // Runs the function with the UI state under the UI mutex; false without one.

@@ -212,9 +212,11 @@ void DLRContext::send_dummy_workload(uint32_t framebuffer) {
         return;
     }
     dummy_drawn_last_ = true;
-    // Under the launcher, which covers the window, a framebuffer filled
-    // before need not be filled again: the frame is presented as it is.
-    if (covers_hook() && dummy_filled_.count(framebuffer) != 0) {
+    // Under the launcher, which covered the last frame, a framebuffer filled
+    // before need not be filled again: the frame is presented as it is (and
+    // should the launcher have gone meanwhile, the picture it shows is the
+    // same fill).
+    if (was_last_frame_covered() && dummy_filled_.count(framebuffer) != 0) {
         app->present_screen();
         return;
     }

@@ -1,5 +1,6 @@
 #include "zrvui/ui_driver.h"
 
+#include <atomic>
 #include <mutex>
 #include <stdexcept>
 
@@ -36,6 +37,9 @@ moodycamel::ConcurrentQueue<SDL_Event>& event_queue() {
     return queue;
 }
 
+// The last answer of the covers hook, for threads that must not wait for
+// the UI mutex.
+std::atomic<bool> last_frame_covered{false};
 uint32_t last_width = 0;
 uint32_t last_height = 0;
 bool background_hint_applied = false;
@@ -169,10 +173,15 @@ void draw_hook(rhi::RenderCommandList* list, rhi::RenderFramebuffer* framebuffer
 // is shown with it lies over it.
 bool covers_hook() {
     std::lock_guard lock(ui_mutex());
-    return ui_state != nullptr && is_context_shown(get_launcher_context_id());
+    const bool covers = ui_state != nullptr && is_context_shown(get_launcher_context_id());
+    last_frame_covered.store(covers);
+    return covers;
 }
 
+bool was_last_frame_covered() { return last_frame_covered.load(); }
+
 void deinit_hook() {
+    last_frame_covered.store(false);
     destroy_all_contexts();
     forget_launcher_menu();
     config::release_modal();
