@@ -23,6 +23,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -43,6 +44,19 @@ inline std::string read_text(const fs::path& p) {
     std::stringstream ss;
     ss << in.rdbuf();
     return ss.str();
+}
+
+// The programs started on each display. An X server that goes ends its
+// programs first: one that loses its display exits while its threads still
+// draw, and the validation layer, torn down under them, then reports
+// nonsense.
+struct DisplayClients {
+    std::mutex mutex;
+    std::multimap<std::string, pid_t> pids;
+};
+inline DisplayClients& display_clients() {
+    static DisplayClients clients;
+    return clients;
 }
 
 inline pid_t spawn(const std::vector<std::string>& args, const std::map<std::string, std::string>& env, const fs::path& cwd,
@@ -70,7 +84,13 @@ inline pid_t spawn(const std::vector<std::string>& args, const std::map<std::str
     int rc = posix_spawnp(&pid, a[0].c_str(), &actions, nullptr, argv.data(), envp.data());
     fs::current_path(before);
     posix_spawn_file_actions_destroy(&actions);
-    return rc == 0 ? pid : -1;
+    if (rc != 0) return -1;
+    if (const auto display = env.find("DISPLAY"); display != env.end()) {
+        DisplayClients& clients = display_clients();
+        const std::lock_guard lock(clients.mutex);
+        clients.pids.emplace(display->second, pid);
+    }
+    return pid;
 }
 
 inline int wait_status(pid_t pid) {
@@ -119,6 +139,7 @@ public:
     }
     ~XServer() {
         if (display_ != nullptr) XCloseDisplay(display_);
+        end_clients();
         if (pid_ > 0) {
             kill(pid_, SIGTERM);
             wait_status(pid_);
@@ -126,6 +147,25 @@ public:
     }
     Display* display() const { return display_; }
     const std::string& name() const { return name_; }
+
+private:
+    // Kills the programs on this display that still run and waits until
+    // they have ended, leaving them to be reaped by their test.
+    void end_clients() {
+        if (name_.empty()) return;
+        DisplayClients& clients = display_clients();
+        const std::lock_guard lock(clients.mutex);
+        const auto [first, last] = clients.pids.equal_range(name_);
+        for (auto it = first; it != last; ++it) {
+            siginfo_t info{};
+            if (waitid(P_PID, id_t(it->second), &info, WEXITED | WNOHANG | WNOWAIT) != 0 || info.si_pid != 0) continue;
+            kill(it->second, SIGKILL);
+            waitid(P_PID, id_t(it->second), &info, WEXITED | WNOWAIT);
+        }
+        clients.pids.erase(first, last);
+    }
+
+public:
 
     // The shown window whose title is the text, once the same one is found
     // twice in a row, within the time (a loaded machine starts slowly); 0

@@ -39,6 +39,21 @@ TEST_F(WindowedProgram, ShowsItsWindowUnderXvfb) {
     EXPECT_NE(out.find("[host] 6 seconds elapsed"), std::string::npos) << out;
 }
 
+// A program still on a display when its X server goes is ended before the
+// server, not by losing its display (which exits with its threads still
+// drawing, under a validation layer torn down beneath them).
+TEST_F(WindowedProgram, AProgramOnADisplayEndsBeforeItsServer) {
+    pid_t clock = -1;
+    {
+        XServer x(dir_);
+        ASSERT_NE(x.display(), nullptr) << "no X server could be started";
+        clock = spawn({"xclock"}, {{"DISPLAY", x.name()}}, dir_, dir_ / "clock.out", dir_ / "clock.err");
+        ASSERT_GT(clock, 0);
+        ASSERT_NE(x.wait_for("xclock"), 0u) << read_text(dir_ / "clock.err");
+    }
+    EXPECT_EQ(wait_status(clock), 128 + SIGKILL) << read_text(dir_ / "clock.err");
+}
+
 // A display smaller than the window's size: the window opens inside it, as
 // large as it fits with its aspect, centred. The sound runs on SDL's own
 // choice of driver: the system sound library's complaints (a machine
