@@ -1,5 +1,6 @@
 // Native libraries by path: anything but a regular file is refused before
-// the loader sees it, without waiting on it.
+// the loader sees it, without waiting on it, and the file looked at is the
+// one loaded.
 #include <gtest/gtest.h>
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -12,8 +13,10 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <atomic>
 #include <future>
 #include <string>
+#include <thread>
 
 #include "platform/dynlib.h"
 
@@ -76,6 +79,98 @@ TEST_F(LibraryPaths, LinkToALibraryLoads) {
     EXPECT_NE(h, nullptr) << platform::last_library_error();
     EXPECT_NE(platform::find_symbol(h, "fopen"), nullptr);
     platform::close_library(h);
+}
+
+int value_of(platform::LibraryHandle h) {
+    const void* value = platform::find_symbol(h, "dynlib_test_value");
+    return value != nullptr ? *static_cast<const int*>(value) : -1;
+}
+
+// Libraries loaded one after another, some held while the next loads, a
+// file loaded twice, and a library that stays loaded after its close: each
+// load gives the library of its own path.
+TEST_F(LibraryPaths, EachLoadIsTheLibraryOfItsPath) {
+    Dl_info info{};
+    ASSERT_NE(dladdr(reinterpret_cast<void*>(&std::fopen), &info), 0);
+    const fs::path libc_link = dir_ / "libc_link.so";
+    fs::create_symlink(fs::canonical(info.dli_fname), libc_link);
+    platform::close_library(platform::open_library(libc_link));
+
+    platform::LibraryHandle one = platform::open_library(ZRV_TEST_LIB_1);
+    ASSERT_NE(one, nullptr) << platform::last_library_error();
+    EXPECT_EQ(value_of(one), 1);
+    platform::LibraryHandle one_again = platform::open_library(ZRV_TEST_LIB_1);
+    EXPECT_EQ(one_again, one);
+    platform::close_library(one_again);
+    platform::LibraryHandle two = platform::open_library(ZRV_TEST_LIB_2);
+    ASSERT_NE(two, nullptr) << platform::last_library_error();
+    EXPECT_EQ(value_of(two), 2);
+    EXPECT_EQ(value_of(one), 1);
+    platform::close_library(one);
+    platform::close_library(two);
+    two = platform::open_library(ZRV_TEST_LIB_2);
+    EXPECT_EQ(value_of(two), 2);
+    platform::close_library(two);
+}
+
+// A library path that turns into a FIFO and back while it is loaded again
+// and again: a load finds the library or refuses the FIFO, and none waits
+// on the FIFO.
+TEST_F(LibraryPaths, PathSwappedWithAFifoNeverHoldsALoad) {
+    const fs::path library = dir_ / "library.so", fifo = dir_ / "fifo", path = dir_ / "Swapped.so";
+    fs::copy_file(ZRV_TEST_LIB_1, library);
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    fs::copy_file(library, path);
+
+    std::atomic<bool> stop{false};
+    std::thread swapper([&] {
+        const fs::path staged = dir_ / "staged";
+        for (int i = 0; i < 1'000'000 && !stop.load(); ++i) {
+            const fs::path& next = i % 2 == 0 ? fifo : library;
+            if (link(next.c_str(), staged.c_str()) != 0 || rename(staged.c_str(), path.c_str()) != 0) break;
+        }
+    });
+    std::atomic<int> loads{0}, loaded{0}, refused{0};
+    std::atomic<bool> done{false};
+    std::string unexpected;
+    std::thread loader([&] {
+        const auto end = std::chrono::steady_clock::now() + 30s;
+        for (int i = 0; i < 3000 && !stop.load() && std::chrono::steady_clock::now() < end; ++i) {
+            platform::LibraryHandle h = platform::open_library(path);
+            const std::string error = platform::last_library_error();
+            if (h != nullptr && value_of(h) == 1) {
+                ++loaded;
+            } else if (h == nullptr && error == path.string() + ": not a regular file") {
+                ++refused;
+            } else if (unexpected.empty()) {
+                unexpected = h != nullptr ? "another library" : error;
+            }
+            platform::close_library(h);
+            ++loads;
+        }
+        done = true;
+    });
+    // Each load returns well within the wait; one that doesn't waits on
+    // the FIFO, and a writer lets it go on.
+    int seen = -1;
+    auto last_progress = std::chrono::steady_clock::now();
+    while (!done.load()) {
+        std::this_thread::sleep_for(10ms);
+        if (loads.load() != seen) {
+            seen = loads.load();
+            last_progress = std::chrono::steady_clock::now();
+        } else if (std::chrono::steady_clock::now() - last_progress > 10s) {
+            if (!stop.exchange(true)) ADD_FAILURE() << "load " << seen + 1 << " waits on the FIFO";
+            const int writer = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+            if (writer >= 0) close(writer);
+        }
+    }
+    stop = true;
+    loader.join();
+    swapper.join();
+    EXPECT_EQ(unexpected, "");
+    EXPECT_EQ(loaded + refused, loads.load());
+    std::printf("%d loads: %d loaded, %d refused\n", loads.load(), loaded.load(), refused.load());
 }
 
 }  // namespace
