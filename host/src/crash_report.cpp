@@ -130,7 +130,10 @@ void on_unhandled_exception(const platform::FaultInfo& fault) {
     char* buf = t_report;
     int len = std::snprintf(buf, kReportSize, "[host] signal %d (%s) at %p\n", fault.signal, signal_name(fault.signal),
                             fault.instruction);
-    if (fault.access_violation) {
+    if (fault.sent) {
+        len += std::snprintf(buf + len, kReportSize - size_t(len), "[host] sent by process %d (uid %u), not a fault\n",
+                             fault.sender_pid, static_cast<unsigned>(fault.sender_uid));
+    } else if (fault.access_violation) {
         const uint32_t n64 = rdram != nullptr
                                  ? uint32_t(uint32_t(data) - uint32_t(reinterpret_cast<uintptr_t>(rdram)) + zrv::kGuestBase)
                                  : 0;

@@ -42,8 +42,16 @@ void on_fault_signal(int sig, siginfo_t* info, void* ucontext) {
     FaultInfo fi{};
     fi.signal = sig;
     fi.code = windows_code(sig, info->si_code);
-    fi.access_violation = sig == SIGSEGV || sig == SIGBUS;
-    fi.data_address = info->si_addr;
+    // A signal that a process sends carries its sender where a fault's
+    // carries the address.
+    fi.sent = info->si_code <= 0;
+    if (fi.sent) {
+        fi.sender_pid = info->si_pid;
+        fi.sender_uid = info->si_uid;
+    } else {
+        fi.access_violation = sig == SIGSEGV || sig == SIGBUS;
+        fi.data_address = info->si_addr;
+    }
     auto* uc = static_cast<ucontext_t*>(ucontext);
 #if defined(__x86_64__)
     fi.instruction = reinterpret_cast<const void*>(uc->uc_mcontext.gregs[REG_RIP]);

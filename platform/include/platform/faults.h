@@ -15,6 +15,11 @@ struct FaultInfo {
     bool write;                 // for an access violation: a write
     const void* data_address;   // for an access violation: the address touched
     const void* instruction;    // the faulting instruction
+    // Sent by a process (kill, tgkill, sigqueue) rather than raised by a
+    // fault: no access, no address, only who sent it.
+    bool sent;
+    int sender_pid;
+    uint32_t sender_uid;
 };
 
 // Called on the faulting thread, on its alternate signal stack. When it

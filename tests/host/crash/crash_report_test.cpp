@@ -2,6 +2,9 @@
 
 #include <regex>
 #include <stdexcept>
+#include <signal.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -105,6 +108,55 @@ TEST(CrashReport, FaultOutsideGuestMemoryStillGetsAnAddressLine) {
             (void)*reinterpret_cast<volatile uint32_t*>(mem.rdram() + zrv::kGuestMemorySize + 0x20);
         },
         testing::KilledBySignal(SIGSEGV), "\\[host\\] reading 0x[0-9a-f]+ \\(N64 address 0xA0000020\\)");
+}
+
+// A SIGSEGV that a process sends is no fault: the report names the sender
+// and gives no address.
+TEST(CrashReport, SignalSentByAProcessNamesItsSender) {
+    enum class How { KillFromAnotherProcess, SigqueueToItself, TgkillToItself };
+    for (How how : {How::KillFromAnotherProcess, How::SigqueueToItself, How::TgkillToItself}) {
+        SCOPED_TRACE(int(how));
+        int out[2], ready[2];
+        ASSERT_EQ(pipe(out), 0);
+        ASSERT_EQ(pipe(ready), 0);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            dup2(out[1], STDERR_FILENO);
+            close(out[0]);
+            close(ready[0]);
+            host::install_crash_handlers();
+            if (how == How::SigqueueToItself) {
+                sigqueue(getpid(), SIGSEGV, sigval{});
+            } else if (how == How::TgkillToItself) {
+                syscall(SYS_tgkill, getpid(), gettid(), SIGSEGV);
+            } else if (write(ready[1], "r", 1) != 1) {
+                _exit(2);
+            }
+            for (;;) pause();
+        }
+        close(out[1]);
+        close(ready[1]);
+        char c = 0;
+        if (how == How::KillFromAnotherProcess) {
+            EXPECT_EQ(read(ready[0], &c, 1), 1);
+            kill(child, SIGSEGV);
+        }
+        std::string report;
+        char buf[4096];
+        for (ssize_t n; (n = read(out[0], buf, sizeof(buf))) > 0;) report.append(buf, size_t(n));
+        close(out[0]);
+        close(ready[0]);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGSEGV) << status;
+        const pid_t sender = how == How::KillFromAnotherProcess ? getpid() : child;
+        EXPECT_TRUE(std::regex_search(report, std::regex("^\\[host\\] signal 11 \\(SIGSEGV\\) at 0x[0-9a-f]+\n"
+                                                         "\\[host\\] sent by process " + std::to_string(sender) +
+                                                         " \\(uid " + std::to_string(getuid()) + "\\), not a fault\n  ")))
+            << report;
+        EXPECT_EQ(report.find("N64 address"), std::string::npos) << report;
+    }
 }
 
 TEST(CrashReport, LateAccessAfterReleaseSleepsWithoutReport) {
