@@ -17,6 +17,7 @@ constexpr int32_t kModeMatchOver = 11;
 constexpr int32_t kCharacters = 32;                    // pages per row
 constexpr uint32_t kOtherBank = 0x4000;
 constexpr uint32_t kOwnBank = 0x8000;
+constexpr uint32_t kOpponentFieldsEnd = 0x3A;  // past the opponent's last field read, its character
 
 inline gpr fighter(uint8_t* rdram) {
     return MEM_W(GameProcess::owner, MEM_W(0, process_current));
@@ -88,14 +89,15 @@ ZRV_FUNC void func_8000FC90(uint8_t* __restrict rdram, zrv_context* __restrict c
 // opponent (process word +0x3BC) is the same character and does not show
 // the other bank itself (+0x24 bit 0x40 clear); 0x8000 otherwise, and with
 // no opponent. Read: the choice that keeps two equal characters apart. A
-// word that is no guest memory address (a preview's, left from its record's
-// last use before the preview sets it) is no opponent.
+// word whose fields read here (+0x24, +0x38) are not all in guest memory
+// (a preview's, left from its record's last use before the preview sets
+// it) is no opponent.
 ZRV_FUNC void func_8000FD74(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     ctx->r8 = MEM_W(0, process_current);
     ctx->r9 = MEM_W(GameProcess::owner, ctx->r8);
     ctx->r10 = MEM_W(GameProcess::opponent, ctx->r8);
     ctx->r2 = kOwnBank;
-    const bool in_memory = U32(ctx->r10) - zrv::kGuestBase < zrv::kGuestMemorySize;
+    const bool in_memory = U32(ctx->r10) - zrv::kGuestBase <= zrv::kGuestMemorySize - kOpponentFieldsEnd;
     if (in_memory && character(rdram, ctx->r10) == character(rdram, ctx->r9) &&
         (MEM_W(0x24, ctx->r10) & 0x40) == 0) {
         ctx->r2 = kOtherBank;

@@ -98,14 +98,16 @@ TEST_F(Fighter, FlagOneBySwitch) {
 TEST_F(Fighter, BankChoiceKeepsEqualCharactersApart) {
     constexpr uint32_t kOpponent = 0x80393000;
     constexpr uint32_t kModOpponent = 0x81000200;  // an object in mod memory
+    constexpr uint32_t kLastOpponent = 0x9FFFFFC4;  // its character in the memory's last word
     struct Case { uint32_t opponent; int16_t character; uint32_t flags; uint32_t v0; };
     const Case cases[] = {{kOpponent, 4, 0, 0x4000},    {kOpponent, 4, 0x40, 0x8000}, {kOpponent, 4, 0x201, 0x4000},
                           {kOpponent, 5, 0, 0x8000},    {kOpponent, 5, 0x40, 0x8000}, {0, 4, 0, 0x8000},
                           {kModOpponent, 4, 0, 0x4000}, {kModOpponent, 4, 0x40, 0x8000},
-                          {3, 4, 0, 0x8000}, {0xA0000000, 4, 0, 0x8000}};  // words left in the record: no opponent
+                          {3, 4, 0, 0x8000}, {0xA0000000, 4, 0, 0x8000},  // words left in the record: no opponent
+                          {kLastOpponent, 4, 0, 0x4000}, {0x9FFFFFD0, 4, 0, 0x8000}};  // its character past the memory
     for (const Case& k : cases) {
         m.w(kBlock + 0x3BC) = k.opponent;
-        for (uint32_t o : {kOpponent, kModOpponent}) {
+        for (uint32_t o : {kOpponent, kModOpponent, kLastOpponent}) {
             m.h(o + 0x38) = k.character;
             m.w(o + 0x24) = k.flags;
         }
