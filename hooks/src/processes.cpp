@@ -35,9 +35,15 @@ struct ProcessFiber {
 void release(ProcessFiber* record);
 
 // Block address to record, with a small direct-mapped cache in front so
-// that steady switching does no hashing.
+// that steady switching does no hashing. A block's slot is its address in
+// 16-byte units modulo 64: the game's pool records lie 0x450 bytes (69 units,
+// an odd number) apart, so any 64 of them in a row take 64 distinct slots.
+// The thread's own record, which every process switches back to, is kept in
+// a slot of its own and shares it with no process block.
 class BlockMap {
 public:
+    static constexpr size_t kSlots = 64;
+
     ProcessFiber* find(uint32_t block) {
         Slot& slot = slot_of(block);
         if (slot.block == block && block != 0) [[likely]] {
@@ -47,7 +53,7 @@ public:
         if (it == map_.end()) {
             return nullptr;
         }
-        slot = {block, it->second, it->second->fiber};
+        place(block, it->second);
         return it->second;
     }
     // The cache's entry for the block: its record (null when the block is
@@ -65,16 +71,22 @@ public:
     }
     void set(uint32_t block, ProcessFiber* record) {
         map_[block] = record;
-        slot_of(block) = {block, record, record->fiber};
+        place(block, record);
     }
     void erase(uint32_t block) {
         map_.erase(block);
-        Slot& slot = slot_of(block);
-        if (slot.block == block) {
-            slot = {};
-        }
+        forget(block);
     }
     const std::unordered_map<uint32_t, ProcessFiber*>& entries() const { return map_; }
+
+    // Blocks whose records the cache holds, the own slot's among them.
+    size_t cached_blocks() const {
+        size_t n = own_.block != 0 ? 1 : 0;
+        for (const Slot& slot : cache_) {
+            n += slot.block != 0 ? 1 : 0;
+        }
+        return n;
+    }
 
 private:
     struct Slot {
@@ -82,10 +94,28 @@ private:
         ProcessFiber* record = nullptr;
         platform::Fiber fiber = nullptr;  // the record's, which never changes
     };
-    Slot& slot_of(uint32_t block) { return cache_[(block * 2654435761u) >> 26]; }
+    Slot& process_slot(uint32_t block) { return cache_[(block >> 4) % kSlots]; }
+    Slot& slot_of(uint32_t block) { return own_.block == block ? own_ : process_slot(block); }
+
+    // The block is in at most one slot: the own slot for the own record,
+    // else its process slot.
+    void place(uint32_t block, ProcessFiber* record) {
+        forget(block);
+        (record->own ? own_ : process_slot(block)) = {block, record, record->fiber};
+    }
+    void forget(uint32_t block) {
+        if (own_.block == block) {
+            own_ = {};
+        }
+        Slot& slot = process_slot(block);
+        if (slot.block == block) {
+            slot = {};
+        }
+    }
 
     std::unordered_map<uint32_t, ProcessFiber*> map_;
-    std::array<Slot, 64> cache_{};
+    Slot own_{};
+    std::array<Slot, kSlots> cache_{};
 };
 
 struct ProcessFiberTable {
@@ -379,7 +409,8 @@ ProcessStats process_stats() {
                         t.created - t.deleted,
                         t.finished.size(),
                         t.current == nullptr ? 0 : t.current->block,
-                        t.current != nullptr && t.current->own};
+                        t.current != nullptr && t.current->own,
+                        t.by_block.cached_blocks()};
 }
 
 bool trace_procs_enabled() {

@@ -29,6 +29,7 @@ struct ProcessStats {
     size_t finished;        // records waiting to be deleted
     uint32_t current_block; // block of the running record; 0 for none
     bool current_is_own;    // the thread's initial fiber runs
+    size_t cached_blocks;   // blocks whose records the switch's block cache holds
 };
 ProcessStats process_stats();
 

@@ -335,6 +335,36 @@ TEST_F(Processes, ThreadEndReleasesEveryProcessFiber) {
     EXPECT_EQ(platform::live_fiber_count(), before);
 }
 
+// The game's pool: 115 records 0x450 bytes apart, each with its block at +8.
+constexpr uint32_t kPoolBlock = 0x8012D330;
+constexpr uint32_t kRecordStride = 0x450;
+constexpr uint32_t kPoolRecords = 115;
+
+// The switch's block cache has 64 slots for process blocks and one for the
+// scheduler's: any 64 pool records in a row, run from the scheduler, are all
+// cached at once beside the scheduler's block, and so are 64 when the whole
+// pool ran.
+TEST_F(Processes, PoolRecordsTakeDistinctCacheSlots) {
+    auto cached_after = [this](uint32_t first, uint32_t count) {
+        size_t cached = 0;
+        on_fresh_thread([&] {
+            zrv_context ctx = fresh_context();
+            ctx.r4 = sx(kSchedulerBlock);
+            process_save(rdram(), &ctx);
+            for (uint32_t i = first; i < first + count; ++i) {
+                write_block(rdram(), kPoolBlock + kRecordStride * i, kFuncP, kStackP);
+                run(ctx, kPoolBlock + kRecordStride * i);
+            }
+            cached = process_stats().cached_blocks;
+        });
+        return cached;
+    };
+    for (uint32_t first : {0u, 24u, kPoolRecords - 64}) {
+        EXPECT_EQ(cached_after(first, 64), 65u) << first;
+    }
+    EXPECT_EQ(cached_after(0, kPoolRecords), 65u);
+}
+
 bool sanitized() {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     return true;
