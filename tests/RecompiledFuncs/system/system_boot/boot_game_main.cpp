@@ -160,7 +160,6 @@ void entry_with_microcode(uint8_t* rdram, zrv_context* ctx) {
     constexpr uint32_t kZeroFill = 0x800FA5F0, kZeroFillSize = 0x1BB168 + 8;
     std::memset(rdram + zrv::guest_offset(kZeroFill), 0, kZeroFillSize);
     game_image_graphics::write_microcode(rdram);
-    boot_switches::after_zero_fill(rdram);
     ctx->r8 = int64_t(int32_t(kZeroFill + kZeroFillSize));
     ctx->r10 = int64_t(int32_t(0x80080B1C));
     ctx->r29 = int64_t(int32_t(0x802578C0));

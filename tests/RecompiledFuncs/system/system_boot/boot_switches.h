@@ -1,11 +1,13 @@
 #pragma once
-// The boot program's test switches for fights the attract loop and the
-// select menu take long to reach:
-// - ZRV_BOOT_LADDER (presence): from the power-on the one-player ladder
-//   word (0x802576AC) names the image's ladder, so a one-player game from
-//   the select menu fights the ladder's characters. No game code the boot
-//   run reaches sets that word for such a game; without it the computer
-//   side keeps the selection's "none" (0xFFFF) as its character.
+// The boot program's own tick work and its test switches for fights the
+// attract loop and the select menu take long to reach:
+// - The one-player ladder: after every logic tick a ladder word
+//   (0x802576AC) of 0 names the image's ladder, so that every one-player
+//   game fights the ladder's characters. No game code the boot run reaches
+//   names a ladder for a game from the select menu, and the match resets
+//   clear it; without one the computer side kept the selection's "none"
+//   (0xFFFF) as its character, and its fighter's first tick read its
+//   reactions past the per-character table.
 // - ZRV_BOOT_DEMO_ARENAS=<a>,<b>,...: the attract loop runs the power-on
 //   screen and then only its demonstration fights, the game's own
 //   (0x80071BD8), the k-th one on the k-th arena of the list (then the list
@@ -40,15 +42,11 @@ inline State& state() {
     return s;
 }
 
-// After the entry's zero fill.
-inline void after_zero_fill(uint8_t* rdram) {
-    if (hooks::env_present("ZRV_BOOT_LADDER")) {
-        zrv::mem_w(rdram, kLadderWord) = int32_t(game_image::computer::kLadder);
-    }
-}
-
 // Every logic tick.
 inline void after_tick(uint8_t* rdram) {
+    if (zrv::mem_w(rdram, kLadderWord) == 0) {
+        zrv::mem_w(rdram, kLadderWord) = int32_t(game_image::computer::kLadder);
+    }
     if (const int held = state().held; held >= 0) {
         zrv::mem_hu(rdram, kNextArena) = uint16_t(held);
     }

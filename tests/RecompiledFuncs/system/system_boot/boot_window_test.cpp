@@ -110,9 +110,8 @@ protected:
 // selection screen's presses come some 100 retraces after the screen takes
 // input at full speed: a game behind its retraces (a sanitizer build, a
 // loaded machine) opens it up to 100 and takes input up to 200 retraces
-// later. A player 2 that does not join makes it a one-player game, whose
-// computer side the image gives no character (no ladder without
-// ZRV_BOOT_LADDER).
+// later. A player 2 that does not join makes it a one-player game against
+// the computer.
 const std::string kToTheSelection = "0-1:P2,240:P1+START,420-440:P1+A,700:P2+START";
 
 // Each screen's colour over the whole game screen, corners and middle.

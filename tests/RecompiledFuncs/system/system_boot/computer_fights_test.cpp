@@ -68,10 +68,10 @@ RunResult run(unsigned secs, const std::string& script, std::vector<std::string>
 // A one-player game: player 1 opens the select menu, confirms the
 // one-on-one, chooses the cell right of its start and confirms; nobody
 // joins, so the match flow takes the computer opponent from the image's
-// ladder (ZRV_BOOT_LADDER), its first character, 2. The first round starts
-// about retrace 1300 with the fighters 48 apart. ZRV_TEST_GOD keeps player
-// 1's energy full and ZRV_TEST_P2WEAK holds the computer's at 1, so an
-// attack that lands clean ends a round. In the rounds the computer walks
+// ladder (which the boot program names), its first character, 2. The first
+// round starts about retrace 1300 with the fighters 48 apart. ZRV_TEST_GOD
+// keeps player 1's energy full and ZRV_TEST_P2WEAK holds the computer's at
+// 1, so an attack that lands clean ends a round. In the rounds the computer walks
 // (20 pixels nearer player 1 while player 1 keeps its place), attacks
 // (player 1 plays the standing hit, which only the computer's attacks
 // start) and guards an attack it sees start (action 0x0700 while player 1
@@ -95,7 +95,7 @@ TEST(ComputerFights, OnePlayerRoundsAgainstTheComputer) {
         script += "," + std::to_string(t) + "-" + std::to_string(t + 12) + ":P1+DR," + std::to_string(t + 14) +
                   ":P1+B," + std::to_string(t + 32) + ":P1+A";
     }
-    const RunResult r = run(40, script, {"ZRV_BOOT_LADDER=1", "ZRV_TEST_GOD=1", "ZRV_TEST_P2WEAK=1"});
+    const RunResult r = run(40, script, {"ZRV_TEST_GOD=1", "ZRV_TEST_P2WEAK=1"});
     boot_report::expect_clean_run(r);
     const std::vector<Second> s = boot_report::seconds(r.out);
     ASSERT_GE(s.size(), 30u) << r.out;
@@ -136,7 +136,7 @@ TEST(ComputerFights, OnePlayerRoundsAgainstTheComputer) {
 // game is back in its attract loop (phase 1). About 50 seconds at full
 // speed.
 TEST(ComputerFights, APlayerBeatenByTheComputerSeesTheCodeScreenAndTheAttractLoop) {
-    const RunResult r = run(62, "120:P1+A,400:P1+START,580-600:P1+A,860:P1+DR,890:P1+L", {"ZRV_BOOT_LADDER=1"});
+    const RunResult r = run(62, "120:P1+A,400:P1+START,580-600:P1+A,860:P1+DR,890:P1+L");
     boot_report::expect_clean_run(r);
     const std::vector<FightLine> f = boot_report::fight_lines(r.out);
     const size_t beaten = boot_report::first_from(f, 0, [](const FightLine& l) { return l.rounds[1] == 2; });
@@ -151,6 +151,33 @@ TEST(ComputerFights, APlayerBeatenByTheComputerSeesTheCodeScreenAndTheAttractLoo
                                                             [](const Second& x) { return int(x.phase); });
     EXPECT_NE(std::find(after.begin(), after.end(), 19), after.end()) << testing::PrintToString(after);
     EXPECT_EQ(after.back(), 1) << testing::PrintToString(after);
+}
+
+// A one-player game from two controllers that player 2 never joins: its
+// side ends the selection out of the game (state 0) with no choice, and the
+// match flow takes the computer's character from the image's ladder (its
+// first, 2). Player 1 never presses after choosing; the computer knocks it
+// out twice and the match is over: both sides out, the code screen (phase
+// 19). About 35 seconds at full speed. Without a ladder the computer side
+// kept the selection's "none" (0xFFFF) as its character, and its first tick
+// of the fight read its reactions through address 0.
+TEST(ComputerFights, AGameThatPlayerTwoNeverJoinsIsFoughtAgainstTheComputerToTheMatchEnd) {
+    const RunResult r = run(44, "0-1:P2,240:P1+START,420-440:P1+A,700:P1+DR,730:P1+L");
+    boot_report::expect_clean_run(r);
+    const std::vector<Second> s = boot_report::seconds(r.out);
+    const auto fight = std::find_if(s.begin(), s.end(), [](const Second& x) { return x.phase == 2; });
+    ASSERT_NE(fight, s.end()) << r.out;
+    EXPECT_EQ(fight->side1, 1u);
+    EXPECT_EQ(fight->side2, 0u);
+    EXPECT_EQ(fight->choice1, 1);
+    EXPECT_EQ(fight->choice2, int(game_image::computer::kLadderCharacters[0]));
+    const std::vector<FightLine> f = boot_report::fight_lines(r.out);
+    const size_t beaten = boot_report::first_from(f, 0, [](const FightLine& l) { return l.rounds[1] == 2; });
+    ASSERT_LT(beaten, f.size()) << r.out;
+    EXPECT_EQ(f[beaten].rounds[0], 0u);
+    const auto over = std::find_if(fight, s.end(), [](const Second& x) { return x.phase == 19; });
+    ASSERT_NE(over, s.end()) << r.out;
+    EXPECT_EQ(over->side1 + over->side2, 0u);
 }
 
 // The arenas the attract loop's demonstration fight draws from (0-28).
