@@ -3,18 +3,24 @@
 // screens and the demonstration fight. The program runs as a child process;
 // its threads' CPU times come from the process's own scheduler counters
 // (/proc/<pid>/task/*/schedstat), read after its start-up and shortly before
-// its end. Emulated time is the game's retrace count over 60. Counters: the
+// its end; a thread's wake-ups are its voluntary context switches (each a
+// sleep that something then ended; being preempted on a busy machine is
+// none). Emulated time is the game's retrace count over 60. Counters: the
 // total, each thread name's share and wake-ups, the emulated seconds, the
 // machine's load, and the same run's wake floor (wake_floor.h) with the
-// ratio of the two totals. BOOT_PROGRAM names another build of the boot program to measure
-// (an earlier one, for a ratio in the same run).
+// ratio of the two totals, each floor thread's wake-ups over the game
+// thread's of its name, and how many threads' wake-ups the floor misses by
+// more than kWakeMargin. BOOT_PROGRAM names another build of the boot
+// program to measure (an earlier one, for a ratio in the same run).
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -50,16 +56,19 @@ std::string read_text(const fs::path& p) {
 
 struct ThreadTime {
     std::string name;
-    uint64_t ns = 0;    // on a CPU
-    uint64_t runs = 0;  // times it was put on a CPU: its wake-ups
+    uint64_t ns = 0;     // on a CPU
+    uint64_t wakes = 0;  // voluntary context switches
 };
 
 ThreadTime thread_time(const fs::path& task) {
     ThreadTime t;
     t.name = read_text(task / "comm");
     while (!t.name.empty() && t.name.back() == '\n') t.name.pop_back();
-    uint64_t waited = 0;
-    std::istringstream(read_text(task / "schedstat")) >> t.ns >> waited >> t.runs;
+    std::istringstream(read_text(task / "schedstat")) >> t.ns;
+    const std::string status = read_text(task / "status");
+    const std::string key = "\nvoluntary_ctxt_switches:";
+    const size_t at = status.find(key);
+    if (at != std::string::npos) t.wakes = std::strtoull(status.c_str() + at + key.size(), nullptr, 10);
     return t;
 }
 
@@ -84,7 +93,7 @@ struct Reading {
             const ThreadTime start = before == first.end() ? ThreadTime{} : before->second;
             const double thread_ms = double(entry.ns - start.ns) / 1e6 / seconds;
             ms[entry.name] += thread_ms;
-            wakes[entry.name] += double(entry.runs - start.runs) / seconds;
+            wakes[entry.name] += double(entry.wakes - start.wakes) / seconds;
             total_ms += thread_ms;
         }
     }
@@ -183,6 +192,31 @@ private:
     fs::path dir_;
 };
 
+// A floor thread's wake-ups may miss the game thread's by this share (or
+// kWakeSlack a second, whichever is more) before the floor counts as off.
+constexpr double kWakeMargin = 0.10;
+constexpr double kWakeSlack = 5.0;
+
+// Each floor thread's wake-ups over the game thread's of the same name, and
+// the number of threads, on either side, whose wake-ups the other side
+// misses by more than the margin.
+void compare_wakes(benchmark::State& state, const Reading& game, const Reading& floor, double n) {
+    int off = 0;
+    auto missed = [n](double want, double got) {
+        return std::abs(got - want) / n > std::max(kWakeMargin * want / n, kWakeSlack);
+    };
+    for (const auto& [name, wakes] : floor.wakes) {
+        const auto it = game.wakes.find(name);
+        const double game_wakes = it == game.wakes.end() ? 0.0 : it->second;
+        state.counters["floor_over_game_wakes " + name] = game_wakes > 0 ? wakes / game_wakes : 0.0;
+        off += missed(game_wakes, wakes) ? 1 : 0;
+    }
+    for (const auto& [name, wakes] : game.wakes) {
+        if (floor.wakes.count(name) == 0) off += missed(wakes, 0.0) ? 1 : 0;
+    }
+    state.counters["wake_threads_off"] = off;
+}
+
 double load_average() {
     double one = 0;
     std::istringstream(read_text("/proc/loadavg")) >> one;
@@ -233,6 +267,7 @@ void BM_BootCpuPerEmulatedSecond(benchmark::State& state) {
     state.counters["load"] = load_average();
     boot.report(state, "", n);
     floor.report(state, "floor ", n);
+    compare_wakes(state, boot, floor, n);
 }
 BENCHMARK(BM_BootCpuPerEmulatedSecond)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
