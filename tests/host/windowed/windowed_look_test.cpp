@@ -139,6 +139,25 @@ std::string outline_fault(const rhi_test::Screenshot& s) {
     return "no switch outline among " + std::to_string(blue.size()) + " blue shapes";
 }
 
+// The rows of the column that are mostly Elevated, in bands.
+std::vector<std::pair<uint32_t, uint32_t>> elevated_bands(const rhi_test::Screenshot& s, const Box& column) {
+    std::vector<std::pair<uint32_t, uint32_t>> bands;
+    for (uint32_t y = column.y0; y <= column.y1; y++) {
+        if (lit_along(s, y, column.x0, column.x1, elevated) < (column.x1 - column.x0) / 3) continue;
+        if (bands.empty() || y > bands.back().second + 1) bands.push_back({y, y});
+        bands.back().second = y;
+    }
+    return bands;
+}
+
+// The mean blue of the rectangle.
+double mean_blue(const rhi_test::Screenshot& s, const Box& r) {
+    double sum = 0;
+    for (uint32_t y = r.y0; y <= r.y1; y++)
+        for (uint32_t x = r.x0; x <= r.x1; x++) sum += s.at(x, y)[2];
+    return sum / double((r.x1 - r.x0 + 1) * (r.y1 - r.y0 + 1));
+}
+
 class WindowedLook : public ShotProgram {
 protected:
     void SetUp() override {
@@ -203,13 +222,7 @@ TEST_F(WindowedLook, OneHighlightedEntryUnderlinedChoicesAndOutlinedSwitches) {
         x.key(w, XK_Down);
         ASSERT_NO_FATAL_FAILURE(wait_for_shot("down " + at, [](const rhi_test::Screenshot& s) -> std::string {
             const Box column = entries(s);
-            // Rows of the column that are mostly Elevated, in bands.
-            std::vector<std::pair<uint32_t, uint32_t>> bands;
-            for (uint32_t y = column.y0; y <= column.y1; y++) {
-                if (lit_along(s, y, column.x0, column.x1, elevated) < (column.x1 - column.x0) / 3) continue;
-                if (bands.empty() || y > bands.back().second + 1) bands.push_back({y, y});
-                bands.back().second = y;
-            }
+            const auto bands = elevated_bands(s, column);
             if (bands.size() != 1) return std::to_string(bands.size()) + " entries highlighted";
             const std::vector<Box> text = words(groups(s, column, warm), s.height / 50);
             if (text.size() != 1) return std::to_string(text.size()) + " focused entries";
@@ -238,6 +251,101 @@ TEST_F(WindowedLook, OneHighlightedEntryUnderlinedChoicesAndOutlinedSwitches) {
         ASSERT_NO_FATAL_FAILURE(wait_for_shot("mods " + at, outline_fault));
         stop(w);
     }
+}
+
+// The pointer on an entry's title or on a button's text hovers it as it
+// does beside the text: each of the launcher's entries shows the one
+// Elevated band, and the mod menu's "Install Mods" its hovered background.
+// Going back and forth between the text and beside it, every shot shows
+// the hovered look.
+TEST_F(WindowedLook, AnEntryOrAButtonStaysHoveredOverItsText) {
+    const Size& size = kSizes[0];
+    XServer x(dir_, size.screen);
+    ASSERT_NE(x.display(), nullptr) << "no X server could be started";
+    ASSERT_NO_FATAL_FAILURE(start_launcher(x, size));
+    const Window w = x.find(title_);
+    std::vector<Box> titles = words(groups(shot, entries(shot), lit), shot.height / 50);
+    ASSERT_EQ(titles.size(), 5u);
+    std::sort(titles.begin(), titles.end(), [](const Box& a, const Box& b) { return a.y0 < b.y0; });
+    using Probe = std::function<std::string(const rhi_test::Screenshot&)>;
+    // Shots one after another, each of which must pass.
+    auto every_shot = [&](const std::string& what, const Probe& probe) {
+        std::string error;
+        for (int i = 0; i < 4; i++) {
+            ASSERT_TRUE(x.screenshot(title_, shot, error)) << error;
+            const std::string fault = probe(shot);
+            if (!fault.empty()) keep(shot, what);
+            ASSERT_EQ(fault, "") << what;
+        }
+    };
+    // Back and forth between the two points, with shots after each move.
+    auto back_and_forth = [&](const std::string& what, int x0, int x1, int y, const Probe& probe) {
+        for (int round = 0; round < 3; round++) {
+            x.pointer(w, x0, y);
+            ASSERT_NO_FATAL_FAILURE(every_shot(what + " beside the text", probe));
+            x.pointer(w, x1, y);
+            ASSERT_NO_FATAL_FAILURE(every_shot(what + " on the text", probe));
+        }
+    };
+
+    for (size_t i = 0; i < titles.size(); i++) {
+        const Box t = titles[i];
+        const std::string entry = "entry " + std::to_string(i);
+        auto hovered = [&](const rhi_test::Screenshot& s) -> std::string {
+            const auto bands = elevated_bands(s, entries(s));
+            if (bands.size() != 1) return std::to_string(bands.size()) + " entries highlighted";
+            return t.y0 >= bands[0].first && t.y1 <= bands[0].second ? "" : "another entry is highlighted";
+        };
+        const int middle = int(t.x0 + t.x1) / 2, y = int(t.y0 + t.y1) / 2;
+        x.pointer(w, middle, y);
+        ASSERT_NO_FATAL_FAILURE(wait_for_shot(entry + " title", hovered));
+        // Beside the title: the entry's own box, as its band shows it above
+        // the title.
+        uint32_t left = t.x0;
+        while (left > 0 && elevated(shot.at(left - 1, t.y0 - 3))) left--;
+        ASSERT_LT(left + 20, t.x0) << entry << " has no band beside its title";
+        ASSERT_NO_FATAL_FAILURE(back_and_forth(entry, int(left) + 10, middle, y, hovered));
+    }
+
+    // "Mods" opens the mod menu; "Install Mods" is the Primary button at the
+    // left of its footer, its border a wide blue ring (the mod's switch
+    // above it is a short one).
+    const Box mods = titles[3];
+    x.pointer(w, int(mods.x0 + mods.x1) / 2, int(mods.y0 + mods.y1) / 2);
+    x.button(1, true);
+    x.button(1, false);
+    x.pointer(w, 2, 2);
+    Box button{};
+    ASSERT_NO_FATAL_FAILURE(wait_for_shot("mod menu", [&](const rhi_test::Screenshot& s) -> std::string {
+        const Box footer{0, s.height * 3 / 4, s.width / 2, s.height - 1};
+        for (const Box& b : groups(s, footer, primary)) {
+            const uint32_t width = b.x1 - b.x0 + 1, height = b.y1 - b.y0 + 1;
+            if (height < s.height / 30 || width < 3 * height) continue;
+            button = b;
+            return "";
+        }
+        return "no Install Mods button";
+    }));
+    const int y = int(button.y0 + button.y1) / 2;
+    // A strip of the button's padding, left of its text.
+    const Box strip{button.x0 + 4, uint32_t(y - 4), button.x0 + 10, uint32_t(y + 4)};
+    const double rest = mean_blue(shot, strip);
+    x.pointer(w, int(button.x0) + 8, y);
+    double hover = 0;
+    ASSERT_NO_FATAL_FAILURE(wait_for_shot("install hovered", [&](const rhi_test::Screenshot& s) -> std::string {
+        hover = mean_blue(s, strip);
+        return hover > rest + 15 ? "" : "the button is not hovered: blue " + std::to_string(hover);
+    }));
+    ASSERT_NO_FATAL_FAILURE(back_and_forth("install", int(button.x0) + 8, int(button.x0 + button.x1) / 2, y,
+                                           [&](const rhi_test::Screenshot& s) -> std::string {
+                                               const double blue = mean_blue(s, strip);
+                                               return std::abs(blue - hover) <= 3
+                                                          ? ""
+                                                          : "the button's blue is " + std::to_string(blue) +
+                                                                ", hovered " + std::to_string(hover) + ", at rest " +
+                                                                std::to_string(rest);
+                                           }));
+    stop(w);
 }
 
 }  // namespace

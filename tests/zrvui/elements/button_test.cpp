@@ -4,6 +4,7 @@
 #include "widget_probes.h"
 #include "zrvui/button.h"
 #include "zrvui/focus_border.h"
+#include "zrvui/game_option.h"
 #include "zrvui/label.h"
 
 using namespace zrvui;
@@ -231,3 +232,26 @@ TEST_F(LabelTest, UnknownStyleHoldsTextWithoutTypographyAndTextIsEscaped) {
 }
 
 }  // namespace
+
+// A button or a launcher entry stays hovered while the pointer moves
+// between its own box and its text, and only leaving it unhovers it.
+TEST_F(ButtonTest, TheHoverHoldsOverTheText) {
+    Button* button = make(ButtonStyle::Primary, 72);
+    GameOption* entry = id.create_element<GameOption>(root, "Start Game", [] {}, GameOptionsMenuLayout::Center);
+    start();
+    const std::pair<Element*, Label*> cases[] = {{button, button->get_label()}, {entry, entry->get_title_label()}};
+    for (const auto& [widget, text] : cases) {
+        SCOPED_TRACE(widget->get_type_name());
+        leave();
+        for (int i = 0; i < 3; i++) {
+            hover(widget);
+            ASSERT_NE(engine->GetHoverElement(), text->get_rml_element());
+            EXPECT_TRUE(widget->is_style_enabled("hover"));
+            hover(text);
+            ASSERT_EQ(engine->GetHoverElement(), text->get_rml_element());
+            EXPECT_TRUE(widget->is_style_enabled("hover"));
+        }
+        leave();
+        EXPECT_FALSE(widget->is_style_enabled("hover"));
+    }
+}

@@ -91,17 +91,59 @@ TEST_F(PointerTest, HoverChainAndActive) {
     move(150, 10);
     EXPECT_FALSE(inner->IsPseudoClassSet("hover"));
     EXPECT_TRUE(outer->IsPseudoClassSet("hover"));
-    ASSERT_GE(on_outer.heard.size(), 3u);
+    // Entering, the outer box hears its own mouse-over, then the inner
+    // one's; the inner one leaving is no leaving of the outer.
+    ASSERT_EQ(on_outer.heard.size(), 3u);
     EXPECT_EQ(on_outer.heard[0].id, EventId::Mouseover);
-    EXPECT_EQ(on_outer.heard[0].target, inner);
-    EXPECT_EQ(on_outer.heard[1].id, EventId::Mouseout);
+    EXPECT_EQ(on_outer.heard[0].target, outer);
+    EXPECT_EQ(on_outer.heard[1].id, EventId::Mouseover);
     EXPECT_EQ(on_outer.heard[1].target, inner);
+    EXPECT_EQ(on_outer.heard[2].id, EventId::Mouseout);
+    EXPECT_EQ(on_outer.heard[2].target, inner);
     context->ProcessMouseButtonDown(0, 0);
     EXPECT_TRUE(outer->IsPseudoClassSet("active"));
     context->ProcessMouseButtonUp(0, 0);
     EXPECT_FALSE(outer->IsPseudoClassSet("active"));
     context->ProcessMouseLeave();
     EXPECT_FALSE(outer->IsPseudoClassSet("hover"));
+}
+
+// An element is hovered while the pointer is over it or anything inside
+// it: moving between a box and what it holds sends mouse-over and
+// mouse-out only to the inner box, and leaving both sends them out
+// innermost first.
+TEST_F(PointerTest, MovingOntoWhatABoxHoldsIsNoLeavingOfTheBox) {
+    Element* outer = box(document, "width: 200px; height: 100px;");
+    Element* inner = box(outer, "width: 50px; height: 50px;");
+    Element* elsewhere = box(document, "width: 200px; height: 100px;");
+    RecordingListener on_outer, on_inner;
+    for (EventId id : {EventId::Mouseover, EventId::Mouseout}) {
+        outer->AddEventListener(id, &on_outer);
+        inner->AddEventListener(id, &on_inner);
+    }
+    auto own = [](const RecordingListener& l, Element* self) {
+        std::vector<EventId> out;
+        for (const auto& h : l.heard)
+            if (h.target == self) out.push_back(h.id);
+        return out;
+    };
+    move(150, 10);
+    for (int i = 0; i < 3; i++) {
+        move(10, 10);
+        move(150, 10);
+    }
+    EXPECT_EQ(own(on_outer, outer), std::vector<EventId>{EventId::Mouseover});
+    EXPECT_TRUE(outer->IsPseudoClassSet("hover"));
+    EXPECT_EQ(own(on_inner, inner).size(), 6u);
+    move(10, 10);
+    on_outer.heard.clear();
+    move(10, 150);
+    ASSERT_EQ(on_outer.heard.size(), 2u);
+    EXPECT_EQ(on_outer.heard[0].target, inner);
+    EXPECT_EQ(on_outer.heard[1].target, outer);
+    EXPECT_EQ(on_outer.heard[1].id, EventId::Mouseout);
+    EXPECT_FALSE(outer->IsPseudoClassSet("hover"));
+    EXPECT_TRUE(elsewhere->IsPseudoClassSet("hover"));
 }
 
 // A still pointer over boxes that move (a new window size, a box shown

@@ -103,21 +103,31 @@ void Context::UpdateHover(int modifiers) {
                                   : nullptr;
     Element* old = GetHoverElement();
     if (found != old) {
-        Dictionary parameters = MouseParameters(-1);
-        if (old) old->DispatchEvent(EventId::Mouseout, parameters);
+        // An element stays hovered while the pointer is over it or anything
+        // inside it: only the elements that leave the chain hear mouse-out,
+        // innermost first, and only those that join it hear mouse-over,
+        // outermost first.
         std::vector<Handle> chain;
         for (Element* e = found; e; e = e->GetParentNode()) chain.push_back(e->GetObserver());
-        for (const Handle& h : hover_chain) {
-            auto alive = h.lock();
-            if (!alive) continue;
-            bool kept = std::any_of(chain.begin(), chain.end(), [&](const Handle& c) { return c.lock() == alive; });
-            if (!kept) (*alive)->SetPseudoClass("hover", false);
-        }
+        auto holds = [](const std::vector<Handle>& list, const std::shared_ptr<Element* const>& alive) {
+            return std::any_of(list.begin(), list.end(), [&](const Handle& h) { return h.lock() == alive; });
+        };
+        std::vector<Handle> left, joined;
+        for (const Handle& h : hover_chain)
+            if (auto alive = h.lock(); alive && !holds(chain, alive)) left.push_back(h);
+        for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+            if (auto alive = it->lock(); alive && !holds(hover_chain, alive)) joined.push_back(*it);
+        Dictionary parameters = MouseParameters(-1);
+        for (const Handle& h : left)
+            if (auto alive = h.lock()) (*alive)->DispatchEvent(EventId::Mouseout, parameters);
+        for (const Handle& h : left)
+            if (auto alive = h.lock()) (*alive)->SetPseudoClass("hover", false);
         for (const Handle& h : chain)
             if (auto alive = h.lock()) (*alive)->SetPseudoClass("hover", true);
+        hover = chain.empty() ? Handle() : chain.front();
         hover_chain = std::move(chain);
-        hover = found ? found->GetObserver() : Handle();
-        if (found) found->DispatchEvent(EventId::Mouseover, parameters);
+        for (const Handle& h : joined)
+            if (auto alive = h.lock()) (*alive)->DispatchEvent(EventId::Mouseover, parameters);
     }
     (void)modifiers;
     Element* current = GetHoverElement();

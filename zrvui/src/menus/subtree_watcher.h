@@ -1,9 +1,9 @@
 #pragma once
 // Tells an element when the pointer enters or leaves its box, over the
 // element itself or anything inside it, and when the focus moves onto
-// anything inside it. The engine sends mouse-over and focus to the deepest
-// element only; this listens in the capture phase, which every event of the
-// subtree passes, and finds on mouse-out where the pointer went.
+// anything inside it. The engine sends focus to the deepest element only;
+// this listens in the capture phase, which every event of the subtree
+// passes, and finds on mouse-out where the pointer went.
 #include <functional>
 
 #include "rml/context.h"
