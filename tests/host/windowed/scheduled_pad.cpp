@@ -10,6 +10,8 @@
 //   tap <button>      both
 //   choose <path>     the next file chooser the program opens picks the
 //                     path (as its user would) and closes
+//   texts         the settings page's texts as laid out, and which of
+//                 them overlap (page_texts.h), before the report
 // Each finished command is reported on the standard output as
 // "[pad] <command>"; one that fails as "[pad] failed: <command>: <reason>".
 #include "scheduled_pad.h"
@@ -25,6 +27,7 @@
 #include <string>
 #include <thread>
 
+#include "page_texts.h"
 #include "platform/file_dialog.h"
 
 namespace scheduled_pad {
@@ -95,6 +98,8 @@ void run(const std::string& fifo) {
                     std::fflush(stdout);
                 }
             });
+        } else if (line == "texts") {
+            std::fputs(page_texts::report().c_str(), stdout);
         } else {
             failure = "unknown command";
         }

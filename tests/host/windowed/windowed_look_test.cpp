@@ -200,6 +200,27 @@ protected:
         pad_ = -1;
         pad_reports_ = 0;
     }
+    // The overlaps of texts that the pad reports of the settings page, once
+    // its report is of a window of the size showing the tab, with texts.
+    void page_overlaps(const std::string& size, int tab, std::string& overlaps) {
+        const std::string wanted = "[texts] " + size + " tab " + std::to_string(tab) + ": ";
+        std::string report;
+        for (auto deadline = std::chrono::steady_clock::now() + 60s; std::chrono::steady_clock::now() < deadline;
+             std::this_thread::sleep_for(200ms)) {
+            const size_t from = read_text(dir_ / "stdout.txt").size();
+            ASSERT_NO_FATAL_FAILURE(pad("texts"));
+            const std::string out = read_text(dir_ / "stdout.txt").substr(from);
+            report = out.substr(0, out.find("[pad] texts"));
+            const size_t at = report.find(wanted);
+            if (at == std::string::npos || report.compare(at + wanted.size(), 2, "0 ") == 0) continue;
+            overlaps.clear();
+            for (size_t line = report.find("[overlap]"); line != std::string::npos;
+                 line = report.find("[overlap]", line + 1))
+                overlaps += report.substr(line, report.find('\n', line) - line + 1);
+            return;
+        }
+        FAIL() << "no texts of tab " << tab << " at " << size << ": " << report;
+    }
     // The launcher's column of entries.
     static Box entries(const rhi_test::Screenshot& s) {
         return {s.width / 5, s.height * 35 / 100, s.width * 4 / 5, s.height * 80 / 100};
@@ -345,6 +366,43 @@ TEST_F(WindowedLook, AnEntryOrAButtonStaysHoveredOverItsText) {
                                                                 ", hovered " + std::to_string(hover) + ", at rest " +
                                                                 std::to_string(rest);
                                            }));
+    stop(w);
+}
+
+// A small window: no text of any settings tab's page lies over another one
+// (the pad reads the texts back from the layout) at 800 x 700, nor at
+// 240 x 700. The window has no least size, and the UI scales with its
+// height, so a window narrow for its height narrows the pages most.
+TEST_F(WindowedLook, NoTextOfASettingsPageLiesOverAnother) {
+    const Size& size = kSizes[0];
+    XServer x(dir_, size.screen);
+    ASSERT_NE(x.display(), nullptr) << "no X server could be started";
+    ASSERT_NO_FATAL_FAILURE(start_launcher(x, size));
+    const Window w = x.find(title_);
+    ASSERT_NO_FATAL_FAILURE(pad("attach"));
+    // Down, Down and Return on "Settings": the General tab.
+    for (KeySym k : {XK_Down, XK_Down, XK_Return}) x.key(w, k);
+    const std::pair<unsigned, unsigned> sizes[] = {{800, 700}, {240, 700}};
+    bool forwards = true;
+    for (const auto& [width, height] : sizes) {
+        const std::string at = std::to_string(width) + "x" + std::to_string(height);
+        XResizeWindow(x.display(), w, width, height);
+        XSync(x.display(), False);
+        // The pad's shoulders step through the five tabs, there and back.
+        for (int step = 0; step < 5; step++) {
+            const int tab = forwards ? step : 4 - step;
+            std::string overlaps;
+            ASSERT_NO_FATAL_FAILURE(page_overlaps(at, tab, overlaps));
+            EXPECT_EQ(overlaps, "") << "tab " << tab << " at " << at;
+            std::string error;
+            if (!overlaps.empty() && x.screenshot(title_, shot, error))
+                keep(shot, "tab " + std::to_string(tab) + " " + at);
+            if (step < 4) {
+                ASSERT_NO_FATAL_FAILURE(pad(forwards ? "tap rightshoulder" : "tap leftshoulder"));
+            }
+        }
+        forwards = !forwards;
+    }
     stop(w);
 }
 

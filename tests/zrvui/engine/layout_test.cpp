@@ -411,6 +411,25 @@ TEST_F(LayoutTest, FlexShrinkingStopsAtTheMinContentWidth) {
     }
 }
 
+// A row inside a row that lacks the room keeps what its own items need at
+// their least, and the text beside it wraps: a box sized by its content
+// shrinks no further than its content, whatever the room.
+TEST_F(LayoutTest, ARowInARowShrinksNoFurtherThanItsItems) {
+    float a = mono_advance();
+    for (const char* outer : {"display: flex; width: 150px;", "display: flex; width: 60px;"}) {
+        Element* flex = box(document, outer);
+        Element* row = box(flex, "display: flex; column-gap: 10px;");
+        Element* items[2] = {box(row, ""), box(row, "")};
+        for (Element* item : items) item->SetInnerRML("aaaa");
+        Element* text = box(flex, "");
+        text->SetInnerRML("aaa aaa aaa aaa aaa aaa");
+        EXPECT_NEAR(border_box(row).w, 8 * a + 10, 0.05f) << outer;
+        EXPECT_NEAR(border_box(items[1]).x - border_box(row).x, 4 * a + 10, 0.05f) << outer;
+        EXPECT_GE(border_box(text).x, border_box(row).x + border_box(row).w - 0.05f) << outer;
+        document->RemoveChild(flex);
+    }
+}
+
 TEST_F(LayoutTest, BoldAndItalicChooseTheirFaces) {
     // Inter's static faces: its italics have advances of their own.
     const char* dir = "/usr/share/fonts/opentype/inter/";

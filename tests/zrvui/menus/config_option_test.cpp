@@ -22,10 +22,10 @@ namespace {
 class ConfigOptionTest : public zrvtest::WidgetTest {
 protected:
     template <typename Row>
-    Row* row(const std::string& option_id) {
+    Row* row(const std::string& option_id, Element* parent = nullptr) {
         const size_t index = store.get_config_schema().options_by_id.at(option_id);
         return id.create_element<Row>(
-            root, option_id, index, &store,
+            parent != nullptr ? parent : root, option_id, index, &store,
             [this](const std::string& changed, ConfigValue value) { changes.emplace_back(changed, value); },
             [this](const std::string& hovered) { hovers.push_back(hovered); });
     }
@@ -81,6 +81,26 @@ TEST_F(ConfigOptionTest, EnumChoicesFollowTheStoresAvailabilityByValue) {
     r->update_disabled_reason();
     id.process_updates();
     EXPECT_EQ(r->disabled_reason_label->get_rml_element()->GetInnerRML(), "Not here");
+}
+
+// A disabled reason too long for the room beside the choices wraps there:
+// no choice lies under it, however narrow the row.
+TEST_F(ConfigOptionTest, TheDisabledReasonNeverLiesOverTheChoices) {
+    store.add_enum_option("msaa", "MS Anti-Aliasing", "",
+                          {{0, "off", "Off"}, {1, "2x", "2X"}, {2, "4x", "4X"}, {3, "8x", "8X"}}, 0);
+    store.set_option_disabled_reason("msaa", "Not available (missing sample positions support)");
+    for (float width : {1200.0f, 540.0f, 300.0f}) {
+        SCOPED_TRACE(width);
+        Element* column = id.create_element<Element>(root, 0u, "div", false);
+        column->set_width(width, Unit::Px);
+        ConfigOptionEnum* r = row<ConfigOptionEnum>("msaa", column);
+        start();
+        const float reason = r->disabled_reason_label->get_absolute_left();
+        Rml::Element* radio = r->radio->get_rml_element();
+        EXPECT_LE(r->radio->get_absolute_left() + radio->GetOffsetWidth(), reason);
+        for (RadioOption* o : r->radio->get_options())
+            EXPECT_LE(o->get_absolute_left() + o->get_rml_element()->GetOffsetWidth(), reason);
+    }
 }
 
 TEST_F(ConfigOptionTest, NumberRowsShowTheirValueText) {

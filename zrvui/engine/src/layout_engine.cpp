@@ -771,6 +771,7 @@ float LayoutEngine::layout_flex(Element& e, float content_width, float content_h
         float cross = 0;
         bool frozen = false;
         bool min_known = true;  // false: the automatic minimum, found only when shrinking
+        bool content_sized = false;  // the base is the content's size, not a basis or a size given
     };
     std::vector<Item> items;
     // Lays a text item out at a width; answers the size of its lines.
@@ -831,9 +832,11 @@ float LayoutEngine::layout_flex(Element& e, float content_width, float content_h
         } else if (row) {
             layout_box(child, content_width, content_height, -1, -1, true);
             item.base = child.layout.box.GetSize(BoxArea::Border).x;
+            item.content_sized = true;
         } else {
             layout_box(child, content_width, -1, -1, -1, false);
             item.base = child.layout.box.GetSize(BoxArea::Border).y;
+            item.content_sized = true;
         }
         PropertyId min_id = row ? PropertyId::MinWidth : PropertyId::MinHeight;
         PropertyId max_id = row ? PropertyId::MaxWidth : PropertyId::MaxHeight;
@@ -853,7 +856,11 @@ float LayoutEngine::layout_flex(Element& e, float content_width, float content_h
         if (used > main_size + 0.01f)
             for (Item& item : items)
                 if (!item.min_known) {
-                    item.min = std::min(automatic_minimum(*item.element, row, content_width), item.base);
+                    // A basis or a size given caps the content's minimum; a
+                    // base the line's room cut short does not, or the item
+                    // would shrink below its content, over its neighbours.
+                    item.min = automatic_minimum(*item.element, row, content_width);
+                    if (!item.content_sized) item.min = std::min(item.min, item.base);
                     item.min = std::min(item.min, item.max);
                     item.size = std::max(item.size, item.min);
                     item.min_known = true;
