@@ -91,7 +91,7 @@ inline int32_t random(uint8_t* __restrict rdram, zrv_context* __restrict ctx, in
     return S32(ctx->r2);
 }
 // 0 for player 1's object, else 1.
-inline int32_t side_of(uint8_t* rdram, gpr object) { return object == MEM_W(0, data::fighter_object_p1) ? 0 : 1; }
+inline int32_t side_of(uint8_t* rdram, gpr object) { return S32(object) == MEM_W(0, data::fighter_object_p1) ? 0 : 1; }
 // File `n` loaded into the fighter's load area; it becomes the object's
 // animation base.
 inline void load_file(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t n) {

@@ -2,6 +2,8 @@
 // draw call.
 #include "dlr/display_lists/material_preset.h"
 
+#include <array>
+#include <bit>
 #include <cstddef>
 #include <cstring>
 
@@ -57,9 +59,8 @@ const float *floatsAt(const DrawMaterial &m, const AttributeField &f) {
 }  // namespace
 
 MaterialAttributes zeroMaterialAttributes() {
-    MaterialAttributes zero;
-    std::memset(&zero, 0, sizeof(zero));
-    return zero;
+    // Every value 0, not the defaults a new record starts with.
+    return std::bit_cast<MaterialAttributes>(std::array<std::byte, sizeof(MaterialAttributes)>{});
 }
 
 void from_json(const nlohmann::json &value, DrawMaterial &attributes) {

@@ -257,7 +257,6 @@ TEST_F(ApplicationGPUTest, APausedFramesPickedCallDumpsItsTextureToAPng) {
 
     // The UI frames of the paused application, built without presenting.
     dlr_test::UiDriver driver([&] { app->developerWindow->inspect(*app->state); });
-    ImGuiIO &io = ImGui::GetIO();
     driver.frame();
     ImGui::SetWindowCollapsed("Game editor", true);
     driver.frame();

@@ -228,7 +228,6 @@ struct Delivery {
     bool context_open;
 };
 std::vector<Delivery> deliveries;
-uint8_t* delivery_rdram = nullptr;
 
 template <uint32_t Address>
 void mod_callback(uint8_t* rdram, zrv_context* ctx) {

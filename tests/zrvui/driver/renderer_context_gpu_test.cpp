@@ -256,7 +256,7 @@ TEST_F(RendererContextGpuTest, TheDummyWorkloadDrawsTheFrameAndTheUiCompositesOv
         ASSERT_FALSE(HasFatalFailure());
     }
     EXPECT_EQ(guest_pixel(0, 0), kRed & 0xFFFF) << "not filled under the launcher";
-    for (const auto [x, y] : {std::pair{40u, 400u}, {100u, 400u}, {700u, 40u}})
+    for (const auto& [x, y] : {std::pair{40u, 400u}, {100u, 400u}, {700u, 40u}})
         EXPECT_EQ(at(x, y), (Pixel{2, 7, 18})) << x << "," << y;
     zrvui::hide_all_contexts();
     zrvui::show_context(test_context);

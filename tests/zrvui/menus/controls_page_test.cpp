@@ -77,7 +77,7 @@ TEST_F(ControlsPageTest, GroupsAndTheKeyboardToggle) {
         GameInputRowsWrapper* last = c.menus_shown ? menus : games;
         EXPECT_EQ(zrvtest::dp(games, Rml::PropertyId::MarginTop), 8.0f);
         EXPECT_EQ(zrvtest::dp(last, Rml::PropertyId::MarginBottom), 8.0f);
-        if (c.menus_shown) EXPECT_EQ(zrvtest::dp(games, Rml::PropertyId::MarginBottom), 0.0f);
+        if (c.menus_shown) { EXPECT_EQ(zrvtest::dp(games, Rml::PropertyId::MarginBottom), 0.0f); }
         // The rows show the chosen profile's bindings.
         EXPECT_EQ(row_of(GameInput::A)->binding_buttons[0]->get_binding_text(),
                   zrvinput::get_input_binding(page->profile_index, GameInput::A, 0).to_string());

@@ -66,7 +66,7 @@ TEST_F(Characters, WalksUntilATestThenAMove) {
         ASSERT_EQ(walk.size(), 1u) << k.end;
         EXPECT_EQ(walk[0].a[0], 64u);
         EXPECT_EQ(walk[0].a[1], k.test);
-        if (k.a0 != 0) EXPECT_EQ(fakes().calls.back().a[0], k.a0);
+        if (k.a0 != 0) { EXPECT_EQ(fakes().calls.back().a[0], k.a0); }
     }
 }
 
@@ -91,7 +91,7 @@ TEST_F(Characters, TheJumpsHeightFollowUpAndTheStarters) {
     for (const auto& s : starters) {
         fakes().reset();
         EXPECT_EQ(run(s.routine), s.end);
-        if (s.a0 != 0) EXPECT_EQ(fakes().calls.back().a[0], s.a0);
+        if (s.a0 != 0) { EXPECT_EQ(fakes().calls.back().a[0], s.a0); }
     }
 }
 
@@ -141,7 +141,7 @@ TEST_F(Characters, ReactionsByDistance) {
         answers("func_8003E620", {kNo, k.opponent_fits});
         EXPECT_EQ(run(func_80063A50), k.end) << k.dx;
         EXPECT_EQ(fakes().calls_of("func_8003E620").size(), k.dx == 160 ? 0u : k.dx == 159 ? 1u : 2u);
-        if (k.end == "returned") EXPECT_TRUE(declined());
+        if (k.end == "returned") { EXPECT_TRUE(declined()); }
     }
     // A fitting slot-4 move hands over first.
     SetUp();

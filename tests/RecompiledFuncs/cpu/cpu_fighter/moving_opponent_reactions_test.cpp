@@ -132,7 +132,7 @@ TEST_F(Moving, DistanceBandsNearAnEdgeAndTheStep) {
             EXPECT_EQ(stand[0].a[0], 64u);
             EXPECT_EQ(stand[0].a[1], 0x80062F98u);
         }
-        if (k.end == "returned") EXPECT_TRUE(declined());
+        if (k.end == "returned") { EXPECT_TRUE(declined()); }
     }
 }
 
@@ -179,7 +179,7 @@ TEST_F(Moving, OpenersByCharacter) {
         m.hu(kOB + fobj::kCharacter) = uint16_t(k.opponent);
         chances(0x800A97E0, k.chance5);
         EXPECT_EQ(ends(func_800629E4), k.end) << k.own << " " << k.opponent;
-        if (k.routine != 0) EXPECT_EQ(fakes().calls_of("func_80076F70").at(0).a[0], k.routine);
+        if (k.routine != 0) { EXPECT_EQ(fakes().calls_of("func_80076F70").at(0).a[0], k.routine); }
     }
     // The small starters.
     EXPECT_EQ(run(func_80062AE0), "func_80076F70");

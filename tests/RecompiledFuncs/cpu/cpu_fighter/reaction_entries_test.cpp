@@ -96,7 +96,7 @@ TEST_F(Entries, TheThrowAnswerByLevelAndOwnCode) {
         EXPECT_EQ(run(func_80067584), k.end) << k.level << " " << k.own << " " << k.dx;
         const auto choices = fakes().calls_of("func_8006844C");
         EXPECT_EQ(choices.size(), k.end == "returned" ? 1u : 0u);
-        if (!choices.empty()) EXPECT_EQ(choices[0].a[1], 0x800A9B60u);
+        if (!choices.empty()) { EXPECT_EQ(choices[0].a[1], 0x800A9B60u); }
     }
 }
 
@@ -125,7 +125,7 @@ TEST_F(Entries, TheLateChoiceAfterTheCodeTestsThenDeclines) {
         }
         EXPECT_TRUE(fakes().calls_of("func_80061B2C").empty()) << "the own code is not looked at";
         EXPECT_EQ(choices.size(), k.fits == kYes ? 1u : 0u);
-        if (!choices.empty()) EXPECT_EQ(choices[0].a[1], 0x800A9B7Cu);
+        if (!choices.empty()) { EXPECT_EQ(choices[0].a[1], 0x800A9B7Cu); }
         EXPECT_TRUE(declined());
     }
 }

@@ -229,7 +229,7 @@ protected:
         if (k.setup) k.setup(*this);
         const Outcome o = run(k.f);
         EXPECT_EQ(o.exit, k.exit) << k.name << " at " << k.dx;
-        if (k.exit == "process_exec") EXPECT_EQ(o.continued, k.continued) << std::hex << k.name << " at " << std::dec << k.dx;
+        if (k.exit == "process_exec") { EXPECT_EQ(o.continued, k.continued) << std::hex << k.name << " at " << std::dec << k.dx; }
         EXPECT_EQ(o.draws, k.draws) << k.name << " at " << k.dx;
     }
 };
@@ -322,7 +322,7 @@ TEST_F(Reactions, HistoryGate) {
         const Outcome o = run(func_80063F1C);
         EXPECT_EQ(o.exit, k.exit) << int(k.limit) << " " << k.history_has_531;
         EXPECT_EQ(o.draws, k.draws) << int(k.limit);
-        if (k.exit == "returned") EXPECT_TRUE(o.declined);
+        if (k.exit == "returned") { EXPECT_TRUE(o.declined); }
     }
 }
 
@@ -399,7 +399,7 @@ TEST_F(Reactions, HeightCheckAgainstTheOpponentsMove) {
         const Outcome o = run(func_80063CB8);
         EXPECT_EQ(o.exit, k.exit) << k.y;
         EXPECT_EQ(fakes().calls_of("func_8000DE80").back().a[0], kOA);
-        if (k.exit == "returned") EXPECT_TRUE(o.declined);
+        if (k.exit == "returned") { EXPECT_TRUE(o.declined); }
     }
 }
 
@@ -414,7 +414,7 @@ TEST_F(Reactions, AttackCodeOrTheShotWait) {
         EXPECT_EQ(o.exit, k.exit) << k.code;
         const bool waits = !fakes().calls_of("func_8005FEB4").empty();
         EXPECT_EQ(waits, k.exit == "func_8005F1C0") << k.code;
-        if (!waits) EXPECT_EQ(fakes().calls.back().a[0], uint32_t(uint16_t(k.code)));
+        if (!waits) { EXPECT_EQ(fakes().calls.back().a[0], uint32_t(uint16_t(k.code))); }
     }
     EXPECT_EQ(fakes().calls_of("func_8005FEB4").size(), 0u);
     m.h(0x800A91DC + 2 * 3) = -1;
@@ -646,7 +646,7 @@ TEST_F(Reactions, ApproachAnswerLadder) {
             continue;
         }
         EXPECT_EQ(o.exit, k.exit) << k.what;
-        if (k.continued) EXPECT_EQ(o.continued, k.continued) << k.what;
+        if (k.continued) { EXPECT_EQ(o.continued, k.continued) << k.what; }
     }
 }
 
@@ -695,7 +695,7 @@ TEST_F(Reactions, FixedActionsAlwaysAct) {
                 EXPECT_EQ(o.exit, k.starts);
                 EXPECT_EQ(o.calls, Names{k.starts});
                 EXPECT_EQ(o.draws, 0);
-                if (k.n) EXPECT_EQ(fakes().calls.back().a[0], k.n) << k.starts;
+                if (k.n) { EXPECT_EQ(fakes().calls.back().a[0], k.n) << k.starts; }
             }
         }
     }

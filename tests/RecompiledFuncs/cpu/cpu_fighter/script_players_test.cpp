@@ -120,7 +120,7 @@ TEST_F(Scripts, MatcherCountsStrayButtons) {
         pressed(k.latched);
         m.w(kA + 0x440) = k.previous;
         EXPECT_EQ(match(kSteps), k.answer);
-        if (k.answer == kYes) EXPECT_EQ(m.w(kHold), kSteps);
+        if (k.answer == kYes) { EXPECT_EQ(m.w(kHold), kSteps); }
     }
     EXPECT_EQ(m.w(kA + 0x448), 1u) << "the input code of the match";
     // The first alternative's input not given: the second matches.

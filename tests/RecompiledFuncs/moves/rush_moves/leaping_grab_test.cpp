@@ -137,7 +137,7 @@ TEST_F(Leaping, CleanGrabCarriesFortyEightTicksOrUntilFree) {
         EXPECT_EQ(seize.at(0).a[1], 0x8004B42Cu);
         EXPECT_EQ(fakes().ticks, 1u + (free_at ? free_at - 1 : 48));
         EXPECT_EQ(seize.size(), free_at ? 1u : 2u);
-        if (!free_at) EXPECT_EQ(seize.at(1).a[1], 0x800554B8u);
+        if (!free_at) { EXPECT_EQ(seize.at(1).a[1], 0x800554B8u); }
         EXPECT_EQ(m.w(kProc + 0x438), 0u);
         EXPECT_EQ(fakes().calls_of("func_8003F558").size(), 1u);
         EXPECT_EQ(last("func_8005769C").a[0], 0x20Du);

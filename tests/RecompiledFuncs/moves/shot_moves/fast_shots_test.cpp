@@ -111,7 +111,7 @@ TEST_F(Fast, PaletteAndSpeedFollowOneReadOfTheFlag) {
         EXPECT_EQ(run_to_end(func_8007DE78), "func_8004C13C");
         EXPECT_EQ(fakes().calls_of("func_8000D98C").at(0).a[0], flags ? 1u : 3u);
         EXPECT_EQ(count("func_8006D5DC"), flags ? 1u : 0u);
-        if (flags) EXPECT_EQ(fakes().calls_of("func_8006D5DC").at(0).a[0], 0x800BB6B8u);
+        if (flags) { EXPECT_EQ(fakes().calls_of("func_8006D5DC").at(0).a[0], 0x800BB6B8u); }
         EXPECT_EQ(m.w(kProc + 0x3C4), 0x1234u);
         EXPECT_EQ(m.w(kProc + 0x440), 0x5678u);
     }

@@ -112,7 +112,7 @@ TEST_F(Reach, FirstBoxHitStopsTheStrikeAtOnce) {
         EXPECT_EQ(count("func_8006D288"), k.flies ? 0u : 1u);
         EXPECT_EQ(count("func_8005A380"), k.flies ? 1u : 0u);
         EXPECT_EQ(m.w(kProc + 0x418), kOwn) << "the own object put back";
-        if (!k.flies) EXPECT_EQ(effect_offsets(), std::vector<uint32_t>{16});
+        if (!k.flies) { EXPECT_EQ(effect_offsets(), std::vector<uint32_t>{16}); }
     }
 }
 

@@ -74,7 +74,7 @@ TEST_F(ArenaSection08, FlyingObjectStartsOnlyInTwoPlayerEarlyRounds) {
         const auto starts = fakes().calls_of("func_8005A380");
         EXPECT_EQ(starts.size(), k.starts ? 1u : 0u);
         EXPECT_EQ(m.hu(0x80169920), k.starts ? 0u : 5u);
-        if (k.starts) EXPECT_EQ(starts[0].a[1], 0x803F0F30u);
+        if (k.starts) { EXPECT_EQ(starts[0].a[1], 0x803F0F30u); }
         EXPECT_EQ(fakes().calls_of("func_800807B4").at(0).a[2], 0x803F33E0u);
         EXPECT_EQ(fakes().calls_of("func_8006E50C").at(0).a[0], 100u);
     }

@@ -103,7 +103,7 @@ TEST_F(ArenaSection16, SequenceWithAndWithoutTheCameraProcess) {
         EXPECT_EQ(launches[1].a[2], 0x102666u);
         EXPECT_EQ(fakes().calls_of("func_8006D3B4").size(), group8 ? 1u : 0u);
         EXPECT_EQ(m.w(0x8012D328 + 0x444), 0x11111111u);
-        if (group8) EXPECT_EQ(m.w(kGroup8 + 0x444), kFighter);
+        if (group8) { EXPECT_EQ(m.w(kGroup8 + 0x444), kFighter); }
         EXPECT_EQ(m.w(kOpponent + 0x24) & 0x30, 0x20u);
         const auto starts = fakes().calls_of("func_8005A380");
         ASSERT_EQ(starts.size(), 5u);

@@ -310,7 +310,7 @@ TEST_F(Shooter, RevealShowsDistinctPicks) {
         });
         c.call(func_803E3588_s24, {k.k, k.n});
         ASSERT_EQ(shown.size(), k.shown) << k.k << " " << k.n;
-        if (k.notice) EXPECT_EQ(shown[0], 0xFFFFu);
+        if (k.notice) { EXPECT_EQ(shown[0], 0xFFFFu); }
         std::set<uint32_t> distinct(shown.begin() + (k.notice ? 1 : 0), shown.end());
         EXPECT_EQ(distinct.size(), k.shown - (k.notice ? 1 : 0));
         for (uint32_t b : bounds) EXPECT_EQ(b, pool);

@@ -300,8 +300,8 @@ TEST_F(Screen, SelectorsByModeAndState) {
             EXPECT_EQ(made[i].a[0], k.ids[i]);
             EXPECT_EQ(made[i].a[1], 0x80007180u);
             EXPECT_EQ(m.w(process_record(40 + k.ids[i]) + 0x3E8), k.entries[i]);
-            EXPECT_EQ(m.hu(process_record(40 + k.ids[i]) + 0x408), k.ids[i] == 13 || k.ids[i] == 14 && k.mode != 0 &&
-                                                                 k.mode != 2 || k.ids[i] == 17 ? 0 : 1);
+            EXPECT_EQ(m.hu(process_record(40 + k.ids[i]) + 0x408), k.ids[i] == 13 || (k.ids[i] == 14 && k.mode != 0 &&
+                                                                 k.mode != 2) || k.ids[i] == 17 ? 0 : 1);
         }
         EXPECT_EQ(m.hu(kState1), k.mode == 3 ? 1 : 3);
         EXPECT_EQ(m.hu(kState2), 3);

@@ -361,7 +361,7 @@ TEST_F(Confirm, SidesByModeAndId) {
         EXPECT_EQ(m.hu(kState2), k.s2) << k.mode << " " << k.id;
         const auto ended = fakes().calls_of("func_8005A488");
         ASSERT_EQ(ended.size(), k.cycler_ended ? 1u : 0u);
-        if (k.cycler_ended) EXPECT_EQ(ended[0].a[0], process_record(50));
+        if (k.cycler_ended) { EXPECT_EQ(ended[0].a[0], process_record(50)); }
     }
 }
 
