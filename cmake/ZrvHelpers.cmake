@@ -18,6 +18,14 @@ function(zrv_translated_code target)
     target_compile_options(${target} PRIVATE -funroll-loops)
 endfunction()
 
+# zrv_sources_see_system_library(PREFIX sources...): the sources see the
+# headers of a library found by pkg_check_modules(PREFIX ...), whose folders
+# are given as system folders: warnings in those headers are not ours.
+function(zrv_sources_see_system_library prefix)
+    list(TRANSFORM ${prefix}_INCLUDE_DIRS PREPEND "-isystem" OUTPUT_VARIABLE includes)
+    set_source_files_properties(${ARGN} PROPERTIES COMPILE_OPTIONS "${includes};${${prefix}_CFLAGS_OTHER}")
+endfunction()
+
 # zrv_add_test(NAME name SOURCES ... [LIBS ...] [LABELS ...] [TIMEOUT s] [RESOURCE_LOCK name] [RUN_SERIAL])
 # One GoogleTest executable; each test case becomes a ctest test.
 function(zrv_add_test)
