@@ -67,9 +67,17 @@ int32_t guest_send(uint8_t* rdram, uint32_t mq, uint32_t message, bool jam, int3
         enqueue_external_message(mq, message, jam, false);
         return 0;
     }
-    deliver_external_messages(rdram);
     t_last_sent = mq;
-    bool done = message_queue_send(rdram, mq, message, jam, flag == kMesgBlock);
+    // The thread's own message goes in before the host messages waiting
+    // now, which could as well have come a moment later: host messages that
+    // piled up while no guest thread ran can fill a queue as no console
+    // could, and a thread that posts to its own queue would then wait for
+    // itself for good. A queue that is full already is delivered to first.
+    bool done = message_queue_send(rdram, mq, message, jam, false);
+    deliver_external_messages(rdram);
+    if (!done) {
+        done = message_queue_send(rdram, mq, message, jam, flag == kMesgBlock);
+    }
     check_running_queue(rdram);
     return done ? 0 : -1;
 }

@@ -219,6 +219,41 @@ TEST_F(MessageQueueTest, FullQueueKeepsOrDropsHostMessagesBySource) {
     EXPECT_EQ(g_trace, (std::vector<std::string>{"0:100", "0:300", "0:-", "1:11", "1:10", "1:-"}));
 }
 
+TEST_F(MessageQueueTest, OwnBlockingSendAfterAPileOfHostMessagesFindsRoom) {
+    // A thread that alone receives from its queue and posts to it after each
+    // message it takes (as the frame scheduler does), when host messages
+    // piled up while it did not run: four retraces fill the queue (two more
+    // are dropped) and a task message is kept for a later pass. Having taken
+    // one, its blocking send finds room for its own message; the kept
+    // message, delivered first, once filled the slot, and the thread waited
+    // on its own queue for good.
+    make_queue(0, 4);
+    std::thread host([] {
+        for (uint32_t n = 1; n <= 6; ++n) {
+            send_queued_message(queue_addr(0), n, false, MessageSource::VI);
+        }
+        send_queued_message(queue_addr(0), 100, false, MessageSource::SP);
+    });
+    host.join();
+    create(0, idle_entry, 0);
+    create(1,
+           [](uint8_t* rdram, zrv_context*) {
+               start_thread(rdram, thread_addr(0));
+               receive_message(rdram, queue_addr(0), out_addr(0), kMesgBlock);
+               trace("got " + std::to_string(mem_wu(rdram, out_addr(0))));
+               EXPECT_EQ(send_message(rdram, queue_addr(0), 50, kMesgBlock), 0);
+               trace("sent 50");
+               while (receive_message(rdram, queue_addr(0), out_addr(0), 0) == 0) {
+                   trace("got " + std::to_string(mem_wu(rdram, out_addr(0))));
+               }
+               g_done.signal();
+           },
+           5);
+    start(1);
+    wait_done();
+    EXPECT_EQ(g_trace, (std::vector<std::string>{"got 1", "sent 50", "got 2", "got 3", "got 4", "got 50", "got 100"}));
+}
+
 // Steps between the guest threads and the posting host thread.
 moodycamel::LightweightSemaphore g_step;
 
