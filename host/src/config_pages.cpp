@@ -126,7 +126,9 @@ void register_config_pages() {
             zrvinput::set_input_description(input, d.text);
         }
     }
-    zrvui::config::create_controls_tab("Controls");
+    // The page takes the player mode as it is built: the option turned on
+    // or off just before shows at once.
+    zrvui::config::create_controls_tab("Controls", sync_two_player_mode);
     zrvui::config::create_sound_tab("Sound");
     zrvui::config::create_mods_tab("Mods");
     zrvui::config::finalize();

@@ -26,6 +26,7 @@
 #include "zrvui/ui_engine.h"
 #include "zrvui/menus/launcher.h"
 #include "zrv/guest_call.h"
+#include "zrv/runtime.h"
 #include "zrvui/menus/assign_players_modal.h"
 #include "zrvui/menus/config_page_controls.h"
 #include "zrvui/ui_api.h"
@@ -346,7 +347,12 @@ guestos::renderer::WindowHandle frontend_create_window(void*) {
     return handle;
 }
 
-void frontend_update(void*) { zrvinput::poll_events(); }
+void frontend_update(void*) {
+    // Until a game starts nothing polls the controllers for it: the
+    // launcher's settings follow the two-player option here.
+    if (!zrv::is_game_started()) sync_two_player_mode();
+    zrvinput::poll_events();
+}
 
 std::unique_ptr<guestos::renderer::RendererContext> frontend_create_render_context(
     uint8_t* rdram, guestos::renderer::WindowHandle window, bool developer_mode) {

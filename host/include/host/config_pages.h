@@ -11,7 +11,8 @@ void register_config_pages();
 bool two_player_mode_enabled();
 
 // Keeps the input layer's player mode in line with the option; called by
-// the windowed input poll before the devices are read.
+// the windowed input poll before the devices are read, by the launcher's
+// event poll until a game starts, and before the controls page is built.
 void sync_two_player_mode();
 
 }  // namespace host

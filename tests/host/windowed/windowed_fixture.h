@@ -473,10 +473,35 @@ protected:
         ASSERT_EQ(fault, "") << what << "\n" << read_text(dir_ / "stderr.txt");
     }
 
+    // The program on an X server of its own, the pointer away from where
+    // the window opens (it hovers nothing), its window shown.
+    void start_shown(XServer& x, const std::vector<std::string>& args, const std::string& title) {
+        x_ = &x;
+        XWarpPointer(x.display(), 0, DefaultRootWindow(x.display()), 0, 0, 0, 0, 2, 2);
+        XSync(x.display(), False);
+        ASSERT_NO_FATAL_FAILURE(start_with_pad(args, x));
+        title_ = title;
+        ASSERT_NE(x.wait_for(title_, 60s), 0u) << read_text(dir_ / "stderr.txt");
+    }
+    // The same without a stored ROM: the window's title says so.
+    void start_without_rom(XServer& x) {
+        start_shown(x, {},
+                    std::string(kTitle) + " - No ROM is stored in " + data().string() +
+                        ": choose Load ROM, or start with --rom <file>.");
+    }
+
     XServer* x_ = nullptr;
     std::string title_;
     int shots_ = 0;
     rhi_test::Screenshot shot;
 };
+
+// The launcher's entries: light text in a column in the lower middle.
+inline std::string launcher_entries_fault(const rhi_test::Screenshot& s) {
+    size_t text = 0;
+    for (uint32_t y = s.height * 45 / 100; y < s.height * 80 / 100; y++)
+        for (uint32_t x = s.width * 35 / 100; x < s.width * 65 / 100; x++) text += s.at(x, y)[0] > 150;
+    return text > 500 ? "" : "no launcher entries";
+}
 
 }  // namespace windowed_test

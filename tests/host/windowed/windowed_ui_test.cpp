@@ -174,24 +174,6 @@ protected:
                         {"thumb.png", read_text(png)}});
     }
 
-    // The program on an X server of its own, the pointer away from where
-    // the window opens (it hovers nothing), its window shown.
-    void start_shown(XServer& x, const std::vector<std::string>& args, const std::string& title) {
-        x_ = &x;
-        XWarpPointer(x.display(), 0, DefaultRootWindow(x.display()), 0, 0, 0, 0, 2, 2);
-        XSync(x.display(), False);
-        ASSERT_NO_FATAL_FAILURE(start_with_pad(args, x));
-        title_ = title;
-        ASSERT_NE(x.wait_for(title_, 60s), 0u) << read_text(dir_ / "stderr.txt");
-    }
-
-    // The same without a stored ROM: the window's title says so.
-    void start_without_rom(XServer& x) {
-        start_shown(x, {},
-                    std::string(kTitle) + " - No ROM is stored in " + data().string() +
-                        ": choose Load ROM, or start with --rom <file>.");
-    }
-
     // A click of the left button at the point of the window, the pointer
     // then away again.
     void click(Window w, int x, int y) {

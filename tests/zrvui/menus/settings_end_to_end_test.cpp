@@ -269,6 +269,8 @@ TEST_F(SettingsEndToEnd, AControllerButtonRecordedOnTheControlsTabShowsItsGlyph)
 TEST_F(SettingsEndToEnd, TwoPlayersClaimTheKeyboardAndAControllerAndTheControllersNewBindingIsSaved) {
     pad.attach(0x045e, 0x028e);
     zrvinput::poll_events();
+    // The page is built in the player mode that the option gives.
+    zrvui::config::get_general_config().set_option_value("two_players", zrv::config::ConfigValue(uint32_t(1)));
     zrvinput::set_single_player(false);
     zrvinput::set_player_count(2, 2);
     zrvui::ConfigPageControls* page = open_controls();

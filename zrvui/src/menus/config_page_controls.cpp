@@ -394,10 +394,14 @@ namespace config {
 
 // Leaving the tab, for another or with the modal, writes the bindings
 // whether or not one changed.
-void create_controls_tab(const std::string& title) {
+void create_controls_tab(const std::string& title, std::function<void()> before_build) {
     create_custom_tab(
         title, "controls",
-        [](ContextId context, Element* parent) { context.create_element<ConfigPageControls>(parent); }, {},
+        [before_build = std::move(before_build)](ContextId context, Element* parent) {
+            if (before_build) before_build();
+            context.create_element<ConfigPageControls>(parent);
+        },
+        {},
         [](TabCloseContext) { zrvinput::save_controls_config(zrv::get_app_folder_path() / "controls.json"); });
 }
 

@@ -6,6 +6,7 @@
 // edits one player's profile.
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -98,8 +99,9 @@ public:
 
 namespace config {
 // Registers the "controls" tab, whose content is a new controls page each
-// time it is built.
-void create_controls_tab(const std::string& title);
+// time it is built; before_build, when given, runs first each time (the
+// page takes the input layer's player mode as it is then).
+void create_controls_tab(const std::string& title, std::function<void()> before_build = {});
 }  // namespace config
 
 }  // namespace zrvui
