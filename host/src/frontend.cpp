@@ -36,6 +36,7 @@
 #include "zrvinput/rumble.h"
 #include "zrvinput/ui_hooks.h"
 #include "platform/message_box.h"
+#include "platform/modal_dialog.h"
 #include "platform/thread.h"
 
 // Last: the X11 headers it brings define macros such as None.
@@ -250,6 +251,7 @@ void connect_input_layer() {
     hooks.has_rumble_strength_option = zrvui::config::has_rumble_strength_option;
     hooks.get_rumble_strength = zrvui::config::get_rumble_strength;
     zrvinput::set_ui_hooks(std::move(hooks));
+    platform::set_modal_dialog_listener(zrvinput::note_modal_dialog);
 }
 
 void* frontend_pre_init() {

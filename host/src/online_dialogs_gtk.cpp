@@ -8,6 +8,7 @@
 #include <string>
 
 #include "host/online_dialogs.h"
+#include "platform/modal_dialog.h"
 
 namespace host {
 namespace {
@@ -199,6 +200,7 @@ gboolean GtkFrontEnd::on_delete(GtkWidget*, GdkEvent*, gpointer data) {
 }
 
 int GtkFrontEnd::run_modal(DialogModel& dialog) {
+    const platform::ModalDialogScope modal;
     Shown s;
     s.model = &dialog;
     const DialogSpec& spec = dialog.spec();
@@ -295,6 +297,7 @@ int GtkFrontEnd::run_modal(DialogModel& dialog) {
 }
 
 void GtkFrontEnd::message_box(const std::string& caption, const std::string& text, bool warning) {
+    const platform::ModalDialogScope modal;
     GtkWidget* box = gtk_message_dialog_new(current_window_ != nullptr ? GTK_WINDOW(current_window_) : nullptr,
                                             GTK_DIALOG_MODAL, warning ? GTK_MESSAGE_WARNING : GTK_MESSAGE_OTHER,
                                             GTK_BUTTONS_OK, "%s", text.c_str());

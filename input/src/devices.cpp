@@ -25,13 +25,87 @@ std::mutex keyboard_mutex;
 KeyboardSnapshot keyboard;
 std::function<KeyboardSnapshot()> keyboard_source;
 
-// Main thread only: the pump's flags and the dropped-file list.
+// The modal dialogs, as their threads tell them. A span starts when the
+// first of them opens and lasts until the pump has caught up with their
+// closing.
+struct DialogSpans {
+    std::mutex mutex;
+    int open = 0;
+    uint64_t closes = 0;
+    bool spanning = false;
+    uint32_t start = 0;  // SDL ticks
+};
+DialogSpans dialogs;
+
+// SDL stamps an event as it takes it in, in milliseconds that wrap.
+bool at_or_after(uint32_t time, uint32_t since) { return int32_t(time - since) >= 0; }
+
+// Main thread only: the pump's flags, the dropped-file list and the span
+// of the last dialogs it caught up with.
 struct PumpState {
     bool quit_requested = false;
     bool mod_menu_refreshed = false;
     std::vector<std::filesystem::path> dropped_files;
+    uint64_t closes_seen = 0;
+    bool dialog_open = false;
+    uint32_t open_since = 0;
+    bool dropping = false;
+    uint32_t drop_from = 0, drop_until = 0;
 };
 PumpState pump;
+
+// After a close, whatever SDL takes in now came while the dialog held the
+// program (a thread it blocked may have kept the pump from running): the
+// span runs to this moment. While a dialog is open it runs on, from the
+// first one's opening.
+void follow_dialogs() {
+    bool caught_up = false;
+    uint32_t start = 0;
+    {
+        std::lock_guard lock(dialogs.mutex);
+        pump.dialog_open = dialogs.open > 0 && dialogs.spanning;
+        start = dialogs.start;
+        pump.open_since = start;
+        if (dialogs.closes != pump.closes_seen) {
+            pump.closes_seen = dialogs.closes;
+            caught_up = dialogs.spanning;
+            if (dialogs.open == 0) dialogs.spanning = false;
+        }
+    }
+    if (caught_up) {
+        SDL_PumpEvents();
+        pump.dropping = true;
+        pump.drop_from = start;
+        pump.drop_until = SDL_GetTicks();
+    }
+}
+
+bool in_dialog_span(uint32_t time) {
+    if (pump.dialog_open && at_or_after(time, pump.open_since)) return true;
+    if (!pump.dropping) return false;
+    if (!at_or_after(pump.drop_until, time)) {
+        // SDL's queue is in time order: the pump is past the span.
+        pump.dropping = false;
+        return false;
+    }
+    return at_or_after(time, pump.drop_from);
+}
+
+// A press, motion or text of a window: what a dialog's user did not mean
+// for the program. Releases pass, so that nothing pressed before stays held.
+bool is_window_press(const SDL_Event& event) {
+    switch (event.type) {
+    case SDL_KEYDOWN:
+    case SDL_TEXTEDITING:
+    case SDL_TEXTINPUT:
+    case SDL_MOUSEMOTION:
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEWHEEL:
+        return true;
+    default:
+        return false;
+    }
+}
 
 std::mutex pending_mutex;
 std::unordered_map<uint64_t, ControllerIdentity> pending_identities;
@@ -137,11 +211,32 @@ void forward_event_to_ui(const SDL_Event& event) {
     }
 }
 
+void note_modal_dialog(bool open) {
+    const uint32_t now = SDL_GetTicks();
+    std::lock_guard lock(dialogs.mutex);
+    if (open) {
+        if (dialogs.open++ == 0 && !dialogs.spanning) {
+            dialogs.spanning = true;
+            dialogs.start = now;
+        }
+    } else if (dialogs.open > 0) {
+        dialogs.open--;
+        dialogs.closes++;
+    }
+}
+
 void poll_events() {
+    follow_dialogs();
     SDL_Event event;
     while (SDL_PollEvent(&event) != 0) {
         if (pump.quit_requested) {
             break;
+        }
+        // For every event too: a dialog's thread may have held this one in
+        // the middle of the loop.
+        follow_dialogs();
+        if (in_dialog_span(event.common.timestamp) && is_window_press(event)) {
+            continue;
         }
         pump.quit_requested = handle_event(event);
         update_relative_mouse_mode();
@@ -373,6 +468,12 @@ size_t pending_identity_count() {
 
 void reset_input_state() {
     pump = {};
+    {
+        std::lock_guard lock(dialogs.mutex);
+        dialogs.open = 0;
+        dialogs.closes = 0;
+        dialogs.spanning = false;
+    }
     {
         std::lock_guard lock(pending_mutex);
         pending_identities.clear();

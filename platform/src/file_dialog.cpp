@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "gtk_session.h"
+#include "platform/modal_dialog.h"
 
 namespace platform {
 namespace {
@@ -178,6 +179,7 @@ FileDialogResult run_chooser(FileDialogKind kind, const std::vector<FileDialogFi
         std::fprintf(stderr, "[dialog] No file dialog: there is no display to show it on.\n");
         return result;
     }
+    const ModalDialogScope modal;
     const bool folder = kind == FileDialogKind::Folder;
     const bool save = kind == FileDialogKind::Save;
     GtkFileChooserNative* native = gtk_file_chooser_native_new(

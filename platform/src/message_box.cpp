@@ -9,6 +9,7 @@
 
 #include "gtk_session.h"
 #include "platform/env.h"
+#include "platform/modal_dialog.h"
 
 namespace platform {
 namespace {
@@ -58,6 +59,7 @@ void place_over_parent(GtkWidget* box, uint64_t parent) {
 bool show_gtk_box(MessageBoxKind kind, std::string_view title, std::string_view text) {
     std::lock_guard lock(gtk::mutex());
     if (!gtk::ready()) return false;
+    const ModalDialogScope modal;
     const GtkMessageType type = kind == MessageBoxKind::Error     ? GTK_MESSAGE_ERROR
                                 : kind == MessageBoxKind::Warning ? GTK_MESSAGE_WARNING
                                                                   : GTK_MESSAGE_INFO;

@@ -14,8 +14,15 @@
 
 namespace zrvinput {
 
-// Main thread: takes every pending event through the filter.
+// Main thread: takes every pending event through the filter. Presses,
+// motion and text of the program's windows that came in while a modal
+// dialog held the program (see note_modal_dialog) are dropped: a dialog
+// that holds the UI thread would see them acted on only once it closed.
+// Releases, window events and the rest pass.
 void poll_events();
+// Any thread: a modal dialog opens (true) or has closed (false). A close
+// with none open is passed over.
+void note_modal_dialog(bool open);
 // True when polling must stop (a quit before any game started).
 bool handle_event(const SDL_Event& event);
 // Game thread, once per input poll: the keyboard copy and the controller list.

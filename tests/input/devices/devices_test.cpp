@@ -215,6 +215,68 @@ TEST_F(Devices, WindowModeKeysAndRepeats) {
     }
 }
 
+// Presses, motion and text that come while a modal dialog is open are
+// dropped, also those that SDL takes in only after it closed because the
+// dialog held the pump; releases and window events pass, and what comes
+// after the pump caught up is handled again.
+TEST_F(Devices, InputThatCameDuringAModalDialogIsDropped) {
+    auto event = [](uint32_t type) {
+        SDL_Event e{};
+        e.type = type;
+        return e;
+    };
+    SDL_Event release = key_event(SDL_SCANCODE_RETURN);
+    release.type = SDL_KEYUP;
+    SDL_Event shown = event(SDL_WINDOWEVENT);
+    shown.window.event = SDL_WINDOWEVENT_EXPOSED;
+    const std::initializer_list<SDL_Event> during = {
+        key_event(SDL_SCANCODE_F11),       key_event(SDL_SCANCODE_RETURN), release, event(SDL_TEXTINPUT),
+        event(SDL_MOUSEMOTION),            event(SDL_MOUSEBUTTONDOWN),     event(SDL_MOUSEWHEEL),
+        event(SDL_MOUSEBUTTONUP),          shown};
+    const std::vector<uint32_t> passed = {SDL_KEYUP, SDL_MOUSEBUTTONUP, SDL_WINDOWEVENT};
+    // SDL stamps events in milliseconds: a later one is a millisecond on.
+    auto next_tick = [] {
+        const uint32_t now = SDL_GetTicks();
+        while (SDL_GetTicks() == now) SDL_Delay(1);
+    };
+
+    // Polled while the dialog is open.
+    note_modal_dialog(true);
+    poll(during);
+    EXPECT_EQ(rec.toggles, 0);
+    EXPECT_EQ(rec.queued_types(), passed);
+
+    // Held until it closed: a nested box opens and closes inside it first.
+    rec = {};
+    note_modal_dialog(true);
+    note_modal_dialog(false);
+    for (SDL_Event e : during) SDL_PushEvent(&e);
+    note_modal_dialog(false);
+    zrvinput::poll_events();
+    EXPECT_EQ(rec.toggles, 0);
+    EXPECT_EQ(rec.queued_types(), passed);
+
+    // Afterwards everything is handled; a close with none open changes
+    // nothing.
+    next_tick();
+    rec = {};
+    note_modal_dialog(false);
+    poll({key_event(SDL_SCANCODE_F11), key_event(SDL_SCANCODE_RETURN), event(SDL_MOUSEBUTTONDOWN)});
+    EXPECT_EQ(rec.toggles, 1);
+    EXPECT_EQ(rec.queued_types(), (std::vector<uint32_t>{SDL_KEYDOWN, SDL_KEYDOWN, SDL_MOUSEBUTTONDOWN}));
+
+    // Input from before a dialog opened but polled only while it is open is
+    // handled.
+    rec = {};
+    SDL_Event before = key_event(SDL_SCANCODE_RETURN);
+    SDL_PushEvent(&before);
+    next_tick();
+    note_modal_dialog(true);
+    zrvinput::poll_events();
+    note_modal_dialog(false);
+    EXPECT_EQ(rec.queued_types(), std::vector<uint32_t>{SDL_KEYDOWN});
+}
+
 TEST_F(Devices, QuitDuringAGameOpensThePrompt) {
     SDL_Event quit{};
     quit.type = SDL_QUIT;
