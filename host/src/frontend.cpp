@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -35,6 +36,7 @@
 #include "zrvinput/players.h"
 #include "zrvinput/rumble.h"
 #include "zrvinput/ui_hooks.h"
+#include "platform/files.h"
 #include "platform/message_box.h"
 #include "platform/modal_dialog.h"
 #include "platform/thread.h"
@@ -83,22 +85,21 @@ constexpr guestos::input::ConnectedDeviceInfo kControllerWithPak{1, 1};
 void load_controller_database() {
     const std::string path = zrvui::get_asset_path("controllerdb.txt").string();
     const bool trace = SDL_getenv("ZRV_TRACE_INPUT") != nullptr;
-    std::error_code ec;
-    if (!std::filesystem::exists(path, ec)) {
-        if (trace) {
+    // Read here rather than by SDL, which would wait on a FIFO and size a
+    // folder as the largest offset.
+    platform::RegularFileStream in(path);
+    if (!in) {
+        if (!in.file().absent()) {
+            std::fprintf(stderr, "[controller] The controller database %s couldn't be read: %s\n", path.c_str(),
+                         in.file().reason().c_str());
+        } else if (trace) {
             std::printf("[controller] no controller database at %s; pads SDL does not know get a generic layout\n",
                         path.c_str());
         }
         return;
     }
-    // SDL sizes a folder opened as a file as the largest offset and asks
-    // for that much memory.
-    if (!std::filesystem::is_regular_file(path, ec)) {
-        std::fprintf(stderr, "[controller] The controller database %s couldn't be read: it is not a file\n",
-                     path.c_str());
-        return;
-    }
-    SDL_RWops* file = SDL_RWFromFile(path.c_str(), "rb");
+    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    SDL_RWops* file = SDL_RWFromConstMem(text.data(), int(std::min<size_t>(text.size(), INT32_MAX)));
     const int loaded = SDL_GameControllerAddMappingsFromRW(file, 1);
     if (loaded < 0) {
         std::fprintf(stderr, "[controller] The controller database %s couldn't be read: %s\n", path.c_str(),
@@ -109,7 +110,7 @@ void load_controller_database() {
 }
 
 std::vector<uint8_t> read_asset(const std::string& name) {
-    std::ifstream in(zrvui::get_asset_path(name), std::ios::binary);
+    platform::RegularFileStream in(zrvui::get_asset_path(name));
     std::vector<char> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     return std::vector<uint8_t>(bytes.begin(), bytes.end());
 }

@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "hooks/env_switches.h"
+#include "platform/files.h"
 
 namespace host {
 namespace {
@@ -50,11 +51,14 @@ std::string online_settings_text(const OnlineSettings& s) {
 
 void load_online_settings() {
     OnlineSettings& s = online_settings();
-    std::ifstream in(g_path, std::ios::binary);
+    platform::RegularFileStream in(g_path);
     if (in) {
         std::ostringstream text;
         text << in.rdbuf();
         read_online_settings(text.str(), s);
+    } else if (!in.file().absent()) {
+        std::fprintf(stderr, "[online] cannot read %s: %s\n", g_path.c_str(),
+                     in.file().reason().c_str());
     }
     if (s.port < 1 || s.port > 65535) {
         s.port = 7848;

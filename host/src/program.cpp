@@ -1,9 +1,7 @@
 #include "host/program.h"
 
-#include <cerrno>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <thread>
 #include <vector>
 
@@ -18,6 +16,7 @@
 #include "host/null_renderer.h"
 #include "host/online.h"
 #include "mips_recomp/instruction.h"
+#include "platform/files.h"
 #include "platform/message_box.h"
 #include "platform/paths.h"
 #include "zrv/start.h"
@@ -68,14 +67,11 @@ zrv::Configuration headless_configuration() {
     return c;
 }
 
-// Why the file can't be opened; empty when it can.
+// Why the file can't be read; empty when it can. The same open as the ROM
+// check's: a FIFO, a folder or a device is refused at once.
 std::string unopenable_reason(const fs::path& path) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (f == nullptr) {
-        return std::strerror(errno);
-    }
-    std::fclose(f);
-    return {};
+    platform::RegularFile file;
+    return file.open(path) ? std::string() : file.reason();
 }
 
 // Validates and stores the ROM at `path`. A refusal goes to `out` under

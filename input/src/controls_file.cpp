@@ -100,7 +100,7 @@ std::optional<ControllerIdentity> identity_from_json(const json& guid) {
     return id;
 }
 
-bool parse_stream(std::ifstream&& in, json& out) {
+bool parse_stream(platform::RegularFileStream&& in, json& out) {
     if (!in.is_open() || !in.good()) {
         return false;
     }
@@ -178,8 +178,14 @@ void load_controllers(const json& controllers) {
 }  // namespace
 
 bool read_json_file(const std::filesystem::path& path, json& out) {
-    return parse_stream(zrv::open_input_file_or_backup(path), out) ||
-           parse_stream(zrv::open_backup_input_file(path), out);
+    std::string refused;
+    const bool read = parse_stream(zrv::open_input_file_or_backup(path, std::ios_base::binary, &refused), out) ||
+                      parse_stream(zrv::open_backup_input_file(path), out);
+    if (!refused.empty()) {
+        std::fprintf(stderr, "[controls] %s; %s\n", refused.c_str(),
+                     read ? "read its backup copy instead" : "using the defaults");
+    }
+    return read;
 }
 
 bool write_json_file(const std::filesystem::path& path, const json& value) {

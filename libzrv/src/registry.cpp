@@ -1,12 +1,7 @@
 #define XXH_STATIC_LINKING_ONLY  // XXH3_state_t on the stack
 #include <xxhash.h>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -15,6 +10,7 @@
 #include <unordered_set>
 
 #include "guestos/error_handling.h"
+#include "platform/files.h"
 #include "platform/paths.h"
 #include "guestmem/byteswap.h"
 #include "zrv/files.h"
@@ -41,58 +37,38 @@ Registry& registry() {
     return r;
 }
 
-// A cartridge file, opened for reading. Only regular files: a folder fails
-// later, a pipe or device could block for ever or never end.
+// A cartridge file, opened for reading. Only regular files: a pipe or
+// device could block for ever or never end.
 class RomFile {
 public:
     explicit RomFile(const fs::path& path) {
-        fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-        struct stat st{};
-        if (fd_ < 0 || ::fstat(fd_, &st) != 0) {
-            problem_ = std::strerror(errno);
-        } else if (S_ISDIR(st.st_mode)) {
-            problem_ = "it is a folder, not a file";
-        } else if (!S_ISREG(st.st_mode)) {
-            problem_ = "it is not a regular file (a pipe, socket or device)";
-        } else if (st.st_size == 0) {
+        if (!file_.open(path)) {
+            problem_ = file_.reason();
+        } else if (file_.size() == 0) {
             problem_ = kEmpty;
-        } else {
-            size_ = uint64_t(st.st_size);
         }
     }
-    ~RomFile() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    RomFile(const RomFile&) = delete;
-    RomFile& operator=(const RomFile&) = delete;
 
     static constexpr const char* kEmpty = "the file is empty";
 
     // Empty when the file can be read; else why not.
     const std::string& problem() const { return problem_; }
-    uint64_t size() const { return size_; }
+    uint64_t size() const { return file_.size(); }
 
     // Up to `count` bytes from the start; false (with the reason) on a read error.
     bool read(std::vector<uint8_t>& out, uint64_t count) {
-        out.resize(size_t(std::min(count, size_)));
-        size_t done = 0;
-        while (done < out.size()) {
-            ssize_t n = ::pread(fd_, out.data() + done, out.size() - done, off_t(done));
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) {
-                problem_ = std::strerror(errno);
-                return false;
-            }
-            if (n == 0) break;  // shrank meanwhile
-            done += size_t(n);
+        out.resize(size_t(std::min(count, file_.size())));
+        const int64_t done = file_.read_at(out.data(), out.size(), 0);  // less when it shrank meanwhile
+        if (done < 0) {
+            problem_ = file_.reason();
+            return false;
         }
-        out.resize(done);
+        out.resize(size_t(done));
         return true;
     }
 
 private:
-    int fd_ = -1;
-    uint64_t size_ = 0;
+    platform::RegularFile file_;
     std::string problem_;
 };
 

@@ -108,7 +108,12 @@ void load_save_file_locked(SaveContext& c) {
     if (ec) {
         throw fs::filesystem_error("create_directories", folder, ec);
     }
-    std::ifstream in = open_input_file_or_backup(c.save_file_path, std::ios::binary);
+    std::string refused;
+    platform::RegularFileStream in = open_input_file_or_backup(c.save_file_path, std::ios::binary, &refused);
+    if (!refused.empty()) {
+        std::fprintf(stderr, "[save] %s; %s\n", refused.c_str(),
+                     in.good() ? "read its backup copy instead" : "the save starts empty");
+    }
     if (in.good()) {
         in.read(reinterpret_cast<char*>(c.buffer.data()), std::streamsize(c.buffer.size()));
     } else {
@@ -207,6 +212,7 @@ bool write_save_file() {
     SaveContext& c = ctx();
     fs::path path;
     bool ok = false;
+    std::string reason;
     errno = 0;
     {
         std::lock_guard lock(c.mutex);
@@ -217,20 +223,20 @@ bool write_save_file() {
             out.close();
             ok = bool(out);
         }
+        if (!ok) reason = errno != 0 ? std::strerror(errno) : "unknown reason";
     }
     if (auto* hook = g_file_write_hook.load()) {
         hook();
     }
-    ok = ok && commit_temp_output_file(path);
+    ok = ok && commit_temp_output_file(path, &reason);
     if (!ok) {
-        const int error = errno;
         std::error_code ec;
         fs::remove(with_suffix(path, ".temp"), ec);
         // One path only: the text would otherwise come twice with every retry.
         guestos::error_handling::show_error_through_host(
             "Failed to write to the save file. Check your file permissions and whether the save folder has been "
             "moved to Dropbox or similar, as this can cause issues.\n" +
-            path.string() + ": " + (error != 0 ? std::strerror(error) : "unknown reason"));
+            path.string() + ": " + (reason.empty() ? "unknown reason" : reason));
         return false;
     }
     c.writes.fetch_add(1);

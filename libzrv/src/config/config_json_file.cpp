@@ -13,11 +13,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Commits after the first one interrupted by a signal.
-constexpr int kCommitAttempts = 100;
-
 // Parses one JSON value from an opened stream; text after it is ignored.
-bool parse_stream(std::ifstream& in, nlohmann::json& document, std::string& error) {
+bool parse_stream(std::istream& in, nlohmann::json& document, std::string& error) {
     try {
         nlohmann::json parsed;
         in >> parsed;
@@ -31,10 +28,12 @@ bool parse_stream(std::ifstream& in, nlohmann::json& document, std::string& erro
     return false;
 }
 
-// Empty when the file parsed and has the expected shape.
-std::string read_one(std::ifstream&& in, nlohmann::json& document, const DocumentCheck& check) {
+// Empty when the file parsed and has the expected shape; "missing" when
+// nothing is there. A file that is there but can't be read (a FIFO, a
+// folder, no permission) is refused with its reason.
+std::string read_one(platform::RegularFileStream&& in, nlohmann::json& document, const DocumentCheck& check) {
     if (!in.is_open()) {
-        return "missing";
+        return in.file().absent() ? "missing" : in.file().reason();
     }
     nlohmann::json parsed;
     std::string error;
@@ -53,7 +52,7 @@ std::string read_one(std::ifstream&& in, nlohmann::json& document, const Documen
 }  // namespace
 
 bool read_json_file_checked(const fs::path& path, nlohmann::json& document, const DocumentCheck& check) {
-    std::string primary = read_one(std::ifstream(path), document, check);
+    std::string primary = read_one(platform::RegularFileStream(path), document, check);
     if (primary.empty()) {
         return true;
     }
@@ -79,12 +78,12 @@ bool read_json_with_backup(const fs::path& path, nlohmann::json& document) {
 bool write_json_with_backup(const fs::path& path, const nlohmann::json& document) {
     // One line per failed save, naming the file and the reason; no ".temp"
     // is left behind.
-    auto fail = [&](const char* step) {
+    auto fail = [&](const char* step, const std::string& reason = {}) {
         const int error = errno;
         std::error_code ec;
         fs::remove(with_suffix(path, ".temp"), ec);
         std::fprintf(stderr, "[config] Couldn't save %s: %s (%s)\n", path.c_str(), step,
-                     error != 0 ? std::strerror(error) : "unknown reason");
+                     !reason.empty() ? reason.c_str() : error != 0 ? std::strerror(error) : "unknown reason");
         return false;
     };
     errno = 0;
@@ -99,17 +98,11 @@ bool write_json_with_backup(const fs::path& path, const nlohmann::json& document
     if (out.fail()) {
         return fail("the new contents can't be written");
     }
-    // A signal that lands during a copy interrupts it (EINTR) and the commit
-    // fails with the file and its ".temp" as they were, so it is tried again.
-    for (int attempt = 0;; attempt++) {
-        errno = 0;
-        if (commit_temp_output_file(path)) {
-            return true;
-        }
-        if (errno != EINTR || attempt == kCommitAttempts) {
-            return fail("the file can't be replaced");
-        }
+    std::string reason;
+    if (!commit_temp_output_file(path, &reason)) {
+        return fail("the file can't be replaced", reason);
     }
+    return true;
 }
 
 }  // namespace zrv::config

@@ -1,10 +1,6 @@
 #include "zrv/mods/mod_files.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <fstream>
+#include "platform/files.h"
 
 namespace zrv::mods {
 namespace fs = std::filesystem;
@@ -14,16 +10,10 @@ namespace {
 // The end record that every zip archive closes with.
 constexpr uint64_t kEndRecordSize = 22;
 
-// The size of a file that can be opened for reading, or -1.
+// The size of a regular file that can be opened for reading, or -1.
 int64_t readable_file_size(const fs::path& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        return -1;
-    }
-    struct stat st {};
-    const bool ok = fstat(fd, &st) == 0;
-    ::close(fd);
-    return ok ? int64_t(st.st_size) : -1;
+    platform::RegularFile file;
+    return file.open(path) ? int64_t(file.size()) : -1;
 }
 
 }  // namespace
@@ -97,31 +87,22 @@ std::vector<char> LooseModFileHandle::read_file(const std::string& filepath, boo
     if (too_large != nullptr) {
         *too_large = false;
     }
-    const fs::path full = root_path / fs::path(filepath);
-    std::error_code ec;
-    const fs::file_status st = fs::status(full, ec);
-    if (ec || !fs::is_regular_file(st)) {
+    platform::RegularFile file;
+    if (!file.open(root_path / fs::path(filepath))) {
         return {};
     }
-    std::ifstream in(full, std::ios::binary);
-    if (!in.good()) {
-        return {};
-    }
-    in.seekg(0, std::ios::end);
-    const std::streamoff size = in.tellg();
-    in.seekg(0, std::ios::beg);
-    if (size < 0) {
-        return {};
-    }
-    if (uint64_t(size) > max_size) {
+    if (file.size() > max_size) {
         if (too_large != nullptr) {
             *too_large = true;
         }
         return {};
     }
-    std::vector<char> out(static_cast<size_t>(size));
-    in.read(out.data(), std::streamsize(out.size()));
-    out.resize(size_t(in.gcount()));
+    std::vector<char> out(static_cast<size_t>(file.size()));
+    const int64_t got = file.read_at(out.data(), out.size(), 0);
+    if (got < 0) {
+        return {};
+    }
+    out.resize(size_t(got));
     exists = true;
     return out;
 }

@@ -4,14 +4,20 @@
 
 #include <fstream>
 
+#include "platform/files.h"
 #include "zrv/files.h"
 
 namespace DLR {
 
 bool readPresetFile(const std::filesystem::path &path, const std::function<void(nlohmann::json &)> &fromJson) {
-    std::ifstream file(path);
+    // A FIFO or a folder at the path is refused at once, with its reason.
+    platform::RegularFileStream file(path);
     if (!file.is_open()) {
-        fprintf(stderr, "Unable to open file at %s.\n", path.string().c_str());
+        if (file.file().absent()) {
+            fprintf(stderr, "Unable to open file at %s.\n", path.string().c_str());
+        } else {
+            fprintf(stderr, "Unable to open file at %s: %s.\n", path.string().c_str(), file.file().reason().c_str());
+        }
         return false;
     }
     try {

@@ -1,13 +1,9 @@
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <optional>
 #include <system_error>
 
 #include "dlr/textures/file_system.h"
+#include "platform/files.h"
 
 namespace DLR {
 namespace fs = std::filesystem;
@@ -134,33 +130,13 @@ bool FileSystemDirectory::load(const std::string &path, uint8_t *buffer, uint64_
     if (!file) {
         return false;
     }
-    const int fd = ::open(file->c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
+    // A FIFO or a device in a pack is refused at once rather than waited on.
+    platform::RegularFile opened;
+    if (!opened.open(*file)) {
         return false;
     }
-    struct stat st {};
-    if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-        ::close(fd);
-        return false;
-    }
-    uint64_t done = 0;
-    bool ok = true;
-    while (done < size) {
-        const ssize_t n = ::read(fd, buffer + done, std::min<uint64_t>(size - done, 1u << 30));
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n < 0) {
-            ok = false;
-            break;
-        }
-        if (n == 0) {
-            break;  // a shorter file: its bytes lead the buffer
-        }
-        done += uint64_t(n);
-    }
-    ::close(fd);
-    return ok;
+    // A shorter file: its bytes lead the buffer.
+    return opened.read_at(buffer, size, 0) >= 0;
 }
 
 uint64_t FileSystemDirectory::getSize(const std::string &path) {

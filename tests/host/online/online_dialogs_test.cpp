@@ -9,6 +9,7 @@
 #include "host/online.h"
 #include "host/online_session.h"
 #include "online_fixture.h"
+#include "unreadable_files.h"
 
 namespace {
 
@@ -77,6 +78,24 @@ TEST_F(SettingsFile, LoadsPairsAndForcesValuesIntoRange) {
         EXPECT_EQ(online_settings().port, c.port);
         EXPECT_EQ(online_settings().delay, c.delay);
         EXPECT_EQ(online_settings().last_host, c.host);
+    }
+}
+
+// A FIFO without a writer, a folder or a device in the file's place is
+// refused at once with a line, and the values stay.
+TEST_F(SettingsFile, FilesThatAreNoRegularFilesAreRefusedAtOnce) {
+    for (const auto& [kind, reason] : zrvtest::kUnreadableKinds) {
+        fs::remove_all(path);
+        zrvtest::put_unreadable(path, kind);
+        zrvtest::ends_within(std::chrono::seconds(10), kind, [&] {
+            online_settings() = OnlineSettings{};
+            online_settings().port = 9100;
+            testing::internal::CaptureStderr();
+            load_online_settings();
+            EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                      "[online] cannot read " + path.string() + ": " + reason + "\n");
+            EXPECT_EQ(online_settings().port, 9100);
+        });
     }
 }
 

@@ -6,19 +6,23 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "synthetic_game.h"
+#include "unreadable_files.h"
 #include "zrv/save.h"
 
 extern char** environ;
@@ -118,6 +122,26 @@ protected:
     RunResult run(const std::vector<std::string>& args, const std::map<std::string, std::string>& env = {}) {
         const fs::path out = dir_ / "stdout.txt", err = dir_ / "stderr.txt";
         return finish(start(args, env, out, err), out, err);
+    }
+
+    // As run, for a run that could wait for ever: one still going after
+    // `deadline` is killed and fails the test.
+    RunResult run_within(std::chrono::seconds deadline, const std::vector<std::string>& args) {
+        const fs::path out = dir_ / "stdout.txt", err = dir_ / "stderr.txt";
+        const pid_t pid = start(args, {}, out, err);
+        const auto end = std::chrono::steady_clock::now() + deadline;
+        siginfo_t info{};
+        // Waited for without reaping it: finish reaps it and reads its output.
+        while (pid > 0 && waitid(P_PID, id_t(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == 0) {
+            if (std::chrono::steady_clock::now() > end) {
+                kill(pid, SIGKILL);
+                ADD_FAILURE() << args.front() << " " << args.back() << ": still running after " << deadline.count()
+                              << " s (it waits)";
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return finish(pid, out, err);
     }
 
     fs::path data_folder() const { return dir_ / "bin" / "zrv_data"; }
@@ -343,6 +367,35 @@ TEST_F(Program, HeadlessSaveFailureIsSaidOnceThroughTheHost) {
     EXPECT_EQ(test_count(r.err, text), test_count(r.err, "[host] " + text)) << r.err;
 }
 
+// Files of the data folder that are no regular files (a FIFO without a
+// writer, a folder, a device) read as files that can't be read: the start
+// takes the backup or the defaults, says so once per file, and runs on.
+TEST_F(Program, DataFilesThatAreNoRegularFilesAreRefusedWithALine) {
+    ASSERT_EQ(run({"--import", rom_.string(), "--headless"}).status, 0);
+    const fs::path mods = data_folder() / "mods.json";
+    const fs::path save = data_folder() / "saves" / (std::string(synthetic::kGameId) + ".bin");
+    const fs::path mods_bak = mods.string() + ".bak", save_bak = save.string() + ".bak";
+    for (const zrvtest::UnreadableKind& k : zrvtest::kUnreadableKinds) {
+        for (bool at_backup : {false, true}) {
+            SCOPED_TRACE(std::string(k.name) + (at_backup ? " as the backups" : " as the files"));
+            for (const fs::path& p : {mods, mods_bak, save, save_bak}) fs::remove_all(p);
+            zrvtest::put_unreadable(at_backup ? mods_bak : mods, k.name);
+            zrvtest::put_unreadable(at_backup ? save_bak : save, k.name);
+            RunResult r = run_within(std::chrono::seconds(30), {"--headless", "--seconds", "1"});
+            EXPECT_EQ(r.status, 0) << r.err;
+            const std::string lines[] = {
+                at_backup ? "[config] " + mods.string() + ": missing and its backup copy is unusable (" + k.reason +
+                                "); using the defaults\n"
+                          : "[config] " + mods.string() + ": " + k.reason + "; no usable backup copy, using the defaults\n",
+                "[save] " + (at_backup ? save_bak : save).string() + ": " + k.reason + "; the save starts empty\n",
+            };
+            for (const std::string& line : lines) {
+                EXPECT_EQ(test_count(r.err, line), 1) << line << "\n" << r.err;
+            }
+        }
+    }
+}
+
 TEST_F(Program, RefusedRomAndBadOptionsGiveClearMessages) {
     write_bytes(dir_ / "garbage.bin", {9, 9, 9, 9});
     RunResult refused = run({"--headless", "--rom", "garbage.bin"});
@@ -504,6 +557,24 @@ TEST_F(RealProgram, WithoutTheRomHashImportAndRomSaySo) {
     EXPECT_EQ(test_count(none.err, "\n"), 1) << none.err;
     EXPECT_NE(none.err.find(" The stored ROM " + stored.string() + " is left as it is.\n"), std::string::npos)
         << none.err;
+}
+
+// A FIFO, a folder or a device given to --import or --rom is a file that
+// can't be read, said at once as such, whether the build has the ROM hash
+// or not.
+TEST_F(RealProgram, ImportAndRomRefuseFilesThatAreNoRegularFiles) {
+    for (const zrvtest::UnreadableKind& k : zrvtest::kUnreadableKinds) {
+        const fs::path path = dir_ / (std::string("given_") + k.name);
+        zrvtest::put_unreadable(path, k.name);
+        for (const std::string option : {"--import", "--rom"}) {
+            SCOPED_TRACE(option + " " + k.name);
+            RunResult r = run_within(std::chrono::seconds(10), {"--headless", option, path.string()});
+            const std::string tag = option == "--import" ? "[import] " : "[host] ";
+            EXPECT_EQ(r.status, 1);
+            EXPECT_EQ(option == "--import" ? r.out : r.err,
+                      tag + "The file couldn't be opened.\n" + tag + path.string() + ": " + k.reason + "\n");
+        }
+    }
 }
 #endif
 

@@ -21,6 +21,7 @@
 #include "zrvui/ui_engine.h"
 #include "platform/paths.h"
 #include "platform/thread.h"
+#include "unreadable_files.h"
 #include "guestmem/guest_memory.h"
 #include "zrv/overlays.h"
 #include "zrv/runtime.h"
@@ -173,30 +174,39 @@ TEST_F(Frontend, PreInitLoadsTheDatabaseAndMapsUnknownPads) {
     std::ofstream(assets_ / "controllerdb.txt")
         << "# test\n03000000aaaa0000bbbb000000000000,Test Pad,a:b0,b:b1," << platform_entry() << "\n";
     // A database next to the program: read quietly, its count only when input is traced.
+    // There but no file to read: a folder, a FIFO without a writer, a device.
     struct Case {
         bool trace;
-        bool readable;
+        const char* kind;
         std::string out, err;
     };
     const std::string db = (fs::path("assets") / "controllerdb.txt").string();
     const Case cases[] = {
-        {true, true, "[controller] 1 mappings loaded\n", ""},  // first: a mapping SDL has counts 0
-        {false, true, "", ""},
-        {false, false, "", "[controller] The controller database " + db + " couldn't be read: "},
+        {true, "file", "[controller] 1 mappings loaded\n", ""},  // first: a mapping SDL has counts 0
+        {false, "file", "", ""},
+        {false, "folder", "", "[controller] The controller database " + db + " couldn't be read: it is a folder, not a file\n"},
+        {false, "fifo", "", "[controller] The controller database " + db +
+                                " couldn't be read: it is not a regular file (a pipe, socket or device)\n"},
+        {false, "device", "", "[controller] The controller database " + db +
+                                  " couldn't be read: it is not a regular file (a pipe, socket or device)\n"},
     };
     for (const Case& c : cases) {
-        fs::remove_all(assets_ / "controllerdb.txt");
-        if (c.readable) {
-            std::ofstream(assets_ / "controllerdb.txt")
-                << "# test\n03000000aaaa0000bbbb000000000000,Test Pad,a:b0,b:b1," << platform_entry() << "\n";
+        SCOPED_TRACE(c.kind);
+        const fs::path file = assets_ / "controllerdb.txt";
+        fs::remove_all(file);
+        if (c.kind == std::string("file")) {
+            std::ofstream(file) << "# test\n03000000aaaa0000bbbb000000000000,Test Pad,a:b0,b:b1," << platform_entry()
+                                << "\n";
         } else {
-            fs::create_directories(assets_ / "controllerdb.txt");  // there, but no file to read
+            zrvtest::put_unreadable(file, c.kind);
         }
         if (c.trace) setenv("ZRV_TRACE_INPUT", "1", 1);
         SDL_DelEventWatch(host::on_sdl_device_added, nullptr);
         testing::internal::CaptureStdout();
         testing::internal::CaptureStderr();
+        alarm(10);  // a read that waits ends the test program instead of holding it
         host::frontend_pre_init();
+        alarm(0);
         out = testing::internal::GetCapturedStdout();
         const std::string db_err = testing::internal::GetCapturedStderr();
         unsetenv("ZRV_TRACE_INPUT");

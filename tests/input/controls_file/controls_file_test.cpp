@@ -7,6 +7,7 @@
 #include <optional>
 #include <sstream>
 
+#include "unreadable_files.h"
 #include "zrvinput/controls_file.h"
 #include "zrvinput/players.h"
 #include "zrvinput/profiles.h"
@@ -264,6 +265,24 @@ TEST_F(ControlsFile, TableOfFiles) {
         if (c.warning) {
             EXPECT_NE(warnings.find(c.warning), std::string::npos) << warnings;
         }
+    }
+}
+
+// A controls file that is a FIFO without a writer, a folder or a device is
+// one that can't be read: the backup is read instead, at once, with a line.
+TEST_F(ControlsFile, FilesThatAreNoRegularFilesAreRefusedAtOnce) {
+    for (const zrvtest::UnreadableKind& k : zrvtest::kUnreadableKinds) {
+        SCOPED_TRACE(k.name);
+        fs::remove_all(file);
+        zrvtest::put_unreadable(file, k.name);
+        write_text(dir / "controls.json.bak", v3(std::string("[") + pad_profile + "]"));
+        zrvtest::ends_within(std::chrono::seconds(10), k.name, [&] {
+            testing::internal::CaptureStderr();
+            load_controls_config(file);
+            const std::string err = testing::internal::GetCapturedStderr();
+            EXPECT_GE(find_profile_by_key("pad"), 0);
+            EXPECT_EQ(err, "[controls] " + file.string() + ": " + k.reason + "; read its backup copy instead\n");
+        });
     }
 }
 

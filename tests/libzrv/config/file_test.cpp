@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "config_test_util.h"
+#include "unreadable_files.h"
 #include "zrv/runtime.h"
 
 namespace zrv::config {
@@ -136,6 +137,30 @@ TEST(ConfigFile, BrokenFilesFallBackToBackupOrDefaults) {
         EXPECT_TRUE(again.load_config());
         testing::internal::GetCapturedStderr();
         expect_values(again, k.expected);
+    }
+}
+
+// A settings file that is no regular file (a FIFO without a writer, a
+// folder, a device) is one that can't be read: the backup or the defaults,
+// with the reason on its line, at once.
+TEST(ConfigFile, FilesThatAreNoRegularFilesAreRefusedAtOnce) {
+    for (const zrvtest::UnreadableKind& k : zrvtest::kUnreadableKinds) {
+        for (bool with_backup : {true, false}) {
+            SCOPED_TRACE(std::string(k.name) + (with_backup ? " with a backup" : " alone"));
+            ScratchFolder dir;
+            const fs::path file = dir.path() / "general.json";
+            zrvtest::put_unreadable(file, k.name);
+            zrvtest::ends_within(std::chrono::seconds(10), k.name, [&] {
+                Config c = general_store(dir.path());
+                const std::string err = load_with(dir.path(), c, std::nullopt,
+                                                  with_backup ? std::optional<std::string>(kGoodBak) : std::nullopt);
+                expect_values(c, with_backup ? kBakValues : kDefaults);
+                const std::string line = "[config] " + file.string() + ": " + k.reason +
+                                         (with_backup ? "; read its backup copy instead\n"
+                                                      : "; no usable backup copy, using the defaults\n");
+                EXPECT_NE(err.find(line), std::string::npos) << err;
+            });
+        }
     }
 }
 

@@ -1,6 +1,7 @@
 // The settings file fuzz target's round trip, replayed over inputs it met,
 // many times in one process while a timer signal keeps interrupting the
-// thread, as libFuzzer's own timer does.
+// thread, as libFuzzer's own timer does; and the save writer's commits under
+// the same timer, as they share the one commit path.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -10,6 +11,9 @@
 #include <string_view>
 
 #include "config_round_trip.h"
+#include "own_process.h"
+#include "zrv/runtime.h"
+#include "zrv/save.h"
 
 namespace zrv::config {
 namespace {
@@ -18,12 +22,13 @@ using namespace std::string_view_literals;
 
 volatile sig_atomic_t g_alarms = 0;
 
-// SIGALRM at the calling thread four times a millisecond through a handler set
-// without SA_RESTART, as libFuzzer sets its own: an interrupted system call
-// returns EINTR. Puts the old handler back when done.
+// SIGALRM at the calling thread every `period_ns` (four times a millisecond
+// by default) through a handler set without SA_RESTART, as libFuzzer sets
+// its own: an interrupted system call returns EINTR. Puts the old handler
+// back when done.
 class InterruptingTimer {
 public:
-    InterruptingTimer() {
+    explicit InterruptingTimer(long period_ns = 250000) {
         struct sigaction action = {};
         action.sa_flags = SA_SIGINFO;
         action.sa_sigaction = [](int, siginfo_t*, void*) { g_alarms = g_alarms + 1; };
@@ -34,7 +39,7 @@ public:
         event.sigev_signo = SIGALRM;
         event._sigev_un._tid = gettid();
         armed_ = timer_create(CLOCK_MONOTONIC, &event, &timer_) == 0;
-        const itimerspec every = {{0, 250000}, {0, 250000}};
+        const itimerspec every = {{0, period_ns}, {0, period_ns}};
         armed_ = armed_ && timer_settime(timer_, 0, &every, nullptr) == 0;
     }
     ~InterruptingTimer() {
@@ -93,6 +98,37 @@ TEST(ConfigRoundTrip, FuzzInputsSurviveSaveAndReloadWhileSignalsArrive) {
     std::filesystem::remove_all(scratch, ec);
     EXPECT_EQ(failure, "") << log.substr(log.size() > 600 ? log.size() - 600 : 0);
     EXPECT_GT(g_alarms, 0);
+}
+
+// Every save commit succeeds while the signal keeps interrupting its calls.
+TEST(ConfigRoundTrip, SaveCommitsSurviveSignals) {
+    const std::filesystem::path scratch = test::make_round_trip_scratch();
+    ASSERT_FALSE(scratch.empty());
+    zrvtest::in_own_process(
+        [&] {
+            set_app_folder_path(scratch);
+            set_save_type(SaveType::AllowAll);
+            save::init_saves(nullptr);
+            int failed = 0;
+            const int before = g_alarms;
+            testing::internal::CaptureStderr();
+            {
+                InterruptingTimer timer(200000);
+                ASSERT_TRUE(timer.armed());
+                for (int i = 0; i < 300; i++) {
+                    failed += save::write_save_file() ? 0 : 1;
+                }
+            }
+            const std::string log = testing::internal::GetCapturedStderr();
+            EXPECT_EQ(failed, 0) << log.substr(0, 600);
+            EXPECT_GT(g_alarms, before);
+        },
+        [] {
+            quit();
+            save::join_save_thread();
+        });
+    std::error_code ec;
+    std::filesystem::remove_all(scratch, ec);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <string>
 #include <thread>
 
+#include "unreadable_files.h"
 #include "zrv/files.h"
 
 namespace fs = std::filesystem;
@@ -78,6 +79,55 @@ TEST_F(SafeFiles, ReaderFallsBackToBackup) {
 
     fs::remove(zrv::with_suffix(file_, ".bak"));
     EXPECT_FALSE(zrv::open_input_file_or_backup(file_).good());
+}
+
+// A FIFO, a folder or a device in the place of the file or of its backup is
+// refused at once and said, and the reader takes the other one; a commit
+// over one fails without waiting and leaves the new contents in ".temp".
+TEST_F(SafeFiles, FilesThatAreNoRegularFilesAreRefusedAtOnce) {
+    const fs::path bak = zrv::with_suffix(file_, ".bak");
+    const auto put = zrvtest::put_unreadable;
+    for (const zrvtest::UnreadableKind& k : zrvtest::kUnreadableKinds) {
+        SCOPED_TRACE(k.name);
+        for (bool at_backup : {false, true}) {
+            fs::remove_all(file_);
+            fs::remove_all(bak);
+            std::ofstream(at_backup ? file_ : bak) << "kept";
+            put(at_backup ? bak : file_, k.name);
+            zrvtest::ends_within(std::chrono::seconds(10), k.name, [&] {
+                std::string refused;
+                auto in = zrv::open_input_file_or_backup(file_, std::ios_base::binary, &refused);
+                ASSERT_TRUE(in.good());
+                std::string s;
+                std::getline(in, s);
+                EXPECT_EQ(s, "kept");
+                // The file that is read is not said; a refused backup of a
+                // good file is not looked at.
+                EXPECT_EQ(refused, at_backup ? "" : file_.string() + ": " + k.reason);
+            });
+        }
+        // Neither readable: both said.
+        fs::remove_all(file_);
+        fs::remove_all(bak);
+        put(file_, k.name);
+        put(bak, k.name);
+        zrvtest::ends_within(std::chrono::seconds(10), k.name, [&] {
+            std::string refused;
+            EXPECT_FALSE(zrv::open_input_file_or_backup(file_, std::ios_base::binary, &refused).good());
+            EXPECT_EQ(refused, file_.string() + ": " + k.reason + "; " + bak.string() + ": " + k.reason);
+        });
+        fs::remove_all(bak);
+        zrvtest::ends_within(std::chrono::seconds(10), k.name, [&] {
+            auto out = zrv::open_temp_output_file(file_);
+            out << "new";
+            out.close();
+            std::string reason;
+            EXPECT_FALSE(zrv::commit_temp_output_file(file_, &reason));
+            EXPECT_EQ(reason, k.reason);
+            EXPECT_EQ(read(zrv::with_suffix(file_, ".temp")), "new");
+        });
+        fs::remove_all(file_);
+    }
 }
 
 TEST_F(SafeFiles, ReadOnlyTargetFailsAndKeepsBothContents) {

@@ -1,6 +1,7 @@
 // Mod packages over real files: zip archives written here with libzip, and
 // folders in a temporary directory; every read names its cap.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstring>
 #include <filesystem>
@@ -9,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "deadline.h"
 #include "zip_fixture.h"
 #include "zrv/mods/mod_files.h"
 
@@ -139,6 +141,31 @@ TEST_F(ModFiles, FolderPackagesReadRegularFilesOnly) {
     EXPECT_TRUE(exists);
     EXPECT_EQ(std::string(png.begin(), png.end()), "PNG");
     EXPECT_FALSE(folder.file_exists("missing"));
+}
+
+// A package, or a file in a folder package, that is a FIFO without a
+// writer or a device fails to open at once.
+TEST_F(ModFiles, PackagesThatAreNoRegularFilesFailAtOnce) {
+    fs::create_directories(dir_ / "pkg");
+    for (const fs::path& p : {dir_ / "pipe.zrm", dir_ / "pkg" / "mod.json"}) ASSERT_EQ(mkfifo(p.c_str(), 0600), 0);
+    fs::create_symlink("/dev/zero", dir_ / "zero.zrm");
+    fs::create_symlink("/dev/zero", dir_ / "pkg" / "thumb.png");
+    for (const char* name : {"pipe.zrm", "zero.zrm"}) {
+        zrvtest::ends_within(std::chrono::seconds(10), name, [&] {
+            ModOpenError error = ModOpenError::Good;
+            ZipModFileHandle zip(dir_ / name, error);
+            EXPECT_EQ(error, ModOpenError::FileError) << name;
+        });
+    }
+    zrvtest::ends_within(std::chrono::seconds(10), "folder package", [&] {
+        ModOpenError error = ModOpenError::DoesNotExist;
+        LooseModFileHandle folder(dir_ / "pkg", error);
+        for (const char* name : {"mod.json", "thumb.png"}) {
+            bool exists = true;
+            EXPECT_TRUE(folder.read_file(name, exists, kMaxManifestSize).empty()) << name;
+            EXPECT_FALSE(exists) << name;
+        }
+    });
 }
 
 }  // namespace

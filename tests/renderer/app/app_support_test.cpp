@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -9,6 +10,7 @@
 #include <fstream>
 #include <thread>
 
+#include "deadline.h"
 #include "dlr/app/app_support.h"
 #include "platform/paths.h"
 
@@ -124,13 +126,22 @@ TEST(AppSupport, FileMapping) {
     };
     const fs::path empty = temp.path / "empty.bin";
     std::ofstream(empty, std::ios::binary).flush();
-    for (const Case &c : {Case{temp.path / "missing.bin", "open for " + (temp.path / "missing.bin").string() + " failed with error "},
-                          Case{empty, "mmap failed with error "}}) {
-        testing::internal::CaptureStderr();
-        EXPECT_FALSE(mapping.open(c.path));
-        const std::string errors = testing::internal::GetCapturedStderr();
-        EXPECT_EQ(errors.rfind(c.prefix, 0), 0u) << errors;
-        EXPECT_FALSE(mapping.isOpen());
+    // A FIFO without a writer and a device are refused at once.
+    ASSERT_EQ(mkfifo((temp.path / "pipe.zip").c_str(), 0600), 0);
+    fs::create_symlink("/dev/zero", temp.path / "zero.zip");
+    for (const Case &c : {Case{temp.path / "missing.bin", "Can't map " + (temp.path / "missing.bin").string() + ": No such file or directory.\n"},
+                          Case{empty, "mmap failed with error "},
+                          Case{temp.path / "pipe.zip", "Can't map " + (temp.path / "pipe.zip").string() +
+                                                           ": it is not a regular file (a pipe, socket or device).\n"},
+                          Case{temp.path / "zero.zip", "Can't map " + (temp.path / "zero.zip").string() +
+                                                           ": it is not a regular file (a pipe, socket or device).\n"}}) {
+        zrvtest::ends_within(std::chrono::seconds(10), c.path.string(), [&] {
+            testing::internal::CaptureStderr();
+            EXPECT_FALSE(mapping.open(c.path));
+            const std::string errors = testing::internal::GetCapturedStderr();
+            EXPECT_EQ(errors.rfind(c.prefix, 0), 0u) << errors;
+            EXPECT_FALSE(mapping.isOpen());
+        });
     }
 }
 

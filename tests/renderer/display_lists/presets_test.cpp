@@ -12,6 +12,7 @@
 #include "dlr/display_lists/scene_preset.h"
 #include "flat_scene.h"
 #include "state_fixture.h"
+#include "unreadable_files.h"
 
 namespace {
 
@@ -124,6 +125,22 @@ TEST_F(PresetFilesTest, AMissingFileIsReportedAndLeavesTheLibrary) {
     testing::internal::CaptureStderr();
     EXPECT_FALSE(library.save(folder / "no-folder" / "x.json"));
     EXPECT_NE(testing::internal::GetCapturedStderr().find("Unable to save file to "), std::string::npos);
+}
+
+// A FIFO without a writer, a folder or a device is refused at once, with
+// its reason.
+TEST_F(PresetFilesTest, FilesThatAreNoRegularFilesAreRefusedAtOnce) {
+    for (const auto& [kind, reason] : zrvtest::kUnreadableKinds) {
+        const fs::path path = folder / (std::string(kind) + ".json");
+        zrvtest::put_unreadable(path, kind);
+        zrvtest::ends_within(std::chrono::seconds(10), kind, [&] {
+            DLR::PresetSceneLibrary library;
+            testing::internal::CaptureStderr();
+            EXPECT_FALSE(library.load(path));
+            EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                      "Unable to open file at " + path.string() + ": " + reason + ".\n");
+        });
+    }
 }
 
 TEST_F(PresetFilesTest, BrokenFilesGiveFalseAndOneLineAndKeepWhatWasRead) {

@@ -1,10 +1,12 @@
 // Folder packs: the walk, sizes, loads, canonical paths, and no way out of
 // the pack's folder.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <set>
 
+#include "deadline.h"
 #include "dlr/textures/file_system.h"
 #include "temp_folder.h"
 
@@ -81,6 +83,23 @@ TEST(DirectoryFileSystem, SizesLoadsAndCanonicalForms) {
     }
     EXPECT_EQ(files->makeCanonical("tex/missing.png"), "");
     EXPECT_FALSE(files->exists("tex/missing.png"));
+}
+
+// A FIFO without a writer or a device in a pack fails to load at once.
+TEST(DirectoryFileSystem, FilesThatAreNoRegularFilesFailAtOnce) {
+    TempFolder t;
+    fs::create_directories(t.path / "tex");
+    ASSERT_EQ(mkfifo((t.path / "tex/pipe.png").c_str(), 0600), 0);
+    fs::create_symlink("/dev/zero", t.path / "tex/zero.png");
+    auto files = DLR::FileSystemDirectory::create(t.path);
+    for (const std::string path : {"tex/pipe.png", "tex/zero.png"}) {
+        zrvtest::ends_within(std::chrono::seconds(10), path, [&] {
+            uint8_t buffer[8] = {};
+            EXPECT_FALSE(files->load(path, buffer, sizeof(buffer))) << path;
+            std::vector<uint8_t> bytes;
+            EXPECT_FALSE(files->loadIntoVector(path, bytes)) << path;
+        });
+    }
 }
 
 TEST(DirectoryFileSystem, NothingOutsideThePackIsServed) {
