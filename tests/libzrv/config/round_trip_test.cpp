@@ -102,10 +102,12 @@ TEST(ConfigRoundTrip, FuzzInputsSurviveSaveAndReloadWhileSignalsArrive) {
 
 // Every save commit succeeds while the signal keeps interrupting its calls.
 TEST(ConfigRoundTrip, SaveCommitsSurviveSignals) {
-    const std::filesystem::path scratch = test::make_round_trip_scratch();
-    ASSERT_FALSE(scratch.empty());
+    // Made and removed in the child, which runs the test again from its start.
+    std::filesystem::path scratch;
     zrvtest::in_own_process(
         [&] {
+            scratch = test::make_round_trip_scratch();
+            ASSERT_FALSE(scratch.empty());
             set_app_folder_path(scratch);
             set_save_type(SaveType::AllowAll);
             save::init_saves(nullptr);
@@ -123,12 +125,12 @@ TEST(ConfigRoundTrip, SaveCommitsSurviveSignals) {
             EXPECT_EQ(failed, 0) << log.substr(0, 600);
             EXPECT_GT(g_alarms, before);
         },
-        [] {
+        [&] {
             quit();
             save::join_save_thread();
+            std::error_code ec;
+            if (!scratch.empty()) std::filesystem::remove_all(scratch, ec);
         });
-    std::error_code ec;
-    std::filesystem::remove_all(scratch, ec);
 }
 
 }  // namespace
