@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "cpu_pinning.h"
+#include "game/common/game_data.h"
 #include "hooks/processes.h"
 #include "platform/fiber.h"
 #include "platform/memory.h"
@@ -97,13 +98,14 @@ uint8_t* set_up(zrv_context& ctx) {
 // they store what a visit stores without touching what the live pass
 // resumes from.
 constexpr uint32_t kShadow = 0x00300000;
-constexpr uint32_t kProcessCurrent = 0x8014C31C;
-constexpr uint32_t kActiveList = 0x8014C324;
-constexpr uint32_t kSchedulerBlock = 0x8014C338;
-constexpr uint32_t kRecordBlock = 0x008;
-constexpr uint32_t kRecordStackTop = 0x3A0;
-constexpr uint32_t kRecordWait = 0x40E;
-constexpr uint32_t kRecordBusy = 0x410;
+namespace data = recompiled::game::data;
+constexpr uint32_t kProcessCurrent = uint32_t(data::process_current);
+constexpr uint32_t kActiveList = uint32_t(data::process_active_list);
+constexpr uint32_t kSchedulerBlock = uint32_t(data::scheduler_block);
+constexpr uint32_t kRecordBlock = data::GameProcess::block;
+constexpr uint32_t kRecordStackTop = data::GameProcess::stack_top;
+constexpr uint32_t kRecordWait = data::GameProcess::wait;
+constexpr uint32_t kRecordBusy = data::GameProcess::busy;
 
 // The words of a block that its switch saved last, and a block cache in
 // front of them that maps blocks as the switch's own does.
