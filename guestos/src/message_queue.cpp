@@ -43,16 +43,21 @@ void wait_on(uint8_t* rdram, uint32_t waiters) {
 }
 
 // Delivers one external message without blocking; false when it did not fit
-// and is to be kept.
-bool deliver_one(uint8_t* rdram, const QueuedMessage& m) {
+// and is to be kept. Into `keep_room_in` it goes only while a slot stays free
+// after it: that queue's sender is about to post its own message there.
+bool deliver_one(uint8_t* rdram, const QueuedMessage& m, uint32_t keep_room_in = 0) {
     if (m.queue == 0) {
         return true;  // no queue registered for its event: dropped
     }
-    if (message_queue_send(rdram, m.queue, m.message, m.jam, false)) {
+    const bool fits = m.queue != keep_room_in || field(rdram, m.queue, mesg_queue_field::valid_count) + 1 <
+                                                     field(rdram, m.queue, mesg_queue_field::msg_count);
+    if (fits && message_queue_send(rdram, m.queue, m.message, m.jam, false)) {
         return true;
     }
     return !m.requeue_if_full;
 }
+
+void deliver_pending(uint8_t* rdram, uint32_t keep_room_in);
 
 // Posting goes through a producer of the posting thread's own, so that a
 // thread's messages come out in its order and short-lived threads' producers
@@ -68,16 +73,13 @@ int32_t guest_send(uint8_t* rdram, uint32_t mq, uint32_t message, bool jam, int3
         return 0;
     }
     t_last_sent = mq;
-    // The thread's own message goes in before the host messages waiting
-    // now, which could as well have come a moment later: host messages that
-    // piled up while no guest thread ran can fill a queue as no console
-    // could, and a thread that posts to its own queue would then wait for
-    // itself for good. A queue that is full already is delivered to first.
-    bool done = message_queue_send(rdram, mq, message, jam, false);
-    deliver_external_messages(rdram);
-    if (!done) {
-        done = message_queue_send(rdram, mq, message, jam, flag == kMesgBlock);
-    }
+    // Host messages go first, but they leave the thread's own message a slot
+    // in the queue it posts to: messages that piled up while no guest thread
+    // ran can fill a queue as no console could, and a thread that posts to
+    // its own queue would then wait for itself for good. Those that don't fit
+    // are kept or dropped as for a full queue.
+    deliver_pending(rdram, mq);
+    const bool done = message_queue_send(rdram, mq, message, jam, flag == kMesgBlock);
     check_running_queue(rdram);
     return done ? 0 : -1;
 }
@@ -189,13 +191,18 @@ int32_t receive_message(uint8_t* rdram, uint32_t mq, uint32_t out, int32_t flag)
 }
 
 void deliver_external_messages(uint8_t* rdram) {
+    deliver_pending(rdram, 0);
+}
+
+namespace {
+void deliver_pending(uint8_t* rdram, uint32_t keep_room_in) {
     detail::throw_if_stopping();
     auto& queue = detail::external_queue();
     thread_local std::vector<QueuedMessage> kept;
     QueuedMessage m;
     // Only what is waiting now: a busy producer cannot keep the pass going.
     for (size_t waiting = queue.size_approx(); waiting > 0 && queue.try_dequeue(m); --waiting) {
-        if (!deliver_one(rdram, m)) {
+        if (!deliver_one(rdram, m, keep_room_in)) {
             kept.push_back(m);
         }
     }
@@ -205,6 +212,7 @@ void deliver_external_messages(uint8_t* rdram) {
         kept.clear();
     }
 }
+}  // namespace
 
 void send_queued_message(uint32_t mq, uint32_t message, bool jam, MessageSource source) {
     enqueue_external_message(mq, message, jam, requeue_flag(source));

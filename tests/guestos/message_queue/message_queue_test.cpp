@@ -2,8 +2,10 @@
 // from host threads with their keep-or-drop rule.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "guestos_fixture.h"
@@ -253,6 +255,59 @@ TEST_F(MessageQueueTest, OwnBlockingSendAfterAPileOfHostMessagesFindsRoom) {
     wait_done();
     EXPECT_EQ(g_trace, (std::vector<std::string>{"got 1", "sent 50", "got 2", "got 3", "got 4", "got 50", "got 100"}));
 }
+
+// A host message waiting goes in before a guest thread's own: 100 then 50.
+// Into its own queue a sender lets host messages fill all but one slot (the
+// retraces past that are dropped, a task message kept), so its own message
+// still fits and the kept one comes after it.
+struct SendOrderCase {
+    const char* name;
+    int32_t capacity;
+    std::vector<std::pair<uint32_t, MessageSource>> host;
+    std::vector<std::string> received;
+};
+
+void PrintTo(const SendOrderCase& c, std::ostream* os) { *os << c.name; }
+
+class HostMessagesBeforeAGuestSend : public TracingTest, public ::testing::WithParamInterface<SendOrderCase> {};
+
+TEST_P(HostMessagesBeforeAGuestSend, WhileASlotIsLeftForItsOwn) {
+    const SendOrderCase& c = GetParam();
+    make_queue(0, c.capacity);
+    std::thread host([&] {
+        for (const auto& [message, source] : c.host) {
+            send_queued_message(queue_addr(0), message, false, source);
+        }
+    });
+    host.join();
+    create(0, idle_entry, 0);
+    create(1,
+           [](uint8_t* rdram, zrv_context*) {
+               start_thread(rdram, thread_addr(0));
+               EXPECT_EQ(send_message(rdram, queue_addr(0), 50, kMesgBlock), 0);
+               while (receive_message(rdram, queue_addr(0), out_addr(0), 0) == 0) {
+                   trace(std::to_string(mem_wu(rdram, out_addr(0))));
+               }
+               g_done.signal();
+           },
+           5);
+    start(1);
+    wait_done();
+    EXPECT_EQ(g_trace, c.received);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    MessageQueueTest, HostMessagesBeforeAGuestSend,
+    ::testing::Values(SendOrderCase{"RoomToSpare", 4, {{100, MessageSource::SP}}, {"100", "50"}},
+                      SendOrderCase{"ARetraceWaiting", 2, {{100, MessageSource::VI}}, {"100", "50"}},
+                      SendOrderCase{"HostMessagesWouldTakeTheLastSlot",
+                                    3,
+                                    {{1, MessageSource::VI},
+                                     {2, MessageSource::VI},
+                                     {3, MessageSource::VI},
+                                     {100, MessageSource::SP}},
+                                    {"1", "2", "50", "100"}}),
+    [](const ::testing::TestParamInfo<SendOrderCase>& info) { return std::string(info.param.name); });
 
 // Steps between the guest threads and the posting host thread.
 moodycamel::LightweightSemaphore g_step;
