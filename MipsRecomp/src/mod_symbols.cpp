@@ -301,6 +301,9 @@ bool parse_v1(std::span<const uint8_t> data, const std::unordered_map<uint32_t, 
         return false;
     }
     ctx.exported_funcs.resize(h.num_exports);
+    // A function is exported once, whatever its name: an empty name doesn't
+    // leave it free for a second export that the writer could not give back.
+    std::vector<bool> exported(ctx.functions.size());
     for (size_t i = 0; i < h.num_exports; i++) {
         const uint32_t func_index = exports.at(i, 0), start = exports.at(i, 1), size = exports.at(i, 2);
         if (func_index >= ctx.functions.size()) {
@@ -313,11 +316,12 @@ bool parse_v1(std::span<const uint8_t> data, const std::unordered_map<uint32_t, 
         }
         Function& func = ctx.functions[func_index];
         std::string name = strings.get(start, size);
-        if (!func.name.empty()) {
+        if (exported[func_index]) {
             std::printf("Function %u is exported twice (%s and %s)\n", func_index, func.name.c_str(), name.c_str());
             return false;
         }
         ctx.exported_funcs[i] = func_index;
+        exported[func_index] = true;
         func.name = std::move(name);
     }
 
