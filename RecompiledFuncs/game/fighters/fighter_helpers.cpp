@@ -17,7 +17,7 @@ constexpr int32_t kModeMatchOver = 11;
 constexpr int32_t kCharacters = 32;                    // pages per row
 constexpr uint32_t kOtherBank = 0x4000;
 constexpr uint32_t kOwnBank = 0x8000;
-constexpr uint32_t kOpponentFieldsEnd = 0x3A;  // past the opponent's last field read, its character
+constexpr uint32_t kOpponentFieldsEnd = 0x3C;  // past the word that holds the opponent's character
 
 inline gpr fighter(uint8_t* rdram) {
     return MEM_W(GameProcess::owner, MEM_W(0, process_current));

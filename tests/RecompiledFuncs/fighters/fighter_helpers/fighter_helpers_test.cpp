@@ -104,7 +104,8 @@ TEST_F(Fighter, BankChoiceKeepsEqualCharactersApart) {
                           {kOpponent, 5, 0, 0x8000},    {kOpponent, 5, 0x40, 0x8000}, {0, 4, 0, 0x8000},
                           {kModOpponent, 4, 0, 0x4000}, {kModOpponent, 4, 0x40, 0x8000},
                           {3, 4, 0, 0x8000}, {0xA0000000, 4, 0, 0x8000},  // words left in the record: no opponent
-                          {kLastOpponent, 4, 0, 0x4000}, {0x9FFFFFD0, 4, 0, 0x8000}};  // its character past the memory
+                          {kLastOpponent, 4, 0, 0x4000}, {0x9FFFFFD0, 4, 0, 0x8000},  // its character past the memory
+                          {0x9FFFFFC5, 4, 0, 0x8000}};  // its character's halfword ends past the memory
     for (const Case& k : cases) {
         m.w(kBlock + 0x3BC) = k.opponent;
         for (uint32_t o : {kOpponent, kModOpponent, kLastOpponent}) {
