@@ -57,6 +57,9 @@ inline constexpr int32_t round_counter = int32_t(0x802576A4);
 inline constexpr int32_t round_result = int32_t(0x802576A8);
 inline constexpr int32_t ladder_table = int32_t(0x802576AC);
 inline constexpr int32_t ladder_position = int32_t(0x802576B4);
+// The fight table of the first preset start: the ladder of a one-player
+// game that names none.
+inline constexpr int32_t first_fight_table = int32_t(0x800A623C);
 inline constexpr int32_t versus_counter = int32_t(0x802576BC);
 inline constexpr int32_t side_counter_p1 = int32_t(0x802576C0);
 inline constexpr int32_t side_counter = side_counter_p1;

@@ -13,6 +13,8 @@ using namespace recompiled::game::data;
 
 namespace {
 
+constexpr uint32_t kNoCharacter = 0xFFFF;
+
 bool playing(uint8_t* rdram, int32_t state) {
     return MEM_HU(0, state) == kPlaying;
 }
@@ -25,9 +27,17 @@ ZRV_FUNC void func_8003A09C(uint8_t* __restrict rdram, zrv_context* __restrict c
 }
 
 // Takes the next opponent into the computer side: v0 = 0x8000 when the
-// ladder is at its end, else 0x4000 (the characters stay when there is no
-// ladder).
+// ladder is at its end, else 0x4000. Without a ladder the characters stay,
+// unless one player plays and the computer side has none (0xFFFF, the
+// selection's mark for a side that never joined, as in a one-player game
+// from the select menu): that game takes the first preset start's fight
+// table as its ladder, so no fighter is built without a character.
 ZRV_FUNC void func_8003A0E0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
+    const bool one = playing(rdram, side_state_p1), two = playing(rdram, side_state_p2);
+    if (MEM_W(0, ladder_table) == 0 && one != two && MEM_HU(0, one ? choice_p2 : choice_p1) == kNoCharacter) {
+        MEM_W(0, ladder_table) = first_fight_table;
+        MEM_H(0, ladder_position) = 0;
+    }
     func_8003A17C(rdram, ctx);
     // The end is the terminator's 16 bits, whatever the sign extension.
     if ((ctx->r2 & 0xFFFF) == 0xFFFF) {

@@ -160,6 +160,19 @@ TEST_F(MatchFlow, OpeningTakesTheLadderOpponentAndPlaysARound) {
         EXPECT_EQ(m.hu(a), 0xFFFF);
     }
 
+    // One player from the select menu: no ladder, player 2 never joined
+    // (its choice 0xFFFF). The computer side fights the first fight table's
+    // opponent, never character 0xFFFF.
+    SetUp();
+    players(1, 0);
+    m.w(kLadder) = 0;
+    m.hu(0x80169C20) = 0xFFFF;
+    m.hu(0x800A623C) = 5;
+    m.hu(0x800A623E) = 0xFFFF;
+    EXPECT_EQ(step(func_800374BC), 0x80037684u);
+    EXPECT_EQ(m.hu(0x80169C20), 5);
+    EXPECT_EQ(m.w(kLadder), 0x800A623Cu);
+
     // Two players from the second round on: no intro, no ladder; the round
     // left a routine to continue at.
     SetUp();

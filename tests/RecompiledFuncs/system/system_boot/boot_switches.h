@@ -1,13 +1,6 @@
 #pragma once
-// The boot program's own tick work and its test switches for fights the
-// attract loop and the select menu take long to reach:
-// - The one-player ladder: after every logic tick a ladder word
-//   (0x802576AC) of 0 names the image's ladder, so that every one-player
-//   game fights the ladder's characters. No game code the boot run reaches
-//   names a ladder for a game from the select menu, and the match resets
-//   clear it; without one the computer side kept the selection's "none"
-//   (0xFFFF) as its character, and its fighter's first tick read its
-//   reactions past the per-character table.
+// The boot program's own tick work and its test switch for fights the
+// attract loop takes long to reach:
 // - ZRV_BOOT_DEMO_ARENAS=<a>,<b>,...: the attract loop runs the power-on
 //   screen and then only its demonstration fights, the game's own
 //   (0x80071BD8), the k-th one on the k-th arena of the list (then the list
@@ -21,14 +14,12 @@
 #include <string>
 #include <vector>
 
-#include "game_image_computer.h"
 #include "hooks/env_switches.h"
 #include "recompiled/funcs.h"
 #include "zrv/forms.h"
 
 namespace boot_switches {
 
-inline constexpr uint32_t kLadderWord = 0x802576AC;
 inline constexpr uint32_t kNextArena = 0x80257684;
 inline constexpr uint32_t kGamePhase = 0x80169924;
 
@@ -44,9 +35,6 @@ inline State& state() {
 
 // Every logic tick.
 inline void after_tick(uint8_t* rdram) {
-    if (zrv::mem_w(rdram, kLadderWord) == 0) {
-        zrv::mem_w(rdram, kLadderWord) = int32_t(game_image::computer::kLadder);
-    }
     if (const int held = state().held; held >= 0) {
         zrv::mem_hu(rdram, kNextArena) = uint16_t(held);
     }

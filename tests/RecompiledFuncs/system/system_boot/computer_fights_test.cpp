@@ -68,7 +68,8 @@ RunResult run(unsigned secs, const std::string& script, std::vector<std::string>
 // A one-player game: player 1 opens the select menu, confirms the
 // one-on-one, chooses the cell right of its start and confirms; nobody
 // joins, so the match flow takes the computer opponent from the image's
-// ladder (which the boot program names), its first character, 2. The first
+// ladder (the first preset start's fight table, which a game from the
+// select menu fights), its first character, 2. The first
 // round starts about retrace 1300 with the fighters 48 apart. ZRV_TEST_GOD
 // keeps player 1's energy full and ZRV_TEST_P2WEAK holds the computer's at
 // 1, so an attack that lands clean ends a round. In the rounds the computer walks
@@ -155,12 +156,13 @@ TEST(ComputerFights, APlayerBeatenByTheComputerSeesTheCodeScreenAndTheAttractLoo
 
 // A one-player game from two controllers that player 2 never joins: its
 // side ends the selection out of the game (state 0) with no choice, and the
-// match flow takes the computer's character from the image's ladder (its
-// first, 2). Player 1 never presses after choosing; the computer knocks it
-// out twice and the match is over: both sides out, the code screen (phase
-// 19). About 35 seconds at full speed. Without a ladder the computer side
-// kept the selection's "none" (0xFFFF) as its character, and its first tick
-// of the fight read its reactions through address 0.
+// match flow, which names no ladder for a game from the select menu, takes
+// the first preset start's fight table as the ladder and the computer's
+// character from it (its first, 2). Player 1 never presses after choosing;
+// the computer knocks it out twice and the match is over: both sides out,
+// the code screen (phase 19). About 35 seconds at full speed. A computer
+// side left with the selection's "none" (0xFFFF) as its character would
+// read its reactions through address 0 at its first tick of the fight.
 TEST(ComputerFights, AGameThatPlayerTwoNeverJoinsIsFoughtAgainstTheComputerToTheMatchEnd) {
     const RunResult r = run(44, "0-1:P2,240:P1+START,420-440:P1+A,700:P1+DR,730:P1+L");
     boot_report::expect_clean_run(r);

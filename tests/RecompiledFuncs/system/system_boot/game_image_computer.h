@@ -53,8 +53,9 @@ inline constexpr uint32_t kGuardPair = 0x800A98C4;
 inline constexpr uint16_t kReactionChance = 750, kRepeatLimit = 7;
 inline constexpr uint32_t kReactionRows = kComputerRecords;
 inline constexpr uint32_t kAttackReactions = kComputerRecords + 0x400;
-// The one-player ladder: three opponents, then the end.
-inline constexpr uint32_t kLadder = kComputerRecords + 0x800;
+// The one-player ladder of a game from the select menu (the first preset
+// start's fight table): three opponents, then the end.
+inline constexpr uint32_t kLadder = 0x800A623C;
 inline constexpr uint16_t kLadderCharacters[] = {2, 3, 4};
 
 // A routine list {chance, count, routines...} at a fixed address.
