@@ -147,25 +147,30 @@ void on_unhandled_exception(const platform::FaultInfo& fault) {
     write_crash_report(buf);
 }
 
-// A report of the calling thread's stack below the reporting function.
-[[gnu::noinline]] void report_current_stack(const char* header) {
+// A report of the calling thread's stack, without this function's frame and
+// those of the `handlers` callers above it.
+[[gnu::noinline]] void report_current_stack(const char* header, int handlers) {
     void* frames[40];
-    int count = platform::capture_backtrace(frames, 40, 2);
+    int count = platform::capture_backtrace(frames, 40, 1 + handlers);
     char* buf = t_report;
     int len = std::snprintf(buf, kReportSize, "%s", header);
     append_backtrace(buf, kReportSize, size_t(len), frames, count, "  ", platform::SymbolForm::Mangled);
     write_crash_report(buf);
 }
 
-void on_abort_signal(int) {
+// Called by the platform's signal handler: the report starts below both.
+void on_abort_signal(const platform::AbortInfo& info) {
     char header[700];
-    if (g_abort_reason[0] != '\0') {
+    if (info.sent) {
+        std::snprintf(header, sizeof(header), "[host] signal %d (SIGABRT): sent by process %d (uid %u), not abort()\n",
+                      SIGABRT, info.sender_pid, static_cast<unsigned>(info.sender_uid));
+    } else if (g_abort_reason[0] != '\0') {
         std::snprintf(header, sizeof(header), "[host] signal %d (SIGABRT): %s\n", SIGABRT, g_abort_reason);
     } else {
         std::snprintf(header, sizeof(header),
                       "[host] signal %d (SIGABRT): abort() (the console output just before gives the reason)\n", SIGABRT);
     }
-    report_current_stack(header);
+    report_current_stack(header, 2);
 }
 
 // An exception nothing caught: its text becomes the abort report's reason.
@@ -190,7 +195,7 @@ void on_exit_backtrace() {
     if (g_exit_backtrace_done.exchange(true)) {
         return;
     }
-    report_current_stack("[host] exit() called from:\n");
+    report_current_stack("[host] exit() called from:\n", 1);
 }
 
 void resolve_crash_log_path() {

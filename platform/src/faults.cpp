@@ -26,6 +26,7 @@ namespace platform {
 namespace {
 
 std::atomic<FaultHandler> g_fault_handler{nullptr};
+std::atomic<AbortHandler> g_abort_handler{nullptr};
 constexpr int kFaultSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE};
 
 uint32_t windows_code(int sig, int si_code) {
@@ -67,6 +68,28 @@ void on_fault_signal(int sig, siginfo_t* info, void* ucontext) {
     // Continue as without a handler: default action, then re-raise.
     signal(sig, SIG_DFL);
     raise(sig);
+}
+
+void on_abort_signal(int sig, siginfo_t* info, void*) {
+    AbortInfo ai{};
+    // abort() raises the signal on its own thread (tgkill from this process);
+    // anything else that a process sends is told as sent.
+    ai.sent = info->si_code <= 0 && !(info->si_code == SI_TKILL && info->si_pid == getpid());
+    if (ai.sent) {
+        ai.sender_pid = info->si_pid;
+        ai.sender_uid = info->si_uid;
+    }
+    if (AbortHandler h = g_abort_handler.load()) {
+        h(ai);
+    }
+    // A sent signal would otherwise let the program run on: end with the
+    // default action, the signal unblocked (it is blocked in its handler).
+    signal(sig, SIG_DFL);
+    raise(sig);
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, sig);
+    pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
 }
 
 // Stack capture of other threads.
@@ -155,10 +178,11 @@ void install_fault_handler(FaultHandler handler) {
     }
 }
 
-void install_abort_handler(void (*handler)(int)) {
+void install_abort_handler(AbortHandler handler) {
+    g_abort_handler.store(handler);
     struct sigaction sa{};
-    sa.sa_handler = handler;
-    sa.sa_flags = SA_ONSTACK | SA_RESETHAND;
+    sa.sa_sigaction = on_abort_signal;
+    sa.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_RESETHAND;
     sigemptyset(&sa.sa_mask);
     sigaction(SIGABRT, &sa, nullptr);
 }

@@ -34,8 +34,19 @@ void install_fault_handler(FaultHandler handler);
 // overflow is reported too); threads that run guest code call it once.
 void ensure_alt_signal_stack();
 
-// Sets the handler of SIGABRT; after it returns the process ends.
-void install_abort_handler(void (*handler)(int));
+// A SIGABRT: raised by abort() on the aborting thread, or sent by a process
+// (kill -ABRT), which is then named.
+struct AbortInfo {
+    bool sent;
+    int sender_pid;
+    uint32_t sender_uid;
+};
+
+using AbortHandler = void (*)(const AbortInfo&);
+
+// Sets the handler of SIGABRT. After it returns the process ends with the
+// abort signal's status, whoever raised it.
+void install_abort_handler(AbortHandler handler);
 
 // backtrace(): up to max return addresses of the calling thread, skipping the
 // first `skip` frames (the caller's own frame is frame 0).

@@ -110,12 +110,24 @@ TEST(CrashReport, FaultOutsideGuestMemoryStillGetsAnAddressLine) {
         testing::KilledBySignal(SIGSEGV), "\\[host\\] reading 0x[0-9a-f]+ \\(N64 address 0xA0000020\\)");
 }
 
-// A SIGSEGV that a process sends is no fault: the report names the sender
-// and gives no address.
+// A SIGSEGV that a process sends is no fault, nor a SIGABRT an abort(): the
+// report names the sender and gives no address, and the process ends by the
+// signal all the same.
 TEST(CrashReport, SignalSentByAProcessNamesItsSender) {
     enum class How { KillFromAnotherProcess, SigqueueToItself, TgkillToItself };
-    for (How how : {How::KillFromAnotherProcess, How::SigqueueToItself, How::TgkillToItself}) {
-        SCOPED_TRACE(int(how));
+    const struct Case {
+        int signal;
+        How how;
+        const char* header;  // the report's first line, up to the sender
+    } cases[] = {
+        {SIGSEGV, How::KillFromAnotherProcess, "signal 11 \\(SIGSEGV\\) at 0x[0-9a-f]+\n\\[host\\] sent by process "},
+        {SIGSEGV, How::SigqueueToItself, "signal 11 \\(SIGSEGV\\) at 0x[0-9a-f]+\n\\[host\\] sent by process "},
+        {SIGSEGV, How::TgkillToItself, "signal 11 \\(SIGSEGV\\) at 0x[0-9a-f]+\n\\[host\\] sent by process "},
+        {SIGABRT, How::KillFromAnotherProcess, "signal 6 \\(SIGABRT\\): sent by process "},
+        {SIGABRT, How::SigqueueToItself, "signal 6 \\(SIGABRT\\): sent by process "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.signal) + " " + std::to_string(int(c.how)));
         int out[2], ready[2];
         ASSERT_EQ(pipe(out), 0);
         ASSERT_EQ(pipe(ready), 0);
@@ -126,21 +138,23 @@ TEST(CrashReport, SignalSentByAProcessNamesItsSender) {
             close(out[0]);
             close(ready[0]);
             host::install_crash_handlers();
-            if (how == How::SigqueueToItself) {
-                sigqueue(getpid(), SIGSEGV, sigval{});
-            } else if (how == How::TgkillToItself) {
-                syscall(SYS_tgkill, getpid(), gettid(), SIGSEGV);
+            if (c.how == How::SigqueueToItself) {
+                sigqueue(getpid(), c.signal, sigval{});
+            } else if (c.how == How::TgkillToItself) {
+                syscall(SYS_tgkill, getpid(), gettid(), c.signal);
             } else if (write(ready[1], "r", 1) != 1) {
                 _exit(2);
+            } else {
+                pause();
             }
-            for (;;) pause();
+            _exit(0);  // the signal's report returned and the program ran on
         }
         close(out[1]);
         close(ready[1]);
-        char c = 0;
-        if (how == How::KillFromAnotherProcess) {
-            EXPECT_EQ(read(ready[0], &c, 1), 1);
-            kill(child, SIGSEGV);
+        char ch = 0;
+        if (c.how == How::KillFromAnotherProcess) {
+            EXPECT_EQ(read(ready[0], &ch, 1), 1);
+            kill(child, c.signal);
         }
         std::string report;
         char buf[4096];
@@ -149,11 +163,12 @@ TEST(CrashReport, SignalSentByAProcessNamesItsSender) {
         close(ready[0]);
         int status = 0;
         ASSERT_EQ(waitpid(child, &status, 0), child);
-        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGSEGV) << status;
-        const pid_t sender = how == How::KillFromAnotherProcess ? getpid() : child;
-        EXPECT_TRUE(std::regex_search(report, std::regex("^\\[host\\] signal 11 \\(SIGSEGV\\) at 0x[0-9a-f]+\n"
-                                                         "\\[host\\] sent by process " + std::to_string(sender) +
-                                                         " \\(uid " + std::to_string(getuid()) + "\\), not a fault\n  ")))
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signal) << status;
+        const pid_t sender = c.how == How::KillFromAnotherProcess ? getpid() : child;
+        const char* after = c.signal == SIGABRT ? "not abort\\(\\)" : "not a fault";
+        EXPECT_TRUE(std::regex_search(report, std::regex(std::string("^\\[host\\] ") + c.header + std::to_string(sender) +
+                                                         " \\(uid " + std::to_string(getuid()) + "\\), " + after +
+                                                         "\n  ")))
             << report;
         EXPECT_EQ(report.find("N64 address"), std::string::npos) << report;
     }
