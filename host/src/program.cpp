@@ -162,6 +162,13 @@ int program_main(int argc, char** argv, const GameRegistration& game) {
         }
         return 1;
     };
+    if (data_folder.empty()) {
+        std::string why;
+        platform::local_app_data_folder(&why);
+        return fail_to_start("Can't find a per-user data folder: " + why +
+                             ". Set HOME or XDG_DATA_HOME, or put a file named portable.txt in the program's folder " +
+                             exe_folder.string() + " to keep the data there.");
+    }
     if (fs::create_directories(data_folder, ec); ec || !fs::is_directory(data_folder)) {
         return fail_to_start("Can't create the data folder " + data_folder.string() + ": " +
                              (ec ? ec.message() : "a file of that name is in the way"));
@@ -193,7 +200,12 @@ int program_main(int argc, char** argv, const GameRegistration& game) {
     if (!cl.rom_path.empty() && !store_rom(cl.rom_path, game, entry, stderr, "[host]")) {
         return 1;
     }
-    zrv::check_all_stored_roms();
+    std::vector<fs::path> removed;
+    zrv::check_all_stored_roms(&removed);
+    for (const fs::path& path : removed) {
+        print_host_error("The stored ROM " + path.string() + " failed its check (it no longer matches " +
+                         entry.display_name + ") and was removed.");
+    }
     const bool rom_stored = zrv::is_rom_valid(entry.game_id);
     if (cl.start_at_once() && !rom_stored) {
         // Each text once on stderr: a box's copy there stands for its line.

@@ -92,13 +92,15 @@ std::optional<std::vector<uint8_t>> read_stored_rom(const fs::path& path) {
 
 // Deletes a stored ROM that no longer matches; its absence is no error. One
 // that can't be removed (a read-only folder) stays, unused, with a line.
-void remove_stored_rom(const fs::path& path) {
+// True when a file was removed.
+bool remove_stored_rom(const fs::path& path) {
     std::error_code ec;
-    fs::remove(path, ec);
+    const bool removed = fs::remove(path, ec);
     if (ec) {
         std::fprintf(stderr, "The stored ROM %s doesn't match the game and couldn't be removed: %s\n",
                      path.c_str(), ec.message().c_str());
     }
+    return removed;
 }
 
 // A build without the game's ROM digest can't tell a good stored ROM from a
@@ -194,7 +196,7 @@ uint64_t fix_byte_order_and_hash(std::span<uint8_t> image, RomByteOrder order) {
     return XXH3_64bits_digest(&state);
 }
 
-void check_all_stored_roms() {
+void check_all_stored_roms(std::vector<fs::path>* removed) {
     Registry& r = registry();
     for (const auto& [id, game] : r.games) {
         if (!can_check_rom(game)) {
@@ -208,8 +210,8 @@ void check_all_stored_roms() {
         if (rom_hash(*data) == game.rom_hash) {
             std::lock_guard lock(r.valid_mutex);
             r.valid_roms.insert(id);
-        } else {
-            remove_stored_rom(path);
+        } else if (remove_stored_rom(path) && removed != nullptr) {
+            removed->push_back(path);
         }
     }
 }

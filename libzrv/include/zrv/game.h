@@ -61,8 +61,8 @@ inline constexpr uint64_t kMaxRomFileSize = 256ull << 20;
 // Stored ROMs that can't be read (missing, a folder) count as absent and
 // stay; a readable one that doesn't match is deleted. A game registered
 // without a ROM hash (0) can't be checked: its stored ROM is left alone and
-// never valid.
-void check_all_stored_roms();
+// never valid. Each stored ROM deleted is added to `removed`, when given.
+void check_all_stored_roms(std::vector<std::filesystem::path>* removed = nullptr);
 bool is_rom_valid(const std::string& game_id);
 // Checks a user's cartridge file and stores it. Only regular files are
 // read; the header is looked at first. Reason, when given, says why a file

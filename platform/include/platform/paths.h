@@ -3,12 +3,15 @@
 // program's own path (GetModuleFileNameW).
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace platform {
 
-// $XDG_DATA_HOME, or ~/.local/share; empty when neither can be found.
-std::filesystem::path local_app_data_folder();
+// $XDG_DATA_HOME, or ~/.local/share; empty when neither can be found, and
+// then why_none, when given, says why (which variables are unset, and that
+// the user database has no home for the user).
+std::filesystem::path local_app_data_folder(std::string* why_none = nullptr);
 
 // The running program's file, from /proc/self/exe; empty on failure.
 std::filesystem::path program_path();

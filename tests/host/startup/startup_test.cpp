@@ -4,6 +4,7 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <pwd.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <signal.h>
@@ -11,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -18,6 +20,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -72,12 +75,16 @@ protected:
 
     // Starts the program (`exe`, by default the test's) from the test's
     // folder with its arguments (no shell) and the environment without
-    // inherited ZRV_ switches, plus `env`; its output goes to `out` and `err`.
+    // inherited ZRV_ switches and the variables of unset_, plus `env`; its
+    // output goes to `out` and `err`.
     pid_t start(const std::vector<std::string>& args, const std::map<std::string, std::string>& env,
                 const fs::path& out, const fs::path& err, const fs::path& exe = {}) {
         std::vector<std::string> env_strings;
         for (char** e = environ; *e != nullptr; ++e) {
-            if (std::strncmp(*e, "ZRV_", 4) != 0) env_strings.emplace_back(*e);
+            const std::string_view name(*e, std::strcspn(*e, "="));
+            if (name.substr(0, 4) != "ZRV_" && std::find(unset_.begin(), unset_.end(), name) == unset_.end()) {
+                env_strings.emplace_back(*e);
+            }
         }
         for (const auto& [k, v] : env) env_strings.push_back(k + "=" + v);
         std::vector<char*> envp;
@@ -148,6 +155,7 @@ protected:
 
     fs::path dir_, exe_, rom_;
     std::vector<std::string> prefix_;  // a command the program runs under
+    std::vector<std::string> unset_;   // variables the program doesn't inherit
 };
 
 TEST_F(Program, ImportStoresTheRomOrSaysWhyNot) {
@@ -255,15 +263,23 @@ TEST_F(UnhashedProgram, StartWithoutUsableRomSaysSoOnce) {
     }
 }
 
-TEST_F(Program, StoredRomThatDoesNotMatchIsRemovedAndTheStartSaysNoRomYet) {
+// A stored ROM damaged since it was stored, or another game's, is removed
+// at the next start, which says so before it says that there is no ROM.
+TEST_F(Program, StoredRomThatDoesNotMatchIsRemovedAndTheStartSaysSo) {
     const fs::path stored = data_folder() / (std::string(synthetic::kGameId) + ".z64");
-    fs::create_directories(data_folder());
-    write_bytes(stored, synthetic::make_rom("SOME OTHER GAME     "));
-    RunResult r = run({"--headless"});
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "[host] No ROM yet: run once with --rom <path to the Synthetic Test Game ROM>.\n"
-                     "[host] Looked for a stored ROM in " + data_folder().string() + ".\n");
-    EXPECT_FALSE(fs::exists(stored));
+    std::vector<uint8_t> damaged = synthetic::make_rom();
+    damaged[0x1000] ^= 0x01;
+    for (const std::vector<uint8_t>& bytes : {damaged, synthetic::make_rom("SOME OTHER GAME     ")}) {
+        fs::create_directories(data_folder());
+        write_bytes(stored, bytes);
+        RunResult r = run({"--headless"});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, "[host] The stored ROM " + stored.string() +
+                             " failed its check (it no longer matches Synthetic Test Game) and was removed.\n"
+                             "[host] No ROM yet: run once with --rom <path to the Synthetic Test Game ROM>.\n"
+                             "[host] Looked for a stored ROM in " + data_folder().string() + ".\n");
+        EXPECT_FALSE(fs::exists(stored));
+    }
 }
 
 // The runtime makes "mods" and "mod_config" when it starts: a run that ends
@@ -327,6 +343,24 @@ TEST_F(Program, DataFolderThatCanNotBeMadeEndsWithALine) {
                          ": Not a directory\n"),
               std::string::npos)
         << r.err;
+}
+
+// Without HOME and XDG_DATA_HOME, for a user the user database doesn't know,
+// there is no per-user data folder: the line says so and why. Root's runs
+// take such a user's id.
+TEST_F(Program, NoPerUserDataFolderIsSaidWithTheReason) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "only root can run the program as a user without an entry in the user database";
+    }
+    ASSERT_EQ(getpwuid(4242), nullptr) << "user 4242 has an entry here";
+    prefix_ = {"setpriv", "--reuid=4242", "--regid=4242", "--clear-groups"};
+    unset_ = {"HOME", "XDG_DATA_HOME"};
+    RunResult r = run({"--import", "synthetic.z64"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "[host] Can't find a per-user data folder: XDG_DATA_HOME is unset, HOME is unset and user 4242 "
+                     "has no entry in the user database. Set HOME or XDG_DATA_HOME, or put a file named portable.txt "
+                     "in the program's folder " + (dir_ / "bin").string() + " to keep the data there.\n");
 }
 
 // Diagnostic outputs that can't be written and switch values that can't be
