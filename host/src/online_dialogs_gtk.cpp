@@ -5,9 +5,11 @@
 
 #include <cstring>
 #include <map>
+#include <mutex>
 #include <string>
 
 #include "host/online_dialogs.h"
+#include "platform/gtk_session.h"
 #include "platform/modal_dialog.h"
 
 namespace host {
@@ -316,8 +318,13 @@ bool GtkFrontEnd::set_clipboard(const std::string& text) {
     return true;
 }
 
+// GTK started as for the platform's dialogs, which keeps the program's C
+// locale (GTK's own start takes the user's).
 GtkFrontEnd* gtk_front_end() {
-    static GtkFrontEnd* front_end = gtk_init_check(nullptr, nullptr) ? new GtkFrontEnd : nullptr;
+    static GtkFrontEnd* front_end = [] {
+        std::lock_guard lock(platform::gtk::mutex());
+        return platform::gtk::ready() ? new GtkFrontEnd : nullptr;
+    }();
     return front_end;
 }
 

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <mutex>
 
-#include "gtk_session.h"
+#include "platform/gtk_session.h"
 #include "platform/modal_dialog.h"
 
 namespace platform {

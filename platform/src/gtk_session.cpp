@@ -1,4 +1,4 @@
-#include "gtk_session.h"
+#include "platform/gtk_session.h"
 
 #include <gtk/gtk.h>
 

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <string>
 
-#include "gtk_session.h"
+#include "platform/gtk_session.h"
 #include "platform/env.h"
 #include "platform/modal_dialog.h"
 
