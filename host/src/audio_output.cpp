@@ -48,6 +48,16 @@ struct AudioState {
     int64_t (*now_ns)() = platform::steady_now_ns;
     // The last device failure reported.
     std::string last_failure;
+    // The rate set_frequency last received: a lost device opens again at it.
+    uint32_t requested_rate = kDefaultAudioFrequency;
+    // A device lost while sound played, and when it was last tried again.
+    bool lost = false;
+    int64_t last_reopen_ns = 0;
+    // The newest frames queued (interleaved floats), enough to keep the
+    // queue's newest part when its oldest is dropped.
+    std::vector<float> recent;
+    uint64_t dropped_frames = 0;
+    size_t drops = 0;
 };
 
 AudioState& state() {
@@ -75,16 +85,23 @@ void report_no_device(AudioState& s, const std::string& line) {
     std::fprintf(stderr, "%s\n[audio] No sound device could be opened: the game runs silent.\n", line.c_str());
 }
 
-void open_audio_device(AudioState& s, uint32_t rate) {
-    platform::quiet_sound_library();
-    if (SDL_WasInit(SDL_INIT_AUDIO) == 0 && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        report_no_device(s, std::string("[audio] SDL audio init failed: ") + SDL_GetError());
-        return;
-    }
+void close_audio_device(AudioState& s) {
     if (s.device != 0) {
         SDL_CloseAudioDevice(s.device);
         s.device = 0;
     }
+    s.recent.clear();
+}
+
+// Opens the default device at the rate; a failure is reported unless
+// `quiet` (a lost device tried again).
+void open_audio_device(AudioState& s, uint32_t rate, bool quiet = false) {
+    platform::quiet_sound_library();
+    if (SDL_WasInit(SDL_INIT_AUDIO) == 0 && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        if (!quiet) report_no_device(s, std::string("[audio] SDL audio init failed: ") + SDL_GetError());
+        return;
+    }
+    close_audio_device(s);
     SDL_AudioSpec want{};
     want.freq = int(rate);
     want.format = AUDIO_F32LSB;
@@ -94,7 +111,7 @@ void open_audio_device(AudioState& s, uint32_t rate) {
     SDL_AudioSpec have{};
     s.device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
     if (s.device == 0) {
-        report_no_device(s, std::string("[audio] SDL_OpenAudioDevice failed: ") + SDL_GetError());
+        if (!quiet) report_no_device(s, std::string("[audio] SDL_OpenAudioDevice failed: ") + SDL_GetError());
         return;
     }
     s.last_failure.clear();
@@ -116,6 +133,66 @@ void race_check(AudioState& s, int16_t* samples, uint32_t count) {
     s.last_copy.assign(samples, samples + count);
 }
 
+// A device that stopped playing (SDL disables a device whose driver lost
+// it: a sound server gone, a card unplugged) is closed, once with a line.
+void note_lost_device(AudioState& s) {
+    std::fprintf(stderr, "[audio] The sound device was lost; sound is off until one can be opened again.\n");
+    close_audio_device(s);
+    s.lost = true;
+    s.last_reopen_ns = s.now_ns();
+}
+
+// A lost device is tried again once a second, at the rate last set. The
+// audio subsystem starts anew, since a driver keeps its lost connection
+// (PulseAudio's context of a server that went) for as long as it runs.
+void reopen_lost_device(AudioState& s) {
+    const int64_t now = s.now_ns();
+    if (now - s.last_reopen_ns < kReopenIntervalNs) {
+        return;
+    }
+    s.last_reopen_ns = now;
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    open_audio_device(s, s.requested_rate, true);
+    if (s.device != 0) {
+        s.lost = false;
+        std::fprintf(stderr, "[audio] A sound device is open again; sound is back.\n");
+    }
+}
+
+// Keeps the device at most 100 ms behind: when more is queued, the oldest
+// sound is dropped and the newest 50 ms stay (queued again from the copy
+// of the newest frames). A device that takes nothing for a while (a sound
+// server starting a stream) would otherwise leave every later sound that
+// far behind the picture, since the game, which makes at least 352 frames
+// a retrace, drains such a backlog by less than 1,000 frames a second.
+void drop_backlog(AudioState& s) {
+    const uint32_t limit = s.frequency / 10;
+    if (SDL_GetQueuedAudioSize(s.device) / 8 <= limit) {
+        return;
+    }
+    SDL_LockAudioDevice(s.device);
+    const uint32_t queued = SDL_GetQueuedAudioSize(s.device) / 8;
+    const uint32_t keep = std::min<uint32_t>(uint32_t(s.recent.size() / 2), s.frequency / 20);
+    if (queued > limit && queued > keep) {
+        SDL_ClearQueuedAudio(s.device);
+        SDL_QueueAudio(s.device, s.recent.data() + (s.recent.size() - size_t(keep) * 2), keep * 8);
+        s.dropped_frames += queued - keep;
+        ++s.drops;
+        if (trace_audio()) {
+            std::printf("[audio] %u frames queued: dropped the oldest %u\n", queued, queued - keep);
+        }
+    }
+    SDL_UnlockAudioDevice(s.device);
+}
+
+void remember_recent(AudioState& s) {
+    const size_t most = size_t(s.frequency / 20) * 2;
+    s.recent.insert(s.recent.end(), s.converted.begin(), s.converted.end());
+    if (s.recent.size() > most) {
+        s.recent.erase(s.recent.begin(), s.recent.end() - long(most));
+    }
+}
+
 void send_audio_buffer(AudioState& s, int16_t* samples, uint32_t count) {
     if (trace_audio_race()) {
         race_check(s, samples, count);
@@ -124,10 +201,19 @@ void send_audio_buffer(AudioState& s, int16_t* samples, uint32_t count) {
     if (s.device == 0) {
         return;
     }
+    if (SDL_GetAudioDeviceStatus(s.device) == SDL_AUDIO_STOPPED) {
+        note_lost_device(s);
+        return;
+    }
     const float gain = float(zrvui::config::get_main_volume()) / 3276800.0f;
     convert_audio_samples(samples, count, gain, s.converted);
     s.last_buffer_frames = count / 2;
-    SDL_QueueAudio(s.device, s.converted.data(), uint32_t(s.converted.size() * sizeof(float)));
+    drop_backlog(s);
+    if (SDL_QueueAudio(s.device, s.converted.data(), uint32_t(s.converted.size() * sizeof(float))) != 0) {
+        note_lost_device(s);
+        return;
+    }
+    remember_recent(s);
 }
 
 bool is_held(const AudioState& s, const int16_t* samples) {
@@ -181,6 +267,9 @@ void audio_queue_samples(int16_t* samples, size_t count) {
     }
     AudioState& s = state();
     std::lock_guard lock(s.mutex);
+    if (s.lost) {
+        reopen_lost_device(s);
+    }
     const bool held = is_held(s, samples);
     if (held || !s.waiting.empty()) {
         if (held) {
@@ -224,6 +313,8 @@ void audio_set_frequency(uint32_t rate) {
     std::lock_guard lock(s.mutex);
     std::printf("[audio] output frequency %u Hz\n", rate);
     s.frequency = rate == 0 ? kDefaultAudioFrequency : rate;
+    s.requested_rate = rate;
+    s.lost = false;
     open_audio_device(s, rate);
 }
 
@@ -250,17 +341,14 @@ void release_audio_buffer(const guestos::OSTask* task) {
 AudioOutputStats audio_output_stats() {
     AudioState& s = state();
     std::lock_guard lock(s.mutex);
-    return {s.device, s.frequency, s.last_buffer_frames, s.held.size(), s.waiting.size(), s.queued_while_held,
-            s.sent_late};
+    return {s.device,    s.frequency,         s.last_buffer_frames, s.held.size(), s.waiting.size(),
+            s.queued_while_held, s.sent_late, s.dropped_frames, s.drops,        s.lost};
 }
 
 void reset_audio_output() {
     AudioState& s = state();
     std::lock_guard lock(s.mutex);
-    if (s.device != 0) {
-        SDL_CloseAudioDevice(s.device);
-    }
-    s.device = 0;
+    close_audio_device(s);
     s.frequency = kDefaultAudioFrequency;
     s.last_buffer_frames = 0;
     s.held.clear();
@@ -274,6 +362,11 @@ void reset_audio_output() {
     s.changed = 0;
     s.trace_noted = false;
     s.last_failure.clear();
+    s.requested_rate = kDefaultAudioFrequency;
+    s.lost = false;
+    s.last_reopen_ns = 0;
+    s.dropped_frames = 0;
+    s.drops = 0;
 }
 
 void set_audio_clock(int64_t (*now_ns)()) {

@@ -3,6 +3,8 @@
 // stereo buffers are converted to 32-bit float at the main volume. A buffer
 // whose audio task has not run yet waits (with every buffer behind it) until
 // the task has run, or until the first drain 100 ms after it was queued.
+// The device is kept at most 100 ms behind (the oldest sound is dropped), and
+// a device that is lost is said once and opened again when one is there.
 // The game hook hold_audio_task_buffer (hooks/hook_points.h) hands its
 // task to hold_audio_buffer.
 #include <cstddef>
@@ -16,6 +18,8 @@ namespace host {
 inline constexpr uint32_t kDefaultAudioFrequency = 22050;
 inline constexpr uint32_t kMaxQueuedSamples = 32768;
 inline constexpr int64_t kHeldBufferLimitNs = 100'000'000;
+// How often a lost device is tried again.
+inline constexpr int64_t kReopenIntervalNs = 1'000'000'000;
 
 // The runtime's three audio callbacks of windowed runs.
 void audio_queue_samples(int16_t* samples, size_t count);
@@ -42,6 +46,11 @@ struct AudioOutputStats {
     size_t waiting_buffers = 0;
     size_t queued_while_held = 0;
     size_t sent_late = 0;
+    // Sound dropped (its oldest part) to keep the device at most 100 ms
+    // behind, in frames and in times.
+    uint64_t dropped_frames = 0;
+    size_t drops = 0;
+    bool lost = false;  // the device was lost and has not opened again
 };
 AudioOutputStats audio_output_stats();
 

@@ -11,11 +11,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <thread>
 #include <vector>
 
 #include "host/audio_output.h"
+#include "pulse_server.h"
 #include "host/host_callbacks.h"
 #include "zrvui/menus/settings_modal.h"
 #include "zrvui/menus/settings_tabs.h"
@@ -308,6 +310,151 @@ TEST_F(AudioOutput, RaceTraceCountsBuffersChangedAfterTheirCopy) {
     }
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "[audio-race] 1 of 300 buffers changed after we copied them; 0 held for their task, 0 sent late\n");
+}
+
+// The lines of a text that are the program's ("[audio] ...").
+std::string program_lines(const std::string& text) {
+    std::istringstream lines(text);
+    std::string kept;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("[audio] ", 0) == 0) kept += line + "\n";
+    }
+    return kept;
+}
+
+// A device that takes its sound slowly (the disk driver's delay: 256
+// frames every 100 ms) while buffers come in quickly: past 100 ms queued
+// the oldest sound is dropped, the newest 50 ms stay, and every frame is
+// either played, in order, or counted as dropped.
+TEST_F(AudioOutput, BacklogPastALimitDropsTheOldestSound) {
+    setenv("SDL_DISKAUDIODELAY", "100", 1);
+    testing::internal::CaptureStdout();
+    host::audio_set_frequency(48000);
+    testing::internal::GetCapturedStdout();
+    setenv("SDL_DISKAUDIODELAY", "1", 1);
+    const SDL_AudioDeviceID dev = host::audio_output_stats().device;
+    ASSERT_NE(dev, 0u) << SDL_GetError();
+    // Frame i holds i + 1 in both channels.
+    constexpr uint32_t kFrames = 1024, kBuffers = 12;
+    int16_t* samples = buffer_at(0x80300000);
+    uint32_t most = 0;
+    for (uint32_t b = 0; b < kBuffers; ++b) {
+        for (uint32_t i = 0; i < kFrames; ++i) samples[2 * i] = samples[2 * i + 1] = int16_t(b * kFrames + i + 1);
+        host::audio_queue_samples(samples, 2 * kFrames);
+        most = std::max(most, SDL_GetQueuedAudioSize(dev) / 8);
+    }
+    const host::AudioOutputStats s = host::audio_output_stats();
+    EXPECT_GE(s.drops, 1u);
+    EXPECT_LE(most, 48000 / 10 + kFrames);
+    const std::vector<float> out = played();
+    ASSERT_FALSE(out.empty());
+    ASSERT_EQ(out.size() % 2, 0u);
+    for (size_t i = 2; i < out.size(); i += 2) {
+        ASSERT_GT(out[i], out[i - 2]) << "frame " << i / 2 << " out of order";
+    }
+    EXPECT_EQ(out.back(), float(kBuffers * kFrames) / 32768.0f) << "the newest sound is kept";
+    EXPECT_EQ(out.size() / 2 + s.dropped_frames, kBuffers * kFrames);
+}
+
+// A device the driver loses (the disk driver's file full) is said once and
+// closed; the next buffer a second later opens the default device again,
+// which plays what comes after.
+TEST_F(AudioOutput, LostDeviceIsSaidAndOpensAgainWhenThereIsOne) {
+    host::set_audio_clock(fake_now);
+    g_fake_now = 5'000'000'000;
+    setenv("SDL_DISKAUDIOFILE", "/dev/full", 1);
+    testing::internal::CaptureStdout();
+    host::audio_set_frequency(32000);
+    testing::internal::GetCapturedStdout();
+    setenv("SDL_DISKAUDIOFILE", disk_file().c_str(), 1);
+    const SDL_AudioDeviceID dev = host::audio_output_stats().device;
+    ASSERT_NE(dev, 0u) << SDL_GetError();
+    for (int i = 0; i < 400 && SDL_GetAudioDeviceStatus(dev) != SDL_AUDIO_STOPPED; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_EQ(SDL_GetAudioDeviceStatus(dev), SDL_AUDIO_STOPPED) << "the driver never lost its device";
+
+    int16_t* samples = buffer_at(0x80300000);
+    testing::internal::CaptureStderr();
+    host::audio_queue_samples(samples, 64);
+    EXPECT_TRUE(host::audio_output_stats().lost);
+    EXPECT_EQ(host::audio_output_stats().device, 0u);
+    EXPECT_EQ(host::audio_frames_remaining(), 0u);
+    g_fake_now += host::kReopenIntervalNs - 1;
+    host::audio_queue_samples(samples, 64);  // too soon to try again
+    EXPECT_EQ(host::audio_output_stats().device, 0u);
+    g_fake_now += 1;
+    const int16_t in[] = {2, 1, 4, 3};
+    std::copy(std::begin(in), std::end(in), samples);
+    host::audio_queue_samples(samples, 4);
+    // The disk driver says its own lines at every open.
+    EXPECT_EQ(program_lines(testing::internal::GetCapturedStderr()),
+              "[audio] The sound device was lost; sound is off until one can be opened again.\n"
+              "[audio] A sound device is open again; sound is back.\n");
+    const host::AudioOutputStats s = host::audio_output_stats();
+    EXPECT_FALSE(s.lost);
+    EXPECT_NE(s.device, 0u);
+    EXPECT_EQ(s.frequency, 32000u);
+    EXPECT_EQ(played(), (std::vector<float>{1 / 32768.0f, 2 / 32768.0f, 3 / 32768.0f, 4 / 32768.0f}));
+}
+
+// Sound through a PulseAudio server of the test's own that stops and starts
+// again: the loss is said, and once the server is back the device opens
+// again by itself and the sound reaches the new server's sink.
+TEST_F(AudioOutput, ASoundServerThatGoesAndComesBackGetsTheSoundAgain) {
+    const fs::path folder = fs::temp_directory_path() / ("zrv_audio_pulse_" + std::to_string(getpid()));
+    struct Removed {
+        fs::path path;
+        ~Removed() { fs::remove_all(path); }
+    } removed{folder};
+    pulse_test::PulseServer pulse(folder / "server");
+    ASSERT_TRUE(pulse.start()) << pulse.log();
+    for (const auto& [k, v] : pulse.client_env()) setenv(k.c_str(), v.c_str(), 1);
+    setenv("SDL_AUDIODRIVER", "pulseaudio", 1);
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    host::audio_set_frequency(22050);
+    const bool opened = host::audio_output_stats().device != 0;
+    // A square wave, 10 ms a buffer, until the condition holds (at most 10 s).
+    int16_t* samples = buffer_at(0x80300000);
+    for (int i = 0; i < 440; ++i) samples[i] = (i / 20) % 2 == 0 ? 8000 : -8000;
+    auto play_until = [&](const std::function<bool()>& done) {
+        for (int i = 0; i < 1000 && !done(); ++i) {
+            host::audio_queue_samples(samples, 440);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return done();
+    };
+    int ticks = 0;
+    play_until([&] { return ++ticks > 50; });
+    pulse.stop();
+    const bool lost = play_until([] { return host::audio_output_stats().lost; });
+    ASSERT_TRUE(pulse.start()) << pulse.log();
+    const fs::path recorded = folder / "recorded.raw";
+    const bool recording = pulse.start_recording(recorded);
+    const bool back = play_until([] { return !host::audio_output_stats().lost; });
+    // A new stream's first second reaches the sink late.
+    ticks = 0;
+    play_until([&] { return ++ticks > 300; });
+    pulse.stop_recording();
+    host::reset_audio_output();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    testing::internal::GetCapturedStdout();
+    const std::string err = program_lines(testing::internal::GetCapturedStderr());
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    for (const auto& [k, v] : pulse.client_env()) unsetenv(k.c_str());
+    ASSERT_TRUE(opened);
+    EXPECT_TRUE(lost);
+    EXPECT_TRUE(recording);
+    EXPECT_TRUE(back);
+    EXPECT_EQ(err,
+              "[audio] The sound device was lost; sound is off until one can be opened again.\n"
+              "[audio] A sound device is open again; sound is back.\n");
+    std::ifstream in(recorded, std::ios::binary);
+    size_t loud = 0;
+    for (int16_t v; in.read(reinterpret_cast<char*>(&v), sizeof v);) loud += std::abs(int(v)) > 1000;
+    EXPECT_GT(loud, 22050u / 2) << "samples of the wave the new server played";
 }
 
 // Leaves SDL's audio subsystem down; the next test's device brings it up.
