@@ -3,15 +3,26 @@
 #include <dlfcn.h>
 #include <elf.h>
 #include <fcntl.h>
+#include <link.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
-#include <cctype>
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <cinttypes>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
-#include <set>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 namespace platform {
@@ -85,70 +96,203 @@ int open_library_file(const std::filesystem::path& path, std::string& problem) {
     return -1;
 }
 
-std::string descriptor_name(int fd) {
-    return "/proc/self/fd/" + std::to_string(fd);
+// The loader opens the library by its path, so that the library's own folder
+// is its $ORIGIN and dladdr names it; but a FIFO put at that path (or at
+// that of a library it needs) since the check holds that open, and the
+// loader with it, until something writes into it. A thread watches the
+// loads under way and wakes an open that waits for a FIFO's writer with a
+// signal whose handler does not restart it: the load then fails.
+int wake_signal() { return SIGRTMIN + 4; }
+
+void on_wake(int) {}
+
+bool waits_for_fifo_writer(pid_t tid) {
+    const std::string wait_channel = "/proc/self/task/" + std::to_string(tid) + "/wchan";
+    const int fd = open(wait_channel.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    char name[32] = {};
+    const ssize_t n = read(fd, name, sizeof(name) - 1);
+    close(fd);
+    return n > 0 && std::strcmp(name, "wait_for_partner") == 0;
 }
 
-// The loader knows a library by the name it was opened by, and for a name it
-// knows hands back the library already there: "/proc/self/fd/N" may name one
-// loaded earlier through the same number (and still there, or kept for
-// good). A number never used before names nothing (no other code loads by
-// such names). One used before is taken again when the loader has nothing
-// under that name nor this file; else the descriptor moves to another
-// number. Returns the descriptor to load by.
-std::mutex g_used_mutex;
-std::set<int> g_used_numbers;
+using WatchClock = std::chrono::steady_clock;
+// A load is looked at once it has lasted this long.
+constexpr auto kWatchAfter = std::chrono::milliseconds(2);
+constexpr auto kWatchLinger = std::chrono::milliseconds(200);
 
-int loadable_descriptor(int fd, std::vector<int>& moved_from) {
+struct WatchedLoad {
+    pid_t tid;
+    bool* woken;
+    WatchClock::time_point since;
+    bool operator==(const WatchedLoad&) const = default;
+};
+
+struct LoadWatch {
+    std::mutex mutex;
+    std::condition_variable loading;
+    std::vector<WatchedLoad> loads;
+    bool watching = false;
+    bool idle = false;  // waits for a load, and is woken by one
+};
+// Never destroyed: its thread runs until the process ends. A child of a
+// fork has a new one, as it has no thread watching.
+LoadWatch* g_watch = nullptr;
+std::once_flag g_watch_made;
+
+LoadWatch& load_watch() {
+    std::call_once(g_watch_made, [] {
+        g_watch = new LoadWatch;
+        pthread_atfork(nullptr, nullptr, [] { g_watch = new LoadWatch; });
+        struct sigaction sa {};
+        sa.sa_handler = on_wake;
+        sigemptyset(&sa.sa_mask);
+        sigaction(wake_signal(), &sa, nullptr);
+    });
+    return *g_watch;
+}
+
+// The watch goes on looking for a while after the last load, so that loads
+// one after another don't wake it each.
+void watch_loads(LoadWatch& watch) {
+    std::unique_lock lock(watch.mutex);
+    auto last_load = WatchClock::now();
     for (;;) {
-        {
-            std::lock_guard lock(g_used_mutex);
-            if (g_used_numbers.insert(fd).second) return fd;
-        }
-        // The probe opens the descriptor's file, a regular one: it does not wait.
-        void* known = dlopen(descriptor_name(fd).c_str(), RTLD_LAZY | RTLD_LOCAL | RTLD_NOLOAD);
-        if (known == nullptr) {
-            dlerror();
-            return fd;
-        }
-        dlclose(known);
-        const int next = fcntl(fd, F_DUPFD_CLOEXEC, 0);
-        if (next < 0) return -1;
-        moved_from.push_back(fd);
-        fd = next;
-    }
-}
-
-// The loader's message names the file by the path it was asked for.
-void remember_error(const std::string& name, const std::string& path) {
-    remember_error();
-    std::string& e = g_last_error;
-    for (size_t at = e.find(name); at != std::string::npos; at = e.find(name, at)) {
-        const size_t end = at + name.size();
-        if (end < e.size() && std::isdigit(static_cast<unsigned char>(e[end]))) {
-            at = end;
+        const auto now = WatchClock::now();
+        if (!watch.loads.empty()) {
+            last_load = now;
+        } else if (now - last_load > kWatchLinger) {
+            watch.idle = true;
+            watch.loading.wait(lock, [&] { return !watch.loads.empty(); });
+            watch.idle = false;
             continue;
         }
-        e.replace(at, name.size(), path);
-        at += path.size();
+        auto next = now + kWatchAfter;
+        for (const WatchedLoad& load : watch.loads) {
+            if (load.since + kWatchAfter > now) {
+                next = std::min(next, load.since + kWatchAfter);
+            } else if (waits_for_fifo_writer(load.tid) &&
+                       syscall(SYS_tgkill, getpid(), load.tid, wake_signal()) == 0) {
+                *load.woken = true;
+            }
+        }
+        watch.loading.wait_until(lock, next);
     }
 }
 
-// Loads the library on an open descriptor, which stays open.
-void* load_descriptor(int fd, const std::filesystem::path& path) {
-    std::vector<int> moved_from;
-    const int load_fd = loadable_descriptor(fd, moved_from);
-    void* h = nullptr;
-    if (load_fd < 0) {
-        g_last_error = path.string() + ": " + std::strerror(errno);
-    } else {
-        const std::string name = descriptor_name(load_fd);
-        h = dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL);
-        if (h == nullptr) remember_error(name, path.string());
-        if (load_fd != fd) close(load_fd);
+// dlopen on the calling thread, woken out of any wait for a FIFO's writer;
+// `woken` tells whether it was.
+void* watched_dlopen(const std::string& name, bool& woken) {
+    LoadWatch& watch = load_watch();
+    const pid_t tid = gettid();
+    woken = false;
+    sigset_t wake, old;
+    sigemptyset(&wake);
+    sigaddset(&wake, wake_signal());
+    pthread_sigmask(SIG_UNBLOCK, &wake, &old);
+    const WatchedLoad load{tid, &woken, WatchClock::now()};
+    bool wake_watch = false;
+    {
+        std::lock_guard lock(watch.mutex);
+        if (!watch.watching) {
+            // The watch takes no signal meant for the process.
+            sigset_t all, mine;
+            sigfillset(&all);
+            pthread_sigmask(SIG_BLOCK, &all, &mine);
+            try {
+                std::thread(watch_loads, std::ref(watch)).detach();
+                watch.watching = true;
+            } catch (const std::system_error& e) {
+                g_last_error = name + ": " + e.what();
+            }
+            pthread_sigmask(SIG_SETMASK, &mine, nullptr);
+            if (!watch.watching) {
+                pthread_sigmask(SIG_SETMASK, &old, nullptr);
+                return nullptr;
+            }
+        }
+        wake_watch = watch.idle;
+        watch.loads.push_back(load);
     }
-    for (int moved : moved_from) {
-        if (moved != fd) close(moved);
+    if (wake_watch) watch.loading.notify_one();
+    void* h = dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (h == nullptr) remember_error();
+    {
+        std::lock_guard lock(watch.mutex);
+        std::erase(watch.loads, load);
+    }
+    // A wake sent as the open went on anyway is taken here, so that it
+    // interrupts nothing after the load.
+    pthread_sigmask(SIG_BLOCK, &wake, nullptr);
+    const timespec now{};
+    while (sigtimedwait(&wake, nullptr, &now) > 0) {
+    }
+    pthread_sigmask(SIG_SETMASK, &old, nullptr);
+    return h;
+}
+
+struct FileId {
+    unsigned long device_major = 0, device_minor = 0, inode = 0;
+    bool found = false;
+    bool operator==(const FileId&) const = default;
+};
+
+// The files mapped at two addresses, as the memory map names them.
+void mapped_files(const void* a, const void* b, FileId& file_a, FileId& file_b) {
+    FILE* maps = std::fopen("/proc/self/maps", "re");
+    if (maps == nullptr) return;
+    char* line = nullptr;
+    size_t capacity = 0;
+    while (getline(&line, &capacity, maps) > 0 && !(file_a.found && file_b.found)) {
+        char* at = line;
+        const uintptr_t begin = std::strtoull(at, &at, 16);
+        if (*at != '-') continue;
+        const uintptr_t end = std::strtoull(at + 1, &at, 16);
+        for (auto [address, file] : {std::pair{a, &file_a}, std::pair{b, &file_b}}) {
+            FileId& id = *file;
+            if (uintptr_t(address) >= begin && uintptr_t(address) < end) {
+                id.found = std::sscanf(at, " %*s %*s %lx:%lx %lu", &id.device_major, &id.device_minor, &id.inode) == 3;
+            }
+        }
+    }
+    std::free(line);
+    std::fclose(maps);
+}
+
+// Whether the loaded library is the file on the descriptor. The descriptor's
+// file is mapped too and both are looked up in the memory map, which names
+// them alike on every file system (an overlay's stat does not).
+bool loaded_from(void* handle, int fd) {
+    link_map* map = nullptr;
+    if (dlinfo(handle, RTLD_DI_LINKMAP, &map) != 0 || map == nullptr || map->l_ld == nullptr) return false;
+    void* probe = mmap(nullptr, 1, PROT_READ, MAP_PRIVATE, fd, 0);
+    if (probe == MAP_FAILED) return false;
+    FileId loaded, checked;
+    mapped_files(map->l_ld, probe, loaded, checked);
+    munmap(probe, 1);
+    return loaded.found && loaded == checked;
+}
+
+// Loads the library at `path`, whose file is open on `fd` and was checked,
+// by `name`, a path to it, and only that file; `other` tells when another
+// one was loaded by that name (refused, and closed again).
+void* load_checked(int fd, const std::filesystem::path& path, const std::string& name, bool& other) {
+    bool woken = false;
+    other = false;
+    void* h = watched_dlopen(name, woken);
+    if (h == nullptr) {
+        // The loader's message names the file it could not open.
+        const size_t at = g_last_error.find(": cannot open shared object file");
+        if (woken && at != std::string::npos) {
+            const std::string file = g_last_error.substr(0, at);
+            g_last_error = (file == name ? path.string() : file) + ": not a regular file";
+        }
+        return nullptr;
+    }
+    if (!loaded_from(h, fd)) {
+        dlclose(h);
+        other = true;
+        return nullptr;
     }
     return h;
 }
@@ -162,17 +306,27 @@ LibraryHandle open_library(const std::filesystem::path& path) {
         if (h == nullptr) remember_error();
         return h;
     }
-    // The loader loads the file that was looked at, by its descriptor: the
-    // path, looked up again, may lead to another file by then.
-    std::string problem;
-    const int fd = open_library_file(path, problem);
-    if (fd < 0) {
-        g_last_error = std::move(problem);
-        return nullptr;
+    // The loader hands back the library it holds under a name, so another
+    // file that was loaded by this path (and is still there, or kept for
+    // good) is taken instead; the path is then spelt anew ("dir/./name").
+    // Another file is also loaded when the path led to one since the check,
+    // and the check is made again.
+    const std::string folder = path.parent_path().string() + "/", file = path.filename().string();
+    std::string spelling;
+    for (int attempt = 0; attempt < 4; ++attempt, spelling += "./") {
+        std::string problem;
+        const int fd = open_library_file(path, problem);
+        if (fd < 0) {
+            g_last_error = std::move(problem);
+            return nullptr;
+        }
+        bool other = false;
+        void* h = load_checked(fd, path, folder + spelling + file, other);
+        close(fd);
+        if (!other) return h;
     }
-    void* h = load_descriptor(fd, path);
-    close(fd);
-    return h;
+    g_last_error = path.string() + ": the file changed during its load";
+    return nullptr;
 }
 
 void* find_symbol(LibraryHandle lib, const char* name) {

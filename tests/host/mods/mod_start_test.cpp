@@ -68,6 +68,16 @@ TEST_F(ModGameStart, BothModsTakeEffect) {
     }
 }
 
+// The native mod needs libdep.so, which lies beside it in the mods folder.
+TEST_F(ModGameStart, ANativeModFindsALibraryBesideIt) {
+    fs::copy_file(ZRV_TEST_NATIVE_DEP_MOD, mods() / "Native.offline.so", fs::copy_options::overwrite_existing);
+    fs::copy_file(ZRV_TEST_MOD_DEP, mods() / "libdep.so");
+    enable({"native"});
+    const child_program::RunResult r = game_.run({"--headless", "--seconds", "1"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(count(r.out, "[game] double 21 -> 2100\n"), 1) << r.out << r.err;
+}
+
 TEST_F(ModGameStart, BrokenModsStopTheStartWithOneLineEach) {
     ModCode code = ModCode::hooks();
     code.function(0x60, 8);

@@ -1,22 +1,25 @@
 // Native libraries by path: anything but a regular file is refused before
-// the loader sees it, without waiting on it, and the file looked at is the
-// one loaded.
+// the loader sees it, without waiting on it, the file looked at is the one
+// loaded, and it is known by its path, so that it finds those beside it.
 #include <gtest/gtest.h>
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <atomic>
 #include <future>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/dynlib.h"
 
@@ -111,6 +114,110 @@ TEST_F(LibraryPaths, EachLoadIsTheLibraryOfItsPath) {
     two = platform::open_library(ZRV_TEST_LIB_2);
     EXPECT_EQ(value_of(two), 2);
     platform::close_library(two);
+}
+
+// A library that finds libdep.so beside it through $ORIGIN, in RUNPATH or
+// in RPATH: its own folder is searched, and dladdr names both by the paths
+// they were found at.
+TEST_F(LibraryPaths, ALibraryFindsOneBesideItThroughItsOrigin) {
+    for (const char* built : {ZRV_TEST_ORIGIN_RUNPATH, ZRV_TEST_ORIGIN_RPATH}) {
+        SCOPED_TRACE(built);
+        const fs::path folder = dir_ / fs::path(built).stem(), library = folder / "Foo.offline.so";
+        fs::create_directory(folder);
+        fs::copy_file(built, library);
+        fs::copy_file(ZRV_TEST_DEP, folder / "libdep.so");
+        ASSERT_EQ(dlopen("libdep.so", RTLD_LAZY | RTLD_NOLOAD), nullptr) << "libdep.so is loaded already";
+
+        platform::LibraryHandle h = platform::open_library(library);
+        ASSERT_NE(h, nullptr) << platform::last_library_error();
+        auto* value = reinterpret_cast<int (*)()>(platform::find_symbol(h, "dynlib_origin_value"));
+        ASSERT_NE(value, nullptr);
+        EXPECT_EQ(value(), 70);
+        for (auto [symbol, file] : {std::pair{"dynlib_origin_value", library},
+                                    std::pair{"dynlib_dep_value", folder / "libdep.so"}}) {
+            Dl_info info{};
+            ASSERT_NE(dladdr(platform::find_symbol(h, symbol), &info), 0) << symbol;
+            EXPECT_EQ(fs::path(info.dli_fname), file) << symbol;
+        }
+        platform::close_library(h);
+    }
+}
+
+// A library it needs that is a FIFO does not hold the load either.
+TEST_F(LibraryPaths, ANeededLibraryThatIsAFifoIsRefusedWithoutWaiting) {
+    const fs::path library = dir_ / "Foo.offline.so", fifo = dir_ / "libdep.so";
+    fs::copy_file(ZRV_TEST_ORIGIN_RUNPATH, library);
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    auto opened = std::async(std::launch::async, [&] {
+        platform::LibraryHandle h = platform::open_library(library);
+        return std::make_pair(h, platform::last_library_error());
+    });
+    if (opened.wait_for(20s) != std::future_status::ready) {
+        ADD_FAILURE() << "the load still waits on the FIFO";
+        const int writer = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+        if (writer >= 0) close(writer);
+    }
+    const auto [handle, error] = opened.get();
+    EXPECT_EQ(handle, nullptr);
+    EXPECT_EQ(error, "libdep.so: not a regular file");
+    platform::close_library(handle);
+}
+
+// A library that stays loaded, loaded again and again with few descriptors
+// to spare: no load keeps one, and the last load works as the first did.
+TEST_F(LibraryPaths, LoadsOfALibraryThatStaysLoadedKeepNoDescriptor) {
+    const auto open_descriptors = [] {
+        std::vector<int> numbers;
+        for (const auto& entry : fs::directory_iterator("/proc/self/fd")) {
+            numbers.push_back(std::stoi(entry.path().filename().string()));
+        }
+        return numbers;
+    };
+    platform::LibraryHandle held = platform::open_library(ZRV_TEST_LIB_1);
+    ASSERT_NE(held, nullptr) << platform::last_library_error();
+    std::vector<int> before = open_descriptors();
+    rlimit limit{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &limit), 0);
+    rlimit lowered = limit;
+    lowered.rlim_cur = rlim_t(*std::max_element(before.begin(), before.end()) + 16);
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &lowered), 0);
+    int loads = 0;
+    for (; loads < 2000; ++loads) {
+        platform::LibraryHandle h = platform::open_library(ZRV_TEST_LIB_1);
+        platform::close_library(h);
+        if (h != held) {
+            ADD_FAILURE() << "load " << loads + 1 << ": " << (h == nullptr ? platform::last_library_error() : "");
+            break;
+        }
+    }
+    setrlimit(RLIMIT_NOFILE, &limit);
+    EXPECT_EQ(loads, 2000);
+    std::vector<int> after = open_descriptors();
+    // The listing's own descriptor is among both.
+    EXPECT_EQ(after.size(), before.size());
+    platform::close_library(held);
+}
+
+// A library still loaded from a path whose file has since been replaced:
+// the path loads the new file beside it, a path to the file by its name.
+TEST_F(LibraryPaths, APathWhoseEarlierFileIsStillLoadedLoadsItsNewFile) {
+    const fs::path path = dir_ / "Replaced.so", staged = dir_ / "staged.so";
+    fs::copy_file(ZRV_TEST_LIB_1, path);
+    platform::LibraryHandle old = platform::open_library(path);
+    ASSERT_EQ(value_of(old), 1) << platform::last_library_error();
+    fs::copy_file(ZRV_TEST_LIB_2, staged);
+    fs::rename(staged, path);
+    platform::LibraryHandle replaced = platform::open_library(path);
+    ASSERT_NE(replaced, nullptr) << platform::last_library_error();
+    EXPECT_EQ(value_of(replaced), 2);
+    EXPECT_EQ(value_of(old), 1);
+    Dl_info info{};
+    ASSERT_NE(dladdr(platform::find_symbol(replaced, "dynlib_test_value"), &info), 0);
+    EXPECT_TRUE(fs::equivalent(info.dli_fname, path)) << info.dli_fname;
+    EXPECT_EQ(platform::open_library(path), replaced);
+    platform::close_library(replaced);
+    platform::close_library(replaced);
+    platform::close_library(old);
 }
 
 // A library path that turns into a FIFO and back while it is loaded again

@@ -1,6 +1,7 @@
 // A native test mod: its one function replaces a game function, and it
 // carries every linkage variable the runtime fills. Built three times: API
-// version 1, version 2, and none.
+// version 1, version 2, and none; and once more with version 1, taking its
+// factor from libdep.so beside it.
 #include <cstdint>
 
 #include "zrv/context.h"
@@ -25,9 +26,15 @@ __attribute__((visibility("default"))) uint32_t* reference_section_addresses;
 __attribute__((visibility("default"))) uint32_t section_addresses[1];
 }
 
+#ifdef ZRV_TEST_FACTOR_FROM_DEP
+extern "C" int32_t mod_dep_factor();
+#else
+static int32_t mod_dep_factor() { return 100; }
+#endif
+
 // a0 * 100 + a1
 EXPORT void native_add(uint8_t*, zrv_context* ctx) {
-    ctx->r2 = int64_t(int32_t(uint32_t(ctx->r4) * 100 + uint32_t(ctx->r5)));
+    ctx->r2 = int64_t(int32_t(uint32_t(ctx->r4) * uint32_t(mod_dep_factor()) + uint32_t(ctx->r5)));
 }
 
 // An export of a native library that a manifest names.

@@ -1,0 +1,2 @@
+// A library that another finds beside itself.
+int dynlib_dep_value(void) { return 7; }
