@@ -7,6 +7,7 @@
 
 #include <algorithm>
 
+#include "shot_boxes.h"
 #include "windowed_fixture.h"
 
 namespace {
@@ -18,22 +19,6 @@ bool primary(const uint8_t* p) { return p[2] >= 150 && p[2] - p[0] >= 100; }
 bool light(const uint8_t* p) { return p[0] > 170 && p[1] > 170 && p[2] > 170; }
 // The danger colour of the binding rows' trash buttons.
 bool danger(const uint8_t* p) { return p[0] > 150 && p[1] < 90 && p[2] < 90; }
-
-struct Box {
-    uint32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-    size_t count = 0;
-};
-// The pixels of the region (fractions of the window) that pass, and the
-// box around them.
-Box find(const rhi_test::Screenshot& s, double fx0, double fy0, double fx1, double fy1, bool (*pass)(const uint8_t*)) {
-    Box b{s.width, s.height, 0, 0, 0};
-    for (uint32_t y = uint32_t(fy0 * s.height); y < uint32_t(fy1 * s.height); y++)
-        for (uint32_t x = uint32_t(fx0 * s.width); x < uint32_t(fx1 * s.width); x++) {
-            if (!pass(s.at(x, y))) continue;
-            b = {std::min(b.x0, x), std::min(b.y0, y), std::max(b.x1, x), std::max(b.y1, y), b.count + 1};
-        }
-    return b;
-}
 
 // "Assign players": its outline at the right of the page's header, below
 // the tabs.

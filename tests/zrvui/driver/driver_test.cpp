@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <thread>
 
 #include "dlr/app/app_support.h"
@@ -330,6 +331,86 @@ TEST_F(DriverTest, MouseModeAfterOneHundredPixels) {
     frame();
     EXPECT_FALSE(zrvui::is_mouse_mode_active());
     EXPECT_FALSE(nothing_focused_in(*ctx));
+}
+
+// Escape closes the open settings whatever had the focus before it: a key,
+// the pointer's switch to mouse navigation (which blurs the focus), a move
+// too short to switch, a context above it that went again. Where Escape
+// closes nothing, mouse navigation keeps nothing focused.
+TEST_F(DriverTest, EscapeClosesTheSettingsWhateverTheFocusAndTheMode) {
+    frame();
+    zrvui::set_last_input_controller(false);
+    const zrvui::ContextId settings = zrvui::config::get_modal_context_id();
+    // Back and forth along a line, each move the distance from the last.
+    int pointer_x = 0;
+    bool forward = true;
+    SDL_Event motion{};
+    motion.type = SDL_MOUSEMOTION;
+    auto move = [&](int distance) {
+        pointer_x += forward ? distance : -distance;
+        forward = !forward;
+        motion.motion.x = pointer_x;
+        zrvui::queue_event(motion);
+    };
+    auto above = make_buttons();
+    struct Case {
+        const char* name;
+        std::function<void()> before;
+        bool mouse_mode;
+    };
+    const Case cases[] = {
+        {"a key", [&] { zrvui::queue_event(key(SDLK_DOWN, SDL_SCANCODE_DOWN)); }, false},
+        {"a key, then the pointer",
+         [&] {
+             zrvui::queue_event(key(SDLK_DOWN, SDL_SCANCODE_DOWN));
+             frame();
+             move(100);
+         },
+         true},
+        {"the pointer twice", [&] { move(150); frame(); move(150); }, true},
+        {"a short move there and back",
+         [&] {
+             zrvui::queue_event(key(SDLK_DOWN, SDL_SCANCODE_DOWN));
+             frame();
+             move(99);
+             move(99);
+         },
+         false},
+        {"a context above, gone, then the pointer",
+         [&] {
+             zrvui::queue_event(key(SDLK_DOWN, SDL_SCANCODE_DOWN));
+             frame();
+             zrvui::show_context(above->id);
+             frame();
+             zrvui::hide_context(above->id);
+             frame();
+             move(100);
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        zrvui::config::open_modal();
+        frame();
+        ASSERT_TRUE(zrvui::is_context_shown(settings)) << c.name;
+        c.before();
+        frame();
+        EXPECT_EQ(zrvui::is_mouse_mode_active(), c.mouse_mode) << c.name;
+        zrvui::queue_event(key(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE));
+        frame();
+        EXPECT_FALSE(zrvui::is_context_shown(settings)) << c.name;
+        EXPECT_EQ(zrvui::is_mouse_mode_active(), c.mouse_mode) << c.name;
+        zrvui::hide_all_contexts();
+    }
+
+    zrvui::show_context(above->id);
+    move(100);
+    frame();
+    ASSERT_TRUE(zrvui::is_mouse_mode_active());
+    ASSERT_TRUE(nothing_focused_in(*above));
+    zrvui::queue_event(key(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE));
+    frame();
+    EXPECT_TRUE(nothing_focused_in(*above));
+    EXPECT_TRUE(zrvui::is_mouse_mode_active());
 }
 
 TEST_F(DriverTest, HintDebuggerMixedInputAndEscapeInAGame) {

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <memory>
 
 #include "rml/core.h"
 #include "zrv/runtime.h"
@@ -105,6 +106,21 @@ void restore_keyboard_focus(UIState& state) {
     }
 }
 
+// Escape switches no navigation mode, but it acts from the focus that any
+// other key brings back: after the pointer's blur, nothing inside a modal
+// would hear its Toggle otherwise. In mouse navigation that focus goes
+// again once the key is handled, unless the key moved it.
+void pass_escape(UIState& state, const SDL_Event& event) {
+    Rml::Element* before = state.context->GetFocusElement();
+    restore_keyboard_focus(state);
+    Rml::Element* restored = state.context->GetFocusElement();
+    const std::weak_ptr<Rml::Element* const> lent =
+        restored != nullptr && restored != before ? restored->GetObserver() : std::weak_ptr<Rml::Element* const>();
+    process_sdl_event(state.context, event);
+    if (!state.mouse_mode) return;
+    if (const auto alive = lent.lock(); alive && state.context->GetFocusElement() == *alive) (*alive)->Blur();
+}
+
 }  // namespace
 
 void set_repeat_clock_for_testing(std::function<int64_t()> clock) { repeat_clock = std::move(clock); }
@@ -120,14 +136,16 @@ void handle_ui_event(UIState& state, const SDL_Event& event, bool input_layer_ca
     if (!input_layer_capturing) {
         switch (event.type) {
             case SDL_KEYDOWN:
-                if (event.key.keysym.scancode != SDL_SCANCODE_ESCAPE) {
-                    frame.keyboard_or_controller = true;
-                    if (event.key.keysym.scancode == SDL_SCANCODE_F8 && config::get_debug_mode())
-                        Rml::Debugger::SetVisible(!Rml::Debugger::IsVisible());
-                    // The key acts from the focus it brings back (after the
-                    // pointer, nothing has it).
-                    if (input) restore_keyboard_focus(state);
+                if (event.key.keysym.scancode == SDL_SCANCODE_ESCAPE) {
+                    if (input) pass_escape(state, event);
+                    break;
                 }
+                frame.keyboard_or_controller = true;
+                if (event.key.keysym.scancode == SDL_SCANCODE_F8 && config::get_debug_mode())
+                    Rml::Debugger::SetVisible(!Rml::Debugger::IsVisible());
+                // The key acts from the focus it brings back (after the
+                // pointer, nothing has it).
+                if (input) restore_keyboard_focus(state);
                 pass_if(input);
                 break;
             case SDL_MOUSEMOTION: {

@@ -1,0 +1,185 @@
+// Escape closes the settings in the program's window whatever came before
+// it: a key, the pointer moved far enough to switch to mouse navigation
+// (which takes the focus away), a short move, the player assignment closed
+// by a click or by Return. At 1280 x 720 under Xvfb, keys and the pointer
+// through the X server's test extension; whether the settings are open is
+// read from the program (the pad's "texts"), and shown in screenshots.
+#include <X11/keysym.h>
+
+#include <functional>
+
+#include "shot_boxes.h"
+#include "windowed_fixture.h"
+
+namespace {
+using namespace windowed_test;
+
+// The theme's primary blue, as the outlines of "Assign players" and of the
+// assignment's buttons draw it.
+bool primary(const uint8_t* p) { return p[2] >= 150 && p[2] - p[0] >= 100; }
+bool light(const uint8_t* p) { return p[0] > 170 && p[1] > 170 && p[2] > 170; }
+
+class SettingsEscape : public ShotProgram {
+protected:
+    void SetUp() override {
+        ShotProgram::SetUp();
+        if (HasFatalFailure()) return;
+        link_assets();
+        // Two players, so that the controls page offers the assignment.
+        fs::create_directories(data());
+        std::ofstream(data() / "general.json") << R"({"two_players": "On"})";
+    }
+
+    void keys(std::initializer_list<KeySym> list) {
+        for (KeySym k : list) {
+            x_->key(w_, k);
+            std::this_thread::sleep_for(100ms);
+        }
+    }
+    // Along the overlay's left margin, which holds nothing to hover: the
+    // far point is 180 px from the near one, the short one 50.
+    void pointer_far() {
+        far_ = !far_;
+        x_->pointer(w_, 12, far_ ? 200 : 20);
+        std::this_thread::sleep_for(200ms);
+    }
+    void pointer_short() {
+        x_->pointer(w_, 12, far_ ? 150 : 70);
+        std::this_thread::sleep_for(200ms);
+    }
+    void click(int px, int py) {
+        x_->pointer(w_, px, py);
+        std::this_thread::sleep_for(100ms);
+        x_->button(1, true);
+        x_->button(1, false);
+        std::this_thread::sleep_for(100ms);
+    }
+
+    // The settings' state as the program reports it: "no page" while they
+    // are closed, "tab <index>" while open.
+    std::string settings() {
+        pad("texts");
+        const std::string out = read_text(dir_ / "stdout.txt");
+        const size_t at = out.rfind("[texts] ");
+        if (at == std::string::npos) return "";
+        const std::string line = out.substr(at + 8, out.find('\n', at) - at - 8);
+        if (line == "no page") return line;
+        const size_t tab = line.find(" tab ");
+        return tab == std::string::npos ? line : line.substr(tab + 1, line.find(':') - tab - 1);
+    }
+    // Whether the settings reach the state within the time.
+    bool wait_settings(const std::string& state, std::chrono::seconds within = 15s) {
+        for (auto deadline = std::chrono::steady_clock::now() + within; std::chrono::steady_clock::now() < deadline;
+             std::this_thread::sleep_for(200ms)) {
+            if (settings() == state) return true;
+        }
+        return false;
+    }
+
+    // From the launcher (its first entry focused, or none after the
+    // pointer): the entry that many steps down.
+    void launcher_entry(int steps, const std::string& tab) {
+        for (int i = 0; i < steps; i++) keys({XK_Down});
+        keys({XK_Return});
+        ASSERT_TRUE(wait_settings(tab)) << "the settings did not open at " << tab << ": " << settings();
+    }
+
+    // The players' page with "Assign players" pressed; with join, the
+    // keyboard joins and confirm is the assignment's "Confirm" to press.
+    void open_assignment(bool join, Box& confirm) {
+        ASSERT_NO_FATAL_FAILURE(launcher_entry(1, "tab 2"));
+        Box assign;
+        ASSERT_NO_FATAL_FAILURE(wait_for_shot("players", [&](const rhi_test::Screenshot& s) -> std::string {
+            assign = find(s, 0.7, 0.12, 1, 0.25, primary);
+            return assign.count > 200 ? "" : "no Assign players";
+        }));
+        page_ = shot;
+        click(assign.mid_x(), assign.mid_y());
+        ASSERT_NO_FATAL_FAILURE(wait_for_shot("assignment", [&](const rhi_test::Screenshot& s) -> std::string {
+            return find(s, 0.3, 0.38, 0.7, 0.56, light).count > 100 ? "" : "no players' cards in the middle";
+        }));
+        if (!join) return;
+        keys({XK_space});
+        ASSERT_NO_FATAL_FAILURE(wait_for_shot("joined", [&](const rhi_test::Screenshot& s) -> std::string {
+            confirm = find(s, 0.3, 0.3, 0.7, 0.7, primary);
+            return confirm.count > 100 ? "" : "no Confirm to press";
+        }));
+    }
+    // The assignment closes at the first event after its commit: the
+    // pointer moves far until the overlay is gone.
+    void close_assignment() {
+        auto gone = [&](const rhi_test::Screenshot& s) { return std::memcmp(s.at(4, 4), page_.at(4, 4), 3) == 0; };
+        std::string error;
+        for (int i = 0; i < 50 && (!x_->screenshot(title_, shot, error) || !gone(shot)); i++) pointer_far();
+        ASSERT_TRUE(gone(shot)) << "the assignment stayed open";
+        keep(shot, "assignment closed");
+    }
+
+    Window w_ = 0;
+    bool far_ = false;
+    rhi_test::Screenshot page_;
+};
+
+TEST_F(SettingsEscape, OnePressClosesTheSettingsAfterKeysPointerOrTheAssignment) {
+    XServer x(dir_, "1280x800x24");
+    ASSERT_NE(x.display(), nullptr) << "no X server could be started";
+    ASSERT_NO_FATAL_FAILURE(start_without_rom(x));
+    ASSERT_NO_FATAL_FAILURE(wait_for_shot("launcher", launcher_entries_fault));
+    const rhi_test::Screenshot launcher = shot;
+    w_ = x.find(title_);
+    ASSERT_NO_FATAL_FAILURE(pad("attach"));
+    ASSERT_EQ(shot.width, 1280u);
+    ASSERT_EQ(shot.height, 720u);
+
+    struct Case {
+        const char* name;
+        std::function<void()> before;
+    };
+    const Case cases[] = {
+        {"Down", [&] { keys({XK_Down}); }},
+        {"Down, then the pointer", [&] { keys({XK_Down}); pointer_far(); }},
+        {"Up, then the pointer twice", [&] { keys({XK_Up}); pointer_far(); pointer_far(); }},
+        {"Down, then a short move", [&] { keys({XK_Down}); pointer_short(); }},
+        {"the pointer, a key, the pointer", [&] { pointer_far(); keys({XK_Down}); pointer_far(); }},
+        {"the assignment confirmed by a click",
+         [&] {
+             Box confirm;
+             ASSERT_NO_FATAL_FAILURE(open_assignment(true, confirm));
+             click(confirm.mid_x(), confirm.mid_y());
+             ASSERT_NO_FATAL_FAILURE(close_assignment());
+         }},
+        {"the assignment kept by Return, then the pointer",
+         [&] {
+             // All players committed: "Keep players" has the focus.
+             Box unused;
+             ASSERT_NO_FATAL_FAILURE(open_assignment(false, unused));
+             keys({XK_Return});
+             ASSERT_NO_FATAL_FAILURE(close_assignment());
+             pointer_far();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool assignment = std::string(c.name).find("assignment") != std::string::npos;
+        if (!assignment) {
+            ASSERT_NO_FATAL_FAILURE(launcher_entry(2, "tab 0"));
+        }
+        ASSERT_NO_FATAL_FAILURE(c.before());
+        ASSERT_NE(settings(), "no page");
+        keys({XK_Escape});
+        const bool closed = wait_settings("no page", 10s);
+        std::string error;
+        if (!closed && x.screenshot(title_, shot, error)) keep(shot, std::string(c.name) + " still open");
+        ASSERT_TRUE(closed) << "one Escape left the settings open";
+        // The launcher again, without the settings' overlay around it.
+        ASSERT_NO_FATAL_FAILURE(wait_for_shot(c.name, [&](const rhi_test::Screenshot& s) -> std::string {
+            if (std::memcmp(s.at(4, 4), launcher.at(4, 4), 3) != 0) return "the overlay is still shown";
+            return launcher_entries_fault(s);
+        }));
+    }
+
+    x.request_close(w_);
+    EXPECT_EQ(wait_for_exit(), 0) << read_text(dir_ / "stderr.txt");
+}
+
+}  // namespace
