@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "widget_probes.h"
 #include "platform/message_box.h"
@@ -16,6 +17,7 @@
 #include "zrvui/button.h"
 #include "zrvui/container.h"
 #include "zrvui/icon_button.h"
+#include "zrvui/image.h"
 #include "zrvui/label.h"
 #include "zrvui/menus/config_page_options_menu.h"
 #include "zrvui/menus/launcher.h"
@@ -215,6 +217,55 @@ TEST_F(ModMenuTest, ADependencyOfAnEnabledModShowsItsSwitchLockedWithTheReason) 
     EXPECT_EQ(opacity(bravo), 0.5f);
     EXPECT_EQ(opacity(menu->mod_entry_buttons[0]->view), 0.5f);
     EXPECT_EQ(menu->active_mod_index, 0);
+}
+
+// A press anywhere on an entry (its name, description, thumbnail or the
+// empty part of its row) focuses the entry itself and so selects its mod;
+// the details' switch then acts on the mod clicked.
+TEST_F(ModMenuTest, AClickAnywhereOnAnEntrySelectsItsMod) {
+    add_mod("a.zrm", "alpha");
+    add_mod("b.zrm", "bravo");
+    ModMenu* menu = open_menu();
+    ASSERT_EQ(menu->active_mod_index, 0);
+    auto click_at = [&](float x, float y) {
+        engine->Update();
+        engine->ProcessMouseMove(int(x), int(y), 0);
+        engine->ProcessMouseButtonDown(0, 0);
+        engine->ProcessMouseButtonUp(0, 0);
+        update();
+    };
+    struct Part {
+        const char* name;
+        std::function<Element*(ModEntryButton*)> element;
+        float dx;  // from the element's left; negative from its right
+    };
+    const Part parts[] = {
+        {"name", [](ModEntryButton* e) -> Element* { return e->view->name_label; }, 4},
+        {"description", [](ModEntryButton* e) -> Element* { return e->view->description_label; }, 4},
+        {"thumbnail", [](ModEntryButton* e) -> Element* { return e->view->thumbnail_image; }, 60},
+        {"empty row", [](ModEntryButton* e) -> Element* { return e; }, -20},
+    };
+    for (const Part& part : parts) {
+        for (const int index : {1, 0}) {
+            ModEntryButton* entry = menu->mod_entry_buttons[size_t(index)];
+            Element* target = part.element(entry);
+            const float left = target->get_absolute_left(), width = target->get_client_width();
+            click_at(part.dx >= 0 ? left + part.dx : left + width + part.dx,
+                     target->get_absolute_top() + target->get_client_height() / 2);
+            EXPECT_EQ(menu->active_mod_index, index) << part.name;
+            EXPECT_EQ(text(menu->mod_details_panel->title_label), index == 1 ? "Name bravo" : "Name alpha")
+                << part.name;
+        }
+    }
+
+    Element* name = menu->mod_entry_buttons[1]->view->name_label;
+    click_at(name->get_absolute_left() + 4, name->get_absolute_top() + 4);
+    Element* toggle = menu->mod_details_panel->enable_toggle;
+    click_at(toggle->get_absolute_left() + toggle->get_client_width() / 2,
+             toggle->get_absolute_top() + toggle->get_client_height() / 2);
+    EXPECT_FALSE(zrv::mods::is_mod_enabled("bravo"));
+    EXPECT_TRUE(zrv::mods::is_mod_enabled("alpha"));
+    EXPECT_EQ(menu->active_mod_index, 1);
 }
 
 TEST_F(ModMenuTest, DraggingTheFirstEntryBelowTheLastMovesItThere) {

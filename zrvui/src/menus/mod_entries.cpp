@@ -36,6 +36,9 @@ ModEntryView::ModEntryView(ResourceId id, Element* parent)
     set_background_color(ThemeColor::WhiteA5);
     set_cursor(Cursor::Pointer);
     set_color(ThemeColor::Text);
+    // Nothing in the view takes the focus: a press on its name, text or
+    // thumbnail focuses the entry around it, which selects the mod.
+    set_focus(false);
 
     checked_style.set_border_color(ThemeColor::BorderSolid);
     checked_style.set_color(ThemeColor::White);
