@@ -302,6 +302,24 @@ TEST_F(LayoutTest, UpdatesRelayoutOnlyWhatChanged) {
     EXPECT_EQ(document->GetLayoutCount(), layouts + 1);
 }
 
+// A local value changed in place (a focus pulse's colour, every frame)
+// lays out again only when layout reads it.
+TEST_F(LayoutTest, ALocalValueChangedInPlaceRelayoutsOnlyForLayout) {
+    Element* e = box(document, "width: 40px; height: 10px;");
+    context->Update();
+    const uint64_t layouts = document->GetLayoutCount();
+    for (uint8_t shade : {10, 20, 30}) {
+        e->SetProperty(PropertyId::Color, Property(Colourb{shade, 0, 0, 255}, Unit::COLOUR));
+        e->SetProperty(PropertyId::BackgroundColor, Property(Colourb{0, shade, 0, 255}, Unit::COLOUR));
+        context->Update();
+    }
+    EXPECT_EQ(document->GetLayoutCount(), layouts);
+    e->SetProperty(PropertyId::Width, Property(60.0f, Unit::PX));
+    context->Update();
+    EXPECT_EQ(document->GetLayoutCount(), layouts + 1);
+    EXPECT_NEAR(e->GetBox().GetSize(BoxArea::Border).x, 60, 0.01f);
+}
+
 TEST_F(LayoutTest, VerticalMarginsCollapse) {
     struct Case {
         const char* parent;      // style of the parent of first and second

@@ -404,3 +404,47 @@ TEST_F(ScrollTest, NestedScrollContainersShareTheWheelScrollingIntoViewAndTheCli
         document->RemoveChild(outer);
     }
 }
+
+// A layout that changes nothing leaves the document clean: once a scroll
+// container's bar is in place, updates with nothing changed run no layout,
+// the bar kept while its box still scrolls, both in a positioned box and in
+// the settings modal's flex column (whose items are measured at sizes that
+// do not scroll on the way), and a layout run again keeps the same bar. A
+// bar that is no longer needed goes, and the document settles again.
+TEST_F(ScrollTest, AnUnchangedScrollContainerRunsNoFurtherLayout) {
+    auto bar_of = [](Element* list) -> Element* {
+        for (int i = list->GetNumChildren(); i < list->GetNumChildren(true); ++i)
+            if (list->GetChild(i)->GetTagName() == "scrollbarvertical") return list->GetChild(i);
+        return nullptr;
+    };
+    auto idle_layouts = [&] {
+        const uint64_t before = document->GetLayoutCount();
+        for (int i = 0; i < 5; ++i) context->Update();
+        return document->GetLayoutCount() - before;
+    };
+    Element* positioned = scroller("overflow-y: auto;", 10);
+    Element* frame = box(document, "display: flex; flex-direction: column; width: 400px; height: 300px;");
+    box(frame, "height: 40px;");
+    Element* body = box(frame, "display: flex; flex-direction: row; flex: 1 1 auto; width: 100%;");
+    Element* page = box(body, "display: flex; flex-direction: column; flex: 1 1 100%; height: 100%;");
+    Element* column = box(page, "display: block; flex: 1 1 auto; overflow-y: auto;");
+    for (int i = 0; i < 10; ++i) box(column, "height: 50px;");
+    context->Update();
+    context->Update();
+    for (Element* list : {positioned, column}) {
+        SCOPED_TRACE(list == column ? "flex column" : "positioned");
+        Element* bar = bar_of(list);
+        ASSERT_NE(bar, nullptr);
+        EXPECT_EQ(idle_layouts(), 0u);
+        // A layout again, with nothing changed: the same bar.
+        document->DirtyLayout();
+        context->Update();
+        EXPECT_EQ(bar_of(list), bar);
+        EXPECT_FALSE(document->IsLayoutDirty());
+        // Rows gone until the content fits: the bar goes with them.
+        while (list->GetNumChildren() > 1) list->RemoveChild(list->GetChild(0));
+        context->Update();
+        EXPECT_EQ(bar_of(list), nullptr);
+        EXPECT_EQ(idle_layouts(), 0u);
+    }
+}

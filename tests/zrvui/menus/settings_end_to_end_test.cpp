@@ -19,6 +19,7 @@
 #include "zrvui/menus/config_page_controls.h"
 #include "zrvui/menus/player_card.h"
 #include "zrvui/menus/launcher.h"
+#include "zrvui/menus/mod_menu.h"
 #include "zrvui/menus/settings_modal.h"
 #include "zrvinput/game_input.h"
 #include "zrvui/menus/settings_tabs.h"
@@ -26,6 +27,8 @@
 #include "zrvui/prompts.h"
 #include "zrvui/button.h"
 #include "zrvui/tabs.h"
+#include "zrv/mods/mods.h"
+#include "rml/core.h"
 
 namespace {
 
@@ -420,6 +423,55 @@ TEST_F(SettingsEndToEnd, LeavingTheControlsTabWritesTheBindingsAndTheModsTabWrit
     EXPECT_TRUE(zrvui::config::close_modal());
     frames();
     EXPECT_EQ(snapshot(), before);
+}
+
+// Nothing moving, nothing laid out: once the modal has settled, frames
+// with no input run no layout of any document, on the general page and on
+// the mods tab with 20 mods in its list (each a folder with its manifest).
+TEST_F(SettingsEndToEnd, AnIdleModalRunsNoLayout) {
+    namespace fs = std::filesystem;
+    const fs::path mods = zrv::mods::get_mods_folder_path();
+    fs::create_directories(mods);
+    for (int i = 0; i < 20; i++) {
+        const std::string id = "idle" + std::to_string(i);
+        fs::create_directories(mods / id);
+        std::ofstream(mods / id / "mod.json")
+            << R"({"game_id": "sfs", "id": ")" << id << R"(", "display_name": "Mod )" << i
+            << R"(", "short_description": "A mod", "description": "A mod that does nothing", "version": "1.0.0",)"
+            << R"( "authors": ["A"], "minimum_zrv_version": "0.1.0"})";
+    }
+    zrv::mods::register_game("sfs");
+    zrvui::update_game_mod_id("sfs");
+    testing::internal::CaptureStdout();  // the scan's lines
+    zrv::mods::scan_mods();
+    testing::internal::GetCapturedStdout();
+    ASSERT_EQ(zrv::mods::get_mod_id_from_filename("idle7"), "idle7");
+    auto layouts = [] {
+        uint64_t total = 0;
+        zrvui::with_ui_state([&](zrvui::UIState& state) {
+            for (int i = 0; i < state.context->GetNumDocuments(); i++)
+                total += state.context->GetDocument(i)->GetLayoutCount();
+        });
+        return total;
+    };
+    zrvui::config::open_tab("general");
+    zrvui::hide_all_contexts();
+    zrvui::config::open_modal();
+    for (const char* tab : {"general", "mods"}) {
+        SCOPED_TRACE(tab);
+        zrvui::config::open_tab(tab);
+        frames(10);
+        if (std::string(tab) == "mods") {
+            ASSERT_NE(zrvui::get_active_mod_menu(), nullptr);
+            EXPECT_EQ(zrvui::get_active_mod_menu()->mod_entry_buttons.size(), 20u);
+        }
+        const uint64_t settled = layouts();
+        frames(20);
+        EXPECT_EQ(layouts() - settled, 0u);
+    }
+    zrvui::config::close_modal();
+    frames();
+    zrv::mods::clear_mods();
 }
 
 }  // namespace

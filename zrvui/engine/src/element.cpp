@@ -242,8 +242,22 @@ ElementPtr Element::RemoveChild(Element* child) {
 
 void Element::SetParent(Element* new_parent) {
     parent = new_parent;
+    ElementDocument* document = parent ? parent->owner_document : nullptr;
+    if (owner_document != this && owner_document != document) SetOwnerDocument(document);
     style_dirty = false;  // DirtyStyle stops at elements already dirty
     DirtyStyle();
+}
+
+// Documents own themselves and what is below them.
+void Element::SetOwnerDocument(ElementDocument* document) {
+    std::vector<Element*> pending{this};
+    while (!pending.empty()) {
+        Element* e = pending.back();
+        pending.pop_back();
+        e->owner_document = document;
+        for (const ElementPtr& child : e->children)
+            if (child->owner_document != child.get()) pending.push_back(child.get());
+    }
 }
 
 Element* Element::GetChild(int index) const {
@@ -275,11 +289,7 @@ bool Element::IsAncestorOf(const Element* element) const {
     return false;
 }
 
-ElementDocument* Element::GetOwnerDocument() const {
-    for (const Element* e = this; e; e = e->parent)
-        if (auto* document = dynamic_cast<const ElementDocument*>(e)) return const_cast<ElementDocument*>(document);
-    return nullptr;
-}
+ElementDocument* Element::GetOwnerDocument() const { return owner_document; }
 
 Context* Element::GetContext() const {
     ElementDocument* document = GetOwnerDocument();
@@ -346,7 +356,9 @@ bool Element::SetProperty(PropertyId property_id, const Property& property) {
     }
     if (!it->second.definition) it->second.definition = StyleSheetSpecification::GetProperty(property_id);
     DirtyStyle();
-    if (!inserted) DirtyLayout();  // changed in place: the cascade's pointers stay the same
+    // Changed in place, the cascade's pointers stay the same: a change of
+    // what layout reads asks for the layout here.
+    if (!inserted && layout_property(property_id)) DirtyLayout();
     return true;
 }
 
@@ -415,6 +427,7 @@ void Element::UpdateStyle() const {
     }
     for (const auto& [property_id, property] : local_properties) computed[static_cast<size_t>(property_id)] = &property;
     style_dirty = false;
+    font_size = -1;
 
     // A change of what layout reads (not of colours, opacity and the like)
     // asks for a new layout.

@@ -7,7 +7,7 @@
 
 namespace Rml {
 
-ElementDocument::ElementDocument(const String& tag) : Element(tag) {}
+ElementDocument::ElementDocument(const String& tag) : Element(tag) { owner_document = this; }
 
 ElementDocument::~ElementDocument() = default;
 

@@ -321,22 +321,32 @@ float LayoutEngine::DpRatio(const Element& element) {
     return context ? context->GetDensityIndependentPixelRatio() : 1.0f;
 }
 
+// Kept in the element: the walk up to the first kept ancestor is done once
+// per cascade, not for every length.
 float LayoutEngine::FontSize(const Element& element) {
-    const Property* p = element.GetProperty(PropertyId::FontSize);
+    const Property* p = element.GetProperty(PropertyId::FontSize);  // brings the cascade up to date first
+    const float dp = DpRatio(element);
+    if (element.font_size >= 0 && element.font_size_dp == dp) return element.font_size;
     const Element* parent = element.GetParentNode();
     float parent_size = parent ? FontSize(*parent) : 12.0f;
-    if (!p) return parent_size;
-    float v = p->Get<float>();
-    switch (p->unit) {
-    case Unit::DP: return v * DpRatio(element);
-    case Unit::PERCENT: return v * parent_size / 100.0f;
-    case Unit::EM: return v * parent_size;
-    case Unit::REM: {
-        const Element* document = element.GetOwnerDocument();
-        return v * (document && document != &element ? FontSize(*document) : 12.0f);
+    float size = parent_size;
+    if (p) {
+        float v = p->Get<float>();
+        switch (p->unit) {
+        case Unit::DP: size = v * dp; break;
+        case Unit::PERCENT: size = v * parent_size / 100.0f; break;
+        case Unit::EM: size = v * parent_size; break;
+        case Unit::REM: {
+            const Element* document = element.GetOwnerDocument();
+            size = v * (document && document != &element ? FontSize(*document) : 12.0f);
+            break;
+        }
+        default: size = v;
+        }
     }
-    default: return v;
-    }
+    element.font_size = size;
+    element.font_size_dp = dp;
+    return size;
 }
 
 float LayoutEngine::ResolveLength(const Element& element, PropertyId id, float percent_base, float fallback) {
@@ -429,6 +439,14 @@ void LayoutEngine::Run() {
     document.layout.origin = {};
     layout_absolute(0);
     absolute_frames.clear();
+    for (Element* e : unwanted_bars)
+        for (int i = e->GetNumChildren(true) - 1; i >= e->GetNumChildren(); --i) {
+            Element& bar = *e->GetChild(i);
+            if ((bar.GetTagName() == "scrollbarvertical" && !e->layout.scroll_y) ||
+                (bar.GetTagName() == "scrollbarhorizontal" && !e->layout.scroll_x))
+                e->RemoveChild(&bar);
+        }
+    unwanted_bars.clear();
     for (auto [e, scroll] : scrolled) {
         if (!IsScrollContainer(*e)) continue;
         Vector2f range{std::max(0.0f, e->layout.scroll_size.x - e->layout.client_size.x),
@@ -1092,7 +1110,9 @@ Element* LayoutEngine::scrollbar(Element& e, bool vertical, bool wanted) {
     for (int i = e.GetNumChildren(); i < e.GetNumChildren(true); ++i)
         if (e.GetChild(i)->GetTagName() == tag) {
             if (wanted) return e.GetChild(i);
-            e.RemoveChild(e.GetChild(i));
+            // Measuring layouts of a box ask at sizes it does not keep: the
+            // bar goes only if its box's last layout of the pass has none.
+            unwanted_bars.push_back(&e);
             return nullptr;
         }
     if (!wanted) return nullptr;

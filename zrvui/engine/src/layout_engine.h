@@ -56,6 +56,7 @@ private:
 
     ElementDocument& document;
     std::vector<AbsoluteFrame> absolute_frames;
+    std::vector<Element*> unwanted_bars;  // boxes with a bar that a layout of this pass did without
     const Element* block_flow_child = nullptr;  // the block being laid out by a block flow
     int probe_depth = 0;  // inside a max-content measurement
     int scrollers_collapse = 0;  // inside a column item's automatic minimum

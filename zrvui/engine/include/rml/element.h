@@ -231,6 +231,7 @@ private:
     friend class LayoutEngine;
     void UpdateStyle() const;
     void SetParent(Element* new_parent);
+    void SetOwnerDocument(ElementDocument* document);
     bool RoomForChild(const Element& child) const;
     void ApplyAttribute(const String& name, const Variant* value);
     void ParseStyleAttribute(const String& value);
@@ -242,6 +243,7 @@ private:
     ElementAttributes attributes;
 
     Element* parent = nullptr;
+    ElementDocument* owner_document = nullptr;  // the nearest document, this one included
     std::vector<ElementPtr> children;
     int num_non_dom_children = 0;
     bool non_dom = false;  // one of the parent's non-document children
@@ -251,6 +253,11 @@ private:
     mutable uint64_t layout_signature = 0;
     mutable bool style_dirty = true;
     mutable bool subtree_dirty = true;  // this element or a descendant needs the cascade
+    // The font size in pixels, kept until the next cascade of this element
+    // (which every change it depends on brings), for the pixel ratio it
+    // was worked out with; negative: none.
+    mutable float font_size = -1;
+    mutable float font_size_dp = 0;
 
     struct ListenerEntry {
         EventId event;
