@@ -2,12 +2,11 @@
 
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <sstream>
-#include <system_error>
 
 #include "hooks/env_switches.h"
 #include "platform/files.h"
+#include "zrv/files.h"
 
 namespace host {
 namespace {
@@ -68,24 +67,13 @@ void load_online_settings() {
     }
 }
 
-// Written beside the file and renamed over it, so a failed write never
-// leaves half a file.
+// Written to a new file beside it and renamed over it, so a failed write
+// never leaves half a file.
 bool save_online_settings() {
-    std::filesystem::path temp = g_path;
-    temp += ".temp";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out << online_settings_text(online_settings());
-        if (!out.flush()) {
-            std::fprintf(stderr, "[online] cannot write %s: %s\n", temp.c_str(), std::strerror(errno));
-            return false;
-        }
-    }
-    std::error_code ec;
-    std::filesystem::rename(temp, g_path, ec);
-    if (ec) {
-        std::fprintf(stderr, "[online] cannot write %s: %s\n", g_path.c_str(), ec.message().c_str());
-        std::filesystem::remove(temp, ec);
+    const std::string text = online_settings_text(online_settings());
+    std::string reason;
+    if (!zrv::write_file_durably(g_path, {reinterpret_cast<const uint8_t*>(text.data()), text.size()}, &reason)) {
+        std::fprintf(stderr, "[online] cannot write %s: %s\n", g_path.c_str(), reason.c_str());
         return false;
     }
     return true;

@@ -189,21 +189,14 @@ bool read_json_file(const std::filesystem::path& path, json& out) {
 }
 
 bool write_json_file(const std::filesystem::path& path, const json& value) {
-    std::ofstream out = zrv::open_temp_output_file(path);
-    if (!out.is_open()) {
-        return false;
-    }
     // Text the file can't hold as UTF-8 (a controller's serial) is replaced
     // rather than failing the whole write.
-    out << value.dump(4, ' ', false, json::error_handler_t::replace);
-    out.close();
-    if (out.fail()) {
-        // A short write must not replace the good file.
-        std::error_code ec;
-        std::filesystem::remove(zrv::with_suffix(path, ".temp"), ec);
-        return false;
+    std::string failure;
+    if (zrv::replace_file_contents(path, value.dump(4, ' ', false, json::error_handler_t::replace), &failure)) {
+        return true;
     }
-    return zrv::commit_temp_output_file(path);
+    std::fprintf(stderr, "[controls] Couldn't save %s: %s\n", path.c_str(), failure.c_str());
+    return false;
 }
 
 void copy_default_bindings(int profile, GameInput input, const std::vector<InputField>& defaults) {

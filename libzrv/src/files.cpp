@@ -5,6 +5,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <map>
+#include <mutex>
 #include <vector>
 
 namespace zrv {
@@ -13,6 +15,7 @@ namespace fs = std::filesystem;
 namespace {
 
 using platform::retry_interrupted;
+using platform::write_all;
 
 // Every call below is run again when a signal interrupts it, so a program
 // with a timer signal set without SA_RESTART still commits. close is the
@@ -24,38 +27,27 @@ bool fail(std::string* reason, int error) {
     return false;
 }
 
-bool write_all(int fd, const char* data, size_t size) {
-    for (size_t done = 0; done < size;) {
-        const ssize_t n = retry_interrupted([&] { return ::write(fd, data + done, size - done); });
-        if (n <= 0) {
-            if (n == 0) errno = EIO;
-            return false;
-        }
-        done += size_t(n);
-    }
-    return true;
+// A new ".part" file beside dst to write dst's next contents to.
+bool create_part(const fs::path& dst, unsigned permissions, platform::NewFile& part, std::string* reason) {
+    if (part.create(dst, ".part", permissions)) return true;
+    return fail(reason, part.error());
 }
 
-// A new `part` sibling for writing. An old one, whatever it is (a FIFO
-// would hold the open), is removed first.
-int create_part(const fs::path& part, unsigned permissions) {
-    ::unlink(part.c_str());
-    return retry_interrupted(
-        [&] { return ::open(part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode_t(permissions)); });
-}
-
-// Makes `part` (written through fd, which this closes) durable and renames
-// it over dst, then makes the rename durable too; on failure part is
-// removed, dst is untouched and reason (when given) says why.
-bool commit_part(int fd, const fs::path& part, const fs::path& dst, std::string* reason) {
+// Makes `part` durable and renames it over dst, then makes the rename
+// durable too; on failure part is removed, dst is untouched and reason (when
+// given) says why. part stays open, and so locked, until it has dst's name:
+// no other writer's clean-up takes it for a stale one.
+bool commit_part(platform::NewFile& part, const fs::path& dst, std::string* reason) {
     int error = 0;
-    if (retry_interrupted([&] { return ::fsync(fd); }) != 0) error = errno;
-    if (::close(fd) != 0 && errno != EINTR && error == 0) error = errno;
-    if (error == 0 && retry_interrupted([&] { return ::rename(part.c_str(), dst.c_str()); }) != 0) error = errno;
+    if (retry_interrupted([&] { return ::fsync(part.fd()); }) != 0) error = errno;
+    if (error == 0 && retry_interrupted([&] { return ::rename(part.path().c_str(), dst.c_str()); }) != 0) {
+        error = errno;
+    }
     if (error != 0) {
-        ::unlink(part.c_str());
+        part.remove();
         return fail(reason, error);
     }
+    part.close();
     fs::path folder = dst.parent_path();
     const char* name = folder.empty() ? "." : folder.c_str();
     if (int dir = retry_interrupted([&] { return ::open(name, O_RDONLY | O_DIRECTORY | O_CLOEXEC); }); dir >= 0) {
@@ -67,27 +59,39 @@ bool commit_part(int fd, const fs::path& part, const fs::path& dst, std::string*
 
 // Copies src over dst and makes the bytes durable before returning, so that
 // a crash right after a commit can't leave dst empty or torn: the copy goes
-// to a sibling that is fsynced and renamed over dst.
+// to a new sibling that is fsynced and renamed over dst.
 bool durable_copy(platform::RegularFile& src, const fs::path& dst, std::string* reason) {
-    const fs::path part = with_suffix(dst, ".part");
-    const int fd = create_part(part, src.permissions());
-    if (fd < 0) {
-        return fail(reason, errno);
+    platform::NewFile part;
+    if (!create_part(dst, src.permissions(), part, reason)) {
+        return false;
     }
     std::vector<char> buffer(256 * 1024);
     for (uint64_t offset = 0;;) {
         const int64_t n = src.read_at(buffer.data(), buffer.size(), offset);
         const int error = errno;
-        if (n < 0 || (n > 0 && !write_all(fd, buffer.data(), size_t(n)))) {
+        if (n < 0 || (n > 0 && !write_all(part.fd(), buffer.data(), size_t(n)))) {
             const int write_error = n < 0 ? error : errno;
-            ::close(fd);
-            ::unlink(part.c_str());
+            part.remove();
             return fail(reason, write_error);
         }
         if (n == 0) break;
         offset += uint64_t(n);
     }
-    return commit_part(fd, part, dst, reason);
+    return commit_part(part, dst, reason);
+}
+
+// This process's temporary files that are not committed yet, by the path
+// they will replace. Each stays open, and so locked, until it is committed
+// or replaced: a writer in another process does not remove it as stale.
+struct TempFiles {
+    std::mutex mutex;
+    std::map<fs::path, platform::NewFile> open;
+};
+
+TempFiles& temp_files() {
+    // Never destroyed: a writer thread may still commit while the program ends.
+    static TempFiles* files = new TempFiles;
+    return *files;
 }
 
 // A read-only target stays read-only: the copy must fail as it would in place.
@@ -115,12 +119,47 @@ fs::path with_suffix(const fs::path& path, const char* suffix) {
     return p;
 }
 
-std::ofstream open_temp_output_file(const fs::path& path, std::ios_base::openmode mode) {
-    return std::ofstream(with_suffix(path, ".temp"), mode | std::ios_base::out | std::ios_base::trunc);
+platform::FileOutputStream open_temp_output_file(const fs::path& path, std::ios_base::openmode) {
+    platform::NewFile temp;
+    if (!temp.create(path, ".temp")) {
+        errno = temp.error();
+        return platform::FileOutputStream();
+    }
+    // The stream writes through a descriptor of its own; the one kept here
+    // holds the lock after the caller closes the stream.
+    const int fd = ::fcntl(temp.fd(), F_DUPFD_CLOEXEC, 0);
+    if (fd < 0) {
+        const int error = errno;
+        temp.remove();
+        errno = error;
+        return platform::FileOutputStream();
+    }
+    TempFiles& files = temp_files();
+    std::lock_guard lock(files.mutex);
+    platform::NewFile& slot = files.open[path];
+    slot.remove();
+    slot = std::move(temp);
+    return platform::FileOutputStream(fd);
+}
+
+void remove_temp_output_file(const fs::path& path) {
+    TempFiles& files = temp_files();
+    std::lock_guard lock(files.mutex);
+    if (auto it = files.open.find(path); it != files.open.end()) {
+        it->second.remove();
+        files.open.erase(it);
+    }
 }
 
 bool commit_temp_output_file(const fs::path& path, std::string* reason) {
-    const fs::path temp = with_suffix(path, ".temp");
+    fs::path temp;
+    {
+        TempFiles& files = temp_files();
+        std::lock_guard lock(files.mutex);
+        auto it = files.open.find(path);
+        if (it == files.open.end()) return fail(reason, ENOENT);
+        temp = it->second.path();
+    }
     const fs::path bak = with_suffix(path, ".bak");
     platform::RegularFile contents;
     if (!contents.open(temp)) {
@@ -147,23 +186,54 @@ bool commit_temp_output_file(const fs::path& path, std::string* reason) {
     if (!durable_copy(contents, path, reason)) {
         return false;
     }
-    ::unlink(temp.c_str());
+    TempFiles& files = temp_files();
+    std::lock_guard lock(files.mutex);
+    if (auto it = files.open.find(path); it != files.open.end() && it->second.path() == temp) {
+        it->second.remove();
+        files.open.erase(it);
+    }
+    return true;
+}
+
+bool replace_file_contents(const fs::path& path, std::string_view data, std::string* failure) {
+    auto fail_at = [&](const char* step, const std::string& reason) {
+        const int error = errno;
+        remove_temp_output_file(path);
+        if (failure != nullptr) {
+            *failure = std::string(step) + " (" +
+                       (!reason.empty() ? reason : error != 0 ? std::strerror(error) : "unknown reason") + ")";
+        }
+        return false;
+    };
+    errno = 0;
+    auto out = open_temp_output_file(path);
+    if (!out.is_open()) {
+        return fail_at("the new file can't be created", {});
+    }
+    out.write(data.data(), std::streamsize(data.size()));
+    out.close();
+    // A short write (full disk) must not replace the good file.
+    if (out.fail()) {
+        return fail_at("the new contents can't be written", {});
+    }
+    std::string reason;
+    if (!commit_temp_output_file(path, &reason)) {
+        return fail_at("the file can't be replaced", reason);
+    }
     return true;
 }
 
 bool write_file_durably(const fs::path& path, std::span<const uint8_t> data, std::string* reason) {
-    const fs::path part = with_suffix(path, ".part");
-    const int fd = create_part(part, 0644);
-    if (fd < 0) {
-        return fail(reason, errno);
+    platform::NewFile part;
+    if (!create_part(path, 0644, part, reason)) {
+        return false;
     }
-    if (!write_all(fd, reinterpret_cast<const char*>(data.data()), data.size())) {
+    if (!write_all(part.fd(), reinterpret_cast<const char*>(data.data()), data.size())) {
         const int error = errno;
-        ::close(fd);
-        ::unlink(part.c_str());
+        part.remove();
         return fail(reason, error);
     }
-    return commit_part(fd, part, path, reason);
+    return commit_part(part, path, reason);
 }
 
 platform::RegularFileStream open_backup_input_file(const fs::path& path, std::ios_base::openmode) {

@@ -217,7 +217,7 @@ bool write_save_file() {
     {
         std::lock_guard lock(c.mutex);
         path = c.save_file_path;
-        std::ofstream out = open_temp_output_file(path, std::ios::binary);
+        auto out = open_temp_output_file(path, std::ios::binary);
         if (out) {
             out.write(reinterpret_cast<const char*>(c.buffer.data()), std::streamsize(c.buffer.size()));
             out.close();
@@ -230,8 +230,7 @@ bool write_save_file() {
     }
     ok = ok && commit_temp_output_file(path, &reason);
     if (!ok) {
-        std::error_code ec;
-        fs::remove(with_suffix(path, ".temp"), ec);
+        remove_temp_output_file(path);
         // One path only: the text would otherwise come twice with every retry.
         guestos::error_handling::show_error_through_host(
             "Failed to write to the save file. Check your file permissions and whether the save folder has been "

@@ -19,7 +19,8 @@ bool save_controls_config(const std::filesystem::path& path);
 
 // Parses the file, else its ".bak"; false when neither parses.
 bool read_json_file(const std::filesystem::path& path, nlohmann::json& out);
-// Writes through ".temp" and commits; false when nothing was replaced.
+// Writes through a temporary file and commits; false, with a line that names
+// the file and the reason, when nothing was replaced.
 bool write_json_file(const std::filesystem::path& path, const nlohmann::json& value);
 
 // Reads object[member] as a mappings object into a profile; false (and no

@@ -1,31 +1,55 @@
 #pragma once
-// Safe replacement of files the program rewrites: new contents go to
-// "<file>.temp", the previous file is kept as "<file>.bak", and readers fall
-// back to the backup when the file itself can't be opened. Reads never wait
-// and take regular files only (platform::RegularFile).
+// Safe replacement of files the program rewrites: new contents go to a
+// temporary file, the previous file is kept as "<file>.bak", and readers
+// fall back to the backup when the file itself can't be opened. Reads never
+// wait and take regular files only (platform::RegularFile).
+//
+// The temporary files ("<file>.<token>.temp", and the "<file>.<token>.part"
+// copies that are renamed into place) are made new by each writer
+// (platform::NewFile): never through a link, a FIFO or a folder that stands
+// at a name, never shared by two programs that write the same file, and
+// removed by the next writer when a crashed one left them.
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <ios>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "platform/files.h"
+#include "platform/new_file.h"
 
 namespace zrv {
 
-// Opens path + ".temp" for writing (mode | out), replacing an old one.
-std::ofstream open_temp_output_file(const std::filesystem::path& path,
-                                    std::ios_base::openmode mode = std::ios_base::binary);
+// Makes this writer's temporary file of path and opens it for writing (the
+// mode's binary or text reads alike here), replacing the temporary file of
+// an earlier write of path that did not commit. A stream that is not open
+// (errno set) when none can be made.
+platform::FileOutputStream open_temp_output_file(const std::filesystem::path& path,
+                                                 std::ios_base::openmode mode = std::ios_base::binary);
 
-// Copies the current file to ".bak", then ".temp" over the file, then
-// removes ".temp". False (and nothing lost) when a copy fails; a signal that
+// Copies the current file to ".bak", then the temporary file that
+// open_temp_output_file made for path over the file, then removes it. False
+// (and nothing lost) when a copy fails or there is no temporary file; the
+// temporary file then stays until the next write of path. A signal that
 // interrupts a call of it does not make it fail. reason (when given) says
 // why it failed.
 bool commit_temp_output_file(const std::filesystem::path& path, std::string* reason = nullptr);
 
-// Writes data over path durably: to a ".part" sibling that is fsynced and
-// renamed over it. A failed or interrupted write leaves the old file, and
-// reason (when given) says why.
+// Removes the temporary file of a write of path that is not committed.
+void remove_temp_output_file(const std::filesystem::path& path);
+
+// Replaces path's contents with data through the temporary file and the
+// commit above. On failure the temporary file is removed, the file keeps its
+// contents and failure (when given) says which step failed and why: "the new
+// contents can't be written (No space left on device)".
+bool replace_file_contents(const std::filesystem::path& path, std::string_view data,
+                           std::string* failure = nullptr);
+
+// Writes data over path durably: to a new ".part" file beside it that is
+// fsynced and renamed over it. A failed or interrupted write leaves the old
+// file, and reason (when given) says why.
 bool write_file_durably(const std::filesystem::path& path, std::span<const uint8_t> data,
                         std::string* reason = nullptr);
 

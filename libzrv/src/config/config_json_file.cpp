@@ -76,33 +76,15 @@ bool read_json_with_backup(const fs::path& path, nlohmann::json& document) {
 }
 
 bool write_json_with_backup(const fs::path& path, const nlohmann::json& document) {
-    // One line per failed save, naming the file and the reason; no ".temp"
-    // is left behind.
-    auto fail = [&](const char* step, const std::string& reason = {}) {
-        const int error = errno;
-        std::error_code ec;
-        fs::remove(with_suffix(path, ".temp"), ec);
-        std::fprintf(stderr, "[config] Couldn't save %s: %s (%s)\n", path.c_str(), step,
-                     !reason.empty() ? reason.c_str() : error != 0 ? std::strerror(error) : "unknown reason");
-        return false;
-    };
-    errno = 0;
-    std::ofstream out = open_temp_output_file(path, std::ios_base::out);
-    if (!out.is_open()) {
-        return fail("the new file can't be created");
-    }
     // Invalid UTF-8 in a text value is replaced rather than thrown on.
-    out << document.dump(4, ' ', false, nlohmann::json::error_handler_t::replace);
-    out.close();
-    // A short write (full disk) must not replace the good file.
-    if (out.fail()) {
-        return fail("the new contents can't be written");
+    std::string failure;
+    if (replace_file_contents(path, document.dump(4, ' ', false, nlohmann::json::error_handler_t::replace),
+                              &failure)) {
+        return true;
     }
-    std::string reason;
-    if (!commit_temp_output_file(path, &reason)) {
-        return fail("the file can't be replaced", reason);
-    }
-    return true;
+    // One line per failed save, naming the file and the reason.
+    std::fprintf(stderr, "[config] Couldn't save %s: %s\n", path.c_str(), failure.c_str());
+    return false;
 }
 
 }  // namespace zrv::config

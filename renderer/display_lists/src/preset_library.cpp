@@ -32,7 +32,7 @@ bool readPresetFile(const std::filesystem::path &path, const std::function<void(
 }
 
 bool writePresetFile(const std::filesystem::path &path, const nlohmann::json &document) {
-    std::ofstream file = zrv::open_temp_output_file(path, std::ios_base::out);
+    auto file = zrv::open_temp_output_file(path, std::ios_base::out);
     if (!file.is_open()) {
         fprintf(stderr, "Unable to save file to %s.\n", path.string().c_str());
         return false;

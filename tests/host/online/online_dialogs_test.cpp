@@ -9,6 +9,7 @@
 #include "host/online.h"
 #include "host/online_session.h"
 #include "online_fixture.h"
+#include "temp_name_squatters.h"
 #include "unreadable_files.h"
 
 namespace {
@@ -112,6 +113,20 @@ TEST_F(SettingsFile, SavesWithoutAnEmptyHostAndAMissingFileKeepsTheValues) {
     load_online_settings();
     EXPECT_EQ(online_settings().delay, 7);
     EXPECT_EQ(online_settings().last_host, "10.0.0.5");
+}
+
+// A FIFO, a folder or a link at the name of a temporary file neither holds
+// nor fails a save, and nothing is written through it; a save that can't be
+// made says why.
+TEST_F(SettingsFile, SavesMakeTheirTemporaryFilesNew) {
+    online_settings().last_host = "10.0.0.5";
+    zrvtest::writes_beside_squatters(path, [] { return save_online_settings(); });
+
+    set_online_settings_path(dir / "gone" / "online.txt");
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(save_online_settings());
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "[online] cannot write " + (dir / "gone" / "online.txt").string() + ": No such file or directory\n");
 }
 
 // A discovery on a port of the system's choice that sends beacons to

@@ -7,6 +7,8 @@
 #include <optional>
 #include <sstream>
 
+#include "file_size_limit.h"
+#include "temp_name_squatters.h"
 #include "unreadable_files.h"
 #include "zrvinput/controls_file.h"
 #include "zrvinput/players.h"
@@ -406,17 +408,50 @@ TEST_F(ControlsFile, SavesReplaceSafely) {
     load_controls_config(file);
     EXPECT_EQ(get_input_binding(0, GameInput::A, 0), kb_a_default);
 
-    // No ".temp" to write: false, and the file stays.
-    std::string before = read_text(file);
-    fs::create_directory(file.string() + ".temp");
-    EXPECT_FALSE(save_controls_config(file));
-    EXPECT_EQ(read_text(file), before);
-    fs::remove(file.string() + ".temp");
+}
 
-    // A write that runs out of space doesn't replace the file.
-    fs::create_symlink("/dev/full", file.string() + ".temp");
-    EXPECT_FALSE(write_json_file(file, json{{"version", 3}}));
-    EXPECT_EQ(read_text(file), before);
+// A save that can't be made (no folder for its temporary file, a full disk)
+// returns false, keeps the file and says so in one line with the path and
+// the reason, like the settings stores.
+TEST_F(ControlsFile, FailedSavesKeepTheFileAndSaySo) {
+    load_controls_config(file);
+    ASSERT_TRUE(save_controls_config(file));
+    const std::string before = read_text(file);
+    set_input_binding(0, GameInput::A, 0, key_w);
+    const fs::path nowhere = dir / "gone" / "controls.json";
+    struct Case {
+        const char* name;
+        fs::path path;
+        rlim_t size_limit;  // 0: none; room for the captured line, not the file
+        std::string line;
+    } cases[] = {
+        {"no folder", nowhere, 0,
+         "[controls] Couldn't save " + nowhere.string() +
+             ": the new file can't be created (No such file or directory)\n"},
+        {"full disk", file, 512,
+         "[controls] Couldn't save " + file.string() + ": the new contents can't be written (File too large)\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing::internal::CaptureStderr();
+        {
+            std::optional<zrvtest::FileSizeLimit> limit;
+            if (c.size_limit != 0) limit.emplace(c.size_limit);
+            EXPECT_FALSE(save_controls_config(c.path));
+        }
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.line);
+        EXPECT_EQ(read_text(file), before);
+        for (const auto& entry : fs::directory_iterator(dir)) {
+            EXPECT_EQ(entry.path().filename().string().find(".temp"), std::string::npos) << entry.path();
+        }
+    }
+}
+
+// A FIFO, a folder or a link at the name of a temporary file neither holds
+// nor fails a save, and nothing is written through it.
+TEST_F(ControlsFile, SavesMakeTheirTemporaryFilesNew) {
+    load_controls_config(file);
+    zrvtest::writes_beside_squatters(file, [&] { return save_controls_config(file); });
 }
 
 }  // namespace

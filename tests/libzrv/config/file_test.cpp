@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "config_test_util.h"
+#include "temp_name_squatters.h"
 #include "unreadable_files.h"
 #include "zrv/runtime.h"
 
@@ -490,6 +491,14 @@ TEST(ConfigFile, FailedWriteKeepsValuesAndRunsTheSaveCallback) {
     EXPECT_EQ(saves, 1);
     EXPECT_EQ(c.get_option_value("rumble"), ConfigValue(false));
     EXPECT_FALSE(c.has_pending_changes());
+}
+
+// A FIFO, a folder or a link at the name of a temporary file neither holds
+// nor fails a save, and nothing is written through it.
+TEST(ConfigFile, SavesMakeTheirTemporaryFilesNew) {
+    ScratchFolder dir;
+    Config c = general_store(dir.path(), false);
+    zrvtest::writes_beside_squatters(dir.path() / "general.json", [&] { return c.save_config(); });
 }
 
 TEST(ConfigFile, TextThatIsNotUtf8StillSaves) {

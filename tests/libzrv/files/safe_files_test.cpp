@@ -5,13 +5,16 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include "temp_name_squatters.h"
 #include "unreadable_files.h"
 #include "zrv/files.h"
 
@@ -49,6 +52,27 @@ protected:
         return zrv::commit_temp_output_file(file_);
     }
 
+    // The names in the folder besides the file and its backup: temporary
+    // files that are left.
+    std::vector<std::string> left_over() const {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(dir_)) {
+            const std::string name = entry.path().filename().string();
+            if (name != "save.bin" && name != "save.bin.bak") names.push_back(name);
+        }
+        return names;
+    }
+
+    // The contents of the one temporary file left in the folder.
+    std::string temp_contents() const {
+        const std::vector<std::string> names = left_over();
+        if (names.size() != 1 || !names[0].ends_with(".temp")) {
+            ADD_FAILURE() << "not one temporary file left but " << names.size();
+            return {};
+        }
+        return read(dir_ / names[0]);
+    }
+
     fs::path dir_, file_;
 };
 
@@ -56,7 +80,7 @@ TEST_F(SafeFiles, FirstCommitCreatesFileWithoutBackup) {
     ASSERT_TRUE(write("one"));
     EXPECT_EQ(read(file_), "one");
     EXPECT_FALSE(fs::exists(zrv::with_suffix(file_, ".bak")));
-    EXPECT_FALSE(fs::exists(zrv::with_suffix(file_, ".temp")));
+    EXPECT_TRUE(left_over().empty());
 }
 
 TEST_F(SafeFiles, BackupHoldsThePreviousCommit) {
@@ -124,7 +148,7 @@ TEST_F(SafeFiles, FilesThatAreNoRegularFilesAreRefusedAtOnce) {
             std::string reason;
             EXPECT_FALSE(zrv::commit_temp_output_file(file_, &reason));
             EXPECT_EQ(reason, k.reason);
-            EXPECT_EQ(read(zrv::with_suffix(file_, ".temp")), "new");
+            EXPECT_EQ(temp_contents(), "new");
         });
         fs::remove_all(file_);
     }
@@ -141,8 +165,11 @@ TEST_F(SafeFiles, ReadOnlyTargetFailsAndKeepsBothContents) {
         out << "new";
         out.close();
         EXPECT_FALSE(zrv::commit_temp_output_file(file_));
-        EXPECT_EQ(read(zrv::with_suffix(file_, ".temp")), "new");
+        EXPECT_EQ(temp_contents(), "new");
         fs::remove(file_);
+        // The next write replaces the temporary file.
+        ASSERT_TRUE(write("newer"));
+        EXPECT_TRUE(left_over().empty());
         return;
     }
     ASSERT_TRUE(write("old"));
@@ -153,7 +180,10 @@ TEST_F(SafeFiles, ReadOnlyTargetFailsAndKeepsBothContents) {
     EXPECT_FALSE(zrv::commit_temp_output_file(file_));
     EXPECT_EQ(read(file_), "old");
     EXPECT_EQ(read(zrv::with_suffix(file_, ".bak")), "old");
-    EXPECT_EQ(read(zrv::with_suffix(file_, ".temp")), "new");
+    EXPECT_EQ(temp_contents(), "new");
+    fs::permissions(file_, fs::perms::owner_all);
+    ASSERT_TRUE(write("newer"));
+    EXPECT_TRUE(left_over().empty());
 }
 
 // A version's contents: its number repeated over 256 KiB, then "end".
@@ -196,6 +226,128 @@ TEST_F(SafeFiles, KilledWriterNeverLosesBothContents) {
         ss << in.rdbuf();
         ASSERT_TRUE(is_complete_version(ss.str())) << "round " << round << ": " << ss.str().size() << " bytes";
     }
+}
+
+// A FIFO, a folder or a link at a temporary file's name, to /dev/null or to
+// a file outside the folder, neither holds nor fails a commit or a durable
+// write, and nothing is written through it.
+TEST_F(SafeFiles, WritesMakeTheirTemporaryFilesNewBesideWhatStandsAtTheirNames) {
+    zrvtest::writes_beside_squatters(file_, [&] { return write("new"); });
+    const std::string rom = "stored";
+    zrvtest::writes_beside_squatters(dir_ / "rom.z64", [&] {
+        return zrv::write_file_durably(dir_ / "rom.z64", {reinterpret_cast<const uint8_t*>(rom.data()), rom.size()});
+    });
+}
+
+// A temporary file of a writer that died before its commit is removed by
+// the next write of the file, so is one of the names such files have that
+// holds a FIFO or a link; one that a live writer holds stays, and its
+// commit still goes through.
+TEST_F(SafeFiles, TemporaryFilesOfDeadWritersGoAtTheNextWrite) {
+    ASSERT_TRUE(write("first"));
+    const pid_t dead = fork();
+    ASSERT_GE(dead, 0);
+    if (dead == 0) {
+        auto out = zrv::open_temp_output_file(file_);
+        out << "dead";
+        out.close();
+        std::_Exit(out ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(dead, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_EQ(temp_contents(), "dead");
+    ASSERT_EQ(mkfifo((dir_ / "save.bin.00000000000000ff.part").c_str(), 0600), 0);
+    fs::create_symlink("/dev/null", dir_ / "save.bin.bak.00000000000000ff.part");
+
+    int to_live[2], from_live[2];
+    ASSERT_EQ(pipe(to_live), 0);
+    ASSERT_EQ(pipe(from_live), 0);
+    const pid_t live = fork();
+    ASSERT_GE(live, 0);
+    if (live == 0) {
+        auto out = zrv::open_temp_output_file(file_);
+        out << "live";
+        out.close();
+        char c = 0;
+        bool ok = ::write(from_live[1], "w", 1) == 1 && ::read(to_live[0], &c, 1) == 1;
+        ok = ok && zrv::commit_temp_output_file(file_);
+        std::_Exit(ok ? 0 : 1);
+    }
+    char c = 0;
+    ASSERT_EQ(::read(from_live[0], &c, 1), 1);
+    // The dead writer's files go, the live one's stays.
+    ASSERT_TRUE(write("second"));
+    EXPECT_EQ(temp_contents(), "live");
+    ASSERT_EQ(::write(to_live[1], "c", 1), 1);
+    waitpid(live, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(read(file_), "live");
+    EXPECT_EQ(read(zrv::with_suffix(file_, ".bak")), "second");
+    EXPECT_TRUE(left_over().empty());
+    for (int fd : {to_live[0], to_live[1], from_live[0], from_live[1]}) close(fd);
+}
+
+// One writer's version n: a header that names both, then a body whose length
+// and bytes follow from them, then "end".
+std::string writer_version(int writer, int n) {
+    std::string s = "w" + std::to_string(writer) + " " + std::to_string(n) + "\n";
+    s.append(size_t(32 * 1024 + writer * 40 * 1024 + n % 7 * 1000), char('a' + (writer * 13 + n) % 26));
+    return s + "end";
+}
+
+bool is_whole_writer_version(const std::string& s) {
+    int writer = -1, n = -1;
+    if (std::sscanf(s.c_str(), "w%d %d", &writer, &n) != 2 || (writer != 0 && writer != 1)) return false;
+    return s == writer_version(writer, n);
+}
+
+// Two programs that share a data folder commit one file at the same time:
+// every commit goes through, and every read of the file and of its backup
+// finds a whole version that one of them wrote.
+TEST_F(SafeFiles, TwoProcessesCommittingOneFileNeverTearIt) {
+    ASSERT_TRUE(write(writer_version(0, 0)));
+    pid_t writers[2];
+    for (int w = 0; w < 2; ++w) {
+        writers[w] = fork();
+        ASSERT_GE(writers[w], 0);
+        if (writers[w] == 0) {
+            int failed = 0;
+            for (int n = 1; n <= 1000; ++n) {
+                auto out = zrv::open_temp_output_file(file_);
+                out << writer_version(w, n);
+                out.close();
+                std::string reason;
+                if (!out || !zrv::commit_temp_output_file(file_, &reason)) {
+                    if (failed++ < 5) std::fprintf(stderr, "writer %d, commit %d: %s\n", w, n, reason.c_str());
+                }
+            }
+            std::_Exit(failed == 0 ? 0 : 1);
+        }
+    }
+    int reads = 0, running = 2;
+    std::string torn;
+    const fs::path bak = zrv::with_suffix(file_, ".bak");
+    while (running > 0) {
+        for (const fs::path& p : {file_, bak}) {
+            if (p == bak && !fs::exists(bak)) continue;  // before the first commit
+            const std::string s = read(p);
+            if (torn.empty() && !is_whole_writer_version(s)) torn = p.string() + ": " + s.substr(0, 16) + "…, " +
+                                                                     std::to_string(s.size()) + " bytes";
+            ++reads;
+        }
+        for (pid_t& w : writers) {
+            int status = 0;
+            if (w > 0 && waitpid(w, &status, WNOHANG) == w) {
+                EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a writer's commit failed";
+                w = 0;
+                --running;
+            }
+        }
+    }
+    EXPECT_EQ(torn, "") << "after " << reads << " reads";
+    EXPECT_TRUE(is_whole_writer_version(read(file_)));
+    EXPECT_TRUE(left_over().empty());
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "temp_name_squatters.h"
 #include "zrv/files.h"
 #include "zrv/mods/mod_context.h"
 
@@ -228,6 +229,14 @@ TEST_F(ModState, StateFileListsOpenedModsOnly) {
     eventually([&] { return text_of(dir_ / "mods.json") == expected; });
     EXPECT_EQ(text_of(dir_ / "mods.json"), expected);
     EXPECT_TRUE(fs::exists(dir_ / "mods.json.bak"));  // the old file, through the safe replacement
+}
+
+// A FIFO, a folder or a link at the name of a temporary file of "mods.json"
+// neither holds nor fails its write, and nothing is written through it.
+TEST_F(ModState, StateFileIsWrittenBesideWhatStandsAtItsTemporaryNames) {
+    zrvtest::writes_beside_squatters(dir_ / "mods.json", [&] {
+        return write_mods_json(dir_ / "mods.json", "mode", {"a"}, {"b", "a"});
+    });
 }
 
 class ModSettings : public ModState {

@@ -12,6 +12,7 @@
 
 #include "guest_memory_fixture.h"
 #include "own_process.h"
+#include "temp_name_squatters.h"
 #include "guestos/message_queue.h"
 #include "zrv/game.h"
 #include "zrv/pi.h"
@@ -156,6 +157,15 @@ TEST_F(DmaSaves, BurstsOfWritesBecomeAFewFileWrites) {
         const std::string file = read(dir_ / "saves" / "sfs.test.bin");
         ASSERT_EQ(file.size(), 0x20000u);
         EXPECT_EQ(uint8_t(file[0x10]), uint8_t(299));
+    });
+}
+
+// A FIFO, a folder or a link at the name of a temporary file of the save
+// neither holds nor fails its write, and nothing is written through it.
+TEST_F(DmaSaves, SaveFileIsWrittenBesideWhatStandsAtItsTemporaryNames) {
+    in_child([&] {
+        start_game();  // nothing for the writer thread to write: the test writes
+        zrvtest::writes_beside_squatters(dir_ / "saves" / "sfs.test.bin", [] { return zrv::save::write_save_file(); });
     });
 }
 

@@ -12,6 +12,7 @@
 #include "dlr/display_lists/scene_preset.h"
 #include "flat_scene.h"
 #include "state_fixture.h"
+#include "temp_name_squatters.h"
 #include "unreadable_files.h"
 
 namespace {
@@ -89,6 +90,15 @@ TEST_F(PresetFilesTest, EmptyFilesAndOrderOfWriting) {
     ASSERT_EQ(again.presetMap.size(), 3u);
     EXPECT_FALSE(again.presetMap["a"].enabled);
     EXPECT_TRUE(again.presetMap["A"].enabled);
+}
+
+// A FIFO, a folder or a link at the name of a temporary file neither holds
+// nor fails a save, and nothing is written through it.
+TEST_F(PresetFilesTest, SavesMakeTheirTemporaryFilesNew) {
+    DLR::PresetDrawCallLibrary library;
+    library.presetMap["a"].enabled = false;
+    const fs::path path = folder / "saved.json";
+    zrvtest::writes_beside_squatters(path, [&] { return library.save(path); });
 }
 
 TEST_F(PresetFilesTest, EntriesAreNamedOnceAndNeedANonEmptyName) {
