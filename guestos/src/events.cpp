@@ -68,6 +68,14 @@ struct EventsContext {
     std::thread gfx_thread, task_thread, vi_thread;
     // Set by events_shutdown beside the runtime's exit flag.
     std::atomic<bool> stop{false};
+    // The frames without a game that the retrace thread queued and the
+    // graphics thread has not drawn yet.
+    std::atomic<int32_t> idle_frames_queued{0};
+    // Settings changes not yet handed to the renderer. Each also queues an
+    // action to wake the graphics thread, but the queue takes a producer's
+    // actions in runs, so a change behind the retrace thread's frames could
+    // wait for hundreds of them: the graphics thread looks here first.
+    std::atomic<int32_t> config_updates{0};
 
     ViState& next() { return vi[current ^ 1]; }
 };
@@ -158,6 +166,13 @@ void gfx_thread_func(uint8_t* rdram, moodycamel::LightweightSemaphore* ready, re
     Action action;
     while (!stopping()) {
         c.actions.wait_dequeue(token, action);
+        for (int32_t n = c.config_updates.load(); n > 0; n = c.config_updates.load()) {
+            if (!c.config_updates.compare_exchange_weak(n, n - 1)) continue;
+            renderer::GraphicsConfig new_config = renderer::get_graphics_config();
+            if (context->update_config(old_config, new_config)) {
+                old_config = new_config;
+            }
+        }
         if (auto* task = std::get_if<SpTaskAction>(&action)) {
             // The SP message frees the game's display-list buffer, so it
             // waits until the renderer has read the list.
@@ -169,13 +184,9 @@ void gfx_thread_func(uint8_t* rdram, moodycamel::LightweightSemaphore* ready, re
             context->update_screen();
             g_display_refresh_rate.store(context->get_display_framerate());
             g_resolution_scale.store(context->get_resolution_scale());
-        } else if (std::holds_alternative<UpdateConfigAction>(action)) {
-            renderer::GraphicsConfig new_config = renderer::get_graphics_config();
-            if (context->update_config(old_config, new_config)) {
-                old_config = new_config;
-            }
         } else if (auto* dummy = std::get_if<DummyWorkloadAction>(&action)) {
             context->send_dummy_workload(dummy->framebuffer);
+            c.idle_frames_queued.fetch_sub(1);
         }
     }
 
@@ -224,6 +235,9 @@ void compute_vi_regs(const ViState& next, uint32_t* regs) {
     regs[vi_reg::y_scale] = field(vi_mode_field::y_scale);
 }
 
+// How many frames without a game may wait for the graphics thread.
+constexpr int32_t kIdleFramesAhead = 2;
+
 void vi_thread_func() {
     set_native_thread_name("VI Thread");
     set_native_thread_priority(4);
@@ -238,7 +252,12 @@ void vi_thread_func() {
         c.retrace_count.store(retrace_count_after(time_since_start()));
 
         const bool game_started = detail::runtime_game_started();
-        if (!game_started) {
+        // Without a game each retrace brings a frame to draw; a graphics
+        // thread slower than the retraces skips some rather than fall ever
+        // further behind, with a settings change queued after them.
+        const bool behind = !game_started && c.idle_frames_queued.load() >= kIdleFramesAhead;
+        if (!game_started && !behind) {
+            c.idle_frames_queued.fetch_add(1);
             set_dummy_vi_frame(toggle);
             toggle = !toggle;
             uint32_t framebuffer;
@@ -249,9 +268,11 @@ void vi_thread_func() {
             queue_action(DummyWorkloadAction{framebuffer});
         }
 
-        ScreenUpdateAction update;
-        std::memcpy(update.regs, g_working_vi_regs, sizeof(update.regs));
-        queue_action(update);
+        if (!behind) {
+            ScreenUpdateAction update;
+            std::memcpy(update.regs, g_working_vi_regs, sizeof(update.regs));
+            queue_action(update);
+        }
 
         {
             std::lock_guard lock(c.mutex);
@@ -289,6 +310,8 @@ void reset_state() {
     Action action;
     while (c.actions.try_dequeue(action)) {
     }
+    c.idle_frames_queued.store(0);
+    c.config_updates.store(0);
     OSTask* task;
     while (c.tasks.try_dequeue(task)) {
     }
@@ -327,6 +350,7 @@ bool run_task(uint8_t* rdram, const OSTask* task) {
 
 namespace detail {
 void queue_update_config_action() {
+    ctx().config_updates.fetch_add(1);
     queue_action(UpdateConfigAction{});
 }
 }  // namespace detail

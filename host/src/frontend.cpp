@@ -355,6 +355,7 @@ void frontend_update(void*) {
     // launcher's settings follow the two-player option here.
     if (!zrv::is_game_started()) sync_two_player_mode();
     zrvinput::poll_events();
+    zrvui::renderer::apply_window_requests();
 }
 
 std::unique_ptr<guestos::renderer::RendererContext> frontend_create_render_context(

@@ -7,6 +7,15 @@
 
 namespace DLR {
 
+namespace {
+
+// The wrapper whose watch is installed, for the event thread's pump; its
+// mutex keeps the wrapper alive while a request is applied.
+std::mutex pumpedMutex;
+ApplicationWindow *pumpedWindow = nullptr;
+
+}  // namespace
+
 ApplicationWindow::~ApplicationWindow() {
     unhook();
     if (ownsWindow && sdlWindow != nullptr) {
@@ -70,6 +79,21 @@ void ApplicationWindow::installCacheWatch() {
     if (!eventWatchInstalled) {
         SDL_AddEventWatch(&ApplicationWindow::cacheWatch, this);
         eventWatchInstalled = true;
+        std::lock_guard lock(pumpedMutex);
+        pumpedWindow = this;
+    }
+}
+
+void ApplicationWindow::applyPendingRequests() {
+    std::lock_guard lock(pumpedMutex);
+    ApplicationWindow *self = pumpedWindow;
+    if (self == nullptr) {
+        return;
+    }
+    self->eventThread = std::this_thread::get_id();
+    const int pending = self->pendingFullScreen.exchange(-1);
+    if (pending >= 0) {
+        self->applyFullScreen(pending != 0);
     }
 }
 
@@ -176,7 +200,7 @@ void ApplicationWindow::setFullScreen(bool on) {
     if (std::this_thread::get_id() == eventThread) {
         applyFullScreen(on);
     } else {
-        // Applied by the event thread with its next window event.
+        // Applied by the event thread at its next pump.
         pendingFullScreen = on ? 1 : 0;
     }
 }
@@ -211,6 +235,12 @@ void ApplicationWindow::unhook() {
         sdlEventFilterInstalled = false;
     }
     if (eventWatchInstalled) {
+        {
+            std::lock_guard lock(pumpedMutex);
+            if (pumpedWindow == this) {
+                pumpedWindow = nullptr;
+            }
+        }
         SDL_DelEventWatch(&ApplicationWindow::cacheWatch, this);
         eventWatchInstalled = false;
     }

@@ -1,6 +1,7 @@
-// An Xvfb server of the test's own and what the window tests need around it:
-// programs found on the PATH and run with an argument vector, and XWD
-// screenshots read as RGB rows.
+// An X server of the test's own (Xvfb, or Xorg's dummy driver, whose screen
+// xrandr can resize), a window manager (openbox) on it, and what the window
+// tests need around them: programs found on the PATH and run with an
+// argument vector, and XWD screenshots read as RGB rows.
 #pragma once
 
 #include <fcntl.h>
@@ -10,12 +11,17 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 extern char **environ;
@@ -69,6 +75,58 @@ inline int run(const std::vector<std::string> &arguments) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// The display number a server started with -displayfd writes on the pipe,
+// as ":N"; empty when none came within ten seconds.
+inline std::string readDisplayNumber(int fd) {
+    std::string number;
+    pollfd poller = {fd, POLLIN, 0};
+    while (number.find('\n') == std::string::npos && poll(&poller, 1, 10000) > 0) {
+        char buffer[16];
+        ssize_t n = read(fd, buffer, sizeof(buffer));
+        if (n <= 0) break;
+        number.append(buffer, size_t(n));
+    }
+    close(fd);
+    if (number.find('\n') == std::string::npos) return {};
+    return ":" + number.substr(0, number.find('\n'));
+}
+
+inline void endProcess(pid_t &pid) {
+    if (pid > 0) {
+        kill(pid, SIGTERM);
+        waitpid(pid, nullptr, 0);
+        pid = -1;
+    }
+}
+
+// A server started with the arguments and "-displayfd", its standard
+// error to the file (or nowhere); display is the number it reports, empty
+// when it reports none.
+inline pid_t spawnServer(std::vector<std::string> arguments, const std::string &errors, std::string &display) {
+    int fds[2];
+    display.clear();
+    if (pipe(fds) != 0) {
+        return -1;
+    }
+    arguments.push_back("-displayfd");
+    arguments.push_back(std::to_string(fds[1]));
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, errors.empty() ? "/dev/null" : errors.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const pid_t pid = spawn(arguments, &actions);
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    if (pid > 0) {
+        display = readDisplayNumber(fds[0]);
+    } else {
+        close(fds[0]);
+    }
+    return pid;
+}
+
 // An Xvfb server on a display number it picks itself.
 struct XServer {
     pid_t pid = -1;
@@ -76,42 +134,141 @@ struct XServer {
 
     // screen: width x height x depth of the server's one screen.
     bool start(const std::string &program, std::string &error, const std::string &screen = "640x480x24") {
-        int fds[2];
-        if (pipe(fds) != 0) {
-            error = "pipe failed";
-            return false;
-        }
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addclose(&actions, fds[0]);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        pid = spawn({program, "-displayfd", std::to_string(fds[1]), "-screen", "0", screen, "-nolisten", "tcp"},
-                    &actions);
-        posix_spawn_file_actions_destroy(&actions);
-        close(fds[1]);
-        std::string number;
-        pollfd poller = {fds[0], POLLIN, 0};
-        while (pid > 0 && number.find('\n') == std::string::npos && poll(&poller, 1, 10000) > 0) {
-            char buffer[16];
-            ssize_t n = read(fds[0], buffer, sizeof(buffer));
-            if (n <= 0) break;
-            number.append(buffer, size_t(n));
-        }
-        close(fds[0]);
-        if (pid < 0 || number.find('\n') == std::string::npos) {
+        pid = spawnServer({program, "-screen", "0", screen, "-nolisten", "tcp"}, "", display);
+        if (display.empty()) {
             error = "Xvfb did not report a display number";
             return false;
         }
-        display = ":" + number.substr(0, number.find('\n'));
         return true;
     }
 
-    ~XServer() {
-        if (pid > 0) {
-            kill(pid, SIGTERM);
-            waitpid(pid, nullptr, 0);
+    ~XServer() { endProcess(pid); }
+};
+
+// Xorg with the dummy video driver on a display number it picks itself,
+// configured by a file of the test's own in the folder: one screen whose
+// modes (each "WIDTHxHEIGHT", the first the starting one) xrandr switches
+// between. The server runs as the test's own process.
+struct XorgServer {
+    pid_t pid = -1;
+    std::string display;
+
+    bool start(const std::filesystem::path &folder, const std::vector<std::string> &modes, std::string &error) {
+        const std::string program = findProgram("Xorg");
+        if (program.empty() || modes.empty()) {
+            error = "Xorg is not installed (packages xserver-xorg-core, xserver-xorg-video-dummy)";
+            return false;
         }
+        int width = 0, height = 0;
+        std::string names;
+        for (const std::string &mode : modes) {
+            int w = 0, h = 0;
+            if (sscanf(mode.c_str(), "%dx%d", &w, &h) != 2) {
+                error = "a mode is WIDTHxHEIGHT: " + mode;
+                return false;
+            }
+            width = std::max(width, w);
+            height = std::max(height, h);
+            names += " \"" + mode + "\"";
+        }
+        const std::filesystem::path config = folder / "xorg.conf";
+        std::ofstream(config) << "Section \"Device\"\n  Identifier \"dummy\"\n  Driver \"dummy\"\n"
+                              << "  VideoRam " << (width * height * 4 / 1024 + 4096) << "\nEndSection\n"
+                              << "Section \"Monitor\"\n  Identifier \"monitor\"\n  HorizSync 5.0 - 1000.0\n"
+                              << "  VertRefresh 5.0 - 200.0\nEndSection\n"
+                              << "Section \"Screen\"\n  Identifier \"screen\"\n  Device \"dummy\"\n"
+                              << "  Monitor \"monitor\"\n  DefaultDepth 24\n  SubSection \"Display\"\n"
+                              << "    Depth 24\n    Modes" << names << "\n    Virtual " << width << " " << height
+                              << "\n  EndSubSection\nEndSection\n"
+                              << "Section \"ServerFlags\"\n  Option \"AutoAddDevices\" \"false\"\n"
+                              << "  Option \"DontVTSwitch\" \"true\"\nEndSection\n";
+        pid = spawnServer({program, "-config", config.string(), "-configdir", (folder / "xorg.conf.d").string(),
+                           "-logfile", (folder / "xorg.log").string(), "-nolisten", "tcp", "-noreset", "-novtswitch",
+                           "-sharevts"},
+                          (folder / "xorg.err").string(), display);
+        if (display.empty()) {
+            error = "Xorg did not report a display number (see xorg.log)";
+            return false;
+        }
+        return true;
+    }
+
+    // The screen switched to another of its modes, through xrandr.
+    bool resize(const std::string &mode) const {
+        const std::string xrandr = findProgram("xrandr");
+        return !xrandr.empty() && run({xrandr, "-display", display, "-s", mode}) == 0;
+    }
+
+    ~XorgServer() { endProcess(pid); }
+};
+
+// openbox on the display, once it has taken the screen (it names its
+// check window on the root window); its settings are those of the system.
+struct WindowManager {
+    pid_t pid = -1;
+
+    bool start(const std::string &display, std::string &error, std::chrono::seconds within = std::chrono::seconds(20)) {
+        const std::string program = findProgram("openbox");
+        if (program.empty()) {
+            error = "openbox is not installed (package openbox)";
+            return false;
+        }
+        std::vector<std::string> environment;
+        for (char **e = environ; *e != nullptr; ++e)
+            if (strncmp(*e, "DISPLAY=", 8) != 0) environment.emplace_back(*e);
+        environment.push_back("DISPLAY=" + display);
+        std::vector<char *> envp;
+        for (std::string &entry : environment) envp.push_back(entry.data());
+        envp.push_back(nullptr);
+        std::vector<std::string> arguments = {program, "--sm-disable"};
+        std::vector<char *> argv;
+        for (std::string &argument : arguments) argv.push_back(argument.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        const int status = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+        posix_spawn_file_actions_destroy(&actions);
+        if (status != 0) {
+            pid = -1;
+            error = "openbox could not be started";
+            return false;
+        }
+        const std::string xprop = findProgram("xprop");
+        for (auto deadline = std::chrono::steady_clock::now() + within; std::chrono::steady_clock::now() < deadline;
+             std::this_thread::sleep_for(std::chrono::milliseconds(50))) {
+            if (xprop.empty()) {
+                error = "xprop is not installed (package x11-utils)";
+                return false;
+            }
+            if (supportingCheckSet(xprop, display)) {
+                return true;
+            }
+        }
+        error = "openbox did not take the screen";
+        return false;
+    }
+
+    ~WindowManager() { endProcess(pid); }
+
+private:
+    static bool supportingCheckSet(const std::string &xprop, const std::string &display) {
+        char path[] = "/tmp/zrv_xprop_XXXXXX";
+        const int file = mkstemp(path);
+        if (file < 0) return false;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, file, 1);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        pid_t child = spawn({xprop, "-display", display, "-root", "_NET_SUPPORTING_WM_CHECK"}, &actions);
+        posix_spawn_file_actions_destroy(&actions);
+        close(file);
+        if (child > 0) waitpid(child, nullptr, 0);
+        std::ifstream in(path);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        unlink(path);
+        return text.find("window id") != std::string::npos;
     }
 };
 

@@ -347,6 +347,29 @@ TEST_F(LauncherEventsTest, FailingTaskEndsTheProcess) {
         ::testing::ExitedWithCode(1), "Failed to execute task type: 2\n.*task_thread_func");
 }
 
+// A renderer slower than the retraces draws the launcher's frames a few
+// behind them at most: a settings change (the window-mode key's) reaches
+// it after two or three frames, not after every retrace it fell behind.
+TEST_F(LauncherEventsTest, ASlowRendererGetsASettingsChangeAfterAFewFrames) {
+    renderer::set_graphics_config({});
+    g_renderer_setup.on_dummy_workload = [] { std::this_thread::sleep_for(60ms); };
+    start();
+    ASSERT_TRUE(g_renderer_log.wait_for("send_dummy_workload", 10, 10000));
+    const size_t drawn = g_renderer_log.calls("send_dummy_workload").size();
+    const size_t updates = g_renderer_log.calls("update_config").size();
+    renderer::GraphicsConfig full;
+    full.wm_option = 1;
+    renderer::set_graphics_config(full);
+    ASSERT_TRUE(g_renderer_log.wait_for("update_config", updates + 1, 10000));
+    size_t before = 0;
+    for (const RendererCall& c : g_renderer_log.calls()) {
+        if (c.op == "update_config" && c.new_config == full) break;
+        before += c.op == "send_dummy_workload";
+    }
+    EXPECT_LE(before - drawn, 3u);
+    renderer::set_graphics_config({});
+}
+
 struct ConfigCase {
     bool context_takes_it;
 };

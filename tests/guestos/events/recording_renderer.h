@@ -77,6 +77,7 @@ struct RendererSetup {
     int32_t framerate = 60;
     float scale = 1.0f;
     std::function<void(const OSTask&)> on_send_dl;  // runs inside send_dl
+    std::function<void()> on_dummy_workload;        // runs inside send_dummy_workload
 };
 
 inline RendererLog g_renderer_log;
@@ -118,7 +119,12 @@ public:
         }
         record("send_dl_done");
     }
-    void send_dummy_workload(uint32_t framebuffer) override { record("send_dummy_workload", {framebuffer}); }
+    void send_dummy_workload(uint32_t framebuffer) override {
+        record("send_dummy_workload", {framebuffer});
+        if (g_renderer_setup.on_dummy_workload) {
+            g_renderer_setup.on_dummy_workload();
+        }
+    }
     void update_screen() override {
         const uint32_t* regs = get_vi_regs();
         record("update_screen", {regs, regs + kViRegCount});

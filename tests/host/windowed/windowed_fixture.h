@@ -23,6 +23,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <sstream>
 #include <string>
@@ -132,14 +133,19 @@ public:
         while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
         close(fds[0]);
         if (number.empty()) return;
-        name_ = ":" + number;
-        display_ = XOpenDisplay(name_.c_str());
-        // Windows of the program may go while they are looked at.
-        XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+        open(":" + number);
+    }
+    // Xorg's dummy driver instead, its screen in the first of the modes
+    // ("WIDTHxHEIGHT"), which resize_screen switches between.
+    XServer(const fs::path& dir, const std::vector<std::string>& modes) {
+        xorg_ = std::make_unique<rhi_test::XorgServer>();
+        if (xorg_->start(dir, modes, error_)) open(xorg_->display);
     }
     ~XServer() {
         if (display_ != nullptr) XCloseDisplay(display_);
         end_clients();
+        window_manager_.reset();
+        xorg_.reset();
         if (pid_ > 0) {
             kill(pid_, SIGTERM);
             wait_status(pid_);
@@ -147,8 +153,26 @@ public:
     }
     Display* display() const { return display_; }
     const std::string& name() const { return name_; }
+    // Why the server is not there.
+    const std::string& error() const { return error_; }
+
+    // openbox on the display, once it manages the screen.
+    bool start_window_manager(std::string& error) {
+        window_manager_ = std::make_unique<rhi_test::WindowManager>();
+        return window_manager_->start(name_, error);
+    }
+    // Xorg's screen in another of its modes, through xrandr.
+    bool resize_screen(const std::string& mode) { return xorg_ != nullptr && xorg_->resize(mode); }
 
 private:
+    void open(const std::string& name) {
+        name_ = name;
+        display_ = XOpenDisplay(name_.c_str());
+        if (display_ == nullptr) error_ = "the display " + name_ + " could not be opened";
+        // Windows of the program may go while they are looked at.
+        XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+    }
+
     // Kills the programs on this display that still run and waits until
     // they have ended, leaving them to be reaped by their test.
     void end_clients() {
@@ -269,6 +293,9 @@ private:
     Display* display_ = nullptr;
     pid_t pid_ = -1;
     std::string name_;
+    std::string error_ = "Xvfb did not start";
+    std::unique_ptr<rhi_test::XorgServer> xorg_;
+    std::unique_ptr<rhi_test::WindowManager> window_manager_;
 };
 
 // A GTK message box as it is seen: light, with dark text, its middle at

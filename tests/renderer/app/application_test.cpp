@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <thread>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -403,4 +404,24 @@ TEST_F(HotkeyTest, FullScreenIsEnteredOnceAndLeft) {
     app->setFullScreen(false);
     EXPECT_FALSE(window.fullScreen);
     EXPECT_EQ(SDL_GetWindowFlags(window.sdlWindow) & SDL_WINDOW_FULLSCREEN_DESKTOP, 0u);
+}
+
+// Full screen asked for on another thread (the graphics thread's) waits for
+// the thread that pumps events, which applies it at its next pump with no
+// window event to bring it; a window gone leaves the pump nothing to do.
+TEST_F(HotkeyTest, FullScreenFromAnotherThreadTakesEffectAtTheNextPump) {
+    auto app = application(false);
+    DLR::ApplicationWindow &window = *app->appWindow;
+    for (const bool on : {true, false}) {
+        std::thread([&] { app->setFullScreen(on); }).join();
+        EXPECT_EQ(window.fullScreen, !on) << "not applied on the asking thread";
+        flush();
+        DLR::ApplicationWindow::applyPendingRequests();
+        EXPECT_EQ(window.fullScreen, on);
+        EXPECT_EQ((SDL_GetWindowFlags(window.sdlWindow) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0, on);
+    }
+    std::thread([&] { app->setFullScreen(true); }).join();
+    window.unhook();
+    DLR::ApplicationWindow::applyPendingRequests();
+    EXPECT_FALSE(window.fullScreen);
 }

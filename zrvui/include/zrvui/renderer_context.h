@@ -77,6 +77,10 @@ using RendererCallsFactory = std::function<std::unique_ptr<RendererCalls>(const 
 // window 1, the window the renderer takes.
 rhi::RenderWindow native_window(const guestos::renderer::WindowHandle& handle);
 
+// Run by the thread that pumps SDL events, at every pump: the window mode
+// the graphics thread asked for takes effect there, whatever events come.
+void apply_window_requests();
+
 // The real application, made with these factories (a test's swap chain).
 RendererCallsFactory application_calls(DLR::ApplicationFactories factories = DLR::ApplicationFactories::defaults());
 

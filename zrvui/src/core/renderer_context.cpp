@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "dlr/app/application_window.h"
 #include "guestos/events.h"
 #include "zrvui/menus/settings_tabs.h"
 #include "zrvui/ui_driver.h"
@@ -128,6 +129,8 @@ guestos::renderer::GraphicsApi map_graphics_api(GraphicsAPI api) {
     }
     unhandled("DLR::UserConfiguration::GraphicsAPI");
 }
+
+void apply_window_requests() { DLR::ApplicationWindow::applyPendingRequests(); }
 
 bool get_sample_positions_supported() { return g_sample_positions_supported; }
 int32_t get_max_msaa_level() { return g_device_max_msaa.load(); }

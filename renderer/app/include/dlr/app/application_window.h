@@ -5,7 +5,9 @@
 //
 // SDL video calls happen only on the thread that pumps SDL events: an event
 // watch there caches the window position and the display mode for the
-// present thread, and applies full-screen requests made on other threads.
+// present thread; full-screen requests made on other threads wait for the
+// event thread, which applies them at its next pump (applyPendingRequests)
+// or window event.
 #include <atomic>
 #include <climits>
 #include <cstdint>
@@ -70,6 +72,9 @@ struct ApplicationWindow final : PresentWindow {
     void installSdlEventFilter();
     static int sdlEventWatch(void *userdata, SDL_Event *event);
     void setFullScreen(bool on);
+    // Called by the thread that pumps SDL events, at every pump: applies
+    // the full-screen request another thread left for the hooked window.
+    static void applyPendingRequests();
     // Removes the filter and the watch; called before the wrapper goes.
     void unhook();
 
