@@ -76,6 +76,15 @@ std::vector<uint8_t> g_thumbnail;
 std::vector<zrv::GameEntry> g_launcher_games;
 std::string g_window_notice;
 
+// What keep_window_on_screen last fitted the window to.
+struct ScreenFit {
+    SDL_Window* window = nullptr;
+    bool framed = false;
+    SDL_Rect usable{};
+    uint32_t next_look = 0;
+};
+ScreenFit g_fit;
+
 constexpr guestos::input::ConnectedDeviceInfo kNoDevice{0, 0};
 constexpr guestos::input::ConnectedDeviceInfo kControllerOnly{1, 0};
 constexpr guestos::input::ConnectedDeviceInfo kControllerWithPak{1, 1};
@@ -337,6 +346,7 @@ guestos::renderer::WindowHandle frontend_create_window(void*) {
         std::fprintf(stderr, "[frontend] SDL_CreateWindow failed: %s\n", SDL_GetError());
         return {};
     }
+    if ((flags & SDL_WINDOW_SKIP_TASKBAR) == 0) g_fit = {window, false, {}, 0};
     guestos::renderer::WindowHandle handle;
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
@@ -356,6 +366,37 @@ void frontend_update(void*) {
     if (!zrv::is_game_started()) sync_two_player_mode();
     zrvinput::poll_events();
     zrvui::renderer::apply_window_requests();
+    keep_window_on_screen();
+}
+
+void keep_window_on_screen() {
+    SDL_Window* window = g_fit.window;
+    const uint32_t now = SDL_GetTicks();
+    if (window == nullptr || int32_t(now - g_fit.next_look) < 0) return;
+    g_fit.next_look = now + 100;
+    if ((SDL_GetWindowFlags(window) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED)) != 0)
+        return;
+    int top = 0, left = 0, bottom = 0, right = 0;
+    const bool framed = SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right) == 0 &&
+                        (top != 0 || left != 0 || bottom != 0 || right != 0);
+    const int display = SDL_GetWindowDisplayIndex(window);
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(display < 0 ? 0 : display, &usable) != 0) return;
+    const bool first = g_fit.usable.w == 0;
+    const bool new_frame = framed && !g_fit.framed;
+    const bool new_area = SDL_RectEquals(&usable, &g_fit.usable) == SDL_FALSE;
+    g_fit.framed = g_fit.framed || framed;
+    g_fit.usable = usable;
+    // Made fitted to the area; the frame is taken in once it is known.
+    if ((first && !framed) || (!new_frame && !new_area)) return;
+    const SDL_Rect inner{usable.x + left, usable.y + top, usable.w - left - right, usable.h - top - bottom};
+    int x = 0, y = 0, width = 0, height = 0;
+    SDL_GetWindowPosition(window, &x, &y);
+    SDL_GetWindowSize(window, &width, &height);
+    if (x >= inner.x && y >= inner.y && x + width <= inner.x + inner.w && y + height <= inner.y + inner.h) return;
+    const WindowPlace place = fit_window(width, height, inner.x, inner.y, inner.w, inner.h);
+    SDL_SetWindowSize(window, place.width, place.height);
+    SDL_SetWindowPosition(window, place.x, place.y);
 }
 
 std::unique_ptr<guestos::renderer::RendererContext> frontend_create_render_context(

@@ -1,0 +1,78 @@
+// The window with the window manager's frame around it lies inside the
+// screen: at start on a screen no larger than the window's own size, and
+// again after the screen shrinks under it (Xorg's dummy driver, resized by
+// xrandr, with openbox).
+#include <X11/Xatom.h>
+
+#include "windowed_fixture.h"
+
+namespace {
+using namespace windowed_test;
+
+class WindowFit : public ShotProgram {
+protected:
+    void SetUp() override {
+        ShotProgram::SetUp();
+        if (HasFatalFailure()) return;
+        link_assets();
+    }
+
+    // The window's frame on the root window, from the client's place and
+    // the frame extents the window manager gives it; empty before it does.
+    std::string frame(XServer& x, Window w, int& left, int& top, int& right, int& bottom) {
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        const Atom extents = XInternAtom(x.display(), "_NET_FRAME_EXTENTS", False);
+        if (XGetWindowProperty(x.display(), w, extents, 0, 4, False, XA_CARDINAL, &type, &format, &count, &after,
+                               &data) != Success || count != 4) {
+            if (data != nullptr) XFree(data);
+            return "";
+        }
+        const long* e = reinterpret_cast<const long*>(data);
+        XWindowAttributes a{};
+        XGetWindowAttributes(x.display(), w, &a);
+        int cx = 0, cy = 0;
+        Window child = 0;
+        XTranslateCoordinates(x.display(), w, DefaultRootWindow(x.display()), 0, 0, &cx, &cy, &child);
+        left = cx - int(e[0]);
+        right = cx + a.width + int(e[1]);
+        top = cy - int(e[2]);
+        bottom = cy + a.height + int(e[3]);
+        XFree(data);
+        return "frame " + std::to_string(left) + "," + std::to_string(top) + "-" + std::to_string(right) + "," +
+               std::to_string(bottom) + " (client " + std::to_string(a.width) + "x" + std::to_string(a.height) + ")";
+    }
+
+    // Waits until the window's frame lies inside a screen of the size.
+    void expect_inside(XServer& x, Window w, int width, int height, const std::string& when) {
+        std::string seen;
+        for (auto deadline = std::chrono::steady_clock::now() + 20s; std::chrono::steady_clock::now() < deadline;
+             std::this_thread::sleep_for(50ms)) {
+            int left = 0, top = 0, right = 0, bottom = 0;
+            seen = frame(x, w, left, top, right, bottom);
+            if (!seen.empty() && left >= 0 && top >= 0 && right <= width && bottom <= height) return;
+        }
+        ADD_FAILURE() << when << ": the window's frame is not inside the " << width << "x" << height
+                      << " screen: " << seen << "\n"
+                      << read_text(dir_ / "stderr.txt");
+    }
+};
+
+TEST_F(WindowFit, TheWindowAndItsFrameLieInsideTheScreenAtStartAndAfterItShrinks) {
+    XServer x(dir_, std::vector<std::string>{"1600x900", "1280x720"});
+    ASSERT_NE(x.display(), nullptr) << x.error();
+    std::string error;
+    ASSERT_TRUE(x.start_window_manager(error)) << error;
+    ASSERT_NO_FATAL_FAILURE(start_without_rom(x));
+    const Window w = x.find(title_);
+    ASSERT_NE(w, 0u);
+    expect_inside(x, w, 1600, 900, "at start");
+    ASSERT_TRUE(x.resize_screen("1280x720"));
+    expect_inside(x, w, 1280, 720, "after the screen shrank");
+    x.request_close(x.find(title_));
+    EXPECT_EQ(wait_for_exit(), 0) << read_text(dir_ / "stderr.txt");
+}
+
+}  // namespace
