@@ -346,6 +346,7 @@ guestos::renderer::WindowHandle frontend_create_window(void*) {
         std::fprintf(stderr, "[frontend] SDL_CreateWindow failed: %s\n", SDL_GetError());
         return {};
     }
+    SDL_SetWindowMinimumSize(window, kLeastWindowWidth, kLeastWindowHeight);
     if ((flags & SDL_WINDOW_SKIP_TASKBAR) == 0) g_fit = {window, false, {}, 0};
     guestos::renderer::WindowHandle handle;
     SDL_SysWMinfo info;

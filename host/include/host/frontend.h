@@ -17,6 +17,10 @@ namespace host {
 
 inline constexpr int kWindowWidth = 1600;
 inline constexpr int kWindowHeight = 900;
+// The least size a user can give the window: every settings tab, its
+// header and its footers are whole down to it.
+inline constexpr int kLeastWindowWidth = 640;
+inline constexpr int kLeastWindowHeight = 480;
 inline constexpr const char* kWindowTitle = "Steel Fist Saga PC";
 
 // A line the window shows in its title (what to do when no ROM is stored);

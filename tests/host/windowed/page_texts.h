@@ -4,9 +4,13 @@
 
 namespace page_texts {
 
-// One "[overlap] ..." line for each two texts of the page whose glyph boxes
-// overlap, then "[texts] <width>x<height> tab <index>: <n> texts, <m>
-// overlaps"; "[texts] no page" while the modal is not open.
+// The texts and icons of the whole modal (its header's tabs and icons, the
+// shown page with its footers): one line for each fault, "[overlap]" for
+// two whose boxes overlap, "[outside]" for one past the modal's border,
+// "[cut]" for one cut at the side by its scroll container, "[spill]" for
+// one out of its button at a side and "[lines]" for a button's text on more lines
+// than one; then "[texts] <width>x<height> tab <index>: <n> texts, <m>
+// faults"; "[texts] no page" while the modal is not open.
 std::string report();
 
 }  // namespace page_texts

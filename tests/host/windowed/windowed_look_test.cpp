@@ -175,7 +175,8 @@ protected:
         std::ofstream(data() / "mods.json") << R"({"enabled_mods": ["a_mod"]})";
     }
 
-    // The program without a stored ROM on a screen of the size, the pointer
+    // The program without a stored ROM on a screen of the size (a window of
+    // any size when the size gives none), the pointer
     // where the X server puts it at its start (the screen's middle, over the
     // window), the launcher's five entries shown.
     void start_launcher(XServer& x, const Size& size) {
@@ -188,7 +189,7 @@ protected:
                  ": choose Load ROM, or start with --rom <file>.";
         ASSERT_NE(x.wait_for(title_, 60s), 0u) << read_text(dir_ / "stderr.txt");
         ASSERT_NO_FATAL_FAILURE(wait_for_shot("launcher", [&](const rhi_test::Screenshot& s) -> std::string {
-            if (s.width != size.width || s.height != size.height)
+            if (size.width != 0 && (s.width != size.width || s.height != size.height))
                 return "the window is " + std::to_string(s.width) + "x" + std::to_string(s.height);
             return words(groups(s, entries(s), lit), s.height / 50).size() == 5 ? "" : "no launcher entries";
         }));
@@ -200,9 +201,10 @@ protected:
         pad_ = -1;
         pad_reports_ = 0;
     }
-    // The overlaps of texts that the pad reports of the settings page, once
-    // its report is of a window of the size showing the tab, with texts.
-    void page_overlaps(const std::string& size, int tab, std::string& overlaps) {
+    // The faults of texts and icons that the pad reports of the settings
+    // modal, once its report is of a window of the size showing the tab,
+    // with texts.
+    void page_faults(const std::string& size, int tab, std::string& faults) {
         const std::string wanted = "[texts] " + size + " tab " + std::to_string(tab) + ": ";
         std::string report;
         for (auto deadline = std::chrono::steady_clock::now() + 60s; std::chrono::steady_clock::now() < deadline;
@@ -213,10 +215,9 @@ protected:
             report = out.substr(0, out.find("[pad] texts"));
             const size_t at = report.find(wanted);
             if (at == std::string::npos || report.compare(at + wanted.size(), 2, "0 ") == 0) continue;
-            overlaps.clear();
-            for (size_t line = report.find("[overlap]"); line != std::string::npos;
-                 line = report.find("[overlap]", line + 1))
-                overlaps += report.substr(line, report.find('\n', line) - line + 1);
+            faults.clear();
+            for (size_t line = 0; line < at; line = report.find('\n', line) + 1)
+                faults += report.substr(line, report.find('\n', line) - line + 1);
             return;
         }
         FAIL() << "no texts of tab " << tab << " at " << size << ": " << report;
@@ -369,33 +370,42 @@ TEST_F(WindowedLook, AnEntryOrAButtonStaysHoveredOverItsText) {
     stop(w);
 }
 
-// A small window: no text of any settings tab's page lies over another one
-// (the pad reads the texts back from the layout) at 800 x 700, nor at
-// 240 x 700. The window has no least size, and the UI scales with its
-// height, so a window narrow for its height narrows the pages most.
-TEST_F(WindowedLook, NoTextOfASettingsPageLiesOverAnother) {
-    const Size& size = kSizes[0];
+// A small window under a window manager: it can't be made smaller than its
+// least size, 640 x 480, and there, as in a window as narrow and taller,
+// no text or icon of any settings tab lies over another, past the modal's
+// border, cut at the side or out of its button: the header's tabs and
+// icons, the page and its footers (the pad reads them back from the
+// layout).
+TEST_F(WindowedLook, EveryPartOfTheSettingsIsWholeAtTheLeastSize) {
+    // The window manager's frame leaves the window a size of its own.
+    const Size size{kSizes[0].screen, kSizes[0].screen_width, kSizes[0].screen_height, 0, 0};
     XServer x(dir_, size.screen);
     ASSERT_NE(x.display(), nullptr) << "no X server could be started";
+    std::string error;
+    ASSERT_TRUE(x.start_window_manager(error)) << error;
     ASSERT_NO_FATAL_FAILURE(start_launcher(x, size));
     const Window w = x.find(title_);
     ASSERT_NO_FATAL_FAILURE(pad("attach"));
     // Down, Down and Return on "Settings": the General tab.
     for (KeySym k : {XK_Down, XK_Down, XK_Return}) x.key(w, k);
-    const std::pair<unsigned, unsigned> sizes[] = {{800, 700}, {240, 700}};
+    // Asked for, and what the window manager leaves of it.
+    struct Ask {
+        unsigned width, height;
+        const char* given;
+    };
+    constexpr Ask asks[] = {{240, 300, "640x480"}, {400, 700, "640x700"}};
     bool forwards = true;
-    for (const auto& [width, height] : sizes) {
-        const std::string at = std::to_string(width) + "x" + std::to_string(height);
-        XResizeWindow(x.display(), w, width, height);
+    for (const Ask& ask : asks) {
+        const std::string at = ask.given;
+        XResizeWindow(x.display(), w, ask.width, ask.height);
         XSync(x.display(), False);
         // The pad's shoulders step through the five tabs, there and back.
         for (int step = 0; step < 5; step++) {
             const int tab = forwards ? step : 4 - step;
-            std::string overlaps;
-            ASSERT_NO_FATAL_FAILURE(page_overlaps(at, tab, overlaps));
-            EXPECT_EQ(overlaps, "") << "tab " << tab << " at " << at;
-            std::string error;
-            if (!overlaps.empty() && x.screenshot(title_, shot, error))
+            std::string faults;
+            ASSERT_NO_FATAL_FAILURE(page_faults(at, tab, faults));
+            EXPECT_EQ(faults, "") << "tab " << tab << " at " << at;
+            if (!faults.empty() && x.screenshot(title_, shot, error))
                 keep(shot, "tab " + std::to_string(tab) + " " + at);
             if (step < 4) {
                 ASSERT_NO_FATAL_FAILURE(pad(forwards ? "tap rightshoulder" : "tap leftshoulder"));

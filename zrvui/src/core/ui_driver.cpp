@@ -1,5 +1,7 @@
 #include "zrvui/ui_driver.h"
 
+#include <algorithm>
+
 #include <atomic>
 #include <mutex>
 #include <stdexcept>
@@ -157,7 +159,10 @@ void draw_hook(rhi::RenderCommandList* list, rhi::RenderFramebuffer* framebuffer
 
     const uint32_t width = framebuffer->getWidth();
     const uint32_t height = framebuffer->getHeight();
-    state->context->SetDensityIndependentPixelRatio(float(height) / 1080.0f);
+    // The UI scales with the window's height, and no further than leaves it
+    // 1200 dp wide: in a narrow window every page, header and footer lays
+    // out whole.
+    state->context->SetDensityIndependentPixelRatio(std::min(float(height) / 1080.0f, float(width) / 1200.0f));
     state->render_interface->start(list, width, height);
     if (width != last_width || height != last_height) {
         state->context->SetDimensions({int(width), int(height)});
