@@ -1,5 +1,6 @@
 #include "host/program.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <thread>
@@ -19,6 +20,7 @@
 #include "platform/files.h"
 #include "platform/message_box.h"
 #include "platform/paths.h"
+#include "zrv/runtime.h"
 #include "zrv/start.h"
 
 namespace host {
@@ -38,10 +40,16 @@ fs::path executable_folder(const char* argv0) {
     return fs::absolute(argv0).parent_path();
 }
 
+// Ends the run after --seconds; a run that ends before (a quit) does not
+// wait for it.
 void watchdog_thread(int32_t seconds) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_until(deadline);
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point deadline = Clock::now() + std::chrono::seconds(seconds);
+    while (Clock::now() < deadline) {
+        if (zrv::exit_requested()) {
+            return;
+        }
+        std::this_thread::sleep_until(std::min(deadline, Clock::now() + std::chrono::milliseconds(50)));
     }
     std::printf("[host] %d seconds elapsed, %u VIs; quitting\n", seconds, get_vi_count());
     if (hooks::env_present("ZRV_STACKS")) {

@@ -2,7 +2,8 @@
 // code, the main loop included. A reporter thread prints, once a second,
 // the game phase, the counters, the side states and choices the test
 // follows, and the game's threads at the first report; during a fight,
-// every 50 ms, the fighters' positions, energies and actions. With
+// every 50 ms, the fighters' positions, energies and actions; all as the
+// last logic tick left them, until the game ends. With
 // ZRV_BOOT_SAVE_FOLDER naming a folder, every save dialog answers at once
 // with the next file of that folder, "save-1.png", "save-2.bin", ... (the
 // first extension of the dialog's first filter), so a test takes the
@@ -13,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -28,6 +30,7 @@
 #include "recompiled/aspMain.h"
 #include "recompiled/funcs.h"
 #include "test_game_program.h"
+#include "zrv/runtime.h"
 
 namespace {
 
@@ -38,22 +41,44 @@ uint32_t half(const uint8_t* rdram, uint32_t address) {
     return zrv::mem_hu(const_cast<uint8_t*>(rdram), address);
 }
 
-void report_threads(const uint8_t* rdram) {
-    for (uint32_t t : {0x802578C0u, 0x802AA3F0u, 0x802AC750u, 0x802AB988u, 0x802AD970u, 0x802AE320u}) {
-        std::printf("[boot] thread %d priority %d queue 0x%08X\n", int32_t(word(rdram, t + 0x14)),
-                    int32_t(word(rdram, t + 0x04)), word(rdram, t + 0x08));
-    }
-}
-
 bool guest_address(uint32_t a) {
     return a >= 0x80000000u && a < 0x80800000u;
 }
 
-// The fight, every 50 ms while a fighter exists: each fighter's x and y
-// (integer parts), energy, the action code and command of its main
-// process, the rounds each side has won, the winner code and the round
-// result.
-void report_fight(const uint8_t* rdram, uint32_t ms) {
+// The report's lines as the last logic tick left them, without their
+// "[boot] " and time prefixes. The game's own thread writes them after each
+// tick; the reporter only prints them, so it never reads guest memory, which
+// the runtime releases once the game's threads have stopped.
+struct Sample {
+    std::mutex lock;
+    bool taken = false;
+    char threads[6][64] = {};
+    char banks[64] = {};
+    char second[256] = {};
+    char fight[256] = {};  // empty without a fighter
+};
+
+Sample& sample() {
+    static Sample s;
+    return s;
+}
+
+void sample_threads(const uint8_t* rdram, Sample& s) {
+    const uint32_t threads[6] = {0x802578C0u, 0x802AA3F0u, 0x802AC750u, 0x802AB988u, 0x802AD970u, 0x802AE320u};
+    for (int i = 0; i < 6; ++i) {
+        const uint32_t t = threads[i];
+        std::snprintf(s.threads[i], sizeof s.threads[i], "thread %d priority %d queue 0x%08X",
+                      int32_t(word(rdram, t + 0x14)), int32_t(word(rdram, t + 0x04)), word(rdram, t + 0x08));
+    }
+    std::snprintf(s.banks, sizeof s.banks, "sound banks %d, %d sounds", int32_t(word(rdram, 0x800F7AB8)),
+                  int32_t(word(rdram, 0x802B25B8)));
+}
+
+// The fight while a fighter exists: each fighter's x and y (integer parts),
+// energy, the action code and command of its main process, the rounds each
+// side has won, the winner code and the round result.
+void sample_fight(const uint8_t* rdram, Sample& s) {
+    s.fight[0] = '\0';
     const uint32_t objects[2] = {word(rdram, 0x8016994C), word(rdram, 0x80169BF4)};
     if (!guest_address(objects[0]) && !guest_address(objects[1])) {
         return;
@@ -70,19 +95,15 @@ void report_fight(const uint8_t* rdram, uint32_t ms) {
             action[p] = half(rdram, processes[p] + 0x3F6);
         }
     }
-    std::printf("[boot] fight %u ms: phase %u, x %d %d, y %d %d, energy %u %u, action 0x%04X 0x%04X, rounds %u %u, "
-                "winner %u, result %u\n",
-                ms, half(rdram, 0x80169924), x[0], x[1], y[0], y[1], half(rdram, 0x8016998C), half(rdram, 0x80169C60),
-                action[0], action[1], half(rdram, 0x801699B8), half(rdram, 0x80169C8A), half(rdram, 0x802576A8),
-                half(rdram, 0x80169ADC));
+    std::snprintf(s.fight, sizeof s.fight,
+                  "phase %u, x %d %d, y %d %d, energy %u %u, action 0x%04X 0x%04X, rounds %u %u, winner %u, "
+                  "result %u",
+                  half(rdram, 0x80169924), x[0], x[1], y[0], y[1], half(rdram, 0x8016998C), half(rdram, 0x80169C60),
+                  action[0], action[1], half(rdram, 0x801699B8), half(rdram, 0x80169C8A), half(rdram, 0x802576A8),
+                  half(rdram, 0x80169ADC));
 }
 
-void report_second(const uint8_t* rdram, uint32_t n) {
-    if (n == 1) {
-        report_threads(rdram);
-        std::printf("[boot] sound banks %d, %d sounds\n", int32_t(word(rdram, 0x800F7AB8)),
-                    int32_t(word(rdram, 0x802B25B8)));
-    }
+void sample_second(const uint8_t* rdram, Sample& s) {
     // The fighters' x (0 without a fighter object).
     int fighter_x[2] = {0, 0};
     for (int p = 0; p < 2; ++p) {
@@ -90,33 +111,56 @@ void report_second(const uint8_t* rdram, uint32_t n) {
             fighter_x[p] = int16_t(half(rdram, f + 0x14));
         }
     }
-    std::printf("[boot] second %u: phase %u, arena %d, retrace %u, game clock %u, players %u, round clock %u%u, "
-                "sides %u %u, choices %d %d, fighters %d %d\n",
-                n, half(rdram, 0x80169924), int16_t(half(rdram, 0x802576C6)), word(rdram, 0x80169C5C),
-                half(rdram, 0x8012C6A4), word(rdram, 0x802AECFC), half(rdram, 0x8014C3D6), half(rdram, 0x8014C3D8),
-                half(rdram, 0x80169938), half(rdram, 0x80169BD0), int16_t(half(rdram, 0x8016997C)),
-                int16_t(half(rdram, 0x80169C20)), fighter_x[0], fighter_x[1]);
+    std::snprintf(s.second, sizeof s.second,
+                  "phase %u, arena %d, retrace %u, game clock %u, players %u, round clock %u%u, sides %u %u, "
+                  "choices %d %d, fighters %d %d",
+                  half(rdram, 0x80169924), int16_t(half(rdram, 0x802576C6)), word(rdram, 0x80169C5C),
+                  half(rdram, 0x8012C6A4), word(rdram, 0x802AECFC), half(rdram, 0x8014C3D6), half(rdram, 0x8014C3D8),
+                  half(rdram, 0x80169938), half(rdram, 0x80169BD0), int16_t(half(rdram, 0x8016997C)),
+                  int16_t(half(rdram, 0x80169C20)), fighter_x[0], fighter_x[1]);
 }
 
-// Reports until shortly before the run's end (guest memory goes with it):
-// the second lines once a second, the fight lines every 50 ms.
-void reporter(double seconds) {
+// Every logic tick, on the game's thread: the switches' work, then the
+// report's sample.
+void after_tick(uint8_t* rdram) {
+    boot_switches::after_tick(rdram);
+    Sample& s = sample();
+    std::lock_guard held(s.lock);
+    sample_threads(rdram, s);
+    sample_fight(rdram, s);
+    sample_second(rdram, s);
+    s.taken = true;
+}
+
+// Set once the program's run is over, whether or not a game started.
+std::atomic<bool> g_run_over{false};
+
+// Reports until the game ends: the second lines once a second (the game's
+// threads with the first), the fight lines every 50 ms, each from the last
+// tick's sample (none before the first tick).
+void reporter() {
     using Clock = std::chrono::steady_clock;
     const Clock::time_point start = Clock::now();
-    const Clock::time_point stop = start + std::chrono::milliseconds(int64_t(seconds * 1000) - 500);
-    for (uint32_t ms = 50;; ms += 50) {
-        const Clock::time_point at = start + std::chrono::milliseconds(ms);
-        if (at > stop) {
-            return;
-        }
-        std::this_thread::sleep_until(at);
-        const uint8_t* rdram = host::guest_memory_base();
-        if (rdram == nullptr) {
+    bool threads_told = false;
+    for (uint32_t ms = 50; !g_run_over.load() && !zrv::exit_requested(); ms += 50) {
+        std::this_thread::sleep_until(start + std::chrono::milliseconds(ms));
+        Sample& s = sample();
+        std::lock_guard held(s.lock);
+        if (!s.taken || zrv::exit_requested()) {
             continue;
         }
-        report_fight(rdram, ms);
+        if (s.fight[0] != '\0') {
+            std::printf("[boot] fight %u ms: %s\n", ms, s.fight);
+        }
         if (ms % 1000 == 0) {
-            report_second(rdram, ms / 1000);
+            if (!threads_told) {
+                for (const char* t : s.threads) {
+                    std::printf("[boot] %s\n", t);
+                }
+                std::printf("[boot] %s\n", s.banks);
+                threads_told = true;
+            }
+            std::printf("[boot] second %u: %s\n", ms / 1000, s.second);
         }
         std::fflush(stdout);
     }
@@ -179,13 +223,14 @@ int main(int argc, char** argv) {
     host::geometry_capture().family = host::ListFamily::F3D;
     game_image_graphics::register_rows();
     online_boot::install(g);
-    online_boot::state().after_tick = boot_switches::after_tick;
+    online_boot::state().after_tick = after_tick;
     answer_save_dialogs();
     std::thread report;
     if (const double seconds = run_seconds(argc, argv); seconds > 1) {
-        report = std::thread(reporter, seconds);
+        report = std::thread(reporter);
     }
     const int rc = host::program_main(argc, argv, g);
+    g_run_over.store(true);
     if (report.joinable()) {
         report.join();
     }

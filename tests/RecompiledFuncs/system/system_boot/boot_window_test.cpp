@@ -120,6 +120,11 @@ std::vector<Point> whole_screen(Rgb colour, const char* what) {
             {160, 120, colour, what}};
 }
 
+// The select menu over arena 42, which waits for a choice.
+std::string select_menu_fault(const rhi_test::Screenshot& s) {
+    return probe(s, whole_screen(scene(42), "the select menu's colour"));
+}
+
 TEST_F(BootWindow, TheTitleTheSelectMenuAndTheSelectionScreenShowTheirColours) {
     XServer x(dir_);
     ASSERT_NE(x.display(), nullptr) << "no X server could be started";
@@ -130,9 +135,7 @@ TEST_F(BootWindow, TheTitleTheSelectMenuAndTheSelectionScreenShowTheirColours) {
     wait_for_shot("title", [](const rhi_test::Screenshot& s) {
         return probe(s, whole_screen(scene(24), "the title's colour"));
     });
-    wait_for_shot("select-menu", [](const rhi_test::Screenshot& s) {
-        return probe(s, whole_screen(scene(42), "the select menu's colour"));
-    });
+    wait_for_shot("select-menu", select_menu_fault);
     wait_for_shot("selection", [](const rhi_test::Screenshot& s) {
         return probe(s, whole_screen(scene(sp::kSelectionColour), "the selection screen's colour"));
     });
@@ -236,9 +239,7 @@ TEST_F(BootWindow, InDeveloperModeF1ShowsTheDeveloperWindowOverTheGame) {
     ASSERT_NE(x.display(), nullptr) << "no X server could be started";
     const Window w = start_game(x, "0-1:P2,240:P1+START", 120, {{"ZRV_DEV_MODE", "1"}});
     ASSERT_NE(w, 0u) << read_text(dir_ / "stderr.txt");
-    wait_for_shot("select-menu", [](const rhi_test::Screenshot& s) {
-        return probe(s, whole_screen(scene(42), "the select menu's colour"));
-    });
+    wait_for_shot("select-menu", select_menu_fault);
     const rhi_test::Screenshot before = shot;
     x.key(w, XK_F1);
     wait_for_shot("developer-window", [&](const rhi_test::Screenshot& s) {
@@ -251,6 +252,26 @@ TEST_F(BootWindow, InDeveloperModeF1ShowsTheDeveloperWindowOverTheGame) {
     wait_for_shot("closed", [&](const rhi_test::Screenshot& s) {
         return changed(before, s, 0, 0, s.width, s.height) == 0 ? "" : "the developer window stayed";
     });
+}
+
+// The window manager's close during the game opens the quit prompt over
+// the select menu (which waits for a choice), and its "Quit" ends the
+// program with status 0 at once, long before the run's --seconds: the
+// game's report stops with the game, and nothing waits for the run's time.
+TEST_F(BootWindow, QuitInTheQuitPromptEndsTheProgramAtOnce) {
+    XServer x(dir_);
+    ASSERT_NE(x.display(), nullptr) << "no X server could be started";
+    const Window w = start_game(x, "0-1:P2,240:P1+START", 300);
+    ASSERT_NE(w, 0u) << read_text(dir_ / "stderr.txt");
+    wait_for_shot("select-menu", select_menu_fault);
+    x.request_close(w);
+    wait_for_shot("quit prompt", [](const rhi_test::Screenshot& s) {
+        return probe(s, {{1, 1, scene(42), ""}}).empty() ? "no quit prompt over the menu" : "";
+    });
+    // The prompt's focus starts on "Cancel"; "Quit" is left of it.
+    x.key(w, XK_Left);
+    x.key(w, XK_Return);
+    EXPECT_EQ(wait_for_exit(30s), 0) << read_text(dir_ / "stderr.txt");
 }
 
 }  // namespace
