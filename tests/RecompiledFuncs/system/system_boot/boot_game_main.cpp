@@ -7,7 +7,8 @@
 // ZRV_BOOT_SAVE_FOLDER naming a folder, every save dialog answers at once
 // with the next file of that folder, "save-1.png", "save-2.bin", ... (the
 // first extension of the dialog's first filter), so a test takes the
-// developer tools' dumps without a chooser on screen.
+// developer tools' dumps without a chooser on screen. With ZRV_BOOT_PRESSES
+// naming a FIFO, the test presses as the game goes (boot_presses.h).
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -18,6 +19,7 @@
 #include <string>
 #include <thread>
 
+#include "boot_presses.h"
 #include "boot_switches.h"
 #include "empty_frames.h"
 #include "game_image.h"
@@ -120,9 +122,10 @@ void sample_second(const uint8_t* rdram, Sample& s) {
                   int16_t(half(rdram, 0x80169C20)), fighter_x[0], fighter_x[1]);
 }
 
-// Every logic tick, on the game's thread: the switches' work, then the
-// report's sample.
+// Every logic tick, on the game's thread, at its input: the test's
+// presses, the switches' work, then the report's sample.
 void after_tick(uint8_t* rdram) {
+    boot_presses::apply(rdram);
     boot_switches::after_tick(rdram);
     Sample& s = sample();
     std::lock_guard held(s.lock);
@@ -225,6 +228,7 @@ int main(int argc, char** argv) {
     online_boot::install(g);
     online_boot::state().after_tick = after_tick;
     answer_save_dialogs();
+    boot_presses::start();
     std::thread report;
     if (const double seconds = run_seconds(argc, argv); seconds > 1) {
         report = std::thread(reporter);

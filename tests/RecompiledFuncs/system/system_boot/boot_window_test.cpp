@@ -8,10 +8,16 @@
 // on the screen; in developer mode F1 shows the developer window over the game.
 // With ZRV_KEEP_SCREENSHOTS the screenshots probed are kept.
 #include <X11/keysym.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <thread>
 
 #include "boot_report.h"
 #include "game_image.h"
@@ -73,7 +79,8 @@ std::string probe(const rhi_test::Screenshot& s, const std::vector<Point>& point
 }
 
 // The boot program is the shot fixture's program (its pad's schedule is
-// not used: the game reads its input script).
+// not used: the game reads its input script, and the presses the test sends
+// as it goes).
 class BootWindow : public ShotProgram {
 protected:
     void SetUp() override {
@@ -84,15 +91,69 @@ protected:
             .write(reinterpret_cast<const char*>(rom.data()), std::streamsize(rom.size()));
         title_ = kTitle;
     }
+    void TearDown() override {
+        if (presses_ >= 0) close(presses_);
+        ShotProgram::TearDown();
+    }
 
-    // The game on the display with the input script; its window, or 0.
-    Window start_game(XServer& x, const std::string& script, unsigned seconds,
-                      const std::map<std::string, std::string>& extra = {}) {
+    // The game on the display with the input script and the FIFO of the
+    // test's presses; its window, or 0. The run's --seconds outlast every
+    // wait of a test (the fixture ends the game with the test).
+    Window start_game(XServer& x, const std::string& script, const std::map<std::string, std::string>& extra = {}) {
         x_ = &x;
-        std::map<std::string, std::string> e = {{"DISPLAY", x.name()}, {"ZRV_INPUT_SCRIPT", script}};
+        const fs::path fifo = dir_ / "presses";
+        if (mkfifo(fifo.c_str(), 0600) != 0) return 0;
+        // Opened for reading too, so it never waits for the game's end.
+        presses_ = open(fifo.c_str(), O_RDWR | O_CLOEXEC);
+        std::map<std::string, std::string> e = {
+            {"DISPLAY", x.name()}, {"ZRV_INPUT_SCRIPT", script}, {"ZRV_BOOT_PRESSES", fifo.string()}};
+        // A frame limit the tests run under is the game's too.
+        if (const char* fps = std::getenv("ZRV_FPS")) e["ZRV_FPS"] = fps;
         e.insert(extra.begin(), extra.end());
-        game_ = start({"--rom", "game.z64", "--seconds", std::to_string(seconds)}, env(e));
-        return game_ > 0 ? x.wait_for(kTitle) : 0;
+        game_ = start({"--rom", "game.z64", "--seconds", "1800"}, env(e));
+        return game_ > 0 && presses_ >= 0 ? x.wait_for(kTitle) : 0;
+    }
+
+    // Presses (a script line keyed by the VIs from now) for the game.
+    void press(const std::string& line) {
+        const std::string text = line + "\n";
+        ASSERT_EQ(write(presses_, text.data(), text.size()), ssize_t(text.size()));
+    }
+
+    // The press again every period until a second the game reports from
+    // then on shows the next screen: a busy machine, or a frame limit,
+    // brings each screen up later than its VIs at full speed.
+    void press_until(const std::string& next, const std::string& line,
+                     const std::function<bool(const boot_report::Second&)>& shown,
+                     std::chrono::milliseconds every = 1000ms) {
+        const size_t before = boot_report::seconds(read_text(dir_ / "stdout.txt")).size();
+        for (auto deadline = std::chrono::steady_clock::now() + kPatience; std::chrono::steady_clock::now() < deadline;) {
+            ASSERT_NO_FATAL_FAILURE(press(line));
+            for (auto until = std::chrono::steady_clock::now() + every; std::chrono::steady_clock::now() < until;
+                 std::this_thread::sleep_for(100ms)) {
+                const std::vector<boot_report::Second> s = boot_report::seconds(read_text(dir_ / "stdout.txt"));
+                if (s.size() > before && std::any_of(s.begin() + std::ptrdiff_t(before), s.end(), shown)) return;
+            }
+        }
+        FAIL() << next << " never came with " << line << "\n" << read_text(dir_ / "stdout.txt");
+    }
+
+    // Player 1's way to the title (the power-on screen takes A), then to
+    // the select menu (the title's start).
+    void to_the_title() {
+        ASSERT_NO_FATAL_FAILURE(press_until("the title", "0-12:P1+A", [](const boot_report::Second& s) {
+            return s.arena == 24 || s.arena == 43;
+        }));
+    }
+    void to_the_select_menu() {
+        ASSERT_NO_FATAL_FAILURE(
+            press_until("the select menu", "0-12:P1+START", [](const boot_report::Second& s) { return s.phase == 20; }));
+    }
+    // A held over one of the menu's polls (every 12 ticks) confirms the
+    // one-on-one; player 1 is then entering (state 3).
+    void confirm_the_one_on_one() {
+        ASSERT_NO_FATAL_FAILURE(
+            press_until("the one-on-one", "0-20:P1+A", [](const boot_report::Second& s) { return s.side1 == 3; }));
     }
 
     // The game's latest fight line, if it has reported one.
@@ -102,17 +163,16 @@ protected:
         line = all.back();
         return true;
     }
+
+    // The longest a screen may take to come up: a frame limit of 10 a second
+    // runs the game at a sixth of its speed, and a busy machine slower.
+    static constexpr std::chrono::seconds kPatience{300};
+    int presses_ = -1;
 };
 
-// From the title to the selection screen, as the headless boot test plays
-// it but later on the selection screen: player 1 opens the select menu and
-// confirms the one-on-one, player 2 joins on the selection screen. The
-// selection screen's presses come some 100 retraces after the screen takes
-// input at full speed: a game behind its retraces (a sanitizer build, a
-// loaded machine) opens it up to 100 and takes input up to 200 retraces
-// later. A player 2 that does not join makes it a one-player game against
-// the computer.
-const std::string kToTheSelection = "0-1:P2,240:P1+START,420-440:P1+A,700:P2+START";
+// Player 2's controller is there from the start (it joins on the selection
+// screen, or never: a one-player game against the computer).
+const std::string kSecondPad = "0-1:P2";
 
 // Each screen's colour over the whole game screen, corners and middle.
 std::vector<Point> whole_screen(Rgb colour, const char* what) {
@@ -128,17 +188,20 @@ std::string select_menu_fault(const rhi_test::Screenshot& s) {
 TEST_F(BootWindow, TheTitleTheSelectMenuAndTheSelectionScreenShowTheirColours) {
     XServer x(dir_);
     ASSERT_NE(x.display(), nullptr) << "no X server could be started";
-    const Window w = start_game(x, kToTheSelection, 120);
+    const Window w = start_game(x, kSecondPad);
     ASSERT_NE(w, 0u) << read_text(dir_ / "stderr.txt");
     // The title (arena 24), the select menu over arena 42, the selection
     // screen's scene.
+    ASSERT_NO_FATAL_FAILURE(to_the_title());
     wait_for_shot("title", [](const rhi_test::Screenshot& s) {
         return probe(s, whole_screen(scene(24), "the title's colour"));
-    });
-    wait_for_shot("select-menu", select_menu_fault);
+    }, kPatience);
+    ASSERT_NO_FATAL_FAILURE(to_the_select_menu());
+    wait_for_shot("select-menu", select_menu_fault, kPatience);
+    ASSERT_NO_FATAL_FAILURE(confirm_the_one_on_one());
     wait_for_shot("selection", [](const rhi_test::Screenshot& s) {
         return probe(s, whole_screen(scene(sp::kSelectionColour), "the selection screen's colour"));
-    });
+    }, kPatience);
 }
 
 // The attract loop's demonstration is a fight of characters 0 and 1 on
@@ -146,11 +209,12 @@ TEST_F(BootWindow, TheTitleTheSelectMenuAndTheSelectionScreenShowTheirColours) {
 TEST_F(BootWindow, TheDemonstrationFightShowsItsArenasColour) {
     XServer x(dir_);
     ASSERT_NE(x.display(), nullptr) << "no X server could be started";
-    const Window w = start_game(x, "120:P1+A", 120);
+    const Window w = start_game(x, kSecondPad);
     ASSERT_NE(w, 0u) << read_text(dir_ / "stderr.txt");
+    ASSERT_NO_FATAL_FAILURE(to_the_title());
     wait_for_shot("demonstration", [](const rhi_test::Screenshot& s) {
         return probe(s, whole_screen(scene(0), "the demonstration arena's colour"));
-    });
+    }, kPatience);
 }
 
 // A fighter's sprite on the screen: 48 wide and 64 high, its left edge the
@@ -191,22 +255,39 @@ std::string round_probe(const rhi_test::Screenshot& s, const boot_report::FightL
 }
 
 // A two-player round on arena 0 (the image's arena for them) of the
-// characters the players chose (1 and 4 as the script plays it; two others
-// when a loaded machine's selection screen misses a move, but never the
-// same two: the players start on cells 0 and 5): the arena's colour around
-// both fighters, each drawn in its own character's colour where the game
-// places it. Then player 1 holds left from retrace 1700 to 2900 (a loaded
-// machine's game falls behind the retraces and starts its round late): its
-// fighter is drawn where it has walked to and the arena shows where it
-// stood at the round's start (24 pixels left of the middle; the first shot
-// may come after the walk began).
-std::string kIntoTheRound = kToTheSelection + ",800:P1+DR,830:P1+L,860:P2+DL,890:P2+L";
-
+// characters the players chose (1 and 4 as the test plays it: each moves
+// one cell from its start; two others when a move goes further, but never
+// the same two: the players start on cells 0 and 5): the arena's colour
+// around both fighters, each drawn in its own character's colour where the
+// game places it. Player 1 opens the select menu and confirms the
+// one-on-one, player 2 joins on the selection screen, then each moves and
+// confirms (its side done, state 4; the last one's state may turn 1 before
+// a second reports it, as the selection closes). Once the round is up,
+// player 1 holds left: its fighter is drawn where it has walked to and the
+// arena shows where it stood at the round's start (24 pixels left of the
+// middle; the first shot may come after the walk began).
 TEST_F(BootWindow, ATwoPlayerRoundShowsItsArenaAndFightersAndPlayerOnesWalk) {
+    using boot_report::Second;
     XServer x(dir_);
     ASSERT_NE(x.display(), nullptr) << "no X server could be started";
-    const Window w = start_game(x, kIntoTheRound + ",1700-2900:P1+DL", 90);
+    const Window w = start_game(x, kSecondPad);
     ASSERT_NE(w, 0u) << read_text(dir_ / "stderr.txt");
+    ASSERT_NO_FATAL_FAILURE(to_the_title());
+    ASSERT_NO_FATAL_FAILURE(to_the_select_menu());
+    ASSERT_NO_FATAL_FAILURE(confirm_the_one_on_one());
+    ASSERT_NO_FATAL_FAILURE(press_until("player 2's join", "0-12:P2+START", [](const Second& s) { return s.side2 == 3; }));
+    const auto closed = [](const Second& s) { return s.phase == 13 || s.phase == 6 || s.phase == 7 || s.phase == 2; };
+    ASSERT_NO_FATAL_FAILURE(
+        press_until("player 1's move", "0-6:P1+DR", [](const Second& s) { return s.choice1 > 0; }, 2000ms));
+    ASSERT_NO_FATAL_FAILURE(press_until("player 1's choice", "0-6:P1+L", [&](const Second& s) {
+        return s.side1 == 4 || closed(s);
+    }, 2000ms));
+    ASSERT_NO_FATAL_FAILURE(press_until("player 2's move", "0-6:P2+DL", [](const Second& s) {
+        return s.choice2 >= 0 && s.choice2 != 5;
+    }, 2000ms));
+    ASSERT_NO_FATAL_FAILURE(press_until("player 2's choice", "0-6:P2+L", [&](const Second& s) {
+        return s.side2 == 4 || closed(s);
+    }, 2000ms));
     boot_report::FightLine start;
     uint32_t chosen[2] = {0, 0};
     wait_for_shot("round", [&](const rhi_test::Screenshot& s) {
@@ -216,8 +297,9 @@ TEST_F(BootWindow, ATwoPlayerRoundShowsItsArenaAndFightersAndPlayerOnesWalk) {
         chosen[0] = uint32_t(seconds.back().choice1);
         chosen[1] = uint32_t(seconds.back().choice2);
         return round_probe(s, start, chosen, true);
-    }, 60s);
+    }, kPatience);
     EXPECT_NE(chosen[0], chosen[1]) << "the fighters' colours would not tell their palettes apart";
+    ASSERT_NO_FATAL_FAILURE(press("0-1200:P1+DL"));
     boot_report::FightLine walked;
     wait_for_shot("walked", [&](const rhi_test::Screenshot& s) {
         constexpr int kStartX = -24;
@@ -228,7 +310,7 @@ TEST_F(BootWindow, ATwoPlayerRoundShowsItsArenaAndFightersAndPlayerOnesWalk) {
         const std::string fault = round_probe(s, walked, chosen, false);
         return fault.empty() ? probe(s, {{sprite_middle(kStartX), kSpriteMiddleY, scene(0), "where player 1 stood"}})
                              : fault;
-    }, 40s);
+    }, kPatience);
 }
 
 // In developer mode F1 shows the developer window at the top left over the
@@ -237,9 +319,11 @@ TEST_F(BootWindow, ATwoPlayerRoundShowsItsArenaAndFightersAndPlayerOnesWalk) {
 TEST_F(BootWindow, InDeveloperModeF1ShowsTheDeveloperWindowOverTheGame) {
     XServer x(dir_);
     ASSERT_NE(x.display(), nullptr) << "no X server could be started";
-    const Window w = start_game(x, "0-1:P2,240:P1+START", 120, {{"ZRV_DEV_MODE", "1"}});
+    const Window w = start_game(x, kSecondPad, {{"ZRV_DEV_MODE", "1"}});
     ASSERT_NE(w, 0u) << read_text(dir_ / "stderr.txt");
-    wait_for_shot("select-menu", select_menu_fault);
+    ASSERT_NO_FATAL_FAILURE(to_the_title());
+    ASSERT_NO_FATAL_FAILURE(to_the_select_menu());
+    wait_for_shot("select-menu", select_menu_fault, kPatience);
     const rhi_test::Screenshot before = shot;
     x.key(w, XK_F1);
     wait_for_shot("developer-window", [&](const rhi_test::Screenshot& s) {
@@ -261,9 +345,11 @@ TEST_F(BootWindow, InDeveloperModeF1ShowsTheDeveloperWindowOverTheGame) {
 TEST_F(BootWindow, QuitInTheQuitPromptEndsTheProgramAtOnce) {
     XServer x(dir_);
     ASSERT_NE(x.display(), nullptr) << "no X server could be started";
-    const Window w = start_game(x, "0-1:P2,240:P1+START", 300);
+    const Window w = start_game(x, kSecondPad);
     ASSERT_NE(w, 0u) << read_text(dir_ / "stderr.txt");
-    wait_for_shot("select-menu", select_menu_fault);
+    ASSERT_NO_FATAL_FAILURE(to_the_title());
+    ASSERT_NO_FATAL_FAILURE(to_the_select_menu());
+    wait_for_shot("select-menu", select_menu_fault, kPatience);
     x.request_close(w);
     wait_for_shot("quit prompt", [](const rhi_test::Screenshot& s) {
         return probe(s, {{1, 1, scene(42), ""}}).empty() ? "no quit prompt over the menu" : "";

@@ -1,0 +1,115 @@
+#pragma once
+// Presses a test sends while the game runs, for the screens it waits on:
+// with ZRV_BOOT_PRESSES naming a FIFO, each line written to it is a script
+// in the form of ZRV_INPUT_SCRIPT ("first[-last]:TOKEN+TOKEN,..."), keyed by
+// the host's VI count from the VI the line is read at. At each input tick
+// the buttons of the entries that cover the VI are merged into what the
+// game read from its controllers, as the input script's are. A test then
+// presses again, or holds, until the report shows the next screen, however
+// late a busy machine brings that screen up.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "hooks/env_switches.h"
+#include "host/host_callbacks.h"
+#include "host/online_session.h"
+#include "host/scripted_input.h"
+#include "zrv/forms.h"
+
+namespace boot_presses {
+
+struct State {
+    std::mutex lock;
+    std::vector<host::ScriptedInput> entries;
+};
+
+// Never destroyed: the reader may still wait on the FIFO at exit.
+inline State& state() {
+    static State* s = new State();
+    return *s;
+}
+
+// One line of the FIFO: its entries, moved to the VI it is read at.
+inline void take_line(const std::string& line) {
+    std::vector<std::string> warnings;
+    std::vector<host::ScriptedInput> entries = host::parse_input_script(line, &warnings);
+    for (const std::string& w : warnings) {
+        std::fprintf(stderr, "[boot] press \"%s\": %s\n", line.c_str(), w.c_str());
+    }
+    const uint32_t now = host::get_vi_count();
+    State& s = state();
+    std::lock_guard held(s.lock);
+    for (host::ScriptedInput& e : entries) {
+        e.first_vi += now;
+        e.last_vi += now;
+        s.entries.push_back(e);
+    }
+}
+
+// Reads the FIFO for the rest of the run; opened for writing too, so that
+// it never ends while no test writes.
+inline void read_fifo(std::string path) {
+    const int fd = open(path.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0) {
+        std::fprintf(stderr, "[boot] cannot open ZRV_BOOT_PRESSES %s\n", path.c_str());
+        return;
+    }
+    std::string line;
+    char c = 0;
+    while (read(fd, &c, 1) == 1) {
+        if (c != '\n') {
+            line += c;
+            continue;
+        }
+        take_line(line);
+        line.clear();
+    }
+    close(fd);
+}
+
+inline void start() {
+    if (const auto path = hooks::env_value("ZRV_BOOT_PRESSES")) {
+        std::thread(read_fifo, *path).detach();
+    }
+}
+
+// The game's held mask of controller bits, as its input tick makes it from
+// a controller's: bit i of the controller's adds the mask of entry i of the
+// game's table (0x800CA6F0).
+inline uint16_t held_mask(uint8_t* rdram, uint16_t pressed) {
+    constexpr uint32_t kHeldMasks = 0x800CA6F0;
+    uint16_t mask = 0;
+    for (uint32_t i = 0; i < 16; ++i) {
+        if (((pressed >> i) & 1) != 0) {
+            mask |= zrv::mem_hu(rdram, kHeldMasks + 2 * i + 2);
+        }
+    }
+    return mask;
+}
+
+// At the input tick, after the controllers were read: each player's
+// pressed buttons merged into the held mask the game made of its read.
+inline void apply(uint8_t* rdram) {
+    State& s = state();
+    std::lock_guard held(s.lock);
+    if (s.entries.empty()) {
+        return;
+    }
+    const uint32_t vi = host::get_vi_count();
+    const uint32_t buttons[2] = {host::online_addr::kPlayer1Buttons, host::online_addr::kPlayer2Buttons};
+    for (int32_t p = 0; p < 2; ++p) {
+        uint16_t pressed = 0;
+        float x = 0, y = 0;
+        host::apply_scripted_input(s.entries, p, vi, pressed, x, y);
+        zrv::mem_hu(rdram, buttons[p]) |= held_mask(rdram, pressed);
+    }
+}
+
+}  // namespace boot_presses
