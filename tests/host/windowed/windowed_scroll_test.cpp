@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <fstream>
 
 #include "windowed_fixture.h"
 
@@ -215,6 +216,23 @@ protected:
         title_ = kTitle;
     }
 
+    // The program on the X server, the pointer in its corner, and the
+    // launcher's entry clicked: its window and the launcher's shot.
+    void open_from_launcher(XServer& x, size_t entry, Window& w, rhi_test::Screenshot& launcher) {
+        ASSERT_NE(x.display(), nullptr) << "no X server could be started";
+        x_ = &x;
+        XWarpPointer(x.display(), 0, DefaultRootWindow(x.display()), 0, 0, 0, 0, 2, 2);
+        XSync(x.display(), False);
+        ASSERT_NO_FATAL_FAILURE(start_with_pad({"--rom", "synthetic.z64"}, x));
+        ASSERT_NE(x.wait_for(kTitle, 60s), 0u) << read_text(dir_ / "stderr.txt");
+        w = x.find(kTitle);
+        ASSERT_NO_FATAL_FAILURE(wait_for_shot("launcher", launcher_fault));
+        launcher = shot;
+        const std::vector<Band> entries = text_bands(launcher, 0.3, 0.35, 0.7, 0.8);
+        ASSERT_GE(entries.size(), 4u);
+        click(x, w, int(kWidth / 2), (entries[entry].y0 + entries[entry].y1) / 2);
+    }
+
     // A shot once two in a row agree: the window has settled. The focused
     // tab's pulse above the list (page's bar top) never settles, so its
     // columns of the header are left out.
@@ -243,21 +261,11 @@ protected:
 // device toggle and "Reset to defaults" answer clicks and keys.
 TEST_F(WindowedScroll, TheControlsPageScrollsInItsBox) {
     XServer x(dir_, "1280x720x24");
-    ASSERT_NE(x.display(), nullptr) << "no X server could be started";
-    x_ = &x;
-    XWarpPointer(x.display(), 0, DefaultRootWindow(x.display()), 0, 0, 0, 0, 2, 2);
-    XSync(x.display(), False);
-    ASSERT_NO_FATAL_FAILURE(start_with_pad({"--rom", "synthetic.z64"}, x));
-    ASSERT_NE(x.wait_for(kTitle, 60s), 0u) << read_text(dir_ / "stderr.txt");
-    const Window w = x.find(kTitle);
-    ASSERT_NO_FATAL_FAILURE(wait_for_shot("launcher", launcher_fault));
-    const rhi_test::Screenshot launcher = shot;
-
-    // The launcher's second entry, "Controls", clicked: the settings modal
+    Window w = 0;
+    rhi_test::Screenshot launcher;
+    // The launcher's second entry, "Controls", opened: the settings modal
     // at its controls page, the list at its top.
-    const std::vector<Band> entries = text_bands(launcher, 0.3, 0.35, 0.7, 0.8);
-    ASSERT_GE(entries.size(), 4u);
-    click(x, w, int(kWidth / 2), (entries[1].y0 + entries[1].y1) / 2);
+    ASSERT_NO_FATAL_FAILURE(open_from_launcher(x, 1, w, launcher));
     Page page;
     ASSERT_NO_FATAL_FAILURE(wait_for_shot("controls", [&](const rhi_test::Screenshot& s) -> std::string {
         if (differing(launcher, s, 0, 0, kWidth, kHeight) < kWidth * kHeight / 2) return "no modal";
@@ -370,6 +378,69 @@ TEST_F(WindowedScroll, TheControlsPageScrollsInItsBox) {
     }
     ASSERT_NO_FATAL_FAILURE(wait_for_shot("reset by keys", [&](const rhi_test::Screenshot& s) -> std::string {
         return differing(end, s, list_x0, page.bar.top, list_x1, page.bar.bottom) == 0 ? "" : "not reset";
+    }));
+
+    x.request_close(w);
+    EXPECT_EQ(wait_for_exit(), 0) << read_text(dir_ / "stderr.txt");
+}
+
+// With 1,000 mods (folders with their manifests) the mod menu's list
+// follows the wheel while the window shows it: 4,000 notches down (more
+// than its 1,000 entries take) bring it to its end, where more move
+// nothing, and as many up back to its top.
+TEST_F(WindowedScroll, TheWheelScrollsAThousandEntryModList) {
+    for (int i = 0; i < 1000; i++) {
+        const std::string id = "mod" + std::to_string(1000 + i);
+        fs::create_directories(data() / "mods" / id);
+        std::ofstream(data() / "mods" / id / "mod.json")
+            << R"({"game_id": "synth", "id": ")" << id << R"(", "display_name": "Mod )" << i
+            << R"(", "version": "1.0.0", "authors": ["me"], "minimum_zrv_version": "0.1.0"})";
+    }
+    XServer x(dir_, "1280x720x24");
+    Window w = 0;
+    rhi_test::Screenshot launcher;
+    // The launcher's fourth entry, "Mods": the list at its left, its first
+    // entry selected.
+    ASSERT_NO_FATAL_FAILURE(open_from_launcher(x, 3, w, launcher));
+    pointer_to(x, w, kWidth - 200, kHeight / 2);  // over the details, hovering no entry
+    constexpr uint32_t kListX0 = 50, kListX1 = 420, kListY0 = 100, kListY1 = 595;
+    auto list_moved = [&](const rhi_test::Screenshot& a, const rhi_test::Screenshot& b) {
+        return differing(a, b, kListX0, kListY0, kListX1, kListY1) > 0;
+    };
+    // A shot once two in a row agree over the list.
+    auto list_settled = [&](const std::string& what) {
+        rhi_test::Screenshot last;
+        wait_for_shot(what, [&](const rhi_test::Screenshot& s) -> std::string {
+            const bool same_as_last = !last.rgb.empty() && !list_moved(last, s);
+            last = s;
+            return same_as_last ? "" : "still changing";
+        });
+    };
+    ASSERT_NO_FATAL_FAILURE(wait_for_shot("mod menu", [&](const rhi_test::Screenshot& s) -> std::string {
+        return differing(launcher, s, 0, 0, kWidth, kHeight) > kWidth * kHeight / 2 ? "" : "no modal";
+    }));
+    ASSERT_NO_FATAL_FAILURE(list_settled("mod menu settled"));
+    const rhi_test::Screenshot top = shot;
+
+    auto notches = [&](bool down, int count) {
+        pointer_to(x, w, int(kListX0 + kListX1) / 2, int(kListY0 + kListY1) / 2);
+        for (int i = 0; i < count; i++) wheel(x, down);
+        pointer_to(x, w, kWidth - 200, kHeight / 2);
+    };
+    // Down to the end: further notches move nothing.
+    notches(true, 4000);
+    ASSERT_NO_FATAL_FAILURE(wait_for_shot("wheel down", [&](const rhi_test::Screenshot& s) -> std::string {
+        return list_moved(top, s) ? "" : "the list has not moved";
+    }));
+    ASSERT_NO_FATAL_FAILURE(list_settled("end"));
+    const rhi_test::Screenshot end = shot;
+    notches(true, 10);
+    ASSERT_NO_FATAL_FAILURE(list_settled("past the end"));
+    EXPECT_FALSE(list_moved(end, shot)) << "the list was not at its end";
+    // Up again to the top, as it was.
+    notches(false, 4000);
+    ASSERT_NO_FATAL_FAILURE(wait_for_shot("wheel to the top", [&](const rhi_test::Screenshot& s) -> std::string {
+        return list_moved(top, s) ? "the list is not at its top" : "";
     }));
 
     x.request_close(w);

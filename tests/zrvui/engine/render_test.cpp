@@ -210,3 +210,21 @@ TEST_F(RenderTest, AnAtlasPageRemadeDuringAFrameKeepsItsOldTextureUntilTheNextFr
     EXPECT_EQ(recorder.released, std::vector<TextureHandle>{old});
     EXPECT_EQ(recorder.draws[0].texture, recorder.draws[1].texture) << "both from the new page texture";
 }
+
+// A long scrolled list draws only what shows in its box; what an entry out
+// of view holds still draws where it reaches into view.
+TEST_F(RenderTest, AScrolledListDrawsOnlyTheEntriesInItsBox) {
+    Element* list = box(document, "position: absolute; left: 0; top: 0; width: 200px; height: 100px; overflow: hidden;");
+    for (int i = 0; i < 1000; ++i) {
+        Element* row = box(list, "height: 20px; margin-left: 20px; background-color: #ff0000;");
+        row->SetInnerRML("Row " + std::to_string(i));
+    }
+    box(list->GetChild(0), "position: relative; left: -20px; top: 10010px; width: 10px; height: 10px; background-color: #0000ff;");
+    context->Update();
+    list->SetScrollTop(10000);  // rows 500 to 504 in view
+    render();
+    EXPECT_LE(recorder.draws.size(), 25u) << "the rows in and near the box, their words and the blue box";
+    auto image = recorder.rasterise(200, 100);
+    EXPECT_EQ(image.at(190, 50), (std::array<int, 4>{255, 0, 0, 255})) << "a row in view";
+    EXPECT_EQ(image.at(5, 35), (std::array<int, 4>{0, 0, 255, 255})) << "the first row's box, moved into view";
+}

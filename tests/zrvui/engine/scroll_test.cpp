@@ -208,17 +208,24 @@ TEST_F(ScrollTest, OverflowClipsScrollsAndHitTestsByTheHandComputedBoxes) {
         }
 
         context->ProcessMouseLeave();
-        // Drawn: every row inside the padding box's scissor, offset by the
-        // scroll, and the bar's parts in PrimaryL at the base sheet's
-        // opacities.
+        // Drawn: the rows that reach into the padding box, inside its
+        // scissor, offset by the scroll, and the bar's parts in PrimaryL at
+        // the base sheet's opacities.
         render();
+        const float row_height = c.rows ? list->GetChild(0)->GetBox().GetSize(BoxArea::Border).y : 0;
+        int first_shown = 0, shown = 0;
+        for (int k = 0; k < c.rows; ++k) {
+            const float top = 65 + row_height * k - c.scroll.y;
+            if (top + row_height <= 55) first_shown = k + 1;
+            else if (top < 145) shown++;
+        }
         int row_draws = 0, bar_draws = 0;
         for (const auto& d : recorder.draws) {
             const Colourb colour = d.vertices[0].colour;
             if (colour.red == 255 && colour.green == 0) {
                 ASSERT_TRUE(d.scissor_on);
                 EXPECT_EQ((std::vector<int>{d.scissor, d.scissor + 4}), (std::vector<int>{105, 55, 190, 90}));
-                EXPECT_NEAR(d.translation.y, 65 + 30 * row_draws - c.scroll.y, 0.01f);
+                EXPECT_NEAR(d.translation.y, 65 + row_height * (first_shown + row_draws) - c.scroll.y, 0.01f);
                 EXPECT_NEAR(d.translation.x, 115 - c.scroll.x, 0.01f);
                 row_draws++;
             } else if (colour.red == 167 && colour.green == 191) {
@@ -226,7 +233,7 @@ TEST_F(ScrollTest, OverflowClipsScrollsAndHitTestsByTheHandComputedBoxes) {
                 bar_draws++;
             }
         }
-        EXPECT_EQ(row_draws, c.rows);
+        EXPECT_EQ(row_draws, shown);
         EXPECT_EQ(bar_draws, (c.vertical_bar ? 2 : 0) + (c.horizontal_bar ? 2 : 0)) << "track and bar";
         document->RemoveChild(list);
     }
@@ -384,12 +391,19 @@ TEST_F(ScrollTest, NestedScrollContainersShareTheWheelScrollingIntoViewAndTheCli
         outer->RemoveEventListener(EventId::Click, &clicks, true);
         EXPECT_NEAR(outer->GetScrollTop(), c.outer_scroll, 0.01f) << "the click scrolled";
 
-        // Drawn: the inner rows within both lists' padding boxes (the outer
-        // at x 100 to 300, the inner 188 wide beside the outer's bar).
+        // Drawn: the inner rows that reach into both lists' padding boxes
+        // (the outer at x 100 to 300, the inner 188 wide beside the outer's
+        // bar), within them.
         context->ProcessMouseLeave();
         render();
         const float inner_top = 110 - c.outer_scroll;
         const int clip_top = int(std::max(50.0f, inner_top)), clip_bottom = int(std::min(150.0f, inner_top + 80));
+        int first_shown = 0, shown = 0;
+        for (int k = 0; k < 5; ++k) {
+            const float top = inner_top + 30 * k - c.inner_scroll;
+            if (top + 30 <= clip_top) first_shown = k + 1;
+            else if (top < clip_bottom) shown++;
+        }
         int row_draws = 0;
         for (const auto& d : recorder.draws) {
             const Colourb colour = d.vertices[0].colour;
@@ -397,10 +411,10 @@ TEST_F(ScrollTest, NestedScrollContainersShareTheWheelScrollingIntoViewAndTheCli
             ASSERT_TRUE(d.scissor_on);
             EXPECT_EQ((std::vector<int>{d.scissor, d.scissor + 4}),
                       (std::vector<int>{100, clip_top, 188, clip_bottom - clip_top}));
-            EXPECT_NEAR(d.translation.y, inner_top + 30 * row_draws - c.inner_scroll, 0.01f);
+            EXPECT_NEAR(d.translation.y, inner_top + 30 * (first_shown + row_draws) - c.inner_scroll, 0.01f);
             row_draws++;
         }
-        EXPECT_EQ(row_draws, 5);
+        EXPECT_EQ(row_draws, shown);
         document->RemoveChild(outer);
     }
 }

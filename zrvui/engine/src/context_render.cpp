@@ -31,6 +31,21 @@ bool is_identity(const Matrix2D& m) { return m.a == 1 && m.b == 0 && m.c == 0 &&
 
 Matrix2D translation(Vector2f t) { return {1, 0, 0, 1, t.x, t.y}; }
 
+// The axis-aligned bounds of a box under a transform.
+struct Bounds {
+    float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+};
+
+Bounds transformed_bounds(Vector2f at, Vector2f size, const Matrix2D& transform) {
+    Bounds b;
+    for (Vector2f p : {at, Vector2f{at.x + size.x, at.y}, Vector2f{at.x, at.y + size.y},
+                       Vector2f{at.x + size.x, at.y + size.y}}) {
+        Vector2f q = transform.Apply(p);
+        b.x0 = std::min(b.x0, q.x), b.y0 = std::min(b.y0, q.y), b.x1 = std::max(b.x1, q.x), b.y1 = std::max(b.y1, q.y);
+    }
+    return b;
+}
+
 Colourb property_colour(const Element& e, PropertyId id) {
     const Property* p = e.GetProperty(id);
     return p ? p->Get<Colourb>() : Colourb{0, 0, 0, 0};
@@ -82,14 +97,19 @@ public:
         style.background = Fade(property_colour(e, PropertyId::BackgroundColor));
         Vector2f box_corner = corner;
         snap_bordered_box(style, box_corner);
-        vertices.clear();
-        indices.clear();
-        build_box_geometry(style, vertices, indices);
-        if (!indices.empty())
-            target.RenderGeometry(vertices.data(), static_cast<int>(vertices.size()), indices.data(),
-                                  static_cast<int>(indices.size()), 0, box_corner);
+        // A box wholly outside the clip (an entry scrolled out of its list)
+        // draws nothing, though what it holds may reach into view.
+        const bool hidden = clipped_out(box_corner, style.size);
+        if (!hidden) {
+            vertices.clear();
+            indices.clear();
+            build_box_geometry(style, vertices, indices);
+            if (!indices.empty())
+                target.RenderGeometry(vertices.data(), static_cast<int>(vertices.size()), indices.data(),
+                                      static_cast<int>(indices.size()), 0, box_corner);
+        }
 
-        if (auto* drawable = dynamic_cast<Drawable*>(&e)) {
+        if (auto* drawable = dynamic_cast<Drawable*>(&e); drawable && !hidden) {
             drawable->Draw(*this);
             apply_transform(transform);
             opacity = own_opacity;
@@ -148,7 +168,7 @@ public:
 
     void Quad(Vector2f at, Vector2f size, Colourb c, TextureHandle texture = 0, Vector2f uv0 = {0, 0},
               Vector2f uv1 = {1, 1}) override {
-        if (c.alpha == 0 || size.x <= 0 || size.y <= 0) return;
+        if (c.alpha == 0 || size.x <= 0 || size.y <= 0 || clipped_out(at, size)) return;
         Vertex v[4] = {{{0, 0}, c, uv0},
                        {{size.x, 0}, c, {uv1.x, uv0.y}},
                        {{size.x, size.y}, c, uv1},
@@ -159,11 +179,7 @@ public:
 
     void Text(const Element& style, const String& text, Vector2f pen, Colourb colour) override {
         if (colour.alpha == 0 || text.empty()) return;
-        // Fragments of one text come in a row: their style is looked up once.
-        if (&style != font_style) {
-            font_style = &style;
-            font = LayoutEngine::TextFont(style, spacing);
-        }
+        use_font(style);
         // One batch per atlas page (nearly always one); glyphs sit on whole pixels.
         for (Batch& b : batches) b.vertices.clear(), b.indices.clear();
         Vector2f origin{std::round(pen.x), std::round(pen.y)};
@@ -236,21 +252,38 @@ private:
         Element* parent = text.GetParentNode();
         if (!parent) return;
         Colourb colour = Fade(property_colour(*parent, PropertyId::Color));
-        for (const TextFragment& f : text.GetTextFragments())
-            Text(*parent, f.text, {corner.x + f.position.x, corner.y + f.position.y + f.baseline}, colour);
+        use_font(*parent);
+        // Glyphs may reach past a fragment's slice by about a font size.
+        const float reach = font.size_px;
+        for (const TextFragment& f : text.GetTextFragments()) {
+            Vector2f at{corner.x + f.position.x, corner.y + f.position.y};
+            if (clipped_out({at.x - reach, at.y - reach}, {f.width + 2 * reach, f.baseline + 2 * reach})) continue;
+            Text(*parent, f.text, {at.x, at.y + f.baseline}, colour);
+        }
+    }
+
+    // Fragments of one text come in a row: their style is looked up once.
+    void use_font(const Element& style) {
+        if (&style == font_style) return;
+        font_style = &style;
+        font = LayoutEngine::TextFont(style, spacing);
+    }
+
+    // Whether a box at this corner, under the transform in place, lies
+    // wholly outside the scissor region.
+    bool clipped_out(Vector2f at, Vector2f size) const {
+        if (!scissor.enabled) return false;
+        const Bounds b = transformed_bounds(at, size, current_transform);
+        return b.x1 <= float(scissor.x) || b.y1 <= float(scissor.y) || b.x0 >= float(scissor.x + scissor.w) ||
+               b.y0 >= float(scissor.y + scissor.h);
     }
 
     // Clips to the box, or to its axis-aligned bounds under a transform,
     // within the scissor region already in place.
     void clip_to(Vector2f at, Vector2f size, const Matrix2D& transform) {
-        float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
-        for (Vector2f p : {at, Vector2f{at.x + size.x, at.y}, Vector2f{at.x, at.y + size.y},
-                           Vector2f{at.x + size.x, at.y + size.y}}) {
-            Vector2f q = transform.Apply(p);
-            x0 = std::min(x0, q.x), y0 = std::min(y0, q.y), x1 = std::max(x1, q.x), y1 = std::max(y1, q.y);
-        }
-        int ix0 = static_cast<int>(std::floor(x0)), iy0 = static_cast<int>(std::floor(y0));
-        int ix1 = static_cast<int>(std::ceil(x1)), iy1 = static_cast<int>(std::ceil(y1));
+        const Bounds b = transformed_bounds(at, size, transform);
+        int ix0 = static_cast<int>(std::floor(b.x0)), iy0 = static_cast<int>(std::floor(b.y0));
+        int ix1 = static_cast<int>(std::ceil(b.x1)), iy1 = static_cast<int>(std::ceil(b.y1));
         if (scissor.enabled) {
             ix0 = std::max(ix0, scissor.x), iy0 = std::max(iy0, scissor.y);
             ix1 = std::min(ix1, scissor.x + scissor.w), iy1 = std::min(iy1, scissor.y + scissor.h);
