@@ -63,6 +63,14 @@ struct EventsContext {
     std::atomic<int32_t> chosen_api{0};
     uint8_t* rdram = nullptr;
 
+    // The graphics task from its submission to its SP message, under the
+    // mutex. An audio task that waits for it asks it to give way: its SP
+    // message goes out at once while the renderer goes on reading its list,
+    // and when the game starts it again the messages of its end follow as
+    // soon as the renderer is done with it.
+    enum class Gfx { Idle, Running, GaveWay } gfx = Gfx::Idle;
+    bool gfx_drawn_while_away = false;
+
     detail::SleepingQueue<Action> actions{192};
     detail::SleepingQueue<OSTask*> tasks{192};
     std::thread gfx_thread, task_thread, vi_thread;
@@ -177,8 +185,14 @@ void gfx_thread_func(uint8_t* rdram, moodycamel::LightweightSemaphore* ready, re
             // The SP message frees the game's display-list buffer, so it
             // waits until the renderer has read the list.
             context->send_dl(&task->task);
-            sp_complete();
-            dp_complete();
+            std::lock_guard lock(c.mutex);
+            if (c.gfx == EventsContext::Gfx::GaveWay) {
+                c.gfx_drawn_while_away = true;
+            } else {
+                c.gfx = EventsContext::Gfx::Idle;
+                post_pair(c.sp, MessageSource::SP);
+                post_pair(c.dp, MessageSource::DP);
+            }
         } else if (auto* update = std::get_if<ScreenUpdateAction>(&action)) {
             std::memcpy(g_renderer_vi_regs, update->regs, sizeof(g_renderer_vi_regs));
             context->update_screen();
@@ -319,6 +333,8 @@ void reset_state() {
     c.sp = c.si = c.ai = c.dp = EventPair{};
     c.vi[0] = c.vi[1] = ViState{};
     c.current = 0;
+    c.gfx = EventsContext::Gfx::Idle;
+    c.gfx_drawn_while_away = false;
     c.retrace_count.store(0);
     c.setup_result.store(0);
     c.chosen_api.store(0);
@@ -483,12 +499,45 @@ uint32_t get_current_framebuffer() {
 void submit_rsp_task(uint8_t* rdram, uint32_t task) {
     auto* record = reinterpret_cast<OSTask*>(rdram + zrv::guest_offset(task));
     if (record->type == kGraphicsTask) {
+        EventsContext& c = ctx();
+        {
+            std::lock_guard lock(c.mutex);
+            if (c.gfx == EventsContext::Gfx::GaveWay) {
+                // The task that gave way, started again: it is not drawn twice.
+                if (c.gfx_drawn_while_away) {
+                    c.gfx = EventsContext::Gfx::Idle;
+                    c.gfx_drawn_while_away = false;
+                    post_pair(c.sp, MessageSource::SP);
+                    post_pair(c.dp, MessageSource::DP);
+                } else {
+                    c.gfx = EventsContext::Gfx::Running;
+                }
+                return;
+            }
+            c.gfx = EventsContext::Gfx::Running;
+        }
         SpTaskAction action;
         std::memcpy(&action.task, record, sizeof(OSTask));
         queue_action(action);
     } else {
         ctx().tasks.enqueue(record);
     }
+}
+
+void yield_graphics_task() {
+    EventsContext& c = ctx();
+    std::lock_guard lock(c.mutex);
+    // A task that gave way already does so again for the next audio task.
+    if (c.gfx != EventsContext::Gfx::Idle) {
+        c.gfx = EventsContext::Gfx::GaveWay;
+        post_pair(c.sp, MessageSource::SP);
+    }
+}
+
+bool graphics_task_yielded() {
+    EventsContext& c = ctx();
+    std::lock_guard lock(c.mutex);
+    return c.gfx == EventsContext::Gfx::GaveWay;
 }
 
 uint32_t virtual_to_physical(uint32_t address) {

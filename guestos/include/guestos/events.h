@@ -64,6 +64,13 @@ uint32_t get_current_framebuffer();
 // Graphics tasks go to the Gfx thread (copied), others to the task thread
 // by pointer: their record must stay until the SP message arrives.
 void submit_rsp_task(uint8_t* rdram, uint32_t task);
+// A graphics task that has not posted its SP message gives way to an audio
+// task: the SP message goes out now, and yielded answers true until the game
+// starts the task again; the renderer is not stopped, and the task's end
+// (SP and DP messages) comes once both it is done and the task was started
+// again. No graphics task running: nothing happens.
+void yield_graphics_task();
+bool graphics_task_yielded();
 
 // Direct-mapped segments 0x80000000-0xBFFFFFFF lose their top three bits;
 // other addresses are returned unchanged.

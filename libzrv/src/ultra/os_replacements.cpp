@@ -145,9 +145,11 @@ void __osDisableInt_zrv(uint8_t*, zrv_context*) {}
 void __osRestoreInt_zrv(uint8_t*, zrv_context*) {}
 void osSetIntMask_zrv(uint8_t*, zrv_context*) {}
 void osSpTaskLoad_zrv(uint8_t*, zrv_context*) {}
-void osSpTaskYield_zrv(uint8_t*, zrv_context*) {}
+void osSpTaskYield_zrv(uint8_t*, zrv_context*) {
+    guestos::yield_graphics_task();
+}
 void osSpTaskYielded_zrv(uint8_t*, zrv_context* ctx) {
-    set_return_s32(ctx, 0);
+    set_return_s32(ctx, guestos::graphics_task_yielded() ? 1 : 0);
 }
 void osCreateViManager_zrv(uint8_t*, zrv_context*) {}
 

@@ -1,7 +1,9 @@
 // The Gfx, task and VI threads while no game runs (the launcher phase).
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
+#include <semaphore>
 
 #include "events_fixture.h"
 #include "guestos/error_handling.h"
@@ -307,6 +309,68 @@ TEST_F(LauncherEventsTest, GraphicsTaskPostsSpThenDpOnceTheRendererHasReadTheLis
     EXPECT_EQ(dl[0].words, record);  // the whole record, copied
     EXPECT_EQ(dl[0].thread, "Gfx Thread");
     EXPECT_TRUE(g_tasks_run.empty());
+}
+
+// An audio task must not wait for the renderer: the game builds one every
+// retrace into two command lists, and one that waited two retraces ran a
+// later frame's list. The graphics task gives way at once, keeps being read,
+// and is neither freed (SP) nor finished (DP) before both the renderer is
+// done and the game started it again, in either order.
+TEST_F(LauncherEventsTest, GraphicsTaskGivesWayToAnAudioTaskWhileTheRendererReadsIt) {
+    make_queue(0);
+    set_event_message(kEventSp, queue_addr(0), 0x5001);
+    set_event_message(kEventDp, queue_addr(0), 0xD009);
+    // send_dl waits for a release (every one, once the test has ended).
+    std::counting_semaphore<64> entered{0}, released{0};
+    std::atomic<bool> holding{true};
+    g_renderer_setup.on_send_dl = [&](const OSTask&) {
+        entered.release();
+        if (holding.load()) released.acquire();
+    };
+    struct Unhold {
+        std::atomic<bool>& holding;
+        std::counting_semaphore<64>& released;
+        ~Unhold() {
+            holding.store(false);
+            released.release(8);
+        }
+    } unhold{holding, released};
+    start();
+    EXPECT_FALSE(graphics_task_yielded());
+    yield_graphics_task();  // nothing to give way
+    write_task(0, kGraphicsTask, 0x80123450);
+    write_task(1, kAudioTask, 0x80100000);
+    for (const bool drawn_first : {false, true}) {
+        SCOPED_TRACE(drawn_first ? "drawn before it is started again" : "started again while drawn");
+        submit_rsp_task(rdram(), task_addr(0));
+        ASSERT_TRUE(entered.try_acquire_for(5s));
+        yield_graphics_task();
+        ASSERT_EQ(receive(0, 500), 0x5001u);
+        EXPECT_TRUE(graphics_task_yielded());
+        yield_graphics_task();  // the next audio task while it is away
+        ASSERT_EQ(receive(0, 500), 0x5001u);
+        submit_rsp_task(rdram(), task_addr(1));
+        ASSERT_EQ(receive(0), 0x5001u);
+        if (drawn_first) {
+            released.release();
+            std::this_thread::sleep_for(20ms);
+            EXPECT_EQ(try_receive(0), std::nullopt);
+            submit_rsp_task(rdram(), task_addr(0));
+        } else {
+            submit_rsp_task(rdram(), task_addr(0));
+            std::this_thread::sleep_for(20ms);
+            EXPECT_EQ(try_receive(0), std::nullopt);
+            released.release();
+        }
+        EXPECT_EQ(receive(0), 0x5001u);
+        EXPECT_EQ(receive(0), 0xD009u);
+        EXPECT_FALSE(graphics_task_yielded());
+    }
+    std::this_thread::sleep_for(20ms);
+    EXPECT_EQ(try_receive(0), std::nullopt);
+    EXPECT_EQ(g_renderer_log.calls("send_dl").size(), 2u);  // not drawn again when started again
+    std::lock_guard lock(g_task_mutex);
+    EXPECT_EQ(g_tasks_run.size(), 2u);
 }
 
 TEST_F(LauncherEventsTest, OtherTasksRunInOrderOnTheTaskThreadWithOnlyAnSpMessage) {

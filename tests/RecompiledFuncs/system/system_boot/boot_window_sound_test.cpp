@@ -70,4 +70,32 @@ TEST_F(BootWindowSound, TheQueueStaysWithinATenthOfASecondFromTheFirstSecondOn) 
     }
 }
 
+// The sound frames of a dump (16-bit stereo, 44-byte header) with a sample
+// that is not 0.
+size_t sounding_frames(const std::string& wav) {
+    size_t n = 0;
+    for (size_t at = 44; at + 4 <= wav.size(); at += 4) {
+        n += wav[at] != 0 || wav[at + 1] != 0 || wav[at + 2] != 0 || wav[at + 3] != 0;
+    }
+    return n;
+}
+
+// The first fight's opening tone (two seconds of a wave, alone in the run
+// without demonstration arenas) reaches the dump in a window as it does
+// headless. Before, the audio tasks waited for the renderer's graphics task,
+// ran up to several retraces late on command lists the game had built again
+// for later frames, and the dump stayed silent.
+TEST_F(BootWindowSound, TheOpeningToneReachesTheDump) {
+    pulse_test::PulseServer pulse(dir_ / "pulse");
+    ASSERT_TRUE(pulse.start()) << pulse.log();
+    XServer x(dir_);
+    ASSERT_NE(x.display(), nullptr) << "no X server could be started";
+    const fs::path dump = dir_ / "dump.wav";
+    ASSERT_EQ(run_game(x, pulse, 12, {{"ZRV_AUDIO_DUMP", dump.string()}, {"ZRV_BOOT_DEMO_ARENAS", "0"}}), 0)
+        << read_text(dir_ / "stderr.txt");
+    const size_t frames = sounding_frames(read_text(dump));
+    std::printf("[test] %zu sounding frames in the dump\n", frames);
+    EXPECT_GE(frames, 22050u * 3 / 2);
+}
+
 }  // namespace
