@@ -155,13 +155,17 @@ size_t LiveEmitter::call_rewritable(uint64_t placeholder) {
 
 // Six pushes and 8 bytes keep the stack 16-byte aligned for calls.
 void LiveEmitter::prologue() {
-    a_.push(x86::rbp);
-    a_.push(reg::mem);
-    a_.push(reg::ctx);
-    a_.push(reg::cop1cs);
-    a_.push(reg::hi);
-    a_.push(reg::lo);
+    // The unwind frames describe these instructions: keep the two in step.
+    const size_t start = a_.offset();
+    PrologueMarks marks;
+    const x86::Gp saved[6] = {x86::rbp, reg::mem, reg::ctx, reg::cop1cs, reg::hi, reg::lo};
+    for (int i = 0; i < 6; i++) {
+        a_.push(saved[i]);
+        marks.after[i] = uint8_t(a_.offset() - start);
+    }
     a_.sub(x86::rsp, 8);
+    marks.after[6] = uint8_t(a_.offset() - start);
+    c_.prologue_marks = marks;
     a_.mov(reg::mem, x86::rdi);
     a_.mov(reg::call.r32(), 0x80000000u);
     a_.add(reg::mem, reg::call);

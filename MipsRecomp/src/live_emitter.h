@@ -14,6 +14,7 @@
 
 #include <asmjit/x86.h>
 
+#include "live_unwind.h"
 #include "mips_recomp/live_generator.h"
 
 namespace MipsRecomp {
@@ -89,6 +90,7 @@ struct LiveGeneratorContext {
     };
     std::vector<SwitchError> switch_errors;
     std::optional<asmjit::Label> cur_branch_jump;
+    PrologueMarks prologue_marks;  // the same in every function
 
     x86::Assembler& as() { return *a; }
 };

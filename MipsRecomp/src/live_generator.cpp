@@ -1,5 +1,6 @@
 // The live generator's frame, labels, calls, jump tables and runtime
 // services, the run's output and shim functions.
+#include <algorithm>
 #include <cfenv>
 #include <cstring>
 
@@ -396,9 +397,22 @@ LiveGeneratorOutput LiveGenerator::finish() {
     };
 
     out.functions.resize(c.func_labels.size(), nullptr);
+    std::vector<LiveFunctionRange> ranges;
     for (size_t i = 0; i < c.func_labels.size(); i++) {
-        if (c.func_started[i]) out.functions[i] = reinterpret_cast<zrv_func_t*>(address(c.func_labels[i]));
+        if (c.func_started[i]) {
+            out.functions[i] = reinterpret_cast<zrv_func_t*>(address(c.func_labels[i]));
+            ranges.push_back({uintptr_t(out.functions[i]), 0});
+        }
     }
+    // Each function reaches to the next one's start; the last, with the
+    // shared exit of the switch errors, to the end of the code.
+    std::sort(ranges.begin(), ranges.end(), [](const auto& a, const auto& b) { return a.begin < b.begin; });
+    for (size_t i = 0; i < ranges.size(); i++) {
+        const uintptr_t end = i + 1 < ranges.size() ? ranges[i + 1].begin : uintptr_t(rx) + size;
+        ranges[i].size = end - ranges[i].begin;
+    }
+    out.unwind_frames = build_live_unwind_frames(ranges, c.prologue_marks);
+    register_live_unwind_frames(out.unwind_frames);
     for (const auto& r : c.reference_symbol_jumps) {
         out.reference_symbol_jumps.push_back({{r.section_index, r.section_offset}, static_cast<uint8_t*>(rx) + r.target_offset});
     }
@@ -423,6 +437,8 @@ LiveGeneratorOutput& LiveGeneratorOutput::operator=(LiveGeneratorOutput&& other)
     string_literals = std::move(other.string_literals);
     jump_tables = std::move(other.jump_tables);
     code = std::exchange(other.code, nullptr);
+    unwind_frames = std::move(other.unwind_frames);  // the registered image does not move
+    other.unwind_frames.clear();
     code_size = std::exchange(other.code_size, 0);
     functions = std::move(other.functions);
     reference_symbol_jumps = std::move(other.reference_symbol_jumps);
@@ -435,6 +451,7 @@ LiveGeneratorOutput& LiveGeneratorOutput::operator=(LiveGeneratorOutput&& other)
 LiveGeneratorOutput::~LiveGeneratorOutput() { release(); }
 
 void LiveGeneratorOutput::release() {
+    deregister_live_unwind_frames(unwind_frames);
     if (code) jit_allocator().release(code);
     code = nullptr;
 }

@@ -70,6 +70,9 @@ public:
     std::multimap<size_t, void*> import_jumps_by_index;
     // The executable address less the writable view's address of the code.
     intptr_t executable_offset = 0;
+    // The code's call-frame information, registered with the unwinder while
+    // the code lives, so that exceptions pass through its frames.
+    std::vector<uint8_t> unwind_frames;
 
 private:
     void release();

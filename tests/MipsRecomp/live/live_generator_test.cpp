@@ -226,3 +226,60 @@ TEST(LiveGenerator, JumpTableOfARelocatableSectionFollowsItsTableEntry) {
 }
 
 }  // namespace
+
+namespace unwinding {
+
+struct GuestThreadEnd {};
+int events_after_the_throw = 0;
+void end_the_thread(uint8_t*) { throw GuestThreadEnd{}; }
+void count_event(uint8_t*, zrv_context*, uint32_t) { events_after_the_throw++; }
+
+// Values kept in callee-saved registers across the call: the unwinder must
+// give them back as the generated frames saved them.
+__attribute__((noinline)) int64_t call_and_catch(zrv_func_t* f, Machine& m, int64_t given, bool& caught) {
+    const volatile int64_t kept = given;
+    const int64_t seed = kept;
+    const int64_t a = seed * 3, b = seed ^ 0x5555, c = seed + 77, d = seed * seed, e = seed - 9;
+    try {
+        f(m.rdram.data(), &m.ctx);
+    } catch (const GuestThreadEnd&) {
+        caught = true;
+    }
+    return a + 2 * b + 3 * c + 5 * d + 7 * e;
+}
+
+}  // namespace unwinding
+
+// A guest thread that ends in a wait reached from generated code (a branch to
+// itself, two generated frames deep) ends by an exception that passes the
+// generated frames to the C++ code around them, whose registers are whole.
+TEST(LiveGenerator, AnExceptionFromAServiceUnwindsThroughTheGeneratedFrames) {
+    LiveGeneratorInputs in = LiveStubs::inputs();
+    in.pause_self = &unwinding::end_the_thread;
+    in.trigger_event = &unwinding::count_event;
+    LiveGenerator gen(2, in);
+    gen.emit_function_start("outer", 0);
+    gen.emit_function_call(kNoContext, 1);
+    gen.emit_trigger_event(0);
+    gen.emit_return(kNoContext, 0);
+    gen.emit_function_end();
+    gen.emit_function_start("inner", 1);
+    gen.emit_pause_self();
+    gen.emit_return(kNoContext, 1);
+    gen.emit_function_end();
+    LiveGeneratorOutput out = gen.finish();
+    ASSERT_TRUE(out.good);
+    EXPECT_FALSE(out.unwind_frames.empty());
+    for (int64_t seed : {int64_t(12345), int64_t(-7), int64_t(1) << 40}) {
+        Machine m;
+        bool caught = false;
+        const int64_t a = seed * 3, b = seed ^ 0x5555, c = seed + 77, d = seed * seed, e = seed - 9;
+        EXPECT_EQ(unwinding::call_and_catch(out.functions[0], m, seed, caught), a + 2 * b + 3 * c + 5 * d + 7 * e);
+        EXPECT_TRUE(caught) << seed;
+    }
+    EXPECT_EQ(unwinding::events_after_the_throw, 0);
+    // Moved and released, the frames go with the code.
+    LiveGeneratorOutput moved = std::move(out);
+    EXPECT_TRUE(out.unwind_frames.empty());
+    EXPECT_FALSE(moved.unwind_frames.empty());
+}

@@ -22,6 +22,17 @@ section0:
         .org 0x40               # game_host: calls into the host
         jr      $ra
         nop
+        .org 0x50               # game_wait: game_block's wait
+        addiu   $sp, $sp, -24
+        sw      $ra, 20($sp)
+        jal     0x80001070
+        nop
+        lw      $ra, 20($sp)
+        jr      $ra
+        addiu   $sp, $sp, 24
+        .org 0x70               # game_block: the host's receive on an empty queue
+        jr      $ra
+        nop
         .org 0x1000
 section1:
         .org 0x1000             # game_triple: a0 * 3

@@ -31,4 +31,7 @@
         addiu   $t1, $t1, 1
         jr      $ra
         sw      $t1, 8($t0)
-        .org 0xA0
+        .org 0xA0               # waits for ever: a branch to itself
+1:      b       1b
+        nop
+        .org 0xB0
