@@ -55,6 +55,13 @@ public:
         log_.push_back("send_dl " + std::to_string(task->type));
         g_ticks += dl_ms;
         if (busy_ms != 0) zrv_prof_busy(busy_ms);
+        // Busy until the sampler has seen this thread: on a loaded machine
+        // its first tick can come long after the display list began.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+        while (busy_until_sampled && host::profiler::sample_count() == 0 &&
+               std::chrono::steady_clock::now() < deadline) {
+            zrv_prof_busy(5);
+        }
     }
     void send_dummy_workload(uint32_t fb) override { log_.push_back("dummy " + std::to_string(fb)); }
     void update_screen() override {
@@ -67,6 +74,7 @@ public:
 
     uint64_t dl_ms = 0, screen_ms = 0;
     int busy_ms = 0;
+    bool busy_until_sampled = false;
 
 private:
     std::vector<std::string>& log_;
@@ -204,10 +212,11 @@ TEST(Profiler, SamplesTheThreadInsideSendDl) {
     unsetenv("ZRV_PROFILE_GFX");
     EXPECT_FALSE(host::profiler::sampler_started());
     guestos::OSTask task{};
-    w.inner->busy_ms = 150;
+    w.inner->busy_until_sampled = true;
     w.context->send_dl(&task);
     EXPECT_TRUE(host::profiler::sampler_started());
-    // Every 2 ms without a sanitizer; ThreadSanitizer defers the signals.
+    // Every 2 ms while the display list lasts (ThreadSanitizer defers the
+    // signals, a loaded machine the sampler's ticks).
     EXPECT_GE(host::profiler::sample_count(), 1u);
     EXPECT_NE(host::profiler::format_report().find("% zrv_prof_busy\n"), std::string::npos)
         << host::profiler::format_report();

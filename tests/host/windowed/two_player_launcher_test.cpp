@@ -59,14 +59,19 @@ protected:
 
     // From the launcher: the settings' General tab, the two-player row's
     // choice (its selected one has the focus) to the other, back to the
-    // launcher, and its "Controls".
+    // launcher, and its "Controls". Each run of keys waits for the screen
+    // that takes it: keys sent before it is up are lost on a busy machine.
     void set_option_and_open_controls(Window w, bool on) {
+        const std::string step = on ? "on" : "off";
+        ASSERT_NO_FATAL_FAILURE(wait_for_shot("launcher before " + step, launcher_entries_fault, 300s));
         keys(w, {XK_Down, XK_Down, XK_Return});
-        std::this_thread::sleep_for(500ms);
+        ASSERT_NO_FATAL_FAILURE(wait_for_shot(
+            "settings " + step,
+            [](const rhi_test::Screenshot& s) { return launcher_entries_fault(s).empty() ? "still the launcher" : ""; },
+            300s));
         keys(w, {XK_Down, XK_Down, XK_Down, XK_Down, KeySym(on ? XK_Right : XK_Left), XK_Return});
-        std::this_thread::sleep_for(500ms);
         keys(w, {XK_Escape});
-        std::this_thread::sleep_for(500ms);
+        ASSERT_NO_FATAL_FAILURE(wait_for_shot("launcher after " + step, launcher_entries_fault, 300s));
         keys(w, {XK_Down, XK_Return});
     }
 };
@@ -78,9 +83,9 @@ TEST_F(TwoPlayerLauncher, TheOptionTurnedOnInTheLauncherGivesThePlayersPage) {
     ASSERT_NO_FATAL_FAILURE(wait_for_shot("launcher", launcher_entries_fault));
     const Window w = x.find(kTitle);
 
-    set_option_and_open_controls(w, true);
+    ASSERT_NO_FATAL_FAILURE(set_option_and_open_controls(w, true));
     ASSERT_NO_FATAL_FAILURE(
-        wait_for_shot("players", [](const rhi_test::Screenshot& s) { return controls_fault(s, true); }));
+        wait_for_shot("players", [](const rhi_test::Screenshot& s) { return controls_fault(s, true); }, 300s));
     const rhi_test::Screenshot players = shot;
 
     // "Assign players" clicked: its modal over the page, the overlay over
@@ -115,10 +120,9 @@ TEST_F(TwoPlayerLauncher, TheOptionTurnedOnInTheLauncherGivesThePlayersPage) {
 
     // Off again: the single-player page, though a player is assigned.
     keys(w, {XK_Escape});
-    std::this_thread::sleep_for(500ms);
-    set_option_and_open_controls(w, false);
+    ASSERT_NO_FATAL_FAILURE(set_option_and_open_controls(w, false));
     ASSERT_NO_FATAL_FAILURE(
-        wait_for_shot("single player", [](const rhi_test::Screenshot& s) { return controls_fault(s, false); }));
+        wait_for_shot("single player", [](const rhi_test::Screenshot& s) { return controls_fault(s, false); }, 300s));
 
     x.request_close(w);
     EXPECT_EQ(wait_for_exit(), 0) << read_text(dir_ / "stderr.txt");
