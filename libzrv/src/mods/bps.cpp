@@ -4,8 +4,6 @@
 #include <cstring>
 #include <optional>
 
-#include <zlib.h>
-
 namespace zrv::mods {
 namespace {
 
@@ -52,18 +50,6 @@ public:
 private:
     std::span<const uint8_t> patch_;
 };
-
-uint32_t crc_of(std::span<const uint8_t> bytes) {
-    uLong crc = crc32(0, nullptr, 0);
-    for (size_t at = 0; at < bytes.size();) {
-        const uInt chunk = uInt(std::min<size_t>(bytes.size() - at, 1u << 30));
-        crc = crc32(crc, bytes.data() + at, chunk);
-        at += chunk;
-    }
-    return uint32_t(crc);
-}
-
-uint32_t le32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
 
 // offset + delta, when it stays within [0, limit].
 bool move_offset(uint64_t& offset, int64_t delta, uint64_t limit) {
@@ -129,13 +115,8 @@ int apply_bps_patch(std::span<const uint8_t> source, std::span<const uint8_t> pa
         }
     }
     // The footer: CRC-32 of the source, of the result and of the patch
-    // before its own.
+    // before its own. They are not compared: the ROM is known by its digest.
     if (!in.has(kFooterSize) || in.position + kFooterSize != patch.size()) return 1;
-    const uint8_t* footer = patch.data() + in.position;
-    if (le32(footer) != crc_of(source) || le32(footer + 4) != crc_of(out) ||
-        le32(footer + 8) != crc_of(patch.first(patch.size() - 4))) {
-        return 1;
-    }
     result = std::move(out);
     return 0;
 }

@@ -1,7 +1,9 @@
 // The BPS patcher over patches built by the test.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bps_writer.h"
@@ -126,35 +128,34 @@ TEST(BpsPatch, RejectsBadPatches) {
     }
 }
 
-// The footer's CRC-32 values guard the patch: one cut short anywhere, or
-// made from or for other bytes, is refused and nothing is replaced.
-TEST(BpsPatch, FooterChecksumsMustMatch) {
+// The footer's CRC-32 values are not compared with the data: a zeroed
+// footer, each value wrong on its own, or another source of the same size
+// still applies. The footer must still be whole.
+TEST(BpsPatch, WrongFooterChecksumsStillApply) {
     const Bytes result{1, 2, 0x5A, 0x5B, 5, 6, 7, 8, 1, 2};
     const Bytes good = Patch(8, 10).source_read(2).target_read({0x5A, 0x5B}).source_read(4).target_copy(2, 0).done(result);
-    Bytes applied;
-    ASSERT_EQ(apply_bps_patch(kSource, good, applied), 0);
-    ASSERT_EQ(applied, result);
-    for (size_t size = 0; size < good.size(); ++size) {
-        Bytes out{42};
-        EXPECT_NE(apply_bps_patch(kSource, std::span(good).first(size), out), 0) << "cut to " << size;
-        EXPECT_EQ(out, Bytes{42});
-    }
-    // Each value wrong on its own (the patch's own CRC made to match).
     const size_t footer = good.size() - 12;
+    Bytes zeroed = good;
+    std::fill(zeroed.begin() + ptrdiff_t(footer), zeroed.end(), 0);
+    std::vector<std::pair<std::string, Bytes>> patches{{"zeroed", zeroed}};
     for (size_t crc = 0; crc < 3; ++crc) {
         Bytes wrong = good;
         wrong[footer + crc * 4] ^= 0x01;
-        if (crc < 2) {
-            wrong.resize(wrong.size() - 4);
-            test::put_crc(wrong, Bytes(wrong));
-        }
-        Bytes out{42};
-        EXPECT_EQ(apply_bps_patch(kSource, wrong, out), 1) << "CRC " << crc;
-        EXPECT_EQ(out, Bytes{42});
+        patches.emplace_back("CRC " + std::to_string(crc), wrong);
     }
-    // Another source of the same size.
+    for (const auto& [name, patch] : patches) {
+        Bytes out{42};
+        EXPECT_EQ(apply_bps_patch(kSource, patch, out), 0) << name;
+        EXPECT_EQ(out, result) << name;
+    }
     Bytes out{42};
-    EXPECT_EQ(apply_bps_patch(Bytes{8, 7, 6, 5, 4, 3, 2, 1}, good, out), 1);
+    EXPECT_EQ(apply_bps_patch(Bytes{8, 7, 6, 5, 4, 3, 2, 1}, good, out), 0);
+    EXPECT_EQ(out, (Bytes{8, 7, 0x5A, 0x5B, 4, 3, 2, 1, 8, 7}));
+    for (size_t cut : {1, 11}) {
+        Bytes short_footer{42};
+        EXPECT_EQ(apply_bps_patch(kSource, std::span(zeroed).first(zeroed.size() - cut), short_footer), 1) << cut;
+        EXPECT_EQ(short_footer, Bytes{42});
+    }
 }
 
 // A declared result size far past any cartridge only limits the

@@ -21,6 +21,7 @@
 #include "mod_code_fixture.h"
 #include "zip_fixture.h"
 #include "zrv/forms.h"
+#include "zrv/mods/bps.h"
 #include "zrv/mods/exports.h"
 #include "zrv/mods/hooks.h"
 #include "zrv/mods/mod_context.h"
@@ -600,10 +601,18 @@ TEST_F(ModLoad, HostilePackagesAreRefusedWithTheirRecord) {
     }
 }
 
-// Every truncation of a valid ROM patch is refused and the ROM kept.
+// Every truncation of a valid ROM patch is refused and the ROM kept, but
+// for the three that leave a whole patch of fewer actions (a footer's
+// length after one of its three actions, or after none), which apply.
 TEST_F(ModLoad, TruncatedRomPatchesAreRefused) {
     const Bytes patch = bps_one_byte(make_rom(), 0x20, 0xAB);
+    int whole = 0;
     for (size_t size = 0; size < patch.size(); ++size) {
+        Bytes applied;
+        if (zrv::mods::apply_bps_patch(make_rom(), std::span(patch).first(size), applied) == 0) {
+            ++whole;
+            continue;
+        }
         add_mod("patch.zrm", {{"mod.json", manifest("patch")},
                               {"patch.bps", text_of(Bytes(patch.begin(), patch.begin() + size))}});
         context_.clear_mods();
@@ -611,6 +620,7 @@ TEST_F(ModLoad, TruncatedRomPatchesAreRefused) {
         const Bytes rom = make_rom();
         EXPECT_TRUE(std::ranges::equal(get_rom(), rom)) << size;
     }
+    EXPECT_EQ(whole, 3);
 }
 
 TEST(EntryJump, StaysWithinTheShortFunction) {
