@@ -9,12 +9,14 @@
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cinttypes>
+#include <climits>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
@@ -99,26 +101,108 @@ int open_library_file(const std::filesystem::path& path, std::string& problem) {
 // The loader opens the library by its path, so that the library's own folder
 // is its $ORIGIN and dladdr names it; but a FIFO put at that path (or at
 // that of a library it needs) since the check holds that open, and the
-// loader with it, until something writes into it. A thread watches the
-// loads under way and wakes an open that waits for a FIFO's writer with a
-// signal whose handler does not restart it: the load then fails.
+// loader with it, until something writes into it, and then its read until
+// the writer writes. A thread watches the loads under way and wakes one
+// that waits on a FIFO with a signal whose handler does not restart it: the
+// load then fails.
 int wake_signal() { return SIGRTMIN + 4; }
 
 void on_wake(int) {}
 
-bool waits_for_fifo_writer(pid_t tid) {
-    const std::string wait_channel = "/proc/self/task/" + std::to_string(tid) + "/wchan";
-    const int fd = open(wait_channel.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    char name[32] = {};
-    const ssize_t n = read(fd, name, sizeof(name) - 1);
+// A library loaded before may have taken the signal for itself.
+void take_wake_signal() {
+    struct sigaction sa {};
+    sa.sa_handler = on_wake;
+    sigemptyset(&sa.sa_mask);
+    sigaction(wake_signal(), &sa, nullptr);
+}
+
+// What a loading thread waits on, as far as the kernel shows it.
+enum class Wait { Fifo, Open, Other, Unknown };
+
+std::string task_file(pid_t tid, const char* name) {
+    const std::string path = "/proc/self/task/" + std::to_string(tid) + "/" + name;
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return {};
+    char text[256] = {};
+    const ssize_t n = read(fd, text, sizeof(text) - 1);
     close(fd);
-    return n > 0 && std::strcmp(name, "wait_for_partner") == 0;
+    return n > 0 ? std::string(text, size_t(n)) : std::string();
+}
+
+// The text at `address` in this process, read without faulting; empty when
+// it cannot be read.
+std::string text_at(uintptr_t address) {
+    std::string text;
+    const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
+    while (text.size() < PATH_MAX) {
+        char chunk[PATH_MAX];
+        const size_t size = std::min<size_t>(sizeof(chunk), page - address % page);
+        iovec local{chunk, size}, remote{reinterpret_cast<void*>(address), size};
+        const ssize_t n = process_vm_readv(getpid(), &local, 1, &remote, 1, 0);
+        if (n <= 0) return {};
+        const char* end = static_cast<const char*>(std::memchr(chunk, 0, size_t(n)));
+        text.append(chunk, end != nullptr ? size_t(end - chunk) : size_t(n));
+        if (end != nullptr) return text;
+        address += uintptr_t(n);
+    }
+    return {};
+}
+
+bool is_fifo(const struct stat& st) { return S_ISFIFO(st.st_mode); }
+
+// The system call the thread is in, with the file it opens or reads: a FIFO
+// with a name (an anonymous pipe read by a library's constructor is not the
+// loader's).
+Wait syscall_wait(pid_t tid) {
+    const std::string text = task_file(tid, "syscall");
+    long number = 0;
+    unsigned long long args[2] = {};
+    if (text.rfind("running", 0) == 0) return Wait::Other;
+    if (std::sscanf(text.c_str(), "%ld %llx %llx", &number, &args[0], &args[1]) < 1) {
+        return Wait::Unknown;
+    }
+    struct stat st {};
+    int dir = -1;
+    uintptr_t name = 0;
+#ifdef SYS_open
+    if (number == SYS_open) dir = AT_FDCWD, name = uintptr_t(args[0]);
+#endif
+    if (number == SYS_openat || number == SYS_openat2) dir = int(args[0]), name = uintptr_t(args[1]);
+    if (name != 0) {
+        const std::string path = text_at(name);
+        return !path.empty() && fstatat(dir, path.c_str(), &st, 0) == 0 && is_fifo(st) ? Wait::Fifo : Wait::Open;
+    }
+    if (number == SYS_read || number == SYS_pread64 || number == SYS_readv || number == SYS_preadv ||
+        number == SYS_preadv2) {
+        const int fd = int(args[0]);
+        char target[16] = {};
+        const std::string link = "/proc/self/fd/" + std::to_string(fd);
+        const bool anonymous = readlink(link.c_str(), target, sizeof(target) - 1) > 0 &&
+                               std::strncmp(target, "pipe:", 5) == 0;
+        return fstat(fd, &st) == 0 && is_fifo(st) && !anonymous ? Wait::Fifo : Wait::Other;
+    }
+    return Wait::Other;
+}
+
+Wait wait_of(pid_t tid) {
+    const Wait wait = syscall_wait(tid);
+    if (wait != Wait::Unknown) return wait;
+    // The name of the kernel's function it waits in, where the call is not shown.
+    const std::string channel = task_file(tid, "wchan");
+    for (const char* fifo : {"wait_for_partner", "pipe_read", "anon_pipe_read", "pipe_wait", "pipe_wait_readable"}) {
+        if (channel == fifo) return Wait::Fifo;
+    }
+    return Wait::Unknown;
 }
 
 using WatchClock = std::chrono::steady_clock;
-// A load is looked at once it has lasted this long.
+// A load is looked at once it has lasted this long, and woken when it has
+// lasted kHeldLimit in an open or where the kernel does not show its wait:
+// opening a regular file does not take that long, and a wake interrupts
+// only a wait that a signal may interrupt.
 constexpr auto kWatchAfter = std::chrono::milliseconds(2);
+constexpr auto kHeldLimit = std::chrono::milliseconds(500);
 constexpr auto kWatchLinger = std::chrono::milliseconds(200);
 
 struct WatchedLoad {
@@ -144,10 +228,6 @@ LoadWatch& load_watch() {
     std::call_once(g_watch_made, [] {
         g_watch = new LoadWatch;
         pthread_atfork(nullptr, nullptr, [] { g_watch = new LoadWatch; });
-        struct sigaction sa {};
-        sa.sa_handler = on_wake;
-        sigemptyset(&sa.sa_mask);
-        sigaction(wake_signal(), &sa, nullptr);
     });
     return *g_watch;
 }
@@ -171,8 +251,12 @@ void watch_loads(LoadWatch& watch) {
         for (const WatchedLoad& load : watch.loads) {
             if (load.since + kWatchAfter > now) {
                 next = std::min(next, load.since + kWatchAfter);
-            } else if (waits_for_fifo_writer(load.tid) &&
-                       syscall(SYS_tgkill, getpid(), load.tid, wake_signal()) == 0) {
+                continue;
+            }
+            const Wait wait = wait_of(load.tid);
+            const bool held = now - load.since >= kHeldLimit;
+            if ((wait == Wait::Fifo || (held && (wait == Wait::Open || wait == Wait::Unknown))) &&
+                syscall(SYS_tgkill, getpid(), load.tid, wake_signal()) == 0) {
                 *load.woken = true;
             }
         }
@@ -180,12 +264,13 @@ void watch_loads(LoadWatch& watch) {
     }
 }
 
-// dlopen on the calling thread, woken out of any wait for a FIFO's writer;
-// `woken` tells whether it was.
+// dlopen on the calling thread, woken out of any wait on a FIFO; `woken`
+// tells whether it was.
 void* watched_dlopen(const std::string& name, bool& woken) {
     LoadWatch& watch = load_watch();
     const pid_t tid = gettid();
     woken = false;
+    take_wake_signal();
     sigset_t wake, old;
     sigemptyset(&wake);
     sigaddset(&wake, wake_signal());
@@ -281,8 +366,9 @@ void* load_checked(int fd, const std::filesystem::path& path, const std::string&
     other = false;
     void* h = watched_dlopen(name, woken);
     if (h == nullptr) {
-        // The loader's message names the file it could not open.
-        const size_t at = g_last_error.find(": cannot open shared object file");
+        // The loader's message names the file it could not open or read.
+        size_t at = g_last_error.find(": cannot open shared object file");
+        if (at == std::string::npos) at = g_last_error.find(": cannot read file data");
         if (woken && at != std::string::npos) {
             const std::string file = g_last_error.substr(0, at);
             g_last_error = (file == name ? path.string() : file) + ": not a regular file";

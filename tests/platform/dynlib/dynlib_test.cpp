@@ -13,14 +13,18 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <future>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "kernel_view.h"
 #include "platform/dynlib.h"
 
 namespace {
@@ -37,6 +41,64 @@ protected:
     }
     void TearDown() override { fs::remove_all(dir_); }
     fs::path dir_;
+};
+
+// What the kernel shows the loader, for one scope.
+struct HiddenFromLoader {
+    explicit HiddenFromLoader(unsigned what) { zrv_test_hide_from_loader(what); }
+    ~HiddenFromLoader() { zrv_test_hide_from_loader(0); }
+};
+
+// Opens `library` on another thread, and its handle and error: a load that
+// still waits after a generous deadline waits on `fifo`, which a writer then
+// lets go on with bytes that are no library.
+std::pair<platform::LibraryHandle, std::string> open_without_waiting(const fs::path& library, const fs::path& fifo) {
+    auto opened = std::async(std::launch::async, [&] {
+        platform::LibraryHandle h = platform::open_library(library);
+        return std::make_pair(h, platform::last_library_error());
+    });
+    while (opened.wait_for(20s) != std::future_status::ready) {
+        ADD_FAILURE() << "the load still waits on the FIFO";
+        const int writer = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+        if (writer >= 0) {
+            const char bytes[64] = {};
+            if (write(writer, bytes, sizeof(bytes)) < 0) ADD_FAILURE() << std::strerror(errno);
+            close(writer);
+        }
+    }
+    return opened.get();
+}
+
+// Holds the FIFO open for writing from the load's open of it until the end
+// of the scope, and writes nothing.
+class SilentWriter {
+public:
+    explicit SilentWriter(const fs::path& fifo) : fifo_(fifo) {
+        thread_ = std::thread([this] {
+            const int fd = open(fifo_.c_str(), O_WRONLY | O_CLOEXEC);
+            std::unique_lock lock(mutex_);
+            done_.wait(lock, [this] { return stop_; });
+            if (fd >= 0) close(fd);
+        });
+    }
+    ~SilentWriter() {
+        {
+            std::lock_guard lock(mutex_);
+            stop_ = true;
+        }
+        done_.notify_one();
+        // A reader lets the writer's open go on when the load never opened the FIFO.
+        const int reader = open(fifo_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        thread_.join();
+        if (reader >= 0) close(reader);
+    }
+
+private:
+    fs::path fifo_;
+    std::mutex mutex_;
+    std::condition_variable done_;
+    bool stop_ = false;
+    std::thread thread_;
 };
 
 TEST_F(LibraryPaths, NoRegularFileIsRefusedWithoutWaiting) {
@@ -143,24 +205,44 @@ TEST_F(LibraryPaths, ALibraryFindsOneBesideItThroughItsOrigin) {
     }
 }
 
-// A library it needs that is a FIFO does not hold the load either.
+// A library it needs that is a FIFO does not hold the load either, in its
+// open when nothing writes into it or in its read when a writer holds it
+// open and writes nothing, whatever the kernel shows of the load's wait.
 TEST_F(LibraryPaths, ANeededLibraryThatIsAFifoIsRefusedWithoutWaiting) {
     const fs::path library = dir_ / "Foo.offline.so", fifo = dir_ / "libdep.so";
     fs::copy_file(ZRV_TEST_ORIGIN_RUNPATH, library);
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    auto opened = std::async(std::launch::async, [&] {
-        platform::LibraryHandle h = platform::open_library(library);
-        return std::make_pair(h, platform::last_library_error());
-    });
-    if (opened.wait_for(20s) != std::future_status::ready) {
-        ADD_FAILURE() << "the load still waits on the FIFO";
-        const int writer = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
-        if (writer >= 0) close(writer);
+    for (unsigned hidden : {0u, unsigned(ZRV_HIDE_WAIT_CHANNEL), unsigned(ZRV_HIDE_WAIT_CHANNEL | ZRV_HIDE_SYSCALL)}) {
+        for (bool writer : {false, true}) {
+            SCOPED_TRACE("hidden " + std::to_string(hidden) + (writer ? ", a writer that writes nothing" : ""));
+            const HiddenFromLoader hide(hidden);
+            std::optional<SilentWriter> silent;
+            if (writer) silent.emplace(fifo);
+            const auto [handle, error] = open_without_waiting(library, fifo);
+            EXPECT_EQ(handle, nullptr);
+            EXPECT_EQ(error, writer ? fifo.string() + ": not a regular file" : "libdep.so: not a regular file");
+            platform::close_library(handle);
+        }
     }
-    const auto [handle, error] = opened.get();
-    EXPECT_EQ(handle, nullptr);
-    EXPECT_EQ(error, "libdep.so: not a regular file");
-    platform::close_library(handle);
+}
+
+// A library loaded before that took the loader's wake signal, ignoring it or
+// with a handler that restarts what it interrupts, leaves later loads
+// guarded.
+TEST_F(LibraryPaths, ALibraryThatTakesTheWakeSignalLeavesLaterLoadsGuarded) {
+    const fs::path library = dir_ / "Foo.offline.so", fifo = dir_ / "libdep.so";
+    fs::copy_file(ZRV_TEST_ORIGIN_RUNPATH, library);
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    for (const char* taker : {ZRV_TEST_SIGNAL_IGNORE, ZRV_TEST_SIGNAL_RESTART}) {
+        SCOPED_TRACE(taker);
+        platform::LibraryHandle taken = platform::open_library(taker);
+        ASSERT_NE(taken, nullptr) << platform::last_library_error();
+        const auto [handle, error] = open_without_waiting(library, fifo);
+        EXPECT_EQ(handle, nullptr);
+        EXPECT_EQ(error, "libdep.so: not a regular file");
+        platform::close_library(handle);
+        platform::close_library(taken);
+    }
 }
 
 // A library that stays loaded, loaded again and again with few descriptors
@@ -220,18 +302,16 @@ TEST_F(LibraryPaths, APathWhoseEarlierFileIsStillLoadedLoadsItsNewFile) {
     platform::close_library(old);
 }
 
-// A library path that turns into a FIFO and back while it is loaded again
-// and again: a load finds the library or refuses the FIFO, and none waits
-// on the FIFO.
-TEST_F(LibraryPaths, PathSwappedWithAFifoNeverHoldsALoad) {
-    const fs::path library = dir_ / "library.so", fifo = dir_ / "fifo", path = dir_ / "Swapped.so";
+void swap_with_a_fifo_while_loading(const fs::path& dir) {
+    fs::create_directory(dir);
+    const fs::path library = dir / "library.so", fifo = dir / "fifo", path = dir / "Swapped.so";
     fs::copy_file(ZRV_TEST_LIB_1, library);
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     fs::copy_file(library, path);
 
     std::atomic<bool> stop{false};
     std::thread swapper([&] {
-        const fs::path staged = dir_ / "staged";
+        const fs::path staged = dir / "staged";
         for (int i = 0; i < 1'000'000 && !stop.load(); ++i) {
             const fs::path& next = i % 2 == 0 ? fifo : library;
             if (link(next.c_str(), staged.c_str()) != 0 || rename(staged.c_str(), path.c_str()) != 0) break;
@@ -278,6 +358,17 @@ TEST_F(LibraryPaths, PathSwappedWithAFifoNeverHoldsALoad) {
     EXPECT_EQ(unexpected, "");
     EXPECT_EQ(loaded + refused, loads.load());
     std::printf("%d loads: %d loaded, %d refused\n", loads.load(), loaded.load(), refused.load());
+}
+
+// A library path that turns into a FIFO and back while it is loaded again
+// and again: a load finds the library or refuses the FIFO, and none waits
+// on the FIFO, also where the kernel does not name the wait.
+TEST_F(LibraryPaths, PathSwappedWithAFifoNeverHoldsALoad) {
+    for (unsigned hidden : {0u, unsigned(ZRV_HIDE_WAIT_CHANNEL)}) {
+        SCOPED_TRACE(hidden);
+        const HiddenFromLoader hide(hidden);
+        swap_with_a_fifo_while_loading(dir_ / std::to_string(hidden));
+    }
 }
 
 }  // namespace
