@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <mutex>
 #include <string>
 #include <system_error>
@@ -383,6 +384,32 @@ void* load_checked(int fd, const std::filesystem::path& path, const std::string&
     return h;
 }
 
+// The system loader reads "$ORIGIN", "$LIB" and "$PLATFORM" in a path it is
+// given as its own, so a folder whose path holds a "$" is named through a
+// descriptor of it instead ("/proc/self/fd/N/"), which is then the
+// library's $ORIGIN too. The descriptor stays open while libraries may name
+// it: one for each folder, and another once the path leads to another one.
+std::string loader_folder(const std::filesystem::path& folder) {
+    const std::string named = folder.string() + "/";
+    if (named.find('$') == std::string::npos) return named;
+    static std::mutex mutex;
+    static auto* kept = new std::map<std::string, int>;
+    struct stat now {}, held {};
+    if (stat(folder.c_str(), &now) != 0) return named;
+    std::lock_guard lock(mutex);
+    auto at = kept->find(named);
+    if (at == kept->end() || fstat(at->second, &held) != 0 || held.st_dev != now.st_dev || held.st_ino != now.st_ino) {
+        const int fd = open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0) return named;
+        at = kept->insert_or_assign(named, fd).first;
+    }
+    return "/proc/self/fd/" + std::to_string(at->second) + "/";
+}
+
+void replace_all(std::string& text, const std::string& from, const std::string& to) {
+    for (size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size()) text.replace(at, from.size(), to);
+}
+
 }  // namespace
 
 LibraryHandle open_library(const std::filesystem::path& path) {
@@ -397,7 +424,8 @@ LibraryHandle open_library(const std::filesystem::path& path) {
     // good) is taken instead; the path is then spelt anew ("dir/./name").
     // Another file is also loaded when the path led to one since the check,
     // and the check is made again.
-    const std::string folder = path.parent_path().string() + "/", file = path.filename().string();
+    const std::string named = path.parent_path().string() + "/", folder = loader_folder(path.parent_path()),
+                      file = path.filename().string();
     std::string spelling;
     for (int attempt = 0; attempt < 4; ++attempt, spelling += "./") {
         std::string problem;
@@ -409,6 +437,7 @@ LibraryHandle open_library(const std::filesystem::path& path) {
         bool other = false;
         void* h = load_checked(fd, path, folder + spelling + file, other);
         close(fd);
+        if (h == nullptr && folder != named) replace_all(g_last_error, folder, named);
         if (!other) return h;
     }
     g_last_error = path.string() + ": the file changed during its load";

@@ -245,6 +245,40 @@ TEST_F(LibraryPaths, ALibraryThatTakesTheWakeSignalLeavesLaterLoadsGuarded) {
     }
 }
 
+// A folder whose path holds what the system loader reads as its own ($LIB,
+// $ORIGIN, ...) loads its library, which finds libdep.so beside it through
+// its $ORIGIN and which dladdr names by a path to it.
+TEST_F(LibraryPaths, AFolderWhosePathHoldsADollarLoadsItsLibrary) {
+    for (const fs::path folder_name : {"$LIB", "$ORIGIN", "$PLATFORM", "${ORIGIN}", "$ORIGIN/mods", "a$LIB.b"}) {
+        SCOPED_TRACE(folder_name);
+        const fs::path folder = dir_ / folder_name, library = folder / "Foo.offline.so", dep = folder / "libdep.so";
+        fs::create_directories(folder);
+        fs::copy_file(ZRV_TEST_ORIGIN_RUNPATH, library);
+        fs::copy_file(ZRV_TEST_DEP, dep);
+        platform::LibraryHandle h = platform::open_library(library);
+        ASSERT_NE(h, nullptr) << platform::last_library_error();
+        auto* value = reinterpret_cast<int (*)()>(platform::find_symbol(h, "dynlib_origin_value"));
+        ASSERT_NE(value, nullptr);
+        EXPECT_EQ(value(), 70);
+        for (auto [symbol, file] : {std::pair{"dynlib_origin_value", library}, std::pair{"dynlib_dep_value", dep}}) {
+            Dl_info info{};
+            ASSERT_NE(dladdr(platform::find_symbol(h, symbol), &info), 0) << symbol;
+            EXPECT_TRUE(fs::equivalent(info.dli_fname, file)) << symbol << ": " << info.dli_fname;
+        }
+        EXPECT_EQ(platform::open_library(library), h);
+        platform::close_library(h);
+        platform::close_library(h);
+        // The loader's messages name the folder as it is.
+        fs::remove(dep);
+        std::FILE* garbage = std::fopen(dep.c_str(), "w");
+        ASSERT_NE(garbage, nullptr);
+        std::fputs(std::string(256, 'x').c_str(), garbage);
+        std::fclose(garbage);
+        EXPECT_EQ(platform::open_library(library), nullptr);
+        EXPECT_EQ(platform::last_library_error(), dep.string() + ": invalid ELF header");
+    }
+}
+
 // A library that stays loaded, loaded again and again with few descriptors
 // to spare: no load keeps one, and the last load works as the first did.
 TEST_F(LibraryPaths, LoadsOfALibraryThatStaysLoadedKeepNoDescriptor) {
