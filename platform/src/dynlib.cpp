@@ -6,6 +6,7 @@
 #include <link.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -323,8 +324,39 @@ struct FileId {
     bool operator==(const FileId&) const = default;
 };
 
-// The files mapped at two addresses, as the memory map names them.
+// The kernel's query of one mapping (Linux 6.11), as its header gives it.
+struct MapQuery {
+    uint64_t size, query_flags, query_addr, vma_start, vma_end, vma_flags, vma_page_size, vma_offset, inode;
+    uint32_t dev_major, dev_minor, vma_name_size, build_id_size;
+    uint64_t vma_name_addr, build_id_addr;
+};
+static_assert(sizeof(MapQuery) == 104);
+constexpr unsigned long kMapQuery = _IOWR('f', 17, MapQuery);
+
+// The files mapped at two addresses, asked of the kernel address by address,
+// else read from the whole memory map.
+bool queried_files(const void* a, const void* b, FileId& file_a, FileId& file_b) {
+    const int maps = open("/proc/self/maps", O_RDONLY | O_CLOEXEC);
+    if (maps < 0) return false;
+    bool asked = true;
+    for (auto [address, file] : {std::pair{a, &file_a}, std::pair{b, &file_b}}) {
+        MapQuery q{};
+        q.size = sizeof(q);
+        q.query_addr = uint64_t(uintptr_t(address));
+        if (ioctl(maps, kMapQuery, &q) == 0) {
+            *file = {q.dev_major, q.dev_minor, q.inode, true};
+        } else if (errno == ENOTTY || errno == EINVAL) {
+            asked = false;
+            break;
+        }
+    }
+    close(maps);
+    return asked;
+}
+
 void mapped_files(const void* a, const void* b, FileId& file_a, FileId& file_b) {
+    if (queried_files(a, b, file_a, file_b)) return;
+    file_a = file_b = {};
     FILE* maps = std::fopen("/proc/self/maps", "re");
     if (maps == nullptr) return;
     char* line = nullptr;

@@ -315,25 +315,32 @@ TEST_F(LibraryPaths, LoadsOfALibraryThatStaysLoadedKeepNoDescriptor) {
 }
 
 // A library still loaded from a path whose file has since been replaced:
-// the path loads the new file beside it, a path to the file by its name.
+// the path loads the new file beside it, a path to the file by its name;
+// also where the memory map is only read as text.
 TEST_F(LibraryPaths, APathWhoseEarlierFileIsStillLoadedLoadsItsNewFile) {
-    const fs::path path = dir_ / "Replaced.so", staged = dir_ / "staged.so";
-    fs::copy_file(ZRV_TEST_LIB_1, path);
-    platform::LibraryHandle old = platform::open_library(path);
-    ASSERT_EQ(value_of(old), 1) << platform::last_library_error();
-    fs::copy_file(ZRV_TEST_LIB_2, staged);
-    fs::rename(staged, path);
-    platform::LibraryHandle replaced = platform::open_library(path);
-    ASSERT_NE(replaced, nullptr) << platform::last_library_error();
-    EXPECT_EQ(value_of(replaced), 2);
-    EXPECT_EQ(value_of(old), 1);
-    Dl_info info{};
-    ASSERT_NE(dladdr(platform::find_symbol(replaced, "dynlib_test_value"), &info), 0);
-    EXPECT_TRUE(fs::equivalent(info.dli_fname, path)) << info.dli_fname;
-    EXPECT_EQ(platform::open_library(path), replaced);
-    platform::close_library(replaced);
-    platform::close_library(replaced);
-    platform::close_library(old);
+    for (unsigned hidden : {0u, unsigned(ZRV_HIDE_MAP_QUERY)}) {
+        SCOPED_TRACE(hidden);
+        const HiddenFromLoader hide(hidden);
+        const fs::path folder = dir_ / std::to_string(hidden), path = folder / "Replaced.so",
+                       staged = folder / "staged.so";
+        fs::create_directory(folder);
+        fs::copy_file(ZRV_TEST_LIB_1, path);
+        platform::LibraryHandle old = platform::open_library(path);
+        ASSERT_EQ(value_of(old), 1) << platform::last_library_error();
+        fs::copy_file(ZRV_TEST_LIB_2, staged);
+        fs::rename(staged, path);
+        platform::LibraryHandle replaced = platform::open_library(path);
+        ASSERT_NE(replaced, nullptr) << platform::last_library_error();
+        EXPECT_EQ(value_of(replaced), 2);
+        EXPECT_EQ(value_of(old), 1);
+        Dl_info info{};
+        ASSERT_NE(dladdr(platform::find_symbol(replaced, "dynlib_test_value"), &info), 0);
+        EXPECT_TRUE(fs::equivalent(info.dli_fname, path)) << info.dli_fname;
+        EXPECT_EQ(platform::open_library(path), replaced);
+        platform::close_library(replaced);
+        platform::close_library(replaced);
+        platform::close_library(old);
+    }
 }
 
 void swap_with_a_fifo_while_loading(const fs::path& dir) {

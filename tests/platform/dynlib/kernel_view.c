@@ -1,6 +1,6 @@
 // Stands between the loader and the kernel's files about a thread, so that
-// a test sees what the loader does where the kernel shows less: open here
-// takes the place of the C library's for the whole test program.
+// a test sees what the loader does where the kernel shows less: open and
+// ioctl here take the place of the C library's for the whole test program.
 #define _GNU_SOURCE
 #include <errno.h>
 #include <fcntl.h>
@@ -45,3 +45,16 @@ int open(const char* path, int flags, ...) {
 }
 
 int open64(const char* path, int flags, ...) __attribute__((alias("open")));
+
+// The query of one mapping, 'f' 17, is not known to older kernels.
+int ioctl(int fd, unsigned long request, ...) {
+    va_list more;
+    va_start(more, request);
+    void* arg = va_arg(more, void*);
+    va_end(more);
+    if ((atomic_load(&g_hidden) & ZRV_HIDE_MAP_QUERY) && ((request >> 8) & 0xFF) == 'f' && (request & 0xFF) == 17) {
+        errno = ENOTTY;
+        return -1;
+    }
+    return (int)syscall(SYS_ioctl, fd, request, arg);
+}
