@@ -27,7 +27,7 @@ void set_id(uint8_t* rdram, int32_t id) { MEM_H(GameProcess::kind, current(rdram
 gpr make_spark(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t script, int32_t key) {
     MEM_W(GameProcess::anim_cursor, current(rdram)) = script;
     call2(rdram, ctx, func_8006DA14, spark_image_word, 0);
-    const gpr s = ctx->r2;
+    const gpr s = own(rdram);
     MEM_W(GameObject::owner, s) = 0;
     MEM_H(GameObject::sort_key, s) = key;
     return s;
@@ -101,7 +101,7 @@ ZRV_FUNC void func_8002E308(uint8_t* __restrict rdram, zrv_context* __restrict c
     set_id(rdram, 267);
     MEM_W(GameProcess::anim_cursor, current(rdram)) = kSmallSpark;
     call2(rdram, ctx, func_8006DA14, spark_image_word, 0);
-    const gpr s = ctx->r2;
+    const gpr s = own(rdram);
     MEM_W(GameObject::anim_base, s) = 0;
     MEM_W(kProcWord444, current(rdram)) = S32(s);
     MEM_W(GameObject::owner, s) = 0;
@@ -183,7 +183,7 @@ ZRV_FUNC void func_8002FE28(uint8_t* __restrict rdram, zrv_context* __restrict c
     call2(rdram, ctx, func_8000F910, 1, 33);
     MEM_H(GameObject::character, o) = MEM_W(kProcWord438, current(rdram));
     call2(rdram, ctx, func_8006DA14, kind21 - 256, kind21);
-    const gpr s = ctx->r2;
+    const gpr s = own(rdram);
     MEM_W(GameObject::anim_base, o) = S32(b);
     MEM_W(GameObject::owner, s) = 0;
     MEM_H(GameObject::character, s) = 21;

@@ -380,7 +380,7 @@ ZRV_FUNC void func_8005C82C(uint8_t* __restrict rdram, zrv_context* __restrict c
         ctx->r4 = MEM_W(GameObject::create_param, ctx->r17);
         ctx->r5 = MEM_W(GameObject::anim_base, ctx->r17);
         func_8006DA14(rdram, ctx);
-        const gpr image = ctx->r2;
+        const gpr image = current_owner(rdram);
         MEM_W(ctx->r18 == 0 ? kProcFirstImage : kProcSecondImage, current_process(rdram)) = S32(image);
         MEM_W(GameProcess::owner, current_process(rdram)) = S32(ctx->r17);
         ctx->r4 = ctx->r17;

@@ -133,7 +133,7 @@ ZRV_FUNC void func_80049378(uint8_t* __restrict rdram, zrv_context* __restrict c
     ctx->r4 = MEM_W(0x5C, ctx->r17);
     ctx->r5 = MEM_W(0x58, ctx->r17);
     func_8006DA14(rdram, ctx);
-    ctx->r16 = ctx->r2;  // D
+    ctx->r16 = own_object(rdram);  // D
     MEM_W(kProcEndsWith, current(rdram)) = 0;
     ctx->r4 = ctx->r17;
     ctx->r5 = ctx->r16;

@@ -153,7 +153,7 @@ ZRV_FUNC void func_80045624(uint8_t* __restrict rdram, zrv_context* __restrict c
     ctx->r4 = MEM_W(0x5C, ctx->r16);
     ctx->r5 = MEM_W(0x58, ctx->r16);
     func_8006DA14(rdram, ctx);
-    ctx->r17 = ctx->r2;  // the image
+    ctx->r17 = own_object(rdram);  // the image
     MEM_H(GameObject::character, ctx->r17) = 24;
     ctx->r4 = 0;
     ctx->r5 = 1;

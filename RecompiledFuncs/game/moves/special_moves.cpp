@@ -204,9 +204,9 @@ ZRV_FUNC void func_80072580(uint8_t* __restrict rdram, zrv_context* __restrict c
     select_animation(rdram, ctx, 0, 74);
     ctx->r4 = MEM_W(GameObject::create_param, ctx->r16);
     ctx->r5 = MEM_W(GameObject::anim_base, ctx->r16);
-    MEM_W(0x10, ctx->r29) = 1;
+    ctx->r6 = 1;
     func_8006DA5C(rdram, ctx);
-    ctx->r17 = ctx->r2;  // the catcher object O
+    ctx->r17 = own_object(rdram);  // the catcher object O
     MEM_H(GameObject::character, ctx->r17) = 23;
     func_8000F978(rdram, ctx);
     ctx->r4 = ctx->r16;

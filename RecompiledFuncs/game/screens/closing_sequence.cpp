@@ -295,7 +295,7 @@ ZRV_FUNC void func_80034010(uint8_t* __restrict rdram, zrv_context* __restrict c
     call1(rdram, ctx, func_800061DC, 14);
     MEM_W(GameProcess::anim_cursor, current_process(rdram)) = framebuffer_end;
     call2(rdram, ctx, func_8006DA14, 0, 0);
-    int32_t figure = S32(ctx->r2);
+    int32_t figure = own_object(rdram);
     call1(rdram, ctx, func_800806E8, MEM_HU(GameObject::resource, figure));
     figure = own_object(rdram);
     MEM_H(GameObject::resource, figure) = -1;

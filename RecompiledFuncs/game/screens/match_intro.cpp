@@ -259,7 +259,7 @@ ZRV_FUNC void func_80032EEC(uint8_t* __restrict rdram, zrv_context* __restrict c
         MEM_W(0, b) = ADD32(MEM_W(0, b), S32(ctx->r5));
     }
     call2(rdram, ctx, func_8006DA14, S32(ctx->r4), 0);
-    const int32_t o = S32(ctx->r2);
+    const int32_t o = MEM_W(GameProcess::owner, current_process(rdram));
     const bool second = ctx->r19 == 1;
     if (second && MEM_HU(0, choice_p1) == MEM_HU(0, choice_p2) && MEM_W(4, S32(ctx->r16)) != 0) {
         call2(rdram, ctx, func_8006D5DC, MEM_W(4, S32(ctx->r16)), o);

@@ -9,6 +9,14 @@
 //   ZRV_FAKE_NORETURN(func_80082B24)   // records, throws GuestExit
 //   ZRV_FAKE_SLEEP(func_8005A88C)      // records, counts ticks
 //   ZRV_FAKE_MEMCPY(func_80093D50)     // records, copies as the system memcpy
+//
+// A game function whose result never varies (fixed_results below) answers
+// that result from every fake of it, and a test that scripts another fails:
+// a fake that answered the object func_8006DA14 makes, which that function
+// leaves in the process's +0x418 and never returns, hid callers that read it
+// from v0. fixed_results_test checks the table against the real functions.
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -40,6 +48,25 @@ struct TickBudgetExceeded {
     uint64_t ticks;
 };
 
+// The v0 of game functions whose texts fix it whatever the call.
+struct FixedResult {
+    const char* name;
+    uint32_t v0;
+};
+inline constexpr FixedResult kFixedResults[] = {
+    {"func_8006DA14", 0},       // the new object goes to +0x418 only
+    {"func_8006DA5C", 0},
+    {"func_8006AE10", 0x4000},  // the opponent-side test that always answers no
+};
+inline const FixedResult* fixed_result(const std::string& name) {
+    for (const FixedResult& f : kFixedResults) {
+        if (name == f.name) {
+            return &f;
+        }
+    }
+    return nullptr;
+}
+
 class Fakes {
 public:
     static Fakes& get() {
@@ -58,6 +85,9 @@ public:
     // Next v0 values of a fake, in order; then 0.
     void script(const std::string& name, std::initializer_list<uint32_t> values) {
         for (uint32_t v : values) {
+            if (const FixedResult* f = fixed_result(name); f != nullptr && v != f->v0) {
+                ADD_FAILURE() << name << " answers v0 = 0x" << std::hex << f->v0 << ", never the scripted 0x" << v;
+            }
             results[name].push_back(v);
         }
     }
@@ -104,6 +134,9 @@ public:
             v = r->second.front();
             r->second.pop_front();
         }
+        if (const FixedResult* f = fixed_result(name); f != nullptr) {
+            v = f->v0;
+        }
         ctx->r2 = gpr(int64_t(int32_t(v)));
     }
 
@@ -127,12 +160,39 @@ inline Fakes& fakes() {
     return Fakes::get();
 }
 
+// The object allocator func_80001208 as its text gives it: the first record
+// of the free list, zero-filled, with no image and no palette (0xFFFF) and
+// +0x4C = 0x01000100; 0 when the list is empty.
+inline uint32_t allocate_object(uint8_t* rdram) {
+    constexpr uint32_t kFreeList = 0x80156A68, kSize = 0x70;
+    const uint32_t r = zrv::mem_wu(rdram, kFreeList);
+    if (r != 0) {
+        zrv::mem_wu(rdram, kFreeList) = zrv::mem_wu(rdram, r);
+        for (uint32_t i = 0; i < kSize; i += 4) {
+            zrv::mem_wu(rdram, r + i) = 0;
+        }
+        zrv::mem_hu(rdram, r + 0x52) = 0xFFFF;
+        zrv::mem_wu(rdram, r + 0x4C) = 0x01000100;
+        zrv::mem_hu(rdram, r + 0x40) = 0xFFFF;
+    }
+    return r;
+}
+
 }  // namespace kit
 
 #define ZRV_FAKE(name)                                      \
     extern "C" void name(uint8_t* rdram, zrv_context* ctx) { \
         ::kit::fakes().enter(#name, rdram, ctx);             \
         ::kit::fakes().leave(#name, ctx);                    \
+    }
+
+// The object allocator, recorded.
+#define ZRV_FAKE_ALLOCATOR(name)                                    \
+    extern "C" void name(uint8_t* rdram, zrv_context* ctx) {         \
+        ::kit::fakes().enter(#name, rdram, ctx);                     \
+        const uint32_t r = ::kit::allocate_object(rdram);            \
+        ::kit::Fakes::scramble(ctx);                                 \
+        ctx->r2 = gpr(int64_t(int32_t(r)));                          \
     }
 
 #define ZRV_FAKE_NORETURN(name)                                 \

@@ -78,6 +78,7 @@ TEST_F(Decisions, OpponentSideTestReadsRoundsAndAnswersNo) {
     fakes().on("func_8006EF30", [&](uint8_t*, zrv_context*) { current_at_call = m.w(0x8014C31C); });
     script("func_8006EF30", {2});
     EXPECT_EQ(c.call(func_8006AE10), kNo);
+    EXPECT_EQ(kNo, fixed_result("func_8006AE10")->v0) << "the fakes' answer";
     EXPECT_EQ(current_at_call, kB);
     EXPECT_EQ(m.w(0x8014C31C), kA);
     script("func_8006EF30", {0});

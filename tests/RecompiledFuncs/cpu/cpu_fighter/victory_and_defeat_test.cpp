@@ -5,6 +5,7 @@
 
 #include "call.h"
 #include "fakes.h"
+#include "real_object_pool.h"
 #include "records.h"
 #include "recompiled/funcs.h"
 
@@ -43,7 +44,7 @@ ZRV_FAKE(func_8006E0EC)
 ZRV_FAKE(func_8005A570)
 ZRV_FAKE(func_80002294)
 ZRV_FAKE(func_800022C0)
-ZRV_FAKE(func_8006DA14)
+ZRV_REAL_OBJECT_MAKER(func_8006DA14)
 ZRV_FAKE(func_8000DD94)
 ZRV_FAKE(func_8000E374)
 ZRV_FAKE(func_8000DD3C)
@@ -231,6 +232,41 @@ TEST_F(RoundEnd, DefeatSteps) {
     EXPECT_EQ(shift.a[1], uint32_t(-7));
     EXPECT_EQ(shift.a[2], 4u);
     EXPECT_EQ(m.w(kOA + 0x24), 0x8400u);
+}
+
+// The two after-images come from the real object maker, which leaves each
+// in the process's +0x418: the first is linked on the winner, the second
+// turned round 6 behind and left the owner; both are released at the end.
+TEST_F(RoundEnd, AfterImagesOfTheWinner) {
+    constexpr uint32_t kFirst = 0x80392000, kSecond = 0x80393000;
+    free_objects(m, {kFirst, kSecond});
+    m.w(kOA + 0x5C) = 0x80450000;
+    m.w(kA + 0x41C) = 0x80410000;
+    first_frame(m, 0x80410000, 0x80440000);
+    EXPECT_EQ(c.run_to_exit(func_8005C82C), "func_8005A69C");
+    EXPECT_EQ(m.w(kA + 0x440), kFirst);
+    EXPECT_EQ(m.w(kA + 0x448), kSecond);
+    EXPECT_EQ(m.w(kA + 0x418), kSecond);
+    EXPECT_EQ(m.w(kA + 0x3C0), kB);
+    for (uint32_t image : {kFirst, kSecond}) {
+        EXPECT_EQ(m.w(image + obj::kCreateParam), 0x80450000u);
+    }
+    const auto placed = fakes().calls_of("func_8000DD94");
+    ASSERT_EQ(placed.size(), 2u);
+    EXPECT_EQ(placed[0].a[0], kOA);
+    EXPECT_EQ(placed[0].a[1], kFirst);
+    EXPECT_EQ(placed[1].a[1], kSecond);
+    EXPECT_EQ(fakes().calls_of("func_8000E374").at(0).a[0], kSecond);
+    EXPECT_EQ(fakes().calls_of("func_8000DD3C").at(0).a[0], kSecond);
+    EXPECT_EQ(int32_t(fakes().calls_of("func_8000DD3C").at(0).a[1]), -6);
+    const auto linked = fakes().calls_of("func_8000126C");
+    const auto released = fakes().calls_of("func_80001730");
+    ASSERT_EQ(linked.size(), 2u);
+    ASSERT_EQ(released.size(), 2u);
+    for (size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(linked[i].a[0], i == 0 ? kFirst : kSecond);
+        EXPECT_EQ(released[i].a[0], i == 0 ? kFirst : kSecond);
+    }
 }
 
 TEST_F(RoundEnd, EntriesFromARoutineTable) {

@@ -23,23 +23,7 @@ ZRV_FAKE(func_800029A4)
 ZRV_FAKE(func_80002EA8)
 ZRV_FAKE_SLEEP(func_8005A88C)
 
-// The allocator as its own contract gives it: the first free record,
-// zero-filled, with no image, no palette and +0x4C = 0x01000100.
-extern "C" void func_80001208(uint8_t* rdram, zrv_context* ctx) {
-    fakes().enter("func_80001208", rdram, ctx);
-    const uint32_t r = zrv::mem_wu(rdram, addr::kObjectFreeList);
-    if (r != 0) {
-        zrv::mem_wu(rdram, addr::kObjectFreeList) = zrv::mem_wu(rdram, r);
-        for (uint32_t i = 0; i < addr::kObjectSize; i += 4) {
-            zrv::mem_wu(rdram, r + i) = 0;
-        }
-        zrv::mem_hu(rdram, r + obj::kResource) = 0xFFFF;
-        zrv::mem_wu(rdram, r + obj::kWord4C) = 0x01000100;
-        zrv::mem_hu(rdram, r + obj::kPalette) = 0xFFFF;
-    }
-    Fakes::scramble(ctx);
-    ctx->r2 = sx(r);
-}
+ZRV_FAKE_ALLOCATOR(func_80001208)
 
 namespace {
 

@@ -4,6 +4,7 @@
 
 #include "call.h"
 #include "fakes.h"
+#include "real_object_pool.h"
 #include "recompiled/funcs.h"
 
 using namespace kit;
@@ -22,6 +23,7 @@ ZRV_FAKE(func_8000F910)
 ZRV_FAKE(func_8002A750)
 ZRV_FAKE_NORETURN(func_8007F75C)
 ZRV_FAKE_NORETURN(process_exec)
+ZRV_REAL_OBJECT_MAKER(func_8006DA14)
 
 namespace {
 
@@ -29,27 +31,19 @@ constexpr uint32_t kProc = addr::kProcessPool + 3 * addr::kProcessSize;
 constexpr uint32_t kOwner = addr::kObjectPool;
 constexpr uint32_t kSpark = addr::kObjectPool + 9 * addr::kObjectSize;
 
-GameMemory* memory = nullptr;
-
-// Makes the spark object the process's object, as its text says.
-extern "C" void func_8006DA14(uint8_t* rdram, zrv_context* ctx) {
-    fakes().enter("func_8006DA14", rdram, ctx);
-    memory->w(kSpark + 0x58) = uint32_t(ctx->r5);
-    memory->w(kSpark + 0x5C) = uint32_t(ctx->r4);
-    memory->w(kProc + 0x418) = kSpark;
-    fakes().leave("func_8006DA14", ctx);
-    ctx->r2 = sx(kSpark);
-}
-
+// The spark is made by the real object maker: the free list's record, left
+// in the process's +0x418 (v0 = 0); the spark scripts' first frames are at
+// base 0, the glow's at kind 21's base.
 class OwnerSparks : public testing::Test {
 protected:
     void SetUp() override {
         fakes().reset();
-        memory = &m;
         m.w(addr::kProcessCurrent) = kProc;
         m.w(kProc + 0x418) = kOwner;
-        m.w(kSpark + 4) = 0x80123456;
-        m.hu(kSpark + 0x50) = 0x0010;
+        m.w(kProc + 0x41C) = 0x80410000;
+        free_objects(m, {kSpark});
+        first_frame(m, 0x800CC77C, 0x80440000);
+        first_frame(m, 0x800CC7F8, 0x80440100);
     }
     GameMemory m;
     Caller c{m};
@@ -62,6 +56,8 @@ TEST_F(OwnerSparks, DropBelowTheOwnerByKind) {
         SCOPED_TRACE(kind);
         SetUp();
         m.hu(kOwner + 0x38) = kind;
+        // Placing on the owner gives the spark its facing.
+        fakes().on("func_8000DD94", [&](uint8_t*, zrv_context*) { m.hu(kSpark + 0x50) |= 0x10; });
         EXPECT_EQ(c.run_to_exit(func_8002E050), "func_8007F75C");
         const FakeCall move = fakes().calls_of("func_8000DD3C").at(0);
         EXPECT_EQ(move.a[0], kSpark);
@@ -70,7 +66,8 @@ TEST_F(OwnerSparks, DropBelowTheOwnerByKind) {
     EXPECT_EQ(m.hu(kProc + 0x40C), 269u);
     EXPECT_EQ(m.w(kProc + 0x41C), 0x800CC77Cu);
     EXPECT_EQ(m.w(kProc + 0x440), kOwner);
-    EXPECT_EQ(m.w(kSpark + 4), 0u);
+    EXPECT_EQ(m.w(kProc + 0x418), kSpark);
+    EXPECT_EQ(m.w(kSpark + 0x5C), 0x800CCA88u);
     EXPECT_EQ(m.h(kSpark + 0x1C), 81);
     EXPECT_EQ(m.hu(kSpark + 0x50), 0xBF11u);
     EXPECT_EQ(fakes().calls_of("func_8000DD94").at(0).a[0], kOwner);

@@ -7,6 +7,7 @@
 
 #include "call.h"
 #include "fakes.h"
+#include "real_object_pool.h"
 #include "recompiled/funcs.h"
 #include "zrv/overlays.h"
 
@@ -37,7 +38,7 @@ ZRV_FAKE(func_8000D1F4)
 ZRV_FAKE(func_8000DA0C)
 ZRV_FAKE(func_8005A380)
 ZRV_FAKE(func_8003DB54)
-ZRV_FAKE(func_8006DA5C)
+ZRV_REAL_OBJECT_MAKER(func_8006DA5C)
 ZRV_FAKE(func_8000F978)
 ZRV_FAKE(func_8000DD94)
 ZRV_FAKE(func_8000F9B0)
@@ -170,6 +171,36 @@ TEST_F(Specials130, CatchTestAtItsEdges) {
 
 // The reach of the two close grabs at its edges: the sliding catch refuses
 // at 49 and allows 48, the hold-and-shake connects at 54 and recoils at 55.
+// The catcher is made by the real object maker with a fifth argument of 1
+// (a palette, no player's fighter object) and is the object left in
+// +0x418; out of reach, it slides for 32 ticks, stops and is removed.
+TEST_F(Specials130, CatcherSlidesOutOfReachAndIsRemoved) {
+    constexpr uint32_t kCatcher = 0x80395000;
+    free_objects(m, {kCatcher});
+    m.w(kProc + 0x41C) = 0x80410000;
+    first_frame(m, 0x80410000, 0x80440000);
+    m.w(kOwn + 0x5C) = 0x80450000;
+    m.hu(kOwn + 0x1C) = 30;
+    m.h(kOpponent + 0x14) = 300;
+    m.w(addr::kPlayer1Object) = kOwn;
+    const GuestExit end = run_to_end(func_80072580);
+    EXPECT_EQ(end.name, "func_8005A69C");
+    const FakeCall made = fakes().calls_of("func_8006DA5C").at(0);
+    EXPECT_EQ(made.a[0], 0x80450000u);
+    EXPECT_EQ(made.a[2] & 0xFFFF, 1u);
+    EXPECT_EQ(m.w(kProc + 0x418), kCatcher);
+    EXPECT_EQ(m.w(addr::kPlayer1Object), kOwn);
+    EXPECT_EQ(m.hu(kCatcher + 0x50) & 0x40, 0u);
+    EXPECT_EQ(m.hu(kCatcher + 0x38), 23u);
+    EXPECT_EQ(m.hu(kCatcher + 0x1C), 50u);
+    EXPECT_EQ(fakes().calls_of("func_8000DD94").at(0).a[1], kCatcher);
+    EXPECT_EQ(fakes().calls_of("func_8000126C").at(0).a[0], kCatcher);
+    EXPECT_EQ(fakes().calls_of("func_8007F27C").at(0).a[0], kCatcher);
+    EXPECT_EQ(fakes().calls_of("func_8007F8F4").size(), 32u);
+    EXPECT_EQ(fakes().calls_of("func_8002A820").at(0).a[0], 53u);
+    EXPECT_EQ(fakes().calls_of("func_80001730").at(0).a[0], kCatcher);
+}
+
 TEST_F(Specials130, ReachOfTheCloseGrabsAtItsEdges) {
     const struct { const char* move; int16_t distance; bool reaches; } cases[] = {
         {"sliding catch", 48, true}, {"sliding catch", 49, false},

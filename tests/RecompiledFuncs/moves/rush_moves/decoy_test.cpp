@@ -2,6 +2,7 @@
 // hover with its stances and the rising rush, against fakes of their
 // callees.
 #include "move_fixture.h"
+#include "real_object_pool.h"
 
 using namespace rush;
 
@@ -49,7 +50,7 @@ ZRV_FAKE(func_8006D228)
 ZRV_FAKE(func_8006D258)
 ZRV_FAKE(func_8006D3B4)
 ZRV_FAKE(func_8006D9E8)
-ZRV_FAKE(func_8006DA14)
+ZRV_REAL_OBJECT_MAKER(func_8006DA14)
 ZRV_FAKE(func_8006EBB0)
 ZRV_FAKE(func_8006EC00)
 ZRV_FAKE(func_8006EC50)
@@ -108,8 +109,10 @@ TEST_F(Decoy, LivesItsTestsJittersAndVanishes) {
     for (uint32_t player : {0x4000u, 0x8000u}) {
         SetUp();
         m.w(kProc + 0x444) = 64;
-        fakes().on("func_8006DA14", [this](uint8_t*, zrv_context*) { m.w(kProc + 0x418) = kDecoy; });
-        fakes().script("func_8006DA14", {kDecoy});
+        // The real maker hands out kDecoy and leaves it in +0x418.
+        free_objects(m, {kDecoy});
+        m.w(kProc + 0x41C) = 0x80410000;
+        first_frame(m, 0x80410000, 0x80440000);
         fakes().script("func_8006CD14", {player});
         for (int i = 0; i < 80; ++i) fakes().script("func_8006CBE4", {0x8000});  // it guards: no strike
         m.hu(kOwn + 0x50) = 0x51;

@@ -1,6 +1,7 @@
 // The lunge's seizure and carry and the image move's placement, against
 // fakes of their callees.
 #include "move_fixture.h"
+#include "real_object_pool.h"
 
 using namespace rush;
 
@@ -36,7 +37,7 @@ ZRV_FAKE(func_8006D8D0)
 ZRV_FAKE(func_8006D940)
 ZRV_FAKE(func_8006D980)
 ZRV_FAKE(func_8006D9E8)
-ZRV_FAKE(func_8006DA14)
+ZRV_REAL_OBJECT_MAKER(func_8006DA14)
 ZRV_FAKE(func_8006E490)
 ZRV_FAKE(func_8006EC00)
 ZRV_FAKE(func_8006EC50)
@@ -173,8 +174,10 @@ TEST_F(Lunge, ImageMovePlacementBeside) {
 TEST_F(Lunge, ImageMoveLeavesAnImageProcess) {
     constexpr uint32_t kImage = 0x80395000;
     constexpr uint32_t kImageProc = 0x8012D328 + 9 * 0x450;
-    fakes().on("func_8006DA14", [this](uint8_t*, zrv_context*) { m.w(kProc + 0x418) = kImage; });
-    fakes().script("func_8006DA14", {kImage});
+    // The real maker hands out kImage and leaves it in +0x418.
+    free_objects(m, {kImage});
+    m.w(kProc + 0x41C) = 0x80410000;
+    first_frame(m, 0x80410000, 0x80440000);
     fakes().script("func_8005A380", {kImageProc});
     EXPECT_EQ(run(func_80045624), "func_8004C13C");
     EXPECT_EQ(m.hu(kImage + fobj::kCharacter), 24u);

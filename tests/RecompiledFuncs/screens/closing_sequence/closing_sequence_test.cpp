@@ -10,6 +10,7 @@
 
 #include "call.h"
 #include "fakes.h"
+#include "real_object_pool.h"
 #include "records.h"
 #include "recompiled/funcs.h"
 
@@ -53,7 +54,7 @@ ZRV_FAKE(func_8000D12C)
 ZRV_FAKE(func_8000DB98)
 ZRV_FAKE_NORETURN(func_8006D628)
 ZRV_FAKE(func_800061DC)
-ZRV_FAKE(func_8006DA14)
+ZRV_REAL_OBJECT_MAKER(func_8006DA14)
 ZRV_FAKE(func_8000F978)
 ZRV_FAKE(func_8000126C)
 ZRV_FAKE(func_8006DBC8)
@@ -327,10 +328,12 @@ TEST_F(Closing, AThrownFigureFallsFadesAndLandsWithItsEffect) {
     }
 }
 
+// The figure is made by the real object maker, which leaves it in the
+// process's +0x418 and answers 0.
 TEST_F(Closing, LargeFigureLaysItsPartsAroundItAndStaysTheOwner) {
     const uint32_t figure = object_record(20);
-    fakes().on("func_8006DA14", [&](uint8_t*, zrv_context*) { m.w(kProc + 0x418) = figure; });
-    fakes().script("func_8006DA14", {figure});
+    free_objects(m, {figure});
+    first_frame(m, 0x803E1540, 0x80440000);
     fakes().on("func_8000F978", [&](uint8_t*, zrv_context*) { m.h(figure + 0x18) = 150; });
     m.h(0x8015D6D8) = 40;
     m.w(0x803E15D0) = 0x80410000;

@@ -5,6 +5,7 @@
 
 #include "call.h"
 #include "fakes.h"
+#include "real_object_pool.h"
 #include "records.h"
 #include "recompiled/funcs.h"
 
@@ -26,7 +27,7 @@ ZRV_FAKE(func_8006D2FC)
 ZRV_FAKE(func_8006C810)
 ZRV_FAKE(func_80005650)
 ZRV_FAKE(func_80005E28)
-ZRV_FAKE(func_8006DA14)
+ZRV_REAL_OBJECT_MAKER(func_8006DA14)
 ZRV_FAKE(func_8006D5DC)
 ZRV_FAKE(func_8000E374)
 ZRV_FAKE(func_8000126C)
@@ -182,11 +183,9 @@ TEST_F(MatchIntro, ThePicturesLoadTheirBanksAndSlideInFromBothSides) {
         if (k.c2 != k.c1) {
             write_picture(m, k.c2, k.bank2, 100, 50, -7, 10, 2, 0x80390000);
         }
-        std::vector<uint32_t> objects;
-        for (uint32_t i = 0; i < 4; ++i) {
-            objects.push_back(object_record(10 + i));
-            fakes().script("func_8006DA14", {objects.back()});
-        }
+        // The real maker hands out the parts in order, each left in +0x418.
+        const std::vector<uint32_t> objects{object_record(10), object_record(11), object_record(12), object_record(13)};
+        free_objects(m, {objects[0], objects[1], objects[2], objects[3]});
         c.call(func_80032D08);
         EXPECT_EQ(fakes().calls_of("func_80005650")[0].a[0], 387u);
         const auto loads = fakes().calls_of("func_80005E28");
@@ -210,6 +209,7 @@ TEST_F(MatchIntro, ThePicturesLoadTheirBanksAndSlideInFromBothSides) {
             EXPECT_EQ(m.h(objects[i] + 0x18), second ? 8 : 42);
             EXPECT_EQ(int32_t(m.w(objects[i] + 0x0C)), second ? -314572 : 314572);
             EXPECT_EQ(m.w(objects[i] + 0x24) & 1, 1u);
+            EXPECT_EQ(fakes().calls_of("func_8000126C").at(i).a[0], objects[i]);
         }
         EXPECT_EQ(fakes().calls_of("func_8000E374").size(), 2u);
         // Each part's reference turned into an address in its bank, once.

@@ -1,0 +1,71 @@
+// A fake of a game function with a fixed result answers what the real
+// function answers: the object makers func_8006DA14 and func_8006DA5C, run
+// on one fixture as their real code and as the recording fake, give the same
+// v0 (0), while the object goes to the process's +0x418; a test that scripts
+// the object as v0 fails.
+#include <gtest/gtest-spi.h>
+#include <gtest/gtest.h>
+
+#include "call.h"
+#include "fakes.h"
+#include "real_object_pool.h"
+#include "records.h"
+
+ZRV_FAKE(func_8006DA14)
+ZRV_FAKE(func_8006DA5C)
+
+namespace {
+
+using namespace kit;
+
+constexpr uint32_t kProc = 0x8012D328;
+constexpr uint32_t kScript = 0x80410000, kTable = 0x80420000, kMade = 0x80390000;
+
+struct Maker {
+    const char* name;
+    zrv_func_t* fake;
+    zrv_func_t* real;
+};
+const Maker kMakers[] = {
+    {"func_8006DA14", func_8006DA14, real_func_8006DA14},
+    {"func_8006DA5C", func_8006DA5C, real_func_8006DA5C},
+};
+
+class FixedResults : public testing::Test {
+protected:
+    void SetUp() override {
+        fakes().reset();
+        m.w(addr::kProcessCurrent) = kProc;
+        m.w(kProc + proc::kOwner) = 0x80380000;
+        m.w(kProc + proc::kAnim) = kScript;
+        m.w(kScript) = 0x10;
+        m.w(kTable + 0x10) = 0x100;  // the frame, an offset from the base
+        free_objects(m, {kMade});
+    }
+    GameMemory m;
+    Caller c{m};
+};
+
+TEST_F(FixedResults, ObjectMakersAnswerAsTheirFakes) {
+    for (const Maker& k : kMakers) {
+        SCOPED_TRACE(k.name);
+        SetUp();
+        const uint32_t real = c.call(k.real, {0x5555, kTable, 1});
+        EXPECT_EQ(m.w(kProc + proc::kOwner), kMade);
+        EXPECT_EQ(m.w(kMade + obj::kCreateParam), 0x5555u);
+        EXPECT_EQ(m.w(kMade + obj::kFrameOffset), kTable);
+        SetUp();
+        fakes().on(k.name, [this](uint8_t*, zrv_context*) { m.w(kProc + proc::kOwner) = kMade; });
+        EXPECT_EQ(c.call(k.fake, {0x5555, kTable, 1}), real);
+        EXPECT_EQ(real, fixed_result(k.name)->v0);
+    }
+}
+
+TEST_F(FixedResults, ScriptingAnotherAnswerFails) {
+    EXPECT_NONFATAL_FAILURE(fakes().script("func_8006DA14", {kMade}), "func_8006DA14 answers v0 = 0x0");
+    fakes().reset();
+    fakes().script("func_8006DA5C", {0});
+    EXPECT_EQ(c.call(func_8006DA5C), 0u);
+}
+
+}  // namespace
