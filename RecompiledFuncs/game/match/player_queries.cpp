@@ -19,6 +19,18 @@ bool playing(uint8_t* rdram, int32_t state) {
     return MEM_HU(0, state) == kPlaying;
 }
 
+// The entry of `ladder` at `position`; a group entry (bit 0x80, the
+// terminator included) gives the group's first member and starts the group
+// at position 0 in the process word +0x3C4.
+gpr ladder_entry(uint8_t* rdram, int32_t ladder, uint32_t position) {
+    const int32_t entry = MEM_H(2 * position, ladder);
+    if ((entry & 0x80) == 0) {
+        return entry;
+    }
+    MEM_W(GameProcess::attached, MEM_W(0, process_current)) = 0;
+    return MEM_H(0, MEM_W(4 * (entry & 0x7F), group_lists));
+}
+
 }  // namespace
 
 // v0 = the number of players in state 1 (states 2 and 3 do not count).
@@ -30,13 +42,14 @@ ZRV_FUNC void func_8003A09C(uint8_t* __restrict rdram, zrv_context* __restrict c
 // ladder is at its end, else 0x4000. Without a ladder the characters stay,
 // unless one player plays and the computer side has none (0xFFFF, the
 // selection's mark for a side that never joined, as in a one-player game
-// from the select menu): that game takes the first preset start's fight
-// table as its ladder, so no fighter is built without a character.
+// from the select menu): that side takes the first entry of the first
+// preset start's fight table, so no fighter is built without a character.
+// The game stays without a ladder: that table holds one opponent, and as a
+// ladder its first win would end it in the closing sequence.
 ZRV_FUNC void func_8003A0E0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const bool one = playing(rdram, side_state_p1), two = playing(rdram, side_state_p2);
     if (MEM_W(0, ladder_table) == 0 && one != two && MEM_HU(0, one ? choice_p2 : choice_p1) == kNoCharacter) {
-        MEM_W(0, ladder_table) = first_fight_table;
-        MEM_H(0, ladder_position) = 0;
+        MEM_H(0, one ? choice_p2 : choice_p1) = S32(ladder_entry(rdram, first_fight_table, 0));
     }
     func_8003A17C(rdram, ctx);
     // The end is the terminator's 16 bits, whatever the sign extension.
@@ -63,17 +76,7 @@ ZRV_FUNC void func_8003A144(uint8_t* __restrict rdram, zrv_context* __restrict c
 // the group at position 0 in the process word +0x3C4.
 ZRV_FUNC void func_8003A17C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     const int32_t ladder = MEM_W(0, ladder_table);
-    if (ladder == 0) {
-        ctx->r2 = 0;
-        return;
-    }
-    const int32_t entry = MEM_H(2 * MEM_HU(0, ladder_position), ladder);
-    if ((entry & 0x80) == 0) {
-        ctx->r2 = entry;
-        return;
-    }
-    MEM_W(GameProcess::attached, MEM_W(0, process_current)) = 0;
-    ctx->r2 = MEM_H(0, MEM_W(4 * (entry & 0x7F), group_lists));
+    ctx->r2 = ladder == 0 ? 0 : ladder_entry(rdram, ladder, MEM_HU(0, ladder_position));
 }
 
 // v0 = 2 when only player 2 plays, else 1; with both playing the caller

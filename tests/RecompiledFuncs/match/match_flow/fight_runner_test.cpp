@@ -259,6 +259,37 @@ TEST_F(FightRunner, AccountingAddsRoundsToTheWinner) {
     }
 }
 
+// A one-player game from the select menu (no ladder, player 2's choice the
+// selection's 0xFFFF) with the preset starts' tables laid out as the game's:
+// the first holds one opponent and its end, the next begins 4 bytes on. The
+// computer side takes that opponent; a won match (the human's second round)
+// does not end the game in the closing sequence, and the next match is
+// against the same opponent; a lost match is accounted as any.
+TEST_F(FightRunner, SelectMenuGameFightsTheFirstTablesOpponentWithoutALadder) {
+    for (uint32_t result : {0u, 1u}) {
+        SetUp();
+        const uint16_t tables[] = {5, 0xFFFF, 2, 3, 4, 0xFFFF};
+        for (uint32_t i = 0; i < 6; ++i) {
+            m.hu(0x800A623C + 2 * i) = tables[i];
+        }
+        m.hu(0x80169938) = 1;
+        m.hu(0x80169BD0) = 0;
+        m.hu(0x80169C20) = 0xFFFF;
+        m.w(0x802576AC) = 0;
+        m.hu(kPhase) = 2;
+        EXPECT_EQ(c.call(func_8003A0E0), 0x4000u);
+        EXPECT_EQ(m.hu(0x80169C20), 5);
+        m.hu(kRounds1) = 1;
+        m.hu(kRounds2) = 1;
+        EXPECT_EQ(c.run_to_exit(func_80038ED4, {result}), "returned") << result;
+        EXPECT_EQ(m.hu(kPhase), 2);
+        EXPECT_EQ(m.hu(result == 0 ? kRounds1 : kRounds2), 2);
+        EXPECT_EQ(m.w(0x802576AC), 0u);
+        EXPECT_EQ(c.call(func_8003A0E0), 0x4000u);
+        EXPECT_EQ(m.hu(0x80169C20), 5);
+    }
+}
+
 TEST_F(FightRunner, HumansSecondRoundAgainstTheLastOpponentEndsTheLadder) {
     m.hu(0x80400000) = 3;
     m.hu(0x80400002) = 4;

@@ -162,7 +162,7 @@ TEST_F(MatchFlow, OpeningTakesTheLadderOpponentAndPlaysARound) {
 
     // One player from the select menu: no ladder, player 2 never joined
     // (its choice 0xFFFF). The computer side fights the first fight table's
-    // opponent, never character 0xFFFF.
+    // opponent, never character 0xFFFF, and the game has no ladder.
     SetUp();
     players(1, 0);
     m.w(kLadder) = 0;
@@ -171,7 +171,7 @@ TEST_F(MatchFlow, OpeningTakesTheLadderOpponentAndPlaysARound) {
     m.hu(0x800A623E) = 0xFFFF;
     EXPECT_EQ(step(func_800374BC), 0x80037684u);
     EXPECT_EQ(m.hu(0x80169C20), 5);
-    EXPECT_EQ(m.w(kLadder), 0x800A623Cu);
+    EXPECT_EQ(m.w(kLadder), 0u);
 
     // Two players from the second round on: no intro, no ladder; the round
     // left a routine to continue at.

@@ -77,15 +77,16 @@ TEST_F(MatchRules, LadderStepsTakeCharactersGroupsAndTheEnd) {
     EXPECT_EQ(c.call(func_8003A0E0), 0x4000u);  // no ladder: characters stay
     EXPECT_EQ(m.hu(kChar2), 3);
     // No ladder and no computer character (a side that never joined): the
-    // first preset start's fight table becomes the ladder.
+    // computer side takes the first preset start's first opponent, and the
+    // game stays without a ladder.
     m.hu(0x800A623C) = 9;
     m.hu(0x800A623E) = 0xFFFF;
     m.hu(kLadderPos) = 4;
     m.hu(kChar2) = 0xFFFF;
     EXPECT_EQ(c.call(func_8003A0E0), 0x4000u);
     EXPECT_EQ(m.hu(kChar2), 9);
-    EXPECT_EQ(m.w(kLadder), 0x800A623Cu);
-    EXPECT_EQ(m.hu(kLadderPos), 0);
+    EXPECT_EQ(m.w(kLadder), 0u);
+    EXPECT_EQ(m.hu(kLadderPos), 4);
 
     group(1, {12, 13, 0xFFFF});
     group(0x7F, {0xFFFF});

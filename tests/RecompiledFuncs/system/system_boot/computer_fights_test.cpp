@@ -67,9 +67,8 @@ RunResult run(unsigned secs, const std::string& script, std::vector<std::string>
 
 // A one-player game: player 1 opens the select menu, confirms the
 // one-on-one, chooses the cell right of its start and confirms; nobody
-// joins, so the match flow takes the computer opponent from the image's
-// ladder (the first preset start's fight table, which a game from the
-// select menu fights), its first character, 2. The first
+// joins, so the match flow takes the computer opponent from the first
+// preset start's fight table, its one character, 2. The first
 // round starts about retrace 1300 with the fighters 48 apart. ZRV_TEST_GOD
 // keeps player 1's energy full and ZRV_TEST_P2WEAK holds the computer's at
 // 1, so an attack that lands clean ends a round. In the rounds the computer walks
@@ -87,16 +86,22 @@ RunResult run(unsigned secs, const std::string& script, std::vector<std::string>
 // 24 retraces where it stands (the computer guards nearly every kick it
 // sees start), and from 1900 every 40 it walks right, kicks and presses A,
 // which near the computer throws or grabs (the computer guards neither).
-TEST(ComputerFights, OnePlayerRoundsAgainstTheComputer) {
+// Player 1's presses of a one-player game from the select menu that it
+// fights to win, up to retrace `last`.
+std::string winning_presses(unsigned last) {
     std::string script = "120:P1+A,400:P1+START,580-600:P1+A,860:P1+DR,890:P1+L";
     for (unsigned t = 1400; t < 1900; t += 24) {
         script += "," + std::to_string(t) + ":P1+B";
     }
-    for (unsigned t = 1900; t <= 2380; t += 40) {
+    for (unsigned t = 1900; t <= last; t += 40) {
         script += "," + std::to_string(t) + "-" + std::to_string(t + 12) + ":P1+DR," + std::to_string(t + 14) +
                   ":P1+B," + std::to_string(t + 32) + ":P1+A";
     }
-    const RunResult r = run(40, script, {"ZRV_TEST_GOD=1", "ZRV_TEST_P2WEAK=1"});
+    return script;
+}
+
+TEST(ComputerFights, OnePlayerRoundsAgainstTheComputer) {
+    const RunResult r = run(40, winning_presses(2380), {"ZRV_TEST_GOD=1", "ZRV_TEST_P2WEAK=1"});
     boot_report::expect_clean_run(r);
     const std::vector<Second> s = boot_report::seconds(r.out);
     ASSERT_GE(s.size(), 30u) << r.out;
@@ -128,6 +133,32 @@ TEST(ComputerFights, OnePlayerRoundsAgainstTheComputer) {
     EXPECT_TRUE(guarded) << r.out;
 }
 
+// A one-player game from the select menu that player 1 wins (two rounds
+// against the computer's character 2, as above, about 35 seconds in): the
+// game has no ladder, so the win does not end it in the closing sequence
+// (phase 11) but goes on to the next match against the same opponent, set
+// up and fought (phases 7 and 2 again). With the first preset start's
+// table, one opponent long, taken as a ladder, the win ended the ladder.
+TEST(ComputerFights, AWonSelectMenuMatchGoesOnToTheNextMatch) {
+    const RunResult r = run(70, winning_presses(4000), {"ZRV_TEST_GOD=1", "ZRV_TEST_P2WEAK=1"});
+    boot_report::expect_clean_run(r);
+    const std::vector<FightLine> f = boot_report::fight_lines(r.out);
+    const size_t won = boot_report::first_from(f, 0, [](const FightLine& l) { return l.rounds[0] == 2; });
+    ASSERT_LT(won, f.size()) << r.out;
+    EXPECT_EQ(f[won].rounds[1], 0u);
+    const std::vector<Second> s = boot_report::seconds(r.out);
+    const auto after = std::find_if(s.begin(), s.end(), [&](const Second& x) { return x.n * 1000 >= f[won].ms; });
+    ASSERT_NE(after, s.end()) << r.out;
+    const std::vector<int> phases =
+        boot_report::first_shown(std::vector<Second>(after, s.end()), [](const Second& x) { return int(x.phase); });
+    EXPECT_EQ(std::find(phases.begin(), phases.end(), 11), phases.end()) << testing::PrintToString(phases);
+    const auto setup = std::find(phases.begin(), phases.end(), 7);
+    ASSERT_NE(setup, phases.end()) << testing::PrintToString(phases) << r.out;
+    EXPECT_NE(std::find(setup, phases.end(), 2), phases.end()) << testing::PrintToString(phases);
+    EXPECT_EQ(s.back().choice2, int(game_image::computer::kLadderCharacters[0]));
+    EXPECT_EQ(s.back().side1, 1u);
+}
+
 // A one-player game that player 1 loses: it chooses and then never
 // presses; the computer knocks it out twice (its energy 0, the computer's
 // rounds 2), the winning computer plays its finishing plan on the dazed
@@ -157,10 +188,11 @@ TEST(ComputerFights, APlayerBeatenByTheComputerSeesTheCodeScreenAndTheAttractLoo
 // A one-player game from two controllers that player 2 never joins: its
 // side ends the selection out of the game (state 0) with no choice, and the
 // match flow, which names no ladder for a game from the select menu, takes
-// the first preset start's fight table as the ladder and the computer's
-// character from it (its first, 2). Player 1 never presses after choosing;
-// the computer knocks it out twice and the match is over: both sides out,
-// the code screen (phase 19). About 35 seconds at full speed. A computer
+// the computer's character from the first preset start's fight table (its
+// one, 2) and leaves the game without a ladder. Player 1 never presses
+// after choosing; the computer knocks it out twice and the match is over:
+// both sides out, the code screen (phase 19). About 35 seconds at full
+// speed. A computer
 // side left with the selection's "none" (0xFFFF) as its character would
 // read its reactions through address 0 at its first tick of the fight.
 TEST(ComputerFights, AGameThatPlayerTwoNeverJoinsIsFoughtAgainstTheComputerToTheMatchEnd) {

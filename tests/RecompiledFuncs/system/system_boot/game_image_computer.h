@@ -53,10 +53,11 @@ inline constexpr uint32_t kGuardPair = 0x800A98C4;
 inline constexpr uint16_t kReactionChance = 750, kRepeatLimit = 7;
 inline constexpr uint32_t kReactionRows = kComputerRecords;
 inline constexpr uint32_t kAttackReactions = kComputerRecords + 0x400;
-// The one-player ladder of a game from the select menu (the first preset
-// start's fight table): three opponents, then the end.
+// The first preset start's fight table, laid out as the game's (the next
+// begins 4 bytes on): one opponent, then the end. A game from the select
+// menu takes its computer side's character from it.
 inline constexpr uint32_t kLadder = 0x800A623C;
-inline constexpr uint16_t kLadderCharacters[] = {2, 3, 4};
+inline constexpr uint16_t kLadderCharacters[] = {2};
 
 // A routine list {chance, count, routines...} at a fixed address.
 inline void write_list(W& o, uint32_t at, std::initializer_list<uint32_t> routines) {
