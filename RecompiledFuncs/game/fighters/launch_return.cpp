@@ -117,7 +117,7 @@ ZRV_FUNC void func_8001D06C(uint8_t* __restrict rdram, zrv_context* __restrict c
     MEM_H(GameObject::sort_key, st::own_object(rdram)) = 0;
     st::select_animation(rdram, ctx, 1, 26);
     func_8000D1A4(rdram, ctx);
-    st::run_at(rdram, ctx, 4);
+    st::play_to_end(rdram, ctx, 4);
     func_8006D628(rdram, ctx);
 }
 

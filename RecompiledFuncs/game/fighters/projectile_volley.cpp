@@ -48,7 +48,7 @@ ZRV_FUNC void func_8001DBE8(uint8_t* __restrict rdram, zrv_context* __restrict c
     MEM_W(kProcParam, st::current(rdram)) = ctx->r17;
     MEM_W(GameProcess::anim_cursor, st::current(rdram)) = ctx->r17;
     func_8000D1A4(rdram, ctx);
-    st::run_at(rdram, ctx, 5);
+    st::play_to_end(rdram, ctx, 5);
     const gpr volley = st::start_process(rdram, ctx, 513, int32_t(0x8001DD64));
     if (volley != 0) {
         MEM_W(kProcTarget, volley) = st::opponent_object(rdram);
@@ -58,7 +58,7 @@ ZRV_FUNC void func_8001DBE8(uint8_t* __restrict rdram, zrv_context* __restrict c
     MEM_W(0x58, st::own_object(rdram)) = ctx->r16;
     call1(rdram, ctx, func_8000D0B4, 6);
     MEM_W(GameProcess::anim_cursor, st::current(rdram)) = ADD32(MEM_W(GameProcess::anim_cursor, st::current(rdram)), 8);
-    st::run_at(rdram, ctx, 5);
+    st::play_to_end(rdram, ctx, 5);
     st::sleep(rdram, ctx, 80);
     func_80026FC4(rdram, ctx);
     restart_current_process(rdram, ctx, base_routine);

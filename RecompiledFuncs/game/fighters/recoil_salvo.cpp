@@ -53,7 +53,7 @@ ZRV_FUNC void func_8001DB4C(uint8_t* __restrict rdram, zrv_context* __restrict c
     call1(rdram, ctx, func_8000E374, st::own_object(rdram));
     st::move_by(rdram, ctx, st::own_object(rdram), -43, 0);
     st::select_animation(rdram, ctx, 0, 87);
-    st::run_at(rdram, ctx, 5);
+    st::play_to_end(rdram, ctx, 5);
     pieces::set_flags(rdram, st::own_object(rdram), 0x10, 0x20);
     func_8006D628(rdram, ctx);
 }

@@ -124,7 +124,7 @@ ZRV_FUNC void func_8001ED00(uint8_t* __restrict rdram, zrv_context* __restrict c
     const gpr h = word(rdram, kProcCompanion);
     set_word(rdram, GameProcess::owner, h);
     set_word(rdram, GameProcess::anim_cursor, MEM_W(GameObject::owner, h));
-    st::run_at(rdram, ctx, 4);
+    st::to_marker(rdram, ctx, 4);
     MEM_W(GameObject::owner, word(rdram, kProcCompanion)) = word(rdram, GameProcess::anim_cursor);
 }
 
@@ -209,7 +209,7 @@ ZRV_FUNC void func_8001EC48(uint8_t* __restrict rdram, zrv_context* __restrict c
     const gpr g = word(rdram, kProcSecond);
     set_word(rdram, GameProcess::owner, g);
     MEM_H(0x18, g) = MEM_W(GameObject::owner, g);
-    st::run_at(rdram, ctx, 1);
+    st::to_marker(rdram, ctx, 1);
     func_800051DC(rdram, ctx);
     st::sleep(rdram, ctx, 8);
     func_8001ED54(rdram, ctx);
@@ -228,7 +228,7 @@ ZRV_FUNC void func_8001EB38(uint8_t* __restrict rdram, zrv_context* __restrict c
     st::move_by(rdram, ctx, g, -18, 0);
     pieces::insert(rdram, ctx, g);
     set_word(rdram, kProcSecond, g);
-    st::run_at(rdram, ctx, 1);
+    st::to_marker(rdram, ctx, 1);
     func_800051DC(rdram, ctx);
     st::opponent_runs(rdram, ctx, int32_t(0x8001F0A8));
     st::sleep(rdram, ctx, 6);

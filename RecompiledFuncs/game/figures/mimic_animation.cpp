@@ -32,7 +32,7 @@ ZRV_FUNC void func_8001D6EC(uint8_t* __restrict rdram, zrv_context* __restrict c
     func_80026E34(rdram, ctx);
     func_80026E20(rdram, ctx);
     st::select_animation(rdram, ctx, 1, 10);
-    st::run_at(rdram, ctx, 4);
+    st::play_to_end(rdram, ctx, 4);
     const gpr opponent = st::opponent_object(rdram);
     MEM_W(0x24, opponent) = MEM_W(0x24, opponent) | 0x400;
     st::opponent_runs(rdram, ctx, int32_t(0x8001D984));

@@ -80,10 +80,10 @@ ZRV_FUNC void func_8001E788(uint8_t* __restrict rdram, zrv_context* __restrict c
     pieces::insert(rdram, ctx, b);
     MEM_W(0x58, fighter) = kept_base;
 
-    st::run_at(rdram, ctx, 4);
+    st::to_marker(rdram, ctx, 4);
     call2(rdram, ctx, func_8001EA74, -12, -13);
     call2(rdram, ctx, func_8001EA74, -12, -13);
-    st::run_at(rdram, ctx, 4);
+    st::to_marker(rdram, ctx, 4);
     st::view_shake(rdram, ctx, 8, 13);
 
     gpr self = st::current(rdram);

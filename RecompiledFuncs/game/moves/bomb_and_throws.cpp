@@ -380,7 +380,7 @@ ZRV_FUNC void func_8007BA5C(uint8_t* __restrict rdram, zrv_context* __restrict c
     call1(rdram, ctx, func_8000E20C, S32(ctx->r17));
     sleep(rdram, ctx, 2);
     MEM_H(GameObject::sort_key, ctx->r17) = 0;
-    run_at(rdram, ctx, 2);
+    to_marker(rdram, ctx, 2);
     remove_sprite(rdram, ctx, ctx->r17);
     func_8005A69C(rdram, ctx);
 }

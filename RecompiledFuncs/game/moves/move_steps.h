@@ -279,15 +279,16 @@ inline void reach_on(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
 }
 
 // The routine steps the fighter actions are written in: a plain sound, a
-// script run to its end at `ticks` a frame, the view shake, a helper
-// process, a process start, the opponent handed a routine, a voice group,
-// and the loaded block of the own side.
+// frame script stepped to its end word every `ticks` (past that word, and
+// `ticks` more), the view shake, a helper process, a process start, the
+// opponent handed a routine, a voice group, and the loaded block of the own
+// side. A script run to its section end is play_to_end.
 inline void sound(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t n) {
     ctx->r4 = n;
     ctx->r5 = 0;
     func_800054A8(rdram, ctx);
 }
-inline void run_at(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t ticks) {
+inline void to_marker(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t ticks) {
     ctx->r4 = ticks;
     func_8000E59C(rdram, ctx);
 }

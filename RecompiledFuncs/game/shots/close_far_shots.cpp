@@ -213,7 +213,7 @@ ZRV_FUNC void func_8007E4DC(uint8_t* __restrict rdram, zrv_context* __restrict c
     ctx->r17 = ctx->r2;
     call2(rdram, ctx, func_8006E02C, S32(ctx->r17), S32(ctx->r16));
     to_draw_list(rdram, ctx, ctx->r17);
-    run_at(rdram, ctx, 4);
+    to_marker(rdram, ctx, 4);
     remove_sprite(rdram, ctx, ctx->r17);
     func_8005A69C(rdram, ctx);
 }

@@ -193,6 +193,23 @@ TEST_F(Figures, FigureRisesLandsOnItsLineAndWaitsForTheSignal) {
     EXPECT_EQ(call_of("func_8007F27C").a[0], figure);
 }
 
+// "Run at t" plays the selected script to its section end
+// (func_8000DB98); the steps their own texts give as func_8000E59C step a
+// frame script to its end word.
+TEST_F(Figures, ScriptRunsAreTheRoutinesTheirStepsName) {
+    using Runs = std::vector<std::pair<std::string, uint32_t>>;
+    const struct { const char* name; zrv_func_t* routine; const char* end; Runs runs; } cases[] = {
+        {"projectile volley", func_8001DBE8, "process_exec", {{"section", 5}, {"section", 5}}},
+        {"held companion", func_8001ED00, "returned", {{"end word", 4}}},
+    };
+    m.w(kProc + 0x3D0) = 0x80392000;  // the held companion H
+    for (const auto& k : cases) {
+        fakes().reset();
+        EXPECT_EQ(c.run_to_exit(k.routine), k.end) << k.name;
+        EXPECT_EQ(script_runs(), k.runs) << k.name;
+    }
+}
+
 class Twins : public Routine {};
 
 // Both images come from the same frame; from the overlay on they are
@@ -243,6 +260,7 @@ TEST_F(Twins, ImagesShareTheFrameAndShowTheSameFrameEachTime) {
         EXPECT_EQ(steps[i].second, steps[i + 1].second);
     }
     EXPECT_EQ(count("func_80001730"), 2u);
+    EXPECT_EQ(script_runs(), (std::vector<std::pair<std::string, uint32_t>>{{"end word", 4}, {"end word", 4}}));
 }
 
 class Held : public Routine {
@@ -331,6 +349,12 @@ TEST_F(Held, ShortChainRunsToItsEndAndHiddenCompanionComesBack) {
     EXPECT_EQ(m.w(g + 4), 120u);
     EXPECT_EQ(g_y_at_pick, (std::vector<int16_t>{120, 120, 120}));
     EXPECT_EQ(call_of("func_8006D730").a[1], 0x8001F0A8u);
+    // H's script at 4 and G's at 1, to their end words: once at the start
+    // and once in each of the two later takes.
+    const std::vector<std::pair<std::string, uint32_t>> pair = {{"end word", 4}, {"end word", 1}};
+    std::vector<std::pair<std::string, uint32_t>> runs;
+    for (int take = 0; take < 3; ++take) runs.insert(runs.end(), pair.begin(), pair.end());
+    EXPECT_EQ(script_runs(), runs);
 }
 
 class Scattered : public Routine {};

@@ -22,6 +22,7 @@ ZRV_FAKE(func_8000D1F4)
 ZRV_FAKE(func_8000D408)
 ZRV_FAKE(func_8000D98C)
 ZRV_FAKE(func_8000D9CC)
+ZRV_FAKE(func_8000DB98)
 ZRV_FAKE(func_8000DD3C)
 ZRV_FAKE(func_8000DFA8)
 ZRV_FAKE(func_8000E0C0)
@@ -241,6 +242,23 @@ TEST_F(Recoil, RootStartsTheSalvoAndRestarts) {
     EXPECT_EQ(call_of("func_8005A380").a[0], 513u);
     EXPECT_EQ(call_of("func_8005A380").a[1], 0x8001DAC8u);
     EXPECT_EQ(fakes().ticks, 224u);
+}
+
+// "Run at t" plays the selected script to its section end (func_8000DB98),
+// not to its end word and t ticks past it (func_8000E59C).
+TEST_F(Routine, RunAtPlaysToTheSectionEndAtItsTicks) {
+    using Runs = std::vector<std::pair<std::string, uint32_t>>;
+    const struct { const char* name; zrv_func_t* routine; uint32_t process; const char* end; Runs runs; } cases[] = {
+        {"mimic animation", func_8001D6EC, kProc, "process_exec", {{"section", 4}}},
+        {"launch copy", func_8001D06C, kProc, "func_8006D628", {{"section", 4}}},
+        {"recoil", func_8001DB4C, kOppProc, "func_8006D628", {{"section", 5}}},
+    };
+    for (const auto& k : cases) {
+        fakes().reset();
+        m.w(addr::kProcessCurrent) = k.process;
+        EXPECT_EQ(c.run_to_exit(k.routine), k.end) << k.name;
+        EXPECT_EQ(script_runs(), k.runs) << k.name;
+    }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "call.h"
@@ -53,6 +54,17 @@ protected:
         });
     }
     kit::FakeCall call_of(const std::string& name, size_t i = 0) const { return kit::fakes().calls_of(name).at(i); }
+    // The script runs in call order: "section" for func_8000DB98 (to the
+    // section end) and "end word" for func_8000E59C, each with its ticks.
+    std::vector<std::pair<std::string, uint32_t>> script_runs() const {
+        std::vector<std::pair<std::string, uint32_t>> runs;
+        for (const kit::FakeCall& k : kit::fakes().calls) {
+            if (k.name == "func_8000DB98" || k.name == "func_8000E59C") {
+                runs.emplace_back(k.name == "func_8000DB98" ? "section" : "end word", k.a[0]);
+            }
+        }
+        return runs;
+    }
 
     kit::GameMemory m;
     kit::Caller c{m};
