@@ -73,13 +73,15 @@ int32_t guest_send(uint8_t* rdram, uint32_t mq, uint32_t message, bool jam, int3
         return 0;
     }
     t_last_sent = mq;
-    // Host messages go first, but they leave the thread's own message a slot
-    // in the queue it posts to: messages that piled up while no guest thread
-    // ran can fill a queue as no console could, and a thread that posts to
-    // its own queue would then wait for itself for good. Those that don't fit
-    // are kept or dropped as for a full queue.
-    deliver_pending(rdram, mq);
-    const bool done = message_queue_send(rdram, mq, message, jam, flag == kMesgBlock);
+    // Host messages go first. Before a blocking send they leave the thread's
+    // own message a slot in the queue it posts to: messages that piled up
+    // while no guest thread ran can fill a queue as no console could, and a
+    // thread that posts to its own queue would then wait for itself for good.
+    // Those that don't fit are kept or dropped as for a full queue. A send
+    // that does not block cannot wait, so it finds the queue as they leave it.
+    const bool block = flag == kMesgBlock;
+    deliver_pending(rdram, block ? mq : 0);
+    const bool done = message_queue_send(rdram, mq, message, jam, block);
     check_running_queue(rdram);
     return done ? 0 : -1;
 }

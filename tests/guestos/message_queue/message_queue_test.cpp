@@ -257,19 +257,25 @@ TEST_F(MessageQueueTest, OwnBlockingSendAfterAPileOfHostMessagesFindsRoom) {
 }
 
 // A host message waiting goes in before a guest thread's own: 100 then 50.
-// Into its own queue a sender lets host messages fill all but one slot (the
-// retraces past that are dropped, a task message kept), so its own message
-// still fits and the kept one comes after it.
+// Before a blocking send into its own queue a sender lets host messages fill
+// all but one slot (the retraces past that are dropped, a task message
+// kept), so its own message still fits and the kept one comes after it. A
+// send that does not block finds the queue as the host messages leave it.
 struct SendOrderCase {
     const char* name;
     int32_t capacity;
     std::vector<std::pair<uint32_t, MessageSource>> host;
     std::vector<std::string> received;
+    int32_t flag = kMesgBlock;
+    int32_t sent = 0;
 };
 
 void PrintTo(const SendOrderCase& c, std::ostream* os) { *os << c.name; }
 
 class HostMessagesBeforeAGuestSend : public TracingTest, public ::testing::WithParamInterface<SendOrderCase> {};
+
+// The case the guest thread's entry sends with.
+const SendOrderCase* g_case = nullptr;
 
 TEST_P(HostMessagesBeforeAGuestSend, WhileASlotIsLeftForItsOwn) {
     const SendOrderCase& c = GetParam();
@@ -281,10 +287,11 @@ TEST_P(HostMessagesBeforeAGuestSend, WhileASlotIsLeftForItsOwn) {
     });
     host.join();
     create(0, idle_entry, 0);
+    g_case = &c;
     create(1,
            [](uint8_t* rdram, zrv_context*) {
                start_thread(rdram, thread_addr(0));
-               EXPECT_EQ(send_message(rdram, queue_addr(0), 50, kMesgBlock), 0);
+               trace("send " + std::to_string(send_message(rdram, queue_addr(0), 50, g_case->flag)));
                while (receive_message(rdram, queue_addr(0), out_addr(0), 0) == 0) {
                    trace(std::to_string(mem_wu(rdram, out_addr(0))));
                }
@@ -293,7 +300,9 @@ TEST_P(HostMessagesBeforeAGuestSend, WhileASlotIsLeftForItsOwn) {
            5);
     start(1);
     wait_done();
-    EXPECT_EQ(g_trace, c.received);
+    std::vector<std::string> expected = {"send " + std::to_string(c.sent)};
+    expected.insert(expected.end(), c.received.begin(), c.received.end());
+    EXPECT_EQ(g_trace, expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -306,7 +315,16 @@ INSTANTIATE_TEST_SUITE_P(
                                      {2, MessageSource::VI},
                                      {3, MessageSource::VI},
                                      {100, MessageSource::SP}},
-                                    {"1", "2", "50", "100"}}),
+                                    {"1", "2", "50", "100"}},
+                      SendOrderCase{"OneSlotBlockingKeepsATaskMessage", 1, {{100, MessageSource::SP}}, {"50", "100"}},
+                      SendOrderCase{"OneSlotBlockingDropsARetrace", 1, {{100, MessageSource::VI}}, {"50"}},
+                      SendOrderCase{"OneSlotNotBlockingAfterATaskMessage",
+                                    1,
+                                    {{100, MessageSource::SP}},
+                                    {"100"},
+                                    0,
+                                    -1},
+                      SendOrderCase{"OneSlotNotBlockingAfterARetrace", 1, {{100, MessageSource::VI}}, {"100"}, 0, -1}),
     [](const ::testing::TestParamInfo<SendOrderCase>& info) { return std::string(info.param.name); });
 
 // Steps between the guest threads and the posting host thread.
