@@ -185,9 +185,13 @@ inline constexpr uint16_t kPunchCommand = 9, kKickCommand = 10;
 // Damage: high byte clean, low byte guarded.
 inline constexpr uint16_t kPunchDamage = 0x0C00, kKickDamage = 0x1000;
 // The clean-hit reaction (the standing hit: push-back and recoil) and
-// the guard reaction (the push-back and recoil alone).
+// the guard reaction (a push-back at 3.2 and the recoil alone). The guard
+// reaction sets the push-back speed that the push-back tail 0x80057F94
+// reads; entered bare, the tail read what a computer fighter's reaction
+// choice leaves in that word, its move-history cursor 0x802576EC, and
+// pushed the guard 32,731 pixels a tick.
 inline constexpr uint32_t kStandingHit = 0x80057AC0;
-inline constexpr uint32_t kGuardRecoil = 0x80057F94;
+inline constexpr uint32_t kGuardRecoil = 0x8006BDC0;
 // The special move: C-up then L (the command processes of ids 4 and 3)
 // within half a second start the ground rush strike (action 0x210), whose
 // attack index 16 knocks the opponent back (clean-hit reaction 1).
