@@ -136,10 +136,16 @@ void State::updateScreen(const VI &vi, bool forced) {
 
 void State::rerenderPaused(bool developerMode) {
     // Waiting first keeps the window from marking calls the workload thread
-    // is still drawing.
+    // is still drawing. This thread also ends the game's tasks: while the
+    // frame handed over last is still drawn or shown, the screen update
+    // passes instead, so that a frame slower to draw than a retrace does not
+    // hold the game back.
     Workload *workload = nullptr;
     PresentRecord *present = nullptr;
     if (workloadCount > 0 && presentCount > 0) {
+        if (!context.workloadQueue->finished(workloadCount) || !context.presentQueue->finished(presentCount)) {
+            return;
+        }
         workload = context.workloadQueue->finishedPrevious(workloadCount);
         present = workload != nullptr ? context.presentQueue->finishedPrevious(presentCount) : nullptr;
     }

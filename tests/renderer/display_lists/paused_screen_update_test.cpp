@@ -16,10 +16,12 @@ struct LastWorkload : dlr_test::OneWorkload {
     DLR::Workload previous;
     std::vector<uint64_t> waitedFor;
     int repeats = 0;
+    bool done = true;
     DLR::Workload *finishedPrevious(uint64_t lastId) override {
         waitedFor.push_back(lastId);
         return &previous;
     }
+    bool finished(uint64_t) override { return done; }
     void repeatPrevious() override { repeats++; }
 };
 
@@ -35,10 +37,12 @@ struct LastPresent : DLR::PresentProducer {
         return next;
     }
     void advanceWriteCursor() override { advances++; }
+    bool done = true;
     DLR::PresentRecord *finishedPrevious(uint64_t lastId) override {
         waitedFor.push_back(lastId);
         return &previous;
     }
+    bool finished(uint64_t) override { return done; }
     void repeatPrevious() override { repeats++; }
 };
 
@@ -122,6 +126,29 @@ TEST_F(PausedScreenUpdate, ResubmitsTheLastFrameWithTheDebuggersViews) {
     EXPECT_TRUE(p.hasOverride);
     EXPECT_EQ(p.overrideAddress, 0x2000u);
     EXPECT_TRUE(p.operations.empty());  // carried out when first shown
+}
+
+// The thread of the screen updates also ends the game's tasks: while the
+// frame handed over last is still drawn or shown, a paused screen update
+// neither waits for it nor builds the window; once both are done the frame
+// goes round again.
+TEST_F(PausedScreenUpdate, WhileTheLastFrameIsStillDrawnOrShownTheScreenUpdatePasses) {
+    user.developerMode = true;
+    for (const bool drawing : {true, false}) {
+        SCOPED_TRACE(drawing ? "the workload is drawn" : "the present is shown");
+        workloads.done = !drawing;
+        presents.done = drawing;
+        state.updateScreen(DLR::VI(), false);
+        EXPECT_TRUE(workloads.waitedFor.empty());
+        EXPECT_TRUE(presents.waitedFor.empty());
+        EXPECT_EQ(window.frames, 0);
+        EXPECT_EQ(workloads.repeats + presents.repeats, 0);
+    }
+    workloads.done = presents.done = true;
+    state.updateScreen(DLR::VI(), false);
+    EXPECT_EQ(window.frames, 1);
+    EXPECT_EQ(workloads.repeats, 1);
+    EXPECT_EQ(presents.repeats, 1);
 }
 
 TEST_F(PausedScreenUpdate, WithoutDeveloperModeOrAFirstFrameNothingIsBuilt) {

@@ -25,6 +25,7 @@
 #include <fstream>
 #include <functional>
 
+#include "boot_report.h"
 #include "game_image.h"
 #include "windowed_fixture.h"
 
@@ -454,6 +455,46 @@ TEST_F(BootDebugger, TheDebuggerListsTheFightersDrawCallsAndDumpsTheirTexture) {
         const long now = screen_text().number_after(s, screen_text().find(s, counter), counter);
         return now > lists ? "" : "the display lists stay at " + std::to_string(now);
     }));
+}
+
+// Paused through the debugger, the game runs on without drawing: every
+// second of the pause the report's retrace and game clock go on, at no
+// less than half the rate of the seconds before it.
+TEST_F(BootDebugger, WhilePausedTheGameRunsOn) {
+    XServer x(dir_);
+    ASSERT_NE(x.display(), nullptr) << "no X server could be started";
+    ASSERT_NE(start_game(x, {"--rom", "game.z64", "--seconds", "300"}, {{"ZRV_BOOT_DEMO_ARENAS", "0"}, {"ZRV_INPUT_SCRIPT", "0-1:P2"}}), 0u)
+        << read_text(dir_ / "stderr.txt");
+    ASSERT_NO_FATAL_FAILURE(wait_for_shot("fight", [&](const rhi_test::Screenshot& s) {
+        return fighter_drawn(s) >= 0 ? "" : "no fighter";
+    }, 120s));
+    x.key(window_, XK_F1);
+    ASSERT_NO_FATAL_FAILURE(click_text("developer-window", "Debugger"));
+    ASSERT_NO_FATAL_FAILURE(click_text("debugger", "Pause (F4)"));
+    ASSERT_NO_FATAL_FAILURE(wait_for_text("paused", "Resume (F4)"));
+    const std::vector<boot_report::Second> before = boot_report::seconds(read_text(dir_ / "stdout.txt"));
+    constexpr size_t kSeconds = 4;
+    ASSERT_GT(before.size(), kSeconds);
+
+    std::vector<boot_report::Second> paused;
+    for (auto deadline = std::chrono::steady_clock::now() + 120s;
+         paused.size() <= kSeconds && std::chrono::steady_clock::now() < deadline;
+         std::this_thread::sleep_for(200ms)) {
+        const std::vector<boot_report::Second> all = boot_report::seconds(read_text(dir_ / "stdout.txt"));
+        paused.assign(all.begin() + std::ptrdiff_t(before.size()) - 1, all.end());
+    }
+    ASSERT_GT(paused.size(), kSeconds) << read_text(dir_ / "stdout.txt");
+    ASSERT_NO_FATAL_FAILURE(wait_for_text("still-paused", "Resume (F4)"));
+    for (size_t i = 1; i < paused.size(); i++) {
+        SCOPED_TRACE("second " + std::to_string(paused[i].n));
+        EXPECT_GT(paused[i].retrace, paused[i - 1].retrace);
+        EXPECT_GT(paused[i].clock, paused[i - 1].clock);
+    }
+    const boot_report::Second& running = before[before.size() - 1 - kSeconds];
+    const boot_report::Second& first = paused.front();
+    const boot_report::Second& last = paused[kSeconds];
+    EXPECT_GE(2 * (int64_t(last.retrace) - first.retrace), int64_t(first.retrace) - running.retrace);
+    EXPECT_GE(2 * (int64_t(last.clock) - first.clock), int64_t(first.clock) - running.clock);
 }
 
 // At the launcher (no game given, none stored, the window's title says

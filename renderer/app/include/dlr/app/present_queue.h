@@ -129,6 +129,7 @@ struct PresentQueue final : PresentProducer {
     int32_t previousCursor() const { return ring.previousCursor(); }
     void repeatPrevious() override { ring.repeatPrevious(); }
     Present *finishedPrevious(uint64_t lastId) override;
+    bool finished(uint64_t id) override { return presentedId.latest.load() >= id || !running; }
     // Returns once the thread is between two records.
     void synchronize();
     void waitForPresentId(uint64_t id) { presentedId.waitFor(id, running); }

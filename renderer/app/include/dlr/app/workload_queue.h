@@ -140,6 +140,7 @@ struct WorkloadQueue final : WorkloadProducer {
     int32_t previousCursor() const { return ring.previousCursor(); }
     void repeatPrevious() override { ring.repeatPrevious(); }
     Workload *finishedPrevious(uint64_t lastId) override;
+    bool finished(uint64_t id) override { return processedWorkloadId.latest.load() >= id || !running; }
     // Returns once the thread is between two workloads.
     void synchronize();
     void waitForWorkloadId(uint64_t id) { processedWorkloadId.waitFor(id, running); }

@@ -485,6 +485,9 @@ struct WorkloadProducer {
     // workload of id lastId and is between two, the slot handed over last,
     // which repeatPrevious hands over once more; null where there is none.
     virtual Workload *finishedPrevious(uint64_t lastId) { return nullptr; }
+    // Whether the consumer is done with the workload of the id, without
+    // waiting.
+    virtual bool finished(uint64_t id) { return true; }
     virtual void repeatPrevious() {}
 };
 
@@ -514,6 +517,7 @@ struct PresentProducer {
     // As for workloads: the record handed over last, once present lastId
     // was shown.
     virtual PresentRecord *finishedPrevious(uint64_t lastId) { return nullptr; }
+    virtual bool finished(uint64_t id) { return true; }
     virtual void repeatPrevious() {}
 };
 
