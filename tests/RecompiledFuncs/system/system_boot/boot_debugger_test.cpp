@@ -179,6 +179,8 @@ bool near(const uint8_t* p, uint16_t colour) {
 constexpr double kFighterMiddleY = 32;
 constexpr int kFighterWidth = 48;
 
+int fighter_drawn(const rhi_test::Screenshot& s);
+
 class BootDebugger : public ShotProgram {
 protected:
     void SetUp() override {
@@ -296,6 +298,19 @@ protected:
         EXPECT_EQ(n, 0u) << what << ": pixels changed";
     }
 
+    // The attract loop's demonstration fights on arena 0 until a shot shows
+    // a fighter; then F1: the developer window, and its Debugger tab.
+    void to_the_debugger(XServer& x, const std::string& seconds) {
+        ASSERT_NE(start_game(x, {"--rom", "game.z64", "--seconds", seconds},
+                             {{"ZRV_BOOT_DEMO_ARENAS", "0"}, {"ZRV_INPUT_SCRIPT", "0-1:P2"}}), 0u)
+            << read_text(dir_ / "stderr.txt");
+        ASSERT_NO_FATAL_FAILURE(wait_for_shot("fight", [&](const rhi_test::Screenshot& s) {
+            return fighter_drawn(s) >= 0 ? "" : "no fighter";
+        }, 120s));
+        x.key(window_, XK_F1);
+        ASSERT_NO_FATAL_FAILURE(click_text("developer-window", "Debugger"));
+    }
+
     Window window_ = 0;
 };
 
@@ -320,15 +335,7 @@ int fighter_drawn(const rhi_test::Screenshot& s) {
 TEST_F(BootDebugger, TheDebuggerListsTheFightersDrawCallsAndDumpsTheirTexture) {
     XServer x(dir_);
     ASSERT_NE(x.display(), nullptr) << "no X server could be started";
-    ASSERT_NE(start_game(x, {"--rom", "game.z64", "--seconds", "200"}, {{"ZRV_BOOT_DEMO_ARENAS", "0"}, {"ZRV_INPUT_SCRIPT", "0-1:P2"}}), 0u)
-        << read_text(dir_ / "stderr.txt");
-    ASSERT_NO_FATAL_FAILURE(wait_for_shot("fight", [&](const rhi_test::Screenshot& s) {
-        return fighter_drawn(s) >= 0 ? "" : "no fighter";
-    }, 120s));
-
-    // F1: the developer window; its Debugger tab.
-    x.key(window_, XK_F1);
-    ASSERT_NO_FATAL_FAILURE(click_text("developer-window", "Debugger"));
+    ASSERT_NO_FATAL_FAILURE(to_the_debugger(x, "200"));
     ASSERT_NO_FATAL_FAILURE(wait_for_text("debugger", "Pause (F4)"));
 
     // Paused on a frame that shows player 2's fighter, with its draw calls
@@ -463,13 +470,7 @@ TEST_F(BootDebugger, TheDebuggerListsTheFightersDrawCallsAndDumpsTheirTexture) {
 TEST_F(BootDebugger, WhilePausedTheGameRunsOn) {
     XServer x(dir_);
     ASSERT_NE(x.display(), nullptr) << "no X server could be started";
-    ASSERT_NE(start_game(x, {"--rom", "game.z64", "--seconds", "300"}, {{"ZRV_BOOT_DEMO_ARENAS", "0"}, {"ZRV_INPUT_SCRIPT", "0-1:P2"}}), 0u)
-        << read_text(dir_ / "stderr.txt");
-    ASSERT_NO_FATAL_FAILURE(wait_for_shot("fight", [&](const rhi_test::Screenshot& s) {
-        return fighter_drawn(s) >= 0 ? "" : "no fighter";
-    }, 120s));
-    x.key(window_, XK_F1);
-    ASSERT_NO_FATAL_FAILURE(click_text("developer-window", "Debugger"));
+    ASSERT_NO_FATAL_FAILURE(to_the_debugger(x, "300"));
     ASSERT_NO_FATAL_FAILURE(click_text("debugger", "Pause (F4)"));
     ASSERT_NO_FATAL_FAILURE(wait_for_text("paused", "Resume (F4)"));
     const std::vector<boot_report::Second> before = boot_report::seconds(read_text(dir_ / "stdout.txt"));
