@@ -59,10 +59,48 @@ protected:
         scene.useTestMicrocode(*app);
     }
 
-    // Presents the VI's picture and waits until the present thread showed it.
-    void present() {
+    // A 32 x 16 RGBA16 texture, drawn 1:1 at (100, 100) over a fill by
+    // drawTexturedFrame.
+    static constexpr uint32_t TextureAddress = 0x50000, TexWidth = 32, TexHeight = 16;
+    void writeTexture() {
+        for (uint32_t i = 0; i < TexWidth * TexHeight; i++) {
+            const uint8_t texel[2] = {uint8_t(i), 0x3F};
+            dlr_test::writeConsoleBytes(scene.memory.rdram(), TextureAddress + 2 * i, texel, 2);
+        }
+    }
+    void drawTexturedFrame() {
+        constexpr uint32_t TexelCombine0 = 0xFC000000u | 15u << 20 | 31u << 15 | 7u << 12 | 7u << 9 | 15u << 5 | 31u;
+        constexpr uint32_t TexelCombine1 =
+            15u << 28 | 15u << 24 | 7u << 21 | 7u << 18 | 1u << 15 | 7u << 12 | 1u << 9 | 1u << 6 | 7u << 3 | 1u;
+        ListWriter writer{scene.memory.rdram(), ListAddress};
+        writer.cmd(dlr_test::imageW0(0xFF, 0, 2, Width), ColorImage)
+            .cmd(0xFE000000, DepthImage)
+            .cmd(0xED000000, (Width * 4) << 12 | (Height * 4))
+            .cmd(0xE3000A01, 3u << 20)
+            .cmd(0xF7000000, FillWord)
+            .cmd(0xF6000000 | ((Width - 1) * 4) << 12 | ((Height - 1) * 4), 0)
+            .cmd(0xE3000A01, 0)
+            .cmd(TexelCombine0, TexelCombine1)
+            .cmd(dlr_test::imageW0(0xFD, 0, 2, TexWidth), TextureAddress)
+            .cmd(0xF5100000, 7u << 24)                                           // load tile
+            .cmd(0xF3000000, 7u << 24 | (TexWidth * TexHeight - 1) << 12 | 256)  // 8 words a line
+            .cmd(0xF5100000 | 8u << 9, 0)                                        // render tile 0
+            .cmd(0xF2000000, ((TexWidth - 1) * 4) << 12 | ((TexHeight - 1) * 4))
+            .cmd(0xE4000000 | (132u * 4) << 12 | (116u * 4), (100u * 4) << 12 | (100u * 4))
+            .cmd(0xE1000000, 0)
+            .cmd(0xF1000000, 0x0400u << 16 | 0x0400u)
+            .cmd(0xE9000000)
+            .cmd(f3dex2::EndDisplayList);
+        app->state->rsp->reset();
+        app->interpreter->loadMicrocode(F3DEX2Text, F3DEX2Data, true);
+        app->processDisplayLists(scene.memory.rdram(), ListAddress, 0, true);
+    }
+
+    // Presents the VI's picture (forced: even when it did not change) and
+    // waits until the present thread showed it.
+    void present(bool forced = false) {
         const uint32_t before = swapChain->presents;
-        app->updateScreen();
+        app->updateScreen(forced);
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
         while (swapChain->presents == before && std::chrono::steady_clock::now() < deadline) {
             std::this_thread::sleep_for(std::chrono::milliseconds(5));

@@ -31,10 +31,8 @@ inline std::string manifest(const std::vector<Entry> &entries, uint32_t hashVers
     return text + "]}";
 }
 
-// An RGBA image whose texels tell their position.
-inline std::vector<uint8_t> png(uint32_t width, uint32_t height) {
-    std::vector<uint8_t> pixels(size_t(width) * height * 4);
-    for (size_t i = 0; i < pixels.size(); i++) pixels[i] = uint8_t(i * 7);
+// A PNG of the RGBA8 texels, width x height.
+inline std::vector<uint8_t> pngOf(const std::vector<uint8_t> &pixels, uint32_t width, uint32_t height) {
     std::vector<uint8_t> out;
     stbi_write_png_to_func(
         [](void *context, void *data, int size) {
@@ -43,6 +41,13 @@ inline std::vector<uint8_t> png(uint32_t width, uint32_t height) {
         },
         &out, int(width), int(height), 4, pixels.data(), int(width * 4));
     return out;
+}
+
+// An RGBA image whose texels tell their position.
+inline std::vector<uint8_t> png(uint32_t width, uint32_t height) {
+    std::vector<uint8_t> pixels(size_t(width) * height * 4);
+    for (size_t i = 0; i < pixels.size(); i++) pixels[i] = uint8_t(i * 7);
+    return pngOf(pixels, width, height);
 }
 
 // A low-mip cache of one 4 x 4 RGBA8 record for the image at name.

@@ -1,0 +1,88 @@
+// A paused frame drawn again through the real application on lavapipe
+// shows the texture replacements in force: those the running frame showed,
+// and those loaded while paused.
+#include <gtest/gtest.h>
+
+#include "application_gpu_fixture.h"
+#include "pack_fixture.h"
+
+namespace {
+
+using namespace app_test;
+
+class PausedReplacementGPUTest : public ApplicationGPUTest {
+protected:
+    zip_test::TempFolder packs;
+
+    // A PNG of the texture's size in one opaque colour.
+    static std::vector<uint8_t> solidPng(Pixel colour) {
+        std::vector<uint8_t> pixels;
+        for (uint32_t i = 0; i < TexWidth * TexHeight; i++) {
+            pixels.insert(pixels.end(), {uint8_t(colour[0]), uint8_t(colour[1]), uint8_t(colour[2]), 0xFF});
+        }
+        return pack_test::pngOf(pixels, TexWidth, TexHeight);
+    }
+
+    // A pack folder of one image for the hash, loaded alone.
+    void loadPack(const std::string &name, uint64_t hash, Pixel colour) {
+        const std::filesystem::path folder = packs.path / name;
+        zip_test::writeFile(folder / "dlr.json", zip_test::bytesOf(pack_test::manifest({{hash, "image"}})));
+        zip_test::writeFile(folder / "image.png", solidPng(colour));
+        // The load clears the replacements; the upload thread then matches
+        // the cache's textures against the pack.
+        ASSERT_TRUE(app->textureCache->loadReplacementDirectory({folder}));
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (replacementOf(hash) == nullptr && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        ASSERT_NE(replacementOf(hash), nullptr);
+    }
+    const DLR::Texture *replacementOf(uint64_t hash) {
+        std::lock_guard lock(app->textureCache->textureMapMutex);
+        const DLR::TextureMap &map = app->textureCache->textureMap;
+        const auto found = map.hashMap.find(hash);
+        return found != map.hashMap.end() ? map.replacements[found->second] : nullptr;
+    }
+    // The middle of the rectangle on the presented picture.
+    Pixel rectangle() { return picture(readPresented())(116, 108); }
+};
+
+TEST_F(PausedReplacementGPUTest, TheRerenderedFrameShowsTheReplacementsInForce) {
+    start();
+    ASSERT_FALSE(HasFatalFailure());
+    writeTexture();
+    drawTexturedFrame();
+    present();
+    ASSERT_FALSE(HasFatalFailure());
+    app->textureCache->waitForUploads();
+    uint64_t hash = 0;
+    {
+        std::lock_guard lock(app->textureCache->textureMapMutex);
+        ASSERT_EQ(app->textureCache->textureMap.hashMap.size(), 1u) << "the rectangle's texture";
+        hash = app->textureCache->textureMap.hashMap.begin()->first;
+    }
+    const Pixel original = rectangle();
+    const Pixel Yellow = {255, 255, 0};
+    ASSERT_NE(original, Red);
+
+    // Running: the replacement shows.
+    ASSERT_NO_FATAL_FAILURE(loadPack("red", hash, Red));
+    drawTexturedFrame();
+    present(true);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(rectangle(), Red);
+
+    // Paused: the frame drawn again shows it too, and a pack loaded while
+    // paused shows at the next screen update.
+    app->state->debugger.paused = true;
+    present();
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(rectangle(), Red) << "the paused frame";
+    ASSERT_NO_FATAL_FAILURE(loadPack("yellow", hash, Yellow));
+    present();
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(rectangle(), Yellow) << "the paused frame after a pack was loaded";
+    app->state->debugger.paused = false;
+}
+
+}  // namespace
