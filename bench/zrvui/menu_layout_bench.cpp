@@ -82,7 +82,7 @@ void layout_against_style(benchmark::State& state, const std::string& rml) {
     context->Update();
     context->Update();
     double layout_total = 0, style_total = 0;
-    uint64_t layouts = 0;
+    uint64_t layouts = 0, boxes = 0;
     for (auto _ : state) {
         // A style pass: every element's cascade again, which changes no
         // layout property.
@@ -91,10 +91,12 @@ void layout_against_style(benchmark::State& state, const std::string& rml) {
         document->UpdateDocument();
         auto t1 = std::chrono::steady_clock::now();
         const uint64_t before = document->GetLayoutCount();
+        const uint64_t boxes_before = document->GetBoxLayoutCount();
         document->DirtyLayout();
         document->UpdateDocument();
         auto t2 = std::chrono::steady_clock::now();
         layouts += document->GetLayoutCount() - before;
+        boxes += document->GetBoxLayoutCount() - boxes_before;
         style_total += seconds(t1 - t0);
         layout_total += seconds(t2 - t1);
     }
@@ -103,6 +105,7 @@ void layout_against_style(benchmark::State& state, const std::string& rml) {
     state.counters["layout_ms"] = layout_total / rounds * 1e3;
     state.counters["layout_over_style"] = layout_total / style_total;
     state.counters["layouts_per_round"] = double(layouts) / rounds;
+    state.counters["boxes_per_round"] = double(boxes) / rounds;
     Rml::Shutdown();
 }
 

@@ -491,3 +491,33 @@ TEST_F(LayoutTest, BoldAndItalicChooseTheirFaces) {
         document->RemoveChild(e);
     }
 }
+
+// Content-sized flex items nested in rows and columns, each with a text
+// beside the next level: every level measures the one inside it before
+// laying it out, and a pass still lays each box out about once.
+TEST_F(LayoutTest, NestedContentSizedFlexItemsAreLaidOutAboutOnceAPass) {
+    constexpr int levels = 10;
+    Element* leaves[levels];
+    Element* container = box(document, "display: flex; flex-direction: row; width: 900px;");
+    for (int level = 0; level < levels; ++level) {
+        leaves[level] = box(container, "");
+        leaves[level]->SetInnerRML("word");
+        container = box(container, level % 2 ? "display: flex; flex-direction: row;"
+                                             : "display: flex; flex-direction: column;");
+    }
+    context->Update();
+    // A row puts the next level after its text, a column below it.
+    const float word = 4 * mono_advance();
+    for (int level = 0; level < levels; ++level) {
+        const Rect leaf = border_box(leaves[level]);
+        EXPECT_NEAR(leaf.x, word * ((level + 1) / 2), 0.01f) << level;
+        EXPECT_NEAR(leaf.y, 20.0f * (level / 2), 0.01f) << level;
+        // In a row it stretches to the column beside it.
+        EXPECT_NEAR(leaf.h, level % 2 ? 20.0f : 20.0f * (levels / 2 - level / 2), 0.01f) << level;
+    }
+    const int boxes = 2 * levels + 1;
+    const uint64_t before = document->GetBoxLayoutCount();
+    document->DirtyLayout();
+    context->Update();
+    EXPECT_LE(document->GetBoxLayoutCount() - before, uint64_t(3 * boxes));
+}

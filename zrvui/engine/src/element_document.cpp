@@ -121,7 +121,9 @@ void ElementDocument::UpdateDocument() {
         layout_dirty = true;
     }
     if (layout_dirty && context) {
-        LayoutEngine(*this).Run();
+        LayoutEngine engine(*this);
+        engine.Run();
+        box_layout_count += engine.BoxLayouts();
         // Style read during layout (new scroll bars) may have set it again.
         UpdateStyleOfNewElements();
         layout_dirty = false;

@@ -1,6 +1,7 @@
 #include "layout_engine.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <optional>
 #include <unordered_map>
@@ -15,6 +16,31 @@ namespace {
 
 constexpr float huge_width = 1.0e6f;
 constexpr int T = 0, R = 1, B = 2, L = 3;
+
+// What a kept result was worked out for, beside the sizes of its key.
+constexpr unsigned shrink_flag = 1;
+constexpr unsigned probe_flag = 2;       // inside a max-content measurement
+constexpr unsigned collapse_flag = 4;    // scroll containers count at their minimum
+constexpr unsigned flow_child_flag = 8;  // a block of a block flow: its margins may collapse through it
+constexpr unsigned content_width_flag = 16;
+constexpr unsigned min_content_flag = 32;
+constexpr unsigned automatic_row_flag = 64;
+constexpr unsigned automatic_column_flag = 128;
+
+// What a box's own layout reads of its room, found once a pass.
+constexpr unsigned facts_known = 1;
+constexpr unsigned percent_edges = 2;    // margins, borders or paddings in %
+constexpr unsigned percent_widths = 4;   // width, min-width or max-width in %
+constexpr unsigned percent_heights = 8;  // height, min-height, max-height, top or bottom in %
+constexpr unsigned auto_width = 16;
+constexpr unsigned drawn = 32;           // may have a size of its own
+constexpr unsigned block_box = 64;       // block flow whose margins may collapse with its children's
+constexpr unsigned scroller_known = 128;
+constexpr unsigned holds_scroller = 256;  // a scroll container (or its bars) in the subtree
+constexpr unsigned heights_inside = 512;  // % heights or drawn boxes in the subtree
+constexpr unsigned edges_inside = 1024;   // % edges or drawn boxes in the subtree
+
+std::atomic<uint64_t> passes{0};
 
 int keyword(const Element& e, PropertyId id) { return e.GetPropertyKeyword(id); }
 
@@ -314,7 +340,114 @@ Vector2f Box::GetPosition(BoxArea area) const {
     return p;
 }
 
-LayoutEngine::LayoutEngine(ElementDocument& document) : document(document) {}
+LayoutEngine::LayoutEngine(ElementDocument& document) : document(document), pass(++passes) {}
+
+unsigned LayoutEngine::facts(Element& e) const {
+    unsigned& known = kept(e).kept_facts;
+    if (known & facts_known) return known;
+    auto percent = [&](PropertyId id) {
+        const Property* p = e.GetProperty(id);
+        return p && p->unit == Unit::PERCENT;
+    };
+    static const PropertyId edges[] = {
+        PropertyId::MarginTop,      PropertyId::MarginRight,      PropertyId::MarginBottom,
+        PropertyId::MarginLeft,     PropertyId::BorderTopWidth,   PropertyId::BorderRightWidth,
+        PropertyId::BorderBottomWidth, PropertyId::BorderLeftWidth, PropertyId::PaddingTop,
+        PropertyId::PaddingRight,   PropertyId::PaddingBottom,    PropertyId::PaddingLeft};
+    known |= facts_known;
+    for (PropertyId id : edges)
+        if (percent(id)) known |= percent_edges;
+    if (percent(PropertyId::Width) || percent(PropertyId::MinWidth) || percent(PropertyId::MaxWidth))
+        known |= percent_widths;
+    if (percent(PropertyId::Height) || percent(PropertyId::MinHeight) || percent(PropertyId::MaxHeight) ||
+        percent(PropertyId::Top) || percent(PropertyId::Bottom))
+        known |= percent_heights;
+    if (is_auto(e.GetProperty(PropertyId::Width))) known |= auto_width;
+    if (dynamic_cast<const Drawable*>(&e)) known |= drawn;
+    if (display_of(e) == Style::Display::Block) known |= block_box;
+    return known;
+}
+
+unsigned LayoutEngine::subtree_facts(Element& e) const {
+    const unsigned own = facts(e);
+    if (own & scroller_known) return own;
+    unsigned found = 0;
+    if (IsScrollContainer(e) || e.GetNumChildren(true) != e.GetNumChildren()) found |= holds_scroller;
+    if (own & (percent_heights | drawn)) found |= heights_inside;
+    if (own & (percent_edges | drawn)) found |= edges_inside;
+    for (int i = 0; i < e.GetNumChildren(); ++i)
+        found |= subtree_facts(*e.GetChild(i)) & (holds_scroller | heights_inside | edges_inside);
+    kept(e).kept_facts |= scroller_known | found;
+    return own | scroller_known | found;
+}
+
+bool LayoutEngine::scrolls_inside(Element& e) const { return subtree_facts(e) & holds_scroller; }
+
+// The key leaves out what the box's layout does not read: a result kept
+// for one room stands for every room that differs only there.
+LayoutEngine::Key LayoutEngine::key_of(Element& e, float cb_width, float cb_height, float forced_width,
+                                       float forced_height, unsigned flags) const {
+    const unsigned f = facts(e);
+    const bool drawable = f & drawn;
+    const bool width_from_room = forced_width < 0 && (f & (auto_width | percent_widths));
+    if (!(forced_width < 0 && (f & auto_width)) && !drawable) flags &= ~shrink_flag;
+    if (!drawable && !(f & percent_edges) && !width_from_room) cb_width = 0;
+    // A shrink-to-fit width measures the content with the room's height.
+    const bool height_read = (forced_height < 0 && (f & percent_heights)) ||
+                             ((flags & shrink_flag) && (subtree_facts(e) & heights_inside));
+    if (!drawable && !height_read) cb_height = 0;
+    // Measuring tells layouts apart only by the scroll containers inside.
+    if (probe_depth > 0 && scrolls_inside(e)) flags |= probe_flag;
+    if (scrollers_collapse > 0 && scrolls_inside(e)) flags |= collapse_flag;
+    if (block_flow_child == &e && (f & block_box)) flags |= flow_child_flag;
+    return {cb_width, cb_height, forced_width, forced_height, flags};
+}
+
+LayoutEngine::Key LayoutEngine::size_key(Element& e, float cb_width, float cb_height, unsigned flags) const {
+    // The content's widths read the room only through % edges, % heights
+    // and drawn boxes.
+    const unsigned inside = subtree_facts(e);
+    if ((flags & (content_width_flag | min_content_flag)) != 0) {
+        if (!(inside & edges_inside)) cb_width = 0;
+        if (!(inside & heights_inside)) cb_height = 0;
+    }
+    if (scrollers_collapse > 0 && scrolls_inside(e)) flags |= collapse_flag;
+    if (block_flow_child == &e && (facts(e) & block_box)) flags |= flow_child_flag;
+    return {cb_width, cb_height, 0, 0, flags};
+}
+
+// What the box keeps from this pass; what an earlier pass kept is dropped.
+Element::LayoutState& LayoutEngine::kept(Element& e) const {
+    Element::LayoutState& state = e.layout;
+    if (state.kept_pass != pass) {
+        state.kept_pass = pass;
+        state.measured.clear();
+        state.sized.clear();
+        state.laid_valid = false;
+        state.kept_facts = 0;
+    }
+    return state;
+}
+
+// Laying out inside a box leaves it and every box around it without a
+// whole layout of their own.
+void LayoutEngine::touch(Element& e) const {
+    for (Element* p = &e; p; p = p->GetParentNode()) p->layout.laid_valid = false;
+}
+
+template <typename Make>
+float LayoutEngine::kept_size(Element& e, const Key& key, Make make) {
+    Element::LayoutState& state = kept(e);
+    for (const Element::LayoutState::Sized& s : state.sized)
+        if (s.key == key) return s.size;
+    // An absolute box placed by a container outside would be left out the
+    // next time: such a size is worked out every time.
+    const size_t frame = absolute_frames.size() - 1;
+    const size_t placed = absolute_frames[frame].children.size();
+    const float size = make();
+    if (absolute_frames[frame].children.size() == placed) kept(e).sized.push_back({key, size});
+    return size;
+}
 
 float LayoutEngine::DpRatio(const Element& element) {
     Context* context = element.GetContext();
@@ -411,6 +544,7 @@ LayoutEngine::Edges LayoutEngine::resolve_edges(const Element& e, float cb_width
 }
 
 void LayoutEngine::hide_subtree(Element& e) {
+    e.layout.laid_valid = false;
     e.layout.box = Box();
     e.layout.origin = {};
     e.layout.fragments.clear();
@@ -458,8 +592,39 @@ void LayoutEngine::Run() {
 
 // Lays out e and its subtree for a containing block of cb_width x cb_height
 // (-1: indefinite); forced sizes are border-box sizes given by a flex line.
+// A subtree that holds the layout for the same room already is kept.
 void LayoutEngine::layout_box(Element& e, float cb_width, float cb_height, float forced_width, float forced_height,
                               bool shrink_to_fit) {
+    const Key key = key_of(e, cb_width, cb_height, forced_width, forced_height, shrink_to_fit ? shrink_flag : 0);
+    Element::LayoutState& state = kept(e);
+    if (state.laid_valid && state.laid == key) return;
+    const size_t frame = absolute_frames.size() - 1;
+    const size_t placed = absolute_frames[frame].children.size();
+    Element::LayoutState::Room room;
+    if (lay_out_box(e, cb_width, cb_height, forced_width, forced_height, shrink_to_fit, key.flags & ~shrink_flag, room))
+        ++box_layouts;
+    // Absolute boxes inside placed by a container outside: laid out again
+    // every time, as that container places what this layout finds.
+    if (absolute_frames[frame].children.size() != placed) return;
+    state.laid = key;
+    state.laid_room = room;
+    state.laid_valid = true;
+    for (const Element::LayoutState::Measured& m : state.measured)
+        if (m.key == key) return;
+    state.measured.push_back({key, e.layout.box});
+}
+
+Box LayoutEngine::measure_box(Element& e, float cb_width, float cb_height, float forced_width, float forced_height,
+                              bool shrink_to_fit) {
+    const Key key = key_of(e, cb_width, cb_height, forced_width, forced_height, shrink_to_fit ? shrink_flag : 0);
+    for (const Element::LayoutState::Measured& m : kept(e).measured)
+        if (m.key == key) return m.box;
+    layout_box(e, cb_width, cb_height, forced_width, forced_height, shrink_to_fit);
+    return e.layout.box;
+}
+
+bool LayoutEngine::lay_out_box(Element& e, float cb_width, float cb_height, float forced_width, float forced_height,
+                               bool shrink_to_fit, unsigned flags, Element::LayoutState::Room& room) {
     Edges edges = resolve_edges(e, cb_width);
     bool border_box = keyword(e, PropertyId::BoxSizing) == static_cast<int>(Style::BoxSizing::BorderBox);
     float frame_x = edges.border[L] + edges.border[R] + edges.padding[L] + edges.padding[R];
@@ -511,16 +676,37 @@ void LayoutEngine::layout_box(Element& e, float cb_width, float cb_height, float
                       : to_content(ResolveLength(e, PropertyId::MaxHeight, cb_height, huge_width), frame_y);
     if (content_height >= 0 && forced_height < 0) content_height = std::max(min_h, std::min(content_height, max_h));
 
+    // What follows reads only these: a subtree laid out for the same is kept.
+    room = {content_width, content_height, min_h, max_h, {}, flags};
+    for (int i = 0; i < 4; ++i) {
+        room.edges[i] = edges.margin[i];
+        room.edges[4 + i] = edges.border[i];
+        room.edges[8 + i] = edges.padding[i];
+    }
+    // A block's children read its height only through % heights inside.
+    bool positioned = position_of(e) != Style::Position::Static && &e != &document;
+    const bool height_unread = (facts(e) & block_box) && !(flags & flow_child_flag) && !positioned &&
+                               !IsScrollContainer(e) && !(subtree_facts(e) & heights_inside);
+    if (height_unread) room.height = -1;
     Box& box = e.layout.box;
+    if (e.layout.laid_valid && e.layout.laid_room == room) {
+        if (height_unread) {
+            float used = e.layout.laid_used;
+            box.content.y = std::max(0.0f, content_height >= 0 ? content_height : std::max(min_h, std::min(used, max_h)));
+            e.layout.client_size = e.layout.scroll_size = box.GetSize(BoxArea::Padding);
+        }
+        return false;
+    }
+
     for (int i = 0; i < 4; ++i) {
         box.edges[0][i] = edges.margin[i];
         box.edges[1][i] = edges.border[i];
         box.edges[2][i] = edges.padding[i];
     }
-    bool positioned = position_of(e) != Style::Position::Static && &e != &document;
     if (positioned) absolute_frames.push_back({&e, {}});
 
     float used_height = layout_children(e, content_width, content_height);
+    e.layout.laid_used = used_height;
     // What a scroll container holds scrolls: it does not hold up the
     // automatic minimum of the flex items around it.
     if (scrollers_collapse > 0 && content_height < 0 && IsScrollContainer(e)) used_height = 0;
@@ -541,7 +727,8 @@ void LayoutEngine::layout_box(Element& e, float cb_width, float cb_height, float
             float again_w = 0, again_h = 0;
             layout_scrollbars(e, content_width, box.content.y, again_w, again_h);
         }
-    } else if (probe_depth == 0) {
+    } else {
+        // Measuring or not: a box without scrolling lays out the same.
         scrollbar(e, true, false);
         scrollbar(e, false, false);
         e.layout.scroll_x = e.layout.scroll_y = false;
@@ -556,9 +743,11 @@ void LayoutEngine::layout_box(Element& e, float cb_width, float cb_height, float
         layout_absolute(absolute_frames.size() - 1);
         absolute_frames.pop_back();
     }
+    return true;
 }
 
 float LayoutEngine::layout_children(Element& e, float content_width, float content_height) {
+    touch(e);
     Style::Display d = display_of(e);
     if (d == Style::Display::Flex || d == Style::Display::InlineFlex) {
         float used_width = content_width;
@@ -790,6 +979,7 @@ float LayoutEngine::layout_flex(Element& e, float content_width, float content_h
         bool frozen = false;
         bool min_known = true;  // false: the automatic minimum, found only when shrinking
         bool content_sized = false;  // the base is the content's size, not a basis or a size given
+        Box box = {};  // at its main size, before any stretch
     };
     std::vector<Item> items;
     // Lays a text item out at a width; answers the size of its lines.
@@ -848,12 +1038,10 @@ float LayoutEngine::layout_flex(Element& e, float content_width, float content_h
         } else if (!is_auto(main_property) && !(main_property->unit == Unit::PERCENT && main_size < 0)) {
             item.base = to_border(ResolveLength(child, row ? PropertyId::Width : PropertyId::Height, main_size, 0));
         } else if (row) {
-            layout_box(child, content_width, content_height, -1, -1, true);
-            item.base = child.layout.box.GetSize(BoxArea::Border).x;
+            item.base = measure_box(child, content_width, content_height, -1, -1, true).GetSize(BoxArea::Border).x;
             item.content_sized = true;
         } else {
-            layout_box(child, content_width, -1, -1, -1, false);
-            item.base = child.layout.box.GetSize(BoxArea::Border).y;
+            item.base = measure_box(child, content_width, -1, -1, -1, false).GetSize(BoxArea::Border).y;
             item.content_sized = true;
         }
         PropertyId min_id = row ? PropertyId::MinWidth : PropertyId::MinHeight;
@@ -907,7 +1095,12 @@ float LayoutEngine::layout_flex(Element& e, float content_width, float content_h
     }
 
     // Lay the items out at their main size; stretch decides the cross size.
+    // An item that stretches is only measured here: its layout comes next.
     int align = keyword(e, PropertyId::AlignItems);
+    const bool stretch = align == static_cast<int>(Style::AlignItems::Stretch);
+    auto stretches = [&](const Element& child) {
+        return stretch && !IsText(child) && is_auto(child.GetProperty(row ? PropertyId::Height : PropertyId::Width));
+    };
     float line_cross = 0;
     for (Item& item : items) {
         Element& child = *item.element;
@@ -916,17 +1109,23 @@ float LayoutEngine::layout_flex(Element& e, float content_width, float content_h
             line_cross = std::max(line_cross, item.cross);
             continue;
         }
-        if (row) layout_box(child, content_width, content_height, item.size, -1, false);
-        else layout_box(child, content_width, content_height, -1, item.size, fit_cross);
-        item.cross = row ? child.layout.box.GetSize(BoxArea::Margin).y : child.layout.box.GetSize(BoxArea::Margin).x;
+        const float forced_width = row ? item.size : -1, forced_height = row ? -1 : item.size;
+        const bool shrink = !row && fit_cross;
+        if (stretches(child)) {
+            item.box = measure_box(child, content_width, content_height, forced_width, forced_height, shrink);
+        } else {
+            layout_box(child, content_width, content_height, forced_width, forced_height, shrink);
+            item.box = child.layout.box;
+        }
+        item.cross = row ? item.box.GetSize(BoxArea::Margin).y : item.box.GetSize(BoxArea::Margin).x;
         line_cross = std::max(line_cross, item.cross);
     }
     if (cross_size >= 0) line_cross = cross_size;
-    if (align == static_cast<int>(Style::AlignItems::Stretch)) {
+    if (stretch) {
         for (Item& item : items) {
             Element& child = *item.element;
-            if (IsText(child) || !is_auto(child.GetProperty(row ? PropertyId::Height : PropertyId::Width))) continue;
-            const Box& b = child.layout.box;
+            if (!stretches(child)) continue;
+            const Box& b = item.box;
             float margins = row ? b.edges[0][T] + b.edges[0][B] : b.edges[0][L] + b.edges[0][R];
             float stretched = std::max(0.0f, line_cross - margins);
             if (row) layout_box(child, content_width, content_height, item.size, stretched, false);
@@ -976,6 +1175,12 @@ float LayoutEngine::layout_flex(Element& e, float content_width, float content_h
 }
 
 float LayoutEngine::max_content_width(Element& e, float cb_width, float cb_height, bool minimum) {
+    // A measurement inside another is the same.
+    const Key key = size_key(e, cb_width, cb_height, minimum ? min_content_flag : content_width_flag);
+    return kept_size(e, key, [&] { return work_out_content_width(e, cb_width, cb_height, minimum); });
+}
+
+float LayoutEngine::work_out_content_width(Element& e, float cb_width, float cb_height, bool minimum) {
     // Lay out at a huge width (no width for the min-content width: every
     // break taken) and take the widest line or child.
     Vector2f intrinsic;
@@ -1026,6 +1231,11 @@ float LayoutEngine::max_content_width(Element& e, float cb_width, float cb_heigh
 // min-content width in a row, its content height in a column, where scroll
 // containers inside it count at their own minimum (their content scrolls).
 float LayoutEngine::automatic_minimum(Element& item, bool row, float line_width) {
+    const Key key = size_key(item, line_width, 0, row ? automatic_row_flag : automatic_column_flag);
+    return kept_size(item, key, [&] { return work_out_automatic_minimum(item, row, line_width); });
+}
+
+float LayoutEngine::work_out_automatic_minimum(Element& item, bool row, float line_width) {
     Edges edges = resolve_edges(item, line_width);
     if (!row) {
         ++probe_depth;

@@ -10,6 +10,9 @@ class LayoutEngine {
 public:
     explicit LayoutEngine(ElementDocument& document);
     void Run();
+    // How many boxes the pass laid out (a box kept for the same room is not
+    // laid out again).
+    uint64_t BoxLayouts() const { return box_layouts; }
 
     // Places the scroll bar parts of a scroll container for its current
     // scroll position (after layout and after every scroll change).
@@ -40,13 +43,35 @@ private:
     };
 
     Edges resolve_edges(const Element& e, float cb_width) const;
+    using Key = Element::LayoutState::Key;
+    Key key_of(Element& e, float cb_width, float cb_height, float forced_width, float forced_height,
+               unsigned flags) const;
+    Key size_key(Element& e, float cb_width, float cb_height, unsigned flags) const;
+    unsigned facts(Element& e) const;
+    unsigned subtree_facts(Element& e) const;
+    bool scrolls_inside(Element& e) const;
+    Element::LayoutState& kept(Element& e) const;
+    void touch(Element& e) const;
     void layout_box(Element& e, float cb_width, float cb_height, float forced_width, float forced_height,
                     bool shrink_to_fit);
+    // The box a layout for this room gives, laid out only when the pass has
+    // not laid it out for it yet (the subtree may hold another layout).
+    Box measure_box(Element& e, float cb_width, float cb_height, float forced_width, float forced_height,
+                    bool shrink_to_fit);
+    // False when the subtree holds the layout for the room it resolves to.
+    bool lay_out_box(Element& e, float cb_width, float cb_height, float forced_width, float forced_height,
+                     bool shrink_to_fit, unsigned flags, Element::LayoutState::Room& room);
     float layout_children(Element& e, float content_width, float content_height);
     float layout_flow(Element& e, float content_width, float content_height);
     float layout_flex(Element& e, float content_width, float content_height, float& used_width);
     float max_content_width(Element& e, float cb_width, float cb_height, bool minimum = false);
+    float work_out_content_width(Element& e, float cb_width, float cb_height, bool minimum);
     float automatic_minimum(Element& item, bool row, float line_width);
+    float work_out_automatic_minimum(Element& item, bool row, float line_width);
+    // A width kept for the key in this pass, or worked out by make and kept
+    // when no absolute box it reaches is placed outside it.
+    template <typename Make>
+    float kept_size(Element& e, const Key& key, Make make);
     void layout_absolute(size_t frame_index);
     void apply_relative(Element& e, float cb_width, float cb_height);
     void layout_scrollbars(Element& e, float content_width, float content_height, float& bar_width,
@@ -60,6 +85,8 @@ private:
     const Element* block_flow_child = nullptr;  // the block being laid out by a block flow
     int probe_depth = 0;  // inside a max-content measurement
     int scrollers_collapse = 0;  // inside a column item's automatic minimum
+    uint64_t pass;               // this pass's number, which the kept results carry
+    uint64_t box_layouts = 0;
 };
 
 }  // namespace Rml

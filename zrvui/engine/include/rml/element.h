@@ -222,6 +222,37 @@ public:
         Vector2f collapsed_top, collapsed_bottom;
         float baseline = -1;  // of the last line box from the border-box top; -1: none
         uint64_t signature = 0;                   // hash of the layout properties
+
+        // What one layout pass keeps of this box, so that a box laid out
+        // again for the same room is not laid out anew.
+        struct Key {
+            float cb_width = 0, cb_height = 0, forced_width = 0, forced_height = 0;
+            unsigned flags = 0;
+            bool operator==(const Key&) const = default;
+        };
+        struct Measured {
+            Key key;
+            Box box;
+        };
+        struct Sized {
+            Key key;
+            float size;
+        };
+        // The sizes a layout resolved its room to.
+        struct Room {
+            float width = 0, height = 0, min_height = 0, max_height = 0;
+            float edges[12] = {};
+            unsigned flags = 0;
+            bool operator==(const Room&) const = default;
+        };
+        uint64_t kept_pass = 0;        // the pass the kept results belong to
+        std::vector<Measured> measured;  // the box of each layout of the pass
+        std::vector<Sized> sized;        // content widths and minimums worked out in the pass
+        Key laid;                        // the layout the subtree holds now,
+        Room laid_room;                  // the sizes it resolved to and
+        float laid_used = 0;             // the content height its children took...
+        bool laid_valid = false;         // ...unless anything in it was laid out since
+        unsigned kept_facts = 0;         // what of the room the box's layout reads
     };
     LayoutState layout;
 

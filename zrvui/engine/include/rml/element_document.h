@@ -61,6 +61,9 @@ public:
     bool IsLayoutDirty() const { return layout_dirty; }
     // How many layouts this document has run (for tests and benchmarks).
     uint64_t GetLayoutCount() const { return layout_count; }
+    // How many boxes those layouts laid out, a box kept for the same room
+    // not counted again (for tests and benchmarks).
+    uint64_t GetBoxLayoutCount() const { return box_layout_count; }
 
 private:
     friend class Context;
@@ -74,6 +77,7 @@ private:
     bool layout_dirty = true;
     bool in_update = false;
     uint64_t layout_count = 0;
+    uint64_t box_layout_count = 0;
     uint64_t font_generation = 0;
 };
 
