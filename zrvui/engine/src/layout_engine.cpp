@@ -161,6 +161,16 @@ bool collapses_spaces(Style::WhiteSpace ws) {
 bool keeps_newlines(Style::WhiteSpace ws) { return !collapses_spaces(ws) || ws == Style::WhiteSpace::Preline; }
 bool wraps(Style::WhiteSpace ws) { return ws != Style::WhiteSpace::Nowrap && ws != Style::WhiteSpace::Pre; }
 
+}  // namespace
+
+struct LayoutEngine::MeasuredText {
+    TextStyle style;
+    float space = 0;
+    std::vector<std::pair<String, float>> words;  // shown text and width, in the order measured
+};
+
+namespace {
+
 // Items of one block container's inline content, placed into line boxes.
 class LineBuilder {
 public:
@@ -175,24 +185,41 @@ public:
         bool is_text = false;
     };
 
-    LineBuilder(Element& container, float available, float origin_x, float origin_y)
-        : container(container), available(available), origin_x(origin_x), cursor_y(origin_y) {
+    LineBuilder(Element& container, float available, float origin_x, float origin_y,
+                LayoutEngine::MeasuredTexts& texts)
+        : container(container), available(available), origin_x(origin_x), cursor_y(origin_y), texts(texts) {
         int align = container.GetPropertyKeyword(PropertyId::TextAlign);
         text_align = align < 0 ? Style::TextAlign::Left : static_cast<Style::TextAlign>(align);
     }
 
     void add_text(Element& text_element, const String& raw) {
-        TextStyle s = text_style(*text_element.GetParentNode());
+        std::unique_ptr<LayoutEngine::MeasuredText>& kept = texts[&text_element];
+        if (!kept) {
+            kept = std::make_unique<LayoutEngine::MeasuredText>();
+            kept->style = text_style(*text_element.GetParentNode());
+            kept->space = fonts::measure(kept->style.font, " ", kept->style.letter_spacing);
+        }
+        const TextStyle& s = kept->style;
         bool collapse = collapses_spaces(s.white_space);
         bool newlines = keeps_newlines(s.white_space);
         bool wrap = wraps(s.white_space);
-        float space = fonts::measure(s.font, " ", s.letter_spacing);
+        float space = kept->space;
         String word;
+        size_t measured = 0;
+        auto width_of = [&](const String& shown) {
+            std::vector<std::pair<String, float>>& words = kept->words;
+            if (measured < words.size() && words[measured].first == shown) return words[measured++].second;
+            float width = fonts::measure(s.font, shown, s.letter_spacing);
+            if (measured < words.size()) words[measured] = {shown, width};
+            else words.emplace_back(shown, width);
+            ++measured;
+            return width;
+        };
         auto flush_word = [&](bool space_follows) {
             if (word.empty() && !space_follows) return;
             if (word.empty() && collapse && (items.empty() || pending_space())) return;
             String shown = transform_text(word, s.transform, capitalize_start);
-            Item item{&text_element, shown, fonts::measure(s.font, shown, s.letter_spacing), 0, s.line_height, s.ascent};
+            Item item{&text_element, shown, width_of(shown), 0, s.line_height, s.ascent};
             item.is_text = true;
             if (space_follows) {
                 if (collapse || wrap) item.space_after = space;
@@ -278,7 +305,14 @@ private:
         if (!items.empty()) {
             // Every line with content holds the container's strut: its
             // font's ascent and descent at its line height.
-            if (!strut) strut = text_style(container);
+            if (!strut) {
+                std::unique_ptr<LayoutEngine::MeasuredText>& kept = texts[&container];
+                if (!kept) {
+                    kept = std::make_unique<LayoutEngine::MeasuredText>();
+                    kept->style = text_style(container);
+                }
+                strut = kept->style;
+            }
             ascent = std::max(ascent, strut->ascent);
             descent = strut->line_height - strut->ascent;
         }
@@ -317,6 +351,7 @@ private:
     float min_height = 0, min_ascent = 0;
     bool capitalize_start = true;
     std::optional<TextStyle> strut;
+    LayoutEngine::MeasuredTexts& texts;
 };
 
 }  // namespace
@@ -341,6 +376,8 @@ Vector2f Box::GetPosition(BoxArea area) const {
 }
 
 LayoutEngine::LayoutEngine(ElementDocument& document) : document(document), pass(++passes) {}
+
+LayoutEngine::~LayoutEngine() = default;
 
 unsigned LayoutEngine::facts(Element& e) const {
     unsigned& known = kept(e).kept_facts;
@@ -425,6 +462,7 @@ Element::LayoutState& LayoutEngine::kept(Element& e) const {
         state.sized.clear();
         state.laid_valid = false;
         state.kept_facts = 0;
+        state.edges_kept = false;
     }
     return state;
 }
@@ -527,6 +565,17 @@ bool intrinsic_size(Element& e, Vector2f& size, float& ratio) {
 }  // namespace
 
 LayoutEngine::Edges LayoutEngine::resolve_edges(const Element& e, float cb_width) const {
+    Element::LayoutState& held = kept(const_cast<Element&>(e));
+    if (held.edges_kept && held.edges_width == cb_width) {
+        Edges out{};
+        for (int i = 0; i < 4; ++i) {
+            out.margin[i] = held.edges[i];
+            out.border[i] = held.edges[4 + i];
+            out.padding[i] = held.edges[8 + i];
+            out.margin_auto[i] = held.margins_auto & (1u << i);
+        }
+        return out;
+    }
     Edges out{};
     static const PropertyId margins[4] = {PropertyId::MarginTop, PropertyId::MarginRight, PropertyId::MarginBottom,
                                           PropertyId::MarginLeft};
@@ -539,6 +588,15 @@ LayoutEngine::Edges LayoutEngine::resolve_edges(const Element& e, float cb_width
         out.margin[i] = ResolveLength(e, margins[i], cb_width, 0);
         out.border[i] = std::max(0.0f, ResolveLength(e, borders[i], cb_width, 0));
         out.padding[i] = std::max(0.0f, ResolveLength(e, paddings[i], cb_width, 0));
+    }
+    held.edges_kept = true;
+    held.edges_width = cb_width;
+    held.margins_auto = 0;
+    for (int i = 0; i < 4; ++i) {
+        held.edges[i] = out.margin[i];
+        held.edges[4 + i] = out.border[i];
+        held.edges[8 + i] = out.padding[i];
+        if (out.margin_auto[i]) held.margins_auto |= 1u << i;
     }
     return out;
 }
@@ -762,7 +820,7 @@ float LayoutEngine::layout_flow(Element& e, float content_width, float content_h
     float left = box.edges[1][L] + box.edges[2][L];
     float top = box.edges[1][T] + box.edges[2][T];
     float cursor = 0;
-    LineBuilder lines(e, content_width, left, top);
+    LineBuilder lines(e, content_width, left, top, measured_texts);
     // Inline elements and texts, whose boxes come from what they hold.
     std::vector<Element*> inline_elements;
 
@@ -985,7 +1043,7 @@ float LayoutEngine::layout_flex(Element& e, float content_width, float content_h
     // Lays a text item out at a width; answers the size of its lines.
     auto lay_text = [&](Element& text, float width) {
         text.layout.fragments.clear();
-        LineBuilder lines(e, width, 0, 0);
+        LineBuilder lines(e, width, 0, 0, measured_texts);
         lines.add_text(text, static_cast<ElementText&>(text).GetText());
         float h = lines.finish();
         float w = 0;

@@ -1,6 +1,9 @@
 #pragma once
 // Engine-internal: the layout of one document: block and inline flow,
 // single-line flexbox, relative and absolute positioning, scroll containers.
+#include <memory>
+#include <unordered_map>
+
 #include "font_engine.h"
 #include "rml/element_document.h"
 
@@ -9,6 +12,7 @@ namespace Rml {
 class LayoutEngine {
 public:
     explicit LayoutEngine(ElementDocument& document);
+    ~LayoutEngine();
     void Run();
     // How many boxes the pass laid out (a box kept for the same room is not
     // laid out again).
@@ -28,6 +32,10 @@ public:
     static fonts::FontChoice TextFont(const Element& element, float& letter_spacing);
     // The height of one line of the element's text.
     static float LineHeight(const Element& element);
+
+    // A text's style and words as measured: the same in every layout of a pass.
+    struct MeasuredText;
+    using MeasuredTexts = std::unordered_map<const Element*, std::unique_ptr<MeasuredText>>;
 
 private:
     struct Edges {
@@ -87,6 +95,7 @@ private:
     int scrollers_collapse = 0;  // inside a column item's automatic minimum
     uint64_t pass;               // this pass's number, which the kept results carry
     uint64_t box_layouts = 0;
+    MeasuredTexts measured_texts;
 };
 
 }  // namespace Rml

@@ -253,6 +253,10 @@ public:
         float laid_used = 0;             // the content height its children took...
         bool laid_valid = false;         // ...unless anything in it was laid out since
         unsigned kept_facts = 0;         // what of the room the box's layout reads
+        bool edges_kept = false;         // margins, borders and paddings for one width
+        float edges_width = 0;
+        float edges[12] = {};
+        unsigned margins_auto = 0;
     };
     LayoutState layout;
 
