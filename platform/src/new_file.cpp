@@ -1,6 +1,7 @@
 #include "platform/new_file.h"
 
 #include <dirent.h>
+#include <limits.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/random.h>
@@ -39,16 +40,44 @@ std::string new_token() {
     return text;
 }
 
-// Removes what a writer that is gone left of target_name's files with the
-// suffix in the folder: a regular file that nobody holds locked, and a FIFO,
+// Whether name is stem + "." + 16 hex digits + suffix.
+bool is_token_name(std::string_view name, std::string_view stem, std::string_view suffix) {
+    if (name.size() != stem.size() + 1 + kTokenDigits + suffix.size() || !name.starts_with(stem) ||
+        name[stem.size()] != '.' || !name.ends_with(suffix)) {
+        return false;
+    }
+    for (char c : name.substr(stem.size() + 1, kTokenDigits)) {
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+    }
+    return true;
+}
+
+// The part of target_name that the new files' names begin with: all of it
+// where the name fits in name_max bytes, else as much as fits, cut before a
+// UTF-8 sequence rather than within one.
+std::string_view name_stem(std::string_view target_name, std::string_view suffix, size_t name_max) {
+    const size_t added = 1 + kTokenDigits + suffix.size();
+    if (target_name.size() + added <= name_max || name_max <= added) return target_name;
+    size_t length = name_max - added;
+    while (length > 0 && (static_cast<unsigned char>(target_name[length]) & 0xC0) == 0x80) --length;
+    return target_name.substr(0, length);
+}
+
+size_t folder_name_max(const char* folder) {
+    const long n = ::pathconf(folder, _PC_NAME_MAX);
+    return n > 0 ? size_t(n) : size_t(NAME_MAX);
+}
+
+// Removes what a writer that is gone left of the files with the stem and
+// the suffix in the folder: a regular file that nobody holds locked, and a FIFO,
 // link or socket at such a name (none of them a writer's file). A folder is
 // left; the names drawn never meet it. Nothing is opened that could wait.
-void remove_stale(const char* folder, std::string_view target_name, std::string_view suffix) {
+void remove_stale(const char* folder, std::string_view stem, std::string_view suffix) {
     DIR* dir = ::opendir(folder);
     if (dir == nullptr) return;
     const int dir_fd = ::dirfd(dir);
     while (const dirent* entry = ::readdir(dir)) {
-        if (!is_new_file_name(entry->d_name, target_name, suffix)) continue;
+        if (!is_token_name(entry->d_name, stem, suffix)) continue;
         struct stat st{};
         if (::fstatat(dir_fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || S_ISDIR(st.st_mode)) continue;
         if (!S_ISREG(st.st_mode)) {
@@ -67,8 +96,10 @@ void remove_stale(const char* folder, std::string_view target_name, std::string_
 
 // A new file at `name`, locked before it is linked there so that no other
 // writer's clean-up can take it for a stale one; -1 with errno when it can't
-// be made (EEXIST: the name is taken). Where the file system has no unnamed
-// files, the file is made at its name and locked right after.
+// be made (EEXIST: the name is taken, or was lost, so draw another). Where
+// the file system has no unnamed files, the file is made at its name and
+// locked right after; a clean-up may remove it in between, and then it is
+// not used.
 int create_locked(const char* folder, const fs::path& name, unsigned permissions) {
     int fd = retry_interrupted([&] { return ::open(folder, O_TMPFILE | O_WRONLY | O_CLOEXEC, mode_t(permissions)); });
     if (fd >= 0) {
@@ -87,8 +118,17 @@ int create_locked(const char* folder, const fs::path& name, unsigned permissions
         return ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC,
                       mode_t(permissions));
     });
-    if (fd >= 0) ::flock(fd, LOCK_EX);
-    return fd;
+    if (fd < 0) return -1;
+    ::flock(fd, LOCK_EX);
+    // A clean-up that locked it first unlinked it before letting go.
+    struct stat held{}, named{};
+    if (::fstat(fd, &held) == 0 && ::lstat(name.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
+        held.st_ino == named.st_ino) {
+        return fd;
+    }
+    ::close(fd);
+    errno = EEXIST;
+    return -1;
 }
 
 }  // namespace
@@ -106,15 +146,9 @@ bool write_all(int fd, const void* bytes, size_t size) {
     return true;
 }
 
-bool is_new_file_name(std::string_view name, std::string_view target_name, std::string_view suffix) {
-    if (name.size() != target_name.size() + 1 + kTokenDigits + suffix.size() || !name.starts_with(target_name) ||
-        name[target_name.size()] != '.' || !name.ends_with(suffix)) {
-        return false;
-    }
-    for (char c : name.substr(target_name.size() + 1, kTokenDigits)) {
-        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
-    }
-    return true;
+bool is_new_file_name(std::string_view name, std::string_view target_name, std::string_view suffix,
+                      size_t name_max) {
+    return is_token_name(name, name_stem(target_name, suffix, name_max), suffix);
 }
 
 NewFile::NewFile(NewFile&& other) noexcept
@@ -142,9 +176,10 @@ bool NewFile::create(const fs::path& target, std::string_view suffix, unsigned p
     const fs::path folder = target.parent_path();
     const char* folder_name = folder.empty() ? "." : folder.c_str();
     const std::string target_name = target.filename().string();
-    remove_stale(folder_name, target_name, suffix);
+    const std::string stem(name_stem(target_name, suffix, folder_name_max(folder_name)));
+    remove_stale(folder_name, stem, suffix);
     for (int attempt = 0; attempt < 8; ++attempt) {
-        fs::path name = folder / (target_name + "." + new_token() + std::string(suffix));
+        fs::path name = folder / (stem + "." + new_token() + std::string(suffix));
         const int fd = create_locked(folder_name, name, permissions);
         if (fd >= 0) {
             fd_ = fd;

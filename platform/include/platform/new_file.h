@@ -13,7 +13,9 @@
 namespace platform {
 
 // A new regular file beside `target`, named target + "." + 16 hex digits
-// drawn at random + suffix ("save.bin.3f09c2a17be4d658.temp"): nothing that
+// drawn at random + suffix ("save.bin.3f09c2a17be4d658.temp"), with target's
+// name cut short where that would not fit the file system's name length:
+// nothing that
 // stands at a name is opened, and writers that share a folder never share a
 // file. It is locked (flock) from before it has its name until it is closed,
 // so one that nobody holds is a stale one; each create first removes the
@@ -50,8 +52,10 @@ private:
 };
 
 // Whether `name` (a file name, no folder) is one that NewFile makes for the
-// target file name with the suffix.
-bool is_new_file_name(std::string_view name, std::string_view target_name, std::string_view suffix);
+// target file name with the suffix, in a folder whose names hold at most
+// name_max bytes.
+bool is_new_file_name(std::string_view name, std::string_view target_name, std::string_view suffix,
+                      size_t name_max = 255);
 
 // Writes all of data to fd, again after an interrupted or short write;
 // false with errno set when a write fails.

@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -6,6 +7,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -17,6 +19,8 @@
 #include "temp_name_squatters.h"
 #include "unreadable_files.h"
 #include "zrv/files.h"
+
+extern char** environ;
 
 namespace fs = std::filesystem;
 
@@ -302,29 +306,39 @@ bool is_whole_writer_version(const std::string& s) {
     return s == writer_version(writer, n);
 }
 
+// Two writer processes, each saving `saves` versions of its own with
+// save(writer, n, reason); each ends with 0 when every save went through.
+template <typename Save>
+void start_writers(pid_t (&writers)[2], int saves, Save save) {
+    for (int w = 0; w < 2; ++w) {
+        writers[w] = fork();
+        ASSERT_GE(writers[w], 0);
+        if (writers[w] == 0) {
+            int failed = 0;
+            for (int n = 1; n <= saves; ++n) {
+                std::string reason;
+                if (!save(w, n, reason) && failed++ < 5) {
+                    std::fprintf(stderr, "writer %d, save %d: %s\n", w, n, reason.c_str());
+                }
+            }
+            if (failed != 0) std::fprintf(stderr, "writer %d: %d saves failed\n", w, failed);
+            std::_Exit(failed == 0 ? 0 : 1);
+        }
+    }
+}
+
 // Two programs that share a data folder commit one file at the same time:
 // every commit goes through, and every read of the file and of its backup
 // finds a whole version that one of them wrote.
 TEST_F(SafeFiles, TwoProcessesCommittingOneFileNeverTearIt) {
     ASSERT_TRUE(write(writer_version(0, 0)));
     pid_t writers[2];
-    for (int w = 0; w < 2; ++w) {
-        writers[w] = fork();
-        ASSERT_GE(writers[w], 0);
-        if (writers[w] == 0) {
-            int failed = 0;
-            for (int n = 1; n <= 1000; ++n) {
-                auto out = zrv::open_temp_output_file(file_);
-                out << writer_version(w, n);
-                out.close();
-                std::string reason;
-                if (!out || !zrv::commit_temp_output_file(file_, &reason)) {
-                    if (failed++ < 5) std::fprintf(stderr, "writer %d, commit %d: %s\n", w, n, reason.c_str());
-                }
-            }
-            std::_Exit(failed == 0 ? 0 : 1);
-        }
-    }
+    start_writers(writers, 1000, [&](int w, int n, std::string& reason) {
+        auto out = zrv::open_temp_output_file(file_);
+        out << writer_version(w, n);
+        out.close();
+        return out && zrv::commit_temp_output_file(file_, &reason);
+    });
     int reads = 0, running = 2;
     std::string torn;
     const fs::path bak = zrv::with_suffix(file_, ".bak");
@@ -346,6 +360,76 @@ TEST_F(SafeFiles, TwoProcessesCommittingOneFileNeverTearIt) {
         }
     }
     EXPECT_EQ(torn, "") << "after " << reads << " reads";
+    EXPECT_TRUE(is_whole_writer_version(read(file_)));
+    EXPECT_TRUE(left_over().empty());
+}
+
+// Names as long as those that saved before the temporary files' names had a
+// token in them (246 bytes, so "<file>.bak.part" fit): two commits, the
+// second with a backup, in ASCII and in UTF-8 cut short within a character.
+TEST_F(SafeFiles, TheLongestNamesThatSavedBeforeStillSave) {
+    std::string utf8;
+    for (int i = 0; i < 123; ++i) utf8 += "\xC3\xA9";
+    for (const std::string& name : {std::string(246, 'm'), utf8}) {
+        SCOPED_TRACE(name.size());
+        file_ = dir_ / name;
+        std::string failure;
+        ASSERT_TRUE(zrv::replace_file_contents(file_, "one", &failure)) << failure;
+        ASSERT_TRUE(zrv::replace_file_contents(file_, "two", &failure)) << failure;
+        EXPECT_EQ(read(file_), "two");
+        EXPECT_EQ(read(zrv::with_suffix(file_, ".bak")), "one");
+        size_t entries = 0;
+        for ([[maybe_unused]] const auto& entry : fs::directory_iterator(dir_)) ++entries;
+        EXPECT_EQ(entries, 2u) << "temporary files left";
+        fs::remove(file_);
+        fs::remove(zrv::with_suffix(file_, ".bak"));
+    }
+}
+
+// Where the file system has no unnamed files (the test runs itself again
+// with a preloaded shim that refuses O_TMPFILE and slows exclusive creates),
+// two programs save one file at once: no save fails, as none of a writer's
+// new files is taken by the other's clean-up of stale ones.
+TEST_F(SafeFiles, TwoWritersWithoutUnnamedFilesLoseNoSave) {
+    if (std::getenv("ZRV_TEST_NO_TMPFILE") == nullptr) {
+        std::vector<std::string> env;
+        for (char** e = environ; *e != nullptr; ++e) env.emplace_back(*e);
+        env.push_back("LD_PRELOAD=" ZRV_NO_TMPFILE_SHIM);
+        env.push_back("ZRV_TEST_NO_TMPFILE=1");
+        // A sanitizer's run-time then comes after the shim.
+        const char* asan = std::getenv("ASAN_OPTIONS");
+        env.push_back(std::string("ASAN_OPTIONS=") + (asan != nullptr ? std::string(asan) + ":" : "") +
+                      "verify_asan_link_order=0");
+        std::string filter = "--gtest_filter=SafeFiles.TwoWritersWithoutUnnamedFilesLoseNoSave";
+        std::string self = fs::read_symlink("/proc/self/exe").string();
+        std::vector<char*> argv{self.data(), filter.data(), nullptr};
+        std::vector<char*> envp;
+        for (std::string& e : env) envp.push_back(e.data());
+        envp.push_back(nullptr);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::execve(self.c_str(), argv.data(), envp.data());
+            std::_Exit(127);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+        return;
+    }
+    const int unnamed = ::open(dir_.c_str(), O_TMPFILE | O_WRONLY, 0600);
+    ASSERT_LT(unnamed, 0) << "the shim is not in place";
+    ASSERT_EQ(errno, EOPNOTSUPP);
+    ASSERT_TRUE(write(writer_version(0, 0)));
+    pid_t writers[2];
+    start_writers(writers, 300, [&](int w, int n, std::string& failure) {
+        return zrv::replace_file_contents(file_, writer_version(w, n), &failure);
+    });
+    for (pid_t w : writers) {
+        int status = 0;
+        ASSERT_EQ(waitpid(w, &status, 0), w);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a writer's save failed";
+    }
     EXPECT_TRUE(is_whole_writer_version(read(file_)));
     EXPECT_TRUE(left_over().empty());
 }
