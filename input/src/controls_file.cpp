@@ -2,8 +2,12 @@
 
 #include <cstdio>
 #include <limits>
+#include <map>
+#include <mutex>
 #include <optional>
+#include <set>
 
+#include "zrv/config/config.h"
 #include "zrv/files.h"
 #include "zrvinput/profiles.h"
 
@@ -239,7 +243,146 @@ void write_input_mappings(json& mappings, int profile, GameInput input) {
                      binding_to_json(get_input_binding(profile, input, 1))});
 }
 
+namespace {
+
+// controls.json as this program last read or wrote it, by path.
+struct FileDocuments {
+    std::mutex mutex;
+    std::map<std::filesystem::path, json> by_path;
+};
+
+FileDocuments& file_documents() {
+    static FileDocuments* documents = new FileDocuments;
+    return *documents;
+}
+
+json controls_document() {
+    json profiles = json::array();
+    for (int p = 0, n = get_profile_count(); p < n; p++) {
+        InputProfile profile = get_profile(p);
+        json mappings = json::object();
+        for (int i = 0; i < num_game_inputs; i++) {
+            write_input_mappings(mappings, p, static_cast<GameInput>(i));
+        }
+        profiles.push_back(json{{"key", profile.key},
+                                {"name", profile.name},
+                                {"device", device_name(profile.device)},
+                                {"custom", profile.custom},
+                                {"mappings", std::move(mappings)}});
+    }
+    json controllers = json::array();
+    for (int c = 0, n = get_controller_count(); c < n; c++) {
+        KnownController record = get_known_controller(c);
+        controllers.push_back(json{{"guid", identity_to_json(record.identity)},
+                                   {"profile", get_profile(record.profile).key}});
+    }
+    return json{{"version", controls_file_version},
+                {"profiles", std::move(profiles)},
+                {"controllers", std::move(controllers)}};
+}
+
+using ElementKey = std::optional<std::string> (*)(const json& element);
+
+std::optional<std::string> profile_key(const json& element) {
+    if (auto key = element.is_object() ? element.find("key") : element.end();
+        element.is_object() && key != element.end() && key->is_string()) {
+        return key->get<std::string>();
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> controller_key(const json& element) {
+    if (auto guid = element.is_object() ? element.find("guid") : element.end();
+        element.is_object() && guid != element.end()) {
+        return guid->dump();
+    }
+    return std::nullopt;
+}
+
+// An array of objects as an object by each element's key; nothing where an
+// element has none.
+std::optional<json> by_key(const json& array, ElementKey key) {
+    if (!array.is_array()) return std::nullopt;
+    json members = json::object();
+    for (const json& element : array) {
+        std::optional<std::string> k = key(element);
+        if (!k) return std::nullopt;
+        members[*k] = element;
+    }
+    return members;
+}
+
+// The merge of a list whose elements are kept by key (profiles by their key,
+// controllers by their identity), each element merged on its own; in the
+// file's order, then this program's new ones in its order.
+json merge_keyed(const json& current, const json& base, const json& mine, ElementKey key) {
+    std::optional<json> now = by_key(current, key), was = by_key(base, key), ours = by_key(mine, key);
+    if (!now || !ours) return mine;
+    json merged = zrv::config::merge_json_changes(*now, was ? *was : json(), *ours);
+    json list = json::array();
+    std::set<std::string> taken;
+    for (const json* source : {&current, &mine}) {
+        for (const json& element : *source) {
+            std::string k = *key(element);
+            if (merged.contains(k) && taken.insert(k).second) list.push_back(merged[k]);
+        }
+    }
+    return list;
+}
+
+json merge_controls(const json& current, const json& base, const json& mine) {
+    if (!current.is_object() || !current.contains("version") || !base.is_object()) return mine;
+    json merged = zrv::config::merge_json_changes(current, base, mine);
+    static const json none;
+    auto member = [](const json& document, const char* name) -> const json& {
+        auto it = document.is_object() ? document.find(name) : document.end();
+        return document.is_object() && it != document.end() ? *it : none;
+    };
+    if (merged.is_object()) {
+        merged["profiles"] = merge_keyed(member(current, "profiles"), member(base, "profiles"),
+                                         member(mine, "profiles"), profile_key);
+        merged["controllers"] = merge_keyed(member(current, "controllers"), member(base, "controllers"),
+                                            member(mine, "controllers"), controller_key);
+    }
+    return merged;
+}
+
+void load_controls_file(const std::filesystem::path& path);
+
+}  // namespace
+
 void load_controls_config(const std::filesystem::path& path) {
+    load_controls_file(path);
+    FileDocuments& documents = file_documents();
+    std::lock_guard lock(documents.mutex);
+    documents.by_path[path] = controls_document();
+}
+
+bool save_controls_config(const std::filesystem::path& path) {
+    const json document = controls_document();
+    FileDocuments& documents = file_documents();
+    json base;
+    {
+        std::lock_guard lock(documents.mutex);
+        if (auto it = documents.by_path.find(path); it != documents.by_path.end()) base = it->second;
+    }
+    // Over the file as it stands: another program's changes stay.
+    const bool written = zrv::with_file_lock(path, [&] {
+        json current;
+        const bool readable = parse_stream(zrv::open_input_file_or_backup(path), current) ||
+                              parse_stream(zrv::open_backup_input_file(path), current);
+        return write_json_file(path, readable ? merge_controls(current, base, document) : document);
+    });
+    if (written) {
+        std::lock_guard lock(documents.mutex);
+        documents.by_path[path] = document;
+    }
+    return written;
+}
+
+namespace {
+
+void load_controls_file(const std::filesystem::path& path) {
     create_builtin_profiles();
     const int keyboard_sp = get_sp_keyboard_profile_index();
     const int controller_sp = get_sp_controller_profile_index();
@@ -275,30 +418,6 @@ void load_controls_config(const std::filesystem::path& path) {
     load_controllers(*controllers);
 }
 
-bool save_controls_config(const std::filesystem::path& path) {
-    json profiles = json::array();
-    for (int p = 0, n = get_profile_count(); p < n; p++) {
-        InputProfile profile = get_profile(p);
-        json mappings = json::object();
-        for (int i = 0; i < num_game_inputs; i++) {
-            write_input_mappings(mappings, p, static_cast<GameInput>(i));
-        }
-        profiles.push_back(json{{"key", profile.key},
-                                {"name", profile.name},
-                                {"device", device_name(profile.device)},
-                                {"custom", profile.custom},
-                                {"mappings", std::move(mappings)}});
-    }
-    json controllers = json::array();
-    for (int c = 0, n = get_controller_count(); c < n; c++) {
-        KnownController record = get_known_controller(c);
-        controllers.push_back(json{{"guid", identity_to_json(record.identity)},
-                                   {"profile", get_profile(record.profile).key}});
-    }
-    json root = json{{"version", controls_file_version},
-                     {"profiles", std::move(profiles)},
-                     {"controllers", std::move(controllers)}};
-    return write_json_file(path, root);
-}
+}  // namespace
 
 }  // namespace zrvinput

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <ios>
 #include <span>
 #include <string>
@@ -64,6 +65,13 @@ platform::RegularFileStream open_backup_input_file(const std::filesystem::path& 
 platform::RegularFileStream open_input_file_or_backup(const std::filesystem::path& path,
                                                       std::ios_base::openmode mode = std::ios_base::binary,
                                                       std::string* refused = nullptr);
+
+// Runs update holding path's lock: flock on "<path>.lock" beside it, which
+// every writer of a file shared by programs (the settings stores, the mod
+// state, the controls) takes from its read of the file as it stands to its
+// commit, in this process or another. Update runs unlocked where no lock
+// file can be had (a read-only folder, something else at its name).
+bool with_file_lock(const std::filesystem::path& path, const std::function<bool()>& update);
 
 // Appends a suffix to the whole file name ("a.json" + ".bak" = "a.json.bak").
 std::filesystem::path with_suffix(const std::filesystem::path& path, const char* suffix);

@@ -11,8 +11,14 @@ namespace zrv::config {
 // Says what is wrong with a parsed document's shape, or nothing.
 using DocumentCheck = std::function<std::string(const nlohmann::json&)>;
 
+// The shapes a page store's and a mod store's documents must have.
+std::string page_document_problem(const nlohmann::json& document);
+std::string mod_document_problem(const nlohmann::json& document);
+
 // read_json_with_backup, where a document that fails the check counts as
-// unreadable like a syntax error. One line on stderr for a broken file.
-bool read_json_file_checked(const std::filesystem::path& path, nlohmann::json& document, const DocumentCheck& check);
+// unreadable like a syntax error. One line on stderr for a broken file,
+// unless report is false (a read before a write).
+bool read_json_file_checked(const std::filesystem::path& path, nlohmann::json& document, const DocumentCheck& check,
+                            bool report = true);
 
 }  // namespace zrv::config

@@ -4,8 +4,10 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 
 #include "config_internal.h"
+#include "zrv/config/config.h"
 #include "zrv/files.h"
 
 namespace zrv::config {
@@ -51,12 +53,16 @@ std::string read_one(platform::RegularFileStream&& in, nlohmann::json& document,
 
 }  // namespace
 
-bool read_json_file_checked(const fs::path& path, nlohmann::json& document, const DocumentCheck& check) {
+bool read_json_file_checked(const fs::path& path, nlohmann::json& document, const DocumentCheck& check,
+                            bool report) {
     std::string primary = read_one(platform::RegularFileStream(path), document, check);
     if (primary.empty()) {
         return true;
     }
     std::string backup = read_one(open_backup_input_file(path, std::ios_base::in), document, check);
+    if (!report) {
+        return backup.empty();
+    }
     if (backup.empty()) {
         std::fprintf(stderr, "[config] %s: %s; read its backup copy instead\n", path.c_str(), primary.c_str());
         return true;
@@ -69,6 +75,67 @@ bool read_json_file_checked(const fs::path& path, nlohmann::json& document, cons
                      path.c_str(), backup.c_str());
     }
     return false;
+}
+
+nlohmann::json merge_json_changes(const nlohmann::json& current, const nlohmann::json& base,
+                                  const nlohmann::json& mine) {
+    if (mine == base) {
+        return current;
+    }
+    if (!current.is_object() || !base.is_object() || !mine.is_object()) {
+        return mine;
+    }
+    nlohmann::json merged = current;
+    for (const auto& [key, value] : base.items()) {
+        if (!mine.contains(key)) merged.erase(key);
+    }
+    for (const auto& [key, value] : mine.items()) {
+        auto was = base.find(key);
+        if (was == base.end()) {
+            merged[key] = value;
+        } else if (*was != value) {
+            auto now = current.find(key);
+            merged[key] = now != current.end() ? merge_json_changes(*now, *was, value) : value;
+        }
+    }
+    return merged;
+}
+
+bool write_store_changes(const fs::path& path, const nlohmann::json& base, const nlohmann::json& document,
+                         bool mod_store) {
+    return with_file_lock(path, [&] {
+        nlohmann::json current;
+        const bool readable = read_json_file_checked(path, current, [&](const nlohmann::json& read) {
+            if (!mod_store) return page_document_problem(read);
+            std::string problem = mod_document_problem(read);
+            if (problem.empty() && (!document.is_object() || read.value("mod_id", nlohmann::json()) !=
+                                                                 document.value("mod_id", nlohmann::json()))) {
+                problem = "another mod's settings";
+            }
+            return problem;
+        }, false);
+        if (!readable) {
+            return write_json_with_backup(path, document);
+        }
+        nlohmann::json merged = merge_json_changes(current, base, document);
+        nlohmann::json* storage = &merged;
+        const nlohmann::json* ours = &document;
+        const nlohmann::json* known = &base;
+        static const nlohmann::json none;
+        if (mod_store) {
+            storage = merged.is_object() && merged.contains("storage") ? &merged["storage"] : nullptr;
+            ours = document.is_object() && document.contains("storage") ? &document["storage"] : &none;
+            known = base.is_object() && base.contains("storage") ? &base["storage"] : &none;
+        }
+        if (storage != nullptr && storage->is_object()) {
+            for (auto it = storage->begin(); it != storage->end();) {
+                const bool listed = (ours->is_object() && ours->contains(it.key())) ||
+                                    (known->is_object() && known->contains(it.key()));
+                it = listed ? std::next(it) : storage->erase(it);
+            }
+        }
+        return write_json_with_backup(path, merged);
+    });
 }
 
 bool read_json_with_backup(const fs::path& path, nlohmann::json& document) {

@@ -53,6 +53,8 @@ int32_t to_int32_saturated(double value) {
     return static_cast<int32_t>(std::trunc(value));
 }
 
+}  // namespace
+
 std::string page_document_problem(const json& document) {
     return document.is_object() || document.is_null() ? std::string() : "not a JSON object";
 }
@@ -67,8 +69,6 @@ std::string mod_document_problem(const json& document) {
     }
     return {};
 }
-
-}  // namespace
 
 fs::path Config::get_file_path() const {
     const StoreGuard guard(store_lock);
@@ -371,12 +371,25 @@ bool Config::write_config_file(const json& document) {
         std::fprintf(stderr, "[config] Settings \"%s\" not saved: the store id \"%s\" can't name a file here\n",
                      name.c_str(), id.c_str());
     } else {
-        result = write_json_with_backup(path, document);
+        result = write_store_changes(path, file_document, document, is_mod_config);
+        if (result) {
+            file_document = document;
+        }
     }
     if (save_callback) {
         save_callback();
     }
     return result;
+}
+
+json Config::get_file_document() const {
+    const StoreGuard guard(store_lock);
+    return file_document;
+}
+
+void Config::set_file_document(const json& document) {
+    const StoreGuard guard(store_lock);
+    file_document = document;
 }
 
 bool Config::load_config(const ConfigLoader& loader) {
@@ -392,6 +405,9 @@ bool Config::load_config(const ConfigLoader& loader) {
         if (requires_confirmation) {
             revert_temp_config();
         }
+        // The defaults are no change: a file another program writes
+        // meanwhile keeps its values.
+        file_document = to_json();
         if (!is_mod_config) {
             save_config();
         }
@@ -434,6 +450,7 @@ bool Config::load_config(const ConfigLoader& loader) {
     if (!problems.empty()) {
         std::fprintf(stderr, "[config] %s: using the default for %s\n", path.c_str(), problems.c_str());
     }
+    file_document = to_json();
     update_all_option_dependencies();
     clear_option_updates();
     if (load_callback) {

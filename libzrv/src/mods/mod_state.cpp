@@ -6,6 +6,7 @@
 #include <set>
 
 #include "zrv/config/config.h"
+#include "zrv/files.h"
 #include "zrv/mods/mod_context.h"
 
 namespace zrv::mods {
@@ -47,14 +48,71 @@ bool read_mods_json(const fs::path& path, std::string& latest_game_mode, std::un
     return true;
 }
 
-bool write_mods_json(const fs::path& path, const std::string& latest_game_mode,
-                     const std::unordered_set<std::string>& enabled, const std::vector<std::string>& order) {
+json mods_json_document(const std::string& latest_game_mode, const std::unordered_set<std::string>& enabled,
+                        const std::vector<std::string>& order) {
     json document = json::object();
-    document["enabled_mods"] = json::array();
-    for (const std::string& id : enabled) document["enabled_mods"].push_back(id);
+    std::vector<std::string> sorted(enabled.begin(), enabled.end());
+    std::sort(sorted.begin(), sorted.end());
+    document["enabled_mods"] = sorted;
     document["latest_game_mode"] = latest_game_mode;
     document["mod_order"] = order;
-    return config::write_json_with_backup(path, document);
+    return document;
+}
+
+bool write_mods_json(const fs::path& path, const std::string& latest_game_mode,
+                     const std::unordered_set<std::string>& enabled, const std::vector<std::string>& order) {
+    return write_mods_json_changes(path, json(), mods_json_document(latest_game_mode, enabled, order));
+}
+
+namespace {
+
+// The enabled mods as an object of ids, so that the merge takes each mod's
+// switch on its own; a list of anything but ids stays as it is.
+json enabled_as_members(json document) {
+    if (!document.is_object()) return document;
+    auto it = document.find("enabled_mods");
+    if (std::vector<std::string> ids; it != document.end() && take_strings(*it, ids)) {
+        json members = json::object();
+        for (const std::string& id : ids) members[id] = true;
+        *it = std::move(members);
+    }
+    return document;
+}
+
+}  // namespace
+
+bool write_mods_json_changes(const fs::path& path, const json& base, const json& document) {
+    return with_file_lock(path, [&] {
+        json current;
+        if (!base.is_object() || !document.is_object() || !config::read_json_with_backup(path, current) ||
+            !current.is_object()) {
+            return config::write_json_with_backup(path, document);
+        }
+        json merged = config::merge_json_changes(enabled_as_members(current), enabled_as_members(base),
+                                                 enabled_as_members(document));
+        // Only mods opened here are written, all of them in the order.
+        std::vector<std::string> opened;
+        take_strings(document.value("mod_order", json()), opened);
+        const std::set<std::string> here(opened.begin(), opened.end());
+        if (auto it = merged.find("enabled_mods"); it != merged.end() && it->is_object()) {
+            json ids = json::array();
+            for (const auto& [id, on] : it->items()) {
+                if (here.count(id) != 0) ids.push_back(id);
+            }
+            *it = std::move(ids);
+        }
+        std::vector<std::string> order, kept;
+        take_strings(merged.value("mod_order", json()), order);
+        std::set<std::string> listed;
+        for (const std::string& id : order) {
+            if (here.count(id) != 0 && listed.insert(id).second) kept.push_back(id);
+        }
+        for (const std::string& id : opened) {
+            if (listed.insert(id).second) kept.push_back(id);
+        }
+        merged["mod_order"] = kept;
+        return config::write_json_with_backup(path, merged);
+    });
 }
 
 void ModContext::queue_message(ModConfigQueue&& message) {
@@ -181,6 +239,14 @@ void ModContext::load_mods_config() {
             enable_mod(manifest.mod_id, true, false);
         }
     }
+    std::lock_guard lock(mod_lock_);
+    mods_json_base_ = current_mods_json();
+}
+
+json ModContext::current_mods_json() const {
+    std::vector<std::string> order;
+    for (size_t index : mod_order_) order.push_back(opened_mods_[index].manifest.mod_id);
+    return mods_json_document(latest_game_mode_id_, enabled_mods_, order);
 }
 
 // Gathers a burst of messages until a second passes without one, then
@@ -208,11 +274,15 @@ void ModContext::mod_config_saving_thread() {
         }
 
         // Built under the locks, written after them: a rescan may destroy
-        // the stores meanwhile.
-        std::vector<std::pair<fs::path, json>> mod_files;
-        std::unordered_set<std::string> enabled;
-        std::vector<std::string> order;
-        std::string latest;
+        // the stores meanwhile. Each write gives the file what this program
+        // changed since it last read or wrote it.
+        struct ModFile {
+            std::string mod_id;
+            fs::path path;
+            json base, document;
+        };
+        std::vector<ModFile> mod_files;
+        json mods_base, mods_document;
         fs::path mods_json_path;
         {
             std::lock_guard lock(mod_lock_);
@@ -221,20 +291,33 @@ void ModContext::mod_config_saving_thread() {
                 if (found == opened_mods_by_id_.end()) continue;
                 std::lock_guard config_lock(mod_config_lock_);
                 const config::Config& store = opened_mods_[found->second].config;
-                mod_files.emplace_back(store.get_file_path(), store.to_json());
+                mod_files.push_back({id, store.get_file_path(), store.get_file_document(), store.to_json()});
             }
             if (mods_json_due) {
-                enabled = enabled_mods_;
-                for (size_t index : mod_order_) order.push_back(opened_mods_[index].manifest.mod_id);
-                latest = latest_game_mode_id_;
+                mods_base = mods_json_base_;
+                mods_document = current_mods_json();
                 mods_json_path = mods_config_path_;
             }
         }
-        for (const auto& [path, document] : mod_files) {
-            if (!path.empty()) config::write_json_with_backup(path, document);
+        std::vector<const ModFile*> written;
+        for (const ModFile& file : mod_files) {
+            if (!file.path.empty() && config::write_store_changes(file.path, file.base, file.document, true)) {
+                written.push_back(&file);
+            }
         }
-        if (mods_json_due && !mods_json_path.empty()) {
-            write_mods_json(mods_json_path, latest, enabled, order);
+        const bool mods_written = mods_json_due && !mods_json_path.empty() &&
+                                  write_mods_json_changes(mods_json_path, mods_base, mods_document);
+        {
+            std::lock_guard lock(mod_lock_);
+            for (const ModFile* file : written) {
+                auto found = opened_mods_by_id_.find(file->mod_id);
+                if (found == opened_mods_by_id_.end()) continue;
+                std::lock_guard config_lock(mod_config_lock_);
+                // Unless the store was read again meanwhile.
+                config::Config& store = opened_mods_[found->second].config;
+                if (store.get_file_document() == file->base) store.set_file_document(file->document);
+            }
+            if (mods_written && mods_json_base_ == mods_base) mods_json_base_ = std::move(mods_document);
         }
         pending_mods.clear();
         mods_json_due = false;

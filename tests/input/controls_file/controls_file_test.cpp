@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -452,6 +453,38 @@ TEST_F(ControlsFile, FailedSavesKeepTheFileAndSaySo) {
 TEST_F(ControlsFile, SavesMakeTheirTemporaryFilesNew) {
     load_controls_config(file);
     zrvtest::writes_beside_squatters(file, [&] { return save_controls_config(file); });
+}
+
+// Two programs on one data folder: each loads the controls, binds another
+// input of one profile, adds a profile and saves (the second in a child
+// process); the file then holds all four changes.
+TEST_F(ControlsFile, TwoProgramsOnOneFolderKeepEachOthersChanges) {
+    load_controls_config(file);
+    ASSERT_TRUE(save_controls_config(file));
+    load_controls_config(file);
+    const pid_t other = fork();
+    ASSERT_GE(other, 0);
+    if (other == 0) {
+        reset();
+        load_controls_config(file);
+        set_input_binding(0, GameInput::A, 0, key_w);
+        add_profile("theirs", "Theirs", InputDevice::Controller, true);
+        std::_Exit(save_controls_config(file) ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(other, &status, 0), other);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    set_input_binding(0, GameInput::B, 0, key_x);
+    add_profile("mine", "Mine", InputDevice::Keyboard, true);
+    ASSERT_TRUE(save_controls_config(file));
+
+    const std::string first = get_profile(0).key;
+    reset();
+    load_controls_config(file);
+    EXPECT_EQ(slot_of(first, GameInput::A, 0), key_w);
+    EXPECT_EQ(slot_of(first, GameInput::B, 0), key_x);
+    EXPECT_GE(find_profile_by_key("theirs"), 0);
+    EXPECT_GE(find_profile_by_key("mine"), 0);
 }
 
 }  // namespace

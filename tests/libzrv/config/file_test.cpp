@@ -510,5 +510,48 @@ TEST(ConfigFile, TextThatIsNotUtf8StillSaves) {
     EXPECT_EQ(saved.at("player_name"), "K\xef\xbf\xbdm");
 }
 
+// Two programs on one data folder each load a store, change another option
+// and save, the first once more after the second: the file keeps both
+// changes, in page stores with and without confirmation and in a mod store.
+TEST(ConfigFile, TwoProgramsOnOneFolderKeepEachOthersChanges) {
+    struct Case {
+        const char* name;
+        bool mod;
+        bool confirm;
+    };
+    for (const Case& kind : {Case{"page", false, true}, Case{"page without confirmation", false, false},
+                             Case{"mod", true, false}}) {
+        SCOPED_TRACE(kind.name);
+        ScratchFolder dir;
+        auto program = [&] {
+            if (!kind.mod) return general_store(dir.path(), kind.confirm);
+            Config c;
+            c.set_id("m");
+            c.set_mod_version("1.0.0");
+            c.set_folder_path(dir.path());
+            c.add_number_option("refresh_rate", "Refresh rate", "", 20, 240, 1, 0, false, 60);
+            c.add_string_option("player_name", "Name", "", "player");
+            return c;
+        };
+        Config first = program(), second = program();
+        ASSERT_TRUE(first.load_config());
+        ASSERT_TRUE(second.load_config());
+        first.set_option_value("refresh_rate", 95.0);
+        ASSERT_TRUE(first.save_config());
+        second.set_option_value("player_name", std::string("Lee"));
+        ASSERT_TRUE(second.save_config());
+        ASSERT_TRUE(first.save_config());
+        Config after = program();
+        ASSERT_TRUE(after.load_config());
+        EXPECT_EQ(after.get_option_value("refresh_rate"), ConfigValue(95.0));
+        EXPECT_EQ(after.get_option_value("player_name"), ConfigValue(std::string("Lee")));
+        // Back to the value first read: a change since its last save.
+        first.set_option_value("refresh_rate", 60.0);
+        ASSERT_TRUE(first.save_config());
+        ASSERT_TRUE(after.load_config());
+        EXPECT_EQ(after.get_option_value("refresh_rate"), ConfigValue(60.0));
+    }
+}
+
 }  // namespace
 }  // namespace zrv::config

@@ -323,5 +323,28 @@ TEST_F(ModSettings, EndingTheContextWritesPendingChanges) {
     EXPECT_EQ(read_json(dir_ / "mods.json")["mod_order"], json({"a"}));
 }
 
+// Two programs on one data folder: each changes another setting of one mod
+// and switches another mod on; once both have ended, the mod's settings file
+// and mods.json hold all four changes.
+TEST_F(ModSettings, TwoProgramsOnOneFolderKeepEachOthersChanges) {
+    add_settings_mod("a");
+    add_mod("b", {{"enabled_by_default", false}});
+    add_mod("c", {{"enabled_by_default", false}});
+    scan();
+    std::unique_ptr<ModContext> first = std::move(context_);
+    make_context();
+    scan();
+    first->set_mod_config_value("a", "speed", 5.0);
+    first->enable_mod("b", true, true);
+    context_->set_mod_config_value("a", "on", true);
+    context_->enable_mod("c", true, true);
+    first.reset();
+    context_.reset();
+    const json storage = read_json(settings_file("a"))["storage"];
+    EXPECT_EQ(storage["speed"], 5.0);
+    EXPECT_EQ(storage["on"], true);
+    EXPECT_EQ(read_json(dir_ / "mods.json")["enabled_mods"], json({"a", "b", "c"}));
+}
+
 }  // namespace
 }  // namespace zrv::mods

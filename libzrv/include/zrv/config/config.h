@@ -120,6 +120,26 @@ using OptionValueWriter = std::function<nlohmann::json(const ConfigValue& value)
 bool read_json_with_backup(const std::filesystem::path& path, nlohmann::json& document);
 bool write_json_with_backup(const std::filesystem::path& path, const nlohmann::json& document);
 
+// What `current` (a file as it stands) becomes with the changes that
+// `mine` (a program's document) makes to `base` (what that program last read
+// from the file or wrote to it): a member mine adds, removes or changes goes
+// so into current, an object member changed on both sides is merged member
+// by member, and everything mine leaves as base had it keeps current's
+// value, another program's change. Where mine and base are not both objects
+// and differ, mine.
+nlohmann::json merge_json_changes(const nlohmann::json& current, const nlohmann::json& base,
+                                  const nlohmann::json& mine);
+
+// Writes a store's document over its file as the file stands, holding the
+// file's lock (zrv::with_file_lock) from the read to the commit: the
+// options whose member in document differs from base (what this program
+// last read from the file or wrote to it) take document's, the others keep
+// the file's, another program's save; members that neither document nor
+// base holds, options no longer there, are left out. A file that can't be
+// read, or holds another mod's store, gets document whole.
+bool write_store_changes(const std::filesystem::path& path, const nlohmann::json& base,
+                         const nlohmann::json& document, bool mod_store);
+
 // The store's lock: recursive, since the options' change callbacks run
 // under it and may call the store again. A copy of a store gets a lock of
 // its own.
@@ -248,7 +268,17 @@ public:
     // Files.
     bool load_config(const ConfigLoader& loader = {});
     nlohmann::json to_json() const;
+    // Writes the options in which document differs from the file document
+    // over the file as it stands (write_store_changes), so that a program
+    // sharing the data folder keeps its saves; the document is then the
+    // file document.
     bool write_config_file(const nlohmann::json& document);
+    // What the store last read from its file or wrote to it, in to_json's
+    // form; null before either. A writer that builds the document under the
+    // store's lock and writes it after (the mod system) gives the file
+    // write_store_changes of it and this, and sets this after the write.
+    nlohmann::json get_file_document() const;
+    void set_file_document(const nlohmann::json& document);
     // folder / file name; empty when the store can't name a file.
     std::filesystem::path get_file_path() const;
 
@@ -296,6 +326,7 @@ private:
     std::unordered_map<size_t, std::set<uint32_t>> disabled_enum_values;
     std::unordered_map<std::string, OptionValueReader> value_readers;
     std::unordered_map<std::string, OptionValueWriter> value_writers;
+    nlohmann::json file_document;
 };
 
 }  // namespace zrv::config

@@ -187,6 +187,17 @@ bool read_mods_json(const std::filesystem::path& path, std::string& latest_game_
                     std::unordered_set<std::string>& enabled, std::vector<std::string>& order);
 bool write_mods_json(const std::filesystem::path& path, const std::string& latest_game_mode,
                      const std::unordered_set<std::string>& enabled, const std::vector<std::string>& order);
+// The document write_mods_json writes; the enabled mods sorted.
+nlohmann::json mods_json_document(const std::string& latest_game_mode, const std::unordered_set<std::string>& enabled,
+                                  const std::vector<std::string>& order);
+// Writes document over the file as it stands, under its lock: what differs
+// from base (what this program last read or wrote) goes over the file's,
+// the rest keeps another program's saves. Each enabled mod is a change of
+// its own, the order one change; only mods that document lists in its order
+// (those opened here) are written. A file that can't be read, or a base
+// that is not a document (null), gives the file document.
+bool write_mods_json_changes(const std::filesystem::path& path, const nlohmann::json& base,
+                             const nlohmann::json& document);
 
 class ModContext {
 public:
@@ -304,6 +315,8 @@ private:
     void auto_enable_dependencies(const std::string& mod_id, std::unordered_set<std::string>& into, bool callbacks);
     void queue_message(ModConfigQueue&& message);
     void mod_config_saving_thread();
+    // The mods.json document for the state held now; under mod_lock_.
+    nlohmann::json current_mods_json() const;
 
     std::vector<ModContentType> content_types_;
     std::unordered_map<std::string, ModContainerType> container_types_;
@@ -337,6 +350,8 @@ private:
     std::filesystem::path mods_config_path_;
     std::filesystem::path mod_config_directory_;
     std::string latest_game_mode_id_;
+    // mods.json as this program last read or wrote it (mods_json_document).
+    nlohmann::json mods_json_base_;
     int64_t active_game_index_ = -1;
     // Guards the option values of all settings stores against the saving
     // thread; taken inside mod_lock_ when both are held.
