@@ -270,7 +270,7 @@ TEST(LiveGenerator, AnExceptionFromAServiceUnwindsThroughTheGeneratedFrames) {
     LiveGeneratorOutput out = gen.finish();
     ASSERT_TRUE(out.good);
     EXPECT_FALSE(out.unwind_frames.empty());
-    for (int64_t seed : {int64_t(12345), int64_t(-7), int64_t(1) << 40}) {
+    for (int64_t seed : {int64_t(12345), int64_t(-7), int64_t(1) << 30}) {
         Machine m;
         bool caught = false;
         const int64_t a = seed * 3, b = seed ^ 0x5555, c = seed + 77, d = seed * seed, e = seed - 9;
