@@ -2,18 +2,56 @@
 // server of the test's own (a null sink): the output's queue, as the audio
 // trace reports it once a second, stays within about 100 ms of sound from
 // the first report on, although the server takes nothing in the stream's
-// first second.
+// first second; the first fight's opening tone reaches the dump. Each test
+// waits for the state it checks, however slowly the game comes up.
 #include <signal.h>
 
 #include <cstdio>
 #include <fstream>
 
+#include "boot_report.h"
 #include "game_image.h"
 #include "pulse_server.h"
 #include "windowed_fixture.h"
 
 namespace {
 using namespace windowed_test;
+
+// The longest the window's game may take to reach what a test waits for:
+// its start and its renderer's pipelines take up to 20 s on a busy machine,
+// and longer under the sanitizers.
+constexpr auto kPatience = std::chrono::seconds(420);
+
+// The sound frames of a dump (16-bit stereo, 44-byte header) with a sample
+// that is not 0.
+size_t sounding_frames(const std::string& wav) {
+    size_t n = 0;
+    for (size_t at = 44; at + 4 <= wav.size(); at += 4) {
+        n += wav[at] != 0 || wav[at + 1] != 0 || wav[at + 2] != 0 || wav[at + 3] != 0;
+    }
+    return n;
+}
+
+// The retrace of the game's first report line with a fighter, or 0 before.
+unsigned fight_retrace(const std::string& out) {
+    for (const boot_report::Second& s : boot_report::seconds(out)) {
+        if (s.fighter_x[0] != 0 || s.fighter_x[1] != 0) return s.retrace;
+    }
+    return 0;
+}
+
+// The game's latest retrace.
+unsigned last_retrace(const std::string& out) {
+    const std::vector<boot_report::Second> all = boot_report::seconds(out);
+    return all.empty() ? 0 : all.back().retrace;
+}
+
+// The first fight's opening tone is two seconds of a wave at its start,
+// alone in a run without demonstration arenas.
+constexpr size_t kToneFrames = 22050 * 3 / 2;
+// Retraces from the fight's first report after which the tone has been
+// made (the game makes sound every retrace, 60 a second).
+constexpr unsigned kToneMadeRetraces = 600;
 
 class BootWindowSound : public ShotProgram {
 protected:
@@ -25,16 +63,56 @@ protected:
             .write(reinterpret_cast<const char*>(rom.data()), std::streamsize(rom.size()));
     }
 
-    // The game on the display for the seconds, its sound to the server;
-    // its exit status.
-    int run_game(XServer& x, const pulse_test::PulseServer& pulse, unsigned seconds,
-                 const std::map<std::string, std::string>& extra = {}) {
+    // The game on the display, its sound to the server; it runs until the
+    // test ends it (the fixture does at the latest).
+    void start_game(XServer& x, const pulse_test::PulseServer& pulse,
+                    const std::map<std::string, std::string>& extra = {}) {
         std::map<std::string, std::string> e = env({{"DISPLAY", x.name()}, {"ZRV_INPUT_SCRIPT", "0-1:P2"}});
         for (const auto& [k, v] : pulse.client_env()) e[k] = v;
         e["SDL_AUDIODRIVER"] = "pulseaudio";
         for (const auto& [k, v] : extra) e[k] = v;
-        game_ = start({"--rom", "game.z64", "--seconds", std::to_string(seconds)}, e);
-        return wait_for_exit(std::chrono::seconds(seconds + 60));
+        game_ = start({"--rom", "game.z64", "--seconds", "3600"}, e);
+        ASSERT_GT(game_, 0);
+    }
+
+    // Whether `done` holds within the patience; the program must run all
+    // the while.
+    bool wait_until(const std::function<bool()>& done) {
+        for (auto deadline = std::chrono::steady_clock::now() + kPatience; std::chrono::steady_clock::now() < deadline;
+             std::this_thread::sleep_for(100ms)) {
+            if (done()) return true;
+            int raw = 0;
+            if (waitpid(game_, &raw, WNOHANG) == game_) {
+                game_ = -1;
+                ADD_FAILURE() << "the program ended, status " << raw << "\n" << read_text(dir_ / "stderr.txt");
+                return false;
+            }
+        }
+        return false;
+    }
+
+    // The sounding frames of the dump once it holds the whole opening tone,
+    // or once the game has played the fight long enough past its start to
+    // have made it; the game is ended then.
+    size_t wait_for_tone(const fs::path& dump) {
+        size_t frames = 0;
+        const bool came = wait_until([&] {
+            frames = sounding_frames(read_text(dump));
+            const std::string out = read_text(dir_ / "stdout.txt");
+            const unsigned fight = fight_retrace(out);
+            return frames >= kToneFrames || (fight != 0 && last_retrace(out) >= fight + kToneMadeRetraces);
+        });
+        end_game();
+        EXPECT_TRUE(came) << "no fight within the time\n" << read_text(dir_ / "stdout.txt");
+        return frames;
+    }
+
+    void end_game() {
+        if (game_ > 0) {
+            kill(game_, SIGKILL);
+            waitpid(game_, nullptr, 0);
+            game_ = -1;
+        }
     }
 };
 
@@ -57,10 +135,14 @@ TEST_F(BootWindowSound, TheQueueStaysWithinATenthOfASecondFromTheFirstSecondOn) 
     ASSERT_TRUE(pulse.start()) << pulse.log();
     XServer x(dir_);
     ASSERT_NE(x.display(), nullptr) << "no X server could be started";
-    ASSERT_EQ(run_game(x, pulse, 10, {{"ZRV_TRACE_AUDIO", "1"}}), 0) << read_text(dir_ / "stderr.txt");
-    const std::string out = read_text(dir_ / "stdout.txt");
-    const std::vector<unsigned> queued = queue_reports(out);
-    ASSERT_GE(queued.size(), 4u) << out;
+    ASSERT_NO_FATAL_FAILURE(start_game(x, pulse, {{"ZRV_TRACE_AUDIO", "1"}}));
+    std::vector<unsigned> queued;
+    const bool reported = wait_until([&] {
+        queued = queue_reports(read_text(dir_ / "stdout.txt"));
+        return queued.size() >= 8;
+    });
+    end_game();
+    ASSERT_TRUE(reported) << read_text(dir_ / "stdout.txt");
     std::string figures;
     for (unsigned q : queued) figures += " " + std::to_string(q);
     std::printf("[test] queued frames each second:%s\n", figures.c_str());
@@ -70,32 +152,20 @@ TEST_F(BootWindowSound, TheQueueStaysWithinATenthOfASecondFromTheFirstSecondOn) 
     }
 }
 
-// The sound frames of a dump (16-bit stereo, 44-byte header) with a sample
-// that is not 0.
-size_t sounding_frames(const std::string& wav) {
-    size_t n = 0;
-    for (size_t at = 44; at + 4 <= wav.size(); at += 4) {
-        n += wav[at] != 0 || wav[at + 1] != 0 || wav[at + 2] != 0 || wav[at + 3] != 0;
-    }
-    return n;
-}
-
-// The first fight's opening tone (two seconds of a wave, alone in the run
-// without demonstration arenas) reaches the dump in a window as it does
-// headless. Before, the audio tasks waited for the renderer's graphics task,
-// ran up to several retraces late on command lists the game had built again
-// for later frames, and the dump stayed silent.
+// Before, the audio tasks waited for the renderer's graphics task, ran up
+// to several retraces late on command lists the game had built again for
+// later frames, and the dump stayed silent.
 TEST_F(BootWindowSound, TheOpeningToneReachesTheDump) {
     pulse_test::PulseServer pulse(dir_ / "pulse");
     ASSERT_TRUE(pulse.start()) << pulse.log();
     XServer x(dir_);
     ASSERT_NE(x.display(), nullptr) << "no X server could be started";
     const fs::path dump = dir_ / "dump.wav";
-    ASSERT_EQ(run_game(x, pulse, 12, {{"ZRV_AUDIO_DUMP", dump.string()}, {"ZRV_BOOT_DEMO_ARENAS", "0"}}), 0)
-        << read_text(dir_ / "stderr.txt");
-    const size_t frames = sounding_frames(read_text(dump));
+    ASSERT_NO_FATAL_FAILURE(start_game(x, pulse, {{"ZRV_AUDIO_DUMP", dump.string()}, {"ZRV_BOOT_DEMO_ARENAS", "0"}}));
+    size_t frames = 0;
+    ASSERT_NO_FATAL_FAILURE(frames = wait_for_tone(dump));
     std::printf("[test] %zu sounding frames in the dump\n", frames);
-    EXPECT_GE(frames, 22050u * 3 / 2);
+    EXPECT_GE(frames, kToneFrames);
 }
 
 }  // namespace
