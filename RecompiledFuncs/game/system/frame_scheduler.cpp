@@ -254,6 +254,9 @@ ZRV_FUNC void func_800818E8(uint8_t* __restrict rdram, zrv_context* __restrict c
         } else {
             MEM_H(0, gfx_yielding) = 1;
             MEM_H(0, audio_started) = 0;
+            // The task starts once the graphics task has given way, after
+            // this retrace has handed its buffer over: it is held from now.
+            hold_audio_task_buffer(rdram, U32(MEM_W(0, audio_active)));
             osSpTaskYield_zrv(rdram, ctx);
         }
         goto done;

@@ -340,6 +340,35 @@ TEST_F(FrameScheduler, AudioTaskArrivingDuringAFrameStartsWhenTheFrameEnds) {
     EXPECT_EQ(m.hu(at::yielding), 0u);
 }
 
+// The retrace that asks the graphics task to give way hands the waiting
+// task's buffer over (the audio manager queues the last frame) before that
+// task starts: the buffer is held first. Before, the output took it at once,
+// before the task had written it.
+TEST_F(FrameScheduler, AnAudioTaskWaitingForTheGraphicsTaskHasItsBufferHeldBeforeTheHandOver) {
+    m.w(at::audio_on) = 1;
+    build_frame(1);
+    c.call(func_800812D8);
+    c.call(func_800818E8);
+    m.w(at::audio_built) = kAudioTask;
+    fakes().calls.clear();
+    retrace();
+    ASSERT_EQ(fakes().calls_of("osSpTaskYield_zrv").size(), 1u);
+    EXPECT_TRUE(started_tasks().empty());
+    std::vector<std::string> order;
+    for (const FakeCall& call : fakes().calls) {
+        if (call.name == "hold_audio_task_buffer" || call.name == "func_80088F04") order.push_back(call.name);
+    }
+    EXPECT_EQ(order, (std::vector<std::string>{"hold_audio_task_buffer", "func_80088F04"}));
+    EXPECT_EQ(fakes().calls_of("hold_audio_task_buffer").at(0).a[0], kAudioTask);
+
+    // Started once the graphics task gave way: held once more, which the
+    // output takes as the same hold.
+    fakes().script("osSpTaskYielded_zrv", {1});
+    c.call(func_8008159C);
+    EXPECT_EQ(started_tasks(), (std::vector<uint32_t>{kAudioTask}));
+    EXPECT_EQ(fakes().calls_of("hold_audio_task_buffer").size(), 2u);
+}
+
 TEST_F(FrameScheduler, NoFrameStartsWithoutAFreeFramebuffer) {
     m.w(fb_free(1)) = 0;
     build_frame(1);
