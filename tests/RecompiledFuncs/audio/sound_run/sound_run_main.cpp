@@ -25,12 +25,14 @@ namespace {
 constexpr int32_t kFrames = int32_t(0x802AFD88), kFrameIndex = int32_t(0x800F7A9C);
 constexpr uint32_t kStartFrame = 30, kStopFrame = 90;
 
-// Every audio frame in the order of its task's start, noted by the buffer
-// hold's hook on the scheduler's thread (the main loop, which a loaded
-// machine holds up, sees the game's three frame slots too late): its
-// sample count, the retrace, and what went wrong with its task. A task
-// started once the next frame was built comes after its buffer went out;
-// a frame whose task never started is noted before the next one.
+// Every audio frame in the order the scheduler takes its task over, noted
+// by the buffer hold's hook on the scheduler's thread (the main loop, which
+// a loaded machine holds up, sees the game's three frame slots too late):
+// its sample count, the retrace, and what went wrong with its task. The
+// hook comes when the retrace takes the task over and again when the task
+// starts; the second is not noted. A task taken over once the next frame
+// was built comes after its buffer went out; a frame whose task never came
+// is noted before the next one.
 struct StartedFrame {
     int32_t count;
     uint32_t retrace;
@@ -47,7 +49,7 @@ void note_task_start(uint8_t* rdram, uint32_t task) {
         for (int32_t i = 0; i < 3; ++i) {
             if (MEM_W(4 * i, kFrames) == frame) slot = i;
         }
-        if (slot >= 0) {
+        if (slot >= 0 && slot != g_last_slot) {
             const uint32_t vi = host::get_vi_count();
             std::lock_guard lock(g_started_mutex);
             for (int32_t s = (g_last_slot + 1) % 3; g_last_slot >= 0 && s != slot; s = (s + 1) % 3) {

@@ -340,33 +340,46 @@ TEST_F(FrameScheduler, AudioTaskArrivingDuringAFrameStartsWhenTheFrameEnds) {
     EXPECT_EQ(m.hu(at::yielding), 0u);
 }
 
-// The retrace that asks the graphics task to give way hands the waiting
-// task's buffer over (the audio manager queues the last frame) before that
-// task starts: the buffer is held first. Before, the output took it at once,
-// before the task had written it.
-TEST_F(FrameScheduler, AnAudioTaskWaitingForTheGraphicsTaskHasItsBufferHeldBeforeTheHandOver) {
-    m.w(at::audio_on) = 1;
-    build_frame(1);
-    c.call(func_800812D8);
-    c.call(func_800818E8);
-    m.w(at::audio_built) = kAudioTask;
-    fakes().calls.clear();
-    retrace();
-    ASSERT_EQ(fakes().calls_of("osSpTaskYield_zrv").size(), 1u);
-    EXPECT_TRUE(started_tasks().empty());
-    std::vector<std::string> order;
-    for (const FakeCall& call : fakes().calls) {
-        if (call.name == "hold_audio_task_buffer" || call.name == "func_80088F04") order.push_back(call.name);
-    }
-    EXPECT_EQ(order, (std::vector<std::string>{"hold_audio_task_buffer", "func_80088F04"}));
-    EXPECT_EQ(fakes().calls_of("hold_audio_task_buffer").at(0).a[0], kAudioTask);
+// The retrace that takes the task built at the last one hands that task's
+// buffer over (the audio manager queues the last frame), while the task may
+// start only later: after the graphics task gives way, or after the audio
+// task still running. The buffer is held first. Before, the output took it
+// at once, before the task had written it.
+TEST_F(FrameScheduler, TheWaitingAudioTaskHasItsBufferHeldBeforeTheHandOver) {
+    constexpr uint32_t kOtherAudioTask = 0x80300100;
+    for (const bool graphics : {true, false}) {
+        SetUp();
+        m.w(at::audio_on) = 1;
+        if (graphics) {
+            build_frame(1);
+            c.call(func_800812D8);
+            c.call(func_800818E8);
+        } else {
+            m.w(at::audio_active) = kOtherAudioTask;
+            m.hu(at::audio_started) = 1;
+        }
+        m.w(at::audio_built) = kAudioTask;
+        fakes().calls.clear();
+        retrace();
+        EXPECT_EQ(fakes().calls_of("osSpTaskYield_zrv").size(), graphics ? 1u : 0u);
+        EXPECT_TRUE(started_tasks().empty());
+        std::vector<std::string> order;
+        for (const FakeCall& call : fakes().calls) {
+            if (call.name == "hold_audio_task_buffer" || call.name == "func_80088F04") order.push_back(call.name);
+        }
+        EXPECT_EQ(order, (std::vector<std::string>{"hold_audio_task_buffer", "func_80088F04"})) << graphics;
+        EXPECT_EQ(fakes().calls_of("hold_audio_task_buffer").at(0).a[0], kAudioTask);
 
-    // Started once the graphics task gave way: held once more, which the
-    // output takes as the same hold.
-    fakes().script("osSpTaskYielded_zrv", {1});
-    c.call(func_8008159C);
-    EXPECT_EQ(started_tasks(), (std::vector<uint32_t>{kAudioTask}));
-    EXPECT_EQ(fakes().calls_of("hold_audio_task_buffer").size(), 2u);
+        // Started later: held once more, which the output takes as the same
+        // hold.
+        if (graphics) {
+            fakes().script("osSpTaskYielded_zrv", {1});
+        }
+        c.call(func_8008159C);
+        if (!graphics) c.call(func_800818E8);
+        EXPECT_EQ(started_tasks(), (std::vector<uint32_t>{kAudioTask})) << graphics;
+        EXPECT_EQ(fakes().calls_of("hold_audio_task_buffer").size(), 2u) << graphics;
+    }
 }
 
 TEST_F(FrameScheduler, NoFrameStartsWithoutAFreeFramebuffer) {
