@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "rml/element.h"
+#include "zrvui/menus/config_page.h"
 #include "zrvui/menus/settings_modal.h"
 #include "zrvui/menus/tabbed_modal.h"
 #include "zrvui/ui_context.h"
@@ -142,6 +143,44 @@ std::vector<std::string> faults(const std::vector<Text>& texts, const Rect& fram
     return out;
 }
 
+void buttons_below(Rml::Element& e, std::vector<Rml::Element*>& out) {
+    if (!e.IsVisible()) return;
+    if (e.GetTagName() == "button") out.push_back(&e);
+    for (int i = 0; i < e.GetNumChildren(); ++i) buttons_below(*e.GetChild(i), out);
+}
+
+// The header's tabs and icons keep apart: no two of its buttons overlap,
+// and no text or icon lies within a few pixels of another button's box.
+std::vector<std::string> header_gaps(const std::vector<Text>& texts, Rml::Element& header) {
+    constexpr float kGap = 4;
+    std::vector<Rml::Element*> buttons;
+    buttons_below(header, buttons);
+    std::vector<std::string> out;
+    char line[192];
+    for (size_t i = 0; i < buttons.size(); i++)
+        for (size_t j = i + 1; j < buttons.size(); j++) {
+            const Rect a = border_box(*buttons[i]), b = border_box(*buttons[j]);
+            const Rect both = a.meet(b);
+            if (both.x1 - both.x0 <= 0.5f || both.y1 - both.y0 <= 0.5f) continue;
+            std::snprintf(line, sizeof line, "[gap] header buttons at %.0f-%.0f and %.0f-%.0f overlap", a.x0, a.x1,
+                          b.x0, b.x1);
+            out.push_back(line);
+        }
+    for (const Text& t : texts) {
+        if (t.box.empty() || std::find(buttons.begin(), buttons.end(), t.button) == buttons.end()) continue;
+        for (Rml::Element* other : buttons) {
+            if (other == t.button) continue;
+            const Rect b = border_box(*other);
+            if (t.box.y1 <= b.y0 || t.box.y0 >= b.y1) continue;
+            const float apart = std::max(b.x0 - t.box.x1, t.box.x0 - b.x1);
+            if (apart >= kGap) continue;
+            std::snprintf(line, sizeof line, " is %.1f px from the header button at %.0f-%.0f", apart, b.x0, b.x1);
+            out.push_back("[gap] " + describe(t) + line);
+        }
+    }
+    return out;
+}
+
 }  // namespace
 
 std::string report() {
@@ -160,7 +199,11 @@ std::string report() {
     std::vector<Text> texts;
     collect(frame, {-1e9f, -1e9f, 1e9f, 1e9f}, nullptr, dp, texts);
     std::string out;
-    const std::vector<std::string> found = faults(texts, border_box(frame));
+    std::vector<std::string> found = faults(texts, border_box(frame));
+    if (modal->header != nullptr) {
+        const std::vector<std::string> gaps = header_gaps(texts, *modal->header->get_rml_element());
+        found.insert(found.end(), gaps.begin(), gaps.end());
+    }
     for (const std::string& line : found) out += line + "\n";
     return out + "[texts] " + std::to_string(window.x) + "x" + std::to_string(window.y) + " tab " +
            std::to_string(modal->built_tab_index) + ": " + std::to_string(texts.size()) + " texts, " +

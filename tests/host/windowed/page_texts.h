@@ -8,8 +8,9 @@ namespace page_texts {
 // shown page with its footers): one line for each fault, "[overlap]" for
 // two whose boxes overlap, "[outside]" for one past the modal's border,
 // "[cut]" for one cut at the side by its scroll container, "[spill]" for
-// one out of its button at a side and "[lines]" for a button's text on more lines
-// than one; then "[texts] <width>x<height> tab <index>: <n> texts, <m>
+// one out of its button at a side, "[lines]" for a button's text on more lines
+// than one and "[gap]" for the header's buttons that overlap or a text or
+// icon there within 4 px of another of them; then "[texts] <width>x<height> tab <index>: <n> texts, <m>
 // faults"; "[texts] no page" while the modal is not open.
 std::string report();
 

@@ -98,6 +98,9 @@ Modal::Modal(ResourceId id, Document* parent, ContextId context, ModalType type)
     header->set_padding_bottom(0, Unit::Dp);
     header->set_padding_left(8, Unit::Dp);
     header->set_padding_right(8, Unit::Dp);
+    // A clear gap between the header's left and right groups (the tabs and
+    // the icons), however narrow the window.
+    header->set_gap(16, Unit::Dp);
     header->set_border_top_left_radius(16, Unit::Dp);
     header->set_border_top_right_radius(16, Unit::Dp);
 

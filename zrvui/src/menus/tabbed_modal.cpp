@@ -57,7 +57,12 @@ int TabbedModal::initialize_tab(TabContext& tab) {
         tab_set = context.create_element<TabSet>(header->left);
         tab_set->set_change_callback([this](int index) { handle_tab_change(index); });
     }
-    return tab_set->add_tab(tab.label);
+    const int index = tab_set->add_tab(tab.label);
+    // Sides of 18 dp rather than a tab's 24: at the UI's least width, 1200
+    // dp, the tabs then leave the header's gap before its icons.
+    tab_set->tabs[size_t(index)]->set_padding_left(18, Unit::Dp);
+    tab_set->tabs[size_t(index)]->set_padding_right(18, Unit::Dp);
+    return index;
 }
 
 int TabbedModal::find_tab(const std::string& id) const {
