@@ -1,9 +1,12 @@
 #include "dlr/app/application_window.h"
 
 #include <cstdio>
+#include <utility>
+#include <vector>
 
 #include <SDL.h>
 #include <SDL_syswm.h>
+#include <X11/Xatom.h>
 
 namespace DLR {
 
@@ -13,6 +16,26 @@ namespace {
 // mutex keeps the wrapper alive while a request is applied.
 std::mutex pumpedMutex;
 ApplicationWindow *pumpedWindow = nullptr;
+// The mode the window manager last chose on its own, for the settings.
+std::atomic<int> followedMode{-1};
+
+// The atoms of a window property's value, or none.
+std::vector<Atom> atomsOf(Display *display, Window window, const char *property) {
+    std::vector<Atom> atoms;
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char *data = nullptr;
+    if (XGetWindowProperty(display, window, XInternAtom(display, property, False), 0, 64, False, AnyPropertyType,
+                           &type, &format, &count, &after, &data) == Success && data != nullptr) {
+        if (format == 32) {
+            const auto *values = reinterpret_cast<const unsigned long *>(data);
+            atoms.assign(values, values + count);
+        }
+        XFree(data);
+    }
+    return atoms;
+}
 
 }  // namespace
 
@@ -41,8 +64,16 @@ void ApplicationWindow::setupForWindow(const rhi::RenderWindow &window, Listener
         sdlWindow = SDL_GetWindowFromID(1);
     }
     if (sdlWindow != nullptr) {
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        if (SDL_GetWindowWMInfo(sdlWindow, &info) && info.subsystem == SDL_SYSWM_X11) {
+            x11Display = info.info.x11.display;
+            x11Window = info.info.x11.window;
+        }
         installCacheWatch();
         refreshDisplayCache();
+        noteWindowManagerState();
+        windowManagerChange = -1;
     }
 }
 
@@ -92,9 +123,56 @@ void ApplicationWindow::applyPendingRequests() {
     }
     self->eventThread = std::this_thread::get_id();
     const int pending = self->pendingFullScreen.exchange(-1);
+    const int change = std::exchange(self->windowManagerChange, -1);
     if (pending >= 0) {
         self->applyFullScreen(pending != 0);
+    } else if (change >= 0) {
+        self->followWindowManager(change != 0);
     }
+}
+
+int ApplicationWindow::takeFollowedMode() { return followedMode.exchange(-1); }
+
+void ApplicationWindow::noteWindowManagerState() {
+    if (x11Display == nullptr) {
+        return;
+    }
+    auto *display = static_cast<Display *>(x11Display);
+    const Atom fullScreenState = XInternAtom(display, "_NET_WM_STATE_FULLSCREEN", False);
+    bool on = false;
+    for (const Atom atom : atomsOf(display, Window(x11Window), "_NET_WM_STATE")) {
+        on = on || atom == fullScreenState;
+    }
+    if (on == windowManagerFullScreen) {
+        return;
+    }
+    windowManagerFullScreen = on;
+    // Our own request shows there a little later; states on the way to it
+    // are not the window manager's choice.
+    if (awaitingWindowManager) {
+        awaitingWindowManager = on != fullScreen;
+        return;
+    }
+    windowManagerChange = on != fullScreen ? int(on) : -1;
+}
+
+void ApplicationWindow::followWindowManager(bool on) {
+    if (on == fullScreen) {
+        return;
+    }
+    // SDL keeps its own idea of the mode and would take the next request
+    // for the mode it thinks the window is in as done already.
+    if (on) {
+        lastMaximizedState = (SDL_GetWindowFlags(sdlWindow) & SDL_WINDOW_MAXIMIZED) != 0;
+    }
+    SDL_SetWindowFullscreen(sdlWindow, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    fullScreen = on;
+    followedMode = on ? 1 : 0;
+}
+
+bool ApplicationWindow::windowManagerRuns() {
+    auto *display = static_cast<Display *>(x11Display);
+    return display != nullptr && !atomsOf(display, DefaultRootWindow(display), "_NET_SUPPORTING_WM_CHECK").empty();
 }
 
 void ApplicationWindow::refreshDisplayCache() {
@@ -132,6 +210,9 @@ int ApplicationWindow::cacheWatch(void *userdata, SDL_Event *event) {
         return 0;
     }
     self->refreshDisplayCache();
+    if (event->type == SDL_WINDOWEVENT) {
+        self->noteWindowManagerState();
+    }
     const int pending = self->pendingFullScreen.exchange(-1);
     if (pending >= 0) {
         self->applyFullScreen(pending != 0);
@@ -209,18 +290,36 @@ void ApplicationWindow::applyFullScreen(bool on) {
     if (on == fullScreen) {
         return;
     }
+    // Without a window manager nobody fits the window to its monitor, nor
+    // gives it its place back: SDL only marks it full screen.
+    const bool managed = windowManagerRuns();
+    auto *display = static_cast<Display *>(x11Display);
     if (on) {
         lastMaximizedState = (SDL_GetWindowFlags(sdlWindow) & SDL_WINDOW_MAXIMIZED) != 0;
+        SDL_GetWindowPosition(sdlWindow, &lastWindowRect.x, &lastWindowRect.y);
+        SDL_GetWindowSize(sdlWindow, &lastWindowRect.width, &lastWindowRect.height);
         SDL_SetWindowFullscreen(sdlWindow, SDL_WINDOW_FULLSCREEN_DESKTOP);
+        SDL_Rect monitor;
+        if (!managed && display != nullptr &&
+            SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(sdlWindow), &monitor) == 0) {
+            XMoveResizeWindow(display, Window(x11Window), monitor.x, monitor.y, unsigned(monitor.w), unsigned(monitor.h));
+            XFlush(display);
+        }
     } else {
         SDL_SetWindowFullscreen(sdlWindow, 0);
         if (lastMaximizedState) {
             SDL_MaximizeWindow(sdlWindow);
         } else {
             SDL_RestoreWindow(sdlWindow);
+            if (!managed && display != nullptr && lastWindowRect.width > 0 && lastWindowRect.height > 0) {
+                XMoveResizeWindow(display, Window(x11Window), lastWindowRect.x, lastWindowRect.y,
+                                  unsigned(lastWindowRect.width), unsigned(lastWindowRect.height));
+                XFlush(display);
+            }
         }
     }
     fullScreen = on;
+    awaitingWindowManager = managed && windowManagerFullScreen != on;
 }
 
 void ApplicationWindow::unhook() {

@@ -75,6 +75,26 @@ inline int run(const std::vector<std::string> &arguments) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// What a program prints on its standard output (its errors go nowhere);
+// empty when it can't be run.
+inline std::string outputOf(const std::vector<std::string> &arguments) {
+    char path[] = "/tmp/zrv_output_XXXXXX";
+    const int file = mkstemp(path);
+    if (file < 0) return {};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, file, 1);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    const pid_t child = spawn(arguments, &actions);
+    posix_spawn_file_actions_destroy(&actions);
+    close(file);
+    if (child > 0) waitpid(child, nullptr, 0);
+    std::ifstream in(path);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    unlink(path);
+    return text;
+}
+
 // The display number a server started with -displayfd writes on the pipe,
 // as ":N"; empty when none came within ten seconds.
 inline std::string readDisplayNumber(int fd) {
@@ -153,7 +173,9 @@ struct XorgServer {
     pid_t pid = -1;
     std::string display;
 
-    bool start(const std::filesystem::path &folder, const std::vector<std::string> &modes, std::string &error) {
+    // virtualWidth: the screen's widest, for monitors side by side.
+    bool start(const std::filesystem::path &folder, const std::vector<std::string> &modes, std::string &error,
+               int virtualWidth = 0) {
         const std::string program = findProgram("Xorg");
         if (program.empty() || modes.empty()) {
             error = "Xorg is not installed (packages xserver-xorg-core, xserver-xorg-video-dummy)";
@@ -171,6 +193,7 @@ struct XorgServer {
             height = std::max(height, h);
             names += " \"" + mode + "\"";
         }
+        width = std::max(width, virtualWidth);
         const std::filesystem::path config = folder / "xorg.conf";
         std::ofstream(config) << "Section \"Device\"\n  Identifier \"dummy\"\n  Driver \"dummy\"\n"
                               << "  VideoRam " << (width * height * 4 / 1024 + 4096) << "\nEndSection\n"
@@ -197,6 +220,23 @@ struct XorgServer {
     bool resize(const std::string &mode) const {
         const std::string xrandr = findProgram("xrandr");
         return !xrandr.empty() && run({xrandr, "-display", display, "-s", mode}) == 0;
+    }
+
+    // A second monitor in one of the screen's modes right of the first
+    // (the dummy driver's outputs DUMMY0 and DUMMY1), through xrandr, once
+    // the server reports it.
+    bool addMonitorRight(const std::string &mode) const {
+        const std::string xrandr = findProgram("xrandr");
+        if (xrandr.empty() || run({xrandr, "-display", display, "--addmode", "DUMMY1", mode}) != 0 ||
+            run({xrandr, "-display", display, "--output", "DUMMY1", "--mode", mode, "--right-of", "DUMMY0"}) != 0) {
+            return false;
+        }
+        const std::string shown = "DUMMY1 connected " + mode + "+";
+        for (auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+             std::chrono::steady_clock::now() < deadline; std::this_thread::sleep_for(std::chrono::milliseconds(50))) {
+            if (outputOf({xrandr, "-display", display}).find(shown) != std::string::npos) return true;
+        }
+        return false;
     }
 
     ~XorgServer() { endProcess(pid); }
@@ -254,21 +294,8 @@ struct WindowManager {
 
 private:
     static bool supportingCheckSet(const std::string &xprop, const std::string &display) {
-        char path[] = "/tmp/zrv_xprop_XXXXXX";
-        const int file = mkstemp(path);
-        if (file < 0) return false;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, file, 1);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        pid_t child = spawn({xprop, "-display", display, "-root", "_NET_SUPPORTING_WM_CHECK"}, &actions);
-        posix_spawn_file_actions_destroy(&actions);
-        close(file);
-        if (child > 0) waitpid(child, nullptr, 0);
-        std::ifstream in(path);
-        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        unlink(path);
-        return text.find("window id") != std::string::npos;
+        return outputOf({xprop, "-display", display, "-root", "_NET_SUPPORTING_WM_CHECK"}).find("window id") !=
+               std::string::npos;
     }
 };
 

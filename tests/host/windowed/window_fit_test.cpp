@@ -1,8 +1,10 @@
 // The window with the window manager's frame around it lies inside the
 // screen: at start on a screen no larger than the window's own size, and
 // again after the screen shrinks under it (Xorg's dummy driver, resized by
-// xrandr, with openbox).
+// xrandr, with openbox), and full screen on a second monitor without a
+// window manager.
 #include <X11/Xatom.h>
+#include <X11/keysym.h>
 
 #include "windowed_fixture.h"
 
@@ -71,6 +73,48 @@ TEST_F(WindowFit, TheWindowAndItsFrameLieInsideTheScreenAtStartAndAfterItShrinks
     expect_inside(x, w, 1600, 900, "at start");
     ASSERT_TRUE(x.resize_screen("1280x720"));
     expect_inside(x, w, 1280, 720, "after the screen shrank");
+    x.request_close(x.find(title_));
+    EXPECT_EQ(wait_for_exit(), 0) << read_text(dir_ / "stderr.txt");
+}
+
+// The window's place and size on the root window, as "WxH+X+Y".
+std::string geometry(XServer& x, Window w) {
+    XWindowAttributes a{};
+    int left = 0, top = 0;
+    Window child = 0;
+    if (XGetWindowAttributes(x.display(), w, &a) == 0) return "no window";
+    XTranslateCoordinates(x.display(), w, DefaultRootWindow(x.display()), 0, 0, &left, &top, &child);
+    return std::to_string(a.width) + "x" + std::to_string(a.height) + "+" + std::to_string(left) + "+" +
+           std::to_string(top);
+}
+
+// Without a window manager, on the second of two monitors (1600x900, and
+// 1280x1024 right of it): F11 fills that monitor with the window and the
+// page drawn for it, and F11 again gives the window its place and size
+// back.
+TEST_F(WindowFit, FullScreenOnTheSecondMonitorFillsItAndGivesThePlaceBack) {
+    XServer x(dir_, std::vector<std::string>{"1600x900", "1280x1024"}, 2880);
+    ASSERT_NE(x.display(), nullptr) << x.error();
+    ASSERT_TRUE(x.add_monitor_right("1280x1024"));
+    ASSERT_NO_FATAL_FAILURE(start_without_rom(x));
+    const Window w = x.find(title_);
+    ASSERT_NE(w, 0u);
+    XMoveResizeWindow(x.display(), w, 1600, 150, 1280, 720);
+    XSync(x.display(), False);
+    const auto placed = [&](const std::string& want) {
+        return [&x, w, want](const rhi_test::Screenshot& s) {
+            const std::string seen = geometry(x, w);
+            if (seen != want) return "the window is at " + seen + ", not " + want;
+            if (s.width != uint32_t(std::stoi(want)) || s.height != uint32_t(std::stoi(want.substr(want.find('x') + 1))))
+                return "the shot is " + std::to_string(s.width) + "x" + std::to_string(s.height);
+            return launcher_entries_fault(s);
+        };
+    };
+    ASSERT_NO_FATAL_FAILURE(wait_for_shot("on the second monitor", placed("1280x720+1600+150")));
+    x.key(w, XK_F11);
+    ASSERT_NO_FATAL_FAILURE(wait_for_shot("full screen", placed("1280x1024+1600+0")));
+    x.key(w, XK_F11);
+    ASSERT_NO_FATAL_FAILURE(wait_for_shot("windowed again", placed("1280x720+1600+150")));
     x.request_close(x.find(title_));
     EXPECT_EQ(wait_for_exit(), 0) << read_text(dir_ / "stderr.txt");
 }

@@ -109,4 +109,54 @@ TEST_F(WindowModeKey, EveryToggleChangesTheWindowUnderAWindowManager) {
     EXPECT_EQ(wait_for_exit(), 0) << read_text(dir_ / "stderr.txt");
 }
 
+// The window manager's own full screen, asked for as a pager or a key of
+// its own asks: a _NET_WM_STATE client message to the root window.
+void window_manager_full_screen(XServer& x, Window w, bool on) {
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = w;
+    e.xclient.message_type = XInternAtom(x.display(), "_NET_WM_STATE", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = on ? 1 : 0;
+    e.xclient.data.l[1] = long(XInternAtom(x.display(), "_NET_WM_STATE_FULLSCREEN", False));
+    e.xclient.data.l[3] = 2;
+    XSendEvent(x.display(), DefaultRootWindow(x.display()), False, SubstructureRedirectMask | SubstructureNotifyMask,
+               &e);
+    XSync(x.display(), False);
+}
+
+// Under openbox, the window manager's full screen and its return to a
+// window each show on the Graphics tab, and one F11 then leaves the full
+// screen the window manager chose.
+TEST_F(WindowModeKey, TheGraphicsTabAndF11FollowTheWindowManagersMode) {
+    XServer x(dir_, "1920x1080x24");
+    ASSERT_NE(x.display(), nullptr) << "no X server could be started";
+    std::string error;
+    ASSERT_TRUE(x.start_window_manager(error)) << error;
+    ASSERT_NO_FATAL_FAILURE(start_without_rom(x));
+    ASSERT_NO_FATAL_FAILURE(wait_for_shot("launcher", launcher_entries_fault));
+    const Window w = x.find(title_);
+    for (KeySym k : {XK_Down, XK_Down, XK_Return}) x.key(w, k);
+    ASSERT_NO_FATAL_FAILURE(pad("attach"));
+    ASSERT_NO_FATAL_FAILURE(pad("tap rightshoulder"));
+    ASSERT_NO_FATAL_FAILURE(wait_for_shot("graphics", [](const rhi_test::Screenshot& s) { return window_mode_fault(s, 0); }));
+    const auto in_mode = [&](bool full) {
+        return [&x, w, full](const rhi_test::Screenshot& s) {
+            if (covers_screen(x, w) != full) return std::string("the window is not in its mode yet");
+            return window_mode_fault(s, full ? 1 : 0);
+        };
+    };
+    for (const bool full : {true, false, true}) {
+        window_manager_full_screen(x, w, full);
+        ASSERT_NO_FATAL_FAILURE(wait_for_shot(full ? "window manager's full screen" : "window manager's window",
+                                              in_mode(full)));
+    }
+    x.key(w, XK_F11);
+    ASSERT_NO_FATAL_FAILURE(wait_for_shot("F11 to windowed", in_mode(false)));
+    x.key(w, XK_F11);
+    ASSERT_NO_FATAL_FAILURE(wait_for_shot("F11 to full screen", in_mode(true)));
+    x.request_close(x.find(title_));
+    EXPECT_EQ(wait_for_exit(), 0) << read_text(dir_ / "stderr.txt");
+}
+
 }  // namespace

@@ -137,9 +137,9 @@ public:
     }
     // Xorg's dummy driver instead, its screen in the first of the modes
     // ("WIDTHxHEIGHT"), which resize_screen switches between.
-    XServer(const fs::path& dir, const std::vector<std::string>& modes) {
+    XServer(const fs::path& dir, const std::vector<std::string>& modes, int virtual_width = 0) {
         xorg_ = std::make_unique<rhi_test::XorgServer>();
-        if (xorg_->start(dir, modes, error_)) open(xorg_->display);
+        if (xorg_->start(dir, modes, error_, virtual_width)) open(xorg_->display);
     }
     ~XServer() {
         if (display_ != nullptr) XCloseDisplay(display_);
@@ -163,6 +163,8 @@ public:
     }
     // Xorg's screen in another of its modes, through xrandr.
     bool resize_screen(const std::string& mode) { return xorg_ != nullptr && xorg_->resize(mode); }
+    // A second monitor in the mode right of the first (Xorg's only).
+    bool add_monitor_right(const std::string& mode) { return xorg_ != nullptr && xorg_->addMonitorRight(mode); }
 
 private:
     void open(const std::string& name) {

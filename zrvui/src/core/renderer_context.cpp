@@ -130,7 +130,11 @@ guestos::renderer::GraphicsApi map_graphics_api(GraphicsAPI api) {
     unhandled("DLR::UserConfiguration::GraphicsAPI");
 }
 
-void apply_window_requests() { DLR::ApplicationWindow::applyPendingRequests(); }
+void apply_window_requests() {
+    DLR::ApplicationWindow::applyPendingRequests();
+    if (const int followed = DLR::ApplicationWindow::takeFollowedMode(); followed >= 0)
+        config::set_window_mode(followed == 1);
+}
 
 bool get_sample_positions_supported() { return g_sample_positions_supported; }
 int32_t get_max_msaa_level() { return g_device_max_msaa.load(); }

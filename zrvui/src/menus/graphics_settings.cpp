@@ -166,9 +166,14 @@ guestos::renderer::GraphicsConfig make_graphics_config() {
 void apply_graphics_config() { guestos::renderer::set_graphics_config(make_graphics_config()); }
 
 void toggle_window_mode() {
+    set_window_mode(std::get<uint32_t>(get_graphics_config().get_temp_option_value("wm_option")) == 0);
+}
+
+void set_window_mode(bool full_screen) {
     Config& config = get_graphics_config();
-    const uint32_t mode = std::get<uint32_t>(config.get_temp_option_value("wm_option"));
-    config.set_option_value("wm_option", ConfigValue(uint32_t(mode == 0 ? 1 : 0)));
+    const uint32_t mode = full_screen ? 1 : 0;
+    if (std::get<uint32_t>(config.get_temp_option_value("wm_option")) == mode) return;
+    config.set_option_value("wm_option", ConfigValue(mode));
     config.commit_temp_option_value("wm_option");
     apply_graphics_config();
 }

@@ -46,6 +46,9 @@ void apply_graphics_config();
 // F11 and Alt+Enter: flips the window mode, commits that option alone and
 // applies; the file is not written.
 void toggle_window_mode();
+// The same for the mode the window is in (true full screen), when it is not
+// the option's already.
+void set_window_mode(bool full_screen);
 // From the renderer context: programmable sample positions, and with them
 // the device's highest multisample level, limit the multisampling choices.
 void set_msaa_support(bool supported);

@@ -7,7 +7,9 @@
 // watch there caches the window position and the display mode for the
 // present thread; full-screen requests made on other threads wait for the
 // event thread, which applies them at its next pump (applyPendingRequests)
-// or window event.
+// or window event. A full-screen mode the window manager enters or leaves
+// on its own is followed at the next pump, and handed on (takeFollowedMode)
+// so that the settings show it.
 #include <atomic>
 #include <climits>
 #include <cstdint>
@@ -44,6 +46,10 @@ struct ApplicationWindow final : PresentWindow {
     uint32_t refreshRate = 0;
     bool fullScreen = false;
     bool lastMaximizedState = false;
+    // The window's place and size when full screen was entered.
+    struct Rect {
+        int32_t x = 0, y = 0, width = 0, height = 0;
+    } lastWindowRect;
     int32_t lastX = INT_MAX;
     int32_t lastY = INT_MAX;
     SDL_Window *sdlWindow = nullptr;
@@ -75,6 +81,9 @@ struct ApplicationWindow final : PresentWindow {
     // Called by the thread that pumps SDL events, at every pump: applies
     // the full-screen request another thread left for the hooked window.
     static void applyPendingRequests();
+    // The mode (1 full screen, 0 windowed) the window manager last put the
+    // hooked window in on its own, once; -1 when none since the last call.
+    static int takeFollowedMode();
     // Removes the filter and the watch; called before the wrapper goes.
     void unhook();
 
@@ -89,11 +98,23 @@ private:
     void refreshDisplayCache();
     void applyFullScreen(bool on);
     void installCacheWatch();
+    void noteWindowManagerState();
+    void followWindowManager(bool on);
+    bool windowManagerRuns();
 
     std::mutex cacheMutex;
     DisplayCache cache;
     std::thread::id eventThread;
     std::atomic<int> pendingFullScreen{-1};
+    // The X11 window, when SDL's is one.
+    void *x11Display = nullptr;
+    uint64_t x11Window = 0;
+    // Full screen as the window manager's state of the window last said,
+    // and whether a change of ours has yet to show there.
+    bool windowManagerFullScreen = false;
+    bool awaitingWindowManager = false;
+    // A change the window manager made, for the event thread's next pump.
+    int windowManagerChange = -1;
 };
 
 }  // namespace DLR
