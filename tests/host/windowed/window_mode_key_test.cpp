@@ -18,6 +18,20 @@ protected:
         if (HasFatalFailure()) return;
         link_assets();
     }
+
+    // The launcher under openbox, then the settings' Graphics tab showing
+    // the window's mode, Windowed.
+    void open_graphics_under_window_manager(XServer& x) {
+        std::string error;
+        ASSERT_TRUE(x.start_window_manager(error)) << error;
+        ASSERT_NO_FATAL_FAILURE(start_without_rom(x));
+        ASSERT_NO_FATAL_FAILURE(wait_for_shot("launcher", launcher_entries_fault));
+        for (KeySym k : {XK_Down, XK_Down, XK_Return}) x.key(x.find(title_), k);
+        ASSERT_NO_FATAL_FAILURE(pad("attach"));
+        ASSERT_NO_FATAL_FAILURE(pad("tap rightshoulder"));
+        ASSERT_NO_FATAL_FAILURE(
+            wait_for_shot("graphics", [](const rhi_test::Screenshot& s) { return window_mode_fault(s, 0); }));
+    }
 };
 
 // The launcher, Settings from its keys, the next tab (Graphics) from the
@@ -63,15 +77,8 @@ bool covers_screen(XServer& x, Window w) {
 TEST_F(WindowModeKey, EveryToggleChangesTheWindowUnderAWindowManager) {
     XServer x(dir_, "1920x1080x24");
     ASSERT_NE(x.display(), nullptr) << "no X server could be started";
-    std::string error;
-    ASSERT_TRUE(x.start_window_manager(error)) << error;
-    ASSERT_NO_FATAL_FAILURE(start_without_rom(x));
-    ASSERT_NO_FATAL_FAILURE(wait_for_shot("launcher", launcher_entries_fault));
+    ASSERT_NO_FATAL_FAILURE(open_graphics_under_window_manager(x));
     const Window w = x.find(title_);
-    for (KeySym k : {XK_Down, XK_Down, XK_Return}) x.key(w, k);
-    ASSERT_NO_FATAL_FAILURE(pad("attach"));
-    ASSERT_NO_FATAL_FAILURE(pad("tap rightshoulder"));
-    ASSERT_NO_FATAL_FAILURE(wait_for_shot("graphics", [](const rhi_test::Screenshot& s) { return window_mode_fault(s, 0); }));
     // The pointer into the window and out again.
     x.pointer(w, 300, 300);
     std::this_thread::sleep_for(300ms);
@@ -131,15 +138,8 @@ void window_manager_full_screen(XServer& x, Window w, bool on) {
 TEST_F(WindowModeKey, TheGraphicsTabAndF11FollowTheWindowManagersMode) {
     XServer x(dir_, "1920x1080x24");
     ASSERT_NE(x.display(), nullptr) << "no X server could be started";
-    std::string error;
-    ASSERT_TRUE(x.start_window_manager(error)) << error;
-    ASSERT_NO_FATAL_FAILURE(start_without_rom(x));
-    ASSERT_NO_FATAL_FAILURE(wait_for_shot("launcher", launcher_entries_fault));
+    ASSERT_NO_FATAL_FAILURE(open_graphics_under_window_manager(x));
     const Window w = x.find(title_);
-    for (KeySym k : {XK_Down, XK_Down, XK_Return}) x.key(w, k);
-    ASSERT_NO_FATAL_FAILURE(pad("attach"));
-    ASSERT_NO_FATAL_FAILURE(pad("tap rightshoulder"));
-    ASSERT_NO_FATAL_FAILURE(wait_for_shot("graphics", [](const rhi_test::Screenshot& s) { return window_mode_fault(s, 0); }));
     const auto in_mode = [&](bool full) {
         return [&x, w, full](const rhi_test::Screenshot& s) {
             if (covers_screen(x, w) != full) return std::string("the window is not in its mode yet");
