@@ -513,11 +513,14 @@ bool Application::usesWindowMessageFilter() {
 bool Application::sdlEventFilter(SDL_Event *event) {
     // While a dialog is open the graphics thread holds the present queue's
     // lock; the inspector is left alone then.
+    bool pauseKeyShown = false;
     if (userConfig.developerMode && presentQueue != nullptr && state != nullptr && !FileDialog::isOpen.load()) {
         std::lock_guard lock(presentQueue->inspectorMutex);
         if (presentQueue->inspector != nullptr && presentQueue->inspector->handleSdlEvent(event)) {
             return true;
         }
+        pauseKeyShown = presentQueue->inspector != nullptr && developerWindow != nullptr &&
+                        developerWindow->debuggerShown.load(std::memory_order_relaxed);
     }
     if (event->type != SDL_KEYDOWN) {
         return false;
@@ -525,6 +528,11 @@ bool Application::sdlEventFilter(SDL_Event *event) {
     const SDL_Scancode code = event->key.keysym.scancode;
     if (code < SDL_SCANCODE_F1 || code > SDL_SCANCODE_F4) {
         return false;
+    }
+    // Over the debugger F4 is its pause, which the inspector has been
+    // handed; it leaves the replacements as they are.
+    if (code == SDL_SCANCODE_F4 && pauseKeyShown) {
+        return true;
     }
     handleHotkeyAction(static_cast<uint32_t>(code - SDL_SCANCODE_F1));
     return true;
@@ -555,6 +563,9 @@ void Application::handleHotkeyAction(uint32_t action) {
             }
         } else {
             presentQueue->inspector.reset();
+            if (developerWindow != nullptr) {
+                developerWindow->debuggerShown = false;
+            }
         }
         return;
     }

@@ -127,6 +127,7 @@ DeveloperWindow::Changes DeveloperWindow::buildFrame(State &state, UserConfigura
     }
     const bool selectDebugger = debugger.drawCallIndicesPopup(state.inspectedWorkload());
 
+    bool debuggerDrawn = false;
     if (ImGui::Begin("Game editor")) {
         if (ImGui::BeginTabBar("##tabs")) {
             if (ImGui::BeginTabItem("Configuration")) {
@@ -139,6 +140,7 @@ DeveloperWindow::Changes DeveloperWindow::buildFrame(State &state, UserConfigura
             }
             if (ImGui::BeginTabItem("Debugger", nullptr, selectDebugger ? ImGuiTabItemFlags_SetSelected : 0)) {
                 debuggerTab(state);
+                debuggerDrawn = state.context.textureCache != nullptr;
                 ImGui::EndTabItem();
             }
             if (ImGui::BeginTabItem("Render")) {
@@ -149,6 +151,7 @@ DeveloperWindow::Changes DeveloperWindow::buildFrame(State &state, UserConfigura
         }
     }
     ImGui::End();
+    debuggerShown.store(debuggerDrawn, std::memory_order_relaxed);
     return changes;
 }
 

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <SDL.h>
+#include <imgui.h>
 
 #include <chrono>
 #include <memory>
@@ -25,6 +27,7 @@ protected:
     std::unique_ptr<DLR::Application> app;
     rhi_test::OffscreenSwapChain *swapChain = nullptr;
     bool developerMode = false;
+    SDL_Window *window = nullptr;
 
     void SetUp() override {
         rhi_test::selectLavapipe();
@@ -34,6 +37,10 @@ protected:
         if (app != nullptr) {
             app->end();
             app.reset();
+        }
+        if (window != nullptr) {
+            SDL_DestroyWindow(window);
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
         }
         for (const std::string &message : rhi_test::ValidationLog::get().take()) {
             ADD_FAILURE() << "validation: " << message;
@@ -57,6 +64,28 @@ protected:
         testing::internal::GetCapturedStdout();
         ASSERT_EQ(result, DLR::Application::SetupResult::Success);
         scene.useTestMicrocode(*app);
+    }
+
+    // An SDL window of the dummy driver, which the application started next
+    // takes as its window; closed after the application.
+    void openWindow() {
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+        window = SDL_CreateWindow("game", 0, 0, WindowWidth, WindowHeight, 0);
+        ASSERT_NE(window, nullptr) << SDL_GetError();
+    }
+
+    // Started in developer mode with the inspector made, whose UI context
+    // becomes the current one.
+    void startWithInspector() {
+        developerMode = true;
+        start();
+        ASSERT_FALSE(HasFatalFailure());
+        app->handleHotkeyAction(0);
+        std::lock_guard lock(app->presentQueue->inspectorMutex);
+        ASSERT_NE(app->presentQueue->inspector, nullptr);
+        ImGui::SetCurrentContext(app->presentQueue->inspector->uiContext());
+        ImGui::GetIO().IniFilename = nullptr;
     }
 
     // A 32 x 16 RGBA16 texture, drawn 1:1 at (100, 100) over a fill by

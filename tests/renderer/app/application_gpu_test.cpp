@@ -124,10 +124,7 @@ TEST_F(ApplicationGPUTest, APausedDebuggerDrawsNothingButEndsTheTasks) {
 // window is built at the end of each display list and drawn over the game's
 // picture from then on, and F1 again removes it.
 TEST_F(ApplicationGPUTest, F1InDeveloperModeDrawsTheInspectorsFrameOverThePicture) {
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
-    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
-    SDL_Window *window = SDL_CreateWindow("game", 0, 0, WindowWidth, WindowHeight, 0);
-    ASSERT_NE(window, nullptr) << SDL_GetError();
+    ASSERT_NO_FATAL_FAILURE(openWindow());
     developerMode = true;
     start();
     ASSERT_FALSE(HasFatalFailure());
@@ -185,10 +182,6 @@ TEST_F(ApplicationGPUTest, F1InDeveloperModeDrawsTheInspectorsFrameOverThePictur
     present();
     ASSERT_FALSE(HasFatalFailure());
     expectTheScene(readPresented());
-    app->end();
-    app.reset();
-    SDL_DestroyWindow(window);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 // The debugger through the real application: a textured rectangle drawn,
@@ -196,16 +189,7 @@ TEST_F(ApplicationGPUTest, F1InDeveloperModeDrawsTheInspectorsFrameOverThePictur
 // on the picture, its details opened from the popup and its texture dumped
 // to a PNG of the rectangle's texture size.
 TEST_F(ApplicationGPUTest, APausedFramesPickedCallDumpsItsTextureToAPng) {
-    developerMode = true;
-    start();
-    ASSERT_FALSE(HasFatalFailure());
-    app->handleHotkeyAction(0);
-    {
-        std::lock_guard lock(app->presentQueue->inspectorMutex);
-        ASSERT_NE(app->presentQueue->inspector, nullptr);
-        ImGui::SetCurrentContext(app->presentQueue->inspector->uiContext());
-        ImGui::GetIO().IniFilename = nullptr;
-    }
+    ASSERT_NO_FATAL_FAILURE(startWithInspector());
 
     writeTexture();
     drawTexturedFrame();

@@ -5,6 +5,7 @@
 
 #include "application_gpu_fixture.h"
 #include "pack_fixture.h"
+#include "ui_driver.h"
 
 namespace {
 
@@ -45,6 +46,12 @@ protected:
     }
     // The middle of the rectangle on the presented picture.
     Pixel rectangle() { return picture(readPresented())(116, 108); }
+    uint64_t onlyHash() {
+        std::lock_guard lock(app->textureCache->textureMapMutex);
+        const DLR::TextureMap &map = app->textureCache->textureMap;
+        EXPECT_EQ(map.hashMap.size(), 1u) << "the rectangle's texture";
+        return map.hashMap.empty() ? 0 : map.hashMap.begin()->first;
+    }
 };
 
 TEST_F(PausedReplacementGPUTest, TheRerenderedFrameShowsTheReplacementsInForce) {
@@ -55,12 +62,7 @@ TEST_F(PausedReplacementGPUTest, TheRerenderedFrameShowsTheReplacementsInForce) 
     present();
     ASSERT_FALSE(HasFatalFailure());
     app->textureCache->waitForUploads();
-    uint64_t hash = 0;
-    {
-        std::lock_guard lock(app->textureCache->textureMapMutex);
-        ASSERT_EQ(app->textureCache->textureMap.hashMap.size(), 1u) << "the rectangle's texture";
-        hash = app->textureCache->textureMap.hashMap.begin()->first;
-    }
+    const uint64_t hash = onlyHash();
     const Pixel original = rectangle();
     const Pixel Yellow = {255, 255, 0};
     ASSERT_NE(original, Red);
@@ -83,6 +85,71 @@ TEST_F(PausedReplacementGPUTest, TheRerenderedFrameShowsTheReplacementsInForce) 
     ASSERT_FALSE(HasFatalFailure());
     EXPECT_EQ(rectangle(), Yellow) << "the paused frame after a pack was loaded";
     app->state->debugger.paused = false;
+}
+
+// F4 pressed in the application's window over the developer window's
+// "Debugger" tab pauses and leaves the replacements on; over another tab it
+// is the replacements' switch.
+TEST_F(PausedReplacementGPUTest, F4OverTheDebuggerPausesWithTheReplacementsInForce) {
+    ASSERT_NO_FATAL_FAILURE(openWindow());
+    ASSERT_NO_FATAL_FAILURE(startWithInspector());
+    // The window right of the rectangle, (116, 108) on the picture.
+    dlr_test::UiDriver driver([&] { app->developerWindow->inspect(*app->state); });
+    driver.frame();
+    ImGui::SetWindowPos("Game editor", ImVec2(420, 0));
+    ImGui::SetWindowSize("Game editor", ImVec2(380, 480));
+    driver.frame();
+
+    writeTexture();
+    drawTexturedFrame();
+    present();
+    ASSERT_FALSE(HasFatalFailure());
+    app->textureCache->waitForUploads();
+    ASSERT_NO_FATAL_FAILURE(loadPack("red", onlyHash(), Red));
+    drawTexturedFrame();
+    present(true);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(rectangle(), Red);
+
+    // The SDL back end takes the mouse from the window: the tab is chosen
+    // as its click would.
+    auto show = [&](const char *tab) {
+        ImGuiTabBar *owner = nullptr;
+        const ImGuiTabItem *item = dlr_test::UiDriver::findTab(
+            [&](ImGuiTabBar &bar, const ImGuiTabItem &, const std::string &name) {
+                owner = &bar;
+                return name == tab;
+            });
+        ASSERT_NE(item, nullptr) << tab;
+        owner->NextSelectedTabId = item->ID;
+        driver.frame();
+        driver.frame();
+    };
+    auto pressF4 = [&] {
+        for (uint32_t type : {SDL_KEYDOWN, SDL_KEYUP}) {
+            SDL_Event event = {};
+            event.type = type;
+            event.key.keysym.scancode = SDL_SCANCODE_F4;
+            EXPECT_EQ(app->sdlEventFilter(&event), type == SDL_KEYDOWN);
+            driver.frame();
+        }
+    };
+    ASSERT_NO_FATAL_FAILURE(show("Debugger"));
+    pressF4();
+    EXPECT_TRUE(app->state->debugger.paused);
+    EXPECT_TRUE(app->textureCache->textureMap.replacementsEnabled);
+    present();
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_TRUE(app->presentQueue->presents[app->presentQueue->previousCursor()].paused);
+    EXPECT_EQ(rectangle(), Red) << "the paused frame";
+    pressF4();
+    EXPECT_FALSE(app->state->debugger.paused);
+    EXPECT_TRUE(app->textureCache->textureMap.replacementsEnabled);
+
+    ASSERT_NO_FATAL_FAILURE(show("Textures"));
+    pressF4();
+    EXPECT_FALSE(app->state->debugger.paused);
+    EXPECT_FALSE(app->textureCache->textureMap.replacementsEnabled) << "the switch";
 }
 
 }  // namespace

@@ -46,6 +46,9 @@ struct DeveloperWindow final : DeveloperUI {
 
     Host host;
     FramePlot plot;
+    // Whether the last frame drew the "Debugger" tab, where F4 pauses; read
+    // by the thread that filters the window's events.
+    std::atomic<bool> debuggerShown{false};
 
     explicit DeveloperWindow(const Host &host_) : host(host_) {}
 
