@@ -4,10 +4,18 @@
 // every arena the loop draws.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "boot_report.h"
@@ -212,6 +220,64 @@ TEST(ComputerFights, AGameThatPlayerTwoNeverJoinsIsFoughtAgainstTheComputerToThe
     const auto over = std::find_if(fight, s.end(), [](const Second& x) { return x.phase == 19; });
     ASSERT_NE(over, s.end()) << r.out;
     EXPECT_EQ(over->side1 + over->side2, 0u);
+}
+
+// A one-player game from the select menu on a ladder of one opponent (the
+// first preset start's fight table, given as a preset start gives it:
+// ZRV_BOOT_LADDER), which player 1 wins in two rounds against the
+// computer's character 2 (as above): the ladder is at its end and the game
+// plays its closing sequence (phase 11), then its item grid (arena 35),
+// which the test confirms with L (pressed until the grid is left, however
+// late it comes), and goes on through the title loop to its attract loop
+// (phase 1), where the run ends (ZRV_BOOT_QUIT_AFTER). The closing
+// sequence's large figure once read its image slot through the maker's v0,
+// which is 0, and the program died of a fault at guest 0x50.
+TEST(ComputerFights, WinningTheLadderPlaysTheClosingSequenceThenTheAttractLoop) {
+    const std::unique_ptr<Folder> f = folder("zrv_boot_ladder");
+    const std::filesystem::path fifo = f->dir() / "presses";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    // Opened for reading too, so that it never waits for the game.
+    const int presses = open(fifo.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(presses, 0);
+    const Folder::Started run = f->start(
+        {"--headless", "--seconds", "900"},
+        {"ZRV_INPUT_SCRIPT=" + winning_presses(4000), "ZRV_TEST_GOD=1", "ZRV_TEST_P2WEAK=1",
+         "ZRV_BOOT_LADDER=0x800A623C", "ZRV_BOOT_QUIT_AFTER=11,1", "ZRV_BOOT_PRESSES=" + fifo.string()});
+    // The item grid after the closing sequence: L every second while it shows.
+    const auto in_grid = [](const std::vector<Second>& s) {
+        return !s.empty() && s.back().phase == 11 && s.back().arena == 35;
+    };
+    int status = 0;
+    while (waitpid(run.pid, &status, WNOHANG) == 0) {
+        if (in_grid(boot_report::seconds(child_program::read_text(run.out)))) {
+            const std::string line = "0-12:P1+L\n";
+            ASSERT_EQ(write(presses, line.data(), line.size()), ssize_t(line.size()));
+        }
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+    }
+    close(presses);
+    RunResult r;
+    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    r.out = child_program::read_text(run.out);
+    r.err = child_program::read_text(run.err);
+    boot_report::expect_clean_run(r);
+    EXPECT_EQ(r.out.find("[host] 900 seconds elapsed"), std::string::npos) << "the attract loop never came\n" << r.out;
+    EXPECT_NE(r.out.find("[boot] ladder 0x800A623C"), std::string::npos) << r.out;
+    const std::vector<FightLine> lines = boot_report::fight_lines(r.out);
+    const size_t won = boot_report::first_from(lines, 0, [](const FightLine& l) { return l.rounds[0] == 2; });
+    ASSERT_LT(won, lines.size()) << r.out;
+    EXPECT_EQ(lines[won].rounds[1], 0u);
+    const std::vector<Second> s = boot_report::seconds(r.out);
+    const auto closing = std::find_if(s.begin(), s.end(), [](const Second& x) { return x.phase == 11; });
+    ASSERT_NE(closing, s.end()) << r.out;
+    EXPECT_GE(closing->n * 1000, lines[won].ms);
+    // The sequence's stages 10 and 12, then the grid's, all in phase 11.
+    const std::vector<int> stages = boot_report::first_shown(
+        std::vector<Second>(closing, s.end()), [](const Second& x) { return x.phase == 11 ? x.arena : -1; });
+    const std::vector<int> expected{10, 12, 35};
+    EXPECT_TRUE(std::search(stages.begin(), stages.end(), expected.begin(), expected.end()) != stages.end())
+        << testing::PrintToString(stages);
+    EXPECT_EQ(s.back().phase, 1u) << r.out;
 }
 
 // The arenas the attract loop's demonstration fight draws from (0-28).

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "game_image_closing.h"
 #include "game_image_computer.h"
 #include "game_image_fight.h"
 #include "game_image_graphics.h"
@@ -93,6 +94,7 @@ inline std::vector<uint8_t> make_rom() {
     write_fight(o);
     write_computer(o);
     write_sprites(o);
+    closing::write_closing(o);
     return rom;
 }
 
