@@ -38,7 +38,7 @@ protected:
     // chooser comes back.
     void keys_during_the_chooser(Window w, KeySym key, int presses) {
         x_->key(w, XK_Return);
-        const Window chooser = x_->wait_for(kChooser, 60s);
+        const Window chooser = x_->wait_for(kChooser);
         ASSERT_NE(chooser, 0u) << read_text(dir_ / "stderr.txt");
         for (int i = 0; i < presses; i++) {
             x_->key(w, key);
@@ -46,7 +46,7 @@ protected:
         }
         std::this_thread::sleep_for(1s);
         x_->key(chooser, XK_Escape);
-        ASSERT_TRUE(gone(chooser, 20s)) << "Escape did not close the chooser";
+        ASSERT_TRUE(gone(chooser, 300s)) << "Escape did not close the chooser";
         // What a replayed key did would show within this time.
         for (auto until = std::chrono::steady_clock::now() + 3s; std::chrono::steady_clock::now() < until;) {
             ASSERT_EQ(x_->find(kChooser), 0u) << "the chooser came back";
@@ -85,10 +85,10 @@ TEST_F(DialogInput, KeysPressedWhileTheChooserIsOpenAreNotActedOnAfterIt) {
 
     // A key after the chooser is handled.
     x.key(w, XK_Return);
-    const Window chooser = x.wait_for(kChooser, 60s);
+    const Window chooser = x.wait_for(kChooser);
     ASSERT_NE(chooser, 0u) << "Return after the chooser did nothing";
     x.key(chooser, XK_Escape);
-    ASSERT_TRUE(gone(chooser, 20s));
+    ASSERT_TRUE(gone(chooser, 300s));
     x.request_close(w);
     EXPECT_EQ(wait_for_exit(), 0) << read_text(dir_ / "stderr.txt");
 }

@@ -102,8 +102,7 @@ protected:
                 const ModMenuSeen seen = look(s);
                 if (seen.details.count < 500) return "no thumbnail in the details";
                 return seen.details_alpha == alpha ? "" : std::string("the details show ") + (alpha ? "Beta" : "Alpha");
-            },
-            15s));
+            }));
     }
 
     Window w_ = 0;

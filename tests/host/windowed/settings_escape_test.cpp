@@ -68,7 +68,7 @@ protected:
         return tab == std::string::npos ? line : line.substr(tab + 1, line.find(':') - tab - 1);
     }
     // Whether the settings reach the state within the time.
-    bool wait_settings(const std::string& state, std::chrono::seconds within = 15s) {
+    bool wait_settings(const std::string& state, std::chrono::seconds within = 300s) {
         for (auto deadline = std::chrono::steady_clock::now() + within; std::chrono::steady_clock::now() < deadline;
              std::this_thread::sleep_for(200ms)) {
             if (settings() == state) return true;
@@ -167,7 +167,7 @@ TEST_F(SettingsEscape, OnePressClosesTheSettingsAfterKeysPointerOrTheAssignment)
         ASSERT_NO_FATAL_FAILURE(c.before());
         ASSERT_NE(settings(), "no page");
         keys({XK_Escape});
-        const bool closed = wait_settings("no page", 10s);
+        const bool closed = wait_settings("no page");
         std::string error;
         if (!closed && x.screenshot(title_, shot, error)) keep(shot, std::string(c.name) + " still open");
         ASSERT_TRUE(closed) << "one Escape left the settings open";

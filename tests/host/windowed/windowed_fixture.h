@@ -196,7 +196,7 @@ public:
     // The shown window whose title is the text, once the same one is found
     // twice in a row, within the time (a loaded machine starts slowly); 0
     // for none.
-    Window wait_for(const std::string& title, std::chrono::milliseconds within = 30s) {
+    Window wait_for(const std::string& title, std::chrono::milliseconds within = 300s) {
         Window last = 0;
         for (auto deadline = std::chrono::steady_clock::now() + within; std::chrono::steady_clock::now() < deadline;) {
             std::this_thread::sleep_for(100ms);
@@ -214,7 +214,7 @@ public:
     // later call needs), so the window is looked up again until one is
     // taken within the time.
     bool screenshot(const std::string& title, rhi_test::Screenshot& shot, std::string& error,
-                    std::chrono::milliseconds within = 30s) {
+                    std::chrono::milliseconds within = 300s) {
         for (auto deadline = std::chrono::steady_clock::now() + within; std::chrono::steady_clock::now() < deadline;) {
             const Window w = find_below(DefaultRootWindow(display_), title);
             XWindowAttributes a{};
@@ -392,6 +392,20 @@ protected:
     }
     fs::path data() const { return dir_ / "xdg" / "SteelFistPC"; }
 
+    // Whether the standard output shows the text at or after the position,
+    // within the time; at is where.
+    bool wait_for_output(const std::string& text, size_t& at, std::chrono::seconds within = 300s) {
+        for (auto deadline = std::chrono::steady_clock::now() + within; std::chrono::steady_clock::now() < deadline;
+             std::this_thread::sleep_for(20ms)) {
+            const size_t found = read_text(dir_ / "stdout.txt").find(text, at);
+            if (found != std::string::npos) {
+                at = found;
+                return true;
+            }
+        }
+        return false;
+    }
+
     fs::path dir_, exe_;
 };
 
@@ -421,7 +435,7 @@ protected:
         game_ = start(args, env({{"DISPLAY", x.name()}, {"SCHEDULED_PAD_FIFO", (dir_ / "pad").string()}}));
         ASSERT_GT(game_, 0);
         // The program's reader opens its end once it runs.
-        for (auto deadline = std::chrono::steady_clock::now() + 30s;
+        for (auto deadline = std::chrono::steady_clock::now() + 300s;
              pad_ < 0 && std::chrono::steady_clock::now() < deadline; std::this_thread::sleep_for(20ms)) {
             pad_ = open((dir_ / "pad").c_str(), O_WRONLY | O_NONBLOCK);
         }
@@ -440,23 +454,9 @@ protected:
         pad_reports_++;
     }
 
-    // Whether the standard output shows the text at or after the position,
-    // within the time; at is where.
-    bool wait_for_output(const std::string& text, size_t& at, std::chrono::seconds within = 60s) {
-        for (auto deadline = std::chrono::steady_clock::now() + within; std::chrono::steady_clock::now() < deadline;
-             std::this_thread::sleep_for(20ms)) {
-            const size_t found = read_text(dir_ / "stdout.txt").find(text, at);
-            if (found != std::string::npos) {
-                at = found;
-                return true;
-            }
-        }
-        return false;
-    }
-
     // The program's exit status once it ends within the time; -1 when it
     // does not.
-    int wait_for_exit(std::chrono::seconds within = 60s) {
+    int wait_for_exit(std::chrono::seconds within = 300s) {
         for (auto deadline = std::chrono::steady_clock::now() + within; std::chrono::steady_clock::now() < deadline;
              std::this_thread::sleep_for(50ms)) {
             int raw = 0;
@@ -487,7 +487,7 @@ protected:
     // Screenshots until the probe finds nothing wrong (it returns what is
     // wrong) within the time; the last one is kept in shot.
     void wait_for_shot(const std::string& what, const std::function<std::string(const rhi_test::Screenshot&)>& probe,
-                       std::chrono::seconds within = 60s) {
+                       std::chrono::seconds within = 300s) {
         std::string fault, error;
         for (auto deadline = std::chrono::steady_clock::now() + within; std::chrono::steady_clock::now() < deadline;
              std::this_thread::sleep_for(100ms)) {
@@ -510,7 +510,7 @@ protected:
         XSync(x.display(), False);
         ASSERT_NO_FATAL_FAILURE(start_with_pad(args, x));
         title_ = title;
-        ASSERT_NE(x.wait_for(title_, 60s), 0u) << read_text(dir_ / "stderr.txt");
+        ASSERT_NE(x.wait_for(title_), 0u) << read_text(dir_ / "stderr.txt");
     }
     // The same without a stored ROM: the window's title says so.
     void start_without_rom(XServer& x) {

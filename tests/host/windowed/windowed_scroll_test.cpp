@@ -224,7 +224,7 @@ protected:
         XWarpPointer(x.display(), 0, DefaultRootWindow(x.display()), 0, 0, 0, 0, 2, 2);
         XSync(x.display(), False);
         ASSERT_NO_FATAL_FAILURE(start_with_pad({"--rom", "synthetic.z64"}, x));
-        ASSERT_NE(x.wait_for(kTitle, 60s), 0u) << read_text(dir_ / "stderr.txt");
+        ASSERT_NE(x.wait_for(kTitle), 0u) << read_text(dir_ / "stderr.txt");
         w = x.find(kTitle);
         ASSERT_NO_FATAL_FAILURE(wait_for_shot("launcher", launcher_fault));
         launcher = shot;

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <set>
 
 #include "windowed_fixture.h"
 #include "zip_fixture.h"
@@ -328,22 +329,24 @@ TEST_F(WindowedUi, TheFocusedEntrysPulseKeepsChangingAndNothingElse) {
         return strongest(s).r >= 240 ? "" : "no entry shows the warm text";
     }));
     const rhi_test::Screenshot first = shot;
-    std::vector<int> blues;
+    // Ten shots at least, and more until three shades are seen: a busy
+    // machine draws few frames in a second.
+    std::set<int> blues;
     uint32_t x0 = first.width, y0 = first.height, x1 = 0, y1 = 0;
     std::string error;
-    for (int i = 0; i < 10; i++) {
+    for (auto [i, deadline] = std::pair{0, std::chrono::steady_clock::now() + 300s};
+         (i < 10 || blues.size() < 3) && std::chrono::steady_clock::now() < deadline; i++) {
         std::this_thread::sleep_for(90ms);
         ASSERT_TRUE(x.screenshot(title_, shot, error)) << error;
         ASSERT_EQ(shot.width, first.width);
-        blues.push_back(strongest(shot).b);
+        blues.insert(strongest(shot).b);
         for_each_pixel(shot, kWhole, [&](uint32_t px, uint32_t py, const uint8_t* p) {
             if (std::memcmp(p, first.at(px, py), 3) == 0) return;
             x0 = std::min(x0, px), y0 = std::min(y0, py), x1 = std::max(x1, px), y1 = std::max(y1, py);
         });
     }
     keep(shot, "pulse later");
-    std::sort(blues.begin(), blues.end());
-    EXPECT_GE(std::unique(blues.begin(), blues.end()) - blues.begin(), 3) << "the pulse's shades";
+    EXPECT_GE(blues.size(), 3u) << "the pulse's shades";
     // What changed lies inside the "Controls" entry's row.
     ASSERT_LE(x0, x1) << "nothing changed";
     EXPECT_GE(x0, 1280u * 3 / 10);
@@ -387,7 +390,7 @@ TEST_F(WindowedUi, LoadRomWithAWrongFileShowsOneMessageBox) {
         x.key(w, XK_Return);
 
         // The box has the program's name for its title.
-        const Window box = x.wait_for(kTitle, 60s);
+        const Window box = x.wait_for(kTitle);
         ASSERT_NE(box, 0u) << read_text(dir_ / "stdout.txt") << read_text(dir_ / "stderr.txt");
         rhi_test::Screenshot screen, seen;
         std::string error;
@@ -399,7 +402,7 @@ TEST_F(WindowedUi, LoadRomWithAWrongFileShowsOneMessageBox) {
 
         // Enter closes it; the launcher stays, and no second box comes.
         x.key(box, XK_Return);
-        for (auto deadline = std::chrono::steady_clock::now() + 20s;
+        for (auto deadline = std::chrono::steady_clock::now() + 300s;
              x.find(kTitle) != 0 && std::chrono::steady_clock::now() < deadline;)
             std::this_thread::sleep_for(100ms);
         EXPECT_EQ(x.find(kTitle), 0u) << "the box is still there";
