@@ -10,12 +10,20 @@
 namespace {
 using namespace windowed_test;
 
-// The run is long enough for a slow start on a loaded machine: the
-// screenshot is taken while the game still runs.
+// The program ended once its checks are done: a run of the game would end
+// only by its time or through the quit prompt.
+void end_program(pid_t game) {
+    kill(game, SIGKILL);
+    wait_status(game);
+}
+
+// A timed run starts the game at once; the screenshot is taken once the
+// game has drawn its first frame, however long a loaded machine's start
+// takes, and the program is ended then.
 TEST_F(WindowedProgram, ShowsItsWindowUnderXvfb) {
     XServer x(dir_);
     ASSERT_NE(x.display(), nullptr) << "no X server could be started";
-    const pid_t game = start({"--rom", "synthetic.z64", "--seconds", "6"}, env({{"DISPLAY", x.name()}}));
+    const pid_t game = start({"--rom", "synthetic.z64", "--seconds", "3600"}, env({{"DISPLAY", x.name()}}));
     ASSERT_GT(game, 0);
     const Window w = x.wait_for(kTitle);
     ASSERT_NE(w, 0u) << read_text(dir_ / "stderr.txt");
@@ -26,6 +34,8 @@ TEST_F(WindowedProgram, ShowsItsWindowUnderXvfb) {
     EXPECT_EQ(attributes.map_state, IsViewable);
 
     // A screenshot of the window while the game runs.
+    size_t at = 0;
+    EXPECT_TRUE(wait_for_output("[game] first frame", at)) << read_text(dir_ / "stdout.txt");
     rhi_test::Screenshot shot;
     std::string error;
     ASSERT_TRUE(x.screenshot(kTitle, shot, error)) << error << read_text(dir_ / "stderr.txt");
@@ -33,10 +43,7 @@ TEST_F(WindowedProgram, ShowsItsWindowUnderXvfb) {
     EXPECT_EQ(shot.height, 900u);
     keep(shot, "game");
 
-    EXPECT_EQ(wait_status(game), 0);
-    const std::string out = read_text(dir_ / "stdout.txt");
-    EXPECT_NE(out.find("[game] first frame"), std::string::npos) << out;
-    EXPECT_NE(out.find("[host] 6 seconds elapsed"), std::string::npos) << out;
+    end_program(game);
 }
 
 // A program still on a display when its X server goes is ended before the
@@ -57,14 +64,14 @@ TEST_F(WindowedProgram, AProgramOnADisplayEndsBeforeItsServer) {
 // A display smaller than the window's size: the window opens inside it, as
 // large as it fits with its aspect, centred. The sound runs on SDL's own
 // choice of driver: the system sound library's complaints (a machine
-// without a sound card) stay off the terminal. The run outlasts a slow
-// start: the window is looked at while it is there.
+// without a sound card) stay off the terminal. The program is ended once
+// the game has drawn its first frame.
 TEST_F(WindowedProgram, WindowFitsASmallDisplay) {
     XServer x(dir_, "1280x800x24");
     ASSERT_NE(x.display(), nullptr) << "no X server could be started";
     auto e = env({{"DISPLAY", x.name()}});
     e.erase("SDL_AUDIODRIVER");
-    const pid_t game = start({"--rom", "synthetic.z64", "--seconds", "6"}, e);
+    const pid_t game = start({"--rom", "synthetic.z64", "--seconds", "3600"}, e);
     ASSERT_GT(game, 0);
     const Window w = x.wait_for(kTitle);
     ASSERT_NE(w, 0u) << read_text(dir_ / "stderr.txt");
@@ -77,9 +84,10 @@ TEST_F(WindowedProgram, WindowFitsASmallDisplay) {
     EXPECT_EQ(a.height, 720);
     EXPECT_EQ(left, 0);
     EXPECT_EQ(top, 40);
-    EXPECT_EQ(wait_status(game), 0);
+    size_t at = 0;
+    EXPECT_TRUE(wait_for_output("[game] first frame", at)) << read_text(dir_ / "stdout.txt");
+    end_program(game);
     const std::string out = read_text(dir_ / "stdout.txt"), err = read_text(dir_ / "stderr.txt");
-    EXPECT_NE(out.find("[game] first frame"), std::string::npos) << out;
     for (const std::string* text : {&out, &err}) {
         std::istringstream lines(*text);
         for (std::string line; std::getline(lines, line);) {
@@ -170,7 +178,7 @@ TEST_F(WindowedProgram, ADataFolderThatCanNotBeWrittenEndsTheRunWithItsReason) {
         const pid_t game = spawn(args, env({{"DISPLAY", x.name()}}), dir_, dir_ / "stdout.txt", dir_ / "stderr.txt");
         ASSERT_GT(game, 0);
         if (!headless) {
-            const Window box = x.wait_for("Synthetic Test Game", 60s);
+            const Window box = x.wait_for("Synthetic Test Game");
             ASSERT_NE(box, 0u) << read_text(dir_ / "stderr.txt");
             rhi_test::Screenshot shot;
             std::string error;
@@ -209,7 +217,7 @@ TEST_F(WindowedProgram, ATimedRunWithoutAStoredRomShowsOneWarningBox) {
     ASSERT_NE(x.display(), nullptr) << "no X server could be started";
     const pid_t game = start({"--seconds", "5"}, env({{"DISPLAY", x.name()}}));
     ASSERT_GT(game, 0);
-    const Window box = x.wait_for("Synthetic Test Game", 60s);
+    const Window box = x.wait_for("Synthetic Test Game");
     ASSERT_NE(box, 0u) << read_text(dir_ / "stderr.txt");
     rhi_test::Screenshot seen;
     std::string error;
@@ -232,7 +240,7 @@ TEST_F(WindowedProgram, ATimedRunWithoutAStoredRomShowsOneWarningBox) {
     fs::copy_file(PAD_GAME_UNHASHED_PATH, exe_, fs::copy_options::overwrite_existing);
     const pid_t unhashed = start({"--seconds", "5"}, env({{"DISPLAY", x.name()}}));
     ASSERT_GT(unhashed, 0);
-    const Window no_hash_box = x.wait_for("Synthetic Test Game", 60s);
+    const Window no_hash_box = x.wait_for("Synthetic Test Game");
     ASSERT_NE(no_hash_box, 0u) << read_text(dir_ / "stderr.txt");
     x.key(no_hash_box, XK_Return);
     EXPECT_EQ(wait_status(unhashed), 1);
@@ -254,6 +262,8 @@ TEST_F(WindowedProgram, WithoutADisplaySaysSoAndEnds) {
 TEST_F(WindowedProgram, FrameRateIsResetOncePerDataFolder) {
     const auto e = env({{"SDL_VIDEODRIVER", "dummy"}});
     ASSERT_EQ(wait_status(start({"--rom", "synthetic.z64", "--seconds", "1"}, e)), 0) << read_text(dir_ / "stderr.txt");
+    EXPECT_NE(read_text(dir_ / "stdout.txt").find("[host] 1 seconds elapsed"), std::string::npos)
+        << read_text(dir_ / "stdout.txt");
     EXPECT_EQ(read_text(data() / "zrv_framerate_v1"), "frame rate set to Original\n");
     std::string graphics = read_text(data() / "graphics.json");
     const size_t at = graphics.find("\"rr_option\": \"Original\"");
