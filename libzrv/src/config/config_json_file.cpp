@@ -138,8 +138,8 @@ bool write_store_changes(const fs::path& path, const nlohmann::json& base, const
     });
 }
 
-bool read_json_with_backup(const fs::path& path, nlohmann::json& document) {
-    return read_json_file_checked(path, document, {});
+bool read_json_with_backup(const fs::path& path, nlohmann::json& document, bool report) {
+    return read_json_file_checked(path, document, {}, report);
 }
 
 bool write_json_with_backup(const fs::path& path, const nlohmann::json& document) {

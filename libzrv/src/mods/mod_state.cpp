@@ -84,7 +84,7 @@ json enabled_as_members(json document) {
 bool write_mods_json_changes(const fs::path& path, const json& base, const json& document) {
     return with_file_lock(path, [&] {
         json current;
-        if (!base.is_object() || !document.is_object() || !config::read_json_with_backup(path, current) ||
+        if (!base.is_object() || !document.is_object() || !config::read_json_with_backup(path, current, false) ||
             !current.is_object()) {
             return config::write_json_with_backup(path, document);
         }

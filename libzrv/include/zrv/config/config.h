@@ -116,8 +116,9 @@ using OptionValueReader = std::function<ConfigValue(const nlohmann::json& member
 using OptionValueWriter = std::function<nlohmann::json(const ConfigValue& value)>;
 
 // The store's file functions: written with an indent of 4 through ".temp"
-// with the old file kept as ".bak"; read with a fallback to ".bak".
-bool read_json_with_backup(const std::filesystem::path& path, nlohmann::json& document);
+// with the old file kept as ".bak"; read with a fallback to ".bak", saying
+// what was wrong with a file unless report is false (a save's own read).
+bool read_json_with_backup(const std::filesystem::path& path, nlohmann::json& document, bool report = true);
 bool write_json_with_backup(const std::filesystem::path& path, const nlohmann::json& document);
 
 // What `current` (a file as it stands) becomes with the changes that
