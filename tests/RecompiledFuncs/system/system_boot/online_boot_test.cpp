@@ -99,7 +99,8 @@ struct Side {
         Files files;
         const fs::path data = folder->dir() / "bin" / "zrv_data";
         for (const fs::directory_entry& e : fs::recursive_directory_iterator(data)) {
-            if (e.is_regular_file()) {
+            // A store's lock file ("<file>.lock", empty) only serialises saves.
+            if (e.is_regular_file() && e.path().extension() != ".lock") {
                 const std::string text = child_program::read_text(e.path());
                 files[fs::relative(e.path(), data).string()] = {text.size(), std::hash<std::string>{}(text)};
             }
