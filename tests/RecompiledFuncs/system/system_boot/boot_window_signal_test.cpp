@@ -22,9 +22,7 @@ protected:
     void SetUp() override {
         ShotProgram::SetUp();
         link_assets();
-        const std::vector<uint8_t> rom = game_image::make_rom();
-        std::ofstream(dir_ / "game.z64", std::ios::binary)
-            .write(reinterpret_cast<const char*>(rom.data()), std::streamsize(rom.size()));
+        game_image::write_rom(dir_ / "game.z64");
         title_ = kTitle;
     }
 

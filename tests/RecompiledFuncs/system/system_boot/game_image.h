@@ -3,6 +3,8 @@
 // audio data and banks) with the game data the path from power on into a
 // fight reads.
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <vector>
 
 #include "game_image_closing.h"
@@ -96,6 +98,12 @@ inline std::vector<uint8_t> make_rom() {
     write_sprites(o);
     closing::write_closing(o);
     return rom;
+}
+
+// The image as a ROM file at path, for the tests that start the program.
+inline void write_rom(const std::filesystem::path& path) {
+    const std::vector<uint8_t> rom = make_rom();
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(rom.data()), std::streamsize(rom.size()));
 }
 
 }  // namespace game_image
