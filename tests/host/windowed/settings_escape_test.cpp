@@ -30,12 +30,8 @@ protected:
         std::ofstream(data() / "general.json") << R"({"two_players": "On"})";
     }
 
-    void keys(std::initializer_list<KeySym> list) {
-        for (KeySym k : list) {
-            x_->key(w_, k);
-            std::this_thread::sleep_for(100ms);
-        }
-    }
+    using ShotProgram::keys;
+    void keys(std::initializer_list<KeySym> list) { keys(w_, list); }
     // Along the overlay's left margin, which holds nothing to hover: the
     // far point is 180 px from the near one, the short one 50.
     void pointer_far() {
@@ -53,27 +49,6 @@ protected:
         x_->button(1, true);
         x_->button(1, false);
         std::this_thread::sleep_for(100ms);
-    }
-
-    // The settings' state as the program reports it: "no page" while they
-    // are closed, "tab <index>" while open.
-    std::string settings() {
-        pad("texts");
-        const std::string out = read_text(dir_ / "stdout.txt");
-        const size_t at = out.rfind("[texts] ");
-        if (at == std::string::npos) return "";
-        const std::string line = out.substr(at + 8, out.find('\n', at) - at - 8);
-        if (line == "no page") return line;
-        const size_t tab = line.find(" tab ");
-        return tab == std::string::npos ? line : line.substr(tab + 1, line.find(':') - tab - 1);
-    }
-    // Whether the settings reach the state within the time.
-    bool wait_settings(const std::string& state, std::chrono::seconds within = 300s) {
-        for (auto deadline = std::chrono::steady_clock::now() + within; std::chrono::steady_clock::now() < deadline;
-             std::this_thread::sleep_for(200ms)) {
-            if (settings() == state) return true;
-        }
-        return false;
     }
 
     // From the launcher (its first entry focused, or none after the

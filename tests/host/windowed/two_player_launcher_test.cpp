@@ -44,18 +44,6 @@ protected:
         link_assets();
     }
 
-    void keys(Window w, std::initializer_list<KeySym> list) {
-        for (KeySym k : list) {
-            x_->key(w, k);
-            std::this_thread::sleep_for(100ms);
-        }
-    }
-    void click(Window w, int px, int py) {
-        x_->pointer(w, px, py);
-        std::this_thread::sleep_for(100ms);
-        x_->button(1, true);
-        x_->button(1, false);
-    }
 
     // From the launcher: the settings' General tab, the two-player row's
     // choice (its selected one has the focus) to the other, back to the
@@ -92,7 +80,7 @@ TEST_F(TwoPlayerLauncher, TheOptionTurnedOnInTheLauncherGivesThePlayersPage) {
     // everything and the players' small cards in the middle, whose icons
     // (the next player's and the awaited one's) are light.
     const Box button = assign_button(players);
-    click(w, int(button.x0 + button.x1) / 2, int(button.y0 + button.y1) / 2);
+    click_at(w, int(button.x0 + button.x1) / 2, int(button.y0 + button.y1) / 2);
     ASSERT_NO_FATAL_FAILURE(wait_for_shot("assignment", [&](const rhi_test::Screenshot& s) -> std::string {
         if (changed(players, s, 0, 0, s.width, s.height) < size_t(s.width) * s.height / 2) return "no overlay";
         return find(s, 0.3, 0.38, 0.7, 0.56, light).count > 100 ? "" : "no players' cards in the middle";
@@ -105,7 +93,7 @@ TEST_F(TwoPlayerLauncher, TheOptionTurnedOnInTheLauncherGivesThePlayersPage) {
         confirm = find(s, 0.3, 0.3, 0.7, 0.7, primary);
         return confirm.count > 100 ? "" : "no Confirm to press";
     }));
-    click(w, int(confirm.x0 + confirm.x1) / 2, int(confirm.y0 + confirm.y1) / 2);
+    click_at(w, int(confirm.x0 + confirm.x1) / 2, int(confirm.y0 + confirm.y1) / 2);
     // The modal closes at the first event after the commit: the pointer
     // moved until it has. The overlay's colour shows around the settings.
     auto overlay_gone = [&](const rhi_test::Screenshot& s) { return std::memcmp(s.at(4, 4), players.at(4, 4), 3) == 0; };

@@ -22,12 +22,14 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "stb_image_write.h"
@@ -388,8 +390,11 @@ protected:
     pid_t start(const std::vector<std::string>& args, const std::map<std::string, std::string>& e) {
         std::vector<std::string> a{exe_.string()};
         a.insert(a.end(), args.begin(), args.end());
-        return spawn(a, e, dir_, dir_ / "stdout.txt", dir_ / "stderr.txt");
+        return spawn(a, e, dir_, file("stdout.txt"), file("stderr.txt"));
     }
+    // A file of the program the helpers act on: its output ("stdout.txt",
+    // "stderr.txt") or its pad's schedule ("pad").
+    fs::path file(const std::string& name) const { return dir_ / (files_ + name); }
     fs::path data() const { return dir_ / "xdg" / "SteelFistPC"; }
 
     // Whether the standard output shows the text at or after the position,
@@ -397,7 +402,7 @@ protected:
     bool wait_for_output(const std::string& text, size_t& at, std::chrono::seconds within = 300s) {
         for (auto deadline = std::chrono::steady_clock::now() + within; std::chrono::steady_clock::now() < deadline;
              std::this_thread::sleep_for(20ms)) {
-            const size_t found = read_text(dir_ / "stdout.txt").find(text, at);
+            const size_t found = read_text(file("stdout.txt")).find(text, at);
             if (found != std::string::npos) {
                 at = found;
                 return true;
@@ -407,6 +412,7 @@ protected:
     }
 
     fs::path dir_, exe_;
+    std::string files_;  // the start of the names of that program's files
 };
 
 // The test program that presses a virtual pad on its test's schedule
@@ -419,7 +425,7 @@ protected:
         // rather than ending it.
         signal(SIGPIPE, SIG_IGN);
         fs::copy_file(PAD_GAME_PATH, exe_, fs::copy_options::overwrite_existing);
-        ASSERT_EQ(mkfifo((dir_ / "pad").c_str(), 0600), 0);
+        ASSERT_EQ(mkfifo(file("pad").c_str(), 0600), 0);
     }
     void TearDown() override {
         if (pad_ >= 0) close(pad_);
@@ -432,12 +438,12 @@ protected:
 
     // The program on the display, once it reads its schedule.
     void start_with_pad(const std::vector<std::string>& args, const XServer& x) {
-        game_ = start(args, env({{"DISPLAY", x.name()}, {"SCHEDULED_PAD_FIFO", (dir_ / "pad").string()}}));
+        game_ = start(args, env({{"DISPLAY", x.name()}, {"SCHEDULED_PAD_FIFO", file("pad").string()}}));
         ASSERT_GT(game_, 0);
         // The program's reader opens its end once it runs.
         for (auto deadline = std::chrono::steady_clock::now() + 300s;
              pad_ < 0 && std::chrono::steady_clock::now() < deadline; std::this_thread::sleep_for(20ms)) {
-            pad_ = open((dir_ / "pad").c_str(), O_WRONLY | O_NONBLOCK);
+            pad_ = open(file("pad").c_str(), O_WRONLY | O_NONBLOCK);
         }
         ASSERT_GE(pad_, 0) << "the program never read its pad's schedule";
         fcntl(pad_, F_SETFL, 0);
@@ -449,9 +455,30 @@ protected:
         ASSERT_EQ(write(pad_, line.data(), line.size()), ssize_t(line.size()));
         const std::string done = "[pad] " + command + "\n";
         ASSERT_TRUE(wait_for_output("[pad] ", pad_reports_)) << "the pad never did " << command;
-        const std::string out = read_text(dir_ / "stdout.txt");
+        const std::string out = read_text(file("stdout.txt"));
         EXPECT_EQ(out.compare(pad_reports_, done.size(), done), 0) << out.substr(pad_reports_, out.find('\n', pad_reports_) - pad_reports_);
         pad_reports_++;
+    }
+
+    // The settings' state as the program reports it: "no page" while they
+    // are closed, "tab <index>" while open.
+    std::string settings() {
+        pad("texts");
+        const std::string out = read_text(file("stdout.txt"));
+        const size_t at = out.rfind("[texts] ");
+        if (at == std::string::npos) return "";
+        const std::string line = out.substr(at + 8, out.find('\n', at) - at - 8);
+        if (line == "no page") return line;
+        const size_t tab = line.find(" tab ");
+        return tab == std::string::npos ? line : line.substr(tab + 1, line.find(':') - tab - 1);
+    }
+    // Whether the settings reach the state within the time.
+    bool wait_settings(const std::string& state, std::chrono::seconds within = 300s) {
+        for (auto deadline = std::chrono::steady_clock::now() + within; std::chrono::steady_clock::now() < deadline;
+             std::this_thread::sleep_for(200ms)) {
+            if (settings() == state) return true;
+        }
+        return false;
     }
 
     // The program's exit status once it ends within the time; -1 when it
@@ -499,7 +526,7 @@ protected:
             if (fault.empty()) break;
         }
         keep(shot, std::to_string(++shots_) + "-" + what);
-        ASSERT_EQ(fault, "") << what << "\n" << read_text(dir_ / "stderr.txt");
+        ASSERT_EQ(fault, "") << what << "\n" << read_text(file("stderr.txt"));
     }
 
     // The program on an X server of its own, the pointer away from where
@@ -510,13 +537,49 @@ protected:
         XSync(x.display(), False);
         ASSERT_NO_FATAL_FAILURE(start_with_pad(args, x));
         title_ = title;
-        ASSERT_NE(x.wait_for(title_), 0u) << read_text(dir_ / "stderr.txt");
+        ASSERT_NE(x.wait_for(title_), 0u) << read_text(file("stderr.txt"));
     }
     // The same without a stored ROM: the window's title says so.
     void start_without_rom(XServer& x) {
         start_shown(x, {},
                     std::string(kTitle) + " - No ROM is stored in " + data().string() +
                         ": choose Load ROM, or start with --rom <file>.");
+    }
+
+    // A click of the left button at the point of the window, the pointer
+    // left there.
+    void click_at(Window w, int px, int py) {
+        x_->pointer(w, px, py);
+        std::this_thread::sleep_for(100ms);
+        x_->button(1, true);
+        x_->button(1, false);
+    }
+    // Keys pressed one after another to the window.
+    void keys(Window w, std::initializer_list<KeySym> list) {
+        for (KeySym k : list) {
+            x_->key(w, k);
+            std::this_thread::sleep_for(100ms);
+        }
+    }
+
+    // The helpers act on one program at a time. A test that runs another
+    // one beside it keeps that one's state here, its files named from
+    // files; switch_program trades it for the state the helpers act on.
+    struct OtherProgram {
+        std::string files;
+        XServer* x = nullptr;
+        std::string title;
+        pid_t game = -1;
+        int pad = -1;
+        size_t pad_reports = 0;
+    };
+    void switch_program(OtherProgram& other) {
+        std::swap(files_, other.files);
+        std::swap(x_, other.x);
+        std::swap(title_, other.title);
+        std::swap(game_, other.game);
+        std::swap(pad_, other.pad);
+        std::swap(pad_reports_, other.pad_reports);
     }
 
     XServer* x_ = nullptr;
