@@ -1,7 +1,8 @@
 // Two programs on one data folder, each in its window on an X server of its
 // own, driven by keys and clicks through the X server's test extension: each
 // changes a different setting of every store they share (the General page's,
-// the controls, the mod list and a mod's own settings), their saves taking
+// the Graphics page's, which are applied, the controls, the mod list and a
+// mod's own settings), their saves taking
 // turns (A, then B, then A again), and both quit at their window's close.
 // Every change of each is in the files at the end.
 #include <X11/keysym.h>
@@ -121,6 +122,18 @@ protected:
         return seen;
     }
 
+    // The settings' Graphics page, the tab after General (the pad's right
+    // shoulder): the keys there, then its own key for Apply, which saves it.
+    void apply_graphics(Window w, std::initializer_list<KeySym> list, const std::string& what) {
+        ASSERT_NO_FATAL_FAILURE(open_settings(w, 2, "tab 0"));
+        ASSERT_NO_FATAL_FAILURE(pad("attach"));
+        ASSERT_NO_FATAL_FAILURE(pad("tap rightshoulder"));
+        ASSERT_TRUE(wait_settings("tab 1")) << "the Graphics page did not open: " << settings();
+        keys(w, list);
+        keys(w, {XK_f});
+        ASSERT_NO_FATAL_FAILURE(close_settings(w, what));
+    }
+
     // From the launcher, the entry that many steps down: the settings open
     // at the tab.
     void open_settings(Window w, int steps, const std::string& tab) {
@@ -183,14 +196,20 @@ TEST_F(SharedDataFolder, EachProgramsChangesOfEveryStoreAreInTheFilesAfterBothQu
     const Window wa = xa.find(title_);
     ASSERT_NO_FATAL_FAILURE(wait_for_shot("A launcher", launcher_entries_fault));
 
-    // A: the General tab's Rumble Strength up five steps from 25, the
-    // controls' first row cleared, the first mod off.
+    // A: the General page's Rumble Strength up five steps from 25, the
+    // Graphics page's Resolution changed, the controls' first row cleared,
+    // the first mod off.
     ASSERT_NO_FATAL_FAILURE(open_settings(wa, 2, "tab 0"));
     keys(wa, {XK_Down, XK_Right, XK_Right, XK_Right, XK_Right, XK_Right});
     ASSERT_NO_FATAL_FAILURE(close_settings(wa, "A general saved"));
     const double rumble = number(wait_for_file(data() / "general.json", "A's rumble", [](const json& j) {
         return number(j, "rumble_strength", 25) != 25;
     }), "rumble_strength", 25);
+    // Resolution, the first row, from Auto to the choice left of it.
+    ASSERT_NO_FATAL_FAILURE(apply_graphics(wa, {XK_Down, XK_Left, XK_Return}, "A graphics saved"));
+    const json graphics_a = wait_for_file(data() / "graphics.json", "A's resolution", [](const json& j) {
+        return j.is_object() && j.value("res_option", "Auto") != "Auto";
+    });
     ASSERT_NO_FATAL_FAILURE(open_settings(wa, 1, "tab 2"));
     keys(wa, {XK_Down, XK_Right, XK_Right, XK_Return});
     ASSERT_NO_FATAL_FAILURE(close_settings(wa, "A controls saved"));
@@ -202,8 +221,9 @@ TEST_F(SharedDataFolder, EachProgramsChangesOfEveryStoreAreInTheFilesAfterBothQu
     wait_for_file(data() / "mods.json", "A's switch", [](const json& j) { return enabled_mods(j) == "[]"; });
 
     // B, which read the files before A's saves: the Joystick Deadzone up
-    // five steps from 5, the second row cleared, the second mod on and the
-    // first mod's Speed up five.
+    // five steps from 5, the Graphics page's next row (Aspect Ratio) changed,
+    // the second row cleared, the second mod on and the first mod's Speed up
+    // five.
     switch_program(b_);
     ASSERT_NO_FATAL_FAILURE(open_settings(wb, 2, "tab 0"));
     keys(wb, {XK_Down, XK_Down, XK_Right, XK_Right, XK_Right, XK_Right, XK_Right});
@@ -211,6 +231,14 @@ TEST_F(SharedDataFolder, EachProgramsChangesOfEveryStoreAreInTheFilesAfterBothQu
     const double deadzone = number(wait_for_file(data() / "general.json", "B's deadzone", [](const json& j) {
         return number(j, "joystick_deadzone", 5) != 5;
     }), "joystick_deadzone", 5);
+    // The row below that can change, its choice left of the one it holds.
+    ASSERT_NO_FATAL_FAILURE(apply_graphics(wb, {XK_Down, XK_Down, XK_Left, XK_Return}, "B graphics saved"));
+    std::string graphics_b;  // the option B changed
+    const json graphics_after_b = wait_for_file(data() / "graphics.json", "B's graphics", [&](const json& j) {
+        for (const auto& [id, value] : graphics_a.items())
+            if (id != "res_option" && j.is_object() && j.value(id, value) != value) graphics_b = id;
+        return !graphics_b.empty();
+    });
     ASSERT_NO_FATAL_FAILURE(open_settings(wb, 1, "tab 2"));
     keys(wb, {XK_Down, XK_Down, XK_Right, XK_Right, XK_Return});
     ASSERT_NO_FATAL_FAILURE(close_settings(wb, "B controls saved"));
@@ -256,6 +284,9 @@ TEST_F(SharedDataFolder, EachProgramsChangesOfEveryStoreAreInTheFilesAfterBothQu
     const json general = read_json(data() / "general.json");
     EXPECT_EQ(number(general, "rumble_strength", 25), rumble) << general;
     EXPECT_EQ(number(general, "joystick_deadzone", 5), deadzone) << general;
+    const json graphics = read_json(data() / "graphics.json");
+    EXPECT_EQ(graphics.value("res_option", ""), graphics_a.value("res_option", "")) << graphics;
+    EXPECT_EQ(graphics.value(graphics_b, json()), graphics_after_b.value(graphics_b, json())) << graphics;
     std::set<std::string> both = cleared_inputs(controls_a, "Controller");
     both.merge(cleared_inputs(controls_b, "Controller"));
     EXPECT_EQ(both.size(), 2u) << "each program cleared a row of its own";
