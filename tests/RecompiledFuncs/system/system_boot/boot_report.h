@@ -102,10 +102,11 @@ inline void expect_clean_run(const child_program::RunResult& r) {
     ASSERT_EQ(std::sscanf(r.out.c_str() + at, "[null renderer] shutdown after %u display lists, %u screen updates",
                           &lists, &updates),
               2);
-    // At most one a retrace, and one nearly every retrace once the game
-    // runs (a loaded machine drops a few).
+    // At most one a retrace, and one for most retraces once the game runs:
+    // a busy machine's game misses some (up to 30% at a load of ten times
+    // the cores), where a list for every other retrace would be half.
     EXPECT_LE(lists, updates);
-    EXPECT_GE(lists + 10, updates * 9 / 10) << lists << " display lists, " << updates << " retraces";
+    EXPECT_GE(lists * 2, updates + 20) << lists << " display lists, " << updates << " retraces";
 }
 
 }  // namespace boot_report
