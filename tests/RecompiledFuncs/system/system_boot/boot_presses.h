@@ -6,7 +6,8 @@
 // the buttons of the entries that cover the VI are merged into what the
 // game read from its controllers, as the input script's are. A test then
 // presses again, or holds, until the report shows the next screen, however
-// late a busy machine brings that screen up.
+// late a busy machine brings that screen up. The line "quit" ends the run
+// as its --seconds would, once the test has seen what it waits for.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -22,6 +23,7 @@
 #include "host/online_session.h"
 #include "host/scripted_input.h"
 #include "zrv/forms.h"
+#include "zrv/runtime.h"
 
 namespace boot_presses {
 
@@ -38,6 +40,10 @@ inline State& state() {
 
 // One line of the FIFO: its entries, moved to the VI it is read at.
 inline void take_line(const std::string& line) {
+    if (line == "quit") {
+        zrv::quit();
+        return;
+    }
     std::vector<std::string> warnings;
     std::vector<host::ScriptedInput> entries = host::parse_input_script(line, &warnings);
     for (const std::string& w : warnings) {

@@ -1,10 +1,14 @@
 #pragma once
 // The boot program's reports as the tests read them: the line a second,
 // the fight lines every 50 ms, and the checks of a clean run.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -83,6 +87,48 @@ std::vector<int> first_shown(const std::vector<Second>& all, F value) {
         }
     }
     return order;
+}
+
+// The arenas in the order the reports first show them; with `past_power_on`
+// without a first -1, the power-on message that a slow start reports
+// before a game with two controllers goes on.
+inline std::vector<int> arenas_shown(const std::string& out, bool past_power_on = false) {
+    std::vector<int> all = first_shown(seconds(out), [](const Second& x) { return x.arena; });
+    if (past_power_on && !all.empty() && all.front() == -1) all.erase(all.begin());
+    return all;
+}
+
+// A headless run that the test ends once `done` holds for its stdout (the
+// report's lines), by the quit line of its presses FIFO, so that it ends
+// as at its --seconds; those are only its deadline, for a run that never
+// gets there. A run that ended by itself first fails the test.
+inline child_program::RunResult run_until(child_program::Folder& f, unsigned deadline,
+                                          std::vector<std::string> switches,
+                                          const std::function<bool(const std::string&)>& done) {
+    const std::string fifo = (f.dir() / "quit").string();
+    unlink(fifo.c_str());
+    EXPECT_EQ(mkfifo(fifo.c_str(), 0600), 0) << fifo;
+    // Opened for reading too, so that the write never waits for the game.
+    const int quit = open(fifo.c_str(), O_RDWR | O_CLOEXEC);
+    EXPECT_GE(quit, 0) << fifo;
+    switches.push_back("ZRV_BOOT_PRESSES=" + fifo);
+    const child_program::Folder::Started run = f.start({"--headless", "--seconds", std::to_string(deadline)}, switches);
+    const bool reached = child_program::Folder::follow(run, done);
+    if (reached && quit >= 0) {
+        EXPECT_EQ(write(quit, "quit\n", 5), 5);
+    }
+    child_program::RunResult r = child_program::Folder::wait(run);
+    if (quit >= 0) close(quit);
+    EXPECT_TRUE(reached) << "the run ended before the state the test waits for\n" << r.out << r.err;
+    return r;
+}
+
+// Whether the game's retrace in the last second's report has come to
+// `retrace`: a bound for a wait on a state the presses up to it should
+// have brought.
+inline bool past_retrace(const std::string& out, unsigned retrace) {
+    const std::vector<Second> s = seconds(out);
+    return !s.empty() && s.back().retrace >= retrace;
 }
 
 // No fault, nothing untranslated, one display list per retrace from

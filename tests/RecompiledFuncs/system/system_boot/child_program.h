@@ -9,12 +9,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -113,6 +116,20 @@ public:
 
     RunResult run(std::vector<std::string> args, const std::vector<std::string>& switches = {}) {
         return wait(start(std::move(args), switches));
+    }
+
+    // Reads the run's stdout as it grows until `done` holds for it, or the
+    // run has ended by itself (its own deadline): whether `done` held. The
+    // run is not waited for.
+    static bool follow(const Started& started, const std::function<bool(const std::string&)>& done) {
+        for (;; std::this_thread::sleep_for(std::chrono::milliseconds(200))) {
+            siginfo_t info{};
+            const bool ended = started.pid <= 0 ||
+                               (waitid(P_PID, id_t(started.pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+                                info.si_pid != 0);
+            if (done(read_text(started.out))) return true;
+            if (ended) return false;
+        }
     }
 
 private:

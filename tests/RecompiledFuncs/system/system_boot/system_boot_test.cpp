@@ -13,6 +13,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,6 +28,8 @@ namespace {
 using boot_report::first_from;
 using boot_report::fight_lines;
 using boot_report::first_shown;
+using boot_report::arenas_shown;
+using boot_report::past_retrace;
 using boot_report::FightLine;
 using boot_report::round_lines;
 using boot_report::Second;
@@ -40,6 +44,22 @@ using child_program::RunResult;
 // fighters start 24 pixels either side of the stage's middle.
 const std::string kIntoTheFight = "0-1:P2,240:P1+START,420-440:P1+A,600:P2+START,700:P1+DR,730:P1+L,760:P2+DL,790:P2+L";
 
+// A run's deadline: the game takes some 3 minutes to the end of a whole
+// match at full speed, and its start and frames slow with the machine's load.
+constexpr unsigned kDeadline = 900;
+
+// Whether the reports have shown `arena`.
+bool arena_shown(const std::string& out, int arena) {
+    const std::vector<int> all = arenas_shown(out);
+    return std::find(all.begin(), all.end(), arena) != all.end();
+}
+
+// Whether the last `n` seconds' reports all hold `holds` (at least n reports).
+bool last_seconds(const std::string& out, size_t n, const std::function<bool(const Second&)>& holds) {
+    const std::vector<Second> s = seconds(out);
+    return s.size() >= n && std::all_of(s.end() - long(n), s.end(), holds);
+}
+
 class SystemBoot : public testing::Test {
 protected:
     static void SetUpTestSuite() { folder_ = new child_program::Folder("zrv_syslayer_boot", BOOT_GAME_PATH, game_image::make_rom()); }
@@ -50,6 +70,14 @@ protected:
         return folder_->run({"--headless", "--seconds", std::to_string(secs)}, {"ZRV_INPUT_SCRIPT=" + script});
     }
 
+    // A run that the test ends once `done` holds for its reports.
+    RunResult run_until(const std::string& script, const std::function<bool(const std::string&)>& done,
+                        std::vector<std::string> switches = {}) {
+        EXPECT_EQ(folder_->run({"--import", folder_->rom_path().string(), "--headless"}).status, 0);
+        switches.push_back("ZRV_INPUT_SCRIPT=" + script);
+        return boot_report::run_until(*folder_, kDeadline, switches, done);
+    }
+
     static void expect_clean_run(const RunResult& r) { boot_report::expect_clean_run(r); }
 
     static child_program::Folder* folder_;
@@ -58,7 +86,11 @@ protected:
 child_program::Folder* SystemBoot::folder_ = nullptr;
 
 TEST_F(SystemBoot, PowerOnScreenWaitsForTheControllerAndGoesOnToTheTitle) {
-    const RunResult r = run(5, "120:P1+A");
+    const RunResult r = run_until("120:P1+A", [](const std::string& out) {
+        return (out.find("[null renderer] display list #120:") != std::string::npos && seconds(out).size() >= 4 &&
+                last_seconds(out, 1, [](const Second& x) { return x.arena == 24; })) ||
+               past_retrace(out, 3 * 5 * 60);
+    });
     expect_clean_run(r);
     // Each thread waits on its queue unless it runs as the report is taken
     // (the idle thread is ready, below everything).
@@ -98,10 +130,11 @@ TEST_F(SystemBoot, PowerOnScreenWaitsForTheControllerAndGoesOnToTheTitle) {
 // Nobody presses start: the two title screens, the demonstration script's
 // scene, the ranking screen and the first fighter presentation, each on its
 // arena, all in the demonstration phase. At full speed the presentation
-// starts after about 26 seconds and lasts about 12, so 32 seconds leave
-// room for a loaded machine.
+// starts after about 26 seconds; the run ends once it shows.
 TEST_F(SystemBoot, AttractLoopRunsTheTitleScreensUpToTheFirstPresentation) {
-    const RunResult r = run(32, "120:P1+A");
+    const RunResult r = run_until("120:P1+A", [](const std::string& out) {
+        return (seconds(out).size() >= 24 && arena_shown(out, 37)) || past_retrace(out, 3 * 32 * 60);
+    });
     expect_clean_run(r);
     const std::vector<Second> s = seconds(r.out);
     ASSERT_GE(s.size(), 24u) << r.out;
@@ -114,9 +147,11 @@ TEST_F(SystemBoot, AttractLoopRunsTheTitleScreensUpToTheFirstPresentation) {
 // fighters made from the image's character data by the fight set-up, placed
 // at the script's x (100 and 220 from the screen's left edge) and kept there
 // by their processes and the spacing process for the scene's 150 ticks;
-// then the ranking screen.
+// then the ranking screen, where the run ends.
 TEST_F(SystemBoot, DemonstrationScriptRunsBothFighters) {
-    const RunResult r = run(20, "120:P1+A");
+    const RunResult r = run_until("120:P1+A", [](const std::string& out) {
+        return (seconds(out).size() >= 16 && arena_shown(out, 33)) || past_retrace(out, 3 * 20 * 60);
+    });
     expect_clean_run(r);
     const std::vector<Second> s = seconds(r.out);
     ASSERT_GE(s.size(), 16u) << r.out;
@@ -133,16 +168,20 @@ TEST_F(SystemBoot, DemonstrationScriptRunsBothFighters) {
     EXPECT_GE(scene, 2u) << r.out;
 }
 
-// With two controllers the power-on screen goes on at once; player 1's
+// With two controllers the power-on screen goes on without a press (a
+// slow start may still show its message in the first report); player 1's
 // start press during the first title screen opens the select menu on its
-// arena, which waits for a choice.
+// arena, which waits for a choice (three seconds of it).
 TEST_F(SystemBoot, StartPressOpensTheSelectMenu) {
-    const RunResult r = run(9, "0-1:P2,240:P1+START");
+    const RunResult r = run_until("0-1:P2,240:P1+START", [](const std::string& out) {
+        return (seconds(out).size() >= 7 && last_seconds(out, 3, [](const Second& x) { return x.arena == 42; })) ||
+               past_retrace(out, 3 * 9 * 60);
+    });
     expect_clean_run(r);
     const std::vector<Second> s = seconds(r.out);
     ASSERT_GE(s.size(), 7u) << r.out;
     EXPECT_EQ(s[0].players, 2u);
-    EXPECT_EQ(s[0].arena, 24);
+    EXPECT_EQ(arenas_shown(r.out, true), (std::vector<int>{24, 42})) << r.out;
     EXPECT_EQ(first_shown(s, [](const Second& x) { return int(x.phase); }), (std::vector<int>{1, 20})) << r.out;
     EXPECT_EQ(s.back().arena, 42);
 }
@@ -151,9 +190,13 @@ TEST_F(SystemBoot, StartPressOpensTheSelectMenu) {
 // one-on-one) for player 1; the selection screen then opens on its scene
 // and its grid, player 2 joins with a start press, and each side's
 // selector waits on its start cell (player 1 on value 0, player 2 on
-// value 5), both sides selecting (state 3).
+// value 5), both sides selecting (state 3) for two seconds.
 TEST_F(SystemBoot, ConfirmedSelectMenuOpensTheSelectionScreen) {
-    const RunResult r = run(15, "0-1:P2,240:P1+START,420-440:P1+A,640:P2+START");
+    const RunResult r = run_until("0-1:P2,240:P1+START,420-440:P1+A,640:P2+START", [](const std::string& out) {
+        return (seconds(out).size() >= 13 &&
+                last_seconds(out, 2, [](const Second& x) { return x.phase == 4 && x.side1 == 3 && x.side2 == 3; })) ||
+               past_retrace(out, 3 * 15 * 60);
+    });
     expect_clean_run(r);
     const std::vector<Second> s = seconds(r.out);
     ASSERT_GE(s.size(), 13u) << r.out;
@@ -171,8 +214,10 @@ TEST_F(SystemBoot, ConfirmedSelectMenuOpensTheSelectionScreen) {
 // screen closes (phase 13) with both sides chosen, and the match flow opens
 // the match intro (phase 9).
 TEST_F(SystemBoot, BothPlayersChooseAndTheMatchIntroOpens) {
-    const RunResult r =
-        run(20, "0-1:P2,240:P1+START,420-440:P1+A,600:P2+START,700:P1+DR,730:P1+L,760:P2+DL,790:P2+L");
+    const RunResult r = run_until(kIntoTheFight, [](const std::string& out) {
+        return (seconds(out).size() >= 18 && last_seconds(out, 1, [](const Second& x) { return x.phase == 9; })) ||
+               past_retrace(out, 3 * 20 * 60);
+    });
     expect_clean_run(r);
     const std::vector<Second> s = seconds(r.out);
     ASSERT_GE(s.size(), 18u) << r.out;
@@ -195,8 +240,24 @@ TEST_F(SystemBoot, BothPlayersChooseAndTheMatchIntroOpens) {
 // two players' first round runs until its clock has counted down 5
 // seconds. The phase passes 1 (demonstration), 4 (match flow) and 2 (fight).
 TEST_F(SystemBoot, FromTheAttractLoopIntoTheFirstRoundOfATwoPlayerFight) {
-    const RunResult r =
-        run(60, "0-1:P2,1500:P1+START,1680-1700:P1+A,1860:P2+START,1960:P1+DR,1990:P1+L,2020:P2+DL,2050:P2+L");
+    // The round's clock: the first and the latest second of the fight.
+    const auto round_clock = [](const std::vector<Second>& s) {
+        std::pair<int, int> clock{-1, -1};
+        for (const Second& x : s) {
+            if (x.phase == 2) {
+                clock.second = int(10 * x.tens + x.units);
+                clock.first = clock.first < 0 ? clock.second : clock.first;
+            }
+        }
+        return clock;
+    };
+    const RunResult r = run_until(
+        "0-1:P2,1500:P1+START,1680-1700:P1+A,1860:P2+START,1960:P1+DR,1990:P1+L,2020:P2+DL,2050:P2+L",
+        [&](const std::string& out) {
+            const std::vector<Second> s = seconds(out);
+            const auto [first, last] = round_clock(s);
+            return (s.size() >= 50 && first >= 0 && first - last >= 5) || past_retrace(out, 3 * 60 * 60);
+        });
     expect_clean_run(r);
     const std::vector<Second> s = seconds(r.out);
     ASSERT_GE(s.size(), 50u) << r.out;
@@ -211,13 +272,7 @@ TEST_F(SystemBoot, FromTheAttractLoopIntoTheFirstRoundOfATwoPlayerFight) {
         }
     }
     EXPECT_EQ(passed, (std::vector<int>{1, 4, 2})) << r.out;
-    int first_clock = -1, last_clock = -1;
-    for (const Second& x : s) {
-        if (x.phase == 2) {
-            last_clock = int(10 * x.tens + x.units);
-            first_clock = first_clock < 0 ? last_clock : first_clock;
-        }
-    }
+    const auto [first_clock, last_clock] = round_clock(s);
     ASSERT_GE(first_clock, 0) << r.out;
     EXPECT_GE(first_clock - last_clock, 5) << r.out;
     EXPECT_EQ(s.back().choice1, 1);
@@ -256,9 +311,10 @@ TEST_F(SystemBoot, PlayerOnesPadWalksJumpsAndCrouchesItsFighter) {
     };
     for (const unsigned shift : {0u, 260u}) {
         const auto at = [shift](unsigned vi) { return std::to_string(vi + shift); };
-        r = run(30 + shift / 60, kIntoTheFight + "," + at(1400) + "-" + at(1440) + ":P1+DL," + at(1460) + "-" +
-                                     at(1484) + ":P1+DR," + at(1530) + ":P1+DU," + at(1620) + "-" + at(1680) +
-                                     ":P1+DD");
+        // Each run lasts until the game has played its presses and 2 seconds more.
+        r = run_until(kIntoTheFight + "," + at(1400) + "-" + at(1440) + ":P1+DL," + at(1460) + "-" + at(1484) +
+                          ":P1+DR," + at(1530) + ":P1+DU," + at(1620) + "-" + at(1680) + ":P1+DD",
+                      [shift](const std::string& out) { return past_retrace(out, 1800 + shift); });
         f = round_lines(r.out);
         left = leftmost(f);
         if (left < f.size() &&
@@ -299,9 +355,11 @@ TEST_F(SystemBoot, PunchInRangeTakesEnergyUnlessGuarded) {
     // start's rare announcement puts off by some 4 seconds (to about
     // retrace 1555): the first ones end before it, so such a round meets
     // none of them (a punch pressed at 48 pixels would throw).
-    const RunResult r = run(33, kIntoTheFight +
-                                    ",1400-1420:P1+DL,1440:P1+A,1470-1530:P2+R,1490:P1+A"
-                                    ",1660-1680:P1+DL,1710:P1+A,1810-1910:P2+R,1850:P1+A");
+    // The run lasts until the game has played the presses and 1.5 seconds more.
+    const RunResult r = run_until(kIntoTheFight +
+                                      ",1400-1420:P1+DL,1440:P1+A,1470-1530:P2+R,1490:P1+A"
+                                      ",1660-1680:P1+DL,1710:P1+A,1810-1910:P2+R,1850:P1+A",
+                                  [](const std::string& out) { return past_retrace(out, 1980); });
     expect_clean_run(r);
     const std::vector<FightLine> f = round_lines(r.out);
     ASSERT_GE(f.size(), 80u) << r.out;
@@ -342,7 +400,8 @@ TEST_F(SystemBoot, PunchInRangeTakesEnergyUnlessGuarded) {
 // 1 0). Player 1 does not attack and ZRV_TEST_GOD keeps its energy full, so
 // that round's clock runs out with both energies full, which ends the match
 // (phase 11, nobody playing); the code screen (phase 19) counts down and the
-// game is back in its attract loop (phase 1).
+// game is back in its attract loop (phase 1), where the run ends
+// (ZRV_BOOT_QUIT_AFTER).
 std::string match_script() {
     std::string script = kIntoTheFight;
     for (unsigned at = 1400; at <= 1700; at += 30) {
@@ -353,12 +412,13 @@ std::string match_script() {
 
 TEST_F(SystemBoot, AMatchOfAKnockOutAndATimeOverEndsAndTheGameGoesBackToItsAttractLoop) {
     EXPECT_EQ(folder_->run({"--import", folder_->rom_path().string(), "--headless"}).status, 0);
-    const RunResult r = folder_->run({"--headless", "--seconds", "195"},
-                                     {"ZRV_INPUT_SCRIPT=" + match_script(), "ZRV_BOOT_P2_ENERGY=16", "ZRV_TEST_GOD=1"});
+    const RunResult r = folder_->run({"--headless", "--seconds", std::to_string(kDeadline)},
+                                     {"ZRV_INPUT_SCRIPT=" + match_script(), "ZRV_BOOT_P2_ENERGY=16", "ZRV_TEST_GOD=1",
+                                      "ZRV_BOOT_QUIT_AFTER=19,1"});
     expect_clean_run(r);
+    EXPECT_EQ(r.out.find(" seconds elapsed"), std::string::npos) << "the attract loop never came\n" << r.out;
     const std::vector<FightLine> f = fight_lines(r.out);
     const std::vector<Second> s = seconds(r.out);
-    ASSERT_GE(s.size(), 185u) << r.out;
     const unsigned full = 166, lowered = game_image::moves::kKickDamage >> 8;
 
     // Round 1: a kick takes player 2's last 16.
@@ -473,18 +533,22 @@ TEST(SystemBootAttacks, EachAttackInRangeTakesItsDamage) {
         return s;
     };
     std::vector<std::unique_ptr<child_program::Folder>> folders;
-    std::vector<child_program::Folder::Started> runs;
+    std::vector<std::future<RunResult>> runs;
     for (const Case& k : cases) {
         folders.push_back(std::make_unique<child_program::Folder>(std::string("zrv_boot_attack_") + k.name,
                                                                   BOOT_GAME_PATH, game_image::make_rom()));
         child_program::Folder& f = *folders.back();
         EXPECT_EQ(f.run({"--import", f.rom_path().string(), "--headless"}).status, 0);
-        runs.push_back(f.start({"--headless", "--seconds", "31"}, {"ZRV_INPUT_SCRIPT=" + script(k)}));
+        // Each run lasts until the game has played the presses and 2 seconds more.
+        runs.push_back(std::async(std::launch::async, [&f, s = script(k)] {
+            return boot_report::run_until(f, kDeadline, {"ZRV_INPUT_SCRIPT=" + s},
+                                          [](const std::string& out) { return past_retrace(out, 1860); });
+        }));
     }
     for (size_t i = 0; i < runs.size(); ++i) {
         const Case& k = cases[i];
         SCOPED_TRACE(k.name);
-        const RunResult r = child_program::Folder::wait(runs[i]);
+        const RunResult r = runs[i].get();
         boot_report::expect_clean_run(r);
         const std::vector<FightLine> f = round_lines(r.out);
         ASSERT_GE(f.size(), 40u) << r.out;
