@@ -13,6 +13,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <future>
 #include <memory>
 #include <string>
 #include <thread>
@@ -67,10 +69,34 @@ std::unique_ptr<Folder> folder(const std::string& name) {
     return f;
 }
 
-RunResult run(unsigned secs, const std::string& script, std::vector<std::string> switches = {}) {
+// A run's deadline: a one-player game's match takes about a minute at full
+// speed, and the game's start and frames slow with the machine's load.
+constexpr unsigned kDeadline = 900;
+
+// A run that the test ends once `done` holds for its reports.
+RunResult run_until(const std::string& script, std::vector<std::string> switches,
+                    const std::function<bool(const std::string&)>& done) {
     const std::unique_ptr<Folder> f = folder("zrv_boot_computer");
     switches.push_back("ZRV_INPUT_SCRIPT=" + script);
-    return f->run({"--headless", "--seconds", std::to_string(secs)}, switches);
+    return boot_report::run_until(*f, kDeadline, switches, done);
+}
+
+// The phases the reports show from the fight line where `from` first
+// holds on (empty before it).
+template <typename F>
+std::vector<int> phases_after(const std::string& out, F from) {
+    const std::vector<FightLine> f = boot_report::fight_lines(out);
+    const size_t at = boot_report::first_from(f, 0, from);
+    if (at == f.size()) return {};
+    const std::vector<Second> s = boot_report::seconds(out);
+    const auto after = std::find_if(s.begin(), s.end(), [&](const Second& x) { return x.n * 1000 >= f[at].ms; });
+    return boot_report::first_shown(std::vector<Second>(after, s.end()), [](const Second& x) { return int(x.phase); });
+}
+
+// Whether `phases` holds `first` and later `then`.
+bool shows_then(const std::vector<int>& phases, int first, int then) {
+    const auto at = std::find(phases.begin(), phases.end(), first);
+    return at != phases.end() && std::find(at, phases.end(), then) != phases.end();
 }
 
 // A one-player game: player 1 opens the select menu, confirms the
@@ -109,7 +135,9 @@ std::string winning_presses(unsigned last) {
 }
 
 TEST(ComputerFights, OnePlayerRoundsAgainstTheComputer) {
-    const RunResult r = run(40, winning_presses(2380), {"ZRV_TEST_GOD=1", "ZRV_TEST_P2WEAK=1"});
+    // The run lasts until the game has played the presses.
+    const RunResult r = run_until(winning_presses(2380), {"ZRV_TEST_GOD=1", "ZRV_TEST_P2WEAK=1"},
+                                  [](const std::string& out) { return boot_report::past_retrace(out, 2400); });
     boot_report::expect_clean_run(r);
     const std::vector<Second> s = boot_report::seconds(r.out);
     ASSERT_GE(s.size(), 30u) << r.out;
@@ -148,17 +176,19 @@ TEST(ComputerFights, OnePlayerRoundsAgainstTheComputer) {
 // up and fought (phases 7 and 2 again). With the first preset start's
 // table, one opponent long, taken as a ladder, the win ended the ladder.
 TEST(ComputerFights, AWonSelectMenuMatchGoesOnToTheNextMatch) {
-    const RunResult r = run(70, winning_presses(4000), {"ZRV_TEST_GOD=1", "ZRV_TEST_P2WEAK=1"});
+    const auto won = [](const FightLine& l) { return l.rounds[0] == 2; };
+    const RunResult r =
+        run_until(winning_presses(4000), {"ZRV_TEST_GOD=1", "ZRV_TEST_P2WEAK=1"}, [&](const std::string& out) {
+            return shows_then(phases_after(out, won), 7, 2) || boot_report::past_retrace(out, 3 * 70 * 60);
+        });
     boot_report::expect_clean_run(r);
     const std::vector<FightLine> f = boot_report::fight_lines(r.out);
-    const size_t won = boot_report::first_from(f, 0, [](const FightLine& l) { return l.rounds[0] == 2; });
-    ASSERT_LT(won, f.size()) << r.out;
-    EXPECT_EQ(f[won].rounds[1], 0u);
+    const size_t at = boot_report::first_from(f, 0, won);
+    ASSERT_LT(at, f.size()) << r.out;
+    EXPECT_EQ(f[at].rounds[1], 0u);
     const std::vector<Second> s = boot_report::seconds(r.out);
-    const auto after = std::find_if(s.begin(), s.end(), [&](const Second& x) { return x.n * 1000 >= f[won].ms; });
-    ASSERT_NE(after, s.end()) << r.out;
-    const std::vector<int> phases =
-        boot_report::first_shown(std::vector<Second>(after, s.end()), [](const Second& x) { return int(x.phase); });
+    const std::vector<int> phases = phases_after(r.out, won);
+    ASSERT_FALSE(phases.empty()) << r.out;
     EXPECT_EQ(std::find(phases.begin(), phases.end(), 11), phases.end()) << testing::PrintToString(phases);
     const auto setup = std::find(phases.begin(), phases.end(), 7);
     ASSERT_NE(setup, phases.end()) << testing::PrintToString(phases) << r.out;
@@ -173,10 +203,14 @@ TEST(ComputerFights, AWonSelectMenuMatchGoesOnToTheNextMatch) {
 // fighter (one of its plans walks up and plays the image's finishing move;
 // with that list empty it went to address 0), the match is over, the code
 // screen counts down (phase 19; its slot flags once read address 2) and the
-// game is back in its attract loop (phase 1). About 50 seconds at full
-// speed.
+// game is back in its attract loop (phase 1), where the run ends. About 50
+// seconds at full speed.
 TEST(ComputerFights, APlayerBeatenByTheComputerSeesTheCodeScreenAndTheAttractLoop) {
-    const RunResult r = run(62, "120:P1+A,400:P1+START,580-600:P1+A,860:P1+DR,890:P1+L");
+    const auto beaten_line = [](const FightLine& l) { return l.rounds[1] == 2; };
+    const RunResult r =
+        run_until("120:P1+A,400:P1+START,580-600:P1+A,860:P1+DR,890:P1+L", {}, [&](const std::string& out) {
+            return shows_then(phases_after(out, beaten_line), 19, 1) || boot_report::past_retrace(out, 3 * 62 * 60);
+        });
     boot_report::expect_clean_run(r);
     const std::vector<FightLine> f = boot_report::fight_lines(r.out);
     const size_t beaten = boot_report::first_from(f, 0, [](const FightLine& l) { return l.rounds[1] == 2; });
@@ -199,12 +233,16 @@ TEST(ComputerFights, APlayerBeatenByTheComputerSeesTheCodeScreenAndTheAttractLoo
 // the computer's character from the first preset start's fight table (its
 // one, 2) and leaves the game without a ladder. Player 1 never presses
 // after choosing; the computer knocks it out twice and the match is over:
-// both sides out, the code screen (phase 19). About 35 seconds at full
-// speed. A computer
+// both sides out, the code screen (phase 19), where the run ends. About 35
+// seconds at full speed. A computer
 // side left with the selection's "none" (0xFFFF) as its character would
 // read its reactions through address 0 at its first tick of the fight.
 TEST(ComputerFights, AGameThatPlayerTwoNeverJoinsIsFoughtAgainstTheComputerToTheMatchEnd) {
-    const RunResult r = run(44, "0-1:P2,240:P1+START,420-440:P1+A,700:P1+DR,730:P1+L");
+    const auto beaten_line = [](const FightLine& l) { return l.rounds[1] == 2; };
+    const RunResult r = run_until("0-1:P2,240:P1+START,420-440:P1+A,700:P1+DR,730:P1+L", {}, [&](const std::string& out) {
+        const std::vector<int> after = phases_after(out, beaten_line);
+        return std::find(after.begin(), after.end(), 19) != after.end() || boot_report::past_retrace(out, 3 * 44 * 60);
+    });
     boot_report::expect_clean_run(r);
     const std::vector<Second> s = boot_report::seconds(r.out);
     const auto fight = std::find_if(s.begin(), s.end(), [](const Second& x) { return x.phase == 2; });
@@ -317,8 +355,8 @@ void expect_demonstration_fight(const RunResult& r, int arena) {
 // arena, all at once): after the power-on screen the fight's match intro
 // (arena 35), then the fight on the arena for its whole length (768 ticks
 // and the 48 after), the two computer fighters moving, and then the next
-// demonstration fight starts; no fault on any arena. About 19 seconds a
-// run at full speed. (With zero held-button combinations, the image's
+// demonstration fight starts, where the run ends; no fault on any arena.
+// About 19 seconds a run at full speed. (With zero held-button combinations, the image's
 // data before, arenas 4, 10, 13, 14, 18 and 19 sent both fighters'
 // processes to address 0 before the fight.) The computer grabs now and then
 // at close range (about one fight in three): every grab ends, its reach
@@ -326,19 +364,25 @@ void expect_demonstration_fight(const RunResult& r, int arena) {
 // looping standing script, and the grab never ended).
 TEST(ComputerFights, DemonstrationFightRunsOnEveryArena) {
     std::vector<std::unique_ptr<Folder>> folders;
-    std::vector<Folder::Started> runs;
+    std::vector<std::future<RunResult>> runs;
+    const auto next_fight = [](int arena) { return "[boot] demonstration fight 1 on arena " + std::to_string(arena); };
     for (int arena = 0; arena < kLoopArenas; ++arena) {
         folders.push_back(folder("zrv_boot_arena" + std::to_string(arena)));
-        runs.push_back(folders.back()->start({"--headless", "--seconds", "26"},
-                                             {"ZRV_INPUT_SCRIPT=0-1:P2",
-                                              "ZRV_BOOT_DEMO_ARENAS=" + std::to_string(arena)}));
+        runs.push_back(std::async(std::launch::async, [&f = *folders.back(), arena, next_fight] {
+            return boot_report::run_until(
+                f, kDeadline, {"ZRV_INPUT_SCRIPT=0-1:P2", "ZRV_BOOT_DEMO_ARENAS=" + std::to_string(arena)},
+                [&](const std::string& out) {
+                    return out.find(next_fight(arena)) != std::string::npos ||
+                           boot_report::past_retrace(out, 3 * 26 * 60);
+                });
+        }));
     }
     unsigned grabs = 0;
     for (int arena = 0; arena < kLoopArenas; ++arena) {
         SCOPED_TRACE("arena " + std::to_string(arena));
-        const RunResult r = Folder::wait(runs[arena]);
+        const RunResult r = runs[arena].get();
         boot_report::expect_clean_run(r);
-        const std::string next = "[boot] demonstration fight 1 on arena " + std::to_string(arena);
+        const std::string next = next_fight(arena);
         EXPECT_NE(r.out.find(next), std::string::npos) << "the first fight did not end\n" << r.out;
         expect_demonstration_fight(r, arena);
         // On the title screen's arena, which is no stage, both fighters stand
@@ -360,13 +404,18 @@ TEST(ComputerFights, DemonstrationFightRunsOnEveryArena) {
 // controllers: the title screens, the scripted demonstration, the ranking
 // screen and the first presentation, then the demonstration fight (its match
 // intro on arena 35, the fight on the arena it drew, 0-28) and the ranking
-// screen again. About 54 seconds at full speed.
+// screen again, where the run ends. About 54 seconds at full speed (a
+// slow start may show the power-on message in the first report).
 TEST(ComputerFights, AttractLoopRunsItsDemonstrationFight) {
-    const RunResult r = run(60, "0-1:P2");
+    const RunResult r = run_until("0-1:P2", {}, [](const std::string& out) {
+        const std::vector<Second> s = boot_report::seconds(out);
+        return (s.size() >= 50 && boot_report::arenas_shown(out, true).size() >= 8) ||
+               boot_report::past_retrace(out, 3 * 60 * 60);
+    });
     boot_report::expect_clean_run(r);
     const std::vector<Second> s = boot_report::seconds(r.out);
     ASSERT_GE(s.size(), 50u) << r.out;
-    const std::vector<int> arenas = boot_report::first_shown(s, [](const Second& x) { return x.arena; });
+    const std::vector<int> arenas = boot_report::arenas_shown(r.out, true);
     ASSERT_GE(arenas.size(), 8u) << r.out;
     EXPECT_EQ(std::vector<int>(arenas.begin(), arenas.begin() + 6), (std::vector<int>{24, 43, 0, 33, 37, 35}))
         << r.out;
