@@ -3,14 +3,16 @@
 // capture holds them as pairs of triangles in screen pixels.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
 #include <fstream>
-#include <array>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "boot_report.h"
 #include "child_program.h"
 #include "game_image.h"
 
@@ -42,13 +44,19 @@ Obj load_obj(const std::filesystem::path& path) {
 
 // The demonstration after the title screens shows both fighters (48 wide,
 // 64 high, drawn in bands of 18 rows) at the script's 100 and 220 pixels
-// from the screen's left edge; the capture holds their rectangles.
+// from the screen's left edge; the capture holds their rectangles. The run
+// ends once the report has shown the ranking screen that follows.
 TEST(BootFrames, TheCaptureOfAHeadlessRunHoldsTheFightersSprites) {
     child_program::Folder folder("zrv_boot_frames", BOOT_GAME_PATH, game_image::make_rom());
     ASSERT_EQ(folder.run({"--import", folder.rom_path().string(), "--headless"}).status, 0);
     const std::filesystem::path obj_path = folder.dir() / "capture.obj";
-    const child_program::RunResult r = folder.run({"--headless", "--seconds", "16"},
-                                                  {"ZRV_INPUT_SCRIPT=120:P1+A", "ZRV_CAPTURE_OBJ=" + obj_path.string()});
+    const child_program::RunResult r = boot_report::run_until(
+        folder, 600, {"ZRV_INPUT_SCRIPT=120:P1+A", "ZRV_CAPTURE_OBJ=" + obj_path.string()},
+        [](const std::string& out) {
+            const std::vector<boot_report::Second> s = boot_report::seconds(out);
+            return std::any_of(s.begin(), s.end(), [](const boot_report::Second& x) { return x.arena == 33; }) ||
+                   boot_report::past_retrace(out, 3 * 16 * 60);
+        });
     ASSERT_EQ(r.status, 0) << r.out << r.err;
     unsigned vertices = 0, triangles = 0;
     const size_t at = r.out.find("[capture] ");
