@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
@@ -37,7 +38,7 @@ TEST(GuardedPushes, GuardedKicksNeverMoveAFighterOutOfTheArena) {
     // Three runs at once, their kicks 8 retraces apart, meet more of the
     // computer's draws: one run alone showed the jump about half the time.
     std::vector<std::unique_ptr<Folder>> folders;
-    std::vector<Folder::Started> runs;
+    std::vector<std::future<RunResult>> runs;
     for (unsigned run = 0; run < 3; ++run) {
         std::string script = "120:P1+A,400:P1+START,580-600:P1+A,860:P1+DR,890:P1+L";
         for (unsigned t = 1400 + 8 * run; t < 2300; t += 24) {
@@ -46,12 +47,15 @@ TEST(GuardedPushes, GuardedKicksNeverMoveAFighterOutOfTheArena) {
         folders.push_back(std::make_unique<Folder>("zrv_boot_guarded_pushes" + std::to_string(run), BOOT_GAME_PATH,
                                                    game_image::make_rom()));
         ASSERT_EQ(folders.back()->run({"--import", folders.back()->rom_path().string(), "--headless"}).status, 0);
-        runs.push_back(folders.back()->start({"--headless", "--seconds", "40"},
-                                             {"ZRV_INPUT_SCRIPT=" + script, "ZRV_TEST_GOD=1"}));
+        // Each run lasts until the game has played the kicks.
+        runs.push_back(std::async(std::launch::async, [&f = *folders.back(), script] {
+            return boot_report::run_until(f, 900, {"ZRV_INPUT_SCRIPT=" + script, "ZRV_TEST_GOD=1"},
+                                          [](const std::string& out) { return boot_report::past_retrace(out, 2400); });
+        }));
     }
     for (unsigned run = 0; run < 3; ++run) {
         SCOPED_TRACE("run " + std::to_string(run));
-        const RunResult r = Folder::wait(runs[run]);
+        const RunResult r = runs[run].get();
         boot_report::expect_clean_run(r);
         const std::vector<FightLine> rounds = boot_report::round_lines(r.out);
         ASSERT_FALSE(rounds.empty()) << r.out;
