@@ -5,12 +5,16 @@
 // (an empty display list whenever a buffer is prepared); it starts sound
 // 0 at frame 30 and asks it to stop at frame 90, and reports every audio
 // frame's sample count with the retrace its task started at, and where in
-// the sample stream each request fell.
+// the sample stream each request fell. With ZRV_SOUND_FRAMES=<n> the run
+// ends (a quit) after its n-th frame, however long a busy machine takes to
+// get there; its --seconds are then only a deadline.
 #include <cstdio>
+#include <cstdlib>
 #include <mutex>
 #include <vector>
 
 #include "empty_frames.h"
+#include "hooks/env_switches.h"
 #include "hooks/handlers.h"
 #include "host/audio_output.h"
 #include "host/host_callbacks.h"
@@ -19,6 +23,7 @@
 #include "recompiled/funcs.h"
 #include "sound_game.h"
 #include "test_game_program.h"
+#include "zrv/runtime.h"
 
 namespace {
 
@@ -92,6 +97,8 @@ ZRV_FUNC void func_80013EB8(uint8_t* rdram, zrv_context* ctx) {
     std::printf("[sound] banks loaded: %d, %d sounds\n", MEM_W(0, S32(0x800F7AB8)), MEM_W(0, S32(0x802B25B8)));
     std::fflush(stdout);
     AudioFrames frames;
+    const auto quit_switch = hooks::env_value("ZRV_SOUND_FRAMES");
+    const unsigned long quit_after = quit_switch ? std::strtoul(quit_switch->c_str(), nullptr, 10) : 0;
     for (uint32_t frame = 1;; ++frame) {
         boot_game::submit_empty_frame(rdram, ctx);
         frames.report(rdram);
@@ -105,6 +112,9 @@ ZRV_FUNC void func_80013EB8(uint8_t* rdram, zrv_context* ctx) {
             std::printf("[sound] stop after %llu samples\n", (unsigned long long)frames.samples);
         }
         std::fflush(stdout);
+        if (frame == quit_after) {
+            zrv::quit();
+        }
     }
 }
 

@@ -114,10 +114,13 @@ protected:
     child_program::Folder folder_{"zrv_sound_run", SOUND_RUN_PATH, sound_game::make_rom()};
 };
 
+// A run of 180 frames (3 seconds at full speed); its --seconds are a
+// deadline for a busy machine.
 TEST_F(SoundRun, AStartedSoundReachesTheDumpAndAStopSilencesIt) {
     ASSERT_EQ(folder_.run({"--import", folder_.rom_path().string(), "--headless"}).status, 0);
     const std::string dump = (folder_.dir() / "dump.wav").string();
-    const RunResult r = folder_.run({"--headless", "--seconds", "3"}, {"ZRV_AUDIO_DUMP=" + dump});
+    const RunResult r = folder_.run({"--headless", "--seconds", "300"}, {"ZRV_AUDIO_DUMP=" + dump, "ZRV_SOUND_FRAMES=180"});
+    EXPECT_EQ(r.out.find(" seconds elapsed"), std::string::npos) << "the 180 frames never came\n" << r.out;
     ASSERT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_NE(r.out.find("[sound] banks loaded: 1, 1 sounds\n"), std::string::npos) << r.out << r.err;
     EXPECT_NE(r.out.find("[sound] start 1 after "), std::string::npos) << r.out;
@@ -213,15 +216,17 @@ protected:
     child_program::Folder folder_{"zrv_sound_run_sdl", SOUND_RUN_SDL_PATH, sound_game::make_rom()};
 };
 
-// The same run on SDL's dummy audio device in place of the dump, for five
-// seconds and more (the race trace reports every 300 buffers): it compares
+// The same run on SDL's dummy audio device in place of the dump, for 400
+// frames (the race trace reports every 300 buffers, one a frame): it compares
 // every buffer sent with its copy when the next one comes, and counts the
 // buffers queued while their task had not run and those sent past the wait
 // limit.
 TEST_F(SoundRunSdl, HeldBuffersWaitForTheirTaskAndNoneChangesAfterItsCopy) {
     ASSERT_EQ(folder_.run({"--import", folder_.rom_path().string(), "--headless"}).status, 0);
-    const RunResult r = folder_.run({"--headless", "--seconds", "6"},
-                                    {"SDL_AUDIODRIVER=dummy", "ZRV_TRACE_AUDIO=1", "ZRV_TRACE_AUDIO_RACE=1"});
+    const RunResult r =
+        folder_.run({"--headless", "--seconds", "300"},
+                    {"SDL_AUDIODRIVER=dummy", "ZRV_TRACE_AUDIO=1", "ZRV_TRACE_AUDIO_RACE=1", "ZRV_SOUND_FRAMES=400"});
+    EXPECT_EQ(r.out.find(" seconds elapsed"), std::string::npos) << "the 400 frames never came\n" << r.out;
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("[audio] output frequency 22050 Hz\n"), std::string::npos);
     EXPECT_EQ(r.err.find("[audio] SDL"), std::string::npos) << r.err;
