@@ -98,27 +98,49 @@ inline std::vector<int> arenas_shown(const std::string& out, bool past_power_on 
     return all;
 }
 
+// The presses FIFO of a boot run, through which the test ends the run (its
+// line "quit") as its --seconds would.
+class QuitLine {
+public:
+    explicit QuitLine(const std::filesystem::path& fifo) : path_(fifo.string()) {
+        unlink(path_.c_str());
+        EXPECT_EQ(mkfifo(path_.c_str(), 0600), 0) << path_;
+        // Opened for reading too, so that the write never waits for the game.
+        fd_ = open(path_.c_str(), O_RDWR | O_CLOEXEC);
+        EXPECT_GE(fd_, 0) << path_;
+    }
+    ~QuitLine() {
+        if (fd_ >= 0) close(fd_);
+    }
+    QuitLine(const QuitLine&) = delete;
+    QuitLine& operator=(const QuitLine&) = delete;
+
+    // The run's switch that names the FIFO.
+    std::string presses() const { return "ZRV_BOOT_PRESSES=" + path_; }
+    void quit() const {
+        if (fd_ >= 0) {
+            EXPECT_EQ(write(fd_, "quit\n", 5), 5);
+        }
+    }
+
+private:
+    std::string path_;
+    int fd_ = -1;
+};
+
 // A headless run that the test ends once `done` holds for its stdout (the
-// report's lines), by the quit line of its presses FIFO, so that it ends
-// as at its --seconds; those are only its deadline, for a run that never
-// gets there. A run that ended by itself first fails the test.
+// report's lines), through its quit line, so that it ends as at its
+// --seconds; those are only its deadline, for a run that never gets there.
+// A run that ended by itself first fails the test.
 inline child_program::RunResult run_until(child_program::Folder& f, unsigned deadline,
                                           std::vector<std::string> switches,
                                           const std::function<bool(const std::string&)>& done) {
-    const std::string fifo = (f.dir() / "quit").string();
-    unlink(fifo.c_str());
-    EXPECT_EQ(mkfifo(fifo.c_str(), 0600), 0) << fifo;
-    // Opened for reading too, so that the write never waits for the game.
-    const int quit = open(fifo.c_str(), O_RDWR | O_CLOEXEC);
-    EXPECT_GE(quit, 0) << fifo;
-    switches.push_back("ZRV_BOOT_PRESSES=" + fifo);
+    const QuitLine line(f.dir() / "quit");
+    switches.push_back(line.presses());
     const child_program::Folder::Started run = f.start({"--headless", "--seconds", std::to_string(deadline)}, switches);
     const bool reached = child_program::Folder::follow(run, done);
-    if (reached && quit >= 0) {
-        EXPECT_EQ(write(quit, "quit\n", 5), 5);
-    }
+    if (reached) line.quit();
     child_program::RunResult r = child_program::Folder::wait(run);
-    if (quit >= 0) close(quit);
     EXPECT_TRUE(reached) << "the run ended before the state the test waits for\n" << r.out << r.err;
     return r;
 }

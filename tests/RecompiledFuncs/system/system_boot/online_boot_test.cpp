@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "boot_report.h"
 #include "child_program.h"
 #include "game_image.h"
 
@@ -91,6 +92,7 @@ struct Side {
     std::unique_ptr<Folder> folder;
     Files stored;  // the data folder after the ROM's import
     Folder::Started run;
+    std::unique_ptr<boot_report::QuitLine> quit;  // through which a test may end the run
     RunResult result;
     std::vector<Tick> ticks;
     fs::path tick_file() const { return folder->dir() / "ticks.txt"; }
@@ -134,8 +136,12 @@ protected:
     void start(unsigned seconds, const std::string& host_script, const std::string& guest_script,
                const std::vector<std::string>& host_switches = {},
                const std::vector<std::string>& guest_switches = {}) {
+        for (Side* side : {&host_, &guest_}) {
+            side->quit = std::make_unique<boot_report::QuitLine>(side->folder->dir() / "quit");
+        }
         std::vector<std::string> switches = host_switches;
         switches.push_back("ZRV_INPUT_SCRIPT=" + host_script);
+        switches.push_back(host_.quit->presses());
         switches.push_back("ZRV_BOOT_TICKS=" + host_.tick_file().string());
         host_.run = host_.folder->start({"--headless", "--seconds", std::to_string(seconds), "--host", "0",
                                          "--loopback", "--net-wait", "30"},
@@ -147,7 +153,8 @@ protected:
         guest_.run = guest_.folder->start({"--headless", "--seconds", std::to_string(seconds + 2), "--join",
                                            "127.0.0.1:" + port},
                                           with(guest_switches, {"ZRV_INPUT_SCRIPT=" + guest_script,
-                                                                "ZRV_BOOT_TICKS=" + guest_.tick_file().string()}));
+                                                                "ZRV_BOOT_TICKS=" + guest_.tick_file().string(),
+                                                                guest_.quit->presses()}));
         ASSERT_GT(guest_.run.pid, 0);
     }
 
@@ -169,16 +176,16 @@ protected:
         return "";
     }
 
+    // Waits until `done` holds for the side's ticks, or its run has ended.
+    static bool wait_for(const Side& side, const std::function<bool(const std::vector<Tick>&)>& done) {
+        return Folder::follow(side.run, [&](const std::string&) { return done(read_ticks(side.tick_file())); });
+    }
+
     // Waits until the side's log holds that many ticks of the fight.
     static bool wait_for_fight(const Side& side, size_t ticks) {
-        for (int i = 0; i < 1200; ++i) {
-            const std::vector<Tick> all = read_ticks(side.tick_file());
-            if (size_t(std::count_if(all.begin(), all.end(), [](const Tick& t) { return t.phase == 2; })) >= ticks) {
-                return true;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return false;
+        return wait_for(side, [ticks](const std::vector<Tick>& all) {
+            return size_t(std::count_if(all.begin(), all.end(), [](const Tick& t) { return t.phase == 2; })) >= ticks;
+        });
     }
 
     void finish() {
@@ -376,6 +383,34 @@ TEST_F(OnlineBoot, TheJoiningSideKilledMidFightLeavesTheHostPlayingAlone) {
     EXPECT_EQ(files.size(), guest_.stored.size() + 1);
 }
 
+// The phases of a match in the order they come, runs collapsed, from the
+// first round on: those of `match` passed in its order, the round clock at
+// the end of each run of phase 2, and "phase@tick" of each run.
+struct MatchPhases {
+    std::vector<int> passed, clocks_at_round_end;
+    std::string runs;
+};
+
+MatchPhases match_phases(const std::vector<Tick>& ticks, const std::vector<int>& match) {
+    MatchPhases m;
+    std::vector<int> phases;
+    for (size_t t = 0; t < ticks.size(); ++t) {
+        if (phases.empty() ? ticks[t].phase == 2 : phases.back() != int(ticks[t].phase)) {
+            if (!phases.empty() && phases.back() == 2) {
+                m.clocks_at_round_end.push_back(int(10 * ticks[t - 1].tens + ticks[t - 1].units));
+            }
+            phases.push_back(int(ticks[t].phase));
+            m.runs += " " + std::to_string(ticks[t].phase) + "@" + std::to_string(t);
+        }
+    }
+    for (int phase : phases) {
+        if (m.passed.size() < match.size() && phase == match[m.passed.size()]) {
+            m.passed.push_back(phase);
+        }
+    }
+    return m;
+}
+
 // A whole match online, from the power-on: both sides run with player 2's
 // energy in the first round lowered to one kick (the same switches on both,
 // so both games stay one). The host kicks every 30 retraces from about the
@@ -391,7 +426,19 @@ TEST_F(OnlineBoot, AWholeMatchBothGamesAgreeOnEveryTick) {
     for (unsigned at = 1400; at <= 1700; at += 30) {
         kicks += "," + std::to_string(at) + ":B";
     }
-    start(92, kHostScript + kicks + ",1900:B,1950:B,5350-5450:A", kGuestScript, switches, switches);
+    const std::vector<int> match = {2, 5, 7, 2, 5, 3};
+    // The host's run lasts until its game has passed the match's phases (at
+    // most three times the match's 92 seconds of ticks, a deadline of 15
+    // minutes), the guest's until it has seen the host leave.
+    start(900, kHostScript + kicks + ",1900:B,1950:B,5350-5450:A", kGuestScript, switches, switches);
+    EXPECT_TRUE(wait_for(host_, [&](const std::vector<Tick>& t) {
+        return match_phases(t, match).passed == match || t.size() > 3 * 92 * 60;
+    }));
+    host_.quit->quit();
+    EXPECT_TRUE(Folder::follow(guest_.run, [](const std::string& out) {
+        return out.find("[online] connection lost") != std::string::npos;
+    }));
+    guest_.quit->quit();
     finish();
     expect_clean_run(host_, 1);
     expect_clean_run(guest_, 2);
@@ -400,28 +447,10 @@ TEST_F(OnlineBoot, AWholeMatchBothGamesAgreeOnEveryTick) {
     }
     const size_t both = expect_same_ticks();
     const std::vector<Tick> ticks(host_.ticks.begin(), host_.ticks.begin() + both);
-    // The phases in the order they come, runs collapsed, from the first
-    // round on; the round clock at the end of each run of phase 2.
-    std::vector<int> phases;
-    std::vector<int> clocks_at_round_end;
-    std::string runs;  // "phase@tick" of each run, for the messages
-    for (size_t t = 0; t < ticks.size(); ++t) {
-        if (phases.empty() ? ticks[t].phase == 2 : phases.back() != int(ticks[t].phase)) {
-            if (!phases.empty() && phases.back() == 2) {
-                clocks_at_round_end.push_back(int(10 * ticks[t - 1].tens + ticks[t - 1].units));
-            }
-            phases.push_back(int(ticks[t].phase));
-            runs += " " + std::to_string(ticks[t].phase) + "@" + std::to_string(t);
-        }
-    }
-    const std::vector<int> match = {2, 5, 7, 2, 5, 3};
-    std::vector<int> passed;
-    for (int phase : phases) {
-        if (passed.size() < match.size() && phase == match[passed.size()]) {
-            passed.push_back(phase);
-        }
-    }
-    EXPECT_EQ(passed, match) << runs << "\n" << ticks.back().line;
+    const MatchPhases m = match_phases(ticks, match);
+    const std::vector<int>& clocks_at_round_end = m.clocks_at_round_end;
+    const std::string& runs = m.runs;
+    EXPECT_EQ(m.passed, match) << runs << "\n" << ticks.back().line;
     ASSERT_GE(clocks_at_round_end.size(), 2u) << runs;
     EXPECT_GT(clocks_at_round_end[0], 85) << "a knock-out";
     EXPECT_EQ(clocks_at_round_end[1], 0) << "time over";
