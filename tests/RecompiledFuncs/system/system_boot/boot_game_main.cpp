@@ -115,11 +115,11 @@ void sample_second(const uint8_t* rdram, Sample& s) {
     }
     std::snprintf(s.second, sizeof s.second,
                   "phase %u, arena %d, retrace %u, game clock %u, players %u, round clock %u%u, sides %u %u, "
-                  "choices %d %d, fighters %d %d",
+                  "choices %d %d, fighters %d %d, frames %u",
                   half(rdram, 0x80169924), int16_t(half(rdram, 0x802576C6)), word(rdram, 0x80169C5C),
                   half(rdram, 0x8012C6A4), word(rdram, 0x802AECFC), half(rdram, 0x8014C3D6), half(rdram, 0x8014C3D8),
                   half(rdram, 0x80169938), half(rdram, 0x80169BD0), int16_t(half(rdram, 0x8016997C)),
-                  int16_t(half(rdram, 0x80169C20)), fighter_x[0], fighter_x[1]);
+                  int16_t(half(rdram, 0x80169C20)), fighter_x[0], fighter_x[1], word(rdram, 0x80169C6C));
 }
 
 // Every logic tick, on the game's thread, at its input: the test's

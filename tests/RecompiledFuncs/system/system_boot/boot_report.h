@@ -18,6 +18,7 @@ namespace boot_report {
 
 struct Second {
     unsigned n = 0, phase = 0, retrace = 0, clock = 0, players = 0, tens = 0, units = 0, side1 = 0, side2 = 0;
+    unsigned frames = 0;  // the frames the game has handed to the signal processor
     int arena = 0, choice1 = 0, choice2 = 0;
     int fighter_x[2] = {0, 0};
 };
@@ -29,9 +30,9 @@ inline std::vector<Second> seconds(const std::string& out) {
         Second s;
         if (std::sscanf(out.c_str() + p,
                         "[boot] second %u: phase %u, arena %d, retrace %u, game clock %u, players %u, round clock "
-                        "%1u%1u, sides %u %u, choices %d %d, fighters %d %d",
+                        "%1u%1u, sides %u %u, choices %d %d, fighters %d %d, frames %u",
                         &s.n, &s.phase, &s.arena, &s.retrace, &s.clock, &s.players, &s.tens, &s.units, &s.side1,
-                        &s.side2, &s.choice1, &s.choice2, &s.fighter_x[0], &s.fighter_x[1]) == 14) {
+                        &s.side2, &s.choice1, &s.choice2, &s.fighter_x[0], &s.fighter_x[1], &s.frames) == 15) {
             all.push_back(s);
         }
     }
