@@ -521,3 +521,71 @@ TEST_F(LayoutTest, NestedContentSizedFlexItemsAreLaidOutAboutOnceAPass) {
     context->Update();
     EXPECT_LE(document->GetBoxLayoutCount() - before, uint64_t(3 * boxes));
 }
+
+// Entries shaped as the mod menu's: a thumbnail and a text box (its
+// overflow hidden, its height capped) in a row, in columns of them that are
+// content-sized flex items. Measuring an entry, laying it out at its size
+// and stretching its text box to the thumbnail give the text box's content
+// the same layout: a pass lays each box out about once.
+TEST_F(LayoutTest, ClippedTextBoxesOfContentSizedEntriesAreLaidOutAboutOnceAPass) {
+    constexpr int entries = 20;
+    Element* outer = box(document, "display: flex; flex-direction: column; width: 900px;");
+    Element* column = box(outer, "display: flex; flex-direction: column;");
+    Element* list = box(column, "display: flex; flex-direction: column;");
+    std::vector<Element*> texts;
+    for (int i = 0; i < entries; ++i) {
+        Element* view = box(box(list, ""), "display: flex; flex-direction: row; width: 100%; padding: 4px;"
+                                           " border-left-width: 2px;");
+        box(view, "width: 120px; height: 120px; min-width: 120px; min-height: 120px;", "img");
+        Element* text = box(view, "margin-left: 16px; padding-top: 8px; padding-bottom: 8px; max-height: 120px;"
+                                  " overflow-y: hidden;");
+        box(text, "")->SetInnerRML("Mod " + std::to_string(i));
+        box(text, "margin-top: 4px;")->SetInnerRML("A short description");
+        texts.push_back(text);
+    }
+    context->Update();
+    for (int i = 0; i < entries; ++i) {
+        const Rect r = border_box(texts[size_t(i)]);
+        EXPECT_NEAR(r.x, 2 + 4 + 120 + 16, 0.01f) << i;
+        EXPECT_NEAR(r.w, 19 * mono_advance(), 0.05f) << i;
+        EXPECT_NEAR(r.y, 4 + 128.0f * i, 0.01f) << i;
+        EXPECT_NEAR(r.h, 120.0f, 0.01f) << i;  // stretched to the thumbnail
+    }
+    // An entry's six boxes, its text box measured for its width (its two
+    // labels laid out once more there).
+    const int boxes = 3 + entries * 6;
+    const uint64_t before = document->GetBoxLayoutCount();
+    document->DirtyLayout();
+    context->Update();
+    EXPECT_LE(document->GetBoxLayoutCount() - before, uint64_t(boxes + entries * 2 + 3));
+}
+
+// A column of a fixed height whose content-sized item holds a scrolling
+// list of such entries: the item's automatic minimum does not lay out what
+// the list holds, which scrolls; the entries are laid out once without the
+// list's bar and once beside it.
+TEST_F(LayoutTest, AnAutomaticMinimumLaysOutNothingInsideAScrollingList) {
+    constexpr int entries = 20;
+    Element* outer = box(document, "display: flex; flex-direction: column; width: 900px; height: 600px;");
+    Element* item = box(outer, "");
+    Element* list = box(item, "height: 100%; overflow-y: auto;");
+    Element* last = nullptr;
+    for (int i = 0; i < entries; ++i) {
+        Element* view = box(box(list, ""), "display: flex; flex-direction: row; padding: 4px;");
+        box(view, "width: 120px; height: 120px;", "img");
+        last = box(view, "margin-left: 16px; max-height: 120px; overflow-y: hidden;");
+        box(last, "")->SetInnerRML("Mod " + std::to_string(i));
+    }
+    box(outer, "height: 100px; flex-shrink: 0;");
+    context->Update();
+    // The item shrinks to what the column leaves it; the list scrolls.
+    EXPECT_NEAR(border_box(item).h, 500.0f, 0.01f);
+    EXPECT_NEAR(border_box(list).h, 500.0f, 0.01f);
+    EXPECT_NEAR(list->GetScrollHeight(), 128.0f * entries, 0.01f);
+    EXPECT_NEAR(border_box(last).h, 120.0f, 0.01f);  // stretched to the thumbnail
+    const int boxes = 3 + entries * 5;
+    const uint64_t before = document->GetBoxLayoutCount();
+    document->DirtyLayout();
+    context->Update();
+    EXPECT_LE(document->GetBoxLayoutCount() - before, uint64_t(2 * boxes));
+}

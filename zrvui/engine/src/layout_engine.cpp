@@ -37,8 +37,10 @@ constexpr unsigned drawn = 32;           // may have a size of its own
 constexpr unsigned block_box = 64;       // block flow whose margins may collapse with its children's
 constexpr unsigned scroller_known = 128;
 constexpr unsigned holds_scroller = 256;  // a scroll container (or its bars) in the subtree
-constexpr unsigned heights_inside = 512;  // % heights or drawn boxes in the subtree
+constexpr unsigned heights_inside = 512;  // % heights in the subtree
 constexpr unsigned edges_inside = 1024;   // % edges or drawn boxes in the subtree
+constexpr unsigned bars_inside = 2048;    // a box that may show scroll bars in the subtree
+constexpr unsigned ratio_inside = 4096;   // a drawn box whose width may follow its height
 
 std::atomic<uint64_t> passes{0};
 
@@ -59,6 +61,14 @@ Style::Position position_of(const Element& e) {
 }
 
 bool is_auto(const Property* p) { return !p || p->unit == Unit::KEYWORD; }
+
+// Overflow auto or scroll, or bars there already: a box whose content may
+// be laid out again beside a bar. One that only clips (overflow hidden)
+// lays its content out as a box that does not scroll.
+bool may_show_bars(const Element& e) {
+    return keyword(e, PropertyId::OverflowX) >= 2 || keyword(e, PropertyId::OverflowY) >= 2 ||
+           e.GetNumChildren(true) != e.GetNumChildren();
+}
 
 bool is_absolute(const Element& e) {
     Style::Position p = position_of(e);
@@ -410,10 +420,14 @@ unsigned LayoutEngine::subtree_facts(Element& e) const {
     if (own & scroller_known) return own;
     unsigned found = 0;
     if (IsScrollContainer(e) || e.GetNumChildren(true) != e.GetNumChildren()) found |= holds_scroller;
-    if (own & (percent_heights | drawn)) found |= heights_inside;
+    if (may_show_bars(e)) found |= bars_inside;
+    if ((own & drawn) && (own & (auto_width | percent_widths))) found |= ratio_inside;
+    // A drawn box reads the room's height only through % heights.
+    if (own & percent_heights) found |= heights_inside;
     if (own & (percent_edges | drawn)) found |= edges_inside;
     for (int i = 0; i < e.GetNumChildren(); ++i)
-        found |= subtree_facts(*e.GetChild(i)) & (holds_scroller | heights_inside | edges_inside);
+        found |= subtree_facts(*e.GetChild(i)) &
+                 (holds_scroller | bars_inside | ratio_inside | heights_inside | edges_inside);
     kept(e).kept_facts |= scroller_known | found;
     return own | scroller_known | found;
 }
@@ -433,8 +447,8 @@ LayoutEngine::Key LayoutEngine::key_of(Element& e, float cb_width, float cb_heig
     const bool height_read = (forced_height < 0 && (f & percent_heights)) ||
                              ((flags & shrink_flag) && (subtree_facts(e) & heights_inside));
     if (!drawable && !height_read) cb_height = 0;
-    // Measuring tells layouts apart only by the scroll containers inside.
-    if (probe_depth > 0 && scrolls_inside(e)) flags |= probe_flag;
+    // Measuring tells layouts apart only by the scroll bars inside.
+    if (probe_depth > 0 && (subtree_facts(e) & bars_inside)) flags |= probe_flag;
     if (scrollers_collapse > 0 && scrolls_inside(e)) flags |= collapse_flag;
     if (block_flow_child == &e && (f & block_box)) flags |= flow_child_flag;
     return {cb_width, cb_height, forced_width, forced_height, flags};
@@ -444,11 +458,14 @@ LayoutEngine::Key LayoutEngine::size_key(Element& e, float cb_width, float cb_he
     // The content's widths read the room only through % edges, % heights
     // and drawn boxes.
     const unsigned inside = subtree_facts(e);
-    if ((flags & (content_width_flag | min_content_flag)) != 0) {
+    const bool widths = (flags & (content_width_flag | min_content_flag)) != 0;
+    if (widths) {
         if (!(inside & edges_inside)) cb_width = 0;
         if (!(inside & heights_inside)) cb_height = 0;
     }
-    if (scrollers_collapse > 0 && scrolls_inside(e)) flags |= collapse_flag;
+    // Collapsed scroll containers change heights only: the content's widths
+    // follow them only through drawn boxes sized by their ratio.
+    if (scrollers_collapse > 0 && scrolls_inside(e) && (!widths || (inside & ratio_inside))) flags |= collapse_flag;
     if (block_flow_child == &e && (facts(e) & block_box)) flags |= flow_child_flag;
     return {cb_width, cb_height, 0, 0, flags};
 }
@@ -741,17 +758,30 @@ bool LayoutEngine::lay_out_box(Element& e, float cb_width, float cb_height, floa
         room.edges[4 + i] = edges.border[i];
         room.edges[8 + i] = edges.padding[i];
     }
-    // A block's children read its height only through % heights inside.
+    // A block's children read its height only through % heights inside
+    // (and through the bars it may show).
     bool positioned = position_of(e) != Style::Position::Static && &e != &document;
+    const bool scroller = IsScrollContainer(e);
     const bool height_unread = (facts(e) & block_box) && !(flags & flow_child_flag) && !positioned &&
-                               !IsScrollContainer(e) && !(subtree_facts(e) & heights_inside);
+                               !(scroller && may_show_bars(e)) && !(subtree_facts(e) & heights_inside);
     if (height_unread) room.height = -1;
+    // What a scroll container holds scrolls: it does not hold up the
+    // automatic minimum of the flex items around it, which lay out nothing
+    // inside it.
+    const bool collapsed = scrollers_collapse > 0 && scroller;
+    // A box that only clips places its content as it does outside a measurement.
+    const bool scrolls_here = scroller && !collapsed && (probe_depth == 0 || !may_show_bars(e));
     Box& box = e.layout.box;
     if (e.layout.laid_valid && e.layout.laid_room == room) {
         if (height_unread) {
-            float used = e.layout.laid_used;
+            float used = collapsed && content_height < 0 ? 0 : e.layout.laid_used;
             box.content.y = std::max(0.0f, content_height >= 0 ? content_height : std::max(min_h, std::min(used, max_h)));
-            e.layout.client_size = e.layout.scroll_size = box.GetSize(BoxArea::Padding);
+            if (scrolls_here) {
+                float bar_w = 0, bar_h = 0;
+                layout_scrollbars(e, content_width, box.content.y, bar_w, bar_h);
+            } else {
+                e.layout.client_size = e.layout.scroll_size = box.GetSize(BoxArea::Padding);
+            }
         }
         return false;
     }
@@ -763,11 +793,10 @@ bool LayoutEngine::lay_out_box(Element& e, float cb_width, float cb_height, floa
     }
     if (positioned) absolute_frames.push_back({&e, {}});
 
-    float used_height = layout_children(e, content_width, content_height);
+    float used_height = 0;
+    if (collapsed) touch(e);
+    else used_height = layout_children(e, content_width, content_height);
     e.layout.laid_used = used_height;
-    // What a scroll container holds scrolls: it does not hold up the
-    // automatic minimum of the flex items around it.
-    if (scrollers_collapse > 0 && content_height < 0 && IsScrollContainer(e)) used_height = 0;
     if (content_height < 0 && intrinsic_size(e, intrinsic, ratio)) {
         used_height = std::max(used_height, ratio > 0 && !is_auto(width) ? content_width / ratio : intrinsic.y);
     }
@@ -775,7 +804,7 @@ bool LayoutEngine::lay_out_box(Element& e, float cb_width, float cb_height, floa
     box.content = {content_width, std::max(0.0f, final_height)};
 
     // Scroll containers: bars take room from the content; lay out again once.
-    if (IsScrollContainer(e) && probe_depth == 0) {
+    if (scrolls_here) {
         float bar_w = 0, bar_h = 0;
         layout_scrollbars(e, content_width, final_height, bar_w, bar_h);
         if (bar_w > 0 || bar_h > 0) {
