@@ -4,7 +4,8 @@
 // a body that grows and a page of options that scrolls, lengths in dp, each
 // entry a few flex levels deep, about a dozen levels in all). The ratio
 // layout/style shows what a pass costs beyond the cascade of the same
-// elements.
+// elements. The opening of the mod menu's real entries (a thumbnail and a
+// text box that clips, its height capped) is timed in its parts as well.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -36,6 +37,9 @@ div { display: block; }
 .choices { display: flex; flex-direction: row; width: 360dp; }
 .choice { display: inline-block; padding: 2dp 6dp; margin-left: 4dp; }
 .details { display: block; width: 320dp; padding: 8dp; }
+.view { display: flex; flex-direction: row; width: 100%; padding: 4dp; border-left-width: 2dp; }
+.picture { width: 120dp; height: 120dp; min-width: 120dp; min-height: 120dp; }
+.clipped { margin-left: 16dp; padding-top: 8dp; padding-bottom: 8dp; max-height: 120dp; overflow-y: hidden; }
 scrollbarvertical { width: 12dp; }
 )";
 
@@ -47,14 +51,27 @@ std::string frame(const std::string& list, const std::string& side) {
            "</div>" + side + "</div></div></div></div></div>";
 }
 
-std::string mod_menu(int entries) {
+// A list of entries beside the details, each the markup entry gives for its number.
+template <typename Entry>
+std::string mod_list(int entries, Entry entry) {
     std::string list;
-    for (int i = 0; i < entries; ++i) {
-        const std::string n = std::to_string(i);
-        list += "<div class='entry'><div class='thumb'/><div class='texts'><div class='name'>Mod number " + n +
-                "</div><div class='short'>A short description of mod " + n + " that takes a line</div></div></div>";
-    }
+    for (int i = 0; i < entries; ++i) list += entry(std::to_string(i));
     return frame(list, "<div class='details'>The selected mod's long description, shown beside the list.</div>");
+}
+
+std::string mod_menu(int entries) {
+    return mod_list(entries, [](const std::string& n) {
+        return "<div class='entry'><div class='thumb'/><div class='texts'><div class='name'>Mod number " + n +
+               "</div><div class='short'>A short description of mod " + n + " that takes a line</div></div></div>";
+    });
+}
+
+// As the menu builds them: a spacer before each entry, a view inside it.
+std::string real_mod_menu(int entries) {
+    return mod_list(entries, [](const std::string& n) {
+        return "<div/><div><div class='view'><img class='picture'/><div class='clipped'><div class='name'>Mod " + n +
+               "</div><div class='short'>A short description of mod " + n + "</div></div></div></div>";
+    });
 }
 
 std::string settings_general() {
@@ -109,9 +126,57 @@ void layout_against_style(benchmark::State& state, const std::string& rml) {
     Rml::Shutdown();
 }
 
+// The opening's parts, each round on a new document: making the elements,
+// its first update (the cascade and the layout of every element), and then
+// a style pass and a layout pass of the same document.
+void BM_OpenRealModMenuThousandEntries(benchmark::State& state) {
+    Rml::Initialise();
+    Rml::LoadFontFace("/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf");
+    Rml::Context* context = Rml::CreateContext("bench", {1280, 720});
+    context->SetDensityIndependentPixelRatio(1.0f);
+    const std::string rml = real_mod_menu(1000);
+    double create_total = 0, first_total = 0, style_total = 0, layout_total = 0;
+    uint64_t boxes = 0;
+    for (auto _ : state) {
+        auto t0 = std::chrono::steady_clock::now();
+        Rml::ElementDocument* document = context->CreateDocument();
+        document->SetStyleSheetContainer(Rml::Factory::InstanceStyleSheetString(sheet));
+        document->SetInnerRML(rml);
+        document->Show();
+        auto t1 = std::chrono::steady_clock::now();
+        document->UpdateDocument();
+        auto t2 = std::chrono::steady_clock::now();
+        document->DirtyStyle();
+        document->UpdateDocument();
+        auto t3 = std::chrono::steady_clock::now();
+        const uint64_t boxes_before = document->GetBoxLayoutCount();
+        document->DirtyLayout();
+        document->UpdateDocument();
+        auto t4 = std::chrono::steady_clock::now();
+        boxes += document->GetBoxLayoutCount() - boxes_before;
+        create_total += seconds(t1 - t0);
+        first_total += seconds(t2 - t1);
+        style_total += seconds(t3 - t2);
+        layout_total += seconds(t4 - t3);
+        state.PauseTiming();
+        document->Close();
+        context->Update();
+        state.ResumeTiming();
+    }
+    const double rounds = double(state.iterations());
+    state.counters["create_ms"] = create_total / rounds * 1e3;
+    state.counters["first_update_ms"] = first_total / rounds * 1e3;
+    state.counters["style_ms"] = style_total / rounds * 1e3;
+    state.counters["layout_ms"] = layout_total / rounds * 1e3;
+    state.counters["layout_over_style"] = layout_total / style_total;
+    state.counters["boxes_per_round"] = double(boxes) / rounds;
+    Rml::Shutdown();
+}
+
 void BM_ModMenuThousandEntries(benchmark::State& state) { layout_against_style(state, mod_menu(1000)); }
 void BM_SettingsModalGeneral(benchmark::State& state) { layout_against_style(state, settings_general()); }
 BENCHMARK(BM_ModMenuThousandEntries)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SettingsModalGeneral)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenRealModMenuThousandEntries)->Unit(benchmark::kMillisecond);
 
 }  // namespace
