@@ -375,6 +375,22 @@ TEST_F(ModMenuTest, RefreshRequestsRebuildOnceAtTheNextUpdateWithARescan) {
     EXPECT_EQ(menu->active_mod_index, 0);
 }
 
+// A list built at an update is laid out at that update and not again at
+// the next: its spacers start at the height they keep while no entry is
+// dragged.
+TEST_F(ModMenuTest, AListBuiltAtAnUpdateIsLaidOutOnce) {
+    for (const char* mod : {"alpha", "bravo", "charlie"}) add_mod(std::string(mod) + ".zrm", mod);
+    ModMenu* menu = open_menu();
+    refresh_mod_menu(false);
+    update();
+    ASSERT_EQ(menu->mod_entry_buttons.size(), 3u);
+    Rml::ElementDocument* document = modal->context.get_rml_document();
+    const uint64_t layouts = document->GetLayoutCount();
+    update();
+    update();
+    EXPECT_EQ(document->GetLayoutCount(), layouts);
+}
+
 // Once a game runs the next update locks installing and rescanning; the
 // mods folder button stays.
 TEST_F(ModMenuTest, AStartedGameDisablesInstallAndRefreshAndStopsRescans) {

@@ -148,6 +148,8 @@ void ModEntryButton::process_event(const Event& event) {
 ModEntrySpacer::ModEntrySpacer(ResourceId id, Element* parent) : Element(id, parent, 0u, "div", false) {
     set_border_width(theme::border_width(), Unit::Dp);
     set_border_color(ThemeColor::Transparent);
+    // The height its updates set: the first one changes nothing to lay out.
+    set_height(height, Unit::Dp);
 }
 
 void ModEntrySpacer::set_target_height(float value, bool animate) {
