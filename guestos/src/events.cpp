@@ -73,6 +73,8 @@ struct EventsContext {
 
     detail::SleepingQueue<Action> actions{192};
     detail::SleepingQueue<OSTask*> tasks{192};
+    // One count for every task the task thread has run.
+    moodycamel::LightweightSemaphore tasks_run{0, 10000};
     std::thread gfx_thread, task_thread, vi_thread;
     // Set by events_shutdown beside the runtime's exit flag.
     std::atomic<bool> stop{false};
@@ -226,6 +228,7 @@ void task_thread_func(uint8_t* rdram, moodycamel::LightweightSemaphore* ready) {
             ZRV_QUICK_EXIT();
         }
         sp_complete();
+        c.tasks_run.signal();
     }
 }
 
@@ -328,6 +331,8 @@ void reset_state() {
     c.config_updates.store(0);
     OSTask* task;
     while (c.tasks.try_dequeue(task)) {
+    }
+    while (c.tasks_run.tryWait()) {
     }
     std::lock_guard lock(c.mutex);
     c.sp = c.si = c.ai = c.dp = EventPair{};
@@ -520,7 +525,16 @@ void submit_rsp_task(uint8_t* rdram, uint32_t task) {
         std::memcpy(&action.task, record, sizeof(OSTask));
         queue_action(action);
     } else {
-        ctx().tasks.enqueue(record);
+        // The game builds the next frames' command lists into the ones its
+        // tasks read, two tasks apart, so a task that ran a few retraces
+        // late on a busy machine read a later frame's list: the submission
+        // returns once the task has run, as its list still stands.
+        EventsContext& c = ctx();
+        c.tasks.enqueue(record);
+        if (c.task_thread.joinable()) {
+            while (!c.tasks_run.wait(100'000) && !stopping()) {
+            }
+        }
     }
 }
 

@@ -65,6 +65,8 @@ inline std::atomic<bool> g_rsp_init_after_gfx_init{false};
 // The task thread's runner: records the tasks it got.
 inline std::mutex g_task_mutex;
 inline std::vector<std::pair<uint32_t, std::string>> g_tasks_run;  // (data_ptr, thread)
+// How long the task runner takes over each task.
+inline std::atomic<int> g_task_ms{0};
 inline std::atomic<bool> g_task_result{true};
 
 class EventsTest : public ::testing::Test {
@@ -77,6 +79,7 @@ protected:
         g_gfx_init_calls = 0;
         g_rsp_init_calls = 0;
         g_tasks_run.clear();
+        g_task_ms = 0;
         g_task_result = true;
         renderer::set_callbacks({create_recording_context, nullptr});
         events::set_callbacks({on_vi, on_gfx_init});
@@ -176,6 +179,7 @@ private:
         g_rsp_init_calls++;
     }
     static bool on_run_task(uint8_t*, const OSTask* task) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(g_task_ms.load()));
         std::lock_guard lock(g_task_mutex);
         g_tasks_run.emplace_back(task->data_ptr, platform::get_current_thread_name());
         return g_task_result.load();

@@ -380,6 +380,27 @@ TEST_F(LauncherEventsTest, GraphicsTaskGivesWayToAnAudioTaskWhileTheRendererRead
     EXPECT_EQ(g_tasks_run.size(), 2u);
 }
 
+// The game builds a later frame's command list where a task it started
+// reads its own; before, a slow task thread ran the task over the later
+// list.
+TEST_F(LauncherEventsTest, AnAudioTaskHasRunWhenItsSubmissionReturns) {
+    make_queue(0);
+    set_event_message(kEventSp, queue_addr(0), 0x5001);
+    start();
+    g_task_ms = 30;
+    for (uint32_t i = 0; i < 3; i++) {
+        write_task(0, kAudioTask, 0x80100000 + i);
+        submit_rsp_task(rdram(), task_addr(0));
+        write_task(0, kAudioTask, 0x80200000 + i);
+        std::lock_guard lock(g_task_mutex);
+        ASSERT_EQ(g_tasks_run.size(), i + 1);
+        EXPECT_EQ(g_tasks_run[i].first, 0x80100000 + i);
+    }
+    for (int i = 0; i < 3; i++) {
+        EXPECT_EQ(receive(0), 0x5001u);
+    }
+}
+
 TEST_F(LauncherEventsTest, OtherTasksRunInOrderOnTheTaskThreadWithOnlyAnSpMessage) {
     make_queue(0);
     make_queue(1);

@@ -241,9 +241,10 @@ TEST_F(SoundRunSdl, HeldBuffersWaitForTheirTaskAndNoneChangesAfterItsCopy) {
     EXPECT_EQ(compared, 300u);
     EXPECT_EQ(changed, 0u);
     EXPECT_EQ(late, 0u);
-    // A frame's buffer is queued at the next retrace, mostly before the
-    // scheduler has started that frame's task: those waited for it.
-    EXPECT_GT(held, 0u);
+    // A frame's buffer is queued at the next retrace, after the scheduler
+    // has started that frame's task, and a task has run once its start
+    // returns: none waits for its task.
+    EXPECT_EQ(held, 0u);
     // Once a second: at most the buffer just queued waits; none stays held.
     unsigned lines = 0;
     for (size_t p = r.out.find("[audio] queued "); p != std::string::npos; p = r.out.find("[audio] queued ", p + 1)) {
