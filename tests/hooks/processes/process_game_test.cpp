@@ -1,14 +1,17 @@
 // The scheduler game inside the synthetic test game's program, on its main
 // guest thread, run headless as a child process in a folder of its own.
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -27,8 +30,16 @@ constexpr bool kSanitized = true;
 constexpr bool kSanitized = false;
 #endif
 
-// Runs the program with args, without inherited ZRV_ switches; its output.
-std::string run_program(const fs::path& exe, std::vector<std::string> args, int* status) {
+std::string read_text(const fs::path& file) {
+    std::ifstream in(file);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Starts the program with args, without inherited ZRV_ switches, its output
+// going to out.txt beside it.
+pid_t start_program(const fs::path& exe, std::vector<std::string> args) {
     std::vector<char*> envp;
     for (char** e = environ; *e != nullptr; ++e) {
         if (std::string_view(*e).substr(0, 4) != "ZRV_") {
@@ -49,11 +60,13 @@ std::string run_program(const fs::path& exe, std::vector<std::string> args, int*
     pid_t pid = 0;
     EXPECT_EQ(posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv.data(), envp.data()), 0);
     posix_spawn_file_actions_destroy(&actions);
-    waitpid(pid, status, 0);
-    std::ifstream in(out);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
+    return pid;
+}
+
+// Runs the program with args to its end; its output.
+std::string run_program(const fs::path& exe, std::vector<std::string> args, int* status) {
+    waitpid(start_program(exe, std::move(args)), status, 0);
+    return read_text(exe.parent_path() / "out.txt");
 }
 
 TEST(ProcessGame, SchedulerRunsThreeProcessesOnTheMainGuestThread) {
@@ -73,13 +86,29 @@ TEST(ProcessGame, SchedulerRunsThreeProcessesOnTheMainGuestThread) {
     // reported at exit, so only the output counts there.
     const std::string imported = run_program(exe, {"--import", rom.string(), "--headless"}, &status);
     ASSERT_TRUE(kSanitized || status == 0) << imported;
-    const std::string out = run_program(exe, {"--headless", "--seconds", "2"}, &status);
-    EXPECT_TRUE(kSanitized || (WIFEXITED(status) && WEXITSTATUS(status) == 0)) << out;
+    // A run of an hour, ended once the game has printed its two lines (or
+    // after five minutes without them).
+    const pid_t pid = start_program(exe, {"--headless", "--seconds", "3600"});
+    const std::string fibers_head = "[game] fibers created ";
+    std::string out;
+    for (auto give_up = std::chrono::steady_clock::now() + std::chrono::minutes(5);
+         std::chrono::steady_clock::now() < give_up;
+         std::this_thread::sleep_for(std::chrono::milliseconds(20))) {
+        out = read_text(dir / "out.txt");
+        const size_t at = out.find(fibers_head);
+        if (at != std::string::npos && out.find('\n', at) != std::string::npos) {
+            break;
+        }
+    }
+    kill(pid, SIGTERM);
+    waitpid(pid, &status, 0);
+    out = read_text(dir / "out.txt");
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status << "\n" << out;
 
     int restarts = 0;
     const std::string expected = scheduler_game::model_log(scheduler_game::kFrames, &restarts);
     EXPECT_NE(out.find("[game] processes: " + expected + "\n"), std::string::npos) << out;
-    const std::string fibers = "[game] fibers created " + std::to_string(3 + restarts) + " deleted " +
+    const std::string fibers = fibers_head + std::to_string(3 + restarts) + " deleted " +
                                std::to_string(1 + restarts) + " live 2\n";
     EXPECT_NE(out.find(fibers), std::string::npos) << out;
     fs::remove_all(dir);
