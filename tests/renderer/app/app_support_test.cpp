@@ -83,8 +83,10 @@ TEST(AppSupport, PreciseWait) {
         DLR::preciseWaitUntil(clock_type::now() + std::chrono::microseconds(50));
         EXPECT_EQ(DLR::preciseWaitStatistics().count, 1u);
 
-        // Never returns early.
-        for (int i = 0; i < 3; i++) {
+        // Never returns early. Sleeps of 2 ms or more stay out of the
+        // statistics, and on a busy machine many a 100 µs sleep takes that
+        // long, so the waits go on until one sleep has been counted.
+        for (int i = 0; i < 3 || (DLR::preciseWaitStatistics().count == 1 && i < 2000); i++) {
             const auto deadline = clock_type::now() + std::chrono::milliseconds(3);
             DLR::preciseWaitUntil(deadline);
             EXPECT_GE(clock_type::now(), deadline);
