@@ -4,7 +4,8 @@
 //   returns: "tick T: local L, buttons P1 P2, phase P, fighters X1 X2,
 //   round clock TU, hash H" (L the local controller's buttons as the game
 //   read them, P1 P2 the two players' buttons the tick plays, H the state
-//   hash of the hashed ranges);
+//   hash of the hashed ranges), followed by ", alone" on a tick played
+//   without a session (after the partner left or was lost);
 // - ZRV_BOOT_POKE=<tick>:<address>:<value>: after that tick's hook, the
 //   guest byte at the address becomes the value (a desync made on purpose);
 // - ZRV_BOOT_P2_ENERGY=<n>: in the first round of a match between two
@@ -94,11 +95,12 @@ inline void exchange_inputs(uint8_t* rdram) {
     if (s.ticks != nullptr) {
         std::fprintf(s.ticks,
                      "tick %u: local %04X, buttons %04X %04X, phase %u, fighters %d %d, round clock %u%u, "
-                     "hash %08X\n",
+                     "hash %08X%s\n",
                      t, local, half(rdram, host::online_addr::kPlayer1Buttons),
                      half(rdram, host::online_addr::kPlayer2Buttons), half(rdram, 0x80169924), fighter_x(rdram, 0),
                      fighter_x(rdram, 1), half(rdram, 0x8014C3D6), half(rdram, 0x8014C3D8),
-                     host::OnlineSession::hash_game_state(rdram));
+                     host::OnlineSession::hash_game_state(rdram),
+                     host::online_session().is_connected() ? "" : ", alone");
         std::fflush(s.ticks);
     }
     if (s.poke.on && t == s.poke.tick) {

@@ -1,8 +1,9 @@
 // Two boot programs in lockstep over loopback: one hosts (player 1), one
 // joins (player 2), each with its own data folder and its own scripted
 // controller. Each writes a line per logic tick (online_boot.h); the two
-// games must agree on every tick both played: the buttons, the phase, the
-// fighters and the state hash that the session compares every 120 ticks.
+// games must agree on every tick both played in the session: the buttons,
+// the phase, the fighters and the state hash that the session compares
+// every 120 ticks.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -38,6 +39,7 @@ constexpr const char* kGuestScript = "600:START,760:DL,790:L";
 struct Tick {
     unsigned n = 0, local = 0, p1 = 0, p2 = 0, phase = 0, tens = 0, units = 0, hash = 0;
     int x1 = 0, x2 = 0;
+    bool alone = false;  // played without a session
     std::string line;
     // What both games play: the line from the buttons on.
     std::string both_play() const { return line.substr(line.find(", buttons")); }
@@ -55,6 +57,7 @@ std::vector<Tick> read_ticks(const fs::path& file) {
             break;  // a line cut by the end of the run
         }
         t.line = line;
+        t.alone = line.ends_with(", alone");
         all.push_back(t);
     }
     return all;
@@ -208,9 +211,27 @@ protected:
             << r.out;
     }
 
-    // The ticks both games played agree line for line; their number.
+    // The ticks a side played in the session: those before its first tick
+    // alone.
+    static size_t in_session(const Side& side) {
+        return size_t(std::find_if(side.ticks.begin(), side.ticks.end(), [](const Tick& t) { return t.alone; }) -
+                      side.ticks.begin());
+    }
+
+    // The ticks both games played in the session. The side that leaves
+    // first may have played up to the input delay and one more tick than
+    // its partner, who plays those ticks alone once it has read the leave.
+    size_t played_together() const {
+        const size_t host = in_session(host_), guest = in_session(guest_);
+        EXPECT_LE(std::max(host, guest) - std::min(host, guest), kDelay + 1)
+            << "host " << host << ", guest " << guest;
+        return std::min(host, guest);
+    }
+
+    // The ticks both games played in the session agree line for line; their
+    // number.
     size_t expect_same_ticks() const {
-        const size_t both = std::min(host_.ticks.size(), guest_.ticks.size());
+        const size_t both = played_together();
         for (size_t t = 0; t < both; ++t) {
             if (host_.ticks[t].both_play() != guest_.ticks[t].both_play()) {
                 ADD_FAILURE() << "the games differ at tick " << t << ":\n host:  " << host_.ticks[t].line
@@ -320,7 +341,7 @@ TEST_F(OnlineBoot, AByteChangedOnOneSideIsADesyncAtTheNextCheckedTick) {
                   " desyncs");
     // The same buttons and phases on both sides throughout; the hashes
     // agree up to the changed byte and differ from then on.
-    const size_t both = std::min(host_.ticks.size(), guest_.ticks.size());
+    const size_t both = played_together();
     ASSERT_GT(both, 480u);
     for (size_t t = 0; t < both; ++t) {
         const Tick &h = host_.ticks[t], &g = guest_.ticks[t];
