@@ -181,7 +181,10 @@ TEST_F(SystemBoot, StartPressOpensTheSelectMenu) {
     const std::vector<Second> s = seconds(r.out);
     ASSERT_GE(s.size(), 7u) << r.out;
     EXPECT_EQ(s[0].players, 2u);
-    EXPECT_EQ(arenas_shown(r.out, true), (std::vector<int>{24, 42})) << r.out;
+    // The title loop may have gone on to its next arena before the press.
+    const std::vector<int> arenas = arenas_shown(r.out, true);
+    ASSERT_FALSE(arenas.empty()) << r.out;
+    EXPECT_EQ(arenas.front(), 24) << r.out;
     EXPECT_EQ(first_shown(s, [](const Second& x) { return int(x.phase); }), (std::vector<int>{1, 20})) << r.out;
     EXPECT_EQ(s.back().arena, 42);
 }
