@@ -292,9 +292,7 @@ int GtkFrontEnd::run_modal(DialogModel& dialog) {
         g_source_remove(s.timer);
     }
     gtk_widget_destroy(s.window);
-    while (gtk_events_pending()) {
-        gtk_main_iteration();
-    }
+    platform::gtk::close_windows();
     return dialog.result();
 }
 

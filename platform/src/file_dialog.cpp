@@ -221,10 +221,7 @@ FileDialogResult run_chooser(FileDialogKind kind, const std::vector<FileDialogFi
     }
     gtk_native_dialog_destroy(GTK_NATIVE_DIALOG(native));
     g_object_unref(native);
-    // Let the chooser's window go from the screen now.
-    while (gtk_events_pending()) {
-        gtk_main_iteration();
-    }
+    gtk::close_windows();
     if (kind != FileDialogKind::OpenMultiple && result.paths.size() > 1) {
         result.paths.resize(1);
     }

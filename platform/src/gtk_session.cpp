@@ -21,4 +21,11 @@ bool ready() {
     return ok;
 }
 
+void close_windows() {
+    while (gtk_events_pending()) {
+        gtk_main_iteration();
+    }
+    if (GdkDisplay* display = gdk_display_get_default()) gdk_display_flush(display);
+}
+
 }  // namespace platform::gtk

@@ -71,8 +71,7 @@ bool show_gtk_box(MessageBoxKind kind, std::string_view title, std::string_view 
     place_over_parent(box, g_parent.load());
     gtk_dialog_run(GTK_DIALOG(box));
     gtk_widget_destroy(box);
-    // Let the box go from the screen now.
-    while (gtk_events_pending()) gtk_main_iteration();
+    gtk::close_windows();
     return true;
 }
 }  // namespace

@@ -11,4 +11,10 @@ std::mutex& mutex();
 // Starts GTK on the display if it can; call with mutex() held.
 bool ready();
 
+// Once a dialog is destroyed: runs what GTK has pending and sends its
+// requests to the X server, so that the dialog's window leaves the screen
+// now (GTK may hold them until its next iteration, which may not come
+// before the next dialog). Call with mutex() held.
+void close_windows();
+
 }  // namespace platform::gtk
