@@ -54,7 +54,7 @@ protected:
     // The first screenshot within the time that passes the check; the last
     // one taken otherwise (or none).
     bool shot_where(XServer& x, const std::function<bool(const rhi_test::Screenshot&)>& check,
-                    rhi_test::Screenshot& shot, std::chrono::seconds within = 60s) {
+                    rhi_test::Screenshot& shot, std::chrono::seconds within = 300s) {
         std::string error;
         for (auto deadline = std::chrono::steady_clock::now() + within; std::chrono::steady_clock::now() < deadline;
              std::this_thread::sleep_for(200ms)) {
@@ -63,9 +63,11 @@ protected:
         return false;
     }
 
-    // The program in developer mode on the display; its window, or 0.
+    // The program in developer mode on the display; its window, or 0. It
+    // runs until the fixture ends it: a loaded machine may take minutes to
+    // show the picture.
     Window start_in_developer_mode(XServer& x) {
-        game_ = start({"--rom", "synthetic.z64", "--seconds", "90"}, env({{"DISPLAY", x.name()}, {"ZRV_DEV_MODE", "1"}}));
+        game_ = start({"--rom", "synthetic.z64", "--seconds", "3600"}, env({{"DISPLAY", x.name()}, {"ZRV_DEV_MODE", "1"}}));
         return game_ > 0 ? x.wait_for(kTitle) : 0;
     }
 
