@@ -1,6 +1,10 @@
 // The open-file, save-file and folder dialogs: GTK's chooser on an X server of the
 // test's own, closed through its test seam, and the answer without a display.
+#include <glib.h>
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
 
 #include <cstdlib>
 #include <filesystem>
@@ -9,6 +13,9 @@
 
 #include "platform/file_dialog.h"
 #include "x_server.h"
+
+// After gtest, whose names Xlib's macros would take.
+#include <X11/Xlib.h>
 
 namespace {
 namespace fs = std::filesystem;
@@ -128,6 +135,60 @@ TEST_F(FileDialog, ChosenPathComesBackInTheAnswer) {
     EXPECT_TRUE(r.ok);
     EXPECT_EQ(r.paths, std::vector<fs::path>{folder / "packs" / "new.png"});
     EXPECT_FALSE(fs::exists(folder / "packs" / "new.png")) << "the chooser only names the file";
+}
+
+// Whether a window titled "Open" is shown on the display.
+bool chooser_shown(Display* d, Window w) {
+    char* name = nullptr;
+    bool found = false;
+    if (XFetchName(d, w, &name) != 0 && name != nullptr) {
+        XWindowAttributes a{};
+        found = std::string(name) == "Open" && XGetWindowAttributes(d, w, &a) != 0 && a.map_state == IsViewable;
+        XFree(name);
+    }
+    Window root, parent, *children = nullptr;
+    unsigned count = 0;
+    if (found || XQueryTree(d, w, &root, &parent, &children, &count) == 0) return found;
+    for (unsigned i = 0; i < count && !found; i++) found = chooser_shown(d, children[i]);
+    if (children != nullptr) XFree(children);
+    return found;
+}
+
+// The chooser's window has left the screen when the call returns, even
+// where GTK's loop gets no further turn after it: here another thread takes
+// the loop from the chooser's close on. Whether GTK had sent the window's
+// removal by then varies, so the chooser closes ten times.
+TEST_F(FileDialog, TheClosedChoosersWindowIsGoneWhenTheCallReturns) {
+    Display* d = XOpenDisplay(server->display.c_str());
+    ASSERT_NE(d, nullptr);
+    for (int run = 0; run < 10; run++) {
+        SCOPED_TRACE("close " + std::to_string(run + 1));
+        std::atomic<bool> closed{false}, held{false}, release{false};
+        platform::set_file_dialog_shown_hook([&](platform::ShownFileDialog& dialog) {
+            dialog.cancel();
+            closed = true;
+        });
+        std::thread holder([&] {
+            while (!closed) std::this_thread::yield();
+            while (!g_main_context_acquire(nullptr)) std::this_thread::yield();
+            held = true;
+            while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            g_main_context_release(nullptr);
+        });
+        platform::open_file_dialog(false);
+        bool shown = true;
+        for (auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+             shown && std::chrono::steady_clock::now() < until;
+             std::this_thread::sleep_for(std::chrono::milliseconds(50)))
+            shown = chooser_shown(d, DefaultRootWindow(d));
+        const bool was_held = held;
+        release = true;
+        holder.join();
+        EXPECT_TRUE(was_held);
+        EXPECT_FALSE(shown) << "the chooser's window stayed on the screen";
+        if (shown) break;
+    }
+    XCloseDisplay(d);
 }
 
 // A fresh process: GTK has never seen a display there.
