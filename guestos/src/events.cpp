@@ -122,6 +122,17 @@ void post_pair(const EventPair& pair, MessageSource source) {
     send_queued_message(pair.mq, pair.msg, false, source);
 }
 
+// A task's SP message goes to the front of the game's queue. Held up, the
+// game's scheduler finds several retraces waiting at once, and each takes
+// over the audio task built at the last one: one handled before the SP
+// message of the task under way (or of the graphics task giving way to it)
+// put the next audio task in the place of the one waiting to start, whose
+// command list then never ran; a voice that started in it stayed silent for
+// its whole length.
+void post_sp(const EventsContext& c) {
+    send_queued_message(c.sp.mq, c.sp.msg, true, MessageSource::SP);
+}
+
 std::string setup_error_text(renderer::SetupResult result, renderer::GraphicsApi api) {
     const std::string advice = "\nPlease make sure your GPU drivers and your OS are up to date.";
     switch (result) {
@@ -192,7 +203,7 @@ void gfx_thread_func(uint8_t* rdram, moodycamel::LightweightSemaphore* ready, re
                 c.gfx_drawn_while_away = true;
             } else {
                 c.gfx = EventsContext::Gfx::Idle;
-                post_pair(c.sp, MessageSource::SP);
+                post_sp(c);
                 post_pair(c.dp, MessageSource::DP);
             }
         } else if (auto* update = std::get_if<ScreenUpdateAction>(&action)) {
@@ -512,7 +523,7 @@ void submit_rsp_task(uint8_t* rdram, uint32_t task) {
                 if (c.gfx_drawn_while_away) {
                     c.gfx = EventsContext::Gfx::Idle;
                     c.gfx_drawn_while_away = false;
-                    post_pair(c.sp, MessageSource::SP);
+                    post_sp(c);
                     post_pair(c.dp, MessageSource::DP);
                 } else {
                     c.gfx = EventsContext::Gfx::Running;
@@ -544,7 +555,7 @@ void yield_graphics_task() {
     // A task that gave way already does so again for the next audio task.
     if (c.gfx != EventsContext::Gfx::Idle) {
         c.gfx = EventsContext::Gfx::GaveWay;
-        post_pair(c.sp, MessageSource::SP);
+        post_sp(c);
     }
 }
 
@@ -566,7 +577,7 @@ uint32_t virtual_to_physical(uint32_t address) {
 void sp_complete() {
     EventsContext& c = ctx();
     std::lock_guard lock(c.mutex);
-    post_pair(c.sp, MessageSource::SP);
+    post_sp(c);
 }
 
 void dp_complete() {

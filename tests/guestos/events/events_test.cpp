@@ -401,6 +401,61 @@ TEST_F(LauncherEventsTest, AnAudioTaskHasRunWhenItsSubmissionReturns) {
     }
 }
 
+// The game's scheduler, held up, finds retraces waiting in its queue; each
+// takes over the audio task built at the last one. Before, the SP message of
+// the task under way came behind them, so a retrace put the next audio task
+// in the place of the one waiting to start, which never ran. The SP message
+// now comes first. (The DP message, on a queue of its own here, tells the
+// test that the graphics thread has posted both.)
+TEST_F(LauncherEventsTest, AnSpMessageComesBeforeTheRetracesWaitingInTheQueue) {
+    constexpr uint32_t kRetrace = 3, kSp = 1, kDp = 2;
+    make_queue(0);
+    make_queue(1);
+    set_event_message(kEventSp, queue_addr(0), kSp);
+    set_event_message(kEventDp, queue_addr(1), kDp);
+    hold_send_dl();
+    start();
+    write_task(0, kGraphicsTask, 0x80123450);
+    write_task(1, kAudioTask, 0x80100000);
+    auto retraces_waiting = [&] {
+        for (int i = 0; i < 2; i++) ASSERT_EQ(send_message(rdram(), queue_addr(0), kRetrace, 0), 0);
+    };
+    auto received = [&] {
+        std::vector<uint32_t> all;
+        while (all.size() < 3) {
+            const std::optional<uint32_t> m = receive(0);
+            if (!m) break;
+            all.push_back(*m);
+        }
+        return all;
+    };
+    const std::vector<uint32_t> sp_first{kSp, kRetrace, kRetrace};
+
+    // A graphics task that gives way to an audio task, the audio task, and
+    // the graphics task's end once it is started again.
+    submit_rsp_task(rdram(), task_addr(0));
+    ASSERT_TRUE(send_dl_entered_.try_acquire_for(5s));
+    retraces_waiting();
+    yield_graphics_task();
+    EXPECT_EQ(received(), sp_first) << "giving way";
+    retraces_waiting();
+    submit_rsp_task(rdram(), task_addr(1));
+    EXPECT_EQ(received(), sp_first) << "an audio task";
+    send_dl_release_.release();
+    retraces_waiting();
+    submit_rsp_task(rdram(), task_addr(0));
+    ASSERT_EQ(receive(1), kDp);
+    EXPECT_EQ(received(), sp_first) << "started again";
+
+    // A graphics task that ends.
+    submit_rsp_task(rdram(), task_addr(0));
+    ASSERT_TRUE(send_dl_entered_.try_acquire_for(5s));
+    retraces_waiting();
+    send_dl_release_.release();
+    ASSERT_EQ(receive(1), kDp);
+    EXPECT_EQ(received(), sp_first) << "ended";
+}
+
 TEST_F(LauncherEventsTest, OtherTasksRunInOrderOnTheTaskThreadWithOnlyAnSpMessage) {
     make_queue(0);
     make_queue(1);

@@ -6,8 +6,12 @@
 // waits for the state it checks, however slowly the game comes up.
 #include <signal.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <fstream>
+#include <thread>
+#include <vector>
 
 #include "boot_report.h"
 #include "game_image.h"
@@ -164,6 +168,86 @@ TEST_F(BootWindowSound, TheOpeningToneReachesTheDump) {
     ASSERT_NO_FATAL_FAILURE(frames = wait_for_tone(dump));
     std::printf("[test] %zu sounding frames in the dump\n", frames);
     EXPECT_GE(frames, kToneFrames);
+}
+
+// Before, on a busy machine the game's scheduler, held up, handled retraces
+// back to back before the SP message of the task under way, and one of them
+// put the next audio task in the place of the one waiting to start (14-20 a
+// run), which never ran; where that was the task in which the tone's voice
+// started, the whole tone was silent (one run in ten). Ten games at once,
+// beside a spinning thread for each core, make the machine busy; every one
+// of them has the tone.
+TEST_F(BootWindowSound, TenGamesAtOnceOnABusyMachineEachHaveTheOpeningTone) {
+    pulse_test::PulseServer pulse(dir_ / "pulse");
+    ASSERT_TRUE(pulse.start()) << pulse.log();
+    XServer x(dir_);
+    ASSERT_NE(x.display(), nullptr) << "no X server could be started";
+    std::atomic<bool> busy{true};
+    std::vector<std::thread> spinners;
+    for (unsigned i = 0; i < std::max(1u, std::thread::hardware_concurrency()); ++i) {
+        spinners.emplace_back([&busy] {
+            while (busy.load(std::memory_order_relaxed)) {
+            }
+        });
+    }
+    struct Run {
+        std::string files;
+        pid_t pid = -1;
+        fs::path dump;
+        size_t frames = 0;
+        bool done = false;
+    };
+    std::vector<Run> runs(10);
+    for (size_t i = 0; i < runs.size(); ++i) {
+        Run& r = runs[i];
+        r.files = "run" + std::to_string(i) + "_";
+        r.dump = dir_ / (r.files + "dump.wav");
+        files_ = r.files;
+        start_game(x, pulse, {{"ZRV_AUDIO_DUMP", r.dump.string()}, {"ZRV_BOOT_DEMO_ARENAS", "0"}});
+        r.pid = game_;
+        game_ = -1;
+    }
+    files_.clear();
+    // Each run until its dump holds the tone or its fight has gone on past
+    // it; a run that ends by itself fails.
+    size_t left = 0;
+    for (auto deadline = std::chrono::steady_clock::now() + kPatience; std::chrono::steady_clock::now() < deadline;
+         std::this_thread::sleep_for(200ms)) {
+        left = 0;
+        for (Run& r : runs) {
+            if (r.done || r.pid <= 0) continue;
+            int raw = 0;
+            if (waitpid(r.pid, &raw, WNOHANG) == r.pid) {
+                r.pid = -1;
+                ADD_FAILURE() << r.files << " ended, status " << raw << "\n"
+                              << read_text(dir_ / (r.files + "stderr.txt"));
+                continue;
+            }
+            r.frames = sounding_frames(read_text(r.dump));
+            const std::string out = read_text(dir_ / (r.files + "stdout.txt"));
+            const unsigned fight = fight_retrace(out);
+            r.done = r.frames >= kToneFrames || (fight != 0 && last_retrace(out) >= fight + kToneMadeRetraces);
+            if (r.done) {
+                kill(r.pid, SIGKILL);
+                waitpid(r.pid, nullptr, 0);
+                r.pid = -1;
+            } else {
+                ++left;
+            }
+        }
+        if (left == 0) break;
+    }
+    busy = false;
+    for (std::thread& t : spinners) t.join();
+    for (Run& r : runs) {
+        if (r.pid > 0) {
+            kill(r.pid, SIGKILL);
+            waitpid(r.pid, nullptr, 0);
+        }
+        std::printf("[test] %s: %zu sounding frames in the dump\n", r.files.c_str(), r.frames);
+        EXPECT_TRUE(r.done) << r.files << ": no fight within the time\n" << read_text(dir_ / (r.files + "stdout.txt"));
+        EXPECT_GE(r.frames, kToneFrames) << r.files;
+    }
 }
 
 }  // namespace
