@@ -83,9 +83,23 @@ inline pid_t spawn(const std::vector<std::string>& args, const std::map<std::str
     posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     const fs::path before = fs::current_path();
     fs::current_path(cwd);
+    // The program starts as a session would start it: the signals a test
+    // sends take their default action and none is blocked, whatever this
+    // process was started with (a background job ignores SIGINT and SIGQUIT,
+    // and exec keeps that).
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    sigset_t defaults, none;
+    sigemptyset(&defaults);
+    for (const int sig : {SIGHUP, SIGINT, SIGQUIT, SIGTERM}) sigaddset(&defaults, sig);
+    sigemptyset(&none);
+    posix_spawnattr_setsigdefault(&attr, &defaults);
+    posix_spawnattr_setsigmask(&attr, &none);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
     pid_t pid = -1;
-    int rc = posix_spawnp(&pid, a[0].c_str(), &actions, nullptr, argv.data(), envp.data());
+    int rc = posix_spawnp(&pid, a[0].c_str(), &actions, &attr, argv.data(), envp.data());
     fs::current_path(before);
+    posix_spawnattr_destroy(&attr);
     posix_spawn_file_actions_destroy(&actions);
     if (rc != 0) return -1;
     if (const auto display = env.find("DISPLAY"); display != env.end()) {

@@ -38,7 +38,22 @@ protected:
         std::map<std::string, std::string> e = {
             {"DISPLAY", x.name()}, {"ZRV_INPUT_SCRIPT", "0-1:P2"}, {"ZRV_BOOT_PRESSES", fifo.string()}};
         if (const char* fps = std::getenv("ZRV_FPS")) e["ZRV_FPS"] = fps;
+        // This process as a shell's background job or a blocked section
+        // would hand them on: SIGINT and SIGQUIT ignored, SIGTERM and SIGHUP
+        // blocked. The game starts as a session starts it, without either.
+        struct sigaction ignore {}, old_int {}, old_quit {};
+        ignore.sa_handler = SIG_IGN;
+        sigaction(SIGINT, &ignore, &old_int);
+        sigaction(SIGQUIT, &ignore, &old_quit);
+        sigset_t blocked, old_mask;
+        sigemptyset(&blocked);
+        sigaddset(&blocked, SIGTERM);
+        sigaddset(&blocked, SIGHUP);
+        pthread_sigmask(SIG_BLOCK, &blocked, &old_mask);
         game_ = start({"--rom", "game.z64", "--seconds", "1800"}, env(e));
+        pthread_sigmask(SIG_SETMASK, &old_mask, nullptr);
+        sigaction(SIGINT, &old_int, nullptr);
+        sigaction(SIGQUIT, &old_quit, nullptr);
         if (game_ <= 0 || presses_ < 0 || x.wait_for(kTitle, 120s) == 0) return false;
         bool title = false;
         for (auto deadline = std::chrono::steady_clock::now() + 300s; std::chrono::steady_clock::now() < deadline;
