@@ -30,6 +30,8 @@ void Thread::setCurrentThreadName(const std::string &name) {
 
 int Thread::niceValue(Priority priority) {
     switch (priority) {
+    case Priority::Idle:
+        return 19;
     case Priority::Lowest:
         return 10;
     case Priority::Low:
@@ -45,11 +47,11 @@ int Thread::niceValue(Priority priority) {
 
 void Thread::setCurrentThreadPriority(Priority priority) {
     const id_t tid = platform::current_thread_id();
+    // Idle is the highest nice value, not the idle policy: a thread under
+    // that policy gets the processor so seldom on a busy machine that the
+    // program, which a signal ends only once each of its threads has run,
+    // took up to half a minute to end while one compiled.
     sched_param param{};
-    if (priority == Priority::Idle) {
-        sched_setscheduler(0, SCHED_IDLE, &param);
-        return;
-    }
     if (sched_getscheduler(0) != SCHED_OTHER) {
         sched_setscheduler(0, SCHED_OTHER, &param);
     }

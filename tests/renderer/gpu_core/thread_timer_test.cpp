@@ -49,9 +49,18 @@ TEST(Thread, NamesFitTheSystemLimit) {
 
 TEST(Thread, Priorities) {
     onNewThread([] {
+        // Idle is the lowest priority of the normal policy, not the idle
+        // policy, under which a busy machine all but never runs the thread.
         Thread::setCurrentThreadPriority(Thread::Priority::Idle);
-        EXPECT_EQ(sched_getscheduler(0), SCHED_IDLE);
-        // Leaving idle for a lower nice value goes back to the normal policy.
+        EXPECT_EQ(sched_getscheduler(0), SCHED_OTHER);
+        EXPECT_EQ(currentNice(), 19);
+        EXPECT_EQ(Thread::niceValue(Thread::Priority::Idle), 19);
+    });
+    onNewThread([] {
+        // A thread another library put under the idle policy goes back to
+        // the normal policy.
+        sched_param param{};
+        ASSERT_EQ(sched_setscheduler(0, SCHED_IDLE, &param), 0);
         Thread::setCurrentThreadPriority(Thread::Priority::Low);
         EXPECT_EQ(sched_getscheduler(0), SCHED_OTHER);
         EXPECT_EQ(currentNice(), Thread::niceValue(Thread::Priority::Low));

@@ -38,6 +38,10 @@ protected:
         std::map<std::string, std::string> e = {
             {"DISPLAY", x.name()}, {"ZRV_INPUT_SCRIPT", "0-1:P2"}, {"ZRV_BOOT_PRESSES", fifo.string()}};
         if (const char* fps = std::getenv("ZRV_FPS")) e["ZRV_FPS"] = fps;
+        // Without its shader cache lavapipe starts no thread of the idle
+        // policy: on a busy machine the one it keeps for the cache held the
+        // program's end up to half a minute by itself.
+        e["MESA_SHADER_CACHE_DISABLE"] = "true";
         // This process as a shell's background job or a blocked section
         // would hand them on: SIGINT and SIGQUIT ignored, SIGTERM and SIGHUP
         // blocked. The game starts as a session starts it, without either.

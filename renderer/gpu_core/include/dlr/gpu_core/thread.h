@@ -14,17 +14,16 @@ struct Thread {
 
     // Throws win32::Utf8ConversionException for a name that is not UTF-8.
     static void setCurrentThreadName(const std::string &name);
-    // Idle runs the thread only when nothing else wants the processor;
-    // Lowest and Low raise its nice value, High and Highest lower it (which
-    // needs privileges and is otherwise left as it is); any other value
-    // counts as Normal.
+    // Idle, Lowest and Low raise the thread's nice value (Idle to the
+    // highest, 19), High and Highest lower it (which needs privileges and is
+    // otherwise left as it is); any other value counts as Normal.
     static void setCurrentThreadPriority(Priority priority);
     static void sleepMilliseconds(uint32_t milliseconds);
 
     // The longest prefix of name within MaxNameBytes that ends on a whole
     // character.
     static std::string systemThreadName(std::string_view name);
-    // The nice value a priority maps to (Idle: 0, under the idle policy).
+    // The nice value a priority maps to.
     static int niceValue(Priority priority);
 };
 
