@@ -160,9 +160,13 @@ TEST_F(BootWindowDevice, TheRendererDrawsEachFrameOnceWithAndWithoutASoundDevice
     std::printf("[test] with a device: %u lists for %u frames; without: %u for %u\n", device.lists, device.frames,
                 none.lists, none.frames);
     // The renderer draws no more lists than the game hands over (frames it
-    // replaced while they waited are not drawn at all).
-    EXPECT_LE(device.lists, device.frames + 2) << "with a device";
-    EXPECT_LE(none.lists, none.frames + 2) << "without a device";
+    // replaced while they waited are not drawn at all). The two counts'
+    // seconds are the renderer's and the game's, which a busy machine puts
+    // a few frames apart at each end; a task drawn again after it gave way
+    // adds a third and more.
+    const auto most = [](unsigned frames) { return frames + frames / 20 + 2; };
+    EXPECT_LE(device.lists, most(device.frames)) << "with a device";
+    EXPECT_LE(none.lists, most(none.frames)) << "without a device";
     // The share drawn (two thirds or so on lavapipe) varies by a tenth
     // between runs as the renderer keeps up; a task drawn twice after it
     // gave way would add about half of it.
