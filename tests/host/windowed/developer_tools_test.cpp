@@ -35,6 +35,17 @@ Colours count(const rhi_test::Screenshot& s) {
     return c;
 }
 
+// Whether the fill reaches both sides of the window: on a busy machine the
+// first frames, which may stand still for seconds, show the game's 4:3
+// picture between black bars before the widescreen one takes their place.
+bool fills_the_width(const rhi_test::Screenshot& s) {
+    for (const uint32_t x : {s.width / 50, s.width - 1 - s.width / 50}) {
+        const uint8_t* p = s.at(x, s.height / 2);
+        if (!near(p, p[1], p[1], p[1]) || p[1] <= 40 || p[1] >= 200) return false;
+    }
+    return true;
+}
+
 // The synthetic game built with the scripted display list (the test may
 // put the plain one in its place).
 class DeveloperTools : public WindowedProgram {
@@ -114,7 +125,7 @@ TEST_F(DeveloperTools, F1ShowsTheDeveloperWindowOverThePictureAndF1HidesIt) {
         const Colours c = count(s);
         const bool same = !last.rgb.empty() && changed(last, s, 0, 0, s.width, s.height) == 0;
         last = s;
-        return same && c.grey > 100000 && c.red > 10000 && c.blue > 10000;
+        return same && c.grey > 100000 && c.red > 10000 && c.blue > 10000 && fills_the_width(s);
     }, picture);
     keep(picture, "picture");
     ASSERT_TRUE(drawn) << read_text(dir_ / "stderr.txt");
