@@ -97,7 +97,7 @@ TEST(BpsPatch, RejectsBadPatches) {
     endless_number.insert(endless_number.end(), 20, 0x00);  // never a final byte, past 64 bits
     endless_number.insert(endless_number.end(), 12, 0x80);
     Bytes cut_footer = Patch(8, 8).source_read(8).done(kSource);
-    cut_footer.resize(cut_footer.size() - 2);  // the footer two bytes short
+    cut_footer.erase(cut_footer.end() - 2, cut_footer.end());  // the footer two bytes short
     struct Case {
         const char* name;
         Bytes patch;
