@@ -448,13 +448,17 @@ TEST_F(OnlineBoot, AWholeMatchBothGamesAgreeOnEveryTick) {
         kicks += "," + std::to_string(at) + ":B";
     }
     const std::vector<int> match = {2, 5, 7, 2, 5, 3};
-    // The host's run lasts until its game has passed the match's phases (at
-    // most three times the match's 92 seconds of ticks, a deadline of 15
-    // minutes), the guest's until it has seen the host leave.
+    // The host's run lasts until both games have passed the match's phases
+    // (at most three times the match's 92 seconds of ticks, a deadline of 15
+    // minutes): the guest may log its ticks behind the host's, and only the
+    // ticks both logged are compared. The guest's lasts until it has seen
+    // the host leave.
     start(900, kHostScript + kicks + ",1900:B,1950:B,5350-5450:A", kGuestScript, switches, switches);
-    EXPECT_TRUE(wait_for(host_, [&](const std::vector<Tick>& t) {
+    const auto passed = [&](const std::vector<Tick>& t) {
         return match_phases(t, match).passed == match || t.size() > 3 * 92 * 60;
-    }));
+    };
+    EXPECT_TRUE(wait_for(host_, passed));
+    EXPECT_TRUE(wait_for(guest_, passed));
     host_.quit->quit();
     EXPECT_TRUE(Folder::follow(guest_.run, [](const std::string& out) {
         return out.find("[online] connection lost") != std::string::npos;
