@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstdio>
 #include <fstream>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -56,6 +57,24 @@ constexpr size_t kToneFrames = 22050 * 3 / 2;
 // Retraces from the fight's first report after which the tone has been
 // made (the game makes sound every retrace, 60 a second).
 constexpr unsigned kToneMadeRetraces = 600;
+
+// Ten games at once, or as many as the machine's free memory holds: a game
+// takes up to about 0.6 GB, under AddressSanitizer up to 3.5 GB (ten of
+// those on a 23 GB machine were killed by the kernel for want of memory).
+size_t games_at_once() {
+#if defined(__SANITIZE_ADDRESS__)
+    constexpr unsigned long long kGameKb = 4ull << 20;
+#else
+    constexpr unsigned long long kGameKb = 1ull << 20;
+#endif
+    std::ifstream meminfo("/proc/meminfo");
+    std::string key;
+    unsigned long long kb = 0;
+    while (meminfo >> key >> kb && key != "MemAvailable:") {
+        meminfo.ignore(64, '\n');
+    }
+    return key == "MemAvailable:" ? std::clamp<size_t>(size_t(kb / kGameKb), 2, 10) : 10;
+}
 
 class BootWindowSound : public ShotProgram {
 protected:
@@ -174,9 +193,9 @@ TEST_F(BootWindowSound, TheOpeningToneReachesTheDump) {
 // back to back before the SP message of the task under way, and one of them
 // put the next audio task in the place of the one waiting to start (14-20 a
 // run), which never ran; where that was the task in which the tone's voice
-// started, the whole tone was silent (one run in ten). Ten games at once,
-// beside a spinning thread for each core, make the machine busy; every one
-// of them has the tone.
+// started, the whole tone was silent (one run in ten). Ten games at once
+// (fewer where the memory is short), beside a spinning thread for each
+// core, make the machine busy; every one of them has the tone.
 TEST_F(BootWindowSound, TenGamesAtOnceOnABusyMachineEachHaveTheOpeningTone) {
     pulse_test::PulseServer pulse(dir_ / "pulse");
     ASSERT_TRUE(pulse.start()) << pulse.log();
@@ -197,7 +216,8 @@ TEST_F(BootWindowSound, TenGamesAtOnceOnABusyMachineEachHaveTheOpeningTone) {
         size_t frames = 0;
         bool done = false;
     };
-    std::vector<Run> runs(10);
+    std::vector<Run> runs(games_at_once());
+    std::printf("[test] %zu games at once\n", runs.size());
     for (size_t i = 0; i < runs.size(); ++i) {
         Run& r = runs[i];
         r.files = "run" + std::to_string(i) + "_";
