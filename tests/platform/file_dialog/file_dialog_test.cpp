@@ -4,12 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <thread>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <thread>
 
 #include "platform/file_dialog.h"
 #include "x_server.h"
@@ -176,6 +175,7 @@ TEST_F(FileDialog, TheClosedChoosersWindowIsGoneWhenTheCallReturns) {
             g_main_context_release(nullptr);
         });
         platform::open_file_dialog(false);
+        closed = true;  // a chooser that never showed leaves no holder waiting
         bool shown = true;
         for (auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
              shown && std::chrono::steady_clock::now() < until;

@@ -58,6 +58,25 @@ constexpr size_t kToneFrames = 22050 * 3 / 2;
 // made (the game makes sound every retrace, 60 a second).
 constexpr unsigned kToneMadeRetraces = 600;
 
+// Whether a run has made the opening tone: its dump holds the whole tone,
+// or its game has played the fight long enough past its start to have made
+// it; `frames` gets the dump's sounding frames.
+bool tone_made(const fs::path& dump, const fs::path& stdout_file, size_t& frames) {
+    frames = sounding_frames(read_text(dump));
+    const std::string out = read_text(stdout_file);
+    const unsigned fight = fight_retrace(out);
+    return frames >= kToneFrames || (fight != 0 && last_retrace(out) >= fight + kToneMadeRetraces);
+}
+
+// Kills and reaps a game that is still running; marks it gone.
+void end_run(pid_t& pid) {
+    if (pid > 0) {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+        pid = -1;
+    }
+}
+
 // Ten games at once, or as many as the machine's free memory holds: a game
 // takes up to about 0.6 GB, under AddressSanitizer up to 3.5 GB (ten of
 // those on a 23 GB machine were killed by the kernel for want of memory).
@@ -117,23 +136,10 @@ protected:
     // have made it; the game is ended then.
     size_t wait_for_tone(const fs::path& dump) {
         size_t frames = 0;
-        const bool came = wait_until([&] {
-            frames = sounding_frames(read_text(dump));
-            const std::string out = read_text(dir_ / "stdout.txt");
-            const unsigned fight = fight_retrace(out);
-            return frames >= kToneFrames || (fight != 0 && last_retrace(out) >= fight + kToneMadeRetraces);
-        });
-        end_game();
+        const bool came = wait_until([&] { return tone_made(dump, dir_ / "stdout.txt", frames); });
+        end_run(game_);
         EXPECT_TRUE(came) << "no fight within the time\n" << read_text(dir_ / "stdout.txt");
         return frames;
-    }
-
-    void end_game() {
-        if (game_ > 0) {
-            kill(game_, SIGKILL);
-            waitpid(game_, nullptr, 0);
-            game_ = -1;
-        }
     }
 };
 
@@ -162,7 +168,7 @@ TEST_F(BootWindowSound, TheQueueStaysWithinATenthOfASecondFromTheFirstSecondOn) 
         queued = queue_reports(read_text(dir_ / "stdout.txt"));
         return queued.size() >= 8;
     });
-    end_game();
+    end_run(game_);
     ASSERT_TRUE(reported) << read_text(dir_ / "stdout.txt");
     std::string figures;
     for (unsigned q : queued) figures += " " + std::to_string(q);
@@ -243,14 +249,9 @@ TEST_F(BootWindowSound, TenGamesAtOnceOnABusyMachineEachHaveTheOpeningTone) {
                               << read_text(dir_ / (r.files + "stderr.txt"));
                 continue;
             }
-            r.frames = sounding_frames(read_text(r.dump));
-            const std::string out = read_text(dir_ / (r.files + "stdout.txt"));
-            const unsigned fight = fight_retrace(out);
-            r.done = r.frames >= kToneFrames || (fight != 0 && last_retrace(out) >= fight + kToneMadeRetraces);
+            r.done = tone_made(r.dump, dir_ / (r.files + "stdout.txt"), r.frames);
             if (r.done) {
-                kill(r.pid, SIGKILL);
-                waitpid(r.pid, nullptr, 0);
-                r.pid = -1;
+                end_run(r.pid);
             } else {
                 ++left;
             }
@@ -260,10 +261,7 @@ TEST_F(BootWindowSound, TenGamesAtOnceOnABusyMachineEachHaveTheOpeningTone) {
     busy = false;
     for (std::thread& t : spinners) t.join();
     for (Run& r : runs) {
-        if (r.pid > 0) {
-            kill(r.pid, SIGKILL);
-            waitpid(r.pid, nullptr, 0);
-        }
+        end_run(r.pid);
         std::printf("[test] %s: %zu sounding frames in the dump\n", r.files.c_str(), r.frames);
         EXPECT_TRUE(r.done) << r.files << ": no fight within the time\n" << read_text(dir_ / (r.files + "stdout.txt"));
         EXPECT_GE(r.frames, kToneFrames) << r.files;
