@@ -24,9 +24,34 @@ zrv_install_packages() {
     local sudo=""
     [ "$(id -u)" -eq 0 ] || sudo="sudo"
     export DEBIAN_FRONTEND=noninteractive
-    $sudo apt-get update -qq
+    zrv_apt $sudo update -qq
     # shellcheck disable=SC2086
-    $sudo apt-get install -y -qq --no-install-recommends $missing
+    zrv_apt $sudo install -y -qq --no-install-recommends $missing
+}
+
+# zrv_apt [sudo] ARGS...: apt-get that waits for another package manager's
+# lock (up to ZRV_APT_LOCK_TIMEOUT seconds, 1800 by default) instead of
+# failing at once. Installs wait through apt's own lock timeout; apt-get
+# update takes the lists lock without one, so it is tried again while that
+# lock is held.
+zrv_apt() {
+    local sudo=()
+    if [ "${1:-}" = sudo ]; then sudo=(sudo); shift; fi
+    local timeout="${ZRV_APT_LOCK_TIMEOUT:-1800}" waited=0 err rc
+    err="$(mktemp)"
+    while :; do
+        rc=0
+        "${sudo[@]}" apt-get -o DPkg::Lock::Timeout="$timeout" "$@" 2>"$err" || rc=$?
+        if [ "$rc" -ne 0 ] && grep -q "Could not get lock" "$err" && [ "$waited" -lt "$timeout" ]; then
+            [ "$waited" -gt 0 ] || echo "[setup] waiting for the package manager: $(grep -m1 "Could not get lock" "$err" | sed 's/^E: //')"
+            sleep 2
+            waited=$((waited + 2))
+            continue
+        fi
+        cat "$err" >&2
+        rm -f "$err"
+        return "$rc"
+    done
 }
 
 # zrv_configure BUILD_DIR BUILD_TYPE [extra cmake args...]

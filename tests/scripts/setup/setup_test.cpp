@@ -1,0 +1,176 @@
+// The set-up's package step beside another package manager, and the first
+// lines a set-up prints. apt-get is a stand-in on PATH that answers as apt
+// does: without a lock timeout it fails at once with "Could not get lock"
+// (status 100) while the lock is held; with DPkg::Lock::Timeout an install
+// waits for it and an update (which takes the lists lock with no timeout)
+// still fails at once.
+#include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Folder {
+    fs::path path;
+    Folder() {
+        std::string name = (fs::temp_directory_path() / "zrv-setup-XXXXXX").string();
+        path = mkdtemp(name.data());
+    }
+    ~Folder() {
+        std::error_code ec;
+        fs::remove_all(path, ec);
+    }
+};
+
+std::string read_file(const fs::path& p) {
+    std::ifstream in(p);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void write_file(const fs::path& p, const std::string& text) {
+    std::ofstream(p) << text;
+}
+
+// A stand-in apt-get over one lock file: "update" takes it with no wait,
+// "install" waits as long as -o DPkg::Lock::Timeout=N gives (0 without it).
+void write_fake_apt(const fs::path& bin, const fs::path& lock, const fs::path& log) {
+    fs::create_directories(bin);
+    write_file(bin / "apt-get",
+               "#!/bin/sh\n"
+               "wait=0\n"
+               "for a in \"$@\"; do case \"$a\" in DPkg::Lock::Timeout=*) wait=\"${a#*=}\" ;; esac; done\n"
+               "for a in \"$@\"; do case \"$a\" in update) wait=0 ;; esac; done\n"
+               "echo try >>'" + log.string() + ".tries'\n"
+               "exec 9>'" + lock.string() + "'\n"
+               "if ! flock -w \"$wait\" 9; then\n"
+               "  echo \"E: Could not get lock " + lock.string() + ". It is held by process 1 (apt-get)\" >&2\n"
+               "  exit 100\n"
+               "fi\n"
+               "echo \"$*\" >>'" + log.string() + "'\n");
+    fs::permissions(bin / "apt-get", fs::perms::owner_all);
+}
+
+struct SetupRun {
+    int status = -1;
+    std::string out;
+};
+
+// Runs a bash snippet with the set-up's functions sourced, the stand-ins of
+// `bin` first on PATH; `while_running` is called until the snippet ends.
+template <typename Poll>
+SetupRun run_setup(const std::string& snippet, const fs::path& bin, const fs::path& out_file, Poll while_running) {
+    const std::string script = "source '" ZRV_SOURCE_DIR "/scripts/lib.sh'; " + snippet;
+    const pid_t child = fork();
+    if (child == 0) {
+        const int fd = open(out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        dup2(fd, 1);
+        dup2(fd, 2);
+        const std::string path = bin.string() + ":" + getenv("PATH");
+        setenv("PATH", path.c_str(), 1);
+        execlp("bash", "bash", "-c", script.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    while (waitpid(child, &status, WNOHANG) == 0) {
+        while_running();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    SetupRun r;
+    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    r.out = read_file(out_file);
+    return r;
+}
+
+SetupRun run_setup(const std::string& snippet, const fs::path& bin, const fs::path& out_file) {
+    return run_setup(snippet, bin, out_file, [] {});
+}
+
+int tries(const fs::path& log) {
+    const std::string text = read_file(log.string() + ".tries");
+    return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+}
+
+int hold(const fs::path& lock) {
+    const int fd = open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd >= 0 && flock(fd, LOCK_EX) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+}  // namespace
+
+// Both package steps wait while another package manager holds the lock and
+// go on once it lets go; without the wait the update failed at once with
+// status 100.
+TEST(SetUp, PackageStepsWaitForAnotherPackageManagersLock) {
+    for (const std::string step : {"update -qq", "install -y -qq --no-install-recommends libfoo-dev"}) {
+        SCOPED_TRACE(step);
+        Folder dir;
+        const fs::path lock = dir.path / "lock", log = dir.path / "apt.log", out = dir.path / "out";
+        write_fake_apt(dir.path / "bin", lock, log);
+        int held = hold(lock);
+        ASSERT_GE(held, 0);
+        // The holder lets go once the step has met the lock: an install
+        // waits inside apt, an update comes back for a second try.
+        const int met = step.rfind("update", 0) == 0 ? 2 : 1;
+        const SetupRun r = run_setup("ZRV_APT_LOCK_TIMEOUT=120 zrv_apt " + step, dir.path / "bin", out, [&] {
+            if (held >= 0 && tries(log) >= met) {
+                close(held);
+                held = -1;
+            }
+        });
+        if (held >= 0) close(held);
+        EXPECT_EQ(r.status, 0) << r.out;
+        EXPECT_EQ(read_file(log), "-o DPkg::Lock::Timeout=120 " + step + "\n");
+    }
+}
+
+// A lock that stays held past the timeout still fails the step with apt's
+// own message and status.
+TEST(SetUp, ALockHeldPastTheTimeoutFailsWithAptsMessage) {
+    Folder dir;
+    const fs::path lock = dir.path / "lock", log = dir.path / "apt.log", out = dir.path / "out";
+    write_fake_apt(dir.path / "bin", lock, log);
+    const int held = hold(lock);
+    ASSERT_GE(held, 0);
+    const SetupRun r = run_setup("ZRV_APT_LOCK_TIMEOUT=2 zrv_apt update -qq", dir.path / "bin", out);
+    close(held);
+    EXPECT_EQ(r.status, 100);
+    EXPECT_NE(r.out.find("E: Could not get lock"), std::string::npos) << r.out;
+    EXPECT_FALSE(fs::exists(log));
+}
+
+// The names check says nothing where its texts are absent (a clone has none
+// beside it), and names a folder that ZRV_DESIGN_TEXTS gives but that is not
+// there; both pass.
+TEST(SetUp, TheNamesCheckIsSilentWithoutItsTexts) {
+    Folder dir;
+    const fs::path out = dir.path / "out";
+    const SetupRun absent = run_setup("unset ZRV_DESIGN_TEXTS; cp -r '" ZRV_SOURCE_DIR "/scripts' '" + dir.path.string() +
+                                     "/'; '" + dir.path.string() + "/scripts/check-game-names'",
+                                 dir.path / "bin", out);
+    EXPECT_EQ(absent.status, 0);
+    EXPECT_EQ(absent.out, "");
+    const SetupRun named = run_setup("ZRV_DESIGN_TEXTS='" + (dir.path / "none").string() + "' '" ZRV_SOURCE_DIR
+                                "/scripts/check-game-names'",
+                                dir.path / "bin", out);
+    EXPECT_EQ(named.status, 0);
+    EXPECT_NE(named.out.find("no design texts at " + (dir.path / "none").string()), std::string::npos) << named.out;
+}
