@@ -115,17 +115,17 @@ void sample_second(const uint8_t* rdram, Sample& s) {
     }
     std::snprintf(s.second, sizeof s.second,
                   "phase %u, arena %d, retrace %u, game clock %u, players %u, round clock %u%u, sides %u %u, "
-                  "choices %d %d, fighters %d %d, frames %u",
+                  "choices %d %d, fighters %d %d, frames %u, tick %u",
                   half(rdram, 0x80169924), int16_t(half(rdram, 0x802576C6)), word(rdram, 0x80169C5C),
                   half(rdram, 0x8012C6A4), word(rdram, 0x802AECFC), half(rdram, 0x8014C3D6), half(rdram, 0x8014C3D8),
                   half(rdram, 0x80169938), half(rdram, 0x80169BD0), int16_t(half(rdram, 0x8016997C)),
-                  int16_t(half(rdram, 0x80169C20)), fighter_x[0], fighter_x[1], word(rdram, 0x80169C6C));
+                  int16_t(half(rdram, 0x80169C20)), fighter_x[0], fighter_x[1], word(rdram, 0x80169C6C),
+                  boot_presses::ticks());
 }
 
-// Every logic tick, on the game's thread, at its input: the test's
-// presses, the switches' work, then the report's sample.
+// Every logic tick, on the game's thread, after its input: the switches'
+// work, then the report's sample.
 void after_tick(uint8_t* rdram) {
-    boot_presses::apply(rdram);
     boot_switches::after_tick(rdram);
     Sample& s = sample();
     std::lock_guard held(s.lock);
@@ -226,6 +226,7 @@ int main(int argc, char** argv) {
     host::geometry_capture().family = host::ListFamily::F3D;
     game_image_graphics::register_rows();
     online_boot::install(g);
+    online_boot::state().local_input = boot_presses::apply;
     online_boot::state().after_tick = after_tick;
     answer_save_dialogs();
     boot_presses::start();

@@ -2,15 +2,22 @@
 // Presses a test sends while the game runs, for the screens it waits on:
 // with ZRV_BOOT_PRESSES naming a FIFO, each line written to it is a script
 // in the form of ZRV_INPUT_SCRIPT ("first[-last]:TOKEN+TOKEN,..."), keyed by
-// the host's VI count from the VI the line is read at. At each input tick
-// the buttons of the entries that cover the VI are merged into what the
-// game read from its controllers, as the input script's are. A test then
-// presses again, or holds, until the report shows the next screen, however
-// late a busy machine brings that screen up. The line "quit" ends the run
-// as its --seconds would, once the test has seen what it waits for.
+// the game's logic ticks from the tick the line is read at, so that a press
+// lasts as many of the game's ticks however far a busy machine's game falls
+// behind its retraces. At each input tick, before the online exchange, the
+// buttons of the entries that cover the tick are merged into what the game
+// read from its controllers, as the input script's are (online, the first
+// controller's are the local player's). Once the game has played a line's
+// last tick it prints "[boot] press N played at tick T" (N counts the
+// lines from 1, T the ticks from the first input tick), and each second's
+// report names its tick, so that a test presses again only once the game
+// has played a press and the ticks it takes to show the next screen. The
+// line "quit" ends the run as its --seconds would, once the test has seen
+// what it waits for.
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <mutex>
@@ -19,7 +26,6 @@
 #include <vector>
 
 #include "hooks/env_switches.h"
-#include "host/host_callbacks.h"
 #include "host/online_session.h"
 #include "host/scripted_input.h"
 #include "zrv/forms.h"
@@ -27,9 +33,17 @@
 
 namespace boot_presses {
 
+// A line's entries and the tick after its last one.
+struct Line {
+    uint32_t n = 0, end = 0;
+    std::vector<host::ScriptedInput> entries;
+};
+
 struct State {
     std::mutex lock;
-    std::vector<host::ScriptedInput> entries;
+    std::vector<Line> lines;
+    uint32_t lines_read = 0;
+    uint32_t tick = 0;  // the input ticks played
 };
 
 // Never destroyed: the reader may still wait on the FIFO at exit.
@@ -38,7 +52,14 @@ inline State& state() {
     return *s;
 }
 
-// One line of the FIFO: its entries, moved to the VI it is read at.
+// The input ticks played so far.
+inline uint32_t ticks() {
+    State& s = state();
+    std::lock_guard held(s.lock);
+    return s.tick;
+}
+
+// One line of the FIFO: its entries, moved to the tick it is read at.
 inline void take_line(const std::string& line) {
     if (line == "quit") {
         zrv::quit();
@@ -49,14 +70,15 @@ inline void take_line(const std::string& line) {
     for (const std::string& w : warnings) {
         std::fprintf(stderr, "[boot] press \"%s\": %s\n", line.c_str(), w.c_str());
     }
-    const uint32_t now = host::get_vi_count();
     State& s = state();
     std::lock_guard held(s.lock);
-    for (host::ScriptedInput& e : entries) {
-        e.first_vi += now;
-        e.last_vi += now;
-        s.entries.push_back(e);
+    Line taken{++s.lines_read, s.tick, std::move(entries)};
+    for (host::ScriptedInput& e : taken.entries) {
+        e.first_vi += s.tick;
+        e.last_vi += s.tick;
+        taken.end = std::max(taken.end, e.last_vi);
     }
+    s.lines.push_back(std::move(taken));
 }
 
 // Reads the FIFO for the rest of the run; opened for writing too, so that
@@ -101,20 +123,27 @@ inline uint16_t held_mask(uint8_t* rdram, uint16_t pressed) {
 }
 
 // At the input tick, after the controllers were read: each player's
-// pressed buttons merged into the held mask the game made of its read.
+// pressed buttons merged into the held mask the game made of its read;
+// the lines played to their end said and dropped.
 inline void apply(uint8_t* rdram) {
     State& s = state();
     std::lock_guard held(s.lock);
-    if (s.entries.empty()) {
-        return;
-    }
-    const uint32_t vi = host::get_vi_count();
+    const uint32_t tick = s.tick++;
     const uint32_t buttons[2] = {host::online_addr::kPlayer1Buttons, host::online_addr::kPlayer2Buttons};
-    for (int32_t p = 0; p < 2; ++p) {
-        uint16_t pressed = 0;
-        float x = 0, y = 0;
-        host::apply_scripted_input(s.entries, p, vi, pressed, x, y);
-        zrv::mem_hu(rdram, buttons[p]) |= held_mask(rdram, pressed);
+    for (auto line = s.lines.begin(); line != s.lines.end();) {
+        for (int32_t p = 0; p < 2; ++p) {
+            uint16_t pressed = 0;
+            float x = 0, y = 0;
+            host::apply_scripted_input(line->entries, p, tick, pressed, x, y);
+            zrv::mem_hu(rdram, buttons[p]) |= held_mask(rdram, pressed);
+        }
+        if (line->end > tick + 1) {
+            ++line;
+            continue;
+        }
+        std::printf("[boot] press %u played at tick %u\n", line->n, tick);
+        std::fflush(stdout);
+        line = s.lines.erase(line);
     }
 }
 

@@ -8,7 +8,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,6 +22,7 @@ namespace boot_report {
 struct Second {
     unsigned n = 0, phase = 0, retrace = 0, clock = 0, players = 0, tens = 0, units = 0, side1 = 0, side2 = 0;
     unsigned frames = 0;  // the frames the game has handed to the signal processor
+    unsigned tick = 0;    // the logic ticks played
     int arena = 0, choice1 = 0, choice2 = 0;
     int fighter_x[2] = {0, 0};
 };
@@ -30,9 +34,10 @@ inline std::vector<Second> seconds(const std::string& out) {
         Second s;
         if (std::sscanf(out.c_str() + p,
                         "[boot] second %u: phase %u, arena %d, retrace %u, game clock %u, players %u, round clock "
-                        "%1u%1u, sides %u %u, choices %d %d, fighters %d %d, frames %u",
+                        "%1u%1u, sides %u %u, choices %d %d, fighters %d %d, frames %u, tick %u",
                         &s.n, &s.phase, &s.arena, &s.retrace, &s.clock, &s.players, &s.tens, &s.units, &s.side1,
-                        &s.side2, &s.choice1, &s.choice2, &s.fighter_x[0], &s.fighter_x[1], &s.frames) == 15) {
+                        &s.side2, &s.choice1, &s.choice2, &s.fighter_x[0], &s.fighter_x[1], &s.frames,
+                        &s.tick) == 16) {
             all.push_back(s);
         }
     }
@@ -99,49 +104,158 @@ inline std::vector<int> arenas_shown(const std::string& out, bool past_power_on 
     return all;
 }
 
-// The presses FIFO of a boot run, through which the test ends the run (its
-// line "quit") as its --seconds would.
-class QuitLine {
+// The presses FIFO of a boot run (boot_presses.h): the test's presses as
+// the game goes, and the line "quit" that ends the run as its --seconds
+// would.
+class PressLine {
 public:
-    explicit QuitLine(const std::filesystem::path& fifo) : path_(fifo.string()) {
+    explicit PressLine(const std::filesystem::path& fifo) : path_(fifo.string()) {
         unlink(path_.c_str());
         EXPECT_EQ(mkfifo(path_.c_str(), 0600), 0) << path_;
         // Opened for reading too, so that the write never waits for the game.
         fd_ = open(path_.c_str(), O_RDWR | O_CLOEXEC);
         EXPECT_GE(fd_, 0) << path_;
     }
-    ~QuitLine() {
+    ~PressLine() {
         if (fd_ >= 0) close(fd_);
     }
-    QuitLine(const QuitLine&) = delete;
-    QuitLine& operator=(const QuitLine&) = delete;
+    PressLine(const PressLine&) = delete;
+    PressLine& operator=(const PressLine&) = delete;
 
     // The run's switch that names the FIFO.
     std::string presses() const { return "ZRV_BOOT_PRESSES=" + path_; }
-    void quit() const {
+    // A press line (a script keyed by the ticks from the one it is read
+    // at); its number, as the game's "[boot] press N played" names it.
+    unsigned press(const std::string& line) {
+        send(line + "\n");
+        return ++pressed_;
+    }
+    void quit() const { send("quit\n"); }
+
+private:
+    void send(const std::string& text) const {
         if (fd_ >= 0) {
-            EXPECT_EQ(write(fd_, "quit\n", 5), 5);
+            EXPECT_EQ(write(fd_, text.data(), text.size()), ssize_t(text.size()));
         }
     }
 
-private:
     std::string path_;
     int fd_ = -1;
+    unsigned pressed_ = 0;
+};
+
+// The tick at which the game played press `n` to its end, if it has.
+inline std::optional<unsigned> played_at(const std::string& out, unsigned n) {
+    const std::string head = "[boot] press " + std::to_string(n) + " played at tick ";
+    const size_t at = out.find(head);
+    if (at == std::string::npos || out.find('\n', at) == std::string::npos) return std::nullopt;
+    return unsigned(std::strtoul(out.c_str() + at + head.size(), nullptr, 10));
+}
+
+// What a press waits for, in the reports written from the press on.
+using Shown = std::function<bool(const std::string& since)>;
+
+// Presses `line` until the reports from the press on show what `shown`
+// waits for: again each time the game has played the press and `settle`
+// ticks more without it, so that a press the screen missed is made again
+// and a press the screen took never is. Returns once the game has played
+// the press that did it (true), or when the run ended first (false).
+inline bool press_until(const child_program::Folder::Started& run, PressLine& presses, const std::string& line,
+                        const Shown& shown, unsigned settle = 60) {
+    for (;;) {
+        const size_t from = child_program::read_text(run.out).size();
+        const unsigned n = presses.press(line);
+        bool seen = false;
+        const bool ended = !child_program::Folder::follow(run, [&](const std::string& out) {
+            seen = shown(out.substr(std::min(from, out.size())));
+            const std::optional<unsigned> played = played_at(out, n);
+            const std::vector<Second> s = seconds(out);
+            return seen || (played && !s.empty() && s.back().tick >= *played + settle);
+        });
+        if (seen) {
+            // The next press starts once this one is played.
+            return child_program::Folder::follow(
+                run, [&](const std::string& out) { return played_at(out, n).has_value(); });
+        }
+        if (ended) return false;
+    }
+}
+
+// A Shown of the second's reports: one of them holds `holds`.
+inline Shown second_shows(std::function<bool(const Second&)> holds) {
+    return [holds = std::move(holds)](const std::string& since) {
+        const std::vector<Second> s = seconds(since);
+        return std::any_of(s.begin(), s.end(), holds);
+    };
+}
+
+// Waits for a second's report from now on that holds `holds`; false when
+// the run ended first.
+inline bool wait_for_second(const child_program::Folder::Started& run,
+                            const std::function<bool(const Second&)>& holds) {
+    const size_t from = child_program::read_text(run.out).size();
+    return child_program::Folder::follow(run, [&](const std::string& out) {
+        return second_shows(holds)(out.substr(std::min(from, out.size())));
+    });
+}
+
+// A headless run that the test presses as it goes and ends through its
+// press line once it has seen what it waits for, so that it ends as at its
+// --seconds; those are only its deadline, for a run that never gets there.
+class PressedRun {
+public:
+    PressedRun(child_program::Folder& f, unsigned deadline, std::vector<std::string> switches)
+        : presses_(f.dir() / "presses") {
+        switches.push_back(presses_.presses());
+        run_ = f.start({"--headless", "--seconds", std::to_string(deadline)}, switches);
+    }
+    // A run the test left on a failure ends with it.
+    ~PressedRun() {
+        if (!finished_) finish();
+    }
+    PressedRun(const PressedRun&) = delete;
+    PressedRun& operator=(const PressedRun&) = delete;
+
+    bool press_until(const std::string& line, const Shown& shown, unsigned settle = 60) {
+        return boot_report::press_until(run_, presses_, line, shown, settle);
+    }
+    // Presses `line` once and waits until the game has played it; false
+    // when the run ended first.
+    bool play(const std::string& line) {
+        const unsigned n = presses_.press(line);
+        return wait_for([n](const std::string& out) { return played_at(out, n).has_value(); });
+    }
+    // Waits until `done` holds for the run's stdout; false when the run
+    // ended first.
+    bool wait_for(const std::function<bool(const std::string&)>& done) {
+        return child_program::Folder::follow(run_, done);
+    }
+    bool wait_for_second(const std::function<bool(const Second&)>& holds) {
+        return boot_report::wait_for_second(run_, holds);
+    }
+    std::string out() const { return child_program::read_text(run_.out); }
+    // Ends the run, through its quit line, and waits for it; with `quit`
+    // false only waits for a run that ends by itself.
+    child_program::RunResult finish(bool quit = true) {
+        if (quit) presses_.quit();
+        finished_ = true;
+        return child_program::Folder::wait(run_);
+    }
+
+private:
+    PressLine presses_;
+    child_program::Folder::Started run_;
+    bool finished_ = false;
 };
 
 // A headless run that the test ends once `done` holds for its stdout (the
-// report's lines), through its quit line, so that it ends as at its
-// --seconds; those are only its deadline, for a run that never gets there.
-// A run that ended by itself first fails the test.
+// report's lines). A run that ended by itself first fails the test.
 inline child_program::RunResult run_until(child_program::Folder& f, unsigned deadline,
                                           std::vector<std::string> switches,
                                           const std::function<bool(const std::string&)>& done) {
-    const QuitLine line(f.dir() / "quit");
-    switches.push_back(line.presses());
-    const child_program::Folder::Started run = f.start({"--headless", "--seconds", std::to_string(deadline)}, switches);
-    const bool reached = child_program::Folder::follow(run, done);
-    if (reached) line.quit();
-    child_program::RunResult r = child_program::Folder::wait(run);
+    PressedRun run(f, deadline, std::move(switches));
+    const bool reached = run.wait_for(done);
+    child_program::RunResult r = run.finish();
     EXPECT_TRUE(reached) << "the run ended before the state the test waits for\n" << r.out << r.err;
     return r;
 }

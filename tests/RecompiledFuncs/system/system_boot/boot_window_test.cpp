@@ -112,7 +112,7 @@ protected:
         return game_ > 0 && presses_ >= 0 ? x.wait_for(kTitle) : 0;
     }
 
-    // Presses (a script line keyed by the VIs from now) for the game.
+    // Presses (a script line keyed by the game's ticks from now) for the game.
     void press(const std::string& line) {
         const std::string text = line + "\n";
         ASSERT_EQ(write(presses_, text.data(), text.size()), ssize_t(text.size()));

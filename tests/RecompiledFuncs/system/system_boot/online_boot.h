@@ -39,7 +39,8 @@ struct State {
     std::FILE* ticks = nullptr;
     Poke poke;
     uint32_t tick = 0;  // logic ticks played since power-on
-    void (*after_tick)(uint8_t* rdram) = nullptr;  // the boot program's own tick work
+    void (*local_input)(uint8_t* rdram) = nullptr;  // the boot program's presses, before the exchange
+    void (*after_tick)(uint8_t* rdram) = nullptr;   // the boot program's own tick work
 };
 
 inline State& state() {
@@ -89,6 +90,9 @@ inline void lower_p2_energy(uint8_t* rdram, int most) {
 inline void exchange_inputs(uint8_t* rdram) {
     State& s = state();
     lower_p2_energy(rdram, s.p2_energy);
+    if (s.local_input != nullptr) {
+        s.local_input(rdram);
+    }
     const uint32_t local = half(rdram, host::online_addr::kPlayer1Buttons);
     host::online_session().exchange_inputs(rdram);
     const uint32_t t = s.tick++;

@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "boot_paths.h"
 #include "boot_report.h"
 #include "child_program.h"
 #include "game_image.h"
@@ -29,12 +30,6 @@ using child_program::RunResult;
 
 constexpr uint32_t kDelay = 3;  // the host's default input delay
 constexpr uint32_t kHashInterval = 120;
-
-// Each side's own player on its first controller: the host opens the select
-// menu, confirms the one-on-one, moves right and confirms; the guest joins
-// on the selection screen, moves left and confirms.
-constexpr const char* kHostScript = "240:START,420-440:A,700:DR,730:L";
-constexpr const char* kGuestScript = "600:START,760:DL,790:L";
 
 struct Tick {
     unsigned n = 0, local = 0, p1 = 0, p2 = 0, phase = 0, tens = 0, units = 0, hash = 0;
@@ -95,7 +90,7 @@ struct Side {
     std::unique_ptr<Folder> folder;
     Files stored;  // the data folder after the ROM's import
     Folder::Started run;
-    std::unique_ptr<boot_report::QuitLine> quit;  // through which a test may end the run
+    std::unique_ptr<boot_report::PressLine> presses;  // the side's player's presses, and its quit
     RunResult result;
     std::vector<Tick> ticks;
     fs::path tick_file() const { return folder->dir() / "ticks.txt"; }
@@ -135,16 +130,15 @@ protected:
         }
     }
 
-    // Starts the host on a free loopback port, then the guest on it.
-    void start(unsigned seconds, const std::string& host_script, const std::string& guest_script,
-               const std::vector<std::string>& host_switches = {},
+    // Starts the host on a free loopback port, then the guest on it; each
+    // side's player presses through its presses FIFO.
+    void start(unsigned seconds, const std::vector<std::string>& host_switches = {},
                const std::vector<std::string>& guest_switches = {}) {
         for (Side* side : {&host_, &guest_}) {
-            side->quit = std::make_unique<boot_report::QuitLine>(side->folder->dir() / "quit");
+            side->presses = std::make_unique<boot_report::PressLine>(side->folder->dir() / "presses");
         }
         std::vector<std::string> switches = host_switches;
-        switches.push_back("ZRV_INPUT_SCRIPT=" + host_script);
-        switches.push_back(host_.quit->presses());
+        switches.push_back(host_.presses->presses());
         switches.push_back("ZRV_BOOT_TICKS=" + host_.tick_file().string());
         host_.run = host_.folder->start({"--headless", "--seconds", std::to_string(seconds), "--host", "0",
                                          "--loopback", "--net-wait", "30"},
@@ -155,10 +149,46 @@ protected:
         // The guest runs a little longer, so it sees the host leave.
         guest_.run = guest_.folder->start({"--headless", "--seconds", std::to_string(seconds + 2), "--join",
                                            "127.0.0.1:" + port},
-                                          with(guest_switches, {"ZRV_INPUT_SCRIPT=" + guest_script,
-                                                                "ZRV_BOOT_TICKS=" + guest_.tick_file().string(),
-                                                                guest_.quit->presses()}));
+                                          with(guest_switches, {"ZRV_BOOT_TICKS=" + guest_.tick_file().string(),
+                                                                guest_.presses->presses()}));
         ASSERT_GT(guest_.run.pid, 0);
+    }
+
+    // A press of a side's player (its first controller, "P1") until the
+    // side's reports show `shown`; false when its run ended first.
+    static bool press_until(Side& side, const std::string& line, const boot_report::Shown& shown) {
+        return boot_report::press_until(side.run, *side.presses, line, shown);
+    }
+
+    // From the title into the match: the host's player opens the select menu,
+    // confirms the one-on-one, moves right and confirms; the guest's joins on
+    // the selection screen, moves left and confirms (boot_paths.h, player 2's
+    // presses made on the guest's first controller). "" or the screen that
+    // never came.
+    std::string into_the_match() {
+        if (!boot_report::wait_for_second(host_.run, boot_paths::title_shown)) {
+            return "the title never came";
+        }
+        for (const boot_paths::Step& step : boot_paths::into_the_match(true)) {
+            std::string line = step.line;
+            const size_t p2 = line.find("P2+");
+            Side& side = p2 == std::string::npos ? host_ : guest_;
+            if (p2 != std::string::npos) line.replace(p2, 3, "P1+");
+            if (!press_until(side, line, boot_report::second_shows(step.shown))) {
+                return std::string(step.what) + " never came with " + line;
+            }
+        }
+        return boot_report::wait_for_second(host_.run, boot_paths::round_running) ? "" : "the round never ran";
+    }
+
+    // Ends both runs once the test has seen what it waits for: the host's
+    // first, then the guest's once it has seen the host leave.
+    void quit_both() {
+        host_.presses->quit();
+        EXPECT_TRUE(Folder::follow(guest_.run, [](const std::string& out) {
+            return out.find("[online] connection lost") != std::string::npos;
+        }));
+        guest_.presses->quit();
     }
 
     static std::vector<std::string> with(std::vector<std::string> switches, const std::vector<std::string>& more) {
@@ -182,13 +212,6 @@ protected:
     // Waits until `done` holds for the side's ticks, or its run has ended.
     static bool wait_for(const Side& side, const std::function<bool(const std::vector<Tick>&)>& done) {
         return Folder::follow(side.run, [&](const std::string&) { return done(read_ticks(side.tick_file())); });
-    }
-
-    // Waits until the side's log holds that many ticks of the fight.
-    static bool wait_for_fight(const Side& side, size_t ticks) {
-        return wait_for(side, [ticks](const std::vector<Tick>& all) {
-            return size_t(std::count_if(all.begin(), all.end(), [](const Tick& t) { return t.phase == 2; })) >= ticks;
-        });
     }
 
     void finish() {
@@ -252,9 +275,26 @@ protected:
 // buttons are each side's local buttons of 3 ticks before, and the two
 // games pass the same phases with the same state on every tick.
 TEST_F(OnlineBoot, FromThePowerOnIntoTheFirstRoundBothGamesAgreeOnEveryTick) {
-    // A second walk 300 retraces on, for a round that the fight start's rare
-    // announcement or a game behind the retraces puts off past the first.
-    start(40, kHostScript, std::string(kGuestScript) + ",1400-1440:DL,1700-1740:DL");
+    // Once the round runs the guest's player walks left until its fighter
+    // has gone 10 pixels, and both run until the round's clock has counted
+    // down 3 seconds from its start.
+    start(900);
+    std::string fault = into_the_match();
+    if (fault.empty() && !press_until(guest_, "0-40:P1+DL", [](const std::string& since) {
+            const std::vector<boot_report::FightLine> f = boot_report::fight_lines(since);
+            return std::any_of(f.begin(), f.end(), [](const boot_report::FightLine& l) { return l.x[1] < 24 - 10; });
+        })) {
+        fault = "player 2's walk never came";
+    }
+    if (fault.empty() && !wait_for(host_, [](const std::vector<Tick>& all) {
+            const auto round = std::find_if(all.begin(), all.end(), [](const Tick& t) { return t.phase == 2; });
+            return round != all.end() && all.back().phase == 2 &&
+                   int(10 * round->tens + round->units) - int(10 * all.back().tens + all.back().units) >= 3;
+        })) {
+        fault = "the round's clock did not count down";
+    }
+    ASSERT_EQ(fault, "") << child_program::read_text(host_.run.out);
+    quit_both();
     finish();
     expect_clean_run(host_, 1);
     expect_clean_run(guest_, 2);
@@ -317,7 +357,16 @@ TEST_F(OnlineBoot, FromThePowerOnIntoTheFirstRoundBothGamesAgreeOnEveryTick) {
 // session goes on in lockstep (the byte stays, so every later check
 // differs too); nothing is corrected.
 TEST_F(OnlineBoot, AByteChangedOnOneSideIsADesyncAtTheNextCheckedTick) {
-    start(18, "240:START", "", {"ZRV_BOOT_POKE=300:0x8014C3FE:0xA5"});
+    // The host's player opens the select menu, and both run until both have
+    // played 600 ticks.
+    start(900, {"ZRV_BOOT_POKE=300:0x8014C3FE:0xA5"});
+    const bool played = press_until(host_, "0-12:P1+START", boot_report::second_shows([](const boot_report::Second& s) {
+                            return s.phase == 20;
+                        })) &&
+                        wait_for(host_, [](const std::vector<Tick>& t) { return t.size() > 600; }) &&
+                        wait_for(guest_, [](const std::vector<Tick>& t) { return t.size() > 600; });
+    ASSERT_TRUE(played) << child_program::read_text(host_.run.out);
+    quit_both();
     finish();
     expect_clean_run(host_, 1);
     expect_clean_run(guest_, 2);
@@ -357,13 +406,33 @@ TEST_F(OnlineBoot, AByteChangedOnOneSideIsADesyncAtTheNextCheckedTick) {
 // player 2 stands (no buttons) and the round's clock runs on; it ends as
 // its run ends. Neither data folder has a file changed or broken.
 TEST_F(OnlineBoot, TheJoiningSideKilledMidFightLeavesTheHostPlayingAlone) {
-    start(44, kHostScript, std::string(kGuestScript) + ",1000-9999:DL");
-    if (!wait_for_fight(guest_, 60)) {
+    // Once the round runs the guest's player holds left; the guest is killed
+    // once it has played 60 ticks of it, and the host runs on until it has
+    // played 200 ticks alone and its round's clock has counted down 2
+    // seconds more.
+    start(900);
+    std::string fault = into_the_match();
+    if (fault.empty()) {
+        guest_.presses->press("0-99999:P1+DL");
+        if (!wait_for(guest_, [](const std::vector<Tick>& all) {
+                return std::count_if(all.begin(), all.end(),
+                                     [](const Tick& t) { return t.p2 == game_image::input::kLeft; }) >= 60;
+            })) {
+            fault = "the walk never came";
+        }
+    }
+    if (!fault.empty()) {
         const std::vector<Tick> ticks = read_ticks(guest_.tick_file());
-        FAIL() << "the guest's round did not come; its last tick: " << (ticks.empty() ? "none" : ticks.back().line)
-               << "\n" << child_program::read_text(guest_.run.err);
+        FAIL() << "the guest's round did not come (" << fault << "); its last tick: "
+               << (ticks.empty() ? "none" : ticks.back().line) << "\n" << child_program::read_text(guest_.run.err);
     }
     kill(guest_.run.pid, SIGKILL);
+    const size_t killed_at = read_ticks(guest_.tick_file()).size();
+    EXPECT_TRUE(wait_for(host_, [&](const std::vector<Tick>& all) {
+        const auto clock = [](const Tick& t) { return int(10 * t.tens + t.units); };
+        return all.size() > killed_at + 200 && clock(all.back()) < clock(all[killed_at]) - 2;
+    }));
+    host_.presses->quit();
     finish();
     expect_clean_run(host_, 1);
     EXPECT_EQ(guest_.result.status, 128 + SIGKILL);
@@ -434,36 +503,45 @@ MatchPhases match_phases(const std::vector<Tick>& ticks, const std::vector<int>&
 
 // A whole match online, from the power-on: both sides run with player 2's
 // energy in the first round lowered to one kick (the same switches on both,
-// so both games stay one). The host kicks every 30 retraces from about the
-// first round's start (reaching a start some 4 seconds later) and twice in
-// round 2. Round 1 ends by a knock-out, round 2 when its clock runs out (00)
-// with player 1 ahead; the round ends (phase 5) and the match with it; the
-// loser's continue countdown follows (phase 3), which the host's held A
-// hurries. Both games play every tick alike, phases and state hashes
-// included.
+// so both games stay one). The host's player kicks once the first round's
+// clock runs, and once in round 2. Round 1 ends by a knock-out, round 2
+// when its clock runs out (00) with player 1 ahead; the round ends (phase 5)
+// and the match with it; the loser's continue countdown follows (phase 3),
+// which the host's held A hurries. Both games play every tick alike, phases
+// and state hashes included.
 TEST_F(OnlineBoot, AWholeMatchBothGamesAgreeOnEveryTick) {
     const std::vector<std::string> switches = {"ZRV_BOOT_P2_ENERGY=16", "ZRV_TEST_GOD=1"};
-    std::string kicks;
-    for (unsigned at = 1400; at <= 1700; at += 30) {
-        kicks += "," + std::to_string(at) + ":B";
-    }
     const std::vector<int> match = {2, 5, 7, 2, 5, 3};
     // The host's run lasts until both games have passed the match's phases
     // (at most three times the match's 92 seconds of ticks, a deadline of 15
     // minutes): the guest may log its ticks behind the host's, and only the
     // ticks both logged are compared. The guest's lasts until it has seen
     // the host leave.
-    start(900, kHostScript + kicks + ",1900:B,1950:B,5350-5450:A", kGuestScript, switches, switches);
+    start(900, switches, switches);
+    const auto kicked = [](unsigned energy) {
+        return [energy](const std::string& since) {
+            const std::vector<boot_report::FightLine> f = boot_report::fight_lines(since);
+            return std::any_of(f.begin(), f.end(), [&](const boot_report::FightLine& l) {
+                return l.phase == 2 && l.energy[1] < energy;
+            });
+        };
+    };
+    const auto phase = [](unsigned p) { return [p](const boot_report::Second& s) { return s.phase == p; }; };
+    std::string fault = into_the_match();
+    if (fault.empty() && !press_until(host_, "0-6:P1+B", kicked(1))) fault = "the knock-out never came";
+    if (fault.empty() && !(boot_report::wait_for_second(host_.run, phase(5)) &&
+                           boot_report::wait_for_second(host_.run, boot_paths::round_running))) {
+        fault = "round 2 never ran";
+    }
+    if (fault.empty() && !press_until(host_, "0-6:P1+B", kicked(166))) fault = "the kick of round 2 never came";
+    if (fault.empty() && !boot_report::wait_for_second(host_.run, phase(3))) fault = "the countdown never came";
+    if (fault.empty()) host_.presses->press("0-100:P1+A");
     const auto passed = [&](const std::vector<Tick>& t) {
         return match_phases(t, match).passed == match || t.size() > 3 * 92 * 60;
     };
-    EXPECT_TRUE(wait_for(host_, passed));
-    EXPECT_TRUE(wait_for(guest_, passed));
-    host_.quit->quit();
-    EXPECT_TRUE(Folder::follow(guest_.run, [](const std::string& out) {
-        return out.find("[online] connection lost") != std::string::npos;
-    }));
-    guest_.quit->quit();
+    EXPECT_EQ(fault, "") << child_program::read_text(host_.run.out);
+    EXPECT_TRUE(fault.empty() && wait_for(host_, passed) && wait_for(guest_, passed));
+    quit_both();
     finish();
     expect_clean_run(host_, 1);
     expect_clean_run(guest_, 2);

@@ -1,12 +1,12 @@
 // The game on the real runtime: the boot program (boot_game_main.cpp)
-// imports its cartridge image and runs headless with one scripted
-// controller. It comes up with the game's six threads on their queues, the
-// sound banks read by DMA and the power-on screen's controller message,
-// which a press of A answers, then the title screens and the
-// attract loop on the image's scenes, and a start press opens the select
-// menu, the selection screen, the match intro and a two-player fight; the
-// frame scheduler hands the headless renderer one display list per retrace
-// throughout.
+// imports its cartridge image and runs headless, pressed through its
+// presses FIFO by the screens its reports show (boot_paths.h). It comes up
+// with the game's six threads on their queues, the sound banks read by DMA
+// and the power-on screen's controller message, which a press of A
+// answers, then the title screens and the attract loop on the image's
+// scenes, and a start press opens the select menu, the selection screen,
+// the match intro and a two-player fight; the frame scheduler hands the
+// headless renderer one display list per retrace throughout.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -19,30 +19,26 @@
 #include <string>
 #include <vector>
 
+#include "boot_paths.h"
 #include "boot_report.h"
 #include "child_program.h"
 #include "game_image.h"
 
 namespace {
 
+using boot_paths::press_through;
+using boot_paths::round_running;
 using boot_report::first_from;
 using boot_report::fight_lines;
 using boot_report::first_shown;
 using boot_report::arenas_shown;
 using boot_report::past_retrace;
+using boot_report::PressedRun;
 using boot_report::FightLine;
 using boot_report::round_lines;
 using boot_report::Second;
 using boot_report::seconds;
 using child_program::RunResult;
-
-// From two controllers into a two-player round: player 1's start press
-// opens the select menu, A confirms the one-on-one, player 2 joins
-// on the selection screen, player 1 chooses the cell right of its start
-// (value 1) and player 2 the cell left of its start (value 4); the match
-// intro follows, and the round's clock starts about retrace 1330. Both
-// fighters start 24 pixels either side of the stage's middle.
-const std::string kIntoTheFight = "0-1:P2,240:P1+START,420-440:P1+A,600:P2+START,700:P1+DR,730:P1+L,760:P2+DL,790:P2+L";
 
 // A run's deadline: the game takes some 3 minutes to the end of a whole
 // match at full speed, and its start and frames slow with the machine's load.
@@ -60,6 +56,63 @@ bool last_seconds(const std::string& out, size_t n, const std::function<bool(con
     return s.size() >= n && std::all_of(s.end() - long(n), s.end(), holds);
 }
 
+// A step of a round: a press made until the output from it on shows what
+// `shown` waits for, or without a press only the wait.
+struct Move {
+    const char* what;
+    std::string line;
+    boot_report::Shown shown;
+};
+
+// A Shown of the fight lines from the press on.
+boot_report::Shown lines_show(std::function<bool(const std::vector<FightLine>&)> holds) {
+    return [holds = std::move(holds)](const std::string& since) { return holds(fight_lines(since)); };
+}
+
+// Whether a line holds `then` at or after the first that holds `first`.
+bool first_then(const std::vector<FightLine>& f, const std::function<bool(const FightLine&)>& first,
+                const std::function<bool(const FightLine&)>& then) {
+    return first_from(f, first_from(f, 0, first), then) < f.size();
+}
+
+// The wait for the round's clock to run: the fighters answer their pads.
+const Move kRoundRuns = {"the round", "", boot_report::second_shows(round_running)};
+
+// A run of the folder's game from two controllers: once a second's report
+// holds `before`, into a two-player match (boot_paths.h), then the moves in
+// order, then on until `done` holds for its stdout, or with no `done` until
+// it ends by itself; a screen or a move that never came fails the test.
+RunResult match_with(child_program::Folder& folder, std::vector<std::string> switches,
+                     const std::function<bool(const Second&)>& before, const std::vector<Move>& moves,
+                     const std::function<bool(const std::string&)>& done) {
+    EXPECT_EQ(folder.run({"--import", folder.rom_path().string(), "--headless"}).status, 0);
+    switches.push_back("ZRV_INPUT_SCRIPT=0-1:P2");
+    PressedRun run(folder, kDeadline, switches);
+    std::string fault = run.wait_for_second(before) ? "" : "the attract loop's screen never came";
+    if (fault.empty()) fault = press_through(run, boot_paths::into_the_match(true));
+    for (const Move& m : moves) {
+        if (!fault.empty()) break;
+        if (m.line.empty()) {
+            const size_t from = run.out().size();
+            if (!run.wait_for([&](const std::string& out) { return m.shown(out.substr(std::min(from, out.size()))); }))
+                fault = std::string(m.what) + " never came";
+        } else if (!run.press_until(m.line, m.shown)) {
+            fault = std::string(m.what) + " never came with " + m.line;
+        }
+    }
+    if (fault.empty() && done && !run.wait_for(done)) fault = "the run ended before the state the test waits for";
+    RunResult r = run.finish(!fault.empty() || done);
+    EXPECT_EQ(fault, "") << r.out << r.err;
+    return r;
+}
+
+// A run into a two-player round that runs, then the moves.
+RunResult round_with(child_program::Folder& folder, std::vector<std::string> switches, std::vector<Move> moves,
+                     const std::function<bool(const std::string&)>& done) {
+    moves.insert(moves.begin(), kRoundRuns);
+    return match_with(folder, std::move(switches), boot_paths::title_shown, moves, done);
+}
+
 class SystemBoot : public testing::Test {
 protected:
     static void SetUpTestSuite() { folder_ = new child_program::Folder("zrv_syslayer_boot", BOOT_GAME_PATH, game_image::make_rom()); }
@@ -70,12 +123,27 @@ protected:
         return folder_->run({"--headless", "--seconds", std::to_string(secs)}, {"ZRV_INPUT_SCRIPT=" + script});
     }
 
-    // A run that the test ends once `done` holds for its reports.
-    RunResult run_until(const std::string& script, const std::function<bool(const std::string&)>& done,
-                        std::vector<std::string> switches = {}) {
+    // A run that the test presses as it goes, with the second controller
+    // there from the start or without it.
+    static std::unique_ptr<PressedRun> start(bool two_pads, std::vector<std::string> switches = {}) {
         EXPECT_EQ(folder_->run({"--import", folder_->rom_path().string(), "--headless"}).status, 0);
-        switches.push_back("ZRV_INPUT_SCRIPT=" + script);
-        return boot_report::run_until(*folder_, kDeadline, switches, done);
+        if (two_pads) switches.push_back("ZRV_INPUT_SCRIPT=0-1:P2");
+        return std::make_unique<PressedRun>(*folder_, kDeadline, switches);
+    }
+
+    // A run that the test ends once `done` holds for its reports: the power-on
+    // message shows, and player 1's A answers it until the title shows.
+    static RunResult past_the_power_on_until(const std::function<bool(const std::string&)>& done) {
+        const std::unique_ptr<PressedRun> run = start(false);
+        bool reached = run->wait_for_second([](const Second& s) { return s.arena == -1 && s.players == 1; });
+        EXPECT_TRUE(reached) << "no power-on message";
+        const boot_paths::Step& a = boot_paths::kPastThePowerOn;
+        reached = reached && run->press_until(a.line, boot_report::second_shows(a.shown));
+        EXPECT_TRUE(reached) << "the title never came";
+        reached = reached && run->wait_for(done);
+        RunResult r = run->finish();
+        EXPECT_TRUE(reached) << "the run ended before the state the test waits for\n" << r.out << r.err;
+        return r;
     }
 
     static void expect_clean_run(const RunResult& r) { boot_report::expect_clean_run(r); }
@@ -86,7 +154,7 @@ protected:
 child_program::Folder* SystemBoot::folder_ = nullptr;
 
 TEST_F(SystemBoot, PowerOnScreenWaitsForTheControllerAndGoesOnToTheTitle) {
-    const RunResult r = run_until("120:P1+A", [](const std::string& out) {
+    const RunResult r = past_the_power_on_until([](const std::string& out) {
         return (out.find("[null renderer] display list #120:") != std::string::npos && seconds(out).size() >= 4 &&
                 last_seconds(out, 1, [](const Second& x) { return x.arena == 24; })) ||
                past_retrace(out, 3 * 5 * 60);
@@ -115,8 +183,8 @@ TEST_F(SystemBoot, PowerOnScreenWaitsForTheControllerAndGoesOnToTheTitle) {
     }
     const std::vector<Second> s = seconds(r.out);
     ASSERT_GE(s.size(), 4u) << r.out;
-    // The message waits for the press at retrace 120, then the first title
-    // screen shows its arena; the demonstration phase holds throughout.
+    // The message waits for the press, then the first title screen shows
+    // its arena; the demonstration phase holds throughout.
     EXPECT_EQ(s[0].arena, -1);
     EXPECT_EQ(s[0].players, 1u);
     EXPECT_EQ(s.back().arena, 24);
@@ -132,7 +200,7 @@ TEST_F(SystemBoot, PowerOnScreenWaitsForTheControllerAndGoesOnToTheTitle) {
 // arena, all in the demonstration phase. At full speed the presentation
 // starts after about 26 seconds; the run ends once it shows.
 TEST_F(SystemBoot, AttractLoopRunsTheTitleScreensUpToTheFirstPresentation) {
-    const RunResult r = run_until("120:P1+A", [](const std::string& out) {
+    const RunResult r = past_the_power_on_until([](const std::string& out) {
         return (seconds(out).size() >= 24 && arena_shown(out, 37)) || past_retrace(out, 3 * 32 * 60);
     });
     expect_clean_run(r);
@@ -149,7 +217,7 @@ TEST_F(SystemBoot, AttractLoopRunsTheTitleScreensUpToTheFirstPresentation) {
 // by their processes and the spacing process for the scene's 150 ticks;
 // then the ranking screen, where the run ends.
 TEST_F(SystemBoot, DemonstrationScriptRunsBothFighters) {
-    const RunResult r = run_until("120:P1+A", [](const std::string& out) {
+    const RunResult r = past_the_power_on_until([](const std::string& out) {
         return (seconds(out).size() >= 16 && arena_shown(out, 33)) || past_retrace(out, 3 * 20 * 60);
     });
     expect_clean_run(r);
@@ -173,10 +241,15 @@ TEST_F(SystemBoot, DemonstrationScriptRunsBothFighters) {
 // start press during the first title screen opens the select menu on its
 // arena, which waits for a choice (three seconds of it).
 TEST_F(SystemBoot, StartPressOpensTheSelectMenu) {
-    const RunResult r = run_until("0-1:P2,240:P1+START", [](const std::string& out) {
-        return (seconds(out).size() >= 7 && last_seconds(out, 3, [](const Second& x) { return x.arena == 42; })) ||
-               past_retrace(out, 3 * 9 * 60);
+    const std::unique_ptr<PressedRun> run = start(true);
+    const bool title = run->wait_for_second([](const Second& x) { return x.arena == 24; });
+    const boot_paths::Step menu = boot_paths::into_the_selection().front();
+    const bool opened = title && run->press_until(menu.line, boot_report::second_shows(menu.shown));
+    const bool waited = opened && run->wait_for([](const std::string& out) {
+        return seconds(out).size() >= 7 && last_seconds(out, 3, [](const Second& x) { return x.arena == 42; });
     });
+    const RunResult r = run->finish();
+    ASSERT_TRUE(waited) << (title ? opened ? "the menu did not wait" : "no select menu" : "no title") << "\n" << r.out;
     expect_clean_run(r);
     const std::vector<Second> s = seconds(r.out);
     ASSERT_GE(s.size(), 7u) << r.out;
@@ -195,11 +268,19 @@ TEST_F(SystemBoot, StartPressOpensTheSelectMenu) {
 // selector waits on its start cell (player 1 on value 0, player 2 on
 // value 5), both sides selecting (state 3) for two seconds.
 TEST_F(SystemBoot, ConfirmedSelectMenuOpensTheSelectionScreen) {
-    const RunResult r = run_until("0-1:P2,240:P1+START,420-440:P1+A,640:P2+START", [](const std::string& out) {
-        return (seconds(out).size() >= 13 &&
-                last_seconds(out, 2, [](const Second& x) { return x.phase == 4 && x.side1 == 3 && x.side2 == 3; })) ||
-               past_retrace(out, 3 * 15 * 60);
-    });
+    const std::unique_ptr<PressedRun> run = start(true);
+    ASSERT_TRUE(run->wait_for_second(boot_paths::title_shown)) << run->finish().out;
+    std::vector<boot_paths::Step> steps = boot_paths::into_the_selection();
+    steps.push_back(boot_paths::choosing(true).front());
+    std::string fault = press_through(*run, steps);
+    if (fault.empty() && !run->wait_for([](const std::string& out) {
+            return seconds(out).size() >= 13 &&
+                   last_seconds(out, 2, [](const Second& x) { return x.phase == 4 && x.side1 == 3 && x.side2 == 3; });
+        })) {
+        fault = "the selection screen did not wait";
+    }
+    const RunResult r = run->finish();
+    ASSERT_EQ(fault, "") << r.out;
     expect_clean_run(r);
     const std::vector<Second> s = seconds(r.out);
     ASSERT_GE(s.size(), 13u) << r.out;
@@ -217,13 +298,12 @@ TEST_F(SystemBoot, ConfirmedSelectMenuOpensTheSelectionScreen) {
 // screen closes (phase 13) with both sides chosen, and the match flow opens
 // the match intro (phase 9).
 TEST_F(SystemBoot, BothPlayersChooseAndTheMatchIntroOpens) {
-    const RunResult r = run_until(kIntoTheFight, [](const std::string& out) {
-        return (seconds(out).size() >= 18 && last_seconds(out, 1, [](const Second& x) { return x.phase == 9; })) ||
-               past_retrace(out, 3 * 20 * 60);
+    const RunResult r = match_with(*folder_, {}, boot_paths::title_shown, {}, [](const std::string& out) {
+        return last_seconds(out, 1, [](const Second& x) { return x.phase == 9; });
     });
     expect_clean_run(r);
     const std::vector<Second> s = seconds(r.out);
-    ASSERT_GE(s.size(), 18u) << r.out;
+    ASSERT_FALSE(s.empty()) << r.out;
     EXPECT_EQ(first_shown(s, [](const Second& x) { return int(x.phase); }), (std::vector<int>{1, 20, 4, 13, 9}))
         << r.out;
     bool both_selecting = false;
@@ -254,16 +334,15 @@ TEST_F(SystemBoot, FromTheAttractLoopIntoTheFirstRoundOfATwoPlayerFight) {
         }
         return clock;
     };
-    const RunResult r = run_until(
-        "0-1:P2,1500:P1+START,1680-1700:P1+A,1860:P2+START,1960:P1+DR,1990:P1+L,2020:P2+DL,2050:P2+L",
-        [&](const std::string& out) {
-            const std::vector<Second> s = seconds(out);
-            const auto [first, last] = round_clock(s);
-            return (s.size() >= 50 && first >= 0 && first - last >= 5) || past_retrace(out, 3 * 60 * 60);
-        });
+    const auto presented = [](const Second& x) { return x.arena == 37; };
+    const RunResult r = match_with(*folder_, {}, presented, {}, [&](const std::string& out) {
+        const std::vector<Second> s = seconds(out);
+        const auto [first, last] = round_clock(s);
+        return first >= 0 && first - last >= 5;
+    });
     expect_clean_run(r);
     const std::vector<Second> s = seconds(r.out);
-    ASSERT_GE(s.size(), 50u) << r.out;
+    ASSERT_FALSE(s.empty()) << r.out;
     const std::vector<int> arenas = first_shown(s, [](const Second& x) { return x.arena; });
     const auto presentation = std::find(arenas.begin(), arenas.end(), 37);
     ASSERT_NE(presentation, arenas.end()) << r.out;
@@ -297,33 +376,34 @@ TEST_F(SystemBoot, WithoutAPressThePowerOnMessageStays) {
 // back), down crouches it (action 0x0302) until the release stands it up.
 // Player 2's fighter stays where the spacing process put it.
 TEST_F(SystemBoot, PlayerOnesPadWalksJumpsAndCrouchesItsFighter) {
-    // The fight start's rare announcement (or a loaded machine) can put the
-    // round off past the first presses: then the run goes again with them
-    // 260 retraces later. The walk left is held 40 retraces, room for a game
-    // that falls behind the retraces on a loaded machine; the walk back 24,
-    // less than it takes to reach x -60, so that a round that starts during
-    // the walk left never brings player 1 back against player 2. The walk
-    // back counts from where the walk left ended.
-    RunResult r;
-    std::vector<FightLine> f;
-    size_t left = 0;
-    const auto leftmost = [](const std::vector<FightLine>& lines) {
-        const auto at = std::min_element(lines.begin(), lines.end(),
-                                         [](const FightLine& a, const FightLine& b) { return a.x[0] < b.x[0]; });
-        return at != lines.end() && at->x[0] <= -60 ? size_t(at - lines.begin()) : lines.size();
+    // Each move once the one before it has shown: the walk left is held
+    // until x -60, the walk back 24 ticks (less than it takes to reach x -60
+    // again) until it has come 20 pixels back, the jump until the fighter
+    // has landed, the crouch until it stands up again; the run goes on to
+    // 100 lines of the round.
+    const auto lowest = [](const std::vector<FightLine>& f) {
+        return std::min_element(f.begin(), f.end(),
+                                [](const FightLine& a, const FightLine& b) { return a.x[0] < b.x[0]; });
     };
-    for (const unsigned shift : {0u, 260u}) {
-        const auto at = [shift](unsigned vi) { return std::to_string(vi + shift); };
-        // Each run lasts until the game has played its presses and 2 seconds more.
-        r = run_until(kIntoTheFight + "," + at(1400) + "-" + at(1440) + ":P1+DL," + at(1460) + "-" + at(1484) +
-                          ":P1+DR," + at(1530) + ":P1+DU," + at(1620) + "-" + at(1680) + ":P1+DD",
-                      [shift](const std::string& out) { return past_retrace(out, 1800 + shift); });
-        f = round_lines(r.out);
-        left = leftmost(f);
-        if (left < f.size() &&
-            first_from(f, left, [&](const FightLine& l) { return l.x[0] >= f[left].x[0] + 20; }) < f.size())
-            break;
-    }
+    const RunResult r = round_with(
+        *folder_, {},
+        {{"the walk left", "0-40:P1+DL",
+          lines_show([&](const std::vector<FightLine>& f) { return !f.empty() && lowest(f)->x[0] <= -60; })},
+         {"the walk back", "0-24:P1+DR", lines_show([](const std::vector<FightLine>& f) {
+              return !f.empty() &&
+                     first_from(f, 0, [&](const FightLine& l) { return l.x[0] >= f[0].x[0] + 20; }) < f.size();
+          })},
+         {"the jump", "0-6:P1+DU", lines_show([](const std::vector<FightLine>& f) {
+              return first_then(f, [](const FightLine& l) { return l.y[0] <= -40; },
+                                [](const FightLine& l) { return l.y[0] == 0; });
+          })},
+         {"the crouch", "0-60:P1+DD", lines_show([](const std::vector<FightLine>& f) {
+              return first_then(f, [](const FightLine& l) { return l.action[0] == 0x0302; },
+                                [](const FightLine& l) { return l.action[0] != 0x0302; });
+          })}},
+        [](const std::string& out) { return round_lines(out).size() >= 100; });
+    const std::vector<FightLine> f = round_lines(r.out);
+    const size_t left = f.empty() || lowest(f)->x[0] > -60 ? f.size() : size_t(lowest(f) - f.begin());
     expect_clean_run(r);
     ASSERT_GE(f.size(), 100u) << r.out;
     EXPECT_EQ(f[0].x[0], -24);
@@ -354,15 +434,27 @@ TEST_F(SystemBoot, PlayerOnesPadWalksJumpsAndCrouchesItsFighter) {
 // player 2 holds R (the standing guard, 0x0700): a second punch pushes it
 // away again but takes no energy.
 TEST_F(SystemBoot, PunchInRangeTakesEnergyUnlessGuarded) {
-    // The presses again 260 retraces later, for a round that the fight
-    // start's rare announcement puts off by some 4 seconds (to about
-    // retrace 1555): the first ones end before it, so such a round meets
-    // none of them (a punch pressed at 48 pixels would throw).
-    // The run lasts until the game has played the presses and 1.5 seconds more.
-    const RunResult r = run_until(kIntoTheFight +
-                                      ",1400-1420:P1+DL,1440:P1+A,1470-1530:P2+R,1490:P1+A"
-                                      ",1660-1680:P1+DL,1710:P1+A,1810-1910:P2+R,1850:P1+A",
-                                  [](const std::string& out) { return past_retrace(out, 1980); });
+    // The step back until 70 pixels apart (20 ticks of it make 30), the
+    // punch until it hits, then the guard held with a punch 20 ticks into
+    // it until the fight lines show both; the run goes on 1.5 seconds more,
+    // and to 80 lines of the round.
+    constexpr unsigned kFull = 166;
+    const auto guarding = [](const FightLine& l) { return l.action[1] == 0x0700; };
+    const auto punching = [](const FightLine& l) { return l.action[0] == 0x0101; };
+    const RunResult r = round_with(
+        *folder_, {},
+        {{"the step back", "0-20:P1+DL", lines_show([](const std::vector<FightLine>& f) {
+              return first_from(f, 0, [](const FightLine& l) { return l.x[1] - l.x[0] >= 70; }) < f.size();
+          })},
+         {"the hit", "0-6:P1+A", lines_show([](const std::vector<FightLine>& f) {
+              return first_from(f, 0, [](const FightLine& l) { return l.energy[1] < kFull; }) < f.size();
+          })},
+         {"the guarded punch", "0-60:P2+R,20:P1+A",
+          lines_show([&](const std::vector<FightLine>& f) { return first_then(f, guarding, punching); })}},
+        [&](const std::string& out) {
+            const std::vector<FightLine> f = round_lines(out);
+            return first_from(f, first_from(f, 0, guarding), punching) + 30 < f.size() && f.size() >= 80;
+        });
     expect_clean_run(r);
     const std::vector<FightLine> f = round_lines(r.out);
     ASSERT_GE(f.size(), 80u) << r.out;
@@ -389,35 +481,39 @@ TEST_F(SystemBoot, PunchInRangeTakesEnergyUnlessGuarded) {
 }
 
 // A whole two-player match. Player 2's energy in the first round is lowered
-// to one kick (the boot program's ZRV_BOOT_P2_ENERGY); player 1 kicks every
-// 30 retraces from about the round's start, long enough to reach a round
-// that starts some 4 seconds later (the fight start's rare announcement),
-// and a few times later in round 2, where the kicks take energy but cannot
-// knock out. Round 1: the first kick knocks player 2 out (result 0) and the
-// round's end (phase 5) follows. Round 2: the clock runs down to 00 (result
-// 3, time over) and the energies give it to player 1 (rounds 2 0, winner code
-// 1): the match is over and the winner's name shown (phase 5 with unequal
-// energies). Player 2, beaten, gets the continue countdown on scene 32
-// (phase 3, side states 1 2), which its held A hurries; then it is out
-// (state 0) and player 1 plays on alone against the computer (side states
-// 1 0). Player 1 does not attack and ZRV_TEST_GOD keeps its energy full, so
-// that round's clock runs out with both energies full, which ends the match
-// (phase 11, nobody playing); the code screen (phase 19) counts down and the
-// game is back in its attract loop (phase 1), where the run ends
-// (ZRV_BOOT_QUIT_AFTER).
-std::string match_script() {
-    std::string script = kIntoTheFight;
-    for (unsigned at = 1400; at <= 1700; at += 30) {
-        script += "," + std::to_string(at) + ":P1+B";
-    }
-    return script + ",1900:P1+B,1950:P1+B,5350-6000:P2+A";
-}
-
+// to one kick (the boot program's ZRV_BOOT_P2_ENERGY); player 1 kicks once
+// the round's clock runs, and once more in round 2, where the kick takes
+// energy but cannot knock out. Round 1: the kick knocks player 2 out
+// (result 0) and the round's end (phase 5) follows. Round 2: the clock runs
+// down to 00 (result 3, time over) and the energies give it to player 1
+// (rounds 2 0, winner code 1): the match is over and the winner's name shown
+// (phase 5 with unequal energies). Player 2, beaten, gets the continue
+// countdown on scene 32 (phase 3, side states 1 2), which its held A
+// hurries; then it is out (state 0) and player 1 plays on alone against the
+// computer (side states 1 0). Player 1 does not attack and ZRV_TEST_GOD
+// keeps its energy full, so that round's clock runs out with both energies
+// full, which ends the match (phase 11, nobody playing); the code screen
+// (phase 19) counts down and the game is back in its attract loop (phase 1),
+// where the run ends (ZRV_BOOT_QUIT_AFTER).
 TEST_F(SystemBoot, AMatchOfAKnockOutAndATimeOverEndsAndTheGameGoesBackToItsAttractLoop) {
-    EXPECT_EQ(folder_->run({"--import", folder_->rom_path().string(), "--headless"}).status, 0);
-    const RunResult r = folder_->run({"--headless", "--seconds", std::to_string(kDeadline)},
-                                     {"ZRV_INPUT_SCRIPT=" + match_script(), "ZRV_BOOT_P2_ENERGY=16", "ZRV_TEST_GOD=1",
-                                      "ZRV_BOOT_QUIT_AFTER=19,1"});
+    const auto kicked = [](unsigned energy) {
+        return lines_show([energy](const std::vector<FightLine>& f) {
+            const auto hit = [&](const FightLine& l) { return l.phase == 2 && l.energy[1] < energy; };
+            return first_from(f, 0, hit) < f.size();
+        });
+    };
+    const RunResult r = round_with(
+        *folder_, {"ZRV_BOOT_P2_ENERGY=16", "ZRV_TEST_GOD=1", "ZRV_BOOT_QUIT_AFTER=19,1"},
+        {{"the knock-out", "0-6:P1+B", kicked(1)},
+         {"the round's end", "", lines_show([](const std::vector<FightLine>& f) {
+              return first_from(f, 0, [](const FightLine& l) { return l.phase == 5; }) < f.size();
+          })},
+         {"round 2", "", boot_report::second_shows(round_running)},
+         {"the kick of round 2", "0-6:P1+B", kicked(166)},
+         {"the countdown", "",
+          boot_report::second_shows([](const Second& x) { return x.phase == 3 && x.arena == 32; })},
+         {"player 2's end", "0-120:P2+A", boot_report::second_shows([](const Second& x) { return x.side2 == 0; })}},
+        nullptr);
     expect_clean_run(r);
     EXPECT_EQ(r.out.find(" seconds elapsed"), std::string::npos) << "the attract loop never came\n" << r.out;
     const std::vector<FightLine> f = fight_lines(r.out);
@@ -504,48 +600,34 @@ TEST_F(SystemBoot, AMatchOfAKnockOutAndATimeOverEndsAndTheGameGoesBackToItsAttra
 // pixels (player 1 steps back as in the punch test) end in the standing
 // hit's code (the rush's knock-back too); A from the fight's start, 48
 // pixels apart, throws: player 2 is held (action 0) and lands with the
-// throw's damage.
+// throw's damage. Each is pressed once the round's clock runs, until it
+// hits; the run goes on 2 seconds more.
 TEST(SystemBootAttacks, EachAttackInRangeTakesItsDamage) {
     using namespace game_image::moves;
-    struct Press {
-        unsigned from, to;
-        const char* button;
-    };
     const struct Case {
         const char* name;
-        std::vector<Press> presses;
+        const char* presses;
         unsigned action;
         uint16_t damage;
         unsigned reaction;
-    } cases[] = {{"punch", {{0, 20, "DL"}, {50, 50, "A"}}, 0x0101, kPunchDamage >> 8, 0x0503},
-                 {"kick", {{0, 20, "DL"}, {50, 50, "B"}}, 0x0102, kKickDamage >> 8, 0x0503},
-                 {"special", {{0, 20, "DL"}, {50, 50, "CU"}, {60, 60, "L"}}, 0x0210, kRushDamage >> 8, 0x0503},
-                 {"throw", {{50, 50, "A"}}, 0x0504, kThrowDamage, 0x0000}};
-    // Player 1's presses from retrace 1400, and again 260 retraces later
-    // for a round that the fight start's rare announcement puts off by some
-    // 4 seconds (the first ones are then lost in it).
-    const auto script = [](const Case& k) {
-        std::string s = kIntoTheFight;
-        for (unsigned from : {1400u, 1660u}) {
-            for (const Press& p : k.presses) {
-                s += "," + std::to_string(from + p.from);
-                if (p.to != p.from) s += "-" + std::to_string(from + p.to);
-                s += std::string(":P1+") + p.button;
-            }
-        }
-        return s;
-    };
+    } cases[] = {{"punch", "0-20:P1+DL,50:P1+A", 0x0101, kPunchDamage >> 8, 0x0503},
+                 {"kick", "0-20:P1+DL,50:P1+B", 0x0102, kKickDamage >> 8, 0x0503},
+                 {"special", "0-20:P1+DL,50:P1+CU,60:P1+L", 0x0210, kRushDamage >> 8, 0x0503},
+                 {"throw", "50:P1+A", 0x0504, kThrowDamage, 0x0000}};
     std::vector<std::unique_ptr<child_program::Folder>> folders;
     std::vector<std::future<RunResult>> runs;
     for (const Case& k : cases) {
         folders.push_back(std::make_unique<child_program::Folder>(std::string("zrv_boot_attack_") + k.name,
                                                                   BOOT_GAME_PATH, game_image::make_rom()));
-        child_program::Folder& f = *folders.back();
-        EXPECT_EQ(f.run({"--import", f.rom_path().string(), "--headless"}).status, 0);
-        // Each run lasts until the game has played the presses and 2 seconds more.
-        runs.push_back(std::async(std::launch::async, [&f, s = script(k)] {
-            return boot_report::run_until(f, kDeadline, {"ZRV_INPUT_SCRIPT=" + s},
-                                          [](const std::string& out) { return past_retrace(out, 1860); });
+        runs.push_back(std::async(std::launch::async, [&f = *folders.back(), &k] {
+            const auto hit = [](const FightLine& l) { return l.energy[1] < 166; };
+            return round_with(f, {}, {{"the hit", k.presses, lines_show([&](const std::vector<FightLine>& l) {
+                                           return first_from(l, 0, hit) < l.size();
+                                       })}},
+                              [&](const std::string& out) {
+                                  const std::vector<FightLine> l = round_lines(out);
+                                  return first_from(l, 0, hit) + 40 < l.size();
+                              });
         }));
     }
     for (size_t i = 0; i < runs.size(); ++i) {
