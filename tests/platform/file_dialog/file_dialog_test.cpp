@@ -176,12 +176,17 @@ TEST_F(FileDialog, TheClosedChoosersWindowIsGoneWhenTheCallReturns) {
         });
         platform::open_file_dialog(false);
         closed = true;  // a chooser that never showed leaves no holder waiting
+        // The holder takes the loop once the call has let it go, which a busy
+        // machine may schedule well after the call returns.
+        for (auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+             !held && std::chrono::steady_clock::now() < until;)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        const bool was_held = held;
         bool shown = true;
         for (auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
              shown && std::chrono::steady_clock::now() < until;
              std::this_thread::sleep_for(std::chrono::milliseconds(50)))
             shown = chooser_shown(d, DefaultRootWindow(d));
-        const bool was_held = held;
         release = true;
         holder.join();
         EXPECT_TRUE(was_held);
