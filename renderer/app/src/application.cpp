@@ -562,7 +562,7 @@ void Application::handleHotkeyAction(uint32_t action) {
                 inspectorCreated = true;
             }
         } else {
-            presentQueue->inspector.reset();
+            presentQueue->removeInspector();
             if (developerWindow != nullptr) {
                 developerWindow->debuggerShown = false;
             }

@@ -65,6 +65,21 @@ void stopFrameThreads(WorkloadQueue &workloadQueue, PresentQueue &presentQueue) 
     presentQueue.stop();
 }
 
+void PresentQueue::removeInspector() {
+    std::lock_guard lock(inspectorMutex);
+    if (inspector != nullptr && inspector.get() == drawnInspector) {
+        retiredInspector = std::move(inspector);
+    }
+    inspector.reset();
+}
+
+void PresentQueue::inspectorFrameEnded() {
+    // Under the lock: every use of the UI library's process-wide context is.
+    std::lock_guard lock(inspectorMutex);
+    drawnInspector = nullptr;
+    retiredInspector.reset();
+}
+
 void PresentQueue::ensureReleaseSemaphores() {
     while (releaseSemaphores.size() < ext.swapChain->getTextureCount()) {
         releaseSemaphores.push_back(ext.device->createCommandSemaphore());
@@ -360,12 +375,16 @@ void PresentQueue::present(Present &record, bool &swapChainValid) {
                 if (RenderHookDraw *draw = getRenderHookDraw()) {
                     draw(list, framebuffer);
                 }
-                // The inspector stays until the GPU has drawn it: F1 may
-                // destroy it, with the buffers the list reads, on another
-                // thread.
+                // The lock goes with the submission, before the wait for the
+                // GPU: the game's screen updates and the window's events take
+                // it too. An inspector taken out meanwhile is kept until the
+                // wait ended (removeInspector).
+                bool inspectorDrawn = false;
                 std::unique_lock inspectorLock(inspectorMutex);
                 if (inspector != nullptr) {
                     inspector->draw(list);
+                    drawnInspector = inspector.get();
+                    inspectorDrawn = true;
                 }
                 const rhi::RenderTextureBarrier toPresent(texture, rhi::RenderTextureLayout::PRESENT);
                 list->barriers(rhi::RenderBarrierStage::GRAPHICS, nullptr, 0, &toPresent, 1);
@@ -374,8 +393,11 @@ void PresentQueue::present(Present &record, bool &swapChainValid) {
                 rhi::RenderCommandSemaphore *wait = acquireSemaphore.get();
                 rhi::RenderCommandSemaphore *signal = releaseSemaphores[index].get();
                 ext.worker->commandQueue->executeCommandLists(&lists, 1, &wait, 1, &signal, 1, ext.worker->commandFence.get());
-                ext.worker->wait();
                 inspectorLock.unlock();
+                ext.worker->wait();
+                if (inspectorDrawn) {
+                    inspectorFrameEnded();
+                }
                 drawn = true;
             }
         }

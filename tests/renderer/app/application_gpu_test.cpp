@@ -11,18 +11,62 @@
 #include <unistd.h>
 
 #include <array>
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
 #include <thread>
 
 #include "application_gpu_fixture.h"
+#include "dlr/app/app_support.h"
 #include "platform/file_dialog.h"
+#include "rhi/vulkan.h"
+#include "sdl_keys.h"
 #include "ui_driver.h"
 
 namespace {
 
 using namespace app_test;
 namespace fs = std::filesystem;
+
+// Holds the GPU inside one present: the draw hook's commands raise started
+// and then wait for release, an event only the host sets.
+struct GpuHold {
+    VkDevice device = VK_NULL_HANDLE;
+    VkEvent started = VK_NULL_HANDLE, release = VK_NULL_HANDLE;
+    std::atomic<bool> armed{false};
+
+    void make(rhi::RenderDevice *renderDevice) {
+        device = static_cast<rhi::VulkanDevice *>(renderDevice)->vk;
+        const VkEventCreateInfo info = {VK_STRUCTURE_TYPE_EVENT_CREATE_INFO};
+        ASSERT_EQ(vkCreateEvent(device, &info, nullptr, &started), VK_SUCCESS);
+        ASSERT_EQ(vkCreateEvent(device, &info, nullptr, &release), VK_SUCCESS);
+    }
+    void destroy() {
+        vkDestroyEvent(device, started, nullptr);
+        vkDestroyEvent(device, release, nullptr);
+    }
+    bool isSet(VkEvent event) const { return vkGetEventStatus(device, event) == VK_EVENT_SET; }
+
+    static GpuHold &get() {
+        static GpuHold hold;
+        return hold;
+    }
+    // The draw hook: only the first present after arming is held.
+    static void draw(rhi::RenderCommandList *commandList, rhi::RenderFramebuffer *) {
+        GpuHold &hold = get();
+        if (!hold.armed.exchange(false)) {
+            return;
+        }
+        auto *list = static_cast<rhi::VulkanCommandList *>(commandList);
+        // A wait for the host is recorded outside a render pass.
+        list->endActiveRenderPass();
+        vkCmdSetEvent(list->vk, hold.started, VK_PIPELINE_STAGE_TOP_OF_PIPE_BIT);
+        vkCmdWaitEvents(list->vk, 1, &hold.release, VK_PIPELINE_STAGE_HOST_BIT, VK_PIPELINE_STAGE_ALL_COMMANDS_BIT, 0,
+                        nullptr, 0, nullptr, 0, nullptr);
+    }
+};
 
 }  // namespace
 
@@ -135,18 +179,7 @@ TEST_F(ApplicationGPUTest, F1InDeveloperModeDrawsTheInspectorsFrameOverThePictur
     const std::vector<uint8_t> game = readPresented();
     expectTheScene(game);
 
-    auto pressF1 = [] {
-        SDL_Event event = {};
-        event.type = SDL_KEYDOWN;
-        event.key.keysym.scancode = SDL_SCANCODE_F1;
-        SDL_PushEvent(&event);
-        SDL_Event seen;
-        bool reached = false;
-        while (SDL_PollEvent(&seen)) {
-            reached = reached || (seen.type == SDL_KEYDOWN && seen.key.keysym.scancode == SDL_SCANCODE_F1);
-        }
-        return reached;
-    };
+    auto pressF1 = [] { return keyReachesGame(SDL_KEYDOWN, SDL_SCANCODE_F1); };
     EXPECT_FALSE(pressF1()) << "the hotkey is consumed";
     {
         std::lock_guard lock(app->presentQueue->inspectorMutex);
@@ -182,6 +215,72 @@ TEST_F(ApplicationGPUTest, F1InDeveloperModeDrawsTheInspectorsFrameOverThePictur
     present();
     ASSERT_FALSE(HasFatalFailure());
     expectTheScene(readPresented());
+}
+
+// While the present thread waits for a frame the GPU still draws, the game's
+// screen updates, the window's events and F1 go on: none waits for that
+// frame. The inspector F1 removes meanwhile goes only once the GPU is done
+// with it, which the validation layer would report otherwise.
+TEST_F(ApplicationGPUTest, AFrameTheGpuStillDrawsHoldsNeitherTheGameNorTheEventFilter) {
+    ASSERT_NO_FATAL_FAILURE(openWindow());
+    ASSERT_NO_FATAL_FAILURE(startWithInspector());
+    scene.drawFrame(*app);  // also builds a frame of the developer window
+    present();
+    ASSERT_FALSE(HasFatalFailure());
+
+    GpuHold &hold = GpuHold::get();
+    ASSERT_NO_FATAL_FAILURE(hold.make(app->device.get()));
+    // Should any call wait for the frame, the GPU is let go after a while,
+    // so that the test ends and says so.
+    std::mutex guardMutex;
+    std::condition_variable guardDone;
+    bool done = false;
+    std::thread guard([&] {
+        std::unique_lock lock(guardMutex);
+        if (!guardDone.wait_for(lock, std::chrono::seconds(60), [&] { return done; })) {
+            vkSetEvent(hold.device, hold.release);
+        }
+    });
+    DLR::setRenderHooks(nullptr, GpuHold::draw, nullptr);
+    hold.armed = true;
+    scene.vi[3]++;
+    app->updateScreen(false);
+    for (int i = 0; i < 12000 && !hold.isSet(hold.started); i++) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(hold.isSet(hold.started)) << "the held present never reached the GPU";
+    {
+        std::lock_guard lock(app->presentQueue->inspectorMutex);
+        EXPECT_NE(app->presentQueue->drawnInspector, nullptr) << "the held frame draws the inspector";
+    }
+
+    EXPECT_TRUE(app->developerWindow->isShown());
+    scene.vi[3]++;
+    app->updateScreen(false);  // builds the developer window's frame, then the present record
+    EXPECT_TRUE(keyReachesGame(SDL_KEYDOWN, SDL_SCANCODE_A)) << "a key the UI does not want reaches the game";
+    EXPECT_FALSE(keyReachesGame(SDL_KEYDOWN, SDL_SCANCODE_F1)) << "F1 removes the inspector";
+    const bool returnedWhileHeld = !hold.isSet(hold.release);
+    {
+        std::lock_guard lock(guardMutex);
+        done = true;
+    }
+    guardDone.notify_all();
+    guard.join();
+    EXPECT_TRUE(returnedWhileHeld) << "a call waited for the frame the GPU was drawing";
+    {
+        std::lock_guard lock(app->presentQueue->inspectorMutex);
+        EXPECT_EQ(app->presentQueue->inspector, nullptr);
+    }
+
+    vkSetEvent(hold.device, hold.release);
+    app->presentQueue->waitForPresentId(app->state->presentCount);
+    app->presentQueue->synchronize();
+    {
+        std::lock_guard lock(app->presentQueue->inspectorMutex);
+        EXPECT_EQ(app->presentQueue->retiredInspector, nullptr) << "the removed inspector went after the frame";
+    }
+    DLR::setRenderHooks(nullptr, nullptr, nullptr);
+    hold.destroy();
 }
 
 // The debugger through the real application: a textured rectangle drawn,

@@ -15,6 +15,7 @@
 #include "dlr/app/application.h"
 #include "frame_queue_fixture.h"
 #include "recording_render.h"
+#include "sdl_keys.h"
 
 namespace {
 
@@ -340,19 +341,6 @@ protected:
         SDL_PumpEvents();
         SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
     }
-    // Whether the key event reached the event queue.
-    static bool reachesGame(uint32_t type, SDL_Scancode code) {
-        SDL_Event event = {};
-        event.type = type;
-        event.key.keysym.scancode = code;
-        SDL_PushEvent(&event);
-        SDL_Event seen;
-        bool found = false;
-        while (SDL_PollEvent(&seen)) {
-            found = found || (seen.type == type && seen.key.keysym.scancode == code);
-        }
-        return found;
-    }
     // An application whose set-up stopped after the window wrapper.
     std::unique_ptr<DLR::Application> application(bool developerMode) {
         auto app = std::make_unique<DLR::Application>(headlessCore(), noFile(), factories.make());
@@ -371,7 +359,7 @@ TEST_F(HotkeyTest, WithoutDeveloperModeNothingIsHooked) {
     auto app = application(false);
     EXPECT_FALSE(app->appWindow->sdlEventFilterInstalled);
     for (SDL_Scancode code : {SDL_SCANCODE_F1, SDL_SCANCODE_F2, SDL_SCANCODE_F3, SDL_SCANCODE_F4}) {
-        EXPECT_TRUE(reachesGame(SDL_KEYDOWN, code)) << code;
+        EXPECT_TRUE(app_test::keyReachesGame(SDL_KEYDOWN, code)) << code;
     }
 }
 
@@ -380,13 +368,13 @@ TEST_F(HotkeyTest, DeveloperModeTurnedOffKeepsTheHook) {
     ASSERT_TRUE(app->appWindow->sdlEventFilterInstalled);
     app->userConfig.developerMode = false;
     testing::internal::CaptureStdout();
-    const bool reached = reachesGame(SDL_KEYDOWN, SDL_SCANCODE_F1);
+    const bool reached = app_test::keyReachesGame(SDL_KEYDOWN, SDL_SCANCODE_F1);
     const std::string out = testing::internal::GetCapturedStdout();
     EXPECT_FALSE(reached) << "the press is consumed";
     EXPECT_EQ(out, "Inspector is not available: developer mode is not enabled in the configuration.\n");
-    EXPECT_TRUE(reachesGame(SDL_KEYUP, SDL_SCANCODE_F1));
-    EXPECT_TRUE(reachesGame(SDL_KEYDOWN, SDL_SCANCODE_F5));
-    EXPECT_FALSE(reachesGame(SDL_KEYDOWN, SDL_SCANCODE_F2));
+    EXPECT_TRUE(app_test::keyReachesGame(SDL_KEYUP, SDL_SCANCODE_F1));
+    EXPECT_TRUE(app_test::keyReachesGame(SDL_KEYDOWN, SDL_SCANCODE_F5));
+    EXPECT_FALSE(app_test::keyReachesGame(SDL_KEYDOWN, SDL_SCANCODE_F2));
 }
 
 // Full screen on the thread that pumps events: entered once, and left again

@@ -106,9 +106,13 @@ struct PresentQueue final : PresentProducer {
     std::vector<std::unique_ptr<rhi::RenderFramebuffer>> swapChainFramebuffers;
     std::unique_ptr<rhi::RenderCommandSemaphore> acquireSemaphore;
     std::vector<std::unique_ptr<rhi::RenderCommandSemaphore>> releaseSemaphores;
-    // The developer inspector, drawn over every presented frame; set and
-    // cleared under inspectorMutex.
+    // The developer inspector, drawn over every presented frame; set under
+    // inspectorMutex, and taken out only by removeInspector.
     std::unique_ptr<Inspector> inspector;
+    // Under inspectorMutex: the inspector whose frame the GPU may still be
+    // drawing, and one taken out meanwhile, destroyed once that frame ended.
+    Inspector *drawnInspector = nullptr;
+    std::unique_ptr<Inspector> retiredInspector;
     ProfilingTimer presentTimer{120};
     int64_t lastPresentTime = 0;  // clock nanoseconds of the last present; 0 before the first
     VIHistory viHistory;
@@ -135,6 +139,11 @@ struct PresentQueue final : PresentProducer {
     void waitForPresentId(uint64_t id) { presentedId.waitFor(id, running); }
     uint64_t getPresentedId() { return presentedId.get(); }
 
+    // Takes the inspector out without waiting for the GPU: one whose frame
+    // is still drawn stays until the present thread's wait for it ended, so
+    // that its buffers outlive their use.
+    void removeInspector();
+
     // Clears running and wakes every waiter of this queue, including those
     // on the shared present states.
     void requestStop();
@@ -147,6 +156,7 @@ private:
     void skipPresent(const Present &record);
     void ensureReleaseSemaphores();
     void drainWorker();
+    void inspectorFrameEnded();
 
     std::thread presentThread;
 };
