@@ -1,5 +1,5 @@
-// Guest-thread hand-over against a bare semaphore ping-pong, and timer
-// lateness.
+// Guest-thread hand-over against a bare pair passing the turn with the same
+// signal and wait, and timer lateness.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -14,6 +14,7 @@
 #include "guestos/message_queue.h"
 #include "guestos/threads.h"
 #include "guestos/timers.h"
+#include "guestos/turn_signal.h"
 #include "platform/memory.h"
 #include "zrv/game.h"
 #include "guestmem/guest_memory.h"
@@ -83,8 +84,9 @@ void pin_to(int which) {
 
 std::atomic<bool> g_quit{false};
 
-// Two host threads passing the turn on two semaphores; run() does one batch
-// of round trips.
+// Two host threads passing a turn back and forth with the runtime's own turn
+// signal and wait (the same spin, then the same sleep) and nothing of the
+// guest scheduling around them; run() does one batch of round trips.
 class BarePair {
 public:
     BarePair() {
@@ -96,8 +98,8 @@ public:
                     return;
                 }
                 for (int i = 0; i < kRoundTrips; ++i) {
-                    ping_.signal();
-                    pong_.wait();
+                    guestos::detail::signal_turn(&pong_);
+                    guestos::detail::wait_for_turn(&ping_);
                 }
                 done_.signal();
             }
@@ -105,18 +107,18 @@ public:
         b_ = std::thread([this] {
             pin_to(1);
             for (;;) {
-                ping_.wait();
+                guestos::detail::wait_for_turn(&pong_);
                 if (quit_.load()) {
                     return;
                 }
-                pong_.signal();
+                guestos::detail::signal_turn(&ping_);
             }
         });
     }
     ~BarePair() {
         quit_.store(true);
         go_.signal();
-        ping_.signal();
+        guestos::detail::signal_turn(&pong_);
         a_.join();
         b_.join();
     }
@@ -126,7 +128,9 @@ public:
     }
 
 private:
-    LightweightSemaphore ping_, pong_, go_, done_;
+    // The turns' contexts: only their run semaphores and spin state are used.
+    guestos::UltraThreadContext ping_, pong_;
+    LightweightSemaphore go_, done_;
     std::atomic<bool> quit_{false};
     std::thread a_, b_;
 };

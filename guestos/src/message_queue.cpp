@@ -12,9 +12,12 @@ namespace {
 
 std::atomic<uint32_t> g_requeue_mask{0};
 
-// The queue this host thread's guest thread sent to last: a thread that
-// answers requests sends there again soon after it wakes.
+// The queue this host thread's guest thread sent to last, the slot it wrote
+// there and the waiter it woke last: a thread that answers requests writes
+// them again soon after it wakes.
 thread_local uint32_t t_last_sent = 0;
+thread_local uint32_t t_last_slot = 0;
+thread_local uint32_t t_last_woken = 0;
 
 int32_t& field(uint8_t* rdram, uint32_t mq, uint32_t offset) {
     return zrv::mem_w(rdram, mq + offset);
@@ -39,6 +42,18 @@ void wait_on(uint8_t* rdram, uint32_t waiters) {
     detail::prefetch_for_write(rdram + zrv::guest_offset(waiters));
     if (t_last_sent != 0) {
         detail::prefetch_for_write(rdram + zrv::guest_offset(t_last_sent));
+        detail::prefetch_for_write(rdram + zrv::guest_offset(t_last_slot));
+    }
+    if (t_last_woken != 0) {
+        detail::prefetch_for_write(rdram + zrv::guest_offset(t_last_woken));
+    }
+}
+
+// Makes the first thread on a waiting list ready.
+void wake_first(uint8_t* rdram, uint32_t waiters) {
+    if (!thread_queue_empty(rdram, waiters)) {
+        t_last_woken = thread_queue_pop(rdram, waiters);
+        schedule_running_thread(rdram, t_last_woken);
     }
 }
 
@@ -141,12 +156,10 @@ bool message_queue_send(uint8_t* rdram, uint32_t mq, uint32_t message, bool jam,
         slot = (first + valid) % count;
     }
     uint32_t buffer = zrv::mem_wu(rdram, mq + mesg_queue_field::msg_buffer);
-    zrv::mem_wu(rdram, buffer + 4u * static_cast<uint32_t>(slot)) = message;
+    t_last_slot = buffer + 4u * static_cast<uint32_t>(slot);
+    zrv::mem_wu(rdram, t_last_slot) = message;
     valid += 1;
-    uint32_t receivers = mq + mesg_queue_field::recv_waiters;
-    if (!thread_queue_empty(rdram, receivers)) {
-        schedule_running_thread(rdram, thread_queue_pop(rdram, receivers));
-    }
+    wake_first(rdram, mq + mesg_queue_field::recv_waiters);
     return true;
 }
 
@@ -170,10 +183,7 @@ bool message_queue_recv(uint8_t* rdram, uint32_t mq, uint32_t out, bool block) {
     }
     first = (first + 1) % count;
     field(rdram, mq, mesg_queue_field::valid_count) -= 1;
-    uint32_t senders = mq + mesg_queue_field::send_waiters;
-    if (!thread_queue_empty(rdram, senders)) {
-        schedule_running_thread(rdram, thread_queue_pop(rdram, senders));
-    }
+    wake_first(rdram, mq + mesg_queue_field::send_waiters);
     return true;
 }
 

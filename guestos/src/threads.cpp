@@ -12,6 +12,7 @@
 #include "guestos/error_handling.h"
 #include "guestos/message_queue.h"
 #include "guestos/timers.h"
+#include "guestos/turn_signal.h"
 #include "internal.h"
 #include "platform/clock.h"
 #include "platform/faults.h"
@@ -221,7 +222,7 @@ bool spin_for_turn(UltraThreadContext* c, int64_t until_ns) {
 
 // Takes one count of the thread's run semaphore: spins for it first while
 // spins mostly catch its turns, else sleeps at once.
-void wait_for_turn(UltraThreadContext* c) {
+void take_turn(UltraThreadContext* c) {
     if (c->running.tryWait()) {
         return;
     }
@@ -253,15 +254,20 @@ void wait_for_turn(UltraThreadContext* c) {
     score_turn(c, given == 0 || given - start < std::chrono::nanoseconds(kTurnSpin).count());
 }
 
-// The turn leaves this thread for next: this thread touches guest memory no
-// more until resumed.
-void give_turn(UltraThreadContext* next) {
-    t_holds_turn = false;
+// Wakes the thread waiting in take_turn on next.
+void pass_turn(UltraThreadContext* next) {
     // An exchange: the line comes for writing, and the signal finds it here.
     if (next->wants_stamp.exchange(false, std::memory_order_seq_cst)) {
         next->given_at.store(platform::steady_now_ns(), std::memory_order_relaxed);
     }
     next->running.signal();
+}
+
+// The turn leaves this thread for next: this thread touches guest memory no
+// more until resumed.
+void give_turn(UltraThreadContext* next) {
+    t_holds_turn = false;
+    pass_turn(next);
 }
 
 // The calling thread's turn ends without going to another thread.
@@ -376,6 +382,14 @@ void throw_if_stopping() {
         drop_turn();
         throw thread_terminated();
     }
+}
+
+void signal_turn(UltraThreadContext* next) {
+    pass_turn(next);
+}
+
+void wait_for_turn(UltraThreadContext* self) {
+    take_turn(self);
 }
 }  // namespace detail
 
@@ -495,7 +509,7 @@ void run_next_thread_and_wait(uint8_t* rdram) {
 }
 
 void wait_for_resumed(uint8_t* rdram, UltraThreadContext* context) {
-    wait_for_turn(context);
+    take_turn(context);
     // The run queue's head and the thread's own record come next.
     detail::prefetch_for_write(&g_ready_queue_head);
     if (t_current_thread != 0) {
