@@ -139,9 +139,18 @@ void ApplicationWindow::noteWindowManagerState() {
     }
     auto *display = static_cast<Display *>(x11Display);
     const Atom fullScreenState = XInternAtom(display, "_NET_WM_STATE_FULLSCREEN", False);
-    bool on = false;
+    const Atom vertical = XInternAtom(display, "_NET_WM_STATE_MAXIMIZED_VERT", False);
+    const Atom horizontal = XInternAtom(display, "_NET_WM_STATE_MAXIMIZED_HORZ", False);
+    bool on = false, tall = false, wide = false;
     for (const Atom atom : atomsOf(display, Window(x11Window), "_NET_WM_STATE")) {
         on = on || atom == fullScreenState;
+        tall = tall || atom == vertical;
+        wide = wide || atom == horizontal;
+    }
+    // SDL drops its maximised flag when the window manager's full screen
+    // comes, so the state before it is kept here.
+    if (!on) {
+        windowManagerMaximized = tall && wide;
     }
     if (on == windowManagerFullScreen) {
         return;
@@ -163,9 +172,14 @@ void ApplicationWindow::followWindowManager(bool on) {
     // SDL keeps its own idea of the mode and would take the next request
     // for the mode it thinks the window is in as done already.
     if (on) {
-        lastMaximizedState = (SDL_GetWindowFlags(sdlWindow) & SDL_WINDOW_MAXIMIZED) != 0;
+        lastMaximizedState = windowManagerMaximized;
     }
     SDL_SetWindowFullscreen(sdlWindow, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    // SDL, leaving, takes the maximised state it lost for none and asks
+    // the window manager to drop it.
+    if (!on && lastMaximizedState) {
+        SDL_MaximizeWindow(sdlWindow);
+    }
     fullScreen = on;
     followedMode = on ? 1 : 0;
 }
@@ -295,7 +309,8 @@ void ApplicationWindow::applyFullScreen(bool on) {
     const bool managed = windowManagerRuns();
     auto *display = static_cast<Display *>(x11Display);
     if (on) {
-        lastMaximizedState = (SDL_GetWindowFlags(sdlWindow) & SDL_WINDOW_MAXIMIZED) != 0;
+        lastMaximizedState =
+            managed ? windowManagerMaximized : (SDL_GetWindowFlags(sdlWindow) & SDL_WINDOW_MAXIMIZED) != 0;
         SDL_GetWindowPosition(sdlWindow, &lastWindowRect.x, &lastWindowRect.y);
         SDL_GetWindowSize(sdlWindow, &lastWindowRect.width, &lastWindowRect.height);
         SDL_SetWindowFullscreen(sdlWindow, SDL_WINDOW_FULLSCREEN_DESKTOP);

@@ -3,6 +3,7 @@
 // underlined) at once; probed in screenshots of the program's window under
 // Xvfb, drawn on lavapipe. Under a window manager every toggle, F11 or
 // Alt+Enter, changes the window at once whatever the pointer does.
+#include <X11/Xatom.h>
 #include <X11/keysym.h>
 
 #include "window_mode_probe.h"
@@ -32,6 +33,12 @@ protected:
         ASSERT_NO_FATAL_FAILURE(
             wait_for_shot("graphics", [](const rhi_test::Screenshot& s) { return window_mode_fault(s, 0); }));
     }
+
+    // The window manager's close request, and the program's end.
+    void close_program(XServer& x) {
+        x.request_close(x.find(title_));
+        EXPECT_EQ(wait_for_exit(), 0) << read_text(dir_ / "stderr.txt");
+    }
 };
 
 // The launcher, Settings from its keys, the next tab (Graphics) from the
@@ -58,6 +65,16 @@ TEST_F(WindowModeKey, TheOpenGraphicsTabShowsTheModeF11Chose) {
     }
     x.request_close(x.find(title_));
     EXPECT_EQ(wait_for_exit(), 0) << read_text(dir_ / "stderr.txt");
+}
+
+// Alt+Enter to the window with the keyboard focus.
+void alt_enter(XServer& x) {
+    const KeyCode alt_key = XKeysymToKeycode(x.display(), XK_Alt_L), enter = XKeysymToKeycode(x.display(), XK_Return);
+    XTestFakeKeyEvent(x.display(), alt_key, True, CurrentTime);
+    XTestFakeKeyEvent(x.display(), enter, True, CurrentTime);
+    XTestFakeKeyEvent(x.display(), enter, False, CurrentTime);
+    XTestFakeKeyEvent(x.display(), alt_key, False, CurrentTime);
+    XSync(x.display(), False);
 }
 
 // Whether the window covers the 1920 x 1080 screen, as full screen does.
@@ -90,12 +107,7 @@ TEST_F(WindowModeKey, EveryToggleChangesTheWindowUnderAWindowManager) {
     for (const bool alt : {false, false, true, false}) {
         const bool full = !covers_screen(x, w);
         if (alt) {
-            const KeyCode alt_key = XKeysymToKeycode(x.display(), XK_Alt_L), enter = XKeysymToKeycode(x.display(), XK_Return);
-            XTestFakeKeyEvent(x.display(), alt_key, True, CurrentTime);
-            XTestFakeKeyEvent(x.display(), enter, True, CurrentTime);
-            XTestFakeKeyEvent(x.display(), enter, False, CurrentTime);
-            XTestFakeKeyEvent(x.display(), alt_key, False, CurrentTime);
-            XSync(x.display(), False);
+            alt_enter(x);
         } else {
             const KeyCode f11 = XKeysymToKeycode(x.display(), XK_F11);
             XTestFakeKeyEvent(x.display(), f11, True, CurrentTime);
@@ -116,20 +128,49 @@ TEST_F(WindowModeKey, EveryToggleChangesTheWindowUnderAWindowManager) {
     EXPECT_EQ(wait_for_exit(), 0) << read_text(dir_ / "stderr.txt");
 }
 
-// The window manager's own full screen, asked for as a pager or a key of
-// its own asks: a _NET_WM_STATE client message to the root window.
-void window_manager_full_screen(XServer& x, Window w, bool on) {
+// A state of the window manager's own, asked for as a pager, its title
+// bar or a key of its own asks: a _NET_WM_STATE client message to the root
+// window adding or removing the states.
+void window_manager_state(XServer& x, Window w, bool on, const char* state, const char* other = nullptr) {
     XEvent e{};
     e.xclient.type = ClientMessage;
     e.xclient.window = w;
     e.xclient.message_type = XInternAtom(x.display(), "_NET_WM_STATE", False);
     e.xclient.format = 32;
     e.xclient.data.l[0] = on ? 1 : 0;
-    e.xclient.data.l[1] = long(XInternAtom(x.display(), "_NET_WM_STATE_FULLSCREEN", False));
+    e.xclient.data.l[1] = long(XInternAtom(x.display(), state, False));
+    e.xclient.data.l[2] = other != nullptr ? long(XInternAtom(x.display(), other, False)) : 0;
     e.xclient.data.l[3] = 2;
     XSendEvent(x.display(), DefaultRootWindow(x.display()), False, SubstructureRedirectMask | SubstructureNotifyMask,
                &e);
     XSync(x.display(), False);
+}
+void window_manager_full_screen(XServer& x, Window w, bool on) {
+    window_manager_state(x, w, on, "_NET_WM_STATE_FULLSCREEN");
+}
+
+// The window's _NET_WM_STATE as the window manager set it, and its size:
+// "maximised WxH", "full screen WxH" or "restored WxH".
+std::string window_state(XServer& x, Window w) {
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    bool full = false, tall = false, wide = false;
+    if (XGetWindowProperty(x.display(), w, XInternAtom(x.display(), "_NET_WM_STATE", False), 0, 64, False, XA_ATOM,
+                           &type, &format, &count, &after, &data) == Success && data != nullptr) {
+        const auto* atoms = reinterpret_cast<const Atom*>(data);
+        for (unsigned long i = 0; i < count; i++) {
+            full = full || atoms[i] == XInternAtom(x.display(), "_NET_WM_STATE_FULLSCREEN", False);
+            tall = tall || atoms[i] == XInternAtom(x.display(), "_NET_WM_STATE_MAXIMIZED_VERT", False);
+            wide = wide || atoms[i] == XInternAtom(x.display(), "_NET_WM_STATE_MAXIMIZED_HORZ", False);
+        }
+        XFree(data);
+    }
+    XWindowAttributes a{};
+    XGetWindowAttributes(x.display(), w, &a);
+    return std::string(full ? "full screen " : tall && wide ? "maximised " : "restored ") + std::to_string(a.width) +
+           "x" + std::to_string(a.height);
 }
 
 // Under openbox, the window manager's full screen and its return to a
@@ -157,6 +198,55 @@ TEST_F(WindowModeKey, TheGraphicsTabAndF11FollowTheWindowManagersMode) {
     ASSERT_NO_FATAL_FAILURE(wait_for_shot("F11 to full screen", in_mode(true)));
     x.request_close(x.find(title_));
     EXPECT_EQ(wait_for_exit(), 0) << read_text(dir_ / "stderr.txt");
+}
+
+// Under openbox, a maximised window put in the window manager's full
+// screen and taken out of it by F11, Alt+Enter, the window manager itself
+// or the Graphics tab's Windowed (applied): maximised again each time, the
+// tab showing Windowed.
+TEST_F(WindowModeKey, AMaximisedWindowLeavesTheWindowManagersFullScreenMaximised) {
+    XServer x(dir_, "1920x1080x24");
+    ASSERT_NE(x.display(), nullptr) << "no X server could be started";
+    ASSERT_NO_FATAL_FAILURE(open_graphics_under_window_manager(x));
+    const Window w = x.find(title_);
+    window_manager_state(x, w, true, "_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ");
+    std::string maximised;
+    ASSERT_NO_FATAL_FAILURE(wait_for_shot("maximised", [&](const rhi_test::Screenshot& s) {
+        maximised = window_state(x, w);
+        if (maximised.rfind("maximised ", 0) != 0) return "the window is " + maximised;
+        return window_mode_fault(s, 0);
+    }));
+    // The tab's rows are probed unless the choice is -1.
+    const auto in_state = [&](const std::string& want, int choice) {
+        return [&x, w, want, choice](const rhi_test::Screenshot& s) {
+            const std::string seen = window_state(x, w);
+            if (seen.rfind(want, 0) != 0) return "the window is " + seen;
+            return choice < 0 ? "" : window_mode_fault(s, choice);
+        };
+    };
+    const struct {
+        const char* way;
+        std::function<void()> leave;
+        int shown;  // the tab's Window Mode after it: Windowed, or focused
+    } ways[] = {
+        {"F11", [&] { x.key(w, XK_F11); }, 0},
+        {"Alt+Enter", [&] { alt_enter(x); }, 0},
+        {"the window manager", [&] { window_manager_full_screen(x, w, false); }, 0},
+        // Window Mode is the third row the keys reach; Windowed is left of
+        // Fullscreen, and the tab's own key applies it. The focused choice
+        // is drawn in the focus colour, which the probe does not read.
+        {"the Graphics tab", [&] { keys(w, {XK_Down, XK_Down, XK_Down, XK_Left, XK_Return, XK_f}); }, -1},
+    };
+    for (const auto& way : ways) {
+        window_manager_full_screen(x, w, true);
+        ASSERT_NO_FATAL_FAILURE(wait_for_shot(std::string("full screen before ") + way.way, in_state("full screen 1920x1080", 1)));
+        x.focus(w);
+        way.leave();
+        ASSERT_NO_FATAL_FAILURE(wait_for_shot(std::string("left by ") + way.way, in_state(maximised, way.shown)));
+        // Still so once the program has shown it.
+        ASSERT_NO_FATAL_FAILURE(wait_for_shot(std::string("still after ") + way.way, in_state(maximised, way.shown)));
+    }
+    close_program(x);
 }
 
 }  // namespace

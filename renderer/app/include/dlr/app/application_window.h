@@ -113,6 +113,8 @@ private:
     // and whether a change of ours has yet to show there.
     bool windowManagerFullScreen = false;
     bool awaitingWindowManager = false;
+    // Maximised as that state last said outside full screen.
+    bool windowManagerMaximized = false;
     // A change the window manager made, for the event thread's next pump.
     int windowManagerChange = -1;
 };
