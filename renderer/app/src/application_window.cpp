@@ -115,20 +115,31 @@ void ApplicationWindow::installCacheWatch() {
     }
 }
 
-void ApplicationWindow::applyPendingRequests() {
+void ApplicationWindow::applyPendingRequests(int wanted) {
     std::lock_guard lock(pumpedMutex);
     ApplicationWindow *self = pumpedWindow;
     if (self == nullptr) {
         return;
     }
     self->eventThread = std::this_thread::get_id();
-    const int pending = self->pendingFullScreen.exchange(-1);
+    self->settingsHoldMode = self->settingsHoldMode || wanted >= 0;
+    const int pending = self->takeRequest();
     const int change = std::exchange(self->windowManagerChange, -1);
-    if (pending >= 0) {
-        self->applyFullScreen(pending != 0);
-    } else if (change >= 0) {
+    // The window manager's own change is what the window is; the settings
+    // then follow it.
+    if (change >= 0) {
         self->followWindowManager(change != 0);
+    } else if (wanted >= 0) {
+        self->applyFullScreen(wanted != 0);
+    } else if (pending >= 0) {
+        self->applyFullScreen(pending != 0);
     }
+}
+
+int ApplicationWindow::takeRequest() {
+    const int pending = pendingFullScreen.exchange(-1);
+    // Made from an older look at the settings than the pump's own.
+    return settingsHoldMode ? -1 : pending;
 }
 
 int ApplicationWindow::takeFollowedMode() { return followedMode.exchange(-1); }
@@ -227,7 +238,7 @@ int ApplicationWindow::cacheWatch(void *userdata, SDL_Event *event) {
     if (event->type == SDL_WINDOWEVENT) {
         self->noteWindowManagerState();
     }
-    const int pending = self->pendingFullScreen.exchange(-1);
+    const int pending = self->takeRequest();
     if (pending >= 0) {
         self->applyFullScreen(pending != 0);
     }

@@ -249,4 +249,34 @@ TEST_F(WindowModeKey, AMaximisedWindowLeavesTheWindowManagersFullScreenMaximised
     close_program(x);
 }
 
+// Under openbox, the window manager's full screen and F11 20 ms after it,
+// ten times: whichever the program takes first, the window and the
+// Graphics tab show one mode, and one more F11 then changes it.
+TEST_F(WindowModeKey, F11RightAfterTheWindowManagersChangeLeavesWindowAndTabAgreed) {
+    XServer x(dir_, "1920x1080x24");
+    ASSERT_NE(x.display(), nullptr) << "no X server could be started";
+    ASSERT_NO_FATAL_FAILURE(open_graphics_under_window_manager(x));
+    const Window w = x.find(title_);
+    const auto agreed = [&](const rhi_test::Screenshot& s) { return window_mode_fault(s, covers_screen(x, w) ? 1 : 0); };
+    for (int round = 0; round < 10; round++) {
+        const bool full = covers_screen(x, w);
+        window_manager_full_screen(x, w, !full);
+        std::this_thread::sleep_for(20ms);
+        x.key(w, XK_F11);
+        const std::string what = "round " + std::to_string(round);
+        ASSERT_NO_FATAL_FAILURE(wait_for_shot(what, agreed));
+        // The window manager and the program have had their say by the
+        // time the tab is drawn again.
+        std::this_thread::sleep_for(500ms);
+        ASSERT_NO_FATAL_FAILURE(wait_for_shot(what + " again", agreed));
+    }
+    const bool full = covers_screen(x, w);
+    x.key(w, XK_F11);
+    ASSERT_NO_FATAL_FAILURE(wait_for_shot("one more F11", [&](const rhi_test::Screenshot& s) {
+        if (covers_screen(x, w) == full) return std::string("the window kept its mode");
+        return window_mode_fault(s, full ? 0 : 1);
+    }));
+    close_program(x);
+}
+
 }  // namespace

@@ -198,6 +198,17 @@ TEST_F(SettingsTabsTest, WindowModeToggleCommitsOnlyThatOption) {
     EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), before);
 }
 
+// The window manager's full screen while the open tab holds Fullscreen
+// pending: the renderer gets it, so that the next toggle is a change to it.
+TEST_F(SettingsTabsTest, TheWindowsModeReachesTheRendererOverAPendingSameChoice) {
+    Config& graphics = graphics_from("");
+    graphics.set_option_value("wm_option", uint32_t(1));
+    config::set_window_mode(true);
+    EXPECT_EQ(guestos::renderer::get_graphics_config().wm_option, 1);
+    config::toggle_window_mode();
+    EXPECT_EQ(guestos::renderer::get_graphics_config().wm_option, 0);
+}
+
 TEST_F(SettingsTabsTest, MultisamplingFollowsTheDevice) {
     Config& graphics = graphics_from("");
     const size_t msaa = graphics.get_config_schema().options_by_id.at("msaa_option");

@@ -77,9 +77,10 @@ using RendererCallsFactory = std::function<std::unique_ptr<RendererCalls>(const 
 // window 1, the window the renderer takes.
 rhi::RenderWindow native_window(const guestos::renderer::WindowHandle& handle);
 
-// Run by the thread that pumps SDL events, at every pump: the window mode
-// the graphics thread asked for takes effect there, whatever events come;
-// a mode the window manager chose on its own becomes the settings' mode.
+// Run by the thread that pumps SDL events, at every pump: the settings'
+// window mode takes effect there, whatever events come and whatever the
+// graphics thread saw of it; a mode the window manager chose on its own
+// becomes the settings' mode.
 void apply_window_requests();
 
 // The real application, made with these factories (a test's swap chain).

@@ -131,7 +131,7 @@ guestos::renderer::GraphicsApi map_graphics_api(GraphicsAPI api) {
 }
 
 void apply_window_requests() {
-    DLR::ApplicationWindow::applyPendingRequests();
+    DLR::ApplicationWindow::applyPendingRequests(int(guestos::renderer::get_graphics_config().wm_option == 1));
     if (const int followed = DLR::ApplicationWindow::takeFollowedMode(); followed >= 0)
         config::set_window_mode(followed == 1);
 }

@@ -172,7 +172,10 @@ void toggle_window_mode() {
 void set_window_mode(bool full_screen) {
     Config& config = get_graphics_config();
     const uint32_t mode = full_screen ? 1 : 0;
-    if (std::get<uint32_t>(config.get_temp_option_value("wm_option")) == mode) return;
+    // A pending choice of the same mode is not yet the renderer's.
+    if (std::get<uint32_t>(config.get_temp_option_value("wm_option")) == mode &&
+        std::get<uint32_t>(config.get_option_value("wm_option")) == mode)
+        return;
     config.set_option_value("wm_option", ConfigValue(mode));
     config.commit_temp_option_value("wm_option");
     apply_graphics_config();

@@ -47,7 +47,7 @@ void apply_graphics_config();
 // applies; the file is not written.
 void toggle_window_mode();
 // The same for the mode the window is in (true full screen), when it is not
-// the option's already.
+// the option's already, pending or applied.
 void set_window_mode(bool full_screen);
 // From the renderer context: programmable sample positions, and with them
 // the device's highest multisample level, limit the multisampling choices.

@@ -78,9 +78,14 @@ struct ApplicationWindow final : PresentWindow {
     void installSdlEventFilter();
     static int sdlEventWatch(void *userdata, SDL_Event *event);
     void setFullScreen(bool on);
-    // Called by the thread that pumps SDL events, at every pump: applies
-    // the full-screen request another thread left for the hooked window.
-    static void applyPendingRequests();
+    // Called by the thread that pumps SDL events, at every pump: follows a
+    // change the window manager made on its own, else puts the hooked
+    // window in the mode wanted (1 full screen, 0 windowed), else applies
+    // the full-screen request another thread left. Wanted is the settings'
+    // mode (-1 for none); once it is given, it stands for those requests,
+    // which were made from older looks at the settings and miss a change
+    // that came and went between two looks.
+    static void applyPendingRequests(int wanted = -1);
     // The mode (1 full screen, 0 windowed) the window manager last put the
     // hooked window in on its own, once; -1 when none since the last call.
     static int takeFollowedMode();
@@ -101,11 +106,15 @@ private:
     void noteWindowManagerState();
     void followWindowManager(bool on);
     bool windowManagerRuns();
+    // The request another thread left, once; -1 for none.
+    int takeRequest();
 
     std::mutex cacheMutex;
     DisplayCache cache;
     std::thread::id eventThread;
     std::atomic<int> pendingFullScreen{-1};
+    // The event thread is handed the settings' mode at every pump.
+    bool settingsHoldMode = false;
     // The X11 window, when SDL's is one.
     void *x11Display = nullptr;
     uint64_t x11Window = 0;
