@@ -37,6 +37,25 @@ std::vector<Atom> atomsOf(Display *display, Window window, const char *property)
     return atoms;
 }
 
+// Whether the requests made by ask failed on the X server (a window that
+// is gone), taken by a handler of our own instead of Xlib's, which ends
+// the process.
+bool serverFailed = false;
+int noteServerFailure(Display *, XErrorEvent *) {
+    serverFailed = true;
+    return 0;
+}
+template <typename Ask>
+bool failsOnServer(Display *display, const Ask &ask) {
+    XSync(display, False);
+    serverFailed = false;
+    const auto previous = XSetErrorHandler(&noteServerFailure);
+    ask();
+    XSync(display, False);
+    XSetErrorHandler(previous);
+    return serverFailed;
+}
+
 }  // namespace
 
 ApplicationWindow::~ApplicationWindow() {
@@ -197,7 +216,18 @@ void ApplicationWindow::followWindowManager(bool on) {
 
 bool ApplicationWindow::windowManagerRuns() {
     auto *display = static_cast<Display *>(x11Display);
-    return display != nullptr && !atomsOf(display, DefaultRootWindow(display), "_NET_SUPPORTING_WM_CHECK").empty();
+    if (display == nullptr) {
+        return false;
+    }
+    const std::vector<Atom> check = atomsOf(display, DefaultRootWindow(display), "_NET_SUPPORTING_WM_CHECK");
+    if (check.empty()) {
+        return false;
+    }
+    // A window manager that ended leaves the root's property naming a
+    // window that is gone; a running one's window names itself.
+    std::vector<Atom> own;
+    const bool gone = failsOnServer(display, [&] { own = atomsOf(display, Window(check[0]), "_NET_SUPPORTING_WM_CHECK"); });
+    return !gone && !own.empty() && own[0] == check[0];
 }
 
 void ApplicationWindow::refreshDisplayCache() {

@@ -2,7 +2,8 @@
 // screen: at start on a screen no larger than the window's own size, and
 // again after the screen shrinks under it (Xorg's dummy driver, resized by
 // xrandr, with openbox), and full screen on a second monitor without a
-// window manager.
+// window manager, also where a window manager that ended left its check
+// property behind.
 #include <X11/Xatom.h>
 #include <X11/keysym.h>
 
@@ -88,33 +89,86 @@ std::string geometry(XServer& x, Window w) {
            std::to_string(top);
 }
 
+// A probe of the window's place and size ("WxH+X+Y") and of the page drawn
+// for that size.
+std::function<std::string(const rhi_test::Screenshot&)> placed(XServer& x, Window w, const std::string& want) {
+    return [&x, w, want](const rhi_test::Screenshot& s) {
+        const std::string seen = geometry(x, w);
+        if (seen != want) return "the window is at " + seen + ", not " + want;
+        if (s.width != uint32_t(std::stoi(want)) || s.height != uint32_t(std::stoi(want.substr(want.find('x') + 1))))
+            return "the shot is " + std::to_string(s.width) + "x" + std::to_string(s.height);
+        return launcher_entries_fault(s);
+    };
+}
+
+// The same for a window that lies anywhere inside the monitor.
+std::function<std::string(const rhi_test::Screenshot&)> inside(XServer& x, Window w, int mx, int my, int mw, int mh) {
+    return [&x, w, mx, my, mw, mh](const rhi_test::Screenshot& s) {
+        XWindowAttributes a{};
+        int left = 0, top = 0;
+        Window child = 0;
+        if (XGetWindowAttributes(x.display(), w, &a) == 0) return std::string("no window");
+        XTranslateCoordinates(x.display(), w, DefaultRootWindow(x.display()), 0, 0, &left, &top, &child);
+        if (left < mx || top < my || left + a.width > mx + mw || top + a.height > my + mh)
+            return "the window is at " + geometry(x, w) + ", not inside " + std::to_string(mw) + "x" + std::to_string(mh) +
+                   "+" + std::to_string(mx) + "+" + std::to_string(my);
+        if (s.width != uint32_t(a.width) || s.height != uint32_t(a.height))
+            return "the shot is " + std::to_string(s.width) + "x" + std::to_string(s.height);
+        return launcher_entries_fault(s);
+    };
+}
+
+// The root window's _NET_SUPPORTING_WM_CHECK naming the window, as a window
+// manager sets it; 0 takes the property away.
+void name_check_window(XServer& x, Window named) {
+    const Window root = DefaultRootWindow(x.display());
+    const Atom check = XInternAtom(x.display(), "_NET_SUPPORTING_WM_CHECK", False);
+    if (named == 0) {
+        XDeleteProperty(x.display(), root, check);
+    } else {
+        XChangeProperty(x.display(), root, check, XA_WINDOW, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(&named), 1);
+    }
+    XSync(x.display(), False);
+}
+
 // Without a window manager, on the second of two monitors (1600x900, and
 // 1280x1024 right of it): F11 fills that monitor with the window and the
 // page drawn for it, and F11 again gives the window its place and size
-// back.
+// back. So too where a window manager that ended left the root's check
+// property naming its window, gone now, from before the program started,
+// or naming a window that doesn't name itself.
 TEST_F(WindowFit, FullScreenOnTheSecondMonitorFillsItAndGivesThePlaceBack) {
     XServer x(dir_, std::vector<std::string>{"1600x900", "1280x1024"}, 2880);
     ASSERT_NE(x.display(), nullptr) << x.error();
     ASSERT_TRUE(x.add_monitor_right("1280x1024"));
+    const Window root = DefaultRootWindow(x.display());
+    const Window gone = XCreateSimpleWindow(x.display(), root, 0, 0, 1, 1, 0, 0, 0);
+    XDestroyWindow(x.display(), gone);
+    const Window not_naming_itself = XCreateSimpleWindow(x.display(), root, 0, 0, 1, 1, 0, 0, 0);
+    name_check_window(x, gone);
     ASSERT_NO_FATAL_FAILURE(start_without_rom(x));
     const Window w = x.find(title_);
     ASSERT_NE(w, 0u);
+    ASSERT_NO_FATAL_FAILURE(wait_for_shot("at start", inside(x, w, 0, 0, 1600, 900)));
     XMoveResizeWindow(x.display(), w, 1600, 150, 1280, 720);
     XSync(x.display(), False);
-    const auto placed = [&](const std::string& want) {
-        return [&x, w, want](const rhi_test::Screenshot& s) {
-            const std::string seen = geometry(x, w);
-            if (seen != want) return "the window is at " + seen + ", not " + want;
-            if (s.width != uint32_t(std::stoi(want)) || s.height != uint32_t(std::stoi(want.substr(want.find('x') + 1))))
-                return "the shot is " + std::to_string(s.width) + "x" + std::to_string(s.height);
-            return launcher_entries_fault(s);
-        };
-    };
-    ASSERT_NO_FATAL_FAILURE(wait_for_shot("on the second monitor", placed("1280x720+1600+150")));
-    x.key(w, XK_F11);
-    ASSERT_NO_FATAL_FAILURE(wait_for_shot("full screen", placed("1280x1024+1600+0")));
-    x.key(w, XK_F11);
-    ASSERT_NO_FATAL_FAILURE(wait_for_shot("windowed again", placed("1280x720+1600+150")));
+    ASSERT_NO_FATAL_FAILURE(wait_for_shot("on the second monitor", placed(x, w, "1280x720+1600+150")));
+    const struct {
+        const char* check;
+        Window named;
+    } checks[] = {{"names a window that is gone", gone},
+                  {"names a window that doesn't name itself", not_naming_itself},
+                  {"is not there", 0}};
+    for (const auto& c : checks) {
+        name_check_window(x, c.named);
+        x.key(w, XK_F11);
+        ASSERT_NO_FATAL_FAILURE(wait_for_shot(std::string("full screen where the check ") + c.check,
+                                              placed(x, w, "1280x1024+1600+0")));
+        x.key(w, XK_F11);
+        ASSERT_NO_FATAL_FAILURE(wait_for_shot(std::string("windowed again where the check ") + c.check,
+                                              placed(x, w, "1280x720+1600+150")));
+    }
     x.request_close(x.find(title_));
     EXPECT_EQ(wait_for_exit(), 0) << read_text(dir_ / "stderr.txt");
 }
