@@ -1,12 +1,15 @@
 #include "dlr/app/application_window.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <limits>
 #include <utility>
 #include <vector>
 
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <X11/Xatom.h>
+#include <X11/extensions/Xrandr.h>
 
 namespace DLR {
 
@@ -54,6 +57,69 @@ bool failsOnServer(Display *display, const Ask &ask) {
     XSync(display, False);
     XSetErrorHandler(previous);
     return serverFailed;
+}
+
+using Rect = ApplicationWindow::Rect;
+
+// The monitors as the X server has them now: SDL's list keeps a monitor
+// that was turned off and the mode a monitor had. Empty when the server
+// can't tell (no RandR 1.5).
+std::vector<Rect> monitorsOf(Display *display) {
+    std::vector<Rect> monitors;
+    int event = 0, error = 0, major = 0, minor = 0;
+    if (!XRRQueryExtension(display, &event, &error) || !XRRQueryVersion(display, &major, &minor) ||
+        major * 100 + minor < 105) {
+        return monitors;
+    }
+    int count = 0;
+    XRRMonitorInfo *info = XRRGetMonitors(display, DefaultRootWindow(display), True, &count);
+    for (int i = 0; i < count; i++) {
+        monitors.push_back({info[i].x, info[i].y, info[i].width, info[i].height});
+    }
+    if (info != nullptr) {
+        XRRFreeMonitors(info);
+    }
+    return monitors;
+}
+
+// The monitor that holds most of the place, else the one nearest to its
+// middle; monitors is not empty.
+Rect monitorOf(const std::vector<Rect> &monitors, const Rect &place) {
+    const int64_t middleX = int64_t(place.x) + place.width / 2, middleY = int64_t(place.y) + place.height / 2;
+    Rect best = monitors.front();
+    int64_t bestShared = -1, bestDistance = std::numeric_limits<int64_t>::max();
+    for (const Rect &m : monitors) {
+        const int64_t wide = std::min<int64_t>(int64_t(place.x) + place.width, int64_t(m.x) + m.width) -
+                             std::max<int64_t>(place.x, m.x);
+        const int64_t tall = std::min<int64_t>(int64_t(place.y) + place.height, int64_t(m.y) + m.height) -
+                             std::max<int64_t>(place.y, m.y);
+        const int64_t shared = wide > 0 && tall > 0 ? wide * tall : 0;
+        const int64_t dx = std::max<int64_t>({int64_t(m.x) - middleX, middleX - (int64_t(m.x) + m.width), 0});
+        const int64_t dy = std::max<int64_t>({int64_t(m.y) - middleY, middleY - (int64_t(m.y) + m.height), 0});
+        const int64_t distance = dx * dx + dy * dy;
+        if (shared > bestShared || (shared == bestShared && distance < bestDistance)) {
+            best = m;
+            bestShared = shared;
+            bestDistance = distance;
+        }
+    }
+    return best;
+}
+
+// The place moved as little as it takes to lie inside the monitor, and no
+// larger than it.
+Rect inside(const Rect &place, const Rect &monitor) {
+    Rect fitted = place;
+    fitted.width = std::min(place.width, monitor.width);
+    fitted.height = std::min(place.height, monitor.height);
+    fitted.x = std::clamp(place.x, monitor.x, monitor.x + monitor.width - fitted.width);
+    fitted.y = std::clamp(place.y, monitor.y, monitor.y + monitor.height - fitted.height);
+    return fitted;
+}
+
+void moveResize(Display *display, uint64_t window, const Rect &place) {
+    XMoveResizeWindow(display, Window(window), place.x, place.y, unsigned(place.width), unsigned(place.height));
+    XFlush(display);
 }
 
 }  // namespace
@@ -153,12 +219,51 @@ void ApplicationWindow::applyPendingRequests(int wanted) {
     } else if (pending >= 0) {
         self->applyFullScreen(pending != 0);
     }
+    self->keepOnMonitors();
 }
 
 int ApplicationWindow::takeRequest() {
     const int pending = pendingFullScreen.exchange(-1);
     // Made from an older look at the settings than the pump's own.
     return settingsHoldMode ? -1 : pending;
+}
+
+void ApplicationWindow::keepOnMonitors() {
+    auto *display = static_cast<Display *>(x11Display);
+    const uint64_t now = SDL_GetTicks64();
+    if (display == nullptr || now < nextMonitorLook) {
+        return;
+    }
+    nextMonitorLook = now + 100;
+    const std::vector<Rect> monitors = monitorsOf(display);
+    if (monitors.empty() || monitors == knownMonitors) {
+        return;
+    }
+    const bool first = knownMonitors.empty();
+    knownMonitors = monitors;
+    // A window manager fits its windows to the monitors itself.
+    if (first || windowManagerRuns()) {
+        return;
+    }
+    XWindowAttributes attributes{};
+    Window child = 0;
+    Rect place;
+    if (XGetWindowAttributes(display, Window(x11Window), &attributes) == 0 ||
+        !XTranslateCoordinates(display, Window(x11Window), DefaultRootWindow(display), 0, 0, &place.x, &place.y,
+                               &child)) {
+        return;
+    }
+    place.width = attributes.width;
+    place.height = attributes.height;
+    const Rect monitor = monitorOf(monitors, place);
+    if (fullScreen) {
+        lastWindowRect = inside(lastWindowRect, monitorOf(monitors, lastWindowRect));
+        if (place != monitor) {
+            moveResize(display, x11Window, monitor);
+        }
+    } else if (const Rect fitted = inside(place, monitor); fitted != place) {
+        moveResize(display, x11Window, fitted);
+    }
 }
 
 int ApplicationWindow::takeFollowedMode() { return followedMode.exchange(-1); }
@@ -355,11 +460,14 @@ void ApplicationWindow::applyFullScreen(bool on) {
         SDL_GetWindowPosition(sdlWindow, &lastWindowRect.x, &lastWindowRect.y);
         SDL_GetWindowSize(sdlWindow, &lastWindowRect.width, &lastWindowRect.height);
         SDL_SetWindowFullscreen(sdlWindow, SDL_WINDOW_FULLSCREEN_DESKTOP);
-        SDL_Rect monitor;
-        if (!managed && display != nullptr &&
-            SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(sdlWindow), &monitor) == 0) {
-            XMoveResizeWindow(display, Window(x11Window), monitor.x, monitor.y, unsigned(monitor.w), unsigned(monitor.h));
-            XFlush(display);
+        if (!managed && display != nullptr) {
+            const std::vector<Rect> monitors = monitorsOf(display);
+            SDL_Rect bounds;
+            if (!monitors.empty()) {
+                moveResize(display, x11Window, monitorOf(monitors, lastWindowRect));
+            } else if (SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(sdlWindow), &bounds) == 0) {
+                moveResize(display, x11Window, {bounds.x, bounds.y, bounds.w, bounds.h});
+            }
         }
     } else {
         SDL_SetWindowFullscreen(sdlWindow, 0);
@@ -368,9 +476,7 @@ void ApplicationWindow::applyFullScreen(bool on) {
         } else {
             SDL_RestoreWindow(sdlWindow);
             if (!managed && display != nullptr && lastWindowRect.width > 0 && lastWindowRect.height > 0) {
-                XMoveResizeWindow(display, Window(x11Window), lastWindowRect.x, lastWindowRect.y,
-                                  unsigned(lastWindowRect.width), unsigned(lastWindowRect.height));
-                XFlush(display);
+                moveResize(display, x11Window, lastWindowRect);
             }
         }
     }

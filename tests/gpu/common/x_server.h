@@ -225,21 +225,55 @@ struct XorgServer {
     // A second monitor in one of the screen's modes right of the first
     // (the dummy driver's outputs DUMMY0 and DUMMY1), through xrandr, once
     // the server reports it.
-    bool addMonitorRight(const std::string &mode) const {
+    bool addMonitorRight(const std::string &mode) const { return addMonitor(mode, "--right-of"); }
+    // The same on the side ("--left-of", "--right-of"); a mode the dummy
+    // driver lacks (1366x768) is made first.
+    bool addMonitor(const std::string &mode, const std::string &side) const {
         const std::string xrandr = findProgram("xrandr");
-        if (xrandr.empty() || run({xrandr, "-display", display, "--addmode", "DUMMY1", mode}) != 0 ||
-            run({xrandr, "-display", display, "--output", "DUMMY1", "--mode", mode, "--right-of", "DUMMY0"}) != 0) {
+        int width = 0, height = 0;
+        if (xrandr.empty() || sscanf(mode.c_str(), "%dx%d", &width, &height) != 2) return false;
+        // A mode added before stays; the --output below tells.
+        if (run({xrandr, "-display", display, "--addmode", "DUMMY1", mode}) != 0) {
+            // 60 Hz with short blanking, inside the dummy monitor's ranges.
+            const int htotal = width + 160, vtotal = height + 30;
+            const std::string clock = std::to_string(double(htotal) * vtotal * 60 / 1e6);
+            run({xrandr, "-display", display, "--newmode", mode, clock, std::to_string(width),
+                 std::to_string(width + 48), std::to_string(width + 80), std::to_string(htotal),
+                 std::to_string(height), std::to_string(height + 3), std::to_string(height + 8),
+                 std::to_string(vtotal)});
+            run({xrandr, "-display", display, "--addmode", "DUMMY1", mode});
+        }
+        if (run({xrandr, "-display", display, "--output", "DUMMY1", "--mode", mode, side, "DUMMY0"}) != 0) {
             return false;
         }
         const std::string shown = "DUMMY1 connected " + mode + "+";
-        for (auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-             std::chrono::steady_clock::now() < deadline; std::this_thread::sleep_for(std::chrono::milliseconds(50))) {
-            if (outputOf({xrandr, "-display", display}).find(shown) != std::string::npos) return true;
-        }
-        return false;
+        return waitForXrandr({xrandr, "-display", display}, [&](const std::string &text) {
+            return text.find(shown) != std::string::npos;
+        });
+    }
+    // The output turned off ("DUMMY0", "DUMMY1"), as a monitor that goes,
+    // once the server reports it.
+    bool turnOff(const std::string &output) const {
+        const std::string xrandr = findProgram("xrandr");
+        const std::string listed = " " + output + "\n";
+        return !xrandr.empty() && run({xrandr, "-display", display, "--output", output, "--off"}) == 0 &&
+               waitForXrandr({xrandr, "-display", display, "--listmonitors"}, [&](const std::string &text) {
+                   return text.find(listed) == std::string::npos;
+               });
     }
 
     ~XorgServer() { endProcess(pid); }
+
+private:
+    // Whether what xrandr prints comes to hold within 20 seconds.
+    template <typename Holds>
+    static bool waitForXrandr(const std::vector<std::string> &arguments, const Holds &holds) {
+        for (auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+             std::chrono::steady_clock::now() < deadline; std::this_thread::sleep_for(std::chrono::milliseconds(50))) {
+            if (holds(outputOf(arguments))) return true;
+        }
+        return false;
+    }
 };
 
 // openbox on the display, once it has taken the screen (it names its

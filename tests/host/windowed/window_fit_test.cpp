@@ -1,9 +1,9 @@
 // The window with the window manager's frame around it lies inside the
 // screen: at start on a screen no larger than the window's own size, and
 // again after the screen shrinks under it (Xorg's dummy driver, resized by
-// xrandr, with openbox), and full screen on a second monitor without a
-// window manager, also where a window manager that ended left its check
-// property behind.
+// xrandr, with openbox); without a window manager, full screen on a second
+// monitor, and the window inside the screen whenever a monitor goes or the
+// screen shrinks.
 #include <X11/Xatom.h>
 #include <X11/keysym.h>
 
@@ -169,6 +169,91 @@ TEST_F(WindowFit, FullScreenOnTheSecondMonitorFillsItAndGivesThePlaceBack) {
         ASSERT_NO_FATAL_FAILURE(wait_for_shot(std::string("windowed again where the check ") + c.check,
                                               placed(x, w, "1280x720+1600+150")));
     }
+    x.request_close(x.find(title_));
+    EXPECT_EQ(wait_for_exit(), 0) << read_text(dir_ / "stderr.txt");
+}
+
+// Without a window manager, monitors that go or change under the window
+// leave it and its page inside the screen. On the second of two monitors
+// (1600x900, and 1280x1024 right of it) turned off: a window comes onto the
+// first, and F11 then fills the first; full screen on the second comes to
+// fill the first.
+TEST_F(WindowFit, AMonitorThatGoesLeavesTheWindowOnTheOneThatStays) {
+    XServer x(dir_, std::vector<std::string>{"1600x900", "1280x1024"}, 2880);
+    ASSERT_NE(x.display(), nullptr) << x.error();
+    ASSERT_TRUE(x.add_monitor_right("1280x1024"));
+    ASSERT_NO_FATAL_FAILURE(start_without_rom(x));
+    const Window w = x.find(title_);
+    ASSERT_NE(w, 0u);
+    for (const bool full : {false, true}) {
+        if (full) {
+            ASSERT_TRUE(x.add_monitor_right("1280x1024"));
+        }
+        // Moved as its user drags it; a move made while SDL takes in the
+        // monitor that came back may be undone, and is made again.
+        for (int tries = 0; tries < 20 && geometry(x, w) != "1280x720+1600+150"; tries++) {
+            XMoveResizeWindow(x.display(), w, 1600, 150, 1280, 720);
+            XSync(x.display(), False);
+            std::this_thread::sleep_for(500ms);
+        }
+        ASSERT_NO_FATAL_FAILURE(wait_for_shot(full ? "windowed before full screen on the second monitor"
+                                                   : "windowed on the second monitor",
+                                              placed(x, w, "1280x720+1600+150")));
+        if (full) {
+            x.key(w, XK_F11);
+            ASSERT_NO_FATAL_FAILURE(wait_for_shot("full screen on the second monitor", placed(x, w, "1280x1024+1600+0")));
+        }
+        ASSERT_TRUE(x.turn_off("DUMMY1"));
+        if (full) {
+            ASSERT_NO_FATAL_FAILURE(wait_for_shot("full screen once it went", placed(x, w, "1600x900+0+0")));
+            x.key(w, XK_F11);
+            ASSERT_NO_FATAL_FAILURE(wait_for_shot("windowed after it went", inside(x, w, 0, 0, 1600, 900)));
+        } else {
+            ASSERT_NO_FATAL_FAILURE(wait_for_shot("windowed once it went", inside(x, w, 0, 0, 1600, 900)));
+            x.key(w, XK_F11);
+            ASSERT_NO_FATAL_FAILURE(wait_for_shot("full screen after it went", placed(x, w, "1600x900+0+0")));
+            x.key(w, XK_F11);
+            ASSERT_NO_FATAL_FAILURE(wait_for_shot("windowed again after it went", inside(x, w, 0, 0, 1600, 900)));
+        }
+    }
+    x.request_close(x.find(title_));
+    EXPECT_EQ(wait_for_exit(), 0) << read_text(dir_ / "stderr.txt");
+}
+
+// Without a window manager, the screen shrunk from 1600x900 to 1280x720
+// under the window: it comes inside, and F11 fills the smaller screen.
+TEST_F(WindowFit, AScreenThatShrinksLeavesTheWindowInsideWithoutAWindowManager) {
+    XServer x(dir_, std::vector<std::string>{"1600x900", "1280x720"});
+    ASSERT_NE(x.display(), nullptr) << x.error();
+    ASSERT_NO_FATAL_FAILURE(start_without_rom(x));
+    const Window w = x.find(title_);
+    ASSERT_NE(w, 0u);
+    ASSERT_NO_FATAL_FAILURE(wait_for_shot("at start", inside(x, w, 0, 0, 1600, 900)));
+    ASSERT_TRUE(x.resize_screen("1280x720"));
+    ASSERT_NO_FATAL_FAILURE(wait_for_shot("after the screen shrank", inside(x, w, 0, 0, 1280, 720)));
+    x.key(w, XK_F11);
+    ASSERT_NO_FATAL_FAILURE(wait_for_shot("full screen on the smaller screen", placed(x, w, "1280x720+0+0")));
+    x.request_close(x.find(title_));
+    EXPECT_EQ(wait_for_exit(), 0) << read_text(dir_ / "stderr.txt");
+}
+
+// Without a window manager, a 1920x1080 monitor left of a 1366x768 one
+// turned off under the full-screen window: the window fills the one that
+// stays, now at the screen's left, and F11 puts it inside that one.
+TEST_F(WindowFit, FullScreenOnALeftMonitorThatGoesFillsTheOneThatStays) {
+    XServer x(dir_, std::vector<std::string>{"1920x1080"}, 1920 + 1366);
+    ASSERT_NE(x.display(), nullptr) << x.error();
+    ASSERT_TRUE(x.add_monitor("1366x768", "--right-of"));
+    ASSERT_NO_FATAL_FAILURE(start_without_rom(x));
+    const Window w = x.find(title_);
+    ASSERT_NE(w, 0u);
+    ASSERT_NO_FATAL_FAILURE(wait_for_shot("on the left monitor", inside(x, w, 0, 0, 1920, 1080)));
+    x.key(w, XK_F11);
+    ASSERT_NO_FATAL_FAILURE(wait_for_shot("full screen on the left monitor", placed(x, w, "1920x1080+0+0")));
+    ASSERT_TRUE(x.turn_off("DUMMY0"));
+    ASSERT_NO_FATAL_FAILURE(wait_for_shot("full screen once it went", placed(x, w, "1366x768+0+0")));
+    x.key(w, XK_F11);
+    ASSERT_NO_FATAL_FAILURE(wait_for_shot("windowed after it went", inside(x, w, 0, 0, 1366, 768)));
     x.request_close(x.find(title_));
     EXPECT_EQ(wait_for_exit(), 0) << read_text(dir_ / "stderr.txt");
 }

@@ -181,6 +181,12 @@ public:
     bool resize_screen(const std::string& mode) { return xorg_ != nullptr && xorg_->resize(mode); }
     // A second monitor in the mode right of the first (Xorg's only).
     bool add_monitor_right(const std::string& mode) { return xorg_ != nullptr && xorg_->addMonitorRight(mode); }
+    // The same on the side ("--left-of", "--right-of").
+    bool add_monitor(const std::string& mode, const std::string& side) {
+        return xorg_ != nullptr && xorg_->addMonitor(mode, side);
+    }
+    // A monitor that goes: the output ("DUMMY0", "DUMMY1") turned off.
+    bool turn_off(const std::string& output) { return xorg_ != nullptr && xorg_->turnOff(output); }
 
 private:
     void open(const std::string& name) {

@@ -16,6 +16,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "dlr/app/present_queue.h"
 #include "rhi/rhi.h"
@@ -49,6 +50,7 @@ struct ApplicationWindow final : PresentWindow {
     // The window's place and size when full screen was entered.
     struct Rect {
         int32_t x = 0, y = 0, width = 0, height = 0;
+        bool operator==(const Rect &) const = default;
     } lastWindowRect;
     int32_t lastX = INT_MAX;
     int32_t lastY = INT_MAX;
@@ -106,6 +108,9 @@ private:
     void noteWindowManagerState();
     void followWindowManager(bool on);
     bool windowManagerRuns();
+    // Without a window manager, fits the window again when the monitors
+    // change: full screen to a monitor that is there, a window inside one.
+    void keepOnMonitors();
     // The request another thread left, once; -1 for none.
     int takeRequest();
 
@@ -126,6 +131,9 @@ private:
     bool windowManagerMaximized = false;
     // A change the window manager made, for the event thread's next pump.
     int windowManagerChange = -1;
+    // The monitors at the last look, and when the next look is due.
+    std::vector<Rect> knownMonitors;
+    uint64_t nextMonitorLook = 0;
 };
 
 }  // namespace DLR
