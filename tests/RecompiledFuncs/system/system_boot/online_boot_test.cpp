@@ -518,12 +518,13 @@ TEST_F(OnlineBoot, AWholeMatchBothGamesAgreeOnEveryTick) {
     // ticks both logged are compared. The guest's lasts until it has seen
     // the host leave.
     start(900, switches, switches);
+    // A kick that took player 2's energy below `energy` (a knock-out's line
+    // may show the round's end already).
     const auto kicked = [](unsigned energy) {
         return [energy](const std::string& since) {
             const std::vector<boot_report::FightLine> f = boot_report::fight_lines(since);
-            return std::any_of(f.begin(), f.end(), [&](const boot_report::FightLine& l) {
-                return l.phase == 2 && l.energy[1] < energy;
-            });
+            return std::any_of(f.begin(), f.end(),
+                               [&](const boot_report::FightLine& l) { return l.energy[1] < energy; });
         };
     };
     const auto phase = [](unsigned p) { return [p](const boot_report::Second& s) { return s.phase == p; }; };

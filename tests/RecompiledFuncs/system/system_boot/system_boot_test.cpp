@@ -496,10 +496,11 @@ TEST_F(SystemBoot, PunchInRangeTakesEnergyUnlessGuarded) {
 // (phase 19) counts down and the game is back in its attract loop (phase 1),
 // where the run ends (ZRV_BOOT_QUIT_AFTER).
 TEST_F(SystemBoot, AMatchOfAKnockOutAndATimeOverEndsAndTheGameGoesBackToItsAttractLoop) {
+    // A kick that took player 2's energy below `energy` (a knock-out's line
+    // may show the round's end already).
     const auto kicked = [](unsigned energy) {
         return lines_show([energy](const std::vector<FightLine>& f) {
-            const auto hit = [&](const FightLine& l) { return l.phase == 2 && l.energy[1] < energy; };
-            return first_from(f, 0, hit) < f.size();
+            return first_from(f, 0, [&](const FightLine& l) { return l.energy[1] < energy; }) < f.size();
         });
     };
     const RunResult r = round_with(
