@@ -367,7 +367,8 @@ bool save_controls_config(const std::filesystem::path& path) {
         if (auto it = documents.by_path.find(path); it != documents.by_path.end()) base = it->second;
     }
     // Over the file as it stands: another program's changes stay.
-    const bool written = zrv::with_file_lock(path, [&] {
+    // Copies: the write may be left to a thread until another program lets go of the lock.
+    const bool written = zrv::with_file_lock(path, [path, base, document] {
         json current;
         const bool readable = parse_stream(zrv::open_input_file_or_backup(path), current) ||
                               parse_stream(zrv::open_backup_input_file(path), current);

@@ -1,7 +1,6 @@
 #include "zrv/files.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -236,25 +235,6 @@ bool write_file_durably(const fs::path& path, std::span<const uint8_t> data, std
         return fail(reason, error);
     }
     return commit_part(part, path, reason);
-}
-
-bool with_file_lock(const fs::path& path, const std::function<bool()>& update) {
-    const fs::path lock_path = with_suffix(path, ".lock");
-    struct Lock {
-        int fd = -1;
-        ~Lock() {
-            if (fd >= 0) ::close(fd);
-        }
-    } lock;
-    // Nothing that stands at the name is followed or waited on.
-    lock.fd = retry_interrupted([&] {
-        return ::open(lock_path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
-    });
-    struct stat st{};
-    if (lock.fd >= 0 && ::fstat(lock.fd, &st) == 0 && S_ISREG(st.st_mode)) {
-        retry_interrupted([&] { return ::flock(lock.fd, LOCK_EX); });
-    }
-    return update();
 }
 
 platform::RegularFileStream open_backup_input_file(const fs::path& path, std::ios_base::openmode) {

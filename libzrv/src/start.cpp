@@ -13,6 +13,7 @@
 #include "guestos/threads.h"
 #include "platform/memory.h"
 #include "guestmem/guest_memory.h"
+#include "zrv/files.h"
 #include "zrv/heap.h"
 #include "zrv/mods/exports.h"
 #include "zrv/mods/mods.h"
@@ -289,6 +290,8 @@ void start(const Configuration& config) {
     guestos::events_shutdown();
     guestos::join_thread_cleaner_thread();
     save::join_save_thread();
+    // Settings saves still waiting for another program's lock.
+    finish_deferred_saves();
     if (!platform::release(rdram, kGuestWindowSize)) {
         std::printf("Failed to free rdram\n");
     }

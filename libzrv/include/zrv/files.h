@@ -69,9 +69,17 @@ platform::RegularFileStream open_input_file_or_backup(const std::filesystem::pat
 // Runs update holding path's lock: flock on "<path>.lock" beside it, which
 // every writer of a file shared by programs (the settings stores, the mod
 // state, the controls) takes from its read of the file as it stands to its
-// commit, in this process or another. Update runs unlocked where no lock
-// file can be had (a read-only folder, something else at its name).
-bool with_file_lock(const std::filesystem::path& path, const std::function<bool()>& update);
+// commit, in this process or another; update's result. When another program
+// holds the lock for longer than a save takes, update is left to a thread
+// of its own that runs it once the lock is free, after any save of path left
+// there before, and the call returns true at once: update must hold copies
+// of what it uses. Update runs unlocked where no lock file can be had (a
+// read-only folder, something else at its name).
+bool with_file_lock(const std::filesystem::path& path, std::function<bool()> update);
+
+// At the program's end: waits for the saves left to threads, each at most a
+// short while more for its lock and then written without it.
+void finish_deferred_saves();
 
 // Appends a suffix to the whole file name ("a.json" + ".bak" = "a.json.bak").
 std::filesystem::path with_suffix(const std::filesystem::path& path, const char* suffix);

@@ -103,7 +103,8 @@ nlohmann::json merge_json_changes(const nlohmann::json& current, const nlohmann:
 
 bool write_store_changes(const fs::path& path, const nlohmann::json& base, const nlohmann::json& document,
                          bool mod_store) {
-    return with_file_lock(path, [&] {
+    // Copies: the write may be left to a thread until another program lets go of the lock.
+    return with_file_lock(path, [path, base, document, mod_store] {
         nlohmann::json current;
         const bool readable = read_json_file_checked(path, current, [&](const nlohmann::json& read) {
             if (!mod_store) return page_document_problem(read);

@@ -82,7 +82,8 @@ json enabled_as_members(json document) {
 }  // namespace
 
 bool write_mods_json_changes(const fs::path& path, const json& base, const json& document) {
-    return with_file_lock(path, [&] {
+    // Copies: the write may be left to a thread until another program lets go of the lock.
+    return with_file_lock(path, [path, base, document] {
         json current;
         if (!base.is_object() || !document.is_object() || !config::read_json_with_backup(path, current, false) ||
             !current.is_object()) {

@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 #include <set>
 
+#include "lock_holder.h"
 #include "shot_boxes.h"
 #include "windowed_fixture.h"
 
@@ -295,6 +296,49 @@ TEST_F(SharedDataFolder, EachProgramsChangesOfEveryStoreAreInTheFilesAfterBothQu
     const json settings = read_json(mod_settings);
     EXPECT_EQ(number(settings, "power", 10), power) << settings;
     EXPECT_EQ(number(settings, "speed", 10), speed) << settings;
+}
+
+// Another program holds the General page's file locked for 10 s (as one
+// stopped in a debugger would) while Rumble Strength changes and the page
+// closes, which saves it: the window goes on taking keys and redrawing, the
+// settings opening and closing again, the file stays as it was while the
+// other program holds it, and the change is in it once that program lets go.
+TEST_F(SharedDataFolder, ASaveWhileAnotherProgramHoldsTheFileLeavesTheWindowAnswering) {
+    XServer x(dir_, "1280x800x24");
+    ASSERT_NE(x.display(), nullptr) << "no X server could be started";
+    ASSERT_NO_FATAL_FAILURE(start_without_rom(x));
+    const Window w = x.find(title_);
+    ASSERT_NO_FATAL_FAILURE(wait_for_shot("launcher", launcher_entries_fault));
+    const rhi_test::Screenshot launcher = shot;
+    const auto settings_drawn = [&](const rhi_test::Screenshot& s) -> std::string {
+        return changed(s, launcher, 0, 0, s.width, s.height) > size_t(s.width) * s.height / 20
+                   ? ""
+                   : "the settings are not drawn";
+    };
+    const fs::path general = data() / "general.json";
+    ASSERT_EQ(number(read_json(general), "rumble_strength", 25), 25);
+
+    zrvtest::LockHolder holder(fs::path(general.string() + ".lock"));
+    ASSERT_TRUE(holder.held());
+    const auto held_until = std::chrono::steady_clock::now() + 10s;
+    ASSERT_NO_FATAL_FAILURE(open_settings(w, 2, "tab 0"));
+    keys(w, {XK_Down, XK_Right, XK_Right, XK_Right, XK_Right, XK_Right});
+    ASSERT_NO_FATAL_FAILURE(close_settings(w, "saved while locked"));
+    do {
+        ASSERT_NO_FATAL_FAILURE(open_settings(w, 2, "tab 0"));
+        ASSERT_NO_FATAL_FAILURE(wait_for_shot("settings while locked", settings_drawn));
+        ASSERT_NO_FATAL_FAILURE(close_settings(w, "launcher while locked"));
+    } while (std::chrono::steady_clock::now() < held_until);
+    EXPECT_EQ(number(read_json(general), "rumble_strength", 25), 25) << "written while another program held it";
+    holder.let_go();
+    wait_for_file(general, "the change after the lock", [](const json& j) {
+        return number(j, "rumble_strength", 25) != 25;
+    });
+    EXPECT_NE(read_text(file("stderr.txt")).find("general.json is locked by another program"), std::string::npos)
+        << read_text(file("stderr.txt"));
+
+    x.request_close(w);
+    EXPECT_EQ(wait_for_exit(), 0) << read_text(file("stderr.txt"));
 }
 
 }  // namespace

@@ -10,12 +10,15 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <random>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "deadline.h"
+#include "lock_holder.h"
 #include "temp_name_squatters.h"
 #include "unreadable_files.h"
 #include "zrv/files.h"
@@ -432,6 +435,60 @@ TEST_F(SafeFiles, TwoWritersWithoutUnnamedFilesLoseNoSave) {
     }
     EXPECT_TRUE(is_whole_writer_version(read(file_)));
     EXPECT_TRUE(left_over().empty());
+}
+
+// Another program holds the file's lock: a save returns at once and is
+// made once that program lets go, after the save made before it; saves are
+// then made on their caller's thread again. Each case runs in a child of its
+// own, as the end of the program is for good.
+TEST_F(SafeFiles, SavesWhileAnotherProgramHoldsTheLockAreMadeOnceItLetsGo) {
+    zrvtest::ends_within(std::chrono::seconds(120), "saves", [&] {
+        ASSERT_TRUE(write("old"));
+        zrvtest::LockHolder holder(zrv::with_suffix(file_, ".lock"));
+        ASSERT_TRUE(holder.held());
+        std::mutex mutex;
+        std::vector<std::string> made;
+        const auto save = [&](const std::string& text) {
+            return zrv::with_file_lock(file_, [&, text] {
+                const bool ok = write(text);
+                std::lock_guard lock(mutex);
+                made.push_back(text);
+                return ok;
+            });
+        };
+        EXPECT_TRUE(save("one"));
+        EXPECT_TRUE(save("two"));
+        {
+            std::lock_guard lock(mutex);
+            EXPECT_TRUE(made.empty());
+        }
+        EXPECT_EQ(read(file_), "old");
+        holder.let_go();
+        zrv::finish_deferred_saves();
+        EXPECT_EQ(made, (std::vector<std::string>{"one", "two"}));
+        EXPECT_EQ(read(file_), "two");
+        EXPECT_TRUE(save("three"));
+        EXPECT_EQ(made.back(), "three");
+    });
+}
+
+// At the program's end a save that still waits for another program's lock
+// is written without it after a short wait, and a line says so; so is a
+// save made after the end.
+TEST_F(SafeFiles, SavesStillWaitingAtTheEndAreWrittenWithoutTheLock) {
+    zrvtest::ends_within(std::chrono::seconds(120), "the end", [&] {
+        zrvtest::LockHolder holder(zrv::with_suffix(file_, ".lock"));
+        ASSERT_TRUE(holder.held());
+        testing::internal::CaptureStderr();
+        EXPECT_TRUE(zrv::with_file_lock(file_, [&] { return write("late"); }));
+        zrv::finish_deferred_saves();
+        EXPECT_EQ(read(file_), "late");
+        EXPECT_TRUE(zrv::with_file_lock(file_, [&] { return write("later"); }));
+        EXPECT_EQ(read(file_), "later");
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_NE(said.find(file_.string() + " stayed locked by another program"), std::string::npos) << said;
+        EXPECT_TRUE(holder.held());
+    });
 }
 
 }  // namespace

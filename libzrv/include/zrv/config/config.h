@@ -137,7 +137,8 @@ nlohmann::json merge_json_changes(const nlohmann::json& current, const nlohmann:
 // last read from the file or wrote to it) take document's, the others keep
 // the file's, another program's save; members that neither document nor
 // base holds, options no longer there, are left out. A file that can't be
-// read, or holds another mod's store, gets document whole.
+// read, or holds another mod's store, gets document whole. True also when
+// the write is left to a thread until another program lets go of the lock.
 bool write_store_changes(const std::filesystem::path& path, const nlohmann::json& base,
                          const nlohmann::json& document, bool mod_store);
 

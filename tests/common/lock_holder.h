@@ -1,0 +1,63 @@
+#pragma once
+// Another program that holds a file's lock (flock on "<file>.lock"), as one
+// stopped in a debugger would: a child process that takes it and keeps it
+// until it is let go or the test ends.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+namespace zrvtest {
+
+class LockHolder {
+public:
+    explicit LockHolder(const std::filesystem::path& lock_path) {
+        int held[2];
+        if (::pipe(held) != 0) return;
+        if (::pipe(release_) != 0) {
+            ::close(held[0]);
+            ::close(held[1]);
+            return;
+        }
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+            const int fd = ::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+            const bool ok = fd >= 0 && ::flock(fd, LOCK_EX) == 0 && ::write(held[1], "h", 1) == 1;
+            char c = 0;
+            if (ok) (void)!::read(release_[0], &c, 1);
+            ::_exit(ok ? 0 : 1);
+        }
+        ::close(held[1]);
+        ::close(release_[0]);
+        char c = 0;
+        held_ = pid_ > 0 && ::read(held[0], &c, 1) == 1;
+        ::close(held[0]);
+    }
+    ~LockHolder() { let_go(); }
+    LockHolder(const LockHolder&) = delete;
+    LockHolder& operator=(const LockHolder&) = delete;
+
+    // Whether the child holds the lock.
+    bool held() const { return held_; }
+    // The child lets go of the lock and ends.
+    void let_go() {
+        if (pid_ <= 0) return;
+        (void)!::write(release_[1], "r", 1);
+        ::close(release_[1]);
+        ::waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+        held_ = false;
+    }
+
+private:
+    pid_t pid_ = -1;
+    int release_[2] = {-1, -1};
+    bool held_ = false;
+};
+
+}  // namespace zrvtest
