@@ -6,6 +6,7 @@
 #include <mutex>
 #include <optional>
 #include <set>
+#include <vector>
 
 #include "zrv/config/config.h"
 #include "zrv/files.h"
@@ -313,20 +314,44 @@ std::optional<json> by_key(const json& array, ElementKey key) {
 }
 
 // The merge of a list whose elements are kept by key (profiles by their key,
-// controllers by their identity), each element merged on its own; in the
-// file's order, then this program's new ones in its order.
+// controllers by their identity), each element held on both sides merged on
+// its own. No program removes an element, so every one of either side is
+// kept: the file's in its order, and each that only this program holds just
+// before the next of its own that the file has (last when none), so that the
+// built-in profiles of a file that lacks them come first again.
 json merge_keyed(const json& current, const json& base, const json& mine, ElementKey key) {
     std::optional<json> now = by_key(current, key), was = by_key(base, key), ours = by_key(mine, key);
     if (!now || !ours) return mine;
-    json merged = zrv::config::merge_json_changes(*now, was ? *was : json(), *ours);
-    json list = json::array();
-    std::set<std::string> taken;
-    for (const json* source : {&current, &mine}) {
-        for (const json& element : *source) {
-            std::string k = *key(element);
-            if (merged.contains(k) && taken.insert(k).second) list.push_back(merged[k]);
+    auto merged = [&](const std::string& k) -> json {
+        if (!ours->contains(k)) return (*now)[k];
+        if (!now->contains(k)) return (*ours)[k];
+        return zrv::config::merge_json_changes((*now)[k], was && was->contains(k) ? (*was)[k] : json(), (*ours)[k]);
+    };
+    std::map<std::string, std::vector<std::string>> before;  // by the file's element they precede
+    std::vector<std::string> waiting;
+    for (const json& element : mine) {
+        std::string k = *key(element);
+        if (!now->contains(k)) {
+            waiting.push_back(std::move(k));
+        } else if (!waiting.empty()) {
+            std::vector<std::string>& list = before[k];
+            list.insert(list.end(), waiting.begin(), waiting.end());
+            waiting.clear();
         }
     }
+    json list = json::array();
+    std::set<std::string> taken;
+    auto add = [&](const std::string& k) {
+        if (taken.insert(k).second) list.push_back(merged(k));
+    };
+    for (const json& element : current) {
+        const std::string k = *key(element);
+        if (auto it = before.find(k); it != before.end()) {
+            for (const std::string& earlier : it->second) add(earlier);
+        }
+        add(k);
+    }
+    for (const std::string& k : waiting) add(k);
     return list;
 }
 

@@ -455,6 +455,36 @@ TEST_F(ControlsFile, SavesMakeTheirTemporaryFilesNew) {
     zrvtest::writes_beside_squatters(file, [&] { return save_controls_config(file); });
 }
 
+// The keys of the file's profiles, in its order.
+std::vector<std::string> file_profile_keys(const fs::path& file) {
+    std::vector<std::string> keys;
+    const json root = json::parse(read_text(file));
+    for (const json& profile : root["profiles"]) keys.push_back(profile.value("key", ""));
+    return keys;
+}
+
+// A file that lacks the built-in profiles gets them back, first, at the
+// first save; a reset of one keeps that order, and its bindings come back
+// at the next start.
+TEST_F(ControlsFile, AFileWithoutTheBuiltInProfilesGetsThemFirst) {
+    write_text(file, v3(R"([{"key": "my_keys", "name": "My keys", "device": "Keyboard", "custom": true,
+                            "mappings": {}},
+                           {"key": "spare", "name": "Spare", "device": "Controller", "custom": true,
+                            "mappings": {}}])"));
+    const std::vector<std::string> order = {"keyboard_sp", "controller_sp", "my_keys", "spare"};
+    load_controls_config(file);
+    ASSERT_TRUE(save_controls_config(file));
+    EXPECT_EQ(file_profile_keys(file), order);
+
+    reset_profile_bindings(get_sp_keyboard_profile_index(), InputDevice::Keyboard);
+    ASSERT_TRUE(save_controls_config(file));
+    EXPECT_EQ(file_profile_keys(file), order);
+    reset();
+    load_controls_config(file);
+    EXPECT_EQ(slot_of("keyboard_sp", GameInput::A, 0), kb_a_default);
+    EXPECT_TRUE(all_empty("controller_sp"));
+}
+
 // Two programs on one data folder: each loads the controls, binds another
 // input of one profile, adds a profile and saves (the second in a child
 // process); the file then holds all four changes.
