@@ -18,6 +18,8 @@ using namespace windowed_test;
 // assignment's buttons draw it.
 bool primary(const uint8_t* p) { return p[2] >= 150 && p[2] - p[0] >= 100; }
 bool light(const uint8_t* p) { return p[0] > 170 && p[1] > 170 && p[2] > 170; }
+// The warm outline of a card's Edit Profile.
+bool warm(const uint8_t* p) { return p[0] >= 180 && p[0] - p[2] >= 80; }
 
 class SettingsEscape : public ShotProgram {
 protected:
@@ -153,6 +155,57 @@ TEST_F(SettingsEscape, OnePressClosesTheSettingsAfterKeysPointerOrTheAssignment)
         }));
     }
 
+    x.request_close(w_);
+    EXPECT_EQ(wait_for_exit(), 0) << read_text(dir_ / "stderr.txt");
+}
+
+// The players' page with the keyboard assigned to the first player, whose
+// card's Profile list then opens at a click, covering its Edit Profile
+// button: the first Escape closes only the list, the page staying; the
+// second closes the settings.
+TEST_F(SettingsEscape, AnOpenListTakesTheFirstEscape) {
+    XServer x(dir_, "1280x800x24");
+    ASSERT_NE(x.display(), nullptr) << "no X server could be started";
+    ASSERT_NO_FATAL_FAILURE(start_without_rom(x));
+    ASSERT_NO_FATAL_FAILURE(wait_for_shot("launcher", launcher_entries_fault));
+    w_ = x.find(title_);
+    Box confirm;
+    ASSERT_NO_FATAL_FAILURE(open_assignment(true, confirm));
+    click(confirm.mid_x(), confirm.mid_y());
+    ASSERT_NO_FATAL_FAILURE(close_assignment());
+
+    // The first card's Edit Profile, outlined warm; its list lies above it.
+    auto edit_profile = [](const rhi_test::Screenshot& s) { return find(s, 0, 0.55, 0.5, 0.8, warm); };
+    Box edit;
+    const char* const cases[] = {"the first time", "again"};
+    for (const char* c : cases) {
+        SCOPED_TRACE(c);
+        if (c != cases[0]) {
+            ASSERT_NO_FATAL_FAILURE(launcher_entry(1, "tab 2"));
+        }
+        ASSERT_NO_FATAL_FAILURE(wait_for_shot("players", [&](const rhi_test::Screenshot& s) -> std::string {
+            edit = edit_profile(s);
+            return edit.count > 100 ? "" : "no Edit Profile";
+        }));
+        click(edit.mid_x(), int(edit.y0) - int(32 * shot.height / 1080));
+        ASSERT_NO_FATAL_FAILURE(wait_for_shot("list open", [&](const rhi_test::Screenshot& s) -> std::string {
+            return edit_profile(s).count < edit.count / 4 ? "" : "the list does not cover Edit Profile";
+        }));
+        keys({XK_Escape});
+        // Until the list has gone from the shown page, or the page itself.
+        std::string state, error;
+        bool closed = false;
+        for (auto deadline = std::chrono::steady_clock::now() + 300s;
+             !closed && (state = settings()) == "tab 2" && std::chrono::steady_clock::now() < deadline;
+             std::this_thread::sleep_for(100ms))
+            closed = x.screenshot(title_, shot, error) && edit_profile(shot).count > edit.count / 2;
+        keep(shot, std::string(c) + " after one Escape");
+        ASSERT_EQ(state, "tab 2") << "the first Escape closed the settings";
+        ASSERT_TRUE(closed) << "the list is still open";
+        keys({XK_Escape});
+        EXPECT_TRUE(wait_settings("no page")) << "the second Escape left the settings open";
+        ASSERT_NO_FATAL_FAILURE(wait_for_shot("launcher again", launcher_entries_fault));
+    }
     x.request_close(w_);
     EXPECT_EQ(wait_for_exit(), 0) << read_text(dir_ / "stderr.txt");
 }

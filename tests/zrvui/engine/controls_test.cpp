@@ -232,6 +232,23 @@ TEST_F(SelectTest, APressOutsideClosesWithoutAChange) {
     EXPECT_TRUE(changes.values.empty());
 }
 
+// Opened by the pointer, whose navigation then takes the focus away: Escape
+// still closes the list, and only the next one reaches the page.
+TEST_F(SelectTest, EscapeClosesAnOpenListWhereverTheFocusIs) {
+    RecordingListener heard;
+    document->AddEventListener(EventId::Keydown, &heard);
+    click(50, 20);
+    ASSERT_TRUE(select->IsOpen());
+    select->Blur();
+    ASSERT_TRUE(document->Focus());
+    key(KI_ESCAPE);
+    EXPECT_FALSE(select->IsOpen());
+    EXPECT_TRUE(heard.heard.empty()) << "the Escape went on past the list";
+    key(KI_ESCAPE);
+    EXPECT_EQ(heard.heard.size(), 1u) << "with the list closed Escape is the page's";
+    EXPECT_TRUE(changes.values.empty());
+}
+
 TEST_F(SelectTest, SettingTheValueSelectsTheOptionSilently) {
     select->SetValue("b");
     EXPECT_EQ(select->GetSelection(), 1);

@@ -3,8 +3,28 @@
 #include "engine_state.h"
 #include "platform/files.h"
 #include "rml/core.h"
+#include "rml/element_form_control_select.h"
+#include "top_layer.h"
 
 namespace Rml {
+
+namespace {
+
+// Closes the last opened list of the context that is shown; false when none
+// is open.
+bool close_open_list(const Context* context) {
+    std::vector<Element*> raised = top_layer::elements(context);
+    for (auto it = raised.rbegin(); it != raised.rend(); ++it) {
+        auto* select = dynamic_cast<ElementFormControlSelect*>((*it)->GetParentNode());
+        if (select != nullptr && select->IsOpen() && select->IsVisibleInTree()) {
+            select->Close();
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
 
 Context::Context(const String& name) : name(name), root(std::make_unique<Element>("#root")) {}
 
@@ -224,6 +244,9 @@ bool Context::DispatchKey(EventId id, Input::KeyIdentifier key, int modifiers) {
 }
 
 bool Context::ProcessKeyDown(Input::KeyIdentifier key, int key_modifier_state) {
+    // An open list takes Escape wherever the focus is, as it takes a press
+    // outside it: the key goes no further.
+    if (key == Input::KI_ESCAPE && close_open_list(this)) return false;
     bool propagating = DispatchKey(EventId::Keydown, key, key_modifier_state);
     if (propagating && key == Input::KI_TAB && TabFocus((key_modifier_state & Input::KM_SHIFT) != 0)) return false;
     // Return that nothing consumed presses the focused element, as a click
