@@ -11,14 +11,18 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <cstring>
 #include <deque>
 #include <exception>
 #include <map>
 #include <mutex>
+#include <set>
+#include <string>
 #include <system_error>
 #include <thread>
 
 #include "platform/files.h"
+#include "platform/new_file.h"
 
 namespace zrv {
 namespace fs = std::filesystem;
@@ -55,6 +59,26 @@ DeferredSaves& deferred_saves() {
     return *saves;
 }
 
+// One line per lock file that can't be had, the first time.
+void say_unlocked_once(const fs::path& lock_path, const std::string& why) {
+    static std::mutex mutex;
+    static std::set<fs::path>* said = new std::set<fs::path>;
+    {
+        std::lock_guard guard(mutex);
+        if (!said->insert(lock_path).second) return;
+    }
+    std::fprintf(stderr, "[files] Can't lock %s (%s): saving without the lock, so a save another program makes at "
+                         "the same moment may be lost\n",
+                 lock_path.c_str(), why.c_str());
+}
+
+const char* what_stands(const struct stat& st) {
+    if (S_ISLNK(st.st_mode)) return "a link is there";
+    if (S_ISDIR(st.st_mode)) return "a folder is there";
+    if (S_ISFIFO(st.st_mode)) return "a FIFO is there";
+    return "it is not a regular file";
+}
+
 struct LockFile {
     int fd = -1;
     LockFile() = default;
@@ -68,23 +92,43 @@ struct LockFile {
 };
 
 // Opens the lock file, a regular file at its name or a new one; nothing else
-// that stands there is followed or waited on.
+// that stands there is followed or waited on. flock needs only a read
+// descriptor, so a lock file that this program may not write (another
+// user's, an immutable one) still serves. Without one, says so once, unless
+// nothing is there.
 void open_lock_file(const fs::path& lock_path, LockFile& lock) {
-    lock.fd = retry_interrupted([&] {
-        return ::open(lock_path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
-    });
+    constexpr int kFlags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    lock.fd = retry_interrupted([&] { return ::open(lock_path.c_str(), O_RDWR | O_CREAT | kFlags, 0666); });
+    if (lock.fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS)) {
+        lock.fd = retry_interrupted([&] { return ::open(lock_path.c_str(), O_RDONLY | kFlags); });
+    }
+    const int error = errno;
     struct stat st{};
-    if (lock.fd >= 0 && (::fstat(lock.fd, &st) != 0 || !S_ISREG(st.st_mode))) lock.release();
+    if (lock.fd >= 0) {
+        if (::fstat(lock.fd, &st) == 0 && S_ISREG(st.st_mode)) return;
+        lock.release();
+        say_unlocked_once(lock_path, what_stands(st));
+    } else if (::lstat(lock_path.c_str(), &st) != 0) {
+        // Nothing there and none can be made: the folder refuses the save's
+        // own files too, and the save says so.
+    } else if (!S_ISREG(st.st_mode)) {
+        say_unlocked_once(lock_path, what_stands(st));
+    } else {
+        say_unlocked_once(lock_path, std::strerror(error));
+    }
 }
 
 enum class Taken { Locked, Busy, Unlockable };
 
 // Tries the lock every step until it is had or stop() says to give up.
 template <typename Stop>
-Taken take_lock(int fd, std::chrono::milliseconds step, Stop stop) {
+Taken take_lock(const fs::path& lock_path, int fd, std::chrono::milliseconds step, Stop stop) {
     for (;;) {
         if (retry_interrupted([&] { return ::flock(fd, LOCK_EX | LOCK_NB); }) == 0) return Taken::Locked;
-        if (errno != EWOULDBLOCK) return Taken::Unlockable;
+        if (errno != EWOULDBLOCK) {
+            say_unlocked_once(lock_path, std::strerror(errno));
+            return Taken::Unlockable;
+        }
         if (stop()) return Taken::Busy;
         std::this_thread::sleep_for(step);
     }
@@ -94,7 +138,7 @@ Taken take_lock(int fd, std::chrono::milliseconds step, Stop stop) {
 // at the program's end, without it after the wait.
 void run_deferred_saves(const fs::path& path) {
     DeferredSaves& saves = deferred_saves();
-    const fs::path lock_path = with_suffix(path, ".lock");
+    const fs::path lock_path = platform::fitted_sibling(path, ".lock");
     for (;;) {
         std::function<bool()> update;
         {
@@ -111,7 +155,7 @@ void run_deferred_saves(const fs::path& path) {
         }
         LockFile lock;
         open_lock_file(lock_path, lock);
-        if (lock.fd >= 0 && take_lock(lock.fd, std::chrono::milliseconds(20), [&] {
+        if (lock.fd >= 0 && take_lock(lock_path, lock.fd, std::chrono::milliseconds(20), [&] {
                 std::lock_guard guard(saves.mutex);
                 return saves.ending && Clock::now() >= saves.end_by;
             }) == Taken::Busy) {
@@ -142,7 +186,7 @@ bool queue_behind(const fs::path& path, std::function<bool()>& update) {
 
 bool with_file_lock(const fs::path& path, std::function<bool()> update) {
     if (queue_behind(path, update)) return true;
-    const fs::path lock_path = with_suffix(path, ".lock");
+    const fs::path lock_path = platform::fitted_sibling(path, ".lock");
     LockFile lock;
     open_lock_file(lock_path, lock);
     if (lock.fd < 0) return update();
@@ -153,7 +197,7 @@ bool with_file_lock(const fs::path& path, std::function<bool()> update) {
         ending = saves.ending;
     }
     const Clock::time_point until = Clock::now() + (ending ? Clock::duration(kEndWait) : kLockWait);
-    const Taken taken = take_lock(lock.fd, std::chrono::milliseconds(1),
+    const Taken taken = take_lock(lock_path, lock.fd, std::chrono::milliseconds(1),
                                   [&] { return Clock::now() >= until; });
     if (taken == Taken::Locked) {
         // A save of this path that another thread left to a thread meanwhile

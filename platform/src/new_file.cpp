@@ -52,15 +52,19 @@ bool is_token_name(std::string_view name, std::string_view stem, std::string_vie
     return true;
 }
 
-// The part of target_name that the new files' names begin with: all of it
-// where the name fits in name_max bytes, else as much as fits, cut before a
-// UTF-8 sequence rather than within one.
-std::string_view name_stem(std::string_view target_name, std::string_view suffix, size_t name_max) {
-    const size_t added = 1 + kTokenDigits + suffix.size();
+// The part of target_name that a name with `added` more bytes begins with:
+// all of it where the name fits in name_max bytes, else as much as fits, cut
+// before a UTF-8 sequence rather than within one.
+std::string_view cut_name(std::string_view target_name, size_t added, size_t name_max) {
     if (target_name.size() + added <= name_max || name_max <= added) return target_name;
     size_t length = name_max - added;
     while (length > 0 && (static_cast<unsigned char>(target_name[length]) & 0xC0) == 0x80) --length;
     return target_name.substr(0, length);
+}
+
+// The part of target_name that the new files' names begin with.
+std::string_view name_stem(std::string_view target_name, std::string_view suffix, size_t name_max) {
+    return cut_name(target_name, 1 + kTokenDigits + suffix.size(), name_max);
 }
 
 size_t folder_name_max(const char* folder) {
@@ -149,6 +153,14 @@ bool write_all(int fd, const void* bytes, size_t size) {
 bool is_new_file_name(std::string_view name, std::string_view target_name, std::string_view suffix,
                       size_t name_max) {
     return is_token_name(name, name_stem(target_name, suffix, name_max), suffix);
+}
+
+fs::path fitted_sibling(const fs::path& target, std::string_view suffix) {
+    const fs::path folder = target.parent_path();
+    const std::string target_name = target.filename().string();
+    const std::string_view stem =
+        cut_name(target_name, suffix.size(), folder_name_max(folder.empty() ? "." : folder.c_str()));
+    return folder / (std::string(stem) + std::string(suffix));
 }
 
 NewFile::NewFile(NewFile&& other) noexcept

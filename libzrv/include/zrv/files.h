@@ -66,15 +66,17 @@ platform::RegularFileStream open_input_file_or_backup(const std::filesystem::pat
                                                       std::ios_base::openmode mode = std::ios_base::binary,
                                                       std::string* refused = nullptr);
 
-// Runs update holding path's lock: flock on "<path>.lock" beside it, which
+// Runs update holding path's lock: flock on "<path>.lock" beside it (the
+// name cut short as the temporary files' are where it would not fit), which
 // every writer of a file shared by programs (the settings stores, the mod
 // state, the controls) takes from its read of the file as it stands to its
 // commit, in this process or another; update's result. When another program
 // holds the lock for longer than a save takes, update is left to a thread
 // of its own that runs it once the lock is free, after any save of path left
 // there before, and the call returns true at once: update must hold copies
-// of what it uses. Update runs unlocked where no lock file can be had (a
-// read-only folder, something else at its name).
+// of what it uses. Where no lock can be had (something else at its name, a
+// lock file that can't even be read), update runs unlocked and one line per
+// lock file says so.
 bool with_file_lock(const std::filesystem::path& path, std::function<bool()> update);
 
 // At the program's end: waits for the saves left to threads, each at most a

@@ -57,6 +57,11 @@ private:
 bool is_new_file_name(std::string_view name, std::string_view target_name, std::string_view suffix,
                       size_t name_max = 255);
 
+// The name beside target that is target's name followed by suffix, with
+// target's name cut short as above where the whole would not fit the
+// folder's name length ("<file>.lock").
+std::filesystem::path fitted_sibling(const std::filesystem::path& target, std::string_view suffix);
+
 // Writes all of data to fd, again after an interrupted or short write;
 // false with errno set when a write fails.
 bool write_all(int fd, const void* data, size_t size);

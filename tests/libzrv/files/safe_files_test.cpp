@@ -1,6 +1,8 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -489,6 +491,131 @@ TEST_F(SafeFiles, SavesStillWaitingAtTheEndAreWrittenWithoutTheLock) {
         EXPECT_NE(said.find(file_.string() + " stayed locked by another program"), std::string::npos) << said;
         EXPECT_TRUE(holder.held());
     });
+}
+
+// Saves that append their letter to what they read of the file, each holding
+// the file's lock from that read to its write.
+bool append_save(const fs::path& file, char letter) {
+    return zrv::with_file_lock(file, [file, letter] {
+        return zrv::replace_file_contents(file, zrvtest::read_whole(file) + letter);
+    });
+}
+
+// Two writers of one file in processes of their own, as uid when it is not
+// 0: the first reads the file holding its lock and writes "A" after it only
+// once the second's two saves ("B", then "b") have returned. The file as it
+// is after both have ended, and what each wrote to its standard error.
+struct Raced {
+    std::string file, said[2];
+};
+Raced race_two_writers(const fs::path& file, uid_t uid) {
+    Raced raced;
+    int read_done[2], saves_done[2], go[2];
+    EXPECT_EQ(pipe(read_done), 0);
+    EXPECT_EQ(pipe(saves_done), 0);
+    EXPECT_EQ(pipe(go), 0);
+    const fs::path said[2] = {zrv::with_suffix(file, ".a.err"), zrv::with_suffix(file, ".b.err")};
+    auto start = [&](int writer, auto body) {
+        const pid_t pid = fork();
+        if (pid == 0) {
+            prctl(PR_SET_PDEATHSIG, SIGKILL);
+            const int err = ::open(said[writer].c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+            if (err >= 0) dup2(err, 2);
+            if (uid != 0 && (setgid(uid) != 0 || setuid(uid) != 0)) std::_Exit(2);
+            const bool ok = body();
+            zrv::finish_deferred_saves();
+            std::_Exit(ok ? 0 : 1);
+        }
+        return pid;
+    };
+    char c = 0;
+    const pid_t first = start(0, [&] {
+        return zrv::with_file_lock(file, [&] {
+            const std::string read = zrvtest::read_whole(file);
+            return ::write(read_done[1], "r", 1) == 1 && ::read(go[0], &c, 1) == 1 &&
+                   zrv::replace_file_contents(file, read + "A");
+        });
+    });
+    EXPECT_EQ(::read(read_done[0], &c, 1), 1);
+    const pid_t second = start(1, [&] {
+        const bool ok = append_save(file, 'B') && append_save(file, 'b');
+        return ::write(saves_done[1], "d", 1) == 1 && ok;
+    });
+    EXPECT_EQ(::read(saves_done[0], &c, 1), 1);
+    EXPECT_EQ(::write(go[1], "g", 1), 1);
+    for (const pid_t pid : {first, second}) {
+        int status = 0;
+        EXPECT_EQ(waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    }
+    for (int fd : {read_done[0], read_done[1], saves_done[0], saves_done[1], go[0], go[1]}) close(fd);
+    raced.file = zrvtest::read_whole(file);
+    for (int w = 0; w < 2; ++w) raced.said[w] = zrvtest::read_whole(said[w]);
+    return raced;
+}
+
+size_t count(const std::string& text, const std::string& part) {
+    size_t n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    return n;
+}
+
+// What may stand at the name of a file's lock file, and the file of the
+// name given, as two writers race to save it: where the lock can be had
+// (made new, another user's file that the writers may only read, a name
+// whose ".lock" name would pass 255 bytes) neither loses the other's
+// changes; where none can be had (a FIFO, a folder, a link) each writer
+// says so in one line, nothing waits and nothing is written through a link.
+TEST_F(SafeFiles, TwoWritersKeepEachOthersChangesOrSayThatTheyCantLock) {
+    const passwd* nobody = getpwnam("nobody");
+    struct Case {
+        std::string name, file, squatter;
+    };
+    std::vector<Case> cases = {{"made new", "settings.json", ""},
+                               {"another user's, to read only", "settings.json", "read only"},
+                               {"a 251-byte name", std::string(246, 'n') + ".json", ""}};
+    for (const char* kind : zrvtest::kSquatterKinds) cases.push_back({kind, "settings.json", kind});
+    const fs::path outside = dir_ / "outside";
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        const fs::path folder = dir_ / ("case " + std::to_string(&row - cases.data()));
+        fs::create_directories(folder);
+        fs::permissions(folder, fs::perms::all);
+        const fs::path file = folder / row.file;
+        std::ofstream(file) << "x";
+        fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                                  fs::perms::group_write | fs::perms::others_read | fs::perms::others_write);
+        std::ofstream(outside, std::ios::trunc) << "outside";
+        const fs::path lock = folder / (row.file + ".lock");
+        uid_t uid = 0;
+        if (row.squatter == "read only") {
+            // Made by this process: as root the writers are another user.
+            std::ofstream(lock).close();
+            if (getuid() == 0) {
+                ASSERT_NE(nobody, nullptr);
+                uid = nobody->pw_uid;
+                fs::permissions(lock, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                                          fs::perms::others_read);
+            } else {
+                fs::permissions(lock, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+            }
+        } else if (!row.squatter.empty()) {
+            ASSERT_NO_FATAL_FAILURE(zrvtest::put_squatter(lock, row.squatter, outside));
+        }
+        zrvtest::ends_within(std::chrono::seconds(60), row.name, [&] {
+            const Raced raced = race_two_writers(file, uid);
+            if (row.squatter.empty() || row.squatter == "read only") {
+                EXPECT_EQ(raced.file, "xABb") << "a writer lost the other's change";
+                for (const std::string& said : raced.said) EXPECT_EQ(count(said, "Can't lock"), 0u) << said;
+            } else {
+                for (const std::string& said : raced.said) {
+                    EXPECT_EQ(count(said, "Can't lock " + lock.string()), 1u) << said;
+                }
+            }
+        });
+        EXPECT_EQ(zrvtest::read_whole(outside), "outside");
+        EXPECT_TRUE(row.squatter.find("link") == std::string::npos || fs::is_symlink(lock));
+    }
 }
 
 }  // namespace
