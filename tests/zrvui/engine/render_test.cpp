@@ -1,3 +1,5 @@
+#include <functional>
+
 #include "render_fixture.h"
 
 using namespace Rml;
@@ -227,4 +229,49 @@ TEST_F(RenderTest, AScrolledListDrawsOnlyTheEntriesInItsBox) {
     auto image = recorder.rasterise(200, 100);
     EXPECT_EQ(image.at(190, 50), (std::array<int, 4>{255, 0, 0, 255})) << "a row in view";
     EXPECT_EQ(image.at(5, 35), (std::array<int, 4>{0, 0, 255, 255})) << "the first row's box, moved into view";
+}
+
+// A frame of a long scrolled list paints, and a hit test looks into, only
+// the entries near the box and the path to them; what comes into view
+// without a layout (a transform changed in place, a scroll) is painted and
+// hit where it went.
+TEST_F(RenderTest, AScrolledListPaintsAndHitTestsOnlyWhatReachesTheBox) {
+    Element* list = box(document, "position: absolute; left: 0; top: 0; width: 200px; height: 100px; overflow: hidden;");
+    for (int i = 0; i < 1000; ++i) {
+        // Each entry a view of a picture box and a text, as a mod entry is.
+        Element* view = box(box(list, "width: 100px; height: 20px;"), "height: 20px; background-color: #ff0000;");
+        box(view, "width: 10px; height: 10px; background-color: #00ff00;");
+        box(view, "margin-left: 20px;")->SetInnerRML("Row " + std::to_string(i));
+    }
+    Element* first_view = list->GetChild(0)->GetChild(0);
+    first_view->SetProperty("transform", "translate(0px, 0px)");
+    context->Update();
+    list->SetScrollTop(10000);  // rows 500 to 504 in view
+    render();
+    const uint64_t layouts = document->GetLayoutCount();
+    EXPECT_LE(context->GetPaintedElementCount(), 50u) << "the document, the list and the rows in and near it";
+    EXPECT_EQ(at(50, 55), list->GetChild(502)->GetChild(0)->GetChild(1)) << "row 502's text";
+    EXPECT_LE(context->GetHitTestedElementCount(), 30u);
+
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        int x, y;          // where the picture box shows in the list
+        Element* picture;  // and which one it is
+    };
+    const Case cases[] = {
+        {"a transform changed in place", [&] { first_view->SetProperty("transform", "translate(150px, 10040px)"); },
+         155, 45, first_view->GetChild(0)},
+        {"a scroll", [&] { list->SetScrollTop(2000); }, 5, 5, list->GetChild(100)->GetChild(0)->GetChild(0)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.change();
+        render();
+        auto image = recorder.rasterise(200, 100);
+        EXPECT_EQ(image.at(c.x, c.y), (std::array<int, 4>{0, 255, 0, 255})) << "the picture box in view";
+        EXPECT_EQ(at(float(c.x), float(c.y)), c.picture);
+        EXPECT_LE(context->GetPaintedElementCount(), 50u);
+    }
+    EXPECT_EQ(document->GetLayoutCount(), layouts) << "neither change was laid out";
 }

@@ -4,6 +4,7 @@
 
 #include "layout_engine.h"
 #include "rml/core.h"
+#include "subtree_reach.h"
 #include "top_layer.h"
 
 namespace Rml {
@@ -13,8 +14,9 @@ namespace {
 constexpr float wheel_step_dp = 40.0f;
 constexpr double smooth_scroll_seconds = 0.2;
 
-// The topmost element under p, given in e's parent's content coordinates.
-Element* hit(Element& e, Vector2f p) {
+// The topmost element under p, given in e's parent's content coordinates;
+// visited counts the elements looked into.
+Element* hit(Element& e, Vector2f p, uint64_t& visited) {
     if (e.GetPropertyKeyword(PropertyId::Display) == static_cast<int>(Style::Display::None)) return nullptr;
     if (LayoutEngine::IsText(e)) return nullptr;
     Vector2f local{p.x - e.layout.origin.x, p.y - e.layout.origin.y};
@@ -24,6 +26,9 @@ Element* hit(Element& e, Vector2f p) {
         if (!transform.Invert(inverse)) return nullptr;
         local = inverse.Apply(local);
     }
+    // Nothing of a subtree that reaches elsewhere is under the point.
+    if (!subtree_reach::contains(subtree_reach::of(e), local)) return nullptr;
+    ++visited;
     Vector2f size = e.layout.box.GetSize(BoxArea::Border);
     bool inside = local.x >= 0 && local.y >= 0 && local.x < size.x && local.y < size.y;
     // A scroll container clips what it holds to its padding box.
@@ -35,14 +40,16 @@ Element* hit(Element& e, Vector2f p) {
         // Paint order, topmost first: the engine's own children, then
         // positioned boxes, then the rest, later siblings above earlier ones.
         for (int i = e.GetNumChildren(true) - 1; i >= e.GetNumChildren(); --i)
-            if (Element* found = hit(*e.GetChild(i), local)) return found;
+            if (Element* found = hit(*e.GetChild(i), local, visited)) return found;
         Vector2f content{local.x + e.layout.scroll.x, local.y + e.layout.scroll.y};
+        // Of a long column only the children near the point are looked at.
+        const auto [first, last] = subtree_reach::children_near(e, content.y - 1, content.y + 1);
         for (int pass = 0; pass < 2; ++pass) {
-            for (int i = e.GetNumChildren() - 1; i >= 0; --i) {
+            for (int i = last - 1; i >= first; --i) {
                 Element& child = *e.GetChild(i);
                 bool positioned = child.GetPropertyKeyword(PropertyId::Position) > 0;
                 if (positioned != (pass == 0)) continue;
-                if (Element* found = hit(child, content)) return found;
+                if (Element* found = hit(child, content, visited)) return found;
             }
         }
     }
@@ -67,6 +74,7 @@ Element* scroll_owner(Element* part) {
 }  // namespace
 
 Element* Context::GetElementAtPoint(Vector2f point) const {
+    hit_tested_elements = 0;
     // Raised boxes are above everything; the latest raised is the topmost.
     std::vector<Element*> raised = top_layer::elements(this);
     for (auto it = raised.rbegin(); it != raised.rend(); ++it) {
@@ -75,12 +83,12 @@ Element* Context::GetElementAtPoint(Vector2f point) const {
         Vector2f corner = parent->GetAbsoluteOffset(BoxArea::Border);
         Vector2f local{point.x - corner.x, point.y - corner.y};
         if (!(*it)->IsNonDomElement()) local = {local.x + parent->layout.scroll.x, local.y + parent->layout.scroll.y};
-        if (Element* found = hit(**it, local)) return found;
+        if (Element* found = hit(**it, local, hit_tested_elements)) return found;
     }
     for (int i = GetNumDocuments() - 1; i >= 0; --i) {
         ElementDocument* document = GetDocument(i);
         document->UpdateDocument();
-        if (Element* found = hit(*document, point)) return found;
+        if (Element* found = hit(*document, point, hit_tested_elements)) return found;
     }
     return nullptr;
 }

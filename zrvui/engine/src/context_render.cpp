@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <tuple>
 
 #include "box_geometry.h"
 #include "glyph_atlas.h"
@@ -11,6 +12,7 @@
 #include "rml/context.h"
 #include "rml/core.h"
 #include "rml/drawable.h"
+#include "subtree_reach.h"
 #include "texture_cache.h"
 #include "top_layer.h"
 
@@ -71,15 +73,27 @@ public:
             paint_text(static_cast<ElementText&>(e), corner);
             return;
         }
-        const Property* o = e.GetProperty(PropertyId::Opacity);
-        float own_opacity = parent_opacity * (o ? std::clamp(o->Get<float>(), 0.0f, 1.0f) : 1.0f);
-        const Box& box = e.layout.box;
         // The element's transform turns about its own box, which sits at
         // its absolute corner in the untransformed plane.
         Matrix2D local = e.GetLocalTransform();
         Matrix2D transform = is_identity(local) ? parent_transform
                                                 : parent_transform * translation(corner) * local *
                                                       translation({-corner.x, -corner.y});
+        // A subtree wholly outside the clip (an entry scrolled out of its
+        // list) draws nothing: what it holds is not visited. A pixel more
+        // on each side stands for the snapping of edges to whole pixels.
+        if (scissor.enabled) {
+            const subtree_reach::Reach& reach = subtree_reach::of(e);
+            const bool empty = reach.x1 <= reach.x0 || reach.y1 <= reach.y0;
+            if (!reach.unbounded && (empty || clipped_out({corner.x + reach.x0 - 1, corner.y + reach.y0 - 1},
+                                                          {reach.x1 - reach.x0 + 2, reach.y1 - reach.y0 + 2},
+                                                          transform)))
+                return;
+        }
+        ++painted;
+        const Property* o = e.GetProperty(PropertyId::Opacity);
+        float own_opacity = parent_opacity * (o ? std::clamp(o->Get<float>(), 0.0f, 1.0f) : 1.0f);
+        const Box& box = e.layout.box;
         apply_transform(transform);
         opacity = own_opacity;
 
@@ -97,8 +111,8 @@ public:
         style.background = Fade(property_colour(e, PropertyId::BackgroundColor));
         Vector2f box_corner = corner;
         snap_bordered_box(style, box_corner);
-        // A box wholly outside the clip (an entry scrolled out of its list)
-        // draws nothing, though what it holds may reach into view.
+        // A box wholly outside the clip draws nothing, though what it holds
+        // may reach into view.
         const bool hidden = clipped_out(box_corner, style.size);
         if (!hidden) {
             vertices.clear();
@@ -124,8 +138,14 @@ public:
         // Boxes in flow first, then positioned ones: later ones paint
         // above; the engine's own children (scroll bars) above them all.
         int count = e.GetNumChildren();
+        // Of a long column only the children near the clip are looked at.
+        int first = 0, last = count;
+        if (scissor.enabled && transform.a == 1 && transform.b == 0 && transform.c == 0 && transform.d == 1) {
+            const float top = float(scissor.y) - transform.f - corner.y + e.layout.scroll.y;
+            std::tie(first, last) = subtree_reach::children_near(e, top - 1, top + float(scissor.h) + 1);
+        }
         for (int pass = 0; pass < 2; ++pass)
-            for (int i = 0; i < count; ++i) {
+            for (int i = first; i < last; ++i) {
                 Element& child = *e.GetChild(i);
                 int position = child.GetPropertyKeyword(PropertyId::Position);
                 if ((position > 0) == (pass == 1)) paint(child, own_opacity, transform, corner, e.layout.scroll);
@@ -247,6 +267,8 @@ public:
         apply_transform({});
     }
 
+    uint64_t painted = 0;  // elements painted, text runs aside
+
 private:
     void paint_text(ElementText& text, Vector2f corner) {
         Element* parent = text.GetParentNode();
@@ -269,11 +291,12 @@ private:
         font = LayoutEngine::TextFont(style, spacing);
     }
 
-    // Whether a box at this corner, under the transform in place, lies
-    // wholly outside the scissor region.
-    bool clipped_out(Vector2f at, Vector2f size) const {
+    // Whether a box at this corner, under the transform (the one in place
+    // unless given), lies wholly outside the scissor region.
+    bool clipped_out(Vector2f at, Vector2f size) const { return clipped_out(at, size, current_transform); }
+    bool clipped_out(Vector2f at, Vector2f size, const Matrix2D& transform) const {
         if (!scissor.enabled) return false;
-        const Bounds b = transformed_bounds(at, size, current_transform);
+        const Bounds b = transformed_bounds(at, size, transform);
         return b.x1 <= float(scissor.x) || b.y1 <= float(scissor.y) || b.x0 >= float(scissor.x + scissor.w) ||
                b.y0 >= float(scissor.y + scissor.h);
     }
@@ -357,6 +380,7 @@ bool Context::Render() {
     painter.paint_top_layer();
     if (Element* hovered = debugger_detail::overlay_element(this)) painter.paint_overlay(*hovered);
     painter.finish();
+    painted_elements = painter.painted;
     return true;
 }
 

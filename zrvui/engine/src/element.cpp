@@ -6,6 +6,7 @@
 #include "rml/factory.h"
 #include "rml/string_utilities.h"
 #include "rml/system_interface.h"
+#include "subtree_reach.h"
 
 namespace Rml {
 
@@ -357,8 +358,10 @@ bool Element::SetProperty(PropertyId property_id, const Property& property) {
     if (!it->second.definition) it->second.definition = StyleSheetSpecification::GetProperty(property_id);
     DirtyStyle();
     // Changed in place, the cascade's pointers stay the same: a change of
-    // what layout reads asks for the layout here.
+    // what layout reads asks for the layout here, and a new transform for
+    // the reach of the boxes around.
     if (!inserted && layout_property(property_id)) DirtyLayout();
+    if (!inserted && property_id == PropertyId::Transform) subtree_reach::forget(*this);
     return true;
 }
 
@@ -407,6 +410,7 @@ void Element::DirtyStyle() {
 void Element::UpdateStyle() const {
     if (!style_dirty) return;
     if (parent) parent->UpdateStyle();
+    const Property* transform = computed[static_cast<size_t>(PropertyId::Transform)];
     for (size_t i = 1; i < computed.size(); ++i) {
         const PropertyDefinition* definition = StyleSheetSpecification::GetProperty(static_cast<PropertyId>(i));
         computed[i] = definition->inherited && parent ? parent->computed[i] : &definition->default_value;
@@ -428,6 +432,9 @@ void Element::UpdateStyle() const {
     for (const auto& [property_id, property] : local_properties) computed[static_cast<size_t>(property_id)] = &property;
     style_dirty = false;
     font_size = -1;
+    // A transform is no layout property; the reach around it follows it.
+    if (transform && transform != computed[static_cast<size_t>(PropertyId::Transform)])
+        subtree_reach::forget(*const_cast<Element*>(this));
 
     // A change of what layout reads (not of colours, opacity and the like)
     // asks for a new layout.

@@ -1,3 +1,5 @@
+#include <atomic>
+
 #include "engine_state.h"
 #include "font_engine.h"
 #include "layout_engine.h"
@@ -128,6 +130,8 @@ void ElementDocument::UpdateDocument() {
         UpdateStyleOfNewElements();
         layout_dirty = false;
         ++layout_count;
+        static std::atomic<uint64_t> passes{0};
+        layout_pass = ++passes;
     }
     in_update = false;
 }

@@ -4,6 +4,7 @@
 
 #include "layout_engine.h"
 #include "rml/context.h"
+#include "subtree_reach.h"
 
 namespace Rml {
 
@@ -101,6 +102,7 @@ static void set_scroll(Element& e, Vector2f wanted) {
     Vector2f clamped{std::clamp(wanted.x, 0.0f, range.x), std::clamp(wanted.y, 0.0f, range.y)};
     if (clamped == e.layout.scroll) return;
     e.layout.scroll = clamped;
+    subtree_reach::forget(e);
     LayoutEngine::PlaceScrollbars(e);
     e.DispatchEvent(EventId::Scroll, {});
 }

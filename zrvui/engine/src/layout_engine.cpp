@@ -9,6 +9,7 @@
 #include "rml/context.h"
 #include "rml/drawable.h"
 #include "rml/factory.h"
+#include "subtree_reach.h"
 
 namespace Rml {
 
@@ -1516,7 +1517,9 @@ void LayoutEngine::PlaceScrollbars(Element& e) {
             part.layout.box = Box();
             part.layout.box.content = size;
             part.layout.origin = origin;
+            subtree_reach::forget(part);
         }
+        subtree_reach::forget(bar);
     }
 }
 

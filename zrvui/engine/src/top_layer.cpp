@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "subtree_reach.h"
+
 namespace Rml::top_layer {
 
 namespace {
@@ -14,9 +16,12 @@ std::vector<Element*>& raised() {
 void raise(Element* element) {
     lower(element);
     raised().push_back(element);
+    subtree_reach::forget(*element);
 }
 
-void lower(Element* element) { std::erase(raised(), element); }
+void lower(Element* element) {
+    if (std::erase(raised(), element) != 0) subtree_reach::forget(*element);
+}
 
 bool contains(const Element* element) {
     return std::find(raised().begin(), raised().end(), element) != raised().end();

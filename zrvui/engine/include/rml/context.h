@@ -64,6 +64,12 @@ public:
     // updates, ending exactly there.
     void ScrollSmoothly(Element* container, Vector2f target);
 
+    // How many elements the last Render painted and the last hit test
+    // visited; what lies wholly outside a clip or away from the point is
+    // passed by with what it holds (for tests and benchmarks).
+    uint64_t GetPaintedElementCount() const { return painted_elements; }
+    uint64_t GetHitTestedElementCount() const { return hit_tested_elements; }
+
 private:
     friend class Element;
     friend class ElementDocument;
@@ -110,6 +116,8 @@ private:
         double start_time;
     };
     std::vector<ScrollAnimation> scroll_animations;
+    uint64_t painted_elements = 0;
+    mutable uint64_t hit_tested_elements = 0;
 };
 
 }  // namespace Rml

@@ -38,6 +38,9 @@ public:
     virtual bool GetIntrinsicDimensions(Vector2f& dimensions, float& ratio) { return false; }
     // Runs after the element's background and borders, before its children.
     virtual void Draw(DrawContext& draw) = 0;
+    // Whether Draw stays inside the element's border box; painting and hit
+    // tests may then pass the element by where its box does not show.
+    virtual bool DrawsInsideBox() const { return false; }
 };
 
 }  // namespace Rml

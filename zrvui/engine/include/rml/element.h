@@ -257,6 +257,25 @@ public:
         float edges_width = 0;
         float edges[12] = {};
         unsigned margins_auto = 0;
+
+        // The area the box and its subtree may paint or be hit in
+        // (subtree_reach.h), from its border-box corner, before its own
+        // transform; known for the layout pass it was worked out after.
+        struct Reach {
+            float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+            bool unbounded = false;
+            bool known = false;
+            uint64_t pass = 0;
+        };
+        Reach reach;
+        // What the document children reach, in the content's coordinates
+        // (before scrolling): their union, and for a long column of them
+        // where each one starts and how far down it and those before reach.
+        struct ChildrenReach {
+            Reach all;
+            std::vector<float> tops, bottoms;
+        };
+        ChildrenReach children_reach;
     };
     LayoutState layout;
 

@@ -64,6 +64,9 @@ public:
     // How many boxes those layouts laid out, a box kept for the same room
     // not counted again (for tests and benchmarks).
     uint64_t GetBoxLayoutCount() const { return box_layout_count; }
+    // A number no other layout pass of any document had, for what is kept
+    // until the next layout.
+    uint64_t GetLayoutPass() const { return layout_pass; }
 
 private:
     friend class Context;
@@ -78,6 +81,7 @@ private:
     bool in_update = false;
     uint64_t layout_count = 0;
     uint64_t box_layout_count = 0;
+    uint64_t layout_pass = 0;
     uint64_t font_generation = 0;
 };
 

@@ -29,6 +29,7 @@ public:
 
     bool GetIntrinsicDimensions(Vector2f& dimensions, float& ratio) override;
     void Draw(DrawContext& draw) override;
+    bool DrawsInsideBox() const override { return true; }
 
 protected:
     void OnAttributeChange(const ElementAttributes& changed_attributes) override;

@@ -16,6 +16,7 @@ public:
 
     bool GetIntrinsicDimensions(Vector2f& dimensions, float& ratio) override;
     void Draw(DrawContext& draw) override;
+    bool DrawsInsideBox() const override { return true; }
 
     // How many times the icon was rasterised (for tests).
     int GetRasterCount() const;
