@@ -14,6 +14,9 @@
 #include "windowed_fixture.h"
 #include "zip_fixture.h"
 
+// After gtest, whose names Xlib's macros would take.
+#include <X11/XKBlib.h>
+
 namespace {
 using namespace windowed_test;
 
@@ -357,10 +360,74 @@ TEST_F(WindowedUi, TheFocusedEntrysPulseKeepsChangingAndNothingElse) {
     EXPECT_EQ(wait_for_exit(), 0) << read_text(dir_ / "stderr.txt");
 }
 
+// The text typed into the window through the test extension, shifted
+// where its characters need it.
+void type(XServer& x, Window w, const std::string& text) {
+    Display* d = x.display();
+    const KeyCode shift = XKeysymToKeycode(d, XK_Shift_L);
+    for (const char c : text) {
+        const KeySym symbol = c == '/' ? XK_slash : c == '.' ? XK_period : c == '_' ? XK_underscore
+                            : c == '-' ? XK_minus : KeySym(c);
+        const KeyCode code = XKeysymToKeycode(d, symbol);
+        const bool shifted = XkbKeycodeToKeysym(d, code, 0, 0) != symbol;
+        x.focus(w);
+        if (shifted) XTestFakeKeyEvent(d, shift, True, CurrentTime);
+        XTestFakeKeyEvent(d, code, True, CurrentTime);
+        XTestFakeKeyEvent(d, code, False, CurrentTime);
+        if (shifted) XTestFakeKeyEvent(d, shift, False, CurrentTime);
+        XSync(d, False);
+        std::this_thread::sleep_for(20ms);
+    }
+}
+
+// A shot of the window once two in a row agree, and differ from the shot
+// given, within the time.
+rhi_test::Screenshot steady(XServer& x, Window w, const rhi_test::Screenshot* unlike) {
+    rhi_test::Screenshot last, shot;
+    std::string error;
+    for (auto deadline = std::chrono::steady_clock::now() + 300s; std::chrono::steady_clock::now() < deadline;) {
+        std::this_thread::sleep_for(100ms);
+        if (!rhi_test::screenshotWindow(x.name(), w, shot, error)) continue;
+        const bool same = !last.rgb.empty() && last.rgb == shot.rgb;
+        if (same && (unlike == nullptr || unlike->rgb != shot.rgb)) return shot;
+        last = shot;
+    }
+    ADD_FAILURE() << "the window never settled";
+    return shot;
+}
+
+// The share of the window's pixels outside the box, in the screen's shot,
+// that are light as GTK's windows are (the launcher is dark).
+double light_around(XServer& x, Window w, Window box, const rhi_test::Screenshot& screen) {
+    struct Rect {
+        int x = 0, y = 0, w = 0, h = 0;
+    };
+    auto rect = [&](Window window) {
+        XWindowAttributes a{};
+        Rect r;
+        Window child = 0;
+        XGetWindowAttributes(x.display(), window, &a);
+        XTranslateCoordinates(x.display(), window, DefaultRootWindow(x.display()), 0, 0, &r.x, &r.y, &child);
+        r.w = a.width, r.h = a.height;
+        return r;
+    };
+    const Rect window = rect(w), over = rect(box);
+    size_t light = 0, around = 0;
+    for (int py = std::max(0, window.y); py < std::min(int(screen.height), window.y + window.h); py++)
+        for (int px = std::max(0, window.x); px < std::min(int(screen.width), window.x + window.w); px++) {
+            if (px >= over.x && px < over.x + over.w && py >= over.y && py < over.y + over.h) continue;
+            const uint8_t* p = screen.at(uint32_t(px), uint32_t(py));
+            light += p[0] > 200 && p[1] > 200 && p[2] > 200;
+            around++;
+        }
+    return around != 0 ? double(light) / double(around) : 1.0;
+}
+
 // "Load ROM" with a file of another game shows one GTK message box over
-// the window with the launcher's text, and Enter closes it; a build
-// without the ROM hash says instead that it can't check a ROM. The file is
-// chosen in the real file chooser.
+// the window with the launcher's text, the launcher drawn again behind it
+// (not the closed chooser's picture), and Enter closes it; a build without
+// the ROM hash says instead that it can't check a ROM. The file's path is
+// typed into the real file chooser.
 TEST_F(WindowedUi, LoadRomWithAWrongFileShowsOneMessageBox) {
     std::vector<uint8_t> other = synthetic::make_rom("ANOTHER GAME");
     std::ofstream(dir_ / "other.z64", std::ios::binary)
@@ -386,8 +453,17 @@ TEST_F(WindowedUi, LoadRomWithAWrongFileShowsOneMessageBox) {
         ASSERT_NO_FATAL_FAILURE(wait_for_shot("launcher", launcher_fault));
         const rhi_test::Screenshot launcher = shot;
         const Window w = x.find(title_);
-        ASSERT_NO_FATAL_FAILURE(pad("choose " + (dir_ / "other.z64").string()));
+        // By keys: Return on "Load ROM", the path typed into the chooser
+        // and Return there.
         x.key(w, XK_Return);
+        const Window chooser = x.wait_for("Open");
+        ASSERT_NE(chooser, 0u) << "no chooser";
+        // Keys go to a chooser that has drawn itself, and Return once it
+        // shows what was typed.
+        const rhi_test::Screenshot drawn = steady(x, chooser, nullptr);
+        type(x, chooser, (dir_ / "other.z64").string());
+        steady(x, chooser, &drawn);
+        x.key(chooser, XK_Return);
 
         // The box has the program's name for its title.
         const Window box = x.wait_for(kTitle);
@@ -396,6 +472,9 @@ TEST_F(WindowedUi, LoadRomWithAWrongFileShowsOneMessageBox) {
         std::string error;
         ASSERT_TRUE(rhi_test::screenshotWindow(x.name(), DefaultRootWindow(x.display()), screen, error)) << error;
         keep(screen, std::string("box over the window ") + (c.text == no_hash ? "unhashed" : "hashed"));
+        // Behind the box the launcher is drawn again: the closed chooser's
+        // light picture is gone from the window around the box.
+        EXPECT_LT(light_around(x, w, box, screen), 0.05) << "the chooser's picture stays behind the box";
         ASSERT_TRUE(x.screenshot(kTitle, seen, error)) << error;
         // GTK's light box with dark text, over the window's middle.
         expect_a_message_box(x, box, seen);

@@ -203,8 +203,13 @@ TEST_F(LauncherTest, RomResultsAndTheStart) {
     for (const Case& c : cases) {
         zrvui::set_rom_check_for_testing(
             [&c](const fs::path&, const std::string&) { return RomValidationError(c.result); });
+        // The message waits for the next frame: the one that held the
+        // chooser draws the launcher over the chooser's picture first.
         testing::internal::CaptureStdout();
         choose_rom(folder / "any.z64");
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << c.result;
+        testing::internal::CaptureStdout();
+        frame();
         const std::string out = testing::internal::GetCapturedStdout();
         EXPECT_EQ(out, c.text ? std::string("[ERROR] ") + c.text + "\n" : "") << c.result;
         EXPECT_EQ(list()->start_option->get_title(), "Load ROM");

@@ -90,6 +90,12 @@ bool ui_state_exists();
 // Runs the function with the UI state under the UI mutex; false without one.
 bool with_ui_state(const std::function<void(UIState&)>& function);
 
+// Runs the action at the start of the next frame's draw, once the frame
+// being drawn now has been presented; outside a draw, at once. A message
+// that follows a dialog which held this frame (a file chooser) then shows
+// over the window drawn again, not over the dialog's last picture.
+void run_after_frame(std::function<void()> action);
+
 void queue_event(const SDL_Event& event);
 // Whether events wait for the next draw (from any thread).
 bool has_queued_events();

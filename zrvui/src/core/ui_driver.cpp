@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <atomic>
+#include <utility>
 #include <mutex>
 #include <stdexcept>
 
@@ -51,6 +52,9 @@ struct FurtherFont {
     std::string family;
 };
 std::vector<FurtherFont> further_fonts;
+// Under the UI mutex: what waits for the frame under way to be presented.
+std::vector<std::function<void()>> after_frame;
+thread_local bool in_draw = false;
 
 void apply_background_input_hint() {
     const bool enabled = config::is_background_input_enabled();
@@ -136,6 +140,12 @@ void draw_hook(rhi::RenderCommandList* list, rhi::RenderFramebuffer* framebuffer
     std::lock_guard lock(ui_mutex());
     UIState* state = ui_state.get();
     if (state == nullptr) return;
+    struct Drawing {
+        Drawing() { in_draw = true; }
+        ~Drawing() { in_draw = false; }
+    } drawing;
+    // The frame before, which ran into what waits here, is on the screen.
+    for (auto& action : std::exchange(after_frame, {})) action();
     if (!is_any_context_shown() && !zrv::is_game_started()) show_context(get_launcher_context_id());
 
     const bool modal_shown = is_context_shown(config::get_modal_context_id());
@@ -187,6 +197,10 @@ bool was_last_frame_covered() { return last_frame_covered.load(); }
 
 void deinit_hook() {
     last_frame_covered.store(false);
+    {
+        std::lock_guard lock(ui_mutex());
+        after_frame.clear();
+    }
     destroy_all_contexts();
     forget_launcher_menu();
     config::release_modal();
@@ -214,6 +228,14 @@ bool with_ui_state(const std::function<void(UIState&)>& function) {
     if (!ui_state) return false;
     function(*ui_state);
     return true;
+}
+
+void run_after_frame(std::function<void()> action) {
+    if (!in_draw) {
+        action();
+        return;
+    }
+    after_frame.push_back(std::move(action));
 }
 
 void queue_event(const SDL_Event& event) { event_queue().enqueue(event); }

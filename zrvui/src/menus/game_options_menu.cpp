@@ -145,9 +145,17 @@ void GameOptionsMenu::select_rom(std::function<void(bool)> completion) {
             completion(false);
             return;
         }
+        // The chooser held the frame it was opened in: its message waits
+        // until that frame has drawn the launcher again over the chooser's
+        // last picture.
+        auto refuse = [completion](std::string text) {
+            run_after_frame([completion, text = std::move(text)] {
+                message_box(text);
+                completion(false);
+            });
+        };
         if (!no_rom_check_text.empty()) {
-            message_box(no_rom_check_text);
-            completion(false);
+            refuse(no_rom_check_text);
             return;
         }
         const RomCheck& check = rom_check_for_testing();
@@ -156,7 +164,10 @@ void GameOptionsMenu::select_rom(std::function<void(bool)> completion) {
             completion(true);
             return;
         }
-        if (const char* text = rom_error_text(result)) message_box(text);
+        if (const char* text = rom_error_text(result)) {
+            refuse(text);
+            return;
+        }
         completion(false);
     });
 }
