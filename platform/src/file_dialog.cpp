@@ -68,6 +68,38 @@ GtkWidget* chooser_window() {
     return found;
 }
 
+// GTK sizes its own chooser for the saved or a font-based size (1096 x 822
+// at the default font) and, without a window manager, leaves it at the
+// screen's corner: on a 720-high screen its Open and Cancel row lay below
+// the screen. The chooser, as it is made, is kept within the work area of
+// the monitor under the pointer, where it is centred.
+gboolean fit_chooser_to_screen(GSignalInvocationHint*, guint count, const GValue* values, gpointer) {
+    if (count == 0 || !G_VALUE_HOLDS_OBJECT(&values[0])) return TRUE;
+    auto* object = static_cast<GObject*>(g_value_get_object(&values[0]));
+    if (!GTK_IS_FILE_CHOOSER_DIALOG(object)) return TRUE;
+    GtkWindow* window = GTK_WINDOW(object);
+    GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(window));
+    GdkMonitor* monitor = nullptr;
+    if (GdkSeat* seat = gdk_display_get_default_seat(display)) {
+        if (GdkDevice* pointer = gdk_seat_get_pointer(seat)) {
+            int x = 0, y = 0;
+            gdk_device_get_position(pointer, nullptr, &x, &y);
+            monitor = gdk_display_get_monitor_at_point(display, x, y);
+        }
+    }
+    if (monitor == nullptr) monitor = gdk_display_get_primary_monitor(display);
+    if (monitor == nullptr) return TRUE;
+    GdkRectangle area{};
+    gdk_monitor_get_workarea(monitor, &area);
+    if (area.width <= 0 || area.height <= 0) return TRUE;
+    GdkGeometry limits{};
+    limits.max_width = area.width;
+    limits.max_height = area.height;
+    gtk_window_set_geometry_hints(window, nullptr, &limits, GDK_HINT_MAX_SIZE);
+    gtk_window_set_position(window, GTK_WIN_POS_CENTER);
+    return TRUE;
+}
+
 class GtkShownDialog : public ShownFileDialog {
 public:
     GtkShownDialog(GtkFileChooserNative* native, GtkWidget* window) : native_(native), window_(window) {}
@@ -206,7 +238,11 @@ FileDialogResult run_chooser(FileDialogKind kind, const std::vector<FileDialogFi
     if (wait.hook) {
         wait.source = g_timeout_add(kPollMs, poll_for_chooser, &wait);
     }
+    // GTK's own chooser is made and realised inside the run.
+    const guint realize = g_signal_lookup("realize", GTK_TYPE_WIDGET);
+    const gulong fit = g_signal_add_emission_hook(realize, 0, fit_chooser_to_screen, nullptr, nullptr);
     const gint response = gtk_native_dialog_run(GTK_NATIVE_DIALOG(native));
+    g_signal_remove_emission_hook(realize, fit);
     if (wait.source != 0) {
         g_source_remove(wait.source);
     }

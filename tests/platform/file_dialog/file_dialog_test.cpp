@@ -54,7 +54,8 @@ protected:
     static void SetUpTestSuite() {
         server = new rhi_test::XServer;
         const std::string xvfb = rhi_test::findProgram("Xvfb");
-        if (xvfb.empty() || !server->start(xvfb, error)) {
+        // No window manager: GTK places and sizes its windows itself.
+        if (xvfb.empty() || !server->start(xvfb, error, "1280x720x24")) {
             return;
         }
         setenv("DISPLAY", server->display.c_str(), 1);
@@ -136,8 +137,8 @@ TEST_F(FileDialog, ChosenPathComesBackInTheAnswer) {
     EXPECT_FALSE(fs::exists(folder / "packs" / "new.png")) << "the chooser only names the file";
 }
 
-// Whether a window titled "Open" is shown on the display.
-bool chooser_shown(Display* d, Window w) {
+// The shown window titled "Open" at or below w; 0 for none.
+Window shown_chooser(Display* d, Window w) {
     char* name = nullptr;
     bool found = false;
     if (XFetchName(d, w, &name) != 0 && name != nullptr) {
@@ -145,12 +146,46 @@ bool chooser_shown(Display* d, Window w) {
         found = std::string(name) == "Open" && XGetWindowAttributes(d, w, &a) != 0 && a.map_state == IsViewable;
         XFree(name);
     }
-    Window root, parent, *children = nullptr;
+    if (found) return w;
+    Window root, parent, *children = nullptr, chooser = 0;
     unsigned count = 0;
-    if (found || XQueryTree(d, w, &root, &parent, &children, &count) == 0) return found;
-    for (unsigned i = 0; i < count && !found; i++) found = chooser_shown(d, children[i]);
+    if (XQueryTree(d, w, &root, &parent, &children, &count) == 0) return 0;
+    for (unsigned i = 0; i < count && chooser == 0; i++) chooser = shown_chooser(d, children[i]);
     if (children != nullptr) XFree(children);
-    return found;
+    return chooser;
+}
+bool chooser_shown(Display* d, Window w) { return shown_chooser(d, w) != 0; }
+
+// On a 1280 x 720 screen without a window manager the chooser lies within
+// the screen, its Open and Cancel row included.
+TEST_F(FileDialog, TheChooserFitsTheScreen) {
+    Display* d = XOpenDisplay(server->display.c_str());
+    ASSERT_NE(d, nullptr);
+    XWindowAttributes a{};
+    int x = 0, y = 0;
+    bool seen = false;
+    platform::set_file_dialog_shown_hook([&](platform::ShownFileDialog& dialog) {
+        // GTK sends its window to the server from its loop, which waits here.
+        Window chooser = 0;
+        for (auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+             chooser == 0 && std::chrono::steady_clock::now() < until;
+             std::this_thread::sleep_for(std::chrono::milliseconds(20))) {
+            while (g_main_context_iteration(nullptr, FALSE)) {
+            }
+            chooser = shown_chooser(d, DefaultRootWindow(d));
+        }
+        Window child = 0;
+        seen = chooser != 0 && XGetWindowAttributes(d, chooser, &a) != 0 &&
+               XTranslateCoordinates(d, chooser, DefaultRootWindow(d), 0, 0, &x, &y, &child) != 0;
+        dialog.cancel();
+    });
+    platform::open_file_dialog(false);
+    XCloseDisplay(d);
+    ASSERT_TRUE(seen) << "no chooser on the screen";
+    EXPECT_GE(x, 0);
+    EXPECT_GE(y, 0);
+    EXPECT_LE(x + a.width, 1280) << a.width << " wide at " << x;
+    EXPECT_LE(y + a.height, 720) << a.height << " high at " << y;
 }
 
 // The chooser's window has left the screen when the call returns, even
