@@ -12,31 +12,13 @@
 #include <set>
 
 #include "lock_holder.h"
+#include "settings_files.h"
 #include "shot_boxes.h"
 #include "windowed_fixture.h"
 
 namespace {
 using namespace windowed_test;
 using nlohmann::json;
-
-// The file's document, or null while it is missing or not whole.
-json read_json(const fs::path& path) { return json::parse(read_text(path), nullptr, false); }
-
-// The inputs whose bindings the profile of the device ("Keyboard" or
-// "Controller") in the controls file leaves empty.
-std::set<std::string> cleared_inputs(const json& controls, const std::string& device) {
-    std::set<std::string> cleared;
-    if (!controls.is_object() || !controls.contains("profiles")) return cleared;
-    for (const json& profile : controls["profiles"]) {
-        if (profile.value("device", "") != device || !profile.contains("mappings")) continue;
-        for (const auto& [input, fields] : profile["mappings"].items()) {
-            bool bound = false;
-            for (const json& field : fields) bound = bound || field.value("input_type", 0u) != 0;
-            if (!bound) cleared.insert(input);
-        }
-    }
-    return cleared;
-}
 
 // The theme's primary blue, as a switch that is on draws its outline; the
 // warm outline of "Configure"; light text.
@@ -65,11 +47,6 @@ ModsTab mods_tab(const rhi_test::Screenshot& s) {
     return tab;
 }
 
-// A number in a settings file (a mod's in its storage), or the default.
-double number(const json& settings, const std::string& id, double default_value) {
-    const json& values = settings.is_object() && settings.contains("storage") ? settings["storage"] : settings;
-    return values.is_object() ? values.value(id, default_value) : default_value;
-}
 // The mods mods.json lists as enabled, in one line.
 std::string enabled_mods(const json& mods) {
     return mods.is_object() && mods.contains("enabled_mods") ? mods["enabled_mods"].dump() : "";

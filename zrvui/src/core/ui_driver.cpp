@@ -201,6 +201,9 @@ void deinit_hook() {
         std::lock_guard lock(ui_mutex());
         after_frame.clear();
     }
+    // The program ends: the page the settings show keeps its changes, as
+    // if they had been closed.
+    if (ui_state_exists()) config::save_open_tab();
     destroy_all_contexts();
     forget_launcher_menu();
     config::release_modal();

@@ -132,6 +132,15 @@ void init_modal() {
 
 void open_modal() { require_modal()->open(); }
 
+void save_open_tab() {
+    TabbedModal* modal = registry().modal;
+    if (modal == nullptr || !modal->is_open) return;
+    const int32_t index = modal->current_tab_index;
+    if (index < 0 || size_t(index) >= modal->tabs.size()) return;
+    ContextSwitch open(modal->context);
+    modal->tabs[size_t(index)].on_close(TabCloseContext::CloseModal);
+}
+
 bool close_modal() { return require_modal()->close(); }
 
 TabbedModal* get_modal() { return require_modal(); }

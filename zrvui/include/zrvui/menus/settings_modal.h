@@ -40,6 +40,12 @@ void init_modal();
 // These throw "Config modal has not been initialized." before init_modal.
 void open_modal();
 bool close_modal();
+// Writes the open tab's changes as closing the modal would, asking nothing,
+// for a program that ends with the settings open (their quit button, the
+// window's close, the quit prompt's Quit). A tab whose changes await
+// confirmation writes none: only its Apply does. Nothing while the modal is
+// closed.
+void save_open_tab();
 TabbedModal* get_modal();
 ContextId get_modal_context_id();
 // Before init_modal an unknown id throws; afterwards it is ignored.

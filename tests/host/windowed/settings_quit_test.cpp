@@ -1,0 +1,169 @@
+// A change on a page of the settings, then a quit from there: the header's
+// quit icon or the window's close. Once the program has ended, the page's
+// file holds the change, as leaving the page would have written it: the
+// General page's Rumble Strength, a cleared row of the Controls page, a
+// mod's own setting (whose page covers the header's icons). Unapplied
+// Graphics changes stay unwritten. The program's window under Xvfb, keys
+// and clicks through the X server's test extension.
+#include <X11/keysym.h>
+
+#include <algorithm>
+#include <nlohmann/json.hpp>
+
+#include "settings_files.h"
+#include "shot_boxes.h"
+#include "windowed_fixture.h"
+
+namespace {
+using namespace windowed_test;
+using nlohmann::json;
+
+bool lit(const uint8_t* p) { return *std::max_element(p, p + 3) >= 140; }
+// The warm outline of "Configure".
+bool warm(const uint8_t* p) { return p[0] >= 180 && p[0] - p[2] >= 80; }
+
+// The header's two icons at its right end, quit then close: light pixels in
+// the modal's top strip right of its tabs, in two runs of columns.
+std::vector<Box> header_icons(const rhi_test::Screenshot& s) {
+    std::vector<Box> icons;
+    const uint32_t x0 = s.width * 80 / 100, y0 = s.height * 3 / 100, y1 = s.height * 15 / 100;
+    for (uint32_t x = x0; x < s.width; x++) {
+        const Box column = find_pixels(s, x, y0, x + 1, y1, lit);
+        if (column.count == 0) continue;
+        if (icons.empty() || x > icons.back().x1 + 6) icons.push_back({});
+        for (uint32_t y = column.y0; y <= column.y1; y++)
+            if (lit(s.at(x, y))) icons.back().add(x, y);
+    }
+    return icons;
+}
+
+class SettingsQuit : public ShotProgram {
+protected:
+    void SetUp() override {
+        ShotProgram::SetUp();
+        if (HasFatalFailure()) return;
+        link_assets();
+        fs::create_directories(data() / "mods" / "first_mod");
+        std::ofstream(data() / "mods" / "first_mod" / "mod.json")
+            << R"({"game_id": "synth", "id": "first_mod", "display_name": "first_mod", "version": "1.0.0", )"
+               R"("authors": ["me"], "minimum_zrv_version": "0.1.0", "config_schema": {"options": [)"
+               R"({"id": "power", "name": "Power", "type": "Number", "min": 0, "max": 100, "step": 1, )"
+               R"("precision": 0, "default": 10}]}})";
+        std::ofstream(data() / "mods.json") << R"({"enabled_mods": ["first_mod"], "mod_order": ["first_mod"]})";
+    }
+
+    // From the launcher, the entry that many steps down: the settings open
+    // at the tab.
+    void open_settings(int steps, const std::string& tab) {
+        for (int i = 0; i < steps; i++) keys(w_, {XK_Down});
+        keys(w_, {XK_Return});
+        ASSERT_TRUE(wait_settings(tab)) << "the settings did not open at " << tab << ": " << settings();
+    }
+    // The header's quit icon, pressed where the screen shows it.
+    void press_quit_icon() {
+        std::vector<Box> icons;
+        ASSERT_NO_FATAL_FAILURE(wait_for_shot("header icons", [&](const rhi_test::Screenshot& s) -> std::string {
+            icons = header_icons(s);
+            return icons.size() >= 2 ? "" : std::to_string(icons.size()) + " icons at the header's right end";
+        }));
+        const Box& quit = icons[icons.size() - 2];
+        click_at(w_, quit.mid_x(), quit.mid_y());
+    }
+    Window w_ = 0;
+};
+
+TEST_F(SettingsQuit, AQuitFromTheSettingsKeepsThePagesChange) {
+    struct Page {
+        const char* name;
+        std::function<void()> change;
+        std::function<std::string(const json&)> fault;  // of the file once the program has ended
+        fs::path file;
+        bool quit_icon_shown = true;  // a mod's options cover the header
+    };
+    const fs::path mod_file = data() / "mod_config" / "first_mod.json";
+    const Page pages[] = {
+        {"General",
+         [this] {
+             ASSERT_NO_FATAL_FAILURE(open_settings(2, "tab 0"));
+             keys(w_, {XK_Down, XK_Right, XK_Right, XK_Right, XK_Right, XK_Right});
+         },
+         [](const json& j) -> std::string {
+             return number(j, "rumble_strength", 25) > 25 ? "" : "Rumble Strength not raised";
+         },
+         data() / "general.json"},
+        {"Controls",
+         [this] {
+             ASSERT_NO_FATAL_FAILURE(open_settings(1, "tab 2"));
+             keys(w_, {XK_Down, XK_Right, XK_Right, XK_Return});
+         },
+         [](const json& j) -> std::string {
+             return cleared_inputs(j, "Controller").size() == 1 ? "" : "no row cleared";
+         },
+         data() / "controls.json"},
+        {"Graphics, its change not applied",
+         [this] {
+             ASSERT_NO_FATAL_FAILURE(open_settings(2, "tab 0"));
+             ASSERT_NO_FATAL_FAILURE(pad("attach"));
+             ASSERT_NO_FATAL_FAILURE(pad("tap rightshoulder"));
+             ASSERT_TRUE(wait_settings("tab 1")) << "the Graphics page did not open: " << settings();
+             keys(w_, {XK_Down, XK_Left, XK_Return});
+         },
+         [](const json& j) -> std::string {
+             return !j.is_object() || j.value("res_option", "Auto") == "Auto" ? "" : "the pending Resolution written";
+         },
+         data() / "graphics.json"},
+        {"a mod's options",
+         [this] {
+             ASSERT_NO_FATAL_FAILURE(open_settings(3, "tab 4"));
+             Box configure;
+             ASSERT_NO_FATAL_FAILURE(wait_for_shot("mods", [&](const rhi_test::Screenshot& s) -> std::string {
+                 configure = find(s, 0.6, 0.7, 1, 0.85, warm);
+                 return configure.count > 100 ? "" : "no Configure";
+             }));
+             click_at(w_, configure.mid_x(), configure.mid_y());
+             ASSERT_NO_FATAL_FAILURE(wait_for_shot("mod's options", [&](const rhi_test::Screenshot& s) -> std::string {
+                 const bool covered = find(s, 0.6, 0.7, 1, 0.85, warm).count < configure.count / 2;
+                 return covered ? "" : "the mod's options are not shown";
+             }));
+             keys(w_, {XK_Down, XK_Right, XK_Right, XK_Right, XK_Right, XK_Right});
+         },
+         [](const json& j) -> std::string { return number(j, "power", 10) > 10 ? "" : "Power not raised"; },
+         mod_file, false},
+    };
+    struct Quit {
+        const char* name;
+        std::function<void(XServer&)> press;
+        bool icon;
+    };
+    const Quit quits[] = {
+        {"the quit icon", [this](XServer&) { ASSERT_NO_FATAL_FAILURE(press_quit_icon()); }, true},
+        {"the window's close", [this](XServer& x) { x.request_close(w_); }, false},
+    };
+
+    XServer x(dir_, "1280x800x24");
+    ASSERT_NE(x.display(), nullptr) << "no X server could be started";
+    for (const Page& page : pages) {
+        for (const Quit& quit : quits) {
+            if (quit.icon && !page.quit_icon_shown) continue;
+            const std::string name = std::string(page.name) + ", then " + quit.name;
+            SCOPED_TRACE(name);
+            for (const char* stored : {"general.json", "graphics.json", "controls.json", "mod_config/first_mod.json"})
+                for (const char* end : {"", ".bak"}) fs::remove(data() / (stored + std::string(end)));
+            pad_reports_ = 0;
+            ASSERT_NO_FATAL_FAILURE(start_without_rom(x));
+            ASSERT_NO_FATAL_FAILURE(wait_for_shot(name + " launcher", launcher_entries_fault));
+            w_ = x.find(title_);
+            ASSERT_NO_FATAL_FAILURE(page.change());
+            std::string error;
+            if (x.screenshot(title_, shot, error)) keep(shot, name + " changed");
+            ASSERT_NO_FATAL_FAILURE(quit.press(x));
+            EXPECT_EQ(wait_for_exit(), 0) << read_text(file("stderr.txt"));
+            if (pad_ >= 0) close(pad_);
+            pad_ = -1;
+            const json seen = read_json(page.file);
+            EXPECT_EQ(page.fault(seen), "") << page.file.filename() << " holds " << read_text(page.file);
+        }
+    }
+}
+
+}  // namespace
