@@ -17,6 +17,7 @@
 #include "host/null_renderer.h"
 #include "host/online.h"
 #include "mips_recomp/instruction.h"
+#include "platform/file_limit.h"
 #include "platform/files.h"
 #include "platform/message_box.h"
 #include "platform/paths.h"
@@ -125,6 +126,9 @@ fs::path resolve_user_path(const fs::path& path) {
 }
 
 int program_main(int argc, char** argv, const GameRegistration& game) {
+    // Every mod package stays open while its mod is: take all the open files
+    // the system grants, before any thread starts.
+    platform::raise_open_file_limit();
     // A console is always there on this platform (ZRV_CONSOLE has nothing to do).
     std::setvbuf(stdout, nullptr, _IONBF, 0);
     install_crash_handlers();
@@ -289,16 +293,22 @@ int program_main(int argc, char** argv, const GameRegistration& game) {
     if (cl.seconds > 0) {
         watchdog = std::thread(watchdog_thread, cl.seconds);
     }
+    // The runtime stopped before any thread of its own ran.
+    auto stopped = [&](const std::string& text) {
+        if (watchdog.joinable()) watchdog.detach();
+        if (online) online_close();
+        return fail_to_start(text);
+    };
     try {
         zrv::start(config);
     } catch (const fs::filesystem_error& e) {
         // The runtime's own folders in the data folder could not be made.
         if (e.path1().parent_path() != data_folder) throw;
-        if (watchdog.joinable()) watchdog.detach();
-        if (online) online_close();
         const bool in_the_way = fs::exists(e.path1(), ec) && !fs::is_directory(e.path1(), ec);
-        return fail_to_start("Can't create the folder " + e.path1().string() + " in the data folder: " +
-                             (in_the_way ? "a file of that name is in the way" : e.code().message()));
+        return stopped("Can't create the folder " + e.path1().string() + " in the data folder: " +
+                       (in_the_way ? "a file of that name is in the way" : e.code().message()));
+    } catch (const zrv::StartError& e) {
+        return stopped(e.what());
     }
     if (online) {
         std::printf("[online] %s, %u desyncs\n", online_status_text().c_str(), online_desync_count());

@@ -11,6 +11,7 @@
 
 #include "guestos/error_handling.h"
 #include "guestos/threads.h"
+#include "platform/file_limit.h"
 #include "platform/memory.h"
 #include "guestmem/guest_memory.h"
 #include "zrv/files.h"
@@ -58,6 +59,20 @@ void print_mode_list(const std::string& short_id) {
         std::fprintf(stderr, "\"%s\" (%s)%s\n", d.mod_id.c_str(), d.display_name.c_str(),
                      enabled ? "" : " (Disabled)");
     }
+}
+
+// Why the start stops when mods' files couldn't be opened: the first file
+// with its cause, how many more, and what the user can do.
+std::string unread_mods_text(const std::vector<std::string>& unread) {
+    std::string text = "Can't start: " + unread.front();
+    if (unread.size() > 1) {
+        text += ", and " + std::to_string(unread.size() - 1) + " more of the mods' files couldn't be opened";
+    }
+    text += ". Nothing of the mods was changed. Every mod package stays open while the program runs, and it may "
+            "keep " + std::to_string(platform::open_file_limit()) +
+            " files open at once: remove packages from " + mods::get_mods_folder_path().string() +
+            " or raise the limit of open files (ulimit -Hn).";
+    return text;
 }
 
 }  // namespace
@@ -249,7 +264,9 @@ void start(const Configuration& config) {
         mods::mod_context().set_mods_config_path(app / "mods.json");
         mods::mod_context().set_mod_config_directory(app / "mod_config");
     }
-    mods::scan_mods();
+    if (const std::vector<std::string> unread = mods::scan_mods(); !unread.empty()) {
+        throw StartError(unread_mods_text(unread));
+    }
 
     auto* rdram = static_cast<uint8_t*>(platform::reserve_no_access(kGuestWindowSize));
     if (rdram != nullptr && !platform::protect_read_write(rdram, kGuestMemorySize)) {

@@ -12,14 +12,17 @@ namespace platform {
 
 bool FileMapping::open(const std::filesystem::path &path) {
     close();
+    openError = 0;
     RegularFile file;
     if (!file.open(path)) {
+        openError = file.error();
         std::fprintf(stderr, "Can't map %s: %s.\n", path.string().c_str(), file.reason().c_str());
         return false;
     }
     // A mapping of no bytes is refused by the system.
     void *mapped = mmap(nullptr, static_cast<size_t>(file.size()), PROT_READ, MAP_PRIVATE, file.fd(), 0);
     if (mapped == MAP_FAILED) {
+        openError = errno;
         std::fprintf(stderr, "mmap failed with error %d.\n", errno);
         return false;
     }

@@ -4,6 +4,7 @@
 // game entry thread's work, and the runtime's own command-line options.
 #include <cstdint>
 #include <cstdio>
+#include <stdexcept>
 
 #include "guestos/guestos.h"
 #include "guestos/message_queue.h"
@@ -34,9 +35,18 @@ struct Configuration {
 // Code copied from ROM offset 0x1000 to the entry address at game start.
 inline constexpr uint32_t kEntryCodeSize = 0x100000u;
 
+// A start that can't go on, before any thread of the runtime runs; what()
+// says why, in one line for the user.
+class StartError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
 // Called once on the main thread; returns when the program is to end (or at
 // once when guest memory can't be had). A "mods" or "mod_config" folder that
-// can't be made leaves it as a std::filesystem::filesystem_error naming it.
+// can't be made leaves it as a std::filesystem::filesystem_error naming it;
+// mods that can't all be opened for a passing cause (out of open files or
+// memory) leave it as a StartError, with nothing of theirs written.
 void start(const Configuration& config);
 
 // One round of the game entry thread: waits for a game start, then boots

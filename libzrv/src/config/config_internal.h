@@ -19,6 +19,6 @@ std::string mod_document_problem(const nlohmann::json& document);
 // unreadable like a syntax error. One line on stderr for a broken file,
 // unless report is false (a read before a write).
 bool read_json_file_checked(const std::filesystem::path& path, nlohmann::json& document, const DocumentCheck& check,
-                            bool report = true);
+                            bool report = true, std::string* passing = nullptr);
 
 }  // namespace zrv::config

@@ -32,9 +32,13 @@ bool parse_stream(std::istream& in, nlohmann::json& document, std::string& error
 
 // Empty when the file parsed and has the expected shape; "missing" when
 // nothing is there. A file that is there but can't be read (a FIFO, a
-// folder, no permission) is refused with its reason.
-std::string read_one(platform::RegularFileStream&& in, nlohmann::json& document, const DocumentCheck& check) {
+// folder, no permission) is refused with its reason; passing tells whether
+// that reason says nothing of the file (out of descriptors or memory).
+std::string read_one(platform::RegularFileStream&& in, nlohmann::json& document, const DocumentCheck& check,
+                     bool& passing) {
+    passing = false;
     if (!in.is_open()) {
+        passing = in.file().passing();
         return in.file().absent() ? "missing" : in.file().reason();
     }
     nlohmann::json parsed;
@@ -54,12 +58,28 @@ std::string read_one(platform::RegularFileStream&& in, nlohmann::json& document,
 }  // namespace
 
 bool read_json_file_checked(const fs::path& path, nlohmann::json& document, const DocumentCheck& check,
-                            bool report) {
-    std::string primary = read_one(platform::RegularFileStream(path), document, check);
+                            bool report, std::string* passing) {
+    if (passing != nullptr) passing->clear();
+    bool primary_passing = false, backup_passing = false;
+    std::string primary = read_one(platform::RegularFileStream(path), document, check, primary_passing);
     if (primary.empty()) {
         return true;
     }
-    std::string backup = read_one(open_backup_input_file(path, std::ios_base::in), document, check);
+    // Not the backup in the file's place: the file is there and may well be
+    // good, and the older copy would pass for it.
+    std::string backup;
+    if (!primary_passing) {
+        backup = read_one(open_backup_input_file(path, std::ios_base::in), document, check, backup_passing);
+    }
+    if (primary_passing || backup_passing) {
+        const fs::path unread = primary_passing ? path : with_suffix(path, ".bak");
+        const std::string& why = primary_passing ? primary : backup;
+        if (passing != nullptr) *passing = unread.string() + ": " + why;
+        if (report) {
+            std::fprintf(stderr, "[config] %s: %s; not read, and left as it is\n", unread.c_str(), why.c_str());
+        }
+        return false;
+    }
     if (!report) {
         return backup.empty();
     }
@@ -106,6 +126,7 @@ bool write_store_changes(const fs::path& path, const nlohmann::json& base, const
     // Copies: the write may be left to a thread until another program lets go of the lock.
     return with_file_lock(path, [path, base, document, mod_store] {
         nlohmann::json current;
+        std::string passing;
         const bool readable = read_json_file_checked(path, current, [&](const nlohmann::json& read) {
             if (!mod_store) return page_document_problem(read);
             std::string problem = mod_document_problem(read);
@@ -114,9 +135,9 @@ bool write_store_changes(const fs::path& path, const nlohmann::json& base, const
                 problem = "another mod's settings";
             }
             return problem;
-        }, false);
+        }, false, &passing);
         if (!readable) {
-            return write_json_with_backup(path, document);
+            return writable_after_read(path, passing) && write_json_with_backup(path, document);
         }
         nlohmann::json merged = merge_json_changes(current, base, document);
         nlohmann::json* storage = &merged;
@@ -139,8 +160,15 @@ bool write_store_changes(const fs::path& path, const nlohmann::json& base, const
     });
 }
 
-bool read_json_with_backup(const fs::path& path, nlohmann::json& document, bool report) {
-    return read_json_file_checked(path, document, {}, report);
+bool read_json_with_backup(const fs::path& path, nlohmann::json& document, bool report, std::string* passing) {
+    return read_json_file_checked(path, document, {}, report, passing);
+}
+
+bool writable_after_read(const fs::path& path, const std::string& passing) {
+    if (passing.empty()) return true;
+    std::fprintf(stderr, "[config] Couldn't save %s: what it holds can't be read first (%s)\n", path.c_str(),
+                 passing.c_str());
+    return false;
 }
 
 bool write_json_with_backup(const fs::path& path, const nlohmann::json& document) {

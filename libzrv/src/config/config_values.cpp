@@ -401,19 +401,20 @@ bool Config::load_config(const ConfigLoader& loader) {
         return false;
     }
     json document;
-    if (!read_json_file_checked(path, document, is_mod_config ? mod_document_problem : page_document_problem)) {
+    if (!read_json_file_checked(path, document, is_mod_config ? mod_document_problem : page_document_problem, true,
+                                &unread)) {
         if (requires_confirmation) {
             revert_temp_config();
         }
         // The defaults are no change: a file another program writes
         // meanwhile keeps its values.
         file_document = to_json();
-        if (!is_mod_config) {
+        if (!is_mod_config && unread.empty()) {
             save_config();
         }
         update_all_option_dependencies();
         clear_option_updates();
-        return true;
+        return unread.empty();
     }
     if (loader && !loader(document)) {
         return false;

@@ -46,16 +46,19 @@ Version get_unsupported_mod_version(const std::string& mod_id) {
 void clear_mods() {
     locked([](ModContext& c) { c.clear_mods(); });
 }
-void scan_mods() {
-    const std::vector<ModOpenErrorDetails> failures = locked([](ModContext& c) {
+std::vector<std::string> scan_mods() {
+    std::vector<std::string> unread;
+    const std::vector<ModOpenErrorDetails> failures = locked([&](ModContext& c) {
         std::vector<ModOpenErrorDetails> found = c.scan_mod_folder(get_mods_folder_path());
         c.load_mods_config();
+        unread = c.unread_files();
         return found;
     });
     for (const ModOpenErrorDetails& f : failures) {
         std::printf("Error opening mod %s: %s (%s)\n", f.mod_path.string().c_str(), error_to_string(f.error).c_str(),
                     f.error_param.c_str());
     }
+    return unread;
 }
 void enable_mod(const std::string& mod_id, bool enabled) {
     locked([&](ModContext& c) { c.enable_mod(mod_id, enabled, true); });

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
+
+#include "platform/files.h"
 
 namespace zrv::mods {
 namespace fs = std::filesystem;
@@ -79,13 +82,25 @@ void ModContext::set_mod_config_directory(const fs::path& path) {
 
 // ---- opening ----
 
+void ModContext::note_unread(const std::string& file_and_cause) {
+    std::lock_guard lock(mod_lock_);
+    unread_files_.push_back(file_and_cause);
+}
+
 std::vector<ModOpenErrorDetails> ModContext::scan_mod_folder(const fs::path& folder) {
     clear_mods();
+    {
+        std::lock_guard lock(mod_lock_);
+        unread_files_.clear();
+    }
     std::vector<ModOpenErrorDetails> failures;
     std::vector<fs::path> entries;
     std::error_code ec;
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
         entries.push_back(it->path());
+    }
+    if (ec && platform::is_passing_error(ec.value())) {
+        note_unread(folder.string() + ": " + ec.message());
     }
     // By file name: the opening order (and so the default mod order and the
     // winner among duplicate ids) does not depend on the file system.
@@ -140,7 +155,11 @@ ModOpenError ModContext::open_mod_from_path(const fs::path& path, std::string& e
     }
     ModOpenError error = ModOpenError::Good;
     if (fs::is_regular_file(st)) {
-        manifest.file_handle = std::make_unique<ZipModFileHandle>(path, error);
+        auto zip = std::make_unique<ZipModFileHandle>(path, error);
+        if (error == ModOpenError::FileError && platform::is_passing_error(zip->open_error())) {
+            note_unread(path.string() + ": " + std::strerror(zip->open_error()));
+        }
+        manifest.file_handle = std::move(zip);
     } else if (fs::is_directory(st)) {
         manifest.file_handle = std::make_unique<LooseModFileHandle>(path, error);
     } else {
@@ -182,6 +201,9 @@ ModOpenError ModContext::open_mod_from_file_handle(ModManifest& manifest, std::s
         if (error != ModOpenError::Good) {
             return error;
         }
+    } else if (const int passing = manifest.file_handle->passing_error(); passing != 0) {
+        note_unread((manifest.mod_root_path / "mod.json").string() + ": " + std::strerror(passing));
+        return ModOpenError::FileError;
     } else if (requires_manifest) {
         return ModOpenError::NoManifest;
     } else {
@@ -230,6 +252,7 @@ ModOpenError ModContext::open_mod_from_file_handle(ModManifest& manifest, std::s
         config.set_folder_path(mod_config_directory_);
     }
     parse_mod_config_storage(manifest.mod_id, config);
+    if (!config.unread_reason().empty()) note_unread(config.unread_reason());
     std::vector<char> thumbnail;
     for (const char* name : {"thumb.dds", "thumb.png"}) {
         thumbnail = manifest.file_handle->read_file(name, exists, kMaxThumbnailSize, &too_large);

@@ -10,16 +10,19 @@ namespace {
 // The end record that every zip archive closes with.
 constexpr uint64_t kEndRecordSize = 22;
 
-// The size of a regular file that can be opened for reading, or -1.
-int64_t readable_file_size(const fs::path& path) {
+// The size of a regular file that can be opened for reading, or -1 with
+// the system error (0 for what is no regular file).
+int64_t readable_file_size(const fs::path& path, int& error) {
     platform::RegularFile file;
-    return file.open(path) ? int64_t(file.size()) : -1;
+    const bool opened = file.open(path);
+    error = file.error();
+    return opened ? int64_t(file.size()) : -1;
 }
 
 }  // namespace
 
 ZipModFileHandle::ZipModFileHandle(const fs::path& path, ModOpenError& error) {
-    const int64_t size = readable_file_size(path);
+    const int64_t size = readable_file_size(path, open_error_);
     if (size < 0) {
         error = ModOpenError::FileError;
         return;
@@ -30,6 +33,7 @@ ZipModFileHandle::ZipModFileHandle(const fs::path& path, ModOpenError& error) {
         return;
     }
     if (!file.open(path)) {
+        open_error_ = file.error();
         error = ModOpenError::FileError;
         return;
     }
@@ -88,7 +92,9 @@ std::vector<char> LooseModFileHandle::read_file(const std::string& filepath, boo
         *too_large = false;
     }
     platform::RegularFile file;
-    if (!file.open(root_path / fs::path(filepath))) {
+    const bool opened = file.open(root_path / fs::path(filepath));
+    passing_error_ = file.passing() ? file.error() : 0;
+    if (!opened) {
         return {};
     }
     if (file.size() > max_size) {

@@ -2,6 +2,7 @@
 // that writes it and the mods' settings files.
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <map>
 #include <set>
 
@@ -32,9 +33,9 @@ bool take_strings(const json& value, std::vector<std::string>& out) {
 }  // namespace
 
 bool read_mods_json(const fs::path& path, std::string& latest_game_mode, std::unordered_set<std::string>& enabled,
-                    std::vector<std::string>& order) {
+                    std::vector<std::string>& order, std::string* passing) {
     json document;
-    if (!config::read_json_with_backup(path, document)) return false;
+    if (!config::read_json_with_backup(path, document, true, passing)) return false;
     if (!document.is_object()) return true;
     if (auto it = document.find("enabled_mods"); it != document.end()) {
         if (std::vector<std::string> ids; take_strings(*it, ids)) enabled.insert(ids.begin(), ids.end());
@@ -85,9 +86,10 @@ bool write_mods_json_changes(const fs::path& path, const json& base, const json&
     // Copies: the write may be left to a thread until another program lets go of the lock.
     return with_file_lock(path, [path, base, document] {
         json current;
-        if (!base.is_object() || !document.is_object() || !config::read_json_with_backup(path, current, false) ||
-            !current.is_object()) {
-            return config::write_json_with_backup(path, document);
+        std::string passing;
+        if (!base.is_object() || !document.is_object() ||
+            !config::read_json_with_backup(path, current, false, &passing) || !current.is_object()) {
+            return config::writable_after_read(path, passing) && config::write_json_with_backup(path, document);
         }
         json merged = config::merge_json_changes(enabled_as_members(current), enabled_as_members(base),
                                                  enabled_as_members(document));
@@ -218,7 +220,9 @@ void ModContext::load_mods_config() {
     {
         std::lock_guard lock(mod_lock_);
         std::vector<std::string> stored_order;
-        read_mods_json(mods_config_path_, latest_game_mode_id_, stored_enabled, stored_order);
+        std::string passing;
+        read_mods_json(mods_config_path_, latest_game_mode_id_, stored_enabled, stored_order, &passing);
+        if (!passing.empty()) unread_files_.push_back(passing);
         const size_t n = opened_mods_.size();
         std::vector<size_t> key(n);
         listed.assign(n, false);
@@ -294,7 +298,12 @@ void ModContext::mod_config_saving_thread() {
                 const config::Config& store = opened_mods_[found->second].config;
                 mod_files.push_back({id, store.get_file_path(), store.get_file_document(), store.to_json()});
             }
-            if (mods_json_due) {
+            // A scan that couldn't open all it found has not all the
+            // user's mods, and would drop the others from the file.
+            if (mods_json_due && !unread_files_.empty()) {
+                std::fprintf(stderr, "[mods] %s not saved: %s couldn't be opened, and the state would lose it\n",
+                             mods_config_path_.c_str(), unread_files_.front().c_str());
+            } else if (mods_json_due) {
                 mods_base = mods_json_base_;
                 mods_document = current_mods_json();
                 mods_json_path = mods_config_path_;

@@ -21,8 +21,12 @@ public:
     const uint8_t *getData() const { return view; }
     int64_t getSize() const { return size; }
     bool isOpen() const { return view != nullptr; }
+    // The system error of the last failed open (0 for a file that is no
+    // regular file, or after a good open).
+    int error() const { return openError; }
 
 private:
+    int openError = 0;
     int fileHandle = -1;
     const uint8_t *view = nullptr;
     int64_t size = 0;

@@ -24,6 +24,12 @@ auto retry_interrupted(Call call) {
     return result;
 }
 
+// A failure that says nothing of the file: the process or the system is out
+// of descriptors or memory for now (EMFILE, ENFILE, ENOMEM). A file that
+// fails so is neither missing nor broken, and its readers must not take
+// defaults for it.
+inline bool is_passing_error(int error) { return error == EMFILE || error == ENFILE || error == ENOMEM; }
+
 // A regular file opened for reading. The open does not wait (a FIFO without
 // a writer) and refuses what is not a regular file: a folder, a FIFO, a
 // socket, a device such as /dev/zero.
@@ -53,6 +59,11 @@ public:
     const std::string& reason() const { return reason_; }
     // The last open failed because nothing is at the path.
     bool absent() const { return error_ == ENOENT || error_ == ENOTDIR; }
+    // The system error of the last failed open; 0 when it opened, or when
+    // what is there is no regular file.
+    int error() const { return error_; }
+    // The last open failed for a passing cause (is_passing_error).
+    bool passing() const { return is_passing_error(error_); }
 
     // Up to `count` bytes at `offset` (interrupted reads are retried): the
     // count read, less at the end of the file, or -1 with reason() set.

@@ -11,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "../fixtures/no_free_descriptors.h"
 #include "temp_name_squatters.h"
 #include "zrv/files.h"
 #include "zrv/mods/mod_context.h"
@@ -229,6 +230,48 @@ TEST_F(ModState, StateFileListsOpenedModsOnly) {
     eventually([&] { return text_of(dir_ / "mods.json") == expected; });
     EXPECT_EQ(text_of(dir_ / "mods.json"), expected);
     EXPECT_TRUE(fs::exists(dir_ / "mods.json.bak"));  // the old file, through the safe replacement
+}
+
+// A scan short of descriptors opens neither the mods nor "mods.json": the
+// file is not read as empty, and a later save leaves it as it is rather than
+// drop the mods the scan missed.
+TEST_F(ModState, AScanShortOfDescriptorsLeavesTheStateFileAsItIs) {
+    add_mod("a");
+    add_mod("b");
+    write_file(dir_ / "mods.json", R"({"enabled_mods":["a","b"],"mod_order":["b","a"]})");
+    const std::string stored = text_of(dir_ / "mods.json");
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    {
+        zrv::test::NoFreeDescriptors none;
+        context_->scan_mod_folder(dir_ / "mods");
+        context_->load_mods_config();
+    }
+    testing::internal::GetCapturedStdout();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find((dir_ / "mods.json").string() + ": Too many open files; not read"), std::string::npos) << err;
+    EXPECT_FALSE(context_->unread_files().empty());
+    testing::internal::CaptureStderr();
+    context_->set_latest_game_mode_id("mode");
+    context_.reset();  // writes what is pending
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("mods.json not saved: "), std::string::npos);
+    EXPECT_EQ(text_of(dir_ / "mods.json"), stored);
+    EXPECT_FALSE(fs::exists(dir_ / "mods.json.bak"));
+}
+
+// A folder package whose manifest can't be opened for now is no package
+// without a manifest: the file is there, and the scan counts it unread.
+TEST_F(ModState, AFolderPackageShortOfDescriptorsIsUnreadNotWithoutAManifest) {
+    add_mod("a");
+    std::string param;
+    ModOpenError error = ModOpenError::Good;
+    {
+        zrv::test::NoFreeDescriptors none;
+        error = context_->open_mod_from_path(dir_ / "mods" / "a", param, {}, true);
+    }
+    EXPECT_EQ(error, ModOpenError::FileError);
+    EXPECT_EQ(context_->unread_files(),
+              std::vector<std::string>{(dir_ / "mods" / "a" / "mod.json").string() + ": Too many open files"});
 }
 
 // A FIFO, a folder or a link at the name of a temporary file of "mods.json"

@@ -118,8 +118,16 @@ using OptionValueWriter = std::function<nlohmann::json(const ConfigValue& value)
 // The store's file functions: written with an indent of 4 through ".temp"
 // with the old file kept as ".bak"; read with a fallback to ".bak", saying
 // what was wrong with a file unless report is false (a save's own read).
-bool read_json_with_backup(const std::filesystem::path& path, nlohmann::json& document, bool report = true);
+// A file that can't be opened for a passing cause (platform::is_passing_error)
+// is not read at all: false, and passing (when given) names the file and the
+// cause; the caller must neither take defaults for it nor write over it.
+bool read_json_with_backup(const std::filesystem::path& path, nlohmann::json& document, bool report = true,
+                           std::string* passing = nullptr);
 bool write_json_with_backup(const std::filesystem::path& path, const nlohmann::json& document);
+// For a save whose read of the file failed: true when it may write the whole
+// file (nothing usable was there); false, with one line, when passing (as
+// read_json_with_backup fills it) says the file couldn't be read for now.
+bool writable_after_read(const std::filesystem::path& path, const std::string& passing);
 
 // What `current` (a file as it stands) becomes with the changes that
 // `mine` (a program's document) makes to `base` (what that program last read
@@ -267,8 +275,11 @@ public:
     void set_option_value_reader(const std::string& id, OptionValueReader reader);
     void set_option_value_writer(const std::string& id, OptionValueWriter writer);
 
-    // Files.
+    // Files. A file that can't be opened for a passing cause is not taken
+    // for a missing one: false, the defaults stay without being written, and
+    // unread_reason() names the file and the cause until the next load.
     bool load_config(const ConfigLoader& loader = {});
+    const std::string& unread_reason() const { return unread; }
     nlohmann::json to_json() const;
     // Writes the options in which document differs from the file document
     // over the file as it stands (write_store_changes), so that a program
@@ -329,6 +340,7 @@ private:
     std::unordered_map<std::string, OptionValueReader> value_readers;
     std::unordered_map<std::string, OptionValueWriter> value_writers;
     nlohmann::json file_document;
+    std::string unread;
 };
 
 }  // namespace zrv::config

@@ -182,9 +182,11 @@ using ModConfigQueue = std::variant<ModConfigQueueSaveMod, ModConfigQueueSave, M
 
 // "mods.json": missing, unreadable or not JSON (and the same for its ".bak")
 // gives false and changes nothing. A list with an element of the wrong type
-// is taken as empty.
+// is taken as empty. A file that can't be opened for a passing cause also
+// gives false, and passing (when given) names it and the cause.
 bool read_mods_json(const std::filesystem::path& path, std::string& latest_game_mode,
-                    std::unordered_set<std::string>& enabled, std::vector<std::string>& order);
+                    std::unordered_set<std::string>& enabled, std::vector<std::string>& order,
+                    std::string* passing = nullptr);
 bool write_mods_json(const std::filesystem::path& path, const std::string& latest_game_mode,
                      const std::unordered_set<std::string>& enabled, const std::vector<std::string>& order);
 // The document write_mods_json writes; the enabled mods sorted.
@@ -195,7 +197,8 @@ nlohmann::json mods_json_document(const std::string& latest_game_mode, const std
 // the rest keeps another program's saves. Each enabled mod is a change of
 // its own, the order one change; only mods that document lists in its order
 // (those opened here) are written. A file that can't be read, or a base
-// that is not a document (null), gives the file document.
+// that is not a document (null), gives the file document; one that can't be
+// opened for a passing cause is not written.
 bool write_mods_json_changes(const std::filesystem::path& path, const nlohmann::json& base,
                              const nlohmann::json& document);
 
@@ -237,6 +240,13 @@ public:
     void rebuild_mod_order_lookup();
 
     void load_mods_config();
+    // Files the last scan found but couldn't open for a passing cause (out
+    // of descriptors or memory), each as "path: cause": the mods folder,
+    // packages, their manifests and settings files, "mods.json". What was
+    // opened is then not the whole of the user's mods, and "mods.json" is
+    // not saved until a scan opens them all.
+    const std::vector<std::string>& unread_files() const { return unread_files_; }
+    void note_unread(const std::string& file_and_cause);
     // Checks, patches, places, links and hooks the enabled mods of the game;
     // one record per failure, after which nothing of the load is left.
     std::vector<ModLoadErrorDetails> load_mods(const GameEntry& game, const std::string& game_mode_id,
@@ -352,6 +362,7 @@ private:
     std::string latest_game_mode_id_;
     // mods.json as this program last read or wrote it (mods_json_document).
     nlohmann::json mods_json_base_;
+    std::vector<std::string> unread_files_;
     int64_t active_game_index_ = -1;
     // Guards the option values of all settings stores against the saving
     // thread; taken inside mod_lock_ when both are held.

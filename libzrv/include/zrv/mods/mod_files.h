@@ -40,6 +40,9 @@ struct ModFileHandle {
     virtual std::vector<char> read_file(const std::string& filepath, bool& exists, uint64_t max_size,
                                         bool* too_large = nullptr) = 0;
     virtual bool file_exists(const std::string& filepath) = 0;
+    // The system error of the last read that failed for a passing cause
+    // (platform::is_passing_error): the file may be there. 0 otherwise.
+    virtual int passing_error() const { return 0; }
 };
 
 class ZipModFileHandle final : public ModFileHandle {
@@ -57,8 +60,12 @@ public:
     bool file_exists(const std::string& filepath) override;
     // The archive's index (empty when the handle failed).
     const platform::ZipArchive& get_archive() const { return archive; }
+    // With FileError: the system error of the open (0 for what is no
+    // regular file).
+    int open_error() const { return open_error_; }
 
 private:
+    int open_error_ = 0;
     platform::FileMapping file;
     platform::ZipArchive archive;
     bool valid = false;
@@ -71,9 +78,11 @@ public:
     std::vector<char> read_file(const std::string& filepath, bool& exists, uint64_t max_size,
                                 bool* too_large = nullptr) override;
     bool file_exists(const std::string& filepath) override;
+    int passing_error() const override { return passing_error_; }
 
 private:
     std::filesystem::path root_path;
+    int passing_error_ = 0;
 };
 
 }  // namespace zrv::mods

@@ -28,8 +28,11 @@ void register_unsupported_mod(const std::string& mod_id, UnsupportedModReason re
 Version get_unsupported_mod_version(const std::string& mod_id);
 void clear_mods();
 // Opens the packages now in the mods folder and applies the stored state;
-// prints a line for each package that failed to open.
-void scan_mods();
+// prints a line for each package that failed to open. Returns the files it
+// found but couldn't open for a passing cause ("path: cause"; the folder,
+// packages, their settings, "mods.json"): then what is open is not all the
+// user has.
+std::vector<std::string> scan_mods();
 void enable_mod(const std::string& mod_id, bool enabled);
 size_t get_mod_count(const std::string& mod_game_id, bool include_disabled);
 std::vector<ModDetails> get_all_mod_details(const std::string& mod_game_id);

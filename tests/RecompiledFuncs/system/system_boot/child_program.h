@@ -60,6 +60,10 @@ public:
 
     const fs::path& dir() const { return dir_; }
     fs::path rom_path() const { return dir_ / "game.z64"; }
+    // Later runs go through a launcher (an absolute path, then its own
+    // arguments) that runs the program in its place, for example prlimit
+    // with other resource limits; empty runs the program itself.
+    void set_launcher(std::vector<std::string> launcher) { launcher_ = std::move(launcher); }
 
     // A run of the program, started and not waited for.
     struct Started {
@@ -81,6 +85,7 @@ public:
         }
         envp.push_back(nullptr);
         args.insert(args.begin(), exe_.string());
+        args.insert(args.begin(), launcher_.begin(), launcher_.end());
         std::vector<char*> argv;
         for (std::string& s : args) {
             argv.push_back(s.data());
@@ -91,7 +96,7 @@ public:
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 1, started.out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         posix_spawn_file_actions_addopen(&actions, 2, started.err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const int rc = posix_spawn(&started.pid, exe_.c_str(), &actions, nullptr, argv.data(), envp.data());
+        const int rc = posix_spawn(&started.pid, args.front().c_str(), &actions, nullptr, argv.data(), envp.data());
         posix_spawn_file_actions_destroy(&actions);
         if (rc != 0) {
             ADD_FAILURE() << "posix_spawn: " << std::strerror(rc);
@@ -134,6 +139,7 @@ public:
 
 private:
     fs::path dir_, exe_;
+    std::vector<std::string> launcher_;
 };
 
 }  // namespace child_program
