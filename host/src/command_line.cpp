@@ -101,6 +101,8 @@ std::string usage_text() {
            "  --mp-selftest         build the online dialogs, print them, end\n"
            "Developer mode (windowed): ZRV_DEV_MODE, or \"developer_mode\": true in graphics.json in\n"
            "  the data folder; F1 then shows and hides the developer window.\n"
+           "Mods: packages go in \"mods\" in the data folder; docs/mods.md in the source tree says how\n"
+           "  to make one.\n"
            + switch_list();
 }
 

@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cinttypes>
@@ -438,6 +439,24 @@ std::string loader_folder(const std::filesystem::path& folder) {
     return "/proc/self/fd/" + std::to_string(at->second) + "/";
 }
 
+// The first of the loader's tokens ("$ORIGIN", "${LIB}", ...) in a file
+// name, as written there; empty when it holds none. A "$" before any other
+// name ("$origin", "$LIBS") is a plain character to the loader.
+std::string loader_token_in(const std::string& name) {
+    for (size_t at = name.find('$'); at != std::string::npos; at = name.find('$', at + 1)) {
+        for (const char* token : {"ORIGIN", "LIB", "PLATFORM"}) {
+            const std::string word = token, braced = "{" + word + "}";
+            if (name.compare(at + 1, braced.size(), braced) == 0) return "$" + braced;
+            const size_t end = at + 1 + word.size();
+            if (name.compare(at + 1, word.size(), word) == 0 &&
+                (end == name.size() || !(std::isalnum(static_cast<unsigned char>(name[end])) || name[end] == '_'))) {
+                return "$" + word;
+            }
+        }
+    }
+    return {};
+}
+
 void replace_all(std::string& text, const std::string& from, const std::string& to) {
     for (size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size()) text.replace(at, from.size(), to);
 }
@@ -445,6 +464,13 @@ void replace_all(std::string& text, const std::string& from, const std::string& 
 }  // namespace
 
 LibraryHandle open_library(const std::filesystem::path& path) {
+    // The loader would put its own value in the token's place and look for
+    // another file; the folder's are handled above, the file's can't be.
+    if (const std::string token = loader_token_in(path.filename().string()); !token.empty()) {
+        g_last_error = path.string() + ": refused, since the file name holds \"" + token +
+                       "\", which the system loader replaces by a value of its own; rename the file";
+        return nullptr;
+    }
     // A bare name is looked up in the system's folders, which hold whole libraries.
     if (!path.has_parent_path()) {
         void* h = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);

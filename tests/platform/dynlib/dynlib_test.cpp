@@ -279,6 +279,32 @@ TEST_F(LibraryPaths, AFolderWhosePathHoldsADollarLoadsItsLibrary) {
     }
 }
 
+// A file name holding one of the loader's own tokens is refused with that
+// token named; a "$" before any other name loads.
+TEST_F(LibraryPaths, AFileNameHoldingALoaderTokenIsRefusedByName) {
+    struct Case {
+        const char* name;
+        const char* token;  // empty: it loads
+    };
+    const Case cases[] = {{"$ORIGIN.so", "$ORIGIN"}, {"a${LIB}b.so", "${LIB}"}, {"m$PLATFORM.x.so", "$PLATFORM"},
+                          {"a$b.so", ""}, {"$origin.so", ""}, {"$LIB_x.so", ""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path library = dir_ / c.name;
+        fs::copy_file(ZRV_TEST_DEP, library);
+        platform::LibraryHandle h = platform::open_library(library);
+        if (*c.token == '\0') {
+            EXPECT_NE(h, nullptr) << platform::last_library_error();
+        } else {
+            EXPECT_EQ(h, nullptr);
+            EXPECT_EQ(platform::last_library_error(),
+                      library.string() + ": refused, since the file name holds \"" + c.token +
+                          "\", which the system loader replaces by a value of its own; rename the file");
+        }
+        platform::close_library(h);
+    }
+}
+
 // A library that stays loaded, loaded again and again with few descriptors
 // to spare: no load keeps one, and the last load works as the first did.
 TEST_F(LibraryPaths, LoadsOfALibraryThatStaysLoadedKeepNoDescriptor) {

@@ -1,0 +1,126 @@
+// The mod author's guide (docs/mods.md) stays true: its data-only mod is
+// built from the guide's own manifest and zip command, and opens, keeps its
+// settings and loads through the real mod loading.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "../fixtures/guest_memory_fixture.h"
+#include "zip_fixture.h"
+#include "zrv/mods/mod_context.h"
+#include "zrv/runtime.h"
+
+namespace zrv::mods {
+namespace {
+namespace fs = std::filesystem;
+
+struct Block {
+    std::string info, text;
+};
+
+// The fenced blocks of the guide's section that starts with the heading.
+std::vector<Block> section_blocks(const std::string& heading) {
+    std::ifstream in(ZRV_MOD_GUIDE);
+    std::vector<Block> blocks;
+    bool inside = false, fenced = false;
+    for (std::string line; std::getline(in, line);) {
+        if (!fenced && line.rfind("## ", 0) == 0) inside = line == heading;
+        if (!inside) continue;
+        if (line.rfind("```", 0) == 0) {
+            fenced = !fenced;
+            if (fenced) blocks.push_back({line.substr(3), {}});
+        } else if (fenced) {
+            blocks.back().text += line + "\n";
+        }
+    }
+    return blocks;
+}
+
+// The package and its entries as the block's zip command names them.
+void zip_command(const std::string& commands, std::string& package, std::vector<std::string>& entries) {
+    std::istringstream words(commands.substr(commands.find("zip ") + 4));
+    for (std::string word; words >> word && word != "&&";) {
+        if (package.empty()) {
+            package = fs::path(word).filename().string();
+        } else {
+            entries.push_back(word);
+        }
+    }
+}
+
+class ModGuide : public test::PackageFolder {};
+
+TEST_F(ModGuide, TheDataOnlyModOpensKeepsItsSettingsAndLoads) {
+    const std::vector<Block> blocks = section_blocks("## A data-only mod");
+    ASSERT_EQ(blocks.size(), 2u);
+    ASSERT_EQ(blocks[0].info, "json");
+    ASSERT_EQ(blocks[1].info, "sh");
+    std::string package;
+    std::vector<std::string> entries;
+    zip_command(blocks[1].text, package, entries);
+    ASSERT_EQ(entries, std::vector<std::string>{"mod.json"});
+    ASSERT_EQ(fs::path(package).extension(), ".zrm");
+    fs::create_directories(dir_ / "mods");
+    write_zip(dir_ / "mods" / package, {{"mod.json", blocks[0].text}});
+
+    Version version;
+    ASSERT_TRUE(Version::from_string(ZRV_PROJECT_VERSION, version));
+    set_project_version(version);
+    ModContext context;
+    context.register_game("zrv");
+    context.set_mods_config_path(dir_ / "mods.json");
+    context.set_mod_config_directory(dir_ / "mod_config");
+    testing::internal::CaptureStdout();
+    const std::vector<ModOpenErrorDetails> failures = context.scan_mod_folder(dir_ / "mods");
+    context.load_mods_config();
+    const std::string opening = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(opening, "Opening mod " + fs::path(package).stem().string() + "\n");
+    ASSERT_TRUE(failures.empty()) << error_to_string(failures.front().error) << " (" << failures.front().error_param
+                                  << ")";
+    const std::vector<ModDetails> details = context.get_all_mod_details("zrv");
+    ASSERT_EQ(details.size(), 1u);
+    const std::string id = details[0].mod_id;
+    EXPECT_EQ(id, "arena_tweaks");
+    EXPECT_TRUE(context.is_mod_enabled(id));
+
+    // The settings as the guide's schema gives them.
+    config::Config* store = context.get_mod_config(id);
+    ASSERT_NE(store, nullptr);
+    const config::Config& settings = *store;
+    EXPECT_EQ(settings.get_file_name(), id + ".json");
+    EXPECT_EQ(settings.get_option_value("lighting"), config::ConfigValue(uint32_t(1)));
+    EXPECT_EQ(settings.get_option_value("crowd"), config::ConfigValue(50.0));
+    EXPECT_EQ(settings.get_option_value("crowd_cheers"), config::ConfigValue(true));
+    EXPECT_EQ(settings.get_option_value("banner"), config::ConfigValue(std::string("Fight!")));
+    const config::ConfigSchema schema = context.get_mod_config_schema(id);
+    ASSERT_EQ(schema.options.size(), 4u);
+    EXPECT_FALSE(settings.is_option_hidden(schema.options_by_id.at("crowd_cheers")));
+    store->set_option_value("lighting", config::ConfigValue(uint32_t(2)));
+    EXPECT_TRUE(store->is_option_hidden(schema.options_by_id.at("crowd_cheers")));
+
+    zrv::test::GuestMemory memory;
+    GameEntry game;
+    game.mod_game_id = "zrv";
+    uint32_t used = 1;
+    testing::internal::CaptureStdout();
+    const std::vector<ModLoadErrorDetails> load = context.load_mods(game, "", memory.rdram(), 0x81000000, used);
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(load.empty()) << error_to_string(load.front().error) << " (" << load.front().error_param << ")";
+    EXPECT_EQ(used, 0u);
+    EXPECT_NE(printed.find("Loading mod arena_tweaks\n"), std::string::npos) << printed;
+    context.unload_mods();
+}
+
+// The program version that the guide states for "minimum_zrv_version".
+TEST_F(ModGuide, ItsVersionIsTheProgramsOwn) {
+    std::ifstream in(ZRV_MOD_GUIDE);
+    const std::string text{std::istreambuf_iterator<char>(in), {}};
+    EXPECT_NE(text.find(std::string("(this program is ") + ZRV_PROJECT_VERSION + ")"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace zrv::mods
