@@ -34,6 +34,12 @@ function(zrv_add_test)
     target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
     target_compile_definitions(${T_NAME} PRIVATE ZRV_TEST_DATA_DIR="${CMAKE_SOURCE_DIR}/tests/data")
     target_include_directories(${T_NAME} PRIVATE ${CMAKE_SOURCE_DIR}/tests/common)
+    # A test program that takes a game function whose v0 is fixed from a
+    # fake that does not answer it fails to link.
+    set(kit ${CMAKE_SOURCE_DIR}/tests/RecompiledFuncs/kit)
+    set_target_properties(${T_NAME} PROPERTIES
+        CXX_LINKER_LAUNCHER "${kit}/link_check.sh;${kit}/fixed_results.def;${CMAKE_BINARY_DIR}/RecompiledFuncs"
+        LINK_DEPENDS "${kit}/link_check.sh;${kit}/fixed_results.def")
     if(NOT T_TIMEOUT)
         set(T_TIMEOUT 120)
     endif()

@@ -6,15 +6,18 @@
 // return throw GuestExit; the sleep fake counts ticks under a budget.
 //
 //   ZRV_FAKE(func_80001208)            // records, v0 from the script (0)
+//   ZRV_FAKE_DOING(func_8006DA14) {...} // records, runs the body, v0 as above
 //   ZRV_FAKE_NORETURN(func_80082B24)   // records, throws GuestExit
 //   ZRV_FAKE_SLEEP(func_8005A88C)      // records, counts ticks
 //   ZRV_FAKE_MEMCPY(func_80093D50)     // records, copies as the system memcpy
 //
-// A game function whose result never varies (fixed_results below) answers
+// A game function whose result never varies (fixed_results.def) answers
 // that result from every fake of it, and a test that scripts another fails:
 // a fake that answered the object func_8006DA14 makes, which that function
 // leaves in the process's +0x418 and never returns, hid callers that read it
-// from v0. fixed_results_test checks the table against the real functions.
+// from v0. The real functions' tests check the table against them, and the
+// link check (link_check.sh) fails a test program that takes such a
+// function from anywhere but the game code or the forms here that answer it.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -54,9 +57,9 @@ struct FixedResult {
     uint32_t v0;
 };
 inline constexpr FixedResult kFixedResults[] = {
-    {"func_8006DA14", 0},       // the new object goes to +0x418 only
-    {"func_8006DA5C", 0},
-    {"func_8006AE10", 0x4000},  // the opponent-side test that always answers no
+#define ZRV_FIXED_RESULT(name, v0) {#name, v0},
+#include "fixed_results.def"
+#undef ZRV_FIXED_RESULT
 };
 inline const FixedResult* fixed_result(const std::string& name) {
     for (const FixedResult& f : kFixedResults) {
@@ -180,11 +183,29 @@ inline uint32_t allocate_object(uint8_t* rdram) {
 
 }  // namespace kit
 
+// Marks a definition of `name` as one that answers its fixed result, if it
+// has one: the link check finds the mark beside the definition.
+#define ZRV_KIT_ANSWERS_FIXED(name) \
+    extern "C" void zrv_kit_fake_##name(uint8_t*, zrv_context*) __attribute__((alias(#name)));
+
 #define ZRV_FAKE(name)                                      \
     extern "C" void name(uint8_t* rdram, zrv_context* ctx) { \
         ::kit::fakes().enter(#name, rdram, ctx);             \
         ::kit::fakes().leave(#name, ctx);                    \
-    }
+    }                                                        \
+    ZRV_KIT_ANSWERS_FIXED(name)
+
+// A fake with effects of its own: the body that follows runs after the
+// call is recorded, before v0 is set as ZRV_FAKE sets it.
+#define ZRV_FAKE_DOING(name)                                                                       \
+    static void name##_effect(uint8_t* rdram, zrv_context* ctx);                                   \
+    extern "C" void name(uint8_t* rdram, zrv_context* ctx) {                                       \
+        ::kit::fakes().enter(#name, rdram, ctx);                                                   \
+        name##_effect(rdram, ctx);                                                                 \
+        ::kit::fakes().leave(#name, ctx);                                                          \
+    }                                                                                              \
+    ZRV_KIT_ANSWERS_FIXED(name)                                                                    \
+    static void name##_effect([[maybe_unused]] uint8_t* rdram, [[maybe_unused]] zrv_context* ctx)
 
 // The object allocator, recorded.
 #define ZRV_FAKE_ALLOCATOR(name)                                    \
@@ -212,7 +233,8 @@ inline uint32_t allocate_object(uint8_t* rdram) {
             throw ::kit::TickBudgetExceeded{f.ticks};                           \
         }                                                                       \
         f.leave(#name, ctx);                                                    \
-    }
+    }                                                                           \
+    ZRV_KIT_ANSWERS_FIXED(name)
 
 // The system memcpy (a0 destination, a1 source, a2 count, ascending), memset
 // (low byte of a1 into a2 bytes from a0; nothing when a2 <= 0) and strlen,

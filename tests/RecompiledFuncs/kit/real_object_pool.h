@@ -30,7 +30,8 @@ void real_func_8006DC34(uint8_t* rdram, zrv_context* ctx);
     extern "C" void name(uint8_t* rdram, zrv_context* ctx) { \
         ::kit::fakes().enter(#name, rdram, ctx);             \
         real_##name(rdram, ctx);                             \
-    }
+    }                                                        \
+    ZRV_KIT_ANSWERS_FIXED(name)
 
 namespace kit {
 

@@ -1,6 +1,7 @@
-// The bank loader's errors: stream routines that fail report codes 1
-// (open), 3 (seek) and 2 (short read) to the registered callback, the
-// routine answers 0, and every counted open is closed again.
+// The bank loader's errors: a short read reports code 2 to the registered
+// callback, the routine answers 0, and every counted open is closed again.
+// The game's stream never fails to open or seek (its open answers the one
+// stream record, its seek 0), so codes 1 and 3 do not arise.
 #include <gtest/gtest.h>
 
 #include "call.h"
@@ -22,33 +23,25 @@ namespace {
 
 constexpr uint32_t kDescriptor = 0x80400000, kDirectory = 0x80401000, kCallback = 0x80370E00;
 
-TEST(BankErrors, FailingStreamsReportTheirCodesAndAnswer0) {
+TEST(BankErrors, AShortReadReportsCode2AndAnswers0) {
     GameMemory m;
     Caller c{m};
     zrv::overlays::add_loaded_function(int32_t(kCallback), error_callback);
     m.w(kDescriptor + 0x0C) = 0x80400100;
-    struct Case {
-        uint32_t handle, seek, read, code;
-    };
-    const Case cases[] = {{0, 0, 32, 1}, {0x802AFF28, 1, 32, 3}, {0x802AFF28, 0, 31, 2}};
     for (bool header_only : {true, false}) {
-        for (const Case& k : cases) {
-            fakes().reset();
-            m.w(0x802B25BC) = 0;
-            fakes().script("func_8008F58C", {k.handle});
-            fakes().script("func_8008F5F4", {k.seek});
-            fakes().script("func_8008F5A0", {k.read});
-            c.call(func_80093028, {kCallback, 0x1234});
-            const uint32_t v0 = header_only ? c.call(func_80093550, {kDescriptor, 0xAA7070})
-                                            : c.call(func_80093614, {kDescriptor, 0xAA7070, 0, kDirectory});
-            EXPECT_EQ(v0, 0u);
-            const auto reports = fakes().calls_of("error_callback");
-            ASSERT_EQ(reports.size(), 1u) << "code " << k.code;
-            EXPECT_EQ(reports[0].a[0], 0x1234u);
-            EXPECT_EQ(reports[0].a[1], k.code);
-            EXPECT_EQ(m.w(0x802B25BC), 0u) << "the counted open is closed";
-            EXPECT_EQ(fakes().calls_of("func_8008F63C").size(), k.code == 1 ? 0u : 1u);
-        }
+        fakes().reset();
+        m.w(0x802B25BC) = 0;
+        fakes().script("func_8008F5A0", {31});
+        c.call(func_80093028, {kCallback, 0x1234});
+        const uint32_t v0 = header_only ? c.call(func_80093550, {kDescriptor, 0xAA7070})
+                                        : c.call(func_80093614, {kDescriptor, 0xAA7070, 0, kDirectory});
+        EXPECT_EQ(v0, 0u);
+        const auto reports = fakes().calls_of("error_callback");
+        ASSERT_EQ(reports.size(), 1u);
+        EXPECT_EQ(reports[0].a[0], 0x1234u);
+        EXPECT_EQ(reports[0].a[1], 2u);
+        EXPECT_EQ(m.w(0x802B25BC), 0u) << "the counted open is closed";
+        EXPECT_EQ(fakes().calls_of("func_8008F63C").size(), 1u);
     }
     EXPECT_EQ(m.w(0x802B25D0), 0u);
     // A null descriptor answers 0 without touching the stream.
@@ -65,7 +58,6 @@ TEST(BankErrors, FailedEntryReadLeavesTheEntryNotLoaded) {
     m.w(0x802B25BC) = 0;
     m.w(0x800F7B68) = 8;
     // Header: 1 entry, directory of 16 bytes.
-    fakes().script("func_8008F58C", {0x802AFF28, 0x802AFF28});
     fakes().script("func_8008F5A0", {32, 16, 3});
     fakes().on("func_8008F5A0", [&](uint8_t*, zrv_context* ctx) {
         if (uint32_t(ctx->r4) == 0x802B2590) {

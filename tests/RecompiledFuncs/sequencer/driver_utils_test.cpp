@@ -54,6 +54,8 @@ TEST_F(DriverUtils, NestedLockKeepsTheOutermostValueAndRestoresItOnce) {
 
 TEST_F(DriverUtils, RomStreamReadsSeeksAndTells) {
     EXPECT_EQ(c.call(func_8008F58C, {0x00B00000}), kStream);
+    EXPECT_EQ(fixed_result("func_8008F58C")->v0, kStream) << "the fakes' answer";
+    EXPECT_EQ(fixed_result("func_8008F5F4")->v0, 0u) << "the fakes' answer";
     EXPECT_EQ(m.w(kStream), 0x00B00000u);
     EXPECT_EQ(m.w(kStream + 4), 0x00B00000u);
     // The read answers the count asked for, whatever the cartridge read did.
@@ -122,6 +124,7 @@ TEST_F(DriverUtils, RateKeepsTheOrderAndWidthsOfItsArithmetic) {
             << k.timebase << " " << k.tempo;
     }
     EXPECT_EQ(c.call(func_8008F45C), 120u);
+    EXPECT_EQ(fixed_result("func_8008F45C")->v0, 120u) << "the fakes' answer";
 }
 
 TEST_F(DriverUtils, ByteCopiesGoForwardAndLeaveA2AtMinusOne) {
@@ -152,6 +155,7 @@ TEST_F(DriverUtils, BodylessRoutinesAnswerTheirFixedValues) {
         c.ctx().r2 = 0x77;
         EXPECT_EQ(c.call(k.func, {0x100}), k.v0);
     }
+    EXPECT_EQ(fixed_result("func_8008F3AC")->v0, 0u) << "the fakes' answer";
 }
 
 }  // namespace

@@ -44,12 +44,10 @@ constexpr uint32_t kCallback = 0x80041230;
 // The companion builder, as its own description has it: it reads the offset
 // word the stream points at (and leaves the stream), makes the new object
 // the process's animated object and answers v0 = 0.
-extern "C" void func_8006DA14(uint8_t* rdram, zrv_context* ctx) {
-    fakes().enter("func_8006DA14", rdram, ctx);
+ZRV_FAKE_DOING(func_8006DA14) {
     const uint32_t offset = zrv::mem_wu(rdram, zrv::mem_wu(rdram, kBlock + 0x41C));
     fakes().calls.back().stack[0] = offset;
     zrv::mem_wu(rdram, kBlock + 0x418) = kCompanion;
-    fakes().leave("func_8006DA14", ctx);
 }
 
 extern "C" void script_callback(uint8_t* rdram, zrv_context* ctx) {

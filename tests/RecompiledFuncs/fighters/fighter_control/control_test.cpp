@@ -308,8 +308,6 @@ TEST_F(Control, WalkStartsTheDiagonalJumps) {
     for (const auto& k : cases) {
         SetUp();
         world.pads = {k.jump_pad == 0x3000 ? uint16_t(0x2000) : uint16_t(0x8000), k.jump_pad};
-        fakes().script("func_8000FBF8", {3});
-        fakes().script("func_8000FC90", {3});
         EXPECT_EQ(run(func_8003C45C, 1), "func_8003DD84");
         EXPECT_EQ(m.hu(kProc + 0x3F6), 0u);  // walking
         EXPECT_TRUE(before("func_8003D948", "func_8003DD84"));
@@ -323,7 +321,6 @@ TEST_F(Control, WalkStartsTheDiagonalJumps) {
 
 TEST_F(Control, WalkReleasedKeepsTheScriptWordsWalked) {
     world.pads = {0x2000, 0x2000, 0};
-    fakes().script("func_8000FBF8", {7});
     fakes().on("func_8000F910", [](uint8_t* rdram, zrv_context*) { zrv::mem_wu(rdram, kProc + 0x41C) = 0x80400000; });
     fakes().on("func_8000E184", [](uint8_t* rdram, zrv_context*) {
         zrv::mem_wu(rdram, kProc + 0x41C) = zrv::mem_wu(rdram, kProc + 0x41C) + 4;
@@ -331,8 +328,8 @@ TEST_F(Control, WalkReleasedKeepsTheScriptWordsWalked) {
     m.w(kProc + 0x424) = 0x18000;
     m.hu(kProc + 0x422) = 5;
     EXPECT_EQ(run(func_8003C45C, 1), "func_8004C13C");
-    EXPECT_EQ(m.w(kProc + 0x3CC), 7u);
-    EXPECT_EQ(fakes().calls_of("func_8000F910").at(0).a[1], 7u);
+    EXPECT_EQ(m.w(kProc + 0x3CC), 1u);  // the forward walk's script
+    EXPECT_EQ(fakes().calls_of("func_8000F910").at(0).a[1], 1u);
     EXPECT_EQ(fakes().calls_of("func_8000E13C").at(0).a[0], 5u);
     EXPECT_EQ(fakes().calls_of("func_8003DB80").at(0).a[1], 0x18000u);
     EXPECT_EQ(m.w(kProc + 0x420), 2u);  // two animation ticks of one word each

@@ -66,6 +66,8 @@ TEST_F(Fighter, MovesBySideAndFacing) {
         EXPECT_EQ(int32_t(m.w(kBlock + 0x424)), k.speed) << k.facing;
         EXPECT_EQ(int32_t(m.w(kBlock + 0x428)), k.kind);
     }
+    EXPECT_EQ(fixed_result("func_8000FBF8")->v0, 1u) << "the fakes' answer";
+    EXPECT_EQ(fixed_result("func_8000FC90")->v0, 2u) << "the fakes' answer";
 }
 
 TEST_F(Fighter, WinnersCharacter) {

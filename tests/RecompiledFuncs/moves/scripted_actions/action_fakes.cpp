@@ -167,11 +167,9 @@ extern "C" void func_8006DBC8(uint8_t* rdram, zrv_context* ctx) {
 }
 
 // The same from the script's first entry.
-extern "C" void func_8006DA14(uint8_t* rdram, zrv_context* ctx) {
-    fakes().enter("func_8006DA14", rdram, ctx);
+ZRV_FAKE_DOING(func_8006DA14) {
     const uint32_t o = kNewObjects + 0x100 * pools().objects++;
     zrv::mem_wu(rdram, current(rdram) + proc::kOwner) = o;
-    answer(ctx, 0);
 }
 
 extern "C" void func_8005A380(uint8_t* rdram, zrv_context* ctx) {

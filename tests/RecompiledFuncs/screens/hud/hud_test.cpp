@@ -168,6 +168,7 @@ TEST_F(Hud, SetUpAndStartValues) {
     EXPECT_EQ(m.hu(0x8014C3C8), 332 - 166);
     EXPECT_EQ(m.hu(0x8014C3D4), 308 - 48);
     EXPECT_EQ(c.call(func_80003700), 5u);
+    EXPECT_EQ(fixed_result("func_80003700")->v0, 5u) << "the fakes' answer";
 }
 
 TEST_F(Hud, BarsFillByShownValues) {

@@ -36,11 +36,8 @@ uint32_t current_in_removal = 0;
 }  // namespace
 
 // The object from the block becomes the process's object.
-extern "C" void func_8006DA5C(uint8_t* rdram, zrv_context* ctx) {
-    fakes().enter("func_8006DA5C", rdram, ctx);
+ZRV_FAKE_DOING(func_8006DA5C) {
     zrv::mem_wu(rdram, zrv::mem_wu(rdram, addr::kProcessCurrent) + 0x418) = kObject;
-    fakes().leave("func_8006DA5C", ctx);
-    ctx->r2 = 0;
 }
 extern "C" void func_8006D288(uint8_t* rdram, zrv_context* ctx) {
     fakes().enter("func_8006D288", rdram, ctx);
