@@ -183,10 +183,6 @@ ZRV_FUNC void func_800816F0(uint8_t* __restrict rdram, zrv_context* __restrict c
     if (ctx->r8 != 0) {
         MEM_W(0, audio_waiting) = S32(ctx->r8);
         MEM_W(0, audio_built) = 0;
-        // This retrace hands the task's buffer over below, and the task may
-        // start only later (after a graphics task's yield or the audio task
-        // still running): its buffer is held from now.
-        hold_audio_task_buffer(rdram, U32(ctx->r8));
         func_800818E8(rdram, ctx);
     }
 
@@ -258,6 +254,10 @@ ZRV_FUNC void func_800818E8(uint8_t* __restrict rdram, zrv_context* __restrict c
         } else {
             MEM_H(0, gfx_yielding) = 1;
             MEM_H(0, audio_started) = 0;
+            // The task starts once the graphics task has given way; the
+            // retrace that called this hands its buffer over before then.
+            // An active task always starts, so the hold is let go.
+            hold_audio_task_buffer(rdram, U32(MEM_W(0, audio_active)));
             osSpTaskYield_zrv(rdram, ctx);
         }
         goto done;

@@ -34,10 +34,10 @@ constexpr uint32_t kStartFrame = 30, kStopFrame = 90;
 // by the buffer hold's hook on the scheduler's thread (the main loop, which
 // a loaded machine holds up, sees the game's three frame slots too late):
 // its sample count, the retrace, and what went wrong with its task. The
-// hook comes when the retrace takes the task over and again when the task
-// starts; the second is not noted. A task taken over once the next frame
-// was built comes after its buffer went out; a frame whose task never came
-// is noted before the next one.
+// hook comes when a task is made to wait for the graphics task to give way
+// and again when the task starts; the second is not noted. A task noted
+// once the next frame was built comes after its buffer went out; a frame
+// whose task never came is noted before the next one.
 struct StartedFrame {
     int32_t count;
     uint32_t retrace;

@@ -341,44 +341,56 @@ TEST_F(FrameScheduler, AudioTaskArrivingDuringAFrameStartsWhenTheFrameEnds) {
 }
 
 // The retrace that takes the task built at the last one hands that task's
-// buffer over (the audio manager queues the last frame), while the task may
-// start only later: after the graphics task gives way, or after the audio
-// task still running. The buffer is held first. Before, the output took it
-// at once, before the task had written it.
-TEST_F(FrameScheduler, TheWaitingAudioTaskHasItsBufferHeldBeforeTheHandOver) {
-    constexpr uint32_t kOtherAudioTask = 0x80300100;
-    for (const bool graphics : {true, false}) {
-        SetUp();
-        m.w(at::audio_on) = 1;
-        if (graphics) {
-            build_frame(1);
-            c.call(func_800812D8);
-            c.call(func_800818E8);
-        } else {
-            m.w(at::audio_active) = kOtherAudioTask;
-            m.hu(at::audio_started) = 1;
-        }
-        m.w(at::audio_built) = kAudioTask;
-        fakes().calls.clear();
-        retrace();
-        EXPECT_EQ(fakes().calls_of("osSpTaskYield_zrv").size(), graphics ? 1u : 0u);
-        EXPECT_TRUE(started_tasks().empty());
-        std::vector<std::string> order;
-        for (const FakeCall& call : fakes().calls) {
-            if (call.name == "hold_audio_task_buffer" || call.name == "func_80088F04") order.push_back(call.name);
-        }
-        EXPECT_EQ(order, (std::vector<std::string>{"hold_audio_task_buffer", "func_80088F04"})) << graphics;
-        EXPECT_EQ(fakes().calls_of("hold_audio_task_buffer").at(0).a[0], kAudioTask);
+// buffer over (the audio manager queues the last frame). A task that must
+// wait for the graphics task to give way starts only after that: its buffer
+// is held first. Before, the output took it at once, before the task had
+// written it.
+TEST_F(FrameScheduler, AnAudioTaskWaitingForTheGraphicsTaskHasItsBufferHeldBeforeTheHandOver) {
+    m.w(at::audio_on) = 1;
+    build_frame(1);
+    c.call(func_800812D8);
+    c.call(func_800818E8);
+    m.w(at::audio_built) = kAudioTask;
+    fakes().calls.clear();
+    retrace();
+    ASSERT_EQ(fakes().calls_of("osSpTaskYield_zrv").size(), 1u);
+    EXPECT_TRUE(started_tasks().empty());
+    std::vector<std::string> order;
+    for (const FakeCall& call : fakes().calls) {
+        if (call.name == "hold_audio_task_buffer" || call.name == "func_80088F04") order.push_back(call.name);
+    }
+    EXPECT_EQ(order, (std::vector<std::string>{"hold_audio_task_buffer", "func_80088F04"}));
+    EXPECT_EQ(fakes().calls_of("hold_audio_task_buffer").at(0).a[0], kAudioTask);
 
-        // Started later: held once more, which the output takes as the same
-        // hold.
-        if (graphics) {
-            fakes().script("osSpTaskYielded_zrv", {1});
-        }
-        c.call(func_8008159C);
-        if (!graphics) c.call(func_800818E8);
-        EXPECT_EQ(started_tasks(), (std::vector<uint32_t>{kAudioTask})) << graphics;
-        EXPECT_EQ(fakes().calls_of("hold_audio_task_buffer").size(), 2u) << graphics;
+    // Started once the graphics task gave way: held once more, which the
+    // output takes as the same hold.
+    fakes().script("osSpTaskYielded_zrv", {1});
+    c.call(func_8008159C);
+    EXPECT_EQ(started_tasks(), (std::vector<uint32_t>{kAudioTask}));
+    EXPECT_EQ(fakes().calls_of("hold_audio_task_buffer").size(), 2u);
+}
+
+// Only a task that is sure to start is held, so that the output lets its
+// buffer go once it has run: one that waits behind the audio task still
+// running is replaced by the next retrace's and never runs. Before, the
+// retrace held every task it took over, and a replaced one's buffer stayed
+// held.
+TEST_F(FrameScheduler, AnAudioTaskThatIsReplacedBeforeItStartsIsNotHeld) {
+    constexpr uint32_t kRunning = 0x80300100, kNext = 0x80300200;
+    m.w(at::audio_on) = 1;
+    m.w(at::audio_active) = kRunning;
+    m.hu(at::audio_started) = 1;
+    fakes().script("func_80088F04", {kNext});
+    m.w(at::audio_built) = kAudioTask;
+    retrace();  // waits behind the running task, and the next is built
+    EXPECT_EQ(m.w(at::audio_waiting), kAudioTask);
+    retrace();  // the next takes its place
+    EXPECT_EQ(m.w(at::audio_waiting), kNext);
+    c.call(func_8008159C);  // the running task ended
+    c.call(func_800818E8);
+    EXPECT_EQ(started_tasks(), (std::vector<uint32_t>{kNext}));
+    for (const FakeCall& hold : fakes().calls_of("hold_audio_task_buffer")) {
+        EXPECT_EQ(hold.a[0], kNext) << "a held task that never starts";
     }
 }
 
