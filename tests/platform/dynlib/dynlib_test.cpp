@@ -75,11 +75,17 @@ class SilentWriter {
 public:
     explicit SilentWriter(const fs::path& fifo) : fifo_(fifo) {
         thread_ = std::thread([this] {
+            tid_ = static_cast<int>(gettid());
             const int fd = open(fifo_.c_str(), O_WRONLY | O_CLOEXEC);
             std::unique_lock lock(mutex_);
             done_.wait(lock, [this] { return stop_; });
             if (fd >= 0) close(fd);
         });
+        // The load finds a writer only once the thread waits in its open:
+        // until then the FIFO has none.
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!in_open() && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     ~SilentWriter() {
         {
@@ -94,7 +100,20 @@ public:
     }
 
 private:
+    // Whether the thread waits in openat (257 on x86-64), as /proc shows it.
+    bool in_open() const {
+        const int tid = tid_.load();
+        if (tid == 0) return false;
+        char line[32] = {};
+        FILE* f = std::fopen(("/proc/self/task/" + std::to_string(tid) + "/syscall").c_str(), "r");
+        if (!f) return false;
+        const bool open_call = std::fgets(line, sizeof(line), f) && std::strncmp(line, "257 ", 4) == 0;
+        std::fclose(f);
+        return open_call;
+    }
+
     fs::path fifo_;
+    std::atomic<int> tid_{0};
     std::mutex mutex_;
     std::condition_variable done_;
     bool stop_ = false;
