@@ -550,17 +550,18 @@ void Application::handleHotkeyAction(uint32_t action) {
             return;
         }
         std::lock_guard lock(presentQueue->inspectorMutex);
-        if (presentQueue->inspector == nullptr) {
+        if (!presentQueue->inspectorWanted) {
+            // Built off this thread: its set-up waits for the GPU.
             SDL_Window *window = appWindow != nullptr ? appWindow->sdlWindow : nullptr;
-            auto inspector = std::make_unique<Inspector>(device.get(), swapChain.get(), chosenGraphicsAPI, window);
-            // One that could not be set up has said why; it is never drawn.
-            if (inspector->usable()) {
-                if (!userPaths.isEmpty()) {
-                    inspector->setIniPath(userPaths.imguiIniPath);
-                }
-                presentQueue->inspector = std::move(inspector);
-                inspectorCreated = true;
-            }
+            presentQueue->showInspector(
+                [this, window] {
+                    auto inspector = std::make_unique<Inspector>(device.get(), swapChain.get(), chosenGraphicsAPI, window);
+                    if (inspector->usable() && !userPaths.isEmpty()) {
+                        inspector->setIniPath(userPaths.imguiIniPath);
+                    }
+                    return inspector;
+                },
+                [this] { inspectorCreated = true; });
         } else {
             presentQueue->removeInspector();
             if (developerWindow != nullptr) {

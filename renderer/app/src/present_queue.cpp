@@ -44,12 +44,23 @@ void PresentQueue::requestStop() {
         { std::lock_guard lock(ext.sharedRenderState->presentStateMutex); }
         ext.sharedRenderState->presentStateChanged.notify_all();
     }
+    { std::lock_guard lock(inspectorMutex); }
+    inspectorChanged.notify_all();
 }
 
 void PresentQueue::stop() {
     requestStop();
     if (presentThread.joinable()) {
         presentThread.join();
+    }
+    // No show starts another builder once running fell.
+    std::thread builder;
+    {
+        std::lock_guard lock(inspectorMutex);
+        builder = std::move(inspectorBuilder);
+    }
+    if (builder.joinable()) {
+        builder.join();
     }
     presentedId.condition.notify_all();
 }
@@ -65,8 +76,50 @@ void stopFrameThreads(WorkloadQueue &workloadQueue, PresentQueue &presentQueue) 
     presentQueue.stop();
 }
 
+void PresentQueue::showInspector(std::function<std::unique_ptr<Inspector>()> make, std::function<void()> shown) {
+    std::lock_guard lock(inspectorMutex);
+    inspectorWanted = true;
+    if (inspectorBuilding || inspector != nullptr || !running) {
+        return;
+    }
+    // A builder that is not building has ended, or is about to.
+    if (inspectorBuilder.joinable()) {
+        inspectorBuilder.join();
+    }
+    inspectorBuilder = std::thread(&PresentQueue::buildInspector, this, std::move(make), std::move(shown));
+    inspectorBuilding = true;
+}
+
+void PresentQueue::buildInspector(const std::function<std::unique_ptr<Inspector>()> &make,
+                                  const std::function<void()> &shown) {
+    Thread::setCurrentThreadName("DLR Inspector");
+    std::unique_lock lock(inspectorMutex);
+    while (inspectorWanted && inspector == nullptr && running) {
+        // The UI library's current context is process-wide: a removed
+        // inspector the GPU still draws goes first, and while none is shown
+        // no other thread uses a context, so the build needs no lock.
+        inspectorChanged.wait(lock, [&] { return retiredInspector == nullptr || !running; });
+        if (!running) {
+            break;
+        }
+        lock.unlock();
+        std::unique_ptr<Inspector> built = make();
+        lock.lock();
+        // One that could not be set up has said why; it is never drawn.
+        if (!built->usable()) {
+            inspectorWanted = false;
+        } else if (inspectorWanted) {
+            inspector = std::move(built);
+            shown();
+        }
+        built.reset();
+    }
+    inspectorBuilding = false;
+}
+
 void PresentQueue::removeInspector() {
     std::lock_guard lock(inspectorMutex);
+    inspectorWanted = false;
     if (inspector != nullptr && inspector.get() == drawnInspector) {
         retiredInspector = std::move(inspector);
     }
@@ -74,10 +127,14 @@ void PresentQueue::removeInspector() {
 }
 
 void PresentQueue::inspectorFrameEnded() {
-    // Under the lock: every use of the UI library's process-wide context is.
-    std::lock_guard lock(inspectorMutex);
-    drawnInspector = nullptr;
-    retiredInspector.reset();
+    // Under the lock, as every use of the UI library's process-wide context
+    // is but a build while no other inspector exists.
+    {
+        std::lock_guard lock(inspectorMutex);
+        drawnInspector = nullptr;
+        retiredInspector.reset();
+    }
+    inspectorChanged.notify_all();
 }
 
 void PresentQueue::ensureReleaseSemaphores() {

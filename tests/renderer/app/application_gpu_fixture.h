@@ -82,8 +82,18 @@ protected:
         start();
         ASSERT_FALSE(HasFatalFailure());
         app->handleHotkeyAction(0);
+        ASSERT_NO_FATAL_FAILURE(waitForInspector());
+    }
+
+    // Waits until the inspector F1 asked for is built and shown, and makes
+    // its UI context the current one, writing no ini file.
+    void waitForInspector() {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        while (!app->developerWindow->isShown() && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
         std::lock_guard lock(app->presentQueue->inspectorMutex);
-        ASSERT_NE(app->presentQueue->inspector, nullptr);
+        ASSERT_NE(app->presentQueue->inspector, nullptr) << "the inspector was never shown";
         ImGui::SetCurrentContext(app->presentQueue->inspector->uiContext());
         ImGui::GetIO().IniFilename = nullptr;
     }
@@ -136,6 +146,25 @@ protected:
         }
         ASSERT_GT(swapChain->presents, before) << "nothing was presented";
         app->presentQueue->synchronize();
+    }
+
+    // The end of each display list builds the "Game editor" frame (a new
+    // window shows from its second frame), which the next present draws
+    // over the game's picture; the same picture is presented again only for
+    // a VI that changed.
+    void expectTheDeveloperWindowOver(const std::vector<uint8_t> &game) {
+        scene.drawFrame(*app);
+        scene.vi[3]++;
+        scene.drawFrame(*app);
+        present();
+        ASSERT_FALSE(HasFatalFailure());
+        const std::vector<uint8_t> withUi = readPresented();
+        auto same = [&](uint32_t x, uint32_t y) { return at(withUi, x, y) == at(game, x, y); };
+        // A new window opens at (60, 60).
+        EXPECT_FALSE(same(120, 80)) << "inside the window";
+        EXPECT_FALSE(same(200, 150));
+        EXPECT_TRUE(same(30, 30)) << "the picture around the window stays";
+        EXPECT_TRUE(same(40, 240));
     }
 
     // The last presented texture, 4 bytes (BGRA) a pixel.

@@ -68,6 +68,66 @@ struct GpuHold {
     }
 };
 
+// One present held on the GPU from hold() until release(). Should a call
+// wait for the frame, a guard lets the GPU go after a minute, so that the
+// test ends and says so.
+class HeldFrame {
+public:
+    ~HeldFrame() { release(); }
+
+    // Arms the draw hook, hands over a screen update and waits until the GPU
+    // holds its frame.
+    void hold(DLR::Application &app, Scene &scene) {
+        ASSERT_NO_FATAL_FAILURE(gpu_.make(app.device.get()));
+        app_ = &app;
+        guard_ = std::thread([this] {
+            std::unique_lock lock(mutex_);
+            if (!done_.wait_for(lock, std::chrono::seconds(60), [&] { return stopped_; })) {
+                vkSetEvent(gpu_.device, gpu_.release);
+            }
+        });
+        DLR::setRenderHooks(nullptr, GpuHold::draw, nullptr);
+        gpu_.armed = true;
+        scene.vi[3]++;
+        app.updateScreen(false);
+        for (int i = 0; i < 12000 && !gpu_.isSet(gpu_.started); i++) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        ASSERT_TRUE(gpu_.isSet(gpu_.started)) << "the held present never reached the GPU";
+    }
+    // Whether the frame is still held: the guard did not have to let it go.
+    bool stillHeld() const { return !gpu_.isSet(gpu_.release); }
+    // Lets the GPU go and waits until every screen update handed over was
+    // presented.
+    void release() {
+        if (guard_.joinable()) {
+            {
+                std::lock_guard lock(mutex_);
+                stopped_ = true;
+            }
+            done_.notify_all();
+            guard_.join();
+        }
+        if (app_ == nullptr) {
+            return;
+        }
+        vkSetEvent(gpu_.device, gpu_.release);
+        app_->presentQueue->waitForPresentId(app_->state->presentCount);
+        app_->presentQueue->synchronize();
+        DLR::setRenderHooks(nullptr, nullptr, nullptr);
+        gpu_.destroy();
+        app_ = nullptr;
+    }
+
+private:
+    GpuHold &gpu_ = GpuHold::get();
+    DLR::Application *app_ = nullptr;
+    std::thread guard_;
+    std::mutex mutex_;
+    std::condition_variable done_;
+    bool stopped_ = false;
+};
+
 }  // namespace
 
 TEST_F(ApplicationGPUTest, ADisplayListEndsAsThePresentedPicture) {
@@ -181,29 +241,10 @@ TEST_F(ApplicationGPUTest, F1InDeveloperModeDrawsTheInspectorsFrameOverThePictur
 
     auto pressF1 = [] { return keyReachesGame(SDL_KEYDOWN, SDL_SCANCODE_F1); };
     EXPECT_FALSE(pressF1()) << "the hotkey is consumed";
-    {
-        std::lock_guard lock(app->presentQueue->inspectorMutex);
-        ASSERT_NE(app->presentQueue->inspector, nullptr);
-        EXPECT_TRUE(app->inspectorCreated);
-        ImGui::SetCurrentContext(app->presentQueue->inspector->uiContext());
-        ImGui::GetIO().IniFilename = nullptr;
-    }
-    // The end of each display list builds the "Game editor" frame (a new
-    // window shows from its second frame), which the next present draws;
-    // the same picture is presented again only for a VI that changed.
-    scene.drawFrame(*app);
-    scene.vi[3]++;
-    scene.drawFrame(*app);
+    ASSERT_NO_FATAL_FAILURE(waitForInspector());
+    EXPECT_TRUE(app->inspectorCreated);
+    ASSERT_NO_FATAL_FAILURE(expectTheDeveloperWindowOver(game));
     EXPECT_FALSE(app->inspectorCreated) << "the developer window took the new inspector";
-    present();
-    ASSERT_FALSE(HasFatalFailure());
-    const std::vector<uint8_t> withUi = readPresented();
-    auto same = [&](uint32_t x, uint32_t y) { return at(withUi, x, y) == at(game, x, y); };
-    // A new window opens at (60, 60).
-    EXPECT_FALSE(same(120, 80)) << "inside the window";
-    EXPECT_FALSE(same(200, 150));
-    EXPECT_TRUE(same(30, 30)) << "the picture around the window stays";
-    EXPECT_TRUE(same(40, 240));
 
     EXPECT_FALSE(pressF1());
     {
@@ -228,27 +269,8 @@ TEST_F(ApplicationGPUTest, AFrameTheGpuStillDrawsHoldsNeitherTheGameNorTheEventF
     present();
     ASSERT_FALSE(HasFatalFailure());
 
-    GpuHold &hold = GpuHold::get();
-    ASSERT_NO_FATAL_FAILURE(hold.make(app->device.get()));
-    // Should any call wait for the frame, the GPU is let go after a while,
-    // so that the test ends and says so.
-    std::mutex guardMutex;
-    std::condition_variable guardDone;
-    bool done = false;
-    std::thread guard([&] {
-        std::unique_lock lock(guardMutex);
-        if (!guardDone.wait_for(lock, std::chrono::seconds(60), [&] { return done; })) {
-            vkSetEvent(hold.device, hold.release);
-        }
-    });
-    DLR::setRenderHooks(nullptr, GpuHold::draw, nullptr);
-    hold.armed = true;
-    scene.vi[3]++;
-    app->updateScreen(false);
-    for (int i = 0; i < 12000 && !hold.isSet(hold.started); i++) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    EXPECT_TRUE(hold.isSet(hold.started)) << "the held present never reached the GPU";
+    HeldFrame held;
+    ASSERT_NO_FATAL_FAILURE(held.hold(*app, scene));
     {
         std::lock_guard lock(app->presentQueue->inspectorMutex);
         EXPECT_NE(app->presentQueue->drawnInspector, nullptr) << "the held frame draws the inspector";
@@ -259,28 +281,45 @@ TEST_F(ApplicationGPUTest, AFrameTheGpuStillDrawsHoldsNeitherTheGameNorTheEventF
     app->updateScreen(false);  // builds the developer window's frame, then the present record
     EXPECT_TRUE(keyReachesGame(SDL_KEYDOWN, SDL_SCANCODE_A)) << "a key the UI does not want reaches the game";
     EXPECT_FALSE(keyReachesGame(SDL_KEYDOWN, SDL_SCANCODE_F1)) << "F1 removes the inspector";
-    const bool returnedWhileHeld = !hold.isSet(hold.release);
-    {
-        std::lock_guard lock(guardMutex);
-        done = true;
-    }
-    guardDone.notify_all();
-    guard.join();
-    EXPECT_TRUE(returnedWhileHeld) << "a call waited for the frame the GPU was drawing";
+    EXPECT_TRUE(held.stillHeld()) << "a call waited for the frame the GPU was drawing";
     {
         std::lock_guard lock(app->presentQueue->inspectorMutex);
         EXPECT_EQ(app->presentQueue->inspector, nullptr);
     }
 
-    vkSetEvent(hold.device, hold.release);
-    app->presentQueue->waitForPresentId(app->state->presentCount);
-    app->presentQueue->synchronize();
-    {
-        std::lock_guard lock(app->presentQueue->inspectorMutex);
-        EXPECT_EQ(app->presentQueue->retiredInspector, nullptr) << "the removed inspector went after the frame";
-    }
-    DLR::setRenderHooks(nullptr, nullptr, nullptr);
-    hold.destroy();
+    held.release();
+    std::lock_guard lock(app->presentQueue->inspectorMutex);
+    EXPECT_EQ(app->presentQueue->retiredInspector, nullptr) << "the removed inspector went after the frame";
+}
+
+// F1's show while the GPU holds a frame: the inspector, whose set-up waits
+// for the GPU, is built off the event filter and the game's thread, so the
+// key, isShown, a screen update and a key for the game return while the
+// frame is held; once the GPU is let go the inspector is shown and its
+// frames are drawn over the picture.
+TEST_F(ApplicationGPUTest, F1sShowWhileTheGpuHoldsAFrameHoldsNeitherTheGameNorTheEventFilter) {
+    ASSERT_NO_FATAL_FAILURE(openWindow());
+    developerMode = true;
+    start();
+    ASSERT_FALSE(HasFatalFailure());
+    scene.drawFrame(*app);
+    present();  // also hooks the window's events
+    ASSERT_FALSE(HasFatalFailure());
+    const std::vector<uint8_t> game = readPresented();
+
+    HeldFrame held;
+    ASSERT_NO_FATAL_FAILURE(held.hold(*app, scene));
+    EXPECT_FALSE(keyReachesGame(SDL_KEYDOWN, SDL_SCANCODE_F1)) << "F1 shows the inspector";
+    app->developerWindow->isShown();
+    scene.vi[3]++;
+    app->updateScreen(false);
+    EXPECT_TRUE(keyReachesGame(SDL_KEYDOWN, SDL_SCANCODE_A)) << "a key the UI does not want reaches the game";
+    EXPECT_TRUE(held.stillHeld()) << "a call waited for the frame the GPU was drawing";
+
+    held.release();
+    ASSERT_NO_FATAL_FAILURE(waitForInspector());
+    EXPECT_TRUE(app->inspectorCreated);
+    expectTheDeveloperWindowOver(game);
 }
 
 // The debugger through the real application: a textured rectangle drawn,

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -106,9 +107,13 @@ struct PresentQueue final : PresentProducer {
     std::vector<std::unique_ptr<rhi::RenderFramebuffer>> swapChainFramebuffers;
     std::unique_ptr<rhi::RenderCommandSemaphore> acquireSemaphore;
     std::vector<std::unique_ptr<rhi::RenderCommandSemaphore>> releaseSemaphores;
-    // The developer inspector, drawn over every presented frame; set under
-    // inspectorMutex, and taken out only by removeInspector.
+    // The developer inspector, drawn over every presented frame; set by the
+    // thread that builds it (showInspector) under inspectorMutex, and taken
+    // out only by removeInspector.
     std::unique_ptr<Inspector> inspector;
+    // Under inspectorMutex: whether F1 asked for the inspector, also while it
+    // is still being built.
+    bool inspectorWanted = false;
     // Under inspectorMutex: the inspector whose frame the GPU may still be
     // drawing, and one taken out meanwhile, destroyed once that frame ended.
     Inspector *drawnInspector = nullptr;
@@ -139,15 +144,21 @@ struct PresentQueue final : PresentProducer {
     void waitForPresentId(uint64_t id) { presentedId.waitFor(id, running); }
     uint64_t getPresentedId() { return presentedId.get(); }
 
-    // Takes the inspector out without waiting for the GPU: one whose frame
-    // is still drawn stays until the present thread's wait for it ended, so
-    // that its buffers outlive their use.
+    // Has make build the inspector on a thread of its own, outside
+    // inspectorMutex (its set-up waits for the GPU), and makes it this
+    // queue's under the lock once it is ready, calling shown there; an
+    // unusable one is dropped. Returns at once.
+    void showInspector(std::function<std::unique_ptr<Inspector>()> make, std::function<void()> shown);
+    // Takes the inspector out, or cancels one still being built, without
+    // waiting for the GPU: one whose frame is still drawn stays until the
+    // present thread's wait for it ended, so that its buffers outlive their
+    // use.
     void removeInspector();
 
     // Clears running and wakes every waiter of this queue, including those
     // on the shared present states.
     void requestStop();
-    // requestStop, then joins the thread; safe to call again.
+    // requestStop, then joins the threads; safe to call again.
     void stop();
 
 private:
@@ -157,8 +168,14 @@ private:
     void ensureReleaseSemaphores();
     void drainWorker();
     void inspectorFrameEnded();
+    void buildInspector(const std::function<std::unique_ptr<Inspector>()> &make, const std::function<void()> &shown);
 
     std::thread presentThread;
+    // Under inspectorMutex: the thread of showInspector, and whether it still
+    // builds; a retired inspector's end is told on inspectorChanged.
+    std::thread inspectorBuilder;
+    bool inspectorBuilding = false;
+    std::condition_variable_any inspectorChanged;
 };
 
 // Stops the workload and present threads together, before either queue is
