@@ -182,11 +182,37 @@ void load_controllers(const json& controllers) {
 
 }  // namespace
 
-bool read_json_file(const std::filesystem::path& path, json& out) {
+namespace {
+
+// The file, else its backup, parsed. refused gets "<path>: <reason>" for
+// each of the two that is there but can't be read; unread is true when one
+// couldn't be opened for a passing cause, and nothing is read then.
+bool read_file_or_backup(const std::filesystem::path& path, json& out, std::string& refused, bool& unread) {
+    platform::RegularFileStream in = zrv::open_input_file_or_backup(path, std::ios_base::binary, &refused);
+    unread = in.file().passing();
+    if (unread) return false;
+    if (parse_stream(std::move(in), out)) return true;
+    platform::RegularFileStream backup = zrv::open_backup_input_file(path);
+    if (backup.file().passing()) {
+        unread = true;
+        refused += (refused.empty() ? "" : "; ") + zrv::with_suffix(path, ".bak").string() + ": " +
+                   backup.file().reason();
+        return false;
+    }
+    return parse_stream(std::move(backup), out);
+}
+
+}  // namespace
+
+bool read_json_file(const std::filesystem::path& path, json& out, std::string* passing) {
+    if (passing != nullptr) passing->clear();
     std::string refused;
-    const bool read = parse_stream(zrv::open_input_file_or_backup(path, std::ios_base::binary, &refused), out) ||
-                      parse_stream(zrv::open_backup_input_file(path), out);
-    if (!refused.empty()) {
+    bool unread = false;
+    const bool read = read_file_or_backup(path, out, refused, unread);
+    if (unread) {
+        if (passing != nullptr) *passing = refused;
+        std::fprintf(stderr, "[controls] %s; not read, and left as it is\n", refused.c_str());
+    } else if (!refused.empty()) {
         std::fprintf(stderr, "[controls] %s; %s\n", refused.c_str(),
                      read ? "read its backup copy instead" : "using the defaults");
     }
@@ -246,10 +272,15 @@ void write_input_mappings(json& mappings, int profile, GameInput input) {
 
 namespace {
 
-// controls.json as this program last read or wrote it, by path.
+// controls.json as this program last read or wrote it, by path; the
+// defaults for a file that couldn't be read for a passing cause, so that
+// only later changes go over it.
 struct FileDocuments {
     std::mutex mutex;
     std::map<std::filesystem::path, json> by_path;
+    // Files whose last load couldn't read them: their document is the
+    // defaults, so a file that can't take changes alone is not written.
+    std::set<std::filesystem::path> unread;
 };
 
 FileDocuments& file_documents() {
@@ -372,31 +403,54 @@ json merge_controls(const json& current, const json& base, const json& mine) {
     return merged;
 }
 
-void load_controls_file(const std::filesystem::path& path);
+// False when the file couldn't be opened for a passing cause.
+bool load_controls_file(const std::filesystem::path& path);
 
 }  // namespace
 
 void load_controls_config(const std::filesystem::path& path) {
-    load_controls_file(path);
+    const bool read = load_controls_file(path);
     FileDocuments& documents = file_documents();
     std::lock_guard lock(documents.mutex);
     documents.by_path[path] = controls_document();
+    if (read) {
+        documents.unread.erase(path);
+    } else {
+        documents.unread.insert(path);
+    }
 }
 
 bool save_controls_config(const std::filesystem::path& path) {
     const json document = controls_document();
     FileDocuments& documents = file_documents();
     json base;
+    bool unread_base = false;
     {
         std::lock_guard lock(documents.mutex);
         if (auto it = documents.by_path.find(path); it != documents.by_path.end()) base = it->second;
+        unread_base = documents.unread.count(path) != 0;
     }
     // Over the file as it stands: another program's changes stay.
     // Copies: the write may be left to a thread until another program lets go of the lock.
-    const bool written = zrv::with_file_lock(path, [path, base, document] {
+    const bool written = zrv::with_file_lock(path, [path, base, document, unread_base] {
         json current;
-        const bool readable = parse_stream(zrv::open_input_file_or_backup(path), current) ||
-                              parse_stream(zrv::open_backup_input_file(path), current);
+        std::string refused;
+        bool unread = false;
+        const bool readable = read_file_or_backup(path, current, refused, unread);
+        if (unread) {
+            std::fprintf(stderr, "[controls] Couldn't save %s: what it holds can't be read first (%s)\n",
+                         path.c_str(), refused.c_str());
+            return false;
+        }
+        // The older form takes no changes alone, and the defaults would go
+        // over what it holds.
+        if (readable && unread_base && (!current.is_object() || !current.contains("version"))) {
+            std::fprintf(stderr,
+                         "[controls] Couldn't save %s: it wasn't read at the start, and its older form can't take "
+                         "only the changes made since\n",
+                         path.c_str());
+            return false;
+        }
         return write_json_file(path, readable ? merge_controls(current, base, document) : document);
     });
     if (written) {
@@ -408,16 +462,17 @@ bool save_controls_config(const std::filesystem::path& path) {
 
 namespace {
 
-void load_controls_file(const std::filesystem::path& path) {
+bool load_controls_file(const std::filesystem::path& path) {
     create_builtin_profiles();
     const int keyboard_sp = get_sp_keyboard_profile_index();
     const int controller_sp = get_sp_controller_profile_index();
 
     json root;
-    if (!read_json_file(path, root)) {
+    std::string passing;
+    if (!read_json_file(path, root, &passing)) {
         apply_default_bindings(keyboard_sp, InputDevice::Keyboard);
         apply_default_bindings(controller_sp, InputDevice::Controller);
-        return;
+        return passing.empty();
     }
 
     if (!root.is_object() || !root.contains("version")) {
@@ -428,20 +483,21 @@ void load_controls_file(const std::filesystem::path& path) {
         if (!read_profile_mappings(root, controller_sp, InputDevice::Controller, "controller")) {
             apply_default_bindings(controller_sp, InputDevice::Controller);
         }
-        return;
+        return true;
     }
 
     auto profiles = root.find("profiles");
     if (profiles == root.end() || !profiles->is_array()) {
-        return;
+        return true;
     }
     load_profiles(*profiles);
 
     auto controllers = root.find("controllers");
     if (controllers == root.end() || !controllers->is_array()) {
-        return;
+        return true;
     }
     load_controllers(*controllers);
+    return true;
 }
 
 }  // namespace

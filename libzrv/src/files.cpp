@@ -249,6 +249,11 @@ platform::RegularFileStream open_input_file_or_backup(const fs::path& path, std:
         return in;
     }
     note_refusal(path, in.file(), refused);
+    // Not the backup in the file's place: the file is there and may well be
+    // good, and the older copy would pass for it.
+    if (in.file().passing()) {
+        return in;
+    }
     platform::RegularFileStream backup = open_backup_input_file(path, mode);
     if (!backup.good()) {
         note_refusal(with_suffix(path, ".bak"), backup.file(), refused);

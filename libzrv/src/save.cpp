@@ -33,6 +33,10 @@ struct SaveContext {
     SaveType save_type = SaveType::None;
     fs::path save_file_path;
     std::vector<uint8_t> buffer;
+    // The current file couldn't be opened for a passing cause (out of
+    // descriptors or memory): what it holds is unknown, so the buffer is
+    // never written over it. Names the file and the cause.
+    std::string unread;
     std::mutex mutex;
     // Waited on with time-outs a hundred times a second: no spin first.
     moodycamel::LightweightSemaphore write_sempahore{0, 0};
@@ -100,7 +104,9 @@ void save_write_thread_func() {
 std::atomic<void (*)()> g_file_write_hook{nullptr};
 
 // Under the save mutex: the file at the current path, or its backup, into
-// the buffer (zero bytes when neither opens).
+// the buffer (zero bytes when neither opens). A file that can't be opened
+// for a passing cause leaves the buffer zero and the file unread: this run's
+// saves stay in memory, and the file and its backup as they are.
 void load_save_file_locked(SaveContext& c) {
     fs::path folder = c.save_file_path.parent_path();
     std::error_code ec;
@@ -110,7 +116,14 @@ void load_save_file_locked(SaveContext& c) {
     }
     std::string refused;
     platform::RegularFileStream in = open_input_file_or_backup(c.save_file_path, std::ios::binary, &refused);
-    if (!refused.empty()) {
+    c.unread.clear();
+    if (in.file().passing()) {
+        c.unread = refused;
+        std::fprintf(stderr,
+                     "[save] %s; not read, and left as it is: the game runs without its save, and what it saves is "
+                     "not written over the file\n",
+                     refused.c_str());
+    } else if (!refused.empty()) {
         std::fprintf(stderr, "[save] %s; %s\n", refused.c_str(),
                      in.good() ? "read its backup copy instead" : "the save starts empty");
     }
@@ -216,6 +229,7 @@ bool write_save_file() {
     errno = 0;
     {
         std::lock_guard lock(c.mutex);
+        if (!c.unread.empty()) return false;
         path = c.save_file_path;
         auto out = open_temp_output_file(path, std::ios::binary);
         if (out) {

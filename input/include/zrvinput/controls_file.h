@@ -12,13 +12,18 @@ namespace zrvinput {
 
 constexpr int controls_file_version = 3;
 
-// Fills the profile store from the file (or its ".bak"), or with defaults.
+// Fills the profile store from the file (or its ".bak"), or with defaults;
+// a file that can't be opened for now gets the defaults too, but no save
+// writes them over it, only changes made after.
 void load_controls_config(const std::filesystem::path& path);
 // Writes the whole store; true when the file was written and committed.
 bool save_controls_config(const std::filesystem::path& path);
 
-// Parses the file, else its ".bak"; false when neither parses.
-bool read_json_file(const std::filesystem::path& path, nlohmann::json& out);
+// Parses the file, else its ".bak"; false when neither parses. A file that
+// can't be opened for a passing cause (out of descriptors or memory) is not
+// read, nor its backup in its place: false, one line, and passing (when
+// given) names it and the cause.
+bool read_json_file(const std::filesystem::path& path, nlohmann::json& out, std::string* passing = nullptr);
 // Writes through a temporary file and commits; false, with a line that names
 // the file and the reason, when nothing was replaced.
 bool write_json_file(const std::filesystem::path& path, const nlohmann::json& value);

@@ -61,7 +61,11 @@ platform::RegularFileStream open_backup_input_file(const std::filesystem::path& 
 // The file, or its backup when the file can't be opened. When `refused` is
 // given it gets "<path>: <reason>" for each of the two that is there but
 // can't be read (a FIFO, a folder, no permission), joined by "; ", or
-// nothing.
+// nothing. A file that can't be opened for a passing cause
+// (platform::is_passing_error) gives its own failed stream, not the backup;
+// the returned stream's file().passing() then tells the caller, as it does
+// for a backup that failed so, that the file was not read and must be
+// neither taken for its defaults nor written over.
 platform::RegularFileStream open_input_file_or_backup(const std::filesystem::path& path,
                                                       std::ios_base::openmode mode = std::ios_base::binary,
                                                       std::string* refused = nullptr);

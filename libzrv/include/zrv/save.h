@@ -33,8 +33,12 @@ void join_save_thread();
 void copy_save_to_guest(uint8_t* rdram, uint32_t guest_address, uint32_t save_offset, uint32_t size);
 void copy_guest_to_save(uint8_t* rdram, uint32_t guest_address, uint32_t save_offset, uint32_t size);
 
+// A file that can't be opened for a passing cause (out of descriptors or
+// memory) is not read: the buffer starts zero, one line says so, and until
+// the next load writes leave the file and its backup as they are.
 void load_save_file();
-// True when the whole buffer reached the file.
+// True when the whole buffer reached the file; false without a write while
+// the file is unread.
 bool write_save_file();
 
 // Number of completed file writes, for tests and diagnostics.

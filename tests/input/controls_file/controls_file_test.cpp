@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "file_size_limit.h"
+#include "no_free_descriptors.h"
 #include "temp_name_squatters.h"
 #include "unreadable_files.h"
 #include "zrvinput/controls_file.h"
@@ -453,6 +454,61 @@ TEST_F(ControlsFile, FailedSavesKeepTheFileAndSaySo) {
 TEST_F(ControlsFile, SavesMakeTheirTemporaryFilesNew) {
     load_controls_config(file);
     zrvtest::writes_beside_squatters(file, [&] { return save_controls_config(file); });
+}
+
+// A file that can't be opened for now, the process being out of
+// descriptors, is read neither as its backup nor as defaults to write over
+// it: a save then writes nothing, and later saves give the file only the
+// changes made since, or nothing where its older form can't take them alone.
+TEST_F(ControlsFile, AFileShortOfDescriptorsIsNeitherReadNorWrittenOver) {
+    load_controls_config(file);
+    set_input_binding(get_sp_keyboard_profile_index(), GameInput::A, 0, key_w);
+    ASSERT_TRUE(save_controls_config(file));
+    const std::string current_form = read_text(file);
+    const std::string older_form = R"({"keyboard": {"A": [{"input_type": 1, "input_id": 26}]}})";
+    const std::string backup = v3(R"([{"key": "from_bak", "name": "B", "device": "Keyboard"}])");
+    for (const std::string& stored : {current_form, older_form}) {
+        const bool older = stored == older_form;
+        SCOPED_TRACE(older ? "older form" : "current form");
+        write_text(file, stored);
+        write_text(file.string() + ".bak", backup);
+        reset();
+        testing::internal::CaptureStderr();
+        bool saved = true;
+        {
+            zrv::test::NoFreeDescriptors none;
+            load_controls_config(file);
+            saved = save_controls_config(file);
+        }
+        std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_NE(err.find("[controls] " + file.string() + ": Too many open files; not read, and left as it is\n"),
+                  std::string::npos) << err;
+        EXPECT_NE(err.find("[controls] Couldn't save " + file.string() + ": what it holds can't be read first"),
+                  std::string::npos) << err;
+        EXPECT_FALSE(saved);
+        EXPECT_LT(find_profile_by_key("from_bak"), 0);
+        EXPECT_EQ(slot_of("keyboard_sp", GameInput::A, 0), kb_a_default);
+        EXPECT_EQ(read_text(file), stored);
+        EXPECT_EQ(read_text(file.string() + ".bak"), backup);
+
+        // With descriptors again: a save without changes, then one with.
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(save_controls_config(file), !older);
+        EXPECT_EQ(read_text(file), stored);
+        set_input_binding(get_sp_keyboard_profile_index(), GameInput::B, 0, key_x);
+        EXPECT_EQ(save_controls_config(file), !older);
+        err = testing::internal::GetCapturedStderr();
+        reset();
+        load_controls_config(file);
+        EXPECT_EQ(slot_of("keyboard_sp", GameInput::A, 0), key_w);
+        if (older) {
+            EXPECT_EQ(read_text(file), stored);
+            EXPECT_NE(err.find("[controls] Couldn't save " + file.string() + ": it wasn't read at the start"),
+                      std::string::npos) << err;
+        } else {
+            EXPECT_EQ(slot_of("keyboard_sp", GameInput::B, 0), key_x);
+        }
+    }
 }
 
 // The keys of the file's profiles, in its order.

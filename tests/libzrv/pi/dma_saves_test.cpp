@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "guest_memory_fixture.h"
+#include "no_free_descriptors.h"
 #include "own_process.h"
 #include "temp_name_squatters.h"
 #include "guestos/message_queue.h"
@@ -206,6 +207,52 @@ TEST_F(DmaSaves, SwitchingSaveFiles) {
             EXPECT_NE(testing::internal::GetCapturedStderr().find("Refused"), std::string::npos);
         }
         EXPECT_EQ(zrv::get_save_file_path(), dir_ / "saves" / "other.bin");
+    });
+}
+
+// A save file that can't be opened for now, the process being out of
+// descriptors, is read neither as blank nor as its backup, and no save is
+// written over it; a load that opens it again takes its bytes, and saves
+// reach it again.
+TEST_F(DmaSaves, ASaveFileShortOfDescriptorsIsNeitherReadNorWrittenOver) {
+    in_child([&] {
+        const fs::path file = dir_ / "saves" / "sfs.test.bin";
+        const fs::path backup = dir_ / "saves" / "sfs.test.bin.bak";
+        std::string stored(0x20000, '\0'), older(0x20000, '\0');
+        stored[0] = 'S';
+        older[0] = 'B';
+        fs::create_directories(file.parent_path());
+        std::ofstream(file, std::ios::binary) << stored;
+        std::ofstream(backup, std::ios::binary) << older;
+        start_game();
+
+        testing::internal::CaptureStderr();
+        {
+            zrv::test::NoFreeDescriptors none;
+            zrv::save::load_save_file();
+        }
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  "[save] " + file.string() +
+                      ": Too many open files; not read, and left as it is: the game runs without its save, and "
+                      "what it saves is not written over the file\n");
+        zrv::do_dma(rdram(), kQueue, kDest, 0x08000000, 1, 0);
+        EXPECT_EQ(guest_byte(kDest), 0);
+        zrv::mem_bu(rdram(), int32_t(kDest)) = 'N';
+        zrv::do_dma(rdram(), kQueue, kDest, 0x08000000, 1, 1);
+        EXPECT_FALSE(zrv::save::write_save_file());
+        EXPECT_EQ(read(file), stored);
+        EXPECT_EQ(read(backup), older);
+
+        ASSERT_TRUE(zrv::change_save_file("", "sfs.test"));
+        zrv::do_dma(rdram(), kQueue, kDest, 0x08000000, 1, 0);
+        EXPECT_EQ(guest_byte(kDest), 'S');
+        const uint64_t writes = zrv::save::save_file_writes();
+        zrv::mem_bu(rdram(), int32_t(kDest + 1)) = 'N';
+        zrv::do_dma(rdram(), kQueue, kDest + 1, 0x08000001, 1, 1);
+        for (int i = 0; i < 500 && zrv::save::save_file_writes() == writes; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        EXPECT_EQ(read(file).substr(0, 2), "SN");
     });
 }
 
