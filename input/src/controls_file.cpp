@@ -431,8 +431,7 @@ bool save_controls_config(const std::filesystem::path& path) {
         unread_base = documents.unread.count(path) != 0;
     }
     // Over the file as it stands: another program's changes stay.
-    // Copies: the write may be left to a thread until another program lets go of the lock.
-    const bool written = zrv::with_file_lock(path, [path, base, document, unread_base] {
+    const bool written = zrv::config::save_changes(path, base, [path, document, unread_base](const json& base) {
         json current;
         std::string refused;
         bool unread = false;

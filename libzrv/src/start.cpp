@@ -14,6 +14,7 @@
 #include "platform/file_limit.h"
 #include "platform/memory.h"
 #include "guestmem/guest_memory.h"
+#include "zrv/config/config.h"
 #include "zrv/files.h"
 #include "zrv/heap.h"
 #include "zrv/mods/exports.h"
@@ -307,8 +308,10 @@ void start(const Configuration& config) {
     guestos::events_shutdown();
     guestos::join_thread_cleaner_thread();
     save::join_save_thread();
-    // Settings saves still waiting for another program's lock.
+    // Settings saves still waiting for another program's lock, then those
+    // whose write failed and that no later save made good.
     finish_deferred_saves();
+    config::write_failed_saves();
     if (!platform::release(rdram, kGuestWindowSize)) {
         std::printf("Failed to free rdram\n");
     }

@@ -5,6 +5,10 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <mutex>
+#include <utility>
+#include <vector>
 
 #include "config_internal.h"
 #include "zrv/config/config.h"
@@ -55,7 +59,77 @@ std::string read_one(platform::RegularFileStream&& in, nlohmann::json& document,
     return {};
 }
 
+// The saves of a path whose write failed since the last that succeeded:
+// the base of the first, whose changes on are not in the file, and the
+// write of the last, which holds the latest document.
+struct FailedSave {
+    nlohmann::json base;
+    ChangesWrite write;
+};
+struct FailedSaves {
+    std::mutex mutex;
+    std::map<fs::path, FailedSave> by_path;
+};
+
+FailedSaves& failed_saves() {
+    // Never destroyed: a save may still be made while the program ends.
+    static FailedSaves* saves = new FailedSaves;
+    return *saves;
+}
+
+// Under path's lock: write from the base of a failed save when one stands.
+// A retry writes only while one does.
+bool run_changes_write(const fs::path& path, const nlohmann::json& base, const ChangesWrite& write, bool retry) {
+    FailedSaves& failed = failed_saves();
+    nlohmann::json from = base;
+    {
+        std::lock_guard guard(failed.mutex);
+        auto it = failed.by_path.find(path);
+        if (it != failed.by_path.end()) {
+            from = it->second.base;
+        } else if (retry) {
+            return true;
+        }
+    }
+    bool written = false;
+    try {
+        written = write(from);
+    } catch (...) {
+        std::lock_guard guard(failed.mutex);
+        failed.by_path.insert_or_assign(path, FailedSave{from, write});
+        throw;
+    }
+    std::lock_guard guard(failed.mutex);
+    if (written) {
+        failed.by_path.erase(path);
+    } else {
+        failed.by_path.insert_or_assign(path, FailedSave{from, write});
+    }
+    return written;
+}
+
 }  // namespace
+
+bool save_changes(const fs::path& path, const nlohmann::json& base, ChangesWrite write) {
+    // Copies: the write may be left to a thread until another program lets go of the lock.
+    return with_file_lock(path, [path, base, write = std::move(write)] {
+        return run_changes_write(path, base, write, false);
+    });
+}
+
+void write_failed_saves() {
+    std::vector<std::pair<fs::path, ChangesWrite>> standing;
+    {
+        FailedSaves& failed = failed_saves();
+        std::lock_guard guard(failed.mutex);
+        for (const auto& [path, save] : failed.by_path) standing.emplace_back(path, save.write);
+    }
+    for (const auto& entry : standing) {
+        with_file_lock(entry.first, [path = entry.first, write = entry.second] {
+            return run_changes_write(path, nlohmann::json(), write, true);
+        });
+    }
+}
 
 bool read_json_file_checked(const fs::path& path, nlohmann::json& document, const DocumentCheck& check,
                             bool report, std::string* passing) {
@@ -123,8 +197,7 @@ nlohmann::json merge_json_changes(const nlohmann::json& current, const nlohmann:
 
 bool write_store_changes(const fs::path& path, const nlohmann::json& base, const nlohmann::json& document,
                          bool mod_store) {
-    // Copies: the write may be left to a thread until another program lets go of the lock.
-    return with_file_lock(path, [path, base, document, mod_store] {
+    return save_changes(path, base, [path, document, mod_store](const nlohmann::json& base) {
         nlohmann::json current;
         std::string passing;
         const bool readable = read_json_file_checked(path, current, [&](const nlohmann::json& read) {

@@ -83,8 +83,7 @@ json enabled_as_members(json document) {
 }  // namespace
 
 bool write_mods_json_changes(const fs::path& path, const json& base, const json& document) {
-    // Copies: the write may be left to a thread until another program lets go of the lock.
-    return with_file_lock(path, [path, base, document] {
+    return config::save_changes(path, base, [path, document](const json& base) {
         json current;
         std::string passing;
         if (!base.is_object() || !document.is_object() ||

@@ -8,10 +8,13 @@
 #include <optional>
 #include <sstream>
 
+#include "deadline.h"
 #include "file_size_limit.h"
+#include "lock_holder.h"
 #include "no_free_descriptors.h"
 #include "temp_name_squatters.h"
 #include "unreadable_files.h"
+#include "zrv/files.h"
 #include "zrvinput/controls_file.h"
 #include "zrvinput/players.h"
 #include "zrvinput/profiles.h"
@@ -447,6 +450,32 @@ TEST_F(ControlsFile, FailedSavesKeepTheFileAndSaySo) {
             EXPECT_EQ(entry.path().filename().string().find(".temp"), std::string::npos) << entry.path();
         }
     }
+}
+
+// A save left to a thread while another program holds the file's lock,
+// whose write then fails (a full disk), is not taken for made: the next
+// save, with nothing changed since, writes its change. In a child, as the
+// end of the deferred saves is for good.
+TEST_F(ControlsFile, AFailedSaveBehindALockGoesWithTheNextSave) {
+    zrvtest::ends_within(std::chrono::seconds(60), "saves", [&] {
+        load_controls_config(file);
+        ASSERT_TRUE(save_controls_config(file));
+        const std::string before = read_text(file);
+        zrvtest::LockHolder holder(zrv::with_suffix(file, ".lock"));
+        ASSERT_TRUE(holder.held());
+        set_input_binding(0, GameInput::A, 0, key_w);
+        EXPECT_TRUE(save_controls_config(file));  // left to a thread
+        {
+            zrvtest::FileSizeLimit full(512);
+            holder.let_go();
+            zrv::finish_deferred_saves();
+        }
+        EXPECT_EQ(read_text(file), before);
+        EXPECT_TRUE(save_controls_config(file));
+        reset();
+        load_controls_config(file);
+        EXPECT_EQ(get_input_binding(0, GameInput::A, 0), key_w);
+    });
 }
 
 // A FIFO, a folder or a link at the name of a temporary file neither holds

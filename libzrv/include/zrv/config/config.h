@@ -139,6 +139,19 @@ bool writable_after_read(const std::filesystem::path& path, const std::string& p
 nlohmann::json merge_json_changes(const nlohmann::json& current, const nlohmann::json& base,
                                   const nlohmann::json& mine);
 
+// A save of the changes a program made to a file it shares with others
+// since base (what it last read from the file or wrote to it): write(from)
+// merges the changes from `from` to the program's document into the file as
+// it stands and writes it, under the file's lock (zrv::with_file_lock, so
+// perhaps later on a thread of its own). A write that fails leaves those
+// changes out of the file: the next save of the path merges from the failed
+// write's base in place of its own, so that they go with it, and at the end
+// (write_failed_saves) a failure still standing is written once more.
+using ChangesWrite = std::function<bool(const nlohmann::json& from)>;
+bool save_changes(const std::filesystem::path& path, const nlohmann::json& base, ChangesWrite write);
+// At the program's end, after zrv::finish_deferred_saves.
+void write_failed_saves();
+
 // Writes a store's document over its file as the file stands, holding the
 // file's lock (zrv::with_file_lock) from the read to the commit: the
 // options whose member in document differs from base (what this program
