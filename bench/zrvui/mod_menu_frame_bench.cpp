@@ -2,9 +2,10 @@
 // real menu over the real mod context, mods as folders with their
 // manifests) with 1,000 entries against the same menu with 20, in the same
 // run: its updates, the engine's update with the pointer over the list and
-// the paint through a render interface that only counts. Idle frames, and
-// frames that each turn the wheel a notch (down, then up). Goal: 1,000 over
-// 20 at most 1.5 for both. The first paint of the opened menu is shown too.
+// the paint through a render interface that only counts, with the first
+// entry focused. Idle frames, and frames that each turn the wheel a notch
+// (down, then up). Goal: 1,000 over 20 at most 1.5 for both. The first
+// paint of the opened menu is shown too.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -94,8 +95,13 @@ public:
         const auto t0 = std::chrono::steady_clock::now();
         engine->Render();
         first_paint = std::chrono::steady_clock::now() - t0;
-        // The pointer over the middle of the list.
-        Rml::Element* list = zrvui::get_active_mod_menu()->list_scroll_container->get_rml_element();
+        // The first entry focused, as a press on it leaves it, its outline
+        // pulsing; the pointer over the middle of the list.
+        zrvui::ModMenu* menu = zrvui::get_active_mod_menu();
+        modal->context.open();
+        menu->mod_entry_buttons[0]->focus();
+        modal->context.close();
+        Rml::Element* list = menu->list_scroll_container->get_rml_element();
         const Rml::Vector2f at = list->GetAbsoluteOffset(Rml::BoxArea::Border);
         const Rml::Vector2f size = list->GetBox().GetSize(Rml::BoxArea::Border);
         engine->ProcessMouseMove(int(at.x + size.x / 2), int(at.y + size.y / 2), 0);

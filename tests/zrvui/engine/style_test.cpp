@@ -268,3 +268,71 @@ TEST_F(StyleTest, BrokenSheetsKeepTheirGoodRules) {
     EXPECT_FALSE(log.lines.empty());
     EXPECT_NE(log.lines[0].find("test sheet"), String::npos);
 }
+
+// A change in a list of 1,000 rows (the pointer's row, a pulsing colour,
+// focus moving, a row taken out) is cascaded without looking at each row.
+TEST_F(StyleTest, AChangeInALongListRestylesOnlyWhatChanged) {
+    use_sheet("div.row:hover { opacity: 0.5; } div.row:focus { opacity: 0.25; }");
+    document->Show(ModalFlag::None, FocusFlag::None);
+    Element* list = add(document, "div");
+    std::vector<Element*> rows;
+    for (int i = 0; i < 1000; ++i) {
+        Element* row = add(list, "div");
+        row->SetClass("row", true);
+        add(row, "div");
+        add(row, "div")->SetInnerRML("Row " + std::to_string(i));
+        rows.push_back(row);
+    }
+    context->Update();
+    ASSERT_GT(document->GetStyleVisitCount(), 4000u) << "the first cascade went through every row";
+
+    auto text_colour = [&](int row) { return rows[row]->GetChild(1)->GetProperty(PropertyId::Color)->Get<Colourb>(); };
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        std::function<void()> check;
+    };
+    const Case cases[] = {
+        {"the pointer's row", [&] { rows[500]->SetPseudoClass("hover", true); },
+         [&] { EXPECT_FLOAT_EQ(opacity(rows[500]), 0.5f); }},
+        {"the pointer moved on", [&] {
+             rows[500]->SetPseudoClass("hover", false);
+             rows[501]->SetPseudoClass("hover", true);
+         },
+         [&] {
+             EXPECT_FLOAT_EQ(opacity(rows[500]), 1.0f);
+             EXPECT_FLOAT_EQ(opacity(rows[501]), 0.5f);
+         }},
+        {"a colour set on a row", [&] { rows[700]->SetProperty("color", "#102030"); },
+         [&] { EXPECT_EQ(text_colour(700), (Colourb{0x10, 0x20, 0x30, 255})) << "inherited by the row's text"; }},
+        {"focus moved", [&] {
+             ASSERT_TRUE(rows[10]->Focus());
+             ASSERT_TRUE(rows[990]->Focus());
+         },
+         [&] {
+             EXPECT_FLOAT_EQ(opacity(rows[10]), 1.0f);
+             EXPECT_FLOAT_EQ(opacity(rows[990]), 0.25f);
+         }},
+        {"a changed row taken out and one put back", [&] {
+             rows[300]->SetPseudoClass("hover", true);
+             list->RemoveChild(rows[300]);  // destroyed here
+             rows[301]->SetPseudoClass("hover", true);
+             ElementPtr moved = list->RemoveChild(rows[301]);
+             rows[301] = list->InsertBefore(std::move(moved), rows[0]);
+         },
+         [&] {
+             EXPECT_EQ(list->GetNumChildren(), 999);
+             EXPECT_EQ(list->GetChild(0), rows[301]);
+             EXPECT_FLOAT_EQ(opacity(rows[301]), 0.5f);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.change();
+        const uint64_t before = document->GetStyleVisitCount();
+        context->Update();
+        EXPECT_LE(document->GetStyleVisitCount() - before, 30u);
+        c.check();
+    }
+    EXPECT_EQ(text_colour(0), (Colourb{255, 255, 255, 255})) << "the other rows keep the default colour";
+}

@@ -57,8 +57,12 @@ void erase_name(StringList& list, const String& name) { list.erase(std::remove(l
 Element::Element(const String& tag) : tag(tag), observer(std::make_shared<Element* const>(this)) {}
 
 Element::~Element() {
-    // Children go first, while their parent is still whole.
+    // Children go first, while their parent is still whole; they need not
+    // take themselves off its list.
+    for (Element* child : dirty_children) child->listed_dirty = false;
+    dirty_children.clear();
     while (!children.empty()) children.pop_back();
+    Unlist();
 }
 
 void Element::SetId(const String& new_id) { SetAttribute("id", new_id); }
@@ -242,11 +246,25 @@ ElementPtr Element::RemoveChild(Element* child) {
 }
 
 void Element::SetParent(Element* new_parent) {
+    Unlist();
     parent = new_parent;
     ElementDocument* document = parent ? parent->owner_document : nullptr;
     if (owner_document != this && owner_document != document) SetOwnerDocument(document);
     style_dirty = false;  // DirtyStyle stops at elements already dirty
     DirtyStyle();
+}
+
+// Takes this element off its parent's dirty children; the last one takes
+// its place.
+void Element::Unlist() {
+    if (!listed_dirty) return;
+    listed_dirty = false;
+    if (!parent) return;
+    std::vector<Element*>& list = parent->dirty_children;
+    Element* last = list.back();
+    list[listed_at] = last;
+    last->listed_at = listed_at;
+    list.pop_back();
 }
 
 // Documents own themselves and what is below them.
@@ -398,7 +416,18 @@ int Element::GetPropertyKeyword(PropertyId property_id) const {
 }
 
 void Element::DirtyStyle() {
-    for (Element* e = parent; e && !e->subtree_dirty; e = e->parent) e->subtree_dirty = true;
+    // Each element on the way up is listed with its parent, up to one whose
+    // subtree was dirty already (and so is listed itself).
+    Element* child = this;
+    for (Element* e = parent; e; child = e, e = e->parent) {
+        if (!child->listed_dirty) {
+            child->listed_at = e->dirty_children.size();
+            e->dirty_children.push_back(child);
+            child->listed_dirty = true;
+        }
+        if (e->subtree_dirty) break;
+        e->subtree_dirty = true;
+    }
     if (style_dirty) return;  // then its descendants are dirty too
     style_dirty = true;
     subtree_dirty = true;

@@ -107,17 +107,7 @@ ElementPtr ElementDocument::CreateTextNode(const String& text) {
 void ElementDocument::UpdateDocument() {
     if (in_update) return;
     in_update = true;
-    // The cascade only visits what is dirty: a clean element has clean
-    // descendants.
-    std::vector<const Element*> pending{this};
-    while (!pending.empty()) {
-        const Element* e = pending.back();
-        pending.pop_back();
-        if (!e->style_dirty && !e->subtree_dirty) continue;
-        e->UpdateStyle();
-        e->subtree_dirty = false;
-        for (int i = 0; i < e->GetNumChildren(true); ++i) pending.push_back(e->GetChild(i));
-    }
+    CascadeDirty();
     if (font_generation != fonts::generation()) {
         font_generation = fonts::generation();
         layout_dirty = true;
@@ -127,7 +117,7 @@ void ElementDocument::UpdateDocument() {
         engine.Run();
         box_layout_count += engine.BoxLayouts();
         // Style read during layout (new scroll bars) may have set it again.
-        UpdateStyleOfNewElements();
+        CascadeDirty();
         layout_dirty = false;
         ++layout_count;
         static std::atomic<uint64_t> passes{0};
@@ -136,13 +126,21 @@ void ElementDocument::UpdateDocument() {
     in_update = false;
 }
 
-void ElementDocument::UpdateStyleOfNewElements() {
+// The cascade visits only what is dirty and the paths down to it: the
+// children each element lists as dirty, not every child.
+void ElementDocument::CascadeDirty() {
     std::vector<const Element*> pending{this};
     while (!pending.empty()) {
         const Element* e = pending.back();
         pending.pop_back();
+        ++style_visit_count;
         e->UpdateStyle();
-        for (int i = 0; i < e->GetNumChildren(true); ++i) pending.push_back(e->GetChild(i));
+        e->subtree_dirty = false;
+        for (Element* child : e->dirty_children) {
+            child->listed_dirty = false;
+            pending.push_back(child);
+        }
+        e->dirty_children.clear();
     }
 }
 

@@ -285,6 +285,7 @@ private:
     friend class LayoutEngine;
     void UpdateStyle() const;
     void SetParent(Element* new_parent);
+    void Unlist();
     void SetOwnerDocument(ElementDocument* document);
     bool RoomForChild(const Element& child) const;
     void ApplyAttribute(const String& name, const Variant* value);
@@ -307,6 +308,12 @@ private:
     mutable uint64_t layout_signature = 0;
     mutable bool style_dirty = true;
     mutable bool subtree_dirty = true;  // this element or a descendant needs the cascade
+    // The children that need the cascade or hold one that does, so that the
+    // cascade goes down only the paths to what changed; listed: this one
+    // is in its parent's, at listed_at.
+    mutable std::vector<Element*> dirty_children;
+    mutable size_t listed_at = 0;
+    mutable bool listed_dirty = false;
     // The font size in pixels, kept until the next cascade of this element
     // (which every change it depends on brings), for the pixel ratio it
     // was worked out with; negative: none.

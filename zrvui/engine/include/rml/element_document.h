@@ -64,6 +64,9 @@ public:
     // How many boxes those layouts laid out, a box kept for the same room
     // not counted again (for tests and benchmarks).
     uint64_t GetBoxLayoutCount() const { return box_layout_count; }
+    // How many elements the cascades of its updates have looked at (for
+    // tests and benchmarks).
+    uint64_t GetStyleVisitCount() const { return style_visit_count; }
     // A number no other layout pass of any document had, for what is kept
     // until the next layout.
     uint64_t GetLayoutPass() const { return layout_pass; }
@@ -76,11 +79,12 @@ private:
     String title;
     std::shared_ptr<StyleSheetContainer> style_sheet;
     bool modal = false;
-    void UpdateStyleOfNewElements();
+    void CascadeDirty();
     bool layout_dirty = true;
     bool in_update = false;
     uint64_t layout_count = 0;
     uint64_t box_layout_count = 0;
+    uint64_t style_visit_count = 0;
     uint64_t layout_pass = 0;
     uint64_t font_generation = 0;
 };
