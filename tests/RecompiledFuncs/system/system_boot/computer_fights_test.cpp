@@ -134,39 +134,65 @@ std::string winning_presses(unsigned last) {
     return script;
 }
 
+// Whether the computer was seen walking, attacking and guarding in a
+// run's rounds, as above.
+struct ComputerSeen {
+    bool walked = false, attacked = false, guarded = false;
+    bool all() const { return walked && attacked && guarded; }
+};
+
+ComputerSeen computer_seen(const std::string& out) {
+    const std::vector<FightLine> rounds = boot_report::round_lines(out);
+    ComputerSeen seen;
+    for (size_t i = 0; i < rounds.size(); ++i) {
+        const FightLine& l = rounds[i];
+        seen.attacked = seen.attacked || l.action[0] == kHitAction;
+        seen.guarded = seen.guarded || ((l.action[0] == kPunchAction || l.action[0] == kKickAction) &&
+                                        l.action[1] == kGuardAction && l.energy[1] == 1);
+        for (size_t j = i + 1; j < rounds.size() && j < i + 20 && !seen.walked; ++j) {
+            seen.walked = rounds[j].rounds[0] == l.rounds[0] && std::abs(rounds[j].x[0] - l.x[0]) <= 4 &&
+                          std::abs(rounds[j].x[1] - rounds[j].x[0]) + 20 <= std::abs(l.x[1] - l.x[0]);
+        }
+    }
+    return seen;
+}
+
+// The fight line where the first round has ended (a side has won it), or
+// the number of lines.
+size_t first_round_end(const std::vector<FightLine>& all) {
+    const size_t start = boot_report::first_from(all, 0, [](const FightLine& l) { return l.phase == 2; });
+    return boot_report::first_from(all, start, [](const FightLine& l) { return l.rounds[0] + l.rounds[1] > 0; });
+}
+
 TEST(ComputerFights, OnePlayerRoundsAgainstTheComputer) {
-    // The run lasts until the game has played the presses.
-    const RunResult r = run_until(winning_presses(2380), {"ZRV_TEST_GOD=1", "ZRV_TEST_P2WEAK=1"},
-                                  [](const std::string& out) { return boot_report::past_retrace(out, 2400); });
+    // The computer's random draws decide when it walks, attacks and guards,
+    // and player 1 may win a match before it has done all three: the won
+    // match goes on to the next against the same opponent, so the run lasts
+    // until the first round has ended and all three are seen, or 3.5
+    // minutes of retraces.
+    constexpr unsigned kLast = 3 * 70 * 60;
+    const RunResult r = run_until(winning_presses(kLast), {"ZRV_TEST_GOD=1", "ZRV_TEST_P2WEAK=1"},
+                                  [](const std::string& out) {
+                                      const std::vector<FightLine> all = boot_report::fight_lines(out);
+                                      return (first_round_end(all) < all.size() && computer_seen(out).all()) ||
+                                             boot_report::past_retrace(out, kLast);
+                                  });
     boot_report::expect_clean_run(r);
     const std::vector<Second> s = boot_report::seconds(r.out);
-    ASSERT_GE(s.size(), 30u) << r.out;
+    ASSERT_FALSE(s.empty()) << r.out;
     EXPECT_EQ(s.back().players, 1u);
     EXPECT_EQ(s.back().side1, 1u);
     EXPECT_EQ(s.back().side2, 0u);
-    // The first round ends when a side has won it.
     const std::vector<FightLine> all = boot_report::fight_lines(r.out);
-    const size_t start = boot_report::first_from(all, 0, [](const FightLine& l) { return l.phase == 2; });
-    const size_t end = boot_report::first_from(all, start, [](const FightLine& l) { return l.rounds[0] + l.rounds[1] > 0; });
+    const size_t end = first_round_end(all);
     ASSERT_LT(end, all.size()) << "the round did not end\n" << r.out;
     EXPECT_EQ(all[end].rounds[0], 1u);
     EXPECT_EQ(all[end].winner, 1u);
     EXPECT_EQ(all[end].energy[1], 0u);
-    const std::vector<FightLine> rounds = boot_report::round_lines(r.out);
-    bool walked = false, attacked = false, guarded = false;
-    for (size_t i = 0; i < rounds.size(); ++i) {
-        const FightLine& l = rounds[i];
-        attacked = attacked || l.action[0] == kHitAction;
-        guarded = guarded || ((l.action[0] == kPunchAction || l.action[0] == kKickAction) &&
-                              l.action[1] == kGuardAction && l.energy[1] == 1);
-        for (size_t j = i + 1; j < rounds.size() && j < i + 20 && !walked; ++j) {
-            walked = rounds[j].rounds[0] == l.rounds[0] && std::abs(rounds[j].x[0] - l.x[0]) <= 4 &&
-                     std::abs(rounds[j].x[1] - rounds[j].x[0]) + 20 <= std::abs(l.x[1] - l.x[0]);
-        }
-    }
-    EXPECT_TRUE(walked) << r.out;
-    EXPECT_TRUE(attacked) << r.out;
-    EXPECT_TRUE(guarded) << r.out;
+    const ComputerSeen seen = computer_seen(r.out);
+    EXPECT_TRUE(seen.walked) << r.out;
+    EXPECT_TRUE(seen.attacked) << r.out;
+    EXPECT_TRUE(seen.guarded) << r.out;
 }
 
 // A one-player game from the select menu that player 1 wins (two rounds
