@@ -31,12 +31,27 @@ bool queue_empty(uint8_t* rdram, uint32_t mq) {
     return field(rdram, mq, mesg_queue_field::valid_count) == 0;
 }
 
+// i % count without a division for the indices a queue in order gives
+// (0 <= i < 2 count); any other the same as i % count.
+int32_t wrap_index(int32_t i, int32_t count) {
+    if (count > 0 && i >= 0) [[likely]] {
+        if (i < count) {
+            return i;
+        }
+        if (i - count < count) {
+            return i - count;
+        }
+    }
+    return i % count;
+}
+
 // Puts the caller on a waiting list and gives the turn away until woken.
 void wait_on(uint8_t* rdram, uint32_t waiters) {
-    if (get_current_thread() == 0) {
+    const uint32_t self = detail::t_current_thread;
+    if (self == 0) {
         detail::fatal_wait_without_thread();
     }
-    thread_queue_insert(rdram, waiters, get_current_thread());
+    detail::queue_insert(rdram, waiters, self);
     run_next_thread_and_wait(rdram);
     // Woken by a send or receive on the queue, which it reads and writes next.
     detail::prefetch_for_write(rdram + zrv::guest_offset(waiters));
@@ -50,11 +65,65 @@ void wait_on(uint8_t* rdram, uint32_t waiters) {
 }
 
 // Makes the first thread on a waiting list ready.
-void wake_first(uint8_t* rdram, uint32_t waiters) {
-    if (!thread_queue_empty(rdram, waiters)) {
-        t_last_woken = thread_queue_pop(rdram, waiters);
-        schedule_running_thread(rdram, t_last_woken);
+[[gnu::always_inline]] inline void wake_first(uint8_t* rdram, uint32_t waiters) {
+    if (detail::head_word(rdram, waiters) != 0) {
+        t_last_woken = detail::queue_pop(rdram, waiters);
+        detail::schedule(rdram, t_last_woken);
     }
+}
+
+// The send and receive themselves, inline in the guest's calls.
+[[gnu::always_inline]] inline bool send_to(uint8_t* rdram, uint32_t mq, uint32_t message, bool jam, bool block) {
+    // A waiting receiver's record is written below: fetched beside the slot.
+    if (uint32_t receiver = field(rdram, mq, mesg_queue_field::recv_waiters); receiver != 0) {
+        detail::prefetch_for_write(rdram + zrv::guest_offset(receiver));
+    }
+    while (queue_full(rdram, mq)) {
+        if (!block) {
+            return false;
+        }
+        wait_on(rdram, mq + mesg_queue_field::send_waiters);
+    }
+    int32_t& first = field(rdram, mq, mesg_queue_field::first);
+    int32_t& valid = field(rdram, mq, mesg_queue_field::valid_count);
+    int32_t count = field(rdram, mq, mesg_queue_field::msg_count);
+    int32_t slot;
+    if (jam) {
+        first = wrap_index(first + count - 1, count);
+        slot = first;
+    } else {
+        slot = wrap_index(first + valid, count);
+    }
+    uint32_t buffer = zrv::mem_wu(rdram, mq + mesg_queue_field::msg_buffer);
+    t_last_slot = buffer + 4u * static_cast<uint32_t>(slot);
+    zrv::mem_wu(rdram, t_last_slot) = message;
+    valid += 1;
+    wake_first(rdram, mq + mesg_queue_field::recv_waiters);
+    return true;
+}
+
+[[gnu::always_inline]] inline bool receive_from(uint8_t* rdram, uint32_t mq, uint32_t out, bool block) {
+    while (queue_empty(rdram, mq)) {
+        if (!block) {
+            return false;
+        }
+        // The send that wakes this thread fills the slot at first: it comes
+        // beside the queue's record.
+        const uint32_t slot = zrv::mem_wu(rdram, mq + mesg_queue_field::msg_buffer) +
+                              4u * static_cast<uint32_t>(field(rdram, mq, mesg_queue_field::first));
+        wait_on(rdram, mq + mesg_queue_field::recv_waiters);
+        __builtin_prefetch(rdram + zrv::guest_offset(slot), 0, 3);
+    }
+    int32_t& first = field(rdram, mq, mesg_queue_field::first);
+    int32_t count = field(rdram, mq, mesg_queue_field::msg_count);
+    if (out != 0) {
+        uint32_t buffer = zrv::mem_wu(rdram, mq + mesg_queue_field::msg_buffer);
+        zrv::mem_wu(rdram, out) = zrv::mem_wu(rdram, buffer + 4u * static_cast<uint32_t>(first));
+    }
+    first = wrap_index(first + 1, count);
+    field(rdram, mq, mesg_queue_field::valid_count) -= 1;
+    wake_first(rdram, mq + mesg_queue_field::send_waiters);
+    return true;
 }
 
 // Delivers one external message without blocking; false when it did not fit
@@ -72,7 +141,15 @@ bool deliver_one(uint8_t* rdram, const QueuedMessage& m, uint32_t keep_room_in =
     return !m.requeue_if_full;
 }
 
-void deliver_pending(uint8_t* rdram, uint32_t keep_room_in);
+void deliver_queued(uint8_t* rdram, uint32_t keep_room_in);
+
+// Host messages first, where any wait: most message operations find none.
+inline void deliver_pending(uint8_t* rdram, uint32_t keep_room_in) {
+    detail::throw_if_stopping();
+    if (detail::external_queue().size_approx() != 0) [[unlikely]] {
+        deliver_queued(rdram, keep_room_in);
+    }
+}
 
 // Posting goes through a producer of the posting thread's own, so that a
 // thread's messages come out in its order and short-lived threads' producers
@@ -83,7 +160,7 @@ moodycamel::ProducerToken& producer_token() {
 }
 
 int32_t guest_send(uint8_t* rdram, uint32_t mq, uint32_t message, bool jam, int32_t flag) {
-    if (!is_game_thread()) {
+    if (!detail::t_is_game_thread) {
         enqueue_external_message(mq, message, jam, false);
         return 0;
     }
@@ -96,20 +173,12 @@ int32_t guest_send(uint8_t* rdram, uint32_t mq, uint32_t message, bool jam, int3
     // that does not block cannot wait, so it finds the queue as they leave it.
     const bool block = flag == kMesgBlock;
     deliver_pending(rdram, block ? mq : 0);
-    const bool done = message_queue_send(rdram, mq, message, jam, block);
-    check_running_queue(rdram);
+    const bool done = send_to(rdram, mq, message, jam, block);
+    detail::yield_check(rdram);
     return done ? 0 : -1;
 }
 
 }  // namespace
-
-namespace detail {
-SleepingQueue<QueuedMessage>& external_queue() {
-    // Never destroyed: host threads may post until the process ends.
-    static auto* queue = new SleepingQueue<QueuedMessage>();
-    return *queue;
-}
-}  // namespace detail
 
 void set_message_queue_control(const MessageQueueControl& c) {
     const bool flags[] = {c.requeue_timer, c.requeue_sp, c.requeue_si, c.requeue_ai,
@@ -135,56 +204,11 @@ void create_message_queue(uint8_t* rdram, uint32_t mq, uint32_t buffer, int32_t 
 }
 
 bool message_queue_send(uint8_t* rdram, uint32_t mq, uint32_t message, bool jam, bool block) {
-    // A waiting receiver's record is written below: fetched beside the slot.
-    if (uint32_t receiver = field(rdram, mq, mesg_queue_field::recv_waiters); receiver != 0) {
-        detail::prefetch_for_write(rdram + zrv::guest_offset(receiver));
-    }
-    while (queue_full(rdram, mq)) {
-        if (!block) {
-            return false;
-        }
-        wait_on(rdram, mq + mesg_queue_field::send_waiters);
-    }
-    int32_t& first = field(rdram, mq, mesg_queue_field::first);
-    int32_t& valid = field(rdram, mq, mesg_queue_field::valid_count);
-    int32_t count = field(rdram, mq, mesg_queue_field::msg_count);
-    int32_t slot;
-    if (jam) {
-        first = (first + count - 1) % count;
-        slot = first;
-    } else {
-        slot = (first + valid) % count;
-    }
-    uint32_t buffer = zrv::mem_wu(rdram, mq + mesg_queue_field::msg_buffer);
-    t_last_slot = buffer + 4u * static_cast<uint32_t>(slot);
-    zrv::mem_wu(rdram, t_last_slot) = message;
-    valid += 1;
-    wake_first(rdram, mq + mesg_queue_field::recv_waiters);
-    return true;
+    return send_to(rdram, mq, message, jam, block);
 }
 
 bool message_queue_recv(uint8_t* rdram, uint32_t mq, uint32_t out, bool block) {
-    while (queue_empty(rdram, mq)) {
-        if (!block) {
-            return false;
-        }
-        // The send that wakes this thread fills the slot at first: it comes
-        // beside the queue's record.
-        const uint32_t slot = zrv::mem_wu(rdram, mq + mesg_queue_field::msg_buffer) +
-                              4u * static_cast<uint32_t>(field(rdram, mq, mesg_queue_field::first));
-        wait_on(rdram, mq + mesg_queue_field::recv_waiters);
-        __builtin_prefetch(rdram + zrv::guest_offset(slot), 0, 3);
-    }
-    int32_t& first = field(rdram, mq, mesg_queue_field::first);
-    int32_t count = field(rdram, mq, mesg_queue_field::msg_count);
-    if (out != 0) {
-        uint32_t buffer = zrv::mem_wu(rdram, mq + mesg_queue_field::msg_buffer);
-        zrv::mem_wu(rdram, out) = zrv::mem_wu(rdram, buffer + 4u * static_cast<uint32_t>(first));
-    }
-    first = (first + 1) % count;
-    field(rdram, mq, mesg_queue_field::valid_count) -= 1;
-    wake_first(rdram, mq + mesg_queue_field::send_waiters);
-    return true;
+    return receive_from(rdram, mq, out, block);
 }
 
 int32_t send_message(uint8_t* rdram, uint32_t mq, uint32_t message, int32_t flag) {
@@ -196,9 +220,9 @@ int32_t jam_message(uint8_t* rdram, uint32_t mq, uint32_t message, int32_t flag)
 }
 
 int32_t receive_message(uint8_t* rdram, uint32_t mq, uint32_t out, int32_t flag) {
-    deliver_external_messages(rdram);
-    bool done = message_queue_recv(rdram, mq, out, flag == kMesgBlock);
-    check_running_queue(rdram);
+    deliver_pending(rdram, 0);
+    bool done = receive_from(rdram, mq, out, flag == kMesgBlock);
+    detail::yield_check(rdram);
     return done ? 0 : -1;
 }
 
@@ -207,8 +231,7 @@ void deliver_external_messages(uint8_t* rdram) {
 }
 
 namespace {
-void deliver_pending(uint8_t* rdram, uint32_t keep_room_in) {
-    detail::throw_if_stopping();
+void deliver_queued(uint8_t* rdram, uint32_t keep_room_in) {
     auto& queue = detail::external_queue();
     thread_local std::vector<QueuedMessage> kept;
     QueuedMessage m;

@@ -21,26 +21,40 @@
 #include "guestos/runtime_callbacks.h"
 
 namespace guestos {
+namespace detail {
+// Read at every scheduling point by every guest thread: its own line.
+alignas(64) std::atomic<bool> g_stopping{false};
+
+thread_local constinit uint32_t t_current_thread = 0;
+thread_local constinit bool t_is_game_thread = false;
+thread_local constinit UltraThreadContext* t_context = nullptr;
+
+// Written at every hand-over, so it keeps a cache line to itself.
+alignas(64) uint32_t g_ready_queue_head = 0;
+}  // namespace detail
+
 namespace {
 
-thread_local uint32_t t_current_thread = 0;
-thread_local bool t_is_game_thread = false;
-thread_local UltraThreadContext* t_context = nullptr;
+using detail::g_ready_queue_head;
+using detail::g_stopping;
+using detail::head_word;
+using detail::next_of;
+using detail::priority_of;
+using detail::queue_of;
+using detail::state_of;
+using detail::t_context;
+using detail::t_current_thread;
+using detail::t_is_game_thread;
+
 // True while this guest thread holds the turn.
 thread_local bool t_holds_turn = false;
 
-// Only the thread holding the turn reads or writes it. Written at every
-// hand-over, so it keeps a cache line to itself.
-alignas(64) uint32_t g_ready_queue_head = 0;
-
 threads::callbacks_t g_callbacks;
 
-// Shutdown: set by stop_guest_threads. g_turns counts the turns that exist,
-// held or on their way to a thread: a hand-over passes a turn on, a start from
-// the entry thread makes one, and a thread that sees g_stopping ends its own.
-// A destroyed thread is woken without a turn and touches no guest memory.
-// Read at every scheduling point by every guest thread: its own line.
-alignas(64) std::atomic<bool> g_stopping{false};
+// Shutdown: g_turns counts the turns that exist, held or on their way to a
+// thread: a hand-over passes a turn on, a start from the entry thread makes
+// one, and a thread that sees g_stopping ends its own. A destroyed thread is
+// woken without a turn and touches no guest memory.
 alignas(64) std::atomic<int> g_turns{0};
 
 struct Cleaner {
@@ -55,12 +69,13 @@ Cleaner& cleaner() {
     return *c;
 }
 
-uint32_t& next_of(uint8_t* rdram, uint32_t t) { return zrv::mem_wu(rdram, t + thread_field::next); }
-int32_t& priority_of(uint8_t* rdram, uint32_t t) { return zrv::mem_w(rdram, t + thread_field::priority); }
-uint32_t& queue_of(uint8_t* rdram, uint32_t t) { return zrv::mem_wu(rdram, t + thread_field::queue); }
-uint16_t& state_of(uint8_t* rdram, uint32_t t) { return zrv::mem_hu(rdram, t + thread_field::state); }
 int32_t& id_of(uint8_t* rdram, uint32_t t) { return zrv::mem_w(rdram, t + thread_field::id); }
 uint32_t& stack_of(uint8_t* rdram, uint32_t t) { return zrv::mem_wu(rdram, t + thread_field::stack); }
+
+// Raised under the live threads' mutex by every change of their contexts;
+// read at every hand-over, written only when threads come and go: its own
+// line.
+alignas(64) std::atomic<uint64_t> g_context_generation{0};
 
 // The record keeps its context pointer where the layout puts it, but guest
 // or mod code can write over it: host code only uses the contexts it made,
@@ -69,9 +84,6 @@ struct LiveThreads {
     std::mutex mutex;
     std::unordered_map<uint32_t, UltraThreadContext*> contexts;
     std::unordered_set<uint32_t> reported;
-    // Raised under the mutex by every change of the contexts; read at every
-    // hand-over, written only when threads come and go: its own line.
-    alignas(64) std::atomic<uint64_t> generation{0};
 
     // A direct-mapped copy of the recent lookups, so a switch between a few
     // threads reads one slot instead of the map; it follows every change.
@@ -95,7 +107,7 @@ struct LiveThreads {
         return live;
     }
     void update(uint32_t t, UltraThreadContext* ctx) {
-        generation.fetch_add(1, std::memory_order_release);
+        g_context_generation.fetch_add(1, std::memory_order_release);
         if (ctx != nullptr) {
             contexts[t] = ctx;
         } else {
@@ -107,7 +119,7 @@ struct LiveThreads {
         }
     }
     void clear() {
-        generation.fetch_add(1, std::memory_order_release);
+        g_context_generation.fetch_add(1, std::memory_order_release);
         contexts.clear();
         recent.fill(Recent{});
     }
@@ -132,20 +144,12 @@ uint64_t record_context_word(uint8_t* rdram, uint32_t t) {
     return word;
 }
 
-// The live context of the thread at t, or null when it has none (finished,
-// destroyed, never created). A record whose pointer is not the one made for
-// it is reported once.
-UltraThreadContext* context_of(uint8_t* rdram, uint32_t t) {
-    const uint64_t stored = record_context_word(rdram, t);
+// context_of's look-up in the live threads, when the last one doesn't hold.
+[[gnu::noinline]] UltraThreadContext* look_up_context(uint32_t t, uint64_t stored) {
     LiveThreads& l = live_threads();
-    LastLookup& last = t_last_lookup;
-    if (last.context != nullptr && t == last.record && stored == reinterpret_cast<uintptr_t>(last.context) &&
-        l.generation.load(std::memory_order_acquire) == last.generation) {
-        return last.context;
-    }
     std::lock_guard lock(l.mutex);
     UltraThreadContext* live = l.find(t);
-    last = {t, live, l.generation.load(std::memory_order_relaxed)};
+    t_last_lookup = {t, live, g_context_generation.load(std::memory_order_relaxed)};
     if (stored != reinterpret_cast<uintptr_t>(live) && l.reported.insert(t).second) {
         std::fprintf(stderr,
                      "[WARN] The guest thread record at 0x%08X holds a context the runtime did not make for it "
@@ -153,6 +157,19 @@ UltraThreadContext* context_of(uint8_t* rdram, uint32_t t) {
                      t, live != nullptr ? "its own context is used" : "it is not resumed");
     }
     return live;
+}
+
+// The live context of the thread at t, or null when it has none (finished,
+// destroyed, never created). A record whose pointer is not the one made for
+// it is reported once.
+inline UltraThreadContext* context_of(uint8_t* rdram, uint32_t t) {
+    const uint64_t stored = record_context_word(rdram, t);
+    const LastLookup& last = t_last_lookup;
+    if (last.context != nullptr && t == last.record && stored == reinterpret_cast<uintptr_t>(last.context) &&
+        g_context_generation.load(std::memory_order_acquire) == last.generation) [[likely]] {
+        return last.context;
+    }
+    return look_up_context(t, stored);
 }
 
 void set_context(uint8_t* rdram, uint32_t t, UltraThreadContext* ctx) {
@@ -170,10 +187,6 @@ void forget_context(uint32_t t, UltraThreadContext* ctx) {
     if (l.find(t) == ctx) {
         l.update(t, nullptr);
     }
-}
-
-uint32_t& head_word(uint8_t* rdram, uint32_t queue) {
-    return queue == kReadyQueue ? g_ready_queue_head : zrv::mem_wu(rdram, queue);
 }
 
 // A turn that comes back within this long is waited for by spinning while
@@ -377,11 +390,9 @@ void fatal_wait_without_thread() {
     ZRV_QUICK_EXIT();
 }
 
-void throw_if_stopping() {
-    if (g_stopping.load()) {
-        drop_turn();
-        throw thread_terminated();
-    }
+void stop_here() {
+    drop_turn();
+    throw thread_terminated();
 }
 
 void signal_turn(UltraThreadContext* next) {
@@ -408,23 +419,11 @@ uint32_t thread_queue_peek(uint8_t* rdram, uint32_t queue) {
 }
 
 void thread_queue_insert(uint8_t* rdram, uint32_t queue, uint32_t t) {
-    uint32_t* link = &head_word(rdram, queue);
-    int32_t priority = priority_of(rdram, t);
-    // In front of the threads of equal priority.
-    while (*link != 0 && priority_of(rdram, *link) > priority) {
-        link = &next_of(rdram, *link);
-    }
-    next_of(rdram, t) = *link;
-    *link = t;
-    queue_of(rdram, t) = queue;
+    detail::queue_insert(rdram, queue, t);
 }
 
 uint32_t thread_queue_pop(uint8_t* rdram, uint32_t queue) {
-    uint32_t& head = head_word(rdram, queue);
-    uint32_t t = head;
-    head = next_of(rdram, t);
-    queue_of(rdram, t) = 0;
-    return t;
+    return detail::queue_pop(rdram, queue);
 }
 
 bool thread_queue_remove(uint8_t* rdram, uint32_t queue, uint32_t t) {
@@ -455,20 +454,11 @@ void set_game_thread_flag() {
 }
 
 void schedule_running_thread(uint8_t* rdram, uint32_t t) {
-    thread_queue_insert(rdram, kReadyQueue, t);
-    state_of(rdram, t) = 1;
+    detail::schedule(rdram, t);
 }
 
 void check_running_queue(uint8_t* rdram) {
-    detail::throw_if_stopping();
-    uint32_t self = t_current_thread;
-    if (self == 0) {
-        return;  // the game entry thread has no record to yield with
-    }
-    uint32_t head = g_ready_queue_head;
-    if (head != 0 && priority_of(rdram, head) > priority_of(rdram, self)) {
-        swap_to_thread(rdram, thread_queue_pop(rdram, kReadyQueue));
-    }
+    detail::yield_check(rdram);
 }
 
 void swap_to_thread(uint8_t* rdram, uint32_t t) {
@@ -485,18 +475,40 @@ void swap_to_thread(uint8_t* rdram, uint32_t t) {
     wait_for_resumed(rdram, self);
 }
 
-void run_next_thread(uint8_t* rdram) {
+namespace {
+// run_next_thread and wait_for_resumed, inline where a thread blocks.
+[[gnu::always_inline]] inline void give_turn_to_next(uint8_t* rdram) {
     // Records without a live context are dropped from the queue, never resumed.
     for (;;) {
-        if (g_ready_queue_head == 0) {
+        if (g_ready_queue_head == 0) [[unlikely]] {
             throw std::runtime_error("No threads left to run!\n");
         }
-        uint32_t t = thread_queue_pop(rdram, kReadyQueue);
-        if (UltraThreadContext* next = context_of(rdram, t)) {
+        uint32_t t = detail::queue_pop(rdram, kReadyQueue);
+        if (UltraThreadContext* next = context_of(rdram, t)) [[likely]] {
             give_turn(next);
             return;
         }
     }
+}
+
+[[gnu::always_inline]] inline void wait_for_turn_back(uint8_t* rdram, UltraThreadContext* context) {
+    take_turn(context);
+    // The run queue's head and the thread's own record come next.
+    detail::prefetch_for_write(&g_ready_queue_head);
+    if (t_current_thread != 0) {
+        detail::prefetch_for_write(rdram + zrv::guest_offset(t_current_thread));
+    }
+    if (context->destroyed.load(std::memory_order_relaxed)) [[unlikely]] {
+        // Woken without the turn: the destroyer still holds it.
+        throw thread_terminated();
+    }
+    t_holds_turn = true;
+    detail::throw_if_stopping();
+}
+}  // namespace
+
+void run_next_thread(uint8_t* rdram) {
+    give_turn_to_next(rdram);
 }
 
 void run_next_thread_and_wait(uint8_t* rdram) {
@@ -504,23 +516,12 @@ void run_next_thread_and_wait(uint8_t* rdram) {
     if (self == nullptr) {
         detail::fatal_wait_without_thread();
     }
-    run_next_thread(rdram);
-    wait_for_resumed(rdram, self);
+    give_turn_to_next(rdram);
+    wait_for_turn_back(rdram, self);
 }
 
 void wait_for_resumed(uint8_t* rdram, UltraThreadContext* context) {
-    take_turn(context);
-    // The run queue's head and the thread's own record come next.
-    detail::prefetch_for_write(&g_ready_queue_head);
-    if (t_current_thread != 0) {
-        detail::prefetch_for_write(rdram + zrv::guest_offset(t_current_thread));
-    }
-    if (context->destroyed.load(std::memory_order_relaxed)) {
-        // Woken without the turn: the destroyer still holds it.
-        throw thread_terminated();
-    }
-    t_holds_turn = true;
-    detail::throw_if_stopping();
+    wait_for_turn_back(rdram, context);
 }
 
 void pump_external_messages_and_yield(uint8_t* rdram) {
