@@ -331,58 +331,63 @@ std::optional<std::string> controller_key(const json& element) {
     return std::nullopt;
 }
 
-// An array of objects as an object by each element's key; nothing where an
-// element has none.
-std::optional<json> by_key(const json& array, ElementKey key) {
-    if (!array.is_array()) return std::nullopt;
+// An array's keyed objects as an object by key; an element without a key is
+// left out. A key held twice is read as the reader reads it: the first
+// entry's fields, the bindings of the last.
+json by_key(const json& array, ElementKey key) {
     json members = json::object();
+    if (!array.is_array()) return members;
     for (const json& element : array) {
         std::optional<std::string> k = key(element);
-        if (!k) return std::nullopt;
-        members[*k] = element;
+        if (!k) continue;
+        if (!members.contains(*k)) {
+            members[*k] = element;
+        } else if (element.contains("mappings")) {
+            members[*k]["mappings"] = element["mappings"];
+        }
     }
     return members;
 }
 
 // The merge of a list whose elements are kept by key (profiles by their key,
 // controllers by their identity), each element held on both sides merged on
-// its own. No program removes an element, so every one of either side is
-// kept: the file's in its order, and each that only this program holds just
-// before the next of its own that the file has (last when none), so that the
-// built-in profiles of a file that lacks them come first again.
+// its own. No program removes or reorders an element, so every one of either
+// side is kept, in this program's order (the index order, built-in profiles
+// first); each that only the file holds, an element without a key among
+// them, stays just after the element before it in the file that this program
+// holds (first when none).
 json merge_keyed(const json& current, const json& base, const json& mine, ElementKey key) {
-    std::optional<json> now = by_key(current, key), was = by_key(base, key), ours = by_key(mine, key);
-    if (!now || !ours) return mine;
+    if (!current.is_array() || !mine.is_array()) return mine;
+    const json now = by_key(current, key), was = by_key(base, key), ours = by_key(mine, key);
     auto merged = [&](const std::string& k) -> json {
-        if (!ours->contains(k)) return (*now)[k];
-        if (!now->contains(k)) return (*ours)[k];
-        return zrv::config::merge_json_changes((*now)[k], was && was->contains(k) ? (*was)[k] : json(), (*ours)[k]);
+        if (!now.contains(k)) return ours[k];
+        return zrv::config::merge_json_changes(now[k], was.contains(k) ? was[k] : json(), ours[k]);
     };
-    std::map<std::string, std::vector<std::string>> before;  // by the file's element they precede
-    std::vector<std::string> waiting;
-    for (const json& element : mine) {
-        std::string k = *key(element);
-        if (!now->contains(k)) {
-            waiting.push_back(std::move(k));
-        } else if (!waiting.empty()) {
-            std::vector<std::string>& list = before[k];
-            list.insert(list.end(), waiting.begin(), waiting.end());
-            waiting.clear();
+    std::map<std::string, std::vector<const json*>> after;  // by the element of ours they follow in the file
+    std::vector<const json*> leading;
+    std::optional<std::string> anchor;
+    std::set<std::string> seen;
+    for (const json& element : current) {
+        std::optional<std::string> k = key(element);
+        if (k && ours.contains(*k)) {
+            anchor = *k;
+            continue;
         }
+        if (k && !seen.insert(*k).second) continue;
+        const json* kept = k ? &now[*k] : &element;
+        (anchor ? after[*anchor] : leading).push_back(kept);
     }
     json list = json::array();
+    for (const json* element : leading) list.push_back(*element);
     std::set<std::string> taken;
-    auto add = [&](const std::string& k) {
-        if (taken.insert(k).second) list.push_back(merged(k));
-    };
-    for (const json& element : current) {
-        const std::string k = *key(element);
-        if (auto it = before.find(k); it != before.end()) {
-            for (const std::string& earlier : it->second) add(earlier);
+    for (const json& element : mine) {
+        std::optional<std::string> k = key(element);
+        if (!k || !taken.insert(*k).second) continue;
+        list.push_back(merged(*k));
+        if (auto it = after.find(*k); it != after.end()) {
+            for (const json* following : it->second) list.push_back(*following);
         }
-        add(k);
     }
-    for (const std::string& k : waiting) add(k);
     return list;
 }
 

@@ -570,6 +570,56 @@ TEST_F(ControlsFile, AFileWithoutTheBuiltInProfilesGetsThemFirst) {
     EXPECT_TRUE(all_empty("controller_sp"));
 }
 
+// The file's order is this program's index order, built-in profiles first,
+// and a key held twice is written once, under the first entry's name (the
+// reader keeps it, taking only the later entry's bindings).
+TEST_F(ControlsFile, BuiltInProfilesComeFirstAndATwiceHeldKeyKeepsItsFirstName) {
+    write_text(file, v3(R"([{"key": "my_keys", "name": "My keys", "device": "Keyboard", "custom": true},
+                            {"key": "keyboard_sp", "name": "Keyboard", "device": "Keyboard"},
+                            {"key": "my_keys", "name": "Later", "device": "Keyboard", "custom": true,
+                             "mappings": {"A": [{"input_type": 1, "input_id": 26}]}},
+                            {"key": "controller_sp", "name": "Controller", "device": "Controller"}])"));
+    load_controls_config(file);
+    ASSERT_TRUE(save_controls_config(file));
+    EXPECT_EQ(file_profile_keys(file), (std::vector<std::string>{"keyboard_sp", "controller_sp", "my_keys"}));
+    const json root = json::parse(read_text(file));
+    EXPECT_EQ(root["profiles"][2]["name"], "My keys");
+    reset();
+    load_controls_config(file);
+    EXPECT_EQ(get_profile(find_profile_by_key("my_keys")).name, "My keys");
+    EXPECT_EQ(slot_of("my_keys", GameInput::A, 0), key_w);
+}
+
+// Entries the reader skips for want of a key stay where the file has them,
+// and the merge by key still keeps what another program added meanwhile.
+TEST_F(ControlsFile, EntriesWithoutAKeyDontStopTheMerge) {
+    const std::string pad = guid("S1", 1, 2, 3, 4);
+    write_text(file, v3(R"([{"key": "keyboard_sp", "name": "Keyboard", "device": "Keyboard"},
+                            {"key": "controller_sp", "name": "Controller", "device": "Controller"},
+                            {"name": "No key", "device": "Keyboard"},
+                            {"key": "my_keys", "name": "My keys", "device": "Keyboard", "custom": true}])",
+                        R"([{"profile": "my_keys"}, {"guid": )" + pad + R"(, "profile": "my_keys"}])"));
+    load_controls_config(file);
+    json other = json::parse(read_text(file));
+    other["profiles"].push_back(json{{"key", "theirs"}, {"name", "Theirs"}, {"device", "Controller"},
+                                     {"custom", true}});
+    other["controllers"].push_back(json{{"guid", json::parse(guid("S2", 5, 6, 7, 8))}, {"profile", "theirs"}});
+    write_text(file, other.dump());
+    set_input_binding(find_profile_by_key("my_keys"), GameInput::B, 0, key_x);
+    ASSERT_TRUE(save_controls_config(file));
+
+    const json root = json::parse(read_text(file));
+    EXPECT_EQ(file_profile_keys(file),
+              (std::vector<std::string>{"keyboard_sp", "controller_sp", "", "my_keys", "theirs"}));
+    ASSERT_EQ(root["controllers"].size(), 3u);
+    EXPECT_FALSE(root["controllers"][0].contains("guid"));
+    EXPECT_EQ(root["controllers"][2]["profile"], "theirs");
+    reset();
+    load_controls_config(file);
+    EXPECT_EQ(slot_of("my_keys", GameInput::B, 0), key_x);
+    EXPECT_GE(find_profile_by_key("theirs"), 0);
+}
+
 // Two programs on one data folder: each loads the controls, binds another
 // input of one profile, adds a profile and saves (the second in a child
 // process); the file then holds all four changes.
