@@ -1,13 +1,17 @@
 #include "platform/process.h"
 
-#include <spawn.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
-
+#include <cstdint>
 #include <thread>
 
-extern char** environ;
+#include "platform/file_limit.h"
+#include "platform/files.h"
 
 namespace platform {
 
@@ -17,14 +21,44 @@ bool start_program(const std::vector<std::string>& argv) {
     args.reserve(argv.size() + 1);
     for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
     args.push_back(nullptr);
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ) != 0) return false;
+    // The program gets the soft limit of open files this one was started
+    // with, not the raised one.
+    struct rlimit limit{};
+    const uint64_t started = started_open_file_limit();
+    const bool restore = started != 0 && ::getrlimit(RLIMIT_NOFILE, &limit) == 0;
+    if (restore) limit.rlim_cur = started == UINT64_MAX ? RLIM_INFINITY : rlim_t(started);
+    // The child tells a failed exec through the pipe, which closes unread
+    // once the exec succeeds.
+    int report[2];
+    if (::pipe2(report, O_CLOEXEC) != 0) return false;
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        // Only async-signal-safe calls from here on.
+        ::close(report[0]);
+        if (restore) ::setrlimit(RLIMIT_NOFILE, &limit);
+        // Nor does it inherit the signals this thread blocks.
+        sigset_t none;
+        sigemptyset(&none);
+        ::sigprocmask(SIG_SETMASK, &none, nullptr);
+        ::execvp(args[0], args.data());
+        const int error = errno;
+        [[maybe_unused]] ssize_t n = ::write(report[1], &error, sizeof error);
+        ::_exit(127);
+    }
+    ::close(report[1]);
+    if (pid < 0) {
+        ::close(report[0]);
+        return false;
+    }
+    int error = 0;
+    const ssize_t got = retry_interrupted([&] { return ::read(report[0], &error, sizeof error); });
+    ::close(report[0]);
     std::thread([pid] {
         int status = 0;
         while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
         }
     }).detach();
-    return true;
+    return got == 0;
 }
 
 }  // namespace platform

@@ -14,4 +14,9 @@ uint64_t raise_open_file_limit();
 // The soft limit of open files now in force (0 when it can't be read).
 uint64_t open_file_limit();
 
+// The soft limit this program was started with, which the programs it starts
+// get back (many use select() or close every descriptor up to the limit);
+// 0 when the limit was never raised.
+uint64_t started_open_file_limit();
+
 }  // namespace platform

@@ -1,12 +1,16 @@
 // Starting a program: the arguments reach it as they are, never through a
 // shell.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <string>
 #include <thread>
 
+#include "platform/file_limit.h"
 #include "platform/process.h"
 
 namespace {
@@ -30,6 +34,33 @@ TEST(StartProgram, ArgumentsReachTheProgramUnchanged) {
 
     EXPECT_FALSE(platform::start_program({}));
     EXPECT_FALSE(platform::start_program({"zrv-no-such-program-here"}));
+}
+
+// The program's own raised limit of open files is not handed on: a started
+// program gets the soft limit this one was started with.
+TEST(StartProgram, AStartedProgramGetsTheSoftLimitThisOneStartedWith) {
+    struct rlimit limit{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &limit), 0);
+    if (limit.rlim_max != RLIM_INFINITY && limit.rlim_max <= 200) GTEST_SKIP() << "hard limit " << limit.rlim_max;
+    const struct rlimit before = limit;
+    limit.rlim_cur = 200;
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &limit), 0);
+    platform::raise_open_file_limit();
+    ASSERT_EQ(platform::open_file_limit(), limit.rlim_max == RLIM_INFINITY ? UINT64_MAX : uint64_t(limit.rlim_max));
+
+    const fs::path folder = fs::temp_directory_path() / ("zrv-process-limit-" + std::to_string(::getpid()));
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    const fs::path out = folder / "limit", done = folder / "done";
+    ASSERT_TRUE(platform::start_program(
+        {"sh", "-c", "ulimit -Sn > \"$1\" && touch \"$2\"", "sh", out.string(), done.string()}));
+    for (int i = 0; i < 3000 && !fs::exists(done); i++) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(fs::exists(done)) << "the started shell never wrote " << done;
+    std::string seen;
+    std::ifstream(out) >> seen;
+    EXPECT_EQ(seen, "200");
+    ::setrlimit(RLIMIT_NOFILE, &before);
+    fs::remove_all(folder);
 }
 
 }  // namespace
