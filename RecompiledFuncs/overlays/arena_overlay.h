@@ -49,6 +49,17 @@ inline void make_object(uint8_t* __restrict rdram, zrv_context* __restrict ctx, 
     func_8006DBC8(rdram, ctx);
 }
 
+// func_80080538(object +0x5C, image, object's slot, 1): the object's
+// texture slot for the image into +0x52.
+inline void take_texture_slot(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t object, int32_t image) {
+    ctx->r4 = MEM_W(recompiled::game::data::GameObject::create_param, object);
+    ctx->r5 = image;
+    ctx->r6 = MEM_HU(recompiled::game::data::GameObject::resource, object);
+    ctx->r7 = 1;
+    func_80080538(rdram, ctx);
+    MEM_H(recompiled::game::data::GameObject::resource, object) = int16_t(ctx->r2);
+}
+
 inline void start_process(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t group, int32_t entry) {
     call2(rdram, ctx, func_8005A380, group, entry);
 }

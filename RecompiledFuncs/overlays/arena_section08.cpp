@@ -38,6 +38,7 @@ ZRV_FUNC void func_803F0F30_s08(uint8_t* __restrict rdram, zrv_context* __restri
     MEM_W(0x434, current(rdram)) = MEM_W(0, ctx->r8);
     make_object(rdram, ctx, MEM_W(0x434, current(rdram)), kImages);
     ctx->r16 = ctx->r2;
+    take_texture_slot(rdram, ctx, S32(ctx->r16), MEM_W(SpriteFrame::image, MEM_W(0x434, current(rdram))));
     MEM_H(GameObject::pos_x, ctx->r16) = int16_t(MEM_H(0, view_x) - 60);
     MEM_W(GameObject::vel_x, ctx->r16) = kFlyingSpeed;
     call2(rdram, ctx, func_8000126C, S32(ctx->r16), object_list_98);

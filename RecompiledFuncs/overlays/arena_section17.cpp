@@ -127,6 +127,7 @@ ZRV_FUNC void func_803F13D4_s17(uint8_t* __restrict rdram, zrv_context* __restri
         make_palette_object(rdram, ctx, MEM_W(0x434, current(rdram)));
         place(rdram, ctx->r2, MEM_H(10, ctx->r16), MEM_H(8, ctx->r16));
         MEM_W(0x10, ctx->r29) = S32(ctx->r2);
+        take_texture_slot(rdram, ctx, MEM_W(0x10, ctx->r29), MEM_W(SpriteFrame::image, MEM_W(0x434, current(rdram))));
         if (MEM_W(12, ctx->r16) == 1) {
             call1(rdram, ctx, func_8000E564, MEM_W(0x10, ctx->r29));
         }

@@ -16,6 +16,7 @@ ZRV_FAKE(func_8003A09C)
 ZRV_FAKE(func_8005A380)
 ZRV_FAKE(func_8006E490)
 ZRV_FAKE(func_8006DBC8)
+ZRV_FAKE(func_80080538)
 ZRV_FAKE(func_8000126C)
 ZRV_FAKE(func_800054A8)
 ZRV_FAKE(func_8006FCC8)
@@ -92,8 +93,12 @@ TEST_F(ArenaSection08, PressSetsOffTheObjectInsideTheWindowOnce) {
         m.hu(0x8015D6D8) = 100;
         m.hu(0x80169920) = 0;
         m.w(0x803F1DD8 + 4) = 0x803F2000;
+        m.w(0x803F2000) = 0x803F5000;  // the descriptor's image
+        m.hu(kObj + 0x52) = 0xFFFF;
         fakes().script("func_8006E490", {2});
         fakes().script("func_8006DBC8", {kObj});
+        fakes().on("func_8006DBC8", [&](uint8_t*, zrv_context* ctx) { m.w(kObj + 0x5C) = uint32_t(ctx->r5); });
+        fakes().script("func_80080538", {37});
         fakes().tick_budget = 2000;
         int frame = 0;
         uint32_t fired_at = 0;
@@ -108,6 +113,14 @@ TEST_F(ArenaSection08, PressSetsOffTheObjectInsideTheWindowOnce) {
         EXPECT_EQ(c.run_to_exit(func_803F0F30_s08), "func_8005A69C");
         EXPECT_EQ(m.w(kProcess + 0x41C), 0x803F1DDCu);
         EXPECT_EQ(fakes().calls_of("func_8006DBC8").at(0).a[0], 0x803F2000u);
+        // The object holds the texture slot of its image.
+        const auto slot = fakes().calls_of("func_80080538");
+        ASSERT_EQ(slot.size(), 1u);
+        EXPECT_EQ(slot[0].a[0], 0x803F1CD8u);
+        EXPECT_EQ(slot[0].a[1], 0x803F5000u);
+        EXPECT_EQ(slot[0].a[2], 0xFFFFu);
+        EXPECT_EQ(slot[0].a[3], 1u);
+        EXPECT_EQ(m.hu(kObj + 0x52), 37u);
         const auto fires = fakes().calls_of("func_8006FCC8");
         EXPECT_EQ(fires.size(), k.fires ? 1u : 0u) << k.from << " " << k.to;
         if (k.fires) {

@@ -13,6 +13,7 @@ ZRV_FAKE(func_8006DCD8)
 ZRV_FAKE(func_8006DBC8)
 ZRV_FAKE(func_8000126C)
 ZRV_FAKE(func_8000E564)
+ZRV_FAKE(func_80080538)
 ZRV_FAKE(func_8005A380)
 ZRV_FAKE(func_8006E490)
 ZRV_FAKE(func_80001730)
@@ -64,7 +65,8 @@ protected:
 TEST_F(ArenaSection17, ChainsFollowTheirTables) {
     const uint32_t table = 0x803F7B70;
     for (uint32_t i = 0; i < 3; ++i) {
-        m.w(table + 16 * i) = 0x80300000 + i;
+        m.w(table + 16 * i) = 0x80300000 + 16 * i;
+        m.w(0x80300000 + 16 * i) = 0x80310000 + 0x100 * i;  // the descriptor's image
         m.w(table + 16 * i + 4) = 0x800C0000 + i;
         m.hu(table + 16 * i + 8) = uint16_t(50 + i);
         m.hu(table + 16 * i + 10) = uint16_t(100 * i);
@@ -72,7 +74,16 @@ TEST_F(ArenaSection17, ChainsFollowTheirTables) {
     }
     m.w(table + 48) = 0;
     m.w(0x80156A68) = kObj;
-    for (uint32_t i = 0; i < 3; ++i) m.w(kObj + 0x70 * i) = 0xAAAA0000;
+    for (uint32_t i = 0; i < 3; ++i) {
+        m.w(kObj + 0x70 * i) = 0xAAAA0000;
+        m.hu(kObj + 0x70 * i + 0x52) = 0xFFFF;  // no slot yet, as a new object
+    }
+    fakes().on("func_8006DCD8", [this](uint8_t*, zrv_context* ctx) {
+        m.w(kObj + 0x70 * next_ + 0x5C) = uint32_t(ctx->r5);
+        fakes().script("func_8006DCD8", {kObj + 0x70 * next_});
+        m.w(kProcess + 0x418) = kObj + 0x70 * next_++;
+    });
+    fakes().script("func_80080538", {21, 22, 23});
     EXPECT_EQ(c.call(func_803F13D4_s17, {table}), kObj);
     EXPECT_EQ(m.w(kProcess + 0x420), kObj);
     for (uint32_t i = 0; i < 3; ++i) {
@@ -81,7 +92,17 @@ TEST_F(ArenaSection17, ChainsFollowTheirTables) {
         EXPECT_EQ(m.hu(kObj + 0x70 * i + 0x18), 50 + i);
     }
     EXPECT_EQ(fakes().calls_of("func_8000E564").size(), 1u);
-    EXPECT_EQ(fakes().calls_of("func_8006DCD8").at(2).a[0], 0x80300002u);
+    EXPECT_EQ(fakes().calls_of("func_8006DCD8").at(2).a[0], 0x80300020u);
+    // Each object, turned or not, holds the texture slot of its image.
+    const auto slots = fakes().calls_of("func_80080538");
+    ASSERT_EQ(slots.size(), 3u);
+    for (uint32_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(slots[i].a[0], m.w(kObj + 0x70 * i + 0x5C)) << i;
+        EXPECT_EQ(slots[i].a[1], 0x80310000 + 0x100 * i) << i;
+        EXPECT_EQ(slots[i].a[2], 0xFFFFu) << i;
+        EXPECT_EQ(slots[i].a[3], 1u) << i;
+        EXPECT_EQ(m.hu(kObj + 0x70 * i + 0x52), 21 + i) << i;
+    }
     EXPECT_TRUE(fakes().calls_of("func_8000126C").empty());
 
     // An empty table: no object, answer 0, nothing written through object 0.
