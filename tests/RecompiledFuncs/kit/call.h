@@ -9,6 +9,7 @@
 #include <string>
 
 #include "fakes.h"
+#include "fixed_bindings.h"
 #include "game_memory.h"
 #include "zrv/context.h"
 
@@ -25,6 +26,8 @@ inline gpr sx(uint32_t v) {
 class Caller {
 public:
     explicit Caller(GameMemory& memory) : memory_(memory) { zrv::init_context(&ctx_); }
+    // What the test bound by address is checked as the link checks names.
+    ~Caller() { check_fixed_bindings(); }
 
     zrv_context& ctx() { return ctx_; }
 

@@ -10,8 +10,10 @@
 #include "fakes.h"
 #include "real_object_pool.h"
 #include "records.h"
+#include "zrv/overlays.h"
 
 ZRV_FAKE(func_8006DA14)
+ZRV_FAKE(func_80089320)
 ZRV_FAKE(func_8006DA5C)
 
 namespace {
@@ -66,6 +68,23 @@ TEST_F(FixedResults, ScriptingAnotherAnswerFails) {
     fakes().reset();
     fakes().script("func_8006DA5C", {0});
     EXPECT_EQ(c.call(func_8006DA5C), 0u);
+}
+
+// A function a test reaches by address is held to the same rule: at a
+// fixed-result address only that function's own symbol may be bound.
+TEST(FixedBindings, OnlyTheFunctionsOwnSymbolMayBeBoundAtItsAddress) {
+    zrv::overlays::add_loaded_function(int32_t(0x80089534), [](uint8_t*, zrv_context* ctx) { ctx->r2 = 1; });
+    EXPECT_NONFATAL_FAILURE(check_fixed_bindings(), "0x80089534 is bound to a function other than func_80089534");
+    zrv::overlays::add_loaded_function(int32_t(0x80089534), nullptr);
+    zrv::overlays::add_loaded_function(int32_t(0x80089320), func_80089320);
+    check_fixed_bindings();
+    EXPECT_NONFATAL_FAILURE(
+        {
+            zrv::overlays::add_loaded_function(int32_t(0x80089320), func_8006DA14);
+            check_fixed_bindings();
+        },
+        "func_80089320");
+    zrv::overlays::add_loaded_function(int32_t(0x80089320), nullptr);
 }
 
 }  // namespace
