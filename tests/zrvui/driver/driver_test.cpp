@@ -488,6 +488,8 @@ TEST_F(DriverTest, ShownContextsAndFocusHandOver) {
     zrvui::show_context(above->id);
     zrvui::destroy_all_contexts();
     EXPECT_FALSE(zrvui::is_any_context_shown());
+    // The settings' modal went with its context: nothing points at it.
+    EXPECT_THROW(zrvui::config::get_modal(), std::runtime_error);
 }
 
 TEST_F(DriverTest, PromptsReplaceAndRunTheirActions) {

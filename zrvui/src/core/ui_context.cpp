@@ -14,6 +14,7 @@
 #include "rml/core.h"
 #include "zrvui/document.h"
 #include "zrvui/element.h"
+#include "zrvui/menus/settings_modal.h"
 #include "zrvui/program_config.h"
 #include "zrvui/slot_map.h"
 #include "zrvui/ui_engine.h"
@@ -403,9 +404,13 @@ void destroy_all_contexts() {
         current_context = nullptr;
         current_context_id = ContextId::null();
     }
-    std::lock_guard lock(r.mutex);
-    r.contexts.clear();
-    r.documents.clear();
+    {
+        std::lock_guard lock(r.mutex);
+        r.contexts.clear();
+        r.documents.clear();
+    }
+    // The settings' modal lived in one of them.
+    config::release_modal();
 }
 
 Style* get_resource(ResourceId id) {

@@ -206,7 +206,6 @@ void deinit_hook() {
     if (ui_state_exists()) config::save_open_tab();
     destroy_all_contexts();
     forget_launcher_menu();
-    config::release_modal();
     forget_mod_config_modal();
     std::lock_guard lock(ui_mutex());
     if (!ui_state) return;

@@ -57,7 +57,7 @@ zrv::config::Config& find_config(const std::string& id);
 // Null for an id that no config tab has.
 zrv::config::Config* lookup_config(const std::string& id);
 
-// The UI's shut-down destroyed the modal with every context.
+// The modal went with its context (every context destroyed).
 void release_modal();
 // Forgets every registration, store and flag (tests).
 void reset_for_testing();
