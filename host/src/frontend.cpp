@@ -267,9 +267,9 @@ void connect_input_layer() {
 void* frontend_pre_init() {
     SDL_SetHint("SDL_WINDOWS_DPI_AWARENESS", "permonitorv2");
     SDL_SetHint("SDL_GAMECONTROLLER_USE_BUTTON_LABELS", "0");
-    // SIGINT and SIGTERM keep their default action, as without a window:
-    // SDL's own handlers would turn them into SDL_QUIT, which a running
-    // game answers with the quit prompt, so a log-out could not end it.
+    // Not SDL's signal handlers: they would turn SIGINT and SIGTERM into
+    // SDL_QUIT, which a running game answers with the quit prompt, so a
+    // log-out could not end it. The program's own end them as a quit.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     for (const char* hint : kTrueHints) {
         SDL_SetHint(hint, "1");

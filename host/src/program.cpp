@@ -16,6 +16,7 @@
 #include "host/host_callbacks.h"
 #include "host/null_renderer.h"
 #include "host/online.h"
+#include "host/quit_signals.h"
 #include "mips_recomp/instruction.h"
 #include "platform/file_limit.h"
 #include "platform/files.h"
@@ -129,6 +130,8 @@ int program_main(int argc, char** argv, const GameRegistration& game) {
     // Every mod package stays open while its mod is: take all the open files
     // the system grants, before any thread starts.
     platform::raise_open_file_limit();
+    // First, so that a signal's end comes after all that the exit runs.
+    end_by_quit_signal_at_exit();
     // A console is always there on this platform (ZRV_CONSOLE has nothing to do).
     std::setvbuf(stdout, nullptr, _IONBF, 0);
     install_crash_handlers();
@@ -299,6 +302,8 @@ int program_main(int argc, char** argv, const GameRegistration& game) {
         if (online) online_close();
         return fail_to_start(text);
     };
+    // From here a signal's end writes what a quit writes.
+    catch_quit_signals();
     try {
         zrv::start(config);
     } catch (const fs::filesystem_error& e) {

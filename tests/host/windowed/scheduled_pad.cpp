@@ -12,6 +12,7 @@
 //                     path (as its user would) and closes
 //   texts         the settings page's texts as laid out, and which of
 //                 them overlap (page_texts.h), before the report
+//   values        "[values] ..." with the settings the quit tests change
 // Each finished command is reported on the standard output as
 // "[pad] <command>"; one that fails as "[pad] failed: <command>: <reason>".
 #include "scheduled_pad.h"
@@ -24,11 +25,18 @@
 #include <fstream>
 #include <functional>
 #include <initializer_list>
+#include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
+#include <variant>
 
 #include "page_texts.h"
 #include "platform/file_dialog.h"
+#include "zrv/config/config.h"
+#include "zrvinput/profiles.h"
+#include "zrvui/menus/settings_modal.h"
+#include "zrvui/ui_engine.h"
 
 namespace scheduled_pad {
 namespace {
@@ -41,6 +49,30 @@ bool wait_until(const std::function<bool()>& done) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     return true;
+}
+
+// The settings the quit tests change, as the program holds them: General's
+// Rumble Strength, Sound's Main Volume and the inputs the single player's
+// controller profile leaves without a binding.
+std::string values() {
+    std::lock_guard lock(zrvui::ui_mutex());
+    std::string out;
+    for (const auto& [store, option] : {std::pair{"general", "rumble_strength"}, {"sound", "main_volume"}}) {
+        const zrv::config::Config* config = zrvui::config::lookup_config(store);
+        const zrv::config::ConfigValue value = config != nullptr ? config->get_option_value(option) : zrv::config::ConfigValue{};
+        out += std::string(option) + " " +
+               (std::holds_alternative<double>(value) ? std::to_string(std::get<double>(value)) : "?") + ", ";
+    }
+    int cleared = 0;
+    const int profile = zrvinput::get_sp_controller_profile_index();
+    for (int input = 0; profile >= 0 && input < zrvinput::num_game_inputs; input++) {
+        bool bound = false;
+        for (int slot = 0; slot < 2; slot++)
+            bound = bound || zrvinput::get_input_binding(profile, zrvinput::GameInput(input), slot).input_type !=
+                                 zrvinput::InputType::None;
+        cleared += !bound;
+    }
+    return out + "cleared " + std::to_string(cleared);
 }
 
 std::string attach(SDL_Joystick*& pad) {
@@ -100,6 +132,8 @@ void run(const std::string& fifo) {
             });
         } else if (line == "texts") {
             std::fputs(page_texts::report().c_str(), stdout);
+        } else if (line == "values") {
+            std::printf("[values] %s\n", values().c_str());
         } else {
             failure = "unknown command";
         }

@@ -1,10 +1,11 @@
 // A change on a page of the settings, then a quit from there: the header's
-// quit icon or the window's close. Once the program has ended, the page's
-// file holds the change, as leaving the page would have written it: the
-// General page's Rumble Strength, a cleared row of the Controls page, a
-// mod's own setting (whose page covers the header's icons). Unapplied
-// Graphics changes stay unwritten. The program's window under Xvfb, keys
-// and clicks through the X server's test extension.
+// quit icon, the window's close or a signal from the system. Once the
+// program has ended, the page's file holds the change, as leaving the page
+// would have written it: the General page's Rumble Strength, a cleared row
+// of the Controls page, the Sound page's Main Volume, a mod's own setting
+// (whose page covers the header's icons). Unapplied Graphics changes stay
+// unwritten. The program's window under Xvfb, keys and clicks through the
+// X server's test extension.
 #include <X11/keysym.h>
 
 #include <algorithm>
@@ -37,6 +38,16 @@ std::vector<Box> header_icons(const rhi_test::Screenshot& s) {
     return icons;
 }
 
+// A change on a page, and what is wrong with the page's file once the
+// program has ended.
+struct Page {
+    const char* name;
+    std::function<void()> change;
+    std::function<std::string(const json&)> fault;
+    fs::path file;
+    bool quit_icon_shown = true;  // a mod's options cover the header
+};
+
 class SettingsQuit : public ShotProgram {
 protected:
     void SetUp() override {
@@ -59,6 +70,64 @@ protected:
         keys(w_, {XK_Return});
         ASSERT_TRUE(wait_settings(tab)) << "the settings did not open at " << tab << ": " << settings();
     }
+    // From the General page (the launcher's Settings) to the tab the pad's
+    // right shoulder reaches in that many steps.
+    void open_tab_by_pad(int steps) {
+        ASSERT_NO_FATAL_FAILURE(open_settings(2, "tab 0"));
+        ASSERT_NO_FATAL_FAILURE(pad("attach"));
+        for (int tab = 1; tab <= steps; tab++) {
+            ASSERT_NO_FATAL_FAILURE(pad("tap rightshoulder"));
+            ASSERT_TRUE(wait_settings("tab " + std::to_string(tab))) << "tab " << tab << " did not open: " << settings();
+        }
+    }
+    Page general_page() {
+        return {"General",
+                [this] {
+                    ASSERT_NO_FATAL_FAILURE(open_settings(2, "tab 0"));
+                    keys(w_, {XK_Down, XK_Right, XK_Right, XK_Right, XK_Right, XK_Right});
+                },
+                [](const json& j) -> std::string {
+                    return number(j, "rumble_strength", 25) > 25 ? "" : "Rumble Strength not raised";
+                },
+                data() / "general.json"};
+    }
+    Page controls_page() {
+        return {"Controls",
+                [this] {
+                    ASSERT_NO_FATAL_FAILURE(open_settings(1, "tab 2"));
+                    keys(w_, {XK_Down, XK_Right, XK_Right, XK_Return});
+                },
+                [](const json& j) -> std::string {
+                    return cleared_inputs(j, "Controller").size() == 1 ? "" : "no row cleared";
+                },
+                data() / "controls.json"};
+    }
+    // What the pad's command reports ("values").
+    std::string reported(const std::string& command) {
+        pad(command);
+        const std::string out = read_text(file("stdout.txt"));
+        const std::string head = "[" + command + "] ";
+        const size_t at = out.rfind(head);
+        return at == std::string::npos ? "" : out.substr(at + head.size(), out.find('\n', at) - at - head.size());
+    }
+    // A fresh start on the launcher, the files of the pages gone.
+    void start_afresh(XServer& x, const std::string& name) {
+        for (const char* stored :
+             {"general.json", "graphics.json", "controls.json", "sound.json", "mod_config/first_mod.json"})
+            for (const char* end : {"", ".bak"}) fs::remove(data() / (stored + std::string(end)));
+        pad_reports_ = 0;
+        ASSERT_NO_FATAL_FAILURE(start_without_rom(x));
+        ASSERT_NO_FATAL_FAILURE(wait_for_shot(name + " launcher", launcher_entries_fault));
+        w_ = x.find(title_);
+    }
+    void expect_ended(int status, const Page& page) {
+        EXPECT_EQ(wait_for_exit(), status) << read_text(file("stderr.txt"));
+        if (pad_ >= 0) close(pad_);
+        pad_ = -1;
+        const json seen = read_json(page.file);
+        EXPECT_EQ(page.fault(seen), "") << page.file.filename() << " holds " << read_text(page.file);
+    }
+
     // The header's quit icon, pressed where the screen shows it.
     void press_quit_icon() {
         std::vector<Box> icons;
@@ -73,39 +142,13 @@ protected:
 };
 
 TEST_F(SettingsQuit, AQuitFromTheSettingsKeepsThePagesChange) {
-    struct Page {
-        const char* name;
-        std::function<void()> change;
-        std::function<std::string(const json&)> fault;  // of the file once the program has ended
-        fs::path file;
-        bool quit_icon_shown = true;  // a mod's options cover the header
-    };
     const fs::path mod_file = data() / "mod_config" / "first_mod.json";
     const Page pages[] = {
-        {"General",
-         [this] {
-             ASSERT_NO_FATAL_FAILURE(open_settings(2, "tab 0"));
-             keys(w_, {XK_Down, XK_Right, XK_Right, XK_Right, XK_Right, XK_Right});
-         },
-         [](const json& j) -> std::string {
-             return number(j, "rumble_strength", 25) > 25 ? "" : "Rumble Strength not raised";
-         },
-         data() / "general.json"},
-        {"Controls",
-         [this] {
-             ASSERT_NO_FATAL_FAILURE(open_settings(1, "tab 2"));
-             keys(w_, {XK_Down, XK_Right, XK_Right, XK_Return});
-         },
-         [](const json& j) -> std::string {
-             return cleared_inputs(j, "Controller").size() == 1 ? "" : "no row cleared";
-         },
-         data() / "controls.json"},
+        general_page(),
+        controls_page(),
         {"Graphics, its change not applied",
          [this] {
-             ASSERT_NO_FATAL_FAILURE(open_settings(2, "tab 0"));
-             ASSERT_NO_FATAL_FAILURE(pad("attach"));
-             ASSERT_NO_FATAL_FAILURE(pad("tap rightshoulder"));
-             ASSERT_TRUE(wait_settings("tab 1")) << "the Graphics page did not open: " << settings();
+             ASSERT_NO_FATAL_FAILURE(open_tab_by_pad(1));
              keys(w_, {XK_Down, XK_Left, XK_Return});
          },
          [](const json& j) -> std::string {
@@ -147,22 +190,54 @@ TEST_F(SettingsQuit, AQuitFromTheSettingsKeepsThePagesChange) {
             if (quit.icon && !page.quit_icon_shown) continue;
             const std::string name = std::string(page.name) + ", then " + quit.name;
             SCOPED_TRACE(name);
-            for (const char* stored : {"general.json", "graphics.json", "controls.json", "mod_config/first_mod.json"})
-                for (const char* end : {"", ".bak"}) fs::remove(data() / (stored + std::string(end)));
-            pad_reports_ = 0;
-            ASSERT_NO_FATAL_FAILURE(start_without_rom(x));
-            ASSERT_NO_FATAL_FAILURE(wait_for_shot(name + " launcher", launcher_entries_fault));
-            w_ = x.find(title_);
+            ASSERT_NO_FATAL_FAILURE(start_afresh(x, name));
             ASSERT_NO_FATAL_FAILURE(page.change());
             std::string error;
             if (x.screenshot(title_, shot, error)) keep(shot, name + " changed");
             ASSERT_NO_FATAL_FAILURE(quit.press(x));
-            EXPECT_EQ(wait_for_exit(), 0) << read_text(file("stderr.txt"));
-            if (pad_ >= 0) close(pad_);
-            pad_ = -1;
-            const json seen = read_json(page.file);
-            EXPECT_EQ(page.fault(seen), "") << page.file.filename() << " holds " << read_text(page.file);
+            expect_ended(0, page);
         }
+    }
+}
+
+// The same changes, then the signal of a log-out (SIGHUP), of a stop from
+// outside (SIGTERM) or of Ctrl+C (SIGINT): the program ends as after a quit,
+// with the signal's status. The signal comes once the program holds the
+// change.
+TEST_F(SettingsQuit, ASignalEndsAsAQuitAndKeepsThePagesChange) {
+    struct Case {
+        Page page;
+        int signal;
+    };
+    const Case cases[] = {
+        {general_page(), SIGTERM},
+        {controls_page(), SIGINT},
+        {{"Sound",
+          [this] {
+              ASSERT_NO_FATAL_FAILURE(open_tab_by_pad(3));
+              keys(w_, {XK_Down, XK_Left, XK_Left, XK_Left});
+          },
+          [](const json& j) -> std::string {
+              return number(j, "main_volume", 100) < 100 ? "" : "Main Volume not lowered";
+          },
+          data() / "sound.json"},
+         SIGHUP},
+    };
+    XServer x(dir_, "1280x800x24");
+    ASSERT_NE(x.display(), nullptr) << "no X server could be started";
+    for (const Case& c : cases) {
+        const std::string name = std::string(c.page.name) + ", then " + strsignal(c.signal);
+        SCOPED_TRACE(name);
+        ASSERT_NO_FATAL_FAILURE(start_afresh(x, name));
+        const std::string before = reported("values");
+        ASSERT_NO_FATAL_FAILURE(c.page.change());
+        std::string now;
+        for (auto deadline = std::chrono::steady_clock::now() + 300s;
+             (now = reported("values")) == before && std::chrono::steady_clock::now() < deadline;)
+            std::this_thread::sleep_for(100ms);
+        ASSERT_NE(now, before) << "the program never held the change";
+        ASSERT_EQ(kill(game_, c.signal), 0);
+        expect_ended(128 + c.signal, c.page);
     }
 }
 
