@@ -251,6 +251,10 @@ void poll_events() {
 bool handle_event(const SDL_Event& event) {
     switch (event.type) {
     case SDL_QUIT:
+        if (ui::flag(ui_hooks().ask_before_quit)) {
+            ui::call(ui_hooks().activate_mouse_mode);
+            break;
+        }
         if (!zrv::is_game_started()) {
             zrv::quit();
             return true;

@@ -17,6 +17,9 @@ struct UiHooks {
     std::function<bool()> is_mouse_mode_active;
     std::function<void()> activate_mouse_mode;
     std::function<void()> open_quit_game_prompt;
+    // The window's close: true when the shown settings ask first (the quit
+    // follows their answer).
+    std::function<bool()> ask_before_quit;
     std::function<void(const std::vector<std::filesystem::path>&)> drop_files;
     std::function<void()> update_mod_menu;
     std::function<void()> close_assign_players_modal;

@@ -13,6 +13,8 @@
 //   texts         the settings page's texts as laid out, and which of
 //                 them overlap (page_texts.h), before the report
 //   values        "[values] ..." with the settings the quit tests change
+//   prompt        "[prompt] <header>" while the shared prompt is shown,
+//                 "[prompt] none" otherwise
 // Each finished command is reported on the standard output as
 // "[pad] <command>"; one that fails as "[pad] failed: <command>: <reason>".
 #include "scheduled_pad.h"
@@ -33,9 +35,12 @@
 
 #include "page_texts.h"
 #include "platform/file_dialog.h"
+#include "rml/element.h"
 #include "zrv/config/config.h"
 #include "zrvinput/profiles.h"
 #include "zrvui/menus/settings_modal.h"
+#include "zrvui/prompts.h"
+#include "zrvui/ui_driver.h"
 #include "zrvui/ui_engine.h"
 
 namespace scheduled_pad {
@@ -73,6 +78,14 @@ std::string values() {
         cleared += !bound;
     }
     return out + "cleared " + std::to_string(cleared);
+}
+
+// The shared prompt's header while it is shown, else "none".
+std::string prompt() {
+    std::lock_guard lock(zrvui::ui_mutex());
+    const zrvui::PromptContext& context = zrvui::get_prompt_context();
+    if (context.header == nullptr || !zrvui::is_context_shown(context.ui_context)) return "none";
+    return context.header->get_rml_element()->GetInnerRML();
 }
 
 std::string attach(SDL_Joystick*& pad) {
@@ -134,6 +147,8 @@ void run(const std::string& fifo) {
             std::fputs(page_texts::report().c_str(), stdout);
         } else if (line == "values") {
             std::printf("[values] %s\n", values().c_str());
+        } else if (line == "prompt") {
+            std::printf("[prompt] %s\n", prompt().c_str());
         } else {
             failure = "unknown command";
         }

@@ -3,9 +3,9 @@
 // program has ended, the page's file holds the change, as leaving the page
 // would have written it: the General page's Rumble Strength, a cleared row
 // of the Controls page, the Sound page's Main Volume, a mod's own setting
-// (whose page covers the header's icons). Unapplied Graphics changes stay
-// unwritten. The program's window under Xvfb, keys and clicks through the
-// X server's test extension.
+// (whose page covers the header's icons). A Graphics change not applied
+// asks first, as the page's close does. The program's window under Xvfb,
+// keys and clicks through the X server's test extension.
 #include <X11/keysym.h>
 
 #include <algorithm>
@@ -20,6 +20,9 @@ using namespace windowed_test;
 using nlohmann::json;
 
 bool lit(const uint8_t* p) { return *std::max_element(p, p + 3) >= 140; }
+// The outlines of the question's Apply (green) and Discard (red).
+bool green(const uint8_t* p) { return p[1] >= 140 && p[1] - p[0] >= 60 && p[1] - p[2] >= 60; }
+bool red(const uint8_t* p) { return p[0] >= 140 && p[0] - p[1] >= 60 && p[0] - p[2] >= 60; }
 // The warm outline of "Configure".
 bool warm(const uint8_t* p) { return p[0] >= 180 && p[0] - p[2] >= 80; }
 
@@ -102,7 +105,7 @@ protected:
                 },
                 data() / "controls.json"};
     }
-    // What the pad's command reports ("values").
+    // What the pad's command reports ("values", "prompt").
     std::string reported(const std::string& command) {
         pad(command);
         const std::string out = read_text(file("stdout.txt"));
@@ -146,15 +149,6 @@ TEST_F(SettingsQuit, AQuitFromTheSettingsKeepsThePagesChange) {
     const Page pages[] = {
         general_page(),
         controls_page(),
-        {"Graphics, its change not applied",
-         [this] {
-             ASSERT_NO_FATAL_FAILURE(open_tab_by_pad(1));
-             keys(w_, {XK_Down, XK_Left, XK_Return});
-         },
-         [](const json& j) -> std::string {
-             return !j.is_object() || j.value("res_option", "Auto") == "Auto" ? "" : "the pending Resolution written";
-         },
-         data() / "graphics.json"},
         {"a mod's options",
          [this] {
              ASSERT_NO_FATAL_FAILURE(open_settings(3, "tab 4"));
@@ -238,6 +232,58 @@ TEST_F(SettingsQuit, ASignalEndsAsAQuitAndKeepsThePagesChange) {
         ASSERT_NE(now, before) << "the program never held the change";
         ASSERT_EQ(kill(game_, c.signal), 0);
         expect_ended(128 + c.signal, c.page);
+    }
+}
+
+// A Resolution chosen on the Graphics page and not applied, then the quit
+// icon or the window's close: the page's question shows, and the program
+// ends after either answer; Apply writes the change first, Discard drops it.
+TEST_F(SettingsQuit, AQuitFromGraphicsAsksAboutItsUnappliedChange) {
+    struct Case {
+        const char* name;
+        std::function<void(XServer&)> quit;
+        const char* answer;
+        std::initializer_list<KeySym> keys;
+        bool written;
+    };
+    const Case cases[] = {
+        {"the quit icon, then Apply", [this](XServer&) { ASSERT_NO_FATAL_FAILURE(press_quit_icon()); }, "Apply",
+         {XK_Left, XK_Return}, true},
+        {"the window's close, then Discard", [this](XServer& x) { x.request_close(w_); }, "Discard", {XK_Return},
+         false},
+    };
+    XServer x(dir_, "1280x800x24");
+    ASSERT_NE(x.display(), nullptr) << "no X server could be started";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(start_afresh(x, c.name));
+        ASSERT_NO_FATAL_FAILURE(open_tab_by_pad(1));
+        keys(w_, {XK_Down, XK_Left, XK_Return});
+        ASSERT_NO_FATAL_FAILURE(c.quit(x));
+        std::string shown;
+        bool ended = false;
+        for (auto deadline = std::chrono::steady_clock::now() + 300s; std::chrono::steady_clock::now() < deadline;
+             std::this_thread::sleep_for(100ms)) {
+            ended = waitpid(game_, nullptr, WNOHANG) == game_;
+            if (ended || (shown = reported("prompt")) != "none") break;
+        }
+        if (ended) game_ = -1;
+        ASSERT_FALSE(ended) << "the program ended without asking";
+        EXPECT_EQ(shown, "Graphics options have unapplied changes.");
+        ASSERT_NO_FATAL_FAILURE(wait_for_shot(std::string(c.name) + " asked", [](const rhi_test::Screenshot& s) {
+            const bool both = find(s, 0.3, 0.5, 0.5, 0.65, green).count > 50 && find(s, 0.5, 0.5, 0.7, 0.65, red).count > 50;
+            return both ? std::string() : "no Apply and Discard in the middle";
+        }));
+        keys(w_, c.keys);
+        const bool written = c.written;
+        expect_ended(0, {"Graphics",
+                         {},
+                         [written](const json& j) -> std::string {
+                             const bool changed = j.is_object() && j.value("res_option", "Auto") != "Auto";
+                             if (changed == written) return "";
+                             return written ? "the applied Resolution not written" : "the discarded Resolution written";
+                         },
+                         data() / "graphics.json"});
     }
 }
 

@@ -1,6 +1,8 @@
 #include "zrvui/menus/settings_modal.h"
 
 #include <deque>
+#include <functional>
+#include <mutex>
 #include <stdexcept>
 
 #include "zrv/runtime.h"
@@ -11,6 +13,7 @@
 #include "zrvui/menus/config_page_options_menu.h"
 #include "zrvui/prompts.h"
 #include "zrvui/ui_driver.h"
+#include "zrvui/ui_engine.h"
 
 namespace zrvui::config {
 
@@ -53,22 +56,35 @@ void close_modal_from_prompt() {
     close_modal();
 }
 
-bool config_tab_can_close(const std::string& label, const std::string& id, TabCloseContext reason) {
-    Config& config = find_config(id);
-    if (!config.requires_confirmation_to_apply() || !config.has_pending_changes()) return true;
+// The question of a page whose changes await confirmation: Apply or
+// Discard, then what follows the answer.
+void ask_apply_or_discard(const std::string& label, const std::string& id, const std::function<void()>& then) {
     open_choice_prompt(
         label + " options have unapplied changes.", "Would you like to apply or discard the changes?", "Apply",
         "Discard",
-        [id, reason] {
+        [id, then] {
             find_config(id).save_config();
-            if (reason == TabCloseContext::CloseModal) close_modal_from_prompt();
+            if (then) then();
         },
-        [id, reason] {
+        [id, then] {
             find_config(id).revert_temp_config();
-            if (reason == TabCloseContext::CloseModal) close_modal_from_prompt();
+            if (then) then();
         },
         ButtonStyle::Success, ButtonStyle::Danger, true);
+}
+
+bool config_tab_can_close(const std::string& label, const std::string& id, TabCloseContext reason) {
+    Config& config = find_config(id);
+    if (!config.requires_confirmation_to_apply() || !config.has_pending_changes()) return true;
+    ask_apply_or_discard(label, id, reason == TabCloseContext::CloseModal ? close_modal_from_prompt : nullptr);
     return false;
+}
+
+// The quit button's and the window's close once nothing is pending: a
+// running game asks with the quit prompt, otherwise the program ends.
+void quit_or_ask_quit_game() {
+    if (zrv::is_game_started()) open_quit_game_prompt();
+    else zrv::quit();
 }
 
 }  // namespace
@@ -121,8 +137,7 @@ void init_modal() {
     Container* right = modal->header->right;
     auto* quit = modal->context.create_element<IconButton>(right, "icons/Quit.svg", ButtonStyle::Basic, 56);
     quit->add_pressed_callback([] {
-        if (zrv::is_game_started()) open_quit_game_prompt();
-        else zrv::quit();
+        if (!ask_before_quit()) quit_or_ask_quit_game();
     });
     auto* close = modal->context.create_element<IconButton>(right, "icons/X.svg", ButtonStyle::Basic, 56);
     close->add_pressed_callback([] { close_modal(); });
@@ -139,6 +154,21 @@ void save_open_tab() {
     if (index < 0 || size_t(index) >= modal->tabs.size()) return;
     ContextSwitch open(modal->context);
     modal->tabs[size_t(index)].on_close(TabCloseContext::CloseModal);
+}
+
+bool ask_before_quit() {
+    std::lock_guard lock(ui_mutex());
+    TabbedModal* modal = registry().modal;
+    if (modal == nullptr || !modal->is_open || !is_context_shown(modal->context)) return false;
+    const int32_t index = modal->current_tab_index;
+    if (index < 0 || size_t(index) >= modal->tabs.size()) return false;
+    const TabContext& tab = modal->tabs[size_t(index)];
+    Config* config = lookup_config(tab.id);
+    if (config == nullptr || !config->requires_confirmation_to_apply() || !config->has_pending_changes()) return false;
+    // The answer runs inside the prompt's press, which hides the prompt
+    // after it: a quit prompt opened there would go with it.
+    ask_apply_or_discard(tab.label, tab.id, [] { run_after_frame(quit_or_ask_quit_game); });
+    return true;
 }
 
 bool close_modal() { return require_modal()->close(); }

@@ -46,6 +46,11 @@ bool close_modal();
 // confirmation writes none: only its Apply does. Nothing while the modal is
 // closed.
 void save_open_tab();
+// A quit from the shown settings (their quit button, the window's close):
+// a tab whose changes await confirmation asks what its close asks, and
+// after Apply (which writes them) or Discard the quit goes on. False when
+// nothing was asked. Any thread.
+bool ask_before_quit();
 TabbedModal* get_modal();
 ContextId get_modal_context_id();
 // Before init_modal an unknown id throws; afterwards it is ignored.
