@@ -195,7 +195,7 @@ bool read_file_or_backup(const std::filesystem::path& path, json& out, std::stri
     platform::RegularFileStream backup = zrv::open_backup_input_file(path);
     if (backup.file().passing()) {
         unread = true;
-        refused += (refused.empty() ? "" : "; ") + zrv::with_suffix(path, ".bak").string() + ": " +
+        refused += (refused.empty() ? "" : "; ") + zrv::backup_path(path).string() + ": " +
                    backup.file().reason();
         return false;
     }

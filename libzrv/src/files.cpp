@@ -120,6 +120,8 @@ fs::path with_suffix(const fs::path& path, const char* suffix) {
     return p;
 }
 
+fs::path backup_path(const fs::path& path) { return platform::fitted_sibling(path, ".bak"); }
+
 platform::FileOutputStream open_temp_output_file(const fs::path& path, std::ios_base::openmode) {
     platform::NewFile temp;
     if (!temp.create(path, ".temp")) {
@@ -161,7 +163,7 @@ bool commit_temp_output_file(const fs::path& path, std::string* reason) {
         if (it == files.open.end()) return fail(reason, ENOENT);
         temp = it->second.path();
     }
-    const fs::path bak = with_suffix(path, ".bak");
+    const fs::path bak = backup_path(path);
     platform::RegularFile contents;
     if (!contents.open(temp)) {
         if (reason != nullptr) *reason = contents.reason();
@@ -238,7 +240,7 @@ bool write_file_durably(const fs::path& path, std::span<const uint8_t> data, std
 }
 
 platform::RegularFileStream open_backup_input_file(const fs::path& path, std::ios_base::openmode) {
-    return platform::RegularFileStream(with_suffix(path, ".bak"));
+    return platform::RegularFileStream(backup_path(path));
 }
 
 platform::RegularFileStream open_input_file_or_backup(const fs::path& path, std::ios_base::openmode mode,
@@ -256,7 +258,7 @@ platform::RegularFileStream open_input_file_or_backup(const fs::path& path, std:
     }
     platform::RegularFileStream backup = open_backup_input_file(path, mode);
     if (!backup.good()) {
-        note_refusal(with_suffix(path, ".bak"), backup.file(), refused);
+        note_refusal(backup_path(path), backup.file(), refused);
     }
     return backup;
 }

@@ -1,7 +1,10 @@
 #include "zrv/start.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <mutex>
 #include <optional>
@@ -62,17 +65,41 @@ void print_mode_list(const std::string& short_id) {
     }
 }
 
+// What the user can do about each cause of an unread file, and the cause
+// itself: the system's text for it ends the file's line.
+struct UnreadRemedy {
+    int error;
+    std::string (*text)();
+};
+const UnreadRemedy kUnreadRemedies[] = {
+    {EMFILE,
+     [] {
+         return "Every mod package stays open while the program runs, and it may keep " +
+                std::to_string(platform::open_file_limit()) + " files open at once: remove packages from " +
+                mods::get_mods_folder_path().string() + " or raise the limit of open files (ulimit -Hn).";
+     }},
+    {ENFILE,
+     [] {
+         return std::string("The system as a whole has no open files left: close other programs, or raise the "
+                            "system's limit (fs.file-max), then start again.");
+     }},
+    {ENOMEM, [] { return std::string("The system is out of memory: close other programs, then start again."); }},
+};
+
 // Why the start stops when mods' files couldn't be opened: the first file
-// with its cause, how many more, and what the user can do.
+// with its cause, how many more, and what the user can do for each cause.
 std::string unread_mods_text(const std::vector<std::string>& unread) {
     std::string text = "Can't start: " + unread.front();
     if (unread.size() > 1) {
         text += ", and " + std::to_string(unread.size() - 1) + " more of the mods' files couldn't be opened";
     }
-    text += ". Nothing of the mods was changed. Every mod package stays open while the program runs, and it may "
-            "keep " + std::to_string(platform::open_file_limit()) +
-            " files open at once: remove packages from " + mods::get_mods_folder_path().string() +
-            " or raise the limit of open files (ulimit -Hn).";
+    text += ". Nothing of the mods was changed.";
+    for (const UnreadRemedy& remedy : kUnreadRemedies) {
+        const std::string cause = std::string(": ") + std::strerror(remedy.error);
+        if (std::any_of(unread.begin(), unread.end(), [&](const std::string& file) { return file.ends_with(cause); })) {
+            text += " " + remedy.text();
+        }
+    }
     return text;
 }
 

@@ -90,4 +90,8 @@ void finish_deferred_saves();
 // Appends a suffix to the whole file name ("a.json" + ".bak" = "a.json.bak").
 std::filesystem::path with_suffix(const std::filesystem::path& path, const char* suffix);
 
+// The backup beside path: "<file>.bak", the name cut short as the lock's
+// where it would not fit. Written and read by this name alike.
+std::filesystem::path backup_path(const std::filesystem::path& path);
+
 }  // namespace zrv

@@ -146,7 +146,7 @@ bool read_json_file_checked(const fs::path& path, nlohmann::json& document, cons
         backup = read_one(open_backup_input_file(path, std::ios_base::in), document, check, backup_passing);
     }
     if (primary_passing || backup_passing) {
-        const fs::path unread = primary_passing ? path : with_suffix(path, ".bak");
+        const fs::path unread = primary_passing ? path : backup_path(path);
         const std::string& why = primary_passing ? primary : backup;
         if (passing != nullptr) *passing = unread.string() + ": " + why;
         if (report) {

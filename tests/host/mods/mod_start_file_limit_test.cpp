@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -83,6 +86,40 @@ TEST_F(ModStartFileLimit, TooFewForThePackagesStopsTheStartAndChangesNothing) {
     EXPECT_EQ(r.out.find("[game] entry"), std::string::npos) << r.out;
     EXPECT_EQ(r.err.find("Error opening stored ROM"), std::string::npos) << r.err;
     EXPECT_EQ(data_files(), before);
+}
+
+// Packages that can't be opened for each passing cause (a preloaded shim
+// fails their opens): the start's line names the cause and gives its own
+// remedy, none of another cause's.
+TEST_F(ModStartFileLimit, EachCauseOfUnopenedPackagesGetsItsOwnRemedy) {
+    struct Cause {
+        int error;
+        const char* remedy;
+    };
+    const Cause causes[] = {
+        {EMFILE, "raise the limit of open files (ulimit -Hn)"},
+        {ENFILE, "The system as a whole has no open files left: close other programs, or raise the system's limit "
+                 "(fs.file-max), then start again."},
+        {ENOMEM, "The system is out of memory: close other programs, then start again."},
+    };
+    const std::map<fs::path, std::string> before = data_files();
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    for (const Cause& cause : causes) {
+        SCOPED_TRACE(std::strerror(cause.error));
+        const child_program::RunResult r =
+            game_.run({"--headless", "--seconds", "5"},
+                      {"LD_PRELOAD=" ZRV_TEST_PACKAGE_OPEN_ERROR, "PACKAGE_OPEN_ERRNO=" + std::to_string(cause.error),
+                       std::string("ASAN_OPTIONS=") + (asan != nullptr ? std::string(asan) + ":" : "") +
+                           "verify_asan_link_order=0"});
+        EXPECT_EQ(r.status, 1) << r.out << r.err;
+        EXPECT_NE(r.err.find(std::string(".zrm: ") + std::strerror(cause.error) + ", and "), std::string::npos)
+            << r.err;
+        for (const Cause& other : causes) {
+            EXPECT_EQ(r.err.find(other.remedy) != std::string::npos, &other == &cause) << other.remedy << "\n"
+                                                                                        << r.err;
+        }
+        EXPECT_EQ(data_files(), before);
+    }
 }
 
 }  // namespace

@@ -493,6 +493,36 @@ TEST(ConfigFile, FailedWriteKeepsValuesAndRunsTheSaveCallback) {
     EXPECT_FALSE(c.has_pending_changes());
 }
 
+// A store whose file name is too long for "<file>.bak" beside it (a mod id
+// that long): saves write the file and keep the old one as a backup under
+// the name cut to fit, and a damaged file is read back from that backup.
+TEST(ConfigFile, NamesTooLongForTheirBackupSaveAndAreReadBackFromIt) {
+    for (const size_t length : {size_t(252), size_t(255)}) {
+        SCOPED_TRACE(length);
+        ScratchFolder dir;
+        auto store = [&] {
+            Config c("Long", std::string(length - 5, 'm'), false);
+            c.set_folder_path(dir.path());
+            c.add_string_option("player_name", "Name", "", "player");
+            return c;
+        };
+        Config c = store();
+        const fs::path path = dir.path() / (std::string(length - 5, 'm') + ".json");
+        for (const char* name : {"Kim", "Lee"}) {
+            c.set_option_value("player_name", std::string(name));
+            ASSERT_TRUE(c.save_config());
+        }
+        const fs::path backup = dir.path() / (path.filename().string().substr(0, 251) + ".bak");
+        EXPECT_EQ(json::parse(read_text(backup)), json::parse(R"({"player_name": "Kim"})"));
+        write_text(path, "{");
+        Config again = store();
+        testing::internal::CaptureStderr();
+        EXPECT_TRUE(again.load_config());
+        EXPECT_NE(testing::internal::GetCapturedStderr().find("read its backup copy instead"), std::string::npos);
+        EXPECT_EQ(again.get_option_value("player_name"), ConfigValue(std::string("Kim")));
+    }
+}
+
 // A FIFO, a folder or a link at the name of a temporary file neither holds
 // nor fails a save, and nothing is written through it.
 TEST(ConfigFile, SavesMakeTheirTemporaryFilesNew) {
