@@ -13,6 +13,7 @@
 #include "host/frontend.h"
 #include "host/audio_output.h"
 #include "zrvui/program_config.h"
+#include "zrvui/save_failures.h"
 #include "host/host_callbacks.h"
 #include "host/null_renderer.h"
 #include "host/online.h"
@@ -193,6 +194,8 @@ int program_main(int argc, char** argv, const GameRegistration& game) {
     zrv::GameEntry entry = game.entry;
     entry.on_init_callback = on_game_init;
     if (!cl.headless && cl.import_path.empty()) {
+        // The window tells of settings that can't be saved.
+        zrvui::install_save_failure_notices();
         register_launcher(entry);
     }
     zrv::register_game(entry);
@@ -314,6 +317,9 @@ int program_main(int argc, char** argv, const GameRegistration& game) {
                        (in_the_way ? "a file of that name is in the way" : e.code().message()));
     } catch (const zrv::StartError& e) {
         return stopped(e.what());
+    }
+    if (!cl.headless) {
+        zrvui::show_save_failures_left();
     }
     if (online) {
         std::printf("[online] %s, %u desyncs\n", online_status_text().c_str(), online_desync_count());

@@ -224,9 +224,10 @@ bool write_json_file(const std::filesystem::path& path, const json& value) {
     // rather than failing the whole write.
     std::string failure;
     if (zrv::replace_file_contents(path, value.dump(4, ' ', false, json::error_handler_t::replace), &failure)) {
+        zrv::config::report_saved(path);
         return true;
     }
-    std::fprintf(stderr, "[controls] Couldn't save %s: %s\n", path.c_str(), failure.c_str());
+    zrv::config::report_failed_save("controls", path, failure);
     return false;
 }
 
@@ -442,17 +443,15 @@ bool save_controls_config(const std::filesystem::path& path) {
         bool unread = false;
         const bool readable = read_file_or_backup(path, current, refused, unread);
         if (unread) {
-            std::fprintf(stderr, "[controls] Couldn't save %s: what it holds can't be read first (%s)\n",
-                         path.c_str(), refused.c_str());
+            zrv::config::report_failed_save("controls", path, "what it holds can't be read first (" + refused + ")");
             return false;
         }
         // The older form takes no changes alone, and the defaults would go
         // over what it holds.
         if (readable && unread_base && (!current.is_object() || !current.contains("version"))) {
-            std::fprintf(stderr,
-                         "[controls] Couldn't save %s: it wasn't read at the start, and its older form can't take "
-                         "only the changes made since\n",
-                         path.c_str());
+            zrv::config::report_failed_save("controls", path,
+                                            "it wasn't read at the start, and its older form can't take only the "
+                                            "changes made since");
             return false;
         }
         return write_json_file(path, readable ? merge_controls(current, base, document) : document);

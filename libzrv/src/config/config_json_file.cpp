@@ -7,6 +7,7 @@
 #include <iterator>
 #include <map>
 #include <mutex>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -108,6 +109,20 @@ bool run_changes_write(const fs::path& path, const nlohmann::json& base, const C
     return written;
 }
 
+// Who is told of files that can't be saved, and the files told of since
+// their last good save.
+struct SaveFailureNotices {
+    std::mutex mutex;
+    SaveFailureListener listener;
+    std::set<fs::path> told;
+};
+
+SaveFailureNotices& save_failure_notices() {
+    // Never destroyed: a save may still fail while the program ends.
+    static SaveFailureNotices* notices = new SaveFailureNotices;
+    return *notices;
+}
+
 }  // namespace
 
 bool save_changes(const fs::path& path, const nlohmann::json& base, ChangesWrite write) {
@@ -129,6 +144,30 @@ void write_failed_saves() {
             return run_changes_write(path, nlohmann::json(), write, true);
         });
     }
+}
+
+void set_save_failure_listener(SaveFailureListener listener) {
+    SaveFailureNotices& notices = save_failure_notices();
+    std::lock_guard guard(notices.mutex);
+    notices.listener = std::move(listener);
+}
+
+void report_failed_save(const char* area, const fs::path& path, const std::string& why) {
+    std::fprintf(stderr, "[%s] Couldn't save %s: %s\n", area, path.c_str(), why.c_str());
+    SaveFailureListener listener;
+    {
+        SaveFailureNotices& notices = save_failure_notices();
+        std::lock_guard guard(notices.mutex);
+        if (!notices.listener || !notices.told.insert(path).second) return;
+        listener = notices.listener;
+    }
+    listener(path, why);
+}
+
+void report_saved(const fs::path& path) {
+    SaveFailureNotices& notices = save_failure_notices();
+    std::lock_guard guard(notices.mutex);
+    notices.told.erase(path);
 }
 
 bool read_json_file_checked(const fs::path& path, nlohmann::json& document, const DocumentCheck& check,
@@ -239,8 +278,7 @@ bool read_json_with_backup(const fs::path& path, nlohmann::json& document, bool 
 
 bool writable_after_read(const fs::path& path, const std::string& passing) {
     if (passing.empty()) return true;
-    std::fprintf(stderr, "[config] Couldn't save %s: what it holds can't be read first (%s)\n", path.c_str(),
-                 passing.c_str());
+    report_failed_save("config", path, "what it holds can't be read first (" + passing + ")");
     return false;
 }
 
@@ -249,10 +287,11 @@ bool write_json_with_backup(const fs::path& path, const nlohmann::json& document
     std::string failure;
     if (replace_file_contents(path, document.dump(4, ' ', false, nlohmann::json::error_handler_t::replace),
                               &failure)) {
+        report_saved(path);
         return true;
     }
     // One line per failed save, naming the file and the reason.
-    std::fprintf(stderr, "[config] Couldn't save %s: %s\n", path.c_str(), failure.c_str());
+    report_failed_save("config", path, failure);
     return false;
 }
 

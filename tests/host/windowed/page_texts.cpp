@@ -13,7 +13,9 @@
 #include "zrvui/menus/config_page.h"
 #include "zrvui/menus/settings_modal.h"
 #include "zrvui/menus/tabbed_modal.h"
+#include "zrvui/prompts.h"
 #include "zrvui/ui_context.h"
+#include "zrvui/ui_driver.h"
 #include "zrvui/ui_engine.h"
 
 namespace page_texts {
@@ -181,7 +183,24 @@ std::vector<std::string> header_gaps(const std::vector<Text>& texts, Rml::Elemen
     return out;
 }
 
+// The words the element shows, as laid out, one space between fragments.
+std::string shown_words(zrvui::Element* element) {
+    if (element == nullptr) return "";
+    std::vector<Text> texts;
+    collect(*element->get_rml_element(), {-1e9f, -1e9f, 1e9f, 1e9f}, nullptr, 1.0f, texts);
+    std::string words;
+    for (const Text& t : texts) words += (words.empty() ? "" : " ") + t.words;
+    return words;
+}
+
 }  // namespace
+
+std::string prompt_report() {
+    std::lock_guard lock(zrvui::ui_mutex());
+    zrvui::PromptContext& prompt = zrvui::get_prompt_context();
+    if (prompt.header == nullptr || !zrvui::is_context_shown(prompt.ui_context)) return "[prompt] hidden\n";
+    return "[prompt] " + shown_words(prompt.header) + " | " + shown_words(prompt.content) + "\n";
+}
 
 std::string report() {
     std::lock_guard lock(zrvui::ui_mutex());

@@ -14,4 +14,8 @@ namespace page_texts {
 // faults"; "[texts] no page" while the modal is not open.
 std::string report();
 
+// The shared prompt: "[prompt] <header> | <content>" with the words it
+// shows, or "[prompt] hidden".
+std::string prompt_report();
+
 }  // namespace page_texts

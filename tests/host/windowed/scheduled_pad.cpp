@@ -13,8 +13,7 @@
 //   texts         the settings page's texts as laid out, and which of
 //                 them overlap (page_texts.h), before the report
 //   values        "[values] ..." with the settings the quit tests change
-//   prompt        "[prompt] <header>" while the shared prompt is shown,
-//                 "[prompt] none" otherwise
+//   prompt        the shared prompt's words, or that it is hidden
 // Each finished command is reported on the standard output as
 // "[pad] <command>"; one that fails as "[pad] failed: <command>: <reason>".
 #include "scheduled_pad.h"
@@ -80,14 +79,6 @@ std::string values() {
     return out + "cleared " + std::to_string(cleared);
 }
 
-// The shared prompt's header while it is shown, else "none".
-std::string prompt() {
-    std::lock_guard lock(zrvui::ui_mutex());
-    const zrvui::PromptContext& context = zrvui::get_prompt_context();
-    if (context.header == nullptr || !zrvui::is_context_shown(context.ui_context)) return "none";
-    return context.header->get_rml_element()->GetInnerRML();
-}
-
 std::string attach(SDL_Joystick*& pad) {
     if (!wait_until([] { return SDL_WasInit(SDL_INIT_GAMECONTROLLER) != 0; })) return "SDL was never started";
     SDL_VirtualJoystickDesc desc{};
@@ -148,7 +139,7 @@ void run(const std::string& fifo) {
         } else if (line == "values") {
             std::printf("[values] %s\n", values().c_str());
         } else if (line == "prompt") {
-            std::printf("[prompt] %s\n", prompt().c_str());
+            std::fputs(page_texts::prompt_report().c_str(), stdout);
         } else {
             failure = "unknown command";
         }

@@ -265,11 +265,11 @@ TEST_F(SettingsQuit, AQuitFromGraphicsAsksAboutItsUnappliedChange) {
         for (auto deadline = std::chrono::steady_clock::now() + 300s; std::chrono::steady_clock::now() < deadline;
              std::this_thread::sleep_for(100ms)) {
             ended = waitpid(game_, nullptr, WNOHANG) == game_;
-            if (ended || (shown = reported("prompt")) != "none") break;
+            if (ended || (shown = reported("prompt")) != "hidden") break;
         }
         if (ended) game_ = -1;
         ASSERT_FALSE(ended) << "the program ended without asking";
-        EXPECT_EQ(shown, "Graphics options have unapplied changes.");
+        EXPECT_EQ(shown.substr(0, shown.find(" | ")), "Graphics options have unapplied changes.");
         ASSERT_NO_FATAL_FAILURE(wait_for_shot(std::string(c.name) + " asked", [](const rhi_test::Screenshot& s) {
             const bool both = find(s, 0.3, 0.5, 0.5, 0.65, green).count > 50 && find(s, 0.5, 0.5, 0.7, 0.65, red).count > 50;
             return both ? std::string() : "no Apply and Discard in the middle";

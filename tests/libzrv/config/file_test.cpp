@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "config_test_util.h"
+#include "file_size_limit.h"
 #include "temp_name_squatters.h"
 #include "unreadable_files.h"
 #include "zrv/runtime.h"
@@ -521,6 +522,35 @@ TEST(ConfigFile, NamesTooLongForTheirBackupSaveAndAreReadBackFromIt) {
         EXPECT_NE(testing::internal::GetCapturedStderr().find("read its backup copy instead"), std::string::npos);
         EXPECT_EQ(again.get_option_value("player_name"), ConfigValue(std::string("Kim")));
     }
+}
+
+// Saves that fail tell the listener the file and why, once per file until
+// a save of that file succeeds; saves that fail again tell nothing more.
+TEST(ConfigFile, AFileThatCantBeSavedIsToldOnceUntilASaveOfItSucceeds) {
+    ScratchFolder dir;
+    std::vector<std::string> told;
+    set_save_failure_listener([&](const fs::path& file, const std::string& why) {
+        told.push_back(file.filename().string() + ": " + why);
+    });
+    Config general = general_store(dir.path(), false);
+    Config sound("Sound", "sound", false);
+    sound.set_folder_path(dir.path());
+    sound.add_number_option("volume", "Volume", "", 0, 100, 1, 0, false, 100);
+    const std::string full = ": the new contents can't be written (File too large)";
+    auto fail = [&](Config& c, const char* id, const ConfigValue& value) {
+        zrvtest::FileSizeLimit limit(8);
+        c.set_option_value(id, value);
+        EXPECT_FALSE(c.save_config());
+    };
+    fail(general, "rumble", ConfigValue(false));
+    fail(general, "rumble", ConfigValue(true));
+    fail(sound, "volume", ConfigValue(50.0));
+    EXPECT_EQ(told, (std::vector<std::string>{"general.json" + full, "sound.json" + full}));
+    EXPECT_TRUE(general.save_config());
+    fail(general, "rumble", ConfigValue(false));
+    fail(sound, "volume", ConfigValue(40.0));
+    set_save_failure_listener({});
+    EXPECT_EQ(told, (std::vector<std::string>{"general.json" + full, "sound.json" + full, "general.json" + full}));
 }
 
 // A FIFO, a folder or a link at the name of a temporary file neither holds

@@ -21,6 +21,7 @@
 #include "zrvui/menus/launcher.h"
 #include "zrvui/program_config.h"
 #include "zrvui/prompts.h"
+#include "zrvui/save_failures.h"
 #include "zrvui/theme.h"
 #include "zrvui/ui_engine.h"
 
@@ -147,6 +148,7 @@ void draw_hook(rhi::RenderCommandList* list, rhi::RenderFramebuffer* framebuffer
     // The frame before, which ran into what waits here, is on the screen.
     for (auto& action : std::exchange(after_frame, {})) action();
     if (!is_any_context_shown() && !zrv::is_game_started()) show_context(get_launcher_context_id());
+    show_save_failure_notices();
 
     const bool modal_shown = is_context_shown(config::get_modal_context_id());
     const bool capturing = zrvinput::is_input_capture_active();

@@ -152,6 +152,18 @@ bool save_changes(const std::filesystem::path& path, const nlohmann::json& base,
 // At the program's end, after zrv::finish_deferred_saves.
 void write_failed_saves();
 
+// Told of a file that can't be saved, with why ("the new file can't be
+// created (Read-only file system)"): once per file until a save of it
+// succeeds. The layer that can show it to the user sets it at start-up; it
+// runs on the saving thread, so it must not wait on the UI.
+using SaveFailureListener = std::function<void(const std::filesystem::path& file, const std::string& why)>;
+void set_save_failure_listener(SaveFailureListener listener);
+// The savers of shared files say so: "[<area>] Couldn't save <path>: <why>"
+// on stderr, and the listener as above.
+void report_failed_save(const char* area, const std::filesystem::path& path, const std::string& why);
+// A save of path succeeded: its next failure is told again.
+void report_saved(const std::filesystem::path& path);
+
 // Writes a store's document over its file as the file stands, holding the
 // file's lock (zrv::with_file_lock) from the read to the commit: the
 // options whose member in document differs from base (what this program

@@ -1,0 +1,77 @@
+#include "zrvui/save_failures.h"
+
+#include <filesystem>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/message_box.h"
+#include "zrv/config/config.h"
+#include "zrv/runtime.h"
+#include "zrvui/program_config.h"
+#include "zrvui/prompts.h"
+#include "zrvui/ui_driver.h"
+
+namespace zrvui {
+
+namespace {
+
+struct Notices {
+    std::mutex mutex;
+    std::vector<std::string> waiting;  // "Couldn't save <file>: <why>."
+};
+
+Notices& notices() {
+    // Never destroyed: a save may still fail while the program ends.
+    static Notices* held = new Notices;
+    return *held;
+}
+
+std::vector<std::string> take_waiting() {
+    Notices& n = notices();
+    std::lock_guard lock(n.mutex);
+    return std::move(n.waiting);
+}
+
+std::string notice_text(const std::vector<std::string>& files) {
+    std::string text;
+    for (const std::string& line : files) text += line + "\n";
+    return text + (files.size() == 1 ? "Your changes to it are kept only until the program ends."
+                                     : "Your changes to them are kept only until the program ends.");
+}
+
+}  // namespace
+
+void install_save_failure_notices() {
+    zrv::config::set_save_failure_listener([](const std::filesystem::path& file, const std::string& why) {
+        Notices& n = notices();
+        std::lock_guard lock(n.mutex);
+        n.waiting.push_back("Couldn't save " + file.string() + ": " + why + ".");
+    });
+}
+
+void show_save_failure_notices() {
+    if (zrv::exit_requested()) return;
+    {
+        Notices& n = notices();
+        std::lock_guard lock(n.mutex);
+        if (n.waiting.empty()) return;
+    }
+    // A question on screen is not replaced: its answer matters more.
+    if (is_context_shown(get_prompt_context().ui_context)) return;
+    open_info_prompt("Settings not saved", notice_text(take_waiting()), "OK", {}, ButtonStyle::Elevated);
+}
+
+void show_save_failures_left() {
+    const std::vector<std::string> left = take_waiting();
+    if (left.empty()) return;
+    std::string title;
+    try {
+        title = programconfig::get_program_name();
+    } catch (const std::runtime_error&) {
+    }
+    platform::show_message_box(platform::MessageBoxKind::Warning, title, notice_text(left));
+}
+
+}  // namespace zrvui
