@@ -437,7 +437,8 @@ bool save_controls_config(const std::filesystem::path& path) {
         unread_base = documents.unread.count(path) != 0;
     }
     // Over the file as it stands: another program's changes stay.
-    const bool written = zrv::config::save_changes(path, base, [path, document, unread_base](const json& base) {
+    const bool written = zrv::config::save_changes(path, base, [path, document, unread_base](
+                                                                   const json& base) -> zrv::config::WriteResult {
         json current;
         std::string refused;
         bool unread = false;
@@ -447,12 +448,12 @@ bool save_controls_config(const std::filesystem::path& path) {
             return false;
         }
         // The older form takes no changes alone, and the defaults would go
-        // over what it holds.
+        // over what it holds, until a load reads it.
         if (readable && unread_base && (!current.is_object() || !current.contains("version"))) {
             zrv::config::report_failed_save("controls", path,
                                             "it wasn't read at the start, and its older form can't take only the "
                                             "changes made since");
-            return false;
+            return zrv::config::WriteResult::Kind::Refused;
         }
         return write_json_file(path, readable ? merge_controls(current, base, document) : document);
     });

@@ -62,10 +62,12 @@ std::string read_one(platform::RegularFileStream&& in, nlohmann::json& document,
 
 // The saves of a path whose write failed since the last that succeeded:
 // the base of the first, whose changes on are not in the file, and the
-// write of the last, which holds the latest document.
+// write of the last, which holds the latest document; retried unless the
+// last was refused for good.
 struct FailedSave {
     nlohmann::json base;
     ChangesWrite write;
+    bool retry = true;
 };
 struct FailedSaves {
     std::mutex mutex;
@@ -79,34 +81,41 @@ FailedSaves& failed_saves() {
 }
 
 // Under path's lock: write from the base of a failed save when one stands.
-// A retry writes only while one does.
+// A retry writes only while one stands that may still be made.
 bool run_changes_write(const fs::path& path, const nlohmann::json& base, const ChangesWrite& write, bool retry) {
     FailedSaves& failed = failed_saves();
     nlohmann::json from = base;
     {
         std::lock_guard guard(failed.mutex);
         auto it = failed.by_path.find(path);
-        if (it != failed.by_path.end()) {
+        if (it != failed.by_path.end() && (!retry || it->second.retry)) {
             from = it->second.base;
         } else if (retry) {
             return true;
         }
     }
-    bool written = false;
+    WriteResult result(false);
     try {
-        written = write(from);
+        result = write(from);
     } catch (...) {
         std::lock_guard guard(failed.mutex);
         failed.by_path.insert_or_assign(path, FailedSave{from, write});
         throw;
     }
     std::lock_guard guard(failed.mutex);
-    if (written) {
+    switch (result.kind) {
+    case WriteResult::Kind::Written:
         failed.by_path.erase(path);
-    } else {
+        return true;
+    case WriteResult::Kind::Failed:
         failed.by_path.insert_or_assign(path, FailedSave{from, write});
+        break;
+    case WriteResult::Kind::Refused:
+        // The changes since a failed base are still not in the file.
+        if (auto it = failed.by_path.find(path); it != failed.by_path.end()) it->second.retry = false;
+        break;
     }
-    return written;
+    return false;
 }
 
 // Who is told of files that can't be saved, and the files told of since
@@ -137,7 +146,9 @@ void write_failed_saves() {
     {
         FailedSaves& failed = failed_saves();
         std::lock_guard guard(failed.mutex);
-        for (const auto& [path, save] : failed.by_path) standing.emplace_back(path, save.write);
+        for (const auto& [path, save] : failed.by_path) {
+            if (save.retry) standing.emplace_back(path, save.write);
+        }
     }
     for (const auto& entry : standing) {
         with_file_lock(entry.first, [path = entry.first, write = entry.second] {

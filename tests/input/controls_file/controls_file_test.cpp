@@ -14,6 +14,7 @@
 #include "no_free_descriptors.h"
 #include "temp_name_squatters.h"
 #include "unreadable_files.h"
+#include "zrv/config/config.h"
 #include "zrv/files.h"
 #include "zrvinput/controls_file.h"
 #include "zrvinput/players.h"
@@ -535,6 +536,49 @@ TEST_F(ControlsFile, AFileShortOfDescriptorsIsNeitherReadNorWrittenOver) {
             EXPECT_NE(err.find("[controls] Couldn't save " + file.string() + ": it wasn't read at the start"),
                       std::string::npos) << err;
         } else {
+            EXPECT_EQ(slot_of("keyboard_sp", GameInput::B, 0), key_x);
+        }
+    }
+}
+
+// At the end only a save refused for now (out of descriptors) is tried
+// again, and made; one refused for good (the older form, not read at the
+// start, can't take only the changes) says so once and not again.
+TEST_F(ControlsFile, TheEndTriesAgainOnlyWhatAPassingCauseRefused) {
+    const std::string older_form = R"({"keyboard": {"A": [{"input_type": 1, "input_id": 26}]}})";
+    for (const bool older : {false, true}) {
+        SCOPED_TRACE(older ? "older form, not read at the start" : "out of descriptors at the save");
+        reset();
+        if (older) {
+            write_text(file, older_form);
+            zrv::test::NoFreeDescriptors none;
+            load_controls_config(file);
+        } else {
+            fs::remove(file);
+            load_controls_config(file);
+            ASSERT_TRUE(save_controls_config(file));
+        }
+        const std::string before = read_text(file);
+        set_input_binding(get_sp_keyboard_profile_index(), GameInput::B, 0, key_x);
+        testing::internal::CaptureStderr();
+        if (older) {
+            EXPECT_FALSE(save_controls_config(file));
+        } else {
+            zrv::test::NoFreeDescriptors none;
+            EXPECT_FALSE(save_controls_config(file));
+        }
+        EXPECT_EQ(read_text(file), before);
+        zrv::config::write_failed_saves();
+        const std::string err = testing::internal::GetCapturedStderr();
+        const std::string refusal = "[controls] Couldn't save " + file.string() + ": ";
+        size_t lines = 0;
+        for (size_t at = err.find(refusal); at != std::string::npos; at = err.find(refusal, at + 1)) lines++;
+        EXPECT_EQ(lines, 1u) << err;
+        if (older) {
+            EXPECT_EQ(read_text(file), older_form);
+        } else {
+            reset();
+            load_controls_config(file);
             EXPECT_EQ(slot_of("keyboard_sp", GameInput::B, 0), key_x);
         }
     }

@@ -146,8 +146,16 @@ nlohmann::json merge_json_changes(const nlohmann::json& current, const nlohmann:
 // perhaps later on a thread of its own). A write that fails leaves those
 // changes out of the file: the next save of the path merges from the failed
 // write's base in place of its own, so that they go with it, and at the end
-// (write_failed_saves) a failure still standing is written once more.
-using ChangesWrite = std::function<bool(const nlohmann::json& from)>;
+// (write_failed_saves) a failure still standing is written once more. A
+// write refused for good by what the file holds (a form that can't take
+// only the changes) is not tried again: it would only be refused again.
+struct WriteResult {
+    enum class Kind { Written, Failed, Refused };
+    Kind kind;
+    WriteResult(bool written) : kind(written ? Kind::Written : Kind::Failed) {}
+    WriteResult(Kind k) : kind(k) {}
+};
+using ChangesWrite = std::function<WriteResult(const nlohmann::json& from)>;
 bool save_changes(const std::filesystem::path& path, const nlohmann::json& base, ChangesWrite write);
 // At the program's end, after zrv::finish_deferred_saves.
 void write_failed_saves();
