@@ -157,6 +157,12 @@ void write_failed_saves() {
     }
 }
 
+void forget_failed_save(const fs::path& path) {
+    FailedSaves& failed = failed_saves();
+    std::lock_guard guard(failed.mutex);
+    failed.by_path.erase(path);
+}
+
 void set_save_failure_listener(SaveFailureListener listener) {
     SaveFailureNotices& notices = save_failure_notices();
     std::lock_guard guard(notices.mutex);

@@ -400,6 +400,8 @@ bool Config::load_config(const ConfigLoader& loader) {
                      name.c_str(), id.c_str());
         return false;
     }
+    // What a failed write left for later saves predates what is read now.
+    forget_failed_save(path);
     json document;
     if (!read_json_file_checked(path, document, is_mod_config ? mod_document_problem : page_document_problem, true,
                                 &unread)) {

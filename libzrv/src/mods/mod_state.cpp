@@ -220,6 +220,7 @@ void ModContext::load_mods_config() {
         std::lock_guard lock(mod_lock_);
         std::vector<std::string> stored_order;
         std::string passing;
+        config::forget_failed_save(mods_config_path_);
         read_mods_json(mods_config_path_, latest_game_mode_id_, stored_enabled, stored_order, &passing);
         if (!passing.empty()) unread_files_.push_back(passing);
         const size_t n = opened_mods_.size();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -12,7 +13,9 @@
 #include <nlohmann/json.hpp>
 
 #include "../fixtures/no_free_descriptors.h"
+#include "file_size_limit.h"
 #include "temp_name_squatters.h"
+#include "zrv/config/config.h"
 #include "zrv/files.h"
 #include "zrv/mods/mod_context.h"
 
@@ -364,6 +367,31 @@ TEST_F(ModSettings, EndingTheContextWritesPendingChanges) {
     context_.reset();
     EXPECT_EQ(read_json(settings_file("a"))["storage"]["on"], true);
     EXPECT_EQ(read_json(dir_ / "mods.json")["mod_order"], json({"a"}));
+}
+
+// A mod's settings write that failed, another program's change, a rescan
+// (which reads the file again), that program's next change, then a save of
+// another setting here: the save goes from what the rescan read, so the
+// other program's newer value stays.
+TEST_F(ModSettings, ARescanReadsAFailedWritesFileAgain) {
+    add_settings_mod("a");
+    write_file(settings_file("a"), R"({"mod_id":"a","storage":{"speed":1,"on":false}})");
+    scan();
+    std::atomic<bool> failed{false};
+    config::set_save_failure_listener([&](const fs::path&, const std::string&) { failed = true; });
+    {
+        zrvtest::FileSizeLimit full(8);
+        context_->set_mod_config_value("a", "speed", 5.0);
+        EXPECT_TRUE(eventually([&] { return failed.load(); })) << "the write never failed";
+    }
+    config::set_save_failure_listener({});
+    write_file(settings_file("a"), R"({"mod_id":"a","storage":{"speed":7,"on":false}})");
+    scan();
+    EXPECT_EQ(context_->get_mod_config_value_by_id("a", "speed"), config::ConfigValue(7.0));
+    write_file(settings_file("a"), R"({"mod_id":"a","storage":{"speed":9,"on":false}})");
+    context_->set_mod_config_value("a", "on", true);
+    ASSERT_TRUE(eventually([&] { return read_json(settings_file("a"))["storage"]["on"] == true; }));
+    EXPECT_EQ(read_json(settings_file("a"))["storage"]["speed"], 9.0);
 }
 
 // Two programs on one data folder: each changes another setting of one mod

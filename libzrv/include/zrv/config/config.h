@@ -159,6 +159,9 @@ using ChangesWrite = std::function<WriteResult(const nlohmann::json& from)>;
 bool save_changes(const std::filesystem::path& path, const nlohmann::json& base, ChangesWrite write);
 // At the program's end, after zrv::finish_deferred_saves.
 void write_failed_saves();
+// Forgets path's failed write: its store was read again, so the next save
+// goes from what that read found, not from the failed write's older base.
+void forget_failed_save(const std::filesystem::path& path);
 
 // Told of a file that can't be saved, with why ("the new file can't be
 // created (Read-only file system)"): once per file until a save of it
