@@ -335,8 +335,10 @@ void start(const Configuration& config) {
     guestos::events_shutdown();
     guestos::join_thread_cleaner_thread();
     save::join_save_thread();
-    // Settings saves still waiting for another program's lock, then those
-    // whose write failed and that no later save made good.
+    // The mods' changes of the last second, then the settings saves still
+    // waiting for another program's lock, then those whose write failed and
+    // that no later save made good.
+    mods::finish_config_saves();
     finish_deferred_saves();
     config::write_failed_saves();
     if (!platform::release(rdram, kGuestWindowSize)) {

@@ -46,6 +46,10 @@ Version get_unsupported_mod_version(const std::string& mod_id) {
 void clear_mods() {
     locked([](ModContext& c) { c.clear_mods(); });
 }
+void finish_config_saves() {
+    // Not under the context's lock: the saving thread's last writes may wait for a file's lock.
+    mod_context().finish_config_saves();
+}
 std::vector<std::string> scan_mods() {
     std::vector<std::string> unread;
     const std::vector<ModOpenErrorDetails> failures = locked([&](ModContext& c) {

@@ -39,6 +39,12 @@ ModContext::ModContext() {
 }
 
 ModContext::~ModContext() {
+    finish_config_saves();
+}
+
+void ModContext::finish_config_saves() {
+    std::lock_guard lock(mod_config_end_lock_);
+    if (!mod_config_thread_.joinable()) return;
     queue_message(ModConfigQueueEnd{});
     mod_config_thread_.join();
 }

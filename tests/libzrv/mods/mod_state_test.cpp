@@ -358,15 +358,28 @@ TEST_F(ModSettings, RescanRemovingTheModWritesNothingForIt) {
     EXPECT_FALSE(fs::exists(settings_file("a")));
 }
 
-// Changes of the last second are written when the program ends.
+// Changes of the last second are written when the program ends: by its
+// end's saves, before the settings saves left to threads are finished, or
+// when the context goes.
 TEST_F(ModSettings, EndingTheContextWritesPendingChanges) {
-    add_settings_mod("a");
-    scan();
-    context_->set_mod_config_value("a", "on", true);
-    context_->set_mod_order("", "a", 0);
-    context_.reset();
-    EXPECT_EQ(read_json(settings_file("a"))["storage"]["on"], true);
-    EXPECT_EQ(read_json(dir_ / "mods.json")["mod_order"], json({"a"}));
+    for (const bool by_the_end : {true, false}) {
+        SCOPED_TRACE(by_the_end ? "the end's saves" : "the context destroyed");
+        fs::remove(settings_file("a"));
+        fs::remove(dir_ / "mods.json");
+        make_context();
+        add_settings_mod("a");
+        scan();
+        context_->set_mod_config_value("a", "on", true);
+        context_->set_mod_order("", "a", 0);
+        if (by_the_end) {
+            context_->finish_config_saves();
+        } else {
+            context_.reset();
+        }
+        EXPECT_EQ(read_json(settings_file("a"))["storage"]["on"], true);
+        EXPECT_EQ(read_json(dir_ / "mods.json")["mod_order"], json({"a"}));
+        context_.reset();
+    }
 }
 
 // A mod's settings write that failed, another program's change, a rescan

@@ -207,6 +207,9 @@ public:
     ModContext();
     // Ends the saving thread once it has written what is pending.
     ~ModContext();
+    // The same at the program's end, before the end's saves; changes made
+    // after it are not written.
+    void finish_config_saves();
     ModContext(const ModContext&) = delete;
     ModContext& operator=(const ModContext&) = delete;
 
@@ -369,6 +372,7 @@ private:
     mutable std::mutex mod_config_lock_;
     moodycamel::BlockingConcurrentQueue<ModConfigQueue> mod_config_queue_{192};
     std::thread mod_config_thread_;
+    std::mutex mod_config_end_lock_;
 
     // Saves the function's first bytes under the mod id and writes the jump.
     bool redirect_function(zrv_func_t* target, GenericFunction to, const std::string& mod_id);

@@ -27,6 +27,9 @@ void register_embedded_mod(const std::string& mod_id, std::span<const uint8_t> d
 void register_unsupported_mod(const std::string& mod_id, UnsupportedModReason reason, const Version& version);
 Version get_unsupported_mod_version(const std::string& mod_id);
 void clear_mods();
+// At the program's end: writes the mods' state and settings changed within
+// the last second and ends their saving thread.
+void finish_config_saves();
 // Opens the packages now in the mods folder and applies the stored state;
 // prints a line for each package that failed to open. Returns the files it
 // found but couldn't open for a passing cause ("path: cause"; the folder,
