@@ -1,25 +1,31 @@
 // The locks of files that programs share ("<file>.lock" beside each), and
-// the saves left to threads of their own while another program holds one.
+// the saves left to threads of their own while another program holds one
+// (at the end, to a process of their own).
 #include "zrv/files.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
-#include <deque>
+#include <cstdlib>
 #include <exception>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <system_error>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "platform/files.h"
 #include "platform/new_file.h"
@@ -36,21 +42,45 @@ namespace {
 // to a thread of its own, so that the window never waits on another program.
 constexpr auto kLockWait = std::chrono::milliseconds(100);
 // Once the program ends, a save waits this long for the lock before it is
-// written without it.
+// left to a process of its own.
 constexpr auto kEndWait = std::chrono::seconds(2);
+// After a write this program takes the file's lock again only this much
+// later, so that another program blocked on it has it first; the next save
+// gathers what changes meanwhile.
+constexpr auto kRelockPause = std::chrono::milliseconds(5);
 
 using Clock = std::chrono::steady_clock;
 
-// Saves left to threads, oldest first, by the path of their file. A path is
-// listed while its thread runs; the saves of a listed path all queue there,
-// so they reach the file in the order they were made.
+// The saves of one file. A file is served while a save of it runs or one
+// waits; the one that waits stands for every save made since the last write.
+struct FileSaves {
+    std::function<bool()> waiting;
+    uint64_t waiting_id = 0;
+    // The last save that ran (or that was handed on) and what it returned.
+    uint64_t done_id = 0;
+    bool done_result = true;
+    bool served = false;
+    bool running = false;
+    bool threaded = false;
+    // Another program held the lock when this one last tried: a save then
+    // doesn't wait on its caller's thread.
+    bool held_elsewhere = false;
+    bool said_waiting = false;
+    // Left to a process at the end: so is every later save of the file,
+    // after the one before.
+    bool handed = false;
+    Clock::time_point quiet_until;
+};
+
 struct DeferredSaves {
     std::mutex mutex;
-    std::condition_variable done;
-    std::map<fs::path, std::deque<std::function<bool()>>> queued;
-    size_t threads = 0;
+    std::condition_variable changed;
+    std::map<fs::path, FileSaves> files;
+    uint64_t last_id = 0;
     bool ending = false;
     Clock::time_point end_by;
+    // Open in the last process saves were left to while it runs.
+    int last_process = -1;
 };
 
 DeferredSaves& deferred_saves() {
@@ -120,113 +150,280 @@ void open_lock_file(const fs::path& lock_path, LockFile& lock) {
 
 enum class Taken { Locked, Busy, Unlockable };
 
-// Tries the lock every step until it is had or stop() says to give up.
-template <typename Stop>
-Taken take_lock(const fs::path& lock_path, int fd, std::chrono::milliseconds step, Stop stop) {
-    for (;;) {
-        if (retry_interrupted([&] { return ::flock(fd, LOCK_EX | LOCK_NB); }) == 0) return Taken::Locked;
-        if (errno != EWOULDBLOCK) {
-            say_unlocked_once(lock_path, std::strerror(errno));
-            return Taken::Unlockable;
+Taken try_lock(const fs::path& lock_path, int fd, bool wait) {
+    if (retry_interrupted([&] { return ::flock(fd, wait ? LOCK_EX : LOCK_EX | LOCK_NB); }) == 0) {
+        return Taken::Locked;
+    }
+    if (errno == EWOULDBLOCK && !wait) return Taken::Busy;
+    say_unlocked_once(lock_path, std::strerror(errno));
+    return Taken::Unlockable;
+}
+
+// Runs update holding path's lock, blocked in the kernel until it is had,
+// or without it where none can be had.
+bool run_locked(const fs::path& path, const std::function<bool()>& update) {
+    const fs::path lock_path = platform::fitted_sibling(path, ".lock");
+    LockFile lock;
+    open_lock_file(lock_path, lock);
+    if (lock.fd >= 0) try_lock(lock_path, lock.fd, true);
+    try {
+        return update();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "[files] Couldn't save %s: %s\n", path.c_str(), e.what());
+    }
+    return false;
+}
+
+// Saves that can't wait here for their locks (the program ends, or no
+// thread can be had) go to a process of their own, which waits for each
+// lock as long as it takes and then writes: nothing is written over a file
+// without its lock, and this program does not wait for another. That
+// process keeps only the standard error of this one.
+void hand_to_process(std::vector<std::pair<fs::path, std::function<bool()>>> saves, bool ending) {
+    if (saves.empty()) return;
+    // Each process waits for the one before, so that saves of a file land
+    // in the order they were made.
+    DeferredSaves& deferred = deferred_saves();
+    static std::mutex order;
+    std::lock_guard guard(order);
+    int running[2] = {-1, -1};
+    if (::pipe2(running, O_CLOEXEC) != 0) running[0] = running[1] = -1;
+    std::fflush(nullptr);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        // Its own child does the work, so that no zombie is left here.
+        if (::fork() != 0) std::_Exit(0);
+        ::setsid();
+        const int null = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+        if (null >= 0) {
+            ::dup2(null, 0);
+            ::dup2(null, 1);
         }
-        if (stop()) return Taken::Busy;
-        std::this_thread::sleep_for(step);
+        // The window's connection, the sockets and the other locks go with
+        // the program; kept are the ends of the two processes' pipes.
+        int keep[2] = {std::min(deferred.last_process, running[1]), std::max(deferred.last_process, running[1])};
+        unsigned from = 3;
+        for (int fd : keep) {
+            if (fd < int(from)) continue;
+            if (unsigned(fd) > from) ::close_range(from, unsigned(fd) - 1, 0);
+            from = unsigned(fd) + 1;
+        }
+        ::close_range(from, ~0U, 0);
+        char c = 0;
+        if (deferred.last_process >= 0) retry_interrupted([&] { return ::read(deferred.last_process, &c, 1); });
+        for (const auto& [path, update] : saves) run_locked(path, update);
+        std::fflush(nullptr);
+        std::_Exit(0);
+    }
+    const int error = errno;
+    if (child > 0) retry_interrupted([&] { return ::waitpid(child, nullptr, 0); });
+    if (running[1] >= 0) ::close(running[1]);
+    if (child > 0) {
+        if (deferred.last_process >= 0) ::close(deferred.last_process);
+        deferred.last_process = running[0];
+    } else if (running[0] >= 0) {
+        ::close(running[0]);
+    }
+    for (const auto& entry : saves) {
+        if (child > 0) {
+            std::fprintf(stderr, "[files] %s %s locked by another program%s: a process of its own saves it once "
+                                 "that program lets go\n",
+                         entry.first.c_str(), ending ? "stayed" : "is", ending ? " until this one ended" : "");
+        } else {
+            std::fprintf(stderr, "[files] Couldn't save %s for now: it is locked by another program, and no "
+                                 "process can be started to wait for it (%s)\n",
+                         entry.first.c_str(), std::strerror(error));
+        }
     }
 }
 
-// The saves of a listed path, one after another, each once it has the lock;
-// at the program's end, without it after the wait.
-void run_deferred_saves(const fs::path& path) {
+// Under the mutex: the waiting save of a file, handed on.
+std::function<bool()> take_waiting(FileSaves& file) {
+    std::function<bool()> update = std::move(file.waiting);
+    file.waiting = nullptr;
+    file.done_id = file.waiting_id;
+    file.done_result = true;
+    return update;
+}
+
+// Hands on what waits for the locks of the files, once per file, and waits
+// for the saves that hold one. Under the mutex, which it lets go meanwhile.
+void hand_on_waiting(DeferredSaves& saves, std::unique_lock<std::mutex>& guard) {
+    std::vector<std::pair<fs::path, std::function<bool()>>> handed;
+    for (auto& [path, file] : saves.files) {
+        if (file.waiting) {
+            handed.emplace_back(path, take_waiting(file));
+            file.handed = true;
+        }
+    }
+    saves.changed.notify_all();
+    saves.changed.wait(guard, [&] {
+        for (const auto& entry : saves.files) {
+            if (entry.second.running) return false;
+        }
+        return true;
+    });
+    guard.unlock();
+    hand_to_process(std::move(handed), true);
+    guard.lock();
+}
+
+// The thread of a file that waits for its lock, blocked in the kernel, and
+// then writes the save that waits by then; again while one waits.
+void serve_file(const fs::path& path, bool own_thread) {
     DeferredSaves& saves = deferred_saves();
     const fs::path lock_path = platform::fitted_sibling(path, ".lock");
-    for (;;) {
-        std::function<bool()> update;
-        {
-            std::lock_guard guard(saves.mutex);
-            auto it = saves.queued.find(path);
-            if (it->second.empty()) {
-                saves.queued.erase(it);
-                saves.threads--;
-                saves.done.notify_all();
-                return;
-            }
-            update = std::move(it->second.front());
-            it->second.pop_front();
-        }
+    std::unique_lock guard(saves.mutex);
+    FileSaves& file = saves.files[path];
+    while (file.waiting) {
+        const Clock::time_point quiet_until = file.quiet_until;
+        guard.unlock();
+        std::this_thread::sleep_until(quiet_until);
         LockFile lock;
         open_lock_file(lock_path, lock);
-        if (lock.fd >= 0 && take_lock(lock_path, lock.fd, std::chrono::milliseconds(20), [&] {
-                std::lock_guard guard(saves.mutex);
-                return saves.ending && Clock::now() >= saves.end_by;
-            }) == Taken::Busy) {
-            std::fprintf(stderr, "[files] %s stayed locked by another program until this one ended: saving it "
-                                 "without the lock\n",
-                         path.c_str());
+        Taken taken = Taken::Unlockable;
+        if (lock.fd >= 0 && own_thread) {
+            taken = try_lock(lock_path, lock.fd, false);
+            if (taken == Taken::Busy) {
+                guard.lock();
+                file.held_elsewhere = true;
+                guard.unlock();
+                taken = try_lock(lock_path, lock.fd, true);
+            }
+        } else if (lock.fd >= 0) {
+            // No thread to be had: the caller waits, but no longer than the end's wait.
+            for (const auto until = Clock::now() + kEndWait;
+                 (taken = try_lock(lock_path, lock.fd, false)) == Taken::Busy && Clock::now() < until;) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
         }
+        guard.lock();
+        if (taken == Taken::Busy) {
+            std::function<bool()> update = take_waiting(file);
+            file.served = false;
+            file.threaded = false;
+            saves.changed.notify_all();
+            guard.unlock();
+            hand_to_process({{path, std::move(update)}}, false);
+            return;
+        }
+        file.held_elsewhere = false;
+        if (!file.waiting) break;  // handed on at the end
+        const uint64_t id = file.waiting_id;
+        std::function<bool()> update = std::move(file.waiting);
+        file.waiting = nullptr;
+        file.running = true;
+        guard.unlock();
+        bool result = false;
         try {
-            update();
+            result = update();
         } catch (const std::exception& e) {
             std::fprintf(stderr, "[files] Couldn't save %s: %s\n", path.c_str(), e.what());
         }
+        lock.release();
+        guard.lock();
+        file.running = false;
+        file.done_id = id;
+        file.done_result = result;
+        file.quiet_until = Clock::now() + kRelockPause;
+        saves.changed.notify_all();
     }
+    file.served = false;
+    file.threaded = false;
+    file.said_waiting = false;
+    saves.changed.notify_all();
 }
 
-// Queues update behind the saves of a listed path; false when it is not
-// listed.
-bool queue_behind(const fs::path& path, std::function<bool()>& update) {
-    DeferredSaves& saves = deferred_saves();
-    std::lock_guard guard(saves.mutex);
-    auto it = saves.queued.find(path);
-    if (it == saves.queued.end()) return false;
-    it->second.push_back(std::move(update));
-    return true;
+// Under the mutex: a thread for a file that has none.
+void start_serving(const fs::path& path, FileSaves& file, std::unique_lock<std::mutex>& guard) {
+    if (file.threaded) return;
+    file.threaded = true;
+    try {
+        std::thread(serve_file, path, true).detach();
+    } catch (const std::system_error&) {
+        guard.unlock();
+        serve_file(path, false);
+        guard.lock();
+    }
 }
 
 }  // namespace
 
 bool with_file_lock(const fs::path& path, std::function<bool()> update) {
-    if (queue_behind(path, update)) return true;
-    const fs::path lock_path = platform::fitted_sibling(path, ".lock");
-    LockFile lock;
-    open_lock_file(lock_path, lock);
-    if (lock.fd < 0) return update();
     DeferredSaves& saves = deferred_saves();
-    bool ending = false;
-    {
-        std::lock_guard guard(saves.mutex);
-        ending = saves.ending;
+    std::unique_lock guard(saves.mutex);
+    FileSaves& file = saves.files[path];
+    const uint64_t id = ++saves.last_id;
+    const bool held = file.held_elsewhere;
+    if (file.handed) {
+        guard.unlock();
+        hand_to_process({{path, std::move(update)}}, true);
+        return true;
     }
-    const Clock::time_point until = Clock::now() + (ending ? Clock::duration(kEndWait) : kLockWait);
-    const Taken taken = take_lock(lock_path, lock.fd, std::chrono::milliseconds(1),
-                                  [&] { return Clock::now() >= until; });
-    if (taken == Taken::Locked) {
-        // A save of this path that another thread left to a thread meanwhile
-        // goes first.
-        if (queue_behind(path, update)) return true;
-        return update();
+    // At the end the pause would only delay this program: it saves no more.
+    if (!file.served && (saves.ending || Clock::now() >= file.quiet_until)) {
+        // In flight from here: the end waits for it.
+        file.served = true;
+        file.running = true;
+        guard.unlock();
+        const fs::path lock_path = platform::fitted_sibling(path, ".lock");
+        LockFile lock;
+        open_lock_file(lock_path, lock);
+        const Taken taken = lock.fd >= 0 ? try_lock(lock_path, lock.fd, false) : Taken::Unlockable;
+        std::optional<bool> result;
+        std::exception_ptr thrown;
+        if (taken != Taken::Busy) {
+            try {
+                result = update();
+            } catch (...) {
+                thrown = std::current_exception();
+            }
+        }
+        lock.release();
+        guard.lock();
+        file.running = false;
+        saves.changed.notify_all();
+        if (result || thrown) {
+            file.quiet_until = Clock::now() + kRelockPause;
+            // A save another thread made meanwhile waits for the pause.
+            file.served = file.waiting != nullptr || file.threaded;
+            if (file.served) start_serving(path, file, guard);
+            if (thrown) std::rethrow_exception(thrown);
+            return *result;
+        }
+        file.held_elsewhere = true;
+        if (!file.waiting) {
+            // Else a save another thread made meanwhile holds this one's changes.
+            file.waiting = std::move(update);
+            file.waiting_id = id;
+        }
+    } else {
+        if (file.waiting) file.done_id = file.waiting_id;  // taken over by this one
+        file.waiting = std::move(update);
+        file.waiting_id = id;
+        file.served = true;
     }
-    if (taken == Taken::Unlockable) return update();
-    if (ending) {
-        std::fprintf(stderr, "[files] %s stayed locked by another program until this one ended: saving it without "
-                             "the lock\n",
+    start_serving(path, file, guard);
+    // While another program holds the lock, later saves return at once.
+    const Clock::time_point until = saves.ending ? saves.end_by
+                                    : held      ? Clock::now()
+                                                : Clock::now() + kLockWait;
+    saves.changed.wait_until(guard, until, [&] { return file.done_id >= id; });
+    if (file.done_id == id) return file.done_result;
+    if (file.done_id > id) return true;
+    if (saves.ending && Clock::now() >= saves.end_by) {
+        if (file.waiting) {
+            std::function<bool()> handed = take_waiting(file);
+            file.handed = true;
+            guard.unlock();
+            hand_to_process({{path, std::move(handed)}}, true);
+        }
+        return true;
+    }
+    if (!file.said_waiting) {
+        file.said_waiting = true;
+        std::fprintf(stderr, "[files] %s is locked by another program: saving it once that program lets go\n",
                      path.c_str());
-        return update();
-    }
-    lock.release();
-    {
-        std::lock_guard guard(saves.mutex);
-        auto [it, fresh] = saves.queued.try_emplace(path);
-        it->second.push_back(std::move(update));
-        if (!fresh) return true;
-        saves.threads++;
-    }
-    std::fprintf(stderr, "[files] %s is locked by another program: saving it once that program lets go\n",
-                 path.c_str());
-    try {
-        std::thread(run_deferred_saves, path).detach();
-    } catch (const std::system_error&) {
-        // No thread to be had: the save waits here after all.
-        run_deferred_saves(path);
     }
     return true;
 }
@@ -238,7 +435,13 @@ void finish_deferred_saves() {
         saves.ending = true;
         saves.end_by = Clock::now() + kEndWait;
     }
-    saves.done.wait(guard, [&] { return saves.threads == 0; });
+    saves.changed.wait_until(guard, saves.end_by, [&] {
+        for (const auto& entry : saves.files) {
+            if (entry.second.served) return false;
+        }
+        return true;
+    });
+    hand_on_waiting(saves, guard);
 }
 
 }  // namespace zrv

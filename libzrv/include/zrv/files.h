@@ -76,15 +76,21 @@ platform::RegularFileStream open_input_file_or_backup(const std::filesystem::pat
 // state, the controls) takes from its read of the file as it stands to its
 // commit, in this process or another; update's result. When another program
 // holds the lock for longer than a save takes, update is left to a thread
-// of its own that runs it once the lock is free, after any save of path left
-// there before, and the call returns true at once: update must hold copies
-// of what it uses. Where no lock can be had (something else at its name, a
-// lock file that can't even be read), update runs unlocked and one line per
-// lock file says so.
+// of its own that blocks until the lock is free and then runs it, and the
+// call returns true: update must hold copies of what it uses. At most one
+// update of a path waits so: a later one takes its place, and must then do
+// what the one it replaces would have (the saves of a store each write
+// every change this program has not written yet). Right after a write this
+// program takes the lock again only a few milliseconds later, so that
+// another program waiting for it has it first. Where no lock can be had
+// (something else at its name, a lock file that can't even be read),
+// update runs unlocked and one line per lock file says so.
 bool with_file_lock(const std::filesystem::path& path, std::function<bool()> update);
 
-// At the program's end: waits for the saves left to threads, each at most a
-// short while more for its lock and then written without it.
+// At the program's end: waits a short while for the saves in flight; those
+// still waiting for a lock then go to a process of their own that writes
+// each once the other program lets go, and one line per file says so. So
+// does a save made after this.
 void finish_deferred_saves();
 
 // Appends a suffix to the whole file name ("a.json" + ".bak" = "a.json.bak").

@@ -7,6 +7,7 @@
 #include <iterator>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <utility>
 #include <vector>
@@ -132,13 +133,40 @@ SaveFailureNotices& save_failure_notices() {
     return *notices;
 }
 
+// The saves of a path that no write has taken yet, as one: the base of the
+// first and the write of the last.
+FailedSaves& pending_saves() {
+    static FailedSaves* saves = new FailedSaves;
+    return *saves;
+}
+
+// Under path's lock: the saves of path not taken yet, in one write; nothing
+// when none is left.
+std::optional<bool> write_pending(const fs::path& path) {
+    std::optional<FailedSave> save;
+    {
+        FailedSaves& pending = pending_saves();
+        std::lock_guard guard(pending.mutex);
+        auto it = pending.by_path.find(path);
+        if (it == pending.by_path.end()) return std::nullopt;
+        save = std::move(it->second);
+        pending.by_path.erase(it);
+    }
+    return run_changes_write(path, save->base, save->write, false);
+}
+
 }  // namespace
 
 bool save_changes(const fs::path& path, const nlohmann::json& base, ChangesWrite write) {
-    // Copies: the write may be left to a thread until another program lets go of the lock.
-    return with_file_lock(path, [path, base, write = std::move(write)] {
-        return run_changes_write(path, base, write, false);
-    });
+    {
+        FailedSaves& pending = pending_saves();
+        std::lock_guard guard(pending.mutex);
+        auto [it, fresh] = pending.by_path.try_emplace(path, FailedSave{base, write});
+        if (!fresh) it->second.write = std::move(write);
+    }
+    // Whichever write of path comes first, perhaps later on a thread of its
+    // own, writes every save made by then.
+    return with_file_lock(path, [path] { return write_pending(path).value_or(true); });
 }
 
 void write_failed_saves() {
@@ -152,6 +180,7 @@ void write_failed_saves() {
     }
     for (const auto& entry : standing) {
         with_file_lock(entry.first, [path = entry.first, write = entry.second] {
+            if (std::optional<bool> written = write_pending(path)) return *written;
             return run_changes_write(path, nlohmann::json(), write, true);
         });
     }

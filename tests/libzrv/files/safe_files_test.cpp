@@ -440,9 +440,9 @@ TEST_F(SafeFiles, TwoWritersWithoutUnnamedFilesLoseNoSave) {
 }
 
 // Another program holds the file's lock: a save returns at once and is
-// made once that program lets go, after the save made before it; saves are
-// then made on their caller's thread again. Each case runs in a child of its
-// own, as the end of the program is for good.
+// made once that program lets go, and a later save takes the place of the
+// one that waits; saves are then made on their caller's thread again. Each
+// case runs in a child of its own, as the end of the program is for good.
 TEST_F(SafeFiles, SavesWhileAnotherProgramHoldsTheLockAreMadeOnceItLetsGo) {
     zrvtest::ends_within(std::chrono::seconds(120), "saves", [&] {
         ASSERT_TRUE(write("old"));
@@ -467,7 +467,7 @@ TEST_F(SafeFiles, SavesWhileAnotherProgramHoldsTheLockAreMadeOnceItLetsGo) {
         EXPECT_EQ(read(file_), "old");
         holder.let_go();
         zrv::finish_deferred_saves();
-        EXPECT_EQ(made, (std::vector<std::string>{"one", "two"}));
+        EXPECT_EQ(made, (std::vector<std::string>{"two"}));
         EXPECT_EQ(read(file_), "two");
         EXPECT_TRUE(save("three"));
         EXPECT_EQ(made.back(), "three");
@@ -475,29 +475,51 @@ TEST_F(SafeFiles, SavesWhileAnotherProgramHoldsTheLockAreMadeOnceItLetsGo) {
 }
 
 // At the program's end a save that still waits for another program's lock
-// is written without it after a short wait, and a line says so; so is a
-// save made after the end.
-TEST_F(SafeFiles, SavesStillWaitingAtTheEndAreWrittenWithoutTheLock) {
+// is not written without it: after a short wait it is left to a process of
+// its own, and a line says so; so is a save made after the end, which lands
+// after it.
+TEST_F(SafeFiles, SavesStillWaitingAtTheEndAreLeftToAProcessOfTheirOwn) {
     zrvtest::ends_within(std::chrono::seconds(120), "the end", [&] {
+        ASSERT_TRUE(write("old"));
         zrvtest::LockHolder holder(zrv::with_suffix(file_, ".lock"));
         ASSERT_TRUE(holder.held());
         testing::internal::CaptureStderr();
-        EXPECT_TRUE(zrv::with_file_lock(file_, [&] { return write("late"); }));
+        EXPECT_TRUE(zrv::with_file_lock(file_, [&] { return write(read(file_) + " late"); }));
         zrv::finish_deferred_saves();
-        EXPECT_EQ(read(file_), "late");
-        EXPECT_TRUE(zrv::with_file_lock(file_, [&] { return write("later"); }));
-        EXPECT_EQ(read(file_), "later");
+        EXPECT_TRUE(zrv::with_file_lock(file_, [&] { return write(read(file_) + " later"); }));
         const std::string said = testing::internal::GetCapturedStderr();
-        EXPECT_NE(said.find(file_.string() + " stayed locked by another program"), std::string::npos) << said;
+        EXPECT_EQ(read(file_), "old");
+        EXPECT_NE(said.find(file_.string() + " stayed locked by another program until this one ended: a process "
+                                             "of its own saves it"),
+                  std::string::npos)
+            << said;
         EXPECT_TRUE(holder.held());
+        holder.let_go();
+        for (const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+             read(file_) != "old late later";) {
+            ASSERT_LT(std::chrono::steady_clock::now(), end) << "waiting for both saves, in order: " << read(file_);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        // Taken once the process has let go of it: its clean-up is done.
+        EXPECT_TRUE(zrvtest::LockHolder(zrv::with_suffix(file_, ".lock")).held());
     });
 }
 
 // Saves that append their letter to what they read of the file, each holding
-// the file's lock from that read to its write.
+// the file's lock from that read to its write; a save that takes the place
+// of one still waiting appends that one's letters too.
 bool append_save(const fs::path& file, char letter) {
-    return zrv::with_file_lock(file, [file, letter] {
-        return zrv::replace_file_contents(file, zrvtest::read_whole(file) + letter);
+    static std::mutex mutex;
+    static std::string unwritten;
+    {
+        std::lock_guard lock(mutex);
+        unwritten += letter;
+    }
+    return zrv::with_file_lock(file, [file] {
+        std::lock_guard lock(mutex);
+        if (!zrv::replace_file_contents(file, zrvtest::read_whole(file) + unwritten)) return false;
+        unwritten.clear();
+        return true;
     });
 }
 

@@ -1,0 +1,439 @@
+// Two programs saving one shared file through its lock: no save is written
+// over the file without the lock, a waiting save has the lock against a
+// program that saves back to back, the saves queued behind a held lock are
+// written as one, and what still waits at the end is written once the other
+// program lets go. The programs are processes forked by the test.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <pwd.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include <nlohmann/json.hpp>
+
+#include "deadline.h"
+#include "lock_holder.h"
+#include "zrv/config/config.h"
+#include "zrv/files.h"
+#include "zrv/mods/mod_context.h"
+
+namespace {
+// This process stops before the n-th rename from when it is set, as one
+// stopped at a debugger's breakpoint would (0: never).
+std::atomic<int> stop_before_rename{0};
+}  // namespace
+
+// Every rename of the test program, the saves' among them.
+extern "C" int rename(const char* from, const char* to) noexcept {
+    if (stop_before_rename.load() > 0 && --stop_before_rename == 0) ::raise(SIGSTOP);
+    return static_cast<int>(::syscall(SYS_renameat2, AT_FDCWD, from, AT_FDCWD, to, 0));
+}
+
+namespace {
+namespace fs = std::filesystem;
+using nlohmann::json;
+using Clock = std::chrono::steady_clock;
+
+std::string read_text(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The file's document; null while it can't be parsed.
+json read_json(const fs::path& path) {
+    try {
+        return json::parse(read_text(path));
+    } catch (const json::exception&) {
+        return json();
+    }
+}
+
+// Waits until done() holds, failing with what was waited for after a minute.
+bool wait_for(const std::string& what, const std::function<bool()>& done) {
+    for (const auto end = Clock::now() + std::chrono::seconds(60); !done();) {
+        if (Clock::now() > end) {
+            ADD_FAILURE() << "still waiting for " << what;
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+// The file holds document and no program holds its lock: a save left to a
+// process of its own has ended.
+bool settled(const fs::path& path, const json& document) {
+    if (read_json(path) != document) return false;
+    const int fd = ::open(zrv::with_suffix(path, ".lock").c_str(), O_RDONLY | O_CLOEXEC);
+    const bool free = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    if (fd >= 0) ::close(fd);
+    return free;
+}
+
+// A process of the test's that runs body and ends as the program does,
+// with the end's saves.
+template <typename Body>
+pid_t start_program(Body body) {
+    std::fflush(nullptr);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const bool ok = body();
+        zrv::finish_deferred_saves();
+        std::fflush(nullptr);
+        std::_Exit(ok ? 0 : 1);
+    }
+    return pid;
+}
+
+bool ended_well(pid_t pid, const std::string& what) {
+    int status = 0;
+    const bool ended = wait_for(what + " to end", [&] { return ::waitpid(pid, &status, WNOHANG) == pid; });
+    if (!ended) ::kill(pid, SIGKILL);
+    EXPECT_TRUE(ended && WIFEXITED(status) && WEXITSTATUS(status) == 0) << what << ": status " << status;
+    return ended;
+}
+
+// Reads the file over and over while it runs: no number member may go back.
+class Watcher {
+public:
+    explicit Watcher(fs::path path) : path_(std::move(path)), thread_([this] { run(); }) {}
+    ~Watcher() { stop(); }
+    void stop() {
+        if (!thread_.joinable()) return;
+        stop_ = true;
+        thread_.join();
+    }
+    std::string went_back() {
+        std::lock_guard lock(mutex_);
+        return went_back_;
+    }
+
+private:
+    void run() {
+        std::map<std::string, int64_t> seen;
+        for (; !stop_; std::this_thread::sleep_for(std::chrono::microseconds(500))) {
+            const json document = read_json(path_);
+            if (!document.is_object()) continue;
+            for (const auto& [key, value] : document.items()) {
+                if (!value.is_number()) continue;
+                const auto now = value.template get<int64_t>();
+                auto [it, fresh] = seen.try_emplace(key, now);
+                if (!fresh && now < it->second) {
+                    std::lock_guard lock(mutex_);
+                    went_back_ += key + " went back from " + std::to_string(it->second) + " to " +
+                                  std::to_string(now) + "; ";
+                }
+                it->second = now;
+            }
+        }
+    }
+    fs::path path_;
+    std::atomic<bool> stop_{false};
+    std::mutex mutex_;
+    std::string went_back_;
+    std::thread thread_;
+};
+
+class FileLock : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char name[] = "/tmp/zrv_file_lock_XXXXXX";
+        ASSERT_NE(::mkdtemp(name), nullptr);
+        dir_ = name;
+        fs::permissions(dir_, fs::perms::all);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    void write_json(const fs::path& path, const json& document) {
+        std::ofstream(path) << document.dump(4);
+        fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                                  fs::perms::group_write | fs::perms::others_read | fs::perms::others_write);
+    }
+    // A settings store's save of `document` over what this program last
+    // read or wrote, `base`, which then becomes document.
+    static bool save_store(const fs::path& path, json& base, const json& document) {
+        const bool saved = zrv::config::write_store_changes(path, base, document, false);
+        if (saved) base = document;
+        return saved;
+    }
+
+    fs::path dir_;
+};
+
+// Program B saves the store back to back the whole time, as a slider dragged
+// in a mod's options does; program A makes one save and ends, four times,
+// then a fifth A makes 300 saves back to back: every change of both is in
+// the file at the end, and a reader never sees a value go back.
+TEST_F(FileLock, TwoProgramsSavingBackToBackKeepEveryChange) {
+    const fs::path path = dir_ / "general.json";
+    write_json(path, {{"a", 0}, {"b", 0}});
+    Watcher watcher(path);
+    int stop[2], last[2];
+    ASSERT_EQ(::pipe(stop), 0);
+    ASSERT_EQ(::pipe(last), 0);
+    const pid_t b = start_program([&] {
+        ::fcntl(stop[0], F_SETFL, O_NONBLOCK);
+        json base = read_json(path);
+        int64_t n = 0;
+        char c = 0;
+        while (::read(stop[0], &c, 1) != 1) {
+            json document = base;
+            document["b"] = ++n;
+            if (!save_store(path, base, document)) return false;
+        }
+        return ::write(last[1], &n, sizeof n) == sizeof n;
+    });
+    ASSERT_GT(b, 0);
+    // B is under way first.
+    wait_for("B's first save", [&] {
+        const json now = read_json(path);
+        return now.is_object() && now.value("b", 0) > 0;
+    });
+    int64_t a = 0;
+    for (int round = 1; round <= 5; ++round) {
+        const int saves = round < 5 ? 1 : 300;
+        const pid_t pid = start_program([&] {
+            json base = read_json(path);
+            for (int i = 0; i < saves; ++i) {
+                json document = base;
+                document["a"] = a + i + 1;
+                if (!save_store(path, base, document)) return false;
+            }
+            return true;
+        });
+        ASSERT_GT(pid, 0);
+        ASSERT_TRUE(ended_well(pid, "A of round " + std::to_string(round)));
+        a += saves;
+    }
+    ASSERT_EQ(::write(stop[1], "s", 1), 1);
+    int64_t b_last = 0;
+    ASSERT_EQ(::read(last[0], &b_last, sizeof b_last), ssize_t(sizeof b_last));
+    ASSERT_TRUE(ended_well(b, "B"));
+    wait_for("a = " + std::to_string(a) + " and b = " + std::to_string(b_last), [&] {
+        return settled(path, json{{"a", a}, {"b", b_last}});
+    });
+    watcher.stop();
+    EXPECT_EQ(watcher.went_back(), "");
+    for (int fd : {stop[0], stop[1], last[0], last[1]}) ::close(fd);
+}
+
+// Program B is stopped inside its save (as Ctrl+Z or a debugger stops it)
+// at each point, holding the lock, and program A saves and ends meanwhile:
+// A writes nothing over the file without the lock and ends all the same;
+// once B is let go, the file holds both programs' changes.
+TEST_F(FileLock, AProgramStoppedInsideItsSaveLosesNoChangeOfAnother) {
+    enum class Point { AfterRead, BeforeTemporaryFile, BeforeFirstRename, BeforeSecondRename };
+    const std::pair<Point, const char*> points[] = {{Point::AfterRead, "after its read"},
+                                                    {Point::BeforeTemporaryFile, "before its temporary file"},
+                                                    {Point::BeforeFirstRename, "before the backup's rename"},
+                                                    {Point::BeforeSecondRename, "before the file's rename"}};
+    struct File {
+        const char* name;
+        json start, a_document, b_document, merged;
+        std::function<bool(const fs::path&, const json&, const json&)> a_save;
+    };
+    const json mods = {{"enabled_mods", json::array()}, {"latest_game_mode", ""}, {"mod_order", {"m1", "m2"}}};
+    json mods_a = mods, mods_b = mods, mods_merged = mods;
+    mods_a["enabled_mods"] = mods_merged["enabled_mods"] = {"m1"};
+    mods_b["latest_game_mode"] = mods_merged["latest_game_mode"] = "sfs";
+    const File files[] = {
+        {"general.json", {{"a", 0}, {"b", 0}}, {{"a", 1}, {"b", 0}}, {{"a", 0}, {"b", 1}}, {{"a", 1}, {"b", 1}},
+         [](const fs::path& p, const json& base, const json& doc) {
+             return zrv::config::write_store_changes(p, base, doc, false);
+         }},
+        {"mods.json", mods, mods_a, mods_b, mods_merged, zrv::mods::write_mods_json_changes},
+    };
+    for (const File& file : files) {
+        for (const auto& [point, point_name] : points) {
+            SCOPED_TRACE(std::string(file.name) + ", B stopped " + point_name);
+            const fs::path path = dir_ / file.name;
+            fs::remove_all(dir_);
+            fs::create_directories(dir_);
+            write_json(path, file.start);
+            const std::string before = read_text(path);
+            const pid_t b = start_program([&, point = point] {
+                return zrv::config::save_changes(path, file.start, [&](const json& from) {
+                    json current;
+                    zrv::config::read_json_with_backup(path, current, false);
+                    if (point == Point::AfterRead) ::raise(SIGSTOP);
+                    const json merged = zrv::config::merge_json_changes(current, from, file.b_document);
+                    if (point == Point::BeforeTemporaryFile) ::raise(SIGSTOP);
+                    if (point == Point::BeforeFirstRename) stop_before_rename = 1;
+                    if (point == Point::BeforeSecondRename) stop_before_rename = 2;
+                    return zrv::config::write_json_with_backup(path, merged);
+                });
+            });
+            ASSERT_GT(b, 0);
+            int status = 0;
+            ASSERT_EQ(::waitpid(b, &status, WUNTRACED), b);
+            ASSERT_TRUE(WIFSTOPPED(status)) << "status " << status;
+            Watcher watcher(path);
+            const pid_t a = start_program([&] { return file.a_save(path, file.start, file.a_document); });
+            ASSERT_GT(a, 0);
+            const bool a_ended = ended_well(a, "A");
+            EXPECT_EQ(read_text(path), before) << "A wrote without the lock";
+            ::kill(b, SIGCONT);
+            ASSERT_TRUE(ended_well(b, "B"));
+            ASSERT_TRUE(a_ended);
+            wait_for("both changes in " + std::string(file.name), [&] { return settled(path, file.merged); });
+            watcher.stop();
+            EXPECT_EQ(watcher.went_back(), "");
+        }
+    }
+}
+
+// A page store of options "o0" to "o<n-1>", loaded from its file where
+// each is 0, that another program then holds locked.
+struct Store {
+    zrv::config::Config config{"General", "general", false};
+    fs::path path;
+    json file;
+    std::string before;
+    std::unique_ptr<zrvtest::LockHolder> holder;
+    Store(const fs::path& folder, int n) : path(folder / "general.json") {
+        config.set_folder_path(folder);
+        for (int i = 0; i < n; ++i) {
+            const std::string id = "o" + std::to_string(i);
+            config.add_number_option(id, id, "", 0, 1000, 1, 0, false, 0);
+            file[id] = 0;
+        }
+        std::ofstream(path) << file.dump(4);
+        before = read_text(path);
+        EXPECT_TRUE(config.load_config());
+        holder = std::make_unique<zrvtest::LockHolder>(zrv::with_suffix(path, ".lock"));
+        EXPECT_TRUE(holder->held());
+    }
+    json changed() const {
+        json all;
+        for (const auto& [id, value] : file.items()) all[id] = std::stoi(id.substr(1)) + 1;
+        return all;
+    }
+    // Option i set to i + 1 and saved, for each.
+    void save_each() {
+        for (size_t i = 0; i < file.size(); ++i) {
+            config.set_option_value("o" + std::to_string(i), zrv::config::ConfigValue(double(i + 1)));
+            EXPECT_TRUE(config.save_config());
+        }
+    }
+};
+
+size_t count(const std::string& text, const std::string& part) {
+    size_t n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    return n;
+}
+
+// 200 saves made while another program holds the lock are one write once it
+// lets go (the backup is the file as it was), holding every change; the
+// file says once that it waits.
+TEST_F(FileLock, SavesQueuedBehindAHeldLockAreWrittenAsOne) {
+    zrvtest::ends_within(std::chrono::seconds(120), "the queued saves", [&] {
+        Store store(dir_, 200);
+        const fs::path& path = store.path;
+        testing::internal::CaptureStderr();
+        store.save_each();
+        store.holder->let_go();
+        zrv::finish_deferred_saves();
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(read_json(path), store.changed());
+        EXPECT_EQ(read_text(zrv::with_suffix(path, ".bak")), store.before) << "written more than once";
+        EXPECT_EQ(count(said, path.string()), 1u) << said;
+        EXPECT_EQ(count(said, "is locked by another program"), 1u) << said;
+    });
+}
+
+// The program ends with 500 saves waiting for a lock that another program
+// keeps: the end returns after its short wait with one line for the file and
+// nothing written without the lock; once the other program lets go, the
+// file holds every change.
+TEST_F(FileLock, SavesStillWaitingAtTheEndAreWrittenOnceTheLockGoes) {
+    zrvtest::ends_within(std::chrono::seconds(120), "the end", [&] {
+        Store store(dir_, 500);
+        const fs::path& path = store.path;
+        store.save_each();
+        testing::internal::CaptureStderr();
+        const auto start = Clock::now();
+        zrv::finish_deferred_saves();
+        const auto took = std::chrono::duration<double>(Clock::now() - start).count();
+        const std::string said = testing::internal::GetCapturedStderr();
+        std::printf("the end took %.2f s\n", took);
+        EXPECT_EQ(count(said, "\n"), 1u) << said;
+        EXPECT_EQ(count(said, path.string() + " stayed locked by another program until this one ended: a process of "
+                                              "its own saves it"),
+                  1u)
+            << said;
+        EXPECT_EQ(read_text(path), store.before);
+        store.holder->let_go();
+        wait_for("every change in the file", [&] { return settled(path, store.changed()); });
+    });
+}
+
+// A save that waits for the lock as the end begins, on a thread of the
+// program's, is waited for by the end and not written without the lock:
+// it is in the file once the other program lets go.
+TEST_F(FileLock, ASaveWaitingAsTheEndBeginsIsWrittenOnceTheLockGoes) {
+    zrvtest::ends_within(std::chrono::seconds(120), "the end", [&] {
+        const fs::path path = dir_ / "general.json";
+        write_json(path, {{"a", 0}});
+        const std::string before = read_text(path);
+        zrvtest::LockHolder holder(zrv::with_suffix(path, ".lock"));
+        ASSERT_TRUE(holder.held());
+        std::thread saver([&] { zrv::config::write_store_changes(path, {{"a", 0}}, {{"a", 1}}, false); });
+        zrv::finish_deferred_saves();
+        saver.join();
+        EXPECT_EQ(read_text(path), before);
+        holder.let_go();
+        wait_for("the save in the file", [&] { return settled(path, json{{"a", 1}}); });
+    });
+}
+
+// Where no thread can be had (the process limit reached), a save waits for
+// a held lock on its caller's thread no longer than the end's wait, and its
+// change goes with the next save once the lock is free.
+TEST_F(FileLock, WithoutThreadsASaveWaitsNoLongerThanTheEnd) {
+    const passwd* nobody = ::getpwnam("nobody");
+    if (::getuid() == 0 && nobody == nullptr) GTEST_SKIP() << "no user to limit the processes of";
+    const fs::path path = dir_ / "general.json";
+    write_json(path, {{"a", 0}, {"b", 0}});
+    zrvtest::ends_within(std::chrono::seconds(60), "a save without threads", [&] {
+        zrvtest::LockHolder holder(zrv::with_suffix(path, ".lock"));
+        ASSERT_TRUE(holder.held());
+        if (::getuid() == 0) {
+            ASSERT_EQ(::setgid(nobody->pw_gid), 0);
+            ASSERT_EQ(::setuid(nobody->pw_uid), 0);
+        }
+        const rlimit none{0, 0};
+        ASSERT_EQ(::setrlimit(RLIMIT_NPROC, &none), 0);
+        ASSERT_THROW(std::thread([] {}).join(), std::system_error);
+        json base = {{"a", 0}, {"b", 0}};
+        testing::internal::CaptureStderr();
+        EXPECT_TRUE(save_store(path, base, {{"a", 1}, {"b", 0}}));
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_NE(said.find("Couldn't save " + path.string() + " for now"), std::string::npos) << said;
+        EXPECT_EQ(read_json(path), json({{"a", 0}, {"b", 0}}));
+        holder.let_go();
+        EXPECT_TRUE(save_store(path, base, {{"a", 1}, {"b", 1}}));
+        EXPECT_EQ(read_json(path), json({{"a", 1}, {"b", 1}}));
+    });
+}
+
+}  // namespace
