@@ -306,15 +306,21 @@ bool OnlineSession::join(const std::string& address, int timeout_seconds) {
     uint8_t type = 0;
     std::vector<uint8_t> payload;
     NetWelcome welcome{};
-    // A delay outside 1-30 is no host of ours.
     if (send_record(NetMessageType::Hello, hello) &&
         read_message(peer, now_ms() + kGuestHandshakeTimeoutMs, type, payload) &&
-        type == uint8_t(NetMessageType::Welcome) && read_record(payload.data(), payload.size(), welcome) &&
-        welcome.input_delay >= 1 && welcome.input_delay <= 30) {
-        input_delay = welcome.input_delay;
-        seed = welcome.seed;
-        online_begin_session(std::move(peer));
-        return true;
+        type == uint8_t(NetMessageType::Welcome) && read_record(payload.data(), payload.size(), welcome)) {
+        // Each side may run up to a delay ahead of the other and send a
+        // delay further on, so past kMaxInputDelay an input could land in
+        // the 256-slot rings on a tick not yet played.
+        if (welcome.input_delay <= kMaxInputDelay) {
+            input_delay = welcome.input_delay;
+            seed = welcome.seed;
+            online_begin_session(std::move(peer));
+            return true;
+        }
+        print("[online] the host's input delay is out of range");
+        peer.close();
+        return false;
     }
     print("[online] the host did not accept (is it running the same game?)");
     peer.close();

@@ -34,6 +34,8 @@ inline constexpr uint32_t kMaxPayload = 0x100000;
 inline constexpr int kHostHandshakeTimeoutMs = 5000;
 inline constexpr int kGuestHandshakeTimeoutMs = 15000;
 inline constexpr uint32_t kHashInterval = 120;
+// The largest input delay the input rings hold for a guest.
+inline constexpr uint32_t kMaxInputDelay = 127;
 inline constexpr uint32_t kSeedStep = 0x9E3779B9u;
 
 inline void put_le32(uint8_t* out, uint32_t v) {

@@ -7,6 +7,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <gtk/gtk.h>
+
+#include <chrono>
+#include <functional>
 #include <string>
 
 #include "host/online_dialogs.h"
@@ -135,6 +139,113 @@ TEST_F(GtkDialogs, TheJoinDialogListsAGameAndJoinsItOnActivation) {
     } else {
         g_source_remove(source);
         ADD_FAILURE() << "the game was never listed";
+    }
+}
+
+// The message box an invalid entry raises from inside a running dialog:
+// its Host or Join pressed, the box is watched from its own loop until the
+// screen shows it drawn with its text (light, with dark text on it, not
+// black), then closed, and the dialog after it.
+struct BoxWatch {
+    std::string text;
+    bool pressed = false;
+    bool seen = false;
+    bool done = false;
+    std::string fault = "no message box came";
+    std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+};
+
+GtkWindow* toplevel(const std::function<bool(GtkWindow*)>& holds) {
+    GList* all = gtk_window_list_toplevels();
+    GtkWindow* found = nullptr;
+    for (GList* i = all; i != nullptr && found == nullptr; i = i->next) {
+        if (holds(GTK_WINDOW(i->data)) && gtk_widget_get_mapped(GTK_WIDGET(i->data))) found = GTK_WINDOW(i->data);
+    }
+    g_list_free(all);
+    return found;
+}
+
+// What is wrong with the box as the X server shows it; empty when drawn.
+std::string box_fault(GtkWidget* box, const std::string& text) {
+    gchar* shown = nullptr;
+    g_object_get(box, "text", &shown, nullptr);
+    const std::string label = shown != nullptr ? shown : "";
+    g_free(shown);
+    if (label != text) return "the box says \"" + label + "\"";
+    GdkWindow* window = gtk_widget_get_window(box);
+    const int width = gdk_window_get_width(window), height = gdk_window_get_height(window);
+    GdkPixbuf* shot = gdk_pixbuf_get_from_window(window, 0, 0, width, height);
+    if (shot == nullptr) return "no screenshot of the box";
+    const int channels = gdk_pixbuf_get_n_channels(shot), stride = gdk_pixbuf_get_rowstride(shot);
+    const guchar* pixels = gdk_pixbuf_get_pixels(shot);
+    size_t light = 0, dark = 0;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const guchar* p = pixels + y * stride + x * channels;
+            const int level = (p[0] + p[1] + p[2]) / 3;
+            light += level > 200;
+            dark += level < 80;
+        }
+    }
+    g_object_unref(shot);
+    const size_t all = size_t(width) * height;
+    if (light < all / 2 || dark == 0)
+        return "the box is not drawn: " + std::to_string(light) + " light and " + std::to_string(dark) +
+               " dark pixels of " + std::to_string(all);
+    return "";
+}
+
+gboolean watch_box(gpointer data) {
+    auto& w = *static_cast<BoxWatch*>(data);
+    GtkWindow* dialog = toplevel([](GtkWindow* t) { return !GTK_IS_MESSAGE_DIALOG(t); });
+    if (!w.pressed) {
+        if (dialog != nullptr && gtk_window_get_default_widget(dialog) != nullptr) {
+            w.pressed = true;
+            // Pressed from a source of its own, whose dispatch the box's loop
+            // then runs inside, as a click's does.
+            g_idle_add(
+                [](gpointer d) -> gboolean {
+                    gtk_widget_activate(gtk_window_get_default_widget(GTK_WINDOW(d)));
+                    return G_SOURCE_REMOVE;
+                },
+                dialog);
+        }
+        return G_SOURCE_CONTINUE;
+    }
+    GtkWindow* box = toplevel([](GtkWindow* t) { return GTK_IS_MESSAGE_DIALOG(t); });
+    if (box != nullptr) {
+        w.seen = true;
+        w.fault = box_fault(GTK_WIDGET(box), w.text);
+        if (w.fault.empty() || std::chrono::steady_clock::now() > w.deadline) {
+            gtk_dialog_response(GTK_DIALOG(box), GTK_RESPONSE_OK);
+        }
+        return G_SOURCE_CONTINUE;
+    }
+    if (w.seen || std::chrono::steady_clock::now() > w.deadline) {
+        if (dialog != nullptr) gtk_window_close(dialog);
+        w.done = true;
+        return G_SOURCE_REMOVE;
+    }
+    return G_SOURCE_CONTINUE;
+}
+
+TEST_F(GtkDialogs, AnInvalidEntrysMessageBoxIsDrawnInsideTheDialog) {
+    settings.port = 0;
+    settings.last_host.clear();
+    HostDialog host_dialog(*gtk_dialog_services(), settings, lan);
+    JoinDialog join_dialog(*gtk_dialog_services(), settings, lan);
+    struct {
+        DialogModel* dialog;
+        BoxWatch watch;
+    } cases[] = {{&host_dialog, {"The port must be between 1 and 65535."}},
+                 {&join_dialog, {"Type the host's address, or wait for the game to appear in the list."}}};
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.dialog->spec().caption);
+        const guint source = g_timeout_add(100, watch_box, &c.watch);
+        EXPECT_EQ(front->run_modal(*c.dialog), kIdCancel);
+        if (!c.watch.done) g_source_remove(source);
+        EXPECT_TRUE(c.watch.seen);
+        EXPECT_EQ(c.watch.fault, "") << "waited for the message box to show its text";
     }
 }
 

@@ -110,28 +110,44 @@ TEST_F(HostSession, ClampsTheDelayAndReportsAPortInUse) {
     EXPECT_TRUE(std::any_of(all.begin(), all.end(), [&](const std::string& l) { return l.starts_with(prefix); }));
 }
 
-// A host of our own making that answers with a given welcome.
-TEST(GuestSession, RefusesAWelcomeWithADelayOutsideOneToThirty) {
-    for (uint8_t delay : {uint8_t(0), uint8_t(31)}) {
+// A host of our own making that answers with a given welcome: a delay the
+// input rings hold begins the session with it, one past them is refused
+// as out of range.
+TEST(GuestSession, TakesTheWelcomesDelayUpToWhatTheRingsHold) {
+    struct Case {
+        uint8_t delay;
+        const char* line;
+    };
+    for (const Case c : {Case{0, "[online] connected: player 2, input delay 0 ticks"},
+                         Case{127, "[online] connected: player 2, input delay 127 ticks"},
+                         Case{128, "[online] the host's input delay is out of range"},
+                         Case{255, "[online] the host's input delay is out of range"}}) {
+        SCOPED_TRACE(int(c.delay));
         int error = 0;
         net::Socket listener = net::tcp_listen(net::kLoopback, 0, 1, &error);
         ASSERT_TRUE(listener.valid());
         Lines lines;
         OnlineSession guest(seams(lines));
-        bool joined = true;
+        bool joined = false;
         std::thread t([&] { joined = guest.join("127.0.0.1:" + std::to_string(net::local_port(listener)), 5); });
         ASSERT_EQ(net::wait_readable(listener, 3000), net::Wait::Ready);
         RawPeer raw(net::tcp_accept(listener));
         EXPECT_EQ(raw.read(21), hello());
-        std::vector<uint8_t> payload{delay};
+        std::vector<uint8_t> payload{c.delay};
         for (uint8_t b : le32(1234)) {
             payload.push_back(b);
         }
         raw.send(frame(2, payload));
         t.join();
-        EXPECT_FALSE(joined);
-        EXPECT_EQ(guest.state, OnlineState::Offline);
-        EXPECT_TRUE(lines.has("[online] the host did not accept (is it running the same game?)"));
+        const bool taken = c.delay <= host::online_wire::kMaxInputDelay;
+        EXPECT_EQ(joined, taken);
+        EXPECT_EQ(guest.state, taken ? OnlineState::Connected : OnlineState::Offline);
+        if (taken) {
+            EXPECT_EQ(guest.input_delay, c.delay);
+        }
+        EXPECT_TRUE(lines.has(c.line));
+        EXPECT_FALSE(lines.has("[online] the host did not accept (is it running the same game?)"));
+        guest.close();
     }
 }
 
