@@ -156,6 +156,7 @@ void ApplicationWindow::setupForWindow(const rhi::RenderWindow &window, Listener
             x11Window = info.info.x11.window;
         }
         installCacheWatch();
+        watchScreenChanges();
         refreshDisplayCache();
         noteWindowManagerState();
         windowManagerChange = -1;
@@ -228,13 +229,46 @@ int ApplicationWindow::takeRequest() {
     return settingsHoldMode ? -1 : pending;
 }
 
-void ApplicationWindow::keepOnMonitors() {
+void ApplicationWindow::watchScreenChanges() {
     auto *display = static_cast<Display *>(x11Display);
-    const uint64_t now = SDL_GetTicks64();
-    if (display == nullptr || now < nextMonitorLook) {
+    if (screenEvents != nullptr || display == nullptr) {
         return;
     }
-    nextMonitorLook = now + 100;
+    // A connection of our own: SDL reads every event on its own and drops
+    // the ones it doesn't know.
+    Display *events = XOpenDisplay(DisplayString(display));
+    int error = 0;
+    if (events == nullptr) {
+        return;
+    }
+    if (!XRRQueryExtension(events, &screenChangeEvent, &error)) {
+        XCloseDisplay(events);
+        return;
+    }
+    XRRSelectInput(events, DefaultRootWindow(events), RRScreenChangeNotifyMask);
+    XFlush(events);
+    screenEvents = events;
+}
+
+bool ApplicationWindow::screenChanged() {
+    auto *events = static_cast<Display *>(screenEvents);
+    bool changed = false;
+    while (events != nullptr && XPending(events) > 0) {
+        XEvent event;
+        XNextEvent(events, &event);
+        XRRUpdateConfiguration(&event);
+        changed = changed || event.type == screenChangeEvent + RRScreenChangeNotify;
+    }
+    return changed;
+}
+
+void ApplicationWindow::keepOnMonitors() {
+    auto *display = static_cast<Display *>(x11Display);
+    // Read once, then again each time the server says the screen changed.
+    if (display == nullptr || (monitorsRead && !screenChanged())) {
+        return;
+    }
+    monitorsRead = true;
     const std::vector<Rect> monitors = monitorsOf(display);
     if (monitors.empty() || monitors == knownMonitors) {
         return;
@@ -504,6 +538,10 @@ void ApplicationWindow::unhook() {
         }
         SDL_DelEventWatch(&ApplicationWindow::cacheWatch, this);
         eventWatchInstalled = false;
+    }
+    if (screenEvents != nullptr) {
+        XCloseDisplay(static_cast<Display *>(screenEvents));
+        screenEvents = nullptr;
     }
 }
 

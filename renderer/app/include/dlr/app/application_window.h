@@ -111,6 +111,10 @@ private:
     // Without a window manager, fits the window again when the monitors
     // change: full screen to a monitor that is there, a window inside one.
     void keepOnMonitors();
+    // The server's screen-change events, on a connection of their own.
+    void watchScreenChanges();
+    // Whether a screen change came since the last call.
+    bool screenChanged();
     // The request another thread left, once; -1 for none.
     int takeRequest();
 
@@ -131,9 +135,11 @@ private:
     bool windowManagerMaximized = false;
     // A change the window manager made, for the event thread's next pump.
     int windowManagerChange = -1;
-    // The monitors at the last look, and when the next look is due.
+    // The monitors at the last look, and whether there was one.
     std::vector<Rect> knownMonitors;
-    uint64_t nextMonitorLook = 0;
+    bool monitorsRead = false;
+    void *screenEvents = nullptr;
+    int screenChangeEvent = 0;
 };
 
 }  // namespace DLR
