@@ -82,6 +82,10 @@ struct ScreenFit {
     bool framed = false;
     SDL_Rect usable{};
     uint32_t next_look = 0;
+    // The window's place at the last look, and whether it was fitted to
+    // the X server's monitors there.
+    SDL_Rect place{};
+    bool by_server = false;
 };
 ScreenFit g_fit;
 
@@ -352,7 +356,7 @@ guestos::renderer::WindowHandle frontend_create_window(void*) {
         return {};
     }
     SDL_SetWindowMinimumSize(window, kLeastWindowWidth, kLeastWindowHeight);
-    if ((flags & SDL_WINDOW_SKIP_TASKBAR) == 0) g_fit = {window, false, {}, 0};
+    if ((flags & SDL_WINDOW_SKIP_TASKBAR) == 0) g_fit = {window, false, {}, 0, {}, false};
     guestos::renderer::WindowHandle handle;
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
@@ -385,20 +389,30 @@ void keep_window_on_screen() {
     int top = 0, left = 0, bottom = 0, right = 0;
     const bool framed = SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right) == 0 &&
                         (top != 0 || left != 0 || bottom != 0 || right != 0);
-    const int display = SDL_GetWindowDisplayIndex(window);
+    int x = 0, y = 0, width = 0, height = 0;
+    SDL_GetWindowPosition(window, &x, &y);
+    SDL_GetWindowSize(window, &width, &height);
+    // Without a window manager the window stays inside a monitor as the X
+    // server has them: SDL keeps the monitors it found at start. A change
+    // of the monitors is fitted where they are read, so only a window that
+    // moved or changed size is looked at here.
+    const SDL_Rect place_now{x, y, width, height};
+    const bool moved = SDL_RectEquals(&place_now, &g_fit.place) == SDL_FALSE;
+    g_fit.place = place_now;
+    if (!framed && g_fit.by_server && !moved) return;
     SDL_Rect usable;
-    if (SDL_GetDisplayUsableBounds(display < 0 ? 0 : display, &usable) != 0) return;
+    const bool by_server = !framed && zrvui::renderer::monitor_without_window_manager(place_now, usable);
+    g_fit.by_server = by_server;
+    const int display = SDL_GetWindowDisplayIndex(window);
+    if (!by_server && SDL_GetDisplayUsableBounds(display < 0 ? 0 : display, &usable) != 0) return;
     const bool first = g_fit.usable.w == 0;
     const bool new_frame = framed && !g_fit.framed;
-    const bool new_area = SDL_RectEquals(&usable, &g_fit.usable) == SDL_FALSE;
+    const bool new_area = by_server || SDL_RectEquals(&usable, &g_fit.usable) == SDL_FALSE;
     g_fit.framed = g_fit.framed || framed;
     g_fit.usable = usable;
     // Made fitted to the area; the frame is taken in once it is known.
     if ((first && !framed) || (!new_frame && !new_area)) return;
     const SDL_Rect inner{usable.x + left, usable.y + top, usable.w - left - right, usable.h - top - bottom};
-    int x = 0, y = 0, width = 0, height = 0;
-    SDL_GetWindowPosition(window, &x, &y);
-    SDL_GetWindowSize(window, &width, &height);
     if (x >= inner.x && y >= inner.y && x + width <= inner.x + inner.w && y + height <= inner.y + inner.h) return;
     const WindowPlace place = fit_window(width, height, inner.x, inner.y, inner.w, inner.h);
     SDL_SetWindowSize(window, place.width, place.height);

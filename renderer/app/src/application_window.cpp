@@ -366,7 +366,18 @@ bool ApplicationWindow::windowManagerRuns() {
     // window that is gone; a running one's window names itself.
     std::vector<Atom> own;
     const bool gone = failsOnServer(display, [&] { own = atomsOf(display, Window(check[0]), "_NET_SUPPORTING_WM_CHECK"); });
-    return !gone && !own.empty() && own[0] == check[0];
+    // The root naming itself is no window manager's check window.
+    return !gone && !own.empty() && own[0] == check[0] && Window(check[0]) != DefaultRootWindow(display);
+}
+
+bool ApplicationWindow::monitorWithoutWindowManager(const Rect &place, Rect &monitor) {
+    std::lock_guard lock(pumpedMutex);
+    ApplicationWindow *self = pumpedWindow;
+    if (self == nullptr || self->knownMonitors.empty() || self->windowManagerRuns()) {
+        return false;
+    }
+    monitor = monitorOf(self->knownMonitors, place);
+    return true;
 }
 
 void ApplicationWindow::refreshDisplayCache() {

@@ -230,25 +230,32 @@ struct XorgServer {
     // driver lacks (1366x768) is made first.
     bool addMonitor(const std::string &mode, const std::string &side) const {
         const std::string xrandr = findProgram("xrandr");
-        int width = 0, height = 0;
-        if (xrandr.empty() || sscanf(mode.c_str(), "%dx%d", &width, &height) != 2) return false;
-        // A mode added before stays; the --output below tells.
-        if (run({xrandr, "-display", display, "--addmode", "DUMMY1", mode}) != 0) {
-            // 60 Hz with short blanking, inside the dummy monitor's ranges.
-            const int htotal = width + 160, vtotal = height + 30;
-            const std::string clock = std::to_string(double(htotal) * vtotal * 60 / 1e6);
-            run({xrandr, "-display", display, "--newmode", mode, clock, std::to_string(width),
-                 std::to_string(width + 48), std::to_string(width + 80), std::to_string(htotal),
-                 std::to_string(height), std::to_string(height + 3), std::to_string(height + 8),
-                 std::to_string(vtotal)});
-            run({xrandr, "-display", display, "--addmode", "DUMMY1", mode});
-        }
-        if (run({xrandr, "-display", display, "--output", "DUMMY1", "--mode", mode, side, "DUMMY0"}) != 0) {
+        if (xrandr.empty() || !addSecondMode(xrandr, mode) ||
+            run({xrandr, "-display", display, "--output", "DUMMY1", "--mode", mode, side, "DUMMY0"}) != 0) {
             return false;
         }
         const std::string shown = "DUMMY1 connected " + mode + "+";
         return waitForXrandr({xrandr, "-display", display}, [&](const std::string &text) {
             return text.find(shown) != std::string::npos;
+        });
+    }
+    // Both monitors changed: the first (DUMMY0) in one of the screen's
+    // modes, the second right of it, once the server reports them. As a
+    // layout tool may do it, the second changes its mode where it is, then
+    // the first its mode while the second only moves.
+    bool arrange(const std::string &first, const std::string &second) const {
+        const std::string xrandr = findProgram("xrandr");
+        int width = 0, height = 0;
+        if (xrandr.empty() || sscanf(first.c_str(), "%dx%d", &width, &height) != 2 || !addSecondMode(xrandr, second) ||
+            run({xrandr, "-display", display, "--output", "DUMMY1", "--mode", second, "--right-of", "DUMMY0"}) != 0 ||
+            run({xrandr, "-display", display, "--output", "DUMMY0", "--mode", first, "--output", "DUMMY1", "--pos",
+                 std::to_string(width) + "x0"}) != 0) {
+            return false;
+        }
+        const std::string left = " " + first + "+0+0", right = "DUMMY1 connected " + second + "+" +
+                                                             std::to_string(width) + "+0";
+        return waitForXrandr({xrandr, "-display", display}, [&](const std::string &text) {
+            return text.find(left) != std::string::npos && text.find(right) != std::string::npos;
         });
     }
     // The output turned off ("DUMMY0", "DUMMY1"), as a monitor that goes,
@@ -265,6 +272,25 @@ struct XorgServer {
     ~XorgServer() { endProcess(pid); }
 
 private:
+    // The mode on the second output; one the dummy driver lacks (1366x768)
+    // is made first.
+    bool addSecondMode(const std::string &xrandr, const std::string &mode) const {
+        int width = 0, height = 0;
+        if (sscanf(mode.c_str(), "%dx%d", &width, &height) != 2) return false;
+        // A mode added before stays; the --output that follows tells.
+        if (run({xrandr, "-display", display, "--addmode", "DUMMY1", mode}) != 0) {
+            // 60 Hz with short blanking, inside the dummy monitor's ranges.
+            const int htotal = width + 160, vtotal = height + 30;
+            const std::string clock = std::to_string(double(htotal) * vtotal * 60 / 1e6);
+            run({xrandr, "-display", display, "--newmode", mode, clock, std::to_string(width),
+                 std::to_string(width + 48), std::to_string(width + 80), std::to_string(htotal),
+                 std::to_string(height), std::to_string(height + 3), std::to_string(height + 8),
+                 std::to_string(vtotal)});
+            run({xrandr, "-display", display, "--addmode", "DUMMY1", mode});
+        }
+        return true;
+    }
+
     // Whether what xrandr prints comes to hold within 20 seconds.
     template <typename Holds>
     static bool waitForXrandr(const std::vector<std::string> &arguments, const Holds &holds) {

@@ -7,6 +7,8 @@
 #include <X11/Xatom.h>
 #include <X11/keysym.h>
 
+#include <array>
+
 #include "windowed_fixture.h"
 
 namespace {
@@ -101,21 +103,36 @@ std::function<std::string(const rhi_test::Screenshot&)> placed(XServer& x, Windo
     };
 }
 
-// The same for a window that lies anywhere inside the monitor.
-std::function<std::string(const rhi_test::Screenshot&)> inside(XServer& x, Window w, int mx, int my, int mw, int mh) {
-    return [&x, w, mx, my, mw, mh](const rhi_test::Screenshot& s) {
+// A monitor's place: x, y, width, height.
+using Monitor = std::array<int, 4>;
+
+// The same for a window that lies anywhere inside one of the monitors.
+std::function<std::string(const rhi_test::Screenshot&)> inside_one_of(XServer& x, Window w,
+                                                                       std::vector<Monitor> monitors) {
+    return [&x, w, monitors](const rhi_test::Screenshot& s) {
         XWindowAttributes a{};
         int left = 0, top = 0;
         Window child = 0;
         if (XGetWindowAttributes(x.display(), w, &a) == 0) return std::string("no window");
         XTranslateCoordinates(x.display(), w, DefaultRootWindow(x.display()), 0, 0, &left, &top, &child);
-        if (left < mx || top < my || left + a.width > mx + mw || top + a.height > my + mh)
-            return "the window is at " + geometry(x, w) + ", not inside " + std::to_string(mw) + "x" + std::to_string(mh) +
-                   "+" + std::to_string(mx) + "+" + std::to_string(my);
+        const auto holds = [&](const Monitor& m) {
+            return left >= m[0] && top >= m[1] && left + a.width <= m[0] + m[2] && top + a.height <= m[1] + m[3];
+        };
+        if (std::none_of(monitors.begin(), monitors.end(), holds)) {
+            std::string named;
+            for (const Monitor& m : monitors)
+                named += (named.empty() ? "" : " or ") + std::to_string(m[2]) + "x" + std::to_string(m[3]) + "+" +
+                         std::to_string(m[0]) + "+" + std::to_string(m[1]);
+            return "the window is at " + geometry(x, w) + ", not inside " + named;
+        }
         if (s.width != uint32_t(a.width) || s.height != uint32_t(a.height))
             return "the shot is " + std::to_string(s.width) + "x" + std::to_string(s.height);
         return launcher_entries_fault(s);
     };
+}
+
+std::function<std::string(const rhi_test::Screenshot&)> inside(XServer& x, Window w, int mx, int my, int mw, int mh) {
+    return inside_one_of(x, w, {{mx, my, mw, mh}});
 }
 
 // The root window's _NET_SUPPORTING_WM_CHECK naming the window, as a window
@@ -216,6 +233,48 @@ TEST_F(WindowFit, AMonitorThatGoesLeavesTheWindowOnTheOneThatStays) {
             ASSERT_NO_FATAL_FAILURE(wait_for_shot("windowed again after it went", inside(x, w, 0, 0, 1600, 900)));
         }
     }
+    x.request_close(x.find(title_));
+    EXPECT_EQ(wait_for_exit(), 0) << read_text(dir_ / "stderr.txt");
+}
+
+// Without a window manager, the monitors changed under the running program
+// (1920x1080 left of 1366x768, then 1600x900 with 1280x1024 right of it),
+// then the window moved across their border, to +1500+100 and to
+// +1000+100: each time it comes to lie whole inside a monitor there now.
+// Then, with the root's check property naming the root itself, which is no
+// window manager, F11 fills the monitor the window is on.
+TEST_F(WindowFit, AWindowMovedAfterTheMonitorsChangedLiesInsideOneThereNow) {
+    XServer x(dir_, std::vector<std::string>{"1920x1080", "1600x900"}, 1920 + 1366);
+    ASSERT_NE(x.display(), nullptr) << x.error();
+    ASSERT_TRUE(x.add_monitor("1366x768", "--right-of"));
+    ASSERT_NO_FATAL_FAILURE(start_without_rom(x));
+    const Window w = x.find(title_);
+    ASSERT_NE(w, 0u);
+    ASSERT_NO_FATAL_FAILURE(wait_for_shot("on the left monitor", inside(x, w, 0, 0, 1920, 1080)));
+    ASSERT_TRUE(x.arrange_monitors("1600x900", "1280x1024"));
+    const std::vector<Monitor> now = {{0, 0, 1600, 900}, {1600, 0, 1280, 1024}};
+    ASSERT_NO_FATAL_FAILURE(wait_for_shot("after the monitors changed", inside_one_of(x, w, now)));
+    for (const int left : {1500, 1000}) {
+        XMoveWindow(x.display(), w, left, 100);
+        XSync(x.display(), False);
+        ASSERT_NO_FATAL_FAILURE(
+            wait_for_shot("moved to +" + std::to_string(left) + "+100", inside_one_of(x, w, now), 90s));
+    }
+    name_check_window(x, DefaultRootWindow(x.display()));
+    x.key(w, XK_F11);
+    // The page drawn for the whole window: its last row is the page's, not
+    // the black of a page laid out for a smaller one.
+    const auto full = placed(x, w, "1280x1024+1600+0");
+    ASSERT_NO_FATAL_FAILURE(wait_for_shot(
+        "full screen where the check names the root",
+        [&](const rhi_test::Screenshot& s) {
+            const std::string fault = full(s);
+            if (!fault.empty()) return fault;
+            for (uint32_t px = 0; px < s.width; px++)
+                if (s.at(px, s.height - 1)[2] > 0) return std::string();
+            return std::string("the page's last row is black");
+        },
+        90s));
     x.request_close(x.find(title_));
     EXPECT_EQ(wait_for_exit(), 0) << read_text(dir_ / "stderr.txt");
 }

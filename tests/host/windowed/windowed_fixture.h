@@ -185,6 +185,10 @@ public:
     bool add_monitor(const std::string& mode, const std::string& side) {
         return xorg_ != nullptr && xorg_->addMonitor(mode, side);
     }
+    // Both monitors changed at once, the second right of the first.
+    bool arrange_monitors(const std::string& first, const std::string& second) {
+        return xorg_ != nullptr && xorg_->arrange(first, second);
+    }
     // A monitor that goes: the output ("DUMMY0", "DUMMY1") turned off.
     bool turn_off(const std::string& output) { return xorg_ != nullptr && xorg_->turnOff(output); }
 

@@ -22,6 +22,8 @@
 #include "guestos/renderer_context.h"
 #include "rhi/rhi.h"
 
+struct SDL_Rect;
+
 namespace zrvui::renderer {
 
 class RendererCalls {
@@ -82,6 +84,11 @@ rhi::RenderWindow native_window(const guestos::renderer::WindowHandle& handle);
 // graphics thread saw of it; a mode the window manager chose on its own
 // becomes the settings' mode.
 void apply_window_requests();
+
+// Without a window manager, the monitor (as the X server has it) that the
+// window's place shares most with, else the nearest; false when a window
+// manager runs or the server gives no monitors.
+bool monitor_without_window_manager(const SDL_Rect& place, SDL_Rect& monitor);
 
 // The real application, made with these factories (a test's swap chain).
 RendererCallsFactory application_calls(DLR::ApplicationFactories factories = DLR::ApplicationFactories::defaults());

@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include <SDL.h>
+
 #include "dlr/app/application_window.h"
 #include "guestos/events.h"
 #include "zrvui/menus/settings_tabs.h"
@@ -134,6 +136,13 @@ void apply_window_requests() {
     DLR::ApplicationWindow::applyPendingRequests(int(guestos::renderer::get_graphics_config().wm_option == 1));
     if (const int followed = DLR::ApplicationWindow::takeFollowedMode(); followed >= 0)
         config::set_window_mode(followed == 1);
+}
+
+bool monitor_without_window_manager(const SDL_Rect& place, SDL_Rect& monitor) {
+    DLR::ApplicationWindow::Rect found;
+    if (!DLR::ApplicationWindow::monitorWithoutWindowManager({place.x, place.y, place.w, place.h}, found)) return false;
+    monitor = {found.x, found.y, found.width, found.height};
+    return true;
 }
 
 bool get_sample_positions_supported() { return g_sample_positions_supported; }
