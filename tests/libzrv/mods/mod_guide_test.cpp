@@ -3,6 +3,8 @@
 // settings and loads through the real mod loading.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -20,24 +22,57 @@ namespace fs = std::filesystem;
 
 struct Block {
     std::string info, text;
+    bool closed = false;
 };
+
+struct Section {
+    std::string heading;
+    std::vector<Block> blocks;
+};
+
+// The number of backticks a fence line opens with (at most three spaces
+// before them), 0 for a line that is no fence.
+size_t fence_length(const std::string& line) {
+    const size_t start = line.find_first_not_of(' ');
+    if (start == std::string::npos || start > 3) return 0;
+    const size_t end = line.find_first_not_of('`', start);
+    const size_t n = (end == std::string::npos ? line.size() : end) - start;
+    return n >= 3 ? n : 0;
+}
+
+// The guide's "## " sections and their fenced blocks, read as a Markdown
+// reader does: a fence closes only on a line of at least as many backticks
+// and nothing else, and a block left open runs to the end of the file.
+std::vector<Section> guide_sections() {
+    std::ifstream in(ZRV_MOD_GUIDE);
+    std::vector<Section> sections{{}};
+    size_t open = 0;
+    for (std::string line; std::getline(in, line);) {
+        const size_t fence = fence_length(line);
+        if (open != 0) {
+            Block& block = sections.back().blocks.back();
+            if (fence >= open && line.find_first_not_of(" \t", line.find('`') + fence) == std::string::npos) {
+                block.closed = true;
+                open = 0;
+            } else {
+                block.text += line + "\n";
+            }
+        } else if (fence != 0) {
+            open = fence;
+            sections.back().blocks.push_back({line.substr(line.find('`') + fence), {}});
+        } else if (line.rfind("## ", 0) == 0) {
+            sections.push_back({line, {}});
+        }
+    }
+    return sections;
+}
 
 // The fenced blocks of the guide's section that starts with the heading.
 std::vector<Block> section_blocks(const std::string& heading) {
-    std::ifstream in(ZRV_MOD_GUIDE);
-    std::vector<Block> blocks;
-    bool inside = false, fenced = false;
-    for (std::string line; std::getline(in, line);) {
-        if (!fenced && line.rfind("## ", 0) == 0) inside = line == heading;
-        if (!inside) continue;
-        if (line.rfind("```", 0) == 0) {
-            fenced = !fenced;
-            if (fenced) blocks.push_back({line.substr(3), {}});
-        } else if (fenced) {
-            blocks.back().text += line + "\n";
-        }
+    for (const Section& section : guide_sections()) {
+        if (section.heading == heading) return section.blocks;
     }
-    return blocks;
+    return {};
 }
 
 // The package and its entries as the block's zip command names them.
@@ -113,6 +148,40 @@ TEST_F(ModGuide, TheDataOnlyModOpensKeepsItsSettingsAndLoads) {
     EXPECT_EQ(used, 0u);
     EXPECT_NE(printed.find("Loading mod arena_tweaks\n"), std::string::npos) << printed;
     context.unload_mods();
+}
+
+// Every block closes, so that every section after it is read as text, the
+// last one among them.
+TEST_F(ModGuide, EveryBlockClosesAndEverySectionIsText) {
+    const std::vector<Section> sections = guide_sections();
+    std::vector<std::string> headings;
+    for (const Section& section : sections) {
+        headings.push_back(section.heading);
+        for (const Block& block : section.blocks) {
+            EXPECT_TRUE(block.closed) << section.heading << ": the block that starts\n" << block.text.substr(0, 200);
+        }
+    }
+    for (const char* heading : {"## A native mod", "## When a mod fails"}) {
+        EXPECT_TRUE(std::find(headings.begin(), headings.end(), heading) != headings.end())
+            << heading << " is not read as a heading";
+    }
+}
+
+// The native mod's command that writes its mod_binary.bin gives the eight
+// bytes the guide names (jr $ra, nop), run as a shell runs it.
+TEST_F(ModGuide, TheNativeModsBinaryIsItsEightBytes) {
+    std::string command;
+    for (const Block& block : section_blocks("## A native mod")) {
+        std::istringstream lines(block.text);
+        for (std::string line; std::getline(lines, line);) {
+            if (line.find("> mod_binary.bin") != std::string::npos) command = line;
+        }
+    }
+    ASSERT_FALSE(command.empty()) << "no command of the native mod writes mod_binary.bin";
+    ASSERT_EQ(std::system(("cd '" + dir_.string() + "' && " + command).c_str()), 0) << command;
+    std::ifstream in(dir_ / "mod_binary.bin", std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(in), {}};
+    EXPECT_EQ(bytes, std::string("\x03\xE0\x00\x08\x00\x00\x00\x00", 8)) << command;
 }
 
 // The program version that the guide states for "minimum_zrv_version".
