@@ -243,7 +243,7 @@ bool run_game(uint8_t* rdram, zrv_context* ctx) {
                 if (!f.error_param.empty()) {
                     text += " (" + f.error_param + ")";
                 }
-                text += "\n";
+                text += (f.reason.empty() ? "" : ": " + f.reason) + "\n";
             }
             guestos::error_handling::show_error_message(text);
             abandon_game_start();

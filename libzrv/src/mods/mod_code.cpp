@@ -15,9 +15,12 @@ namespace zrv::mods {
 DynamicLibrary::DynamicLibrary(const std::filesystem::path& path) {
     std::error_code ec;
     const std::filesystem::path absolute = std::filesystem::absolute(path, ec);
-    handle_ = platform::open_library(ec ? path : absolute);
+    const std::filesystem::path& loaded = ec ? path : absolute;
+    handle_ = platform::open_library(loaded);
     if (handle_ == nullptr) {
+        // The caller names the library; the loader's words follow that.
         error_ = platform::last_library_error();
+        if (const std::string own = loaded.string() + ": "; error_.rfind(own, 0) == 0) error_.erase(0, own.size());
         return;
     }
     if (const void* version = platform::find_symbol(handle_, "zrv_api_version")) {
@@ -106,13 +109,19 @@ DynamicLibraryCodeHandle::DynamicLibraryCodeHandle(const std::filesystem::path& 
                                                    const MipsRecomp::Context& context,
                                                    const ModCodeHandleInputs& inputs) {
     library_ = std::make_unique<DynamicLibrary>(path);
-    if (!library_->good()) return;
+    if (!library_->good()) {
+        reason_ = library_->error();
+        return;
+    }
     functions_.reserve(context.functions.size());
     for (size_t i = 0; i < context.functions.size(); ++i) {
         const std::string& own = context.functions[i].name;
         const std::string name = own.empty() ? "mod_func_" + std::to_string(i) : own;
         auto* f = reinterpret_cast<zrv_func_t*>(library_->get_symbol(name.c_str()));
-        if (f == nullptr) return;
+        if (f == nullptr) {
+            reason_ = "the library exports no function \"" + name + "\" (mod function " + std::to_string(i) + ")";
+            return;
+        }
         functions_.push_back(f);
     }
     imported_funcs_ = find_variable<zrv_func_t*>(*library_, "imported_funcs");
@@ -126,9 +135,23 @@ DynamicLibraryCodeHandle::DynamicLibraryCodeHandle(const std::filesystem::path& 
     void* switch_err = library_->get_symbol("switch_error");
     void* brk = library_->get_symbol("do_break");
     void* sections = library_->get_symbol("reference_section_addresses");
-    good_ = imported_funcs_ && reference_symbol_funcs_ && base_event_index_ && section_addresses_ && trigger &&
-            lookup && status_write && status_read_var && switch_err && brk && sections;
-    if (!good_) return;
+    const std::pair<const char*, const void*> linkage[] = {
+        {"imported_funcs", imported_funcs_}, {"reference_symbol_funcs", reference_symbol_funcs_},
+        {"base_event_index", base_event_index_}, {"zrv_trigger_event", trigger}, {"get_function", lookup},
+        {"cop0_status_write", status_write}, {"cop0_status_read", status_read_var}, {"switch_error", switch_err},
+        {"do_break", brk}, {"reference_section_addresses", sections}, {"section_addresses", section_addresses_}};
+    std::string missing;
+    size_t count = 0;
+    for (const auto& [name, address] : linkage) {
+        if (address == nullptr) missing += std::string(count++ == 0 ? "" : ", ") + "\"" + name + "\"";
+    }
+    good_ = count == 0;
+    if (!good_) {
+        reason_ = (count == 1 ? "the library exports no linkage variable "
+                              : "the library exports none of the linkage variables ") +
+                  missing;
+        return;
+    }
     *base_event_index_ = inputs.base_event_index;
     auto store = [](void* variable, auto value) { std::memcpy(variable, &value, sizeof(value)); };
     store(trigger, inputs.trigger_event);

@@ -55,7 +55,7 @@ std::pair<std::string, std::string> ModContext::get_mod_import_info(size_t mod_i
 }
 
 CodeModLoadError ModContext::create_mod_code_handles(uint8_t*, ModHandle& mod, uint32_t base_event_index,
-                                                     std::string& error_param) {
+                                                     std::string& error_param, std::string* reason) {
     error_param.clear();
     MipsRecomp::Context& context = *mod.recompiler_context;
 
@@ -81,6 +81,7 @@ CodeModLoadError ModContext::create_mod_code_handles(uint8_t*, ModHandle& mod, u
         auto handle = std::make_unique<DynamicLibraryCodeHandle>(library, context, inputs);
         if (!handle->good()) {
             error_param = library.string();
+            if (reason != nullptr) *reason = handle->reason();
             return CodeModLoadError::FailedToLoadOfflineLibrary;
         }
         std::string version_text;
@@ -100,8 +101,12 @@ CodeModLoadError ModContext::create_mod_code_handles(uint8_t*, ModHandle& mod, u
 
     mod.native_exports_by_name.clear();
     for (const NativeLibraryManifest& entry : mod.manifest.native_libraries) {
-        const CodeModLoadError error = load_native_library(mod, entry, error_param);
-        if (error != CodeModLoadError::Good) return error;
+        std::string why;
+        const CodeModLoadError error = load_native_library(mod, entry, error_param, why);
+        if (error != CodeModLoadError::Good) {
+            if (reason != nullptr) *reason = why;
+            return error;
+        }
     }
 
     // Calls by address reach the mod's functions where they were placed.
@@ -116,7 +121,7 @@ CodeModLoadError ModContext::create_mod_code_handles(uint8_t*, ModHandle& mod, u
 }
 
 CodeModLoadError ModContext::load_native_library(ModHandle& mod, const NativeLibraryManifest& entry,
-                                                 std::string& error_param) {
+                                                 std::string& error_param, std::string& reason) {
     const std::string file_name = entry.name + platform::kLibrarySuffix;
     // One plain name in the mod's folder: nothing else on the machine loads.
     if (!platform::is_safe_path_component(entry.name)) {
@@ -128,6 +133,7 @@ CodeModLoadError ModContext::load_native_library(ModHandle& mod, const NativeLib
     const DynamicLibrary& library = *mod.loaded_native_libraries.back();
     if (!library.good()) {
         error_param = file_name;
+        reason = library.error();
         return CodeModLoadError::FailedToLoadNativeLibrary;
     }
     std::string version_text;

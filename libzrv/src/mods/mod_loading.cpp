@@ -176,16 +176,17 @@ std::vector<ModLoadErrorDetails> ModContext::load_mods(const GameEntry& game, co
     setup_hooks(hook_slots_.size());
     processed_hook_slots_.assign(hook_slots_.size(), false);
 
-    auto code_failure = [&](const ModHandle& mod, CodeModLoadError error, const std::string& param) {
+    auto code_failure = [&](const ModHandle& mod, CodeModLoadError error, const std::string& param,
+                            std::string reason = {}) {
         std::string text = error_to_string(error);
         if (!param.empty()) text += ":" + param;
-        failures.push_back({mod.manifest.mod_id, ModLoadError::FailedToLoadCode, text});
+        failures.push_back({mod.manifest.mod_id, ModLoadError::FailedToLoadCode, text, std::move(reason)});
     };
     for (size_t index : loaded_code_mods_) {
-        std::string param;
+        std::string param, reason;
         const CodeModLoadError error =
-            create_mod_code_handles(rdram, opened_mods_[index], base_event_indices[index], param);
-        if (error != CodeModLoadError::Good) code_failure(opened_mods_[index], error, param);
+            create_mod_code_handles(rdram, opened_mods_[index], base_event_indices[index], param, &reason);
+        if (error != CodeModLoadError::Good) code_failure(opened_mods_[index], error, param, std::move(reason));
     }
     if (!failures.empty()) return fail_and_unload();
 

@@ -97,8 +97,10 @@ TEST_F(ModStartEnds, LibrariesThatAreFifosAreRefused) {
         enable({"hostile"});
         const child_program::RunResult r = run_guarded();
         EXPECT_EQ(r.status, 0) << r.err;
-        const std::string line = c.offline ? "Failed to load offline mod library:" + offline_library.string() + ")\n"
-                                           : std::string("Failed to load mod library:helper.so)\n");
+        const std::string line =
+            (c.offline ? "Failed to load offline mod library:" + offline_library.string() + "): "
+                       : std::string("Failed to load mod library:helper.so): ")) +
+            "not a regular file\n";
         EXPECT_NE(r.err.find("Error loading mods:\n\nMod hostile: Failed to load mod code (" + line),
                   std::string::npos)
             << r.err;

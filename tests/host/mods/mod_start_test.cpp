@@ -165,4 +165,47 @@ TEST_F(ModGameStart, HostilePackagesAreNamedAndTheProgramGoesOn) {
     }
 }
 
+// A native mod's library that doesn't load: the message's line names it as
+// before, and says why beside it.
+TEST_F(ModGameStart, ALibraryThatDoesNotLoadSaysWhy) {
+    ModCode unexported = ModCode::hooks();
+    unexported.replace(unexported.function(0x60, 8, "not_there"), 0x1000, mod_game::kDouble);
+    ModCode native = ModCode::hooks();
+    native.replace(native.function(0x60, 8, "native_add"), 0x1000, mod_game::kDouble);
+    struct Case {
+        const char* name;
+        std::string package;
+        const ModCode& code;
+        const char* library;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"a loader token in its name", "L8$ORIGIN", native, ZRV_TEST_NATIVE_MOD,
+         "refused, since the file name holds \"$ORIGIN\""},
+        {"a library it needs is missing", "Dep", native, ZRV_TEST_NATIVE_DEP_MOD,
+         "libdep.so: cannot open shared object file"},
+        {"a mod function it does not export", "Unexported", unexported, ZRV_TEST_NATIVE_MOD,
+         "the library exports no function \"not_there\" (mod function 0)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const fs::directory_entry& old : fs::directory_iterator(mods())) {
+            if (old.path().filename().string().find(".offline.") != std::string::npos) fs::remove(old.path());
+        }
+        auto files = c.code.files();
+        files["mod.json"] = manifest("hostile");
+        write_zip(mods() / (c.package + ".offline.zrm"), files);
+        const fs::path library = mods() / (c.package + ".offline.so");
+        fs::copy_file(c.library, library);
+        enable({"hostile"});
+        const child_program::RunResult r = game_.run({"--headless", "--seconds", "1"});
+        const std::string line =
+            "Mod hostile: Failed to load mod code (Failed to load offline mod library:" + library.string() + "): ";
+        const size_t at = r.err.find(line);
+        ASSERT_NE(at, std::string::npos) << r.err;
+        const std::string said = r.err.substr(at + line.size(), r.err.find('\n', at) - at - line.size());
+        EXPECT_NE(said.find(c.reason), std::string::npos) << said;
+    }
+}
+
 }  // namespace

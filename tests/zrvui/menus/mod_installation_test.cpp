@@ -153,6 +153,37 @@ TEST_F(ModInstallationTest, RefusalsAndSkippedEntries) {
     }
 }
 
+// A package that is no mod keeps its message, and the console says why.
+TEST_F(ModInstallationTest, APackageThatIsNoModSaysWhyOnTheConsole) {
+    std::string no_authors = manifest("a");
+    no_authors.replace(no_authors.find(R"("authors": ["me"], )"), 19, "");
+    struct Case {
+        const char* what;
+        fs::path file;
+        std::string error, console;
+    } const cases[] = {
+        {"no manifest", drop("a.zrm", {{"readme.txt", "hi"}}), (dir_ / "drop" / "a.zrm").string() + " is not a mod.",
+         (dir_ / "drop" / "a.zrm").string() + " is not a mod: it holds no mod.json at its root\n"},
+        {"a manifest without authors", drop("b.zrm", {{"mod.json", no_authors}}),
+         (dir_ / "drop" / "b.zrm").string() + " is not a mod.",
+         (dir_ / "drop" / "b.zrm").string() + " is not a mod: its mod.json: "},
+        {"inside an archive", drop_archive("z.zip", {{"c.zrm", {{"mod.json", no_authors}}}}),
+         "Invalid mod (c.zrm) in z.zip.", "Invalid mod (c.zrm) in z.zip: its mod.json: "},
+    };
+    for (const Case& c : cases) {
+        testing::internal::CaptureStdout();
+        const ModInstallation got = install({c.file});
+        const std::string console = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(got.errors, Errors{c.error}) << c.what;
+        EXPECT_NE(console.find(c.console), std::string::npos) << c.what << ": " << console;
+        if (c.console.back() != '\n') {
+            EXPECT_NE(console.find("authors"), std::string::npos) << c.what << ": " << console;
+        }
+        std::vector<std::string> errors;
+        zrvui::cancel_mod_installation(got, errors);
+    }
+}
+
 // "\" separates folders, so an entry reaches a folder the user made.
 TEST_F(ModInstallationTest, BackslashNamesReachAFolderOfTheModsFolder) {
     fs::create_directories(mods / "pack");

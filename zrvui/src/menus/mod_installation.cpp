@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cctype>
+#include <cstdio>
 #include <fstream>
 
 #include "zrv/mods/manifest.h"
@@ -57,10 +58,12 @@ bool has_pack_manifest(const zrv::mods::ZipModFileHandle& handle) {
     return false;
 }
 
-// What a package is: a mod by its manifest, a texture pack, or neither.
+// What a package is: a mod by its manifest, a texture pack, or neither,
+// and then why.
 struct Examined {
     bool valid = false;
     ModInstallation::Mod mod;
+    std::string why;
 };
 
 Examined examine(zrv::mods::ZipModFileHandle& handle, const fs::path& target, const zrv::Version& pack_version) {
@@ -70,19 +73,31 @@ Examined examine(zrv::mods::ZipModFileHandle& handle, const fs::path& target, co
     if (exists_in) {
         zrv::mods::ModManifest manifest;
         std::string param;
-        if (zrv::mods::parse_manifest(manifest, manifest_bytes, param, nullptr) == zrv::mods::ModOpenError::Good) {
+        const zrv::mods::ModOpenError error = zrv::mods::parse_manifest(manifest, manifest_bytes, param, nullptr);
+        if (error == zrv::mods::ModOpenError::Good) {
             result.valid = true;
             result.mod.mod_id = manifest.mod_id;
             result.mod.display_name = manifest.display_name;
             result.mod.mod_version = manifest.version;
+        } else {
+            result.why = "its mod.json: " + zrv::mods::error_to_string(error);
+            if (!param.empty()) result.why += " (" + param + ")";
         }
     } else if (target.extension() == pack_extension && has_pack_manifest(handle)) {
         result.valid = true;
         result.mod.mod_id = target.stem().string();
         result.mod.display_name = result.mod.mod_id;
         result.mod.mod_version = pack_version;
+    } else {
+        result.why = target.extension() == pack_extension ? "it holds neither mod.json nor dlr.json at its root"
+                                                          : "it holds no mod.json at its root";
     }
     return result;
+}
+
+// A refusal's message takes no more than its own words; why goes to the console.
+void say_why(const std::string& message, const std::string& why) {
+    if (!why.empty()) std::printf("%s: %s\n", message.c_str(), why.c_str());
 }
 
 // The reason text when the mod is listed as unsupported, else empty.
@@ -102,6 +117,7 @@ void install_package(const fs::path& path, ModInstallation& installation) {
     }
     if (!found.valid) {
         installation.errors.push_back(path.string() + " is not a mod.");
+        say_why(path.string() + " is not a mod", found.why);
         remove_quietly(staging_name(target));
         return;
     }
@@ -227,6 +243,7 @@ void install_archive(const fs::path& path, zrv::mods::ZipModFileHandle& handle, 
         if (!reason.empty() || !found.valid) {
             errors.push_back(reason.empty() ? invalid
                                             : "Ignoring " + entry_name + " for installation. " + reason);
+            if (reason.empty()) say_why(invalid.substr(0, invalid.size() - 1), found.why);
             remove_quietly(work_file);
             continue;
         }

@@ -55,7 +55,8 @@ public:
     bool good() const { return handle_ != nullptr; }
     int32_t get_api_version() const { return api_version_; }
     void* get_symbol(const char* name) const;
-    // Why loading failed, when it did.
+    // Why loading failed, when it did, without the library's own path in
+    // front (a library it needs is named).
     const std::string& error() const { return error_; }
 
 private:
@@ -103,9 +104,12 @@ public:
     uint32_t get_base_event_index() override;
     void set_local_section_address(size_t section_index, int32_t address) override;
     GenericFunction get_function_handle(size_t function_index) override;
+    // Why it is not good: the loader's reason, or the exports it lacks.
+    const std::string& reason() const { return reason_; }
 
 private:
     bool good_ = false;
+    std::string reason_;
     std::unique_ptr<DynamicLibrary> library_;
     std::vector<zrv_func_t*> functions_;
     zrv_func_t** imported_funcs_ = nullptr;

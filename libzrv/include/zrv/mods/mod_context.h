@@ -258,8 +258,9 @@ public:
     void check_dependencies(ModHandle& mod, std::vector<std::pair<ModLoadError, std::string>>& errors);
     CodeModLoadError load_mod_code(uint8_t* rdram, const std::unordered_map<uint32_t, uint16_t>& section_map,
                                    ModHandle& mod, int32_t load_address, bool hooks_available, uint32_t& ram_used);
+    // A library that doesn't serve leaves why in `reason`, when given.
     CodeModLoadError create_mod_code_handles(uint8_t* rdram, ModHandle& mod, uint32_t base_event_index,
-                                             std::string& error_param);
+                                             std::string& error_param, std::string* reason = nullptr);
     CodeModLoadError resolve_mod_code(ModHandle& mod, size_t mod_index, const PatchFunctionMap& patch_functions,
                                       std::string& error_param);
     std::vector<ModLoadErrorDetails> regenerate_hooked_functions(std::vector<RegeneratedHook> hooks,
@@ -377,7 +378,7 @@ private:
     // Saves the function's first bytes under the mod id and writes the jump.
     bool redirect_function(zrv_func_t* target, GenericFunction to, const std::string& mod_id);
     CodeModLoadError load_native_library(ModHandle& mod, const NativeLibraryManifest& entry,
-                                         std::string& error_param);
+                                         std::string& error_param, std::string& reason);
 
     friend void on_code_mod_enabled(ModContext& context, ModHandle& mod);
 };

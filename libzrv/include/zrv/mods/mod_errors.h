@@ -79,6 +79,9 @@ struct ModLoadErrorDetails {
     std::string mod_id;
     ModLoadError error = ModLoadError::Good;
     std::string error_param;
+    // Why, where the parameter can't say: the system loader's reason, or
+    // the export a native mod's library lacks. Empty when there is none.
+    std::string reason = {};
 };
 
 // The fixed English text of each value; values outside the enumerations
