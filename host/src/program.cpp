@@ -71,6 +71,7 @@ zrv::Configuration headless_configuration() {
     c.gfx.create_window = headless_create_window;
     c.events.vi_callback = count_vi;
     c.error_handling.show_error_message = print_host_error;
+    c.end_on_failed_start = true;
     c.message_queue_control.requeue_timer = true;
     c.message_queue_control.requeue_sp = true;
     c.message_queue_control.requeue_si = true;
@@ -116,6 +117,7 @@ void use_windowed_callbacks(zrv::Configuration& c) {
     c.input = {frontend_poll_input, frontend_get_input, frontend_set_rumble, frontend_controller_connected};
     c.gfx = {frontend_pre_init, frontend_create_window, frontend_update};
     c.error_handling.show_error_message = zrvui::message_box;
+    c.end_on_failed_start = false;  // the launcher comes back
 }
 
 }  // namespace
@@ -299,7 +301,8 @@ int program_main(int argc, char** argv, const GameRegistration& game) {
     if (cl.seconds > 0) {
         watchdog = std::thread(watchdog_thread, cl.seconds);
     }
-    // The runtime stopped before any thread of its own ran.
+    // The runtime stopped before any thread of its own ran, or a game start
+    // failed with nothing to go back to.
     auto stopped = [&](const std::string& text) {
         if (watchdog.joinable()) watchdog.detach();
         if (online) online_close();

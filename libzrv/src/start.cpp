@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "guestos/error_handling.h"
@@ -45,6 +46,12 @@ constexpr BootWord kBootWords[] = {
 
 // How long the teardown waits for guest threads to leave guest memory.
 constexpr int kGuestStopTimeoutMs = 2000;
+
+// A run with no launcher to go back to ends when its mods fail to load;
+// start() then throws the message. Written by the game entry thread before
+// it ends, read after the join.
+bool g_end_on_failed_start = false;
+std::string g_failed_start_text;
 
 void game_start_thread(uint8_t* rdram, guestos::renderer::WindowHandle window) {
     guestos::set_native_thread_name("Game Start Thread");
@@ -245,6 +252,11 @@ bool run_game(uint8_t* rdram, zrv_context* ctx) {
                 }
                 text += (f.reason.empty() ? "" : ": " + f.reason) + "\n";
             }
+            if (g_end_on_failed_start) {
+                g_failed_start_text = text;
+                quit();
+                return true;
+            }
             guestos::error_handling::show_error_message(text);
             abandon_game_start();
             return false;
@@ -311,6 +323,7 @@ void start(const Configuration& config) {
     mods::register_config_exports();
     mods::register_hook_exports();
 
+    g_end_on_failed_start = config.end_on_failed_start;
     std::thread game_thread(game_start_thread, rdram, window);
     read_runtime_options(config.argc, config.argv);
 
@@ -344,6 +357,7 @@ void start(const Configuration& config) {
     if (!platform::release(rdram, kGuestWindowSize)) {
         std::printf("Failed to free rdram\n");
     }
+    if (!g_failed_start_text.empty()) throw StartError(std::exchange(g_failed_start_text, {}));
 }
 
 }  // namespace zrv

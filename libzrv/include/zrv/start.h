@@ -30,13 +30,18 @@ struct Configuration {
     guestos::error_handling::callbacks_t error_handling;
     guestos::threads::callbacks_t threads;
     guestos::MessageQueueControl message_queue_control;
+    // No launcher to go back to: a game start whose mods fail to load ends
+    // the run, and start() throws its message as a StartError in place of
+    // showing it.
+    bool end_on_failed_start = false;
 };
 
 // Code copied from ROM offset 0x1000 to the entry address at game start.
 inline constexpr uint32_t kEntryCodeSize = 0x100000u;
 
-// A start that can't go on, before any thread of the runtime runs; what()
-// says why, in one line for the user.
+// A start that can't go on, before any thread of the runtime runs, or a
+// game start that ended the run (end_on_failed_start); what() says why,
+// for the user.
 class StartError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
@@ -46,7 +51,8 @@ public:
 // once when guest memory can't be had). A "mods" or "mod_config" folder that
 // can't be made leaves it as a std::filesystem::filesystem_error naming it;
 // mods that can't all be opened for a passing cause (out of open files or
-// memory) leave it as a StartError, with nothing of theirs written.
+// memory) leave it as a StartError, with nothing of theirs written; so do
+// mods that fail to load with end_on_failed_start, once the run has ended.
 void start(const Configuration& config);
 
 // One round of the game entry thread: waits for a game start, then boots

@@ -34,10 +34,10 @@ protected:
         write_zip(mods() / file, files);
     }
 
-    // A headless run of one second; one that has not ended within the
-    // guard's time is killed and fails the test.
-    child_program::RunResult run_guarded() {
-        const child_program::Folder::Started started = game_.start({"--headless", "--seconds", "1"});
+    // A headless run (of one second, unless other arguments are given); one
+    // that has not ended within the guard's time is killed and fails the test.
+    child_program::RunResult run_guarded(std::vector<std::string> args = {"--headless", "--seconds", "1"}) {
+        const child_program::Folder::Started started = game_.start(std::move(args));
         const auto deadline = std::chrono::steady_clock::now() + 45s;
         siginfo_t info{};
         while (waitid(P_PID, id_t(started.pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == 0) {
@@ -59,7 +59,7 @@ TEST_F(ModStartEnds, QuitDuringAModLoadThatFailsEndsTheProgram) {
     fs::copy_file(ZRV_TEST_QUIT_GATE, mods() / "gate.so");
     enable({"slow"});
     const child_program::RunResult r = run_guarded();
-    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.status, 1) << r.err;
     EXPECT_NE(r.err.find("[gate] the quit came during the load\n"), std::string::npos) << r.err;
     EXPECT_NE(r.out.find("seconds elapsed"), std::string::npos) << r.out;
     EXPECT_NE(r.err.find("Error loading mods:\n\nMod slow: Failed to load mod code (Failed to find native "
@@ -96,7 +96,7 @@ TEST_F(ModStartEnds, LibrariesThatAreFifosAreRefused) {
         ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0) << fifo;
         enable({"hostile"});
         const child_program::RunResult r = run_guarded();
-        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.status, 1) << r.err;
         const std::string line =
             (c.offline ? "Failed to load offline mod library:" + offline_library.string() + "): "
                        : std::string("Failed to load mod library:helper.so): ")) +
@@ -106,6 +106,22 @@ TEST_F(ModStartEnds, LibrariesThatAreFifosAreRefused) {
             << r.err;
         EXPECT_EQ(r.out.find("[game] entry"), std::string::npos) << r.out;
     }
+}
+
+// With no launcher to go back to, a start whose mods fail ends the run at
+// once, says why once, and ends with a failure.
+TEST_F(ModStartEnds, AHeadlessStartWhoseModsFailEndsWithAFailure) {
+    ModCode offline = ModCode::hooks();
+    offline.replace(offline.function(0x60, 8, "native_add"), 0x1000, mod_game::kDouble);
+    write_package("Lost.offline.zrm", "lost", offline.files());  // no library beside it
+    enable({"lost"});
+    const child_program::RunResult r = run_guarded({"--headless"});
+    EXPECT_EQ(r.status, 1) << r.err;
+    const std::string message = "Error loading mods:\n\nMod lost: Failed to load mod code (Failed to load offline mod library:";
+    size_t n = 0;
+    for (size_t at = r.err.find(message); at != std::string::npos; at = r.err.find(message, at + 1)) ++n;
+    EXPECT_EQ(n, 1u) << r.err;
+    EXPECT_EQ(r.out.find("[game] entry"), std::string::npos) << r.out;
 }
 
 }  // namespace

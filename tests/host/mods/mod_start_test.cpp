@@ -159,7 +159,7 @@ TEST_F(ModGameStart, HostilePackagesAreNamedAndTheProgramGoesOn) {
         }
         enable({"native", "hooks", "hostile"});
         const child_program::RunResult r = game_.run({"--headless", "--seconds", "1"});
-        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.status, 1) << r.err;
         EXPECT_NE(r.err.find("Error loading mods:\n\n" + c.line), std::string::npos) << r.err;
         EXPECT_EQ(r.out.find("[game] entry"), std::string::npos) << r.out;
     }
