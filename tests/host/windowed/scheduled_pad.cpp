@@ -56,8 +56,9 @@ bool wait_until(const std::function<bool()>& done) {
 }
 
 // The settings the quit tests change, as the program holds them: General's
-// Rumble Strength, Sound's Main Volume and the inputs the single player's
-// controller profile leaves without a binding.
+// Rumble Strength, Sound's Main Volume, the inputs the single player's
+// controller profile leaves without a binding and whether Graphics has
+// changes not applied.
 std::string values() {
     std::lock_guard lock(zrvui::ui_mutex());
     std::string out;
@@ -76,7 +77,9 @@ std::string values() {
                                  zrvinput::InputType::None;
         cleared += !bound;
     }
-    return out + "cleared " + std::to_string(cleared);
+    const zrv::config::Config* graphics = zrvui::config::lookup_config("graphics");
+    out += "cleared " + std::to_string(cleared) + ", ";
+    return out + (graphics != nullptr && graphics->has_pending_changes() ? "graphics pending" : "graphics applied");
 }
 
 std::string attach(SDL_Joystick*& pad) {

@@ -113,6 +113,14 @@ protected:
         const size_t at = out.rfind(head);
         return at == std::string::npos ? "" : out.substr(at + head.size(), out.find('\n', at) - at - head.size());
     }
+    // Once the program holds a change the pad's "values" did not show.
+    void wait_for_change(const std::string& before) {
+        std::string now;
+        for (auto deadline = std::chrono::steady_clock::now() + 300s;
+             (now = reported("values")) == before && std::chrono::steady_clock::now() < deadline;)
+            std::this_thread::sleep_for(100ms);
+        ASSERT_NE(now, before) << "the program never held the change";
+    }
     // A fresh start on the launcher, the files of the pages gone.
     void start_afresh(XServer& x, const std::string& name) {
         for (const char* stored :
@@ -225,11 +233,7 @@ TEST_F(SettingsQuit, ASignalEndsAsAQuitAndKeepsThePagesChange) {
         ASSERT_NO_FATAL_FAILURE(start_afresh(x, name));
         const std::string before = reported("values");
         ASSERT_NO_FATAL_FAILURE(c.page.change());
-        std::string now;
-        for (auto deadline = std::chrono::steady_clock::now() + 300s;
-             (now = reported("values")) == before && std::chrono::steady_clock::now() < deadline;)
-            std::this_thread::sleep_for(100ms);
-        ASSERT_NE(now, before) << "the program never held the change";
+        ASSERT_NO_FATAL_FAILURE(wait_for_change(before));
         ASSERT_EQ(kill(game_, c.signal), 0);
         expect_ended(128 + c.signal, c.page);
     }
@@ -258,14 +262,18 @@ TEST_F(SettingsQuit, AQuitFromGraphicsAsksAboutItsUnappliedChange) {
         SCOPED_TRACE(c.name);
         ASSERT_NO_FATAL_FAILURE(start_afresh(x, c.name));
         ASSERT_NO_FATAL_FAILURE(open_tab_by_pad(1));
+        const std::string before = reported("values");
         keys(w_, {XK_Down, XK_Left, XK_Return});
+        ASSERT_NO_FATAL_FAILURE(wait_for_change(before));
         ASSERT_NO_FATAL_FAILURE(c.quit(x));
         std::string shown;
         bool ended = false;
         for (auto deadline = std::chrono::steady_clock::now() + 300s; std::chrono::steady_clock::now() < deadline;
              std::this_thread::sleep_for(100ms)) {
             ended = waitpid(game_, nullptr, WNOHANG) == game_;
-            if (ended || (shown = reported("prompt")) != "hidden") break;
+            // A prompt just shown has its texts from its next update.
+            if (ended || ((shown = reported("prompt")) != "hidden" && !shown.empty() && shown.rfind(" | ", 0) != 0))
+                break;
         }
         if (ended) game_ = -1;
         ASSERT_FALSE(ended) << "the program ended without asking";
