@@ -122,7 +122,11 @@ void State::updateScreen(const VI &vi, bool forced) {
     }
 
     const bool present = forced || changed || imageChanged;
-    if (present || ramChanged || presentForTools) {
+    // A redraw for the developer window alone never waits for a slot: a
+    // record still waiting to be taken draws the window's newest frame too,
+    // and the ring keeps its room for the game's new pictures.
+    const bool redrawTools = presentForTools && !presents.hasWaitingPresent();
+    if (present || ramChanged || redrawTools) {
         slot.vi = vi;
         stampPresent(slot, false);
         presents.advanceWriteCursor();

@@ -322,6 +322,35 @@ TEST_F(ApplicationGPUTest, F1sShowWhileTheGpuHoldsAFrameHoldsNeitherTheGameNorTh
     expectTheDeveloperWindowOver(game);
 }
 
+// With the developer window shown every retrace redraws it, but such a
+// redraw never waits for a slot of the present ring: while the GPU holds a
+// frame, a second of the game's retraces goes by (before, the fourth waited
+// for the held frame), and once the GPU is let go the window is drawn over
+// the picture.
+TEST_F(ApplicationGPUTest, TheDeveloperWindowsRedrawsLetTheRetracesGoOnWhileTheGpuHoldsAFrame) {
+    ASSERT_NO_FATAL_FAILURE(openWindow());
+    developerMode = true;
+    start();
+    ASSERT_FALSE(HasFatalFailure());
+    scene.drawFrame(*app);
+    present();
+    ASSERT_FALSE(HasFatalFailure());
+    const std::vector<uint8_t> game = readPresented();
+    app->handleHotkeyAction(0);
+    ASSERT_NO_FATAL_FAILURE(waitForInspector());
+
+    HeldFrame held;
+    ASSERT_NO_FATAL_FAILURE(held.hold(*app, scene));
+    // The same registers and image: each retrace only redraws the window.
+    for (int retrace = 0; retrace < 60 && held.stillHeld(); retrace++) {
+        app->updateScreen(false);
+    }
+    EXPECT_TRUE(held.stillHeld()) << "a retrace waited for the frame the GPU was drawing";
+
+    held.release();
+    expectTheDeveloperWindowOver(game);
+}
+
 // The debugger through the real application: a textured rectangle drawn,
 // the frame paused and shown again, the rectangle picked with a right click
 // on the picture, its details opened from the popup and its texture dumped

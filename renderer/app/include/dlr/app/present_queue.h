@@ -135,6 +135,7 @@ struct PresentQueue final : PresentProducer {
     void setup(const External &external);
     Present &writePresent() override { return presents[ring.writeCursor]; }
     void advanceWriteCursor() override { ring.advanceWriteCursor(); }
+    bool hasWaitingPresent() override { return ring.hasPending(); }
     int32_t previousCursor() const { return ring.previousCursor(); }
     void repeatPrevious() override { ring.repeatPrevious(); }
     Present *finishedPrevious(uint64_t lastId) override;

@@ -514,6 +514,8 @@ struct PresentProducer {
     virtual ~PresentProducer() = default;
     virtual PresentRecord &writePresent() = 0;
     virtual void advanceWriteCursor() = 0;
+    // A record handed over still waits to be taken.
+    virtual bool hasWaitingPresent() { return false; }
     // As for workloads: the record handed over last, once present lastId
     // was shown.
     virtual PresentRecord *finishedPrevious(uint64_t lastId) { return nullptr; }
