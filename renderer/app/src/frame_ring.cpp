@@ -50,17 +50,21 @@ void FrameRing::repeatPrevious() {
     cursorCondition.notify_all();
 }
 
-int32_t FrameRing::take(const std::atomic<bool> &running, bool *morePending) {
+int32_t FrameRing::take(const std::atomic<bool> &running, bool *morePending, const std::atomic<bool> *errand) {
+    auto asked = [&] { return errand != nullptr && errand->load(std::memory_order_acquire); };
     std::unique_lock lock(cursorMutex);
-    if (readCursor == writeCursor && running) {
+    if (readCursor == writeCursor && running && !asked()) {
         const uint32_t seen = publications.load(std::memory_order_relaxed);
         lock.unlock();
-        spinUntil([&] { return publications.load(std::memory_order_acquire) != seen || !running; });
+        spinUntil([&] { return publications.load(std::memory_order_acquire) != seen || !running || asked(); });
         lock.lock();
     }
-    cursorCondition.wait(lock, [&] { return readCursor != writeCursor || !running; });
+    cursorCondition.wait(lock, [&] { return readCursor != writeCursor || !running || asked(); });
     if (!running) {
         return -1;
+    }
+    if (readCursor == writeCursor) {
+        return Errand;
     }
     const int32_t slot = readCursor;
     readCursor = (readCursor + 1) & 3;

@@ -79,7 +79,7 @@ void stopFrameThreads(WorkloadQueue &workloadQueue, PresentQueue &presentQueue) 
 void PresentQueue::showInspector(std::function<std::unique_ptr<Inspector>()> make, std::function<void()> shown) {
     std::lock_guard lock(inspectorMutex);
     inspectorWanted = true;
-    if (inspectorBuilding || inspector != nullptr || !running) {
+    if (inspectorBuilding || inspector != nullptr || readyInspector != nullptr || !running) {
         return;
     }
     // A builder that is not building has ended, or is about to.
@@ -94,10 +94,10 @@ void PresentQueue::buildInspector(const std::function<std::unique_ptr<Inspector>
                                   const std::function<void()> &shown) {
     Thread::setCurrentThreadName("DLR Inspector");
     std::unique_lock lock(inspectorMutex);
-    while (inspectorWanted && inspector == nullptr && running) {
+    while (inspectorWanted && inspector == nullptr && readyInspector == nullptr && running) {
         // The UI library's current context is process-wide: a removed
-        // inspector the GPU still draws goes first, and while none is shown
-        // no other thread uses a context, so the build needs no lock.
+        // inspector goes first, and while none is shown no other thread
+        // uses a context, so the build needs no lock.
         inspectorChanged.wait(lock, [&] { return retiredInspector == nullptr || !running; });
         if (!running) {
             break;
@@ -105,13 +105,16 @@ void PresentQueue::buildInspector(const std::function<std::unique_ptr<Inspector>
         lock.unlock();
         std::unique_ptr<Inspector> built = make();
         lock.lock();
-        // One that could not be set up has said why; it is never drawn.
+        // One that could not be set up has said why; it is never drawn. The
+        // present thread gives a wanted one its window.
         if (!built->usable()) {
             inspectorWanted = false;
         } else if (inspectorWanted) {
-            inspector = std::move(built);
-            shown();
+            readyInspector = std::move(built);
+            inspectorShown = shown;
+            askPresentThread();
         }
+        // A cancelled one holds no SDL cursors yet.
         built.reset();
     }
     inspectorBuilding = false;
@@ -120,10 +123,51 @@ void PresentQueue::buildInspector(const std::function<std::unique_ptr<Inspector>
 void PresentQueue::removeInspector() {
     std::lock_guard lock(inspectorMutex);
     inspectorWanted = false;
-    if (inspector != nullptr && inspector.get() == drawnInspector) {
+    // The present thread ends it: its SDL cursors are freed there, and a
+    // frame it drew has ended by then.
+    if (inspector != nullptr) {
         retiredInspector = std::move(inspector);
+    } else if (readyInspector != nullptr) {
+        retiredInspector = std::move(readyInspector);
     }
-    inspector.reset();
+    if (retiredInspector != nullptr) {
+        askPresentThread();
+    }
+}
+
+void PresentQueue::askPresentThread() {
+    {
+        std::lock_guard lock(ring.cursorMutex);
+        inspectorErrand = true;
+    }
+    ring.cursorCondition.notify_all();
+}
+
+void PresentQueue::serveInspector() {
+    {
+        std::lock_guard lock(inspectorMutex);
+        inspectorErrand = false;
+        endInspector(retiredInspector);
+        if (readyInspector != nullptr) {
+            // SDL's part of the set-up on the thread that sets the UI's
+            // cursors, so that no other thread changes SDL's list of them.
+            if (inspectorWanted && running && readyInspector->attachWindow()) {
+                inspector = std::move(readyInspector);
+                inspectorShown();
+            } else {
+                inspectorWanted = false;
+                endInspector(readyInspector);
+            }
+        }
+    }
+    inspectorChanged.notify_all();
+}
+
+void PresentQueue::endInspector(std::unique_ptr<Inspector> &ended) {
+    if (ended != nullptr) {
+        ended->detachWindow();
+        ended.reset();
+    }
 }
 
 void PresentQueue::inspectorFrameEnded() {
@@ -132,7 +176,7 @@ void PresentQueue::inspectorFrameEnded() {
     {
         std::lock_guard lock(inspectorMutex);
         drawnInspector = nullptr;
-        retiredInspector.reset();
+        endInspector(retiredInspector);
     }
     inspectorChanged.notify_all();
 }
@@ -175,8 +219,14 @@ void PresentQueue::threadLoop() {
     };
 
     while (running) {
+        if (inspectorErrand) {
+            serveInspector();
+        }
         bool morePending = false;
-        const int32_t h = ring.take(running, &morePending);
+        const int32_t h = ring.take(running, &morePending, &inspectorErrand);
+        if (h == FrameRing::Errand) {
+            continue;
+        }
         if (h < 0) {
             break;
         }

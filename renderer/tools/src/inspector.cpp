@@ -69,21 +69,39 @@ Inspector::Inspector(rhi::RenderDevice *device_, rhi::RenderSwapChain *swapChain
     ImGui::SetCurrentContext(context);
     ImGui::StyleColorsDark();
 
+    // The SDL back end comes with attachWindow.
+    if (graphicsAPI != UserConfiguration::GraphicsAPI::Vulkan) {
+        fprintf(stderr, "Inspector: only the Vulkan renderer can show it.\n");
+    } else {
+        rendererReady = initVulkan();
+    }
+    ready = rendererReady;
+    ImGui::SetCurrentContext(previous != nullptr ? previous : context);
+}
+
+bool Inspector::attachWindow() {
     // Without an SDL window the UI is drawn but takes no input.
-    if (sdlWindow != nullptr) {
-        platformReady = ImGui_ImplSDL2_InitForVulkan(sdlWindow);
-        if (!platformReady) {
-            fprintf(stderr, "Inspector: the SDL back end could not be set up for the window.\n");
-        }
-    }
     if (sdlWindow == nullptr || platformReady) {
-        if (graphicsAPI != UserConfiguration::GraphicsAPI::Vulkan) {
-            fprintf(stderr, "Inspector: only the Vulkan renderer can show it.\n");
-        } else {
-            rendererReady = initVulkan();
-        }
+        return true;
     }
-    ready = (sdlWindow == nullptr || platformReady) && rendererReady;
+    ImGuiContext *previous = ImGui::GetCurrentContext();
+    makeCurrent();
+    platformReady = ImGui_ImplSDL2_InitForVulkan(sdlWindow);
+    if (!platformReady) {
+        fprintf(stderr, "Inspector: the SDL back end could not be set up for the window.\n");
+    }
+    ImGui::SetCurrentContext(previous != nullptr ? previous : context);
+    return platformReady;
+}
+
+void Inspector::detachWindow() {
+    if (!platformReady) {
+        return;
+    }
+    ImGuiContext *previous = ImGui::GetCurrentContext();
+    makeCurrent();
+    ImGui_ImplSDL2_Shutdown();
+    platformReady = false;
     ImGui::SetCurrentContext(previous != nullptr ? previous : context);
 }
 

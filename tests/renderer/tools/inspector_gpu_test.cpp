@@ -80,6 +80,7 @@ protected:
     std::unique_ptr<DLR::Inspector> inspector() {
         auto made = std::make_unique<DLR::Inspector>(device.get(), swapChain.get(), API::Vulkan, window);
         EXPECT_TRUE(made->usable());
+        EXPECT_TRUE(made->attachWindow());
         // No ini file unless a test gives one.
         ImGuiContext *previous = ImGui::GetCurrentContext();
         ImGui::SetCurrentContext(made->uiContext());

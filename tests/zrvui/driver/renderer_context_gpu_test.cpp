@@ -4,13 +4,19 @@
 // over it in the presented image, and the multisampling probe finds no
 // programmable sample locations.
 #include <SDL.h>
+#include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <pthread.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
+#include <set>
+#include <string>
 #include <thread>
 
 #include "dlr/app/app_support.h"
@@ -20,6 +26,7 @@
 #include "offscreen_swap_chain.h"
 #include "rml/core.h"
 #include "vulkan_test_env.h"
+#include "x_server.h"
 #include "zrv/runtime.h"
 #include "zrvui/container.h"
 #include "zrvui/menus/launcher.h"
@@ -29,6 +36,91 @@
 #include "zrvui/renderer_context.h"
 #include "zrvui/ui_driver.h"
 #include "zrvui/ui_engine.h"
+
+// SDL's cursor calls as the program makes them, seen on their way to SDL:
+// which threads make or free a cursor, how often the list is walked to set
+// one, and whether a walk and a change were ever under way on two threads at
+// once (each call is drawn out a little, so that such an overlap shows).
+namespace cursor_probe {
+
+struct Probe {
+    std::mutex mutex;
+    std::atomic<bool> recording{false};
+    std::set<std::thread::id> walking, changing;
+    std::set<std::string> changedOn;  // names of the threads that made or freed one
+    std::set<std::string> walkedOn;
+    int overlaps = 0;
+    int walks = 0;
+    int made = 0;
+    int freed = 0;
+};
+
+Probe& probe() {
+    static Probe p;
+    return p;
+}
+
+std::string thread_name() {
+    char name[32] = {};
+    pthread_getname_np(pthread_self(), name, sizeof name);
+    return name;
+}
+
+template <typename F>
+F real(const char* name) {
+    return reinterpret_cast<F>(dlsym(RTLD_NEXT, name));
+}
+
+enum class Call { Make, Free, Walk };
+
+// A change of the list (a cursor made or freed), or a walk of it.
+template <typename Body>
+void watched(Call kind, Body body) {
+    Probe& p = probe();
+    if (!p.recording) {
+        body();
+        return;
+    }
+    const bool change = kind != Call::Walk;
+    const std::thread::id self = std::this_thread::get_id();
+    {
+        std::lock_guard lock(p.mutex);
+        const std::set<std::thread::id>& others = change ? p.walking : p.changing;
+        if (others.size() > others.count(self)) p.overlaps++;
+        (change ? p.changing : p.walking).insert(self);
+        (change ? p.changedOn : p.walkedOn).insert(thread_name());
+        (kind == Call::Make ? p.made : kind == Call::Free ? p.freed : p.walks)++;
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(300));
+    body();
+    std::lock_guard lock(p.mutex);
+    (change ? p.changing : p.walking).erase(self);
+}
+
+}  // namespace cursor_probe
+
+extern "C" {
+
+SDL_Cursor* SDL_CreateSystemCursor(SDL_SystemCursor id) {
+    static auto next = cursor_probe::real<SDL_Cursor* (*)(SDL_SystemCursor)>("SDL_CreateSystemCursor");
+    SDL_Cursor* made = nullptr;
+    cursor_probe::watched(cursor_probe::Call::Make, [&] { made = next(id); });
+    return made;
+}
+
+void SDL_FreeCursor(SDL_Cursor* cursor) {
+    static auto next = cursor_probe::real<void (*)(SDL_Cursor*)>("SDL_FreeCursor");
+    if (cursor == nullptr) return next(cursor);
+    cursor_probe::watched(cursor_probe::Call::Free, [&] { next(cursor); });
+}
+
+void SDL_SetCursor(SDL_Cursor* cursor) {
+    static auto next = cursor_probe::real<void (*)(SDL_Cursor*)>("SDL_SetCursor");
+    if (cursor == nullptr) return next(cursor);
+    cursor_probe::watched(cursor_probe::Call::Walk, [&] { next(cursor); });
+}
+
+}  // extern "C"
 
 namespace {
 
@@ -45,7 +137,7 @@ protected:
     void SetUp() override {
         rhi_test::selectLavapipe();
         rhi_test::ValidationLog::get().take();
-        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        setenv("SDL_VIDEODRIVER", video_driver, 1);
         ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS), 0) << SDL_GetError();
         folder = fs::temp_directory_path() / ("zrvui-renderer-context-" + std::to_string(::getpid()));
         fs::remove_all(folder);
@@ -102,7 +194,7 @@ protected:
         const zrvui::renderer::RendererCallsFactory real = zrvui::renderer::application_calls(factories);
         testing::internal::CaptureStdout();
         context = zrvui::renderer::create_render_context(
-            memory.rdram(), {reinterpret_cast<void*>(uintptr_t(1)), 0}, 2, false,
+            memory.rdram(), {reinterpret_cast<void*>(uintptr_t(1)), 0}, 2, developer_mode,
             [&](const DLR::Application::Core& core, const DLR::ApplicationConfiguration& startup) {
                 std::unique_ptr<zrvui::renderer::RendererCalls> calls = real(core, startup);
                 app = calls->application();
@@ -136,6 +228,24 @@ protected:
         image = rhi_test::readBack4ByteTexture(app->device.get(), texture, rhi::RenderFormat::B8G8R8A8_UNORM, kWidth,
                                                kHeight, rhi::RenderTextureLayout::PRESENT);
     }
+    // A test context shown alone: a green box of 120 x 100 at (300, 150).
+    zrvui::Container* show_box(zrvui::Cursor cursor = zrvui::Cursor::None) {
+        test_context = zrvui::create_context();
+        test_context.open();
+        auto* box = test_context.create_element<zrvui::Container>(
+            test_context.get_root_element(), zrvui::FlexDirection::Row, zrvui::JustifyContent::FlexStart, 0);
+        box->set_position(zrvui::Position::Absolute);
+        box->set_left(300, zrvui::Unit::Px);
+        box->set_top(150, zrvui::Unit::Px);
+        box->set_width(120, zrvui::Unit::Px);
+        box->set_height(100, zrvui::Unit::Px);
+        box->set_background_color(zrvui::Color{0, 255, 0, 255});
+        if (cursor != zrvui::Cursor::None) box->set_cursor(cursor);
+        test_context.close();
+        zrvui::hide_all_contexts();
+        zrvui::show_context(test_context);
+        return box;
+    }
     Pixel at(uint32_t x, uint32_t y) const {
         const uint8_t* p = &image[(size_t(y) * kWidth + x) * 4];
         return {p[2], p[1], p[0]};
@@ -147,6 +257,9 @@ protected:
     }
 
     zrv::test::GuestMemory memory;
+    const char* video_driver = "dummy";
+    zrvui::ContextId test_context{};
+    bool developer_mode = false;
     fs::path folder, previous;
     std::unique_ptr<zrvui::renderer::DLRContext> context;
     DLR::Application* app = nullptr;
@@ -172,20 +285,7 @@ TEST_F(RendererContextGpuTest, TheDummyWorkloadDrawsTheFrameAndTheUiCompositesOv
     EXPECT_TRUE(graphics.is_option_disabled(msaa));
 
     // A test context in place of the launcher: one green box.
-    zrvui::ContextId test_context = zrvui::create_context();
-    test_context.open();
-    zrvui::Element* root = test_context.get_root_element();
-    auto* box = test_context.create_element<zrvui::Container>(root, zrvui::FlexDirection::Row,
-                                                              zrvui::JustifyContent::FlexStart, 0);
-    box->set_position(zrvui::Position::Absolute);
-    box->set_left(300, zrvui::Unit::Px);
-    box->set_top(150, zrvui::Unit::Px);
-    box->set_width(120, zrvui::Unit::Px);
-    box->set_height(100, zrvui::Unit::Px);
-    box->set_background_color(zrvui::Color{0, 255, 0, 255});
-    test_context.close();
-    zrvui::hide_all_contexts();
-    zrvui::show_context(test_context);
+    zrvui::Container* box = show_box();
 
     // The launcher's frame: the fill colour the display processor holds.
     std::memset(memory.rdram() + kFramebuffer, 0x5A, 320 * 240 * 2);
@@ -266,6 +366,118 @@ TEST_F(RendererContextGpuTest, TheDummyWorkloadDrawsTheFrameAndTheUiCompositesOv
     }
     EXPECT_EQ(guest_pixel(0, 0), kBlue & 0xFFFF) << "filled again";
     EXPECT_EQ(at(100, 400), (Pixel{0, 0, 255}));
+}
+
+}  // namespace
+
+namespace {
+
+// SDL's X11 driver on an X server of the test's own, which makes real
+// cursors (the dummy driver makes none).
+class RendererContextOnX11Test : public RendererContextGpuTest {
+protected:
+    void SetUp() override {
+        std::string error;
+        const std::string xvfb = rhi_test::findProgram("Xvfb");
+        ASSERT_FALSE(xvfb.empty()) << "Xvfb is not installed";
+        ASSERT_TRUE(server.start(xvfb, error)) << error;
+        const char* display = getenv("DISPLAY");
+        previous_display = display != nullptr ? display : "";
+        setenv("DISPLAY", server.display.c_str(), 1);
+        video_driver = "x11";
+        RendererContextGpuTest::SetUp();
+    }
+    void TearDown() override {
+        RendererContextGpuTest::TearDown();
+        if (previous_display.empty()) {
+            unsetenv("DISPLAY");
+        } else {
+            setenv("DISPLAY", previous_display.c_str(), 1);
+        }
+    }
+
+    rhi_test::XServer server;
+    std::string previous_display;
+};
+
+// F1 pressed and pressed again soon after, over and over, while the pointer
+// goes back and forth between a box with the hand cursor and the picture
+// beside it: the UI sets its cursors on the present thread, and the
+// inspector's SDL cursors are made and freed there too, never on the thread
+// that builds it or the one that pressed F1, nor while another thread walks
+// SDL's list of cursors.
+TEST_F(RendererContextOnX11Test, TheInspectorsCursorsAreMadeAndFreedWhereTheUiSetsItsOwn) {
+    SDL_Window* window = SDL_CreateWindow("game", 0, 0, kWidth, kHeight, SDL_WINDOW_SHOWN);
+    ASSERT_NE(window, nullptr) << SDL_GetError();
+    guestos::renderer::set_graphics_config({});
+    developer_mode = true;
+    create();
+    ASSERT_TRUE(context->valid());
+    ASSERT_EQ(app->appWindow->sdlWindow, window);
+
+    show_box(zrvui::Cursor::Pointer);
+    retrace();
+    ASSERT_FALSE(HasFatalFailure());
+
+    auto move_to = [](int x, int y) {
+        SDL_Event motion{};
+        motion.type = SDL_MOUSEMOTION;
+        motion.motion.x = x;
+        motion.motion.y = y;
+        zrvui::queue_event(motion);
+    };
+    cursor_probe::Probe& probe = cursor_probe::probe();
+    probe.recording = true;
+    constexpr int kRounds = 24;
+    std::atomic<bool> pressed{false};
+    std::thread keys([&] {
+        for (int round = 0; round < kRounds; round++) {
+            app->handleHotkeyAction(0);
+            std::this_thread::sleep_for(std::chrono::milliseconds(round % 6 * 4));
+            app->handleHotkeyAction(0);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        pressed = true;
+    });
+    // The game's retraces meanwhile, each drawn with the pointer's moves.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(200);
+    while (!pressed && std::chrono::steady_clock::now() < deadline) {
+        move_to(360, 200);
+        move_to(100, 400);
+        move_to(360, 200);
+        const uint32_t before = swap_chain->presents;
+        one_retrace();
+        while (swap_chain->presents == before && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+    keys.join();
+    ASSERT_TRUE(pressed) << "waited 200 s for F1's presses and a present after each retrace";
+    // The last press removed what was shown or built; the present thread
+    // ends it.
+    auto ended = [&] {
+        std::lock_guard lock(app->presentQueue->inspectorMutex);
+        return app->presentQueue->inspector == nullptr && app->presentQueue->readyInspector == nullptr &&
+               app->presentQueue->retiredInspector == nullptr;
+    };
+    const auto end_deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (!ended() && std::chrono::steady_clock::now() < end_deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_TRUE(ended()) << "waited 120 s for the last inspector to end";
+    probe.recording = false;
+
+    {
+        std::lock_guard lock(probe.mutex);
+        EXPECT_GT(probe.walks, 0) << "the UI never set a cursor";
+        EXPECT_GT(probe.made, 0) << "no inspector got its window";
+        EXPECT_EQ(probe.made, probe.freed) << "each inspector's cursors are freed";
+        EXPECT_EQ(probe.changedOn, (std::set<std::string>{"DLR Present"}));
+        EXPECT_EQ(probe.overlaps, 0) << "a cursor was made or freed while another thread walked the list";
+    }
+    context->shutdown();
+    context.reset();
+    SDL_DestroyWindow(window);
 }
 
 }  // namespace

@@ -28,9 +28,12 @@ struct FrameRing {
     int32_t previousCursor() const { return writeCursor <= 0 ? 3 : writeCursor - 1; }
     // The consumer takes the last published slot again.
     void repeatPrevious();
-    // Waits for a published slot and takes it; -1 once running is false.
+    // Waits for a published slot and takes it; -1 once running is false,
+    // Errand when none waits and errand is set (raised under cursorMutex).
     // morePending tells whether a newer slot already waits.
-    int32_t take(const std::atomic<bool> &running, bool *morePending = nullptr);
+    static constexpr int32_t Errand = -2;
+    int32_t take(const std::atomic<bool> &running, bool *morePending = nullptr,
+                 const std::atomic<bool> *errand = nullptr);
     // The consumer finished the oldest slot it holds.
     void finish();
     // A slot waits to be taken.

@@ -115,9 +115,13 @@ struct PresentQueue final : PresentProducer {
     // is still being built.
     bool inspectorWanted = false;
     // Under inspectorMutex: the inspector whose frame the GPU may still be
-    // drawing, and one taken out meanwhile, destroyed once that frame ended.
+    // drawing, and one taken out, which the present thread ends once that
+    // frame ended.
     Inspector *drawnInspector = nullptr;
     std::unique_ptr<Inspector> retiredInspector;
+    // Under inspectorMutex: one built, whose window the present thread
+    // attaches before it is shown.
+    std::unique_ptr<Inspector> readyInspector;
     ProfilingTimer presentTimer{120};
     int64_t lastPresentTime = 0;  // clock nanoseconds of the last present; 0 before the first
     VIHistory viHistory;
@@ -146,14 +150,13 @@ struct PresentQueue final : PresentProducer {
     uint64_t getPresentedId() { return presentedId.get(); }
 
     // Has make build the inspector on a thread of its own, outside
-    // inspectorMutex (its set-up waits for the GPU), and makes it this
-    // queue's under the lock once it is ready, calling shown there; an
-    // unusable one is dropped. Returns at once.
+    // inspectorMutex (its set-up waits for the GPU); the present thread
+    // attaches its window and makes it this queue's under the lock, calling
+    // shown there. An unusable one is dropped. Returns at once.
     void showInspector(std::function<std::unique_ptr<Inspector>()> make, std::function<void()> shown);
     // Takes the inspector out, or cancels one still being built, without
-    // waiting for the GPU: one whose frame is still drawn stays until the
-    // present thread's wait for it ended, so that its buffers outlive their
-    // use.
+    // waiting for the GPU: the present thread ends it between two presents,
+    // so that its buffers outlive their use.
     void removeInspector();
 
     // Clears running and wakes every waiter of this queue, including those
@@ -169,6 +172,10 @@ private:
     void ensureReleaseSemaphores();
     void drainWorker();
     void inspectorFrameEnded();
+    // Has the present thread serve the inspector between two presents.
+    void askPresentThread();
+    void serveInspector();
+    void endInspector(std::unique_ptr<Inspector> &ended);
     void buildInspector(const std::function<std::unique_ptr<Inspector>()> &make, const std::function<void()> &shown);
 
     std::thread presentThread;
@@ -177,6 +184,10 @@ private:
     std::thread inspectorBuilder;
     bool inspectorBuilding = false;
     std::condition_variable_any inspectorChanged;
+    // Under inspectorMutex: what shows the built inspector; and an inspector
+    // waits for the present thread (set under the ring's mutex too).
+    std::function<void()> inspectorShown;
+    std::atomic<bool> inspectorErrand{false};
 };
 
 // Stops the workload and present threads together, before either queue is

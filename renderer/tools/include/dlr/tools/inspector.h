@@ -29,15 +29,23 @@ struct Inspector {
     std::unique_ptr<RenderPass> renderPass;
     std::mutex frameMutex;  // from newFrame to endFrame, and during draw
 
-    // Builds the UI context and both back ends. A back end that cannot be
-    // set up prints one line and leaves the inspector unusable (usable()).
+    // Builds the UI context and the GPU back end; the SDL one comes with
+    // attachWindow. A back end that cannot be set up prints one line and
+    // leaves the inspector unusable (usable()).
     Inspector(rhi::RenderDevice *device, rhi::RenderSwapChain *swapChain, UserConfiguration::GraphicsAPI graphicsAPI,
               SDL_Window *sdlWindow);
+    // Shuts down what is still set up, the SDL back end too.
     ~Inspector();
     Inspector(const Inspector &) = delete;
     Inspector &operator=(const Inspector &) = delete;
 
     bool usable() const { return ready; }
+    // The SDL back end, which makes SDL cursors and sets a hint: called on
+    // the thread that uses SDL's cursors, as detachWindow, which frees them.
+    // False when it could not be set up (said on the error stream); true
+    // without an SDL window.
+    bool attachWindow();
+    void detachWindow();
     // Locks frameMutex and begins a UI frame; endFrame must follow on the
     // same thread.
     void newFrame();
