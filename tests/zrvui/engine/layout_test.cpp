@@ -47,6 +47,18 @@ TEST_F(LayoutTest, MinMaxAndDisplayNone) {
     EXPECT_NEAR(border_box(after).y, 30, 0.01f);
 }
 
+// Removed and set again before the next layout, the new value may take the
+// freed value's address: it is laid out all the same.
+TEST_F(LayoutTest, AWidthPutBackIsLaidOut) {
+    Element* e = box(document, "width: 100px; height: 10px; background-color: #ff0000;");
+    expect_rect(e, {0, 0, 100, 10}, "first");
+    e->RemoveProperty("width");
+    e->SetProperty("width", "300px");
+    context->Update();
+    expect_rect(e, {0, 0, 300, 10}, "put back");
+    EXPECT_EQ(at(250, 5), e);
+}
+
 TEST_F(LayoutTest, FlexCasesAgainstHandComputedBoxes) {
     struct Case {
         const char* container;

@@ -179,6 +179,25 @@ TEST_F(RenderTest, TransformsReachTheRenderInterfaceAndClipToTheTransformedBound
     EXPECT_EQ(image.at(101, 101)[3], 0) << "the untransformed corner is empty";
 }
 
+// A transform taken off and put back before the next frame, its value made
+// first as the UI's styles make it, so that it may take the address the
+// removed one freed: the box that it moves into a clipping box's sight, from
+// a holder out of it, is painted and hit where it went.
+TEST_F(RenderTest, ATransformPutBackInOneFrameIsPaintedAndHitWhereItWent) {
+    Element* clip = box(document, "position: absolute; left: 0; top: 0; width: 200px; height: 100px; overflow: hidden;");
+    Element* holder = box(clip, "position: absolute; left: 0; top: -200px; width: 20px; height: 20px;");
+    Element* moving = box(holder, "width: 20px; height: 20px; background-color: #00ff00;");
+    moving->SetProperty("transform", "translate(0px, 0px)");
+    render();
+    ASSERT_EQ(recorder.draws.size(), 0u) << "the holder is out of sight";
+    const Property moved(Transform::MakeProperty({Transforms::Translate2D(100, 250)}), Unit::TRANSFORM);
+    moving->RemoveProperty(PropertyId::Transform);
+    moving->SetProperty(PropertyId::Transform, moved);
+    render();
+    EXPECT_EQ(recorder.rasterise(200, 100).at(110, 60), (std::array<int, 4>{0, 255, 0, 255})) << "not painted";
+    EXPECT_EQ(at(110, 60), moving) << "not hit";
+}
+
 TEST_F(RenderTest, TheDebuggerOutlinesTheHoveredElementWithItsTagAndId) {
     Element* target = box(document, "position: absolute; left: 100px; top: 100px; width: 50px; height: 20px;");
     target->SetId("play");

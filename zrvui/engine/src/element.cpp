@@ -384,7 +384,13 @@ bool Element::SetProperty(PropertyId property_id, const Property& property) {
 }
 
 void Element::RemoveProperty(PropertyId property_id) {
-    if (local_properties.erase(property_id)) DirtyStyle();
+    if (!local_properties.erase(property_id)) return;
+    DirtyStyle();
+    // A value set again before the cascade may take the freed address, and
+    // the cascade would then see no change: the removal asks for what a
+    // change asks for.
+    if (layout_property(property_id)) DirtyLayout();
+    if (property_id == PropertyId::Transform) subtree_reach::forget(*this);
 }
 
 bool Element::RemoveProperty(const String& name) {
