@@ -15,6 +15,7 @@ namespace zrvinput {
 namespace {
 
 constexpr int32_t scancode_return = 40;
+constexpr int32_t scancode_escape = 41;
 constexpr int32_t scancode_f11 = 68;
 constexpr uint32_t alt_modifiers = 0x300;
 constexpr int32_t max_button = 20;
@@ -173,7 +174,9 @@ void handle_key_down(const SDL_Event& event) {
         capture_key_down(scancode);
         return;
     }
-    if (!alt_return) {
+    // The Escape that stops a running assignment is the assignment's own:
+    // the players' dialog, which Escape leaves once stopped, never sees it.
+    if (!alt_return && !(scancode == scancode_escape && is_assigning())) {
         forward_event_to_ui(event);
     }
 }

@@ -1,13 +1,16 @@
 // Escape closes the settings in the program's window whatever came before
 // it: a key, the pointer moved far enough to switch to mouse navigation
 // (which takes the focus away), a short move, the player assignment closed
-// by a click or by Return. At 1280 x 720 under Xvfb, keys and the pointer
-// through the X server's test extension; whether the settings are open is
-// read from the program (the pad's "texts"), and shown in screenshots.
+// by a click or by Return. An open list, a stopped player assignment and
+// the Graphics page's question take Escape first. At 1280 x 720 under Xvfb,
+// keys and the pointer through the X server's test extension; whether the
+// settings are open is read from the program (the pad's "texts"), and shown
+// in screenshots.
 #include <X11/keysym.h>
 
 #include <functional>
 
+#include "settings_files.h"
 #include "shot_boxes.h"
 #include "windowed_fixture.h"
 
@@ -82,6 +85,14 @@ protected:
             return confirm.count > 100 ? "" : "no Confirm to press";
         }));
     }
+    // Escape stops the running assignment: the dialog stays, without Confirm.
+    void stop_assignment() {
+        keys({XK_Escape});
+        ASSERT_NO_FATAL_FAILURE(wait_for_shot("stopped", [&](const rhi_test::Screenshot& s) -> std::string {
+            if (find(s, 0.3, 0.38, 0.7, 0.56, light).count <= 100) return "no players' cards in the middle";
+            return find(s, 0.3, 0.3, 0.7, 0.7, primary).count < 20 ? "" : "Confirm is still shown";
+        }));
+    }
     // The assignment closes at the first event after its commit: the
     // pointer moves far until the overlay is gone.
     void close_assignment() {
@@ -90,6 +101,26 @@ protected:
         for (int i = 0; i < 50 && (!x_->screenshot(title_, shot, error) || !gone(shot)); i++) pointer_far();
         ASSERT_TRUE(gone(shot)) << "the assignment stayed open";
         keep(shot, "assignment closed");
+    }
+
+    // The program on the X server, at its launcher, the pad attached.
+    void start_at_launcher(XServer& x) {
+        ASSERT_NE(x.display(), nullptr) << "no X server could be started";
+        ASSERT_NO_FATAL_FAILURE(start_without_rom(x));
+        ASSERT_NO_FATAL_FAILURE(wait_for_shot("launcher", launcher_entries_fault));
+        w_ = x.find(title_);
+        ASSERT_NO_FATAL_FAILURE(pad("attach"));
+    }
+    // One Escape closes the settings: the launcher again.
+    void close_settings() {
+        keys({XK_Escape});
+        ASSERT_TRUE(wait_settings("no page")) << "Escape left the settings open";
+        ASSERT_NO_FATAL_FAILURE(wait_for_shot("launcher again", launcher_entries_fault));
+    }
+    // The window's close ends the program well.
+    void close_window() {
+        x_->request_close(w_);
+        EXPECT_EQ(wait_for_exit(), 0) << read_text(dir_ / "stderr.txt");
     }
 
     Window w_ = 0;
@@ -165,10 +196,7 @@ TEST_F(SettingsEscape, OnePressClosesTheSettingsAfterKeysPointerOrTheAssignment)
 // second closes the settings.
 TEST_F(SettingsEscape, AnOpenListTakesTheFirstEscape) {
     XServer x(dir_, "1280x800x24");
-    ASSERT_NE(x.display(), nullptr) << "no X server could be started";
-    ASSERT_NO_FATAL_FAILURE(start_without_rom(x));
-    ASSERT_NO_FATAL_FAILURE(wait_for_shot("launcher", launcher_entries_fault));
-    w_ = x.find(title_);
+    ASSERT_NO_FATAL_FAILURE(start_at_launcher(x));
     Box confirm;
     ASSERT_NO_FATAL_FAILURE(open_assignment(true, confirm));
     click(confirm.mid_x(), confirm.mid_y());
@@ -177,10 +205,17 @@ TEST_F(SettingsEscape, AnOpenListTakesTheFirstEscape) {
     // The first card's Edit Profile, outlined warm; its list lies above it.
     auto edit_profile = [](const rhi_test::Screenshot& s) { return find(s, 0, 0.55, 0.5, 0.8, warm); };
     Box edit;
-    const char* const cases[] = {"the first time", "again"};
-    for (const char* c : cases) {
-        SCOPED_TRACE(c);
-        if (c != cases[0]) {
+    struct Case {
+        const char* name;
+        std::function<void()> close_list;
+    };
+    const Case cases[] = {
+        {"Escape", [&] { keys({XK_Escape}); }},
+        {"Escape again", [&] { keys({XK_Escape}); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (&c != &cases[0]) {
             ASSERT_NO_FATAL_FAILURE(launcher_entry(1, "tab 2"));
         }
         ASSERT_NO_FATAL_FAILURE(wait_for_shot("players", [&](const rhi_test::Screenshot& s) -> std::string {
@@ -191,7 +226,7 @@ TEST_F(SettingsEscape, AnOpenListTakesTheFirstEscape) {
         ASSERT_NO_FATAL_FAILURE(wait_for_shot("list open", [&](const rhi_test::Screenshot& s) -> std::string {
             return edit_profile(s).count < edit.count / 4 ? "" : "the list does not cover Edit Profile";
         }));
-        keys({XK_Escape});
+        ASSERT_NO_FATAL_FAILURE(c.close_list());
         // Until the list has gone from the shown page, or the page itself.
         std::string state, error;
         bool closed = false;
@@ -199,15 +234,87 @@ TEST_F(SettingsEscape, AnOpenListTakesTheFirstEscape) {
              !closed && (state = settings()) == "tab 2" && std::chrono::steady_clock::now() < deadline;
              std::this_thread::sleep_for(100ms))
             closed = x.screenshot(title_, shot, error) && edit_profile(shot).count > edit.count / 2;
-        keep(shot, std::string(c) + " after one Escape");
-        ASSERT_EQ(state, "tab 2") << "the first Escape closed the settings";
+        keep(shot, std::string(c.name) + " once");
+        ASSERT_EQ(state, "tab 2") << "the first press closed the settings";
         ASSERT_TRUE(closed) << "the list is still open";
-        keys({XK_Escape});
-        EXPECT_TRUE(wait_settings("no page")) << "the second Escape left the settings open";
-        ASSERT_NO_FATAL_FAILURE(wait_for_shot("launcher again", launcher_entries_fault));
+        ASSERT_NO_FATAL_FAILURE(close_settings());
     }
-    x.request_close(w_);
-    EXPECT_EQ(wait_for_exit(), 0) << read_text(dir_ / "stderr.txt");
+    close_window();
+}
+
+// The assignment stopped by Escape with nobody committed, "Keep players"
+// shown but disabled: the next Escape, or the pad's Back, leaves the dialog
+// as that button would, the settings staying open and nobody committed (the
+// next "Assign players" starts afresh, with Confirm to press once a key
+// joins).
+TEST_F(SettingsEscape, AStoppedAssignmentWithNobodyCommittedLeavesAtEscapeOrBack) {
+    XServer x(dir_, "1280x800x24");
+    ASSERT_NO_FATAL_FAILURE(start_at_launcher(x));
+
+    struct Case {
+        const char* name;
+        std::function<void()> leave;
+    };
+    const Case cases[] = {
+        {"Escape", [&] { keys({XK_Escape}); }},
+        {"the pad's Back", [&] { ASSERT_NO_FATAL_FAILURE(pad("tap x")); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Box confirm;
+        ASSERT_NO_FATAL_FAILURE(open_assignment(true, confirm));
+        ASSERT_NO_FATAL_FAILURE(stop_assignment());
+        // The Escape that stopped it leaves the dialog open: "Reassign", which
+        // has the focus, starts afresh at Return, and a key joins again (one
+        // pressed before the new start joins nobody).
+        keys({XK_Return});
+        bool joined = false;
+        std::string error;
+        for (auto deadline = std::chrono::steady_clock::now() + 300s;
+             !joined && std::chrono::steady_clock::now() < deadline;) {
+            keys({XK_space});
+            joined = x.screenshot(title_, shot, error) && find(shot, 0.3, 0.3, 0.7, 0.7, primary).count > 100;
+        }
+        keep(shot, std::string(c.name) + " joined again");
+        ASSERT_TRUE(joined) << "no Confirm after Reassign: the dialog closed";
+        ASSERT_NO_FATAL_FAILURE(stop_assignment());
+        ASSERT_NO_FATAL_FAILURE(c.leave());
+        ASSERT_NO_FATAL_FAILURE(close_assignment());
+        EXPECT_EQ(settings(), "tab 2") << "the settings closed with the dialog";
+        ASSERT_NO_FATAL_FAILURE(close_settings());
+    }
+    Box confirm;
+    ASSERT_NO_FATAL_FAILURE(open_assignment(true, confirm));
+    close_window();
+}
+
+// The Graphics page's question about a change not applied has its focus on
+// "Discard": Escape takes that button, so the change is dropped and the
+// settings close.
+TEST_F(SettingsEscape, EscapeAtTheGraphicsQuestionDiscards) {
+    XServer x(dir_, "1280x800x24");
+    ASSERT_NO_FATAL_FAILURE(start_at_launcher(x));
+    ASSERT_NO_FATAL_FAILURE(launcher_entry(2, "tab 0"));
+    ASSERT_NO_FATAL_FAILURE(pad("tap rightshoulder"));
+    ASSERT_TRUE(wait_settings("tab 1")) << "the Graphics page did not open: " << settings();
+    ASSERT_NO_FATAL_FAILURE(wait_for_shot("graphics", [](const rhi_test::Screenshot&) { return std::string(); }));
+    const rhi_test::Screenshot page = shot;
+    keys({XK_Down, XK_Left, XK_Return});  // another Resolution, not applied
+    keys({XK_Escape});
+    // The question's backdrop over the page.
+    ASSERT_NO_FATAL_FAILURE(wait_for_shot("question", [&](const rhi_test::Screenshot& s) -> std::string {
+        return std::memcmp(s.at(4, 4), page.at(4, 4), 3) != 0 ? "" : "no question over the page";
+    }));
+    keys({XK_Escape});
+    const bool closed = wait_settings("no page");
+    std::string error;
+    if (!closed && x.screenshot(title_, shot, error)) keep(shot, "question still shown");
+    ASSERT_TRUE(closed) << "Escape left the question open";
+    ASSERT_NO_FATAL_FAILURE(wait_for_shot("launcher again", launcher_entries_fault));
+    const nlohmann::json graphics = read_json(data() / "graphics.json");
+    EXPECT_TRUE(!graphics.is_object() || graphics.value("res_option", "Auto") == "Auto")
+        << "the change was applied: " << graphics;
+    close_window();
 }
 
 }  // namespace

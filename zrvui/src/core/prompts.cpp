@@ -64,6 +64,28 @@ void open_prompt(const PromptTexts& texts, std::function<void()> confirm_action,
     show_context(context);
 }
 
+// The prompt's outermost box. Escape (the menu's Toggle) presses the
+// cancel button when the prompt put the focus there, as a press of it would.
+class PromptFrame : public Element {
+public:
+    PromptFrame(ResourceId id, Element* parent) : Element(id, parent, event_bit(EventType::MenuAction), "div", false) {}
+    void process_event(const Event& event) override {
+        if (event.type != EventType::MenuAction) return;
+        if (std::get<EventMenuAction>(event.variant).action != MenuAction::Toggle) return;
+        PromptContext& prompt = get_prompt_context();
+        Button* cancel;
+        ContextId context;
+        {
+            std::lock_guard lock(prompt.mutex);
+            cancel = prompt.cancel_button;
+            context = prompt.ui_context;
+        }
+        // Only a prompt with a cancel button to show puts the focus there.
+        if (cancel != nullptr && context.get_autofocus_element() == cancel) prompt_cancel_pressed();
+    }
+    std::string_view get_type_name() override { return "PromptFrame"; }
+};
+
 void run_and_hide(std::function<void()> PromptContext::*field) {
     PromptContext& prompt = get_prompt_context();
     std::function<void()> action;
@@ -91,7 +113,7 @@ void init_prompt_context() {
     ContextSwitch open(context);
     Element* root = context.get_root_element();
 
-    Element* top = context.create_element<Element>(root, 0, "div", false);
+    Element* top = context.create_element<PromptFrame>(root);
     top->set_display(Display::Flex);
     top->set_flex_direction(FlexDirection::Column);
     top->set_background_color(theme::ThemeColor::Transparent);

@@ -263,7 +263,15 @@ void AssignPlayersModal::process_event(const Event& event) {
     }
     case EventType::MenuAction: {
         const MenuAction action = std::get<EventMenuAction>(event.variant).action;
-        if (zrvinput::is_assignment_waiting() || action != MenuAction::Back) return;
+        if (zrvinput::is_assignment_waiting()) return;
+        // Stopped with nothing committed, "Keep players" cannot be pressed:
+        // Escape and Back leave as it would.
+        if ((action == MenuAction::Back || action == MenuAction::Toggle) && !zrvinput::is_assigning() &&
+            !zrvinput::all_players_committed()) {
+            zrvinput::cancel_player_assignment();
+            return;
+        }
+        if (action != MenuAction::Back) return;
         if (get_current_context().get_focused_element() == keep_button)
             zrvinput::cancel_player_assignment();
         else
