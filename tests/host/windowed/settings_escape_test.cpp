@@ -192,9 +192,9 @@ TEST_F(SettingsEscape, OnePressClosesTheSettingsAfterKeysPointerOrTheAssignment)
 
 // The players' page with the keyboard assigned to the first player, whose
 // card's Profile list then opens at a click, covering its Edit Profile
-// button: the first Escape closes only the list, the page staying; the
-// second closes the settings.
-TEST_F(SettingsEscape, AnOpenListTakesTheFirstEscape) {
+// button: the first Escape, or the pad's Back, closes only the list, the
+// page staying; the next Escape closes the settings.
+TEST_F(SettingsEscape, AnOpenListTakesTheFirstEscapeOrBack) {
     XServer x(dir_, "1280x800x24");
     ASSERT_NO_FATAL_FAILURE(start_at_launcher(x));
     Box confirm;
@@ -212,6 +212,7 @@ TEST_F(SettingsEscape, AnOpenListTakesTheFirstEscape) {
     const Case cases[] = {
         {"Escape", [&] { keys({XK_Escape}); }},
         {"Escape again", [&] { keys({XK_Escape}); }},
+        {"the pad's Back", [&] { ASSERT_NO_FATAL_FAILURE(pad("tap x")); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

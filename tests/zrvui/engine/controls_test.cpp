@@ -232,20 +232,26 @@ TEST_F(SelectTest, APressOutsideClosesWithoutAChange) {
     EXPECT_TRUE(changes.values.empty());
 }
 
-// Opened by the pointer, whose navigation then takes the focus away: Escape
-// still closes the list, and only the next one reaches the page.
-TEST_F(SelectTest, EscapeClosesAnOpenListWhereverTheFocusIs) {
-    RecordingListener heard;
-    document->AddEventListener(EventId::Keydown, &heard);
-    click(50, 20);
-    ASSERT_TRUE(select->IsOpen());
-    select->Blur();
-    ASSERT_TRUE(document->Focus());
-    key(KI_ESCAPE);
-    EXPECT_FALSE(select->IsOpen());
-    EXPECT_TRUE(heard.heard.empty()) << "the Escape went on past the list";
-    key(KI_ESCAPE);
-    EXPECT_EQ(heard.heard.size(), 1u) << "with the list closed Escape is the page's";
+// Opened by the pointer, whose navigation then takes the focus away: Escape,
+// or the key the context names beside it, still closes the list, and only
+// the next press reaches the page.
+TEST_F(SelectTest, EscapeOrTheListCloseKeyClosesAnOpenListWhereverTheFocusIs) {
+    context->SetListCloseKey(KI_F15);
+    for (const KeyIdentifier k : {KI_ESCAPE, KI_F15}) {
+        SCOPED_TRACE(int(k));
+        RecordingListener heard;
+        document->AddEventListener(EventId::Keydown, &heard);
+        click(50, 20);
+        ASSERT_TRUE(select->IsOpen());
+        select->Blur();
+        ASSERT_TRUE(document->Focus());
+        key(k);
+        EXPECT_FALSE(select->IsOpen());
+        EXPECT_TRUE(heard.heard.empty()) << "the key went on past the list";
+        key(k);
+        EXPECT_EQ(heard.heard.size(), 1u) << "with the list closed the key is the page's";
+        document->RemoveEventListener(EventId::Keydown, &heard);
+    }
     EXPECT_TRUE(changes.values.empty());
 }
 

@@ -246,7 +246,8 @@ bool Context::DispatchKey(EventId id, Input::KeyIdentifier key, int modifiers) {
 bool Context::ProcessKeyDown(Input::KeyIdentifier key, int key_modifier_state) {
     // An open list takes Escape wherever the focus is, as it takes a press
     // outside it: the key goes no further.
-    if (key == Input::KI_ESCAPE && close_open_list(this)) return false;
+    const bool closes_list = key == Input::KI_ESCAPE || (key != Input::KI_UNKNOWN && key == list_close_key);
+    if (closes_list && close_open_list(this)) return false;
     bool propagating = DispatchKey(EventId::Keydown, key, key_modifier_state);
     if (propagating && key == Input::KI_TAB && TabFocus((key_modifier_state & Input::KM_SHIFT) != 0)) return false;
     // Return that nothing consumed presses the focused element, as a click

@@ -1,6 +1,7 @@
 #include "zrvui/ui_engine.h"
 
 #include "rml/core.h"
+#include "zrvui/menu_actions.h"
 
 namespace zrvui {
 
@@ -16,7 +17,12 @@ std::recursive_mutex& ui_mutex() {
 
 Rml::Context* create_engine_context(Rml::Vector2i dimensions) {
     std::lock_guard lock(ui_mutex());
-    return Rml::CreateContext("main", dimensions);
+    Rml::Context* context = Rml::CreateContext("main", dimensions);
+    // The menus' Back closes an open list first, as Escape does.
+    if (context != nullptr)
+        for (const auto& [key, mapping] : menu_action_mappings)
+            if (mapping.action == MenuAction::Back) context->SetListCloseKey(Rml::Input::KeyIdentifier(key));
+    return context;
 }
 
 Rml::Context* get_engine_context() {

@@ -45,6 +45,8 @@ public:
     // Input: each answers true when the event was left unconsumed (nothing
     // stopped its propagation).
     bool ProcessKeyDown(Input::KeyIdentifier key, int key_modifier_state);
+    // A key besides Escape that an open list takes first, closing it.
+    void SetListCloseKey(Input::KeyIdentifier key) { list_close_key = key; }
     bool ProcessKeyUp(Input::KeyIdentifier key, int key_modifier_state);
     bool ProcessTextInput(const String& text);
     // Pointer input in context pixels; buttons 0 left, 1 right, 2 middle.
@@ -110,6 +112,7 @@ private:
     };
     std::optional<BarDrag> bar_drag;
     String cursor_name;
+    Input::KeyIdentifier list_close_key = Input::KI_UNKNOWN;
     struct ScrollAnimation {
         Handle container;
         Vector2f start, target;
