@@ -31,21 +31,29 @@ zrv_install_packages() {
 
 # zrv_apt [sudo] ARGS...: apt-get that waits for another package manager's
 # lock (up to ZRV_APT_LOCK_TIMEOUT seconds, 1800 by default) instead of
-# failing at once. Installs wait through apt's own lock timeout; apt-get
-# update takes the lists lock without one, so it is tried again while that
-# lock is held.
+# failing at once, and says once that it waits and for how long at most.
+# The first try does not wait, so a held lock is seen before apt waits
+# inside (silent with -qq); later tries pass the time left as apt's lock
+# timeout, and a lock apt takes without one (apt-get update's lists lock)
+# is tried again every two seconds.
 zrv_apt() {
     local sudo=()
     if [ "${1:-}" = sudo ]; then sudo=(sudo); shift; fi
-    local timeout="${ZRV_APT_LOCK_TIMEOUT:-1800}" waited=0 err rc
+    local timeout="${ZRV_APT_LOCK_TIMEOUT:-1800}" start="$SECONDS" wait=0 said=0 err rc
     err="$(mktemp)"
     while :; do
         rc=0
-        "${sudo[@]}" apt-get -o DPkg::Lock::Timeout="$timeout" "$@" 2>"$err" || rc=$?
-        if [ "$rc" -ne 0 ] && grep -q "Could not get lock" "$err" && [ "$waited" -lt "$timeout" ]; then
-            [ "$waited" -gt 0 ] || echo "[setup] waiting for the package manager: $(grep -m1 "Could not get lock" "$err" | sed 's/^E: //')"
-            sleep 2
-            waited=$((waited + 2))
+        "${sudo[@]}" apt-get -o DPkg::Lock::Timeout="$wait" "$@" 2>"$err" || rc=$?
+        if [ "$rc" -ne 0 ] && grep -q "Could not get lock" "$err" && [ $((SECONDS - start)) -lt "$timeout" ]; then
+            if [ "$said" -eq 0 ]; then
+                echo "[setup] waiting for another package manager, at most ${timeout} s:" \
+                    "$(grep -m1 "Could not get lock" "$err" | sed 's/^E: //')"
+                said=1
+            else
+                sleep 2
+            fi
+            wait=$((timeout - (SECONDS - start)))
+            [ "$wait" -gt 0 ] || wait=1
             continue
         fi
         cat "$err" >&2

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -117,9 +118,10 @@ int hold(const fs::path& lock) {
 }  // namespace
 
 // Both package steps wait while another package manager holds the lock and
-// go on once it lets go; without the wait the update failed at once with
-// status 100.
-TEST(SetUp, PackageStepsWaitForAnotherPackageManagersLock) {
+// go on once it lets go, and say once, as the wait starts, that they wait
+// and for how long at most; without the wait the update failed at once with
+// status 100, and an install waited inside apt, printing nothing.
+TEST(SetUp, PackageStepsWaitForAnotherPackageManagersLockAndSaySo) {
     for (const std::string step : {"update -qq", "install -y -qq --no-install-recommends libfoo-dev"}) {
         SCOPED_TRACE(step);
         Folder dir;
@@ -127,9 +129,10 @@ TEST(SetUp, PackageStepsWaitForAnotherPackageManagersLock) {
         write_fake_apt(dir.path / "bin", lock, log);
         int held = hold(lock);
         ASSERT_GE(held, 0);
-        // The holder lets go once the step has met the lock: an install
-        // waits inside apt, an update comes back for a second try.
-        const int met = step.rfind("update", 0) == 0 ? 2 : 1;
+        // The holder lets go once the step has met the lock a few times: an
+        // install waits inside apt from its second try, an update comes back
+        // every two seconds.
+        const int met = step.rfind("update", 0) == 0 ? 4 : 2;
         const SetupRun r = run_setup("ZRV_APT_LOCK_TIMEOUT=120 zrv_apt " + step, dir.path / "bin", out, [&] {
             if (held >= 0 && tries(log) >= met) {
                 close(held);
@@ -138,8 +141,27 @@ TEST(SetUp, PackageStepsWaitForAnotherPackageManagersLock) {
         });
         if (held >= 0) close(held);
         EXPECT_EQ(r.status, 0) << r.out;
-        EXPECT_EQ(read_file(log), "-o DPkg::Lock::Timeout=120 " + step + "\n");
+        const std::string said = "[setup] waiting for another package manager, at most 120 s: Could not get lock " +
+                                 lock.string() + ". It is held by process 1 (apt-get)\n";
+        EXPECT_EQ(r.out, said);
+        // The try that got the lock was given what was left of the 120 s.
+        const std::string done = read_file(log), option = "-o DPkg::Lock::Timeout=";
+        ASSERT_EQ(done.rfind(option, 0), 0u) << done;
+        const int left = std::atoi(done.c_str() + option.size());
+        EXPECT_TRUE(left > 100 && left <= 120) << done;
+        EXPECT_EQ(done.substr(done.find(' ', option.size()) + 1), step + "\n");
     }
+}
+
+// With no other package manager the step runs once, without a word.
+TEST(SetUp, AFreeLockIsTakenAtOnceInSilence) {
+    Folder dir;
+    const fs::path lock = dir.path / "lock", log = dir.path / "apt.log", out = dir.path / "out";
+    write_fake_apt(dir.path / "bin", lock, log);
+    const SetupRun r = run_setup("zrv_apt install -y -qq libfoo-dev", dir.path / "bin", out);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(tries(log), 1);
 }
 
 // A lock that stays held past the timeout still fails the step with apt's
