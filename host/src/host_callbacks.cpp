@@ -57,6 +57,7 @@ struct HeadlessOutput {
     uint64_t queued = 0;     // sample frames
     uint64_t played = 0;     // sample frames x 60, in the periods before played_to
     uint32_t played_to = 0;  // the current retrace period
+    uint64_t dry = 0;        // sample frames x 60 the periods had nothing queued for
     uint32_t rate = kDefaultAudioFrequency;
     bool started = false;
 
@@ -68,7 +69,9 @@ struct HeadlessOutput {
             played_to = vi;
         }
         if (int32_t(vi - played_to) > 0) {
-            played = std::min(queued * 60, played + uint64_t(vi - played_to) * rate);
+            const uint64_t due = played + uint64_t(vi - played_to) * rate;
+            played = std::min(queued * 60, due);
+            dry += due - played;
             played_to = vi;
         }
     }
@@ -204,6 +207,13 @@ uint32_t headless_audio_frames_remaining() {
     HeadlessOutput& o = headless_output();
     std::lock_guard held(o.lock);
     return o.left_after(get_vi_count());
+}
+
+uint64_t headless_audio_frames_behind() {
+    HeadlessOutput& o = headless_output();
+    std::lock_guard held(o.lock);
+    o.play_to(get_vi_count());
+    return o.dry / 60;
 }
 
 void headless_set_frequency(uint32_t rate) {

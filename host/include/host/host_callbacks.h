@@ -57,6 +57,9 @@ void headless_set_rumble(int controller, bool on);
 guestos::input::ConnectedDeviceInfo headless_controller_connected(int controller);
 void headless_queue_samples(int16_t* samples, size_t count);
 uint32_t headless_audio_frames_remaining();
+// The sample frames the headless output's retraces found nothing queued to
+// play since it started: how far a late game has left it behind the clock.
+uint64_t headless_audio_frames_behind();
 void headless_set_frequency(uint32_t rate);
 guestos::renderer::WindowHandle headless_create_window(void* gfx_data);
 

@@ -4,8 +4,9 @@
 // power-on screen (the bank load, then audio on) and for the game's frames
 // (an empty display list whenever a buffer is prepared); it starts sound
 // 0 at frame 30 and asks it to stop at frame 90, and reports every audio
-// frame's sample count with the retrace its task started at, and where in
-// the sample stream each request fell. With ZRV_SOUND_FRAMES=<n> the run
+// frame's sample count with the retrace its task started at and how far the
+// headless output had then fallen behind the retraces, and where in the
+// sample stream each request fell. With ZRV_SOUND_FRAMES=<n> the run
 // ends (a quit) after its n-th frame, however long a busy machine takes to
 // get there; its --seconds are then only a deadline.
 #include <cstdio>
@@ -33,7 +34,8 @@ constexpr uint32_t kStartFrame = 30, kStopFrame = 90;
 // Every audio frame in the order the scheduler takes its task over, noted
 // by the buffer hold's hook on the scheduler's thread (the main loop, which
 // a loaded machine holds up, sees the game's three frame slots too late):
-// its sample count, the retrace, and what went wrong with its task. The
+// its sample count, the retrace, the sample frames the headless output had
+// gone without, and what went wrong with its task. The
 // hook comes when a task is made to wait for the graphics task to give way
 // and again when the task starts; the second is not noted. A task noted
 // once the next frame was built comes after its buffer went out; a frame
@@ -41,6 +43,7 @@ constexpr uint32_t kStartFrame = 30, kStopFrame = 90;
 struct StartedFrame {
     int32_t count;
     uint32_t retrace;
+    uint64_t behind;
     const char* note;
 };
 std::mutex g_started_mutex;
@@ -56,12 +59,13 @@ void note_task_start(uint8_t* rdram, uint32_t task) {
         }
         if (slot >= 0 && slot != g_last_slot) {
             const uint32_t vi = host::get_vi_count();
+            const uint64_t behind = host::headless_audio_frames_behind();
             std::lock_guard lock(g_started_mutex);
             for (int32_t s = (g_last_slot + 1) % 3; g_last_slot >= 0 && s != slot; s = (s + 1) % 3) {
-                g_started.push_back({MEM_H(4, MEM_W(4 * s, kFrames)), vi, ", never started"});
+                g_started.push_back({MEM_H(4, MEM_W(4 * s, kFrames)), vi, behind, ", never started"});
             }
             const bool late = MEM_W(0, kFrameIndex) != (slot + 1) % 3;
-            g_started.push_back({MEM_H(4, frame), vi, late ? ", started after its buffer went out" : ""});
+            g_started.push_back({MEM_H(4, frame), vi, behind, late ? ", started after its buffer went out" : ""});
             g_last_slot = slot;
         }
     }
@@ -78,7 +82,8 @@ struct AudioFrames {
         std::lock_guard lock(g_started_mutex);
         for (; next < g_started.size(); ++next) {
             const StartedFrame& f = g_started[next];
-            std::printf("[sound] audio frame %d at retrace %u%s\n", f.count, f.retrace, f.note);
+            std::printf("[sound] audio frame %d at retrace %u behind %llu%s\n", f.count, f.retrace,
+                        (unsigned long long)f.behind, f.note);
             started += uint64_t(f.count);
         }
         samples = started;
