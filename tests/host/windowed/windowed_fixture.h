@@ -460,12 +460,13 @@ protected:
         WindowedProgram::TearDown();
     }
 
-    // The program on the display, once it reads its schedule.
-    void start_with_pad(const std::vector<std::string>& args, const XServer& x) {
+    // The program on the display, once it reads its schedule (within the
+    // time).
+    void start_with_pad(const std::vector<std::string>& args, const XServer& x, std::chrono::seconds within = 300s) {
         game_ = start(args, env({{"DISPLAY", x.name()}, {"SCHEDULED_PAD_FIFO", file("pad").string()}}));
         ASSERT_GT(game_, 0);
         // The program's reader opens its end once it runs.
-        for (auto deadline = std::chrono::steady_clock::now() + 300s;
+        for (auto deadline = std::chrono::steady_clock::now() + within;
              pad_ < 0 && std::chrono::steady_clock::now() < deadline; std::this_thread::sleep_for(20ms)) {
             pad_ = open(file("pad").c_str(), O_WRONLY | O_NONBLOCK);
         }
@@ -554,14 +555,17 @@ protected:
     }
 
     // The program on an X server of its own, the pointer away from where
-    // the window opens (it hovers nothing), its window shown.
-    void start_shown(XServer& x, const std::vector<std::string>& args, const std::string& title) {
+    // the window opens (it hovers nothing), its window shown (each within
+    // the time).
+    void start_shown(XServer& x, const std::vector<std::string>& args, const std::string& title,
+                     std::chrono::seconds within = 300s) {
         x_ = &x;
         XWarpPointer(x.display(), 0, DefaultRootWindow(x.display()), 0, 0, 0, 0, 2, 2);
         XSync(x.display(), False);
-        ASSERT_NO_FATAL_FAILURE(start_with_pad(args, x));
+        ASSERT_NO_FATAL_FAILURE(start_with_pad(args, x, within));
         title_ = title;
-        ASSERT_NE(x.wait_for(title_), 0u) << read_text(file("stderr.txt"));
+        ASSERT_NE(x.wait_for(title_, within), 0u) << "waited " << within.count() << " s for the window \"" << title_
+                                                  << "\"\n" << read_text(file("stderr.txt"));
     }
     // The same without a stored ROM: the window's title says so.
     void start_without_rom(XServer& x) {

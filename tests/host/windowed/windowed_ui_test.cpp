@@ -382,18 +382,78 @@ void type(XServer& x, Window w, const std::string& text) {
 
 // A shot of the window once two in a row agree, and differ from the shot
 // given, within the time.
-rhi_test::Screenshot steady(XServer& x, Window w, const rhi_test::Screenshot* unlike) {
+rhi_test::Screenshot steady(XServer& x, Window w, const rhi_test::Screenshot* unlike, const std::string& what,
+                            std::chrono::seconds within) {
     rhi_test::Screenshot last, shot;
     std::string error;
-    for (auto deadline = std::chrono::steady_clock::now() + 300s; std::chrono::steady_clock::now() < deadline;) {
+    for (auto deadline = std::chrono::steady_clock::now() + within; std::chrono::steady_clock::now() < deadline;) {
         std::this_thread::sleep_for(100ms);
         if (!rhi_test::screenshotWindow(x.name(), w, shot, error)) continue;
         const bool same = !last.rgb.empty() && last.rgb == shot.rgb;
         if (same && (unlike == nullptr || unlike->rgb != shot.rgb)) return shot;
         last = shot;
     }
-    ADD_FAILURE() << "the window never settled";
+    ADD_FAILURE() << "waited " << within.count() << " s for " << what << " to settle";
     return shot;
+}
+
+// The text selected in the display's programs (the primary selection), as
+// its owner gives it within the time; empty when none is given.
+std::string selected_text(XServer& x, std::chrono::seconds within) {
+    Display* d = x.display();
+    const Window me = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 1, 1, 0, 0, 0);
+    const Atom utf8 = XInternAtom(d, "UTF8_STRING", False), into = XInternAtom(d, "ZRV_TEST_SELECTION", False);
+    XConvertSelection(d, XA_PRIMARY, utf8, into, me, CurrentTime);
+    XFlush(d);
+    std::string text;
+    XEvent e{};
+    for (auto deadline = std::chrono::steady_clock::now() + within; std::chrono::steady_clock::now() < deadline;
+         std::this_thread::sleep_for(20ms)) {
+        if (!XCheckTypedWindowEvent(d, me, SelectionNotify, &e)) continue;
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* bytes = nullptr;
+        if (e.xselection.property != None &&
+            XGetWindowProperty(d, me, into, 0, 4096, True, AnyPropertyType, &type, &format, &count, &after, &bytes) ==
+                Success &&
+            bytes != nullptr) {
+            text.assign(reinterpret_cast<const char*>(bytes), count);
+        }
+        if (bytes != nullptr) XFree(bytes);
+        break;
+    }
+    XDestroyWindow(d, me);
+    return text;
+}
+
+// A path typed into a GTK file chooser's location field: the "/" opens the
+// field, and keys typed while GTK opens it are lost, so the rest goes in
+// once the chooser shows it. The field's text is then checked (Ctrl+A
+// selects it whole, and GTK makes it the primary selection) and typed
+// again over the selection while it is not the path. Returns the text the
+// field last held.
+std::string type_location(XServer& x, Window chooser, const rhi_test::Screenshot& drawn, const std::string& path,
+                          std::chrono::seconds within) {
+    type(x, chooser, path.substr(0, 1));
+    steady(x, chooser, &drawn, "the chooser's location field", within);
+    type(x, chooser, path.substr(1));
+    Display* d = x.display();
+    const KeyCode control = XKeysymToKeycode(d, XK_Control_L), a = XKeysymToKeycode(d, XK_a);
+    std::string held;
+    for (int tries = 0; tries < 3 && held != path; ++tries) {
+        if (tries > 0) type(x, chooser, path);
+        x.focus(chooser);
+        XTestFakeKeyEvent(d, control, True, CurrentTime);
+        XTestFakeKeyEvent(d, a, True, CurrentTime);
+        XTestFakeKeyEvent(d, a, False, CurrentTime);
+        XTestFakeKeyEvent(d, control, False, CurrentTime);
+        XSync(d, False);
+        for (auto deadline = std::chrono::steady_clock::now() + within / 4;
+             (held = selected_text(x, within / 4)) != path && std::chrono::steady_clock::now() < deadline;)
+            std::this_thread::sleep_for(100ms);
+    }
+    return held;
 }
 
 // The share of the window's pixels outside the box, in the screen's shot,
@@ -444,30 +504,37 @@ TEST_F(WindowedUi, LoadRomWithAWrongFileShowsOneMessageBox) {
          "This ROM is not the correct game."},
         {PAD_GAME_UNHASHED_PATH, no_hash, no_hash},
     };
+    // Each case's waits end within its share of ctest's limit, saying what
+    // they waited for.
     for (const Case& c : cases) {
         SCOPED_TRACE(c.program);
+        const auto deadline = std::chrono::steady_clock::now() + 130s;
+        auto left = [&] {
+            return std::max(5s, std::chrono::duration_cast<std::chrono::seconds>(deadline - std::chrono::steady_clock::now()));
+        };
         fs::copy_file(c.program, exe_, fs::copy_options::overwrite_existing);
         XServer x(dir_);
         ASSERT_NE(x.display(), nullptr) << "no X server could be started";
-        ASSERT_NO_FATAL_FAILURE(start_shown(x, {}, std::string(kTitle) + " - " + c.notice));
-        ASSERT_NO_FATAL_FAILURE(wait_for_shot("launcher", launcher_fault));
+        ASSERT_NO_FATAL_FAILURE(start_shown(x, {}, std::string(kTitle) + " - " + c.notice, left()));
+        ASSERT_NO_FATAL_FAILURE(wait_for_shot("launcher", launcher_fault, left()));
         const rhi_test::Screenshot launcher = shot;
         const Window w = x.find(title_);
         // By keys: Return on "Load ROM", the path typed into the chooser
         // and Return there.
         x.key(w, XK_Return);
-        const Window chooser = x.wait_for("Open");
-        ASSERT_NE(chooser, 0u) << "no chooser";
-        // Keys go to a chooser that has drawn itself, and Return once it
-        // shows what was typed.
-        const rhi_test::Screenshot drawn = steady(x, chooser, nullptr);
-        type(x, chooser, (dir_ / "other.z64").string());
-        steady(x, chooser, &drawn);
+        const Window chooser = x.wait_for("Open", left());
+        ASSERT_NE(chooser, 0u) << "waited for the chooser until the case's 130 s were up";
+        // Keys go to a chooser that has drawn itself, and Return once its
+        // field holds the path.
+        const rhi_test::Screenshot drawn = steady(x, chooser, nullptr, "the chooser", left());
+        const std::string path = (dir_ / "other.z64").string();
+        ASSERT_EQ(type_location(x, chooser, drawn, path, left()), path) << "the chooser's location field";
         x.key(chooser, XK_Return);
 
         // The box has the program's name for its title.
-        const Window box = x.wait_for(kTitle);
-        ASSERT_NE(box, 0u) << read_text(dir_ / "stdout.txt") << read_text(dir_ / "stderr.txt");
+        const Window box = x.wait_for(kTitle, left());
+        ASSERT_NE(box, 0u) << "waited for the message box until the case's 130 s were up\n"
+                           << read_text(dir_ / "stdout.txt") << read_text(dir_ / "stderr.txt");
         rhi_test::Screenshot screen, seen;
         std::string error;
         ASSERT_TRUE(rhi_test::screenshotWindow(x.name(), DefaultRootWindow(x.display()), screen, error)) << error;
@@ -475,15 +542,13 @@ TEST_F(WindowedUi, LoadRomWithAWrongFileShowsOneMessageBox) {
         // Behind the box the launcher is drawn again: the closed chooser's
         // light picture is gone from the window around the box.
         EXPECT_LT(light_around(x, w, box, screen), 0.05) << "the chooser's picture stays behind the box";
-        ASSERT_TRUE(x.screenshot(kTitle, seen, error)) << error;
+        ASSERT_TRUE(x.screenshot(kTitle, seen, error, left())) << error;
         // GTK's light box with dark text, over the window's middle.
         expect_a_message_box(x, box, seen);
 
         // Enter closes it; the launcher stays, and no second box comes.
         x.key(box, XK_Return);
-        for (auto deadline = std::chrono::steady_clock::now() + 300s;
-             x.find(kTitle) != 0 && std::chrono::steady_clock::now() < deadline;)
-            std::this_thread::sleep_for(100ms);
+        while (x.find(kTitle) != 0 && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(100ms);
         EXPECT_EQ(x.find(kTitle), 0u) << "the box is still there";
         std::this_thread::sleep_for(1s);
         EXPECT_EQ(x.find(kTitle), 0u) << "a second box";
@@ -491,9 +556,9 @@ TEST_F(WindowedUi, LoadRomWithAWrongFileShowsOneMessageBox) {
         const size_t at = err.find(copy);
         EXPECT_NE(at, std::string::npos) << err;
         EXPECT_EQ(err.find(copy, at + 1), std::string::npos) << err;
-        ASSERT_NO_FATAL_FAILURE(wait_for_shot("launcher after the box", launcher_fault));
+        ASSERT_NO_FATAL_FAILURE(wait_for_shot("launcher after the box", launcher_fault, left()));
         x.request_close(w);
-        EXPECT_EQ(wait_for_exit(), 0) << read_text(dir_ / "stderr.txt");
+        EXPECT_EQ(wait_for_exit(left()), 0) << "waited for the program's end\n" << read_text(dir_ / "stderr.txt");
         close(pad_);
         pad_ = -1;
         pad_reports_ = 0;
