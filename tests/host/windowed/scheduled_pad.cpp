@@ -14,6 +14,8 @@
 //                 them overlap (page_texts.h), before the report
 //   values        "[values] ..." with the settings the quit tests change
 //   prompt        the shared prompt's words, or that it is hidden
+//   mod list      "[mod list] <scroll top> of <largest scroll top>" for
+//                 the live mod menu's list, "[mod list] none" without one
 // Each finished command is reported on the standard output as
 // "[pad] <command>"; one that fails as "[pad] failed: <command>: <reason>".
 #include "scheduled_pad.h"
@@ -37,6 +39,7 @@
 #include "rml/element.h"
 #include "zrv/config/config.h"
 #include "zrvinput/profiles.h"
+#include "zrvui/menus/mod_menu.h"
 #include "zrvui/menus/settings_modal.h"
 #include "zrvui/prompts.h"
 #include "zrvui/ui_driver.h"
@@ -80,6 +83,17 @@ std::string values() {
     const zrv::config::Config* graphics = zrvui::config::lookup_config("graphics");
     out += "cleared " + std::to_string(cleared) + ", ";
     return out + (graphics != nullptr && graphics->has_pending_changes() ? "graphics pending" : "graphics applied");
+}
+
+std::string mod_list_scroll() {
+    std::lock_guard lock(zrvui::ui_mutex());
+    zrvui::ModMenu* menu = zrvui::get_active_mod_menu();
+    if (menu == nullptr || menu->list_scroll_container == nullptr) return "none";
+    Rml::Element* list = menu->list_scroll_container->get_rml_element();
+    char text[80];
+    std::snprintf(text, sizeof text, "%.1f of %.1f", list->GetScrollTop(),
+                  list->GetScrollHeight() - list->GetClientHeight());
+    return text;
 }
 
 std::string attach(SDL_Joystick*& pad) {
@@ -143,6 +157,8 @@ void run(const std::string& fifo) {
             std::printf("[values] %s\n", values().c_str());
         } else if (line == "prompt") {
             std::fputs(page_texts::prompt_report().c_str(), stdout);
+        } else if (line == "mod list") {
+            std::printf("[mod list] %s\n", mod_list_scroll().c_str());
         } else {
             failure = "unknown command";
         }

@@ -6,6 +6,7 @@
 #include <X11/keysym.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 
@@ -427,16 +428,32 @@ TEST_F(WindowedScroll, TheWheelScrollsAThousandEntryModList) {
         for (int i = 0; i < count; i++) wheel(x, down);
         pointer_to(x, w, kWidth - 200, kHeight / 2);
     };
-    // Down to the end: further notches move nothing.
+    // The list's scroll position as the program reports it, and whether
+    // it is at its end.
+    auto scroll = [&](float& at, float& end) {
+        pad("mod list");
+        const std::string out = read_text(file("stdout.txt"));
+        const size_t line = out.rfind("[mod list] ");
+        at = -1, end = 0;
+        return line != std::string::npos && std::sscanf(out.c_str() + line, "[mod list] %f of %f", &at, &end) == 2 &&
+               end > 0 && at >= end - 0.5f;
+    };
+    // Down to the end: further notches move nothing. The wheel's notches
+    // are handled over many frames on a loaded machine, so the end is the
+    // one the program reports.
     notches(true, 4000);
-    ASSERT_NO_FATAL_FAILURE(wait_for_shot("wheel down", [&](const rhi_test::Screenshot& s) -> std::string {
-        return list_moved(top, s) ? "" : "the list has not moved";
-    }));
+    float at = 0, end = 0;
+    for (auto deadline = std::chrono::steady_clock::now() + 200s; !scroll(at, end);) {
+        ASSERT_LT(std::chrono::steady_clock::now(), deadline)
+            << "waited 200 s for the mod list to reach its end: at " << at << " of " << end;
+        std::this_thread::sleep_for(100ms);
+    }
     ASSERT_NO_FATAL_FAILURE(list_settled("end"));
-    const rhi_test::Screenshot end = shot;
+    const rhi_test::Screenshot at_end = shot;
     notches(true, 10);
     ASSERT_NO_FATAL_FAILURE(list_settled("past the end"));
-    EXPECT_FALSE(list_moved(end, shot)) << "the list was not at its end";
+    EXPECT_FALSE(list_moved(at_end, shot)) << "the list was not at its end";
+    EXPECT_TRUE(scroll(at, end)) << "at " << at << " of " << end;
     // Up again to the top, as it was.
     notches(false, 4000);
     ASSERT_NO_FATAL_FAILURE(wait_for_shot("wheel to the top", [&](const rhi_test::Screenshot& s) -> std::string {
