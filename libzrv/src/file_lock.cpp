@@ -70,6 +70,9 @@ struct FileSaves {
     // after the one before.
     bool handed = false;
     Clock::time_point quiet_until;
+    // The process whose write set the pause: a forked child, another
+    // program, takes no pause of its parent's (nor a thread for it).
+    pid_t quiet_pid = 0;
 };
 
 struct DeferredSaves {
@@ -326,6 +329,7 @@ void serve_file(const fs::path& path, bool own_thread) {
         file.done_id = id;
         file.done_result = result;
         file.quiet_until = Clock::now() + kRelockPause;
+        file.quiet_pid = ::getpid();
         saves.changed.notify_all();
     }
     file.served = false;
@@ -361,7 +365,7 @@ bool with_file_lock(const fs::path& path, std::function<bool()> update) {
         return true;
     }
     // At the end the pause would only delay this program: it saves no more.
-    if (!file.served && (saves.ending || Clock::now() >= file.quiet_until)) {
+    if (!file.served && (saves.ending || Clock::now() >= file.quiet_until || file.quiet_pid != ::getpid())) {
         // In flight from here: the end waits for it.
         file.served = true;
         file.running = true;
@@ -385,6 +389,7 @@ bool with_file_lock(const fs::path& path, std::function<bool()> update) {
         saves.changed.notify_all();
         if (result || thrown) {
             file.quiet_until = Clock::now() + kRelockPause;
+            file.quiet_pid = ::getpid();
             // A save another thread made meanwhile waits for the pause.
             file.served = file.waiting != nullptr || file.threaded;
             if (file.served) start_serving(path, file, guard);
