@@ -172,7 +172,10 @@ TEST(FrameLimiter, SpacesFramesAndRestartsAfterAStall) {
     int64_t now = 1'000'000'000;
     int sleeps = 0;
     host::FrameLimiter limiter(
-        30.0, [&] { return now += 1000; },  // every reading moves the clock a little
+        // Every reading moves the clock 0.1 ms, so the last 1.5 ms before a
+        // deadline take 15 readings: each one yields the processor, which
+        // on a loaded machine can take milliseconds.
+        30.0, [&] { return now += 100'000; },
         [&](int64_t when) {
             ++sleeps;
             now = when;
