@@ -326,17 +326,27 @@ private:
     std::unique_ptr<rhi_test::WindowManager> window_manager_;
 };
 
-// A GTK message box as it is seen: light, with dark text, its middle at
-// the middle of the 1920 x 1080 screen.
-inline void expect_a_message_box(XServer& x, Window box, const rhi_test::Screenshot& seen) {
+// The light and the dark pixels of a shot: a GTK box is mostly light,
+// its text dark.
+struct LightAndDark {
     size_t light = 0, dark = 0;
+};
+inline LightAndDark light_and_dark(const rhi_test::Screenshot& seen) {
+    LightAndDark n;
     for (uint32_t y = 0; y < seen.height; y++) {
         for (uint32_t column = 0; column < seen.width; column++) {
             const uint8_t* p = seen.at(column, y);
-            light += p[0] > 200 && p[1] > 200 && p[2] > 200;
-            dark += p[0] < 80 && p[1] < 80 && p[2] < 80;
+            n.light += p[0] > 200 && p[1] > 200 && p[2] > 200;
+            n.dark += p[0] < 80 && p[1] < 80 && p[2] < 80;
         }
     }
+    return n;
+}
+
+// A GTK message box as it is seen: light, with dark text, its middle at
+// the middle of the 1920 x 1080 screen.
+inline void expect_a_message_box(XServer& x, Window box, const rhi_test::Screenshot& seen) {
+    const auto [light, dark] = light_and_dark(seen);
     EXPECT_GT(light, size_t(seen.width) * seen.height / 2);
     EXPECT_GT(dark, 200u);
     XWindowAttributes a{};

@@ -1,0 +1,115 @@
+// The online dialogs of the program itself ("--mp host", "--mp join") under
+// a window manager: an invalid entry's message box, raised from inside the
+// running dialog, is drawn with its text; Return closes it and the dialog
+// stays, and Cancel ends the program.
+#include <X11/keysym.h>
+
+#include "windowed_fixture.h"
+
+namespace {
+using namespace windowed_test;
+
+// What is wrong with the box as the screen shows it: light, with dark text
+// on it, not black.
+std::string box_fault(const rhi_test::Screenshot& s) {
+    const auto [light, dark] = light_and_dark(s);
+    if (light > size_t(s.width) * s.height / 2 && dark > 100) return "";
+    return "the box is not drawn: " + std::to_string(light) + " light and " + std::to_string(dark) + " dark pixels of " +
+           std::to_string(size_t(s.width) * s.height);
+}
+
+// A dialog's controls, from its layout in dialog units (two pixels each).
+struct Point {
+    int x, y;
+};
+
+struct Case {
+    const char* mode;
+    const char* dialog;
+    const char* box;
+    Point clear;  // a field emptied and given zero, if any
+    Point press;  // the button that checks the entry
+    Point cancel;
+};
+
+class OnlineDialogBox : public WindowedProgram {
+protected:
+    void click(XServer& x, Window w, Point at) {
+        x.pointer(w, at.x, at.y);
+        std::this_thread::sleep_for(100ms);
+        x.button(1, true);
+        x.button(1, false);
+    }
+
+    void run(const Case& c) {
+        SCOPED_TRACE(c.mode);
+        XServer x(dir_);
+        ASSERT_NE(x.display(), nullptr) << x.error();
+        std::string error;
+        ASSERT_TRUE(x.start_window_manager(error)) << error;
+        const pid_t game = start({"--rom", (dir_ / "synthetic.z64").string(), "--mp", c.mode},
+                                 env({{"DISPLAY", x.name()}}));
+        ASSERT_GT(game, 0);
+        const Window dialog = x.wait_for(c.dialog, 100s);
+        ASSERT_NE(dialog, 0u) << "waited 100 s for the dialog \"" << c.dialog << "\"\n"
+                              << read_text(file("stderr.txt"));
+        if (c.clear.x != 0) {
+            click(x, dialog, c.clear);
+            for (KeySym k : {XK_End, XK_BackSpace, XK_BackSpace, XK_BackSpace, XK_BackSpace, XK_BackSpace, XK_0}) {
+                x.key(dialog, k);
+            }
+        }
+        click(x, dialog, c.press);
+        const Window box = x.wait_for(c.box, 60s);
+        ASSERT_NE(box, 0u) << "waited 60 s for the message box \"" << c.box << "\"";
+
+        // Drawn within the time, the pointer moved over it on the way.
+        rhi_test::Screenshot shot;
+        std::string fault = "no screenshot";
+        for (auto deadline = std::chrono::steady_clock::now() + 60s; std::chrono::steady_clock::now() < deadline;
+             std::this_thread::sleep_for(200ms)) {
+            x.pointer(box, 10, 10);
+            if (!x.screenshot(c.box, shot, error, 5s)) {
+                fault = error;
+                continue;
+            }
+            fault = box_fault(shot);
+            if (fault.empty()) break;
+        }
+        keep(shot, std::string(c.mode) + "-box");
+        EXPECT_EQ(fault, "") << "waited 60 s for the message box to be drawn";
+
+        x.key(box, XK_Return);
+        for (auto deadline = std::chrono::steady_clock::now() + 60s;
+             x.find(c.box) != 0 && std::chrono::steady_clock::now() < deadline;)
+            std::this_thread::sleep_for(50ms);
+        EXPECT_EQ(x.find(c.box), 0u) << "Return left the box for 60 s";
+        ASSERT_EQ(x.find(c.dialog), dialog) << "the dialog went with the box";
+
+        click(x, dialog, c.cancel);
+        siginfo_t info{};
+        for (auto deadline = std::chrono::steady_clock::now() + 60s; std::chrono::steady_clock::now() < deadline;
+             std::this_thread::sleep_for(50ms)) {
+            info = {};
+            if (waitid(P_PID, id_t(game), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid != 0) break;
+        }
+        ASSERT_NE(info.si_pid, 0) << "Cancel left the program running for 60 s";
+        EXPECT_EQ(wait_status(game), 0) << read_text(file("stderr.txt"));
+    }
+};
+
+TEST_F(OnlineDialogBox, AnInvalidEntrysBoxIsDrawnWithItsTextAndReturnLeavesTheDialog) {
+    // Host: the port field at (120, 86, 60 x 13), Host at (140, 128), Cancel
+    // at (198, 128), each 54 x 15. Join: the address left empty, Join at
+    // (140, 146), Cancel at (198, 146).
+    const Case cases[] = {
+        {"host", "Steel Fist Saga - Host an online game", "Host a game", {300, 185}, {334, 271}, {450, 271}},
+        {"join", "Steel Fist Saga - Join an online game", "Join a game", {0, 0}, {334, 307}, {450, 307}},
+    };
+    for (const Case& c : cases) {
+        run(c);
+        if (HasFatalFailure()) return;
+    }
+}
+
+}  // namespace
