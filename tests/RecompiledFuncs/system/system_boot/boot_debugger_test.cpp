@@ -299,14 +299,17 @@ protected:
     }
 
     // The attract loop's demonstration fights on arena 0 until a shot shows
-    // a fighter; then F1: the developer window, and its Debugger tab.
-    void to_the_debugger(XServer& x, const std::string& seconds) {
-        ASSERT_NE(start_game(x, {"--rom", "game.z64", "--seconds", seconds},
+    // a fighter; then F1: the developer window, and its Debugger tab. On a
+    // loaded machine the attract loop takes minutes to reach its fight, so
+    // the wait is as long as the window tests' and the program's own limit
+    // (--seconds, which ends it by the clock) outlasts the test's steps.
+    void to_the_debugger(XServer& x) {
+        ASSERT_NE(start_game(x, {"--rom", "game.z64", "--seconds", "560"},
                              {{"ZRV_BOOT_DEMO_ARENAS", "0"}, {"ZRV_INPUT_SCRIPT", "0-1:P2"}}), 0u)
             << read_text(dir_ / "stderr.txt");
         ASSERT_NO_FATAL_FAILURE(wait_for_shot("fight", [&](const rhi_test::Screenshot& s) {
-            return fighter_drawn(s) >= 0 ? "" : "no fighter";
-        }, 120s));
+            return fighter_drawn(s) >= 0 ? "" : "no fighter within 300 s";
+        }, 300s));
         x.key(window_, XK_F1);
         ASSERT_NO_FATAL_FAILURE(click_text("developer-window", "Debugger"));
     }
@@ -335,7 +338,7 @@ int fighter_drawn(const rhi_test::Screenshot& s) {
 TEST_F(BootDebugger, TheDebuggerListsTheFightersDrawCallsAndDumpsTheirTexture) {
     XServer x(dir_);
     ASSERT_NE(x.display(), nullptr) << "no X server could be started";
-    ASSERT_NO_FATAL_FAILURE(to_the_debugger(x, "200"));
+    ASSERT_NO_FATAL_FAILURE(to_the_debugger(x));
     ASSERT_NO_FATAL_FAILURE(wait_for_text("debugger", "Pause (F4)"));
 
     // Paused on a frame that shows player 2's fighter, with its draw calls
@@ -470,7 +473,7 @@ TEST_F(BootDebugger, TheDebuggerListsTheFightersDrawCallsAndDumpsTheirTexture) {
 TEST_F(BootDebugger, WhilePausedTheGameRunsOn) {
     XServer x(dir_);
     ASSERT_NE(x.display(), nullptr) << "no X server could be started";
-    ASSERT_NO_FATAL_FAILURE(to_the_debugger(x, "300"));
+    ASSERT_NO_FATAL_FAILURE(to_the_debugger(x));
     ASSERT_NO_FATAL_FAILURE(click_text("debugger", "Pause (F4)"));
     ASSERT_NO_FATAL_FAILURE(wait_for_text("paused", "Resume (F4)"));
     const std::vector<boot_report::Second> before = boot_report::seconds(read_text(dir_ / "stdout.txt"));
