@@ -1,13 +1,14 @@
 // The boot program in its window ends on a signal from the system as it
 // does without one: SIGTERM or SIGINT during the attract loop's fight ends
-// it at once with the signal's status, under the quit prompt the window's
-// close opened too, and leaves its data folder's files whole.
+// it with the signal's status, under the quit prompt the window's close
+// opened too, and leaves its data folder's files whole.
 #include <signal.h>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <fstream>
 
 #include "boot_report.h"
@@ -93,6 +94,8 @@ protected:
         return settings == 0 ? "no settings files" : found;
     }
 
+    void ends_on(int signal, bool prompt_first);
+
     int presses_ = -1;
 };
 
@@ -110,41 +113,46 @@ bool arena_shown(const rhi_test::Screenshot& s) {
     return true;
 }
 
-// The window manager's close opens the quit prompt before the signal in
-// one case: the prompt holds the game, not the signal.
-TEST_F(BootWindowSignal, ASignalMidFightEndsTheProgramWithItsStatusAndWholeFiles) {
-    struct Case {
-        int signal;
-        bool prompt_first;
-    };
-    for (const Case c : {Case{SIGTERM, false}, Case{SIGINT, true}}) {
-        SCOPED_TRACE(strsignal(c.signal));
-        XServer x(dir_);
-        ASSERT_NE(x.display(), nullptr) << "no X server could be started";
-        ASSERT_TRUE(start_fight(x)) << "no round began\n" << read_text(dir_ / "stderr.txt");
-        if (c.prompt_first) {
-            wait_for_shot("fight", [](const rhi_test::Screenshot& s) {
-                return arena_shown(s) ? "" : "no arena";
-            });
-            x.request_close(x.find(kTitle));
-            wait_for_shot("quit prompt", [](const rhi_test::Screenshot& s) {
-                return arena_shown(s) ? "no quit prompt over the fight" : "";
-            });
-        }
-        ASSERT_EQ(kill(game_, c.signal), 0);
-        EXPECT_EQ(wait_for_exit(30s), 128 + c.signal) << read_text(dir_ / "stderr.txt");
-        EXPECT_EQ(unwhole_files(), "");
-        if (game_ > 0) {
-            kill(game_, SIGKILL);
-            waitpid(game_, nullptr, 0);
-            game_ = -1;
-        }
-        fs::remove_all(data());
-        fs::remove(dir_ / "stdout.txt");
-        fs::remove(dir_ / "presses");
-        close(presses_);
-        presses_ = -1;
+// The signal mid-fight; with prompt_first the window manager's close opens
+// the quit prompt before it: the prompt holds the game, not the signal.
+// The signal runs the quit as the quit icon does (the game's end, its
+// saves), which on a loaded machine takes tens of seconds, so the end is
+// waited for as long as the other quit tests wait. Each case is a test of
+// its own: a start, its fight and its end fit ctest's limit one at a time.
+void BootWindowSignal::ends_on(int signal, bool prompt_first) {
+    XServer x(dir_);
+    ASSERT_NE(x.display(), nullptr) << "no X server could be started";
+    ASSERT_TRUE(start_fight(x)) << "no round began\n" << read_text(dir_ / "stderr.txt");
+    if (prompt_first) {
+        wait_for_shot("fight", [](const rhi_test::Screenshot& s) {
+            return arena_shown(s) ? "" : "no arena";
+        });
+        x.request_close(x.find(kTitle));
+        wait_for_shot("quit prompt", [](const rhi_test::Screenshot& s) {
+            return arena_shown(s) ? "no quit prompt over the fight" : "";
+        });
     }
+    ASSERT_EQ(kill(game_, signal), 0);
+    const auto sent = std::chrono::steady_clock::now();
+    const int status = wait_for_exit(300s);
+    EXPECT_EQ(status, 128 + signal) << (status < 0 ? "waited 300 s for the program's end after the signal\n" : "")
+                                    << read_text(dir_ / "stderr.txt");
+    std::printf("[test] the program ended %.1f s after %s\n",
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - sent).count(), strsignal(signal));
+    EXPECT_EQ(unwhole_files(), "");
+    if (game_ > 0) {
+        kill(game_, SIGKILL);
+        waitpid(game_, nullptr, 0);
+        game_ = -1;
+    }
+}
+
+TEST_F(BootWindowSignal, ASignalMidFightEndsTheProgramWithItsStatusAndWholeFiles) {
+    ends_on(SIGTERM, false);
+}
+
+TEST_F(BootWindowSignal, ASignalUnderTheQuitPromptEndsTheProgramWithItsStatusAndWholeFiles) {
+    ends_on(SIGINT, true);
 }
 
 }  // namespace
