@@ -290,6 +290,7 @@ void serve_file(const fs::path& path, bool own_thread) {
             if (taken == Taken::Busy) {
                 guard.lock();
                 file.held_elsewhere = true;
+                saves.changed.notify_all();
                 guard.unlock();
                 taken = try_lock(lock_path, lock.fd, true);
             }
@@ -409,11 +410,18 @@ bool with_file_lock(const fs::path& path, std::function<bool()> update) {
         file.served = true;
     }
     start_serving(path, file, guard);
-    // While another program holds the lock, later saves return at once.
-    const Clock::time_point until = saves.ending ? saves.end_by
-                                    : held      ? Clock::now()
-                                                : Clock::now() + kLockWait;
-    saves.changed.wait_until(guard, until, [&] { return file.done_id >= id; });
+    const auto written = [&] { return file.done_id >= id; };
+    if (saves.ending) {
+        saves.changed.wait_until(guard, saves.end_by, written);
+    } else if (!held) {
+        // Until another program is found holding the lock, only this
+        // program's own pause and write stand before this save: it waits for
+        // them as for a write of its own. Another program's lock it waits
+        // for a short while; while one holds it, later saves return at once.
+        const Clock::time_point until = Clock::now() + kLockWait;
+        saves.changed.wait(guard, [&] { return written() || file.held_elsewhere; });
+        saves.changed.wait_until(guard, until, written);
+    }
     if (file.done_id == id) return file.done_result;
     if (file.done_id > id) return true;
     if (saves.ending && Clock::now() >= saves.end_by) {

@@ -30,6 +30,7 @@
 
 #include "deadline.h"
 #include "lock_holder.h"
+#include "own_process.h"
 #include "zrv/config/config.h"
 #include "zrv/files.h"
 #include "zrv/mods/mod_context.h"
@@ -340,6 +341,31 @@ size_t count(const std::string& text, const std::string& part) {
     size_t n = 0;
     for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
     return n;
+}
+
+// A save made just after this program's own write, inside the pause it
+// keeps before it locks again, waits for its write however long that takes
+// (here longer than a save waits for another program) and says nothing of
+// another program: none holds the lock, and a read right after the save
+// finds it in the file.
+TEST_F(FileLock, ASaveBehindThisProgramsOwnWriteIsInTheFileWhenItReturns) {
+    const fs::path path = dir_ / "general.json";
+    zrvtest::in_own_process(
+        [&] {
+            const auto write = [&](const std::string& text, std::chrono::milliseconds takes) {
+                return zrv::with_file_lock(path, [=] {
+                    std::this_thread::sleep_for(takes);
+                    std::ofstream(path) << text;
+                    return true;
+                });
+            };
+            testing::internal::CaptureStderr();
+            EXPECT_TRUE(write("1", std::chrono::milliseconds(0)));
+            EXPECT_TRUE(write("2", std::chrono::milliseconds(300)));
+            EXPECT_EQ(read_text(path), "2");
+            EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+        },
+        [&] { fs::remove_all(dir_); });
 }
 
 // 200 saves made while another program holds the lock are one write once it
