@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
@@ -194,9 +195,10 @@ TEST_F(Lockstep, AfterTheHostLeavesTheGuestPlaysPlayerTwoAlone) {
 }
 
 TEST_F(Lockstep, NetDumpWritesTheInputLogAndTheHashedTicks) {
-    const std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) / "online_dump_test";
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
+    // A folder of this run's own: two runs of the suite at once share /tmp.
+    std::string pattern = (std::filesystem::path(::testing::TempDir()) / "online_dump_XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    const std::filesystem::path dir = pattern;
     host::OnlineSeams hs = seams(host_lines);
     hs.dump_folder = [dir] { return dir.string(); };
     host_ = std::make_unique<OnlineSession>(hs);
