@@ -53,11 +53,34 @@ protected:
         const Window dialog = x.wait_for(c.dialog, 100s);
         ASSERT_NE(dialog, 0u) << "waited 100 s for the dialog \"" << c.dialog << "\"\n"
                               << read_text(file("stderr.txt"));
+        // Pressed once drawn: a click before GTK has laid the dialog out
+        // lands on another control, or on none.
+        steady(x, dialog, nullptr, "the dialog", 30s);
         if (c.clear.x != 0) {
-            click(x, dialog, c.clear);
-            for (KeySym k : {XK_End, XK_BackSpace, XK_BackSpace, XK_BackSpace, XK_BackSpace, XK_BackSpace, XK_0}) {
-                x.key(dialog, k);
+            // The field's text selected whole (seen in the primary selection)
+            // before 0 is typed over it, until the field is seen to hold 0: a
+            // key taken before the click is done leaves a port the program
+            // would host on.
+            const auto selection = [&](const std::function<bool(const std::string&)>& good) {
+                select_all(x, dialog);
+                std::string text;
+                for (auto deadline = std::chrono::steady_clock::now() + 5s;
+                     !good(text = selected_text(x, 5s)) && std::chrono::steady_clock::now() < deadline;)
+                    std::this_thread::sleep_for(100ms);
+                return text;
+            };
+            const auto digits = [](const std::string& t) {
+                return !t.empty() && t.find_first_not_of("0123456789") == std::string::npos;
+            };
+            std::string held;
+            for (int tries = 0; tries < 5 && held != "0"; ++tries) {
+                if (tries > 0) std::printf("[test] the port field held \"%s\": 0 typed again\n", held.c_str());
+                click(x, dialog, c.clear);
+                if (!digits(selection(digits))) continue;
+                x.key(dialog, XK_0);
+                held = selection([](const std::string& t) { return t == "0"; });
             }
+            ASSERT_EQ(held, "0") << "the field never showed 0 in five tries";
         }
         click(x, dialog, c.press);
         const Window box = x.wait_for(c.box, 60s);

@@ -8,6 +8,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -356,6 +357,66 @@ inline void expect_a_message_box(XServer& x, Window box, const rhi_test::Screens
     XTranslateCoordinates(x.display(), box, DefaultRootWindow(x.display()), 0, 0, &left, &top, &child);
     EXPECT_NEAR(left + a.width / 2, 1920 / 2, 40);
     EXPECT_NEAR(top + a.height / 2, 1080 / 2, 40);
+}
+
+// A shot of the window once two in a row agree, and differ from the shot
+// given, within the time.
+inline rhi_test::Screenshot steady(XServer& x, Window w, const rhi_test::Screenshot* unlike, const std::string& what,
+                            std::chrono::seconds within) {
+    rhi_test::Screenshot last, shot;
+    std::string error;
+    for (auto deadline = std::chrono::steady_clock::now() + within; std::chrono::steady_clock::now() < deadline;) {
+        std::this_thread::sleep_for(100ms);
+        if (!rhi_test::screenshotWindow(x.name(), w, shot, error)) continue;
+        const bool same = !last.rgb.empty() && last.rgb == shot.rgb;
+        if (same && (unlike == nullptr || unlike->rgb != shot.rgb)) return shot;
+        last = shot;
+    }
+    ADD_FAILURE() << "waited " << within.count() << " s for " << what << " to settle";
+    return shot;
+}
+
+// Ctrl+A to the window: a GTK entry with the focus selects its text whole,
+// and GTK makes it the primary selection.
+inline void select_all(XServer& x, Window w) {
+    Display* d = x.display();
+    const KeyCode control = XKeysymToKeycode(d, XK_Control_L), a = XKeysymToKeycode(d, XK_a);
+    x.focus(w);
+    XTestFakeKeyEvent(d, control, True, CurrentTime);
+    XTestFakeKeyEvent(d, a, True, CurrentTime);
+    XTestFakeKeyEvent(d, a, False, CurrentTime);
+    XTestFakeKeyEvent(d, control, False, CurrentTime);
+    XSync(d, False);
+}
+
+// The text selected in the display's programs (the primary selection), as
+// its owner gives it within the time; empty when none is given.
+inline std::string selected_text(XServer& x, std::chrono::seconds within) {
+    Display* d = x.display();
+    const Window me = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 1, 1, 0, 0, 0);
+    const Atom utf8 = XInternAtom(d, "UTF8_STRING", False), into = XInternAtom(d, "ZRV_TEST_SELECTION", False);
+    XConvertSelection(d, XA_PRIMARY, utf8, into, me, CurrentTime);
+    XFlush(d);
+    std::string text;
+    XEvent e{};
+    for (auto deadline = std::chrono::steady_clock::now() + within; std::chrono::steady_clock::now() < deadline;
+         std::this_thread::sleep_for(20ms)) {
+        if (!XCheckTypedWindowEvent(d, me, SelectionNotify, &e)) continue;
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* bytes = nullptr;
+        if (e.xselection.property != None &&
+            XGetWindowProperty(d, me, into, 0, 4096, True, AnyPropertyType, &type, &format, &count, &after, &bytes) ==
+                Success &&
+            bytes != nullptr) {
+            text.assign(reinterpret_cast<const char*>(bytes), count);
+        }
+        if (bytes != nullptr) XFree(bytes);
+        break;
+    }
+    XDestroyWindow(d, me);
+    return text;
 }
 
 constexpr const char* kTitle = "Steel Fist Saga PC";

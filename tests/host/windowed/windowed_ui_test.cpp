@@ -380,53 +380,6 @@ void type(XServer& x, Window w, const std::string& text) {
     }
 }
 
-// A shot of the window once two in a row agree, and differ from the shot
-// given, within the time.
-rhi_test::Screenshot steady(XServer& x, Window w, const rhi_test::Screenshot* unlike, const std::string& what,
-                            std::chrono::seconds within) {
-    rhi_test::Screenshot last, shot;
-    std::string error;
-    for (auto deadline = std::chrono::steady_clock::now() + within; std::chrono::steady_clock::now() < deadline;) {
-        std::this_thread::sleep_for(100ms);
-        if (!rhi_test::screenshotWindow(x.name(), w, shot, error)) continue;
-        const bool same = !last.rgb.empty() && last.rgb == shot.rgb;
-        if (same && (unlike == nullptr || unlike->rgb != shot.rgb)) return shot;
-        last = shot;
-    }
-    ADD_FAILURE() << "waited " << within.count() << " s for " << what << " to settle";
-    return shot;
-}
-
-// The text selected in the display's programs (the primary selection), as
-// its owner gives it within the time; empty when none is given.
-std::string selected_text(XServer& x, std::chrono::seconds within) {
-    Display* d = x.display();
-    const Window me = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 1, 1, 0, 0, 0);
-    const Atom utf8 = XInternAtom(d, "UTF8_STRING", False), into = XInternAtom(d, "ZRV_TEST_SELECTION", False);
-    XConvertSelection(d, XA_PRIMARY, utf8, into, me, CurrentTime);
-    XFlush(d);
-    std::string text;
-    XEvent e{};
-    for (auto deadline = std::chrono::steady_clock::now() + within; std::chrono::steady_clock::now() < deadline;
-         std::this_thread::sleep_for(20ms)) {
-        if (!XCheckTypedWindowEvent(d, me, SelectionNotify, &e)) continue;
-        Atom type = 0;
-        int format = 0;
-        unsigned long count = 0, after = 0;
-        unsigned char* bytes = nullptr;
-        if (e.xselection.property != None &&
-            XGetWindowProperty(d, me, into, 0, 4096, True, AnyPropertyType, &type, &format, &count, &after, &bytes) ==
-                Success &&
-            bytes != nullptr) {
-            text.assign(reinterpret_cast<const char*>(bytes), count);
-        }
-        if (bytes != nullptr) XFree(bytes);
-        break;
-    }
-    XDestroyWindow(d, me);
-    return text;
-}
-
 // A path typed into a GTK file chooser's location field: the "/" opens the
 // field, and keys typed while GTK opens it are lost, so the rest goes in
 // once the chooser shows it. The field's text is then checked (Ctrl+A
@@ -438,17 +391,10 @@ std::string type_location(XServer& x, Window chooser, const rhi_test::Screenshot
     type(x, chooser, path.substr(0, 1));
     steady(x, chooser, &drawn, "the chooser's location field", within);
     type(x, chooser, path.substr(1));
-    Display* d = x.display();
-    const KeyCode control = XKeysymToKeycode(d, XK_Control_L), a = XKeysymToKeycode(d, XK_a);
     std::string held;
     for (int tries = 0; tries < 3 && held != path; ++tries) {
         if (tries > 0) type(x, chooser, path);
-        x.focus(chooser);
-        XTestFakeKeyEvent(d, control, True, CurrentTime);
-        XTestFakeKeyEvent(d, a, True, CurrentTime);
-        XTestFakeKeyEvent(d, a, False, CurrentTime);
-        XTestFakeKeyEvent(d, control, False, CurrentTime);
-        XSync(d, False);
+        select_all(x, chooser);
         for (auto deadline = std::chrono::steady_clock::now() + within / 4;
              (held = selected_text(x, within / 4)) != path && std::chrono::steady_clock::now() < deadline;)
             std::this_thread::sleep_for(100ms);
