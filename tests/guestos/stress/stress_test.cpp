@@ -166,12 +166,15 @@ TEST_F(StressTest, MessagesKeepTheirOrderUnderContention) {
 }
 
 TEST_F(StressTest, TimersDueTogetherFireByDueCountThenAddress) {
-    // 64 timers in 8 groups sharing a due count, armed in a shuffled order.
+    // 64 timers in 8 groups sharing a due count, armed in a shuffled order
+    // while the timer thread is stopped, as with interrupts off: it takes
+    // every arming first once it starts, however long the arming took.
     constexpr int kTimers = 64;
     static std::vector<uint32_t> order;
     order.clear();
     make_queue(0, kTimers);
-    uint64_t base = get_count() + 200 * (kCountsPerSecond / 1000);  // all armed by then
+    stop_timer_thread();
+    uint64_t base = get_count() + 200 * (kCountsPerSecond / 1000);
     std::vector<int> arm(kTimers);
     for (int i = 0; i < kTimers; ++i) {
         arm[i] = i;
@@ -195,6 +198,7 @@ TEST_F(StressTest, TimersDueTogetherFireByDueCountThenAddress) {
         expected.push_back({value, t});
     }
     std::sort(expected.begin(), expected.end());
+    start_timer_thread(rdram());
     create(0, idle_entry, 0);
     create(1,
            [](uint8_t* rdram, zrv_context*) {

@@ -265,8 +265,10 @@ TEST_F(TimersTest, ArmingAgainReplacesTheOldDueTime) {
 }
 
 TEST_F(TimersTest, EqualDueCountsFireInAddressOrder) {
-    // Armed in the order given; due in 200 ms (all armed by then), except
-    // timer 6, due earlier.
+    // Armed in the order given, due in 200 ms except timer 6, due earlier,
+    // while the timer thread is stopped, as with interrupts off: it takes
+    // every arming first once it starts, however long the arming took.
+    stop_timer_thread();
     uint64_t due = get_count() + 200 * kMs;
     struct Arm {
         int timer;
@@ -277,6 +279,7 @@ TEST_F(TimersTest, EqualDueCountsFireInAddressOrder) {
         fill(timer_addr(a.timer), a.value, static_cast<uint32_t>(a.timer));
         add_timer(timer_addr(a.timer));
     }
+    start_timer_thread(rdram());
     run([](uint8_t* rdram) {
         for (int i = 0; i < 5; ++i) {
             receive_blocking(rdram);
