@@ -89,12 +89,7 @@ protected:
 
     // A press and release of the left button at the point, the pointer
     // left there.
-    void click(int px, int py) {
-        x_->pointer(w_, px, py);
-        std::this_thread::sleep_for(100ms);
-        x_->button(1, true);
-        x_->button(1, false);
-    }
+    void click(int px, int py) { x_->click(w_, px, py); }
     void wait_details(const std::string& what, bool alpha) {
         ASSERT_NO_FATAL_FAILURE(wait_for_shot(
             what,

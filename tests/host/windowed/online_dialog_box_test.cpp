@@ -34,15 +34,18 @@ struct Case {
 
 class OnlineDialogBox : public WindowedProgram {
 protected:
-    void click(XServer& x, Window w, Point at) {
-        x.pointer(w, at.x, at.y);
-        std::this_thread::sleep_for(100ms);
-        x.button(1, true);
-        x.button(1, false);
-    }
+    void click(XServer& x, Window w, Point at) { x.click(w, at.x, at.y); }
 
     void run(const Case& c) {
         SCOPED_TRACE(c.mode);
+        // Each wait takes what is left of the case's time, so that both
+        // cases end inside ctest's limit, each failure saying what it
+        // waited for.
+        const auto end = std::chrono::steady_clock::now() + kCaseTime;
+        const auto left = [&](std::chrono::seconds most) {
+            const auto rest = std::chrono::ceil<std::chrono::seconds>(end - std::chrono::steady_clock::now());
+            return std::clamp(rest, std::chrono::seconds(1), most);
+        };
         XServer x(dir_);
         ASSERT_NE(x.display(), nullptr) << x.error();
         std::string error;
@@ -50,12 +53,11 @@ protected:
         const pid_t game = start({"--rom", (dir_ / "synthetic.z64").string(), "--mp", c.mode},
                                  env({{"DISPLAY", x.name()}}));
         ASSERT_GT(game, 0);
-        const Window dialog = x.wait_for(c.dialog, 100s);
-        ASSERT_NE(dialog, 0u) << "waited 100 s for the dialog \"" << c.dialog << "\"\n"
-                              << read_text(file("stderr.txt"));
+        const Window dialog = x.wait_for(c.dialog, left(100s));
+        ASSERT_NE(dialog, 0u) << "waited for the dialog \"" << c.dialog << "\"\n" << read_text(file("stderr.txt"));
         // Pressed once drawn: a click before GTK has laid the dialog out
         // lands on another control, or on none.
-        steady(x, dialog, nullptr, "the dialog", 30s);
+        steady(x, dialog, nullptr, "the dialog", left(30s));
         if (c.clear.x != 0) {
             // The field's text selected whole (seen in the primary selection)
             // before 0 is typed over it, until the field is seen to hold 0: a
@@ -64,8 +66,8 @@ protected:
             const auto selection = [&](const std::function<bool(const std::string&)>& good) {
                 select_all(x, dialog);
                 std::string text;
-                for (auto deadline = std::chrono::steady_clock::now() + 5s;
-                     !good(text = selected_text(x, 5s)) && std::chrono::steady_clock::now() < deadline;)
+                for (auto deadline = std::chrono::steady_clock::now() + left(5s);
+                     !good(text = selected_text(x, left(5s))) && std::chrono::steady_clock::now() < deadline;)
                     std::this_thread::sleep_for(100ms);
                 return text;
             };
@@ -83,16 +85,16 @@ protected:
             ASSERT_EQ(held, "0") << "the field never showed 0 in five tries";
         }
         click(x, dialog, c.press);
-        const Window box = x.wait_for(c.box, 60s);
-        ASSERT_NE(box, 0u) << "waited 60 s for the message box \"" << c.box << "\"";
+        const Window box = x.wait_for(c.box, left(60s));
+        ASSERT_NE(box, 0u) << "waited for the message box \"" << c.box << "\"";
 
         // Drawn within the time, the pointer moved over it on the way.
         rhi_test::Screenshot shot;
         std::string fault = "no screenshot";
-        for (auto deadline = std::chrono::steady_clock::now() + 60s; std::chrono::steady_clock::now() < deadline;
+        for (auto deadline = std::chrono::steady_clock::now() + left(60s); std::chrono::steady_clock::now() < deadline;
              std::this_thread::sleep_for(200ms)) {
             x.pointer(box, 10, 10);
-            if (!x.screenshot(c.box, shot, error, 5s)) {
+            if (!x.screenshot(c.box, shot, error, left(5s))) {
                 fault = error;
                 continue;
             }
@@ -100,25 +102,23 @@ protected:
             if (fault.empty()) break;
         }
         keep(shot, std::string(c.mode) + "-box");
-        EXPECT_EQ(fault, "") << "waited 60 s for the message box to be drawn";
+        EXPECT_EQ(fault, "") << "waited for the message box to be drawn";
 
         x.key(box, XK_Return);
-        for (auto deadline = std::chrono::steady_clock::now() + 60s;
+        for (auto deadline = std::chrono::steady_clock::now() + left(60s);
              x.find(c.box) != 0 && std::chrono::steady_clock::now() < deadline;)
             std::this_thread::sleep_for(50ms);
-        EXPECT_EQ(x.find(c.box), 0u) << "Return left the box for 60 s";
+        EXPECT_EQ(x.find(c.box), 0u) << "waited for Return to close the box";
         ASSERT_EQ(x.find(c.dialog), dialog) << "the dialog went with the box";
 
         click(x, dialog, c.cancel);
-        siginfo_t info{};
-        for (auto deadline = std::chrono::steady_clock::now() + 60s; std::chrono::steady_clock::now() < deadline;
-             std::this_thread::sleep_for(50ms)) {
-            info = {};
-            if (waitid(P_PID, id_t(game), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid != 0) break;
-        }
-        ASSERT_NE(info.si_pid, 0) << "Cancel left the program running for 60 s";
-        EXPECT_EQ(wait_status(game), 0) << read_text(file("stderr.txt"));
+        const int status = exit_status_within(game, left(60s));
+        ASSERT_NE(status, -1) << "waited for Cancel to end the program";
+        EXPECT_EQ(status, 0) << read_text(file("stderr.txt"));
     }
+
+    // Two cases inside ctest's 300 s.
+    static constexpr std::chrono::seconds kCaseTime{130};
 };
 
 TEST_F(OnlineDialogBox, AnInvalidEntrysBoxIsDrawnWithItsTextAndReturnLeavesTheDialog) {

@@ -49,10 +49,7 @@ protected:
         std::this_thread::sleep_for(200ms);
     }
     void click(int px, int py) {
-        x_->pointer(w_, px, py);
-        std::this_thread::sleep_for(100ms);
-        x_->button(1, true);
-        x_->button(1, false);
+        x_->click(w_, px, py);
         std::this_thread::sleep_for(100ms);
     }
 

@@ -117,6 +117,16 @@ inline int wait_status(pid_t pid) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
+// The process's exit status (128 + the signal for a signal's end) once it
+// ends within the time; -1 while it runs.
+inline int exit_status_within(pid_t pid, std::chrono::milliseconds within) {
+    for (auto deadline = std::chrono::steady_clock::now() + within;; std::this_thread::sleep_for(50ms)) {
+        int raw = 0;
+        if (waitpid(pid, &raw, WNOHANG) == pid) return WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+        if (std::chrono::steady_clock::now() >= deadline) return -1;
+    }
+}
+
 // An X server of the test's own on the first free display number.
 class XServer {
 public:
@@ -285,6 +295,14 @@ public:
     void button(unsigned number, bool down) {
         XTestFakeButtonEvent(display_, number, down ? True : False, CurrentTime);
         XSync(display_, False);
+    }
+    // A click of the left button at the point of the window, the pointer
+    // left there.
+    void click(Window w, int px, int py) {
+        pointer(w, px, py);
+        std::this_thread::sleep_for(100ms);
+        button(1, true);
+        button(1, false);
     }
 
     Window find(const std::string& title) { return find_below(DefaultRootWindow(display_), title); }
@@ -580,15 +598,9 @@ protected:
     // The program's exit status once it ends within the time; -1 when it
     // does not.
     int wait_for_exit(std::chrono::seconds within = 300s) {
-        for (auto deadline = std::chrono::steady_clock::now() + within; std::chrono::steady_clock::now() < deadline;
-             std::this_thread::sleep_for(50ms)) {
-            int raw = 0;
-            if (waitpid(game_, &raw, WNOHANG) == game_) {
-                game_ = -1;
-                return WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
-            }
-        }
-        return -1;
+        const int status = exit_status_within(game_, within);
+        if (status >= 0) game_ = -1;
+        return status;
     }
 
     pid_t game_ = -1;
@@ -647,12 +659,7 @@ protected:
 
     // A click of the left button at the point of the window, the pointer
     // left there.
-    void click_at(Window w, int px, int py) {
-        x_->pointer(w, px, py);
-        std::this_thread::sleep_for(100ms);
-        x_->button(1, true);
-        x_->button(1, false);
-    }
+    void click_at(Window w, int px, int py) { x_->click(w, px, py); }
     // Keys pressed one after another to the window.
     void keys(Window w, std::initializer_list<KeySym> list) {
         for (KeySym k : list) {
