@@ -63,14 +63,6 @@ protected:
             // before 0 is typed over it, until the field is seen to hold 0: a
             // key taken before the click is done leaves a port the program
             // would host on.
-            const auto selection = [&](const std::function<bool(const std::string&)>& good) {
-                select_all(x, dialog);
-                std::string text;
-                for (auto deadline = std::chrono::steady_clock::now() + left(5s);
-                     !good(text = selected_text(x, left(5s))) && std::chrono::steady_clock::now() < deadline;)
-                    std::this_thread::sleep_for(100ms);
-                return text;
-            };
             const auto digits = [](const std::string& t) {
                 return !t.empty() && t.find_first_not_of("0123456789") == std::string::npos;
             };
@@ -78,9 +70,9 @@ protected:
             for (int tries = 0; tries < 5 && held != "0"; ++tries) {
                 if (tries > 0) std::printf("[test] the port field held \"%s\": 0 typed again\n", held.c_str());
                 click(x, dialog, c.clear);
-                if (!digits(selection(digits))) continue;
+                if (!digits(select_all_until(x, dialog, digits, left(5s)))) continue;
                 x.key(dialog, XK_0);
-                held = selection([](const std::string& t) { return t == "0"; });
+                held = select_all_until(x, dialog, [](const std::string& t) { return t == "0"; }, left(5s));
             }
             ASSERT_EQ(held, "0") << "the field never showed 0 in five tries";
         }

@@ -437,6 +437,20 @@ inline std::string selected_text(XServer& x, std::chrono::seconds within) {
     return text;
 }
 
+// Ctrl+A pressed again and again until the primary selection is good or
+// the time is up; returns the text last selected. Under a window manager a
+// click is held until the manager lets it through, and keys pressed right
+// after it reach the window first: the click then undoes their selection.
+inline std::string select_all_until(XServer& x, Window w, const std::function<bool(const std::string&)>& good,
+                                    std::chrono::seconds within) {
+    std::string text;
+    for (auto deadline = std::chrono::steady_clock::now() + within;; std::this_thread::sleep_for(100ms)) {
+        select_all(x, w);
+        text = selected_text(x, within);
+        if (good(text) || std::chrono::steady_clock::now() >= deadline) return text;
+    }
+}
+
 constexpr const char* kTitle = "Steel Fist Saga PC";
 constexpr const char* kLavapipe = "/usr/share/vulkan/icd.d/lvp_icd.x86_64.json";
 

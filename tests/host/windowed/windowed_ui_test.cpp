@@ -394,10 +394,7 @@ std::string type_location(XServer& x, Window chooser, const rhi_test::Screenshot
     std::string held;
     for (int tries = 0; tries < 3 && held != path; ++tries) {
         if (tries > 0) type(x, chooser, path);
-        select_all(x, chooser);
-        for (auto deadline = std::chrono::steady_clock::now() + within / 4;
-             (held = selected_text(x, within / 4)) != path && std::chrono::steady_clock::now() < deadline;)
-            std::this_thread::sleep_for(100ms);
+        held = select_all_until(x, chooser, [&](const std::string& t) { return t == path; }, within / 4);
     }
     return held;
 }
