@@ -380,7 +380,7 @@ inline void expect_a_message_box(XServer& x, Window box, const rhi_test::Screens
 // A shot of the window once two in a row agree, and differ from the shot
 // given, within the time.
 inline rhi_test::Screenshot steady(XServer& x, Window w, const rhi_test::Screenshot* unlike, const std::string& what,
-                            std::chrono::seconds within) {
+                                   std::chrono::seconds within) {
     rhi_test::Screenshot last, shot;
     std::string error;
     for (auto deadline = std::chrono::steady_clock::now() + within; std::chrono::steady_clock::now() < deadline;) {
