@@ -1,10 +1,14 @@
 // The online dialogs of the program itself ("--mp host", "--mp join") under
 // a window manager: an invalid entry's message box, raised from inside the
 // running dialog, is drawn with its text; Return closes it and the dialog
-// stays, and Cancel ends the program.
+// stays, and Cancel ends the program. Run with the synthetic test game and,
+// where it is built, with the boot program and its cartridge image.
 #include <X11/keysym.h>
 
 #include "windowed_fixture.h"
+#ifdef BOOT_GAME_PATH
+#include "game_image.h"
+#endif
 
 namespace {
 using namespace windowed_test;
@@ -32,8 +36,24 @@ struct Case {
     Point cancel;
 };
 
-class OnlineDialogBox : public WindowedProgram {
+// A program the dialogs run in, and the ROM it is started with.
+struct Program {
+    const char* name;
+    const char* path;
+    const char* rom;
+    void (*write_rom)(const fs::path& path);
+};
+
+class OnlineDialogBox : public WindowedProgram, public ::testing::WithParamInterface<Program> {
 protected:
+    void SetUp() override {
+        WindowedProgram::SetUp();
+        const Program& p = GetParam();
+        if (p.write_rom == nullptr) return;
+        fs::copy_file(p.path, exe_, fs::copy_options::overwrite_existing);
+        p.write_rom(dir_ / p.rom);
+    }
+
     void click(XServer& x, Window w, Point at) { x.click(w, at.x, at.y); }
 
     void run(const Case& c) {
@@ -50,7 +70,7 @@ protected:
         ASSERT_NE(x.display(), nullptr) << x.error();
         std::string error;
         ASSERT_TRUE(x.start_window_manager(error)) << error;
-        const pid_t game = start({"--rom", (dir_ / "synthetic.z64").string(), "--mp", c.mode},
+        const pid_t game = start({"--rom", (dir_ / GetParam().rom).string(), "--mp", c.mode},
                                  env({{"DISPLAY", x.name()}}));
         ASSERT_GT(game, 0);
         const Window dialog = x.wait_for(c.dialog, left(100s));
@@ -80,8 +100,9 @@ protected:
         const Window box = x.wait_for(c.box, left(60s));
         ASSERT_NE(box, 0u) << "waited for the message box \"" << c.box << "\"";
 
-        // Drawn within the time, the pointer moved over it on the way.
-        rhi_test::Screenshot shot;
+        // Drawn within the time, in its window and on the screen, the pointer
+        // moved over it on the way.
+        rhi_test::Screenshot shot, screen;
         std::string fault = "no screenshot";
         for (auto deadline = std::chrono::steady_clock::now() + left(60s); std::chrono::steady_clock::now() < deadline;
              std::this_thread::sleep_for(200ms)) {
@@ -91,9 +112,14 @@ protected:
                 continue;
             }
             fault = box_fault(shot);
+            if (fault.empty()) {
+                fault = x.screen_area(box, screen) ? box_fault(screen) : "the screen's pixels could not be read";
+                if (!fault.empty()) fault = "on the screen, " + fault;
+            }
             if (fault.empty()) break;
         }
         keep(shot, std::string(c.mode) + "-box");
+        keep(screen, std::string(c.mode) + "-screen");
         EXPECT_EQ(fault, "") << "waited for the message box to be drawn";
 
         x.key(box, XK_Return);
@@ -113,7 +139,7 @@ protected:
     static constexpr std::chrono::seconds kCaseTime{130};
 };
 
-TEST_F(OnlineDialogBox, AnInvalidEntrysBoxIsDrawnWithItsTextAndReturnLeavesTheDialog) {
+TEST_P(OnlineDialogBox, AnInvalidEntrysBoxIsDrawnWithItsTextAndReturnLeavesTheDialog) {
     // Host: the port field at (120, 86, 60 x 13), Host at (140, 128), Cancel
     // at (198, 128), each 54 x 15. Join: the address left empty, Join at
     // (140, 146), Cancel at (198, 146).
@@ -126,5 +152,14 @@ TEST_F(OnlineDialogBox, AnInvalidEntrysBoxIsDrawnWithItsTextAndReturnLeavesTheDi
         if (HasFatalFailure()) return;
     }
 }
+
+const Program kPrograms[] = {
+    {"SyntheticGame", SYNTHETIC_GAME_PATH, "synthetic.z64", nullptr},
+#ifdef BOOT_GAME_PATH
+    {"BootProgram", BOOT_GAME_PATH, "game.z64", game_image::write_rom},
+#endif
+};
+INSTANTIATE_TEST_SUITE_P(Programs, OnlineDialogBox, ::testing::ValuesIn(kPrograms),
+                         [](const ::testing::TestParamInfo<Program>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -307,6 +307,43 @@ public:
 
     Window find(const std::string& title) { return find_below(DefaultRootWindow(display_), title); }
 
+    // What the screen shows where the shown window is (inside the screen),
+    // read from the root window. Not xwd -root: it composes its picture
+    // window by window where a window's visual is not the root's (GTK's
+    // are not), and draws such a window stacked over another black.
+    bool screen_area(Window w, rhi_test::Screenshot& shot) {
+        const Window root = DefaultRootWindow(display_);
+        XWindowAttributes a{};
+        int x = 0, y = 0;
+        Window child = 0;
+        if (XGetWindowAttributes(display_, w, &a) == 0 || a.map_state != IsViewable ||
+            !XTranslateCoordinates(display_, w, root, 0, 0, &x, &y, &child))
+            return false;
+        const int x0 = std::max(x, 0), y0 = std::max(y, 0);
+        const int x1 = std::min(x + a.width, DisplayWidth(display_, DefaultScreen(display_)));
+        const int y1 = std::min(y + a.height, DisplayHeight(display_, DefaultScreen(display_)));
+        if (x1 <= x0 || y1 <= y0) return false;
+        XImage* image = XGetImage(display_, root, x0, y0, unsigned(x1 - x0), unsigned(y1 - y0), AllPlanes, ZPixmap);
+        if (image == nullptr) return false;
+        const auto channel = [](unsigned long pixel, unsigned long mask) {
+            return uint8_t((pixel & mask) >> __builtin_ctzl(mask));
+        };
+        shot.width = uint32_t(x1 - x0);
+        shot.height = uint32_t(y1 - y0);
+        shot.rgb.resize(size_t(shot.width) * shot.height * 3);
+        for (uint32_t row = 0; row < shot.height; ++row) {
+            for (uint32_t column = 0; column < shot.width; ++column) {
+                const unsigned long p = XGetPixel(image, int(column), int(row));
+                uint8_t* out = &shot.rgb[(size_t(row) * shot.width + column) * 3];
+                out[0] = channel(p, image->red_mask);
+                out[1] = channel(p, image->green_mask);
+                out[2] = channel(p, image->blue_mask);
+            }
+        }
+        XDestroyImage(image);
+        return true;
+    }
+
     // The window manager's close request.
     void request_close(Window w) {
         XEvent close{};
@@ -466,21 +503,27 @@ inline size_t changed(const rhi_test::Screenshot& a, const rhi_test::Screenshot&
     return n;
 }
 
+// The running test's name for a file name (a parameterized test's holds a
+// slash).
+inline std::string test_name() {
+    std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::replace(name.begin(), name.end(), '/', '-');
+    return name;
+}
+
 // With ZRV_KEEP_SCREENSHOTS naming a folder, the screenshots a test probes
 // are written there as PNG files, named by the test and the probe.
 inline void keep(const rhi_test::Screenshot& shot, const std::string& what) {
     const char* folder = std::getenv("ZRV_KEEP_SCREENSHOTS");
     if (folder == nullptr || shot.rgb.empty()) return;
-    const std::string path = std::string(folder) + "/" +
-                             ::testing::UnitTest::GetInstance()->current_test_info()->name() + "-" + what + ".png";
+    const std::string path = std::string(folder) + "/" + test_name() + "-" + what + ".png";
     stbi_write_png(path.c_str(), int(shot.width), int(shot.height), 3, shot.rgb.data(), int(shot.width) * 3);
 }
 
 class WindowedProgram : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("zrv_windowed_" + std::to_string(getpid()) + "_" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir_ = fs::temp_directory_path() / ("zrv_windowed_" + std::to_string(getpid()) + "_" + test_name());
         fs::remove_all(dir_);
         fs::create_directories(dir_ / "bin");
         exe_ = dir_ / "bin" / "game";
