@@ -76,7 +76,7 @@ ZRV_FUNC void func_803F0F30_s11(uint8_t* __restrict rdram, zrv_context* __restri
     constexpr int32_t kImages = int32_t(0x803FBA94);
     StackFrame<0x28, 3>::enter(rdram, ctx);
     load_images(rdram, ctx, int32_t(0x803F1380), kImages, int32_t(0x803FC510), 0x6000);
-    make_object(rdram, ctx, int32_t(0x803F1230), kImages);
+    make_object_with_slot(rdram, ctx, int32_t(0x803F1230), kImages);
     ctx->r8 = MEM_W(GameObject::flags, ctx->r2);
     MEM_W(GameObject::flags, ctx->r2) = S32(ctx->r8 | 0x1);
     call2(rdram, ctx, func_8000126C, S32(ctx->r2), object_list_88);
@@ -84,7 +84,7 @@ ZRV_FUNC void func_803F0F30_s11(uint8_t* __restrict rdram, zrv_context* __restri
     call1(rdram, ctx, func_8006E490, 6);
     ctx->r16 = MEM_W(0, ADD32(int32_t(0x803FC4DC), S32(ctx->r2) * 4));  // descriptor table
     for (ctx->r17 = 0; ctx->r17 < 4; ctx->r17 = ADD32(ctx->r17, 1)) {
-        make_object(rdram, ctx, MEM_W(0, ADD32(ctx->r16, S32(ctx->r17) * 4)), kImages);
+        make_object_with_slot(rdram, ctx, MEM_W(0, ADD32(ctx->r16, S32(ctx->r17) * 4)), kImages);
         ctx->r18 = ctx->r2;
         MEM_H(GameObject::pos_x, ctx->r18) = int16_t(MEM_H(0, ADD32(int32_t(0x803FC4F8), S32(ctx->r17) * 2)) + MEM_H(0, kLayerD4));
         MEM_H(GameObject::pos_y, ctx->r18) = int16_t(MEM_H(0, floor_y) - 75);
@@ -189,7 +189,7 @@ ZRV_FUNC void func_803F10B4_s15(uint8_t* __restrict rdram, zrv_context* __restri
     ctx->r16 = ctx->r5;
     ctx->r17 = ctx->r6;
     ctx->r18 = ctx->r7;
-    make_object(rdram, ctx, S32(ctx->r4), kImages15);
+    make_object_with_slot(rdram, ctx, S32(ctx->r4), kImages15);
     MEM_H(GameObject::pos_x, ctx->r2) = int16_t(ADD32(MEM_H(0, kLayerC4), ctx->r16));
     MEM_H(GameObject::pos_y, ctx->r2) = int16_t(ctx->r17);
     MEM_H(GameObject::sort_key, ctx->r2) = int16_t(ctx->r18);

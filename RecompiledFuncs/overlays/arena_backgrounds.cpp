@@ -51,11 +51,11 @@ ZRV_FUNC void func_803F0F30_s19(uint8_t* __restrict rdram, zrv_context* __restri
     MEM_W(0x440, current(rdram)) = 10;
     MEM_W(0x444, current(rdram)) = -1;
     while (MEM_W(0x440, current(rdram)) != 0) {
-        make_object(rdram, ctx, int32_t(0x803F12B8), kImages);
+        make_object_with_slot(rdram, ctx, int32_t(0x803F12B8), kImages);
         ctx->r16 = ctx->r2;
         place(rdram, ctx->r16, MEM_H(0x446, current(rdram)) + 10, 184);
         call2(rdram, ctx, func_8000126C, S32(ctx->r16), object_list_a0);
-        make_object(rdram, ctx, int32_t(0x803F1284), kImages);
+        make_object_with_slot(rdram, ctx, int32_t(0x803F1284), kImages);
         place(rdram, ctx->r2, MEM_H(GameObject::pos_x, ctx->r16) + 5, MEM_H(GameObject::pos_y, ctx->r16) - 10);
         call2(rdram, ctx, func_8000126C, S32(ctx->r2), object_list_a0);
         start_process(rdram, ctx, kBackdropGroup, int32_t(0x803F1168));
@@ -103,7 +103,7 @@ ZRV_FUNC void func_803F6548_s21(uint8_t* __restrict rdram, zrv_context* __restri
     StackFrame<0x20, 2>::enter(rdram, ctx);
     ctx->r16 = ctx->r4;
     ctx->r17 = ctx->r5;
-    make_object(rdram, ctx, int32_t(0x803F0F84), int32_t(0x803F5B34));
+    make_object_with_slot(rdram, ctx, int32_t(0x803F0F84), int32_t(0x803F5B34));
     place(rdram, ctx->r2, S32(ctx->r16), S32(ctx->r17));
     ctx->r16 = ctx->r2;
     call2(rdram, ctx, func_8000126C, S32(ctx->r16), object_list_c8);
@@ -272,7 +272,7 @@ ZRV_FUNC void func_803F10E4_s20(uint8_t* __restrict rdram, zrv_context* __restri
     ctx->r17 = ctx->r5;
     ctx->r18 = ctx->r6;
     ctx->r19 = ctx->r7;
-    make_object(rdram, ctx, int32_t(0x803F1654), kChainImages);
+    make_object_with_slot(rdram, ctx, int32_t(0x803F1654), kChainImages);
     MEM_H(GameObject::draw_flags, ctx->r2) = int16_t(MEM_HU(GameObject::draw_flags, ctx->r2) | 0x80);
     place(rdram, ctx->r2, S32(ctx->r17), S32(ctx->r18));
     MEM_W(GameObject::owner, ctx->r2) = S32(ctx->r19);

@@ -60,6 +60,20 @@ inline void take_texture_slot(uint8_t* __restrict rdram, zrv_context* __restrict
     MEM_H(recompiled::game::data::GameObject::resource, object) = int16_t(ctx->r2);
 }
 
+// The object a maker just left in v0 takes the texture slot of its
+// descriptor's image, as the game gives every object it makes before it is
+// drawn; v0 stays the object.
+inline void give_texture_slot(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t descriptor) {
+    const int32_t object = S32(ctx->r2);
+    take_texture_slot(rdram, ctx, object, MEM_W(recompiled::game::data::SpriteFrame::image, descriptor));
+    ctx->r2 = object;
+}
+
+inline void make_object_with_slot(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t descriptor, int32_t images) {
+    make_object(rdram, ctx, descriptor, images);
+    give_texture_slot(rdram, ctx, descriptor);
+}
+
 inline void start_process(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t group, int32_t entry) {
     call2(rdram, ctx, func_8005A380, group, entry);
 }

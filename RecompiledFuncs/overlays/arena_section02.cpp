@@ -128,7 +128,7 @@ ZRV_FUNC void func_803F11F4_s02(uint8_t* __restrict rdram, zrv_context* __restri
     ctx->r16 = ctx->r4;
     ctx->r17 = ctx->r5;
     ctx->r18 = ctx->r6;
-    make_object(rdram, ctx, int32_t(0x803F1A14), kImages);
+    make_object_with_slot(rdram, ctx, int32_t(0x803F1A14), kImages);
     MEM_W(GameObject::vel_x, ctx->r2) = S32(ctx->r16);
     ctx->r16 = ctx->r2;
     call2(rdram, ctx, func_803F119C_s02, S32(ctx->r17), S32(ctx->r18));
@@ -189,13 +189,13 @@ ZRV_FUNC void func_803F1488_s02(uint8_t* __restrict rdram, zrv_context* __restri
 ZRV_FUNC void func_803F1524_s02(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x20, 2>::enter(rdram, ctx);
     ctx->r16 = ctx->r4;
-    make_object(rdram, ctx, int32_t(0x803F1AEC), kImages);
+    make_object_with_slot(rdram, ctx, int32_t(0x803F1AEC), kImages);
     ctx->r17 = ctx->r2;
     MEM_H(GameObject::pos_x, ctx->r17) = int16_t(ctx->r16);
     MEM_H(GameObject::pos_y, ctx->r17) = int16_t(MEM_H(0, second_line) - 64);
     MEM_H(GameObject::sort_key, ctx->r17) = 0;
     insert(rdram, ctx, ctx->r17, object_list_c8);
-    make_object(rdram, ctx, int32_t(0x803F1ADC), kImages);
+    make_object_with_slot(rdram, ctx, int32_t(0x803F1ADC), kImages);
     ctx->r17 = ctx->r2;
     MEM_H(GameObject::pos_x, ctx->r17) = int16_t(ctx->r16 - MEM_H(0, kLayerD0) + MEM_H(0, view_x));
     MEM_H(GameObject::pos_y, ctx->r17) = int16_t(MEM_H(0, second_line) - 36);

@@ -216,7 +216,7 @@ ZRV_FUNC void func_803F102C_s04(uint8_t* __restrict rdram, zrv_context* __restri
 ZRV_FUNC void func_803F15A8_s04(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x20, 1>::enter(rdram, ctx);
     ctx->r16 = ctx->r4;
-    make_object(rdram, ctx, kFloorPiece, kImages);
+    make_object_with_slot(rdram, ctx, kFloorPiece, kImages);
     ctx->r8 = current(rdram);
     MEM_H(GameObject::pos_x, ctx->r2) = int16_t(MEM_W(kNextX, ctx->r8));
     MEM_H(GameObject::pos_y, ctx->r2) = 2296;
@@ -282,7 +282,7 @@ ZRV_FUNC void func_803F1804_s04(uint8_t* __restrict rdram, zrv_context* __restri
 // object.
 ZRV_FUNC void func_803F184C_s04(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     StackFrame<0x20, 2>::enter(rdram, ctx);
-    make_object(rdram, ctx, S32(ctx->r4), kImages);
+    make_object_with_slot(rdram, ctx, S32(ctx->r4), kImages);
     ctx->r16 = ctx->r2;
     ctx->r17 = current(rdram);
     if (MEM_W(kNextX, ctx->r17) != 0) {

@@ -85,7 +85,7 @@ ZRV_FUNC void func_803F1124_s16(uint8_t* __restrict rdram, zrv_context* __restri
     func_8002FDD4(rdram, ctx);
 
     // The screen pair, the second turned and beside the first.
-    make_object(rdram, ctx, int32_t(0x803F1998), kImages);
+    make_object_with_slot(rdram, ctx, int32_t(0x803F1998), kImages);
     ctx->r17 = ctx->r2;
     MEM_W(GameObject::flags, ctx->r17) = S32(U32(MEM_W(GameObject::flags, ctx->r17)) | 0x1);
     MEM_H(GameObject::pos_x, ctx->r17) = 0;

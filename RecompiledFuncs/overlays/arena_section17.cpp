@@ -21,13 +21,13 @@ void wait(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t frames
     call1(rdram, ctx, func_8005A88C, frames);
 }
 
-// func_8006DCD8(descriptor, image memory, 0, 0, [sp+0x10] 1): an object with
-// the descriptor's palette.
-void make_palette_object(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t descriptor) {
+// func_8006DCD8(descriptor, image memory, 0, palette key, [sp+0x10] 1): an
+// object with the key's palette, or the descriptor's own when it names one.
+void make_palette_object(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t descriptor, int32_t key) {
     ctx->r4 = descriptor;
     ctx->r5 = kImages;
     ctx->r6 = 0;
-    ctx->r7 = 0;
+    ctx->r7 = key;
     MEM_W(0x10, ctx->r29) = 1;
     func_8006DCD8(rdram, ctx);
 }
@@ -51,7 +51,8 @@ ZRV_FUNC void func_803F0F30_s17(uint8_t* __restrict rdram, zrv_context* __restri
     const int32_t objects[4][3] = {{int32_t(0x803F1BB0), 480, 176}, {int32_t(0x803F1BB0), 641, 176},
                                    {int32_t(0x803F1BC0), 480, 195}, {int32_t(0x803F1BC0), 641, 195}};
     for (const auto& o : objects) {
-        make_palette_object(rdram, ctx, o[0]);
+        make_palette_object(rdram, ctx, o[0], 0);
+        give_texture_slot(rdram, ctx, o[0]);
         place(rdram, ctx->r2, o[1], o[2]);
         call2(rdram, ctx, func_8000126C, S32(ctx->r2), object_list_b8);
     }
@@ -75,7 +76,7 @@ ZRV_FUNC void func_803F11FC_s17(uint8_t* __restrict rdram, zrv_context* __restri
     ctx->r16 = ctx->r4;
     ctx->r17 = ctx->r5;
     ctx->r18 = ctx->r6;
-    make_object(rdram, ctx, int32_t(0x803F1BD0), kImages);
+    make_object_with_slot(rdram, ctx, int32_t(0x803F1BD0), kImages);
     place(rdram, ctx->r2, S32(ctx->r17), S32(ctx->r18));
     call2(rdram, ctx, func_8000126C, S32(ctx->r2), S32(ctx->r16));
     StackFrame<0x28, 3>::leave(rdram, ctx);
@@ -124,7 +125,7 @@ ZRV_FUNC void func_803F13D4_s17(uint8_t* __restrict rdram, zrv_context* __restri
     for (; MEM_W(0, ctx->r16) != 0; ctx->r16 = ADD32(ctx->r16, 16)) {
         MEM_W(0x434, current(rdram)) = MEM_W(0, ctx->r16);
         MEM_W(0x438, current(rdram)) = MEM_W(4, ctx->r16);
-        make_palette_object(rdram, ctx, MEM_W(0x434, current(rdram)));
+        make_palette_object(rdram, ctx, MEM_W(0x434, current(rdram)), MEM_W(0x438, current(rdram)));
         place(rdram, ctx->r2, MEM_H(10, ctx->r16), MEM_H(8, ctx->r16));
         MEM_W(0x10, ctx->r29) = S32(ctx->r2);
         take_texture_slot(rdram, ctx, MEM_W(0x10, ctx->r29), MEM_W(SpriteFrame::image, MEM_W(0x434, current(rdram))));
@@ -149,8 +150,9 @@ namespace {
 
 // One procession object from the entry at s0, `x` far; the newest in s1.
 void procession_object(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t x) {
-    ctx->r8 = MEM_HU(0, ctx->r16);
-    make_palette_object(rdram, ctx, MEM_W(0, ADD32(int32_t(0x803F7D1C), SUB32(ctx->r8, 1) * 4)));
+    const int32_t descriptor = MEM_W(0, ADD32(int32_t(0x803F7D1C), SUB32(MEM_HU(0, ctx->r16), 1) * 4));
+    make_palette_object(rdram, ctx, descriptor, 0);
+    give_texture_slot(rdram, ctx, descriptor);
     ctx->r17 = ctx->r2;
     MEM_H(GameObject::id, ctx->r17) = kProcessionTag;
     MEM_W(GameObject::flags, ctx->r17) = S32(U32(MEM_W(GameObject::flags, ctx->r17)) | 0x2000);

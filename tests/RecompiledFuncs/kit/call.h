@@ -25,9 +25,10 @@ inline gpr sx(uint32_t v) {
 
 class Caller {
 public:
+    // What the test bound by address is checked as the link checks names:
+    // after each call (a binding undone before the test's end was met by
+    // the call) and at each test's end (fixed_bindings.h).
     explicit Caller(GameMemory& memory) : memory_(memory) { zrv::init_context(&ctx_); }
-    // What the test bound by address is checked as the link checks names.
-    ~Caller() { check_fixed_bindings(); }
 
     zrv_context& ctx() { return ctx_; }
 
@@ -38,6 +39,7 @@ public:
         prepare(args, stack_args);
         func(memory_.rdram(), &ctx_);
         check_saved();
+        check_fixed_bindings();
         return uint32_t(ctx_.r2);
     }
 
@@ -68,8 +70,10 @@ public:
         try {
             func(memory_.rdram(), &ctx_);
         } catch (const GuestExit& e) {
+            check_fixed_bindings();
             return e.name;
         }
+        check_fixed_bindings();
         return "returned";
     }
 

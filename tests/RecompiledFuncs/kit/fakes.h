@@ -28,8 +28,9 @@
 #include <string>
 #include <vector>
 
-#include "zrv/context.h"
+#include "fixed_bindings.h"
 #include "guestmem/guest_memory.h"
+#include "zrv/context.h"
 
 namespace kit {
 
@@ -137,10 +138,15 @@ public:
             v = r->second.front();
             r->second.pop_front();
         }
-        if (const FixedResult* f = fixed_result(name); f != nullptr) {
-            v = f->v0;
-        }
         ctx->r2 = gpr(int64_t(int32_t(v)));
+    }
+
+    // v0 = the fixed result of a function of fixed_results.def, whatever
+    // the fake left there.
+    static void answer_fixed(const char* name, zrv_context* ctx) {
+        if (const FixedResult* f = fixed_result(name); f != nullptr) {
+            ctx->r2 = gpr(int64_t(int32_t(f->v0)));
+        }
     }
 
     // a0-a3, t0-t9, at and v1 hold garbage after a call.
@@ -183,28 +189,27 @@ inline uint32_t allocate_object(uint8_t* rdram) {
 
 }  // namespace kit
 
-// Marks a definition of `name` as one that answers its fixed result, if it
-// has one: the link check finds the mark beside the definition.
-#define ZRV_KIT_ANSWERS_FIXED(name) \
+// The one form of the kit's fakes, for the kit's forms only: it records the
+// call, runs `body` (which leaves v0) and then answers the fixed result of
+// a function of fixed_results.def, whatever the body left. The mark beside
+// it, zrv_kit_fake_<name>, is what the link check accepts from a test's
+// object: only this form makes it, so a definition that carries it answers
+// the fixed result.
+#define ZRV_KIT_FORM_(name, ...)                                                    \
+    extern "C" void name(uint8_t* rdram, zrv_context* ctx) {                        \
+        ::kit::fakes().enter(#name, rdram, ctx);                                    \
+        __VA_ARGS__                                                                 \
+        ::kit::Fakes::answer_fixed(#name, ctx);                                     \
+    }                                                                               \
     extern "C" void zrv_kit_fake_##name(uint8_t*, zrv_context*) __attribute__((alias(#name)));
 
-#define ZRV_FAKE(name)                                      \
-    extern "C" void name(uint8_t* rdram, zrv_context* ctx) { \
-        ::kit::fakes().enter(#name, rdram, ctx);             \
-        ::kit::fakes().leave(#name, ctx);                    \
-    }                                                        \
-    ZRV_KIT_ANSWERS_FIXED(name)
+#define ZRV_FAKE(name) ZRV_KIT_FORM_(name, ::kit::fakes().leave(#name, ctx);)
 
 // A fake with effects of its own: the body that follows runs after the
 // call is recorded, before v0 is set as ZRV_FAKE sets it.
-#define ZRV_FAKE_DOING(name)                                                                       \
-    static void name##_effect(uint8_t* rdram, zrv_context* ctx);                                   \
-    extern "C" void name(uint8_t* rdram, zrv_context* ctx) {                                       \
-        ::kit::fakes().enter(#name, rdram, ctx);                                                   \
-        name##_effect(rdram, ctx);                                                                 \
-        ::kit::fakes().leave(#name, ctx);                                                          \
-    }                                                                                              \
-    ZRV_KIT_ANSWERS_FIXED(name)                                                                    \
+#define ZRV_FAKE_DOING(name)                                                            \
+    static void name##_effect(uint8_t* rdram, zrv_context* ctx);                        \
+    ZRV_KIT_FORM_(name, name##_effect(rdram, ctx); ::kit::fakes().leave(#name, ctx);)   \
     static void name##_effect([[maybe_unused]] uint8_t* rdram, [[maybe_unused]] zrv_context* ctx)
 
 // The object allocator, recorded.
@@ -223,18 +228,16 @@ inline uint32_t allocate_object(uint8_t* rdram) {
     }
 
 // Sleep for a0 passes (0 counts as 65536), under the tick budget.
-#define ZRV_FAKE_SLEEP(name)                                                   \
-    extern "C" void name(uint8_t* rdram, zrv_context* ctx) {                    \
-        ::kit::Fakes& f = ::kit::fakes();                                       \
-        const uint32_t n = uint32_t(ctx->r4) & 0xFFFF;                          \
-        f.enter(#name, rdram, ctx);                                             \
-        f.ticks += n == 0 ? 0x10000 : n;                                        \
-        if (f.ticks > f.tick_budget) {                                          \
-            throw ::kit::TickBudgetExceeded{f.ticks};                           \
-        }                                                                       \
-        f.leave(#name, ctx);                                                    \
-    }                                                                           \
-    ZRV_KIT_ANSWERS_FIXED(name)
+#define ZRV_FAKE_SLEEP(name)                                          \
+    ZRV_KIT_FORM_(name, {                                             \
+        ::kit::Fakes& f = ::kit::fakes();                             \
+        const uint32_t n = uint32_t(ctx->r4) & 0xFFFF;                \
+        f.ticks += n == 0 ? 0x10000 : n;                              \
+        if (f.ticks > f.tick_budget) {                                \
+            throw ::kit::TickBudgetExceeded{f.ticks};                 \
+        }                                                             \
+        f.leave(#name, ctx);                                          \
+    })
 
 // The system memcpy (a0 destination, a1 source, a2 count, ascending), memset
 // (low byte of a1 into a2 bytes from a0; nothing when a2 <= 0) and strlen,

@@ -18,6 +18,7 @@ namespace kit::fixed_bindings {
 #include "fixed_results.def"
 #undef ZRV_FIXED_RESULT
 static zrv_func_t* find_loaded(int32_t) __attribute__((weakref("_ZN3zrv8overlays20find_loaded_functionEi")));
+static void add_loaded(int32_t, zrv_func_t*) __attribute__((weakref("_ZN3zrv8overlays19add_loaded_functionEiPFvPhP11zrv_contextE")));
 
 struct Own {
     const char* name;
@@ -29,8 +30,9 @@ struct Own {
 namespace kit {
 
 // Fails the running test for each fixed-result address bound to another
-// function.
-inline void check_fixed_bindings() {
+// function; with `undo`, also takes that binding away, so that the next
+// test doesn't meet it.
+inline void check_fixed_bindings(bool undo = false) {
     using namespace fixed_bindings;
     if (find_loaded == nullptr) return;
     static const Own kOwn[] = {
@@ -44,8 +46,24 @@ inline void check_fixed_bindings() {
             ADD_FAILURE() << "0x" << std::hex << address << " is bound to a function other than " << own.name
                           << ", whose v0 is fixed (fixed_results.def): bind " << own.name
                           << " itself, the game's or its ZRV_FAKE";
+            if (undo && add_loaded != nullptr) add_loaded(int32_t(address), nullptr);
         }
     }
 }
+
+namespace fixed_bindings {
+
+// Every test program of the kit checks the bindings as each test ends,
+// whether or not the test made a Caller: a binding a test leaves fails
+// that test.
+class AtEachTestsEnd : public testing::EmptyTestEventListener {
+    void OnTestEnd(const testing::TestInfo&) override { check_fixed_bindings(true); }
+};
+inline const bool kCheckedAtEachTestsEnd = [] {
+    testing::UnitTest::GetInstance()->listeners().Append(new AtEachTestsEnd);
+    return true;
+}();
+
+}  // namespace fixed_bindings
 
 }  // namespace kit

@@ -2,9 +2,15 @@
 // function answers: the object makers func_8006DA14 and func_8006DA5C, run
 // on one fixture as their real code and as the recording fake, give the same
 // v0 (0), while the object goes to the process's +0x418; a test that scripts
-// the object as v0 fails.
+// the object as v0 fails; and a test that binds another function at such a
+// function's address fails.
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <string>
 
 #include "call.h"
 #include "fakes.h"
@@ -15,6 +21,8 @@
 ZRV_FAKE(func_8006DA14)
 ZRV_FAKE(func_80089320)
 ZRV_FAKE(func_8006DA5C)
+// The kit's one form, with a body that leaves another v0.
+ZRV_KIT_FORM_(func_80089534, ctx->r2 = 0;)
 
 namespace {
 
@@ -70,6 +78,12 @@ TEST_F(FixedResults, ScriptingAnotherAnswerFails) {
     EXPECT_EQ(c.call(func_8006DA5C), 0u);
 }
 
+// A definition that carries the mark answers the fixed result, whatever
+// its body leaves in v0.
+TEST_F(FixedResults, TheMarkComesWithTheFixedResult) {
+    EXPECT_EQ(c.call(func_80089534), 8333u);
+}
+
 // A function a test reaches by address is held to the same rule: at a
 // fixed-result address only that function's own symbol may be bound.
 TEST(FixedBindings, OnlyTheFunctionsOwnSymbolMayBeBoundAtItsAddress) {
@@ -85,6 +99,39 @@ TEST(FixedBindings, OnlyTheFunctionsOwnSymbolMayBeBoundAtItsAddress) {
         },
         "func_80089320");
     zrv::overlays::add_loaded_function(int32_t(0x80089320), nullptr);
+}
+
+// A binding a test leaves fails that test, also without a Caller, and the
+// next test doesn't meet it; one undone before the test's end fails the
+// test at the call that met it. The three tests below run in a child
+// process, in this order.
+TEST(DISABLED_LeftBinding, BindsWithoutACaller) {
+    zrv::overlays::add_loaded_function(int32_t(0x80089534), [](uint8_t*, zrv_context* ctx) { ctx->r2 = 1; });
+}
+TEST(DISABLED_LeftBinding, FollowsIt) {}
+TEST(DISABLED_LeftBinding, UndoesItAfterACall) {
+    GameMemory m;
+    Caller c{m};
+    zrv::overlays::add_loaded_function(int32_t(0x80089534), [](uint8_t*, zrv_context* ctx) { ctx->r2 = 1; });
+    c.call([](uint8_t*, zrv_context*) {});
+    zrv::overlays::add_loaded_function(int32_t(0x80089534), nullptr);
+}
+
+TEST(FixedBindings, ABindingFailsTheTestThatMadeIt) {
+    std::string out;
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    FILE* p = popen(("'" + self + "' --gtest_also_run_disabled_tests --gtest_shuffle=0 "
+                                  "--gtest_filter='DISABLED_LeftBinding.*' 2>&1")
+                        .c_str(),
+                    "r");
+    ASSERT_NE(p, nullptr);
+    std::array<char, 512> buffer{};
+    while (fgets(buffer.data(), int(buffer.size()), p) != nullptr) out += buffer.data();
+    pclose(p);
+    EXPECT_NE(out.find("[  FAILED  ] DISABLED_LeftBinding.BindsWithoutACaller ("), std::string::npos) << out;
+    EXPECT_NE(out.find("[       OK ] DISABLED_LeftBinding.FollowsIt ("), std::string::npos) << out;
+    EXPECT_NE(out.find("[  FAILED  ] DISABLED_LeftBinding.UndoesItAfterACall ("), std::string::npos) << out;
+    EXPECT_NE(out.find("0x80089534 is bound to a function other than func_80089534"), std::string::npos) << out;
 }
 
 }  // namespace

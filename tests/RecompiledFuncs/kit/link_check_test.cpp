@@ -1,11 +1,13 @@
 // The test programs' link check: a link that takes a function whose v0 is
 // fixed from a hand-written fake, or from a kit form that sets v0 itself,
 // fails and leaves no program; the kit's answering fakes and the game
-// code's own objects link.
+// code's own objects link; and the mark that the check accepts can't be
+// put beside a hand-written fake.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <filesystem>
@@ -20,20 +22,24 @@ struct Link {
     std::string messages;
 };
 
-// The check run over one object, linked as a shared library (no main, and
-// the kit's calls left to resolve at load) into `folder`.
-Link link_through_check(const fs::path& folder, const std::string& object, const std::string& game) {
-    const fs::path out = folder / "out.so";
-    const std::string command = std::string("'") + LINK_CHECK + "' '" + FIXED_RESULTS + "' '" + game + "' '" +
-                                CXX + "' -shared -o '" + out.string() + "' '" + object + "' 2>&1";
+// The command's status and what it printed.
+Link run(const std::string& command) {
     Link l;
-    FILE* p = popen(command.c_str(), "r");
+    FILE* p = popen((command + " 2>&1").c_str(), "r");
     if (p == nullptr) return l;
     std::array<char, 512> buffer{};
     while (fgets(buffer.data(), int(buffer.size()), p) != nullptr) l.messages += buffer.data();
     const int raw = pclose(p);
     l.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
     return l;
+}
+
+// The check run over one object, linked as a shared library (no main, and
+// the kit's calls left to resolve at load) into `folder`.
+Link link_through_check(const fs::path& folder, const std::string& object, const std::string& game) {
+    const fs::path out = folder / "out.so";
+    return run(std::string("'") + LINK_CHECK + "' '" + FIXED_RESULTS + "' '" + game + "' '" + CXX + "' -shared -o '" +
+               out.string() + "' '" + object + "'");
 }
 
 class LinkCheck : public testing::Test {
@@ -76,6 +82,23 @@ TEST_F(LinkCheck, OnlyFakesThatAnswerTheFixedResultLink) {
         }
         fs::remove(folder_ / "out.so");
     }
+}
+
+// The mark can't be put beside a hand-written fake: the kit has no public
+// form of it. The kit's own fakes compile with the same flags.
+TEST_F(LinkCheck, AHandWrittenFakeCantCarryTheMark) {
+    std::string flags = "-std=c++20 -fsyntax-only";
+    std::string includes = KIT_INCLUDES;
+    for (size_t start = 0; start <= includes.size();) {
+        const size_t end = std::min(includes.find('|', start), includes.size());
+        if (end > start) flags += " '-I" + includes.substr(start, end - start) + "'";
+        start = end + 1;
+    }
+    const Link kit = run(std::string("'") + CXX + "' " + flags + " '" + KIT_FAKE_SOURCE + "'");
+    EXPECT_EQ(kit.status, 0) << kit.messages;
+    const Link marked = run(std::string("'") + CXX + "' " + flags + " '" + MARKED_HAND_FAKE_SOURCE + "'");
+    EXPECT_NE(marked.status, 0) << marked.messages;
+    EXPECT_NE(marked.messages.find("marked_hand_fake.cpp:10"), std::string::npos) << marked.messages;
 }
 
 TEST_F(LinkCheck, AFailedLinkKeepsItsStatusAndMessages) {

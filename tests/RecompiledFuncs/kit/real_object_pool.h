@@ -26,12 +26,7 @@ void real_func_8006DCD8(uint8_t* rdram, zrv_context* ctx);
 void real_func_8006DC34(uint8_t* rdram, zrv_context* ctx);
 }
 
-#define ZRV_REAL_OBJECT_MAKER(name)                          \
-    extern "C" void name(uint8_t* rdram, zrv_context* ctx) { \
-        ::kit::fakes().enter(#name, rdram, ctx);             \
-        real_##name(rdram, ctx);                             \
-    }                                                        \
-    ZRV_KIT_ANSWERS_FIXED(name)
+#define ZRV_REAL_OBJECT_MAKER(name) ZRV_KIT_FORM_(name, real_##name(rdram, ctx);)
 
 namespace kit {
 

@@ -27,6 +27,7 @@ using namespace kit;
 
 // Section 0 services the column, the hook and the camera climb call.
 ZRV_FAKE(func_8000126C)
+ZRV_FAKE(func_80080538)
 ZRV_FAKE(func_8000E564)
 ZRV_FAKE(func_8000E13C)
 ZRV_FAKE(func_8000E184)

@@ -67,7 +67,7 @@ TEST_F(ArenaSection17, ChainsFollowTheirTables) {
     for (uint32_t i = 0; i < 3; ++i) {
         m.w(table + 16 * i) = 0x80300000 + 16 * i;
         m.w(0x80300000 + 16 * i) = 0x80310000 + 0x100 * i;  // the descriptor's image
-        m.w(table + 16 * i + 4) = 0x800C0000 + i;
+        m.w(table + 16 * i + 4) = 0x800C0100 + 0x100 * i;  // the palette key
         m.hu(table + 16 * i + 8) = uint16_t(50 + i);
         m.hu(table + 16 * i + 10) = uint16_t(100 * i);
         m.w(table + 16 * i + 12) = i == 1 ? 1 : 0;
@@ -93,6 +93,8 @@ TEST_F(ArenaSection17, ChainsFollowTheirTables) {
     }
     EXPECT_EQ(fakes().calls_of("func_8000E564").size(), 1u);
     EXPECT_EQ(fakes().calls_of("func_8006DCD8").at(2).a[0], 0x80300020u);
+    // Each object takes its entry's palette key.
+    for (uint32_t i = 0; i < 3; ++i) EXPECT_EQ(fakes().calls_of("func_8006DCD8").at(i).a[3], 0x800C0100 + 0x100 * i) << i;
     // Each object, turned or not, holds the texture slot of its image.
     const auto slots = fakes().calls_of("func_80080538");
     ASSERT_EQ(slots.size(), 3u);
