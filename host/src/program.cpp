@@ -322,9 +322,12 @@ int program_main(int argc, char** argv, const GameRegistration& game) {
     } catch (const zrv::StartError& e) {
         return stopped(e.what());
     }
-    // The saves are done: a signal from here ends the program at once.
+    // The saves are done: a signal from here ends the program at once. A
+    // signal's end leaves the settings that couldn't be saved to the lines
+    // the terminal already has: a box would wait for a person who may not
+    // be there.
     end_quit_signals_at_once();
-    if (!cl.headless) {
+    if (!cl.headless && quit_signal() == 0) {
         zrvui::show_save_failures_left();
     }
     if (online) {
