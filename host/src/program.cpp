@@ -304,6 +304,7 @@ int program_main(int argc, char** argv, const GameRegistration& game) {
     // The runtime stopped before any thread of its own ran, or a game start
     // failed with nothing to go back to.
     auto stopped = [&](const std::string& text) {
+        end_quit_signals_at_once();
         if (watchdog.joinable()) watchdog.detach();
         if (online) online_close();
         return fail_to_start(text);
@@ -321,7 +322,12 @@ int program_main(int argc, char** argv, const GameRegistration& game) {
     } catch (const zrv::StartError& e) {
         return stopped(e.what());
     }
-    if (!cl.headless) {
+    // The saves are done: a signal from here ends the program at once. A
+    // signal's end leaves the settings that couldn't be saved to the lines
+    // the terminal already has: a box would wait for a person who may not
+    // be there.
+    end_quit_signals_at_once();
+    if (!cl.headless && quit_signal() == 0) {
         zrvui::show_save_failures_left();
     }
     if (online) {

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
+#include <mutex>
 #include <thread>
 
 #include "zrv/runtime.h"
@@ -19,16 +20,35 @@ constexpr int kQuitSignals[] = {SIGTERM, SIGINT, SIGHUP};
 
 std::atomic<int> g_signal{0};
 static_assert(std::atomic<int>::is_always_lock_free);
+// Set once the program's end has begun (end_quit_signals_at_once).
+std::atomic<bool> g_ending{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
 // The handler's end of the self-pipe is [1]; a thread reads [0].
 int g_pipe[2] = {-1, -1};
 
-// Only async-signal-safe work: the pipe's write, or for a second signal
-// its default action.
+// Held by the quit thread while it quits, and by the end as it begins: once
+// the end has begun no quit is under way or to come. Never destroyed: the
+// end may begin while statics are destroyed.
+std::mutex& quit_mutex() {
+    static auto* mutex = new std::mutex;
+    return *mutex;
+}
+
+// The signal's default action, as soon as the handler returns (it is
+// blocked while the handler runs).
+void die_of(int number) {
+    signal(number, SIG_DFL);
+    raise(number);
+}
+
+// Only async-signal-safe work: the pipe's write, or the default action for
+// a second signal and for any once the end has begun. The signal is taken
+// before the end is looked at, and the end is marked before the signal is
+// looked at: one of the two sees the other.
 void on_quit_signal(int number) {
     int none = 0;
-    if (!g_signal.compare_exchange_strong(none, number)) {
-        signal(number, SIG_DFL);
-        raise(number);
+    if (!g_signal.compare_exchange_strong(none, number) || g_ending.load()) {
+        die_of(number);
         return;
     }
     const int saved = errno;
@@ -42,10 +62,12 @@ void quit_on_signal() {
     char byte = 0;
     while (read(g_pipe[0], &byte, 1) < 0 && errno == EINTR) {
     }
-    zrv::quit();
+    std::lock_guard lock(quit_mutex());
+    if (!g_ending.load()) zrv::quit();
 }
 
 void end_by_quit_signal() {
+    end_quit_signals_at_once();
     const int number = g_signal.load();
     if (number == 0) {
         return;
@@ -85,6 +107,11 @@ void catch_quit_signals() {
             sigaction(number, &action, nullptr);
         }
     }
+}
+
+void end_quit_signals_at_once() {
+    std::lock_guard lock(quit_mutex());
+    g_ending.store(true);
 }
 
 int quit_signal() {

@@ -345,15 +345,19 @@ void start(const Configuration& config) {
     // guest memory waits on or races with game code.
     guestos::stop_guest_threads(kGuestStopTimeoutMs);
     game_thread.join();
-    guestos::events_shutdown();
-    guestos::join_thread_cleaner_thread();
+    // The last saves come before the renderer's end, which waits for the GPU
+    // and for its compile threads of the lowest priority: a log-out or a
+    // service stop that kills the program a while after its signal must not
+    // find them unwritten. The cartridge's writes of the game, the mods'
+    // changes of the last second, then the settings saves still waiting for
+    // another program's lock, then those whose write failed and that no
+    // later save made good.
     save::join_save_thread();
-    // The mods' changes of the last second, then the settings saves still
-    // waiting for another program's lock, then those whose write failed and
-    // that no later save made good.
     mods::finish_config_saves();
     finish_deferred_saves();
     config::write_failed_saves();
+    guestos::events_shutdown();
+    guestos::join_thread_cleaner_thread();
     if (!platform::release(rdram, kGuestWindowSize)) {
         std::printf("Failed to free rdram\n");
     }

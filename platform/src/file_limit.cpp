@@ -1,5 +1,6 @@
 #include "platform/file_limit.h"
 
+#include <pthread.h>
 #include <sys/resource.h>
 
 #include <atomic>
@@ -9,8 +10,16 @@ namespace {
 
 // The soft limit before the raise; 0 while not raised.
 std::atomic<uint64_t> started_soft_limit{0};
+// What a forked child puts back: the started soft limit under the hard
+// limit of the raise. Written once, before any thread, and only read after.
+struct rlimit child_limit{};
 
 uint64_t as_count(rlim_t value) { return value == RLIM_INFINITY ? UINT64_MAX : uint64_t(value); }
+
+// In every forked child, before it runs anything else (GLib's start of
+// dbus-launch, a program of our own): the programs this one starts get the
+// limit it was started with. One system call: async-signal-safe.
+void put_back_in_child() { ::setrlimit(RLIMIT_NOFILE, &child_limit); }
 
 }  // namespace
 
@@ -22,6 +31,8 @@ uint64_t raise_open_file_limit() {
         limit.rlim_cur = limit.rlim_max;
         if (::setrlimit(RLIMIT_NOFILE, &limit) == 0 && started_soft_limit.load() == 0) {
             started_soft_limit = as_count(started);
+            child_limit = {started, limit.rlim_max};
+            ::pthread_atfork(nullptr, nullptr, put_back_in_child);
         }
     }
     return open_file_limit();

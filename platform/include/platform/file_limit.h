@@ -7,8 +7,10 @@
 namespace platform {
 
 // Raises the soft limit of open files to the hard limit; called once, first
-// thing at start, before any thread. Returns the limit now in force (0 when
-// it can't be read).
+// thing at start, before any thread. Every child forked from then on (by
+// this program or a library in it) starts with the soft limit put back, so
+// the programs it runs get the limit this one was started with. Returns the
+// limit now in force (0 when it can't be read).
 uint64_t raise_open_file_limit();
 
 // The soft limit of open files now in force (0 when it can't be read).

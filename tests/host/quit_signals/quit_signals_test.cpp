@@ -1,7 +1,8 @@
 // The program's end on SIGTERM, SIGINT and SIGHUP, each case in a process
 // of its own: the first signal asks the runtime to quit and the exit then
-// dies of it; a second one ends the process at once; SIGQUIT keeps its
-// default, and a signal ignored from the start stays ignored.
+// dies of it; a second one ends the process at once, as does any once the
+// end has begun; SIGQUIT keeps its default, and a signal ignored from the
+// start stays ignored.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -55,6 +56,34 @@ TEST_F(QuitSignals, ASecondEndsAtOnce) {
             std::_Exit(0);
         },
         ::testing::KilledBySignal(SIGINT), "");
+}
+
+// Once the end has begun (the program's saves done, or main returned and
+// statics on their way out) the runtime is asked nothing more: the signal's
+// default action ends the process there and then.
+TEST_F(QuitSignals, OnceTheEndHasBegunOneEndsAtOnceAndAsksNoQuit) {
+    static const auto signal_then_report = [] {
+        raise(SIGTERM);
+        std::_Exit(quit_asked() ? 2 : 3);
+    };
+    EXPECT_EXIT(
+        {
+            host::catch_quit_signals();
+            host::end_quit_signals_at_once();
+            signal_then_report();
+        },
+        ::testing::KilledBySignal(SIGTERM), "")
+        << "with the end marked";
+    // Registered before the program's own handler, so run after it.
+    EXPECT_EXIT(
+        {
+            std::atexit([] { signal_then_report(); });
+            host::end_by_quit_signal_at_exit();
+            host::catch_quit_signals();
+            std::exit(0);
+        },
+        ::testing::KilledBySignal(SIGTERM), "")
+        << "during the exit";
 }
 
 TEST_F(QuitSignals, SigquitAndAnIgnoredSignalAreLeftAlone) {

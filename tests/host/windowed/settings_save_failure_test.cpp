@@ -3,9 +3,13 @@
 // mount): a change on the General page, then the page left, tells in the
 // window which file can't be saved, why, and that the change holds only
 // until the program ends; a second change, the page left again, tells
-// nothing more. The program's window under Xvfb, keys through the X
+// nothing more. A change and then a signal ends the program without
+// waiting for anyone. The program's window under Xvfb, keys through the X
 // server's test extension and the test pad for the tabs.
 #include <X11/keysym.h>
+#include <signal.h>
+
+#include <cstring>
 
 #include "windowed_fixture.h"
 
@@ -38,14 +42,34 @@ protected:
                    data().string(), program_.string()};
     }
 
+    // A first run makes the data folder and its files; the next start
+    // finds it read-only.
+    void make_files_then_read_only(XServer& x) {
+        ASSERT_NO_FATAL_FAILURE(start_without_rom(x));
+        ASSERT_NO_FATAL_FAILURE(wait_for_shot("first launcher", launcher_entries_fault));
+        x.request_close(x.find(title_));
+        ASSERT_EQ(wait_for_exit(), 0) << read_text(file("stderr.txt"));
+        ASSERT_TRUE(fs::exists(data() / "general.json"));
+        make_data_read_only();
+    }
+    // The program on the read-only data folder, at its launcher.
+    void start_read_only(XServer& x) {
+        if (pad_ >= 0) close(pad_);
+        pad_ = -1;
+        pad_reports_ = 0;
+        x_ = &x;
+        XWarpPointer(x.display(), 0, DefaultRootWindow(x.display()), 0, 0, 0, 0, 2, 2);
+        XSync(x.display(), False);
+        ASSERT_NO_FATAL_FAILURE(start_with_pad(prefix_, x));
+        title_ = std::string(kTitle) + " - No ROM is stored in " + data().string() +
+                 ": choose Load ROM, or start with --rom <file>.";
+        ASSERT_NE(x.wait_for(title_), 0u) << read_text(file("stderr.txt"));
+        ASSERT_NO_FATAL_FAILURE(wait_for_shot("launcher", launcher_entries_fault));
+    }
+
     // The shared prompt as the program reports it: "hidden" or
     // "<header> | <content>".
-    std::string prompt() {
-        pad("prompt");
-        const std::string out = read_text(file("stdout.txt"));
-        const size_t at = out.rfind("[prompt] ");
-        return at == std::string::npos ? "" : out.substr(at + 9, out.find('\n', at) - at - 9);
-    }
+    std::string prompt() { return reported("prompt"); }
     bool wait_prompt(const std::function<bool(const std::string&)>& done, std::string& seen) {
         for (auto deadline = std::chrono::steady_clock::now() + 300s; std::chrono::steady_clock::now() < deadline;
              std::this_thread::sleep_for(200ms)) {
@@ -70,25 +94,8 @@ TEST_F(SettingsSaveFailure, ShownOnce) {
     ASSERT_NE(x.display(), nullptr) << "no X server could be started";
     const fs::path general = data() / "general.json";
 
-    // A first run makes the data folder and its files.
-    ASSERT_NO_FATAL_FAILURE(start_without_rom(x));
-    ASSERT_NO_FATAL_FAILURE(wait_for_shot("first launcher", launcher_entries_fault));
-    x.request_close(x.find(title_));
-    ASSERT_EQ(wait_for_exit(), 0) << read_text(file("stderr.txt"));
-    ASSERT_TRUE(fs::exists(general));
-    if (pad_ >= 0) close(pad_);
-    pad_ = -1;
-    pad_reports_ = 0;
-
-    make_data_read_only();
-    x_ = &x;
-    XWarpPointer(x.display(), 0, DefaultRootWindow(x.display()), 0, 0, 0, 0, 2, 2);
-    XSync(x.display(), False);
-    ASSERT_NO_FATAL_FAILURE(start_with_pad(prefix_, x));
-    title_ = std::string(kTitle) + " - No ROM is stored in " + data().string() +
-             ": choose Load ROM, or start with --rom <file>.";
-    ASSERT_NE(x.wait_for(title_), 0u) << read_text(file("stderr.txt"));
-    ASSERT_NO_FATAL_FAILURE(wait_for_shot("launcher", launcher_entries_fault));
+    ASSERT_NO_FATAL_FAILURE(make_files_then_read_only(x));
+    ASSERT_NO_FATAL_FAILURE(start_read_only(x));
     const Window w = x.find(title_);
     EXPECT_EQ(prompt(), "hidden");
 
@@ -130,6 +137,44 @@ TEST_F(SettingsSaveFailure, ShownOnce) {
 
     x.request_close(w);
     EXPECT_EQ(wait_for_exit(), 0) << read_text(file("stderr.txt"));
+}
+
+// Rumble Strength raised and the page still open, then the signal of a
+// log-out or a service stop (SIGTERM), or Ctrl+C (SIGINT): the end's save of
+// the page fails, the terminal says so, and the program ends by itself with
+// the signal's status. No message box waits for a click (its copy on the
+// terminal would tell).
+TEST_F(SettingsSaveFailure, ASignalsEndWaitsForNobody) {
+    XServer x(dir_, "1280x800x24");
+    ASSERT_NE(x.display(), nullptr) << "no X server could be started";
+    const fs::path general = data() / "general.json";
+    ASSERT_NO_FATAL_FAILURE(make_files_then_read_only(x));
+    for (const int number : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(strsignal(number));
+        ASSERT_NO_FATAL_FAILURE(start_read_only(x));
+        const Window w = x.find(title_);
+        for (int i = 0; i < 2; i++) keys(w, {XK_Down});
+        keys(w, {XK_Return});
+        ASSERT_TRUE(wait_settings("tab 0")) << settings();
+        const std::string before = reported("values");
+        keys(w, {XK_Down, XK_Right, XK_Right});
+        ASSERT_NO_FATAL_FAILURE(wait_for_change(before));
+        ASSERT_NO_FATAL_FAILURE(wait_for_shot("changed", [](const rhi_test::Screenshot&) { return ""; }));
+        ASSERT_EQ(kill(game_, number), 0);
+
+        const char* box = "kept only until the program ends.";
+        int status = -1;
+        for (auto deadline = std::chrono::steady_clock::now() + 300s;
+             status < 0 && std::chrono::steady_clock::now() < deadline &&
+             read_text(file("stderr.txt")).find(box) == std::string::npos;) {
+            status = exit_status_within(game_, 100ms);
+        }
+        if (status >= 0) game_ = -1;
+        const std::string err = read_text(file("stderr.txt"));
+        EXPECT_EQ(err.find(box), std::string::npos) << "a message box waits at the end:\n" << err;
+        ASSERT_EQ(status, 128 + number) << err;
+        EXPECT_EQ(failed_saves_of(general), 1u) << err;
+    }
 }
 
 }  // namespace

@@ -631,6 +631,23 @@ protected:
         pad_reports_++;
     }
 
+    // What the pad's command reports ("values", "prompt").
+    std::string reported(const std::string& command) {
+        pad(command);
+        const std::string out = read_text(file("stdout.txt"));
+        const std::string head = "[" + command + "] ";
+        const size_t at = out.rfind(head);
+        return at == std::string::npos ? "" : out.substr(at + head.size(), out.find('\n', at) - at - head.size());
+    }
+    // Once the program holds a change the pad's "values" did not show.
+    void wait_for_change(const std::string& before) {
+        std::string now;
+        for (auto deadline = std::chrono::steady_clock::now() + 300s;
+             (now = reported("values")) == before && std::chrono::steady_clock::now() < deadline;)
+            std::this_thread::sleep_for(100ms);
+        ASSERT_NE(now, before) << "the program never held the change";
+    }
+
     // The settings' state as the program reports it: "no page" while they
     // are closed, "tab <index>" while open.
     std::string settings() {

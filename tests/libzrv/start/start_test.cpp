@@ -1,15 +1,24 @@
 // The runtime's start pieces that run without the OS layer's threads: the
 // version text, the runtime's own options, the boot of guest memory and one
-// round of the game entry thread.
+// round of the game entry thread; and one whole start and end with a
+// stand-in renderer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <nlohmann/json.hpp>
+#include <thread>
 #include <vector>
 
+#include "file_size_limit.h"
 #include "guest_memory_fixture.h"
 #include "own_process.h"
 #include "guestmem/guest_memory.h"
+#include "guestos/renderer_context.h"
+#include "zrv/config/config.h"
 #include "zrv/heap.h"
 #include "zrv/overlays.h"
 #include "zrv/runtime.h"
@@ -61,6 +70,7 @@ protected:
     }
 
     static void entry(uint8_t* rdram, zrv_context* ctx) {
+        if (at_entry != nullptr) at_entry(rdram);
         entered = true;
         heap_at_entry = zrv::heap_offset();
         fr_at_entry = ctx->fr_mode;
@@ -110,6 +120,8 @@ protected:
     static inline bool entered = false, f_odd_ok = false, init_saw_boot_word = false;
     static inline uint32_t heap_at_entry = 0;
     static inline uint8_t fr_at_entry = 1;
+    // What the game does once it runs, in a test that needs it.
+    static inline void (*at_entry)(uint8_t* rdram) = nullptr;
 };
 
 const char* kList = "\"withrom\" (Game With ROM)\n\"norom\" (Game Without ROM) (No ROM)\n";
@@ -208,6 +220,87 @@ TEST(RunGame, QuitDuringAStartThatFailsEndsTheEntryThread) {
         ASSERT_EQ(zrv::game_start_state(), zrv::GameStartState::Quitting);  // else the run below waits
         zrv_context ctx{};
         EXPECT_TRUE(zrv::run_game(nullptr, &ctx));
+    });
+}
+
+// The renderer's end held, as by a shader compile on its thread of the
+// lowest priority on a busy machine: by then the last saves are in their
+// files. The game writes its cartridge save and makes a settings save that
+// fails on a full disk; the quit's end writes that save again, and the mods'
+// saving thread writes mods.json with the game's start.
+class HeldRendererEnd : public guestos::renderer::RendererContext {
+public:
+    static inline fs::path folder;
+    static inline zrv::config::Config* store = nullptr;
+    // What the held end found: each file that never held its save, or "".
+    static inline std::string missing = "the renderer's end never came";
+
+    static std::string missing_saves() {
+        std::string missing;
+        const fs::path cartridge = folder / "saves" / "test.withrom.bin";
+        std::ifstream in(cartridge, std::ios::binary);
+        std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (bytes.size() != 512 || std::count(bytes.begin(), bytes.end(), 0) == 512) missing += " " + cartridge.string();
+        std::ifstream general(folder / "general.json");
+        const nlohmann::json values = nlohmann::json::parse(general, nullptr, false);
+        if (!values.is_object() || values.value("rumble", true)) missing += " general.json";
+        if (!fs::exists(folder / "mods.json")) missing += " mods.json";
+        return missing;
+    }
+    static std::unique_ptr<RendererContext> create(uint8_t*, guestos::renderer::WindowHandle, bool) {
+        return std::make_unique<HeldRendererEnd>();
+    }
+
+    bool valid() override { return true; }
+    bool update_config(const guestos::renderer::GraphicsConfig&, const guestos::renderer::GraphicsConfig&) override {
+        return true;
+    }
+    void enable_instant_present() override {}
+    void send_dl(const guestos::OSTask*) override {}
+    void send_dummy_workload(uint32_t) override {}
+    void update_screen() override {}
+    // Held until the saves are in, for at most half a minute.
+    void shutdown() override {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!(missing = missing_saves()).empty() && std::chrono::steady_clock::now() < until) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+    int32_t get_display_framerate() const override { return 60; }
+    float get_resolution_scale() const override { return 1.0f; }
+};
+
+TEST_F(RuntimeGames, TheLastSavesComeBeforeTheRenderersEnd) {
+    zrvtest::in_own_process([this] {
+        HeldRendererEnd::folder = dir_;
+        zrv::config::Config general("General", "general", false);
+        general.set_folder_path(dir_);
+        general.add_bool_option("rumble", "Rumble", "", true);
+        ASSERT_TRUE(general.load_config());
+        HeldRendererEnd::store = &general;
+        at_entry = [](uint8_t* rdram) {
+            {
+                zrvtest::FileSizeLimit full(8);
+                HeldRendererEnd::store->set_option_value("rumble", zrv::config::ConfigValue(false));
+                EXPECT_FALSE(HeldRendererEnd::store->save_config());
+            }
+            for (uint32_t i = 0; i < 512; i += 4) zrv::mem_w(rdram, 0x80200000 + i) = 0x5A000000 | i;
+            zrv::save::copy_guest_to_save(rdram, 0x80200000, 0, 512);
+            zrv::quit();
+        };
+        zrv::overlays::register_overlays(nullptr, 0, 0, nullptr, 0);
+
+        const char* args[] = {"prog", "--game", "withrom"};
+        zrv::Configuration config;
+        config.argc = 3;
+        config.argv = args;
+        config.renderer.create_render_context = HeldRendererEnd::create;
+        ::testing::internal::CaptureStderr();
+        zrv::start(config);
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(entered);
+        EXPECT_EQ(HeldRendererEnd::missing, "") << "not saved while the renderer's end was held\n" << err;
+        EXPECT_EQ(HeldRendererEnd::missing_saves(), "") << err;
     });
 }
 
