@@ -16,22 +16,35 @@ zrv_missing_packages() {
     echo "${missing[@]:-}"
 }
 
+# Installs what packages.txt lists and dpkg lacks: one line saying what,
+# one when done. The package manager's own output goes to ZRV_SETUP_LOG
+# (build/setup-packages.log by default); a failed step shows its last lines.
 zrv_install_packages() {
     local missing
     missing="$(zrv_missing_packages)"
     [ -n "$missing" ] || return 0
     echo "[setup] installing: $missing"
-    local sudo=""
+    local sudo="" rc=0 log="${ZRV_SETUP_LOG:-$ZRV_ROOT/build/setup-packages.log}"
     [ "$(id -u)" -eq 0 ] || sudo="sudo"
+    mkdir -p "$(dirname "$log")"
+    : >"$log"
     export DEBIAN_FRONTEND=noninteractive
-    zrv_apt $sudo update -qq
     # shellcheck disable=SC2086
-    zrv_apt $sudo install -y -qq --no-install-recommends $missing
+    ZRV_APT_LOG="$log" zrv_apt $sudo update -qq &&
+        ZRV_APT_LOG="$log" zrv_apt $sudo install -y -qq --no-install-recommends $missing || rc=$?
+    if [ "$rc" -ne 0 ]; then
+        echo "[setup] the package step failed (status $rc); the last lines of $log:" >&2
+        tail -n "${ZRV_SETUP_LOG_LINES:-20}" "$log" >&2
+        return "$rc"
+    fi
+    echo "[setup] done (the package manager's output is in $log)"
 }
 
 # zrv_apt [sudo] ARGS...: apt-get that waits for another package manager's
 # lock (up to ZRV_APT_LOCK_TIMEOUT seconds, 1800 by default) instead of
 # failing at once, and says once that it waits and for how long at most.
+# apt's output goes to the file ZRV_APT_LOG when set (appended), else to
+# the terminal.
 # The first try does not wait, so a held lock is seen before apt waits
 # inside (silent with -qq); later tries pass the time left as apt's lock
 # timeout, and a lock apt takes without one (apt-get update's lists lock)
@@ -43,7 +56,11 @@ zrv_apt() {
     err="$(mktemp)"
     while :; do
         rc=0
-        "${sudo[@]}" apt-get -o DPkg::Lock::Timeout="$wait" "$@" 2>"$err" || rc=$?
+        if [ -n "${ZRV_APT_LOG:-}" ]; then
+            "${sudo[@]}" apt-get -o DPkg::Lock::Timeout="$wait" "$@" >>"$ZRV_APT_LOG" 2>"$err" || rc=$?
+        else
+            "${sudo[@]}" apt-get -o DPkg::Lock::Timeout="$wait" "$@" 2>"$err" || rc=$?
+        fi
         if [ "$rc" -ne 0 ] && grep -q "Could not get lock" "$err" && [ $((SECONDS - start)) -lt "$timeout" ]; then
             if [ "$said" -eq 0 ]; then
                 echo "[setup] waiting for another package manager, at most ${timeout} s:" \
@@ -56,7 +73,7 @@ zrv_apt() {
             [ "$wait" -gt 0 ] || wait=1
             continue
         fi
-        cat "$err" >&2
+        if [ -n "${ZRV_APT_LOG:-}" ]; then cat "$err" >>"$ZRV_APT_LOG"; else cat "$err" >&2; fi
         rm -f "$err"
         return "$rc"
     done

@@ -257,7 +257,8 @@ bool run_game(uint8_t* rdram, zrv_context* ctx) {
                 quit();
                 return true;
             }
-            guestos::error_handling::show_error_message(text);
+            // One path: a window's box prints its own line of it.
+            guestos::error_handling::show_error_through_host(text);
             abandon_game_start();
             return false;
         }

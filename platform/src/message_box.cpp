@@ -87,6 +87,10 @@ void set_message_box_parent(uint64_t window) {
 bool show_message_box(MessageBoxKind kind, std::string_view title, std::string_view text) {
     std::fprintf(stderr, "%.*s: %.*s\n", int(title.size()), title.data(), int(text.size()), text.data());
     std::fflush(stderr);
+    return show_message_box_only(kind, title, text);
+}
+
+bool show_message_box_only(MessageBoxKind kind, std::string_view title, std::string_view text) {
     return !g_headless.load() && display_available() && show_gtk_box(kind, title, text);
 }
 

@@ -126,6 +126,7 @@ CodeModLoadError ModContext::load_native_library(ModHandle& mod, const NativeLib
     // One plain name in the mod's folder: nothing else on the machine loads.
     if (!platform::is_safe_path_component(entry.name)) {
         error_param = file_name;
+        reason = "not a plain file name (one without \"/\", \"\\\" or \":\", other than \".\" and \"..\")";
         return CodeModLoadError::FailedToLoadNativeLibrary;
     }
     mod.loaded_native_libraries.push_back(

@@ -13,6 +13,10 @@ enum class MessageBoxKind { Error, Warning, Information };
 // shown (the text is then only on stderr).
 bool show_message_box(MessageBoxKind kind, std::string_view title, std::string_view text);
 
+// The same box without the copy on stderr, for a caller that prints its
+// own line of the text.
+bool show_message_box_only(MessageBoxKind kind, std::string_view title, std::string_view text);
+
 // When set, no box is attempted and every message goes to stderr.
 void set_headless_message_boxes(bool headless);
 

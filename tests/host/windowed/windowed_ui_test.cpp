@@ -495,10 +495,12 @@ TEST_F(WindowedUi, LoadRomWithAWrongFileShowsOneMessageBox) {
         EXPECT_EQ(x.find(kTitle), 0u) << "the box is still there";
         std::this_thread::sleep_for(1s);
         EXPECT_EQ(x.find(kTitle), 0u) << "a second box";
-        const std::string err = read_text(dir_ / "stderr.txt"), copy = std::string(kTitle) + ": " + c.text + "\n";
-        const size_t at = err.find(copy);
-        EXPECT_NE(at, std::string::npos) << err;
-        EXPECT_EQ(err.find(copy, at + 1), std::string::npos) << err;
+        // Its text once on the console: the box's "[ERROR]" line.
+        const std::string out = read_text(dir_ / "stdout.txt"), copy = "[ERROR] " + c.text + "\n";
+        const size_t at = out.find(copy);
+        EXPECT_NE(at, std::string::npos) << out;
+        EXPECT_EQ(out.find(copy, at + 1), std::string::npos) << out;
+        EXPECT_EQ(read_text(dir_ / "stderr.txt").find(c.text), std::string::npos) << read_text(dir_ / "stderr.txt");
         ASSERT_NO_FATAL_FAILURE(wait_for_shot("launcher after the box", launcher_fault, left()));
         x.request_close(w);
         EXPECT_EQ(wait_for_exit(left()), 0) << "waited for the program's end\n" << read_text(dir_ / "stderr.txt");

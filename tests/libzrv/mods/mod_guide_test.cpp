@@ -7,13 +7,18 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "../fixtures/guest_memory_fixture.h"
 #include "zip_fixture.h"
+#include "zrv/guest_call.h"
+#include "zrv/mods/exports.h"
 #include "zrv/mods/mod_context.h"
+#include "zrv/mods/mods.h"
+#include "zrv/overlays.h"
 #include "zrv/runtime.h"
 
 namespace zrv::mods {
@@ -148,6 +153,60 @@ TEST_F(ModGuide, TheDataOnlyModOpensKeepsItsSettingsAndLoads) {
     EXPECT_EQ(used, 0u);
     EXPECT_NE(printed.find("Loading mod arena_tweaks\n"), std::string::npos) << printed;
     context.unload_mods();
+}
+
+// The export table's row for zrv_get_config_u32 gives an Enum's number for
+// the guide's own "lighting" at its default and at a stored choice; the
+// program's export gives the same numbers.
+TEST_F(ModGuide, TheConfigU32RowGivesWhatTheProgramGives) {
+    std::ifstream in(ZRV_MOD_GUIDE);
+    std::string row;
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("| `zrv_get_config_u32` |", 0) == 0) row = line;
+    }
+    ASSERT_NE(row.find("an Enum as its choice's index"), std::string::npos) << row;
+    const std::regex example(R"re((\d+) at (its default|a stored) "([^"]+)")re");
+    const std::vector<Block> blocks = section_blocks("## A data-only mod");
+    ASSERT_FALSE(blocks.empty());
+    fs::create_directories(dir_ / "mods");
+    write_zip(dir_ / "mods" / "arena_tweaks.zrm", {{"mod.json", blocks[0].text}});
+    register_config_exports();
+    zrv::test::GuestMemory memory;
+    const uint32_t option_id = 0x80000200;
+    const std::string name = "lighting";
+    for (size_t i = 0; i <= name.size(); ++i) {
+        mem_bu(memory.rdram(), int64_t(int32_t(option_id + i))) = i < name.size() ? name[i] : 0;
+    }
+    int examples = 0;
+    for (auto it = std::sregex_iterator(row.begin(), row.end(), example); it != std::sregex_iterator(); ++it) {
+        const std::smatch& m = *it;
+        ++examples;
+        fs::remove_all(dir_ / "mod_config");
+        if (m[2] == "a stored") {
+            fs::create_directories(dir_ / "mod_config");
+            std::ofstream(dir_ / "mod_config" / "arena_tweaks.json")
+                << R"({"mod_id": "arena_tweaks", "storage": {"lighting": ")" << m[3] << R"("}})";
+        }
+        zrv_context ctx{};
+        {
+            std::lock_guard lock(mod_context_mutex());
+            ModContext& context = mod_context();
+            context.register_game("zrv");
+            context.set_mods_config_path(dir_ / "mods.json");
+            context.set_mod_config_directory(dir_ / "mod_config");
+            testing::internal::CaptureStdout();
+            const std::vector<ModOpenErrorDetails> failures = context.scan_mod_folder(dir_ / "mods");
+            testing::internal::GetCapturedStdout();
+            ASSERT_TRUE(failures.empty()) << error_to_string(failures.front().error);
+        }
+        ctx.r4 = int64_t(int32_t(option_id));
+        overlays::get_ext_base_export("zrv_get_config_u32")(memory.rdram(), &ctx, 0);
+        EXPECT_EQ(ctx.r2, uint64_t(std::stoul(m[1]))) << m[0] << " in " << row;
+        std::lock_guard lock(mod_context_mutex());
+        mod_context().clear_mods();
+        mod_context().set_mods_config_path({});
+    }
+    EXPECT_EQ(examples, 2) << row;
 }
 
 // Every block closes, so that every section after it is read as text, the

@@ -524,6 +524,24 @@ TEST_F(ModLoad, NativeLibrariesAreOnePlainNameInTheModsFolder) {
         EXPECT_EQ(describe(load({"lib"})), c.record) << c.libraries;
         context_.unload_mods();
     }
+    // A name that is no plain file name says so as its reason.
+    struct Bad {
+        const char* key;  // as the manifest writes it
+        const char* library;
+    };
+    for (const Bad& bad : {Bad{"a:b", "a:b.so"}, Bad{"a/b", "a/b.so"}, Bad{R"(a\\b)", R"(a\b.so)"}, Bad{".", "..so"},
+                           Bad{"..", "...so"}}) {
+        auto files = code;
+        files["mod.json"] = manifest("lib", "1.0.0", std::string(R"(, "native_libraries": {")") + bad.key + R"(": []})");
+        add_mod("lib.zrm", files);
+        context_.clear_mods();
+        const std::vector<ModLoadErrorDetails> records = load({"lib"});
+        ASSERT_EQ(records.size(), 1u) << bad.key;
+        EXPECT_EQ(records[0].error_param, std::string("Failed to load mod library:") + bad.library);
+        EXPECT_EQ(records[0].reason, R"(not a plain file name (one without "/", "\" or ":", other than "." and ".."))")
+            << bad.key;
+        context_.unload_mods();
+    }
 }
 
 TEST_F(ModLoad, BrokenCodeFilesAreRefused) {

@@ -17,9 +17,12 @@
 #include "guest_memory_fixture.h"
 #include "own_process.h"
 #include "guestmem/guest_memory.h"
+#include "guestos/error_handling.h"
 #include "guestos/renderer_context.h"
 #include "zrv/config/config.h"
 #include "zrv/heap.h"
+#include "zrv/mods/mod_context.h"
+#include "zrv/mods/mods.h"
 #include "zrv/overlays.h"
 #include "zrv/runtime.h"
 #include "zrv/save.h"
@@ -197,6 +200,49 @@ TEST_F(RuntimeGames, StoredRomGoneAtGameStartEndsTheProgram) {
         EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Error opening stored ROM! Please restart this program.\n");
         EXPECT_FALSE(entered);
         EXPECT_TRUE(zrv::exit_requested());
+    });
+}
+
+// A start whose mods fail, with a window's error callback: the message
+// goes to the callback once and is not printed beside it.
+TEST_F(RuntimeGames, AFailedModLoadTakesTheHostsPathAlone) {
+    zrvtest::in_own_process([this] {
+        fs::create_directories(dir_ / "mods" / "needy");
+        std::ofstream(dir_ / "mods" / "needy" / "mod.json")
+            << R"({"game_id": "withrom", "id": "needy", "display_name": "Needy", "version": "1.0.0", )"
+               R"("authors": ["me"], "minimum_zrv_version": "0.1.0", "dependencies": ["absent"]})";
+        zrv::Version version;
+        ASSERT_TRUE(zrv::Version::from_string("0.1.0", version));
+        zrv::set_project_version(version);
+        {
+            std::lock_guard lock(zrv::mods::mod_context_mutex());
+            zrv::mods::ModContext& context = zrv::mods::mod_context();
+            context.register_game("withrom");
+            context.set_mods_config_path(dir_ / "mods.json");
+            context.set_mod_config_directory(dir_ / "mod_config");
+            ::testing::internal::CaptureStdout();
+            context.scan_mod_folder(dir_ / "mods");
+            ::testing::internal::GetCapturedStdout();
+            context.enable_mod("needy", true, false);
+        }
+        static std::vector<std::string> shown;
+        guestos::error_handling::callbacks_t callbacks;
+        callbacks.show_error_message = [](const std::string& text) { shown.push_back(text); };
+        guestos::error_handling::set_callbacks(callbacks);
+        zrv::overlays::register_overlays(nullptr, 0, 0, nullptr, 0);
+        zrv::test::GuestMemory mem;
+        zrv::start_game("test.withrom", "");
+        zrv_context ctx{};
+        ::testing::internal::CaptureStdout();
+        ::testing::internal::CaptureStderr();
+        const bool started = zrv::run_game(mem.rdram(), &ctx);
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        ::testing::internal::GetCapturedStdout();
+        EXPECT_FALSE(started);
+        EXPECT_EQ(err, "");
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0], "Error loading mods:\n\nNeedy: Missing dependency (absent)\n");
+        EXPECT_FALSE(entered);
     });
 }
 

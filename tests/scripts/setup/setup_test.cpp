@@ -179,6 +179,52 @@ TEST(SetUp, ALockHeldPastTheTimeoutFailsWithAptsMessage) {
     EXPECT_FALSE(fs::exists(log));
 }
 
+// Stand-ins for a machine that has none of the packages: dpkg-query knows
+// none, sudo runs its command, and apt-get prints a line per package as
+// dpkg does (sixty of them), failing the install when asked.
+void write_fresh_machine(const fs::path& bin, bool install_fails) {
+    fs::create_directories(bin);
+    write_file(bin / "dpkg-query", "#!/bin/sh\nexit 1\n");
+    write_file(bin / "sudo", "#!/bin/sh\nexec \"$@\"\n");
+    write_file(bin / "apt-get",
+               std::string("#!/bin/sh\n"
+                           "case \"$*\" in *install*) ;; *) exit 0 ;; esac\n"
+                           "i=1; while [ $i -le 60 ]; do echo \"Setting up package-$i ...\"; i=$((i + 1)); done\n") +
+                   (install_fails ? "echo 'E: Sub-process /usr/bin/dpkg returned an error code (1)' >&2; exit 100\n" : ""));
+    for (const char* name : {"dpkg-query", "sudo", "apt-get"}) fs::permissions(bin / name, fs::perms::owner_all);
+}
+
+// A fresh machine's package step says what it installs and that it is done,
+// one line each; the package manager's lines go to the log. A failed step
+// shows the log's last lines and ends with apt's status.
+TEST(SetUp, ThePackageStepSaysOneLineAndKeepsTheRestInItsLog) {
+    for (const bool fails : {false, true}) {
+        SCOPED_TRACE(fails ? "failing" : "passing");
+        Folder dir;
+        const fs::path log = dir.path / "build" / "setup-packages.log", out = dir.path / "out";
+        write_fresh_machine(dir.path / "bin", fails);
+        const SetupRun r = run_setup("ZRV_SETUP_LOG='" + log.string() + "' zrv_install_packages", dir.path / "bin", out);
+        const std::string kept = read_file(log);
+        EXPECT_NE(kept.find("Setting up package-1 ...\nSetting up package-2 ...\n"), std::string::npos) << kept;
+        std::istringstream lines(r.out);
+        std::string first;
+        std::getline(lines, first);
+        EXPECT_EQ(first.rfind("[setup] installing: ", 0), 0u) << r.out;
+        EXPECT_NE(first.find(" cmake"), std::string::npos) << first;
+        const std::string rest = r.out.substr(std::min(r.out.size(), first.size() + 1));
+        if (!fails) {
+            EXPECT_EQ(r.status, 0) << r.out;
+            EXPECT_EQ(rest, "[setup] done (the package manager's output is in " + log.string() + ")\n");
+            continue;
+        }
+        EXPECT_EQ(r.status, 100) << r.out;
+        std::string last;
+        for (int i = 42; i <= 60; ++i) last += "Setting up package-" + std::to_string(i) + " ...\n";
+        EXPECT_EQ(rest, "[setup] the package step failed (status 100); the last lines of " + log.string() + ":\n" +
+                            last + "E: Sub-process /usr/bin/dpkg returned an error code (1)\n");
+    }
+}
+
 // The names check says nothing where its texts are absent (a clone has none
 // beside it), and names a folder that ZRV_DESIGN_TEXTS gives but that is not
 // there; both pass.

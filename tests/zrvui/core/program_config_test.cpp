@@ -60,11 +60,14 @@ TEST(ProgramConfigTest, IdentityAndAssetPath) {
     EXPECT_TRUE(get_asset_path("zrv.rcss").is_relative());
 }
 
+// Its line, once: no copy of the box's text on stderr beside it.
 TEST(ProgramConfigTest, MessageBoxWithoutANamePrintsItsLine) {
     programconfig::set_program_name("");
     unsetenv("DISPLAY");
     testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     message_box(std::string("It broke"));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "[ERROR] It broke\n");
 }
 

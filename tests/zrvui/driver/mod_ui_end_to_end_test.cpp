@@ -6,6 +6,9 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -111,8 +114,12 @@ protected:
         guestos::input::callbacks_t input;
         input.poll_input = host::frontend_poll_input;
         guestos::input::set_callbacks(input);
-        // The input poll reads the general page, as the program builds it.
-        setenv("XDG_DATA_HOME", (fs::path(testing::TempDir()) / "zrv-mod-ui").c_str(), 1);
+        // The input poll reads the general page, as the program builds it;
+        // its files go to a folder of this run's own.
+        std::string folder = (fs::path(testing::TempDir()) / "zrv-mod-ui-XXXXXX").string();
+        ASSERT_NE(mkdtemp(folder.data()), nullptr) << folder << ": " << std::strerror(errno);
+        data_home = folder;
+        setenv("XDG_DATA_HOME", data_home.c_str(), 1);
         zrvui::programconfig::set_program_id("ZrvModUiTest");
         zrv::set_app_folder_path(zrvui::programconfig::get_app_folder_path());
         zrvui::config::reset_for_testing();
@@ -135,6 +142,11 @@ protected:
         SDL_Quit();
         target.reset();
         fs::current_path(previous);
+        if (!data_home.empty()) {
+            unsetenv("XDG_DATA_HOME");
+            std::error_code ec;
+            fs::remove_all(data_home, ec);
+        }
         VulkanTest::TearDown();
     }
 
@@ -163,7 +175,7 @@ protected:
 
     zrv::test::GuestMemory memory;
     zrv_context ctx{};
-    fs::path previous;
+    fs::path previous, data_home;
     std::unique_ptr<ui_test::OffscreenTarget> target;
 };
 

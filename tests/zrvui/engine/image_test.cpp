@@ -1,5 +1,6 @@
 // img and svg elements: the texture cache by source name, release by
 // name, and SVG icons rasterised by size and colour.
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -20,7 +21,7 @@ protected:
     }
     void TearDown() override {
         RenderTest::TearDown();
-        std::filesystem::remove_all(folder);
+        if (std::getenv("ZRV_KEEP_SCREENSHOTS") == nullptr) std::filesystem::remove_all(folder);
     }
     std::string write(const std::string& name, const std::string& text) {
         std::string path = folder + "/" + name;
@@ -141,7 +142,9 @@ TEST_F(ImageTest, ATestDocumentShowsItsButtonLabelAndIconWhereTheirBoxesAre) {
         " width: 32px; height: 32px; color: #00ff00;'/>");
     render();
     auto image = recorder.rasterise(220, 120);
-    std::string png = (std::filesystem::temp_directory_path() / "zrv-document-drawing.png").string();
+    // In the test's own folder, which ZRV_KEEP_SCREENSHOTS keeps for a
+    // person to look at.
+    std::string png = folder + "/document-drawing.png";
     image.write_png(png);
     RecordProperty("png", png);
 

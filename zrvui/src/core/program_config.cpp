@@ -63,8 +63,9 @@ void open_file_dialog_multiple(
 
 void message_box(const char* text) {
     // Headless runs never set the name: the box goes untitled rather than
-    // raising the missing-name error out of an error report.
-    platform::show_message_box(platform::MessageBoxKind::Error, program_name, text);
+    // raising the missing-name error out of an error report. Its one line
+    // on the console is the one below.
+    platform::show_message_box_only(platform::MessageBoxKind::Error, program_name, text);
     std::printf("[ERROR] %s\n", text);
     std::fflush(stdout);
 }
