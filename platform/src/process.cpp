@@ -27,6 +27,9 @@ bool start_program(const std::vector<std::string>& argv) {
     const uint64_t started = started_open_file_limit();
     const bool restore = started != 0 && ::getrlimit(RLIMIT_NOFILE, &limit) == 0;
     if (restore) limit.rlim_cur = started == UINT64_MAX ? RLIM_INFINITY : rlim_t(started);
+    struct sigaction default_action{};
+    default_action.sa_handler = SIG_DFL;
+    sigemptyset(&default_action.sa_mask);
     // The child tells a failed exec through the pipe, which closes unread
     // once the exec succeeds.
     int report[2];
@@ -36,7 +39,9 @@ bool start_program(const std::vector<std::string>& argv) {
         // Only async-signal-safe calls from here on.
         ::close(report[0]);
         if (restore) ::setrlimit(RLIMIT_NOFILE, &limit);
-        // Nor does it inherit the signals this thread blocks.
+        // This program's quit handler is not the child's, not even until
+        // the exec; nor does it inherit the signals this thread blocks.
+        for (int signal : {SIGTERM, SIGINT, SIGHUP}) ::sigaction(signal, &default_action, nullptr);
         sigset_t none;
         sigemptyset(&none);
         ::sigprocmask(SIG_SETMASK, &none, nullptr);
