@@ -187,9 +187,16 @@ void write_failed_saves() {
 }
 
 void forget_failed_save(const fs::path& path) {
-    FailedSaves& failed = failed_saves();
-    std::lock_guard guard(failed.mutex);
-    failed.by_path.erase(path);
+    {
+        FailedSaves& failed = failed_saves();
+        std::lock_guard guard(failed.mutex);
+        failed.by_path.erase(path);
+    }
+    // Nor is a save still waiting for another program's lock what the store
+    // holds once it has read the file: its changes were read over.
+    FailedSaves& pending = pending_saves();
+    std::lock_guard guard(pending.mutex);
+    pending.by_path.erase(path);
 }
 
 void set_save_failure_listener(SaveFailureListener listener) {

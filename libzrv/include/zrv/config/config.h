@@ -159,8 +159,10 @@ using ChangesWrite = std::function<WriteResult(const nlohmann::json& from)>;
 bool save_changes(const std::filesystem::path& path, const nlohmann::json& base, ChangesWrite write);
 // At the program's end, after zrv::finish_deferred_saves.
 void write_failed_saves();
-// Forgets path's failed write: its store was read again, so the next save
-// goes from what that read found, not from the failed write's older base.
+// Forgets path's failed write, and its save still waiting for another
+// program's lock: its store is read again and takes what the file holds, so
+// the next save goes from what that read found, not from the older base,
+// and writes no change the store no longer holds.
 void forget_failed_save(const std::filesystem::path& path);
 
 // Told of a file that can't be saved, with why ("the new file can't be
