@@ -63,11 +63,13 @@ std::string read_one(platform::RegularFileStream&& in, nlohmann::json& document,
 
 // The saves of a path whose write failed since the last that succeeded:
 // the base of the first, whose changes on are not in the file, and the
-// write of the last, which holds the latest document; retried unless the
-// last was refused for good.
+// write of the last, which holds the latest document (with its kind and
+// data when it has a kind); retried unless the last was refused for good.
 struct FailedSave {
     nlohmann::json base;
     ChangesWrite write;
+    std::string kind;
+    nlohmann::json data;
     bool retry = true;
 };
 struct FailedSaves {
@@ -83,7 +85,7 @@ FailedSaves& failed_saves() {
 
 // Under path's lock: write from the base of a failed save when one stands.
 // A retry writes only while one stands that may still be made.
-bool run_changes_write(const fs::path& path, const nlohmann::json& base, const ChangesWrite& write, bool retry) {
+bool run_changes_write(const fs::path& path, const nlohmann::json& base, const FailedSave& save, bool retry) {
     FailedSaves& failed = failed_saves();
     nlohmann::json from = base;
     {
@@ -95,12 +97,13 @@ bool run_changes_write(const fs::path& path, const nlohmann::json& base, const C
             return true;
         }
     }
+    const auto failed_now = [&] { return FailedSave{from, save.write, save.kind, save.data}; };
     WriteResult result(false);
     try {
-        result = write(from);
+        result = save.write(from);
     } catch (...) {
         std::lock_guard guard(failed.mutex);
-        failed.by_path.insert_or_assign(path, FailedSave{from, write});
+        failed.by_path.insert_or_assign(path, failed_now());
         throw;
     }
     std::lock_guard guard(failed.mutex);
@@ -109,7 +112,7 @@ bool run_changes_write(const fs::path& path, const nlohmann::json& base, const C
         failed.by_path.erase(path);
         return true;
     case WriteResult::Kind::Failed:
-        failed.by_path.insert_or_assign(path, FailedSave{from, write});
+        failed.by_path.insert_or_assign(path, failed_now());
         break;
     case WriteResult::Kind::Refused:
         // The changes since a failed base are still not in the file.
@@ -152,7 +155,86 @@ std::optional<bool> write_pending(const fs::path& path) {
         save = std::move(it->second);
         pending.by_path.erase(it);
     }
-    return run_changes_write(path, save->base, save->write, false);
+    return run_changes_write(path, save->base, *save, false);
+}
+
+struct JournalKinds {
+    std::mutex mutex;
+    std::map<std::string, JournalKind> by_name;
+};
+
+ChangesWrite store_write(const fs::path& path, const nlohmann::json& data);
+
+JournalKinds& journal_kinds() {
+    static JournalKinds* kinds = [] {
+        auto* made = new JournalKinds;
+        made->by_name["store"] = store_write;
+        return made;
+    }();
+    return *kinds;
+}
+
+JournalKind find_journal_kind(const std::string& kind) {
+    JournalKinds& kinds = journal_kinds();
+    std::lock_guard guard(kinds.mutex);
+    auto it = kinds.by_name.find(kind);
+    return it != kinds.by_name.end() ? it->second : JournalKind();
+}
+
+// The journals of path that can't be read or have no kind known here, said
+// once each.
+void say_journal_left_once(const fs::path& journal, const std::string& why) {
+    static std::mutex mutex;
+    static std::set<fs::path>* said = new std::set<fs::path>;
+    {
+        std::lock_guard guard(mutex);
+        if (!said->insert(journal).second) return;
+    }
+    std::fprintf(stderr, "[config] %s: %s; left as it is\n", journal.c_str(), why.c_str());
+}
+
+// At the end, for a save of path still waiting for the lock: what it would
+// write, kept in a journal (from the base of a failed write where one
+// stands), and taken from this program's saves. False, told as a failed
+// save, when no journal can be written.
+bool journal_waiting_save(const fs::path& path) {
+    std::optional<FailedSave> save;
+    {
+        FailedSaves& pending = pending_saves();
+        std::lock_guard guard(pending.mutex);
+        if (auto it = pending.by_path.find(path); it != pending.by_path.end()) {
+            save = std::move(it->second);
+            pending.by_path.erase(it);
+        }
+    }
+    {
+        FailedSaves& failed = failed_saves();
+        std::lock_guard guard(failed.mutex);
+        if (auto it = failed.by_path.find(path); it != failed.by_path.end()) {
+            if (!save) {
+                if (it->second.retry) save = it->second;
+            } else {
+                save->base = it->second.base;
+            }
+            failed.by_path.erase(it);
+        }
+    }
+    if (!save) return false;
+    if (save->kind.empty()) {
+        std::fprintf(stderr, "[files] Couldn't save %s: it stayed locked by another program until this one ended\n",
+                     path.c_str());
+        return false;
+    }
+    std::string why;
+    const nlohmann::json journal = {
+        {"file", path.string()}, {"kind", save->kind}, {"base", save->base}, {"data", save->data}};
+    if (!write_journal(path, journal, why)) {
+        report_failed_save("config", path,
+                           "it stayed locked by another program until this one ended, and its changes can't be "
+                           "kept for later (" + why + ")");
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -161,28 +243,94 @@ bool save_changes(const fs::path& path, const nlohmann::json& base, ChangesWrite
     {
         FailedSaves& pending = pending_saves();
         std::lock_guard guard(pending.mutex);
-        auto [it, fresh] = pending.by_path.try_emplace(path, FailedSave{base, write});
-        if (!fresh) it->second.write = std::move(write);
+        auto [it, fresh] = pending.by_path.try_emplace(path, FailedSave{base, write, {}, nullptr});
+        if (!fresh) {
+            it->second.write = std::move(write);
+            it->second.kind.clear();
+            it->second.data = nullptr;
+        }
     }
     // Whichever write of path comes first, perhaps later on a thread of its
     // own, writes every save made by then.
-    return with_file_lock(path, [path] { return write_pending(path).value_or(true); });
+    return with_file_lock(path, [path] { return write_pending(path).value_or(true); },
+                          [path] { return journal_waiting_save(path); });
+}
+
+bool save_changes(const fs::path& path, const nlohmann::json& base, const std::string& kind, nlohmann::json data) {
+    const JournalKind make_write = find_journal_kind(kind);
+    if (!make_write) throw std::logic_error("no save of the kind \"" + kind + "\" is known here");
+    ChangesWrite write = make_write(path, data);
+    {
+        FailedSaves& pending = pending_saves();
+        std::lock_guard guard(pending.mutex);
+        auto [it, fresh] = pending.by_path.try_emplace(path, FailedSave{base, write, kind, data});
+        if (!fresh) {
+            it->second.write = std::move(write);
+            it->second.kind = kind;
+            it->second.data = std::move(data);
+        }
+    }
+    return with_file_lock(
+        path,
+        [path] {
+            apply_journals(path);
+            return write_pending(path).value_or(true);
+        },
+        [path] { return journal_waiting_save(path); });
+}
+
+void register_journal_kind(const std::string& kind, JournalKind make_write) {
+    JournalKinds& kinds = journal_kinds();
+    std::lock_guard guard(kinds.mutex);
+    kinds.by_name[kind] = std::move(make_write);
+}
+
+bool apply_journals(const fs::path& path) {
+    for (const fs::path& journal_path : find_journals(path)) {
+        nlohmann::json journal;
+        std::string why;
+        if (!read_journal(journal_path, journal, why)) {
+            say_journal_left_once(journal_path, why);
+            continue;
+        }
+        const std::string kind = journal.value("kind", std::string());
+        const JournalKind make_write = find_journal_kind(kind);
+        if (!make_write) {
+            say_journal_left_once(journal_path, "no save of the kind \"" + kind + "\" is known here");
+            continue;
+        }
+        WriteResult result(false);
+        try {
+            result = make_write(path, journal["data"])(journal["base"]);
+        } catch (const std::exception& e) {
+            report_failed_save("config", path, e.what());
+        }
+        if (result.kind == WriteResult::Kind::Failed) return false;
+        // Refused for good, it would only be refused again.
+        std::error_code error;
+        fs::remove(journal_path, error);
+    }
+    return true;
 }
 
 void write_failed_saves() {
-    std::vector<std::pair<fs::path, ChangesWrite>> standing;
+    std::vector<std::pair<fs::path, FailedSave>> standing;
     {
         FailedSaves& failed = failed_saves();
         std::lock_guard guard(failed.mutex);
         for (const auto& [path, save] : failed.by_path) {
-            if (save.retry) standing.emplace_back(path, save.write);
+            if (save.retry) standing.emplace_back(path, save);
         }
     }
-    for (const auto& entry : standing) {
-        with_file_lock(entry.first, [path = entry.first, write = entry.second] {
-            if (std::optional<bool> written = write_pending(path)) return *written;
-            return run_changes_write(path, nlohmann::json(), write, true);
-        });
+    for (const auto& [path, save] : standing) {
+        with_file_lock(
+            path,
+            [path = path, save = save] {
+                if (!save.kind.empty()) apply_journals(path);
+                if (std::optional<bool> written = write_pending(path)) return *written;
+                return run_changes_write(path, nlohmann::json(), save, true);
+            },
+            [path = path] { return journal_waiting_save(path); });
     }
 }
 
@@ -287,9 +435,13 @@ nlohmann::json merge_json_changes(const nlohmann::json& current, const nlohmann:
     return merged;
 }
 
-bool write_store_changes(const fs::path& path, const nlohmann::json& base, const nlohmann::json& document,
-                         bool mod_store) {
-    return save_changes(path, base, [path, document, mod_store](const nlohmann::json& base) {
+namespace {
+
+// A store's write: data holds its document and whether it is a mod's.
+ChangesWrite store_write(const fs::path& path, const nlohmann::json& data) {
+    const nlohmann::json document = data.value("document", nlohmann::json());
+    const bool mod_store = data.value("mod_store", false);
+    return [path, document, mod_store](const nlohmann::json& base) -> WriteResult {
         nlohmann::json current;
         std::string passing;
         const bool readable = read_json_file_checked(path, current, [&](const nlohmann::json& read) {
@@ -322,7 +474,14 @@ bool write_store_changes(const fs::path& path, const nlohmann::json& base, const
             }
         }
         return write_json_with_backup(path, merged);
-    });
+    };
+}
+
+}  // namespace
+
+bool write_store_changes(const fs::path& path, const nlohmann::json& base, const nlohmann::json& document,
+                         bool mod_store) {
+    return save_changes(path, base, "store", {{"document", document}, {"mod_store", mod_store}});
 }
 
 bool read_json_with_backup(const fs::path& path, nlohmann::json& document, bool report, std::string* passing) {

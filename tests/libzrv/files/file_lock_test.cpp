@@ -2,7 +2,9 @@
 // over the file without the lock, a waiting save has the lock against a
 // program that saves back to back, the saves queued behind a held lock are
 // written as one, and what still waits at the end is written once the other
-// program lets go. The programs are processes forked by the test.
+// program lets go (from a journal beside the file, which a process started
+// fresh writes, or else the next program that saves it). The programs are
+// processes forked by the test.
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <pwd.h>
@@ -16,6 +18,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -25,6 +28,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -154,6 +158,25 @@ private:
     std::thread thread_;
 };
 
+// The process is gone (or a zombie nobody reaps).
+bool gone(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string number, name, state;
+    if (!(stat >> number >> name >> state)) return true;
+    return state == "Z";
+}
+
+// The journals beside path.
+size_t journals_of(const fs::path& path) {
+    size_t n = 0;
+    const std::string prefix = path.filename().string() + ".";
+    for (const auto& entry : fs::directory_iterator(path.parent_path())) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind(prefix, 0) == 0 && entry.path().extension() == ".journal") ++n;
+    }
+    return n;
+}
+
 class FileLock : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -161,6 +184,7 @@ protected:
         ASSERT_NE(::mkdtemp(name), nullptr);
         dir_ = name;
         fs::permissions(dir_, fs::perms::all);
+        zrv::set_journal_helper(ZRV_JOURNAL_HELPER);
     }
     void TearDown() override { fs::remove_all(dir_); }
 
@@ -175,6 +199,20 @@ protected:
         const bool saved = zrv::config::write_store_changes(path, base, document, false);
         if (saved) base = document;
         return saved;
+    }
+
+    // The program's change of "a" stayed out of path, left to its journal:
+    // the next program, changing "b", writes both.
+    static void expect_written_by_the_next_program(const fs::path& path) {
+        EXPECT_EQ(read_json(path), json({{"a", 0}, {"b", 0}}));
+        const pid_t next = start_program([&] {
+            json base = {{"a", 0}, {"b", 0}};
+            return save_store(path, base, {{"a", 0}, {"b", 1}});
+        });
+        ASSERT_GT(next, 0);
+        ASSERT_TRUE(ended_well(next, "the next program"));
+        EXPECT_EQ(read_json(path), json({{"a", 1}, {"b", 1}}));
+        EXPECT_EQ(journals_of(path), 0u);
     }
 
     fs::path dir_;
@@ -460,6 +498,152 @@ TEST_F(FileLock, WithoutThreadsASaveWaitsNoLongerThanTheEnd) {
         EXPECT_TRUE(save_store(path, base, {{"a", 1}, {"b", 1}}));
         EXPECT_EQ(read_json(path), json({{"a", 1}, {"b", 1}}));
     });
+}
+
+// 200 programs end while a thread of each saves a file of its own back to
+// back and a save of a shared file waits for another program's lock: once
+// that program lets go, nothing still holds the lock, no journal of it is
+// left and the file holds every program's change.
+TEST_F(FileLock, ProgramsEndingWhileAThreadSavesLoseNoChangeAndLeaveNoLockHeld) {
+    constexpr int kPrograms = 200, kAtOnce = 25;
+    const fs::path path = dir_ / "general.json";
+    json start = json::object();
+    for (int i = 0; i < kPrograms; ++i) start["p" + std::to_string(i)] = 0;
+    write_json(path, start);
+    auto holder = std::make_unique<zrvtest::LockHolder>(zrv::with_suffix(path, ".lock"));
+    ASSERT_TRUE(holder->held());
+    json all = start;
+    for (int first = 0; first < kPrograms; first += kAtOnce) {
+        std::vector<pid_t> programs;
+        for (int i = first; i < first + kAtOnce; ++i) {
+            const std::string key = "p" + std::to_string(i);
+            all[key] = 1;
+            programs.push_back(start_program([&, i, key] {
+                const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+                ::dup2(null, 2);
+                const fs::path busy = dir_ / ("busy" + std::to_string(i) + ".json");
+                std::thread([busy] {
+                    json base = {{"n", 0}};
+                    for (int64_t n = 1;; ++n) save_store(busy, base, {{"n", n}});
+                }).detach();
+                json base = start, document = start;
+                document[key] = 1;
+                return save_store(path, base, document);
+            }));
+            ASSERT_GT(programs.back(), 0);
+        }
+        for (pid_t program : programs) ASSERT_TRUE(ended_well(program, "a program"));
+    }
+    holder->let_go();
+    wait_for("every program's change, the lock free", [&] { return settled(path, all); });
+    EXPECT_EQ(journals_of(path), 0u);
+}
+
+// The process that waits for the lock after the program's end is one
+// started fresh, not a copy of the program, and takes the quit signals as
+// any program does: killed by SIGTERM or SIGKILL, it leaves the change
+// beside the file, and the next program that saves it writes it with its
+// own.
+TEST_F(FileLock, AKilledHandOffLeavesItsChangeToTheNextProgramThatSaves) {
+    const fs::path path = dir_ / "general.json";
+    const fs::path lock = zrv::with_suffix(path, ".lock");
+    for (int signal : {SIGTERM, SIGKILL}) {
+        SCOPED_TRACE(::strsignal(signal));
+        write_json(path, {{"a", 0}, {"b", 0}});
+        zrvtest::LockHolder holder(lock);
+        ASSERT_TRUE(holder.held());
+        const pid_t program = start_program([&] {
+            json base = {{"a", 0}, {"b", 0}};
+            return save_store(path, base, {{"a", 1}, {"b", 0}});
+        });
+        ASSERT_GT(program, 0);
+        ASSERT_TRUE(ended_well(program, "the program"));
+        std::vector<pid_t> waiting;
+        ASSERT_TRUE(wait_for("a process waiting for the lock", [&] {
+            waiting = zrvtest::lock_waiters(lock);
+            return !waiting.empty();
+        }));
+        ASSERT_EQ(waiting.size(), 1u);
+        std::error_code error;
+        EXPECT_EQ(fs::read_symlink("/proc/" + std::to_string(waiting[0]) + "/exe", error),
+                  fs::path(ZRV_JOURNAL_HELPER));
+        ASSERT_EQ(::kill(waiting[0], signal), 0);
+        ASSERT_TRUE(wait_for("the hand-off to end", [&] { return gone(waiting[0]); }));
+        holder.let_go();
+        expect_written_by_the_next_program(path);
+    }
+}
+
+// The process that would wait for the lock can't be started: the line says
+// so and that the change is kept, and the next program that saves the file
+// writes it with its own.
+TEST_F(FileLock, AHandOffThatCantStartLeavesItsChangeToTheNextProgramThatSaves) {
+    const passwd* nobody = ::getpwnam("nobody");
+    const fs::path path = dir_ / "general.json";
+    struct Case {
+        const char* name;
+        std::function<bool()> hinder;
+    } cases[] = {
+        {"a process limit",
+         [&] {
+             if (::getuid() == 0 && (nobody == nullptr || ::setgid(nobody->pw_gid) != 0 ||
+                                     ::setuid(nobody->pw_uid) != 0)) {
+                 return false;
+             }
+             const rlimit none{0, 0};
+             return ::setrlimit(RLIMIT_NPROC, &none) == 0;
+         }},
+        {"no program at the helper's path",
+         [&] {
+             zrv::set_journal_helper(dir_ / "no-such-helper");
+             return true;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        write_json(path, {{"a", 0}, {"b", 0}});
+        const fs::path said = dir_ / "said";
+        zrvtest::LockHolder holder(zrv::with_suffix(path, ".lock"));
+        ASSERT_TRUE(holder.held());
+        const pid_t program = start_program([&] {
+            const int err = ::open(said.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+            ::dup2(err, 2);
+            json base = {{"a", 0}, {"b", 0}};
+            return save_store(path, base, {{"a", 1}, {"b", 0}}) && c.hinder();
+        });
+        ASSERT_GT(program, 0);
+        ASSERT_TRUE(ended_well(program, "the program"));
+        const std::string line = read_text(said);
+        EXPECT_NE(line.find("Couldn't save " + path.string() + " for now"), std::string::npos) << line;
+        EXPECT_NE(line.find("written by the next program that saves it"), std::string::npos) << line;
+        holder.let_go();
+        expect_written_by_the_next_program(path);
+    }
+}
+
+// Two files wait for locks that two other programs hold as the program
+// ends: the one let go first is written at once, while the other's lock is
+// still held.
+TEST_F(FileLock, AFileLetGoIsWrittenAtOnceBesideOneStillHeld) {
+    const fs::path a = dir_ / "a.json", b = dir_ / "b.json";
+    write_json(a, {{"x", 0}});
+    write_json(b, {{"x", 0}});
+    zrvtest::LockHolder holder_a(zrv::with_suffix(a, ".lock")), holder_b(zrv::with_suffix(b, ".lock"));
+    ASSERT_TRUE(holder_a.held() && holder_b.held());
+    const pid_t program = start_program([&] {
+        json base_a = {{"x", 0}}, base_b = {{"x", 0}};
+        return save_store(a, base_a, {{"x", 1}}) && save_store(b, base_b, {{"x", 1}});
+    });
+    ASSERT_GT(program, 0);
+    ASSERT_TRUE(ended_well(program, "the program"));
+    ASSERT_TRUE(wait_for("a process waiting for b.json's lock",
+                         [&] { return !zrvtest::lock_waiters(zrv::with_suffix(b, ".lock")).empty(); }));
+    holder_b.let_go();
+    wait_for("b.json written", [&] { return settled(b, json{{"x", 1}}); });
+    EXPECT_TRUE(holder_a.held());
+    EXPECT_EQ(read_json(a), json({{"x", 0}}));
+    holder_a.let_go();
+    wait_for("a.json written", [&] { return settled(a, json{{"x", 1}}); });
 }
 
 }  // namespace

@@ -157,6 +157,22 @@ struct WriteResult {
 };
 using ChangesWrite = std::function<WriteResult(const nlohmann::json& from)>;
 bool save_changes(const std::filesystem::path& path, const nlohmann::json& base, ChangesWrite write);
+// A save of a kind: its write is the kind's, made from data (which holds the
+// program's document as "document" and what else the kind's write needs).
+// Such a save that still waits for another program's lock as the program
+// ends is kept in a journal beside the file ("<file>.<order>.journal", the
+// kind, base and data), which a process of its own, or else the next
+// program that saves the file, writes.
+bool save_changes(const std::filesystem::path& path, const nlohmann::json& base, const std::string& kind,
+                  nlohmann::json data);
+// Makes a kind's write from its data; set once per kind before its first
+// save, in every program that may write its journals.
+using JournalKind = std::function<ChangesWrite(const std::filesystem::path& path, const nlohmann::json& data)>;
+void register_journal_kind(const std::string& kind, JournalKind make_write);
+// Under path's lock: writes path's journals in their order and removes each
+// that is written (or refused for good); one that fails stays, with those
+// after it. False when one failed. Every save of a kind does this first.
+bool apply_journals(const std::filesystem::path& path);
 // At the program's end, after zrv::finish_deferred_saves.
 void write_failed_saves();
 // Forgets path's failed write, and its save still waiting for another
