@@ -1,6 +1,7 @@
 // The locks of files that programs share ("<file>.lock" beside each), and
 // the saves left to threads of their own while another program holds one
-// (at the end, to journals that a process of their own writes).
+// (kept in journals meanwhile, which at the end a process of their own
+// writes).
 #include "zrv/files.h"
 
 #include <fcntl.h>
@@ -54,7 +55,7 @@ using Clock = std::chrono::steady_clock;
 // waits; the one that waits stands for every save made since the last write.
 struct FileSaves {
     std::function<bool()> waiting;
-    std::function<bool()> waiting_journal;
+    Journal waiting_journal;
     uint64_t waiting_id = 0;
     // The last save that ran (or that was handed on) and what it returned.
     uint64_t done_id = 0;
@@ -188,8 +189,19 @@ JournalHelper& journal_helper_setting() {
 // A save handed on: its file, and how to keep it in a journal.
 struct Handed {
     fs::path path;
-    std::function<bool()> journal;
+    Journal journal;
 };
+
+// Keeps the journal of a save that waits for another program's lock
+// current, so that no end of this program loses it. Without the mutex.
+void keep_journal(const fs::path& path, const Journal& journal) {
+    if (!journal) return;
+    try {
+        journal(false);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "[files] Couldn't save %s: %s\n", path.c_str(), e.what());
+    }
+}
 
 // Saves that can't wait here for their locks (the program ends, or no
 // thread can be had) go to their journals, and a process started fresh
@@ -203,7 +215,7 @@ void hand_to_journals(const std::vector<Handed>& saves, bool ending) {
         bool kept = false;
         if (save.journal) {
             try {
-                kept = save.journal();
+                kept = save.journal(true);
             } catch (const std::exception& e) {
                 std::fprintf(stderr, "[files] Couldn't save %s: %s\n", save.path.c_str(), e.what());
             }
@@ -282,8 +294,10 @@ void serve_file(const fs::path& path, bool own_thread) {
             if (taken == Taken::Busy) {
                 guard.lock();
                 file.held_elsewhere = true;
+                const Journal journal = file.waiting_journal;
                 saves.changed.notify_all();
                 guard.unlock();
+                keep_journal(path, journal);
                 taken = try_lock(lock_path, lock.fd, true);
             }
         } else if (lock.fd >= 0) {
@@ -347,7 +361,7 @@ void start_serving(const fs::path& path, FileSaves& file, std::unique_lock<std::
 
 }  // namespace
 
-bool with_file_lock(const fs::path& path, std::function<bool()> update, std::function<bool()> journal) {
+bool with_file_lock(const fs::path& path, std::function<bool()> update, Journal journal) {
     DeferredSaves& saves = deferred_saves();
     std::unique_lock guard(saves.mutex);
     FileSaves& file = saves.files[path];
@@ -358,6 +372,9 @@ bool with_file_lock(const fs::path& path, std::function<bool()> update, std::fun
         hand_to_journals({{path, std::move(journal)}}, true);
         return true;
     }
+    // A save left waiting for another program's lock is in its journal
+    // before this returns; one that finds the lock free writes none.
+    Journal keep;
     // At the end the pause would only delay this program: it saves no more.
     if (!file.served && (saves.ending || Clock::now() >= file.quiet_until || file.quiet_pid != ::getpid())) {
         // In flight from here: the end waits for it.
@@ -391,6 +408,7 @@ bool with_file_lock(const fs::path& path, std::function<bool()> update, std::fun
             return *result;
         }
         file.held_elsewhere = true;
+        keep = journal;
         if (!file.waiting) {
             // Else a save another thread made meanwhile holds this one's changes.
             file.waiting = std::move(update);
@@ -398,6 +416,7 @@ bool with_file_lock(const fs::path& path, std::function<bool()> update, std::fun
             file.waiting_id = id;
         }
     } else {
+        if (held) keep = journal;
         if (file.waiting) file.done_id = file.waiting_id;  // taken over by this one
         file.waiting = std::move(update);
         file.waiting_journal = std::move(journal);
@@ -405,6 +424,11 @@ bool with_file_lock(const fs::path& path, std::function<bool()> update, std::fun
         file.served = true;
     }
     start_serving(path, file, guard);
+    if (keep) {
+        guard.unlock();
+        keep_journal(path, keep);
+        guard.lock();
+    }
     const auto written = [&] { return file.done_id >= id; };
     if (saves.ending) {
         saves.changed.wait_until(guard, saves.end_by, written);

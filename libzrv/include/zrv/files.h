@@ -86,16 +86,20 @@ platform::RegularFileStream open_input_file_or_backup(const std::filesystem::pat
 // (something else at its name, a lock file that can't even be read),
 // update runs unlocked and one line per lock file says so.
 //
-// An update that can't wait here for the lock (the program ends, or no
-// thread can be had) is not run: journal (given with each update of path)
-// keeps what it would write in a journal beside the file and returns
-// whether it could, and a process of its own (the journal helper) writes
-// the journal once the other program lets go. A line says so, or that no
-// such process could be started and the journal waits for the next program
-// that saves the file. Without a journal the update is lost, and a line
-// says so.
-bool with_file_lock(const std::filesystem::path& path, std::function<bool()> update,
-                    std::function<bool()> journal = {});
+// journal (given with each update of path) keeps what the update would
+// write in a journal beside the file and returns whether it could. An
+// update left waiting for another program's lock is kept so at once,
+// journal(false), and again by each update that takes its place, so that
+// the change outlives this program however it ends; the update, once it
+// runs under the lock, removes that journal. An update that can't wait here
+// for the lock (the program ends, or no thread can be had) is not run:
+// journal(true) hands it to its journal for good, and a process of its own
+// (the journal helper) writes the journal once the other program lets go.
+// A line says so, or that no such process could be started and the journal
+// waits for the next program that saves the file. Without a journal the
+// update is lost, and a line says so.
+using Journal = std::function<bool(bool handed)>;
+bool with_file_lock(const std::filesystem::path& path, std::function<bool()> update, Journal journal = {});
 
 // Runs update holding path's lock, blocked until it is had (or without it
 // where none can be had); for a process that has nothing else to do.

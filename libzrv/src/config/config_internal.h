@@ -26,7 +26,9 @@ bool read_json_file_checked(const std::filesystem::path& path, nlohmann::json& d
 // as the temporary files' are), which hold saves another program writes
 // later: written whole under a name of their own (no lock needed, as no
 // other writer takes that name) and found in the order they were written.
-bool write_journal(const std::filesystem::path& path, const nlohmann::json& journal, std::string& why);
+// name (when given) gets the journal's name.
+bool write_journal(const std::filesystem::path& path, const nlohmann::json& journal, std::string& why,
+                   std::filesystem::path* name = nullptr);
 bool read_journal(const std::filesystem::path& journal_path, nlohmann::json& journal, std::string& why);
 std::vector<std::filesystem::path> find_journals(const std::filesystem::path& path);
 

@@ -36,13 +36,14 @@ bool is_hex(std::string_view text) {
 
 }  // namespace
 
-bool write_journal(const fs::path& path, const nlohmann::json& journal, std::string& why) {
+bool write_journal(const fs::path& path, const nlohmann::json& journal, std::string& why, fs::path* name) {
     static std::atomic<uint32_t> count{0};
     struct timespec now{};
     ::clock_gettime(CLOCK_REALTIME, &now);
     const uint64_t time = uint64_t(now.tv_sec) * 1000000000u + uint64_t(now.tv_nsec);
     const fs::path journal_path =
         platform::fitted_sibling(path, journal_suffix(time, uint32_t(::getpid()), count++));
+    if (name != nullptr) *name = journal_path;
     const std::string text = journal.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     return write_file_durably(journal_path, {reinterpret_cast<const uint8_t*>(text.data()), text.size()}, &why);
 }

@@ -1,5 +1,6 @@
 // Reading and writing a settings store's JSON file through the safe
 // replacement: ".temp" for the new contents, ".bak" for the old ones.
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -71,11 +72,16 @@ struct FailedSave {
     std::string kind;
     nlohmann::json data;
     bool retry = true;
+    // Which save of this program's the last was, in the order they were made.
+    uint64_t order = 0;
 };
-struct FailedSaves {
+// What this program keeps of each path, under its mutex.
+template <typename Entry>
+struct ByPath {
     std::mutex mutex;
-    std::map<fs::path, FailedSave> by_path;
+    std::map<fs::path, Entry> by_path;
 };
+using FailedSaves = ByPath<FailedSave>;
 
 FailedSaves& failed_saves() {
     // Never destroyed: a save may still be made while the program ends.
@@ -97,7 +103,7 @@ bool run_changes_write(const fs::path& path, const nlohmann::json& base, const F
             return true;
         }
     }
-    const auto failed_now = [&] { return FailedSave{from, save.write, save.kind, save.data}; };
+    const auto failed_now = [&] { return FailedSave{from, save.write, save.kind, save.data, true, save.order}; };
     WriteResult result(false);
     try {
         result = save.write(from);
@@ -144,8 +150,8 @@ FailedSaves& pending_saves() {
 }
 
 // Under path's lock: the saves of path not taken yet, in one write; nothing
-// when none is left.
-std::optional<bool> write_pending(const fs::path& path) {
+// when none is left. taken gets the order of the last.
+std::optional<bool> write_pending(const fs::path& path, uint64_t& taken) {
     std::optional<FailedSave> save;
     {
         FailedSaves& pending = pending_saves();
@@ -155,8 +161,46 @@ std::optional<bool> write_pending(const fs::path& path) {
         save = std::move(it->second);
         pending.by_path.erase(it);
     }
+    taken = save->order;
     return run_changes_write(path, save->base, *save, false);
 }
+
+std::atomic<uint64_t> last_save_order{0};
+
+// This program's journal of each path's save that waits for another
+// program's lock: its name and what it holds, up to which save.
+struct OwnJournal {
+    fs::path name;
+    nlohmann::json journal;
+    uint64_t order = 0;
+};
+using OwnJournals = ByPath<OwnJournal>;
+
+OwnJournals& own_journals() {
+    // Never destroyed: a save may still be made while the program ends.
+    static OwnJournals* journals = new OwnJournals;
+    return *journals;
+}
+
+// Removes this program's journal of path once the saves it holds are in the
+// file (or refused for good): nothing is left to write it twice. A failed
+// write keeps it, as it keeps the failed save.
+void drop_own_journal(const fs::path& path, uint64_t written) {
+    OwnJournals& own = own_journals();
+    std::lock_guard guard(own.mutex);
+    auto it = own.by_path.find(path);
+    if (it == own.by_path.end() || it->second.order > written) return;
+    {
+        FailedSaves& failed = failed_saves();
+        std::lock_guard failed_guard(failed.mutex);
+        if (auto f = failed.by_path.find(path); f != failed.by_path.end() && f->second.retry) return;
+    }
+    std::error_code error;
+    fs::remove(it->second.name, error);
+    own.by_path.erase(it);
+}
+
+bool apply_journals_except(const fs::path& path, const fs::path& own);
 
 struct JournalKinds {
     std::mutex mutex;
@@ -193,48 +237,106 @@ void say_journal_left_once(const fs::path& journal, const std::string& why) {
     std::fprintf(stderr, "[config] %s: %s; left as it is\n", journal.c_str(), why.c_str());
 }
 
-// At the end, for a save of path still waiting for the lock: what it would
-// write, kept in a journal (from the base of a failed write where one
-// stands), and taken from this program's saves. False, told as a failed
-// save, when no journal can be written.
-bool journal_waiting_save(const fs::path& path) {
+// What path's saves not written yet would write (from the base of a failed
+// write where one stands); taken from this program's saves when handed on.
+std::optional<FailedSave> unwritten_save(const fs::path& path, bool take) {
     std::optional<FailedSave> save;
     {
         FailedSaves& pending = pending_saves();
         std::lock_guard guard(pending.mutex);
         if (auto it = pending.by_path.find(path); it != pending.by_path.end()) {
-            save = std::move(it->second);
-            pending.by_path.erase(it);
+            save = it->second;
+            if (take) pending.by_path.erase(it);
         }
     }
-    {
-        FailedSaves& failed = failed_saves();
-        std::lock_guard guard(failed.mutex);
-        if (auto it = failed.by_path.find(path); it != failed.by_path.end()) {
-            if (!save) {
-                if (it->second.retry) save = it->second;
-            } else {
-                save->base = it->second.base;
-            }
-            failed.by_path.erase(it);
+    FailedSaves& failed = failed_saves();
+    std::lock_guard guard(failed.mutex);
+    if (auto it = failed.by_path.find(path); it != failed.by_path.end()) {
+        if (!save) {
+            if (it->second.retry) save = it->second;
+        } else {
+            save->base = it->second.base;
         }
+        if (take) failed.by_path.erase(it);
     }
-    if (!save) return false;
+    return save;
+}
+
+// For a save of path waiting for another program's lock: what it would
+// write, kept in this program's journal of path, which is written anew
+// (under a new name, the one before then removed) whenever that changes.
+// Handed on at the end, it is no longer this program's to write or remove.
+// False, told as a failed save, when no journal can be written.
+bool journal_waiting_save(const fs::path& path, bool handed) {
+    OwnJournals& own = own_journals();
+    std::lock_guard guard(own.mutex);
+    const std::optional<FailedSave> save = unwritten_save(path, handed);
+    auto it = own.by_path.find(path);
+    const auto hand_on = [&] {
+        if (handed && it != own.by_path.end()) own.by_path.erase(it);
+    };
+    if (!save) {
+        // Written meanwhile; what is left in a journal is the helper's now.
+        const bool kept = handed && it != own.by_path.end();
+        hand_on();
+        return handed ? kept : true;
+    }
     if (save->kind.empty()) {
+        if (!handed) return true;
         std::fprintf(stderr, "[files] Couldn't save %s: it stayed locked by another program until this one ended\n",
                      path.c_str());
         return false;
     }
-    std::string why;
     const nlohmann::json journal = {
         {"file", path.string()}, {"kind", save->kind}, {"base", save->base}, {"data", save->data}};
-    if (!write_journal(path, journal, why)) {
+    if (it != own.by_path.end() && it->second.journal == journal) {
+        hand_on();
+        return true;
+    }
+    std::string why;
+    fs::path name;
+    if (!write_journal(path, journal, why, &name)) {
         report_failed_save("config", path,
-                           "it stayed locked by another program until this one ended, and its changes can't be "
-                           "kept for later (" + why + ")");
+                           std::string(handed ? "it stayed locked by another program until this one ended"
+                                              : "it is locked by another program") +
+                               ", and its changes can't be kept for later (" + why + ")");
         return false;
     }
+    if (it != own.by_path.end()) {
+        std::error_code error;
+        fs::remove(it->second.name, error);
+    }
+    if (handed) {
+        hand_on();
+    } else {
+        own.by_path.insert_or_assign(path, OwnJournal{name, journal, save->order});
+    }
     return true;
+}
+
+// Under path's lock: the journals beside path that other programs left
+// (when with_journals), then this program's saves not written yet (or the
+// failed save retry stands for), in one write; this program's journal of
+// them goes with it, so that nothing writes them twice.
+bool write_unwritten(const fs::path& path, bool with_journals, const FailedSave* retry) {
+    if (with_journals) {
+        fs::path mine;
+        {
+            OwnJournals& own = own_journals();
+            std::lock_guard guard(own.mutex);
+            if (auto it = own.by_path.find(path); it != own.by_path.end()) mine = it->second.name;
+        }
+        apply_journals_except(path, mine);
+    }
+    uint64_t taken = 0;
+    std::optional<bool> written = write_pending(path, taken);
+    if (!written && retry != nullptr) {
+        written = run_changes_write(path, nlohmann::json(), *retry, true);
+        taken = retry->order;
+    }
+    if (!written) return true;
+    drop_own_journal(path, taken);
+    return *written;
 }
 
 }  // namespace
@@ -243,17 +345,19 @@ bool save_changes(const fs::path& path, const nlohmann::json& base, ChangesWrite
     {
         FailedSaves& pending = pending_saves();
         std::lock_guard guard(pending.mutex);
-        auto [it, fresh] = pending.by_path.try_emplace(path, FailedSave{base, write, {}, nullptr});
+        const uint64_t order = ++last_save_order;
+        auto [it, fresh] = pending.by_path.try_emplace(path, FailedSave{base, write, {}, nullptr, true, order});
         if (!fresh) {
             it->second.write = std::move(write);
             it->second.kind.clear();
             it->second.data = nullptr;
+            it->second.order = order;
         }
     }
     // Whichever write of path comes first, perhaps later on a thread of its
     // own, writes every save made by then.
-    return with_file_lock(path, [path] { return write_pending(path).value_or(true); },
-                          [path] { return journal_waiting_save(path); });
+    return with_file_lock(path, [path] { return write_unwritten(path, false, nullptr); },
+                          [path](bool handed) { return journal_waiting_save(path, handed); });
 }
 
 bool save_changes(const fs::path& path, const nlohmann::json& base, const std::string& kind, nlohmann::json data) {
@@ -263,20 +367,17 @@ bool save_changes(const fs::path& path, const nlohmann::json& base, const std::s
     {
         FailedSaves& pending = pending_saves();
         std::lock_guard guard(pending.mutex);
-        auto [it, fresh] = pending.by_path.try_emplace(path, FailedSave{base, write, kind, data});
+        const uint64_t order = ++last_save_order;
+        auto [it, fresh] = pending.by_path.try_emplace(path, FailedSave{base, write, kind, data, true, order});
         if (!fresh) {
             it->second.write = std::move(write);
             it->second.kind = kind;
             it->second.data = std::move(data);
+            it->second.order = order;
         }
     }
-    return with_file_lock(
-        path,
-        [path] {
-            apply_journals(path);
-            return write_pending(path).value_or(true);
-        },
-        [path] { return journal_waiting_save(path); });
+    return with_file_lock(path, [path] { return write_unwritten(path, true, nullptr); },
+                          [path](bool handed) { return journal_waiting_save(path, handed); });
 }
 
 void register_journal_kind(const std::string& kind, JournalKind make_write) {
@@ -286,11 +387,22 @@ void register_journal_kind(const std::string& kind, JournalKind make_write) {
 }
 
 bool apply_journals(const fs::path& path) {
+    return apply_journals_except(path, fs::path());
+}
+
+namespace {
+
+bool apply_journals_except(const fs::path& path, const fs::path& own) {
     for (const fs::path& journal_path : find_journals(path)) {
+        if (journal_path == own) continue;
         nlohmann::json journal;
         std::string why;
         if (!read_journal(journal_path, journal, why)) {
-            say_journal_left_once(journal_path, why);
+            // One this program wrote anew under another name meanwhile is gone.
+            std::error_code error;
+            if (fs::symlink_status(journal_path, error).type() != fs::file_type::not_found) {
+                say_journal_left_once(journal_path, why);
+            }
             continue;
         }
         const std::string kind = journal.value("kind", std::string());
@@ -313,6 +425,8 @@ bool apply_journals(const fs::path& path) {
     return true;
 }
 
+}  // namespace
+
 void write_failed_saves() {
     std::vector<std::pair<fs::path, FailedSave>> standing;
     {
@@ -325,12 +439,8 @@ void write_failed_saves() {
     for (const auto& [path, save] : standing) {
         with_file_lock(
             path,
-            [path = path, save = save] {
-                if (!save.kind.empty()) apply_journals(path);
-                if (std::optional<bool> written = write_pending(path)) return *written;
-                return run_changes_write(path, nlohmann::json(), save, true);
-            },
-            [path = path] { return journal_waiting_save(path); });
+            [path = path, save = save] { return write_unwritten(path, !save.kind.empty(), &save); },
+            [path = path](bool handed) { return journal_waiting_save(path, handed); });
     }
 }
 
@@ -341,10 +451,20 @@ void forget_failed_save(const fs::path& path) {
         failed.by_path.erase(path);
     }
     // Nor is a save still waiting for another program's lock what the store
-    // holds once it has read the file: its changes were read over.
-    FailedSaves& pending = pending_saves();
-    std::lock_guard guard(pending.mutex);
-    pending.by_path.erase(path);
+    // holds once it has read the file: its changes were read over, in its
+    // journal too.
+    {
+        FailedSaves& pending = pending_saves();
+        std::lock_guard guard(pending.mutex);
+        pending.by_path.erase(path);
+    }
+    OwnJournals& own = own_journals();
+    std::lock_guard guard(own.mutex);
+    if (auto it = own.by_path.find(path); it != own.by_path.end()) {
+        std::error_code error;
+        fs::remove(it->second.name, error);
+        own.by_path.erase(it);
+    }
 }
 
 void set_save_failure_listener(SaveFailureListener listener) {

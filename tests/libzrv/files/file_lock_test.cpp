@@ -2,9 +2,10 @@
 // over the file without the lock, a waiting save has the lock against a
 // program that saves back to back, the saves queued behind a held lock are
 // written as one, and what still waits at the end is written once the other
-// program lets go (from a journal beside the file, which a process started
-// fresh writes, or else the next program that saves it). The programs are
-// processes forked by the test.
+// program lets go (from a journal beside the file, kept from the moment a
+// save waits, which a process started fresh writes at the end, or else the
+// next program that saves it). The programs are processes forked by the
+// test.
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <pwd.h>
@@ -201,9 +202,9 @@ protected:
         return saved;
     }
 
-    // The program's change of "a" stayed out of path, left to its journal:
-    // the next program, changing "b", writes both.
-    static void expect_written_by_the_next_program(const fs::path& path) {
+    // The program's change of "a" (to a) stayed out of path, left to its
+    // journal: the next program, changing "b", writes both.
+    static void expect_written_by_the_next_program(const fs::path& path, int a = 1) {
         EXPECT_EQ(read_json(path), json({{"a", 0}, {"b", 0}}));
         const pid_t next = start_program([&] {
             json base = {{"a", 0}, {"b", 0}};
@@ -211,7 +212,7 @@ protected:
         });
         ASSERT_GT(next, 0);
         ASSERT_TRUE(ended_well(next, "the next program"));
-        EXPECT_EQ(read_json(path), json({{"a", 1}, {"b", 1}}));
+        EXPECT_EQ(read_json(path), json({{"a", a}, {"b", 1}}));
         EXPECT_EQ(journals_of(path), 0u);
     }
 
@@ -468,6 +469,63 @@ TEST_F(FileLock, ASaveWaitingAsTheEndBeginsIsWrittenOnceTheLockGoes) {
         holder.let_go();
         wait_for("the save in the file", [&] { return settled(path, json{{"a", 1}}); });
     });
+}
+
+// Saves left waiting for another program's lock are in one journal at once,
+// kept current; once that program lets go while this one runs, they are
+// written once (the backup is the file as it was) and the journal is gone.
+TEST_F(FileLock, SavesWaitingWhileTheProgramRunsAreJournaledAndWrittenOnce) {
+    zrvtest::ends_within(std::chrono::seconds(120), "the saves", [&] {
+        Store store(dir_, 3);
+        store.save_each();
+        EXPECT_EQ(journals_of(store.path), 1u);
+        store.holder->let_go();
+        wait_for("every change in the file", [&] { return settled(store.path, store.changed()); });
+        EXPECT_EQ(journals_of(store.path), 0u);
+        EXPECT_EQ(read_text(zrv::with_suffix(store.path, ".bak")), store.before) << "written more than once";
+    });
+}
+
+// A program whose saves wait for another program's lock is killed before
+// its end's hand-off (SIGKILL, or SIGTERM taken as default, no quit run) or
+// during the end's wait: its latest change is beside the file, and once the
+// lock goes the next program that saves the file writes it with its own.
+TEST_F(FileLock, AProgramKilledWhileASaveWaitsLeavesItsChangeToTheNextProgramThatSaves) {
+    const fs::path path = dir_ / "general.json";
+    struct Case {
+        int signal;
+        bool ending;
+    } cases[] = {{SIGKILL, false}, {SIGTERM, false}, {SIGKILL, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(::strsignal(c.signal)) + (c.ending ? " during the end" : " while it runs"));
+        write_json(path, {{"a", 0}, {"b", 0}});
+        zrvtest::LockHolder holder(zrv::with_suffix(path, ".lock"));
+        ASSERT_TRUE(holder.held());
+        int saved[2];
+        ASSERT_EQ(::pipe(saved), 0);
+        const pid_t program = start_program([&] {
+            ::close(saved[0]);
+            json base = {{"a", 0}, {"b", 0}};
+            const bool ok = save_store(path, base, {{"a", 1}, {"b", 0}}) && save_store(path, base, {{"a", 2}, {"b", 0}});
+            if (!ok || ::write(saved[1], "s", 1) != 1) return false;
+            while (!c.ending) ::pause();
+            return true;
+        });
+        ASSERT_GT(program, 0);
+        ::close(saved[1]);
+        char byte = 0;
+        ASSERT_EQ(::read(saved[0], &byte, 1), 1);
+        ::close(saved[0]);
+        if (!c.ending) {
+            EXPECT_EQ(journals_of(path), 1u);
+        }
+        ASSERT_EQ(::kill(program, c.signal), 0);
+        int status = 0;
+        ASSERT_EQ(::waitpid(program, &status, 0), program);
+        EXPECT_TRUE(WIFSIGNALED(status) || c.ending) << "status " << status;
+        holder.let_go();
+        expect_written_by_the_next_program(path, 2);
+    }
 }
 
 // Where no thread can be had (the process limit reached), a save waits for

@@ -159,10 +159,11 @@ using ChangesWrite = std::function<WriteResult(const nlohmann::json& from)>;
 bool save_changes(const std::filesystem::path& path, const nlohmann::json& base, ChangesWrite write);
 // A save of a kind: its write is the kind's, made from data (which holds the
 // program's document as "document" and what else the kind's write needs).
-// Such a save that still waits for another program's lock as the program
-// ends is kept in a journal beside the file ("<file>.<order>.journal", the
-// kind, base and data), which a process of its own, or else the next
-// program that saves the file, writes.
+// Such a save left waiting for another program's lock is kept in a journal
+// beside the file ("<file>.<order>.journal", the kind, base and data) from
+// then on, removed once this program writes it; at the program's end, or
+// after it is killed, a process of its own, or else the next program that
+// saves the file, writes it.
 bool save_changes(const std::filesystem::path& path, const nlohmann::json& base, const std::string& kind,
                   nlohmann::json data);
 // Makes a kind's write from its data; set once per kind before its first
