@@ -426,19 +426,14 @@ void load_controls_config(const std::filesystem::path& path) {
     }
 }
 
-bool save_controls_config(const std::filesystem::path& path) {
-    const json document = controls_document();
-    FileDocuments& documents = file_documents();
-    json base;
-    bool unread_base = false;
-    {
-        std::lock_guard lock(documents.mutex);
-        if (auto it = documents.by_path.find(path); it != documents.by_path.end()) base = it->second;
-        unread_base = documents.unread.count(path) != 0;
-    }
-    // Over the file as it stands: another program's changes stay.
-    const bool written = zrv::config::save_changes(path, base, [path, document, unread_base](
-                                                                   const json& base) -> zrv::config::WriteResult {
+namespace {
+
+// The write of a save of the controls: data holds its document and whether
+// the file was unread when the base was taken.
+zrv::config::ChangesWrite controls_write(const std::filesystem::path& path, const json& data) {
+    const json document = data.value("document", json());
+    const bool unread_base = data.value("unread_base", false);
+    return [path, document, unread_base](const json& base) -> zrv::config::WriteResult {
         json current;
         std::string refused;
         bool unread = false;
@@ -456,7 +451,30 @@ bool save_controls_config(const std::filesystem::path& path) {
             return zrv::config::WriteResult::Kind::Refused;
         }
         return write_json_file(path, readable ? merge_controls(current, base, document) : document);
-    });
+    };
+}
+
+}  // namespace
+
+void register_controls_journal() {
+    static const bool registered = (zrv::config::register_journal_kind("controls", controls_write), true);
+    (void)registered;
+}
+
+bool save_controls_config(const std::filesystem::path& path) {
+    const json document = controls_document();
+    FileDocuments& documents = file_documents();
+    json base;
+    bool unread_base = false;
+    {
+        std::lock_guard lock(documents.mutex);
+        if (auto it = documents.by_path.find(path); it != documents.by_path.end()) base = it->second;
+        unread_base = documents.unread.count(path) != 0;
+    }
+    // Over the file as it stands: another program's changes stay.
+    register_controls_journal();
+    const bool written = zrv::config::save_changes(path, base, "controls",
+                                                   {{"document", document}, {"unread_base", unread_base}});
     if (written) {
         std::lock_guard lock(documents.mutex);
         documents.by_path[path] = document;

@@ -1,19 +1,18 @@
 // The locks of files that programs share ("<file>.lock" beside each), and
 // the saves left to threads of their own while another program holds one
-// (at the end, to a process of their own).
+// (kept in journals meanwhile, which at the end a process of their own
+// writes).
 #include "zrv/files.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
-#include <algorithm>
 #include <cstring>
 #include <cstdlib>
 #include <exception>
@@ -29,6 +28,7 @@
 
 #include "platform/files.h"
 #include "platform/new_file.h"
+#include "platform/process.h"
 
 namespace zrv {
 namespace fs = std::filesystem;
@@ -42,7 +42,7 @@ namespace {
 // to a thread of its own, so that the window never waits on another program.
 constexpr auto kLockWait = std::chrono::milliseconds(100);
 // Once the program ends, a save waits this long for the lock before it is
-// left to a process of its own.
+// left to its journal.
 constexpr auto kEndWait = std::chrono::seconds(2);
 // After a write this program takes the file's lock again only this much
 // later, so that another program blocked on it has it first; the next save
@@ -55,6 +55,7 @@ using Clock = std::chrono::steady_clock;
 // waits; the one that waits stands for every save made since the last write.
 struct FileSaves {
     std::function<bool()> waiting;
+    Journal waiting_journal;
     uint64_t waiting_id = 0;
     // The last save that ran (or that was handed on) and what it returned.
     uint64_t done_id = 0;
@@ -66,7 +67,7 @@ struct FileSaves {
     // doesn't wait on its caller's thread.
     bool held_elsewhere = false;
     bool said_waiting = false;
-    // Left to a process at the end: so is every later save of the file,
+    // Left to a journal at the end: so is every later save of the file,
     // after the one before.
     bool handed = false;
     Clock::time_point quiet_until;
@@ -82,8 +83,6 @@ struct DeferredSaves {
     uint64_t last_id = 0;
     bool ending = false;
     Clock::time_point end_by;
-    // Open in the last process saves were left to while it runs.
-    int last_process = -1;
 };
 
 DeferredSaves& deferred_saves() {
@@ -177,85 +176,90 @@ bool run_locked(const fs::path& path, const std::function<bool()>& update) {
     return false;
 }
 
+struct JournalHelper {
+    std::mutex mutex;
+    fs::path program;
+};
+
+JournalHelper& journal_helper_setting() {
+    static JournalHelper* helper = new JournalHelper;
+    return *helper;
+}
+
+// A save handed on: its file, and how to keep it in a journal.
+struct Handed {
+    fs::path path;
+    Journal journal;
+};
+
+// Keeps the journal of a save that waits for another program's lock
+// current, so that no end of this program loses it. Without the mutex.
+void keep_journal(const fs::path& path, const Journal& journal) {
+    if (!journal) return;
+    try {
+        journal(false);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "[files] Couldn't save %s: %s\n", path.c_str(), e.what());
+    }
+}
+
 // Saves that can't wait here for their locks (the program ends, or no
-// thread can be had) go to a process of their own, which waits for each
-// lock as long as it takes and then writes: nothing is written over a file
-// without its lock, and this program does not wait for another. That
-// process keeps only the standard error of this one.
-void hand_to_process(std::vector<std::pair<fs::path, std::function<bool()>>> saves, bool ending) {
-    if (saves.empty()) return;
-    // Each process waits for the one before, so that saves of a file land
-    // in the order they were made.
-    DeferredSaves& deferred = deferred_saves();
-    static std::mutex order;
-    std::lock_guard guard(order);
-    int running[2] = {-1, -1};
-    if (::pipe2(running, O_CLOEXEC) != 0) running[0] = running[1] = -1;
-    std::fflush(nullptr);
-    const pid_t child = ::fork();
-    if (child == 0) {
-        // Its own child does the work, so that no zombie is left here.
-        if (::fork() != 0) std::_Exit(0);
-        ::setsid();
-        const int null = ::open("/dev/null", O_RDWR | O_CLOEXEC);
-        if (null >= 0) {
-            ::dup2(null, 0);
-            ::dup2(null, 1);
+// thread can be had) go to their journals, and a process started fresh
+// writes each file's journal once its lock is free: nothing is written over
+// a file without its lock, this program does not wait for another, and
+// what the process can't write stays for the next program that saves the
+// file.
+void hand_to_journals(const std::vector<Handed>& saves, bool ending) {
+    std::vector<std::string> journaled;
+    for (const Handed& save : saves) {
+        bool kept = false;
+        if (save.journal) {
+            try {
+                kept = save.journal(true);
+            } catch (const std::exception& e) {
+                std::fprintf(stderr, "[files] Couldn't save %s: %s\n", save.path.c_str(), e.what());
+            }
+        } else {
+            std::fprintf(stderr, "[files] Couldn't save %s: it %s locked by another program%s\n", save.path.c_str(),
+                         ending ? "stayed" : "is", ending ? " until this one ended" : "");
         }
-        // The window's connection, the sockets and the other locks go with
-        // the program; kept are the ends of the two processes' pipes.
-        int keep[2] = {std::min(deferred.last_process, running[1]), std::max(deferred.last_process, running[1])};
-        unsigned from = 3;
-        for (int fd : keep) {
-            if (fd < int(from)) continue;
-            if (unsigned(fd) > from) ::close_range(from, unsigned(fd) - 1, 0);
-            from = unsigned(fd) + 1;
-        }
-        ::close_range(from, ~0U, 0);
-        char c = 0;
-        if (deferred.last_process >= 0) retry_interrupted([&] { return ::read(deferred.last_process, &c, 1); });
-        for (const auto& [path, update] : saves) run_locked(path, update);
-        std::fflush(nullptr);
-        std::_Exit(0);
+        if (kept) journaled.push_back(save.path.string());
     }
-    const int error = errno;
-    if (child > 0) retry_interrupted([&] { return ::waitpid(child, nullptr, 0); });
-    if (running[1] >= 0) ::close(running[1]);
-    if (child > 0) {
-        if (deferred.last_process >= 0) ::close(deferred.last_process);
-        deferred.last_process = running[0];
-    } else if (running[0] >= 0) {
-        ::close(running[0]);
-    }
-    for (const auto& entry : saves) {
-        if (child > 0) {
+    if (journaled.empty()) return;
+    std::string why;
+    const bool started = platform::start_detached_program(journal_helper().string(), journaled, &why);
+    for (const std::string& path : journaled) {
+        if (started) {
             std::fprintf(stderr, "[files] %s %s locked by another program%s: a process of its own saves it once "
                                  "that program lets go\n",
-                         entry.first.c_str(), ending ? "stayed" : "is", ending ? " until this one ended" : "");
+                         path.c_str(), ending ? "stayed" : "is", ending ? " until this one ended" : "");
         } else {
-            std::fprintf(stderr, "[files] Couldn't save %s for now: it is locked by another program, and no "
-                                 "process can be started to wait for it (%s)\n",
-                         entry.first.c_str(), std::strerror(error));
+            std::fprintf(stderr, "[files] Couldn't save %s for now: it %s locked by another program%s, and no "
+                                 "process can be started to wait for it (%s: %s); its changes are kept beside it "
+                                 "and written by the next program that saves it\n",
+                         path.c_str(), ending ? "stayed" : "is", ending ? " until this one ended" : "",
+                         journal_helper().c_str(), why.c_str());
         }
     }
 }
 
 // Under the mutex: the waiting save of a file, handed on.
-std::function<bool()> take_waiting(FileSaves& file) {
-    std::function<bool()> update = std::move(file.waiting);
+Handed take_waiting(const fs::path& path, FileSaves& file) {
+    Handed handed{path, std::move(file.waiting_journal)};
     file.waiting = nullptr;
+    file.waiting_journal = nullptr;
     file.done_id = file.waiting_id;
     file.done_result = true;
-    return update;
+    return handed;
 }
 
 // Hands on what waits for the locks of the files, once per file, and waits
 // for the saves that hold one. Under the mutex, which it lets go meanwhile.
 void hand_on_waiting(DeferredSaves& saves, std::unique_lock<std::mutex>& guard) {
-    std::vector<std::pair<fs::path, std::function<bool()>>> handed;
+    std::vector<Handed> handed;
     for (auto& [path, file] : saves.files) {
         if (file.waiting) {
-            handed.emplace_back(path, take_waiting(file));
+            handed.push_back(take_waiting(path, file));
             file.handed = true;
         }
     }
@@ -267,7 +271,7 @@ void hand_on_waiting(DeferredSaves& saves, std::unique_lock<std::mutex>& guard) 
         return true;
     });
     guard.unlock();
-    hand_to_process(std::move(handed), true);
+    hand_to_journals(handed, true);
     guard.lock();
 }
 
@@ -290,8 +294,10 @@ void serve_file(const fs::path& path, bool own_thread) {
             if (taken == Taken::Busy) {
                 guard.lock();
                 file.held_elsewhere = true;
+                const Journal journal = file.waiting_journal;
                 saves.changed.notify_all();
                 guard.unlock();
+                keep_journal(path, journal);
                 taken = try_lock(lock_path, lock.fd, true);
             }
         } else if (lock.fd >= 0) {
@@ -303,12 +309,12 @@ void serve_file(const fs::path& path, bool own_thread) {
         }
         guard.lock();
         if (taken == Taken::Busy) {
-            std::function<bool()> update = take_waiting(file);
+            const Handed handed = take_waiting(path, file);
             file.served = false;
             file.threaded = false;
             saves.changed.notify_all();
             guard.unlock();
-            hand_to_process({{path, std::move(update)}}, false);
+            hand_to_journals({handed}, false);
             return;
         }
         file.held_elsewhere = false;
@@ -316,6 +322,7 @@ void serve_file(const fs::path& path, bool own_thread) {
         const uint64_t id = file.waiting_id;
         std::function<bool()> update = std::move(file.waiting);
         file.waiting = nullptr;
+        file.waiting_journal = nullptr;
         file.running = true;
         guard.unlock();
         bool result = false;
@@ -354,7 +361,7 @@ void start_serving(const fs::path& path, FileSaves& file, std::unique_lock<std::
 
 }  // namespace
 
-bool with_file_lock(const fs::path& path, std::function<bool()> update) {
+bool with_file_lock(const fs::path& path, std::function<bool()> update, Journal journal) {
     DeferredSaves& saves = deferred_saves();
     std::unique_lock guard(saves.mutex);
     FileSaves& file = saves.files[path];
@@ -362,9 +369,12 @@ bool with_file_lock(const fs::path& path, std::function<bool()> update) {
     const bool held = file.held_elsewhere;
     if (file.handed) {
         guard.unlock();
-        hand_to_process({{path, std::move(update)}}, true);
+        hand_to_journals({{path, std::move(journal)}}, true);
         return true;
     }
+    // A save left waiting for another program's lock is in its journal
+    // before this returns; one that finds the lock free writes none.
+    Journal keep;
     // At the end the pause would only delay this program: it saves no more.
     if (!file.served && (saves.ending || Clock::now() >= file.quiet_until || file.quiet_pid != ::getpid())) {
         // In flight from here: the end waits for it.
@@ -398,18 +408,27 @@ bool with_file_lock(const fs::path& path, std::function<bool()> update) {
             return *result;
         }
         file.held_elsewhere = true;
+        keep = journal;
         if (!file.waiting) {
             // Else a save another thread made meanwhile holds this one's changes.
             file.waiting = std::move(update);
+            file.waiting_journal = std::move(journal);
             file.waiting_id = id;
         }
     } else {
+        if (held) keep = journal;
         if (file.waiting) file.done_id = file.waiting_id;  // taken over by this one
         file.waiting = std::move(update);
+        file.waiting_journal = std::move(journal);
         file.waiting_id = id;
         file.served = true;
     }
     start_serving(path, file, guard);
+    if (keep) {
+        guard.unlock();
+        keep_journal(path, keep);
+        guard.lock();
+    }
     const auto written = [&] { return file.done_id >= id; };
     if (saves.ending) {
         saves.changed.wait_until(guard, saves.end_by, written);
@@ -426,10 +445,10 @@ bool with_file_lock(const fs::path& path, std::function<bool()> update) {
     if (file.done_id > id) return true;
     if (saves.ending && Clock::now() >= saves.end_by) {
         if (file.waiting) {
-            std::function<bool()> handed = take_waiting(file);
+            const Handed handed = take_waiting(path, file);
             file.handed = true;
             guard.unlock();
-            hand_to_process({{path, std::move(handed)}}, true);
+            hand_to_journals({handed}, true);
         }
         return true;
     }
@@ -439,6 +458,27 @@ bool with_file_lock(const fs::path& path, std::function<bool()> update) {
                      path.c_str());
     }
     return true;
+}
+
+bool with_file_lock_waiting(const fs::path& path, const std::function<bool()>& update) {
+    return run_locked(path, update);
+}
+
+void set_journal_helper(const fs::path& program) {
+    JournalHelper& helper = journal_helper_setting();
+    std::lock_guard guard(helper.mutex);
+    helper.program = program;
+}
+
+fs::path journal_helper() {
+    JournalHelper& helper = journal_helper_setting();
+    std::lock_guard guard(helper.mutex);
+    if (helper.program.empty()) {
+        std::error_code error;
+        const fs::path self = fs::read_symlink("/proc/self/exe", error);
+        helper.program = (error ? fs::path() : self.parent_path()) / "zrv-journal";
+    }
+    return helper.program;
 }
 
 void finish_deferred_saves() {

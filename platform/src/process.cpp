@@ -1,12 +1,14 @@
 #include "platform/process.h"
 
 #include <fcntl.h>
+#include <spawn.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <cstdint>
 #include <thread>
 
@@ -27,6 +29,9 @@ bool start_program(const std::vector<std::string>& argv) {
     const uint64_t started = started_open_file_limit();
     const bool restore = started != 0 && ::getrlimit(RLIMIT_NOFILE, &limit) == 0;
     if (restore) limit.rlim_cur = started == UINT64_MAX ? RLIM_INFINITY : rlim_t(started);
+    struct sigaction default_action{};
+    default_action.sa_handler = SIG_DFL;
+    sigemptyset(&default_action.sa_mask);
     // The child tells a failed exec through the pipe, which closes unread
     // once the exec succeeds.
     int report[2];
@@ -36,7 +41,9 @@ bool start_program(const std::vector<std::string>& argv) {
         // Only async-signal-safe calls from here on.
         ::close(report[0]);
         if (restore) ::setrlimit(RLIMIT_NOFILE, &limit);
-        // Nor does it inherit the signals this thread blocks.
+        // This program's quit handler is not the child's, not even until
+        // the exec; nor does it inherit the signals this thread blocks.
+        for (int signal : {SIGTERM, SIGINT, SIGHUP}) ::sigaction(signal, &default_action, nullptr);
         sigset_t none;
         sigemptyset(&none);
         ::sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -59,6 +66,61 @@ bool start_program(const std::vector<std::string>& argv) {
         }
     }).detach();
     return got == 0;
+}
+
+bool start_detached_program(const std::string& path, const std::vector<std::string>& args, std::string* why) {
+    std::vector<char*> argv;
+    argv.reserve(args.size() + 2);
+    argv.push_back(const_cast<char*>(path.c_str()));
+    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    // posix_spawn runs nothing of this program's between its fork and exec.
+    posix_spawnattr_t attr;
+    posix_spawn_file_actions_t actions;
+    int error = posix_spawnattr_init(&attr);
+    if (error != 0) {
+        if (why != nullptr) *why = std::strerror(error);
+        return false;
+    }
+    error = posix_spawn_file_actions_init(&actions);
+    if (error != 0) {
+        posix_spawnattr_destroy(&attr);
+        if (why != nullptr) *why = std::strerror(error);
+        return false;
+    }
+    sigset_t all, none;
+    sigfillset(&all);
+    sigemptyset(&none);
+    const int steps[] = {
+        posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK),
+        posix_spawnattr_setsigdefault(&attr, &all),
+        posix_spawnattr_setsigmask(&attr, &none),
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0),
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0),
+        posix_spawn_file_actions_addclosefrom_np(&actions, 3),
+    };
+    for (int step : steps) {
+        if (error == 0) error = step;
+    }
+    pid_t pid = -1;
+    if (error == 0) error = posix_spawn(&pid, path.c_str(), &actions, &attr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attr);
+    if (error != 0) {
+        if (why != nullptr) *why = std::strerror(error);
+        return false;
+    }
+    int status = 0;
+    if (retry_interrupted([&] { return ::waitpid(pid, &status, 0); }) != pid) {
+        if (why != nullptr) *why = std::strerror(errno);
+        return false;
+    }
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return true;
+    if (why != nullptr) {
+        *why = WIFSIGNALED(status) ? "it ended by signal " + std::to_string(WTERMSIG(status))
+                                   : "it ended with status " + std::to_string(WEXITSTATUS(status));
+    }
+    return false;
 }
 
 }  // namespace platform

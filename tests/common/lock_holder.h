@@ -6,10 +6,15 @@
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
 
 namespace zrvtest {
 
@@ -59,5 +64,27 @@ private:
     int release_[2] = {-1, -1};
     bool held_ = false;
 };
+
+// The processes blocked waiting for the lock on lock_path (as /proc/locks
+// lists them), none while nobody waits or no such file is there.
+inline std::vector<pid_t> lock_waiters(const std::filesystem::path& lock_path) {
+    std::vector<pid_t> waiters;
+    struct stat st{};
+    if (::stat(lock_path.c_str(), &st) != 0) return waiters;
+    const std::string inode = ":" + std::to_string(st.st_ino);
+    std::ifstream locks("/proc/locks");
+    for (std::string line; std::getline(locks, line);) {
+        std::istringstream fields(line);
+        std::string number, arrow, kind, mode, access, pid, where;
+        fields >> number >> arrow;
+        if (arrow != "->") continue;
+        fields >> kind >> mode >> access >> pid >> where;
+        if (kind == "FLOCK" && where.size() > inode.size() &&
+            where.compare(where.size() - inode.size(), inode.size(), inode) == 0) {
+            waiters.push_back(pid_t(std::stol(pid)));
+        }
+    }
+    return waiters;
+}
 
 }  // namespace zrvtest

@@ -18,6 +18,9 @@ constexpr int controls_file_version = 3;
 void load_controls_config(const std::filesystem::path& path);
 // Writes the whole store; true when the file was written and committed.
 bool save_controls_config(const std::filesystem::path& path);
+// Makes the saves of the controls known to a program that writes their
+// journals (zrv::config::register_journal_kind); the saves do it themselves.
+void register_controls_journal();
 
 // Parses the file, else its ".bak"; false when neither parses. A file that
 // can't be opened for a passing cause (out of descriptors or memory) is not

@@ -85,13 +85,37 @@ platform::RegularFileStream open_input_file_or_backup(const std::filesystem::pat
 // another program waiting for it has it first. Where no lock can be had
 // (something else at its name, a lock file that can't even be read),
 // update runs unlocked and one line per lock file says so.
-bool with_file_lock(const std::filesystem::path& path, std::function<bool()> update);
+//
+// journal (given with each update of path) keeps what the update would
+// write in a journal beside the file and returns whether it could. An
+// update left waiting for another program's lock is kept so at once,
+// journal(false), and again by each update that takes its place, so that
+// the change outlives this program however it ends; the update, once it
+// runs under the lock, removes that journal. An update that can't wait here
+// for the lock (the program ends, or no thread can be had) is not run:
+// journal(true) hands it to its journal for good, and a process of its own
+// (the journal helper) writes the journal once the other program lets go.
+// A line says so, or that no such process could be started and the journal
+// waits for the next program that saves the file. Without a journal the
+// update is lost, and a line says so.
+using Journal = std::function<bool(bool handed)>;
+bool with_file_lock(const std::filesystem::path& path, std::function<bool()> update, Journal journal = {});
+
+// Runs update holding path's lock, blocked until it is had (or without it
+// where none can be had); for a process that has nothing else to do.
+bool with_file_lock_waiting(const std::filesystem::path& path, const std::function<bool()>& update);
 
 // At the program's end: waits a short while for the saves in flight; those
-// still waiting for a lock then go to a process of their own that writes
-// each once the other program lets go, and one line per file says so. So
-// does a save made after this.
+// still waiting for a lock then go to their journals, and the journal
+// helper writes them as above; one line per file says so. So does a save
+// made after this.
 void finish_deferred_saves();
+
+// The journal helper: the program started with the files whose journals it
+// writes, each as soon as that file's lock is free. By default "zrv-journal"
+// beside this program.
+void set_journal_helper(const std::filesystem::path& program);
+std::filesystem::path journal_helper();
 
 // Appends a suffix to the whole file name ("a.json" + ".bak" = "a.json.bak").
 std::filesystem::path with_suffix(const std::filesystem::path& path, const char* suffix);

@@ -82,8 +82,12 @@ json enabled_as_members(json document) {
 
 }  // namespace
 
-bool write_mods_json_changes(const fs::path& path, const json& base, const json& document) {
-    return config::save_changes(path, base, [path, document](const json& base) {
+namespace {
+
+// The write of a save of "mods.json": data holds its document.
+config::ChangesWrite mods_json_write(const fs::path& path, const json& data) {
+    const json document = data.value("document", json());
+    return [path, document](const json& base) -> config::WriteResult {
         json current;
         std::string passing;
         if (!base.is_object() || !document.is_object() ||
@@ -114,7 +118,19 @@ bool write_mods_json_changes(const fs::path& path, const json& base, const json&
         }
         merged["mod_order"] = kept;
         return config::write_json_with_backup(path, merged);
-    });
+    };
+}
+
+}  // namespace
+
+void register_mods_journal() {
+    static const bool registered = (config::register_journal_kind("mods", mods_json_write), true);
+    (void)registered;
+}
+
+bool write_mods_json_changes(const fs::path& path, const json& base, const json& document) {
+    register_mods_journal();
+    return config::save_changes(path, base, "mods", {{"document", document}});
 }
 
 void ModContext::queue_message(ModConfigQueue&& message) {

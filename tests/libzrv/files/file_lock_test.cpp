@@ -2,7 +2,10 @@
 // over the file without the lock, a waiting save has the lock against a
 // program that saves back to back, the saves queued behind a held lock are
 // written as one, and what still waits at the end is written once the other
-// program lets go. The programs are processes forked by the test.
+// program lets go (from a journal beside the file, kept from the moment a
+// save waits, which a process started fresh writes at the end, or else the
+// next program that saves it). The programs are processes forked by the
+// test.
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <pwd.h>
@@ -16,6 +19,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -25,6 +29,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -154,6 +159,25 @@ private:
     std::thread thread_;
 };
 
+// The process is gone (or a zombie nobody reaps).
+bool gone(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string number, name, state;
+    if (!(stat >> number >> name >> state)) return true;
+    return state == "Z";
+}
+
+// The journals beside path.
+size_t journals_of(const fs::path& path) {
+    size_t n = 0;
+    const std::string prefix = path.filename().string() + ".";
+    for (const auto& entry : fs::directory_iterator(path.parent_path())) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind(prefix, 0) == 0 && entry.path().extension() == ".journal") ++n;
+    }
+    return n;
+}
+
 class FileLock : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -161,6 +185,7 @@ protected:
         ASSERT_NE(::mkdtemp(name), nullptr);
         dir_ = name;
         fs::permissions(dir_, fs::perms::all);
+        zrv::set_journal_helper(ZRV_JOURNAL_HELPER);
     }
     void TearDown() override { fs::remove_all(dir_); }
 
@@ -175,6 +200,20 @@ protected:
         const bool saved = zrv::config::write_store_changes(path, base, document, false);
         if (saved) base = document;
         return saved;
+    }
+
+    // The program's change of "a" (to a) stayed out of path, left to its
+    // journal: the next program, changing "b", writes both.
+    static void expect_written_by_the_next_program(const fs::path& path, int a = 1) {
+        EXPECT_EQ(read_json(path), json({{"a", 0}, {"b", 0}}));
+        const pid_t next = start_program([&] {
+            json base = {{"a", 0}, {"b", 0}};
+            return save_store(path, base, {{"a", 0}, {"b", 1}});
+        });
+        ASSERT_GT(next, 0);
+        ASSERT_TRUE(ended_well(next, "the next program"));
+        EXPECT_EQ(read_json(path), json({{"a", a}, {"b", 1}}));
+        EXPECT_EQ(journals_of(path), 0u);
     }
 
     fs::path dir_;
@@ -432,6 +471,63 @@ TEST_F(FileLock, ASaveWaitingAsTheEndBeginsIsWrittenOnceTheLockGoes) {
     });
 }
 
+// Saves left waiting for another program's lock are in one journal at once,
+// kept current; once that program lets go while this one runs, they are
+// written once (the backup is the file as it was) and the journal is gone.
+TEST_F(FileLock, SavesWaitingWhileTheProgramRunsAreJournaledAndWrittenOnce) {
+    zrvtest::ends_within(std::chrono::seconds(120), "the saves", [&] {
+        Store store(dir_, 3);
+        store.save_each();
+        EXPECT_EQ(journals_of(store.path), 1u);
+        store.holder->let_go();
+        wait_for("every change in the file", [&] { return settled(store.path, store.changed()); });
+        EXPECT_EQ(journals_of(store.path), 0u);
+        EXPECT_EQ(read_text(zrv::with_suffix(store.path, ".bak")), store.before) << "written more than once";
+    });
+}
+
+// A program whose saves wait for another program's lock is killed before
+// its end's hand-off (SIGKILL, or SIGTERM taken as default, no quit run) or
+// during the end's wait: its latest change is beside the file, and once the
+// lock goes the next program that saves the file writes it with its own.
+TEST_F(FileLock, AProgramKilledWhileASaveWaitsLeavesItsChangeToTheNextProgramThatSaves) {
+    const fs::path path = dir_ / "general.json";
+    struct Case {
+        int signal;
+        bool ending;
+    } cases[] = {{SIGKILL, false}, {SIGTERM, false}, {SIGKILL, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(::strsignal(c.signal)) + (c.ending ? " during the end" : " while it runs"));
+        write_json(path, {{"a", 0}, {"b", 0}});
+        zrvtest::LockHolder holder(zrv::with_suffix(path, ".lock"));
+        ASSERT_TRUE(holder.held());
+        int saved[2];
+        ASSERT_EQ(::pipe(saved), 0);
+        const pid_t program = start_program([&] {
+            ::close(saved[0]);
+            json base = {{"a", 0}, {"b", 0}};
+            const bool ok = save_store(path, base, {{"a", 1}, {"b", 0}}) && save_store(path, base, {{"a", 2}, {"b", 0}});
+            if (!ok || ::write(saved[1], "s", 1) != 1) return false;
+            while (!c.ending) ::pause();
+            return true;
+        });
+        ASSERT_GT(program, 0);
+        ::close(saved[1]);
+        char byte = 0;
+        ASSERT_EQ(::read(saved[0], &byte, 1), 1);
+        ::close(saved[0]);
+        if (!c.ending) {
+            EXPECT_EQ(journals_of(path), 1u);
+        }
+        ASSERT_EQ(::kill(program, c.signal), 0);
+        int status = 0;
+        ASSERT_EQ(::waitpid(program, &status, 0), program);
+        EXPECT_TRUE(WIFSIGNALED(status) || c.ending) << "status " << status;
+        holder.let_go();
+        expect_written_by_the_next_program(path, 2);
+    }
+}
+
 // Where no thread can be had (the process limit reached), a save waits for
 // a held lock on its caller's thread no longer than the end's wait, and its
 // change goes with the next save once the lock is free.
@@ -460,6 +556,152 @@ TEST_F(FileLock, WithoutThreadsASaveWaitsNoLongerThanTheEnd) {
         EXPECT_TRUE(save_store(path, base, {{"a", 1}, {"b", 1}}));
         EXPECT_EQ(read_json(path), json({{"a", 1}, {"b", 1}}));
     });
+}
+
+// 200 programs end while a thread of each saves a file of its own back to
+// back and a save of a shared file waits for another program's lock: once
+// that program lets go, nothing still holds the lock, no journal of it is
+// left and the file holds every program's change.
+TEST_F(FileLock, ProgramsEndingWhileAThreadSavesLoseNoChangeAndLeaveNoLockHeld) {
+    constexpr int kPrograms = 200, kAtOnce = 25;
+    const fs::path path = dir_ / "general.json";
+    json start = json::object();
+    for (int i = 0; i < kPrograms; ++i) start["p" + std::to_string(i)] = 0;
+    write_json(path, start);
+    auto holder = std::make_unique<zrvtest::LockHolder>(zrv::with_suffix(path, ".lock"));
+    ASSERT_TRUE(holder->held());
+    json all = start;
+    for (int first = 0; first < kPrograms; first += kAtOnce) {
+        std::vector<pid_t> programs;
+        for (int i = first; i < first + kAtOnce; ++i) {
+            const std::string key = "p" + std::to_string(i);
+            all[key] = 1;
+            programs.push_back(start_program([&, i, key] {
+                const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+                ::dup2(null, 2);
+                const fs::path busy = dir_ / ("busy" + std::to_string(i) + ".json");
+                std::thread([busy] {
+                    json base = {{"n", 0}};
+                    for (int64_t n = 1;; ++n) save_store(busy, base, {{"n", n}});
+                }).detach();
+                json base = start, document = start;
+                document[key] = 1;
+                return save_store(path, base, document);
+            }));
+            ASSERT_GT(programs.back(), 0);
+        }
+        for (pid_t program : programs) ASSERT_TRUE(ended_well(program, "a program"));
+    }
+    holder->let_go();
+    wait_for("every program's change, the lock free", [&] { return settled(path, all); });
+    EXPECT_EQ(journals_of(path), 0u);
+}
+
+// The process that waits for the lock after the program's end is one
+// started fresh, not a copy of the program, and takes the quit signals as
+// any program does: killed by SIGTERM or SIGKILL, it leaves the change
+// beside the file, and the next program that saves it writes it with its
+// own.
+TEST_F(FileLock, AKilledHandOffLeavesItsChangeToTheNextProgramThatSaves) {
+    const fs::path path = dir_ / "general.json";
+    const fs::path lock = zrv::with_suffix(path, ".lock");
+    for (int signal : {SIGTERM, SIGKILL}) {
+        SCOPED_TRACE(::strsignal(signal));
+        write_json(path, {{"a", 0}, {"b", 0}});
+        zrvtest::LockHolder holder(lock);
+        ASSERT_TRUE(holder.held());
+        const pid_t program = start_program([&] {
+            json base = {{"a", 0}, {"b", 0}};
+            return save_store(path, base, {{"a", 1}, {"b", 0}});
+        });
+        ASSERT_GT(program, 0);
+        ASSERT_TRUE(ended_well(program, "the program"));
+        std::vector<pid_t> waiting;
+        ASSERT_TRUE(wait_for("a process waiting for the lock", [&] {
+            waiting = zrvtest::lock_waiters(lock);
+            return !waiting.empty();
+        }));
+        ASSERT_EQ(waiting.size(), 1u);
+        std::error_code error;
+        EXPECT_EQ(fs::read_symlink("/proc/" + std::to_string(waiting[0]) + "/exe", error),
+                  fs::path(ZRV_JOURNAL_HELPER));
+        ASSERT_EQ(::kill(waiting[0], signal), 0);
+        ASSERT_TRUE(wait_for("the hand-off to end", [&] { return gone(waiting[0]); }));
+        holder.let_go();
+        expect_written_by_the_next_program(path);
+    }
+}
+
+// The process that would wait for the lock can't be started: the line says
+// so and that the change is kept, and the next program that saves the file
+// writes it with its own.
+TEST_F(FileLock, AHandOffThatCantStartLeavesItsChangeToTheNextProgramThatSaves) {
+    const passwd* nobody = ::getpwnam("nobody");
+    const fs::path path = dir_ / "general.json";
+    struct Case {
+        const char* name;
+        std::function<bool()> hinder;
+    } cases[] = {
+        {"a process limit",
+         [&] {
+             if (::getuid() == 0 && (nobody == nullptr || ::setgid(nobody->pw_gid) != 0 ||
+                                     ::setuid(nobody->pw_uid) != 0)) {
+                 return false;
+             }
+             const rlimit none{0, 0};
+             return ::setrlimit(RLIMIT_NPROC, &none) == 0;
+         }},
+        {"no program at the helper's path",
+         [&] {
+             zrv::set_journal_helper(dir_ / "no-such-helper");
+             return true;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        write_json(path, {{"a", 0}, {"b", 0}});
+        const fs::path said = dir_ / "said";
+        zrvtest::LockHolder holder(zrv::with_suffix(path, ".lock"));
+        ASSERT_TRUE(holder.held());
+        const pid_t program = start_program([&] {
+            const int err = ::open(said.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+            ::dup2(err, 2);
+            json base = {{"a", 0}, {"b", 0}};
+            return save_store(path, base, {{"a", 1}, {"b", 0}}) && c.hinder();
+        });
+        ASSERT_GT(program, 0);
+        ASSERT_TRUE(ended_well(program, "the program"));
+        const std::string line = read_text(said);
+        EXPECT_NE(line.find("Couldn't save " + path.string() + " for now"), std::string::npos) << line;
+        EXPECT_NE(line.find("written by the next program that saves it"), std::string::npos) << line;
+        holder.let_go();
+        expect_written_by_the_next_program(path);
+    }
+}
+
+// Two files wait for locks that two other programs hold as the program
+// ends: the one let go first is written at once, while the other's lock is
+// still held.
+TEST_F(FileLock, AFileLetGoIsWrittenAtOnceBesideOneStillHeld) {
+    const fs::path a = dir_ / "a.json", b = dir_ / "b.json";
+    write_json(a, {{"x", 0}});
+    write_json(b, {{"x", 0}});
+    zrvtest::LockHolder holder_a(zrv::with_suffix(a, ".lock")), holder_b(zrv::with_suffix(b, ".lock"));
+    ASSERT_TRUE(holder_a.held() && holder_b.held());
+    const pid_t program = start_program([&] {
+        json base_a = {{"x", 0}}, base_b = {{"x", 0}};
+        return save_store(a, base_a, {{"x", 1}}) && save_store(b, base_b, {{"x", 1}});
+    });
+    ASSERT_GT(program, 0);
+    ASSERT_TRUE(ended_well(program, "the program"));
+    ASSERT_TRUE(wait_for("a process waiting for b.json's lock",
+                         [&] { return !zrvtest::lock_waiters(zrv::with_suffix(b, ".lock")).empty(); }));
+    holder_b.let_go();
+    wait_for("b.json written", [&] { return settled(b, json{{"x", 1}}); });
+    EXPECT_TRUE(holder_a.held());
+    EXPECT_EQ(read_json(a), json({{"x", 0}}));
+    holder_a.let_go();
+    wait_for("a.json written", [&] { return settled(a, json{{"x", 1}}); });
 }
 
 }  // namespace

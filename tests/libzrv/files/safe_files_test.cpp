@@ -475,10 +475,10 @@ TEST_F(SafeFiles, SavesWhileAnotherProgramHoldsTheLockAreMadeOnceItLetsGo) {
 }
 
 // At the program's end a save that still waits for another program's lock
-// is not written without it: after a short wait it is left to a process of
-// its own, and a line says so; so is a save made after the end, which lands
-// after it.
-TEST_F(SafeFiles, SavesStillWaitingAtTheEndAreLeftToAProcessOfTheirOwn) {
+// is not written without it: after a short wait a save that keeps no
+// journal (a bare update) is given up, and a line says so; so is a save made
+// after the end.
+TEST_F(SafeFiles, SavesWithoutAJournalStillWaitingAtTheEndAreGivenUp) {
     zrvtest::ends_within(std::chrono::seconds(120), "the end", [&] {
         ASSERT_TRUE(write("old"));
         zrvtest::LockHolder holder(zrv::with_suffix(file_, ".lock"));
@@ -489,19 +489,11 @@ TEST_F(SafeFiles, SavesStillWaitingAtTheEndAreLeftToAProcessOfTheirOwn) {
         EXPECT_TRUE(zrv::with_file_lock(file_, [&] { return write(read(file_) + " later"); }));
         const std::string said = testing::internal::GetCapturedStderr();
         EXPECT_EQ(read(file_), "old");
-        EXPECT_NE(said.find(file_.string() + " stayed locked by another program until this one ended: a process "
-                                             "of its own saves it"),
-                  std::string::npos)
-            << said;
+        const std::string line =
+            "Couldn't save " + file_.string() + ": it stayed locked by another program until this one ended\n";
+        EXPECT_NE(said.find(line), std::string::npos) << said;
+        EXPECT_NE(said.find(line, said.find(line) + 1), std::string::npos) << said;
         EXPECT_TRUE(holder.held());
-        holder.let_go();
-        for (const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-             read(file_) != "old late later";) {
-            ASSERT_LT(std::chrono::steady_clock::now(), end) << "waiting for both saves, in order: " << read(file_);
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        // Taken once the process has let go of it: its clean-up is done.
-        EXPECT_TRUE(zrvtest::LockHolder(zrv::with_suffix(file_, ".lock")).held());
     });
 }
 

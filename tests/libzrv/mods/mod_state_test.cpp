@@ -14,6 +14,7 @@
 
 #include "../fixtures/no_free_descriptors.h"
 #include "file_size_limit.h"
+#include "lock_holder.h"
 #include "temp_name_squatters.h"
 #include "zrv/config/config.h"
 #include "zrv/files.h"
@@ -403,6 +404,28 @@ TEST_F(ModSettings, ARescanReadsAFailedWritesFileAgain) {
     EXPECT_EQ(context_->get_mod_config_value_by_id("a", "speed"), config::ConfigValue(7.0));
     write_file(settings_file("a"), R"({"mod_id":"a","storage":{"speed":9,"on":false}})");
     context_->set_mod_config_value("a", "on", true);
+    ASSERT_TRUE(eventually([&] { return read_json(settings_file("a"))["storage"]["on"] == true; }));
+    EXPECT_EQ(read_json(settings_file("a"))["storage"]["speed"], 9.0);
+}
+
+// The same with a save that waits for another program's lock through it
+// all: the rescan's read takes the file's values over the waiting save's,
+// so once the lock goes the other program's newer value stays.
+TEST_F(ModSettings, ARescanReadsOverASaveWaitingForAnotherProgramsLock) {
+    add_settings_mod("a");
+    write_file(settings_file("a"), R"({"mod_id":"a","storage":{"speed":1,"on":false}})");
+    scan();
+    const fs::path lock = with_suffix(settings_file("a"), ".lock");
+    zrvtest::LockHolder holder(lock);
+    ASSERT_TRUE(holder.held());
+    context_->set_mod_config_value("a", "speed", 5.0);
+    ASSERT_TRUE(eventually([&] { return !zrvtest::lock_waiters(lock).empty(); })) << "the save never waited";
+    write_file(settings_file("a"), R"({"mod_id":"a","storage":{"speed":7,"on":false}})");
+    scan();
+    EXPECT_EQ(context_->get_mod_config_value_by_id("a", "speed"), config::ConfigValue(7.0));
+    write_file(settings_file("a"), R"({"mod_id":"a","storage":{"speed":9,"on":false}})");
+    context_->set_mod_config_value("a", "on", true);
+    holder.let_go();
     ASSERT_TRUE(eventually([&] { return read_json(settings_file("a"))["storage"]["on"] == true; }));
     EXPECT_EQ(read_json(settings_file("a"))["storage"]["speed"], 9.0);
 }

@@ -1,6 +1,7 @@
 // Starting a program: the arguments reach it as they are, never through a
 // shell.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -60,6 +61,30 @@ TEST(StartProgram, AStartedProgramGetsTheSoftLimitThisOneStartedWith) {
     std::ifstream(out) >> seen;
     EXPECT_EQ(seen, "200");
     ::setrlimit(RLIMIT_NOFILE, &before);
+    fs::remove_all(folder);
+}
+
+// The quit signals reach a started program with their default action, not
+// as this program handles them: one it ignores is not ignored there either.
+TEST(StartProgram, AStartedProgramTakesTheQuitSignalsAsDefault) {
+    const fs::path folder = fs::temp_directory_path() / ("zrv-process-signals-" + std::to_string(::getpid()));
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    struct sigaction ignore{}, before[3]{};
+    ignore.sa_handler = SIG_IGN;
+    const int signals[] = {SIGTERM, SIGINT, SIGHUP};
+    for (int i = 0; i < 3; ++i) ASSERT_EQ(::sigaction(signals[i], &ignore, &before[i]), 0);
+    const fs::path out = folder / "status", done = folder / "done";
+    const bool started = platform::start_program(
+        {"sh", "-c", "grep SigIgn /proc/$$/status > \"$1\" && touch \"$2\"", "sh", out.string(), done.string()});
+    for (int i = 0; i < 3; ++i) ::sigaction(signals[i], &before[i], nullptr);
+    ASSERT_TRUE(started);
+    for (int i = 0; i < 3000 && !fs::exists(done); i++) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(fs::exists(done)) << "the started shell never wrote " << done;
+    std::string label, mask;
+    std::ifstream(out) >> label >> mask;
+    const uint64_t ignored = std::stoull(mask, nullptr, 16);
+    for (int signal : signals) EXPECT_EQ(ignored & (uint64_t(1) << (signal - 1)), 0u) << "signal " << signal;
     fs::remove_all(folder);
 }
 

@@ -157,10 +157,29 @@ struct WriteResult {
 };
 using ChangesWrite = std::function<WriteResult(const nlohmann::json& from)>;
 bool save_changes(const std::filesystem::path& path, const nlohmann::json& base, ChangesWrite write);
+// A save of a kind: its write is the kind's, made from data (which holds the
+// program's document as "document" and what else the kind's write needs).
+// Such a save left waiting for another program's lock is kept in a journal
+// beside the file ("<file>.<order>.journal", the kind, base and data) from
+// then on, removed once this program writes it; at the program's end, or
+// after it is killed, a process of its own, or else the next program that
+// saves the file, writes it.
+bool save_changes(const std::filesystem::path& path, const nlohmann::json& base, const std::string& kind,
+                  nlohmann::json data);
+// Makes a kind's write from its data; set once per kind before its first
+// save, in every program that may write its journals.
+using JournalKind = std::function<ChangesWrite(const std::filesystem::path& path, const nlohmann::json& data)>;
+void register_journal_kind(const std::string& kind, JournalKind make_write);
+// Under path's lock: writes path's journals in their order and removes each
+// that is written (or refused for good); one that fails stays, with those
+// after it. False when one failed. Every save of a kind does this first.
+bool apply_journals(const std::filesystem::path& path);
 // At the program's end, after zrv::finish_deferred_saves.
 void write_failed_saves();
-// Forgets path's failed write: its store was read again, so the next save
-// goes from what that read found, not from the failed write's older base.
+// Forgets path's failed write, and its save still waiting for another
+// program's lock: its store is read again and takes what the file holds, so
+// the next save goes from what that read found, not from the older base,
+// and writes no change the store no longer holds.
 void forget_failed_save(const std::filesystem::path& path);
 
 // Told of a file that can't be saved, with why ("the new file can't be

@@ -189,6 +189,9 @@ bool read_mods_json(const std::filesystem::path& path, std::string& latest_game_
                     std::string* passing = nullptr);
 bool write_mods_json(const std::filesystem::path& path, const std::string& latest_game_mode,
                      const std::unordered_set<std::string>& enabled, const std::vector<std::string>& order);
+// Makes the saves of "mods.json" known to a program that writes their
+// journals (config::register_journal_kind); its saves do it themselves.
+void register_mods_journal();
 // The document write_mods_json writes; the enabled mods sorted.
 nlohmann::json mods_json_document(const std::string& latest_game_mode, const std::unordered_set<std::string>& enabled,
                                   const std::vector<std::string>& order);
