@@ -105,14 +105,6 @@ protected:
                 },
                 data() / "controls.json"};
     }
-    // What the pad's command reports ("values", "prompt").
-    std::string reported(const std::string& command) {
-        pad(command);
-        const std::string out = read_text(file("stdout.txt"));
-        const std::string head = "[" + command + "] ";
-        const size_t at = out.rfind(head);
-        return at == std::string::npos ? "" : out.substr(at + head.size(), out.find('\n', at) - at - head.size());
-    }
     // Once the program holds a change the pad's "values" did not show.
     void wait_for_change(const std::string& before) {
         std::string now;

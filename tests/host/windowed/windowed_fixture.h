@@ -588,6 +588,15 @@ protected:
         pad_reports_++;
     }
 
+    // What the pad's command reports on its line ("values", "prompt").
+    std::string reported(const std::string& command) {
+        pad(command);
+        const std::string out = read_text(file("stdout.txt"));
+        const std::string head = "[" + command + "] ";
+        const size_t at = out.rfind(head);
+        return at == std::string::npos ? "" : out.substr(at + head.size(), out.find('\n', at) - at - head.size());
+    }
+
     // The settings' state as the program reports it: "no page" while they
     // are closed, "tab <index>" while open.
     std::string settings() {
