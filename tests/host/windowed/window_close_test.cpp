@@ -1,5 +1,6 @@
-// The window's close and a signal from the system while the Mods page's
-// "Install Mods" chooser is open. The program's window under Xvfb, keys and
+// The window's close and a signal from the system against what the UI has
+// on hand: the Mods page's "Install Mods" chooser open, or a click that
+// changed a setting just before. The program's window under Xvfb, keys and
 // clicks through the X server's test extension.
 #include <X11/keysym.h>
 
@@ -7,6 +8,7 @@
 
 #include "settings_files.h"
 #include "shot_boxes.h"
+#include "window_mode_probe.h"
 #include "windowed_fixture.h"
 
 namespace {
@@ -101,6 +103,76 @@ TEST_F(WindowClose, AQuitWhileTheInstallChooserIsOpenEndsTheProgram) {
             game_ = -1;
         }
     }
+}
+
+// A choice clicked on a page and the window's close sent at once: the close
+// comes after the click. On General the change is in the file once the
+// program has ended; on Graphics the page's question shows, and Discard
+// ends the program.
+TEST_F(WindowClose, ACloseRightAfterAClickComesAfterTheClick) {
+    XServer x(dir_, "1280x800x24");
+    ASSERT_NE(x.display(), nullptr) << "no X server could be started";
+    // The choice of the radio row beside the selected one: the row's text
+    // right of its underline, else left of it.
+    auto other_choice = [&](size_t row, size_t rows, int& px, int& py) {
+        ASSERT_NO_FATAL_FAILURE(wait_for_shot("radio rows", [&](const rhi_test::Screenshot& s) -> std::string {
+            const std::vector<Underline> lines = underlines(s);
+            if (lines.size() != rows) return std::to_string(lines.size()) + " underlines:" + describe(lines);
+            const Underline& l = lines[row];
+            const uint32_t width = l.x1 - l.x0, gap = s.width / 100;
+            const bool right = text_light(s, l.y, l.x1 + gap, l.x1 + gap + width) >= 150;
+            const bool left = l.x0 > width + gap && text_light(s, l.y, l.x0 - gap - width, l.x0 - gap) >= 150;
+            if (!right && !left) return "no other choice beside the selected one";
+            px = int(right ? l.x1 + gap + width / 2 : l.x0 - gap - width / 2);
+            py = int(l.y) - int(s.height / 60);
+            return "";
+        }));
+    };
+
+    // General: the last radio row is the two-player mode.
+    ASSERT_NO_FATAL_FAILURE(start_afresh(x, "general"));
+    ASSERT_NO_FATAL_FAILURE(open_general());
+    int px = 0, py = 0;
+    ASSERT_NO_FATAL_FAILURE(wait_for_shot("general rows", [](const rhi_test::Screenshot& s) {
+        return underlines(s).empty() ? std::string("no radio rows") : "";
+    }));
+    const size_t general_rows = underlines(shot).size();
+    ASSERT_NO_FATAL_FAILURE(other_choice(general_rows - 1, general_rows, px, py));
+    x.click(w_, px, py);
+    x.request_close(w_);
+    EXPECT_EQ(ended(kQuitTime), 0) << read_text(file("stderr.txt"));
+    const json general = read_json(data() / "general.json");
+    EXPECT_TRUE(general.is_object() && general.value("two_players", "") == "On") << read_text(data() / "general.json");
+
+    // Graphics: a Resolution clicked and not applied.
+    ASSERT_NO_FATAL_FAILURE(start_afresh(x, "graphics"));
+    ASSERT_NO_FATAL_FAILURE(open_general());
+    ASSERT_NO_FATAL_FAILURE(pad("attach"));
+    ASSERT_NO_FATAL_FAILURE(pad("tap rightshoulder"));
+    ASSERT_TRUE(wait_settings("tab 1")) << settings();
+    ASSERT_NO_FATAL_FAILURE(other_choice(0, kRadioRows, px, py));
+    x.click(w_, px, py);
+    x.request_close(w_);
+    std::string shown;
+    bool ended_early = false;
+    for (auto deadline = std::chrono::steady_clock::now() + 300s; std::chrono::steady_clock::now() < deadline;
+         std::this_thread::sleep_for(100ms)) {
+        ended_early = waitpid(game_, nullptr, WNOHANG) == game_;
+        if (ended_early || ((shown = reported("prompt")) != "hidden" && !shown.empty() && shown.rfind(" | ", 0) != 0))
+            break;
+    }
+    if (ended_early) game_ = -1;
+    ASSERT_FALSE(ended_early) << "the program ended without asking";
+    EXPECT_EQ(shown.substr(0, shown.find(" | ")), "Graphics options have unapplied changes.");
+    // The question's Apply (green) and Discard (red) outlines in the middle.
+    ASSERT_NO_FATAL_FAILURE(wait_for_shot("graphics asked", [](const rhi_test::Screenshot& s) {
+        auto green = [](const uint8_t* p) { return p[1] >= 140 && p[1] - p[0] >= 60 && p[1] - p[2] >= 60; };
+        auto red = [](const uint8_t* p) { return p[0] >= 140 && p[0] - p[1] >= 60 && p[0] - p[2] >= 60; };
+        const bool both = find(s, 0.3, 0.5, 0.5, 0.65, green).count > 50 && find(s, 0.5, 0.5, 0.7, 0.65, red).count > 50;
+        return both ? std::string() : "no Apply and Discard in the middle";
+    }));
+    keys(w_, {XK_Return});
+    EXPECT_EQ(ended(kQuitTime), 0) << read_text(file("stderr.txt"));
 }
 
 }  // namespace

@@ -107,6 +107,10 @@ void run_native_dialog(std::function<std::function<void()>()> dialog);
 void fatal_message_box(const std::string& text);
 
 void queue_event(const SDL_Event& event);
+// The events queued so far, and those of them that finished frames have
+// handled (all of them while no UI state exists).
+uint64_t queued_event_count();
+uint64_t handled_event_count();
 // Whether events wait for the next draw (from any thread).
 bool has_queued_events();
 

@@ -43,6 +43,10 @@ moodycamel::ConcurrentQueue<SDL_Event>& event_queue() {
     return queue;
 }
 
+// Events queued to the UI, and those that finished frames have handled.
+std::atomic<uint64_t> queued_event_total{0};
+std::atomic<uint64_t> handled_event_total{0};
+
 // The last answer of the covers hook, for threads that must not wait for
 // the UI mutex.
 std::atomic<bool> last_frame_covered{false};
@@ -186,7 +190,15 @@ void draw_hook(rhi::RenderCommandList* list, rhi::RenderFramebuffer* framebuffer
     const bool capturing = zrvinput::is_input_capture_active();
     FrameInput frame;
     SDL_Event event;
-    while (event_queue().try_dequeue(event)) handle_ui_event(*state, event, capturing, modal_shown, frame);
+    // Counted handled once the frame's updates have acted on them.
+    struct Handled {
+        uint64_t taken = 0;
+        ~Handled() { handled_event_total.fetch_add(taken); }
+    } handled;
+    while (event_queue().try_dequeue(event)) {
+        handled.taken++;
+        handle_ui_event(*state, event, capturing, modal_shown, frame);
+    }
     process_key_repeat(*state);
     if (frame.controller || frame.keyboard_or_controller || frame.mouse) set_last_input_controller(frame.controller);
     state->set_navigation_mode(frame.mouse, frame.keyboard_or_controller);
@@ -323,7 +335,18 @@ void fatal_message_box(const std::string& text) {
     }
 }
 
-void queue_event(const SDL_Event& event) { event_queue().enqueue(event); }
+void queue_event(const SDL_Event& event) {
+    queued_event_total.fetch_add(1);
+    event_queue().enqueue(event);
+}
+
+uint64_t queued_event_count() { return queued_event_total.load(); }
+
+uint64_t handled_event_count() {
+    // Without a UI state no frame takes them.
+    if (!ui_state_exists()) return queued_event_total.load();
+    return handled_event_total.load();
+}
 
 bool has_queued_events() { return event_queue().size_approx() != 0; }
 
