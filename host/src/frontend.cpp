@@ -255,6 +255,8 @@ void connect_input_layer() {
     hooks.activate_mouse_mode = zrvui::activate_mouse_mode;
     hooks.open_quit_game_prompt = zrvui::open_quit_game_prompt;
     hooks.ask_before_quit = zrvui::config::ask_before_quit;
+    hooks.queued_events = zrvui::queued_event_count;
+    hooks.handled_events = zrvui::handled_event_count;
     hooks.drop_files = zrvui::drop_files;
     hooks.update_mod_menu = zrvui::update_mod_menu;
     hooks.close_assign_players_modal = zrvui::close_assign_players_modal;

@@ -46,6 +46,11 @@ bool at_or_after(uint32_t time, uint32_t since) { return int32_t(time - since) >
 struct PumpState {
     bool quit_requested = false;
     bool mod_menu_refreshed = false;
+    // A window's close waiting for the UI to handle the events queued
+    // before it, up to this count.
+    bool close_waiting = false;
+    uint64_t close_after = 0;
+    uint32_t close_since = 0;  // SDL ticks
     std::vector<std::filesystem::path> dropped_files;
     uint64_t closes_seen = 0;
     bool dialog_open = false;
@@ -228,8 +233,43 @@ void note_modal_dialog(bool open) {
     }
 }
 
+namespace {
+
+uint64_t count(const std::function<uint64_t()>& f) { return f ? f() : 0; }
+
+// The window's close: true when it ends the program.
+bool handle_close() {
+    if (ui::flag(ui_hooks().ask_before_quit)) {
+        ui::call(ui_hooks().activate_mouse_mode);
+        return false;
+    }
+    if (!zrv::is_game_started()) {
+        zrv::quit();
+        return true;
+    }
+    ui::call(ui_hooks().open_quit_game_prompt);
+    ui::call(ui_hooks().activate_mouse_mode);
+    return false;
+}
+
+// A UI that draws no frame (a window that shows nothing) holds a close no
+// longer than this.
+constexpr uint32_t kCloseWaitMs = 1000;
+
+// The waiting close, once the UI has handled what came before it.
+void handle_waiting_close() {
+    if (!pump.close_waiting) return;
+    const bool caught_up = count(ui_hooks().handled_events) >= pump.close_after;
+    if (!caught_up && !at_or_after(SDL_GetTicks(), pump.close_since + kCloseWaitMs)) return;
+    pump.close_waiting = false;
+    pump.quit_requested = handle_close() || pump.quit_requested;
+}
+
+}  // namespace
+
 void poll_events() {
     follow_dialogs();
+    handle_waiting_close();
     SDL_Event event;
     while (SDL_PollEvent(&event) != 0) {
         if (pump.quit_requested) {
@@ -244,6 +284,7 @@ void poll_events() {
         pump.quit_requested = handle_event(event);
         update_relative_mouse_mode();
     }
+    handle_waiting_close();
     clear_scanning_ended();
     if (!pump.mod_menu_refreshed && zrv::is_game_started()) {
         pump.mod_menu_refreshed = true;
@@ -253,18 +294,18 @@ void poll_events() {
 
 bool handle_event(const SDL_Event& event) {
     switch (event.type) {
-    case SDL_QUIT:
-        if (ui::flag(ui_hooks().ask_before_quit)) {
-            ui::call(ui_hooks().activate_mouse_mode);
+    case SDL_QUIT: {
+        // After the input that came before it: a click just before the
+        // close has changed its setting when the close asks or saves.
+        const uint64_t queued = count(ui_hooks().queued_events);
+        if (pump.close_waiting || count(ui_hooks().handled_events) < queued) {
+            if (!pump.close_waiting) pump.close_since = SDL_GetTicks();
+            pump.close_waiting = true;
+            pump.close_after = queued;
             break;
         }
-        if (!zrv::is_game_started()) {
-            zrv::quit();
-            return true;
-        }
-        ui::call(ui_hooks().open_quit_game_prompt);
-        ui::call(ui_hooks().activate_mouse_mode);
-        break;
+        return handle_close();
+    }
     case SDL_KEYDOWN:
         handle_key_down(event);
         break;

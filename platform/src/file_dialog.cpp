@@ -241,7 +241,17 @@ FileDialogResult run_chooser(FileDialogKind kind, const std::vector<FileDialogFi
     // GTK's own chooser is made and realised inside the run.
     const guint realize = g_signal_lookup("realize", GTK_TYPE_WIDGET);
     const gulong fit = g_signal_add_emission_hook(realize, 0, fit_chooser_to_screen, nullptr, nullptr);
-    const gint response = gtk_native_dialog_run(GTK_NATIVE_DIALOG(native));
+    gint response = GTK_RESPONSE_CANCEL;
+    {
+        const gtk::CloseOnRequest on_quit([native] {
+            if (GtkWidget* window = chooser_window()) {
+                gtk_dialog_response(GTK_DIALOG(window), GTK_RESPONSE_CANCEL);
+            } else {
+                gtk_native_dialog_hide(GTK_NATIVE_DIALOG(native));
+            }
+        });
+        response = gtk_native_dialog_run(GTK_NATIVE_DIALOG(native));
+    }
     g_signal_remove_emission_hook(realize, fit);
     if (wait.source != 0) {
         g_source_remove(wait.source);

@@ -5,6 +5,8 @@
 #include <clocale>
 #include <string>
 
+#include "platform/dialog_thread.h"
+
 namespace platform::gtk {
 
 std::mutex& mutex() {
@@ -26,6 +28,19 @@ void close_windows() {
         gtk_main_iteration();
     }
     if (GdkDisplay* display = gdk_display_get_default()) gdk_display_flush(display);
+}
+
+CloseOnRequest::CloseOnRequest(std::function<void()> cancel)
+    : cancel_(std::move(cancel)), opened_(close_count_at_open()) {
+    source_ = g_timeout_add(20, poll, this);
+}
+
+CloseOnRequest::~CloseOnRequest() { g_source_remove(source_); }
+
+int CloseOnRequest::poll(void* self) {
+    auto* request = static_cast<CloseOnRequest*>(self);
+    if (close_count() > request->opened_) request->cancel_();
+    return G_SOURCE_CONTINUE;
 }
 
 }  // namespace platform::gtk

@@ -69,7 +69,10 @@ bool show_gtk_box(MessageBoxKind kind, std::string_view title, std::string_view 
     gtk_window_set_keep_above(GTK_WINDOW(box), TRUE);
     gtk_dialog_set_default_response(GTK_DIALOG(box), GTK_RESPONSE_OK);
     place_over_parent(box, g_parent.load());
-    gtk_dialog_run(GTK_DIALOG(box));
+    {
+        const gtk::CloseOnRequest on_quit([box] { gtk_dialog_response(GTK_DIALOG(box), GTK_RESPONSE_CLOSE); });
+        gtk_dialog_run(GTK_DIALOG(box));
+    }
     gtk_widget_destroy(box);
     gtk::close_windows();
     return true;

@@ -6,6 +6,7 @@
 #include <SDL.h>
 
 #include <filesystem>
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -20,6 +21,10 @@ struct UiHooks {
     // The window's close: true when the shown settings ask first (the quit
     // follows their answer).
     std::function<bool()> ask_before_quit;
+    // How many events have been queued to the UI, and how many of them its
+    // frames have handled: the window's close waits for those before it.
+    std::function<uint64_t()> queued_events;
+    std::function<uint64_t()> handled_events;
     std::function<void(const std::vector<std::filesystem::path>&)> drop_files;
     std::function<void()> update_mod_menu;
     std::function<void()> close_assign_players_modal;

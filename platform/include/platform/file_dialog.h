@@ -29,8 +29,9 @@ struct FileDialogRequest {
     std::vector<FileDialogFilter> filters;
 };
 
-// Block until the dialog closes. Without a display they answer at once,
-// cancelled, with one line on stderr.
+// Block until the dialog closes, or a close_dialogs (dialog_thread.h)
+// cancels it. Without a display they answer at once, cancelled, with one
+// line on stderr.
 FileDialogResult open_file_dialog(bool multiple, const std::vector<FileDialogFilter>& filters = {});
 // The save dialog asks before a chosen file is replaced.
 FileDialogResult save_file_dialog(const std::vector<FileDialogFilter>& filters = {});

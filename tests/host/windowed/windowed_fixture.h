@@ -631,7 +631,7 @@ protected:
         pad_reports_++;
     }
 
-    // What the pad's command reports ("values", "prompt").
+    // What the pad's command reports on its line ("values", "prompt").
     std::string reported(const std::string& command) {
         pad(command);
         const std::string out = read_text(file("stdout.txt"));

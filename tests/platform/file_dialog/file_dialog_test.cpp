@@ -6,11 +6,14 @@
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <optional>
 #include <thread>
 
+#include "platform/dialog_thread.h"
 #include "platform/file_dialog.h"
+#include "platform/message_box.h"
 #include "x_server.h"
 
 // After gtest, whose names Xlib's macros would take.
@@ -137,23 +140,24 @@ TEST_F(FileDialog, ChosenPathComesBackInTheAnswer) {
     EXPECT_FALSE(fs::exists(folder / "packs" / "new.png")) << "the chooser only names the file";
 }
 
-// The shown window titled "Open" at or below w; 0 for none.
-Window shown_chooser(Display* d, Window w) {
+// The shown window with the title at or below w; 0 for none.
+Window shown_window(Display* d, Window w, const std::string& title) {
     char* name = nullptr;
     bool found = false;
     if (XFetchName(d, w, &name) != 0 && name != nullptr) {
         XWindowAttributes a{};
-        found = std::string(name) == "Open" && XGetWindowAttributes(d, w, &a) != 0 && a.map_state == IsViewable;
+        found = name == title && XGetWindowAttributes(d, w, &a) != 0 && a.map_state == IsViewable;
         XFree(name);
     }
     if (found) return w;
-    Window root, parent, *children = nullptr, chooser = 0;
+    Window root, parent, *children = nullptr, shown = 0;
     unsigned count = 0;
     if (XQueryTree(d, w, &root, &parent, &children, &count) == 0) return 0;
-    for (unsigned i = 0; i < count && chooser == 0; i++) chooser = shown_chooser(d, children[i]);
+    for (unsigned i = 0; i < count && shown == 0; i++) shown = shown_window(d, children[i], title);
     if (children != nullptr) XFree(children);
-    return chooser;
+    return shown;
 }
+Window shown_chooser(Display* d, Window w) { return shown_window(d, w, "Open"); }
 bool chooser_shown(Display* d, Window w) { return shown_chooser(d, w) != 0; }
 
 // On a 1280 x 720 screen without a window manager the chooser lies within
@@ -228,6 +232,56 @@ TEST_F(FileDialog, TheClosedChoosersWindowIsGoneWhenTheCallReturns) {
         EXPECT_FALSE(shown) << "the chooser's window stayed on the screen";
         if (shown) break;
     }
+    XCloseDisplay(d);
+}
+
+// A close ends the chooser and the message box open on the dialog thread as
+// their Cancel does, and drops the jobs still waiting; a dialog opened
+// after it shows as before.
+TEST_F(FileDialog, ACloseEndsTheOpenDialogsAndDropsThoseWaiting) {
+    Display* d = XOpenDisplay(server->display.c_str());
+    ASSERT_NE(d, nullptr);
+    auto wait_shown = [&](const std::string& title) {
+        for (auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+             std::chrono::steady_clock::now() < until; std::this_thread::sleep_for(std::chrono::milliseconds(20)))
+            if (shown_window(d, DefaultRootWindow(d), title) != 0) return true;
+        return false;
+    };
+    const std::string box_title = "A box for the close";
+    struct Case {
+        const char* title;
+        std::function<bool()> show;  // true when the dialog was answered OK
+    };
+    const Case cases[] = {
+        {"Open", [] { return platform::open_file_dialog(false).ok; }},
+        {box_title.c_str(),
+         [&] { return platform::show_message_box(platform::MessageBoxKind::Error, box_title, "text"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        std::atomic<int> ended{0};
+        std::atomic<bool> answered_ok{true}, dropped_ran{false};
+        platform::run_on_dialog_thread([&] {
+            answered_ok = c.show();
+            ended++;
+        });
+        platform::run_on_dialog_thread([&] { dropped_ran = true; });
+        ASSERT_TRUE(wait_shown(c.title)) << "the dialog never showed";
+        platform::close_dialogs();
+        platform::wait_for_dialogs();
+        EXPECT_EQ(ended.load(), 1);
+        EXPECT_FALSE(dropped_ran.load());
+        if (std::string(c.title) == "Open") {
+            EXPECT_FALSE(answered_ok.load());
+        }
+        EXPECT_FALSE(shown_window(d, DefaultRootWindow(d), c.title) != 0) << "the dialog stayed on the screen";
+    }
+    // After the close a chooser shows and answers as before.
+    Seen seen;
+    watch(seen);
+    platform::run_on_dialog_thread([] { platform::open_file_dialog(false); });
+    platform::wait_for_dialogs();
+    EXPECT_TRUE(seen.on_screen);
     XCloseDisplay(d);
 }
 

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "menus_driver_fixture.h"
+#include "platform/dialog_thread.h"
 #include "platform/file_dialog.h"
 #include "platform/message_box.h"
 #include "stb_image_write.h"
@@ -97,10 +98,13 @@ protected:
     }
     void enter() { tap(SDLK_RETURN, SDL_SCANCODE_RETURN); }
     void down() { tap(SDLK_DOWN, SDL_SCANCODE_DOWN); }
-    // The dialog answers the path; the file list's entry then runs.
+    // The dialog answers the path off the UI's thread; the file list's
+    // entry then runs in the next frame.
     void choose_rom(const fs::path& path) {
         platform::set_file_dialog_for_testing([path](bool) { return platform::FileDialogResult{true, {path}}; });
         enter();
+        frame();
+        platform::wait_for_dialogs();
         frame();
     }
     fs::path write_rom(const std::vector<uint8_t>& rom) {

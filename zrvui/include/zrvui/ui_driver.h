@@ -96,7 +96,21 @@ bool with_ui_state(const std::function<void(UIState&)>& function);
 // over the window drawn again, not over the dialog's last picture.
 void run_after_frame(std::function<void()> action);
 
+// A native dialog (a file chooser, a message box) asked for in the draw
+// hook runs on the dialog thread, off the UI's lock, so that the window
+// goes on drawing and answering; the action it gives back runs in a later
+// draw with the context open that its caller had open. Outside the draw
+// hook both run at once on the calling thread.
+void run_native_dialog(std::function<std::function<void()>()> dialog);
+// For an error that ends the program: the box, then the caller ends. From
+// the draw hook it waits on the dialog thread's box, which a quit closes.
+void fatal_message_box(const std::string& text);
+
 void queue_event(const SDL_Event& event);
+// The events queued so far, and those of them that finished frames have
+// handled (all of them while no UI state exists).
+uint64_t queued_event_count();
+uint64_t handled_event_count();
 // Whether events wait for the next draw (from any thread).
 bool has_queued_events();
 

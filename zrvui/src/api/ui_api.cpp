@@ -20,7 +20,7 @@
 namespace zrvui::api {
 
 void fatal(const char* source, const char* function, int line, const std::string& reason) {
-    message_box("Fatal error in mod - " + reason);
+    fatal_message_box("Fatal error in mod - " + reason);
     guestos::error_handling::quick_exit(source, line, function, 1);
 }
 

@@ -6,6 +6,7 @@
 #include "platform/file_dialog.h"
 #include "platform/message_box.h"
 #include "platform/paths.h"
+#include "zrvui/ui_driver.h"
 
 namespace zrvui {
 
@@ -48,24 +49,31 @@ std::filesystem::path get_app_folder_path() {
 std::filesystem::path get_asset_path(std::string_view name) { return std::filesystem::path("assets") / name; }
 
 void open_file_dialog(std::function<void(bool success, const std::filesystem::path& path)> callback) {
-    platform::FileDialogResult result = platform::open_file_dialog(false);
-    bool ok = result.ok && !result.paths.empty();
-    callback(ok, ok ? result.paths.front() : std::filesystem::path());
+    run_native_dialog([callback = std::move(callback)]() -> std::function<void()> {
+        platform::FileDialogResult result = platform::open_file_dialog(false);
+        const bool ok = result.ok && !result.paths.empty();
+        return [callback, ok, path = ok ? result.paths.front() : std::filesystem::path()] { callback(ok, path); };
+    });
 }
 
 void open_file_dialog_multiple(
     std::function<void(bool success, const std::list<std::filesystem::path>& paths)> callback) {
-    platform::FileDialogResult result = platform::open_file_dialog(true);
-    std::list<std::filesystem::path> paths;
-    if (result.ok) paths.assign(result.paths.begin(), result.paths.end());
-    callback(result.ok, paths);
+    run_native_dialog([callback = std::move(callback)]() -> std::function<void()> {
+        platform::FileDialogResult result = platform::open_file_dialog(true);
+        std::list<std::filesystem::path> paths;
+        if (result.ok) paths.assign(result.paths.begin(), result.paths.end());
+        return [callback, ok = result.ok, paths] { callback(ok, paths); };
+    });
 }
 
 void message_box(const char* text) {
     // Headless runs never set the name: the box goes untitled rather than
     // raising the missing-name error out of an error report. Its one line
     // on the console is the one below.
-    platform::show_message_box_only(platform::MessageBoxKind::Error, program_name, text);
+    run_native_dialog([title = program_name, text = std::string(text)]() -> std::function<void()> {
+        platform::show_message_box_only(platform::MessageBoxKind::Error, title, text);
+        return {};
+    });
     std::printf("[ERROR] %s\n", text);
     std::fflush(stdout);
 }

@@ -19,13 +19,27 @@ namespace {
 
 struct Notices {
     std::mutex mutex;
-    std::vector<std::string> waiting;  // "Couldn't save <file>: <why>."
+    std::vector<std::string> waiting;  // save_failure_line's
 };
 
 Notices& notices() {
     // Never destroyed: a save may still fail while the program ends.
     static Notices* held = new Notices;
     return *held;
+}
+
+// The text with a line break wherever a run since the last break would
+// pass a line: after the last "/" that fits, else at the line's end.
+std::string broken(const std::string& text) {
+    std::string out;
+    size_t start = 0;
+    while (text.size() - start > kNoticeLineChars) {
+        const size_t slash = text.rfind('/', start + kNoticeLineChars - 1);
+        const size_t end = slash != std::string::npos && slash > start ? slash + 1 : start + kNoticeLineChars;
+        out.append(text, start, end - start).push_back('\n');
+        start = end;
+    }
+    return out.append(text, start);
 }
 
 std::vector<std::string> take_waiting() {
@@ -43,11 +57,18 @@ std::string notice_text(const std::vector<std::string>& files) {
 
 }  // namespace
 
+std::string save_failure_line(const std::filesystem::path& file, const std::string& why) {
+    const std::string folder = file.parent_path().string();
+    std::string line = "Couldn't save " + broken(file.filename().string());
+    if (!folder.empty()) line += " in " + broken(folder);
+    return line + ": " + why + ".";
+}
+
 void install_save_failure_notices() {
     zrv::config::set_save_failure_listener([](const std::filesystem::path& file, const std::string& why) {
         Notices& n = notices();
         std::lock_guard lock(n.mutex);
-        n.waiting.push_back("Couldn't save " + file.string() + ": " + why + ".");
+        n.waiting.push_back(save_failure_line(file, why));
     });
 }
 

@@ -125,7 +125,7 @@ std::shared_ptr<Rml::StyleSheetContainer> parse_sheet(const std::string& text, c
 
 void context_error(ContextId, uint32_t code) {
     std::string text = std::string("Fatal error in mod - ") + error_message(code) + ".";
-    message_box(text);
+    fatal_message_box(text);
     guestos::error_handling::quick_exit("zrvui/src/core/ui_context", __LINE__, "context_error", 1);
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <atomic>
+#include <condition_variable>
 #include <utility>
 #include <mutex>
 #include <stdexcept>
@@ -10,6 +11,7 @@
 #include <concurrentqueue/concurrentqueue.h>
 
 #include "dlr/app/app_support.h"
+#include "platform/dialog_thread.h"
 #include "rml/core.h"
 #include "rml/font.h"
 #include "zrv/runtime.h"
@@ -41,6 +43,10 @@ moodycamel::ConcurrentQueue<SDL_Event>& event_queue() {
     return queue;
 }
 
+// Events queued to the UI, and those that finished frames have handled.
+std::atomic<uint64_t> queued_event_total{0};
+std::atomic<uint64_t> handled_event_total{0};
+
 // The last answer of the covers hook, for threads that must not wait for
 // the UI mutex.
 std::atomic<bool> last_frame_covered{false};
@@ -56,6 +62,30 @@ std::vector<FurtherFont> further_fonts;
 // Under the UI mutex: what waits for the frame under way to be presented.
 std::vector<std::function<void()>> after_frame;
 thread_local bool in_draw = false;
+
+// The actions of native dialogs that have ended, for the next draw.
+struct DialogAnswer {
+    ContextId context;
+    std::function<void()> action;
+};
+std::mutex dialog_answers_mutex;
+std::vector<DialogAnswer> dialog_answers;
+// Whether the draw hook has closed the dialogs for the quit.
+bool dialogs_closed_for_quit = false;
+
+void run_dialog_answers() {
+    std::vector<DialogAnswer> answers;
+    {
+        std::lock_guard lock(dialog_answers_mutex);
+        answers.swap(dialog_answers);
+    }
+    for (DialogAnswer& answer : answers) {
+        const bool open = !(answer.context == ContextId::null());
+        if (open) answer.context.open();
+        answer.action();
+        if (open) answer.context.close();
+    }
+}
 
 void apply_background_input_hint() {
     const bool enabled = config::is_background_input_enabled();
@@ -137,6 +167,11 @@ void init_hook(rhi::RenderInterface* gpu, rhi::RenderDevice* device) {
 }
 
 void draw_hook(rhi::RenderCommandList* list, rhi::RenderFramebuffer* framebuffer) {
+    // A quit closes the dialogs open when it came; those the end opens show.
+    if (!dialogs_closed_for_quit && zrv::exit_requested()) {
+        dialogs_closed_for_quit = true;
+        platform::close_dialogs();
+    }
     apply_background_input_hint();
     std::lock_guard lock(ui_mutex());
     UIState* state = ui_state.get();
@@ -147,6 +182,7 @@ void draw_hook(rhi::RenderCommandList* list, rhi::RenderFramebuffer* framebuffer
     } drawing;
     // The frame before, which ran into what waits here, is on the screen.
     for (auto& action : std::exchange(after_frame, {})) action();
+    run_dialog_answers();
     if (!is_any_context_shown() && !zrv::is_game_started()) show_context(get_launcher_context_id());
     show_save_failure_notices();
 
@@ -154,7 +190,15 @@ void draw_hook(rhi::RenderCommandList* list, rhi::RenderFramebuffer* framebuffer
     const bool capturing = zrvinput::is_input_capture_active();
     FrameInput frame;
     SDL_Event event;
-    while (event_queue().try_dequeue(event)) handle_ui_event(*state, event, capturing, modal_shown, frame);
+    // Counted handled once the frame's updates have acted on them.
+    struct Handled {
+        uint64_t taken = 0;
+        ~Handled() { handled_event_total.fetch_add(taken); }
+    } handled;
+    while (event_queue().try_dequeue(event)) {
+        handled.taken++;
+        handle_ui_event(*state, event, capturing, modal_shown, frame);
+    }
     process_key_repeat(*state);
     if (frame.controller || frame.keyboard_or_controller || frame.mouse) set_last_input_controller(frame.controller);
     state->set_navigation_mode(frame.mouse, frame.keyboard_or_controller);
@@ -199,6 +243,12 @@ bool was_last_frame_covered() { return last_frame_covered.load(); }
 
 void deinit_hook() {
     last_frame_covered.store(false);
+    // Before any lock: a dialog's job takes none, and its answer is dropped.
+    platform::finish_dialogs();
+    {
+        std::lock_guard lock(dialog_answers_mutex);
+        dialog_answers.clear();
+    }
     {
         std::lock_guard lock(ui_mutex());
         after_frame.clear();
@@ -242,7 +292,61 @@ void run_after_frame(std::function<void()> action) {
     after_frame.push_back(std::move(action));
 }
 
-void queue_event(const SDL_Event& event) { event_queue().enqueue(event); }
+void run_native_dialog(std::function<std::function<void()>()> dialog) {
+    if (!in_draw) {
+        if (std::function<void()> action = dialog()) action();
+        return;
+    }
+    // The caller's context, if it has one open, stays open.
+    const ContextId context = try_close_current_context();
+    if (!(context == ContextId::null())) context.open();
+    platform::run_on_dialog_thread([dialog = std::move(dialog), context] {
+        std::function<void()> action = dialog();
+        if (!action) return;
+        std::lock_guard lock(dialog_answers_mutex);
+        dialog_answers.push_back({context, std::move(action)});
+    });
+}
+
+void fatal_message_box(const std::string& text) {
+    if (!in_draw) {
+        message_box(text);
+        return;
+    }
+    struct Shown {
+        std::mutex mutex;
+        std::condition_variable ended;
+        bool done = false;
+    };
+    auto shown = std::make_shared<Shown>();
+    platform::run_on_dialog_thread([shown, text] {
+        message_box(text);
+        std::lock_guard lock(shown->mutex);
+        shown->done = true;
+        shown->ended.notify_all();
+    });
+    std::unique_lock lock(shown->mutex);
+    bool closed = false;
+    while (!shown->ended.wait_for(lock, std::chrono::milliseconds(20), [&] { return shown->done; })) {
+        if (!closed && zrv::exit_requested()) {
+            closed = true;
+            platform::close_dialogs();
+        }
+    }
+}
+
+void queue_event(const SDL_Event& event) {
+    queued_event_total.fetch_add(1);
+    event_queue().enqueue(event);
+}
+
+uint64_t queued_event_count() { return queued_event_total.load(); }
+
+uint64_t handled_event_count() {
+    // Without a UI state no frame takes them.
+    if (!ui_state_exists()) return queued_event_total.load();
+    return handled_event_total.load();
+}
 
 bool has_queued_events() { return event_queue().size_approx() != 0; }
 

@@ -145,9 +145,8 @@ void GameOptionsMenu::select_rom(std::function<void(bool)> completion) {
             completion(false);
             return;
         }
-        // The chooser held the frame it was opened in: its message waits
-        // until that frame has drawn the launcher again over the chooser's
-        // last picture.
+        // The message waits until the frame that took the answer has drawn
+        // the launcher without the chooser over it.
         auto refuse = [completion](std::string text) {
             run_after_frame([completion, text = std::move(text)] {
                 message_box(text);

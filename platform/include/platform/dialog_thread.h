@@ -1,0 +1,28 @@
+#pragma once
+// Native dialogs that must not hold the thread that asks for them (the UI's,
+// which draws the window under its lock) run one after another on a thread
+// of their own; a quit closes the dialogs it finds open.
+#include <cstdint>
+#include <functional>
+
+namespace platform {
+
+// Runs the job on the dialog thread after those queued before it.
+void run_on_dialog_thread(std::function<void()> job);
+
+// The dialogs open now, on any thread, close as their Cancel does, and the
+// jobs still waiting are dropped. Dialogs opened later show as usual.
+void close_dialogs();
+
+// Waits until the dialog thread has run every job queued so far.
+void wait_for_dialogs();
+
+// close_dialogs, then waits until the dialog thread has ended its job.
+void finish_dialogs();
+
+// For a dialog's own loop: the number of closes it began after; it closes
+// once close_count() has passed it.
+uint64_t close_count_at_open();
+uint64_t close_count();
+
+}  // namespace platform

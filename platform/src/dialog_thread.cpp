@@ -1,0 +1,97 @@
+#include "platform/dialog_thread.h"
+
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+namespace platform {
+namespace {
+
+// Never destroyed: the detached thread may still wait on it while the
+// program's statics go.
+struct DialogThread {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::deque<std::function<void()>> jobs;
+    bool started = false;
+    bool busy = false;
+    uint64_t closes = 0;
+};
+
+DialogThread& dialog_thread() {
+    static DialogThread* thread = new DialogThread;
+    return *thread;
+}
+
+// The close count its job began at, on the dialog thread; elsewhere none.
+thread_local bool on_dialog_thread = false;
+thread_local uint64_t job_closes = 0;
+
+void serve() {
+    DialogThread& d = dialog_thread();
+    on_dialog_thread = true;
+    std::unique_lock lock(d.mutex);
+    for (;;) {
+        d.changed.wait(lock, [&] { return !d.jobs.empty(); });
+        std::function<void()> job = std::move(d.jobs.front());
+        d.jobs.pop_front();
+        d.busy = true;
+        job_closes = d.closes;
+        lock.unlock();
+        job();
+        job = nullptr;
+        lock.lock();
+        d.busy = false;
+        d.changed.notify_all();
+    }
+}
+
+}  // namespace
+
+void run_on_dialog_thread(std::function<void()> job) {
+    DialogThread& d = dialog_thread();
+    std::lock_guard lock(d.mutex);
+    d.jobs.push_back(std::move(job));
+    if (!d.started) {
+        d.started = true;
+        std::thread(serve).detach();
+    }
+    d.changed.notify_all();
+}
+
+void close_dialogs() {
+    DialogThread& d = dialog_thread();
+    std::deque<std::function<void()>> dropped;
+    {
+        std::lock_guard lock(d.mutex);
+        d.closes++;
+        dropped.swap(d.jobs);
+        d.changed.notify_all();
+    }
+}
+
+void wait_for_dialogs() {
+    if (on_dialog_thread) return;
+    DialogThread& d = dialog_thread();
+    std::unique_lock lock(d.mutex);
+    d.changed.wait(lock, [&] { return !d.busy && d.jobs.empty(); });
+}
+
+void finish_dialogs() {
+    close_dialogs();
+    wait_for_dialogs();
+}
+
+uint64_t close_count_at_open() {
+    if (on_dialog_thread) return job_closes;
+    return close_count();
+}
+
+uint64_t close_count() {
+    DialogThread& d = dialog_thread();
+    std::lock_guard lock(d.mutex);
+    return d.closes;
+}
+
+}  // namespace platform
