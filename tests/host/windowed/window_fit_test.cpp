@@ -3,7 +3,8 @@
 // again after the screen shrinks under it (Xorg's dummy driver, resized by
 // xrandr, with openbox); without a window manager, full screen on a second
 // monitor or on a screen shrunk to the window's own rectangle, and the
-// window inside the screen whenever a monitor goes or the screen shrinks.
+// window inside the screen whenever a monitor goes or the screen shrinks,
+// and after its window manager was killed.
 #include <X11/Xatom.h>
 #include <X11/keysym.h>
 
@@ -21,6 +22,13 @@ protected:
         GraphicsTabProgram::SetUp();
         if (HasFatalFailure()) return;
         link_assets();
+    }
+
+    // The program under openbox.
+    void start_managed(XServer& x) {
+        std::string error;
+        ASSERT_TRUE(x.start_window_manager(error)) << error;
+        ASSERT_NO_FATAL_FAILURE(start_without_rom(x));
     }
 
     // The window's frame on the root window, from the client's place and
@@ -69,9 +77,7 @@ protected:
 TEST_F(WindowFit, TheWindowAndItsFrameLieInsideTheScreenAtStartAndAfterItShrinks) {
     XServer x(dir_, std::vector<std::string>{"1600x900", "1280x720"});
     ASSERT_NE(x.display(), nullptr) << x.error();
-    std::string error;
-    ASSERT_TRUE(x.start_window_manager(error)) << error;
-    ASSERT_NO_FATAL_FAILURE(start_without_rom(x));
+    ASSERT_NO_FATAL_FAILURE(start_managed(x));
     const Window w = x.find(title_);
     ASSERT_NE(w, 0u);
     expect_inside(x, w, 1600, 900, "at start");
@@ -372,6 +378,27 @@ TEST_F(WindowFit, FullScreenOnAShrunkScreenTheWindowFillsLaysThePageOutForIt) {
     ASSERT_NO_FATAL_FAILURE(wait_for_shot("full screen on the shrunk screen", filled("1280x800+0+0", 1), 30s));
     x.key(w, XK_F11);
     ASSERT_NO_FATAL_FAILURE(wait_for_shot("windowed again on the shrunk screen", filled("1280x800+0+0", 0), 30s));
+    x.request_close(x.find(title_));
+    EXPECT_EQ(wait_for_exit(), 0) << read_text(dir_ / "stderr.txt");
+}
+
+// openbox killed under the program leaves its frame extents on the window;
+// the window then moved to +1000+500 comes to lie inside the 1600x900
+// screen, as without a window manager.
+TEST_F(WindowFit, AWindowMovedAfterTheWindowManagerWasKilledLiesInsideTheScreen) {
+    XServer x(dir_, std::vector<std::string>{"1600x900"});
+    ASSERT_NE(x.display(), nullptr) << x.error();
+    ASSERT_NO_FATAL_FAILURE(start_managed(x));
+    const Window w = x.find(title_);
+    ASSERT_NE(w, 0u);
+    expect_inside(x, w, 1600, 900, "under the window manager");
+    x.kill_window_manager();
+    int left = 0, top = 0, right = 0, bottom = 0;
+    ASSERT_NE(frame(x, w, left, top, right, bottom), "") << "the frame extents went with the window manager";
+    XMoveWindow(x.display(), w, 1000, 500);
+    XSync(x.display(), False);
+    ASSERT_NO_FATAL_FAILURE(
+        wait_for_shot("moved after the window manager was killed", inside(x, w, 0, 0, 1600, 900), 60s));
     x.request_close(x.find(title_));
     EXPECT_EQ(wait_for_exit(), 0) << read_text(dir_ / "stderr.txt");
 }
