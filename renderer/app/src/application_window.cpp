@@ -397,10 +397,16 @@ bool ApplicationWindow::windowManagerRuns() {
 bool ApplicationWindow::monitorWithoutWindowManager(const Rect &place, Rect &monitor) {
     std::lock_guard lock(pumpedMutex);
     ApplicationWindow *self = pumpedWindow;
-    if (self == nullptr || self->knownMonitors.empty() || self->windowManagerRuns()) {
+    if (self == nullptr || self->x11Display == nullptr || self->windowManagerRuns()) {
         return false;
     }
-    monitor = monitorOf(self->knownMonitors, place);
+    // Read afresh: monitors set by RandR 1.5 alone (xrandr --setmonitor)
+    // come with no screen-change event.
+    const std::vector<Rect> monitors = monitorsOf(static_cast<Display *>(self->x11Display));
+    if (monitors.empty()) {
+        return false;
+    }
+    monitor = monitorOf(monitors, place);
     return true;
 }
 

@@ -4,7 +4,8 @@
 // xrandr, with openbox); without a window manager, full screen on a second
 // monitor or on a screen shrunk to the window's own rectangle, and the
 // window inside the screen whenever a monitor goes or the screen shrinks,
-// and after its window manager was killed.
+// after its window manager was killed, and across monitors set without an
+// event.
 #include <X11/Xatom.h>
 #include <X11/keysym.h>
 
@@ -399,6 +400,27 @@ TEST_F(WindowFit, AWindowMovedAfterTheWindowManagerWasKilledLiesInsideTheScreen)
     XSync(x.display(), False);
     ASSERT_NO_FATAL_FAILURE(
         wait_for_shot("moved after the window manager was killed", inside(x, w, 0, 0, 1600, 900), 60s));
+    x.request_close(x.find(title_));
+    EXPECT_EQ(wait_for_exit(), 0) << read_text(dir_ / "stderr.txt");
+}
+
+// Without a window manager, the one 1920x1080 output split in two monitors
+// by RandR's own monitors under the running program (no screen-change
+// event comes): a window moved across the split comes to lie inside one
+// half.
+TEST_F(WindowFit, AWindowMovedAcrossMonitorsSetWithoutAnEventLiesInsideOne) {
+    XServer x(dir_, std::vector<std::string>{"1920x1080"});
+    ASSERT_NE(x.display(), nullptr) << x.error();
+    ASSERT_NO_FATAL_FAILURE(start_without_rom(x));
+    const Window w = x.find(title_);
+    ASSERT_NE(w, 0u);
+    ASSERT_NO_FATAL_FAILURE(wait_for_shot("at start", inside(x, w, 0, 0, 1920, 1080)));
+    ASSERT_TRUE(x.set_monitor("left-half", "960/254x1080/286+0+0", "DUMMY0"));
+    ASSERT_TRUE(x.set_monitor("right-half", "960/254x1080/286+960+0", "none"));
+    XMoveResizeWindow(x.display(), w, 480, 100, 800, 450);
+    XSync(x.display(), False);
+    ASSERT_NO_FATAL_FAILURE(wait_for_shot("moved across the split",
+                                          inside_one_of(x, w, {{0, 0, 960, 1080}, {960, 0, 960, 1080}}), 60s));
     x.request_close(x.find(title_));
     EXPECT_EQ(wait_for_exit(), 0) << read_text(dir_ / "stderr.txt");
 }
