@@ -86,6 +86,8 @@ struct ScreenFit {
     // the X server's monitors there.
     SDL_Rect place{};
     bool by_server = false;
+    // Whether the window had frame extents at the last look.
+    bool bordered = false;
 };
 ScreenFit g_fit;
 
@@ -358,7 +360,7 @@ guestos::renderer::WindowHandle frontend_create_window(void*) {
         return {};
     }
     SDL_SetWindowMinimumSize(window, kLeastWindowWidth, kLeastWindowHeight);
-    if ((flags & SDL_WINDOW_SKIP_TASKBAR) == 0) g_fit = {window, false, {}, 0, {}, false};
+    if ((flags & SDL_WINDOW_SKIP_TASKBAR) == 0) g_fit = {window, false, {}, 0, {}, false, false};
     guestos::renderer::WindowHandle handle;
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
@@ -389,22 +391,30 @@ void keep_window_on_screen() {
     if ((SDL_GetWindowFlags(window) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED)) != 0)
         return;
     int top = 0, left = 0, bottom = 0, right = 0;
-    const bool framed = SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right) == 0 &&
-                        (top != 0 || left != 0 || bottom != 0 || right != 0);
+    const bool bordered = SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right) == 0 &&
+                          (top != 0 || left != 0 || bottom != 0 || right != 0);
     int x = 0, y = 0, width = 0, height = 0;
     SDL_GetWindowPosition(window, &x, &y);
     SDL_GetWindowSize(window, &width, &height);
     // Without a window manager the window stays inside a monitor as the X
     // server has them: SDL keeps the monitors it found at start. A change
     // of the monitors is fitted where they are read, so only a window that
-    // moved or changed size is looked at here.
+    // moved or changed size, or whose frame came or went, is looked at here.
     const SDL_Rect place_now{x, y, width, height};
     const bool moved = SDL_RectEquals(&place_now, &g_fit.place) == SDL_FALSE;
     g_fit.place = place_now;
-    if (!framed && g_fit.by_server && !moved) return;
+    const bool borders_changed = bordered != g_fit.bordered;
+    g_fit.bordered = bordered;
+    if (g_fit.by_server && !moved && !borders_changed) return;
     SDL_Rect usable;
-    const bool by_server = !framed && zrvui::renderer::monitor_without_window_manager(place_now, usable);
+    const bool by_server = zrvui::renderer::monitor_without_window_manager(place_now, usable);
     g_fit.by_server = by_server;
+    // A frame is a running window manager's: one that was killed leaves its
+    // extents on the window.
+    const bool framed = bordered && !by_server;
+    // SDL places the frame it believes in; a left one is made up for.
+    const int shift_x = framed ? 0 : left, shift_y = framed ? 0 : top;
+    if (!framed) top = left = bottom = right = 0;
     const int display = SDL_GetWindowDisplayIndex(window);
     if (!by_server && SDL_GetDisplayUsableBounds(display < 0 ? 0 : display, &usable) != 0) return;
     const bool first = g_fit.usable.w == 0;
@@ -418,7 +428,7 @@ void keep_window_on_screen() {
     if (x >= inner.x && y >= inner.y && x + width <= inner.x + inner.w && y + height <= inner.y + inner.h) return;
     const WindowPlace place = fit_window(width, height, inner.x, inner.y, inner.w, inner.h);
     SDL_SetWindowSize(window, place.width, place.height);
-    SDL_SetWindowPosition(window, place.x, place.y);
+    SDL_SetWindowPosition(window, place.x + shift_x, place.y + shift_y);
 }
 
 std::unique_ptr<guestos::renderer::RendererContext> frontend_create_render_context(

@@ -38,8 +38,10 @@ WindowPlace fit_window(int width, int height, int usable_x, int usable_y, int us
 // The window with its frame inside its display's usable area: fitted again
 // (fit_window, less the frame) once the window manager's frame is known and
 // whenever the usable area changes, unless the window already lies inside
-// it; a full-screen, maximised or minimised window is left as it is. Runs on
-// the event thread with every update; the area is looked at every 100 ms.
+// it; a full-screen, maximised or minimised window is left as it is. A frame
+// counts while a window manager runs: without one the window is fitted to
+// the X server's monitors as they are at each move. Runs on the event
+// thread with every update; the area is looked at every 100 ms.
 void keep_window_on_screen();
 
 // The runtime's gfx callbacks of windowed runs. Without a display to show

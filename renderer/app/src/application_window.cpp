@@ -122,6 +122,36 @@ void moveResize(Display *display, uint64_t window, const Rect &place) {
     XFlush(display);
 }
 
+// The window's place on the root window as the server has it.
+bool serverPlaceOf(Display *display, uint64_t window, Rect &place) {
+    XWindowAttributes attributes{};
+    Window child = 0;
+    if (XGetWindowAttributes(display, Window(window), &attributes) == 0 ||
+        !XTranslateCoordinates(display, Window(window), DefaultRootWindow(display), 0, 0, &place.x, &place.y,
+                               &child)) {
+        return false;
+    }
+    place.width = attributes.width;
+    place.height = attributes.height;
+    return true;
+}
+
+// The window moved and sized to the place, and SDL told. SDL learns the
+// window's size from the server's notices of a change only, so where the
+// server has the place already while SDL thinks otherwise (full screen
+// sized to SDL's own monitor list, which keeps a monitor's size from the
+// start), the window goes a pixel in from it first.
+void placeWindow(Display *display, SDL_Window *sdlWindow, uint64_t window, const Rect &place) {
+    Rect server, sdl;
+    SDL_GetWindowPosition(sdlWindow, &sdl.x, &sdl.y);
+    SDL_GetWindowSize(sdlWindow, &sdl.width, &sdl.height);
+    if (sdl != place && place.width > 1 && place.height > 1 && serverPlaceOf(display, window, server) &&
+        server == place) {
+        moveResize(display, window, {place.x + 1, place.y + 1, place.width - 1, place.height - 1});
+    }
+    moveResize(display, window, place);
+}
+
 }  // namespace
 
 ApplicationWindow::~ApplicationWindow() {
@@ -279,16 +309,10 @@ void ApplicationWindow::keepOnMonitors() {
     if (first || windowManagerRuns()) {
         return;
     }
-    XWindowAttributes attributes{};
-    Window child = 0;
     Rect place;
-    if (XGetWindowAttributes(display, Window(x11Window), &attributes) == 0 ||
-        !XTranslateCoordinates(display, Window(x11Window), DefaultRootWindow(display), 0, 0, &place.x, &place.y,
-                               &child)) {
+    if (!serverPlaceOf(display, x11Window, place)) {
         return;
     }
-    place.width = attributes.width;
-    place.height = attributes.height;
     const Rect monitor = monitorOf(monitors, place);
     if (fullScreen) {
         lastWindowRect = inside(lastWindowRect, monitorOf(monitors, lastWindowRect));
@@ -373,10 +397,16 @@ bool ApplicationWindow::windowManagerRuns() {
 bool ApplicationWindow::monitorWithoutWindowManager(const Rect &place, Rect &monitor) {
     std::lock_guard lock(pumpedMutex);
     ApplicationWindow *self = pumpedWindow;
-    if (self == nullptr || self->knownMonitors.empty() || self->windowManagerRuns()) {
+    if (self == nullptr || self->x11Display == nullptr || self->windowManagerRuns()) {
         return false;
     }
-    monitor = monitorOf(self->knownMonitors, place);
+    // Read afresh: monitors set by RandR 1.5 alone (xrandr --setmonitor)
+    // come with no screen-change event.
+    const std::vector<Rect> monitors = monitorsOf(static_cast<Display *>(self->x11Display));
+    if (monitors.empty()) {
+        return false;
+    }
+    monitor = monitorOf(monitors, place);
     return true;
 }
 
@@ -509,9 +539,9 @@ void ApplicationWindow::applyFullScreen(bool on) {
             const std::vector<Rect> monitors = monitorsOf(display);
             SDL_Rect bounds;
             if (!monitors.empty()) {
-                moveResize(display, x11Window, monitorOf(monitors, lastWindowRect));
+                placeWindow(display, sdlWindow, x11Window, monitorOf(monitors, lastWindowRect));
             } else if (SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(sdlWindow), &bounds) == 0) {
-                moveResize(display, x11Window, {bounds.x, bounds.y, bounds.w, bounds.h});
+                placeWindow(display, sdlWindow, x11Window, {bounds.x, bounds.y, bounds.w, bounds.h});
             }
         }
     } else {
@@ -521,7 +551,7 @@ void ApplicationWindow::applyFullScreen(bool on) {
         } else {
             SDL_RestoreWindow(sdlWindow);
             if (!managed && display != nullptr && lastWindowRect.width > 0 && lastWindowRect.height > 0) {
-                moveResize(display, x11Window, lastWindowRect);
+                placeWindow(display, sdlWindow, x11Window, lastWindowRect);
             }
         }
     }

@@ -269,6 +269,18 @@ struct XorgServer {
                });
     }
 
+    // A monitor of RandR 1.5's own (xrandr --setmonitor, which sends no
+    // screen-change event): its name, its geometry "W/MMWxH/MMH+X+Y" and the
+    // output it shows or "none"; once the server lists it.
+    bool setMonitor(const std::string &name, const std::string &geometry, const std::string &output) const {
+        const std::string xrandr = findProgram("xrandr");
+        const std::string listed = name + " ";
+        return !xrandr.empty() && run({xrandr, "-display", display, "--setmonitor", name, geometry, output}) == 0 &&
+               waitForXrandr({xrandr, "-display", display, "--listmonitors"}, [&](const std::string &text) {
+                   return text.find(listed) != std::string::npos;
+               });
+    }
+
     ~XorgServer() { endProcess(pid); }
 
 private:

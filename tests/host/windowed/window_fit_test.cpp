@@ -2,24 +2,34 @@
 // screen: at start on a screen no larger than the window's own size, and
 // again after the screen shrinks under it (Xorg's dummy driver, resized by
 // xrandr, with openbox); without a window manager, full screen on a second
-// monitor, and the window inside the screen whenever a monitor goes or the
-// screen shrinks.
+// monitor or on a screen shrunk to the window's own rectangle, and the
+// window inside the screen whenever a monitor goes or the screen shrinks,
+// after its window manager was killed, and across monitors set without an
+// event.
 #include <X11/Xatom.h>
 #include <X11/keysym.h>
 
 #include <array>
 
+#include "window_mode_probe.h"
 #include "windowed_fixture.h"
 
 namespace {
 using namespace windowed_test;
 
-class WindowFit : public ShotProgram {
+class WindowFit : public GraphicsTabProgram {
 protected:
     void SetUp() override {
-        ShotProgram::SetUp();
+        GraphicsTabProgram::SetUp();
         if (HasFatalFailure()) return;
         link_assets();
+    }
+
+    // The program under openbox.
+    void start_managed(XServer& x) {
+        std::string error;
+        ASSERT_TRUE(x.start_window_manager(error)) << error;
+        ASSERT_NO_FATAL_FAILURE(start_without_rom(x));
     }
 
     // The window's frame on the root window, from the client's place and
@@ -68,9 +78,7 @@ protected:
 TEST_F(WindowFit, TheWindowAndItsFrameLieInsideTheScreenAtStartAndAfterItShrinks) {
     XServer x(dir_, std::vector<std::string>{"1600x900", "1280x720"});
     ASSERT_NE(x.display(), nullptr) << x.error();
-    std::string error;
-    ASSERT_TRUE(x.start_window_manager(error)) << error;
-    ASSERT_NO_FATAL_FAILURE(start_without_rom(x));
+    ASSERT_NO_FATAL_FAILURE(start_managed(x));
     const Window w = x.find(title_);
     ASSERT_NE(w, 0u);
     expect_inside(x, w, 1600, 900, "at start");
@@ -313,6 +321,106 @@ TEST_F(WindowFit, FullScreenOnALeftMonitorThatGoesFillsTheOneThatStays) {
     ASSERT_NO_FATAL_FAILURE(wait_for_shot("full screen once it went", placed(x, w, "1366x768+0+0")));
     x.key(w, XK_F11);
     ASSERT_NO_FATAL_FAILURE(wait_for_shot("windowed after it went", inside(x, w, 0, 0, 1366, 768)));
+    x.request_close(x.find(title_));
+    EXPECT_EQ(wait_for_exit(), 0) << read_text(dir_ / "stderr.txt");
+}
+
+// What is wrong with a page laid out for the shot's width: the margins
+// left and right of it, in its middle row, are the same.
+std::string centred_page_fault(const rhi_test::Screenshot& s) {
+    const uint32_t y = s.height / 2;
+    const auto background = [&](uint32_t x) {
+        for (int c = 0; c < 3; c++)
+            if (std::abs(int(s.at(x, y)[c]) - int(s.at(0, y)[c])) > 8) return false;
+        return true;
+    };
+    uint32_t left = 0, right = 0;
+    while (left < s.width && background(left)) left++;
+    while (right < s.width && background(s.width - 1 - right)) right++;
+    if (std::abs(int(left) - int(right)) > int(s.width / 100))
+        return "the page is laid out for another width: its margins are " + std::to_string(left) + " and " +
+               std::to_string(right);
+    return "";
+}
+
+// Without a window manager, started on 1920x1080 beside 1366x768, the
+// second monitor turned off and the screen shrunk under the window with the
+// settings' Graphics tab open, to 1600x900 and then to 1280x800: each time
+// the window comes to the monitor's whole rectangle. F11 then keeps that
+// rectangle with the tab laid out for it (the mode's row shows Fullscreen),
+// and F11 again gives the same rectangle back, with the tab showing
+// Windowed.
+TEST_F(WindowFit, FullScreenOnAShrunkScreenTheWindowFillsLaysThePageOutForIt) {
+    XServer x(dir_, std::vector<std::string>{"1920x1080", "1600x900", "1280x800"}, 1920 + 1366);
+    ASSERT_NE(x.display(), nullptr) << x.error();
+    ASSERT_TRUE(x.add_monitor("1366x768", "--right-of"));
+    ASSERT_NO_FATAL_FAILURE(start_without_rom(x));
+    const Window w = x.find(title_);
+    ASSERT_NE(w, 0u);
+    ASSERT_NO_FATAL_FAILURE(open_graphics(x));
+    // The window at the place ("WxH+0+0") with the tab in the mode, laid
+    // out for the whole window.
+    const auto filled = [&](const std::string& want, int choice) {
+        return [&x, w, want, choice](const rhi_test::Screenshot& s) {
+            const std::string seen = geometry(x, w);
+            if (seen != want) return "the window is at " + seen + ", not " + want;
+            if (want.rfind(std::to_string(s.width) + "x" + std::to_string(s.height) + "+", 0) != 0)
+                return "the shot is " + std::to_string(s.width) + "x" + std::to_string(s.height);
+            const std::string fault = window_mode_fault(s, choice);
+            return fault.empty() ? centred_page_fault(s) : fault;
+        };
+    };
+    ASSERT_TRUE(x.turn_off("DUMMY1"));
+    ASSERT_TRUE(x.resize_screen("1600x900"));
+    ASSERT_NO_FATAL_FAILURE(wait_for_shot("on the 1600x900 screen", filled("1600x900+0+0", 0)));
+    ASSERT_TRUE(x.resize_screen("1280x800"));
+    ASSERT_NO_FATAL_FAILURE(wait_for_shot("on the 1280x800 screen", filled("1280x800+0+0", 0)));
+    x.key(w, XK_F11);
+    ASSERT_NO_FATAL_FAILURE(wait_for_shot("full screen on the shrunk screen", filled("1280x800+0+0", 1), 30s));
+    x.key(w, XK_F11);
+    ASSERT_NO_FATAL_FAILURE(wait_for_shot("windowed again on the shrunk screen", filled("1280x800+0+0", 0), 30s));
+    x.request_close(x.find(title_));
+    EXPECT_EQ(wait_for_exit(), 0) << read_text(dir_ / "stderr.txt");
+}
+
+// openbox killed under the program leaves its frame extents on the window;
+// the window then moved to +1000+500 comes to lie inside the 1600x900
+// screen, as without a window manager.
+TEST_F(WindowFit, AWindowMovedAfterTheWindowManagerWasKilledLiesInsideTheScreen) {
+    XServer x(dir_, std::vector<std::string>{"1600x900"});
+    ASSERT_NE(x.display(), nullptr) << x.error();
+    ASSERT_NO_FATAL_FAILURE(start_managed(x));
+    const Window w = x.find(title_);
+    ASSERT_NE(w, 0u);
+    expect_inside(x, w, 1600, 900, "under the window manager");
+    x.kill_window_manager();
+    int left = 0, top = 0, right = 0, bottom = 0;
+    ASSERT_NE(frame(x, w, left, top, right, bottom), "") << "the frame extents went with the window manager";
+    XMoveWindow(x.display(), w, 1000, 500);
+    XSync(x.display(), False);
+    ASSERT_NO_FATAL_FAILURE(
+        wait_for_shot("moved after the window manager was killed", inside(x, w, 0, 0, 1600, 900), 60s));
+    x.request_close(x.find(title_));
+    EXPECT_EQ(wait_for_exit(), 0) << read_text(dir_ / "stderr.txt");
+}
+
+// Without a window manager, the one 1920x1080 output split in two monitors
+// by RandR's own monitors under the running program (no screen-change
+// event comes): a window moved across the split comes to lie inside one
+// half.
+TEST_F(WindowFit, AWindowMovedAcrossMonitorsSetWithoutAnEventLiesInsideOne) {
+    XServer x(dir_, std::vector<std::string>{"1920x1080"});
+    ASSERT_NE(x.display(), nullptr) << x.error();
+    ASSERT_NO_FATAL_FAILURE(start_without_rom(x));
+    const Window w = x.find(title_);
+    ASSERT_NE(w, 0u);
+    ASSERT_NO_FATAL_FAILURE(wait_for_shot("at start", inside(x, w, 0, 0, 1920, 1080)));
+    ASSERT_TRUE(x.set_monitor("left-half", "960/254x1080/286+0+0", "DUMMY0"));
+    ASSERT_TRUE(x.set_monitor("right-half", "960/254x1080/286+960+0", "none"));
+    XMoveResizeWindow(x.display(), w, 480, 100, 800, 450);
+    XSync(x.display(), False);
+    ASSERT_NO_FATAL_FAILURE(wait_for_shot("moved across the split",
+                                          inside_one_of(x, w, {{0, 0, 960, 1080}, {960, 0, 960, 1080}}), 60s));
     x.request_close(x.find(title_));
     EXPECT_EQ(wait_for_exit(), 0) << read_text(dir_ / "stderr.txt");
 }

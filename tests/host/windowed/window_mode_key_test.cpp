@@ -12,10 +12,10 @@
 namespace {
 using namespace windowed_test;
 
-class WindowModeKey : public ShotProgram {
+class WindowModeKey : public GraphicsTabProgram {
 protected:
     void SetUp() override {
-        ShotProgram::SetUp();
+        GraphicsTabProgram::SetUp();
         if (HasFatalFailure()) return;
         link_assets();
     }
@@ -26,12 +26,7 @@ protected:
         std::string error;
         ASSERT_TRUE(x.start_window_manager(error)) << error;
         ASSERT_NO_FATAL_FAILURE(start_without_rom(x));
-        ASSERT_NO_FATAL_FAILURE(wait_for_shot("launcher", launcher_entries_fault));
-        for (KeySym k : {XK_Down, XK_Down, XK_Return}) x.key(x.find(title_), k);
-        ASSERT_NO_FATAL_FAILURE(pad("attach"));
-        ASSERT_NO_FATAL_FAILURE(pad("tap rightshoulder"));
-        ASSERT_NO_FATAL_FAILURE(
-            wait_for_shot("graphics", [](const rhi_test::Screenshot& s) { return window_mode_fault(s, 0); }));
+        ASSERT_NO_FATAL_FAILURE(open_graphics(x));
     }
 
     // The window manager's close request, and the program's end.
@@ -47,15 +42,7 @@ TEST_F(WindowModeKey, TheOpenGraphicsTabShowsTheModeF11Chose) {
     XServer x(dir_, "1920x1080x24");
     ASSERT_NE(x.display(), nullptr) << "no X server could be started";
     ASSERT_NO_FATAL_FAILURE(start_without_rom(x));
-    ASSERT_NO_FATAL_FAILURE(wait_for_shot("launcher", launcher_entries_fault));
-    const Window w = x.find(title_);
-    for (KeySym k : {XK_Down, XK_Down, XK_Return}) x.key(w, k);
-    ASSERT_NO_FATAL_FAILURE(wait_for_shot("general", [](const rhi_test::Screenshot& s) {
-        return underlines(s).empty() ? std::string("no settings page") : "";
-    }));
-    ASSERT_NO_FATAL_FAILURE(pad("attach"));
-    ASSERT_NO_FATAL_FAILURE(pad("tap rightshoulder"));
-    ASSERT_NO_FATAL_FAILURE(wait_for_shot("graphics", [](const rhi_test::Screenshot& s) { return window_mode_fault(s, 0); }));
+    ASSERT_NO_FATAL_FAILURE(open_graphics(x));
 
     for (int choice : {1, 0}) {
         x.key(x.find(title_), XK_F11);

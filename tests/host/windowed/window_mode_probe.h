@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "windowed_fixture.h"
 #include "x_server.h"
 
 namespace windowed_test {
@@ -80,5 +81,25 @@ inline std::string window_mode_fault(const rhi_test::Screenshot& s, int choice) 
     if (other >= 230) return "the choice that is not underlined has white text too";
     return "";
 }
+
+// The pad program with the settings' Graphics tab opened from the
+// launcher.
+class GraphicsTabProgram : public ShotProgram {
+protected:
+    // Settings from the launcher's keys once it shows, then the next tab
+    // (Graphics) from the pad's right shoulder, once it shows the window's
+    // mode, Windowed.
+    void open_graphics(XServer& x) {
+        ASSERT_NO_FATAL_FAILURE(wait_for_shot("launcher", launcher_entries_fault));
+        for (KeySym k : {XK_Down, XK_Down, XK_Return}) x.key(x.find(title_), k);
+        ASSERT_NO_FATAL_FAILURE(wait_for_shot("general", [](const rhi_test::Screenshot& s) {
+            return underlines(s).empty() ? std::string("no settings page") : "";
+        }));
+        ASSERT_NO_FATAL_FAILURE(pad("attach"));
+        ASSERT_NO_FATAL_FAILURE(pad("tap rightshoulder"));
+        ASSERT_NO_FATAL_FAILURE(
+            wait_for_shot("graphics", [](const rhi_test::Screenshot& s) { return window_mode_fault(s, 0); }));
+    }
+};
 
 }  // namespace windowed_test

@@ -202,6 +202,18 @@ public:
     }
     // A monitor that goes: the output ("DUMMY0", "DUMMY1") turned off.
     bool turn_off(const std::string& output) { return xorg_ != nullptr && xorg_->turnOff(output); }
+    // A monitor set on the screen without an event (Xorg's only).
+    bool set_monitor(const std::string& name, const std::string& geometry, const std::string& output) {
+        return xorg_ != nullptr && xorg_->setMonitor(name, geometry, output);
+    }
+    // The window manager ended as a crash ends it: what it set on the root
+    // and on the windows stays.
+    void kill_window_manager() {
+        if (window_manager_ == nullptr || window_manager_->pid <= 0) return;
+        kill(window_manager_->pid, SIGKILL);
+        waitpid(window_manager_->pid, nullptr, 0);
+        window_manager_->pid = -1;
+    }
 
 private:
     void open(const std::string& name) {

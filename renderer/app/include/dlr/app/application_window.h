@@ -91,9 +91,10 @@ struct ApplicationWindow final : PresentWindow {
     // The mode (1 full screen, 0 windowed) the window manager last put the
     // hooked window in on its own, once; -1 when none since the last call.
     static int takeFollowedMode();
-    // Without a window manager, the monitor of the X server's that the place
-    // of the hooked window shares most with, else the nearest; false when a
-    // window manager runs or the server gives no monitors.
+    // Without a window manager, the monitor of the X server's as it has them
+    // now that the place of the hooked window shares most with, else the
+    // nearest; false when a window manager runs or the server gives no
+    // monitors.
     static bool monitorWithoutWindowManager(const Rect &place, Rect &monitor);
     // Removes the filter and the watch; called before the wrapper goes.
     void unhook();
