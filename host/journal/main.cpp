@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/file_limit.h"
 #include "zrv/config/config.h"
 #include "zrv/files.h"
 #include "zrv/mods/mod_context.h"
@@ -23,6 +24,7 @@ void write_journals(const std::filesystem::path& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    platform::take_starter_open_file_limit();
     // The program that starts this waits for this first process only: the
     // waiting goes on in a child of its own.
     const pid_t child = ::fork();

@@ -4,6 +4,8 @@
 #include <sys/resource.h>
 
 #include <atomic>
+#include <cerrno>
+#include <cstdlib>
 
 namespace platform {
 namespace {
@@ -45,5 +47,20 @@ uint64_t open_file_limit() {
 }
 
 uint64_t started_open_file_limit() { return started_soft_limit.load(); }
+
+void take_starter_open_file_limit() {
+    const char* told = std::getenv(kStarterOpenFileLimit);
+    if (told == nullptr) return;
+    char* end = nullptr;
+    errno = 0;
+    const unsigned long long soft = std::strtoull(told, &end, 10);
+    struct rlimit limit{};
+    if (errno == 0 && end != told && *end == '\0' && ::getrlimit(RLIMIT_NOFILE, &limit) == 0 &&
+        soft < as_count(limit.rlim_max)) {
+        limit.rlim_cur = rlim_t(soft);
+        ::setrlimit(RLIMIT_NOFILE, &limit);
+    }
+    ::unsetenv(kStarterOpenFileLimit);
+}
 
 }  // namespace platform

@@ -74,6 +74,20 @@ bool start_detached_program(const std::string& path, const std::vector<std::stri
     argv.push_back(const_cast<char*>(path.c_str()));
     for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
+    // posix_spawn runs no fork handler, so the program is told the limit of
+    // open files this one was started with and puts it back itself.
+    std::vector<std::string> told;
+    const std::string name = std::string(kStarterOpenFileLimit) + "=";
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        if (std::strncmp(*entry, name.c_str(), name.size()) != 0) told.emplace_back(*entry);
+    }
+    if (const uint64_t started = started_open_file_limit(); started != 0 && started != UINT64_MAX) {
+        told.push_back(name + std::to_string(started));
+    }
+    std::vector<char*> envp;
+    envp.reserve(told.size() + 1);
+    for (std::string& entry : told) envp.push_back(entry.data());
+    envp.push_back(nullptr);
     // posix_spawn runs nothing of this program's between its fork and exec.
     posix_spawnattr_t attr;
     posix_spawn_file_actions_t actions;
@@ -103,7 +117,7 @@ bool start_detached_program(const std::string& path, const std::vector<std::stri
         if (error == 0) error = step;
     }
     pid_t pid = -1;
-    if (error == 0) error = posix_spawn(&pid, path.c_str(), &actions, &attr, argv.data(), environ);
+    if (error == 0) error = posix_spawn(&pid, path.c_str(), &actions, &attr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attr);
     if (error != 0) {

@@ -21,4 +21,12 @@ uint64_t open_file_limit();
 // 0 when the limit was never raised.
 uint64_t started_open_file_limit();
 
+// The environment variable through which a program started detached (with
+// posix_spawn, which runs no fork handler) learns that limit.
+inline constexpr const char* kStarterOpenFileLimit = "ZRV_STARTER_OPEN_FILES";
+
+// First thing in a program started detached: puts the soft limit back to
+// the one its starter was started with, when told, and forgets the variable.
+void take_starter_open_file_limit();
+
 }  // namespace platform

@@ -36,6 +36,7 @@
 #include "deadline.h"
 #include "lock_holder.h"
 #include "own_process.h"
+#include "platform/file_limit.h"
 #include "zrv/config/config.h"
 #include "zrv/files.h"
 #include "zrv/mods/mod_context.h"
@@ -601,8 +602,12 @@ TEST_F(FileLock, ProgramsEndingWhileAThreadSavesLoseNoChangeAndLeaveNoLockHeld) 
 // started fresh, not a copy of the program, and takes the quit signals as
 // any program does: killed by SIGTERM or SIGKILL, it leaves the change
 // beside the file, and the next program that saves it writes it with its
-// own.
+// own. It has the soft limit of open files the program was started with,
+// not the one the program raised it to.
 TEST_F(FileLock, AKilledHandOffLeavesItsChangeToTheNextProgramThatSaves) {
+    struct rlimit limit{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &limit), 0);
+    const bool room = limit.rlim_max == RLIM_INFINITY || limit.rlim_max > 200;
     const fs::path path = dir_ / "general.json";
     const fs::path lock = zrv::with_suffix(path, ".lock");
     for (int signal : {SIGTERM, SIGKILL}) {
@@ -611,6 +616,11 @@ TEST_F(FileLock, AKilledHandOffLeavesItsChangeToTheNextProgramThatSaves) {
         zrvtest::LockHolder holder(lock);
         ASSERT_TRUE(holder.held());
         const pid_t program = start_program([&] {
+            struct rlimit low = limit;
+            low.rlim_cur = 200;
+            if (room && (::setrlimit(RLIMIT_NOFILE, &low) != 0 || platform::raise_open_file_limit() <= 200)) {
+                return false;
+            }
             json base = {{"a", 0}, {"b", 0}};
             return save_store(path, base, {{"a", 1}, {"b", 0}});
         });
@@ -625,6 +635,14 @@ TEST_F(FileLock, AKilledHandOffLeavesItsChangeToTheNextProgramThatSaves) {
         std::error_code error;
         EXPECT_EQ(fs::read_symlink("/proc/" + std::to_string(waiting[0]) + "/exe", error),
                   fs::path(ZRV_JOURNAL_HELPER));
+        if (room) {
+            std::ifstream limits("/proc/" + std::to_string(waiting[0]) + "/limits");
+            std::string line, soft;
+            while (std::getline(limits, line)) {
+                if (line.rfind("Max open files", 0) == 0) std::istringstream(line.substr(14)) >> soft;
+            }
+            EXPECT_EQ(soft, "200") << "the hand-off's soft limit of open files";
+        }
         ASSERT_EQ(::kill(waiting[0], signal), 0);
         ASSERT_TRUE(wait_for("the hand-off to end", [&] { return gone(waiting[0]); }));
         holder.let_go();
