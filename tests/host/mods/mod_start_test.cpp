@@ -142,7 +142,8 @@ TEST_F(ModGameStart, HostilePackagesAreNamedAndTheProgramGoesOn) {
          "Hostile.zrm", "", false, "Mod hostile: Invalid ROM patch\n"},
         {"no functions and a library outside", ModCode::hooks().files(), "Hostile.zrm",
          R"(, "native_libraries": {"../helper": []})", false,
-         "Mod hostile: Failed to load mod code (Failed to load mod library:../helper.so)\n"},
+         "Mod hostile: Failed to load mod code (Failed to load mod library:../helper.so): not a plain file name (one "
+         "without \"/\", \"\\\" or \":\", other than \".\" and \"..\")\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
