@@ -7,9 +7,11 @@
 #include <sys/file.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -71,7 +73,11 @@ inline std::vector<pid_t> lock_waiters(const std::filesystem::path& lock_path) {
     std::vector<pid_t> waiters;
     struct stat st{};
     if (::stat(lock_path.c_str(), &st) != 0) return waiters;
-    const std::string inode = ":" + std::to_string(st.st_ino);
+    // "maj:min:inode" as the kernel prints it: an inode number alone may be
+    // another file system's, where other tests wait on locks of their own.
+    char device[32];
+    std::snprintf(device, sizeof device, "%02x:%02x:", unsigned(major(st.st_dev)), unsigned(minor(st.st_dev)));
+    const std::string inode = device + std::to_string(st.st_ino);
     std::ifstream locks("/proc/locks");
     for (std::string line; std::getline(locks, line);) {
         std::istringstream fields(line);
@@ -79,8 +85,7 @@ inline std::vector<pid_t> lock_waiters(const std::filesystem::path& lock_path) {
         fields >> number >> arrow;
         if (arrow != "->") continue;
         fields >> kind >> mode >> access >> pid >> where;
-        if (kind == "FLOCK" && where.size() > inode.size() &&
-            where.compare(where.size() - inode.size(), inode.size(), inode) == 0) {
+        if (kind == "FLOCK" && where == inode) {
             waiters.push_back(pid_t(std::stol(pid)));
         }
     }

@@ -631,7 +631,13 @@ TEST_F(FileLock, AKilledHandOffLeavesItsChangeToTheNextProgramThatSaves) {
             waiting = zrvtest::lock_waiters(lock);
             return !waiting.empty();
         }));
-        ASSERT_EQ(waiting.size(), 1u);
+        std::string waiters;
+        for (pid_t pid : waiting) {
+            std::error_code error;
+            const fs::path exe = fs::read_symlink("/proc/" + std::to_string(pid) + "/exe", error);
+            waiters += " " + std::to_string(pid) + " " + exe.string();
+        }
+        ASSERT_EQ(waiting.size(), 1u) << "waiting:" << waiters;
         std::error_code error;
         EXPECT_EQ(fs::read_symlink("/proc/" + std::to_string(waiting[0]) + "/exe", error),
                   fs::path(ZRV_JOURNAL_HELPER));
