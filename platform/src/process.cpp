@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <signal.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -23,12 +22,8 @@ bool start_program(const std::vector<std::string>& argv) {
     args.reserve(argv.size() + 1);
     for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
     args.push_back(nullptr);
-    // The program gets the soft limit of open files this one was started
-    // with, not the raised one.
-    struct rlimit limit{};
-    const uint64_t started = started_open_file_limit();
-    const bool restore = started != 0 && ::getrlimit(RLIMIT_NOFILE, &limit) == 0;
-    if (restore) limit.rlim_cur = started == UINT64_MAX ? RLIM_INFINITY : rlim_t(started);
+    // The child gets the soft limit of open files this program was started
+    // with back from the fork handler that raise_open_file_limit set.
     struct sigaction default_action{};
     default_action.sa_handler = SIG_DFL;
     sigemptyset(&default_action.sa_mask);
@@ -40,7 +35,6 @@ bool start_program(const std::vector<std::string>& argv) {
     if (pid == 0) {
         // Only async-signal-safe calls from here on.
         ::close(report[0]);
-        if (restore) ::setrlimit(RLIMIT_NOFILE, &limit);
         // This program's quit handler is not the child's, not even until
         // the exec; nor does it inherit the signals this thread blocks.
         for (int signal : {SIGTERM, SIGINT, SIGHUP}) ::sigaction(signal, &default_action, nullptr);
