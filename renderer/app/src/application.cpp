@@ -5,6 +5,7 @@
 #include <mutex>
 #include <system_error>
 #include <thread>
+#include <utility>
 
 #include <SDL.h>
 
@@ -194,6 +195,9 @@ Application::SetupResult Application::setup(uint32_t) {
     } else if (!appWindow->setupOwnWindow("DLR", this)) {
         fprintf(stderr, "Unable to create the renderer's window.\n");
     }
+    // A loaded machine shows the window for seconds before the first frame:
+    // an F1 in that time is kept.
+    appWindow->installSdlEventFilter();
     appWindow->detectRefreshRate();
 
     // The device, with one fall-back to the other interface for Automatic.
@@ -396,6 +400,15 @@ Application::SetupResult Application::setup(uint32_t) {
     state->setup(context);
     state->rdp->setGBI(interpreter->gbiManager.getRDPGBI());
     setupSucceeded = true;
+    bool askedEarly = false;
+    {
+        std::lock_guard lock(hotkeyMutex);
+        hotkeysReady = true;
+        askedEarly = std::exchange(inspectorAskedEarly, false);
+    }
+    if (askedEarly) {
+        handleHotkeyAction(0);
+    }
     return SetupResult::Success;
 }
 
@@ -490,6 +503,10 @@ void Application::end() {
         return;
     }
     ended = true;
+    {
+        std::lock_guard lock(hotkeyMutex);
+        hotkeysReady = false;
+    }
     state.reset();
     // Each frame thread can wait inside the other queue: both stop first.
     if (workloadQueue != nullptr && presentQueue != nullptr) {
@@ -511,6 +528,26 @@ bool Application::usesWindowMessageFilter() {
 }
 
 bool Application::sdlEventFilter(SDL_Event *event) {
+    {
+        // Before the frame queues exist the hotkeys are taken as ever, and
+        // an F1 is kept for the end of set-up.
+        std::unique_lock lock(hotkeyMutex);
+        if (!hotkeysReady) {
+            if (event->type != SDL_KEYDOWN || event->key.keysym.scancode < SDL_SCANCODE_F1 ||
+                event->key.keysym.scancode > SDL_SCANCODE_F4) {
+                return false;
+            }
+            if (event->key.keysym.scancode == SDL_SCANCODE_F1) {
+                if (userConfig.developerMode) {
+                    inspectorAskedEarly = !inspectorAskedEarly;
+                } else {
+                    lock.unlock();
+                    handleHotkeyAction(0);
+                }
+            }
+            return true;
+        }
+    }
     // While a dialog is open the graphics thread holds the present queue's
     // lock; the inspector is left alone then.
     bool pauseKeyShown = false;

@@ -494,8 +494,21 @@ void ApplicationWindow::installSdlEventFilter() {
     }
     previousEventFilter = previous;
     previousEventFilterUserdata = previousUserdata;
+    // SDL drops the queued events as it sets a filter: they are taken out
+    // first, and those the listener leaves are queued again in their order
+    // (the previous filter has seen them already).
+    std::vector<SDL_Event> queued;
+    SDL_Event batch[64];
+    for (int n; (n = SDL_PeepEvents(batch, 64, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT)) > 0;) {
+        queued.insert(queued.end(), batch, batch + n);
+    }
     SDL_SetEventFilter(&ApplicationWindow::sdlEventWatch, this);
     sdlEventFilterInstalled = true;
+    for (SDL_Event &event : queued) {
+        if (!listener->sdlEventFilter(&event)) {
+            SDL_PeepEvents(&event, 1, SDL_ADDEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
+        }
+    }
 }
 
 int ApplicationWindow::sdlEventWatch(void *userdata, SDL_Event *event) {

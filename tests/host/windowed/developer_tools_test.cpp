@@ -54,6 +54,13 @@ protected:
         WindowedProgram::SetUp();
         fs::copy_file(SCRIPTED_DL_GAME_PATH, exe_, fs::copy_options::overwrite_existing);
     }
+    // The plain synthetic game in the scripted one's place, whose picture
+    // stands still, black, started in developer mode on the display.
+    void start_the_plain_game(XServer& x) {
+        fs::copy_file(SYNTHETIC_GAME_PATH, exe_, fs::copy_options::overwrite_existing);
+        ASSERT_NE(x.display(), nullptr) << "no X server could be started";
+        ASSERT_NE(start_in_developer_mode(x), 0u) << read_text(dir_ / "stderr.txt");
+    }
     void TearDown() override {
         if (game_ > 0 && waitpid(game_, nullptr, WNOHANG) == 0) {
             kill(game_, SIGKILL);
@@ -171,11 +178,8 @@ TEST_F(DeveloperTools, F1ShowsTheDeveloperWindowOverThePictureAndF1HidesIt) {
 // the renderer knows, so its picture stands still and no full sync presents
 // early; the developer window is drawn all the same.
 TEST_F(DeveloperTools, TheDeveloperWindowIsDrawnOverAPictureThatStandsStill) {
-    fs::copy_file(SYNTHETIC_GAME_PATH, exe_, fs::copy_options::overwrite_existing);
     XServer x(dir_);
-    ASSERT_NE(x.display(), nullptr) << "no X server could be started";
-    const Window w = start_in_developer_mode(x);
-    ASSERT_NE(w, 0u) << read_text(dir_ / "stderr.txt");
+    ASSERT_NO_FATAL_FAILURE(start_the_plain_game(x));
     rhi_test::Screenshot first, picture;
     std::string error;
     ASSERT_TRUE(x.screenshot(kTitle, first, error)) << error;
@@ -189,6 +193,25 @@ TEST_F(DeveloperTools, TheDeveloperWindowIsDrawnOverAPictureThatStandsStill) {
     keep(picture, "picture");
     ASSERT_TRUE(still);
     toggle_developer_window(x, picture);
+}
+
+// F1 pressed as soon as the window shows, before the renderer has drawn a
+// frame (a loaded machine shows the window black for many seconds): the
+// press is kept, and the developer window comes once it can be drawn.
+TEST_F(DeveloperTools, AnF1PressedBeforeTheFirstFrameShowsTheDeveloperWindow) {
+    XServer x(dir_);
+    ASSERT_NO_FATAL_FAILURE(start_the_plain_game(x));
+    ASSERT_NO_FATAL_FAILURE(press_f1(x));
+    // The plain game's picture is black: the developer window is what
+    // lights the top left.
+    rhi_test::Screenshot tools;
+    const bool shown = shot_where(x, [&](const rhi_test::Screenshot& s) {
+        rhi_test::Screenshot black = s;
+        std::fill(black.rgb.begin(), black.rgb.end(), uint8_t(0));
+        return changed(black, s, 0, 0, s.width / 3, s.height / 3) > 20000;
+    }, tools, 120s);
+    keep(tools, "developer-window");
+    EXPECT_TRUE(shown) << "the developer window never showed after an early F1\n" << read_text(dir_ / "stderr.txt");
 }
 
 }  // namespace

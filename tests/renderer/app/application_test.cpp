@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <mutex>
 #include <thread>
+#include <vector>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -375,6 +377,39 @@ TEST_F(HotkeyTest, DeveloperModeTurnedOffKeepsTheHook) {
     EXPECT_TRUE(app_test::keyReachesGame(SDL_KEYUP, SDL_SCANCODE_F1));
     EXPECT_TRUE(app_test::keyReachesGame(SDL_KEYDOWN, SDL_SCANCODE_F5));
     EXPECT_FALSE(app_test::keyReachesGame(SDL_KEYDOWN, SDL_SCANCODE_F2));
+}
+
+// The hotkeys are hooked as the window wrapper is set up, before any frame:
+// the events already queued then stay queued (SDL drops them as a filter is
+// set), an F1 among them is the hotkey's, and an F1 before the frame queues
+// exist is kept for the end of set-up rather than dropped.
+TEST_F(HotkeyTest, TheHookComesWithTheWindowAndKeepsWhatWasQueued) {
+    SDL_Event user = {};
+    user.type = SDL_USEREVENT;
+    user.user.code = 77;
+    SDL_Event f1 = {};
+    f1.type = SDL_KEYDOWN;
+    f1.key.keysym.scancode = SDL_SCANCODE_F1;
+    ASSERT_EQ(SDL_PushEvent(&f1), 1);
+    ASSERT_EQ(SDL_PushEvent(&user), 1);
+    auto app = std::make_unique<DLR::Application>(headlessCore(), noFile(), factories.make());
+    app->userConfig.developerMode = true;
+    factories.vulkanInterface = false;
+    std::string out, err;
+    setUp(*app, out, err);
+    ASSERT_TRUE(app->appWindow->sdlEventFilterInstalled) << "hooked by the set-up itself";
+    std::vector<SDL_Event> seen;
+    for (SDL_Event e; SDL_PollEvent(&e);) seen.push_back(e);
+    ASSERT_EQ(seen.size(), 1u) << "the user event alone stays; the F1 is the hotkey's";
+    EXPECT_EQ(seen[0].type, uint32_t(SDL_USEREVENT));
+    EXPECT_EQ(seen[0].user.code, 77);
+    {
+        std::lock_guard lock(app->hotkeyMutex);
+        EXPECT_TRUE(app->inspectorAskedEarly) << "the F1 is kept while the set-up has not ended";
+    }
+    EXPECT_FALSE(app_test::keyReachesGame(SDL_KEYDOWN, SDL_SCANCODE_F1));
+    std::lock_guard lock(app->hotkeyMutex);
+    EXPECT_FALSE(app->inspectorAskedEarly) << "a second F1 takes the first back";
 }
 
 // Full screen on the thread that pumps events: entered once, and left again

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "dlr/app/app_support.h"
@@ -90,6 +91,12 @@ struct Application : ApplicationWindow::Listener {
     UserConfiguration::GraphicsAPI chosenGraphicsAPI = UserConfiguration::GraphicsAPI::Vulkan;
     // Set when F1 made an inspector; the developer window clears it.
     bool inspectorCreated = false;
+    // The hotkeys are hooked from the window's set-up on; until the frame
+    // queues and the state exist (and again from the end on) an F1 is kept
+    // in inspectorAskedEarly and served at the end of set-up.
+    std::mutex hotkeyMutex;
+    bool hotkeysReady = false;
+    bool inspectorAskedEarly = false;
     UserPaths userPaths;
     std::unique_ptr<Interpreter> interpreter;
     std::unique_ptr<State> state;
