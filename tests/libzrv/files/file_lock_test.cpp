@@ -120,44 +120,76 @@ bool ended_well(pid_t pid, const std::string& what) {
 }
 
 // Reads the file over and over while it runs: no number member may go back.
+// It is a process of its own: the test forks its programs without exec, and
+// a thread of the test's that allocates as one is forked can leave the
+// allocator's lock held in it (AddressSanitizer's has no fork handler).
 class Watcher {
 public:
-    explicit Watcher(fs::path path) : path_(std::move(path)), thread_([this] { run(); }) {}
+    explicit Watcher(const fs::path& path) {
+        int stop[2], report[2];
+        if (::pipe(stop) != 0 || ::pipe(report) != 0) {
+            ADD_FAILURE() << "no pipe for the watcher";
+            return;
+        }
+        std::fflush(nullptr);
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::close(stop[1]);
+            ::close(report[0]);
+            ::fcntl(stop[0], F_SETFL, O_NONBLOCK);
+            const std::string found = watch(path, stop[0]);
+            for (size_t at = 0; at < found.size();) {
+                const ssize_t n = ::write(report[1], found.data() + at, found.size() - at);
+                if (n <= 0) break;
+                at += size_t(n);
+            }
+            std::_Exit(0);
+        }
+        ::close(stop[0]);
+        ::close(report[1]);
+        stop_ = stop[1];
+        report_ = report[0];
+        if (pid_ < 0) ADD_FAILURE() << "no process for the watcher";
+    }
     ~Watcher() { stop(); }
     void stop() {
-        if (!thread_.joinable()) return;
-        stop_ = true;
-        thread_.join();
+        if (stop_ < 0) return;
+        if (::write(stop_, "s", 1) != 1) ADD_FAILURE() << "the watcher was not told to stop";
+        ::close(stop_);
+        stop_ = -1;
+        char buffer[256];
+        for (ssize_t n; (n = ::read(report_, buffer, sizeof buffer)) > 0;) went_back_.append(buffer, size_t(n));
+        ::close(report_);
+        report_ = -1;
+        if (pid_ > 0) ::waitpid(pid_, nullptr, 0);
     }
-    std::string went_back() {
-        std::lock_guard lock(mutex_);
-        return went_back_;
-    }
+    // What went back, once stopped.
+    const std::string& went_back() const { return went_back_; }
 
 private:
-    void run() {
+    static std::string watch(const fs::path& path, int stop) {
         std::map<std::string, int64_t> seen;
-        for (; !stop_; std::this_thread::sleep_for(std::chrono::microseconds(500))) {
-            const json document = read_json(path_);
+        std::string went_back;
+        char c = 0;
+        for (; ::read(stop, &c, 1) != 1; std::this_thread::sleep_for(std::chrono::microseconds(500))) {
+            const json document = read_json(path);
             if (!document.is_object()) continue;
             for (const auto& [key, value] : document.items()) {
                 if (!value.is_number()) continue;
                 const auto now = value.template get<int64_t>();
                 auto [it, fresh] = seen.try_emplace(key, now);
                 if (!fresh && now < it->second) {
-                    std::lock_guard lock(mutex_);
-                    went_back_ += key + " went back from " + std::to_string(it->second) + " to " +
-                                  std::to_string(now) + "; ";
+                    went_back += key + " went back from " + std::to_string(it->second) + " to " +
+                                 std::to_string(now) + "; ";
                 }
                 it->second = now;
             }
         }
+        return went_back;
     }
-    fs::path path_;
-    std::atomic<bool> stop_{false};
-    std::mutex mutex_;
+    pid_t pid_ = -1;
+    int stop_ = -1, report_ = -1;
     std::string went_back_;
-    std::thread thread_;
 };
 
 // The process is gone (or a zombie nobody reaps).
