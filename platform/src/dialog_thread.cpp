@@ -8,12 +8,16 @@
 namespace platform {
 namespace {
 
-// Never destroyed: the detached thread may still wait on it while the
-// program's statics go.
+// Never destroyed: a thread started after the last finish may still wait
+// on it while the program's statics go.
 struct DialogThread {
     std::mutex mutex;
     std::condition_variable changed;
     std::deque<std::function<void()>> jobs;
+    std::thread thread;
+    // The thread serving now is the one started at this generation; a finish
+    // moves it on, and the thread that sees it ends.
+    uint64_t generation = 0;
     bool started = false;
     bool busy = false;
     uint64_t closes = 0;
@@ -28,12 +32,13 @@ DialogThread& dialog_thread() {
 thread_local bool on_dialog_thread = false;
 thread_local uint64_t job_closes = 0;
 
-void serve() {
+void serve(uint64_t generation) {
     DialogThread& d = dialog_thread();
     on_dialog_thread = true;
     std::unique_lock lock(d.mutex);
     for (;;) {
-        d.changed.wait(lock, [&] { return !d.jobs.empty(); });
+        d.changed.wait(lock, [&] { return !d.jobs.empty() || d.generation != generation; });
+        if (d.generation != generation) return;
         std::function<void()> job = std::move(d.jobs.front());
         d.jobs.pop_front();
         d.busy = true;
@@ -55,7 +60,9 @@ void run_on_dialog_thread(std::function<void()> job) {
     d.jobs.push_back(std::move(job));
     if (!d.started) {
         d.started = true;
-        std::thread(serve).detach();
+        // One a finish ended has nothing left to do.
+        if (d.thread.joinable()) d.thread.detach();
+        d.thread = std::thread(serve, d.generation);
     }
     d.changed.notify_all();
 }
@@ -80,7 +87,21 @@ void wait_for_dialogs() {
 
 void finish_dialogs() {
     close_dialogs();
-    wait_for_dialogs();
+    if (on_dialog_thread) return;
+    // The thread ends, with what GTK and GLib keep for it; a later job starts
+    // another.
+    DialogThread& d = dialog_thread();
+    std::thread ending;
+    {
+        std::unique_lock lock(d.mutex);
+        d.changed.wait(lock, [&] { return !d.busy && d.jobs.empty(); });
+        if (!d.started) return;
+        d.started = false;
+        d.generation++;
+        ending = std::move(d.thread);
+        d.changed.notify_all();
+    }
+    if (ending.joinable()) ending.join();
 }
 
 uint64_t close_count_at_open() {

@@ -17,7 +17,8 @@ void close_dialogs();
 // Waits until the dialog thread has run every job queued so far.
 void wait_for_dialogs();
 
-// close_dialogs, then waits until the dialog thread has ended its job.
+// close_dialogs, then waits until the dialog thread has ended its job and
+// itself (a job queued later starts it again).
 void finish_dialogs();
 
 // For a dialog's own loop: the number of closes it began after; it closes

@@ -285,6 +285,35 @@ TEST_F(FileDialog, ACloseEndsTheOpenDialogsAndDropsThoseWaiting) {
     XCloseDisplay(d);
 }
 
+// The finish at the UI's end ends the dialog thread itself, so that what
+// GTK and GLib keep for the thread goes with it (left, a leak checker finds
+// it at the program's end); a job queued later runs on a thread of its own.
+TEST(DialogThread, TheFinishEndsTheThreadAndALaterJobStartsAnother) {
+    std::thread::id first, second;
+    platform::run_on_dialog_thread([&] { first = std::this_thread::get_id(); });
+    platform::wait_for_dialogs();
+    ASSERT_NE(first, std::thread::id());
+    std::thread::id ended_at_finish;
+    platform::run_on_dialog_thread([&] {
+        // Its thread-local storage goes as the thread ends.
+        static thread_local struct Mark {
+            std::thread::id* at = nullptr;
+            ~Mark() {
+                if (at != nullptr) *at = std::this_thread::get_id();
+            }
+        } mark;
+        mark.at = &ended_at_finish;
+    });
+    // The finish drops jobs still waiting: this one has run first.
+    platform::wait_for_dialogs();
+    platform::finish_dialogs();
+    EXPECT_EQ(ended_at_finish, first) << "the dialog thread still runs after the finish";
+    platform::run_on_dialog_thread([&] { second = std::this_thread::get_id(); });
+    platform::wait_for_dialogs();
+    EXPECT_NE(second, std::thread::id()) << "a job after the finish never ran";
+    platform::finish_dialogs();
+}
+
 // A fresh process: GTK has never seen a display there.
 TEST(FileDialogWithoutDisplay, AnswersCancelledWithOneLine) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
