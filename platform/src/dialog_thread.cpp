@@ -60,8 +60,7 @@ void run_on_dialog_thread(std::function<void()> job) {
     d.jobs.push_back(std::move(job));
     if (!d.started) {
         d.started = true;
-        // One a finish ended has nothing left to do.
-        if (d.thread.joinable()) d.thread.detach();
+        // A finish took the last one's handle and joined it.
         d.thread = std::thread(serve, d.generation);
     }
     d.changed.notify_all();

@@ -209,7 +209,7 @@ TEST_F(DeveloperTools, AnF1PressedBeforeTheFirstFrameShowsTheDeveloperWindow) {
         rhi_test::Screenshot black = s;
         std::fill(black.rgb.begin(), black.rgb.end(), uint8_t(0));
         return changed(black, s, 0, 0, s.width / 3, s.height / 3) > 20000;
-    }, tools, 120s);
+    }, tools);
     keep(tools, "developer-window");
     EXPECT_TRUE(shown) << "the developer window never showed after an early F1\n" << read_text(dir_ / "stderr.txt");
 }
