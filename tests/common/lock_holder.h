@@ -11,9 +11,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -67,19 +69,13 @@ private:
     bool held_ = false;
 };
 
-// The processes blocked waiting for the lock on lock_path (as /proc/locks
-// lists them), none while nobody waits or no such file is there.
-inline std::vector<pid_t> lock_waiters(const std::filesystem::path& lock_path) {
+// The processes blocked waiting for a lock in one reading of /proc/locks,
+// each once: the lines of FLOCK waiters ("->") on the file `inode` names
+// (lock_file_key).
+inline std::vector<pid_t> lock_waiters_in(const std::string& locks, const std::string& inode) {
     std::vector<pid_t> waiters;
-    struct stat st{};
-    if (::stat(lock_path.c_str(), &st) != 0) return waiters;
-    // "maj:min:inode" as the kernel prints it: an inode number alone may be
-    // another file system's, where other tests wait on locks of their own.
-    char device[32];
-    std::snprintf(device, sizeof device, "%02x:%02x:", unsigned(major(st.st_dev)), unsigned(minor(st.st_dev)));
-    const std::string inode = device + std::to_string(st.st_ino);
-    std::ifstream locks("/proc/locks");
-    for (std::string line; std::getline(locks, line);) {
+    std::istringstream lines(locks);
+    for (std::string line; std::getline(lines, line);) {
         std::istringstream fields(line);
         std::string number, arrow, kind, mode, access, pid, where;
         fields >> number >> arrow;
@@ -89,7 +85,46 @@ inline std::vector<pid_t> lock_waiters(const std::filesystem::path& lock_path) {
             waiters.push_back(pid_t(std::stol(pid)));
         }
     }
+    std::sort(waiters.begin(), waiters.end());
+    waiters.erase(std::unique(waiters.begin(), waiters.end()), waiters.end());
     return waiters;
+}
+
+// The file as /proc/locks names it, "maj:min:inode" (an inode number alone
+// may be another file system's, where other tests wait on locks of their
+// own); empty when there is no such file.
+inline std::string lock_file_key(const std::filesystem::path& path) {
+    struct stat st{};
+    if (::stat(path.c_str(), &st) != 0) return {};
+    char device[32];
+    std::snprintf(device, sizeof device, "%02x:%02x:", unsigned(major(st.st_dev)), unsigned(minor(st.st_dev)));
+    return device + std::to_string(st.st_ino);
+}
+
+inline std::string read_proc_locks() {
+    std::ifstream locks("/proc/locks");
+    std::ostringstream text;
+    text << locks.rdbuf();
+    return text.str();
+}
+
+// The processes blocked waiting for the lock on lock_path (as /proc/locks
+// lists them, in pid order), none while nobody waits or no such file is
+// there. The kernel hands the list out a page at a time, and one that
+// changes between two pieces shows an entry twice or not at all: a
+// reading is a sample, and the answer is the one three readings in a row
+// give (or, if none do within a hundred, the last).
+inline std::vector<pid_t> lock_waiters(const std::filesystem::path& lock_path,
+                                       const std::function<std::string()>& read = read_proc_locks) {
+    const std::string inode = lock_file_key(lock_path);
+    if (inode.empty()) return {};
+    std::vector<pid_t> last = lock_waiters_in(read(), inode);
+    for (int same = 1, readings = 1; same < 3 && readings < 100; ++readings) {
+        std::vector<pid_t> now = lock_waiters_in(read(), inode);
+        same = now == last ? same + 1 : 1;
+        last = std::move(now);
+    }
+    return last;
 }
 
 }  // namespace zrvtest

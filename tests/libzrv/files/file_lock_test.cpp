@@ -688,6 +688,48 @@ TEST_F(FileLock, AKilledHandOffLeavesItsChangeToTheNextProgramThatSaves) {
     }
 }
 
+// The kernel hands /proc/locks out in pieces, so a list that changed while
+// it was read shows a waiter twice or not at all: each process counts once,
+// and the answer is the one three readings in a row give.
+TEST(LockWaiters, EachProcessCountsOnceAndThreeReadingsInARowAgree) {
+    const fs::path dir = fs::temp_directory_path() / ("lock-waiters-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const fs::path lock = dir / "a.lock";
+    std::ofstream(lock).put('x');
+    const std::string inode = zrvtest::lock_file_key(lock);
+    ASSERT_FALSE(inode.empty());
+    const std::string device = inode.substr(0, inode.rfind(':') + 1);
+    const std::string holder = "1: FLOCK  ADVISORY  WRITE 100 " + inode + " 0 EOF\n";
+    const std::string waiter = "1: -> FLOCK  ADVISORY  WRITE 200 " + inode + " 0 EOF\n";
+    const std::string other = "2: FLOCK  ADVISORY  WRITE 300 " + device + "1 0 EOF\n" +
+                              "2: -> FLOCK  ADVISORY  WRITE 400 " + device + "1 0 EOF\n" +
+                              "3: POSIX  ADVISORY  WRITE 500 " + inode + " 0 EOF\n";
+    const std::string twice = holder + waiter + other + holder + waiter, once = other + holder + waiter,
+                      none = other + holder;
+    struct Case {
+        const char* name;
+        std::vector<std::string> readings;
+        std::vector<pid_t> waiters;
+        size_t read;
+    } cases[] = {
+        {"the waiter twice", {twice, twice, twice}, {200}, 3},
+        {"the waiter dropped, then three alike", {twice, none, once, twice, once}, {200}, 5},
+        {"nobody waits", {none, once, none, none, none}, {}, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        size_t read = 0;
+        EXPECT_EQ(zrvtest::lock_waiters(lock, [&] { return c.readings[std::min(read++, c.readings.size() - 1)]; }),
+                  c.waiters);
+        EXPECT_EQ(read, c.read);
+    }
+    // Readings that never agree end after a hundred, with the last.
+    size_t read = 0;
+    EXPECT_EQ(zrvtest::lock_waiters(lock, [&] { return ++read % 2 == 0 ? once : none; }), std::vector<pid_t>{200});
+    EXPECT_EQ(read, 100u);
+    fs::remove_all(dir);
+}
+
 // The process that would wait for the lock can't be started: the line says
 // so and that the change is kept, and the next program that saves the file
 // writes it with its own.
