@@ -467,9 +467,15 @@ TEST_F(BootDebugger, TheDebuggerListsTheFightersDrawCallsAndDumpsTheirTexture) {
     }));
 }
 
-// Paused through the debugger, the game runs on without drawing: every
-// second of the pause the report's retrace and game clock go on, at no
-// less than half the rate of the seconds before it.
+// Paused through the debugger, the game runs on without drawing, at its
+// rate: over the seconds of the pause its retraces, clock and logic ticks
+// go on, and the clock and the ticks keep up with at least half of the
+// retraces of those same seconds (drawing, before, it plays fewer: under
+// the developer window a few a second on a loaded machine). Each second's
+// report takes the three from one tick, so their ratio is the game's own
+// whatever share of the machine it has; seconds, which the load stretches
+// and which a game that stood for a while reports as the last tick left
+// them, are never compared with each other.
 TEST_F(BootDebugger, WhilePausedTheGameRunsOn) {
     XServer x(dir_);
     ASSERT_NE(x.display(), nullptr) << "no X server could be started";
@@ -478,27 +484,30 @@ TEST_F(BootDebugger, WhilePausedTheGameRunsOn) {
     ASSERT_NO_FATAL_FAILURE(wait_for_text("paused", "Resume (F4)"));
     const std::vector<boot_report::Second> before = boot_report::seconds(read_text(dir_ / "stdout.txt"));
     constexpr size_t kSeconds = 4;
-    ASSERT_GT(before.size(), kSeconds);
+    ASSERT_FALSE(before.empty());
 
+    // The seconds reported from the pause on.
     std::vector<boot_report::Second> paused;
     for (auto deadline = std::chrono::steady_clock::now() + 120s;
          paused.size() <= kSeconds && std::chrono::steady_clock::now() < deadline;
          std::this_thread::sleep_for(200ms)) {
         const std::vector<boot_report::Second> all = boot_report::seconds(read_text(dir_ / "stdout.txt"));
-        paused.assign(all.begin() + std::ptrdiff_t(before.size()) - 1, all.end());
+        paused.assign(all.begin() + std::ptrdiff_t(before.size()), all.end());
     }
     ASSERT_GT(paused.size(), kSeconds) << read_text(dir_ / "stdout.txt");
     ASSERT_NO_FATAL_FAILURE(wait_for_text("still-paused", "Resume (F4)"));
-    for (size_t i = 1; i < paused.size(); i++) {
-        SCOPED_TRACE("second " + std::to_string(paused[i].n));
-        EXPECT_GT(paused[i].retrace, paused[i - 1].retrace);
-        EXPECT_GT(paused[i].clock, paused[i - 1].clock);
-    }
-    const boot_report::Second& running = before[before.size() - 1 - kSeconds];
     const boot_report::Second& first = paused.front();
-    const boot_report::Second& last = paused[kSeconds];
-    EXPECT_GE(2 * (int64_t(last.retrace) - first.retrace), int64_t(first.retrace) - running.retrace);
-    EXPECT_GE(2 * (int64_t(last.clock) - first.clock), int64_t(first.clock) - running.clock);
+    const boot_report::Second& last = paused.back();
+    const int64_t retraces = int64_t(last.retrace) - first.retrace;
+    const int64_t clock = int64_t(last.clock) - first.clock, ticks = int64_t(last.tick) - first.tick;
+    SCOPED_TRACE("seconds " + std::to_string(first.n) + " to " + std::to_string(last.n) + ": " +
+                 std::to_string(retraces) + " retraces, the clock " + std::to_string(clock) + ", " +
+                 std::to_string(ticks) + " ticks");
+    EXPECT_GT(retraces, 0);
+    EXPECT_GT(clock, 0);
+    EXPECT_GT(ticks, 0);
+    EXPECT_GE(2 * clock, retraces);
+    EXPECT_GE(2 * ticks, retraces);
 }
 
 // At the launcher (no game given, none stored, the window's title says
