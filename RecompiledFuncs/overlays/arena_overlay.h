@@ -7,6 +7,7 @@
 #include "game/common/game_data.h"
 #include "game/common/guest_calls.h"
 #include "game/common/stack_frame.h"
+#include "game/common/texture_slot.h"
 #include "recompiled/funcs.h"
 
 namespace recompiled::overlays {
@@ -47,17 +48,6 @@ inline void make_object(uint8_t* __restrict rdram, zrv_context* __restrict ctx, 
     ctx->r7 = 0;
     MEM_W(0x10, ctx->r29) = 1;
     func_8006DBC8(rdram, ctx);
-}
-
-// func_80080538(object +0x5C, image, object's slot, 1): the object's
-// texture slot for the image into +0x52.
-inline void take_texture_slot(uint8_t* __restrict rdram, zrv_context* __restrict ctx, int32_t object, int32_t image) {
-    ctx->r4 = MEM_W(recompiled::game::data::GameObject::create_param, object);
-    ctx->r5 = image;
-    ctx->r6 = MEM_HU(recompiled::game::data::GameObject::resource, object);
-    ctx->r7 = 1;
-    func_80080538(rdram, ctx);
-    MEM_H(recompiled::game::data::GameObject::resource, object) = int16_t(ctx->r2);
 }
 
 // The object a maker just left in v0 takes the texture slot of its

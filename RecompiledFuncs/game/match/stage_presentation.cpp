@@ -4,6 +4,7 @@
 #include "game/common/game_addresses.h"
 #include "game/common/game_data.h"
 #include "game/common/stack_frame.h"
+#include "game/common/texture_slot.h"
 #include "recompiled/funcs.h"
 
 using namespace recompiled::game;
@@ -276,13 +277,15 @@ ZRV_FUNC void func_80009F94(uint8_t* __restrict rdram, zrv_context* __restrict c
 
 // ---- Background actors ----
 
-// v0 = a sprite built from the descriptor a0 and linked into the list whose
-// head address the current process keeps at +0x3D4.
+// v0 = a sprite built from the descriptor a0, with the texture slot of its
+// image, and linked into the list whose head address the current process
+// keeps at +0x3D4.
 ZRV_FUNC void func_8000A66C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x18, 1>;
     Frame::enter(rdram, ctx);
     func_8006DBC8(rdram, ctx);
     ctx->r16 = ctx->r2;
+    take_texture_slot(rdram, ctx, S32(ctx->r16), MEM_W(GameObject::image, ctx->r16));
     ctx->r4 = ctx->r16;
     ctx->r5 = MEM_W(kBlkDrawList, current_block(rdram));
     func_8000126C(rdram, ctx);
@@ -290,9 +293,10 @@ ZRV_FUNC void func_8000A66C(uint8_t* __restrict rdram, zrv_context* __restrict c
     Frame::leave(rdram, ctx);
 }
 
-// Two sprites from the descriptors at +0x3CC and +0x3D0 (kept at +0x418
-// and +0x444), the script 0x800F5A5C with delay 10; then every frame the
-// animation tick and the word at 0x10 of both ramped 13926..27852 by 870.
+// Two sprites from the descriptors at +0x3CC and +0x3D0 (the second kept at
+// +0x444; each maker leaves its own at +0x418, so the script 0x800F5A5C,
+// delay 10, animates the second); then every frame the animation tick and
+// the word at 0x10 of both ramped 13926..27852 by 870.
 ZRV_FUNC void func_8000A70C(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x28, 4>;
     Frame::enter(rdram, ctx);
@@ -416,14 +420,16 @@ ZRV_FUNC void func_8000AC10(uint8_t* __restrict rdram, zrv_context* __restrict c
     Frame::leave(rdram, ctx);
 }
 
-// Actor set-up: its sprite from the descriptor at +0x444, kept at +0x418,
-// placed at the camera's x, linked into the first list.
+// Actor set-up: its sprite from the descriptor at +0x444, with the texture
+// slot of its image, kept at +0x418, placed at the camera's x, linked into
+// the first list.
 ZRV_FUNC void func_8000ACA0(uint8_t* __restrict rdram, zrv_context* __restrict ctx) {
     using Frame = StackFrame<0x18, 1>;
     Frame::enter(rdram, ctx);
     ctx->r4 = MEM_W(kBlkSecond, current_block(rdram));
     func_8006DBC8(rdram, ctx);
     ctx->r16 = ctx->r2;
+    take_texture_slot(rdram, ctx, S32(ctx->r16), MEM_W(GameObject::image, ctx->r16));
     MEM_W(GameProcess::owner, current_block(rdram)) = S32(ctx->r16);
     MEM_W(0x14, ctx->r16) = S32(MEM_H(0, view_x) << 16);
     link_first_list(rdram, ctx, ctx->r16);

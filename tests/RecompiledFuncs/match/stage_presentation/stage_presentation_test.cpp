@@ -3,6 +3,8 @@
 // processes and the callbacks, against fakes of their callees.
 #include <gtest/gtest.h>
 
+#include <deque>
+
 #include "call.h"
 #include "fakes.h"
 #include "recompiled/funcs.h"
@@ -16,7 +18,12 @@ ZRV_FAKE(func_80001208)
 ZRV_FAKE(func_80001730)
 ZRV_FAKE(func_80080538)
 ZRV_FAKE(func_80002AD8)
-ZRV_FAKE(func_8006DBC8)
+// As the maker does, the object it answers becomes the current process's
+// (+0x418).
+ZRV_FAKE_DOING(func_8006DBC8) {
+    const std::deque<uint32_t>& next = fakes().results["func_8006DBC8"];
+    zrv::mem_wu(rdram, zrv::mem_wu(rdram, addr::kProcessCurrent) + 0x418) = next.empty() ? 0 : next.front();
+}
 ZRV_FAKE(func_8005A570)
 ZRV_FAKE(func_8005A380)
 ZRV_FAKE(func_8000E13C)
@@ -199,7 +206,7 @@ TEST_F(Stage, RampedSpritesBounceBetweenTheirBounds) {
     });
     c.prepare();
     EXPECT_THROW(func_8000A70C(m.rdram(), &c.ctx()), TickBudgetExceeded);
-    EXPECT_EQ(m.w(kBlock + 0x418), kObj);
+    EXPECT_EQ(m.w(kBlock + 0x418), kObj2) << "each maker call leaves its sprite there";
     EXPECT_EQ(m.w(kBlock + 0x444), kObj2);
     EXPECT_EQ(m.w(kBlock + 0x41C), 0x800F5A5Cu);
     EXPECT_EQ(fakes().calls_of("func_8000E13C").at(0).a[0], 10u);

@@ -1,12 +1,14 @@
-// Every object that an arena overlay's set-up puts in a display list holds
-// a texture slot (not 0xFFFF, which the draw would read far past the
-// 200-entry slot table) by the time the set-up first waits for a frame or
-// returns: the objects come from the real object makers, the slot only from
-// func_80080538 or from a frame change that takes one.
+// Every object that an arena overlay's set-up, or a backdrop process of
+// section 0 that the overlays start, puts in a display list holds a texture
+// slot (not 0xFFFF, which the draw would read far past the 200-entry slot
+// table) by the time it first waits for a frame or returns: the objects come
+// from the real object makers, the slot only from func_80080538 or from a
+// frame change that takes one.
 #include <gtest/gtest.h>
 
 #include <cctype>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "call.h"
@@ -19,6 +21,12 @@ using namespace kit;
 ZRV_REAL_OBJECT_MAKER(func_8006DBC8)
 ZRV_REAL_OBJECT_MAKER(func_8006DCD8)
 ZRV_FAKE(func_80080538)
+ZRV_FAKE(func_80002AD8)
+ZRV_FAKE(func_80005760)
+ZRV_FAKE(func_80005BD0)
+ZRV_FAKE(func_8006D5DC)
+ZRV_FAKE(func_8006E4DC)
+ZRV_FAKE(func_8007FB4C)
 ZRV_FAKE(func_8000126C)
 ZRV_FAKE(func_8000E61C)
 ZRV_FAKE(func_8000E564)
@@ -76,6 +84,13 @@ ZRV_FAKE_NORETURN(func_8005A69C)
 ZRV_FAKE_NORETURN(func_8006D628)
 ZRV_FAKE_SLEEP(func_8005A88C)
 
+// Section 0's backdrop processes (their own code, renamed: CMakeLists.txt).
+extern "C" {
+void stage_func_8000A70C(uint8_t* rdram, zrv_context* ctx);
+void stage_func_8000A924(uint8_t* rdram, zrv_context* ctx);
+void stage_func_8000A970(uint8_t* rdram, zrv_context* ctx);
+}
+
 namespace {
 
 constexpr uint32_t kProcess = 0x8012D328;
@@ -83,6 +98,7 @@ constexpr uint32_t kStarted = kProcess + 0x450;  // what func_8005A380 starts
 constexpr uint32_t kFighter = 0x80380000;
 constexpr uint32_t kDescriptors = 0x80300000;
 constexpr uint32_t kNoSlot = 0xFFFF;
+constexpr uint32_t kRampScript = 0x800F5A5C;
 
 struct SetUpCase {
     const char* what;
@@ -90,6 +106,7 @@ struct SetUpCase {
     std::vector<uint32_t> args;
     size_t objects;       // in display lists (and the chain below)
     uint32_t chain_word;  // a word holding a chain kept for a list, or 0
+    std::vector<std::pair<uint32_t, uint32_t>> words{};  // process words set by the starter
 };
 
 void PrintTo(const SetUpCase& k, std::ostream* os) {
@@ -116,6 +133,23 @@ protected:
         });
         fakes().on("func_8000E61C", [this](uint8_t*, zrv_context*) { m.hu(m.w(kProcess + 0x418) + 0x52) = 9; });
         fakes().on("func_8000E564", [this](uint8_t*, zrv_context* ctx) { m.hu(uint32_t(ctx->r4) + 0x52) = 9; });
+        // The animation delay and tick: the countdown at +0x3F4 reloads from
+        // +0x3F2 when it reaches 0 and, unless the script is at its end, the
+        // step changes the animated object's frame.
+        fakes().on("func_8000E13C", [this](uint8_t*, zrv_context* ctx) {
+            const uint32_t block = m.w(addr::kProcessCurrent);
+            m.hu(block + 0x3F2) = uint16_t(ctx->r4);
+            m.hu(block + 0x3F4) = uint16_t(ctx->r4) == 4095 ? 4095 : 1;
+        });
+        fakes().on("func_8000E184", [this](uint8_t*, zrv_context*) {
+            const uint32_t block = m.w(addr::kProcessCurrent);
+            m.hu(block + 0x3F4) = uint16_t(m.hu(block + 0x3F4) - 1);
+            if (m.hu(block + 0x3F4) == 0) {
+                m.hu(block + 0x3F4) = m.hu(block + 0x3F2);
+                if (m.w(m.w(block + 0x41C)) != 0) m.hu(m.w(block + 0x418) + 0x52) = 9;
+            }
+        });
+        m.w(kRampScript) = 0x80;
         fakes().on("func_8005A380", [](uint8_t*, zrv_context*) { fakes().script("func_8005A380", {kStarted}); });
         fakes().on("func_8006E490", [](uint8_t*, zrv_context*) { fakes().script("func_8006E490", {1}); });
         // Section 11's descriptor table 1 of four objects.
@@ -142,6 +176,7 @@ TEST_P(ArenaTextureSlots, EveryListedObjectHoldsASlotBeforeItsFirstFrame) {
     fakes().tick_budget = 0;  // the first wait ends the run: the frame comes next
     c.prepare({});
     zrv_context& ctx = c.ctx();
+    for (const auto& [offset, value] : k.words) m.w(kProcess + offset) = value;
     gpr* a[4] = {&ctx.r4, &ctx.r5, &ctx.r6, &ctx.r7};
     for (size_t i = 0; i < k.args.size(); ++i) *a[i] = sx(k.args[i]);
     try {
@@ -178,6 +213,15 @@ const SetUpCase kSetUps[] = {
     {"section 19's sprite pairs", func_803F0F30_s19, {}, 20, 0},
     {"section 20's two chains", func_803F13CC_s20, {}, 8, 0},
     {"section 21's three sprites", func_803F65E8_s21, {}, 3, 0},
+    // Started by sections 15 and 20: the descriptors at +0x3CC and +0x3D0,
+    // the list at +0x3D4.
+    {"section 0's ramped sprite pair", stage_func_8000A70C, {}, 2, 0,
+     {{0x3CC, kDescriptors + 0x400}, {0x3D0, kDescriptors + 0x410}, {0x3D4, 0x80156AB0}}},
+    // Started by func_8000A7E4 (sections 5 and 17) with the descriptor at
+    // +0x444 and a script at +0x41C.
+    {"section 0's actor", stage_func_8000A924, {}, 1, 0, {{0x444, kDescriptors + 0x420}, {0x41C, kRampScript}}},
+    {"section 0's pausing actor", stage_func_8000A970, {}, 1, 0,
+     {{0x444, kDescriptors + 0x420}, {0x41C, kRampScript}}},
 };
 
 INSTANTIATE_TEST_SUITE_P(SetUps, ArenaTextureSlots, testing::ValuesIn(kSetUps),
