@@ -10,14 +10,35 @@
 
 namespace {
 
-// The longest run of characters between spaces and line breaks.
+// The longest run of characters (UTF-8 code points) between spaces and
+// line breaks.
 size_t longest_run(const std::string& text) {
     size_t longest = 0, run = 0;
     for (char c : text) {
+        if ((static_cast<unsigned char>(c) & 0xC0) == 0x80) continue;
         run = c == ' ' || c == '\n' ? 0 : run + 1;
         longest = std::max(longest, run);
     }
     return longest;
+}
+
+// Whether the text is whole UTF-8: every lead byte followed by as many
+// continuation bytes as it announces.
+bool valid_utf8(const std::string& text) {
+    for (size_t i = 0; i < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        const size_t length = lead < 0x80             ? 1
+                              : (lead & 0xE0) == 0xC0 ? 2
+                              : (lead & 0xF0) == 0xE0 ? 3
+                              : (lead & 0xF8) == 0xF0 ? 4
+                                                      : 0;
+        if (length == 0 || i + length > text.size()) return false;
+        for (size_t k = 1; k < length; ++k) {
+            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return false;
+        }
+        i += length;
+    }
+    return true;
 }
 
 TEST(SaveFailureLine, NamesTheFileFirstAndBreaksItsFolderToFitALine) {
@@ -43,6 +64,37 @@ TEST(SaveFailureLine, NamesTheFileFirstAndBreaksItsFolderToFitALine) {
         std::string whole = line;
         whole.erase(std::remove(whole.begin(), whole.end(), '\n'), whole.end());
         EXPECT_EQ(whole, "Couldn't save " + c.name + " in " + c.folder + ": " + why + ".");
+    }
+}
+
+// A folder name of two-, three- and four-byte characters, led by 0 to 3
+// plain ones so that a break after a count of bytes would fall on every
+// byte of a character: each line is whole UTF-8, no run is longer than a
+// line's characters, and the lines joined give the text back.
+TEST(SaveFailureLine, BreaksBetweenCharactersAndCountsThemAsOne) {
+    const std::string why = "can't write it (Read-only file system)";
+    for (const std::string& character : {std::string("é"), std::string("フ"), std::string("😀")}) {
+        for (size_t lead = 0; lead < character.size(); ++lead) {
+            std::string name = std::string(lead, 'a');
+            for (int i = 0; i < 90; ++i) name += character;
+            const std::string folder = "/home/" + name + "/.local/share/SteelFistPC";
+            SCOPED_TRACE(character + " after " + std::to_string(lead));
+            const std::string line = zrvui::save_failure_line(folder + "/general.json", why);
+            size_t begin = 0, lines = 0;
+            while (begin <= line.size()) {
+                const size_t end = std::min(line.find('\n', begin), line.size());
+                EXPECT_TRUE(valid_utf8(line.substr(begin, end - begin))) << line.substr(begin, end - begin);
+                ++lines;
+                begin = end + 1;
+            }
+            EXPECT_LE(longest_run(line), zrvui::kNoticeLineChars + 1) << line;
+            // After "/home/", within the name and after "share/": the name
+            // breaks once, as its characters and not its bytes would.
+            EXPECT_EQ(lines, 4u) << line;
+            std::string whole = line;
+            whole.erase(std::remove(whole.begin(), whole.end(), '\n'), whole.end());
+            EXPECT_EQ(whole, "Couldn't save general.json in " + folder + ": " + why + ".");
+        }
     }
 }
 

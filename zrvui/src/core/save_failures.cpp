@@ -28,14 +28,29 @@ Notices& notices() {
     return *held;
 }
 
+// The byte after the character at start: a UTF-8 sequence as long as its
+// lead byte says and its bytes follow, else the one byte (a name need not
+// be UTF-8).
+size_t next_character(const std::string& text, size_t start) {
+    const auto lead = static_cast<unsigned char>(text[start]);
+    const size_t length = lead < 0xC0 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : lead < 0xF8 ? 4 : 1;
+    size_t end = start + 1;
+    while (end < start + length && end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) ++end;
+    return end == start + length ? end : start + 1;
+}
+
 // The text with a line break wherever a run since the last break would
-// pass a line: after the last "/" that fits, else at the line's end.
+// pass a line's characters: after the last "/" that fits, else at the
+// line's end, never within a character.
 std::string broken(const std::string& text) {
     std::string out;
     size_t start = 0;
-    while (text.size() - start > kNoticeLineChars) {
-        const size_t slash = text.rfind('/', start + kNoticeLineChars - 1);
-        const size_t end = slash != std::string::npos && slash > start ? slash + 1 : start + kNoticeLineChars;
+    for (;;) {
+        size_t end = start;
+        for (size_t n = 0; n < kNoticeLineChars && end < text.size(); ++n) end = next_character(text, end);
+        if (end == text.size()) break;
+        const size_t slash = text.rfind('/', end - 1);
+        if (slash != std::string::npos && slash > start) end = slash + 1;
         out.append(text, start, end - start).push_back('\n');
         start = end;
     }
